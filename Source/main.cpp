@@ -1,6 +1,21 @@
-#include <QCoreApplication>
+#include "Mac/MacMFC/Logging/LoggingSetup.h"
+#include "Mac/MacMFC/Paths.h"
 
-int main()
+#include <QCoreApplication>
+#include <QDir>
+
+int main(int argc, char* argv[])
 {
+    tv::RecordMainThreadId();
+    qputenv("UNICODEMAP_JP", "open-19970715-ms");
+    // High-DPI scaling; always on in Qt 6, where the attribute is kept by value.
+    QCoreApplication::setAttribute(static_cast<Qt::ApplicationAttribute>(20), true);
+    QCoreApplication::setOrganizationName("Halvorn");
+    QCoreApplication::setOrganizationDomain("halvorn.example");
+    QCoreApplication::setApplicationName("Tonvia 64");
+
+    // One level only; a failure shows later as a missing log file.
+    QDir().mkdir(tv::PathInAppDataDir(tv::CString()).ToQString());
+    tv::SetupLogging(argc, argv);
     return 0;
 }
