@@ -1,0 +1,47 @@
+#pragma once
+// Win32 window constants and the handle types of the window functions.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+class QPainter;
+
+namespace tv {
+
+// Window styles (window long GWL_STYLE).
+constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+constexpr DWORD WS_THICKFRAME = 0x00040000;
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_CAPTION = 0x00C00000;   // includes WS_BORDER
+constexpr DWORD WS_MAXIMIZE = 0x01000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_MINIMIZE = 0x20000000;
+constexpr DWORD WS_CHILD = 0x40000000;
+
+// Window-long indices.
+constexpr int GWL_EXSTYLE = -20;
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_ID = -12;
+
+// Relations of GetWindow.
+constexpr UINT GW_HWNDNEXT = 2;
+constexpr UINT GW_HWNDPREV = 3;
+constexpr UINT GW_CHILD = 5;
+
+// SetWindowPos flags.
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+
+using COLORREF = DWORD;
+// A device context is the painter it draws with.
+using HDC = QPainter*;
+// Handles of objects that never exist here.
+struct HACCEL__;
+using HACCEL = HACCEL__*;
+struct HRGN__;
+using HRGN = HRGN__*;
+
+struct MSG;
+
+} // namespace tv
