@@ -1,5 +1,10 @@
 #include "Mac/MacMFC/Wnd.h"
 
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
+
+#include <QVariant>
+#include <QWidget>
+
 namespace tv {
 
 namespace {
@@ -12,6 +17,38 @@ CWnd::~CWnd()
 {
     if (g_pCaptureWnd == this)
         g_pCaptureWnd = nullptr;
+}
+
+CWnd* CWnd::FromWidget(QWidget* pWidget)
+{
+    if (IsSpecialHandle(pWidget))
+        return nullptr;
+    return static_cast<CWnd*>(pWidget->property("CWnd").value<void*>());
+}
+
+BOOL CWnd::AttachWidget()
+{
+    if (IsSpecialHandle(m_hWnd))
+        return FALSE;
+    m_hWnd->setProperty("CWnd", QVariant::fromValue(static_cast<void*>(this)));
+    return TRUE;
+}
+
+void CWnd::DetachWidget()
+{
+    if (!IsSpecialHandle(m_hWnd))
+        m_hWnd->setProperty("CWnd", QVariant());
+}
+
+BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT nFlags)
+{
+    if (IsSpecialHandle(m_hWnd))
+        return FALSE;
+    if (!(nFlags & SWP_NOMOVE))
+        m_hWnd->move(x, y);
+    if (!(nFlags & SWP_NOSIZE))
+        m_hWnd->resize(cx, cy);
+    return TRUE;
 }
 
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)

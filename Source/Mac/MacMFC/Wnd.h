@@ -16,6 +16,19 @@ public:
     // capture slot never points at a destroyed window.
     ~CWnd() override;
 
+    // The window object of a widget, from its "CWnd" property; null when it
+    // has none.
+    static CWnd* FromWidget(QWidget* pWidget);
+    // Records this window in its widget's "CWnd" property; FALSE without a
+    // widget.
+    BOOL AttachWidget();
+    // Empties the widget's "CWnd" property.
+    void DetachWidget();
+
+    // Moves the widget's top-left to (x, y) unless SWP_NOMOVE and resizes it
+    // to cx by cy unless SWP_NOSIZE; FALSE without a widget.
+    BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+
     // Sets the cursor that fits the window's state; TRUE when it did.
     virtual BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
 
@@ -24,6 +37,8 @@ public:
     static CWnd* GetCapture();
     // Makes this window the capture holder; returns the previous one.
     CWnd* SetCapture();
+
+    HWND m_hWnd = nullptr;   // the widget this window drives
 };
 
 // No window holds the capture afterwards; returns 1.
