@@ -34,6 +34,10 @@ using LRESULT = LONG_PTR;
 using LPSTR = char*;
 using LPCSTR = const char*;
 using HWND = QWidget*;
+using HANDLE = void*;
+
+struct SECURITY_ATTRIBUTES;
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 // The result code a framework function throws (as an integer) when it meets
 // an argument it cannot represent.
@@ -71,6 +75,9 @@ struct NMHDR {
 struct __POSITION {};
 using POSITION = __POSITION*;
 
+// Longest path, terminator included, that Win32 path buffers hold.
+constexpr int MAX_PATH = 260;
+
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_REFLECT_BASE = 0xBC00;
@@ -79,3 +86,6 @@ inline WORD LOWORD(DWORD value) { return static_cast<WORD>(value & 0xFFFF); }
 inline WORD HIWORD(DWORD value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
 
 } // namespace tv
+
+// The handle value that Win32 services return when they fail.
+#define INVALID_HANDLE_VALUE (reinterpret_cast<::tv::HANDLE>(static_cast<::tv::INT_PTR>(-1)))
