@@ -9,7 +9,6 @@ namespace tv {
 
 struct GlobalMemoryBlock;
 using HGLOBAL = GlobalMemoryBlock*;
-using HANDLE = void*;
 
 constexpr UINT GMEM_MOVEABLE = 0x0002;
 constexpr UINT GMEM_ZEROINIT = 0x0040;

@@ -260,13 +260,3 @@ BOOL BeforeFreeDll16()
 }
 
 } // namespace tv
-
-tv::LPSTR SHBrowseForFolderA(void*)
-{
-    return nullptr;
-}
-
-int SHCreateDirectory(tv::HWND, tv::LPCSTR)
-{
-    return 0;
-}

@@ -59,8 +59,3 @@ void StopNote16();
 BOOL BeforeFreeDll16();
 
 } // namespace tv
-
-// Shell exports, outside the namespace under their shell names. No folder is
-// ever chosen and no directory made: both answer 0.
-tv::LPSTR SHBrowseForFolderA(void* lpbi);
-int SHCreateDirectory(tv::HWND hwnd, tv::LPCSTR pszPath);
