@@ -24,6 +24,9 @@ public:
     static CWnd* GetCapture();
     // Makes this window the capture holder; returns the previous one.
     CWnd* SetCapture();
+
+    // A tick of the window's timer of that id. Does nothing here.
+    virtual void OnTimer(UINT_PTR nIDEvent);
 };
 
 // No window holds the capture afterwards; returns 1.
