@@ -68,6 +68,10 @@ CWnd* CWnd::SetCapture()
     return pPrevious;
 }
 
+void CWnd::OnTimer(UINT_PTR)
+{
+}
+
 BOOL ReleaseCapture()
 {
     g_pCaptureWnd = nullptr;

@@ -38,6 +38,9 @@ public:
     // Makes this window the capture holder; returns the previous one.
     CWnd* SetCapture();
 
+    // A tick of the window's timer of that id. Does nothing here.
+    virtual void OnTimer(UINT_PTR nIDEvent);
+
     HWND m_hWnd = nullptr;   // the widget this window drives
 };
 

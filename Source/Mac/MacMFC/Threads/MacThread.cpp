@@ -1,0 +1,37 @@
+#include "Mac/MacMFC/Threads/MacThread.h"
+
+namespace tv {
+
+CMacThread::~CMacThread()
+{
+    Join();
+}
+
+void CMacThread::Join()
+{
+    if (!m_thread.joinable())
+        return;
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
+        m_thread.join();
+}
+
+bool CMacThread::Start()
+{
+    if (m_thread.joinable()) {
+        if (m_pRunning->load())
+            return false;
+        m_thread.join();
+    }
+    auto pRunning = std::make_shared<std::atomic<bool>>(true);
+    m_thread = std::thread([this, pRunning] {
+        Run();
+        // The object may be gone by now; touch only the shared flag.
+        pRunning->store(false);
+    });
+    m_pRunning = std::move(pRunning);
+    return true;
+}
+
+} // namespace tv

@@ -1,0 +1,7 @@
+#include "Mac/MacMFC/Threads/MacTimer.h"
+
+namespace tv {
+
+CMacTimer::~CMacTimer() = default;
+
+} // namespace tv

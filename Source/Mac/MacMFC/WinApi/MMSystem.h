@@ -1,0 +1,23 @@
+#pragma once
+// Result codes and flags of the emulated Windows multimedia services.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+namespace tv {
+
+using MMRESULT = UINT;
+
+constexpr MMRESULT MMSYSERR_NOERROR = 0;
+constexpr MMRESULT MMSYSERR_ERROR = 1;
+constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
+constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
+constexpr MMRESULT MMSYSERR_NOMEM = 7;
+constexpr MMRESULT MMSYSERR_NOTSUPPORTED = 8;
+constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
+// Answered for a short MIDI message without a valid status byte.
+constexpr MMRESULT MIDIERR_BADOPENMODE = 70;
+
+constexpr MMRESULT TIMERR_NOERROR = 0;
+constexpr MMRESULT TIMERR_NOCANDO = 97;
+
+} // namespace tv
