@@ -1,5 +1,10 @@
 #include "Mac/MacMFC/TextConversion.h"
 
+#include "Mac/MacMFC/String.h"
+
+#include <QList>
+#include <QString>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -70,6 +75,49 @@ bool IsUnicode(const wchar_t* pUnits, size_t nLength)
                        [](wchar_t unit) { return static_cast<uint32_t>(unit) <= 0x10FFFF; });
 }
 
+// Valid UTF-8 comes back unchanged.
+std::string RepairUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+}
+
+std::string Latin1ToUtf8(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size() * 2);
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x80) {
+            result += ch;
+        } else {
+            result += static_cast<char>(0xC0 | (byte >> 6));
+            result += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return result;
+}
+
+std::string Utf8ToLatin1(const std::string& text)
+{
+    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    std::string result;
+    result.reserve(static_cast<size_t>(decoded.size()));
+    // By code point, so that a character outside the BMP gives one '?'.
+    for (const char32_t codePoint : decoded.toUcs4())
+        result += codePoint <= 0xFF ? static_cast<char>(codePoint) : '?';
+    return result;
+}
+
+std::string ToStd(const CString& text)
+{
+    return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
+CString FromStd(const std::string& text)
+{
+    return CString(text.data(), static_cast<int>(text.size()));
+}
+
 } // namespace
 
 std::string Utf32ToUtf8(const std::u32string& text)
@@ -108,6 +156,54 @@ bool WideToUtf8Callback(const wchar_t* pUnits, size_t nLength, std::string& resu
         return false;
     }
     return Convert("UTF-8", "WCHAR_T", pUnits, nLength * sizeof(wchar_t), nLength * 4, result);
+}
+
+std::string DecodeToUtf8(const std::string& text, int nEncoding)
+{
+    switch (nEncoding) {
+    case TEXT_ENCODING_UTF8:
+        return text;
+    case TEXT_ENCODING_LATIN1:
+        return Latin1ToUtf8(text);
+    default:
+        return RepairUtf8(text);
+    }
+}
+
+CString DecodeToUtf8(const CString& text, int nEncoding)
+{
+    return FromStd(DecodeToUtf8(ToStd(text), nEncoding));
+}
+
+std::string EncodeFromUtf8(const std::string& text, int nEncoding)
+{
+    switch (nEncoding) {
+    case TEXT_ENCODING_UTF8:
+        return text;
+    case TEXT_ENCODING_LATIN1:
+        return Utf8ToLatin1(text);
+    default:
+        return RepairUtf8(text);
+    }
+}
+
+CString EncodeFromUtf8(const CString& text, int nEncoding)
+{
+    return FromStd(EncodeFromUtf8(ToStd(text), nEncoding));
+}
+
+std::string ConvertEncoding(const std::string& text, int nFrom, int nTo)
+{
+    if (nFrom == TEXT_ENCODING_UTF8)
+        return EncodeFromUtf8(text, nTo);
+    if (nTo == TEXT_ENCODING_UTF8)
+        return DecodeToUtf8(text, nFrom);
+    return EncodeFromUtf8(DecodeToUtf8(text, nFrom), nTo);
+}
+
+CString ConvertEncoding(const CString& text, int nFrom, int nTo)
+{
+    return FromStd(ConvertEncoding(ToStd(text), nFrom, nTo));
 }
 
 } // namespace tv

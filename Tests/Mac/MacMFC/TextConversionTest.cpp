@@ -1,5 +1,7 @@
 #include "Mac/MacMFC/TextConversion.h"
 
+#include "Mac/MacMFC/String.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,6 +82,45 @@ TEST(TextConversion, InvalidCodePointsDoNotConvert)
     std::string utf8;
     EXPECT_FALSE(WideToUtf8Callback(nullptr, 3, utf8));
     EXPECT_TRUE(WideToUtf8Callback(nullptr, 0, utf8));
+}
+
+struct EncodingCase {
+    const char* name;
+    std::string text;
+    int nFrom;
+    int nTo;
+    std::string expected;
+};
+
+const EncodingCase kEncodingCases[] = {
+    {"UTF-8 kept byte for byte, even invalid", "a\xff\xc3\xa9", TEXT_ENCODING_UTF8, TEXT_ENCODING_UTF8, "a\xff\xc3\xa9"},
+    {"Latin-1 decoded", "caf\xe9 \xff", TEXT_ENCODING_LATIN1, TEXT_ENCODING_UTF8, "caf\xc3\xa9 \xc3\xbf"},
+    {"Latin-1 encoded", "caf\xc3\xa9 \xc3\xbf", TEXT_ENCODING_UTF8, TEXT_ENCODING_LATIN1, "caf\xe9 \xff"},
+    {"one '?' per character outside Latin-1", "\xe2\x82\xac\xf0\x9d\x84\x9e!", TEXT_ENCODING_UTF8,
+     TEXT_ENCODING_LATIN1, "?" "?!"},
+    {"invalid UTF-8 to Latin-1", "a\xff", TEXT_ENCODING_UTF8, TEXT_ENCODING_LATIN1, "a?"},
+    {"other code read as UTF-8", "\xc3\xa9\xe2\x82\xac", 2, TEXT_ENCODING_UTF8, "\xc3\xa9\xe2\x82\xac"},
+    {"other code repaired", "a\xff" "b", 2, TEXT_ENCODING_UTF8, "a\xef\xbf\xbd" "b"},
+    {"UTF-8 to another code repaired", "a\xc3", TEXT_ENCODING_UTF8, 0, "a\xef\xbf\xbd"},
+    {"Latin-1 to another code", "\xe9", TEXT_ENCODING_LATIN1, 2, "\xc3\xa9"},
+    {"another code to Latin-1", "\xc3\xa9\xe2\x82\xac", 2, TEXT_ENCODING_LATIN1, "\xe9?"},
+    {"empty", "", TEXT_ENCODING_LATIN1, TEXT_ENCODING_UTF8, ""},
+};
+
+TEST(TextConversion, ConvertsBetweenEncodingCodes)
+{
+    for (const EncodingCase& c : kEncodingCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ConvertEncoding(c.text, c.nFrom, c.nTo), c.expected);
+        const CString converted = ConvertEncoding(CString(c.text.data(), static_cast<int>(c.text.size())), c.nFrom, c.nTo);
+        EXPECT_EQ(std::string(converted.GetString(), static_cast<size_t>(converted.GetLength())), c.expected);
+        if (c.nTo == TEXT_ENCODING_UTF8) {
+            EXPECT_EQ(DecodeToUtf8(c.text, c.nFrom), c.expected);
+        }
+        if (c.nFrom == TEXT_ENCODING_UTF8) {
+            EXPECT_EQ(EncodeFromUtf8(c.text, c.nTo), c.expected);
+        }
+    }
 }
 
 } // namespace

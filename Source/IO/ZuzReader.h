@@ -1,0 +1,109 @@
+#pragma once
+// Reading side of the ZUZ byte stream: the whole stream in memory, read
+// big-endian from a position that moves forward (callers may also move it).
+//
+// Every read is checked against what remains. A read that would run past the
+// end takes nothing, yields zeros or an empty result, leaves the position at
+// the end and marks the stream exhausted; the mark stays, so a record reader
+// may read a whole body and test IsExhausted() once.
+
+#include "IO/ZuzFormat.h"
+#include "Mac/MacMFC/String.h"
+
+#include <string>
+#include <vector>
+
+namespace tv {
+
+class CDocument;
+class CZuzWriter;
+
+// The frame of one record as read.
+struct ZuzRecordFrame {
+    LONG nStart = 0;     // position of the tag
+    LONG tag = 0;
+    WORD nLength = 0;    // from the first byte of the tag to the record's end
+    LONG id = 0;
+};
+
+class CZuzReader {
+public:
+    // An empty stream; LoadFile fills it. A path beginning with ':' names a
+    // resource of the application.
+    CZuzReader(const CString& strPath, CDocument* pDocument);
+    // Over a copy of the writer's bytes, as a version-586 'ZUZ ' stream
+    // without a header to read. A writer that has failed gives an empty,
+    // exhausted stream.
+    CZuzReader(const CZuzWriter& writer, CDocument* pDocument);
+
+    // Reads the whole file or resource; FALSE, with an empty stream, when it
+    // is missing or cannot be read.
+    BOOL LoadFile();
+    // The 4-byte magic and the 2-byte version, at the current position.
+    BOOL ReadHeader();
+
+    // Each read answers whether the stream held all it needed.
+
+    // Fills the n low-order bytes of the destination from an n-byte (1 to 4)
+    // big-endian integer and leaves its other bytes alone, so the destination
+    // should be exactly n bytes wide. n <= 0 moves the position by n.
+    BOOL ReadValue(void* pValue, int nBytes);
+    // n bytes in stream order; n <= 0 moves the position by n.
+    BOOL ReadRaw(void* pDest, int nBytes);
+    // n bytes in stream order; n <= 0 copies nothing.
+    BOOL CopyBytes(void* pDest, int nBytes);
+    // A length-prefixed block: copies at most nDestSize bytes of it and skips
+    // the rest. Answers the number of bytes copied (0 when truncated).
+    int ReadBlock(void* pDest, int nDestSize);
+    BOOL ReadByteVector(std::vector<BYTE>& bytes);
+    BOOL ReadIntArray(std::vector<int>& values);
+    // An encoded string, taken up to its first zero byte and converted to
+    // nEncoding (TEXT_ENCODING_UTF8 for text in memory).
+    BOOL ReadString(CString& strResult, int nEncoding);
+    BOOL ReadString(std::string& result, int nEncoding);
+    // Into a fixed, caller-cleared buffer: at most nBufferSize - 1 bytes of
+    // the text and a terminator; the position moves past the whole stored
+    // string. A conversion replaces the text only when it fits the buffer.
+    BOOL ReadString(char* pBuffer, int nBufferSize, int nEncoding);
+
+    // Tag, length and id of the record at the current position.
+    BOOL ReadRecordFrame(ZuzRecordFrame& frame);
+    // Moves to the end of the record by its length, or to the end of the
+    // stream when the length reaches beyond it.
+    void SkipToRecordEnd(const ZuzRecordFrame& frame);
+    // Moves forward over n bytes.
+    BOOL Skip(LONGLONG nBytes);
+
+    const CString& GetPath() const { return m_strPath; }
+    CDocument* GetDocument() const { return m_pDocument; }
+    LONG GetLength() const { return static_cast<LONG>(m_buffer.size()); }
+    LONG GetPosition() const { return m_nPosition; }
+    // A position outside the stream is clamped to it and marks the stream
+    // exhausted.
+    void SetPosition(LONG nPosition);
+    LONG GetRemaining() const { return GetLength() - m_nPosition; }
+    DWORD GetMagic() const { return m_dwMagic; }
+    WORD GetVersion() const { return m_wVersion; }
+    // For streams whose header is not a ZUZ document header.
+    void SetVersion(WORD wVersion) { m_wVersion = wVersion; }
+    BOOL IsExhausted() const { return m_bExhausted; }
+
+private:
+    friend class CZuzWriter;
+
+    void Reset(std::vector<BYTE> buffer);
+    // The next n bytes, or null (and the stream exhausted) when fewer remain.
+    const BYTE* Take(LONGLONG nBytes);
+    BOOL Move(LONGLONG nDelta);
+    BOOL ReadStoredString(int& nEncoding, std::string& text);
+
+    CString m_strPath;
+    std::vector<BYTE> m_buffer;
+    LONG m_nPosition = 0;
+    CDocument* m_pDocument;
+    DWORD m_dwMagic = 0;
+    WORD m_wVersion = 0;
+    BOOL m_bExhausted = FALSE;
+};
+
+} // namespace tv
