@@ -93,4 +93,10 @@ public:
     }
 };
 
+constexpr void CopyPoint(POINT& destination, const POINT& source) noexcept
+{
+    destination.x = source.x;
+    destination.y = source.y;
+}
+
 } // namespace tv
