@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace tv {
 
@@ -104,6 +107,22 @@ BOOL AfxExtractSubString(CString& rString, const char* lpszFullString, int iSubS
     }
     const char* pSeparator = nextSeparator();
     rString = CString(pStart, static_cast<int>((pSeparator != nullptr ? pSeparator : pEnd) - pStart));
+    return TRUE;
+}
+
+BOOL AfxFullPath(char* lpszPathOut, const char* lpszFileIn)
+{
+    if (lpszPathOut == nullptr || lpszFileIn == nullptr)
+        return FALSE;
+    std::error_code error;
+    // Paths are UTF-8 bytes, passed to the file system unconverted.
+    const std::filesystem::path absolute = std::filesystem::absolute(std::string(lpszFileIn), error);
+    if (error)
+        return FALSE;
+    const std::string full = absolute.lexically_normal().native();
+    if (full.size() >= static_cast<size_t>(MAX_PATH))
+        return FALSE;
+    std::memcpy(lpszPathOut, full.c_str(), full.size() + 1);
     return TRUE;
 }
 

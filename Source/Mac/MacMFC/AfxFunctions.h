@@ -15,5 +15,10 @@ void AfxFormatString2(CString& rString, UINT nIDS, const char* lpsz1, const char
 // The sub-string of the given index between separators; false (and an empty
 // target) when the text has fewer parts, false and no change for a null text.
 BOOL AfxExtractSubString(CString& rString, const char* lpszFullString, int iSubString, char chSep = '\n');
+// The path made absolute against the current folder, with "." and ".."
+// resolved, into a buffer of MAX_PATH bytes. FALSE, with the buffer left as
+// it was, when the path cannot be resolved or its absolute form does not
+// fit (a cut path would name another file).
+BOOL AfxFullPath(char* lpszPathOut, const char* lpszFileIn);
 
 } // namespace tv

@@ -1,6 +1,8 @@
 #pragma once
 // Growable arrays: the growth rule they share and the array template.
 
+#include "Mac/MacMFC/Exception.h"
+#include "Mac/MacMFC/IO/Archive.h"
 #include "Mac/MacMFC/Object.h"
 
 #include <QtGlobal>
@@ -200,6 +202,20 @@ private:
 // least the grow-by.
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CArray : public detail::CArrayImpl<TYPE, ARG_TYPE, false> {
+public:
+    // The element count only; classes built on the array write their
+    // elements themselves.
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar.WriteCount(static_cast<DWORD>(this->GetSize()));
+            return;
+        }
+        const DWORD nCount = ar.ReadCount();
+        if (nCount > static_cast<DWORD>(INT_MAX))
+            AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+        this->SetSize(static_cast<int>(nCount));
+    }
 };
 
 } // namespace tv

@@ -1,5 +1,7 @@
 #include "Mac/MacMFC/ObList.h"
 
+#include "Mac/MacMFC/IO/Archive.h"
+
 namespace tv {
 
 template class CList<CObject*, CObject*>;
@@ -12,5 +14,19 @@ CObList::CObList(int nBlockSize)
 }
 
 CObList::~CObList() = default;
+
+void CObList::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount(static_cast<DWORD>(GetCount()));
+        for (POSITION position = GetHeadPosition(); position != nullptr;)
+            ar.WriteObject(GetNext(position));
+        return;
+    }
+    // Each object takes at least two bytes, so a count beyond the data
+    // ends at the archive's end-of-file.
+    for (DWORD nCount = ar.ReadCount(); nCount > 0; --nCount)
+        AddTail(ar.ReadObject(nullptr));
+}
 
 } // namespace tv

@@ -13,6 +13,10 @@ class CObList : public CList<CObject*, CObject*> {
 public:
     explicit CObList(int nBlockSize = 10);
     ~CObList() override;
+
+    // The count, then each object through the archive's object writer;
+    // loading appends the objects read.
+    void Serialize(CArchive& ar) override;
 };
 
 } // namespace tv

@@ -1,8 +1,10 @@
 #include "Mac/MacMFC/Object.h"
 
 #include "Mac/MacMFC/Exception.h"
+#include "Mac/MacMFC/IO/Archive.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace tv {
 
@@ -48,6 +50,27 @@ BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBaseClass) const
             return TRUE;
     }
     return FALSE;
+}
+
+CRuntimeClass* CRuntimeClass::Load(CArchive& ar, UINT* pwSchemaNum)
+{
+    if (pwSchemaNum == nullptr)
+        return nullptr;
+    WORD wSchema = 0;
+    WORD nLength = 0;
+    ar >> wSchema;
+    *pwSchemaNum = wSchema;
+    ar >> nLength;
+    char szClassName[64];
+    if (nLength >= sizeof szClassName)
+        return nullptr;
+    if (ar.Read(szClassName, nLength) != nLength)
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    for (CRuntimeClass* pClass = AfxClassList().m_pFirstClass; pClass != nullptr; pClass = pClass->m_pNextClass) {
+        if (std::strlen(pClass->m_lpszClassName) == nLength && std::memcmp(pClass->m_lpszClassName, szClassName, nLength) == 0)
+            return pClass;
+    }
+    return nullptr;
 }
 
 CObject::~CObject() = default;

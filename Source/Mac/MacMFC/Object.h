@@ -23,6 +23,11 @@ struct CRuntimeClass {
     // creation function throws a framework exception.
     CObject* CreateObject() const;
     BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
+
+    // Reads a class description (schema, name) from a loading archive and
+    // answers the registered class of that name, or null when none has it.
+    // Null, reading nothing, without a schema target.
+    static CRuntimeClass* Load(CArchive& ar, UINT* pwSchemaNum);
 };
 
 // Head of the process-wide list of registered (serialisable) classes.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,26 @@ TEST(AfxExtractSubString, PartsBetweenSeparators)
     CString list("x;y;z");
     EXPECT_TRUE(AfxExtractSubString(list, list, 1, ';'));
     EXPECT_EQ(list, "y");
+}
+
+TEST(AfxFullPath, ResolvesAgainstTheCurrentFolder)
+{
+    const std::string cwd = std::filesystem::current_path().native();
+    char buffer[MAX_PATH];
+    ASSERT_TRUE(AfxFullPath(buffer, "a/./b/../c.zuz"));
+    EXPECT_EQ(std::string(buffer), cwd + "/a/c.zuz");
+    ASSERT_TRUE(AfxFullPath(buffer, "/x/y/../z"));
+    EXPECT_STREQ(buffer, "/x/z");
+
+    // 259 bytes fit with the terminator; one more would name another file
+    // if cut, so it fails and leaves the buffer alone.
+    const std::string fits = "/" + std::string(MAX_PATH - 2, 'f');
+    ASSERT_TRUE(AfxFullPath(buffer, fits.c_str()));
+    EXPECT_EQ(std::string(buffer), fits);
+    const std::string tooLong = fits + "g";
+    EXPECT_FALSE(AfxFullPath(buffer, tooLong.c_str()));
+    EXPECT_EQ(std::string(buffer), fits);
+    EXPECT_FALSE(AfxFullPath(buffer, nullptr));
 }
 
 } // namespace
