@@ -1,4 +1,7 @@
-#include <QApplication>
+#include "Mac/MacMFC/Logging/LoggingSetup.h"
+#include "TestWinApp.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -6,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    tv::RecordMainThreadId();
     // No test may touch the real user's settings or data: every per-user
     // location points into a folder of this run.
     QTemporaryDir home;
@@ -22,8 +26,14 @@ int main(int argc, char** argv)
     qputenv("XDG_RUNTIME_DIR", root + "/runtime");
     qputenv("TMPDIR", root + "/tmp");
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application's thread part reports itself as unported; tests of
+    // that report set the variable themselves.
+    if (!qEnvironmentVariableIsSet("TV_NOT_IMPLEMENTED"))
+        qputenv("TV_NOT_IMPLEMENTED", "ignore");
 
-    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Halvorn");
+    QCoreApplication::setApplicationName("Tonvia 64");
+    CTestWinApp app("Tonvia 64", argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

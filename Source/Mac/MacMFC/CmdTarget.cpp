@@ -1,6 +1,8 @@
 #include "Mac/MacMFC/CmdTarget.h"
 
+#include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/WinApp.h"
 #include "Mac/MacMFC/Wnd.h"
 
 namespace tv {
@@ -63,6 +65,18 @@ void CCmdTarget::SetQtEventHandled(BOOL)
 BOOL CCmdTarget::IsTextEditing() const
 {
     return FALSE;
+}
+
+void CCmdTarget::BeginWaitCursor()
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->DoWaitCursor(1);
+}
+
+void CCmdTarget::EndWaitCursor()
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->DoWaitCursor(-1);
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)

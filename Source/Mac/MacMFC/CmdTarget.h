@@ -17,6 +17,7 @@ constexpr UINT CN_UPDATE_COMMAND_UI = 0xFFFFFFFF;
 enum AfxSig : UINT_PTR {
     AfxSig_end = 0,              // ends an entry table
     AfxSig_vv = 16,              // void ()
+    AfxSig_vwl = 27,             // void (WPARAM, LPARAM)
     AfxSigCmd_v = 53,            // void ()
     AfxSigCmd_b = 54,            // BOOL ()
     AfxSigCmd_RANGE = 55,        // void (UINT id)
@@ -37,6 +38,7 @@ enum AfxSig : UINT_PTR {
 // that is set is the one the row's signature code names (AfxSigHandler).
 union MessageMapFunctions {
     void (CCmdTarget::*pfnCmd_v_v)();
+    void (CCmdTarget::*pfn_v_w_l)(WPARAM, LPARAM);
     BOOL (CCmdTarget::*pfnCmd_b_v)();
     void (CCmdTarget::*pfnCmd_v_u)(UINT);
     BOOL (CCmdTarget::*pfnCmd_b_u)(UINT);
@@ -63,6 +65,7 @@ struct AfxSigHandler;
     };
 
 TV_SIG_HANDLER(AfxSig_vv, pfnCmd_v_v, void (CCmdTarget::*)())
+TV_SIG_HANDLER(AfxSig_vwl, pfn_v_w_l, void (CCmdTarget::*)(WPARAM, LPARAM))
 TV_SIG_HANDLER(AfxSigCmd_v, pfnCmd_v_v, void (CCmdTarget::*)())
 TV_SIG_HANDLER(AfxSigCmd_b, pfnCmd_b_v, BOOL (CCmdTarget::*)())
 TV_SIG_HANDLER(AfxSigCmd_RANGE, pfnCmd_v_u, void (CCmdTarget::*)(UINT))
@@ -124,6 +127,10 @@ public:
     // Whether an in-place text editor is open (the score view answers).
     virtual BOOL IsTextEditing() const;
 
+    // Wait-cursor requests, passed to the application's DoWaitCursor.
+    void BeginWaitCursor();
+    void EndWaitCursor();
+
     static const AFX_MSGMAP* GetThisMessageMap();
 };
 
@@ -172,6 +179,11 @@ public:                                                                       \
 #define TV_MSGMAP_ENTRY(message, code, nFirstID, nLastID, nSig, memberFxn)    \
     {message, code, nFirstID, nLastID, nSig,                                  \
      ::tv::AfxSigHandler<nSig>::Make(static_cast<::tv::AfxSigHandler<nSig>::Pmf>(&ThisClass::memberFxn))},
+
+// A message posted to the thread (no window), handled as
+// void memberFxn(WPARAM, LPARAM).
+#define ON_THREAD_MESSAGE(message, memberFxn)                                 \
+    TV_MSGMAP_ENTRY(message, 0, 0, 0, ::tv::AfxSig_vwl, memberFxn)
 
 #define ON_COMMAND(id, memberFxn)                                             \
     TV_MSGMAP_ENTRY(::tv::WM_COMMAND, ::tv::CN_COMMAND, id, id, ::tv::AfxSigCmd_v, memberFxn)

@@ -56,6 +56,42 @@ BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)
     return FALSE;
 }
 
+BOOL CWnd::PreTranslateMessage(MSG*)
+{
+    return FALSE;
+}
+
+LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+CWnd* CWnd::GetTopLevelParent() const
+{
+    if (IsSpecialHandle(m_hWnd))
+        return nullptr;
+    CWnd* pTop = nullptr;
+    for (QWidget* pWidget = m_hWnd->parentWidget(); pWidget != nullptr; pWidget = pWidget->parentWidget()) {
+        if (CWnd* pWnd = FromWidget(pWidget))
+            pTop = pWnd;
+    }
+    return pTop;
+}
+
+BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
+{
+    if (pMsg == nullptr || IsSpecialHandle(pMsg->hwnd))
+        return FALSE;
+    for (QWidget* pWidget = pMsg->hwnd; pWidget != nullptr; pWidget = pWidget->parentWidget()) {
+        CWnd* pWnd = FromWidget(pWidget);
+        if (pWnd != nullptr && pWnd->PreTranslateMessage(pMsg))
+            return TRUE;
+        if (pWidget == hWndStop)
+            break;
+    }
+    return FALSE;
+}
+
 CWnd* CWnd::GetCapture()
 {
     return g_pCaptureWnd;

@@ -5,8 +5,11 @@
 
 namespace tv {
 
-// Hit-test code of the client area.
+struct MSG;
+
+// Hit-test codes: the client area, and a click the window refuses.
 constexpr UINT HTCLIENT = 1;
+constexpr UINT HTERROR = static_cast<UINT>(-2);
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
@@ -31,6 +34,20 @@ public:
 
     // Sets the cursor that fits the window's state; TRUE when it did.
     virtual BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+
+    // TRUE when the window takes the message before it is dispatched.
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Handles a Win32-style message; a plain window handles none (0).
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The window object of the outermost ancestor widget that has one; null
+    // for a window without such an ancestor.
+    CWnd* GetTopLevelParent() const;
+    // Offers the message to the PreTranslateMessage of the window objects of
+    // the message's widget and its ancestors, up to and including the stop
+    // widget (or the outermost one when the stop widget is not an ancestor);
+    // TRUE as soon as one takes it.
+    static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
 
     // The window that holds the mouse capture, or null. The capture is the
     // program's own notion and does not grab the mouse in Qt.

@@ -32,6 +32,13 @@ constexpr UINT GW_CHILD = 5;
 // SetWindowPos flags.
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+
+// Mouse-button messages.
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;
 
 using COLORREF = DWORD;
 // A device context is the painter it draws with.
@@ -42,6 +49,15 @@ using HACCEL = HACCEL__*;
 struct HRGN__;
 using HRGN = HRGN__*;
 
-struct MSG;
+// A window message as the message queue would hold it; a null window marks
+// a message for the thread.
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
 
 } // namespace tv

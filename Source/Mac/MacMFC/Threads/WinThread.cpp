@@ -1,0 +1,119 @@
+#include "Mac/MacMFC/Threads/WinThread.h"
+
+#include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/WinApi/NotImplemented.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "Mac/MacMFC/Wnd.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace tv {
+
+namespace {
+
+// The message to the window objects of the widget's descendants, parents
+// before their children.
+void SendToDescendants(QWidget* pWidget, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    for (QWidget* pChild : pWidget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (CWnd* pWnd = CWnd::FromWidget(pChild))
+            pWnd->WindowProc(message, wParam, lParam);
+        SendToDescendants(pChild, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+
+CWinThread::CWinThread()
+{
+    _AFX_THREAD_STATE* pState = AfxGetThreadState();
+    pState->m_pRoutingFrame = nullptr;
+    pState->m_nMsgLast = 0;
+    GetCursorPos(&pState->m_ptCursorLast);
+    TV_NOT_IMPLEMENTED_WARN_SHORT();
+}
+
+CWinThread::~CWinThread()
+{
+    TV_NOT_IMPLEMENTED_WARN("tags: event loop message timer");
+}
+
+BOOL CWinThread::InitInstance()
+{
+    return FALSE;
+}
+
+int CWinThread::Run()
+{
+    QCoreApplication::exec();
+    return TRUE;
+}
+
+BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
+{
+    return AfxInternalPreTranslateMessage(pMsg);
+}
+
+BOOL CWinThread::OnIdle(LONG lCount)
+{
+    if (lCount > 0)
+        return FALSE;
+    if (m_pMainWnd != nullptr && !IsSpecialHandle(m_pMainWnd->m_hWnd)) {
+        m_pMainWnd->WindowProc(WM_IDLEUPDATECMDUI, TRUE, 0);
+        SendToDescendants(m_pMainWnd->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+    }
+    return lCount < 0;
+}
+
+BOOL CWinThread::IsIdleMessage(MSG*)
+{
+    return FALSE;
+}
+
+int CWinThread::ExitInstance()
+{
+    return 0;
+}
+
+CWnd* CWinThread::GetMainWnd()
+{
+    if (m_pActiveWnd != nullptr)
+        return m_pActiveWnd;
+    if (m_pMainWnd != nullptr)
+        return m_pMainWnd;
+    return CWnd::FromWidget(GetActiveWindow());
+}
+
+void CWinThread::Delete()
+{
+    if (m_bAutoDelete)
+        delete this;
+}
+
+BOOL CWinThread::DispatchThreadMessage(MSG* pMsg)
+{
+    if (pMsg == nullptr)
+        return FALSE;
+    for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap != nullptr;
+         pMap = pMap->pfnGetBaseMap != nullptr ? pMap->pfnGetBaseMap() : nullptr) {
+        const AFX_MSGMAP_ENTRY* lpEntry = AfxFindMessageEntry(pMap->lpEntries, pMsg->message, 0, 0);
+        if (lpEntry != nullptr && lpEntry->nSig == AfxSig_vwl) {
+            (this->*lpEntry->pfn.pfn_v_w_l)(pMsg->wParam, pMsg->lParam);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL PumpOneMessage()
+{
+    TV_NOT_IMPLEMENTED_WARN_SHORT();
+    return TRUE;
+}
+
+} // namespace tv

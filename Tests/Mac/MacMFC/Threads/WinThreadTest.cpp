@@ -1,0 +1,175 @@
+#include "Mac/MacMFC/Threads/WinThread.h"
+
+#include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/WinApi/WinUser.h"
+#include "Mac/MacMFC/Wnd.h"
+#include "TestWinApp.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tv {
+namespace {
+
+// Records the messages its WindowProc gets, in a log shared by several
+// windows.
+class CLoggingWnd : public CWnd {
+public:
+    CLoggingWnd(QWidget* pWidget, std::vector<std::pair<CWnd*, UINT>>& log) : m_log(log)
+    {
+        m_hWnd = pWidget;
+        AttachWidget();
+    }
+    ~CLoggingWnd() override { DetachWidget(); }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override
+    {
+        if (wParam == TRUE)
+            m_log.emplace_back(this, message);
+        return 0;
+    }
+
+    std::vector<std::pair<CWnd*, UINT>>& m_log;
+};
+
+TEST(WinThread, OnIdleUpdatesTheMainWindowTreeForCountsUpToZero)
+{
+    std::vector<std::pair<CWnd*, UINT>> log;
+    QWidget mainWidget;
+    QWidget* pPanel = new QWidget(&mainWidget);
+    QWidget* pPlain = new QWidget(pPanel);
+    QWidget* pControl = new QWidget(pPlain);
+    CLoggingWnd mainWnd(&mainWidget, log);
+    CLoggingWnd panel(pPanel, log);
+    CLoggingWnd control(pControl, log);
+
+    CWinThread thread;
+    EXPECT_FALSE(thread.OnIdle(0));   // no main window
+    thread.m_pMainWnd = &mainWnd;
+    EXPECT_FALSE(thread.OnIdle(1));
+    EXPECT_TRUE(log.empty());
+
+    EXPECT_FALSE(thread.OnIdle(0));
+    const std::vector<std::pair<CWnd*, UINT>> expected = {
+        {&mainWnd, WM_IDLEUPDATECMDUI}, {&panel, WM_IDLEUPDATECMDUI}, {&control, WM_IDLEUPDATECMDUI}};
+    EXPECT_EQ(log, expected);
+
+    log.clear();
+    EXPECT_TRUE(thread.OnIdle(-1));
+    EXPECT_EQ(log, expected);
+}
+
+TEST(WinThread, MainWindowPrefersTheActiveWindow)
+{
+    CWinThread thread;
+    CWnd mainWnd;
+    CWnd activeWnd;
+    EXPECT_EQ(thread.GetMainWnd(), CWnd::FromWidget(QApplication::activeWindow()));
+    thread.m_pMainWnd = &mainWnd;
+    EXPECT_EQ(thread.GetMainWnd(), &mainWnd);
+    thread.m_pActiveWnd = &activeWnd;
+    EXPECT_EQ(thread.GetMainWnd(), &activeWnd);
+
+    EXPECT_FALSE(thread.InitInstance());
+    EXPECT_EQ(thread.ExitInstance(), 0);
+    EXPECT_FALSE(thread.IsIdleMessage(nullptr));
+}
+
+class CPingThread : public CWinThread {
+public:
+    void OnPing(WPARAM wParam, LPARAM lParam) { m_calls.push_back("base ping " + std::to_string(wParam + lParam)); }
+    void OnPong(WPARAM, LPARAM) { m_calls.push_back("base pong"); }
+    std::vector<std::string> m_calls;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPingThread, CWinThread)
+    ON_THREAD_MESSAGE(0x8001, OnPing)
+    ON_THREAD_MESSAGE(0x8002, OnPong)
+END_MESSAGE_MAP()
+
+class CDerivedPingThread : public CPingThread {
+public:
+    void OnDerivedPing(WPARAM, LPARAM) { m_calls.push_back("derived ping"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDerivedPingThread, CPingThread)
+    ON_THREAD_MESSAGE(0x8001, OnDerivedPing)
+END_MESSAGE_MAP()
+
+TEST(WinThread, ThreadMessagesRunTheMostDerivedHandler)
+{
+    CPingThread base;
+    MSG msg{};
+    msg.message = 0x8001;
+    msg.wParam = 2;
+    msg.lParam = 3;
+    EXPECT_TRUE(base.DispatchThreadMessage(&msg));
+    EXPECT_EQ(base.m_calls, std::vector<std::string>{"base ping 5"});
+
+    CDerivedPingThread derived;
+    EXPECT_TRUE(derived.DispatchThreadMessage(&msg));
+    msg.message = 0x8002;
+    EXPECT_TRUE(derived.DispatchThreadMessage(&msg));
+    msg.message = 0x8003;
+    EXPECT_FALSE(derived.DispatchThreadMessage(&msg));
+    EXPECT_FALSE(derived.DispatchThreadMessage(nullptr));
+    EXPECT_EQ(derived.m_calls, (std::vector<std::string>{"derived ping", "base pong"}));
+}
+
+TEST(WinThread, DeleteDestroysOnlyAnAutoDeleteThread)
+{
+    struct CNotingThread : CWinThread {
+        explicit CNotingThread(bool& bDestroyed) : m_bDestroyed(bDestroyed) {}
+        ~CNotingThread() override { m_bDestroyed = true; }
+        bool& m_bDestroyed;
+    };
+    bool bDestroyed = false;
+    auto* pKept = new CNotingThread(bDestroyed);
+    pKept->m_bAutoDelete = FALSE;
+    pKept->Delete();
+    EXPECT_FALSE(bDestroyed);
+    pKept->m_bAutoDelete = TRUE;
+    pKept->Delete();
+    EXPECT_TRUE(bDestroyed);
+}
+
+TEST(WinThread, ConstructionResetsTheRoutingStateAndReportsTheThreadPart)
+{
+    _AFX_THREAD_STATE* pState = AfxGetThreadState();
+    pState->m_pRoutingFrame = reinterpret_cast<CFrameWnd*>(pState);
+    pState->m_nMsgLast = 0x100;
+
+    const char* old = std::getenv("TV_NOT_IMPLEMENTED");
+    const std::string saved = old ? old : "";
+    unsetenv("TV_NOT_IMPLEMENTED");
+    testing::internal::CaptureStderr();
+    {
+        CWinThread thread;
+        EXPECT_EQ(pState->m_pRoutingFrame, nullptr);
+        EXPECT_EQ(pState->m_nMsgLast, 0u);
+    }
+    EXPECT_TRUE(PumpOneMessage());
+    const std::string out = testing::internal::GetCapturedStderr();
+    if (old)
+        setenv("TV_NOT_IMPLEMENTED", saved.c_str(), 1);
+
+    const std::string source = "Threads/WinThread.cpp:";
+    EXPECT_EQ(out.rfind("NOT_IMPLEMENTED_WARN: ", 0), 0u) << out;
+    EXPECT_NE(out.find(source), std::string::npos) << out;
+    EXPECT_NE(out.find("NOT_IMPLEMENTED_WARN: tags: event loop message timer at "), std::string::npos) << out;
+    size_t nLines = 0;
+    for (char ch : out)
+        nLines += ch == '\n';
+    EXPECT_EQ(nLines, 3u) << out;
+}
+
+} // namespace
+} // namespace tv

@@ -1,0 +1,63 @@
+#pragma once
+// The application object of the test programs. Only one can exist in a
+// process, so tests that need an application override use this one's
+// hooks instead of a class of their own.
+
+#include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApp.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <functional>
+#include <vector>
+
+class CTestWinApp : public tv::CWinApp {
+public:
+    using tv::CWinApp::CWinApp;
+
+    // The running test application (null in programs made without it).
+    static CTestWinApp* Get() { return dynamic_cast<CTestWinApp*>(tv::AfxGetApp()); }
+
+    // Answers document opens while set; the base otherwise.
+    std::function<tv::CDocument*(const char*)> m_openDocumentFile;
+
+    struct MessageBoxCall {
+        tv::CString strPrompt;
+        tv::UINT nType = 0;
+        tv::UINT nIDHelp = 0;
+    };
+    MessageBoxCall m_lastMessageBox;   // the arguments of the last DoMessageBox
+    std::vector<int> m_waitCursorCodes;
+
+    tv::CDocument* OpenDocumentFile(const char* lpszFileName) override
+    {
+        return m_openDocumentFile ? m_openDocumentFile(lpszFileName) : tv::CWinApp::OpenDocumentFile(lpszFileName);
+    }
+
+    int DoMessageBox(const char* lpszPrompt, tv::UINT nType, tv::UINT nIDPrompt) override
+    {
+        m_lastMessageBox = {tv::CString(lpszPrompt), nType, nIDPrompt};
+        return tv::CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
+    }
+
+    void DoWaitCursor(int nCode) override
+    {
+        m_waitCursorCodes.push_back(nCode);
+        tv::CWinApp::DoWaitCursor(nCode);
+    }
+};
+
+// Runs the GUI thread's event loop until the condition holds or the time is
+// up; whether it holds.
+inline bool ProcessEventsUntil(const std::function<bool()>& condition, int nTimeoutMs = 5000)
+{
+    const QDeadlineTimer deadline(nTimeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
