@@ -11,6 +11,7 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/WinApi/SystemServices.h"
+#include "Mac/MacMFC/WinApi/TimeFunctions.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/Wnd.h"
 
@@ -54,6 +55,8 @@ CWinApp::CWinApp(const char* lpszAppName, int& argc, char** argv)
     if (GetMainThreadId() == 0)
         RecordMainThreadId();
     AfxGetModuleState()->m_pCurrentWinApp = this;
+    // timeGetTime counts from its first call: application start.
+    timeGetTime();
     installEventFilter(m_pGlobalEventFilter.get());
 }
 

@@ -1,8 +1,8 @@
 #include "Mac/MacMFC/Threads/WndTimer.h"
 
+#include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/Wnd.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -41,18 +41,14 @@ BOOL CWndTimer::Stop()
 
 void CWndTimer::Fire()
 {
-    QCoreApplication* pApp = QCoreApplication::instance();
-    if (!m_pWnd || !pApp)
+    if (!m_pWnd)
         return;
     const std::weak_ptr<CWnd> wnd = m_pWndRef;
     const UINT_PTR nIDEvent = static_cast<UINT_PTR>(m_nIDEvent);
-    QMetaObject::invokeMethod(
-        pApp,
-        [wnd, nIDEvent] {
-            if (const std::shared_ptr<CWnd> pWnd = wnd.lock())
-                pWnd->OnTimer(nIDEvent);
-        },
-        Qt::QueuedConnection);
+    PostTask([wnd, nIDEvent] {
+        if (const std::shared_ptr<CWnd> pWnd = wnd.lock())
+            pWnd->OnTimer(nIDEvent);
+    });
 }
 
 } // namespace tv
