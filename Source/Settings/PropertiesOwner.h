@@ -1,0 +1,92 @@
+#pragma once
+// An owner of settings: a visible set, whose properties the settings dialog
+// shows, and an internal set that no dialog shows. The application object
+// and every score document are owners. Everything in the program reads
+// settings by property id through the typed getters; the application's
+// owner is reached through GetSettings().
+
+#include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/WinGdi.h"
+
+#include <memory>
+#include <vector>
+
+namespace tv {
+
+class CPropertySet;
+class CZuzReader;
+class CZuzWriter;
+
+class IPropertiesOwner {
+public:
+    IPropertiesOwner();
+    // Destroys both sets; an owner that GetSettings() answers stops being
+    // answered.
+    virtual ~IPropertiesOwner();
+    IPropertiesOwner(const IPropertiesOwner&) = delete;
+    IPropertiesOwner& operator=(const IPropertiesOwner&) = delete;
+
+    // Replace the set of that slot, with all its items, by a new empty one.
+    void CreateInternalSet(bool bPersistent);
+    void CreateVisibleSet(bool bPersistent);
+    // The caption of the visible set; nothing without one.
+    void SetVisibleSetCaption(const CString& strCaption);
+
+    CPropertySet* GetVisibleSet() const { return m_pVisibleSet.get(); }
+    CPropertySet* GetInternalSet() const { return m_pInternalSet.get(); }
+    const LOGFONT& GetDefaultFont() const { return m_defaultFont; }
+
+    // The getters answer the current value of the id's item in their set.
+    // They never fail: an id that is missing or of another kind, or a set
+    // that does not exist, gives the fallback of each getter. A string
+    // getter takes only string items (not file paths).
+
+    // Fallbacks (missing id or other kind / no set) in the comments.
+    const std::vector<BYTE>& GetBinary(UINT nId) const;   // a shared empty vector
+    bool GetBool(UINT nId) const;                         // false
+    DWORD GetDword(UINT nId) const;                       // 0
+    int GetInt(UINT nId) const;                           // -1 / 0
+    CString GetString(UINT nId) const;                    // "error" / ""
+    bool GetVisibleBool(UINT nId) const;                  // false
+    double GetVisibleDouble(UINT nId) const;              // -1.0 / 0.0
+    DWORD GetVisibleDword(UINT nId) const;                // 0
+    int GetVisibleInt(UINT nId) const;                    // -1 / 0
+    CString GetVisibleString(UINT nId) const;             // "error" / ""
+
+    // The setters set the current value of an item of their kind and save
+    // it at once when the set is persistent; anything else is ignored.
+    void SetBinary(UINT nId, const std::vector<BYTE>& value);
+    void SetBool(UINT nId, bool bValue);
+    void SetDword(UINT nId, DWORD dwValue);
+    void SetInt(UINT nId, int nValue);
+    void SetString(UINT nId, const CString& strValue);
+    void SetVisibleBool(UINT nId, bool bValue);
+    void SetVisibleDword(UINT nId, DWORD dwValue);
+    void SetVisibleInt(UINT nId, int nValue);
+
+    // Visible set, then internal set: every working value from the default,
+    // then working into current. A missing set is passed over.
+    void ResetToDefaults();
+    // Visible set, then internal set: every working value from the settings
+    // store (the default where nothing is stored), then working into
+    // current. A missing set is passed over.
+    void ReloadFromStore();
+
+    // The visible set's property list, then the internal set's; a missing
+    // set has no list.
+    void WriteZuz(CZuzWriter& writer) const;
+    // FALSE when a list ends before its terminator.
+    BOOL ReadZuz(CZuzReader& reader);
+
+private:
+    std::unique_ptr<CPropertySet> m_pVisibleSet;
+    std::unique_ptr<CPropertySet> m_pInternalSet;
+    LOGFONT m_defaultFont;
+};
+
+// The application's owner once start-up has stored it with SetSettings,
+// else null.
+IPropertiesOwner* GetSettings();
+void SetSettings(IPropertiesOwner* pOwner);
+
+} // namespace tv

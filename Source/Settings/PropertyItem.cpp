@@ -1,0 +1,559 @@
+#include "Settings/PropertyItem.h"
+
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/TextConversion.h"
+#include "Mac/MacMFC/WinApp.h"
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace tv {
+
+namespace {
+
+constexpr const char* kSettingsSection = "Settings";
+
+// The store is the application's profile; without an application reads
+// give the default and writes store nothing.
+int StoredInt(const CString& strKey, int nDefault)
+{
+    CWinApp* pApp = AfxGetApp();
+    return pApp != nullptr ? pApp->GetProfileInt(kSettingsSection, strKey, nDefault) : nDefault;
+}
+
+void StoreInt(const CString& strKey, int nValue)
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WriteProfileInt(kSettingsSection, strKey, nValue);
+}
+
+CString StoredString(const CString& strKey, const CString& strDefault)
+{
+    CWinApp* pApp = AfxGetApp();
+    return pApp != nullptr ? pApp->GetProfileString(kSettingsSection, strKey, strDefault) : strDefault;
+}
+
+void StoreString(const CString& strKey, const CString& strValue)
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WriteProfileString(kSettingsSection, strKey, strValue);
+}
+
+// Whether a byte-array value exists; its bytes when it does.
+bool StoredBytes(const CString& strKey, std::vector<BYTE>& bytes)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr)
+        return false;
+    BYTE* pData = nullptr;
+    UINT nBytes = 0;
+    const BOOL bFound = pApp->GetProfileBinary(kSettingsSection, strKey, &pData, &nBytes);
+    const std::unique_ptr<BYTE[]> owner(pData);
+    if (!bFound)
+        return false;
+    bytes.assign(pData, pData + (pData != nullptr ? nBytes : 0));
+    return true;
+}
+
+void StoreBytes(const CString& strKey, const void* pData, UINT nBytes)
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WriteProfileBinary(kSettingsSection, strKey, static_cast<const BYTE*>(pData), nBytes);
+}
+
+int ToHundredths(double dValue)
+{
+    const double dHundredths = dValue * 100.0;
+    if (std::isnan(dHundredths))
+        return 0;
+    if (dHundredths >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (dHundredths <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(dHundredths);
+}
+
+// The numeric fields of a font record in their stored order.
+template <typename Font>
+auto LongFields(Font& font)
+{
+    return std::array{&font.lfHeight, &font.lfWidth, &font.lfEscapement, &font.lfOrientation, &font.lfWeight};
+}
+
+template <typename Font>
+auto ByteFields(Font& font)
+{
+    return std::array{&font.lfItalic,        &font.lfUnderline,     &font.lfStrikeOut, &font.lfCharSet,
+                      &font.lfOutPrecision, &font.lfClipPrecision, &font.lfQuality,   &font.lfPitchAndFamily};
+}
+
+void TerminateFaceName(LOGFONT& font)
+{
+    font.lfFaceName[LF_FACESIZE - 1] = '\0';
+}
+
+} // namespace
+
+// CPropertyItem
+
+CPropertyItem::CPropertyItem(UINT nId, int nType) : m_nId(nId), m_nType(nType)
+{
+}
+
+CPropertyItem::~CPropertyItem() = default;
+
+void CPropertyItem::ReadFromZuz(CZuzReader&)
+{
+}
+
+void CPropertyItem::WriteToZuz(CZuzWriter&) const
+{
+}
+
+bool CPropertyItem::HasZuzForm(int nType)
+{
+    switch (nType) {
+    case PROPERTY_TYPE_DWORD:
+    case PROPERTY_TYPE_BOOL:
+    case PROPERTY_TYPE_DOUBLE:
+    case PROPERTY_TYPE_FONT:
+    case PROPERTY_TYPE_INT:
+    case PROPERTY_TYPE_FILEPATH:
+    case PROPERTY_TYPE_STRING:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::unique_ptr<CPropertyItem> CPropertyItem::CreateForZuzType(int nType, UINT nId)
+{
+    switch (nType) {
+    case PROPERTY_TYPE_DWORD:
+        return std::make_unique<CPropertyItem_dword>(nId);
+    case PROPERTY_TYPE_BOOL:
+        return std::make_unique<CPropertyItem_bool>(nId);
+    case PROPERTY_TYPE_DOUBLE:
+        return std::make_unique<CPropertyItem_double>(nId);
+    case PROPERTY_TYPE_FONT:
+        return std::make_unique<CPropertyItem_font>(nId);
+    case PROPERTY_TYPE_INT:
+        return std::make_unique<CPropertyItem_int>(nId);
+    case PROPERTY_TYPE_FILEPATH:
+        return std::make_unique<CPropertyItem_filepath>(nId);
+    case PROPERTY_TYPE_STRING:
+        return std::make_unique<CPropertyItem_string>(nId);
+    default:
+        return nullptr;
+    }
+}
+
+CString CPropertyItem::GetKey() const
+{
+    CString strKey;
+    strKey.Format("%x", m_nId);
+    return strKey;
+}
+
+void CPropertyItem::WriteTypeCode(CZuzWriter& writer) const
+{
+    const BYTE byType = static_cast<BYTE>(m_nType);
+    writer.WriteValue(&byType, 1);
+}
+
+void CPropertyItem::ReadTypeCode(CZuzReader& reader)
+{
+    BYTE byType = 0;
+    reader.ReadValue(&byType, 1);
+}
+
+// CPropertyItem_binary
+
+CPropertyItem_binary::CPropertyItem_binary(UINT nId) : CPropertyItem(nId, PROPERTY_TYPE_BINARY)
+{
+}
+
+void CPropertyItem_binary::Init(const std::vector<BYTE>& value, bool bLoad)
+{
+    m_default = value;
+    if (bLoad)
+        Load(false);
+    else
+        m_current = value;
+}
+
+void CPropertyItem_binary::Save()
+{
+    if (!m_current.empty())
+        StoreBytes(GetKey(), m_current.data(), static_cast<UINT>(m_current.size()));
+}
+
+void CPropertyItem_binary::Exchange(bool bToCurrent)
+{
+    if (bToCurrent)
+        m_current = m_working;
+    else
+        m_working = m_current;
+}
+
+void CPropertyItem_binary::ResetWorkingToDefault()
+{
+    m_working = m_default;
+}
+
+void CPropertyItem_binary::Load(bool bIntoWorking)
+{
+    std::vector<BYTE>& target = bIntoWorking ? m_working : m_current;
+    if (!StoredBytes(GetKey(), target))
+        target = m_default;
+}
+
+void CPropertyItem_binary::WriteToZuz(CZuzWriter& writer) const
+{
+    WriteTypeCode(writer);
+}
+
+// CPropertyItem_bool
+
+CPropertyItem_bool::CPropertyItem_bool(UINT nId) : CPropertyItem(nId, PROPERTY_TYPE_BOOL)
+{
+}
+
+void CPropertyItem_bool::Init(bool bValue, bool bLoad)
+{
+    m_default = bValue;
+    if (bLoad)
+        Load(false);
+    else
+        m_current = bValue;
+}
+
+void CPropertyItem_bool::Save()
+{
+    StoreInt(GetKey(), m_current ? 1 : 0);
+}
+
+void CPropertyItem_bool::Exchange(bool bToCurrent)
+{
+    if (bToCurrent)
+        m_current = m_working != 0;
+    else
+        m_working = m_current ? 1 : 0;
+}
+
+void CPropertyItem_bool::ResetWorkingToDefault()
+{
+    m_working = m_default ? 1 : 0;
+}
+
+void CPropertyItem_bool::Load(bool bIntoWorking)
+{
+    const bool bValue = StoredInt(GetKey(), m_default ? 1 : 0) != 0;
+    if (bIntoWorking)
+        m_working = bValue ? 1 : 0;
+    else
+        m_current = bValue;
+}
+
+void CPropertyItem_bool::ReadFromZuz(CZuzReader& reader)
+{
+    ReadTypeCode(reader);
+    BYTE byValue = 0;
+    reader.ReadValue(&byValue, 1);
+    m_current = byValue != 0;
+}
+
+void CPropertyItem_bool::WriteToZuz(CZuzWriter& writer) const
+{
+    WriteTypeCode(writer);
+    const BYTE byValue = m_current ? 1 : 0;
+    writer.WriteValue(&byValue, 1);
+}
+
+// CPropertyItem_command
+
+CPropertyItem_command::CPropertyItem_command(UINT nId, UINT nCommandId)
+    : CPropertyItem(nId, PROPERTY_TYPE_COMMAND), m_nCommandId(nCommandId)
+{
+}
+
+// CPropertyItem_double
+
+CPropertyItem_double::CPropertyItem_double(UINT nId) : CPropertyItem(nId, PROPERTY_TYPE_DOUBLE)
+{
+}
+
+void CPropertyItem_double::Init(double dValue, bool bLoad)
+{
+    m_default = dValue;
+    if (bLoad)
+        Load(false);
+    else
+        m_current = dValue;
+}
+
+void CPropertyItem_double::Save()
+{
+    StoreInt(GetKey(), ToHundredths(m_current));
+}
+
+void CPropertyItem_double::Exchange(bool bToCurrent)
+{
+    if (bToCurrent)
+        m_current = m_working;
+    else
+        m_working = m_current;
+}
+
+void CPropertyItem_double::ResetWorkingToDefault()
+{
+    m_working = m_default;
+}
+
+void CPropertyItem_double::Load(bool bIntoWorking)
+{
+    // Signed, so that negative values come back as they were saved.
+    const double dValue = StoredInt(GetKey(), ToHundredths(m_default)) / 100.0;
+    (bIntoWorking ? m_working : m_current) = dValue;
+}
+
+void CPropertyItem_double::ReadFromZuz(CZuzReader& reader)
+{
+    ReadTypeCode(reader);
+    if (reader.GetVersion() >= ZUZ_VERSION_PROPERTY_4BYTE_VALUES) {
+        int nHundredths = 0;
+        reader.ReadValue(&nHundredths, 4);
+        m_current = nHundredths / 100.0;
+    } else {
+        BYTE byHundredths = 0;
+        reader.ReadValue(&byHundredths, 1);
+        m_current = byHundredths / 100.0;
+    }
+}
+
+void CPropertyItem_double::WriteToZuz(CZuzWriter& writer) const
+{
+    WriteTypeCode(writer);
+    const int nHundredths = ToHundredths(m_current);
+    writer.WriteValue(&nHundredths, 4);
+}
+
+// CPropertyItem_int
+
+CPropertyItem_int::CPropertyItem_int(UINT nId) : CPropertyItem(nId, PROPERTY_TYPE_INT)
+{
+}
+
+CPropertyItem_int::CPropertyItem_int(UINT nId, int nType) : CPropertyItem(nId, nType)
+{
+}
+
+void CPropertyItem_int::Init(int nValue, bool bLoad)
+{
+    m_default = nValue;
+    if (bLoad)
+        Load(false);
+    else
+        m_current = nValue;
+}
+
+void CPropertyItem_int::Save()
+{
+    StoreInt(GetKey(), m_current);
+}
+
+void CPropertyItem_int::Exchange(bool bToCurrent)
+{
+    if (bToCurrent)
+        m_current = m_working;
+    else
+        m_working = m_current;
+}
+
+void CPropertyItem_int::ResetWorkingToDefault()
+{
+    m_working = m_default;
+}
+
+void CPropertyItem_int::Load(bool bIntoWorking)
+{
+    (bIntoWorking ? m_working : m_current) = StoredInt(GetKey(), m_default);
+}
+
+void CPropertyItem_int::ReadFromZuz(CZuzReader& reader)
+{
+    ReadTypeCode(reader);
+    if (reader.GetVersion() >= ZUZ_VERSION_PROPERTY_4BYTE_VALUES) {
+        reader.ReadValue(&m_current, 4);
+    } else {
+        BYTE byValue = 0;
+        reader.ReadValue(&byValue, 1);
+        m_current = byValue;
+    }
+}
+
+void CPropertyItem_int::WriteToZuz(CZuzWriter& writer) const
+{
+    WriteTypeCode(writer);
+    writer.WriteValue(&m_current, 4);
+}
+
+// CPropertyItem_dword
+
+CPropertyItem_dword::CPropertyItem_dword(UINT nId) : CPropertyItem_int(nId, PROPERTY_TYPE_DWORD)
+{
+}
+
+void CPropertyItem_dword::Init(DWORD dwValue, bool bLoad)
+{
+    CPropertyItem_int::Init(static_cast<int>(dwValue), bLoad);
+}
+
+void CPropertyItem_dword::ReadFromZuz(CZuzReader& reader)
+{
+    ReadTypeCode(reader);
+    reader.ReadValue(&m_current, 4);
+}
+
+// CPropertyItem_string
+
+CPropertyItem_string::CPropertyItem_string(UINT nId) : CPropertyItem(nId, PROPERTY_TYPE_STRING)
+{
+}
+
+CPropertyItem_string::CPropertyItem_string(UINT nId, int nType) : CPropertyItem(nId, nType)
+{
+}
+
+void CPropertyItem_string::Init(const CString& strValue, bool bLoad, bool bEmptyMeansDefault)
+{
+    m_default = strValue;
+    if (!bLoad) {
+        m_current = strValue;
+        return;
+    }
+    Load(false);
+    if (bEmptyMeansDefault && m_current.IsEmpty())
+        m_current = m_default;
+}
+
+void CPropertyItem_string::Save()
+{
+    StoreString(GetKey(), m_current);
+}
+
+void CPropertyItem_string::Exchange(bool bToCurrent)
+{
+    if (bToCurrent)
+        m_current = m_working;
+    else
+        m_working = m_current;
+}
+
+void CPropertyItem_string::ResetWorkingToDefault()
+{
+    m_working = m_default;
+}
+
+void CPropertyItem_string::Load(bool bIntoWorking)
+{
+    (bIntoWorking ? m_working : m_current) = StoredString(GetKey(), m_default);
+}
+
+void CPropertyItem_string::ReadFromZuz(CZuzReader& reader)
+{
+    ReadTypeCode(reader);
+    reader.ReadString(m_current, TEXT_ENCODING_UTF8);
+}
+
+void CPropertyItem_string::WriteToZuz(CZuzWriter& writer) const
+{
+    WriteTypeCode(writer);
+    writer.WriteString(m_current, TEXT_ENCODING_UTF8);
+}
+
+// CPropertyItem_filepath
+
+CPropertyItem_filepath::CPropertyItem_filepath(UINT nId) : CPropertyItem_string(nId, PROPERTY_TYPE_FILEPATH)
+{
+}
+
+// CPropertyItem_font
+
+CPropertyItem_font::CPropertyItem_font(UINT nId) : CPropertyItem(nId, PROPERTY_TYPE_FONT)
+{
+}
+
+void CPropertyItem_font::Init(const LOGFONT& value, bool bLoad)
+{
+    m_default = value;
+    if (bLoad)
+        Load(false);
+    else
+        m_current = value;
+}
+
+void CPropertyItem_font::Save()
+{
+    StoreBytes(GetKey(), &m_current, sizeof(LOGFONT));
+}
+
+void CPropertyItem_font::Exchange(bool bToCurrent)
+{
+    if (bToCurrent)
+        m_current = m_working;
+    else
+        m_working = m_current;
+}
+
+void CPropertyItem_font::ResetWorkingToDefault()
+{
+    m_working = m_default;
+}
+
+void CPropertyItem_font::Load(bool bIntoWorking)
+{
+    LOGFONT& target = bIntoWorking ? m_working : m_current;
+    std::vector<BYTE> bytes;
+    // Bytes of another length are not a font record.
+    if (!StoredBytes(GetKey(), bytes) || bytes.size() != sizeof(LOGFONT)) {
+        target = m_default;
+        return;
+    }
+    std::memcpy(&target, bytes.data(), sizeof(LOGFONT));
+    TerminateFaceName(target);
+}
+
+void CPropertyItem_font::ReadFromZuz(CZuzReader& reader)
+{
+    ReadTypeCode(reader);
+    LOGFONT font{};
+    if (reader.GetVersion() < ZUZ_VERSION_PROPERTY_FONT_FIELDS) {
+        reader.ReadBlock(&font, sizeof(LOGFONT));
+    } else {
+        for (LONG* pField : LongFields(font))
+            reader.ReadValue(pField, 4);
+        for (BYTE* pField : ByteFields(font))
+            reader.ReadValue(pField, 1);
+        reader.ReadString(font.lfFaceName, LF_FACESIZE, TEXT_ENCODING_UTF8);
+    }
+    TerminateFaceName(font);
+    m_current = font;
+}
+
+void CPropertyItem_font::WriteToZuz(CZuzWriter& writer) const
+{
+    WriteTypeCode(writer);
+    for (const LONG* pField : LongFields(m_current))
+        writer.WriteValue(pField, 4);
+    for (const BYTE* pField : ByteFields(m_current))
+        writer.WriteValue(pField, 1);
+    const char* pszFace = m_current.lfFaceName;
+    writer.WriteString(std::string(pszFace, strnlen(pszFace, LF_FACESIZE)), TEXT_ENCODING_UTF8);
+}
+
+} // namespace tv

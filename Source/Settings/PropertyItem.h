@@ -1,0 +1,244 @@
+#pragma once
+// One typed setting of the settings registry: a property id, a kind told by
+// a one-character type code, and three values of that kind (current,
+// working, default). The settings dialog edits the working value; the rest
+// of the program reads the current one.
+//
+// An item saves itself to the application's settings store (group
+// "Settings", key "%x" of the id) and loads itself from it, and writes its
+// current value into a ZUZ document and reads it back.
+
+#include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/WinGdi.h"
+
+#include <memory>
+#include <vector>
+
+namespace tv {
+
+class CZuzReader;
+class CZuzWriter;
+
+// Type codes of the kinds, as stored in ZUZ documents.
+constexpr int PROPERTY_TYPE_UNKNOWN = 'u';
+constexpr int PROPERTY_TYPE_BINARY = 'a';
+constexpr int PROPERTY_TYPE_BOOL = 'b';
+constexpr int PROPERTY_TYPE_COMMAND = 'c';
+constexpr int PROPERTY_TYPE_DOUBLE = 'd';
+constexpr int PROPERTY_TYPE_DWORD = '2';
+constexpr int PROPERTY_TYPE_FILEPATH = 'p';
+constexpr int PROPERTY_TYPE_FONT = 'f';
+constexpr int PROPERTY_TYPE_INT = 'i';
+constexpr int PROPERTY_TYPE_STRING = 's';
+
+// The first format versions of the wider ZUZ forms.
+constexpr WORD ZUZ_VERSION_PROPERTY_FONT_FIELDS = 526;   // before: one block
+constexpr WORD ZUZ_VERSION_PROPERTY_4BYTE_VALUES = 528;  // before: one byte
+
+class CPropertyItem {
+public:
+    virtual ~CPropertyItem();
+    CPropertyItem(const CPropertyItem&) = delete;
+    CPropertyItem& operator=(const CPropertyItem&) = delete;
+
+    // Writes the current value to the settings store. Without an
+    // application, or without a profile, nothing is stored.
+    virtual void Save() = 0;
+    // True copies working into current, false current into working.
+    virtual void Exchange(bool bToCurrent) = 0;
+    virtual void ResetWorkingToDefault() = 0;
+    // Reads the stored value into the working (true) or current value; a
+    // value that is missing or of another type gives the default.
+    virtual void Load(bool bIntoWorking) = 0;
+    // The type code byte (not compared with the item's own) and the value,
+    // into the current value. The reader's format version chooses the form.
+    virtual void ReadFromZuz(CZuzReader& reader);
+    // The type code byte and the current value.
+    virtual void WriteToZuz(CZuzWriter& writer) const;
+
+    UINT GetId() const { return m_nId; }
+    int GetType() const { return m_nType; }
+
+    // Whether entries of this type code can be read, and skipped, in a ZUZ
+    // property list: binary and command items have no such form.
+    static bool HasZuzForm(int nType);
+    // An item of the kind that reads ZUZ entries of this type code, or null
+    // for a code without a ZUZ form.
+    static std::unique_ptr<CPropertyItem> CreateForZuzType(int nType, UINT nId);
+
+protected:
+    CPropertyItem(UINT nId, int nType);
+
+    // The item's key in the "Settings" group.
+    CString GetKey() const;
+    void WriteTypeCode(CZuzWriter& writer) const;
+    void ReadTypeCode(CZuzReader& reader);
+
+private:
+    UINT m_nId;
+    int m_nType;
+};
+
+// Byte vectors. Their ZUZ form is the type code alone, and nothing is read.
+class CPropertyItem_binary : public CPropertyItem {
+public:
+    explicit CPropertyItem_binary(UINT nId);
+
+    // Declaration: the value becomes the default and, unless loaded from
+    // the store, the current value.
+    void Init(const std::vector<BYTE>& value, bool bLoad);
+
+    // An empty vector stores nothing and leaves an earlier value in place.
+    void Save() override;
+    void Exchange(bool bToCurrent) override;
+    void ResetWorkingToDefault() override;
+    void Load(bool bIntoWorking) override;
+    void WriteToZuz(CZuzWriter& writer) const override;
+
+    std::vector<BYTE> m_current;
+    std::vector<BYTE> m_working;
+    std::vector<BYTE> m_default;
+};
+
+class CPropertyItem_bool : public CPropertyItem {
+public:
+    explicit CPropertyItem_bool(UINT nId);
+
+    void Init(bool bValue, bool bLoad);
+
+    void Save() override;
+    // Any non-zero working value is true.
+    void Exchange(bool bToCurrent) override;
+    void ResetWorkingToDefault() override;
+    void Load(bool bIntoWorking) override;
+    void ReadFromZuz(CZuzReader& reader) override;
+    void WriteToZuz(CZuzWriter& writer) const override;
+
+    bool m_current = false;
+    int m_working = 0;   // the check-box state exchanged with the dialog
+    bool m_default = false;
+};
+
+// A command button of the settings dialog: no value, nothing stored.
+class CPropertyItem_command : public CPropertyItem {
+public:
+    CPropertyItem_command(UINT nId, UINT nCommandId);
+
+    void Save() override {}
+    void Exchange(bool) override {}
+    void ResetWorkingToDefault() override {}
+    void Load(bool) override {}
+
+    UINT GetCommandId() const { return m_nCommandId; }
+
+private:
+    UINT m_nCommandId;
+};
+
+// Stored as hundredths (truncated toward zero) in the settings store and in
+// documents, so two decimals survive.
+class CPropertyItem_double : public CPropertyItem {
+public:
+    explicit CPropertyItem_double(UINT nId);
+
+    void Init(double dValue, bool bLoad);
+
+    void Save() override;
+    void Exchange(bool bToCurrent) override;
+    void ResetWorkingToDefault() override;
+    void Load(bool bIntoWorking) override;
+    void ReadFromZuz(CZuzReader& reader) override;
+    void WriteToZuz(CZuzWriter& writer) const override;
+
+    double m_current = 0.0;
+    double m_working = 0.0;
+    double m_default = 0.0;
+};
+
+class CPropertyItem_int : public CPropertyItem {
+public:
+    explicit CPropertyItem_int(UINT nId);
+
+    void Init(int nValue, bool bLoad);
+
+    void Save() override;
+    void Exchange(bool bToCurrent) override;
+    void ResetWorkingToDefault() override;
+    void Load(bool bIntoWorking) override;
+    // One unsigned byte before format version 528, else four.
+    void ReadFromZuz(CZuzReader& reader) override;
+    void WriteToZuz(CZuzWriter& writer) const override;
+
+    int m_current = 0;
+    int m_working = 0;
+    int m_default = 0;
+
+protected:
+    CPropertyItem_int(UINT nId, int nType);
+};
+
+// Unsigned 32-bit values (colours, masks) in the int kind's fields, stored
+// as their bit pattern.
+class CPropertyItem_dword : public CPropertyItem_int {
+public:
+    explicit CPropertyItem_dword(UINT nId);
+
+    void Init(DWORD dwValue, bool bLoad);
+
+    // Always four bytes, whatever the format version.
+    void ReadFromZuz(CZuzReader& reader) override;
+
+    DWORD GetValue() const { return static_cast<DWORD>(m_current); }
+    void SetValue(DWORD dwValue) { m_current = static_cast<int>(dwValue); }
+};
+
+class CPropertyItem_string : public CPropertyItem {
+public:
+    explicit CPropertyItem_string(UINT nId);
+
+    // With bEmptyMeansDefault an empty stored text also gives the default.
+    void Init(const CString& strValue, bool bLoad, bool bEmptyMeansDefault = false);
+
+    void Save() override;
+    void Exchange(bool bToCurrent) override;
+    void ResetWorkingToDefault() override;
+    void Load(bool bIntoWorking) override;
+    void ReadFromZuz(CZuzReader& reader) override;
+    void WriteToZuz(CZuzWriter& writer) const override;
+
+    CString m_current;
+    CString m_working;
+    CString m_default;
+
+protected:
+    CPropertyItem_string(UINT nId, int nType);
+};
+
+class CPropertyItem_filepath : public CPropertyItem_string {
+public:
+    explicit CPropertyItem_filepath(UINT nId);
+};
+
+class CPropertyItem_font : public CPropertyItem {
+public:
+    explicit CPropertyItem_font(UINT nId);
+
+    void Init(const LOGFONT& value, bool bLoad);
+
+    // The 284-byte record as a byte array; only a byte array of exactly
+    // that length loads.
+    void Save() override;
+    void Exchange(bool bToCurrent) override;
+    void ResetWorkingToDefault() override;
+    void Load(bool bIntoWorking) override;
+    // Before format version 526 one length-prefixed block: at most a
+    // record's worth is taken and the rest skipped.
+    void ReadFromZuz(CZuzReader& reader) override;
+    void WriteToZuz(CZuzWriter& writer) const override;
+
+    LOGFONT m_current{};
+    LOGFONT m_working{};
+    LOGFONT m_default{};
+};
+
+} // namespace tv
