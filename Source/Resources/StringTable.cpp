@@ -17,6 +17,8 @@ struct StringResource {
 // Sorted by id; texts are the translation sources of context "QObject".
 constexpr StringResource kStringTable[] = {
     {129, QT_TRANSLATE_NOOP("QObject", "\nZUZ\nZUZ\nZUZ Files (*.zuz)\n.zuz\nzuzfile\nZUZ Score File")},
+    {258, QT_TRANSLATE_NOOP("QObject", "Recognition process, please wait...")},
+    {272, QT_TRANSLATE_NOOP("QObject", "Recognition postprocessing, please wait...")},
     {24700, QT_TRANSLATE_NOOP("QObject", " A4 (210x297 mm)")},
     {24701, QT_TRANSLATE_NOOP("QObject", " Letter (8.5x11 in)")},
     {24702, QT_TRANSLATE_NOOP("QObject", " Legal (8.5x14 in)")},

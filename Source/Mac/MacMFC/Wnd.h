@@ -2,10 +2,16 @@
 // Window objects: the command targets that drive a widget.
 
 #include "Mac/MacMFC/CmdTarget.h"
+#include "Mac/MacMFC/WinApi/WinUser.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
 
 namespace tv {
 
-struct MSG;
+class CDataExchange;
+class CWndTimer;
 
 // Hit-test codes: the client area, and a click the window refuses.
 constexpr UINT HTCLIENT = 1;
@@ -14,9 +20,12 @@ constexpr UINT HTERROR = static_cast<UINT>(-2);
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
-    CWnd() = default;
+    CWnd();
     // A window that goes away gives up the mouse capture, so that the
-    // capture slot never points at a destroyed window.
+    // capture slot never points at a destroyed window. A window that made
+    // its widget, or is bound as the control of a parent window, lets the
+    // widget go as DestroyWindow does and leaves its parent; other widgets
+    // are not touched.
     ~CWnd() override;
 
     // The window object of a widget, from its "CWnd" property; null when it
@@ -58,10 +67,57 @@ public:
     // A tick of the window's timer of that id. Does nothing here.
     virtual void OnTimer(UINT_PTR nIDEvent);
 
-    HWND m_hWnd = nullptr;   // the widget this window drives
+    // Lets the widget go: deletes it later from the event loop when this
+    // window made it, lets the bound child windows go and detaches. TRUE
+    // only when a widget was deleted; FALSE without a widget.
+    virtual BOOL DestroyWindow();
+    // Forgets the widget and empties its "CWnd" property; returns it.
+    HWND Detach();
+    // The close box: the window is destroyed.
+    virtual void OnClose();
+
+    // Binds this window to the widget of control id nID (and of this
+    // window's kind tag) inside the parent's widget, as the parent's child
+    // window of that id in place of an earlier one; FALSE when there is no
+    // such widget.
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+
+    // Only hiding (SW_HIDE) and showing (SW_SHOWNORMAL, SW_SHOW) are served;
+    // other commands and a window without widget answer FALSE.
+    BOOL ShowWindow(int nCmdShow);
+    // TRUE when the window was disabled before.
+    BOOL EnableWindow(BOOL bEnable = TRUE);
+
+    // Moves the values between the window's members and its form widgets.
+    virtual void DoDataExchange(CDataExchange* pDX);
+    // Runs DoDataExchange in the given direction: FALSE when it fails (a
+    // CUserException, or any other CException, which is reported first).
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
+    // Starts (or restarts) the window timer of that id, whose ticks reach
+    // OnTimer from the event loop; the procedure is never called. The id,
+    // or 0 when the timer cannot start.
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer);
+    // Stops and deletes the timer; FALSE when there is none of that id.
+    BOOL KillTimer(UINT_PTR nIDEvent);
+
+    HWND m_hWnd = nullptr;     // the widget this window drives
+    uint32_t m_nKindTag = 0;   // the control kind it stands for; 0 for plain windows
+    bool m_bOwnsWidget = false;
+
+private:
+    void DestroyChildren();
+
+    CWnd* m_pParent = nullptr;
+    std::map<int, CWnd*> m_childMap;   // bound child windows by control id
+    std::map<int, std::unique_ptr<CWndTimer>> m_timers;
 };
 
 // No window holds the capture afterwards; returns 1.
 BOOL ReleaseCapture();
+
+// Tags a form widget with its control id and kind, so that control lookups
+// and data exchange find it. Kind 0 takes the kind from the widget's class.
+void RegisterDialogItem(QWidget* pWidget, int nID, uint32_t nKind = 0);
 
 } // namespace tv

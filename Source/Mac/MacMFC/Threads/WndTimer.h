@@ -3,6 +3,7 @@
 // OnTimer handler through the event loop.
 
 #include "Mac/MacMFC/Threads/MacTimer.h"
+#include "Mac/MacMFC/WinApi/WinUser.h"
 
 #include <QObject>
 
@@ -14,9 +15,6 @@ namespace tv {
 
 class CWnd;
 
-// Kept with a window timer and never called; ticks always go to OnTimer.
-using TIMERPROC = void (*)(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
-
 // Lives on the GUI thread.
 class CWndTimer : public QObject, public CMacTimer {
 public:
@@ -24,7 +22,8 @@ public:
     // Ticks still waiting in the event queue are dropped.
     ~CWndTimer() override;
 
-    // Keeps the procedure and starts the timer.
+    // Keeps the procedure, which is never called (ticks always go to
+    // OnTimer), and starts the timer.
     bool SetTimer(UINT uElapse, TIMERPROC lpTimerFunc);
     // (Re)starts the QTimer with the period in milliseconds; true.
     bool Start(UINT uElapse);

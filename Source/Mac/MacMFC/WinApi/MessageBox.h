@@ -34,6 +34,7 @@ constexpr int IDRETRY = 4;
 constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+constexpr int IDCLOSE = 8;
 
 // Shows text and caption (UTF-8) modally, window-modal to the parent when
 // there is one, with the icon and buttons of the type's low byte (the

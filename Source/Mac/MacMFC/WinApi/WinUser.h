@@ -35,6 +35,11 @@ constexpr UINT SWP_NOMOVE = 0x0002;
 constexpr UINT SWP_NOZORDER = 0x0004;
 constexpr UINT SWP_NOACTIVATE = 0x0010;
 
+// ShowWindow commands.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+
 // Mouse-button messages.
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
@@ -48,6 +53,9 @@ struct HACCEL__;
 using HACCEL = HACCEL__*;
 struct HRGN__;
 using HRGN = HRGN__*;
+
+// The procedure of a window timer.
+using TIMERPROC = void (*)(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
 
 // A window message as the message queue would hold it; a null window marks
 // a message for the thread.

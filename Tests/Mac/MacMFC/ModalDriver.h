@@ -1,0 +1,63 @@
+#pragma once
+// Driving modal dialogs from inside their own event loop, with a bound on
+// every run: a test that waits on a dialog must never hang.
+
+#include "Mac/MacMFC/Dialog.h"
+#include "Mac/MacMFC/QtDialog.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <functional>
+
+// The running modal dialog of the framework, or null.
+inline tv::TVQtDialog* ActiveModalDialog()
+{
+    return dynamic_cast<tv::TVQtDialog*>(QApplication::activeModalWidget());
+}
+
+// Calls the step every few milliseconds while a modal dialog runs, until
+// the step answers true. Lives on the test's stack, so no call outlives it.
+class ModalDriver {
+public:
+    explicit ModalDriver(std::function<bool(tv::TVQtDialog*)> step) : m_step(std::move(step))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            tv::TVQtDialog* pDialog = ActiveModalDialog();
+            if (pDialog != nullptr && m_step(pDialog))
+                m_timer.stop();
+        });
+        m_timer.start(5);
+    }
+
+private:
+    std::function<bool(tv::TVQtDialog*)> m_step;
+    QTimer m_timer;
+};
+
+// Ends a modal dialog that still runs when the time is up (through its
+// window object, with result -99) and remembers that it had to.
+class ModalFailSafe {
+public:
+    explicit ModalFailSafe(int nTimeoutMs = 5000)
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            tv::TVQtDialog* pDialog = ActiveModalDialog();
+            if (pDialog == nullptr)
+                return;
+            m_bFired = true;
+            if (tv::CDialog* pOwner = pDialog->GetOwner())
+                pOwner->EndDialog(-99);
+            else
+                pDialog->done(-99);
+        });
+        m_timer.start(nTimeoutMs);
+    }
+
+    bool Fired() const { return m_bFired; }
+
+private:
+    QTimer m_timer;
+    bool m_bFired = false;
+};
