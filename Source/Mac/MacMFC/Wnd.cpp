@@ -1,5 +1,8 @@
 #include "Mac/MacMFC/Wnd.h"
 
+#include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/Threads/WinThread.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include <QVariant>
@@ -105,6 +108,128 @@ CWnd* CWnd::SetCapture()
 }
 
 void CWnd::OnTimer(UINT_PTR)
+{
+}
+
+BOOL CWnd::IsFrameWnd() const
+{
+    return FALSE;
+}
+
+CFrameWnd* CWnd::GetParentFrame() const
+{
+    if (IsSpecialHandle(m_hWnd))
+        return nullptr;
+    for (CWnd* pParent = m_pParentWnd; pParent != nullptr; pParent = pParent->m_pParentWnd) {
+        if (pParent->IsFrameWnd())
+            return static_cast<CFrameWnd*>(pParent);
+    }
+    return nullptr;
+}
+
+BOOL CWnd::IsWindowVisible() const
+{
+    return !IsSpecialHandle(m_hWnd) && m_hWnd->isVisible();
+}
+
+BOOL CWnd::ShowWindow(int nCmdShow)
+{
+    if (IsSpecialHandle(m_hWnd))
+        return FALSE;
+    QWidget* pWidget = m_hWnd;
+    switch (nCmdShow) {
+    case SW_HIDE:
+        pWidget->setVisible(false);
+        return TRUE;
+    case SW_SHOWNORMAL:
+    case SW_SHOW:
+        pWidget->setVisible(true);
+        return TRUE;
+    case SW_SHOWMINIMIZED:
+        pWidget->setVisible(true);
+        pWidget->showMinimized();
+        return TRUE;
+    case SW_MINIMIZE:
+        pWidget->showMinimized();
+        return TRUE;
+    case SW_SHOWMAXIMIZED:
+        pWidget->showMaximized();
+        return TRUE;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA:
+        pWidget->setVisible(true);
+        pWidget->activateWindow();
+        return TRUE;
+    case SW_SHOWMINNOACTIVE:
+        pWidget->activateWindow();
+        return TRUE;
+    case SW_RESTORE:
+        pWidget->showNormal();
+        pWidget->activateWindow();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&)
+{
+    return TRUE;
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    if (IsSpecialHandle(m_hWnd))
+        return FALSE;
+    OnDestroy();
+    BOOL bResult = FALSE;
+    if (m_bOwnsWidget && !IsSpecialHandle(m_hWnd)) {
+        m_hWnd->deleteLater();
+        bResult = TRUE;
+    }
+    Detach();
+    return bResult;
+}
+
+HWND CWnd::Detach()
+{
+    DetachWidget();
+    HWND hWnd = m_hWnd;
+    m_hWnd = nullptr;
+    m_bOwnsWidget = FALSE;
+    return hWnd;
+}
+
+int CWnd::OnCreate(LPCREATESTRUCT)
+{
+    AttachControls();
+    return 0;
+}
+
+void CWnd::OnDestroy()
+{
+}
+
+void CWnd::OnClose()
+{
+    DestroyWindow();
+}
+
+void CWnd::OnNcDestroy()
+{
+    if (CWinThread* pThread = AfxGetThread()) {
+        if (pThread->m_pMainWnd == this)
+            pThread->m_pMainWnd = nullptr;
+        if (pThread->m_pActiveWnd == this)
+            pThread->m_pActiveWnd = nullptr;
+    }
+    if (AfxGetModuleState()->m_pMainWnd == this)
+        AfxGetModuleState()->m_pMainWnd = nullptr;
+    Detach();
+    PostNcDestroy();
+}
+
+void CWnd::PostNcDestroy()
 {
 }
 

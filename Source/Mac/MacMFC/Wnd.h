@@ -2,10 +2,11 @@
 // Window objects: the command targets that drive a widget.
 
 #include "Mac/MacMFC/CmdTarget.h"
+#include "Mac/MacMFC/WinApi/WinUser.h"
 
 namespace tv {
 
-struct MSG;
+class CFrameWnd;
 
 // Hit-test codes: the client area, and a click the window refuses.
 constexpr UINT HTCLIENT = 1;
@@ -58,7 +59,40 @@ public:
     // A tick of the window's timer of that id. Does nothing here.
     virtual void OnTimer(UINT_PTR nIDEvent);
 
+    // Whether the window is a frame window.
+    virtual BOOL IsFrameWnd() const;
+    // The nearest ancestor, through the parent pointers, that is a frame;
+    // null for a window without widget or without such an ancestor.
+    CFrameWnd* GetParentFrame() const;
+    BOOL IsWindowVisible() const;
+    // The SW_ command on the widget; FALSE without widget or for an unknown
+    // command.
+    BOOL ShowWindow(int nCmdShow);
+
+    // Adjusts the creation parameters before the window is made; FALSE
+    // refuses the creation.
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    // OnDestroy, the widget deleted later from the event loop when the window
+    // made it, then Detach. FALSE without widget, and for a widget the window
+    // did not make.
+    virtual BOOL DestroyWindow();
+    // Unbinds the widget; returns it.
+    HWND Detach();
+    // Creation hook: the window's controls are attached; 0 continues, -1
+    // fails the creation.
+    virtual int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    virtual void OnDestroy();
+    // The frame or close button asks the window to close: DestroyWindow.
+    virtual void OnClose();
+    // The last step of a destruction: the application forgets the window,
+    // the widget is unbound, then PostNcDestroy.
+    void OnNcDestroy();
+    // Windows that own themselves delete themselves here.
+    virtual void PostNcDestroy();
+
     HWND m_hWnd = nullptr;   // the widget this window drives
+    CWnd* m_pParentWnd = nullptr;   // the parent window object, not owned
+    BOOL m_bOwnsWidget = FALSE;     // the window made its widget and deletes it
 };
 
 // No window holds the capture afterwards; returns 1.
