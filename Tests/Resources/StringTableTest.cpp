@@ -19,7 +19,14 @@ TEST(StringTable, TextsById)
         {61443, "untitled"},
         {61446, "The file is unnamed"},
         {61697, "%1 was not found."},
+        {61698, "%1 could not be saved."},
         {61699, "Save changes to %1?"},
+        {61700, "Failed to create an empty document."},
+        {61728, "The file %1 has an unexpected format."},
+        {61729, "%1\nCannot find this file.\nVerify that the correct path and file name are given."},
+        {61730, "There is not enough space on the disk for %1."},
+        {61731, "%1 cannot be read: access is denied."},
+        {61732, "%1 cannot be written: it is read-only, or access is denied."},
         {61856, "No error"},
         {61857, "Generic error occured"},
         {61858, "File was not found"},
@@ -42,7 +49,7 @@ TEST(StringTable, TextsById)
 
 TEST(StringTable, IdsWithoutTextGiveTheEmptyString)
 {
-    const UINT ids[] = {0, 128, 130, 24699, 24703, 61441, 61444, 61700, 61728, 61732, 61855, 61871, 0xFFFFFFFFu};
+    const UINT ids[] = {0, 128, 130, 24699, 24703, 61441, 61444, 61701, 61727, 61733, 61855, 61871, 0xFFFFFFFFu};
     for (UINT id : ids)
         EXPECT_TRUE(LoadStringResource(id).IsEmpty()) << id;
 }

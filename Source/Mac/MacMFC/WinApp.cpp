@@ -1,7 +1,10 @@
 #include "Mac/MacMFC/WinApp.h"
 
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/Document/DocManager.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/GlobalEventFilter.h"
 #include "Mac/MacMFC/LambdaEventFilter.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
@@ -19,6 +22,8 @@
 #include <QIcon>
 #include <QStyle>
 #include <QWidget>
+
+#include <utility>
 
 namespace tv {
 
@@ -62,14 +67,18 @@ CWinApp::CWinApp(const char* lpszAppName, int& argc, char** argv)
 
 CWinApp::~CWinApp()
 {
+    m_pDocManager.reset();
+    // Left by a static registration that no application adopted.
+    delete std::exchange(CDocManager::pStaticList, nullptr);
+    delete std::exchange(CDocManager::pStaticDocManager, nullptr);
     AFX_MODULE_STATE* pState = AfxGetModuleState();
     if (pState->m_pCurrentWinApp == this)
         pState->m_pCurrentWinApp = nullptr;
 }
 
-CDocument* CWinApp::OpenDocumentFile(const char*)
+CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName)
 {
-    return nullptr;
+    return m_pDocManager ? m_pDocManager->OpenDocumentFile(lpszFileName) : nullptr;
 }
 
 void CWinApp::AddToRecentFileList(const char* lpszPathName)
@@ -80,8 +89,24 @@ void CWinApp::AddToRecentFileList(const char* lpszPathName)
 
 BOOL CWinApp::InitApplication()
 {
+    if (CDocManager::pStaticDocManager != nullptr) {
+        // The static manager holds no templates of its own: one that is not
+        // adopted can go.
+        std::unique_ptr<CDocManager> pStaticManager(std::exchange(CDocManager::pStaticDocManager, nullptr));
+        if (!m_pDocManager)
+            m_pDocManager = std::move(pStaticManager);
+    }
+    if (m_pDocManager)
+        m_pDocManager->AddDocTemplate(nullptr);
+    else
+        CDocManager::bStaticInit = FALSE;
     LoadSysPolicies();
     return TRUE;
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    return m_pDocManager ? m_pDocManager->SaveAllModified() : TRUE;
 }
 
 int CWinApp::DoMessageBox(const char* lpszPrompt, UINT nType, UINT /*nIDPrompt*/)
@@ -112,6 +137,11 @@ int CWinApp::ShowMessageBox(const CWinApp* pApp, const char* lpszPrompt, UINT nT
 
 void CWinApp::DoWaitCursor(int)
 {
+}
+
+BOOL CWinApp::OnDDECommand(LPSTR lpszCommand)
+{
+    return m_pDocManager ? m_pDocManager->OnDDECommand(lpszCommand) : FALSE;
 }
 
 void CWinApp::OnAppExit()
@@ -168,6 +198,11 @@ BOOL CWinApp::OnIdle(LONG lCount)
 {
     if (lCount <= 1)
         CWinThread::OnIdle(lCount);
+    if (lCount <= 0 && m_pDocManager) {
+        POSITION pos = m_pDocManager->GetFirstDocTemplatePosition();
+        while (pos != nullptr)
+            m_pDocManager->GetNextDocTemplate(pos)->OnIdle();
+    }
     return lCount < 1;
 }
 
@@ -178,6 +213,48 @@ int CWinApp::ExitInstance()
     if (m_nNumPreviewPages != 0 && HasProfile())
         WriteProfileInt(kSettingsSection, kPreviewPagesEntry, m_nNumPreviewPages);
     return 0;
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (!m_pDocManager)
+        m_pDocManager = std::make_unique<CDocManager>();
+    m_pDocManager->AddDocTemplate(pTemplate);
+}
+
+POSITION CWinApp::GetFirstDocTemplatePosition() const
+{
+    return m_pDocManager ? m_pDocManager->GetFirstDocTemplatePosition() : nullptr;
+}
+
+CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& pos) const
+{
+    return m_pDocManager ? m_pDocManager->GetNextDocTemplate(pos) : nullptr;
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession)
+{
+    if (m_pDocManager)
+        m_pDocManager->CloseAllDocuments(bEndSession);
+}
+
+BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                               CDocTemplate* pTemplate)
+{
+    if (!m_pDocManager)
+        m_pDocManager = std::make_unique<CDocManager>();
+    return m_pDocManager->DoPromptFileName(fileName, nIDSTitle, lFlags, bOpenFileDialog, pTemplate);
+}
+
+void CWinApp::RegisterCommands(TVQtActionManager& manager)
+{
+    manager.RegisterCommand<CWinApp>(kTargetApplication, ID_APP_EXIT, [](CWinApp* pApp) { pApp->OnAppExit(); });
+    manager.RegisterCommand<CWinApp>(
+        kTargetApplication, ID_FILE_MRU_FILE1, [](CWinApp* pApp) { pApp->OnOpenRecentFile(ID_FILE_MRU_FILE1); },
+        [](CWinApp* pApp, CCmdUI* pCmdUI) { pApp->OnUpdateRecentFileMenu(pCmdUI); });
+    for (UINT nID = ID_FILE_MRU_FILE1 + 1; nID <= ID_FILE_MRU_LAST; ++nID)
+        manager.RegisterCommand<CWinApp>(kTargetApplication, static_cast<int>(nID),
+                                         [nID](CWinApp* pApp) { pApp->OnOpenRecentFile(nID); });
 }
 
 void CWinApp::InstallFileOpenFilter()

@@ -16,10 +16,12 @@ namespace tv {
 
 class CCmdUI;
 class CDocManager;
+class CDocTemplate;
 class CDocument;
 class CRecentFileList;
 class GlobalEventFilter;
 class LambdaEventFilter;
+class TVQtActionManager;
 
 // Command ids of the application.
 constexpr UINT ID_APP_EXIT = 57665;
@@ -34,17 +36,23 @@ public:
     CWinApp(const char* lpszAppName, int& argc, char** argv);
     ~CWinApp() override;
 
-    // The base opens nothing and answers null.
+    // The document manager's open; null without a manager.
     virtual CDocument* OpenDocumentFile(const char* lpszFileName);
     // Adds to the recent-file list when there is one; see CRecentFileList::Add.
     virtual void AddToRecentFileList(const char* lpszPathName);
+    // Adopts the document manager and the templates of the static
+    // registration, which ends it.
     virtual BOOL InitApplication();
+    // Asks every document to save its changes; TRUE without a manager.
+    virtual BOOL SaveAllModified();
     // Adds the exclamation icon when the type has no icon and its buttons
     // are OK, OK/Cancel, Yes/No/Cancel or Yes/No, and shows the box over
     // the active window (else the main window) with the application's name
     // as caption. The help id is not used.
     virtual int DoMessageBox(const char* lpszPrompt, UINT nType, UINT nIDPrompt);
     virtual void DoWaitCursor(int nCode);
+    // The manager's, which takes none; FALSE.
+    virtual BOOL OnDDECommand(LPSTR lpszCommand);
     // Closes the main window from the event loop.
     virtual void OnAppExit();
     virtual void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
@@ -57,12 +65,28 @@ public:
     BOOL InitInstance() override;
     // The event loop when there is a main window (TRUE); else FALSE at once.
     int Run() override;
-    // Count 0 or less: the thread's idle step, TRUE. Count 1: the thread's
-    // step, FALSE. Higher counts: nothing, FALSE.
+    // Count 0 or less: the thread's idle step and the idle step of every
+    // template, TRUE. Count 1: the thread's step, FALSE. Higher counts:
+    // nothing, FALSE.
     BOOL OnIdle(LONG lCount) override;
     // Writes the recent-file list and the preview-page count (when not 0)
     // to the profile; 0.
     int ExitInstance() override;
+
+    // Makes the document manager when there is none.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    // Null without a manager.
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    void CloseAllDocuments(BOOL bEndSession);
+    // The manager's file dialog (see CDocManager); the manager is made when
+    // there is none.
+    BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                          CDocTemplate* pTemplate);
+
+    // Registers the application's commands (exit, recent files) with the
+    // action manager.
+    static void RegisterCommands(TVQtActionManager& manager);
 
     // The message box of the base application for pApp, or with no
     // application (no caption, no main window) when pApp is null.
@@ -96,7 +120,7 @@ public:
     CString m_pszAppName;
     CString m_pszRegistryKey;   // the profile's organisation
     CString m_pszProfileName;
-    CDocManager* m_pDocManager = nullptr;
+    std::unique_ptr<CDocManager> m_pDocManager;   // made on first need
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     int m_nNumPreviewPages = 0;
     int m_nSafetyPoolSize = 512;

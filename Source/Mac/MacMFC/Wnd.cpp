@@ -1,7 +1,10 @@
 #include "Mac/MacMFC/Wnd.h"
 
+#include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/Exception.h"
+#include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/Threads/WinThread.h"
 #include "Mac/MacMFC/Threads/WndTimer.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
@@ -206,14 +209,81 @@ void CWnd::OnTimer(UINT_PTR)
 {
 }
 
+BOOL CWnd::IsFrameWnd() const
+{
+    return FALSE;
+}
+
+CFrameWnd* CWnd::GetParentFrame() const
+{
+    if (IsSpecialHandle(m_hWnd))
+        return nullptr;
+    for (CWnd* pParent = m_pParent; pParent != nullptr; pParent = pParent->m_pParent) {
+        if (pParent->IsFrameWnd())
+            return static_cast<CFrameWnd*>(pParent);
+    }
+    return nullptr;
+}
+
+BOOL CWnd::IsWindowVisible() const
+{
+    return !IsSpecialHandle(m_hWnd) && m_hWnd->isVisible();
+}
+
+BOOL CWnd::ShowWindow(int nCmdShow)
+{
+    if (IsSpecialHandle(m_hWnd))
+        return FALSE;
+    QWidget* pWidget = m_hWnd;
+    switch (nCmdShow) {
+    case SW_HIDE:
+        pWidget->setVisible(false);
+        return TRUE;
+    case SW_SHOWNORMAL:
+    case SW_SHOW:
+        pWidget->setVisible(true);
+        return TRUE;
+    case SW_SHOWMINIMIZED:
+        pWidget->setVisible(true);
+        pWidget->showMinimized();
+        return TRUE;
+    case SW_MINIMIZE:
+        pWidget->showMinimized();
+        return TRUE;
+    case SW_SHOWMAXIMIZED:
+        pWidget->showMaximized();
+        return TRUE;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA:
+        pWidget->setVisible(true);
+        pWidget->activateWindow();
+        return TRUE;
+    case SW_SHOWMINNOACTIVE:
+        pWidget->activateWindow();
+        return TRUE;
+    case SW_RESTORE:
+        pWidget->showNormal();
+        pWidget->activateWindow();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&)
+{
+    return TRUE;
+}
+
 BOOL CWnd::DestroyWindow()
 {
-    if (m_hWnd == nullptr)
+    if (IsSpecialHandle(m_hWnd))
         return FALSE;
+    OnDestroy();
     BOOL bResult = FALSE;
-    if (m_bOwnsWidget) {
-        bResult = m_hWnd->isWindow();
+    if (m_bOwnsWidget && !IsSpecialHandle(m_hWnd)) {
         m_hWnd->deleteLater();
+        bResult = TRUE;
     }
     DestroyChildren();
     Detach();
@@ -235,6 +305,16 @@ HWND CWnd::Detach()
     DetachWidget();
     m_bOwnsWidget = false;
     return std::exchange(m_hWnd, nullptr);
+}
+
+int CWnd::OnCreate(LPCREATESTRUCT)
+{
+    AttachControls();
+    return 0;
+}
+
+void CWnd::OnDestroy()
+{
 }
 
 void CWnd::OnClose()
@@ -261,23 +341,6 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
     AttachWidget();
     AttachControls();
     return TRUE;
-}
-
-BOOL CWnd::ShowWindow(int nCmdShow)
-{
-    if (m_hWnd == nullptr)
-        return FALSE;
-    switch (nCmdShow) {
-    case SW_HIDE:
-        m_hWnd->setVisible(false);
-        return TRUE;
-    case SW_SHOWNORMAL:
-    case SW_SHOW:
-        m_hWnd->setVisible(true);
-        return TRUE;
-    default:
-        return FALSE;
-    }
 }
 
 BOOL CWnd::EnableWindow(BOOL bEnable)
@@ -323,6 +386,24 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)
 BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
 {
     return m_timers.erase(static_cast<int>(nIDEvent)) != 0;
+}
+
+void CWnd::OnNcDestroy()
+{
+    if (CWinThread* pThread = AfxGetThread()) {
+        if (pThread->m_pMainWnd == this)
+            pThread->m_pMainWnd = nullptr;
+        if (pThread->m_pActiveWnd == this)
+            pThread->m_pActiveWnd = nullptr;
+    }
+    if (AfxGetModuleState()->m_pMainWnd == this)
+        AfxGetModuleState()->m_pMainWnd = nullptr;
+    Detach();
+    PostNcDestroy();
+}
+
+void CWnd::PostNcDestroy()
+{
 }
 
 BOOL ReleaseCapture()

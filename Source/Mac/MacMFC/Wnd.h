@@ -11,6 +11,7 @@
 namespace tv {
 
 class CDataExchange;
+class CFrameWnd;
 class CWndTimer;
 
 // Hit-test codes: the client area, and a click the window refuses.
@@ -67,26 +68,44 @@ public:
     // A tick of the window's timer of that id. Does nothing here.
     virtual void OnTimer(UINT_PTR nIDEvent);
 
-    // Lets the widget go: deletes it later from the event loop when this
-    // window made it, lets the bound child windows go and detaches. TRUE
-    // only when a widget was deleted; FALSE without a widget.
+    // Whether the window is a frame window.
+    virtual BOOL IsFrameWnd() const;
+    // The nearest ancestor, through the parent windows, that is a frame;
+    // null for a window without widget or without such an ancestor.
+    CFrameWnd* GetParentFrame() const;
+    BOOL IsWindowVisible() const;
+    // The SW_ command on the widget; FALSE without widget or for an unknown
+    // command.
+    BOOL ShowWindow(int nCmdShow);
+    // TRUE when the window was disabled before.
+    BOOL EnableWindow(BOOL bEnable = TRUE);
+
+    // Adjusts the creation parameters before the window is made; FALSE
+    // refuses the creation.
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    // Creation hook: the window's controls are attached; 0 continues, -1
+    // fails the creation.
+    virtual int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    // Lets the widget go: OnDestroy, the widget deleted later from the event
+    // loop when this window made it, the bound child windows let go, then
+    // Detach. TRUE only when a widget was deleted; FALSE without a widget.
     virtual BOOL DestroyWindow();
+    virtual void OnDestroy();
     // Forgets the widget and empties its "CWnd" property; returns it.
     HWND Detach();
-    // The close box: the window is destroyed.
+    // The frame or close button asks the window to close: DestroyWindow.
     virtual void OnClose();
+    // The last step of a destruction: the application forgets the window,
+    // the widget is unbound, then PostNcDestroy.
+    void OnNcDestroy();
+    // Windows that own themselves delete themselves here.
+    virtual void PostNcDestroy();
 
     // Binds this window to the widget of control id nID (and of this
     // window's kind tag) inside the parent's widget, as the parent's child
     // window of that id in place of an earlier one; FALSE when there is no
     // such widget.
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
-
-    // Only hiding (SW_HIDE) and showing (SW_SHOWNORMAL, SW_SHOW) are served;
-    // other commands and a window without widget answer FALSE.
-    BOOL ShowWindow(int nCmdShow);
-    // TRUE when the window was disabled before.
-    BOOL EnableWindow(BOOL bEnable = TRUE);
 
     // Moves the values between the window's members and its form widgets.
     virtual void DoDataExchange(CDataExchange* pDX);
@@ -103,12 +122,14 @@ public:
 
     HWND m_hWnd = nullptr;     // the widget this window drives
     uint32_t m_nKindTag = 0;   // the control kind it stands for; 0 for plain windows
-    bool m_bOwnsWidget = false;
+    bool m_bOwnsWidget = false;   // the window made its widget and deletes it
+
+protected:
+    CWnd* m_pParent = nullptr;   // the parent window object, not owned
 
 private:
     void DestroyChildren();
 
-    CWnd* m_pParent = nullptr;
     std::map<int, CWnd*> m_childMap;   // bound child windows by control id
     std::map<int, std::unique_ptr<CWndTimer>> m_timers;
 };

@@ -190,7 +190,7 @@ TEST(WndShowAndEnable, MapOntoTheWidget)
     EXPECT_TRUE(widget.isVisible());
     EXPECT_TRUE(wnd.ShowWindow(SW_HIDE));
     EXPECT_FALSE(widget.isVisible());
-    EXPECT_FALSE(wnd.ShowWindow(3)) << "maximising is not served";
+    EXPECT_FALSE(wnd.ShowWindow(42)) << "no such command";
 
     EXPECT_FALSE(wnd.EnableWindow(FALSE));
     EXPECT_FALSE(widget.isEnabled());

@@ -38,7 +38,14 @@ constexpr UINT SWP_NOACTIVATE = 0x0010;
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_SHOWNOACTIVATE = 4;
 constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_SHOWMINNOACTIVE = 7;
+constexpr int SW_SHOWNA = 8;
+constexpr int SW_RESTORE = 9;
 
 // Mouse-button messages.
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
@@ -67,5 +74,24 @@ struct MSG {
     DWORD time;
     POINT pt;
 };
+
+// The parameters of a window's creation, handed to PreCreateWindow and
+// OnCreate.
+struct CREATESTRUCTA {
+    void* lpCreateParams;   // the creation data, such as a CCreateContext
+    HANDLE hInstance;
+    HANDLE hMenu;           // menu or control id
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+using CREATESTRUCT = CREATESTRUCTA;
+using LPCREATESTRUCT = CREATESTRUCTA*;
 
 } // namespace tv

@@ -1,0 +1,172 @@
+#include "Mac/MacMFC/MDIChildWnd.h"
+
+#include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/LambdaEventFilter.h"
+#include "Mac/MacMFC/MDIFrameWnd.h"
+#include "Mac/MacMFC/MdiWidget.h"
+#include "Mac/MacMFC/View.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
+
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace tv {
+
+namespace {
+
+// The shares of the MDI area a new frame asks for.
+constexpr double kAreaShare = 0.8;
+// Window titles are kept below 516 characters.
+constexpr int kMaxTitleLength = 515;
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
+
+CMDIChildWnd::~CMDIChildWnd() = default;
+
+BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+{
+    m_nIDHelp = nIDResource;
+    m_strTitle.Empty();
+    CString strFullString;
+    if (strFullString.LoadString(nIDResource))
+        AfxExtractSubString(m_strTitle, strFullString, 0);
+    return CreateSubWindow(nullptr, m_strTitle, dwDefaultStyle | WS_CHILD, rectDefault,
+                           dynamic_cast<CMDIFrameWnd*>(pParentWnd), pContext);
+}
+
+BOOL CMDIChildWnd::CreateSubWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                                   CMDIFrameWnd* pParentWnd, CCreateContext* pContext)
+{
+    CMDIFrameWnd* pParent = pParentWnd != nullptr ? pParentWnd : dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (pParent == nullptr)
+        return FALSE;
+
+    CREATESTRUCT cs{};
+    cs.lpCreateParams = pContext;
+    cs.hwndParent = pParent->m_hWnd;
+    cs.cy = rect.bottom - rect.top;
+    cs.cx = rect.right - rect.left;
+    cs.y = rect.top;
+    cs.x = rect.left;
+    cs.style = static_cast<LONG>(dwStyle);
+    cs.lpszName = lpszWindowName;
+    cs.lpszClass = lpszClassName;
+    if (!PreCreateWindow(cs))
+        return FALSE;
+
+    auto* pInner = new TVQtMdiWidget(kAreaShare, kAreaShare);
+    auto* pLayout = new QHBoxLayout(pInner);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    auto* pSubWindow = new QMdiSubWindow();
+    pSubWindow->setWidget(pInner);
+    pSubWindow->setAttribute(Qt::WA_DeleteOnClose);
+    m_hWnd = pSubWindow;
+    m_bOwnsWidget = TRUE;
+    AttachWidget();
+    m_pParent = pParent;
+    m_dwFrameStyle = static_cast<DWORD>(cs.style);
+    m_strTitle = lpszWindowName;
+
+    cs.style = static_cast<LONG>(static_cast<DWORD>(cs.style) & ~(WS_VISIBLE | WS_MAXIMIZE));
+    OnCreate(&cs);
+    if (!IsSpecialHandle(m_hWnd))
+        m_hWnd->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    return TRUE;
+}
+
+void CMDIChildWnd::DestroySubWindow()
+{
+    if (CWnd* pView = m_pViewClient) {
+        m_pViewClient = nullptr;
+        if (m_pViewActive == pView)
+            m_pViewActive = nullptr;
+        pView->DestroyWindow();
+        pView->OnNcDestroy();
+    }
+    OnDestroy();
+    QWidget* pSubWindow = m_hWnd;
+    // Hidden at once, so that the area leaves it while it waits for deletion.
+    pSubWindow->hide();
+    pSubWindow->deleteLater();
+    OnNcDestroy();
+}
+
+BOOL CMDIChildWnd::DestroyWindow()
+{
+    if (IsSpecialHandle(m_hWnd))
+        return FALSE;
+    DestroySubWindow();   // deletes this frame
+    auto* pMainFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (pMainFrame != nullptr && !IsSpecialHandle(pMainFrame->m_hWnd))
+        pMainFrame->OnUpdateFrameTitle(TRUE);
+    return TRUE;
+}
+
+int CMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    // The filter belongs to the sub-window: it stays until the widget goes,
+    // even when a close it handles deletes this frame.
+    auto* pFilter = new LambdaEventFilter(m_hWnd);
+    pFilter->AddHandler(QEvent::Close, [](QObject* pWatched, QEvent* pEvent) {
+        pEvent->ignore();
+        if (auto* pFrame = dynamic_cast<CFrameWnd*>(CWnd::FromWidget(qobject_cast<QWidget*>(pWatched))))
+            pFrame->OnClose();
+        return true;
+    });
+    m_hWnd->installEventFilter(pFilter);
+    return CFrameWnd::OnCreate(lpCreateStruct);
+}
+
+CFrameWnd* CMDIChildWnd::GetActiveFrame()
+{
+    return this;
+}
+
+void CMDIChildWnd::ActivateFrame(int nCmdShow)
+{
+    if (IsSpecialHandle(m_hWnd))
+        return;
+    if (nCmdShow == -1) {
+        BOOL bActiveMaximized = FALSE;
+        CMDIFrameWnd* pMainFrame = GetMDIFrame();
+        if (pMainFrame != nullptr)
+            pMainFrame->MDIGetActive(&bActiveMaximized);
+        if (bActiveMaximized || m_hWnd->isMaximized())
+            nCmdShow = SW_SHOWMAXIMIZED;
+        else if (m_hWnd->isMinimized())
+            nCmdShow = SW_SHOWMINIMIZED;
+    }
+    CFrameWnd::ActivateFrame(nCmdShow);
+    auto* pSubWindow = qobject_cast<QMdiSubWindow*>(m_hWnd);
+    if (pSubWindow != nullptr && pSubWindow->mdiArea() != nullptr && ActivatesFrame(nCmdShow))
+        pSubWindow->mdiArea()->setActiveSubWindow(pSubWindow);
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
+{
+    if (CMDIFrameWnd* pMainFrame = GetMDIFrame())
+        pMainFrame->OnUpdateFrameTitle(bAddToTitle);
+    if (!bAddToTitle || IsSpecialHandle(m_hWnd))
+        return;
+    CDocument* pDocument = GetActiveDocument();
+    CString strText = (pDocument != nullptr ? pDocument->GetTitle() : m_strTitle).Left(kMaxTitleLength);
+    if (m_nWindow > 0) {
+        CString strNumber;
+        strNumber.Format(":%d", m_nWindow);
+        if (strText.GetLength() + strNumber.GetLength() <= kMaxTitleLength)
+            strText += strNumber;
+    }
+    m_hWnd->setWindowTitle(strText.ToQString());
+}
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
+{
+    return dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+}
+
+} // namespace tv

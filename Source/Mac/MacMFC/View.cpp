@@ -1,0 +1,108 @@
+#include "Mac/MacMFC/View.h"
+
+#include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/CreateContext.h"
+#include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
+
+#include <QWidget>
+
+namespace tv {
+
+namespace {
+
+// The view is the routing view while its document takes a command.
+class RoutingViewScope {
+public:
+    explicit RoutingViewScope(CView* pView) { PushRoutingView(&m_scope, pView); }
+    ~RoutingViewScope() { PopRoutingView(&m_scope); }
+    RoutingViewScope(const RoutingViewScope&) = delete;
+    RoutingViewScope& operator=(const RoutingViewScope&) = delete;
+
+private:
+    AFX_ROUTING_VIEW_SCOPE m_scope{};
+};
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CView, CWnd)
+
+CView::~CView()
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->RemoveView(this);
+}
+
+BOOL CView::IsView() const
+{
+    return TRUE;
+}
+
+BOOL CView::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                   UINT nID, CCreateContext* pContext)
+{
+    m_pParent = pParentWnd;
+    CREATESTRUCT cs{};
+    cs.lpCreateParams = pContext;
+    cs.hMenu = reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(nID));
+    cs.hwndParent = pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr;
+    cs.cy = rect.bottom - rect.top;
+    cs.cx = rect.right - rect.left;
+    cs.y = rect.top;
+    cs.x = rect.left;
+    cs.style = static_cast<LONG>(dwStyle);
+    cs.lpszName = lpszWindowName;
+    cs.lpszClass = lpszClassName;
+    return OnCreate(&cs) != -1;
+}
+
+int CView::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    const auto* pContext = static_cast<const CCreateContext*>(lpCreateStruct->lpCreateParams);
+    if (pContext != nullptr && pContext->m_pCurrentDoc != nullptr)
+        pContext->m_pCurrentDoc->AddView(this);
+    return 0;
+}
+
+void CView::OnDestroy()
+{
+    CFrameWnd* pFrame = GetParentFrame();
+    if (pFrame != nullptr && pFrame->GetActiveView() == this)
+        pFrame->SetActiveView(nullptr);
+    CWnd::OnDestroy();
+}
+
+void CView::PostNcDestroy()
+{
+    delete this;
+}
+
+BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_pDocument == nullptr)
+        return FALSE;
+    RoutingViewScope scope(this);
+    return m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CView::OnInitialUpdate()
+{
+    OnUpdate(nullptr, 0, nullptr);
+}
+
+void CView::OnActivateView(BOOL, CView*, CView*)
+{
+}
+
+void CView::OnUpdate(CView*, LPARAM, CObject*)
+{
+    if (!IsSpecialHandle(m_hWnd))
+        m_hWnd->update();
+}
+
+} // namespace tv
