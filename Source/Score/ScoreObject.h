@@ -1,0 +1,109 @@
+#pragma once
+// The base of every object of the score model: score, part, staff, system,
+// measure, chunk and spanner data. Besides its MIDI link it carries a
+// four-character type tag, an id unique within its document (the key of
+// every reference in files), three flag bytes and, while it is being
+// loaded, the ids of the objects it must adopt or point to.
+//
+// Loading: every record is read into a new object (Read fills the reference
+// lists); LinkLoadedObjects builds the id map over all of them and offers
+// each object what its lists name (LinkReference); the objects then take
+// fresh ids (RenumberObjects), run PostLoad and are offered RemoveIfEmpty.
+// Ids stored in a file therefore only link the objects of one load.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/ScoreSyncObject.h"
+
+#include <list>
+#include <map>
+#include <vector>
+
+namespace tv {
+
+class CObjectIdCounter;
+class COperationManager;
+class CScoreObject;
+class CZuzReader;
+
+// Objects as read from a stream, in stream order; also the list that
+// CollectInto and RemoveIfEmpty append to. It never holds null.
+using CScoreObjectList = std::list<CScoreObject*>;
+// Object id -> object, over the objects of one load.
+using CObjectIdMap = std::map<int, CScoreObject*>;
+
+class CScoreObject : public CScoreSyncObject {
+public:
+    // Unselected, unmarked, no reference lists, unlinked. The tag is fixed
+    // here for the object's life.
+    CScoreObject(LONG tag, int nId);
+    ~CScoreObject() override;
+
+    LONG GetTag() const { return m_tag; }
+    int GetObjectId() const { return m_nId; }
+    void SetObjectId(int nId) { m_nId = nId; }
+
+    // The reference lists as Read filled them; their meaning is the class's
+    // (a part: list 0 staff ids, list 1 system ids).
+    const std::vector<std::vector<int>>& GetReferenceLists() const { return m_referenceLists; }
+    // TRUE when the id stands in the list of that index; FALSE also when
+    // there is no such list.
+    BOOL HasReference(size_t nList, int nId) const;
+    // Offers LinkReference every object that the reference lists name, list
+    // by list and id by id. Ids the map lacks or maps to nothing are passed
+    // over; the lists stay as they are.
+    void ResolveReferences(const CObjectIdMap& idMap);
+
+    // Answers 0; the MIDI event chunks answer a value of their own.
+    virtual int GetCreateParam() const;
+    virtual BOOL IsSelected() const;
+    virtual void Select();
+    virtual void Deselect();
+    virtual BOOL IsMarked() const;
+    virtual void SetMarked();
+    virtual void ClearMarked();
+    virtual BOOL IsCopyMarked() const;
+    // Containers pass the value down to their contents.
+    virtual void SetCopyMark(BOOL bCopyMark);
+    // Copy mark = selected; answers the new mark. Containers combine their
+    // contents.
+    virtual BOOL MarkFromSelection();
+    // Reads the record body that follows the frame and fills the reference
+    // lists. Reads nothing here.
+    virtual void Read(CZuzReader& reader);
+    // Called once for each object of the load that a reference list names;
+    // the receiver decides by the object's tag and id what it is to it.
+    virtual void LinkReference(CScoreObject* pObject);
+    // After loading: an object that cannot stand alone deletes itself
+    // through the manager (null: directly), appends what it removed to
+    // pRemoved when given, and answers TRUE. FALSE here.
+    virtual BOOL RemoveIfEmpty(COperationManager* pManager, CScoreObjectList* pRemoved);
+    // Completion once every reference of the whole load is linked.
+    virtual void PostLoad();
+    // Appends this object; containers add their contents.
+    virtual void CollectInto(CScoreObjectList& objects);
+
+protected:
+    // Makes sure lists 0 .. nCount - 1 exist; existing lists keep their ids.
+    void EnsureReferenceLists(size_t nCount);
+    // List nList, which must exist.
+    std::vector<int>& GetReferenceList(size_t nList) { return m_referenceLists[nList]; }
+
+private:
+    LONG m_tag;
+    int m_nId;
+    BYTE m_bSelected = 0;
+    BYTE m_bMarked = 0;
+    BYTE m_bCopyMarked = 0;
+    std::vector<std::vector<int>> m_referenceLists;
+};
+
+// Clears the map and enters every object of the list under its id; of two
+// objects with the same id the later one wins.
+void BuildObjectIdMap(const CScoreObjectList& objects, CObjectIdMap& idMap);
+// The linking step of a load: the id map over the list, then every object,
+// in list order, resolves its references through it.
+void LinkLoadedObjects(const CScoreObjectList& objects);
+// Gives every object of the list, in list order, the counter's next id.
+void RenumberObjects(CObjectIdCounter& counter, const CScoreObjectList& objects);
+
+} // namespace tv

@@ -1,0 +1,165 @@
+#include "IO/ZuzFormat.h"
+#include "Score/ObjectIdCounter.h"
+#include "Score/ScoreObject.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tv {
+namespace {
+
+// Keeps the reference lists it is given and records what it is offered.
+class CLinkingObject : public CScoreObject {
+public:
+    CLinkingObject(int nId, std::vector<std::vector<int>> references = {})
+        : CScoreObject(MakeTag("meas"), nId)
+    {
+        EnsureReferenceLists(references.size());
+        for (size_t i = 0; i < references.size(); ++i)
+            GetReferenceList(i) = references[i];
+    }
+
+    void LinkReference(CScoreObject* pObject) override { linked.push_back(pObject); }
+
+    std::vector<CScoreObject*> linked;
+};
+
+TEST(ScoreObject, TagsCompareAsBigEndianIntegers)
+{
+    struct Case {
+        const char* text;
+        LONG tag;
+    };
+    const Case cases[] = {
+        {"meas", 0x6D656173}, {"part", 0x70617274}, {"scor", 0x73636F72},
+        {"staf", 0x73746166}, {"syst", 0x73797374},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        char chars[5] = {};
+        std::copy(c.text, c.text + 4, chars);
+        const CScoreObject object(MakeTag(chars), 1);
+        EXPECT_EQ(object.GetTag(), c.tag);
+    }
+    // The first character decides the order, so the tags sort like their text.
+    for (size_t i = 1; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_LT(cases[i - 1].tag, cases[i].tag);
+        EXPECT_LT(std::string(cases[i - 1].text), std::string(cases[i].text));
+    }
+}
+
+TEST(ScoreObject, BaseSlots)
+{
+    CScoreObject object(MakeTag("syst"), 42);
+    EXPECT_EQ(object.GetObjectId(), 42);
+    EXPECT_EQ(object.GetCreateParam(), 0);
+    EXPECT_FALSE(object.IsSelected());
+    EXPECT_FALSE(object.IsMarked());
+    EXPECT_FALSE(object.IsCopyMarked());
+    EXPECT_TRUE(object.GetReferenceLists().empty());
+    EXPECT_EQ(object.GetSyncPartner(), nullptr);
+
+    object.SetMarked();
+    EXPECT_TRUE(object.IsMarked());
+    object.ClearMarked();
+    EXPECT_FALSE(object.IsMarked());
+
+    object.SetCopyMark(5);
+    EXPECT_EQ(object.IsCopyMarked(), TRUE);
+    object.Select();
+    object.SetCopyMark(FALSE);
+    EXPECT_TRUE(object.IsSelected());
+    EXPECT_EQ(object.MarkFromSelection(), TRUE);
+    EXPECT_TRUE(object.IsCopyMarked());
+    object.Deselect();
+    EXPECT_EQ(object.MarkFromSelection(), FALSE);
+    EXPECT_FALSE(object.IsCopyMarked());
+
+    EXPECT_FALSE(object.RemoveIfEmpty(nullptr, nullptr));
+    CScoreObjectList collected;
+    object.CollectInto(collected);
+    EXPECT_EQ(collected, CScoreObjectList{&object});
+}
+
+TEST(ScoreObject, HasReferenceLooksInOneList)
+{
+    const CLinkingObject object(1, {{4, 5}, {}, {5}});
+    struct Case {
+        size_t nList;
+        int nId;
+        BOOL bFound;
+    };
+    const Case cases[] = {
+        {0, 4, TRUE}, {0, 5, TRUE}, {0, 6, FALSE}, {1, 4, FALSE},
+        {2, 5, TRUE}, {2, 4, FALSE}, {3, 5, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "list " << c.nList << " id " << c.nId);
+        EXPECT_EQ(object.HasReference(c.nList, c.nId), c.bFound);
+    }
+}
+
+TEST(ScoreObjectLoading, IdMapKeepsTheLaterOfTwoObjectsWithOneId)
+{
+    CScoreObject first(MakeTag("staf"), 7);
+    CScoreObject other(MakeTag("syst"), 8);
+    CScoreObject later(MakeTag("meas"), 7);
+    CObjectIdMap idMap{{99, &other}};
+    BuildObjectIdMap({&first, &other, &later}, idMap);
+    EXPECT_EQ(idMap, (CObjectIdMap{{7, &later}, {8, &other}}));
+}
+
+TEST(ScoreObjectLoading, ReferencesResolveListByListInOrder)
+{
+    CScoreObject staff(MakeTag("staf"), 2);
+    CScoreObject system(MakeTag("syst"), 3);
+    CScoreObject chunk(MakeTag("vert"), 4);
+    const CObjectIdMap idMap{{2, &staff}, {3, &system}, {4, &chunk}, {5, nullptr}};
+
+    // 0 names no object, 9 is not in the load, 5 maps to nothing.
+    CLinkingObject measure(1, {{3, 0, 2}, {}, {9, 4, 5, 4}});
+    const auto lists = measure.GetReferenceLists();
+    measure.ResolveReferences(idMap);
+    EXPECT_EQ(measure.linked, (std::vector<CScoreObject*>{&system, &staff, &chunk, &chunk}));
+    EXPECT_EQ(measure.GetReferenceLists(), lists);
+}
+
+TEST(ScoreObjectLoading, LinkingAndRenumberingALoad)
+{
+    // Stream order; the two objects with id 2 are a duplicate in the file.
+    auto pMeasure = std::make_unique<CLinkingObject>(10, std::vector<std::vector<int>>{{2, 3}});
+    auto pDuplicate = std::make_unique<CLinkingObject>(2);
+    auto pSystem = std::make_unique<CLinkingObject>(3, std::vector<std::vector<int>>{{10}});
+    auto pStaff = std::make_unique<CLinkingObject>(2, std::vector<std::vector<int>>{{10, 11}});
+    const CScoreObjectList objects{pMeasure.get(), pDuplicate.get(), pSystem.get(), pStaff.get()};
+
+    LinkLoadedObjects(objects);
+    EXPECT_EQ(pMeasure->linked, (std::vector<CScoreObject*>{pStaff.get(), pSystem.get()}));
+    EXPECT_TRUE(pDuplicate->linked.empty());
+    EXPECT_EQ(pSystem->linked, std::vector<CScoreObject*>{pMeasure.get()});
+    EXPECT_EQ(pStaff->linked, std::vector<CScoreObject*>{pMeasure.get()});
+
+    // Fresh ids continue the document's counter in list order.
+    CObjectIdCounter counter(40);
+    RenumberObjects(counter, objects);
+    EXPECT_EQ(counter.GetValue(), 44);
+    std::vector<int> ids;
+    for (const CScoreObject* pObject : objects)
+        ids.push_back(pObject->GetObjectId());
+    EXPECT_EQ(ids, (std::vector<int>{41, 42, 43, 44}));
+
+    // A clone target starts again from 0.
+    counter.SetValue(0);
+    EXPECT_EQ(counter.Next(), 1);
+    RenumberObjects(counter, {});
+    EXPECT_EQ(counter.GetValue(), 1);
+}
+
+} // namespace
+} // namespace tv
