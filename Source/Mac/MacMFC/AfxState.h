@@ -51,6 +51,30 @@ void PopRoutingFrame(AFX_ROUTING_FRAME_SCOPE* pScope);
 void PushRoutingView(AFX_ROUTING_VIEW_SCOPE* pScope, CView* pNewView);
 void PopRoutingView(AFX_ROUTING_VIEW_SCOPE* pScope);
 
+// The frame is the routing frame for the lifetime of the object.
+class CPushRoutingFrame {
+public:
+    explicit CPushRoutingFrame(CFrameWnd* pNewFrame) { PushRoutingFrame(&m_scope, pNewFrame); }
+    ~CPushRoutingFrame() { PopRoutingFrame(&m_scope); }
+    CPushRoutingFrame(const CPushRoutingFrame&) = delete;
+    CPushRoutingFrame& operator=(const CPushRoutingFrame&) = delete;
+
+private:
+    AFX_ROUTING_FRAME_SCOPE m_scope{};
+};
+
+// The view is the routing view for the lifetime of the object.
+class CPushRoutingView {
+public:
+    explicit CPushRoutingView(CView* pNewView) { PushRoutingView(&m_scope, pNewView); }
+    ~CPushRoutingView() { PopRoutingView(&m_scope); }
+    CPushRoutingView(const CPushRoutingView&) = delete;
+    CPushRoutingView& operator=(const CPushRoutingView&) = delete;
+
+private:
+    AFX_ROUTING_VIEW_SCOPE m_scope{};
+};
+
 AFX_MODULE_STATE* AfxGetModuleState();
 _AFX_THREAD_STATE* AfxGetThreadState();
 // The calling thread's innermost protected block (the TRY chain), or null.

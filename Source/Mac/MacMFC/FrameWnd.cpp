@@ -18,18 +18,6 @@ namespace {
 
 constexpr DWORD kViewStyle = 0x50800000;   // child, visible, border
 
-// The frame is the routing frame while it routes a command.
-class RoutingFrameScope {
-public:
-    explicit RoutingFrameScope(CFrameWnd* pFrame) { PushRoutingFrame(&m_scope, pFrame); }
-    ~RoutingFrameScope() { PopRoutingFrame(&m_scope); }
-    RoutingFrameScope(const RoutingFrameScope&) = delete;
-    RoutingFrameScope& operator=(const RoutingFrameScope&) = delete;
-
-private:
-    AFX_ROUTING_FRAME_SCOPE m_scope{};
-};
-
 } // namespace
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -214,7 +202,7 @@ void CFrameWnd::PostNcDestroy()
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    RoutingFrameScope scope(this);
+    CPushRoutingFrame scope(this);
     if (m_pViewActive != nullptr && m_pViewActive->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))

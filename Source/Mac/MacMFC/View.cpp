@@ -10,22 +10,6 @@
 
 namespace tv {
 
-namespace {
-
-// The view is the routing view while its document takes a command.
-class RoutingViewScope {
-public:
-    explicit RoutingViewScope(CView* pView) { PushRoutingView(&m_scope, pView); }
-    ~RoutingViewScope() { PopRoutingView(&m_scope); }
-    RoutingViewScope(const RoutingViewScope&) = delete;
-    RoutingViewScope& operator=(const RoutingViewScope&) = delete;
-
-private:
-    AFX_ROUTING_VIEW_SCOPE m_scope{};
-};
-
-} // namespace
-
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
 CView::~CView()
@@ -86,7 +70,7 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHan
         return TRUE;
     if (m_pDocument == nullptr)
         return FALSE;
-    RoutingViewScope scope(this);
+    CPushRoutingView scope(this);
     return m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
