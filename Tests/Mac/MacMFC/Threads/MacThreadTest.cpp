@@ -51,6 +51,9 @@ struct RunRecord {
 class CSlowThread : public CMacThread {
 public:
     explicit CSlowThread(RunRecord& record) : m_record(record) {}
+    // Run uses this object's members, so the object waits for it before
+    // they go.
+    ~CSlowThread() override { Join(); }
     void Run() override
     {
         m_record.thread = std::this_thread::get_id();
@@ -78,13 +81,9 @@ TEST(MacThread, RunsOnItsOwnThreadAndTheDestructorJoins)
 
 TEST(MacThread, DerivedObjectJoiningItselfMayBeDestroyedRightAfterStart)
 {
-    struct CJoiningThread : CSlowThread {
-        using CSlowThread::CSlowThread;
-        ~CJoiningThread() override { Join(); }
-    };
     RunRecord record;
     {
-        CJoiningThread thread(record);
+        CSlowThread thread(record);
         ASSERT_TRUE(thread.Start());
     }
     EXPECT_TRUE(record.finished);
