@@ -37,6 +37,19 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
+    // True when the call throws a file exception, which is then deleted.
+    template <class F>
+    static bool ThrowsFileException(F&& call)
+    {
+        try {
+            call();
+        } catch (CFileException* e) {
+            e->Delete();
+            return true;
+        }
+        return false;
+    }
+
     static QByteArray ReadFrom(CFile& file, UINT nCount)
     {
         QByteArray bytes(static_cast<qsizetype>(nCount), '\0');
@@ -76,7 +89,7 @@ TEST_F(FileTest, WritesReadsAndSeeks)
     file.Seek(9, CFile::begin);
     EXPECT_EQ(ReadFrom(file, 100), "ld");   // a short count at the end
     EXPECT_EQ(file.Read(nullptr, 0), 0u);
-    EXPECT_THROW(file.Seek(-100, CFile::begin), CFileException*);
+    EXPECT_TRUE(ThrowsFileException([&] { file.Seek(-100, CFile::begin); }));
 }
 
 TEST_F(FileTest, OpenModesDecideTruncationAndAppending)
@@ -231,7 +244,7 @@ TEST_F(FileTest, RemoveAndRenameThrowOnFailure)
         e->Delete();
     }
     ASSERT_TRUE(std::filesystem::create_directories(Path("full/inner")));
-    EXPECT_THROW(CFile::Remove(Path("full").c_str()), CFileException*);
+    EXPECT_TRUE(ThrowsFileException([&] { CFile::Remove(Path("full").c_str()); }));
     EXPECT_TRUE(std::filesystem::exists(Path("full/inner")));
 }
 
@@ -271,8 +284,8 @@ TEST_F(FileTest, ClosedFileAndDestructor)
     CFile closed;
     char byte = 0;
     EXPECT_EQ(closed.Read(&byte, 1), 0u);
-    EXPECT_THROW(closed.Write("x", 1), CFileException*);
-    EXPECT_THROW(closed.GetLength(), CFileException*);
+    EXPECT_TRUE(ThrowsFileException([&] { closed.Write("x", 1); }));
+    EXPECT_TRUE(ThrowsFileException([&] { closed.GetLength(); }));
     EXPECT_NO_THROW(closed.Flush());
     EXPECT_NO_THROW(closed.Close());
     EXPECT_NO_THROW(closed.Abort());
