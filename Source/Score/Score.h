@@ -1,0 +1,129 @@
+#pragma once
+// The root of one score document's notation model. It owns the parts in
+// score order and holds what belongs to the whole score: title and
+// composer, the default tempo, the output-device volumes, the automatic
+// drum track's part and the layout revision that views compare with the
+// value they last saw. A score without a document (clipboard and template
+// scores) must not use the document's services.
+
+#include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/ScoreObject.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace tv {
+
+class COperationManager;
+class CPart;
+class CTonvia4Doc;
+
+// Id of the application property that gives a new score its layout mode.
+constexpr UINT PROPERTY_LAYOUT_MODE = 8372;
+constexpr int DEFAULT_LAYOUT_MODE = 1;
+// Number of MIDI output devices with a volume pair, and full volume.
+constexpr int DEVICE_VOLUME_COUNT = 32;
+constexpr DWORD DEVICE_VOLUME_FULL = 65535;
+// The default tempo of a new score: 100 undotted quarters per minute.
+constexpr int DEFAULT_BEAT_UNIT = 4;
+constexpr int DEFAULT_BEATS_PER_MINUTE = 100;
+
+// The revision after nRevision. It never becomes 0, so that a view's
+// remembered revision of 0 always differs: -1 is followed by 1.
+int NextLayoutRevision(int nRevision);
+
+class CScore : public CScoreObject {
+public:
+    // An empty score: no document, no parts, no MIDI partner, revision 1;
+    // the layout mode comes from the application settings (1 without them).
+    CScore();
+    // Deletes every part; their destructors break their MIDI links.
+    ~CScore() override;
+
+    CTonvia4Doc* GetDocument() const { return m_pDocument; }
+    void SetDocument(CTonvia4Doc* pDocument) { m_pDocument = pDocument; }
+
+    // Parts, in score order; each part's index equals its position.
+    int GetPartCount() const { return static_cast<int>(m_parts.size()); }
+    // Null out of range.
+    CPart* GetPart(int nIndex) const;
+    // Appends the part, renumbers every part and makes this its score.
+    void AddPart(std::unique_ptr<CPart> pPart);
+    // Deletes the part at nIndex (the others keep their order), clearing
+    // the drum-track part when it is that part, and renumbers. An index out
+    // of range changes nothing.
+    void RemovePartAt(int nIndex);
+    // Null when no part has the id.
+    CPart* FindPartById(int nId) const;
+    // -1 when the part is not one of this score's.
+    int IndexOfPart(const CPart* pPart) const;
+    // The first part whose copy mark is set; null when none is.
+    CPart* GetFirstCopyMarkedPart() const;
+    // Lets every part set its copy mark from the selection and counts the
+    // parts that answered TRUE.
+    int CountPartsMarkedFromSelection();
+    // Every part's objects in part order; the score does not add itself.
+    void CollectInto(CScoreObjectList& objects) override;
+
+    int GetLayoutRevision() const { return m_nLayoutRevision; }
+    // Refreshes the layout of pPart, or of every part when null, then
+    // advances the layout revision. A part without a system manager has no
+    // layout to refresh.
+    void InvalidateLayout(CPart* pPart);
+    int GetLayoutMode() const { return m_nLayoutMode; }
+
+    const CString& GetTitle() const { return m_strTitle; }
+    void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
+    const CString& GetComposer() const { return m_strComposer; }
+    void SetComposer(const CString& strComposer) { m_strComposer = strComposer; }
+
+    // Beat unit as note-type code (4 quarter, 3 half, 5 eighth ...), its
+    // number of dots and the beats per minute.
+    void GetDefaultTempo(int& nBeatUnit, int& nDots, int& nBeatsPerMinute) const;
+    // Stores the default tempo in the score's own fields.
+    void ApplyDefaultTempo(int nBeatUnit, int nDots, int nBeatsPerMinute);
+
+    // Parameter 0 is the fresh-recognition flag (0 or 1); every other
+    // index reads 0 and ignores changes.
+    int GetParam(int nIndex) const;
+    void ApplyParam(int nIndex, int nValue);
+    // Applies the parameter directly. A recording operation manager arrives
+    // with the undo operations; until then the manager is not consulted.
+    void SetParam(COperationManager* pManager, int nIndex, int nValue);
+
+    // Per output device 0 .. 31, 0 .. 65535; 0 for a device outside that
+    // range, whose volumes cannot be set.
+    DWORD GetDeviceVolumeLeft(int nDevice) const;
+    DWORD GetDeviceVolumeRight(int nDevice) const;
+    void SetDeviceVolumes(int nDevice, DWORD dwLeft, DWORD dwRight);
+
+    // The part whose MIDI part carries the automatic drum track; null for
+    // none. Not owned.
+    CPart* GetDrumTrackPart() const { return m_pDrumTrackPart; }
+    // That part's id as a file stores it; only used while reading.
+    int GetDrumTrackPartId() const { return m_nDrumTrackPartId; }
+    void SetDrumTrackPartId(int nId) { m_nDrumTrackPartId = nId; }
+
+private:
+    // Part i gets index i.
+    void RenumberParts();
+
+    CTonvia4Doc* m_pDocument = nullptr;
+    std::array<DWORD, DEVICE_VOLUME_COUNT> m_deviceVolumesLeft;
+    std::array<DWORD, DEVICE_VOLUME_COUNT> m_deviceVolumesRight;
+    CPart* m_pDrumTrackPart = nullptr;
+    int m_nDrumTrackPartId = 0;
+    std::vector<std::unique_ptr<CPart>> m_parts;
+    int m_nLayoutRevision = 1;
+    int m_nLayoutMode = DEFAULT_LAYOUT_MODE;
+    int m_nBeatUnit = DEFAULT_BEAT_UNIT;
+    int m_nDots = 0;
+    int m_nBeatsPerMinute = DEFAULT_BEATS_PER_MINUTE;
+    CString m_strTitle;
+    CString m_strComposer;
+    BYTE m_bFreshRecognition = 0;
+};
+
+} // namespace tv

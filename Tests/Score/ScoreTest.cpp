@@ -1,0 +1,294 @@
+#include "Score/Score.h"
+
+#include "IO/ZuzFormat.h"
+#include "Score/Part.h"
+#include "Settings/PropertiesOwner.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tv {
+namespace {
+
+// A part that answers MarkFromSelection with a fixed value and counts the
+// calls, and records that it was destroyed.
+class CProbePart : public CPart {
+public:
+    CProbePart(int nId, BOOL bMarks = FALSE, bool* pDestroyed = nullptr)
+        : CPart(nId), m_bMarks(bMarks), m_pDestroyed(pDestroyed)
+    {
+    }
+    ~CProbePart() override
+    {
+        if (m_pDestroyed)
+            *m_pDestroyed = true;
+    }
+
+    BOOL MarkFromSelection() override
+    {
+        ++nMarkCalls;
+        SetCopyMark(m_bMarks);
+        return m_bMarks;
+    }
+
+    int nMarkCalls = 0;
+
+private:
+    BOOL m_bMarks;
+    bool* m_pDestroyed;
+};
+
+// A score with parts of the given ids, in that order.
+std::unique_ptr<CScore> ScoreWithParts(const std::vector<int>& ids)
+{
+    auto pScore = std::make_unique<CScore>();
+    for (int nId : ids)
+        pScore->AddPart(std::make_unique<CPart>(nId));
+    return pScore;
+}
+
+std::vector<int> PartIds(const CScore& score)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < score.GetPartCount(); ++i)
+        ids.push_back(score.GetPart(i)->GetObjectId());
+    return ids;
+}
+
+void ExpectIndicesMatchPositions(const CScore& score)
+{
+    for (int i = 0; i < score.GetPartCount(); ++i)
+        EXPECT_EQ(score.GetPart(i)->GetIndex(), i) << "part at " << i;
+}
+
+TEST(Score, NewScoreHasTheDocumentedDefaults)
+{
+    const CScore score;
+    EXPECT_EQ(score.GetTag(), MakeTag("scor"));
+    EXPECT_EQ(score.GetObjectId(), 0);
+    EXPECT_EQ(score.GetDocument(), nullptr);
+    EXPECT_EQ(score.GetSyncPartner(), nullptr);
+    EXPECT_EQ(score.GetPartCount(), 0);
+    EXPECT_EQ(score.GetLayoutRevision(), 1);
+    EXPECT_TRUE(score.GetTitle().IsEmpty());
+    EXPECT_TRUE(score.GetComposer().IsEmpty());
+    EXPECT_EQ(score.GetDrumTrackPart(), nullptr);
+    EXPECT_EQ(score.GetParam(0), 0);
+
+    int nBeatUnit = -1, nDots = -1, nBpm = -1;
+    score.GetDefaultTempo(nBeatUnit, nDots, nBpm);
+    EXPECT_EQ(nBeatUnit, 4);
+    EXPECT_EQ(nDots, 0);
+    EXPECT_EQ(nBpm, 100);
+
+    for (int nDevice : {0, 17, 31}) {
+        EXPECT_EQ(score.GetDeviceVolumeLeft(nDevice), 65535u);
+        EXPECT_EQ(score.GetDeviceVolumeRight(nDevice), 65535u);
+    }
+}
+
+TEST(Score, LayoutModeComesFromTheApplicationSetting)
+{
+    IPropertiesOwner* pPrevious = GetSettings();
+    struct Case {
+        bool bSettings;
+        bool bVisibleSet;
+        std::optional<int> stored; // none: the item is missing
+        int nExpected;
+    };
+    const Case cases[] = {
+        {false, false, std::nullopt, 1}, // no application settings
+        {true, false, std::nullopt, 1},  // no visible set (its getter answers 0)
+        {true, true, std::nullopt, 1},   // item missing (its getter answers -1)
+        {true, true, 0, 0},
+        {true, true, 3, 3},
+        {true, true, 4, 1},
+        {true, true, -2, 1},
+    };
+    for (const Case& c : cases) {
+        IPropertiesOwner owner;
+        if (c.bVisibleSet) {
+            owner.CreateVisibleSet(false);
+            if (c.stored) {
+                auto pItem = std::make_unique<CPropertyItem_int>(PROPERTY_LAYOUT_MODE);
+                pItem->Init(*c.stored, false);
+                owner.GetVisibleSet()->AddItem(std::move(pItem));
+            }
+        }
+        SetSettings(c.bSettings ? &owner : nullptr);
+        EXPECT_EQ(CScore().GetLayoutMode(), c.nExpected)
+            << "settings " << c.bSettings << " set " << c.bVisibleSet << " stored "
+            << c.stored.value_or(-999);
+    }
+    SetSettings(pPrevious);
+}
+
+TEST(Score, LayoutRevisionNeverBecomesZero)
+{
+    const struct {
+        int nOld;
+        int nNew;
+    } cases[] = {
+        {1, 2},
+        {-1, 1},
+        {0x7FFFFFFE, 0x7FFFFFFF},
+        {0x7FFFFFFF, static_cast<int>(0x80000000u)},
+        {-2, -1},
+        {0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextLayoutRevision(c.nOld), c.nNew) << c.nOld;
+}
+
+TEST(Score, InvalidatingTheLayoutAdvancesTheRevision)
+{
+    auto pScore = ScoreWithParts({7});
+    pScore->InvalidateLayout(nullptr);
+    EXPECT_EQ(pScore->GetLayoutRevision(), 2);
+    pScore->InvalidateLayout(pScore->GetPart(0));
+    EXPECT_EQ(pScore->GetLayoutRevision(), 3);
+}
+
+TEST(Score, AddedPartsAreOwnedIndexedAndFindable)
+{
+    auto pScore = ScoreWithParts({10, 20, 30});
+    EXPECT_EQ(PartIds(*pScore), (std::vector<int>{10, 20, 30}));
+    ExpectIndicesMatchPositions(*pScore);
+    for (int i = 0; i < 3; ++i) {
+        CPart* pPart = pScore->GetPart(i);
+        EXPECT_EQ(pPart->GetScore(), pScore.get());
+        EXPECT_EQ(pScore->IndexOfPart(pPart), i);
+        EXPECT_EQ(pScore->FindPartById(pPart->GetObjectId()), pPart);
+    }
+
+    const CPart stranger(20);
+    EXPECT_EQ(pScore->IndexOfPart(&stranger), -1);
+    EXPECT_EQ(pScore->IndexOfPart(nullptr), -1);
+    EXPECT_EQ(pScore->FindPartById(99), nullptr);
+    EXPECT_EQ(pScore->GetPart(-1), nullptr);
+    EXPECT_EQ(pScore->GetPart(3), nullptr);
+
+    pScore->AddPart(nullptr);
+    EXPECT_EQ(pScore->GetPartCount(), 3);
+}
+
+TEST(Score, RemovingAPartDeletesItAndRenumbersTheRest)
+{
+    const struct {
+        int nIndex;
+        std::vector<int> remaining;
+    } cases[] = {
+        {0, {20, 30, 40}},
+        {2, {10, 20, 40}},
+        {3, {10, 20, 30}},
+        {-1, {10, 20, 30, 40}},
+        {4, {10, 20, 30, 40}},
+    };
+    for (const auto& c : cases) {
+        auto pScore = ScoreWithParts({10, 20, 30});
+        bool bDestroyed = false;
+        pScore->AddPart(std::make_unique<CProbePart>(40, FALSE, &bDestroyed));
+        pScore->RemovePartAt(c.nIndex);
+        EXPECT_EQ(PartIds(*pScore), c.remaining) << "index " << c.nIndex;
+        EXPECT_EQ(bDestroyed, c.nIndex == 3) << "index " << c.nIndex;
+        ExpectIndicesMatchPositions(*pScore);
+    }
+}
+
+TEST(Score, DestroyingTheScoreDestroysItsParts)
+{
+    bool bFirst = false, bSecond = false;
+    {
+        CScore score;
+        score.AddPart(std::make_unique<CProbePart>(1, FALSE, &bFirst));
+        score.AddPart(std::make_unique<CProbePart>(2, FALSE, &bSecond));
+    }
+    EXPECT_TRUE(bFirst);
+    EXPECT_TRUE(bSecond);
+}
+
+TEST(Score, CopyMarksAreCountedOverEveryPart)
+{
+    CScore score;
+    const BOOL marks[] = {FALSE, TRUE, FALSE, TRUE};
+    for (int i = 0; i < 4; ++i)
+        score.AddPart(std::make_unique<CProbePart>(i + 1, marks[i]));
+    EXPECT_EQ(score.GetFirstCopyMarkedPart(), nullptr);
+
+    EXPECT_EQ(score.CountPartsMarkedFromSelection(), 2);
+    for (int i = 0; i < 4; ++i) {
+        // Every part is asked, also after the first that answers TRUE.
+        EXPECT_EQ(static_cast<CProbePart*>(score.GetPart(i))->nMarkCalls, 1);
+    }
+    EXPECT_EQ(score.GetFirstCopyMarkedPart(), score.GetPart(1));
+}
+
+TEST(Score, CollectsItsPartsButNotItself)
+{
+    auto pScore = ScoreWithParts({5, 6});
+    CScoreObjectList objects;
+    pScore->CollectInto(objects);
+    EXPECT_EQ(objects, (CScoreObjectList{pScore->GetPart(0), pScore->GetPart(1)}));
+}
+
+TEST(Score, DefaultTempoStaysInTheScoresFields)
+{
+    CScore score;
+    score.ApplyDefaultTempo(5, 1, 72);
+    int nBeatUnit = 0, nDots = 0, nBpm = 0;
+    score.GetDefaultTempo(nBeatUnit, nDots, nBpm);
+    EXPECT_EQ(nBeatUnit, 5);
+    EXPECT_EQ(nDots, 1);
+    EXPECT_EQ(nBpm, 72);
+}
+
+TEST(Score, OnlyParameterZeroIsStored)
+{
+    const struct {
+        int nIndex;
+        int nValue;
+        int nParam0;
+        int nRead;
+    } cases[] = {
+        {0, 1, 1, 1},
+        {0, 57, 1, 1}, // any non-zero value sets the flag
+        {0, 0, 0, 0},
+        {1, 1, 0, 0},
+        {-1, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        CScore score;
+        score.ApplyParam(c.nIndex, c.nValue);
+        EXPECT_EQ(score.GetParam(0), c.nParam0) << c.nIndex << "=" << c.nValue;
+        EXPECT_EQ(score.GetParam(c.nIndex), c.nRead) << c.nIndex << "=" << c.nValue;
+    }
+
+    CScore score;
+    score.SetParam(nullptr, 0, 1);
+    EXPECT_EQ(score.GetParam(0), 1);
+    score.SetParam(nullptr, 0, 0);
+    EXPECT_EQ(score.GetParam(0), 0);
+}
+
+TEST(Score, DeviceVolumesOutsideTheDevicesReadZeroAndCannotBeSet)
+{
+    CScore score;
+    score.SetDeviceVolumes(3, 100, 200);
+    EXPECT_EQ(score.GetDeviceVolumeLeft(3), 100u);
+    EXPECT_EQ(score.GetDeviceVolumeRight(3), 200u);
+    EXPECT_EQ(score.GetDeviceVolumeLeft(2), 65535u);
+
+    for (int nDevice : {-1, 32}) {
+        score.SetDeviceVolumes(nDevice, 1, 2);
+        EXPECT_EQ(score.GetDeviceVolumeLeft(nDevice), 0u);
+        EXPECT_EQ(score.GetDeviceVolumeRight(nDevice), 0u);
+    }
+}
+
+} // namespace
+} // namespace tv
