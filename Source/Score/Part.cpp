@@ -26,11 +26,6 @@ void CPart::AddSystemId(int nId)
     GetReferenceList(SYSTEM_ID_LIST).push_back(nId);
 }
 
-void CPart::SetName(COperationManager* /*pManager*/, const CString& strName)
-{
-    m_strName = strName;
-}
-
 int CPart::GetParam(int nIndex) const
 {
     switch (nIndex) {
@@ -65,11 +60,6 @@ void CPart::ApplyParam(int nIndex, int nValue)
     default:
         break;
     }
-}
-
-void CPart::SetParam(COperationManager* /*pManager*/, int nIndex, int nValue)
-{
-    ApplyParam(nIndex, nValue);
 }
 
 } // namespace tv

@@ -12,7 +12,6 @@
 
 namespace tv {
 
-class COperationManager;
 class CScore;
 
 class CPart : public CScoreObject {
@@ -43,9 +42,6 @@ public:
     void AddSystemId(int nId);
 
     const CString& GetName() const { return m_strName; }
-    // Changes the name directly. A recording operation manager arrives with
-    // the undo operations; until then the manager is not consulted.
-    void SetName(COperationManager* pManager, const CString& strName);
 
     // 0 and 1: the header switches as 0 or 1; 2 and 3: the header
     // distances (1/360 mm); 0 for any other index.
@@ -53,8 +49,6 @@ public:
     // Stores value != 0 for 0 and 1, the value for 2 and 3; other indices
     // change nothing.
     void ApplyParam(int nIndex, int nValue);
-    // Applies the parameter directly; as SetName for the manager.
-    void SetParam(COperationManager* pManager, int nIndex, int nValue);
 
 private:
     CScore* m_pScore = nullptr;

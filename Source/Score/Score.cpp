@@ -141,11 +141,6 @@ void CScore::ApplyParam(int nIndex, int nValue)
         m_bFreshRecognition = nValue != 0;
 }
 
-void CScore::SetParam(COperationManager* /*pManager*/, int nIndex, int nValue)
-{
-    ApplyParam(nIndex, nValue);
-}
-
 DWORD CScore::GetDeviceVolumeLeft(int nDevice) const
 {
     return IsDevice(nDevice) ? m_deviceVolumesLeft[static_cast<size_t>(nDevice)] : 0;

@@ -16,7 +16,6 @@
 
 namespace tv {
 
-class COperationManager;
 class CPart;
 class CTonvia4Doc;
 
@@ -89,9 +88,6 @@ public:
     // index reads 0 and ignores changes.
     int GetParam(int nIndex) const;
     void ApplyParam(int nIndex, int nValue);
-    // Applies the parameter directly. A recording operation manager arrives
-    // with the undo operations; until then the manager is not consulted.
-    void SetParam(COperationManager* pManager, int nIndex, int nValue);
 
     // Per output device 0 .. 31, 0 .. 65535; 0 for a device outside that
     // range, whose volumes cannot be set.

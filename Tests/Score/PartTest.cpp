@@ -76,17 +76,6 @@ TEST(Part, ParametersStoreSwitchesAsFlagsAndDistancesAsValues)
     }
 }
 
-TEST(Part, DirectEditsWithoutAnOperationManager)
-{
-    CPart part(1);
-    part.SetName(nullptr, CString("Allegro"));
-    EXPECT_EQ(part.GetName(), CString("Allegro"));
-    part.SetParam(nullptr, 2, 900);
-    part.SetParam(nullptr, 1, 5);
-    EXPECT_EQ(part.GetParam(2), 900);
-    EXPECT_EQ(part.GetParam(1), 1);
-}
-
 TEST(Part, CollectsItself)
 {
     CPart part(1);

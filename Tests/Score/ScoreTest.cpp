@@ -267,12 +267,6 @@ TEST(Score, OnlyParameterZeroIsStored)
         EXPECT_EQ(score.GetParam(0), c.nParam0) << c.nIndex << "=" << c.nValue;
         EXPECT_EQ(score.GetParam(c.nIndex), c.nRead) << c.nIndex << "=" << c.nValue;
     }
-
-    CScore score;
-    score.SetParam(nullptr, 0, 1);
-    EXPECT_EQ(score.GetParam(0), 1);
-    score.SetParam(nullptr, 0, 0);
-    EXPECT_EQ(score.GetParam(0), 0);
 }
 
 TEST(Score, DeviceVolumesOutsideTheDevicesReadZeroAndCannotBeSet)
