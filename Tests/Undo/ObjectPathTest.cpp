@@ -10,6 +10,7 @@ namespace {
 using undotest::ChunkPath;
 using undotest::COpTestValue;
 using undotest::Node;
+using undotest::TestMidi;
 using undotest::TestScore;
 
 struct ResolveCase {
@@ -88,33 +89,18 @@ TEST(ScoreAtomOperationTest, SameTargetNeedsTheSameNonZeroKeyAndAllSevenIds)
     }
 }
 
-// A MIDI model: part 1 holds track 2 and system 3; measure 4 lies in both,
-// measure 6 only in the track; measure 4 holds event 5.
-class TestMidi : public CMidiPathRoot {
-public:
-    TestMidi()
-    {
-        Node* pPart = root.Add(1);
-        pPart->staves.push_back(std::make_unique<Node>(Node{2, 0, {}, {}}));
-        pPart->staves.back()->Add(4)->Add(5);
-        pPart->staves.back()->Add(6);
-        pPart->Add(3)->Add(4)->Add(5);
+TEST(MidiAtomOperationTest, SameTargetNeedsAllFiveIds)
+{
+    const int ids[CMidiObjectPath::levelCount] = {1, 3, 2, 4, 5};
+    const undotest::COpTestMidiValue base(ids, 0, 1);
+    EXPECT_TRUE(base.IsSameTarget(undotest::COpTestMidiValue(ids, 1, 2)));
+    EXPECT_FALSE(base.IsSameTarget(COpTestValue(ChunkPath(10), 1, 0, 0, 8)));
+    for (int nLevel = 0; nLevel < CMidiObjectPath::levelCount; ++nLevel) {
+        int other[CMidiObjectPath::levelCount] = {1, 3, 2, 4, 5};
+        other[nLevel] += 100;
+        EXPECT_FALSE(base.IsSameTarget(undotest::COpTestMidiValue(other, 0, 1))) << "level " << nLevel;
     }
-    void* FindPartById(int nId) override { return root.Find(nId); }
-    void* FindTrackById(void* pPart, int nId) override
-    {
-        for (const auto& p : static_cast<Node*>(pPart)->staves)
-            if (p->nId == nId)
-                return p.get();
-        return nullptr;
-    }
-    void* FindSystemById(void* pPart, int nId) override { return static_cast<Node*>(pPart)->Find(nId); }
-    void* FindSystemMeasureById(void* pSystem, int nId) override { return static_cast<Node*>(pSystem)->Find(nId); }
-    void* FindTrackMeasureById(void* pTrack, int nId) override { return static_cast<Node*>(pTrack)->Find(nId); }
-    void* FindEventById(void* pMeasure, int nId) override { return static_cast<Node*>(pMeasure)->Find(nId); }
-
-    Node root;
-};
+}
 
 struct MidiCase {
     const char* pszName;

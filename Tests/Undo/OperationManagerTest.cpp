@@ -16,6 +16,9 @@ using undotest::Node;
 using undotest::TestDocument;
 using undotest::TestScore;
 
+// Event 5 of measure 4 in system 3 and track 2 of MIDI part 1.
+constexpr int MidiEvent[CMidiObjectPath::levelCount] = {1, 3, 2, 4, 5};
+
 class OperationManagerTest : public testing::Test {
 protected:
     Node* Chunk(int nId) { return score.Measure()->Find(nId); }
@@ -162,6 +165,29 @@ TEST_F(OperationManagerTest, AScoreOverrideRedirectsScoreAtoms)
     EXPECT_EQ(other.Measure()->Find(10)->nValue, 5);
     EXPECT_EQ(Chunk(10)->nValue, 100);
     manager.ClearScoreOverride();
+}
+
+TEST(OperationManagerMidiTest, MidiAtomsBindToTheDocumentsMidiModelAndResolveOnEveryApply)
+{
+    TestScore score;
+    undotest::TestMidi midi;
+    TestDocument document(&score, &midi);
+    COperationHistory history(&document);
+    COperationManager manager(&document, &history);
+    const std::string before = undotest::Serialise(midi.root);
+
+    manager.BeginOperation(44143);
+    EXPECT_TRUE(manager.RecordOperation(std::make_unique<undotest::COpTestMidiValue>(MidiEvent, 0, 64)));
+    EXPECT_TRUE(manager.RecordOperation(std::make_unique<undotest::COpTestMidiValue>(MidiEvent, 64, 80)));
+    manager.EndOperation();
+    EXPECT_EQ(history.GetCurrentOperation()->GetCount(), 1u);
+    const std::string after = undotest::Serialise(midi.root);
+    EXPECT_NE(after, before);
+
+    EXPECT_EQ(history.Undo(), 1);
+    EXPECT_EQ(undotest::Serialise(midi.root), before);
+    EXPECT_EQ(history.Redo(), 1);
+    EXPECT_EQ(undotest::Serialise(midi.root), after);
 }
 
 TEST(OperationManagerIdTest, ObjectIdsComeFromTheDocumentCounterOrAnOwnOne)

@@ -6,6 +6,7 @@
 #include "Undo/ObjectPath.h"
 #include "Undo/OperationDocument.h"
 #include "Undo/OperationNameList.h"
+#include "Undo/MidiAtomOperation.h"
 #include "Undo/ScoreAtomOperation.h"
 
 #include "Mac/MacMFC/String.h"
@@ -87,16 +88,45 @@ public:
     void* FindChildById(void* pParent, int nId) override { return static_cast<Node*>(pParent)->Find(nId); }
 };
 
+// A MIDI model: part 1 holds track 2 and system 3; measure 4 lies in both,
+// measure 6 only in the track; measure 4 holds event 5.
+class TestMidi : public CMidiPathRoot {
+public:
+    TestMidi()
+    {
+        Node* pPart = root.Add(1);
+        pPart->staves.push_back(std::make_unique<Node>(Node{2, 0, {}, {}}));
+        pPart->staves.back()->Add(4)->Add(5);
+        pPart->staves.back()->Add(6);
+        pPart->Add(3)->Add(4)->Add(5);
+    }
+    void* FindPartById(int nId) override { return root.Find(nId); }
+    void* FindTrackById(void* pPart, int nId) override
+    {
+        for (const auto& p : static_cast<Node*>(pPart)->staves)
+            if (p->nId == nId)
+                return p.get();
+        return nullptr;
+    }
+    void* FindSystemById(void* pPart, int nId) override { return static_cast<Node*>(pPart)->Find(nId); }
+    void* FindSystemMeasureById(void* pSystem, int nId) override { return static_cast<Node*>(pSystem)->Find(nId); }
+    void* FindTrackMeasureById(void* pTrack, int nId) override { return static_cast<Node*>(pTrack)->Find(nId); }
+    void* FindEventById(void* pMeasure, int nId) override { return static_cast<Node*>(pMeasure)->Find(nId); }
+
+    Node root;
+};
+
 class TestDocument : public COperationDocument {
 public:
-    explicit TestDocument(CScorePathRoot* pScore) : m_pScore(pScore) {}
+    explicit TestDocument(CScorePathRoot* pScore, CMidiPathRoot* pMidi = nullptr) : m_pScore(pScore), m_pMidi(pMidi) {}
 
     CScorePathRoot* GetScorePathRoot() override { return m_pScore; }
-    CMidiPathRoot* GetMidiPathRoot() override { return nullptr; }
+    CMidiPathRoot* GetMidiPathRoot() override { return m_pMidi; }
     void SetModifiedFlag(BOOL bModified) override { m_bModified = bModified; }
     void OnAutosaveEdit() override { ++m_nAutosaveEdits; }
 
     CScorePathRoot* m_pScore;
+    CMidiPathRoot* m_pMidi;
     BOOL m_bModified = FALSE;
     int m_nAutosaveEdits = 0;
 };
@@ -144,9 +174,7 @@ public:
 
     std::unique_ptr<COperation> CreateInverse() const override
     {
-        auto pInverse = std::make_unique<COpTestValue>(m_path, m_nDepth, m_nNew, m_nOld, m_nMergeKey, m_nSelector, m_pLog);
-        pInverse->SetRoot(GetRoot());
-        return pInverse;
+        return std::unique_ptr<COperation>(new COpTestValue(*this, m_nNew, m_nOld));
     }
     BOOL Apply() override
     {
@@ -176,6 +204,12 @@ public:
     BOOL IsCacheValid() const { return m_bCacheValid; }
 
 private:
+    COpTestValue(const COpTestValue& source, int nOld, int nNew)
+        : CScoreAtomOperation(source, source.m_nMergeKey), m_nOld(nOld), m_nNew(nNew), m_nSelector(source.m_nSelector),
+          m_pLog(source.m_pLog)
+    {
+    }
+
     // The object at the deepest level the path names within the depth.
     static Node* Target(const CScoreObjectPath& path, int nDepth)
     {
@@ -201,9 +235,7 @@ public:
     }
     std::unique_ptr<COperation> CreateInverse() const override
     {
-        auto pInverse = std::make_unique<COpTestChunkIns>(m_nId, m_nValue, !m_bInsert);
-        pInverse->SetRoot(GetRoot());
-        return pInverse;
+        return std::unique_ptr<COperation>(new COpTestChunkIns(*this));
     }
     BOOL Apply() override
     {
@@ -219,9 +251,56 @@ public:
     }
 
 private:
+    // The paired delete (or insert) on the same container.
+    explicit COpTestChunkIns(const COpTestChunkIns& source)
+        : CScoreAtomOperation(source, 0), m_nId(source.m_nId), m_nValue(source.m_nValue), m_bInsert(!source.m_bInsert)
+    {
+    }
+
     int m_nId;
     int m_nValue;
     BOOL m_bInsert;
+};
+
+// Changes the value of a MIDI event (the deepest level), merge key 8.
+class COpTestMidiValue : public CMidiAtomOperation {
+public:
+    COpTestMidiValue(const int (&ids)[CMidiObjectPath::levelCount], int nOld, int nNew)
+        : CMidiAtomOperation(8), m_nOld(nOld), m_nNew(nNew)
+    {
+        std::copy(std::begin(ids), std::end(ids), m_path.m_nIds);
+    }
+    std::unique_ptr<COperation> CreateInverse() const override
+    {
+        return std::unique_ptr<COperation>(new COpTestMidiValue(*this, m_nNew, m_nOld));
+    }
+    BOOL Apply() override
+    {
+        auto* pEvent = ResolvePath() ? static_cast<Node*>(GetPathObject(CMidiObjectPath::levelEvent)) : nullptr;
+        if (pEvent == nullptr)
+            return FALSE;
+        pEvent->nValue = m_nNew;
+        return TRUE;
+    }
+    BOOL CanMerge(const COperation& later) const override
+    {
+        const auto* pLater = dynamic_cast<const COpTestMidiValue*>(&later);
+        return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nOld == m_nNew;
+    }
+    BOOL Merge(std::unique_ptr<COperation> pLater) override
+    {
+        m_nNew = static_cast<const COpTestMidiValue&>(*pLater).m_nNew;
+        return TRUE;
+    }
+
+private:
+    COpTestMidiValue(const COpTestMidiValue& source, int nOld, int nNew)
+        : CMidiAtomOperation(source, source.m_nMergeKey), m_nOld(nOld), m_nNew(nNew)
+    {
+    }
+
+    int m_nOld;
+    int m_nNew;
 };
 
 } // namespace tv::undotest
