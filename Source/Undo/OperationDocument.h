@@ -1,0 +1,26 @@
+#pragma once
+// What operations, the manager and the history need of the document that
+// owns them: the model roots that atoms bind to, the modified flag and the
+// autosave edit count. The score document implements it.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+namespace tv {
+
+class CScorePathRoot;
+class CMidiPathRoot;
+
+class COperationDocument {
+public:
+    virtual ~COperationDocument() = default;
+
+    // The score that score atoms resolve against; none when the document has no score.
+    virtual CScorePathRoot* GetScorePathRoot() = 0;
+    // The MIDI model that MIDI atoms resolve against; none when there is none.
+    virtual CMidiPathRoot* GetMidiPathRoot() = 0;
+    virtual void SetModifiedFlag(BOOL bModified = TRUE) = 0;
+    // Counts one edit on the document's autosave record.
+    virtual void OnAutosaveEdit() = 0;
+};
+
+} // namespace tv

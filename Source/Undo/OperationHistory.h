@@ -1,0 +1,54 @@
+#pragma once
+// A document's undo steps with the position of the last applied one.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+#include <vector>
+#include <memory>
+
+namespace tv {
+
+class CMultiOperation;
+class COperationDocument;
+class COperationNameList;
+
+class COperationHistory {
+public:
+    explicit COperationHistory(COperationDocument* pDocument = nullptr);
+    ~COperationHistory();
+    COperationHistory(const COperationHistory&) = delete;
+    COperationHistory& operator=(const COperationHistory&) = delete;
+
+    // Makes the closed step the newest and current one, dropping the redo tail.
+    void Push(std::unique_ptr<CMultiOperation> pStep);
+    // 1 when a step was undone; 0 when there was nothing to undo or its
+    // inverse could not be applied (the model then stays as it was).
+    int Undo();
+    // 1 when a step was redone; 0 when there was nothing to redo or it could
+    // not be applied (the model then stays as it was).
+    int Redo();
+    BOOL CanUndo() const { return m_nApplied > 0; }
+    BOOL CanRedo() const { return m_nApplied < m_steps.size(); }
+    CMultiOperation* GetCurrentOperation() const;
+    UINT GetUndoCount() const { return static_cast<UINT>(m_nApplied); }
+    UINT GetRedoCount() const { return static_cast<UINT>(m_steps.size() - m_nApplied); }
+    void DropRedoSteps();
+    // Fills the list with step names: the undo list newest first, the redo
+    // list next first; at most kMaxListRows rows. Other commands leave it empty.
+    void FillList(COperationNameList& list, UINT nCommandId) const;
+
+    // The Undo and Redo commands, whose drop-down lists FillList fills.
+    static constexpr UINT kUndoCommand = 57643;
+    static constexpr UINT kRedoCommand = 57644;
+    static constexpr size_t kMaxListRows = 1000;
+
+private:
+    void CountAutosaveEdit();
+
+    COperationDocument* m_pDocument;
+    std::vector<std::unique_ptr<CMultiOperation>> m_steps; // oldest first
+    // The steps before this index are applied; the rest is the redo tail.
+    size_t m_nApplied = 0;
+};
+
+} // namespace tv

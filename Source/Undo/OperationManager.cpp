@@ -1,0 +1,72 @@
+#include "Undo/OperationManager.h"
+
+#include "Score/ObjectIdCounter.h"
+#include "Undo/Operation.h"
+#include "Undo/OperationDocument.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/ScoreAtomOperation.h"
+
+namespace tv {
+
+COperationManager::COperationManager(COperationDocument* pDocument, COperationHistory* pHistory,
+                                     CObjectIdCounter* pCounter)
+    : m_pDocument(pDocument), m_pHistory(pHistory), m_pCounter(pCounter)
+{
+    if (m_pCounter == nullptr) {
+        m_pOwnCounter = std::make_unique<CObjectIdCounter>();
+        m_pCounter = m_pOwnCounter.get();
+    }
+}
+
+COperationManager::~COperationManager() = default;
+
+void COperationManager::BeginOperation(UINT nNameId)
+{
+    if (++m_nNesting == 1)
+        m_pStep = std::make_unique<CMultiOperation>(nNameId);
+}
+
+BOOL COperationManager::RecordOperation(std::unique_ptr<CAtomOperation> pAtom)
+{
+    if (m_pStep == nullptr || pAtom == nullptr)
+        return FALSE;
+    if (m_pDocument != nullptr)
+        pAtom->Bind(*m_pDocument);
+    if (m_pScoreOverride != nullptr) {
+        if (auto* pScoreAtom = dynamic_cast<CScoreAtomOperation*>(pAtom.get()))
+            pScoreAtom->SetRoot(m_pScoreOverride);
+    }
+    if (!pAtom->Apply())
+        return FALSE;
+    m_pStep->Append(std::move(pAtom));
+    return TRUE;
+}
+
+void COperationManager::EndOperation()
+{
+    if (m_nNesting == 0 || --m_nNesting != 0)
+        return;
+    std::unique_ptr<CMultiOperation> pStep = std::move(m_pStep);
+    if (pStep != nullptr && !pStep->IsEmpty() && m_pHistory != nullptr) {
+        if (m_pDocument != nullptr)
+            m_pDocument->SetModifiedFlag(TRUE);
+        m_pHistory->Push(std::move(pStep));
+    }
+}
+
+BOOL COperationManager::CancelOperation()
+{
+    if (m_pStep == nullptr)
+        return TRUE;
+    const BOOL bRolledBack = m_pStep->CreateInverseStep()->Apply();
+    m_pStep.reset();
+    m_nNesting = 0;
+    return bRolledBack;
+}
+
+int COperationManager::NextObjectId()
+{
+    return m_pCounter->Next();
+}
+
+} // namespace tv

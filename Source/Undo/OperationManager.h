@@ -1,0 +1,55 @@
+#pragma once
+// The recorder through which a document's models are changed: it opens and
+// closes undo steps, applies each recorded atom at once and hands out the
+// document's object ids.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+#include <memory>
+
+namespace tv {
+
+class CAtomOperation;
+class CMultiOperation;
+class CObjectIdCounter;
+class COperationDocument;
+class COperationHistory;
+class CScorePathRoot;
+
+class COperationManager {
+public:
+    // Without a history the manager applies what is recorded and keeps no
+    // steps. Without a counter it uses one of its own, starting at 0.
+    COperationManager(COperationDocument* pDocument, COperationHistory* pHistory,
+                      CObjectIdCounter* pCounter = nullptr);
+    ~COperationManager();
+    COperationManager(const COperationManager&) = delete;
+    COperationManager& operator=(const COperationManager&) = delete;
+
+    void BeginOperation(UINT nNameId);
+    // Applies the atom and keeps it in the open step. FALSE when no step is
+    // open or the atom does not apply; the atom is then destroyed.
+    BOOL RecordOperation(std::unique_ptr<CAtomOperation> pAtom);
+    void EndOperation();
+    // Rolls back and discards the open step, whatever the nesting. FALSE when
+    // the rollback itself could not be applied.
+    BOOL CancelOperation();
+    int NextObjectId();
+
+    BOOL IsRecording() const { return m_pHistory != nullptr; }
+    int GetNesting() const { return m_nNesting; }
+    COperationHistory* GetHistory() const { return m_pHistory; }
+    void SetScoreOverride(CScorePathRoot* pScore) { m_pScoreOverride = pScore; }
+    void ClearScoreOverride() { m_pScoreOverride = nullptr; }
+
+private:
+    int m_nNesting = 0;
+    COperationDocument* m_pDocument;
+    CScorePathRoot* m_pScoreOverride = nullptr;
+    std::unique_ptr<CMultiOperation> m_pStep;
+    COperationHistory* m_pHistory;
+    std::unique_ptr<CObjectIdCounter> m_pOwnCounter;
+    CObjectIdCounter* m_pCounter;
+};
+
+} // namespace tv

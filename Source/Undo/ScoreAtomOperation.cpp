@@ -1,0 +1,47 @@
+#include "Undo/ScoreAtomOperation.h"
+
+#include "Undo/OperationDocument.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace tv {
+
+CScoreAtomOperation::CScoreAtomOperation(const CScoreAtomOperation& source, int nMergeKey)
+    : CAtomOperation(nMergeKey), m_pRoot(source.m_pRoot), m_nDepth(source.m_nDepth)
+{
+    std::copy(std::begin(source.m_path.m_nIds), std::end(source.m_path.m_nIds), std::begin(m_path.m_nIds));
+}
+
+void CScoreAtomOperation::Prepare()
+{
+    m_bCacheValid = FALSE;
+}
+
+void CScoreAtomOperation::Bind(COperationDocument& document)
+{
+    m_pRoot = document.GetScorePathRoot();
+}
+
+BOOL CScoreAtomOperation::IsSameTarget(const CAtomOperation& other) const
+{
+    const auto* pOther = dynamic_cast<const CScoreAtomOperation*>(&other);
+    return m_nMergeKey != 0 && m_nMergeKey == other.GetMergeKey() && pOther != nullptr
+           && m_path.HasSameIds(pOther->m_path);
+}
+
+void CScoreAtomOperation::SetPathLevel(int nLevel, int nId, void* pObject)
+{
+    m_path.m_nIds[nLevel] = nId;
+    m_path.m_pObjects[nLevel] = pObject;
+    m_bCacheValid = TRUE;
+}
+
+BOOL CScoreAtomOperation::ResolvePath()
+{
+    if (!m_bCacheValid)
+        m_bCacheValid = m_path.Resolve(m_pRoot, m_nDepth);
+    return m_bCacheValid;
+}
+
+} // namespace tv

@@ -1,0 +1,38 @@
+#pragma once
+// The base of atoms that address a score object by its id path.
+
+#include "Undo/ObjectPath.h"
+#include "Undo/Operation.h"
+
+namespace tv {
+
+class CScoreAtomOperation : public CAtomOperation {
+public:
+    void Prepare() override;
+    void Bind(COperationDocument& document) override;
+    BOOL IsSameTarget(const CAtomOperation& other) const override;
+
+    // Stores the id and the object at one level (0 to 6) of the own path.
+    void SetPathLevel(int nLevel, int nId, void* pObject);
+    void SetRoot(CScorePathRoot* pRoot) { m_pRoot = pRoot; }
+    CScorePathRoot* GetRoot() const { return m_pRoot; }
+    const CScoreObjectPath& GetPath() const { return m_path; }
+    int GetDepth() const { return m_nDepth; }
+
+protected:
+    explicit CScoreAtomOperation(int nMergeKey = 0) : CAtomOperation(nMergeKey) {}
+    // Raw construction for an inverse: ids, depth and root, never pointers.
+    CScoreAtomOperation(const CScoreAtomOperation& source, int nMergeKey);
+
+    // Resolves the own path when the cache is stale; FALSE when it does not resolve.
+    BOOL ResolvePath();
+    void* GetPathObject(int nLevel) const { return m_path.m_pObjects[nLevel]; }
+    void SetDepth(int nDepth) { m_nDepth = nDepth; }
+
+    CScoreObjectPath m_path;
+    BOOL m_bCacheValid = FALSE;
+    CScorePathRoot* m_pRoot = nullptr;
+    int m_nDepth = 0;
+};
+
+} // namespace tv
