@@ -9,6 +9,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "TestWait.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,18 +24,6 @@ namespace tv {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits (on the worker) until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 // Sets the process-wide no-dialog flag for one test.
 class NoProgressDialog {

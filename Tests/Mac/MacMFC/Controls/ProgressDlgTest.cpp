@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include "TestWait.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,17 +27,6 @@ namespace tv {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 // Puts the clock's start the given time into the past.
 void Backdate(CProgressDlg& dlg, DWORD dwMilliseconds)
