@@ -2,14 +2,13 @@
 
 #include "Mac/MacMFC/Exception.h"
 #include "ModalDriver.h"
+#include "TestWait.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-
-#include "TestWait.h"
 
 #include <gtest/gtest.h>
 

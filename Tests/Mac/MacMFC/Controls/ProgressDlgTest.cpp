@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/WinApi/TimeFunctions.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/ModalDriver.h"
+#include "TestWait.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -12,8 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-
-#include "TestWait.h"
 
 #include <gtest/gtest.h>
 
