@@ -56,18 +56,9 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
     m_dwFrameStyle = dwStyle;
     m_pParent = pParentWnd;
 
-    CREATESTRUCT cs{};
-    cs.lpCreateParams = pContext;
-    cs.hMenu = const_cast<char*>(lpszMenuName);
-    cs.hwndParent = pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr;
-    cs.cy = rect.bottom - rect.top;
-    cs.cx = rect.right - rect.left;
-    cs.y = rect.top;
-    cs.x = rect.left;
-    cs.style = static_cast<LONG>(dwStyle);
-    cs.lpszName = lpszWindowName;
-    cs.lpszClass = lpszClassName;
-    cs.dwExStyle = dwExStyle;
+    CREATESTRUCT cs = MakeCreateStruct(lpszClassName, lpszWindowName, dwStyle, rect,
+                                       pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr,
+                                       const_cast<char*>(lpszMenuName), pContext, dwExStyle);
     OnCreate(&cs);
     return TRUE;
 }

@@ -27,17 +27,9 @@ BOOL CView::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, c
                    UINT nID, CCreateContext* pContext)
 {
     m_pParent = pParentWnd;
-    CREATESTRUCT cs{};
-    cs.lpCreateParams = pContext;
-    cs.hMenu = reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(nID));
-    cs.hwndParent = pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr;
-    cs.cy = rect.bottom - rect.top;
-    cs.cx = rect.right - rect.left;
-    cs.y = rect.top;
-    cs.x = rect.left;
-    cs.style = static_cast<LONG>(dwStyle);
-    cs.lpszName = lpszWindowName;
-    cs.lpszClass = lpszClassName;
+    CREATESTRUCT cs = MakeCreateStruct(lpszClassName, lpszWindowName, dwStyle, rect,
+                                       pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr,
+                                       reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(nID)), pContext);
     return OnCreate(&cs) != -1;
 }
 

@@ -94,4 +94,23 @@ struct CREATESTRUCTA {
 using CREATESTRUCT = CREATESTRUCTA;
 using LPCREATESTRUCT = CREATESTRUCTA*;
 
+// The creation record of a window placed at rect inside its parent's widget.
+inline CREATESTRUCT MakeCreateStruct(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                                     HWND hwndParent, HANDLE hMenu, void* lpCreateParams, DWORD dwExStyle = 0)
+{
+    CREATESTRUCT cs{};
+    cs.lpCreateParams = lpCreateParams;
+    cs.hMenu = hMenu;
+    cs.hwndParent = hwndParent;
+    cs.cy = rect.bottom - rect.top;
+    cs.cx = rect.right - rect.left;
+    cs.y = rect.top;
+    cs.x = rect.left;
+    cs.style = static_cast<LONG>(dwStyle);
+    cs.lpszName = lpszWindowName;
+    cs.lpszClass = lpszClassName;
+    cs.dwExStyle = dwExStyle;
+    return cs;
+}
+
 } // namespace tv
