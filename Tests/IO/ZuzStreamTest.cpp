@@ -1,4 +1,5 @@
 #include "IO/ZuzReader.h"
+#include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/TextConversion.h"
 
@@ -15,28 +16,11 @@
 namespace tv {
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using Bytes = ZuzBytes;
 
 static_assert(MakeTag("scor") == 0x73636F72);
 static_assert(MakeTag("clef") == 0x636C6566);
 static_assert(ZUZ_MAGIC == 0x5A555A20);
-
-Bytes Written(const CZuzWriter& writer)
-{
-    return Bytes(writer.GetBuffer(), writer.GetBuffer() + writer.GetPosition());
-}
-
-// A reader whose buffer holds exactly these bytes, so that any read beyond
-// them is a heap overflow under the address sanitizer.
-CZuzReader ReaderOver(const Bytes& bytes, WORD wVersion = ZUZ_CURRENT_VERSION)
-{
-    CZuzWriter writer("");
-    for (const BYTE byte : bytes)
-        writer.WriteValue(&byte, 1);
-    CZuzReader reader(writer, nullptr);
-    reader.SetVersion(wVersion);
-    return reader;
-}
 
 std::string StdString(const CString& text)
 {

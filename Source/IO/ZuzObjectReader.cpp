@@ -1,0 +1,82 @@
+#include "IO/ZuzObjectReader.h"
+
+#include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "Score/Part.h"
+
+#include <iterator>
+
+namespace tv {
+
+namespace {
+
+using ZuzObjectFactory = std::unique_ptr<CScoreObject> (*)(LONG tag, int nId);
+
+template <class T>
+std::unique_ptr<CScoreObject> CreateById(LONG, int nId)
+{
+    return std::make_unique<T>(nId);
+}
+
+struct ZuzTagEntry {
+    LONG tag;
+    ZuzObjectFactory create;
+};
+
+// Every tag the reader creates objects for.
+const ZuzTagEntry s_tagTable[] = {
+    {MakeTag("part"), &CreateById<CPart>},
+};
+
+// Reads one record into a new object; FALSE when the stream is damaged,
+// including a body that reads on past the end of the stream. pObject stays
+// null for a record that is skipped.
+BOOL ReadOneRecord(CZuzReader& reader, std::unique_ptr<CScoreObject>& pObject)
+{
+    ZuzRecordFrame frame;
+    if (!reader.ReadRecordFrame(frame))
+        return FALSE;
+    if (frame.nLength < ZUZ_RECORD_FRAME_SIZE || frame.nLength > reader.GetLength() - frame.nStart)
+        return FALSE;
+    pObject = CreateZuzObject(frame.tag, frame.id);
+    if (pObject) {
+        const BOOL bWasExhausted = reader.IsExhausted();
+        pObject->Read(reader);
+        if (!bWasExhausted && reader.IsExhausted())
+            return FALSE;
+    }
+    reader.SkipToRecordEnd(frame);
+    return TRUE;
+}
+
+} // namespace
+
+std::unique_ptr<CScoreObject> CreateZuzObject(LONG tag, int nId)
+{
+    for (const ZuzTagEntry& entry : s_tagTable) {
+        if (entry.tag == tag)
+            return entry.create(tag, nId);
+    }
+    return nullptr;
+}
+
+BOOL ReadZuzObjects(CScoreObjectList& objects, CZuzReader& reader)
+{
+    const size_t nOldCount = objects.size();
+    while (reader.GetPosition() < reader.GetLength()) {
+        std::unique_ptr<CScoreObject> pObject;
+        if (!ReadOneRecord(reader, pObject)) {
+            // Nothing is linked yet, so the new objects are still free-standing.
+            auto first = std::next(objects.begin(), static_cast<std::ptrdiff_t>(nOldCount));
+            for (auto it = first; it != objects.end(); ++it)
+                delete *it;
+            objects.erase(first, objects.end());
+            return FALSE;
+        }
+        if (pObject)
+            objects.push_back(pObject.release());
+    }
+    return TRUE;
+}
+
+} // namespace tv

@@ -1,0 +1,127 @@
+#include "IO/ZuzObjectReader.h"
+#include "IO/ZuzTestBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tv {
+namespace {
+
+const LONG TAG_PART = MakeTag("part");
+
+// Deletes the objects a successful read handed over.
+struct OwnedObjects {
+    CScoreObjectList list;
+    ~OwnedObjects()
+    {
+        for (CScoreObject* pObject : list)
+            delete pObject;
+    }
+};
+
+// A 'part' record whose body is n filler bytes; a part with an empty body
+// reads none of them, which is the short-reading record case.
+void AppendPartRecord(ZuzBytes& bytes, LONG id, int nBodyBytes)
+{
+    AppendRecordFrame(bytes, TAG_PART, static_cast<WORD>(ZUZ_RECORD_FRAME_SIZE + nBodyBytes), id);
+    bytes.insert(bytes.end(), static_cast<size_t>(nBodyBytes), 0xEE);
+}
+
+TEST(ZuzObjectReader, CreatesObjectsByTagWithTheRecordId)
+{
+    std::unique_ptr<CScoreObject> pPart = CreateZuzObject(TAG_PART, 17);
+    ASSERT_NE(pPart, nullptr);
+    EXPECT_EQ(pPart->GetTag(), TAG_PART);
+    EXPECT_EQ(pPart->GetObjectId(), 17);
+    EXPECT_EQ(CreateZuzObject(MakeTag("scor"), 1), nullptr);
+    EXPECT_EQ(CreateZuzObject(MakeTag("zzzz"), 1), nullptr);
+}
+
+TEST(ZuzObjectReader, SkipsUnknownRecordsAndResynchronisesOnLengths)
+{
+    ZuzBytes bytes;
+    AppendPartRecord(bytes, 5, 0);
+    // An unknown record of length 12 in the middle: skipped by its length.
+    AppendRecordFrame(bytes, MakeTag("zzzz"), 12, 99);
+    AppendBigEndian(bytes, 0xABCD, 2);
+    // A body longer than what the object reads: the next record starts
+    // where the length says.
+    AppendPartRecord(bytes, 6, 7);
+    AppendPartRecord(bytes, 6, 0);
+    CZuzReader reader = ReaderOver(bytes);
+
+    OwnedObjects objects;
+    ASSERT_TRUE(ReadZuzObjects(objects.list, reader));
+    ASSERT_EQ(objects.list.size(), 3u);
+    auto it = objects.list.begin();
+    EXPECT_EQ((*it++)->GetObjectId(), 5);
+    // Duplicate ids are kept; the id map later lets the last one win.
+    EXPECT_EQ((*it++)->GetObjectId(), 6);
+    EXPECT_EQ((*it)->GetObjectId(), 6);
+    CObjectIdMap idMap;
+    BuildObjectIdMap(objects.list, idMap);
+    EXPECT_EQ(idMap.at(6), *it);
+    EXPECT_EQ(reader.GetPosition(), reader.GetLength());
+}
+
+TEST(ZuzObjectReader, ReadsFromTheCurrentPositionAndAppends)
+{
+    ZuzBytes bytes = {1, 2, 3};
+    AppendPartRecord(bytes, 8, 0);
+    CZuzReader reader = ReaderOver(bytes);
+    reader.SetPosition(3);
+
+    OwnedObjects objects;
+    objects.list.push_back(new CScoreObject(MakeTag("test"), 1));
+    ASSERT_TRUE(ReadZuzObjects(objects.list, reader));
+    ASSERT_EQ(objects.list.size(), 2u);
+    EXPECT_EQ(objects.list.back()->GetObjectId(), 8);
+}
+
+// Damaged streams: every case fails, deletes only what the call appended
+// and leaves objects that were in the list before.
+TEST(ZuzObjectReader, DamagedStreamsFailWithoutLeftovers)
+{
+    struct Case {
+        const char* name;
+        ZuzBytes tail;
+    };
+    ZuzBytes zeroLength;
+    AppendRecordFrame(zeroLength, TAG_PART, 0, 3);
+    ZuzBytes shorterThanFrame;
+    AppendRecordFrame(shorterThanFrame, TAG_PART, 9, 3);
+    ZuzBytes lengthPastEnd;
+    AppendPartRecord(lengthPastEnd, 3, 4);
+    lengthPastEnd.pop_back();
+    ZuzBytes cutFrame;
+    AppendPartRecord(cutFrame, 3, 0);
+    cutFrame.resize(7);
+    ZuzBytes unknownCut;
+    AppendRecordFrame(unknownCut, MakeTag("zzzz"), 20, 3);
+    const Case cases[] = {
+        {"record of length 0", zeroLength},
+        {"length shorter than its frame", shorterThanFrame},
+        {"record cut by the end of the stream", lengthPastEnd},
+        {"frame cut by the end of the stream", cutFrame},
+        {"unknown record cut by the end of the stream", unknownCut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZuzBytes bytes;
+        AppendPartRecord(bytes, 1, 0);
+        AppendPartRecord(bytes, 2, 0);
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        CZuzReader reader = ReaderOver(bytes);
+
+        OwnedObjects objects;
+        CScoreObject* pEarlier = new CScoreObject(MakeTag("test"), 42);
+        objects.list.push_back(pEarlier);
+        EXPECT_FALSE(ReadZuzObjects(objects.list, reader));
+        ASSERT_EQ(objects.list.size(), 1u);
+        EXPECT_EQ(objects.list.front(), pEarlier);
+    }
+}
+
+} // namespace
+} // namespace tv
