@@ -10,8 +10,9 @@
 
 namespace tv {
 
-// Number of kinds in the order; also the rank of every tag outside it, so
-// that unknown kinds sort after all known ones.
+// Number of kinds in the order; also the rank of every tag outside it.
+// Ranks run to 78, so kinds without a rank sort with 'pdv~' and before
+// 'lpv~', after every other kind.
 constexpr int OBJECT_TYPE_RANK_COUNT = 77;
 
 // The tag's rank (0 .. 78), or OBJECT_TYPE_RANK_COUNT for a tag outside the
