@@ -2,17 +2,24 @@
 // One section of a score (a movement or piece of a recognised score, the
 // whole of a new one), not an instrument. It carries its place in the
 // score, its name and the four header parameters that the header dialog and
-// the view set. Reference list 0 holds the ids of its staves in order,
+// the view set, its page formats and the scanned page images its systems
+// came from. Reference list 0 holds the ids of its staves in order,
 // list 1 those of its systems; both exist on every part that has been read
 // or attached.
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/ScoreObject.h"
+#include "Score/ScorePageList.h"
+
+#include <memory>
+#include <vector>
 
 namespace tv {
 
+class CProgressInterface;
 class CScore;
+struct tagPageImage;
 
 class CPart : public CScoreObject {
 public:
@@ -50,6 +57,31 @@ public:
     // change nothing.
     void ApplyParam(int nIndex, int nValue);
 
+    CScorePageList& GetPageList() { return m_pageList; }
+    const CScorePageList& GetPageList() const { return m_pageList; }
+
+    // Page images. A slot may be empty; slot i belongs to layout page i.
+    int GetPageImageCount() const { return static_cast<int>(m_pageImages.size()); }
+    // The entry of the slot; null for an empty slot or an index out of range.
+    const tagPageImage* GetPageImage(int nIndex) const;
+    // Grows the list to nIndex + 1 when needed (new slots empty) and
+    // replaces the slot: an empty path leaves it empty and succeeds; any
+    // other path makes an entry for that page of the file (from 0) and
+    // loads it, looking in strFolder (the document's folder, may be empty)
+    // for a file that has moved there. Answers whether the slot is usable.
+    bool SetPageImage(int nIndex, const CString& strPath, int nPage, const CString& strFolder,
+                      const CString& strDocumentPath);
+    // false for an index out of range and for an empty slot.
+    bool GetPageImageInfo(int nIndex, CString& strPath, int& nPage) const;
+    // Every non-empty slot is loaded.
+    bool AllPageImagesLoaded() const;
+    // For every slot whose image is missing, tries the files of the user's
+    // home folder and all folders below it that bear the image file's title
+    // until one loads; a slot none loads keeps its path. false when the
+    // progress object reports cancellation (it may be null) or when a slot
+    // stays unloaded.
+    bool FindMissingPageImages(CProgressInterface* pProgress);
+
 private:
     CScore* m_pScore = nullptr;
     int m_nIndex = 0;
@@ -58,6 +90,8 @@ private:
     BYTE m_bHeaderSwitch1 = 0;
     int m_nHeaderDistance2 = 0;
     int m_nHeaderDistance3 = 0;
+    CScorePageList m_pageList;
+    std::vector<std::unique_ptr<tagPageImage>> m_pageImages;   // null: an empty slot
 };
 
 } // namespace tv

@@ -23,6 +23,10 @@ TEST(Part, NewPartIsEmptyAndUnattached)
     for (int i = -1; i <= 4; ++i)
         EXPECT_EQ(part.GetParam(i), 0) << i;
     EXPECT_TRUE(part.GetReferenceLists().empty());
+    EXPECT_EQ(part.GetPageImageCount(), 0);
+    EXPECT_TRUE(part.AllPageImagesLoaded());
+    EXPECT_EQ(part.GetPageList().mode, 1);
+    EXPECT_TRUE(part.GetPageList().pages.empty());
 }
 
 TEST(Part, AttachingMakesBothReferenceListsAndKeepsTheirIds)
