@@ -22,10 +22,15 @@ struct OwnedObjects {
 
 // A 'part' record whose body is n filler bytes; a part with an empty body
 // reads none of them, which is the short-reading record case.
-void AppendPartRecord(ZuzBytes& bytes, LONG id, int nBodyBytes)
+void AppendPartRecord(ZuzBytes& bytes, int nId, int nBodyBytes)
 {
-    AppendRecordFrame(bytes, TAG_PART, static_cast<WORD>(ZUZ_RECORD_FRAME_SIZE + nBodyBytes), id);
-    bytes.insert(bytes.end(), static_cast<size_t>(nBodyBytes), 0xEE);
+    const ZuzBytes record = Record(TAG_PART, nId, ZuzBytes(static_cast<size_t>(nBodyBytes), 0xEE));
+    bytes.insert(bytes.end(), record.begin(), record.end());
+}
+
+void AppendBytes(ZuzBytes& bytes, const ZuzBytes& more)
+{
+    bytes.insert(bytes.end(), more.begin(), more.end());
 }
 
 TEST(ZuzObjectReader, CreatesObjectsByTagWithTheRecordId)
@@ -43,8 +48,7 @@ TEST(ZuzObjectReader, SkipsUnknownRecordsAndResynchronisesOnLengths)
     ZuzBytes bytes;
     AppendPartRecord(bytes, 5, 0);
     // An unknown record of length 12 in the middle: skipped by its length.
-    AppendRecordFrame(bytes, MakeTag("zzzz"), 12, 99);
-    AppendBigEndian(bytes, 0xABCD, 2);
+    AppendBytes(bytes, Record(MakeTag("zzzz"), 99, Word(0xABCD)));
     // A body longer than what the object reads: the next record starts
     // where the length says.
     AppendPartRecord(bytes, 6, 7);
@@ -87,18 +91,15 @@ TEST(ZuzObjectReader, DamagedStreamsFailWithoutLeftovers)
         const char* name;
         ZuzBytes tail;
     };
-    ZuzBytes zeroLength;
-    AppendRecordFrame(zeroLength, TAG_PART, 0, 3);
-    ZuzBytes shorterThanFrame;
-    AppendRecordFrame(shorterThanFrame, TAG_PART, 9, 3);
+    const ZuzBytes zeroLength = RecordFrame(TAG_PART, 0, 3);
+    const ZuzBytes shorterThanFrame = RecordFrame(TAG_PART, 9, 3);
     ZuzBytes lengthPastEnd;
     AppendPartRecord(lengthPastEnd, 3, 4);
     lengthPastEnd.pop_back();
     ZuzBytes cutFrame;
     AppendPartRecord(cutFrame, 3, 0);
     cutFrame.resize(7);
-    ZuzBytes unknownCut;
-    AppendRecordFrame(unknownCut, MakeTag("zzzz"), 20, 3);
+    const ZuzBytes unknownCut = RecordFrame(MakeTag("zzzz"), 20, 3);
     const Case cases[] = {
         {"record of length 0", zeroLength},
         {"length shorter than its frame", shorterThanFrame},
@@ -111,7 +112,7 @@ TEST(ZuzObjectReader, DamagedStreamsFailWithoutLeftovers)
         ZuzBytes bytes;
         AppendPartRecord(bytes, 1, 0);
         AppendPartRecord(bytes, 2, 0);
-        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        AppendBytes(bytes, c.tail);
         CZuzReader reader = ReaderOver(bytes);
 
         OwnedObjects objects;

@@ -1,30 +1,67 @@
 #pragma once
-// Byte sequences for stream tests, built by hand so that the reader is
-// tested against bytes its own writer did not produce.
+// Byte sequences for stream tests, built by hand so that readers are tested
+// against bytes their own writer did not produce.
 
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/TextConversion.h"
 
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace tv {
 
 using ZuzBytes = std::vector<BYTE>;
 
-// Appends the n low-order bytes of the value, most significant first.
-inline void AppendBigEndian(ZuzBytes& bytes, DWORD dwValue, int nBytes)
+// Big-endian values of 4, 2 and 1 bytes.
+inline ZuzBytes Int32(int n)
 {
-    for (int i = nBytes - 1; i >= 0; --i)
-        bytes.push_back(static_cast<BYTE>(dwValue >> (8 * i)));
+    const auto u = static_cast<DWORD>(n);
+    return {BYTE(u >> 24), BYTE(u >> 16), BYTE(u >> 8), BYTE(u)};
 }
 
-// Appends a record frame: tag, 16-bit length (frame included) and id.
-inline void AppendRecordFrame(ZuzBytes& bytes, LONG tag, WORD nLength, LONG id)
+inline ZuzBytes Word(int n)
 {
-    AppendBigEndian(bytes, static_cast<DWORD>(tag), 4);
-    AppendBigEndian(bytes, nLength, 2);
-    AppendBigEndian(bytes, static_cast<DWORD>(id), 4);
+    return {BYTE(n >> 8), BYTE(n)};
+}
+
+inline ZuzBytes Byte(int n)
+{
+    return {BYTE(n)};
+}
+
+// An encoded string as a stream of that version stores it.
+inline ZuzBytes String(WORD wVersion, const std::string& text)
+{
+    ZuzBytes bytes;
+    if (wVersion >= ZUZ_VERSION_ENCODED_STRINGS)
+        bytes.push_back(TEXT_ENCODING_UTF8);
+    const ZuzBytes length = Word(static_cast<int>(text.size()));
+    bytes.insert(bytes.end(), length.begin(), length.end());
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+}
+
+inline ZuzBytes Concat(std::initializer_list<ZuzBytes> parts)
+{
+    ZuzBytes bytes;
+    for (const ZuzBytes& part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+// A record frame: tag, 16-bit length (frame included) and id.
+inline ZuzBytes RecordFrame(LONG tag, int nLength, int nId)
+{
+    return Concat({Int32(tag), Word(nLength), Int32(nId)});
+}
+
+// A whole record around the body, its length taken from the body.
+inline ZuzBytes Record(LONG tag, int nId, const ZuzBytes& body)
+{
+    return Concat({RecordFrame(tag, ZUZ_RECORD_FRAME_SIZE + static_cast<int>(body.size()), nId), body});
 }
 
 inline ZuzBytes Written(const CZuzWriter& writer)
@@ -32,8 +69,9 @@ inline ZuzBytes Written(const CZuzWriter& writer)
     return ZuzBytes(writer.GetBuffer(), writer.GetBuffer() + writer.GetPosition());
 }
 
-// A reader whose buffer holds exactly these bytes, so that any read beyond
-// them is a heap overflow under the address sanitizer.
+// A reader whose buffer holds exactly these bytes, as a stream of the
+// version, so that any read beyond them is a heap overflow under the
+// address sanitizer.
 inline CZuzReader ReaderOver(const ZuzBytes& bytes, WORD wVersion = ZUZ_CURRENT_VERSION)
 {
     CZuzWriter writer("");
