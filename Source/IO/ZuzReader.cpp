@@ -92,6 +92,15 @@ BOOL CZuzReader::Skip(LONGLONG nBytes)
     return Take(nBytes) != nullptr;
 }
 
+BOOL CZuzReader::Require(LONGLONG nBytes)
+{
+    if (nBytes >= 0 && nBytes <= GetRemaining())
+        return TRUE;
+    m_nPosition = GetLength();
+    m_bExhausted = TRUE;
+    return FALSE;
+}
+
 BOOL CZuzReader::ReadValue(void* pValue, int nBytes)
 {
     if (nBytes <= 0)

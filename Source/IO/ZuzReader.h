@@ -73,6 +73,11 @@ public:
     void SkipToRecordEnd(const ZuzRecordFrame& frame);
     // Moves forward over n bytes.
     BOOL Skip(LONGLONG nBytes);
+    // Whether n more bytes remain, without moving. When they do not, the
+    // stream is exhausted as by a read past its end: record readers check a
+    // count read from the stream against the least its items take before
+    // sizing anything by it.
+    BOOL Require(LONGLONG nBytes);
 
     const CString& GetPath() const { return m_strPath; }
     CDocument* GetDocument() const { return m_pDocument; }

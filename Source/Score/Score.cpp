@@ -40,6 +40,7 @@ int NextLayoutRevision(int nRevision)
 CScore::CScore()
     : CScoreObject(MakeTag("scor"), 0), m_nLayoutMode(ReadLayoutModeSetting())
 {
+    m_instrumentTemplates.LoadBuiltIn();
     m_deviceVolumesLeft.fill(DEVICE_VOLUME_FULL);
     m_deviceVolumesRight.fill(DEVICE_VOLUME_FULL);
 }

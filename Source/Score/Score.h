@@ -1,13 +1,17 @@
 #pragma once
 // The root of one score document's notation model. It owns the parts in
 // score order and holds what belongs to the whole score: title and
-// composer, the default tempo, the output-device volumes, the automatic
-// drum track's part and the layout revision that views compare with the
+// composer, the default tempo, the instrument templates, the text styles,
+// the output-device volumes, the automatic drum track and its part and the
+// layout revision that views compare with the
 // value they last saw. A score without a document (clipboard and template
 // scores) must not use the document's services.
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/AutoDrumTrack.h"
+#include "Score/ETextStyleMgr.h"
+#include "Score/InstrumentTemplateSet.h"
 #include "Score/ScoreObject.h"
 
 #include <array>
@@ -35,8 +39,10 @@ int NextLayoutRevision(int nRevision);
 
 class CScore : public CScoreObject {
 public:
-    // An empty score: no document, no parts, no MIDI partner, revision 1;
-    // the layout mode comes from the application settings (1 without them).
+    // An empty score: no document, no parts, no MIDI partner, revision 1,
+    // the built-in instrument templates, the standard text styles and a
+    // drum track without entries; the layout mode comes from the
+    // application settings (1 without them).
     CScore();
     // Deletes every part; their destructors break their MIDI links.
     ~CScore() override;
@@ -95,6 +101,14 @@ public:
     DWORD GetDeviceVolumeRight(int nDevice) const;
     void SetDeviceVolumes(int nDevice, DWORD dwLeft, DWORD dwRight);
 
+    const CInstrumentTemplateSet& GetInstrumentTemplates() const { return m_instrumentTemplates; }
+    CInstrumentTemplateSet& GetInstrumentTemplates() { return m_instrumentTemplates; }
+    void SetInstrumentTemplates(const CInstrumentTemplateSet& templates) { m_instrumentTemplates = templates; }
+    const CETextStyleMgr& GetTextStyles() const { return m_textStyles; }
+    CETextStyleMgr& GetTextStyles() { return m_textStyles; }
+    const CAutoDrumTrack& GetDrumTrack() const { return m_drumTrack; }
+    CAutoDrumTrack& GetDrumTrack() { return m_drumTrack; }
+
     // The part whose MIDI part carries the automatic drum track; null for
     // none. Not owned.
     CPart* GetDrumTrackPart() const { return m_pDrumTrackPart; }
@@ -107,8 +121,11 @@ private:
     void RenumberParts();
 
     CTonvia4Doc* m_pDocument = nullptr;
+    CInstrumentTemplateSet m_instrumentTemplates;
+    CETextStyleMgr m_textStyles;
     std::array<DWORD, DEVICE_VOLUME_COUNT> m_deviceVolumesLeft;
     std::array<DWORD, DEVICE_VOLUME_COUNT> m_deviceVolumesRight;
+    CAutoDrumTrack m_drumTrack;
     CPart* m_pDrumTrackPart = nullptr;
     int m_nDrumTrackPartId = 0;
     std::vector<std::unique_ptr<CPart>> m_parts;

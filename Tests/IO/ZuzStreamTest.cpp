@@ -626,6 +626,21 @@ TEST(ZuzStream, EveryPrefixOfAStreamFailsCleanly)
     }
 }
 
+TEST(ZuzStream, RequireChecksWhatRemainsWithoutMoving)
+{
+    CZuzReader reader = ReaderOver({1, 2, 3});
+    EXPECT_TRUE(reader.Require(3));
+    EXPECT_TRUE(reader.Require(0));
+    EXPECT_EQ(reader.GetPosition(), 0);
+    EXPECT_FALSE(reader.IsExhausted());
+    for (LONGLONG nBytes : {4LL, -1LL, 0x7FFFFFFFLL * 40}) {
+        CZuzReader shortStream = ReaderOver({1, 2, 3});
+        EXPECT_FALSE(shortStream.Require(nBytes));
+        EXPECT_TRUE(shortStream.IsExhausted());
+        EXPECT_EQ(shortStream.GetRemaining(), 0);
+    }
+}
+
 TEST(ZuzStream, DamagedSizesAreRejectedBeforeUse)
 {
     struct Case {

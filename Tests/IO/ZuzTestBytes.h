@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/TextConversion.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,5 +82,42 @@ inline CZuzReader ReaderOver(const ZuzBytes& bytes, WORD wVersion = ZUZ_CURRENT_
     reader.SetVersion(wVersion);
     return reader;
 }
+
+// A reader over the first nBytes (all when negative) of what the writer
+// holds, as a stream of the version.
+inline std::unique_ptr<CZuzReader> ReaderOverPrefix(const CZuzWriter& source, WORD wVersion, int nBytes = -1)
+{
+    const ZuzBytes written = Written(source);
+    const size_t nCount = nBytes < 0 ? written.size() : static_cast<size_t>(nBytes);
+    return std::make_unique<CZuzReader>(ReaderOver(ZuzBytes(written.begin(), written.begin() + nCount), wVersion));
+}
+
+// Big-endian values and stored strings appended one by one.
+class CZuzBytes {
+public:
+    CZuzBytes& Byte(int nValue) { return Append(tv::Byte(nValue)); }
+    CZuzBytes& Word(int nValue) { return Append(tv::Word(nValue)); }
+    CZuzBytes& Long(LONG nValue) { return Append(Int32(nValue)); }
+    // A string of a stream before encoded strings: length and bytes.
+    CZuzBytes& OldString(const std::string& text) { return Append(String(ZUZ_VERSION_ENCODED_STRINGS - 1, text)); }
+    CZuzBytes& Utf8String(const std::string& text) { return Append(String(ZUZ_CURRENT_VERSION, text)); }
+
+    const ZuzBytes& GetBytes() const { return m_bytes; }
+    // A reader over the first nBytes (all when negative) at the version.
+    std::unique_ptr<CZuzReader> Reader(WORD wVersion, int nBytes = -1) const
+    {
+        const size_t nCount = nBytes < 0 ? m_bytes.size() : static_cast<size_t>(nBytes);
+        return std::make_unique<CZuzReader>(ReaderOver(ZuzBytes(m_bytes.begin(), m_bytes.begin() + nCount), wVersion));
+    }
+
+private:
+    CZuzBytes& Append(const ZuzBytes& bytes)
+    {
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+
+    ZuzBytes m_bytes;
+};
 
 } // namespace tv

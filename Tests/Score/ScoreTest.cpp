@@ -79,6 +79,9 @@ TEST(Score, NewScoreHasTheDocumentedDefaults)
     EXPECT_TRUE(score.GetComposer().IsEmpty());
     EXPECT_EQ(score.GetDrumTrackPart(), nullptr);
     EXPECT_EQ(score.GetParam(0), 0);
+    EXPECT_EQ(score.GetInstrumentTemplates().count, 69);
+    EXPECT_EQ(score.GetTextStyles().GetSize(), 6);
+    EXPECT_EQ(score.GetDrumTrack().GetCount(), 0);
 
     int nBeatUnit = -1, nDots = -1, nBpm = -1;
     score.GetDefaultTempo(nBeatUnit, nDots, nBpm);

@@ -1,0 +1,347 @@
+#include "Score/ETextStyleMgr.h"
+
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/Paths.h"
+#include "Mac/MacMFC/TextConversion.h"
+#include "Resources/StringTable.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstring>
+#include <string_view>
+
+namespace tv {
+
+namespace {
+
+constexpr const char* kDefaultFace = "Times New Roman";
+constexpr LONG kBoldWeight = 700;
+constexpr BYTE kDefaultCharSet = 1;
+constexpr DWORD kBlue = 0xFF0000;
+
+constexpr char kLibraryMagic[4] = {'T', 'T', 'S', 'L'};
+// The 32-bit little-endian value 0x01000000.
+constexpr char kLibraryVersion[4] = {0, 0, 0, 1};
+
+std::string_view FieldText(const char* pField, size_t nSize)
+{
+    return {pField, strnlen(pField, nSize)};
+}
+
+std::string_view NameOf(const tagETextStyle& style)
+{
+    return FieldText(style.szName, sizeof(style.szName));
+}
+
+std::string_view FaceOf(const tagETextStyle& style)
+{
+    return FieldText(style.logFont.lfFaceName, sizeof(style.logFont.lfFaceName));
+}
+
+// Cut to the field, NUL-terminated; the bytes after the text are left as
+// they are.
+void SetField(char* pField, size_t nSize, const char* lpszText)
+{
+    const size_t nLength = strnlen(lpszText, nSize - 1);
+    std::memcpy(pField, lpszText, nLength);
+    pField[nLength] = '\0';
+}
+
+void SetStandardStyle(tagETextStyle& style, const CString& strName, LONG nHeight)
+{
+    SetField(style.szName, sizeof(style.szName), strName);
+    SetField(style.logFont.lfFaceName, sizeof(style.logFont.lfFaceName), kDefaultFace);
+    style.logFont.lfHeight = nHeight;
+}
+
+void SetBoldItalic(tagETextStyle& style, BYTE byItalic)
+{
+    style.logFont.lfWeight = kBoldWeight;
+    style.logFont.lfItalic = byItalic;
+    style.logFont.lfCharSet = kDefaultCharSet;
+    style.crColor = 0;
+}
+
+// The fields of the rehearsal-mark style beyond its name, height and face.
+void SetRehearsalMarksFields(tagETextStyle& style)
+{
+    style.logFont.lfWeight = kBoldWeight;
+    style.logFont.lfItalic = 0;
+    style.logFont.lfCharSet = 0;
+    style.crColor = 0;
+    style.nAttributes = TEXT_STYLE_FRAME;
+}
+
+CString RehearsalMarksName()
+{
+    return CString(QCoreApplication::translate("QObject", " Rehearsal Marks"));
+}
+
+BOOL ReadStyle(CZuzReader& reader, tagETextStyle& style)
+{
+    std::memset(style.szName, 0, sizeof(style.szName));
+    reader.ReadString(style.szName, sizeof(style.szName), TEXT_ENCODING_UTF8);
+    LOGFONT& font = style.logFont;
+    for (LONG* pValue : {&font.lfHeight, &font.lfWidth, &font.lfEscapement, &font.lfOrientation, &font.lfWeight})
+        reader.ReadValue(pValue, 4);
+    for (BYTE* pValue : {&font.lfItalic, &font.lfUnderline, &font.lfStrikeOut, &font.lfCharSet, &font.lfOutPrecision,
+                         &font.lfClipPrecision, &font.lfQuality, &font.lfPitchAndFamily})
+        reader.ReadValue(pValue, 1);
+    reader.ReadString(font.lfFaceName, sizeof(font.lfFaceName), TEXT_ENCODING_UTF8);
+    reader.ReadValue(&style.crColor, 4);
+    reader.ReadValue(&style.nAttributes, 4);
+    return !reader.IsExhausted();
+}
+
+BOOL WriteStyle(CZuzWriter& writer, const tagETextStyle& style)
+{
+    const std::string_view name = NameOf(style);
+    BOOL bWritten = writer.WriteEncodedBytes(name.data(), static_cast<int>(name.size()), TEXT_ENCODING_UTF8);
+    const LOGFONT& font = style.logFont;
+    for (const LONG* pValue : {&font.lfHeight, &font.lfWidth, &font.lfEscapement, &font.lfOrientation, &font.lfWeight})
+        bWritten = bWritten && writer.WriteValue(pValue, 4);
+    for (const BYTE* pValue : {&font.lfItalic, &font.lfUnderline, &font.lfStrikeOut, &font.lfCharSet,
+                               &font.lfOutPrecision, &font.lfClipPrecision, &font.lfQuality, &font.lfPitchAndFamily})
+        bWritten = bWritten && writer.WriteValue(pValue, 1);
+    const std::string_view face = FaceOf(style);
+    return bWritten && writer.WriteEncodedBytes(face.data(), static_cast<int>(face.size()), TEXT_ENCODING_UTF8)
+        && writer.WriteValue(&style.crColor, 4) && writer.WriteValue(&style.nAttributes, 4);
+}
+
+} // namespace
+
+bool IsSameTextStyle(const tagETextStyle& a, const tagETextStyle& b)
+{
+    return a.crColor == b.crColor && a.nAttributes == b.nAttributes && a.logFont.lfHeight == b.logFont.lfHeight
+        && a.logFont.lfWidth == b.logFont.lfWidth && a.logFont.lfItalic == b.logFont.lfItalic
+        && a.logFont.lfUnderline == b.logFont.lfUnderline && NameOf(a) == NameOf(b) && FaceOf(a) == FaceOf(b);
+}
+
+tagETextStyle MakeRehearsalMarksStyle()
+{
+    tagETextStyle style{};
+    SetStandardStyle(style, RehearsalMarksName(), -16);
+    SetRehearsalMarksFields(style);
+    return style;
+}
+
+CETextStyleMgr::CETextStyleMgr()
+{
+    SetSize(STANDARD_TEXT_STYLE_COUNT);
+    SetDefaults();
+}
+
+CETextStyleMgr::CETextStyleMgr(const CETextStyleMgr& other) : CArray<tagETextStyle>()
+{
+    Copy(other);
+}
+
+CETextStyleMgr& CETextStyleMgr::operator=(const CETextStyleMgr& other)
+{
+    Copy(other);
+    return *this;
+}
+
+void CETextStyleMgr::Copy(const CETextStyleMgr& other)
+{
+    if (&other == this)
+        return;
+    SetSize(other.GetSize());
+    if (other.GetSize() > 0)
+        std::memcpy(GetData(), other.GetData(), static_cast<size_t>(other.GetSize()) * sizeof(tagETextStyle));
+}
+
+void CETextStyleMgr::SetDefaults()
+{
+    tagETextStyle* pStyles = GetData();
+
+    SetStandardStyle(pStyles[0], LoadStringResource(24580), -16);
+    pStyles[0].logFont.lfCharSet = kDefaultCharSet;
+
+    SetStandardStyle(pStyles[1], LoadStringResource(24581), -13);
+    pStyles[1].logFont.lfCharSet = kDefaultCharSet;
+    pStyles[1].crColor = kBlue;
+
+    SetStandardStyle(pStyles[2], LoadStringResource(33209), -32);
+    SetBoldItalic(pStyles[2], 1);
+    SetStandardStyle(pStyles[3], LoadStringResource(33208), -18);
+    SetBoldItalic(pStyles[3], 1);
+    SetStandardStyle(pStyles[4], LoadStringResource(33210), -12);
+    SetBoldItalic(pStyles[4], 1);
+
+    SetStandardStyle(pStyles[TEXT_STYLE_REHEARSAL_MARKS], RehearsalMarksName(), -16);
+    SetRehearsalMarksFields(pStyles[TEXT_STYLE_REHEARSAL_MARKS]);
+}
+
+const tagETextStyle& CETextStyleMgr::GetStyle(int nIndex) const
+{
+    // Only an emptied library has no record 0.
+    static const tagETextStyle kEmpty{};
+    if (IsEmpty())
+        return kEmpty;
+    return GetData()[nIndex < 0 || nIndex >= GetSize() ? 0 : nIndex];
+}
+
+int CETextStyleMgr::Add(const tagETextStyle& style)
+{
+    // The record may live in this table's buffer, which growing replaces.
+    const tagETextStyle copy = style;
+    const int nIndex = GetSize();
+    SetSize(nIndex + 1);
+    GetData()[nIndex] = copy;
+    return nIndex;
+}
+
+void CETextStyleMgr::SetAt(int nIndex, const tagETextStyle& style)
+{
+    if (nIndex >= 0 && nIndex < GetSize())
+        GetData()[nIndex] = style;
+}
+
+int CETextStyleMgr::FindStyle(const tagETextStyle& style) const
+{
+    for (int i = 0; i < GetSize(); ++i) {
+        if (IsSameTextStyle(GetData()[i], style))
+            return i;
+    }
+    return -1;
+}
+
+int CETextStyleMgr::FindByName(const char* lpszName) const
+{
+    const std::string_view name(lpszName ? lpszName : "");
+    for (int i = 0; i < GetSize(); ++i) {
+        if (NameOf(GetData()[i]) == name)
+            return i;
+    }
+    return -1;
+}
+
+int CETextStyleMgr::FindRecognitionStyle(int nPoints, BOOL bItalic) const
+{
+    for (int i = STANDARD_TEXT_STYLE_COUNT; i < GetSize(); ++i) {
+        const LOGFONT& font = GetData()[i].logFont;
+        if (font.lfHeight == -nPoints && (font.lfItalic != 0) == (bItalic != FALSE))
+            return i;
+    }
+    return -1;
+}
+
+int CETextStyleMgr::AddRecognitionStyle(int nPoints, BOOL bItalic)
+{
+    tagETextStyle style = GetStyle(0);
+    CString strName;
+    strName.Format("Recognition %i", nPoints);
+    SetField(style.szName, sizeof(style.szName), strName);
+    style.logFont.lfHeight = -nPoints;
+    style.logFont.lfItalic = bItalic ? 1 : 0;
+    return Add(style);
+}
+
+int CETextStyleMgr::FindOrAdd(const CETextStyleMgr& other, int nIndex)
+{
+    const tagETextStyle& style = other.GetStyle(nIndex);
+    const int nFound = FindStyle(style);
+    return nFound >= 0 ? nFound : Add(style);
+}
+
+void CETextStyleMgr::MergeStyles(const CETextStyleMgr& other, std::map<int, int>& styleMap)
+{
+    for (int i = 0; i < other.GetSize(); ++i)
+        styleMap.insert_or_assign(i, FindOrAdd(other, i));
+}
+
+BOOL CETextStyleMgr::ReadZuz(CZuzReader& reader)
+{
+    DWORD dwCount = 0;
+    if (!reader.ReadValue(&dwCount, 4))
+        return FALSE;
+    // Two strings of at least their encoding and length, 28 bytes of font
+    // values and two 4-byte values.
+    const int nStringFrame = reader.GetVersion() >= ZUZ_VERSION_ENCODED_STRINGS ? 3 : 2;
+    if (!reader.Require(static_cast<LONGLONG>(dwCount) * (2 * nStringFrame + 28 + 8)))
+        return FALSE;
+
+    // Read into a copy so that a truncated table changes nothing.
+    CETextStyleMgr read(*this);
+    read.SetSize(static_cast<int>(dwCount));
+    for (int i = 0; i < read.GetSize(); ++i) {
+        if (!ReadStyle(reader, read.GetData()[i]))
+            return FALSE;
+    }
+
+    if (reader.GetVersion() <= ZUZ_VERSION_WITHOUT_REHEARSAL_STYLE) {
+        const tagETextStyle rehearsal = MakeRehearsalMarksStyle();
+        if (read.GetSize() > TEXT_STYLE_REHEARSAL_MARKS) {
+            read.InsertAt(TEXT_STYLE_REHEARSAL_MARKS, rehearsal);
+        } else {
+            read.SetSize(STANDARD_TEXT_STYLE_COUNT);
+            read.SetAt(TEXT_STYLE_REHEARSAL_MARKS, rehearsal);
+        }
+    }
+    Copy(read);
+    return TRUE;
+}
+
+BOOL CETextStyleMgr::WriteZuz(CZuzWriter& writer) const
+{
+    const DWORD dwCount = static_cast<DWORD>(GetSize());
+    BOOL bWritten = writer.WriteValue(&dwCount, 4);
+    for (int i = 0; i < GetSize() && bWritten; ++i)
+        bWritten = WriteStyle(writer, GetData()[i]);
+    return bWritten;
+}
+
+CETextStyleLib::CETextStyleLib()
+{
+    RemoveAll();
+    Load();
+}
+
+CETextStyleLib::~CETextStyleLib()
+{
+    Save();
+}
+
+CString CETextStyleLib::GetFallbackPath()
+{
+    return PathInApplicationDir(TEXT_STYLE_LIBRARY_FILE);
+}
+
+BOOL CETextStyleLib::Load()
+{
+    QFile file(PathInAppDataDir(TEXT_STYLE_LIBRARY_FILE).ToQString());
+    if (!file.open(QIODevice::ReadOnly)) {
+        file.setFileName(GetFallbackPath().ToQString());
+        if (!file.open(QIODevice::ReadOnly))
+            return FALSE;
+    }
+    char header[8];
+    if (file.read(header, sizeof(header)) != static_cast<qint64>(sizeof(header))
+        || std::memcmp(header, kLibraryMagic, 4) != 0 || std::memcmp(header + 4, kLibraryVersion, 4) != 0)
+        return FALSE;
+    for (;;) {
+        tagETextStyle style;
+        const qint64 nRead = file.read(reinterpret_cast<char*>(&style), sizeof(style));
+        if (nRead != static_cast<qint64>(sizeof(style)))
+            return nRead == 0;
+        Add(style);
+    }
+}
+
+BOOL CETextStyleLib::Save()
+{
+    QFile file(PathInAppDataDir(TEXT_STYLE_LIBRARY_FILE).ToQString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return FALSE;
+    if (file.write(kLibraryMagic, 4) != 4 || file.write(kLibraryVersion, 4) != 4)
+        return FALSE;
+    const qint64 nRecords = static_cast<qint64>(GetSize()) * static_cast<qint64>(sizeof(tagETextStyle));
+    if (nRecords > 0 && file.write(reinterpret_cast<const char*>(GetData()), nRecords) != nRecords)
+        return FALSE;
+    return file.flush();
+}
+
+} // namespace tv

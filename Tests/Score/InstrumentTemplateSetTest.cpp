@@ -1,0 +1,304 @@
+#include "Score/InstrumentTemplateSet.h"
+
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "IO/ZuzTestBytes.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace tv {
+namespace {
+
+
+bool Parse(CInstrumentTemplateSet& set, const std::string& text)
+{
+    std::istringstream input(text);
+    return set.ParseText(input);
+}
+
+// A template line as the file holds it: fields padded with dots.
+std::string Line(int nIndex, const std::string& name, const std::string& abbreviation, int nProgram,
+                 int nTranspose = 0, int nColour = 0)
+{
+    return "        " + std::to_string(nIndex) + ", \"" + name + "\\0" + std::string(25 - name.size(), '.')
+        + "\", \"" + abbreviation + "\\0" + std::string(11 - abbreviation.size(), '.') + "\", "
+        + std::to_string(nProgram) + ", " + std::to_string(nTranspose) + ", 0, " + std::to_string(nColour)
+        + ", \"\\000\", \"\\000\", 0,";
+}
+
+std::unique_ptr<CInstrumentTemplateSet> BuiltIn()
+{
+    auto pSet = std::make_unique<CInstrumentTemplateSet>();
+    pSet->LoadBuiltIn();
+    return pSet;
+}
+
+std::string TextOf(const CInstrumentTemplateSet& set)
+{
+    std::ostringstream output;
+    set.WriteText(output);
+    return output.str();
+}
+
+TEST(InstrumentTemplates, BuiltInList)
+{
+    const auto pSet = BuiltIn();
+    EXPECT_EQ(pSet->count, 69);
+    EXPECT_EQ(pSet->instrumentScheme, 0);
+    EXPECT_EQ(pSet->drumScheme, 7);
+    const CInstrumentTemplate& piano = pSet->templates[2];
+    EXPECT_STREQ(piano.name, "Electric Piano");
+    EXPECT_STREQ(piano.abbreviation, "ElPiano");
+    EXPECT_EQ(piano.program, 4);
+    EXPECT_EQ(piano.colour, 0x404040u);
+    EXPECT_EQ(piano.index, 2);
+    EXPECT_FALSE(piano.percussion);
+    EXPECT_EQ(pSet->templates[26].transpose, 15);
+    EXPECT_EQ(pSet->templates[32].transpose, -24);
+    EXPECT_STREQ(pSet->templates[68].name, "Drum");
+    EXPECT_EQ(pSet->templates[68].program, 118);
+}
+
+TEST(InstrumentTemplates, TextLinesHaveTheFileLayout)
+{
+    const std::string text = TextOf(*BuiltIn());
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "69, 0, 7,\n");
+    EXPECT_NE(text.find("\n          2, \"Electric Piano\\0...........\", \"ElPiano\\0....\",   4,   0, 0, 4210752, "
+                        "\"\\000\", \"\\000\", 0,\n"),
+              std::string::npos);
+}
+
+TEST(InstrumentTemplates, SaveAndLoadKeepPercussionOnlyInUsedSlots)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const CString strPath(dir.filePath("instemp.def"));
+    auto pSet = BuiltIn();
+    pSet->templates[68].percussion = true;
+    pSet->instrumentScheme = 3;
+    pSet->drumScheme = 9;
+    ASSERT_TRUE(pSet->Save(strPath));
+
+    auto pLoaded = std::make_unique<CInstrumentTemplateSet>(*pSet);
+    ASSERT_TRUE(pLoaded->Load(strPath));
+    EXPECT_EQ(TextOf(*pLoaded), TextOf(*pSet));
+    EXPECT_TRUE(pLoaded->templates[68].percussion);
+
+    auto pEmpty = std::make_unique<CInstrumentTemplateSet>();
+    ASSERT_TRUE(pEmpty->Load(strPath));
+    EXPECT_EQ(pEmpty->count, 69);
+    EXPECT_EQ(pEmpty->instrumentScheme, 3);
+    EXPECT_EQ(pEmpty->drumScheme, 9);
+    EXPECT_FALSE(pEmpty->templates[68].percussion);
+
+    EXPECT_FALSE(pEmpty->Load(CString(dir.filePath("missing.def"))));
+    EXPECT_FALSE(pSet->Save(CString(dir.filePath("no/such/folder/instemp.def"))));
+}
+
+TEST(InstrumentTemplates, ParseTextLineEndingsAndFields)
+{
+    auto pSet = std::make_unique<CInstrumentTemplateSet>();
+    // CR LF and lone CR both end lines; a name without a backslash in its
+    // window is empty while the rest of the line is still read.
+    ASSERT_TRUE(Parse(*pSet, "2, 4, 10,\r\n" + Line(0, "Flute", "Fl", 73, -5, 255)
+                                 + "\r   1, \"A name far too long to have its mark here\\0\", \"Ab\\0\", 12, 3, 0, 7, x\n"));
+    EXPECT_EQ(pSet->count, 2);
+    EXPECT_EQ(pSet->instrumentScheme, 4);
+    EXPECT_EQ(pSet->drumScheme, 10);
+    EXPECT_STREQ(pSet->templates[0].name, "Flute");
+    EXPECT_STREQ(pSet->templates[0].abbreviation, "Fl");
+    EXPECT_EQ(pSet->templates[0].program, 73);
+    EXPECT_EQ(pSet->templates[0].transpose, -5);
+    EXPECT_EQ(pSet->templates[0].colour, 255u);
+    EXPECT_STREQ(pSet->templates[1].name, "");
+    EXPECT_STREQ(pSet->templates[1].abbreviation, "Ab");
+    EXPECT_EQ(pSet->templates[1].program, 12);
+    EXPECT_EQ(pSet->templates[1].transpose, 3);
+    EXPECT_EQ(pSet->templates[1].colour, 7u);
+
+    // Fewer templates in the text shorten the table.
+    ASSERT_TRUE(Parse(*pSet, "1, 0, 7,\n" + Line(0, "X", "Y", 1)));
+    EXPECT_EQ(pSet->count, 1);
+}
+
+TEST(InstrumentTemplates, ParseTextFailures)
+{
+    auto pSet = BuiltIn();
+    const std::string before = TextOf(*pSet);
+    EXPECT_FALSE(Parse(*pSet, "0, 0, 7,\n"));
+    EXPECT_FALSE(Parse(*pSet, "-3, 0, 7,\n"));
+    EXPECT_EQ(TextOf(*pSet), before);
+
+    // A header alone: template 0 is overwritten by the empty missing line,
+    // whose number 0 matches, then line 1 is missing too and its number 0
+    // does not.
+    EXPECT_FALSE(Parse(*pSet, "2, 5, 8,"));
+    EXPECT_STREQ(pSet->templates[0].name, "");
+    EXPECT_EQ(pSet->templates[0].program, 0);
+    EXPECT_STREQ(pSet->templates[1].name, "PianoL");
+    EXPECT_EQ(pSet->count, 69);
+    EXPECT_EQ(pSet->instrumentScheme, 0);
+
+    // A line out of order stops the read after the lines before it.
+    auto pEmpty = std::make_unique<CInstrumentTemplateSet>();
+    EXPECT_FALSE(Parse(*pEmpty, "3, 0, 7,\n" + Line(0, "A", "a", 1) + "\n" + Line(2, "B", "b", 2) + "\n"));
+    EXPECT_EQ(pEmpty->count, 1);
+    EXPECT_STREQ(pEmpty->templates[0].name, "A");
+
+    // A line over 1023 characters is read from its start; the rest is the
+    // next line, whose number is not its position.
+    const std::string longLine = Line(0, "A", "a", 1) + std::string(1100, ' ') + "\n";
+    EXPECT_FALSE(Parse(*pEmpty, "2, 0, 7,\n" + longLine + Line(1, "B", "b", 2) + "\n"));
+    EXPECT_STREQ(pEmpty->templates[0].name, "A");
+}
+
+TEST(InstrumentTemplates, AddFindAndMerge)
+{
+    auto pSet = BuiltIn();
+    const int nNew = pSet->AddTemplate();
+    EXPECT_EQ(nNew, 69);
+    EXPECT_STREQ(pSet->templates[69].name, "Piano");
+    EXPECT_STREQ(pSet->templates[69].abbreviation, "Piano");
+    EXPECT_EQ(pSet->templates[69].index, 69);
+
+    EXPECT_EQ(pSet->FindTemplate("Violin I", 40), 49);
+    EXPECT_EQ(pSet->FindTemplate("violin I", 40), -1);
+    EXPECT_EQ(pSet->FindTemplate("Violin I", 41), -1);
+
+    // Merging a set into a copy of itself adds nothing.
+    auto pCopy = std::make_unique<CInstrumentTemplateSet>(*pSet);
+    int indexes[MAX_INSTRUMENT_TEMPLATES];
+    pCopy->MergeTemplates(*pSet, indexes);
+    EXPECT_EQ(pCopy->count, pSet->count);
+    for (int i = 0; i < pSet->count; ++i)
+        EXPECT_EQ(indexes[i], i);
+
+    // A differing template is appended with its own index; the index takes
+    // no part in equality.
+    auto pOther = std::make_unique<CInstrumentTemplateSet>();
+    pOther->count = 2;
+    pOther->templates[0] = pSet->templates[7];
+    pOther->templates[0].index = 40;
+    pOther->templates[1] = pSet->templates[7];
+    pOther->templates[1].percussion = true;
+    pSet->MergeTemplates(*pOther, indexes);
+    EXPECT_EQ(indexes[0], 7);
+    EXPECT_EQ(indexes[1], 70);
+    EXPECT_EQ(pSet->templates[70].index, 70);
+    EXPECT_TRUE(pSet->templates[70].percussion);
+
+    while (pSet->count < MAX_INSTRUMENT_TEMPLATES)
+        pSet->AddTemplate();
+    EXPECT_EQ(pSet->AddTemplate(), -1);
+    pOther->templates[1].colour = 1;
+    EXPECT_EQ(pSet->FindOrAddTemplate(*pOther, 1), -1);
+    EXPECT_EQ(pSet->FindOrAddTemplate(*pOther, 0), 7);
+}
+
+TEST(InstrumentTemplates, ZuzRoundTripKeepsTheDrumScheme)
+{
+    auto pSet = BuiltIn();
+    pSet->count = 3;
+    pSet->instrumentScheme = 2;
+    pSet->templates[2].percussion = true;
+    pSet->templates[2].program = 38;
+    CZuzWriter writer("");
+    ASSERT_TRUE(pSet->WriteZuz(writer));
+    // Count, scheme, then the first entry: index word, fixed-length name
+    // and abbreviation fields, program, transposition, colour.
+    const BYTE* pBytes = writer.GetBuffer();
+    EXPECT_EQ(writer.GetPosition(), 4 + 3 * (2 + 29 + 15 + 2 + 2 + 4));
+    EXPECT_EQ(pBytes[0] * 256 + pBytes[1], 3);
+    EXPECT_EQ(pBytes[4 + 2 * 54] * 256 + pBytes[5 + 2 * 54], 0x8002);
+    EXPECT_EQ(pBytes[6], 3);
+    EXPECT_EQ(pBytes[7] * 256 + pBytes[8], 26);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pBytes + 9), 26), std::string("PianoR") + std::string(20, '\0'));
+
+    auto pRead = std::make_unique<CInstrumentTemplateSet>();
+    pRead->drumScheme = 11;
+    auto pReader = ReaderOverPrefix(writer, ZUZ_CURRENT_VERSION);
+    ASSERT_TRUE(pRead->ReadZuz(*pReader));
+    EXPECT_EQ(pReader->GetRemaining(), 0);
+    EXPECT_EQ(pRead->drumScheme, 11);
+    pRead->drumScheme = pSet->drumScheme;
+    EXPECT_EQ(TextOf(*pRead), TextOf(*pSet));
+    EXPECT_TRUE(pRead->templates[2].percussion);
+    EXPECT_EQ(pRead->templates[2].index, 2);
+}
+
+TEST(InstrumentTemplates, ZuzBefore276SkipsFourBytesAfterTheProgram)
+{
+    const auto pReader = CZuzBytes()
+                             .Word(1)
+                             .Word(4)
+                             .Word(0x8000 | 5)
+                             .OldString(std::string("Gro\xdf", 4))   // Latin-1 in old streams
+                             .OldString("Gr")
+                             .Word(35)
+                             .Long(0x11223344)
+                             .Word(0xFFFE)
+                             .Long(0x00FF00)
+                             .Reader(275);
+    auto pSet = std::make_unique<CInstrumentTemplateSet>();
+    ASSERT_TRUE(pSet->ReadZuz(*pReader));
+    EXPECT_EQ(pReader->GetRemaining(), 0);
+    EXPECT_EQ(pSet->count, 1);
+    EXPECT_EQ(pSet->instrumentScheme, 4);
+    EXPECT_EQ(pSet->templates[0].index, 5);
+    EXPECT_TRUE(pSet->templates[0].percussion);
+    EXPECT_STREQ(pSet->templates[0].name, "Gro\xc3\x9f");
+    EXPECT_EQ(pSet->templates[0].program, 35);
+    EXPECT_EQ(pSet->templates[0].transpose, -2);
+    EXPECT_EQ(pSet->templates[0].colour, 0x00FF00u);
+}
+
+TEST(InstrumentTemplates, ZuzCountAbove256KeepsTheFirst256)
+{
+    CZuzBytes bytes;
+    bytes.Word(300).Word(0);
+    for (int i = 0; i < 300; ++i)
+        bytes.Word(i).Utf8String("N" + std::to_string(i)).Utf8String("n").Word(i % 128).Word(0).Long(0);
+    bytes.Word(0xABCD);
+    const auto pReader = bytes.Reader(ZUZ_CURRENT_VERSION);
+    auto pSet = std::make_unique<CInstrumentTemplateSet>();
+    ASSERT_TRUE(pSet->ReadZuz(*pReader));
+    EXPECT_EQ(pSet->count, MAX_INSTRUMENT_TEMPLATES);
+    EXPECT_STREQ(pSet->templates[255].name, "N255");
+    // The stream stays in step after the templates it dropped.
+    WORD wNext = 0;
+    pReader->ReadValue(&wNext, 2);
+    EXPECT_EQ(wNext, 0xABCD);
+}
+
+TEST(InstrumentTemplates, TruncatedZuzIsRejected)
+{
+    const auto pSet = BuiltIn();
+    CZuzWriter writer("");
+    ASSERT_TRUE(pSet->WriteZuz(writer));
+    for (int nLength : {0, 1, 3, 4, 30, writer.GetPosition() / 2, writer.GetPosition() - 1}) {
+        SCOPED_TRACE(nLength);
+        auto pTarget = std::make_unique<CInstrumentTemplateSet>();
+        pTarget->count = 1;
+        pTarget->templates[0].SetName("Kept");
+        auto pReader = ReaderOverPrefix(writer, ZUZ_CURRENT_VERSION, nLength);
+        EXPECT_FALSE(pTarget->ReadZuz(*pReader));
+        EXPECT_TRUE(pReader->IsExhausted());
+        EXPECT_EQ(pTarget->count, 1);
+        EXPECT_STREQ(pTarget->templates[0].name, "Kept");
+    }
+    // A count far beyond the stream is refused before anything is read.
+    const auto pReader = CZuzBytes().Word(0x7FFF).Word(0).Word(0).Reader(ZUZ_CURRENT_VERSION);
+    auto pTarget = std::make_unique<CInstrumentTemplateSet>();
+    EXPECT_FALSE(pTarget->ReadZuz(*pReader));
+    EXPECT_TRUE(pReader->IsExhausted());
+    EXPECT_EQ(pTarget->count, 0);
+}
+
+} // namespace
+} // namespace tv
