@@ -11,6 +11,7 @@
 #include "Mac/MacMFC/String.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -93,6 +94,11 @@ public:
     void SetVersion(WORD wVersion) { m_wVersion = wVersion; }
     BOOL IsExhausted() const { return m_bExhausted; }
 
+    // The percussion map that files older than 576 store once, in the score
+    // record, for all their staves; empty until the score record sets it.
+    void SetSharedPercussionMap(std::vector<BYTE> map) { m_sharedPercussionMap = std::move(map); }
+    const std::vector<BYTE>& GetSharedPercussionMap() const { return m_sharedPercussionMap; }
+
 private:
     friend class CZuzWriter;
 
@@ -109,6 +115,7 @@ private:
     DWORD m_dwMagic = 0;
     WORD m_wVersion = 0;
     BOOL m_bExhausted = FALSE;
+    std::vector<BYTE> m_sharedPercussionMap;
 };
 
 } // namespace tv

@@ -1,7 +1,12 @@
 #include "Score/Score.h"
 
 #include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/TextConversion.h"
 #include "Score/Part.h"
+#include "Score/PercussionMap.h"
+#include "Score/ScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
@@ -25,6 +30,44 @@ int ReadLayoutModeSetting()
 bool IsDevice(int nDevice)
 {
     return nDevice >= 0 && nDevice < DEVICE_VOLUME_COUNT;
+}
+
+// Version gates of the score record's fields.
+constexpr WORD ZUZ_VERSION_DRUM_PART_ID = 513;
+constexpr WORD ZUZ_VERSION_FRESH_RECOGNITION = 516;
+constexpr WORD ZUZ_VERSION_DRUM_PAN_VOLUME = 525;
+constexpr WORD ZUZ_VERSION_DEVICE_VOLUMES = 528;
+constexpr WORD ZUZ_VERSION_RESERVED_BLOCK = 581;
+
+BOOL WriteInt(CZuzWriter& writer, int nValue, int nBytes)
+{
+    return writer.WriteValue(&nValue, nBytes);
+}
+
+int ReadInt(CZuzReader& reader, int nBytes)
+{
+    int nValue = 0;
+    reader.ReadValue(&nValue, nBytes);
+    return nValue;
+}
+
+// A block that some files carry after the document properties and that
+// nothing uses: a value, a byte string, a list of 2-byte entries, and two
+// lists of flagged 8-byte entries. Every count is checked against what
+// remains before it is skipped.
+BOOL SkipReservedSettingsBlock(CZuzReader& reader)
+{
+    reader.Skip(4);
+    reader.Skip(static_cast<DWORD>(ReadInt(reader, 4)));
+    reader.Skip(2LL * static_cast<DWORD>(ReadInt(reader, 4)));
+    for (int nList = 0; nList < 2 && !reader.IsExhausted(); ++nList) {
+        const DWORD dwCount = static_cast<DWORD>(ReadInt(reader, 4));
+        for (DWORD i = 0; i < dwCount && !reader.IsExhausted(); ++i) {
+            if (ReadInt(reader, 1) != 0)
+                reader.Skip(8);
+        }
+    }
+    return !reader.IsExhausted();
 }
 
 } // namespace
@@ -164,6 +207,84 @@ void CScore::RenumberParts()
 {
     for (size_t i = 0; i < m_parts.size(); ++i)
         m_parts[i]->SetIndex(static_cast<int>(i));
+}
+
+BOOL CScore::WriteBody(CZuzWriter& writer) const
+{
+    writer.WriteString(m_strTitle, TEXT_ENCODING_UTF8);
+    writer.WriteString(m_strComposer, TEXT_ENCODING_UTF8);
+    WriteInt(writer, m_nBeatUnit, 2);
+    WriteInt(writer, m_nDots, 1);
+    WriteInt(writer, m_nBeatsPerMinute, 2);
+    m_instrumentTemplates.WriteZuz(writer);
+    m_textStyles.WriteZuz(writer);
+    if (m_pDocument) {
+        m_pDocument->GetDocumentProperties().WriteZuz(writer);
+        WriteInt(writer, 0, 1);
+    }
+    m_drumTrack.WriteToZuz(writer);
+    WriteInt(writer, m_pDrumTrackPart ? m_pDrumTrackPart->GetObjectId() : 0, 4);
+    for (int nDevice = 0; nDevice < DEVICE_VOLUME_COUNT; ++nDevice) {
+        WriteInt(writer, static_cast<int>(GetDeviceVolumeLeft(nDevice)), 2);
+        WriteInt(writer, static_cast<int>(GetDeviceVolumeRight(nDevice)), 2);
+    }
+    WriteInt(writer, m_nDrumPan, 4);
+    WriteInt(writer, m_nDrumVolume, 4);
+    WriteInt(writer, m_bFreshRecognition, 1);
+    return !writer.IsFailed();
+}
+
+BOOL CScore::ReadBody(CZuzReader& reader)
+{
+    const WORD wVersion = reader.GetVersion();
+    reader.ReadString(m_strTitle, TEXT_ENCODING_UTF8);
+    reader.ReadString(m_strComposer, TEXT_ENCODING_UTF8);
+    m_nBeatUnit = ReadInt(reader, 2);
+    m_nDots = ReadInt(reader, 1);
+    m_nBeatsPerMinute = ReadInt(reader, 2);
+    if (!m_instrumentTemplates.ReadZuz(reader) || !m_textStyles.ReadZuz(reader))
+        return FALSE;
+
+    IPropertiesOwner scratch;
+    IPropertiesOwner* pProperties = &scratch;
+    if (m_pDocument) {
+        pProperties = &m_pDocument->GetDocumentProperties();
+    } else {
+        // Both lists are in the stream; without a document they are read
+        // into empty sets, which keep nothing.
+        scratch.CreateVisibleSet(false);
+        scratch.CreateInternalSet(false);
+    }
+    if (!pProperties->ReadZuz(reader))
+        return FALSE;
+    if (wVersion >= ZUZ_VERSION_RESERVED_BLOCK && ReadInt(reader, 1) != 0 && !SkipReservedSettingsBlock(reader))
+        return FALSE;
+
+    if (!m_drumTrack.ReadFromZuz(reader))
+        return FALSE;
+    m_nDrumTrackPartId = wVersion >= ZUZ_VERSION_DRUM_PART_ID ? ReadInt(reader, 4) : 0;
+    if (wVersion < ZUZ_VERSION_FULL_PERCUSSION_MAP) {
+        PercussionMap map;
+        InitDefaultPercussionMap(map);
+        if (!ReadPercussionMap(map, reader))
+            return FALSE;
+        const BYTE* pBytes = &map.keys[0][0];
+        reader.SetSharedPercussionMap(std::vector<BYTE>(pBytes, pBytes + sizeof(map)));
+    }
+    if (wVersion >= ZUZ_VERSION_DEVICE_VOLUMES) {
+        for (int nDevice = 0; nDevice < DEVICE_VOLUME_COUNT; ++nDevice) {
+            const int nLeft = ReadInt(reader, 2);
+            const int nRight = ReadInt(reader, 2);
+            SetDeviceVolumes(nDevice, static_cast<DWORD>(nLeft), static_cast<DWORD>(nRight));
+        }
+    }
+    if (wVersion >= ZUZ_VERSION_DRUM_PAN_VOLUME) {
+        m_nDrumPan = ReadInt(reader, 4);
+        m_nDrumVolume = ReadInt(reader, 4);
+    }
+    if (wVersion >= ZUZ_VERSION_FRESH_RECOGNITION)
+        m_bFreshRecognition = ReadInt(reader, 1) != 0;
+    return !reader.IsExhausted();
 }
 
 } // namespace tv

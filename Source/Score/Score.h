@@ -21,7 +21,9 @@
 namespace tv {
 
 class CPart;
-class CTonvia4Doc;
+class CScoreDocument;
+class CZuzReader;
+class CZuzWriter;
 
 // Id of the application property that gives a new score its layout mode.
 constexpr UINT PROPERTY_LAYOUT_MODE = 8372;
@@ -32,6 +34,9 @@ constexpr DWORD DEVICE_VOLUME_FULL = 65535;
 // The default tempo of a new score: 100 undotted quarters per minute.
 constexpr int DEFAULT_BEAT_UNIT = 4;
 constexpr int DEFAULT_BEATS_PER_MINUTE = 100;
+// Pan and volume of the drum instrument where nothing sets them.
+constexpr int DEFAULT_DRUM_PAN = 64;
+constexpr int DEFAULT_DRUM_VOLUME = 100;
 
 // The revision after nRevision. It never becomes 0, so that a view's
 // remembered revision of 0 always differs: -1 is followed by 1.
@@ -47,8 +52,16 @@ public:
     // Deletes every part; their destructors break their MIDI links.
     ~CScore() override;
 
-    CTonvia4Doc* GetDocument() const { return m_pDocument; }
-    void SetDocument(CTonvia4Doc* pDocument) { m_pDocument = pDocument; }
+    CScoreDocument* GetDocument() const { return m_pDocument; }
+    void SetDocument(CScoreDocument* pDocument) { m_pDocument = pDocument; }
+
+    // The fields of the 'scor' record after the part list. The document's
+    // properties and the flag after them are written only when the score
+    // has a document; the reader always expects them and, without a
+    // document, passes over the properties. FALSE when the writer failed or
+    // the stream ended early (the score then keeps what it read).
+    BOOL WriteBody(CZuzWriter& writer) const;
+    BOOL ReadBody(CZuzReader& reader);
 
     // Parts, in score order; each part's index equals its position.
     int GetPartCount() const { return static_cast<int>(m_parts.size()); }
@@ -115,12 +128,17 @@ public:
     // That part's id as a file stores it; only used while reading.
     int GetDrumTrackPartId() const { return m_nDrumTrackPartId; }
     void SetDrumTrackPartId(int nId) { m_nDrumTrackPartId = nId; }
+    // The drum instrument's pan and volume (0 .. 127) as the score record
+    // stores them; kept here so that a file read and saved again keeps
+    // them.
+    int GetDrumPan() const { return m_nDrumPan; }
+    int GetDrumVolume() const { return m_nDrumVolume; }
 
 private:
     // Part i gets index i.
     void RenumberParts();
 
-    CTonvia4Doc* m_pDocument = nullptr;
+    CScoreDocument* m_pDocument = nullptr;
     CInstrumentTemplateSet m_instrumentTemplates;
     CETextStyleMgr m_textStyles;
     std::array<DWORD, DEVICE_VOLUME_COUNT> m_deviceVolumesLeft;
@@ -128,6 +146,8 @@ private:
     CAutoDrumTrack m_drumTrack;
     CPart* m_pDrumTrackPart = nullptr;
     int m_nDrumTrackPartId = 0;
+    int m_nDrumPan = DEFAULT_DRUM_PAN;
+    int m_nDrumVolume = DEFAULT_DRUM_VOLUME;
     std::vector<std::unique_ptr<CPart>> m_parts;
     int m_nLayoutRevision = 1;
     int m_nLayoutMode = DEFAULT_LAYOUT_MODE;
