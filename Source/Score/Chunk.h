@@ -6,7 +6,6 @@
 // numbers of the display items and hot spots that the page layout made for
 // it, so that it can withdraw them when it goes.
 
-#include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/ScoreObject.h"
 

@@ -169,9 +169,11 @@ void CMeasure::Delete(CScoreObjectList* pRemoved)
 
 void CMeasure::AddChunk(CMeasureChunk* pChunk)
 {
-    // The chunk's own side first; it answers FALSE when it already names
-    // this measure, so the call does not come back here.
-    pChunk->SetMeasure(this);
+    // The chunk's own side first. When it did not name this measure yet it
+    // stores it and calls back here, where it already does: that call
+    // appends the chunk, and this one must not append it again.
+    if (pChunk->SetMeasure(this))
+        return;
     m_chunks.push_back(pChunk);
     SortChunks();
     if (m_pSystem != nullptr)

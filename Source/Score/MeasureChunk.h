@@ -5,6 +5,7 @@
 // Moves, measure changes, inserts and deletes go through the undo recorder
 // when it keeps a history and change the model directly otherwise.
 
+#include "Mac/MacMFC/String.h"
 #include "Score/Chunk.h"
 
 #include <functional>

@@ -188,6 +188,25 @@ TEST(Measure, ChunksAtOnePositionKeepTheOrderTheyCameIn)
     EXPECT_EQ(Ids(*pMeasure), (std::vector<int>{4, 2, 1, 3, 5}));
 }
 
+TEST(Measure, AddChunkPlacesAChunkOnceFromEitherSide)
+{
+    TestGrid grid(1, 1);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    auto pChunk = std::make_unique<TestChunk>(1);
+    pChunk->SetPosition(0x300);
+    TestChunk* pPlaced = pChunk.release();
+    pMeasure->AddChunk(pPlaced);
+    EXPECT_EQ(Ids(*pMeasure), std::vector<int>{1});
+    EXPECT_EQ(pPlaced->GetMeasure(), pMeasure);
+    // A chunk that already names the measure (as linking leaves it) is
+    // appended by the measure's side alone.
+    TestChunk* pLinked = Place<TestChunk>(pMeasure, 0x100, 2);
+    pMeasure->RemoveChunk(pLinked, FALSE, nullptr);
+    ASSERT_EQ(pLinked->GetMeasure(), pMeasure);
+    pMeasure->AddChunk(pLinked);
+    EXPECT_EQ(Ids(*pMeasure), (std::vector<int>{2, 1}));
+}
+
 TEST(Measure, RemovingAChunkHandsItOutOrDestroysIt)
 {
     TestGrid grid(1, 1);
