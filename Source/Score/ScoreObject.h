@@ -85,6 +85,8 @@ public:
 protected:
     // Makes sure lists 0 .. nCount - 1 exist; existing lists keep their ids.
     void EnsureReferenceLists(size_t nCount);
+    // Exactly nCount lists: missing ones are added empty, surplus ones dropped.
+    void ResizeReferenceLists(size_t nCount) { m_referenceLists.resize(nCount); }
     // List nList, which must exist.
     std::vector<int>& GetReferenceList(size_t nList) { return m_referenceLists[nList]; }
 

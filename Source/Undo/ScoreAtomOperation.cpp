@@ -1,5 +1,9 @@
 #include "Undo/ScoreAtomOperation.h"
 
+#include "Score/Measure.h"
+#include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
 #include "Undo/OperationDocument.h"
 
 #include <algorithm>
@@ -34,6 +38,27 @@ void CScoreAtomOperation::SetPathLevel(int nLevel, int nId, void* pObject)
 {
     m_path.m_nIds[nLevel] = nId;
     m_path.m_pObjects[nLevel] = pObject;
+    m_bCacheValid = TRUE;
+}
+
+void CScoreAtomOperation::FillFromMeasure(CMeasure* pMeasure, CScoreObjectPath& path)
+{
+    const auto fill = [&path](int nLevel, CScoreObject* pObject, void* pStored) {
+        path.m_nIds[nLevel] = pObject != nullptr ? pObject->GetObjectId() : 0;
+        path.m_pObjects[nLevel] = pStored;
+    };
+    CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+    CPart* pPart = pStaff != nullptr ? pStaff->GetPart() : nullptr;
+    CSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+    fill(CScoreObjectPath::levelMeasure, pMeasure, pMeasure);
+    fill(CScoreObjectPath::levelStaff, pStaff, pStaff);
+    fill(CScoreObjectPath::levelPart, pPart, pPart);
+    fill(CScoreObjectPath::levelSystem, pSystem, pSystem);
+}
+
+void CScoreAtomOperation::FillFromMeasure(CMeasure* pMeasure)
+{
+    FillFromMeasure(pMeasure, m_path);
     m_bCacheValid = TRUE;
 }
 

@@ -6,6 +6,8 @@
 
 namespace tv {
 
+class CMeasure;
+
 class CScoreAtomOperation : public CAtomOperation {
 public:
     void Prepare() override;
@@ -14,6 +16,10 @@ public:
 
     // Stores the id and the object at one level (0 to 6) of the own path.
     void SetPathLevel(int nLevel, int nId, void* pObject);
+    // Fills the measure, staff, part and system levels of the path from a
+    // live measure: CMeasure*, CStaff*, CPart* and CSystem* as they are
+    // stored at those levels.
+    static void FillFromMeasure(CMeasure* pMeasure, CScoreObjectPath& path);
     void SetRoot(CScorePathRoot* pRoot) { m_pRoot = pRoot; }
     CScorePathRoot* GetRoot() const { return m_pRoot; }
     const CScoreObjectPath& GetPath() const { return m_path; }
@@ -24,6 +30,8 @@ protected:
     // Raw construction for an inverse: ids, depth and root, never pointers.
     CScoreAtomOperation(const CScoreAtomOperation& source, int nMergeKey);
 
+    // The own path from a live measure; the cache is valid at once.
+    void FillFromMeasure(CMeasure* pMeasure);
     // Resolves the own path when the cache is stale; FALSE when it does not resolve.
     BOOL ResolvePath();
     void* GetPathObject(int nLevel) const { return m_path.m_pObjects[nLevel]; }

@@ -1,0 +1,238 @@
+#include "Score/Chunk.h"
+
+#include "IO/ZuzWriter.h"
+#include "Score/DisplayItemPool.h"
+#include "Score/HotSpotPool.h"
+
+#include <algorithm>
+
+namespace tv {
+
+namespace {
+
+// Every reference list a chunk reads or links has this index below 3.
+constexpr size_t CHUNK_REFERENCE_LISTS = 3;
+
+} // namespace
+
+CChunk::CChunk(LONG tag, int nId) : CScoreObject(tag, nId) {}
+
+CChunk::~CChunk()
+{
+    // The first slot each time: withdrawing removes every occurrence of it.
+    while (!m_displayItems.empty()) {
+        const int nSlot = m_displayItems.front();
+        std::erase(m_displayItems, nSlot);
+        if (m_pDisplayPool != nullptr) {
+            m_pDisplayPool->ClearItemChunk(nSlot);
+            m_pDisplayPool->WithdrawFromRow(nSlot);
+            m_pDisplayPool->PushFreeSlot(nSlot);
+        }
+    }
+    while (!m_hotSpots.empty()) {
+        const int nSlot = m_hotSpots.front();
+        std::erase(m_hotSpots, nSlot);
+        if (m_pHotSpotPool != nullptr) {
+            m_pHotSpotPool->WithdrawFromRow(nSlot);
+            m_pHotSpotPool->PushFreeSlot(nSlot);
+        }
+    }
+}
+
+void CChunk::Read(CZuzReader&)
+{
+    PrepareReferenceLists();
+}
+
+BOOL CChunk::IsHidden() const
+{
+    return m_bHidden;
+}
+
+void CChunk::SetHiddenFlag(BOOL bHidden)
+{
+    m_bHidden = bHidden ? 1 : 0;
+}
+
+int CChunk::GetId() const
+{
+    return GetObjectId();
+}
+
+void CChunk::AddHotSpot(IHotSpotPool* pPool, int nSlot)
+{
+    m_hotSpots.push_back(nSlot);
+    m_pHotSpotPool = pPool;
+}
+
+void CChunk::RemoveHotSpot(int nSlot, BOOL bRelease)
+{
+    std::erase(m_hotSpots, nSlot);
+    if (bRelease && m_pHotSpotPool != nullptr) {
+        m_pHotSpotPool->WithdrawFromRow(nSlot);
+        m_pHotSpotPool->PushFreeSlot(nSlot);
+    }
+}
+
+void CChunk::MoveToX(const IHotSpot&, int, int, COperationManager*)
+{
+}
+
+void CChunk::AddHotSpots(IHotSpotPool&, std::vector<int>&, const CLayoutCell*)
+{
+}
+
+BOOL CChunk::Delete(COperationManager*)
+{
+    return FALSE;
+}
+
+void CChunk::RemoveDisplayItem(int nSlot, BOOL bRelease)
+{
+    if (std::erase(m_displayItems, nSlot) == 0 || m_pDisplayPool == nullptr)
+        return;
+    m_pDisplayPool->ClearItemChunk(nSlot);
+    if (bRelease) {
+        m_pDisplayPool->WithdrawFromRow(nSlot);
+        m_pDisplayPool->PushFreeSlot(nSlot);
+    }
+}
+
+void CChunk::ClearDisplayItems()
+{
+    m_displayItems.clear();
+}
+
+void CChunk::AddDisplayItem(IDisplayItemPool* pPool, int nSlot)
+{
+    m_displayItems.push_back(nSlot);
+    m_pDisplayPool = pPool;
+}
+
+void CChunk::SetVoice(COperationManager*, int)
+{
+}
+
+BOOL CChunk::HasContent() const
+{
+    return TRUE;
+}
+
+int CChunk::GetVoice() const
+{
+    return -1;
+}
+
+CChunk* CChunk::FindChildById(int)
+{
+    return nullptr;
+}
+
+BOOL CChunk::AcceptsTool(CScoreContext*, DWORD, int, DWORD)
+{
+    return FALSE;
+}
+
+int CChunk::GetMatchingToolIdA(const CToolPaletteState&) const
+{
+    return 0;
+}
+
+int CChunk::GetMatchingToolIdB(const CToolPaletteState&) const
+{
+    return 0;
+}
+
+int CChunk::GetMatchingToolIdC(const CToolPaletteState&) const
+{
+    return 0;
+}
+
+int CChunk::GetMatchingToolIdD(const CToolPaletteState&) const
+{
+    return 0;
+}
+
+BOOL CChunk::IsSimpleMeasureChunk() const
+{
+    return FALSE;
+}
+
+BOOL CChunk::IsMeasureChunk() const
+{
+    return FALSE;
+}
+
+void CChunk::WriteRecord(CZuzWriter& writer, BOOL bCopy)
+{
+    writer.BeginRecord(GetTag(), GetObjectId());
+    WriteBody(writer, bCopy);
+    writer.EndRecord();
+    WriteDependents(writer, bCopy);
+}
+
+void CChunk::WriteDependents(CZuzWriter&, BOOL)
+{
+}
+
+void CChunk::PrepareReferenceLists()
+{
+    ResizeReferenceLists(CHUNK_REFERENCE_LISTS);
+}
+
+BOOL CChunk::IsSelectedDeep() const
+{
+    return IsSelected();
+}
+
+BOOL CChunk::IsSpannerEnd() const
+{
+    return FALSE;
+}
+
+void CChunk::WriteBody(CZuzWriter&, BOOL)
+{
+}
+
+CDisplayItem* CChunk::FindDisplayItem(const CLayoutStaffRow* pRow) const
+{
+    if (m_pDisplayPool == nullptr)
+        return nullptr;
+    for (int nSlot : m_displayItems) {
+        if (pRow == nullptr || m_pDisplayPool->GetItemRow(nSlot) == pRow)
+            return m_pDisplayPool->GetItem(nSlot);
+    }
+    return nullptr;
+}
+
+CDisplayItem* CChunk::GetFirstDisplayItem() const
+{
+    return FindDisplayItem(nullptr);
+}
+
+void CChunk::SetPendingOwnerId(int nId)
+{
+    if (GetReferenceLists().size() < CHUNK_REFERENCE_LISTS)
+        PrepareReferenceLists();
+    std::vector<int>& owners = GetReferenceList(0);
+    if (owners.empty())
+        owners.push_back(nId);
+    else
+        owners.front() = nId;
+}
+
+void CChunk::AddPendingReference1(int nId)
+{
+    if (GetReferenceLists().size() < CHUNK_REFERENCE_LISTS)
+        PrepareReferenceLists();
+    GetReferenceList(1).push_back(nId);
+}
+
+void CChunk::AddPendingReference2(int nId)
+{
+    if (GetReferenceLists().size() < CHUNK_REFERENCE_LISTS)
+        PrepareReferenceLists();
+    GetReferenceList(2).push_back(nId);
+}
+
+} // namespace tv

@@ -1,0 +1,194 @@
+#pragma once
+// One measure of one staff in one system (tag 'meas'). A system holds one
+// measure per staff, indexed by the staff's index; a staff one per system,
+// indexed by the system's index. The measure owns its chunks, kept in one
+// list ascending by position, and points to the clef, key signature and
+// dynamics in effect at its start and end (not owned). It carries the
+// per-measure layout values, the staff-line geometry and its display flags.
+//
+// Lengths are in 1/360 mm; chunk positions 0 .. 0x8000 are fractions of the
+// measure's layout width.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/ImageRegion.h"
+#include "Score/ScoreObject.h"
+
+#include <vector>
+
+namespace tv {
+
+class CClefChunk;
+class CDynaSymbolChunk;
+class CKeySignatureChunk;
+class CMeasureChunk;
+class CScore;
+class CStaff;
+class CSystem;
+class CSystemManager;
+class CTimeSignatureChunk;
+
+class CMeasure : public CScoreObject {
+public:
+    // The layout parameter kinds of GetParam and SetParam.
+    enum Param {
+        paramLayoutLength0,
+        paramLayoutLength1,
+        paramLayoutLength2,
+        paramLayoutWord,
+        paramStaffLineCount,
+        paramFirstLineStep,
+        paramHiddenLineMask,
+        paramCount
+    };
+    // Pending reference lists while reading.
+    static constexpr size_t SYSTEM_ID_LIST = 0;
+    static constexpr size_t STAFF_ID_LIST = 1;
+    static constexpr size_t CHUNK_ID_LIST = 2;
+    static constexpr size_t KEY_SIGNATURE_ID_LIST = 3;
+
+    explicit CMeasure(int nId);
+    // Deletes every chunk of the list.
+    ~CMeasure() override;
+    CMeasure(const CMeasure&) = delete;
+    CMeasure& operator=(const CMeasure&) = delete;
+
+    // 0 for a kind outside 0 .. 6.
+    int GetParam(int nKind) const;
+    // Stores without side effects; a kind outside 0 .. 6 is ignored.
+    void SetParam(int nKind, int nValue);
+    // Exactly four lists; lists 0, 1 and 3 one entry each.
+    void PrepareReferenceLists();
+
+    // Own copy mark and every chunk's ('meta' chunks always cleared).
+    void SetCopyMark(BOOL bCopyMark) override;
+    // A selected measure marks all its chunks but 'meta' ones; otherwise
+    // the chunks mark themselves and the measure is marked when any is.
+    BOOL MarkFromSelection() override;
+    // Sorts the chunk list (stable).
+    void PostLoad() override;
+    // The chunks; never the measure itself.
+    void CollectInto(CScoreObjectList& objects) override;
+
+    BOOL IsMeasureSelected() const { return m_bMeasureSelected; }
+    void SelectMeasure() { m_bMeasureSelected = 1; }
+    void DeselectMeasure() { m_bMeasureSelected = 0; }
+    BOOL IsMeasureMarked() const { return m_bMeasureMarked; }
+    void SetMeasureMarked() { m_bMeasureMarked = 1; }
+    void ClearMeasureMarked() { m_bMeasureMarked = 0; }
+
+    // Enters the measure in the system's slot of the staff and the staff's
+    // slot of the system, and clears shown.
+    void Attach(CSystem* pSystem, CStaff* pStaff);
+    void SetSystemAndShown(CSystem* pSystem, BOOL bShown);
+    void SetStaff(CStaff* pStaff) { m_pStaff = pStaff; }
+    void SetSystem(CSystem* pSystem) { m_pSystem = pSystem; }
+    // Empties its slots in system and staff, then Delete.
+    void Remove(CScoreObjectList* pRemoved);
+    // Leaves the grid, appends itself to pRemoved when given (an identity
+    // only, never to be dereferenced) and deletes itself.
+    void Delete(CScoreObjectList* pRemoved);
+
+    CSystem* GetSystem() const { return m_pSystem; }
+    CStaff* GetStaff() const { return m_pStaff; }
+    CClefChunk* GetStartClef() const { return m_pStartClef; }
+    CClefChunk* GetEndClef() const { return m_pEndClef; }
+    CKeySignatureChunk* GetKeySignature() const { return m_pKeySignature; }
+    CDynaSymbolChunk* GetStartDynamic() const { return m_pStartDynamic; }
+    CDynaSymbolChunk* GetEndDynamic() const { return m_pEndDynamic; }
+    BOOL IsShown() const { return m_bShown; }
+    BOOL IsDisplayed() const { return m_bDisplayed; }
+    void SetDisplayed(BOOL bDisplayed) { m_bDisplayed = bDisplayed ? 1 : 0; }
+    BOOL IsRepeatLast() const { return m_bRepeatLast; }
+    int GetLyricLineCount() const { return m_nLyricLineCount; }
+    int GetSpacingUnit() const { return m_nSpacingUnit; }
+    const tagImageRegion& GetImageRegion() const { return m_imageRegion; }
+
+    // The chunks, ascending by position.
+    const std::vector<CMeasureChunk*>& GetChunks() const { return m_chunks; }
+    // Places the chunk here (the measure owns it from now on), keeps the
+    // list in order and updates the system's time positions.
+    void AddChunk(CMeasureChunk* pChunk);
+    // Takes every occurrence of the chunk out of the list and updates the
+    // system's time positions; appends it to pRemoved when given and
+    // destroys it with bDelete.
+    void RemoveChunk(CMeasureChunk* pChunk, BOOL bDelete, CScoreObjectList* pRemoved);
+    // Stable: chunks at one position keep their order.
+    void SortChunks();
+
+    // The layout box is the system's: left indent to width minus right
+    // indent. 0 without a system.
+    int GetLayoutLeft() const;
+    int GetLayoutWidth() const;
+    int GetSystemWidth() const;
+    int GetLayoutRight() const;
+    // The spacing unit (and layout length 2) as chunk positions.
+    int SpacingUnitToPosition() const;
+    int LengthToPosition() const;
+
+    // Neighbours; null when there is none.
+    CMeasure* GetNextInStaff() const;
+    CMeasure* GetPreviousInStaff() const;
+    CMeasure* GetMeasureBelow(BOOL bDisplayedOnly) const;
+    CMeasure* GetMeasureAbove(BOOL bDisplayedOnly) const;
+    CScore* GetScore() const;
+    CSystemManager* GetSystemManager() const;
+    CTimeSignatureChunk* GetTimeSignature() const;
+    // -1 when it cannot be found.
+    int GetIndexInStaff() const;
+    // Ossia staves directly below or above the measure's staff; -1 when the
+    // own staff is an ossia staff.
+    int CountOssiaBelow() const;
+    int CountOssiaAbove() const;
+    BOOL IsOssia() const;
+
+    // Tag 0 matches any chunk; null when none matches.
+    CMeasureChunk* FindChunkById(int nId) const;
+    CMeasureChunk* FindChunkByTag(LONG tag) const;
+    CMeasureChunk* FindLastChunkByTag(LONG tag) const;
+    // From the start when pChunk is null; null when pChunk is not in the list.
+    CMeasureChunk* FindNextChunkByTag(const CMeasureChunk* pChunk, LONG tag) const;
+    // From the end when pChunk is null.
+    CMeasureChunk* FindPreviousChunkByTag(const CMeasureChunk* pChunk, LONG tag) const;
+    CMeasureChunk* FindNonClefChunkByTag(LONG tag) const;
+    CMeasureChunk* FindSelectedChunkByTag(LONG tag) const;
+    int CountVerticalEvents() const;
+    BOOL HasChunkWithTag(LONG tag) const;
+    // Only clefs, 'meta' chunks, spanner markers and ignored spanner views.
+    BOOL IsEmpty() const;
+    // Staff lines less the hidden ones among them.
+    int GetVisibleLineCount() const;
+
+private:
+    // The staff's index, or without staff the measure's slot in its
+    // system; -1 when neither is known.
+    int GetStaffIndex() const;
+
+    CSystem* m_pSystem = nullptr;
+    CStaff* m_pStaff = nullptr;
+    CClefChunk* m_pStartClef = nullptr;
+    CClefChunk* m_pEndClef = nullptr;
+    CKeySignatureChunk* m_pKeySignature = nullptr;
+    CDynaSymbolChunk* m_pStartDynamic = nullptr;
+    CDynaSymbolChunk* m_pEndDynamic = nullptr;
+    int m_nLayoutLength0 = 2286;
+    int m_nLayoutLength1 = 2286;
+    int m_nLayoutLength2 = 609;
+    int m_nSpacingUnit = 609;
+    int m_nLayoutWord = 0x087FF900;
+    int m_nLyricLineCount = 0;
+    int m_nStaffLineCount = 5;
+    int m_nFirstLineStep = 0x8000;
+    int m_nHiddenLineMask = 0;
+    BYTE m_bShown = 1;
+    BYTE m_bDisplayed = 1;
+    BYTE m_bRepeatLast = 0;
+    BYTE m_bMeasureSelected = 0;
+    BYTE m_bMeasureMarked = 0;
+    std::vector<CMeasureChunk*> m_chunks; // owned
+    int m_nLastDrawnX = 0;
+    DWORD m_dwContentEnd = 0;
+    BYTE m_bRhythmError = 0;
+    tagImageRegion m_imageRegion;
+};
+
+} // namespace tv

@@ -1,0 +1,398 @@
+#include "Score/MeasureChunk.h"
+
+#include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Score/HotSpotPool.h"
+#include "Score/Measure.h"
+#include "Score/System.h"
+#include "Score/TimeSignatureChunk.h"
+#include "Undo/MeasureChunkOperations.h"
+#include "Undo/OperationManager.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace tv {
+
+namespace {
+
+// Undo step "Change chunk visibility".
+constexpr UINT IDS_CHANGE_CHUNK_VISIBILITY = 44115;
+// The hot spot that drags a measure chunk sideways.
+constexpr int HOT_SPOT_POSITION = 1;
+
+constexpr std::array<LONG, 13> INSERTABLE_TAGS = {
+    MakeTag("bend"), MakeTag("chpr"), MakeTag("ctrl"), MakeTag("fing"), MakeTag("kepr"),
+    MakeTag("meta"), MakeTag("pchg"), MakeTag("ped^"), MakeTag("sysx"), MakeTag("temk"),
+    MakeTag("temr"), MakeTag("text"), MakeTag("vert"),
+};
+
+constexpr std::array<LONG, 9> KEPT_SPANNER_VIEW_TAGS = {
+    MakeTag("acc~"), MakeTag("cre~"), MakeTag("dyn~"), MakeTag("gli~"), MakeTag("oss~"),
+    MakeTag("ped~"), MakeTag("slu~"), MakeTag("tre~"), MakeTag("tri~"),
+};
+
+std::map<LONG, MeasureChunkCreator>& Creators()
+{
+    static std::map<LONG, MeasureChunkCreator> creators;
+    return creators;
+}
+
+BOOL Recording(const COperationManager* pRecorder)
+{
+    return pRecorder != nullptr && pRecorder->IsRecording();
+}
+
+int EventTime(const CMeasureChunk& event)
+{
+    const auto* pTime = dynamic_cast<const IVerticalEventTime*>(&event);
+    return pTime != nullptr ? pTime->GetEventTime() : 0;
+}
+
+// Through the recorder when there is one; an unplaced chunk has no path to
+// record and is placed directly.
+void ChangeMeasureOf(CMeasureChunk* pChunk, COperationManager* pRecorder, CMeasure* pMeasure)
+{
+    if (pRecorder != nullptr && pChunk->GetMeasure() != nullptr && pMeasure != nullptr) {
+        pRecorder->RecordOperation(std::make_unique<COpMeasureChunkChangeMeasure>(pChunk, pMeasure));
+        return;
+    }
+    if (pChunk->GetMeasure() != nullptr)
+        pChunk->RemoveFromMeasure(pChunk->GetMeasure(), FALSE, nullptr);
+    pChunk->SetMeasure(pMeasure);
+}
+
+} // namespace
+
+CMeasureChunk::CMeasureChunk(int nId, LONG tag) : CChunk(tag, nId) {}
+
+void CMeasureChunk::Read(CZuzReader& reader)
+{
+    CChunk::Read(reader);
+    int nMeasureId = 0;
+    reader.ReadValue(&nMeasureId, 4);
+    GetReferenceList(0).front() = nMeasureId;
+    reader.ReadValue(&m_nPosition, 4);
+}
+
+void CMeasureChunk::LinkReference(CScoreObject* pObject)
+{
+    const int nMeasureId = GetPendingMeasureId();
+    if (nMeasureId == 0 || pObject->GetTag() != MakeTag("meas") || pObject->GetObjectId() != nMeasureId)
+        return;
+    if (auto* pMeasure = dynamic_cast<CMeasure*>(pObject))
+        m_pMeasure = pMeasure;
+}
+
+void CMeasureChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder)
+{
+    if (hotSpot.GetSubKind() != HOT_SPOT_POSITION || m_pMeasure == nullptr)
+        return;
+    const int nWidth = m_pMeasure->GetLayoutWidth();
+    // A box without width maps no x to a position.
+    if (nWidth <= 0)
+        return;
+    const double dPosition = std::trunc((x - m_pMeasure->GetLayoutLeft()) / static_cast<double>(nWidth) * 32768.0);
+    int nPosition = static_cast<int>(std::clamp(dPosition, 0.0, static_cast<double>(MEASURE_POSITION_END)));
+    int nAdjusted = nPosition;
+    if (!CanMoveTo(nPosition, &nAdjusted, nValue))
+        nPosition = nAdjusted;
+    MoveTo(pRecorder, nPosition);
+}
+
+BOOL CMeasureChunk::Delete(COperationManager* pRecorder)
+{
+    if (!Recording(pRecorder))
+        return DeleteMeasureChunkDirectly(this);
+    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    pRecorder->RecordOperation(std::make_unique<COpHideChunk>(this, FALSE));
+    pRecorder->EndOperation();
+    pRecorder->RecordOperation(std::make_unique<COpMeasureChunkDel>(this));
+    return TRUE;
+}
+
+BOOL CMeasureChunk::IsMeasureChunk() const
+{
+    return TRUE;
+}
+
+void CMeasureChunk::PrepareReferenceLists()
+{
+    CChunk::PrepareReferenceLists();
+    GetReferenceList(0).assign(1, 0);
+}
+
+void CMeasureChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
+{
+    CChunk::WriteBody(writer, bCopy);
+    const int nMeasureId = m_pMeasure != nullptr ? m_pMeasure->GetObjectId() : 0;
+    writer.WriteValue(&nMeasureId, 4);
+    writer.WriteValue(&m_nPosition, 4);
+}
+
+BOOL CMeasureChunk::IsIgnoredAsContent() const
+{
+    return FALSE;
+}
+
+BOOL CMeasureChunk::IsSpannerViewKept() const
+{
+    return std::find(KEPT_SPANNER_VIEW_TAGS.begin(), KEPT_SPANNER_VIEW_TAGS.end(), GetTag())
+           != KEPT_SPANNER_VIEW_TAGS.end();
+}
+
+void CMeasureChunk::ClearMarkedAll()
+{
+    ClearMarked();
+}
+
+void CMeasureChunk::SetUncommonName(const CString&)
+{
+}
+
+CString CMeasureChunk::GetUncommonName() const
+{
+    return CString();
+}
+
+BOOL CMeasureChunk::SetMeasure(CMeasure* pMeasure)
+{
+    if (pMeasure == m_pMeasure)
+        return FALSE;
+    m_pMeasure = pMeasure;
+    if (pMeasure != nullptr)
+        pMeasure->AddChunk(this);
+    return TRUE;
+}
+
+BOOL CMeasureChunk::RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreObjectList* pRemoved)
+{
+    if (pMeasure == nullptr || pMeasure != m_pMeasure)
+        return FALSE;
+    m_pMeasure = nullptr;
+    // With bDelete this chunk is gone when RemoveChunk returns.
+    pMeasure->RemoveChunk(this, bDelete, pRemoved);
+    return TRUE;
+}
+
+void CMeasureChunk::MoveToMeasure(COperationManager* pRecorder, CMeasure* pMeasure, int nPosition)
+{
+    if (pMeasure != m_pMeasure)
+        ChangeMeasureOf(this, pRecorder, pMeasure);
+    MoveTo(pRecorder, nPosition);
+}
+
+void CMeasureChunk::MoveTo(COperationManager* pRecorder, int nPosition)
+{
+    if (!Recording(pRecorder) || m_pMeasure == nullptr)
+        ApplyPosition(nPosition);
+    else
+        pRecorder->RecordOperation(std::make_unique<COpMeasureChunkMove>(this, nPosition));
+}
+
+BOOL CMeasureChunk::CanMoveTo(int, int*, int)
+{
+    return TRUE;
+}
+
+void CMeasureChunk::ChangeMeasure(COperationManager* pRecorder, CMeasure* pMeasure)
+{
+    if (pMeasure != m_pMeasure)
+        ChangeMeasureOf(this, pRecorder, pMeasure);
+}
+
+int CMeasureChunk::GetPlacement() const
+{
+    return 0;
+}
+
+void CMeasureChunk::SetPlacement(COperationManager*, int)
+{
+}
+
+BOOL CMeasureChunk::AlignTo(COperationManager* pRecorder, CMeasureChunk* pOther, int nContext)
+{
+    const int nTarget = pOther->GetPosition();
+    int nOwnProposal = nTarget;
+    if (CanMoveTo(nTarget, &nOwnProposal, nContext)) {
+        MoveTo(pRecorder, nTarget);
+        return TRUE;
+    }
+    int nOtherProposal = nOwnProposal;
+    if (pOther->CanMoveTo(nOwnProposal, &nOtherProposal, nContext)) {
+        pOther->MoveTo(pRecorder, nOwnProposal);
+        MoveTo(pRecorder, nOwnProposal);
+        return TRUE;
+    }
+    if (CanMoveTo(nOtherProposal, nullptr, nContext)) {
+        MoveTo(pRecorder, nOtherProposal);
+        pOther->MoveTo(pRecorder, nOtherProposal);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CMeasureChunk::SetPosition(int nPosition)
+{
+    m_nPosition = nPosition;
+}
+
+void CMeasureChunk::RefreshVoices()
+{
+}
+
+BOOL CMeasureChunk::IsPartSelected(LONG) const
+{
+    return IsSelected();
+}
+
+void CMeasureChunk::CopyToMeasure(CMeasure*, COperationManager*, CPasteAssociationsMap*, int, int)
+{
+}
+
+int CMeasureChunk::GetTimePosition() const
+{
+    if (m_pMeasure == nullptr)
+        return 0;
+    const std::vector<CMeasureChunk*>& chunks = m_pMeasure->GetChunks();
+    const auto self = std::find(chunks.begin(), chunks.end(), this);
+    if (self == chunks.end())
+        return 0;
+    const LONG vert = MakeTag("vert");
+
+    int nBeforePosition = 0;
+    int nBeforeTime = 0;
+    for (auto it = chunks.begin(); it != self; ++it) {
+        if ((*it)->GetTag() == vert) {
+            nBeforePosition = (*it)->GetPosition();
+            nBeforeTime = EventTime(**it);
+        }
+    }
+    int nAfterPosition = MEASURE_POSITION_END;
+    int nAfterTime = WHOLE_NOTE_DURATION;
+    const auto after = std::find_if(self + 1, chunks.end(), [vert](const CMeasureChunk* p) { return p->GetTag() == vert; });
+    if (after != chunks.end()) {
+        nAfterPosition = (*after)->GetPosition();
+        nAfterTime = EventTime(**after);
+    } else if (const CTimeSignatureChunk* pTimeSignature = m_pMeasure->GetTimeSignature()) {
+        nAfterTime = pTimeSignature->GetBarLength();
+    }
+
+    if (nAfterPosition - nBeforePosition <= 0 || nAfterTime < nBeforeTime)
+        return 0;
+    const LONGLONG nOffset = std::max(m_nPosition, 0) - nBeforePosition;
+    return nBeforeTime
+           + static_cast<int>(static_cast<LONGLONG>(nAfterTime - nBeforeTime) * nOffset
+                              / (nAfterPosition - nBeforePosition));
+}
+
+int CMeasureChunk::GetX() const
+{
+    if (m_pMeasure == nullptr)
+        return 0;
+    return m_pMeasure->GetLayoutLeft()
+           + static_cast<int>(m_pMeasure->GetLayoutWidth() * static_cast<double>(m_nPosition) / 32768.0);
+}
+
+LONGLONG CMeasureChunk::GetOrderKey() const
+{
+    const CSystem* pSystem = m_pMeasure != nullptr ? m_pMeasure->GetSystem() : nullptr;
+    const int nSystemIndex = pSystem != nullptr ? pSystem->GetIndex() : 0;
+    return static_cast<LONGLONG>((static_cast<uint64_t>(static_cast<DWORD>(nSystemIndex)) << 32)
+                                 | static_cast<DWORD>(m_nPosition));
+}
+
+CStaff* CMeasureChunk::GetStaff() const
+{
+    return m_pMeasure != nullptr ? m_pMeasure->GetStaff() : nullptr;
+}
+
+int CMeasureChunk::GetPendingMeasureId() const
+{
+    const auto& lists = GetReferenceLists();
+    return lists.empty() || lists.front().empty() ? 0 : lists.front().front();
+}
+
+void CMeasureChunk::ApplyPosition(int nPosition)
+{
+    SetPosition(nPosition);
+    if (m_pMeasure == nullptr)
+        return;
+    m_pMeasure->SortChunks();
+    if (CSystem* pSystem = m_pMeasure->GetSystem())
+        pSystem->UpdateTimePositions();
+}
+
+void CMeasureChunk::SetHidden(CMeasureChunk* pChunk, COperationManager* pRecorder, BOOL bHidden)
+{
+    if (pRecorder == nullptr) {
+        pChunk->SetHiddenFlag(bHidden);
+        return;
+    }
+    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    pRecorder->RecordOperation(std::make_unique<COpHideChunk>(pChunk, bHidden));
+    pRecorder->EndOperation();
+}
+
+void CMeasureChunk::SetUncommonNameUndoable(CMeasureChunk* pChunk, COperationManager* pRecorder,
+                                            const CString& strName)
+{
+    if (pRecorder == nullptr)
+        pChunk->SetUncommonName(strName);
+    else
+        pRecorder->RecordOperation(std::make_unique<COpMeasureChunkSetUncommonName>(pChunk, strName));
+}
+
+BOOL DeleteMeasureChunkDirectly(CMeasureChunk* pChunk)
+{
+    pChunk->RemoveFromMeasure(pChunk->GetMeasure(), TRUE, nullptr);
+    return TRUE;
+}
+
+BOOL IsInsertableMeasureChunkTag(LONG tag)
+{
+    return std::find(INSERTABLE_TAGS.begin(), INSERTABLE_TAGS.end(), tag) != INSERTABLE_TAGS.end();
+}
+
+MeasureChunkCreator RegisterMeasureChunkCreator(LONG tag, MeasureChunkCreator creator)
+{
+    if (!IsInsertableMeasureChunkTag(tag))
+        return {};
+    std::map<LONG, MeasureChunkCreator>& creators = Creators();
+    MeasureChunkCreator previous;
+    if (const auto it = creators.find(tag); it != creators.end()) {
+        previous = std::move(it->second);
+        creators.erase(it);
+    }
+    if (creator)
+        creators.emplace(tag, std::move(creator));
+    return previous;
+}
+
+std::unique_ptr<CMeasureChunk> CreateMeasureChunk(LONG tag, int nId, int nCreateParam)
+{
+    const std::map<LONG, MeasureChunkCreator>& creators = Creators();
+    const auto it = creators.find(tag);
+    if (it == creators.end())
+        return nullptr;
+    return it->second(nId, nCreateParam);
+}
+
+CMeasureChunk* InsertMeasureChunkDirectly(LONG tag, int nId, CMeasure* pMeasure, int nPosition, int nCreateParam)
+{
+    if (pMeasure == nullptr)
+        return nullptr;
+    std::unique_ptr<CMeasureChunk> pChunk = CreateMeasureChunk(tag, nId, nCreateParam);
+    if (pChunk == nullptr)
+        return nullptr;
+    pChunk->SetPosition(nPosition);
+    // The measure owns it from here.
+    CMeasureChunk* pPlaced = pChunk.release();
+    pPlaced->SetMeasure(pMeasure);
+    return pPlaced;
+}
+
+} // namespace tv

@@ -1,0 +1,134 @@
+#pragma once
+// The base of every chunk that sits in the chunk list of one measure at a
+// horizontal position: 0 is the left edge of the measure's layout box,
+// 0x8000 its right edge; positions outside occur and lie outside the box.
+// Moves, measure changes, inserts and deletes go through the undo recorder
+// when it keeps a history and change the model directly otherwise.
+
+#include "Mac/MacMFC/String.h"
+#include "Score/Chunk.h"
+
+#include <functional>
+#include <memory>
+
+namespace tv {
+
+class CMeasure;
+class CPasteAssociationsMap;
+class CStaff;
+
+// The right edge of a measure in chunk positions.
+constexpr int MEASURE_POSITION_END = 0x8000;
+// Duration units of a whole note.
+constexpr int WHOLE_NOTE_DURATION = 0x2A000;
+
+// The time position a vertical event ('vert') carries; the measure computes
+// it. The vertical event class implements it, and chunks between vertical
+// events interpolate their own time from it.
+class IVerticalEventTime {
+public:
+    virtual int GetEventTime() const = 0;
+
+protected:
+    ~IVerticalEventTime() = default;
+};
+
+class CMeasureChunk : public CChunk {
+public:
+    // Unplaced, position 0.
+    CMeasureChunk(int nId, LONG tag);
+
+    // Measure id and position.
+    void Read(CZuzReader& reader) override;
+    // Takes a 'meas' whose id is the one read as its measure (only the
+    // pointer: the measure adds its chunks itself when it links them).
+    void LinkReference(CScoreObject* pObject) override;
+    // Sub-kind 1: moves the chunk to the position under x, within the box.
+    void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
+    // With a history: a hide recorded in a nested step, then the delete;
+    // without: deleted at once. The caller has a step open.
+    BOOL Delete(COperationManager* pRecorder) override;
+    BOOL IsMeasureChunk() const override;
+    // List 0 holds exactly one id.
+    void PrepareReferenceLists() override;
+    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
+
+    // Spanner views; the measure's emptiness test passes over them.
+    virtual BOOL IsIgnoredAsContent() const;
+    // Spanner views a range deletion keeps unless forced.
+    virtual BOOL IsSpannerViewKept() const;
+    virtual void ClearMarkedAll();
+    virtual void SetUncommonName(const CString& strName);
+    virtual CString GetUncommonName() const;
+    // Places the chunk in the measure's list; FALSE when it is there already.
+    virtual BOOL SetMeasure(CMeasure* pMeasure);
+    // Takes the chunk out of the measure (appending it to pRemoved when
+    // given, destroying it with bDelete); FALSE when it is not that
+    // measure's.
+    virtual BOOL RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreObjectList* pRemoved);
+    // Makes the chunk's display items in a staff row.
+    virtual void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) = 0;
+    virtual void MoveToMeasure(COperationManager* pRecorder, CMeasure* pMeasure, int nPosition);
+    virtual void MoveTo(COperationManager* pRecorder, int nPosition);
+    // Whether the chunk may stand at the position; when not, pAdjusted (if
+    // given) receives the position it proposes instead.
+    virtual BOOL CanMoveTo(int nPosition, int* pAdjusted, int nContext);
+    virtual void ChangeMeasure(COperationManager* pRecorder, CMeasure* pMeasure);
+    virtual int GetPlacement() const;
+    virtual void SetPlacement(COperationManager* pRecorder, int nPlacement);
+    // Brings this chunk and the other to one position; FALSE when neither
+    // accepts the other's.
+    virtual BOOL AlignTo(COperationManager* pRecorder, CMeasureChunk* pOther, int nContext);
+    // Stores the position; no undo, no re-sorting.
+    virtual void SetPosition(int nPosition);
+    virtual void RefreshVoices();
+    virtual BOOL IsPartSelected(LONG tag) const;
+    virtual void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                               int nIgnored, int nPositionOffset);
+    // In duration units from the measure's start, interpolated between the
+    // vertical events around the chunk.
+    virtual int GetTimePosition() const;
+
+    CMeasure* GetMeasure() const { return m_pMeasure; }
+    int GetPosition() const { return m_nPosition; }
+    // The measure's layout left plus the position's share of its width.
+    int GetX() const;
+    // System index in the upper half, position in the lower.
+    LONGLONG GetOrderKey() const;
+    CStaff* GetStaff() const;
+    // The measure id the record named; 0 before reading.
+    int GetPendingMeasureId() const;
+    // The position followed by what a move makes the measure redo: its list
+    // order and its system's time positions. Moves apply it, recorded or not.
+    void ApplyPosition(int nPosition);
+
+    // One undo step of its own that shows or hides the chunk.
+    static void SetHidden(CMeasureChunk* pChunk, COperationManager* pRecorder, BOOL bHidden);
+    // Recorded in the caller's step.
+    static void SetUncommonNameUndoable(CMeasureChunk* pChunk, COperationManager* pRecorder, const CString& strName);
+
+private:
+    CMeasure* m_pMeasure = nullptr;
+    int m_nPosition = 0;
+};
+
+// Takes the chunk out of its own measure and destroys it; no undo. TRUE.
+BOOL DeleteMeasureChunkDirectly(CMeasureChunk* pChunk);
+
+// The chunk factory of measure inserts: a creator per tag, registered by
+// the chunk classes. Only the kinds that the insert operation may create
+// can be registered.
+using MeasureChunkCreator = std::function<std::unique_ptr<CMeasureChunk>(int nId, int nCreateParam)>;
+// Installs the creator of the tag and answers the one it replaces (empty
+// when none); an empty creator unregisters. A tag the insert may not create
+// is refused: nothing changes and the answer is empty.
+MeasureChunkCreator RegisterMeasureChunkCreator(LONG tag, MeasureChunkCreator creator);
+BOOL IsInsertableMeasureChunkTag(LONG tag);
+// A new chunk of the tag with the id; null for a tag without a creator.
+std::unique_ptr<CMeasureChunk> CreateMeasureChunk(LONG tag, int nId, int nCreateParam);
+// Creates the chunk, sets its position and places it in the measure;
+// answers the placed chunk, or null (and nothing placed) for an unknown tag
+// or no measure.
+CMeasureChunk* InsertMeasureChunkDirectly(LONG tag, int nId, CMeasure* pMeasure, int nPosition, int nCreateParam);
+
+} // namespace tv

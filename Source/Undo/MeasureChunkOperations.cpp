@@ -1,0 +1,217 @@
+#include "Undo/MeasureChunkOperations.h"
+
+#include "Score/Chunk.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace tv {
+
+namespace {
+
+constexpr int DEPTH_MEASURE = 0;
+constexpr int DEPTH_CHUNK = 1;
+
+void CopyMeasureLevels(const CScoreObjectPath& from, CScoreObjectPath& to)
+{
+    for (int nLevel : {CScoreObjectPath::levelPart, CScoreObjectPath::levelSystem, CScoreObjectPath::levelStaff,
+                       CScoreObjectPath::levelMeasure})
+        to.m_nIds[nLevel] = from.m_nIds[nLevel];
+}
+
+} // namespace
+
+COpMeasureChunkBase::COpMeasureChunkBase(CMeasureChunk* pChunk, int nMergeKey) : CScoreAtomOperation(nMergeKey)
+{
+    FillFromMeasure(pChunk->GetMeasure());
+    SetPathLevel(CScoreObjectPath::levelChunk, pChunk->GetObjectId(), static_cast<CChunk*>(pChunk));
+    SetDepth(DEPTH_CHUNK);
+}
+
+CMeasureChunk* COpMeasureChunkBase::GetChunk()
+{
+    if (!ResolvePath())
+        return nullptr;
+    return dynamic_cast<CMeasureChunk*>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelChunk)));
+}
+
+COpMeasureChunkMove::COpMeasureChunkMove(CMeasureChunk* pChunk, int nNewPosition)
+    : COpMeasureChunkBase(pChunk, MERGE_KEY), m_nOldPosition(pChunk->GetPosition()), m_nNewPosition(nNewPosition)
+{
+}
+
+COpMeasureChunkMove::COpMeasureChunkMove(const COpMeasureChunkMove& source, int nOldPosition, int nNewPosition)
+    : COpMeasureChunkBase(source, MERGE_KEY), m_nOldPosition(nOldPosition), m_nNewPosition(nNewPosition)
+{
+}
+
+std::unique_ptr<COperation> COpMeasureChunkMove::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpMeasureChunkMove(*this, m_nNewPosition, m_nOldPosition));
+}
+
+BOOL COpMeasureChunkMove::Apply()
+{
+    CMeasureChunk* pChunk = GetChunk();
+    if (pChunk == nullptr)
+        return FALSE;
+    pChunk->ApplyPosition(m_nNewPosition);
+    return TRUE;
+}
+
+BOOL COpMeasureChunkMove::CanMerge(const COperation& later) const
+{
+    const auto* pLater = dynamic_cast<const COpMeasureChunkMove*>(&later);
+    return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nOldPosition == m_nNewPosition;
+}
+
+BOOL COpMeasureChunkMove::Merge(std::unique_ptr<COperation> later)
+{
+    m_nNewPosition = static_cast<const COpMeasureChunkMove&>(*later).m_nNewPosition;
+    return TRUE;
+}
+
+COpMeasureChunkChangeMeasure::COpMeasureChunkChangeMeasure(CMeasureChunk* pChunk, CMeasure* pNewMeasure)
+    : COpMeasureChunkBase(pChunk, 0)
+{
+    FillFromMeasure(pNewMeasure, m_destination);
+}
+
+COpMeasureChunkChangeMeasure::COpMeasureChunkChangeMeasure(const COpMeasureChunkChangeMeasure& source)
+    : COpMeasureChunkBase(source, 0)
+{
+    CopyMeasureLevels(source.m_destination, m_path);
+    CopyMeasureLevels(source.m_path, m_destination);
+}
+
+std::unique_ptr<COperation> COpMeasureChunkChangeMeasure::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpMeasureChunkChangeMeasure(*this));
+}
+
+BOOL COpMeasureChunkChangeMeasure::Apply()
+{
+    // Pointers taken from live objects are good for the first apply only.
+    const BOOL bCaptured = m_bCacheValid;
+    CMeasureChunk* pChunk = GetChunk();
+    if (pChunk == nullptr)
+        return FALSE;
+    if (!bCaptured && !m_destination.Resolve(GetRoot(), DEPTH_MEASURE))
+        return FALSE;
+    auto* pSource = static_cast<CMeasure*>(GetPathObject(CScoreObjectPath::levelMeasure));
+    auto* pDestination = static_cast<CMeasure*>(m_destination.m_pObjects[CScoreObjectPath::levelMeasure]);
+    if (pDestination == nullptr)
+        return FALSE;
+    pChunk->RemoveFromMeasure(pSource, FALSE, nullptr);
+    pChunk->SetMeasure(pDestination);
+    return TRUE;
+}
+
+COpMeasureChunkIns::COpMeasureChunkIns(CMeasure* pMeasure, LONG tag, int nId, int nPosition, int nCreateParam)
+    : m_tag(tag), m_nPosition(nPosition), m_nCreateParam(nCreateParam)
+{
+    FillFromMeasure(pMeasure);
+    // The chunk level names the chunk to come; depth 0 keeps the path from
+    // looking for it.
+    SetPathLevel(CScoreObjectPath::levelChunk, nId, nullptr);
+    SetDepth(DEPTH_MEASURE);
+}
+
+COpMeasureChunkIns::COpMeasureChunkIns(const CScoreAtomOperation& source, LONG tag, int nPosition, int nCreateParam)
+    : CScoreAtomOperation(source, 0), m_tag(tag), m_nPosition(nPosition), m_nCreateParam(nCreateParam)
+{
+    SetDepth(DEPTH_MEASURE);
+}
+
+std::unique_ptr<COperation> COpMeasureChunkIns::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpMeasureChunkDel(*this, m_tag, m_nPosition, m_nCreateParam));
+}
+
+BOOL COpMeasureChunkIns::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pMeasure = static_cast<CMeasure*>(GetPathObject(CScoreObjectPath::levelMeasure));
+    return InsertMeasureChunkDirectly(m_tag, GetPath().m_nIds[CScoreObjectPath::levelChunk], pMeasure, m_nPosition,
+                                      m_nCreateParam)
+           != nullptr;
+}
+
+COpMeasureChunkDel::COpMeasureChunkDel(CMeasureChunk* pChunk)
+    : COpMeasureChunkBase(pChunk, 0), m_tag(pChunk->GetTag()), m_nPosition(pChunk->GetPosition()),
+      m_nCreateParam(pChunk->GetCreateParam())
+{
+}
+
+COpMeasureChunkDel::COpMeasureChunkDel(const CScoreAtomOperation& source, LONG tag, int nPosition, int nCreateParam)
+    : COpMeasureChunkBase(source, 0), m_tag(tag), m_nPosition(nPosition), m_nCreateParam(nCreateParam)
+{
+    SetDepth(DEPTH_CHUNK);
+}
+
+std::unique_ptr<COperation> COpMeasureChunkDel::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpMeasureChunkIns(*this, m_tag, m_nPosition, m_nCreateParam));
+}
+
+BOOL COpMeasureChunkDel::Apply()
+{
+    CMeasureChunk* pChunk = GetChunk();
+    if (pChunk == nullptr)
+        return FALSE;
+    return DeleteMeasureChunkDirectly(pChunk);
+}
+
+COpHideChunk::COpHideChunk(CMeasureChunk* pChunk, BOOL bHidden)
+    : COpMeasureChunkBase(pChunk, 0), m_bOld(pChunk->IsHidden()), m_bNew(bHidden)
+{
+}
+
+COpHideChunk::COpHideChunk(const COpHideChunk& source, BOOL bOld, BOOL bNew)
+    : COpMeasureChunkBase(source, 0), m_bOld(bOld), m_bNew(bNew)
+{
+}
+
+std::unique_ptr<COperation> COpHideChunk::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpHideChunk(*this, m_bNew, m_bOld));
+}
+
+BOOL COpHideChunk::Apply()
+{
+    CMeasureChunk* pChunk = GetChunk();
+    if (pChunk == nullptr)
+        return FALSE;
+    pChunk->SetHiddenFlag(m_bNew);
+    return TRUE;
+}
+
+COpMeasureChunkSetUncommonName::COpMeasureChunkSetUncommonName(CMeasureChunk* pChunk, const CString& strName)
+    : COpMeasureChunkBase(pChunk, 0), m_strOld(pChunk->GetUncommonName()), m_strNew(strName)
+{
+}
+
+COpMeasureChunkSetUncommonName::COpMeasureChunkSetUncommonName(const COpMeasureChunkSetUncommonName& source,
+                                                               const CString& strOld, const CString& strNew)
+    : COpMeasureChunkBase(source, 0), m_strOld(strOld), m_strNew(strNew)
+{
+}
+
+std::unique_ptr<COperation> COpMeasureChunkSetUncommonName::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpMeasureChunkSetUncommonName(*this, m_strNew, m_strOld));
+}
+
+BOOL COpMeasureChunkSetUncommonName::Apply()
+{
+    CMeasureChunk* pChunk = GetChunk();
+    if (pChunk == nullptr)
+        return FALSE;
+    pChunk->SetUncommonName(m_strNew);
+    return TRUE;
+}
+
+} // namespace tv

@@ -1,0 +1,132 @@
+#pragma once
+// Atoms over measure chunks: sideways moves, moves into another measure,
+// insert and delete by tag, visibility and the uncommon name. Their paths
+// name part, system, staff and measure, and the chunk at the chunk level;
+// the chunk level holds a CChunk*, the measure level a CMeasure*.
+
+#include "Mac/MacMFC/String.h"
+#include "Undo/ScoreAtomOperation.h"
+
+namespace tv {
+
+class CMeasure;
+class CMeasureChunk;
+
+// The atoms that address one chunk of a measure (depth 1).
+class COpMeasureChunkBase : public CScoreAtomOperation {
+protected:
+    COpMeasureChunkBase(CMeasureChunk* pChunk, int nMergeKey);
+    COpMeasureChunkBase(const CScoreAtomOperation& source, int nMergeKey) : CScoreAtomOperation(source, nMergeKey) {}
+
+    // The chunk the path names; null when it does not resolve.
+    CMeasureChunk* GetChunk();
+};
+
+class COpMeasureChunkMove : public COpMeasureChunkBase {
+public:
+    static constexpr int MERGE_KEY = 1;
+
+    // The old position is the chunk's.
+    COpMeasureChunkMove(CMeasureChunk* pChunk, int nNewPosition);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+    // A later move of the same chunk from where this one ends.
+    BOOL CanMerge(const COperation& later) const override;
+    BOOL Merge(std::unique_ptr<COperation> later) override;
+
+    int GetOldPosition() const { return m_nOldPosition; }
+    int GetNewPosition() const { return m_nNewPosition; }
+
+private:
+    COpMeasureChunkMove(const COpMeasureChunkMove& source, int nOldPosition, int nNewPosition);
+
+    int m_nOldPosition;
+    int m_nNewPosition;
+};
+
+// Moves the chunk into another measure, keeping its position.
+class COpMeasureChunkChangeMeasure : public COpMeasureChunkBase {
+public:
+    COpMeasureChunkChangeMeasure(CMeasureChunk* pChunk, CMeasure* pNewMeasure);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    // Chunk and destination swapped: the chunk is then found in the
+    // destination and goes back.
+    explicit COpMeasureChunkChangeMeasure(const COpMeasureChunkChangeMeasure& source);
+
+    CScoreObjectPath m_destination;
+};
+
+class COpMeasureChunkDel;
+
+// Creates a chunk of the tag with the id through the chunk factory, at the
+// position. Fails for a tag the factory cannot create.
+class COpMeasureChunkIns : public CScoreAtomOperation {
+public:
+    COpMeasureChunkIns(CMeasure* pMeasure, LONG tag, int nId, int nPosition, int nCreateParam);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    friend class COpMeasureChunkDel;
+    COpMeasureChunkIns(const CScoreAtomOperation& source, LONG tag, int nPosition, int nCreateParam);
+
+    LONG m_tag;
+    int m_nPosition;
+    int m_nCreateParam;
+};
+
+// Takes the chunk out of its measure and destroys it. Only tag, position
+// and create parameter come back with the inverse insert; the caller
+// records the resets of everything else first.
+class COpMeasureChunkDel : public COpMeasureChunkBase {
+public:
+    explicit COpMeasureChunkDel(CMeasureChunk* pChunk);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    friend class COpMeasureChunkIns;
+    COpMeasureChunkDel(const CScoreAtomOperation& source, LONG tag, int nPosition, int nCreateParam);
+
+    LONG m_tag;
+    int m_nPosition;
+    int m_nCreateParam;
+};
+
+class COpHideChunk : public COpMeasureChunkBase {
+public:
+    COpHideChunk(CMeasureChunk* pChunk, BOOL bHidden);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    COpHideChunk(const COpHideChunk& source, BOOL bOld, BOOL bNew);
+
+    BOOL m_bOld;
+    BOOL m_bNew;
+};
+
+class COpMeasureChunkSetUncommonName : public COpMeasureChunkBase {
+public:
+    COpMeasureChunkSetUncommonName(CMeasureChunk* pChunk, const CString& strName);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    COpMeasureChunkSetUncommonName(const COpMeasureChunkSetUncommonName& source, const CString& strOld,
+                                   const CString& strNew);
+
+    CString m_strOld;
+    CString m_strNew;
+};
+
+} // namespace tv

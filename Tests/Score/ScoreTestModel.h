@@ -1,0 +1,180 @@
+#pragma once
+// A small part for the score tests: a system manager with staves and
+// systems and one measure in every cell, test chunks, and the path root
+// that undo atoms resolve against.
+
+#include "IO/ZuzFormat.h"
+#include "Score/DisplayItemPool.h"
+#include "Score/HotSpotPool.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+#include "Score/ObjectIdCounter.h"
+#include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TimeSignatureChunk.h"
+#include "Undo/ObjectPath.h"
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tv::scoretest {
+
+// A measure chunk that accepts positions from nMinPosition on and proposes
+// nMinPosition otherwise; it keeps an uncommon name.
+class TestChunk : public CMeasureChunk {
+public:
+    explicit TestChunk(int nId, LONG tag = MakeTag("text"), int nMinPosition = INT_MIN)
+        : CMeasureChunk(nId, tag), m_nMinPosition(nMinPosition)
+    {
+    }
+
+    void Draw(CPaintContext&, CDisplayItem*, int, int) override {}
+    int GetToolId() const override { return 0; }
+    void LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&) override {}
+    BOOL CanMoveTo(int nPosition, int* pAdjusted, int) override
+    {
+        if (nPosition >= m_nMinPosition)
+            return TRUE;
+        if (pAdjusted != nullptr)
+            *pAdjusted = m_nMinPosition;
+        return FALSE;
+    }
+    void SetUncommonName(const CString& strName) override { m_strName = strName; }
+    CString GetUncommonName() const override { return m_strName; }
+
+private:
+    int m_nMinPosition;
+    CString m_strName;
+};
+
+// A vertical event with a fixed time position.
+class TestVerticalEvent : public TestChunk, public IVerticalEventTime {
+public:
+    TestVerticalEvent(int nId, int nTime) : TestChunk(nId, MakeTag("vert")), m_nTime(nTime) {}
+    int GetEventTime() const override { return m_nTime; }
+
+private:
+    int m_nTime;
+};
+
+class TestTimeSignature : public CTimeSignatureChunk {
+public:
+    TestTimeSignature(int nId, int nNumerator, int nDenominator) : CTimeSignatureChunk(nId)
+    {
+        SetMeter(nNumerator, nDenominator, TRUE);
+    }
+    void Draw(CPaintContext&, CDisplayItem*, int, int) override {}
+    int GetToolId() const override { return 0; }
+};
+
+// Places a new chunk in the measure; the measure owns it.
+template <typename Chunk, typename... Args>
+Chunk* Place(CMeasure* pMeasure, int nPosition, Args&&... args)
+{
+    auto pChunk = std::make_unique<Chunk>(std::forward<Args>(args)...);
+    pChunk->SetPosition(nPosition);
+    Chunk* pPlaced = pChunk.release();
+    pPlaced->SetMeasure(pMeasure);
+    return pPlaced;
+}
+
+// Part 1 with staves 11, 12, ... and systems 21, 22, ...; the measure of
+// staff s in system k has id 100 + 10 * s + k. Systems are 10000 wide with
+// indents of 1000 on both sides, so the layout box runs from 1000 to 9000.
+class TestGrid : public CScorePathRoot {
+public:
+    TestGrid(int nStaves = 2, int nSystems = 2) : part(1), manager(&counter)
+    {
+        manager.PrepareForReading(&part, nStaves, nSystems);
+        for (int s = 0; s < nStaves; ++s) {
+            auto pStaff = std::make_unique<CStaff>(11 + s);
+            pStaff->Attach(&manager, s, nSystems);
+            manager.SetStaffAt(s, std::move(pStaff));
+        }
+        for (int k = 0; k < nSystems; ++k) {
+            auto pSystem = std::make_unique<CSystem>(21 + k, nStaves, &manager, k);
+            pSystem->SetWidth(10000);
+            pSystem->SetLayoutParam(CSystem::paramLeftIndent, 1000);
+            pSystem->SetLayoutParam(CSystem::paramRightIndent, 1000);
+            manager.SetSystemAt(k, std::move(pSystem));
+            for (int s = 0; s < nStaves; ++s)
+                (new CMeasure(100 + 10 * s + k))->Attach(manager.GetSystem(k), manager.GetStaff(s));
+        }
+    }
+
+    CMeasure* Measure(int nStaff, int nSystem) const { return manager.GetSystem(nSystem)->GetMeasure(nStaff); }
+
+    void* FindPart(int nId) override { return nId == part.GetObjectId() ? &part : nullptr; }
+    void* FindStaffById(void*, int nId) override
+    {
+        for (int s = 0; s < manager.GetStaffCount(); ++s)
+            if (manager.GetStaff(s)->GetObjectId() == nId)
+                return manager.GetStaff(s);
+        return nullptr;
+    }
+    void* FindSystemById(void*, int nId) override
+    {
+        for (int k = 0; k < manager.GetSystemCount(); ++k)
+            if (manager.GetSystem(k)->GetObjectId() == nId)
+                return manager.GetSystem(k);
+        return nullptr;
+    }
+    void* FindMeasureById(void* pSystem, int nId) override
+    {
+        const auto* pOwner = static_cast<CSystem*>(pSystem);
+        for (int s = 0; s < pOwner->GetMeasureCount(); ++s)
+            if (pOwner->GetMeasure(s) != nullptr && pOwner->GetMeasure(s)->GetObjectId() == nId)
+                return pOwner->GetMeasure(s);
+        return nullptr;
+    }
+    void* FindChunkById(void* pMeasure, int nId) override
+    {
+        return static_cast<CChunk*>(static_cast<CMeasure*>(pMeasure)->FindChunkById(nId));
+    }
+    void* FindChildById(void* pParent, int nId) override { return static_cast<CChunk*>(pParent)->FindChildById(nId); }
+
+    CObjectIdCounter counter{1000};
+    CPart part;
+    CSystemManager manager;
+};
+
+// Records what a chunk asks of the display-item table. Items are
+// identities only: the address of an int per slot.
+class TestDisplayPool : public IDisplayItemPool {
+public:
+    CDisplayItem* GetItem(int nSlot) override
+    {
+        return reinterpret_cast<CDisplayItem*>(&items.at(static_cast<size_t>(nSlot)));
+    }
+    CLayoutStaffRow* GetItemRow(int nSlot) override { return rows.at(static_cast<size_t>(nSlot)); }
+    void ClearItemChunk(int nSlot) override { log.push_back("clear " + std::to_string(nSlot)); }
+    void WithdrawFromRow(int nSlot) override { log.push_back("withdraw " + std::to_string(nSlot)); }
+    void PushFreeSlot(int nSlot) override { log.push_back("free " + std::to_string(nSlot)); }
+
+    std::vector<int> items = std::vector<int>(8);
+    std::vector<CLayoutStaffRow*> rows = std::vector<CLayoutStaffRow*>(8, nullptr);
+    std::vector<std::string> log;
+};
+
+class TestHotSpotPool : public IHotSpotPool {
+public:
+    void WithdrawFromRow(int nSlot) override { log.push_back("withdraw " + std::to_string(nSlot)); }
+    void PushFreeSlot(int nSlot) override { log.push_back("free " + std::to_string(nSlot)); }
+
+    std::vector<std::string> log;
+};
+
+class TestHotSpot : public IHotSpot {
+public:
+    explicit TestHotSpot(int nSubKind) : m_nSubKind(nSubKind) {}
+    int GetSubKind() const override { return m_nSubKind; }
+
+private:
+    int m_nSubKind;
+};
+
+} // namespace tv::scoretest

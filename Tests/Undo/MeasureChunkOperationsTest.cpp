@@ -1,0 +1,210 @@
+#include "Undo/MeasureChunkOperations.h"
+
+#include "../Score/ScoreTestModel.h"
+#include "Undo/Operation.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
+#include "UndoTestModel.h"
+
+#include <gtest/gtest.h>
+
+namespace tv {
+namespace {
+
+using scoretest::Place;
+using scoretest::TestChunk;
+using scoretest::TestGrid;
+using undotest::TestDocument;
+
+std::vector<int> Ids(const CMeasure& measure)
+{
+    std::vector<int> ids;
+    for (const CMeasureChunk* pChunk : measure.GetChunks())
+        ids.push_back(pChunk->GetObjectId());
+    return ids;
+}
+
+class MeasureChunkOperationsTest : public testing::Test {
+protected:
+    MeasureChunkOperationsTest()
+    {
+        m_previous = RegisterMeasureChunkCreator(
+            MakeTag("text"), [](int nId, int) { return std::make_unique<TestChunk>(nId, MakeTag("text")); });
+    }
+    ~MeasureChunkOperationsTest() override { RegisterMeasureChunkCreator(MakeTag("text"), m_previous); }
+
+    const CMultiOperation& LastStep() const { return *history.GetCurrentOperation(); }
+
+    TestGrid grid;
+    CMeasure* measure = grid.Measure(1, 0);
+    TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+
+private:
+    MeasureChunkCreator m_previous;
+};
+
+TEST_F(MeasureChunkOperationsTest, ConsecutiveMovesOfOneChunkBecomeOneOperation)
+{
+    TestChunk* pChunk = Place<TestChunk>(measure, 0x1000, 1);
+    TestChunk* pOther = Place<TestChunk>(measure, 0x2800, 2);
+    manager.BeginOperation(44090);
+    pChunk->MoveTo(&manager, 0x2000);
+    EXPECT_EQ(pChunk->GetPosition(), 0x2000);
+    pChunk->MoveTo(&manager, 0x3000);
+    manager.EndOperation();
+    EXPECT_EQ(Ids(*measure), (std::vector<int>{2, 1}));
+
+    ASSERT_EQ(LastStep().GetCount(), 1u);
+    const auto* pMove = dynamic_cast<const COpMeasureChunkMove*>(LastStep().GetAtoms().front().get());
+    ASSERT_NE(pMove, nullptr);
+    EXPECT_EQ(pMove->GetOldPosition(), 0x1000);
+    EXPECT_EQ(pMove->GetNewPosition(), 0x3000);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pChunk->GetPosition(), 0x1000);
+    EXPECT_EQ(Ids(*measure), (std::vector<int>{1, 2}));
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pChunk->GetPosition(), 0x3000);
+    EXPECT_EQ(pOther->GetPosition(), 0x2800);
+}
+
+TEST_F(MeasureChunkOperationsTest, MovesOfDifferentChunksOrNotChainedStayApart)
+{
+    TestChunk* pChunk = Place<TestChunk>(measure, 0x1000, 1);
+    TestChunk* pOther = Place<TestChunk>(measure, 0x1000, 2);
+    manager.BeginOperation(44090);
+    pChunk->MoveTo(&manager, 0x2000);
+    pOther->MoveTo(&manager, 0x3000);
+    manager.EndOperation();
+    EXPECT_EQ(LastStep().GetCount(), 2u);
+
+    // A move that does not start where the earlier one ended.
+    COpMeasureChunkMove first(pChunk, 0x4000);
+    pChunk->SetPosition(0x500);
+    const COpMeasureChunkMove unrelated(pChunk, 0x6000);
+    EXPECT_FALSE(first.CanMerge(unrelated));
+    pChunk->SetPosition(0x4000);
+    EXPECT_TRUE(first.CanMerge(COpMeasureChunkMove(pChunk, 0x6000)));
+}
+
+TEST_F(MeasureChunkOperationsTest, DeletingAHiddenChunkIsUndoneWithItsHiddenFlag)
+{
+    TestChunk* pChunk = Place<TestChunk>(measure, 0x1800, 7);
+    pChunk->SetHiddenFlag(TRUE);
+    manager.BeginOperation(44009);
+    EXPECT_TRUE(pChunk->Delete(&manager));
+    manager.EndOperation();
+    EXPECT_TRUE(measure->GetChunks().empty());
+    EXPECT_EQ(LastStep().GetCount(), 2u);
+
+    ASSERT_EQ(history.Undo(), 1);
+    CMeasureChunk* pRestored = measure->FindChunkById(7);
+    ASSERT_NE(pRestored, nullptr);
+    EXPECT_EQ(pRestored->GetTag(), MakeTag("text"));
+    EXPECT_EQ(pRestored->GetPosition(), 0x1800);
+    EXPECT_TRUE(pRestored->IsHidden());
+
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_TRUE(measure->GetChunks().empty());
+}
+
+TEST_F(MeasureChunkOperationsTest, DeletingWithoutHistoryDeletesAtOnce)
+{
+    COperationManager direct(&document, nullptr, &grid.counter);
+    TestChunk* pChunk = Place<TestChunk>(measure, 0x100, 1);
+    EXPECT_TRUE(pChunk->Delete(&direct));
+    EXPECT_TRUE(measure->GetChunks().empty());
+    Place<TestChunk>(measure, 0x100, 2)->Delete(nullptr);
+    EXPECT_TRUE(measure->GetChunks().empty());
+}
+
+TEST_F(MeasureChunkOperationsTest, InsertCreatesByTagAndFailsForOtherKinds)
+{
+    manager.BeginOperation(44009);
+    EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpMeasureChunkIns>(measure, MakeTag("clef"), 30, 0x100, 0)));
+    EXPECT_TRUE(measure->GetChunks().empty());
+    // Insertable, but nothing registered a creator.
+    EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpMeasureChunkIns>(measure, MakeTag("temk"), 31, 0x100, 0)));
+    ASSERT_TRUE(manager.RecordOperation(std::make_unique<COpMeasureChunkIns>(measure, MakeTag("text"), 32, 0x2200, 0)));
+    manager.EndOperation();
+    ASSERT_EQ(Ids(*measure), std::vector<int>{32});
+    EXPECT_EQ(measure->GetChunks().front()->GetPosition(), 0x2200);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_TRUE(measure->GetChunks().empty());
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(Ids(*measure), std::vector<int>{32});
+}
+
+TEST_F(MeasureChunkOperationsTest, ChangingTheMeasureIsUndoneIntoTheFirstMeasure)
+{
+    CMeasure* pTarget = grid.Measure(0, 1);
+    TestChunk* pChunk = Place<TestChunk>(measure, 0x1400, 5);
+    manager.BeginOperation(44090);
+    pChunk->MoveToMeasure(&manager, pTarget, 0x600);
+    manager.EndOperation();
+    EXPECT_TRUE(measure->GetChunks().empty());
+    EXPECT_EQ(Ids(*pTarget), std::vector<int>{5});
+    EXPECT_EQ(pChunk->GetPosition(), 0x600);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_TRUE(pTarget->GetChunks().empty());
+    ASSERT_EQ(Ids(*measure), std::vector<int>{5});
+    EXPECT_EQ(measure->GetChunks().front()->GetPosition(), 0x1400);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(Ids(*pTarget), std::vector<int>{5});
+    EXPECT_EQ(pChunk->GetPosition(), 0x600);
+}
+
+TEST_F(MeasureChunkOperationsTest, ChangeMeasureGoesThroughARecorderWithoutHistoryToo)
+{
+    COperationManager direct(&document, nullptr, &grid.counter);
+    CMeasure* pTarget = grid.Measure(1, 1);
+    TestChunk* pChunk = Place<TestChunk>(measure, 0x100, 5);
+    pChunk->ChangeMeasure(&direct, pTarget);
+    // No step is open: the recorder applies nothing.
+    EXPECT_EQ(pChunk->GetMeasure(), measure);
+    direct.BeginOperation(44090);
+    pChunk->ChangeMeasure(&direct, pTarget);
+    direct.EndOperation();
+    EXPECT_EQ(pChunk->GetMeasure(), pTarget);
+    EXPECT_EQ(Ids(*pTarget), std::vector<int>{5});
+}
+
+TEST_F(MeasureChunkOperationsTest, SetHiddenIsAStepOfItsOwn)
+{
+    TestChunk* pChunk = Place<TestChunk>(measure, 0x100, 5);
+    CMeasureChunk::SetHidden(pChunk, &manager, TRUE);
+    EXPECT_TRUE(pChunk->IsHidden());
+    ASSERT_EQ(history.GetUndoCount(), 1u);
+    EXPECT_EQ(LastStep().GetNameId(), 44115u);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_FALSE(pChunk->IsHidden());
+}
+
+TEST_F(MeasureChunkOperationsTest, TheUncommonNameIsRecordedInTheCallersStep)
+{
+    TestChunk* pChunk = Place<TestChunk>(measure, 0x100, 5);
+    pChunk->SetUncommonName(CString("dolce"));
+    manager.BeginOperation(44009);
+    CMeasureChunk::SetUncommonNameUndoable(pChunk, &manager, CString("espressivo"));
+    manager.EndOperation();
+    EXPECT_STREQ(pChunk->GetUncommonName().GetString(), "espressivo");
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_STREQ(pChunk->GetUncommonName().GetString(), "dolce");
+}
+
+TEST_F(MeasureChunkOperationsTest, AnAtomWhoseChunkIsGoneFails)
+{
+    TestChunk* pChunk = Place<TestChunk>(measure, 0x100, 5);
+    COpHideChunk hide(pChunk, TRUE);
+    hide.Bind(document);
+    hide.Prepare();
+    DeleteMeasureChunkDirectly(pChunk);
+    EXPECT_FALSE(hide.Apply());
+}
+
+} // namespace
+} // namespace tv
