@@ -12,6 +12,7 @@
 #include "Score/AutoDrumTrack.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/InstrumentTemplateSet.h"
+#include "Score/ObjectIdCounter.h"
 #include "Score/ScoreObject.h"
 
 #include <array>
@@ -21,6 +22,7 @@
 namespace tv {
 
 class CPart;
+class CProgressInterface;
 class CScoreDocument;
 class CZuzReader;
 class CZuzWriter;
@@ -54,6 +56,18 @@ public:
 
     CScoreDocument* GetDocument() const { return m_pDocument; }
     void SetDocument(CScoreDocument* pDocument) { m_pDocument = pDocument; }
+    // The document's id counter; a score without a document (clipboard and
+    // template scores) counts its own.
+    CObjectIdCounter& GetObjectIdCounter();
+
+    // Opens a file that the reader has loaded: checks the header and reads
+    // the whole document into this empty score under a progress task. A
+    // foreign file gives FALSE without a message; a version this program
+    // cannot read, and a damaged file, give FALSE after an error message.
+    BOOL LoadZuz(CScoreDocument* pDocument, CZuzReader& reader);
+    // The reading task: the records after the header, linked into the
+    // score. FALSE, with the score left empty, when the file is damaged.
+    BOOL ReadZuz(CProgressInterface* pProgress, CZuzReader& reader);
 
     // The fields of the 'scor' record after the part list. The document's
     // properties and the flag after them are written only when the score
@@ -139,6 +153,7 @@ private:
     void RenumberParts();
 
     CScoreDocument* m_pDocument = nullptr;
+    CObjectIdCounter m_ownIdCounter;
     CInstrumentTemplateSet m_instrumentTemplates;
     CETextStyleMgr m_textStyles;
     std::array<DWORD, DEVICE_VOLUME_COUNT> m_deviceVolumesLeft;
