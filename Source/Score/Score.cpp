@@ -12,6 +12,8 @@
 #include "Score/PercussionMap.h"
 #include "Score/ScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/OperationManager.h"
+#include "Undo/ScoreSettingsOperations.h"
 
 #include <algorithm>
 
@@ -40,6 +42,7 @@ bool IsDevice(int nDevice)
 constexpr UINT IDS_INCORRECT_FILE_VERSION = 35;
 constexpr UINT IDS_FILE_CORRUPTED = 162;
 constexpr UINT IDS_LOADING_FILE = 262;
+constexpr UINT IDS_SET_DEFAULT_TEMPO = 44098;
 
 // The oldest version the reader of the current layout reads.
 constexpr WORD ZUZ_VERSION_CURRENT_LAYOUT = 512;
@@ -191,6 +194,31 @@ void CScore::ApplyDefaultTempo(int nBeatUnit, int nDots, int nBeatsPerMinute)
     m_nBeatUnit = nBeatUnit;
     m_nDots = nDots;
     m_nBeatsPerMinute = nBeatsPerMinute;
+}
+
+void CScore::SetDefaultTempo(COperationManager* pManager, int nBeatUnit, int nDots, int nBeatsPerMinute)
+{
+    if (!pManager) {
+        ApplyDefaultTempo(nBeatUnit, nDots, nBeatsPerMinute);
+        return;
+    }
+    pManager->BeginOperation(IDS_SET_DEFAULT_TEMPO);
+    pManager->RecordOperation(std::make_unique<COpScoreDefaultTempo>(this, nBeatUnit, nDots, nBeatsPerMinute));
+    pManager->EndOperation();
+}
+
+void CScore::SetParam(COperationManager* pManager, int nIndex, int nValue)
+{
+    if (pManager)
+        pManager->RecordOperation(std::make_unique<COpScoreParam>(this, nIndex, nValue));
+    else
+        ApplyParam(nIndex, nValue);
+}
+
+void CScore::ApplyDrumTrack(const CAutoDrumTrack* pDrumTrack, CPart* pPart)
+{
+    m_drumTrack = pDrumTrack ? *pDrumTrack : CAutoDrumTrack();
+    m_pDrumTrackPart = pPart;
 }
 
 int CScore::GetParam(int nIndex) const

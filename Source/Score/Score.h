@@ -22,6 +22,7 @@
 namespace tv {
 
 class CPart;
+class COperationManager;
 class CProgressInterface;
 class CScoreDocument;
 class CZuzReader;
@@ -116,11 +117,17 @@ public:
     void GetDefaultTempo(int& nBeatUnit, int& nDots, int& nBeatsPerMinute) const;
     // Stores the default tempo in the score's own fields.
     void ApplyDefaultTempo(int nBeatUnit, int nDots, int nBeatsPerMinute);
+    // The same as an undo step of its own; a null manager applies it
+    // directly.
+    void SetDefaultTempo(COperationManager* pManager, int nBeatUnit, int nDots, int nBeatsPerMinute);
 
     // Parameter 0 is the fresh-recognition flag (0 or 1); every other
     // index reads 0 and ignores changes.
     int GetParam(int nIndex) const;
     void ApplyParam(int nIndex, int nValue);
+    // Records the change in the caller's open step; a null manager applies
+    // it directly.
+    void SetParam(COperationManager* pManager, int nIndex, int nValue);
 
     // Per output device 0 .. 31, 0 .. 65535; 0 for a device outside that
     // range, whose volumes cannot be set.
@@ -139,6 +146,9 @@ public:
     // The part whose MIDI part carries the automatic drum track; null for
     // none. Not owned.
     CPart* GetDrumTrackPart() const { return m_pDrumTrackPart; }
+    // Copies the settings (null: the default, an empty track) and makes
+    // the part (null for none) the one the drum track plays in.
+    void ApplyDrumTrack(const CAutoDrumTrack* pDrumTrack, CPart* pPart);
     // That part's id as a file stores it; only used while reading.
     int GetDrumTrackPartId() const { return m_nDrumTrackPartId; }
     void SetDrumTrackPartId(int nId) { m_nDrumTrackPartId = nId; }
