@@ -215,6 +215,33 @@ void CScore::SetParam(COperationManager* pManager, int nIndex, int nValue)
         ApplyParam(nIndex, nValue);
 }
 
+void CScore::MergeInstrumentTemplates(const CScore& other, COperationManager* pManager, std::vector<int>& indexMap)
+{
+    auto pMerged = std::make_unique<CInstrumentTemplateSet>(m_instrumentTemplates);
+    indexMap.assign(static_cast<size_t>(std::max<short>(other.m_instrumentTemplates.count, 0)), -1);
+    pMerged->MergeTemplates(other.m_instrumentTemplates, indexMap.data());
+    if (pManager)
+        pManager->RecordOperation(std::make_unique<COpScoreVoicesChange>(this, *pMerged));
+    else
+        m_instrumentTemplates = *pMerged;
+}
+
+void CScore::MergeTextStyles(const CScore& other, COperationManager* pManager, std::map<int, int>& styleMap)
+{
+    CETextStyleMgr merged(m_textStyles);
+    merged.MergeStyles(other.m_textStyles, styleMap);
+    if (pManager)
+        pManager->RecordOperation(std::make_unique<COpScoreTextStylesChange>(this, merged));
+    else
+        m_textStyles.Copy(merged);
+}
+
+void CScore::CopyInstrumentsAndStyles(const CScore& other)
+{
+    m_instrumentTemplates = other.m_instrumentTemplates;
+    m_textStyles.Copy(other.m_textStyles);
+}
+
 void CScore::ApplyDrumTrack(const CAutoDrumTrack* pDrumTrack, CPart* pPart)
 {
     m_drumTrack = pDrumTrack ? *pDrumTrack : CAutoDrumTrack();

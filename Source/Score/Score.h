@@ -16,6 +16,7 @@
 #include "Score/ScoreObject.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -138,6 +139,17 @@ public:
     const CInstrumentTemplateSet& GetInstrumentTemplates() const { return m_instrumentTemplates; }
     CInstrumentTemplateSet& GetInstrumentTemplates() { return m_instrumentTemplates; }
     void SetInstrumentTemplates(const CInstrumentTemplateSet& templates) { m_instrumentTemplates = templates; }
+    // Adds the other score's templates that this score lacks, as one change
+    // recorded in the caller's step (null manager: directly); indexMap gets,
+    // for each of the other's templates, its index here (-1 when the table
+    // is full).
+    void MergeInstrumentTemplates(const CScore& other, COperationManager* pManager, std::vector<int>& indexMap);
+    // The same for text styles: styleMap maps the other's style indices to
+    // this score's.
+    void MergeTextStyles(const CScore& other, COperationManager* pManager, std::map<int, int>& styleMap);
+    // Takes over the other score's templates and styles without undo; for
+    // clipboard scores.
+    void CopyInstrumentsAndStyles(const CScore& other);
     const CETextStyleMgr& GetTextStyles() const { return m_textStyles; }
     CETextStyleMgr& GetTextStyles() { return m_textStyles; }
     const CAutoDrumTrack& GetDrumTrack() const { return m_drumTrack; }

@@ -130,5 +130,39 @@ TEST_F(ScoreSettingsOperations, DrumTrackFindsItsPartAgainById)
     EXPECT_EQ(score.GetDrumTrackPart(), nullptr);
 }
 
+TEST_F(ScoreSettingsOperations, MergingAnotherScoresTablesIsOneUndoableChange)
+{
+    CScore other;
+    CInstrumentTemplateSet& otherTemplates = other.GetInstrumentTemplates();
+    otherTemplates.count = 2;
+    otherTemplates.templates[0] = score.GetInstrumentTemplates().templates[0];
+    otherTemplates.templates[1] = otherTemplates.templates[0];
+    otherTemplates.templates[1].SetName("Theorbo");
+    const short nTemplates = score.GetInstrumentTemplates().count;
+    tagETextStyle extra = other.GetTextStyles().GetStyle(0);
+    std::strcpy(extra.szName, "Marginalia");
+    other.GetTextStyles().Add(extra);
+    const int nStyles = score.GetTextStyles().GetSize();
+
+    manager.BeginOperation(44000);
+    std::vector<int> indexMap;
+    score.MergeInstrumentTemplates(other, &manager, indexMap);
+    std::map<int, int> styleMap;
+    score.MergeTextStyles(other, &manager, styleMap);
+    manager.EndOperation();
+
+    ASSERT_EQ(indexMap.size(), 2u);
+    EXPECT_EQ(indexMap[0], 0);
+    EXPECT_EQ(indexMap[1], nTemplates);
+    EXPECT_EQ(score.GetInstrumentTemplates().count, nTemplates + 1);
+    EXPECT_EQ(styleMap.at(0), 0);
+    EXPECT_EQ(styleMap.at(nStyles), nStyles);
+    EXPECT_EQ(score.GetTextStyles().GetSize(), nStyles + 1);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(score.GetInstrumentTemplates().count, nTemplates);
+    EXPECT_EQ(score.GetTextStyles().GetSize(), nStyles);
+}
+
 } // namespace
 } // namespace tv
