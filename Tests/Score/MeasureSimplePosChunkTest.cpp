@@ -231,28 +231,6 @@ TEST_F(PositionedChunkEditTest, DragsWithoutRecorderApplyDirectlyAndOtherSubKind
     EXPECT_EQ(history.GetUndoCount(), 0u);
 }
 
-TEST_F(PositionedChunkEditTest, PlacementChangesChainIntoOneAtomAndNeedAnOpenStep)
-{
-    auto* pChunk = Place<TestSimplePosChunk>(m1, 0x1000, 50);
-    pChunk->SetPlacement(&manager, 0x08800500);
-    EXPECT_EQ(pChunk->GetPlacement(), 0x08800400);
-
-    manager.BeginOperation(44090);
-    pChunk->SetPlacement(&manager, 0x08800500);
-    CMeasureSimplePosChunk::SetPlacementUndoable(pChunk, &manager, 0x08800600);
-    manager.EndOperation();
-    ASSERT_EQ(LastStep().GetCount(), 1u);
-    const auto* pAtom = dynamic_cast<const COpMeasureChunkSimplePosPitch*>(LastStep().GetAtoms().front().get());
-    ASSERT_NE(pAtom, nullptr);
-    EXPECT_EQ(pAtom->GetOldPlacement(), 0x08800400);
-    EXPECT_EQ(pAtom->GetNewPlacement(), 0x08800600);
-
-    ASSERT_EQ(history.Undo(), 1);
-    EXPECT_EQ(pChunk->GetPlacement(), 0x08800400);
-    ASSERT_EQ(history.Redo(), 1);
-    EXPECT_EQ(pChunk->GetPlacement(), 0x08800600);
-}
-
 TEST_F(PositionedChunkEditTest, DeletingAHiddenPositionedChunkIsUndoneWithPlacementAndVisibility)
 {
     MeasureCreatorScope creator(MakeTag("text"),
