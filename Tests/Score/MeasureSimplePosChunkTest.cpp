@@ -34,6 +34,8 @@ public:
     {
     }
     ~SimpleCreatorScope() { RegisterSimpleMeasureChunkCreator(m_tag, std::move(m_previous)); }
+    SimpleCreatorScope(const SimpleCreatorScope&) = delete;
+    SimpleCreatorScope& operator=(const SimpleCreatorScope&) = delete;
 
 private:
     LONG m_tag;
@@ -47,6 +49,8 @@ public:
     {
     }
     ~MeasureCreatorScope() { RegisterMeasureChunkCreator(m_tag, std::move(m_previous)); }
+    MeasureCreatorScope(const MeasureCreatorScope&) = delete;
+    MeasureCreatorScope& operator=(const MeasureCreatorScope&) = delete;
 
 private:
     LONG m_tag;
@@ -55,7 +59,8 @@ private:
 
 SimpleCreatorScope TestSimpleCreator(LONG tag)
 {
-    return SimpleCreatorScope(tag, [tag](int nId, int nKind) { return std::make_unique<TestSimpleChunk>(nId, tag, nKind); });
+    return SimpleCreatorScope(
+        tag, [tag](int nId, int nKind) { return std::make_unique<TestSimpleChunk>(nId, tag, nKind); });
 }
 
 // A chunk read back from the first record of the writer's stream, at the
@@ -233,8 +238,8 @@ TEST_F(PositionedChunkEditTest, DragsWithoutRecorderApplyDirectlyAndOtherSubKind
 
 TEST_F(PositionedChunkEditTest, DeletingAHiddenPositionedChunkIsUndoneWithPlacementAndVisibility)
 {
-    MeasureCreatorScope creator(MakeTag("text"),
-                                [](int nId, int) { return std::make_unique<TestSimplePosChunk>(nId, MakeTag("text")); });
+    MeasureCreatorScope creator(
+        MakeTag("text"), [](int nId, int) { return std::make_unique<TestSimplePosChunk>(nId, MakeTag("text")); });
     auto* pChunk = Place<TestSimplePosChunk>(m1, 0x1800, 50);
     pChunk->StorePlacement(0x08801200);
     pChunk->SetHiddenFlag(TRUE);
