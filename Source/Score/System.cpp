@@ -103,6 +103,21 @@ void CSystem::InitWithMeasures(CSystemManager* pOwner, const std::vector<CStaff*
     }
 }
 
+void CSystem::InitWithOneMeasure(CSystemManager* pOwner, const std::vector<CStaff*>& staves, int nMeasureId,
+                                 int nWidth)
+{
+    m_pOwner = pOwner;
+    SetWidth(nWidth);
+    m_nIndex = 0;
+    m_measures.clear();
+    if (staves.empty())
+        return;
+    auto* pMeasure = new CMeasure(nMeasureId);
+    m_measures.push_back(pMeasure);
+    pMeasure->SetSystem(this);
+    staves.front()->InsertMeasureAt(0, pMeasure);
+}
+
 int CSystem::EnsureMeasures()
 {
     const int nStaves = m_pOwner != nullptr ? m_pOwner->GetStaffCount() : 0;
@@ -168,6 +183,36 @@ CMeasure* CSystem::FindMeasureById(int nId) const
     return it != m_measures.end() ? *it : nullptr;
 }
 
+CMeasure* CSystem::GetRegularMeasure(int n) const
+{
+    for (CMeasure* pMeasure : m_measures) {
+        const CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+        if (pStaff != nullptr && !pStaff->IsOssia() && n-- == 0)
+            return pMeasure;
+    }
+    return nullptr;
+}
+
+CMeasure* CSystem::GetFirstShownMeasure() const
+{
+    const auto it = std::find_if(m_measures.begin(), m_measures.end(),
+                                 [](const CMeasure* p) { return p != nullptr && p->IsShown(); });
+    return it != m_measures.end() ? *it : nullptr;
+}
+
+CMeasure* CSystem::GetLastShownMeasure() const
+{
+    const auto it = std::find_if(m_measures.rbegin(), m_measures.rend(),
+                                 [](const CMeasure* p) { return p != nullptr && p->IsShown(); });
+    return it != m_measures.rend() ? *it : nullptr;
+}
+
+BOOL CSystem::HasSelectedMeasure() const
+{
+    return std::any_of(m_measures.begin(), m_measures.end(),
+                       [](const CMeasure* p) { return p != nullptr && p->IsMeasureSelected(); });
+}
+
 void CSystem::SetBarline(BOOL bLeft, CBarlineChunk* pBarline, CScoreObjectList* pRemoved)
 {
     CBarlineChunk* pOld = bLeft ? m_pLeftBarline : m_pRightBarline;
@@ -181,6 +226,29 @@ void CSystem::SetBarline(BOOL bLeft, CBarlineChunk* pBarline, CScoreObjectList* 
 int CSystem::GetBarNumber() const
 {
     return m_pLeftBarline != nullptr ? m_pLeftBarline->GetBarNumber() : 0;
+}
+
+BOOL CSystem::StartsWithForcedBreak() const
+{
+    return m_pLeftBarline != nullptr && m_pLeftBarline->GetPageLayout() == CBarlineChunk::pageLayoutBreakPage;
+}
+
+BOOL CSystem::IsKeptWithPrevious() const
+{
+    return m_pLeftBarline != nullptr && m_pLeftBarline->GetPageLayout() == CBarlineChunk::pageLayoutKeepSystem;
+}
+
+int CSystem::GetWidthWithKeptSystems() const
+{
+    int nWidth = 0;
+    for (const CSystem* pSystem = this; pSystem != nullptr;) {
+        nWidth += pSystem->m_nWidth;
+        const CBarlineChunk* pRight = pSystem->m_pRightBarline;
+        pSystem = pRight != nullptr && pRight->GetPageLayout() == CBarlineChunk::pageLayoutKeepSystem
+                      ? pRight->GetSystemAfter()
+                      : nullptr;
+    }
+    return nWidth;
 }
 
 void CSystem::SetMultiRest(int nCount)

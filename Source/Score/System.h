@@ -71,6 +71,9 @@ public:
     // Sets owner, width and index and makes one new measure per staff (ids
     // from the manager's counter), registered with each staff at the index.
     void InitWithMeasures(CSystemManager* pOwner, const std::vector<CStaff*>& staves, int nIndex, int nWidth);
+    // The same with exactly one measure, of the id, for the first staff;
+    // index 0.
+    void InitWithOneMeasure(CSystemManager* pOwner, const std::vector<CStaff*>& staves, int nMeasureId, int nWidth);
     // Every empty slot gets a new measure attached to it and its staff;
     // answers the staff count.
     int EnsureMeasures();
@@ -91,6 +94,13 @@ public:
     int IndexOfMeasure(const CMeasure* pMeasure) const;
     // Null when no measure has the id.
     CMeasure* FindMeasureById(int nId) const;
+    // The n-th measure of a normal staff; null when there is none.
+    CMeasure* GetRegularMeasure(int n) const;
+    // First and last measure whose shown flag is set; null when none is.
+    CMeasure* GetFirstShownMeasure() const;
+    CMeasure* GetLastShownMeasure() const;
+    BOOL HasNoShownMeasure() const { return GetFirstShownMeasure() == nullptr; }
+    BOOL HasSelectedMeasure() const;
 
     CBarlineChunk* GetLeftBarline() const { return m_pLeftBarline; }
     CBarlineChunk* GetRightBarline() const { return m_pRightBarline; }
@@ -102,6 +112,12 @@ public:
     void ClearBarline(BOOL bLeft, CScoreObjectList* pRemoved) { SetBarline(bLeft, nullptr, pRemoved); }
     // The number on the left barline; 0 without one.
     int GetBarNumber() const;
+    // The left barline breaks the page here, or keeps this system on the
+    // line of the one before.
+    BOOL StartsWithForcedBreak() const;
+    BOOL IsKeptWithPrevious() const;
+    // The width plus that of every following system kept with it.
+    int GetWidthWithKeptSystems() const;
 
     int GetMultiRest() const { return m_nMultiRest; }
     // Stores the count and renumbers the part's bars.
@@ -127,6 +143,8 @@ public:
     // The time signature starts here: the system before has another one
     // (or there is none).
     BOOL StartsTimeSignature() const;
+    // 2 x unit where a time signature starts, else 0.
+    int TimeSignatureSpace(int nUnit) const { return StartsTimeSignature() ? 2 * nUnit : 0; }
 
     // Lets every measure compute the time positions of its chunks.
     void UpdateTimePositions();

@@ -101,6 +101,61 @@ void CSystemManager::InitDefault(CPart* pPart)
     // Clefs are chained once the staves carry clefs of their own.
 }
 
+void CSystemManager::InitSingle(CPart* pPart, int nStaffId, int nSystemId, int nMeasureId, int nLeftBarlineId,
+                                int nRightBarlineId)
+{
+    m_pPart = pPart;
+    CreateStaff(nStaffId, CStaff::kindNormal, 0);
+    CreateFirstSystem(nSystemId, nMeasureId, nLeftBarlineId, nRightBarlineId);
+    RenumberBars();
+}
+
+CSystem* CSystemManager::CreateFirstSystem(int nSystemId, int nMeasureId, int nLeftBarlineId, int nRightBarlineId)
+{
+    m_systems.push_back(std::make_unique<CSystem>(nSystemId, 0, this, GetSystemCount()));
+    CSystem* pSystem = m_systems.back().get();
+    pSystem->InitWithOneMeasure(this, GetStaves(), nMeasureId, CSystem::DEFAULT_WIDTH);
+    pSystem->SetBarline(TRUE, NewBarline(nLeftBarlineId, CBarlineChunk::kindSingle), nullptr);
+    pSystem->SetBarline(FALSE, NewBarline(nRightBarlineId, CBarlineChunk::kindSingle), nullptr);
+    RenumberBars();
+    return pSystem;
+}
+
+void CSystemManager::SetCopyMark(BOOL bCopyMark)
+{
+    for (auto& pSystem : m_systems)
+        pSystem->SetCopyMark(bCopyMark);
+    for (auto& pStaff : m_staves)
+        pStaff->SetCopyMark(bCopyMark);
+}
+
+BOOL CSystemManager::MarkFromSelection()
+{
+    BOOL bAny = FALSE;
+    for (auto& pSystem : m_systems) {
+        if (pSystem->MarkFromSelection())
+            bAny = TRUE;
+    }
+    for (auto& pStaff : m_staves) {
+        if (pStaff->MarkFromSelection())
+            bAny = TRUE;
+    }
+    return bAny;
+}
+
+void CSystemManager::CollectInto(CScoreObjectList& objects)
+{
+    for (auto& pSystem : m_systems) {
+        pSystem->CollectInto(objects);
+        if (CBarlineChunk* pRight = pSystem->GetRightBarline())
+            pRight->CollectInto(objects);
+    }
+    for (auto& pStaff : m_staves)
+        pStaff->CollectInto(objects);
+    if (!m_systems.empty() && m_systems.front()->GetLeftBarline() != nullptr)
+        m_systems.front()->GetLeftBarline()->CollectInto(objects);
+}
+
 CBarlineChunk* CSystemManager::NewBarline(int nId, int nStyle)
 {
     // Owned by the systems that hold it: it deletes itself when the last

@@ -61,6 +61,20 @@ public:
     // One normal staff and one system 100 wide with a measure, bars
     // numbered.
     void InitDefault(CPart* pPart);
+    // One normal staff and one system, all with the given ids.
+    void InitSingle(CPart* pPart, int nStaffId, int nSystemId, int nMeasureId, int nLeftBarlineId,
+                    int nRightBarlineId);
+    // Appends a system 10668 wide with one measure for the first staff and
+    // two new single barlines, all with the given ids.
+    CSystem* CreateFirstSystem(int nSystemId, int nMeasureId, int nLeftBarlineId, int nRightBarlineId);
+
+    // Every system, then every staff.
+    void SetCopyMark(BOOL bCopyMark);
+    // TRUE when any system or staff is marked; every one is asked.
+    BOOL MarkFromSelection();
+    // Each system and its right barline, the staves, then the first
+    // system's left barline.
+    void CollectInto(CScoreObjectList& objects);
 
     // Direct insertion of a system with empty measure slots; the manager
     // must hold a system already (else null). The existing barline at the
