@@ -54,6 +54,12 @@ CBarlineChunk::CBarlineChunk(int nId, CPart* pPart, int nKind) : CChunk(MakeTag(
 
 CBarlineChunk::~CBarlineChunk()
 {
+    // Normally no system holds it any more; one that still does must not
+    // keep a dangling pointer.
+    if (m_pSystemBefore != nullptr && m_pSystemBefore->m_pRightBarline == this)
+        m_pSystemBefore->m_pRightBarline = nullptr;
+    if (m_pSystemAfter != nullptr && m_pSystemAfter->m_pLeftBarline == this)
+        m_pSystemAfter->m_pLeftBarline = nullptr;
     for (CChunk* pJump : std::vector<CChunk*>(m_jumps))
         delete pJump;
 }

@@ -55,7 +55,7 @@ public:
     // default page layout.
     explicit CBarlineChunk(int nId);
     CBarlineChunk(int nId, CPart* pPart, int nKind);
-    // Deletes every jump.
+    // Deletes every jump; systems that still hold it forget it.
     ~CBarlineChunk() override;
 
     CSystem* GetSystemBefore() const { return m_pSystemBefore; }

@@ -189,4 +189,49 @@ CMeasure* CStaff::GetPreviousMeasure(const CMeasure* pMeasure) const
     return nSlot > 0 ? GetMeasure(nSlot - 1) : nullptr;
 }
 
+void CStaff::EnsureMeasures()
+{
+    if (m_pOwner == nullptr)
+        return;
+    m_measures.resize(static_cast<size_t>(m_pOwner->GetSystemCount()), nullptr);
+    for (int k = 0; k < GetMeasureCount(); ++k) {
+        if (GetMeasure(k) == nullptr)
+            (new CMeasure(m_pOwner->NextObjectId()))->Attach(m_pOwner->GetSystem(k), this);
+    }
+}
+
+void CStaff::FillMissingMeasures()
+{
+    if (m_pOwner == nullptr)
+        return;
+    for (;;) {
+        const auto it = std::find(m_measures.begin(), m_measures.end(), nullptr);
+        if (it == m_measures.end())
+            return;
+        const int k = static_cast<int>(it - m_measures.begin());
+        CSystem* pSystem = m_pOwner->GetSystem(k);
+        if (pSystem == nullptr) {
+            RemoveMeasureAt(k, FALSE);
+            continue;
+        }
+        if (CMeasure* pMeasure = pSystem->GetMeasure(m_nIndex))
+            SetMeasureAt(k, pMeasure);
+        else
+            (new CMeasure(m_pOwner->NextObjectId()))->Attach(pSystem, this);
+        if (GetMeasure(k) == nullptr)
+            return;
+    }
+}
+
+void CStaff::CreateMissingMeasures(COperationManager* pRecorder)
+{
+    if (m_pOwner != nullptr)
+        m_pOwner->CreateMissingMeasures(m_nIndex, pRecorder);
+}
+
+CMeasure* CStaff::CreateMeasureInSystem(int nSystemIndex, COperationManager* pRecorder)
+{
+    return m_pOwner != nullptr ? m_pOwner->CreateMeasureAt(nSystemIndex, m_nIndex, pRecorder) : nullptr;
+}
+
 } // namespace tv

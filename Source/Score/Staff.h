@@ -14,6 +14,7 @@
 namespace tv {
 
 class CMeasure;
+class COperationManager;
 class CPart;
 class CSystemManager;
 
@@ -104,6 +105,17 @@ public:
     // and for a measure the staff does not hold.
     CMeasure* GetNextMeasure(const CMeasure* pMeasure) const;
     CMeasure* GetPreviousMeasure(const CMeasure* pMeasure) const;
+
+    // One slot per system of the owner, each empty one filled with a new
+    // measure (the counter's next id) attached to its system.
+    void EnsureMeasures();
+    // Each empty slot takes the measure its system holds for this staff, or
+    // a new one; a slot without a system goes.
+    void FillMissingMeasures();
+    // Through the owner: a new measure, recorded when the recorder records,
+    // in every system (or the one system) that lacks one for this staff.
+    void CreateMissingMeasures(COperationManager* pRecorder);
+    CMeasure* CreateMeasureInSystem(int nSystemIndex, COperationManager* pRecorder);
 
 private:
     CSystemManager* m_pOwner = nullptr;

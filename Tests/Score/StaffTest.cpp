@@ -85,6 +85,26 @@ TEST_F(StaffGroupTest, MeasureNeighboursInAStaff)
     EXPECT_EQ(pStaff->IndexOfMeasure(Staff(3)->GetMeasure(1)), -1);
 }
 
+TEST_F(StaffGroupTest, EmptySlotsAreFilledFromTheSystemsOrWithNewMeasures)
+{
+    CStaff* pStaff = Staff(4);
+    CMeasure* pKept = pStaff->RemoveMeasureAt(0, TRUE);
+    EXPECT_EQ(pStaff->GetMeasureCount(), 2);
+    pStaff->FillMissingMeasures();
+    EXPECT_EQ(pStaff->GetMeasure(0), pKept);
+
+    grid.manager.GetSystem(1)->TakeMeasureAt(4)->Delete(nullptr);
+    const int nNext = grid.counter.GetValue() + 1;
+    pStaff->FillMissingMeasures();
+    EXPECT_EQ(pStaff->GetMeasure(1)->GetObjectId(), nNext);
+    EXPECT_TRUE(scoretest::GridHolds(grid.manager));
+
+    grid.manager.GetSystem(0)->TakeMeasureAt(5)->Delete(nullptr);
+    Staff(5)->CreateMissingMeasures(nullptr);
+    EXPECT_EQ(Staff(5)->GetMeasure(0)->GetObjectId(), nNext + 1);
+    EXPECT_TRUE(scoretest::GridHolds(grid.manager));
+}
+
 TEST_F(StaffGroupTest, TemplateIndexMustNameATemplateOfTheScore)
 {
     Staff(0)->SetTemplateIndex(2);

@@ -167,6 +167,18 @@ TEST(BarlineRecord, StreamsBefore518HaveNoRepeatCount)
     EXPECT_EQ(read.GetReferenceLists()[2], (std::vector<int>{40}));
 }
 
+TEST(Barline, SystemsForgetADeletedBarline)
+{
+    TestGrid grid{0, 0};
+    BuildGrid(grid.manager, 1, 2);
+    CSystem* pFirst = grid.manager.GetSystem(0);
+    CSystem* pSecond = grid.manager.GetSystem(1);
+    delete pFirst->GetRightBarline();
+    EXPECT_EQ(pFirst->GetRightBarline(), nullptr);
+    EXPECT_EQ(pSecond->GetLeftBarline(), nullptr);
+    EXPECT_EQ(pFirst->GetNext(), pSecond);
+}
+
 TEST(Barline, KindFollowsEndingsAndStops)
 {
     struct Case {
