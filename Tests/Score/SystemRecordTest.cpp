@@ -167,6 +167,53 @@ TEST(BarlineRecord, StreamsBefore518HaveNoRepeatCount)
     EXPECT_EQ(read.GetReferenceLists()[2], (std::vector<int>{40}));
 }
 
+TEST(Barline, JumpsAreOwnedCollectedAndWrittenAfterTheBarline)
+{
+    const LONG repe = MakeTag("repe");
+    TestGrid grid{0, 0};
+    BuildGrid(grid.manager, 1, 2);
+    CBarlineChunk* pLast = grid.manager.GetSystem(1)->GetRightBarline();
+    auto* pJump = new scoretest::TestChunk(61, repe);
+    pLast->AddJump(pJump);
+    pLast->AddJump(new scoretest::TestChunk(62, repe));
+    EXPECT_EQ(pLast->FindJumpById(62), pLast->JumpAt(1));
+    EXPECT_EQ(pLast->FindJumpById(7), nullptr);
+    EXPECT_EQ(pLast->JumpAt(2), nullptr);
+
+    CScoreObjectList objects;
+    pLast->CollectInto(objects);
+    std::vector<int> ids;
+    for (const CScoreObject* pObject : objects)
+        ids.push_back(pObject->GetObjectId());
+    EXPECT_EQ(ids, (std::vector<int>{61, 62, pLast->GetObjectId()}));
+
+    CZuzWriter writer("");
+    pLast->WriteRecord(writer, FALSE);
+    CZuzReader reader = ReaderOver(Written(writer));
+    std::vector<int> written;
+    ZuzRecordFrame frame;
+    while (reader.GetRemaining() > 0 && reader.ReadRecordFrame(frame)) {
+        written.push_back(frame.id);
+        reader.SkipToRecordEnd(frame);
+    }
+    EXPECT_EQ(written, (std::vector<int>{pLast->GetObjectId(), 61, 62}));
+
+    // A read barline adopts the jumps its list names, once each.
+    CBarlineChunk read(pLast->GetObjectId());
+    CZuzReader bodyReader = ReaderOver(BarlineBody(*pLast));
+    read.Read(bodyReader);
+    read.LinkReference(pJump);
+    read.LinkReference(pJump);
+    EXPECT_EQ(read.GetJumps().size(), 1u);
+    read.RemoveJump(pJump);
+    EXPECT_TRUE(read.GetJumps().empty());
+
+    // The barline goes with the last system and takes its jumps along.
+    CScoreObjectList removed;
+    grid.manager.RemoveSystem(grid.manager.GetSystem(1), 0, &removed);
+    EXPECT_EQ(removed.size(), 3u);
+}
+
 TEST(Barline, SystemsForgetADeletedBarline)
 {
     TestGrid grid{0, 0};
