@@ -6,8 +6,6 @@
 #include "Score/BarlineChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
-#include "Score/Score.h"
-#include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
