@@ -189,6 +189,12 @@ CMeasure* CStaff::GetPreviousMeasure(const CMeasure* pMeasure) const
     return nSlot > 0 ? GetMeasure(nSlot - 1) : nullptr;
 }
 
+BOOL CStaff::HasDisplayedMeasure() const
+{
+    return std::any_of(m_measures.begin(), m_measures.end(),
+                       [](const CMeasure* p) { return p != nullptr && p->IsDisplayed(); });
+}
+
 void CStaff::EnsureMeasures()
 {
     if (m_pOwner == nullptr)

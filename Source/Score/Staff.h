@@ -105,6 +105,8 @@ public:
     // and for a measure the staff does not hold.
     CMeasure* GetNextMeasure(const CMeasure* pMeasure) const;
     CMeasure* GetPreviousMeasure(const CMeasure* pMeasure) const;
+    // Any measure's display flag is set.
+    BOOL HasDisplayedMeasure() const;
 
     // One slot per system of the owner, each empty one filled with a new
     // measure (the counter's next id) attached to its system.

@@ -300,6 +300,18 @@ void CSystemManager::ScaleWidths(int nPercent)
         pSystem->SetWidth(pSystem->GetWidth() * nPercent / 100);
 }
 
+void CSystemManager::SetAllSystemGaps(COperationManager* pRecorder, int nValue)
+{
+    for (auto& pSystem : m_systems)
+        pSystem->SetLayoutParamRecorded(pRecorder, CSystem::paramVerticalGap, nValue);
+}
+
+void CSystemManager::UpdateTimePositions()
+{
+    for (auto& pSystem : m_systems)
+        pSystem->UpdateTimePositions();
+}
+
 CStaff* CSystemManager::CreateStaff(int nId, int nKind, int nIndex)
 {
     if (nId == 0)
@@ -477,6 +489,14 @@ CBarlineChunk* CSystemManager::FindBarlineById(int nId) const
         }
     }
     return nullptr;
+}
+
+CStaff* CSystemManager::GetFirstStaff(BOOL bVisibleOnly) const
+{
+    CStaff* pStaff = GetStaff(0);
+    while (bVisibleOnly && pStaff != nullptr && !pStaff->HasDisplayedMeasure())
+        pStaff = pStaff->GetStaffBelow();
+    return pStaff;
 }
 
 CMeasure* CSystemManager::GetFirstMeasure(BOOL bDisplayedOnly) const

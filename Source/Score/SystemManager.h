@@ -101,6 +101,10 @@ public:
     void PropagateTimeSignatures();
     // Width x percent / 100 for every system, directly.
     void ScaleWidths(int nPercent);
+    // Layout parameter 0 (the vertical gap) of every system, recorded when
+    // the recorder records.
+    void SetAllSystemGaps(COperationManager* pRecorder, int nValue);
+    void UpdateTimePositions();
 
     // Direct insertion of a staff with empty measure slots; id 0 takes the
     // counter's next id.
@@ -140,6 +144,9 @@ public:
     CSystem* FindSystemById(int nId) const;
     // Among the barlines of the systems.
     CBarlineChunk* FindBarlineById(int nId) const;
+    // The first staff; with bVisibleOnly the first, going down, that has a
+    // displayed measure. Null when there is none.
+    CStaff* GetFirstStaff(BOOL bVisibleOnly) const;
     // The first staff's measure in the first system; with bDisplayedOnly
     // the first displayed one of that system.
     CMeasure* GetFirstMeasure(BOOL bDisplayedOnly) const;

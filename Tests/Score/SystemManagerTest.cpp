@@ -281,6 +281,32 @@ TEST_F(SystemManagerTest, LookupsAnswerNullAndNotFoundOutOfRange)
     EXPECT_EQ(manager.GetFirstMeasure(FALSE), manager.GetSystem(0)->GetMeasure(0));
     manager.GetSystem(0)->GetMeasure(0)->SetDisplayed(FALSE);
     EXPECT_EQ(manager.GetFirstMeasure(TRUE), nullptr);
+    EXPECT_EQ(manager.GetFirstStaff(FALSE), manager.GetStaff(0));
+    EXPECT_EQ(manager.GetFirstStaff(TRUE), nullptr);
+}
+
+TEST_F(SystemManagerTest, FirstVisibleStaffHasADisplayedMeasure)
+{
+    BuildGrid(manager, 3, 2);
+    for (int s = 0; s < 2; ++s) {
+        for (int k = 0; k < 2; ++k)
+            manager.GetStaff(s)->GetMeasure(k)->SetDisplayed(FALSE);
+    }
+    manager.GetStaff(1)->GetMeasure(1)->SetDisplayed(TRUE);
+    EXPECT_EQ(manager.GetFirstStaff(TRUE), manager.GetStaff(1));
+    EXPECT_EQ(manager.GetFirstMeasure(TRUE), manager.GetSystem(0)->GetMeasure(2));
+}
+
+TEST_F(SystemManagerTest, WidthsScaleAndGapsReachEverySystem)
+{
+    BuildGrid(manager, 1, 3);
+    manager.GetSystem(1)->SetWidth(333);
+    manager.ScaleWidths(150);
+    EXPECT_EQ(manager.GetSystem(0)->GetWidth(), 1500);
+    EXPECT_EQ(manager.GetSystem(1)->GetWidth(), 499);
+    manager.SetAllSystemGaps(nullptr, 250);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(manager.GetSystem(k)->GetLayoutParam(CSystem::paramVerticalGap), 250);
 }
 
 TEST(SystemManagerDefault, DefaultPartHasOneStaffAndOneNarrowSystem)
