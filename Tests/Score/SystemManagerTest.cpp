@@ -269,6 +269,28 @@ TEST_F(SystemManagerTest, SwappedMeasuresChangeTheirSystemsAndStaves)
     EXPECT_TRUE(GridHolds(manager));
 }
 
+TEST_F(SystemManagerTest, TimeSignaturesRunOnUntilTheNextOneAndReachNewSystems)
+{
+    BuildGrid(manager, 1, 4);
+    scoretest::TestTimeSignature common(90, 4, 4);
+    scoretest::TestTimeSignature waltz(91, 3, 4);
+    manager.GetSystem(0)->AttachTimeSignaturePointer(&common);
+    manager.GetSystem(2)->AttachTimeSignaturePointer(&waltz);
+    manager.PropagateTimeSignatures();
+    const CTimeSignatureChunk* expected[] = {&common, &common, &waltz, &waltz};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(manager.GetSystem(k)->GetTimeSignature(), expected[k]) << k;
+    EXPECT_TRUE(manager.GetSystem(2)->StartsTimeSignature());
+    EXPECT_FALSE(manager.GetSystem(3)->StartsTimeSignature());
+    EXPECT_EQ(manager.GetSystem(0)->TimeSignatureSpace(100), 200);
+    EXPECT_EQ(manager.GetSystem(1)->TimeSignatureSpace(100), 0);
+
+    EXPECT_EQ(manager.InsertSystem(nullptr, 2, FALSE)->GetTimeSignature(), &common);
+    EXPECT_EQ(manager.CreateSystemWithMeasures(5, 1000, 1)->GetTimeSignature(), &waltz);
+    for (int k = 0; k < manager.GetSystemCount(); ++k)
+        manager.GetSystem(k)->AttachTimeSignaturePointer(nullptr);
+}
+
 TEST_F(SystemManagerTest, LookupsAnswerNullAndNotFoundOutOfRange)
 {
     BuildGrid(manager, 1, 1);
