@@ -116,7 +116,7 @@ Chunk* Place(CMeasure* pMeasure, int nPosition, Args&&... args)
 // indents of 1000 on both sides, so the layout box runs from 1000 to 9000.
 class TestGrid : public CScorePathRoot {
 public:
-    TestGrid(int nStaves = 2, int nSystems = 2) : part(1), manager(&counter)
+    TestGrid(int nStaves = 2, int nSystems = 2) : part(1), manager(MakeManager(part, counter))
     {
         manager.PrepareForReading(&part, nStaves, nSystems);
         for (int s = 0; s < nStaves; ++s) {
@@ -168,7 +168,14 @@ public:
 
     CObjectIdCounter counter{1000};
     CPart part;
-    CSystemManager manager;
+    CSystemManager& manager;
+
+private:
+    static CSystemManager& MakeManager(CPart& part, CObjectIdCounter& counter)
+    {
+        part.InitEmpty(nullptr, &counter);
+        return *part.GetSystemManager();
+    }
 };
 
 // Records what a chunk asks of the display-item table. Items are

@@ -1,0 +1,64 @@
+#include "Undo/MeasureOperations.h"
+
+#include "Score/Measure.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+
+namespace tv {
+
+COpMeasureCreate::COpMeasureCreate(CSystem* pSystem, CStaff* pStaff, int nId) : m_nId(nId)
+{
+    FillFromStaff(pStaff);
+    FillFromSystem(pSystem, FALSE);
+}
+
+COpMeasureCreate::COpMeasureCreate(const CScoreAtomOperation& source, int nId)
+    : CScoreAtomOperation(source, 0), m_nId(nId)
+{
+    m_path.m_nIds[CScoreObjectPath::levelMeasure] = 0;
+}
+
+std::unique_ptr<COperation> COpMeasureCreate::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpMeasureDel(*this, m_nId));
+}
+
+BOOL COpMeasureCreate::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pSystem = static_cast<CSystem*>(GetPathObject(CScoreObjectPath::levelSystem));
+    auto* pStaff = static_cast<CStaff*>(GetPathObject(CScoreObjectPath::levelStaff));
+    if (pSystem == nullptr || pStaff == nullptr || pSystem->GetMeasure(pStaff->GetIndex()) != nullptr)
+        return FALSE;
+    (new CMeasure(m_nId))->Attach(pSystem, pStaff);
+    return TRUE;
+}
+
+COpMeasureDel::COpMeasureDel(CMeasure* pMeasure)
+{
+    FillFromMeasure(pMeasure);
+}
+
+COpMeasureDel::COpMeasureDel(const CScoreAtomOperation& source, int nId) : CScoreAtomOperation(source, 0)
+{
+    m_path.m_nIds[CScoreObjectPath::levelMeasure] = nId;
+}
+
+std::unique_ptr<COperation> COpMeasureDel::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpMeasureCreate(*this, m_path.m_nIds[CScoreObjectPath::levelMeasure]));
+}
+
+BOOL COpMeasureDel::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pMeasure = static_cast<CMeasure*>(GetPathObject(CScoreObjectPath::levelMeasure));
+    if (pMeasure == nullptr)
+        return FALSE;
+    pMeasure->Delete(nullptr);
+    return TRUE;
+}
+
+} // namespace tv
