@@ -4,6 +4,7 @@
 
 #include "Score/BarlineChunk.h"
 #include "Score/Measure.h"
+#include "Score/ObjectIdCounter.h"
 #include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
@@ -110,9 +111,11 @@ public:
         m_properties.GetVisibleSet()->AddItem(std::move(pItem));
     }
     IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
+    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
 
 private:
     IPropertiesOwner m_properties;
+    CObjectIdCounter m_counter;
 };
 
 } // namespace tv::scoretest
