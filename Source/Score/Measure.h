@@ -158,10 +158,29 @@ public:
     // Staff lines less the hidden ones among them.
     int GetVisibleLineCount() const;
 
+    // Clef and key context. The setters move the measure between the
+    // governed lists of the old and the new object; null clears.
+    void SetStartClefOnly(CClefChunk* pClef);
+    void SetEndClefOnly(CClefChunk* pClef);
+    // A different, non-null key signature first takes the measure from the
+    // old one (which is not deleted).
+    void SetKeySignaturePointer(CKeySignatureChunk* pKeySignature);
+    // The start clef, replaced by a clef at position 0; the end clef is the
+    // last clef of the list, else the start clef. Resolves the clefs and
+    // answers the end clef.
+    CClefChunk* SetStartClef(CClefChunk* pClef);
+    // Tells every vertical event its clef (null under the start clef) and
+    // lets it take its alterations from the key and the accidentals before it.
+    void ResolveClefs();
+    // Duration units of one beam group under the system's time signature.
+    int GetBeamGroupLength() const;
+
 private:
     // The staff's index, or without staff the measure's slot in its
     // system; -1 when neither is known.
     int GetStaffIndex() const;
+    // The previous measure of the staff hands on its key and end clef.
+    void TakeOverContext();
 
     CSystem* m_pSystem = nullptr;
     CStaff* m_pStaff = nullptr;
