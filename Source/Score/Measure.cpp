@@ -543,4 +543,35 @@ int CMeasure::GetBeamGroupLength() const
     return GetBeamGroupBeats(nNumerator, nDenominator) * (WHOLE_NOTE_DURATION / nDenominator);
 }
 
+std::vector<std::vector<int>> CMeasure::FindBeamRuns(const std::vector<CBeamCandidate>& stems, int nGroupLength)
+{
+    constexpr int QUARTER_TYPE = 4;
+    std::vector<std::vector<int>> runs;
+    if (stems.size() < 2 || nGroupLength <= 0)
+        return runs;
+    std::vector<int> run;
+    const auto closeRun = [&runs, &run] {
+        if (run.size() >= 2)
+            runs.push_back(run);
+        run.clear();
+    };
+    DWORD dwGroup = 0;
+    BOOL bGrace = FALSE;
+    for (size_t i = 0; i < stems.size(); ++i) {
+        const CBeamCandidate& stem = stems[i];
+        const DWORD dwStemGroup = static_cast<DWORD>(stem.nTime) / static_cast<DWORD>(nGroupLength);
+        const BOOL bStemGrace = stem.bGrace ? TRUE : FALSE;
+        if (i == 0 || dwStemGroup != dwGroup || bStemGrace != bGrace)
+            closeRun();
+        dwGroup = dwStemGroup;
+        bGrace = bStemGrace;
+        if (stem.nDurationType <= QUARTER_TYPE)
+            closeRun();
+        else if (!stem.bBeamed)
+            run.push_back(static_cast<int>(i));
+    }
+    closeRun();
+    return runs;
+}
+
 } // namespace tv

@@ -27,6 +27,14 @@ class CSystem;
 class CSystemManager;
 class CTimeSignatureChunk;
 
+// What beaming by beat needs of one stem of a voice.
+struct CBeamCandidate {
+    int nTime;          // time position in the measure
+    int nDurationType;  // 1 breve .. 9 128th
+    BOOL bBeamed;
+    BOOL bGrace;        // its vertical event is a grace event
+};
+
 class CMeasure : public CScoreObject {
 public:
     // The layout parameter kinds of GetParam and SetParam.
@@ -174,6 +182,10 @@ public:
     void ResolveClefs();
     // Duration units of one beam group under the system's time signature.
     int GetBeamGroupLength() const;
+    // The runs of stems (indexes, in order) that beaming gives a beam each:
+    // stems of one beat group and grace class, quarters and longer ending
+    // a run, stems already beamed passed over.
+    static std::vector<std::vector<int>> FindBeamRuns(const std::vector<CBeamCandidate>& stems, int nGroupLength);
 
 private:
     // The staff's index, or without staff the measure's slot in its
