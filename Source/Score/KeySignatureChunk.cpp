@@ -229,9 +229,17 @@ CKeySignatureChunk* InsertKeySignatureDirectly(CMeasure* pMeasure, int nId)
 {
     if (pMeasure == nullptr)
         return nullptr;
+    CKeySignatureChunk* pFormer = pMeasure->GetKeySignature();
+    const BOOL bReplaces = pFormer != nullptr && pFormer->GetMeasure() == pMeasure;
     // Its measures own it: it deletes itself with its last one.
-    auto pKeySignature = std::make_unique<CKeySignatureChunk>(nId);
-    pKeySignature.release()->AttachMeasure(pMeasure);
+    CKeySignatureChunk* pNew = std::make_unique<CKeySignatureChunk>(nId).release();
+    pNew->AttachMeasure(pMeasure);
+    // One that stood here would otherwise stand again in its next measure.
+    if (bReplaces) {
+        while (!pFormer->GetMeasures().empty())
+            pNew->AttachMeasure(pFormer->GetMeasures().front());
+        delete pFormer;
+    }
     ChainStaffKeys(pMeasure->GetStaff());
     return pMeasure->GetKeySignature();
 }
