@@ -217,6 +217,37 @@ void CClefChunk::MoveTo(COperationManager* pRecorder, int nPosition)
     CMeasureChunk::MoveTo(pRecorder, nPosition);
 }
 
+BOOL CClefChunk::CanMoveTo(int nPosition, int* pAdjusted, int)
+{
+    const CMeasure* pMeasure = GetMeasure();
+    const int nCurrent = GetPosition();
+    if (pMeasure == nullptr || nPosition == nCurrent)
+        return TRUE;
+    const int nMinimum = pMeasure->SpacingUnitToPosition();
+    const int nGap = nMinimum + nMinimum / 4;
+    const LONG vert = MakeTag("vert");
+    const LONG clef = MakeTag("clef");
+    const auto refuse = [pAdjusted](int nProposal) {
+        if (pAdjusted != nullptr)
+            *pAdjusted = nProposal;
+        return FALSE;
+    };
+    if (nPosition > nCurrent) {
+        for (LONG tag : {vert, clef}) {
+            const CMeasureChunk* pNext = pMeasure->FindNextChunkByTag(this, tag);
+            if (pNext != nullptr && pNext->GetPosition() - nGap < nPosition)
+                return refuse(pNext->GetPosition() - nGap);
+        }
+        return TRUE;
+    }
+    for (LONG tag : {vert, clef}) {
+        const CMeasureChunk* pPrevious = pMeasure->FindPreviousChunkByTag(this, tag);
+        if (pPrevious != nullptr && pPrevious->GetPosition() + nGap > nPosition)
+            return refuse(pPrevious->GetPosition() + nGap);
+    }
+    return TRUE;
+}
+
 int CClefChunk::GetMiddleCStep(int nKind)
 {
     return InfoOf(nKind).nMiddleCStep;

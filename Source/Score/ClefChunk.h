@@ -58,6 +58,9 @@ public:
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
     // A clef inside a measure never moves to position 0: it stops at 1.
     void MoveTo(COperationManager* pRecorder, int nPosition) override;
+    // Keeps a gap of 1.25 minimum spacings to the vertical events and clefs
+    // around it; a refused move proposes the nearest allowed position.
+    BOOL CanMoveTo(int nPosition, int* pAdjusted, int nContext) override;
 
     int GetKind() const { return m_nKind; }
     void SetKind(int nKind) { m_nKind = nKind; }

@@ -101,6 +101,8 @@ void CMeasure::SetCopyMark(BOOL bCopyMark)
     const LONG meta = MakeTag("meta");
     for (CMeasureChunk* pChunk : m_chunks)
         pChunk->SetCopyMark(pChunk->GetTag() == meta ? FALSE : bCopyMark);
+    if (m_pKeySignature != nullptr)
+        m_pKeySignature->SetCopyMark(bCopyMark);
 }
 
 BOOL CMeasure::MarkFromSelection()
@@ -112,6 +114,8 @@ BOOL CMeasure::MarkFromSelection()
             if (pChunk->GetTag() != meta)
                 pChunk->SetCopyMark(TRUE);
         }
+        if (m_pKeySignature != nullptr)
+            m_pKeySignature->SetCopyMark(TRUE);
         return TRUE;
     }
     BOOL bAnyMarked = FALSE;
@@ -119,6 +123,8 @@ BOOL CMeasure::MarkFromSelection()
         if (pChunk->MarkFromSelection())
             bAnyMarked = TRUE;
     }
+    if (m_pKeySignature != nullptr && m_pKeySignature->MarkFromSelection())
+        bAnyMarked = TRUE;
     CScoreObject::SetCopyMark(bAnyMarked);
     return bAnyMarked;
 }
@@ -132,6 +138,8 @@ void CMeasure::CollectInto(CScoreObjectList& objects)
 {
     for (CMeasureChunk* pChunk : m_chunks)
         pChunk->CollectInto(objects);
+    if (m_pKeySignature != nullptr && m_pKeySignature->GetMeasure() == this)
+        m_pKeySignature->CollectInto(objects);
 }
 
 void CMeasure::Attach(CSystem* pSystem, CStaff* pStaff)

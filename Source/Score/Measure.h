@@ -67,14 +67,17 @@ public:
     // Exactly four lists; lists 0, 1 and 3 one entry each.
     void PrepareReferenceLists();
 
-    // Own copy mark and every chunk's ('meta' chunks always cleared).
+    // Own copy mark, every chunk's ('meta' chunks always cleared) and the
+    // key signature's.
     void SetCopyMark(BOOL bCopyMark) override;
-    // A selected measure marks all its chunks but 'meta' ones; otherwise
-    // the chunks mark themselves and the measure is marked when any is.
+    // A selected measure marks all its chunks but 'meta' ones and its key
+    // signature; otherwise these mark themselves and the measure is marked
+    // when any is.
     BOOL MarkFromSelection() override;
     // Sorts the chunk list (stable).
     void PostLoad() override;
-    // The chunks; never the measure itself.
+    // The chunks and the key signature that stands here; never the
+    // measure itself.
     void CollectInto(CScoreObjectList& objects) override;
 
     BOOL IsMeasureSelected() const { return m_bMeasureSelected; }

@@ -151,6 +151,37 @@ TEST(ClefChunkTest, MovingAClefChangeToTheStartStopsAtOne)
     EXPECT_EQ(pStart->GetPosition(), 0);
 }
 
+TEST(ClefChunkTest, ClefChangesKeepAGapToTheEventsAndClefsAroundThem)
+{
+    TestGrid grid;
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    Place<scoretest::TestVerticalEvent>(pMeasure, 0x1000, 1, 0);
+    CClefChunk* pClef = Place<CClefChunk>(pMeasure, 0x3000, 2);
+    Place<scoretest::TestVerticalEvent>(pMeasure, 0x5000, 3, 0);
+    Place<CClefChunk>(pMeasure, 0x7000, 4);
+    const int nGap = pMeasure->SpacingUnitToPosition() * 5 / 4;
+    ASSERT_GT(nGap, 0);
+
+    int nAdjusted = 0;
+    EXPECT_TRUE(pClef->CanMoveTo(0x5000 - nGap, &nAdjusted, 0));
+    EXPECT_FALSE(pClef->CanMoveTo(0x6000, &nAdjusted, 0));
+    EXPECT_EQ(nAdjusted, 0x5000 - nGap);
+    EXPECT_FALSE(pClef->CanMoveTo(0x1000, &nAdjusted, 0));
+    EXPECT_EQ(nAdjusted, 0x1000 + nGap);
+    EXPECT_TRUE(pClef->CanMoveTo(0x3000, nullptr, 0));
+
+    // A drag past the next note stops before it.
+    scoretest::TestHotSpot hotSpot(1);
+    pClef->MoveToX(hotSpot, pMeasure->GetLayoutLeft() + pMeasure->GetLayoutWidth() * 7 / 8, 0, nullptr);
+    EXPECT_EQ(pClef->GetPosition(), 0x5000 - nGap);
+
+    // The last clef meets only the event before it.
+    CClefChunk* pLast = static_cast<CClefChunk*>(pMeasure->FindChunkById(4));
+    EXPECT_FALSE(pLast->CanMoveTo(0x5000, &nAdjusted, 0));
+    EXPECT_EQ(nAdjusted, 0x5000 + nGap);
+    EXPECT_TRUE(pLast->CanMoveTo(0x8000, nullptr, 0));
+}
+
 class ClefContextTest : public testing::Test {
 protected:
     TestGrid grid{1, 3};

@@ -127,5 +127,23 @@ TEST(KeySignatureChunkTest, KeysGovernTheirRunOfMeasuresAndChainInOrder)
     EXPECT_EQ(m[3]->GetKeySignature(), pReplacement);
 }
 
+TEST(KeySignatureChunkTest, TheMeasureWhereAKeyStandsCopiesAndCollectsIt)
+{
+    TestGrid grid{1, 2};
+    CKeySignatureChunk* pKey = InsertKeySignatureDirectly(grid.Measure(0, 0), 5);
+    CScoreObjectList objects;
+    grid.Measure(0, 1)->CollectInto(objects);
+    EXPECT_TRUE(objects.empty());
+    grid.Measure(0, 0)->CollectInto(objects);
+    EXPECT_EQ(objects, (CScoreObjectList{pKey}));
+
+    grid.Measure(0, 1)->SetCopyMark(TRUE);
+    EXPECT_TRUE(pKey->IsCopyMarked());
+    grid.Measure(0, 1)->SetCopyMark(FALSE);
+    pKey->Select();
+    EXPECT_TRUE(grid.Measure(0, 0)->MarkFromSelection());
+    EXPECT_TRUE(grid.Measure(0, 0)->IsCopyMarked());
+}
+
 } // namespace
 } // namespace tv
