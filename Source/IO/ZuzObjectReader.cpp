@@ -2,7 +2,11 @@
 
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
+#include "Score/ClefChunk.h"
+#include "Score/JumpChunk.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/Part.h"
+#include "Score/TimeSignatureChunk.h"
 
 #include <iterator>
 
@@ -26,6 +30,10 @@ struct ZuzTagEntry {
 // Every tag the reader creates objects for.
 const ZuzTagEntry s_tagTable[] = {
     {MakeTag("part"), &CreateById<CPart>},
+    {MakeTag("clef"), &CreateById<CClefChunk>},
+    {MakeTag("kysg"), &CreateById<CKeySignatureChunk>},
+    {MakeTag("tmsg"), &CreateById<CTimeSignatureChunk>},
+    {MakeTag("repe"), &CreateById<CJumpChunk>},
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

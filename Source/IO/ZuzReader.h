@@ -93,6 +93,9 @@ public:
     // For streams whose header is not a ZUZ document header.
     void SetVersion(WORD wVersion) { m_wVersion = wVersion; }
     BOOL IsExhausted() const { return m_bExhausted; }
+    // A record body that meets a value the model cannot hold marks the
+    // stream so that the load fails as for a stream cut off.
+    void MarkDamaged() { m_bExhausted = TRUE; }
 
     // The percussion map that files older than 576 store once, in the score
     // record, for all their staves; empty until the score record sets it.

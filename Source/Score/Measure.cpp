@@ -1,7 +1,11 @@
 #include "Score/Measure.h"
 
 #include "IO/ZuzFormat.h"
+#include "Score/ClefChunk.h"
+#include "Score/EventContext.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/MeasureChunk.h"
+#include "Score/TimeSignatureChunk.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
@@ -27,6 +31,10 @@ CMeasure::~CMeasure()
 {
     for (CMeasureChunk* pChunk : m_chunks)
         delete pChunk;
+    SetStartClefOnly(nullptr);
+    SetEndClefOnly(nullptr);
+    if (m_pKeySignature != nullptr)
+        m_pKeySignature->DetachMeasure(this, TRUE, nullptr);
 }
 
 int CMeasure::GetParam(int nKind) const
@@ -93,6 +101,8 @@ void CMeasure::SetCopyMark(BOOL bCopyMark)
     const LONG meta = MakeTag("meta");
     for (CMeasureChunk* pChunk : m_chunks)
         pChunk->SetCopyMark(pChunk->GetTag() == meta ? FALSE : bCopyMark);
+    if (m_pKeySignature != nullptr)
+        m_pKeySignature->SetCopyMark(bCopyMark);
 }
 
 BOOL CMeasure::MarkFromSelection()
@@ -104,6 +114,8 @@ BOOL CMeasure::MarkFromSelection()
             if (pChunk->GetTag() != meta)
                 pChunk->SetCopyMark(TRUE);
         }
+        if (m_pKeySignature != nullptr)
+            m_pKeySignature->SetCopyMark(TRUE);
         return TRUE;
     }
     BOOL bAnyMarked = FALSE;
@@ -111,6 +123,8 @@ BOOL CMeasure::MarkFromSelection()
         if (pChunk->MarkFromSelection())
             bAnyMarked = TRUE;
     }
+    if (m_pKeySignature != nullptr && m_pKeySignature->MarkFromSelection())
+        bAnyMarked = TRUE;
     CScoreObject::SetCopyMark(bAnyMarked);
     return bAnyMarked;
 }
@@ -124,6 +138,8 @@ void CMeasure::CollectInto(CScoreObjectList& objects)
 {
     for (CMeasureChunk* pChunk : m_chunks)
         pChunk->CollectInto(objects);
+    if (m_pKeySignature != nullptr && m_pKeySignature->GetMeasure() == this)
+        m_pKeySignature->CollectInto(objects);
 }
 
 void CMeasure::Attach(CSystem* pSystem, CStaff* pStaff)
@@ -135,6 +151,7 @@ void CMeasure::Attach(CSystem* pSystem, CStaff* pStaff)
         pStaff->SetMeasureAt(pSystem->GetIndex(), this);
     }
     m_bShown = 0;
+    TakeOverContext();
 }
 
 void CMeasure::SetSystemAndShown(CSystem* pSystem, BOOL bShown)
@@ -162,6 +179,10 @@ void CMeasure::Delete(CScoreObjectList* pRemoved)
         if (nSlot >= 0)
             m_pStaff->SetMeasureAt(nSlot, nullptr);
     }
+    SetStartClefOnly(nullptr);
+    SetEndClefOnly(nullptr);
+    if (m_pKeySignature != nullptr)
+        m_pKeySignature->DetachMeasure(this, TRUE, pRemoved);
     if (pRemoved != nullptr)
         pRemoved->push_back(this);
     delete this;
@@ -433,6 +454,132 @@ int CMeasure::GetVisibleLineCount() const
     const int nBits = std::clamp(m_nStaffLineCount, 0, 32);
     const DWORD dwLines = nBits == 32 ? 0xFFFFFFFFu : (1u << nBits) - 1;
     return m_nStaffLineCount - std::popcount(static_cast<DWORD>(m_nHiddenLineMask) & dwLines);
+}
+
+// Clef and key context.
+
+void CMeasure::TakeOverContext()
+{
+    const CMeasure* pPrevious = GetPreviousInStaff();
+    if (pPrevious == nullptr)
+        return;
+    if (CKeySignatureChunk* pKeySignature = pPrevious->GetKeySignature())
+        pKeySignature->AttachMeasure(this);
+    if (CClefChunk* pClef = pPrevious->GetEndClef()) {
+        SetStartClefOnly(pClef);
+        SetEndClefOnly(pClef);
+    }
+}
+
+void CMeasure::SetStartClefOnly(CClefChunk* pClef)
+{
+    if (m_pStartClef != nullptr)
+        m_pStartClef->RemoveMeasure(this, CClefChunk::START_MEASURES);
+    m_pStartClef = pClef;
+    if (pClef != nullptr)
+        pClef->AddMeasure(this, CClefChunk::START_MEASURES);
+}
+
+void CMeasure::SetEndClefOnly(CClefChunk* pClef)
+{
+    if (m_pEndClef != nullptr)
+        m_pEndClef->RemoveMeasure(this, CClefChunk::END_MEASURES);
+    m_pEndClef = pClef;
+    if (pClef != nullptr)
+        pClef->AddMeasure(this, CClefChunk::END_MEASURES);
+}
+
+void CMeasure::SetKeySignaturePointer(CKeySignatureChunk* pKeySignature)
+{
+    if (pKeySignature != nullptr && m_pKeySignature != nullptr && pKeySignature != m_pKeySignature)
+        m_pKeySignature->DetachMeasure(this, FALSE, nullptr);
+    m_pKeySignature = pKeySignature;
+}
+
+CClefChunk* CMeasure::SetStartClef(CClefChunk* pClef)
+{
+    const LONG clef = MakeTag("clef");
+    CClefChunk* pStart = pClef;
+    CClefChunk* pEnd = nullptr;
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (pChunk->GetTag() != clef)
+            continue;
+        auto* pChunkClef = static_cast<CClefChunk*>(pChunk);
+        if (pChunk->GetPosition() == 0)
+            pStart = pChunkClef;
+        pEnd = pChunkClef;
+    }
+    SetStartClefOnly(pStart);
+    SetEndClefOnly(pEnd != nullptr ? pEnd : pStart);
+    ResolveClefs();
+    return m_pEndClef;
+}
+
+void CMeasure::ResolveClefs()
+{
+    const LONG clef = MakeTag("clef");
+    const LONG vert = MakeTag("vert");
+    const LONG visitor = MakeTag("vis~");
+    CClefChunk* pInEffect = m_pStartClef;
+    std::vector<IEventContext*> events;
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (pChunk->GetTag() == clef) {
+            pInEffect = static_cast<CClefChunk*>(pChunk);
+        } else if (pChunk->GetTag() == vert || pChunk->GetTag() == visitor) {
+            if (auto* pEvent = dynamic_cast<IEventContext*>(pChunk)) {
+                pEvent->SetClef(pInEffect == m_pStartClef ? nullptr : pInEffect);
+                events.push_back(pEvent);
+            }
+        }
+    }
+    CAccidentalState state{};
+    if (m_pKeySignature != nullptr)
+        m_pKeySignature->FillAccidentalState(state);
+    for (IEventContext* pEvent : events)
+        pEvent->UpdateAccidentalState(state);
+}
+
+int CMeasure::GetBeamGroupLength() const
+{
+    const CTimeSignatureChunk* pTimeSignature = GetTimeSignature();
+    if (pTimeSignature == nullptr)
+        return GetBeamGroupBeats(4, 4) * (WHOLE_NOTE_DURATION / 4);
+    const auto [nNumerator, nDenominator] = pTimeSignature->GetMeter();
+    // A meter without a denominator has no beat to group by: a whole bar.
+    if (nDenominator <= 0)
+        return WHOLE_NOTE_DURATION;
+    return GetBeamGroupBeats(nNumerator, nDenominator) * (WHOLE_NOTE_DURATION / nDenominator);
+}
+
+std::vector<std::vector<int>> CMeasure::FindBeamRuns(const std::vector<CBeamCandidate>& stems, int nGroupLength)
+{
+    constexpr int QUARTER_TYPE = 4;
+    std::vector<std::vector<int>> runs;
+    if (stems.size() < 2 || nGroupLength <= 0)
+        return runs;
+    std::vector<int> run;
+    const auto closeRun = [&runs, &run] {
+        if (run.size() >= 2)
+            runs.push_back(run);
+        run.clear();
+    };
+    DWORD dwGroup = 0;
+    BOOL bGrace = FALSE;
+    for (size_t i = 0; i < stems.size(); ++i) {
+        const CBeamCandidate& stem = stems[i];
+        const DWORD dwStemGroup = static_cast<DWORD>(stem.nTime) / static_cast<DWORD>(nGroupLength);
+        const BOOL bStemGrace = stem.bGrace ? TRUE : FALSE;
+        if (i == 0 || dwStemGroup != dwGroup || bStemGrace != bGrace)
+            closeRun();
+        dwGroup = dwStemGroup;
+        bGrace = bStemGrace;
+        if (stem.nDurationType <= QUARTER_TYPE)
+            closeRun();
+        else if (!stem.bBeamed)
+            run.push_back(static_cast<int>(i));
+    }
+    closeRun();
+    return runs;
 }
 
 } // namespace tv

@@ -27,6 +27,14 @@ class CSystem;
 class CSystemManager;
 class CTimeSignatureChunk;
 
+// What beaming by beat needs of one stem of a voice.
+struct CBeamCandidate {
+    int nTime;          // time position in the measure
+    int nDurationType;  // 1 breve .. 9 128th
+    BOOL bBeamed;
+    BOOL bGrace;        // its vertical event is a grace event
+};
+
 class CMeasure : public CScoreObject {
 public:
     // The layout parameter kinds of GetParam and SetParam.
@@ -59,14 +67,17 @@ public:
     // Exactly four lists; lists 0, 1 and 3 one entry each.
     void PrepareReferenceLists();
 
-    // Own copy mark and every chunk's ('meta' chunks always cleared).
+    // Own copy mark, every chunk's ('meta' chunks always cleared) and the
+    // key signature's.
     void SetCopyMark(BOOL bCopyMark) override;
-    // A selected measure marks all its chunks but 'meta' ones; otherwise
-    // the chunks mark themselves and the measure is marked when any is.
+    // A selected measure marks all its chunks but 'meta' ones and its key
+    // signature; otherwise these mark themselves and the measure is marked
+    // when any is.
     BOOL MarkFromSelection() override;
     // Sorts the chunk list (stable).
     void PostLoad() override;
-    // The chunks; never the measure itself.
+    // The chunks and the key signature that stands here; never the
+    // measure itself.
     void CollectInto(CScoreObjectList& objects) override;
 
     BOOL IsMeasureSelected() const { return m_bMeasureSelected; }
@@ -158,10 +169,33 @@ public:
     // Staff lines less the hidden ones among them.
     int GetVisibleLineCount() const;
 
+    // Clef and key context. The setters move the measure between the
+    // governed lists of the old and the new object; null clears.
+    void SetStartClefOnly(CClefChunk* pClef);
+    void SetEndClefOnly(CClefChunk* pClef);
+    // A different, non-null key signature first takes the measure from the
+    // old one (which is not deleted).
+    void SetKeySignaturePointer(CKeySignatureChunk* pKeySignature);
+    // The start clef, replaced by a clef at position 0; the end clef is the
+    // last clef of the list, else the start clef. Resolves the clefs and
+    // answers the end clef.
+    CClefChunk* SetStartClef(CClefChunk* pClef);
+    // Tells every vertical event its clef (null under the start clef) and
+    // lets it take its alterations from the key and the accidentals before it.
+    void ResolveClefs();
+    // Duration units of one beam group under the system's time signature.
+    int GetBeamGroupLength() const;
+    // The runs of stems (indexes, in order) that beaming gives a beam each:
+    // stems of one beat group and grace class, quarters and longer ending
+    // a run, stems already beamed passed over.
+    static std::vector<std::vector<int>> FindBeamRuns(const std::vector<CBeamCandidate>& stems, int nGroupLength);
+
 private:
     // The staff's index, or without staff the measure's slot in its
     // system; -1 when neither is known.
     int GetStaffIndex() const;
+    // The previous measure of the staff hands on its key and end clef.
+    void TakeOverContext();
 
     CSystem* m_pSystem = nullptr;
     CStaff* m_pStaff = nullptr;

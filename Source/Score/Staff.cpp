@@ -1,6 +1,7 @@
 #include "Score/Staff.h"
 
 #include "IO/ZuzFormat.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -238,6 +239,50 @@ void CStaff::CreateMissingMeasures(COperationManager* pRecorder)
 CMeasure* CStaff::CreateMeasureInSystem(int nSystemIndex, COperationManager* pRecorder)
 {
     return m_pOwner != nullptr ? m_pOwner->CreateMeasureAt(nSystemIndex, m_nIndex, pRecorder) : nullptr;
+}
+
+// Clef and key chaining.
+
+void CStaff::ChainKeySignatures()
+{
+    CKeySignatureChunk* pCurrent = nullptr;
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure == nullptr)
+            continue;
+        CKeySignatureChunk* pOwn = pMeasure->GetKeySignature();
+        if (pOwn != nullptr && pOwn->GetMeasure() == pMeasure) {
+            if (pCurrent != nullptr)
+                pCurrent->SetNext(pOwn);
+            pOwn->SetPrevious(pCurrent);
+            pCurrent = pOwn;
+        } else if (pCurrent != nullptr && pOwn != pCurrent) {
+            // A key signature that stood here before has nothing left.
+            if (pOwn != nullptr)
+                pOwn->DetachMeasure(pMeasure, TRUE, nullptr);
+            pCurrent->AttachMeasure(pMeasure);
+        }
+    }
+    if (pCurrent != nullptr)
+        pCurrent->SetNext(nullptr);
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->ResolveClefs();
+    }
+}
+
+void CStaff::ChainClefs()
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr) {
+            pMeasure->SetStartClefOnly(nullptr);
+            pMeasure->SetEndClefOnly(nullptr);
+        }
+    }
+    CClefChunk* pInForce = nullptr;
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pInForce = pMeasure->SetStartClef(pInForce);
+    }
 }
 
 } // namespace tv

@@ -119,6 +119,14 @@ public:
     void CreateMissingMeasures(COperationManager* pRecorder);
     CMeasure* CreateMeasureInSystem(int nSystemIndex, COperationManager* pRecorder);
 
+    // Clef and key chaining over the measures in order.
+    // Key signatures are linked in order, every measure takes the key in
+    // force, then every measure resolves its clefs.
+    void ChainKeySignatures();
+    // Every measure's clef links are cleared and set again from the clef in
+    // force carried from measure to measure.
+    void ChainClefs();
+
 private:
     CSystemManager* m_pOwner = nullptr;
     int m_nIndex = 0;

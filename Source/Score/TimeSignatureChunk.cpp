@@ -1,11 +1,141 @@
 #include "Score/TimeSignatureChunk.h"
 
 #include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
 #include "Score/MeasureChunk.h"
+#include "Score/System.h"
+#include "Undo/OperationManager.h"
+#include "Undo/TimeSignatureOperations.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace tv {
 
+namespace {
+
+// Undo steps "Change time signature" and "Change chunk visibility".
+constexpr UINT IDS_CHANGE_TIME_SIGNATURE = 44068;
+constexpr UINT IDS_CHANGE_CHUNK_VISIBILITY = 44115;
+constexpr int TOOL_OTHER_METER = 16497;
+
+struct MeterTool {
+    int nNumerator;
+    int nDenominator;
+    int nToolId;
+};
+
+constexpr MeterTool METER_TOOLS[] = {
+    {4, 0, 16474}, {2, 0, 16475}, {2, 2, 16476}, {2, 4, 16477},
+    {3, 4, 16478}, {4, 4, 16479}, {3, 8, 16480}, {6, 8, 16481},
+};
+
+BOOL IsTimeTool(int nToolId)
+{
+    return (nToolId >= 16474 && nToolId <= 16481) || nToolId == TOOL_OTHER_METER;
+}
+
+int ClampToInt(LONGLONG nValue)
+{
+    return static_cast<int>(std::clamp<LONGLONG>(nValue, INT_MIN, INT_MAX));
+}
+
+} // namespace
+
 CTimeSignatureChunk::CTimeSignatureChunk(int nId) : CChunk(MakeTag("tmsg"), nId) {}
+
+void CTimeSignatureChunk::Read(CZuzReader& reader)
+{
+    CChunk::Read(reader);
+    BYTE bHidden = 0;
+    reader.ReadValue(&m_nNumerator, 4);
+    reader.ReadValue(&m_nDenominator, 4);
+    reader.ReadValue(&m_bCourtesy, 1);
+    reader.ReadValue(&bHidden, 1);
+    m_bCourtesy = m_bCourtesy ? 1 : 0;
+    SetHiddenFlag(bHidden);
+}
+
+void CTimeSignatureChunk::PostLoad()
+{
+    SortSystems();
+}
+
+void CTimeSignatureChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
+{
+    // The score view draws numerals or the symbol from the meter.
+}
+
+BOOL CTimeSignatureChunk::Delete(COperationManager* pRecorder)
+{
+    if (pRecorder == nullptr)
+        return FALSE;
+    pRecorder->BeginOperation(IDS_CHANGE_TIME_SIGNATURE);
+    pRecorder->RecordOperation(
+        std::make_unique<COpTimeSignatureChg>(this, m_nNumerator, m_nDenominator, m_bCourtesy));
+    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    pRecorder->RecordOperation(std::make_unique<COpHideTimeSignature>(this, FALSE));
+    pRecorder->EndOperation();
+    const BOOL bApplied = pRecorder->RecordOperation(std::make_unique<COpTimeSignatureDel>(this));
+    pRecorder->EndOperation();
+    return bApplied;
+}
+
+BOOL CTimeSignatureChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
+{
+    if ((dwModifiers & 1) != 0)
+        return TRUE;
+    if ((dwToolFlags & 0x10) != 0 && IsTimeTool(nToolId))
+        return TRUE;
+    if ((dwToolFlags & 0x40) != 0 && (nToolId == 0 || IsTimeTool(nToolId)))
+        return TRUE;
+    if ((dwToolFlags & 0x100) != 0 || (dwToolFlags & 0x100000) != 0)
+        return TRUE;
+    return (dwToolFlags & 0x10010) == 0x10010 && nToolId == 0;
+}
+
+int CTimeSignatureChunk::GetToolId() const
+{
+    for (const MeterTool& tool : METER_TOOLS) {
+        if (tool.nNumerator == m_nNumerator && tool.nDenominator == m_nDenominator)
+            return tool.nToolId;
+    }
+    return TOOL_OTHER_METER;
+}
+
+void CTimeSignatureChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
+{
+    CChunk::WriteBody(writer, bCopy);
+    const BYTE bHidden = IsHidden() ? 1 : 0;
+    writer.WriteValue(&m_nNumerator, 4);
+    writer.WriteValue(&m_nDenominator, 4);
+    writer.WriteValue(&m_bCourtesy, 1);
+    writer.WriteValue(&bHidden, 1);
+}
+
+void CTimeSignatureChunk::AttachSystem(CSystem* pSystem, BOOL bSort)
+{
+    CTimeSignatureChunk* pFormer = pSystem->GetTimeSignature();
+    if (pFormer == this)
+        return;
+    if (pFormer != nullptr)
+        pFormer->DetachSystem(pSystem, TRUE);
+    pSystem->AttachTimeSignaturePointer(this);
+    m_systems.push_back(pSystem);
+    if (bSort)
+        SortSystems();
+}
+
+void CTimeSignatureChunk::DetachSystem(CSystem* pSystem, BOOL bDeleteWhenEmpty)
+{
+    if (pSystem->GetTimeSignature() == this)
+        pSystem->AttachTimeSignaturePointer(nullptr);
+    std::erase(m_systems, pSystem);
+    SortSystems();
+    if (bDeleteWhenEmpty && m_systems.empty())
+        delete this;
+}
 
 void CTimeSignatureChunk::SetMeter(int nNumerator, int nDenominator, BOOL bCourtesy)
 {
@@ -14,11 +144,113 @@ void CTimeSignatureChunk::SetMeter(int nNumerator, int nDenominator, BOOL bCourt
     m_bCourtesy = bCourtesy ? 1 : 0;
 }
 
+void CTimeSignatureChunk::Change(COperationManager* pRecorder, int nNumerator, int nDenominator, BOOL bCourtesy)
+{
+    if (pRecorder != nullptr)
+        pRecorder->RecordOperation(std::make_unique<COpTimeSignatureChg>(this, nNumerator, nDenominator, bCourtesy));
+}
+
+void CTimeSignatureChunk::SetHidden(COperationManager* pRecorder, BOOL bHidden)
+{
+    if (pRecorder == nullptr)
+        return;
+    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    pRecorder->RecordOperation(std::make_unique<COpHideTimeSignature>(this, bHidden));
+    pRecorder->EndOperation();
+}
+
+CTimeSignatureChunk* CTimeSignatureChunk::Insert(COperationManager* pRecorder, CSystem* pSystem, int nId)
+{
+    if (pSystem == nullptr)
+        return nullptr;
+    if (pRecorder != nullptr)
+        pRecorder->RecordOperation(std::make_unique<COpTimeSignatureIns>(pSystem, nId));
+    return pSystem->GetTimeSignature();
+}
+
+std::pair<int, int> CTimeSignatureChunk::GetMeter() const
+{
+    return {m_nNumerator, m_nDenominator != 0 ? m_nDenominator : m_nNumerator};
+}
+
 int CTimeSignatureChunk::GetBarLength() const
 {
     if (m_nDenominator == 0)
         return WHOLE_NOTE_DURATION;
-    return m_nNumerator * WHOLE_NOTE_DURATION / m_nDenominator;
+    return ClampToInt(static_cast<LONGLONG>(m_nNumerator) * WHOLE_NOTE_DURATION / m_nDenominator);
+}
+
+int CTimeSignatureChunk::GetBeatLength() const
+{
+    const int nDivisor = m_nDenominator != 0 ? m_nDenominator : m_nNumerator;
+    // A symbol without a numerator has one beat per bar.
+    if (nDivisor == 0)
+        return WHOLE_NOTE_DURATION;
+    return WHOLE_NOTE_DURATION / nDivisor;
+}
+
+CSystem* CTimeSignatureChunk::GetSystem() const
+{
+    return m_systems.empty() ? nullptr : m_systems.front();
+}
+
+void CTimeSignatureChunk::SortSystems()
+{
+    std::stable_sort(m_systems.begin(), m_systems.end(),
+                     [](const CSystem* pLeft, const CSystem* pRight) { return pLeft->GetIndex() < pRight->GetIndex(); });
+}
+
+int GetBeamGroupBeats(int nNumerator, int nDenominator)
+{
+    switch (nDenominator) {
+    case 2:
+        return 1;
+    case 4:
+        if (nNumerator >= 2 && nNumerator <= 4)
+            return 1;
+        return nNumerator == 6 ? 3 : 2;
+    case 8:
+        return nNumerator == 4 || nNumerator == 8 ? 2 : 3;
+    default:
+        return 2;
+    }
+}
+
+CTimeSignatureChunk* InsertTimeSignatureDirectly(CSystem* pSystem, int nId)
+{
+    CTimeSignatureChunk* pFormer = pSystem->GetTimeSignature();
+    // Its systems own it: it deletes itself with its last one.
+    CTimeSignatureChunk* pNew = std::make_unique<CTimeSignatureChunk>(nId).release();
+    for (CSystem* pRun = pSystem; pRun != nullptr && pRun->GetTimeSignature() == pFormer; pRun = pRun->GetNext()) {
+        if (pFormer != nullptr)
+            pFormer->DetachSystem(pRun, FALSE);
+        pNew->AttachSystem(pRun, TRUE);
+    }
+    // A former signature that stood here has nothing left to govern.
+    if (pFormer != nullptr && pFormer->GetSystems().empty())
+        delete pFormer;
+    return pNew;
+}
+
+void DeleteTimeSignatureDirectly(CTimeSignatureChunk* pTimeSignature)
+{
+    CSystem* pRun = pTimeSignature->GetSystem();
+    if (pRun == nullptr) {
+        delete pTimeSignature;
+        return;
+    }
+    const CSystem* pPreviousSystem = pRun->GetPrevious();
+    CTimeSignatureChunk* pPrevious = pPreviousSystem != nullptr ? pPreviousSystem->GetTimeSignature() : nullptr;
+    while (pRun != nullptr && pRun->GetTimeSignature() == pTimeSignature) {
+        CSystem* pNext = pRun->GetNext();
+        const BOOL bLast = pTimeSignature->GetSystems().size() == 1;
+        pTimeSignature->DetachSystem(pRun, TRUE);
+        if (pPrevious != nullptr)
+            pPrevious->AttachSystem(pRun, TRUE);
+        if (bLast)
+            break;
+        pRun = pNext;
+    }
 }
 
 } // namespace tv

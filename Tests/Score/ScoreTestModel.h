@@ -4,7 +4,12 @@
 // that undo atoms resolve against.
 
 #include "IO/ZuzFormat.h"
+#include "IO/ZuzObjectReader.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Score/ClefChunk.h"
 #include "Score/DisplayItemPool.h"
+#include "Score/EventContext.h"
 #include "Score/HotSpotPool.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
@@ -90,6 +95,42 @@ public:
     void UpdateWidth() override { SetWidth(GetKind() + 1); }
 };
 
+// A vertical event that keeps the clef it is told, registered with it as
+// the event classes do, and the alteration of one degree of octave 5 as it
+// finds it; nAlter (when not 0) is its own accidental on that degree.
+class TestContextEvent : public TestChunk, public IEventContext {
+public:
+    TestContextEvent(int nId, int nDegree = 0, int nAlter = 0)
+        : TestChunk(nId, MakeTag("vert")), m_nDegree(nDegree), m_nAlter(nAlter)
+    {
+    }
+    ~TestContextEvent() override { SetClef(nullptr); }
+    void SetClef(CClefChunk* pClef) override
+    {
+        if (m_pClef != nullptr)
+            m_pClef->RemoveGovernedEvent(this);
+        m_pClef = pClef;
+        if (pClef != nullptr)
+            pClef->AddGovernedEvent(this);
+        ++nClefCalls;
+    }
+    void UpdateAccidentalState(CAccidentalState& state) override
+    {
+        if (m_nAlter != 0)
+            state[5][static_cast<size_t>(m_nDegree)] = m_nAlter;
+        nFound = state[5][static_cast<size_t>(m_nDegree)];
+    }
+    CClefChunk* GetClef() const { return m_pClef; }
+
+    int nFound = 99;
+    int nClefCalls = 0;
+
+private:
+    CClefChunk* m_pClef = nullptr;
+    int m_nDegree;
+    int m_nAlter;
+};
+
 class TestTimeSignature : public CTimeSignatureChunk {
 public:
     TestTimeSignature(int nId, int nNumerator, int nDenominator) : CTimeSignatureChunk(nId)
@@ -134,8 +175,18 @@ public:
                 (new CMeasure(100 + 10 * s + k))->Attach(manager.GetSystem(k), manager.GetStaff(s));
         }
     }
+    // Time signatures belong to their systems, which do not let go of them.
+    ~TestGrid() override
+    {
+        for (int k = 0; k < manager.GetSystemCount(); ++k) {
+            if (CTimeSignatureChunk* pTimeSignature = manager.GetSystem(k)->GetTimeSignature())
+                pTimeSignature->DetachSystem(manager.GetSystem(k), TRUE);
+        }
+    }
 
     CMeasure* Measure(int nStaff, int nSystem) const { return manager.GetSystem(nSystem)->GetMeasure(nStaff); }
+    CSystem* System(int nSystem) const { return manager.GetSystem(nSystem); }
+    CStaff* Staff(int nStaff) const { return manager.GetStaff(nStaff); }
 
     void* FindPart(int nId) override { return nId == part.GetObjectId() ? &part : nullptr; }
     void* FindStaffById(void*, int nId) override
@@ -246,5 +297,41 @@ private:
     const CMeasure* m_pFirst;
     const CMeasure* m_pLast;
 };
+
+// The body bytes of the chunk's record.
+inline std::vector<BYTE> RecordBody(CChunk& chunk)
+{
+    CZuzWriter writer{CString()};
+    chunk.WriteRecord(writer, FALSE);
+    return std::vector<BYTE>(writer.GetBuffer() + ZUZ_RECORD_FRAME_SIZE, writer.GetBuffer() + writer.GetPosition());
+}
+
+// The record of the tag and id with the body, read back through the object
+// reader at the stream version; null when the reader rejects it.
+inline std::unique_ptr<CScoreObject> ReadRecord(LONG tag, int nId, const std::vector<BYTE>& body, WORD wVersion = 586)
+{
+    CZuzWriter writer{CString()};
+    writer.BeginRecord(tag, nId);
+    for (BYTE b : body)
+        writer.WriteValue(&b, 1);
+    writer.EndRecord();
+    CZuzReader reader(writer, nullptr);
+    reader.SetVersion(wVersion);
+    CScoreObjectList objects;
+    if (!ReadZuzObjects(objects, reader) || objects.size() != 1)
+        return nullptr;
+    return std::unique_ptr<CScoreObject>(objects.front());
+}
+
+template <typename Chunk>
+std::unique_ptr<Chunk> ReadBack(Chunk& chunk)
+{
+    std::unique_ptr<CScoreObject> pObject = ReadRecord(chunk.GetTag(), chunk.GetObjectId(), RecordBody(chunk));
+    auto* pChunk = dynamic_cast<Chunk*>(pObject.get());
+    if (pChunk == nullptr)
+        return nullptr;
+    pObject.release();
+    return std::unique_ptr<Chunk>(pChunk);
+}
 
 } // namespace tv::scoretest

@@ -1,0 +1,383 @@
+#include "Score/ClefChunk.h"
+
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Score/EventContext.h"
+#include "Score/Measure.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Undo/ClefOperations.h"
+#include "Undo/OperationManager.h"
+
+#include <algorithm>
+
+namespace tv {
+
+namespace {
+
+// Undo step "Delete clef".
+constexpr UINT IDS_DELETE_CLEF = 44071;
+constexpr int STEP_BASE = 0x8000;
+constexpr int FIRST_STRING_COUNT = 6;
+constexpr int SIX_STRING_PITCHES[FIRST_STRING_COUNT] = {52, 57, 62, 67, 71, 76};
+constexpr int TABLATURE_LINES = 6;
+
+struct ClefKindInfo {
+    int nToolId;
+    int nMiddleCStep;
+    std::array<int, 7> sharps;
+    std::array<int, 7> flats;
+};
+
+constexpr std::array<int, 7> TREBLE_SHARPS = {8, 5, 9, 6, 3, 7, 4};
+constexpr std::array<int, 7> TREBLE_FLATS = {4, 7, 3, 6, 2, 5, 1};
+constexpr std::array<int, 7> BASS_SHARPS = {6, 3, 7, 4, 1, 5, 2};
+constexpr std::array<int, 7> BASS_FLATS = {2, 5, 1, 4, 0, 3, -1};
+constexpr std::array<int, 7> NO_STEPS = {};
+
+// Kinds 1 .. 12.
+constexpr ClefKindInfo KIND_TABLE[CClefChunk::LAST_KIND] = {
+    {16447, 0x7FFE, TREBLE_SHARPS, TREBLE_FLATS},
+    {16448, 0x800A, BASS_SHARPS, BASS_FLATS},
+    {16449, 0x8002, {5, 2, 6, 3, 7, 4, 8}, {8, 4, 7, 3, 6, 2, 5}},
+    {16450, 0x8004, {7, 4, 8, 5, 9, 6, 3}, {3, 6, 2, 5, 1, 4, 0}},
+    {16451, 0x8006, {2, 6, 3, 7, 4, 8, 5}, {5, 8, 4, 7, 3, 6, 2}},
+    {16452, 0x7FF7, TREBLE_SHARPS, TREBLE_FLATS},
+    {16453, 0x8005, TREBLE_SHARPS, TREBLE_FLATS},
+    {16454, 0x8003, BASS_SHARPS, BASS_FLATS},
+    {16455, 0x8011, BASS_SHARPS, BASS_FLATS},
+    {16553, 0, NO_STEPS, NO_STEPS},
+    {16447, 0, NO_STEPS, NO_STEPS},
+    {16578, 0x8000, {3, 0, 4, 1, 5, 2, 6}, {6, 2, 5, 1, 4, 0, 3}},
+};
+
+const ClefKindInfo& InfoOf(int nKind)
+{
+    return KIND_TABLE[CClefChunk::IsValidKind(nKind) ? nKind - 1 : 0];
+}
+
+BOOL IsClefTool(int nToolId)
+{
+    return (nToolId >= 16447 && nToolId <= 16455) || nToolId == 16578;
+}
+
+BOOL Recording(const COperationManager* pRecorder)
+{
+    return pRecorder != nullptr && pRecorder->IsRecording();
+}
+
+std::vector<CMeasure*>& ListOf(std::vector<CMeasure*>& start, std::vector<CMeasure*>& end, int nWhich)
+{
+    return nWhich == CClefChunk::START_MEASURES ? start : end;
+}
+
+int SystemIndexOf(const CMeasure* pMeasure)
+{
+    const CSystem* pSystem = pMeasure->GetSystem();
+    return pSystem != nullptr ? pSystem->GetIndex() : 0;
+}
+
+void ChainStaffClefs(CStaff* pStaff)
+{
+    if (pStaff != nullptr)
+        pStaff->ChainClefs();
+}
+
+} // namespace
+
+CClefChunk::CClefChunk(int nId) : CMeasureChunk(nId, MakeTag("clef")) {}
+
+CClefChunk::~CClefChunk()
+{
+    // The setters take the measure out of the list, so walk copies.
+    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_startMeasures))
+        pMeasure->SetStartClefOnly(nullptr);
+    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_endMeasures))
+        pMeasure->SetEndClefOnly(nullptr);
+    while (!m_events.empty()) {
+        CMeasureChunk* pEvent = m_events.front();
+        if (auto* pContext = dynamic_cast<IEventContext*>(pEvent))
+            pContext->SetClef(nullptr);
+        // An event that did not leave by itself must not be met again.
+        std::erase(m_events, pEvent);
+    }
+}
+
+BOOL CClefChunk::MarkFromSelection()
+{
+    SetCopyMark(TRUE);
+    return IsSelected();
+}
+
+void CClefChunk::Read(CZuzReader& reader)
+{
+    CMeasureChunk::Read(reader);
+    BYTE nKind = 0;
+    BYTE bHidden = 0;
+    reader.ReadValue(&nKind, 1);
+    reader.ReadValue(&bHidden, 1);
+    m_nKind = nKind;
+    SetHiddenFlag(bHidden);
+    if (!IsValidKind(m_nKind)) {
+        // The pitch and key tables have no row for it.
+        reader.MarkDamaged();
+        return;
+    }
+    if (reader.GetVersion() < 585)
+        return;
+    BYTE nCount = 0;
+    reader.ReadValue(&nCount, 1);
+    if (!reader.Require(nCount))
+        return;
+    m_stringPitches.resize(nCount);
+    for (int& nPitch : m_stringPitches) {
+        BYTE nByte = 0;
+        reader.ReadValue(&nByte, 1);
+        nPitch = nByte;
+    }
+}
+
+void CClefChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
+{
+    // The score view draws the glyph from the kind.
+}
+
+BOOL CClefChunk::Delete(COperationManager* pRecorder)
+{
+    if (!Recording(pRecorder)) {
+        DeleteClefDirectly(this);
+        return TRUE;
+    }
+    pRecorder->BeginOperation(IDS_DELETE_CLEF);
+    pRecorder->RecordOperation(std::make_unique<COpClefChg>(this, kindTreble));
+    CMeasureChunk::SetHidden(this, pRecorder, FALSE);
+    for (size_t i = 0; i < m_stringPitches.size(); ++i)
+        pRecorder->RecordOperation(
+            std::make_unique<COpClefTabStringPitch>(this, static_cast<int>(i), m_stringPitches[i]));
+    const BOOL bApplied = pRecorder->RecordOperation(std::make_unique<COpClefDel>(this));
+    pRecorder->EndOperation();
+    return bApplied;
+}
+
+BOOL CClefChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
+{
+    if (!HasPitchReference(m_nKind))
+        return FALSE;
+    if ((dwModifiers & 1) != 0)
+        return TRUE;
+    if ((dwToolFlags & 0x10) != 0 && IsClefTool(nToolId))
+        return TRUE;
+    if ((dwToolFlags & 0x40) != 0 && (nToolId == 0 || IsClefTool(nToolId)))
+        return TRUE;
+    if ((dwToolFlags & 0x100) != 0)
+        return TRUE;
+    return (dwToolFlags & 0x10010) == 0x10010 && nToolId == 0;
+}
+
+int CClefChunk::GetToolId() const
+{
+    return InfoOf(m_nKind).nToolId;
+}
+
+void CClefChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
+{
+    CMeasureChunk::WriteBody(writer, bCopy);
+    const BYTE nKind = static_cast<BYTE>(m_nKind);
+    const BYTE bHidden = IsHidden() ? 1 : 0;
+    const BYTE nCount = static_cast<BYTE>(m_stringPitches.size());
+    writer.WriteValue(&nKind, 1);
+    writer.WriteValue(&bHidden, 1);
+    writer.WriteValue(&nCount, 1);
+    for (size_t i = 0; i < nCount; ++i) {
+        const BYTE nPitch = static_cast<BYTE>(m_stringPitches[i]);
+        writer.WriteValue(&nPitch, 1);
+    }
+}
+
+BOOL CClefChunk::SetMeasure(CMeasure* pMeasure)
+{
+    // Only a real change: the measure's own call-back must keep the lists.
+    if (pMeasure != GetMeasure()) {
+        m_startMeasures.clear();
+        m_endMeasures.clear();
+        m_events.clear();
+    }
+    return CMeasureChunk::SetMeasure(pMeasure);
+}
+
+void CClefChunk::LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&)
+{
+    // The row layout of the score view registers clef items.
+}
+
+void CClefChunk::MoveTo(COperationManager* pRecorder, int nPosition)
+{
+    if (nPosition <= 0 && GetPosition() != 0)
+        nPosition = 1;
+    CMeasureChunk::MoveTo(pRecorder, nPosition);
+}
+
+BOOL CClefChunk::CanMoveTo(int nPosition, int* pAdjusted, int)
+{
+    const CMeasure* pMeasure = GetMeasure();
+    const int nCurrent = GetPosition();
+    if (pMeasure == nullptr || nPosition == nCurrent)
+        return TRUE;
+    const int nMinimum = pMeasure->SpacingUnitToPosition();
+    const int nGap = nMinimum + nMinimum / 4;
+    const LONG vert = MakeTag("vert");
+    const LONG clef = MakeTag("clef");
+    const auto refuse = [pAdjusted](int nProposal) {
+        if (pAdjusted != nullptr)
+            *pAdjusted = nProposal;
+        return FALSE;
+    };
+    if (nPosition > nCurrent) {
+        for (LONG tag : {vert, clef}) {
+            const CMeasureChunk* pNext = pMeasure->FindNextChunkByTag(this, tag);
+            if (pNext != nullptr && pNext->GetPosition() - nGap < nPosition)
+                return refuse(pNext->GetPosition() - nGap);
+        }
+        return TRUE;
+    }
+    for (LONG tag : {vert, clef}) {
+        const CMeasureChunk* pPrevious = pMeasure->FindPreviousChunkByTag(this, tag);
+        if (pPrevious != nullptr && pPrevious->GetPosition() + nGap > nPosition)
+            return refuse(pPrevious->GetPosition() + nGap);
+    }
+    return TRUE;
+}
+
+int CClefChunk::GetMiddleCStep(int nKind)
+{
+    return InfoOf(nKind).nMiddleCStep;
+}
+
+int CClefChunk::StepToPitchIndex(int nStep) const
+{
+    return nStep - GetMiddleCStep(m_nKind) + MIDDLE_C_INDEX;
+}
+
+int CClefChunk::PitchIndexToStep(int nDegree, int nOctave) const
+{
+    return GetMiddleCStep(m_nKind) + ((nDegree % 7) + 7) % 7 + 7 * nOctave - MIDDLE_C_INDEX;
+}
+
+std::array<int, 7> CClefChunk::GetKeySignatureSteps(int nKind, BOOL bFlats)
+{
+    std::array<int, 7> steps = bFlats ? InfoOf(nKind).flats : InfoOf(nKind).sharps;
+    for (int& nStep : steps)
+        nStep += STEP_BASE;
+    return steps;
+}
+
+int CClefChunk::GetStringPitch(int nString) const
+{
+    if (nString >= 0 && nString < static_cast<int>(m_stringPitches.size()))
+        return m_stringPitches[static_cast<size_t>(nString)];
+    const CMeasure* pMeasure = GetMeasure();
+    const int nLines = pMeasure != nullptr ? pMeasure->GetParam(CMeasure::paramStaffLineCount) : TABLATURE_LINES;
+    return GetDefaultStringPitch(nLines, nString);
+}
+
+int CClefChunk::GetDefaultStringPitch(int nLineCount, int nString)
+{
+    if (nString < 0 || nString >= FIRST_STRING_COUNT)
+        return 0;
+    const int nPitch = SIX_STRING_PITCHES[nString];
+    return nLineCount == TABLATURE_LINES ? nPitch : nPitch - 12;
+}
+
+void CClefChunk::SetStringPitchDirect(int nString, int nPitch)
+{
+    if (nString < 0)
+        return;
+    if (nString >= static_cast<int>(m_stringPitches.size()))
+        m_stringPitches.resize(static_cast<size_t>(nString) + 1, 0);
+    m_stringPitches[static_cast<size_t>(nString)] = nPitch;
+}
+
+int CClefChunk::GetWidth(int nSpacing, BOOL bSmall)
+{
+    return bSmall ? nSpacing * 7 / 4 : nSpacing * 7 / 2;
+}
+
+void CClefChunk::AddMeasure(CMeasure* pMeasure, int nWhich)
+{
+    std::vector<CMeasure*>& measures = ListOf(m_startMeasures, m_endMeasures, nWhich);
+    const int nIndex = SystemIndexOf(pMeasure);
+    const auto it = std::find_if(measures.begin(), measures.end(),
+                                 [nIndex](const CMeasure* p) { return SystemIndexOf(p) > nIndex; });
+    measures.insert(it, pMeasure);
+}
+
+void CClefChunk::RemoveMeasure(CMeasure* pMeasure, int nWhich)
+{
+    std::erase(ListOf(m_startMeasures, m_endMeasures, nWhich), pMeasure);
+}
+
+const std::vector<CMeasure*>& CClefChunk::GetMeasures(int nWhich) const
+{
+    return nWhich == START_MEASURES ? m_startMeasures : m_endMeasures;
+}
+
+void CClefChunk::AddGovernedEvent(CMeasureChunk* pEvent)
+{
+    m_events.push_back(pEvent);
+}
+
+void CClefChunk::RemoveGovernedEvent(CMeasureChunk* pEvent)
+{
+    std::erase(m_events, pEvent);
+}
+
+CClefChunk* CClefChunk::Insert(COperationManager* pRecorder, CMeasure* pMeasure, int nPosition, int nId)
+{
+    if (pMeasure == nullptr)
+        return nullptr;
+    if (!Recording(pRecorder))
+        return InsertClefDirectly(pMeasure, nPosition, nId);
+    if (!pRecorder->RecordOperation(std::make_unique<COpClefIns>(pMeasure, nPosition, nId)))
+        return nullptr;
+    return dynamic_cast<CClefChunk*>(pMeasure->FindChunkById(nId));
+}
+
+void CClefChunk::ChangeType(COperationManager* pRecorder, int nKind)
+{
+    if (Recording(pRecorder)) {
+        pRecorder->RecordOperation(std::make_unique<COpClefChg>(this, nKind));
+        return;
+    }
+    m_nKind = nKind;
+    ChainStaffClefs(GetStaff());
+}
+
+void CClefChunk::SetStringPitch(COperationManager* pRecorder, int nString, int nPitch)
+{
+    if (Recording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpClefTabStringPitch>(this, nString, nPitch));
+    else
+        SetStringPitchDirect(nString, nPitch);
+}
+
+CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId)
+{
+    if (pMeasure == nullptr)
+        return nullptr;
+    auto pClef = std::make_unique<CClefChunk>(nId);
+    pClef->SetPosition(nPosition);
+    // The measure owns it from here.
+    CClefChunk* pPlaced = pClef.release();
+    pPlaced->SetMeasure(pMeasure);
+    ChainStaffClefs(pMeasure->GetStaff());
+    return pPlaced;
+}
+
+void DeleteClefDirectly(CClefChunk* pClef)
+{
+    CStaff* pStaff = pClef->GetStaff();
+    pClef->RemoveFromMeasure(pClef->GetMeasure(), TRUE, nullptr);
+    ChainStaffClefs(pStaff);
+}
+
+} // namespace tv

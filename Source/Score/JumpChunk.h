@@ -1,0 +1,67 @@
+#pragma once
+// A navigation mark (tag 'repe'): segno, coda, "To Coda", Fine and the da
+// capo and dal segno instructions. It belongs to a barline and is placed
+// relative to it by an x offset and a staff position word.
+
+#include "Score/Chunk.h"
+
+#include <utility>
+
+namespace tv {
+
+class CJumpChunk : public CChunk {
+public:
+    enum Kind {
+        kindDaCapoAlCoda = 1,
+        kindDalSegnoAlCoda,
+        kindDaCapoAlFine,
+        kindDaCapoAlSegno,
+        kindFine,
+        kindSegno,
+        kindDalSegnoAlFine,
+        kindCoda,
+        kindToCoda,
+        kindRepeatLastMeasure,
+        kindDaCapo,
+        kindDalSegno,
+    };
+    static constexpr int LAST_KIND = kindDalSegno;
+    // Three spaces above the top line of a five-line staff.
+    static constexpr int DEFAULT_Y = 0x08800E00;
+
+    // No barline, default height, offset 0.
+    explicit CJumpChunk(int nId, int nKind = kindSegno);
+
+    void Read(CZuzReader& reader) override;
+    // Takes the barline that list 0 names.
+    void LinkReference(CScoreObject* pObject) override;
+    void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
+    BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
+    int GetToolId() const override;
+    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
+
+    // Stores the barline id as list 0's entry.
+    void SetBarlineRefId(int nId);
+    int GetBarlineRefId() const;
+
+    int GetKind() const { return m_nKind; }
+    int GetY() const { return m_nY; }
+    int GetXOffset() const { return m_nXOffset; }
+    void SetPlacement(int nY, int nXOffset);
+    CChunk* GetBarline() const { return m_pBarline; }
+
+    // Whether the mark is registered at a barline that starts or ends a
+    // row: a barline that closes one row and opens the next shows segno
+    // and coda at the row start, the others at the row end.
+    BOOL IsShownAt(BOOL bRowStart, BOOL bRowEnd) const;
+    // Left and right of the mark for barline x and spacing s.
+    std::pair<int, int> GetHorizontalExtent(int x, int nSpacing) const;
+
+private:
+    CChunk* m_pBarline = nullptr;
+    int m_nKind;
+    int m_nY = DEFAULT_Y;
+    int m_nXOffset = 0;
+};
+
+} // namespace tv

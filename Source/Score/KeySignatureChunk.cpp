@@ -1,0 +1,255 @@
+#include "Score/KeySignatureChunk.h"
+
+#include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Score/Measure.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Undo/KeySignatureOperations.h"
+#include "Undo/OperationManager.h"
+
+#include <algorithm>
+
+namespace tv {
+
+namespace {
+
+// Undo steps "Change key signature" and "Change chunk visibility".
+constexpr UINT IDS_CHANGE_KEY_SIGNATURE = 44069;
+constexpr UINT IDS_CHANGE_CHUNK_VISIBILITY = 44115;
+constexpr int TOOL_C_MAJOR = 16482;
+constexpr int TOOL_LAST_KEY = 16496;
+
+BOOL Recording(const COperationManager* pRecorder)
+{
+    return pRecorder != nullptr && pRecorder->IsRecording();
+}
+
+BOOL IsKeyTool(int nToolId)
+{
+    return nToolId >= TOOL_C_MAJOR && nToolId <= TOOL_LAST_KEY;
+}
+
+void ChainStaffKeys(CStaff* pStaff)
+{
+    if (pStaff != nullptr)
+        pStaff->ChainKeySignatures();
+}
+
+} // namespace
+
+CKeySignatureChunk::CKeySignatureChunk(int nId) : CChunk(MakeTag("kysg"), nId) {}
+
+CKeySignatureChunk::~CKeySignatureChunk()
+{
+    if (m_pPrevious != nullptr && m_pPrevious->m_pNext == this)
+        m_pPrevious->m_pNext = nullptr;
+    if (m_pNext != nullptr && m_pNext->m_pPrevious == this)
+        m_pNext->m_pPrevious = nullptr;
+    while (!m_measures.empty())
+        DetachMeasure(m_measures.front(), FALSE, nullptr);
+}
+
+void CKeySignatureChunk::Read(CZuzReader& reader)
+{
+    CChunk::Read(reader);
+    BYTE bHidden = 0;
+    reader.ReadValue(&m_nKind, 1);
+    reader.ReadValue(&m_nCount, 1);
+    reader.ReadValue(&m_bCourtesy, 1);
+    reader.ReadValue(&bHidden, 1);
+    m_bCourtesy = m_bCourtesy ? 1 : 0;
+    SetHiddenFlag(bHidden);
+    // The accidental orders have seven entries.
+    if (m_nCount > MAX_COUNT)
+        reader.MarkDamaged();
+}
+
+void CKeySignatureChunk::PostLoad()
+{
+    SortMeasures();
+}
+
+void CKeySignatureChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
+{
+    // The score view draws accidentals and naturals from the key's values.
+}
+
+BOOL CKeySignatureChunk::Delete(COperationManager* pRecorder)
+{
+    if (!Recording(pRecorder)) {
+        DeleteKeySignatureDirectly(this);
+        return TRUE;
+    }
+    pRecorder->BeginOperation(IDS_CHANGE_KEY_SIGNATURE);
+    pRecorder->RecordOperation(std::make_unique<COpKeySignatureChg>(this, m_nCount, m_nKind, m_bCourtesy));
+    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    pRecorder->RecordOperation(std::make_unique<COpHideKeySignature>(this, FALSE));
+    pRecorder->EndOperation();
+    const BOOL bApplied = pRecorder->RecordOperation(std::make_unique<COpKeySignatureDel>(this));
+    pRecorder->EndOperation();
+    return bApplied;
+}
+
+BOOL CKeySignatureChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
+{
+    if ((dwModifiers & 1) != 0)
+        return TRUE;
+    if ((dwToolFlags & 0x10) != 0 && IsKeyTool(nToolId))
+        return TRUE;
+    if ((dwToolFlags & 0x40) != 0 && (nToolId == 0 || IsKeyTool(nToolId)))
+        return TRUE;
+    if ((dwToolFlags & 0x100) != 0 || (dwToolFlags & 0x100000) != 0)
+        return TRUE;
+    return (dwToolFlags & 0x10010) == 0x10010 && nToolId == 0;
+}
+
+int CKeySignatureChunk::GetToolId() const
+{
+    if (m_nCount == 0 || m_nCount > MAX_COUNT)
+        return TOOL_C_MAJOR;
+    return (IsFlats() ? TOOL_C_MAJOR + MAX_COUNT : TOOL_C_MAJOR) + m_nCount;
+}
+
+void CKeySignatureChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
+{
+    CChunk::WriteBody(writer, bCopy);
+    const BYTE bHidden = IsHidden() ? 1 : 0;
+    writer.WriteValue(&m_nKind, 1);
+    writer.WriteValue(&m_nCount, 1);
+    writer.WriteValue(&m_bCourtesy, 1);
+    writer.WriteValue(&bHidden, 1);
+}
+
+void CKeySignatureChunk::AttachMeasure(CMeasure* pMeasure)
+{
+    pMeasure->SetKeySignaturePointer(this);
+    m_measures.push_back(pMeasure);
+    SortMeasures();
+}
+
+void CKeySignatureChunk::DetachMeasure(CMeasure* pMeasure, BOOL bDeleteWhenEmpty, CScoreObjectList* pRemoved)
+{
+    if (pMeasure->GetKeySignature() == this)
+        pMeasure->SetKeySignaturePointer(nullptr);
+    std::erase(m_measures, pMeasure);
+    SortMeasures();
+    if (bDeleteWhenEmpty && m_measures.empty()) {
+        if (pRemoved != nullptr)
+            pRemoved->push_back(this);
+        delete this;
+    }
+}
+
+void CKeySignatureChunk::Set(int nCount, int nKind, BOOL bCourtesy)
+{
+    m_nCount = static_cast<BYTE>(nCount);
+    m_nKind = static_cast<BYTE>(nKind);
+    m_bCourtesy = bCourtesy ? 1 : 0;
+}
+
+void CKeySignatureChunk::Change(COperationManager* pRecorder, int nCount, int nKind, BOOL bCourtesy)
+{
+    if (Recording(pRecorder)) {
+        pRecorder->RecordOperation(std::make_unique<COpKeySignatureChg>(this, nCount, nKind, bCourtesy));
+        return;
+    }
+    Set(nCount, nKind, bCourtesy);
+    const CMeasure* pMeasure = GetMeasure();
+    ChainStaffKeys(pMeasure != nullptr ? pMeasure->GetStaff() : nullptr);
+}
+
+void CKeySignatureChunk::SetHidden(COperationManager* pRecorder, BOOL bHidden)
+{
+    if (!Recording(pRecorder)) {
+        SetHiddenFlag(bHidden);
+        return;
+    }
+    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    pRecorder->RecordOperation(std::make_unique<COpHideKeySignature>(this, bHidden));
+    pRecorder->EndOperation();
+}
+
+CKeySignatureChunk* CKeySignatureChunk::Insert(COperationManager* pRecorder, int nId, CMeasure* pMeasure)
+{
+    if (pMeasure == nullptr)
+        return nullptr;
+    if (!Recording(pRecorder))
+        return InsertKeySignatureDirectly(pMeasure, nId);
+    pRecorder->RecordOperation(std::make_unique<COpKeySignatureIns>(pMeasure, nId));
+    return pMeasure->GetKeySignature();
+}
+
+CMeasure* CKeySignatureChunk::GetMeasure() const
+{
+    return m_measures.empty() ? nullptr : m_measures.front();
+}
+
+int CKeySignatureChunk::GetCancelCount() const
+{
+    if (m_pPrevious == nullptr)
+        return 0;
+    if (m_pPrevious->m_nKind != m_nKind)
+        return m_pPrevious->m_nCount;
+    return std::max(m_pPrevious->m_nCount - m_nCount, 0);
+}
+
+int CKeySignatureChunk::GetWidth(int nSpacing, BOOL bAfterPrevious) const
+{
+    if (bAfterPrevious && m_pPrevious != nullptr && m_pPrevious->m_nKind == m_nKind
+        && m_pPrevious->m_nCount == m_nCount)
+        return 0;
+    const int nCancel = bAfterPrevious ? GetCancelCount() : 0;
+    return nSpacing * (nCancel + m_nCount) + nSpacing / 2;
+}
+
+void CKeySignatureChunk::FillAccidentalState(CAccidentalState& state) const
+{
+    const BOOL bSharps = m_nKind == KIND_SHARPS;
+    const std::array<int, MAX_COUNT>& order = bSharps ? SHARP_ORDER : FLAT_ORDER;
+    // A count beyond the order (kept as stored) alters every degree once.
+    const int nCount = std::min<int>(m_nCount, MAX_COUNT);
+    for (int i = 0; i < nCount; ++i) {
+        for (auto& octave : state)
+            octave[static_cast<size_t>(order[static_cast<size_t>(i)])] = bSharps ? 1 : -1;
+    }
+}
+
+void CKeySignatureChunk::SortMeasures()
+{
+    std::stable_sort(m_measures.begin(), m_measures.end(), [](const CMeasure* pLeft, const CMeasure* pRight) {
+        const int nLeft = pLeft->GetSystem() != nullptr ? pLeft->GetSystem()->GetIndex() : 0;
+        const int nRight = pRight->GetSystem() != nullptr ? pRight->GetSystem()->GetIndex() : 0;
+        return nLeft < nRight;
+    });
+}
+
+CKeySignatureChunk* InsertKeySignatureDirectly(CMeasure* pMeasure, int nId)
+{
+    if (pMeasure == nullptr)
+        return nullptr;
+    CKeySignatureChunk* pFormer = pMeasure->GetKeySignature();
+    const BOOL bReplaces = pFormer != nullptr && pFormer->GetMeasure() == pMeasure;
+    // Its measures own it: it deletes itself with its last one.
+    CKeySignatureChunk* pNew = std::make_unique<CKeySignatureChunk>(nId).release();
+    pNew->AttachMeasure(pMeasure);
+    // One that stood here would otherwise stand again in its next measure.
+    if (bReplaces) {
+        while (!pFormer->GetMeasures().empty())
+            pNew->AttachMeasure(pFormer->GetMeasures().front());
+        delete pFormer;
+    }
+    ChainStaffKeys(pMeasure->GetStaff());
+    return pMeasure->GetKeySignature();
+}
+
+void DeleteKeySignatureDirectly(CKeySignatureChunk* pKeySignature)
+{
+    const CMeasure* pMeasure = pKeySignature->GetMeasure();
+    CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+    delete pKeySignature;
+    ChainStaffKeys(pStaff);
+}
+
+} // namespace tv
