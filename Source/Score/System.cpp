@@ -46,6 +46,9 @@ CSystem::CSystem(int nId, int nMeasureSlots, CSystemManager* pOwner, int nIndex)
 
 CSystem::~CSystem()
 {
+    // A time signature that governs no other system goes with this one.
+    if (m_pTimeSignature != nullptr)
+        m_pTimeSignature->DetachSystem(this, TRUE);
     ClearBarline(TRUE, nullptr);
     ClearBarline(FALSE, nullptr);
     for (CMeasure* pMeasure : m_measures)

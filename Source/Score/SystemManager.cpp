@@ -9,6 +9,7 @@
 #include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/TimeSignatureChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/MeasureOperations.h"
 #include "Undo/OperationManager.h"
@@ -289,8 +290,16 @@ void CSystemManager::PropagateTimeSignatures()
     CTimeSignatureChunk* pLast = nullptr;
     for (auto& pSystem : m_systems) {
         if (pSystem->GetTimeSignature() == nullptr && pLast != nullptr)
-            pSystem->AttachTimeSignaturePointer(pLast);
+            pLast->AttachSystem(pSystem.get(), TRUE);
         pLast = pSystem->GetTimeSignature();
+    }
+}
+
+void CSystemManager::ChainClefsAndKeys()
+{
+    for (auto& pStaff : m_staves) {
+        pStaff->ChainKeySignatures();
+        pStaff->ChainClefs();
     }
 }
 

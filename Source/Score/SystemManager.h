@@ -99,6 +99,8 @@ public:
     void RenumberBars();
     // Every system without a time signature takes the one before it.
     void PropagateTimeSignatures();
+    // Every staff chains its key signatures, then its clefs.
+    void ChainClefsAndKeys();
     // Width x percent / 100 for every system, directly.
     void ScaleWidths(int nPercent);
     // Layout parameter 0 (the vertical gap) of every system, recorded when

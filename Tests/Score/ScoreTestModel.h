@@ -175,15 +175,6 @@ public:
                 (new CMeasure(100 + 10 * s + k))->Attach(manager.GetSystem(k), manager.GetStaff(s));
         }
     }
-    // Time signatures belong to their systems, which do not let go of them.
-    ~TestGrid() override
-    {
-        for (int k = 0; k < manager.GetSystemCount(); ++k) {
-            if (CTimeSignatureChunk* pTimeSignature = manager.GetSystem(k)->GetTimeSignature())
-                pTimeSignature->DetachSystem(manager.GetSystem(k), TRUE);
-        }
-    }
-
     CMeasure* Measure(int nStaff, int nSystem) const { return manager.GetSystem(nSystem)->GetMeasure(nStaff); }
     CSystem* System(int nSystem) const { return manager.GetSystem(nSystem); }
     CStaff* Staff(int nStaff) const { return manager.GetStaff(nStaff); }
