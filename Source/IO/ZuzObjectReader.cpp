@@ -3,6 +3,9 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "Score/Part.h"
+#include "Score/RestChunk.h"
+#include "Score/StemChunk.h"
+#include "Score/VerticalEventChunk.h"
 
 #include <iterator>
 
@@ -26,6 +29,9 @@ struct ZuzTagEntry {
 // Every tag the reader creates objects for.
 const ZuzTagEntry s_tagTable[] = {
     {MakeTag("part"), &CreateById<CPart>},
+    {MakeTag("vert"), &CreateById<CVerticalEventChunk>},
+    {MakeTag("stem"), &CreateById<CStemChunk>},
+    {MakeTag("rest"), &CreateById<CRestChunk>},
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

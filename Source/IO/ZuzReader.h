@@ -93,6 +93,9 @@ public:
     // For streams whose header is not a ZUZ document header.
     void SetVersion(WORD wVersion) { m_wVersion = wVersion; }
     BOOL IsExhausted() const { return m_bExhausted; }
+    // A record reader met a value the format cannot hold: the stream counts
+    // as exhausted, so the load that reads it fails.
+    void MarkDamaged() { m_bExhausted = TRUE; }
 
     // The percussion map that files older than 576 store once, in the score
     // record, for all their staves; empty until the score record sets it.
