@@ -57,6 +57,9 @@ public:
     virtual int GetPermanentVoice() const;
     virtual void SetPermanentVoice(int nVoice);
     virtual BOOL HasHeads() const = 0;
+    // The widest accidental column; each unit widens the gap the event
+    // keeps to its neighbours by a quarter of the minimum spacing.
+    virtual int GetAccidentalSpace() const = 0;
     virtual int GetParam(int nType) const;
     // Stores one value; dots and note value make the measure re-time.
     virtual void SetParam(int nType, int nValue);

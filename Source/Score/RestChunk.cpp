@@ -24,6 +24,11 @@ int CRestChunk::GetToolId() const
     return TOOL_REST_BREVE + GetNoteValue() - MIN_NOTE_VALUE;
 }
 
+int CRestChunk::GetAccidentalSpace() const
+{
+    return 0;
+}
+
 BOOL CRestChunk::HasHeads() const
 {
     return FALSE;

@@ -15,6 +15,7 @@ public:
     // "Rest 2/1" (16422) .. "Rest 1/128" (16430) by note value.
     int GetToolId() const override;
     BOOL HasHeads() const override;
+    int GetAccidentalSpace() const override;
     // A breve, whole or half rest: in a voice it lasts its value (at most a
     // measure) from where the voice stands rather than from its event.
     BOOL IsLongRest() const;

@@ -22,6 +22,12 @@ int CStemChunk::GetToolId() const
     return TOOL_NOTE_BREVE + GetNoteValue() - MIN_NOTE_VALUE;
 }
 
+int CStemChunk::GetAccidentalSpace() const
+{
+    // No heads, so no accidentals yet.
+    return 0;
+}
+
 BOOL CStemChunk::HasHeads() const
 {
     return TRUE;

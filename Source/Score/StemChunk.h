@@ -16,6 +16,7 @@ public:
     // "Note 2/1" (16400) .. "Note 1/128" (16408) by note value.
     int GetToolId() const override;
     BOOL HasHeads() const override;
+    int GetAccidentalSpace() const override;
 };
 
 } // namespace tv

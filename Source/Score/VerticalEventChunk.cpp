@@ -372,6 +372,91 @@ void CVerticalEventChunk::LayoutInRow(IDisplayItemPool&, int, int, std::vector<i
     // The display-item pool hands out no slots yet, so the event lays out nothing.
 }
 
+BOOL CVerticalEventChunk::CanMoveTo(int nPosition, int* pAdjusted, int)
+{
+    const CMeasure* pMeasure = GetMeasure();
+    const int nCurrent = GetPosition();
+    const int nSpacing = pMeasure != nullptr ? pMeasure->SpacingUnitToPosition() : 0;
+    const int nGap = std::max(nSpacing + nSpacing / 4, 1);
+    int nProposal = std::max(nPosition, 1);
+    BOOL bAccepted = nPosition >= 1;
+    const auto propose = [&](int nValue) {
+        nProposal = nValue;
+        bAccepted = FALSE;
+    };
+
+    const LONG vert = MakeTag("vert");
+    const LONG clef = MakeTag("clef");
+    const auto* pPrevious =
+        pMeasure != nullptr ? dynamic_cast<const CVerticalEventChunk*>(pMeasure->FindPreviousChunkByTag(this, vert))
+                            : nullptr;
+    const auto* pNext =
+        pMeasure != nullptr ? dynamic_cast<const CVerticalEventChunk*>(pMeasure->FindNextChunkByTag(this, vert))
+                            : nullptr;
+    const int nGapBefore = nGap + GetAccidentalSpace() * nSpacing / 4;
+    const int nGapAfter = nGap + (pNext != nullptr ? pNext->GetAccidentalSpace() * nSpacing / 4 : 0);
+    int nLower = pPrevious != nullptr ? pPrevious->GetPosition() + nGapBefore : 0;
+    int nUpper = pNext != nullptr ? pNext->GetPosition() - nGapAfter
+                                  : (pMeasure != nullptr ? pMeasure->GetLayoutRight() : MEASURE_POSITION_END);
+    if (nUpper < nLower) {
+        nLower = nCurrent;
+        nUpper = nCurrent;
+    }
+    if (nProposal > nCurrent) {
+        if (pNext != nullptr && pNext->GetPosition() - nGapAfter < nProposal)
+            propose(std::max(nLower, pNext->GetPosition() - nGapAfter));
+        const CMeasureChunk* pClef = pMeasure != nullptr ? pMeasure->FindNextChunkByTag(this, clef) : nullptr;
+        if (pClef != nullptr && pClef->GetPosition() != 0 && pClef->GetPosition() - nGapAfter < nProposal)
+            propose(std::max(nCurrent, pClef->GetPosition() - nGapAfter));
+    }
+    if (nProposal < nCurrent) {
+        if (pPrevious != nullptr && pPrevious->GetPosition() + nGapBefore > nProposal)
+            propose(std::min(nUpper, pPrevious->GetPosition() + nGapBefore));
+        const CMeasureChunk* pClef = pMeasure != nullptr ? pMeasure->FindPreviousChunkByTag(this, clef) : nullptr;
+        if (pClef != nullptr && pClef->GetPosition() != 0 && pClef->GetPosition() + nGapBefore > nProposal)
+            propose(std::min(nCurrent, pClef->GetPosition() + nGapBefore));
+    }
+    if (pAdjusted != nullptr)
+        *pAdjusted = nProposal;
+    return bAccepted;
+}
+
+CVerticalEventChunk* CVerticalEventChunk::GetNextEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const
+{
+    const LONG vert = MakeTag("vert");
+    const CMeasureChunk* pFrom = this;
+    for (const CMeasure* pMeasure = GetMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNextInStaff()) {
+        for (CMeasureChunk* pChunk = pMeasure->FindNextChunkByTag(pFrom, vert); pChunk != nullptr;
+             pChunk = pMeasure->FindNextChunkByTag(pChunk, vert)) {
+            auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
+            if (pEvent != nullptr && (!bSkipGrace || pEvent->GetGraceKind() == graceNone))
+                return pEvent;
+        }
+        if (bWithinMeasure)
+            break;
+        pFrom = nullptr;
+    }
+    return nullptr;
+}
+
+CVerticalEventChunk* CVerticalEventChunk::GetPreviousEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const
+{
+    const LONG vert = MakeTag("vert");
+    const CMeasureChunk* pFrom = this;
+    for (const CMeasure* pMeasure = GetMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetPreviousInStaff()) {
+        for (CMeasureChunk* pChunk = pMeasure->FindPreviousChunkByTag(pFrom, vert); pChunk != nullptr;
+             pChunk = pMeasure->FindPreviousChunkByTag(pChunk, vert)) {
+            auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
+            if (pEvent != nullptr && (!bSkipGrace || pEvent->GetGraceKind() == graceNone))
+                return pEvent;
+        }
+        if (bWithinMeasure)
+            break;
+        pFrom = nullptr;
+    }
+    return nullptr;
+}
+
 BOOL CVerticalEventChunk::IsPartSelected(LONG tag) const
 {
     return std::any_of(m_voices.begin(), m_voices.end(), [tag](const CDurationChunk* pChunk) {
@@ -509,6 +594,16 @@ DWORD CVerticalEventChunk::GetLongestDuration(BOOL bRaw) const
             dwLongest = std::max(dwLongest, pChunk->GetDuration(bRaw));
     }
     return dwLongest;
+}
+
+int CVerticalEventChunk::GetAccidentalSpace() const
+{
+    int nSpace = 0;
+    for (const CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr)
+            nSpace = std::max(nSpace, pChunk->GetAccidentalSpace());
+    }
+    return nSpace;
 }
 
 void CVerticalEventChunk::StoreGraceKind(int nKind)

@@ -107,12 +107,21 @@ public:
     // The voice chunks are appended to pRemoved ahead of the event.
     BOOL RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreObjectList* pRemoved) override;
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+    // Keeps a gap of 1.25 minimum spacings (more for accidentals) from the
+    // neighbouring events, and from clefs after (before) it when moving
+    // right (left); proposes the nearest such position.
+    BOOL CanMoveTo(int nPosition, int* pAdjusted, int nContext) override;
     // A voice chunk of the tag (any when 0) is selected.
     BOOL IsPartSelected(LONG tag) const override;
     // The event's own time position, as the measure computed it.
     int GetTimePosition() const override;
     // No accidentals of its own yet: the state passes unchanged.
     void UpdateAccidentalState(AccidentalState& state) override;
+
+    // The next (previous) event of the measure, or with bWithinMeasure
+    // clear of the staff; with bSkipGrace only ordinary events count.
+    CVerticalEventChunk* GetNextEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const;
+    CVerticalEventChunk* GetPreviousEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const;
 
     // Voice slots.
     CDurationChunk* GetVoiceChunk(int nSlot) const;
@@ -135,6 +144,8 @@ public:
     // Played (bRaw: written) length of a slot's chunk; 0 when empty.
     DWORD GetVoiceDuration(int nSlot, BOOL bRaw) const;
     DWORD GetLongestDuration(BOOL bRaw) const;
+    // The widest accidental column of the voices.
+    int GetAccidentalSpace() const;
 
     // Timing, kept by the measure.
     DWORD GetTime() const { return m_dwTimePosition; }

@@ -216,5 +216,48 @@ TEST(VerticalEvent, InsertToolsDependOnGraceKindAndFreeSlots)
     EXPECT_TRUE(full.AcceptsTool(nullptr, 0x10, 16526, 0));
 }
 
+TEST(VerticalEvent, MovesKeepAGapToNeighbouringEventsAndClefs)
+{
+    TestGrid grid(1, 1);
+    // A layout width of 21920 makes the minimum spacing 0x400 positions.
+    grid.manager.GetSystem(0)->SetWidth(23920);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    ASSERT_EQ(pMeasure->SpacingUnitToPosition(), 0x400);
+    PlaceEvent(pMeasure, 0x1000, 1, {scoretest::QUARTER});
+    CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, 0x2000, 2, {scoretest::QUARTER});
+    PlaceEvent(pMeasure, 0x4000, 3, {scoretest::QUARTER});
+
+    int nProposal = 0;
+    EXPECT_FALSE(pEvent->CanMoveTo(0x1200, &nProposal, 0));
+    EXPECT_EQ(nProposal, 0x1500);
+    EXPECT_TRUE(pEvent->CanMoveTo(0x2A00, &nProposal, 0));
+    EXPECT_EQ(nProposal, 0x2A00);
+    EXPECT_FALSE(pEvent->CanMoveTo(0x3C00, &nProposal, 0));
+    EXPECT_EQ(nProposal, 0x3B00);
+
+    scoretest::Place<scoretest::TestChunk>(pMeasure, 0x3000, 9, MakeTag("clef"));
+    EXPECT_FALSE(pEvent->CanMoveTo(0x2F00, &nProposal, 0));
+    EXPECT_EQ(nProposal, 0x2B00);
+
+    CVerticalEventChunk unplaced(4);
+    EXPECT_FALSE(unplaced.CanMoveTo(0, &nProposal, 0));
+    EXPECT_GE(nProposal, 1);
+}
+
+TEST(VerticalEvent, NeighbourEventsWithinTheMeasureOrAcrossTheStaff)
+{
+    TestGrid grid(1, 2);
+    CVerticalEventChunk* pFirst = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {scoretest::QUARTER});
+    CVerticalEventChunk* pGrace =
+        PlaceEvent(grid.Measure(0, 0), 0x2000, 2, {scoretest::EIGHTH}, CVerticalEventChunk::graceAcciaccatura);
+    CVerticalEventChunk* pNextBar = PlaceEvent(grid.Measure(0, 1), 0x1000, 3, {scoretest::QUARTER});
+    EXPECT_EQ(pFirst->GetNextEvent(TRUE, FALSE), pGrace);
+    EXPECT_EQ(pFirst->GetNextEvent(TRUE, TRUE), nullptr);
+    EXPECT_EQ(pFirst->GetNextEvent(FALSE, TRUE), pNextBar);
+    EXPECT_EQ(pNextBar->GetPreviousEvent(FALSE, FALSE), pGrace);
+    EXPECT_EQ(pNextBar->GetPreviousEvent(FALSE, TRUE), pFirst);
+    EXPECT_EQ(pNextBar->GetPreviousEvent(TRUE, FALSE), nullptr);
+}
+
 } // namespace
 } // namespace tv
