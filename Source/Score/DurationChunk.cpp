@@ -125,6 +125,11 @@ void CDurationChunk::SetPermanentVoice(int nVoice)
     m_nPermanentVoice = nVoice;
 }
 
+int CDurationChunk::GetImageLeft() const
+{
+    return m_imageRegion.rect.left;
+}
+
 int CDurationChunk::GetParam(int nType) const
 {
     switch (nType) {

@@ -60,6 +60,8 @@ public:
     // The widest accidental column; each unit widens the gap the event
     // keeps to its neighbours by a quarter of the minimum spacing.
     virtual int GetAccidentalSpace() const = 0;
+    // Left edge of the region the chunk was recognised from.
+    virtual int GetImageLeft() const;
     virtual int GetParam(int nType) const;
     // Stores one value; dots and note value make the measure re-time.
     virtual void SetParam(int nType, int nValue);

@@ -596,6 +596,49 @@ DWORD CVerticalEventChunk::GetLongestDuration(BOOL bRaw) const
     return dwLongest;
 }
 
+DWORD CVerticalEventChunk::GetShortestDuration(BOOL bRaw) const
+{
+    DWORD dwShortest = 0;
+    for (const CDurationChunk* pChunk : m_voices) {
+        const DWORD dwLength = pChunk != nullptr ? pChunk->GetDuration(bRaw) : 0;
+        if (dwLength != 0 && (dwShortest == 0 || dwLength < dwShortest))
+            dwShortest = dwLength;
+    }
+    return dwShortest;
+}
+
+BOOL CVerticalEventChunk::CanMergeWith(const CVerticalEventChunk& other) const
+{
+    if (CountVoices(FALSE) + other.CountVoices(FALSE) > VOICE_SLOTS)
+        return FALSE;
+    for (const CDurationChunk* pChunk : m_voices) {
+        const CBeamChunkData* pBeam = pChunk != nullptr ? pChunk->GetBeam() : nullptr;
+        if (pBeam == nullptr)
+            continue;
+        for (const CDurationChunk* pOther : other.m_voices) {
+            if (pOther != nullptr && pOther->GetBeam() == pBeam)
+                return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void CVerticalEventChunk::RenumberVoicesByImage()
+{
+    std::vector<CDurationChunk*> ranked;
+    for (CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr)
+            ranked.push_back(pChunk);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const CDurationChunk* pLeft, const CDurationChunk* pRight) {
+        return pLeft->GetImageLeft() < pRight->GetImageLeft();
+    });
+    // The first voice numbers after those the editor gives.
+    constexpr int FIRST_IMAGE_VOICE = 10;
+    for (size_t nRank = 0; nRank < ranked.size(); ++nRank)
+        ranked[nRank]->SetParam(CDurationChunk::paramVoiceNumber, FIRST_IMAGE_VOICE + static_cast<int>(nRank));
+}
+
 int CVerticalEventChunk::GetAccidentalSpace() const
 {
     int nSpace = 0;
@@ -659,6 +702,36 @@ void CVerticalEventChunk::SetLyric(COperationManager* pRecorder, int nLine, cons
     pRecorder->BeginOperation(IDS_SET_LYRIC);
     pRecorder->RecordOperation(std::make_unique<COpVeLyric>(this, nLine, lyric));
     pRecorder->EndOperation();
+}
+
+void CVerticalEventChunk::SetLyricText(COperationManager* pRecorder, int nLine, const CString& strText,
+                                       char chSeparator)
+{
+    SetLyric(pRecorder, nLine, tagLyric(strText, chSeparator, nLine));
+}
+
+void CVerticalEventChunk::InsertLyricLine(COperationManager* pRecorder, int nLine)
+{
+    for (int i = GetLyricCount(); i > nLine; --i) {
+        tagLyric moved = GetLyric(i - 1);
+        moved.line = i;
+        SetLyric(pRecorder, i, moved);
+    }
+    SetLyric(pRecorder, nLine, tagLyric());
+}
+
+void CVerticalEventChunk::DeleteLyricLine(COperationManager* pRecorder, int nLine)
+{
+    const std::vector<tagLyric> old = m_lyrics;
+    const int nCount = static_cast<int>(old.size());
+    for (int i = nCount - 1; i >= nLine && i >= 0; --i) {
+        tagLyric moved;
+        if (i + 1 < nCount) {
+            moved = old[static_cast<size_t>(i) + 1];
+            moved.line = i;
+        }
+        SetLyric(pRecorder, i, moved);
+    }
 }
 
 int CVerticalEventChunk::CountSyllables() const

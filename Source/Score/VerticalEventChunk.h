@@ -144,6 +144,13 @@ public:
     // Played (bRaw: written) length of a slot's chunk; 0 when empty.
     DWORD GetVoiceDuration(int nSlot, BOOL bRaw) const;
     DWORD GetLongestDuration(BOOL bRaw) const;
+    // The shortest non-zero length; 0 when none.
+    DWORD GetShortestDuration(BOOL bRaw) const;
+    // Both events together fill at most four slots and share no beam.
+    BOOL CanMergeWith(const CVerticalEventChunk& other) const;
+    // Voice numbers 10, 11, ... by the chunks' image left edges, left first
+    // (lower slot first among equals).
+    void RenumberVoicesByImage();
     // The widest accidental column of the voices.
     int GetAccidentalSpace() const;
 
@@ -171,6 +178,10 @@ public:
     void TrimTrailingEmptyLyrics();
     // One step of its own.
     void SetLyric(COperationManager* pRecorder, int nLine, const tagLyric& lyric);
+    void SetLyricText(COperationManager* pRecorder, int nLine, const CString& strText, char chSeparator);
+    // Lines from nLine on move one down (up), one step per line changed.
+    void InsertLyricLine(COperationManager* pRecorder, int nLine);
+    void DeleteLyricLine(COperationManager* pRecorder, int nLine);
     int CountSyllables() const;
 
     CChunk* GetArpeggio() const { return m_pArpeggio; }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace tv {
 namespace {
 
@@ -169,6 +171,56 @@ TEST(VerticalEvent, LyricsGrowWithSyllablesAndShrinkWithEmptyOnes)
     EXPECT_EQ(pEvent->GetLyricCount(), 0);
     EXPECT_EQ(grid.Measure(0, 0)->GetLyricLineCount(), 0);
     EXPECT_TRUE(pEvent->GetLyric(7).empty);
+}
+
+TEST(VerticalEvent, LyricLinesAreInsertedAndDeletedWithTheirNumbers)
+{
+    TestGrid grid(1, 1);
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0, 1, {scoretest::QUARTER});
+    pEvent->SetLyricText(nullptr, 0, CString("a"), ' ');
+    pEvent->SetLyricText(nullptr, 1, CString("b"), '-');
+    pEvent->InsertLyricLine(nullptr, 0);
+    ASSERT_EQ(pEvent->GetLyricCount(), 3);
+    EXPECT_TRUE(pEvent->GetLyric(0).empty);
+    EXPECT_EQ(pEvent->GetLyric(1).text, CString("a"));
+    EXPECT_EQ(pEvent->GetLyric(1).line, 1);
+    EXPECT_EQ(pEvent->GetLyric(2).text, CString("b"));
+    EXPECT_EQ(pEvent->GetLyric(2).line, 2);
+
+    pEvent->DeleteLyricLine(nullptr, 1);
+    ASSERT_EQ(pEvent->GetLyricCount(), 2);
+    EXPECT_TRUE(pEvent->GetLyric(0).empty);
+    EXPECT_EQ(pEvent->GetLyric(1).text, CString("b"));
+    EXPECT_EQ(pEvent->GetLyric(1).line, 1);
+    pEvent->DeleteLyricLine(nullptr, 0);
+    ASSERT_EQ(pEvent->GetLyricCount(), 1);
+    EXPECT_EQ(pEvent->GetLyric(0).text, CString("b"));
+    EXPECT_EQ(pEvent->GetLyric(0).line, 0);
+}
+
+TEST(VerticalEvent, MergingAndImageOrderOfVoices)
+{
+    CVerticalEventChunk left(1);
+    CVerticalEventChunk right(2);
+    for (const auto& [pEvent, nSlot, nImageLeft] :
+         {std::tuple{&left, 0, 300}, std::tuple{&left, 2, 120}, std::tuple{&right, 0, 0}, std::tuple{&right, 1, 0}}) {
+        auto pStem = std::make_unique<CStemChunk>(10 * pEvent->GetObjectId() + nSlot, 4 + nSlot);
+        pStem->SetVoiceSlot(nSlot);
+        pStem->SetImageRegion(tagImageRegion(0, RECT{nImageLeft, 0, nImageLeft + 10, 10}));
+        ASSERT_TRUE(pStem->AttachToVerticalEvent(pEvent));
+        pStem.release();
+    }
+    EXPECT_TRUE(left.CanMergeWith(right));
+    left.RenumberVoicesByImage();
+    EXPECT_EQ(left.GetVoiceChunk(2)->GetVoiceNumber(), 10);
+    EXPECT_EQ(left.GetVoiceChunk(0)->GetVoiceNumber(), 11);
+    EXPECT_EQ(left.GetShortestDuration(TRUE), 10752u);
+    EXPECT_EQ(left.GetLongestDuration(TRUE), 43008u);
+
+    auto pThird = std::make_unique<CRestChunk>(23);
+    ASSERT_TRUE(pThird->AttachToVerticalEvent(&right));
+    pThird.release();
+    EXPECT_FALSE(left.CanMergeWith(right));
 }
 
 TEST(VerticalEvent, VoiceOrderMovesChunksAndTellsThemTheirSlots)
