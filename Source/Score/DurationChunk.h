@@ -110,7 +110,6 @@ public:
 private:
     CVerticalEventChunk* m_pVerticalEvent = nullptr;
     int m_nNoteValue;
-    int m_nPartialBeamSide = 1;
     int m_nVoiceSlot = -1;
     int m_nPermanentVoice = -1;
     int m_nDots;

@@ -97,8 +97,6 @@ CVeBaseChunk::CVeBaseChunk(int nId, LONG tag) : CMeasureChunk(nId, tag) {}
 
 CClefChunk* CVeBaseChunk::GetClef() const
 {
-    if (m_pClef != nullptr)
-        return m_pClef;
     return GetMeasure() != nullptr ? GetMeasure()->GetStartClef() : nullptr;
 }
 

@@ -44,20 +44,18 @@ public:
     static constexpr int ACCIDENTAL_ENTRIES = 77;
     using AccidentalState = std::array<int, ACCIDENTAL_ENTRIES>;
 
-    // No clef, both accidental tables cleared.
+    // Both accidental tables cleared.
     CVeBaseChunk(int nId, LONG tag);
 
     // Runs the incoming state through the event's accidentals.
     virtual void UpdateAccidentalState(AccidentalState& state) = 0;
 
-    // The clef set by the measure's clef resolution, else the measure's
-    // start clef; null when neither is known.
+    // The measure's start clef; null when it has none.
     CClefChunk* GetClef() const;
     const AccidentalState& GetAccidentalsBefore() const { return m_accidentalsBefore; }
     const AccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
 
 protected:
-    CClefChunk* m_pClef = nullptr;
     AccidentalState m_accidentalsAfter{};
     AccidentalState m_accidentalsBefore{};
 };
@@ -195,7 +193,6 @@ private:
     DWORD m_dwTimePosition = 0;
     DWORD m_dwTimeOffset = 0;
     BYTE m_nGraceKind = graceNone;
-    int m_nLyricLineInEdit = -1;
     std::vector<tagLyric> m_lyrics;
 };
 
