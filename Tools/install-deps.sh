@@ -10,8 +10,8 @@ packages=(
   qt6-base-dev qt6-svg-dev
   # system MIDI ports
   librtmidi-dev
-  # tests
-  libgtest-dev libgmock-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
 )
 
 missing=()

@@ -16,8 +16,11 @@ struct StringResource {
 
 // Sorted by id; texts are the translation sources of context "QObject".
 constexpr StringResource kStringTable[] = {
+    {35, QT_TRANSLATE_NOOP("QObject", "Incorrect file version")},
     {129, QT_TRANSLATE_NOOP("QObject", "\nZUZ\nZUZ\nZUZ Files (*.zuz)\n.zuz\nzuzfile\nZUZ Score File")},
+    {162, QT_TRANSLATE_NOOP("QObject", "File corrupted")},
     {258, QT_TRANSLATE_NOOP("QObject", "Recognition process, please wait...")},
+    {262, QT_TRANSLATE_NOOP("QObject", "Loading file\n%s\nplease wait...")},
     {272, QT_TRANSLATE_NOOP("QObject", "Recognition postprocessing, please wait...")},
     {24580, QT_TRANSLATE_NOOP("QObject", "Default")},
     {24581, QT_TRANSLATE_NOOP("QObject", "Lyric")},

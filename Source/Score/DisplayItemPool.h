@@ -6,11 +6,17 @@
 
 namespace tv {
 
+class CChunk;
 class CDisplayItem;
 class CLayoutStaffRow;
 
 class IDisplayItemPool {
 public:
+    // Takes a free slot and sets it up as an item of the chunk spanning x
+    // from nLeft to nRight and the staff position words from nBottom to
+    // nTop, anchored at nAnchorX; the chunk registers the slot
+    // (CChunk::AddDisplayItem). Answers the slot.
+    virtual int NewItem(CChunk* pChunk, int nLeft, int nRight, int nBottom, int nTop, int nAnchorX) = 0;
     // The item in the slot; null for a slot the pool does not have.
     virtual CDisplayItem* GetItem(int nSlot) = 0;
     // The staff row the item of the slot lies in.

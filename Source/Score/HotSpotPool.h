@@ -4,8 +4,15 @@
 
 namespace tv {
 
+class CChunk;
+class CMeasure;
+
 class IHotSpotPool {
 public:
+    // Takes a free slot and sets it up as a hot spot of the owner at x with
+    // the value, kind and sub-kind; the owner registers the slot
+    // (CChunk::AddHotSpot). Answers the slot.
+    virtual int NewHotSpot(CChunk* pOwner, int x, int nValue, int nKind, int nSubKind) = 0;
     // The hot spot of the slot leaves the list of its staff row.
     virtual void WithdrawFromRow(int nSlot) = 0;
     // The slot becomes free for the next hot spot.
@@ -18,8 +25,12 @@ protected:
 class IHotSpot {
 public:
     // Which handle of its chunk the hot spot is (1: the horizontal position
-    // of a measure chunk).
+    // of a measure chunk; 7: the placement of a positioned symbol).
     virtual int GetSubKind() const = 0;
+    // The first and the last measure of the staff row the hot spot lies
+    // in; null when it lies in no row.
+    virtual const CMeasure* GetRowFirstMeasure() const { return nullptr; }
+    virtual const CMeasure* GetRowLastMeasure() const { return nullptr; }
 
 protected:
     ~IHotSpot() = default;

@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Score/ChunkCreatorRegistry.h"
 #include "Score/HotSpotPool.h"
 #include "Score/Measure.h"
 #include "Score/System.h"
@@ -362,15 +363,7 @@ MeasureChunkCreator RegisterMeasureChunkCreator(LONG tag, MeasureChunkCreator cr
 {
     if (!IsInsertableMeasureChunkTag(tag))
         return {};
-    std::map<LONG, MeasureChunkCreator>& creators = Creators();
-    MeasureChunkCreator previous;
-    if (const auto it = creators.find(tag); it != creators.end()) {
-        previous = std::move(it->second);
-        creators.erase(it);
-    }
-    if (creator)
-        creators.emplace(tag, std::move(creator));
-    return previous;
+    return ReplaceChunkCreator(Creators(), tag, std::move(creator));
 }
 
 std::unique_ptr<CMeasureChunk> CreateMeasureChunk(LONG tag, int nId, int nCreateParam)

@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Score/PageImage.h"
+#include "Score/SystemManager.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -42,6 +43,19 @@ void CPart::AttachToScore(CScore* pScore)
 {
     m_pScore = pScore;
     EnsureReferenceLists(2);
+}
+
+void CPart::InitEmpty(CScore* pScore, CObjectIdCounter* pCounter)
+{
+    m_pScore = pScore;
+    m_pSystemManager = std::make_unique<CSystemManager>(pCounter);
+    m_pSystemManager->PrepareForReading(this, 0, 0);
+}
+
+void CPart::InitDefault(CScore* pScore, CObjectIdCounter* pCounter)
+{
+    InitEmpty(pScore, pCounter);
+    m_pSystemManager->InitDefault(this);
 }
 
 void CPart::AddStaffId(int nId)

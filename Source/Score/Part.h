@@ -17,8 +17,10 @@
 
 namespace tv {
 
+class CObjectIdCounter;
 class CProgressInterface;
 class CScore;
+class CSystemManager;
 struct tagPageImage;
 
 class CPart : public CScoreObject {
@@ -39,6 +41,14 @@ public:
     // lists exist.
     void AttachToScore(CScore* pScore);
 
+    // Null until one of the Init functions made it.
+    CSystemManager* GetSystemManager() const { return m_pSystemManager.get(); }
+    // Sets the score and makes an empty system manager over the document's
+    // id counter.
+    void InitEmpty(CScore* pScore, CObjectIdCounter* pCounter);
+    // The same with one staff and one system (CSystemManager::InitDefault).
+    void InitDefault(CScore* pScore, CObjectIdCounter* pCounter);
+
     // Position in the score's part vector; the score keeps it current.
     int GetIndex() const { return m_nIndex; }
     void SetIndex(int nIndex) { m_nIndex = nIndex; }
@@ -49,6 +59,8 @@ public:
     void AddSystemId(int nId);
 
     const CString& GetName() const { return m_strName; }
+    // Stores the name without undo.
+    void SetNameText(const CString& strName) { m_strName = strName; }
 
     // 0 and 1: the header switches as 0 or 1; 2 and 3: the header
     // distances (1/360 mm); 0 for any other index.
@@ -84,6 +96,7 @@ public:
 
 private:
     CScore* m_pScore = nullptr;
+    std::unique_ptr<CSystemManager> m_pSystemManager;
     int m_nIndex = 0;
     CString m_strName;
     BYTE m_bHeaderSwitch0 = 0;

@@ -3,11 +3,17 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "IO/ZuzObjectReader.h"
+#include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Score/Part.h"
 #include "Score/PercussionMap.h"
 #include "Score/ScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/OperationManager.h"
+#include "Undo/ScoreSettingsOperations.h"
 
 #include <algorithm>
 
@@ -31,6 +37,15 @@ bool IsDevice(int nDevice)
 {
     return nDevice >= 0 && nDevice < DEVICE_VOLUME_COUNT;
 }
+
+// Message texts of opening a document.
+constexpr UINT IDS_INCORRECT_FILE_VERSION = 35;
+constexpr UINT IDS_FILE_CORRUPTED = 162;
+constexpr UINT IDS_LOADING_FILE = 262;
+constexpr UINT IDS_SET_DEFAULT_TEMPO = 44098;
+
+// The oldest version the reader of the current layout reads.
+constexpr WORD ZUZ_VERSION_CURRENT_LAYOUT = 512;
 
 // Version gates of the score record's fields.
 constexpr WORD ZUZ_VERSION_DRUM_PART_ID = 513;
@@ -68,6 +83,13 @@ BOOL SkipReservedSettingsBlock(CZuzReader& reader)
         }
     }
     return !reader.IsExhausted();
+}
+
+void DeleteObjects(CScoreObjectList& objects)
+{
+    for (CScoreObject* pObject : objects)
+        delete pObject;
+    objects.clear();
 }
 
 } // namespace
@@ -172,6 +194,58 @@ void CScore::ApplyDefaultTempo(int nBeatUnit, int nDots, int nBeatsPerMinute)
     m_nBeatUnit = nBeatUnit;
     m_nDots = nDots;
     m_nBeatsPerMinute = nBeatsPerMinute;
+}
+
+void CScore::SetDefaultTempo(COperationManager* pManager, int nBeatUnit, int nDots, int nBeatsPerMinute)
+{
+    if (!pManager) {
+        ApplyDefaultTempo(nBeatUnit, nDots, nBeatsPerMinute);
+        return;
+    }
+    pManager->BeginOperation(IDS_SET_DEFAULT_TEMPO);
+    pManager->RecordOperation(std::make_unique<COpScoreDefaultTempo>(this, nBeatUnit, nDots, nBeatsPerMinute));
+    pManager->EndOperation();
+}
+
+void CScore::SetParam(COperationManager* pManager, int nIndex, int nValue)
+{
+    if (pManager)
+        pManager->RecordOperation(std::make_unique<COpScoreParam>(this, nIndex, nValue));
+    else
+        ApplyParam(nIndex, nValue);
+}
+
+void CScore::MergeInstrumentTemplates(const CScore& other, COperationManager* pManager, std::vector<int>& indexMap)
+{
+    auto pMerged = std::make_unique<CInstrumentTemplateSet>(m_instrumentTemplates);
+    indexMap.assign(static_cast<size_t>(std::max<short>(other.m_instrumentTemplates.count, 0)), -1);
+    pMerged->MergeTemplates(other.m_instrumentTemplates, indexMap.data());
+    if (pManager)
+        pManager->RecordOperation(std::make_unique<COpScoreVoicesChange>(this, *pMerged));
+    else
+        m_instrumentTemplates = *pMerged;
+}
+
+void CScore::MergeTextStyles(const CScore& other, COperationManager* pManager, std::map<int, int>& styleMap)
+{
+    CETextStyleMgr merged(m_textStyles);
+    merged.MergeStyles(other.m_textStyles, styleMap);
+    if (pManager)
+        pManager->RecordOperation(std::make_unique<COpScoreTextStylesChange>(this, merged));
+    else
+        m_textStyles.Copy(merged);
+}
+
+void CScore::CopyInstrumentsAndStyles(const CScore& other)
+{
+    m_instrumentTemplates = other.m_instrumentTemplates;
+    m_textStyles.Copy(other.m_textStyles);
+}
+
+void CScore::ApplyDrumTrack(const CAutoDrumTrack* pDrumTrack, CPart* pPart)
+{
+    m_drumTrack = pDrumTrack ? *pDrumTrack : CAutoDrumTrack();
+    m_pDrumTrackPart = pPart;
 }
 
 int CScore::GetParam(int nIndex) const
@@ -285,6 +359,120 @@ BOOL CScore::ReadBody(CZuzReader& reader)
     if (wVersion >= ZUZ_VERSION_FRESH_RECOGNITION)
         m_bFreshRecognition = ReadInt(reader, 1) != 0;
     return !reader.IsExhausted();
+}
+
+CObjectIdCounter& CScore::GetObjectIdCounter()
+{
+    return m_pDocument ? m_pDocument->GetObjectIdCounter() : m_ownIdCounter;
+}
+
+BOOL CScore::LoadZuz(CScoreDocument* pDocument, CZuzReader& reader)
+{
+    m_pDocument = pDocument;
+    if (!reader.ReadHeader())
+        return FALSE;
+    if (reader.GetMagic() != ZUZ_MAGIC && reader.GetMagic() != ZUZ_MAGIC_EMNF)
+        return FALSE;
+    // Files older than the current layout need the legacy reader, which
+    // this program does not have yet.
+    if (reader.GetVersion() > ZUZ_CURRENT_VERSION || reader.GetVersion() < ZUZ_VERSION_CURRENT_LAYOUT) {
+        AfxMessageBox(IDS_INCORRECT_FILE_VERSION, MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+
+    CProgressInterface progress([this, &reader](CProgressInterface* pProgress) {
+        return ReadZuz(pProgress, reader) != FALSE;
+    });
+    const CString strPath = reader.GetPath();
+    const int nSlash = strPath.ReverseFind('/');
+    CString strFormat;
+    strFormat.LoadString(IDS_LOADING_FILE);
+    CString strStatus;
+    strStatus.Format(strFormat.GetString(), strPath.Mid(nSlash + 1).GetString());
+    progress.SetStatusText(strStatus.GetString());
+    if (!progress.RunTask()) {
+        AfxMessageBox(IDS_FILE_CORRUPTED, MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
+{
+    const auto advance = [pProgress](int nSteps) {
+        if (pProgress)
+            pProgress->AdvanceStep(nSteps);
+    };
+    if (pProgress)
+        pProgress->BeginSubRange(8);
+
+    ZuzRecordFrame frame;
+    WORD wPartCount = 0;
+    if (!reader.ReadRecordFrame(frame) || frame.tag != MakeTag("scor") || !reader.ReadValue(&wPartCount, 2)
+        || !reader.Require(4LL * wPartCount))
+        return FALSE;
+    std::vector<int> partIds(wPartCount);
+    for (int& nId : partIds)
+        reader.ReadValue(&nId, 4);
+    if (!ReadBody(reader) || reader.GetPosition() > frame.nStart + frame.nLength)
+        return FALSE;
+    reader.SkipToRecordEnd(frame);
+    CScoreObjectList objects;
+    if (!ReadZuzObjects(objects, reader))
+        return FALSE;
+    advance(1);
+
+    // Every listed id must name exactly one part record and every part
+    // record must be listed: anything else is a damaged file, and a part
+    // left out would own objects nothing can reach.
+    std::vector<CPart*> partSlots(partIds.size(), nullptr);
+    for (CScoreObject* pObject : objects) {
+        if (pObject->GetTag() != MakeTag("part"))
+            continue;
+        auto* pPart = static_cast<CPart*>(pObject);
+        bool bListed = false;
+        for (size_t i = 0; i < partIds.size(); ++i) {
+            if (partIds[i] != pPart->GetObjectId())
+                continue;
+            if (partSlots[i] != nullptr || bListed) {
+                DeleteObjects(objects);
+                return FALSE;
+            }
+            partSlots[i] = pPart;
+            bListed = true;
+        }
+        if (!bListed) {
+            DeleteObjects(objects);
+            return FALSE;
+        }
+    }
+    if (std::find(partSlots.begin(), partSlots.end(), nullptr) != partSlots.end()) {
+        DeleteObjects(objects);
+        return FALSE;
+    }
+    m_pDrumTrackPart = nullptr;
+    m_parts.clear();
+    for (CPart* pPart : partSlots) {
+        pPart->AttachToScore(this);
+        m_parts.emplace_back(pPart);
+        if (pPart->GetObjectId() == m_nDrumTrackPartId)
+            m_pDrumTrackPart = pPart;
+    }
+    advance(1);
+
+    LinkLoadedObjects(objects);
+    advance(1);
+    RenumberObjects(GetObjectIdCounter(), objects);
+    for (CScoreObject* pObject : objects)
+        pObject->PostLoad();
+    for (CScoreObject* pObject : objects)
+        pObject->RemoveIfEmpty(nullptr, nullptr);
+    advance(3);
+    RenumberParts();
+    advance(2);
+    if (pProgress)
+        pProgress->EndSubRange();
+    return TRUE;
 }
 
 } // namespace tv

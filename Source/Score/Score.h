@@ -12,15 +12,19 @@
 #include "Score/AutoDrumTrack.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/InstrumentTemplateSet.h"
+#include "Score/ObjectIdCounter.h"
 #include "Score/ScoreObject.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace tv {
 
 class CPart;
+class COperationManager;
+class CProgressInterface;
 class CScoreDocument;
 class CZuzReader;
 class CZuzWriter;
@@ -54,6 +58,18 @@ public:
 
     CScoreDocument* GetDocument() const { return m_pDocument; }
     void SetDocument(CScoreDocument* pDocument) { m_pDocument = pDocument; }
+    // The document's id counter; a score without a document (clipboard and
+    // template scores) counts its own.
+    CObjectIdCounter& GetObjectIdCounter();
+
+    // Opens a file that the reader has loaded: checks the header and reads
+    // the whole document into this empty score under a progress task. A
+    // foreign file gives FALSE without a message; a version this program
+    // cannot read, and a damaged file, give FALSE after an error message.
+    BOOL LoadZuz(CScoreDocument* pDocument, CZuzReader& reader);
+    // The reading task: the records after the header, linked into the
+    // score. FALSE, with the score left empty, when the file is damaged.
+    BOOL ReadZuz(CProgressInterface* pProgress, CZuzReader& reader);
 
     // The fields of the 'scor' record after the part list. The document's
     // properties and the flag after them are written only when the score
@@ -102,11 +118,17 @@ public:
     void GetDefaultTempo(int& nBeatUnit, int& nDots, int& nBeatsPerMinute) const;
     // Stores the default tempo in the score's own fields.
     void ApplyDefaultTempo(int nBeatUnit, int nDots, int nBeatsPerMinute);
+    // The same as an undo step of its own; a null manager applies it
+    // directly.
+    void SetDefaultTempo(COperationManager* pManager, int nBeatUnit, int nDots, int nBeatsPerMinute);
 
     // Parameter 0 is the fresh-recognition flag (0 or 1); every other
     // index reads 0 and ignores changes.
     int GetParam(int nIndex) const;
     void ApplyParam(int nIndex, int nValue);
+    // Records the change in the caller's open step; a null manager applies
+    // it directly.
+    void SetParam(COperationManager* pManager, int nIndex, int nValue);
 
     // Per output device 0 .. 31, 0 .. 65535; 0 for a device outside that
     // range, whose volumes cannot be set.
@@ -117,6 +139,17 @@ public:
     const CInstrumentTemplateSet& GetInstrumentTemplates() const { return m_instrumentTemplates; }
     CInstrumentTemplateSet& GetInstrumentTemplates() { return m_instrumentTemplates; }
     void SetInstrumentTemplates(const CInstrumentTemplateSet& templates) { m_instrumentTemplates = templates; }
+    // Adds the other score's templates that this score lacks, as one change
+    // recorded in the caller's step (null manager: directly); indexMap gets,
+    // for each of the other's templates, its index here (-1 when the table
+    // is full).
+    void MergeInstrumentTemplates(const CScore& other, COperationManager* pManager, std::vector<int>& indexMap);
+    // The same for text styles: styleMap maps the other's style indices to
+    // this score's.
+    void MergeTextStyles(const CScore& other, COperationManager* pManager, std::map<int, int>& styleMap);
+    // Takes over the other score's templates and styles without undo; for
+    // clipboard scores.
+    void CopyInstrumentsAndStyles(const CScore& other);
     const CETextStyleMgr& GetTextStyles() const { return m_textStyles; }
     CETextStyleMgr& GetTextStyles() { return m_textStyles; }
     const CAutoDrumTrack& GetDrumTrack() const { return m_drumTrack; }
@@ -125,6 +158,9 @@ public:
     // The part whose MIDI part carries the automatic drum track; null for
     // none. Not owned.
     CPart* GetDrumTrackPart() const { return m_pDrumTrackPart; }
+    // Copies the settings (null: the default, an empty track) and makes
+    // the part (null for none) the one the drum track plays in.
+    void ApplyDrumTrack(const CAutoDrumTrack* pDrumTrack, CPart* pPart);
     // That part's id as a file stores it; only used while reading.
     int GetDrumTrackPartId() const { return m_nDrumTrackPartId; }
     void SetDrumTrackPartId(int nId) { m_nDrumTrackPartId = nId; }
@@ -139,6 +175,7 @@ private:
     void RenumberParts();
 
     CScoreDocument* m_pDocument = nullptr;
+    CObjectIdCounter m_ownIdCounter;
     CInstrumentTemplateSet m_instrumentTemplates;
     CETextStyleMgr m_textStyles;
     std::array<DWORD, DEVICE_VOLUME_COUNT> m_deviceVolumesLeft;

@@ -4,6 +4,7 @@
 
 namespace tv {
 
+class CObjectIdCounter;
 class IPropertiesOwner;
 
 class CScoreDocument {
@@ -12,6 +13,8 @@ public:
 
     // The document's own settings, stored in its files.
     virtual IPropertiesOwner& GetDocumentProperties() = 0;
+    // The counter every object of the document takes its id from.
+    virtual CObjectIdCounter& GetObjectIdCounter() = 0;
 };
 
 } // namespace tv

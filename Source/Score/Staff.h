@@ -1,9 +1,12 @@
 #pragma once
 // One entry of a part's staff line-up (tag 'staf'): a normal staff or an
 // ossia staff above or below one. It holds, for every system of the part,
-// its measure in that system.
+// its measure in that system, and carries its name, its template, its
+// barline, bracket and brace group flags and its percussion map.
 
+#include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/PercussionMap.h"
 #include "Score/ScoreObject.h"
 
 #include <vector>
@@ -11,14 +14,31 @@
 namespace tv {
 
 class CMeasure;
+class COperationManager;
 class CPart;
 class CSystemManager;
 
 class CStaff : public CScoreObject {
 public:
     enum Kind { kindNormal, kindOssiaAbove, kindOssiaBelow };
+    // Group flags: member, first and last staff of a barline, bracket and
+    // brace group.
+    enum Flags : int {
+        flagBarlineGroup = 0x1,
+        flagBarlineFirst = 0x2,
+        flagBarlineLast = 0x4,
+        flagBracketGroup = 0x10,
+        flagBracketFirst = 0x20,
+        flagBracketLast = 0x40,
+        flagBraceGroup = 0x100,
+        flagBraceFirst = 0x200,
+        flagBraceLast = 0x400
+    };
+    // Every new staff is a barline group of its own.
+    static constexpr int DEFAULT_FLAGS = flagBarlineGroup | flagBarlineFirst | flagBarlineLast;
 
-    // A normal staff without owner or measures, index 0.
+    // A normal staff without owner or measures, index 0, flags 7, template
+    // 0, the default percussion map.
     explicit CStaff(int nId);
     // The measures it still holds forget it.
     ~CStaff() override;
@@ -32,8 +52,39 @@ public:
     // Position in the owner's staff vector, 0 = top.
     int GetIndex() const { return m_nIndex; }
     void SetIndex(int nIndex) { m_nIndex = nIndex; }
+    // -1 for an ossia staff, else the position among the normal staves.
+    int GetRegularIndex() const;
     int GetKind() const { return m_nKind; }
     void SetKind(int nKind) { m_nKind = nKind; }
+    BOOL IsOssia() const { return m_nKind != kindNormal; }
+    // Null at the ends.
+    CStaff* GetStaffBelow() const;
+    CStaff* GetStaffAbove() const;
+
+    int GetFlags() const { return m_nFlags; }
+    void SetFlags(int nFlags) { m_nFlags = nFlags; }
+    // Whether the other staff lies in this staff's brace group.
+    BOOL IsSameBraceGroup(const CStaff* pOther) const;
+
+    // Ossia runs: kind-1 staves directly above, kind-2 staves directly
+    // below; -1 (null) for an ossia staff itself.
+    int CountOssiaAbove() const;
+    int CountOssiaBelow() const;
+    // Counted from the topmost above, from the nearest below.
+    CStaff* GetOssiaAbove(int i) const;
+    CStaff* GetOssiaBelow(int i) const;
+
+    int GetTemplateIndex() const { return m_nTemplateIndex; }
+    // Only an index of the score's instrument templates is stored.
+    void SetTemplateIndex(int nIndex);
+    // The own name and abbreviation; empty: the template's apply.
+    const CString& GetOwnName() const { return m_strName; }
+    const CString& GetOwnAbbreviation() const { return m_strAbbreviation; }
+    void SetNameText(const CString& strName) { m_strName = strName; }
+    void SetAbbreviationText(const CString& strAbbreviation) { m_strAbbreviation = strAbbreviation; }
+
+    const PercussionMap& GetPercussionMap() const { return m_percussionMap; }
+    void SetPercussionMap(const PercussionMap& map) { m_percussionMap = map; }
 
     int GetMeasureCount() const { return static_cast<int>(m_measures.size()); }
     // Null out of range.
@@ -41,15 +92,43 @@ public:
     // Stores the measure (the slots grow to hold the index) and makes this
     // staff its staff. Not owned: the system owns its measures.
     void SetMeasureAt(int nSystemIndex, CMeasure* pMeasure);
+    // A new slot at min(index, count) holding the measure (may be null),
+    // which takes this staff.
+    void InsertMeasureAt(int nSystemIndex, CMeasure* pMeasure);
+    // Takes the measure out of its slot and answers it; without bKeepSlot
+    // the slot goes too, so the slots stay one per system.
+    CMeasure* RemoveMeasureAt(int nSystemIndex, BOOL bKeepSlot);
     // The slot of the measure's system is tried first, then every slot; -1
     // when the measure holds none.
     int IndexOfMeasure(const CMeasure* pMeasure) const;
+    // Null gives the first measure; null after the last (before the first)
+    // and for a measure the staff does not hold.
+    CMeasure* GetNextMeasure(const CMeasure* pMeasure) const;
+    CMeasure* GetPreviousMeasure(const CMeasure* pMeasure) const;
+    // Any measure's display flag is set.
+    BOOL HasDisplayedMeasure() const;
+
+    // One slot per system of the owner, each empty one filled with a new
+    // measure (the counter's next id) attached to its system.
+    void EnsureMeasures();
+    // Each empty slot takes the measure its system holds for this staff, or
+    // a new one; a slot without a system goes.
+    void FillMissingMeasures();
+    // Through the owner: a new measure, recorded when the recorder records,
+    // in every system (or the one system) that lacks one for this staff.
+    void CreateMissingMeasures(COperationManager* pRecorder);
+    CMeasure* CreateMeasureInSystem(int nSystemIndex, COperationManager* pRecorder);
 
 private:
     CSystemManager* m_pOwner = nullptr;
     int m_nIndex = 0;
     std::vector<CMeasure*> m_measures;
     int m_nKind = kindNormal;
+    int m_nTemplateIndex = 0;
+    CString m_strName;
+    CString m_strAbbreviation;
+    int m_nFlags = DEFAULT_FLAGS;
+    PercussionMap m_percussionMap;
 };
 
 } // namespace tv

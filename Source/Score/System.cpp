@@ -1,13 +1,42 @@
 #include "Score/System.h"
 
 #include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Score/BarlineChunk.h"
 #include "Score/Measure.h"
+#include "Score/Part.h"
+#include "Score/Staff.h"
 #include "Score/SystemManager.h"
+#include "Score/TimeSignatureChunk.h"
+#include "Undo/OperationManager.h"
+#include "Undo/SystemOperations.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace tv {
+
+namespace {
+
+int ReadInt(CZuzReader& reader, int nBytes)
+{
+    DWORD dwValue = 0;
+    reader.ReadValue(&dwValue, nBytes);
+    return static_cast<int>(dwValue);
+}
+
+void WriteInt(CZuzWriter& writer, int nValue, int nBytes)
+{
+    writer.WriteValue(&nValue, nBytes);
+}
+
+int IdOf(const CScoreObject* pObject)
+{
+    return pObject != nullptr ? pObject->GetObjectId() : 0;
+}
+
+} // namespace
 
 CSystem::CSystem(int nId, int nMeasureSlots, CSystemManager* pOwner, int nIndex)
     : CScoreObject(MakeTag("syst"), nId), m_nIndex(nIndex), m_pOwner(pOwner),
@@ -17,6 +46,8 @@ CSystem::CSystem(int nId, int nMeasureSlots, CSystemManager* pOwner, int nIndex)
 
 CSystem::~CSystem()
 {
+    ClearBarline(TRUE, nullptr);
+    ClearBarline(FALSE, nullptr);
     for (CMeasure* pMeasure : m_measures)
         delete pMeasure;
 }
@@ -26,14 +57,87 @@ CPart* CSystem::GetPart() const
     return m_pOwner != nullptr ? m_pOwner->GetPart() : nullptr;
 }
 
+CScore* CSystem::GetScore() const
+{
+    const CPart* pPart = GetPart();
+    return pPart != nullptr ? pPart->GetScore() : nullptr;
+}
+
+IPropertiesOwner* CSystem::GetDocumentSettings() const
+{
+    return m_pOwner != nullptr ? m_pOwner->GetDocumentSettings() : nullptr;
+}
+
+BOOL CSystem::IsFirstSystem() const
+{
+    return m_pOwner != nullptr && m_pOwner->GetFirstSystem() == this;
+}
+
 CSystem* CSystem::GetNext() const
 {
+    if (m_pRightBarline != nullptr)
+        return m_pRightBarline->GetSystemAfter();
     return m_pOwner != nullptr ? m_pOwner->GetSystem(m_nIndex + 1) : nullptr;
 }
 
 CSystem* CSystem::GetPrevious() const
 {
-    return m_pOwner != nullptr ? m_pOwner->GetSystem(m_nIndex - 1) : nullptr;
+    if (m_pLeftBarline != nullptr)
+        return m_pLeftBarline->GetSystemBefore();
+    return m_pOwner != nullptr && m_nIndex > 0 ? m_pOwner->GetSystem(m_nIndex - 1) : nullptr;
+}
+
+void CSystem::InitWithMeasures(CSystemManager* pOwner, const std::vector<CStaff*>& staves, int nIndex, int nWidth)
+{
+    m_pOwner = pOwner;
+    SetWidth(nWidth);
+    m_nIndex = nIndex;
+    m_measures.clear();
+    for (CStaff* pStaff : staves) {
+        auto* pMeasure = new CMeasure(pOwner->NextObjectId());
+        m_measures.push_back(pMeasure);
+        pMeasure->SetSystem(this);
+        pStaff->InsertMeasureAt(nIndex, pMeasure);
+    }
+}
+
+void CSystem::InitWithOneMeasure(CSystemManager* pOwner, const std::vector<CStaff*>& staves, int nMeasureId,
+                                 int nWidth)
+{
+    m_pOwner = pOwner;
+    SetWidth(nWidth);
+    m_nIndex = 0;
+    m_measures.clear();
+    if (staves.empty())
+        return;
+    auto* pMeasure = new CMeasure(nMeasureId);
+    m_measures.push_back(pMeasure);
+    pMeasure->SetSystem(this);
+    staves.front()->InsertMeasureAt(0, pMeasure);
+}
+
+int CSystem::EnsureMeasures()
+{
+    const int nStaves = m_pOwner != nullptr ? m_pOwner->GetStaffCount() : 0;
+    for (int s = 0; s < nStaves; ++s) {
+        if (GetMeasure(s) == nullptr)
+            (new CMeasure(m_pOwner->NextObjectId()))->Attach(this, m_pOwner->GetStaff(s));
+    }
+    return nStaves;
+}
+
+void CSystem::RealignMeasures(const std::vector<CStaff*>& staves)
+{
+    std::vector<CMeasure*> old = std::exchange(m_measures, std::vector<CMeasure*>(staves.size(), nullptr));
+    for (CMeasure* pMeasure : old) {
+        if (pMeasure == nullptr)
+            continue;
+        const auto it = std::find(staves.begin(), staves.end(), pMeasure->GetStaff());
+        if (it != staves.end() && pMeasure->GetStaff() != nullptr)
+            m_measures[static_cast<size_t>(it - staves.begin())] = pMeasure;
+        else
+            delete pMeasure;
+    }
 }
 
 CMeasure* CSystem::GetMeasure(int nSlot) const
@@ -69,10 +173,106 @@ int CSystem::IndexOfMeasure(const CMeasure* pMeasure) const
     return it != m_measures.end() ? static_cast<int>(it - m_measures.begin()) : -1;
 }
 
+CMeasure* CSystem::FindMeasureById(int nId) const
+{
+    const auto it = std::find_if(m_measures.begin(), m_measures.end(), [nId](const CMeasure* p) {
+        return p != nullptr && p->GetObjectId() == nId;
+    });
+    return it != m_measures.end() ? *it : nullptr;
+}
+
+CMeasure* CSystem::GetRegularMeasure(int n) const
+{
+    for (CMeasure* pMeasure : m_measures) {
+        const CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+        if (pStaff != nullptr && !pStaff->IsOssia() && n-- == 0)
+            return pMeasure;
+    }
+    return nullptr;
+}
+
+CMeasure* CSystem::GetFirstShownMeasure() const
+{
+    const auto it = std::find_if(m_measures.begin(), m_measures.end(),
+                                 [](const CMeasure* p) { return p != nullptr && p->IsShown(); });
+    return it != m_measures.end() ? *it : nullptr;
+}
+
+CMeasure* CSystem::GetLastShownMeasure() const
+{
+    const auto it = std::find_if(m_measures.rbegin(), m_measures.rend(),
+                                 [](const CMeasure* p) { return p != nullptr && p->IsShown(); });
+    return it != m_measures.rend() ? *it : nullptr;
+}
+
+BOOL CSystem::HasSelectedMeasure() const
+{
+    return std::any_of(m_measures.begin(), m_measures.end(),
+                       [](const CMeasure* p) { return p != nullptr && p->IsMeasureSelected(); });
+}
+
+void CSystem::SetBarline(BOOL bLeft, CBarlineChunk* pBarline, CScoreObjectList* pRemoved)
+{
+    CBarlineChunk* pOld = bLeft ? m_pLeftBarline : m_pRightBarline;
+    if (pOld != nullptr && pOld != pBarline)
+        pOld->DetachSystem(this, pRemoved);
+    (bLeft ? m_pLeftBarline : m_pRightBarline) = pBarline;
+    if (pBarline != nullptr)
+        (bLeft ? pBarline->m_pSystemAfter : pBarline->m_pSystemBefore) = this;
+}
+
+int CSystem::GetBarNumber() const
+{
+    return m_pLeftBarline != nullptr ? m_pLeftBarline->GetBarNumber() : 0;
+}
+
+BOOL CSystem::StartsWithForcedBreak() const
+{
+    return m_pLeftBarline != nullptr && m_pLeftBarline->GetPageLayout() == CBarlineChunk::pageLayoutBreakPage;
+}
+
+BOOL CSystem::IsKeptWithPrevious() const
+{
+    return m_pLeftBarline != nullptr && m_pLeftBarline->GetPageLayout() == CBarlineChunk::pageLayoutKeepSystem;
+}
+
+int CSystem::GetWidthWithKeptSystems() const
+{
+    int nWidth = 0;
+    for (const CSystem* pSystem = this; pSystem != nullptr;) {
+        nWidth += pSystem->m_nWidth;
+        const CBarlineChunk* pRight = pSystem->m_pRightBarline;
+        pSystem = pRight != nullptr && pRight->GetPageLayout() == CBarlineChunk::pageLayoutKeepSystem
+                      ? pRight->GetSystemAfter()
+                      : nullptr;
+    }
+    return nWidth;
+}
+
+void CSystem::SetMultiRest(int nCount)
+{
+    m_nMultiRest = nCount;
+    if (m_pOwner != nullptr)
+        m_pOwner->RenumberBars();
+}
+
 void CSystem::SetWidth(int nWidth)
 {
     m_nWidth = std::max(nWidth, 1);
     m_nDisplayWidth = m_nWidth;
+}
+
+void CSystem::SetWidthRecorded(COperationManager* pRecorder, int nWidth)
+{
+    if (pRecorder != nullptr && pRecorder->IsRecording())
+        pRecorder->RecordOperation(std::make_unique<COpSystemResize>(this, nWidth));
+    else
+        SetWidth(nWidth);
+}
+
+void CSystem::ScaleDisplayWidth(double dFactor)
+{
+    m_nDisplayWidth = static_cast<int>(m_nWidth * dFactor);
 }
 
 int CSystem::GetLayoutParam(int nKind) const
@@ -121,6 +321,22 @@ void CSystem::SetLayoutParam(int nKind, int nValue)
     }
 }
 
+void CSystem::SetLayoutParamRecorded(COperationManager* pRecorder, int nKind, int nValue)
+{
+    if (pRecorder != nullptr && pRecorder->IsRecording())
+        pRecorder->RecordOperation(std::make_unique<COpSystemFavSysParam>(this, nKind, nValue));
+    else
+        SetLayoutParam(nKind, nValue);
+}
+
+BOOL CSystem::StartsTimeSignature() const
+{
+    if (m_pTimeSignature == nullptr)
+        return FALSE;
+    const CSystem* pPrevious = GetPrevious();
+    return pPrevious == nullptr || pPrevious->m_pTimeSignature != m_pTimeSignature;
+}
+
 void CSystem::UpdateTimePositions()
 {
     // In staff order: a measure's rhythm check looks at the measures above it.
@@ -128,6 +344,122 @@ void CSystem::UpdateTimePositions()
         if (pMeasure != nullptr)
             pMeasure->UpdateTimePositions();
     }
+}
+
+void CSystem::SetCopyMark(BOOL bCopyMark)
+{
+    CScoreObject::SetCopyMark(bCopyMark);
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->SetCopyMark(bCopyMark);
+    }
+    if (m_pTimeSignature != nullptr)
+        m_pTimeSignature->SetCopyMark(bCopyMark);
+}
+
+BOOL CSystem::MarkFromSelection()
+{
+    BOOL bAny = FALSE;
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr && pMeasure->MarkFromSelection())
+            bAny = TRUE;
+    }
+    if (m_pTimeSignature != nullptr && m_pTimeSignature->MarkFromSelection())
+        bAny = TRUE;
+    CScoreObject::SetCopyMark(bAny);
+    return IsCopyMarked();
+}
+
+void CSystem::Read(CZuzReader& reader)
+{
+    EnsureReferenceLists(4);
+    GetReferenceList(PART_ID_LIST).resize(1);
+    GetReferenceList(BARLINE_ID_LIST).resize(2);
+    GetReferenceList(TIME_SIGNATURE_ID_LIST).resize(1);
+    GetReferenceList(PART_ID_LIST)[0] = ReadInt(reader, 4);
+    GetReferenceList(BARLINE_ID_LIST)[0] = ReadInt(reader, 4);
+    GetReferenceList(BARLINE_ID_LIST)[1] = ReadInt(reader, 4);
+    GetReferenceList(TIME_SIGNATURE_ID_LIST)[0] = ReadInt(reader, 4);
+    m_nMultiRest = ReadInt(reader, 4);
+    std::vector<int> measureIds;
+    reader.ReadIntArray(measureIds);
+    m_measures.resize(measureIds.size(), nullptr);
+    GetReferenceList(MEASURE_ID_LIST) = std::move(measureIds);
+    SetWidth(ReadInt(reader, 4));
+    m_nVerticalGap = static_cast<short>(ReadInt(reader, 2));
+    m_nLeftIndent = ReadInt(reader, 4);
+    m_nRightIndent = ReadInt(reader, 4);
+    m_nNamePosition = ReadInt(reader, 4);
+    m_nSpaceAbove = ReadInt(reader, 4);
+    m_bLockToTimeSignature = ReadInt(reader, 1) != 0;
+}
+
+void CSystem::LinkReference(CScoreObject* pObject)
+{
+    const LONG tag = pObject->GetTag();
+    const int nId = pObject->GetObjectId();
+    const auto& lists = GetReferenceLists();
+    if (lists.size() <= TIME_SIGNATURE_ID_LIST)
+        return;
+    if (tag == MakeTag("brln")) {
+        // The barline links its own sides.
+        auto* pBarline = static_cast<CBarlineChunk*>(pObject);
+        if (nId == lists[BARLINE_ID_LIST][0])
+            m_pLeftBarline = pBarline;
+        if (nId == lists[BARLINE_ID_LIST][1])
+            m_pRightBarline = pBarline;
+    } else if (tag == MakeTag("meas")) {
+        const auto& ids = lists[MEASURE_ID_LIST];
+        const auto it = std::find(ids.begin(), ids.end(), nId);
+        if (it != ids.end())
+            SetMeasureAt(static_cast<int>(it - ids.begin()), static_cast<CMeasure*>(pObject));
+    } else if (tag == MakeTag("part")) {
+        if (nId == lists[PART_ID_LIST][0])
+            m_pOwner = static_cast<CPart*>(pObject)->GetSystemManager();
+    } else if (tag == MakeTag("tmsg")) {
+        if (nId == lists[TIME_SIGNATURE_ID_LIST][0])
+            AttachTimeSignaturePointer(static_cast<CTimeSignatureChunk*>(pObject));
+    }
+}
+
+void CSystem::CollectInto(CScoreObjectList& objects)
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->CollectInto(objects);
+    }
+    if (StartsTimeSignature())
+        m_pTimeSignature->CollectInto(objects);
+    CScoreObject::CollectInto(objects);
+}
+
+void CSystem::Write(CZuzWriter& writer, BOOL bCopy)
+{
+    writer.BeginRecord(GetTag(), GetObjectId());
+    WriteBody(writer);
+    writer.EndRecord();
+    // The measures' records follow here once the measure writes its own.
+    if (StartsTimeSignature() && (!bCopy || m_pTimeSignature->IsCopyMarked()))
+        m_pTimeSignature->WriteRecord(writer, bCopy);
+}
+
+void CSystem::WriteBody(CZuzWriter& writer) const
+{
+    WriteInt(writer, IdOf(GetPart()), 4);
+    WriteInt(writer, IdOf(m_pLeftBarline), 4);
+    WriteInt(writer, IdOf(m_pRightBarline), 4);
+    WriteInt(writer, IdOf(m_pTimeSignature), 4);
+    WriteInt(writer, m_nMultiRest, 4);
+    WriteInt(writer, GetMeasureCount() & 0xFFFF, 2);
+    for (int s = 0; s < (GetMeasureCount() & 0xFFFF); ++s)
+        WriteInt(writer, IdOf(GetMeasure(s)), 4);
+    WriteInt(writer, m_nWidth, 4);
+    WriteInt(writer, m_nVerticalGap, 2);
+    WriteInt(writer, m_nLeftIndent, 4);
+    WriteInt(writer, m_nRightIndent, 4);
+    WriteInt(writer, m_nNamePosition, 4);
+    WriteInt(writer, m_nSpaceAbove, 4);
+    WriteInt(writer, m_bLockToTimeSignature ? 1 : 0, 1);
 }
 
 } // namespace tv

@@ -1,19 +1,28 @@
 #pragma once
-// One column of a part (tag 'syst'): the bar that all staves share. It
-// holds one measure per staff, in the manager's staff order, its width and
-// layout parameters and the time signature in force.
+// One column of a part (tag 'syst'): the bar, or run of bars under a
+// multi-measure rest, that all staves share. It holds one measure per
+// staff, in the manager's staff order, the barlines at its two edges
+// (shared with the neighbouring systems), its width and layout parameters
+// and the time signature in force.
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/ScoreObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace tv {
 
+class CBarlineChunk;
 class CMeasure;
+class COperationManager;
 class CPart;
+class CScore;
+class CStaff;
 class CSystemManager;
 class CTimeSignatureChunk;
+class CZuzWriter;
+class IPropertiesOwner;
 
 class CSystem : public CScoreObject {
 public:
@@ -27,12 +36,19 @@ public:
         paramLockToTimeSignature,
         paramCount
     };
+    // Pending reference lists while reading.
+    static constexpr size_t MEASURE_ID_LIST = 0;
+    static constexpr size_t PART_ID_LIST = 1;
+    static constexpr size_t BARLINE_ID_LIST = 2;
+    static constexpr size_t TIME_SIGNATURE_ID_LIST = 3;
     static constexpr int DEFAULT_WIDTH = 10668;
+    static constexpr int DEFAULT_START_TEMPO = 120;
 
     // nMeasureSlots empty slots; width 10668; parameters 0 .. 4 zero and 5
-    // (lock to the time signature) one; no time signature.
+    // (lock to the time signature) one; no barlines, no time signature.
     CSystem(int nId, int nMeasureSlots, CSystemManager* pOwner, int nIndex);
-    // Deletes every measure.
+    // Lets go of both barlines (a barline no other system holds goes with
+    // it) and deletes every measure.
     ~CSystem() override;
     CSystem(const CSystem&) = delete;
     CSystem& operator=(const CSystem&) = delete;
@@ -40,12 +56,31 @@ public:
     CSystemManager* GetManager() const { return m_pOwner; }
     void SetManager(CSystemManager* pOwner) { m_pOwner = pOwner; }
     CPart* GetPart() const;
-    // Position in the manager.
+    CScore* GetScore() const;
+    // Null without a score document.
+    IPropertiesOwner* GetDocumentSettings() const;
+    // Position in the manager; RenumberBars keeps it current.
     int GetIndex() const { return m_nIndex; }
     void SetIndex(int nIndex) { m_nIndex = nIndex; }
-    // The system after (before) this one in the manager; null at the end.
+    BOOL IsFirstSystem() const;
+    // The system after (before) this one: through the barline on that side
+    // when there is one, else by index; null at the end.
     CSystem* GetNext() const;
     CSystem* GetPrevious() const;
+
+    // Sets owner, width and index and makes one new measure per staff (ids
+    // from the manager's counter), registered with each staff at the index.
+    void InitWithMeasures(CSystemManager* pOwner, const std::vector<CStaff*>& staves, int nIndex, int nWidth);
+    // The same with exactly one measure, of the id, for the first staff;
+    // index 0.
+    void InitWithOneMeasure(CSystemManager* pOwner, const std::vector<CStaff*>& staves, int nMeasureId, int nWidth);
+    // Every empty slot gets a new measure attached to it and its staff;
+    // answers the staff count.
+    int EnsureMeasures();
+    // After staves were inserted or removed: one slot per staff, each
+    // measure in the slot of its own staff. A measure whose staff is gone
+    // has no slot left and is deleted.
+    void RealignMeasures(const std::vector<CStaff*>& staves);
 
     int GetMeasureCount() const { return static_cast<int>(m_measures.size()); }
     // Null out of range.
@@ -57,24 +92,83 @@ public:
     CMeasure* TakeMeasureAt(int nSlot);
     // -1 when the measure holds no slot here.
     int IndexOfMeasure(const CMeasure* pMeasure) const;
+    // Null when no measure has the id.
+    CMeasure* FindMeasureById(int nId) const;
+    // The n-th measure of a normal staff; null when there is none.
+    CMeasure* GetRegularMeasure(int n) const;
+    // First and last measure whose shown flag is set; null when none is.
+    CMeasure* GetFirstShownMeasure() const;
+    CMeasure* GetLastShownMeasure() const;
+    BOOL HasNoShownMeasure() const { return GetFirstShownMeasure() == nullptr; }
+    BOOL HasSelectedMeasure() const;
+
+    CBarlineChunk* GetLeftBarline() const { return m_pLeftBarline; }
+    CBarlineChunk* GetRightBarline() const { return m_pRightBarline; }
+    // Lets go of the barline on that side (which deletes itself when no
+    // system holds it any more, after appending itself to pRemoved when
+    // given) and takes the new one, which then names this system on that
+    // side.
+    void SetBarline(BOOL bLeft, CBarlineChunk* pBarline, CScoreObjectList* pRemoved);
+    void ClearBarline(BOOL bLeft, CScoreObjectList* pRemoved) { SetBarline(bLeft, nullptr, pRemoved); }
+    // The number on the left barline; 0 without one.
+    int GetBarNumber() const;
+    // The left barline breaks the page here, or keeps this system on the
+    // line of the one before.
+    BOOL StartsWithForcedBreak() const;
+    BOOL IsKeptWithPrevious() const;
+    // The width plus that of every following system kept with it.
+    int GetWidthWithKeptSystems() const;
+
+    int GetMultiRest() const { return m_nMultiRest; }
+    // Stores the count and renumbers the part's bars.
+    void SetMultiRest(int nCount);
+    int GetStartTempo() const { return m_nStartTempo; }
+    void SetStartTempo(int nTempo) { m_nStartTempo = nTempo; }
 
     int GetWidth() const { return m_nWidth; }
     int GetDisplayWidth() const { return m_nDisplayWidth; }
     // Width and display width become max(w, 1).
     void SetWidth(int nWidth);
+    // Through the recorder when it records, else directly.
+    void SetWidthRecorded(COperationManager* pRecorder, int nWidth);
+    void ScaleDisplayWidth(double dFactor);
     // Parameter 5 as 0 or 1; 0 for other kinds.
     int GetLayoutParam(int nKind) const;
     // Kind 5 stores value != 0; other kinds are ignored.
     void SetLayoutParam(int nKind, int nValue);
+    void SetLayoutParamRecorded(COperationManager* pRecorder, int nKind, int nValue);
 
     CTimeSignatureChunk* GetTimeSignature() const { return m_pTimeSignature; }
     void AttachTimeSignaturePointer(CTimeSignatureChunk* pTimeSignature) { m_pTimeSignature = pTimeSignature; }
+    // The time signature starts here: the system before has another one
+    // (or there is none).
+    BOOL StartsTimeSignature() const;
+    // 2 x unit where a time signature starts, else 0.
+    int TimeSignatureSpace(int nUnit) const { return StartsTimeSignature() ? 2 * nUnit : 0; }
 
     // Lets every measure compute the time positions of its chunks.
     void UpdateTimePositions();
 
+    // Copy mark of the system, its measures and its time signature.
+    void SetCopyMark(BOOL bCopyMark) override;
+    BOOL MarkFromSelection() override;
+    // The 'syst' body; the barlines, measures, part and time signature are
+    // left as ids in the reference lists.
+    void Read(CZuzReader& reader) override;
+    void LinkReference(CScoreObject* pObject) override;
+    // The measures, the time signature where it starts, the system.
+    void CollectInto(CScoreObjectList& objects) override;
+    // The 'syst' record, then the time signature's record where it starts
+    // here (in copy mode only when it is copy-marked).
+    void Write(CZuzWriter& writer, BOOL bCopy);
+    void WriteBody(CZuzWriter& writer) const;
+
 private:
+    friend class CBarlineChunk;
+
+    int m_nMultiRest = 0;
     int m_nIndex;
+    int m_nStartTempo = DEFAULT_START_TEMPO;
     CSystemManager* m_pOwner;
     std::vector<CMeasure*> m_measures; // owned
     int m_nWidth = DEFAULT_WIDTH;
@@ -85,6 +179,8 @@ private:
     int m_nLeftIndent = 0;
     int m_nRightIndent = 0;
     int m_nNamePosition = 0;
+    CBarlineChunk* m_pLeftBarline = nullptr;
+    CBarlineChunk* m_pRightBarline = nullptr;
     CTimeSignatureChunk* m_pTimeSignature = nullptr;
 };
 

@@ -1,11 +1,47 @@
 #include "Score/SystemManager.h"
 
+#include "IO/ZuzWriter.h"
+#include "Score/BarlineChunk.h"
+#include "Score/Measure.h"
+#include "Score/ObjectIdCounter.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Settings/PropertiesOwner.h"
+#include "Undo/MeasureOperations.h"
+#include "Undo/OperationManager.h"
+#include "Undo/PartStaffOperations.h"
+#include "Undo/SystemOperations.h"
 
 #include <algorithm>
 
 namespace tv {
+
+namespace {
+
+BOOL Records(const COperationManager* pRecorder)
+{
+    return pRecorder != nullptr && pRecorder->IsRecording();
+}
+
+// A new measure of the id at the grid position: recorded when the recorder
+// records, else attached directly.
+void CreateMeasure(CSystem* pSystem, CStaff* pStaff, int nId, COperationManager* pRecorder)
+{
+    if (Records(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpMeasureCreate>(pSystem, pStaff, nId));
+    else
+        (new CMeasure(nId))->Attach(pSystem, pStaff);
+}
+
+void WriteInt(CZuzWriter& writer, int nValue, int nBytes)
+{
+    writer.WriteValue(&nValue, nBytes);
+}
+
+} // namespace
 
 CSystemManager::CSystemManager(CObjectIdCounter* pCounter) : m_pCounter(pCounter) {}
 
@@ -15,6 +51,18 @@ CSystemManager::~CSystemManager()
         pStaff.reset();
     for (auto& pSystem : m_systems)
         pSystem.reset();
+}
+
+int CSystemManager::NextObjectId()
+{
+    return m_pCounter->Next();
+}
+
+IPropertiesOwner* CSystemManager::GetDocumentSettings() const
+{
+    const CScore* pScore = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
+    CScoreDocument* pDocument = pScore != nullptr ? pScore->GetDocument() : nullptr;
+    return pDocument != nullptr ? &pDocument->GetDocumentProperties() : nullptr;
 }
 
 void CSystemManager::PrepareForReading(CPart* pPart, int nStaffCount, int nSystemCount)
@@ -44,6 +92,313 @@ void CSystemManager::SetSystemAt(int nIndex, std::unique_ptr<CSystem> pSystem)
     m_systems[static_cast<size_t>(nIndex)] = std::move(pSystem);
 }
 
+void CSystemManager::InitDefault(CPart* pPart)
+{
+    m_pPart = pPart;
+    CreateStaff(0, 0, 0);
+    CreateSystemWithMeasures(0, 100, CBarlineChunk::kindSingle);
+    RenumberBars();
+    // Clefs are chained once the staves carry clefs of their own.
+}
+
+void CSystemManager::InitSingle(CPart* pPart, int nStaffId, int nSystemId, int nMeasureId, int nLeftBarlineId,
+                                int nRightBarlineId)
+{
+    m_pPart = pPart;
+    CreateStaff(nStaffId, CStaff::kindNormal, 0);
+    CreateFirstSystem(nSystemId, nMeasureId, nLeftBarlineId, nRightBarlineId);
+    RenumberBars();
+}
+
+CSystem* CSystemManager::CreateFirstSystem(int nSystemId, int nMeasureId, int nLeftBarlineId, int nRightBarlineId)
+{
+    m_systems.push_back(std::make_unique<CSystem>(nSystemId, 0, this, GetSystemCount()));
+    CSystem* pSystem = m_systems.back().get();
+    pSystem->InitWithOneMeasure(this, GetStaves(), nMeasureId, CSystem::DEFAULT_WIDTH);
+    pSystem->SetBarline(TRUE, NewBarline(nLeftBarlineId, CBarlineChunk::kindSingle), nullptr);
+    pSystem->SetBarline(FALSE, NewBarline(nRightBarlineId, CBarlineChunk::kindSingle), nullptr);
+    RenumberBars();
+    return pSystem;
+}
+
+void CSystemManager::SetCopyMark(BOOL bCopyMark)
+{
+    for (auto& pSystem : m_systems)
+        pSystem->SetCopyMark(bCopyMark);
+    for (auto& pStaff : m_staves)
+        pStaff->SetCopyMark(bCopyMark);
+}
+
+BOOL CSystemManager::MarkFromSelection()
+{
+    BOOL bAny = FALSE;
+    for (auto& pSystem : m_systems) {
+        if (pSystem->MarkFromSelection())
+            bAny = TRUE;
+    }
+    for (auto& pStaff : m_staves) {
+        if (pStaff->MarkFromSelection())
+            bAny = TRUE;
+    }
+    return bAny;
+}
+
+void CSystemManager::CollectInto(CScoreObjectList& objects)
+{
+    for (auto& pSystem : m_systems) {
+        pSystem->CollectInto(objects);
+        if (CBarlineChunk* pRight = pSystem->GetRightBarline())
+            pRight->CollectInto(objects);
+    }
+    for (auto& pStaff : m_staves)
+        pStaff->CollectInto(objects);
+    if (!m_systems.empty() && m_systems.front()->GetLeftBarline() != nullptr)
+        m_systems.front()->GetLeftBarline()->CollectInto(objects);
+}
+
+CBarlineChunk* CSystemManager::NewBarline(int nId, int nStyle)
+{
+    // Owned by the systems that hold it: it deletes itself when the last
+    // one lets go.
+    return new CBarlineChunk(nId, m_pPart, nStyle);
+}
+
+CSystem* CSystemManager::CreateSystem(int nId, int nBarlineId, int nIndex, BOOL bTakeRight)
+{
+    if (m_systems.empty())
+        return nullptr;
+    nIndex = std::clamp(nIndex, 0, GetSystemCount());
+    m_systems.insert(m_systems.begin() + nIndex, std::make_unique<CSystem>(nId, GetStaffCount(), this, nIndex));
+    CSystem* pSystem = m_systems[static_cast<size_t>(nIndex)].get();
+    for (auto& pStaff : m_staves)
+        pStaff->InsertMeasureAt(nIndex, nullptr);
+
+    CSystem* pPrevious = GetSystem(nIndex - 1);
+    CSystem* pNext = GetSystem(nIndex + 1);
+    CBarlineChunk* pNew = NewBarline(nBarlineId, CBarlineChunk::kindSingle);
+    // The existing barline moves to the side the flag names. At the start
+    // of the part without the flag the first barline stays first, which
+    // keeps the removal of a first system undoable with the same ids.
+    if (bTakeRight) {
+        CBarlineChunk* pExisting =
+            pNext != nullptr ? pNext->GetLeftBarline() : pPrevious->GetRightBarline();
+        pSystem->SetBarline(FALSE, pExisting, nullptr);
+        pSystem->SetBarline(TRUE, pNew, nullptr);
+        if (pPrevious != nullptr)
+            pPrevious->SetBarline(FALSE, pNew, nullptr);
+    } else {
+        CBarlineChunk* pExisting =
+            pPrevious != nullptr ? pPrevious->GetRightBarline() : pNext->GetLeftBarline();
+        pSystem->SetBarline(TRUE, pExisting, nullptr);
+        pSystem->SetBarline(FALSE, pNew, nullptr);
+        if (pNext != nullptr)
+            pNext->SetBarline(TRUE, pNew, nullptr);
+    }
+    RenumberBars();
+    if (pPrevious != nullptr && pPrevious->GetTimeSignature() != nullptr)
+        pSystem->AttachTimeSignaturePointer(pPrevious->GetTimeSignature());
+    return pSystem;
+}
+
+CSystem* CSystemManager::InsertSystem(COperationManager* pRecorder, int nIndex, BOOL bTakeRight)
+{
+    const int nSystemId = NextObjectId();
+    const int nBarlineId = NextObjectId();
+    if (Records(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpSystemIns>(m_pPart, nSystemId, nBarlineId, nIndex, bTakeRight));
+    else
+        CreateSystem(nSystemId, nBarlineId, nIndex, bTakeRight);
+    CSystem* pSystem = FindSystemById(nSystemId);
+    if (pSystem == nullptr)
+        return nullptr;
+    for (auto& pStaff : m_staves)
+        CreateMeasure(pSystem, pStaff.get(), NextObjectId(), pRecorder);
+    return pSystem;
+}
+
+CSystem* CSystemManager::CreateSystemWithMeasures(int nIndex, int nWidth, int nBarlineStyle)
+{
+    nIndex = std::clamp(nIndex, 0, GetSystemCount());
+    m_systems.insert(m_systems.begin() + nIndex, std::make_unique<CSystem>(NextObjectId(), 0, this, nIndex));
+    CSystem* pSystem = m_systems[static_cast<size_t>(nIndex)].get();
+    pSystem->InitWithMeasures(this, GetStaves(), nIndex, nWidth);
+
+    CSystem* pPrevious = GetSystem(nIndex - 1);
+    CSystem* pNext = GetSystem(nIndex + 1);
+    CBarlineChunk* pLeft =
+        pPrevious != nullptr ? pPrevious->GetRightBarline() : NewBarline(NextObjectId(), nBarlineStyle);
+    pSystem->SetBarline(TRUE, pLeft, nullptr);
+    CBarlineChunk* pRight = NewBarline(NextObjectId(), nBarlineStyle);
+    pSystem->SetBarline(FALSE, pRight, nullptr);
+    if (pNext != nullptr)
+        pNext->SetBarline(TRUE, pRight, nullptr);
+    if (pPrevious != nullptr && pPrevious->GetTimeSignature() != nullptr)
+        pSystem->AttachTimeSignaturePointer(pPrevious->GetTimeSignature());
+    RenumberBars();
+    return pSystem;
+}
+
+std::unique_ptr<CSystem> CSystemManager::RemoveSystem(CSystem* pSystem, int nSide, CScoreObjectList* pRemoved)
+{
+    const int nIndex = IndexOfSystem(pSystem);
+    if (nIndex == NOT_FOUND)
+        return nullptr;
+    CSystem* pPrevious = pSystem->GetPrevious();
+    CSystem* pNext = pSystem->GetNext();
+    if (nSide != 0) {
+        if (pPrevious != nullptr)
+            pPrevious->SetBarline(FALSE, pSystem->GetRightBarline(), pRemoved);
+        pSystem->ClearBarline(TRUE, pRemoved);
+    } else {
+        if (pNext != nullptr)
+            pNext->SetBarline(TRUE, pSystem->GetLeftBarline(), pRemoved);
+        pSystem->ClearBarline(FALSE, pRemoved);
+    }
+    // The other barline now belongs to the neighbour (or, at the part's
+    // end, goes with this system).
+    pSystem->ClearBarline(nSide == 0, pRemoved);
+
+    std::unique_ptr<CSystem> pTaken = std::move(m_systems[static_cast<size_t>(nIndex)]);
+    m_systems.erase(m_systems.begin() + nIndex);
+    // Only this slot goes: both vectors stay compacted, so the grid holds.
+    for (auto& pStaff : m_staves)
+        pStaff->RemoveMeasureAt(nIndex, FALSE);
+    RenumberBars();
+    return pTaken;
+}
+
+void CSystemManager::RenumberBars()
+{
+    if (m_systems.empty())
+        return;
+    const IPropertiesOwner* pSettings = GetDocumentSettings();
+    int nRunning = pSettings != nullptr ? pSettings->GetVisibleInt(PROPERTY_FIRST_BAR_NUMBER) : 0;
+    if (CBarlineChunk* pFirst = m_systems.front()->GetLeftBarline())
+        pFirst->SetBarNumber(nRunning);
+    for (size_t k = 0; k < m_systems.size(); ++k) {
+        CSystem* pSystem = m_systems[k].get();
+        nRunning += std::max(1, pSystem->GetMultiRest());
+        if (CBarlineChunk* pRight = pSystem->GetRightBarline())
+            pRight->SetBarNumber(nRunning);
+        pSystem->SetIndex(static_cast<int>(k));
+    }
+}
+
+void CSystemManager::PropagateTimeSignatures()
+{
+    CTimeSignatureChunk* pLast = nullptr;
+    for (auto& pSystem : m_systems) {
+        if (pSystem->GetTimeSignature() == nullptr && pLast != nullptr)
+            pSystem->AttachTimeSignaturePointer(pLast);
+        pLast = pSystem->GetTimeSignature();
+    }
+}
+
+void CSystemManager::ScaleWidths(int nPercent)
+{
+    for (auto& pSystem : m_systems)
+        pSystem->SetWidth(pSystem->GetWidth() * nPercent / 100);
+}
+
+void CSystemManager::SetAllSystemGaps(COperationManager* pRecorder, int nValue)
+{
+    for (auto& pSystem : m_systems)
+        pSystem->SetLayoutParamRecorded(pRecorder, CSystem::paramVerticalGap, nValue);
+}
+
+void CSystemManager::UpdateTimePositions()
+{
+    for (auto& pSystem : m_systems)
+        pSystem->UpdateTimePositions();
+}
+
+CStaff* CSystemManager::CreateStaff(int nId, int nKind, int nIndex)
+{
+    if (nId == 0)
+        nId = NextObjectId();
+    nIndex = std::clamp(nIndex, 0, GetStaffCount());
+    m_staves.insert(m_staves.begin() + nIndex, std::make_unique<CStaff>(nId));
+    CStaff* pStaff = m_staves[static_cast<size_t>(nIndex)].get();
+    pStaff->Attach(this, nIndex, GetSystemCount());
+    pStaff->SetKind(nKind);
+    StavesChanged();
+    return pStaff;
+}
+
+CStaff* CSystemManager::InsertStaff(COperationManager* pRecorder, int nKind, int nIndex)
+{
+    const int nId = NextObjectId();
+    nIndex = std::clamp(nIndex, 0, GetStaffCount());
+    if (Records(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpStaffIns>(m_pPart, nIndex, nId, nKind));
+    else
+        CreateStaff(nId, nKind, nIndex);
+    CStaff* pStaff = FindStaffById(nId);
+    if (pStaff != nullptr)
+        CreateMissingMeasures(pStaff->GetIndex(), pRecorder);
+    return pStaff;
+}
+
+void CSystemManager::RemoveStaff(CStaff* pStaff)
+{
+    const int nIndex = IndexOfStaff(pStaff);
+    if (nIndex == NOT_FOUND)
+        return;
+    m_staves.erase(m_staves.begin() + nIndex);
+    StavesChanged();
+}
+
+void CSystemManager::StavesChanged()
+{
+    for (size_t i = 0; i < m_staves.size(); ++i)
+        m_staves[i]->SetIndex(static_cast<int>(i));
+    const std::vector<CStaff*> staves = GetStaves();
+    for (auto& pSystem : m_systems)
+        pSystem->RealignMeasures(staves);
+}
+
+CMeasure* CSystemManager::CreateMeasureAt(int nSystemIndex, int nStaffIndex, COperationManager* pRecorder)
+{
+    CSystem* pSystem = GetSystem(nSystemIndex);
+    CStaff* pStaff = GetStaff(nStaffIndex);
+    if (pSystem == nullptr || pStaff == nullptr)
+        return nullptr;
+    const int nId = NextObjectId();
+    CreateMeasure(pSystem, pStaff, nId, pRecorder);
+    for (auto& pOwner : m_systems) {
+        if (CMeasure* pMeasure = pOwner->FindMeasureById(nId))
+            return pMeasure;
+    }
+    return nullptr;
+}
+
+void CSystemManager::CreateMissingMeasures(int nStaffIndex, COperationManager* pRecorder)
+{
+    CStaff* pStaff = GetStaff(nStaffIndex);
+    if (pStaff == nullptr)
+        return;
+    for (size_t k = 0; k < m_systems.size(); ++k) {
+        if (m_systems[k]->GetMeasure(nStaffIndex) == nullptr)
+            CreateMeasure(m_systems[k].get(), pStaff, NextObjectId(), pRecorder);
+    }
+}
+
+void CSystemManager::SwapMeasures(CStaff* pStaffA, int nSystemA, CStaff* pStaffB, int nSystemB)
+{
+    CSystem* pSystemA = GetSystem(nSystemA);
+    CSystem* pSystemB = GetSystem(nSystemB);
+    if (pStaffA == nullptr || pStaffB == nullptr || pSystemA == nullptr || pSystemB == nullptr)
+        return;
+    CMeasure* pA = pStaffA->GetMeasure(nSystemA);
+    CMeasure* pB = pStaffB->GetMeasure(nSystemB);
+    if (pA == pB)
+        return;
+    pStaffA->SetMeasureAt(nSystemA, pB);
+    pStaffB->SetMeasureAt(nSystemB, pA);
+    pSystemA->SetMeasureAt(pStaffA->GetIndex(), pB);
+    pSystemB->SetMeasureAt(pStaffB->GetIndex(), pA);
+}
+
 CStaff* CSystemManager::GetStaff(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= GetStaffCount())
@@ -58,6 +413,14 @@ CSystem* CSystemManager::GetSystem(int nIndex) const
     return m_systems[static_cast<size_t>(nIndex)].get();
 }
 
+std::vector<CStaff*> CSystemManager::GetStaves() const
+{
+    std::vector<CStaff*> staves;
+    for (const auto& pStaff : m_staves)
+        staves.push_back(pStaff.get());
+    return staves;
+}
+
 int CSystemManager::IndexOfStaff(const CStaff* pStaff) const
 {
     const auto it = std::find_if(m_staves.begin(), m_staves.end(), [pStaff](const auto& p) { return p.get() == pStaff; });
@@ -69,6 +432,134 @@ int CSystemManager::IndexOfSystem(const CSystem* pSystem) const
     const auto it =
         std::find_if(m_systems.begin(), m_systems.end(), [pSystem](const auto& p) { return p.get() == pSystem; });
     return pSystem != nullptr && it != m_systems.end() ? static_cast<int>(it - m_systems.begin()) : NOT_FOUND;
+}
+
+int CSystemManager::IndexOfRegularStaff(const CStaff* pStaff) const
+{
+    int n = 0;
+    for (const auto& p : m_staves) {
+        if (p == nullptr || p->IsOssia())
+            continue;
+        if (p.get() == pStaff)
+            return n;
+        ++n;
+    }
+    return NOT_FOUND;
+}
+
+CStaff* CSystemManager::GetRegularStaff(int n) const
+{
+    for (const auto& p : m_staves) {
+        if (p != nullptr && !p->IsOssia() && n-- == 0)
+            return p.get();
+    }
+    return nullptr;
+}
+
+int CSystemManager::CountRegularStaves() const
+{
+    return static_cast<int>(
+        std::count_if(m_staves.begin(), m_staves.end(), [](const auto& p) { return p != nullptr && !p->IsOssia(); }));
+}
+
+CStaff* CSystemManager::FindStaffById(int nId) const
+{
+    for (const auto& p : m_staves) {
+        if (p != nullptr && p->GetObjectId() == nId)
+            return p.get();
+    }
+    return nullptr;
+}
+
+CSystem* CSystemManager::FindSystemById(int nId) const
+{
+    for (const auto& p : m_systems) {
+        if (p != nullptr && p->GetObjectId() == nId)
+            return p.get();
+    }
+    return nullptr;
+}
+
+CBarlineChunk* CSystemManager::FindBarlineById(int nId) const
+{
+    for (const auto& p : m_systems) {
+        for (CBarlineChunk* pBarline : {p->GetLeftBarline(), p->GetRightBarline()}) {
+            if (pBarline != nullptr && pBarline->GetObjectId() == nId)
+                return pBarline;
+        }
+    }
+    return nullptr;
+}
+
+CStaff* CSystemManager::GetFirstStaff(BOOL bVisibleOnly) const
+{
+    CStaff* pStaff = GetStaff(0);
+    while (bVisibleOnly && pStaff != nullptr && !pStaff->HasDisplayedMeasure())
+        pStaff = pStaff->GetStaffBelow();
+    return pStaff;
+}
+
+CMeasure* CSystemManager::GetFirstMeasure(BOOL bDisplayedOnly) const
+{
+    const CSystem* pSystem = GetFirstSystem();
+    CMeasure* pMeasure = pSystem != nullptr ? pSystem->GetMeasure(0) : nullptr;
+    if (bDisplayedOnly && pMeasure != nullptr && !pMeasure->IsDisplayed())
+        pMeasure = pMeasure->GetMeasureBelow(TRUE);
+    return pMeasure;
+}
+
+int CSystemManager::GetFirstBarNumber() const
+{
+    const CSystem* pSystem = GetFirstSystem();
+    return pSystem != nullptr ? pSystem->GetBarNumber() : 0;
+}
+
+int CSystemManager::GetLastBarNumber() const
+{
+    const CSystem* pSystem = GetLastSystem();
+    return pSystem != nullptr ? pSystem->GetBarNumber() : 0;
+}
+
+CSystem* CSystemManager::FindSystemByBarNumber(int n) const
+{
+    for (size_t k = 0; k < m_systems.size(); ++k) {
+        const int nNumber = m_systems[k]->GetBarNumber();
+        if (nNumber == n)
+            return m_systems[k].get();
+        if (nNumber > n)
+            return k > 0 ? m_systems[k - 1].get() : nullptr;
+    }
+    CSystem* pLast = GetLastSystem();
+    if (pLast != nullptr && pLast->GetMultiRest() != 0 && n < pLast->GetBarNumber() + pLast->GetMultiRest())
+        return pLast;
+    return nullptr;
+}
+
+void CSystemManager::WriteStaffIds(CZuzWriter& writer) const
+{
+    WriteInt(writer, GetStaffCount() & 0xFFFF, 2);
+    for (int i = 0; i < (GetStaffCount() & 0xFFFF); ++i)
+        WriteInt(writer, m_staves[static_cast<size_t>(i)]->GetObjectId(), 4);
+}
+
+void CSystemManager::WriteSystemIds(CZuzWriter& writer) const
+{
+    WriteInt(writer, GetSystemCount() & 0xFFFF, 2);
+    for (int i = 0; i < (GetSystemCount() & 0xFFFF); ++i)
+        WriteInt(writer, m_systems[static_cast<size_t>(i)]->GetObjectId(), 4);
+}
+
+void CSystemManager::WriteSystems(CZuzWriter& writer, BOOL bCopy) const
+{
+    if (m_systems.empty())
+        return;
+    if (CBarlineChunk* pFirst = m_systems.front()->GetLeftBarline())
+        pFirst->WriteRecord(writer, bCopy);
+    for (const auto& pSystem : m_systems) {
+        pSystem->Write(writer, bCopy);
+        if (CBarlineChunk* pRight = pSystem->GetRightBarline())
+            pRight->WriteRecord(writer, bCopy);
+    }
 }
 
 } // namespace tv

@@ -1,24 +1,41 @@
 #pragma once
 // The staves and systems of one part and the grid between them: system k
 // holds the measure of staff s in its slot s, and staff s holds the same
-// measure in its slot k. Not a score object: it has no tag, id or record.
+// measure in its slot k. Both vectors stay compacted and every staff and
+// system knows its index. Neighbouring systems share a barline, and the
+// barlines carry the bar numbers. Not a score object: it has no tag, id or
+// record.
+//
+// Every object the manager creates takes the next id of the document's
+// counter, in the order each operation fixes, so that redoing a recorded
+// operation gives the same ids again.
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/ScoreObject.h"
 
 #include <memory>
 #include <vector>
 
 namespace tv {
 
+class CBarlineChunk;
+class CMeasure;
 class CObjectIdCounter;
+class COperationManager;
 class CPart;
 class CStaff;
 class CSystem;
+class CZuzWriter;
+class IPropertiesOwner;
+
+// The document setting that holds the number of the first bar.
+constexpr UINT PROPERTY_FIRST_BAR_NUMBER = 8242;
 
 class CSystemManager {
 public:
     // Index answered for a staff or system the manager does not hold.
     static constexpr int NOT_FOUND = 0x7FFFFFFF;
+    static constexpr int MAX_STAVES = 100;
 
     // No part, no staves, no systems. The counter is the document's.
     explicit CSystemManager(CObjectIdCounter* pCounter);
@@ -28,6 +45,10 @@ public:
     CSystemManager& operator=(const CSystemManager&) = delete;
 
     CPart* GetPart() const { return m_pPart; }
+    // The next id of the document's counter.
+    int NextObjectId();
+    // The document's settings through the part's score; null without them.
+    IPropertiesOwner* GetDocumentSettings() const;
 
     // Sets the owner and sizes both vectors (new slots empty, surplus
     // slots dropped with what they hold).
@@ -37,17 +58,118 @@ public:
     void SetStaffAt(int nIndex, std::unique_ptr<CStaff> pStaff);
     // The same for a system, which also takes the index.
     void SetSystemAt(int nIndex, std::unique_ptr<CSystem> pSystem);
+    // One normal staff and one system 100 wide with a measure, bars
+    // numbered.
+    void InitDefault(CPart* pPart);
+    // One normal staff and one system, all with the given ids.
+    void InitSingle(CPart* pPart, int nStaffId, int nSystemId, int nMeasureId, int nLeftBarlineId,
+                    int nRightBarlineId);
+    // Appends a system 10668 wide with one measure for the first staff and
+    // two new single barlines, all with the given ids.
+    CSystem* CreateFirstSystem(int nSystemId, int nMeasureId, int nLeftBarlineId, int nRightBarlineId);
+
+    // Every system, then every staff.
+    void SetCopyMark(BOOL bCopyMark);
+    // TRUE when any system or staff is marked; every one is asked.
+    BOOL MarkFromSelection();
+    // Each system and its right barline, the staves, then the first
+    // system's left barline.
+    void CollectInto(CScoreObjectList& objects);
+
+    // Direct insertion of a system with empty measure slots; the manager
+    // must hold a system already (else null). The existing barline at the
+    // insertion point goes to the side bTakeRight names (right when set),
+    // and the new barline, of id nBarlineId, separates the new system from
+    // the neighbour on the other side.
+    CSystem* CreateSystem(int nId, int nBarlineId, int nIndex, BOOL bTakeRight);
+    // CreateSystem through the recorder when it records (ids: system,
+    // barline), then one new measure per staff (one id each, staff order).
+    CSystem* InsertSystem(COperationManager* pRecorder, int nIndex, BOOL bTakeRight);
+    // Direct insertion of a system with a new measure per staff and new
+    // barlines where needed (ids: system, measures, left barline, right
+    // barline). Also works on an empty manager.
+    CSystem* CreateSystemWithMeasures(int nIndex, int nWidth, int nBarlineStyle);
+    // Takes the system out of the grid and hands it over. A non-zero side:
+    // the left barline goes (into pRemoved when given) and the previous
+    // system takes the right one; zero: the right one goes and the next
+    // system takes the left one.
+    std::unique_ptr<CSystem> RemoveSystem(CSystem* pSystem, int nSide, CScoreObjectList* pRemoved);
+    // Bar numbers from the document's first bar number on (a system under
+    // a multi-measure rest of m bars counts m) and system indices.
+    void RenumberBars();
+    // Every system without a time signature takes the one before it.
+    void PropagateTimeSignatures();
+    // Width x percent / 100 for every system, directly.
+    void ScaleWidths(int nPercent);
+    // Layout parameter 0 (the vertical gap) of every system, recorded when
+    // the recorder records.
+    void SetAllSystemGaps(COperationManager* pRecorder, int nValue);
+    void UpdateTimePositions();
+
+    // Direct insertion of a staff with empty measure slots; id 0 takes the
+    // counter's next id.
+    CStaff* CreateStaff(int nId, int nKind, int nIndex);
+    // The staff (through the recorder when it records), then a new measure
+    // in every system that lacks one for it (ids: staff, measures).
+    CStaff* InsertStaff(COperationManager* pRecorder, int nKind, int nIndex);
+    // Direct removal and deletion of the staff; measures it still has go
+    // with it.
+    void RemoveStaff(CStaff* pStaff);
+    // A new measure at the grid position, recorded when the recorder
+    // records, with the id the counter gives next; the measure, or null.
+    CMeasure* CreateMeasureAt(int nSystemIndex, int nStaffIndex, COperationManager* pRecorder);
+    // A new measure (recorded when the recorder records) in every system
+    // whose slot for the staff is empty.
+    void CreateMissingMeasures(int nStaffIndex, COperationManager* pRecorder);
+    // Exchanges the measures at the two grid positions.
+    void SwapMeasures(CStaff* pStaffA, int nSystemA, CStaff* pStaffB, int nSystemB);
 
     int GetStaffCount() const { return static_cast<int>(m_staves.size()); }
     int GetSystemCount() const { return static_cast<int>(m_systems.size()); }
     // Null out of range.
     CStaff* GetStaff(int nIndex) const;
     CSystem* GetSystem(int nIndex) const;
+    CSystem* GetFirstSystem() const { return GetSystem(0); }
+    CSystem* GetLastSystem() const { return GetSystem(GetSystemCount() - 1); }
+    std::vector<CStaff*> GetStaves() const;
     // NOT_FOUND when absent.
     int IndexOfStaff(const CStaff* pStaff) const;
     int IndexOfSystem(const CSystem* pSystem) const;
+    int IndexOfRegularStaff(const CStaff* pStaff) const;
+    CStaff* GetRegularStaff(int n) const;
+    int CountRegularStaves() const;
+    BOOL CanAddStaff() const { return GetStaffCount() < MAX_STAVES; }
+    BOOL CanRemoveStaff() const { return GetStaffCount() > 1; }
+    CStaff* FindStaffById(int nId) const;
+    CSystem* FindSystemById(int nId) const;
+    // Among the barlines of the systems.
+    CBarlineChunk* FindBarlineById(int nId) const;
+    // The first staff; with bVisibleOnly the first, going down, that has a
+    // displayed measure. Null when there is none.
+    CStaff* GetFirstStaff(BOOL bVisibleOnly) const;
+    // The first staff's measure in the first system; with bDisplayedOnly
+    // the first displayed one of that system.
+    CMeasure* GetFirstMeasure(BOOL bDisplayedOnly) const;
+    // Number on the first (last) system's left barline; 0 without systems.
+    int GetFirstBarNumber() const;
+    int GetLastBarNumber() const;
+    // The system holding bar n; null before the first bar and after the
+    // last.
+    CSystem* FindSystemByBarNumber(int n) const;
+
+    // 16-bit count, then the ids.
+    void WriteStaffIds(CZuzWriter& writer) const;
+    void WriteSystemIds(CZuzWriter& writer) const;
+    // The first system's left barline, then each system followed by its
+    // right barline.
+    void WriteSystems(CZuzWriter& writer, BOOL bCopy) const;
 
 private:
+    // Staff and system indices after a change of the staff vector; the
+    // systems' slots follow the staves.
+    void StavesChanged();
+    CBarlineChunk* NewBarline(int nId, int nStyle);
+
     CPart* m_pPart = nullptr;
     std::vector<std::unique_ptr<CSystem>> m_systems;
     std::vector<std::unique_ptr<CStaff>> m_staves;

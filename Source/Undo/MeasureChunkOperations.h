@@ -1,6 +1,7 @@
 #pragma once
 // Atoms over measure chunks: sideways moves, moves into another measure,
-// insert and delete by tag, visibility and the uncommon name. Their paths
+// insert and delete by tag, placement of positioned symbols, visibility and
+// the uncommon name. Their paths
 // name part, system, staff and measure, and the chunk at the chunk level;
 // the chunk level holds a CChunk*, the measure level a CMeasure*.
 
@@ -11,6 +12,7 @@ namespace tv {
 
 class CMeasure;
 class CMeasureChunk;
+class CMeasureSimplePosChunk;
 
 // The atoms that address one chunk of a measure (depth 1).
 class COpMeasureChunkBase : public CScoreAtomOperation {
@@ -98,6 +100,30 @@ private:
     LONG m_tag;
     int m_nPosition;
     int m_nCreateParam;
+};
+
+// The placement word of a positioned symbol; nothing else is updated.
+class COpMeasureChunkSimplePosPitch : public COpMeasureChunkBase {
+public:
+    static constexpr int MERGE_KEY = 5;
+
+    // The old placement is the chunk's.
+    COpMeasureChunkSimplePosPitch(CMeasureSimplePosChunk* pChunk, int nNewPlacement);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+    // A later change of the same chunk from where this one ends.
+    BOOL CanMerge(const COperation& later) const override;
+    BOOL Merge(std::unique_ptr<COperation> later) override;
+
+    int GetOldPlacement() const { return m_nOldPlacement; }
+    int GetNewPlacement() const { return m_nNewPlacement; }
+
+private:
+    COpMeasureChunkSimplePosPitch(const COpMeasureChunkSimplePosPitch& source, int nOldPlacement, int nNewPlacement);
+
+    int m_nOldPlacement;
+    int m_nNewPlacement;
 };
 
 class COpHideChunk : public COpMeasureChunkBase {

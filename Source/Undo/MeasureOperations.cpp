@@ -1,7 +1,6 @@
 #include "Undo/MeasureOperations.h"
 
 #include "Score/Measure.h"
-#include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 
@@ -28,24 +27,19 @@ CMeasure* COpMeasureBase::GetMeasure()
 
 COpMeasureCreate::COpMeasureCreate(CSystem* pSystem, CStaff* pStaff, int nId) : m_nId(nId)
 {
-    CPart* pPart = pStaff->GetPart();
-    SetPathLevel(CScoreObjectPath::levelPart, pPart != nullptr ? pPart->GetObjectId() : 0, pPart);
-    SetPathLevel(CScoreObjectPath::levelSystem, pSystem->GetObjectId(), pSystem);
-    SetPathLevel(CScoreObjectPath::levelStaff, pStaff->GetObjectId(), pStaff);
-    SetDepth(DEPTH_MEASURE);
+    FillFromStaff(pStaff);
+    FillFromSystem(pSystem, FALSE);
 }
 
-COpMeasureCreate::COpMeasureCreate(const CScoreAtomOperation& source, int nId) : CScoreAtomOperation(source, 0), m_nId(nId)
+COpMeasureCreate::COpMeasureCreate(const CScoreAtomOperation& source, int nId)
+    : CScoreAtomOperation(source, 0), m_nId(nId)
 {
-    // The measure to come is not looked for.
     m_path.m_nIds[CScoreObjectPath::levelMeasure] = 0;
 }
 
 std::unique_ptr<COperation> COpMeasureCreate::CreateInverse() const
 {
-    auto pInverse = std::unique_ptr<COpMeasureDel>(new COpMeasureDel(*this));
-    pInverse->m_path.m_nIds[CScoreObjectPath::levelMeasure] = m_nId;
-    return pInverse;
+    return std::unique_ptr<COperation>(new COpMeasureDel(*this, m_nId));
 }
 
 BOOL COpMeasureCreate::Apply()
@@ -54,15 +48,21 @@ BOOL COpMeasureCreate::Apply()
         return FALSE;
     auto* pSystem = static_cast<CSystem*>(GetPathObject(CScoreObjectPath::levelSystem));
     auto* pStaff = static_cast<CStaff*>(GetPathObject(CScoreObjectPath::levelStaff));
-    // A filled slot would lose its measure.
     if (pSystem == nullptr || pStaff == nullptr || pSystem->GetMeasure(pStaff->GetIndex()) != nullptr)
         return FALSE;
-    // The system owns it from here.
     (new CMeasure(m_nId))->Attach(pSystem, pStaff);
     return TRUE;
 }
 
-COpMeasureDel::COpMeasureDel(CMeasure* pMeasure) : COpMeasureBase(pMeasure) {}
+COpMeasureDel::COpMeasureDel(CMeasure* pMeasure)
+{
+    FillFromMeasure(pMeasure);
+}
+
+COpMeasureDel::COpMeasureDel(const CScoreAtomOperation& source, int nId) : CScoreAtomOperation(source, 0)
+{
+    m_path.m_nIds[CScoreObjectPath::levelMeasure] = nId;
+}
 
 std::unique_ptr<COperation> COpMeasureDel::CreateInverse() const
 {
@@ -71,7 +71,9 @@ std::unique_ptr<COperation> COpMeasureDel::CreateInverse() const
 
 BOOL COpMeasureDel::Apply()
 {
-    CMeasure* pMeasure = GetMeasure();
+    if (!ResolvePath())
+        return FALSE;
+    auto* pMeasure = static_cast<CMeasure*>(GetPathObject(CScoreObjectPath::levelMeasure));
     if (pMeasure == nullptr)
         return FALSE;
     pMeasure->Delete(nullptr);

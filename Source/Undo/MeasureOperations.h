@@ -1,8 +1,10 @@
 #pragma once
-// Atoms that create and delete measures and change a measure's own values:
-// its layout parameters, visibility, repeat-last flag and image region.
-// Their paths name part, system and staff, and the measure at the measure
-// level (depth 0).
+// Atoms that create and delete whole measures and change a measure's own
+// values: its layout parameters, visibility, repeat-last flag and image
+// region. A new measure's path names part, system and staff; its id is kept
+// apart, so that resolving never looks for the measure still to come. A
+// deleted measure comes back empty with default values: the model records
+// the resets of its content and values before the delete.
 
 #include "Score/ImageRegion.h"
 #include "Undo/ScoreAtomOperation.h"
@@ -23,14 +25,15 @@ protected:
     CMeasure* GetMeasure();
 };
 
-// A new, empty measure with the id in the system's slot of the staff. Fails
-// when the path does not resolve or the slot already holds a measure.
 class COpMeasureCreate : public CScoreAtomOperation {
 public:
     COpMeasureCreate(CSystem* pSystem, CStaff* pStaff, int nId);
 
     std::unique_ptr<COperation> CreateInverse() const override;
+    // FALSE when the path does not resolve or the grid position is taken.
     BOOL Apply() override;
+
+    int GetMeasureId() const { return m_nId; }
 
 private:
     friend class COpMeasureDel;
@@ -39,10 +42,7 @@ private:
     int m_nId;
 };
 
-// Takes the measure out of its system and staff and destroys it with its
-// chunks. The inverse brings back an empty measure with default values and
-// the same id; the caller records the rest first.
-class COpMeasureDel : public COpMeasureBase {
+class COpMeasureDel : public CScoreAtomOperation {
 public:
     explicit COpMeasureDel(CMeasure* pMeasure);
 
@@ -51,7 +51,7 @@ public:
 
 private:
     friend class COpMeasureCreate;
-    explicit COpMeasureDel(const CScoreAtomOperation& source) : COpMeasureBase(source) {}
+    COpMeasureDel(const CScoreAtomOperation& source, int nId);
 };
 
 // One layout parameter (kinds 0 to 6).

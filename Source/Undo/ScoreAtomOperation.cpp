@@ -56,6 +56,45 @@ void CScoreAtomOperation::FillFromMeasure(CMeasure* pMeasure, CScoreObjectPath& 
     fill(CScoreObjectPath::levelSystem, pSystem, pSystem);
 }
 
+void CScoreAtomOperation::FillFromPart(CPart* pPart, CScoreObjectPath& path)
+{
+    path.m_nIds[CScoreObjectPath::levelPart] = pPart != nullptr ? pPart->GetObjectId() : 0;
+    path.m_pObjects[CScoreObjectPath::levelPart] = pPart;
+}
+
+void CScoreAtomOperation::FillFromStaff(CStaff* pStaff, CScoreObjectPath& path)
+{
+    path.m_nIds[CScoreObjectPath::levelStaff] = pStaff != nullptr ? pStaff->GetObjectId() : 0;
+    path.m_pObjects[CScoreObjectPath::levelStaff] = pStaff;
+    FillFromPart(pStaff != nullptr ? pStaff->GetPart() : nullptr, path);
+}
+
+void CScoreAtomOperation::FillFromSystem(CSystem* pSystem, BOOL bWithPart, CScoreObjectPath& path)
+{
+    path.m_nIds[CScoreObjectPath::levelSystem] = pSystem != nullptr ? pSystem->GetObjectId() : 0;
+    path.m_pObjects[CScoreObjectPath::levelSystem] = pSystem;
+    if (bWithPart)
+        FillFromPart(pSystem != nullptr ? pSystem->GetPart() : nullptr, path);
+}
+
+void CScoreAtomOperation::FillFromPart(CPart* pPart)
+{
+    FillFromPart(pPart, m_path);
+    m_bCacheValid = TRUE;
+}
+
+void CScoreAtomOperation::FillFromStaff(CStaff* pStaff)
+{
+    FillFromStaff(pStaff, m_path);
+    m_bCacheValid = TRUE;
+}
+
+void CScoreAtomOperation::FillFromSystem(CSystem* pSystem, BOOL bWithPart)
+{
+    FillFromSystem(pSystem, bWithPart, m_path);
+    m_bCacheValid = TRUE;
+}
+
 void CScoreAtomOperation::FillFromMeasure(CMeasure* pMeasure)
 {
     FillFromMeasure(pMeasure, m_path);

@@ -7,6 +7,9 @@
 namespace tv {
 
 class CMeasure;
+class CPart;
+class CStaff;
+class CSystem;
 
 class CScoreAtomOperation : public CAtomOperation {
 public:
@@ -20,6 +23,11 @@ public:
     // live measure: CMeasure*, CStaff*, CPart* and CSystem* as they are
     // stored at those levels.
     static void FillFromMeasure(CMeasure* pMeasure, CScoreObjectPath& path);
+    // The part level; the staff and part levels; the system level and, with
+    // bWithPart, the part level.
+    static void FillFromPart(CPart* pPart, CScoreObjectPath& path);
+    static void FillFromStaff(CStaff* pStaff, CScoreObjectPath& path);
+    static void FillFromSystem(CSystem* pSystem, BOOL bWithPart, CScoreObjectPath& path);
     void SetRoot(CScorePathRoot* pRoot) { m_pRoot = pRoot; }
     CScorePathRoot* GetRoot() const { return m_pRoot; }
     const CScoreObjectPath& GetPath() const { return m_path; }
@@ -32,6 +40,9 @@ protected:
 
     // The own path from a live measure; the cache is valid at once.
     void FillFromMeasure(CMeasure* pMeasure);
+    void FillFromPart(CPart* pPart);
+    void FillFromStaff(CStaff* pStaff);
+    void FillFromSystem(CSystem* pSystem, BOOL bWithPart);
     // Resolves the own path when the cache is stale; FALSE when it does not resolve.
     BOOL ResolvePath();
     void* GetPathObject(int nLevel) const { return m_path.m_pObjects[nLevel]; }

@@ -2,6 +2,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
+#include "Score/ObjectIdCounter.h"
 #include "Score/PercussionMap.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
@@ -40,9 +41,11 @@ public:
         m_properties.GetVisibleSet()->AddItem(std::move(pInt));
     }
     IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
+    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
 
 private:
     IPropertiesOwner m_properties;
+    CObjectIdCounter m_counter;
 };
 
 // A score whose every field of the record differs from its default.

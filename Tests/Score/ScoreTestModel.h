@@ -8,6 +8,7 @@
 #include "Score/HotSpotPool.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/MeasureSimplePosChunk.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
@@ -86,6 +87,34 @@ inline CVerticalEventChunk* PlaceEvent(CMeasure* pMeasure, int nPosition, int nI
     return pPlaced;
 }
 
+// A positioned symbol with nothing of its own.
+class TestSimplePosChunk : public CMeasureSimplePosChunk {
+public:
+    TestSimplePosChunk(int nId, LONG tag = MakeTag("text"), int nPlacement = 0x08800400)
+        : CMeasureSimplePosChunk(nId, tag, nPlacement)
+    {
+    }
+
+    void Draw(CPaintContext&, CDisplayItem*, int, int) override {}
+    int GetToolId() const override { return 0; }
+    void LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&) override {}
+};
+
+// A simple symbol whose width is its kind plus one and whose box reaches
+// two steps above its placement.
+class TestSimpleChunk : public CSimpleMeasureChunk {
+public:
+    TestSimpleChunk(int nId, LONG tag = MakeTag("brth"), int nKind = 0) : CSimpleMeasureChunk(nId, tag, 0x08800A00)
+    {
+        SetKind(nKind);
+    }
+
+    void Draw(CPaintContext&, CDisplayItem*, int, int) override {}
+    int GetToolId() const override { return 0; }
+    int GetStepsAbove() const override { return 2; }
+    void UpdateWidth() override { SetWidth(GetKind() + 1); }
+};
+
 class TestTimeSignature : public CTimeSignatureChunk {
 public:
     TestTimeSignature(int nId, int nNumerator, int nDenominator) : CTimeSignatureChunk(nId)
@@ -112,7 +141,7 @@ Chunk* Place(CMeasure* pMeasure, int nPosition, Args&&... args)
 // indents of 1000 on both sides, so the layout box runs from 1000 to 9000.
 class TestGrid : public CScorePathRoot {
 public:
-    TestGrid(int nStaves = 2, int nSystems = 2) : part(1), manager(&counter)
+    TestGrid(int nStaves = 2, int nSystems = 2) : part(1), manager(MakeManager(part, counter))
     {
         manager.PrepareForReading(&part, nStaves, nSystems);
         for (int s = 0; s < nStaves; ++s) {
@@ -164,13 +193,32 @@ public:
 
     CObjectIdCounter counter{1000};
     CPart part;
-    CSystemManager manager;
+    CSystemManager& manager;
+
+private:
+    static CSystemManager& MakeManager(CPart& part, CObjectIdCounter& counter)
+    {
+        part.InitEmpty(nullptr, &counter);
+        return *part.GetSystemManager();
+    }
 };
 
 // Records what a chunk asks of the display-item table. Items are
 // identities only: the address of an int per slot.
 class TestDisplayPool : public IDisplayItemPool {
 public:
+    struct Item {
+        int nLeft, nRight, nBottom, nTop, nAnchorX;
+    };
+
+    // Slots follow the fixed ones; the item is registered with the chunk.
+    int NewItem(CChunk* pChunk, int nLeft, int nRight, int nBottom, int nTop, int nAnchorX) override
+    {
+        const int nSlot = static_cast<int>(items.size() + made.size());
+        made.push_back({nLeft, nRight, nBottom, nTop, nAnchorX});
+        pChunk->AddDisplayItem(this, nSlot);
+        return nSlot;
+    }
     CDisplayItem* GetItem(int nSlot) override
     {
         return reinterpret_cast<CDisplayItem*>(&items.at(static_cast<size_t>(nSlot)));
@@ -182,24 +230,46 @@ public:
 
     std::vector<int> items = std::vector<int>(8);
     std::vector<CLayoutStaffRow*> rows = std::vector<CLayoutStaffRow*>(8, nullptr);
+    std::vector<Item> made;
     std::vector<std::string> log;
 };
 
 class TestHotSpotPool : public IHotSpotPool {
 public:
+    struct HotSpot {
+        CChunk* pOwner;
+        int x, nValue, nKind, nSubKind;
+    };
+
+    int NewHotSpot(CChunk* pOwner, int x, int nValue, int nKind, int nSubKind) override
+    {
+        const int nSlot = static_cast<int>(made.size()) + 100;
+        made.push_back({pOwner, x, nValue, nKind, nSubKind});
+        pOwner->AddHotSpot(this, nSlot);
+        return nSlot;
+    }
     void WithdrawFromRow(int nSlot) override { log.push_back("withdraw " + std::to_string(nSlot)); }
     void PushFreeSlot(int nSlot) override { log.push_back("free " + std::to_string(nSlot)); }
 
+    std::vector<HotSpot> made;
     std::vector<std::string> log;
 };
 
+// A hot spot in a staff row from pFirst to pLast, or in none.
 class TestHotSpot : public IHotSpot {
 public:
-    explicit TestHotSpot(int nSubKind) : m_nSubKind(nSubKind) {}
+    explicit TestHotSpot(int nSubKind, const CMeasure* pFirst = nullptr, const CMeasure* pLast = nullptr)
+        : m_nSubKind(nSubKind), m_pFirst(pFirst), m_pLast(pLast)
+    {
+    }
     int GetSubKind() const override { return m_nSubKind; }
+    const CMeasure* GetRowFirstMeasure() const override { return m_pFirst; }
+    const CMeasure* GetRowLastMeasure() const override { return m_pLast; }
 
 private:
     int m_nSubKind;
+    const CMeasure* m_pFirst;
+    const CMeasure* m_pLast;
 };
 
 } // namespace tv::scoretest

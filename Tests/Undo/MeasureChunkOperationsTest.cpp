@@ -1,6 +1,7 @@
 #include "Undo/MeasureChunkOperations.h"
 
 #include "../Score/ScoreTestModel.h"
+#include "Score/MeasureSimplePosChunk.h"
 #include "Undo/Operation.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
@@ -14,6 +15,7 @@ namespace {
 using scoretest::Place;
 using scoretest::TestChunk;
 using scoretest::TestGrid;
+using scoretest::TestSimplePosChunk;
 using undotest::TestDocument;
 
 std::vector<int> Ids(const CMeasure& measure)
@@ -196,14 +198,60 @@ TEST_F(MeasureChunkOperationsTest, TheUncommonNameIsRecordedInTheCallersStep)
     EXPECT_STREQ(pChunk->GetUncommonName().GetString(), "dolce");
 }
 
+TEST_F(MeasureChunkOperationsTest, PlacementChangesChainIntoOneAtomAndNeedAnOpenStep)
+{
+    auto* pChunk = Place<TestSimplePosChunk>(measure, 0x1000, 50);
+    pChunk->SetPlacement(&manager, 0x08800500);
+    EXPECT_EQ(pChunk->GetPlacement(), 0x08800400);
+
+    manager.BeginOperation(44090);
+    pChunk->SetPlacement(&manager, 0x08800500);
+    pChunk->MoveTo(&manager, 0x1800);
+    CMeasureSimplePosChunk::SetPlacementUndoable(pChunk, &manager, 0x08800600);
+    manager.EndOperation();
+    // The later change joins the first one across the move in between.
+    ASSERT_EQ(LastStep().GetCount(), 2u);
+    const auto* pAtom = dynamic_cast<const COpMeasureChunkSimplePosPitch*>(LastStep().GetAtoms().front().get());
+    ASSERT_NE(pAtom, nullptr);
+    EXPECT_EQ(pAtom->GetMergeKey(), 5);
+    EXPECT_EQ(pAtom->GetOldPlacement(), 0x08800400);
+    EXPECT_EQ(pAtom->GetNewPlacement(), 0x08800600);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pChunk->GetPlacement(), 0x08800400);
+    EXPECT_EQ(pChunk->GetPosition(), 0x1000);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pChunk->GetPlacement(), 0x08800600);
+    EXPECT_EQ(pChunk->GetPosition(), 0x1800);
+}
+
+TEST_F(MeasureChunkOperationsTest, PlacementChangesOfDifferentChunksOrNotChainedStayApart)
+{
+    auto* pChunk = Place<TestSimplePosChunk>(measure, 0x1000, 50);
+    auto* pOther = Place<TestSimplePosChunk>(measure, 0x1000, 51);
+    manager.BeginOperation(44090);
+    pChunk->SetPlacement(&manager, 0x08800500);
+    pOther->SetPlacement(&manager, 0x08800600);
+    pChunk->StorePlacement(0x08800900);
+    pChunk->SetPlacement(&manager, 0x08800A00);
+    manager.EndOperation();
+    EXPECT_EQ(LastStep().GetCount(), 3u);
+}
+
 TEST_F(MeasureChunkOperationsTest, AnAtomWhoseChunkIsGoneFails)
 {
     TestChunk* pChunk = Place<TestChunk>(measure, 0x100, 5);
+    auto* pPositioned = Place<TestSimplePosChunk>(measure, 0x100, 6);
     COpHideChunk hide(pChunk, TRUE);
-    hide.Bind(document);
-    hide.Prepare();
+    COpMeasureChunkSimplePosPitch placement(pPositioned, 0x08800500);
+    for (CScoreAtomOperation* pAtom : std::initializer_list<CScoreAtomOperation*>{&hide, &placement}) {
+        pAtom->Bind(document);
+        pAtom->Prepare();
+    }
     DeleteMeasureChunkDirectly(pChunk);
+    DeleteMeasureChunkDirectly(pPositioned);
     EXPECT_FALSE(hide.Apply());
+    EXPECT_FALSE(placement.Apply());
 }
 
 } // namespace

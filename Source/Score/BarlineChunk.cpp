@@ -1,0 +1,365 @@
+#include "Score/BarlineChunk.h"
+
+#include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Score/Part.h"
+#include "Score/System.h"
+
+#include <algorithm>
+
+namespace tv {
+
+namespace {
+
+constexpr size_t SYSTEM_ID_LIST = 0;
+constexpr size_t PART_ID_LIST = 1;
+constexpr size_t JUMP_ID_LIST = 2;
+
+// Tool flags of AcceptsTool.
+constexpr DWORD TOOL_FLAG_INSERT_SYMBOL = 0x10;
+constexpr DWORD TOOL_FLAG_BARLINE_TOOL = 0x40;
+constexpr DWORD TOOL_FLAG_SELECT = 0x10000;
+constexpr DWORD TOOL_FLAGS_ANY_CHUNK = 0x1000 | 0x2000 | 0x100000;
+// Barline and jump tools, and the two further jump tools.
+constexpr int TOOL_LAST_JUMP = 16472;
+constexpr int TOOL_JUMP_EXTRA_A = 16559;
+constexpr int TOOL_JUMP_EXTRA_B = 16560;
+
+int ReadInt(CZuzReader& reader, int nBytes)
+{
+    DWORD dwValue = 0;
+    reader.ReadValue(&dwValue, nBytes);
+    return static_cast<int>(dwValue);
+}
+
+void WriteInt(CZuzWriter& writer, int nValue, int nBytes)
+{
+    writer.WriteValue(&nValue, nBytes);
+}
+
+int IdOf(const CScoreObject* pObject)
+{
+    return pObject != nullptr ? pObject->GetObjectId() : 0;
+}
+
+} // namespace
+
+CBarlineChunk::CBarlineChunk(int nId) : CChunk(MakeTag("brln"), nId) {}
+
+CBarlineChunk::CBarlineChunk(int nId, CPart* pPart, int nKind) : CChunk(MakeTag("brln"), nId), m_pPart(pPart),
+    m_nKind(nKind)
+{
+}
+
+CBarlineChunk::~CBarlineChunk()
+{
+    // Normally no system holds it any more; one that still does must not
+    // keep a dangling pointer.
+    if (m_pSystemBefore != nullptr && m_pSystemBefore->m_pRightBarline == this)
+        m_pSystemBefore->m_pRightBarline = nullptr;
+    if (m_pSystemAfter != nullptr && m_pSystemAfter->m_pLeftBarline == this)
+        m_pSystemAfter->m_pLeftBarline = nullptr;
+    for (CChunk* pJump : std::vector<CChunk*>(m_jumps))
+        delete pJump;
+}
+
+void CBarlineChunk::SetSystem(CSystem* pSystem, int nSide)
+{
+    if (pSystem != nullptr)
+        pSystem->SetBarline(nSide == SIDE_AFTER, this, nullptr);
+}
+
+void CBarlineChunk::DetachSystem(CSystem* pSystem, CScoreObjectList* pRemoved)
+{
+    if (pSystem == nullptr)
+        return;
+    if (m_pSystemBefore == pSystem) {
+        m_pSystemBefore = nullptr;
+        if (pSystem->m_pRightBarline == this)
+            pSystem->m_pRightBarline = nullptr;
+    }
+    if (m_pSystemAfter == pSystem) {
+        m_pSystemAfter = nullptr;
+        if (pSystem->m_pLeftBarline == this)
+            pSystem->m_pLeftBarline = nullptr;
+    }
+    if (m_pSystemBefore != nullptr || m_pSystemAfter != nullptr)
+        return;
+    if (pRemoved != nullptr) {
+        pRemoved->insert(pRemoved->end(), m_jumps.begin(), m_jumps.end());
+        pRemoved->push_back(this);
+    }
+    delete this;
+}
+
+void CBarlineChunk::MergeFrom(const CBarlineChunk& other)
+{
+    // The other's jumps stay with it: moving a jump also moves its own
+    // barline link, which is the jump's to change.
+    m_dwEndingNumbers |= other.m_dwEndingNumbers;
+    m_nRepeatCount = std::max(m_nRepeatCount, other.m_nRepeatCount);
+    m_bEndingStop = m_bEndingStop || other.m_bEndingStop ? 1 : 0;
+}
+
+int CBarlineChunk::GetParam(int nParam) const
+{
+    switch (nParam) {
+    case paramKind:
+        return m_nKind;
+    case paramHidden:
+        return IsHidden() ? 1 : 0;
+    case paramPageLayout:
+        return m_nPageLayout;
+    case paramRepeatCount:
+        return m_nRepeatCount;
+    default:
+        return 0;
+    }
+}
+
+void CBarlineChunk::ApplyParam(int nParam, int nValue)
+{
+    switch (nParam) {
+    case paramKind:
+        m_nKind = nValue;
+        break;
+    case paramHidden:
+        SetHiddenFlag(nValue != 0);
+        break;
+    case paramPageLayout:
+        m_nPageLayout = nValue;
+        break;
+    case paramRepeatCount:
+        m_nRepeatCount = nValue;
+        break;
+    default:
+        break;
+    }
+}
+
+void CBarlineChunk::NormaliseKind()
+{
+    if (m_bEndingStop && m_dwEndingNumbers != 0)
+        m_nKind = kindEndRepeat;
+    else if (m_bEndingStop && (m_nKind == kindSingle || m_nKind == kindDouble))
+        m_nKind = kindFinal;
+    else if (!m_bEndingStop && m_dwEndingNumbers != 0)
+        m_nKind = kindSingle;
+}
+
+CBarlineChunk* CBarlineChunk::FindEndingStop() const
+{
+    if (m_dwEndingNumbers == 0)
+        return nullptr;
+    const CSystem* pSystem = m_pSystemAfter;
+    while (pSystem != nullptr) {
+        CBarlineChunk* pBarline = pSystem->GetRightBarline();
+        if (pBarline == nullptr)
+            return nullptr;
+        if (pBarline->m_bEndingStop || pBarline->m_pSystemAfter == nullptr)
+            return pBarline;
+        if (pBarline->m_dwEndingNumbers != 0)
+            return nullptr;
+        pSystem = pBarline->m_pSystemAfter;
+    }
+    return nullptr;
+}
+
+DWORD CBarlineChunk::GetStoppingEnding(CBarlineChunk** pStart) const
+{
+    if (!m_bEndingStop)
+        return 0;
+    const CSystem* pSystem = m_pSystemBefore;
+    while (pSystem != nullptr) {
+        CBarlineChunk* pBarline = pSystem->GetLeftBarline();
+        if (pBarline == nullptr)
+            return 0;
+        if (pBarline->m_dwEndingNumbers != 0) {
+            if (pStart != nullptr)
+                *pStart = pBarline;
+            return pBarline->m_dwEndingNumbers;
+        }
+        if (pBarline->m_bEndingStop)
+            return 0;
+        pSystem = pBarline->m_pSystemBefore;
+    }
+    return 0;
+}
+
+void CBarlineChunk::SetReferenceIds(int nPartId, int nBeforeId, int nAfterId)
+{
+    PrepareReferenceLists();
+    GetReferenceList(PART_ID_LIST).front() = nPartId;
+    if (nBeforeId != 0)
+        GetReferenceList(SYSTEM_ID_LIST)[0] = nBeforeId;
+    if (nAfterId != 0)
+        GetReferenceList(SYSTEM_ID_LIST)[1] = nAfterId;
+}
+
+void CBarlineChunk::AddJumpRefId(int nId)
+{
+    if (GetReferenceLists().size() != 3)
+        PrepareReferenceLists();
+    GetReferenceList(JUMP_ID_LIST).push_back(nId);
+}
+
+void CBarlineChunk::AddJump(CChunk* pJump)
+{
+    if (pJump != nullptr)
+        m_jumps.push_back(pJump);
+}
+
+CChunk* CBarlineChunk::FindJumpById(int nId) const
+{
+    const auto it = std::find_if(m_jumps.begin(), m_jumps.end(), [nId](const CChunk* p) {
+        return p->GetObjectId() == nId;
+    });
+    return it != m_jumps.end() ? *it : nullptr;
+}
+
+CChunk* CBarlineChunk::JumpAt(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_jumps.size()))
+        return nullptr;
+    return m_jumps[static_cast<size_t>(nIndex)];
+}
+
+void CBarlineChunk::RemoveJump(const CChunk* pJump)
+{
+    std::erase(m_jumps, pJump);
+}
+
+void CBarlineChunk::ClearMarks()
+{
+    ClearMarked();
+    for (CChunk* pJump : m_jumps)
+        pJump->ClearMarked();
+}
+
+void CBarlineChunk::Read(CZuzReader& reader)
+{
+    CChunk::Read(reader);
+    m_nKind = ReadInt(reader, 4);
+    GetReferenceList(SYSTEM_ID_LIST)[0] = ReadInt(reader, 4);
+    GetReferenceList(SYSTEM_ID_LIST)[1] = ReadInt(reader, 4);
+    GetReferenceList(PART_ID_LIST).front() = ReadInt(reader, 4);
+    std::vector<int> jumpIds;
+    reader.ReadIntArray(jumpIds);
+    GetReferenceList(JUMP_ID_LIST) = std::move(jumpIds);
+    m_dwEndingNumbers = static_cast<DWORD>(ReadInt(reader, 4));
+    m_bEndingStop = ReadInt(reader, 1) != 0;
+    if (reader.GetVersion() >= ZUZ_VERSION_BARLINE_REPEAT_COUNT)
+        m_nRepeatCount = ReadInt(reader, 1);
+    m_nPageLayout = ReadInt(reader, 1);
+    SetHiddenFlag(ReadInt(reader, 1) != 0);
+}
+
+void CBarlineChunk::LinkReference(CScoreObject* pObject)
+{
+    const LONG tag = pObject->GetTag();
+    const int nId = pObject->GetObjectId();
+    const auto& lists = GetReferenceLists();
+    if (tag == MakeTag("syst") && lists.size() > SYSTEM_ID_LIST) {
+        auto* pSystem = static_cast<CSystem*>(pObject);
+        if (nId == lists[SYSTEM_ID_LIST][0])
+            m_pSystemBefore = pSystem;
+        if (nId == lists[SYSTEM_ID_LIST][1])
+            m_pSystemAfter = pSystem;
+    } else if (tag == MakeTag("part") && lists.size() > PART_ID_LIST && nId == lists[PART_ID_LIST].front()) {
+        m_pPart = static_cast<CPart*>(pObject);
+    } else if (tag == MakeTag("repe") && HasReference(JUMP_ID_LIST, nId)) {
+        auto* pJump = static_cast<CChunk*>(pObject);
+        if (std::find(m_jumps.begin(), m_jumps.end(), pJump) == m_jumps.end())
+            m_jumps.push_back(pJump);
+    }
+}
+
+void CBarlineChunk::CollectInto(CScoreObjectList& objects)
+{
+    for (CChunk* pJump : m_jumps)
+        pJump->CollectInto(objects);
+    CChunk::CollectInto(objects);
+}
+
+void CBarlineChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
+{
+}
+
+BOOL CBarlineChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
+{
+    if ((dwModifiers & 1) != 0)
+        return TRUE;
+    if ((dwToolFlags & TOOL_FLAG_BARLINE_TOOL) != 0) {
+        if (nToolId == 0 || (nToolId >= TOOL_BARLINE && nToolId <= TOOL_DOUBLE_REPEAT))
+            return m_pSystemBefore != nullptr && m_pSystemAfter != nullptr;
+        if (nToolId == TOOL_ENDING_START)
+            return m_dwEndingNumbers != 0;
+        if (nToolId == TOOL_ENDING_STOP)
+            return m_bEndingStop;
+    }
+    if ((dwToolFlags & TOOL_FLAG_INSERT_SYMBOL) != 0
+        && ((nToolId >= TOOL_BARLINE && nToolId <= TOOL_LAST_JUMP) || nToolId == TOOL_JUMP_EXTRA_A
+            || nToolId == TOOL_JUMP_EXTRA_B))
+        return TRUE;
+    if ((dwToolFlags & TOOL_FLAGS_ANY_CHUNK) != 0)
+        return TRUE;
+    return (dwToolFlags & TOOL_FLAG_INSERT_SYMBOL) != 0 && (dwToolFlags & TOOL_FLAG_SELECT) != 0 && nToolId == 0;
+}
+
+int CBarlineChunk::GetToolId() const
+{
+    switch (m_nKind) {
+    case kindDouble:
+        return TOOL_DOUBLE_BARLINE;
+    case kindFinal:
+        return TOOL_ENDING_BARLINE;
+    case kindStartRepeat:
+    case kindStartRepeatAfterDouble:
+    case kindStartRepeatAfterFinal:
+        return TOOL_LEFT_REPEAT;
+    case kindEndRepeat:
+        return TOOL_RIGHT_REPEAT;
+    case kindEndAndStartRepeat:
+        return TOOL_DOUBLE_REPEAT;
+    default:
+        return TOOL_BARLINE;
+    }
+}
+
+BOOL CBarlineChunk::Delete(COperationManager*)
+{
+    return FALSE;
+}
+
+void CBarlineChunk::WriteDependents(CZuzWriter& writer, BOOL bCopy)
+{
+    for (CChunk* pJump : m_jumps)
+        pJump->WriteRecord(writer, bCopy);
+}
+
+void CBarlineChunk::PrepareReferenceLists()
+{
+    CChunk::PrepareReferenceLists();
+    GetReferenceList(SYSTEM_ID_LIST).resize(2);
+    GetReferenceList(PART_ID_LIST).resize(1);
+}
+
+void CBarlineChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
+{
+    CChunk::WriteBody(writer, bCopy);
+    WriteInt(writer, m_nKind, 4);
+    WriteInt(writer, IdOf(m_pSystemBefore), 4);
+    WriteInt(writer, IdOf(m_pSystemAfter), 4);
+    WriteInt(writer, IdOf(m_pPart), 4);
+    WriteInt(writer, static_cast<int>(m_jumps.size() % 0x10000), 2);
+    for (size_t i = 0; i < m_jumps.size() % 0x10000; ++i)
+        WriteInt(writer, m_jumps[i]->GetObjectId(), 4);
+    WriteInt(writer, static_cast<int>(m_dwEndingNumbers), 4);
+    WriteInt(writer, m_bEndingStop ? 1 : 0, 1);
+    WriteInt(writer, m_nRepeatCount, 1);
+    WriteInt(writer, m_nPageLayout, 1);
+    WriteInt(writer, IsHidden() ? 1 : 0, 1);
+}
+
+} // namespace tv

@@ -1,0 +1,156 @@
+#pragma once
+// The boundary between two consecutive systems of a part (tag 'brln'). One
+// barline serves every staff at that boundary: it is the right barline of
+// the system before it and the left barline of the system after it. It
+// carries the barline kind, the alternative endings that start or stop
+// there, the repeat count of the section that ends there, the page-layout
+// choice, the bar number shown there and the jump marks attached to it.
+//
+// A barline lives while a system refers to it: detached from its last
+// system, it deletes itself.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/Chunk.h"
+
+#include <vector>
+
+namespace tv {
+
+class CPart;
+class CSystem;
+
+// Streams from this version on carry the repeat count.
+constexpr WORD ZUZ_VERSION_BARLINE_REPEAT_COUNT = 518;
+
+class CBarlineChunk : public CChunk {
+public:
+    enum Kind {
+        kindSingle = 1,
+        kindDouble,
+        kindFinal,
+        kindStartRepeat,
+        kindEndRepeat,
+        kindEndAndStartRepeat,
+        kindStartRepeatAfterDouble,
+        kindStartRepeatAfterFinal
+    };
+    // GetParam / ApplyParam.
+    enum Param { paramKind, paramHidden, paramPageLayout, paramRepeatCount };
+    enum PageLayout { pageLayoutDefault, pageLayoutBreakPage, pageLayoutKeepSystem };
+    // Side of SetSystem: the system after the barline (1) or before it (0).
+    static constexpr int SIDE_BEFORE = 0;
+    static constexpr int SIDE_AFTER = 1;
+    static constexpr int DEFAULT_REPEAT_COUNT = 2;
+    // Palette tools of the kinds.
+    static constexpr int TOOL_BARLINE = 16456;
+    static constexpr int TOOL_DOUBLE_BARLINE = 16457;
+    static constexpr int TOOL_ENDING_BARLINE = 16458;
+    static constexpr int TOOL_LEFT_REPEAT = 16459;
+    static constexpr int TOOL_RIGHT_REPEAT = 16460;
+    static constexpr int TOOL_DOUBLE_REPEAT = 16461;
+    static constexpr int TOOL_ENDING_START = 16468;
+    static constexpr int TOOL_ENDING_STOP = 16469;
+
+    // Single, no systems, no part, no jumps, no endings, repeat count 2,
+    // default page layout.
+    explicit CBarlineChunk(int nId);
+    CBarlineChunk(int nId, CPart* pPart, int nKind);
+    // Deletes every jump; systems that still hold it forget it.
+    ~CBarlineChunk() override;
+
+    CSystem* GetSystemBefore() const { return m_pSystemBefore; }
+    CSystem* GetSystemAfter() const { return m_pSystemAfter; }
+    CPart* GetPart() const { return m_pPart; }
+    void SetPart(CPart* pPart) { m_pPart = pPart; }
+
+    // SIDE_AFTER: becomes the system's left barline and this barline's
+    // system after; SIDE_BEFORE: the system's right barline and this
+    // barline's system before. The system first lets go of the barline it
+    // had on that side.
+    void SetSystem(CSystem* pSystem, int nSide);
+    // Clears the side that points to the system and the system's pointer on
+    // that side. Left with neither system, the barline appends itself and
+    // its jumps to pRemoved (when given; identities only) and deletes
+    // itself.
+    void DetachSystem(CSystem* pSystem, CScoreObjectList* pRemoved);
+    // Ending numbers OR-ed in, the larger repeat count, either stop flag.
+    void MergeFrom(const CBarlineChunk& other);
+
+    int GetBarNumber() const { return m_nBarNumber; }
+    void SetBarNumber(int nBarNumber) { m_nBarNumber = nBarNumber; }
+    int GetKind() const { return m_nKind; }
+    // Bit n - 1: ending n starts here.
+    DWORD GetEndingNumbers() const { return m_dwEndingNumbers; }
+    void SetEndingNumbersDirect(DWORD dwEndings) { m_dwEndingNumbers = dwEndings; }
+    BOOL IsEndingStop() const { return m_bEndingStop; }
+    void SetEndingStopDirect(BOOL bStop) { m_bEndingStop = bStop ? 1 : 0; }
+    int GetRepeatCount() const { return m_nRepeatCount; }
+    int GetPageLayout() const { return m_nPageLayout; }
+
+    // The parameter table: 0 kind, 1 hidden (0 or 1), 2 page layout, 3
+    // repeat count; 0 for others, which ApplyParam ignores.
+    int GetParam(int nParam) const;
+    void ApplyParam(int nParam, int nValue);
+    // After a change of endings or stop: an ending that stops here with new
+    // endings is an end repeat, one that only stops on a single or double
+    // barline is final, new endings without a stop make it single.
+    void NormaliseKind();
+    // The barline where the endings starting here stop: the next barline
+    // with the stop flag, or the part's last one; null without endings or
+    // when other endings start first.
+    CBarlineChunk* FindEndingStop() const;
+    // For a barline with the stop flag: the endings of the barline they
+    // start at (given in pStart when not null); 0 otherwise.
+    DWORD GetStoppingEnding(CBarlineChunk** pStart) const;
+
+    // Ids of the systems before and after and of the part, as the reader
+    // of old versions finds them (zero system ids are left out).
+    void SetReferenceIds(int nPartId, int nBeforeId, int nAfterId);
+    void AddJumpRefId(int nId);
+
+    // The jumps ('repe' chunks) in insertion order; owned.
+    const std::vector<CChunk*>& GetJumps() const { return m_jumps; }
+    void AddJump(CChunk* pJump);
+    // Null when none has the id or the index.
+    CChunk* FindJumpById(int nId) const;
+    CChunk* JumpAt(int nIndex) const;
+    // Every entry of it; the jump is not destroyed.
+    void RemoveJump(const CChunk* pJump);
+    // Own marks and the jumps'.
+    void ClearMarks();
+
+    void Read(CZuzReader& reader) override;
+    // 'syst' of list 0 (either side, both may match one system), 'part' of
+    // list 1, 'repe' of list 2 appended in the order linked.
+    void LinkReference(CScoreObject* pObject) override;
+    // The jumps, then the barline.
+    void CollectInto(CScoreObjectList& objects) override;
+    // Drawn by the score view as one line over every row of its layout
+    // line; this object has nothing to draw on its own.
+    void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
+    BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
+    int GetToolId() const override;
+    // Only by the removal of the barline between two systems.
+    BOOL Delete(COperationManager* pRecorder) override;
+    // The jumps' records.
+    void WriteDependents(CZuzWriter& writer, BOOL bCopy) override;
+    // List 0 two ids, list 1 one, list 2 the jumps.
+    void PrepareReferenceLists() override;
+    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
+
+private:
+    friend class CSystem;
+
+    CSystem* m_pSystemBefore = nullptr;
+    CSystem* m_pSystemAfter = nullptr;
+    CPart* m_pPart = nullptr;
+    int m_nBarNumber = 0;
+    int m_nKind = kindSingle;
+    DWORD m_dwEndingNumbers = 0;
+    int m_nRepeatCount = DEFAULT_REPEAT_COUNT;
+    BYTE m_bEndingStop = 0;
+    int m_nPageLayout = pageLayoutDefault;
+    std::vector<CChunk*> m_jumps;
+};
+
+} // namespace tv

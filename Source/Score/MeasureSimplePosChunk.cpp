@@ -1,0 +1,272 @@
+#include "Score/MeasureSimplePosChunk.h"
+
+#include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Score/ChunkCreatorRegistry.h"
+#include "Score/DisplayItemPool.h"
+#include "Score/HotSpotPool.h"
+#include "Score/LayoutCell.h"
+#include "Score/Measure.h"
+#include "Score/StaffPositionWord.h"
+#include "Undo/MeasureChunkOperations.h"
+#include "Undo/MeasureSymbolOperations.h"
+#include "Undo/OperationManager.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <map>
+
+namespace tv {
+
+namespace {
+
+// Undo step "Delete symbol".
+constexpr UINT IDS_DELETE_SYMBOL = 44040;
+// Records carry the hidden byte from this version on.
+constexpr WORD ZUZ_VERSION_CHUNK_HIDDEN = 582;
+// The hot spot that drags a positioned symbol.
+constexpr int HOT_SPOT_KIND_PLACEMENT = 3;
+constexpr int HOT_SPOT_PLACEMENT = 7;
+
+constexpr std::array<LONG, 5> SIMPLE_TAGS = {
+    MakeTag("brth"), MakeTag("dyns"), MakeTag("expr"), MakeTag("pedl"), MakeTag("temp"),
+};
+
+std::map<LONG, SimpleMeasureChunkCreator>& Creators()
+{
+    static std::map<LONG, SimpleMeasureChunkCreator> creators;
+    return creators;
+}
+
+// Modulo with a result in 0 .. nDivisor - 1 for negative values too.
+int FloorMod(int nValue, int nDivisor)
+{
+    const int nRest = nValue % nDivisor;
+    return nRest < 0 ? nRest + nDivisor : nRest;
+}
+
+} // namespace
+
+CMeasureSimplePosChunk::CMeasureSimplePosChunk(int nId, LONG tag, int nPlacement)
+    : CMeasureChunk(nId, tag), m_nPlacement(nPlacement)
+{
+}
+
+void CMeasureSimplePosChunk::Read(CZuzReader& reader)
+{
+    CMeasureChunk::Read(reader);
+    int nPlacement = 0;
+    reader.ReadValue(&nPlacement, 4);
+    m_nPlacement = CompleteStaffReference(nPlacement);
+    if (reader.GetVersion() >= ZUZ_VERSION_CHUNK_HIDDEN) {
+        BYTE bHidden = 0;
+        reader.ReadValue(&bHidden, 1);
+        SetHiddenFlag(bHidden != 0);
+    }
+}
+
+void CMeasureSimplePosChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder)
+{
+    CMeasure* pMeasure = GetMeasure();
+    if (hotSpot.GetSubKind() != HOT_SPOT_PLACEMENT || pMeasure == nullptr)
+        return;
+    SetPlacementUndoable(this, pRecorder, nValue);
+    const int nWidth = pMeasure->GetLayoutWidth();
+    // A box without width maps no x to a position.
+    if (nWidth <= 0)
+        return;
+    const double dPosition = std::trunc((x - pMeasure->GetLayoutLeft()) / static_cast<double>(nWidth) * 32768.0);
+    int nPosition = static_cast<int>(std::clamp(dPosition, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+
+    if (nPosition < 0) {
+        // Left of the row's first measure the symbol stays, at a negative
+        // position.
+        if (pMeasure != hotSpot.GetRowFirstMeasure()) {
+            if (CMeasure* pPrevious = pMeasure->GetPreviousInStaff()) {
+                ChangeMeasure(pRecorder, pPrevious);
+                nPosition = FloorMod(nPosition, MEASURE_POSITION_END);
+            } else {
+                nPosition = 0;
+            }
+        }
+    } else if (nPosition > MEASURE_POSITION_END && pMeasure != hotSpot.GetRowLastMeasure()) {
+        if (CMeasure* pNext = pMeasure->GetNextInStaff()) {
+            ChangeMeasure(pRecorder, pNext);
+            nPosition = FloorMod(nPosition - 1, MEASURE_POSITION_END) + 1;
+        } else {
+            nPosition = MEASURE_POSITION_END;
+        }
+    }
+    MoveTo(pRecorder, nPosition);
+}
+
+void CMeasureSimplePosChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    if (pCell == nullptr)
+        return;
+    rowSlots.push_back(pool.NewHotSpot(this, pCell->GetX(), m_nPlacement, HOT_SPOT_KIND_PLACEMENT, HOT_SPOT_PLACEMENT));
+}
+
+BOOL CMeasureSimplePosChunk::Delete(COperationManager* pRecorder)
+{
+    if (pRecorder != nullptr && pRecorder->IsRecording()) {
+        // Undoing the delete re-creates the chunk with its placement and
+        // visibility from these.
+        SetPlacementUndoable(this, pRecorder, m_nPlacement);
+        SetHidden(this, pRecorder, FALSE);
+    }
+    return CMeasureChunk::Delete(pRecorder);
+}
+
+void CMeasureSimplePosChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
+{
+    CMeasureChunk::WriteBody(writer, bCopy);
+    writer.WriteValue(&m_nPlacement, 4);
+    const BYTE bHidden = IsHidden() ? 1 : 0;
+    writer.WriteValue(&bHidden, 1);
+}
+
+int CMeasureSimplePosChunk::GetPlacement() const
+{
+    return m_nPlacement;
+}
+
+void CMeasureSimplePosChunk::SetPlacement(COperationManager* pRecorder, int nPlacement)
+{
+    SetPlacementUndoable(this, pRecorder, nPlacement);
+}
+
+void CMeasureSimplePosChunk::SetPlacementUndoable(CMeasureSimplePosChunk* pChunk, COperationManager* pRecorder,
+                                                  int nPlacement)
+{
+    // An unplaced chunk has no path to record.
+    if (pRecorder == nullptr || pChunk->GetMeasure() == nullptr)
+        pChunk->StorePlacement(nPlacement);
+    else
+        pRecorder->RecordOperation(std::make_unique<COpMeasureChunkSimplePosPitch>(pChunk, nPlacement));
+}
+
+CSimpleMeasureChunk::CSimpleMeasureChunk(int nId, LONG tag, int nPlacement)
+    : CMeasureSimplePosChunk(nId, tag, nPlacement)
+{
+}
+
+void CSimpleMeasureChunk::Read(CZuzReader& reader)
+{
+    CMeasureSimplePosChunk::Read(reader);
+    reader.ReadValue(&m_wKind, 2);
+}
+
+void CSimpleMeasureChunk::PostLoad()
+{
+    UpdateWidth();
+}
+
+BOOL CSimpleMeasureChunk::Delete(COperationManager* pRecorder)
+{
+    if (pRecorder == nullptr || GetMeasure() == nullptr)
+        return DeleteMeasureChunkDirectly(this);
+    pRecorder->BeginOperation(IDS_DELETE_SYMBOL);
+    SetPlacementUndoable(this, pRecorder, GetPlacement());
+    // Re-creating the symbol makes it visible; this brings a hidden one back
+    // hidden.
+    if (pRecorder->IsRecording())
+        SetHidden(this, pRecorder, FALSE);
+    const BOOL bDeleted = pRecorder->RecordOperation(std::make_unique<COpSimpleMeasureChunkDel>(this));
+    pRecorder->EndOperation();
+    return bDeleted;
+}
+
+BOOL CSimpleMeasureChunk::IsSimpleMeasureChunk() const
+{
+    return TRUE;
+}
+
+void CSimpleMeasureChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
+{
+    CMeasureSimplePosChunk::WriteBody(writer, bCopy);
+    writer.WriteValue(&m_wKind, 2);
+}
+
+void CSimpleMeasureChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems)
+{
+    if (GetMeasure() == nullptr)
+        return;
+    const int x = nXOffset + GetX();
+    const int nPlacement = GetPlacement();
+    rowItems.push_back(pool.NewItem(this, x - nWidth / 2, x + nWidth * m_nWidth,
+                                    nPlacement - GetStepsBelow() * STAFF_POSITION_STEP_UNIT,
+                                    nPlacement + GetStepsAbove() * STAFF_POSITION_STEP_UNIT, x));
+}
+
+void CSimpleMeasureChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*,
+                                        int, int nPositionOffset)
+{
+    if (pRecorder == nullptr || pMeasure == nullptr)
+        return;
+    const int nId = pRecorder->NextObjectId();
+    pRecorder->RecordOperation(std::make_unique<COpSimpleMeasureChunkIns>(pMeasure, GetTag(), GetKind(), nId,
+                                                                          nPositionOffset + GetPosition()));
+    auto* pCopy = dynamic_cast<CMeasureSimplePosChunk*>(pMeasure->FindChunkById(nId));
+    if (pCopy != nullptr)
+        SetPlacementUndoable(pCopy, pRecorder, GetPlacement());
+}
+
+int CSimpleMeasureChunk::GetStepsAbove() const
+{
+    return 1;
+}
+
+int CSimpleMeasureChunk::GetStepsBelow() const
+{
+    return 1;
+}
+
+CSimpleMeasureChunk* CreateSimpleMeasureChunk(COperationManager* pRecorder, CMeasure* pMeasure, LONG tag, int nKind,
+                                              int nPosition)
+{
+    if (pRecorder == nullptr || pMeasure == nullptr)
+        return nullptr;
+    const int nId = pRecorder->NextObjectId();
+    if (pRecorder->IsRecording())
+        pRecorder->RecordOperation(std::make_unique<COpSimpleMeasureChunkIns>(pMeasure, tag, nKind, nId, nPosition));
+    else
+        InsertSimpleMeasureChunkDirectly(tag, nId, nKind, pMeasure, nPosition);
+    return dynamic_cast<CSimpleMeasureChunk*>(pMeasure->FindChunkById(nId));
+}
+
+BOOL IsSimpleMeasureChunkTag(LONG tag)
+{
+    return std::find(SIMPLE_TAGS.begin(), SIMPLE_TAGS.end(), tag) != SIMPLE_TAGS.end();
+}
+
+SimpleMeasureChunkCreator RegisterSimpleMeasureChunkCreator(LONG tag, SimpleMeasureChunkCreator creator)
+{
+    if (!IsSimpleMeasureChunkTag(tag))
+        return {};
+    return ReplaceChunkCreator(Creators(), tag, std::move(creator));
+}
+
+CSimpleMeasureChunk* InsertSimpleMeasureChunkDirectly(LONG tag, int nId, int nKind, CMeasure* pMeasure,
+                                                      int nPosition)
+{
+    if (pMeasure == nullptr)
+        return nullptr;
+    const std::map<LONG, SimpleMeasureChunkCreator>& creators = Creators();
+    const auto it = creators.find(tag);
+    if (it == creators.end())
+        return nullptr;
+    std::unique_ptr<CSimpleMeasureChunk> pChunk = it->second(nId, nKind);
+    if (pChunk == nullptr)
+        return nullptr;
+    pChunk->SetPosition(nPosition);
+    // The measure owns it from here.
+    CSimpleMeasureChunk* pPlaced = pChunk.release();
+    pPlaced->SetMeasure(pMeasure);
+    return pPlaced;
+}
+
+} // namespace tv

@@ -1,0 +1,49 @@
+#pragma once
+// Atoms over the symbols that live directly in a measure's chunk list:
+// insert and delete of the simple one-glyph symbols (breath mark, dynamics,
+// expression, pedal mark, tempo symbol) by tag and kind.
+
+#include "Undo/MeasureChunkOperations.h"
+
+namespace tv {
+
+class CSimpleMeasureChunk;
+class COpSimpleMeasureChunkDel;
+
+// Creates a simple symbol of the tag and kind with the id at the position.
+// Fails for a tag the simple-symbol factory cannot create.
+class COpSimpleMeasureChunkIns : public CScoreAtomOperation {
+public:
+    COpSimpleMeasureChunkIns(CMeasure* pMeasure, LONG tag, int nKind, int nId, int nPosition);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    friend class COpSimpleMeasureChunkDel;
+    COpSimpleMeasureChunkIns(const CScoreAtomOperation& source, LONG tag, int nKind, int nPosition);
+
+    LONG m_tag;
+    int m_nKind;
+    int m_nPosition;
+};
+
+// Takes the symbol out of its measure and destroys it; tag, kind and
+// position come back with the inverse insert.
+class COpSimpleMeasureChunkDel : public COpMeasureChunkBase {
+public:
+    explicit COpSimpleMeasureChunkDel(CSimpleMeasureChunk* pChunk);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    friend class COpSimpleMeasureChunkIns;
+    COpSimpleMeasureChunkDel(const CScoreAtomOperation& source, LONG tag, int nKind, int nPosition);
+
+    LONG m_tag;
+    int m_nKind;
+    int m_nPosition;
+};
+
+} // namespace tv

@@ -1,0 +1,350 @@
+#include "Score/SystemManager.h"
+
+#include "GridTestSupport.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "ScoreTestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tv {
+namespace {
+
+using scoretest::BuildGrid;
+using scoretest::FirstBarDocument;
+using scoretest::GridHolds;
+using scoretest::TestGrid;
+
+std::vector<int> StaffIds(const CSystemManager& manager)
+{
+    std::vector<int> ids;
+    for (int s = 0; s < manager.GetStaffCount(); ++s)
+        ids.push_back(manager.GetStaff(s)->GetObjectId());
+    return ids;
+}
+
+std::vector<int> MeasureIds(const CSystem& system)
+{
+    std::vector<int> ids;
+    for (int s = 0; s < system.GetMeasureCount(); ++s)
+        ids.push_back(system.GetMeasure(s)->GetObjectId());
+    return ids;
+}
+
+// Part 1 with its manager; ids from 1000 on.
+class SystemManagerTest : public testing::Test {
+protected:
+    TestGrid grid{0, 0};
+    CSystemManager& manager = grid.manager;
+};
+
+TEST_F(SystemManagerTest, FirstSystemOnAnEmptyManagerTakesIdsForSystemMeasuresAndBothBarlines)
+{
+    manager.CreateStaff(0, CStaff::kindNormal, 0);
+    manager.CreateStaff(0, CStaff::kindNormal, 1);
+    CSystem* pSystem = manager.CreateSystemWithMeasures(0, 1000, CBarlineChunk::kindDouble);
+    ASSERT_NE(pSystem, nullptr);
+    EXPECT_EQ(pSystem->GetObjectId(), 1003);
+    EXPECT_EQ(MeasureIds(*pSystem), (std::vector<int>{1004, 1005}));
+    EXPECT_EQ(pSystem->GetLeftBarline()->GetObjectId(), 1006);
+    EXPECT_EQ(pSystem->GetRightBarline()->GetObjectId(), 1007);
+    EXPECT_EQ(pSystem->GetLeftBarline()->GetKind(), CBarlineChunk::kindDouble);
+    EXPECT_EQ(pSystem->GetLeftBarline()->GetSystemBefore(), nullptr);
+    EXPECT_EQ(pSystem->GetRightBarline()->GetSystemAfter(), nullptr);
+    EXPECT_EQ(pSystem->GetWidth(), 1000);
+    EXPECT_TRUE(GridHolds(manager));
+}
+
+TEST_F(SystemManagerTest, CreatingSystemsAnywhereKeepsTheGridAndSharesBarlines)
+{
+    BuildGrid(manager, 3, 2);
+    const CBarlineChunk* pShared = manager.GetSystem(0)->GetRightBarline();
+    // In the middle the new system takes the shared barline as its left one.
+    CSystem* pMiddle = manager.CreateSystemWithMeasures(1, 500, CBarlineChunk::kindSingle);
+    EXPECT_EQ(pMiddle->GetLeftBarline(), pShared);
+    EXPECT_EQ(manager.GetSystem(2)->GetLeftBarline(), pMiddle->GetRightBarline());
+    manager.CreateSystemWithMeasures(99, 500, CBarlineChunk::kindSingle);
+    manager.CreateSystemWithMeasures(0, 500, CBarlineChunk::kindSingle);
+    EXPECT_EQ(manager.GetSystemCount(), 5);
+    EXPECT_TRUE(GridHolds(manager));
+}
+
+// Where InsertSystem puts the existing barline and the new one, by index and
+// side: the existing barline goes to the side the flag names.
+TEST_F(SystemManagerTest, InsertedSystemTakesIdsInOrderAndTheExistingBarlineOnTheFlaggedSide)
+{
+    struct Case {
+        int nIndex;
+        BOOL bTakeRight;
+        BOOL bExistingOnRight;
+    };
+    const Case cases[] = {{0, TRUE, TRUE}, {0, FALSE, FALSE}, {1, TRUE, TRUE},
+                          {1, FALSE, FALSE}, {2, TRUE, TRUE},  {2, FALSE, FALSE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "index " << c.nIndex << " right " << c.bTakeRight);
+        TestGrid local{0, 0};
+        CSystemManager& m = local.manager;
+        BuildGrid(m, 2, 2);
+        const CSystem* pBefore = m.GetSystem(c.nIndex - 1);
+        const CSystem* pAfter = m.GetSystem(c.nIndex);
+        const CBarlineChunk* pExisting =
+            pAfter != nullptr && (c.bTakeRight || pBefore == nullptr) ? pAfter->GetLeftBarline()
+                                                                      : pBefore->GetRightBarline();
+        const int nNext = local.counter.GetValue() + 1;
+
+        CSystem* pSystem = m.InsertSystem(nullptr, c.nIndex, c.bTakeRight);
+        ASSERT_NE(pSystem, nullptr);
+        EXPECT_EQ(pSystem->GetObjectId(), nNext);
+        CBarlineChunk* pNew = c.bExistingOnRight ? pSystem->GetLeftBarline() : pSystem->GetRightBarline();
+        EXPECT_EQ(pNew->GetObjectId(), nNext + 1);
+        EXPECT_EQ(MeasureIds(*pSystem), (std::vector<int>{nNext + 2, nNext + 3}));
+        EXPECT_EQ(c.bExistingOnRight ? pSystem->GetRightBarline() : pSystem->GetLeftBarline(), pExisting);
+        EXPECT_EQ(m.IndexOfSystem(pSystem), c.nIndex);
+        EXPECT_TRUE(GridHolds(m));
+    }
+}
+
+TEST_F(SystemManagerTest, CreateSystemNeedsASystemToStandBeside)
+{
+    manager.CreateStaff(0, CStaff::kindNormal, 0);
+    EXPECT_EQ(manager.CreateSystem(50, 51, 0, TRUE), nullptr);
+    EXPECT_EQ(manager.GetSystemCount(), 0);
+}
+
+TEST_F(SystemManagerTest, RemovingTheFirstSystemLeavesItsRightBarlineToTheNext)
+{
+    BuildGrid(manager, 2, 3);
+    CSystem* pFirst = manager.GetSystem(0);
+    CBarlineChunk* pRight = pFirst->GetRightBarline();
+    const int nLeftId = pFirst->GetLeftBarline()->GetObjectId();
+    CScoreObjectList removed;
+    std::unique_ptr<CSystem> pTaken = manager.RemoveSystem(pFirst, 1, &removed);
+    ASSERT_EQ(pTaken.get(), pFirst);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(manager.GetSystem(0)->GetLeftBarline(), pRight);
+    EXPECT_EQ(pRight->GetSystemBefore(), nullptr);
+    EXPECT_EQ(manager.FindBarlineById(nLeftId), nullptr);
+    EXPECT_EQ(pTaken->GetLeftBarline(), nullptr);
+    EXPECT_EQ(pTaken->GetRightBarline(), nullptr);
+    EXPECT_TRUE(GridHolds(manager));
+}
+
+TEST_F(SystemManagerTest, RemovingASystemKeepsTheBarlineOfTheSideGiven)
+{
+    struct Case {
+        int nIndex;
+        int nSide;
+    };
+    for (const Case c : {Case{1, 1}, Case{1, 0}, Case{2, 1}, Case{2, 0}, Case{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "index " << c.nIndex << " side " << c.nSide);
+        TestGrid local{0, 0};
+        CSystemManager& m = local.manager;
+        BuildGrid(m, 2, 3);
+        CSystem* pSystem = m.GetSystem(c.nIndex);
+        const CBarlineChunk* pKept = c.nSide != 0 ? pSystem->GetRightBarline() : pSystem->GetLeftBarline();
+        const int nGoneId = (c.nSide != 0 ? pSystem->GetLeftBarline() : pSystem->GetRightBarline())->GetObjectId();
+        CScoreObjectList removed;
+        m.RemoveSystem(pSystem, c.nSide, &removed);
+        EXPECT_EQ(removed.size(), 1u);
+        EXPECT_EQ(m.FindBarlineById(nGoneId), nullptr);
+        EXPECT_EQ(m.FindBarlineById(pKept->GetObjectId()), pKept);
+        EXPECT_EQ(m.GetSystemCount(), 2);
+        EXPECT_TRUE(GridHolds(m));
+    }
+}
+
+TEST_F(SystemManagerTest, BarsCountMultiMeasureRestsFromTheDocumentsFirstNumber)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    score.SetDocument(&document);
+    grid.part.SetScore(&score);
+    BuildGrid(manager, 1, 5);
+    manager.GetSystem(1)->SetMultiRest(1);
+    manager.GetSystem(2)->SetMultiRest(4);
+    std::vector<int> numbers;
+    for (int k = 0; k < manager.GetSystemCount(); ++k)
+        numbers.push_back(manager.GetSystem(k)->GetBarNumber());
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 7, 8}));
+    EXPECT_EQ(manager.GetSystem(4)->GetRightBarline()->GetBarNumber(), 9);
+    EXPECT_EQ(manager.GetFirstBarNumber(), 1);
+    EXPECT_EQ(manager.GetLastBarNumber(), 8);
+
+    // A system inserted in front starts again from the setting.
+    manager.InsertSystem(nullptr, 0, FALSE);
+    EXPECT_EQ(manager.GetSystem(0)->GetBarNumber(), 1);
+    EXPECT_EQ(manager.GetSystem(1)->GetBarNumber(), 2);
+    grid.part.SetScore(nullptr);
+}
+
+TEST_F(SystemManagerTest, WithoutAScoreBarsStartAtZero)
+{
+    BuildGrid(manager, 1, 2);
+    EXPECT_EQ(manager.GetSystem(0)->GetBarNumber(), 0);
+    EXPECT_EQ(manager.GetSystem(1)->GetBarNumber(), 1);
+}
+
+TEST_F(SystemManagerTest, SystemByBarNumberFindsBarsInsideMultiMeasureRests)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    score.SetDocument(&document);
+    grid.part.SetScore(&score);
+    BuildGrid(manager, 1, 4);
+    manager.GetSystem(1)->SetMultiRest(3); // bars 2 .. 4
+    manager.GetSystem(3)->SetMultiRest(2); // bars 6 and 7
+    const struct {
+        int nBar;
+        int nSystem; // -1: none
+    } cases[] = {{0, -1}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 3}, {7, 3}, {8, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nBar);
+        EXPECT_EQ(manager.FindSystemByBarNumber(c.nBar), manager.GetSystem(c.nSystem));
+    }
+    manager.GetSystem(3)->SetMultiRest(0);
+    EXPECT_EQ(manager.FindSystemByBarNumber(7), nullptr);
+    grid.part.SetScore(nullptr);
+}
+
+TEST_F(SystemManagerTest, StavesInsertedAnywhereGetOneMeasurePerSystem)
+{
+    BuildGrid(manager, 2, 3);
+    const int nNext = grid.counter.GetValue() + 1;
+    CStaff* pStaff = manager.InsertStaff(nullptr, CStaff::kindOssiaBelow, 1);
+    ASSERT_NE(pStaff, nullptr);
+    EXPECT_EQ(pStaff->GetObjectId(), nNext);
+    EXPECT_EQ(pStaff->GetKind(), CStaff::kindOssiaBelow);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(pStaff->GetMeasure(k)->GetObjectId(), nNext + 1 + k);
+    EXPECT_TRUE(GridHolds(manager));
+
+    manager.InsertStaff(nullptr, CStaff::kindNormal, -4);
+    manager.InsertStaff(nullptr, CStaff::kindNormal, 99);
+    EXPECT_EQ(manager.GetStaffCount(), 5);
+    EXPECT_EQ(manager.GetStaff(2), pStaff);
+    EXPECT_TRUE(GridHolds(manager));
+    EXPECT_EQ(manager.CountRegularStaves(), 4);
+    EXPECT_EQ(manager.IndexOfRegularStaff(pStaff), CSystemManager::NOT_FOUND);
+    EXPECT_EQ(manager.IndexOfRegularStaff(manager.GetStaff(3)), 2);
+    EXPECT_EQ(manager.GetRegularStaff(2), manager.GetStaff(3));
+}
+
+TEST_F(SystemManagerTest, RemovingStavesKeepsTheOtherMeasuresInTheirRows)
+{
+    BuildGrid(manager, 4, 2);
+    const std::vector<int> before = StaffIds(manager);
+    const CMeasure* pKept = manager.GetStaff(3)->GetMeasure(1);
+    manager.RemoveStaff(manager.GetStaff(1));
+    manager.RemoveStaff(manager.GetStaff(0));
+    EXPECT_EQ(StaffIds(manager), (std::vector<int>{before[2], before[3]}));
+    EXPECT_EQ(manager.GetSystem(1)->GetMeasure(1), pKept);
+    EXPECT_TRUE(GridHolds(manager));
+    manager.RemoveStaff(manager.GetStaff(1));
+    EXPECT_TRUE(GridHolds(manager));
+    EXPECT_FALSE(manager.CanRemoveStaff());
+}
+
+TEST_F(SystemManagerTest, APartHoldsAtMostAHundredStaves)
+{
+    manager.CreateStaff(0, CStaff::kindNormal, 0);
+    EXPECT_FALSE(manager.CanRemoveStaff());
+    while (manager.GetStaffCount() < 99)
+        manager.CreateStaff(0, CStaff::kindNormal, 0);
+    EXPECT_TRUE(manager.CanAddStaff());
+    manager.CreateStaff(0, CStaff::kindNormal, 0);
+    EXPECT_FALSE(manager.CanAddStaff());
+    EXPECT_TRUE(manager.CanRemoveStaff());
+}
+
+TEST_F(SystemManagerTest, SwappedMeasuresChangeTheirSystemsAndStaves)
+{
+    BuildGrid(manager, 2, 3);
+    CMeasure* pA = manager.GetStaff(0)->GetMeasure(0);
+    CMeasure* pB = manager.GetStaff(1)->GetMeasure(2);
+    manager.SwapMeasures(manager.GetStaff(0), 0, manager.GetStaff(1), 2);
+    EXPECT_EQ(manager.GetSystem(0)->GetMeasure(0), pB);
+    EXPECT_EQ(manager.GetSystem(2)->GetMeasure(1), pA);
+    EXPECT_TRUE(GridHolds(manager));
+}
+
+TEST_F(SystemManagerTest, TimeSignaturesRunOnUntilTheNextOneAndReachNewSystems)
+{
+    BuildGrid(manager, 1, 4);
+    scoretest::TestTimeSignature common(90, 4, 4);
+    scoretest::TestTimeSignature waltz(91, 3, 4);
+    manager.GetSystem(0)->AttachTimeSignaturePointer(&common);
+    manager.GetSystem(2)->AttachTimeSignaturePointer(&waltz);
+    manager.PropagateTimeSignatures();
+    const CTimeSignatureChunk* expected[] = {&common, &common, &waltz, &waltz};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(manager.GetSystem(k)->GetTimeSignature(), expected[k]) << k;
+    EXPECT_TRUE(manager.GetSystem(2)->StartsTimeSignature());
+    EXPECT_FALSE(manager.GetSystem(3)->StartsTimeSignature());
+    EXPECT_EQ(manager.GetSystem(0)->TimeSignatureSpace(100), 200);
+    EXPECT_EQ(manager.GetSystem(1)->TimeSignatureSpace(100), 0);
+
+    EXPECT_EQ(manager.InsertSystem(nullptr, 2, FALSE)->GetTimeSignature(), &common);
+    EXPECT_EQ(manager.CreateSystemWithMeasures(5, 1000, 1)->GetTimeSignature(), &waltz);
+    for (int k = 0; k < manager.GetSystemCount(); ++k)
+        manager.GetSystem(k)->AttachTimeSignaturePointer(nullptr);
+}
+
+TEST_F(SystemManagerTest, LookupsAnswerNullAndNotFoundOutOfRange)
+{
+    BuildGrid(manager, 1, 1);
+    EXPECT_EQ(manager.GetStaff(-1), nullptr);
+    EXPECT_EQ(manager.GetStaff(1), nullptr);
+    EXPECT_EQ(manager.GetSystem(-1), nullptr);
+    EXPECT_EQ(manager.GetSystem(1), nullptr);
+    EXPECT_EQ(manager.IndexOfSystem(nullptr), CSystemManager::NOT_FOUND);
+    EXPECT_EQ(manager.IndexOfStaff(nullptr), CSystemManager::NOT_FOUND);
+    EXPECT_EQ(manager.GetFirstMeasure(FALSE), manager.GetSystem(0)->GetMeasure(0));
+    manager.GetSystem(0)->GetMeasure(0)->SetDisplayed(FALSE);
+    EXPECT_EQ(manager.GetFirstMeasure(TRUE), nullptr);
+    EXPECT_EQ(manager.GetFirstStaff(FALSE), manager.GetStaff(0));
+    EXPECT_EQ(manager.GetFirstStaff(TRUE), nullptr);
+}
+
+TEST_F(SystemManagerTest, FirstVisibleStaffHasADisplayedMeasure)
+{
+    BuildGrid(manager, 3, 2);
+    for (int s = 0; s < 2; ++s) {
+        for (int k = 0; k < 2; ++k)
+            manager.GetStaff(s)->GetMeasure(k)->SetDisplayed(FALSE);
+    }
+    manager.GetStaff(1)->GetMeasure(1)->SetDisplayed(TRUE);
+    EXPECT_EQ(manager.GetFirstStaff(TRUE), manager.GetStaff(1));
+    EXPECT_EQ(manager.GetFirstMeasure(TRUE), manager.GetSystem(0)->GetMeasure(2));
+}
+
+TEST_F(SystemManagerTest, WidthsScaleAndGapsReachEverySystem)
+{
+    BuildGrid(manager, 1, 3);
+    manager.GetSystem(1)->SetWidth(333);
+    manager.ScaleWidths(150);
+    EXPECT_EQ(manager.GetSystem(0)->GetWidth(), 1500);
+    EXPECT_EQ(manager.GetSystem(1)->GetWidth(), 499);
+    manager.SetAllSystemGaps(nullptr, 250);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(manager.GetSystem(k)->GetLayoutParam(CSystem::paramVerticalGap), 250);
+}
+
+TEST(SystemManagerDefault, DefaultPartHasOneStaffAndOneNarrowSystem)
+{
+    CObjectIdCounter counter;
+    CPart part(1);
+    part.InitDefault(nullptr, &counter);
+    const CSystemManager& manager = *part.GetSystemManager();
+    ASSERT_EQ(manager.GetStaffCount(), 1);
+    ASSERT_EQ(manager.GetSystemCount(), 1);
+    EXPECT_EQ(manager.GetStaff(0)->GetObjectId(), 1);
+    EXPECT_EQ(manager.GetSystem(0)->GetObjectId(), 2);
+    EXPECT_EQ(manager.GetSystem(0)->GetWidth(), 100);
+    EXPECT_EQ(manager.GetSystem(0)->GetLeftBarline()->GetPart(), &part);
+    EXPECT_TRUE(GridHolds(manager));
+}
+
+} // namespace
+} // namespace tv

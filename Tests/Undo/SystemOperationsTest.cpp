@@ -1,0 +1,151 @@
+#include "Undo/SystemOperations.h"
+
+#include "../Score/GridTestSupport.h"
+#include "../Score/ScoreTestModel.h"
+#include "Undo/MeasureOperations.h"
+#include "Undo/Operation.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
+#include "UndoTestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tv {
+namespace {
+
+using scoretest::BuildGrid;
+using scoretest::GridHolds;
+using scoretest::Snapshot;
+using scoretest::TestGrid;
+using undotest::TestDocument;
+
+// A part of 3 staves and 4 systems, recorded into a history.
+class SystemOperationsTest : public testing::Test {
+protected:
+    SystemOperationsTest() { BuildGrid(grid.manager, 3, 4); }
+
+    CSystem* System(int k) const { return grid.manager.GetSystem(k); }
+    const CMultiOperation& LastStep() const { return *history.GetCurrentOperation(); }
+
+    // Undo and redo of the last step bring back the states before and after it.
+    void ExpectUndoRedo(const std::string& strBefore)
+    {
+        const std::string strAfter = Snapshot(grid.manager);
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(Snapshot(grid.manager), strBefore);
+        EXPECT_TRUE(GridHolds(grid.manager));
+        ASSERT_EQ(history.Redo(), 1);
+        EXPECT_EQ(Snapshot(grid.manager), strAfter);
+        EXPECT_TRUE(GridHolds(grid.manager));
+    }
+
+    TestGrid grid{0, 0};
+    TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &grid.counter};
+};
+
+TEST_F(SystemOperationsTest, InsertedSystemUndoesAndRedoesWithItsIds)
+{
+    for (const int nIndex : {0, 2, 4}) {
+        for (const BOOL bTakeRight : {FALSE, TRUE}) {
+            SCOPED_TRACE(testing::Message() << "index " << nIndex << " right " << bTakeRight);
+            const std::string strBefore = Snapshot(grid.manager);
+            recorder.BeginOperation(44001);
+            CSystem* pSystem = grid.manager.InsertSystem(&recorder, nIndex, bTakeRight);
+            recorder.EndOperation();
+            ASSERT_NE(pSystem, nullptr);
+            // The system, then one measure per staff.
+            EXPECT_EQ(LastStep().GetCount(), 4u);
+            EXPECT_NE(dynamic_cast<const COpSystemIns*>(LastStep().GetAtoms().front().get()), nullptr);
+            EXPECT_TRUE(GridHolds(grid.manager));
+            ExpectUndoRedo(strBefore);
+        }
+    }
+}
+
+// A system deleted after its measures and its width comes back with its id,
+// its index and the barline id it had, whichever barline went.
+TEST_F(SystemOperationsTest, DeletedSystemUndoesToTheSameGrid)
+{
+    for (const int nIndex : {0, 1, 3}) {
+        for (const BOOL bFlag : {FALSE, TRUE}) {
+            SCOPED_TRACE(testing::Message() << "index " << nIndex << " flag " << bFlag);
+            const std::string strBefore = Snapshot(grid.manager);
+            CSystem* pSystem = System(nIndex);
+            recorder.BeginOperation(44002);
+            for (int s = pSystem->GetMeasureCount() - 1; s >= 0; --s)
+                ASSERT_TRUE(recorder.RecordOperation(std::make_unique<COpMeasureDel>(pSystem->GetMeasure(s))));
+            pSystem->SetWidthRecorded(&recorder, pSystem->GetWidth());
+            ASSERT_TRUE(recorder.RecordOperation(std::make_unique<COpSystemDel>(pSystem, bFlag)));
+            recorder.EndOperation();
+            EXPECT_EQ(grid.manager.GetSystemCount(), 3);
+            EXPECT_TRUE(GridHolds(grid.manager));
+            ExpectUndoRedo(strBefore);
+            ASSERT_EQ(history.Undo(), 1);
+            EXPECT_EQ(Snapshot(grid.manager), strBefore);
+        }
+    }
+}
+
+TEST_F(SystemOperationsTest, ResizesOfOneSystemMergeAndUndoInOneGo)
+{
+    System(1)->SetWidth(1000);
+    recorder.BeginOperation(44003);
+    System(1)->SetWidthRecorded(&recorder, 1100);
+    System(1)->SetWidthRecorded(&recorder, 1250);
+    System(2)->SetWidthRecorded(&recorder, 0);
+    recorder.EndOperation();
+    EXPECT_EQ(LastStep().GetCount(), 2u);
+    EXPECT_EQ(System(1)->GetWidth(), 1250);
+    EXPECT_EQ(System(2)->GetWidth(), 1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(System(1)->GetWidth(), 1000);
+    EXPECT_EQ(System(2)->GetWidth(), 1000);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(System(1)->GetWidth(), 1250);
+}
+
+TEST_F(SystemOperationsTest, LayoutParametersAndMultiRestsUndo)
+{
+    const std::string strBefore = Snapshot(grid.manager);
+    recorder.BeginOperation(44004);
+    System(0)->SetLayoutParamRecorded(&recorder, CSystem::paramLeftIndent, 700);
+    System(0)->SetLayoutParamRecorded(&recorder, CSystem::paramLockToTimeSignature, 7);
+    recorder.RecordOperation(std::make_unique<COpSystemSetMultiRest>(System(1), 4));
+    recorder.EndOperation();
+    EXPECT_EQ(System(0)->GetLayoutParam(CSystem::paramLeftIndent), 700);
+    EXPECT_EQ(System(0)->GetLayoutParam(CSystem::paramLockToTimeSignature), 1);
+    EXPECT_EQ(System(2)->GetBarNumber(), System(1)->GetBarNumber() + 4);
+    ExpectUndoRedo(strBefore);
+}
+
+TEST_F(SystemOperationsTest, SwappedMeasuresGoBackOnUndo)
+{
+    const std::string strBefore = Snapshot(grid.manager);
+    recorder.BeginOperation(44005);
+    recorder.RecordOperation(std::make_unique<COpSwapMeasures>(grid.manager.GetStaff(0), System(0),
+                                                               grid.manager.GetStaff(2), System(3)));
+    recorder.EndOperation();
+    EXPECT_NE(Snapshot(grid.manager), strBefore);
+    EXPECT_TRUE(GridHolds(grid.manager));
+    ExpectUndoRedo(strBefore);
+}
+
+TEST_F(SystemOperationsTest, AtomsOfAMissingSystemDoNotApply)
+{
+    auto pResize = std::make_unique<COpSystemResize>(System(3), 50);
+    recorder.BeginOperation(44002);
+    for (int s = 2; s >= 0; --s)
+        recorder.RecordOperation(std::make_unique<COpMeasureDel>(System(3)->GetMeasure(s)));
+    recorder.RecordOperation(std::make_unique<COpSystemDel>(System(3), TRUE));
+    recorder.EndOperation();
+    pResize->Bind(document);
+    pResize->Prepare();
+    EXPECT_FALSE(pResize->Apply());
+}
+
+} // namespace
+} // namespace tv
