@@ -600,7 +600,8 @@ void CMeasure::PlaceGraceEvents(CVerticalEventChunk* pGrace)
 BOOL CMeasure::CheckRhythm(BOOL& bSystemWide) const
 {
     bSystemWide = FALSE;
-    if (m_pStaff == nullptr || m_pStaff->GetKind() != CStaff::kindNormal || m_pSystem == nullptr || m_bRepeatLast)
+    if (m_pStaff == nullptr || m_pStaff->GetKind() != CStaff::kindNormal || m_pSystem == nullptr || m_bRepeatLast
+        || m_pSystem->GetMultiRest() != 0)
         return FALSE;
     const CTimeSignatureChunk* pTimeSignature = m_pSystem->GetTimeSignature();
     const BOOL bAgainstTimeSignature =

@@ -128,6 +128,15 @@ TEST_F(MeasureTimingTest, AGapInAVoiceIsAnError)
     PlaceEvent(lower, 0x4000, 4, {HALF, HALF});
     EXPECT_EQ(lower->GetContentEnd(), 172032u);
     EXPECT_TRUE(lower->HasRhythmError());
+
+    // Nothing is checked in a repeat-last measure or a multi-measure rest.
+    lower->StoreRepeatLast(TRUE);
+    grid.manager.GetSystem(0)->UpdateTimePositions();
+    EXPECT_FALSE(lower->HasRhythmError());
+    lower->StoreRepeatLast(FALSE);
+    grid.manager.GetSystem(0)->SetMultiRest(2);
+    grid.manager.GetSystem(0)->UpdateTimePositions();
+    EXPECT_FALSE(lower->HasRhythmError());
 }
 
 TEST_F(MeasureTimingTest, WithoutMeterLockVoicesAreMeasuredAgainstTheSystem)
