@@ -6,7 +6,10 @@
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Part.h"
+#include "Score/RestChunk.h"
+#include "Score/StemChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
 
 #include <iterator>
 
@@ -34,6 +37,9 @@ const ZuzTagEntry s_tagTable[] = {
     {MakeTag("kysg"), &CreateById<CKeySignatureChunk>},
     {MakeTag("tmsg"), &CreateById<CTimeSignatureChunk>},
     {MakeTag("repe"), &CreateById<CJumpChunk>},
+    {MakeTag("vert"), &CreateById<CVerticalEventChunk>},
+    {MakeTag("stem"), &CreateById<CStemChunk>},
+    {MakeTag("rest"), &CreateById<CRestChunk>},
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

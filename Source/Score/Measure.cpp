@@ -2,17 +2,25 @@
 
 #include "IO/ZuzFormat.h"
 #include "Score/ClefChunk.h"
+#include "Score/DurationChunk.h"
 #include "Score/EventContext.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/MeasureChunk.h"
-#include "Score/TimeSignatureChunk.h"
 #include "Score/Part.h"
+#include "Score/RestChunk.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace tv {
 
@@ -21,6 +29,35 @@ namespace {
 BOOL Matches(const CMeasureChunk* pChunk, LONG tag)
 {
     return tag == 0 || pChunk->GetTag() == tag;
+}
+
+constexpr int VOICES = CVerticalEventChunk::VOICE_SLOTS;
+// Note value of the whole note.
+constexpr int NOTE_VALUE_WHOLE = 2;
+// A voice may miss the expected length by this much without an error.
+constexpr LONGLONG RHYTHM_TOLERANCE = 50;
+
+CVerticalEventChunk* AsEvent(CMeasureChunk* pChunk)
+{
+    return pChunk != nullptr && pChunk->GetTag() == MakeTag("vert") ? dynamic_cast<CVerticalEventChunk*>(pChunk)
+                                                                      : nullptr;
+}
+
+BOOL IsOrdinary(const CVerticalEventChunk* pEvent)
+{
+    return pEvent->GetGraceKind() == CVerticalEventChunk::graceNone;
+}
+
+// A breve, whole or half rest.
+BOOL IsLongRest(const CDurationChunk* pChunk)
+{
+    const auto* pRest = dynamic_cast<const CRestChunk*>(pChunk);
+    return pRest != nullptr && pRest->IsLongRest();
+}
+
+BOOL IsWholeRest(const CDurationChunk* pChunk)
+{
+    return pChunk->GetTag() == MakeTag("rest") && pChunk->GetNoteValue() == NOTE_VALUE_WHOLE;
 }
 
 } // namespace
@@ -132,6 +169,7 @@ BOOL CMeasure::MarkFromSelection()
 void CMeasure::PostLoad()
 {
     SortChunks();
+    UpdateTimePositions();
 }
 
 void CMeasure::CollectInto(CScoreObjectList& objects)
@@ -428,13 +466,6 @@ CMeasureChunk* CMeasure::FindSelectedChunkByTag(LONG tag) const
     return it != m_chunks.end() ? *it : nullptr;
 }
 
-int CMeasure::CountVerticalEvents() const
-{
-    const LONG vert = MakeTag("vert");
-    return static_cast<int>(
-        std::count_if(m_chunks.begin(), m_chunks.end(), [vert](const CMeasureChunk* p) { return p->GetTag() == vert; }));
-}
-
 BOOL CMeasure::HasChunkWithTag(LONG tag) const
 {
     return FindChunkByTag(tag) != nullptr;
@@ -580,6 +611,454 @@ std::vector<std::vector<int>> CMeasure::FindBeamRuns(const std::vector<CBeamCand
     }
     closeRun();
     return runs;
+}
+
+void CMeasure::UpdateLyricLineCount()
+{
+    int nCount = 0;
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (const CVerticalEventChunk* pEvent = AsEvent(pChunk))
+            nCount = std::max(nCount, pEvent->GetLyricCount());
+    }
+    m_nLyricLineCount = nCount;
+}
+
+DWORD CMeasure::GetLength() const
+{
+    const CTimeSignatureChunk* pTimeSignature = GetTimeSignature();
+    return pTimeSignature != nullptr ? static_cast<DWORD>(pTimeSignature->GetBarLength()) : WHOLE_NOTE_DURATION;
+}
+
+void CMeasure::UpdateTimePositions()
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events)
+        pEvent->ClearTimeOffsets();
+
+    const CTimeSignatureChunk* pTimeSignature = GetTimeSignature();
+    const DWORD dwCap = pTimeSignature != nullptr ? static_cast<DWORD>(pTimeSignature->GetBarLength()) : INT_MAX;
+    std::array<DWORD, VOICES> clocks{};
+    const CVerticalEventChunk* pAnchor = nullptr;
+    for (CVerticalEventChunk* pEvent : events) {
+        if (!IsOrdinary(pEvent))
+            continue;
+        DWORD dwTime = 0;
+        for (int i = 0; i < VOICES; ++i) {
+            if (pEvent->GetVoiceChunk(i) != nullptr)
+                dwTime = std::max(dwTime, clocks[static_cast<size_t>(i)]);
+        }
+        // An event that would start with or before the last timed event
+        // starts no earlier than the first of that event's voices ends.
+        if (pAnchor != nullptr && dwTime <= pAnchor->GetTime()) {
+            std::optional<DWORD> earliestEnd;
+            for (int i = 0; i < VOICES; ++i) {
+                if (const CDurationChunk* pChunk = pAnchor->GetVoiceChunk(i)) {
+                    const DWORD dwEnd = pAnchor->GetTime() + pChunk->GetDuration(TRUE);
+                    earliestEnd = earliestEnd ? std::min(*earliestEnd, dwEnd) : dwEnd;
+                }
+            }
+            if (earliestEnd)
+                dwTime = std::max(dwTime, *earliestEnd);
+        }
+        BOOL bTimed = FALSE;
+        int nLastLongRest = -1;
+        for (int i = 0; i < VOICES; ++i) {
+            if (const CDurationChunk* pChunk = pEvent->GetVoiceChunk(i)) {
+                if (IsLongRest(pChunk))
+                    nLastLongRest = i;
+                else
+                    bTimed = TRUE;
+            }
+        }
+        if (bTimed || nLastLongRest < 0)
+            pEvent->SetTime(dwTime);
+        else
+            pEvent->SetTime(clocks[static_cast<size_t>(nLastLongRest)]);
+        for (int i = 0; i < VOICES; ++i) {
+            const CDurationChunk* pChunk = pEvent->GetVoiceChunk(i);
+            if (pChunk == nullptr)
+                continue;
+            DWORD& dwClock = clocks[static_cast<size_t>(i)];
+            // A long rest fills its voice from where the voice stands, at
+            // most for one measure.
+            if (IsLongRest(pChunk))
+                dwClock += std::min(pChunk->GetDuration(TRUE), dwCap);
+            else
+                dwClock = dwTime + pChunk->GetDuration(TRUE);
+        }
+        if (bTimed)
+            pAnchor = pEvent;
+    }
+    m_dwContentEnd = *std::max_element(clocks.begin(), clocks.end());
+
+    for (CVerticalEventChunk* pEvent : events) {
+        if (!IsOrdinary(pEvent))
+            pEvent->SetTime(CVerticalEventChunk::NOT_PLACED);
+    }
+    for (CVerticalEventChunk* pEvent : events) {
+        if (IsOrdinary(pEvent))
+            continue;
+        if (pEvent->GetGraceKind() == CVerticalEventChunk::graceAcciaccatura) {
+            const CVerticalEventChunk* pNext = FindNextVerticalEvent(pEvent);
+            const DWORD dwDuration = pEvent->GetLongestDuration(FALSE);
+            // A grace note that would start before the measure is placed
+            // like an appoggiatura instead.
+            if (pNext != nullptr && pNext->GetTimeOffset() == 0 && pNext->GetTime() != 0
+                && pNext->GetTime() >= dwDuration)
+                pEvent->SetTime(pNext->GetTime() - dwDuration);
+            if (pEvent->GetTime() != CVerticalEventChunk::NOT_PLACED)
+                continue;
+        }
+        PlaceGraceEvents(pEvent);
+    }
+
+    BOOL bSystemWide = FALSE;
+    m_bRhythmError = CheckRhythm(bSystemWide) ? 1 : 0;
+    if (bSystemWide && m_pSystem != nullptr) {
+        for (int i = 0; i < m_pSystem->GetMeasureCount(); ++i) {
+            if (CMeasure* pMeasure = m_pSystem->GetMeasure(i))
+                pMeasure->m_bRhythmError = 1;
+        }
+    }
+}
+
+void CMeasure::PlaceGraceEvents(CVerticalEventChunk* pGrace)
+{
+    CVerticalEventChunk* pNext = FindNextVerticalEvent(pGrace);
+    if (pNext == nullptr || pNext->GetTimeOffset() != 0)
+        return;
+    // The group is the grace event alone while beams are not modelled.
+    if (pGrace->GetVoiceChunk(0) == nullptr)
+        return;
+    const std::vector<CVerticalEventChunk*> group{pGrace};
+    const DWORD dwDuration = pGrace->GetLongestDuration(FALSE);
+    DWORD dwTime = pNext->GetTime();
+    for (CVerticalEventChunk* pEvent : group) {
+        pEvent->SetTime(dwTime);
+        dwTime += dwDuration;
+    }
+    const DWORD dwTaken = dwDuration * static_cast<DWORD>(group.size());
+    pNext->SetTimeOffset(pNext->GetTimeOffset() + dwTaken);
+    pNext->SetTime(pNext->GetTime() + dwTaken);
+}
+
+BOOL CMeasure::CheckRhythm(BOOL& bSystemWide) const
+{
+    bSystemWide = FALSE;
+    if (m_pStaff == nullptr || m_pStaff->GetKind() != CStaff::kindNormal || m_pSystem == nullptr || m_bRepeatLast
+        || m_pSystem->GetMultiRest() != 0)
+        return FALSE;
+    const CTimeSignatureChunk* pTimeSignature = m_pSystem->GetTimeSignature();
+    const BOOL bAgainstTimeSignature =
+        m_pSystem->GetLayoutParam(CSystem::paramLockToTimeSignature) != 0 && pTimeSignature != nullptr;
+    LONGLONG nExpected = 0;
+    if (bAgainstTimeSignature) {
+        nExpected = pTimeSignature->GetBarLength();
+    } else {
+        const int nOwnSlot = m_pSystem->IndexOfMeasure(this);
+        for (int i = 0; i < m_pSystem->GetMeasureCount(); ++i) {
+            const CMeasure* pMeasure = m_pSystem->GetMeasure(i);
+            if (pMeasure == nullptr)
+                continue;
+            if (i < nOwnSlot && pMeasure->m_bRhythmError)
+                return TRUE;
+            nExpected = std::max<LONGLONG>(nExpected, pMeasure->m_dwContentEnd);
+        }
+    }
+
+    std::array<std::optional<LONGLONG>, VOICES> ends;
+    int nEvents = 0;
+    BOOL bWholeRest = FALSE;
+    for (CMeasureChunk* pChunk : m_chunks) {
+        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        if (pEvent == nullptr || !IsOrdinary(pEvent))
+            continue;
+        ++nEvents;
+        const LONGLONG nStart = static_cast<LONGLONG>(pEvent->GetTime()) - pEvent->GetTimeOffset();
+        for (int i = 0; i < VOICES; ++i) {
+            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(i);
+            if (pVoice == nullptr)
+                continue;
+            std::optional<LONGLONG>& end = ends[static_cast<size_t>(i)];
+            const LONGLONG nDuration = pVoice->GetDuration(TRUE);
+            if (!end && IsWholeRest(pVoice)) {
+                end = nDuration;
+                bWholeRest = TRUE;
+            } else if (IsLongRest(pVoice)) {
+                end = nDuration + std::max<LONGLONG>(end.value_or(0), 0);
+            } else if (i == 0 && pVoice->GetTag() == MakeTag("rest") && pEvent->CountVoices(FALSE) == 1
+                       && std::all_of(ends.begin() + 1, ends.end(),
+                                      [&](const std::optional<LONGLONG>& other) { return !other || other == ends[0]; })) {
+                // A lone rest in voice 0 stands for every voice.
+                end = nStart + nDuration;
+                for (auto it = ends.begin() + 1; it != ends.end(); ++it) {
+                    if (*it)
+                        *it = end;
+                }
+            } else {
+                if (end && *end != nStart)
+                    return TRUE;
+                end = nStart + nDuration;
+            }
+        }
+    }
+    if (nEvents == 1 && bWholeRest)
+        return FALSE;
+    for (const std::optional<LONGLONG>& end : ends) {
+        if (!end || std::llabs(*end - nExpected) <= RHYTHM_TOLERANCE)
+            continue;
+        if (bAgainstTimeSignature)
+            return TRUE;
+        bSystemWide = TRUE;
+    }
+    return FALSE;
+}
+
+int CMeasure::TimeToPosition(DWORD dwTime) const
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    LONGLONG x1 = 0;
+    LONGLONG t1 = 0;
+    for (const CVerticalEventChunk* pEvent : events) {
+        if (pEvent->GetTime() > dwTime)
+            break;
+        x1 = pEvent->GetPosition();
+        t1 = pEvent->GetTime();
+    }
+    LONGLONG x2 = MEASURE_POSITION_END;
+    LONGLONG t2 = GetLength();
+    for (auto it = events.rbegin(); it != events.rend() && (*it)->GetTime() >= dwTime; ++it) {
+        x2 = (*it)->GetPosition();
+        t2 = (*it)->GetTime();
+    }
+    if (x1 == x2)
+        return static_cast<int>(x1);
+    if (t2 - t1 < 1)
+        return static_cast<int>((x1 + x2) / 2);
+    return static_cast<int>(x1 + static_cast<int>((static_cast<LONGLONG>(dwTime) - t1) / static_cast<double>(t2 - t1)
+                                                  * static_cast<double>(x2 - x1)));
+}
+
+int CMeasure::TimeToPositionByEvents(DWORD dwTime) const
+{
+    LONGLONG xp = 0;
+    LONGLONG tp = 0;
+    LONGLONG xn = MEASURE_POSITION_END;
+    LONGLONG tn = GetLength();
+    BOOL bNextFound = FALSE;
+    for (CMeasureChunk* pChunk : m_chunks) {
+        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        if (pEvent == nullptr)
+            continue;
+        if (pEvent->GetTime() < dwTime) {
+            xp = pEvent->GetPosition();
+            tp = pEvent->GetTime();
+        } else if (!bNextFound) {
+            xn = pEvent->GetPosition();
+            tn = pEvent->GetTime();
+            bNextFound = TRUE;
+        }
+    }
+    if (tp == tn)
+        return 0;
+    return static_cast<int>(std::max<LONGLONG>(0, (static_cast<LONGLONG>(dwTime) - tp) * (xn - xp) / (tn - tp) + xp));
+}
+
+int CMeasure::TimeToPositionLinear(DWORD dwTime) const
+{
+    const LONGLONG nLength = GetLength();
+    if (nLength <= 0)
+        return 0;
+    return static_cast<int>(static_cast<LONGLONG>(dwTime) * MEASURE_POSITION_END / nLength);
+}
+
+DWORD CMeasure::PositionToTime(int nPosition) const
+{
+    return static_cast<DWORD>(static_cast<LONGLONG>(nPosition) * GetLength() / MEASURE_POSITION_END);
+}
+
+CVerticalEventChunk* CMeasure::FindNextVerticalEvent(const CMeasureChunk* pChunk) const
+{
+    const LONG vert = MakeTag("vert");
+    for (CMeasureChunk* pNext = FindNextChunkByTag(pChunk, vert); pNext != nullptr;
+         pNext = FindNextChunkByTag(pNext, vert)) {
+        CVerticalEventChunk* pEvent = AsEvent(pNext);
+        if (pEvent != nullptr && IsOrdinary(pEvent))
+            return pEvent;
+    }
+    return nullptr;
+}
+
+CVerticalEventChunk* CMeasure::FindPreviousVerticalEvent(const CMeasureChunk* pChunk) const
+{
+    const LONG vert = MakeTag("vert");
+    for (CMeasureChunk* pPrevious = FindPreviousChunkByTag(pChunk, vert); pPrevious != nullptr;
+         pPrevious = FindPreviousChunkByTag(pPrevious, vert)) {
+        CVerticalEventChunk* pEvent = AsEvent(pPrevious);
+        if (pEvent != nullptr && IsOrdinary(pEvent))
+            return pEvent;
+    }
+    return nullptr;
+}
+
+CVerticalEventChunk* CMeasure::FindNextEventChunk(const CMeasureChunk* pChunk) const
+{
+    return AsEvent(FindNextChunkByTag(pChunk, MakeTag("vert")));
+}
+
+CVerticalEventChunk* CMeasure::FindVerticalEventAt(int x, int nDirection) const
+{
+    CVerticalEventChunk* pNearest = nullptr;
+    LONGLONG nNearest = LLONG_MAX;
+    for (CMeasureChunk* pChunk : m_chunks) {
+        CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        if (pEvent == nullptr)
+            continue;
+        const int nPosition = pEvent->GetPosition();
+        if ((nDirection < 0 && nPosition > x) || (nDirection > 0 && nPosition < x))
+            continue;
+        const LONGLONG nDistance = std::llabs(static_cast<LONGLONG>(nPosition) - x);
+        if (nDistance > nNearest)
+            break;
+        if (nDistance < nNearest) {
+            pNearest = pEvent;
+            nNearest = nDistance;
+        }
+    }
+    return pNearest;
+}
+
+CVerticalEventChunk* CMeasure::FindVerticalEventAtPosition(int x, BOOL bSkipGrace, BOOL bFromEnd) const
+{
+    const auto matches = [&](CMeasureChunk* pChunk) {
+        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        return pEvent != nullptr && pEvent->GetPosition() == x && (!bSkipGrace || IsOrdinary(pEvent));
+    };
+    if (bFromEnd) {
+        const auto it = std::find_if(m_chunks.rbegin(), m_chunks.rend(), matches);
+        return it != m_chunks.rend() ? AsEvent(*it) : nullptr;
+    }
+    const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), matches);
+    return it != m_chunks.end() ? AsEvent(*it) : nullptr;
+}
+
+CVerticalEventChunk* CMeasure::FindVerticalEventAtTime(DWORD dwTime, BOOL bFromEnd) const
+{
+    const auto matches = [dwTime](CMeasureChunk* pChunk) {
+        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        return pEvent != nullptr && pEvent->GetTime() == dwTime;
+    };
+    if (bFromEnd) {
+        const auto it = std::find_if(m_chunks.rbegin(), m_chunks.rend(), matches);
+        return it != m_chunks.rend() ? AsEvent(*it) : nullptr;
+    }
+    const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), matches);
+    return it != m_chunks.end() ? AsEvent(*it) : nullptr;
+}
+
+CVerticalEventChunk* CMeasure::FindVerticalEventAtFraction(double dFraction, BOOL bFromEnd) const
+{
+    return FindVerticalEventAtTime(static_cast<DWORD>(std::ceil(dFraction * GetLength())), bFromEnd);
+}
+
+CDurationChunk* CMeasure::FindNextInVoice(const CDurationChunk* pChunk, int nVoice) const
+{
+    if (nVoice < 0 || nVoice >= VOICES)
+        return nullptr;
+    for (CVerticalEventChunk* pEvent = FindNextEventChunk(pChunk != nullptr ? pChunk->GetVerticalEvent() : nullptr);
+         pEvent != nullptr; pEvent = FindNextEventChunk(pEvent)) {
+        if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nVoice))
+            return pVoice;
+    }
+    return nullptr;
+}
+
+CDurationChunk* CMeasure::FindPreviousInVoice(const CDurationChunk* pChunk, int nVoice) const
+{
+    if (nVoice < 0 || nVoice >= VOICES)
+        return nullptr;
+    const LONG vert = MakeTag("vert");
+    for (CMeasureChunk* pPrevious =
+             FindPreviousChunkByTag(pChunk != nullptr ? pChunk->GetVerticalEvent() : nullptr, vert);
+         pPrevious != nullptr; pPrevious = FindPreviousChunkByTag(pPrevious, vert)) {
+        const CVerticalEventChunk* pEvent = AsEvent(pPrevious);
+        if (CDurationChunk* pVoice = pEvent != nullptr ? pEvent->GetVoiceChunk(nVoice) : nullptr)
+            return pVoice;
+    }
+    return nullptr;
+}
+
+void CMeasure::FindVoiceNeighbours(const CDurationChunk* pChunk, int nVoice, CDurationChunk*& pPrevious,
+                                   CDurationChunk*& pNext) const
+{
+    pPrevious = FindPreviousInVoice(pChunk, nVoice);
+    pNext = FindNextInVoice(pChunk, nVoice);
+}
+
+CDurationChunk* CMeasure::FindNextDurationChunk(const CDurationChunk* pChunk) const
+{
+    const CVerticalEventChunk* pEvent = pChunk != nullptr ? pChunk->GetVerticalEvent() : nullptr;
+    if (pEvent != nullptr) {
+        if (CDurationChunk* pNext = pEvent->GetNextVoiceChunk(pChunk))
+            return pNext;
+    } else if (pChunk != nullptr) {
+        return nullptr;
+    }
+    const CVerticalEventChunk* pNextEvent = FindNextEventChunk(pEvent);
+    return pNextEvent != nullptr ? pNextEvent->GetNextVoiceChunk(nullptr) : nullptr;
+}
+
+CDurationChunk* CMeasure::GetWholeMeasureRest() const
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    if (events.size() != 1 || events.front()->CountVoices(FALSE) != 1)
+        return nullptr;
+    CDurationChunk* pVoice = events.front()->GetNextVoiceChunk(nullptr);
+    return IsWholeRest(pVoice) ? pVoice : nullptr;
+}
+
+int CMeasure::CountVerticalEvents() const
+{
+    const LONG vert = MakeTag("vert");
+    return static_cast<int>(
+        std::count_if(m_chunks.begin(), m_chunks.end(), [vert](const CMeasureChunk* p) { return p->GetTag() == vert; }));
+}
+
+void CMeasure::CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) const
+{
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+            events.push_back(pEvent);
+    }
+}
+
+int CMeasure::CountUsedVoices() const
+{
+    int nCount = 0;
+    for (int nVoice = 0; nVoice < VOICES; ++nVoice) {
+        if (HasVoice(nVoice))
+            ++nCount;
+    }
+    return nCount;
+}
+
+BOOL CMeasure::HasVoice(int nVoice) const
+{
+    return std::any_of(m_chunks.begin(), m_chunks.end(), [nVoice](CMeasureChunk* pChunk) {
+        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        return pEvent != nullptr && pEvent->GetVoiceChunk(nVoice) != nullptr;
+    });
+}
+
+BOOL CMeasure::HasSelection(LONG tag) const
+{
+    return std::any_of(m_chunks.begin(), m_chunks.end(), [tag](const CMeasureChunk* pChunk) {
+        return (Matches(pChunk, tag) && pChunk->IsSelected())
+               || (pChunk->GetTag() == MakeTag("vert") && pChunk->IsPartSelected(tag));
+    });
 }
 
 } // namespace tv

@@ -18,6 +18,7 @@
 namespace tv {
 
 class CClefChunk;
+class CDurationChunk;
 class CDynaSymbolChunk;
 class CKeySignatureChunk;
 class CMeasureChunk;
@@ -26,6 +27,7 @@ class CStaff;
 class CSystem;
 class CSystemManager;
 class CTimeSignatureChunk;
+class CVerticalEventChunk;
 
 // What beaming by beat needs of one stem of a voice.
 struct CBeamCandidate {
@@ -74,7 +76,7 @@ public:
     // signature; otherwise these mark themselves and the measure is marked
     // when any is.
     BOOL MarkFromSelection() override;
-    // Sorts the chunk list (stable).
+    // Sorts the chunk list (stable) and computes the time positions.
     void PostLoad() override;
     // The chunks and the key signature that stands here; never the
     // measure itself.
@@ -110,6 +112,12 @@ public:
     BOOL IsDisplayed() const { return m_bDisplayed; }
     void SetDisplayed(BOOL bDisplayed) { m_bDisplayed = bDisplayed ? 1 : 0; }
     BOOL IsRepeatLast() const { return m_bRepeatLast; }
+    // The direct twins of the recorded value changes.
+    void StoreShown(BOOL bShown) { m_bShown = bShown ? 1 : 0; }
+    void StoreRepeatLast(BOOL bRepeatLast) { m_bRepeatLast = bRepeatLast ? 1 : 0; }
+    void SetImageRegion(const tagImageRegion& region) { m_imageRegion = region; }
+    // The largest number of lyric elements among the vertical events.
+    void UpdateLyricLineCount();
     int GetLyricLineCount() const { return m_nLyricLineCount; }
     int GetSpacingUnit() const { return m_nSpacingUnit; }
     const tagImageRegion& GetImageRegion() const { return m_imageRegion; }
@@ -152,6 +160,33 @@ public:
     int CountOssiaAbove() const;
     BOOL IsOssia() const;
 
+    // Timing, in duration units (a whole note is 172032) from the measure's
+    // start. Time positions are unsigned; an unplaced grace event has
+    // 0xFFFFFFFF.
+
+    // The system's bar length; a whole note without a time signature.
+    DWORD GetLength() const;
+    // Time positions of every vertical event, the content end and the
+    // rhythm error flag (of every measure of the system when the error
+    // concerns the system as a whole).
+    void UpdateTimePositions();
+    // Places a grace event ahead of the next ordinary event, which moves
+    // later by the time the grace group takes.
+    void PlaceGraceEvents(CVerticalEventChunk* pGrace);
+    // TRUE: the voices do not fit the measure. bSystemWide is set when a
+    // voice misses the length the system's measures reach together.
+    BOOL CheckRhythm(BOOL& bSystemWide) const;
+    DWORD GetContentEnd() const { return m_dwContentEnd; }
+    BOOL HasRhythmError() const { return m_bRhythmError; }
+    void SetRhythmError(BOOL bError) { m_bRhythmError = bError ? 1 : 0; }
+    // A position 0 .. 0x8000 for a time, interpolated between the events.
+    int TimeToPosition(DWORD dwTime) const;
+    // Interpolated between the last event before the time and the first at
+    // or after it.
+    int TimeToPositionByEvents(DWORD dwTime) const;
+    int TimeToPositionLinear(DWORD dwTime) const;
+    DWORD PositionToTime(int nPosition) const;
+
     // Tag 0 matches any chunk; null when none matches.
     CMeasureChunk* FindChunkById(int nId) const;
     CMeasureChunk* FindChunkByTag(LONG tag) const;
@@ -162,7 +197,39 @@ public:
     CMeasureChunk* FindPreviousChunkByTag(const CMeasureChunk* pChunk, LONG tag) const;
     CMeasureChunk* FindNonClefChunkByTag(LONG tag) const;
     CMeasureChunk* FindSelectedChunkByTag(LONG tag) const;
+    // Vertical events; "ordinary" ones are not grace events. From the
+    // start (end) when pChunk is null; null when pChunk is not in the list.
+    CVerticalEventChunk* FindNextVerticalEvent(const CMeasureChunk* pChunk) const;
+    CVerticalEventChunk* FindPreviousVerticalEvent(const CMeasureChunk* pChunk) const;
+    // Any grace kind.
+    CVerticalEventChunk* FindNextEventChunk(const CMeasureChunk* pChunk) const;
+    // Nearest to x; nDirection < 0 only at or before x, > 0 only at or
+    // after, 0 both. The first of equally near events wins.
+    CVerticalEventChunk* FindVerticalEventAt(int x, int nDirection) const;
+    CVerticalEventChunk* FindVerticalEventAtPosition(int x, BOOL bSkipGrace, BOOL bFromEnd) const;
+    CVerticalEventChunk* FindVerticalEventAtTime(DWORD dwTime, BOOL bFromEnd) const;
+    // The time is the fraction of the measure's length, rounded up.
+    CVerticalEventChunk* FindVerticalEventAtFraction(double dFraction, BOOL bFromEnd) const;
+    // The chunk of the voice in the nearest event after (before) the
+    // chunk's event that fills that voice; from the start (end) when null.
+    // Null for a voice outside 0 .. 3.
+    CDurationChunk* FindNextInVoice(const CDurationChunk* pChunk, int nVoice) const;
+    CDurationChunk* FindPreviousInVoice(const CDurationChunk* pChunk, int nVoice) const;
+    void FindVoiceNeighbours(const CDurationChunk* pChunk, int nVoice, CDurationChunk*& pPrevious,
+                             CDurationChunk*& pNext) const;
+    // The next voice chunk of the same event, else the first of the next
+    // event; the first of the first event when null.
+    CDurationChunk* FindNextDurationChunk(const CDurationChunk* pChunk) const;
+    // The whole rest that is the measure's only content; null otherwise.
+    CDurationChunk* GetWholeMeasureRest() const;
     int CountVerticalEvents() const;
+    void CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) const;
+    // Voices 0 .. 3 that hold a chunk in some vertical event.
+    int CountUsedVoices() const;
+    BOOL HasVoice(int nVoice) const;
+    // A selected chunk of the tag (any when 0), or a selected voice chunk
+    // of the tag in a vertical event.
+    BOOL HasSelection(LONG tag) const;
     BOOL HasChunkWithTag(LONG tag) const;
     // Only clefs, 'meta' chunks, spanner markers and ignored spanner views.
     BOOL IsEmpty() const;

@@ -8,6 +8,7 @@
 #include "Score/Measure.h"
 #include "Score/System.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/OperationManager.h"
 
@@ -49,8 +50,8 @@ BOOL Recording(const COperationManager* pRecorder)
 
 int EventTime(const CMeasureChunk& event)
 {
-    const auto* pTime = dynamic_cast<const IVerticalEventTime*>(&event);
-    return pTime != nullptr ? pTime->GetEventTime() : 0;
+    const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(&event);
+    return pEvent != nullptr ? pEvent->GetTimePosition() : 0;
 }
 
 // Through the recorder when there is one; an unplaced chunk has no path to

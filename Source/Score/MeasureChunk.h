@@ -22,17 +22,6 @@ constexpr int MEASURE_POSITION_END = 0x8000;
 // Duration units of a whole note.
 constexpr int WHOLE_NOTE_DURATION = 0x2A000;
 
-// The time position a vertical event ('vert') carries; the measure computes
-// it. The vertical event class implements it, and chunks between vertical
-// events interpolate their own time from it.
-class IVerticalEventTime {
-public:
-    virtual int GetEventTime() const = 0;
-
-protected:
-    ~IVerticalEventTime() = default;
-};
-
 class CMeasureChunk : public CChunk {
 public:
     // Unplaced, position 0.

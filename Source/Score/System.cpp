@@ -342,8 +342,11 @@ BOOL CSystem::StartsTimeSignature() const
 
 void CSystem::UpdateTimePositions()
 {
-    // Measures compute time positions from their vertical events; the
-    // vertical event classes bring that computation with them.
+    // In staff order: a measure's rhythm check looks at the measures above it.
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->UpdateTimePositions();
+    }
 }
 
 void CSystem::SetCopyMark(BOOL bCopyMark)

@@ -155,9 +155,9 @@ TEST(ClefChunkTest, ClefChangesKeepAGapToTheEventsAndClefsAroundThem)
 {
     TestGrid grid;
     CMeasure* pMeasure = grid.Measure(0, 0);
-    Place<scoretest::TestVerticalEvent>(pMeasure, 0x1000, 1, 0);
+    scoretest::PlaceEvent(pMeasure, 0x1000, 1);
     CClefChunk* pClef = Place<CClefChunk>(pMeasure, 0x3000, 2);
-    Place<scoretest::TestVerticalEvent>(pMeasure, 0x5000, 3, 0);
+    scoretest::PlaceEvent(pMeasure, 0x5000, 3);
     Place<CClefChunk>(pMeasure, 0x7000, 4);
     const int nGap = pMeasure->SpacingUnitToPosition() * 5 / 4;
     ASSERT_GT(nGap, 0);

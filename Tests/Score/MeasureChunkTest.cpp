@@ -12,7 +12,7 @@ using scoretest::TestChunk;
 using scoretest::TestGrid;
 using scoretest::TestHotSpot;
 using scoretest::TestTimeSignature;
-using scoretest::TestVerticalEvent;
+using scoretest::PlaceEvent;
 
 class MeasureChunkTest : public testing::Test {
 protected:
@@ -72,19 +72,20 @@ TEST_F(MeasureChunkTest, TimePositionInterpolatesBetweenVerticalEvents)
 {
     TestTimeSignature threeFour(9, 3, 4);
     measure->GetSystem()->AttachTimeSignaturePointer(&threeFour);
-    Place<TestVerticalEvent>(measure, 0, 1, 0);
+    PlaceEvent(measure, 0, 1, {scoretest::HALF});
     TestChunk* pAfterLast = Place<TestChunk>(measure, 0x4000, 2);
     // Three quarters of 43008 over the measure, half of it after position 0.
     EXPECT_EQ(pAfterLast->GetTimePosition(), 64512);
 
     // Between two events; a negative position counts as 0.
-    Place<TestVerticalEvent>(measure, 0x6000, 3, 86016);
+    PlaceEvent(measure, 0x6000, 3, {scoretest::QUARTER});
     EXPECT_EQ(pAfterLast->GetTimePosition(), 57344);
     TestChunk* pBeforeFirst = Place<TestChunk>(measure, -0x100, 4);
     EXPECT_EQ(pBeforeFirst->GetTimePosition(), 0);
 
-    // An event later in the list but earlier in time gives 0.
-    Place<TestVerticalEvent>(measure, 0x7000, 5, 100);
+    // An event later in the list but earlier in time (an unplaced grace
+    // event) gives 0.
+    PlaceEvent(measure, 0x7000, 5, {scoretest::EIGHTH}, CVerticalEventChunk::graceAppoggiatura);
     TestChunk* pBetween = Place<TestChunk>(measure, 0x6800, 6);
     EXPECT_EQ(pBetween->GetTimePosition(), 0);
     measure->GetSystem()->AttachTimeSignaturePointer(nullptr);

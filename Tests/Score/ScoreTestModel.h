@@ -16,13 +16,17 @@
 #include "Score/MeasureSimplePosChunk.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
+#include "Score/RestChunk.h"
 #include "Score/Staff.h"
+#include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
 #include "Undo/ObjectPath.h"
 
 #include <climits>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,15 +61,36 @@ private:
     CString m_strName;
 };
 
-// A vertical event with a fixed time position.
-class TestVerticalEvent : public TestChunk, public IVerticalEventTime {
-public:
-    TestVerticalEvent(int nId, int nTime) : TestChunk(nId, MakeTag("vert")), m_nTime(nTime) {}
-    int GetEventTime() const override { return m_nTime; }
+// Note values of the voices of a test event; a negative value is a rest.
+constexpr int BREVE = 1, WHOLE = 2, HALF = 3, QUARTER = 4, EIGHTH = 5;
 
-private:
-    int m_nTime;
-};
+// Places a vertical event of the grace kind at the position, with a chunk
+// in slots 0, 1, ... for each note value (id nId * 10 + slot + 1); null
+// slots stay empty where the value is 0.
+inline CVerticalEventChunk* PlaceEvent(CMeasure* pMeasure, int nPosition, int nId, std::initializer_list<int> voices = {},
+                                       int nGraceKind = 0)
+{
+    auto pEvent = std::make_unique<CVerticalEventChunk>(nId);
+    pEvent->SetPosition(nPosition);
+    pEvent->StoreGraceKind(nGraceKind);
+    int nSlot = 0;
+    for (int nValue : voices) {
+        if (nValue != 0) {
+            std::unique_ptr<CDurationChunk> pVoice;
+            if (nValue < 0)
+                pVoice = std::make_unique<CRestChunk>(nId * 10 + nSlot + 1, -nValue);
+            else
+                pVoice = std::make_unique<CStemChunk>(nId * 10 + nSlot + 1, nValue);
+            pVoice->SetVoiceSlot(nSlot);
+            if (pVoice->AttachToVerticalEvent(pEvent.get()))
+                pVoice.release();
+        }
+        ++nSlot;
+    }
+    CVerticalEventChunk* pPlaced = pEvent.release();
+    pPlaced->SetMeasure(pMeasure);
+    return pPlaced;
+}
 
 // A positioned symbol with nothing of its own.
 class TestSimplePosChunk : public CMeasureSimplePosChunk {

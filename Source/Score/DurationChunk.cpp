@@ -1,0 +1,283 @@
+#include "Score/DurationChunk.h"
+
+#include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Score/Measure.h"
+#include "Score/VerticalEventChunk.h"
+
+#include <algorithm>
+
+namespace tv {
+
+namespace {
+
+// Duration units of a breve, the longest note value.
+constexpr DWORD BREVE_DURATION = 0x54000;
+
+BOOL IsValidNoteValue(int nNoteValue)
+{
+    return nNoteValue >= CDurationChunk::MIN_NOTE_VALUE && nNoteValue <= CDurationChunk::MAX_NOTE_VALUE;
+}
+
+} // namespace
+
+CDurationChunk::CDurationChunk(LONG tag, int nId, int nNoteValue, int nDots)
+    : CChunk(tag, nId), m_nNoteValue(nNoteValue), m_nDots(nDots)
+{
+}
+
+BOOL CDurationChunk::IsMarked() const
+{
+    return CChunk::IsMarked() || (m_pVerticalEvent != nullptr && m_pVerticalEvent->IsMarked());
+}
+
+void CDurationChunk::Read(CZuzReader& reader)
+{
+    CChunk::Read(reader);
+    int nEventId = 0;
+    reader.ReadValue(&nEventId, 4);
+    GetReferenceList(0).front() = nEventId;
+    signed char nSlot = -1;
+    reader.ReadValue(&nSlot, 1);
+    signed char nPermanentVoice = -1;
+    reader.ReadValue(&nPermanentVoice, 1);
+    WORD wNoteValue = 0;
+    reader.ReadValue(&wNoteValue, 2);
+    BYTE nDots = 0;
+    reader.ReadValue(&nDots, 1);
+    reader.ReadValue(&m_nVoiceNumber, 1);
+    reader.ReadValue(&m_nFermata, 1);
+    reader.ReadValue(&m_nFermataTempo, 1);
+    BYTE bHidden = 0;
+    reader.ReadValue(&bHidden, 1);
+    m_imageRegion.Read(reader);
+
+    // A slot beyond the four would index past the event's slots, and a code
+    // beyond 1 .. 9 shifts the breve by a damaged amount.
+    if (nSlot < -1 || nSlot >= VOICE_SLOTS || !IsValidNoteValue(wNoteValue)) {
+        reader.MarkDamaged();
+        return;
+    }
+    m_nVoiceSlot = nSlot;
+    m_nPermanentVoice = nPermanentVoice;
+    m_nNoteValue = wNoteValue;
+    m_nDots = nDots;
+    SetHiddenFlag(bHidden != 0);
+}
+
+void CDurationChunk::LinkReference(CScoreObject* pObject)
+{
+    const auto& lists = GetReferenceLists();
+    if (m_pVerticalEvent != nullptr || lists.empty() || lists.front().empty())
+        return;
+    if (pObject->GetTag() != MakeTag("vert") || pObject->GetObjectId() != lists.front().front())
+        return;
+    m_pVerticalEvent = dynamic_cast<CVerticalEventChunk*>(pObject);
+}
+
+int CDurationChunk::GetVoice() const
+{
+    return m_nVoiceSlot;
+}
+
+void CDurationChunk::PrepareReferenceLists()
+{
+    CChunk::PrepareReferenceLists();
+    GetReferenceList(0).assign(1, 0);
+}
+
+void CDurationChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
+{
+    CChunk::WriteBody(writer, bCopy);
+    const int nEventId = m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetObjectId() : 0;
+    writer.WriteValue(&nEventId, 4);
+    const signed char nSlot = static_cast<signed char>(m_nVoiceSlot);
+    writer.WriteValue(&nSlot, 1);
+    const signed char nPermanentVoice = static_cast<signed char>(m_nPermanentVoice);
+    writer.WriteValue(&nPermanentVoice, 1);
+    const WORD wNoteValue = static_cast<WORD>(m_nNoteValue);
+    writer.WriteValue(&wNoteValue, 2);
+    const BYTE nDots = static_cast<BYTE>(m_nDots);
+    writer.WriteValue(&nDots, 1);
+    writer.WriteValue(&m_nVoiceNumber, 1);
+    writer.WriteValue(&m_nFermata, 1);
+    writer.WriteValue(&m_nFermataTempo, 1);
+    const BYTE bHidden = IsHidden() ? 1 : 0;
+    writer.WriteValue(&bHidden, 1);
+    m_imageRegion.Write(writer);
+}
+
+void CDurationChunk::SetVoiceSlot(int nSlot)
+{
+    m_nVoiceSlot = nSlot;
+    if (m_nVoiceNumber == 0)
+        m_nVoiceNumber = static_cast<BYTE>(nSlot + 1);
+}
+
+int CDurationChunk::GetPermanentVoice() const
+{
+    return m_nPermanentVoice;
+}
+
+void CDurationChunk::SetPermanentVoice(int nVoice)
+{
+    m_nPermanentVoice = nVoice;
+}
+
+int CDurationChunk::GetImageLeft() const
+{
+    return m_imageRegion.rect.left;
+}
+
+int CDurationChunk::GetParam(int nType) const
+{
+    switch (nType) {
+    case paramDots:
+        return m_nDots;
+    case paramVoiceNumber:
+        return m_nVoiceNumber;
+    case paramNoteValue:
+        return m_nNoteValue;
+    case paramFermata:
+        return m_nFermata;
+    case paramFermataTempo:
+        return m_nFermataTempo;
+    default:
+        return 0;
+    }
+}
+
+void CDurationChunk::SetParam(int nType, int nValue)
+{
+    switch (nType) {
+    case paramDots:
+        m_nDots = std::clamp(nValue, 0, MAX_DOTS);
+        break;
+    case paramVoiceNumber:
+        m_nVoiceNumber = static_cast<BYTE>(nValue);
+        return;
+    case paramNoteValue:
+        // A code outside 1 .. 9 has no length.
+        if (!IsValidNoteValue(nValue))
+            return;
+        m_nNoteValue = nValue;
+        break;
+    case paramFermata:
+        m_nFermata = static_cast<signed char>(nValue);
+        return;
+    case paramFermataTempo:
+        m_nFermataTempo = static_cast<signed char>(nValue);
+        return;
+    default:
+        return;
+    }
+    // A new length moves every later event of the measure.
+    if (CMeasure* pMeasure = GetMeasure())
+        pMeasure->UpdateTimePositions();
+}
+
+int CDurationChunk::GetGraceKind() const
+{
+    return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetGraceKind() : 0;
+}
+
+BOOL CDurationChunk::HasTremolo() const
+{
+    return FALSE;
+}
+
+BOOL CDurationChunk::HasBeam() const
+{
+    return GetBeam() != nullptr;
+}
+
+CBeamChunkData* CDurationChunk::GetBeam() const
+{
+    return nullptr;
+}
+
+std::vector<CDurationChunk::TupletRatio> CDurationChunk::GetTupletRatios() const
+{
+    return {};
+}
+
+int CDurationChunk::GetVerticalEventPosition() const
+{
+    return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetPosition() : 0;
+}
+
+CMeasure* CDurationChunk::GetMeasure() const
+{
+    return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetMeasure() : nullptr;
+}
+
+int CDurationChunk::GetTimePosition() const
+{
+    return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetTimePosition() : 0;
+}
+
+DWORD CDurationChunk::GetNoteValueLength(int nNoteValue, int nDots)
+{
+    if (!IsValidNoteValue(nNoteValue))
+        return 0;
+    DWORD dwLength = BREVE_DURATION >> (nNoteValue - 1);
+    DWORD dwAddition = dwLength;
+    for (int i = 0; i < nDots && dwAddition != 0; ++i) {
+        dwAddition /= 2;
+        dwLength += dwAddition;
+    }
+    return dwLength;
+}
+
+DWORD CDurationChunk::GetDuration(BOOL bRaw) const
+{
+    DWORD dwLength = GetNoteValueLength(m_nNoteValue, m_nDots);
+    for (const TupletRatio& ratio : GetTupletRatios()) {
+        if (ratio.nActual > 0 && ratio.nNormal >= 0)
+            dwLength = static_cast<DWORD>(static_cast<uint64_t>(dwLength) * static_cast<DWORD>(ratio.nNormal)
+                                          / static_cast<DWORD>(ratio.nActual));
+    }
+    if (HasTremolo())
+        dwLength /= 2;
+    if (bRaw)
+        return dwLength;
+    switch (GetGraceKind()) {
+    case CVerticalEventChunk::graceAcciaccatura:
+        dwLength = static_cast<DWORD>(static_cast<uint64_t>(dwLength) * 6 / 15);
+        break;
+    case CVerticalEventChunk::graceAppoggiatura:
+        dwLength /= 3;
+        break;
+    default:
+        break;
+    }
+    const DWORD dwOffset = m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetTimeOffset() : 0;
+    return dwLength > dwOffset ? dwLength - dwOffset : 0;
+}
+
+BOOL CDurationChunk::AttachToVerticalEvent(CVerticalEventChunk* pEvent)
+{
+    if (pEvent == m_pVerticalEvent)
+        return TRUE;
+    m_pVerticalEvent = pEvent;
+    int nSlot = m_nVoiceSlot;
+    if (pEvent == nullptr || !pEvent->AcceptVoiceChunk(this, nSlot)) {
+        m_pVerticalEvent = nullptr;
+        return FALSE;
+    }
+    SetVoiceSlot(nSlot);
+    return TRUE;
+}
+
+void CDurationChunk::DetachFromVerticalEvent(BOOL bDelete)
+{
+    if (m_pVerticalEvent != nullptr)
+        m_pVerticalEvent->ReleaseVoiceChunk(this);
+    m_pVerticalEvent = nullptr;
+    m_nVoiceSlot = -1;
+    if (bDelete)
+        delete this;
+}
+
+} // namespace tv

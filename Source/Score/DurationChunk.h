@@ -1,0 +1,122 @@
+#pragma once
+// The base of every chunk that has a note value and stands in one of the
+// four voice slots of a vertical event: the stem of a chord, the rest and
+// the tablature stem. It has no measure position of its own; measure and
+// position are its event's.
+//
+// Note value codes: 1 breve, 2 whole, 3 half, 4 quarter ... 9 128th; code c
+// lasts 0x54000 >> (c - 1) duration units (a quarter is 43008).
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/Chunk.h"
+#include "Score/ImageRegion.h"
+
+#include <vector>
+
+namespace tv {
+
+class CBeamChunkData;
+class CMeasure;
+class CVerticalEventChunk;
+
+class CDurationChunk : public CChunk {
+public:
+    static constexpr int MIN_NOTE_VALUE = 1;
+    static constexpr int MAX_NOTE_VALUE = 9;
+    static constexpr int MAX_DOTS = 6;
+    static constexpr int VOICE_SLOTS = 4;
+    // The kinds of GetParam and SetParam.
+    enum Param { paramDots, paramVoiceNumber, paramNoteValue, paramFermata, paramFermataTempo };
+
+    // The counts of one tuplet: nActual notes in the time of nNormal.
+    struct TupletRatio {
+        int nActual;
+        int nNormal;
+    };
+
+    // Detached (no event, voice slot -1), no permanent voice, voice number
+    // 0, no fermata, fermata tempo 50, no image region.
+    CDurationChunk(LONG tag, int nId, int nNoteValue, int nDots);
+
+    // Own mark, or the event's.
+    BOOL IsMarked() const override;
+    // The common body; a note value outside 1 .. 9 or a voice slot outside
+    // -1 .. 3 marks the stream damaged and is not stored.
+    void Read(CZuzReader& reader) override;
+    // Takes the 'vert' whose id the record named as its event, unless an
+    // event has already taken the chunk into a slot.
+    void LinkReference(CScoreObject* pObject) override;
+    // The voice slot.
+    int GetVoice() const override;
+    // Three lists, list 0 exactly one id.
+    void PrepareReferenceLists() override;
+    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
+
+    // Stores the slot; a voice number of 0 becomes slot + 1.
+    virtual void SetVoiceSlot(int nSlot);
+    virtual int GetPermanentVoice() const;
+    virtual void SetPermanentVoice(int nVoice);
+    virtual BOOL HasHeads() const = 0;
+    // The widest accidental column; each unit widens the gap the event
+    // keeps to its neighbours by a quarter of the minimum spacing.
+    virtual int GetAccidentalSpace() const = 0;
+    // Left edge of the region the chunk was recognised from.
+    virtual int GetImageLeft() const;
+    virtual int GetParam(int nType) const;
+    // Stores one value; dots and note value make the measure re-time.
+    virtual void SetParam(int nType, int nValue);
+    // The event's grace kind; 0 without event.
+    virtual int GetGraceKind() const;
+    // In a two-note tremolo. Tremolos are not modelled yet: FALSE.
+    virtual BOOL HasTremolo() const;
+    // Beams are not modelled yet: none.
+    virtual BOOL HasBeam() const;
+    virtual CBeamChunkData* GetBeam() const;
+    // The tuplets the chunk lies in, in the order they were added. Tuplets
+    // are not modelled yet: none.
+    virtual std::vector<TupletRatio> GetTupletRatios() const;
+
+    CVerticalEventChunk* GetVerticalEvent() const { return m_pVerticalEvent; }
+    // The event's position 0 .. 0x8000; 0 without event.
+    int GetVerticalEventPosition() const;
+    CMeasure* GetMeasure() const;
+    // The event's time position; 0 without event.
+    int GetTimePosition() const;
+    int GetNoteValue() const { return m_nNoteValue; }
+    int GetDots() const { return m_nDots; }
+    int GetVoiceSlot() const { return m_nVoiceSlot; }
+    int GetVoiceNumber() const { return m_nVoiceNumber; }
+    int GetFermata() const { return m_nFermata; }
+    int GetFermataTempo() const { return m_nFermataTempo; }
+    void GetImageRegion(tagImageRegion& region) const { region = m_imageRegion; }
+    void SetImageRegion(const tagImageRegion& region) { m_imageRegion = region; }
+
+    // The length in duration units: note value, dots, tuplets in list order
+    // and the tremolo halving. Unless bRaw, grace notes are shortened (an
+    // acciaccatura to 6/15, an appoggiatura to 1/3) and the time preceding
+    // grace events took from the event is subtracted (never below 0).
+    DWORD GetDuration(BOOL bRaw) const;
+    // A note value with its dots alone; 0 for a code outside 1 .. 9.
+    static DWORD GetNoteValueLength(int nNoteValue, int nDots);
+
+    // Joins the event in the slot of the voice-slot field (-1: the first
+    // free one, written back). FALSE, and no event, when the event refuses.
+    BOOL AttachToVerticalEvent(CVerticalEventChunk* pEvent);
+    // Leaves the event's slot; destroys the chunk with bDelete.
+    void DetachFromVerticalEvent(BOOL bDelete);
+    // The event's own side of linking and of destruction: the pointer alone.
+    void SetVerticalEventPointer(CVerticalEventChunk* pEvent) { m_pVerticalEvent = pEvent; }
+
+private:
+    CVerticalEventChunk* m_pVerticalEvent = nullptr;
+    int m_nNoteValue;
+    int m_nVoiceSlot = -1;
+    int m_nPermanentVoice = -1;
+    int m_nDots;
+    BYTE m_nVoiceNumber = 0;
+    signed char m_nFermata = 0;
+    signed char m_nFermataTempo = 50;
+    tagImageRegion m_imageRegion;
+};
+
+} // namespace tv

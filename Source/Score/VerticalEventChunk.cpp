@@ -1,0 +1,752 @@
+#include "Score/VerticalEventChunk.h"
+
+#include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/TextConversion.h"
+#include "Score/DurationChunk.h"
+#include "Score/Measure.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Undo/MeasureChunkOperations.h"
+#include "Undo/OperationManager.h"
+#include "Undo/VerticalEventOperations.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tv {
+
+namespace {
+
+// Undo steps.
+constexpr UINT IDS_DELETE_VERTICAL_EVENT = 44044;
+constexpr UINT IDS_SET_LYRIC = 44129;
+
+// Pending list 2: the ids of the four slots, then the arpeggio's.
+constexpr size_t DEPENDENT_ID_LIST = 2;
+constexpr size_t ARPEGGIO_ID_ENTRY = 4;
+
+// Palette tools the event answers while inserting.
+constexpr DWORD TOOL_FLAG_INSERT = 0x10;
+constexpr DWORD TOOL_FLAGS_ANY_CHUNK = 0x1000 | 0x2000;
+constexpr int TOOL_NOTE_BREVE = 16400;
+constexpr int TOOL_NOTE_EIGHTH = 16404;
+constexpr int TOOL_NOTE_32ND = 16406;
+constexpr int TOOL_NOTE_128TH = 16408;
+constexpr int TOOL_REST_BREVE = 16422;
+constexpr int TOOL_REST_128TH = 16430;
+constexpr int TOOL_RITENUTO = 16526;
+constexpr int TOOL_ACCELERANDO = 16527;
+constexpr int TOOL_LYRIC = 16530;
+constexpr int TOOL_DECELERANDO = 16552;
+
+BOOL Recording(const COperationManager* pRecorder)
+{
+    return pRecorder != nullptr && pRecorder->IsRecording();
+}
+
+BOOL IsDurationTag(LONG tag)
+{
+    return tag == MakeTag("stem") || tag == MakeTag("rest") || tag == MakeTag("tstm");
+}
+
+// The insert operation creates vertical events through the chunk factory.
+[[maybe_unused]] const bool s_bCreatorRegistered =
+    (RegisterMeasureChunkCreator(MakeTag("vert"),
+                                 [](int nId, int) { return std::make_unique<CVerticalEventChunk>(nId); }),
+     true);
+
+} // namespace
+
+tagLyric::tagLyric() : separator(' '), width(0), line(0), empty(1) {}
+
+tagLyric::tagLyric(const CString& strText, char chSeparator, int nLine)
+    : text(strText), separator(chSeparator), width(0), line(nLine), empty(strText.IsEmpty() ? 1 : 0)
+{
+}
+
+void tagLyric::Write(CZuzWriter& writer) const
+{
+    const BYTE bEmpty = empty ? 1 : 0;
+    writer.WriteValue(&bEmpty, 1);
+    if (bEmpty)
+        return;
+    const BYTE nLine = static_cast<BYTE>(line);
+    writer.WriteValue(&nLine, 1);
+    writer.WriteValue(&separator, 1);
+    writer.WriteString(text, TEXT_ENCODING_UTF8);
+}
+
+void tagLyric::Read(CZuzReader& reader)
+{
+    *this = tagLyric();
+    BYTE bEmpty = 1;
+    reader.ReadValue(&bEmpty, 1);
+    if (bEmpty == 1)
+        return;
+    BYTE nLine = 0;
+    reader.ReadValue(&nLine, 1);
+    reader.ReadValue(&separator, 1);
+    reader.ReadString(text, TEXT_ENCODING_UTF8);
+    line = nLine;
+    empty = 0;
+}
+
+CVeBaseChunk::CVeBaseChunk(int nId, LONG tag) : CMeasureChunk(nId, tag) {}
+
+CClefChunk* CVeBaseChunk::GetClef() const
+{
+    return GetMeasure() != nullptr ? GetMeasure()->GetStartClef() : nullptr;
+}
+
+CVerticalEventChunk::CVerticalEventChunk(int nId) : CVeBaseChunk(nId, MakeTag("vert")) {}
+
+CVerticalEventChunk::~CVerticalEventChunk()
+{
+    for (CDurationChunk*& pChunk : m_voices) {
+        if (pChunk == nullptr)
+            continue;
+        pChunk->SetVerticalEventPointer(nullptr);
+        delete std::exchange(pChunk, nullptr);
+    }
+    delete m_pArpeggio;
+}
+
+CVerticalEventChunk* CVerticalEventChunk::Insert(COperationManager* pRecorder, CMeasure* pMeasure, int nPosition)
+{
+    if (pRecorder == nullptr || pMeasure == nullptr)
+        return nullptr;
+    const LONG vert = MakeTag("vert");
+    const int nId = pRecorder->NextObjectId();
+    if (Recording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpMeasureChunkIns>(pMeasure, vert, nId, nPosition, 0));
+    else
+        InsertMeasureChunkDirectly(vert, nId, pMeasure, nPosition, 0);
+    return dynamic_cast<CVerticalEventChunk*>(pMeasure->FindChunkById(nId));
+}
+
+void CVerticalEventChunk::Deselect()
+{
+    for (CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr)
+            pChunk->Deselect();
+    }
+    if (m_pArpeggio != nullptr)
+        m_pArpeggio->Deselect();
+    CVeBaseChunk::Deselect();
+}
+
+void CVerticalEventChunk::SetCopyMark(BOOL bCopyMark)
+{
+    CVeBaseChunk::SetCopyMark(bCopyMark);
+    for (CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr)
+            pChunk->SetCopyMark(bCopyMark);
+    }
+    if (m_pArpeggio != nullptr)
+        m_pArpeggio->SetCopyMark(bCopyMark);
+}
+
+BOOL CVerticalEventChunk::MarkFromSelection()
+{
+    BOOL bAnyVoice = FALSE;
+    for (CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr && pChunk->MarkFromSelection())
+            bAnyVoice = TRUE;
+    }
+    if (m_pArpeggio != nullptr)
+        m_pArpeggio->MarkFromSelection();
+    CVeBaseChunk::SetCopyMark(bAnyVoice);
+    return bAnyVoice;
+}
+
+void CVerticalEventChunk::Read(CZuzReader& reader)
+{
+    CVeBaseChunk::Read(reader);
+    reader.ReadValue(&m_nGraceKind, 1);
+    for (int& nId : GetReferenceList(DEPENDENT_ID_LIST))
+        reader.ReadValue(&nId, 4);
+    BYTE nCount = 0;
+    reader.ReadValue(&nCount, 1);
+    // Every syllable takes at least one byte.
+    if (!reader.Require(nCount))
+        return;
+    m_lyrics.assign(nCount, tagLyric());
+    for (tagLyric& lyric : m_lyrics)
+        lyric.Read(reader);
+}
+
+void CVerticalEventChunk::LinkReference(CScoreObject* pObject)
+{
+    const auto& lists = GetReferenceLists();
+    const BOOL bHasIds = lists.size() > DEPENDENT_ID_LIST && lists[DEPENDENT_ID_LIST].size() > ARPEGGIO_ID_ENTRY;
+    const int nId = pObject->GetObjectId();
+    if (bHasIds && IsDurationTag(pObject->GetTag())) {
+        auto* pChunk = dynamic_cast<CDurationChunk*>(pObject);
+        // One owner, one slot: a chunk already held here or by another event
+        // stays where it is.
+        if (pChunk == nullptr || std::find(m_voices.begin(), m_voices.end(), pChunk) != m_voices.end()
+            || (pChunk->GetVerticalEvent() != nullptr && pChunk->GetVerticalEvent() != this))
+            return;
+        const std::vector<int>& ids = lists[DEPENDENT_ID_LIST];
+        for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
+            if (ids[static_cast<size_t>(nSlot)] == nId && m_voices[static_cast<size_t>(nSlot)] == nullptr) {
+                m_voices[static_cast<size_t>(nSlot)] = pChunk;
+                pChunk->SetVerticalEventPointer(this);
+                pChunk->SetVoiceSlot(nSlot);
+                return;
+            }
+        }
+        return;
+    }
+    if (bHasIds && pObject->GetTag() == MakeTag("arpg") && m_pArpeggio == nullptr
+        && lists[DEPENDENT_ID_LIST][ARPEGGIO_ID_ENTRY] == nId)
+        m_pArpeggio = dynamic_cast<CChunk*>(pObject);
+    CVeBaseChunk::LinkReference(pObject);
+}
+
+BOOL CVerticalEventChunk::RemoveIfEmpty(COperationManager*, CScoreObjectList* pRemoved)
+{
+    if (HasVoices() || GetMeasure() == nullptr)
+        return FALSE;
+    RemoveFromMeasure(GetMeasure(), TRUE, pRemoved);
+    return TRUE;
+}
+
+void CVerticalEventChunk::CollectInto(CScoreObjectList& objects)
+{
+    for (CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr)
+            pChunk->CollectInto(objects);
+    }
+    CVeBaseChunk::CollectInto(objects);
+}
+
+void CVerticalEventChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode)
+{
+    if (nMode == 0)
+        return;
+    // A marked event shows its voices marked.
+    const int nVoiceFlags = (nFlags & 2) != 0 ? nFlags | 4 : nFlags;
+    for (CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr)
+            pChunk->Draw(context, pItem, nVoiceFlags, nMode);
+    }
+}
+
+int CVerticalEventChunk::GetToolId() const
+{
+    return 0;
+}
+
+BOOL CVerticalEventChunk::Delete(COperationManager* pRecorder)
+{
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_DELETE_VERTICAL_EVENT);
+    for (CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr)
+            pChunk->Delete(pRecorder);
+    }
+    if (Recording(pRecorder)) {
+        // Re-creating the event brings back neither its grace kind nor its
+        // lyrics: their current values go into the step for undo.
+        pRecorder->RecordOperation(std::make_unique<COpVeGrace>(this, graceNone));
+        for (int nLine = 0; nLine < GetLyricCount(); ++nLine) {
+            pRecorder->BeginOperation(IDS_SET_LYRIC);
+            pRecorder->RecordOperation(std::make_unique<COpVeLyric>(this, nLine, GetLyric(nLine)));
+            pRecorder->EndOperation();
+        }
+    }
+    if (m_pArpeggio != nullptr)
+        m_pArpeggio->Delete(pRecorder);
+    if (pRecorder != nullptr) {
+        CVeBaseChunk::Delete(pRecorder);
+        pRecorder->EndOperation();
+    } else {
+        DeleteMeasureChunkDirectly(this);
+    }
+    return TRUE;
+}
+
+BOOL CVerticalEventChunk::HasContent() const
+{
+    return HasVoices();
+}
+
+CChunk* CVerticalEventChunk::FindChildById(int nId)
+{
+    for (CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr && pChunk->GetObjectId() == nId)
+            return pChunk;
+    }
+    return m_pArpeggio != nullptr && m_pArpeggio->GetObjectId() == nId ? m_pArpeggio : nullptr;
+}
+
+BOOL CVerticalEventChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
+{
+    if ((dwModifiers & 1) != 0)
+        return FALSE;
+    const BOOL bGrace = m_nGraceKind != graceNone;
+    if ((dwToolFlags & TOOL_FLAG_INSERT) != 0) {
+        if (nToolId == TOOL_RITENUTO || nToolId == TOOL_ACCELERANDO || nToolId == TOOL_DECELERANDO)
+            return TRUE;
+        if (nToolId == TOOL_LYRIC) {
+            const CStaff* pStaff = GetStaff();
+            return !bGrace && (pStaff == nullptr || pStaff->GetKind() == CStaff::kindNormal);
+        }
+        const BOOL bNoteTool = bGrace ? nToolId >= TOOL_NOTE_EIGHTH && nToolId <= TOOL_NOTE_32ND
+                                      : nToolId >= TOOL_NOTE_BREVE && nToolId <= TOOL_NOTE_128TH;
+        if (bNoteTool)
+            return CountVoices(FALSE) < VOICE_SLOTS;
+        if (nToolId >= TOOL_REST_BREVE && nToolId <= TOOL_REST_128TH)
+            return !bGrace && CountVoices(FALSE) < VOICE_SLOTS;
+    }
+    return (dwToolFlags & TOOL_FLAGS_ANY_CHUNK) != 0;
+}
+
+void CVerticalEventChunk::WriteDependents(CZuzWriter& writer, BOOL bCopy)
+{
+    for (CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr && (!bCopy || pChunk->IsCopyMarked()))
+            pChunk->WriteRecord(writer, bCopy);
+    }
+    if (m_pArpeggio != nullptr && (!bCopy || m_pArpeggio->IsCopyMarked()))
+        m_pArpeggio->WriteRecord(writer, bCopy);
+}
+
+void CVerticalEventChunk::PrepareReferenceLists()
+{
+    CVeBaseChunk::PrepareReferenceLists();
+    GetReferenceList(DEPENDENT_ID_LIST).assign(ARPEGGIO_ID_ENTRY + 1, 0);
+}
+
+BOOL CVerticalEventChunk::IsSelectedDeep() const
+{
+    return IsPartSelected(0);
+}
+
+void CVerticalEventChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
+{
+    CVeBaseChunk::WriteBody(writer, bCopy);
+    writer.WriteValue(&m_nGraceKind, 1);
+    for (const CDurationChunk* pChunk : m_voices) {
+        const int nId = pChunk != nullptr && (!bCopy || pChunk->IsCopyMarked()) ? pChunk->GetObjectId() : 0;
+        writer.WriteValue(&nId, 4);
+    }
+    const int nArpeggioId = m_pArpeggio != nullptr ? m_pArpeggio->GetObjectId() : 0;
+    writer.WriteValue(&nArpeggioId, 4);
+    // The count byte holds the low 8 bits, and that many syllables follow.
+    const BYTE nCount = static_cast<BYTE>(m_lyrics.size());
+    writer.WriteValue(&nCount, 1);
+    for (size_t i = 0; i < nCount; ++i)
+        m_lyrics[i].Write(writer);
+}
+
+void CVerticalEventChunk::ClearMarkedAll()
+{
+    ClearMarked();
+    for (CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr)
+            pChunk->ClearMarked();
+    }
+    if (m_pArpeggio != nullptr)
+        m_pArpeggio->ClearMarked();
+}
+
+BOOL CVerticalEventChunk::RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreObjectList* pRemoved)
+{
+    if (pRemoved != nullptr && pMeasure != nullptr && pMeasure == GetMeasure()) {
+        for (CDurationChunk* pChunk : m_voices) {
+            if (pChunk != nullptr)
+                pRemoved->push_back(pChunk);
+        }
+    }
+    return CVeBaseChunk::RemoveFromMeasure(pMeasure, bDelete, pRemoved);
+}
+
+void CVerticalEventChunk::LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&)
+{
+    // The display-item pool hands out no slots yet, so the event lays out nothing.
+}
+
+BOOL CVerticalEventChunk::CanMoveTo(int nPosition, int* pAdjusted, int)
+{
+    const CMeasure* pMeasure = GetMeasure();
+    const int nCurrent = GetPosition();
+    const int nSpacing = pMeasure != nullptr ? pMeasure->SpacingUnitToPosition() : 0;
+    const int nGap = std::max(nSpacing + nSpacing / 4, 1);
+    int nProposal = std::max(nPosition, 1);
+    BOOL bAccepted = nPosition >= 1;
+    const auto propose = [&](int nValue) {
+        nProposal = nValue;
+        bAccepted = FALSE;
+    };
+
+    const LONG vert = MakeTag("vert");
+    const LONG clef = MakeTag("clef");
+    const auto* pPrevious =
+        pMeasure != nullptr ? dynamic_cast<const CVerticalEventChunk*>(pMeasure->FindPreviousChunkByTag(this, vert))
+                            : nullptr;
+    const auto* pNext =
+        pMeasure != nullptr ? dynamic_cast<const CVerticalEventChunk*>(pMeasure->FindNextChunkByTag(this, vert))
+                            : nullptr;
+    const int nGapBefore = nGap + GetAccidentalSpace() * nSpacing / 4;
+    const int nGapAfter = nGap + (pNext != nullptr ? pNext->GetAccidentalSpace() * nSpacing / 4 : 0);
+    int nLower = pPrevious != nullptr ? pPrevious->GetPosition() + nGapBefore : 0;
+    int nUpper = pNext != nullptr ? pNext->GetPosition() - nGapAfter
+                                  : (pMeasure != nullptr ? pMeasure->GetLayoutRight() : MEASURE_POSITION_END);
+    if (nUpper < nLower) {
+        nLower = nCurrent;
+        nUpper = nCurrent;
+    }
+    if (nProposal > nCurrent) {
+        if (pNext != nullptr && pNext->GetPosition() - nGapAfter < nProposal)
+            propose(std::max(nLower, pNext->GetPosition() - nGapAfter));
+        const CMeasureChunk* pClef = pMeasure != nullptr ? pMeasure->FindNextChunkByTag(this, clef) : nullptr;
+        if (pClef != nullptr && pClef->GetPosition() != 0 && pClef->GetPosition() - nGapAfter < nProposal)
+            propose(std::max(nCurrent, pClef->GetPosition() - nGapAfter));
+    }
+    if (nProposal < nCurrent) {
+        if (pPrevious != nullptr && pPrevious->GetPosition() + nGapBefore > nProposal)
+            propose(std::min(nUpper, pPrevious->GetPosition() + nGapBefore));
+        const CMeasureChunk* pClef = pMeasure != nullptr ? pMeasure->FindPreviousChunkByTag(this, clef) : nullptr;
+        if (pClef != nullptr && pClef->GetPosition() != 0 && pClef->GetPosition() + nGapBefore > nProposal)
+            propose(std::min(nCurrent, pClef->GetPosition() + nGapBefore));
+    }
+    if (pAdjusted != nullptr)
+        *pAdjusted = nProposal;
+    return bAccepted;
+}
+
+CVerticalEventChunk* CVerticalEventChunk::GetNextEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const
+{
+    const LONG vert = MakeTag("vert");
+    const CMeasureChunk* pFrom = this;
+    for (const CMeasure* pMeasure = GetMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNextInStaff()) {
+        for (CMeasureChunk* pChunk = pMeasure->FindNextChunkByTag(pFrom, vert); pChunk != nullptr;
+             pChunk = pMeasure->FindNextChunkByTag(pChunk, vert)) {
+            auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
+            if (pEvent != nullptr && (!bSkipGrace || pEvent->GetGraceKind() == graceNone))
+                return pEvent;
+        }
+        if (bWithinMeasure)
+            break;
+        pFrom = nullptr;
+    }
+    return nullptr;
+}
+
+CVerticalEventChunk* CVerticalEventChunk::GetPreviousEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const
+{
+    const LONG vert = MakeTag("vert");
+    const CMeasureChunk* pFrom = this;
+    for (const CMeasure* pMeasure = GetMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetPreviousInStaff()) {
+        for (CMeasureChunk* pChunk = pMeasure->FindPreviousChunkByTag(pFrom, vert); pChunk != nullptr;
+             pChunk = pMeasure->FindPreviousChunkByTag(pChunk, vert)) {
+            auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
+            if (pEvent != nullptr && (!bSkipGrace || pEvent->GetGraceKind() == graceNone))
+                return pEvent;
+        }
+        if (bWithinMeasure)
+            break;
+        pFrom = nullptr;
+    }
+    return nullptr;
+}
+
+BOOL CVerticalEventChunk::IsPartSelected(LONG tag) const
+{
+    return std::any_of(m_voices.begin(), m_voices.end(), [tag](const CDurationChunk* pChunk) {
+        return pChunk != nullptr && (tag == 0 || pChunk->GetTag() == tag) && pChunk->IsSelected();
+    });
+}
+
+int CVerticalEventChunk::GetTimePosition() const
+{
+    return static_cast<int>(m_dwTimePosition);
+}
+
+void CVerticalEventChunk::UpdateAccidentalState(AccidentalState& state)
+{
+    m_accidentalsBefore = state;
+    m_accidentalsAfter = state;
+}
+
+CDurationChunk* CVerticalEventChunk::GetVoiceChunk(int nSlot) const
+{
+    return nSlot >= 0 && nSlot < VOICE_SLOTS ? m_voices[static_cast<size_t>(nSlot)] : nullptr;
+}
+
+BOOL CVerticalEventChunk::IsVoiceSlotFree(int nSlot) const
+{
+    return nSlot >= 0 && nSlot < VOICE_SLOTS && m_voices[static_cast<size_t>(nSlot)] == nullptr;
+}
+
+int CVerticalEventChunk::GetFirstFreeSlot() const
+{
+    const auto it = std::find(m_voices.begin(), m_voices.end(), nullptr);
+    return it != m_voices.end() ? static_cast<int>(it - m_voices.begin()) : -1;
+}
+
+int CVerticalEventChunk::CountVoices(BOOL bStemsOnly) const
+{
+    const LONG stem = MakeTag("stem");
+    return static_cast<int>(std::count_if(m_voices.begin(), m_voices.end(), [&](const CDurationChunk* pChunk) {
+        return pChunk != nullptr && (!bStemsOnly || pChunk->GetTag() == stem);
+    }));
+}
+
+BOOL CVerticalEventChunk::HasVoices() const
+{
+    return CountVoices(FALSE) > 0;
+}
+
+CDurationChunk* CVerticalEventChunk::GetNextVoiceChunk(const CDurationChunk* pChunk) const
+{
+    int nSlot = 0;
+    if (pChunk != nullptr) {
+        const auto it = std::find(m_voices.begin(), m_voices.end(), pChunk);
+        if (it == m_voices.end())
+            return nullptr;
+        nSlot = static_cast<int>(it - m_voices.begin()) + 1;
+    }
+    for (; nSlot < VOICE_SLOTS; ++nSlot) {
+        if (m_voices[static_cast<size_t>(nSlot)] != nullptr)
+            return m_voices[static_cast<size_t>(nSlot)];
+    }
+    return nullptr;
+}
+
+BOOL CVerticalEventChunk::AcceptVoiceChunk(CDurationChunk* pChunk, int& nSlot)
+{
+    if (pChunk == nullptr)
+        return FALSE;
+    if (pChunk->GetVerticalEvent() != this) {
+        if (!pChunk->AttachToVerticalEvent(this))
+            return FALSE;
+        nSlot = pChunk->GetVoiceSlot();
+        return TRUE;
+    }
+    if (std::find(m_voices.begin(), m_voices.end(), pChunk) != m_voices.end())
+        return FALSE;
+    if (nSlot == -1)
+        nSlot = GetFirstFreeSlot();
+    if (!IsVoiceSlotFree(nSlot))
+        return FALSE;
+    m_voices[static_cast<size_t>(nSlot)] = pChunk;
+    UpdateSystemTimes();
+    return TRUE;
+}
+
+void CVerticalEventChunk::ReleaseVoiceChunk(CDurationChunk* pChunk)
+{
+    std::replace(m_voices.begin(), m_voices.end(), pChunk, static_cast<CDurationChunk*>(nullptr));
+    UpdateSystemTimes();
+}
+
+BOOL CVerticalEventChunk::PutIntoSlot(CDurationChunk* pChunk, int nSlot, int nOldSlot)
+{
+    if (pChunk == nullptr || nSlot < 0 || nSlot >= VOICE_SLOTS || nOldSlot < 0 || nOldSlot >= VOICE_SLOTS
+        || m_voices[static_cast<size_t>(nOldSlot)] != pChunk)
+        return FALSE;
+    CDurationChunk* pDisplaced = m_voices[static_cast<size_t>(nSlot)];
+    m_voices[static_cast<size_t>(nOldSlot)] = pDisplaced;
+    if (pDisplaced != nullptr)
+        pDisplaced->SetVoiceSlot(nOldSlot);
+    m_voices[static_cast<size_t>(nSlot)] = pChunk;
+    pChunk->SetVoiceSlot(nSlot);
+    UpdateSystemTimes();
+    return TRUE;
+}
+
+void CVerticalEventChunk::ApplyVoiceOrder(const std::array<int, VOICE_SLOTS>& order)
+{
+    // Only a permutation keeps every chunk in exactly one slot.
+    std::array<int, VOICE_SLOTS> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < VOICE_SLOTS; ++i) {
+        if (sorted[static_cast<size_t>(i)] != i)
+            return;
+    }
+    const std::array<CDurationChunk*, VOICE_SLOTS> old = m_voices;
+    for (int i = 0; i < VOICE_SLOTS; ++i) {
+        m_voices[static_cast<size_t>(i)] = old[static_cast<size_t>(order[static_cast<size_t>(i)])];
+        if (m_voices[static_cast<size_t>(i)] != nullptr)
+            m_voices[static_cast<size_t>(i)]->SetVoiceSlot(i);
+    }
+    UpdateSystemTimes();
+}
+
+DWORD CVerticalEventChunk::GetVoiceDuration(int nSlot, BOOL bRaw) const
+{
+    const CDurationChunk* pChunk = GetVoiceChunk(nSlot);
+    return pChunk != nullptr ? pChunk->GetDuration(bRaw) : 0;
+}
+
+DWORD CVerticalEventChunk::GetLongestDuration(BOOL bRaw) const
+{
+    DWORD dwLongest = 0;
+    for (const CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr)
+            dwLongest = std::max(dwLongest, pChunk->GetDuration(bRaw));
+    }
+    return dwLongest;
+}
+
+DWORD CVerticalEventChunk::GetShortestDuration(BOOL bRaw) const
+{
+    DWORD dwShortest = 0;
+    for (const CDurationChunk* pChunk : m_voices) {
+        const DWORD dwLength = pChunk != nullptr ? pChunk->GetDuration(bRaw) : 0;
+        if (dwLength != 0 && (dwShortest == 0 || dwLength < dwShortest))
+            dwShortest = dwLength;
+    }
+    return dwShortest;
+}
+
+BOOL CVerticalEventChunk::CanMergeWith(const CVerticalEventChunk& other) const
+{
+    if (CountVoices(FALSE) + other.CountVoices(FALSE) > VOICE_SLOTS)
+        return FALSE;
+    for (const CDurationChunk* pChunk : m_voices) {
+        const CBeamChunkData* pBeam = pChunk != nullptr ? pChunk->GetBeam() : nullptr;
+        if (pBeam == nullptr)
+            continue;
+        for (const CDurationChunk* pOther : other.m_voices) {
+            if (pOther != nullptr && pOther->GetBeam() == pBeam)
+                return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void CVerticalEventChunk::RenumberVoicesByImage()
+{
+    std::vector<CDurationChunk*> ranked;
+    for (CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr)
+            ranked.push_back(pChunk);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const CDurationChunk* pLeft, const CDurationChunk* pRight) {
+        return pLeft->GetImageLeft() < pRight->GetImageLeft();
+    });
+    // The first voice numbers after those the editor gives.
+    constexpr int FIRST_IMAGE_VOICE = 10;
+    for (size_t nRank = 0; nRank < ranked.size(); ++nRank)
+        ranked[nRank]->SetParam(CDurationChunk::paramVoiceNumber, FIRST_IMAGE_VOICE + static_cast<int>(nRank));
+}
+
+int CVerticalEventChunk::GetAccidentalSpace() const
+{
+    int nSpace = 0;
+    for (const CDurationChunk* pChunk : m_voices) {
+        if (pChunk != nullptr)
+            nSpace = std::max(nSpace, pChunk->GetAccidentalSpace());
+    }
+    return nSpace;
+}
+
+void CVerticalEventChunk::StoreGraceKind(int nKind)
+{
+    m_nGraceKind = static_cast<BYTE>(nKind);
+    UpdateSystemTimes();
+}
+
+void CVerticalEventChunk::SetGraceKind(COperationManager* pRecorder, int nKind)
+{
+    if (Recording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpVeGrace>(this, nKind));
+    else
+        StoreGraceKind(nKind);
+}
+
+tagLyric CVerticalEventChunk::GetLyric(int nLine) const
+{
+    if (nLine < 0 || nLine >= GetLyricCount())
+        return tagLyric();
+    return m_lyrics[static_cast<size_t>(nLine)];
+}
+
+void CVerticalEventChunk::StoreLyric(const tagLyric& lyric, int nLine)
+{
+    if (nLine < 0)
+        return;
+    const size_t nOldCount = m_lyrics.size();
+    if (static_cast<size_t>(nLine) >= m_lyrics.size()) {
+        if (lyric.empty)
+            return;
+        m_lyrics.resize(static_cast<size_t>(nLine) + 1);
+    }
+    m_lyrics[static_cast<size_t>(nLine)] = lyric;
+    if (lyric.empty)
+        TrimTrailingEmptyLyrics();
+    if (m_lyrics.size() != nOldCount && GetMeasure() != nullptr)
+        GetMeasure()->UpdateLyricLineCount();
+}
+
+void CVerticalEventChunk::TrimTrailingEmptyLyrics()
+{
+    while (!m_lyrics.empty() && m_lyrics.back().empty)
+        m_lyrics.pop_back();
+}
+
+void CVerticalEventChunk::SetLyric(COperationManager* pRecorder, int nLine, const tagLyric& lyric)
+{
+    if (pRecorder == nullptr) {
+        StoreLyric(lyric, nLine);
+        return;
+    }
+    pRecorder->BeginOperation(IDS_SET_LYRIC);
+    pRecorder->RecordOperation(std::make_unique<COpVeLyric>(this, nLine, lyric));
+    pRecorder->EndOperation();
+}
+
+void CVerticalEventChunk::SetLyricText(COperationManager* pRecorder, int nLine, const CString& strText,
+                                       char chSeparator)
+{
+    SetLyric(pRecorder, nLine, tagLyric(strText, chSeparator, nLine));
+}
+
+void CVerticalEventChunk::InsertLyricLine(COperationManager* pRecorder, int nLine)
+{
+    for (int i = GetLyricCount(); i > nLine; --i) {
+        tagLyric moved = GetLyric(i - 1);
+        moved.line = i;
+        SetLyric(pRecorder, i, moved);
+    }
+    SetLyric(pRecorder, nLine, tagLyric());
+}
+
+void CVerticalEventChunk::DeleteLyricLine(COperationManager* pRecorder, int nLine)
+{
+    const std::vector<tagLyric> old = m_lyrics;
+    const int nCount = static_cast<int>(old.size());
+    for (int i = nCount - 1; i >= nLine && i >= 0; --i) {
+        tagLyric moved;
+        if (i + 1 < nCount) {
+            moved = old[static_cast<size_t>(i) + 1];
+            moved.line = i;
+        }
+        SetLyric(pRecorder, i, moved);
+    }
+}
+
+int CVerticalEventChunk::CountSyllables() const
+{
+    return static_cast<int>(
+        std::count_if(m_lyrics.begin(), m_lyrics.end(), [](const tagLyric& lyric) { return !lyric.empty; }));
+}
+
+void CVerticalEventChunk::UpdateSystemTimes()
+{
+    CMeasure* pMeasure = GetMeasure();
+    if (pMeasure == nullptr)
+        return;
+    if (CSystem* pSystem = pMeasure->GetSystem())
+        pSystem->UpdateTimePositions();
+    else
+        pMeasure->UpdateTimePositions();
+}
+
+} // namespace tv

@@ -1,0 +1,199 @@
+#pragma once
+// A vertical event (tag 'vert'): one instant of one staff in one measure,
+// the column where the chords and rests of up to four voices start
+// together. It owns the duration chunks of its four voice slots and its
+// arpeggio, carries the lyric syllables sung at that instant and the time
+// position the measure computes for it.
+
+#include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/MeasureChunk.h"
+
+#include <array>
+#include <vector>
+
+namespace tv {
+
+class CClefChunk;
+class CDurationChunk;
+
+// One lyric syllable. The text "_" is an extender, "-" a hyphen.
+struct tagLyric {
+    // Empty: no text, separator ' ', line 0.
+    tagLyric();
+    // Empty exactly when the text is.
+    tagLyric(const CString& strText, char chSeparator, int nLine);
+
+    // Empty: the byte 1. Otherwise 0, line, separator and the text.
+    void Write(CZuzWriter& writer) const;
+    // A first byte of 1 leaves the default syllable.
+    void Read(CZuzReader& reader);
+
+    CString text;
+    char separator;
+    int width;  // drawn width; not stored
+    int line;
+    BYTE empty;
+};
+
+// The part shared with the events that stand in for a vertical event on a
+// neighbouring staff: the clef and accidentals in effect.
+class CVeBaseChunk : public CMeasureChunk {
+public:
+    // 11 octave rows of 7 diatonic degrees.
+    static constexpr int ACCIDENTAL_ENTRIES = 77;
+    using AccidentalState = std::array<int, ACCIDENTAL_ENTRIES>;
+
+    // Both accidental tables cleared.
+    CVeBaseChunk(int nId, LONG tag);
+
+    // Runs the incoming state through the event's accidentals.
+    virtual void UpdateAccidentalState(AccidentalState& state) = 0;
+
+    // The measure's start clef; null when it has none.
+    CClefChunk* GetClef() const;
+    const AccidentalState& GetAccidentalsBefore() const { return m_accidentalsBefore; }
+    const AccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
+
+protected:
+    AccidentalState m_accidentalsAfter{};
+    AccidentalState m_accidentalsBefore{};
+};
+
+class CVerticalEventChunk : public CVeBaseChunk {
+public:
+    enum GraceKind { graceNone, graceAcciaccatura, graceAppoggiatura };
+    static constexpr int VOICE_SLOTS = 4;
+    // Time position of an event the measure could not place.
+    static constexpr DWORD NOT_PLACED = 0xFFFFFFFF;
+
+    // Empty slots, no arpeggio, time 0, ordinary, no lyrics.
+    explicit CVerticalEventChunk(int nId);
+    // Destroys the voice chunks and the arpeggio.
+    ~CVerticalEventChunk() override;
+
+    // A new event with a new id at the position, through the recorder's
+    // insert when it keeps a history; null without a recorder to take the
+    // id from, or when no event could be placed.
+    static CVerticalEventChunk* Insert(COperationManager* pRecorder, CMeasure* pMeasure, int nPosition);
+
+    void Deselect() override;
+    void SetCopyMark(BOOL bCopyMark) override;
+    BOOL MarkFromSelection() override;
+    void Read(CZuzReader& reader) override;
+    // Voice chunks go into the slots whose ids name them (one slot each, the
+    // first), the arpeggio into its place; the measure as for any chunk.
+    void LinkReference(CScoreObject* pObject) override;
+    // An event with four empty slots leaves its measure and is destroyed.
+    BOOL RemoveIfEmpty(COperationManager* pManager, CScoreObjectList* pRemoved) override;
+    void CollectInto(CScoreObjectList& objects) override;
+    void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
+    int GetToolId() const override;
+    // The voice chunks, then (recorded) the reset of the grace kind and the
+    // lyrics that re-creating the event would not bring back, then the
+    // arpeggio and the event.
+    BOOL Delete(COperationManager* pRecorder) override;
+    BOOL HasContent() const override;
+    CChunk* FindChildById(int nId) override;
+    BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
+    void WriteDependents(CZuzWriter& writer, BOOL bCopy) override;
+    // List 0 one id, list 2 five (four slots and the arpeggio).
+    void PrepareReferenceLists() override;
+    BOOL IsSelectedDeep() const override;
+    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
+    void ClearMarkedAll() override;
+    // The voice chunks are appended to pRemoved ahead of the event.
+    BOOL RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreObjectList* pRemoved) override;
+    void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+    // Keeps a gap of 1.25 minimum spacings (more for accidentals) from the
+    // neighbouring events, and from clefs after (before) it when moving
+    // right (left); proposes the nearest such position.
+    BOOL CanMoveTo(int nPosition, int* pAdjusted, int nContext) override;
+    // A voice chunk of the tag (any when 0) is selected.
+    BOOL IsPartSelected(LONG tag) const override;
+    // The event's own time position, as the measure computed it.
+    int GetTimePosition() const override;
+    // No accidentals of its own yet: the state passes unchanged.
+    void UpdateAccidentalState(AccidentalState& state) override;
+
+    // The next (previous) event of the measure, or with bWithinMeasure
+    // clear of the staff; with bSkipGrace only ordinary events count.
+    CVerticalEventChunk* GetNextEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const;
+    CVerticalEventChunk* GetPreviousEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const;
+
+    // Voice slots.
+    CDurationChunk* GetVoiceChunk(int nSlot) const;
+    BOOL IsVoiceSlotFree(int nSlot) const;
+    // -1 when all four are occupied.
+    int GetFirstFreeSlot() const;
+    int CountVoices(BOOL bStemsOnly) const;
+    BOOL HasVoices() const;
+    // The chunk of the next occupied slot after the given chunk's slot; the
+    // first when null.
+    CDurationChunk* GetNextVoiceChunk(const CDurationChunk* pChunk) const;
+    // Takes the chunk into nSlot (-1: the first free slot, written back);
+    // FALSE when the slot is taken, out of range or none is free.
+    BOOL AcceptVoiceChunk(CDurationChunk* pChunk, int& nSlot);
+    void ReleaseVoiceChunk(CDurationChunk* pChunk);
+    // The chunk in nSlot moves to nOldSlot, the given one into nSlot.
+    BOOL PutIntoSlot(CDurationChunk* pChunk, int nSlot, int nOldSlot);
+    // New slot i receives the chunk of old slot order[i].
+    void ApplyVoiceOrder(const std::array<int, VOICE_SLOTS>& order);
+    // Played (bRaw: written) length of a slot's chunk; 0 when empty.
+    DWORD GetVoiceDuration(int nSlot, BOOL bRaw) const;
+    DWORD GetLongestDuration(BOOL bRaw) const;
+    // The shortest non-zero length; 0 when none.
+    DWORD GetShortestDuration(BOOL bRaw) const;
+    // Both events together fill at most four slots and share no beam.
+    BOOL CanMergeWith(const CVerticalEventChunk& other) const;
+    // Voice numbers 10, 11, ... by the chunks' image left edges, left first
+    // (lower slot first among equals).
+    void RenumberVoicesByImage();
+    // The widest accidental column of the voices.
+    int GetAccidentalSpace() const;
+
+    // Timing, kept by the measure.
+    DWORD GetTime() const { return m_dwTimePosition; }
+    void SetTime(DWORD dwTime) { m_dwTimePosition = dwTime; }
+    // Time that preceding grace events took from this event.
+    DWORD GetTimeOffset() const { return m_dwTimeOffset; }
+    void SetTimeOffset(DWORD dwOffset) { m_dwTimeOffset = dwOffset; }
+    void ClearTimeOffsets() { m_dwTimeOffset = 0; }
+
+    int GetGraceKind() const { return m_nGraceKind; }
+    // Stores the kind; no undo.
+    void StoreGraceKind(int nKind);
+    // Records the change in the caller's step (directly without history).
+    void SetGraceKind(COperationManager* pRecorder, int nKind);
+
+    // Lyrics: element i is the syllable of line i.
+    int GetLyricCount() const { return static_cast<int>(m_lyrics.size()); }
+    // A default syllable beyond the vector.
+    tagLyric GetLyric(int nLine) const;
+    // No undo. An empty syllable beyond the vector changes nothing; trailing
+    // empty syllables are trimmed.
+    void StoreLyric(const tagLyric& lyric, int nLine);
+    void TrimTrailingEmptyLyrics();
+    // One step of its own.
+    void SetLyric(COperationManager* pRecorder, int nLine, const tagLyric& lyric);
+    void SetLyricText(COperationManager* pRecorder, int nLine, const CString& strText, char chSeparator);
+    // Lines from nLine on move one down (up), one step per line changed.
+    void InsertLyricLine(COperationManager* pRecorder, int nLine);
+    void DeleteLyricLine(COperationManager* pRecorder, int nLine);
+    int CountSyllables() const;
+
+    CChunk* GetArpeggio() const { return m_pArpeggio; }
+
+private:
+    // Re-times the system after a change of the voices.
+    void UpdateSystemTimes();
+
+    std::array<CDurationChunk*, VOICE_SLOTS> m_voices{}; // owned
+    CChunk* m_pArpeggio = nullptr;                        // owned
+    DWORD m_dwTimePosition = 0;
+    DWORD m_dwTimeOffset = 0;
+    BYTE m_nGraceKind = graceNone;
+    std::vector<tagLyric> m_lyrics;
+};
+
+} // namespace tv

@@ -1,0 +1,315 @@
+#include "Score/VerticalEventChunk.h"
+
+#include "IO/ZuzObjectReader.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "ScoreTestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace tv {
+namespace {
+
+using scoretest::PlaceEvent;
+using scoretest::TestGrid;
+
+// Objects read back from a stream, linked; the caller frees what no other
+// object owns.
+class ReadBack {
+public:
+    explicit ReadBack(const CZuzWriter& writer)
+    {
+        CZuzReader reader(writer, nullptr);
+        bRead = ReadZuzObjects(objects, reader);
+        LinkLoadedObjects(objects);
+    }
+    CScoreObject* Find(int nId) const
+    {
+        for (CScoreObject* pObject : objects)
+            if (pObject->GetObjectId() == nId)
+                return pObject;
+        return nullptr;
+    }
+
+    BOOL bRead = FALSE;
+    CScoreObjectList objects;
+};
+
+TEST(VerticalEvent, RecordRoundTripsVoicesGraceKindAndLyrics)
+{
+    TestGrid grid(1, 1);
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1200, 1, {0, scoretest::HALF, -scoretest::QUARTER},
+                                             CVerticalEventChunk::graceAppoggiatura);
+    pEvent->StoreLyric(tagLyric(CString("la"), '-', 1), 1);
+    pEvent->StoreLyric(tagLyric(CString("\xC3\xBC"), '_', 2), 2);
+    ASSERT_EQ(pEvent->GetLyricCount(), 3);
+
+    CZuzWriter writer(CString{});
+    pEvent->WriteRecord(writer, FALSE);
+    ReadBack back(writer);
+    ASSERT_TRUE(back.bRead);
+    ASSERT_EQ(back.objects.size(), 3u);
+    auto* pRead = dynamic_cast<CVerticalEventChunk*>(back.Find(1));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetPosition(), 0x1200);
+    EXPECT_EQ(pRead->GetPendingMeasureId(), grid.Measure(0, 0)->GetObjectId());
+    EXPECT_EQ(pRead->GetGraceKind(), CVerticalEventChunk::graceAppoggiatura);
+    EXPECT_EQ(pRead->GetVoiceChunk(0), nullptr);
+    ASSERT_NE(pRead->GetVoiceChunk(1), nullptr);
+    EXPECT_EQ(pRead->GetVoiceChunk(1)->GetTag(), MakeTag("stem"));
+    EXPECT_EQ(pRead->GetVoiceChunk(1)->GetVerticalEvent(), pRead);
+    EXPECT_EQ(pRead->GetVoiceChunk(1)->GetNoteValue(), scoretest::HALF);
+    ASSERT_NE(pRead->GetVoiceChunk(2), nullptr);
+    EXPECT_EQ(pRead->GetVoiceChunk(2)->GetObjectId(), 13);
+    EXPECT_EQ(pRead->GetVoiceChunk(3), nullptr);
+
+    ASSERT_EQ(pRead->GetLyricCount(), 3);
+    EXPECT_TRUE(pRead->GetLyric(0).empty);
+    EXPECT_EQ(pRead->GetLyric(1).text, CString("la"));
+    EXPECT_EQ(pRead->GetLyric(1).separator, '-');
+    EXPECT_EQ(pRead->GetLyric(1).line, 1);
+    EXPECT_EQ(pRead->GetLyric(2).text, CString("\xC3\xBC"));
+    EXPECT_EQ(pRead->GetLyric(2).separator, '_');
+    EXPECT_EQ(pRead->CountSyllables(), 2);
+    delete pRead;
+}
+
+TEST(VerticalEvent, CopyModeWritesOnlyCopyMarkedVoices)
+{
+    CVerticalEventChunk event(1);
+    auto pMarked = std::make_unique<CStemChunk>(2);
+    auto pUnmarked = std::make_unique<CStemChunk>(3);
+    ASSERT_TRUE(pMarked->AttachToVerticalEvent(&event));
+    ASSERT_TRUE(pUnmarked->AttachToVerticalEvent(&event));
+    pMarked.release()->SetCopyMark(TRUE);
+    pUnmarked.release();
+
+    CZuzWriter writer(CString{});
+    event.WriteRecord(writer, TRUE);
+    ReadBack back(writer);
+    ASSERT_TRUE(back.bRead);
+    ASSERT_EQ(back.objects.size(), 2u);
+    auto* pRead = dynamic_cast<CVerticalEventChunk*>(back.Find(1));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetReferenceLists()[2], (std::vector<int>{2, 0, 0, 0, 0}));
+    EXPECT_EQ(pRead->CountVoices(FALSE), 1);
+    delete pRead;
+}
+
+// A 'vert' record naming the voice ids given, with no lyrics.
+CZuzWriter EventRecord(int nId, const std::vector<int>& voiceIds)
+{
+    CZuzWriter writer(CString{});
+    writer.BeginRecord(MakeTag("vert"), nId);
+    const int nMeasure = 0;
+    const int nPosition = 0x400;
+    writer.WriteValue(&nMeasure, 4);
+    writer.WriteValue(&nPosition, 4);
+    const BYTE zero = 0;
+    writer.WriteValue(&zero, 1);
+    for (int nVoiceId : voiceIds)
+        writer.WriteValue(&nVoiceId, 4);
+    const int nNoArpeggio = 0;
+    writer.WriteValue(&nNoArpeggio, 4);
+    writer.WriteValue(&zero, 1);
+    writer.EndRecord();
+    return writer;
+}
+
+TEST(VerticalEvent, AChunkNamedInSeveralSlotsOrEventsHasOneOwner)
+{
+    CZuzWriter writer = EventRecord(1, {9, 0, 9, 0});
+    CZuzWriter second = EventRecord(2, {0, 9, 0, 0});
+    CStemChunk(9).WriteRecord(writer, FALSE);
+    CZuzReader secondReader(second, nullptr);
+
+    CScoreObjectList objects;
+    CZuzReader reader(writer, nullptr);
+    ASSERT_TRUE(ReadZuzObjects(objects, reader));
+    ASSERT_TRUE(ReadZuzObjects(objects, secondReader));
+    LinkLoadedObjects(objects);
+    ASSERT_EQ(objects.size(), 3u);
+    auto* pFirst = dynamic_cast<CVerticalEventChunk*>(objects.front());
+    auto* pSecond = dynamic_cast<CVerticalEventChunk*>(objects.back());
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_NE(pFirst->GetVoiceChunk(0), nullptr);
+    EXPECT_EQ(pFirst->GetVoiceChunk(0)->GetVoiceSlot(), 0);
+    EXPECT_EQ(pFirst->CountVoices(FALSE), 1);
+    EXPECT_EQ(pSecond->CountVoices(FALSE), 0);
+    // Each event deletes only what it holds.
+    delete pFirst;
+    delete pSecond;
+}
+
+TEST(VerticalEvent, AnEventWithoutVoicesLeavesItsMeasureAfterLoading)
+{
+    TestGrid grid(1, 1);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    CVerticalEventChunk* pEmpty = PlaceEvent(pMeasure, 0x100, 1);
+    CVerticalEventChunk* pFull = PlaceEvent(pMeasure, 0x200, 2, {scoretest::QUARTER});
+    CScoreObjectList removed;
+    EXPECT_FALSE(pFull->RemoveIfEmpty(nullptr, &removed));
+    EXPECT_TRUE(pEmpty->RemoveIfEmpty(nullptr, &removed));
+    EXPECT_EQ(removed, CScoreObjectList{pEmpty});
+    EXPECT_EQ(pMeasure->GetChunks(), std::vector<CMeasureChunk*>{pFull});
+}
+
+TEST(VerticalEvent, LyricsGrowWithSyllablesAndShrinkWithEmptyOnes)
+{
+    TestGrid grid(1, 1);
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0, 1, {scoretest::QUARTER});
+    pEvent->StoreLyric(tagLyric(CString{}, ' ', 3), 3);
+    EXPECT_EQ(pEvent->GetLyricCount(), 0);
+    pEvent->StoreLyric(tagLyric(CString("do"), ' ', 3), 3);
+    EXPECT_EQ(pEvent->GetLyricCount(), 4);
+    EXPECT_TRUE(pEvent->GetLyric(2).empty);
+    EXPECT_EQ(grid.Measure(0, 0)->GetLyricLineCount(), 4);
+    pEvent->StoreLyric(tagLyric(), 3);
+    EXPECT_EQ(pEvent->GetLyricCount(), 0);
+    EXPECT_EQ(grid.Measure(0, 0)->GetLyricLineCount(), 0);
+    EXPECT_TRUE(pEvent->GetLyric(7).empty);
+}
+
+TEST(VerticalEvent, LyricLinesAreInsertedAndDeletedWithTheirNumbers)
+{
+    TestGrid grid(1, 1);
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0, 1, {scoretest::QUARTER});
+    pEvent->SetLyricText(nullptr, 0, CString("a"), ' ');
+    pEvent->SetLyricText(nullptr, 1, CString("b"), '-');
+    pEvent->InsertLyricLine(nullptr, 0);
+    ASSERT_EQ(pEvent->GetLyricCount(), 3);
+    EXPECT_TRUE(pEvent->GetLyric(0).empty);
+    EXPECT_EQ(pEvent->GetLyric(1).text, CString("a"));
+    EXPECT_EQ(pEvent->GetLyric(1).line, 1);
+    EXPECT_EQ(pEvent->GetLyric(2).text, CString("b"));
+    EXPECT_EQ(pEvent->GetLyric(2).line, 2);
+
+    pEvent->DeleteLyricLine(nullptr, 1);
+    ASSERT_EQ(pEvent->GetLyricCount(), 2);
+    EXPECT_TRUE(pEvent->GetLyric(0).empty);
+    EXPECT_EQ(pEvent->GetLyric(1).text, CString("b"));
+    EXPECT_EQ(pEvent->GetLyric(1).line, 1);
+    pEvent->DeleteLyricLine(nullptr, 0);
+    ASSERT_EQ(pEvent->GetLyricCount(), 1);
+    EXPECT_EQ(pEvent->GetLyric(0).text, CString("b"));
+    EXPECT_EQ(pEvent->GetLyric(0).line, 0);
+}
+
+TEST(VerticalEvent, MergingAndImageOrderOfVoices)
+{
+    CVerticalEventChunk left(1);
+    CVerticalEventChunk right(2);
+    for (const auto& [pEvent, nSlot, nImageLeft] :
+         {std::tuple{&left, 0, 300}, std::tuple{&left, 2, 120}, std::tuple{&right, 0, 0}, std::tuple{&right, 1, 0}}) {
+        auto pStem = std::make_unique<CStemChunk>(10 * pEvent->GetObjectId() + nSlot, 4 + nSlot);
+        pStem->SetVoiceSlot(nSlot);
+        pStem->SetImageRegion(tagImageRegion(0, RECT{nImageLeft, 0, nImageLeft + 10, 10}));
+        ASSERT_TRUE(pStem->AttachToVerticalEvent(pEvent));
+        pStem.release();
+    }
+    EXPECT_TRUE(left.CanMergeWith(right));
+    left.RenumberVoicesByImage();
+    EXPECT_EQ(left.GetVoiceChunk(2)->GetVoiceNumber(), 10);
+    EXPECT_EQ(left.GetVoiceChunk(0)->GetVoiceNumber(), 11);
+    EXPECT_EQ(left.GetShortestDuration(TRUE), 10752u);
+    EXPECT_EQ(left.GetLongestDuration(TRUE), 43008u);
+
+    auto pThird = std::make_unique<CRestChunk>(23);
+    ASSERT_TRUE(pThird->AttachToVerticalEvent(&right));
+    pThird.release();
+    EXPECT_FALSE(left.CanMergeWith(right));
+}
+
+TEST(VerticalEvent, VoiceOrderMovesChunksAndTellsThemTheirSlots)
+{
+    CVerticalEventChunk event(1);
+    for (int nSlot : {0, 2}) {
+        auto pStem = std::make_unique<CStemChunk>(10 + nSlot);
+        pStem->SetVoiceSlot(nSlot);
+        ASSERT_TRUE(pStem->AttachToVerticalEvent(&event));
+        pStem.release();
+    }
+    CDurationChunk* pTen = event.GetVoiceChunk(0);
+    CDurationChunk* pTwelve = event.GetVoiceChunk(2);
+    event.ApplyVoiceOrder({2, 3, 0, 1});
+    EXPECT_EQ(event.GetVoiceChunk(0), pTwelve);
+    EXPECT_EQ(event.GetVoiceChunk(2), pTen);
+    EXPECT_EQ(pTwelve->GetVoiceSlot(), 0);
+    EXPECT_EQ(pTen->GetVoiceSlot(), 2);
+    // Not a permutation: nothing moves.
+    event.ApplyVoiceOrder({0, 0, 1, 2});
+    EXPECT_EQ(event.GetVoiceChunk(0), pTwelve);
+
+    EXPECT_TRUE(event.PutIntoSlot(pTwelve, 2, 0));
+    EXPECT_EQ(event.GetVoiceChunk(2), pTwelve);
+    EXPECT_EQ(event.GetVoiceChunk(0), pTen);
+    EXPECT_EQ(pTen->GetVoiceSlot(), 0);
+}
+
+TEST(VerticalEvent, InsertToolsDependOnGraceKindAndFreeSlots)
+{
+    CVerticalEventChunk grace(1);
+    grace.StoreGraceKind(CVerticalEventChunk::graceAcciaccatura);
+    EXPECT_TRUE(grace.AcceptsTool(nullptr, 0x10, 16405, 0));   // Note 1/16
+    EXPECT_FALSE(grace.AcceptsTool(nullptr, 0x10, 16403, 0));  // Note 1/4
+    EXPECT_FALSE(grace.AcceptsTool(nullptr, 0x10, 16425, 0));  // Rest 1/4
+    EXPECT_FALSE(grace.AcceptsTool(nullptr, 0x10, 16530, 0));  // Lyric
+    EXPECT_TRUE(grace.AcceptsTool(nullptr, 0x1010, 16403, 0));
+    EXPECT_FALSE(grace.AcceptsTool(nullptr, 0x10, 16405, 1));
+
+    CVerticalEventChunk full(2);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(std::make_unique<CStemChunk>(10 + i).release()->AttachToVerticalEvent(&full));
+    EXPECT_FALSE(full.AcceptsTool(nullptr, 0x10, 16400, 0));
+    EXPECT_FALSE(full.AcceptsTool(nullptr, 0x10, 16408, 0));
+    EXPECT_TRUE(full.AcceptsTool(nullptr, 0x10, 16526, 0));
+}
+
+TEST(VerticalEvent, MovesKeepAGapToNeighbouringEventsAndClefs)
+{
+    TestGrid grid(1, 1);
+    // A layout width of 21920 makes the minimum spacing 0x400 positions.
+    grid.manager.GetSystem(0)->SetWidth(23920);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    ASSERT_EQ(pMeasure->SpacingUnitToPosition(), 0x400);
+    PlaceEvent(pMeasure, 0x1000, 1, {scoretest::QUARTER});
+    CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, 0x2000, 2, {scoretest::QUARTER});
+    PlaceEvent(pMeasure, 0x4000, 3, {scoretest::QUARTER});
+
+    int nProposal = 0;
+    EXPECT_FALSE(pEvent->CanMoveTo(0x1200, &nProposal, 0));
+    EXPECT_EQ(nProposal, 0x1500);
+    EXPECT_TRUE(pEvent->CanMoveTo(0x2A00, &nProposal, 0));
+    EXPECT_EQ(nProposal, 0x2A00);
+    EXPECT_FALSE(pEvent->CanMoveTo(0x3C00, &nProposal, 0));
+    EXPECT_EQ(nProposal, 0x3B00);
+
+    scoretest::Place<scoretest::TestChunk>(pMeasure, 0x3000, 9, MakeTag("clef"));
+    EXPECT_FALSE(pEvent->CanMoveTo(0x2F00, &nProposal, 0));
+    EXPECT_EQ(nProposal, 0x2B00);
+
+    CVerticalEventChunk unplaced(4);
+    EXPECT_FALSE(unplaced.CanMoveTo(0, &nProposal, 0));
+    EXPECT_GE(nProposal, 1);
+}
+
+TEST(VerticalEvent, NeighbourEventsWithinTheMeasureOrAcrossTheStaff)
+{
+    TestGrid grid(1, 2);
+    CVerticalEventChunk* pFirst = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {scoretest::QUARTER});
+    CVerticalEventChunk* pGrace =
+        PlaceEvent(grid.Measure(0, 0), 0x2000, 2, {scoretest::EIGHTH}, CVerticalEventChunk::graceAcciaccatura);
+    CVerticalEventChunk* pNextBar = PlaceEvent(grid.Measure(0, 1), 0x1000, 3, {scoretest::QUARTER});
+    EXPECT_EQ(pFirst->GetNextEvent(TRUE, FALSE), pGrace);
+    EXPECT_EQ(pFirst->GetNextEvent(TRUE, TRUE), nullptr);
+    EXPECT_EQ(pFirst->GetNextEvent(FALSE, TRUE), pNextBar);
+    EXPECT_EQ(pNextBar->GetPreviousEvent(FALSE, FALSE), pGrace);
+    EXPECT_EQ(pNextBar->GetPreviousEvent(FALSE, TRUE), pFirst);
+    EXPECT_EQ(pNextBar->GetPreviousEvent(TRUE, FALSE), nullptr);
+}
+
+} // namespace
+} // namespace tv

@@ -1,0 +1,112 @@
+#include "Undo/VerticalEventOperations.h"
+
+#include "../Score/ScoreTestModel.h"
+#include "Undo/Operation.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
+#include "UndoTestModel.h"
+
+#include <gtest/gtest.h>
+
+namespace tv {
+namespace {
+
+using scoretest::PlaceEvent;
+using scoretest::QUARTER;
+using scoretest::TestGrid;
+using undotest::TestDocument;
+
+class VerticalEventOperationsTest : public testing::Test {
+protected:
+    CVerticalEventChunk* Event(int nId) const { return dynamic_cast<CVerticalEventChunk*>(measure->FindChunkById(nId)); }
+
+    TestGrid grid;
+    CMeasure* measure = grid.Measure(0, 0);
+    TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+};
+
+TEST_F(VerticalEventOperationsTest, InsertedEventComesAndGoesWithUndoAndRedo)
+{
+    PlaceEvent(measure, 0x1000, 1, {QUARTER});
+    manager.BeginOperation(44009);
+    CVerticalEventChunk* pEvent = CVerticalEventChunk::Insert(&manager, measure, 0x3000);
+    manager.EndOperation();
+    ASSERT_NE(pEvent, nullptr);
+    const int nId = pEvent->GetObjectId();
+    EXPECT_EQ(pEvent->GetMeasure(), measure);
+    EXPECT_EQ(pEvent->GetPosition(), 0x3000);
+    // Placed after the quarter of the first event.
+    EXPECT_EQ(pEvent->GetTime(), 43008u);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(measure->CountVerticalEvents(), 1);
+    ASSERT_EQ(history.Redo(), 1);
+    ASSERT_NE(Event(nId), nullptr);
+    EXPECT_EQ(Event(nId)->GetTime(), 43008u);
+
+    // Without a history the event is placed at once; without a recorder
+    // there is no id to give it.
+    COperationManager direct(&document, nullptr, &grid.counter);
+    EXPECT_NE(CVerticalEventChunk::Insert(&direct, measure, 0x5000), nullptr);
+    EXPECT_EQ(CVerticalEventChunk::Insert(nullptr, measure, 0x5000), nullptr);
+    EXPECT_EQ(measure->CountVerticalEvents(), 3);
+}
+
+TEST_F(VerticalEventOperationsTest, UndoingADeletionRestoresGraceKindAndLyrics)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x1800, 7, {}, CVerticalEventChunk::graceAppoggiatura);
+    pEvent->StoreLyric(tagLyric(CString("ah"), ' ', 1), 1);
+    EXPECT_TRUE(pEvent->Delete(&manager));
+    EXPECT_EQ(Event(7), nullptr);
+    ASSERT_EQ(history.GetUndoCount(), 1u);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44044u);
+
+    ASSERT_EQ(history.Undo(), 1);
+    CVerticalEventChunk* pRestored = Event(7);
+    ASSERT_NE(pRestored, nullptr);
+    EXPECT_EQ(pRestored->GetPosition(), 0x1800);
+    EXPECT_EQ(pRestored->GetGraceKind(), CVerticalEventChunk::graceAppoggiatura);
+    ASSERT_EQ(pRestored->GetLyricCount(), 2);
+    EXPECT_EQ(pRestored->GetLyric(1).text, CString("ah"));
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(Event(7), nullptr);
+
+    // Without a recorder the event and its voices go at once.
+    PlaceEvent(measure, 0x2000, 8, {QUARTER})->Delete(nullptr);
+    EXPECT_EQ(measure->CountVerticalEvents(), 0);
+}
+
+TEST_F(VerticalEventOperationsTest, GraceKindChangeRetimesAndIsUndone)
+{
+    PlaceEvent(measure, 0x1000, 1, {QUARTER});
+    CVerticalEventChunk* pMiddle = PlaceEvent(measure, 0x2000, 2, {QUARTER});
+    const CVerticalEventChunk* pLast = PlaceEvent(measure, 0x3000, 3, {QUARTER});
+    EXPECT_EQ(pLast->GetTime(), 86016u);
+    manager.BeginOperation(44009);
+    pMiddle->SetGraceKind(&manager, CVerticalEventChunk::graceAppoggiatura);
+    manager.EndOperation();
+    // A quarter appoggiatura takes a third of its value from the last note.
+    EXPECT_EQ(pMiddle->GetTime(), 43008u);
+    EXPECT_EQ(pLast->GetTime(), 43008u + 14336u);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pMiddle->GetGraceKind(), CVerticalEventChunk::graceNone);
+    EXPECT_EQ(pLast->GetTime(), 86016u);
+}
+
+TEST_F(VerticalEventOperationsTest, ALyricIsAStepOfItsOwn)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x1000, 1, {QUARTER});
+    pEvent->SetLyric(&manager, 0, tagLyric(CString("la"), '-', 0));
+    EXPECT_EQ(pEvent->GetLyric(0).text, CString("la"));
+    EXPECT_EQ(measure->GetLyricLineCount(), 1);
+    ASSERT_EQ(history.GetUndoCount(), 1u);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44129u);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pEvent->GetLyricCount(), 0);
+    EXPECT_EQ(measure->GetLyricLineCount(), 0);
+}
+
+} // namespace
+} // namespace tv
