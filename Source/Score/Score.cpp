@@ -8,9 +8,15 @@
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Score/Chunk.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
 #include "Score/Part.h"
 #include "Score/PercussionMap.h"
 #include "Score/ScoreDocument.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/ScoreSettingsOperations.h"
@@ -144,6 +150,38 @@ CPart* CScore::FindPartById(int nId) const
     const auto it = std::find_if(m_parts.begin(), m_parts.end(),
                                  [nId](const auto& pPart) { return pPart->GetObjectId() == nId; });
     return it == m_parts.end() ? nullptr : it->get();
+}
+
+void* CScore::FindPart(int nId)
+{
+    return FindPartById(nId);
+}
+
+void* CScore::FindStaffById(void* pPart, int nId)
+{
+    const CSystemManager* pManager = static_cast<CPart*>(pPart)->GetSystemManager();
+    return pManager ? pManager->FindStaffById(nId) : nullptr;
+}
+
+void* CScore::FindSystemById(void* pPart, int nId)
+{
+    const CSystemManager* pManager = static_cast<CPart*>(pPart)->GetSystemManager();
+    return pManager ? pManager->FindSystemById(nId) : nullptr;
+}
+
+void* CScore::FindMeasureById(void* pSystem, int nId)
+{
+    return static_cast<CSystem*>(pSystem)->FindMeasureById(nId);
+}
+
+void* CScore::FindChunkById(void* pMeasure, int nId)
+{
+    return static_cast<CChunk*>(static_cast<CMeasure*>(pMeasure)->FindChunkById(nId));
+}
+
+void* CScore::FindChildById(void* pParent, int nId)
+{
+    return static_cast<CChunk*>(pParent)->FindChildById(nId);
 }
 
 int CScore::IndexOfPart(const CPart* pPart) const

@@ -1,10 +1,15 @@
 #include "Score/Score.h"
 
 #include "IO/ZuzFormat.h"
+#include "Score/Measure.h"
 #include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
+#include "Undo/ScoreAtomOperation.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +290,36 @@ TEST(Score, DeviceVolumesOutsideTheDevicesReadZeroAndCannotBeSet)
         EXPECT_EQ(score.GetDeviceVolumeLeft(nDevice), 0u);
         EXPECT_EQ(score.GetDeviceVolumeRight(nDevice), 0u);
     }
+}
+
+// Undo paths resolve through the score itself: the ids of a live measure
+// lead back to the same objects, and a removed part leaves the path open.
+TEST(Score, IsTheRootThatUndoPathsResolveAgainst)
+{
+    CScore score;
+    auto pPart = std::make_unique<CPart>(5);
+    CPart* pRaw = pPart.get();
+    pRaw->InitDefault(&score, &score.GetObjectIdCounter());
+    score.AddPart(std::move(pPart));
+    CSystemManager* pManager = pRaw->GetSystemManager();
+    ASSERT_NE(pManager, nullptr);
+    CMeasure* pMeasure = pManager->GetSystem(0)->GetMeasure(0);
+    ASSERT_NE(pMeasure, nullptr);
+
+    CScoreObjectPath path;
+    CScoreAtomOperation::FillFromMeasure(pMeasure, path);
+    CScoreObjectPath fresh;
+    std::copy(std::begin(path.m_nIds), std::end(path.m_nIds), std::begin(fresh.m_nIds));
+    ASSERT_TRUE(fresh.Resolve(&score, 0));
+    EXPECT_EQ(fresh.m_pObjects[CScoreObjectPath::levelPart], pRaw);
+    EXPECT_EQ(fresh.m_pObjects[CScoreObjectPath::levelSystem], pManager->GetSystem(0));
+    EXPECT_EQ(fresh.m_pObjects[CScoreObjectPath::levelStaff], pManager->GetStaff(0));
+    EXPECT_EQ(fresh.m_pObjects[CScoreObjectPath::levelMeasure], pMeasure);
+
+    score.RemovePartAt(0);
+    CScoreObjectPath gone;
+    std::copy(std::begin(path.m_nIds), std::end(path.m_nIds), std::begin(gone.m_nIds));
+    EXPECT_FALSE(gone.Resolve(&score, 0));
 }
 
 } // namespace
