@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Score/Chunk.h"
+#include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Part.h"
@@ -22,6 +23,7 @@
 #include "Undo/ScoreSettingsOperations.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tv {
 
@@ -225,6 +227,13 @@ void CScore::GetDefaultTempo(int& nBeatUnit, int& nDots, int& nBeatsPerMinute) c
     nBeatUnit = m_nBeatUnit;
     nDots = m_nDots;
     nBeatsPerMinute = m_nBeatsPerMinute;
+}
+
+int CScore::GetDefaultTempoValue() const
+{
+    const std::uint64_t nBeat = CDurationChunk::GetNoteValueLength(m_nBeatUnit, m_nDots);
+    const std::uint64_t nQuarter = CDurationChunk::GetNoteValueLength(DEFAULT_BEAT_UNIT, 0);
+    return static_cast<int>(static_cast<std::uint64_t>(std::max(m_nBeatsPerMinute, 0)) * nBeat / nQuarter);
 }
 
 void CScore::ApplyDefaultTempo(int nBeatUnit, int nDots, int nBeatsPerMinute)

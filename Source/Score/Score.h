@@ -127,6 +127,9 @@ public:
     // Beat unit as note-type code (4 quarter, 3 half, 5 eighth ...), its
     // number of dots and the beats per minute.
     void GetDefaultTempo(int& nBeatUnit, int& nDots, int& nBeatsPerMinute) const;
+    // The default tempo in quarter notes per minute (truncated); 0 for a
+    // beat unit outside the note values.
+    int GetDefaultTempoValue() const;
     // Stores the default tempo in the score's own fields.
     void ApplyDefaultTempo(int nBeatUnit, int nDots, int nBeatsPerMinute);
     // The same as an undo step of its own; a null manager applies it

@@ -244,6 +244,22 @@ TEST(Score, CollectsItsPartsButNotItself)
     EXPECT_EQ(objects, (CScoreObjectList{pScore->GetPart(0), pScore->GetPart(1)}));
 }
 
+TEST(Score, DefaultTempoValueCountsQuarterNotes)
+{
+    struct Case {
+        int nBeatUnit, nDots, nBeatsPerMinute, nQuarters;
+    };
+    const Case cases[] = {
+        {4, 0, 100, 100}, {4, 1, 60, 90}, {3, 0, 40, 80}, {5, 0, 120, 60}, {3, 1, 40, 120}, {0, 0, 100, 0}, {10, 0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nBeatUnit * 100 + c.nDots);
+        CScore score;
+        score.ApplyDefaultTempo(c.nBeatUnit, c.nDots, c.nBeatsPerMinute);
+        EXPECT_EQ(score.GetDefaultTempoValue(), c.nQuarters);
+    }
+}
+
 TEST(Score, DefaultTempoStaysInTheScoresFields)
 {
     CScore score;
