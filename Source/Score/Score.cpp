@@ -222,6 +222,30 @@ void CScore::InvalidateLayout(CPart* /*pPart*/)
     m_nLayoutRevision = NextLayoutRevision(m_nLayoutRevision);
 }
 
+void CScore::UpdateTimePositions()
+{
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pManager = pPart->GetSystemManager())
+            pManager->UpdateTimePositions();
+    }
+}
+
+void CScore::ChainClefsAndKeys()
+{
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pManager = pPart->GetSystemManager())
+            pManager->ChainClefsAndKeys();
+    }
+}
+
+void CScore::RenumberBars()
+{
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pManager = pPart->GetSystemManager())
+            pManager->RenumberBars();
+    }
+}
+
 void CScore::GetDefaultTempo(int& nBeatUnit, int& nDots, int& nBeatsPerMinute) const
 {
     nBeatUnit = m_nBeatUnit;

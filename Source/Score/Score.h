@@ -119,6 +119,13 @@ public:
     void InvalidateLayout(CPart* pPart);
     int GetLayoutMode() const { return m_nLayoutMode; }
 
+    // Every part's system manager: time positions of all measures (after
+    // undo, redo and opening), key signatures and clefs chained through the
+    // staves, bar numbers.
+    void UpdateTimePositions();
+    void ChainClefsAndKeys();
+    void RenumberBars();
+
     const CString& GetTitle() const { return m_strTitle; }
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
     const CString& GetComposer() const { return m_strComposer; }
