@@ -26,23 +26,6 @@ constexpr int TOOL_LAST_JUMP = 16472;
 constexpr int TOOL_JUMP_EXTRA_A = 16559;
 constexpr int TOOL_JUMP_EXTRA_B = 16560;
 
-int ReadInt(CZuzReader& reader, int nBytes)
-{
-    DWORD dwValue = 0;
-    reader.ReadValue(&dwValue, nBytes);
-    return static_cast<int>(dwValue);
-}
-
-void WriteInt(CZuzWriter& writer, int nValue, int nBytes)
-{
-    writer.WriteValue(&nValue, nBytes);
-}
-
-int IdOf(const CScoreObject* pObject)
-{
-    return pObject != nullptr ? pObject->GetObjectId() : 0;
-}
-
 } // namespace
 
 CBarlineChunk::CBarlineChunk(int nId) : CChunk(MakeTag("brln"), nId) {}
@@ -240,19 +223,19 @@ void CBarlineChunk::ClearMarks()
 void CBarlineChunk::Read(CZuzReader& reader)
 {
     CChunk::Read(reader);
-    m_nKind = ReadInt(reader, 4);
-    GetReferenceList(SYSTEM_ID_LIST)[0] = ReadInt(reader, 4);
-    GetReferenceList(SYSTEM_ID_LIST)[1] = ReadInt(reader, 4);
-    GetReferenceList(PART_ID_LIST).front() = ReadInt(reader, 4);
+    m_nKind = reader.ReadInt(4);
+    GetReferenceList(SYSTEM_ID_LIST)[0] = reader.ReadInt(4);
+    GetReferenceList(SYSTEM_ID_LIST)[1] = reader.ReadInt(4);
+    GetReferenceList(PART_ID_LIST).front() = reader.ReadInt(4);
     std::vector<int> jumpIds;
     reader.ReadIntArray(jumpIds);
     GetReferenceList(JUMP_ID_LIST) = std::move(jumpIds);
-    m_dwEndingNumbers = static_cast<DWORD>(ReadInt(reader, 4));
-    m_bEndingStop = ReadInt(reader, 1) != 0;
+    m_dwEndingNumbers = static_cast<DWORD>(reader.ReadInt(4));
+    m_bEndingStop = reader.ReadInt(1) != 0;
     if (reader.GetVersion() >= ZUZ_VERSION_BARLINE_REPEAT_COUNT)
-        m_nRepeatCount = ReadInt(reader, 1);
-    m_nPageLayout = ReadInt(reader, 1);
-    SetHiddenFlag(ReadInt(reader, 1) != 0);
+        m_nRepeatCount = reader.ReadInt(1);
+    m_nPageLayout = reader.ReadInt(1);
+    SetHiddenFlag(reader.ReadInt(1) != 0);
 }
 
 void CBarlineChunk::LinkReference(CScoreObject* pObject)
@@ -348,18 +331,18 @@ void CBarlineChunk::PrepareReferenceLists()
 void CBarlineChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
 {
     CChunk::WriteBody(writer, bCopy);
-    WriteInt(writer, m_nKind, 4);
-    WriteInt(writer, IdOf(m_pSystemBefore), 4);
-    WriteInt(writer, IdOf(m_pSystemAfter), 4);
-    WriteInt(writer, IdOf(m_pPart), 4);
-    WriteInt(writer, static_cast<int>(m_jumps.size() % 0x10000), 2);
+    writer.WriteInt(m_nKind, 4);
+    writer.WriteInt(ObjectIdOf(m_pSystemBefore), 4);
+    writer.WriteInt(ObjectIdOf(m_pSystemAfter), 4);
+    writer.WriteInt(ObjectIdOf(m_pPart), 4);
+    writer.WriteInt(static_cast<int>(m_jumps.size() % 0x10000), 2);
     for (size_t i = 0; i < m_jumps.size() % 0x10000; ++i)
-        WriteInt(writer, m_jumps[i]->GetObjectId(), 4);
-    WriteInt(writer, static_cast<int>(m_dwEndingNumbers), 4);
-    WriteInt(writer, m_bEndingStop ? 1 : 0, 1);
-    WriteInt(writer, m_nRepeatCount, 1);
-    WriteInt(writer, m_nPageLayout, 1);
-    WriteInt(writer, IsHidden() ? 1 : 0, 1);
+        writer.WriteInt(m_jumps[i]->GetObjectId(), 4);
+    writer.WriteInt(static_cast<int>(m_dwEndingNumbers), 4);
+    writer.WriteInt(m_bEndingStop ? 1 : 0, 1);
+    writer.WriteInt(m_nRepeatCount, 1);
+    writer.WriteInt(m_nPageLayout, 1);
+    writer.WriteInt(IsHidden() ? 1 : 0, 1);
 }
 
 } // namespace tv
