@@ -66,6 +66,12 @@ CMeasure::CMeasure(int nId) : CScoreObject(MakeTag("meas"), nId) {}
 
 CMeasure::~CMeasure()
 {
+    // A staff slot left pointing here would outlive the measure.
+    if (m_pStaff != nullptr) {
+        const int nSlot = m_pStaff->IndexOfMeasure(this);
+        if (nSlot >= 0)
+            m_pStaff->SetMeasureAt(nSlot, nullptr);
+    }
     for (CMeasureChunk* pChunk : m_chunks)
         delete pChunk;
     SetStartClefOnly(nullptr);
@@ -210,12 +216,6 @@ void CMeasure::Delete(CScoreObjectList* pRemoved)
         const int nSlot = m_pSystem->IndexOfMeasure(this);
         if (nSlot >= 0)
             m_pSystem->TakeMeasureAt(nSlot);
-    }
-    // A staff slot left pointing here would outlive the measure.
-    if (m_pStaff != nullptr) {
-        const int nSlot = m_pStaff->IndexOfMeasure(this);
-        if (nSlot >= 0)
-            m_pStaff->SetMeasureAt(nSlot, nullptr);
     }
     SetStartClefOnly(nullptr);
     SetEndClefOnly(nullptr);
