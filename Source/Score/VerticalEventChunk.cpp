@@ -8,11 +8,13 @@
 #include "Score/Measure.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/VoiceOrderSolver.h"
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/OperationManager.h"
 #include "Undo/VerticalEventOperations.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace tv {
@@ -576,6 +578,21 @@ void CVerticalEventChunk::ApplyVoiceOrder(const std::array<int, VOICE_SLOTS>& or
             m_voices[static_cast<size_t>(i)]->SetVoiceSlot(i);
     }
     UpdateSystemTimes();
+}
+
+void CVerticalEventChunk::ReorderVoices(COperationManager* pRecorder)
+{
+    int out[VOICE_SLOTS] = {0, 1, 2, 3};
+    if (VoiceOrderSolver().Compute(this, out) == 0)
+        return;
+    std::array<int, VOICE_SLOTS> order{};
+    std::copy(std::begin(out), std::end(out), order.begin());
+    if (order == std::array<int, VOICE_SLOTS>{0, 1, 2, 3})
+        return;
+    if (Recording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpVeReorderVoices>(this, order));
+    else
+        ApplyVoiceOrder(order);
 }
 
 DWORD CVerticalEventChunk::GetVoiceDuration(int nSlot, BOOL bRaw) const
