@@ -205,6 +205,17 @@ int CBarlineChunk::GetNormalisedKind() const
     return m_nKind;
 }
 
+void CBarlineChunk::CopyPropertiesTo(CBarlineChunk* pTarget, COperationManager* pRecorder) const
+{
+    if (pTarget == nullptr || pRecorder == nullptr)
+        return;
+    pTarget->SetParam(pRecorder, paramKind, m_nKind);
+    pTarget->SetEndingStop(pRecorder, m_bEndingStop);
+    pTarget->SetEndingNumbers(pRecorder, m_dwEndingNumbers);
+    for (CJumpChunk* pJump : std::vector<CJumpChunk*>(m_jumps))
+        pJump->CopyToBarline(pTarget, pRecorder);
+}
+
 void CBarlineChunk::RenumberPartBars()
 {
     if (CSystemManager* pManager = m_pPart != nullptr ? m_pPart->GetSystemManager() : nullptr)

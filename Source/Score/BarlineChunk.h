@@ -110,6 +110,10 @@ public:
     void NormaliseKind(COperationManager* pRecorder);
     // The kind NormaliseKind gives.
     int GetNormalisedKind() const;
+    // Kind, ending stop and ending numbers (each normalising the target's
+    // kind) and a copy of every jump go to the target; nothing without a
+    // recorder.
+    void CopyPropertiesTo(CBarlineChunk* pTarget, COperationManager* pRecorder) const;
     // The barline where the endings starting here stop: the next barline
     // with the stop flag, or the part's last one; null without endings or
     // when other endings start first.

@@ -214,5 +214,24 @@ TEST_F(BarlineOperationsTest, CopiedJumpKeepsKindAndVisibilityButNotItsPlace)
     EXPECT_TRUE(pTarget->GetJumps().empty());
 }
 
+TEST_F(BarlineOperationsTest, PropertiesCopyToAnotherBarlineInOneStep)
+{
+    barline->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindDouble);
+    barline->SetEndingNumbersDirect(2);
+    InsertJump(CJumpChunk::kindSegno);
+    CBarlineChunk* pTarget = grid.manager.GetSystem(2)->GetRightBarline();
+    const std::string strBefore = State(*pTarget);
+
+    recorder.BeginOperation(44164);
+    barline->CopyPropertiesTo(pTarget, &recorder);
+    recorder.EndOperation();
+    // New endings without a stop make the copied double barline single.
+    EXPECT_EQ(pTarget->GetKind(), CBarlineChunk::kindSingle);
+    EXPECT_EQ(pTarget->GetEndingNumbers(), 2u);
+    EXPECT_TRUE(pTarget->HasJumpOfKind(CJumpChunk::kindSegno));
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(State(*pTarget), strBefore);
+}
+
 } // namespace
 } // namespace tv
