@@ -3,8 +3,12 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Score/JumpChunk.h"
 #include "Score/Part.h"
 #include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Undo/BarlineOperations.h"
+#include "Undo/OperationManager.h"
 
 #include <algorithm>
 
@@ -43,8 +47,8 @@ CBarlineChunk::~CBarlineChunk()
         m_pSystemBefore->m_pRightBarline = nullptr;
     if (m_pSystemAfter != nullptr && m_pSystemAfter->m_pLeftBarline == this)
         m_pSystemAfter->m_pLeftBarline = nullptr;
-    for (CChunk* pJump : std::vector<CChunk*>(m_jumps))
-        delete pJump;
+    for (CJumpChunk* pJump : std::vector<CJumpChunk*>(m_jumps))
+        pJump->Detach(TRUE);
 }
 
 void CBarlineChunk::SetSystem(CSystem* pSystem, int nSide)
@@ -76,13 +80,15 @@ void CBarlineChunk::DetachSystem(CSystem* pSystem, CScoreObjectList* pRemoved)
     delete this;
 }
 
-void CBarlineChunk::MergeFrom(const CBarlineChunk& other)
+void CBarlineChunk::MergeFrom(CBarlineChunk& other)
 {
-    // The other's jumps stay with it: moving a jump also moves its own
-    // barline link, which is the jump's to change.
     m_dwEndingNumbers |= other.m_dwEndingNumbers;
     m_nRepeatCount = std::max(m_nRepeatCount, other.m_nRepeatCount);
     m_bEndingStop = m_bEndingStop || other.m_bEndingStop ? 1 : 0;
+    for (CJumpChunk* pJump : std::vector<CJumpChunk*>(other.m_jumps)) {
+        pJump->Detach(FALSE);
+        pJump->AttachToBarline(this);
+    }
 }
 
 int CBarlineChunk::GetParam(int nParam) const
@@ -121,14 +127,77 @@ void CBarlineChunk::ApplyParam(int nParam, int nValue)
     }
 }
 
-void CBarlineChunk::NormaliseKind()
+void CBarlineChunk::SetParam(COperationManager* pRecorder, int nParam, int nValue)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpBarlineParam>(this, nParam, nValue));
+    else
+        ApplyParam(nParam, nValue);
+}
+
+void CBarlineChunk::SetEndingStop(COperationManager* pRecorder, BOOL bStop)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpBarlineAltRepeatEnd>(this, bStop));
+    else
+        StoreEndingStop(bStop);
+    NormaliseKind(pRecorder);
+}
+
+void CBarlineChunk::SetEndingNumbers(COperationManager* pRecorder, DWORD dwEndings)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpBarlineAltRepeatNum>(this, dwEndings));
+    else
+        StoreEndingNumbers(dwEndings);
+    NormaliseKind(pRecorder);
+}
+
+void CBarlineChunk::StoreEndingStop(BOOL bStop)
+{
+    m_bEndingStop = bStop ? 1 : 0;
+    RenumberPartBars();
+}
+
+void CBarlineChunk::StoreEndingNumbers(DWORD dwEndings)
+{
+    m_dwEndingNumbers = dwEndings;
+    RenumberPartBars();
+}
+
+void CBarlineChunk::NormaliseKind(COperationManager* pRecorder)
+{
+    const int nKind = GetNormalisedKind();
+    if (nKind != m_nKind)
+        SetParam(pRecorder, paramKind, nKind);
+}
+
+int CBarlineChunk::GetNormalisedKind() const
 {
     if (m_bEndingStop && m_dwEndingNumbers != 0)
-        m_nKind = kindEndRepeat;
-    else if (m_bEndingStop && (m_nKind == kindSingle || m_nKind == kindDouble))
-        m_nKind = kindFinal;
-    else if (!m_bEndingStop && m_dwEndingNumbers != 0)
-        m_nKind = kindSingle;
+        return kindEndRepeat;
+    if (m_bEndingStop && (m_nKind == kindSingle || m_nKind == kindDouble))
+        return kindFinal;
+    if (!m_bEndingStop && m_dwEndingNumbers != 0)
+        return kindSingle;
+    return m_nKind;
+}
+
+void CBarlineChunk::CopyPropertiesTo(CBarlineChunk* pTarget, COperationManager* pRecorder) const
+{
+    if (pTarget == nullptr || pRecorder == nullptr)
+        return;
+    pTarget->SetParam(pRecorder, paramKind, m_nKind);
+    pTarget->SetEndingStop(pRecorder, m_bEndingStop);
+    pTarget->SetEndingNumbers(pRecorder, m_dwEndingNumbers);
+    for (CJumpChunk* pJump : std::vector<CJumpChunk*>(m_jumps))
+        pJump->CopyToBarline(pTarget, pRecorder);
+}
+
+void CBarlineChunk::RenumberPartBars()
+{
+    if (CSystemManager* pManager = m_pPart != nullptr ? m_pPart->GetSystemManager() : nullptr)
+        pManager->RenumberBars();
 }
 
 CBarlineChunk* CBarlineChunk::FindEndingStop() const
@@ -187,28 +256,49 @@ void CBarlineChunk::AddJumpRefId(int nId)
     GetReferenceList(JUMP_ID_LIST).push_back(nId);
 }
 
-void CBarlineChunk::AddJump(CChunk* pJump)
+void CBarlineChunk::AddJump(CJumpChunk* pJump)
 {
     if (pJump != nullptr)
         m_jumps.push_back(pJump);
 }
 
-CChunk* CBarlineChunk::FindJumpById(int nId) const
+CJumpChunk* CBarlineChunk::FindJumpById(int nId) const
 {
-    const auto it = std::find_if(m_jumps.begin(), m_jumps.end(), [nId](const CChunk* p) {
+    const auto it = std::find_if(m_jumps.begin(), m_jumps.end(), [nId](const CJumpChunk* p) {
         return p->GetObjectId() == nId;
     });
     return it != m_jumps.end() ? *it : nullptr;
 }
 
-CChunk* CBarlineChunk::JumpAt(int nIndex) const
+CJumpChunk* CBarlineChunk::JumpAt(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= static_cast<int>(m_jumps.size()))
         return nullptr;
     return m_jumps[static_cast<size_t>(nIndex)];
 }
 
-void CBarlineChunk::RemoveJump(const CChunk* pJump)
+CJumpChunk* CBarlineChunk::FindJumpOfKind(int nKind) const
+{
+    const auto it = std::find_if(m_jumps.begin(), m_jumps.end(), [nKind](const CJumpChunk* p) {
+        return p->GetKind() == nKind;
+    });
+    return it != m_jumps.end() ? *it : nullptr;
+}
+
+BOOL CBarlineChunk::HasJumpOfKind(int nKind) const
+{
+    return FindJumpOfKind(nKind) != nullptr;
+}
+
+void CBarlineChunk::MarkJumpKinds(std::vector<BYTE>& flags) const
+{
+    for (const CJumpChunk* pJump : m_jumps) {
+        if (pJump->GetKind() >= 0 && static_cast<size_t>(pJump->GetKind()) < flags.size())
+            flags[static_cast<size_t>(pJump->GetKind())] = 1;
+    }
+}
+
+void CBarlineChunk::RemoveJump(const CJumpChunk* pJump)
 {
     std::erase(m_jumps, pJump);
 }
@@ -216,7 +306,7 @@ void CBarlineChunk::RemoveJump(const CChunk* pJump)
 void CBarlineChunk::ClearMarks()
 {
     ClearMarked();
-    for (CChunk* pJump : m_jumps)
+    for (CJumpChunk* pJump : m_jumps)
         pJump->ClearMarked();
 }
 
@@ -252,15 +342,15 @@ void CBarlineChunk::LinkReference(CScoreObject* pObject)
     } else if (tag == MakeTag("part") && lists.size() > PART_ID_LIST && nId == lists[PART_ID_LIST].front()) {
         m_pPart = static_cast<CPart*>(pObject);
     } else if (tag == MakeTag("repe") && HasReference(JUMP_ID_LIST, nId)) {
-        auto* pJump = static_cast<CChunk*>(pObject);
-        if (std::find(m_jumps.begin(), m_jumps.end(), pJump) == m_jumps.end())
+        auto* pJump = dynamic_cast<CJumpChunk*>(pObject);
+        if (pJump != nullptr && std::find(m_jumps.begin(), m_jumps.end(), pJump) == m_jumps.end())
             m_jumps.push_back(pJump);
     }
 }
 
 void CBarlineChunk::CollectInto(CScoreObjectList& objects)
 {
-    for (CChunk* pJump : m_jumps)
+    for (CJumpChunk* pJump : m_jumps)
         pJump->CollectInto(objects);
     CChunk::CollectInto(objects);
 }
@@ -317,7 +407,7 @@ BOOL CBarlineChunk::Delete(COperationManager*)
 
 void CBarlineChunk::WriteDependents(CZuzWriter& writer, BOOL bCopy)
 {
-    for (CChunk* pJump : m_jumps)
+    for (CJumpChunk* pJump : m_jumps)
         pJump->WriteRecord(writer, bCopy);
 }
 

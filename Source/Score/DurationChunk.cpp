@@ -14,6 +14,9 @@ namespace {
 
 // Duration units of a breve, the longest note value.
 constexpr DWORD BREVE_DURATION = 0x54000;
+// Pitch positions: the own-staff selector and its bottom line.
+constexpr int OWN_STAFF_SELECTOR = 0x80000;
+constexpr int OWN_STAFF_BOTTOM_LINE = 0x88000;
 
 BOOL IsValidNoteValue(int nNoteValue)
 {
@@ -200,6 +203,53 @@ CBeamChunkData* CDurationChunk::GetBeam() const
 std::vector<CDurationChunk::TupletRatio> CDurationChunk::GetTupletRatios() const
 {
     return {};
+}
+
+int CDurationChunk::GetTopPosition() const
+{
+    const CMeasure* pMeasure = GetMeasure();
+    if (pMeasure == nullptr)
+        return OWN_STAFF_BOTTOM_LINE;
+    return OWN_STAFF_SELECTOR + pMeasure->GetParam(CMeasure::paramFirstLineStep)
+           + 2 * (pMeasure->GetParam(CMeasure::paramStaffLineCount) - 1);
+}
+
+int CDurationChunk::GetBottomPosition() const
+{
+    const CMeasure* pMeasure = GetMeasure();
+    if (pMeasure == nullptr)
+        return OWN_STAFF_BOTTOM_LINE;
+    return OWN_STAFF_SELECTOR + pMeasure->GetParam(CMeasure::paramFirstLineStep);
+}
+
+BOOL CDurationChunk::IsStemDown() const
+{
+    return FALSE;
+}
+
+BOOL CDurationChunk::IsBeamStart() const
+{
+    return FALSE;
+}
+
+int CDurationChunk::GetBeamVoice() const
+{
+    return -1;
+}
+
+BOOL CDurationChunk::IsTremoloStart() const
+{
+    return FALSE;
+}
+
+int CDurationChunk::GetTremoloVoice() const
+{
+    return -1;
+}
+
+CStemChunk* CDurationChunk::GetTiedStem(int) const
+{
+    return nullptr;
 }
 
 int CDurationChunk::GetVerticalEventPosition() const

@@ -1061,4 +1061,45 @@ BOOL CMeasure::HasSelection(LONG tag) const
     });
 }
 
+BOOL CMeasure::IsTablature() const
+{
+    const CMeasure* pFirst = m_pStaff != nullptr ? m_pStaff->GetMeasure(0) : nullptr;
+    const CClefChunk* pClef = pFirst != nullptr ? pFirst->GetStartClef() : nullptr;
+    return pClef != nullptr && pClef->GetKind() == CClefChunk::kindTablature;
+}
+
+void CMeasure::ReorderVoices(COperationManager* pManager, BOOL bGraceOnly, BOOL bNoNeighbours)
+{
+    if (IsTablature())
+        return;
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    // Grace events follow the ordinary ones, whose order they lead into.
+    if (!bGraceOnly) {
+        for (CVerticalEventChunk* pEvent : events) {
+            if (pEvent->GetGraceKind() == CVerticalEventChunk::graceNone)
+                pEvent->ReorderVoices(pManager);
+        }
+    }
+    for (CVerticalEventChunk* pEvent : events) {
+        if (pEvent->GetGraceKind() != CVerticalEventChunk::graceNone)
+            pEvent->ReorderVoices(pManager);
+    }
+    if (!bGraceOnly && !bNoNeighbours) {
+        if (CMeasure* pNext = GetNextInStaff())
+            pNext->ReorderVoices(pManager, FALSE, FALSE);
+        if (CMeasure* pPrevious = GetPreviousInStaff())
+            pPrevious->ReorderVoices(pManager, TRUE, FALSE);
+    }
+    if (m_pSystem != nullptr)
+        m_pSystem->UpdateTimePositions();
+    else
+        UpdateTimePositions();
+}
+
+void CMeasure::ReorderVoicesHere(COperationManager* pManager)
+{
+    ReorderVoices(pManager, FALSE, TRUE);
+}
+
 } // namespace tv
