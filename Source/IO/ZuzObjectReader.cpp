@@ -2,7 +2,11 @@
 
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
+#include "Score/BarlineChunk.h"
+#include "Score/Measure.h"
 #include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
 
 #include <iterator>
 
@@ -23,9 +27,19 @@ struct ZuzTagEntry {
     ZuzObjectFactory create;
 };
 
+// A system as read holds no measures and belongs to no manager yet.
+std::unique_ptr<CScoreObject> CreateSystem(LONG, int nId)
+{
+    return std::make_unique<CSystem>(nId, 0, nullptr, 0);
+}
+
 // Every tag the reader creates objects for.
 const ZuzTagEntry s_tagTable[] = {
+    {MakeTag("brln"), &CreateById<CBarlineChunk>},
+    {MakeTag("meas"), &CreateById<CMeasure>},
     {MakeTag("part"), &CreateById<CPart>},
+    {MakeTag("staf"), &CreateById<CStaff>},
+    {MakeTag("syst"), &CreateSystem},
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

@@ -26,6 +26,8 @@ class CStaff;
 class CSystem;
 class CSystemManager;
 class CTimeSignatureChunk;
+class CZuzReader;
+class CZuzWriter;
 
 class CMeasure : public CScoreObject {
 public:
@@ -157,6 +159,20 @@ public:
     BOOL IsEmpty() const;
     // Staff lines less the hidden ones among them.
     int GetVisibleLineCount() const;
+
+    // ZUZ record.
+    // The 'meas' record, then the records of the chunks it lists; in copy
+    // mode only copy-marked chunks other than 'meta' ones are listed and
+    // written.
+    void Write(CZuzWriter& writer, BOOL bCopy) const;
+    // The body; system, staff, chunks and key signature stay ids in the
+    // reference lists.
+    void Read(CZuzReader& reader) override;
+    // Adopts, in list order, the measure chunks its list names that name
+    // this measure in turn; system and staff adopt the measure themselves.
+    void LinkReference(CScoreObject* pObject) override;
+    // The key signature id read, kept for the key signature's linking.
+    int GetPendingKeySignatureId() const;
 
 private:
     // The staff's index, or without staff the measure's slot in its

@@ -8,14 +8,19 @@
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/PercussionMap.h"
 #include "Score/ScoreDocument.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/ScoreSettingsOperations.h"
 
 #include <algorithm>
+#include <set>
 
 namespace tv {
 
@@ -90,6 +95,61 @@ void DeleteObjects(CScoreObjectList& objects)
     for (CScoreObject* pObject : objects)
         delete pObject;
     objects.clear();
+}
+
+// Whether the object's pending list holds ids of objects it owns once
+// linked. Back references (a measure's system and staff, a chunk's owner)
+// and a staff's measures, which the systems own, are not followed.
+bool ListNamesOwnedObjects(LONG tag, size_t nList)
+{
+    if (tag == MakeTag("part"))
+        return nList == CPart::STAFF_ID_LIST || nList == CPart::SYSTEM_ID_LIST;
+    if (tag == MakeTag("staf"))
+        return nList == CStaff::SPANNER_ID_LIST;
+    if (tag == MakeTag("syst"))
+        return nList != CSystem::PART_ID_LIST;
+    if (tag == MakeTag("meas"))
+        return nList == CMeasure::CHUNK_ID_LIST || nList == CMeasure::KEY_SIGNATURE_ID_LIST;
+    return nList != 0;
+}
+
+bool IsStructuralTag(LONG tag)
+{
+    return tag == MakeTag("part") || tag == MakeTag("staf") || tag == MakeTag("syst") || tag == MakeTag("meas");
+}
+
+// Deletes, before anything is linked, every object that no chain of owning
+// references from the parts reaches: records no container lists, and the
+// earlier of two records with one id. Linking would give them no owner.
+void DeleteUnreachableObjects(CScoreObjectList& objects, const std::vector<CPart*>& parts)
+{
+    CObjectIdMap idMap;
+    BuildObjectIdMap(objects, idMap);
+    std::set<const CScoreObject*> reached(parts.begin(), parts.end());
+    std::vector<const CScoreObject*> pending(parts.begin(), parts.end());
+    while (!pending.empty()) {
+        const CScoreObject* pObject = pending.back();
+        pending.pop_back();
+        const auto& lists = pObject->GetReferenceLists();
+        const bool bStructural = IsStructuralTag(pObject->GetTag());
+        for (size_t nList = 0; nList < lists.size(); ++nList) {
+            if (!ListNamesOwnedObjects(pObject->GetTag(), nList))
+                continue;
+            for (const int nId : lists[nList]) {
+                const auto it = idMap.find(nId);
+                if (it == idMap.end() || (!bStructural && IsStructuralTag(it->second->GetTag())))
+                    continue;
+                if (reached.insert(it->second).second)
+                    pending.push_back(it->second);
+            }
+        }
+    }
+    objects.remove_if([&reached](CScoreObject* pObject) {
+        if (reached.count(pObject) != 0)
+            return false;
+        delete pObject;
+        return true;
+    });
 }
 
 } // namespace
@@ -283,6 +343,27 @@ void CScore::RenumberParts()
         m_parts[i]->SetIndex(static_cast<int>(i));
 }
 
+BOOL CScore::Write(CZuzWriter& writer, BOOL bCopyMarkedOnly) const
+{
+    std::vector<const CPart*> parts;
+    for (const auto& pPart : m_parts) {
+        if (!bCopyMarkedOnly || pPart->IsCopyMarked())
+            parts.push_back(pPart.get());
+    }
+    // The count field holds 16 bits; parts beyond it could not be listed.
+    parts.resize(std::min<size_t>(parts.size(), ZUZ_MAX_LENGTH));
+    writer.WriteHeader();
+    writer.BeginRecord(MakeTag("scor"), 0);
+    WriteInt(writer, static_cast<int>(parts.size()), 2);
+    for (const CPart* pPart : parts)
+        WriteInt(writer, pPart->GetObjectId(), 4);
+    WriteBody(writer);
+    writer.EndRecord();
+    for (const CPart* pPart : parts)
+        pPart->Write(writer, FALSE);
+    return !writer.IsFailed();
+}
+
 BOOL CScore::WriteBody(CZuzWriter& writer) const
 {
     writer.WriteString(m_strTitle, TEXT_ENCODING_UTF8);
@@ -450,6 +531,7 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
         DeleteObjects(objects);
         return FALSE;
     }
+    DeleteUnreachableObjects(objects, partSlots);
     m_pDrumTrackPart = nullptr;
     m_parts.clear();
     for (CPart* pPart : partSlots) {
@@ -461,15 +543,26 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
     advance(1);
 
     LinkLoadedObjects(objects);
+    // A file cut short at a record boundary reads without error but leaves
+    // listed staves, systems, measures or barlines missing. Linked objects
+    // belong to their parts now and go with them.
+    for (const auto& pPart : m_parts) {
+        if (!pPart->GetSystemManager()->IsCompletelyLinked()) {
+            m_pDrumTrackPart = nullptr;
+            m_parts.clear();
+            return FALSE;
+        }
+    }
     advance(1);
     RenumberObjects(GetObjectIdCounter(), objects);
     for (CScoreObject* pObject : objects)
         pObject->PostLoad();
-    for (CScoreObject* pObject : objects)
-        pObject->RemoveIfEmpty(nullptr, nullptr);
+    objects.remove_if([](CScoreObject* pObject) { return pObject->RemoveIfEmpty(nullptr, nullptr) != FALSE; });
     advance(3);
-    RenumberParts();
+    for (const auto& pPart : m_parts)
+        pPart->GetSystemManager()->UpdateTimePositions();
     advance(2);
+    RenumberParts();
     if (pProgress)
         pProgress->EndSubRange();
     return TRUE;

@@ -549,6 +549,27 @@ void CSystemManager::WriteSystemIds(CZuzWriter& writer) const
         WriteInt(writer, m_systems[static_cast<size_t>(i)]->GetObjectId(), 4);
 }
 
+void CSystemManager::WriteStaves(CZuzWriter& writer, BOOL bCopy) const
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->Write(writer, bCopy);
+}
+
+BOOL CSystemManager::IsCompletelyLinked() const
+{
+    if (std::find(m_staves.begin(), m_staves.end(), nullptr) != m_staves.end())
+        return FALSE;
+    for (const auto& pSystem : m_systems) {
+        if (pSystem == nullptr || pSystem->GetLeftBarline() == nullptr || pSystem->GetRightBarline() == nullptr)
+            return FALSE;
+        for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+            if (pSystem->GetMeasure(s) == nullptr)
+                return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 void CSystemManager::WriteSystems(CZuzWriter& writer, BOOL bCopy) const
 {
     if (m_systems.empty())
