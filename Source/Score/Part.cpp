@@ -220,6 +220,11 @@ std::unique_ptr<CPart> CPart::Clone(CScore* pTargetScore) const
             pCopy->PrepareSystemManager(pCounter);
         }
     }
+    if (pCopy == nullptr) {
+        for (CScoreObject* pObject : objects)
+            delete pObject;
+        return nullptr;
+    }
     LinkLoadedObjects(objects);
     std::unique_ptr<CPart> pResult(pCopy);
     pCopy->m_pSystemManager->RenumberBars();

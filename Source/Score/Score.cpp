@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Score/BarlineChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/PercussionMap.h"
@@ -150,6 +151,108 @@ void DeleteUnreachableObjects(CScoreObjectList& objects, const std::vector<CPart
         delete pObject;
         return true;
     });
+}
+
+// What the parts own once linked: staves, systems, their measures and
+// barlines and everything these collect.
+std::set<const CScoreObject*> CollectOwnedObjects(const std::vector<std::unique_ptr<CPart>>& parts)
+{
+    CScoreObjectList owned;
+    for (const auto& pPart : parts) {
+        owned.push_back(pPart.get());
+        const CSystemManager& manager = *pPart->GetSystemManager();
+        for (int s = 0; s < manager.GetStaffCount(); ++s) {
+            if (CStaff* pStaff = manager.GetStaff(s))
+                pStaff->CollectInto(owned);
+        }
+        for (int k = 0; k < manager.GetSystemCount(); ++k) {
+            CSystem* pSystem = manager.GetSystem(k);
+            if (pSystem == nullptr)
+                continue;
+            pSystem->CollectInto(owned);
+            for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+                if (CMeasure* pMeasure = pSystem->GetMeasure(s))
+                    owned.push_back(pMeasure);
+            }
+            for (CBarlineChunk* pBarline : {pSystem->GetLeftBarline(), pSystem->GetRightBarline()}) {
+                if (pBarline != nullptr)
+                    pBarline->CollectInto(owned);
+            }
+        }
+    }
+    return {owned.begin(), owned.end()};
+}
+
+// After linking: deletes the objects of the load that no part owns (a
+// measure its system refused because it names another, a chunk its measure
+// refused) and takes them out of the list. Containers among them let go of
+// what others hold before they go, and what they own goes with them.
+void DeleteUnownedObjects(CScoreObjectList& objects, const std::vector<std::unique_ptr<CPart>>& parts)
+{
+    const std::set<const CScoreObject*> owned = CollectOwnedObjects(parts);
+    std::vector<CScoreObject*> unowned;
+    for (CScoreObject* pObject : objects) {
+        if (owned.count(pObject) == 0)
+            unowned.push_back(pObject);
+    }
+    if (unowned.empty())
+        return;
+    objects.remove_if([&owned](CScoreObject* pObject) { return owned.count(pObject) == 0; });
+
+    const LONG syst = MakeTag("syst");
+    const LONG meas = MakeTag("meas");
+    const LONG staf = MakeTag("staf");
+    // Contents of unowned containers go with their container.
+    CScoreObjectList contents;
+    for (CScoreObject* pObject : unowned) {
+        if (pObject->GetTag() == syst) {
+            const auto* pSystem = static_cast<CSystem*>(pObject);
+            for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+                if (CMeasure* pMeasure = pSystem->GetMeasure(s)) {
+                    contents.push_back(pMeasure);
+                    pMeasure->CollectInto(contents);
+                }
+            }
+        } else if (pObject->GetTag() != staf) {
+            CScoreObjectList collected;
+            pObject->CollectInto(collected);
+            collected.remove(pObject);
+            contents.splice(contents.end(), collected);
+        }
+    }
+    std::set<const CScoreObject*> gone(contents.begin(), contents.end());
+    // Barlines only unowned systems hold go with their last holder.
+    CScoreObjectList removed;
+    for (CScoreObject* pObject : unowned) {
+        if (pObject->GetTag() == syst) {
+            static_cast<CSystem*>(pObject)->ClearBarline(TRUE, &removed);
+            static_cast<CSystem*>(pObject)->ClearBarline(FALSE, &removed);
+        }
+    }
+    gone.insert(removed.begin(), removed.end());
+    const auto isRoot = [&gone](const CScoreObject* pObject) { return gone.count(pObject) == 0; };
+    // Chunks and barlines first: a barline looks at the systems it names.
+    for (CScoreObject* pObject : unowned) {
+        const LONG tag = pObject->GetTag();
+        if (tag != syst && tag != meas && tag != staf && isRoot(pObject))
+            delete pObject;
+    }
+    // Measures leave the staff and system slots they hold.
+    for (CScoreObject* pObject : unowned) {
+        if (pObject->GetTag() == syst) {
+            const auto* pSystem = static_cast<CSystem*>(pObject);
+            for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+                if (CMeasure* pMeasure = pSystem->GetMeasure(s))
+                    pMeasure->Delete(nullptr);
+            }
+        } else if (pObject->GetTag() == meas && isRoot(pObject)) {
+            static_cast<CMeasure*>(pObject)->Delete(nullptr);
+        }
+    }
+    for (CScoreObject* pObject : unowned) {
+        if (pObject->GetTag() == syst || pObject->GetTag() == staf)
+            delete pObject;
+    }
 }
 
 } // namespace
@@ -543,6 +646,7 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
     advance(1);
 
     LinkLoadedObjects(objects);
+    DeleteUnownedObjects(objects, m_parts);
     // A file cut short at a record boundary reads without error but leaves
     // listed staves, systems, measures or barlines missing. Linked objects
     // belong to their parts now and go with them.

@@ -390,7 +390,13 @@ void CStaff::LinkReference(CScoreObject* pObject)
         const auto& ids = lists[MEASURE_ID_LIST];
         const auto it = std::find(ids.begin(), ids.end(), nId);
         const auto nSlot = static_cast<size_t>(it - ids.begin());
-        if (it != ids.end() && nSlot < m_measures.size() && m_measures[nSlot] == nullptr)
+        // Only a measure that names this staff in turn takes a slot, so
+        // that no measure of a damaged file sits in two staves.
+        const auto& measureLists = pObject->GetReferenceLists();
+        const bool bNamesThis = measureLists.size() > CMeasure::STAFF_ID_LIST
+                                && !measureLists[CMeasure::STAFF_ID_LIST].empty()
+                                && measureLists[CMeasure::STAFF_ID_LIST][0] == GetObjectId();
+        if (it != ids.end() && bNamesThis && nSlot < m_measures.size() && m_measures[nSlot] == nullptr)
             SetMeasureAt(static_cast<int>(nSlot), static_cast<CMeasure*>(pObject));
     } else if (pObject->GetTag() == MakeTag("part") && m_pOwner == nullptr && nId == lists[PART_ID_LIST].front()) {
         m_pOwner = static_cast<CPart*>(pObject)->GetSystemManager();

@@ -607,5 +607,43 @@ TEST_F(PartRecord, UnlistedAndDuplicateRecordsAreDropped)
     EXPECT_EQ(readDocument.GetObjectIdCounter().GetValue(), 1 + 1 + 1 + 1 + 1 + 1);
 }
 
+// Records whose owner ids disagree with the lists that name them: the
+// listing container refuses them, the load fails as damaged, and every
+// object read is freed (the sanitizer build checks the last part).
+TEST_F(PartRecord, RecordsNamingAnotherOwnerAreRefused)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    score.SetDocument(&document);
+    auto pPart = std::make_unique<CPart>(0);
+    FillPart(score, *pPart, 1, 2, 2);
+    score.AddPart(std::move(pPart));
+    NumberInFileOrder(score);
+    const ZuzBytes whole = WrittenScore(score);
+
+    // The first body field of these records is the owner's id.
+    for (const LONG tag : {MakeTag("staf"), MakeTag("syst"), MakeTag("meas")}) {
+        SCOPED_TRACE(tag);
+        ZuzBytes bytes = whole;
+        CZuzReader scan = DocumentReader(bytes);
+        ASSERT_TRUE(scan.ReadHeader());
+        ZuzRecordFrame frame;
+        while (scan.ReadRecordFrame(frame) && frame.tag != tag)
+            scan.SkipToRecordEnd(frame);
+        ASSERT_EQ(frame.tag, tag);
+        const size_t nField = static_cast<size_t>(frame.nStart) + ZUZ_RECORD_FRAME_SIZE;
+        bytes[nField + 3] = 0x7F;
+
+        m_messages.clear();
+        FirstBarDocument readDocument(1);
+        CScore read;
+        CZuzReader reader = DocumentReader(bytes);
+        EXPECT_FALSE(read.LoadZuz(&readDocument, reader));
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], "File corrupted");
+        EXPECT_EQ(read.GetPartCount(), 0);
+    }
+}
+
 } // namespace
 } // namespace tv
