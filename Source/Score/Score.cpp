@@ -230,27 +230,32 @@ void DeleteUnownedObjects(CScoreObjectList& objects, const std::vector<std::uniq
         }
     }
     gone.insert(removed.begin(), removed.end());
-    const auto isRoot = [&gone](const CScoreObject* pObject) { return gone.count(pObject) == 0; };
-    // Chunks and barlines first: a barline looks at the systems it names.
+    // What is left to delete, with tags read while every object still
+    // exists; the rest goes with its owner.
+    std::vector<std::pair<CScoreObject*, LONG>> roots;
     for (CScoreObject* pObject : unowned) {
-        const LONG tag = pObject->GetTag();
-        if (tag != syst && tag != meas && tag != staf && isRoot(pObject))
+        if (gone.count(pObject) == 0)
+            roots.emplace_back(pObject, pObject->GetTag());
+    }
+    // Chunks and barlines first: a barline looks at the systems it names.
+    for (const auto& [pObject, tag] : roots) {
+        if (tag != syst && tag != meas && tag != staf)
             delete pObject;
     }
     // Measures leave the staff and system slots they hold.
-    for (CScoreObject* pObject : unowned) {
-        if (pObject->GetTag() == syst) {
+    for (const auto& [pObject, tag] : roots) {
+        if (tag == syst) {
             const auto* pSystem = static_cast<CSystem*>(pObject);
             for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
                 if (CMeasure* pMeasure = pSystem->GetMeasure(s))
                     pMeasure->Delete(nullptr);
             }
-        } else if (pObject->GetTag() == meas && isRoot(pObject)) {
+        } else if (tag == meas) {
             static_cast<CMeasure*>(pObject)->Delete(nullptr);
         }
     }
-    for (CScoreObject* pObject : unowned) {
-        if (pObject->GetTag() == syst || pObject->GetTag() == staf)
+    for (const auto& [pObject, tag] : roots) {
+        if (tag == syst || tag == staf)
             delete pObject;
     }
 }

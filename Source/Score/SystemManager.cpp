@@ -559,8 +559,16 @@ BOOL CSystemManager::IsCompletelyLinked() const
 {
     if (std::find(m_staves.begin(), m_staves.end(), nullptr) != m_staves.end())
         return FALSE;
-    for (const auto& pSystem : m_systems) {
-        if (pSystem == nullptr || pSystem->GetLeftBarline() == nullptr || pSystem->GetRightBarline() == nullptr)
+    if (std::find(m_systems.begin(), m_systems.end(), nullptr) != m_systems.end())
+        return FALSE;
+    for (int k = 0; k < GetSystemCount(); ++k) {
+        const CSystem* pSystem = GetSystem(k);
+        const CBarlineChunk* pLeft = pSystem->GetLeftBarline();
+        const CBarlineChunk* pRight = pSystem->GetRightBarline();
+        // Neighbours share one barline, and it names both of them.
+        if (pLeft == nullptr || pRight == nullptr || pLeft->GetSystemAfter() != pSystem
+            || pLeft->GetSystemBefore() != GetSystem(k - 1) || pRight->GetSystemBefore() != pSystem
+            || pRight->GetSystemAfter() != GetSystem(k + 1))
             return FALSE;
         for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
             if (pSystem->GetMeasure(s) == nullptr)

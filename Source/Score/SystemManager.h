@@ -166,8 +166,9 @@ public:
     // right barline.
     void WriteSystems(CZuzWriter& writer, BOOL bCopy) const;
 
-    // After linking a load: every staff and system slot, every system's
-    // measure slots and both barlines of every system are filled.
+    // After linking a load: every staff and system slot and every system's
+    // measure slots are filled, and neighbouring systems share a barline
+    // that names both of them.
     BOOL IsCompletelyLinked() const;
 
 private:

@@ -621,8 +621,11 @@ TEST_F(PartRecord, RecordsNamingAnotherOwnerAreRefused)
     NumberInFileOrder(score);
     const ZuzBytes whole = WrittenScore(score);
 
-    // The first body field of these records is the owner's id.
-    for (const LONG tag : {MakeTag("staf"), MakeTag("syst"), MakeTag("meas")}) {
+    // The owner's id in the first record of the tag; the first barline's
+    // system after it.
+    const std::pair<LONG, size_t> fields[] = {
+        {MakeTag("staf"), 0}, {MakeTag("syst"), 0}, {MakeTag("meas"), 0}, {MakeTag("brln"), 8}};
+    for (const auto& [tag, nOffset] : fields) {
         SCOPED_TRACE(tag);
         ZuzBytes bytes = whole;
         CZuzReader scan = DocumentReader(bytes);
@@ -631,7 +634,7 @@ TEST_F(PartRecord, RecordsNamingAnotherOwnerAreRefused)
         while (scan.ReadRecordFrame(frame) && frame.tag != tag)
             scan.SkipToRecordEnd(frame);
         ASSERT_EQ(frame.tag, tag);
-        const size_t nField = static_cast<size_t>(frame.nStart) + ZUZ_RECORD_FRAME_SIZE;
+        const size_t nField = static_cast<size_t>(frame.nStart) + ZUZ_RECORD_FRAME_SIZE + nOffset;
         bytes[nField + 3] = 0x7F;
 
         m_messages.clear();
