@@ -13,6 +13,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "GridTestSupport.h"
+#include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
 
@@ -645,6 +646,73 @@ TEST_F(PartRecord, RecordsNamingAnotherOwnerAreRefused)
         ASSERT_EQ(m_messages.size(), 1u);
         EXPECT_EQ(m_messages[0], "File corrupted");
         EXPECT_EQ(read.GetPartCount(), 0);
+    }
+}
+
+// The records a part writes, in order, as tag and id.
+std::vector<std::pair<LONG, int>> RecordsOf(const ZuzBytes& bytes)
+{
+    CZuzReader reader = ReaderOver(bytes);
+    std::vector<std::pair<LONG, int>> records;
+    ZuzRecordFrame frame;
+    while (reader.GetRemaining() > 0 && reader.ReadRecordFrame(frame)) {
+        records.emplace_back(frame.tag, frame.id);
+        reader.SkipToRecordEnd(frame);
+    }
+    return records;
+}
+
+// Copy mode: no header, every structural record, and of a measure's chunks
+// only the copy-marked ones that are not MIDI meta events, listed as
+// written.
+TEST_F(PartRecord, CopyModeWritesTheCopyMarkedChunksOfAMeasure)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    score.SetDocument(&document);
+    CPart sourcePart(0);
+    FillPart(score, sourcePart, 1, 1, 1);
+    const CSystemManager& manager = *sourcePart.GetSystemManager();
+    CMeasure* pMeasure = manager.GetSystem(0)->GetMeasure(0);
+    const LONG text = MakeTag("text");
+    const LONG meta = MakeTag("meta");
+    scoretest::Place<scoretest::TestChunk>(pMeasure, 0x100, 91, text)->SetCopyMark(TRUE);
+    scoretest::Place<scoretest::TestChunk>(pMeasure, 0x200, 92, meta)->SetCopyMark(TRUE);
+    scoretest::Place<scoretest::TestChunk>(pMeasure, 0x300, 93, text);
+    scoretest::Place<scoretest::TestChunk>(pMeasure, 0x400, 94, text)->SetCopyMark(TRUE);
+
+    const LONG part = MakeTag("part");
+    const LONG staf = MakeTag("staf");
+    const LONG brln = MakeTag("brln");
+    const LONG syst = MakeTag("syst");
+    const LONG meas = MakeTag("meas");
+    const int nStaff = manager.GetStaff(0)->GetObjectId();
+    const CSystem* pSystem = manager.GetSystem(0);
+    const int nLeft = pSystem->GetLeftBarline()->GetObjectId();
+    const int nRight = pSystem->GetRightBarline()->GetObjectId();
+    const int nSystem = pSystem->GetObjectId();
+    const int nMeasure = pMeasure->GetObjectId();
+    for (const BOOL bCopy : {FALSE, TRUE}) {
+        SCOPED_TRACE(bCopy);
+        CZuzWriter writer("");
+        sourcePart.Write(writer, bCopy);
+        const ZuzBytes bytes = Written(writer);
+        std::vector<std::pair<LONG, int>> expected = {{part, sourcePart.GetObjectId()}, {staf, nStaff}, {brln, nLeft},
+                                                      {syst, nSystem}, {meas, nMeasure}};
+        const std::vector<int> chunks = bCopy ? std::vector<int>{91, 94} : std::vector<int>{91, 92, 93, 94};
+        for (const int nId : chunks)
+            expected.emplace_back(nId == 92 ? meta : text, nId);
+        expected.emplace_back(brln, nRight);
+        EXPECT_EQ(RecordsOf(bytes), expected);
+
+        // The measure's chunk list names exactly what follows it.
+        CZuzReader reader = ReaderOver(bytes);
+        ZuzRecordFrame frame;
+        while (reader.ReadRecordFrame(frame) && frame.tag != meas)
+            reader.SkipToRecordEnd(frame);
+        CMeasure read(frame.id);
+        read.Read(reader);
+        EXPECT_EQ(read.GetReferenceLists()[CMeasure::CHUNK_ID_LIST], chunks);
     }
 }
 
