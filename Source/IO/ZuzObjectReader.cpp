@@ -2,12 +2,16 @@
 
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
+#include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
+#include "Score/Staff.h"
 #include "Score/StemChunk.h"
+#include "Score/System.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
 
@@ -30,16 +34,26 @@ struct ZuzTagEntry {
     ZuzObjectFactory create;
 };
 
+// A system as read holds no measures and belongs to no manager yet.
+std::unique_ptr<CScoreObject> CreateSystem(LONG, int nId)
+{
+    return std::make_unique<CSystem>(nId, 0, nullptr, 0);
+}
+
 // Every tag the reader creates objects for.
 const ZuzTagEntry s_tagTable[] = {
-    {MakeTag("part"), &CreateById<CPart>},
+    {MakeTag("brln"), &CreateById<CBarlineChunk>},
     {MakeTag("clef"), &CreateById<CClefChunk>},
     {MakeTag("kysg"), &CreateById<CKeySignatureChunk>},
-    {MakeTag("tmsg"), &CreateById<CTimeSignatureChunk>},
+    {MakeTag("meas"), &CreateById<CMeasure>},
+    {MakeTag("part"), &CreateById<CPart>},
     {MakeTag("repe"), &CreateById<CJumpChunk>},
-    {MakeTag("vert"), &CreateById<CVerticalEventChunk>},
-    {MakeTag("stem"), &CreateById<CStemChunk>},
     {MakeTag("rest"), &CreateById<CRestChunk>},
+    {MakeTag("staf"), &CreateById<CStaff>},
+    {MakeTag("stem"), &CreateById<CStemChunk>},
+    {MakeTag("syst"), &CreateSystem},
+    {MakeTag("tmsg"), &CreateById<CTimeSignatureChunk>},
+    {MakeTag("vert"), &CreateById<CVerticalEventChunk>},
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

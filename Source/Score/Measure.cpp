@@ -1,6 +1,8 @@
 #include "Score/Measure.h"
 
 #include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/EventContext.h"
@@ -1100,6 +1102,110 @@ void CMeasure::ReorderVoices(COperationManager* pManager, BOOL bGraceOnly, BOOL 
 void CMeasure::ReorderVoicesHere(COperationManager* pManager)
 {
     ReorderVoices(pManager, FALSE, TRUE);
+}
+
+// ---- ZUZ record ----
+
+namespace {
+
+// Layout word from this version on, staff lines from 576, hidden lines
+// from 580.
+constexpr WORD ZUZ_VERSION_MEASURE_LAYOUT_WORD = 518;
+constexpr WORD ZUZ_VERSION_MEASURE_STAFF_LINES = 576;
+constexpr WORD ZUZ_VERSION_MEASURE_HIDDEN_LINES = 580;
+
+int ReadMeasureInt(CZuzReader& reader, int nBytes)
+{
+    DWORD dwValue = 0;
+    reader.ReadValue(&dwValue, nBytes);
+    return nBytes == 4 ? static_cast<int>(dwValue) : static_cast<int>(dwValue & ((1u << (8 * nBytes)) - 1));
+}
+
+void WriteMeasureInt(CZuzWriter& writer, int nValue, int nBytes)
+{
+    writer.WriteValue(&nValue, nBytes);
+}
+
+int IdOfObject(const CScoreObject* pObject)
+{
+    return pObject != nullptr ? pObject->GetObjectId() : 0;
+}
+
+} // namespace
+
+void CMeasure::Write(CZuzWriter& writer, BOOL bCopy) const
+{
+    std::vector<CMeasureChunk*> written;
+    const LONG meta = MakeTag("meta");
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (!bCopy || (pChunk->IsCopyMarked() && pChunk->GetTag() != meta))
+            written.push_back(pChunk);
+    }
+    writer.BeginRecord(GetTag(), GetObjectId());
+    WriteMeasureInt(writer, IdOfObject(m_pSystem), 4);
+    WriteMeasureInt(writer, IdOfObject(m_pStaff), 4);
+    // Key signatures are not linked into measures yet: no measure starts one.
+    WriteMeasureInt(writer, 0, 4);
+    WriteMeasureInt(writer, m_nLayoutLength0, 4);
+    WriteMeasureInt(writer, m_nLayoutLength1, 4);
+    WriteMeasureInt(writer, m_nLayoutLength2, 2);
+    WriteMeasureInt(writer, m_nLayoutWord, 4);
+    WriteMeasureInt(writer, m_nFirstLineStep, 4);
+    WriteMeasureInt(writer, m_nStaffLineCount, 4);
+    WriteMeasureInt(writer, m_nHiddenLineMask, 4);
+    m_imageRegion.Write(writer);
+    WriteMeasureInt(writer, m_bShown ? 1 : 0, 1);
+    WriteMeasureInt(writer, m_bRepeatLast ? 1 : 0, 1);
+    // The count's field holds 16 bits; ids beyond it would not be found.
+    written.resize(std::min<size_t>(written.size(), ZUZ_MAX_LENGTH));
+    WriteMeasureInt(writer, static_cast<int>(written.size()), 2);
+    for (const CMeasureChunk* pChunk : written)
+        WriteMeasureInt(writer, pChunk->GetObjectId(), 4);
+    writer.EndRecord();
+    for (CMeasureChunk* pChunk : written)
+        pChunk->WriteRecord(writer, bCopy);
+}
+
+void CMeasure::Read(CZuzReader& reader)
+{
+    PrepareReferenceLists();
+    GetReferenceList(SYSTEM_ID_LIST)[0] = ReadMeasureInt(reader, 4);
+    GetReferenceList(STAFF_ID_LIST)[0] = ReadMeasureInt(reader, 4);
+    GetReferenceList(KEY_SIGNATURE_ID_LIST)[0] = ReadMeasureInt(reader, 4);
+    m_nLayoutLength0 = ReadMeasureInt(reader, 4);
+    m_nLayoutLength1 = ReadMeasureInt(reader, 4);
+    m_nLayoutLength2 = ReadMeasureInt(reader, 2);
+    const WORD wVersion = reader.GetVersion();
+    if (wVersion >= ZUZ_VERSION_MEASURE_LAYOUT_WORD)
+        m_nLayoutWord = ReadMeasureInt(reader, 4);
+    if (wVersion >= ZUZ_VERSION_MEASURE_STAFF_LINES) {
+        m_nFirstLineStep = ReadMeasureInt(reader, 4);
+        m_nStaffLineCount = ReadMeasureInt(reader, 4);
+    }
+    if (wVersion >= ZUZ_VERSION_MEASURE_HIDDEN_LINES)
+        m_nHiddenLineMask = ReadMeasureInt(reader, 4);
+    m_imageRegion.Read(reader);
+    m_bShown = ReadMeasureInt(reader, 1) != 0;
+    m_bRepeatLast = ReadMeasureInt(reader, 1) != 0;
+    reader.ReadIntArray(GetReferenceList(CHUNK_ID_LIST));
+}
+
+void CMeasure::LinkReference(CScoreObject* pObject)
+{
+    auto* pChunk = dynamic_cast<CMeasureChunk*>(pObject);
+    if (pChunk == nullptr || !HasReference(CHUNK_ID_LIST, pChunk->GetObjectId())
+        || pChunk->GetPendingMeasureId() != GetObjectId()
+        || std::find(m_chunks.begin(), m_chunks.end(), pChunk) != m_chunks.end())
+        return;
+    m_chunks.push_back(pChunk);
+}
+
+int CMeasure::GetPendingKeySignatureId() const
+{
+    const auto& lists = GetReferenceLists();
+    return lists.size() > KEY_SIGNATURE_ID_LIST && !lists[KEY_SIGNATURE_ID_LIST].empty()
+               ? lists[KEY_SIGNATURE_ID_LIST][0]
+               : 0;
 }
 
 } // namespace tv

@@ -29,6 +29,8 @@ class CSystem;
 class CSystemManager;
 class CTimeSignatureChunk;
 class CVerticalEventChunk;
+class CZuzReader;
+class CZuzWriter;
 
 // What beaming by beat needs of one stem of a voice.
 struct CBeamCandidate {
@@ -266,6 +268,20 @@ public:
     // the grace events of the previous one follow; then the system re-times.
     void ReorderVoices(COperationManager* pManager, BOOL bGraceOnly, BOOL bNoNeighbours);
     void ReorderVoicesHere(COperationManager* pManager);
+
+    // ZUZ record.
+    // The 'meas' record, then the records of the chunks it lists; in copy
+    // mode only copy-marked chunks other than 'meta' ones are listed and
+    // written.
+    void Write(CZuzWriter& writer, BOOL bCopy) const;
+    // The body; system, staff, chunks and key signature stay ids in the
+    // reference lists.
+    void Read(CZuzReader& reader) override;
+    // Adopts, in list order, the measure chunks its list names that name
+    // this measure in turn; system and staff adopt the measure themselves.
+    void LinkReference(CScoreObject* pObject) override;
+    // The key signature id read, kept for the key signature's linking.
+    int GetPendingKeySignatureId() const;
 
 private:
     // The staff's index, or without staff the measure's slot in its

@@ -1,9 +1,17 @@
 #include "Score/Part.h"
 
 #include "IO/ZuzFormat.h"
+#include "IO/ZuzObjectReader.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/ProgressInterface.h"
+#include "Score/ObjectTypeOrder.h"
 #include "Score/PageImage.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
 
 #include <algorithm>
@@ -33,6 +41,16 @@ std::vector<CString> ListFilesBelow(const CString& strFolder)
     return files;
 }
 
+// Header distances from this version on.
+constexpr WORD ZUZ_VERSION_PART_HEADER_DISTANCES = 523;
+
+// Whether the staff's or system's pending list names the part as its own.
+bool NamesPart(const CScoreObject* pObject, size_t nPartList, int nPartId)
+{
+    const auto& lists = pObject->GetReferenceLists();
+    return lists.size() > nPartList && !lists[nPartList].empty() && lists[nPartList][0] == nPartId;
+}
+
 } // namespace
 
 CPart::CPart(int nId) : CScoreObject(MakeTag("part"), nId) {}
@@ -42,7 +60,169 @@ CPart::~CPart() = default;
 void CPart::AttachToScore(CScore* pScore)
 {
     m_pScore = pScore;
+    if (!m_pSystemManager)
+        PrepareSystemManager(pScore != nullptr ? &pScore->GetObjectIdCounter() : nullptr);
+}
+
+void CPart::PrepareSystemManager(CObjectIdCounter* pCounter)
+{
     EnsureReferenceLists(2);
+    m_pSystemManager = std::make_unique<CSystemManager>(pCounter);
+    m_pSystemManager->PrepareForReading(this, static_cast<int>(GetReferenceList(STAFF_ID_LIST).size()),
+                                        static_cast<int>(GetReferenceList(SYSTEM_ID_LIST).size()));
+}
+
+void CPart::SetCopyMark(BOOL bCopyMark)
+{
+    CScoreObject::SetCopyMark(bCopyMark);
+    if (m_pSystemManager)
+        m_pSystemManager->SetCopyMark(bCopyMark);
+}
+
+BOOL CPart::MarkFromSelection()
+{
+    CScoreObject::SetCopyMark(m_pSystemManager && m_pSystemManager->MarkFromSelection());
+    return IsCopyMarked();
+}
+
+void CPart::Read(CZuzReader& reader)
+{
+    reader.ReadString(m_strName, TEXT_ENCODING_UTF8);
+    m_bHeaderSwitch0 = reader.ReadInt(1) != 0;
+    m_bHeaderSwitch1 = reader.ReadInt(1) != 0;
+    if (reader.GetVersion() >= ZUZ_VERSION_PART_HEADER_DISTANCES) {
+        m_nHeaderDistance2 = reader.ReadInt(4);
+        m_nHeaderDistance3 = reader.ReadInt(4);
+    }
+    m_pageList.Read(reader);
+    EnsureReferenceLists(2);
+    reader.ReadIntArray(GetReferenceList(STAFF_ID_LIST));
+    reader.ReadIntArray(GetReferenceList(SYSTEM_ID_LIST));
+    WORD wImages = 0;
+    reader.ReadValue(&wImages, 2);
+    // Each entry takes at least a string's encoding-less length and a page.
+    if (!reader.Require(4LL * wImages))
+        return;
+    const CString strDocumentPath = reader.GetPath();
+    const CString strFolder = strDocumentPath.IsEmpty() ? CString() : PathGetDirectory(strDocumentPath);
+    for (int i = 0; i < wImages; ++i) {
+        CString strPath;
+        reader.ReadString(strPath, TEXT_ENCODING_UTF8);
+        const int nPage = reader.ReadInt(2);
+        if (reader.IsExhausted())
+            return;
+        // Empty slots are not made, so trailing ones are not restored.
+        if (!strPath.IsEmpty())
+            SetPageImage(i, strPath, nPage, strFolder, strDocumentPath);
+    }
+}
+
+void CPart::LinkReference(CScoreObject* pObject)
+{
+    const LONG tag = pObject->GetTag();
+    const bool bStaff = tag == MakeTag("staf");
+    if ((!bStaff && tag != MakeTag("syst")) || !m_pSystemManager
+        || !NamesPart(pObject, bStaff ? CStaff::PART_ID_LIST : CSystem::PART_ID_LIST, GetObjectId()))
+        return;
+    const auto& lists = GetReferenceLists();
+    const auto& ids = lists[bStaff ? STAFF_ID_LIST : SYSTEM_ID_LIST];
+    const auto it = std::find(ids.begin(), ids.end(), pObject->GetObjectId());
+    if (it == ids.end())
+        return;
+    const int nIndex = static_cast<int>(it - ids.begin());
+    if (bStaff) {
+        if (m_pSystemManager->GetStaff(nIndex) != nullptr)
+            return;
+        auto* pStaff = static_cast<CStaff*>(pObject);
+        pStaff->SetIndex(nIndex);
+        m_pSystemManager->SetStaffAt(nIndex, std::unique_ptr<CStaff>(pStaff));
+    } else {
+        if (m_pSystemManager->GetSystem(nIndex) != nullptr)
+            return;
+        m_pSystemManager->SetSystemAt(nIndex, std::unique_ptr<CSystem>(static_cast<CSystem*>(pObject)));
+    }
+}
+
+void CPart::PostLoad()
+{
+    if (!m_pSystemManager)
+        return;
+    m_pSystemManager->RenumberBars();
+    m_pSystemManager->PropagateTimeSignatures();
+}
+
+void CPart::CollectInto(CScoreObjectList& objects)
+{
+    if (m_pSystemManager)
+        m_pSystemManager->CollectInto(objects);
+    CScoreObject::CollectInto(objects);
+}
+
+void CPart::Write(CZuzWriter& writer, BOOL bCopy) const
+{
+    writer.BeginRecord(GetTag(), GetObjectId());
+    writer.WriteString(m_strName, TEXT_ENCODING_UTF8);
+    writer.WriteInt(m_bHeaderSwitch0 ? 1 : 0, 1);
+    writer.WriteInt(m_bHeaderSwitch1 ? 1 : 0, 1);
+    writer.WriteInt(m_nHeaderDistance2, 4);
+    writer.WriteInt(m_nHeaderDistance3, 4);
+    m_pageList.Write(writer);
+    if (m_pSystemManager) {
+        m_pSystemManager->WriteStaffIds(writer);
+        m_pSystemManager->WriteSystemIds(writer);
+    } else {
+        writer.WriteInt(0, 2);
+        writer.WriteInt(0, 2);
+    }
+    const int nImages = GetPageImageCount() & 0xFFFF;
+    writer.WriteInt(nImages, 2);
+    for (int i = 0; i < nImages; ++i) {
+        const tagPageImage* pImage = GetPageImage(i);
+        writer.WriteString(pImage != nullptr ? pImage->path : std::string(), TEXT_ENCODING_UTF8);
+        writer.WriteInt(pImage != nullptr ? pImage->page : 0, 2);
+    }
+    writer.EndRecord();
+    if (m_pSystemManager) {
+        m_pSystemManager->WriteStaves(writer, bCopy);
+        m_pSystemManager->WriteSystems(writer, bCopy);
+    }
+}
+
+std::unique_ptr<CPart> CPart::Clone(CScore* pTargetScore) const
+{
+    CZuzWriter writer{CString()};
+    Write(writer, FALSE);
+    if (writer.IsFailed())
+        return nullptr;
+    CZuzReader reader(writer, nullptr);
+    CScoreObjectList objects;
+    if (!ReadZuzObjects(objects, reader))
+        return nullptr;
+    SortByTypeOrder(objects);
+    CObjectIdCounter* pCounter = pTargetScore != nullptr ? &pTargetScore->GetObjectIdCounter() : nullptr;
+    // The stream holds exactly one part: the one just written.
+    CPart* pCopy = nullptr;
+    for (CScoreObject* pObject : objects) {
+        if (pObject->GetTag() == MakeTag("part")) {
+            pCopy = static_cast<CPart*>(pObject);
+            pCopy->PrepareSystemManager(pCounter);
+        }
+    }
+    if (pCopy == nullptr) {
+        for (CScoreObject* pObject : objects)
+            delete pObject;
+        return nullptr;
+    }
+    LinkLoadedObjects(objects);
+    std::unique_ptr<CPart> pResult(pCopy);
+    pCopy->m_pSystemManager->RenumberBars();
+    pCopy->m_pScore = pTargetScore;
+    for (CScoreObject* pObject : objects)
+        pObject->PostLoad();
+    pCopy->m_pScore = nullptr;
+    if (pCounter != nullptr)
+        RenumberObjects(*pCounter, objects);
+    return pResult;
 }
 
 void CPart::InitEmpty(CScore* pScore, CObjectIdCounter* pCounter)

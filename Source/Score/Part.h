@@ -21,6 +21,8 @@ class CObjectIdCounter;
 class CProgressInterface;
 class CScore;
 class CSystemManager;
+class CZuzReader;
+class CZuzWriter;
 struct tagPageImage;
 
 class CPart : public CScoreObject {
@@ -37,8 +39,9 @@ public:
     // The plain pointer: set by the score that adopts the part, and by a
     // clone for the time it runs its post-load pass.
     void SetScore(CScore* pScore) { m_pScore = pScore; }
-    // The reader's attachment: sets the score and makes sure both reference
-    // lists exist.
+    // The reader's attachment: sets the score; a part without a system
+    // manager gets one over the score's id counter, with one empty staff
+    // and system slot per listed id.
     void AttachToScore(CScore* pScore);
 
     // Null until one of the Init functions made it.
@@ -48,6 +51,28 @@ public:
     void InitEmpty(CScore* pScore, CObjectIdCounter* pCounter);
     // The same with one staff and one system (CSystemManager::InitDefault).
     void InitDefault(CScore* pScore, CObjectIdCounter* pCounter);
+
+    // Copy mark of the part, its systems and its staves.
+    void SetCopyMark(BOOL bCopyMark) override;
+    // Marked when any system or staff is; every one is asked.
+    BOOL MarkFromSelection() override;
+    // The 'part' body; staves and systems stay ids in the two lists.
+    void Read(CZuzReader& reader) override;
+    // A listed staff or system that names this part in turn goes to the
+    // slot of its id's first place in the list; anything else is ignored.
+    void LinkReference(CScoreObject* pObject) override;
+    // Bars renumbered and time signatures passed on.
+    void PostLoad() override;
+    // The systems, their barlines and the staves, then the part.
+    void CollectInto(CScoreObjectList& objects) override;
+    // The 'part' record, then those of its staves and its systems; copy
+    // mode is passed on to them.
+    void Write(CZuzWriter& writer, BOOL bCopy) const;
+    // A deep copy made through an in-memory stream; its objects take ids
+    // from the target score's counter. The copy is not in the target yet:
+    // its score is null until the caller adds it. Null when the copy could
+    // not be made.
+    std::unique_ptr<CPart> Clone(CScore* pTargetScore) const;
 
     // Position in the score's part vector; the score keeps it current.
     int GetIndex() const { return m_nIndex; }
@@ -95,6 +120,9 @@ public:
     bool FindMissingPageImages(CProgressInterface* pProgress);
 
 private:
+    // A new system manager over the counter, sized from the two lists.
+    void PrepareSystemManager(CObjectIdCounter* pCounter);
+
     CScore* m_pScore = nullptr;
     std::unique_ptr<CSystemManager> m_pSystemManager;
     int m_nIndex = 0;

@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Score/BarlineChunk.h"
 #include "Score/Chunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 namespace tv {
 
@@ -86,6 +88,168 @@ void DeleteObjects(CScoreObjectList& objects)
     for (CScoreObject* pObject : objects)
         delete pObject;
     objects.clear();
+}
+
+// Whether the object's pending list holds ids of objects it owns once
+// linked. Back references (a measure's system and staff, a chunk's owner)
+// and a staff's measures, which the systems own, are not followed.
+bool ListNamesOwnedObjects(LONG tag, size_t nList)
+{
+    if (tag == MakeTag("part"))
+        return nList == CPart::STAFF_ID_LIST || nList == CPart::SYSTEM_ID_LIST;
+    if (tag == MakeTag("staf"))
+        return nList == CStaff::SPANNER_ID_LIST;
+    if (tag == MakeTag("syst"))
+        return nList != CSystem::PART_ID_LIST;
+    if (tag == MakeTag("meas"))
+        return nList == CMeasure::CHUNK_ID_LIST || nList == CMeasure::KEY_SIGNATURE_ID_LIST;
+    return nList != 0;
+}
+
+bool IsStructuralTag(LONG tag)
+{
+    return tag == MakeTag("part") || tag == MakeTag("staf") || tag == MakeTag("syst") || tag == MakeTag("meas");
+}
+
+// Deletes, before anything is linked, every object that no chain of owning
+// references from the parts reaches: records no container lists, and the
+// earlier of two records with one id. Linking would give them no owner.
+void DeleteUnreachableObjects(CScoreObjectList& objects, const std::vector<CPart*>& parts)
+{
+    CObjectIdMap idMap;
+    BuildObjectIdMap(objects, idMap);
+    std::set<const CScoreObject*> reached(parts.begin(), parts.end());
+    std::vector<const CScoreObject*> pending(parts.begin(), parts.end());
+    while (!pending.empty()) {
+        const CScoreObject* pObject = pending.back();
+        pending.pop_back();
+        const auto& lists = pObject->GetReferenceLists();
+        const bool bStructural = IsStructuralTag(pObject->GetTag());
+        for (size_t nList = 0; nList < lists.size(); ++nList) {
+            if (!ListNamesOwnedObjects(pObject->GetTag(), nList))
+                continue;
+            for (const int nId : lists[nList]) {
+                const auto it = idMap.find(nId);
+                if (it == idMap.end() || (!bStructural && IsStructuralTag(it->second->GetTag())))
+                    continue;
+                if (reached.insert(it->second).second)
+                    pending.push_back(it->second);
+            }
+        }
+    }
+    objects.remove_if([&reached](CScoreObject* pObject) {
+        if (reached.count(pObject) != 0)
+            return false;
+        delete pObject;
+        return true;
+    });
+}
+
+// What the parts own once linked: staves, systems, their measures and
+// barlines and everything these collect.
+std::set<const CScoreObject*> CollectOwnedObjects(const std::vector<std::unique_ptr<CPart>>& parts)
+{
+    CScoreObjectList owned;
+    for (const auto& pPart : parts) {
+        owned.push_back(pPart.get());
+        const CSystemManager& manager = *pPart->GetSystemManager();
+        for (int s = 0; s < manager.GetStaffCount(); ++s) {
+            if (CStaff* pStaff = manager.GetStaff(s))
+                pStaff->CollectInto(owned);
+        }
+        for (int k = 0; k < manager.GetSystemCount(); ++k) {
+            CSystem* pSystem = manager.GetSystem(k);
+            if (pSystem == nullptr)
+                continue;
+            pSystem->CollectInto(owned);
+            for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+                if (CMeasure* pMeasure = pSystem->GetMeasure(s))
+                    owned.push_back(pMeasure);
+            }
+            for (CBarlineChunk* pBarline : {pSystem->GetLeftBarline(), pSystem->GetRightBarline()}) {
+                if (pBarline != nullptr)
+                    pBarline->CollectInto(owned);
+            }
+        }
+    }
+    return {owned.begin(), owned.end()};
+}
+
+// After linking: deletes the objects of the load that no part owns (a
+// measure its system refused because it names another, a chunk its measure
+// refused) and takes them out of the list. Containers among them let go of
+// what others hold before they go, and what they own goes with them.
+void DeleteUnownedObjects(CScoreObjectList& objects, const std::vector<std::unique_ptr<CPart>>& parts)
+{
+    const std::set<const CScoreObject*> owned = CollectOwnedObjects(parts);
+    std::vector<CScoreObject*> unowned;
+    for (CScoreObject* pObject : objects) {
+        if (owned.count(pObject) == 0)
+            unowned.push_back(pObject);
+    }
+    if (unowned.empty())
+        return;
+    objects.remove_if([&owned](CScoreObject* pObject) { return owned.count(pObject) == 0; });
+
+    const LONG syst = MakeTag("syst");
+    const LONG meas = MakeTag("meas");
+    const LONG staf = MakeTag("staf");
+    // Contents of unowned containers go with their container.
+    CScoreObjectList contents;
+    for (CScoreObject* pObject : unowned) {
+        if (pObject->GetTag() == syst) {
+            const auto* pSystem = static_cast<CSystem*>(pObject);
+            for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+                if (CMeasure* pMeasure = pSystem->GetMeasure(s)) {
+                    contents.push_back(pMeasure);
+                    pMeasure->CollectInto(contents);
+                }
+            }
+        } else if (pObject->GetTag() != staf) {
+            CScoreObjectList collected;
+            pObject->CollectInto(collected);
+            collected.remove(pObject);
+            contents.splice(contents.end(), collected);
+        }
+    }
+    std::set<const CScoreObject*> gone(contents.begin(), contents.end());
+    // Barlines only unowned systems hold go with their last holder.
+    CScoreObjectList removed;
+    for (CScoreObject* pObject : unowned) {
+        if (pObject->GetTag() == syst) {
+            static_cast<CSystem*>(pObject)->ClearBarline(TRUE, &removed);
+            static_cast<CSystem*>(pObject)->ClearBarline(FALSE, &removed);
+        }
+    }
+    gone.insert(removed.begin(), removed.end());
+    // What is left to delete, with tags read while every object still
+    // exists; the rest goes with its owner.
+    std::vector<std::pair<CScoreObject*, LONG>> roots;
+    for (CScoreObject* pObject : unowned) {
+        if (gone.count(pObject) == 0)
+            roots.emplace_back(pObject, pObject->GetTag());
+    }
+    // Chunks and barlines first: a barline looks at the systems it names.
+    for (const auto& [pObject, tag] : roots) {
+        if (tag != syst && tag != meas && tag != staf)
+            delete pObject;
+    }
+    // Measures leave the staff and system slots they hold.
+    for (const auto& [pObject, tag] : roots) {
+        if (tag == syst) {
+            const auto* pSystem = static_cast<CSystem*>(pObject);
+            for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+                if (CMeasure* pMeasure = pSystem->GetMeasure(s))
+                    pMeasure->Delete(nullptr);
+            }
+        } else if (tag == meas) {
+            static_cast<CMeasure*>(pObject)->Delete(nullptr);
+        }
+    }
+    for (const auto& [pObject, tag] : roots) {
+        if (tag == syst || tag == staf)
+            delete pObject;
+    }
 }
 
 } // namespace
@@ -342,6 +506,27 @@ void CScore::RenumberParts()
         m_parts[i]->SetIndex(static_cast<int>(i));
 }
 
+BOOL CScore::Write(CZuzWriter& writer, BOOL bCopyMarkedOnly) const
+{
+    std::vector<const CPart*> parts;
+    for (const auto& pPart : m_parts) {
+        if (!bCopyMarkedOnly || pPart->IsCopyMarked())
+            parts.push_back(pPart.get());
+    }
+    // The count field holds 16 bits; parts beyond it could not be listed.
+    parts.resize(std::min<size_t>(parts.size(), ZUZ_MAX_LENGTH));
+    writer.WriteHeader();
+    writer.BeginRecord(MakeTag("scor"), 0);
+    writer.WriteInt(static_cast<int>(parts.size()), 2);
+    for (const CPart* pPart : parts)
+        writer.WriteInt(pPart->GetObjectId(), 4);
+    WriteBody(writer);
+    writer.EndRecord();
+    for (const CPart* pPart : parts)
+        pPart->Write(writer, FALSE);
+    return !writer.IsFailed();
+}
+
 BOOL CScore::WriteBody(CZuzWriter& writer) const
 {
     writer.WriteString(m_strTitle, TEXT_ENCODING_UTF8);
@@ -509,6 +694,7 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
         DeleteObjects(objects);
         return FALSE;
     }
+    DeleteUnreachableObjects(objects, partSlots);
     m_pDrumTrackPart = nullptr;
     m_parts.clear();
     for (CPart* pPart : partSlots) {
@@ -520,15 +706,27 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
     advance(1);
 
     LinkLoadedObjects(objects);
+    DeleteUnownedObjects(objects, m_parts);
+    // A file cut short at a record boundary reads without error but leaves
+    // listed staves, systems, measures or barlines missing. Linked objects
+    // belong to their parts now and go with them.
+    for (const auto& pPart : m_parts) {
+        if (!pPart->GetSystemManager()->IsCompletelyLinked()) {
+            m_pDrumTrackPart = nullptr;
+            m_parts.clear();
+            return FALSE;
+        }
+    }
     advance(1);
     RenumberObjects(GetObjectIdCounter(), objects);
     for (CScoreObject* pObject : objects)
         pObject->PostLoad();
-    for (CScoreObject* pObject : objects)
-        pObject->RemoveIfEmpty(nullptr, nullptr);
+    objects.remove_if([](CScoreObject* pObject) { return pObject->RemoveIfEmpty(nullptr, nullptr) != FALSE; });
     advance(3);
-    RenumberParts();
+    for (const auto& pPart : m_parts)
+        pPart->GetSystemManager()->UpdateTimePositions();
     advance(2);
+    RenumberParts();
     if (pProgress)
         pProgress->EndSubRange();
     return TRUE;

@@ -81,6 +81,11 @@ public:
     // document, passes over the properties. FALSE when the writer failed or
     // the stream ended early (the score then keeps what it read).
     BOOL WriteBody(CZuzWriter& writer) const;
+    // The document: header, 'scor' record and every part's records (copy
+    // mode off). With bCopyMarkedOnly only the copy-marked parts are
+    // counted, listed and written. FALSE when the writer failed, as on a
+    // record too long for its frame.
+    BOOL Write(CZuzWriter& writer, BOOL bCopyMarkedOnly) const;
     BOOL ReadBody(CZuzReader& reader);
 
     // Parts, in score order; each part's index equals its position.

@@ -1,6 +1,9 @@
 #include "Score/Staff.h"
 
 #include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/TextConversion.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
@@ -9,9 +12,71 @@
 #include "Score/SystemManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace tv {
+
+namespace {
+
+// Voice blocks from this version on; volume, pan, mute and solo from 527;
+// the byte announcing volume and pan from 530.
+constexpr WORD ZUZ_VERSION_VOICE_INSTRUMENTS = 521;
+constexpr WORD ZUZ_VERSION_VOICE_MIXER = 527;
+constexpr WORD ZUZ_VERSION_VOICE_PRESENCE = 530;
+
+constexpr BYTE VOICE_HAS_VOLUME = 0x1;
+constexpr BYTE VOICE_HAS_PAN = 0x2;
+
+BYTE ReadByte(CZuzReader& reader)
+{
+    BYTE b = 0;
+    reader.ReadValue(&b, 1);
+    return b;
+}
+
+void ReadVoiceSettings(CZuzReader& reader, tagVoiceInstrumentSettings& voice)
+{
+    voice.port = reader.ReadInt(4);
+    voice.channel = ReadByte(reader);
+    voice.channelFixed = ReadByte(reader);
+    voice.transpose = reader.ReadInt(4);
+    voice.program = ReadByte(reader);
+    const WORD wVersion = reader.GetVersion();
+    if (wVersion < ZUZ_VERSION_VOICE_MIXER)
+        return;
+    const BYTE presence =
+        wVersion >= ZUZ_VERSION_VOICE_PRESENCE ? ReadByte(reader) : static_cast<BYTE>(VOICE_HAS_VOLUME | VOICE_HAS_PAN);
+    if ((presence & VOICE_HAS_VOLUME) != 0) {
+        voice.volume = ReadByte(reader);
+        voice.volumeSet = 1;
+    }
+    if ((presence & VOICE_HAS_PAN) != 0) {
+        voice.pan = ReadByte(reader);
+        voice.panSet = 1;
+    }
+    voice.mute = ReadByte(reader) != 0;
+    voice.solo = ReadByte(reader) != 0;
+}
+
+void WriteVoiceSettings(CZuzWriter& writer, const tagVoiceInstrumentSettings& voice)
+{
+    writer.WriteInt(voice.port, 4);
+    writer.WriteInt(voice.channel, 1);
+    writer.WriteInt(voice.channelFixed, 1);
+    writer.WriteInt(voice.transpose, 4);
+    writer.WriteInt(voice.program, 1);
+    const int nPresence = (voice.volumeSet ? VOICE_HAS_VOLUME : 0) | (voice.panSet ? VOICE_HAS_PAN : 0);
+    writer.WriteInt(nPresence, 1);
+    if (voice.volumeSet)
+        writer.WriteInt(voice.volume, 1);
+    if (voice.panSet)
+        writer.WriteInt(voice.pan, 1);
+    writer.WriteInt(voice.mute ? 1 : 0, 1);
+    writer.WriteInt(voice.solo ? 1 : 0, 1);
+}
+
+} // namespace
 
 CStaff::CStaff(int nId) : CScoreObject(MakeTag("staf"), nId)
 {
@@ -283,6 +348,97 @@ void CStaff::ChainClefs()
         if (pMeasure != nullptr)
             pInForce = pMeasure->SetStartClef(pInForce);
     }
+}
+
+const tagVoiceInstrumentSettings& CStaff::GetVoiceSettings(int nVoice) const
+{
+    return m_voices[nVoice >= 0 && nVoice < VOICE_COUNT ? nVoice : 0];
+}
+
+tagVoiceInstrumentSettings& CStaff::GetVoiceSettings(int nVoice)
+{
+    return m_voices[nVoice >= 0 && nVoice < VOICE_COUNT ? nVoice : 0];
+}
+
+void CStaff::Write(CZuzWriter& writer, BOOL) const
+{
+    writer.BeginRecord(GetTag(), GetObjectId());
+    const CPart* pPart = GetPart();
+    writer.WriteInt(pPart != nullptr ? pPart->GetObjectId() : 0, 4);
+    writer.WriteInt(m_nIndex, 4);
+    writer.WriteString(m_strName, TEXT_ENCODING_UTF8);
+    writer.WriteString(m_strAbbreviation, TEXT_ENCODING_UTF8);
+    writer.WriteInt(m_nFlags, 4);
+    writer.WriteInt(m_nTemplateIndex, 4);
+    writer.WriteInt(m_nKind, 1);
+    for (const tagVoiceInstrumentSettings& voice : m_voices)
+        WriteVoiceSettings(writer, voice);
+    WritePercussionMap(m_percussionMap, writer);
+    const int nMeasures = GetMeasureCount() & 0xFFFF;
+    writer.WriteInt(nMeasures, 2);
+    for (int k = 0; k < nMeasures; ++k) {
+        const CMeasure* pMeasure = m_measures[static_cast<size_t>(k)];
+        writer.WriteInt(pMeasure != nullptr ? pMeasure->GetObjectId() : 0, 4);
+    }
+    // Spanners are listed, and their records follow, once the staff holds any.
+    writer.WriteInt(0, 2);
+    writer.EndRecord();
+}
+
+void CStaff::Read(CZuzReader& reader)
+{
+    ResizeReferenceLists(3);
+    GetReferenceList(PART_ID_LIST).assign(1, reader.ReadInt(4));
+    m_nIndex = reader.ReadInt(4);
+    reader.ReadString(m_strName, TEXT_ENCODING_UTF8);
+    reader.ReadString(m_strAbbreviation, TEXT_ENCODING_UTF8);
+    m_nFlags = reader.ReadInt(4);
+    m_nTemplateIndex = reader.ReadInt(4);
+    m_nKind = ReadByte(reader);
+    if (reader.GetVersion() >= ZUZ_VERSION_VOICE_INSTRUMENTS) {
+        for (tagVoiceInstrumentSettings& voice : m_voices)
+            ReadVoiceSettings(reader, voice);
+    }
+    if (reader.GetVersion() >= ZUZ_VERSION_FULL_PERCUSSION_MAP) {
+        ReadPercussionMap(m_percussionMap, reader);
+    } else {
+        const std::vector<BYTE>& shared = reader.GetSharedPercussionMap();
+        if (shared.size() == sizeof(PercussionMap))
+            std::memcpy(&m_percussionMap, shared.data(), sizeof(PercussionMap));
+    }
+    std::vector<int> measureIds;
+    reader.ReadIntArray(measureIds);
+    m_measures.assign(measureIds.size(), nullptr);
+    GetReferenceList(MEASURE_ID_LIST) = std::move(measureIds);
+    reader.ReadIntArray(GetReferenceList(SPANNER_ID_LIST));
+}
+
+void CStaff::LinkReference(CScoreObject* pObject)
+{
+    const auto& lists = GetReferenceLists();
+    if (lists.size() <= SPANNER_ID_LIST)
+        return;
+    const int nId = pObject->GetObjectId();
+    if (pObject->GetTag() == MakeTag("meas")) {
+        const auto& ids = lists[MEASURE_ID_LIST];
+        const auto it = std::find(ids.begin(), ids.end(), nId);
+        const auto nSlot = static_cast<size_t>(it - ids.begin());
+        // Only a measure that names this staff in turn takes a slot, so
+        // that no measure of a damaged file sits in two staves.
+        const auto& measureLists = pObject->GetReferenceLists();
+        const bool bNamesThis = measureLists.size() > CMeasure::STAFF_ID_LIST
+                                && !measureLists[CMeasure::STAFF_ID_LIST].empty()
+                                && measureLists[CMeasure::STAFF_ID_LIST][0] == GetObjectId();
+        if (it != ids.end() && bNamesThis && nSlot < m_measures.size() && m_measures[nSlot] == nullptr)
+            SetMeasureAt(static_cast<int>(nSlot), static_cast<CMeasure*>(pObject));
+    } else if (pObject->GetTag() == MakeTag("part") && m_pOwner == nullptr && nId == lists[PART_ID_LIST].front()) {
+        m_pOwner = static_cast<CPart*>(pObject)->GetSystemManager();
+    }
+}
+
+void CStaff::PostLoad()
+{
+    FillMissingMeasures();
 }
 
 } // namespace tv

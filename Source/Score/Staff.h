@@ -17,10 +17,36 @@ class CMeasure;
 class COperationManager;
 class CPart;
 class CSystemManager;
+class CZuzReader;
+class CZuzWriter;
+
+// The MIDI settings a staff's record carries for one voice. Values that
+// mean "the template's value applies": transpose 100, program 255.
+struct tagVoiceInstrumentSettings {
+    static constexpr int TEMPLATE_TRANSPOSE = 100;
+    static constexpr int TEMPLATE_PROGRAM = 255;
+
+    int port = 0;
+    BYTE channel = 0;
+    BYTE channelFixed = 0;
+    int transpose = TEMPLATE_TRANSPOSE;
+    BYTE program = TEMPLATE_PROGRAM;
+    BYTE volumeSet = 0;
+    BYTE volume = 100;
+    BYTE panSet = 0;
+    BYTE pan = 64;
+    BYTE mute = 0;
+    BYTE solo = 0;
+};
 
 class CStaff : public CScoreObject {
 public:
     enum Kind { kindNormal, kindOssiaAbove, kindOssiaBelow };
+    static constexpr int VOICE_COUNT = 4;
+    // Pending reference lists while reading.
+    static constexpr size_t PART_ID_LIST = 0;
+    static constexpr size_t MEASURE_ID_LIST = 1;
+    static constexpr size_t SPANNER_ID_LIST = 2;
     // Group flags: member, first and last staff of a barline, bracket and
     // brace group.
     enum Flags : int {
@@ -86,6 +112,22 @@ public:
     const PercussionMap& GetPercussionMap() const { return m_percussionMap; }
     void SetPercussionMap(const PercussionMap& map) { m_percussionMap = map; }
 
+    // Voices 0 .. 3; out of range the settings of voice 0.
+    const tagVoiceInstrumentSettings& GetVoiceSettings(int nVoice) const;
+    tagVoiceInstrumentSettings& GetVoiceSettings(int nVoice);
+
+    // The 'staf' record (the spanner records that follow it come with the
+    // spanner classes). The measure ids are listed in both modes.
+    void Write(CZuzWriter& writer, BOOL bCopy) const;
+    // The body; part, measures and spanners stay ids in the lists, and the
+    // measure slots are sized to the listed ids, all empty.
+    void Read(CZuzReader& reader) override;
+    // A 'meas' takes the first slot listing its id; the listed part makes
+    // its manager the owner when the staff has none yet.
+    void LinkReference(CScoreObject* pObject) override;
+    // Fills empty measure slots from the systems.
+    void PostLoad() override;
+
     int GetMeasureCount() const { return static_cast<int>(m_measures.size()); }
     // Null out of range.
     CMeasure* GetMeasure(int nSystemIndex) const;
@@ -137,6 +179,7 @@ private:
     CString m_strAbbreviation;
     int m_nFlags = DEFAULT_FLAGS;
     PercussionMap m_percussionMap;
+    tagVoiceInstrumentSettings m_voices[VOICE_COUNT];
 };
 
 } // namespace tv

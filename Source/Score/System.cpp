@@ -393,8 +393,15 @@ void CSystem::LinkReference(CScoreObject* pObject)
     } else if (tag == MakeTag("meas")) {
         const auto& ids = lists[MEASURE_ID_LIST];
         const auto it = std::find(ids.begin(), ids.end(), nId);
-        if (it != ids.end())
-            SetMeasureAt(static_cast<int>(it - ids.begin()), static_cast<CMeasure*>(pObject));
+        // Only a measure that names this system in turn is adopted, so that
+        // no measure of a damaged file has two owners.
+        const auto& measureLists = pObject->GetReferenceLists();
+        const bool bNamesThis = measureLists.size() > CMeasure::SYSTEM_ID_LIST
+                                && !measureLists[CMeasure::SYSTEM_ID_LIST].empty()
+                                && measureLists[CMeasure::SYSTEM_ID_LIST][0] == GetObjectId();
+        const auto nSlot = static_cast<size_t>(it - ids.begin());
+        if (it != ids.end() && bNamesThis && nSlot < m_measures.size() && m_measures[nSlot] == nullptr)
+            SetMeasureAt(static_cast<int>(nSlot), static_cast<CMeasure*>(pObject));
     } else if (tag == MakeTag("part")) {
         if (nId == lists[PART_ID_LIST][0])
             m_pOwner = static_cast<CPart*>(pObject)->GetSystemManager();
@@ -420,7 +427,10 @@ void CSystem::Write(CZuzWriter& writer, BOOL bCopy)
     writer.BeginRecord(GetTag(), GetObjectId());
     WriteBody(writer);
     writer.EndRecord();
-    // The measures' records follow here once the measure writes its own.
+    for (const CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->Write(writer, bCopy);
+    }
     if (StartsTimeSignature() && (!bCopy || m_pTimeSignature->IsCopyMarked()))
         m_pTimeSignature->WriteRecord(writer, bCopy);
 }

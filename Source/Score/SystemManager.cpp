@@ -553,6 +553,35 @@ void CSystemManager::WriteSystemIds(CZuzWriter& writer) const
         writer.WriteInt(m_systems[static_cast<size_t>(i)]->GetObjectId(), 4);
 }
 
+void CSystemManager::WriteStaves(CZuzWriter& writer, BOOL bCopy) const
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->Write(writer, bCopy);
+}
+
+BOOL CSystemManager::IsCompletelyLinked() const
+{
+    if (std::find(m_staves.begin(), m_staves.end(), nullptr) != m_staves.end())
+        return FALSE;
+    if (std::find(m_systems.begin(), m_systems.end(), nullptr) != m_systems.end())
+        return FALSE;
+    for (int k = 0; k < GetSystemCount(); ++k) {
+        const CSystem* pSystem = GetSystem(k);
+        const CBarlineChunk* pLeft = pSystem->GetLeftBarline();
+        const CBarlineChunk* pRight = pSystem->GetRightBarline();
+        // Neighbours share one barline, and it names both of them.
+        if (pLeft == nullptr || pRight == nullptr || pLeft->GetSystemAfter() != pSystem
+            || pLeft->GetSystemBefore() != GetSystem(k - 1) || pRight->GetSystemBefore() != pSystem
+            || pRight->GetSystemAfter() != GetSystem(k + 1))
+            return FALSE;
+        for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+            if (pSystem->GetMeasure(s) == nullptr)
+                return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 void CSystemManager::WriteSystems(CZuzWriter& writer, BOOL bCopy) const
 {
     if (m_systems.empty())

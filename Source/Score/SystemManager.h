@@ -162,9 +162,16 @@ public:
     // 16-bit count, then the ids.
     void WriteStaffIds(CZuzWriter& writer) const;
     void WriteSystemIds(CZuzWriter& writer) const;
+    // Each staff's record in order.
+    void WriteStaves(CZuzWriter& writer, BOOL bCopy) const;
     // The first system's left barline, then each system followed by its
     // right barline.
     void WriteSystems(CZuzWriter& writer, BOOL bCopy) const;
+
+    // After linking a load: every staff and system slot and every system's
+    // measure slots are filled, and neighbouring systems share a barline
+    // that names both of them.
+    BOOL IsCompletelyLinked() const;
 
 private:
     // Staff and system indices after a change of the staff vector; the

@@ -1,5 +1,7 @@
 #include "IO/ZuzObjectReader.h"
 #include "IO/ZuzTestBytes.h"
+#include "IO/ZuzWriter.h"
+#include "Score/Part.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +22,18 @@ struct OwnedObjects {
     }
 };
 
-// A 'part' record whose body is n filler bytes; a part with an empty body
-// reads none of them, which is the short-reading record case.
-void AppendPartRecord(ZuzBytes& bytes, int nId, int nBodyBytes)
+// The record of an empty part with n filler bytes after its body, which the
+// part does not read: the short-reading record case.
+void AppendPartRecord(ZuzBytes& bytes, int nId, int nExtraBytes)
 {
-    const ZuzBytes record = Record(TAG_PART, nId, ZuzBytes(static_cast<size_t>(nBodyBytes), 0xEE));
+    CPart part(nId);
+    CZuzWriter writer("");
+    part.Write(writer, FALSE);
+    ZuzBytes record = Written(writer);
+    record.insert(record.end(), static_cast<size_t>(nExtraBytes), 0xEE);
+    const size_t nLength = record.size();
+    record[4] = static_cast<BYTE>(nLength >> 8);
+    record[5] = static_cast<BYTE>(nLength);
     bytes.insert(bytes.end(), record.begin(), record.end());
 }
 

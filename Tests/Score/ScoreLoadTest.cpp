@@ -81,8 +81,7 @@ ZuzBytes PartRecord(int nId)
 {
     CPart part(nId);
     CZuzWriter writer("");
-    writer.BeginRecord(part.GetTag(), part.GetObjectId());
-    writer.EndRecord();
+    part.Write(writer, FALSE);
     return Written(writer);
 }
 

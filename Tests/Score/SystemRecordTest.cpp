@@ -108,7 +108,8 @@ TEST(SystemRecord, ManagerWritesEveryBarlineOnce)
     }
     const LONG brln = MakeTag("brln");
     const LONG syst = MakeTag("syst");
-    EXPECT_EQ(tags, (std::vector<LONG>{brln, syst, brln, syst, brln, syst, brln}));
+    const LONG meas = MakeTag("meas");
+    EXPECT_EQ(tags, (std::vector<LONG>{brln, syst, meas, brln, syst, meas, brln, syst, meas, brln}));
 }
 
 TEST(BarlineRecord, NewBarlineWritesItsDefaults)
