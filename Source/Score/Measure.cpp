@@ -1114,84 +1114,86 @@ constexpr WORD ZUZ_VERSION_MEASURE_LAYOUT_WORD = 518;
 constexpr WORD ZUZ_VERSION_MEASURE_STAFF_LINES = 576;
 constexpr WORD ZUZ_VERSION_MEASURE_HIDDEN_LINES = 580;
 
-int ReadMeasureInt(CZuzReader& reader, int nBytes)
-{
-    DWORD dwValue = 0;
-    reader.ReadValue(&dwValue, nBytes);
-    return nBytes == 4 ? static_cast<int>(dwValue) : static_cast<int>(dwValue & ((1u << (8 * nBytes)) - 1));
-}
-
-void WriteMeasureInt(CZuzWriter& writer, int nValue, int nBytes)
-{
-    writer.WriteValue(&nValue, nBytes);
-}
-
-int IdOfObject(const CScoreObject* pObject)
-{
-    return pObject != nullptr ? pObject->GetObjectId() : 0;
-}
-
 } // namespace
 
 void CMeasure::Write(CZuzWriter& writer, BOOL bCopy) const
 {
     std::vector<CMeasureChunk*> written;
     const LONG meta = MakeTag("meta");
+    // A copy starts with the measure's own start clef, marked or not, so
+    // that what is pasted keeps its clef.
+    CMeasureChunk* pOwnStartClef = nullptr;
+    if (bCopy && m_pStartClef != nullptr && m_pStartClef->GetMeasure() == this) {
+        pOwnStartClef = m_pStartClef;
+        written.push_back(pOwnStartClef);
+    }
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (!bCopy || (pChunk->IsCopyMarked() && pChunk->GetTag() != meta))
+        if (pChunk != pOwnStartClef && (!bCopy || (pChunk->IsCopyMarked() && pChunk->GetTag() != meta)))
             written.push_back(pChunk);
     }
+    CKeySignatureChunk* pOwnKey = m_pKeySignature != nullptr && m_pKeySignature->GetMeasure() == this
+                                          && (!bCopy || m_pKeySignature->IsCopyMarked())
+                                      ? m_pKeySignature
+                                      : nullptr;
     writer.BeginRecord(GetTag(), GetObjectId());
-    WriteMeasureInt(writer, IdOfObject(m_pSystem), 4);
-    WriteMeasureInt(writer, IdOfObject(m_pStaff), 4);
-    // Key signatures are not linked into measures yet: no measure starts one.
-    WriteMeasureInt(writer, 0, 4);
-    WriteMeasureInt(writer, m_nLayoutLength0, 4);
-    WriteMeasureInt(writer, m_nLayoutLength1, 4);
-    WriteMeasureInt(writer, m_nLayoutLength2, 2);
-    WriteMeasureInt(writer, m_nLayoutWord, 4);
-    WriteMeasureInt(writer, m_nFirstLineStep, 4);
-    WriteMeasureInt(writer, m_nStaffLineCount, 4);
-    WriteMeasureInt(writer, m_nHiddenLineMask, 4);
+    writer.WriteInt(ObjectIdOf(m_pSystem), 4);
+    writer.WriteInt(ObjectIdOf(m_pStaff), 4);
+    writer.WriteInt(ObjectIdOf(pOwnKey), 4);
+    writer.WriteInt(m_nLayoutLength0, 4);
+    writer.WriteInt(m_nLayoutLength1, 4);
+    writer.WriteInt(m_nLayoutLength2, 2);
+    writer.WriteInt(m_nLayoutWord, 4);
+    writer.WriteInt(m_nFirstLineStep, 4);
+    writer.WriteInt(m_nStaffLineCount, 4);
+    writer.WriteInt(m_nHiddenLineMask, 4);
     m_imageRegion.Write(writer);
-    WriteMeasureInt(writer, m_bShown ? 1 : 0, 1);
-    WriteMeasureInt(writer, m_bRepeatLast ? 1 : 0, 1);
+    writer.WriteInt(m_bShown ? 1 : 0, 1);
+    writer.WriteInt(m_bRepeatLast ? 1 : 0, 1);
     // The count's field holds 16 bits; ids beyond it would not be found.
     written.resize(std::min<size_t>(written.size(), ZUZ_MAX_LENGTH));
-    WriteMeasureInt(writer, static_cast<int>(written.size()), 2);
+    writer.WriteInt(static_cast<int>(written.size()), 2);
     for (const CMeasureChunk* pChunk : written)
-        WriteMeasureInt(writer, pChunk->GetObjectId(), 4);
+        writer.WriteInt(pChunk->GetObjectId(), 4);
     writer.EndRecord();
     for (CMeasureChunk* pChunk : written)
         pChunk->WriteRecord(writer, bCopy);
+    if (pOwnKey != nullptr)
+        pOwnKey->WriteRecord(writer, bCopy);
 }
 
 void CMeasure::Read(CZuzReader& reader)
 {
     PrepareReferenceLists();
-    GetReferenceList(SYSTEM_ID_LIST)[0] = ReadMeasureInt(reader, 4);
-    GetReferenceList(STAFF_ID_LIST)[0] = ReadMeasureInt(reader, 4);
-    GetReferenceList(KEY_SIGNATURE_ID_LIST)[0] = ReadMeasureInt(reader, 4);
-    m_nLayoutLength0 = ReadMeasureInt(reader, 4);
-    m_nLayoutLength1 = ReadMeasureInt(reader, 4);
-    m_nLayoutLength2 = ReadMeasureInt(reader, 2);
+    GetReferenceList(SYSTEM_ID_LIST)[0] = reader.ReadInt(4);
+    GetReferenceList(STAFF_ID_LIST)[0] = reader.ReadInt(4);
+    GetReferenceList(KEY_SIGNATURE_ID_LIST)[0] = reader.ReadInt(4);
+    m_nLayoutLength0 = reader.ReadInt(4);
+    m_nLayoutLength1 = reader.ReadInt(4);
+    m_nLayoutLength2 = reader.ReadInt(2);
     const WORD wVersion = reader.GetVersion();
     if (wVersion >= ZUZ_VERSION_MEASURE_LAYOUT_WORD)
-        m_nLayoutWord = ReadMeasureInt(reader, 4);
+        m_nLayoutWord = reader.ReadInt(4);
     if (wVersion >= ZUZ_VERSION_MEASURE_STAFF_LINES) {
-        m_nFirstLineStep = ReadMeasureInt(reader, 4);
-        m_nStaffLineCount = ReadMeasureInt(reader, 4);
+        m_nFirstLineStep = reader.ReadInt(4);
+        m_nStaffLineCount = reader.ReadInt(4);
     }
     if (wVersion >= ZUZ_VERSION_MEASURE_HIDDEN_LINES)
-        m_nHiddenLineMask = ReadMeasureInt(reader, 4);
+        m_nHiddenLineMask = reader.ReadInt(4);
     m_imageRegion.Read(reader);
-    m_bShown = ReadMeasureInt(reader, 1) != 0;
-    m_bRepeatLast = ReadMeasureInt(reader, 1) != 0;
+    m_bShown = reader.ReadInt(1) != 0;
+    m_bRepeatLast = reader.ReadInt(1) != 0;
     reader.ReadIntArray(GetReferenceList(CHUNK_ID_LIST));
 }
 
 void CMeasure::LinkReference(CScoreObject* pObject)
 {
+    // The key signature this measure starts; the staff hands it on to the
+    // measures that follow when it chains its key signatures.
+    if (pObject->GetTag() == MakeTag("kysg")) {
+        if (pObject->GetObjectId() == GetPendingKeySignatureId() && m_pKeySignature == nullptr)
+            static_cast<CKeySignatureChunk*>(pObject)->AttachMeasure(this);
+        return;
+    }
     auto* pChunk = dynamic_cast<CMeasureChunk*>(pObject);
     if (pChunk == nullptr || !HasReference(CHUNK_ID_LIST, pChunk->GetObjectId())
         || pChunk->GetPendingMeasureId() != GetObjectId()

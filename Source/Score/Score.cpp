@@ -723,9 +723,10 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
         pObject->PostLoad();
     objects.remove_if([](CScoreObject* pObject) { return pObject->RemoveIfEmpty(nullptr, nullptr) != FALSE; });
     advance(3);
-    for (const auto& pPart : m_parts)
-        pPart->GetSystemManager()->UpdateTimePositions();
-    advance(2);
+    ChainClefsAndKeys();
+    advance(1);
+    UpdateTimePositions();
+    advance(1);
     RenumberParts();
     if (pProgress)
         pProgress->EndSubRange();

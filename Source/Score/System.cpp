@@ -407,7 +407,7 @@ void CSystem::LinkReference(CScoreObject* pObject)
             m_pOwner = static_cast<CPart*>(pObject)->GetSystemManager();
     } else if (tag == MakeTag("tmsg")) {
         if (nId == lists[TIME_SIGNATURE_ID_LIST][0])
-            AttachTimeSignaturePointer(static_cast<CTimeSignatureChunk*>(pObject));
+            static_cast<CTimeSignatureChunk*>(pObject)->AttachSystem(this, FALSE);
     }
 }
 

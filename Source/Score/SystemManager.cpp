@@ -192,7 +192,7 @@ CSystem* CSystemManager::CreateSystem(int nId, int nBarlineId, int nIndex, BOOL 
     }
     RenumberBars();
     if (pPrevious != nullptr && pPrevious->GetTimeSignature() != nullptr)
-        pSystem->AttachTimeSignaturePointer(pPrevious->GetTimeSignature());
+        pPrevious->GetTimeSignature()->AttachSystem(pSystem, TRUE);
     return pSystem;
 }
 
@@ -228,9 +228,9 @@ CSystem* CSystemManager::CreateSystemWithMeasures(int nIndex, int nWidth, int nB
     pSystem->SetBarline(FALSE, pRight, nullptr);
     if (pNext != nullptr)
         pNext->SetBarline(TRUE, pRight, nullptr);
-    if (pPrevious != nullptr && pPrevious->GetTimeSignature() != nullptr)
-        pSystem->AttachTimeSignaturePointer(pPrevious->GetTimeSignature());
     RenumberBars();
+    if (pPrevious != nullptr && pPrevious->GetTimeSignature() != nullptr)
+        pPrevious->GetTimeSignature()->AttachSystem(pSystem, TRUE);
     return pSystem;
 }
 

@@ -5,6 +5,8 @@
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/PercussionMap.h"
@@ -12,6 +14,8 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
 #include "GridTestSupport.h"
 #include "ScoreTestModel.h"
 
@@ -23,6 +27,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -180,6 +185,97 @@ TEST_F(PartRecord, ScoreWrittenReadAndWrittenAgainIsByteIdentical)
         EXPECT_EQ(manager.GetLastBarNumber(), 8);
     }
     EXPECT_EQ(readDocument.GetObjectIdCounter().GetValue(), 2 * (1 + 3 + 1 + 8 * (1 + 3 + 1)));
+    EXPECT_EQ(WrittenScore(read), first);
+}
+
+// Gives every object of the score the id a load would give it: 1, 2, 3 ...
+// in the order of the records the score writes.
+void NumberAsLoaded(CScore& score)
+{
+    CZuzWriter writer("");
+    ASSERT_TRUE(score.Write(writer, FALSE));
+    CZuzReader reader = DocumentReader(Written(writer));
+    ASSERT_TRUE(reader.ReadHeader());
+    std::vector<std::pair<LONG, int>> records;
+    while (reader.GetPosition() < reader.GetLength()) {
+        ZuzRecordFrame frame;
+        ASSERT_TRUE(reader.ReadRecordFrame(frame));
+        if (frame.tag != MakeTag("scor"))
+            records.emplace_back(frame.tag, frame.id);
+        reader.SkipToRecordEnd(frame);
+    }
+    CScoreObjectList objects;
+    score.CollectInto(objects);
+    for (int p = 0; p < score.GetPartCount(); ++p) {
+        const CSystemManager& manager = *score.GetPart(p)->GetSystemManager();
+        for (int k = 0; k < manager.GetSystemCount(); ++k) {
+            for (int s = 0; s < manager.GetSystem(k)->GetMeasureCount(); ++s)
+                objects.push_back(manager.GetSystem(k)->GetMeasure(s));
+        }
+    }
+    std::map<std::pair<LONG, int>, CScoreObject*> byRecord;
+    for (CScoreObject* pObject : objects)
+        byRecord[{pObject->GetTag(), pObject->GetObjectId()}] = pObject;
+    ASSERT_EQ(byRecord.size(), records.size());
+    int nId = 0;
+    for (const auto& record : records)
+        byRecord.at(record)->SetObjectId(++nId);
+}
+
+// Clefs, key signatures, time signatures, notes and rests in every measure
+// of the part; ids from nFirstId on.
+void AddNotation(CPart& part, int nFirstId)
+{
+    int nId = nFirstId;
+    CSystemManager& manager = *part.GetSystemManager();
+    InsertClefDirectly(manager.GetSystem(0)->GetMeasure(0), 0, nId++);
+    InsertClefDirectly(manager.GetSystem(0)->GetMeasure(1), 0, nId++)->SetKind(3);
+    InsertKeySignatureDirectly(manager.GetSystem(0)->GetMeasure(0), nId++)->Set(2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+    InsertTimeSignatureDirectly(manager.GetSystem(0), nId++)->SetMeter(3, 4, FALSE);
+    InsertTimeSignatureDirectly(manager.GetSystem(4), nId++)->SetMeter(6, 8, TRUE);
+    for (int k = 0; k < manager.GetSystemCount(); ++k) {
+        for (int s = 0; s < manager.GetStaffCount(); ++s) {
+            CMeasure* pMeasure = manager.GetSystem(k)->GetMeasure(s);
+            scoretest::PlaceEvent(pMeasure, 0x1000, nId++, {4, -4});
+            scoretest::PlaceEvent(pMeasure, 0x5000, nId++, {3 + (k + s) % 3});
+            if (k == 2 && s == 1)
+                InsertClefDirectly(pMeasure, 0x6000, nId++)->SetKind(2);
+        }
+    }
+    manager.ChainClefsAndKeys();
+    manager.UpdateTimePositions();
+}
+
+TEST_F(PartRecord, NotationRoundTripsByteIdentical)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    score.SetDocument(&document);
+    for (int p = 0; p < 2; ++p) {
+        auto pPart = std::make_unique<CPart>(p + 1);
+        FillPart(score, *pPart, p + 1, 3, 8);
+        AddNotation(*pPart, 10000 * (p + 1));
+        score.AddPart(std::move(pPart));
+    }
+    NumberAsLoaded(score);
+    const ZuzBytes first = WrittenScore(score);
+
+    FirstBarDocument readDocument(1);
+    CScore read;
+    CZuzReader reader = DocumentReader(first);
+    ASSERT_TRUE(read.LoadZuz(&readDocument, reader));
+    EXPECT_TRUE(m_messages.empty());
+    const CSystemManager& manager = *read.GetPart(1)->GetSystemManager();
+    // Key signature and clefs are handed on to the measures that follow.
+    const CMeasure* pLast = manager.GetSystem(7)->GetMeasure(0);
+    ASSERT_NE(pLast->GetKeySignature(), nullptr);
+    EXPECT_EQ(pLast->GetKeySignature()->GetCount(), 2);
+    ASSERT_NE(pLast->GetStartClef(), nullptr);
+    EXPECT_EQ(manager.GetSystem(7)->GetMeasure(1)->GetStartClef()->GetKind(), 2);
+    ASSERT_NE(manager.GetSystem(3)->GetTimeSignature(), nullptr);
+    EXPECT_EQ(manager.GetSystem(3)->GetTimeSignature()->GetNumerator(), 3);
+    EXPECT_EQ(manager.GetSystem(6)->GetTimeSignature()->GetNumerator(), 6);
+    EXPECT_EQ(manager.GetSystem(5)->GetMeasure(2)->CountVerticalEvents(), 2);
     EXPECT_EQ(WrittenScore(read), first);
 }
 
