@@ -5,6 +5,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/NoteChunk.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
 #include "Score/StemChunk.h"
@@ -40,6 +41,7 @@ const ZuzTagEntry s_tagTable[] = {
     {MakeTag("vert"), &CreateById<CVerticalEventChunk>},
     {MakeTag("stem"), &CreateById<CStemChunk>},
     {MakeTag("rest"), &CreateById<CRestChunk>},
+    {MakeTag("note"), &CreateById<CNoteChunk>},
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,
