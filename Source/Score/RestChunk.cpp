@@ -3,6 +3,9 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Score/ClefChunk.h"
+#include "Score/HotSpotPool.h"
+#include "Score/LayoutCell.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 #include "Undo/StemOperations.h"
@@ -15,6 +18,8 @@ namespace {
 
 // Undo step.
 constexpr UINT IDS_DELETE_REST = 44047;
+// Hot spots that are handles of a chunk.
+constexpr int HOT_SPOT_KIND_HANDLE = 1;
 
 // Tool "Rest 2/1"; the other note values follow it. Codes outside 1 .. 9
 // answer the quarter note's tool.
@@ -64,6 +69,23 @@ void CRestChunk::Read(CZuzReader& reader)
 {
     CDurationChunk::Read(reader);
     reader.ReadValue(&m_nPosition, 4);
+}
+
+void CRestChunk::MoveToX(const IHotSpot& hotSpot, int, int nValue, COperationManager* pRecorder)
+{
+    if (hotSpot.GetSubKind() == HOT_SPOT_REST_POSITION)
+        ChangePosition(pRecorder, nValue / 256);
+}
+
+void CRestChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    // A tablature staff is one under a tablature clef.
+    const CVerticalEventChunk* pEvent = GetVerticalEvent();
+    const CClefChunk* pClef = pEvent != nullptr ? pEvent->GetClef() : nullptr;
+    if (pCell == nullptr || (pClef != nullptr && pClef->GetKind() == CClefChunk::kindTablature))
+        return;
+    rowSlots.push_back(
+        pool.NewHotSpot(this, pCell->GetX(), m_nPosition * 256, HOT_SPOT_KIND_HANDLE, HOT_SPOT_REST_POSITION));
 }
 
 void CRestChunk::Draw(CPaintContext&, CDisplayItem*, int, int)

@@ -11,10 +11,16 @@ namespace tv {
 class CRestChunk : public CDurationChunk {
 public:
     static constexpr int DEFAULT_POSITION = PITCH_MIDDLE_LINE;
+    // The sub-kind of the position handle.
+    static constexpr int HOT_SPOT_REST_POSITION = 6;
 
     CRestChunk(int nId, int nNoteValue = 4, int nDots = 0);
 
     void Read(CZuzReader& reader) override;
+    // The position handle: the rest moves to the step of y (nValue).
+    void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
+    // The position handle, except under a tablature clef.
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // In a step of its own: with a history the values re-creating the rest
     // would not restore are recorded first, then the deletion.

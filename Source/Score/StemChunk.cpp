@@ -4,6 +4,8 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Score/ClefChunk.h"
+#include "Score/HotSpotPool.h"
+#include "Score/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/RestChunk.h"
@@ -26,6 +28,9 @@ constexpr UINT IDS_DELETE_NOTE = 44048;
 // answer the quarter's tool.
 constexpr int TOOL_NOTE_BREVE = 16400;
 constexpr int TOOL_NOTE_QUARTER = 16403;
+
+// Hot spots that are handles of a chunk.
+constexpr int HOT_SPOT_KIND_HANDLE = 1;
 
 // Pending lists of the stem's record.
 constexpr size_t SPANNER_ID_LIST = 1;
@@ -171,6 +176,25 @@ void CStemChunk::CollectInto(CScoreObjectList& objects)
     for (CNoteChunk* pHead : m_heads)
         pHead->CollectInto(objects);
     CDurationChunk::CollectInto(objects);
+}
+
+void CStemChunk::MoveToX(const IHotSpot& hotSpot, int, int nValue, COperationManager* pRecorder)
+{
+    if (hotSpot.GetSubKind() != HOT_SPOT_STEM_END)
+        return;
+    const int nLowest = m_nLowestHead * 256;
+    const int nHighest = m_nHighestHead * 256;
+    if (nValue < nLowest)
+        SetStemLength(pRecorder, nValue - nLowest);
+    else if (nValue > nHighest)
+        SetStemLength(pRecorder, nValue - nHighest);
+}
+
+void CStemChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    if (pCell == nullptr || HasBeam() || GetNoteValue() < NOTE_VALUE_HALF)
+        return;
+    rowSlots.push_back(pool.NewHotSpot(this, pCell->GetX(), GetStemEndY(), HOT_SPOT_KIND_HANDLE, HOT_SPOT_STEM_END));
 }
 
 void CStemChunk::Draw(CPaintContext&, CDisplayItem*, int, int)

@@ -62,6 +62,8 @@ public:
     };
     static constexpr int DEFAULT_STEM_LENGTH = 1792;
     static constexpr int NO_BEAMED_END = 0x7FFFFFFF;
+    // The sub-kind of the stem-end handle.
+    static constexpr int HOT_SPOT_STEM_END = 5;
 
     // Length 1792 (up) for half notes and shorter, else 0; default
     // articulations.
@@ -79,6 +81,11 @@ public:
     void PostLoad() override;
     // The heads, then the stem.
     void CollectInto(CScoreObjectList& objects) override;
+    // The stem-end handle (y in nValue): inside the chord nothing changes;
+    // below (above) it the stem points down (up) to y.
+    void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
+    // The stem-end handle of an unbeamed stem of a half note or shorter.
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // In a step of its own: with a history the values re-creating the stem
     // would not restore are recorded first, then every head's deletion and

@@ -1,5 +1,6 @@
 #include "Score/RestChunk.h"
 
+#include "Score/LayoutCell.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,30 @@ TEST(RestChunk, RecordRoundTripKeepsThePosition)
     EXPECT_EQ(pRead->GetPosition(), 0x18001);
     EXPECT_EQ(pRead->GetFermata(), 1);
     EXPECT_TRUE(pRead->IsOnStaffBelow());
+}
+
+TEST(RestChunk, ThePositionHandleMovesTheRest)
+{
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {-QUARTER});
+    auto* pRest = dynamic_cast<CRestChunk*>(pEvent->GetVoiceChunk(0));
+    scoretest::TestHotSpotPool pool;
+    std::vector<int> slots;
+    const CLayoutCell cell(400);
+    pRest->AddHotSpots(pool, slots, &cell);
+    ASSERT_EQ(pool.made.size(), 1u);
+    EXPECT_EQ(pool.made[0].x, 400);
+    EXPECT_EQ(pool.made[0].nValue, 0x88004 * 256);
+    pRest->MoveToX(scoretest::TestHotSpot(CRestChunk::HOT_SPOT_REST_POSITION), 400, 0x88001 * 256 + 100, nullptr);
+    EXPECT_EQ(pRest->GetPosition(), 0x88001);
+    // Another handle of the row is not the rest's.
+    pRest->MoveToX(scoretest::TestHotSpot(CStemChunk::HOT_SPOT_STEM_END), 400, 0x88009 * 256, nullptr);
+    EXPECT_EQ(pRest->GetPosition(), 0x88001);
+
+    // Under a tablature clef a rest has no handle.
+    InsertClefDirectly(grid.Measure(0, 0), 0, 9)->SetKind(CClefChunk::kindTablature);
+    pRest->AddHotSpots(pool, slots, &cell);
+    EXPECT_EQ(pool.made.size(), 1u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "IO/ZuzWriter.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LayoutCell.h"
 #include "Score/NoteChunk.h"
 #include "ScoreTestModel.h"
 
@@ -123,6 +124,36 @@ TEST(StemChunk, DirectionLengthAndVerticalExtent)
     EXPECT_EQ(pStem->GetTopY(FALSE), 0x88006 * 256);
     EXPECT_EQ(pStem->GetBottomY(FALSE), 0x88002 * 256 - 1792);
     EXPECT_EQ(pStem->GetStemEndY(), 0x88002 * 256 - 1792);
+}
+
+TEST(StemChunk, DraggingTheStemEndSetsLengthAndDirection)
+{
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {QUARTER});
+    CStemChunk* pStem = StemOf(pEvent);
+    AddHead(pEvent, 0, 3, 0x8002);
+    AddHead(pEvent, 0, 4, 0x8006);
+    scoretest::TestHotSpotPool pool;
+    std::vector<int> slots;
+    const CLayoutCell cell(700);
+    pStem->AddHotSpots(pool, slots, &cell);
+    ASSERT_EQ(pool.made.size(), 1u);
+    EXPECT_EQ(pool.made[0].nValue, pStem->GetStemEndY());
+    EXPECT_EQ(pool.made[0].nSubKind, CStemChunk::HOT_SPOT_STEM_END);
+
+    const scoretest::TestHotSpot handle(CStemChunk::HOT_SPOT_STEM_END);
+    pStem->MoveToX(handle, 700, 0x88009 * 256, nullptr);
+    EXPECT_EQ(pStem->GetStemLength(), 768);
+    pStem->MoveToX(handle, 700, 0x87FFF * 256, nullptr);
+    EXPECT_EQ(pStem->GetStemLength(), -768);
+    EXPECT_TRUE(pStem->IsStemDown());
+    pStem->MoveToX(handle, 700, 0x88004 * 256, nullptr);
+    EXPECT_EQ(pStem->GetStemLength(), -768);
+
+    // A whole note has no stem to drag.
+    CStemChunk whole(9, WHOLE);
+    whole.AddHotSpots(pool, slots, &cell);
+    EXPECT_EQ(pool.made.size(), 1u);
 }
 
 TEST(StemChunk, ArticulationTypesKeepOneOrnament)
