@@ -130,6 +130,15 @@ void CStemChunk::SetCopyMark(BOOL bCopyMark)
         pHead->SetCopyMark(bCopyMark);
 }
 
+BOOL CStemChunk::MarkFromSelection()
+{
+    const BOOL bMark = IsSelected() || std::any_of(m_heads.begin(), m_heads.end(), [](const CNoteChunk* pHead) {
+                           return pHead->IsSelected();
+                       });
+    SetCopyMark(bMark);
+    return bMark;
+}
+
 void CStemChunk::Read(CZuzReader& reader)
 {
     CDurationChunk::Read(reader);

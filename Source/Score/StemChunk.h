@@ -74,6 +74,8 @@ public:
     void Select() override;
     void Deselect() override;
     void SetCopyMark(BOOL bCopyMark) override;
+    // A selected stem or head copies the whole chord.
+    BOOL MarkFromSelection() override;
     void Read(CZuzReader& reader) override;
     // A 'note' named in list 2 joins the heads; the rest as for any
     // duration chunk.

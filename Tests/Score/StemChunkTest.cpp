@@ -335,6 +335,28 @@ TEST(StemChunk, RecordRoundTripKeepsArticulationsLengthAndHeads)
     delete pRead;
 }
 
+TEST(StemChunk, ACopyOfASelectedHeadTakesTheWholeChord)
+{
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {QUARTER, QUARTER});
+    AddHead(pEvent, 0, 301, 0x8002);
+    AddHead(pEvent, 0, 302, 0x8004)->Select();
+    AddHead(pEvent, 1, 401, 0x8006);
+    EXPECT_TRUE(pEvent->MarkFromSelection());
+    CZuzWriter writer{CString()};
+    pEvent->WriteRecord(writer, TRUE);
+    CZuzReader reader(writer, nullptr);
+    CScoreObjectList objects;
+    ASSERT_TRUE(ReadZuzObjects(objects, reader));
+    std::vector<int> ids;
+    for (CScoreObject* pObject : objects) {
+        ids.push_back(pObject->GetObjectId());
+        delete pObject;
+    }
+    // The event, the first stem and both its heads; not the other voice.
+    EXPECT_EQ(ids, (std::vector<int>{3, 31, 301, 302}));
+}
+
 // The common duration body of a detached quarter stem without region.
 std::vector<BYTE> DurationBody()
 {
