@@ -101,6 +101,13 @@ BOOL CZuzReader::Require(LONGLONG nBytes)
     return FALSE;
 }
 
+int CZuzReader::ReadInt(int nBytes)
+{
+    DWORD dwValue = 0;
+    ReadValue(&dwValue, nBytes);
+    return static_cast<int>(dwValue);
+}
+
 BOOL CZuzReader::ReadValue(void* pValue, int nBytes)
 {
     if (nBytes <= 0)

@@ -49,6 +49,9 @@ public:
     // big-endian integer and leaves its other bytes alone, so the destination
     // should be exactly n bytes wide. n <= 0 moves the position by n.
     BOOL ReadValue(void* pValue, int nBytes);
+    // An n-byte (1 to 4) big-endian value, zero-extended; 0 when the stream
+    // ends first (the stream is then exhausted).
+    int ReadInt(int nBytes);
     // n bytes in stream order; n <= 0 moves the position by n.
     BOOL ReadRaw(void* pDest, int nBytes);
     // n bytes in stream order; n <= 0 copies nothing.

@@ -28,6 +28,8 @@ public:
     // The n (1 to 4) low-order bytes of the value, most significant first.
     // n <= 0 moves the position by n and writes nothing.
     BOOL WriteValue(const void* pValue, int nBytes);
+    // The n (1 to 4) low-order bytes of the value.
+    BOOL WriteInt(int nValue, int nBytes) { return WriteValue(&nValue, nBytes); }
     // 2-byte length, then the bytes.
     BOOL WriteBlock(const void* pBytes, int nLength);
     // Encoding byte, 2-byte length, then the bytes.

@@ -3,8 +3,12 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Score/JumpChunk.h"
 #include "Score/Part.h"
 #include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Undo/BarlineOperations.h"
+#include "Undo/OperationManager.h"
 
 #include <algorithm>
 
@@ -26,23 +30,6 @@ constexpr int TOOL_LAST_JUMP = 16472;
 constexpr int TOOL_JUMP_EXTRA_A = 16559;
 constexpr int TOOL_JUMP_EXTRA_B = 16560;
 
-int ReadInt(CZuzReader& reader, int nBytes)
-{
-    DWORD dwValue = 0;
-    reader.ReadValue(&dwValue, nBytes);
-    return static_cast<int>(dwValue);
-}
-
-void WriteInt(CZuzWriter& writer, int nValue, int nBytes)
-{
-    writer.WriteValue(&nValue, nBytes);
-}
-
-int IdOf(const CScoreObject* pObject)
-{
-    return pObject != nullptr ? pObject->GetObjectId() : 0;
-}
-
 } // namespace
 
 CBarlineChunk::CBarlineChunk(int nId) : CChunk(MakeTag("brln"), nId) {}
@@ -60,8 +47,8 @@ CBarlineChunk::~CBarlineChunk()
         m_pSystemBefore->m_pRightBarline = nullptr;
     if (m_pSystemAfter != nullptr && m_pSystemAfter->m_pLeftBarline == this)
         m_pSystemAfter->m_pLeftBarline = nullptr;
-    for (CChunk* pJump : std::vector<CChunk*>(m_jumps))
-        delete pJump;
+    for (CJumpChunk* pJump : std::vector<CJumpChunk*>(m_jumps))
+        pJump->Detach(TRUE);
 }
 
 void CBarlineChunk::SetSystem(CSystem* pSystem, int nSide)
@@ -93,13 +80,15 @@ void CBarlineChunk::DetachSystem(CSystem* pSystem, CScoreObjectList* pRemoved)
     delete this;
 }
 
-void CBarlineChunk::MergeFrom(const CBarlineChunk& other)
+void CBarlineChunk::MergeFrom(CBarlineChunk& other)
 {
-    // The other's jumps stay with it: moving a jump also moves its own
-    // barline link, which is the jump's to change.
     m_dwEndingNumbers |= other.m_dwEndingNumbers;
     m_nRepeatCount = std::max(m_nRepeatCount, other.m_nRepeatCount);
     m_bEndingStop = m_bEndingStop || other.m_bEndingStop ? 1 : 0;
+    for (CJumpChunk* pJump : std::vector<CJumpChunk*>(other.m_jumps)) {
+        pJump->Detach(FALSE);
+        pJump->AttachToBarline(this);
+    }
 }
 
 int CBarlineChunk::GetParam(int nParam) const
@@ -138,14 +127,77 @@ void CBarlineChunk::ApplyParam(int nParam, int nValue)
     }
 }
 
-void CBarlineChunk::NormaliseKind()
+void CBarlineChunk::SetParam(COperationManager* pRecorder, int nParam, int nValue)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpBarlineParam>(this, nParam, nValue));
+    else
+        ApplyParam(nParam, nValue);
+}
+
+void CBarlineChunk::SetEndingStop(COperationManager* pRecorder, BOOL bStop)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpBarlineAltRepeatEnd>(this, bStop));
+    else
+        StoreEndingStop(bStop);
+    NormaliseKind(pRecorder);
+}
+
+void CBarlineChunk::SetEndingNumbers(COperationManager* pRecorder, DWORD dwEndings)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpBarlineAltRepeatNum>(this, dwEndings));
+    else
+        StoreEndingNumbers(dwEndings);
+    NormaliseKind(pRecorder);
+}
+
+void CBarlineChunk::StoreEndingStop(BOOL bStop)
+{
+    m_bEndingStop = bStop ? 1 : 0;
+    RenumberPartBars();
+}
+
+void CBarlineChunk::StoreEndingNumbers(DWORD dwEndings)
+{
+    m_dwEndingNumbers = dwEndings;
+    RenumberPartBars();
+}
+
+void CBarlineChunk::NormaliseKind(COperationManager* pRecorder)
+{
+    const int nKind = GetNormalisedKind();
+    if (nKind != m_nKind)
+        SetParam(pRecorder, paramKind, nKind);
+}
+
+int CBarlineChunk::GetNormalisedKind() const
 {
     if (m_bEndingStop && m_dwEndingNumbers != 0)
-        m_nKind = kindEndRepeat;
-    else if (m_bEndingStop && (m_nKind == kindSingle || m_nKind == kindDouble))
-        m_nKind = kindFinal;
-    else if (!m_bEndingStop && m_dwEndingNumbers != 0)
-        m_nKind = kindSingle;
+        return kindEndRepeat;
+    if (m_bEndingStop && (m_nKind == kindSingle || m_nKind == kindDouble))
+        return kindFinal;
+    if (!m_bEndingStop && m_dwEndingNumbers != 0)
+        return kindSingle;
+    return m_nKind;
+}
+
+void CBarlineChunk::CopyPropertiesTo(CBarlineChunk* pTarget, COperationManager* pRecorder) const
+{
+    if (pTarget == nullptr || pRecorder == nullptr)
+        return;
+    pTarget->SetParam(pRecorder, paramKind, m_nKind);
+    pTarget->SetEndingStop(pRecorder, m_bEndingStop);
+    pTarget->SetEndingNumbers(pRecorder, m_dwEndingNumbers);
+    for (CJumpChunk* pJump : std::vector<CJumpChunk*>(m_jumps))
+        pJump->CopyToBarline(pTarget, pRecorder);
+}
+
+void CBarlineChunk::RenumberPartBars()
+{
+    if (CSystemManager* pManager = m_pPart != nullptr ? m_pPart->GetSystemManager() : nullptr)
+        pManager->RenumberBars();
 }
 
 CBarlineChunk* CBarlineChunk::FindEndingStop() const
@@ -204,28 +256,49 @@ void CBarlineChunk::AddJumpRefId(int nId)
     GetReferenceList(JUMP_ID_LIST).push_back(nId);
 }
 
-void CBarlineChunk::AddJump(CChunk* pJump)
+void CBarlineChunk::AddJump(CJumpChunk* pJump)
 {
     if (pJump != nullptr)
         m_jumps.push_back(pJump);
 }
 
-CChunk* CBarlineChunk::FindJumpById(int nId) const
+CJumpChunk* CBarlineChunk::FindJumpById(int nId) const
 {
-    const auto it = std::find_if(m_jumps.begin(), m_jumps.end(), [nId](const CChunk* p) {
+    const auto it = std::find_if(m_jumps.begin(), m_jumps.end(), [nId](const CJumpChunk* p) {
         return p->GetObjectId() == nId;
     });
     return it != m_jumps.end() ? *it : nullptr;
 }
 
-CChunk* CBarlineChunk::JumpAt(int nIndex) const
+CJumpChunk* CBarlineChunk::JumpAt(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= static_cast<int>(m_jumps.size()))
         return nullptr;
     return m_jumps[static_cast<size_t>(nIndex)];
 }
 
-void CBarlineChunk::RemoveJump(const CChunk* pJump)
+CJumpChunk* CBarlineChunk::FindJumpOfKind(int nKind) const
+{
+    const auto it = std::find_if(m_jumps.begin(), m_jumps.end(), [nKind](const CJumpChunk* p) {
+        return p->GetKind() == nKind;
+    });
+    return it != m_jumps.end() ? *it : nullptr;
+}
+
+BOOL CBarlineChunk::HasJumpOfKind(int nKind) const
+{
+    return FindJumpOfKind(nKind) != nullptr;
+}
+
+void CBarlineChunk::MarkJumpKinds(std::vector<BYTE>& flags) const
+{
+    for (const CJumpChunk* pJump : m_jumps) {
+        if (pJump->GetKind() >= 0 && static_cast<size_t>(pJump->GetKind()) < flags.size())
+            flags[static_cast<size_t>(pJump->GetKind())] = 1;
+    }
+}
+
+void CBarlineChunk::RemoveJump(const CJumpChunk* pJump)
 {
     std::erase(m_jumps, pJump);
 }
@@ -233,26 +306,26 @@ void CBarlineChunk::RemoveJump(const CChunk* pJump)
 void CBarlineChunk::ClearMarks()
 {
     ClearMarked();
-    for (CChunk* pJump : m_jumps)
+    for (CJumpChunk* pJump : m_jumps)
         pJump->ClearMarked();
 }
 
 void CBarlineChunk::Read(CZuzReader& reader)
 {
     CChunk::Read(reader);
-    m_nKind = ReadInt(reader, 4);
-    GetReferenceList(SYSTEM_ID_LIST)[0] = ReadInt(reader, 4);
-    GetReferenceList(SYSTEM_ID_LIST)[1] = ReadInt(reader, 4);
-    GetReferenceList(PART_ID_LIST).front() = ReadInt(reader, 4);
+    m_nKind = reader.ReadInt(4);
+    GetReferenceList(SYSTEM_ID_LIST)[0] = reader.ReadInt(4);
+    GetReferenceList(SYSTEM_ID_LIST)[1] = reader.ReadInt(4);
+    GetReferenceList(PART_ID_LIST).front() = reader.ReadInt(4);
     std::vector<int> jumpIds;
     reader.ReadIntArray(jumpIds);
     GetReferenceList(JUMP_ID_LIST) = std::move(jumpIds);
-    m_dwEndingNumbers = static_cast<DWORD>(ReadInt(reader, 4));
-    m_bEndingStop = ReadInt(reader, 1) != 0;
+    m_dwEndingNumbers = static_cast<DWORD>(reader.ReadInt(4));
+    m_bEndingStop = reader.ReadInt(1) != 0;
     if (reader.GetVersion() >= ZUZ_VERSION_BARLINE_REPEAT_COUNT)
-        m_nRepeatCount = ReadInt(reader, 1);
-    m_nPageLayout = ReadInt(reader, 1);
-    SetHiddenFlag(ReadInt(reader, 1) != 0);
+        m_nRepeatCount = reader.ReadInt(1);
+    m_nPageLayout = reader.ReadInt(1);
+    SetHiddenFlag(reader.ReadInt(1) != 0);
 }
 
 void CBarlineChunk::LinkReference(CScoreObject* pObject)
@@ -269,15 +342,15 @@ void CBarlineChunk::LinkReference(CScoreObject* pObject)
     } else if (tag == MakeTag("part") && lists.size() > PART_ID_LIST && nId == lists[PART_ID_LIST].front()) {
         m_pPart = static_cast<CPart*>(pObject);
     } else if (tag == MakeTag("repe") && HasReference(JUMP_ID_LIST, nId)) {
-        auto* pJump = static_cast<CChunk*>(pObject);
-        if (std::find(m_jumps.begin(), m_jumps.end(), pJump) == m_jumps.end())
+        auto* pJump = dynamic_cast<CJumpChunk*>(pObject);
+        if (pJump != nullptr && std::find(m_jumps.begin(), m_jumps.end(), pJump) == m_jumps.end())
             m_jumps.push_back(pJump);
     }
 }
 
 void CBarlineChunk::CollectInto(CScoreObjectList& objects)
 {
-    for (CChunk* pJump : m_jumps)
+    for (CJumpChunk* pJump : m_jumps)
         pJump->CollectInto(objects);
     CChunk::CollectInto(objects);
 }
@@ -334,7 +407,7 @@ BOOL CBarlineChunk::Delete(COperationManager*)
 
 void CBarlineChunk::WriteDependents(CZuzWriter& writer, BOOL bCopy)
 {
-    for (CChunk* pJump : m_jumps)
+    for (CJumpChunk* pJump : m_jumps)
         pJump->WriteRecord(writer, bCopy);
 }
 
@@ -348,18 +421,18 @@ void CBarlineChunk::PrepareReferenceLists()
 void CBarlineChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
 {
     CChunk::WriteBody(writer, bCopy);
-    WriteInt(writer, m_nKind, 4);
-    WriteInt(writer, IdOf(m_pSystemBefore), 4);
-    WriteInt(writer, IdOf(m_pSystemAfter), 4);
-    WriteInt(writer, IdOf(m_pPart), 4);
-    WriteInt(writer, static_cast<int>(m_jumps.size() % 0x10000), 2);
+    writer.WriteInt(m_nKind, 4);
+    writer.WriteInt(ObjectIdOf(m_pSystemBefore), 4);
+    writer.WriteInt(ObjectIdOf(m_pSystemAfter), 4);
+    writer.WriteInt(ObjectIdOf(m_pPart), 4);
+    writer.WriteInt(static_cast<int>(m_jumps.size() % 0x10000), 2);
     for (size_t i = 0; i < m_jumps.size() % 0x10000; ++i)
-        WriteInt(writer, m_jumps[i]->GetObjectId(), 4);
-    WriteInt(writer, static_cast<int>(m_dwEndingNumbers), 4);
-    WriteInt(writer, m_bEndingStop ? 1 : 0, 1);
-    WriteInt(writer, m_nRepeatCount, 1);
-    WriteInt(writer, m_nPageLayout, 1);
-    WriteInt(writer, IsHidden() ? 1 : 0, 1);
+        writer.WriteInt(m_jumps[i]->GetObjectId(), 4);
+    writer.WriteInt(static_cast<int>(m_dwEndingNumbers), 4);
+    writer.WriteInt(m_bEndingStop ? 1 : 0, 1);
+    writer.WriteInt(m_nRepeatCount, 1);
+    writer.WriteInt(m_nPageLayout, 1);
+    writer.WriteInt(IsHidden() ? 1 : 0, 1);
 }
 
 } // namespace tv

@@ -16,6 +16,8 @@
 
 namespace tv {
 
+class CJumpChunk;
+class COperationManager;
 class CPart;
 class CSystem;
 
@@ -73,8 +75,9 @@ public:
     // its jumps to pRemoved (when given; identities only) and deletes
     // itself.
     void DetachSystem(CSystem* pSystem, CScoreObjectList* pRemoved);
-    // Ending numbers OR-ed in, the larger repeat count, either stop flag.
-    void MergeFrom(const CBarlineChunk& other);
+    // Ending numbers OR-ed in, the larger repeat count, either stop flag;
+    // the other's jumps move here.
+    void MergeFrom(CBarlineChunk& other);
 
     int GetBarNumber() const { return m_nBarNumber; }
     void SetBarNumber(int nBarNumber) { m_nBarNumber = nBarNumber; }
@@ -91,10 +94,26 @@ public:
     // repeat count; 0 for others, which ApplyParam ignores.
     int GetParam(int nParam) const;
     void ApplyParam(int nParam, int nValue);
+    // Recorded when the recorder keeps a history, else applied directly.
+    void SetParam(COperationManager* pRecorder, int nParam, int nValue);
+    // The ending flags, each followed by NormaliseKind; the part renumbers
+    // its bars.
+    void SetEndingStop(COperationManager* pRecorder, BOOL bStop);
+    void SetEndingNumbers(COperationManager* pRecorder, DWORD dwEndings);
+    // The direct twins of the two: store and renumber the part's bars.
+    void StoreEndingStop(BOOL bStop);
+    void StoreEndingNumbers(DWORD dwEndings);
     // After a change of endings or stop: an ending that stops here with new
     // endings is an end repeat, one that only stops on a single or double
-    // barline is final, new endings without a stop make it single.
-    void NormaliseKind();
+    // barline is final, new endings without a stop make it single. A
+    // change of kind goes through SetParam.
+    void NormaliseKind(COperationManager* pRecorder);
+    // The kind NormaliseKind gives.
+    int GetNormalisedKind() const;
+    // Kind, ending stop and ending numbers (each normalising the target's
+    // kind) and a copy of every jump go to the target; nothing without a
+    // recorder.
+    void CopyPropertiesTo(CBarlineChunk* pTarget, COperationManager* pRecorder) const;
     // The barline where the endings starting here stop: the next barline
     // with the stop flag, or the part's last one; null without endings or
     // when other endings start first.
@@ -108,14 +127,19 @@ public:
     void SetReferenceIds(int nPartId, int nBeforeId, int nAfterId);
     void AddJumpRefId(int nId);
 
-    // The jumps ('repe' chunks) in insertion order; owned.
-    const std::vector<CChunk*>& GetJumps() const { return m_jumps; }
-    void AddJump(CChunk* pJump);
-    // Null when none has the id or the index.
-    CChunk* FindJumpById(int nId) const;
-    CChunk* JumpAt(int nIndex) const;
+    // The jumps in insertion order; owned.
+    const std::vector<CJumpChunk*>& GetJumps() const { return m_jumps; }
+    // The jump's own side of attaching (CJumpChunk::AttachToBarline).
+    void AddJump(CJumpChunk* pJump);
+    // Null (FALSE) when none has the id, the index or the kind.
+    CJumpChunk* FindJumpById(int nId) const;
+    CJumpChunk* JumpAt(int nIndex) const;
+    CJumpChunk* FindJumpOfKind(int nKind) const;
+    BOOL HasJumpOfKind(int nKind) const;
+    // flags[kind] = 1 for the kind of every jump (kinds inside the vector).
+    void MarkJumpKinds(std::vector<BYTE>& flags) const;
     // Every entry of it; the jump is not destroyed.
-    void RemoveJump(const CChunk* pJump);
+    void RemoveJump(const CJumpChunk* pJump);
     // Own marks and the jumps'.
     void ClearMarks();
 
@@ -141,6 +165,9 @@ public:
 private:
     friend class CSystem;
 
+    // The part's bar numbers follow the endings.
+    void RenumberPartBars();
+
     CSystem* m_pSystemBefore = nullptr;
     CSystem* m_pSystemAfter = nullptr;
     CPart* m_pPart = nullptr;
@@ -150,7 +177,7 @@ private:
     int m_nRepeatCount = DEFAULT_REPEAT_COUNT;
     BYTE m_bEndingStop = 0;
     int m_nPageLayout = pageLayoutDefault;
-    std::vector<CChunk*> m_jumps;
+    std::vector<CJumpChunk*> m_jumps;
 };
 
 } // namespace tv

@@ -61,11 +61,6 @@ BOOL IsClefTool(int nToolId)
     return (nToolId >= 16447 && nToolId <= 16455) || nToolId == 16578;
 }
 
-BOOL Recording(const COperationManager* pRecorder)
-{
-    return pRecorder != nullptr && pRecorder->IsRecording();
-}
-
 std::vector<CMeasure*>& ListOf(std::vector<CMeasure*>& start, std::vector<CMeasure*>& end, int nWhich)
 {
     return nWhich == CClefChunk::START_MEASURES ? start : end;
@@ -144,7 +139,7 @@ void CClefChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
 
 BOOL CClefChunk::Delete(COperationManager* pRecorder)
 {
-    if (!Recording(pRecorder)) {
+    if (!IsRecording(pRecorder)) {
         DeleteClefDirectly(this);
         return TRUE;
     }
@@ -335,7 +330,7 @@ CClefChunk* CClefChunk::Insert(COperationManager* pRecorder, CMeasure* pMeasure,
 {
     if (pMeasure == nullptr)
         return nullptr;
-    if (!Recording(pRecorder))
+    if (!IsRecording(pRecorder))
         return InsertClefDirectly(pMeasure, nPosition, nId);
     if (!pRecorder->RecordOperation(std::make_unique<COpClefIns>(pMeasure, nPosition, nId)))
         return nullptr;
@@ -344,7 +339,7 @@ CClefChunk* CClefChunk::Insert(COperationManager* pRecorder, CMeasure* pMeasure,
 
 void CClefChunk::ChangeType(COperationManager* pRecorder, int nKind)
 {
-    if (Recording(pRecorder)) {
+    if (IsRecording(pRecorder)) {
         pRecorder->RecordOperation(std::make_unique<COpClefChg>(this, nKind));
         return;
     }
@@ -354,7 +349,7 @@ void CClefChunk::ChangeType(COperationManager* pRecorder, int nKind)
 
 void CClefChunk::SetStringPitch(COperationManager* pRecorder, int nString, int nPitch)
 {
-    if (Recording(pRecorder))
+    if (IsRecording(pRecorder))
         pRecorder->RecordOperation(std::make_unique<COpClefTabStringPitch>(this, nString, nPitch));
     else
         SetStringPitchDirect(nString, nPitch);

@@ -18,13 +18,11 @@ namespace {
 constexpr UINT IDS_CHANGE_DOTS = 44085;
 constexpr UINT IDS_CHANGE_VISIBILITY = 44115;
 
-BOOL Recording(const COperationManager* pRecorder)
-{
-    return pRecorder != nullptr && pRecorder->IsRecording();
-}
-
 // Duration units of a breve, the longest note value.
 constexpr DWORD BREVE_DURATION = 0x54000;
+// Pitch positions: the own-staff selector and its bottom line.
+constexpr int OWN_STAFF_SELECTOR = 0x80000;
+constexpr int OWN_STAFF_BOTTOM_LINE = 0x88000;
 
 BOOL IsValidNoteValue(int nNoteValue)
 {
@@ -222,6 +220,53 @@ std::vector<CDurationChunk::TupletRatio> CDurationChunk::GetTupletRatios() const
     return {};
 }
 
+int CDurationChunk::GetTopPosition() const
+{
+    const CMeasure* pMeasure = GetMeasure();
+    if (pMeasure == nullptr)
+        return OWN_STAFF_BOTTOM_LINE;
+    return OWN_STAFF_SELECTOR + pMeasure->GetParam(CMeasure::paramFirstLineStep)
+           + 2 * (pMeasure->GetParam(CMeasure::paramStaffLineCount) - 1);
+}
+
+int CDurationChunk::GetBottomPosition() const
+{
+    const CMeasure* pMeasure = GetMeasure();
+    if (pMeasure == nullptr)
+        return OWN_STAFF_BOTTOM_LINE;
+    return OWN_STAFF_SELECTOR + pMeasure->GetParam(CMeasure::paramFirstLineStep);
+}
+
+BOOL CDurationChunk::IsStemDown() const
+{
+    return FALSE;
+}
+
+BOOL CDurationChunk::IsBeamStart() const
+{
+    return FALSE;
+}
+
+int CDurationChunk::GetBeamVoice() const
+{
+    return -1;
+}
+
+BOOL CDurationChunk::IsTremoloStart() const
+{
+    return FALSE;
+}
+
+int CDurationChunk::GetTremoloVoice() const
+{
+    return -1;
+}
+
+CStemChunk* CDurationChunk::GetTiedStem(int) const
+{
+    return nullptr;
+}
+
 int CDurationChunk::GetVerticalEventPosition() const
 {
     return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetPosition() : 0;
@@ -279,7 +324,7 @@ DWORD CDurationChunk::GetDuration(BOOL bRaw) const
 void CDurationChunk::SetDots(COperationManager* pRecorder, int nValue, BOOL bRelative)
 {
     const int nDots = std::clamp(bRelative ? m_nDots + nValue : nValue, 0, MAX_DOTS);
-    if (!Recording(pRecorder)) {
+    if (!IsRecording(pRecorder)) {
         SetParam(paramDots, nDots);
         return;
     }
@@ -305,7 +350,7 @@ void CDurationChunk::ChangeFermata(COperationManager* pRecorder, int nValue)
 
 void CDurationChunk::ChangeParam(COperationManager* pRecorder, int nType, int nValue)
 {
-    if (Recording(pRecorder))
+    if (IsRecording(pRecorder))
         pRecorder->RecordOperation(std::make_unique<COpStemParamChg>(this, nType, nValue));
     else
         SetParam(nType, nValue);
@@ -313,7 +358,7 @@ void CDurationChunk::ChangeParam(COperationManager* pRecorder, int nType, int nV
 
 void CDurationChunk::ChangeHidden(COperationManager* pRecorder, BOOL bHidden)
 {
-    if (!Recording(pRecorder)) {
+    if (!IsRecording(pRecorder)) {
         SetHiddenFlag(bHidden);
         return;
     }

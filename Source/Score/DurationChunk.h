@@ -18,6 +18,7 @@ namespace tv {
 class CBeamChunkData;
 class CMeasure;
 class CNoteBaseChunk;
+class CStemChunk;
 class CVerticalEventChunk;
 
 class CDurationChunk : public CChunk {
@@ -79,6 +80,23 @@ public:
     // The tuplets the chunk lies in, in the order they were added. Tuplets
     // are not modelled yet: none.
     virtual std::vector<TupletRatio> GetTupletRatios() const;
+
+    // What the voice order asks of a chunk. Pitch positions of the highest
+    // and lowest thing the chunk shows; a chunk without heads or position
+    // of its own spans its measure's staff lines.
+    virtual int GetTopPosition() const;
+    virtual int GetBottomPosition() const;
+    virtual BOOL IsStemDown() const;
+    // Beams, tremolos and ties are not modelled yet: no group start, no
+    // group voice (-1), no tied stem.
+    virtual BOOL IsBeamStart() const;
+    // The voice of the first chunk of the chunk's beam.
+    virtual int GetBeamVoice() const;
+    virtual BOOL IsTremoloStart() const;
+    // The voice of the first stem of the chunk's tremolo.
+    virtual int GetTremoloVoice() const;
+    // The stem tied to this one before (0) or after (1) it.
+    virtual CStemChunk* GetTiedStem(int nSide) const;
 
     CVerticalEventChunk* GetVerticalEvent() const { return m_pVerticalEvent; }
     // The event's position 0 .. 0x8000; 0 without event.

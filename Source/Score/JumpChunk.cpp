@@ -3,12 +3,22 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Score/BarlineChunk.h"
+#include "Undo/BarlineOperations.h"
+#include "Undo/OperationManager.h"
+
+#include <memory>
 
 namespace tv {
 
 namespace {
 
 constexpr int TOOL_SEGNO = 16467;
+
+// Undo steps.
+constexpr UINT IDS_INSERT_JUMP_SYMBOL = 44083;
+constexpr UINT IDS_DELETE_JUMP_SYMBOL = 44084;
+constexpr UINT IDS_CHANGE_CHUNK_VISIBILITY = 44115;
 
 // Kinds 1 .. 12.
 constexpr int TOOL_IDS[CJumpChunk::LAST_KIND] = {
@@ -29,6 +39,12 @@ BOOL IsJumpTool(int nToolId)
 } // namespace
 
 CJumpChunk::CJumpChunk(int nId, int nKind) : CChunk(MakeTag("repe"), nId), m_nKind(nKind) {}
+
+CJumpChunk::~CJumpChunk()
+{
+    if (m_pBarline != nullptr)
+        m_pBarline->RemoveJump(this);
+}
 
 void CJumpChunk::Read(CZuzReader& reader)
 {
@@ -51,7 +67,7 @@ void CJumpChunk::LinkReference(CScoreObject* pObject)
     const int nBarlineId = GetBarlineRefId();
     if (nBarlineId == 0 || pObject->GetTag() != MakeTag("brln") || pObject->GetObjectId() != nBarlineId)
         return;
-    if (auto* pBarline = dynamic_cast<CChunk*>(pObject))
+    if (auto* pBarline = dynamic_cast<CBarlineChunk*>(pObject))
         m_pBarline = pBarline;
 }
 
@@ -87,6 +103,26 @@ void CJumpChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
     writer.WriteValue(&bHidden, 1);
 }
 
+BOOL CJumpChunk::Delete(COperationManager* pRecorder)
+{
+    if (pRecorder == nullptr)
+        return FALSE;
+    if (!IsRecording(pRecorder)) {
+        Detach(TRUE);
+        return TRUE;
+    }
+    // Re-creating the jump brings back neither its placement nor its
+    // visibility: both are recorded first, at their current values.
+    pRecorder->BeginOperation(IDS_DELETE_JUMP_SYMBOL);
+    pRecorder->RecordOperation(std::make_unique<COpJumpSymbolPos>(this, m_nY, m_nXOffset));
+    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    pRecorder->RecordOperation(std::make_unique<COpHideJumpSymbol>(this, FALSE));
+    pRecorder->EndOperation();
+    const BOOL bApplied = pRecorder->RecordOperation(std::make_unique<COpJumpSymbolDel>(this));
+    pRecorder->EndOperation();
+    return bApplied;
+}
+
 void CJumpChunk::SetBarlineRefId(int nId)
 {
     SetPendingOwnerId(nId);
@@ -102,6 +138,56 @@ void CJumpChunk::SetPlacement(int nY, int nXOffset)
 {
     m_nY = nY;
     m_nXOffset = nXOffset;
+}
+
+void CJumpChunk::AttachToBarline(CBarlineChunk* pBarline)
+{
+    m_pBarline = pBarline;
+    if (pBarline != nullptr)
+        pBarline->AddJump(this);
+}
+
+void CJumpChunk::Detach(BOOL bDelete)
+{
+    if (m_pBarline != nullptr)
+        m_pBarline->RemoveJump(this);
+    m_pBarline = nullptr;
+    if (bDelete)
+        delete this;
+}
+
+BOOL CJumpChunk::CopyToBarline(CBarlineChunk* pTarget, COperationManager* pRecorder)
+{
+    if (pTarget == nullptr || pRecorder == nullptr)
+        return FALSE;
+    const int nId = pRecorder->NextObjectId();
+    if (!IsRecording(pRecorder)) {
+        auto pJump = std::make_unique<CJumpChunk>(nId, m_nKind);
+        pJump->SetHiddenFlag(IsHidden());
+        pJump->AttachToBarline(pTarget);
+        pJump.release();
+        return TRUE;
+    }
+    pRecorder->BeginOperation(IDS_INSERT_JUMP_SYMBOL);
+    BOOL bCreated = pRecorder->RecordOperation(std::make_unique<COpJumpSymbolIns>(pTarget, nId, m_nKind));
+    if (CJumpChunk* pJump = bCreated ? pTarget->FindJumpById(nId) : nullptr) {
+        pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+        pRecorder->RecordOperation(std::make_unique<COpHideJumpSymbol>(pJump, IsHidden()));
+        pRecorder->EndOperation();
+    }
+    pRecorder->EndOperation();
+    return bCreated;
+}
+
+void CJumpChunk::SetHidden(COperationManager* pRecorder, BOOL bHidden)
+{
+    if (!IsRecording(pRecorder)) {
+        SetHiddenFlag(bHidden);
+        return;
+    }
+    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    pRecorder->RecordOperation(std::make_unique<COpHideJumpSymbol>(this, bHidden));
+    pRecorder->EndOperation();
 }
 
 BOOL CJumpChunk::IsShownAt(BOOL bRowStart, BOOL bRowEnd) const

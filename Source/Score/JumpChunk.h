@@ -9,6 +9,9 @@
 
 namespace tv {
 
+class CBarlineChunk;
+class COperationManager;
+
 class CJumpChunk : public CChunk {
 public:
     enum Kind {
@@ -31,6 +34,8 @@ public:
 
     // No barline, default height, offset 0.
     explicit CJumpChunk(int nId, int nKind = kindSegno);
+    // Leaves its barline's list.
+    ~CJumpChunk() override;
 
     void Read(CZuzReader& reader) override;
     // Takes the barline that list 0 names.
@@ -39,6 +44,9 @@ public:
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
+    // Position, visibility and the jump itself recorded in one step; the
+    // direct deletion without history; FALSE without a recorder.
+    BOOL Delete(COperationManager* pRecorder) override;
 
     // Stores the barline id as list 0's entry.
     void SetBarlineRefId(int nId);
@@ -48,7 +56,16 @@ public:
     int GetY() const { return m_nY; }
     int GetXOffset() const { return m_nXOffset; }
     void SetPlacement(int nY, int nXOffset);
-    CChunk* GetBarline() const { return m_pBarline; }
+    CBarlineChunk* GetBarline() const { return m_pBarline; }
+    // Sets the barline and joins the end of its list.
+    void AttachToBarline(CBarlineChunk* pBarline);
+    // Leaves the barline's list; destroys the jump with bDelete.
+    void Detach(BOOL bDelete);
+    // A jump of the same kind and visibility on the target, at the default
+    // placement, in a step of its own; FALSE when nothing was created.
+    BOOL CopyToBarline(CBarlineChunk* pTarget, COperationManager* pRecorder);
+    // In a step of its own; directly without history.
+    void SetHidden(COperationManager* pRecorder, BOOL bHidden);
 
     // Whether the mark is registered at a barline that starts or ends a
     // row: a barline that closes one row and opens the next shows segno
@@ -58,7 +75,7 @@ public:
     std::pair<int, int> GetHorizontalExtent(int x, int nSpacing) const;
 
 private:
-    CChunk* m_pBarline = nullptr;
+    CBarlineChunk* m_pBarline = nullptr;
     int m_nKind;
     int m_nY = DEFAULT_Y;
     int m_nXOffset = 0;

@@ -21,11 +21,6 @@ constexpr UINT IDS_CHANGE_CHUNK_VISIBILITY = 44115;
 constexpr int TOOL_C_MAJOR = 16482;
 constexpr int TOOL_LAST_KEY = 16496;
 
-BOOL Recording(const COperationManager* pRecorder)
-{
-    return pRecorder != nullptr && pRecorder->IsRecording();
-}
-
 BOOL IsKeyTool(int nToolId)
 {
     return nToolId >= TOOL_C_MAJOR && nToolId <= TOOL_LAST_KEY;
@@ -78,7 +73,7 @@ void CKeySignatureChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
 
 BOOL CKeySignatureChunk::Delete(COperationManager* pRecorder)
 {
-    if (!Recording(pRecorder)) {
+    if (!IsRecording(pRecorder)) {
         DeleteKeySignatureDirectly(this);
         return TRUE;
     }
@@ -151,7 +146,7 @@ void CKeySignatureChunk::Set(int nCount, int nKind, BOOL bCourtesy)
 
 void CKeySignatureChunk::Change(COperationManager* pRecorder, int nCount, int nKind, BOOL bCourtesy)
 {
-    if (Recording(pRecorder)) {
+    if (IsRecording(pRecorder)) {
         pRecorder->RecordOperation(std::make_unique<COpKeySignatureChg>(this, nCount, nKind, bCourtesy));
         return;
     }
@@ -162,7 +157,7 @@ void CKeySignatureChunk::Change(COperationManager* pRecorder, int nCount, int nK
 
 void CKeySignatureChunk::SetHidden(COperationManager* pRecorder, BOOL bHidden)
 {
-    if (!Recording(pRecorder)) {
+    if (!IsRecording(pRecorder)) {
         SetHiddenFlag(bHidden);
         return;
     }
@@ -175,7 +170,7 @@ CKeySignatureChunk* CKeySignatureChunk::Insert(COperationManager* pRecorder, int
 {
     if (pMeasure == nullptr)
         return nullptr;
-    if (!Recording(pRecorder))
+    if (!IsRecording(pRecorder))
         return InsertKeySignatureDirectly(pMeasure, nId);
     pRecorder->RecordOperation(std::make_unique<COpKeySignatureIns>(pMeasure, nId));
     return pMeasure->GetKeySignature();

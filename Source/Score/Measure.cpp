@@ -66,6 +66,12 @@ CMeasure::CMeasure(int nId) : CScoreObject(MakeTag("meas"), nId) {}
 
 CMeasure::~CMeasure()
 {
+    // A staff slot left pointing here would outlive the measure.
+    if (m_pStaff != nullptr) {
+        const int nSlot = m_pStaff->IndexOfMeasure(this);
+        if (nSlot >= 0)
+            m_pStaff->SetMeasureAt(nSlot, nullptr);
+    }
     for (CMeasureChunk* pChunk : m_chunks)
         delete pChunk;
     SetStartClefOnly(nullptr);
@@ -210,12 +216,6 @@ void CMeasure::Delete(CScoreObjectList* pRemoved)
         const int nSlot = m_pSystem->IndexOfMeasure(this);
         if (nSlot >= 0)
             m_pSystem->TakeMeasureAt(nSlot);
-    }
-    // A staff slot left pointing here would outlive the measure.
-    if (m_pStaff != nullptr) {
-        const int nSlot = m_pStaff->IndexOfMeasure(this);
-        if (nSlot >= 0)
-            m_pStaff->SetMeasureAt(nSlot, nullptr);
     }
     SetStartClefOnly(nullptr);
     SetEndClefOnly(nullptr);
@@ -1059,6 +1059,47 @@ BOOL CMeasure::HasSelection(LONG tag) const
         return (Matches(pChunk, tag) && pChunk->IsSelected())
                || (pChunk->GetTag() == MakeTag("vert") && pChunk->IsPartSelected(tag));
     });
+}
+
+BOOL CMeasure::IsTablature() const
+{
+    const CMeasure* pFirst = m_pStaff != nullptr ? m_pStaff->GetMeasure(0) : nullptr;
+    const CClefChunk* pClef = pFirst != nullptr ? pFirst->GetStartClef() : nullptr;
+    return pClef != nullptr && pClef->GetKind() == CClefChunk::kindTablature;
+}
+
+void CMeasure::ReorderVoices(COperationManager* pManager, BOOL bGraceOnly, BOOL bNoNeighbours)
+{
+    if (IsTablature())
+        return;
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    // Grace events follow the ordinary ones, whose order they lead into.
+    if (!bGraceOnly) {
+        for (CVerticalEventChunk* pEvent : events) {
+            if (pEvent->GetGraceKind() == CVerticalEventChunk::graceNone)
+                pEvent->ReorderVoices(pManager);
+        }
+    }
+    for (CVerticalEventChunk* pEvent : events) {
+        if (pEvent->GetGraceKind() != CVerticalEventChunk::graceNone)
+            pEvent->ReorderVoices(pManager);
+    }
+    if (!bGraceOnly && !bNoNeighbours) {
+        if (CMeasure* pNext = GetNextInStaff())
+            pNext->ReorderVoices(pManager, FALSE, FALSE);
+        if (CMeasure* pPrevious = GetPreviousInStaff())
+            pPrevious->ReorderVoices(pManager, TRUE, FALSE);
+    }
+    if (m_pSystem != nullptr)
+        m_pSystem->UpdateTimePositions();
+    else
+        UpdateTimePositions();
+}
+
+void CMeasure::ReorderVoicesHere(COperationManager* pManager)
+{
+    ReorderVoices(pManager, FALSE, TRUE);
 }
 
 } // namespace tv

@@ -22,6 +22,7 @@ class CDurationChunk;
 class CDynaSymbolChunk;
 class CKeySignatureChunk;
 class CMeasureChunk;
+class COperationManager;
 class CScore;
 class CStaff;
 class CSystem;
@@ -256,6 +257,15 @@ public:
     // stems of one beat group and grace class, quarters and longer ending
     // a run, stems already beamed passed over.
     static std::vector<std::vector<int>> FindBeamRuns(const std::vector<CBeamCandidate>& stems, int nGroupLength);
+
+    // Voice order. The staff's first measure starts with the tablature clef.
+    BOOL IsTablature() const;
+    // Every ordinary vertical event (unless bGraceOnly), then every grace
+    // event takes the voice order the solver finds. Unless bGraceOnly or
+    // bNoNeighbours the staff's following measures go the same way, and
+    // the grace events of the previous one follow; then the system re-times.
+    void ReorderVoices(COperationManager* pManager, BOOL bGraceOnly, BOOL bNoNeighbours);
+    void ReorderVoicesHere(COperationManager* pManager);
 
 private:
     // The staff's index, or without staff the measure's slot in its

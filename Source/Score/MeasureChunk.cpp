@@ -43,11 +43,6 @@ std::map<LONG, MeasureChunkCreator>& Creators()
     return creators;
 }
 
-BOOL Recording(const COperationManager* pRecorder)
-{
-    return pRecorder != nullptr && pRecorder->IsRecording();
-}
-
 int EventTime(const CMeasureChunk& event)
 {
     const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(&event);
@@ -107,7 +102,7 @@ void CMeasureChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperati
 
 BOOL CMeasureChunk::Delete(COperationManager* pRecorder)
 {
-    if (!Recording(pRecorder))
+    if (!IsRecording(pRecorder))
         return DeleteMeasureChunkDirectly(this);
     pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
     pRecorder->RecordOperation(std::make_unique<COpHideChunk>(this, FALSE));
@@ -189,7 +184,7 @@ void CMeasureChunk::MoveToMeasure(COperationManager* pRecorder, CMeasure* pMeasu
 
 void CMeasureChunk::MoveTo(COperationManager* pRecorder, int nPosition)
 {
-    if (!Recording(pRecorder) || m_pMeasure == nullptr)
+    if (!IsRecording(pRecorder) || m_pMeasure == nullptr)
         ApplyPosition(nPosition);
     else
         pRecorder->RecordOperation(std::make_unique<COpMeasureChunkMove>(this, nPosition));

@@ -28,11 +28,6 @@ constexpr WORD ZUZ_VERSION_HEAD_MIDI_KEY = 579;
 constexpr std::array<int, 7> SEMITONES = {0, 2, 4, 5, 7, 9, 11};
 constexpr int ACCIDENTAL_OCTAVES = 11;
 
-BOOL Recording(const COperationManager* pRecorder)
-{
-    return pRecorder != nullptr && pRecorder->IsRecording();
-}
-
 } // namespace
 
 CNoteBaseChunk::CNoteBaseChunk(LONG tag, int nId) : CChunk(tag, nId) {}
@@ -87,7 +82,7 @@ BOOL CNoteBaseChunk::AttachToStem(CDurationChunk* pStem)
 
 void CNoteBaseChunk::ChangeStem(COperationManager* pRecorder, CStemChunk* pStem)
 {
-    if (Recording(pRecorder)) {
+    if (IsRecording(pRecorder)) {
         pRecorder->RecordOperation(std::make_unique<COpNoteHeadChgStem>(this, pStem));
         return;
     }
@@ -103,7 +98,7 @@ void CNoteBaseChunk::SetVelocity(COperationManager* pRecorder, int nVelocity)
 
 void CNoteBaseChunk::ChangeParam(COperationManager* pRecorder, int nIndex, int nValue)
 {
-    if (Recording(pRecorder))
+    if (IsRecording(pRecorder))
         pRecorder->RecordOperation(std::make_unique<COpNoteParam>(this, nIndex, nValue));
     else
         SetParam(nIndex, nValue);
@@ -176,7 +171,7 @@ BOOL CNoteChunk::Delete(COperationManager* pRecorder)
     }
     pRecorder->BeginOperation(IDS_DELETE_NOTEHEAD);
     BOOL bDeleted = TRUE;
-    if (Recording(pRecorder)) {
+    if (IsRecording(pRecorder)) {
         // The head comes back with pitch 0, no accidental, velocity 85 and
         // shape 0: the real values go into the step first.
         SetAccidental(pRecorder, accNone);
@@ -297,7 +292,7 @@ CNoteChunk* CNoteChunk::Insert(COperationManager* pRecorder, CStemChunk* pStem, 
     if (pRecorder == nullptr || pStem == nullptr)
         return nullptr;
     const int nId = pRecorder->NextObjectId();
-    if (Recording(pRecorder))
+    if (IsRecording(pRecorder))
         pRecorder->RecordOperation(std::make_unique<COpNoteIns>(pStem, nId));
     else
         pStem->CreateHead(nId);

@@ -49,11 +49,6 @@ constexpr std::array<RestGlyph, 9> GLYPHS = {{
 }};
 constexpr RestGlyph OTHER_GLYPH = {2, 512, 2};
 
-BOOL Recording(const COperationManager* pRecorder)
-{
-    return pRecorder != nullptr && pRecorder->IsRecording();
-}
-
 const RestGlyph& GlyphOf(int nNoteValue)
 {
     if (nNoteValue < CDurationChunk::MIN_NOTE_VALUE || nNoteValue > CDurationChunk::MAX_NOTE_VALUE)
@@ -100,7 +95,7 @@ BOOL CRestChunk::Delete(COperationManager* pRecorder)
     }
     pRecorder->BeginOperation(IDS_DELETE_REST);
     BOOL bDeleted = TRUE;
-    if (Recording(pRecorder)) {
+    if (IsRecording(pRecorder)) {
         SetDots(pRecorder, 0, FALSE);
         SetVoiceNumber(pRecorder, 0);
         ChangeFermata(pRecorder, 0);
@@ -145,7 +140,7 @@ CDurationChunk* CRestChunk::Insert(COperationManager* pRecorder, CVerticalEventC
     if (pRecorder == nullptr || pEvent == nullptr)
         return nullptr;
     const int nId = pRecorder->NextObjectId();
-    if (Recording(pRecorder)) {
+    if (IsRecording(pRecorder)) {
         pRecorder->RecordOperation(std::make_unique<COpStemIns>(pEvent, MakeTag("rest"), nSlot, nId, nNoteValue));
     } else {
         auto pRest = std::make_unique<CRestChunk>(nId, nNoteValue);
@@ -164,7 +159,7 @@ void CRestChunk::SetPosition(int nPosition)
 
 void CRestChunk::ChangePosition(COperationManager* pRecorder, int nPosition)
 {
-    if (Recording(pRecorder))
+    if (IsRecording(pRecorder))
         pRecorder->RecordOperation(std::make_unique<COpRestBasePitch>(this, nPosition));
     else
         SetPosition(nPosition);

@@ -38,6 +38,9 @@ public:
                                   int nNoteValue);
 
     int GetPosition() const { return m_nPosition; }
+    // Both the position.
+    int GetTopPosition() const override { return m_nPosition; }
+    int GetBottomPosition() const override { return m_nPosition; }
     // No undo.
     void SetPosition(int nPosition);
     // In the caller's step.

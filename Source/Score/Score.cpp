@@ -8,14 +8,22 @@
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Score/Chunk.h"
+#include "Score/DurationChunk.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
 #include "Score/Part.h"
 #include "Score/PercussionMap.h"
 #include "Score/ScoreDocument.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/ScoreSettingsOperations.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tv {
 
@@ -54,18 +62,6 @@ constexpr WORD ZUZ_VERSION_DRUM_PAN_VOLUME = 525;
 constexpr WORD ZUZ_VERSION_DEVICE_VOLUMES = 528;
 constexpr WORD ZUZ_VERSION_RESERVED_BLOCK = 581;
 
-BOOL WriteInt(CZuzWriter& writer, int nValue, int nBytes)
-{
-    return writer.WriteValue(&nValue, nBytes);
-}
-
-int ReadInt(CZuzReader& reader, int nBytes)
-{
-    int nValue = 0;
-    reader.ReadValue(&nValue, nBytes);
-    return nValue;
-}
-
 // A block that some files carry after the document properties and that
 // nothing uses: a value, a byte string, a list of 2-byte entries, and two
 // lists of flagged 8-byte entries. Every count is checked against what
@@ -73,12 +69,12 @@ int ReadInt(CZuzReader& reader, int nBytes)
 BOOL SkipReservedSettingsBlock(CZuzReader& reader)
 {
     reader.Skip(4);
-    reader.Skip(static_cast<DWORD>(ReadInt(reader, 4)));
-    reader.Skip(2LL * static_cast<DWORD>(ReadInt(reader, 4)));
+    reader.Skip(static_cast<DWORD>(reader.ReadInt(4)));
+    reader.Skip(2LL * static_cast<DWORD>(reader.ReadInt(4)));
     for (int nList = 0; nList < 2 && !reader.IsExhausted(); ++nList) {
-        const DWORD dwCount = static_cast<DWORD>(ReadInt(reader, 4));
+        const DWORD dwCount = static_cast<DWORD>(reader.ReadInt(4));
         for (DWORD i = 0; i < dwCount && !reader.IsExhausted(); ++i) {
-            if (ReadInt(reader, 1) != 0)
+            if (reader.ReadInt(1) != 0)
                 reader.Skip(8);
         }
     }
@@ -146,6 +142,38 @@ CPart* CScore::FindPartById(int nId) const
     return it == m_parts.end() ? nullptr : it->get();
 }
 
+void* CScore::FindPart(int nId)
+{
+    return FindPartById(nId);
+}
+
+void* CScore::FindStaffById(void* pPart, int nId)
+{
+    const CSystemManager* pManager = static_cast<CPart*>(pPart)->GetSystemManager();
+    return pManager ? pManager->FindStaffById(nId) : nullptr;
+}
+
+void* CScore::FindSystemById(void* pPart, int nId)
+{
+    const CSystemManager* pManager = static_cast<CPart*>(pPart)->GetSystemManager();
+    return pManager ? pManager->FindSystemById(nId) : nullptr;
+}
+
+void* CScore::FindMeasureById(void* pSystem, int nId)
+{
+    return static_cast<CSystem*>(pSystem)->FindMeasureById(nId);
+}
+
+void* CScore::FindChunkById(void* pMeasure, int nId)
+{
+    return static_cast<CChunk*>(static_cast<CMeasure*>(pMeasure)->FindChunkById(nId));
+}
+
+void* CScore::FindChildById(void* pParent, int nId)
+{
+    return static_cast<CChunk*>(pParent)->FindChildById(nId);
+}
+
 int CScore::IndexOfPart(const CPart* pPart) const
 {
     const auto it = std::find_if(m_parts.begin(), m_parts.end(),
@@ -182,11 +210,42 @@ void CScore::InvalidateLayout(CPart* /*pPart*/)
     m_nLayoutRevision = NextLayoutRevision(m_nLayoutRevision);
 }
 
+void CScore::UpdateTimePositions()
+{
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pManager = pPart->GetSystemManager())
+            pManager->UpdateTimePositions();
+    }
+}
+
+void CScore::ChainClefsAndKeys()
+{
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pManager = pPart->GetSystemManager())
+            pManager->ChainClefsAndKeys();
+    }
+}
+
+void CScore::RenumberBars()
+{
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pManager = pPart->GetSystemManager())
+            pManager->RenumberBars();
+    }
+}
+
 void CScore::GetDefaultTempo(int& nBeatUnit, int& nDots, int& nBeatsPerMinute) const
 {
     nBeatUnit = m_nBeatUnit;
     nDots = m_nDots;
     nBeatsPerMinute = m_nBeatsPerMinute;
+}
+
+int CScore::GetDefaultTempoValue() const
+{
+    const std::uint64_t nBeat = CDurationChunk::GetNoteValueLength(m_nBeatUnit, m_nDots);
+    const std::uint64_t nQuarter = CDurationChunk::GetNoteValueLength(DEFAULT_BEAT_UNIT, 0);
+    return static_cast<int>(static_cast<std::uint64_t>(std::max(m_nBeatsPerMinute, 0)) * nBeat / nQuarter);
 }
 
 void CScore::ApplyDefaultTempo(int nBeatUnit, int nDots, int nBeatsPerMinute)
@@ -287,24 +346,24 @@ BOOL CScore::WriteBody(CZuzWriter& writer) const
 {
     writer.WriteString(m_strTitle, TEXT_ENCODING_UTF8);
     writer.WriteString(m_strComposer, TEXT_ENCODING_UTF8);
-    WriteInt(writer, m_nBeatUnit, 2);
-    WriteInt(writer, m_nDots, 1);
-    WriteInt(writer, m_nBeatsPerMinute, 2);
+    writer.WriteInt(m_nBeatUnit, 2);
+    writer.WriteInt(m_nDots, 1);
+    writer.WriteInt(m_nBeatsPerMinute, 2);
     m_instrumentTemplates.WriteZuz(writer);
     m_textStyles.WriteZuz(writer);
     if (m_pDocument) {
         m_pDocument->GetDocumentProperties().WriteZuz(writer);
-        WriteInt(writer, 0, 1);
+        writer.WriteInt(0, 1);
     }
     m_drumTrack.WriteToZuz(writer);
-    WriteInt(writer, m_pDrumTrackPart ? m_pDrumTrackPart->GetObjectId() : 0, 4);
+    writer.WriteInt(m_pDrumTrackPart ? m_pDrumTrackPart->GetObjectId() : 0, 4);
     for (int nDevice = 0; nDevice < DEVICE_VOLUME_COUNT; ++nDevice) {
-        WriteInt(writer, static_cast<int>(GetDeviceVolumeLeft(nDevice)), 2);
-        WriteInt(writer, static_cast<int>(GetDeviceVolumeRight(nDevice)), 2);
+        writer.WriteInt(static_cast<int>(GetDeviceVolumeLeft(nDevice)), 2);
+        writer.WriteInt(static_cast<int>(GetDeviceVolumeRight(nDevice)), 2);
     }
-    WriteInt(writer, m_nDrumPan, 4);
-    WriteInt(writer, m_nDrumVolume, 4);
-    WriteInt(writer, m_bFreshRecognition, 1);
+    writer.WriteInt(m_nDrumPan, 4);
+    writer.WriteInt(m_nDrumVolume, 4);
+    writer.WriteInt(m_bFreshRecognition, 1);
     return !writer.IsFailed();
 }
 
@@ -313,9 +372,9 @@ BOOL CScore::ReadBody(CZuzReader& reader)
     const WORD wVersion = reader.GetVersion();
     reader.ReadString(m_strTitle, TEXT_ENCODING_UTF8);
     reader.ReadString(m_strComposer, TEXT_ENCODING_UTF8);
-    m_nBeatUnit = ReadInt(reader, 2);
-    m_nDots = ReadInt(reader, 1);
-    m_nBeatsPerMinute = ReadInt(reader, 2);
+    m_nBeatUnit = reader.ReadInt(2);
+    m_nDots = reader.ReadInt(1);
+    m_nBeatsPerMinute = reader.ReadInt(2);
     if (!m_instrumentTemplates.ReadZuz(reader) || !m_textStyles.ReadZuz(reader))
         return FALSE;
 
@@ -331,12 +390,12 @@ BOOL CScore::ReadBody(CZuzReader& reader)
     }
     if (!pProperties->ReadZuz(reader))
         return FALSE;
-    if (wVersion >= ZUZ_VERSION_RESERVED_BLOCK && ReadInt(reader, 1) != 0 && !SkipReservedSettingsBlock(reader))
+    if (wVersion >= ZUZ_VERSION_RESERVED_BLOCK && reader.ReadInt(1) != 0 && !SkipReservedSettingsBlock(reader))
         return FALSE;
 
     if (!m_drumTrack.ReadFromZuz(reader))
         return FALSE;
-    m_nDrumTrackPartId = wVersion >= ZUZ_VERSION_DRUM_PART_ID ? ReadInt(reader, 4) : 0;
+    m_nDrumTrackPartId = wVersion >= ZUZ_VERSION_DRUM_PART_ID ? reader.ReadInt(4) : 0;
     if (wVersion < ZUZ_VERSION_FULL_PERCUSSION_MAP) {
         PercussionMap map;
         InitDefaultPercussionMap(map);
@@ -347,17 +406,17 @@ BOOL CScore::ReadBody(CZuzReader& reader)
     }
     if (wVersion >= ZUZ_VERSION_DEVICE_VOLUMES) {
         for (int nDevice = 0; nDevice < DEVICE_VOLUME_COUNT; ++nDevice) {
-            const int nLeft = ReadInt(reader, 2);
-            const int nRight = ReadInt(reader, 2);
+            const int nLeft = reader.ReadInt(2);
+            const int nRight = reader.ReadInt(2);
             SetDeviceVolumes(nDevice, static_cast<DWORD>(nLeft), static_cast<DWORD>(nRight));
         }
     }
     if (wVersion >= ZUZ_VERSION_DRUM_PAN_VOLUME) {
-        m_nDrumPan = ReadInt(reader, 4);
-        m_nDrumVolume = ReadInt(reader, 4);
+        m_nDrumPan = reader.ReadInt(4);
+        m_nDrumVolume = reader.ReadInt(4);
     }
     if (wVersion >= ZUZ_VERSION_FRESH_RECOGNITION)
-        m_bFreshRecognition = ReadInt(reader, 1) != 0;
+        m_bFreshRecognition = reader.ReadInt(1) != 0;
     return !reader.IsExhausted();
 }
 

@@ -14,6 +14,7 @@
 #include "Score/InstrumentTemplateSet.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/ScoreObject.h"
+#include "Undo/ObjectPath.h"
 
 #include <array>
 #include <map>
@@ -46,7 +47,10 @@ constexpr int DEFAULT_DRUM_VOLUME = 100;
 // remembered revision of 0 always differs: -1 is followed by 1.
 int NextLayoutRevision(int nRevision);
 
-class CScore : public CScoreObject {
+// The score is also the root that undo paths resolve against: part by id,
+// then staff or system in the part, measure in the system, chunk in the
+// measure and children of chunks.
+class CScore : public CScoreObject, public CScorePathRoot {
 public:
     // An empty score: no document, no parts, no MIDI partner, revision 1,
     // the built-in instrument templates, the standard text styles and a
@@ -91,6 +95,13 @@ public:
     void RemovePartAt(int nIndex);
     // Null when no part has the id.
     CPart* FindPartById(int nId) const;
+
+    void* FindPart(int nId) override;
+    void* FindStaffById(void* pPart, int nId) override;
+    void* FindSystemById(void* pPart, int nId) override;
+    void* FindMeasureById(void* pSystem, int nId) override;
+    void* FindChunkById(void* pMeasure, int nId) override;
+    void* FindChildById(void* pParent, int nId) override;
     // -1 when the part is not one of this score's.
     int IndexOfPart(const CPart* pPart) const;
     // The first part whose copy mark is set; null when none is.
@@ -108,6 +119,13 @@ public:
     void InvalidateLayout(CPart* pPart);
     int GetLayoutMode() const { return m_nLayoutMode; }
 
+    // Every part's system manager: time positions of all measures (after
+    // undo, redo and opening), key signatures and clefs chained through the
+    // staves, bar numbers.
+    void UpdateTimePositions();
+    void ChainClefsAndKeys();
+    void RenumberBars();
+
     const CString& GetTitle() const { return m_strTitle; }
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
     const CString& GetComposer() const { return m_strComposer; }
@@ -116,6 +134,9 @@ public:
     // Beat unit as note-type code (4 quarter, 3 half, 5 eighth ...), its
     // number of dots and the beats per minute.
     void GetDefaultTempo(int& nBeatUnit, int& nDots, int& nBeatsPerMinute) const;
+    // The default tempo in quarter notes per minute (truncated); 0 for a
+    // beat unit outside the note values.
+    int GetDefaultTempoValue() const;
     // Stores the default tempo in the score's own fields.
     void ApplyDefaultTempo(int nBeatUnit, int nDots, int nBeatsPerMinute);
     // The same as an undo step of its own; a null manager applies it

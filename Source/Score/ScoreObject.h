@@ -99,6 +99,12 @@ private:
     std::vector<std::vector<int>> m_referenceLists;
 };
 
+// The object's id; 0 (no object, as files store it) for null.
+inline int ObjectIdOf(const CScoreObject* pObject)
+{
+    return pObject != nullptr ? pObject->GetObjectId() : 0;
+}
+
 // Clears the map and enters every object of the list under its id; of two
 // objects with the same id the later one wins.
 void BuildObjectIdMap(const CScoreObjectList& objects, CObjectIdMap& idMap);

@@ -59,11 +59,6 @@ constexpr size_t EXTENT_STAVES = 3;
 constexpr int EXTENT_HIGHEST_EMPTY = 0;
 constexpr int EXTENT_LOWEST_EMPTY = 0x7FFFFFFF;
 
-BOOL Recording(const COperationManager* pRecorder)
-{
-    return pRecorder != nullptr && pRecorder->IsRecording();
-}
-
 size_t ExtentIndex(BOOL bRight, BOOL bLowest, int nStaff)
 {
     return static_cast<size_t>(((bRight ? 2 : 0) + (bLowest ? 1 : 0)) * 3 + nStaff);
@@ -219,7 +214,7 @@ BOOL CStemChunk::Delete(COperationManager* pRecorder)
         return TRUE;
     }
     pRecorder->BeginOperation(IDS_DELETE_NOTE);
-    if (Recording(pRecorder)) {
+    if (IsRecording(pRecorder)) {
         // A re-created stem has default articulations, its note value's
         // length, no dots, voice number slot + 1, no fermata and is shown.
         ChangeArticulations(pRecorder, GetDefaultArticulations());
@@ -239,7 +234,7 @@ BOOL CStemChunk::Delete(COperationManager* pRecorder)
             break;
     }
     BOOL bDeleted = TRUE;
-    if (Recording(pRecorder))
+    if (IsRecording(pRecorder))
         bDeleted = pRecorder->RecordOperation(std::make_unique<COpStemDel>(this));
     else
         DetachFromVerticalEvent(TRUE);
@@ -378,7 +373,7 @@ CDurationChunk* CStemChunk::GetOrInsert(COperationManager* pRecorder, CVerticalE
         pPresent->Delete(pRecorder);
     }
     const int nId = pRecorder->NextObjectId();
-    if (Recording(pRecorder)) {
+    if (IsRecording(pRecorder)) {
         pRecorder->RecordOperation(std::make_unique<COpStemIns>(pEvent, MakeTag("stem"), nSlot, nId, nNoteValue));
     } else {
         auto pStem = std::make_unique<CStemChunk>(nId, nNoteValue);
@@ -453,6 +448,16 @@ void CStemChunk::ResortHeads()
         pMeasure->ResolveClefs();
 }
 
+int CStemChunk::GetTopPosition() const
+{
+    return m_heads.empty() ? CDurationChunk::GetTopPosition() : m_nHighestHead;
+}
+
+int CStemChunk::GetBottomPosition() const
+{
+    return m_heads.empty() ? CDurationChunk::GetBottomPosition() : m_nLowestHead;
+}
+
 BOOL CStemChunk::IsStemDown() const
 {
     if (GetNoteValue() < NOTE_VALUE_HALF)
@@ -476,7 +481,7 @@ int CStemChunk::GetEffectiveStemLength() const
 
 void CStemChunk::SetStemLength(COperationManager* pRecorder, int nLength)
 {
-    if (Recording(pRecorder)) {
+    if (IsRecording(pRecorder)) {
         pRecorder->RecordOperation(std::make_unique<COpStemHeight>(this, nLength));
         return;
     }
@@ -662,7 +667,7 @@ void CStemChunk::SetArticulation(COperationManager* pRecorder, int nType, BOOL b
 
 void CStemChunk::ChangeArticulations(COperationManager* pRecorder, const Articulations& block)
 {
-    if (Recording(pRecorder))
+    if (IsRecording(pRecorder))
         pRecorder->RecordOperation(std::make_unique<COpStemArticulationChg>(this, block));
     else
         ApplyArticulations(block);

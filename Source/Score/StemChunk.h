@@ -130,8 +130,13 @@ public:
     // accidental state through the events again.
     void ResortHeads();
 
+    // The highest and lowest head position; a stem without heads spans the
+    // staff lines.
+    int GetTopPosition() const override;
+    int GetBottomPosition() const override;
+
     // Direction and length.
-    BOOL IsStemDown() const;
+    BOOL IsStemDown() const override;
     // 0 for breves and whole notes.
     int GetStemLength() const;
     int GetEffectiveStemLength() const;

@@ -17,27 +17,6 @@
 
 namespace tv {
 
-namespace {
-
-int ReadInt(CZuzReader& reader, int nBytes)
-{
-    DWORD dwValue = 0;
-    reader.ReadValue(&dwValue, nBytes);
-    return static_cast<int>(dwValue);
-}
-
-void WriteInt(CZuzWriter& writer, int nValue, int nBytes)
-{
-    writer.WriteValue(&nValue, nBytes);
-}
-
-int IdOf(const CScoreObject* pObject)
-{
-    return pObject != nullptr ? pObject->GetObjectId() : 0;
-}
-
-} // namespace
-
 CSystem::CSystem(int nId, int nMeasureSlots, CSystemManager* pOwner, int nIndex)
     : CScoreObject(MakeTag("syst"), nId), m_nIndex(nIndex), m_pOwner(pOwner),
       m_measures(static_cast<size_t>(std::max(nMeasureSlots, 0)), nullptr)
@@ -379,22 +358,22 @@ void CSystem::Read(CZuzReader& reader)
     GetReferenceList(PART_ID_LIST).resize(1);
     GetReferenceList(BARLINE_ID_LIST).resize(2);
     GetReferenceList(TIME_SIGNATURE_ID_LIST).resize(1);
-    GetReferenceList(PART_ID_LIST)[0] = ReadInt(reader, 4);
-    GetReferenceList(BARLINE_ID_LIST)[0] = ReadInt(reader, 4);
-    GetReferenceList(BARLINE_ID_LIST)[1] = ReadInt(reader, 4);
-    GetReferenceList(TIME_SIGNATURE_ID_LIST)[0] = ReadInt(reader, 4);
-    m_nMultiRest = ReadInt(reader, 4);
+    GetReferenceList(PART_ID_LIST)[0] = reader.ReadInt(4);
+    GetReferenceList(BARLINE_ID_LIST)[0] = reader.ReadInt(4);
+    GetReferenceList(BARLINE_ID_LIST)[1] = reader.ReadInt(4);
+    GetReferenceList(TIME_SIGNATURE_ID_LIST)[0] = reader.ReadInt(4);
+    m_nMultiRest = reader.ReadInt(4);
     std::vector<int> measureIds;
     reader.ReadIntArray(measureIds);
     m_measures.resize(measureIds.size(), nullptr);
     GetReferenceList(MEASURE_ID_LIST) = std::move(measureIds);
-    SetWidth(ReadInt(reader, 4));
-    m_nVerticalGap = static_cast<short>(ReadInt(reader, 2));
-    m_nLeftIndent = ReadInt(reader, 4);
-    m_nRightIndent = ReadInt(reader, 4);
-    m_nNamePosition = ReadInt(reader, 4);
-    m_nSpaceAbove = ReadInt(reader, 4);
-    m_bLockToTimeSignature = ReadInt(reader, 1) != 0;
+    SetWidth(reader.ReadInt(4));
+    m_nVerticalGap = static_cast<short>(reader.ReadInt(2));
+    m_nLeftIndent = reader.ReadInt(4);
+    m_nRightIndent = reader.ReadInt(4);
+    m_nNamePosition = reader.ReadInt(4);
+    m_nSpaceAbove = reader.ReadInt(4);
+    m_bLockToTimeSignature = reader.ReadInt(1) != 0;
 }
 
 void CSystem::LinkReference(CScoreObject* pObject)
@@ -448,21 +427,21 @@ void CSystem::Write(CZuzWriter& writer, BOOL bCopy)
 
 void CSystem::WriteBody(CZuzWriter& writer) const
 {
-    WriteInt(writer, IdOf(GetPart()), 4);
-    WriteInt(writer, IdOf(m_pLeftBarline), 4);
-    WriteInt(writer, IdOf(m_pRightBarline), 4);
-    WriteInt(writer, IdOf(m_pTimeSignature), 4);
-    WriteInt(writer, m_nMultiRest, 4);
-    WriteInt(writer, GetMeasureCount() & 0xFFFF, 2);
+    writer.WriteInt(ObjectIdOf(GetPart()), 4);
+    writer.WriteInt(ObjectIdOf(m_pLeftBarline), 4);
+    writer.WriteInt(ObjectIdOf(m_pRightBarline), 4);
+    writer.WriteInt(ObjectIdOf(m_pTimeSignature), 4);
+    writer.WriteInt(m_nMultiRest, 4);
+    writer.WriteInt(GetMeasureCount() & 0xFFFF, 2);
     for (int s = 0; s < (GetMeasureCount() & 0xFFFF); ++s)
-        WriteInt(writer, IdOf(GetMeasure(s)), 4);
-    WriteInt(writer, m_nWidth, 4);
-    WriteInt(writer, m_nVerticalGap, 2);
-    WriteInt(writer, m_nLeftIndent, 4);
-    WriteInt(writer, m_nRightIndent, 4);
-    WriteInt(writer, m_nNamePosition, 4);
-    WriteInt(writer, m_nSpaceAbove, 4);
-    WriteInt(writer, m_bLockToTimeSignature ? 1 : 0, 1);
+        writer.WriteInt(ObjectIdOf(GetMeasure(s)), 4);
+    writer.WriteInt(m_nWidth, 4);
+    writer.WriteInt(m_nVerticalGap, 2);
+    writer.WriteInt(m_nLeftIndent, 4);
+    writer.WriteInt(m_nRightIndent, 4);
+    writer.WriteInt(m_nNamePosition, 4);
+    writer.WriteInt(m_nSpaceAbove, 4);
+    writer.WriteInt(m_bLockToTimeSignature ? 1 : 0, 1);
 }
 
 } // namespace tv

@@ -37,11 +37,6 @@ void CreateMeasure(CSystem* pSystem, CStaff* pStaff, int nId, COperationManager*
         (new CMeasure(nId))->Attach(pSystem, pStaff);
 }
 
-void WriteInt(CZuzWriter& writer, int nValue, int nBytes)
-{
-    writer.WriteValue(&nValue, nBytes);
-}
-
 } // namespace
 
 CSystemManager::CSystemManager(CObjectIdCounter* pCounter) : m_pCounter(pCounter) {}
@@ -546,16 +541,16 @@ CSystem* CSystemManager::FindSystemByBarNumber(int n) const
 
 void CSystemManager::WriteStaffIds(CZuzWriter& writer) const
 {
-    WriteInt(writer, GetStaffCount() & 0xFFFF, 2);
+    writer.WriteInt(GetStaffCount() & 0xFFFF, 2);
     for (int i = 0; i < (GetStaffCount() & 0xFFFF); ++i)
-        WriteInt(writer, m_staves[static_cast<size_t>(i)]->GetObjectId(), 4);
+        writer.WriteInt(m_staves[static_cast<size_t>(i)]->GetObjectId(), 4);
 }
 
 void CSystemManager::WriteSystemIds(CZuzWriter& writer) const
 {
-    WriteInt(writer, GetSystemCount() & 0xFFFF, 2);
+    writer.WriteInt(GetSystemCount() & 0xFFFF, 2);
     for (int i = 0; i < (GetSystemCount() & 0xFFFF); ++i)
-        WriteInt(writer, m_systems[static_cast<size_t>(i)]->GetObjectId(), 4);
+        writer.WriteInt(m_systems[static_cast<size_t>(i)]->GetObjectId(), 4);
 }
 
 void CSystemManager::WriteSystems(CZuzWriter& writer, BOOL bCopy) const

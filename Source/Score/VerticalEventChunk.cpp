@@ -11,11 +11,13 @@
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/VoiceOrderSolver.h"
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/OperationManager.h"
 #include "Undo/VerticalEventOperations.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace tv {
@@ -43,11 +45,6 @@ constexpr int TOOL_RITENUTO = 16526;
 constexpr int TOOL_ACCELERANDO = 16527;
 constexpr int TOOL_LYRIC = 16530;
 constexpr int TOOL_DECELERANDO = 16552;
-
-BOOL Recording(const COperationManager* pRecorder)
-{
-    return pRecorder != nullptr && pRecorder->IsRecording();
-}
 
 BOOL IsDurationTag(LONG tag)
 {
@@ -140,7 +137,7 @@ CVerticalEventChunk* CVerticalEventChunk::Insert(COperationManager* pRecorder, C
         return nullptr;
     const LONG vert = MakeTag("vert");
     const int nId = pRecorder->NextObjectId();
-    if (Recording(pRecorder))
+    if (IsRecording(pRecorder))
         pRecorder->RecordOperation(std::make_unique<COpMeasureChunkIns>(pMeasure, vert, nId, nPosition, 0));
     else
         InsertMeasureChunkDirectly(vert, nId, pMeasure, nPosition, 0);
@@ -269,7 +266,7 @@ BOOL CVerticalEventChunk::Delete(COperationManager* pRecorder)
         if (pChunk != nullptr)
             pChunk->Delete(pRecorder);
     }
-    if (Recording(pRecorder)) {
+    if (IsRecording(pRecorder)) {
         // Re-creating the event brings back neither its grace kind nor its
         // lyrics: their current values go into the step for undo.
         pRecorder->RecordOperation(std::make_unique<COpVeGrace>(this, graceNone));
@@ -603,6 +600,21 @@ void CVerticalEventChunk::ApplyVoiceOrder(const std::array<int, VOICE_SLOTS>& or
     UpdateSystemTimes();
 }
 
+void CVerticalEventChunk::ReorderVoices(COperationManager* pRecorder)
+{
+    int out[VOICE_SLOTS] = {0, 1, 2, 3};
+    if (VoiceOrderSolver().Compute(this, out) == 0)
+        return;
+    std::array<int, VOICE_SLOTS> order{};
+    std::copy(std::begin(out), std::end(out), order.begin());
+    if (order == std::array<int, VOICE_SLOTS>{0, 1, 2, 3})
+        return;
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpVeReorderVoices>(this, order));
+    else
+        ApplyVoiceOrder(order);
+}
+
 DWORD CVerticalEventChunk::GetVoiceDuration(int nSlot, BOOL bRaw) const
 {
     const CDurationChunk* pChunk = GetVoiceChunk(nSlot);
@@ -680,7 +692,7 @@ void CVerticalEventChunk::StoreGraceKind(int nKind)
 
 void CVerticalEventChunk::SetGraceKind(COperationManager* pRecorder, int nKind)
 {
-    if (Recording(pRecorder))
+    if (IsRecording(pRecorder))
         pRecorder->RecordOperation(std::make_unique<COpVeGrace>(this, nKind));
     else
         StoreGraceKind(nKind);

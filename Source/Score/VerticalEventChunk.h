@@ -143,6 +143,9 @@ public:
     BOOL PutIntoSlot(CDurationChunk* pChunk, int nSlot, int nOldSlot);
     // New slot i receives the chunk of old slot order[i].
     void ApplyVoiceOrder(const std::array<int, VOICE_SLOTS>& order);
+    // Puts the voices into the order the voice-order solver finds, recorded
+    // when the recorder keeps a history; nothing when it is 0, 1, 2, 3.
+    void ReorderVoices(COperationManager* pRecorder);
     // Played (bRaw: written) length of a slot's chunk; 0 when empty.
     DWORD GetVoiceDuration(int nSlot, BOOL bRaw) const;
     DWORD GetLongestDuration(BOOL bRaw) const;

@@ -52,4 +52,11 @@ private:
     CObjectIdCounter* m_pCounter;
 };
 
+// Whether changes go through the manager's history: a null manager, or
+// one without a history, changes the model directly.
+inline BOOL IsRecording(const COperationManager* pManager)
+{
+    return pManager != nullptr && pManager->IsRecording();
+}
+
 } // namespace tv

@@ -1,9 +1,11 @@
 #pragma once
-// Atoms over a vertical event's own values: its grace kind and one lyric
-// syllable. Their paths name the event at the chunk level (depth 1).
+// Atoms over a vertical event's own values: its grace kind, one lyric
+// syllable and the order of its voice slots. Their paths name the event at the chunk level (depth 1).
 
 #include "Score/VerticalEventChunk.h"
 #include "Undo/MeasureChunkOperations.h"
+
+#include <array>
 
 namespace tv {
 
@@ -36,6 +38,21 @@ private:
     int m_nLine;
     tagLyric m_old;
     tagLyric m_new;
+};
+
+class COpVeReorderVoices : public COpMeasureChunkBase {
+public:
+    // Entry i names the old slot that becomes slot i.
+    COpVeReorderVoices(CVerticalEventChunk* pEvent, const std::array<int, CVerticalEventChunk::VOICE_SLOTS>& order);
+
+    // The inverse permutation.
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    COpVeReorderVoices(const COpVeReorderVoices& source, const std::array<int, CVerticalEventChunk::VOICE_SLOTS>& order);
+
+    std::array<int, CVerticalEventChunk::VOICE_SLOTS> m_order;
 };
 
 } // namespace tv

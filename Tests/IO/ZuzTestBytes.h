@@ -101,6 +101,7 @@ public:
     // A string of a stream before encoded strings: length and bytes.
     CZuzBytes& OldString(const std::string& text) { return Append(String(ZUZ_VERSION_ENCODED_STRINGS - 1, text)); }
     CZuzBytes& Utf8String(const std::string& text) { return Append(String(ZUZ_CURRENT_VERSION, text)); }
+    CZuzBytes& Raw(const ZuzBytes& bytes) { return Append(bytes); }
 
     const ZuzBytes& GetBytes() const { return m_bytes; }
     // A reader over the first nBytes (all when negative) at the version.

@@ -1,10 +1,15 @@
 #include "Score/Score.h"
 
 #include "IO/ZuzFormat.h"
+#include "Score/Measure.h"
 #include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
+#include "Undo/ScoreAtomOperation.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +244,22 @@ TEST(Score, CollectsItsPartsButNotItself)
     EXPECT_EQ(objects, (CScoreObjectList{pScore->GetPart(0), pScore->GetPart(1)}));
 }
 
+TEST(Score, DefaultTempoValueCountsQuarterNotes)
+{
+    struct Case {
+        int nBeatUnit, nDots, nBeatsPerMinute, nQuarters;
+    };
+    const Case cases[] = {
+        {4, 0, 100, 100}, {4, 1, 60, 90}, {3, 0, 40, 80}, {5, 0, 120, 60}, {3, 1, 40, 120}, {0, 0, 100, 0}, {10, 0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nBeatUnit * 100 + c.nDots);
+        CScore score;
+        score.ApplyDefaultTempo(c.nBeatUnit, c.nDots, c.nBeatsPerMinute);
+        EXPECT_EQ(score.GetDefaultTempoValue(), c.nQuarters);
+    }
+}
+
 TEST(Score, DefaultTempoStaysInTheScoresFields)
 {
     CScore score;
@@ -285,6 +306,36 @@ TEST(Score, DeviceVolumesOutsideTheDevicesReadZeroAndCannotBeSet)
         EXPECT_EQ(score.GetDeviceVolumeLeft(nDevice), 0u);
         EXPECT_EQ(score.GetDeviceVolumeRight(nDevice), 0u);
     }
+}
+
+// Undo paths resolve through the score itself: the ids of a live measure
+// lead back to the same objects, and a removed part leaves the path open.
+TEST(Score, IsTheRootThatUndoPathsResolveAgainst)
+{
+    CScore score;
+    auto pPart = std::make_unique<CPart>(5);
+    CPart* pRaw = pPart.get();
+    pRaw->InitDefault(&score, &score.GetObjectIdCounter());
+    score.AddPart(std::move(pPart));
+    CSystemManager* pManager = pRaw->GetSystemManager();
+    ASSERT_NE(pManager, nullptr);
+    CMeasure* pMeasure = pManager->GetSystem(0)->GetMeasure(0);
+    ASSERT_NE(pMeasure, nullptr);
+
+    CScoreObjectPath path;
+    CScoreAtomOperation::FillFromMeasure(pMeasure, path);
+    CScoreObjectPath fresh;
+    std::copy(std::begin(path.m_nIds), std::end(path.m_nIds), std::begin(fresh.m_nIds));
+    ASSERT_TRUE(fresh.Resolve(&score, 0));
+    EXPECT_EQ(fresh.m_pObjects[CScoreObjectPath::levelPart], pRaw);
+    EXPECT_EQ(fresh.m_pObjects[CScoreObjectPath::levelSystem], pManager->GetSystem(0));
+    EXPECT_EQ(fresh.m_pObjects[CScoreObjectPath::levelStaff], pManager->GetStaff(0));
+    EXPECT_EQ(fresh.m_pObjects[CScoreObjectPath::levelMeasure], pMeasure);
+
+    score.RemovePartAt(0);
+    CScoreObjectPath gone;
+    std::copy(std::begin(path.m_nIds), std::end(path.m_nIds), std::begin(gone.m_nIds));
+    EXPECT_FALSE(gone.Resolve(&score, 0));
 }
 
 } // namespace

@@ -117,6 +117,8 @@ TEST(StemChunk, DirectionLengthAndVerticalExtent)
     EXPECT_EQ(pStem->GetBottomY(FALSE), 0x88002 * 256);
     EXPECT_EQ(pStem->GetStemEndY(), 0x88006 * 256 + 1792);
     EXPECT_EQ(pStem->GetMiddlePosition(), 0x88004);
+    EXPECT_EQ(pStem->GetTopPosition(), 0x88006);
+    EXPECT_EQ(pStem->GetBottomPosition(), 0x88002);
 
     pStem->FlipStem(nullptr, FALSE);
     EXPECT_TRUE(pStem->IsStemDown());

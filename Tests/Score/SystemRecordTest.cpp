@@ -3,6 +3,7 @@
 #include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
 #include "Score/BarlineChunk.h"
+#include "Score/JumpChunk.h"
 #include "Score/System.h"
 #include "ScoreTestModel.h"
 
@@ -169,13 +170,12 @@ TEST(BarlineRecord, StreamsBefore518HaveNoRepeatCount)
 
 TEST(Barline, JumpsAreOwnedCollectedAndWrittenAfterTheBarline)
 {
-    const LONG repe = MakeTag("repe");
     TestGrid grid{0, 0};
     BuildGrid(grid.manager, 1, 2);
     CBarlineChunk* pLast = grid.manager.GetSystem(1)->GetRightBarline();
-    auto* pJump = new scoretest::TestChunk(61, repe);
-    pLast->AddJump(pJump);
-    pLast->AddJump(new scoretest::TestChunk(62, repe));
+    auto* pJump = new CJumpChunk(61);
+    pJump->AttachToBarline(pLast);
+    (new CJumpChunk(62))->AttachToBarline(pLast);
     EXPECT_EQ(pLast->FindJumpById(62), pLast->JumpAt(1));
     EXPECT_EQ(pLast->FindJumpById(7), nullptr);
     EXPECT_EQ(pLast->JumpAt(2), nullptr);
@@ -246,7 +246,7 @@ TEST(Barline, KindFollowsEndingsAndStops)
         CBarlineChunk barline(1, nullptr, c.nKind);
         barline.SetEndingNumbersDirect(c.dwEndings);
         barline.SetEndingStopDirect(c.bStop);
-        barline.NormaliseKind();
+        barline.NormaliseKind(nullptr);
         EXPECT_EQ(barline.GetKind(), c.nExpected) << c.nKind << " " << c.dwEndings << " " << c.bStop;
     }
 }

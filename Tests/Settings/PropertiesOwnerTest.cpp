@@ -306,14 +306,14 @@ TEST_F(PropertiesOwnerTest, PropertyListsOfBothSetsCopyADocument)
     CZuzWriter writer("");
     source.WriteZuz(writer);
     // The visible set's list comes first.
-    EXPECT_EQ(Written(writer), StreamBytes()
-                                   .U32(8242).U8('i').U32(17)
-                                   .U32(8243).U8('d').U32(static_cast<DWORD>(-75))
-                                   .U32(0)
-                                   .U32(8299).U8('i').U32(4)
-                                   .U32(8300).U8('s').Text("Titel")
-                                   .U32(0)
-                                   .Get());
+    EXPECT_EQ(Written(writer), CZuzBytes()
+                                   .Long(8242).Byte('i').Long(17)
+                                   .Long(8243).Byte('d').Long(static_cast<DWORD>(-75))
+                                   .Long(0)
+                                   .Long(8299).Byte('i').Long(4)
+                                   .Long(8300).Byte('s').Utf8String("Titel")
+                                   .Long(0)
+                                   .GetBytes());
 
     IPropertiesOwner copy;
     declare(copy);
@@ -331,8 +331,8 @@ TEST_F(PropertiesOwnerTest, PropertyListsOfBothSetsCopyADocument)
     Declare<CPropertyItem_int>(*internalOnly.GetInternalSet(), 8299, 2, false);
     CZuzWriter single("");
     internalOnly.WriteZuz(single);
-    EXPECT_EQ(Written(single), StreamBytes().U32(8299).U8('i').U32(2).U32(0).Get());
-    CZuzReader singleReader = ReaderOver(StreamBytes().U32(8299).U8('i').U32(9).U32(0).Get());
+    EXPECT_EQ(Written(single), CZuzBytes().Long(8299).Byte('i').Long(2).Long(0).GetBytes());
+    CZuzReader singleReader = ReaderOver(CZuzBytes().Long(8299).Byte('i').Long(9).Long(0).GetBytes());
     EXPECT_TRUE(internalOnly.ReadZuz(singleReader));
     EXPECT_EQ(internalOnly.GetInt(8299), 9);
 

@@ -60,40 +60,40 @@ TEST(PropertySetZuz, EntryLayoutPerKind)
     };
     const Case cases[] = {
         {"bool", [](CPropertySet& s) { Declare<CPropertyItem_bool>(s, 83, true, false); },
-         StreamBytes().U32(83).U8('b').U8(1).U32(0).Get()},
+         CZuzBytes().Long(83).Byte('b').Byte(1).Long(0).GetBytes()},
         {"int", [](CPropertySet& s) { Declare<CPropertyItem_int>(s, 0x01020304, -2, false); },
-         StreamBytes().U32(0x01020304).U8('i').U32(0xFFFFFFFE).U32(0).Get()},
+         CZuzBytes().Long(0x01020304).Byte('i').Long(0xFFFFFFFE).Long(0).GetBytes()},
         {"dword", [](CPropertySet& s) { Declare<CPropertyItem_dword>(s, 1552, DWORD{0xA1B2C3D4}, false); },
-         StreamBytes().U32(1552).U8('2').U32(0xA1B2C3D4).U32(0).Get()},
+         CZuzBytes().Long(1552).Byte('2').Long(0xA1B2C3D4).Long(0).GetBytes()},
         {"double in signed hundredths", [](CPropertySet& s) { Declare<CPropertyItem_double>(s, 7, -2.5, false); },
-         StreamBytes().U32(7).U8('d').U32(0xFFFFFF06).U32(0).Get()},
+         CZuzBytes().Long(7).Byte('d').Long(0xFFFFFF06).Long(0).GetBytes()},
         {"string in UTF-8", [](CPropertySet& s) { Declare<CPropertyItem_string>(s, 8, CString("Aä"), false, false); },
-         StreamBytes().U32(8).U8('s').Text("Aä").U32(0).Get()},
+         CZuzBytes().Long(8).Byte('s').Utf8String("Aä").Long(0).GetBytes()},
         {"file path", [](CPropertySet& s) { Declare<CPropertyItem_filepath>(s, 9, CString("/x"), false, false); },
-         StreamBytes().U32(9).U8('p').Text("/x").U32(0).Get()},
+         CZuzBytes().Long(9).Byte('p').Utf8String("/x").Long(0).GetBytes()},
         {"font fields", [](CPropertySet& s) { Declare<CPropertyItem_font>(s, 10, kFont, false); },
-         StreamBytes()
-             .U32(10).U8('f')
-             .U32(0xFFFFFFF4).U32(3).U32(static_cast<DWORD>(-900)).U32(900).U32(700)
+         CZuzBytes()
+             .Long(10).Byte('f')
+             .Long(0xFFFFFFF4).Long(3).Long(static_cast<DWORD>(-900)).Long(900).Long(700)
              .Raw({1, 1, 0, 2, 4, 5, 6, 0x22})
-             .Text("Liberation Sans")
-             .U32(0)
-             .Get()},
+             .Utf8String("Liberation Sans")
+             .Long(0)
+             .GetBytes()},
         // No id and no code: a lone 'a' could not be read over.
         {"binary and command have no entry",
          [](CPropertySet& s) {
              Declare<CPropertyItem_binary>(s, 11, Bytes{1, 2}, false);
              s.AddItem(std::make_unique<CPropertyItem_command>(12, 57665));
          },
-         StreamBytes().U32(0).Get()},
+         CZuzBytes().Long(0).GetBytes()},
         {"id 0 would end the list", [](CPropertySet& s) { Declare<CPropertyItem_int>(s, 0, 1, false); },
-         StreamBytes().U32(0).Get()},
+         CZuzBytes().Long(0).GetBytes()},
         {"ascending ids",
          [](CPropertySet& s) {
              Declare<CPropertyItem_bool>(s, 0x300, false, false);
              Declare<CPropertyItem_bool>(s, 0x20, true, false);
          },
-         StreamBytes().U32(0x20).U8('b').U8(1).U32(0x300).U8('b').U8(0).U32(0).Get()},
+         CZuzBytes().Long(0x20).Byte('b').Byte(1).Long(0x300).Byte('b').Byte(0).Long(0).GetBytes()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lpszName);
@@ -156,40 +156,40 @@ std::vector<OldEntryCase> OldEntryCases()
     partial.lfHeight = 14;
 
     return {
-        {"int, one byte before 528", 527, Kind<CPropertyItem_int>(), StreamBytes().U8('i').U8(0xC8).Get(), "200"},
-        {"int, four bytes from 528", 528, Kind<CPropertyItem_int>(), StreamBytes().U8('i').U32(0xFFFFFF38).Get(),
+        {"int, one byte before 528", 527, Kind<CPropertyItem_int>(), CZuzBytes().Byte('i').Byte(0xC8).GetBytes(), "200"},
+        {"int, four bytes from 528", 528, Kind<CPropertyItem_int>(), CZuzBytes().Byte('i').Long(0xFFFFFF38).GetBytes(),
          "-200"},
-        {"double, one byte before 528", 527, Kind<CPropertyItem_double>(), StreamBytes().U8('d').U8(0xFA).Get(), "2.5"},
+        {"double, one byte before 528", 527, Kind<CPropertyItem_double>(), CZuzBytes().Byte('d').Byte(0xFA).GetBytes(), "2.5"},
         {"double, four signed bytes from 528", 528, Kind<CPropertyItem_double>(),
-         StreamBytes().U8('d').U32(0xFFFFFF9C).Get(), "-1"},
-        {"dword, four bytes before 528", 527, Kind<CPropertyItem_dword>(), StreamBytes().U8('2').U32(0x00FF00FF).Get(),
+         CZuzBytes().Byte('d').Long(0xFFFFFF9C).GetBytes(), "-1"},
+        {"dword, four bytes before 528", 527, Kind<CPropertyItem_dword>(), CZuzBytes().Byte('2').Long(0x00FF00FF).GetBytes(),
          "0x00FF00FF"},
-        {"bool, any non-zero byte", 527, Kind<CPropertyItem_bool>(), StreamBytes().U8('b').U8(0x80).Get(), "true"},
+        {"bool, any non-zero byte", 527, Kind<CPropertyItem_bool>(), CZuzBytes().Byte('b').Byte(0x80).GetBytes(), "true"},
         {"string, Latin-1 before 583", 527, Kind<CPropertyItem_string>(),
-         StreamBytes().U8('s').Text("\xE4" "B", false).Get(), "äB"},
-        {"string, encoded from 583", 583, Kind<CPropertyItem_string>(), StreamBytes().U8('s').Text("äB").Get(), "äB"},
-        {"file path", 586, Kind<CPropertyItem_filepath>(), StreamBytes().U8('p').Text("/p").Get(), "/p"},
+         CZuzBytes().Byte('s').OldString("\xE4" "B").GetBytes(), "äB"},
+        {"string, encoded from 583", 583, Kind<CPropertyItem_string>(), CZuzBytes().Byte('s').Utf8String("äB").GetBytes(), "äB"},
+        {"file path", 586, Kind<CPropertyItem_filepath>(), CZuzBytes().Byte('p').Utf8String("/p").GetBytes(), "/p"},
         // The block is the record as it lies in memory.
-        {"font block before 526", 525, Kind<CPropertyItem_font>(), StreamBytes().U8('f').U16(284).Raw(fontRecord).Get(),
+        {"font block before 526", 525, Kind<CPropertyItem_font>(), CZuzBytes().Byte('f').Word(284).Raw(fontRecord).GetBytes(),
          DescribeFont(blockFont)},
         {"oversized font block: the rest is skipped", 525, Kind<CPropertyItem_font>(),
-         StreamBytes().U8('f').U16(300).Raw(oversized).Get(), DescribeFont(blockFont)},
+         CZuzBytes().Byte('f').Word(300).Raw(oversized).GetBytes(), DescribeFont(blockFont)},
         {"short font block: the rest is zero", 525, Kind<CPropertyItem_font>(),
-         StreamBytes().U8('f').U16(4).Raw({14, 0, 0, 0}).Get(), DescribeFont(partial)},
+         CZuzBytes().Byte('f').Word(4).Raw({14, 0, 0, 0}).GetBytes(), DescribeFont(partial)},
         {"font block without a terminator", 525, Kind<CPropertyItem_font>(),
-         StreamBytes().U8('f').U16(284).Raw(Bytes(pUnterminated, pUnterminated + sizeof(LOGFONT))).Get(),
+         CZuzBytes().Byte('f').Word(284).Raw(Bytes(pUnterminated, pUnterminated + sizeof(LOGFONT))).GetBytes(),
          DescribeFont(expectedUnterminated)},
         // Strings carry no encoding byte before 583.
         {"font fields from 526", 526, Kind<CPropertyItem_font>(),
-         StreamBytes()
-             .U8('f')
-             .U32(14).U32(3).U32(static_cast<DWORD>(-900)).U32(900).U32(400)
+         CZuzBytes()
+             .Byte('f')
+             .Long(14).Long(3).Long(static_cast<DWORD>(-900)).Long(900).Long(400)
              .Raw({0, 1, 0, 2, 4, 5, 6, 0x22})
-             .Text("Old Face", false)
-             .Get(),
+             .OldString("Old Face")
+             .GetBytes(),
          DescribeFont(blockFont)},
         {"font face name cut to 255 bytes", 586, Kind<CPropertyItem_font>(),
-         StreamBytes().U8('f').Raw(Bytes(28, 0)).Text(std::string(300, 'Q')).Get(),
+         CZuzBytes().Byte('f').Raw(Bytes(28, 0)).Utf8String(std::string(300, 'Q')).GetBytes(),
          DescribeFont([] {
              LOGFONT font{};
              std::memset(font.lfFaceName, 'Q', LF_FACESIZE - 1);
@@ -205,12 +205,12 @@ TEST(PropertySetZuz, EarlierFormatVersions)
         // The entry under a declared id, then under an id the set lacks (read
         // over by its type code); a bool entry after each shows where the
         // reading ended.
-        const Bytes bytes = StreamBytes()
-                                .U32(0x99).Raw(c.entry)
-                                .U32(0x1234).Raw(c.entry)
-                                .U32(0x5).U8('b').U8(1)
-                                .U32(0)
-                                .Get();
+        const Bytes bytes = CZuzBytes()
+                                .Long(0x99).Raw(c.entry)
+                                .Long(0x1234).Raw(c.entry)
+                                .Long(0x5).Byte('b').Byte(1)
+                                .Long(0)
+                                .GetBytes();
         CPropertySet set(false);
         CPropertyItem* pItem = set.AddItem(c.make());
         CPropertyItem_bool* pNext = Declare<CPropertyItem_bool>(set, 5, false, false);
@@ -231,13 +231,13 @@ TEST(PropertySetZuz, Version527ListOfOneByteValuesRoundTrips)
     Declare<CPropertyItem_double>(set, 8300, 1.5, false);
     Declare<CPropertyItem_dword>(set, 8301, DWORD{0xFFFF0000}, false);
     Declare<CPropertyItem_bool>(set, 8302, true, false);
-    const Bytes old = StreamBytes()
-                          .U32(8299).U8('i').U8(2)
-                          .U32(8300).U8('d').U8(150)
-                          .U32(8301).U8('2').U32(0xFFFF0000)
-                          .U32(8302).U8('b').U8(1)
-                          .U32(0)
-                          .Get();
+    const Bytes old = CZuzBytes()
+                          .Long(8299).Byte('i').Byte(2)
+                          .Long(8300).Byte('d').Byte(150)
+                          .Long(8301).Byte('2').Long(0xFFFF0000)
+                          .Long(8302).Byte('b').Byte(1)
+                          .Long(0)
+                          .GetBytes();
     CPropertySet read(false);
     Declare<CPropertyItem_int>(read, 8299, 0, false);
     Declare<CPropertyItem_double>(read, 8300, 0.0, false);
@@ -268,13 +268,13 @@ TEST(PropertySetZuz, EntriesWithoutAReadableItemAreReadOver)
     CPropertyItem_int* pInt = Declare<CPropertyItem_int>(set, 0x12, 0, false);
     // A declared binary id and an undeclared one, each holding a string
     // entry; an undeclared font entry.
-    const Bytes bytes = StreamBytes()
-                            .U32(0x11).U8('s').Text("abc")
-                            .U32(0x77).U8('s').Text("abc")
-                            .U32(0x78).U8('f').Raw(Bytes(28, 0)).Text("F")
-                            .U32(0x12).U8('i').U32(77)
-                            .U32(0)
-                            .Get();
+    const Bytes bytes = CZuzBytes()
+                            .Long(0x11).Byte('s').Utf8String("abc")
+                            .Long(0x77).Byte('s').Utf8String("abc")
+                            .Long(0x78).Byte('f').Raw(Bytes(28, 0)).Utf8String("F")
+                            .Long(0x12).Byte('i').Long(77)
+                            .Long(0)
+                            .GetBytes();
     CZuzReader reader = ReaderOver(bytes);
     EXPECT_TRUE(set.ReadZuz(reader));
     EXPECT_EQ(reader.GetPosition(), reader.GetLength());
@@ -288,7 +288,7 @@ TEST(PropertySetZuz, UnknownTypeCodeGivesNothingToReadOver)
     // The code byte is read again as the start of the next id: here the
     // terminator, so the list ends there.
     CPropertySet set(false);
-    const Bytes bytes = StreamBytes().U32(0x999).U32(0).U8(0xAB).Get();
+    const Bytes bytes = CZuzBytes().Long(0x999).Long(0).Byte(0xAB).GetBytes();
     CZuzReader reader = ReaderOver(bytes);
     EXPECT_TRUE(set.ReadZuz(reader));
     EXPECT_EQ(reader.GetPosition(), 8);
@@ -319,11 +319,11 @@ TEST(PropertySetZuz, DamagedListsFailWithoutReadingPastTheEnd)
         Bytes bytes;
     };
     const Case cases[] = {
-        {"string length", 586, StreamBytes().U32(0x50).U8('s').U8(3).U16(0xFFFF).Raw({'a', 'b', 'c'}).U32(0).Get()},
-        {"skipped string length", 586, StreamBytes().U32(0x51).U8('s').U8(3).U16(0xFFFF).Raw({'a'}).U32(0).Get()},
-        {"font block length", 525, StreamBytes().U32(0x70).U8('f').U16(0x1000).Raw(Bytes(10, 1)).U32(0).Get()},
-        {"skipped font block length", 525, StreamBytes().U32(0x71).U8('f').U16(0x1000).Raw(Bytes(10, 1)).U32(0).Get()},
-        {"no terminator", 586, StreamBytes().U32(0x10).U8('b').U8(1).Get()},
+        {"string length", 586, CZuzBytes().Long(0x50).Byte('s').Byte(3).Word(0xFFFF).Raw({'a', 'b', 'c'}).Long(0).GetBytes()},
+        {"skipped string length", 586, CZuzBytes().Long(0x51).Byte('s').Byte(3).Word(0xFFFF).Raw({'a'}).Long(0).GetBytes()},
+        {"font block length", 525, CZuzBytes().Long(0x70).Byte('f').Word(0x1000).Raw(Bytes(10, 1)).Long(0).GetBytes()},
+        {"skipped font block length", 525, CZuzBytes().Long(0x71).Byte('f').Word(0x1000).Raw(Bytes(10, 1)).Long(0).GetBytes()},
+        {"no terminator", 586, CZuzBytes().Long(0x10).Byte('b').Byte(1).GetBytes()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lpszName);

@@ -2,8 +2,7 @@
 // Helpers of the settings tests: the application's store, items declared
 // in code, values as text for tables, and hand-made ZUZ bytes.
 
-#include "IO/ZuzReader.h"
-#include "IO/ZuzWriter.h"
+#include "IO/ZuzTestBytes.h"
 #include "Mac/MacMFC/MacPreferences.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
@@ -21,7 +20,7 @@
 
 namespace tv::settings_test {
 
-using Bytes = std::vector<BYTE>;
+using Bytes = ZuzBytes;
 
 constexpr const char* kOrganisation = "Halvorn";
 constexpr const char* kApplication = "Tonvia 64";
@@ -133,51 +132,6 @@ inline std::string Describe(const CPropertyItem& item, bool bWorking = false)
     default:
         return "?";
     }
-}
-
-// Big-endian bytes of a hand-made ZUZ stream.
-class StreamBytes {
-public:
-    StreamBytes& U8(BYTE byValue)
-    {
-        m_bytes.push_back(byValue);
-        return *this;
-    }
-    StreamBytes& U16(WORD wValue) { return U8(static_cast<BYTE>(wValue >> 8)).U8(static_cast<BYTE>(wValue)); }
-    StreamBytes& U32(DWORD dwValue) { return U16(static_cast<WORD>(dwValue >> 16)).U16(static_cast<WORD>(dwValue)); }
-    StreamBytes& Raw(const Bytes& bytes)
-    {
-        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    // Encoding byte (from version 583 on), 2-byte length, bytes.
-    StreamBytes& Text(const std::string& text, bool bEncoded = true)
-    {
-        if (bEncoded)
-            U8(3);
-        U16(static_cast<WORD>(text.size()));
-        return Raw(Bytes(text.begin(), text.end()));
-    }
-    const Bytes& Get() const { return m_bytes; }
-
-private:
-    Bytes m_bytes;
-};
-
-inline Bytes Written(const CZuzWriter& writer)
-{
-    return Bytes(writer.GetBuffer(), writer.GetBuffer() + writer.GetPosition());
-}
-
-// A reader over exactly these bytes, as a stream of the given version.
-inline CZuzReader ReaderOver(const Bytes& bytes, WORD wVersion = ZUZ_CURRENT_VERSION)
-{
-    CZuzWriter writer("");
-    for (const BYTE byte : bytes)
-        writer.WriteValue(&byte, 1);
-    CZuzReader reader(writer, nullptr);
-    reader.SetVersion(wVersion);
-    return reader;
 }
 
 } // namespace tv::settings_test

@@ -108,5 +108,44 @@ TEST_F(VerticalEventOperationsTest, ALyricIsAStepOfItsOwn)
     EXPECT_EQ(measure->GetLyricLineCount(), 0);
 }
 
+TEST_F(VerticalEventOperationsTest, VoiceReorderingIsUndoneByTheInversePermutation)
+{
+    // Slot 1 alone: the voice pass moves it up to slot 0.
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x1000, 1, {0, QUARTER});
+    CDurationChunk* pStem = pEvent->GetVoiceChunk(1);
+    manager.BeginOperation(44100);
+    measure->ReorderVoicesHere(&manager);
+    manager.EndOperation();
+    EXPECT_EQ(pEvent->GetVoiceChunk(0), pStem);
+    EXPECT_EQ(pStem->GetVoiceSlot(), 0);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pEvent->GetVoiceChunk(1), pStem);
+    EXPECT_EQ(pStem->GetVoiceSlot(), 1);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pEvent->GetVoiceChunk(0), pStem);
+
+    // A three-cycle comes back through its inverse, not through itself.
+    CVerticalEventChunk* pFull = PlaceEvent(measure, 0x3000, 2, {QUARTER, QUARTER, QUARTER, QUARTER});
+    const std::array<CDurationChunk*, 4> before{pFull->GetVoiceChunk(0), pFull->GetVoiceChunk(1),
+                                                pFull->GetVoiceChunk(2), pFull->GetVoiceChunk(3)};
+    manager.BeginOperation(44100);
+    manager.RecordOperation(std::make_unique<COpVeReorderVoices>(pFull, std::array<int, 4>{2, 0, 1, 3}));
+    manager.EndOperation();
+    EXPECT_EQ(pFull->GetVoiceChunk(0), before[2]);
+    EXPECT_EQ(pFull->GetVoiceChunk(1), before[0]);
+    EXPECT_EQ(pFull->GetVoiceChunk(2), before[1]);
+    ASSERT_EQ(history.Undo(), 1);
+    for (int nSlot = 0; nSlot < 4; ++nSlot) {
+        EXPECT_EQ(pFull->GetVoiceChunk(nSlot), before[static_cast<size_t>(nSlot)]);
+        EXPECT_EQ(before[static_cast<size_t>(nSlot)]->GetVoiceSlot(), nSlot);
+    }
+
+    // Without a history the order is applied at once.
+    COperationManager direct(&document, nullptr, &grid.counter);
+    pEvent->ApplyVoiceOrder({1, 0, 2, 3});
+    pEvent->ReorderVoices(&direct);
+    EXPECT_EQ(pEvent->GetVoiceChunk(0), pStem);
+}
+
 } // namespace
 } // namespace tv
