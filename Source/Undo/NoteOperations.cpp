@@ -16,7 +16,7 @@ void FillFromStem(CStemChunk* pStem, CScoreObjectPath& path)
 {
     CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
     CScoreAtomOperation::FillFromMeasure(pStem->GetMeasure(), path);
-    path.m_nIds[CScoreObjectPath::levelChunk] = pEvent != nullptr ? pEvent->GetObjectId() : 0;
+    path.m_nIds[CScoreObjectPath::levelChunk] = ObjectIdOf(pEvent);
     path.m_pObjects[CScoreObjectPath::levelChunk] = static_cast<CChunk*>(pEvent);
     path.m_nIds[CScoreObjectPath::levelStem] = pStem->GetObjectId();
     path.m_pObjects[CScoreObjectPath::levelStem] = static_cast<CChunk*>(pStem);

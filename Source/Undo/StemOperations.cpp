@@ -17,7 +17,7 @@ COpDurationChunkBase::COpDurationChunkBase(CDurationChunk* pChunk, int nMergeKey
 {
     CVerticalEventChunk* pEvent = pChunk->GetVerticalEvent();
     FillFromMeasure(pChunk->GetMeasure());
-    SetPathLevel(CScoreObjectPath::levelChunk, pEvent != nullptr ? pEvent->GetObjectId() : 0,
+    SetPathLevel(CScoreObjectPath::levelChunk, ObjectIdOf(pEvent),
                  static_cast<CChunk*>(pEvent));
     SetPathLevel(CScoreObjectPath::levelStem, pChunk->GetObjectId(), static_cast<CChunk*>(pChunk));
     SetDepth(DEPTH_DURATION_CHUNK);
