@@ -7,6 +7,7 @@
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
+#include "Score/NoteChunk.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
 #include "Score/Staff.h"
@@ -46,6 +47,7 @@ const ZuzTagEntry s_tagTable[] = {
     {MakeTag("clef"), &CreateById<CClefChunk>},
     {MakeTag("kysg"), &CreateById<CKeySignatureChunk>},
     {MakeTag("meas"), &CreateById<CMeasure>},
+    {MakeTag("note"), &CreateById<CNoteChunk>},
     {MakeTag("part"), &CreateById<CPart>},
     {MakeTag("repe"), &CreateById<CJumpChunk>},
     {MakeTag("rest"), &CreateById<CRestChunk>},

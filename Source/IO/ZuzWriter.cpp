@@ -4,7 +4,7 @@
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/TextConversion.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 #include <bit>
 #include <climits>
@@ -151,13 +151,14 @@ BOOL CZuzWriter::SaveToFile()
     // An existing file stays as it was.
     if (m_bFailed || m_strPath.IsEmpty())
         return FALSE;
-    QFile file(m_strPath.ToQString());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile file(m_strPath.ToQString());
+    if (!file.open(QIODevice::WriteOnly))
         return FALSE;
     const qint64 nWritten = file.write(reinterpret_cast<const char*>(m_buffer.data()), m_nPosition);
-    const bool bFlushed = file.flush();
-    file.close();
-    return nWritten == m_nPosition && bFlushed;
+    // An uncommitted save file is discarded with the old file untouched.
+    if (nWritten != m_nPosition)
+        return FALSE;
+    return file.commit();
 }
 
 int CZuzWriter::CopyBufferTo(CZuzReader& reader) const

@@ -47,7 +47,13 @@ public:
     // 'ZUZ ' and the current version.
     BOOL WriteHeader();
 
-    // Writes the bytes to the path; TRUE when every byte was written.
+    // A record writer meets a model it cannot write: the stream is marked
+    // failed with the reason logged. Answers FALSE.
+    BOOL Refuse(const char* lpszReason) { return Fail(lpszReason); }
+
+    // Writes the bytes to the path; TRUE when every byte was written. The
+    // bytes go to a temporary file that replaces the old one only when
+    // complete, so a failed save leaves an existing file as it was.
     BOOL SaveToFile();
     // Gives the reader a buffer holding exactly the written bytes and answers
     // their count.

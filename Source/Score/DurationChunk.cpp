@@ -5,12 +5,18 @@
 #include "IO/ZuzWriter.h"
 #include "Score/Measure.h"
 #include "Score/VerticalEventChunk.h"
+#include "Undo/OperationManager.h"
+#include "Undo/StemOperations.h"
 
 #include <algorithm>
 
 namespace tv {
 
 namespace {
+
+// Undo steps.
+constexpr UINT IDS_CHANGE_DOTS = 44085;
+constexpr UINT IDS_CHANGE_VISIBILITY = 44115;
 
 // Duration units of a breve, the longest note value.
 constexpr DWORD BREVE_DURATION = 0x54000;
@@ -116,6 +122,15 @@ void CDurationChunk::SetVoiceSlot(int nSlot)
     m_nVoiceSlot = nSlot;
     if (m_nVoiceNumber == 0)
         m_nVoiceNumber = static_cast<BYTE>(nSlot + 1);
+}
+
+BOOL CDurationChunk::AddHead(CNoteBaseChunk*)
+{
+    return FALSE;
+}
+
+void CDurationChunk::RemoveHead(CNoteBaseChunk*)
+{
 }
 
 int CDurationChunk::GetPermanentVoice() const
@@ -304,6 +319,52 @@ DWORD CDurationChunk::GetDuration(BOOL bRaw) const
     }
     const DWORD dwOffset = m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetTimeOffset() : 0;
     return dwLength > dwOffset ? dwLength - dwOffset : 0;
+}
+
+void CDurationChunk::SetDots(COperationManager* pRecorder, int nValue, BOOL bRelative)
+{
+    const int nDots = std::clamp(bRelative ? m_nDots + nValue : nValue, 0, MAX_DOTS);
+    if (!IsRecording(pRecorder)) {
+        SetParam(paramDots, nDots);
+        return;
+    }
+    pRecorder->BeginOperation(IDS_CHANGE_DOTS);
+    pRecorder->RecordOperation(std::make_unique<COpStemParamChg>(this, paramDots, nDots));
+    pRecorder->EndOperation();
+}
+
+void CDurationChunk::SetVoiceNumber(COperationManager* pRecorder, int nValue)
+{
+    ChangeParam(pRecorder, paramVoiceNumber, nValue);
+}
+
+void CDurationChunk::ChangeNoteValue(COperationManager* pRecorder, int nNoteValue)
+{
+    ChangeParam(pRecorder, paramNoteValue, nNoteValue);
+}
+
+void CDurationChunk::ChangeFermata(COperationManager* pRecorder, int nValue)
+{
+    ChangeParam(pRecorder, paramFermata, static_cast<signed char>(nValue));
+}
+
+void CDurationChunk::ChangeParam(COperationManager* pRecorder, int nType, int nValue)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpStemParamChg>(this, nType, nValue));
+    else
+        SetParam(nType, nValue);
+}
+
+void CDurationChunk::ChangeHidden(COperationManager* pRecorder, BOOL bHidden)
+{
+    if (!IsRecording(pRecorder)) {
+        SetHiddenFlag(bHidden);
+        return;
+    }
+    pRecorder->BeginOperation(IDS_CHANGE_VISIBILITY);
+    pRecorder->RecordOperation(std::make_unique<COpHideDurationChunk>(this, bHidden));
+    pRecorder->EndOperation();
 }
 
 BOOL CDurationChunk::AttachToVerticalEvent(CVerticalEventChunk* pEvent)

@@ -17,6 +17,7 @@ namespace tv {
 
 class CBeamChunkData;
 class CMeasure;
+class CNoteBaseChunk;
 class CStemChunk;
 class CVerticalEventChunk;
 
@@ -58,6 +59,9 @@ public:
     virtual int GetPermanentVoice() const;
     virtual void SetPermanentVoice(int nVoice);
     virtual BOOL HasHeads() const = 0;
+    // Heads of a chord. A chunk without heads takes none: FALSE.
+    virtual BOOL AddHead(CNoteBaseChunk* pHead);
+    virtual void RemoveHead(CNoteBaseChunk* pHead);
     // The widest accidental column; each unit widens the gap the event
     // keeps to its neighbours by a quarter of the minimum spacing.
     virtual int GetAccidentalSpace() const = 0;
@@ -106,6 +110,9 @@ public:
     int GetVoiceNumber() const { return m_nVoiceNumber; }
     int GetFermata() const { return m_nFermata; }
     int GetFermataTempo() const { return m_nFermataTempo; }
+    // 1: the hooks of extra beam lines point forward, 0: backward.
+    int GetPartialBeamSide() const { return m_nPartialBeamSide; }
+    void SetPartialBeamSide(int nSide) { m_nPartialBeamSide = nSide; }
     void GetImageRegion(tagImageRegion& region) const { region = m_imageRegion; }
     void SetImageRegion(const tagImageRegion& region) { m_imageRegion = region; }
 
@@ -116,6 +123,16 @@ public:
     DWORD GetDuration(BOOL bRaw) const;
     // A note value with its dots alone; 0 for a code outside 1 .. 9.
     static DWORD GetNoteValueLength(int nNoteValue, int nDots);
+
+    // Editing. Each records its change with a history and applies it
+    // directly otherwise. SetDots clamps to 0 .. 6 and opens a step of its
+    // own; ChangeHidden too; the others rely on the caller's step.
+    void SetDots(COperationManager* pRecorder, int nValue, BOOL bRelative);
+    void SetVoiceNumber(COperationManager* pRecorder, int nValue);
+    void ChangeNoteValue(COperationManager* pRecorder, int nNoteValue);
+    void ChangeFermata(COperationManager* pRecorder, int nValue);
+    void ChangeParam(COperationManager* pRecorder, int nType, int nValue);
+    void ChangeHidden(COperationManager* pRecorder, BOOL bHidden);
 
     // Joins the event in the slot of the voice-slot field (-1: the first
     // free one, written back). FALSE, and no event, when the event refuses.
@@ -128,6 +145,7 @@ public:
 private:
     CVerticalEventChunk* m_pVerticalEvent = nullptr;
     int m_nNoteValue;
+    int m_nPartialBeamSide = 1;
     int m_nVoiceSlot = -1;
     int m_nPermanentVoice = -1;
     int m_nDots;

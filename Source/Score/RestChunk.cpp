@@ -1,27 +1,127 @@
 #include "Score/RestChunk.h"
 
 #include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Score/ClefChunk.h"
+#include "Score/HotSpotPool.h"
+#include "Score/LayoutCell.h"
+#include "Score/VerticalEventChunk.h"
+#include "Undo/OperationManager.h"
+#include "Undo/StemOperations.h"
+
+#include <array>
 
 namespace tv {
 
 namespace {
 
-// Tool "Rest 2/1"; the other note values follow it.
+// Undo step.
+constexpr UINT IDS_DELETE_REST = 44047;
+// Hot spots that are handles of a chunk.
+constexpr int HOT_SPOT_KIND_HANDLE = 1;
+
+// Tool "Rest 2/1"; the other note values follow it. Codes outside 1 .. 9
+// answer the quarter note's tool.
 constexpr int TOOL_REST_BREVE = 16422;
+constexpr int TOOL_NOTE_QUARTER = 16403;
 // Note value of the half, the shortest long rest.
 constexpr int NOTE_VALUE_HALF = 3;
+constexpr int DEFAULT_FERMATA_TEMPO = 50;
+
+struct RestGlyph {
+    int nStepsAbove;  // top = (p + steps) x 256
+    int nBelow;       // bottom = p x 256 - below
+    int nWidth;       // quarters of a head width
+};
+
+// Note values 1 .. 9.
+constexpr std::array<RestGlyph, 9> GLYPHS = {{
+    {2, 512, 6},
+    {2, 0, 8},
+    {2, 0, 8},
+    {3, 512, 4},
+    {2, 512, 4},
+    {2, 768, 4},
+    {4, 768, 6},
+    {4, 768, 6},
+    {4, 1280, 6},
+}};
+constexpr RestGlyph OTHER_GLYPH = {2, 512, 2};
+
+const RestGlyph& GlyphOf(int nNoteValue)
+{
+    if (nNoteValue < CDurationChunk::MIN_NOTE_VALUE || nNoteValue > CDurationChunk::MAX_NOTE_VALUE)
+        return OTHER_GLYPH;
+    return GLYPHS[static_cast<size_t>(nNoteValue - CDurationChunk::MIN_NOTE_VALUE)];
+}
 
 } // namespace
 
 CRestChunk::CRestChunk(int nId, int nNoteValue, int nDots) : CDurationChunk(MakeTag("rest"), nId, nNoteValue, nDots) {}
 
+void CRestChunk::Read(CZuzReader& reader)
+{
+    CDurationChunk::Read(reader);
+    reader.ReadValue(&m_nPosition, 4);
+}
+
+void CRestChunk::MoveToX(const IHotSpot& hotSpot, int, int nValue, COperationManager* pRecorder)
+{
+    if (hotSpot.GetSubKind() == HOT_SPOT_REST_POSITION)
+        ChangePosition(pRecorder, nValue / 256);
+}
+
+void CRestChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    // A tablature staff is one under a tablature clef.
+    const CVerticalEventChunk* pEvent = GetVerticalEvent();
+    const CClefChunk* pClef = pEvent != nullptr ? pEvent->GetClef() : nullptr;
+    if (pCell == nullptr || (pClef != nullptr && pClef->GetKind() == CClefChunk::kindTablature))
+        return;
+    rowSlots.push_back(
+        pool.NewHotSpot(this, pCell->GetX(), m_nPosition * 256, HOT_SPOT_KIND_HANDLE, HOT_SPOT_REST_POSITION));
+}
+
 void CRestChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
 {
 }
 
+BOOL CRestChunk::Delete(COperationManager* pRecorder)
+{
+    if (pRecorder == nullptr) {
+        DetachFromVerticalEvent(TRUE);
+        return TRUE;
+    }
+    pRecorder->BeginOperation(IDS_DELETE_REST);
+    BOOL bDeleted = TRUE;
+    if (IsRecording(pRecorder)) {
+        SetDots(pRecorder, 0, FALSE);
+        SetVoiceNumber(pRecorder, 0);
+        ChangeFermata(pRecorder, 0);
+        ChangeParam(pRecorder, paramFermataTempo, DEFAULT_FERMATA_TEMPO);
+        ChangeHidden(pRecorder, FALSE);
+        ChangePosition(pRecorder, DEFAULT_POSITION);
+        bDeleted = pRecorder->RecordOperation(std::make_unique<COpStemDel>(this));
+    } else {
+        DetachFromVerticalEvent(TRUE);
+    }
+    pRecorder->EndOperation();
+    return bDeleted;
+}
+
 int CRestChunk::GetToolId() const
 {
-    return TOOL_REST_BREVE + GetNoteValue() - MIN_NOTE_VALUE;
+    const int nNoteValue = GetNoteValue();
+    if (nNoteValue < MIN_NOTE_VALUE || nNoteValue > MAX_NOTE_VALUE)
+        return TOOL_NOTE_QUARTER;
+    return TOOL_REST_BREVE + nNoteValue - MIN_NOTE_VALUE;
+}
+
+void CRestChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
+{
+    CDurationChunk::WriteBody(writer, bCopy);
+    writer.WriteValue(&m_nPosition, 4);
 }
 
 int CRestChunk::GetAccidentalSpace() const
@@ -32,6 +132,57 @@ int CRestChunk::GetAccidentalSpace() const
 BOOL CRestChunk::HasHeads() const
 {
     return FALSE;
+}
+
+CDurationChunk* CRestChunk::Insert(COperationManager* pRecorder, CVerticalEventChunk* pEvent, int nSlot,
+                                   int nNoteValue)
+{
+    if (pRecorder == nullptr || pEvent == nullptr)
+        return nullptr;
+    const int nId = pRecorder->NextObjectId();
+    if (IsRecording(pRecorder)) {
+        pRecorder->RecordOperation(std::make_unique<COpStemIns>(pEvent, MakeTag("rest"), nSlot, nId, nNoteValue));
+    } else {
+        auto pRest = std::make_unique<CRestChunk>(nId, nNoteValue);
+        pRest->SetVoiceSlot(nSlot);
+        if (pRest->AttachToVerticalEvent(pEvent))
+            pRest.release();
+    }
+    return dynamic_cast<CDurationChunk*>(pEvent->FindChildById(nId));
+}
+
+void CRestChunk::SetPosition(int nPosition)
+{
+    // The voice layout that follows the position is not modelled yet.
+    m_nPosition = nPosition;
+}
+
+void CRestChunk::ChangePosition(COperationManager* pRecorder, int nPosition)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpRestBasePitch>(this, nPosition));
+    else
+        SetPosition(nPosition);
+}
+
+void CRestChunk::MoveBy(COperationManager* pRecorder, int nSteps)
+{
+    ChangePosition(pRecorder, m_nPosition + nSteps);
+}
+
+int CRestChunk::GetTopY() const
+{
+    return (m_nPosition + GlyphOf(GetNoteValue()).nStepsAbove) * 256;
+}
+
+int CRestChunk::GetBottomY() const
+{
+    return m_nPosition * 256 - GlyphOf(GetNoteValue()).nBelow;
+}
+
+int CRestChunk::GetRightExtent() const
+{
+    return GlyphOf(GetNoteValue()).nWidth;
 }
 
 BOOL CRestChunk::IsLongRest() const

@@ -1,24 +1,66 @@
 #pragma once
-// A rest (tag 'rest'): a duration chunk without note heads.
+// A rest (tag 'rest'): a duration chunk without note heads, drawn at a
+// pitch position (its reference line and staff selector; the middle line
+// of the own staff by default).
 
 #include "Score/DurationChunk.h"
+#include "Score/StaffPositionWord.h"
 
 namespace tv {
 
-// The rest's position, glyph and own record fields are still to come; this
-// is the duration part the voices and the timing use.
 class CRestChunk : public CDurationChunk {
 public:
+    static constexpr int DEFAULT_POSITION = PITCH_MIDDLE_LINE;
+    // The sub-kind of the position handle.
+    static constexpr int HOT_SPOT_REST_POSITION = 6;
+
     CRestChunk(int nId, int nNoteValue = 4, int nDots = 0);
 
+    void Read(CZuzReader& reader) override;
+    // The position handle: the rest moves to the step of y (nValue).
+    void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
+    // The position handle, except under a tablature clef.
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
-    // "Rest 2/1" (16422) .. "Rest 1/128" (16430) by note value.
+    // In a step of its own: with a history the values re-creating the rest
+    // would not restore are recorded first, then the deletion.
+    BOOL Delete(COperationManager* pRecorder) override;
+    // "Rest 2/1" (16422) .. "Rest 1/128" (16430) by note value; 16403
+    // outside the codes.
     int GetToolId() const override;
+    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     BOOL HasHeads() const override;
     int GetAccidentalSpace() const override;
+
+    // A new rest with the recorder's next id in the slot (-1: the first
+    // free one); null without a recorder or when the event refuses it.
+    static CDurationChunk* Insert(COperationManager* pRecorder, CVerticalEventChunk* pEvent, int nSlot,
+                                  int nNoteValue);
+
+    int GetPosition() const { return m_nPosition; }
+    // Both the position.
+    int GetTopPosition() const override { return m_nPosition; }
+    int GetBottomPosition() const override { return m_nPosition; }
+    // No undo.
+    void SetPosition(int nPosition);
+    // In the caller's step.
+    void ChangePosition(COperationManager* pRecorder, int nPosition);
+    void MoveBy(COperationManager* pRecorder, int nSteps);
+
+    // The glyph's extent in 1/256 step.
+    int GetTopY() const;
+    int GetBottomY() const;
+    // The glyph's width in quarters of a head width.
+    int GetRightExtent() const;
+    BOOL IsOnStaffAbove() const { return GetPitchSelector(m_nPosition) == PITCH_SELECTOR_ABOVE; }
+    BOOL IsOnStaffBelow() const { return GetPitchSelector(m_nPosition) == PITCH_SELECTOR_BELOW; }
+    BOOL IsOnOwnStaff() const { return GetPitchSelector(m_nPosition) == PITCH_SELECTOR_OWN; }
     // A breve, whole or half rest: in a voice it lasts its value (at most a
     // measure) from where the voice stands rather than from its event.
     BOOL IsLongRest() const;
+
+private:
+    int m_nPosition = DEFAULT_POSITION;
 };
 
 } // namespace tv

@@ -77,4 +77,36 @@ constexpr int CompleteStaffReference(int nWord)
     return GetStaffReference(nWord) == 0 ? static_cast<int>(static_cast<DWORD>(nWord) | STAFF_REFERENCE_OWN) : nWord;
 }
 
+// Pitch positions: the vertical position of note heads and rests, a staff
+// position word shifted right by 8 bits and without fraction. The step
+// stands in the low 16 bits, the staff selector under PITCH_SELECTOR_MASK.
+constexpr int PITCH_POSITION_SHIFT = 8;
+constexpr DWORD PITCH_SELECTOR_MASK = STAFF_REFERENCE_MASK >> PITCH_POSITION_SHIFT;
+constexpr DWORD PITCH_SELECTOR_OWN = STAFF_REFERENCE_OWN >> PITCH_POSITION_SHIFT;
+constexpr DWORD PITCH_SELECTOR_BELOW = STAFF_REFERENCE_BELOW >> PITCH_POSITION_SHIFT;
+constexpr DWORD PITCH_SELECTOR_ABOVE = STAFF_REFERENCE_ABOVE >> PITCH_POSITION_SHIFT;
+// The middle line of a five-line staff on the own staff.
+constexpr int PITCH_MIDDLE_LINE = static_cast<int>(PITCH_SELECTOR_OWN) | (STAFF_STEP_BOTTOM_LINE + 4);
+
+constexpr int MakePitchPosition(int nStep, DWORD dwSelector = PITCH_SELECTOR_OWN)
+{
+    return static_cast<int>((dwSelector & PITCH_SELECTOR_MASK) | (static_cast<DWORD>(nStep) & 0xFFFF));
+}
+
+constexpr int GetPitchStep(int nPosition)
+{
+    return static_cast<int>(static_cast<DWORD>(nPosition) & 0xFFFF);
+}
+
+constexpr DWORD GetPitchSelector(int nPosition)
+{
+    return static_cast<DWORD>(nPosition) & PITCH_SELECTOR_MASK;
+}
+
+// The staff position word of a pitch position (fraction 0).
+constexpr int PitchToStaffPosition(int nPosition)
+{
+    return static_cast<int>(static_cast<DWORD>(nPosition) << PITCH_POSITION_SHIFT);
+}
+
 } // namespace tv

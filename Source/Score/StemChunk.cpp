@@ -1,36 +1,721 @@
 #include "Score/StemChunk.h"
 
 #include "IO/ZuzFormat.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Score/ClefChunk.h"
+#include "Score/HotSpotPool.h"
+#include "Score/LayoutCell.h"
+#include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/RestChunk.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/VerticalEventChunk.h"
+#include "Undo/OperationManager.h"
+#include "Undo/StemOperations.h"
+
+#include <algorithm>
 
 namespace tv {
 
 namespace {
 
-// Tool "Note 2/1"; the other note values follow it.
+// Undo steps.
+constexpr UINT IDS_CHANGE_ARTICULATION = 44041;
+constexpr UINT IDS_DELETE_NOTE = 44048;
+
+// Tool "Note 2/1"; the other note values follow it. Codes outside 1 .. 9
+// answer the quarter's tool.
 constexpr int TOOL_NOTE_BREVE = 16400;
+constexpr int TOOL_NOTE_QUARTER = 16403;
+
+// Hot spots that are handles of a chunk.
+constexpr int HOT_SPOT_KIND_HANDLE = 1;
+
+// Pending lists of the stem's record.
+constexpr size_t SPANNER_ID_LIST = 1;
+constexpr size_t HEAD_ID_LIST = 2;
+
+// Record versions: the sforzato byte from 513, the ornament accidentals
+// from 517, the partial-beam side from 519.
+constexpr WORD ZUZ_VERSION_SFORZATO = 513;
+constexpr WORD ZUZ_VERSION_ORNAMENT_ACCIDENTALS = 517;
+constexpr WORD ZUZ_VERSION_PARTIAL_BEAM_SIDE = 519;
+
+// Defaults of the playback percentages (staccato length, tenuto
+// lengthening, accent strength).
+constexpr BYTE DEFAULT_STACCATO_LENGTH = 50;
+constexpr BYTE DEFAULT_TENUTO_LENGTHENING = 30;
+constexpr BYTE DEFAULT_ACCENT_STRENGTH = 15;
+constexpr int DEFAULT_FERMATA_TEMPO = 50;
+// The first note value that has a stem.
+constexpr int NOTE_VALUE_HALF = 3;
+
+constexpr BYTE DOWN_BOW = 255;
+constexpr BYTE UP_BOW = 254;
+
+// Extent slots.
+constexpr size_t EXTENT_STAVES = 3;
+constexpr int EXTENT_HIGHEST_EMPTY = 0;
+constexpr int EXTENT_LOWEST_EMPTY = 0x7FFFFFFF;
+
+size_t ExtentIndex(BOOL bRight, BOOL bLowest, int nStaff)
+{
+    return static_cast<size_t>(((bRight ? 2 : 0) + (bLowest ? 1 : 0)) * 3 + nStaff);
+}
+
+int ExtentStaffOf(int nPitchPosition)
+{
+    switch (GetPitchSelector(nPitchPosition)) {
+    case PITCH_SELECTOR_ABOVE:
+        return 0;
+    case PITCH_SELECTOR_BELOW:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+void WriteIntArray(CZuzWriter& writer, const std::vector<int>& values)
+{
+    const WORD wCount = static_cast<WORD>(values.size());
+    writer.WriteValue(&wCount, 2);
+    for (int nValue : values)
+        writer.WriteValue(&nValue, 4);
+}
+
+// The order of the articulation bytes in a record.
+constexpr int FILE_ORDER[CStemChunk::ARTICULATION_BYTES] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 10, 11, 13, 14};
 
 } // namespace
 
-CStemChunk::CStemChunk(int nId, int nNoteValue, int nDots) : CDurationChunk(MakeTag("stem"), nId, nNoteValue, nDots) {}
+CStemChunk::CStemChunk(int nId, int nNoteValue, int nDots)
+    : CDurationChunk(MakeTag("stem"), nId, nNoteValue, nDots), m_articulations(GetDefaultArticulations()),
+      m_nStemLength(nNoteValue >= NOTE_VALUE_HALF ? DEFAULT_STEM_LENGTH : 0)
+{
+    ComputeExtent();
+}
+
+CStemChunk::~CStemChunk()
+{
+    for (CNoteChunk* pHead : m_heads) {
+        pHead->SetStem(nullptr);
+        delete pHead;
+    }
+}
+
+void CStemChunk::Select()
+{
+    CDurationChunk::Select();
+    for (CNoteChunk* pHead : m_heads)
+        pHead->Select();
+}
+
+void CStemChunk::Deselect()
+{
+    CDurationChunk::Deselect();
+    for (CNoteChunk* pHead : m_heads)
+        pHead->Deselect();
+}
+
+void CStemChunk::SetCopyMark(BOOL bCopyMark)
+{
+    CDurationChunk::SetCopyMark(bCopyMark);
+    for (CNoteChunk* pHead : m_heads)
+        pHead->SetCopyMark(bCopyMark);
+}
+
+BOOL CStemChunk::MarkFromSelection()
+{
+    const BOOL bMark = IsSelected() || std::any_of(m_heads.begin(), m_heads.end(), [](const CNoteChunk* pHead) {
+                           return pHead->IsSelected();
+                       });
+    SetCopyMark(bMark);
+    return bMark;
+}
+
+void CStemChunk::Read(CZuzReader& reader)
+{
+    CDurationChunk::Read(reader);
+    if (reader.IsExhausted())
+        return;
+    const WORD wVersion = reader.GetVersion();
+    for (int nByte : FILE_ORDER) {
+        if ((nByte == artSforzato && wVersion < ZUZ_VERSION_SFORZATO)
+            || (nByte >= artFirstOrnamentAccidental && wVersion < ZUZ_VERSION_ORNAMENT_ACCIDENTALS)) {
+            m_articulations[static_cast<size_t>(nByte)] = 0;
+            continue;
+        }
+        reader.ReadValue(&m_articulations[static_cast<size_t>(nByte)], 1);
+    }
+    reader.ReadValue(&m_nStemLength, 4);
+    if (wVersion >= ZUZ_VERSION_PARTIAL_BEAM_SIDE) {
+        BYTE nSide = 1;
+        reader.ReadValue(&nSide, 1);
+        SetPartialBeamSide(nSide);
+    }
+    reader.ReadIntArray(GetReferenceList(HEAD_ID_LIST));
+    reader.ReadIntArray(GetReferenceList(SPANNER_ID_LIST));
+}
+
+void CStemChunk::LinkReference(CScoreObject* pObject)
+{
+    if (pObject->GetTag() == MakeTag("note") && HasReference(HEAD_ID_LIST, pObject->GetObjectId())) {
+        if (auto* pHead = dynamic_cast<CNoteChunk*>(pObject))
+            AddHead(pHead);
+        return;
+    }
+    // Beams and two-note tremolos (list 1) are not modelled yet.
+    CDurationChunk::LinkReference(pObject);
+}
+
+void CStemChunk::PostLoad()
+{
+    CDurationChunk::PostLoad();
+    SortHeads();
+}
+
+void CStemChunk::CollectInto(CScoreObjectList& objects)
+{
+    for (CNoteChunk* pHead : m_heads)
+        pHead->CollectInto(objects);
+    CDurationChunk::CollectInto(objects);
+}
+
+void CStemChunk::MoveToX(const IHotSpot& hotSpot, int, int nValue, COperationManager* pRecorder)
+{
+    if (hotSpot.GetSubKind() != HOT_SPOT_STEM_END)
+        return;
+    const int nLowest = m_nLowestHead * 256;
+    const int nHighest = m_nHighestHead * 256;
+    if (nValue < nLowest)
+        SetStemLength(pRecorder, nValue - nLowest);
+    else if (nValue > nHighest)
+        SetStemLength(pRecorder, nValue - nHighest);
+}
+
+void CStemChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    if (pCell == nullptr || HasBeam() || GetNoteValue() < NOTE_VALUE_HALF)
+        return;
+    rowSlots.push_back(pool.NewHotSpot(this, pCell->GetX(), GetStemEndY(), HOT_SPOT_KIND_HANDLE, HOT_SPOT_STEM_END));
+}
 
 void CStemChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
 {
 }
 
-int CStemChunk::GetToolId() const
+BOOL CStemChunk::Delete(COperationManager* pRecorder)
 {
-    return TOOL_NOTE_BREVE + GetNoteValue() - MIN_NOTE_VALUE;
+    if (pRecorder == nullptr) {
+        while (!m_heads.empty())
+            m_heads.back()->Delete(nullptr);
+        DetachFromVerticalEvent(TRUE);
+        return TRUE;
+    }
+    pRecorder->BeginOperation(IDS_DELETE_NOTE);
+    if (IsRecording(pRecorder)) {
+        // A re-created stem has default articulations, its note value's
+        // length, no dots, voice number slot + 1, no fermata and is shown.
+        ChangeArticulations(pRecorder, GetDefaultArticulations());
+        SetStemLength(pRecorder, GetStemLength());
+        SetDots(pRecorder, 0, FALSE);
+        SetVoiceNumber(pRecorder, 0);
+        ChangeFermata(pRecorder, 0);
+        ChangeParam(pRecorder, paramFermataTempo, DEFAULT_FERMATA_TEMPO);
+        ChangeParam(pRecorder, paramPartialBeamSide, 1);
+        ChangeHidden(pRecorder, FALSE);
+    }
+    // A head that refuses to go would stay in the list: stop there.
+    while (!m_heads.empty()) {
+        const size_t nCount = m_heads.size();
+        m_heads.back()->Delete(pRecorder);
+        if (m_heads.size() == nCount)
+            break;
+    }
+    BOOL bDeleted = TRUE;
+    if (IsRecording(pRecorder))
+        bDeleted = pRecorder->RecordOperation(std::make_unique<COpStemDel>(this));
+    else
+        DetachFromVerticalEvent(TRUE);
+    pRecorder->EndOperation();
+    return bDeleted;
 }
 
-int CStemChunk::GetAccidentalSpace() const
+BOOL CStemChunk::HasContent() const
 {
-    // No heads, so no accidentals yet.
-    return 0;
+    return !m_heads.empty();
+}
+
+CChunk* CStemChunk::FindChildById(int nId)
+{
+    const auto it = std::find_if(m_heads.begin(), m_heads.end(),
+                                 [nId](const CNoteChunk* pHead) { return pHead->GetObjectId() == nId; });
+    return it != m_heads.end() ? *it : nullptr;
+}
+
+int CStemChunk::GetToolId() const
+{
+    const int nNoteValue = GetNoteValue();
+    if (nNoteValue < MIN_NOTE_VALUE || nNoteValue > MAX_NOTE_VALUE)
+        return TOOL_NOTE_QUARTER;
+    return TOOL_NOTE_BREVE + nNoteValue - MIN_NOTE_VALUE;
+}
+
+void CStemChunk::WriteDependents(CZuzWriter& writer, BOOL bCopy)
+{
+    for (CNoteChunk* pHead : m_heads) {
+        if (!bCopy || pHead->IsCopyMarked())
+            pHead->WriteRecord(writer, bCopy);
+    }
+}
+
+void CStemChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
+{
+    CDurationChunk::WriteBody(writer, bCopy);
+    for (int nByte : FILE_ORDER)
+        writer.WriteValue(&m_articulations[static_cast<size_t>(nByte)], 1);
+    writer.WriteValue(&m_nStemLength, 4);
+    const BYTE nSide = static_cast<BYTE>(GetPartialBeamSide());
+    writer.WriteValue(&nSide, 1);
+    std::vector<int> headIds;
+    for (const CNoteChunk* pHead : m_heads) {
+        if (!bCopy || pHead->IsCopyMarked())
+            headIds.push_back(pHead->GetObjectId());
+    }
+    WriteIntArray(writer, headIds);
+    // Neither beam nor two-note tremolo.
+    WriteIntArray(writer, {});
 }
 
 BOOL CStemChunk::HasHeads() const
 {
     return TRUE;
+}
+
+BOOL CStemChunk::AddHead(CNoteBaseChunk* pHead)
+{
+    auto* pNote = dynamic_cast<CNoteChunk*>(pHead);
+    if (pNote == nullptr)
+        return FALSE;
+    // A head that does not name the stem yet names it first and comes back here.
+    if (pNote->AttachToStem(this))
+        return TRUE;
+    if (std::find(m_heads.begin(), m_heads.end(), pNote) == m_heads.end())
+        m_heads.push_back(pNote);
+    ResortHeads();
+    return TRUE;
+}
+
+void CStemChunk::RemoveHead(CNoteBaseChunk* pHead)
+{
+    if (std::erase(m_heads, pHead) != 0)
+        ResortHeads();
+}
+
+int CStemChunk::GetAccidentalSpace() const
+{
+    int nSpace = 0;
+    for (const CNoteChunk* pHead : m_heads) {
+        if (pHead->GetAccidental() == CNoteChunk::accNone)
+            continue;
+        const int nWidth = CNoteChunk::GetAccidentalExtents(pHead->GetAccidental()).nWidth;
+        nSpace = std::max(nSpace, nWidth - pHead->GetAccidentalColumn());
+    }
+    return nSpace;
+}
+
+int CStemChunk::GetParam(int nType) const
+{
+    switch (nType) {
+    case paramPartialBeamSide:
+        return GetPartialBeamSide();
+    case paramStaccatoLength:
+        return m_articulations[artStaccatoLength];
+    case paramTenutoLengthening:
+        return m_articulations[artTenutoLengthening];
+    case paramAccentStrength:
+        return m_articulations[artAccentStrength];
+    default:
+        return CDurationChunk::GetParam(nType);
+    }
+}
+
+void CStemChunk::SetParam(int nType, int nValue)
+{
+    switch (nType) {
+    case paramPartialBeamSide:
+        SetPartialBeamSide(nValue);
+        break;
+    case paramStaccatoLength:
+        m_articulations[artStaccatoLength] = static_cast<BYTE>(nValue);
+        break;
+    case paramTenutoLengthening:
+        m_articulations[artTenutoLengthening] = static_cast<BYTE>(nValue);
+        break;
+    case paramAccentStrength:
+        m_articulations[artAccentStrength] = static_cast<BYTE>(nValue);
+        break;
+    default:
+        CDurationChunk::SetParam(nType, nValue);
+        break;
+    }
+}
+
+CDurationChunk* CStemChunk::GetOrInsert(COperationManager* pRecorder, CVerticalEventChunk* pEvent, int nSlot,
+                                        int nNoteValue)
+{
+    if (pRecorder == nullptr || pEvent == nullptr)
+        return nullptr;
+    if (CDurationChunk* pPresent = pEvent->GetVoiceChunk(nSlot)) {
+        if (pPresent->GetTag() != MakeTag("rest"))
+            return pPresent;
+        pPresent->Delete(pRecorder);
+    }
+    const int nId = pRecorder->NextObjectId();
+    if (IsRecording(pRecorder)) {
+        pRecorder->RecordOperation(std::make_unique<COpStemIns>(pEvent, MakeTag("stem"), nSlot, nId, nNoteValue));
+    } else {
+        auto pStem = std::make_unique<CStemChunk>(nId, nNoteValue);
+        pStem->SetVoiceSlot(nSlot);
+        if (pStem->AttachToVerticalEvent(pEvent))
+            pStem.release();
+    }
+    return dynamic_cast<CDurationChunk*>(pEvent->FindChildById(nId));
+}
+
+CNoteChunk* CStemChunk::CreateHead(int nId)
+{
+    auto pHead = std::make_unique<CNoteChunk>(nId);
+    CNoteChunk* pCreated = pHead.get();
+    if (!pCreated->AttachToStem(this))
+        return nullptr;
+    pHead.release();
+    return pCreated;
+}
+
+CNoteChunk* CStemChunk::GetHead(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetHeadCount() ? m_heads[static_cast<size_t>(nIndex)] : nullptr;
+}
+
+int CStemChunk::IndexOfHead(const CNoteChunk* pHead) const
+{
+    const auto it = std::find(m_heads.begin(), m_heads.end(), pHead);
+    return it != m_heads.end() ? static_cast<int>(it - m_heads.begin()) : -1;
+}
+
+CNoteChunk* CStemChunk::GetFirstHead() const
+{
+    return m_heads.empty() ? nullptr : m_heads.front();
+}
+
+CNoteChunk* CStemChunk::GetLastHead() const
+{
+    return m_heads.empty() ? nullptr : m_heads.back();
+}
+
+CNoteChunk* CStemChunk::FindHeadAtPosition(int nPitchPosition) const
+{
+    const auto it = std::find_if(m_heads.begin(), m_heads.end(), [nPitchPosition](const CNoteChunk* pHead) {
+        return pHead->GetPitchPosition() == nPitchPosition;
+    });
+    return it != m_heads.end() ? *it : nullptr;
+}
+
+CNoteChunk* CStemChunk::FindHeadByKey(int nKey) const
+{
+    const auto it = std::find_if(m_heads.begin(), m_heads.end(),
+                                 [nKey](const CNoteChunk* pHead) { return pHead->GetMidiKey(FALSE) == nKey; });
+    return it != m_heads.end() ? *it : nullptr;
+}
+
+void CStemChunk::SortHeads()
+{
+    std::stable_sort(m_heads.begin(), m_heads.end(), [](const CNoteChunk* pLeft, const CNoteChunk* pRight) {
+        return static_cast<DWORD>(pLeft->GetPitchPosition()) < static_cast<DWORD>(pRight->GetPitchPosition());
+    });
+    m_nLowestHead = m_heads.empty() ? 0 : m_heads.front()->GetPitchPosition();
+    m_nHighestHead = m_heads.empty() ? 0 : m_heads.back()->GetPitchPosition();
+    ComputeExtent();
+}
+
+void CStemChunk::ResortHeads()
+{
+    SortHeads();
+    // Accidentals of one event alter the heads of the events after it.
+    if (CMeasure* pMeasure = GetMeasure())
+        pMeasure->ResolveClefs();
+}
+
+int CStemChunk::GetTopPosition() const
+{
+    return m_heads.empty() ? CDurationChunk::GetTopPosition() : m_nHighestHead;
+}
+
+int CStemChunk::GetBottomPosition() const
+{
+    return m_heads.empty() ? CDurationChunk::GetBottomPosition() : m_nLowestHead;
+}
+
+BOOL CStemChunk::IsStemDown() const
+{
+    if (GetNoteValue() < NOTE_VALUE_HALF)
+        return TRUE;
+    return GetEffectiveStemLength() <= 0;
+}
+
+int CStemChunk::GetStemLength() const
+{
+    return GetNoteValue() < NOTE_VALUE_HALF ? 0 : m_nStemLength;
+}
+
+int CStemChunk::GetEffectiveStemLength() const
+{
+    if (GetNoteValue() < NOTE_VALUE_HALF)
+        return 0;
+    if (HasBeam() && m_nBeamedEnd != NO_BEAMED_END)
+        return m_nBeamedEnd;
+    return m_nStemLength;
+}
+
+void CStemChunk::SetStemLength(COperationManager* pRecorder, int nLength)
+{
+    if (IsRecording(pRecorder)) {
+        pRecorder->RecordOperation(std::make_unique<COpStemHeight>(this, nLength));
+        return;
+    }
+    m_nStemLength = nLength;
+    ComputeExtent();
+}
+
+void CStemChunk::FlipStem(COperationManager* pRecorder, BOOL)
+{
+    SetStemLength(pRecorder, -m_nStemLength);
+}
+
+int CStemChunk::GetStemEndY() const
+{
+    return (IsStemDown() ? m_nLowestHead : m_nHighestHead) * 256 + GetStemLength();
+}
+
+int CStemChunk::GetTopY(BOOL bUnbeamed) const
+{
+    int nTop = m_nHighestHead * 256;
+    if (GetNoteValue() < NOTE_VALUE_HALF)
+        return nTop;
+    if (bUnbeamed) {
+        if (m_nStemLength >= 1)
+            nTop += m_nStemLength;
+    } else if (!IsStemDown()) {
+        nTop += GetEffectiveStemLength();
+    }
+    return nTop;
+}
+
+int CStemChunk::GetBottomY(BOOL bUnbeamed) const
+{
+    int nBottom = m_nLowestHead * 256;
+    if (GetNoteValue() < NOTE_VALUE_HALF)
+        return nBottom;
+    if (bUnbeamed) {
+        if (m_nStemLength <= 0)
+            nBottom += m_nStemLength;
+    } else if (IsStemDown()) {
+        nBottom += GetEffectiveStemLength();
+    }
+    return nBottom;
+}
+
+BOOL CStemChunk::IsOnStaffAbove() const
+{
+    return GetPitchSelector(m_nLowestHead) == PITCH_SELECTOR_ABOVE;
+}
+
+BOOL CStemChunk::IsOnStaffBelow() const
+{
+    return GetPitchSelector(m_nHighestHead) == PITCH_SELECTOR_BELOW;
+}
+
+BOOL CStemChunk::IsOnOwnStaff() const
+{
+    return GetPitchSelector(m_nLowestHead) == PITCH_SELECTOR_OWN && GetPitchSelector(m_nHighestHead) == PITCH_SELECTOR_OWN;
+}
+
+int CStemChunk::GetOctaveShift() const
+{
+    return 0;
+}
+
+void CStemChunk::ComputeExtent()
+{
+    for (size_t i = 0; i < m_extents.size(); ++i)
+        m_extents[i] = (i / EXTENT_STAVES) % 2 == 0 ? EXTENT_HIGHEST_EMPTY : EXTENT_LOWEST_EMPTY;
+    const BOOL bDown = IsStemDown();
+    // Left of an up stem, right of a down stem.
+    const BOOL bNormalRight = bDown;
+    const CNoteChunk* pPrevious = nullptr;
+    BOOL bPreviousNormal = FALSE;
+    const auto place = [&](CNoteChunk* pHead) {
+        const int nPosition = pHead->GetPitchPosition();
+        const BOOL bSecond = pPrevious != nullptr && bPreviousNormal
+                             && std::abs(nPosition - pPrevious->GetPitchPosition()) == 1;
+        const BOOL bRight = bSecond ? !bNormalRight : bNormalRight;
+        pHead->SetDisplaced(!bRight);
+        const int nStaff = ExtentStaffOf(nPosition);
+        const int nStep = GetPitchStep(nPosition);
+        int& nHighest = m_extents[ExtentIndex(bRight, FALSE, nStaff)];
+        int& nLowest = m_extents[ExtentIndex(bRight, TRUE, nStaff)];
+        nHighest = std::max(nHighest, nStep);
+        nLowest = std::min(nLowest, nStep);
+        pPrevious = pHead;
+        bPreviousNormal = !bSecond;
+    };
+    if (bDown)
+        std::for_each(m_heads.rbegin(), m_heads.rend(), place);
+    else
+        std::for_each(m_heads.begin(), m_heads.end(), place);
+}
+
+BOOL CStemChunk::HasLeftHeads() const
+{
+    return std::any_of(m_extents.begin(), m_extents.begin() + EXTENT_STAVES, [](int n) { return n != 0; });
+}
+
+BOOL CStemChunk::HasRightHeads() const
+{
+    const auto first = m_extents.begin() + static_cast<std::ptrdiff_t>(ExtentIndex(TRUE, FALSE, 0));
+    return std::any_of(first, first + EXTENT_STAVES, [](int n) { return n != 0; });
+}
+
+int CStemChunk::GetExtent(BOOL bRight, BOOL bLowest, int nStaff) const
+{
+    return nStaff >= 0 && nStaff < static_cast<int>(EXTENT_STAVES) ? m_extents[ExtentIndex(bRight, bLowest, nStaff)]
+                                                                     : 0;
+}
+
+CStemChunk::Articulations CStemChunk::GetDefaultArticulations()
+{
+    Articulations block{};
+    block[artStaccatoLength] = DEFAULT_STACCATO_LENGTH;
+    block[artTenutoLengthening] = DEFAULT_TENUTO_LENGTHENING;
+    block[artAccentStrength] = DEFAULT_ACCENT_STRENGTH;
+    return block;
+}
+
+void CStemChunk::SetArticulation(COperationManager* pRecorder, int nType, BOOL bAbove)
+{
+    Articulations block = m_articulations;
+    const BYTE nMark = static_cast<BYTE>(bAbove ? -1 : 1);
+    const auto ornament = [&block, nMark](int nByte) {
+        block[artTurn] = 0;
+        block[artMordent] = 0;
+        block[artInvertedMordent] = 0;
+        block[artFirstOrnamentAccidental] = 0;
+        block[artSecondOrnamentAccidental] = 0;
+        block[static_cast<size_t>(nByte)] = nMark;
+    };
+    switch (nType) {
+    case typeStaccato:
+        block[artStaccato] = nMark;
+        break;
+    case typeTenuto:
+        block[artTenuto] = nMark;
+        break;
+    case typeAccent:
+        block[artAccent] = nMark;
+        break;
+    case typeSoftAccent:
+        block[artSoftAccent] = nMark;
+        break;
+    case typeTremolo1:
+    case typeTremolo2:
+    case typeTremolo3:
+    case typeTremolo4:
+        block[artTremoloStrokes] = static_cast<BYTE>(nType - typeTremolo1 + 1);
+        break;
+    case typeDownBow:
+        block[artBowing] = DOWN_BOW;
+        break;
+    case typeUpBow:
+        block[artBowing] = UP_BOW;
+        break;
+    case typeSforzando:
+        block[artSforzato] = 2;
+        break;
+    case typeSforzato:
+        block[artSforzato] = 1;
+        break;
+    case typeTurn:
+        ornament(artTurn);
+        break;
+    case typeMordent:
+        ornament(artMordent);
+        break;
+    case typeInvertedMordent:
+        ornament(artInvertedMordent);
+        break;
+    default:
+        break;
+    }
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_CHANGE_ARTICULATION);
+    ChangeArticulations(pRecorder, block);
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
+void CStemChunk::ChangeArticulations(COperationManager* pRecorder, const Articulations& block)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpStemArticulationChg>(this, block));
+    else
+        ApplyArticulations(block);
+}
+
+void CStemChunk::ApplyArticulations(const Articulations& block)
+{
+    // Playback groups follow the block once the MIDI model exists.
+    m_articulations = block;
+}
+
+void CStemChunk::ApplyAccidentalsToState(CAccidentalState& state, DWORD dwSelector) const
+{
+    const CVerticalEventChunk* pEvent = GetVerticalEvent();
+    const CClefChunk* pClef = pEvent != nullptr ? pEvent->GetClef() : nullptr;
+    if (pClef == nullptr || !CClefChunk::HasPitchReference(pClef->GetKind()))
+        return;
+    for (const CNoteChunk* pHead : m_heads) {
+        const int nCode = pHead->GetAccidental();
+        if (GetPitchSelector(pHead->GetPitchPosition()) != dwSelector || nCode == CNoteChunk::accNone
+            || (nCode & CNoteChunk::accParentheses) != 0)
+            continue;
+        int nAlteration = 0;
+        switch (nCode) {
+        case CNoteChunk::accNatural:
+            nAlteration = 0;
+            break;
+        case CNoteChunk::accFlat:
+            nAlteration = -1;
+            break;
+        case CNoteChunk::accDoubleFlat:
+            nAlteration = -2;
+            break;
+        case CNoteChunk::accSharp:
+            nAlteration = 1;
+            break;
+        case CNoteChunk::accDoubleSharp:
+            nAlteration = 2;
+            break;
+        default:
+            continue;
+        }
+        const int nDiatonic = pClef->StepToPitchIndex(GetPitchStep(pHead->GetPitchPosition()));
+        if (nDiatonic < 0)
+            continue;
+        state[static_cast<size_t>(nDiatonic / 7 % static_cast<int>(state.size()))][static_cast<size_t>(nDiatonic % 7)] =
+            nAlteration;
+    }
 }
 
 } // namespace tv

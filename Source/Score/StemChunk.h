@@ -1,22 +1,195 @@
 #pragma once
-// The stem of a chord (tag 'stem'): a duration chunk that carries note
-// heads.
+// The stem of a chord (tag 'stem'): a duration chunk that owns its note
+// heads, sorted by pitch position, lowest first. The sign of the stem
+// length gives the direction (up when positive); the length counts in
+// 1/256 step from the end head (the highest head of an up stem, the lowest
+// of a down stem). The head layout puts heads left or right of the stem so
+// that seconds stand side by side. The stem also carries the 15-byte
+// articulation block.
 
 #include "Score/DurationChunk.h"
+#include "Score/EventContext.h"
+
+#include <array>
+#include <vector>
 
 namespace tv {
 
-// Heads, articulations, stem geometry and the stem's own record fields are
-// still to come; this is the duration part the voices and the timing use.
+class CNoteChunk;
+
 class CStemChunk : public CDurationChunk {
 public:
-    CStemChunk(int nId, int nNoteValue = 4, int nDots = 0);
+    // Bytes of the articulation block. Marks: 0 absent, negative above the
+    // chord, positive below it.
+    enum Articulation {
+        artStaccato,
+        artAccent,
+        artSoftAccent,
+        artTurn,
+        artTenuto,
+        artMordent,
+        artInvertedMordent,
+        artTremoloStrokes,    // 0 .. 4
+        artBowing,            // 255 down bow, 254 up bow
+        artSforzato,          // 1 sforzato, 2 sforzando
+        artStaccatoLength,    // percent; bit 7: no effect
+        artTenutoLengthening, // percent; bit 7: no effect
+        artAccentStrength,    // percent; bit 7: no effect
+        artFirstOrnamentAccidental,
+        artSecondOrnamentAccidental,
+        ARTICULATION_BYTES
+    };
+    using Articulations = std::array<BYTE, ARTICULATION_BYTES>;
+    // Stem parameters beyond those of every duration chunk.
+    enum StemParam { paramPartialBeamSide = 5, paramStaccatoLength, paramTenutoLengthening, paramAccentStrength };
+    // The types of SetArticulation.
+    enum ArticulationType {
+        typeStaccato = 1,
+        typeTenuto,
+        typeAccent,
+        typeSoftAccent,
+        typeTremolo1,
+        typeTremolo2,
+        typeTremolo3,
+        typeTremolo4,
+        typeDownBow,
+        typeUpBow,
+        typeSforzando,
+        typeSforzato,
+        typeTurn,
+        typeMordent,
+        typeInvertedMordent,
+    };
+    static constexpr int DEFAULT_STEM_LENGTH = 1792;
+    static constexpr int NO_BEAMED_END = 0x7FFFFFFF;
+    // The sub-kind of the stem-end handle.
+    static constexpr int HOT_SPOT_STEM_END = 5;
 
+    // Length 1792 (up) for half notes and shorter, else 0; default
+    // articulations.
+    CStemChunk(int nId, int nNoteValue = 4, int nDots = 0);
+    // Destroys the heads.
+    ~CStemChunk() override;
+
+    void Select() override;
+    void Deselect() override;
+    void SetCopyMark(BOOL bCopyMark) override;
+    // A selected stem or head copies the whole chord.
+    BOOL MarkFromSelection() override;
+    void Read(CZuzReader& reader) override;
+    // A 'note' named in list 2 joins the heads; the rest as for any
+    // duration chunk.
+    void LinkReference(CScoreObject* pObject) override;
+    void PostLoad() override;
+    // The heads, then the stem.
+    void CollectInto(CScoreObjectList& objects) override;
+    // The stem-end handle (y in nValue): inside the chord nothing changes;
+    // below (above) it the stem points down (up) to y.
+    void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
+    // The stem-end handle of an unbeamed stem of a half note or shorter.
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
-    // "Note 2/1" (16400) .. "Note 1/128" (16408) by note value.
+    // In a step of its own: with a history the values re-creating the stem
+    // would not restore are recorded first, then every head's deletion and
+    // the stem's.
+    BOOL Delete(COperationManager* pRecorder) override;
+    BOOL HasContent() const override;
+    CChunk* FindChildById(int nId) override;
+    // "Note 2/1" (16400) .. "Note 1/128" (16408) by note value; 16403
+    // outside the codes.
     int GetToolId() const override;
+    // Every head's record (only copy-marked ones with bCopy).
+    void WriteDependents(CZuzWriter& writer, BOOL bCopy) override;
+    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     BOOL HasHeads() const override;
+    BOOL AddHead(CNoteBaseChunk* pHead) override;
+    void RemoveHead(CNoteBaseChunk* pHead) override;
     int GetAccidentalSpace() const override;
+    int GetParam(int nType) const override;
+    void SetParam(int nType, int nValue) override;
+
+    // The stem in the slot (-1: the first free one) when one stands there;
+    // a rest there is deleted first. Otherwise a new stem with the
+    // recorder's next id. Null without a recorder, or when the event
+    // refuses the stem.
+    static CDurationChunk* GetOrInsert(COperationManager* pRecorder, CVerticalEventChunk* pEvent, int nSlot,
+                                       int nNoteValue);
+
+    // Heads.
+    CNoteChunk* CreateHead(int nId);
+    int GetHeadCount() const { return static_cast<int>(m_heads.size()); }
+    CNoteChunk* GetHead(int nIndex) const;
+    int IndexOfHead(const CNoteChunk* pHead) const;
+    CNoteChunk* GetFirstHead() const;
+    CNoteChunk* GetLastHead() const;
+    CNoteChunk* FindHeadAtPosition(int nPitchPosition) const;
+    CNoteChunk* FindHeadByKey(int nKey) const;
+    // Stable by pitch position; the extremes and the head layout follow.
+    void SortHeads();
+    // After a head changed: sort, lay out, and let the measure pass its
+    // accidental state through the events again.
+    void ResortHeads();
+
+    // The highest and lowest head position; a stem without heads spans the
+    // staff lines.
+    int GetTopPosition() const override;
+    int GetBottomPosition() const override;
+
+    // Direction and length.
+    BOOL IsStemDown() const override;
+    // 0 for breves and whole notes.
+    int GetStemLength() const;
+    int GetEffectiveStemLength() const;
+    // No undo, no layout.
+    void StoreStemLength(int nLength) { m_nStemLength = nLength; }
+    void SetStemLength(COperationManager* pRecorder, int nLength);
+    // Beams are not modelled yet: every stem flips alone.
+    void FlipStem(COperationManager* pRecorder, BOOL bForce);
+    int GetStemEndY() const;
+    // In 1/256 step. With bUnbeamed the stored length counts, and only on
+    // its own side.
+    int GetTopY(BOOL bUnbeamed) const;
+    int GetBottomY(BOOL bUnbeamed) const;
+    int GetHighestHeadPosition() const { return m_nHighestHead; }
+    int GetLowestHeadPosition() const { return m_nLowestHead; }
+    int GetMiddlePosition() const { return (m_nHighestHead + m_nLowestHead) / 2; }
+    BOOL IsOnStaffAbove() const;
+    BOOL IsOnStaffBelow() const;
+    BOOL IsOnOwnStaff() const;
+    // Octaves the ottava lines over the chord shift its heads by. Ottava
+    // lines are not modelled yet: 0.
+    int GetOctaveShift() const;
+
+    // Head layout: the side of every head and the extents of each side.
+    void ComputeExtent();
+    BOOL HasLeftHeads() const;
+    BOOL HasRightHeads() const;
+    // Extent index: (side * 2 + bLowest) * 3 + staff (0 above, 1 own, 2 below).
+    int GetExtent(BOOL bRight, BOOL bLowest, int nStaff) const;
+
+    // Articulations.
+    const Articulations& GetArticulations() const { return m_articulations; }
+    // Bytes 0 .. 9, 13 and 14 clear; the playback percentages at their
+    // defaults.
+    static Articulations GetDefaultArticulations();
+    // In a step of its own; the mark goes above with bAbove.
+    void SetArticulation(COperationManager* pRecorder, int nType, BOOL bAbove);
+    // In the caller's step.
+    void ChangeArticulations(COperationManager* pRecorder, const Articulations& block);
+    void ApplyArticulations(const Articulations& block);
+
+    // The accidentals of the heads on the staff of the selector go into the
+    // state: nothing without a clef or under a percussion clef.
+    void ApplyAccidentalsToState(CAccidentalState& state, DWORD dwSelector) const;
+
+private:
+    std::vector<CNoteChunk*> m_heads; // owned
+    int m_nHighestHead = 0;
+    int m_nLowestHead = 0;
+    std::array<int, 12> m_extents{};
+    Articulations m_articulations;
+    int m_nStemLength;
+    int m_nBeamedEnd = NO_BEAMED_END;
 };
 
 } // namespace tv

@@ -4,9 +4,12 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/VoiceOrderSolver.h"
 #include "Undo/MeasureChunkOperations.h"
@@ -92,8 +95,26 @@ void tagLyric::Read(CZuzReader& reader)
 
 CVeBaseChunk::CVeBaseChunk(int nId, LONG tag) : CMeasureChunk(nId, tag) {}
 
+CVeBaseChunk::~CVeBaseChunk()
+{
+    CVeBaseChunk::SetClef(nullptr);
+}
+
+void CVeBaseChunk::SetClef(CClefChunk* pClef)
+{
+    if (pClef == m_pClef)
+        return;
+    if (m_pClef != nullptr)
+        m_pClef->RemoveGovernedEvent(this);
+    m_pClef = pClef;
+    if (pClef != nullptr)
+        pClef->AddGovernedEvent(this);
+}
+
 CClefChunk* CVeBaseChunk::GetClef() const
 {
+    if (m_pClef != nullptr)
+        return m_pClef;
     return GetMeasure() != nullptr ? GetMeasure()->GetStartClef() : nullptr;
 }
 
@@ -464,9 +485,13 @@ int CVerticalEventChunk::GetTimePosition() const
     return static_cast<int>(m_dwTimePosition);
 }
 
-void CVerticalEventChunk::UpdateAccidentalState(AccidentalState& state)
+void CVerticalEventChunk::UpdateAccidentalState(CAccidentalState& state)
 {
     m_accidentalsBefore = state;
+    for (CDurationChunk* pChunk : m_voices) {
+        if (const auto* pStem = dynamic_cast<const CStemChunk*>(pChunk))
+            pStem->ApplyAccidentalsToState(state, PITCH_SELECTOR_OWN);
+    }
     m_accidentalsAfter = state;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/EventContext.h"
 #include "Score/MeasureChunk.h"
 
 #include <array>
@@ -38,26 +39,29 @@ struct tagLyric {
 
 // The part shared with the events that stand in for a vertical event on a
 // neighbouring staff: the clef and accidentals in effect.
-class CVeBaseChunk : public CMeasureChunk {
+class CVeBaseChunk : public CMeasureChunk, public IEventContext {
 public:
-    // 11 octave rows of 7 diatonic degrees.
-    static constexpr int ACCIDENTAL_ENTRIES = 77;
-    using AccidentalState = std::array<int, ACCIDENTAL_ENTRIES>;
-
-    // Both accidental tables cleared.
+    // Both accidental tables cleared, under the measure's start clef.
     CVeBaseChunk(int nId, LONG tag);
+    // Leaves the governed list of its clef.
+    ~CVeBaseChunk() override;
 
-    // Runs the incoming state through the event's accidentals.
-    virtual void UpdateAccidentalState(AccidentalState& state) = 0;
+    // Null: the measure's start clef.
+    void SetClef(CClefChunk* pClef) override;
 
-    // The measure's start clef; null when it has none.
+    // The clef in force: the one the measure told, else the measure's start
+    // clef; null when there is none.
     CClefChunk* GetClef() const;
-    const AccidentalState& GetAccidentalsBefore() const { return m_accidentalsBefore; }
-    const AccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
+    // The state before the event's own accidentals and after them.
+    const CAccidentalState& GetAccidentalsBefore() const { return m_accidentalsBefore; }
+    const CAccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
 
 protected:
-    AccidentalState m_accidentalsAfter{};
-    AccidentalState m_accidentalsBefore{};
+    CAccidentalState m_accidentalsAfter{};
+    CAccidentalState m_accidentalsBefore{};
+
+private:
+    CClefChunk* m_pClef = nullptr;
 };
 
 class CVerticalEventChunk : public CVeBaseChunk {
@@ -113,8 +117,8 @@ public:
     BOOL IsPartSelected(LONG tag) const override;
     // The event's own time position, as the measure computed it.
     int GetTimePosition() const override;
-    // No accidentals of its own yet: the state passes unchanged.
-    void UpdateAccidentalState(AccidentalState& state) override;
+    // The state passes through the accidentals of the stems' heads.
+    void UpdateAccidentalState(CAccidentalState& state) override;
 
     // The next (previous) event of the measure, or with bWithinMeasure
     // clear of the staff; with bSkipGrace only ordinary events count.

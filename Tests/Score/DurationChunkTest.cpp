@@ -159,6 +159,11 @@ CZuzWriter StemRecord(signed char nSlot, WORD wNoteValue)
         writer.WriteValue(&b, 1);
     const short nNoPage = -1;
     writer.WriteValue(&nNoPage, 2);
+    // The stem's own fields, all empty: 15 articulation bytes, the length,
+    // the partial-beam side and two empty id arrays.
+    const BYTE tail[24] = {};
+    for (const BYTE& b : tail)
+        writer.WriteValue(&b, 1);
     writer.EndRecord();
     return writer;
 }

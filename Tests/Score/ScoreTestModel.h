@@ -14,6 +14,7 @@
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/MeasureSimplePosChunk.h"
+#include "Score/NoteChunk.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
@@ -90,6 +91,20 @@ inline CVerticalEventChunk* PlaceEvent(CMeasure* pMeasure, int nPosition, int nI
     CVerticalEventChunk* pPlaced = pEvent.release();
     pPlaced->SetMeasure(pMeasure);
     return pPlaced;
+}
+
+// A head with the id on the stem of the event's slot, at the step of the own
+// staff (a full pitch position when it carries a selector), with the
+// accidental; no undo.
+inline CNoteChunk* AddHead(CVerticalEventChunk* pEvent, int nSlot, int nId, int nStep, int nAccidental = 0)
+{
+    auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot));
+    if (pStem == nullptr)
+        return nullptr;
+    CNoteChunk* pHead = pStem->CreateHead(nId);
+    pHead->SetPitchLinked((nStep & 0xFFFF0000) != 0 ? nStep : MakePitchPosition(nStep), FALSE);
+    pHead->SetAccidentalDirect(nAccidental);
+    return pHead;
 }
 
 // A positioned symbol with nothing of its own.

@@ -1,0 +1,168 @@
+#pragma once
+// Note heads. CNoteBaseChunk is what every head shares: velocity, the MIDI
+// key last computed, the recognised image region and the owning stem.
+// CNoteChunk (tag 'note') is the head of a staff chord: its pitch position
+// (step and staff selector, see StaffPositionWord.h), accidental, diatonic
+// spelling, head shape and side of the stem. Heads are not in a measure's
+// chunk list: the stem owns them and writes their records after its own.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/Chunk.h"
+#include "Score/ImageRegion.h"
+
+namespace tv {
+
+class CClefChunk;
+class CDurationChunk;
+class CStemChunk;
+
+class CNoteBaseChunk : public CChunk {
+public:
+    // The kinds of GetParam and SetParam.
+    enum Param { paramAccidental, paramPitchLinked, paramPitch, paramVelocity, paramHeadShape };
+    static constexpr int DEFAULT_VELOCITY = 85;
+
+    CNoteBaseChunk(LONG tag, int nId);
+
+    // Own mark, or the stem's.
+    BOOL IsMarked() const override;
+    // The stem's flag.
+    BOOL IsHidden() const override;
+    // The stem's voice slot; -1 without stem.
+    int GetVoice() const override;
+
+    CDurationChunk* GetStem() const { return m_pStem; }
+    // The pointer alone; the stem's list is the stem's business.
+    void SetStem(CDurationChunk* pStem) { m_pStem = pStem; }
+    // The stem lets the head go and the head is destroyed.
+    virtual void DeleteDirect();
+    // Index 3 the effective velocity, others 0 here.
+    virtual int GetParam(int nIndex) const;
+    // Index 3 stores the velocity; others are ignored here.
+    virtual void SetParam(int nIndex, int nValue);
+    // bOwn: the head's own key even when it continues a tie.
+    virtual int GetMidiKey(BOOL bOwn) const = 0;
+    virtual BOOL IsGrace() const;
+
+    // FALSE when the stem already is the head's; otherwise the head names
+    // the stem and the stem adds it.
+    BOOL AttachToStem(CDurationChunk* pStem);
+    // Recorded with a history, else the old stem drops the head and the
+    // new one takes it.
+    void ChangeStem(COperationManager* pRecorder, CStemChunk* pStem);
+    void SetVelocity(COperationManager* pRecorder, int nVelocity);
+    // Any parameter, recorded in the caller's step (directly without history).
+    void ChangeParam(COperationManager* pRecorder, int nIndex, int nValue);
+
+    int GetVelocity() const { return m_nVelocity; }
+    // The velocity; a grace head sounds 5/4 as loud.
+    int GetEffectiveVelocity() const;
+    int GetMidiKeyCache() const { return m_nMidiKeyCache; }
+    // Stores and answers the key the head sounds.
+    int UpdateMidiKeyCache();
+    const tagImageRegion& GetImageRegion() const { return m_imageRegion; }
+    void SetImageRegion(const tagImageRegion& region) { m_imageRegion = region; }
+
+protected:
+    int m_nVelocity = DEFAULT_VELOCITY;
+    int m_nMidiKeyCache = 0;
+    tagImageRegion m_imageRegion;
+
+private:
+    CDurationChunk* m_pStem = nullptr;
+};
+
+class CNoteChunk : public CNoteBaseChunk {
+public:
+    // Accidental codes; PARENTHESES is added to one to bracket it.
+    enum Accidental {
+        accNone = 0,
+        accParentheses = 4,
+        accNatural = 8,
+        accFlat = 32,
+        accDoubleFlat = 48,
+        accSharp = 128,
+        accDoubleSharp = 192,
+    };
+    // Pending list 1: incoming and outgoing tie, incoming and outgoing glissando.
+    static constexpr size_t LINK_ID_COUNT = 4;
+
+    struct AccidentalExtents {
+        int nAbove; // steps
+        int nBelow;
+        int nWidth; // quarter steps of the accidental column
+    };
+
+    CNoteChunk(int nId, int nPitchPosition = 0, int nAccidental = accNone);
+
+    void Read(CZuzReader& reader) override;
+    // The 'stem' whose id list 0 names becomes the stem.
+    void LinkReference(CScoreObject* pObject) override;
+    void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
+    // In a step of its own: with a history the values re-creating it would
+    // not restore are recorded first, then the deletion.
+    BOOL Delete(COperationManager* pRecorder) override;
+    // The stem's tool.
+    int GetToolId() const override;
+    // List 0 one entry (the stem), list 1 four.
+    void PrepareReferenceLists() override;
+    BOOL IsSelectedDeep() const override;
+    // A head without a stem cannot be written: the writer is refused.
+    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
+    int GetParam(int nIndex) const override;
+    void SetParam(int nIndex, int nValue) override;
+    int GetMidiKey(BOOL bOwn) const override;
+    BOOL IsGrace() const override;
+
+    // A new head with the recorder's next id on the stem, then its pitch.
+    // Null without a recorder to take the id from.
+    static CNoteChunk* Insert(COperationManager* pRecorder, CStemChunk* pStem, int nPitchPosition);
+
+    int GetPitchPosition() const { return m_nPitchPosition; }
+    // nMode 0: along the tie chain; 1: this head only.
+    void SetPitch(COperationManager* pRecorder, int nPitchPosition, int nMode);
+    // Stores the position and refreshes the stem.
+    void SetPitchLinked(int nPitchPosition, BOOL bThisOnly);
+    int GetAccidental() const { return m_nAccidental; }
+    // In a step of its own.
+    void SetAccidental(COperationManager* pRecorder, int nCode);
+    // No undo.
+    void SetAccidentalDirect(int nCode);
+    int GetHeadShape() const { return m_nHeadShape; }
+    void SetHeadShape(COperationManager* pRecorder, int nShape);
+    // 1: left of the stem, 0: right of it; the stem's head layout sets it.
+    BOOL IsDisplaced() const { return m_bDisplaced; }
+    void SetDisplaced(BOOL bDisplaced) { m_bDisplaced = bDisplaced ? 1 : 0; }
+    int GetAccidentalColumn() const { return m_nAccidentalColumn; }
+    void SetAccidentalColumn(int nColumn) { m_nAccidentalColumn = nColumn; }
+
+    // The key a head of this stem would sound at the position with the
+    // accidental code: clef, key signature and accidentals before the
+    // event, and the stem's octave shift.
+    int MidiKeyFor(int nPitchPosition, int nAccidental) const;
+    // The clef's diatonic number of the position (C4 = 35); stored.
+    int ComputeDiatonic();
+    // The alteration the accidental state gives the head; stored.
+    int ComputeAlteration();
+    int GetDiatonic() const { return m_nDiatonic; }
+    int GetAlteration() const { return m_nAlteration; }
+    // The clef in force for the head's staff selector; null when none.
+    CClefChunk* GetClefInForce() const;
+    static AccidentalExtents GetAccidentalExtents(int nCode);
+
+private:
+    CStemChunk* GetStemChunk() const;
+    // The accidental state the head's event was given for the own staff;
+    // 0 for any other position or without an event.
+    int GetStateAlteration(int nDiatonic) const;
+
+    int m_nPitchPosition;
+    BYTE m_bDisplaced = 1;
+    BYTE m_nAccidental;
+    int m_nAccidentalColumn = 0;
+    int m_nDiatonic = 0;
+    int m_nAlteration = 0;
+    int m_nHeadShape = 0;
+};
+
+} // namespace tv

@@ -1,0 +1,166 @@
+#include "Undo/NoteOperations.h"
+
+#include "Score/NoteChunk.h"
+#include "Score/StemChunk.h"
+#include "Score/VerticalEventChunk.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int DEPTH_STEM = 2;
+constexpr int DEPTH_NOTE = 3;
+
+// Fills measure, event and stem levels of the path from a live stem.
+void FillFromStem(CStemChunk* pStem, CScoreObjectPath& path)
+{
+    CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
+    CScoreAtomOperation::FillFromMeasure(pStem->GetMeasure(), path);
+    path.m_nIds[CScoreObjectPath::levelChunk] = ObjectIdOf(pEvent);
+    path.m_pObjects[CScoreObjectPath::levelChunk] = static_cast<CChunk*>(pEvent);
+    path.m_nIds[CScoreObjectPath::levelStem] = pStem->GetObjectId();
+    path.m_pObjects[CScoreObjectPath::levelStem] = static_cast<CChunk*>(pStem);
+}
+
+void CopyStemLevels(const CScoreObjectPath& from, CScoreObjectPath& to)
+{
+    for (int nLevel = CScoreObjectPath::levelPart; nLevel <= CScoreObjectPath::levelStem; ++nLevel)
+        to.m_nIds[nLevel] = from.m_nIds[nLevel];
+}
+
+} // namespace
+
+COpNoteBase::COpNoteBase(CNoteBaseChunk* pHead, int nMergeKey) : CScoreAtomOperation(nMergeKey)
+{
+    auto* pStem = dynamic_cast<CStemChunk*>(pHead->GetStem());
+    if (pStem != nullptr)
+        FillFromStem(pStem, m_path);
+    SetPathLevel(CScoreObjectPath::levelNote, pHead->GetObjectId(), static_cast<CChunk*>(pHead));
+    SetDepth(DEPTH_NOTE);
+}
+
+COpNoteBase::COpNoteBase(const CScoreAtomOperation& source, int nMergeKey) : CScoreAtomOperation(source, nMergeKey)
+{
+    SetDepth(DEPTH_NOTE);
+}
+
+CNoteBaseChunk* COpNoteBase::GetHead()
+{
+    if (!ResolvePath())
+        return nullptr;
+    return dynamic_cast<CNoteBaseChunk*>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelNote)));
+}
+
+COpNoteIns::COpNoteIns(CStemChunk* pStem, int nId)
+{
+    FillFromStem(pStem, m_path);
+    SetPathLevel(CScoreObjectPath::levelNote, nId, nullptr);
+    SetDepth(DEPTH_STEM);
+}
+
+COpNoteIns::COpNoteIns(const CScoreAtomOperation& source) : CScoreAtomOperation(source, 0)
+{
+    SetDepth(DEPTH_STEM);
+}
+
+std::unique_ptr<COperation> COpNoteIns::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpNoteDel(*this));
+}
+
+BOOL COpNoteIns::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pStem = dynamic_cast<CStemChunk*>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem)));
+    return pStem != nullptr && pStem->CreateHead(GetPath().m_nIds[CScoreObjectPath::levelNote]) != nullptr;
+}
+
+COpNoteDel::COpNoteDel(CNoteBaseChunk* pHead) : COpNoteBase(pHead, 0) {}
+
+COpNoteDel::COpNoteDel(const CScoreAtomOperation& source) : COpNoteBase(source, 0) {}
+
+std::unique_ptr<COperation> COpNoteDel::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpNoteIns(*this));
+}
+
+BOOL COpNoteDel::Apply()
+{
+    CNoteBaseChunk* pHead = GetHead();
+    if (pHead == nullptr)
+        return FALSE;
+    pHead->DeleteDirect();
+    return TRUE;
+}
+
+COpNoteParam::COpNoteParam(CNoteBaseChunk* pHead, int nKind, int nValue)
+    : COpNoteBase(pHead, MERGE_KEY), m_nKind(nKind), m_nOld(pHead->GetParam(nKind)), m_nNew(nValue)
+{
+}
+
+COpNoteParam::COpNoteParam(const COpNoteParam& source, int nOld, int nNew)
+    : COpNoteBase(source, MERGE_KEY), m_nKind(source.m_nKind), m_nOld(nOld), m_nNew(nNew)
+{
+}
+
+std::unique_ptr<COperation> COpNoteParam::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpNoteParam(*this, m_nNew, m_nOld));
+}
+
+BOOL COpNoteParam::Apply()
+{
+    CNoteBaseChunk* pHead = GetHead();
+    if (pHead == nullptr)
+        return FALSE;
+    pHead->SetParam(m_nKind, m_nNew);
+    return TRUE;
+}
+
+BOOL COpNoteParam::CanMerge(const COperation& later) const
+{
+    const auto* pLater = dynamic_cast<const COpNoteParam*>(&later);
+    return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nKind == m_nKind && pLater->m_nOld == m_nNew;
+}
+
+BOOL COpNoteParam::Merge(std::unique_ptr<COperation> later)
+{
+    m_nNew = static_cast<const COpNoteParam&>(*later).m_nNew;
+    return TRUE;
+}
+
+COpNoteHeadChgStem::COpNoteHeadChgStem(CNoteBaseChunk* pHead, CStemChunk* pTarget) : COpNoteBase(pHead, 0)
+{
+    FillFromStem(pTarget, m_target);
+}
+
+COpNoteHeadChgStem::COpNoteHeadChgStem(const COpNoteHeadChgStem& source) : COpNoteBase(source, 0)
+{
+    CopyStemLevels(source.m_target, m_path);
+    CopyStemLevels(source.m_path, m_target);
+}
+
+std::unique_ptr<COperation> COpNoteHeadChgStem::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpNoteHeadChgStem(*this));
+}
+
+BOOL COpNoteHeadChgStem::Apply()
+{
+    CNoteBaseChunk* pHead = GetHead();
+    if (pHead == nullptr || !m_target.Resolve(GetRoot(), DEPTH_STEM))
+        return FALSE;
+    auto* pTarget = dynamic_cast<CStemChunk*>(static_cast<CChunk*>(m_target.m_pObjects[CScoreObjectPath::levelStem]));
+    if (pTarget == nullptr)
+        return FALSE;
+    CDurationChunk* pStem = pHead->GetStem();
+    if (pStem == pTarget)
+        return TRUE;
+    if (pStem != nullptr)
+        pStem->RemoveHead(pHead);
+    pHead->AttachToStem(pTarget);
+    return TRUE;
+}
+
+} // namespace tv

@@ -1,0 +1,89 @@
+#pragma once
+// Atoms over the note heads of a stem. Their paths name the event at the
+// chunk level, the stem at the stem level and the head at the note level
+// (depth 3); the insert names the stem (depth 2) with the new head's id at
+// the note level. Objects at these levels are CChunk*.
+
+#include "Undo/ScoreAtomOperation.h"
+
+namespace tv {
+
+class CNoteBaseChunk;
+class CStemChunk;
+
+// The atoms that address one head (depth 3).
+class COpNoteBase : public CScoreAtomOperation {
+protected:
+    COpNoteBase(CNoteBaseChunk* pHead, int nMergeKey);
+    COpNoteBase(const CScoreAtomOperation& source, int nMergeKey);
+
+    // The head the path names; null when it does not resolve.
+    CNoteBaseChunk* GetHead();
+};
+
+class COpNoteDel;
+
+// The stem creates a head with the id.
+class COpNoteIns : public CScoreAtomOperation {
+public:
+    COpNoteIns(CStemChunk* pStem, int nId);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    friend class COpNoteDel;
+    explicit COpNoteIns(const CScoreAtomOperation& source);
+};
+
+// Takes the head from its stem and destroys it.
+class COpNoteDel : public COpNoteBase {
+public:
+    explicit COpNoteDel(CNoteBaseChunk* pHead);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    friend class COpNoteIns;
+    explicit COpNoteDel(const CScoreAtomOperation& source);
+};
+
+// One parameter of a head (GetParam / SetParam).
+class COpNoteParam : public COpNoteBase {
+public:
+    static constexpr int MERGE_KEY = 8;
+
+    COpNoteParam(CNoteBaseChunk* pHead, int nKind, int nValue);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+    // A later change of the same kind on the same head from where this one ends.
+    BOOL CanMerge(const COperation& later) const override;
+    BOOL Merge(std::unique_ptr<COperation> later) override;
+
+private:
+    COpNoteParam(const COpNoteParam& source, int nOld, int nNew);
+
+    int m_nKind;
+    int m_nOld;
+    int m_nNew;
+};
+
+// Moves the head onto another stem, keeping its id.
+class COpNoteHeadChgStem : public COpNoteBase {
+public:
+    COpNoteHeadChgStem(CNoteBaseChunk* pHead, CStemChunk* pTarget);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    // The two paths exchanged.
+    explicit COpNoteHeadChgStem(const COpNoteHeadChgStem& source);
+
+    // Measure, event and stem of the target; resolved anew on every apply.
+    CScoreObjectPath m_target;
+};
+
+} // namespace tv

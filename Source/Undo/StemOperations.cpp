@@ -1,0 +1,255 @@
+#include "Undo/StemOperations.h"
+
+#include "IO/ZuzFormat.h"
+#include "Score/RestChunk.h"
+#include "Score/VerticalEventChunk.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int DEPTH_EVENT = 1;
+constexpr int DEPTH_DURATION_CHUNK = 2;
+
+} // namespace
+
+COpDurationChunkBase::COpDurationChunkBase(CDurationChunk* pChunk, int nMergeKey) : CScoreAtomOperation(nMergeKey)
+{
+    CVerticalEventChunk* pEvent = pChunk->GetVerticalEvent();
+    FillFromMeasure(pChunk->GetMeasure());
+    SetPathLevel(CScoreObjectPath::levelChunk, ObjectIdOf(pEvent),
+                 static_cast<CChunk*>(pEvent));
+    SetPathLevel(CScoreObjectPath::levelStem, pChunk->GetObjectId(), static_cast<CChunk*>(pChunk));
+    SetDepth(DEPTH_DURATION_CHUNK);
+}
+
+COpDurationChunkBase::COpDurationChunkBase(const CScoreAtomOperation& source, int nMergeKey)
+    : CScoreAtomOperation(source, nMergeKey)
+{
+    SetDepth(DEPTH_DURATION_CHUNK);
+}
+
+CDurationChunk* COpDurationChunkBase::GetDurationChunk()
+{
+    if (!ResolvePath())
+        return nullptr;
+    return dynamic_cast<CDurationChunk*>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem)));
+}
+
+COpStemIns::COpStemIns(CVerticalEventChunk* pEvent, LONG tag, int nVoice, int nId, int nNoteValue)
+    : m_tag(tag), m_nVoice(nVoice), m_nNoteValue(nNoteValue)
+{
+    FillFromMeasure(pEvent->GetMeasure());
+    SetPathLevel(CScoreObjectPath::levelChunk, pEvent->GetObjectId(), static_cast<CChunk*>(pEvent));
+    SetPathLevel(CScoreObjectPath::levelStem, nId, nullptr);
+    SetDepth(DEPTH_EVENT);
+}
+
+COpStemIns::COpStemIns(const CScoreAtomOperation& source, LONG tag, int nVoice, int nNoteValue)
+    : CScoreAtomOperation(source, 0), m_tag(tag), m_nVoice(nVoice), m_nNoteValue(nNoteValue)
+{
+    SetDepth(DEPTH_EVENT);
+}
+
+std::unique_ptr<COperation> COpStemIns::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpStemDel(*this, m_tag, m_nVoice, m_nNoteValue));
+}
+
+BOOL COpStemIns::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pEvent =
+        dynamic_cast<CVerticalEventChunk*>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelChunk)));
+    if (pEvent == nullptr)
+        return FALSE;
+    const int nId = GetPath().m_nIds[CScoreObjectPath::levelStem];
+    std::unique_ptr<CDurationChunk> pChunk;
+    if (m_tag == MakeTag("stem"))
+        pChunk = std::make_unique<CStemChunk>(nId, m_nNoteValue);
+    else if (m_tag == MakeTag("rest"))
+        pChunk = std::make_unique<CRestChunk>(nId, m_nNoteValue);
+    else
+        return FALSE;
+    pChunk->SetVoiceSlot(m_nVoice);
+    if (!pChunk->AttachToVerticalEvent(pEvent))
+        return FALSE;
+    // The event may have chosen another slot: inverse and redo address it.
+    m_nVoice = pChunk.release()->GetVoiceSlot();
+    return TRUE;
+}
+
+COpStemDel::COpStemDel(CDurationChunk* pChunk)
+    : COpDurationChunkBase(pChunk, 0), m_tag(pChunk->GetTag()), m_nVoice(pChunk->GetVoiceSlot()),
+      m_nNoteValue(pChunk->GetNoteValue())
+{
+}
+
+COpStemDel::COpStemDel(const CScoreAtomOperation& source, LONG tag, int nVoice, int nNoteValue)
+    : COpDurationChunkBase(source, 0), m_tag(tag), m_nVoice(nVoice), m_nNoteValue(nNoteValue)
+{
+}
+
+std::unique_ptr<COperation> COpStemDel::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpStemIns(*this, m_tag, m_nVoice, m_nNoteValue));
+}
+
+BOOL COpStemDel::Apply()
+{
+    CDurationChunk* pChunk = GetDurationChunk();
+    if (pChunk == nullptr)
+        return FALSE;
+    pChunk->DetachFromVerticalEvent(TRUE);
+    return TRUE;
+}
+
+COpStemHeight::COpStemHeight(CStemChunk* pStem, int nLength)
+    : COpDurationChunkBase(pStem, MERGE_KEY), m_nOld(pStem->GetStemLength()), m_nNew(nLength)
+{
+}
+
+COpStemHeight::COpStemHeight(const COpStemHeight& source, int nOld, int nNew)
+    : COpDurationChunkBase(source, MERGE_KEY), m_nOld(nOld), m_nNew(nNew)
+{
+}
+
+std::unique_ptr<COperation> COpStemHeight::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpStemHeight(*this, m_nNew, m_nOld));
+}
+
+BOOL COpStemHeight::Apply()
+{
+    auto* pStem = dynamic_cast<CStemChunk*>(GetDurationChunk());
+    if (pStem == nullptr)
+        return FALSE;
+    pStem->StoreStemLength(m_nNew);
+    pStem->ComputeExtent();
+    return TRUE;
+}
+
+BOOL COpStemHeight::CanMerge(const COperation& later) const
+{
+    const auto* pLater = dynamic_cast<const COpStemHeight*>(&later);
+    return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nOld == m_nNew;
+}
+
+BOOL COpStemHeight::Merge(std::unique_ptr<COperation> later)
+{
+    m_nNew = static_cast<const COpStemHeight&>(*later).m_nNew;
+    return TRUE;
+}
+
+COpStemParamChg::COpStemParamChg(CDurationChunk* pChunk, int nType, int nValue)
+    : COpDurationChunkBase(pChunk, 0), m_nType(nType), m_nOld(pChunk->GetParam(nType)), m_nNew(nValue)
+{
+}
+
+COpStemParamChg::COpStemParamChg(const COpStemParamChg& source, int nOld, int nNew)
+    : COpDurationChunkBase(source, 0), m_nType(source.m_nType), m_nOld(nOld), m_nNew(nNew)
+{
+}
+
+std::unique_ptr<COperation> COpStemParamChg::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpStemParamChg(*this, m_nNew, m_nOld));
+}
+
+BOOL COpStemParamChg::Apply()
+{
+    CDurationChunk* pChunk = GetDurationChunk();
+    if (pChunk == nullptr)
+        return FALSE;
+    pChunk->SetParam(m_nType, m_nNew);
+    return TRUE;
+}
+
+COpStemArticulationChg::COpStemArticulationChg(CStemChunk* pStem, const CStemChunk::Articulations& block)
+    : COpDurationChunkBase(pStem, 0), m_old(pStem->GetArticulations()), m_new(block)
+{
+}
+
+COpStemArticulationChg::COpStemArticulationChg(const COpStemArticulationChg& source,
+                                               const CStemChunk::Articulations& oldBlock,
+                                               const CStemChunk::Articulations& newBlock)
+    : COpDurationChunkBase(source, 0), m_old(oldBlock), m_new(newBlock)
+{
+}
+
+std::unique_ptr<COperation> COpStemArticulationChg::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpStemArticulationChg(*this, m_new, m_old));
+}
+
+BOOL COpStemArticulationChg::Apply()
+{
+    auto* pStem = dynamic_cast<CStemChunk*>(GetDurationChunk());
+    if (pStem == nullptr)
+        return FALSE;
+    pStem->ApplyArticulations(m_new);
+    return TRUE;
+}
+
+COpRestBasePitch::COpRestBasePitch(CRestChunk* pRest, int nPosition)
+    : COpDurationChunkBase(pRest, MERGE_KEY), m_nOld(pRest->GetPosition()), m_nNew(nPosition)
+{
+}
+
+COpRestBasePitch::COpRestBasePitch(const COpRestBasePitch& source, int nOld, int nNew)
+    : COpDurationChunkBase(source, MERGE_KEY), m_nOld(nOld), m_nNew(nNew)
+{
+}
+
+std::unique_ptr<COperation> COpRestBasePitch::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpRestBasePitch(*this, m_nNew, m_nOld));
+}
+
+BOOL COpRestBasePitch::Apply()
+{
+    auto* pRest = dynamic_cast<CRestChunk*>(GetDurationChunk());
+    if (pRest == nullptr)
+        return FALSE;
+    pRest->SetPosition(m_nNew);
+    return TRUE;
+}
+
+BOOL COpRestBasePitch::CanMerge(const COperation& later) const
+{
+    const auto* pLater = dynamic_cast<const COpRestBasePitch*>(&later);
+    return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nOld == m_nNew;
+}
+
+BOOL COpRestBasePitch::Merge(std::unique_ptr<COperation> later)
+{
+    m_nNew = static_cast<const COpRestBasePitch&>(*later).m_nNew;
+    return TRUE;
+}
+
+COpHideDurationChunk::COpHideDurationChunk(CDurationChunk* pChunk, BOOL bHidden)
+    : COpDurationChunkBase(pChunk, 0), m_bOld(pChunk->IsHidden()), m_bNew(bHidden)
+{
+}
+
+COpHideDurationChunk::COpHideDurationChunk(const COpHideDurationChunk& source, BOOL bOld, BOOL bNew)
+    : COpDurationChunkBase(source, 0), m_bOld(bOld), m_bNew(bNew)
+{
+}
+
+std::unique_ptr<COperation> COpHideDurationChunk::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpHideDurationChunk(*this, m_bNew, m_bOld));
+}
+
+BOOL COpHideDurationChunk::Apply()
+{
+    CDurationChunk* pChunk = GetDurationChunk();
+    if (pChunk == nullptr)
+        return FALSE;
+    pChunk->SetHiddenFlag(m_bNew);
+    return TRUE;
+}
+
+} // namespace tv

@@ -1,0 +1,150 @@
+#pragma once
+// Atoms over the duration chunks in the voice slots of a vertical event:
+// inserting and deleting a stem or rest, and changing the values of one.
+// Their paths name the event at the chunk level and the duration chunk at
+// the stem level (depth 2); the insert names the event only (depth 1),
+// with the new chunk's id at the stem level. Objects at the chunk and stem
+// levels are CChunk*.
+
+#include "Score/StemChunk.h"
+#include "Undo/ScoreAtomOperation.h"
+
+namespace tv {
+
+class CDurationChunk;
+class CRestChunk;
+class CVerticalEventChunk;
+
+// The atoms that address one duration chunk (depth 2).
+class COpDurationChunkBase : public CScoreAtomOperation {
+protected:
+    COpDurationChunkBase(CDurationChunk* pChunk, int nMergeKey);
+    COpDurationChunkBase(const CScoreAtomOperation& source, int nMergeKey);
+
+    // The chunk the path names; null when it does not resolve.
+    CDurationChunk* GetDurationChunk();
+};
+
+class COpStemDel;
+
+// Creates a stem or rest by tag with the id and note value and attaches it
+// to the event in the voice slot; keeps the slot it really got.
+class COpStemIns : public CScoreAtomOperation {
+public:
+    COpStemIns(CVerticalEventChunk* pEvent, LONG tag, int nVoice, int nId, int nNoteValue);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    // FALSE for a tag other than 'stem' and 'rest', or when the event
+    // refuses the chunk.
+    BOOL Apply() override;
+
+private:
+    friend class COpStemDel;
+    COpStemIns(const CScoreAtomOperation& source, LONG tag, int nVoice, int nNoteValue);
+
+    LONG m_tag;
+    int m_nVoice;
+    int m_nNoteValue;
+};
+
+// Detaches the chunk from its event and destroys it (heads included).
+class COpStemDel : public COpDurationChunkBase {
+public:
+    explicit COpStemDel(CDurationChunk* pChunk);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    friend class COpStemIns;
+    COpStemDel(const CScoreAtomOperation& source, LONG tag, int nVoice, int nNoteValue);
+
+    LONG m_tag;
+    int m_nVoice;
+    int m_nNoteValue;
+};
+
+class COpStemHeight : public COpDurationChunkBase {
+public:
+    static constexpr int MERGE_KEY = 4;
+
+    // The old length is the stem's GetStemLength.
+    COpStemHeight(CStemChunk* pStem, int nLength);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+    // A later change of the same stem from where this one ends.
+    BOOL CanMerge(const COperation& later) const override;
+    BOOL Merge(std::unique_ptr<COperation> later) override;
+
+private:
+    COpStemHeight(const COpStemHeight& source, int nOld, int nNew);
+
+    int m_nOld;
+    int m_nNew;
+};
+
+// One parameter of a duration chunk (GetParam / SetParam).
+class COpStemParamChg : public COpDurationChunkBase {
+public:
+    COpStemParamChg(CDurationChunk* pChunk, int nType, int nValue);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    COpStemParamChg(const COpStemParamChg& source, int nOld, int nNew);
+
+    int m_nType;
+    int m_nOld;
+    int m_nNew;
+};
+
+class COpStemArticulationChg : public COpDurationChunkBase {
+public:
+    COpStemArticulationChg(CStemChunk* pStem, const CStemChunk::Articulations& block);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    COpStemArticulationChg(const COpStemArticulationChg& source, const CStemChunk::Articulations& oldBlock,
+                           const CStemChunk::Articulations& newBlock);
+
+    CStemChunk::Articulations m_old;
+    CStemChunk::Articulations m_new;
+};
+
+class COpRestBasePitch : public COpDurationChunkBase {
+public:
+    static constexpr int MERGE_KEY = 5;
+
+    COpRestBasePitch(CRestChunk* pRest, int nPosition);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+    BOOL CanMerge(const COperation& later) const override;
+    BOOL Merge(std::unique_ptr<COperation> later) override;
+
+private:
+    COpRestBasePitch(const COpRestBasePitch& source, int nOld, int nNew);
+
+    int m_nOld;
+    int m_nNew;
+};
+
+class COpHideDurationChunk : public COpDurationChunkBase {
+public:
+    COpHideDurationChunk(CDurationChunk* pChunk, BOOL bHidden);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    COpHideDurationChunk(const COpHideDurationChunk& source, BOOL bOld, BOOL bNew);
+
+    BOOL m_bOld;
+    BOOL m_bNew;
+};
+
+} // namespace tv

@@ -1,0 +1,460 @@
+#include "Score/StemChunk.h"
+
+#include "IO/ZuzFormat.h"
+#include "IO/ZuzObjectReader.h"
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Score/ClefChunk.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/LayoutCell.h"
+#include "Score/NoteChunk.h"
+#include "ScoreTestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace tv {
+namespace {
+
+using scoretest::AddHead;
+using scoretest::PlaceEvent;
+using scoretest::QUARTER;
+using scoretest::TestGrid;
+using scoretest::WHOLE;
+
+CStemChunk* StemOf(CVerticalEventChunk* pEvent, int nSlot = 0)
+{
+    return dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot));
+}
+
+// Displaced flags of the heads, lowest first: 'L' left of the stem, 'R' right.
+std::string Sides(const CStemChunk& stem)
+{
+    std::string sides;
+    for (int i = 0; i < stem.GetHeadCount(); ++i)
+        sides += stem.GetHead(i)->IsDisplaced() ? 'L' : 'R';
+    return sides;
+}
+
+TEST(StemChunk, SecondsStandOnBothSidesOfTheStem)
+{
+    struct Case {
+        std::vector<int> steps;
+        BOOL bDown;
+        const char* pszSides;
+    };
+    const Case cases[] = {
+        {{0x8004, 0x8005}, FALSE, "LR"},
+        {{0x8005, 0x8004}, TRUE, "LR"},
+        {{0x8004, 0x8005, 0x8006}, FALSE, "LRL"},
+        {{0x8004, 0x8005, 0x8006}, TRUE, "RLR"},
+        {{0x8002, 0x8004, 0x8006}, FALSE, "LLL"},
+        {{0x8002, 0x8004, 0x8006}, TRUE, "RRR"},
+        // A step apart, but on another staff: no second.
+        {{MakePitchPosition(0x8004, PITCH_SELECTOR_BELOW), 0x8005}, FALSE, "LL"},
+    };
+    for (const Case& c : cases) {
+        TestGrid grid;
+        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {QUARTER});
+        CStemChunk* pStem = StemOf(pEvent);
+        int nId = 100;
+        for (int nStep : c.steps)
+            AddHead(pEvent, 0, ++nId, nStep);
+        if (c.bDown)
+            pStem->FlipStem(nullptr, FALSE);
+        EXPECT_EQ(pStem->IsStemDown(), c.bDown);
+        EXPECT_EQ(Sides(*pStem), c.pszSides) << c.steps.front() << " down " << c.bDown;
+        EXPECT_EQ(pStem->HasLeftHeads(), std::string(c.pszSides).find('L') != std::string::npos);
+        EXPECT_EQ(pStem->HasRightHeads(), std::string(c.pszSides).find('R') != std::string::npos);
+    }
+}
+
+TEST(StemChunk, HeadsSortByPositionAndGiveTheExtremes)
+{
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {QUARTER});
+    CStemChunk* pStem = StemOf(pEvent);
+    AddHead(pEvent, 0, 3, 0x8006);
+    CNoteChunk* pLow = AddHead(pEvent, 0, 4, 0x8001);
+    AddHead(pEvent, 0, 5, MakePitchPosition(0x8000, PITCH_SELECTOR_ABOVE));
+    ASSERT_EQ(pStem->GetHeadCount(), 3);
+    EXPECT_EQ(pStem->GetFirstHead(), pLow);
+    EXPECT_EQ(pStem->GetLowestHeadPosition(), 0x88001);
+    EXPECT_EQ(pStem->GetHighestHeadPosition(), 0x208000);
+    EXPECT_EQ(pStem->IndexOfHead(pLow), 0);
+    EXPECT_EQ(pStem->FindChildById(5), pStem->GetLastHead());
+    EXPECT_FALSE(pStem->IsOnOwnStaff());
+
+    // Moving a head re-sorts the chord.
+    pLow->SetPitch(nullptr, 0x88009, 0);
+    EXPECT_EQ(pStem->GetHead(1), pLow);
+    EXPECT_EQ(pStem->FindHeadAtPosition(0x88009), pLow);
+    // Heads leave with their stem's chord.
+    pLow->DeleteDirect();
+    EXPECT_EQ(pStem->GetHeadCount(), 2);
+    EXPECT_EQ(pStem->FindChildById(4), nullptr);
+}
+
+TEST(StemChunk, DirectionLengthAndVerticalExtent)
+{
+    CStemChunk quarter(1, QUARTER);
+    EXPECT_EQ(quarter.GetStemLength(), 1792);
+    EXPECT_FALSE(quarter.IsStemDown());
+    CStemChunk whole(2, WHOLE);
+    EXPECT_EQ(whole.GetStemLength(), 0);
+    EXPECT_TRUE(whole.IsStemDown());
+
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {QUARTER});
+    CStemChunk* pStem = StemOf(pEvent);
+    AddHead(pEvent, 0, 3, 0x8002);
+    AddHead(pEvent, 0, 4, 0x8006);
+    EXPECT_EQ(pStem->GetTopY(FALSE), 0x88006 * 256 + 1792);
+    EXPECT_EQ(pStem->GetBottomY(FALSE), 0x88002 * 256);
+    EXPECT_EQ(pStem->GetStemEndY(), 0x88006 * 256 + 1792);
+    EXPECT_EQ(pStem->GetMiddlePosition(), 0x88004);
+    EXPECT_EQ(pStem->GetTopPosition(), 0x88006);
+    EXPECT_EQ(pStem->GetBottomPosition(), 0x88002);
+
+    pStem->FlipStem(nullptr, FALSE);
+    EXPECT_TRUE(pStem->IsStemDown());
+    EXPECT_EQ(pStem->GetStemLength(), -1792);
+    EXPECT_EQ(pStem->GetTopY(FALSE), 0x88006 * 256);
+    EXPECT_EQ(pStem->GetBottomY(FALSE), 0x88002 * 256 - 1792);
+    EXPECT_EQ(pStem->GetStemEndY(), 0x88002 * 256 - 1792);
+}
+
+TEST(StemChunk, DraggingTheStemEndSetsLengthAndDirection)
+{
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {QUARTER});
+    CStemChunk* pStem = StemOf(pEvent);
+    AddHead(pEvent, 0, 3, 0x8002);
+    AddHead(pEvent, 0, 4, 0x8006);
+    scoretest::TestHotSpotPool pool;
+    std::vector<int> slots;
+    const CLayoutCell cell(700);
+    pStem->AddHotSpots(pool, slots, &cell);
+    ASSERT_EQ(pool.made.size(), 1u);
+    EXPECT_EQ(pool.made[0].nValue, pStem->GetStemEndY());
+    EXPECT_EQ(pool.made[0].nSubKind, CStemChunk::HOT_SPOT_STEM_END);
+
+    const scoretest::TestHotSpot handle(CStemChunk::HOT_SPOT_STEM_END);
+    pStem->MoveToX(handle, 700, 0x88009 * 256, nullptr);
+    EXPECT_EQ(pStem->GetStemLength(), 768);
+    pStem->MoveToX(handle, 700, 0x87FFF * 256, nullptr);
+    EXPECT_EQ(pStem->GetStemLength(), -768);
+    EXPECT_TRUE(pStem->IsStemDown());
+    pStem->MoveToX(handle, 700, 0x88004 * 256, nullptr);
+    EXPECT_EQ(pStem->GetStemLength(), -768);
+
+    // A whole note has no stem to drag.
+    CStemChunk whole(9, WHOLE);
+    whole.AddHotSpots(pool, slots, &cell);
+    EXPECT_EQ(pool.made.size(), 1u);
+}
+
+TEST(StemChunk, ArticulationTypesKeepOneOrnament)
+{
+    CStemChunk stem(1);
+    const CStemChunk::Articulations defaults = CStemChunk::GetDefaultArticulations();
+    EXPECT_EQ(stem.GetArticulations(), defaults);
+    EXPECT_EQ(defaults[CStemChunk::artStaccatoLength], 50);
+    EXPECT_EQ(defaults[CStemChunk::artTenutoLengthening], 30);
+    EXPECT_EQ(defaults[CStemChunk::artAccentStrength], 15);
+
+    stem.SetArticulation(nullptr, CStemChunk::typeStaccato, FALSE);
+    stem.SetArticulation(nullptr, CStemChunk::typeStaccato, TRUE);
+    EXPECT_EQ(static_cast<signed char>(stem.GetArticulations()[CStemChunk::artStaccato]), -1);
+    stem.SetArticulation(nullptr, CStemChunk::typeTremolo3, FALSE);
+    EXPECT_EQ(stem.GetArticulations()[CStemChunk::artTremoloStrokes], 3);
+    stem.SetArticulation(nullptr, CStemChunk::typeUpBow, FALSE);
+    EXPECT_EQ(stem.GetArticulations()[CStemChunk::artBowing], 254);
+
+    CStemChunk::Articulations block = stem.GetArticulations();
+    block[CStemChunk::artTurn] = 1;
+    block[CStemChunk::artFirstOrnamentAccidental] = CNoteChunk::accSharp;
+    stem.ApplyArticulations(block);
+    stem.SetArticulation(nullptr, CStemChunk::typeMordent, TRUE);
+    EXPECT_EQ(stem.GetArticulations()[CStemChunk::artTurn], 0);
+    EXPECT_EQ(stem.GetArticulations()[CStemChunk::artFirstOrnamentAccidental], 0);
+    EXPECT_EQ(static_cast<signed char>(stem.GetArticulations()[CStemChunk::artMordent]), -1);
+    // The playback percentages are stem parameters 6 to 8.
+    stem.SetParam(CStemChunk::paramStaccatoLength, 0x80 + 50);
+    EXPECT_EQ(stem.GetArticulations()[CStemChunk::artStaccatoLength], 0x80 + 50);
+    EXPECT_EQ(stem.GetParam(CStemChunk::paramAccentStrength), 15);
+}
+
+// A treble staff with a key signature of two sharps (F#, C#).
+class StemKeyTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        InsertClefDirectly(measure, 0, 1);
+        InsertKeySignatureDirectly(measure, 2)->Set(2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+        measure->ResolveClefs();
+    }
+
+    TestGrid grid;
+    CMeasure* measure = grid.Measure(0, 0);
+};
+
+TEST_F(StemKeyTest, HeadsSoundFromClefKeyAndEarlierAccidentals)
+{
+    CVerticalEventChunk* pFirst = PlaceEvent(measure, 0x1000, 3, {QUARTER});
+    CVerticalEventChunk* pSecond = PlaceEvent(measure, 0x3000, 4, {QUARTER});
+    struct Case {
+        CVerticalEventChunk* pEvent;
+        int nStep;
+        int nAccidental;
+        int nKey;
+    };
+    const Case cases[] = {
+        {pFirst, 0x8000, CNoteChunk::accNone, 64},                                     // E4
+        {pFirst, 0x7FFE, CNoteChunk::accNone, 61},                                     // C#4: the key holds in every octave
+        {pFirst, 0x8008, CNoteChunk::accNatural, 77},                                  // F5 natural
+        {pFirst, 0x8004, CNoteChunk::accFlat, 70},                                     // Bb4
+        {pFirst, 0x8006, CNoteChunk::accSharp + CNoteChunk::accParentheses, 74},       // (#)D5 sounds D5
+        {pFirst, 0x8002, CNoteChunk::accDoubleSharp, 69},                              // G##4
+        {pSecond, 0x8008, CNoteChunk::accNone, 77},                                    // F5: the natural holds
+        {pSecond, 0x8001, CNoteChunk::accNone, 66},                                    // F#4 from the key
+        {pSecond, 0x8004, CNoteChunk::accNone, 70},                                    // B4: the flat holds
+        {pSecond, 0x8006, CNoteChunk::accNone, 74},                                    // D5: a bracket is no accidental
+        {pSecond, 0x8005, CNoteChunk::accNone, 73},                                    // C#5 from the key
+    };
+    std::vector<CNoteChunk*> heads;
+    int nId = 100;
+    for (const Case& c : cases)
+        heads.push_back(AddHead(c.pEvent, 0, ++nId, c.nStep, c.nAccidental));
+    for (size_t i = 0; i < heads.size(); ++i)
+        EXPECT_EQ(heads[i]->GetMidiKey(FALSE), cases[i].nKey) << "case " << i;
+}
+
+TEST_F(StemKeyTest, AClefChangeInsideTheMeasureGovernsTheEventsAfterIt)
+{
+    CVerticalEventChunk* pBefore = PlaceEvent(measure, 0x1000, 3, {QUARTER});
+    CVerticalEventChunk* pAfter = PlaceEvent(measure, 0x6000, 4, {QUARTER});
+    CNoteChunk* pTreble = AddHead(pBefore, 0, 31, 0x8000);
+    CNoteChunk* pBass = AddHead(pAfter, 0, 41, 0x8000);
+    CClefChunk* pClef = InsertClefDirectly(measure, 0x4000, 5);
+    pClef->SetKind(CClefChunk::kindBass);
+    measure->ResolveClefs();
+    EXPECT_EQ(pAfter->GetClef(), pClef);
+    EXPECT_EQ(pTreble->GetMidiKey(FALSE), 64);
+    EXPECT_EQ(pBass->GetMidiKey(FALSE), 43);
+    EXPECT_EQ(pBass->ComputeDiatonic(), 25);
+
+    // The clef going hands the event back to the measure's start clef.
+    DeleteClefDirectly(pClef);
+    EXPECT_EQ(pAfter->GetClef(), measure->GetStartClef());
+    EXPECT_EQ(pBass->GetMidiKey(FALSE), 64);
+}
+
+TEST(StemChunk, HeadsWithoutClefOrUnderATablatureClef)
+{
+    TestGrid grid;
+    CMeasure* measure = grid.Measure(0, 0);
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x1000, 3, {QUARTER});
+    CNoteChunk* pHead = AddHead(pEvent, 0, 31, 0x8000);
+    // Without a clef the key is the bare step.
+    EXPECT_EQ(pHead->GetMidiKey(FALSE), 0x8000);
+    InsertClefDirectly(measure, 0, 1)->SetKind(CClefChunk::kindTablature);
+    measure->ResolveClefs();
+    EXPECT_EQ(pHead->GetMidiKey(FALSE), 0);
+}
+
+TEST(StemChunk, AccidentalExtentsAndSpace)
+{
+    EXPECT_EQ(CNoteChunk::GetAccidentalExtents(CNoteChunk::accFlat).nAbove, 4);
+    EXPECT_EQ(CNoteChunk::GetAccidentalExtents(CNoteChunk::accDoubleFlat + CNoteChunk::accParentheses).nWidth, 8);
+    EXPECT_EQ(CNoteChunk::GetAccidentalExtents(CNoteChunk::accDoubleSharp).nBelow, 1);
+    EXPECT_EQ(CNoteChunk::GetAccidentalExtents(3).nWidth, 0);
+
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {QUARTER});
+    AddHead(pEvent, 0, 31, 0x8000, CNoteChunk::accSharp);
+    CNoteChunk* pFlat = AddHead(pEvent, 0, 32, 0x8004, CNoteChunk::accDoubleFlat);
+    EXPECT_EQ(StemOf(pEvent)->GetAccidentalSpace(), 6);
+    pFlat->SetAccidentalColumn(4);
+    EXPECT_EQ(StemOf(pEvent)->GetAccidentalSpace(), 4);
+    EXPECT_EQ(pEvent->GetAccidentalSpace(), 4);
+}
+
+// The stem's record followed by its heads', read back and linked.
+CScoreObjectList WriteAndRead(CStemChunk& stem)
+{
+    CZuzWriter writer{CString()};
+    stem.WriteRecord(writer, FALSE);
+    CZuzReader reader(writer, nullptr);
+    CScoreObjectList objects;
+    EXPECT_TRUE(ReadZuzObjects(objects, reader));
+    LinkLoadedObjects(objects);
+    for (CScoreObject* pObject : objects)
+        pObject->PostLoad();
+    return objects;
+}
+
+TEST(StemChunk, RecordRoundTripKeepsArticulationsLengthAndHeads)
+{
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {0, QUARTER});
+    CStemChunk* pStem = StemOf(pEvent, 1);
+    CNoteChunk* pHigh = AddHead(pEvent, 1, 31, 0x8005, CNoteChunk::accFlat + CNoteChunk::accParentheses);
+    AddHead(pEvent, 1, 32, MakePitchPosition(0x8002, PITCH_SELECTOR_BELOW));
+    pHigh->SetVelocity(nullptr, 99);
+    pHigh->SetHeadShape(nullptr, 3);
+    CStemChunk::Articulations block{};
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<BYTE>(0xF0 + i);
+    pStem->ApplyArticulations(block);
+    pStem->SetStemLength(nullptr, -1000);
+    pStem->SetPartialBeamSide(0);
+
+    CScoreObjectList objects = WriteAndRead(*pStem);
+    ASSERT_EQ(objects.size(), 3u);
+    auto* pRead = dynamic_cast<CStemChunk*>(objects.front());
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetArticulations(), block);
+    EXPECT_EQ(pRead->GetStemLength(), -1000);
+    EXPECT_EQ(pRead->GetPartialBeamSide(), 0);
+    EXPECT_EQ(pRead->GetVoiceSlot(), 1);
+    ASSERT_EQ(pRead->GetHeadCount(), 2);
+    EXPECT_EQ(pRead->GetHead(0)->GetPitchPosition(), 0x18002);
+    const CNoteChunk* pReadHigh = pRead->GetHead(1);
+    EXPECT_EQ(pReadHigh->GetObjectId(), 31);
+    EXPECT_EQ(pReadHigh->GetStem(), pRead);
+    EXPECT_EQ(pReadHigh->GetPitchPosition(), 0x88005);
+    EXPECT_EQ(pReadHigh->GetAccidental(), CNoteChunk::accFlat + CNoteChunk::accParentheses);
+    EXPECT_EQ(pReadHigh->GetVelocity(), 99);
+    EXPECT_EQ(pReadHigh->GetHeadShape(), 3);
+    // The head layout is rebuilt, not read.
+    EXPECT_TRUE(pRead->IsStemDown());
+    EXPECT_EQ(pRead->GetExtent(TRUE, FALSE, 1), 0x8005);
+    delete pRead;
+}
+
+TEST(StemChunk, ACopyOfASelectedHeadTakesTheWholeChord)
+{
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {QUARTER, QUARTER});
+    AddHead(pEvent, 0, 301, 0x8002);
+    AddHead(pEvent, 0, 302, 0x8004)->Select();
+    AddHead(pEvent, 1, 401, 0x8006);
+    EXPECT_TRUE(pEvent->MarkFromSelection());
+    CZuzWriter writer{CString()};
+    pEvent->WriteRecord(writer, TRUE);
+    CZuzReader reader(writer, nullptr);
+    CScoreObjectList objects;
+    ASSERT_TRUE(ReadZuzObjects(objects, reader));
+    std::vector<int> ids;
+    for (CScoreObject* pObject : objects) {
+        ids.push_back(pObject->GetObjectId());
+        delete pObject;
+    }
+    // The event, the first stem and both its heads; not the other voice.
+    EXPECT_EQ(ids, (std::vector<int>{3, 31, 301, 302}));
+}
+
+// The common duration body of a detached quarter stem without region.
+std::vector<BYTE> DurationBody()
+{
+    return {0, 0, 0, 0, 0xFF, 0xFF, 0, 4, 0, 0, 0, 50, 0, 0xFF, 0xFF};
+}
+
+TEST(StemChunk, OlderRecordsLeaveTheLaterFieldsAtTheirDefaults)
+{
+    struct Case {
+        WORD wVersion;
+        std::vector<BYTE> tail;  // articulations onwards
+        BYTE nSforzato;
+        BYTE nOrnament;
+        int nSide;
+    };
+    // Articulations in file order: bytes 0-8, [9], 12, 10, 11, [13, 14].
+    const Case cases[] = {
+        {512, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0x12, 0x10, 0x11, 0, 0, 0, 0x80, 0, 0, 0, 0}, 0, 0, 1},
+        {515, {1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 0x12, 0x10, 0x11, 0, 0, 0, 0x80, 0, 0, 0, 0}, 2, 0, 1},
+        {586,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 0x12, 0x10, 0x11, 0x20, 0x30, 0, 0, 0, 0x80, 0, 0, 0, 0, 0},
+         2,
+         0x20,
+         0},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> body = DurationBody();
+        body.insert(body.end(), c.tail.begin(), c.tail.end());
+        std::unique_ptr<CScoreObject> pObject = scoretest::ReadRecord(MakeTag("stem"), 7, body, c.wVersion);
+        auto* pStem = dynamic_cast<CStemChunk*>(pObject.get());
+        ASSERT_NE(pStem, nullptr) << c.wVersion;
+        const CStemChunk::Articulations& block = pStem->GetArticulations();
+        EXPECT_EQ(block[CStemChunk::artStaccato], 1) << c.wVersion;
+        EXPECT_EQ(block[CStemChunk::artBowing], 9) << c.wVersion;
+        EXPECT_EQ(block[CStemChunk::artSforzato], c.nSforzato) << c.wVersion;
+        EXPECT_EQ(block[CStemChunk::artStaccatoLength], 0x10) << c.wVersion;
+        EXPECT_EQ(block[CStemChunk::artTenutoLengthening], 0x11) << c.wVersion;
+        EXPECT_EQ(block[CStemChunk::artAccentStrength], 0x12) << c.wVersion;
+        EXPECT_EQ(block[CStemChunk::artFirstOrnamentAccidental], c.nOrnament) << c.wVersion;
+        EXPECT_EQ(pStem->GetStemLength(), 0x80) << c.wVersion;
+        EXPECT_EQ(pStem->GetPartialBeamSide(), c.nSide) << c.wVersion;
+    }
+}
+
+TEST(NoteChunk, TheMidiKeyByteCountsFrom579)
+{
+    // Stem 7, position 0x88004, a flat, diatonic 37, alteration -1, four
+    // empty link ids, velocity 70, shape 2, no region.
+    std::vector<BYTE> before = {0, 0, 0, 7, 0, 8, 0x80, 4, 0x20, 37, 0xFF, 0, 4};
+    before.insert(before.end(), 16, BYTE{0});
+    before.insert(before.end(), {70, 2, 0xFF, 0xFF});
+    std::vector<BYTE> after = before;
+    after.insert(after.begin() + 11, BYTE{63});
+    for (WORD wVersion : {WORD{578}, WORD{579}}) {
+        std::unique_ptr<CScoreObject> pObject =
+            scoretest::ReadRecord(MakeTag("note"), 9, wVersion < 579 ? before : after, wVersion);
+        auto* pHead = dynamic_cast<CNoteChunk*>(pObject.get());
+        ASSERT_NE(pHead, nullptr);
+        EXPECT_EQ(pHead->GetPitchPosition(), 0x88004) << wVersion;
+        EXPECT_EQ(pHead->GetAccidental(), CNoteChunk::accFlat) << wVersion;
+        EXPECT_EQ(pHead->GetDiatonic(), 37) << wVersion;
+        EXPECT_EQ(pHead->GetAlteration(), -1) << wVersion;
+        EXPECT_EQ(pHead->GetMidiKeyCache(), wVersion < 579 ? 0 : 63) << wVersion;
+        EXPECT_EQ(pHead->GetVelocity(), 70) << wVersion;
+        EXPECT_EQ(pHead->GetHeadShape(), 2) << wVersion;
+        EXPECT_EQ(pHead->GetReferenceLists()[0].front(), 7);
+    }
+}
+
+TEST(NoteChunk, AHeadWithoutStemFailsTheSaveAndKeepsTheOldFile)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "tv_note_without_stem.zuz";
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << "old contents";
+    }
+    CNoteChunk head(5, 0x88004);
+    CZuzWriter writer{CString(path.string().c_str())};
+    writer.WriteHeader();
+    head.WriteRecord(writer, FALSE);
+    EXPECT_TRUE(writer.IsFailed());
+    EXPECT_FALSE(writer.SaveToFile());
+    std::ifstream kept(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old contents");
+    kept.close();
+
+    // A head on a stem is written, and the save replaces the file.
+    CStemChunk stem(6);
+    stem.CreateHead(7)->SetPitchLinked(0x88004, FALSE);
+    CZuzWriter good{CString(path.string().c_str())};
+    good.WriteHeader();
+    stem.WriteRecord(good, FALSE);
+    EXPECT_TRUE(good.SaveToFile());
+    EXPECT_GT(std::filesystem::file_size(path), 12u);
+    std::filesystem::remove(path);
+}
+
+} // namespace
+} // namespace tv

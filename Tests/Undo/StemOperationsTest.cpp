@@ -1,0 +1,256 @@
+#include "Undo/StemOperations.h"
+
+#include "../Score/ScoreTestModel.h"
+#include "Score/NoteChunk.h"
+#include "Score/RestChunk.h"
+#include "Undo/NoteOperations.h"
+#include "Undo/Operation.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
+#include "UndoTestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace tv {
+namespace {
+
+using scoretest::AddHead;
+using scoretest::EIGHTH;
+using scoretest::PlaceEvent;
+using scoretest::QUARTER;
+using scoretest::TestGrid;
+using undotest::TestDocument;
+
+// Everything of the event's voices that deleting and undoing must keep.
+std::string Describe(const CVerticalEventChunk* pEvent)
+{
+    if (pEvent == nullptr)
+        return "none";
+    std::ostringstream out;
+    for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+        const CDurationChunk* pChunk = pEvent->GetVoiceChunk(nSlot);
+        if (pChunk == nullptr)
+            continue;
+        out << nSlot << ":" << pChunk->GetObjectId() << " nv" << pChunk->GetNoteValue() << " d" << pChunk->GetDots()
+            << " v" << pChunk->GetVoiceNumber() << " f" << pChunk->GetFermata() << " t" << pChunk->GetFermataTempo()
+            << " h" << pChunk->IsHidden() << " s" << pChunk->GetPartialBeamSide();
+        if (const auto* pRest = dynamic_cast<const CRestChunk*>(pChunk))
+            out << " p" << std::hex << pRest->GetPosition() << std::dec;
+        if (const auto* pStem = dynamic_cast<const CStemChunk*>(pChunk)) {
+            out << " l" << pStem->GetStemLength() << " a";
+            for (BYTE b : pStem->GetArticulations())
+                out << int{b} << ",";
+            for (int i = 0; i < pStem->GetHeadCount(); ++i) {
+                const CNoteChunk* pHead = pStem->GetHead(i);
+                out << " [" << pHead->GetObjectId() << " " << std::hex << pHead->GetPitchPosition() << std::dec
+                    << " acc" << pHead->GetAccidental() << " vel" << pHead->GetVelocity() << " sh"
+                    << pHead->GetHeadShape() << " side" << int{pHead->IsDisplaced()} << "]";
+            }
+        }
+        out << "; ";
+    }
+    return out.str();
+}
+
+class StemOperationsTest : public testing::Test {
+protected:
+    CVerticalEventChunk* Event(int nId) const { return dynamic_cast<CVerticalEventChunk*>(measure->FindChunkById(nId)); }
+    CStemChunk* Stem(int nEvent, int nSlot) const
+    {
+        CVerticalEventChunk* pEvent = Event(nEvent);
+        return pEvent != nullptr ? dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot)) : nullptr;
+    }
+
+    TestGrid grid;
+    CMeasure* measure = grid.Measure(0, 0);
+    TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+};
+
+TEST_F(StemOperationsTest, ADeletedEventComesBackWithItsChordAndRest)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x2000, 5, {QUARTER, -EIGHTH});
+    CStemChunk* pStem = Stem(5, 0);
+    CNoteChunk* pLow = AddHead(pEvent, 0, 501, 0x8004, CNoteChunk::accSharp);
+    CNoteChunk* pHigh = AddHead(pEvent, 0, 502, 0x8005);
+    pLow->SetVelocity(nullptr, 70);
+    pHigh->SetHeadShape(nullptr, 2);
+    pStem->SetDots(nullptr, 1, FALSE);
+    pStem->SetStemLength(nullptr, -1500);
+    pStem->SetArticulation(nullptr, CStemChunk::typeStaccato, TRUE);
+    pStem->SetParam(CDurationChunk::paramFermata, -1);
+    pStem->SetParam(CDurationChunk::paramFermataTempo, 70);
+    pStem->SetParam(CStemChunk::paramPartialBeamSide, 0);
+    pStem->SetVoiceNumber(nullptr, 3);
+    pStem->SetHiddenFlag(TRUE);
+    auto* pRest = dynamic_cast<CRestChunk*>(pEvent->GetVoiceChunk(1));
+    pRest->SetPosition(0x88006);
+    pRest->SetDots(nullptr, 2, FALSE);
+    pRest->SetParam(CDurationChunk::paramFermata, 1);
+    const std::string before = Describe(pEvent);
+
+    EXPECT_TRUE(pEvent->Delete(&manager));
+    EXPECT_EQ(Event(5), nullptr);
+    ASSERT_EQ(history.GetUndoCount(), 1u);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44044u);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Describe(Event(5)), before);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(Event(5), nullptr);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Describe(Event(5)), before);
+    // The heads found their way back under their stem.
+    EXPECT_EQ(Stem(5, 0)->FindChildById(501)->GetObjectId(), 501);
+}
+
+TEST_F(StemOperationsTest, DeletingAHeadAloneRestoresItWithItsValues)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x2000, 5, {QUARTER});
+    AddHead(pEvent, 0, 501, 0x8002);
+    CNoteChunk* pHead = AddHead(pEvent, 0, 502, 0x8006, CNoteChunk::accDoubleFlat);
+    pHead->SetVelocity(nullptr, 40);
+    const std::string before = Describe(pEvent);
+    EXPECT_TRUE(pHead->Delete(&manager));
+    EXPECT_EQ(Stem(5, 0)->GetHeadCount(), 1);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44045u);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Describe(Event(5)), before);
+}
+
+TEST_F(StemOperationsTest, InsertingAStemReplacesARestAndUndoBringsItBack)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x2000, 5, {-QUARTER});
+    dynamic_cast<CRestChunk*>(pEvent->GetVoiceChunk(0))->SetPosition(0x88002);
+    const std::string before = Describe(pEvent);
+
+    manager.BeginOperation(44009);
+    CDurationChunk* pChunk = CStemChunk::GetOrInsert(&manager, pEvent, 0, EIGHTH);
+    ASSERT_NE(pChunk, nullptr);
+    CNoteChunk* pHead = CNoteChunk::Insert(&manager, dynamic_cast<CStemChunk*>(pChunk), 0x88003);
+    manager.EndOperation();
+    ASSERT_NE(pHead, nullptr);
+    EXPECT_EQ(pEvent->GetVoiceChunk(0), pChunk);
+    EXPECT_EQ(pChunk->GetTag(), MakeTag("stem"));
+    EXPECT_EQ(pHead->GetPitchPosition(), 0x88003);
+    // A stem already there is answered unchanged.
+    EXPECT_EQ(CStemChunk::GetOrInsert(&manager, pEvent, 0, QUARTER), pChunk);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Describe(Event(5)), before);
+    ASSERT_EQ(history.Redo(), 1);
+    ASSERT_NE(Stem(5, 0), nullptr);
+    EXPECT_EQ(Stem(5, 0)->GetHeadCount(), 1);
+    EXPECT_EQ(Stem(5, 0)->GetNoteValue(), EIGHTH);
+}
+
+TEST_F(StemOperationsTest, AnInsertKeepsTheSlotTheEventGave)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x2000, 5, {QUARTER, QUARTER});
+    manager.BeginOperation(44009);
+    CDurationChunk* pRest = CRestChunk::Insert(&manager, pEvent, -1, QUARTER);
+    manager.EndOperation();
+    ASSERT_NE(pRest, nullptr);
+    EXPECT_EQ(pRest->GetVoiceSlot(), 2);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pEvent->CountVoices(FALSE), 2);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pEvent->GetVoiceChunk(2)->GetTag(), MakeTag("rest"));
+}
+
+TEST_F(StemOperationsTest, HeightChangesOfOneStemMergeAndOthersDoNot)
+{
+    PlaceEvent(measure, 0x2000, 5, {QUARTER, QUARTER});
+    CStemChunk* pFirst = Stem(5, 0);
+    CStemChunk* pSecond = Stem(5, 1);
+    manager.BeginOperation(44010);
+    pFirst->SetStemLength(&manager, 1000);
+    pFirst->SetStemLength(&manager, 500);
+    pFirst->SetStemLength(&manager, -700);
+    pSecond->SetStemLength(&manager, 900);
+    manager.EndOperation();
+    const auto* pStep = dynamic_cast<const CMultiOperation*>(history.GetCurrentOperation());
+    ASSERT_NE(pStep, nullptr);
+    EXPECT_EQ(pStep->GetCount(), 2u);
+    EXPECT_TRUE(pFirst->IsStemDown());
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Stem(5, 0)->GetStemLength(), 1792);
+    EXPECT_EQ(Stem(5, 1)->GetStemLength(), 1792);
+}
+
+TEST_F(StemOperationsTest, NoteParametersMergeOnlyWithinOneKind)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x2000, 5, {QUARTER});
+    CNoteChunk* pHead = AddHead(pEvent, 0, 501, 0x8004);
+    manager.BeginOperation(44010);
+    pHead->ChangeParam(&manager, CNoteBaseChunk::paramPitch, 0x88005);
+    pHead->ChangeParam(&manager, CNoteBaseChunk::paramPitch, 0x88006);
+    pHead->ChangeParam(&manager, CNoteBaseChunk::paramAccidental, CNoteChunk::accFlat);
+    manager.EndOperation();
+    EXPECT_EQ(dynamic_cast<const CMultiOperation*>(history.GetCurrentOperation())->GetCount(), 2u);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Stem(5, 0)->GetHead(0)->GetPitchPosition(), 0x88004);
+    EXPECT_EQ(Stem(5, 0)->GetHead(0)->GetAccidental(), 0);
+}
+
+TEST_F(StemOperationsTest, AHeadMovedToAnotherStemGoesBack)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x2000, 5, {QUARTER, QUARTER});
+    CNoteChunk* pHead = AddHead(pEvent, 0, 501, 0x8004);
+    AddHead(pEvent, 0, 502, 0x8008);
+    manager.BeginOperation(44010);
+    pHead->ChangeStem(&manager, Stem(5, 1));
+    manager.EndOperation();
+    EXPECT_EQ(pHead->GetStem(), Stem(5, 1));
+    EXPECT_EQ(Stem(5, 0)->GetHeadCount(), 1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Stem(5, 1)->GetHeadCount(), 0);
+    ASSERT_NE(Stem(5, 0)->FindChildById(501), nullptr);
+    EXPECT_EQ(Stem(5, 0)->GetHeadCount(), 2);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_NE(Stem(5, 1)->FindChildById(501), nullptr);
+}
+
+TEST_F(StemOperationsTest, ArticulationsAndRestPositionsUndo)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x2000, 5, {QUARTER, -QUARTER});
+    Stem(5, 0)->SetArticulation(&manager, CStemChunk::typeTurn, FALSE);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44041u);
+    EXPECT_EQ(Stem(5, 0)->GetArticulations()[CStemChunk::artTurn], 1);
+
+    auto* pRest = dynamic_cast<CRestChunk*>(pEvent->GetVoiceChunk(1));
+    manager.BeginOperation(44010);
+    pRest->MoveBy(&manager, 2);
+    pRest->MoveBy(&manager, 2);
+    manager.EndOperation();
+    EXPECT_EQ(pRest->GetPosition(), 0x88008);
+    EXPECT_EQ(dynamic_cast<const CMultiOperation*>(history.GetCurrentOperation())->GetCount(), 1u);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pRest->GetPosition(), 0x88004);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Stem(5, 0)->GetArticulations(), CStemChunk::GetDefaultArticulations());
+}
+
+TEST_F(StemOperationsTest, ApplyFailsForAnUnknownTagOrAMissingTarget)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x2000, 5, {QUARTER});
+    manager.BeginOperation(44010);
+    EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpStemIns>(pEvent, MakeTag("tstm"), 1, 77, QUARTER)));
+    EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpStemIns>(pEvent, MakeTag("clef"), 1, 77, QUARTER)));
+    manager.EndOperation();
+    EXPECT_EQ(pEvent->CountVoices(FALSE), 1);
+
+    // A deletion whose stem has gone answers FALSE on apply.
+    auto pDelete = std::make_unique<COpStemDel>(pEvent->GetVoiceChunk(0));
+    pDelete->Bind(document);
+    pEvent->GetVoiceChunk(0)->DetachFromVerticalEvent(TRUE);
+    pDelete->Prepare();
+    EXPECT_FALSE(pDelete->Apply());
+}
+
+} // namespace
+} // namespace tv
