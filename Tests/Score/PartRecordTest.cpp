@@ -13,6 +13,7 @@
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/StemChunk.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
@@ -236,8 +237,11 @@ void AddNotation(CPart& part, int nFirstId)
     for (int k = 0; k < manager.GetSystemCount(); ++k) {
         for (int s = 0; s < manager.GetStaffCount(); ++s) {
             CMeasure* pMeasure = manager.GetSystem(k)->GetMeasure(s);
-            scoretest::PlaceEvent(pMeasure, 0x1000, nId++, {4, -4});
-            scoretest::PlaceEvent(pMeasure, 0x5000, nId++, {3 + (k + s) % 3});
+            CVerticalEventChunk* pChord = scoretest::PlaceEvent(pMeasure, 0x1000, nId++, {4, -4});
+            scoretest::AddHead(pChord, 0, nId++, 2 + k);
+            scoretest::AddHead(pChord, 0, nId++, 3 + k, 1);
+            CVerticalEventChunk* pNote = scoretest::PlaceEvent(pMeasure, 0x5000, nId++, {3 + (k + s) % 3});
+            scoretest::AddHead(pNote, 0, nId++, s - 2);
             if (k == 2 && s == 1)
                 InsertClefDirectly(pMeasure, 0x6000, nId++)->SetKind(2);
         }
@@ -276,6 +280,10 @@ TEST_F(PartRecord, NotationRoundTripsByteIdentical)
     EXPECT_EQ(manager.GetSystem(3)->GetTimeSignature()->GetNumerator(), 3);
     EXPECT_EQ(manager.GetSystem(6)->GetTimeSignature()->GetNumerator(), 6);
     EXPECT_EQ(manager.GetSystem(5)->GetMeasure(2)->CountVerticalEvents(), 2);
+    const auto* pChord = dynamic_cast<const CStemChunk*>(
+        manager.GetSystem(5)->GetMeasure(0)->FindNextVerticalEvent(nullptr)->GetVoiceChunk(0));
+    ASSERT_NE(pChord, nullptr);
+    EXPECT_EQ(pChord->GetHeadCount(), 2);
     EXPECT_EQ(WrittenScore(read), first);
 }
 
