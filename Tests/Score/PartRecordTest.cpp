@@ -7,6 +7,8 @@
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/NoteChunk.h"
+#include "Score/RestChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/PercussionMap.h"
@@ -582,6 +584,65 @@ void ExpectMeasure(const CMeasure& measure, const QJsonObject& expected)
 
 // Files of an independent encoder in every version: the structure and the
 // fields of the part, staff, system and measure records.
+// The chunks of a measure against the encoder's description: kinds and
+// positions, and of events their grace kind, lyrics and voices down to the
+// note heads with the MIDI keys that clef and key signature give them.
+void ExpectMeasureContent(const CMeasure& measure, const QJsonObject& expected)
+{
+    const QJsonArray chunks = expected["chunks"].toArray();
+    const std::vector<CMeasureChunk*>& actual = measure.GetChunks();
+    ASSERT_EQ(static_cast<int>(actual.size()), chunks.size());
+    for (int i = 0; i < chunks.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject e = chunks[i].toObject();
+        const CMeasureChunk* pChunk = actual[static_cast<size_t>(i)];
+        EXPECT_EQ(pChunk->GetPosition(), e["position"].toInt());
+        if (e["kind"].toString() == "clef") {
+            ASSERT_EQ(pChunk->GetTag(), MakeTag("clef"));
+            EXPECT_EQ(static_cast<const CClefChunk*>(pChunk)->GetKind(), e["clef"].toInt());
+            continue;
+        }
+        ASSERT_EQ(e["kind"].toString(), "vert");
+        const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+        ASSERT_NE(pEvent, nullptr);
+        EXPECT_EQ(pEvent->GetGraceKind(), e["grace"].toInt());
+        const QJsonArray lyrics = e["lyrics"].toArray();
+        for (const QJsonValue& lyric : lyrics) {
+            const QJsonObject l = lyric.toObject();
+            EXPECT_EQ(pEvent->GetLyric(l["line"].toInt()).text.ToQString(), l["text"].toString());
+        }
+        const QJsonArray voices = e["voices"].toArray();
+        for (int nSlot = 0; nSlot < voices.size(); ++nSlot) {
+            SCOPED_TRACE(nSlot);
+            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot);
+            if (voices[nSlot].isNull()) {
+                EXPECT_EQ(pVoice, nullptr);
+                continue;
+            }
+            ASSERT_NE(pVoice, nullptr);
+            const QJsonObject v = voices[nSlot].toObject();
+            EXPECT_EQ(pVoice->GetNoteValue(), v["note_value"].toInt());
+            EXPECT_EQ(pVoice->GetDots(), v["dots"].toInt());
+            if (v["kind"].toString() == "rest") {
+                ASSERT_EQ(pVoice->GetTag(), MakeTag("rest"));
+                EXPECT_EQ(static_cast<const CRestChunk*>(pVoice)->GetPosition(), v["position"].toInt());
+                continue;
+            }
+            ASSERT_EQ(pVoice->GetTag(), MakeTag("stem"));
+            const auto* pStem = static_cast<const CStemChunk*>(pVoice);
+            const QJsonArray heads = v["heads"].toArray();
+            ASSERT_EQ(pStem->GetHeadCount(), heads.size());
+            for (int h = 0; h < heads.size(); ++h) {
+                const QJsonObject head = heads[h].toObject();
+                const CNoteChunk* pHead = pStem->GetHead(h);
+                EXPECT_EQ(pHead->GetPitchPosition(), head["pitch_position"].toInt()) << h;
+                EXPECT_EQ(pHead->GetAccidental(), head["accidental"].toInt()) << h;
+                EXPECT_EQ(pHead->GetMidiKey(TRUE), head["midi_key"].toInt()) << h;
+            }
+        }
+    }
+}
+
 TEST_F(PartRecord, FixtureFilesLoadTheirStructure)
 {
     for (const int nVersion : {520, 528, 575, 579, 585, 586}) {
@@ -642,6 +703,7 @@ TEST_F(PartRecord, FixtureFilesLoadTheirStructure)
                 const QJsonObject m = measures[s].toObject();
                 EXPECT_EQ(m["staff_index"].toInt(), s);
                 ExpectMeasure(*system.GetMeasure(s), m);
+                ExpectMeasureContent(*system.GetMeasure(s), m);
             }
         }
         // Every object got a new id from the document's counter.
