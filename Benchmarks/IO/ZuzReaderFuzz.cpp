@@ -5,7 +5,6 @@
 // come from a fixed seed, so a failure is repeatable.
 
 #include "IO/ZuzFormat.h"
-#include "IO/ZuzObjectReader.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Score/Score.h"
@@ -71,28 +70,19 @@ void Damage(Bytes& bytes, std::mt19937& random)
     }
 }
 
-// The reading steps of a document as far as a damaged stream can drive
-// them; the result does not matter, only that reading ends cleanly.
+// Reads a document as opening a file does, without the progress dialog
+// and its messages; the result does not matter, only that reading ends
+// cleanly and frees what it does not keep.
 void ReadDocument(const Bytes& bytes)
 {
     CZuzWriter buffer("");
     for (const BYTE byte : bytes)
         buffer.WriteValue(&byte, 1);
     CZuzReader reader(buffer, nullptr);
-    if (!reader.ReadHeader() || reader.GetVersion() >= 587 || reader.GetVersion() < 512)
-        return;
-    ZuzRecordFrame frame;
-    WORD wParts = 0;
-    if (!reader.ReadRecordFrame(frame) || !reader.ReadValue(&wParts, 2) || !reader.Skip(4LL * wParts))
+    if (!reader.ReadHeader() || reader.GetVersion() > ZUZ_CURRENT_VERSION || reader.GetVersion() < 512)
         return;
     CScore score;
-    if (!score.ReadBody(reader))
-        return;
-    CScoreObjectList objects;
-    if (ReadZuzObjects(objects, reader)) {
-        for (CScoreObject* pObject : objects)
-            delete pObject;
-    }
+    score.ReadZuz(nullptr, reader);
 }
 
 void BM_ReadDamagedZuz(benchmark::State& state)

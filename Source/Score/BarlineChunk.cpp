@@ -57,6 +57,14 @@ void CBarlineChunk::SetSystem(CSystem* pSystem, int nSide)
         pSystem->SetBarline(nSide == SIDE_AFTER, this, nullptr);
 }
 
+void CBarlineChunk::DropUnconfirmedSystems()
+{
+    if (m_pSystemBefore != nullptr && m_pSystemBefore->m_pRightBarline != this)
+        m_pSystemBefore = nullptr;
+    if (m_pSystemAfter != nullptr && m_pSystemAfter->m_pLeftBarline != this)
+        m_pSystemAfter = nullptr;
+}
+
 void CBarlineChunk::DetachSystem(CSystem* pSystem, CScoreObjectList* pRemoved)
 {
     if (pSystem == nullptr)

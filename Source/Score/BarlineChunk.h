@@ -74,6 +74,8 @@ public:
     // that side. Left with neither system, the barline appends itself and
     // its jumps to pRemoved (when given; identities only) and deletes
     // itself.
+    // See CSystem::DropUnconfirmedBarlines; run after it.
+    void DropUnconfirmedSystems();
     void DetachSystem(CSystem* pSystem, CScoreObjectList* pRemoved);
     // Ending numbers OR-ed in, the larger repeat count, either stop flag;
     // the other's jumps move here.

@@ -182,10 +182,12 @@ std::set<const CScoreObject*> CollectOwnedObjects(const std::vector<std::unique_
 void DeleteUnownedObjects(CScoreObjectList& objects, const std::vector<std::unique_ptr<CPart>>& parts)
 {
     const std::set<const CScoreObject*> owned = CollectOwnedObjects(parts);
-    std::vector<CScoreObject*> unowned;
+    // Tags are read while every object still exists: deleting one may
+    // delete others of the list with it.
+    std::vector<std::pair<CScoreObject*, LONG>> unowned;
     for (CScoreObject* pObject : objects) {
         if (owned.count(pObject) == 0)
-            unowned.push_back(pObject);
+            unowned.emplace_back(pObject, pObject->GetTag());
     }
     if (unowned.empty())
         return;
@@ -196,8 +198,8 @@ void DeleteUnownedObjects(CScoreObjectList& objects, const std::vector<std::uniq
     const LONG staf = MakeTag("staf");
     // Contents of unowned containers go with their container.
     CScoreObjectList contents;
-    for (CScoreObject* pObject : unowned) {
-        if (pObject->GetTag() == syst) {
+    for (const auto& [pObject, tag] : unowned) {
+        if (tag == syst) {
             const auto* pSystem = static_cast<CSystem*>(pObject);
             for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
                 if (CMeasure* pMeasure = pSystem->GetMeasure(s)) {
@@ -205,7 +207,7 @@ void DeleteUnownedObjects(CScoreObjectList& objects, const std::vector<std::uniq
                     pMeasure->CollectInto(contents);
                 }
             }
-        } else if (pObject->GetTag() != staf) {
+        } else if (tag != staf) {
             CScoreObjectList collected;
             pObject->CollectInto(collected);
             collected.remove(pObject);
@@ -215,19 +217,18 @@ void DeleteUnownedObjects(CScoreObjectList& objects, const std::vector<std::uniq
     std::set<const CScoreObject*> gone(contents.begin(), contents.end());
     // Barlines only unowned systems hold go with their last holder.
     CScoreObjectList removed;
-    for (CScoreObject* pObject : unowned) {
-        if (pObject->GetTag() == syst) {
+    for (const auto& [pObject, tag] : unowned) {
+        if (tag == syst) {
             static_cast<CSystem*>(pObject)->ClearBarline(TRUE, &removed);
             static_cast<CSystem*>(pObject)->ClearBarline(FALSE, &removed);
         }
     }
     gone.insert(removed.begin(), removed.end());
-    // What is left to delete, with tags read while every object still
-    // exists; the rest goes with its owner.
+    // What is left to delete; the rest went with its owner.
     std::vector<std::pair<CScoreObject*, LONG>> roots;
-    for (CScoreObject* pObject : unowned) {
-        if (gone.count(pObject) == 0)
-            roots.emplace_back(pObject, pObject->GetTag());
+    for (const auto& entry : unowned) {
+        if (gone.count(entry.first) == 0)
+            roots.push_back(entry);
     }
     // Chunks and barlines first: a barline looks at the systems it names.
     for (const auto& [pObject, tag] : roots) {
@@ -706,6 +707,14 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
     advance(1);
 
     LinkLoadedObjects(objects);
+    for (CScoreObject* pObject : objects) {
+        if (pObject->GetTag() == MakeTag("syst"))
+            static_cast<CSystem*>(pObject)->DropUnconfirmedBarlines();
+    }
+    for (CScoreObject* pObject : objects) {
+        if (pObject->GetTag() == MakeTag("brln"))
+            static_cast<CBarlineChunk*>(pObject)->DropUnconfirmedSystems();
+    }
     DeleteUnownedObjects(objects, m_parts);
     // A file cut short at a record boundary reads without error but leaves
     // listed staves, systems, measures or barlines missing. Linked objects

@@ -161,7 +161,11 @@ void CStemChunk::Read(CZuzReader& reader)
 void CStemChunk::LinkReference(CScoreObject* pObject)
 {
     if (pObject->GetTag() == MakeTag("note") && HasReference(HEAD_ID_LIST, pObject->GetObjectId())) {
-        if (auto* pHead = dynamic_cast<CNoteChunk*>(pObject))
+        // Only a head that names this stem and has none yet: in a damaged
+        // file two stems may list one head, which must not get two owners.
+        auto* pHead = dynamic_cast<CNoteChunk*>(pObject);
+        if (pHead != nullptr && pHead->GetStem() == nullptr && pHead->GetReferenceLists().size() > 0
+            && !pHead->GetReferenceLists()[0].empty() && pHead->GetReferenceLists()[0][0] == GetObjectId())
             AddHead(pHead);
         return;
     }

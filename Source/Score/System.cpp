@@ -199,8 +199,25 @@ void CSystem::SetBarline(BOOL bLeft, CBarlineChunk* pBarline, CScoreObjectList* 
     if (pOld != nullptr && pOld != pBarline)
         pOld->DetachSystem(this, pRemoved);
     (bLeft ? m_pLeftBarline : m_pRightBarline) = pBarline;
-    if (pBarline != nullptr)
-        (bLeft ? pBarline->m_pSystemAfter : pBarline->m_pSystemBefore) = this;
+    if (pBarline == nullptr)
+        return;
+    // A barline has one system on each side: a former one there lets go,
+    // so that it never keeps a barline that no longer counts it.
+    CSystem*& pHolder = bLeft ? pBarline->m_pSystemAfter : pBarline->m_pSystemBefore;
+    if (pHolder != nullptr && pHolder != this) {
+        CBarlineChunk*& pHeld = bLeft ? pHolder->m_pLeftBarline : pHolder->m_pRightBarline;
+        if (pHeld == pBarline)
+            pHeld = nullptr;
+    }
+    pHolder = this;
+}
+
+void CSystem::DropUnconfirmedBarlines()
+{
+    if (m_pLeftBarline != nullptr && m_pLeftBarline->m_pSystemAfter != this)
+        m_pLeftBarline = nullptr;
+    if (m_pRightBarline != nullptr && m_pRightBarline->m_pSystemBefore != this)
+        m_pRightBarline = nullptr;
 }
 
 int CSystem::GetBarNumber() const

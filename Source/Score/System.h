@@ -110,6 +110,11 @@ public:
     // side.
     void SetBarline(BOOL bLeft, CBarlineChunk* pBarline, CScoreObjectList* pRemoved);
     void ClearBarline(BOOL bLeft, CScoreObjectList* pRemoved) { SetBarline(bLeft, nullptr, pRemoved); }
+    // After a load links a damaged file, a system and a barline may name
+    // each other one way only: this side forgets such a barline, and the
+    // barline (CBarlineChunk::DropUnconfirmedSystems) such a system, so
+    // that neither keeps a pointer the other's end will not clear.
+    void DropUnconfirmedBarlines();
     // The number on the left barline; 0 without one.
     int GetBarNumber() const;
     // The left barline breaks the page here, or keeps this system on the

@@ -45,6 +45,12 @@ int ClampToInt(LONGLONG nValue)
 
 CTimeSignatureChunk::CTimeSignatureChunk(int nId) : CChunk(MakeTag("tmsg"), nId) {}
 
+CTimeSignatureChunk::~CTimeSignatureChunk()
+{
+    while (!m_systems.empty())
+        DetachSystem(m_systems.front(), FALSE);
+}
+
 void CTimeSignatureChunk::Read(CZuzReader& reader)
 {
     CChunk::Read(reader);

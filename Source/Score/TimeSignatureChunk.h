@@ -18,6 +18,8 @@ class CTimeSignatureChunk : public CChunk {
 public:
     // Common time: 4 over 0, courtesy on.
     explicit CTimeSignatureChunk(int nId);
+    // The systems it still governs forget it.
+    ~CTimeSignatureChunk() override;
 
     void Read(CZuzReader& reader) override;
     // Sorts the systems.

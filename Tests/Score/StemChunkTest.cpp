@@ -337,6 +337,39 @@ TEST(StemChunk, RecordRoundTripKeepsArticulationsLengthAndHeads)
     delete pRead;
 }
 
+// A damaged file in which a second stem lists the head of the first: the
+// head keeps its one owner, which alone deletes it.
+TEST(StemChunk, AHeadListedByTwoStemsHasOneOwner)
+{
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {QUARTER});
+    AddHead(pEvent, 0, 50, 0x8005);
+    CZuzWriter writer{CString()};
+    StemOf(pEvent, 0)->WriteRecord(writer, FALSE);
+    std::vector<BYTE> bytes(writer.GetBuffer(), writer.GetBuffer() + writer.GetPosition());
+    // The stem's record again, under id 4, before the head's record.
+    const size_t nStemLength = (static_cast<size_t>(bytes[4]) << 8) | bytes[5];
+    std::vector<BYTE> second(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(nStemLength));
+    second[9] = 4;
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(nStemLength), second.begin(), second.end());
+    CZuzWriter damaged{CString()};
+    for (BYTE b : bytes)
+        damaged.WriteValue(&b, 1);
+    CZuzReader reader(damaged, nullptr);
+    CScoreObjectList objects;
+    ASSERT_TRUE(ReadZuzObjects(objects, reader));
+    ASSERT_EQ(objects.size(), 3u);
+    LinkLoadedObjects(objects);
+    auto* pFirst = dynamic_cast<CStemChunk*>(objects.front());
+    auto* pSecond = dynamic_cast<CStemChunk*>(*std::next(objects.begin()));
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pFirst->GetHeadCount(), 1);
+    EXPECT_EQ(pSecond->GetHeadCount(), 0);
+    delete pFirst;
+    delete pSecond;
+}
+
 TEST(StemChunk, ACopyOfASelectedHeadTakesTheWholeChord)
 {
     TestGrid grid;
