@@ -1,6 +1,7 @@
 #include "Score/System.h"
 
 #include "GridTestSupport.h"
+#include "Score/BarlineChunk.h"
 #include "Score/Part.h"
 #include "ScoreTestModel.h"
 
@@ -63,6 +64,22 @@ TEST(System, NeighboursFollowTheBarlinesAndKeptSystemsAddUp)
     EXPECT_EQ(pFirst->GetWidthWithKeptSystems(), 3000);
     EXPECT_TRUE(grid.manager.GetSystem(1)->IsKeptWithPrevious());
     EXPECT_FALSE(grid.manager.GetSystem(1)->StartsWithForcedBreak());
+}
+
+// A barline has one system on each side: a second system taking it on the
+// same side makes the first let go, so nothing keeps it after it is gone.
+TEST(System, ABarlineTakenTwiceOnOneSideLeavesTheFormerHolder)
+{
+    auto pFormer = std::make_unique<CSystem>(1, 0, nullptr, 0);
+    auto pLatter = std::make_unique<CSystem>(2, 0, nullptr, 1);
+    auto* pBarline = new CBarlineChunk(9);
+    pFormer->SetBarline(TRUE, pBarline, nullptr);
+    pLatter->SetBarline(TRUE, pBarline, nullptr);
+    EXPECT_EQ(pFormer->GetLeftBarline(), nullptr);
+    EXPECT_EQ(pLatter->GetLeftBarline(), pBarline);
+    // Its last holder deletes it; the former holder no longer points at it.
+    pLatter.reset();
+    EXPECT_EQ(pFormer->GetLeftBarline(), nullptr);
 }
 
 TEST(System, ShownAndRegularMeasures)
