@@ -563,7 +563,7 @@ void CStemChunk::ComputeExtent()
     const auto place = [&](CNoteChunk* pHead) {
         const int nPosition = pHead->GetPitchPosition();
         const BOOL bSecond = pPrevious != nullptr && bPreviousNormal
-                             && std::abs(nPosition - pPrevious->GetPitchPosition()) == 1;
+                             && std::abs(static_cast<LONGLONG>(nPosition) - pPrevious->GetPitchPosition()) == 1;
         const BOOL bRight = bSecond ? !bNormalRight : bNormalRight;
         pHead->SetDisplaced(!bRight);
         const int nStaff = ExtentStaffOf(nPosition);
