@@ -336,11 +336,13 @@ TEST_F(PositionedChunkEditTest, PastingASimpleSymbolInsertsItWithOffsetAndPlacem
 
 TEST(MeasureSimplePosChunkLayout, OneHotSpotAtTheCellAndOneBoxAroundThePlacement)
 {
+    // The pools outlive the chunk, which gives its slots back when it goes.
+    TestHotSpotPool hotSpots;
+    TestDisplayPool items;
     TestGrid grid;
     auto* pChunk = Place<TestSimpleChunk>(grid.Measure(0, 0), 0x4000, 80, MakeTag("brth"), 3);
     pChunk->PostLoad();
 
-    TestHotSpotPool hotSpots;
     std::vector<int> rowSlots{7};
     const CLayoutCell cell(4321);
     pChunk->AddHotSpots(hotSpots, rowSlots, &cell);
@@ -353,7 +355,6 @@ TEST(MeasureSimplePosChunkLayout, OneHotSpotAtTheCellAndOneBoxAroundThePlacement
     EXPECT_EQ(rowSlots, (std::vector<int>{7, 100}));
     EXPECT_EQ(pChunk->GetHotSpots(), std::vector<int>{100});
 
-    TestDisplayPool items;
     std::vector<int> rowItems;
     // Anchor at 50 + 5000; width 4 glyphs of 10 to the right, half a glyph
     // to the left; one step below and two above the placement.

@@ -67,10 +67,11 @@ TEST(RestChunk, RecordRoundTripKeepsThePosition)
 
 TEST(RestChunk, ThePositionHandleMovesTheRest)
 {
+    // The pool outlives the chunks, which give their slots back when they go.
+    scoretest::TestHotSpotPool pool;
     TestGrid grid;
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {-QUARTER});
     auto* pRest = dynamic_cast<CRestChunk*>(pEvent->GetVoiceChunk(0));
-    scoretest::TestHotSpotPool pool;
     std::vector<int> slots;
     const CLayoutCell cell(400);
     pRest->AddHotSpots(pool, slots, &cell);

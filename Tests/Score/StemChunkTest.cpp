@@ -130,12 +130,13 @@ TEST(StemChunk, DirectionLengthAndVerticalExtent)
 
 TEST(StemChunk, DraggingTheStemEndSetsLengthAndDirection)
 {
+    // The pool outlives the chunks, which give their slots back when they go.
+    scoretest::TestHotSpotPool pool;
     TestGrid grid;
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {QUARTER});
     CStemChunk* pStem = StemOf(pEvent);
     AddHead(pEvent, 0, 3, 0x8002);
     AddHead(pEvent, 0, 4, 0x8006);
-    scoretest::TestHotSpotPool pool;
     std::vector<int> slots;
     const CLayoutCell cell(700);
     pStem->AddHotSpots(pool, slots, &cell);
