@@ -1,7 +1,6 @@
 #include "Undo/PartStaffOperations.h"
 
-#include "../Score/GridTestSupport.h"
-#include "../Score/ScoreTestModel.h"
+#include "GridUndoTest.h"
 #include "Score/Score.h"
 #include "Undo/MeasureOperations.h"
 #include "Undo/Operation.h"
@@ -16,41 +15,15 @@
 namespace tv {
 namespace {
 
-using scoretest::BuildGrid;
 using scoretest::GridHolds;
 using scoretest::Snapshot;
-using scoretest::TestGrid;
-using undotest::TestDocument;
 
 // A part of 3 staves and 3 systems, recorded into a history.
-class PartStaffOperationsTest : public testing::Test {
+class PartStaffOperationsTest : public undotest::GridUndoTest {
 protected:
-    PartStaffOperationsTest() { BuildGrid(grid.manager, 3, 3); }
+    PartStaffOperationsTest() : GridUndoTest(3, 3) {}
 
     CStaff* Staff(int s) const { return grid.manager.GetStaff(s); }
-
-    void Record(std::unique_ptr<CAtomOperation> pAtom)
-    {
-        recorder.BeginOperation(44100);
-        EXPECT_TRUE(recorder.RecordOperation(std::move(pAtom)));
-        recorder.EndOperation();
-    }
-
-    void ExpectUndoRedo(const std::string& strBefore)
-    {
-        const std::string strAfter = Snapshot(grid.manager);
-        ASSERT_EQ(history.Undo(), 1);
-        EXPECT_EQ(Snapshot(grid.manager), strBefore);
-        EXPECT_TRUE(GridHolds(grid.manager));
-        ASSERT_EQ(history.Redo(), 1);
-        EXPECT_EQ(Snapshot(grid.manager), strAfter);
-        EXPECT_TRUE(GridHolds(grid.manager));
-    }
-
-    TestGrid grid{0, 0};
-    TestDocument document{&grid};
-    COperationHistory history{&document};
-    COperationManager recorder{&document, &history, &grid.counter};
 };
 
 TEST_F(PartStaffOperationsTest, InsertedStaffUndoesAndRedoesWithItsIds)

@@ -1,7 +1,6 @@
 #include "Undo/SystemOperations.h"
 
-#include "../Score/GridTestSupport.h"
-#include "../Score/ScoreTestModel.h"
+#include "GridUndoTest.h"
 #include "Undo/MeasureOperations.h"
 #include "Undo/Operation.h"
 #include "Undo/OperationHistory.h"
@@ -15,36 +14,16 @@
 namespace tv {
 namespace {
 
-using scoretest::BuildGrid;
 using scoretest::GridHolds;
 using scoretest::Snapshot;
-using scoretest::TestGrid;
-using undotest::TestDocument;
 
 // A part of 3 staves and 4 systems, recorded into a history.
-class SystemOperationsTest : public testing::Test {
+class SystemOperationsTest : public undotest::GridUndoTest {
 protected:
-    SystemOperationsTest() { BuildGrid(grid.manager, 3, 4); }
+    SystemOperationsTest() : GridUndoTest(3, 4) {}
 
     CSystem* System(int k) const { return grid.manager.GetSystem(k); }
     const CMultiOperation& LastStep() const { return *history.GetCurrentOperation(); }
-
-    // Undo and redo of the last step bring back the states before and after it.
-    void ExpectUndoRedo(const std::string& strBefore)
-    {
-        const std::string strAfter = Snapshot(grid.manager);
-        ASSERT_EQ(history.Undo(), 1);
-        EXPECT_EQ(Snapshot(grid.manager), strBefore);
-        EXPECT_TRUE(GridHolds(grid.manager));
-        ASSERT_EQ(history.Redo(), 1);
-        EXPECT_EQ(Snapshot(grid.manager), strAfter);
-        EXPECT_TRUE(GridHolds(grid.manager));
-    }
-
-    TestGrid grid{0, 0};
-    TestDocument document{&grid};
-    COperationHistory history{&document};
-    COperationManager recorder{&document, &history, &grid.counter};
 };
 
 TEST_F(SystemOperationsTest, InsertedSystemUndoesAndRedoesWithItsIds)
