@@ -10,11 +10,14 @@
 #include "Score/MeasureChunk.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
+#include "Score/Score.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <array>
@@ -1063,11 +1066,84 @@ BOOL CMeasure::HasSelection(LONG tag) const
     });
 }
 
+namespace {
+
+// The kind of the clef that starts the staff's first measure; 0 without one.
+int StaffClefKind(const CStaff* pStaff)
+{
+    const CMeasure* pFirst = pStaff != nullptr ? pStaff->GetMeasure(0) : nullptr;
+    const CClefChunk* pClef = pFirst != nullptr ? pFirst->GetStartClef() : nullptr;
+    return pClef != nullptr ? pClef->GetKind() : 0;
+}
+
+// Document setting: 1 shows a clef only in the measure that holds it.
+constexpr UINT PROPERTY_CLEFS = 8254;
+
+} // namespace
+
+BOOL CMeasure::IsPercussion() const
+{
+    return StaffClefKind(m_pStaff) == CClefChunk::kindPercussion;
+}
+
 BOOL CMeasure::IsTablature() const
 {
-    const CMeasure* pFirst = m_pStaff != nullptr ? m_pStaff->GetMeasure(0) : nullptr;
-    const CClefChunk* pClef = pFirst != nullptr ? pFirst->GetStartClef() : nullptr;
-    return pClef != nullptr && pClef->GetKind() == CClefChunk::kindTablature;
+    return StaffClefKind(m_pStaff) == CClefChunk::kindTablature;
+}
+
+CClefChunk* CMeasure::GetClefAt(int x) const
+{
+    CClefChunk* pClef = m_pStartClef;
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (pChunk->GetTag() == MakeTag("clef"))
+            pClef = static_cast<CClefChunk*>(pChunk);
+        if (pChunk->GetPosition() > x)
+            break;
+    }
+    return pClef;
+}
+
+CClefChunk* CMeasure::FindClefAtStart() const
+{
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (pChunk->GetTag() == MakeTag("clef") && pChunk->GetPosition() == 0)
+            return static_cast<CClefChunk*>(pChunk);
+    }
+    return nullptr;
+}
+
+int CMeasure::GetStringPitch(int nString, int nAdd) const
+{
+    if (m_pStartClef != nullptr && m_pStartClef->GetKind() == CClefChunk::kindTablature)
+        return nAdd + m_pStartClef->GetStringPitch(nString);
+    return nAdd + CClefChunk::GetDefaultStringPitch(m_nStaffLineCount, nString);
+}
+
+int CMeasure::GetStartClefWidth(int nLineSpacing) const
+{
+    if (m_pStartClef == nullptr)
+        return 0;
+    const CScore* pScore = GetScore();
+    CScoreDocument* pDocument = pScore != nullptr ? pScore->GetDocument() : nullptr;
+    if (pDocument != nullptr && pDocument->GetDocumentProperties().GetVisibleInt(PROPERTY_CLEFS) == 1
+        && m_pStartClef->GetMeasure() != this)
+        return 0;
+    return nLineSpacing * 7 / 2;
+}
+
+BOOL CMeasure::IsLyricLineEmpty(int nLine) const
+{
+    return std::none_of(m_chunks.begin(), m_chunks.end(), [nLine](const CMeasureChunk* pChunk) {
+        const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+        return pEvent != nullptr && !pEvent->GetLyric(nLine).text.IsEmpty();
+    });
+}
+
+CBarlineChunk* CMeasure::GetSystemBarline(BOOL bLeft) const
+{
+    if (m_pSystem == nullptr)
+        return nullptr;
+    return bLeft ? m_pSystem->GetLeftBarline() : m_pSystem->GetRightBarline();
 }
 
 void CMeasure::ReorderVoices(COperationManager* pManager, BOOL bGraceOnly, BOOL bNoNeighbours)

@@ -17,6 +17,7 @@
 
 namespace tv {
 
+class CBarlineChunk;
 class CClefChunk;
 class CDurationChunk;
 class CDynaSymbolChunk;
@@ -260,8 +261,29 @@ public:
     // a run, stems already beamed passed over.
     static std::vector<std::vector<int>> FindBeamRuns(const std::vector<CBeamCandidate>& stems, int nGroupLength);
 
-    // Voice order. The staff's first measure starts with the tablature clef.
+    // The staff's first measure starts with the percussion (tablature)
+    // clef; FALSE without staff.
+    BOOL IsPercussion() const;
     BOOL IsTablature() const;
+    // From the start clef on, every clef of the list up to and including
+    // the first chunk right of x; so a clef just beyond x is the answer.
+    CClefChunk* GetClefAt(int x) const;
+    // The clef of the list at position 0; null when there is none.
+    CClefChunk* FindClefAtStart() const;
+    // nAdd plus the open-string key of a tablature string: the start clef's
+    // own tuning under a tablature clef, else the default for the
+    // measure's line count; 0 plus nAdd for strings the default lacks.
+    int GetStringPitch(int nString, int nAdd) const;
+    // Room for the start clef at the line spacing: none without one, nor
+    // when the document's clef setting shows clefs only where they are
+    // written and the start clef belongs to an earlier measure.
+    int GetStartClefWidth(int nLineSpacing) const;
+    // No vertical event has a syllable in the lyric line.
+    BOOL IsLyricLineEmpty(int nLine) const;
+    // The system's left or right barline.
+    CBarlineChunk* GetSystemBarline(BOOL bLeft) const;
+
+    // Voice order.
     // Every ordinary vertical event (unless bGraceOnly), then every grace
     // event takes the voice order the solver finds. Unless bGraceOnly or
     // bNoNeighbours the staff's following measures go the same way, and

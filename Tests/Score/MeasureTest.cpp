@@ -1,6 +1,20 @@
 #include "Score/Measure.h"
 
+#include "GridTestSupport.h"
+#include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
+#include "Score/ObjectIdCounter.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/ScoreDocument.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEventChunk.h"
 #include "ScoreTestModel.h"
+#include "Settings/PropertiesOwner.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +342,89 @@ TEST(Measure, RemoveEmptiesBothSlotsAndNamesTheMeasureAsRemoved)
     grid.Measure(0, 1)->Delete(nullptr);
     EXPECT_EQ(grid.manager.GetSystem(1)->GetMeasure(0), nullptr);
     EXPECT_EQ(grid.manager.GetStaff(0)->GetMeasure(1), nullptr);
+}
+
+// The clef at x: every clef from the start clef on up to and including the
+// first chunk beyond x, which may itself be a clef.
+TEST(Measure, ClefAtAPositionAndAtTheStart)
+{
+    TestGrid grid;
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    CClefChunk* pStart = InsertClefDirectly(pMeasure, 0, 1);
+    CClefChunk* pMiddle = InsertClefDirectly(pMeasure, 0x4000, 2);
+    pMiddle->SetKind(CClefChunk::kindBass);
+    Place<TestChunk>(pMeasure, 0x2000, 3);
+    EXPECT_EQ(pMeasure->FindClefAtStart(), pStart);
+    EXPECT_EQ(pMeasure->GetClefAt(0x1000), pStart);
+    EXPECT_EQ(pMeasure->GetClefAt(0x3000), pMiddle);
+    EXPECT_EQ(pMeasure->GetClefAt(0x5000), pMiddle);
+    EXPECT_EQ(grid.Measure(0, 1)->FindClefAtStart(), nullptr);
+}
+
+TEST(Measure, StringPitchesLyricLinesAndStaffKinds)
+{
+    TestGrid grid;
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    // Without a tablature clef: the defaults, an octave lower on five lines.
+    EXPECT_EQ(pMeasure->GetStringPitch(0, 0), 40);
+    pMeasure->SetParam(CMeasure::paramStaffLineCount, 6);
+    EXPECT_EQ(pMeasure->GetStringPitch(5, 2), 78);
+    EXPECT_EQ(pMeasure->GetStringPitch(6, 2), 2);
+    CClefChunk* pTab = InsertClefDirectly(grid.Measure(0, 0), 0, 1);
+    pTab->SetKind(CClefChunk::kindTablature);
+    pTab->SetStringPitchDirect(0, 45);
+    grid.Staff(0)->ChainClefs();
+    EXPECT_EQ(pMeasure->GetStringPitch(0, 1), 46);
+    EXPECT_TRUE(grid.Measure(0, 1)->IsTablature());
+    EXPECT_FALSE(grid.Measure(0, 1)->IsPercussion());
+    EXPECT_FALSE(grid.Measure(1, 0)->IsTablature());
+
+    CVerticalEventChunk* pEvent = scoretest::PlaceEvent(pMeasure, 0x1000, 5, {4});
+    pEvent->StoreLyric(tagLyric("la", ' ', 1), 1);
+    EXPECT_TRUE(pMeasure->IsLyricLineEmpty(0));
+    EXPECT_FALSE(pMeasure->IsLyricLineEmpty(1));
+    EXPECT_EQ(pMeasure->GetSystemBarline(TRUE), grid.System(0)->GetLeftBarline());
+}
+
+// A document whose clef setting (8254) shows clefs only where written.
+class CClefSettingDocument : public CScoreDocument {
+public:
+    explicit CClefSettingDocument(int nClefs)
+    {
+        m_properties.CreateVisibleSet(false);
+        auto pItem = std::make_unique<CPropertyItem_int>(8254);
+        pItem->Init(nClefs, false);
+        m_properties.GetVisibleSet()->AddItem(std::move(pItem));
+    }
+    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
+    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
+
+private:
+    IPropertiesOwner m_properties;
+    CObjectIdCounter m_counter;
+};
+
+TEST(Measure, StartClefWidthFollowsTheDocumentsClefSetting)
+{
+    for (const int nClefs : {0, 1}) {
+        SCOPED_TRACE(nClefs);
+        CClefSettingDocument document(nClefs);
+        CScore score;
+        score.SetDocument(&document);
+        auto pPart = std::make_unique<CPart>(1);
+        pPart->InitEmpty(&score, &score.GetObjectIdCounter());
+        scoretest::BuildGrid(*pPart->GetSystemManager(), 1, 2);
+        CSystemManager& manager = *pPart->GetSystemManager();
+        score.AddPart(std::move(pPart));
+        CMeasure* pFirst = manager.GetSystem(0)->GetMeasure(0);
+        CMeasure* pSecond = manager.GetSystem(1)->GetMeasure(0);
+        EXPECT_EQ(pFirst->GetStartClefWidth(100), 0);
+        InsertClefDirectly(pFirst, 0, 900);
+        manager.ChainClefsAndKeys();
+        EXPECT_EQ(pFirst->GetStartClefWidth(100), 350);
+        // The second measure's start clef is the first measure's.
+        EXPECT_EQ(pSecond->GetStartClefWidth(100), nClefs == 1 ? 0 : 350);
+    }
 }
 
 } // namespace
