@@ -51,42 +51,6 @@ int SettingsInt(UINT nId)
     return pSettings ? pSettings->GetVisibleInt(nId) : 0;
 }
 
-BOOL ReadInt(CZuzReader& reader, int& nValue)
-{
-    LONG value = 0;
-    const BOOL bRead = reader.ReadValue(&value, 4);
-    nValue = value;
-    return bRead;
-}
-
-BOOL ReadWord(CZuzReader& reader, int& nValue)
-{
-    WORD value = 0;
-    const BOOL bRead = reader.ReadValue(&value, 2);
-    nValue = value;
-    return bRead;
-}
-
-BOOL ReadByte(CZuzReader& reader, int& nValue)
-{
-    BYTE value = 0;
-    const BOOL bRead = reader.ReadValue(&value, 1);
-    nValue = value;
-    return bRead;
-}
-
-void WriteInt(CZuzWriter& writer, int nValue)
-{
-    const LONG value = nValue;
-    writer.WriteValue(&value, 4);
-}
-
-void WriteByte(CZuzWriter& writer, int nValue)
-{
-    const BYTE value = static_cast<BYTE>(nValue);
-    writer.WriteValue(&value, 1);
-}
-
 } // namespace
 
 void GetStandardPaperSize(int nKind, int& nWidth, int& nHeight)
@@ -126,46 +90,49 @@ bool tagScorePage::operator==(const tagScorePage& other) const
 
 BOOL tagScorePage::Read(CZuzReader& reader, BOOL bLegacyMargins)
 {
+    if (reader.IsExhausted())
+        return FALSE;
     const bool bShortForm = bLegacyMargins && reader.GetVersion() < VERSION_WIDE_MARGINS;
-    BOOL bRead = ReadInt(reader, width);
-    bRead &= ReadInt(reader, height);
+    width = reader.ReadInt(4);
+    height = reader.ReadInt(4);
     for (int* pMargin : {&topMargin, &bottomMargin, &leftMargin, &rightMargin})
-        bRead &= bShortForm ? ReadWord(reader, *pMargin) : ReadInt(reader, *pMargin);
-    bRead &= ReadByte(reader, paperKind);
-    bRead &= ReadByte(reader, orientation);
-    bRead &= reader.ReadString(name, TEXT_ENCODING_UTF8);
-    bRead &= ReadByte(reader, pageRole);
+        *pMargin = reader.ReadInt(bShortForm ? 2 : 4);
+    paperKind = reader.ReadInt(1);
+    orientation = reader.ReadInt(1);
+    reader.ReadString(name, TEXT_ENCODING_UTF8);
+    pageRole = reader.ReadInt(1);
     if (!bShortForm) {
-        bRead &= ReadInt(reader, topAdjust);
-        bRead &= ReadInt(reader, bottomAdjust);
+        topAdjust = reader.ReadInt(4);
+        bottomAdjust = reader.ReadInt(4);
     }
     if (reader.GetVersion() >= VERSION_SIDE_ADJUSTMENTS) {
-        bRead &= ReadInt(reader, leftAdjust);
-        bRead &= ReadInt(reader, rightAdjust);
+        leftAdjust = reader.ReadInt(4);
+        rightAdjust = reader.ReadInt(4);
     }
-    return bRead;
+    return !reader.IsExhausted();
 }
 
 void tagScorePage::Write(CZuzWriter& writer) const
 {
-    WriteInt(writer, width);
-    WriteInt(writer, height);
+    writer.WriteInt(width, 4);
+    writer.WriteInt(height, 4);
     for (int nMargin : {topMargin, bottomMargin, leftMargin, rightMargin})
-        WriteInt(writer, nMargin);
-    WriteByte(writer, paperKind);
-    WriteByte(writer, orientation);
+        writer.WriteInt(nMargin, 4);
+    writer.WriteInt(paperKind, 1);
+    writer.WriteInt(orientation, 1);
     writer.WriteString(name, TEXT_ENCODING_UTF8);
-    WriteByte(writer, pageRole);
+    writer.WriteInt(pageRole, 1);
     for (int nAdjust : {topAdjust, bottomAdjust, leftAdjust, rightAdjust})
-        WriteInt(writer, nAdjust);
+        writer.WriteInt(nAdjust, 4);
 }
 
 BOOL tagScorePage::ReadLegacy(CZuzReader& reader, int& nResolution)
 {
+    if (reader.IsExhausted())
+        return FALSE;
     int values[11] = {};
-    BOOL bRead = TRUE;
     for (int& nValue : values)
-        bRead &= ReadWord(reader, nValue);
+        nValue = reader.ReadInt(2);
     orientation = values[1];
     nResolution = values[3];
     if (nResolution > 0) {
@@ -173,7 +140,7 @@ BOOL tagScorePage::ReadLegacy(CZuzReader& reader, int& nResolution)
         for (int i = 0; i < 6; ++i)
             *lengths[i] = PixelsToUnits(values[5 + i], nResolution);
     }
-    return bRead;
+    return !reader.IsExhausted();
 }
 
 void tagScorePage::LoadDefault(int nEntry)

@@ -33,20 +33,6 @@ void CheckSlot(int nSlot)
         AfxThrowInvalidArgument();
 }
 
-BOOL ReadWord(CZuzReader& reader, int& nValue)
-{
-    WORD value = 0;
-    const BOOL bRead = reader.ReadValue(&value, 2);
-    nValue = value;
-    return bRead;
-}
-
-void WriteWord(CZuzWriter& writer, int nValue)
-{
-    const WORD value = static_cast<WORD>(nValue);
-    writer.WriteValue(&value, 2);
-}
-
 } // namespace
 
 CScorePageList::CScorePageList()
@@ -194,14 +180,15 @@ void CScorePageList::Scale(int nPercent)
 
 BOOL CScorePageList::Read(CZuzReader& reader)
 {
-    BOOL bRead = ReadWord(reader, mode);
-    bRead &= ReadWord(reader, paperKind);
-    bRead &= ReadWord(reader, orientation);
+    if (reader.IsExhausted())
+        return FALSE;
+    mode = reader.ReadInt(2);
+    paperKind = reader.ReadInt(2);
+    orientation = reader.ReadInt(2);
     for (tagScorePage& page : defaults)
-        bRead &= page.Read(reader, TRUE);
-    DWORD dwCount = 0;
-    bRead &= reader.ReadValue(&dwCount, 4);
-    if (!bRead)
+        page.Read(reader, TRUE);
+    const auto dwCount = static_cast<DWORD>(reader.ReadInt(4));
+    if (reader.IsExhausted())
         return FALSE;
     // A count the remaining bytes cannot hold is refused before anything is
     // allocated for it: skipping the bytes it needs exhausts the reader.
@@ -211,15 +198,15 @@ BOOL CScorePageList::Read(CZuzReader& reader)
     }
     pages.resize(dwCount);
     for (tagScorePage& page : pages)
-        bRead &= page.Read(reader, TRUE);
-    return bRead;
+        page.Read(reader, TRUE);
+    return !reader.IsExhausted();
 }
 
 void CScorePageList::Write(CZuzWriter& writer) const
 {
-    WriteWord(writer, mode);
-    WriteWord(writer, paperKind);
-    WriteWord(writer, orientation);
+    writer.WriteInt(mode, 2);
+    writer.WriteInt(paperKind, 2);
+    writer.WriteInt(orientation, 2);
     for (const tagScorePage& page : defaults)
         page.Write(writer);
     const DWORD dwCount = static_cast<DWORD>(pages.size());

@@ -28,35 +28,28 @@ constexpr WORD ZUZ_VERSION_VOICE_PRESENCE = 530;
 constexpr BYTE VOICE_HAS_VOLUME = 0x1;
 constexpr BYTE VOICE_HAS_PAN = 0x2;
 
-BYTE ReadByte(CZuzReader& reader)
-{
-    BYTE b = 0;
-    reader.ReadValue(&b, 1);
-    return b;
-}
-
 void ReadVoiceSettings(CZuzReader& reader, tagVoiceInstrumentSettings& voice)
 {
     voice.port = reader.ReadInt(4);
-    voice.channel = ReadByte(reader);
-    voice.channelFixed = ReadByte(reader);
+    voice.channel = static_cast<BYTE>(reader.ReadInt(1));
+    voice.channelFixed = static_cast<BYTE>(reader.ReadInt(1));
     voice.transpose = reader.ReadInt(4);
-    voice.program = ReadByte(reader);
+    voice.program = static_cast<BYTE>(reader.ReadInt(1));
     const WORD wVersion = reader.GetVersion();
     if (wVersion < ZUZ_VERSION_VOICE_MIXER)
         return;
     const BYTE presence =
-        wVersion >= ZUZ_VERSION_VOICE_PRESENCE ? ReadByte(reader) : static_cast<BYTE>(VOICE_HAS_VOLUME | VOICE_HAS_PAN);
+        wVersion >= ZUZ_VERSION_VOICE_PRESENCE ? static_cast<BYTE>(reader.ReadInt(1)) : static_cast<BYTE>(VOICE_HAS_VOLUME | VOICE_HAS_PAN);
     if ((presence & VOICE_HAS_VOLUME) != 0) {
-        voice.volume = ReadByte(reader);
+        voice.volume = static_cast<BYTE>(reader.ReadInt(1));
         voice.volumeSet = 1;
     }
     if ((presence & VOICE_HAS_PAN) != 0) {
-        voice.pan = ReadByte(reader);
+        voice.pan = static_cast<BYTE>(reader.ReadInt(1));
         voice.panSet = 1;
     }
-    voice.mute = ReadByte(reader) != 0;
-    voice.solo = ReadByte(reader) != 0;
+    voice.mute = static_cast<BYTE>(reader.ReadInt(1)) != 0;
+    voice.solo = static_cast<BYTE>(reader.ReadInt(1)) != 0;
 }
 
 void WriteVoiceSettings(CZuzWriter& writer, const tagVoiceInstrumentSettings& voice)
@@ -394,7 +387,7 @@ void CStaff::Read(CZuzReader& reader)
     reader.ReadString(m_strAbbreviation, TEXT_ENCODING_UTF8);
     m_nFlags = reader.ReadInt(4);
     m_nTemplateIndex = reader.ReadInt(4);
-    m_nKind = ReadByte(reader);
+    m_nKind = static_cast<BYTE>(reader.ReadInt(1));
     if (reader.GetVersion() >= ZUZ_VERSION_VOICE_INSTRUMENTS) {
         for (tagVoiceInstrumentSettings& voice : m_voices)
             ReadVoiceSettings(reader, voice);
