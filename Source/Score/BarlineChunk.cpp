@@ -32,9 +32,9 @@ constexpr int TOOL_JUMP_EXTRA_B = 16560;
 
 } // namespace
 
-CBarlineChunk::CBarlineChunk(int nId) : CChunk(MakeTag("brln"), nId) {}
+CBarlineChunk::CBarlineChunk(int nId) : CChunk(TAG, nId) {}
 
-CBarlineChunk::CBarlineChunk(int nId, CPart* pPart, int nKind) : CChunk(MakeTag("brln"), nId), m_pPart(pPart),
+CBarlineChunk::CBarlineChunk(int nId, CPart* pPart, int nKind) : CChunk(TAG, nId), m_pPart(pPart),
     m_nKind(nKind)
 {
 }

@@ -26,6 +26,8 @@ constexpr WORD ZUZ_VERSION_BARLINE_REPEAT_COUNT = 518;
 
 class CBarlineChunk : public CChunk {
 public:
+    static constexpr LONG TAG = MakeTag("brln");
+
     enum Kind {
         kindSingle = 1,
         kindDouble,

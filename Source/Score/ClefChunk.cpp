@@ -80,7 +80,7 @@ void ChainStaffClefs(CStaff* pStaff)
 
 } // namespace
 
-CClefChunk::CClefChunk(int nId) : CMeasureChunk(nId, MakeTag("clef")) {}
+CClefChunk::CClefChunk(int nId) : CMeasureChunk(nId, TAG) {}
 
 CClefChunk::~CClefChunk()
 {

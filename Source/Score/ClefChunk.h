@@ -15,6 +15,8 @@ namespace tv {
 
 class CClefChunk : public CMeasureChunk {
 public:
+    static constexpr LONG TAG = MakeTag("clef");
+
     enum Kind {
         kindTreble = 1,
         kindBass,

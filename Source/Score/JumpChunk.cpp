@@ -38,7 +38,7 @@ BOOL IsJumpTool(int nToolId)
 
 } // namespace
 
-CJumpChunk::CJumpChunk(int nId, int nKind) : CChunk(MakeTag("repe"), nId), m_nKind(nKind) {}
+CJumpChunk::CJumpChunk(int nId, int nKind) : CChunk(TAG, nId), m_nKind(nKind) {}
 
 CJumpChunk::~CJumpChunk()
 {

@@ -14,6 +14,8 @@ class COperationManager;
 
 class CJumpChunk : public CChunk {
 public:
+    static constexpr LONG TAG = MakeTag("repe");
+
     enum Kind {
         kindDaCapoAlCoda = 1,
         kindDalSegnoAlCoda,

@@ -34,7 +34,7 @@ void ChainStaffKeys(CStaff* pStaff)
 
 } // namespace
 
-CKeySignatureChunk::CKeySignatureChunk(int nId) : CChunk(MakeTag("kysg"), nId) {}
+CKeySignatureChunk::CKeySignatureChunk(int nId) : CChunk(TAG, nId) {}
 
 CKeySignatureChunk::~CKeySignatureChunk()
 {

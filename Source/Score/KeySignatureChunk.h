@@ -16,6 +16,8 @@ class CMeasure;
 
 class CKeySignatureChunk : public CChunk {
 public:
+    static constexpr LONG TAG = MakeTag("kysg");
+
     static constexpr int KIND_SHARPS = 0x80;
     static constexpr int KIND_FLATS = 0x20;
     static constexpr int MAX_COUNT = 7;

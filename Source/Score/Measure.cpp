@@ -67,7 +67,7 @@ BOOL IsWholeRest(const CDurationChunk* pChunk)
 
 } // namespace
 
-CMeasure::CMeasure(int nId) : CScoreObject(MakeTag("meas"), nId) {}
+CMeasure::CMeasure(int nId) : CScoreObject(TAG, nId) {}
 
 CMeasure::~CMeasure()
 {

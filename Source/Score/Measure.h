@@ -43,6 +43,8 @@ struct CBeamCandidate {
 
 class CMeasure : public CScoreObject {
 public:
+    static constexpr LONG TAG = MakeTag("meas");
+
     // The layout parameter kinds of GetParam and SetParam.
     enum Param {
         paramLayoutLength0,

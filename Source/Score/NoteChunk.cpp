@@ -118,7 +118,7 @@ int CNoteBaseChunk::UpdateMidiKeyCache()
 }
 
 CNoteChunk::CNoteChunk(int nId, int nPitchPosition, int nAccidental)
-    : CNoteBaseChunk(MakeTag("note"), nId), m_nPitchPosition(nPitchPosition),
+    : CNoteBaseChunk(TAG, nId), m_nPitchPosition(nPitchPosition),
       m_nAccidental(static_cast<BYTE>(nAccidental))
 {
 }

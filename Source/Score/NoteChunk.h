@@ -74,6 +74,8 @@ private:
 
 class CNoteChunk : public CNoteBaseChunk {
 public:
+    static constexpr LONG TAG = MakeTag("note");
+
     // Accidental codes; PARENTHESES is added to one to bracket it.
     enum Accidental {
         accNone = 0,

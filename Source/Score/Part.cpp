@@ -53,7 +53,7 @@ bool NamesPart(const CScoreObject* pObject, size_t nPartList, int nPartId)
 
 } // namespace
 
-CPart::CPart(int nId) : CScoreObject(MakeTag("part"), nId) {}
+CPart::CPart(int nId) : CScoreObject(TAG, nId) {}
 
 CPart::~CPart() = default;
 

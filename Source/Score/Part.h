@@ -27,6 +27,8 @@ struct tagPageImage;
 
 class CPart : public CScoreObject {
 public:
+    static constexpr LONG TAG = MakeTag("part");
+
     // Index of the reference lists that hold staff and system ids.
     static constexpr size_t STAFF_ID_LIST = 0;
     static constexpr size_t SYSTEM_ID_LIST = 1;

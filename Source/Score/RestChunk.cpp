@@ -58,7 +58,7 @@ const RestGlyph& GlyphOf(int nNoteValue)
 
 } // namespace
 
-CRestChunk::CRestChunk(int nId, int nNoteValue, int nDots) : CDurationChunk(MakeTag("rest"), nId, nNoteValue, nDots) {}
+CRestChunk::CRestChunk(int nId, int nNoteValue, int nDots) : CDurationChunk(TAG, nId, nNoteValue, nDots) {}
 
 void CRestChunk::Read(CZuzReader& reader)
 {

@@ -10,6 +10,8 @@ namespace tv {
 
 class CRestChunk : public CDurationChunk {
 public:
+    static constexpr LONG TAG = MakeTag("rest");
+
     static constexpr int DEFAULT_POSITION = PITCH_MIDDLE_LINE;
     // The sub-kind of the position handle.
     static constexpr int HOT_SPOT_REST_POSITION = 6;

@@ -264,7 +264,7 @@ int NextLayoutRevision(int nRevision)
 }
 
 CScore::CScore()
-    : CScoreObject(MakeTag("scor"), 0), m_nLayoutMode(ReadLayoutModeSetting())
+    : CScoreObject(TAG, 0), m_nLayoutMode(ReadLayoutModeSetting())
 {
     m_instrumentTemplates.LoadBuiltIn();
     m_deviceVolumesLeft.fill(DEVICE_VOLUME_FULL);
@@ -517,7 +517,7 @@ BOOL CScore::Write(CZuzWriter& writer, BOOL bCopyMarkedOnly) const
     // The count field holds 16 bits; parts beyond it could not be listed.
     parts.resize(std::min<size_t>(parts.size(), ZUZ_MAX_LENGTH));
     writer.WriteHeader();
-    writer.BeginRecord(MakeTag("scor"), 0);
+    writer.BeginRecord(TAG, 0);
     writer.WriteInt(static_cast<int>(parts.size()), 2);
     for (const CPart* pPart : parts)
         writer.WriteInt(pPart->GetObjectId(), 4);

@@ -52,6 +52,8 @@ int NextLayoutRevision(int nRevision);
 // measure and children of chunks.
 class CScore : public CScoreObject, public CScorePathRoot {
 public:
+    static constexpr LONG TAG = MakeTag("scor");
+
     // An empty score: no document, no parts, no MIDI partner, revision 1,
     // the built-in instrument templates, the standard text styles and a
     // drum track without entries; the layout mode comes from the

@@ -11,6 +11,7 @@
 // fresh ids (RenumberObjects), run PostLoad and are offered RemoveIfEmpty.
 // Ids stored in a file therefore only link the objects of one load.
 
+#include "IO/ZuzFormat.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/ScoreSyncObject.h"
 
@@ -98,6 +99,36 @@ private:
     BYTE m_bCopyMarked = 0;
     std::vector<std::vector<int>> m_referenceLists;
 };
+
+// Type tests by tag. A class of one tag names it as its constant TAG; a base
+// of several tags answers the static MatchesTag(LONG). IsA is FALSE for null.
+template <class T>
+constexpr BOOL MatchesTagOf(LONG tag)
+{
+    if constexpr (requires { T::TAG; })
+        return tag == T::TAG;
+    else
+        return T::MatchesTag(tag);
+}
+
+template <class T>
+BOOL IsA(const CScoreObject* pObject)
+{
+    return pObject != nullptr && MatchesTagOf<T>(pObject->GetTag());
+}
+
+// The object as T when its tag is one of T's; null otherwise.
+template <class T>
+T* TagCast(CScoreObject* pObject)
+{
+    return IsA<T>(pObject) ? static_cast<T*>(pObject) : nullptr;
+}
+
+template <class T>
+const T* TagCast(const CScoreObject* pObject)
+{
+    return IsA<T>(pObject) ? static_cast<const T*>(pObject) : nullptr;
+}
 
 // The object's id; 0 (no object, as files store it) for null.
 inline int ObjectIdOf(const CScoreObject* pObject)

@@ -71,7 +71,7 @@ void WriteVoiceSettings(CZuzWriter& writer, const tagVoiceInstrumentSettings& vo
 
 } // namespace
 
-CStaff::CStaff(int nId) : CScoreObject(MakeTag("staf"), nId)
+CStaff::CStaff(int nId) : CScoreObject(TAG, nId)
 {
     InitDefaultPercussionMap(m_percussionMap);
 }

@@ -41,6 +41,8 @@ struct tagVoiceInstrumentSettings {
 
 class CStaff : public CScoreObject {
 public:
+    static constexpr LONG TAG = MakeTag("staf");
+
     enum Kind { kindNormal, kindOssiaAbove, kindOssiaBelow };
     static constexpr int VOICE_COUNT = 4;
     // Pending reference lists while reading.

@@ -90,7 +90,7 @@ constexpr int FILE_ORDER[CStemChunk::ARTICULATION_BYTES] = {0, 1, 2, 3, 4, 5, 6,
 } // namespace
 
 CStemChunk::CStemChunk(int nId, int nNoteValue, int nDots)
-    : CDurationChunk(MakeTag("stem"), nId, nNoteValue, nDots), m_articulations(GetDefaultArticulations()),
+    : CDurationChunk(TAG, nId, nNoteValue, nDots), m_articulations(GetDefaultArticulations()),
       m_nStemLength(nNoteValue >= NOTE_VALUE_HALF ? DEFAULT_STEM_LENGTH : 0)
 {
     ComputeExtent();

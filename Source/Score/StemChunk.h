@@ -19,6 +19,8 @@ class CNoteChunk;
 
 class CStemChunk : public CDurationChunk {
 public:
+    static constexpr LONG TAG = MakeTag("stem");
+
     // Bytes of the articulation block. Marks: 0 absent, negative above the
     // chord, positive below it.
     enum Articulation {

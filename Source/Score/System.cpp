@@ -18,7 +18,7 @@
 namespace tv {
 
 CSystem::CSystem(int nId, int nMeasureSlots, CSystemManager* pOwner, int nIndex)
-    : CScoreObject(MakeTag("syst"), nId), m_nIndex(nIndex), m_pOwner(pOwner),
+    : CScoreObject(TAG, nId), m_nIndex(nIndex), m_pOwner(pOwner),
       m_measures(static_cast<size_t>(std::max(nMeasureSlots, 0)), nullptr)
 {
 }

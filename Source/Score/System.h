@@ -26,6 +26,8 @@ class IPropertiesOwner;
 
 class CSystem : public CScoreObject {
 public:
+    static constexpr LONG TAG = MakeTag("syst");
+
     // The layout parameter kinds of GetLayoutParam and SetLayoutParam.
     enum LayoutParam {
         paramVerticalGap,

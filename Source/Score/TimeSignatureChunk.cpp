@@ -43,7 +43,7 @@ int ClampToInt(LONGLONG nValue)
 
 } // namespace
 
-CTimeSignatureChunk::CTimeSignatureChunk(int nId) : CChunk(MakeTag("tmsg"), nId) {}
+CTimeSignatureChunk::CTimeSignatureChunk(int nId) : CChunk(TAG, nId) {}
 
 CTimeSignatureChunk::~CTimeSignatureChunk()
 {

@@ -16,6 +16,8 @@ class CSystem;
 
 class CTimeSignatureChunk : public CChunk {
 public:
+    static constexpr LONG TAG = MakeTag("tmsg");
+
     // Common time: 4 over 0, courtesy on.
     explicit CTimeSignatureChunk(int nId);
     // The systems it still governs forget it.

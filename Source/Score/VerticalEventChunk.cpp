@@ -118,7 +118,7 @@ CClefChunk* CVeBaseChunk::GetClef() const
     return GetMeasure() != nullptr ? GetMeasure()->GetStartClef() : nullptr;
 }
 
-CVerticalEventChunk::CVerticalEventChunk(int nId) : CVeBaseChunk(nId, MakeTag("vert")) {}
+CVerticalEventChunk::CVerticalEventChunk(int nId) : CVeBaseChunk(nId, TAG) {}
 
 CVerticalEventChunk::~CVerticalEventChunk()
 {

@@ -66,6 +66,8 @@ private:
 
 class CVerticalEventChunk : public CVeBaseChunk {
 public:
+    static constexpr LONG TAG = MakeTag("vert");
+
     enum GraceKind { graceNone, graceAcciaccatura, graceAppoggiatura };
     static constexpr int VOICE_SLOTS = 4;
     // Time position of an event the measure could not place.
