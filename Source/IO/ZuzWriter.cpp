@@ -149,16 +149,28 @@ BOOL CZuzWriter::SaveToFile()
     if (IsRecordOpen())
         Fail("a record is still open");
     // An existing file stays as it was.
-    if (m_bFailed || m_strPath.IsEmpty())
+    if (m_bFailed) {
+        LOG(ERROR) << "\"" << m_strPath.GetString() << "\" not saved: its stream was refused.";
         return FALSE;
+    }
+    if (m_strPath.IsEmpty()) {
+        LOG(ERROR) << "A ZUZ stream without a file name cannot be saved.";
+        return FALSE;
+    }
     QSaveFile file(m_strPath.ToQString());
+    const auto failed = [&](const char* lpszStep) {
+        LOG(ERROR) << "\"" << m_strPath.GetString() << "\" not saved: " << lpszStep << ": "
+                   << file.errorString().toStdString();
+        return FALSE;
+    };
     if (!file.open(QIODevice::WriteOnly))
-        return FALSE;
-    const qint64 nWritten = file.write(reinterpret_cast<const char*>(m_buffer.data()), m_nPosition);
+        return failed("cannot create the file");
     // An uncommitted save file is discarded with the old file untouched.
-    if (nWritten != m_nPosition)
-        return FALSE;
-    return file.commit();
+    if (file.write(reinterpret_cast<const char*>(m_buffer.data()), m_nPosition) != m_nPosition)
+        return failed("cannot write the file");
+    if (!file.commit())
+        return failed("cannot replace the file");
+    return TRUE;
 }
 
 int CZuzWriter::CopyBufferTo(CZuzReader& reader) const

@@ -465,6 +465,26 @@ TEST(ZuzStream, ARecordLeftOpenIsNeitherSavedNorCopied)
     EXPECT_TRUE(reader.IsExhausted());
 }
 
+TEST(ZuzStream, AFailedSaveLogsTheFileAndTheCause)
+{
+    const QTemporaryDir dir;
+    const QString missingFolder = dir.filePath("missing/score.zuz");
+    CZuzWriter writer{CString(missingFolder)};
+    writer.WriteHeader();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(writer.SaveToFile());
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(missingFolder.toStdString()), std::string::npos) << log;
+    EXPECT_NE(log.find("cannot create the file"), std::string::npos) << log;
+
+    CZuzWriter refused{CString(dir.filePath("refused.zuz"))};
+    refused.Refuse("a head without a stem");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(refused.SaveToFile());
+    const std::string refusedLog = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(refusedLog.find("refused.zuz\" not saved"), std::string::npos) << refusedLog;
+}
+
 TEST(ZuzStream, BufferDoublesBeforeItWouldFill)
 {
     CZuzWriter writer("");

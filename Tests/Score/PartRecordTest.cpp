@@ -21,6 +21,7 @@
 #include "Score/VerticalEventChunk.h"
 #include "GridTestSupport.h"
 #include "ScoreTestModel.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -502,7 +503,7 @@ TEST_F(PartRecord, StaffVoiceBlocksFollowTheirVersions)
 
 QJsonObject LoadExpectation(const QString& strBase)
 {
-    QFile file(qEnvironmentVariable("TV_TEST_DATA") + "/zuz/" + strBase + ".json");
+    QFile file(TestDataPath("zuz/" + strBase + ".json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
@@ -510,7 +511,7 @@ QJsonObject LoadExpectation(const QString& strBase)
 
 CString FixturePath(const QString& strBase)
 {
-    return CString(qEnvironmentVariable("TV_TEST_DATA") + "/zuz/" + strBase + ".zuz");
+    return CString(TestDataPath("zuz/" + strBase + ".zuz"));
 }
 
 void ExpectStaff(const CStaff& staff, const QJsonObject& expected)

@@ -9,6 +9,7 @@
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,7 @@ TEST(ScoreRecord, TheReservedBlockIsSkipped)
 
 QJsonObject LoadExpectation(const QString& strName)
 {
-    QFile file(qEnvironmentVariable("TV_TEST_DATA") + "/zuz/" + strName);
+    QFile file(TestDataPath("zuz/" + strName));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
@@ -202,7 +203,7 @@ TEST(ScoreRecord, FixtureFilesOfEveryVersionRead)
         ASSERT_FALSE(expected.isEmpty());
         const QJsonObject expectedScore = expected["score"].toObject();
 
-        CZuzReader reader(CString(qEnvironmentVariable("TV_TEST_DATA") + "/zuz/" + strBase + ".zuz"), nullptr);
+        CZuzReader reader(CString(TestDataPath("zuz/" + strBase + ".zuz")), nullptr);
         ASSERT_TRUE(reader.LoadFile());
         ASSERT_TRUE(reader.ReadHeader());
         EXPECT_EQ(reader.GetVersion(), nVersion);

@@ -6,6 +6,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "TestData.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -22,7 +23,7 @@ namespace {
 
 QString FixturePath(const QString& strName)
 {
-    return qEnvironmentVariable("TV_TEST_DATA") + "/zuz/" + strName;
+    return TestDataPath("zuz/" + strName);
 }
 
 QJsonObject LoadExpectation(const QString& strName)

@@ -76,8 +76,10 @@ TEST(SystemRecord, BodyHoldsTheFieldsInOrderAndReadsBackIntoTheReferenceLists)
     EXPECT_EQ(read.GetRightBarline(), pSystem->GetRightBarline());
     EXPECT_EQ(read.GetManager(), &grid.manager);
     EXPECT_EQ(read.GetTimeSignature(), &timeSignature);
-    // The barline links its own side; these pointers only borrow it.
-    read.AttachTimeSignaturePointer(nullptr);
+    // The barline links its own side; these pointers only borrow it. The
+    // time signature lists the linked system, which goes first.
+    timeSignature.DetachSystem(&read, FALSE);
+    EXPECT_EQ(read.GetTimeSignature(), nullptr);
     pSystem->AttachTimeSignaturePointer(nullptr);
 }
 

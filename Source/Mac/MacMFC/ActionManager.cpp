@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/WinApp.h"
 
@@ -119,6 +120,18 @@ TVQtAction* TVQtActionManager::FindAction(int nID) const
     const auto position = std::find_if(m_actions.begin(), m_actions.end(),
                                        [nID](const TVQtAction* pAction) { return pAction->GetID() == nID; });
     return position != m_actions.end() ? *position : nullptr;
+}
+
+void TVQtActionManager::PostCommand(int nID)
+{
+    TVQtAction* pAction = FindAction(nID);
+    if (pAction == nullptr)
+        return;
+    // The action may be gone by the time the task runs.
+    PostTask([pTarget = QPointer<TVQtAction>(pAction)] {
+        if (pTarget != nullptr)
+            pTarget->Execute();
+    });
 }
 
 void TVQtActionManager::UpdateAllActions()

@@ -66,6 +66,10 @@ public:
     // The action of the id, or null.
     TVQtAction* FindAction(int nID) const;
     const std::vector<TVQtAction*>& GetActions() const { return m_actions; }
+    // Runs the command later from the event loop (a posted task), so that
+    // code can start a command without running it re-entrantly. An id
+    // without an action does nothing.
+    void PostCommand(int nID);
     // The state of every action, when updates are enabled.
     void UpdateAllActions();
     // The update of a command registered without one: enabled.

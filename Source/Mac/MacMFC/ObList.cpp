@@ -25,8 +25,21 @@ void CObList::Serialize(CArchive& ar)
     }
     // Each object takes at least two bytes, so a count beyond the data
     // ends at the archive's end-of-file.
-    for (DWORD nCount = ar.ReadCount(); nCount > 0; --nCount)
-        AddTail(ar.ReadObject(nullptr));
+    const int nOldCount = GetCount();
+    const UINT nMark = ar.GetLoadMark();
+    try {
+        for (DWORD nCount = ar.ReadCount(); nCount > 0; --nCount)
+            AddTail(ar.ReadObject(nullptr));
+    } catch (...) {
+        // The list is left as it was; what this read created goes (once,
+        // even when the list names it twice), what it referenced stays.
+        while (GetCount() > nOldCount) {
+            CObject* pOb = RemoveTail();
+            if (ar.ForgetObjectLoadedSince(pOb, nMark))
+                delete pOb;
+        }
+        throw;
+    }
 }
 
 } // namespace tv

@@ -45,6 +45,14 @@ void CRecentFileList::Add(const char* lpszPathName)
     m_arrNames.front() = strFullPath;
 }
 
+BOOL CRecentFileList::GetDisplayName(CString& strName, int nIndex, const char*, int, BOOL) const
+{
+    if (nIndex < 0 || nIndex >= GetSize() || m_arrNames[static_cast<size_t>(nIndex)].IsEmpty())
+        return FALSE;
+    strName = m_arrNames[static_cast<size_t>(nIndex)];
+    return TRUE;
+}
+
 void CRecentFileList::Remove(int nIndex)
 {
     if (nIndex < 0 || nIndex >= GetSize())

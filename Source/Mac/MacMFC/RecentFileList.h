@@ -28,6 +28,10 @@ public:
     // and the last one drops out. Throws CFileException (badPath) for a path
     // of 260 bytes or more, or one without a full form shorter than that.
     void Add(const char* lpszPathName);
+    // The entry's full path, unabbreviated (the folder arguments change
+    // nothing); FALSE for an empty entry or an index out of range.
+    BOOL GetDisplayName(CString& strName, int nIndex, const char* lpszCurDir = nullptr, int nCurDir = 0,
+                        BOOL bAtLeastName = TRUE) const;
     // Empties the entry; the later entries move up. Indexes out of range
     // change nothing.
     void Remove(int nIndex);

@@ -347,7 +347,7 @@ std::strong_ordering operator<=>(const CString& string, const char* lpsz)
 
 int CString::CompareNoCase(const char* lpsz) const
 {
-    return strcasecmp(m_pchData, lpsz != nullptr ? lpsz : "");
+    return lstrcmpiA(m_pchData, lpsz);
 }
 
 int CString::Find(char ch) const
@@ -730,6 +730,11 @@ std::string CString::ToStdString() const
 std::wstring CString::ToStdWString() const
 {
     return Utf8ToWide(ToStdString());
+}
+
+int lstrcmpiA(const char* lpszString1, const char* lpszString2)
+{
+    return strcasecmp(lpszString1 != nullptr ? lpszString1 : "", lpszString2 != nullptr ? lpszString2 : "");
 }
 
 } // namespace tv

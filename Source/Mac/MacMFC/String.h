@@ -130,4 +130,8 @@ private:
     char* m_pchData;
 };
 
+// Case-insensitive by the C library's rule for 8-bit text (ASCII letters
+// fold to lower case): < 0, 0 or > 0. A null text counts as empty.
+int lstrcmpiA(const char* lpszString1, const char* lpszString2);
+
 } // namespace tv

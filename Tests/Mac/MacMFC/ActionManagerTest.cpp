@@ -3,11 +3,15 @@
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/WinApp.h"
 #include "TestWinApp.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -90,6 +94,30 @@ TEST(TVQtActionManager, RegistersTheApplicationAndDocumentCommands)
     pManager->UpdateAllActions();
     EXPECT_FALSE(pManager->FindAction(ID_APP_EXIT)->isEnabled());
     pManager->m_bUpdatesEnabled = TRUE;
+}
+
+TEST(TVQtActionManager, PostedCommandsRunLaterFromTheEventLoop)
+{
+    TVQtActionManager* pManager = TVQtActionManager::Instance();
+    const int nID = static_cast<int>(ID_FILE_MRU_FILE1) + 5;
+    TVQtAction* pAction = pManager->FindAction(nID);
+    ASSERT_NE(pAction, nullptr);
+    // The action outlives the test: its new first entry counts through a
+    // shared counter.
+    auto pRuns = std::make_shared<int>(0);
+    TVQtCommandEntry entry;
+    entry.nKind = kTargetApplication;
+    entry.isTarget = [](CObject*) { return true; };
+    entry.handler = [pRuns](CObject*) { ++*pRuns; };
+    entry.updateHandler = &TVQtActionManager::CommandUpdateFallback;
+    pAction->InsertEntry(std::move(entry));
+
+    pManager->PostCommand(nID);
+    EXPECT_EQ(PostMessageA(nullptr, WM_COMMAND, static_cast<WPARAM>(nID), 0), 1);
+    pManager->PostCommand(1);   // no action: nothing is posted
+    EXPECT_EQ(*pRuns, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*pRuns, 2);
 }
 
 } // namespace

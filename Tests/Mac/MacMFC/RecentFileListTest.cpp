@@ -127,6 +127,21 @@ TEST_F(RecentFileListTest, RemoveMovesTheLaterEntriesUp)
     EXPECT_EQ(Entries(list), (std::vector<std::string>{"/s/b", "/s/a", "", ""}));
 }
 
+TEST_F(RecentFileListTest, DisplayNameIsTheWholePathOfAUsedEntry)
+{
+    CRecentFileList list(0, "Recent File List", "File%d", 3);
+    const std::string longPath = "/a/very/long/folder/name/that/is/not/abbreviated/score.zuz";
+    AddAll(list, {longPath.c_str()});
+    CString strName("unchanged");
+    EXPECT_TRUE(list.GetDisplayName(strName, 0, "/a", 2));
+    EXPECT_EQ(strName.ToStdString(), longPath);
+    for (const int nIndex : {1, -1, 3}) {
+        strName = "unchanged";
+        EXPECT_FALSE(list.GetDisplayName(strName, nIndex)) << nIndex;
+        EXPECT_EQ(strName.ToStdString(), "unchanged");
+    }
+}
+
 TEST_F(RecentFileListTest, WriteListReplacesTheSectionAndReadListGetsItBack)
 {
     {

@@ -287,7 +287,7 @@ TEST(CStringCompare, ByteWiseOperators)
     EXPECT_THROW(abc.GetAt(-1), HRESULT);
 }
 
-TEST(CStringCompare, CompareNoCaseFoldsAsciiLetters)
+TEST(CStringCompare, CompareNoCaseAndLstrcmpiFoldAsciiLetters)
 {
     struct Case {
         const char* text;
@@ -301,7 +301,13 @@ TEST(CStringCompare, CompareNoCaseFoldsAsciiLetters)
     for (const Case& c : cases) {
         const int result = CString(c.text).CompareNoCase(c.other);
         EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.text;
+        const int plain = lstrcmpiA(c.text, c.other);
+        EXPECT_EQ((plain > 0) - (plain < 0), c.sign) << c.text;
     }
+    EXPECT_EQ(lstrcmpiA(nullptr, ""), 0);
+    EXPECT_LT(lstrcmpiA(nullptr, "a"), 0);
+    // Bytes above ASCII are not folded.
+    EXPECT_NE(lstrcmpiA("\xC4", "\xE4"), 0);
 }
 
 // ---- searching and extraction ----

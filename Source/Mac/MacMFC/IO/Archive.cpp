@@ -330,6 +330,19 @@ void CArchive::MapObject(const CObject* pOb)
     }
 }
 
+BOOL CArchive::ForgetObjectLoadedSince(const CObject* pOb, UINT nMark)
+{
+    if (!m_pLoadArray || pOb == nullptr)
+        return FALSE;
+    for (int nIndex = static_cast<int>(nMark); nIndex < m_pLoadArray->GetSize(); ++nIndex) {
+        if (m_pLoadArray->GetAt(nIndex) == pOb) {
+            m_pLoadArray->SetAt(nIndex, nullptr);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 void* CArchive::LoadedEntry(DWORD nIndex) const
 {
     if (!m_pLoadArray || nIndex >= static_cast<DWORD>(m_pLoadArray->GetSize()))

@@ -70,6 +70,12 @@ public:
     void WriteObject(const CObject* pOb);
     // Gives the object the next index, as reading or writing it would.
     void MapObject(const CObject* pOb);
+    // Marks where the objects that a read of several objects creates begin.
+    UINT GetLoadMark() const { return m_nMapCount; }
+    // When the object was created by a read since the mark, forgets its map
+    // entry (a later reference reads as null) and answers TRUE: the caller
+    // frees it. FALSE for an object read before the mark.
+    BOOL ForgetObjectLoadedSince(const CObject* pOb, UINT nMark);
 
     CArchive& operator<<(BYTE by);
     CArchive& operator<<(WORD w);

@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/Wnd.h"
 
@@ -421,6 +422,12 @@ BOOL TranslateMDISysAccel(HWND, MSG*)
 BOOL PostThreadMessageA(DWORD, UINT, WPARAM, LPARAM)
 {
     return FALSE;
+}
+
+BOOL PostMessageA(HWND, UINT, WPARAM wParam, LPARAM)
+{
+    TVQtActionManager::Instance()->PostCommand(static_cast<int>(wParam));
+    return 1;
 }
 
 void ShowWidget(QWidget* pWidget)

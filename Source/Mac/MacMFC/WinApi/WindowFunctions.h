@@ -89,6 +89,9 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
 int TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, MSG* lpMsg);
 BOOL TranslateMDISysAccel(HWND hWndClient, MSG* lpMsg);
 BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
+// Posts wParam as a command id to the action manager; window, message and
+// lParam are not used. TRUE.
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 // The steps of a window object's show operation.
 void ShowWidget(QWidget* pWidget);

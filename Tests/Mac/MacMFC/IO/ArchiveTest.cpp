@@ -24,9 +24,9 @@ namespace tv {
 class CArchivePoint : public CObject {
     DECLARE_SERIAL(CArchivePoint)
 public:
-    CArchivePoint() = default;
-    CArchivePoint(LONG x, WORD y) : m_x(x), m_y(y) {}
-    ~CArchivePoint() override = default;
+    CArchivePoint() { ++s_nLive; }
+    CArchivePoint(LONG x, WORD y) : m_x(x), m_y(y) { ++s_nLive; }
+    ~CArchivePoint() override { --s_nLive; }
 
     void Serialize(CArchive& ar) override
     {
@@ -41,6 +41,7 @@ public:
     LONG m_x = 0;
     WORD m_y = 0;
     UINT m_nSchemaSeen = 0;
+    static inline int s_nLive = 0;
 };
 
 IMPLEMENT_SERIAL(CArchivePoint, CObject, 0)
@@ -278,6 +279,55 @@ TEST_F(ArchiveTest, EveryTruncationIsTheEndOfTheFile)
         EXPECT_EQ(CauseOf([&] { ar >> dw; }, &name), CArchiveException::endOfFile);
     });
     EXPECT_TRUE(name.IsEmpty());   // the end of the file is told without a name
+}
+
+TEST_F(ArchiveTest, ACutOffListFreesTheObjectsItsReadCreated)
+{
+    CArchivePoint p(1, 1), q(2, 2), r(3, 3);
+    CObList inner;
+    inner.AddTail(&r);
+    CObList list;
+    list.AddTail(&p);
+    list.AddTail(&q);
+    list.AddTail(&p);
+    list.AddTail(&inner);
+    // p is written first on its own, so the list refers back to it.
+    const Bytes stored = Store([&](CArchive& ar) {
+        ar.WriteObject(&p);
+        ar.WriteObject(&list);
+    });
+    const int nLiveBefore = CArchivePoint::s_nLive;
+    for (size_t length = 0; length < stored.size(); ++length) {
+        const Bytes cut(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(length));
+        std::unique_ptr<CObject> pFirst;
+        int cause = -1;
+        Load(cut, [&](CArchive& ar) {
+            cause = CauseOf([&] {
+                pFirst.reset(ar.ReadObject(nullptr));
+                delete ar.ReadObject(nullptr);
+            });
+        });
+        EXPECT_EQ(cause, CArchiveException::endOfFile) << length;
+        // Only the point read before the list is left.
+        EXPECT_EQ(CArchivePoint::s_nLive, nLiveBefore + (pFirst ? 1 : 0)) << length;
+    }
+
+    // Read into an existing list: it keeps its own entries.
+    CObList target;
+    target.AddTail(&q);
+    const Bytes cut(stored.begin(), stored.end() - 1);
+    Load(cut, [&](CArchive& ar) {
+        std::unique_ptr<CObject> pFirst(ar.ReadObject(nullptr));
+        EXPECT_EQ(CauseOf([&] {
+                      ar.ReadClass();
+                      ar.MapObject(&target);
+                      target.Serialize(ar);
+                  }),
+                  CArchiveException::endOfFile);
+    });
+    EXPECT_EQ(target.GetCount(), 1);
+    EXPECT_EQ(target.GetHead(), &q);
+    EXPECT_EQ(CArchivePoint::s_nLive, nLiveBefore);
 }
 
 TEST_F(ArchiveTest, CorruptTagsAreRejected)
