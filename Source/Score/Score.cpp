@@ -666,7 +666,7 @@ BOOL CScore::LoadZuz(CScoreDocument* pDocument, CZuzReader& reader)
     if (reader.GetMagic() != ZUZ_MAGIC && reader.GetMagic() != ZUZ_MAGIC_EMNF) {
         CString strMagic;
         strMagic.Format("%08X", static_cast<unsigned>(reader.GetMagic()));
-        LogRefusedFile(reader, "magic " + std::string(strMagic.GetString()) + " is not a ZUZ document's at byte 0");
+        LogRefusedFile(reader, "magic " + std::string(strMagic.GetString()) + " names no ZUZ document at byte 0");
         return FALSE;
     }
     // Files older than the current layout need the legacy reader, which
@@ -757,8 +757,7 @@ BOOL CScore::ReadScoreRecord(CZuzReader& reader, std::vector<int>& partIds)
     if (!ReadBody(reader))
         return FALSE;
     if (reader.GetPosition() > frame.nStart + frame.nLength) {
-        reader.MarkDamaged("score body runs past its record's end at byte "
-                           + std::to_string(frame.nStart + frame.nLength));
+        reader.MarkDamaged("score body longer than its record of " + std::to_string(frame.nLength) + " bytes");
         return FALSE;
     }
     reader.SkipToRecordEnd(frame);

@@ -74,7 +74,8 @@ public:
     // cannot read, and a damaged file, give FALSE after an error message.
     BOOL LoadZuz(CScoreDocument* pDocument, CZuzReader& reader);
     // The reading task: the records after the header, linked into the
-    // score. FALSE, with the score left empty, when the file is damaged.
+    // score. FALSE, with the score left empty, when the file is damaged;
+    // the reader's failure then says why and where.
     BOOL ReadZuz(CProgressInterface* pProgress, CZuzReader& reader);
 
     // The fields of the 'scor' record after the part list. The document's

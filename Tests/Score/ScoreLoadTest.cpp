@@ -233,7 +233,7 @@ TEST_F(ScoreLoadLog, ARefusedFileIsLoggedWithReasonAndOffset)
              + at(nCutStart + 10) + " in record 'part' id 7"},
         {"part not listed", unlisted, "File corrupted", "part 8 not listed" + at(unlisted.size())},
         {"foreign file", Document(static_cast<DWORD>(MakeTag("RIFF")), 586, {7}, PartRecord(7)), nullptr,
-         "magic 52494646 is not a ZUZ document's" + at(0)},
+         "magic 52494646 names no ZUZ document" + at(0)},
         {"too new", Document(ZUZ_MAGIC, 587, {7}, PartRecord(7)), "Incorrect file version",
          "version 587 outside 512..586" + at(4)},
         {"header cut short", {0x5A, 0x55, 0x5A}, nullptr, "wanted 4 bytes, 3 left" + at(0)},
