@@ -69,7 +69,8 @@ BOOL ReadOneRecord(CZuzReader& reader, std::unique_ptr<CScoreObject>& pObject)
         return FALSE;
     if (frame.nLength < ZUZ_RECORD_FRAME_SIZE || frame.nLength > reader.GetLength() - frame.nStart) {
         reader.MarkDamaged("record length " + std::to_string(frame.nLength) + " outside "
-                           + std::to_string(ZUZ_RECORD_FRAME_SIZE) + ".." + std::to_string(reader.GetLength() - frame.nStart));
+                           + std::to_string(ZUZ_RECORD_FRAME_SIZE) + ".."
+                           + std::to_string(reader.GetLength() - frame.nStart));
         return FALSE;
     }
     pObject = CreateZuzObject(frame.tag, frame.id);
