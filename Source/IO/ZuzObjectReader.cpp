@@ -17,6 +17,7 @@
 #include "Score/VerticalEventChunk.h"
 
 #include <iterator>
+#include <string>
 
 namespace tv {
 
@@ -66,8 +67,12 @@ BOOL ReadOneRecord(CZuzReader& reader, std::unique_ptr<CScoreObject>& pObject)
     ZuzRecordFrame frame;
     if (!reader.ReadRecordFrame(frame))
         return FALSE;
-    if (frame.nLength < ZUZ_RECORD_FRAME_SIZE || frame.nLength > reader.GetLength() - frame.nStart)
+    if (frame.nLength < ZUZ_RECORD_FRAME_SIZE || frame.nLength > reader.GetLength() - frame.nStart) {
+        reader.MarkDamaged("record length " + std::to_string(frame.nLength) + " outside "
+                           + std::to_string(ZUZ_RECORD_FRAME_SIZE) + ".."
+                           + std::to_string(reader.GetLength() - frame.nStart));
         return FALSE;
+    }
     pObject = CreateZuzObject(frame.tag, frame.id);
     if (pObject) {
         const BOOL bWasExhausted = reader.IsExhausted();

@@ -6,16 +6,26 @@
 #include <QFile>
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace tv {
 
-// Values are placed in the low-order bytes of the caller's variable, which
-// come first in memory.
-static_assert(std::endian::native == std::endian::little);
+std::string ZuzReadFailure::Describe() const
+{
+    std::string text = strReason + " at byte " + std::to_string(nOffset);
+    if (tag != 0) {
+        text += " in record '";
+        for (int nShift = 24; nShift >= 0; nShift -= 8) {
+            const char ch = static_cast<char>((static_cast<DWORD>(tag) >> nShift) & 0xFF);
+            text += ch >= ' ' && ch <= '~' ? ch : '?';
+        }
+        text += "' id " + std::to_string(id);
+    }
+    return text;
+}
 
 CZuzReader::CZuzReader(const CString& strPath, CDocument* pDocument)
     : m_strPath(strPath), m_pDocument(pDocument)
@@ -33,6 +43,9 @@ void CZuzReader::Reset(std::vector<BYTE> buffer)
     m_buffer = std::move(buffer);
     m_nPosition = 0;
     m_bExhausted = FALSE;
+    m_failure = ZuzReadFailure();
+    m_recordTag = 0;
+    m_recordId = 0;
 }
 
 BOOL CZuzReader::LoadFile()
@@ -53,16 +66,18 @@ BOOL CZuzReader::LoadFile()
 
 BOOL CZuzReader::ReadHeader()
 {
-    const BOOL bMagic = ReadValue(&m_dwMagic, 4);
-    const BOOL bVersion = ReadValue(&m_wVersion, 2);
+    const BOOL bMagic = Require(4);
+    m_dwMagic = ReadDword();
+    const BOOL bVersion = Require(2);
+    m_wVersion = ReadWord();
     return bMagic && bVersion;
 }
 
 const BYTE* CZuzReader::Take(LONGLONG nBytes)
 {
     if (nBytes < 0 || nBytes > GetRemaining()) {
+        Fail(m_nPosition, ShortBy(nBytes));
         m_nPosition = GetLength();
-        m_bExhausted = TRUE;
         return nullptr;
     }
     const BYTE* pBytes = m_buffer.data() + m_nPosition;
@@ -74,8 +89,8 @@ BOOL CZuzReader::Move(LONGLONG nDelta)
 {
     const LONGLONG nTarget = static_cast<LONGLONG>(m_nPosition) + nDelta;
     if (nTarget < 0 || nTarget > GetLength()) {
+        Fail(m_nPosition, "move to byte " + std::to_string(nTarget) + " outside 0.." + std::to_string(GetLength()));
         m_nPosition = nTarget < 0 ? 0 : GetLength();
-        m_bExhausted = TRUE;
         return FALSE;
     }
     m_nPosition = static_cast<LONG>(nTarget);
@@ -96,32 +111,38 @@ BOOL CZuzReader::Require(LONGLONG nBytes)
 {
     if (nBytes >= 0 && nBytes <= GetRemaining())
         return TRUE;
+    Fail(m_nPosition, ShortBy(nBytes));
     m_nPosition = GetLength();
-    m_bExhausted = TRUE;
     return FALSE;
 }
 
-int CZuzReader::ReadInt(int nBytes)
+void CZuzReader::MarkDamaged(std::string strReason)
 {
-    DWORD dwValue = 0;
-    ReadValue(&dwValue, nBytes);
-    return static_cast<int>(dwValue);
+    Fail(m_nPosition, std::move(strReason));
 }
 
-BOOL CZuzReader::ReadValue(void* pValue, int nBytes)
+void CZuzReader::Fail(LONG nOffset, std::string strReason)
 {
-    if (nBytes <= 0)
-        return Move(nBytes);
-    if (nBytes > 4)
+    m_bExhausted = TRUE;
+    if (!m_failure.IsSet())
+        m_failure = ZuzReadFailure{nOffset, m_recordTag, m_recordId, std::move(strReason)};
+}
+
+std::string CZuzReader::ShortBy(LONGLONG nBytes) const
+{
+    return "wanted " + std::to_string(nBytes) + " bytes, " + std::to_string(GetRemaining()) + " left";
+}
+
+DWORD CZuzReader::ReadBigEndian(int nBytes)
+{
+    if (nBytes < 1 || nBytes > 4)
         AfxThrowInvalidArgument();
     DWORD dwValue = 0;
-    const BYTE* pBytes = Take(nBytes);
-    if (pBytes != nullptr) {
+    if (const BYTE* pBytes = Take(nBytes)) {
         for (int i = 0; i < nBytes; ++i)
             dwValue = (dwValue << 8) | pBytes[i];
     }
-    std::memcpy(pValue, &dwValue, static_cast<size_t>(nBytes));
-    return pBytes != nullptr;
+    return dwValue;
 }
 
 BOOL CZuzReader::ReadRaw(void* pDest, int nBytes)
@@ -146,9 +167,9 @@ BOOL CZuzReader::CopyBytes(void* pDest, int nBytes)
 
 int CZuzReader::ReadBlock(void* pDest, int nDestSize)
 {
-    WORD wLength = 0;
-    if (!ReadValue(&wLength, 2))
+    if (!Require(2))
         return 0;
+    const WORD wLength = ReadWord();
     const BYTE* pBytes = Take(wLength);
     if (pBytes == nullptr)
         return 0;
@@ -160,9 +181,9 @@ int CZuzReader::ReadBlock(void* pDest, int nDestSize)
 BOOL CZuzReader::ReadByteVector(std::vector<BYTE>& bytes)
 {
     bytes.clear();
-    WORD wLength = 0;
-    if (!ReadValue(&wLength, 2))
+    if (!Require(2))
         return FALSE;
+    const WORD wLength = ReadWord();
     const BYTE* pBytes = Take(wLength);
     if (pBytes == nullptr)
         return FALSE;
@@ -173,9 +194,9 @@ BOOL CZuzReader::ReadByteVector(std::vector<BYTE>& bytes)
 BOOL CZuzReader::ReadIntArray(std::vector<int>& values)
 {
     values.clear();
-    WORD wCount = 0;
-    if (!ReadValue(&wCount, 2))
+    if (!Require(2))
         return FALSE;
+    const WORD wCount = ReadWord();
     const BYTE* pBytes = Take(static_cast<LONGLONG>(wCount) * 4);
     if (pBytes == nullptr)
         return FALSE;
@@ -193,14 +214,13 @@ BOOL CZuzReader::ReadStoredString(int& nEncoding, std::string& text)
     text.clear();
     nEncoding = TEXT_ENCODING_LATIN1;
     if (m_wVersion >= ZUZ_VERSION_ENCODED_STRINGS) {
-        BYTE byEncoding = 0;
-        if (!ReadValue(&byEncoding, 1))
+        if (!Require(1))
             return FALSE;
-        nEncoding = byEncoding;
+        nEncoding = ReadByte();
     }
-    WORD wLength = 0;
-    if (!ReadValue(&wLength, 2))
+    if (!Require(2))
         return FALSE;
+    const WORD wLength = ReadWord();
     const BYTE* pBytes = Take(wLength);
     if (pBytes == nullptr)
         return FALSE;
@@ -248,14 +268,21 @@ BOOL CZuzReader::ReadString(char* pBuffer, int nBufferSize, int nEncoding)
 BOOL CZuzReader::ReadRecordFrame(ZuzRecordFrame& frame)
 {
     frame.nStart = m_nPosition;
-    const BOOL bTag = ReadValue(&frame.tag, 4);
-    const BOOL bLength = ReadValue(&frame.nLength, 2);
-    const BOOL bId = ReadValue(&frame.id, 4);
+    const BOOL bTag = Require(4);
+    frame.tag = ReadInt();
+    const BOOL bLength = Require(2);
+    frame.nLength = ReadWord();
+    const BOOL bId = Require(4);
+    frame.id = ReadInt();
+    m_recordTag = frame.tag;
+    m_recordId = frame.id;
     return bTag && bLength && bId;
 }
 
 void CZuzReader::SkipToRecordEnd(const ZuzRecordFrame& frame)
 {
+    m_recordTag = 0;
+    m_recordId = 0;
     const LONGLONG nEnd = static_cast<LONGLONG>(frame.nStart) + frame.nLength;
     m_nPosition = static_cast<LONG>(std::clamp<LONGLONG>(nEnd, 0, GetLength()));
 }

@@ -5,10 +5,12 @@
 // Every read is checked against what remains. A read that would run past the
 // end takes nothing, yields zeros or an empty result, leaves the position at
 // the end and marks the stream exhausted; the mark stays, so a record reader
-// may read a whole body and test IsExhausted() once.
+// may read a whole body and test IsExhausted() once. The first failure is
+// kept with its offset, for the log line of a refused file.
 
 #include "IO/ZuzFormat.h"
 #include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
 
 #include <string>
 #include <utility>
@@ -18,6 +20,20 @@ namespace tv {
 
 class CDocument;
 class CZuzWriter;
+
+// The first thing that went wrong in a stream: why, at which byte, and in
+// which record, so that a refused file can be told apart from another in the
+// log.
+struct ZuzReadFailure {
+    LONG nOffset = -1;       // -1 while nothing has gone wrong
+    LONG tag = 0;            // the record being read; 0 outside a record
+    LONG id = 0;
+    std::string strReason;
+
+    BOOL IsSet() const { return nOffset >= 0; }
+    // "<reason> at byte <offset>", then the record's tag and id when known.
+    std::string Describe() const;
+};
 
 // The frame of one record as read.
 struct ZuzRecordFrame {
@@ -43,15 +59,19 @@ public:
     // The 4-byte magic and the 2-byte version, at the current position.
     BOOL ReadHeader();
 
-    // Each read answers whether the stream held all it needed.
+    // Big-endian integers named by width and sign. Each answers 0 when the
+    // stream ends first (the stream is then exhausted); a caller that must
+    // know whether one value was there asks Require first.
+    BYTE ReadByte() { return static_cast<BYTE>(ReadBigEndian(1)); }
+    signed char ReadSignedByte() { return static_cast<signed char>(ReadBigEndian(1)); }
+    WORD ReadWord() { return static_cast<WORD>(ReadBigEndian(2)); }
+    SHORT ReadShort() { return static_cast<SHORT>(ReadBigEndian(2)); }
+    DWORD ReadDword() { return ReadBigEndian(4); }
+    // A signed 4-byte value; with a width (1 to 4), an n-byte value
+    // zero-extended, as WriteInt stores it.
+    int ReadInt(int nBytes = 4) { return static_cast<int>(ReadBigEndian(nBytes)); }
 
-    // Fills the n low-order bytes of the destination from an n-byte (1 to 4)
-    // big-endian integer and leaves its other bytes alone, so the destination
-    // should be exactly n bytes wide. n <= 0 moves the position by n.
-    BOOL ReadValue(void* pValue, int nBytes);
-    // An n-byte (1 to 4) big-endian value, zero-extended; 0 when the stream
-    // ends first (the stream is then exhausted).
-    int ReadInt(int nBytes);
+    // The remaining reads answer whether the stream held all they needed.
     // n bytes in stream order; n <= 0 moves the position by n.
     BOOL ReadRaw(void* pDest, int nBytes);
     // n bytes in stream order; n <= 0 copies nothing.
@@ -97,8 +117,11 @@ public:
     void SetVersion(WORD wVersion) { m_wVersion = wVersion; }
     BOOL IsExhausted() const { return m_bExhausted; }
     // A record body that meets a value the model cannot hold marks the
-    // stream so that the load fails as for a stream cut off.
-    void MarkDamaged() { m_bExhausted = TRUE; }
+    // stream so that the load fails as for a stream cut off; the reason is
+    // a short text naming the value, e.g. "clef kind 14 outside 1..12".
+    void MarkDamaged(std::string strReason);
+    // The first read past the end or damage mark since the stream was filled.
+    const ZuzReadFailure& GetFailure() const { return m_failure; }
 
     // The percussion map that files older than 576 store once, in the score
     // record, for all their staves; empty until the score record sets it.
@@ -111,6 +134,12 @@ private:
     void Reset(std::vector<BYTE> buffer);
     // The next n bytes, or null (and the stream exhausted) when fewer remain.
     const BYTE* Take(LONGLONG nBytes);
+    // An n-byte (1 to 4) big-endian value, zero-extended.
+    DWORD ReadBigEndian(int nBytes);
+    // Marks the stream exhausted and keeps the first failure at nOffset.
+    void Fail(LONG nOffset, std::string strReason);
+    // The reason for wanting n bytes where fewer remain.
+    std::string ShortBy(LONGLONG nBytes) const;
     BOOL Move(LONGLONG nDelta);
     BOOL ReadStoredString(int& nEncoding, std::string& text);
 
@@ -121,6 +150,11 @@ private:
     DWORD m_dwMagic = 0;
     WORD m_wVersion = 0;
     BOOL m_bExhausted = FALSE;
+    ZuzReadFailure m_failure;
+    // Tag and id of the record whose frame was read last, until its end is
+    // skipped to; failures name it.
+    LONG m_recordTag = 0;
+    LONG m_recordId = 0;
     std::vector<BYTE> m_sharedPercussionMap;
 };
 

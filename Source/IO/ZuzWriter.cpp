@@ -178,7 +178,7 @@ int CZuzWriter::CopyBufferTo(CZuzReader& reader) const
     if (m_bFailed || IsRecordOpen()) {
         LOG(ERROR) << "ZUZ stream for \"" << m_strPath.GetString() << "\" is incomplete and not copied.";
         reader.Reset({});
-        reader.m_bExhausted = TRUE;
+        reader.MarkDamaged("copied from an incomplete stream");
         return 0;
     }
     reader.Reset(std::vector<BYTE>(m_buffer.begin(), m_buffer.begin() + m_nPosition));

@@ -143,19 +143,17 @@ BOOL CAutoDrumTrack::ReadFromZuz(CZuzReader& reader)
         return TRUE;
     }
 
-    WORD wCount = 0;
-    if (!reader.ReadValue(&wCount, 2))
+    if (!reader.Require(2))
         return FALSE;
+    const WORD wCount = reader.ReadWord();
     // Two measures and a string of at least its encoding and length.
     const int nStringFrame = reader.GetVersion() >= ZUZ_VERSION_ENCODED_STRINGS ? 3 : 2;
     if (!reader.Require(static_cast<LONGLONG>(wCount) * (8 + nStringFrame)))
         return FALSE;
     for (int i = 0; i < wCount; ++i) {
-        LONG nFirst = 0;
-        LONG nLast = 0;
+        const LONG nFirst = reader.ReadInt();
+        const LONG nLast = reader.ReadInt();
         CString strName;
-        reader.ReadValue(&nFirst, 4);
-        reader.ReadValue(&nLast, 4);
         if (!reader.ReadString(strName, TEXT_ENCODING_UTF8))
             return FALSE;
         read.m_entries.back().SetLastMeasure(Before(nFirst));

@@ -10,6 +10,7 @@
 #include "Undo/OperationManager.h"
 
 #include <algorithm>
+#include <string>
 
 namespace tv {
 
@@ -107,29 +108,22 @@ BOOL CClefChunk::MarkFromSelection()
 void CClefChunk::Read(CZuzReader& reader)
 {
     CMeasureChunk::Read(reader);
-    BYTE nKind = 0;
-    BYTE bHidden = 0;
-    reader.ReadValue(&nKind, 1);
-    reader.ReadValue(&bHidden, 1);
-    m_nKind = nKind;
-    SetHiddenFlag(bHidden);
+    m_nKind = reader.ReadByte();
+    SetHiddenFlag(reader.ReadByte());
     if (!IsValidKind(m_nKind)) {
         // The pitch and key tables have no row for it.
-        reader.MarkDamaged();
+        reader.MarkDamaged("clef kind " + std::to_string(m_nKind) + " outside " + std::to_string(kindTreble) + ".."
+                           + std::to_string(LAST_KIND));
         return;
     }
     if (reader.GetVersion() < 585)
         return;
-    BYTE nCount = 0;
-    reader.ReadValue(&nCount, 1);
+    const BYTE nCount = reader.ReadByte();
     if (!reader.Require(nCount))
         return;
     m_stringPitches.resize(nCount);
-    for (int& nPitch : m_stringPitches) {
-        BYTE nByte = 0;
-        reader.ReadValue(&nByte, 1);
-        nPitch = nByte;
-    }
+    for (int& nPitch : m_stringPitches)
+        nPitch = reader.ReadByte();
 }
 
 void CClefChunk::Draw(CPaintContext&, CDisplayItem*, int, int)

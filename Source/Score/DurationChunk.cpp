@@ -9,6 +9,7 @@
 #include "Undo/StemOperations.h"
 
 #include <algorithm>
+#include <string>
 
 namespace tv {
 
@@ -44,28 +45,25 @@ BOOL CDurationChunk::IsMarked() const
 void CDurationChunk::Read(CZuzReader& reader)
 {
     CChunk::Read(reader);
-    int nEventId = 0;
-    reader.ReadValue(&nEventId, 4);
-    GetReferenceList(0).front() = nEventId;
-    signed char nSlot = -1;
-    reader.ReadValue(&nSlot, 1);
-    signed char nPermanentVoice = -1;
-    reader.ReadValue(&nPermanentVoice, 1);
-    WORD wNoteValue = 0;
-    reader.ReadValue(&wNoteValue, 2);
-    BYTE nDots = 0;
-    reader.ReadValue(&nDots, 1);
-    reader.ReadValue(&m_nVoiceNumber, 1);
-    reader.ReadValue(&m_nFermata, 1);
-    reader.ReadValue(&m_nFermataTempo, 1);
-    BYTE bHidden = 0;
-    reader.ReadValue(&bHidden, 1);
+    GetReferenceList(0).front() = reader.ReadInt();
+    const signed char nSlot = reader.ReadSignedByte();
+    const signed char nPermanentVoice = reader.ReadSignedByte();
+    const WORD wNoteValue = reader.ReadWord();
+    const BYTE nDots = reader.ReadByte();
+    m_nVoiceNumber = reader.ReadByte();
+    m_nFermata = reader.ReadSignedByte();
+    m_nFermataTempo = reader.ReadSignedByte();
+    const BYTE bHidden = reader.ReadByte();
     m_imageRegion.Read(reader);
 
     // A slot beyond the four would index past the event's slots, and a code
     // beyond 1 .. 9 shifts the breve by a damaged amount.
-    if (nSlot < -1 || nSlot >= VOICE_SLOTS || !IsValidNoteValue(wNoteValue)) {
-        reader.MarkDamaged();
+    if (nSlot < -1 || nSlot >= VOICE_SLOTS) {
+        reader.MarkDamaged("voice slot " + std::to_string(nSlot) + " outside -1.." + std::to_string(VOICE_SLOTS - 1));
+        return;
+    }
+    if (!IsValidNoteValue(wNoteValue)) {
+        reader.MarkDamaged("note value code " + std::to_string(wNoteValue) + " invalid");
         return;
     }
     m_nVoiceSlot = nSlot;

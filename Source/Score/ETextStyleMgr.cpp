@@ -85,13 +85,13 @@ BOOL ReadStyle(CZuzReader& reader, tagETextStyle& style)
     reader.ReadString(style.szName, sizeof(style.szName), TEXT_ENCODING_UTF8);
     LOGFONT& font = style.logFont;
     for (LONG* pValue : {&font.lfHeight, &font.lfWidth, &font.lfEscapement, &font.lfOrientation, &font.lfWeight})
-        reader.ReadValue(pValue, 4);
+        *pValue = reader.ReadInt();
     for (BYTE* pValue : {&font.lfItalic, &font.lfUnderline, &font.lfStrikeOut, &font.lfCharSet, &font.lfOutPrecision,
                          &font.lfClipPrecision, &font.lfQuality, &font.lfPitchAndFamily})
-        reader.ReadValue(pValue, 1);
+        *pValue = reader.ReadByte();
     reader.ReadString(font.lfFaceName, sizeof(font.lfFaceName), TEXT_ENCODING_UTF8);
-    reader.ReadValue(&style.crColor, 4);
-    reader.ReadValue(&style.nAttributes, 4);
+    style.crColor = reader.ReadDword();
+    style.nAttributes = reader.ReadDword();
     return !reader.IsExhausted();
 }
 
@@ -255,9 +255,9 @@ void CETextStyleMgr::MergeStyles(const CETextStyleMgr& other, std::map<int, int>
 
 BOOL CETextStyleMgr::ReadZuz(CZuzReader& reader)
 {
-    DWORD dwCount = 0;
-    if (!reader.ReadValue(&dwCount, 4))
+    if (!reader.Require(4))
         return FALSE;
+    const DWORD dwCount = reader.ReadDword();
     // Two strings of at least their encoding and length, 28 bytes of font
     // values and two 4-byte values.
     const int nStringFrame = reader.GetVersion() >= ZUZ_VERSION_ENCODED_STRINGS ? 3 : 2;

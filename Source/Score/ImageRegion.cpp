@@ -33,12 +33,15 @@ void tagImageRegion::Write(CZuzWriter& writer) const
 
 BOOL tagImageRegion::Read(CZuzReader& reader)
 {
-    int16_t nPage = -1;
+    BOOL bComplete = reader.Require(2);
+    const SHORT nPage = reader.ReadShort();
     RECT rcRead{0, 0, 0, 0};
-    BOOL bComplete = reader.ReadValue(&nPage, 2);
     if (bComplete && nPage != -1) {
-        bComplete = reader.ReadValue(&rcRead.left, 4) && reader.ReadValue(&rcRead.right, 4)
-                    && reader.ReadValue(&rcRead.top, 4) && reader.ReadValue(&rcRead.bottom, 4);
+        bComplete = reader.Require(16);
+        rcRead.left = reader.ReadInt();
+        rcRead.right = reader.ReadInt();
+        rcRead.top = reader.ReadInt();
+        rcRead.bottom = reader.ReadInt();
     }
     if (!bComplete) {
         *this = tagImageRegion();

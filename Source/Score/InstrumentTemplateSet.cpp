@@ -435,10 +435,10 @@ int CInstrumentTemplateSet::FindTemplate(const char* lpszName, int nProgram) con
 
 BOOL CInstrumentTemplateSet::ReadZuz(CZuzReader& reader)
 {
-    WORD wCount = 0;
-    short nInstrumentScheme = 0;
-    if (!reader.ReadValue(&wCount, 2) || !reader.ReadValue(&nInstrumentScheme, 2))
+    if (!reader.Require(4))
         return FALSE;
+    const WORD wCount = reader.ReadWord();
+    const SHORT nInstrumentScheme = reader.ReadShort();
     const bool bShort = reader.GetVersion() < ZUZ_VERSION_SHORT_INSTRUMENT_TEMPLATE;
     // Index word, two strings of at least their encoding and length, program
     // (and the old 4 bytes), transposition and colour.
@@ -453,17 +453,16 @@ BOOL CInstrumentTemplateSet::ReadZuz(CZuzReader& reader)
     read.instrumentScheme = nInstrumentScheme;
     for (int i = 0; i < wCount; ++i) {
         CInstrumentTemplate entry;
-        WORD wIndex = 0;
-        reader.ReadValue(&wIndex, 2);
+        const WORD wIndex = reader.ReadWord();
         entry.index = static_cast<short>(wIndex & 0x7FFF);
         entry.percussion = (wIndex & 0x8000) != 0;
         reader.ReadString(entry.name, INSTRUMENT_NAME_SIZE, TEXT_ENCODING_UTF8);
         reader.ReadString(entry.abbreviation, INSTRUMENT_ABBREVIATION_SIZE, TEXT_ENCODING_UTF8);
-        reader.ReadValue(&entry.program, 2);
+        entry.program = reader.ReadShort();
         if (bShort)
             reader.Skip(4);
-        reader.ReadValue(&entry.transpose, 2);
-        reader.ReadValue(&entry.colour, 4);
+        entry.transpose = reader.ReadShort();
+        entry.colour = reader.ReadDword();
         if (i < MAX_INSTRUMENT_TEMPLATES)
             read.templates[i] = entry;
     }

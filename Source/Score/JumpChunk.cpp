@@ -49,16 +49,11 @@ CJumpChunk::~CJumpChunk()
 void CJumpChunk::Read(CZuzReader& reader)
 {
     CChunk::Read(reader);
-    BYTE nKind = 0;
-    int nBarlineId = 0;
-    BYTE bHidden = 0;
-    reader.ReadValue(&nKind, 1);
-    reader.ReadValue(&nBarlineId, 4);
-    reader.ReadValue(&m_nXOffset, 4);
-    reader.ReadValue(&m_nY, 4);
-    reader.ReadValue(&bHidden, 1);
-    m_nKind = nKind;
-    SetHiddenFlag(bHidden);
+    m_nKind = reader.ReadByte();
+    const int nBarlineId = reader.ReadInt();
+    m_nXOffset = reader.ReadInt();
+    m_nY = reader.ReadInt();
+    SetHiddenFlag(reader.ReadByte());
     SetBarlineRefId(nBarlineId);
 }
 

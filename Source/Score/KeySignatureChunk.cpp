@@ -10,6 +10,7 @@
 #include "Undo/OperationManager.h"
 
 #include <algorithm>
+#include <string>
 
 namespace tv {
 
@@ -49,16 +50,13 @@ CKeySignatureChunk::~CKeySignatureChunk()
 void CKeySignatureChunk::Read(CZuzReader& reader)
 {
     CChunk::Read(reader);
-    BYTE bHidden = 0;
-    reader.ReadValue(&m_nKind, 1);
-    reader.ReadValue(&m_nCount, 1);
-    reader.ReadValue(&m_bCourtesy, 1);
-    reader.ReadValue(&bHidden, 1);
-    m_bCourtesy = m_bCourtesy ? 1 : 0;
-    SetHiddenFlag(bHidden);
+    m_nKind = reader.ReadByte();
+    m_nCount = reader.ReadByte();
+    m_bCourtesy = reader.ReadByte() ? 1 : 0;
+    SetHiddenFlag(reader.ReadByte());
     // The accidental orders have seven entries.
     if (m_nCount > MAX_COUNT)
-        reader.MarkDamaged();
+        reader.MarkDamaged("key signature count " + std::to_string(m_nCount) + " above " + std::to_string(MAX_COUNT));
 }
 
 void CKeySignatureChunk::PostLoad()

@@ -640,7 +640,13 @@ void CMeasure::UpdateTimePositions()
     CollectVerticalEvents(events);
     for (CVerticalEventChunk* pEvent : events)
         pEvent->ClearTimeOffsets();
+    m_dwContentEnd = TimeOrdinaryEvents(events);
+    TimeGraceEvents(events);
+    UpdateRhythmError();
+}
 
+DWORD CMeasure::TimeOrdinaryEvents(const std::vector<CVerticalEventChunk*>& events)
+{
     const CTimeSignatureChunk* pTimeSignature = GetTimeSignature();
     const DWORD dwCap = pTimeSignature != nullptr ? static_cast<DWORD>(pTimeSignature->GetBarLength()) : INT_MAX;
     std::array<DWORD, VOICES> clocks{};
@@ -695,8 +701,11 @@ void CMeasure::UpdateTimePositions()
         if (bTimed)
             pAnchor = pEvent;
     }
-    m_dwContentEnd = *std::max_element(clocks.begin(), clocks.end());
+    return *std::max_element(clocks.begin(), clocks.end());
+}
 
+void CMeasure::TimeGraceEvents(const std::vector<CVerticalEventChunk*>& events)
+{
     for (CVerticalEventChunk* pEvent : events) {
         if (!IsOrdinary(pEvent))
             pEvent->SetTime(CVerticalEventChunk::NOT_PLACED);
@@ -717,7 +726,10 @@ void CMeasure::UpdateTimePositions()
         }
         PlaceGraceEvents(pEvent);
     }
+}
 
+void CMeasure::UpdateRhythmError()
+{
     BOOL bSystemWide = FALSE;
     m_bRhythmError = CheckRhythm(bSystemWide) ? 1 : 0;
     if (bSystemWide && m_pSystem != nullptr) {

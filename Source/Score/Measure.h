@@ -313,6 +313,15 @@ private:
     int GetStaffIndex() const;
     // The previous measure of the staff hands on its key and end clef.
     void TakeOverContext();
+    // The steps of UpdateTimePositions, in order, over the measure's
+    // vertical events with their offsets cleared.
+    // Times the ordinary events voice by voice; answers where the voices end.
+    DWORD TimeOrdinaryEvents(const std::vector<CVerticalEventChunk*>& events);
+    // Unplaces every grace event, then places each before its next event.
+    void TimeGraceEvents(const std::vector<CVerticalEventChunk*>& events);
+    // The rhythm error flag, of every measure of the system when the error
+    // concerns the system as a whole.
+    void UpdateRhythmError();
 
     CSystem* m_pSystem = nullptr;
     CStaff* m_pStaff = nullptr;

@@ -69,10 +69,8 @@ CMeasureChunk::CMeasureChunk(int nId, LONG tag) : CChunk(tag, nId) {}
 void CMeasureChunk::Read(CZuzReader& reader)
 {
     CChunk::Read(reader);
-    int nMeasureId = 0;
-    reader.ReadValue(&nMeasureId, 4);
-    GetReferenceList(0).front() = nMeasureId;
-    reader.ReadValue(&m_nPosition, 4);
+    GetReferenceList(0).front() = reader.ReadInt();
+    m_nPosition = reader.ReadInt();
 }
 
 void CMeasureChunk::LinkReference(CScoreObject* pObject)

@@ -58,14 +58,9 @@ CMeasureSimplePosChunk::CMeasureSimplePosChunk(int nId, LONG tag, int nPlacement
 void CMeasureSimplePosChunk::Read(CZuzReader& reader)
 {
     CMeasureChunk::Read(reader);
-    int nPlacement = 0;
-    reader.ReadValue(&nPlacement, 4);
-    m_nPlacement = CompleteStaffReference(nPlacement);
-    if (reader.GetVersion() >= ZUZ_VERSION_CHUNK_HIDDEN) {
-        BYTE bHidden = 0;
-        reader.ReadValue(&bHidden, 1);
-        SetHiddenFlag(bHidden != 0);
-    }
+    m_nPlacement = CompleteStaffReference(reader.ReadInt());
+    if (reader.GetVersion() >= ZUZ_VERSION_CHUNK_HIDDEN)
+        SetHiddenFlag(reader.ReadByte() != 0);
 }
 
 void CMeasureSimplePosChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder)
@@ -157,7 +152,7 @@ CSimpleMeasureChunk::CSimpleMeasureChunk(int nId, LONG tag, int nPlacement)
 void CSimpleMeasureChunk::Read(CZuzReader& reader)
 {
     CMeasureSimplePosChunk::Read(reader);
-    reader.ReadValue(&m_wKind, 2);
+    m_wKind = reader.ReadWord();
 }
 
 void CSimpleMeasureChunk::PostLoad()

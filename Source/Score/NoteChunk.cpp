@@ -126,27 +126,16 @@ CNoteChunk::CNoteChunk(int nId, int nPitchPosition, int nAccidental)
 void CNoteChunk::Read(CZuzReader& reader)
 {
     CNoteBaseChunk::Read(reader);
-    reader.ReadValue(&GetReferenceList(0).front(), 4);
-    reader.ReadValue(&m_nPitchPosition, 4);
-    reader.ReadValue(&m_nAccidental, 1);
-    signed char nDiatonic = 0;
-    signed char nAlteration = 0;
-    reader.ReadValue(&nDiatonic, 1);
-    reader.ReadValue(&nAlteration, 1);
-    m_nDiatonic = nDiatonic;
-    m_nAlteration = nAlteration;
-    if (reader.GetVersion() >= ZUZ_VERSION_HEAD_MIDI_KEY) {
-        signed char nKey = 0;
-        reader.ReadValue(&nKey, 1);
-        m_nMidiKeyCache = nKey;
-    }
+    GetReferenceList(0).front() = reader.ReadInt();
+    m_nPitchPosition = reader.ReadInt();
+    m_nAccidental = reader.ReadByte();
+    m_nDiatonic = reader.ReadSignedByte();
+    m_nAlteration = reader.ReadSignedByte();
+    if (reader.GetVersion() >= ZUZ_VERSION_HEAD_MIDI_KEY)
+        m_nMidiKeyCache = reader.ReadSignedByte();
     reader.ReadIntArray(GetReferenceList(1));
-    BYTE nVelocity = 0;
-    BYTE nShape = 0;
-    reader.ReadValue(&nVelocity, 1);
-    reader.ReadValue(&nShape, 1);
-    m_nVelocity = nVelocity;
-    m_nHeadShape = nShape;
+    m_nVelocity = reader.ReadByte();
+    m_nHeadShape = reader.ReadByte();
     m_imageRegion.Read(reader);
 }
 

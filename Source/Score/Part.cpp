@@ -98,8 +98,7 @@ void CPart::Read(CZuzReader& reader)
     EnsureReferenceLists(2);
     reader.ReadIntArray(GetReferenceList(STAFF_ID_LIST));
     reader.ReadIntArray(GetReferenceList(SYSTEM_ID_LIST));
-    WORD wImages = 0;
-    reader.ReadValue(&wImages, 2);
+    const WORD wImages = reader.ReadWord();
     // Each entry takes at least a string's encoding-less length and a page.
     if (!reader.Require(4LL * wImages))
         return;

@@ -63,7 +63,7 @@ CRestChunk::CRestChunk(int nId, int nNoteValue, int nDots) : CDurationChunk(TAG,
 void CRestChunk::Read(CZuzReader& reader)
 {
     CDurationChunk::Read(reader);
-    reader.ReadValue(&m_nPosition, 4);
+    m_nPosition = reader.ReadInt();
 }
 
 void CRestChunk::MoveToX(const IHotSpot& hotSpot, int, int nValue, COperationManager* pRecorder)

@@ -5,6 +5,7 @@
 #include "IO/ZuzWriter.h"
 #include "IO/ZuzObjectReader.h"
 #include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <string>
 
 namespace tv {
 
@@ -251,6 +253,49 @@ void DeleteUnownedObjects(CScoreObjectList& objects, const std::vector<std::uniq
         if (tag == syst || tag == staf)
             delete pObject;
     }
+}
+
+// Matches the part records to the 'scor' record's list: every listed id
+// must name exactly one part record and every part record must be listed;
+// anything else is a damaged file, and a part left out would own objects
+// nothing can reach. Fills partSlots in list order.
+BOOL MatchListedParts(CZuzReader& reader, const CScoreObjectList& objects, const std::vector<int>& partIds,
+                      std::vector<CPart*>& partSlots)
+{
+    partSlots.assign(partIds.size(), nullptr);
+    for (CScoreObject* pObject : objects) {
+        if (pObject->GetTag() != MakeTag("part"))
+            continue;
+        auto* pPart = static_cast<CPart*>(pObject);
+        bool bListed = false;
+        for (size_t i = 0; i < partIds.size(); ++i) {
+            if (partIds[i] != pPart->GetObjectId())
+                continue;
+            if (partSlots[i] != nullptr || bListed) {
+                reader.MarkDamaged("part " + std::to_string(pPart->GetObjectId()) + " listed or stored twice");
+                return FALSE;
+            }
+            partSlots[i] = pPart;
+            bListed = true;
+        }
+        if (!bListed) {
+            reader.MarkDamaged("part " + std::to_string(pPart->GetObjectId()) + " not listed");
+            return FALSE;
+        }
+    }
+    const auto missing = std::find(partSlots.begin(), partSlots.end(), nullptr);
+    if (missing != partSlots.end()) {
+        reader.MarkDamaged("listed part " + std::to_string(partIds[static_cast<size_t>(missing - partSlots.begin())])
+                           + " missing");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// One line for a file this program refuses; the user sees only a message.
+void LogRefusedFile(const CZuzReader& reader, const std::string& strWhy)
+{
+    LOG(WARNING) << "ZUZ file \"" << reader.GetPath().GetString() << "\" refused: " << strWhy;
 }
 
 } // namespace
@@ -614,13 +659,22 @@ CObjectIdCounter& CScore::GetObjectIdCounter()
 BOOL CScore::LoadZuz(CScoreDocument* pDocument, CZuzReader& reader)
 {
     m_pDocument = pDocument;
-    if (!reader.ReadHeader())
+    if (!reader.ReadHeader()) {
+        LogRefusedFile(reader, reader.GetFailure().Describe());
         return FALSE;
-    if (reader.GetMagic() != ZUZ_MAGIC && reader.GetMagic() != ZUZ_MAGIC_EMNF)
+    }
+    if (reader.GetMagic() != ZUZ_MAGIC && reader.GetMagic() != ZUZ_MAGIC_EMNF) {
+        CString strMagic;
+        strMagic.Format("%08X", static_cast<unsigned>(reader.GetMagic()));
+        LogRefusedFile(reader, "magic " + std::string(strMagic.GetString()) + " names no ZUZ document at byte 0");
         return FALSE;
+    }
     // Files older than the current layout need the legacy reader, which
     // this program does not have yet.
     if (reader.GetVersion() > ZUZ_CURRENT_VERSION || reader.GetVersion() < ZUZ_VERSION_CURRENT_LAYOUT) {
+        LogRefusedFile(reader, "version " + std::to_string(reader.GetVersion()) + " outside "
+                                   + std::to_string(ZUZ_VERSION_CURRENT_LAYOUT) + ".."
+                                   + std::to_string(ZUZ_CURRENT_VERSION) + " at byte 4");
         AfxMessageBox(IDS_INCORRECT_FILE_VERSION, MB_OK | MB_ICONERROR);
         return FALSE;
     }
@@ -636,6 +690,8 @@ BOOL CScore::LoadZuz(CScoreDocument* pDocument, CZuzReader& reader)
     strStatus.Format(strFormat.GetString(), strPath.Mid(nSlash + 1).GetString());
     progress.SetStatusText(strStatus.GetString());
     if (!progress.RunTask()) {
+        const ZuzReadFailure& failure = reader.GetFailure();
+        LogRefusedFile(reader, failure.IsSet() ? failure.Describe() : std::string("reading did not finish"));
         AfxMessageBox(IDS_FILE_CORRUPTED, MB_OK | MB_ICONERROR);
         return FALSE;
     }
@@ -651,51 +707,65 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
     if (pProgress)
         pProgress->BeginSubRange(8);
 
-    ZuzRecordFrame frame;
-    WORD wPartCount = 0;
-    if (!reader.ReadRecordFrame(frame) || frame.tag != MakeTag("scor") || !reader.ReadValue(&wPartCount, 2)
-        || !reader.Require(4LL * wPartCount))
+    std::vector<int> partIds;
+    if (!ReadScoreRecord(reader, partIds))
         return FALSE;
-    std::vector<int> partIds(wPartCount);
-    for (int& nId : partIds)
-        reader.ReadValue(&nId, 4);
-    if (!ReadBody(reader) || reader.GetPosition() > frame.nStart + frame.nLength)
-        return FALSE;
-    reader.SkipToRecordEnd(frame);
     CScoreObjectList objects;
     if (!ReadZuzObjects(objects, reader))
         return FALSE;
     advance(1);
-
-    // Every listed id must name exactly one part record and every part
-    // record must be listed: anything else is a damaged file, and a part
-    // left out would own objects nothing can reach.
-    std::vector<CPart*> partSlots(partIds.size(), nullptr);
-    for (CScoreObject* pObject : objects) {
-        if (pObject->GetTag() != MakeTag("part"))
-            continue;
-        auto* pPart = static_cast<CPart*>(pObject);
-        bool bListed = false;
-        for (size_t i = 0; i < partIds.size(); ++i) {
-            if (partIds[i] != pPart->GetObjectId())
-                continue;
-            if (partSlots[i] != nullptr || bListed) {
-                DeleteObjects(objects);
-                return FALSE;
-            }
-            partSlots[i] = pPart;
-            bListed = true;
-        }
-        if (!bListed) {
-            DeleteObjects(objects);
-            return FALSE;
-        }
-    }
-    if (std::find(partSlots.begin(), partSlots.end(), nullptr) != partSlots.end()) {
+    std::vector<CPart*> partSlots;
+    if (!MatchListedParts(reader, objects, partIds, partSlots)) {
         DeleteObjects(objects);
         return FALSE;
     }
     DeleteUnreachableObjects(objects, partSlots);
+    AdoptParts(partSlots);
+    advance(1);
+    if (!LinkObjects(reader, objects))
+        return FALSE;
+    advance(1);
+    PostLoadObjects(objects);
+    advance(3);
+    ChainClefsAndKeys();
+    advance(1);
+    UpdateTimePositions();
+    advance(1);
+    RenumberParts();
+    if (pProgress)
+        pProgress->EndSubRange();
+    return TRUE;
+}
+
+BOOL CScore::ReadScoreRecord(CZuzReader& reader, std::vector<int>& partIds)
+{
+    ZuzRecordFrame frame;
+    if (!reader.ReadRecordFrame(frame))
+        return FALSE;
+    if (frame.tag != MakeTag("scor")) {
+        reader.MarkDamaged("first record is not 'scor'");
+        return FALSE;
+    }
+    if (!reader.Require(2))
+        return FALSE;
+    const WORD wPartCount = reader.ReadWord();
+    if (!reader.Require(4LL * wPartCount))
+        return FALSE;
+    partIds.resize(wPartCount);
+    for (int& nId : partIds)
+        nId = reader.ReadInt();
+    if (!ReadBody(reader))
+        return FALSE;
+    if (reader.GetPosition() > frame.nStart + frame.nLength) {
+        reader.MarkDamaged("score body longer than its record of " + std::to_string(frame.nLength) + " bytes");
+        return FALSE;
+    }
+    reader.SkipToRecordEnd(frame);
+    return TRUE;
+}
+
+void CScore::AdoptParts(const std::vector<CPart*>& partSlots)
+{
     m_pDrumTrackPart = nullptr;
     m_parts.clear();
     for (CPart* pPart : partSlots) {
@@ -704,8 +774,10 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
         if (pPart->GetObjectId() == m_nDrumTrackPartId)
             m_pDrumTrackPart = pPart;
     }
-    advance(1);
+}
 
+BOOL CScore::LinkObjects(CZuzReader& reader, CScoreObjectList& objects)
+{
     LinkLoadedObjects(objects);
     for (CScoreObject* pObject : objects) {
         if (pObject->GetTag() == MakeTag("syst"))
@@ -721,25 +793,21 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
     // belong to their parts now and go with them.
     for (const auto& pPart : m_parts) {
         if (!pPart->GetSystemManager()->IsCompletelyLinked()) {
+            reader.MarkDamaged("part " + std::to_string(pPart->GetObjectId()) + " lacks listed grid objects");
             m_pDrumTrackPart = nullptr;
             m_parts.clear();
             return FALSE;
         }
     }
-    advance(1);
+    return TRUE;
+}
+
+void CScore::PostLoadObjects(CScoreObjectList& objects)
+{
     RenumberObjects(GetObjectIdCounter(), objects);
     for (CScoreObject* pObject : objects)
         pObject->PostLoad();
     objects.remove_if([](CScoreObject* pObject) { return pObject->RemoveIfEmpty(nullptr, nullptr) != FALSE; });
-    advance(3);
-    ChainClefsAndKeys();
-    advance(1);
-    UpdateTimePositions();
-    advance(1);
-    RenumberParts();
-    if (pProgress)
-        pProgress->EndSubRange();
-    return TRUE;
 }
 
 } // namespace tv

@@ -74,7 +74,8 @@ public:
     // cannot read, and a damaged file, give FALSE after an error message.
     BOOL LoadZuz(CScoreDocument* pDocument, CZuzReader& reader);
     // The reading task: the records after the header, linked into the
-    // score. FALSE, with the score left empty, when the file is damaged.
+    // score. FALSE, with the score left empty, when the file is damaged;
+    // the reader's failure then says why and where.
     BOOL ReadZuz(CProgressInterface* pProgress, CZuzReader& reader);
 
     // The fields of the 'scor' record after the part list. The document's
@@ -201,6 +202,19 @@ public:
 private:
     // Part i gets index i.
     void RenumberParts();
+
+    // The steps of ReadZuz, in order. A step that answers FALSE has told the
+    // reader why and left the score empty.
+    // The 'scor' record: the listed part ids and the body.
+    BOOL ReadScoreRecord(CZuzReader& reader, std::vector<int>& partIds);
+    // The listed parts become the score's parts, in list order.
+    void AdoptParts(const std::vector<CPart*>& partSlots);
+    // Resolves the objects' references and drops what no part owns; FALSE
+    // when a part's grid lacks listed objects.
+    BOOL LinkObjects(CZuzReader& reader, CScoreObjectList& objects);
+    // Fresh ids, then every object's own post-load work, then the removal of
+    // objects left incomplete.
+    void PostLoadObjects(CScoreObjectList& objects);
 
     CScoreDocument* m_pDocument = nullptr;
     CObjectIdCounter m_ownIdCounter;

@@ -146,14 +146,11 @@ void CStemChunk::Read(CZuzReader& reader)
             m_articulations[static_cast<size_t>(nByte)] = 0;
             continue;
         }
-        reader.ReadValue(&m_articulations[static_cast<size_t>(nByte)], 1);
+        m_articulations[static_cast<size_t>(nByte)] = reader.ReadByte();
     }
-    reader.ReadValue(&m_nStemLength, 4);
-    if (wVersion >= ZUZ_VERSION_PARTIAL_BEAM_SIDE) {
-        BYTE nSide = 1;
-        reader.ReadValue(&nSide, 1);
-        SetPartialBeamSide(nSide);
-    }
+    m_nStemLength = reader.ReadInt();
+    if (wVersion >= ZUZ_VERSION_PARTIAL_BEAM_SIDE)
+        SetPartialBeamSide(reader.ReadByte());
     reader.ReadIntArray(GetReferenceList(HEAD_ID_LIST));
     reader.ReadIntArray(GetReferenceList(SPANNER_ID_LIST));
 }

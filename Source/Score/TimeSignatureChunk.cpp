@@ -54,13 +54,10 @@ CTimeSignatureChunk::~CTimeSignatureChunk()
 void CTimeSignatureChunk::Read(CZuzReader& reader)
 {
     CChunk::Read(reader);
-    BYTE bHidden = 0;
-    reader.ReadValue(&m_nNumerator, 4);
-    reader.ReadValue(&m_nDenominator, 4);
-    reader.ReadValue(&m_bCourtesy, 1);
-    reader.ReadValue(&bHidden, 1);
-    m_bCourtesy = m_bCourtesy ? 1 : 0;
-    SetHiddenFlag(bHidden);
+    m_nNumerator = reader.ReadInt();
+    m_nDenominator = reader.ReadInt();
+    m_bCourtesy = reader.ReadByte() ? 1 : 0;
+    SetHiddenFlag(reader.ReadByte());
 }
 
 void CTimeSignatureChunk::PostLoad()

@@ -81,13 +81,10 @@ void tagLyric::Write(CZuzWriter& writer) const
 void tagLyric::Read(CZuzReader& reader)
 {
     *this = tagLyric();
-    BYTE bEmpty = 1;
-    reader.ReadValue(&bEmpty, 1);
-    if (bEmpty == 1)
+    if (reader.ReadByte() == 1)
         return;
-    BYTE nLine = 0;
-    reader.ReadValue(&nLine, 1);
-    reader.ReadValue(&separator, 1);
+    const BYTE nLine = reader.ReadByte();
+    separator = static_cast<char>(reader.ReadByte());
     reader.ReadString(text, TEXT_ENCODING_UTF8);
     line = nLine;
     empty = 0;
@@ -182,11 +179,10 @@ BOOL CVerticalEventChunk::MarkFromSelection()
 void CVerticalEventChunk::Read(CZuzReader& reader)
 {
     CVeBaseChunk::Read(reader);
-    reader.ReadValue(&m_nGraceKind, 1);
+    m_nGraceKind = reader.ReadByte();
     for (int& nId : GetReferenceList(DEPENDENT_ID_LIST))
-        reader.ReadValue(&nId, 4);
-    BYTE nCount = 0;
-    reader.ReadValue(&nCount, 1);
+        nId = reader.ReadInt();
+    const BYTE nCount = reader.ReadByte();
     // Every syllable takes at least one byte.
     if (!reader.Require(nCount))
         return;

@@ -167,8 +167,7 @@ void CPropertyItem::WriteTypeCode(CZuzWriter& writer) const
 
 void CPropertyItem::ReadTypeCode(CZuzReader& reader)
 {
-    BYTE byType = 0;
-    reader.ReadValue(&byType, 1);
+    reader.Skip(1);
 }
 
 // CPropertyItem_binary
@@ -262,9 +261,7 @@ void CPropertyItem_bool::Load(bool bIntoWorking)
 void CPropertyItem_bool::ReadFromZuz(CZuzReader& reader)
 {
     ReadTypeCode(reader);
-    BYTE byValue = 0;
-    reader.ReadValue(&byValue, 1);
-    m_current = byValue != 0;
+    m_current = reader.ReadByte() != 0;
 }
 
 void CPropertyItem_bool::WriteToZuz(CZuzWriter& writer) const
@@ -325,13 +322,9 @@ void CPropertyItem_double::ReadFromZuz(CZuzReader& reader)
 {
     ReadTypeCode(reader);
     if (reader.GetVersion() >= ZUZ_VERSION_PROPERTY_4BYTE_VALUES) {
-        int nHundredths = 0;
-        reader.ReadValue(&nHundredths, 4);
-        m_current = nHundredths / 100.0;
+        m_current = reader.ReadInt() / 100.0;
     } else {
-        BYTE byHundredths = 0;
-        reader.ReadValue(&byHundredths, 1);
-        m_current = byHundredths / 100.0;
+        m_current = reader.ReadByte() / 100.0;
     }
 }
 
@@ -387,13 +380,10 @@ void CPropertyItem_int::Load(bool bIntoWorking)
 void CPropertyItem_int::ReadFromZuz(CZuzReader& reader)
 {
     ReadTypeCode(reader);
-    if (reader.GetVersion() >= ZUZ_VERSION_PROPERTY_4BYTE_VALUES) {
-        reader.ReadValue(&m_current, 4);
-    } else {
-        BYTE byValue = 0;
-        reader.ReadValue(&byValue, 1);
-        m_current = byValue;
-    }
+    if (reader.GetVersion() >= ZUZ_VERSION_PROPERTY_4BYTE_VALUES)
+        m_current = reader.ReadInt();
+    else
+        m_current = reader.ReadByte();
 }
 
 void CPropertyItem_int::WriteToZuz(CZuzWriter& writer) const
@@ -416,7 +406,7 @@ void CPropertyItem_dword::Init(DWORD dwValue, bool bLoad)
 void CPropertyItem_dword::ReadFromZuz(CZuzReader& reader)
 {
     ReadTypeCode(reader);
-    reader.ReadValue(&m_current, 4);
+    m_current = reader.ReadInt();
 }
 
 // CPropertyItem_string
@@ -536,9 +526,9 @@ void CPropertyItem_font::ReadFromZuz(CZuzReader& reader)
         reader.ReadBlock(&font, sizeof(LOGFONT));
     } else {
         for (LONG* pField : LongFields(font))
-            reader.ReadValue(pField, 4);
+            *pField = reader.ReadInt();
         for (BYTE* pField : ByteFields(font))
-            reader.ReadValue(pField, 1);
+            *pField = reader.ReadByte();
         reader.ReadString(font.lfFaceName, LF_FACESIZE, TEXT_ENCODING_UTF8);
     }
     TerminateFaceName(font);

@@ -69,9 +69,9 @@ void CPropertySet::WriteZuz(CZuzWriter& writer) const
 BOOL CPropertySet::ReadZuz(CZuzReader& reader)
 {
     for (;;) {
-        DWORD dwId = 0;
-        if (!reader.ReadValue(&dwId, 4))
+        if (!reader.Require(4))
             return FALSE;
+        const DWORD dwId = reader.ReadDword();
         if (dwId == 0)
             return TRUE;
         CPropertyItem* pItem = FindItem(dwId);
@@ -86,9 +86,9 @@ BOOL CPropertySet::ReadZuz(CZuzReader& reader)
 
 void CPropertySet::SkipEntry(CZuzReader& reader, UINT nId)
 {
-    BYTE byType = 0;
-    if (!reader.ReadValue(&byType, 1))
+    if (!reader.Require(1))
         return;
+    const BYTE byType = reader.ReadByte();
     reader.SetPosition(reader.GetPosition() - 1);
     if (const std::unique_ptr<CPropertyItem> pTemporary = CPropertyItem::CreateForZuzType(byType, nId))
         pTemporary->ReadFromZuz(reader);

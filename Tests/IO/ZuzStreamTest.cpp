@@ -49,12 +49,10 @@ TEST(ZuzStream, ValuesAreBigEndianLowOrderBytes)
         EXPECT_TRUE(writer.WriteValue(&c.dwValue, c.nBytes));
         EXPECT_EQ(Written(writer), c.stored);
 
-        // The bytes of the destination above n keep what they held.
+        // Read back zero-extended: exactly the n low-order bytes.
         CZuzReader reader(writer, nullptr);
-        DWORD dwRead = 0xA5A5A5A5;
-        EXPECT_TRUE(reader.ReadValue(&dwRead, c.nBytes));
         const DWORD dwMask = c.nBytes == 4 ? 0xFFFFFFFF : (1u << (8 * c.nBytes)) - 1;
-        EXPECT_EQ(dwRead, (0xA5A5A5A5 & ~dwMask) | (c.dwValue & dwMask));
+        EXPECT_EQ(static_cast<DWORD>(reader.ReadInt(c.nBytes)), c.dwValue & dwMask);
         EXPECT_EQ(reader.GetPosition(), c.nBytes);
         EXPECT_FALSE(reader.IsExhausted());
     }
@@ -62,20 +60,19 @@ TEST(ZuzStream, ValuesAreBigEndianLowOrderBytes)
 
 TEST(ZuzStream, SignednessIsTheReadersChoice)
 {
-    CZuzReader reader = ReaderOver({0x02, 0x4A, 0x02, 0x4A, 0xFF, 0xFE, 0xFF, 0xFE, 0x80, 0x00, 0x00, 0x00});
-    short nSigned = 0;
-    WORD wUnsigned = 0;
-    reader.ReadValue(&nSigned, 2);
-    reader.ReadValue(&wUnsigned, 2);
-    EXPECT_EQ(nSigned, 0x024A);
-    EXPECT_EQ(wUnsigned, 0x024A);
-    reader.ReadValue(&nSigned, 2);
-    reader.ReadValue(&wUnsigned, 2);
-    EXPECT_EQ(nSigned, -2);
-    EXPECT_EQ(wUnsigned, 0xFFFE);
-    LONG nLong = 0;
-    reader.ReadValue(&nLong, 4);
-    EXPECT_EQ(nLong, INT32_MIN);
+    CZuzReader reader = ReaderOver({0x02, 0x4A, 0x02, 0x4A, 0xFF, 0xFE, 0xFF, 0xFE, 0x80, 0x00, 0x00, 0x00,
+                                    0x7F, 0x7F, 0x80, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(reader.ReadShort(), 0x024A);
+    EXPECT_EQ(reader.ReadWord(), 0x024A);
+    EXPECT_EQ(reader.ReadShort(), -2);
+    EXPECT_EQ(reader.ReadWord(), 0xFFFE);
+    EXPECT_EQ(reader.ReadInt(), INT32_MIN);
+    EXPECT_EQ(reader.ReadSignedByte(), 0x7F);
+    EXPECT_EQ(reader.ReadByte(), 0x7F);
+    EXPECT_EQ(reader.ReadSignedByte(), -128);
+    EXPECT_EQ(reader.ReadByte(), 0x80);
+    EXPECT_EQ(reader.ReadDword(), 0xFFFFFFFFu);
+    EXPECT_EQ(reader.ReadInt(), -1);
     EXPECT_FALSE(reader.IsExhausted());
 }
 
@@ -93,10 +90,10 @@ TEST(ZuzStream, NonPositiveWidthsMoveThePosition)
 
     CZuzReader reader(writer, nullptr);
     BYTE by = 0;
-    reader.ReadValue(&by, 1);
-    reader.ReadValue(&by, 1);
-    EXPECT_TRUE(reader.ReadValue(&by, -1));   // peek again
-    reader.ReadValue(&by, 1);
+    reader.ReadByte();
+    reader.ReadByte();
+    EXPECT_TRUE(reader.ReadRaw(&by, -1));   // peek again
+    by = reader.ReadByte();
     EXPECT_EQ(by, 0x22);
     EXPECT_TRUE(reader.ReadRaw(&by, -2));
     EXPECT_EQ(reader.GetPosition(), 0);
@@ -107,7 +104,7 @@ TEST(ZuzStream, NonPositiveWidthsMoveThePosition)
     // Wider than any integer the format stores.
     DWORD dw = 0;
     EXPECT_THROW(writer.WriteValue(&dw, 5), HRESULT);
-    EXPECT_THROW(reader.ReadValue(&dw, 5), HRESULT);
+    EXPECT_THROW(reader.ReadInt(5), HRESULT);
 }
 
 TEST(ZuzStream, HeaderAndRawBytes)
@@ -145,9 +142,8 @@ TEST(ZuzStream, ReaderFromWriterIsAVersion586Stream)
 
     CZuzReader other("x.zuz", nullptr);
     EXPECT_EQ(writer.CopyBufferTo(other), 4);
-    LONG nRead = 0;
-    EXPECT_TRUE(other.ReadValue(&nRead, 4));
-    EXPECT_EQ(nRead, -7);
+    EXPECT_EQ(other.ReadInt(), -7);
+    EXPECT_FALSE(other.IsExhausted());
 }
 
 // Strings: what each writer call stores, and what each reader form makes of
@@ -208,14 +204,12 @@ TEST(ZuzStream, StringsReadInEveryForm)
         SCOPED_TRACE(c.name);
         Bytes bytes = c.stored;
         bytes.push_back(0x5C);   // the value after the string
-        BYTE byNext = 0;
 
         CZuzReader stdReader = ReaderOver(bytes, c.wVersion);
         std::string text = "stale";
         EXPECT_TRUE(stdReader.ReadString(text, c.nWanted));
         EXPECT_EQ(text, c.expected);
-        stdReader.ReadValue(&byNext, 1);
-        EXPECT_EQ(byNext, 0x5C);
+        EXPECT_EQ(stdReader.ReadByte(), 0x5C);
 
         CZuzReader stringReader = ReaderOver(bytes, c.wVersion);
         CString strText = "stale";
@@ -303,9 +297,7 @@ TEST(ZuzStream, BlocksAndIntegerArrays)
     EXPECT_EQ(values, ids);
     EXPECT_TRUE(reader.ReadIntArray(values));
     EXPECT_TRUE(values.empty());
-    BYTE byRead = 0;
-    reader.ReadValue(&byRead, 1);
-    EXPECT_EQ(byRead, 0x77);
+    EXPECT_EQ(reader.ReadByte(), 0x77);
     EXPECT_FALSE(reader.IsExhausted());
 }
 
@@ -366,8 +358,7 @@ TEST(ZuzStream, SkippingARecordStopsAtTheStreamEnd)
     CZuzReader reader = ReaderOver({'m', 'e', 'a', 's', 0x00, 0x28, 0, 0, 0, 1, 0xAA, 0xBB, 0xCC, 0xDD});
     ZuzRecordFrame frame;
     EXPECT_TRUE(reader.ReadRecordFrame(frame));
-    BYTE by = 0;
-    reader.ReadValue(&by, 1);
+    reader.ReadByte();
     reader.SkipToRecordEnd(frame);
     EXPECT_EQ(reader.GetPosition(), 14);
 }
@@ -546,9 +537,7 @@ TEST(ZuzStream, FilesAndResources)
     CZuzReader resource(lpszResource, nullptr);
     EXPECT_TRUE(resource.LoadFile());
     EXPECT_EQ(resource.GetLength(), QFile(lpszResource).size());
-    DWORD dwSignature = 0;
-    resource.ReadValue(&dwSignature, 4);
-    EXPECT_EQ(dwSignature, 0x89504E47u);
+    EXPECT_EQ(resource.ReadDword(), 0x89504E47u);
 
     CZuzWriter nowhere(CString(dir.filePath("no/such/folder/x.zuz")));
     nowhere.WriteHeader();
@@ -593,12 +582,12 @@ struct EveryElement {
         bool bOk = reader.ReadHeader();
         ZuzRecordFrame frame;
         bOk = reader.ReadRecordFrame(frame) && bOk;
-        DWORD dw = 0;
-        WORD w = 0;
-        BYTE by = 0;
-        bOk = reader.ReadValue(&dw, 4) && bOk;
-        bOk = reader.ReadValue(&w, 2) && bOk;
-        bOk = reader.ReadValue(&by, 1) && bOk;
+        bOk = reader.Require(4) && bOk;
+        const DWORD dw = reader.ReadDword();
+        bOk = reader.Require(2) && bOk;
+        const WORD w = reader.ReadWord();
+        bOk = reader.Require(1) && bOk;
+        const BYTE by = reader.ReadByte();
         CString strName;
         bOk = reader.ReadString(strName, TEXT_ENCODING_UTF8) && bOk;
         BYTE block[3] = {};
@@ -718,10 +707,8 @@ TEST(ZuzStream, DamagedSizesAreRejectedBeforeUse)
          }},
         {"value past the end", {0x01, 0x02},
          [](CZuzReader& r) {
-             DWORD dw = 0xFFFFFFFF;
-             const BOOL bRead = r.ReadValue(&dw, 4);
-             EXPECT_EQ(dw, 0u);
-             return bRead;
+             EXPECT_EQ(r.ReadDword(), 0u);
+             return !r.IsExhausted();
          }},
         {"raw bytes past the end", {0x01, 0x02},
          [](CZuzReader& r) {
@@ -738,8 +725,8 @@ TEST(ZuzStream, DamagedSizesAreRejectedBeforeUse)
         {"step back before the start", {0x01, 0x02},
          [](CZuzReader& r) {
              BYTE by = 0;
-             r.ReadValue(&by, 1);
-             return r.ReadValue(&by, -2);
+             r.ReadByte();
+             return r.ReadRaw(&by, -2);
          }},
         {"position set beyond the end", {0x01, 0x02},
          [](CZuzReader& r) {
@@ -748,9 +735,7 @@ TEST(ZuzStream, DamagedSizesAreRejectedBeforeUse)
          }},
         {"skip by a stored 32-bit count", {0xFF, 0xFF, 0xFF, 0xF0, 1, 2},
          [](CZuzReader& r) {
-             DWORD dwCount = 0;
-             r.ReadValue(&dwCount, 4);
-             return r.Skip(dwCount);
+             return r.Skip(r.ReadDword());
          }},
     };
     for (const Case& c : cases) {
@@ -761,11 +746,82 @@ TEST(ZuzStream, DamagedSizesAreRejectedBeforeUse)
 
         // The mark stays; reads after it yield zeros.
         reader.SetPosition(reader.GetLength());
-        DWORD dw = 0xFFFFFFFF;
-        EXPECT_FALSE(reader.ReadValue(&dw, 4));
-        EXPECT_EQ(dw, 0u);
+        EXPECT_FALSE(reader.Require(4));
+        EXPECT_EQ(reader.ReadDword(), 0u);
         EXPECT_TRUE(reader.IsExhausted());
     }
+}
+
+// The first failure of a stream is kept with its offset and the record being
+// read; later ones change nothing.
+TEST(ZuzStream, TheFirstFailureIsRecordedWithWhereItHappened)
+{
+    // A 'clef' record with id 5 and a 3-byte body, then two bytes.
+    const Bytes bytes = Concat({Record(MakeTag("clef"), 5, {1, 2, 3}), {0xAA, 0xBB}});
+    struct Case {
+        const char* name;
+        std::function<void(CZuzReader&)> fail;
+        std::string described;
+    };
+    const Case cases[] = {
+        {"read past the end", [](CZuzReader& r) { r.Skip(13); r.ReadInt(); }, "wanted 4 bytes, 2 left at byte 13"},
+        {"require past the end", [](CZuzReader& r) { r.Skip(14); r.Require(2); }, "wanted 2 bytes, 1 left at byte 14"},
+        {"position outside", [](CZuzReader& r) { r.Skip(3); r.SetPosition(-1); },
+         "move to byte -1 outside 0..15 at byte 3"},
+        {"damage in a record",
+         [](CZuzReader& r) {
+             ZuzRecordFrame frame;
+             r.ReadRecordFrame(frame);
+             r.ReadByte();
+             r.MarkDamaged("value 1 invalid");
+         },
+         "value 1 invalid at byte 11 in record 'clef' id 5"},
+        {"body read past the end of a record",
+         [](CZuzReader& r) {
+             ZuzRecordFrame frame;
+             r.ReadRecordFrame(frame);
+             r.Skip(4);
+             r.ReadDword();
+         },
+         "wanted 4 bytes, 1 left at byte 14 in record 'clef' id 5"},
+        {"after the record's end",
+         [](CZuzReader& r) {
+             ZuzRecordFrame frame;
+             r.ReadRecordFrame(frame);
+             r.SkipToRecordEnd(frame);
+             r.MarkDamaged("trailing bytes");
+         },
+         "trailing bytes at byte 13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZuzReader reader = ReaderOver(bytes);
+        EXPECT_FALSE(reader.GetFailure().IsSet());
+        c.fail(reader);
+        EXPECT_TRUE(reader.IsExhausted());
+        ASSERT_TRUE(reader.GetFailure().IsSet());
+        EXPECT_EQ(reader.GetFailure().Describe(), c.described);
+
+        // Later failures, of either kind, leave the first one as it was.
+        reader.MarkDamaged("second");
+        reader.SetPosition(0);
+        ZuzRecordFrame frame;
+        reader.ReadRecordFrame(frame);
+        reader.Skip(100);
+        EXPECT_EQ(reader.GetFailure().Describe(), c.described);
+    }
+
+    // A stream read whole records nothing; refilling it forgets a failure.
+    CZuzReader whole = ReaderOver(bytes);
+    EXPECT_TRUE(whole.Skip(15));
+    EXPECT_FALSE(whole.GetFailure().IsSet());
+    whole.ReadByte();
+    ASSERT_TRUE(whole.GetFailure().IsSet());
+    CZuzWriter writer("");
+    writer.WriteInt(1, 4);
+    EXPECT_EQ(writer.CopyBufferTo(whole), 4);
+    EXPECT_FALSE(whole.IsExhausted());
+    EXPECT_FALSE(whole.GetFailure().IsSet());
 }
 
 } // namespace

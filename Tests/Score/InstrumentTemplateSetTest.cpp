@@ -271,9 +271,7 @@ TEST(InstrumentTemplates, ZuzCountAbove256KeepsTheFirst256)
     EXPECT_EQ(pSet->count, MAX_INSTRUMENT_TEMPLATES);
     EXPECT_STREQ(pSet->templates[255].name, "N255");
     // The stream stays in step after the templates it dropped.
-    WORD wNext = 0;
-    pReader->ReadValue(&wNext, 2);
-    EXPECT_EQ(wNext, 0xABCD);
+    EXPECT_EQ(pReader->ReadWord(), 0xABCD);
 }
 
 TEST(InstrumentTemplates, TruncatedZuzIsRejected)

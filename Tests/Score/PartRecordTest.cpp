@@ -308,11 +308,9 @@ TEST_F(PartRecord, CopyModeWritesOnlyCopyMarkedParts)
     ASSERT_TRUE(reader.ReadHeader());
     ZuzRecordFrame frame;
     ASSERT_TRUE(reader.ReadRecordFrame(frame));
-    WORD wCount = 0;
-    reader.ReadValue(&wCount, 2);
-    std::vector<int> ids(wCount);
+    std::vector<int> ids(reader.ReadWord());
     for (int& nId : ids)
-        reader.ReadValue(&nId, 4);
+        nId = reader.ReadInt();
     EXPECT_EQ(ids, (std::vector<int>{100, 102}));
     reader.SkipToRecordEnd(frame);
     std::vector<int> partRecords;

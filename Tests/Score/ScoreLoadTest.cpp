@@ -2,6 +2,9 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/Logging/CommandLine.h"
+#include "Mac/MacMFC/Logging/Logging.h"
+#include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Score/ObjectIdCounter.h"
@@ -12,8 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace tv {
@@ -155,6 +163,102 @@ TEST_F(ScoreLoad, DamagedDocumentsAreReportedAndLeaveTheScoreEmpty)
         ASSERT_EQ(m_messages.size(), 1u);
         EXPECT_EQ(m_messages[0], "File corrupted");
         EXPECT_EQ(score.GetPartCount(), 0);
+    }
+}
+
+// Loads from a file with the program's logging writing to a log file, as
+// with --log-file.
+class ScoreLoadLog : public ScoreLoad {
+protected:
+    void SetUp() override
+    {
+        ScoreLoad::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        const std::string strSwitch = "--log-file=" + m_dir.filePath("run.log").toStdString();
+        const char* argv[] = {"tonvia64", strSwitch.c_str()};
+        SetupLogging(2, argv);
+    }
+    void TearDown() override
+    {
+        logging::ShutdownLogging();
+        CommandLine::Reset();
+        ScoreLoad::TearDown();
+    }
+
+    BOOL LoadFile(const ZuzBytes& bytes, CScore& score)
+    {
+        QFile file(m_dir.filePath("damaged.zuz"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+        CZuzReader reader(CString(file.fileName()), nullptr);
+        EXPECT_TRUE(reader.LoadFile());
+        return score.LoadZuz(&m_document, reader);
+    }
+
+    std::string Log() const
+    {
+        std::ifstream in(m_dir.filePath("run.log").toStdString());
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ScoreLoadLog, ARefusedFileIsLoggedWithReasonAndOffset)
+{
+    const auto at = [](size_t nOffset) { return " at byte " + std::to_string(nOffset); };
+    const ZuzBytes damagedClef = Record(MakeTag("clef"), 9, {0, 0, 0, 100, 0, 0, 0, 0, 14, 0, 0});
+    const ZuzBytes clefDocument = Document(ZUZ_MAGIC, 586, {7}, Concat({PartRecord(7), damagedClef}));
+    ZuzBytes cutShort = PartRecord(7);
+    cutShort.pop_back();
+    const ZuzBytes cutDocument = Document(ZUZ_MAGIC, 586, {7}, cutShort);
+    const size_t nCutStart = cutDocument.size() - cutShort.size();
+    const ZuzBytes unlisted = Document(ZUZ_MAGIC, 586, {7}, Concat({PartRecord(7), PartRecord(8)}));
+    struct Case {
+        const char* name;
+        ZuzBytes bytes;
+        const char* lpszMessage;   // null: no message
+        std::string expected;      // what the line says after the file name
+    };
+    const Case cases[] = {
+        // Marked after the hidden byte, the last but one of the record.
+        {"clef kind", clefDocument, "File corrupted",
+         "clef kind 14 outside 1..12" + at(clefDocument.size() - 1) + " in record 'clef' id 9"},
+        // The frame is read; its length reaches one byte beyond the file.
+        {"record cut short", cutDocument, "File corrupted",
+         "record length " + std::to_string(cutShort.size() + 1) + " outside 10.." + std::to_string(cutShort.size())
+             + at(nCutStart + 10) + " in record 'part' id 7"},
+        {"part not listed", unlisted, "File corrupted", "part 8 not listed" + at(unlisted.size())},
+        {"foreign file", Document(static_cast<DWORD>(MakeTag("RIFF")), 586, {7}, PartRecord(7)), nullptr,
+         "magic 52494646 names no ZUZ document" + at(0)},
+        {"too new", Document(ZUZ_MAGIC, 587, {7}, PartRecord(7)), "Incorrect file version",
+         "version 587 outside 512..586" + at(4)},
+        {"header cut short", {0x5A, 0x55, 0x5A}, nullptr, "wanted 4 bytes, 3 left" + at(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        CScore score;
+        EXPECT_FALSE(LoadFile(c.bytes, score));
+        if (c.lpszMessage) {
+            ASSERT_EQ(m_messages.size(), 1u);
+            EXPECT_EQ(m_messages[0], c.lpszMessage);
+        } else {
+            EXPECT_TRUE(m_messages.empty());
+        }
+        // The load's one line is the log's last: a warning naming the file.
+        const std::string strLog = Log();
+        const std::string strText =
+            "\"" + m_dir.filePath("damaged.zuz").toStdString() + "\" refused: " + c.expected + "\n";
+        ASSERT_GE(strLog.size(), strText.size());
+        const size_t nAt = strLog.size() - strText.size();
+        EXPECT_EQ(strLog.substr(nAt), strText) << strLog;
+        const size_t nLineEnd = nAt == 0 ? std::string::npos : strLog.rfind('\n', nAt - 1);
+        const size_t nLineStart = nLineEnd == std::string::npos ? 0 : nLineEnd + 1;
+        EXPECT_NE(strLog.substr(nLineStart, nAt - nLineStart).find(":WARNING:"), std::string::npos) << strLog;
     }
 }
 

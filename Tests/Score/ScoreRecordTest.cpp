@@ -210,8 +210,7 @@ TEST(ScoreRecord, FixtureFilesOfEveryVersionRead)
         ZuzRecordFrame frame;
         ASSERT_TRUE(reader.ReadRecordFrame(frame));
         EXPECT_EQ(frame.tag, MakeTag("scor"));
-        WORD wParts = 0;
-        reader.ReadValue(&wParts, 2);
+        const WORD wParts = reader.ReadWord();
         reader.Skip(4LL * wParts);
 
         CTestScoreDocument document;
