@@ -4,7 +4,6 @@
 // that undo atoms resolve against.
 
 #include "IO/ZuzFormat.h"
-#include "IO/ZuzObjectReader.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Score/ClefChunk.h"
@@ -24,6 +23,7 @@
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Score/ZuzObjectReader.h"
 #include "Undo/ObjectPath.h"
 
 #include <climits>
