@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Paths.h"
+#include "Score/ScoreObjectFactory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +8,7 @@
 int main(int argc, char* argv[])
 {
     tv::RecordMainThreadId();
+    tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     qputenv("UNICODEMAP_JP", "open-19970715-ms");
     // High-DPI scaling; always on in Qt 6, where the attribute is kept by value.
     QCoreApplication::setAttribute(static_cast<Qt::ApplicationAttribute>(20), true);

@@ -1,5 +1,8 @@
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "TestWinApp.h"
+#ifdef TV_TEST_SCORE_LIBRARY
+#include "Score/ScoreObjectFactory.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +13,9 @@
 int main(int argc, char** argv)
 {
     tv::RecordMainThreadId();
+#ifdef TV_TEST_SCORE_LIBRARY
+    tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
+#endif
     // No test may touch the real user's settings or data: every per-user
     // location points into a folder of this run.
     QTemporaryDir home;

@@ -8,6 +8,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Score/Score.h"
+#include "Score/ScoreObjectFactory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,9 +3,9 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
-#include "Score/ChunkCreatorRegistry.h"
 #include "Score/HotSpotPool.h"
 #include "Score/Measure.h"
+#include "Score/ScoreObjectFactory.h"
 #include "Score/System.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 
 namespace tv {
 
@@ -36,12 +35,6 @@ constexpr std::array<LONG, 9> KEPT_SPANNER_VIEW_TAGS = {
     MakeTag("acc~"), MakeTag("cre~"), MakeTag("dyn~"), MakeTag("gli~"), MakeTag("oss~"),
     MakeTag("ped~"), MakeTag("slu~"), MakeTag("tre~"), MakeTag("tri~"),
 };
-
-std::map<LONG, MeasureChunkCreator>& Creators()
-{
-    static std::map<LONG, MeasureChunkCreator> creators;
-    return creators;
-}
 
 int EventTime(const CMeasureChunk& event)
 {
@@ -356,16 +349,14 @@ MeasureChunkCreator RegisterMeasureChunkCreator(LONG tag, MeasureChunkCreator cr
 {
     if (!IsInsertableMeasureChunkTag(tag))
         return {};
-    return ReplaceChunkCreator(Creators(), tag, std::move(creator));
+    return CScoreObjectFactory::Global().Replace(tag, std::move(creator));
 }
 
 std::unique_ptr<CMeasureChunk> CreateMeasureChunk(LONG tag, int nId, int nCreateParam)
 {
-    const std::map<LONG, MeasureChunkCreator>& creators = Creators();
-    const auto it = creators.find(tag);
-    if (it == creators.end())
+    if (!IsInsertableMeasureChunkTag(tag))
         return nullptr;
-    return it->second(nId, nCreateParam);
+    return CScoreObjectFactory::Global().CreateAs<CMeasureChunk>(tag, nId, nCreateParam);
 }
 
 CMeasureChunk* InsertMeasureChunkDirectly(LONG tag, int nId, CMeasure* pMeasure, int nPosition, int nCreateParam)

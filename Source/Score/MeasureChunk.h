@@ -7,8 +7,8 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Score/Chunk.h"
+#include "Score/ScoreObjectFactory.h"
 
-#include <functional>
 #include <memory>
 
 namespace tv {
@@ -104,16 +104,17 @@ private:
 // Takes the chunk out of its own measure and destroys it; no undo. TRUE.
 BOOL DeleteMeasureChunkDirectly(CMeasureChunk* pChunk);
 
-// The chunk factory of measure inserts: a creator per tag, registered by
-// the chunk classes. Only the kinds that the insert operation may create
-// can be registered.
-using MeasureChunkCreator = std::function<std::unique_ptr<CMeasureChunk>(int nId, int nCreateParam)>;
-// Installs the creator of the tag and answers the one it replaces (empty
-// when none); an empty creator unregisters. A tag the insert may not create
-// is refused: nothing changes and the answer is empty.
+// The chunk factory of measure inserts: the kinds that the insert operation
+// may create, made through the score's creator table (ScoreObjectFactory.h).
+// A creator answers a measure chunk and gets the chunk's create parameter.
+using MeasureChunkCreator = ScoreObjectCreator;
+// Installs the creator of the tag in the table and answers the one it
+// replaces (empty when none); an empty creator unregisters. A tag the insert
+// may not create is refused: nothing changes and the answer is empty.
 MeasureChunkCreator RegisterMeasureChunkCreator(LONG tag, MeasureChunkCreator creator);
 BOOL IsInsertableMeasureChunkTag(LONG tag);
-// A new chunk of the tag with the id; null for a tag without a creator.
+// A new chunk of the tag with the id; null for a tag without a creator or
+// one the insert may not create.
 std::unique_ptr<CMeasureChunk> CreateMeasureChunk(LONG tag, int nId, int nCreateParam);
 // Creates the chunk, sets its position and places it in the measure;
 // answers the placed chunk, or null (and nothing placed) for an unknown tag

@@ -3,11 +3,11 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
-#include "Score/ChunkCreatorRegistry.h"
 #include "Score/DisplayItemPool.h"
 #include "Score/HotSpotPool.h"
 #include "Score/LayoutCell.h"
 #include "Score/Measure.h"
+#include "Score/ScoreObjectFactory.h"
 #include "Score/StaffPositionWord.h"
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/MeasureSymbolOperations.h"
@@ -17,7 +17,6 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <map>
 
 namespace tv {
 
@@ -34,12 +33,6 @@ constexpr int HOT_SPOT_PLACEMENT = 7;
 constexpr std::array<LONG, 5> SIMPLE_TAGS = {
     MakeTag("brth"), MakeTag("dyns"), MakeTag("expr"), MakeTag("pedl"), MakeTag("temp"),
 };
-
-std::map<LONG, SimpleMeasureChunkCreator>& Creators()
-{
-    static std::map<LONG, SimpleMeasureChunkCreator> creators;
-    return creators;
-}
 
 // Modulo with a result in 0 .. nDivisor - 1 for negative values too.
 int FloorMod(int nValue, int nDivisor)
@@ -242,19 +235,16 @@ SimpleMeasureChunkCreator RegisterSimpleMeasureChunkCreator(LONG tag, SimpleMeas
 {
     if (!IsSimpleMeasureChunkTag(tag))
         return {};
-    return ReplaceChunkCreator(Creators(), tag, std::move(creator));
+    return CScoreObjectFactory::Global().Replace(tag, std::move(creator));
 }
 
 CSimpleMeasureChunk* InsertSimpleMeasureChunkDirectly(LONG tag, int nId, int nKind, CMeasure* pMeasure,
                                                       int nPosition)
 {
-    if (pMeasure == nullptr)
+    if (pMeasure == nullptr || !IsSimpleMeasureChunkTag(tag))
         return nullptr;
-    const std::map<LONG, SimpleMeasureChunkCreator>& creators = Creators();
-    const auto it = creators.find(tag);
-    if (it == creators.end())
-        return nullptr;
-    std::unique_ptr<CSimpleMeasureChunk> pChunk = it->second(nId, nKind);
+    std::unique_ptr<CSimpleMeasureChunk> pChunk =
+        CScoreObjectFactory::Global().CreateAs<CSimpleMeasureChunk>(tag, nId, nKind);
     if (pChunk == nullptr)
         return nullptr;
     pChunk->SetPosition(nPosition);

@@ -11,7 +11,6 @@
 
 #include "Score/MeasureChunk.h"
 
-#include <functional>
 #include <memory>
 
 namespace tv {
@@ -97,17 +96,18 @@ private:
 CSimpleMeasureChunk* CreateSimpleMeasureChunk(COperationManager* pRecorder, CMeasure* pMeasure, LONG tag, int nKind,
                                               int nPosition);
 
-// The factory of simple symbols: a creator per tag ('brth', 'dyns', 'expr',
-// 'pedl', 'temp'), registered by the symbol classes.
-using SimpleMeasureChunkCreator = std::function<std::unique_ptr<CSimpleMeasureChunk>(int nId, int nKind)>;
-// Installs the creator of the tag and answers the one it replaces (empty
-// when none); an empty creator unregisters. Another tag is refused: nothing
-// changes and the answer is empty.
+// The factory of simple symbols ('brth', 'dyns', 'expr', 'pedl', 'temp'),
+// made through the score's creator table (ScoreObjectFactory.h). A creator
+// answers a simple symbol and gets its kind.
+using SimpleMeasureChunkCreator = ScoreObjectCreator;
+// Installs the creator of the tag in the table and answers the one it
+// replaces (empty when none); an empty creator unregisters. Another tag is
+// refused: nothing changes and the answer is empty.
 SimpleMeasureChunkCreator RegisterSimpleMeasureChunkCreator(LONG tag, SimpleMeasureChunkCreator creator);
 BOOL IsSimpleMeasureChunkTag(LONG tag);
 // Creates the chunk, sets its position and places it in the measure;
-// answers the placed chunk, or null (and nothing placed) for a tag without
-// a creator or no measure.
+// answers the placed chunk, or null (and nothing placed) for a tag outside
+// the simple kinds or without a creator, or no measure.
 CSimpleMeasureChunk* InsertSimpleMeasureChunkDirectly(LONG tag, int nId, int nKind, CMeasure* pMeasure,
                                                       int nPosition);
 

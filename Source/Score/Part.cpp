@@ -1,7 +1,6 @@
 #include "Score/Part.h"
 
 #include "IO/ZuzFormat.h"
-#include "IO/ZuzObjectReader.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/TextConversion.h"
@@ -13,6 +12,7 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/ZuzObjectReader.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -51,12 +51,6 @@ BOOL IsDurationTag(LONG tag)
     return tag == MakeTag("stem") || tag == MakeTag("rest") || tag == MakeTag("tstm");
 }
 
-// The insert operation creates vertical events through the chunk factory.
-[[maybe_unused]] const bool s_bCreatorRegistered =
-    (RegisterMeasureChunkCreator(MakeTag("vert"),
-                                 [](int nId, int) { return std::make_unique<CVerticalEventChunk>(nId); }),
-     true);
-
 } // namespace
 
 tagLyric::tagLyric() : separator(' '), width(0), line(0), empty(1) {}

@@ -1,8 +1,8 @@
 #include "Score/DurationChunk.h"
 
-#include "IO/ZuzObjectReader.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Score/ZuzObjectReader.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,6 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
-#include "Mac/MacMFC/ProgressInterface.h"
-#include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -29,7 +27,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 
 #include <map>
 #include <set>
@@ -43,25 +40,7 @@ using scoretest::BuildGrid;
 using scoretest::FirstBarDocument;
 using scoretest::GridHolds;
 
-// Loads run on the calling thread; messages are recorded, not shown.
-class PartRecord : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        CProgressInterface::s_bNoProgressDialog = true;
-        SetMessageBoxHook([this](QMessageBox& box) {
-            m_messages.push_back(box.text());
-            return QMessageBox::Ok;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHook({});
-        CProgressInterface::s_bNoProgressDialog = false;
-    }
-
-    std::vector<QString> m_messages;
-};
+using PartRecord = scoretest::LoadTest;
 
 ZuzBytes WrittenScore(const CScore& score)
 {

@@ -5,18 +5,16 @@
 #include "Mac/MacMFC/Logging/CommandLine.h"
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
-#include "Mac/MacMFC/ProgressInterface.h"
-#include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
+#include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -43,23 +41,8 @@ private:
     IPropertiesOwner m_properties;
 };
 
-// Runs load tasks on the calling thread and records the messages shown.
-class ScoreLoad : public ::testing::Test {
+class ScoreLoad : public scoretest::LoadTest {
 protected:
-    void SetUp() override
-    {
-        CProgressInterface::s_bNoProgressDialog = true;
-        SetMessageBoxHook([this](QMessageBox& box) {
-            m_messages.push_back(box.text());
-            return QMessageBox::Ok;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHook({});
-        CProgressInterface::s_bNoProgressDialog = false;
-    }
-
     // Header, then a score record listing the part ids, then the records.
     ZuzBytes Document(DWORD dwMagic, int nVersion, const std::vector<int>& partIds, const ZuzBytes& records)
     {
@@ -82,7 +65,6 @@ protected:
     }
 
     CLoadTestDocument m_document;
-    std::vector<QString> m_messages;
 };
 
 ZuzBytes PartRecord(int nId)

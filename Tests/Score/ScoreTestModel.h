@@ -1,10 +1,9 @@
 #pragma once
 // A small part for the score tests: a system manager with staves and
-// systems and one measure in every cell, test chunks, and the path root
-// that undo atoms resolve against.
+// systems and one measure in every cell, test chunks, the path root that
+// undo atoms resolve against, and the fixture of the load tests.
 
 #include "IO/ZuzFormat.h"
-#include "IO/ZuzObjectReader.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Score/ClefChunk.h"
@@ -24,7 +23,10 @@
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Score/ZuzObjectReader.h"
 #include "Undo/ObjectPath.h"
+
+#include <gtest/gtest.h>
 
 #include <climits>
 #include <initializer_list>
@@ -364,5 +366,15 @@ std::unique_ptr<Chunk> ReadBack(Chunk& chunk)
     pObject.release();
     return std::unique_ptr<Chunk>(pChunk);
 }
+
+// Loads run on the calling thread, without the progress dialog; the
+// messages they show are recorded, not shown.
+class LoadTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::vector<std::string> m_messages;
+};
 
 } // namespace tv::scoretest

@@ -1,11 +1,11 @@
 // The clef, key signature and time signature records of the fixture files,
 // written by an independent encoder in every format version.
 
-#include "IO/ZuzObjectReader.h"
 #include "IO/ZuzReader.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/ZuzObjectReader.h"
 #include "TestData.h"
 
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "Score/StemChunk.h"
 
 #include "IO/ZuzFormat.h"
-#include "IO/ZuzObjectReader.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LayoutCell.h"
 #include "Score/NoteChunk.h"
+#include "Score/ZuzObjectReader.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>

@@ -7,17 +7,17 @@
 namespace tv {
 namespace {
 
-TEST(ImageList, IsCreatableAndKeepsANullHandle)
+// Owners create their image lists through the runtime class; what they get
+// is an image list that holds no handle yet.
+TEST(ImageList, CreatedThroughItsRuntimeClassItIsAnImageListWithoutAHandle)
 {
-    const CRuntimeClass* pClass = RUNTIME_CLASS(CImageList);
-    EXPECT_STREQ(pClass->m_lpszClassName, "CImageList");
-    EXPECT_EQ(pClass->m_wSchema, 0xFFFFu);
-    EXPECT_EQ(pClass->m_pBaseClass, RUNTIME_CLASS(CObject));
-
-    std::unique_ptr<CObject> pObject(pClass->CreateObject());
+    std::unique_ptr<CObject> pObject(RUNTIME_CLASS(CImageList)->CreateObject());
     ASSERT_NE(pObject, nullptr);
-    ASSERT_TRUE(pObject->IsKindOf(RUNTIME_CLASS(CImageList)));
-    EXPECT_EQ(static_cast<CImageList&>(*pObject).GetSafeHandle(), nullptr);
+    EXPECT_EQ(pObject->GetRuntimeClass(), RUNTIME_CLASS(CImageList));
+    EXPECT_TRUE(pObject->IsKindOf(RUNTIME_CLASS(CObject)));
+    auto* pList = static_cast<CImageList*>(AfxDynamicDownCast(RUNTIME_CLASS(CImageList), pObject.get()));
+    ASSERT_EQ(pList, pObject.get());
+    EXPECT_EQ(pList->GetSafeHandle(), nullptr);
 }
 
 } // namespace

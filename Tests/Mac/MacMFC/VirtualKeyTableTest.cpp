@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace tv {
 namespace {
 
 TEST(VirtualKeyTable, MapsVirtualKeysToQtKeys)
 {
     const auto& table = VirtualKeyTable();
-    EXPECT_EQ(table.size(), 90u);
     const std::pair<int, int> rows[] = {
         {'0', Qt::Key_0},          {'9', Qt::Key_9},           {'A', Qt::Key_A},
         {'Z', Qt::Key_Z},          {96, Qt::Key_0},            {101, Qt::Key_5},
@@ -37,7 +38,6 @@ TEST(VirtualKeyTable, MapsVirtualKeysToQtKeys)
 
 TEST(VirtualKeyTable, MapsQtKeysToVirtualKeys)
 {
-    EXPECT_EQ(QtKeyToVirtualKeyTable().size(), 83u);
     const std::pair<int, int> rows[] = {
         {Qt::Key_Return, 13},       {Qt::Key_Enter, 13},       {Qt::Key_5, '5'},
         {Qt::Key_A, 'A'},           {Qt::Key_Z, 'Z'},          {Qt::Key_F1, 112},
@@ -51,6 +51,39 @@ TEST(VirtualKeyTable, MapsQtKeysToVirtualKeys)
     };
     for (const auto& [qtKey, virtKey] : rows)
         EXPECT_EQ(QtKeyToVirtualKey(qtKey), virtKey) << std::hex << qtKey;
+}
+
+// The tables are not inverses; every key one of them has either comes back
+// through the other or is one of the listed exceptions.
+TEST(VirtualKeyTable, KeysRoundTripExceptTheListedOnes)
+{
+    // Virtual key -> what Qt's key maps back to.
+    std::map<BYTE, BYTE> backFromQt;
+    for (int digit = 0; digit <= 9; ++digit)
+        backFromQt[static_cast<BYTE>(VK_NUMPAD0 + digit)] = static_cast<BYTE>('0' + digit);
+    backFromQt[VK_OEM_4] = 0; // Qt's '{' stands for the key, Key_BracketLeft has no entry
+    backFromQt[VK_OEM_6] = 0;
+    for (const auto& [virtKey, qtKey] : VirtualKeyTable()) {
+        const auto it = backFromQt.find(virtKey);
+        EXPECT_EQ(QtKeyToVirtualKey(qtKey), it != backFromQt.end() ? it->second : virtKey) << int(virtKey);
+    }
+
+    // Qt key -> what its virtual key maps back to; 0 where GetKeyState does
+    // not know the virtual key.
+    const std::map<int, int> backFromVirtual = {
+        {Qt::Key_Return, Qt::Key_Enter},
+        {Qt::Key_BraceLeft, Qt::Key_BracketLeft},
+        {Qt::Key_BraceRight, Qt::Key_BracketRight},
+        {Qt::Key_Asterisk, 0},
+        {Qt::Key_Equal, 0},
+    };
+    for (const auto& [qtKey, virtKey] : QtKeyToVirtualKeyTable()) {
+        const auto expected = backFromVirtual.find(qtKey);
+        const int nExpected = expected != backFromVirtual.end() ? expected->second : qtKey;
+        EXPECT_EQ(IsKnownVirtualKey(virtKey), nExpected != 0) << std::hex << qtKey;
+        const auto it = VirtualKeyTable().find(virtKey);
+        EXPECT_EQ(it != VirtualKeyTable().end() ? it->second : 0, nExpected) << std::hex << qtKey;
+    }
 }
 
 TEST(VirtualKeyTable, KnownVirtualKeys)

@@ -1,4 +1,4 @@
-#include "IO/ZuzObjectReader.h"
+#include "Score/ZuzObjectReader.h"
 
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
@@ -10,12 +10,15 @@
 #include "Score/NoteChunk.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
+#include "Score/ScoreObjectFactory.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 
@@ -23,40 +26,12 @@ namespace tv {
 
 namespace {
 
-using ZuzObjectFactory = std::unique_ptr<CScoreObject> (*)(LONG tag, int nId);
-
-template <class T>
-std::unique_ptr<CScoreObject> CreateById(LONG, int nId)
-{
-    return std::make_unique<T>(nId);
-}
-
-struct ZuzTagEntry {
-    LONG tag;
-    ZuzObjectFactory create;
-};
-
-// A system as read holds no measures and belongs to no manager yet.
-std::unique_ptr<CScoreObject> CreateSystem(LONG, int nId)
-{
-    return std::make_unique<CSystem>(nId, 0, nullptr, 0);
-}
-
-// Every tag the reader creates objects for.
-const ZuzTagEntry s_tagTable[] = {
-    {MakeTag("brln"), &CreateById<CBarlineChunk>},
-    {MakeTag("clef"), &CreateById<CClefChunk>},
-    {MakeTag("kysg"), &CreateById<CKeySignatureChunk>},
-    {MakeTag("meas"), &CreateById<CMeasure>},
-    {MakeTag("note"), &CreateById<CNoteChunk>},
-    {MakeTag("part"), &CreateById<CPart>},
-    {MakeTag("repe"), &CreateById<CJumpChunk>},
-    {MakeTag("rest"), &CreateById<CRestChunk>},
-    {MakeTag("staf"), &CreateById<CStaff>},
-    {MakeTag("stem"), &CreateById<CStemChunk>},
-    {MakeTag("syst"), &CreateSystem},
-    {MakeTag("tmsg"), &CreateById<CTimeSignatureChunk>},
-    {MakeTag("vert"), &CreateById<CVerticalEventChunk>},
+// Every tag the reader creates objects for; other records are skipped.
+constexpr std::array<LONG, 13> READ_TAGS = {
+    CBarlineChunk::TAG, CClefChunk::TAG,  CKeySignatureChunk::TAG,  CMeasure::TAG,
+    CNoteChunk::TAG,    CPart::TAG,       CJumpChunk::TAG,          CRestChunk::TAG,
+    CStaff::TAG,        CStemChunk::TAG,  CSystem::TAG,             CTimeSignatureChunk::TAG,
+    CVerticalEventChunk::TAG,
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,
@@ -88,11 +63,9 @@ BOOL ReadOneRecord(CZuzReader& reader, std::unique_ptr<CScoreObject>& pObject)
 
 std::unique_ptr<CScoreObject> CreateZuzObject(LONG tag, int nId)
 {
-    for (const ZuzTagEntry& entry : s_tagTable) {
-        if (entry.tag == tag)
-            return entry.create(tag, nId);
-    }
-    return nullptr;
+    if (std::find(READ_TAGS.begin(), READ_TAGS.end(), tag) == READ_TAGS.end())
+        return nullptr;
+    return CScoreObjectFactory::Global().Create(tag, nId, 0);
 }
 
 BOOL ReadZuzObjects(CScoreObjectList& objects, CZuzReader& reader)

@@ -1,7 +1,7 @@
-#include "IO/ZuzObjectReader.h"
 #include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
 #include "Score/Part.h"
+#include "Score/ZuzObjectReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,84 @@
+#include "Score/ScoreObjectFactory.h"
+
+#include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
+#include "Score/JumpChunk.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/Part.h"
+#include "Score/RestChunk.h"
+#include "Score/Staff.h"
+#include "Score/StemChunk.h"
+#include "Score/System.h"
+#include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
+
+#include <utility>
+
+namespace tv {
+
+namespace {
+
+template <class T>
+void RegisterById(CScoreObjectFactory& factory)
+{
+    factory.Replace(T::TAG, [](int nId, int) { return std::make_unique<T>(nId); });
+}
+
+} // namespace
+
+CScoreObjectFactory& CScoreObjectFactory::Global()
+{
+    static CScoreObjectFactory factory;
+    return factory;
+}
+
+ScoreObjectCreator CScoreObjectFactory::Replace(LONG tag, ScoreObjectCreator creator)
+{
+    ScoreObjectCreator previous;
+    if (const auto it = m_creators.find(tag); it != m_creators.end()) {
+        previous = std::move(it->second);
+        m_creators.erase(it);
+    }
+    if (creator)
+        m_creators.emplace(tag, std::move(creator));
+    return previous;
+}
+
+std::unique_ptr<CScoreObject> CScoreObjectFactory::Create(LONG tag, int nId, int nParam) const
+{
+    const auto it = m_creators.find(tag);
+    if (it == m_creators.end())
+        return nullptr;
+    return it->second(nId, nParam);
+}
+
+std::vector<LONG> CScoreObjectFactory::GetTags() const
+{
+    std::vector<LONG> tags;
+    tags.reserve(m_creators.size());
+    for (const auto& entry : m_creators)
+        tags.push_back(entry.first);
+    return tags;
+}
+
+void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
+{
+    RegisterById<CBarlineChunk>(factory);
+    RegisterById<CClefChunk>(factory);
+    RegisterById<CJumpChunk>(factory);
+    RegisterById<CKeySignatureChunk>(factory);
+    RegisterById<CMeasure>(factory);
+    RegisterById<CNoteChunk>(factory);
+    RegisterById<CPart>(factory);
+    RegisterById<CRestChunk>(factory);
+    RegisterById<CStaff>(factory);
+    RegisterById<CStemChunk>(factory);
+    RegisterById<CTimeSignatureChunk>(factory);
+    RegisterById<CVerticalEventChunk>(factory);
+    // A system as created holds no measures and belongs to no manager yet.
+    factory.Replace(CSystem::TAG, [](int nId, int) { return std::make_unique<CSystem>(nId, 0, nullptr, 0); });
+}
+
+} // namespace tv
