@@ -76,52 +76,24 @@ BOOL COpStaffDel::Apply()
     return TRUE;
 }
 
-COpStaffBracketing::COpStaffBracketing(CStaff* pStaff, int nFlags) : m_nOld(pStaff->GetFlags()), m_nNew(nFlags)
+COpStaffBase::COpStaffBase(CStaff* pStaff, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
     FillFromStaff(pStaff);
 }
 
-COpStaffBracketing::COpStaffBracketing(const COpStaffBracketing& source, int nOld, int nNew)
-    : CScoreAtomOperation(source, 0), m_nOld(nOld), m_nNew(nNew)
+CStaff* COpStaffBase::GetTarget()
 {
+    return ResolvePath() ? PathStaff(m_path) : nullptr;
 }
 
-std::unique_ptr<COperation> COpStaffBracketing::CreateInverse() const
+COpPartBase::COpPartBase(CPart* pPart, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
-    return std::unique_ptr<COperation>(new COpStaffBracketing(*this, m_nNew, m_nOld));
+    FillFromPart(pPart);
 }
 
-BOOL COpStaffBracketing::Apply()
+CPart* COpPartBase::GetTarget()
 {
-    if (!ResolvePath())
-        return FALSE;
-    PathStaff(m_path)->SetFlags(m_nNew);
-    return TRUE;
-}
-
-COpStaffDrumSet::COpStaffDrumSet(CStaff* pStaff, const PercussionMap& map)
-    : m_old(pStaff->GetPercussionMap()), m_new(map)
-{
-    FillFromStaff(pStaff);
-}
-
-COpStaffDrumSet::COpStaffDrumSet(const COpStaffDrumSet& source, const PercussionMap& oldMap,
-                                 const PercussionMap& newMap)
-    : CScoreAtomOperation(source, 0), m_old(oldMap), m_new(newMap)
-{
-}
-
-std::unique_ptr<COperation> COpStaffDrumSet::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpStaffDrumSet(*this, m_new, m_old));
-}
-
-BOOL COpStaffDrumSet::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathStaff(m_path)->SetPercussionMap(m_new);
-    return TRUE;
+    return ResolvePath() ? PathPart(m_path) : nullptr;
 }
 
 COpStaffNameAbbr::COpStaffNameAbbr(CStaff* pStaff, const CString& strName, const CString& strAbbreviation)
@@ -154,99 +126,14 @@ BOOL COpStaffNameAbbr::Apply()
     return TRUE;
 }
 
-COpStaffTemplate::COpStaffTemplate(CStaff* pStaff, int nIndex) : m_nOld(pStaff->GetTemplateIndex()), m_nNew(nIndex)
+const CScorePageList& GetPartPageList(const CPart& part)
 {
-    FillFromStaff(pStaff);
+    return part.GetPageList();
 }
 
-COpStaffTemplate::COpStaffTemplate(const COpStaffTemplate& source, int nOld, int nNew)
-    : CScoreAtomOperation(source, 0), m_nOld(nOld), m_nNew(nNew)
+void SetPartPageList(CPart& part, const CScorePageList& pages)
 {
-}
-
-std::unique_ptr<COperation> COpStaffTemplate::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpStaffTemplate(*this, m_nNew, m_nOld));
-}
-
-BOOL COpStaffTemplate::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathStaff(m_path)->SetTemplateIndex(m_nNew);
-    return TRUE;
-}
-
-COpPartName::COpPartName(CPart* pPart, const CString& strName) : m_strOld(pPart->GetName()), m_strNew(strName)
-{
-    FillFromPart(pPart);
-}
-
-COpPartName::COpPartName(const COpPartName& source, const CString& strOld, const CString& strNew)
-    : CScoreAtomOperation(source, 0), m_strOld(strOld), m_strNew(strNew)
-{
-}
-
-std::unique_ptr<COperation> COpPartName::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpPartName(*this, m_strNew, m_strOld));
-}
-
-BOOL COpPartName::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathPart(m_path)->SetNameText(m_strNew);
-    return TRUE;
-}
-
-COpPartPageTemplates::COpPartPageTemplates(CPart* pPart, const CScorePageList& pages)
-    : m_old(pPart->GetPageList()), m_new(pages)
-{
-    FillFromPart(pPart);
-}
-
-COpPartPageTemplates::COpPartPageTemplates(const COpPartPageTemplates& source, const CScorePageList& oldPages,
-                                           const CScorePageList& newPages)
-    : CScoreAtomOperation(source, 0), m_old(oldPages), m_new(newPages)
-{
-}
-
-std::unique_ptr<COperation> COpPartPageTemplates::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpPartPageTemplates(*this, m_new, m_old));
-}
-
-BOOL COpPartPageTemplates::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathPart(m_path)->GetPageList() = m_new;
-    return TRUE;
-}
-
-COpPartParam::COpPartParam(CPart* pPart, int nKind, int nValue)
-    : m_nKind(nKind), m_nOld(pPart->GetParam(nKind)), m_nNew(nValue)
-{
-    FillFromPart(pPart);
-}
-
-COpPartParam::COpPartParam(const COpPartParam& source, int nOld, int nNew)
-    : CScoreAtomOperation(source, 0), m_nKind(source.m_nKind), m_nOld(nOld), m_nNew(nNew)
-{
-}
-
-std::unique_ptr<COperation> COpPartParam::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpPartParam(*this, m_nNew, m_nOld));
-}
-
-BOOL COpPartParam::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathPart(m_path)->ApplyParam(m_nKind, m_nNew);
-    return TRUE;
+    part.GetPageList() = pages;
 }
 
 } // namespace tv

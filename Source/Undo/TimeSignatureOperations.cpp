@@ -13,6 +13,12 @@ COpTimeSignatureBase::COpTimeSignatureBase(CSystem* pSystem)
     SetPathLevel(CScoreObjectPath::levelSystem, pSystem != nullptr ? pSystem->GetObjectId() : 0, pSystem);
 }
 
+COpTimeSignatureBase::COpTimeSignatureBase(CTimeSignatureChunk* pTimeSignature, int nMergeKey)
+    : COpTimeSignatureBase(pTimeSignature->GetSystem())
+{
+    m_nMergeKey = nMergeKey;
+}
+
 CSystem* COpTimeSignatureBase::GetSystem()
 {
     if (!ResolvePath())
@@ -97,30 +103,6 @@ BOOL COpTimeSignatureChg::Apply()
     if (pTimeSignature == nullptr)
         return FALSE;
     pTimeSignature->SetMeter(m_new.nNumerator, m_new.nDenominator, m_new.bCourtesy);
-    return TRUE;
-}
-
-COpHideTimeSignature::COpHideTimeSignature(CTimeSignatureChunk* pTimeSignature, BOOL bHidden)
-    : COpTimeSignatureBase(pTimeSignature->GetSystem()), m_bOld(pTimeSignature->IsHidden()), m_bNew(bHidden)
-{
-}
-
-COpHideTimeSignature::COpHideTimeSignature(const COpHideTimeSignature& source, BOOL bOld, BOOL bNew)
-    : COpTimeSignatureBase(source), m_bOld(bOld), m_bNew(bNew)
-{
-}
-
-std::unique_ptr<COperation> COpHideTimeSignature::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpHideTimeSignature(*this, m_bNew, m_bOld));
-}
-
-BOOL COpHideTimeSignature::Apply()
-{
-    CTimeSignatureChunk* pTimeSignature = GetTimeSignature();
-    if (pTimeSignature == nullptr)
-        return FALSE;
-    pTimeSignature->SetHiddenFlag(m_bNew);
     return TRUE;
 }
 
