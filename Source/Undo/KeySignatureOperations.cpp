@@ -6,15 +6,9 @@
 
 namespace tv {
 
-COpKeySignatureBase::COpKeySignatureBase(CMeasure* pMeasure)
+COpKeySignatureBase::COpKeySignatureBase(CMeasure* pMeasure, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
     FillFromMeasure(pMeasure);
-}
-
-COpKeySignatureBase::COpKeySignatureBase(CKeySignatureChunk* pKeySignature, int nMergeKey)
-    : COpKeySignatureBase(pKeySignature->GetMeasure())
-{
-    m_nMergeKey = nMergeKey;
 }
 
 CMeasure* COpKeySignatureBase::GetMeasure()

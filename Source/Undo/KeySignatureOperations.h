@@ -17,9 +17,12 @@ public:
     using Target = CKeySignatureChunk;
 
 protected:
-    explicit COpKeySignatureBase(CMeasure* pMeasure);
+    explicit COpKeySignatureBase(CMeasure* pMeasure, int nMergeKey = 0);
     // The signature's measure.
-    COpKeySignatureBase(CKeySignatureChunk* pKeySignature, int nMergeKey);
+    COpKeySignatureBase(CKeySignatureChunk* pKeySignature, int nMergeKey)
+        : COpKeySignatureBase(pKeySignature->GetMeasure(), nMergeKey)
+    {
+    }
     COpKeySignatureBase(const CScoreAtomOperation& source, int nMergeKey = 0)
         : CScoreAtomOperation(source, nMergeKey) {}
 

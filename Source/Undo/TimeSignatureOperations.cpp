@@ -6,17 +6,11 @@
 
 namespace tv {
 
-COpTimeSignatureBase::COpTimeSignatureBase(CSystem* pSystem)
+COpTimeSignatureBase::COpTimeSignatureBase(CSystem* pSystem, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
     CPart* pPart = pSystem != nullptr ? pSystem->GetPart() : nullptr;
     SetPathLevel(CScoreObjectPath::levelPart, pPart != nullptr ? pPart->GetObjectId() : 0, pPart);
     SetPathLevel(CScoreObjectPath::levelSystem, pSystem != nullptr ? pSystem->GetObjectId() : 0, pSystem);
-}
-
-COpTimeSignatureBase::COpTimeSignatureBase(CTimeSignatureChunk* pTimeSignature, int nMergeKey)
-    : COpTimeSignatureBase(pTimeSignature->GetSystem())
-{
-    m_nMergeKey = nMergeKey;
 }
 
 CSystem* COpTimeSignatureBase::GetSystem()

@@ -17,9 +17,12 @@ public:
     using Target = CTimeSignatureChunk;
 
 protected:
-    explicit COpTimeSignatureBase(CSystem* pSystem);
+    explicit COpTimeSignatureBase(CSystem* pSystem, int nMergeKey = 0);
     // The signature's system.
-    COpTimeSignatureBase(CTimeSignatureChunk* pTimeSignature, int nMergeKey);
+    COpTimeSignatureBase(CTimeSignatureChunk* pTimeSignature, int nMergeKey)
+        : COpTimeSignatureBase(pTimeSignature->GetSystem(), nMergeKey)
+    {
+    }
     COpTimeSignatureBase(const CScoreAtomOperation& source, int nMergeKey = 0)
         : CScoreAtomOperation(source, nMergeKey) {}
 
