@@ -10,13 +10,6 @@
 
 namespace tv {
 
-namespace {
-
-// Successive moves of one jump fold into one.
-constexpr int JUMP_POSITION_MERGE_KEY = 6;
-
-} // namespace
-
 COpBarlineBase::COpBarlineBase(CBarlineChunk* pBarline, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
     FillFromPart(pBarline->GetPart());
@@ -94,46 +87,14 @@ BOOL COpJumpSymbolDel::Apply()
     return TRUE;
 }
 
-COpJumpSymbolPos::COpJumpSymbolPos(CJumpChunk* pJump, int nY, int nXOffset)
-    : COpBarlineBase(pJump, JUMP_POSITION_MERGE_KEY),
-      m_nOldY(pJump->GetY()),
-      m_nOldX(pJump->GetXOffset()),
-      m_nNewY(nY),
-      m_nNewX(nXOffset)
+tagJumpPlacement GetJumpPlacement(const CJumpChunk& jump)
 {
+    return {jump.GetY(), jump.GetXOffset()};
 }
 
-COpJumpSymbolPos::COpJumpSymbolPos(const COpJumpSymbolPos& source, int nOldY, int nOldX, int nNewY, int nNewX)
-    : COpBarlineBase(source, JUMP_POSITION_MERGE_KEY), m_nOldY(nOldY), m_nOldX(nOldX), m_nNewY(nNewY), m_nNewX(nNewX)
+void SetJumpPlacement(CJumpChunk& jump, const tagJumpPlacement& placement)
 {
-}
-
-std::unique_ptr<COperation> COpJumpSymbolPos::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpJumpSymbolPos(*this, m_nNewY, m_nNewX, m_nOldY, m_nOldX));
-}
-
-BOOL COpJumpSymbolPos::Apply()
-{
-    CJumpChunk* pJump = GetJump();
-    if (pJump == nullptr)
-        return FALSE;
-    pJump->SetPlacement(m_nNewY, m_nNewX);
-    return TRUE;
-}
-
-BOOL COpJumpSymbolPos::CanMerge(const COperation& later) const
-{
-    const auto* pLater = dynamic_cast<const COpJumpSymbolPos*>(&later);
-    return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nOldY == m_nNewY && pLater->m_nOldX == m_nNewX;
-}
-
-BOOL COpJumpSymbolPos::Merge(std::unique_ptr<COperation> later)
-{
-    const auto& move = static_cast<const COpJumpSymbolPos&>(*later);
-    m_nNewY = move.m_nNewY;
-    m_nNewX = move.m_nNewX;
-    return TRUE;
+    jump.SetPlacement(placement.nY, placement.nXOffset);
 }
 
 } // namespace tv

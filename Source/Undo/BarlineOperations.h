@@ -87,23 +87,14 @@ private:
 
 // Both placement words of a jump. A drag folds into one: a later move of
 // the same jump that starts where this one ends.
-class COpJumpSymbolPos : public COpBarlineBase {
-public:
-    COpJumpSymbolPos(CJumpChunk* pJump, int nY, int nXOffset);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-    BOOL CanMerge(const COperation& later) const override;
-    BOOL Merge(std::unique_ptr<COperation> later) override;
-
-private:
-    COpJumpSymbolPos(const COpJumpSymbolPos& source, int nOldY, int nOldX, int nNewY, int nNewX);
-
-    int m_nOldY;
-    int m_nOldX;
-    int m_nNewY;
-    int m_nNewX;
+struct tagJumpPlacement {
+    int nY;
+    int nXOffset;
+    bool operator==(const tagJumpPlacement&) const = default;
 };
+tagJumpPlacement GetJumpPlacement(const CJumpChunk& jump);
+void SetJumpPlacement(CJumpChunk& jump, const tagJumpPlacement& placement);
+using COpJumpSymbolPos = CValueChangeOperation<COpJumpBase, &GetJumpPlacement, &SetJumpPlacement, 6>;
 
 using COpHideJumpSymbol = CValueChangeOperation<COpJumpBase, &CJumpChunk::IsHidden, &CJumpChunk::SetHiddenFlag>;
 

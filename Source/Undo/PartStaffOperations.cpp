@@ -96,34 +96,15 @@ CPart* COpPartBase::GetTarget()
     return ResolvePath() ? PathPart(m_path) : nullptr;
 }
 
-COpStaffNameAbbr::COpStaffNameAbbr(CStaff* pStaff, const CString& strName, const CString& strAbbreviation)
-    : m_strOldName(pStaff->GetOwnName()), m_strOldAbbreviation(pStaff->GetOwnAbbreviation()), m_strNewName(strName),
-      m_strNewAbbreviation(strAbbreviation)
+tagStaffNameAbbr GetStaffNameAbbr(const CStaff& staff)
 {
-    FillFromStaff(pStaff);
+    return {staff.GetOwnName(), staff.GetOwnAbbreviation()};
 }
 
-COpStaffNameAbbr::COpStaffNameAbbr(const COpStaffNameAbbr& source, const CString& strOldName,
-                                   const CString& strOldAbbreviation, const CString& strNewName,
-                                   const CString& strNewAbbreviation)
-    : CScoreAtomOperation(source, 0), m_strOldName(strOldName), m_strOldAbbreviation(strOldAbbreviation),
-      m_strNewName(strNewName), m_strNewAbbreviation(strNewAbbreviation)
+void SetStaffNameAbbr(CStaff& staff, const tagStaffNameAbbr& texts)
 {
-}
-
-std::unique_ptr<COperation> COpStaffNameAbbr::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(
-        new COpStaffNameAbbr(*this, m_strNewName, m_strNewAbbreviation, m_strOldName, m_strOldAbbreviation));
-}
-
-BOOL COpStaffNameAbbr::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathStaff(m_path)->SetNameText(m_strNewName);
-    PathStaff(m_path)->SetAbbreviationText(m_strNewAbbreviation);
-    return TRUE;
+    staff.SetNameText(texts.strName);
+    staff.SetAbbreviationText(texts.strAbbreviation);
 }
 
 const CScorePageList& GetPartPageList(const CPart& part)

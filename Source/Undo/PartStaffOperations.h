@@ -84,22 +84,13 @@ using COpStaffBracketing = CValueChangeOperation<COpStaffBase, &CStaff::GetFlags
 using COpStaffDrumSet = CValueChangeOperation<COpStaffBase, &CStaff::GetPercussionMap, &CStaff::SetPercussionMap>;
 
 // The staff's own name and abbreviation; empty texts follow the template.
-class COpStaffNameAbbr : public CScoreAtomOperation {
-public:
-    COpStaffNameAbbr(CStaff* pStaff, const CString& strName, const CString& strAbbreviation);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpStaffNameAbbr(const COpStaffNameAbbr& source, const CString& strOldName, const CString& strOldAbbreviation,
-                     const CString& strNewName, const CString& strNewAbbreviation);
-
-    CString m_strOldName;
-    CString m_strOldAbbreviation;
-    CString m_strNewName;
-    CString m_strNewAbbreviation;
+struct tagStaffNameAbbr {
+    CString strName;
+    CString strAbbreviation;
 };
+tagStaffNameAbbr GetStaffNameAbbr(const CStaff& staff);
+void SetStaffNameAbbr(CStaff& staff, const tagStaffNameAbbr& texts);
+using COpStaffNameAbbr = CValueChangeOperation<COpStaffBase, &GetStaffNameAbbr, &SetStaffNameAbbr>;
 
 // The instrument-template index (CStaff::SetTemplateIndex, which keeps
 // only indices of the score's templates).

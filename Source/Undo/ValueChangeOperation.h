@@ -11,7 +11,8 @@
 // not resolve. Get and Set are members of Target or functions taking it
 // first. A Get that takes an int as well makes a keyed value (a parameter
 // kind, say): the key comes before the value in the constructor and goes to
-// Get and Set. With a merge key, a later change of the same object and key
+// Get and Set; a value of several parts (a struct) may be given part by
+// part. With a merge key, a later change of the same object and key
 // that starts where this one ends folds into it.
 
 #include "Undo/Operation.h"
@@ -57,6 +58,13 @@ public:
     CValueChangeOperation(Target* pTarget, const Value& newValue)
         requires(!KEYED)
         : Base(pTarget, MERGE_KEY), m_old(std::invoke(Get, *pTarget)), m_new(newValue)
+    {
+    }
+    // A value of several parts, given one by one.
+    template <class... Parts>
+    CValueChangeOperation(Target* pTarget, const Parts&... parts)
+        requires(!KEYED && sizeof...(Parts) > 1)
+        : CValueChangeOperation(pTarget, Value{parts...})
     {
     }
     CValueChangeOperation(Target* pTarget, int nKey, const Value& newValue)
