@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
 #include "Score/JumpChunk.h"
 #include "Score/Part.h"
 #include "Score/System.h"
@@ -25,10 +26,6 @@ constexpr DWORD TOOL_FLAG_INSERT_SYMBOL = 0x10;
 constexpr DWORD TOOL_FLAG_BARLINE_TOOL = 0x40;
 constexpr DWORD TOOL_FLAG_SELECT = 0x10000;
 constexpr DWORD TOOL_FLAGS_ANY_CHUNK = 0x1000 | 0x2000 | 0x100000;
-// Barline and jump tools, and the two further jump tools.
-constexpr int TOOL_LAST_JUMP = 16472;
-constexpr int TOOL_JUMP_EXTRA_A = 16559;
-constexpr int TOOL_JUMP_EXTRA_B = 16560;
 
 } // namespace
 
@@ -380,8 +377,8 @@ BOOL CBarlineChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, 
             return m_bEndingStop;
     }
     if ((dwToolFlags & TOOL_FLAG_INSERT_SYMBOL) != 0
-        && ((nToolId >= TOOL_BARLINE && nToolId <= TOOL_LAST_JUMP) || nToolId == TOOL_JUMP_EXTRA_A
-            || nToolId == TOOL_JUMP_EXTRA_B))
+        && ((nToolId >= TOOL_BARLINE && nToolId <= TOOL_TO_CODA) || nToolId == TOOL_DA_CAPO
+            || nToolId == TOOL_DAL_SEGNO))
         return TRUE;
     if ((dwToolFlags & TOOL_FLAGS_ANY_CHUNK) != 0)
         return TRUE;

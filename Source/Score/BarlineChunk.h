@@ -45,15 +45,6 @@ public:
     static constexpr int SIDE_BEFORE = 0;
     static constexpr int SIDE_AFTER = 1;
     static constexpr int DEFAULT_REPEAT_COUNT = 2;
-    // Palette tools of the kinds.
-    static constexpr int TOOL_BARLINE = 16456;
-    static constexpr int TOOL_DOUBLE_BARLINE = 16457;
-    static constexpr int TOOL_ENDING_BARLINE = 16458;
-    static constexpr int TOOL_LEFT_REPEAT = 16459;
-    static constexpr int TOOL_RIGHT_REPEAT = 16460;
-    static constexpr int TOOL_DOUBLE_REPEAT = 16461;
-    static constexpr int TOOL_ENDING_START = 16468;
-    static constexpr int TOOL_ENDING_STOP = 16469;
 
     // Single, no systems, no part, no jumps, no endings, repeat count 2,
     // default page layout.

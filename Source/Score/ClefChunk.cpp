@@ -2,6 +2,7 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
 #include "Score/EventContext.h"
 #include "Score/Measure.h"
 #include "Score/Staff.h"
@@ -16,8 +17,6 @@ namespace tv {
 
 namespace {
 
-// Undo step "Delete clef".
-constexpr UINT IDS_DELETE_CLEF = 44071;
 constexpr int STEP_BASE = 0x8000;
 constexpr int FIRST_STRING_COUNT = 6;
 constexpr int SIX_STRING_PITCHES[FIRST_STRING_COUNT] = {52, 57, 62, 67, 71, 76};

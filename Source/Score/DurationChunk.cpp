@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
 #include "Score/Measure.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
@@ -14,10 +15,6 @@
 namespace tv {
 
 namespace {
-
-// Undo steps.
-constexpr UINT IDS_CHANGE_DOTS = 44085;
-constexpr UINT IDS_CHANGE_VISIBILITY = 44115;
 
 // Duration units of a breve, the longest note value.
 constexpr DWORD BREVE_DURATION = 0x54000;
@@ -360,7 +357,7 @@ void CDurationChunk::ChangeHidden(COperationManager* pRecorder, BOOL bHidden)
         SetHiddenFlag(bHidden);
         return;
     }
-    pRecorder->BeginOperation(IDS_CHANGE_VISIBILITY);
+    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
     pRecorder->RecordOperation(std::make_unique<COpHideDurationChunk>(this, bHidden));
     pRecorder->EndOperation();
 }

@@ -6,6 +6,7 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Resources/ResourceIds.h"
 
 #include <iosfwd>
 
@@ -20,8 +21,6 @@ constexpr int INSTRUMENT_NAME_SIZE = 26;
 constexpr int INSTRUMENT_ABBREVIATION_SIZE = 12;
 // Streams before this version carry 4 more bytes after each program.
 constexpr WORD ZUZ_VERSION_SHORT_INSTRUMENT_TEMPLATE = 276;
-// String id of the name a new template gets.
-constexpr UINT IDS_NEW_INSTRUMENT_TEMPLATE = 24737;
 // The user's default list in the per-user data folder.
 constexpr const char* INSTRUMENT_TEMPLATES_FILE = "instemp.def";
 

@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Undo/BarlineOperations.h"
 #include "Undo/OperationManager.h"
@@ -12,13 +13,6 @@
 namespace tv {
 
 namespace {
-
-constexpr int TOOL_SEGNO = 16467;
-
-// Undo steps.
-constexpr UINT IDS_INSERT_JUMP_SYMBOL = 44083;
-constexpr UINT IDS_DELETE_JUMP_SYMBOL = 44084;
-constexpr UINT IDS_CHANGE_CHUNK_VISIBILITY = 44115;
 
 // Kinds 1 .. 12.
 constexpr int TOOL_IDS[CJumpChunk::LAST_KIND] = {

@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
 #include "Score/Measure.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
@@ -16,15 +17,9 @@ namespace tv {
 
 namespace {
 
-// Undo steps "Change key signature" and "Change chunk visibility".
-constexpr UINT IDS_CHANGE_KEY_SIGNATURE = 44069;
-constexpr UINT IDS_CHANGE_CHUNK_VISIBILITY = 44115;
-constexpr int TOOL_C_MAJOR = 16482;
-constexpr int TOOL_LAST_KEY = 16496;
-
 BOOL IsKeyTool(int nToolId)
 {
-    return nToolId >= TOOL_C_MAJOR && nToolId <= TOOL_LAST_KEY;
+    return nToolId >= TOOL_C_MAJOR && nToolId <= TOOL_C_FLAT_MAJOR;
 }
 
 void ChainStaffKeys(CStaff* pStaff)

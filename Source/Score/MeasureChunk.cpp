@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
 #include "Score/HotSpotPool.h"
 #include "Score/Measure.h"
 #include "Score/ScoreObjectFactory.h"
@@ -20,8 +21,6 @@ namespace tv {
 
 namespace {
 
-// Undo step "Change chunk visibility".
-constexpr UINT IDS_CHANGE_CHUNK_VISIBILITY = 44115;
 // The hot spot that drags a measure chunk sideways.
 constexpr int HOT_SPOT_POSITION = 1;
 

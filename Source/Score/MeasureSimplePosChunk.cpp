@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
 #include "Score/DisplayItemPool.h"
 #include "Score/HotSpotPool.h"
 #include "Score/LayoutCell.h"
@@ -22,8 +23,6 @@ namespace tv {
 
 namespace {
 
-// Undo step "Delete symbol".
-constexpr UINT IDS_DELETE_SYMBOL = 44040;
 // Records carry the hidden byte from this version on.
 constexpr WORD ZUZ_VERSION_CHUNK_HIDDEN = 582;
 // The hot spot that drags a positioned symbol.

@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
 #include "Score/Measure.h"
 #include "Score/Staff.h"
@@ -17,10 +18,6 @@
 namespace tv {
 
 namespace {
-
-// Undo steps.
-constexpr UINT IDS_DELETE_NOTEHEAD = 44045;
-constexpr UINT IDS_INSERT_ACCIDENTAL = 44046;
 
 // Files from this version on store the MIDI key of a head.
 constexpr WORD ZUZ_VERSION_HEAD_MIDI_KEY = 579;

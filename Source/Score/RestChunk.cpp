@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
 #include "Score/HotSpotPool.h"
 #include "Score/LayoutCell.h"
@@ -16,15 +17,9 @@ namespace tv {
 
 namespace {
 
-// Undo step.
-constexpr UINT IDS_DELETE_REST = 44047;
 // Hot spots that are handles of a chunk.
 constexpr int HOT_SPOT_KIND_HANDLE = 1;
 
-// Tool "Rest 2/1"; the other note values follow it. Codes outside 1 .. 9
-// answer the quarter note's tool.
-constexpr int TOOL_REST_BREVE = 16422;
-constexpr int TOOL_NOTE_QUARTER = 16403;
 // Note value of the half, the shortest long rest.
 constexpr int NOTE_VALUE_HALF = 3;
 constexpr int DEFAULT_FERMATA_TEMPO = 50;

@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/Chunk.h"
 #include "Score/DurationChunk.h"
@@ -49,12 +50,6 @@ bool IsDevice(int nDevice)
 {
     return nDevice >= 0 && nDevice < DEVICE_VOLUME_COUNT;
 }
-
-// Message texts of opening a document.
-constexpr UINT IDS_INCORRECT_FILE_VERSION = 35;
-constexpr UINT IDS_FILE_CORRUPTED = 162;
-constexpr UINT IDS_LOADING_FILE = 262;
-constexpr UINT IDS_SET_DEFAULT_TEMPO = 44098;
 
 // The oldest version the reader of the current layout reads.
 constexpr WORD ZUZ_VERSION_CURRENT_LAYOUT = 512;

@@ -3,6 +3,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Settings/PropertiesOwner.h"
 
@@ -20,10 +21,6 @@ constexpr int UNITS_PER_MM = 360;
 constexpr WORD VERSION_WIDE_MARGINS = 518;
 // Streams older than this hold no left and right adjustments.
 constexpr WORD VERSION_SIDE_ADJUSTMENTS = 578;
-
-constexpr UINT IDS_PORTRAIT = 46005;
-constexpr UINT IDS_LANDSCAPE = 46006;
-constexpr UINT IDS_DEFAULT_PAGE_NAME = 46028;   // + name kind
 
 // Kinds of the built-in records; also their name kinds.
 enum BuiltinKind { BUILTIN_HEADER, BUILTIN_CENTRED, BUILTIN_LEFT, BUILTIN_RIGHT };

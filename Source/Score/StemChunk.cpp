@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
 #include "Score/HotSpotPool.h"
 #include "Score/LayoutCell.h"
@@ -19,15 +20,6 @@
 namespace tv {
 
 namespace {
-
-// Undo steps.
-constexpr UINT IDS_CHANGE_ARTICULATION = 44041;
-constexpr UINT IDS_DELETE_NOTE = 44048;
-
-// Tool "Note 2/1"; the other note values follow it. Codes outside 1 .. 9
-// answer the quarter's tool.
-constexpr int TOOL_NOTE_BREVE = 16400;
-constexpr int TOOL_NOTE_QUARTER = 16403;
 
 // Hot spots that are handles of a chunk.
 constexpr int HOT_SPOT_KIND_HANDLE = 1;

@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
 #include "Score/MeasureChunk.h"
 #include "Score/System.h"
 #include "Undo/OperationManager.h"
@@ -14,11 +15,6 @@
 namespace tv {
 
 namespace {
-
-// Undo steps "Change time signature" and "Change chunk visibility".
-constexpr UINT IDS_CHANGE_TIME_SIGNATURE = 44068;
-constexpr UINT IDS_CHANGE_CHUNK_VISIBILITY = 44115;
-constexpr int TOOL_OTHER_METER = 16497;
 
 struct MeterTool {
     int nNumerator;

@@ -4,6 +4,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
@@ -24,27 +25,13 @@ namespace tv {
 
 namespace {
 
-// Undo steps.
-constexpr UINT IDS_DELETE_VERTICAL_EVENT = 44044;
-constexpr UINT IDS_SET_LYRIC = 44129;
-
 // Pending list 2: the ids of the four slots, then the arpeggio's.
 constexpr size_t DEPENDENT_ID_LIST = 2;
 constexpr size_t ARPEGGIO_ID_ENTRY = 4;
 
-// Palette tools the event answers while inserting.
+// Tool flags of AcceptsTool.
 constexpr DWORD TOOL_FLAG_INSERT = 0x10;
 constexpr DWORD TOOL_FLAGS_ANY_CHUNK = 0x1000 | 0x2000;
-constexpr int TOOL_NOTE_BREVE = 16400;
-constexpr int TOOL_NOTE_EIGHTH = 16404;
-constexpr int TOOL_NOTE_32ND = 16406;
-constexpr int TOOL_NOTE_128TH = 16408;
-constexpr int TOOL_REST_BREVE = 16422;
-constexpr int TOOL_REST_128TH = 16430;
-constexpr int TOOL_RITENUTO = 16526;
-constexpr int TOOL_ACCELERANDO = 16527;
-constexpr int TOOL_LYRIC = 16530;
-constexpr int TOOL_DECELERANDO = 16552;
 
 BOOL IsDurationTag(LONG tag)
 {

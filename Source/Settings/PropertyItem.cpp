@@ -172,36 +172,19 @@ void CPropertyItem::ReadTypeCode(CZuzReader& reader)
 
 // CPropertyItem_binary
 
-CPropertyItem_binary::CPropertyItem_binary(UINT nId) : CPropertyItem(nId, PROPERTY_TYPE_BINARY)
+CPropertyItem_binary::CPropertyItem_binary(UINT nId) : CTypedPropertyItem(nId, PROPERTY_TYPE_BINARY)
 {
 }
 
 void CPropertyItem_binary::Init(const std::vector<BYTE>& value, bool bLoad)
 {
-    m_default = value;
-    if (bLoad)
-        Load(false);
-    else
-        m_current = value;
+    InitValue(value, bLoad);
 }
 
 void CPropertyItem_binary::Save()
 {
     if (!m_current.empty())
         StoreBytes(GetKey(), m_current.data(), static_cast<UINT>(m_current.size()));
-}
-
-void CPropertyItem_binary::Exchange(bool bToCurrent)
-{
-    if (bToCurrent)
-        m_current = m_working;
-    else
-        m_working = m_current;
-}
-
-void CPropertyItem_binary::ResetWorkingToDefault()
-{
-    m_working = m_default;
 }
 
 void CPropertyItem_binary::Load(bool bIntoWorking)
@@ -218,35 +201,18 @@ void CPropertyItem_binary::WriteToZuz(CZuzWriter& writer) const
 
 // CPropertyItem_bool
 
-CPropertyItem_bool::CPropertyItem_bool(UINT nId) : CPropertyItem(nId, PROPERTY_TYPE_BOOL)
+CPropertyItem_bool::CPropertyItem_bool(UINT nId) : CTypedPropertyItem(nId, PROPERTY_TYPE_BOOL)
 {
 }
 
 void CPropertyItem_bool::Init(bool bValue, bool bLoad)
 {
-    m_default = bValue;
-    if (bLoad)
-        Load(false);
-    else
-        m_current = bValue;
+    InitValue(bValue, bLoad);
 }
 
 void CPropertyItem_bool::Save()
 {
     StoreInt(GetKey(), m_current ? 1 : 0);
-}
-
-void CPropertyItem_bool::Exchange(bool bToCurrent)
-{
-    if (bToCurrent)
-        m_current = m_working != 0;
-    else
-        m_working = m_current ? 1 : 0;
-}
-
-void CPropertyItem_bool::ResetWorkingToDefault()
-{
-    m_working = m_default ? 1 : 0;
 }
 
 void CPropertyItem_bool::Load(bool bIntoWorking)
@@ -280,35 +246,18 @@ CPropertyItem_command::CPropertyItem_command(UINT nId, UINT nCommandId)
 
 // CPropertyItem_double
 
-CPropertyItem_double::CPropertyItem_double(UINT nId) : CPropertyItem(nId, PROPERTY_TYPE_DOUBLE)
+CPropertyItem_double::CPropertyItem_double(UINT nId) : CTypedPropertyItem(nId, PROPERTY_TYPE_DOUBLE)
 {
 }
 
 void CPropertyItem_double::Init(double dValue, bool bLoad)
 {
-    m_default = dValue;
-    if (bLoad)
-        Load(false);
-    else
-        m_current = dValue;
+    InitValue(dValue, bLoad);
 }
 
 void CPropertyItem_double::Save()
 {
     StoreInt(GetKey(), ToHundredths(m_current));
-}
-
-void CPropertyItem_double::Exchange(bool bToCurrent)
-{
-    if (bToCurrent)
-        m_current = m_working;
-    else
-        m_working = m_current;
-}
-
-void CPropertyItem_double::ResetWorkingToDefault()
-{
-    m_working = m_default;
 }
 
 void CPropertyItem_double::Load(bool bIntoWorking)
@@ -337,39 +286,22 @@ void CPropertyItem_double::WriteToZuz(CZuzWriter& writer) const
 
 // CPropertyItem_int
 
-CPropertyItem_int::CPropertyItem_int(UINT nId) : CPropertyItem(nId, PROPERTY_TYPE_INT)
+CPropertyItem_int::CPropertyItem_int(UINT nId) : CTypedPropertyItem(nId, PROPERTY_TYPE_INT)
 {
 }
 
-CPropertyItem_int::CPropertyItem_int(UINT nId, int nType) : CPropertyItem(nId, nType)
+CPropertyItem_int::CPropertyItem_int(UINT nId, int nType) : CTypedPropertyItem(nId, nType)
 {
 }
 
 void CPropertyItem_int::Init(int nValue, bool bLoad)
 {
-    m_default = nValue;
-    if (bLoad)
-        Load(false);
-    else
-        m_current = nValue;
+    InitValue(nValue, bLoad);
 }
 
 void CPropertyItem_int::Save()
 {
     StoreInt(GetKey(), m_current);
-}
-
-void CPropertyItem_int::Exchange(bool bToCurrent)
-{
-    if (bToCurrent)
-        m_current = m_working;
-    else
-        m_working = m_current;
-}
-
-void CPropertyItem_int::ResetWorkingToDefault()
-{
-    m_working = m_default;
 }
 
 void CPropertyItem_int::Load(bool bIntoWorking)
@@ -411,42 +343,24 @@ void CPropertyItem_dword::ReadFromZuz(CZuzReader& reader)
 
 // CPropertyItem_string
 
-CPropertyItem_string::CPropertyItem_string(UINT nId) : CPropertyItem(nId, PROPERTY_TYPE_STRING)
+CPropertyItem_string::CPropertyItem_string(UINT nId) : CTypedPropertyItem(nId, PROPERTY_TYPE_STRING)
 {
 }
 
-CPropertyItem_string::CPropertyItem_string(UINT nId, int nType) : CPropertyItem(nId, nType)
+CPropertyItem_string::CPropertyItem_string(UINT nId, int nType) : CTypedPropertyItem(nId, nType)
 {
 }
 
 void CPropertyItem_string::Init(const CString& strValue, bool bLoad, bool bEmptyMeansDefault)
 {
-    m_default = strValue;
-    if (!bLoad) {
-        m_current = strValue;
-        return;
-    }
-    Load(false);
-    if (bEmptyMeansDefault && m_current.IsEmpty())
+    InitValue(strValue, bLoad);
+    if (bLoad && bEmptyMeansDefault && m_current.IsEmpty())
         m_current = m_default;
 }
 
 void CPropertyItem_string::Save()
 {
     StoreString(GetKey(), m_current);
-}
-
-void CPropertyItem_string::Exchange(bool bToCurrent)
-{
-    if (bToCurrent)
-        m_current = m_working;
-    else
-        m_working = m_current;
-}
-
-void CPropertyItem_string::ResetWorkingToDefault()
-{
-    m_working = m_default;
 }
 
 void CPropertyItem_string::Load(bool bIntoWorking)
@@ -474,35 +388,18 @@ CPropertyItem_filepath::CPropertyItem_filepath(UINT nId) : CPropertyItem_string(
 
 // CPropertyItem_font
 
-CPropertyItem_font::CPropertyItem_font(UINT nId) : CPropertyItem(nId, PROPERTY_TYPE_FONT)
+CPropertyItem_font::CPropertyItem_font(UINT nId) : CTypedPropertyItem(nId, PROPERTY_TYPE_FONT)
 {
 }
 
 void CPropertyItem_font::Init(const LOGFONT& value, bool bLoad)
 {
-    m_default = value;
-    if (bLoad)
-        Load(false);
-    else
-        m_current = value;
+    InitValue(value, bLoad);
 }
 
 void CPropertyItem_font::Save()
 {
     StoreBytes(GetKey(), &m_current, sizeof(LOGFONT));
-}
-
-void CPropertyItem_font::Exchange(bool bToCurrent)
-{
-    if (bToCurrent)
-        m_current = m_working;
-    else
-        m_working = m_current;
-}
-
-void CPropertyItem_font::ResetWorkingToDefault()
-{
-    m_working = m_default;
 }
 
 void CPropertyItem_font::Load(bool bIntoWorking)

@@ -79,8 +79,42 @@ private:
     int m_nType;
 };
 
+// The three values of an item kind and what they share: the settings
+// dialog exchanges the working value with the current one and resets it to
+// the default. Working is the dialog's form of the value where it differs.
+template <class T, class Working = T>
+class CTypedPropertyItem : public CPropertyItem {
+public:
+    // True copies working into current, false current into working.
+    void Exchange(bool bToCurrent) override
+    {
+        if (bToCurrent)
+            m_current = static_cast<T>(m_working);
+        else
+            m_working = static_cast<Working>(m_current);
+    }
+    void ResetWorkingToDefault() override { m_working = static_cast<Working>(m_default); }
+
+    T m_current{};
+    Working m_working{};
+    T m_default{};
+
+protected:
+    using CPropertyItem::CPropertyItem;
+
+    // What every kind's Init does.
+    void InitValue(const T& value, bool bLoad)
+    {
+        m_default = value;
+        if (bLoad)
+            Load(false);
+        else
+            m_current = value;
+    }
+};
+
 // Byte vectors. Their ZUZ form is the type code alone, and nothing is read.
-class CPropertyItem_binary : public CPropertyItem {
+class CPropertyItem_binary : public CTypedPropertyItem<std::vector<BYTE>> {
 public:
     explicit CPropertyItem_binary(UINT nId);
 
@@ -90,33 +124,24 @@ public:
 
     // An empty vector stores nothing and leaves an earlier value in place.
     void Save() override;
-    void Exchange(bool bToCurrent) override;
-    void ResetWorkingToDefault() override;
     void Load(bool bIntoWorking) override;
     void WriteToZuz(CZuzWriter& writer) const override;
 
-    std::vector<BYTE> m_current;
-    std::vector<BYTE> m_working;
-    std::vector<BYTE> m_default;
 };
 
-class CPropertyItem_bool : public CPropertyItem {
+// The working value is the check-box state exchanged with the dialog; any
+// non-zero state is true.
+class CPropertyItem_bool : public CTypedPropertyItem<bool, int> {
 public:
     explicit CPropertyItem_bool(UINT nId);
 
     void Init(bool bValue, bool bLoad);
 
     void Save() override;
-    // Any non-zero working value is true.
-    void Exchange(bool bToCurrent) override;
-    void ResetWorkingToDefault() override;
     void Load(bool bIntoWorking) override;
     void ReadFromZuz(CZuzReader& reader) override;
     void WriteToZuz(CZuzWriter& writer) const override;
 
-    bool m_current = false;
-    int m_working = 0;   // the check-box state exchanged with the dialog
-    bool m_default = false;
 };
 
 // A command button of the settings dialog: no value, nothing stored.
@@ -137,41 +162,31 @@ private:
 
 // Stored as hundredths (truncated toward zero) in the settings store and in
 // documents, so two decimals survive.
-class CPropertyItem_double : public CPropertyItem {
+class CPropertyItem_double : public CTypedPropertyItem<double> {
 public:
     explicit CPropertyItem_double(UINT nId);
 
     void Init(double dValue, bool bLoad);
 
     void Save() override;
-    void Exchange(bool bToCurrent) override;
-    void ResetWorkingToDefault() override;
     void Load(bool bIntoWorking) override;
     void ReadFromZuz(CZuzReader& reader) override;
     void WriteToZuz(CZuzWriter& writer) const override;
 
-    double m_current = 0.0;
-    double m_working = 0.0;
-    double m_default = 0.0;
 };
 
-class CPropertyItem_int : public CPropertyItem {
+class CPropertyItem_int : public CTypedPropertyItem<int> {
 public:
     explicit CPropertyItem_int(UINT nId);
 
     void Init(int nValue, bool bLoad);
 
     void Save() override;
-    void Exchange(bool bToCurrent) override;
-    void ResetWorkingToDefault() override;
     void Load(bool bIntoWorking) override;
     // One unsigned byte before format version 528, else four.
     void ReadFromZuz(CZuzReader& reader) override;
     void WriteToZuz(CZuzWriter& writer) const override;
 
-    int m_current = 0;
-    int m_working = 0;
-    int m_default = 0;
 
 protected:
     CPropertyItem_int(UINT nId, int nType);
@@ -192,7 +207,7 @@ public:
     void SetValue(DWORD dwValue) { m_current = static_cast<int>(dwValue); }
 };
 
-class CPropertyItem_string : public CPropertyItem {
+class CPropertyItem_string : public CTypedPropertyItem<CString> {
 public:
     explicit CPropertyItem_string(UINT nId);
 
@@ -200,15 +215,10 @@ public:
     void Init(const CString& strValue, bool bLoad, bool bEmptyMeansDefault = false);
 
     void Save() override;
-    void Exchange(bool bToCurrent) override;
-    void ResetWorkingToDefault() override;
     void Load(bool bIntoWorking) override;
     void ReadFromZuz(CZuzReader& reader) override;
     void WriteToZuz(CZuzWriter& writer) const override;
 
-    CString m_current;
-    CString m_working;
-    CString m_default;
 
 protected:
     CPropertyItem_string(UINT nId, int nType);
@@ -219,7 +229,7 @@ public:
     explicit CPropertyItem_filepath(UINT nId);
 };
 
-class CPropertyItem_font : public CPropertyItem {
+class CPropertyItem_font : public CTypedPropertyItem<LOGFONT> {
 public:
     explicit CPropertyItem_font(UINT nId);
 
@@ -228,17 +238,12 @@ public:
     // The 284-byte record as a byte array; only a byte array of exactly
     // that length loads.
     void Save() override;
-    void Exchange(bool bToCurrent) override;
-    void ResetWorkingToDefault() override;
     void Load(bool bIntoWorking) override;
     // Before format version 526 one length-prefixed block: at most a
     // record's worth is taken and the rest skipped.
     void ReadFromZuz(CZuzReader& reader) override;
     void WriteToZuz(CZuzWriter& writer) const override;
 
-    LOGFONT m_current{};
-    LOGFONT m_working{};
-    LOGFONT m_default{};
 };
 
 } // namespace tv

@@ -10,13 +10,6 @@
 
 namespace tv {
 
-namespace {
-
-// Successive moves of one jump fold into one.
-constexpr int JUMP_POSITION_MERGE_KEY = 6;
-
-} // namespace
-
 COpBarlineBase::COpBarlineBase(CBarlineChunk* pBarline, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
     FillFromPart(pBarline->GetPart());
@@ -43,78 +36,6 @@ CJumpChunk* COpBarlineBase::GetJump()
 {
     CBarlineChunk* pBarline = GetBarline();
     return pBarline != nullptr ? pBarline->FindJumpById(GetJumpId()) : nullptr;
-}
-
-COpBarlineParam::COpBarlineParam(CBarlineChunk* pBarline, int nParam, int nValue)
-    : COpBarlineBase(pBarline, 0), m_nParam(nParam), m_nOld(pBarline->GetParam(nParam)), m_nNew(nValue)
-{
-}
-
-COpBarlineParam::COpBarlineParam(const COpBarlineParam& source, int nOld, int nNew)
-    : COpBarlineBase(source, 0), m_nParam(source.m_nParam), m_nOld(nOld), m_nNew(nNew)
-{
-}
-
-std::unique_ptr<COperation> COpBarlineParam::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpBarlineParam(*this, m_nNew, m_nOld));
-}
-
-BOOL COpBarlineParam::Apply()
-{
-    CBarlineChunk* pBarline = GetBarline();
-    if (pBarline == nullptr)
-        return FALSE;
-    pBarline->ApplyParam(m_nParam, m_nNew);
-    return TRUE;
-}
-
-COpBarlineAltRepeatEnd::COpBarlineAltRepeatEnd(CBarlineChunk* pBarline, BOOL bStop)
-    : COpBarlineBase(pBarline, 0), m_bOld(pBarline->IsEndingStop()), m_bNew(bStop)
-{
-}
-
-COpBarlineAltRepeatEnd::COpBarlineAltRepeatEnd(const COpBarlineAltRepeatEnd& source, BOOL bOld, BOOL bNew)
-    : COpBarlineBase(source, 0), m_bOld(bOld), m_bNew(bNew)
-{
-}
-
-std::unique_ptr<COperation> COpBarlineAltRepeatEnd::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpBarlineAltRepeatEnd(*this, m_bNew, m_bOld));
-}
-
-BOOL COpBarlineAltRepeatEnd::Apply()
-{
-    CBarlineChunk* pBarline = GetBarline();
-    if (pBarline == nullptr)
-        return FALSE;
-    pBarline->StoreEndingStop(m_bNew);
-    return TRUE;
-}
-
-COpBarlineAltRepeatNum::COpBarlineAltRepeatNum(CBarlineChunk* pBarline, DWORD dwEndings)
-    : COpBarlineBase(pBarline, 0), m_dwOld(pBarline->GetEndingNumbers()), m_dwNew(dwEndings)
-{
-}
-
-COpBarlineAltRepeatNum::COpBarlineAltRepeatNum(const COpBarlineAltRepeatNum& source, DWORD dwOld, DWORD dwNew)
-    : COpBarlineBase(source, 0), m_dwOld(dwOld), m_dwNew(dwNew)
-{
-}
-
-std::unique_ptr<COperation> COpBarlineAltRepeatNum::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpBarlineAltRepeatNum(*this, m_dwNew, m_dwOld));
-}
-
-BOOL COpBarlineAltRepeatNum::Apply()
-{
-    CBarlineChunk* pBarline = GetBarline();
-    if (pBarline == nullptr)
-        return FALSE;
-    pBarline->StoreEndingNumbers(m_dwNew);
-    return TRUE;
 }
 
 COpJumpSymbolIns::COpJumpSymbolIns(CBarlineChunk* pBarline, int nJumpId, int nKind)
@@ -166,70 +87,14 @@ BOOL COpJumpSymbolDel::Apply()
     return TRUE;
 }
 
-COpJumpSymbolPos::COpJumpSymbolPos(CJumpChunk* pJump, int nY, int nXOffset)
-    : COpBarlineBase(pJump, JUMP_POSITION_MERGE_KEY),
-      m_nOldY(pJump->GetY()),
-      m_nOldX(pJump->GetXOffset()),
-      m_nNewY(nY),
-      m_nNewX(nXOffset)
+tagJumpPlacement GetJumpPlacement(const CJumpChunk& jump)
 {
+    return {jump.GetY(), jump.GetXOffset()};
 }
 
-COpJumpSymbolPos::COpJumpSymbolPos(const COpJumpSymbolPos& source, int nOldY, int nOldX, int nNewY, int nNewX)
-    : COpBarlineBase(source, JUMP_POSITION_MERGE_KEY), m_nOldY(nOldY), m_nOldX(nOldX), m_nNewY(nNewY), m_nNewX(nNewX)
+void SetJumpPlacement(CJumpChunk& jump, const tagJumpPlacement& placement)
 {
-}
-
-std::unique_ptr<COperation> COpJumpSymbolPos::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpJumpSymbolPos(*this, m_nNewY, m_nNewX, m_nOldY, m_nOldX));
-}
-
-BOOL COpJumpSymbolPos::Apply()
-{
-    CJumpChunk* pJump = GetJump();
-    if (pJump == nullptr)
-        return FALSE;
-    pJump->SetPlacement(m_nNewY, m_nNewX);
-    return TRUE;
-}
-
-BOOL COpJumpSymbolPos::CanMerge(const COperation& later) const
-{
-    const auto* pLater = dynamic_cast<const COpJumpSymbolPos*>(&later);
-    return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nOldY == m_nNewY && pLater->m_nOldX == m_nNewX;
-}
-
-BOOL COpJumpSymbolPos::Merge(std::unique_ptr<COperation> later)
-{
-    const auto& move = static_cast<const COpJumpSymbolPos&>(*later);
-    m_nNewY = move.m_nNewY;
-    m_nNewX = move.m_nNewX;
-    return TRUE;
-}
-
-COpHideJumpSymbol::COpHideJumpSymbol(CJumpChunk* pJump, BOOL bHidden)
-    : COpBarlineBase(pJump, 0), m_bOld(pJump->IsHidden()), m_bNew(bHidden)
-{
-}
-
-COpHideJumpSymbol::COpHideJumpSymbol(const COpHideJumpSymbol& source, BOOL bOld, BOOL bNew)
-    : COpBarlineBase(source, 0), m_bOld(bOld), m_bNew(bNew)
-{
-}
-
-std::unique_ptr<COperation> COpHideJumpSymbol::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpHideJumpSymbol(*this, m_bNew, m_bOld));
-}
-
-BOOL COpHideJumpSymbol::Apply()
-{
-    CJumpChunk* pJump = GetJump();
-    if (pJump == nullptr)
-        return FALSE;
-    pJump->SetHiddenFlag(m_bNew);
-    return TRUE;
+    jump.SetPlacement(placement.nY, placement.nXOffset);
 }
 
 } // namespace tv

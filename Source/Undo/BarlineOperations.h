@@ -5,7 +5,10 @@
 // part and the jump in the barline at every apply.
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/BarlineChunk.h"
+#include "Score/JumpChunk.h"
 #include "Undo/ScoreAtomOperation.h"
+#include "Undo/ValueChangeOperation.h"
 
 namespace tv {
 
@@ -13,6 +16,9 @@ class CBarlineChunk;
 class CJumpChunk;
 
 class COpBarlineBase : public CScoreAtomOperation {
+public:
+    using Target = CBarlineChunk;
+
 protected:
     COpBarlineBase(CBarlineChunk* pBarline, int nMergeKey);
     // The jump's barline, and the jump.
@@ -23,55 +29,31 @@ protected:
     CBarlineChunk* GetBarline();
     CJumpChunk* GetJump();
     int GetJumpId() const { return m_path.m_nIds[CScoreObjectPath::levelStem]; }
+    CBarlineChunk* GetTarget() { return GetBarline(); }
+};
+
+// The atoms that set a value of one jump.
+class COpJumpBase : public COpBarlineBase {
+public:
+    using Target = CJumpChunk;
+
+protected:
+    using COpBarlineBase::COpBarlineBase;
+    CJumpChunk* GetTarget() { return GetJump(); }
 };
 
 // One parameter of the barline (CBarlineChunk::ApplyParam).
-class COpBarlineParam : public COpBarlineBase {
-public:
-    COpBarlineParam(CBarlineChunk* pBarline, int nParam, int nValue);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpBarlineParam(const COpBarlineParam& source, int nOld, int nNew);
-
-    int m_nParam;
-    int m_nOld;
-    int m_nNew;
-};
+using COpBarlineParam = CValueChangeOperation<COpBarlineBase, &CBarlineChunk::GetParam, &CBarlineChunk::ApplyParam>;
 
 // Whether an alternative ending stops at the barline; the part renumbers
 // its bars.
-class COpBarlineAltRepeatEnd : public COpBarlineBase {
-public:
-    COpBarlineAltRepeatEnd(CBarlineChunk* pBarline, BOOL bStop);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpBarlineAltRepeatEnd(const COpBarlineAltRepeatEnd& source, BOOL bOld, BOOL bNew);
-
-    BOOL m_bOld;
-    BOOL m_bNew;
-};
+using COpBarlineAltRepeatEnd =
+    CValueChangeOperation<COpBarlineBase, &CBarlineChunk::IsEndingStop, &CBarlineChunk::StoreEndingStop>;
 
 // The numbers of the alternative endings that start at the barline; the
 // part renumbers its bars.
-class COpBarlineAltRepeatNum : public COpBarlineBase {
-public:
-    COpBarlineAltRepeatNum(CBarlineChunk* pBarline, DWORD dwEndings);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpBarlineAltRepeatNum(const COpBarlineAltRepeatNum& source, DWORD dwOld, DWORD dwNew);
-
-    DWORD m_dwOld;
-    DWORD m_dwNew;
-};
+using COpBarlineAltRepeatNum =
+    CValueChangeOperation<COpBarlineBase, &CBarlineChunk::GetEndingNumbers, &CBarlineChunk::StoreEndingNumbers>;
 
 // A new jump of the id and kind at the end of the barline's list.
 class COpJumpSymbolIns : public COpBarlineBase {
@@ -105,36 +87,15 @@ private:
 
 // Both placement words of a jump. A drag folds into one: a later move of
 // the same jump that starts where this one ends.
-class COpJumpSymbolPos : public COpBarlineBase {
-public:
-    COpJumpSymbolPos(CJumpChunk* pJump, int nY, int nXOffset);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-    BOOL CanMerge(const COperation& later) const override;
-    BOOL Merge(std::unique_ptr<COperation> later) override;
-
-private:
-    COpJumpSymbolPos(const COpJumpSymbolPos& source, int nOldY, int nOldX, int nNewY, int nNewX);
-
-    int m_nOldY;
-    int m_nOldX;
-    int m_nNewY;
-    int m_nNewX;
+struct tagJumpPlacement {
+    int nY;
+    int nXOffset;
+    bool operator==(const tagJumpPlacement&) const = default;
 };
+tagJumpPlacement GetJumpPlacement(const CJumpChunk& jump);
+void SetJumpPlacement(CJumpChunk& jump, const tagJumpPlacement& placement);
+using COpJumpSymbolPos = CValueChangeOperation<COpJumpBase, &GetJumpPlacement, &SetJumpPlacement, 6>;
 
-class COpHideJumpSymbol : public COpBarlineBase {
-public:
-    COpHideJumpSymbol(CJumpChunk* pJump, BOOL bHidden);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpHideJumpSymbol(const COpHideJumpSymbol& source, BOOL bOld, BOOL bNew);
-
-    BOOL m_bOld;
-    BOOL m_bNew;
-};
+using COpHideJumpSymbol = CValueChangeOperation<COpJumpBase, &CJumpChunk::IsHidden, &CJumpChunk::SetHiddenFlag>;
 
 } // namespace tv

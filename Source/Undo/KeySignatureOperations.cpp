@@ -6,7 +6,7 @@
 
 namespace tv {
 
-COpKeySignatureBase::COpKeySignatureBase(CMeasure* pMeasure)
+COpKeySignatureBase::COpKeySignatureBase(CMeasure* pMeasure, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
     FillFromMeasure(pMeasure);
 }
@@ -95,30 +95,6 @@ BOOL COpKeySignatureChg::Apply()
     pKeySignature->Set(m_new.nCount, m_new.nKind, m_new.bCourtesy);
     if (CStaff* pStaff = GetMeasure()->GetStaff())
         pStaff->ChainKeySignatures();
-    return TRUE;
-}
-
-COpHideKeySignature::COpHideKeySignature(CKeySignatureChunk* pKeySignature, BOOL bHidden)
-    : COpKeySignatureBase(pKeySignature->GetMeasure()), m_bOld(pKeySignature->IsHidden()), m_bNew(bHidden)
-{
-}
-
-COpHideKeySignature::COpHideKeySignature(const COpHideKeySignature& source, BOOL bOld, BOOL bNew)
-    : COpKeySignatureBase(source), m_bOld(bOld), m_bNew(bNew)
-{
-}
-
-std::unique_ptr<COperation> COpHideKeySignature::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpHideKeySignature(*this, m_bNew, m_bOld));
-}
-
-BOOL COpHideKeySignature::Apply()
-{
-    CKeySignatureChunk* pKeySignature = GetKeySignature();
-    if (pKeySignature == nullptr)
-        return FALSE;
-    pKeySignature->SetHiddenFlag(m_bNew);
     return TRUE;
 }
 

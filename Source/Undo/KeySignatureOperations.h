@@ -3,7 +3,9 @@
 // first measure it governs (depth 0): the target is that measure's key
 // signature when the atom applies.
 
+#include "Score/KeySignatureChunk.h"
 #include "Undo/ScoreAtomOperation.h"
+#include "Undo/ValueChangeOperation.h"
 
 namespace tv {
 
@@ -11,13 +13,23 @@ class CKeySignatureChunk;
 class CMeasure;
 
 class COpKeySignatureBase : public CScoreAtomOperation {
+public:
+    using Target = CKeySignatureChunk;
+
 protected:
-    explicit COpKeySignatureBase(CMeasure* pMeasure);
-    COpKeySignatureBase(const CScoreAtomOperation& source) : CScoreAtomOperation(source, 0) {}
+    explicit COpKeySignatureBase(CMeasure* pMeasure, int nMergeKey = 0);
+    // The signature's measure.
+    COpKeySignatureBase(CKeySignatureChunk* pKeySignature, int nMergeKey)
+        : COpKeySignatureBase(pKeySignature->GetMeasure(), nMergeKey)
+    {
+    }
+    COpKeySignatureBase(const CScoreAtomOperation& source, int nMergeKey = 0)
+        : CScoreAtomOperation(source, nMergeKey) {}
 
     CMeasure* GetMeasure();
     // Null when the path does not resolve or the measure has none.
     CKeySignatureChunk* GetKeySignature();
+    CKeySignatureChunk* GetTarget() { return GetKeySignature(); }
 };
 
 // Creates a key signature with the id standing in the measure, then the
@@ -71,18 +83,7 @@ private:
     Values m_new;
 };
 
-class COpHideKeySignature : public COpKeySignatureBase {
-public:
-    COpHideKeySignature(CKeySignatureChunk* pKeySignature, BOOL bHidden);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpHideKeySignature(const COpHideKeySignature& source, BOOL bOld, BOOL bNew);
-
-    BOOL m_bOld;
-    BOOL m_bNew;
-};
+using COpHideKeySignature =
+    CValueChangeOperation<COpKeySignatureBase, &CKeySignatureChunk::IsHidden, &CKeySignatureChunk::SetHiddenFlag>;
 
 } // namespace tv

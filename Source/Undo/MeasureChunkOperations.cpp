@@ -38,42 +38,6 @@ CMeasureChunk* COpMeasureChunkBase::GetChunk()
     return dynamic_cast<CMeasureChunk*>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelChunk)));
 }
 
-COpMeasureChunkMove::COpMeasureChunkMove(CMeasureChunk* pChunk, int nNewPosition)
-    : COpMeasureChunkBase(pChunk, MERGE_KEY), m_nOldPosition(pChunk->GetPosition()), m_nNewPosition(nNewPosition)
-{
-}
-
-COpMeasureChunkMove::COpMeasureChunkMove(const COpMeasureChunkMove& source, int nOldPosition, int nNewPosition)
-    : COpMeasureChunkBase(source, MERGE_KEY), m_nOldPosition(nOldPosition), m_nNewPosition(nNewPosition)
-{
-}
-
-std::unique_ptr<COperation> COpMeasureChunkMove::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpMeasureChunkMove(*this, m_nNewPosition, m_nOldPosition));
-}
-
-BOOL COpMeasureChunkMove::Apply()
-{
-    CMeasureChunk* pChunk = GetChunk();
-    if (pChunk == nullptr)
-        return FALSE;
-    pChunk->ApplyPosition(m_nNewPosition);
-    return TRUE;
-}
-
-BOOL COpMeasureChunkMove::CanMerge(const COperation& later) const
-{
-    const auto* pLater = dynamic_cast<const COpMeasureChunkMove*>(&later);
-    return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nOldPosition == m_nNewPosition;
-}
-
-BOOL COpMeasureChunkMove::Merge(std::unique_ptr<COperation> later)
-{
-    m_nNewPosition = static_cast<const COpMeasureChunkMove&>(*later).m_nNewPosition;
-    return TRUE;
-}
-
 COpMeasureChunkChangeMeasure::COpMeasureChunkChangeMeasure(CMeasureChunk* pChunk, CMeasure* pNewMeasure)
     : COpMeasureChunkBase(pChunk, 0)
 {
@@ -200,55 +164,6 @@ BOOL COpMeasureChunkSimplePosPitch::CanMerge(const COperation& later) const
 BOOL COpMeasureChunkSimplePosPitch::Merge(std::unique_ptr<COperation> later)
 {
     m_nNewPlacement = static_cast<const COpMeasureChunkSimplePosPitch&>(*later).m_nNewPlacement;
-    return TRUE;
-}
-
-COpHideChunk::COpHideChunk(CMeasureChunk* pChunk, BOOL bHidden)
-    : COpMeasureChunkBase(pChunk, 0), m_bOld(pChunk->IsHidden()), m_bNew(bHidden)
-{
-}
-
-COpHideChunk::COpHideChunk(const COpHideChunk& source, BOOL bOld, BOOL bNew)
-    : COpMeasureChunkBase(source, 0), m_bOld(bOld), m_bNew(bNew)
-{
-}
-
-std::unique_ptr<COperation> COpHideChunk::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpHideChunk(*this, m_bNew, m_bOld));
-}
-
-BOOL COpHideChunk::Apply()
-{
-    CMeasureChunk* pChunk = GetChunk();
-    if (pChunk == nullptr)
-        return FALSE;
-    pChunk->SetHiddenFlag(m_bNew);
-    return TRUE;
-}
-
-COpMeasureChunkSetUncommonName::COpMeasureChunkSetUncommonName(CMeasureChunk* pChunk, const CString& strName)
-    : COpMeasureChunkBase(pChunk, 0), m_strOld(pChunk->GetUncommonName()), m_strNew(strName)
-{
-}
-
-COpMeasureChunkSetUncommonName::COpMeasureChunkSetUncommonName(const COpMeasureChunkSetUncommonName& source,
-                                                               const CString& strOld, const CString& strNew)
-    : COpMeasureChunkBase(source, 0), m_strOld(strOld), m_strNew(strNew)
-{
-}
-
-std::unique_ptr<COperation> COpMeasureChunkSetUncommonName::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpMeasureChunkSetUncommonName(*this, m_strNew, m_strOld));
-}
-
-BOOL COpMeasureChunkSetUncommonName::Apply()
-{
-    CMeasureChunk* pChunk = GetChunk();
-    if (pChunk == nullptr)
-        return FALSE;
-    pChunk->SetUncommonName(m_strNew);
     return TRUE;
 }
 

@@ -6,7 +6,9 @@
 // the chunk level holds a CChunk*, the measure level a CMeasure*.
 
 #include "Mac/MacMFC/String.h"
+#include "Score/MeasureChunk.h"
 #include "Undo/ScoreAtomOperation.h"
+#include "Undo/ValueChangeOperation.h"
 
 namespace tv {
 
@@ -16,36 +18,22 @@ class CMeasureSimplePosChunk;
 
 // The atoms that address one chunk of a measure (depth 1).
 class COpMeasureChunkBase : public CScoreAtomOperation {
+public:
+    using Target = CMeasureChunk;
+
 protected:
     COpMeasureChunkBase(CMeasureChunk* pChunk, int nMergeKey);
     COpMeasureChunkBase(const CScoreAtomOperation& source, int nMergeKey) : CScoreAtomOperation(source, nMergeKey) {}
 
     // The chunk the path names; null when it does not resolve.
     CMeasureChunk* GetChunk();
+    CMeasureChunk* GetTarget() { return GetChunk(); }
 };
 
-class COpMeasureChunkMove : public COpMeasureChunkBase {
-public:
-    static constexpr int MERGE_KEY = 1;
-
-    // The old position is the chunk's.
-    COpMeasureChunkMove(CMeasureChunk* pChunk, int nNewPosition);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-    // A later move of the same chunk from where this one ends.
-    BOOL CanMerge(const COperation& later) const override;
-    BOOL Merge(std::unique_ptr<COperation> later) override;
-
-    int GetOldPosition() const { return m_nOldPosition; }
-    int GetNewPosition() const { return m_nNewPosition; }
-
-private:
-    COpMeasureChunkMove(const COpMeasureChunkMove& source, int nOldPosition, int nNewPosition);
-
-    int m_nOldPosition;
-    int m_nNewPosition;
-};
+// The old position is the chunk's; a later move of the same chunk from
+// where this one ends folds into it.
+using COpMeasureChunkMove =
+    CValueChangeOperation<COpMeasureChunkBase, &CMeasureChunk::GetPosition, &CMeasureChunk::ApplyPosition, 1>;
 
 // Moves the chunk into another measure, keeping its position.
 class COpMeasureChunkChangeMeasure : public COpMeasureChunkBase {
@@ -126,33 +114,10 @@ private:
     int m_nNewPlacement;
 };
 
-class COpHideChunk : public COpMeasureChunkBase {
-public:
-    COpHideChunk(CMeasureChunk* pChunk, BOOL bHidden);
+using COpHideChunk =
+    CValueChangeOperation<COpMeasureChunkBase, &CMeasureChunk::IsHidden, &CMeasureChunk::SetHiddenFlag>;
 
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpHideChunk(const COpHideChunk& source, BOOL bOld, BOOL bNew);
-
-    BOOL m_bOld;
-    BOOL m_bNew;
-};
-
-class COpMeasureChunkSetUncommonName : public COpMeasureChunkBase {
-public:
-    COpMeasureChunkSetUncommonName(CMeasureChunk* pChunk, const CString& strName);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpMeasureChunkSetUncommonName(const COpMeasureChunkSetUncommonName& source, const CString& strOld,
-                                   const CString& strNew);
-
-    CString m_strOld;
-    CString m_strNew;
-};
+using COpMeasureChunkSetUncommonName =
+    CValueChangeOperation<COpMeasureChunkBase, &CMeasureChunk::GetUncommonName, &CMeasureChunk::SetUncommonName>;
 
 } // namespace tv

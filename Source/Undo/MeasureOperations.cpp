@@ -12,13 +12,13 @@ constexpr int DEPTH_MEASURE = 0;
 
 } // namespace
 
-COpMeasureBase::COpMeasureBase(CMeasure* pMeasure)
+COpMeasureBase::COpMeasureBase(CMeasure* pMeasure, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
     FillFromMeasure(pMeasure);
     SetDepth(DEPTH_MEASURE);
 }
 
-CMeasure* COpMeasureBase::GetMeasure()
+CMeasure* COpMeasureBase::GetTarget()
 {
     if (!ResolvePath())
         return nullptr;
@@ -77,103 +77,6 @@ BOOL COpMeasureDel::Apply()
     if (pMeasure == nullptr)
         return FALSE;
     pMeasure->Delete(nullptr);
-    return TRUE;
-}
-
-COpMeasureParam::COpMeasureParam(CMeasure* pMeasure, int nKind, int nValue)
-    : COpMeasureBase(pMeasure), m_nKind(nKind), m_nOld(pMeasure->GetParam(nKind)), m_nNew(nValue)
-{
-}
-
-COpMeasureParam::COpMeasureParam(const COpMeasureParam& source, int nOld, int nNew)
-    : COpMeasureBase(source), m_nKind(source.m_nKind), m_nOld(nOld), m_nNew(nNew)
-{
-}
-
-std::unique_ptr<COperation> COpMeasureParam::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpMeasureParam(*this, m_nNew, m_nOld));
-}
-
-BOOL COpMeasureParam::Apply()
-{
-    CMeasure* pMeasure = GetMeasure();
-    if (pMeasure == nullptr)
-        return FALSE;
-    pMeasure->SetParam(m_nKind, m_nNew);
-    return TRUE;
-}
-
-COpHideMeasure::COpHideMeasure(CMeasure* pMeasure, BOOL bVisible)
-    : COpMeasureBase(pMeasure), m_bOld(pMeasure->IsShown()), m_bNew(bVisible)
-{
-}
-
-COpHideMeasure::COpHideMeasure(const COpHideMeasure& source, BOOL bOld, BOOL bNew)
-    : COpMeasureBase(source), m_bOld(bOld), m_bNew(bNew)
-{
-}
-
-std::unique_ptr<COperation> COpHideMeasure::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpHideMeasure(*this, m_bNew, m_bOld));
-}
-
-BOOL COpHideMeasure::Apply()
-{
-    CMeasure* pMeasure = GetMeasure();
-    if (pMeasure == nullptr)
-        return FALSE;
-    pMeasure->StoreShown(m_bNew);
-    return TRUE;
-}
-
-COpMeasureMakeRepeatLast::COpMeasureMakeRepeatLast(CMeasure* pMeasure, BOOL bRepeatLast)
-    : COpMeasureBase(pMeasure), m_bOld(pMeasure->IsRepeatLast()), m_bNew(bRepeatLast)
-{
-}
-
-COpMeasureMakeRepeatLast::COpMeasureMakeRepeatLast(const COpMeasureMakeRepeatLast& source, BOOL bOld, BOOL bNew)
-    : COpMeasureBase(source), m_bOld(bOld), m_bNew(bNew)
-{
-}
-
-std::unique_ptr<COperation> COpMeasureMakeRepeatLast::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpMeasureMakeRepeatLast(*this, m_bNew, m_bOld));
-}
-
-BOOL COpMeasureMakeRepeatLast::Apply()
-{
-    CMeasure* pMeasure = GetMeasure();
-    if (pMeasure == nullptr)
-        return FALSE;
-    pMeasure->StoreRepeatLast(m_bNew);
-    return TRUE;
-}
-
-COpMeasureRecogRect::COpMeasureRecogRect(CMeasure* pMeasure, const tagImageRegion& region)
-    : COpMeasureBase(pMeasure), m_old(pMeasure->GetImageRegion()), m_new(region)
-{
-}
-
-COpMeasureRecogRect::COpMeasureRecogRect(const COpMeasureRecogRect& source, const tagImageRegion& oldRegion,
-                                         const tagImageRegion& newRegion)
-    : COpMeasureBase(source), m_old(oldRegion), m_new(newRegion)
-{
-}
-
-std::unique_ptr<COperation> COpMeasureRecogRect::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpMeasureRecogRect(*this, m_new, m_old));
-}
-
-BOOL COpMeasureRecogRect::Apply()
-{
-    CMeasure* pMeasure = GetMeasure();
-    if (pMeasure == nullptr)
-        return FALSE;
-    pMeasure->SetImageRegion(m_new);
     return TRUE;
 }
 

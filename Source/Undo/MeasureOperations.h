@@ -7,7 +7,9 @@
 // the resets of its content and values before the delete.
 
 #include "Score/ImageRegion.h"
+#include "Score/Measure.h"
 #include "Undo/ScoreAtomOperation.h"
+#include "Undo/ValueChangeOperation.h"
 
 namespace tv {
 
@@ -17,12 +19,15 @@ class CSystem;
 
 // The atoms that address one existing measure.
 class COpMeasureBase : public CScoreAtomOperation {
+public:
+    using Target = CMeasure;
+
 protected:
-    explicit COpMeasureBase(CMeasure* pMeasure);
-    explicit COpMeasureBase(const CScoreAtomOperation& source) : CScoreAtomOperation(source, 0) {}
+    COpMeasureBase(CMeasure* pMeasure, int nMergeKey);
+    COpMeasureBase(const CScoreAtomOperation& source, int nMergeKey) : CScoreAtomOperation(source, nMergeKey) {}
 
     // The measure the path names; null when it does not resolve.
-    CMeasure* GetMeasure();
+    CMeasure* GetTarget();
 };
 
 class COpMeasureCreate : public CScoreAtomOperation {
@@ -55,63 +60,14 @@ private:
 };
 
 // One layout parameter (kinds 0 to 6).
-class COpMeasureParam : public COpMeasureBase {
-public:
-    COpMeasureParam(CMeasure* pMeasure, int nKind, int nValue);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpMeasureParam(const COpMeasureParam& source, int nOld, int nNew);
-
-    int m_nKind;
-    int m_nOld;
-    int m_nNew;
-};
+using COpMeasureParam = CValueChangeOperation<COpMeasureBase, &CMeasure::GetParam, &CMeasure::SetParam>;
 
 // Visibility: the measure stores it as its shown flag.
-class COpHideMeasure : public COpMeasureBase {
-public:
-    COpHideMeasure(CMeasure* pMeasure, BOOL bVisible);
+using COpHideMeasure = CValueChangeOperation<COpMeasureBase, &CMeasure::IsShown, &CMeasure::StoreShown>;
 
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
+using COpMeasureMakeRepeatLast =
+    CValueChangeOperation<COpMeasureBase, &CMeasure::IsRepeatLast, &CMeasure::StoreRepeatLast>;
 
-private:
-    COpHideMeasure(const COpHideMeasure& source, BOOL bOld, BOOL bNew);
-
-    BOOL m_bOld;
-    BOOL m_bNew;
-};
-
-class COpMeasureMakeRepeatLast : public COpMeasureBase {
-public:
-    COpMeasureMakeRepeatLast(CMeasure* pMeasure, BOOL bRepeatLast);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpMeasureMakeRepeatLast(const COpMeasureMakeRepeatLast& source, BOOL bOld, BOOL bNew);
-
-    BOOL m_bOld;
-    BOOL m_bNew;
-};
-
-class COpMeasureRecogRect : public COpMeasureBase {
-public:
-    COpMeasureRecogRect(CMeasure* pMeasure, const tagImageRegion& region);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpMeasureRecogRect(const COpMeasureRecogRect& source, const tagImageRegion& oldRegion,
-                        const tagImageRegion& newRegion);
-
-    tagImageRegion m_old;
-    tagImageRegion m_new;
-};
+using COpMeasureRecogRect = CValueChangeOperation<COpMeasureBase, &CMeasure::GetImageRegion, &CMeasure::SetImageRegion>;
 
 } // namespace tv

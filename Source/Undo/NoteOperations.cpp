@@ -94,42 +94,6 @@ BOOL COpNoteDel::Apply()
     return TRUE;
 }
 
-COpNoteParam::COpNoteParam(CNoteBaseChunk* pHead, int nKind, int nValue)
-    : COpNoteBase(pHead, MERGE_KEY), m_nKind(nKind), m_nOld(pHead->GetParam(nKind)), m_nNew(nValue)
-{
-}
-
-COpNoteParam::COpNoteParam(const COpNoteParam& source, int nOld, int nNew)
-    : COpNoteBase(source, MERGE_KEY), m_nKind(source.m_nKind), m_nOld(nOld), m_nNew(nNew)
-{
-}
-
-std::unique_ptr<COperation> COpNoteParam::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpNoteParam(*this, m_nNew, m_nOld));
-}
-
-BOOL COpNoteParam::Apply()
-{
-    CNoteBaseChunk* pHead = GetHead();
-    if (pHead == nullptr)
-        return FALSE;
-    pHead->SetParam(m_nKind, m_nNew);
-    return TRUE;
-}
-
-BOOL COpNoteParam::CanMerge(const COperation& later) const
-{
-    const auto* pLater = dynamic_cast<const COpNoteParam*>(&later);
-    return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nKind == m_nKind && pLater->m_nOld == m_nNew;
-}
-
-BOOL COpNoteParam::Merge(std::unique_ptr<COperation> later)
-{
-    m_nNew = static_cast<const COpNoteParam&>(*later).m_nNew;
-    return TRUE;
-}
-
 COpNoteHeadChgStem::COpNoteHeadChgStem(CNoteBaseChunk* pHead, CStemChunk* pTarget) : COpNoteBase(pHead, 0)
 {
     FillFromStem(pTarget, m_target);

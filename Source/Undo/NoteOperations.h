@@ -4,7 +4,9 @@
 // (depth 3); the insert names the stem (depth 2) with the new head's id at
 // the note level. Objects at these levels are CChunk*.
 
+#include "Score/NoteChunk.h"
 #include "Undo/ScoreAtomOperation.h"
+#include "Undo/ValueChangeOperation.h"
 
 namespace tv {
 
@@ -13,12 +15,16 @@ class CStemChunk;
 
 // The atoms that address one head (depth 3).
 class COpNoteBase : public CScoreAtomOperation {
+public:
+    using Target = CNoteBaseChunk;
+
 protected:
     COpNoteBase(CNoteBaseChunk* pHead, int nMergeKey);
     COpNoteBase(const CScoreAtomOperation& source, int nMergeKey);
 
     // The head the path names; null when it does not resolve.
     CNoteBaseChunk* GetHead();
+    CNoteBaseChunk* GetTarget() { return GetHead(); }
 };
 
 class COpNoteDel;
@@ -49,26 +55,9 @@ private:
     explicit COpNoteDel(const CScoreAtomOperation& source);
 };
 
-// One parameter of a head (GetParam / SetParam).
-class COpNoteParam : public COpNoteBase {
-public:
-    static constexpr int MERGE_KEY = 8;
-
-    COpNoteParam(CNoteBaseChunk* pHead, int nKind, int nValue);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-    // A later change of the same kind on the same head from where this one ends.
-    BOOL CanMerge(const COperation& later) const override;
-    BOOL Merge(std::unique_ptr<COperation> later) override;
-
-private:
-    COpNoteParam(const COpNoteParam& source, int nOld, int nNew);
-
-    int m_nKind;
-    int m_nOld;
-    int m_nNew;
-};
+// One parameter of a head (GetParam / SetParam). A later change of the same
+// kind on the same head from where this one ends folds into it.
+using COpNoteParam = CValueChangeOperation<COpNoteBase, &CNoteBaseChunk::GetParam, &CNoteBaseChunk::SetParam, 8>;
 
 // Moves the head onto another stem, keeping its id.
 class COpNoteHeadChgStem : public COpNoteBase {

@@ -76,177 +76,45 @@ BOOL COpStaffDel::Apply()
     return TRUE;
 }
 
-COpStaffBracketing::COpStaffBracketing(CStaff* pStaff, int nFlags) : m_nOld(pStaff->GetFlags()), m_nNew(nFlags)
+COpStaffBase::COpStaffBase(CStaff* pStaff, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
     FillFromStaff(pStaff);
 }
 
-COpStaffBracketing::COpStaffBracketing(const COpStaffBracketing& source, int nOld, int nNew)
-    : CScoreAtomOperation(source, 0), m_nOld(nOld), m_nNew(nNew)
+CStaff* COpStaffBase::GetTarget()
 {
+    return ResolvePath() ? PathStaff(m_path) : nullptr;
 }
 
-std::unique_ptr<COperation> COpStaffBracketing::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpStaffBracketing(*this, m_nNew, m_nOld));
-}
-
-BOOL COpStaffBracketing::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathStaff(m_path)->SetFlags(m_nNew);
-    return TRUE;
-}
-
-COpStaffDrumSet::COpStaffDrumSet(CStaff* pStaff, const PercussionMap& map)
-    : m_old(pStaff->GetPercussionMap()), m_new(map)
-{
-    FillFromStaff(pStaff);
-}
-
-COpStaffDrumSet::COpStaffDrumSet(const COpStaffDrumSet& source, const PercussionMap& oldMap,
-                                 const PercussionMap& newMap)
-    : CScoreAtomOperation(source, 0), m_old(oldMap), m_new(newMap)
-{
-}
-
-std::unique_ptr<COperation> COpStaffDrumSet::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpStaffDrumSet(*this, m_new, m_old));
-}
-
-BOOL COpStaffDrumSet::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathStaff(m_path)->SetPercussionMap(m_new);
-    return TRUE;
-}
-
-COpStaffNameAbbr::COpStaffNameAbbr(CStaff* pStaff, const CString& strName, const CString& strAbbreviation)
-    : m_strOldName(pStaff->GetOwnName()), m_strOldAbbreviation(pStaff->GetOwnAbbreviation()), m_strNewName(strName),
-      m_strNewAbbreviation(strAbbreviation)
-{
-    FillFromStaff(pStaff);
-}
-
-COpStaffNameAbbr::COpStaffNameAbbr(const COpStaffNameAbbr& source, const CString& strOldName,
-                                   const CString& strOldAbbreviation, const CString& strNewName,
-                                   const CString& strNewAbbreviation)
-    : CScoreAtomOperation(source, 0), m_strOldName(strOldName), m_strOldAbbreviation(strOldAbbreviation),
-      m_strNewName(strNewName), m_strNewAbbreviation(strNewAbbreviation)
-{
-}
-
-std::unique_ptr<COperation> COpStaffNameAbbr::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(
-        new COpStaffNameAbbr(*this, m_strNewName, m_strNewAbbreviation, m_strOldName, m_strOldAbbreviation));
-}
-
-BOOL COpStaffNameAbbr::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathStaff(m_path)->SetNameText(m_strNewName);
-    PathStaff(m_path)->SetAbbreviationText(m_strNewAbbreviation);
-    return TRUE;
-}
-
-COpStaffTemplate::COpStaffTemplate(CStaff* pStaff, int nIndex) : m_nOld(pStaff->GetTemplateIndex()), m_nNew(nIndex)
-{
-    FillFromStaff(pStaff);
-}
-
-COpStaffTemplate::COpStaffTemplate(const COpStaffTemplate& source, int nOld, int nNew)
-    : CScoreAtomOperation(source, 0), m_nOld(nOld), m_nNew(nNew)
-{
-}
-
-std::unique_ptr<COperation> COpStaffTemplate::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpStaffTemplate(*this, m_nNew, m_nOld));
-}
-
-BOOL COpStaffTemplate::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathStaff(m_path)->SetTemplateIndex(m_nNew);
-    return TRUE;
-}
-
-COpPartName::COpPartName(CPart* pPart, const CString& strName) : m_strOld(pPart->GetName()), m_strNew(strName)
+COpPartBase::COpPartBase(CPart* pPart, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
     FillFromPart(pPart);
 }
 
-COpPartName::COpPartName(const COpPartName& source, const CString& strOld, const CString& strNew)
-    : CScoreAtomOperation(source, 0), m_strOld(strOld), m_strNew(strNew)
+CPart* COpPartBase::GetTarget()
 {
+    return ResolvePath() ? PathPart(m_path) : nullptr;
 }
 
-std::unique_ptr<COperation> COpPartName::CreateInverse() const
+tagStaffNameAbbr GetStaffNameAbbr(const CStaff& staff)
 {
-    return std::unique_ptr<COperation>(new COpPartName(*this, m_strNew, m_strOld));
+    return {staff.GetOwnName(), staff.GetOwnAbbreviation()};
 }
 
-BOOL COpPartName::Apply()
+void SetStaffNameAbbr(CStaff& staff, const tagStaffNameAbbr& texts)
 {
-    if (!ResolvePath())
-        return FALSE;
-    PathPart(m_path)->SetNameText(m_strNew);
-    return TRUE;
+    staff.SetNameText(texts.strName);
+    staff.SetAbbreviationText(texts.strAbbreviation);
 }
 
-COpPartPageTemplates::COpPartPageTemplates(CPart* pPart, const CScorePageList& pages)
-    : m_old(pPart->GetPageList()), m_new(pages)
+const CScorePageList& GetPartPageList(const CPart& part)
 {
-    FillFromPart(pPart);
+    return part.GetPageList();
 }
 
-COpPartPageTemplates::COpPartPageTemplates(const COpPartPageTemplates& source, const CScorePageList& oldPages,
-                                           const CScorePageList& newPages)
-    : CScoreAtomOperation(source, 0), m_old(oldPages), m_new(newPages)
+void SetPartPageList(CPart& part, const CScorePageList& pages)
 {
-}
-
-std::unique_ptr<COperation> COpPartPageTemplates::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpPartPageTemplates(*this, m_new, m_old));
-}
-
-BOOL COpPartPageTemplates::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathPart(m_path)->GetPageList() = m_new;
-    return TRUE;
-}
-
-COpPartParam::COpPartParam(CPart* pPart, int nKind, int nValue)
-    : m_nKind(nKind), m_nOld(pPart->GetParam(nKind)), m_nNew(nValue)
-{
-    FillFromPart(pPart);
-}
-
-COpPartParam::COpPartParam(const COpPartParam& source, int nOld, int nNew)
-    : CScoreAtomOperation(source, 0), m_nKind(source.m_nKind), m_nOld(nOld), m_nNew(nNew)
-{
-}
-
-std::unique_ptr<COperation> COpPartParam::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpPartParam(*this, m_nNew, m_nOld));
-}
-
-BOOL COpPartParam::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathPart(m_path)->ApplyParam(m_nKind, m_nNew);
-    return TRUE;
+    part.GetPageList() = pages;
 }
 
 } // namespace tv

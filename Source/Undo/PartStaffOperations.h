@@ -5,9 +5,12 @@
 // names the part; a staff's path names part and staff.
 
 #include "Mac/MacMFC/String.h"
+#include "Score/Part.h"
 #include "Score/PercussionMap.h"
 #include "Score/ScorePageList.h"
+#include "Score/Staff.h"
 #include "Undo/ScoreAtomOperation.h"
+#include "Undo/ValueChangeOperation.h"
 
 namespace tv {
 
@@ -51,111 +54,56 @@ private:
     int m_nKind;
 };
 
-class COpStaffBracketing : public CScoreAtomOperation {
+// The atoms that set a value of one staff or one part.
+class COpStaffBase : public CScoreAtomOperation {
 public:
-    COpStaffBracketing(CStaff* pStaff, int nFlags);
+    using Target = CStaff;
 
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
+protected:
+    COpStaffBase(CStaff* pStaff, int nMergeKey);
+    COpStaffBase(const CScoreAtomOperation& source, int nMergeKey) : CScoreAtomOperation(source, nMergeKey) {}
 
-private:
-    COpStaffBracketing(const COpStaffBracketing& source, int nOld, int nNew);
-
-    int m_nOld;
-    int m_nNew;
+    // The staff the path names; null when it does not resolve.
+    CStaff* GetTarget();
 };
 
-class COpStaffDrumSet : public CScoreAtomOperation {
+class COpPartBase : public CScoreAtomOperation {
 public:
-    COpStaffDrumSet(CStaff* pStaff, const PercussionMap& map);
+    using Target = CPart;
 
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
+protected:
+    COpPartBase(CPart* pPart, int nMergeKey);
+    COpPartBase(const CScoreAtomOperation& source, int nMergeKey) : CScoreAtomOperation(source, nMergeKey) {}
 
-private:
-    COpStaffDrumSet(const COpStaffDrumSet& source, const PercussionMap& oldMap, const PercussionMap& newMap);
-
-    PercussionMap m_old;
-    PercussionMap m_new;
+    // The part the path names; null when it does not resolve.
+    CPart* GetTarget();
 };
+
+using COpStaffBracketing = CValueChangeOperation<COpStaffBase, &CStaff::GetFlags, &CStaff::SetFlags>;
+
+using COpStaffDrumSet = CValueChangeOperation<COpStaffBase, &CStaff::GetPercussionMap, &CStaff::SetPercussionMap>;
 
 // The staff's own name and abbreviation; empty texts follow the template.
-class COpStaffNameAbbr : public CScoreAtomOperation {
-public:
-    COpStaffNameAbbr(CStaff* pStaff, const CString& strName, const CString& strAbbreviation);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpStaffNameAbbr(const COpStaffNameAbbr& source, const CString& strOldName, const CString& strOldAbbreviation,
-                     const CString& strNewName, const CString& strNewAbbreviation);
-
-    CString m_strOldName;
-    CString m_strOldAbbreviation;
-    CString m_strNewName;
-    CString m_strNewAbbreviation;
+struct tagStaffNameAbbr {
+    CString strName;
+    CString strAbbreviation;
 };
+tagStaffNameAbbr GetStaffNameAbbr(const CStaff& staff);
+void SetStaffNameAbbr(CStaff& staff, const tagStaffNameAbbr& texts);
+using COpStaffNameAbbr = CValueChangeOperation<COpStaffBase, &GetStaffNameAbbr, &SetStaffNameAbbr>;
 
 // The instrument-template index (CStaff::SetTemplateIndex, which keeps
 // only indices of the score's templates).
-class COpStaffTemplate : public CScoreAtomOperation {
-public:
-    COpStaffTemplate(CStaff* pStaff, int nIndex);
+using COpStaffTemplate = CValueChangeOperation<COpStaffBase, &CStaff::GetTemplateIndex, &CStaff::SetTemplateIndex>;
 
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
+using COpPartName = CValueChangeOperation<COpPartBase, &CPart::GetName, &CPart::SetNameText>;
 
-private:
-    COpStaffTemplate(const COpStaffTemplate& source, int nOld, int nNew);
-
-    int m_nOld;
-    int m_nNew;
-};
-
-class COpPartName : public CScoreAtomOperation {
-public:
-    COpPartName(CPart* pPart, const CString& strName);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpPartName(const COpPartName& source, const CString& strOld, const CString& strNew);
-
-    CString m_strOld;
-    CString m_strNew;
-};
-
-class COpPartPageTemplates : public CScoreAtomOperation {
-public:
-    COpPartPageTemplates(CPart* pPart, const CScorePageList& pages);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpPartPageTemplates(const COpPartPageTemplates& source, const CScorePageList& oldPages,
-                         const CScorePageList& newPages);
-
-    CScorePageList m_old;
-    CScorePageList m_new;
-};
+// The part's page list, read and replaced whole.
+const CScorePageList& GetPartPageList(const CPart& part);
+void SetPartPageList(CPart& part, const CScorePageList& pages);
+using COpPartPageTemplates = CValueChangeOperation<COpPartBase, &GetPartPageList, &SetPartPageList>;
 
 // Header switches 0 and 1, header distances 2 and 3 (CPart::ApplyParam).
-class COpPartParam : public CScoreAtomOperation {
-public:
-    COpPartParam(CPart* pPart, int nKind, int nValue);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpPartParam(const COpPartParam& source, int nOld, int nNew);
-
-    int m_nKind;
-    int m_nOld;
-    int m_nNew;
-};
+using COpPartParam = CValueChangeOperation<COpPartBase, &CPart::GetParam, &CPart::ApplyParam>;
 
 } // namespace tv

@@ -142,30 +142,6 @@ BOOL COpStemHeight::Merge(std::unique_ptr<COperation> later)
     return TRUE;
 }
 
-COpStemParamChg::COpStemParamChg(CDurationChunk* pChunk, int nType, int nValue)
-    : COpDurationChunkBase(pChunk, 0), m_nType(nType), m_nOld(pChunk->GetParam(nType)), m_nNew(nValue)
-{
-}
-
-COpStemParamChg::COpStemParamChg(const COpStemParamChg& source, int nOld, int nNew)
-    : COpDurationChunkBase(source, 0), m_nType(source.m_nType), m_nOld(nOld), m_nNew(nNew)
-{
-}
-
-std::unique_ptr<COperation> COpStemParamChg::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpStemParamChg(*this, m_nNew, m_nOld));
-}
-
-BOOL COpStemParamChg::Apply()
-{
-    CDurationChunk* pChunk = GetDurationChunk();
-    if (pChunk == nullptr)
-        return FALSE;
-    pChunk->SetParam(m_nType, m_nNew);
-    return TRUE;
-}
-
 COpStemArticulationChg::COpStemArticulationChg(CStemChunk* pStem, const CStemChunk::Articulations& block)
     : COpDurationChunkBase(pStem, 0), m_old(pStem->GetArticulations()), m_new(block)
 {
@@ -225,30 +201,6 @@ BOOL COpRestBasePitch::CanMerge(const COperation& later) const
 BOOL COpRestBasePitch::Merge(std::unique_ptr<COperation> later)
 {
     m_nNew = static_cast<const COpRestBasePitch&>(*later).m_nNew;
-    return TRUE;
-}
-
-COpHideDurationChunk::COpHideDurationChunk(CDurationChunk* pChunk, BOOL bHidden)
-    : COpDurationChunkBase(pChunk, 0), m_bOld(pChunk->IsHidden()), m_bNew(bHidden)
-{
-}
-
-COpHideDurationChunk::COpHideDurationChunk(const COpHideDurationChunk& source, BOOL bOld, BOOL bNew)
-    : COpDurationChunkBase(source, 0), m_bOld(bOld), m_bNew(bNew)
-{
-}
-
-std::unique_ptr<COperation> COpHideDurationChunk::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpHideDurationChunk(*this, m_bNew, m_bOld));
-}
-
-BOOL COpHideDurationChunk::Apply()
-{
-    CDurationChunk* pChunk = GetDurationChunk();
-    if (pChunk == nullptr)
-        return FALSE;
-    pChunk->SetHiddenFlag(m_bNew);
     return TRUE;
 }
 

@@ -6,8 +6,10 @@
 // with the new chunk's id at the stem level. Objects at the chunk and stem
 // levels are CChunk*.
 
+#include "Score/DurationChunk.h"
 #include "Score/StemChunk.h"
 #include "Undo/ScoreAtomOperation.h"
+#include "Undo/ValueChangeOperation.h"
 
 namespace tv {
 
@@ -17,12 +19,16 @@ class CVerticalEventChunk;
 
 // The atoms that address one duration chunk (depth 2).
 class COpDurationChunkBase : public CScoreAtomOperation {
+public:
+    using Target = CDurationChunk;
+
 protected:
     COpDurationChunkBase(CDurationChunk* pChunk, int nMergeKey);
     COpDurationChunkBase(const CScoreAtomOperation& source, int nMergeKey);
 
     // The chunk the path names; null when it does not resolve.
     CDurationChunk* GetDurationChunk();
+    CDurationChunk* GetTarget() { return GetDurationChunk(); }
 };
 
 class COpStemDel;
@@ -85,20 +91,8 @@ private:
 };
 
 // One parameter of a duration chunk (GetParam / SetParam).
-class COpStemParamChg : public COpDurationChunkBase {
-public:
-    COpStemParamChg(CDurationChunk* pChunk, int nType, int nValue);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpStemParamChg(const COpStemParamChg& source, int nOld, int nNew);
-
-    int m_nType;
-    int m_nOld;
-    int m_nNew;
-};
+using COpStemParamChg =
+    CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::GetParam, &CDurationChunk::SetParam>;
 
 class COpStemArticulationChg : public COpDurationChunkBase {
 public:
@@ -133,18 +127,7 @@ private:
     int m_nNew;
 };
 
-class COpHideDurationChunk : public COpDurationChunkBase {
-public:
-    COpHideDurationChunk(CDurationChunk* pChunk, BOOL bHidden);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpHideDurationChunk(const COpHideDurationChunk& source, BOOL bOld, BOOL bNew);
-
-    BOOL m_bOld;
-    BOOL m_bNew;
-};
+using COpHideDurationChunk =
+    CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::IsHidden, &CDurationChunk::SetHiddenFlag>;
 
 } // namespace tv

@@ -80,88 +80,14 @@ BOOL COpSystemDel::Apply()
     return pManager->RemoveSystem(PathSystem(m_path), m_bFlag, nullptr) != nullptr;
 }
 
-COpSystemFavSysParam::COpSystemFavSysParam(CSystem* pSystem, int nKind, int nValue)
-    : m_nKind(nKind), m_nOld(pSystem->GetLayoutParam(nKind)), m_nNew(nValue)
+COpSystemBase::COpSystemBase(CSystem* pSystem, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
     FillFromSystem(pSystem, TRUE);
 }
 
-COpSystemFavSysParam::COpSystemFavSysParam(const COpSystemFavSysParam& source, int nOld, int nNew)
-    : CScoreAtomOperation(source, 0), m_nKind(source.m_nKind), m_nOld(nOld), m_nNew(nNew)
+CSystem* COpSystemBase::GetTarget()
 {
-}
-
-std::unique_ptr<COperation> COpSystemFavSysParam::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpSystemFavSysParam(*this, m_nNew, m_nOld));
-}
-
-BOOL COpSystemFavSysParam::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathSystem(m_path)->SetLayoutParam(m_nKind, m_nNew);
-    return TRUE;
-}
-
-COpSystemResize::COpSystemResize(CSystem* pSystem, int nWidth)
-    : CScoreAtomOperation(MERGE_KEY), m_nOld(pSystem->GetWidth()), m_nNew(nWidth)
-{
-    FillFromSystem(pSystem, TRUE);
-}
-
-COpSystemResize::COpSystemResize(const COpSystemResize& source, int nOld, int nNew)
-    : CScoreAtomOperation(source, MERGE_KEY), m_nOld(nOld), m_nNew(nNew)
-{
-}
-
-std::unique_ptr<COperation> COpSystemResize::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpSystemResize(*this, m_nNew, m_nOld));
-}
-
-BOOL COpSystemResize::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathSystem(m_path)->SetWidth(m_nNew);
-    return TRUE;
-}
-
-BOOL COpSystemResize::CanMerge(const COperation& later) const
-{
-    const auto* pLater = dynamic_cast<const COpSystemResize*>(&later);
-    return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nOld == m_nNew;
-}
-
-BOOL COpSystemResize::Merge(std::unique_ptr<COperation> later)
-{
-    m_nNew = static_cast<const COpSystemResize&>(*later).m_nNew;
-    return TRUE;
-}
-
-COpSystemSetMultiRest::COpSystemSetMultiRest(CSystem* pSystem, int nCount)
-    : m_nOld(pSystem->GetMultiRest()), m_nNew(nCount)
-{
-    FillFromSystem(pSystem, TRUE);
-}
-
-COpSystemSetMultiRest::COpSystemSetMultiRest(const COpSystemSetMultiRest& source, int nOld, int nNew)
-    : CScoreAtomOperation(source, 0), m_nOld(nOld), m_nNew(nNew)
-{
-}
-
-std::unique_ptr<COperation> COpSystemSetMultiRest::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpSystemSetMultiRest(*this, m_nNew, m_nOld));
-}
-
-BOOL COpSystemSetMultiRest::Apply()
-{
-    if (!ResolvePath())
-        return FALSE;
-    PathSystem(m_path)->SetMultiRest(m_nNew);
-    return TRUE;
+    return ResolvePath() ? PathSystem(m_path) : nullptr;
 }
 
 COpSwapMeasures::COpSwapMeasures(CStaff* pStaffA, CSystem* pSystemA, CStaff* pStaffB, CSystem* pSystemB)

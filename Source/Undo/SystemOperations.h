@@ -4,7 +4,9 @@
 // grid. A system's path names part and system; an insert names the part
 // only.
 
+#include "Score/System.h"
 #include "Undo/ScoreAtomOperation.h"
+#include "Undo/ValueChangeOperation.h"
 
 namespace tv {
 
@@ -56,57 +58,27 @@ private:
     BOOL m_bFlag;
 };
 
+// The atoms that set a value of one system; the path names part and system.
+class COpSystemBase : public CScoreAtomOperation {
+public:
+    using Target = CSystem;
+
+protected:
+    COpSystemBase(CSystem* pSystem, int nMergeKey);
+    COpSystemBase(const CScoreAtomOperation& source, int nMergeKey) : CScoreAtomOperation(source, nMergeKey) {}
+
+    // The system the path names; null when it does not resolve.
+    CSystem* GetTarget();
+};
+
 // A layout parameter (kinds 0 .. 5).
-class COpSystemFavSysParam : public CScoreAtomOperation {
-public:
-    COpSystemFavSysParam(CSystem* pSystem, int nKind, int nValue);
+using COpSystemFavSysParam = CValueChangeOperation<COpSystemBase, &CSystem::GetLayoutParam, &CSystem::SetLayoutParam>;
 
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
+// A later resize of the same system from the width this one ends at folds
+// into it.
+using COpSystemResize = CValueChangeOperation<COpSystemBase, &CSystem::GetWidth, &CSystem::SetWidth, 2>;
 
-private:
-    COpSystemFavSysParam(const COpSystemFavSysParam& source, int nOld, int nNew);
-
-    int m_nKind;
-    int m_nOld;
-    int m_nNew;
-};
-
-class COpSystemResize : public CScoreAtomOperation {
-public:
-    static constexpr int MERGE_KEY = 2;
-
-    COpSystemResize(CSystem* pSystem, int nWidth);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-    // A later resize of the same system from the width this one ends at.
-    BOOL CanMerge(const COperation& later) const override;
-    BOOL Merge(std::unique_ptr<COperation> later) override;
-
-    int GetOldWidth() const { return m_nOld; }
-    int GetNewWidth() const { return m_nNew; }
-
-private:
-    COpSystemResize(const COpSystemResize& source, int nOld, int nNew);
-
-    int m_nOld;
-    int m_nNew;
-};
-
-class COpSystemSetMultiRest : public CScoreAtomOperation {
-public:
-    COpSystemSetMultiRest(CSystem* pSystem, int nCount);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpSystemSetMultiRest(const COpSystemSetMultiRest& source, int nOld, int nNew);
-
-    int m_nOld;
-    int m_nNew;
-};
+using COpSystemSetMultiRest = CValueChangeOperation<COpSystemBase, &CSystem::GetMultiRest, &CSystem::SetMultiRest>;
 
 // Exchanges the measure of staff A in system A with that of staff B in
 // system B; its own inverse.

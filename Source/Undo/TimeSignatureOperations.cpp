@@ -6,7 +6,7 @@
 
 namespace tv {
 
-COpTimeSignatureBase::COpTimeSignatureBase(CSystem* pSystem)
+COpTimeSignatureBase::COpTimeSignatureBase(CSystem* pSystem, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
     CPart* pPart = pSystem != nullptr ? pSystem->GetPart() : nullptr;
     SetPathLevel(CScoreObjectPath::levelPart, pPart != nullptr ? pPart->GetObjectId() : 0, pPart);
@@ -97,30 +97,6 @@ BOOL COpTimeSignatureChg::Apply()
     if (pTimeSignature == nullptr)
         return FALSE;
     pTimeSignature->SetMeter(m_new.nNumerator, m_new.nDenominator, m_new.bCourtesy);
-    return TRUE;
-}
-
-COpHideTimeSignature::COpHideTimeSignature(CTimeSignatureChunk* pTimeSignature, BOOL bHidden)
-    : COpTimeSignatureBase(pTimeSignature->GetSystem()), m_bOld(pTimeSignature->IsHidden()), m_bNew(bHidden)
-{
-}
-
-COpHideTimeSignature::COpHideTimeSignature(const COpHideTimeSignature& source, BOOL bOld, BOOL bNew)
-    : COpTimeSignatureBase(source), m_bOld(bOld), m_bNew(bNew)
-{
-}
-
-std::unique_ptr<COperation> COpHideTimeSignature::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpHideTimeSignature(*this, m_bNew, m_bOld));
-}
-
-BOOL COpHideTimeSignature::Apply()
-{
-    CTimeSignatureChunk* pTimeSignature = GetTimeSignature();
-    if (pTimeSignature == nullptr)
-        return FALSE;
-    pTimeSignature->SetHiddenFlag(m_bNew);
     return TRUE;
 }
 

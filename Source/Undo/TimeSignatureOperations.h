@@ -3,7 +3,9 @@
 // the first system it governs (part and system levels): the target is that
 // system's time signature when the atom applies.
 
+#include "Score/TimeSignatureChunk.h"
 #include "Undo/ScoreAtomOperation.h"
+#include "Undo/ValueChangeOperation.h"
 
 namespace tv {
 
@@ -11,13 +13,23 @@ class CSystem;
 class CTimeSignatureChunk;
 
 class COpTimeSignatureBase : public CScoreAtomOperation {
+public:
+    using Target = CTimeSignatureChunk;
+
 protected:
-    explicit COpTimeSignatureBase(CSystem* pSystem);
-    COpTimeSignatureBase(const CScoreAtomOperation& source) : CScoreAtomOperation(source, 0) {}
+    explicit COpTimeSignatureBase(CSystem* pSystem, int nMergeKey = 0);
+    // The signature's system.
+    COpTimeSignatureBase(CTimeSignatureChunk* pTimeSignature, int nMergeKey)
+        : COpTimeSignatureBase(pTimeSignature->GetSystem(), nMergeKey)
+    {
+    }
+    COpTimeSignatureBase(const CScoreAtomOperation& source, int nMergeKey = 0)
+        : CScoreAtomOperation(source, nMergeKey) {}
 
     CSystem* GetSystem();
     // Null when the path does not resolve or the system has none.
     CTimeSignatureChunk* GetTimeSignature();
+    CTimeSignatureChunk* GetTarget() { return GetTimeSignature(); }
 };
 
 // A new signature with the id takes over, from the system on, the run of
@@ -70,18 +82,7 @@ private:
     Values m_new;
 };
 
-class COpHideTimeSignature : public COpTimeSignatureBase {
-public:
-    COpHideTimeSignature(CTimeSignatureChunk* pTimeSignature, BOOL bHidden);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpHideTimeSignature(const COpHideTimeSignature& source, BOOL bOld, BOOL bNew);
-
-    BOOL m_bOld;
-    BOOL m_bNew;
-};
+using COpHideTimeSignature =
+    CValueChangeOperation<COpTimeSignatureBase, &CTimeSignatureChunk::IsHidden, &CTimeSignatureChunk::SetHiddenFlag>;
 
 } // namespace tv

@@ -2,6 +2,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/System.h"
@@ -283,12 +284,12 @@ TEST(Barline, ToolsAndTheToolIdOfEachKind)
     BuildGrid(grid.manager, 1, 2);
     CBarlineChunk* pInner = grid.manager.GetSystem(0)->GetRightBarline();
     CBarlineChunk* pOuter = grid.manager.GetSystem(0)->GetLeftBarline();
-    EXPECT_TRUE(pInner->AcceptsTool(nullptr, 0x40, CBarlineChunk::TOOL_DOUBLE_BARLINE, 0));
-    EXPECT_FALSE(pOuter->AcceptsTool(nullptr, 0x40, CBarlineChunk::TOOL_DOUBLE_BARLINE, 0));
-    EXPECT_TRUE(pOuter->AcceptsTool(nullptr, 0x40, CBarlineChunk::TOOL_DOUBLE_BARLINE, 1));
-    EXPECT_FALSE(pInner->AcceptsTool(nullptr, 0x40, CBarlineChunk::TOOL_ENDING_START, 0));
+    EXPECT_TRUE(pInner->AcceptsTool(nullptr, 0x40, TOOL_DOUBLE_BARLINE, 0));
+    EXPECT_FALSE(pOuter->AcceptsTool(nullptr, 0x40, TOOL_DOUBLE_BARLINE, 0));
+    EXPECT_TRUE(pOuter->AcceptsTool(nullptr, 0x40, TOOL_DOUBLE_BARLINE, 1));
+    EXPECT_FALSE(pInner->AcceptsTool(nullptr, 0x40, TOOL_ENDING_START, 0));
     pInner->SetEndingNumbersDirect(1);
-    EXPECT_TRUE(pInner->AcceptsTool(nullptr, 0x40, CBarlineChunk::TOOL_ENDING_START, 0));
+    EXPECT_TRUE(pInner->AcceptsTool(nullptr, 0x40, TOOL_ENDING_START, 0));
     EXPECT_TRUE(pOuter->AcceptsTool(nullptr, 0x10, 16470, 0));
     EXPECT_FALSE(pOuter->AcceptsTool(nullptr, 0x10, 16000, 0));
     EXPECT_TRUE(pOuter->AcceptsTool(nullptr, 0x10 | 0x10000, 0, 0));

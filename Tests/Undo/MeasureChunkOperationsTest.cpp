@@ -61,8 +61,8 @@ TEST_F(MeasureChunkOperationsTest, ConsecutiveMovesOfOneChunkBecomeOneOperation)
     ASSERT_EQ(LastStep().GetCount(), 1u);
     const auto* pMove = dynamic_cast<const COpMeasureChunkMove*>(LastStep().GetAtoms().front().get());
     ASSERT_NE(pMove, nullptr);
-    EXPECT_EQ(pMove->GetOldPosition(), 0x1000);
-    EXPECT_EQ(pMove->GetNewPosition(), 0x3000);
+    EXPECT_EQ(pMove->GetOldValue(), 0x1000);
+    EXPECT_EQ(pMove->GetNewValue(), 0x3000);
 
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(pChunk->GetPosition(), 0x1000);

@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/Exception.h"
 
 #include "Mac/MacMFC/AfxFunctions.h"
+#include "Resources/ResourceIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,9 +12,6 @@ namespace tv {
 namespace {
 
 thread_local AFX_EXCEPTION_LINK* t_pExceptionChainTop = nullptr;
-
-constexpr UINT IDS_FILE_ERROR_BASE = 61856;   // + cause: the cause's text
-constexpr UINT IDS_UNNAMED_FILE = 61446;
 
 // Copies at most nMaxError - 1 bytes and terminates.
 void CopyMessage(char* lpszError, UINT nMaxError, const char* lpszText)

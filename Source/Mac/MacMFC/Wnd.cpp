@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/Threads/WndTimer.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "Resources/ResourceIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -366,7 +367,7 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
     }
     AND_CATCH(CException, e)
     {
-        e->ReportError(MB_ICONEXCLAMATION, 61704);
+        e->ReportError(MB_ICONEXCLAMATION, AFX_IDP_INTERNAL_FAILURE);
     }
     END_CATCH
     return FALSE;

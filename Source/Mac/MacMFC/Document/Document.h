@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/CmdTarget.h"
 #include "Mac/MacMFC/PtrList.h"
 #include "Mac/MacMFC/String.h"
+#include "Resources/ResourceIds.h"
 
 namespace tv {
 
@@ -20,20 +21,6 @@ class TVQtActionManager;
 constexpr UINT ID_FILE_CLOSE = 57602;
 constexpr UINT ID_FILE_SAVE = 57603;
 constexpr UINT ID_FILE_SAVE_AS = 57604;
-
-// Strings of the document's messages.
-constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 61697;
-constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 61698;
-constexpr UINT AFX_IDP_ASK_TO_SAVE = 61699;
-constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
-constexpr UINT AFX_IDP_FAILED_INVALID_FORMAT = 61728;
-constexpr UINT AFX_IDP_FAILED_INVALID_PATH = 61729;
-constexpr UINT AFX_IDP_FAILED_DISK_FULL = 61730;
-constexpr UINT AFX_IDP_FAILED_ACCESS_READ = 61731;
-constexpr UINT AFX_IDP_FAILED_ACCESS_WRITE = 61732;
-constexpr UINT AFX_IDS_UNTITLED = 61443;
-constexpr UINT AFX_IDS_SAVEFILE = 61441;
-constexpr UINT AFX_IDS_SAVEFILECOPY = 61444;
 
 class CDocument : public CCmdTarget {
     DECLARE_DYNAMIC(CDocument)

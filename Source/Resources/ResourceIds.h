@@ -1,0 +1,81 @@
+#pragma once
+// The ids of the string table and of the palette tools that code refers to
+// by name; each id is named here and nowhere else.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+namespace tv {
+
+// Undo-step names.
+constexpr UINT IDS_DELETE_SYMBOL = 44040;
+constexpr UINT IDS_CHANGE_ARTICULATION = 44041;
+constexpr UINT IDS_DELETE_VERTICAL_EVENT = 44044;
+constexpr UINT IDS_DELETE_NOTEHEAD = 44045;
+constexpr UINT IDS_INSERT_ACCIDENTAL = 44046;
+constexpr UINT IDS_DELETE_REST = 44047;
+constexpr UINT IDS_DELETE_NOTE = 44048;
+constexpr UINT IDS_CHANGE_TIME_SIGNATURE = 44068;
+constexpr UINT IDS_CHANGE_KEY_SIGNATURE = 44069;
+constexpr UINT IDS_DELETE_CLEF = 44071;
+constexpr UINT IDS_INSERT_JUMP_SYMBOL = 44083;
+constexpr UINT IDS_DELETE_JUMP_SYMBOL = 44084;
+constexpr UINT IDS_CHANGE_DOTS = 44085;
+constexpr UINT IDS_SET_DEFAULT_TEMPO = 44098;
+constexpr UINT IDS_CHANGE_CHUNK_VISIBILITY = 44115;
+constexpr UINT IDS_SET_LYRIC = 44129;
+
+// Messages.
+constexpr UINT IDS_INCORRECT_FILE_VERSION = 35;
+constexpr UINT IDS_FILE_CORRUPTED = 162;
+constexpr UINT IDS_LOADING_FILE = 262;
+constexpr UINT IDS_UNNAMED_FILE = 61446;
+constexpr UINT IDS_FILE_ERROR_BASE = 61856;   // + cause: the cause's text
+constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 61697;
+constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 61698;
+constexpr UINT AFX_IDP_ASK_TO_SAVE = 61699;
+constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
+constexpr UINT AFX_IDP_INTERNAL_FAILURE = 61704;
+constexpr UINT AFX_IDP_FAILED_INVALID_FORMAT = 61728;
+constexpr UINT AFX_IDP_FAILED_INVALID_PATH = 61729;
+constexpr UINT AFX_IDP_FAILED_DISK_FULL = 61730;
+constexpr UINT AFX_IDP_FAILED_ACCESS_READ = 61731;
+constexpr UINT AFX_IDP_FAILED_ACCESS_WRITE = 61732;
+
+// Names and labels.
+constexpr UINT IDS_NEW_INSTRUMENT_TEMPLATE = 24737;   // the name a new template gets
+constexpr UINT IDS_PORTRAIT = 46005;
+constexpr UINT IDS_LANDSCAPE = 46006;
+constexpr UINT IDS_DEFAULT_PAGE_NAME = 46028;   // + name kind
+constexpr UINT AFX_IDS_SAVEFILE = 61441;
+constexpr UINT AFX_IDS_UNTITLED = 61443;
+constexpr UINT AFX_IDS_SAVEFILECOPY = 61444;
+
+// Palette tools.
+constexpr int TOOL_NOTE_BREVE = 16400;
+constexpr int TOOL_NOTE_QUARTER = 16403;
+constexpr int TOOL_NOTE_EIGHTH = 16404;
+constexpr int TOOL_NOTE_32ND = 16406;
+constexpr int TOOL_NOTE_128TH = 16408;
+constexpr int TOOL_REST_BREVE = 16422;
+constexpr int TOOL_REST_128TH = 16430;
+constexpr int TOOL_BARLINE = 16456;
+constexpr int TOOL_DOUBLE_BARLINE = 16457;
+constexpr int TOOL_ENDING_BARLINE = 16458;
+constexpr int TOOL_LEFT_REPEAT = 16459;
+constexpr int TOOL_RIGHT_REPEAT = 16460;
+constexpr int TOOL_DOUBLE_REPEAT = 16461;
+constexpr int TOOL_SEGNO = 16467;
+constexpr int TOOL_ENDING_START = 16468;
+constexpr int TOOL_ENDING_STOP = 16469;
+constexpr int TOOL_TO_CODA = 16472;   // the last of the barline and jump tools
+constexpr int TOOL_C_MAJOR = 16482;   // first key; then 7 sharps, then 7 flats
+constexpr int TOOL_C_FLAT_MAJOR = 16496;
+constexpr int TOOL_OTHER_METER = 16497;
+constexpr int TOOL_RITENUTO = 16526;
+constexpr int TOOL_ACCELERANDO = 16527;
+constexpr int TOOL_LYRIC = 16530;
+constexpr int TOOL_DECELERANDO = 16552;
+constexpr int TOOL_DA_CAPO = 16559;
+constexpr int TOOL_DAL_SEGNO = 16560;
+
+} // namespace tv

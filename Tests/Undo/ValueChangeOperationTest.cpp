@@ -1,0 +1,86 @@
+#include "Undo/ValueChangeOperation.h"
+
+#include "GridUndoTest.h"
+#include "Undo/MeasureOperations.h"
+#include "Undo/SystemOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tv {
+namespace {
+
+// A part of 2 staves and 2 systems.
+class ValueChangeOperationTest : public undotest::GridUndoTest {
+protected:
+    ValueChangeOperationTest() : GridUndoTest(2, 2) {}
+
+    // The inverse, bound and ready to apply.
+    std::unique_ptr<CAtomOperation> Inverse(const CAtomOperation& atom)
+    {
+        std::unique_ptr<CAtomOperation> pInverse = CreateInverseAtom(atom);
+        pInverse->Bind(document);
+        pInverse->Prepare();
+        return pInverse;
+    }
+
+    CMeasure* measure = grid.manager.GetSystem(1)->GetMeasure(0);
+    CSystem* system = grid.manager.GetSystem(0);
+};
+
+TEST_F(ValueChangeOperationTest, AnInverseOfAnInverseSetsTheNewValueAgainUnderTheSameKey)
+{
+    const int nOtherKind = measure->GetParam(CMeasure::paramLayoutLength0);
+    COpMeasureParam change(measure, CMeasure::paramLayoutLength2, 700);
+    const int nOld = measure->GetParam(CMeasure::paramLayoutLength2);
+    change.Bind(document);
+    change.Prepare();
+    ASSERT_TRUE(change.Apply());
+
+    std::unique_ptr<CAtomOperation> pUndo = Inverse(change);
+    ASSERT_TRUE(pUndo->Apply());
+    EXPECT_EQ(measure->GetParam(CMeasure::paramLayoutLength2), nOld);
+    std::unique_ptr<CAtomOperation> pRedo = Inverse(*pUndo);
+    ASSERT_TRUE(pRedo->Apply());
+    EXPECT_EQ(measure->GetParam(CMeasure::paramLayoutLength2), 700);
+    EXPECT_EQ(measure->GetParam(CMeasure::paramLayoutLength0), nOtherKind);
+
+    // Inverses name the measure by id alone.
+    measure->Delete(nullptr);
+    EXPECT_FALSE(Inverse(*pRedo)->Apply());
+}
+
+TEST_F(ValueChangeOperationTest, OnlyAChangeThatStartsWhereTheEarlierEndsMerges)
+{
+    system->SetWidth(1000);
+    auto pFirst = std::make_unique<COpSystemResize>(system, 1100);
+    system->SetWidth(1100);
+    const COpSystemResize fromEnd(system, 1250);
+    const COpSystemResize otherSystem(grid.manager.GetSystem(1), 1250);
+    system->SetWidth(1000);
+    const COpSystemResize fromStart(system, 1250);
+    EXPECT_TRUE(pFirst->CanMerge(fromEnd));
+    EXPECT_FALSE(pFirst->CanMerge(otherSystem));
+    EXPECT_FALSE(pFirst->CanMerge(fromStart));
+
+    // The merged atom goes from the first old value to the last new one.
+    ASSERT_TRUE(pFirst->Merge(std::make_unique<COpSystemResize>(fromEnd)));
+    EXPECT_EQ(pFirst->GetOldValue(), 1000);
+    EXPECT_EQ(pFirst->GetNewValue(), 1250);
+    pFirst->Bind(document);
+    ASSERT_TRUE(Inverse(*pFirst)->Apply());
+    EXPECT_EQ(system->GetWidth(), 1000);
+}
+
+TEST_F(ValueChangeOperationTest, AtomsWithoutAMergeKeyNeverMerge)
+{
+    measure->StoreShown(FALSE);
+    const COpHideMeasure first(measure, TRUE);
+    measure->StoreShown(TRUE);
+    const COpHideMeasure second(measure, FALSE);
+    EXPECT_FALSE(first.CanMerge(second));
+}
+
+} // namespace
+} // namespace tv
