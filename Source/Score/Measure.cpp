@@ -8,6 +8,7 @@
 #include "Score/EventContext.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/MeasureChunk.h"
+#include "Score/ObjectTags.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
 #include "Score/Score.h"
@@ -42,12 +43,6 @@ constexpr int NOTE_VALUE_WHOLE = 2;
 // A voice may miss the expected length by this much without an error.
 constexpr LONGLONG RHYTHM_TOLERANCE = 50;
 
-CVerticalEventChunk* AsEvent(CMeasureChunk* pChunk)
-{
-    return pChunk != nullptr && pChunk->GetTag() == MakeTag("vert") ? dynamic_cast<CVerticalEventChunk*>(pChunk)
-                                                                      : nullptr;
-}
-
 BOOL IsOrdinary(const CVerticalEventChunk* pEvent)
 {
     return pEvent->GetGraceKind() == CVerticalEventChunk::graceNone;
@@ -56,13 +51,13 @@ BOOL IsOrdinary(const CVerticalEventChunk* pEvent)
 // A breve, whole or half rest.
 BOOL IsLongRest(const CDurationChunk* pChunk)
 {
-    const auto* pRest = dynamic_cast<const CRestChunk*>(pChunk);
+    const auto* pRest = TagCast<CRestChunk>(pChunk);
     return pRest != nullptr && pRest->IsLongRest();
 }
 
 BOOL IsWholeRest(const CDurationChunk* pChunk)
 {
-    return pChunk->GetTag() == MakeTag("rest") && pChunk->GetNoteValue() == NOTE_VALUE_WHOLE;
+    return IsA<CRestChunk>(pChunk) && pChunk->GetNoteValue() == NOTE_VALUE_WHOLE;
 }
 
 } // namespace
@@ -146,9 +141,8 @@ void CMeasure::PrepareReferenceLists()
 void CMeasure::SetCopyMark(BOOL bCopyMark)
 {
     CScoreObject::SetCopyMark(bCopyMark);
-    const LONG meta = MakeTag("meta");
     for (CMeasureChunk* pChunk : m_chunks)
-        pChunk->SetCopyMark(pChunk->GetTag() == meta ? FALSE : bCopyMark);
+        pChunk->SetCopyMark(pChunk->GetTag() == TAG_META ? FALSE : bCopyMark);
     if (m_pKeySignature != nullptr)
         m_pKeySignature->SetCopyMark(bCopyMark);
 }
@@ -157,9 +151,8 @@ BOOL CMeasure::MarkFromSelection()
 {
     if (m_bMeasureSelected) {
         CScoreObject::SetCopyMark(TRUE);
-        const LONG meta = MakeTag("meta");
         for (CMeasureChunk* pChunk : m_chunks) {
-            if (pChunk->GetTag() != meta)
+            if (pChunk->GetTag() != TAG_META)
                 pChunk->SetCopyMark(TRUE);
         }
         if (m_pKeySignature != nullptr)
@@ -457,10 +450,8 @@ CMeasureChunk* CMeasure::FindPreviousChunkByTag(const CMeasureChunk* pChunk, LON
 
 CMeasureChunk* CMeasure::FindNonClefChunkByTag(LONG tag) const
 {
-    const LONG clef = MakeTag("clef");
-    const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), [tag, clef](const CMeasureChunk* p) {
-        return Matches(p, tag) && p->GetTag() != clef;
-    });
+    const auto it = std::find_if(m_chunks.begin(), m_chunks.end(),
+                                 [tag](const CMeasureChunk* p) { return Matches(p, tag) && !IsA<CClefChunk>(p); });
     return it != m_chunks.end() ? *it : nullptr;
 }
 
@@ -478,10 +469,8 @@ BOOL CMeasure::HasChunkWithTag(LONG tag) const
 
 BOOL CMeasure::IsEmpty() const
 {
-    const LONG clef = MakeTag("clef");
-    const LONG meta = MakeTag("meta");
-    return std::all_of(m_chunks.begin(), m_chunks.end(), [clef, meta](const CMeasureChunk* p) {
-        return p->GetTag() == clef || p->GetTag() == meta || p->IsSpannerEnd() || p->IsIgnoredAsContent();
+    return std::all_of(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* p) {
+        return IsA<CClefChunk>(p) || p->GetTag() == TAG_META || p->IsSpannerEnd() || p->IsIgnoredAsContent();
     });
 }
 
@@ -534,13 +523,12 @@ void CMeasure::SetKeySignaturePointer(CKeySignatureChunk* pKeySignature)
 
 CClefChunk* CMeasure::SetStartClef(CClefChunk* pClef)
 {
-    const LONG clef = MakeTag("clef");
     CClefChunk* pStart = pClef;
     CClefChunk* pEnd = nullptr;
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (pChunk->GetTag() != clef)
+        auto* pChunkClef = TagCast<CClefChunk>(pChunk);
+        if (pChunkClef == nullptr)
             continue;
-        auto* pChunkClef = static_cast<CClefChunk*>(pChunk);
         if (pChunk->GetPosition() == 0)
             pStart = pChunkClef;
         pEnd = pChunkClef;
@@ -553,19 +541,14 @@ CClefChunk* CMeasure::SetStartClef(CClefChunk* pClef)
 
 void CMeasure::ResolveClefs()
 {
-    const LONG clef = MakeTag("clef");
-    const LONG vert = MakeTag("vert");
-    const LONG visitor = MakeTag("vis~");
     CClefChunk* pInEffect = m_pStartClef;
     std::vector<IEventContext*> events;
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (pChunk->GetTag() == clef) {
-            pInEffect = static_cast<CClefChunk*>(pChunk);
-        } else if (pChunk->GetTag() == vert || pChunk->GetTag() == visitor) {
-            if (auto* pEvent = dynamic_cast<IEventContext*>(pChunk)) {
-                pEvent->SetClef(pInEffect == m_pStartClef ? nullptr : pInEffect);
-                events.push_back(pEvent);
-            }
+        if (auto* pClef = TagCast<CClefChunk>(pChunk)) {
+            pInEffect = pClef;
+        } else if (CVeBaseChunk* pEvent = TagCast<CVeBaseChunk>(pChunk)) {
+            pEvent->SetClef(pInEffect == m_pStartClef ? nullptr : pInEffect);
+            events.push_back(pEvent);
         }
     }
     CAccidentalState state{};
@@ -622,7 +605,7 @@ void CMeasure::UpdateLyricLineCount()
 {
     int nCount = 0;
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (const CVerticalEventChunk* pEvent = AsEvent(pChunk))
+        if (const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk))
             nCount = std::max(nCount, pEvent->GetLyricCount());
     }
     m_nLyricLineCount = nCount;
@@ -776,7 +759,7 @@ BOOL CMeasure::CheckRhythm(BOOL& bSystemWide) const
     int nEvents = 0;
     BOOL bWholeRest = FALSE;
     for (CMeasureChunk* pChunk : m_chunks) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         if (pEvent == nullptr || !IsOrdinary(pEvent))
             continue;
         ++nEvents;
@@ -792,7 +775,7 @@ BOOL CMeasure::CheckRhythm(BOOL& bSystemWide) const
                 bWholeRest = TRUE;
             } else if (IsLongRest(pVoice)) {
                 end = nDuration + std::max<LONGLONG>(end.value_or(0), 0);
-            } else if (i == 0 && pVoice->GetTag() == MakeTag("rest") && pEvent->CountVoices(FALSE) == 1
+            } else if (i == 0 && IsA<CRestChunk>(pVoice) && pEvent->CountVoices(FALSE) == 1
                        && std::all_of(ends.begin() + 1, ends.end(),
                                       [&](const std::optional<LONGLONG>& other) { return !other || other == ends[0]; })) {
                 // A lone rest in voice 0 stands for every voice.
@@ -854,7 +837,7 @@ int CMeasure::TimeToPositionByEvents(DWORD dwTime) const
     LONGLONG tn = GetLength();
     BOOL bNextFound = FALSE;
     for (CMeasureChunk* pChunk : m_chunks) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         if (pEvent == nullptr)
             continue;
         if (pEvent->GetTime() < dwTime) {
@@ -886,10 +869,10 @@ DWORD CMeasure::PositionToTime(int nPosition) const
 
 CVerticalEventChunk* CMeasure::FindNextVerticalEvent(const CMeasureChunk* pChunk) const
 {
-    const LONG vert = MakeTag("vert");
+    const LONG vert = CVerticalEventChunk::TAG;
     for (CMeasureChunk* pNext = FindNextChunkByTag(pChunk, vert); pNext != nullptr;
          pNext = FindNextChunkByTag(pNext, vert)) {
-        CVerticalEventChunk* pEvent = AsEvent(pNext);
+        CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pNext);
         if (pEvent != nullptr && IsOrdinary(pEvent))
             return pEvent;
     }
@@ -898,10 +881,10 @@ CVerticalEventChunk* CMeasure::FindNextVerticalEvent(const CMeasureChunk* pChunk
 
 CVerticalEventChunk* CMeasure::FindPreviousVerticalEvent(const CMeasureChunk* pChunk) const
 {
-    const LONG vert = MakeTag("vert");
+    const LONG vert = CVerticalEventChunk::TAG;
     for (CMeasureChunk* pPrevious = FindPreviousChunkByTag(pChunk, vert); pPrevious != nullptr;
          pPrevious = FindPreviousChunkByTag(pPrevious, vert)) {
-        CVerticalEventChunk* pEvent = AsEvent(pPrevious);
+        CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pPrevious);
         if (pEvent != nullptr && IsOrdinary(pEvent))
             return pEvent;
     }
@@ -910,7 +893,7 @@ CVerticalEventChunk* CMeasure::FindPreviousVerticalEvent(const CMeasureChunk* pC
 
 CVerticalEventChunk* CMeasure::FindNextEventChunk(const CMeasureChunk* pChunk) const
 {
-    return AsEvent(FindNextChunkByTag(pChunk, MakeTag("vert")));
+    return TagCast<CVerticalEventChunk>(FindNextChunkByTag(pChunk, CVerticalEventChunk::TAG));
 }
 
 CVerticalEventChunk* CMeasure::FindVerticalEventAt(int x, int nDirection) const
@@ -918,7 +901,7 @@ CVerticalEventChunk* CMeasure::FindVerticalEventAt(int x, int nDirection) const
     CVerticalEventChunk* pNearest = nullptr;
     LONGLONG nNearest = LLONG_MAX;
     for (CMeasureChunk* pChunk : m_chunks) {
-        CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         if (pEvent == nullptr)
             continue;
         const int nPosition = pEvent->GetPosition();
@@ -938,29 +921,29 @@ CVerticalEventChunk* CMeasure::FindVerticalEventAt(int x, int nDirection) const
 CVerticalEventChunk* CMeasure::FindVerticalEventAtPosition(int x, BOOL bSkipGrace, BOOL bFromEnd) const
 {
     const auto matches = [&](CMeasureChunk* pChunk) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         return pEvent != nullptr && pEvent->GetPosition() == x && (!bSkipGrace || IsOrdinary(pEvent));
     };
     if (bFromEnd) {
         const auto it = std::find_if(m_chunks.rbegin(), m_chunks.rend(), matches);
-        return it != m_chunks.rend() ? AsEvent(*it) : nullptr;
+        return it != m_chunks.rend() ? TagCast<CVerticalEventChunk>(*it) : nullptr;
     }
     const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), matches);
-    return it != m_chunks.end() ? AsEvent(*it) : nullptr;
+    return it != m_chunks.end() ? TagCast<CVerticalEventChunk>(*it) : nullptr;
 }
 
 CVerticalEventChunk* CMeasure::FindVerticalEventAtTime(DWORD dwTime, BOOL bFromEnd) const
 {
     const auto matches = [dwTime](CMeasureChunk* pChunk) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         return pEvent != nullptr && pEvent->GetTime() == dwTime;
     };
     if (bFromEnd) {
         const auto it = std::find_if(m_chunks.rbegin(), m_chunks.rend(), matches);
-        return it != m_chunks.rend() ? AsEvent(*it) : nullptr;
+        return it != m_chunks.rend() ? TagCast<CVerticalEventChunk>(*it) : nullptr;
     }
     const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), matches);
-    return it != m_chunks.end() ? AsEvent(*it) : nullptr;
+    return it != m_chunks.end() ? TagCast<CVerticalEventChunk>(*it) : nullptr;
 }
 
 CVerticalEventChunk* CMeasure::FindVerticalEventAtFraction(double dFraction, BOOL bFromEnd) const
@@ -984,11 +967,11 @@ CDurationChunk* CMeasure::FindPreviousInVoice(const CDurationChunk* pChunk, int 
 {
     if (nVoice < 0 || nVoice >= VOICES)
         return nullptr;
-    const LONG vert = MakeTag("vert");
+    const LONG vert = CVerticalEventChunk::TAG;
     for (CMeasureChunk* pPrevious =
              FindPreviousChunkByTag(pChunk != nullptr ? pChunk->GetVerticalEvent() : nullptr, vert);
          pPrevious != nullptr; pPrevious = FindPreviousChunkByTag(pPrevious, vert)) {
-        const CVerticalEventChunk* pEvent = AsEvent(pPrevious);
+        const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pPrevious);
         if (CDurationChunk* pVoice = pEvent != nullptr ? pEvent->GetVoiceChunk(nVoice) : nullptr)
             return pVoice;
     }
@@ -1027,15 +1010,14 @@ CDurationChunk* CMeasure::GetWholeMeasureRest() const
 
 int CMeasure::CountVerticalEvents() const
 {
-    const LONG vert = MakeTag("vert");
-    return static_cast<int>(
-        std::count_if(m_chunks.begin(), m_chunks.end(), [vert](const CMeasureChunk* p) { return p->GetTag() == vert; }));
+    return static_cast<int>(std::count_if(m_chunks.begin(), m_chunks.end(),
+                                          [](const CMeasureChunk* p) { return IsA<CVerticalEventChunk>(p); }));
 }
 
 void CMeasure::CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) const
 {
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+        if (CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk))
             events.push_back(pEvent);
     }
 }
@@ -1053,7 +1035,7 @@ int CMeasure::CountUsedVoices() const
 BOOL CMeasure::HasVoice(int nVoice) const
 {
     return std::any_of(m_chunks.begin(), m_chunks.end(), [nVoice](CMeasureChunk* pChunk) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         return pEvent != nullptr && pEvent->GetVoiceChunk(nVoice) != nullptr;
     });
 }
@@ -1062,7 +1044,7 @@ BOOL CMeasure::HasSelection(LONG tag) const
 {
     return std::any_of(m_chunks.begin(), m_chunks.end(), [tag](const CMeasureChunk* pChunk) {
         return (Matches(pChunk, tag) && pChunk->IsSelected())
-               || (pChunk->GetTag() == MakeTag("vert") && pChunk->IsPartSelected(tag));
+               || (IsA<CVerticalEventChunk>(pChunk) && pChunk->IsPartSelected(tag));
     });
 }
 
@@ -1095,8 +1077,8 @@ CClefChunk* CMeasure::GetClefAt(int x) const
 {
     CClefChunk* pClef = m_pStartClef;
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (pChunk->GetTag() == MakeTag("clef"))
-            pClef = static_cast<CClefChunk*>(pChunk);
+        if (auto* pChunkClef = TagCast<CClefChunk>(pChunk))
+            pClef = pChunkClef;
         if (pChunk->GetPosition() > x)
             break;
     }
@@ -1106,8 +1088,9 @@ CClefChunk* CMeasure::GetClefAt(int x) const
 CClefChunk* CMeasure::FindClefAtStart() const
 {
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (pChunk->GetTag() == MakeTag("clef") && pChunk->GetPosition() == 0)
-            return static_cast<CClefChunk*>(pChunk);
+        auto* pClef = TagCast<CClefChunk>(pChunk);
+        if (pClef != nullptr && pClef->GetPosition() == 0)
+            return pClef;
     }
     return nullptr;
 }
@@ -1134,7 +1117,7 @@ int CMeasure::GetStartClefWidth(int nLineSpacing) const
 BOOL CMeasure::IsLyricLineEmpty(int nLine) const
 {
     return std::none_of(m_chunks.begin(), m_chunks.end(), [nLine](const CMeasureChunk* pChunk) {
-        const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+        const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         return pEvent != nullptr && !pEvent->GetLyric(nLine).text.IsEmpty();
     });
 }
@@ -1195,7 +1178,6 @@ constexpr WORD ZUZ_VERSION_MEASURE_HIDDEN_LINES = 580;
 void CMeasure::Write(CZuzWriter& writer, BOOL bCopy) const
 {
     std::vector<CMeasureChunk*> written;
-    const LONG meta = MakeTag("meta");
     // A copy starts with the measure's own start clef, marked or not, so
     // that what is pasted keeps its clef.
     CMeasureChunk* pOwnStartClef = nullptr;
@@ -1204,7 +1186,7 @@ void CMeasure::Write(CZuzWriter& writer, BOOL bCopy) const
         written.push_back(pOwnStartClef);
     }
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (pChunk != pOwnStartClef && (!bCopy || (pChunk->IsCopyMarked() && pChunk->GetTag() != meta)))
+        if (pChunk != pOwnStartClef && (!bCopy || (pChunk->IsCopyMarked() && pChunk->GetTag() != TAG_META)))
             written.push_back(pChunk);
     }
     CKeySignatureChunk* pOwnKey = m_pKeySignature != nullptr && m_pKeySignature->GetMeasure() == this
@@ -1265,12 +1247,12 @@ void CMeasure::LinkReference(CScoreObject* pObject)
 {
     // The key signature this measure starts; the staff hands it on to the
     // measures that follow when it chains its key signatures.
-    if (pObject->GetTag() == MakeTag("kysg")) {
+    if (auto* pKeySignature = TagCast<CKeySignatureChunk>(pObject)) {
         if (pObject->GetObjectId() == GetPendingKeySignatureId() && m_pKeySignature == nullptr)
-            static_cast<CKeySignatureChunk*>(pObject)->AttachMeasure(this);
+            pKeySignature->AttachMeasure(this);
         return;
     }
-    auto* pChunk = dynamic_cast<CMeasureChunk*>(pObject);
+    auto* pChunk = TagCast<CMeasureChunk>(pObject);
     if (pChunk == nullptr || !HasReference(CHUNK_ID_LIST, pChunk->GetObjectId())
         || pChunk->GetPendingMeasureId() != GetObjectId()
         || std::find(m_chunks.begin(), m_chunks.end(), pChunk) != m_chunks.end())

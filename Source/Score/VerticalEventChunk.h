@@ -41,6 +41,9 @@ struct tagLyric {
 // neighbouring staff: the clef and accidentals in effect.
 class CVeBaseChunk : public CMeasureChunk, public IEventContext {
 public:
+    // Vertical events and the events visiting from another staff.
+    static BOOL MatchesTag(LONG tag);
+
     // Both accidental tables cleared, under the measure's start clef.
     CVeBaseChunk(int nId, LONG tag);
     // Leaves the governed list of its clef.
