@@ -37,6 +37,21 @@ BOOL Matches(const CMeasureChunk* pChunk, LONG tag)
     return tag == 0 || pChunk->GetTag() == tag;
 }
 
+// The first chunk of the tag after pChunk in the range (from its start when
+// null); null when pChunk is not in it. Reverse iterators walk backwards.
+template <class Iterator>
+CMeasureChunk* FindAfter(Iterator first, Iterator last, const CMeasureChunk* pChunk, LONG tag)
+{
+    if (pChunk != nullptr) {
+        first = std::find(first, last, pChunk);
+        if (first == last)
+            return nullptr;
+        ++first;
+    }
+    const auto it = std::find_if(first, last, [tag](const CMeasureChunk* p) { return Matches(p, tag); });
+    return it != last ? *it : nullptr;
+}
+
 constexpr int VOICES = CVerticalEventChunk::VOICE_SLOTS;
 // Note value of the whole note.
 constexpr int NOTE_VALUE_WHOLE = 2;
@@ -303,38 +318,40 @@ int CMeasure::GetStaffIndex() const
 
 CMeasure* CMeasure::GetNextInStaff() const
 {
-    const int nStaff = GetStaffIndex();
-    const CSystem* pNext = m_pSystem != nullptr ? m_pSystem->GetNext() : nullptr;
-    return nStaff >= 0 && pNext != nullptr ? pNext->GetMeasure(nStaff) : nullptr;
+    return GetNeighbourInStaff(Direction::Next);
 }
 
 CMeasure* CMeasure::GetPreviousInStaff() const
 {
+    return GetNeighbourInStaff(Direction::Previous);
+}
+
+CMeasure* CMeasure::GetNeighbourInStaff(Direction direction) const
+{
     const int nStaff = GetStaffIndex();
-    const CSystem* pPrevious = m_pSystem != nullptr ? m_pSystem->GetPrevious() : nullptr;
-    return nStaff >= 0 && pPrevious != nullptr ? pPrevious->GetMeasure(nStaff) : nullptr;
+    const CSystem* pSystem = m_pSystem != nullptr ? m_pSystem->GetNeighbour(direction) : nullptr;
+    return nStaff >= 0 && pSystem != nullptr ? pSystem->GetMeasure(nStaff) : nullptr;
 }
 
 CMeasure* CMeasure::GetMeasureBelow(BOOL bDisplayedOnly) const
+{
+    return GetMeasureInSystem(Direction::Next, bDisplayedOnly);
+}
+
+CMeasure* CMeasure::GetMeasureAbove(BOOL bDisplayedOnly) const
+{
+    return GetMeasureInSystem(Direction::Previous, bDisplayedOnly);
+}
+
+CMeasure* CMeasure::GetMeasureInSystem(Direction direction, BOOL bDisplayedOnly) const
 {
     if (m_pSystem == nullptr)
         return nullptr;
     const int nSlot = m_pSystem->IndexOfMeasure(this);
     if (nSlot < 0)
         return nullptr;
-    for (int i = nSlot + 1; i < m_pSystem->GetMeasureCount(); ++i) {
-        CMeasure* pMeasure = m_pSystem->GetMeasure(i);
-        if (pMeasure != nullptr && (!bDisplayedOnly || pMeasure->IsDisplayed()))
-            return pMeasure;
-    }
-    return nullptr;
-}
-
-CMeasure* CMeasure::GetMeasureAbove(BOOL bDisplayedOnly) const
-{
-    if (m_pSystem == nullptr)
-        return nullptr;
-    for (int i = m_pSystem->IndexOfMeasure(this) - 1; i >= 0; --i) {
+    const int nStep = StepOf(direction);
+    for (int i = nSlot + nStep; i >= 0 && i < m_pSystem->GetMeasureCount(); i += nStep) {
         CMeasure* pMeasure = m_pSystem->GetMeasure(i);
         if (pMeasure != nullptr && (!bDisplayedOnly || pMeasure->IsDisplayed()))
             return pMeasure;
@@ -368,30 +385,24 @@ int CMeasure::GetIndexInStaff() const
 
 int CMeasure::CountOssiaBelow() const
 {
-    if (IsOssia())
-        return -1;
-    const CSystemManager* pManager = m_pStaff != nullptr ? m_pStaff->GetOwner() : nullptr;
-    if (pManager == nullptr)
-        return 0;
-    int nCount = 0;
-    for (int i = m_pStaff->GetIndex() + 1; i < pManager->GetStaffCount(); ++i) {
-        const CStaff* pStaff = pManager->GetStaff(i);
-        if (pStaff == nullptr || pStaff->GetKind() == CStaff::kindNormal)
-            break;
-        ++nCount;
-    }
-    return nCount;
+    return CountOssiaToward(Direction::Next);
 }
 
 int CMeasure::CountOssiaAbove() const
+{
+    return CountOssiaToward(Direction::Previous);
+}
+
+int CMeasure::CountOssiaToward(Direction direction) const
 {
     if (IsOssia())
         return -1;
     const CSystemManager* pManager = m_pStaff != nullptr ? m_pStaff->GetOwner() : nullptr;
     if (pManager == nullptr)
         return 0;
+    const int nStep = StepOf(direction);
     int nCount = 0;
-    for (int i = m_pStaff->GetIndex() - 1; i >= 0; --i) {
+    for (int i = m_pStaff->GetIndex() + nStep; i >= 0 && i < pManager->GetStaffCount(); i += nStep) {
         const CStaff* pStaff = pManager->GetStaff(i);
         if (pStaff == nullptr || pStaff->GetKind() == CStaff::kindNormal)
             break;
@@ -424,28 +435,18 @@ CMeasureChunk* CMeasure::FindLastChunkByTag(LONG tag) const
 
 CMeasureChunk* CMeasure::FindNextChunkByTag(const CMeasureChunk* pChunk, LONG tag) const
 {
-    auto it = m_chunks.begin();
-    if (pChunk != nullptr) {
-        it = std::find(m_chunks.begin(), m_chunks.end(), pChunk);
-        if (it == m_chunks.end())
-            return nullptr;
-        ++it;
-    }
-    it = std::find_if(it, m_chunks.end(), [tag](const CMeasureChunk* p) { return Matches(p, tag); });
-    return it != m_chunks.end() ? *it : nullptr;
+    return FindChunkByTagFrom(pChunk, tag, Direction::Next);
 }
 
 CMeasureChunk* CMeasure::FindPreviousChunkByTag(const CMeasureChunk* pChunk, LONG tag) const
 {
-    auto it = m_chunks.rbegin();
-    if (pChunk != nullptr) {
-        it = std::find(m_chunks.rbegin(), m_chunks.rend(), pChunk);
-        if (it == m_chunks.rend())
-            return nullptr;
-        ++it;
-    }
-    it = std::find_if(it, m_chunks.rend(), [tag](const CMeasureChunk* p) { return Matches(p, tag); });
-    return it != m_chunks.rend() ? *it : nullptr;
+    return FindChunkByTagFrom(pChunk, tag, Direction::Previous);
+}
+
+CMeasureChunk* CMeasure::FindChunkByTagFrom(const CMeasureChunk* pChunk, LONG tag, Direction direction) const
+{
+    return direction == Direction::Next ? FindAfter(m_chunks.begin(), m_chunks.end(), pChunk, tag)
+                                        : FindAfter(m_chunks.rbegin(), m_chunks.rend(), pChunk, tag);
 }
 
 CMeasureChunk* CMeasure::FindNonClefChunkByTag(LONG tag) const
@@ -498,20 +499,23 @@ void CMeasure::TakeOverContext()
 
 void CMeasure::SetStartClefOnly(CClefChunk* pClef)
 {
-    if (m_pStartClef != nullptr)
-        m_pStartClef->RemoveMeasure(this, CClefChunk::START_MEASURES);
-    m_pStartClef = pClef;
-    if (pClef != nullptr)
-        pClef->AddMeasure(this, CClefChunk::START_MEASURES);
+    SetClefOnly(m_pStartClef, CClefChunk::START_MEASURES, pClef);
 }
 
 void CMeasure::SetEndClefOnly(CClefChunk* pClef)
 {
-    if (m_pEndClef != nullptr)
-        m_pEndClef->RemoveMeasure(this, CClefChunk::END_MEASURES);
-    m_pEndClef = pClef;
+    SetClefOnly(m_pEndClef, CClefChunk::END_MEASURES, pClef);
+}
+
+// The slot is the start or the end clef; nWhich names the clef's list of
+// measures that matches it.
+void CMeasure::SetClefOnly(CClefChunk*& pSlot, int nWhich, CClefChunk* pClef)
+{
+    if (pSlot != nullptr)
+        pSlot->RemoveMeasure(this, nWhich);
+    pSlot = pClef;
     if (pClef != nullptr)
-        pClef->AddMeasure(this, CClefChunk::END_MEASURES);
+        pClef->AddMeasure(this, nWhich);
 }
 
 void CMeasure::SetKeySignaturePointer(CKeySignatureChunk* pKeySignature)
@@ -869,31 +873,29 @@ DWORD CMeasure::PositionToTime(int nPosition) const
 
 CVerticalEventChunk* CMeasure::FindNextVerticalEvent(const CMeasureChunk* pChunk) const
 {
-    const LONG vert = CVerticalEventChunk::TAG;
-    for (CMeasureChunk* pNext = FindNextChunkByTag(pChunk, vert); pNext != nullptr;
-         pNext = FindNextChunkByTag(pNext, vert)) {
-        CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pNext);
-        if (pEvent != nullptr && IsOrdinary(pEvent))
-            return pEvent;
-    }
-    return nullptr;
+    return FindVerticalEventFrom(pChunk, Direction::Next, TRUE);
 }
 
 CVerticalEventChunk* CMeasure::FindPreviousVerticalEvent(const CMeasureChunk* pChunk) const
 {
-    const LONG vert = CVerticalEventChunk::TAG;
-    for (CMeasureChunk* pPrevious = FindPreviousChunkByTag(pChunk, vert); pPrevious != nullptr;
-         pPrevious = FindPreviousChunkByTag(pPrevious, vert)) {
-        CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pPrevious);
-        if (pEvent != nullptr && IsOrdinary(pEvent))
-            return pEvent;
-    }
-    return nullptr;
+    return FindVerticalEventFrom(pChunk, Direction::Previous, TRUE);
 }
 
 CVerticalEventChunk* CMeasure::FindNextEventChunk(const CMeasureChunk* pChunk) const
 {
-    return TagCast<CVerticalEventChunk>(FindNextChunkByTag(pChunk, CVerticalEventChunk::TAG));
+    return FindVerticalEventFrom(pChunk, Direction::Next, FALSE);
+}
+
+CVerticalEventChunk* CMeasure::FindVerticalEventFrom(const CMeasureChunk* pChunk, Direction direction,
+                                                     BOOL bSkipGrace) const
+{
+    for (CMeasureChunk* pFound = FindChunkByTagFrom(pChunk, CVerticalEventChunk::TAG, direction); pFound != nullptr;
+         pFound = FindChunkByTagFrom(pFound, CVerticalEventChunk::TAG, direction)) {
+        CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pFound);
+        if (!bSkipGrace || IsOrdinary(pEvent))
+            return pEvent;
+    }
+    return nullptr;
 }
 
 CVerticalEventChunk* CMeasure::FindVerticalEventAt(int x, int nDirection) const
@@ -953,26 +955,22 @@ CVerticalEventChunk* CMeasure::FindVerticalEventAtFraction(double dFraction, BOO
 
 CDurationChunk* CMeasure::FindNextInVoice(const CDurationChunk* pChunk, int nVoice) const
 {
-    if (nVoice < 0 || nVoice >= VOICES)
-        return nullptr;
-    for (CVerticalEventChunk* pEvent = FindNextEventChunk(pChunk != nullptr ? pChunk->GetVerticalEvent() : nullptr);
-         pEvent != nullptr; pEvent = FindNextEventChunk(pEvent)) {
-        if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nVoice))
-            return pVoice;
-    }
-    return nullptr;
+    return FindInVoice(pChunk, nVoice, Direction::Next);
 }
 
 CDurationChunk* CMeasure::FindPreviousInVoice(const CDurationChunk* pChunk, int nVoice) const
 {
+    return FindInVoice(pChunk, nVoice, Direction::Previous);
+}
+
+CDurationChunk* CMeasure::FindInVoice(const CDurationChunk* pChunk, int nVoice, Direction direction) const
+{
     if (nVoice < 0 || nVoice >= VOICES)
         return nullptr;
-    const LONG vert = CVerticalEventChunk::TAG;
-    for (CMeasureChunk* pPrevious =
-             FindPreviousChunkByTag(pChunk != nullptr ? pChunk->GetVerticalEvent() : nullptr, vert);
-         pPrevious != nullptr; pPrevious = FindPreviousChunkByTag(pPrevious, vert)) {
-        const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pPrevious);
-        if (CDurationChunk* pVoice = pEvent != nullptr ? pEvent->GetVoiceChunk(nVoice) : nullptr)
+    for (CVerticalEventChunk* pEvent =
+             FindVerticalEventFrom(pChunk != nullptr ? pChunk->GetVerticalEvent() : nullptr, direction, FALSE);
+         pEvent != nullptr; pEvent = FindVerticalEventFrom(pEvent, direction, FALSE)) {
+        if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nVoice))
             return pVoice;
     }
     return nullptr;

@@ -234,18 +234,20 @@ int CStaff::IndexOfMeasure(const CMeasure* pMeasure) const
 
 CMeasure* CStaff::GetNextMeasure(const CMeasure* pMeasure) const
 {
-    if (pMeasure == nullptr)
-        return GetMeasure(0);
-    const int nSlot = IndexOfMeasure(pMeasure);
-    return nSlot >= 0 ? GetMeasure(nSlot + 1) : nullptr;
+    return GetNeighbourMeasure(pMeasure, Direction::Next);
 }
 
 CMeasure* CStaff::GetPreviousMeasure(const CMeasure* pMeasure) const
 {
+    return GetNeighbourMeasure(pMeasure, Direction::Previous);
+}
+
+CMeasure* CStaff::GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const
+{
     if (pMeasure == nullptr)
         return GetMeasure(0);
     const int nSlot = IndexOfMeasure(pMeasure);
-    return nSlot > 0 ? GetMeasure(nSlot - 1) : nullptr;
+    return nSlot >= 0 ? GetMeasure(nSlot + StepOf(direction)) : nullptr;
 }
 
 BOOL CStaff::HasDisplayedMeasure() const

@@ -583,12 +583,17 @@ void CStemChunk::ComputeExtent()
 
 BOOL CStemChunk::HasLeftHeads() const
 {
-    return std::any_of(m_extents.begin(), m_extents.begin() + EXTENT_STAVES, [](int n) { return n != 0; });
+    return HasHeadsOnSide(FALSE);
 }
 
 BOOL CStemChunk::HasRightHeads() const
 {
-    const auto first = m_extents.begin() + static_cast<std::ptrdiff_t>(ExtentIndex(TRUE, FALSE, 0));
+    return HasHeadsOnSide(TRUE);
+}
+
+BOOL CStemChunk::HasHeadsOnSide(BOOL bRight) const
+{
+    const auto first = m_extents.begin() + static_cast<std::ptrdiff_t>(ExtentIndex(bRight, FALSE, 0));
     return std::any_of(first, first + EXTENT_STAVES, [](int n) { return n != 0; });
 }
 

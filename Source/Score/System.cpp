@@ -57,16 +57,20 @@ BOOL CSystem::IsFirstSystem() const
 
 CSystem* CSystem::GetNext() const
 {
-    if (m_pRightBarline != nullptr)
-        return m_pRightBarline->GetSystemAfter();
-    return m_pOwner != nullptr ? m_pOwner->GetSystem(m_nIndex + 1) : nullptr;
+    return GetNeighbour(Direction::Next);
 }
 
 CSystem* CSystem::GetPrevious() const
 {
-    if (m_pLeftBarline != nullptr)
-        return m_pLeftBarline->GetSystemBefore();
-    return m_pOwner != nullptr && m_nIndex > 0 ? m_pOwner->GetSystem(m_nIndex - 1) : nullptr;
+    return GetNeighbour(Direction::Previous);
+}
+
+CSystem* CSystem::GetNeighbour(Direction direction) const
+{
+    const BOOL bNext = direction == Direction::Next;
+    if (const CBarlineChunk* pBarline = bNext ? m_pRightBarline : m_pLeftBarline)
+        return bNext ? pBarline->GetSystemAfter() : pBarline->GetSystemBefore();
+    return m_pOwner != nullptr ? m_pOwner->GetSystem(m_nIndex + StepOf(direction)) : nullptr;
 }
 
 void CSystem::InitWithMeasures(CSystemManager* pOwner, const std::vector<CStaff*>& staves, int nIndex, int nWidth)

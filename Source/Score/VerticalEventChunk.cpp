@@ -435,31 +435,22 @@ BOOL CVerticalEventChunk::CanMoveTo(int nPosition, int* pAdjusted, int)
 
 CVerticalEventChunk* CVerticalEventChunk::GetNextEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const
 {
-    const CMeasureChunk* pFrom = this;
-    for (const CMeasure* pMeasure = GetMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNextInStaff()) {
-        for (CMeasureChunk* pChunk = pMeasure->FindNextChunkByTag(pFrom, TAG); pChunk != nullptr;
-             pChunk = pMeasure->FindNextChunkByTag(pChunk, TAG)) {
-            auto* pEvent = TagCast<CVerticalEventChunk>(pChunk);
-            if (pEvent != nullptr && (!bSkipGrace || pEvent->GetGraceKind() == graceNone))
-                return pEvent;
-        }
-        if (bWithinMeasure)
-            break;
-        pFrom = nullptr;
-    }
-    return nullptr;
+    return GetNeighbourEvent(Direction::Next, bWithinMeasure, bSkipGrace);
 }
 
 CVerticalEventChunk* CVerticalEventChunk::GetPreviousEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const
 {
+    return GetNeighbourEvent(Direction::Previous, bWithinMeasure, bSkipGrace);
+}
+
+CVerticalEventChunk* CVerticalEventChunk::GetNeighbourEvent(Direction direction, BOOL bWithinMeasure,
+                                                            BOOL bSkipGrace) const
+{
     const CMeasureChunk* pFrom = this;
-    for (const CMeasure* pMeasure = GetMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetPreviousInStaff()) {
-        for (CMeasureChunk* pChunk = pMeasure->FindPreviousChunkByTag(pFrom, TAG); pChunk != nullptr;
-             pChunk = pMeasure->FindPreviousChunkByTag(pChunk, TAG)) {
-            auto* pEvent = TagCast<CVerticalEventChunk>(pChunk);
-            if (pEvent != nullptr && (!bSkipGrace || pEvent->GetGraceKind() == graceNone))
-                return pEvent;
-        }
+    for (const CMeasure* pMeasure = GetMeasure(); pMeasure != nullptr;
+         pMeasure = pMeasure->GetNeighbourInStaff(direction)) {
+        if (CVerticalEventChunk* pEvent = pMeasure->FindVerticalEventFrom(pFrom, direction, bSkipGrace))
+            return pEvent;
         if (bWithinMeasure)
             break;
         pFrom = nullptr;

@@ -7,6 +7,7 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/Direction.h"
 #include "Score/EventContext.h"
 #include "Score/MeasureChunk.h"
 
@@ -197,6 +198,7 @@ public:
     CChunk* GetArpeggio() const { return m_pArpeggio; }
 
 private:
+    CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;
     // Re-times the system after a change of the voices.
     void UpdateSystemTimes();
 
