@@ -335,20 +335,18 @@ void CBarlineChunk::Read(CZuzReader& reader)
 
 void CBarlineChunk::LinkReference(CScoreObject* pObject)
 {
-    const LONG tag = pObject->GetTag();
     const int nId = pObject->GetObjectId();
     const auto& lists = GetReferenceLists();
-    if (tag == MakeTag("syst") && lists.size() > SYSTEM_ID_LIST) {
-        auto* pSystem = static_cast<CSystem*>(pObject);
+    if (auto* pSystem = TagCast<CSystem>(pObject); pSystem != nullptr && lists.size() > SYSTEM_ID_LIST) {
         if (nId == lists[SYSTEM_ID_LIST][0])
             m_pSystemBefore = pSystem;
         if (nId == lists[SYSTEM_ID_LIST][1])
             m_pSystemAfter = pSystem;
-    } else if (tag == MakeTag("part") && lists.size() > PART_ID_LIST && nId == lists[PART_ID_LIST].front()) {
-        m_pPart = static_cast<CPart*>(pObject);
-    } else if (tag == MakeTag("repe") && HasReference(JUMP_ID_LIST, nId)) {
-        auto* pJump = dynamic_cast<CJumpChunk*>(pObject);
-        if (pJump != nullptr && std::find(m_jumps.begin(), m_jumps.end(), pJump) == m_jumps.end())
+    } else if (auto* pPart = TagCast<CPart>(pObject);
+               pPart != nullptr && lists.size() > PART_ID_LIST && nId == lists[PART_ID_LIST].front()) {
+        m_pPart = pPart;
+    } else if (auto* pJump = TagCast<CJumpChunk>(pObject); pJump != nullptr && HasReference(JUMP_ID_LIST, nId)) {
+        if (std::find(m_jumps.begin(), m_jumps.end(), pJump) == m_jumps.end())
             m_jumps.push_back(pJump);
     }
 }

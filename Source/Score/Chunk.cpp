@@ -3,6 +3,12 @@
 #include "IO/ZuzWriter.h"
 #include "Score/DisplayItemPool.h"
 #include "Score/HotSpotPool.h"
+#include "Score/Measure.h"
+#include "Score/ObjectTags.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
 
 #include <algorithm>
 
@@ -14,6 +20,12 @@ namespace {
 constexpr size_t CHUNK_REFERENCE_LISTS = 3;
 
 } // namespace
+
+BOOL CChunk::MatchesTag(LONG tag)
+{
+    return tag != CScore::TAG && tag != CPart::TAG && tag != CStaff::TAG && tag != CSystem::TAG && tag != CMeasure::TAG
+           && !IsSpannerDataTag(tag);
+}
 
 CChunk::CChunk(LONG tag, int nId) : CScoreObject(tag, nId) {}
 

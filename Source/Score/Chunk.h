@@ -27,6 +27,10 @@ class IHotSpotPool;
 
 class CChunk : public CScoreObject {
 public:
+    // Every kind but the containers (score, part, staff, system, measure)
+    // and the spanners' data records.
+    static BOOL MatchesTag(LONG tag);
+
     // Not hidden, no registrations.
     CChunk(LONG tag, int nId);
     // Withdraws every display item and hot spot it still owns.

@@ -7,6 +7,7 @@
 #include "Score/Measure.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/VerticalEventChunk.h"
 #include "Undo/ClefOperations.h"
 #include "Undo/OperationManager.h"
 
@@ -91,7 +92,7 @@ CClefChunk::~CClefChunk()
         pMeasure->SetEndClefOnly(nullptr);
     while (!m_events.empty()) {
         CMeasureChunk* pEvent = m_events.front();
-        if (auto* pContext = dynamic_cast<IEventContext*>(pEvent))
+        if (auto* pContext = TagCast<CVeBaseChunk>(pEvent))
             pContext->SetClef(nullptr);
         // An event that did not leave by itself must not be met again.
         std::erase(m_events, pEvent);
@@ -213,22 +214,21 @@ BOOL CClefChunk::CanMoveTo(int nPosition, int* pAdjusted, int)
         return TRUE;
     const int nMinimum = pMeasure->SpacingUnitToPosition();
     const int nGap = nMinimum + nMinimum / 4;
-    const LONG vert = MakeTag("vert");
-    const LONG clef = MakeTag("clef");
+    const LONG vert = CVerticalEventChunk::TAG;
     const auto refuse = [pAdjusted](int nProposal) {
         if (pAdjusted != nullptr)
             *pAdjusted = nProposal;
         return FALSE;
     };
     if (nPosition > nCurrent) {
-        for (LONG tag : {vert, clef}) {
+        for (LONG tag : {vert, TAG}) {
             const CMeasureChunk* pNext = pMeasure->FindNextChunkByTag(this, tag);
             if (pNext != nullptr && pNext->GetPosition() - nGap < nPosition)
                 return refuse(pNext->GetPosition() - nGap);
         }
         return TRUE;
     }
-    for (LONG tag : {vert, clef}) {
+    for (LONG tag : {vert, TAG}) {
         const CMeasureChunk* pPrevious = pMeasure->FindPreviousChunkByTag(this, tag);
         if (pPrevious != nullptr && pPrevious->GetPosition() + nGap > nPosition)
             return refuse(pPrevious->GetPosition() + nGap);
@@ -327,7 +327,7 @@ CClefChunk* CClefChunk::Insert(COperationManager* pRecorder, CMeasure* pMeasure,
         return InsertClefDirectly(pMeasure, nPosition, nId);
     if (!pRecorder->RecordOperation(std::make_unique<COpClefIns>(pMeasure, nPosition, nId)))
         return nullptr;
-    return dynamic_cast<CClefChunk*>(pMeasure->FindChunkById(nId));
+    return TagCast<CClefChunk>(pMeasure->FindChunkById(nId));
 }
 
 void CClefChunk::ChangeType(COperationManager* pRecorder, int nKind)

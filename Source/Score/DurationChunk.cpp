@@ -5,6 +5,9 @@
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Measure.h"
+#include "Score/ObjectTags.h"
+#include "Score/RestChunk.h"
+#include "Score/StemChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 #include "Undo/StemOperations.h"
@@ -28,6 +31,11 @@ BOOL IsValidNoteValue(int nNoteValue)
 }
 
 } // namespace
+
+BOOL CDurationChunk::MatchesTag(LONG tag)
+{
+    return tag == CStemChunk::TAG || tag == CRestChunk::TAG || tag == TAG_TAB_STEM;
+}
 
 CDurationChunk::CDurationChunk(LONG tag, int nId, int nNoteValue, int nDots)
     : CChunk(tag, nId), m_nNoteValue(nNoteValue), m_nDots(nDots)
@@ -75,9 +83,9 @@ void CDurationChunk::LinkReference(CScoreObject* pObject)
     const auto& lists = GetReferenceLists();
     if (m_pVerticalEvent != nullptr || lists.empty() || lists.front().empty())
         return;
-    if (pObject->GetTag() != MakeTag("vert") || pObject->GetObjectId() != lists.front().front())
-        return;
-    m_pVerticalEvent = dynamic_cast<CVerticalEventChunk*>(pObject);
+    auto* pEvent = TagCast<CVerticalEventChunk>(pObject);
+    if (pEvent != nullptr && pEvent->GetObjectId() == lists.front().front())
+        m_pVerticalEvent = pEvent;
 }
 
 int CDurationChunk::GetVoice() const

@@ -23,6 +23,9 @@ class CVerticalEventChunk;
 
 class CDurationChunk : public CChunk {
 public:
+    // Stems, rests and tablature stems.
+    static BOOL MatchesTag(LONG tag);
+
     static constexpr int MIN_NOTE_VALUE = 1;
     static constexpr int MAX_NOTE_VALUE = 9;
     static constexpr int MAX_DOTS = 6;

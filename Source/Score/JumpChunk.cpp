@@ -54,9 +54,8 @@ void CJumpChunk::Read(CZuzReader& reader)
 void CJumpChunk::LinkReference(CScoreObject* pObject)
 {
     const int nBarlineId = GetBarlineRefId();
-    if (nBarlineId == 0 || pObject->GetTag() != MakeTag("brln") || pObject->GetObjectId() != nBarlineId)
-        return;
-    if (auto* pBarline = dynamic_cast<CBarlineChunk*>(pObject))
+    auto* pBarline = TagCast<CBarlineChunk>(pObject);
+    if (nBarlineId != 0 && pBarline != nullptr && pBarline->GetObjectId() == nBarlineId)
         m_pBarline = pBarline;
 }
 

@@ -8,6 +8,7 @@
 #include "Score/EventContext.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/MeasureChunk.h"
+#include "Score/ObjectTags.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
 #include "Score/Score.h"
@@ -36,17 +37,26 @@ BOOL Matches(const CMeasureChunk* pChunk, LONG tag)
     return tag == 0 || pChunk->GetTag() == tag;
 }
 
+// The first chunk of the tag after pChunk in the range (from its start when
+// null); null when pChunk is not in it. Reverse iterators walk backwards.
+template <class Iterator>
+CMeasureChunk* FindAfter(Iterator first, Iterator last, const CMeasureChunk* pChunk, LONG tag)
+{
+    if (pChunk != nullptr) {
+        first = std::find(first, last, pChunk);
+        if (first == last)
+            return nullptr;
+        ++first;
+    }
+    const auto it = std::find_if(first, last, [tag](const CMeasureChunk* p) { return Matches(p, tag); });
+    return it != last ? *it : nullptr;
+}
+
 constexpr int VOICES = CVerticalEventChunk::VOICE_SLOTS;
 // Note value of the whole note.
 constexpr int NOTE_VALUE_WHOLE = 2;
 // A voice may miss the expected length by this much without an error.
 constexpr LONGLONG RHYTHM_TOLERANCE = 50;
-
-CVerticalEventChunk* AsEvent(CMeasureChunk* pChunk)
-{
-    return pChunk != nullptr && pChunk->GetTag() == MakeTag("vert") ? dynamic_cast<CVerticalEventChunk*>(pChunk)
-                                                                      : nullptr;
-}
 
 BOOL IsOrdinary(const CVerticalEventChunk* pEvent)
 {
@@ -56,13 +66,13 @@ BOOL IsOrdinary(const CVerticalEventChunk* pEvent)
 // A breve, whole or half rest.
 BOOL IsLongRest(const CDurationChunk* pChunk)
 {
-    const auto* pRest = dynamic_cast<const CRestChunk*>(pChunk);
+    const auto* pRest = TagCast<CRestChunk>(pChunk);
     return pRest != nullptr && pRest->IsLongRest();
 }
 
 BOOL IsWholeRest(const CDurationChunk* pChunk)
 {
-    return pChunk->GetTag() == MakeTag("rest") && pChunk->GetNoteValue() == NOTE_VALUE_WHOLE;
+    return IsA<CRestChunk>(pChunk) && pChunk->GetNoteValue() == NOTE_VALUE_WHOLE;
 }
 
 } // namespace
@@ -146,9 +156,8 @@ void CMeasure::PrepareReferenceLists()
 void CMeasure::SetCopyMark(BOOL bCopyMark)
 {
     CScoreObject::SetCopyMark(bCopyMark);
-    const LONG meta = MakeTag("meta");
     for (CMeasureChunk* pChunk : m_chunks)
-        pChunk->SetCopyMark(pChunk->GetTag() == meta ? FALSE : bCopyMark);
+        pChunk->SetCopyMark(pChunk->GetTag() == TAG_META ? FALSE : bCopyMark);
     if (m_pKeySignature != nullptr)
         m_pKeySignature->SetCopyMark(bCopyMark);
 }
@@ -157,9 +166,8 @@ BOOL CMeasure::MarkFromSelection()
 {
     if (m_bMeasureSelected) {
         CScoreObject::SetCopyMark(TRUE);
-        const LONG meta = MakeTag("meta");
         for (CMeasureChunk* pChunk : m_chunks) {
-            if (pChunk->GetTag() != meta)
+            if (pChunk->GetTag() != TAG_META)
                 pChunk->SetCopyMark(TRUE);
         }
         if (m_pKeySignature != nullptr)
@@ -310,38 +318,40 @@ int CMeasure::GetStaffIndex() const
 
 CMeasure* CMeasure::GetNextInStaff() const
 {
-    const int nStaff = GetStaffIndex();
-    const CSystem* pNext = m_pSystem != nullptr ? m_pSystem->GetNext() : nullptr;
-    return nStaff >= 0 && pNext != nullptr ? pNext->GetMeasure(nStaff) : nullptr;
+    return GetNeighbourInStaff(Direction::Next);
 }
 
 CMeasure* CMeasure::GetPreviousInStaff() const
 {
+    return GetNeighbourInStaff(Direction::Previous);
+}
+
+CMeasure* CMeasure::GetNeighbourInStaff(Direction direction) const
+{
     const int nStaff = GetStaffIndex();
-    const CSystem* pPrevious = m_pSystem != nullptr ? m_pSystem->GetPrevious() : nullptr;
-    return nStaff >= 0 && pPrevious != nullptr ? pPrevious->GetMeasure(nStaff) : nullptr;
+    const CSystem* pSystem = m_pSystem != nullptr ? m_pSystem->GetNeighbour(direction) : nullptr;
+    return nStaff >= 0 && pSystem != nullptr ? pSystem->GetMeasure(nStaff) : nullptr;
 }
 
 CMeasure* CMeasure::GetMeasureBelow(BOOL bDisplayedOnly) const
+{
+    return GetMeasureInSystem(Direction::Next, bDisplayedOnly);
+}
+
+CMeasure* CMeasure::GetMeasureAbove(BOOL bDisplayedOnly) const
+{
+    return GetMeasureInSystem(Direction::Previous, bDisplayedOnly);
+}
+
+CMeasure* CMeasure::GetMeasureInSystem(Direction direction, BOOL bDisplayedOnly) const
 {
     if (m_pSystem == nullptr)
         return nullptr;
     const int nSlot = m_pSystem->IndexOfMeasure(this);
     if (nSlot < 0)
         return nullptr;
-    for (int i = nSlot + 1; i < m_pSystem->GetMeasureCount(); ++i) {
-        CMeasure* pMeasure = m_pSystem->GetMeasure(i);
-        if (pMeasure != nullptr && (!bDisplayedOnly || pMeasure->IsDisplayed()))
-            return pMeasure;
-    }
-    return nullptr;
-}
-
-CMeasure* CMeasure::GetMeasureAbove(BOOL bDisplayedOnly) const
-{
-    if (m_pSystem == nullptr)
-        return nullptr;
-    for (int i = m_pSystem->IndexOfMeasure(this) - 1; i >= 0; --i) {
+    const int nStep = StepOf(direction);
+    for (int i = nSlot + nStep; i >= 0 && i < m_pSystem->GetMeasureCount(); i += nStep) {
         CMeasure* pMeasure = m_pSystem->GetMeasure(i);
         if (pMeasure != nullptr && (!bDisplayedOnly || pMeasure->IsDisplayed()))
             return pMeasure;
@@ -375,30 +385,24 @@ int CMeasure::GetIndexInStaff() const
 
 int CMeasure::CountOssiaBelow() const
 {
-    if (IsOssia())
-        return -1;
-    const CSystemManager* pManager = m_pStaff != nullptr ? m_pStaff->GetOwner() : nullptr;
-    if (pManager == nullptr)
-        return 0;
-    int nCount = 0;
-    for (int i = m_pStaff->GetIndex() + 1; i < pManager->GetStaffCount(); ++i) {
-        const CStaff* pStaff = pManager->GetStaff(i);
-        if (pStaff == nullptr || pStaff->GetKind() == CStaff::kindNormal)
-            break;
-        ++nCount;
-    }
-    return nCount;
+    return CountOssiaToward(Direction::Next);
 }
 
 int CMeasure::CountOssiaAbove() const
+{
+    return CountOssiaToward(Direction::Previous);
+}
+
+int CMeasure::CountOssiaToward(Direction direction) const
 {
     if (IsOssia())
         return -1;
     const CSystemManager* pManager = m_pStaff != nullptr ? m_pStaff->GetOwner() : nullptr;
     if (pManager == nullptr)
         return 0;
+    const int nStep = StepOf(direction);
     int nCount = 0;
-    for (int i = m_pStaff->GetIndex() - 1; i >= 0; --i) {
+    for (int i = m_pStaff->GetIndex() + nStep; i >= 0 && i < pManager->GetStaffCount(); i += nStep) {
         const CStaff* pStaff = pManager->GetStaff(i);
         if (pStaff == nullptr || pStaff->GetKind() == CStaff::kindNormal)
             break;
@@ -431,36 +435,24 @@ CMeasureChunk* CMeasure::FindLastChunkByTag(LONG tag) const
 
 CMeasureChunk* CMeasure::FindNextChunkByTag(const CMeasureChunk* pChunk, LONG tag) const
 {
-    auto it = m_chunks.begin();
-    if (pChunk != nullptr) {
-        it = std::find(m_chunks.begin(), m_chunks.end(), pChunk);
-        if (it == m_chunks.end())
-            return nullptr;
-        ++it;
-    }
-    it = std::find_if(it, m_chunks.end(), [tag](const CMeasureChunk* p) { return Matches(p, tag); });
-    return it != m_chunks.end() ? *it : nullptr;
+    return FindChunkByTagFrom(pChunk, tag, Direction::Next);
 }
 
 CMeasureChunk* CMeasure::FindPreviousChunkByTag(const CMeasureChunk* pChunk, LONG tag) const
 {
-    auto it = m_chunks.rbegin();
-    if (pChunk != nullptr) {
-        it = std::find(m_chunks.rbegin(), m_chunks.rend(), pChunk);
-        if (it == m_chunks.rend())
-            return nullptr;
-        ++it;
-    }
-    it = std::find_if(it, m_chunks.rend(), [tag](const CMeasureChunk* p) { return Matches(p, tag); });
-    return it != m_chunks.rend() ? *it : nullptr;
+    return FindChunkByTagFrom(pChunk, tag, Direction::Previous);
+}
+
+CMeasureChunk* CMeasure::FindChunkByTagFrom(const CMeasureChunk* pChunk, LONG tag, Direction direction) const
+{
+    return direction == Direction::Next ? FindAfter(m_chunks.begin(), m_chunks.end(), pChunk, tag)
+                                        : FindAfter(m_chunks.rbegin(), m_chunks.rend(), pChunk, tag);
 }
 
 CMeasureChunk* CMeasure::FindNonClefChunkByTag(LONG tag) const
 {
-    const LONG clef = MakeTag("clef");
-    const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), [tag, clef](const CMeasureChunk* p) {
-        return Matches(p, tag) && p->GetTag() != clef;
-    });
+    const auto it = std::find_if(m_chunks.begin(), m_chunks.end(),
+                                 [tag](const CMeasureChunk* p) { return Matches(p, tag) && !IsA<CClefChunk>(p); });
     return it != m_chunks.end() ? *it : nullptr;
 }
 
@@ -478,10 +470,8 @@ BOOL CMeasure::HasChunkWithTag(LONG tag) const
 
 BOOL CMeasure::IsEmpty() const
 {
-    const LONG clef = MakeTag("clef");
-    const LONG meta = MakeTag("meta");
-    return std::all_of(m_chunks.begin(), m_chunks.end(), [clef, meta](const CMeasureChunk* p) {
-        return p->GetTag() == clef || p->GetTag() == meta || p->IsSpannerEnd() || p->IsIgnoredAsContent();
+    return std::all_of(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* p) {
+        return IsA<CClefChunk>(p) || p->GetTag() == TAG_META || p->IsSpannerEnd() || p->IsIgnoredAsContent();
     });
 }
 
@@ -509,20 +499,23 @@ void CMeasure::TakeOverContext()
 
 void CMeasure::SetStartClefOnly(CClefChunk* pClef)
 {
-    if (m_pStartClef != nullptr)
-        m_pStartClef->RemoveMeasure(this, CClefChunk::START_MEASURES);
-    m_pStartClef = pClef;
-    if (pClef != nullptr)
-        pClef->AddMeasure(this, CClefChunk::START_MEASURES);
+    SetClefOnly(m_pStartClef, CClefChunk::START_MEASURES, pClef);
 }
 
 void CMeasure::SetEndClefOnly(CClefChunk* pClef)
 {
-    if (m_pEndClef != nullptr)
-        m_pEndClef->RemoveMeasure(this, CClefChunk::END_MEASURES);
-    m_pEndClef = pClef;
+    SetClefOnly(m_pEndClef, CClefChunk::END_MEASURES, pClef);
+}
+
+// The slot is the start or the end clef; nWhich names the clef's list of
+// measures that matches it.
+void CMeasure::SetClefOnly(CClefChunk*& pSlot, int nWhich, CClefChunk* pClef)
+{
+    if (pSlot != nullptr)
+        pSlot->RemoveMeasure(this, nWhich);
+    pSlot = pClef;
     if (pClef != nullptr)
-        pClef->AddMeasure(this, CClefChunk::END_MEASURES);
+        pClef->AddMeasure(this, nWhich);
 }
 
 void CMeasure::SetKeySignaturePointer(CKeySignatureChunk* pKeySignature)
@@ -534,13 +527,12 @@ void CMeasure::SetKeySignaturePointer(CKeySignatureChunk* pKeySignature)
 
 CClefChunk* CMeasure::SetStartClef(CClefChunk* pClef)
 {
-    const LONG clef = MakeTag("clef");
     CClefChunk* pStart = pClef;
     CClefChunk* pEnd = nullptr;
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (pChunk->GetTag() != clef)
+        auto* pChunkClef = TagCast<CClefChunk>(pChunk);
+        if (pChunkClef == nullptr)
             continue;
-        auto* pChunkClef = static_cast<CClefChunk*>(pChunk);
         if (pChunk->GetPosition() == 0)
             pStart = pChunkClef;
         pEnd = pChunkClef;
@@ -553,19 +545,14 @@ CClefChunk* CMeasure::SetStartClef(CClefChunk* pClef)
 
 void CMeasure::ResolveClefs()
 {
-    const LONG clef = MakeTag("clef");
-    const LONG vert = MakeTag("vert");
-    const LONG visitor = MakeTag("vis~");
     CClefChunk* pInEffect = m_pStartClef;
     std::vector<IEventContext*> events;
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (pChunk->GetTag() == clef) {
-            pInEffect = static_cast<CClefChunk*>(pChunk);
-        } else if (pChunk->GetTag() == vert || pChunk->GetTag() == visitor) {
-            if (auto* pEvent = dynamic_cast<IEventContext*>(pChunk)) {
-                pEvent->SetClef(pInEffect == m_pStartClef ? nullptr : pInEffect);
-                events.push_back(pEvent);
-            }
+        if (auto* pClef = TagCast<CClefChunk>(pChunk)) {
+            pInEffect = pClef;
+        } else if (CVeBaseChunk* pEvent = TagCast<CVeBaseChunk>(pChunk)) {
+            pEvent->SetClef(pInEffect == m_pStartClef ? nullptr : pInEffect);
+            events.push_back(pEvent);
         }
     }
     CAccidentalState state{};
@@ -622,7 +609,7 @@ void CMeasure::UpdateLyricLineCount()
 {
     int nCount = 0;
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (const CVerticalEventChunk* pEvent = AsEvent(pChunk))
+        if (const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk))
             nCount = std::max(nCount, pEvent->GetLyricCount());
     }
     m_nLyricLineCount = nCount;
@@ -788,7 +775,7 @@ BOOL CMeasure::CheckRhythm(BOOL& bSystemWide) const
     int nEvents = 0;
     BOOL bWholeRest = FALSE;
     for (CMeasureChunk* pChunk : m_chunks) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         if (pEvent == nullptr || !IsOrdinary(pEvent))
             continue;
         ++nEvents;
@@ -804,7 +791,7 @@ BOOL CMeasure::CheckRhythm(BOOL& bSystemWide) const
                 bWholeRest = TRUE;
             } else if (IsLongRest(pVoice)) {
                 end = nDuration + std::max<LONGLONG>(end.value_or(0), 0);
-            } else if (i == 0 && pVoice->GetTag() == MakeTag("rest") && pEvent->CountVoices(FALSE) == 1
+            } else if (i == 0 && IsA<CRestChunk>(pVoice) && pEvent->CountVoices(FALSE) == 1
                        && std::all_of(ends.begin() + 1, ends.end(),
                                       [&](const std::optional<LONGLONG>& other) { return !other || other == ends[0]; })) {
                 // A lone rest in voice 0 stands for every voice.
@@ -866,7 +853,7 @@ int CMeasure::TimeToPositionByEvents(DWORD dwTime) const
     LONGLONG tn = GetLength();
     BOOL bNextFound = FALSE;
     for (CMeasureChunk* pChunk : m_chunks) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         if (pEvent == nullptr)
             continue;
         if (pEvent->GetTime() < dwTime) {
@@ -898,31 +885,29 @@ DWORD CMeasure::PositionToTime(int nPosition) const
 
 CVerticalEventChunk* CMeasure::FindNextVerticalEvent(const CMeasureChunk* pChunk) const
 {
-    const LONG vert = MakeTag("vert");
-    for (CMeasureChunk* pNext = FindNextChunkByTag(pChunk, vert); pNext != nullptr;
-         pNext = FindNextChunkByTag(pNext, vert)) {
-        CVerticalEventChunk* pEvent = AsEvent(pNext);
-        if (pEvent != nullptr && IsOrdinary(pEvent))
-            return pEvent;
-    }
-    return nullptr;
+    return FindVerticalEventFrom(pChunk, Direction::Next, TRUE);
 }
 
 CVerticalEventChunk* CMeasure::FindPreviousVerticalEvent(const CMeasureChunk* pChunk) const
 {
-    const LONG vert = MakeTag("vert");
-    for (CMeasureChunk* pPrevious = FindPreviousChunkByTag(pChunk, vert); pPrevious != nullptr;
-         pPrevious = FindPreviousChunkByTag(pPrevious, vert)) {
-        CVerticalEventChunk* pEvent = AsEvent(pPrevious);
-        if (pEvent != nullptr && IsOrdinary(pEvent))
-            return pEvent;
-    }
-    return nullptr;
+    return FindVerticalEventFrom(pChunk, Direction::Previous, TRUE);
 }
 
 CVerticalEventChunk* CMeasure::FindNextEventChunk(const CMeasureChunk* pChunk) const
 {
-    return AsEvent(FindNextChunkByTag(pChunk, MakeTag("vert")));
+    return FindVerticalEventFrom(pChunk, Direction::Next, FALSE);
+}
+
+CVerticalEventChunk* CMeasure::FindVerticalEventFrom(const CMeasureChunk* pChunk, Direction direction,
+                                                     BOOL bSkipGrace) const
+{
+    for (CMeasureChunk* pFound = FindChunkByTagFrom(pChunk, CVerticalEventChunk::TAG, direction); pFound != nullptr;
+         pFound = FindChunkByTagFrom(pFound, CVerticalEventChunk::TAG, direction)) {
+        CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pFound);
+        if (!bSkipGrace || IsOrdinary(pEvent))
+            return pEvent;
+    }
+    return nullptr;
 }
 
 CVerticalEventChunk* CMeasure::FindVerticalEventAt(int x, int nDirection) const
@@ -930,7 +915,7 @@ CVerticalEventChunk* CMeasure::FindVerticalEventAt(int x, int nDirection) const
     CVerticalEventChunk* pNearest = nullptr;
     LONGLONG nNearest = LLONG_MAX;
     for (CMeasureChunk* pChunk : m_chunks) {
-        CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         if (pEvent == nullptr)
             continue;
         const int nPosition = pEvent->GetPosition();
@@ -950,29 +935,29 @@ CVerticalEventChunk* CMeasure::FindVerticalEventAt(int x, int nDirection) const
 CVerticalEventChunk* CMeasure::FindVerticalEventAtPosition(int x, BOOL bSkipGrace, BOOL bFromEnd) const
 {
     const auto matches = [&](CMeasureChunk* pChunk) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         return pEvent != nullptr && pEvent->GetPosition() == x && (!bSkipGrace || IsOrdinary(pEvent));
     };
     if (bFromEnd) {
         const auto it = std::find_if(m_chunks.rbegin(), m_chunks.rend(), matches);
-        return it != m_chunks.rend() ? AsEvent(*it) : nullptr;
+        return it != m_chunks.rend() ? TagCast<CVerticalEventChunk>(*it) : nullptr;
     }
     const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), matches);
-    return it != m_chunks.end() ? AsEvent(*it) : nullptr;
+    return it != m_chunks.end() ? TagCast<CVerticalEventChunk>(*it) : nullptr;
 }
 
 CVerticalEventChunk* CMeasure::FindVerticalEventAtTime(DWORD dwTime, BOOL bFromEnd) const
 {
     const auto matches = [dwTime](CMeasureChunk* pChunk) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         return pEvent != nullptr && pEvent->GetTime() == dwTime;
     };
     if (bFromEnd) {
         const auto it = std::find_if(m_chunks.rbegin(), m_chunks.rend(), matches);
-        return it != m_chunks.rend() ? AsEvent(*it) : nullptr;
+        return it != m_chunks.rend() ? TagCast<CVerticalEventChunk>(*it) : nullptr;
     }
     const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), matches);
-    return it != m_chunks.end() ? AsEvent(*it) : nullptr;
+    return it != m_chunks.end() ? TagCast<CVerticalEventChunk>(*it) : nullptr;
 }
 
 CVerticalEventChunk* CMeasure::FindVerticalEventAtFraction(double dFraction, BOOL bFromEnd) const
@@ -982,26 +967,22 @@ CVerticalEventChunk* CMeasure::FindVerticalEventAtFraction(double dFraction, BOO
 
 CDurationChunk* CMeasure::FindNextInVoice(const CDurationChunk* pChunk, int nVoice) const
 {
-    if (nVoice < 0 || nVoice >= VOICES)
-        return nullptr;
-    for (CVerticalEventChunk* pEvent = FindNextEventChunk(pChunk != nullptr ? pChunk->GetVerticalEvent() : nullptr);
-         pEvent != nullptr; pEvent = FindNextEventChunk(pEvent)) {
-        if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nVoice))
-            return pVoice;
-    }
-    return nullptr;
+    return FindInVoice(pChunk, nVoice, Direction::Next);
 }
 
 CDurationChunk* CMeasure::FindPreviousInVoice(const CDurationChunk* pChunk, int nVoice) const
 {
+    return FindInVoice(pChunk, nVoice, Direction::Previous);
+}
+
+CDurationChunk* CMeasure::FindInVoice(const CDurationChunk* pChunk, int nVoice, Direction direction) const
+{
     if (nVoice < 0 || nVoice >= VOICES)
         return nullptr;
-    const LONG vert = MakeTag("vert");
-    for (CMeasureChunk* pPrevious =
-             FindPreviousChunkByTag(pChunk != nullptr ? pChunk->GetVerticalEvent() : nullptr, vert);
-         pPrevious != nullptr; pPrevious = FindPreviousChunkByTag(pPrevious, vert)) {
-        const CVerticalEventChunk* pEvent = AsEvent(pPrevious);
-        if (CDurationChunk* pVoice = pEvent != nullptr ? pEvent->GetVoiceChunk(nVoice) : nullptr)
+    for (CVerticalEventChunk* pEvent =
+             FindVerticalEventFrom(pChunk != nullptr ? pChunk->GetVerticalEvent() : nullptr, direction, FALSE);
+         pEvent != nullptr; pEvent = FindVerticalEventFrom(pEvent, direction, FALSE)) {
+        if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nVoice))
             return pVoice;
     }
     return nullptr;
@@ -1039,15 +1020,14 @@ CDurationChunk* CMeasure::GetWholeMeasureRest() const
 
 int CMeasure::CountVerticalEvents() const
 {
-    const LONG vert = MakeTag("vert");
-    return static_cast<int>(
-        std::count_if(m_chunks.begin(), m_chunks.end(), [vert](const CMeasureChunk* p) { return p->GetTag() == vert; }));
+    return static_cast<int>(std::count_if(m_chunks.begin(), m_chunks.end(),
+                                          [](const CMeasureChunk* p) { return IsA<CVerticalEventChunk>(p); }));
 }
 
 void CMeasure::CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) const
 {
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+        if (CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk))
             events.push_back(pEvent);
     }
 }
@@ -1065,7 +1045,7 @@ int CMeasure::CountUsedVoices() const
 BOOL CMeasure::HasVoice(int nVoice) const
 {
     return std::any_of(m_chunks.begin(), m_chunks.end(), [nVoice](CMeasureChunk* pChunk) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         return pEvent != nullptr && pEvent->GetVoiceChunk(nVoice) != nullptr;
     });
 }
@@ -1074,7 +1054,7 @@ BOOL CMeasure::HasSelection(LONG tag) const
 {
     return std::any_of(m_chunks.begin(), m_chunks.end(), [tag](const CMeasureChunk* pChunk) {
         return (Matches(pChunk, tag) && pChunk->IsSelected())
-               || (pChunk->GetTag() == MakeTag("vert") && pChunk->IsPartSelected(tag));
+               || (IsA<CVerticalEventChunk>(pChunk) && pChunk->IsPartSelected(tag));
     });
 }
 
@@ -1107,8 +1087,8 @@ CClefChunk* CMeasure::GetClefAt(int x) const
 {
     CClefChunk* pClef = m_pStartClef;
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (pChunk->GetTag() == MakeTag("clef"))
-            pClef = static_cast<CClefChunk*>(pChunk);
+        if (auto* pChunkClef = TagCast<CClefChunk>(pChunk))
+            pClef = pChunkClef;
         if (pChunk->GetPosition() > x)
             break;
     }
@@ -1118,8 +1098,9 @@ CClefChunk* CMeasure::GetClefAt(int x) const
 CClefChunk* CMeasure::FindClefAtStart() const
 {
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (pChunk->GetTag() == MakeTag("clef") && pChunk->GetPosition() == 0)
-            return static_cast<CClefChunk*>(pChunk);
+        auto* pClef = TagCast<CClefChunk>(pChunk);
+        if (pClef != nullptr && pClef->GetPosition() == 0)
+            return pClef;
     }
     return nullptr;
 }
@@ -1146,7 +1127,7 @@ int CMeasure::GetStartClefWidth(int nLineSpacing) const
 BOOL CMeasure::IsLyricLineEmpty(int nLine) const
 {
     return std::none_of(m_chunks.begin(), m_chunks.end(), [nLine](const CMeasureChunk* pChunk) {
-        const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+        const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         return pEvent != nullptr && !pEvent->GetLyric(nLine).text.IsEmpty();
     });
 }
@@ -1207,7 +1188,6 @@ constexpr WORD ZUZ_VERSION_MEASURE_HIDDEN_LINES = 580;
 void CMeasure::Write(CZuzWriter& writer, BOOL bCopy) const
 {
     std::vector<CMeasureChunk*> written;
-    const LONG meta = MakeTag("meta");
     // A copy starts with the measure's own start clef, marked or not, so
     // that what is pasted keeps its clef.
     CMeasureChunk* pOwnStartClef = nullptr;
@@ -1216,7 +1196,7 @@ void CMeasure::Write(CZuzWriter& writer, BOOL bCopy) const
         written.push_back(pOwnStartClef);
     }
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (pChunk != pOwnStartClef && (!bCopy || (pChunk->IsCopyMarked() && pChunk->GetTag() != meta)))
+        if (pChunk != pOwnStartClef && (!bCopy || (pChunk->IsCopyMarked() && pChunk->GetTag() != TAG_META)))
             written.push_back(pChunk);
     }
     CKeySignatureChunk* pOwnKey = m_pKeySignature != nullptr && m_pKeySignature->GetMeasure() == this
@@ -1277,12 +1257,12 @@ void CMeasure::LinkReference(CScoreObject* pObject)
 {
     // The key signature this measure starts; the staff hands it on to the
     // measures that follow when it chains its key signatures.
-    if (pObject->GetTag() == MakeTag("kysg")) {
+    if (auto* pKeySignature = TagCast<CKeySignatureChunk>(pObject)) {
         if (pObject->GetObjectId() == GetPendingKeySignatureId() && m_pKeySignature == nullptr)
-            static_cast<CKeySignatureChunk*>(pObject)->AttachMeasure(this);
+            pKeySignature->AttachMeasure(this);
         return;
     }
-    auto* pChunk = dynamic_cast<CMeasureChunk*>(pObject);
+    auto* pChunk = TagCast<CMeasureChunk>(pObject);
     if (pChunk == nullptr || !HasReference(CHUNK_ID_LIST, pChunk->GetObjectId())
         || pChunk->GetPendingMeasureId() != GetObjectId()
         || std::find(m_chunks.begin(), m_chunks.end(), pChunk) != m_chunks.end())

@@ -10,6 +10,7 @@
 // measure's layout width.
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/Direction.h"
 #include "Score/ImageRegion.h"
 #include "Score/ScoreObject.h"
 
@@ -153,6 +154,8 @@ public:
     // Neighbours; null when there is none.
     CMeasure* GetNextInStaff() const;
     CMeasure* GetPreviousInStaff() const;
+    // GetNextInStaff or GetPreviousInStaff, by the direction.
+    CMeasure* GetNeighbourInStaff(Direction direction) const;
     CMeasure* GetMeasureBelow(BOOL bDisplayedOnly) const;
     CMeasure* GetMeasureAbove(BOOL bDisplayedOnly) const;
     CScore* GetScore() const;
@@ -201,6 +204,8 @@ public:
     CMeasureChunk* FindNextChunkByTag(const CMeasureChunk* pChunk, LONG tag) const;
     // From the end when pChunk is null.
     CMeasureChunk* FindPreviousChunkByTag(const CMeasureChunk* pChunk, LONG tag) const;
+    // Either of the two, by the direction.
+    CMeasureChunk* FindChunkByTagFrom(const CMeasureChunk* pChunk, LONG tag, Direction direction) const;
     CMeasureChunk* FindNonClefChunkByTag(LONG tag) const;
     CMeasureChunk* FindSelectedChunkByTag(LONG tag) const;
     // Vertical events; "ordinary" ones are not grace events. From the
@@ -209,6 +214,9 @@ public:
     CVerticalEventChunk* FindPreviousVerticalEvent(const CMeasureChunk* pChunk) const;
     // Any grace kind.
     CVerticalEventChunk* FindNextEventChunk(const CMeasureChunk* pChunk) const;
+    // Next or previous; ordinary ones only with bSkipGrace.
+    CVerticalEventChunk* FindVerticalEventFrom(const CMeasureChunk* pChunk, Direction direction,
+                                               BOOL bSkipGrace) const;
     // Nearest to x; nDirection < 0 only at or before x, > 0 only at or
     // after, 0 both. The first of equally near events wins.
     CVerticalEventChunk* FindVerticalEventAt(int x, int nDirection) const;
@@ -311,6 +319,10 @@ private:
     // The staff's index, or without staff the measure's slot in its
     // system; -1 when neither is known.
     int GetStaffIndex() const;
+    CMeasure* GetMeasureInSystem(Direction direction, BOOL bDisplayedOnly) const;
+    int CountOssiaToward(Direction direction) const;
+    CDurationChunk* FindInVoice(const CDurationChunk* pChunk, int nVoice, Direction direction) const;
+    void SetClefOnly(CClefChunk*& pSlot, int nWhich, CClefChunk* pClef);
     // The previous measure of the staff hands on its key and end clef.
     void TakeOverContext();
     // The steps of UpdateTimePositions, in order, over the measure's

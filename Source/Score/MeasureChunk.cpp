@@ -4,8 +4,14 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
+#include "Score/BarlineChunk.h"
+#include "Score/DurationChunk.h"
 #include "Score/HotSpotPool.h"
+#include "Score/JumpChunk.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/ObjectTags.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/System.h"
 #include "Score/TimeSignatureChunk.h"
@@ -25,19 +31,19 @@ namespace {
 constexpr int HOT_SPOT_POSITION = 1;
 
 constexpr std::array<LONG, 13> INSERTABLE_TAGS = {
-    MakeTag("bend"), MakeTag("chpr"), MakeTag("ctrl"), MakeTag("fing"), MakeTag("kepr"),
-    MakeTag("meta"), MakeTag("pchg"), MakeTag("ped^"), MakeTag("sysx"), MakeTag("temk"),
-    MakeTag("temr"), MakeTag("text"), MakeTag("vert"),
+    TAG_PITCH_BEND, TAG_CHANNEL_PRESSURE, TAG_CONTROL_CHANGE,  TAG_FINGERING,        TAG_KEY_PRESSURE,
+    TAG_META,       TAG_PROGRAM_CHANGE,   TAG_PEDAL_LINE_STEP, TAG_SYSTEM_EXCLUSIVE, TAG_TEMPO_MARK,
+    TAG_TEMPO_RUBATO, TAG_TEXT, CVerticalEventChunk::TAG,
 };
 
 constexpr std::array<LONG, 9> KEPT_SPANNER_VIEW_TAGS = {
-    MakeTag("acc~"), MakeTag("cre~"), MakeTag("dyn~"), MakeTag("gli~"), MakeTag("oss~"),
-    MakeTag("ped~"), MakeTag("slu~"), MakeTag("tre~"), MakeTag("tri~"),
+    TAG_ACCELERANDO_VIEW, TAG_CRESCENDO_VIEW, TAG_HAIRPIN_VIEW, TAG_GLISSANDO_VIEW, TAG_OSSIA_VIEW,
+    TAG_PEDAL_LINE_VIEW,  TAG_SLUR_VIEW,      TAG_TREMOLO_VIEW, TAG_TRILL_VIEW,
 };
 
 int EventTime(const CMeasureChunk& event)
 {
-    const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(&event);
+    const auto* pEvent = TagCast<CVerticalEventChunk>(&event);
     return pEvent != nullptr ? pEvent->GetTimePosition() : 0;
 }
 
@@ -56,6 +62,13 @@ void ChangeMeasureOf(CMeasureChunk* pChunk, COperationManager* pRecorder, CMeasu
 
 } // namespace
 
+BOOL CMeasureChunk::MatchesTag(LONG tag)
+{
+    return CChunk::MatchesTag(tag) && !CDurationChunk::MatchesTag(tag) && !CNoteBaseChunk::MatchesTag(tag)
+           && tag != TAG_ARPEGGIO && tag != CBarlineChunk::TAG && tag != CJumpChunk::TAG
+           && tag != CKeySignatureChunk::TAG && tag != CTimeSignatureChunk::TAG;
+}
+
 CMeasureChunk::CMeasureChunk(int nId, LONG tag) : CChunk(tag, nId) {}
 
 void CMeasureChunk::Read(CZuzReader& reader)
@@ -68,9 +81,8 @@ void CMeasureChunk::Read(CZuzReader& reader)
 void CMeasureChunk::LinkReference(CScoreObject* pObject)
 {
     const int nMeasureId = GetPendingMeasureId();
-    if (nMeasureId == 0 || pObject->GetTag() != MakeTag("meas") || pObject->GetObjectId() != nMeasureId)
-        return;
-    if (auto* pMeasure = dynamic_cast<CMeasure*>(pObject))
+    auto* pMeasure = TagCast<CMeasure>(pObject);
+    if (nMeasureId != 0 && pMeasure != nullptr && pMeasure->GetObjectId() == nMeasureId)
         m_pMeasure = pMeasure;
 }
 
@@ -248,19 +260,19 @@ int CMeasureChunk::GetTimePosition() const
     const auto self = std::find(chunks.begin(), chunks.end(), this);
     if (self == chunks.end())
         return 0;
-    const LONG vert = MakeTag("vert");
 
     int nBeforePosition = 0;
     int nBeforeTime = 0;
     for (auto it = chunks.begin(); it != self; ++it) {
-        if ((*it)->GetTag() == vert) {
+        if (IsA<CVerticalEventChunk>(*it)) {
             nBeforePosition = (*it)->GetPosition();
             nBeforeTime = EventTime(**it);
         }
     }
     int nAfterPosition = MEASURE_POSITION_END;
     int nAfterTime = WHOLE_NOTE_DURATION;
-    const auto after = std::find_if(self + 1, chunks.end(), [vert](const CMeasureChunk* p) { return p->GetTag() == vert; });
+    const auto after =
+        std::find_if(self + 1, chunks.end(), [](const CMeasureChunk* p) { return IsA<CVerticalEventChunk>(p); });
     if (after != chunks.end()) {
         nAfterPosition = (*after)->GetPosition();
         nAfterTime = EventTime(**after);

@@ -24,6 +24,10 @@ constexpr int WHOLE_NOTE_DURATION = 0x2A000;
 
 class CMeasureChunk : public CChunk {
 public:
+    // Every chunk kind but those held by a vertical event (duration chunks,
+    // note heads, arpeggios), barlines, jumps and key and time signatures.
+    static BOOL MatchesTag(LONG tag);
+
     // Unplaced, position 0.
     CMeasureChunk(int nId, LONG tag);
 

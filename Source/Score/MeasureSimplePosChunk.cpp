@@ -8,6 +8,7 @@
 #include "Score/HotSpotPool.h"
 #include "Score/LayoutCell.h"
 #include "Score/Measure.h"
+#include "Score/ObjectTags.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/StaffPositionWord.h"
 #include "Undo/MeasureChunkOperations.h"
@@ -30,7 +31,7 @@ constexpr int HOT_SPOT_KIND_PLACEMENT = 3;
 constexpr int HOT_SPOT_PLACEMENT = 7;
 
 constexpr std::array<LONG, 5> SIMPLE_TAGS = {
-    MakeTag("brth"), MakeTag("dyns"), MakeTag("expr"), MakeTag("pedl"), MakeTag("temp"),
+    TAG_BREATH, TAG_DYNAMICS, TAG_EXPRESSION, TAG_PEDAL, TAG_TEMPO_SYMBOL,
 };
 
 // Modulo with a result in 0 .. nDivisor - 1 for negative values too.
@@ -41,6 +42,12 @@ int FloorMod(int nValue, int nDivisor)
 }
 
 } // namespace
+
+BOOL CMeasureSimplePosChunk::MatchesTag(LONG tag)
+{
+    return IsSimpleMeasureChunkTag(tag) || tag == TAG_TEXT || tag == TAG_CHORD_SYMBOL || tag == TAG_TEMPO_MARK
+           || tag == TAG_TEMPO_RUBATO;
+}
 
 CMeasureSimplePosChunk::CMeasureSimplePosChunk(int nId, LONG tag, int nPlacement)
     : CMeasureChunk(nId, tag), m_nPlacement(nPlacement)
@@ -136,6 +143,11 @@ void CMeasureSimplePosChunk::SetPlacementUndoable(CMeasureSimplePosChunk* pChunk
         pRecorder->RecordOperation(std::make_unique<COpMeasureChunkSimplePosPitch>(pChunk, nPlacement));
 }
 
+BOOL CSimpleMeasureChunk::MatchesTag(LONG tag)
+{
+    return IsSimpleMeasureChunkTag(tag);
+}
+
 CSimpleMeasureChunk::CSimpleMeasureChunk(int nId, LONG tag, int nPlacement)
     : CMeasureSimplePosChunk(nId, tag, nPlacement)
 {
@@ -197,7 +209,7 @@ void CSimpleMeasureChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* p
     const int nId = pRecorder->NextObjectId();
     pRecorder->RecordOperation(std::make_unique<COpSimpleMeasureChunkIns>(pMeasure, GetTag(), GetKind(), nId,
                                                                           nPositionOffset + GetPosition()));
-    auto* pCopy = dynamic_cast<CMeasureSimplePosChunk*>(pMeasure->FindChunkById(nId));
+    auto* pCopy = TagCast<CMeasureSimplePosChunk>(pMeasure->FindChunkById(nId));
     if (pCopy != nullptr)
         SetPlacementUndoable(pCopy, pRecorder, GetPlacement());
 }
@@ -222,7 +234,7 @@ CSimpleMeasureChunk* CreateSimpleMeasureChunk(COperationManager* pRecorder, CMea
         pRecorder->RecordOperation(std::make_unique<COpSimpleMeasureChunkIns>(pMeasure, tag, nKind, nId, nPosition));
     else
         InsertSimpleMeasureChunkDirectly(tag, nId, nKind, pMeasure, nPosition);
-    return dynamic_cast<CSimpleMeasureChunk*>(pMeasure->FindChunkById(nId));
+    return TagCast<CSimpleMeasureChunk>(pMeasure->FindChunkById(nId));
 }
 
 BOOL IsSimpleMeasureChunkTag(LONG tag)

@@ -17,6 +17,9 @@ namespace tv {
 
 class CMeasureSimplePosChunk : public CMeasureChunk {
 public:
+    // The simple symbols, texts, chord symbols and tempo marks.
+    static BOOL MatchesTag(LONG tag);
+
     CMeasureSimplePosChunk(int nId, LONG tag, int nPlacement);
 
     // After the measure chunk's fields: placement and (from version 582)
@@ -51,6 +54,9 @@ private:
 
 class CSimpleMeasureChunk : public CMeasureSimplePosChunk {
 public:
+    // IsSimpleMeasureChunkTag.
+    static BOOL MatchesTag(LONG tag);
+
     // Width 2, kind 0.
     CSimpleMeasureChunk(int nId, LONG tag, int nPlacement);
 

@@ -6,6 +6,7 @@
 #include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
 #include "Score/Measure.h"
+#include "Score/ObjectTags.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
@@ -26,6 +27,11 @@ constexpr std::array<int, 7> SEMITONES = {0, 2, 4, 5, 7, 9, 11};
 constexpr int ACCIDENTAL_OCTAVES = 11;
 
 } // namespace
+
+BOOL CNoteBaseChunk::MatchesTag(LONG tag)
+{
+    return tag == CNoteChunk::TAG || tag == TAG_TAB_NOTE;
+}
 
 CNoteBaseChunk::CNoteBaseChunk(LONG tag, int nId) : CChunk(tag, nId) {}
 
@@ -141,8 +147,9 @@ void CNoteChunk::LinkReference(CScoreObject* pObject)
     const auto& lists = GetReferenceLists();
     if (GetStem() != nullptr || lists.empty() || lists.front().empty())
         return;
-    if (pObject->GetTag() == MakeTag("stem") && pObject->GetObjectId() == lists.front().front())
-        SetStem(dynamic_cast<CStemChunk*>(pObject));
+    auto* pStem = TagCast<CStemChunk>(pObject);
+    if (pStem != nullptr && pStem->GetObjectId() == lists.front().front())
+        SetStem(pStem);
 }
 
 void CNoteChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
@@ -282,7 +289,7 @@ CNoteChunk* CNoteChunk::Insert(COperationManager* pRecorder, CStemChunk* pStem, 
         pRecorder->RecordOperation(std::make_unique<COpNoteIns>(pStem, nId));
     else
         pStem->CreateHead(nId);
-    auto* pHead = dynamic_cast<CNoteChunk*>(pStem->FindChildById(nId));
+    auto* pHead = TagCast<CNoteChunk>(pStem->FindChildById(nId));
     if (pHead != nullptr)
         pHead->SetPitch(pRecorder, nPitchPosition, 0);
     return pHead;
@@ -440,7 +447,7 @@ CNoteChunk::AccidentalExtents CNoteChunk::GetAccidentalExtents(int nCode)
 
 CStemChunk* CNoteChunk::GetStemChunk() const
 {
-    return dynamic_cast<CStemChunk*>(GetStem());
+    return TagCast<CStemChunk>(GetStem());
 }
 
 } // namespace tv

@@ -18,6 +18,9 @@ class CStemChunk;
 
 class CNoteBaseChunk : public CChunk {
 public:
+    // Note heads and tablature notes.
+    static BOOL MatchesTag(LONG tag);
+
     // The kinds of GetParam and SetParam.
     enum Param { paramAccidental, paramPitchLinked, paramPitch, paramVelocity, paramHeadShape };
     static constexpr int DEFAULT_VELOCITY = 85;

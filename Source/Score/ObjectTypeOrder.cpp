@@ -1,6 +1,20 @@
 #include "Score/ObjectTypeOrder.h"
 
-#include "IO/ZuzFormat.h"
+#include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
+#include "Score/JumpChunk.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/ObjectTags.h"
+#include "Score/Part.h"
+#include "Score/RestChunk.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/StemChunk.h"
+#include "Score/System.h"
+#include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
 
 #include <algorithm>
 #include <array>
@@ -17,26 +31,83 @@ struct TypeRank {
 // The two-note tremolo lists its data before its view, every other spanner
 // family its view first.
 constexpr std::array<TypeRank, OBJECT_TYPE_RANK_COUNT> kTypeRanks = {{
-    {MakeTag("scor"), 0},  {MakeTag("part"), 1},  {MakeTag("staf"), 2},  {MakeTag("syst"), 3},
-    {MakeTag("brln"), 4},  {MakeTag("meas"), 5},  {MakeTag("vert"), 6},  {MakeTag("stem"), 7},
-    {MakeTag("tstm"), 7},  {MakeTag("rest"), 8},  {MakeTag("note"), 9},  {MakeTag("tnot"), 9},
-    {MakeTag("clef"), 10}, {MakeTag("bea~"), 11}, {MakeTag("bea-"), 12}, {MakeTag("temp"), 13},
-    {MakeTag("dyns"), 14}, {MakeTag("pedl"), 15}, {MakeTag("brth"), 16}, {MakeTag("fing"), 17},
-    {MakeTag("slu~"), 18}, {MakeTag("slu-"), 19}, {MakeTag("slu["), 20}, {MakeTag("slu]"), 21},
-    {MakeTag("tie~"), 22}, {MakeTag("tie-"), 23}, {MakeTag("gli~"), 24}, {MakeTag("gli-"), 25},
-    {MakeTag("dyn~"), 26}, {MakeTag("dyn-"), 27}, {MakeTag("dyn["), 28}, {MakeTag("dyn]"), 29},
-    {MakeTag("cre~"), 30}, {MakeTag("cre-"), 31}, {MakeTag("cre["), 32}, {MakeTag("cre]"), 33},
-    {MakeTag("acc~"), 34}, {MakeTag("acc-"), 35}, {MakeTag("acc["), 36}, {MakeTag("acc]"), 37},
-    {MakeTag("al8~"), 42}, {MakeTag("al8-"), 43}, {MakeTag("al8["), 44}, {MakeTag("al8]"), 45},
-    {MakeTag("tri~"), 46}, {MakeTag("tri-"), 47}, {MakeTag("tri["), 48}, {MakeTag("tri]"), 49},
-    {MakeTag("tup~"), 50}, {MakeTag("tup-"), 51}, {MakeTag("tup["), 52}, {MakeTag("tup]"), 53},
-    {MakeTag("ped~"), 54}, {MakeTag("ped-"), 55}, {MakeTag("ped^"), 56}, {MakeTag("oss~"), 57},
-    {MakeTag("oss-"), 58}, {MakeTag("oss["), 59}, {MakeTag("oss]"), 60}, {MakeTag("guch"), 61},
-    {MakeTag("tmsg"), 62}, {MakeTag("kysg"), 63}, {MakeTag("repe"), 64}, {MakeTag("arpg"), 65},
-    {MakeTag("text"), 66}, {MakeTag("chpr"), 67}, {MakeTag("kepr"), 68}, {MakeTag("ctrl"), 69},
-    {MakeTag("bend"), 70}, {MakeTag("meta"), 71}, {MakeTag("sysx"), 72}, {MakeTag("expr"), 73},
-    {MakeTag("tre-"), 74}, {MakeTag("tre~"), 75}, {MakeTag("pchg"), 76}, {MakeTag("pdv~"), 77},
-    {MakeTag("lpv~"), 78},
+    {CScore::TAG, 0},
+    {CPart::TAG, 1},
+    {CStaff::TAG, 2},
+    {CSystem::TAG, 3},
+    {CBarlineChunk::TAG, 4},
+    {CMeasure::TAG, 5},
+    {CVerticalEventChunk::TAG, 6},
+    {CStemChunk::TAG, 7},
+    {TAG_TAB_STEM, 7},
+    {CRestChunk::TAG, 8},
+    {CNoteChunk::TAG, 9},
+    {TAG_TAB_NOTE, 9},
+    {CClefChunk::TAG, 10},
+    {TAG_BEAM_VIEW, 11},
+    {TAG_BEAM, 12},
+    {TAG_TEMPO_SYMBOL, 13},
+    {TAG_DYNAMICS, 14},
+    {TAG_PEDAL, 15},
+    {TAG_BREATH, 16},
+    {TAG_FINGERING, 17},
+    {TAG_SLUR_VIEW, 18},
+    {TAG_SLUR, 19},
+    {TAG_SLUR_BEGIN, 20},
+    {TAG_SLUR_END, 21},
+    {TAG_TIE_VIEW, 22},
+    {TAG_TIE, 23},
+    {TAG_GLISSANDO_VIEW, 24},
+    {TAG_GLISSANDO, 25},
+    {TAG_HAIRPIN_VIEW, 26},
+    {TAG_HAIRPIN, 27},
+    {TAG_HAIRPIN_BEGIN, 28},
+    {TAG_HAIRPIN_END, 29},
+    {TAG_CRESCENDO_VIEW, 30},
+    {TAG_CRESCENDO, 31},
+    {TAG_CRESCENDO_BEGIN, 32},
+    {TAG_CRESCENDO_END, 33},
+    {TAG_ACCELERANDO_VIEW, 34},
+    {TAG_ACCELERANDO, 35},
+    {TAG_ACCELERANDO_BEGIN, 36},
+    {TAG_ACCELERANDO_END, 37},
+    {TAG_OTTAVA_VIEW, 42},
+    {TAG_OTTAVA, 43},
+    {TAG_OTTAVA_BEGIN, 44},
+    {TAG_OTTAVA_END, 45},
+    {TAG_TRILL_VIEW, 46},
+    {TAG_TRILL, 47},
+    {TAG_TRILL_BEGIN, 48},
+    {TAG_TRILL_END, 49},
+    {TAG_TUPLET_VIEW, 50},
+    {TAG_TUPLET, 51},
+    {TAG_TUPLET_BEGIN, 52},
+    {TAG_TUPLET_END, 53},
+    {TAG_PEDAL_LINE_VIEW, 54},
+    {TAG_PEDAL_LINE, 55},
+    {TAG_PEDAL_LINE_STEP, 56},
+    {TAG_OSSIA_VIEW, 57},
+    {TAG_OSSIA, 58},
+    {TAG_OSSIA_BEGIN, 59},
+    {TAG_OSSIA_END, 60},
+    {TAG_CHORD_SYMBOL, 61},
+    {CTimeSignatureChunk::TAG, 62},
+    {CKeySignatureChunk::TAG, 63},
+    {CJumpChunk::TAG, 64},
+    {TAG_ARPEGGIO, 65},
+    {TAG_TEXT, 66},
+    {TAG_CHANNEL_PRESSURE, 67},
+    {TAG_KEY_PRESSURE, 68},
+    {TAG_CONTROL_CHANGE, 69},
+    {TAG_PITCH_BEND, 70},
+    {TAG_META, 71},
+    {TAG_SYSTEM_EXCLUSIVE, 72},
+    {TAG_EXPRESSION, 73},
+    {TAG_TREMOLO, 74},
+    {TAG_TREMOLO_VIEW, 75},
+    {TAG_PROGRAM_CHANGE, 76},
+    {TAG_VISITING_PEDAL, 77},
+    {TAG_PEDAL_LINE_STEP_VISITOR, 78},
 }};
 
 // The same table in tag order, for binary search; made by the compiler, so

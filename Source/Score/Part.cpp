@@ -118,9 +118,10 @@ void CPart::Read(CZuzReader& reader)
 
 void CPart::LinkReference(CScoreObject* pObject)
 {
-    const LONG tag = pObject->GetTag();
-    const bool bStaff = tag == MakeTag("staf");
-    if ((!bStaff && tag != MakeTag("syst")) || !m_pSystemManager
+    auto* pStaff = TagCast<CStaff>(pObject);
+    auto* pSystem = TagCast<CSystem>(pObject);
+    const bool bStaff = pStaff != nullptr;
+    if ((!bStaff && pSystem == nullptr) || !m_pSystemManager
         || !NamesPart(pObject, bStaff ? CStaff::PART_ID_LIST : CSystem::PART_ID_LIST, GetObjectId()))
         return;
     const auto& lists = GetReferenceLists();
@@ -132,13 +133,12 @@ void CPart::LinkReference(CScoreObject* pObject)
     if (bStaff) {
         if (m_pSystemManager->GetStaff(nIndex) != nullptr)
             return;
-        auto* pStaff = static_cast<CStaff*>(pObject);
         pStaff->SetIndex(nIndex);
         m_pSystemManager->SetStaffAt(nIndex, std::unique_ptr<CStaff>(pStaff));
     } else {
         if (m_pSystemManager->GetSystem(nIndex) != nullptr)
             return;
-        m_pSystemManager->SetSystemAt(nIndex, std::unique_ptr<CSystem>(static_cast<CSystem*>(pObject)));
+        m_pSystemManager->SetSystemAt(nIndex, std::unique_ptr<CSystem>(pSystem));
     }
 }
 
@@ -202,8 +202,8 @@ std::unique_ptr<CPart> CPart::Clone(CScore* pTargetScore) const
     // The stream holds exactly one part: the one just written.
     CPart* pCopy = nullptr;
     for (CScoreObject* pObject : objects) {
-        if (pObject->GetTag() == MakeTag("part")) {
-            pCopy = static_cast<CPart*>(pObject);
+        if (auto* pPart = TagCast<CPart>(pObject)) {
+            pCopy = pPart;
             pCopy->PrepareSystemManager(pCounter);
         }
     }

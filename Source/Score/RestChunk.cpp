@@ -136,14 +136,14 @@ CDurationChunk* CRestChunk::Insert(COperationManager* pRecorder, CVerticalEventC
         return nullptr;
     const int nId = pRecorder->NextObjectId();
     if (IsRecording(pRecorder)) {
-        pRecorder->RecordOperation(std::make_unique<COpStemIns>(pEvent, MakeTag("rest"), nSlot, nId, nNoteValue));
+        pRecorder->RecordOperation(std::make_unique<COpStemIns>(pEvent, TAG, nSlot, nId, nNoteValue));
     } else {
         auto pRest = std::make_unique<CRestChunk>(nId, nNoteValue);
         pRest->SetVoiceSlot(nSlot);
         if (pRest->AttachToVerticalEvent(pEvent))
             pRest.release();
     }
-    return dynamic_cast<CDurationChunk*>(pEvent->FindChildById(nId));
+    return TagCast<CDurationChunk>(pEvent->FindChildById(nId));
 }
 
 void CRestChunk::SetPosition(int nPosition)

@@ -92,20 +92,20 @@ void DeleteObjects(CScoreObjectList& objects)
 // and a staff's measures, which the systems own, are not followed.
 bool ListNamesOwnedObjects(LONG tag, size_t nList)
 {
-    if (tag == MakeTag("part"))
+    if (tag == CPart::TAG)
         return nList == CPart::STAFF_ID_LIST || nList == CPart::SYSTEM_ID_LIST;
-    if (tag == MakeTag("staf"))
+    if (tag == CStaff::TAG)
         return nList == CStaff::SPANNER_ID_LIST;
-    if (tag == MakeTag("syst"))
+    if (tag == CSystem::TAG)
         return nList != CSystem::PART_ID_LIST;
-    if (tag == MakeTag("meas"))
+    if (tag == CMeasure::TAG)
         return nList == CMeasure::CHUNK_ID_LIST || nList == CMeasure::KEY_SIGNATURE_ID_LIST;
     return nList != 0;
 }
 
 bool IsStructuralTag(LONG tag)
 {
-    return tag == MakeTag("part") || tag == MakeTag("staf") || tag == MakeTag("syst") || tag == MakeTag("meas");
+    return tag == CPart::TAG || tag == CStaff::TAG || tag == CSystem::TAG || tag == CMeasure::TAG;
 }
 
 // Deletes, before anything is linked, every object that no chain of owning
@@ -190,9 +190,9 @@ void DeleteUnownedObjects(CScoreObjectList& objects, const std::vector<std::uniq
         return;
     objects.remove_if([&owned](CScoreObject* pObject) { return owned.count(pObject) == 0; });
 
-    const LONG syst = MakeTag("syst");
-    const LONG meas = MakeTag("meas");
-    const LONG staf = MakeTag("staf");
+    const LONG syst = CSystem::TAG;
+    const LONG meas = CMeasure::TAG;
+    const LONG staf = CStaff::TAG;
     // Contents of unowned containers go with their container.
     CScoreObjectList contents;
     for (const auto& [pObject, tag] : unowned) {
@@ -259,9 +259,9 @@ BOOL MatchListedParts(CZuzReader& reader, const CScoreObjectList& objects, const
 {
     partSlots.assign(partIds.size(), nullptr);
     for (CScoreObject* pObject : objects) {
-        if (pObject->GetTag() != MakeTag("part"))
+        auto* pPart = TagCast<CPart>(pObject);
+        if (pPart == nullptr)
             continue;
-        auto* pPart = static_cast<CPart*>(pObject);
         bool bListed = false;
         for (size_t i = 0; i < partIds.size(); ++i) {
             if (partIds[i] != pPart->GetObjectId())
@@ -737,7 +737,7 @@ BOOL CScore::ReadScoreRecord(CZuzReader& reader, std::vector<int>& partIds)
     ZuzRecordFrame frame;
     if (!reader.ReadRecordFrame(frame))
         return FALSE;
-    if (frame.tag != MakeTag("scor")) {
+    if (frame.tag != TAG) {
         reader.MarkDamaged("first record is not 'scor'");
         return FALSE;
     }
@@ -775,12 +775,12 @@ BOOL CScore::LinkObjects(CZuzReader& reader, CScoreObjectList& objects)
 {
     LinkLoadedObjects(objects);
     for (CScoreObject* pObject : objects) {
-        if (pObject->GetTag() == MakeTag("syst"))
-            static_cast<CSystem*>(pObject)->DropUnconfirmedBarlines();
+        if (auto* pSystem = TagCast<CSystem>(pObject))
+            pSystem->DropUnconfirmedBarlines();
     }
     for (CScoreObject* pObject : objects) {
-        if (pObject->GetTag() == MakeTag("brln"))
-            static_cast<CBarlineChunk*>(pObject)->DropUnconfirmedSystems();
+        if (auto* pBarline = TagCast<CBarlineChunk>(pObject))
+            pBarline->DropUnconfirmedSystems();
     }
     DeleteUnownedObjects(objects, m_parts);
     // A file cut short at a record boundary reads without error but leaves

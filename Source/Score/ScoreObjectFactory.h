@@ -31,11 +31,14 @@ public:
     ScoreObjectCreator Replace(LONG tag, ScoreObjectCreator creator);
     // A new object of the tag's class; null for a tag without a creator.
     std::unique_ptr<CScoreObject> Create(LONG tag, int nId, int nParam) const;
-    // Create for a factory whose tags all belong to subclasses of T.
+    // Create for a factory of T's: null when the tag's object is no T.
     template <class T>
     std::unique_ptr<T> CreateAs(LONG tag, int nId, int nParam) const
     {
-        return std::unique_ptr<T>(static_cast<T*>(Create(tag, nId, nParam).release()));
+        std::unique_ptr<CScoreObject> pObject = Create(tag, nId, nParam);
+        if (!IsA<T>(pObject.get()))
+            return nullptr;
+        return std::unique_ptr<T>(static_cast<T*>(pObject.release()));
     }
     // The tags that have a creator, in ascending order.
     std::vector<LONG> GetTags() const;

@@ -234,18 +234,20 @@ int CStaff::IndexOfMeasure(const CMeasure* pMeasure) const
 
 CMeasure* CStaff::GetNextMeasure(const CMeasure* pMeasure) const
 {
-    if (pMeasure == nullptr)
-        return GetMeasure(0);
-    const int nSlot = IndexOfMeasure(pMeasure);
-    return nSlot >= 0 ? GetMeasure(nSlot + 1) : nullptr;
+    return GetNeighbourMeasure(pMeasure, Direction::Next);
 }
 
 CMeasure* CStaff::GetPreviousMeasure(const CMeasure* pMeasure) const
 {
+    return GetNeighbourMeasure(pMeasure, Direction::Previous);
+}
+
+CMeasure* CStaff::GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const
+{
     if (pMeasure == nullptr)
         return GetMeasure(0);
     const int nSlot = IndexOfMeasure(pMeasure);
-    return nSlot > 0 ? GetMeasure(nSlot - 1) : nullptr;
+    return nSlot >= 0 ? GetMeasure(nSlot + StepOf(direction)) : nullptr;
 }
 
 BOOL CStaff::HasDisplayedMeasure() const
@@ -412,20 +414,21 @@ void CStaff::LinkReference(CScoreObject* pObject)
     if (lists.size() <= SPANNER_ID_LIST)
         return;
     const int nId = pObject->GetObjectId();
-    if (pObject->GetTag() == MakeTag("meas")) {
+    if (auto* pMeasure = TagCast<CMeasure>(pObject)) {
         const auto& ids = lists[MEASURE_ID_LIST];
         const auto it = std::find(ids.begin(), ids.end(), nId);
         const auto nSlot = static_cast<size_t>(it - ids.begin());
         // Only a measure that names this staff in turn takes a slot, so
         // that no measure of a damaged file sits in two staves.
-        const auto& measureLists = pObject->GetReferenceLists();
+        const auto& measureLists = pMeasure->GetReferenceLists();
         const bool bNamesThis = measureLists.size() > CMeasure::STAFF_ID_LIST
                                 && !measureLists[CMeasure::STAFF_ID_LIST].empty()
                                 && measureLists[CMeasure::STAFF_ID_LIST][0] == GetObjectId();
         if (it != ids.end() && bNamesThis && nSlot < m_measures.size() && m_measures[nSlot] == nullptr)
-            SetMeasureAt(static_cast<int>(nSlot), static_cast<CMeasure*>(pObject));
-    } else if (pObject->GetTag() == MakeTag("part") && m_pOwner == nullptr && nId == lists[PART_ID_LIST].front()) {
-        m_pOwner = static_cast<CPart*>(pObject)->GetSystemManager();
+            SetMeasureAt(static_cast<int>(nSlot), pMeasure);
+    } else if (auto* pPart = TagCast<CPart>(pObject);
+               pPart != nullptr && m_pOwner == nullptr && nId == lists[PART_ID_LIST].front()) {
+        m_pOwner = pPart->GetSystemManager();
     }
 }
 

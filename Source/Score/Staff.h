@@ -6,6 +6,7 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/Direction.h"
 #include "Score/PercussionMap.h"
 #include "Score/ScoreObject.h"
 
@@ -172,6 +173,8 @@ public:
     void ChainClefs();
 
 private:
+    CMeasure* GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const;
+
     CSystemManager* m_pOwner = nullptr;
     int m_nIndex = 0;
     std::vector<CMeasure*> m_measures;

@@ -149,11 +149,11 @@ void CStemChunk::Read(CZuzReader& reader)
 
 void CStemChunk::LinkReference(CScoreObject* pObject)
 {
-    if (pObject->GetTag() == MakeTag("note") && HasReference(HEAD_ID_LIST, pObject->GetObjectId())) {
+    auto* pHead = TagCast<CNoteChunk>(pObject);
+    if (pHead != nullptr && HasReference(HEAD_ID_LIST, pHead->GetObjectId())) {
         // Only a head that names this stem and has none yet: in a damaged
         // file two stems may list one head, which must not get two owners.
-        auto* pHead = dynamic_cast<CNoteChunk*>(pObject);
-        if (pHead != nullptr && pHead->GetStem() == nullptr && pHead->GetReferenceLists().size() > 0
+        if (pHead->GetStem() == nullptr && pHead->GetReferenceLists().size() > 0
             && !pHead->GetReferenceLists()[0].empty() && pHead->GetReferenceLists()[0][0] == GetObjectId())
             AddHead(pHead);
         return;
@@ -288,7 +288,7 @@ BOOL CStemChunk::HasHeads() const
 
 BOOL CStemChunk::AddHead(CNoteBaseChunk* pHead)
 {
-    auto* pNote = dynamic_cast<CNoteChunk*>(pHead);
+    auto* pNote = TagCast<CNoteChunk>(pHead);
     if (pNote == nullptr)
         return FALSE;
     // A head that does not name the stem yet names it first and comes back here.
@@ -361,20 +361,20 @@ CDurationChunk* CStemChunk::GetOrInsert(COperationManager* pRecorder, CVerticalE
     if (pRecorder == nullptr || pEvent == nullptr)
         return nullptr;
     if (CDurationChunk* pPresent = pEvent->GetVoiceChunk(nSlot)) {
-        if (pPresent->GetTag() != MakeTag("rest"))
+        if (!IsA<CRestChunk>(pPresent))
             return pPresent;
         pPresent->Delete(pRecorder);
     }
     const int nId = pRecorder->NextObjectId();
     if (IsRecording(pRecorder)) {
-        pRecorder->RecordOperation(std::make_unique<COpStemIns>(pEvent, MakeTag("stem"), nSlot, nId, nNoteValue));
+        pRecorder->RecordOperation(std::make_unique<COpStemIns>(pEvent, TAG, nSlot, nId, nNoteValue));
     } else {
         auto pStem = std::make_unique<CStemChunk>(nId, nNoteValue);
         pStem->SetVoiceSlot(nSlot);
         if (pStem->AttachToVerticalEvent(pEvent))
             pStem.release();
     }
-    return dynamic_cast<CDurationChunk*>(pEvent->FindChildById(nId));
+    return TagCast<CDurationChunk>(pEvent->FindChildById(nId));
 }
 
 CNoteChunk* CStemChunk::CreateHead(int nId)
@@ -572,12 +572,17 @@ void CStemChunk::ComputeExtent()
 
 BOOL CStemChunk::HasLeftHeads() const
 {
-    return std::any_of(m_extents.begin(), m_extents.begin() + EXTENT_STAVES, [](int n) { return n != 0; });
+    return HasHeadsOnSide(FALSE);
 }
 
 BOOL CStemChunk::HasRightHeads() const
 {
-    const auto first = m_extents.begin() + static_cast<std::ptrdiff_t>(ExtentIndex(TRUE, FALSE, 0));
+    return HasHeadsOnSide(TRUE);
+}
+
+BOOL CStemChunk::HasHeadsOnSide(BOOL bRight) const
+{
+    const auto first = m_extents.begin() + static_cast<std::ptrdiff_t>(ExtentIndex(bRight, FALSE, 0));
     return std::any_of(first, first + EXTENT_STAVES, [](int n) { return n != 0; });
 }
 

@@ -185,6 +185,8 @@ public:
     void ApplyAccidentalsToState(CAccidentalState& state, DWORD dwSelector) const;
 
 private:
+    BOOL HasHeadsOnSide(BOOL bRight) const;
+
     std::vector<CNoteChunk*> m_heads; // owned
     int m_nHighestHead = 0;
     int m_nLowestHead = 0;

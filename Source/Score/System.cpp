@@ -57,16 +57,20 @@ BOOL CSystem::IsFirstSystem() const
 
 CSystem* CSystem::GetNext() const
 {
-    if (m_pRightBarline != nullptr)
-        return m_pRightBarline->GetSystemAfter();
-    return m_pOwner != nullptr ? m_pOwner->GetSystem(m_nIndex + 1) : nullptr;
+    return GetNeighbour(Direction::Next);
 }
 
 CSystem* CSystem::GetPrevious() const
 {
-    if (m_pLeftBarline != nullptr)
-        return m_pLeftBarline->GetSystemBefore();
-    return m_pOwner != nullptr && m_nIndex > 0 ? m_pOwner->GetSystem(m_nIndex - 1) : nullptr;
+    return GetNeighbour(Direction::Previous);
+}
+
+CSystem* CSystem::GetNeighbour(Direction direction) const
+{
+    const BOOL bNext = direction == Direction::Next;
+    if (const CBarlineChunk* pBarline = bNext ? m_pRightBarline : m_pLeftBarline)
+        return bNext ? pBarline->GetSystemAfter() : pBarline->GetSystemBefore();
+    return m_pOwner != nullptr ? m_pOwner->GetSystem(m_nIndex + StepOf(direction)) : nullptr;
 }
 
 void CSystem::InitWithMeasures(CSystemManager* pOwner, const std::vector<CStaff*>& staves, int nIndex, int nWidth)
@@ -395,36 +399,34 @@ void CSystem::Read(CZuzReader& reader)
 
 void CSystem::LinkReference(CScoreObject* pObject)
 {
-    const LONG tag = pObject->GetTag();
     const int nId = pObject->GetObjectId();
     const auto& lists = GetReferenceLists();
     if (lists.size() <= TIME_SIGNATURE_ID_LIST)
         return;
-    if (tag == MakeTag("brln")) {
+    if (auto* pBarline = TagCast<CBarlineChunk>(pObject)) {
         // The barline links its own sides.
-        auto* pBarline = static_cast<CBarlineChunk*>(pObject);
         if (nId == lists[BARLINE_ID_LIST][0])
             m_pLeftBarline = pBarline;
         if (nId == lists[BARLINE_ID_LIST][1])
             m_pRightBarline = pBarline;
-    } else if (tag == MakeTag("meas")) {
+    } else if (auto* pMeasure = TagCast<CMeasure>(pObject)) {
         const auto& ids = lists[MEASURE_ID_LIST];
         const auto it = std::find(ids.begin(), ids.end(), nId);
         // Only a measure that names this system in turn is adopted, so that
         // no measure of a damaged file has two owners.
-        const auto& measureLists = pObject->GetReferenceLists();
+        const auto& measureLists = pMeasure->GetReferenceLists();
         const bool bNamesThis = measureLists.size() > CMeasure::SYSTEM_ID_LIST
                                 && !measureLists[CMeasure::SYSTEM_ID_LIST].empty()
                                 && measureLists[CMeasure::SYSTEM_ID_LIST][0] == GetObjectId();
         const auto nSlot = static_cast<size_t>(it - ids.begin());
         if (it != ids.end() && bNamesThis && nSlot < m_measures.size() && m_measures[nSlot] == nullptr)
-            SetMeasureAt(static_cast<int>(nSlot), static_cast<CMeasure*>(pObject));
-    } else if (tag == MakeTag("part")) {
+            SetMeasureAt(static_cast<int>(nSlot), pMeasure);
+    } else if (auto* pPart = TagCast<CPart>(pObject)) {
         if (nId == lists[PART_ID_LIST][0])
-            m_pOwner = static_cast<CPart*>(pObject)->GetSystemManager();
-    } else if (tag == MakeTag("tmsg")) {
+            m_pOwner = pPart->GetSystemManager();
+    } else if (auto* pTimeSignature = TagCast<CTimeSignatureChunk>(pObject)) {
         if (nId == lists[TIME_SIGNATURE_ID_LIST][0])
-            static_cast<CTimeSignatureChunk*>(pObject)->AttachSystem(this, FALSE);
+            pTimeSignature->AttachSystem(this, FALSE);
     }
 }
 

@@ -6,6 +6,7 @@
 // and the time signature in force.
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/Direction.h"
 #include "Score/ScoreObject.h"
 
 #include <memory>
@@ -69,6 +70,8 @@ public:
     // when there is one, else by index; null at the end.
     CSystem* GetNext() const;
     CSystem* GetPrevious() const;
+    // GetNext or GetPrevious, by the direction.
+    CSystem* GetNeighbour(Direction direction) const;
 
     // Sets owner, width and index and makes one new measure per staff (ids
     // from the manager's counter), registered with each staff at the index.

@@ -8,6 +8,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
+#include "Score/ObjectTags.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
@@ -33,10 +34,6 @@ constexpr size_t ARPEGGIO_ID_ENTRY = 4;
 constexpr DWORD TOOL_FLAG_INSERT = 0x10;
 constexpr DWORD TOOL_FLAGS_ANY_CHUNK = 0x1000 | 0x2000;
 
-BOOL IsDurationTag(LONG tag)
-{
-    return tag == MakeTag("stem") || tag == MakeTag("rest") || tag == MakeTag("tstm");
-}
 
 } // namespace
 
@@ -69,6 +66,11 @@ void tagLyric::Read(CZuzReader& reader)
     reader.ReadString(text, TEXT_ENCODING_UTF8);
     line = nLine;
     empty = 0;
+}
+
+BOOL CVeBaseChunk::MatchesTag(LONG tag)
+{
+    return tag == CVerticalEventChunk::TAG || tag == TAG_VISITING_EVENT;
 }
 
 CVeBaseChunk::CVeBaseChunk(int nId, LONG tag) : CMeasureChunk(nId, tag) {}
@@ -113,13 +115,12 @@ CVerticalEventChunk* CVerticalEventChunk::Insert(COperationManager* pRecorder, C
 {
     if (pRecorder == nullptr || pMeasure == nullptr)
         return nullptr;
-    const LONG vert = MakeTag("vert");
     const int nId = pRecorder->NextObjectId();
     if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpMeasureChunkIns>(pMeasure, vert, nId, nPosition, 0));
+        pRecorder->RecordOperation(std::make_unique<COpMeasureChunkIns>(pMeasure, TAG, nId, nPosition, 0));
     else
-        InsertMeasureChunkDirectly(vert, nId, pMeasure, nPosition, 0);
-    return dynamic_cast<CVerticalEventChunk*>(pMeasure->FindChunkById(nId));
+        InsertMeasureChunkDirectly(TAG, nId, pMeasure, nPosition, 0);
+    return TagCast<CVerticalEventChunk>(pMeasure->FindChunkById(nId));
 }
 
 void CVerticalEventChunk::Deselect()
@@ -177,11 +178,10 @@ void CVerticalEventChunk::LinkReference(CScoreObject* pObject)
     const auto& lists = GetReferenceLists();
     const BOOL bHasIds = lists.size() > DEPENDENT_ID_LIST && lists[DEPENDENT_ID_LIST].size() > ARPEGGIO_ID_ENTRY;
     const int nId = pObject->GetObjectId();
-    if (bHasIds && IsDurationTag(pObject->GetTag())) {
-        auto* pChunk = dynamic_cast<CDurationChunk*>(pObject);
+    if (auto* pChunk = TagCast<CDurationChunk>(pObject); bHasIds && pChunk != nullptr) {
         // One owner, one slot: a chunk already held here or by another event
         // stays where it is.
-        if (pChunk == nullptr || std::find(m_voices.begin(), m_voices.end(), pChunk) != m_voices.end()
+        if (std::find(m_voices.begin(), m_voices.end(), pChunk) != m_voices.end()
             || (pChunk->GetVerticalEvent() != nullptr && pChunk->GetVerticalEvent() != this))
             return;
         const std::vector<int>& ids = lists[DEPENDENT_ID_LIST];
@@ -195,9 +195,9 @@ void CVerticalEventChunk::LinkReference(CScoreObject* pObject)
         }
         return;
     }
-    if (bHasIds && pObject->GetTag() == MakeTag("arpg") && m_pArpeggio == nullptr
+    if (bHasIds && pObject->GetTag() == TAG_ARPEGGIO && m_pArpeggio == nullptr
         && lists[DEPENDENT_ID_LIST][ARPEGGIO_ID_ENTRY] == nId)
-        m_pArpeggio = dynamic_cast<CChunk*>(pObject);
+        m_pArpeggio = TagCast<CChunk>(pObject);
     CVeBaseChunk::LinkReference(pObject);
 }
 
@@ -378,14 +378,11 @@ BOOL CVerticalEventChunk::CanMoveTo(int nPosition, int* pAdjusted, int)
         bAccepted = FALSE;
     };
 
-    const LONG vert = MakeTag("vert");
-    const LONG clef = MakeTag("clef");
+    const LONG clef = CClefChunk::TAG;
     const auto* pPrevious =
-        pMeasure != nullptr ? dynamic_cast<const CVerticalEventChunk*>(pMeasure->FindPreviousChunkByTag(this, vert))
-                            : nullptr;
+        pMeasure != nullptr ? TagCast<CVerticalEventChunk>(pMeasure->FindPreviousChunkByTag(this, TAG)) : nullptr;
     const auto* pNext =
-        pMeasure != nullptr ? dynamic_cast<const CVerticalEventChunk*>(pMeasure->FindNextChunkByTag(this, vert))
-                            : nullptr;
+        pMeasure != nullptr ? TagCast<CVerticalEventChunk>(pMeasure->FindNextChunkByTag(this, TAG)) : nullptr;
     const int nGapBefore = nGap + GetAccidentalSpace() * nSpacing / 4;
     const int nGapAfter = nGap + (pNext != nullptr ? pNext->GetAccidentalSpace() * nSpacing / 4 : 0);
     int nLower = pPrevious != nullptr ? pPrevious->GetPosition() + nGapBefore : 0;
@@ -416,33 +413,22 @@ BOOL CVerticalEventChunk::CanMoveTo(int nPosition, int* pAdjusted, int)
 
 CVerticalEventChunk* CVerticalEventChunk::GetNextEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const
 {
-    const LONG vert = MakeTag("vert");
-    const CMeasureChunk* pFrom = this;
-    for (const CMeasure* pMeasure = GetMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNextInStaff()) {
-        for (CMeasureChunk* pChunk = pMeasure->FindNextChunkByTag(pFrom, vert); pChunk != nullptr;
-             pChunk = pMeasure->FindNextChunkByTag(pChunk, vert)) {
-            auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
-            if (pEvent != nullptr && (!bSkipGrace || pEvent->GetGraceKind() == graceNone))
-                return pEvent;
-        }
-        if (bWithinMeasure)
-            break;
-        pFrom = nullptr;
-    }
-    return nullptr;
+    return GetNeighbourEvent(Direction::Next, bWithinMeasure, bSkipGrace);
 }
 
 CVerticalEventChunk* CVerticalEventChunk::GetPreviousEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const
 {
-    const LONG vert = MakeTag("vert");
+    return GetNeighbourEvent(Direction::Previous, bWithinMeasure, bSkipGrace);
+}
+
+CVerticalEventChunk* CVerticalEventChunk::GetNeighbourEvent(Direction direction, BOOL bWithinMeasure,
+                                                            BOOL bSkipGrace) const
+{
     const CMeasureChunk* pFrom = this;
-    for (const CMeasure* pMeasure = GetMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetPreviousInStaff()) {
-        for (CMeasureChunk* pChunk = pMeasure->FindPreviousChunkByTag(pFrom, vert); pChunk != nullptr;
-             pChunk = pMeasure->FindPreviousChunkByTag(pChunk, vert)) {
-            auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
-            if (pEvent != nullptr && (!bSkipGrace || pEvent->GetGraceKind() == graceNone))
-                return pEvent;
-        }
+    for (const CMeasure* pMeasure = GetMeasure(); pMeasure != nullptr;
+         pMeasure = pMeasure->GetNeighbourInStaff(direction)) {
+        if (CVerticalEventChunk* pEvent = pMeasure->FindVerticalEventFrom(pFrom, direction, bSkipGrace))
+            return pEvent;
         if (bWithinMeasure)
             break;
         pFrom = nullptr;
@@ -466,7 +452,7 @@ void CVerticalEventChunk::UpdateAccidentalState(CAccidentalState& state)
 {
     m_accidentalsBefore = state;
     for (CDurationChunk* pChunk : m_voices) {
-        if (const auto* pStem = dynamic_cast<const CStemChunk*>(pChunk))
+        if (const auto* pStem = TagCast<CStemChunk>(pChunk))
             pStem->ApplyAccidentalsToState(state, PITCH_SELECTOR_OWN);
     }
     m_accidentalsAfter = state;
@@ -490,9 +476,8 @@ int CVerticalEventChunk::GetFirstFreeSlot() const
 
 int CVerticalEventChunk::CountVoices(BOOL bStemsOnly) const
 {
-    const LONG stem = MakeTag("stem");
     return static_cast<int>(std::count_if(m_voices.begin(), m_voices.end(), [&](const CDurationChunk* pChunk) {
-        return pChunk != nullptr && (!bStemsOnly || pChunk->GetTag() == stem);
+        return pChunk != nullptr && (!bStemsOnly || IsA<CStemChunk>(pChunk));
     }));
 }
 

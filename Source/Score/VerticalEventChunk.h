@@ -7,6 +7,7 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/Direction.h"
 #include "Score/EventContext.h"
 #include "Score/MeasureChunk.h"
 
@@ -41,6 +42,9 @@ struct tagLyric {
 // neighbouring staff: the clef and accidentals in effect.
 class CVeBaseChunk : public CMeasureChunk, public IEventContext {
 public:
+    // Vertical events and the events visiting from another staff.
+    static BOOL MatchesTag(LONG tag);
+
     // Both accidental tables cleared, under the measure's start clef.
     CVeBaseChunk(int nId, LONG tag);
     // Leaves the governed list of its clef.
@@ -194,6 +198,7 @@ public:
     CChunk* GetArpeggio() const { return m_pArpeggio; }
 
 private:
+    CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;
     // Re-times the system after a change of the voices.
     void UpdateSystemTimes();
 

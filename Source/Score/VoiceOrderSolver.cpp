@@ -22,7 +22,7 @@ constexpr int UNMATCHED_SLOT_COST = 10000000;
 int StemDirection(const CDurationChunk& chunk)
 {
     const CVerticalEventChunk* pEvent = chunk.GetVerticalEvent();
-    if (chunk.GetTag() != MakeTag("stem") || chunk.GetNoteValue() < FIRST_STEMMED_NOTE_VALUE
+    if (!IsA<CStemChunk>(&chunk) || chunk.GetNoteValue() < FIRST_STEMMED_NOTE_VALUE
         || (pEvent != nullptr && pEvent->GetGraceKind() != CVerticalEventChunk::graceNone))
         return 0;
     return chunk.IsStemDown() ? -1 : 1;

@@ -59,7 +59,7 @@ std::unique_ptr<COperation> COpClefDel::CreateInverse() const
 
 BOOL COpClefDel::Apply()
 {
-    auto* pClef = dynamic_cast<CClefChunk*>(GetChunk());
+    auto* pClef = TagCast<CClefChunk>(GetChunk());
     if (pClef == nullptr)
         return FALSE;
     DeleteClefDirectly(pClef);
@@ -83,7 +83,7 @@ std::unique_ptr<COperation> COpClefChg::CreateInverse() const
 
 BOOL COpClefChg::Apply()
 {
-    auto* pClef = dynamic_cast<CClefChunk*>(GetChunk());
+    auto* pClef = TagCast<CClefChunk>(GetChunk());
     if (pClef == nullptr)
         return FALSE;
     pClef->SetKind(m_nNew);
@@ -109,7 +109,7 @@ std::unique_ptr<COperation> COpClefTabStringPitch::CreateInverse() const
 
 BOOL COpClefTabStringPitch::Apply()
 {
-    auto* pClef = dynamic_cast<CClefChunk*>(GetChunk());
+    auto* pClef = TagCast<CClefChunk>(GetChunk());
     if (pClef == nullptr)
         return FALSE;
     pClef->SetStringPitchDirect(m_nString, m_nNew);

@@ -35,7 +35,7 @@ CMeasureChunk* COpMeasureChunkBase::GetChunk()
 {
     if (!ResolvePath())
         return nullptr;
-    return dynamic_cast<CMeasureChunk*>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelChunk)));
+    return TagCast<CMeasureChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelChunk)));
 }
 
 COpMeasureChunkChangeMeasure::COpMeasureChunkChangeMeasure(CMeasureChunk* pChunk, CMeasure* pNewMeasure)
@@ -148,7 +148,7 @@ std::unique_ptr<COperation> COpMeasureChunkSimplePosPitch::CreateInverse() const
 
 BOOL COpMeasureChunkSimplePosPitch::Apply()
 {
-    auto* pChunk = dynamic_cast<CMeasureSimplePosChunk*>(GetChunk());
+    auto* pChunk = TagCast<CMeasureSimplePosChunk>(GetChunk());
     if (pChunk == nullptr)
         return FALSE;
     pChunk->StorePlacement(m_nNewPlacement);

@@ -65,7 +65,7 @@ std::unique_ptr<COperation> COpSimpleMeasureChunkDel::CreateInverse() const
 
 BOOL COpSimpleMeasureChunkDel::Apply()
 {
-    auto* pChunk = dynamic_cast<CSimpleMeasureChunk*>(GetChunk());
+    auto* pChunk = TagCast<CSimpleMeasureChunk>(GetChunk());
     if (pChunk == nullptr)
         return FALSE;
     return DeleteMeasureChunkDirectly(pChunk);

@@ -32,7 +32,7 @@ void CopyStemLevels(const CScoreObjectPath& from, CScoreObjectPath& to)
 
 COpNoteBase::COpNoteBase(CNoteBaseChunk* pHead, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
-    auto* pStem = dynamic_cast<CStemChunk*>(pHead->GetStem());
+    auto* pStem = TagCast<CStemChunk>(pHead->GetStem());
     if (pStem != nullptr)
         FillFromStem(pStem, m_path);
     SetPathLevel(CScoreObjectPath::levelNote, pHead->GetObjectId(), static_cast<CChunk*>(pHead));
@@ -48,7 +48,7 @@ CNoteBaseChunk* COpNoteBase::GetHead()
 {
     if (!ResolvePath())
         return nullptr;
-    return dynamic_cast<CNoteBaseChunk*>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelNote)));
+    return TagCast<CNoteBaseChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelNote)));
 }
 
 COpNoteIns::COpNoteIns(CStemChunk* pStem, int nId)
@@ -72,7 +72,7 @@ BOOL COpNoteIns::Apply()
 {
     if (!ResolvePath())
         return FALSE;
-    auto* pStem = dynamic_cast<CStemChunk*>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem)));
+    auto* pStem = TagCast<CStemChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem)));
     return pStem != nullptr && pStem->CreateHead(GetPath().m_nIds[CScoreObjectPath::levelNote]) != nullptr;
 }
 
@@ -115,7 +115,7 @@ BOOL COpNoteHeadChgStem::Apply()
     CNoteBaseChunk* pHead = GetHead();
     if (pHead == nullptr || !m_target.Resolve(GetRoot(), DEPTH_STEM))
         return FALSE;
-    auto* pTarget = dynamic_cast<CStemChunk*>(static_cast<CChunk*>(m_target.m_pObjects[CScoreObjectPath::levelStem]));
+    auto* pTarget = TagCast<CStemChunk>(static_cast<CChunk*>(m_target.m_pObjects[CScoreObjectPath::levelStem]));
     if (pTarget == nullptr)
         return FALSE;
     CDurationChunk* pStem = pHead->GetStem();

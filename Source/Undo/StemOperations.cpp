@@ -33,7 +33,7 @@ CDurationChunk* COpDurationChunkBase::GetDurationChunk()
 {
     if (!ResolvePath())
         return nullptr;
-    return dynamic_cast<CDurationChunk*>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem)));
+    return TagCast<CDurationChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem)));
 }
 
 COpStemIns::COpStemIns(CVerticalEventChunk* pEvent, LONG tag, int nVoice, int nId, int nNoteValue)
@@ -60,15 +60,14 @@ BOOL COpStemIns::Apply()
 {
     if (!ResolvePath())
         return FALSE;
-    auto* pEvent =
-        dynamic_cast<CVerticalEventChunk*>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelChunk)));
+    auto* pEvent = TagCast<CVerticalEventChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelChunk)));
     if (pEvent == nullptr)
         return FALSE;
     const int nId = GetPath().m_nIds[CScoreObjectPath::levelStem];
     std::unique_ptr<CDurationChunk> pChunk;
-    if (m_tag == MakeTag("stem"))
+    if (m_tag == CStemChunk::TAG)
         pChunk = std::make_unique<CStemChunk>(nId, m_nNoteValue);
-    else if (m_tag == MakeTag("rest"))
+    else if (m_tag == CRestChunk::TAG)
         pChunk = std::make_unique<CRestChunk>(nId, m_nNoteValue);
     else
         return FALSE;
@@ -122,7 +121,7 @@ std::unique_ptr<COperation> COpStemHeight::CreateInverse() const
 
 BOOL COpStemHeight::Apply()
 {
-    auto* pStem = dynamic_cast<CStemChunk*>(GetDurationChunk());
+    auto* pStem = TagCast<CStemChunk>(GetDurationChunk());
     if (pStem == nullptr)
         return FALSE;
     pStem->StoreStemLength(m_nNew);
@@ -161,7 +160,7 @@ std::unique_ptr<COperation> COpStemArticulationChg::CreateInverse() const
 
 BOOL COpStemArticulationChg::Apply()
 {
-    auto* pStem = dynamic_cast<CStemChunk*>(GetDurationChunk());
+    auto* pStem = TagCast<CStemChunk>(GetDurationChunk());
     if (pStem == nullptr)
         return FALSE;
     pStem->ApplyArticulations(m_new);
@@ -185,7 +184,7 @@ std::unique_ptr<COperation> COpRestBasePitch::CreateInverse() const
 
 BOOL COpRestBasePitch::Apply()
 {
-    auto* pRest = dynamic_cast<CRestChunk*>(GetDurationChunk());
+    auto* pRest = TagCast<CRestChunk>(GetDurationChunk());
     if (pRest == nullptr)
         return FALSE;
     pRest->SetPosition(m_nNew);

@@ -19,7 +19,7 @@ std::unique_ptr<COperation> COpVeGrace::CreateInverse() const
 
 BOOL COpVeGrace::Apply()
 {
-    auto* pEvent = dynamic_cast<CVerticalEventChunk*>(GetChunk());
+    auto* pEvent = TagCast<CVerticalEventChunk>(GetChunk());
     if (pEvent == nullptr)
         return FALSE;
     pEvent->StoreGraceKind(m_nNew);
@@ -43,7 +43,7 @@ std::unique_ptr<COperation> COpVeLyric::CreateInverse() const
 
 BOOL COpVeLyric::Apply()
 {
-    auto* pEvent = dynamic_cast<CVerticalEventChunk*>(GetChunk());
+    auto* pEvent = TagCast<CVerticalEventChunk>(GetChunk());
     if (pEvent == nullptr)
         return FALSE;
     pEvent->StoreLyric(m_new, m_nLine);
@@ -75,7 +75,7 @@ std::unique_ptr<COperation> COpVeReorderVoices::CreateInverse() const
 
 BOOL COpVeReorderVoices::Apply()
 {
-    auto* pEvent = dynamic_cast<CVerticalEventChunk*>(GetChunk());
+    auto* pEvent = TagCast<CVerticalEventChunk>(GetChunk());
     if (pEvent == nullptr)
         return FALSE;
     pEvent->ApplyVoiceOrder(m_order);

@@ -244,7 +244,7 @@ TEST(Measure, LookupsByIdAndTagWalkInPositionOrder)
     const LONG clef = MakeTag("clef");
     TestChunk* pClef = Place<TestChunk>(pMeasure, 0, 1, clef);
     TestChunk* pFirst = Place<TestChunk>(pMeasure, 0x1000, 2, text);
-    TestChunk* pVert = Place<TestChunk>(pMeasure, 0x2000, 3, MakeTag("vert"));
+    CVerticalEventChunk* pVert = scoretest::PlaceEvent(pMeasure, 0x2000, 3);
     TestChunk* pLast = Place<TestChunk>(pMeasure, 0x3000, 4, text);
     TestChunk* pLaterClef = Place<TestChunk>(pMeasure, 0x4000, 5, clef);
 

@@ -1,6 +1,15 @@
 #include "IO/ZuzFormat.h"
+#include "Score/ClefChunk.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/Measure.h"
+#include "Score/MeasureSimplePosChunk.h"
+#include "Score/NoteChunk.h"
 #include "Score/ObjectIdCounter.h"
+#include "Score/ObjectTags.h"
+#include "Score/RestChunk.h"
 #include "Score/ScoreObject.h"
+#include "Score/StemChunk.h"
+#include "Score/VerticalEventChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tv {
@@ -159,6 +169,80 @@ TEST(ScoreObjectLoading, LinkingAndRenumberingALoad)
     EXPECT_EQ(counter.Next(), 1);
     RenumberObjects(counter, {});
     EXPECT_EQ(counter.GetValue(), 1);
+}
+
+TEST(TagCast, NullIsNoObjectOfAnyClass)
+{
+    CScoreObject* pNone = nullptr;
+    const CScoreObject* pConstNone = nullptr;
+    EXPECT_FALSE(IsA<CStemChunk>(pNone));
+    EXPECT_FALSE(IsA<CChunk>(pNone));
+    EXPECT_EQ(TagCast<CStemChunk>(pNone), nullptr);
+    EXPECT_EQ(TagCast<CDurationChunk>(pConstNone), nullptr);
+}
+
+TEST(TagCast, AnObjectCastsToItsClassAndFamiliesOnly)
+{
+    CStemChunk stem(1);
+    CRestChunk rest(2);
+    CMeasure measure(3);
+    EXPECT_EQ(TagCast<CStemChunk>(&stem), &stem);
+    EXPECT_EQ(TagCast<CStemChunk>(&rest), nullptr);
+    EXPECT_EQ(TagCast<CDurationChunk>(&rest), &rest);
+    EXPECT_EQ(TagCast<CChunk>(&rest), &rest);
+    EXPECT_EQ(TagCast<CMeasureChunk>(&rest), nullptr);
+    EXPECT_EQ(TagCast<CChunk>(&measure), nullptr);
+    EXPECT_EQ(TagCast<CMeasure>(&measure), &measure);
+
+    // Through a base pointer the object keeps its address in every class.
+    CScoreObject* pObject = &stem;
+    EXPECT_EQ(TagCast<CDurationChunk>(pObject), static_cast<CDurationChunk*>(&stem));
+}
+
+TEST(TagCast, AConstObjectCastsToAConstPointer)
+{
+    const CClefChunk clef(1);
+    const CScoreObject* pObject = &clef;
+    static_assert(std::is_same_v<decltype(TagCast<CClefChunk>(pObject)), const CClefChunk*>);
+    EXPECT_EQ(TagCast<CClefChunk>(pObject), &clef);
+    EXPECT_EQ(TagCast<CMeasureChunk>(pObject), &clef);
+    EXPECT_EQ(TagCast<CVeBaseChunk>(pObject), nullptr);
+}
+
+// Which family each kind belongs to, including kinds that have no class yet.
+TEST(TagCast, FamiliesByTag)
+{
+    struct Case {
+        LONG tag;
+        bool bChunk, bMeasureChunk, bDuration, bNoteBase, bEvent, bPositioned, bSimple;
+    };
+    const Case cases[] = {
+        {CStemChunk::TAG, true, false, true, false, false, false, false},
+        {TAG_TAB_STEM, true, false, true, false, false, false, false},
+        {CNoteChunk::TAG, true, false, false, true, false, false, false},
+        {TAG_TAB_NOTE, true, false, false, true, false, false, false},
+        {TAG_ARPEGGIO, true, false, false, false, false, false, false},
+        {CKeySignatureChunk::TAG, true, false, false, false, false, false, false},
+        {CVerticalEventChunk::TAG, true, true, false, false, true, false, false},
+        {TAG_VISITING_EVENT, true, true, false, false, true, false, false},
+        {CClefChunk::TAG, true, true, false, false, false, false, false},
+        {TAG_TEXT, true, true, false, false, false, true, false},
+        {TAG_BREATH, true, true, false, false, false, true, true},
+        {TAG_SLUR_VIEW, true, true, false, false, false, false, false},
+        {TAG_SLUR_END, true, true, false, false, false, false, false},
+        {TAG_SLUR, false, false, false, false, false, false, false},
+        {CMeasure::TAG, false, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(MatchesTagOf<CChunk>(c.tag), c.bChunk);
+        EXPECT_EQ(MatchesTagOf<CMeasureChunk>(c.tag), c.bMeasureChunk);
+        EXPECT_EQ(MatchesTagOf<CDurationChunk>(c.tag), c.bDuration);
+        EXPECT_EQ(MatchesTagOf<CNoteBaseChunk>(c.tag), c.bNoteBase);
+        EXPECT_EQ(MatchesTagOf<CVeBaseChunk>(c.tag), c.bEvent);
+        EXPECT_EQ(MatchesTagOf<CMeasureSimplePosChunk>(c.tag), c.bPositioned);
+        EXPECT_EQ(MatchesTagOf<CSimpleMeasureChunk>(c.tag), c.bSimple);
+    }
 }
 
 } // namespace

@@ -140,10 +140,10 @@ public:
 // A vertical event that keeps the clef it is told, registered with it as
 // the event classes do, and the alteration of one degree of octave 5 as it
 // finds it; nAlter (when not 0) is its own accidental on that degree.
-class TestContextEvent : public TestChunk, public IEventContext {
+class TestContextEvent : public CVerticalEventChunk {
 public:
     TestContextEvent(int nId, int nDegree = 0, int nAlter = 0)
-        : TestChunk(nId, MakeTag("vert")), m_nDegree(nDegree), m_nAlter(nAlter)
+        : CVerticalEventChunk(nId), m_nDegree(nDegree), m_nAlter(nAlter)
     {
     }
     ~TestContextEvent() override { SetClef(nullptr); }
