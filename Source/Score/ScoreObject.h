@@ -17,6 +17,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -128,6 +129,19 @@ template <class T>
 const T* TagCast(const CScoreObject* pObject)
 {
     return IsA<T>(pObject) ? static_cast<const T*>(pObject) : nullptr;
+}
+
+// The same for an object its owner holds.
+template <class T, class U>
+BOOL IsA(const std::unique_ptr<U>& pObject)
+{
+    return IsA<T>(pObject.get());
+}
+
+template <class T, class U>
+auto TagCast(const std::unique_ptr<U>& pObject)
+{
+    return TagCast<T>(pObject.get());
 }
 
 // The object's id; 0 (no object, as files store it) for null.

@@ -197,6 +197,12 @@ TEST(TagCast, AnObjectCastsToItsClassAndFamiliesOnly)
     // Through a base pointer the object keeps its address in every class.
     CScoreObject* pObject = &stem;
     EXPECT_EQ(TagCast<CDurationChunk>(pObject), static_cast<CDurationChunk*>(&stem));
+
+    // And through the owner's pointer.
+    const std::unique_ptr<CChunk> pOwned = std::make_unique<CRestChunk>(4);
+    EXPECT_TRUE(IsA<CRestChunk>(pOwned));
+    EXPECT_EQ(TagCast<CDurationChunk>(pOwned), pOwned.get());
+    EXPECT_EQ(TagCast<CStemChunk>(pOwned), nullptr);
 }
 
 TEST(TagCast, AConstObjectCastsToAConstPointer)
