@@ -4,6 +4,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Score/Measure.h"
+#include "Score/NoteChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 #include "Undo/StemOperations.h"
@@ -124,13 +125,14 @@ void CDurationChunk::SetVoiceSlot(int nSlot)
         m_nVoiceNumber = static_cast<BYTE>(nSlot + 1);
 }
 
-BOOL CDurationChunk::AddHead(CNoteBaseChunk*)
+CNoteBaseChunk* CDurationChunk::AddHead(std::unique_ptr<CNoteBaseChunk>)
 {
-    return FALSE;
+    return nullptr;
 }
 
-void CDurationChunk::RemoveHead(CNoteBaseChunk*)
+std::unique_ptr<CNoteBaseChunk> CDurationChunk::RemoveHead(CNoteBaseChunk*)
 {
+    return nullptr;
 }
 
 int CDurationChunk::GetPermanentVoice() const
