@@ -77,8 +77,9 @@ CMeasure::~CMeasure()
         if (nSlot >= 0)
             m_pStaff->SetMeasureAt(nSlot, nullptr);
     }
-    for (CMeasureChunk* pChunk : m_chunks)
-        delete pChunk;
+    // The list is empty while its chunks go: none meets one already gone.
+    std::vector<std::unique_ptr<CMeasureChunk>> chunks = std::move(m_chunks);
+    chunks.clear();
     SetStartClefOnly(nullptr);
     SetEndClefOnly(nullptr);
     if (m_pKeySignature != nullptr)
@@ -147,7 +148,7 @@ void CMeasure::SetCopyMark(BOOL bCopyMark)
 {
     CScoreObject::SetCopyMark(bCopyMark);
     const LONG meta = MakeTag("meta");
-    for (CMeasureChunk* pChunk : m_chunks)
+    for (const auto& pChunk : m_chunks)
         pChunk->SetCopyMark(pChunk->GetTag() == meta ? FALSE : bCopyMark);
     if (m_pKeySignature != nullptr)
         m_pKeySignature->SetCopyMark(bCopyMark);
@@ -158,7 +159,7 @@ BOOL CMeasure::MarkFromSelection()
     if (m_bMeasureSelected) {
         CScoreObject::SetCopyMark(TRUE);
         const LONG meta = MakeTag("meta");
-        for (CMeasureChunk* pChunk : m_chunks) {
+        for (const auto& pChunk : m_chunks) {
             if (pChunk->GetTag() != meta)
                 pChunk->SetCopyMark(TRUE);
         }
@@ -167,7 +168,7 @@ BOOL CMeasure::MarkFromSelection()
         return TRUE;
     }
     BOOL bAnyMarked = FALSE;
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         if (pChunk->MarkFromSelection())
             bAnyMarked = TRUE;
     }
@@ -185,7 +186,7 @@ void CMeasure::PostLoad()
 
 void CMeasure::CollectInto(CScoreObjectList& objects)
 {
-    for (CMeasureChunk* pChunk : m_chunks)
+    for (const auto& pChunk : m_chunks)
         pChunk->CollectInto(objects);
     if (m_pKeySignature != nullptr && m_pKeySignature->GetMeasure() == this)
         m_pKeySignature->CollectInto(objects);
@@ -231,33 +232,55 @@ void CMeasure::Delete(CScoreObjectList* pRemoved)
     delete this;
 }
 
-void CMeasure::AddChunk(CMeasureChunk* pChunk)
+CMeasureChunk* CMeasure::AdoptChunk(std::unique_ptr<CMeasureChunk> pChunk)
 {
-    // The chunk's own side first. When it did not name this measure yet it
-    // stores it and calls back here, where it already does: that call
-    // appends the chunk, and this one must not append it again.
-    if (pChunk->SetMeasure(this))
-        return;
-    m_chunks.push_back(pChunk);
+    CMeasureChunk* pAdopted = pChunk.get();
+    pAdopted->SetMeasurePointer(this);
+    m_chunks.push_back(std::move(pChunk));
     SortChunks();
     if (m_pSystem != nullptr)
         m_pSystem->UpdateTimePositions();
+    return pAdopted;
+}
+
+std::unique_ptr<CMeasureChunk> CMeasure::ReleaseChunk(const CMeasureChunk* pChunk, CScoreObjectList* pRemoved)
+{
+    std::unique_ptr<CMeasureChunk> pReleased = TakeChunk(pChunk, pRemoved);
+    if (pReleased != nullptr)
+        pReleased->SetMeasurePointer(nullptr);
+    return pReleased;
+}
+
+void CMeasure::AddChunk(CMeasureChunk* pChunk)
+{
+    if (std::none_of(m_chunks.begin(), m_chunks.end(), [pChunk](const auto& p) { return p.get() == pChunk; }))
+        AdoptChunk(std::unique_ptr<CMeasureChunk>(pChunk));
 }
 
 void CMeasure::RemoveChunk(CMeasureChunk* pChunk, BOOL bDelete, CScoreObjectList* pRemoved)
 {
-    std::erase(m_chunks, pChunk);
+    std::unique_ptr<CMeasureChunk> pTaken = TakeChunk(pChunk, pRemoved);
+    if (!bDelete)
+        pTaken.release();
+}
+
+std::unique_ptr<CMeasureChunk> CMeasure::TakeChunk(const CMeasureChunk* pChunk, CScoreObjectList* pRemoved)
+{
+    const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), [pChunk](const auto& p) { return p.get() == pChunk; });
+    if (it == m_chunks.end())
+        return nullptr;
+    std::unique_ptr<CMeasureChunk> pTaken = std::move(*it);
+    m_chunks.erase(it);
     if (m_pSystem != nullptr)
         m_pSystem->UpdateTimePositions();
     if (pRemoved != nullptr)
-        pRemoved->push_back(pChunk);
-    if (bDelete)
-        delete pChunk;
+        pRemoved->push_back(pTaken.get());
+    return pTaken;
 }
 
 void CMeasure::SortChunks()
 {
-    std::stable_sort(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* pLeft, const CMeasureChunk* pRight) {
+    std::stable_sort(m_chunks.begin(), m_chunks.end(), [](const auto& pLeft, const auto& pRight) {
         return pLeft->GetPosition() < pRight->GetPosition();
     });
 }
@@ -415,8 +438,8 @@ BOOL CMeasure::IsOssia() const
 CMeasureChunk* CMeasure::FindChunkById(int nId) const
 {
     const auto it = std::find_if(m_chunks.begin(), m_chunks.end(),
-                                 [nId](const CMeasureChunk* pChunk) { return pChunk->GetObjectId() == nId; });
-    return it != m_chunks.end() ? *it : nullptr;
+                                 [nId](const auto& pChunk) { return pChunk->GetObjectId() == nId; });
+    return it != m_chunks.end() ? it->get() : nullptr;
 }
 
 CMeasureChunk* CMeasure::FindChunkByTag(LONG tag) const
@@ -433,42 +456,42 @@ CMeasureChunk* CMeasure::FindNextChunkByTag(const CMeasureChunk* pChunk, LONG ta
 {
     auto it = m_chunks.begin();
     if (pChunk != nullptr) {
-        it = std::find(m_chunks.begin(), m_chunks.end(), pChunk);
+        it = std::find_if(m_chunks.begin(), m_chunks.end(), [pChunk](const auto& p) { return p.get() == pChunk; });
         if (it == m_chunks.end())
             return nullptr;
         ++it;
     }
-    it = std::find_if(it, m_chunks.end(), [tag](const CMeasureChunk* p) { return Matches(p, tag); });
-    return it != m_chunks.end() ? *it : nullptr;
+    it = std::find_if(it, m_chunks.end(), [tag](const auto& p) { return Matches(p.get(), tag); });
+    return it != m_chunks.end() ? it->get() : nullptr;
 }
 
 CMeasureChunk* CMeasure::FindPreviousChunkByTag(const CMeasureChunk* pChunk, LONG tag) const
 {
     auto it = m_chunks.rbegin();
     if (pChunk != nullptr) {
-        it = std::find(m_chunks.rbegin(), m_chunks.rend(), pChunk);
+        it = std::find_if(m_chunks.rbegin(), m_chunks.rend(), [pChunk](const auto& p) { return p.get() == pChunk; });
         if (it == m_chunks.rend())
             return nullptr;
         ++it;
     }
-    it = std::find_if(it, m_chunks.rend(), [tag](const CMeasureChunk* p) { return Matches(p, tag); });
-    return it != m_chunks.rend() ? *it : nullptr;
+    it = std::find_if(it, m_chunks.rend(), [tag](const auto& p) { return Matches(p.get(), tag); });
+    return it != m_chunks.rend() ? it->get() : nullptr;
 }
 
 CMeasureChunk* CMeasure::FindNonClefChunkByTag(LONG tag) const
 {
     const LONG clef = MakeTag("clef");
-    const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), [tag, clef](const CMeasureChunk* p) {
-        return Matches(p, tag) && p->GetTag() != clef;
+    const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), [tag, clef](const auto& p) {
+        return Matches(p.get(), tag) && p->GetTag() != clef;
     });
-    return it != m_chunks.end() ? *it : nullptr;
+    return it != m_chunks.end() ? it->get() : nullptr;
 }
 
 CMeasureChunk* CMeasure::FindSelectedChunkByTag(LONG tag) const
 {
     const auto it = std::find_if(m_chunks.begin(), m_chunks.end(),
-                                 [tag](const CMeasureChunk* p) { return Matches(p, tag) && p->IsSelected(); });
-    return it != m_chunks.end() ? *it : nullptr;
+                                 [tag](const auto& p) { return Matches(p.get(), tag) && p->IsSelected(); });
+    return it != m_chunks.end() ? it->get() : nullptr;
 }
 
 BOOL CMeasure::HasChunkWithTag(LONG tag) const
@@ -480,7 +503,7 @@ BOOL CMeasure::IsEmpty() const
 {
     const LONG clef = MakeTag("clef");
     const LONG meta = MakeTag("meta");
-    return std::all_of(m_chunks.begin(), m_chunks.end(), [clef, meta](const CMeasureChunk* p) {
+    return std::all_of(m_chunks.begin(), m_chunks.end(), [clef, meta](const auto& p) {
         return p->GetTag() == clef || p->GetTag() == meta || p->IsSpannerEnd() || p->IsIgnoredAsContent();
     });
 }
@@ -537,10 +560,10 @@ CClefChunk* CMeasure::SetStartClef(CClefChunk* pClef)
     const LONG clef = MakeTag("clef");
     CClefChunk* pStart = pClef;
     CClefChunk* pEnd = nullptr;
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         if (pChunk->GetTag() != clef)
             continue;
-        auto* pChunkClef = static_cast<CClefChunk*>(pChunk);
+        auto* pChunkClef = static_cast<CClefChunk*>(pChunk.get());
         if (pChunk->GetPosition() == 0)
             pStart = pChunkClef;
         pEnd = pChunkClef;
@@ -558,11 +581,11 @@ void CMeasure::ResolveClefs()
     const LONG visitor = MakeTag("vis~");
     CClefChunk* pInEffect = m_pStartClef;
     std::vector<IEventContext*> events;
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         if (pChunk->GetTag() == clef) {
-            pInEffect = static_cast<CClefChunk*>(pChunk);
+            pInEffect = static_cast<CClefChunk*>(pChunk.get());
         } else if (pChunk->GetTag() == vert || pChunk->GetTag() == visitor) {
-            if (auto* pEvent = dynamic_cast<IEventContext*>(pChunk)) {
+            if (auto* pEvent = dynamic_cast<IEventContext*>(pChunk.get())) {
                 pEvent->SetClef(pInEffect == m_pStartClef ? nullptr : pInEffect);
                 events.push_back(pEvent);
             }
@@ -621,8 +644,8 @@ std::vector<std::vector<int>> CMeasure::FindBeamRuns(const std::vector<CBeamCand
 void CMeasure::UpdateLyricLineCount()
 {
     int nCount = 0;
-    for (CMeasureChunk* pChunk : m_chunks) {
-        if (const CVerticalEventChunk* pEvent = AsEvent(pChunk))
+    for (const auto& pChunk : m_chunks) {
+        if (const CVerticalEventChunk* pEvent = AsEvent(pChunk.get()))
             nCount = std::max(nCount, pEvent->GetLyricCount());
     }
     m_nLyricLineCount = nCount;
@@ -775,8 +798,8 @@ BOOL CMeasure::CheckRhythm(BOOL& bSystemWide) const
     std::array<std::optional<LONGLONG>, VOICES> ends;
     int nEvents = 0;
     BOOL bWholeRest = FALSE;
-    for (CMeasureChunk* pChunk : m_chunks) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+    for (const auto& pChunk : m_chunks) {
+        const CVerticalEventChunk* pEvent = AsEvent(pChunk.get());
         if (pEvent == nullptr || !IsOrdinary(pEvent))
             continue;
         ++nEvents;
@@ -853,8 +876,8 @@ int CMeasure::TimeToPositionByEvents(DWORD dwTime) const
     LONGLONG xn = MEASURE_POSITION_END;
     LONGLONG tn = GetLength();
     BOOL bNextFound = FALSE;
-    for (CMeasureChunk* pChunk : m_chunks) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+    for (const auto& pChunk : m_chunks) {
+        const CVerticalEventChunk* pEvent = AsEvent(pChunk.get());
         if (pEvent == nullptr)
             continue;
         if (pEvent->GetTime() < dwTime) {
@@ -917,8 +940,8 @@ CVerticalEventChunk* CMeasure::FindVerticalEventAt(int x, int nDirection) const
 {
     CVerticalEventChunk* pNearest = nullptr;
     LONGLONG nNearest = LLONG_MAX;
-    for (CMeasureChunk* pChunk : m_chunks) {
-        CVerticalEventChunk* pEvent = AsEvent(pChunk);
+    for (const auto& pChunk : m_chunks) {
+        CVerticalEventChunk* pEvent = AsEvent(pChunk.get());
         if (pEvent == nullptr)
             continue;
         const int nPosition = pEvent->GetPosition();
@@ -937,30 +960,30 @@ CVerticalEventChunk* CMeasure::FindVerticalEventAt(int x, int nDirection) const
 
 CVerticalEventChunk* CMeasure::FindVerticalEventAtPosition(int x, BOOL bSkipGrace, BOOL bFromEnd) const
 {
-    const auto matches = [&](CMeasureChunk* pChunk) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+    const auto matches = [&](const auto& pChunk) {
+        const CVerticalEventChunk* pEvent = AsEvent(pChunk.get());
         return pEvent != nullptr && pEvent->GetPosition() == x && (!bSkipGrace || IsOrdinary(pEvent));
     };
     if (bFromEnd) {
         const auto it = std::find_if(m_chunks.rbegin(), m_chunks.rend(), matches);
-        return it != m_chunks.rend() ? AsEvent(*it) : nullptr;
+        return it != m_chunks.rend() ? AsEvent(it->get()) : nullptr;
     }
     const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), matches);
-    return it != m_chunks.end() ? AsEvent(*it) : nullptr;
+    return it != m_chunks.end() ? AsEvent(it->get()) : nullptr;
 }
 
 CVerticalEventChunk* CMeasure::FindVerticalEventAtTime(DWORD dwTime, BOOL bFromEnd) const
 {
-    const auto matches = [dwTime](CMeasureChunk* pChunk) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+    const auto matches = [dwTime](const auto& pChunk) {
+        const CVerticalEventChunk* pEvent = AsEvent(pChunk.get());
         return pEvent != nullptr && pEvent->GetTime() == dwTime;
     };
     if (bFromEnd) {
         const auto it = std::find_if(m_chunks.rbegin(), m_chunks.rend(), matches);
-        return it != m_chunks.rend() ? AsEvent(*it) : nullptr;
+        return it != m_chunks.rend() ? AsEvent(it->get()) : nullptr;
     }
     const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), matches);
-    return it != m_chunks.end() ? AsEvent(*it) : nullptr;
+    return it != m_chunks.end() ? AsEvent(it->get()) : nullptr;
 }
 
 CVerticalEventChunk* CMeasure::FindVerticalEventAtFraction(double dFraction, BOOL bFromEnd) const
@@ -1029,13 +1052,13 @@ int CMeasure::CountVerticalEvents() const
 {
     const LONG vert = MakeTag("vert");
     return static_cast<int>(
-        std::count_if(m_chunks.begin(), m_chunks.end(), [vert](const CMeasureChunk* p) { return p->GetTag() == vert; }));
+        std::count_if(m_chunks.begin(), m_chunks.end(), [vert](const auto& p) { return p->GetTag() == vert; }));
 }
 
 void CMeasure::CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) const
 {
-    for (CMeasureChunk* pChunk : m_chunks) {
-        if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+    for (const auto& pChunk : m_chunks) {
+        if (CVerticalEventChunk* pEvent = AsEvent(pChunk.get()))
             events.push_back(pEvent);
     }
 }
@@ -1052,16 +1075,16 @@ int CMeasure::CountUsedVoices() const
 
 BOOL CMeasure::HasVoice(int nVoice) const
 {
-    return std::any_of(m_chunks.begin(), m_chunks.end(), [nVoice](CMeasureChunk* pChunk) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+    return std::any_of(m_chunks.begin(), m_chunks.end(), [nVoice](const auto& pChunk) {
+        const CVerticalEventChunk* pEvent = AsEvent(pChunk.get());
         return pEvent != nullptr && pEvent->GetVoiceChunk(nVoice) != nullptr;
     });
 }
 
 BOOL CMeasure::HasSelection(LONG tag) const
 {
-    return std::any_of(m_chunks.begin(), m_chunks.end(), [tag](const CMeasureChunk* pChunk) {
-        return (Matches(pChunk, tag) && pChunk->IsSelected())
+    return std::any_of(m_chunks.begin(), m_chunks.end(), [tag](const auto& pChunk) {
+        return (Matches(pChunk.get(), tag) && pChunk->IsSelected())
                || (pChunk->GetTag() == MakeTag("vert") && pChunk->IsPartSelected(tag));
     });
 }
@@ -1094,9 +1117,9 @@ BOOL CMeasure::IsTablature() const
 CClefChunk* CMeasure::GetClefAt(int x) const
 {
     CClefChunk* pClef = m_pStartClef;
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         if (pChunk->GetTag() == MakeTag("clef"))
-            pClef = static_cast<CClefChunk*>(pChunk);
+            pClef = static_cast<CClefChunk*>(pChunk.get());
         if (pChunk->GetPosition() > x)
             break;
     }
@@ -1105,9 +1128,9 @@ CClefChunk* CMeasure::GetClefAt(int x) const
 
 CClefChunk* CMeasure::FindClefAtStart() const
 {
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         if (pChunk->GetTag() == MakeTag("clef") && pChunk->GetPosition() == 0)
-            return static_cast<CClefChunk*>(pChunk);
+            return static_cast<CClefChunk*>(pChunk.get());
     }
     return nullptr;
 }
@@ -1133,8 +1156,8 @@ int CMeasure::GetStartClefWidth(int nLineSpacing) const
 
 BOOL CMeasure::IsLyricLineEmpty(int nLine) const
 {
-    return std::none_of(m_chunks.begin(), m_chunks.end(), [nLine](const CMeasureChunk* pChunk) {
-        const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+    return std::none_of(m_chunks.begin(), m_chunks.end(), [nLine](const auto& pChunk) {
+        const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk.get());
         return pEvent != nullptr && !pEvent->GetLyric(nLine).text.IsEmpty();
     });
 }
@@ -1203,9 +1226,9 @@ void CMeasure::Write(CZuzWriter& writer, BOOL bCopy) const
         pOwnStartClef = m_pStartClef;
         written.push_back(pOwnStartClef);
     }
-    for (CMeasureChunk* pChunk : m_chunks) {
-        if (pChunk != pOwnStartClef && (!bCopy || (pChunk->IsCopyMarked() && pChunk->GetTag() != meta)))
-            written.push_back(pChunk);
+    for (const auto& pChunk : m_chunks) {
+        if (pChunk.get() != pOwnStartClef && (!bCopy || (pChunk->IsCopyMarked() && pChunk->GetTag() != meta)))
+            written.push_back(pChunk.get());
     }
     CKeySignatureChunk* pOwnKey = m_pKeySignature != nullptr && m_pKeySignature->GetMeasure() == this
                                           && (!bCopy || m_pKeySignature->IsCopyMarked())
@@ -1273,9 +1296,12 @@ void CMeasure::LinkReference(CScoreObject* pObject)
     auto* pChunk = dynamic_cast<CMeasureChunk*>(pObject);
     if (pChunk == nullptr || !HasReference(CHUNK_ID_LIST, pChunk->GetObjectId())
         || pChunk->GetPendingMeasureId() != GetObjectId()
-        || std::find(m_chunks.begin(), m_chunks.end(), pChunk) != m_chunks.end())
+        || std::any_of(m_chunks.begin(), m_chunks.end(), [pChunk](const auto& p) { return p.get() == pChunk; }))
         return;
-    m_chunks.push_back(pChunk);
+    // Appended in list order; PostLoad sorts and times the list once
+    // everything is linked.
+    pChunk->SetMeasurePointer(this);
+    m_chunks.emplace_back(pChunk);
 }
 
 int CMeasure::GetPendingKeySignatureId() const

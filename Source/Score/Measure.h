@@ -13,6 +13,7 @@
 #include "Score/ImageRegion.h"
 #include "Score/ScoreObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -129,13 +130,20 @@ public:
     const tagImageRegion& GetImageRegion() const { return m_imageRegion; }
 
     // The chunks, ascending by position.
-    const std::vector<CMeasureChunk*>& GetChunks() const { return m_chunks; }
-    // Places the chunk here (the measure owns it from now on), keeps the
-    // list in order and updates the system's time positions.
+    const std::vector<std::unique_ptr<CMeasureChunk>>& GetChunks() const { return m_chunks; }
+    // Adopts the chunk, which names this measure from now on, keeps the
+    // list in order and updates the system's time positions; answers it.
+    CMeasureChunk* AdoptChunk(std::unique_ptr<CMeasureChunk> pChunk);
+    // Takes the chunk out of the list, naming no measure, and updates the
+    // system's time positions; appends it to pRemoved when given. The caller
+    // owns the answer; null when the chunk is not here.
+    std::unique_ptr<CMeasureChunk> ReleaseChunk(const CMeasureChunk* pChunk, CScoreObjectList* pRemoved);
+    // Adopts a chunk its caller held; one already here stays as it is.
     void AddChunk(CMeasureChunk* pChunk);
-    // Takes every occurrence of the chunk out of the list and updates the
-    // system's time positions; appends it to pRemoved when given and
-    // destroys it with bDelete.
+    // The list side of RemoveFromMeasure, which clears the chunk's measure
+    // first: the chunk leaves the list as with ReleaseChunk but keeps its
+    // measure pointer. With bDelete it is destroyed, else the caller holds
+    // it from here.
     void RemoveChunk(CMeasureChunk* pChunk, BOOL bDelete, CScoreObjectList* pRemoved);
     // Stable: chunks at one position keep their order.
     void SortChunks();
@@ -313,6 +321,9 @@ private:
     int GetStaffIndex() const;
     // The previous measure of the staff hands on its key and end clef.
     void TakeOverContext();
+    // Out of the list with the time positions updated; the chunk's measure
+    // pointer stays.
+    std::unique_ptr<CMeasureChunk> TakeChunk(const CMeasureChunk* pChunk, CScoreObjectList* pRemoved);
 
     CSystem* m_pSystem = nullptr;
     CStaff* m_pStaff = nullptr;
@@ -335,7 +346,7 @@ private:
     BYTE m_bRepeatLast = 0;
     BYTE m_bMeasureSelected = 0;
     BYTE m_bMeasureMarked = 0;
-    std::vector<CMeasureChunk*> m_chunks; // owned
+    std::vector<std::unique_ptr<CMeasureChunk>> m_chunks;
     int m_nLastDrawnX = 0;
     DWORD m_dwContentEnd = 0;
     BYTE m_bRhythmError = 0;

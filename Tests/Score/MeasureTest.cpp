@@ -28,7 +28,7 @@ using scoretest::TestGrid;
 std::vector<int> Ids(const CMeasure& measure)
 {
     std::vector<int> ids;
-    for (const CMeasureChunk* pChunk : measure.GetChunks())
+    for (const auto& pChunk : measure.GetChunks())
         ids.push_back(pChunk->GetObjectId());
     return ids;
 }
