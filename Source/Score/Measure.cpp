@@ -218,18 +218,15 @@ void CMeasure::Remove(CScoreObjectList* pRemoved)
 
 void CMeasure::Delete(CScoreObjectList* pRemoved)
 {
-    if (m_pSystem != nullptr) {
-        const int nSlot = m_pSystem->IndexOfMeasure(this);
-        if (nSlot >= 0)
-            m_pSystem->TakeMeasureAt(nSlot);
-    }
+    // The system lets the measure go; it is destroyed on return.
+    const std::unique_ptr<CMeasure> pReleased =
+        m_pSystem != nullptr ? m_pSystem->TakeMeasureAt(m_pSystem->IndexOfMeasure(this)) : nullptr;
     SetStartClefOnly(nullptr);
     SetEndClefOnly(nullptr);
     if (m_pKeySignature != nullptr)
         m_pKeySignature->DetachMeasure(this, TRUE, pRemoved);
     if (pRemoved != nullptr)
         pRemoved->push_back(this);
-    delete this;
 }
 
 CMeasureChunk* CMeasure::AdoptChunk(std::unique_ptr<CMeasureChunk> pChunk)
@@ -253,7 +250,7 @@ std::unique_ptr<CMeasureChunk> CMeasure::ReleaseChunk(const CMeasureChunk* pChun
 
 void CMeasure::AddChunk(CMeasureChunk* pChunk)
 {
-    if (std::none_of(m_chunks.begin(), m_chunks.end(), [pChunk](const auto& p) { return p.get() == pChunk; }))
+    if (std::none_of(m_chunks.begin(), m_chunks.end(), Holds(pChunk)))
         AdoptChunk(std::unique_ptr<CMeasureChunk>(pChunk));
 }
 
@@ -266,7 +263,7 @@ void CMeasure::RemoveChunk(CMeasureChunk* pChunk, BOOL bDelete, CScoreObjectList
 
 std::unique_ptr<CMeasureChunk> CMeasure::TakeChunk(const CMeasureChunk* pChunk, CScoreObjectList* pRemoved)
 {
-    const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), [pChunk](const auto& p) { return p.get() == pChunk; });
+    const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), Holds(pChunk));
     if (it == m_chunks.end())
         return nullptr;
     std::unique_ptr<CMeasureChunk> pTaken = std::move(*it);
@@ -456,7 +453,7 @@ CMeasureChunk* CMeasure::FindNextChunkByTag(const CMeasureChunk* pChunk, LONG ta
 {
     auto it = m_chunks.begin();
     if (pChunk != nullptr) {
-        it = std::find_if(m_chunks.begin(), m_chunks.end(), [pChunk](const auto& p) { return p.get() == pChunk; });
+        it = std::find_if(m_chunks.begin(), m_chunks.end(), Holds(pChunk));
         if (it == m_chunks.end())
             return nullptr;
         ++it;
@@ -469,7 +466,7 @@ CMeasureChunk* CMeasure::FindPreviousChunkByTag(const CMeasureChunk* pChunk, LON
 {
     auto it = m_chunks.rbegin();
     if (pChunk != nullptr) {
-        it = std::find_if(m_chunks.rbegin(), m_chunks.rend(), [pChunk](const auto& p) { return p.get() == pChunk; });
+        it = std::find_if(m_chunks.rbegin(), m_chunks.rend(), Holds(pChunk));
         if (it == m_chunks.rend())
             return nullptr;
         ++it;
@@ -1296,7 +1293,7 @@ void CMeasure::LinkReference(CScoreObject* pObject)
     auto* pChunk = dynamic_cast<CMeasureChunk*>(pObject);
     if (pChunk == nullptr || !HasReference(CHUNK_ID_LIST, pChunk->GetObjectId())
         || pChunk->GetPendingMeasureId() != GetObjectId()
-        || std::any_of(m_chunks.begin(), m_chunks.end(), [pChunk](const auto& p) { return p.get() == pChunk; }))
+        || std::any_of(m_chunks.begin(), m_chunks.end(), Holds(pChunk)))
         return;
     // Appended in list order; PostLoad sorts and times the list once
     // everything is linked.

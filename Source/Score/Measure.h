@@ -104,8 +104,10 @@ public:
     void SetSystem(CSystem* pSystem) { m_pSystem = pSystem; }
     // Empties its slots in system and staff, then Delete.
     void Remove(CScoreObjectList* pRemoved);
-    // Leaves the grid, appends itself to pRemoved when given (an identity
-    // only, never to be dereferenced) and deletes itself.
+    // Leaves clef and key context, appends itself to pRemoved when given
+    // (an identity only, never to be dereferenced), and its system lets it
+    // go: it is destroyed. A measure in no system slot is left to its
+    // holder.
     void Delete(CScoreObjectList* pRemoved);
 
     CSystem* GetSystem() const { return m_pSystem; }

@@ -262,7 +262,7 @@ int CMeasureChunk::GetTimePosition() const
     if (m_pMeasure == nullptr)
         return 0;
     const auto& chunks = m_pMeasure->GetChunks();
-    const auto self = std::find_if(chunks.begin(), chunks.end(), [this](const auto& p) { return p.get() == this; });
+    const auto self = std::find_if(chunks.begin(), chunks.end(), Holds(this));
     if (self == chunks.end())
         return 0;
     const LONG vert = MakeTag("vert");

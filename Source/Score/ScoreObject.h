@@ -130,6 +130,13 @@ const T* TagCast(const CScoreObject* pObject)
     return IsA<T>(pObject) ? static_cast<const T*>(pObject) : nullptr;
 }
 
+// Finds the entry of an owning container (of unique_ptr) that holds the object.
+template <class T>
+auto Holds(const T* pObject)
+{
+    return [pObject](const auto& pOwned) { return pOwned.get() == pObject; };
+}
+
 // The object's id; 0 (no object, as files store it) for null.
 inline int ObjectIdOf(const CScoreObject* pObject)
 {

@@ -395,8 +395,7 @@ CNoteChunk* CStemChunk::AdoptHead(std::unique_ptr<CNoteChunk> pHead)
 
 std::unique_ptr<CNoteChunk> CStemChunk::ReleaseHead(const CNoteBaseChunk* pHead)
 {
-    const auto it = std::find_if(m_heads.begin(), m_heads.end(),
-                                 [pHead](const auto& pOwned) { return pOwned.get() == pHead; });
+    const auto it = std::find_if(m_heads.begin(), m_heads.end(), Holds(pHead));
     if (it == m_heads.end())
         return nullptr;
     std::unique_ptr<CNoteChunk> pReleased = std::move(*it);
@@ -413,8 +412,7 @@ CNoteChunk* CStemChunk::GetHead(int nIndex) const
 
 int CStemChunk::IndexOfHead(const CNoteChunk* pHead) const
 {
-    const auto it = std::find_if(m_heads.begin(), m_heads.end(),
-                                 [pHead](const auto& pOwned) { return pOwned.get() == pHead; });
+    const auto it = std::find_if(m_heads.begin(), m_heads.end(), Holds(pHead));
     return it != m_heads.end() ? static_cast<int>(it - m_heads.begin()) : -1;
 }
 

@@ -116,6 +116,17 @@ TEST_F(MeasureChunkTest, PlacingAndRemovingAnswerWhetherAnythingChanged)
     EXPECT_EQ(Ids(*pOther), std::vector<int>{1});
 }
 
+TEST_F(MeasureChunkTest, SettingAnotherMeasureMovesAPlacedChunkThere)
+{
+    CMeasure* pOther = grid.Measure(1, 1);
+    TestChunk* pChunk = Place<TestChunk>(measure, 0x10, 1);
+    Place<TestChunk>(measure, 0x20, 2);
+    EXPECT_TRUE(pChunk->SetMeasure(pOther));
+    EXPECT_EQ(pChunk->GetMeasure(), pOther);
+    EXPECT_EQ(Ids(*measure), std::vector<int>{2});
+    EXPECT_EQ(Ids(*pOther), std::vector<int>{1});
+}
+
 TEST_F(MeasureChunkTest, MovesWithoutHistoryApplyAndResortAtOnce)
 {
     TestChunk* pFirst = Place<TestChunk>(measure, 0x1000, 1);
