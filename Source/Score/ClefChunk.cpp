@@ -354,9 +354,8 @@ CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId)
         return nullptr;
     auto pClef = std::make_unique<CClefChunk>(nId);
     pClef->SetPosition(nPosition);
-    // The measure owns it from here.
-    CClefChunk* pPlaced = pClef.release();
-    pPlaced->SetMeasure(pMeasure);
+    CClefChunk* pPlaced = pClef.get();
+    pMeasure->AdoptChunk(std::move(pClef));
     ChainStaffClefs(pMeasure->GetStaff());
     return pPlaced;
 }

@@ -5,6 +5,7 @@
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Measure.h"
+#include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
 #include "Score/RestChunk.h"
 #include "Score/StemChunk.h"
@@ -127,13 +128,14 @@ void CDurationChunk::SetVoiceSlot(int nSlot)
         m_nVoiceNumber = static_cast<BYTE>(nSlot + 1);
 }
 
-BOOL CDurationChunk::AddHead(CNoteBaseChunk*)
+CNoteBaseChunk* CDurationChunk::AddHead(std::unique_ptr<CNoteBaseChunk>)
 {
-    return FALSE;
+    return nullptr;
 }
 
-void CDurationChunk::RemoveHead(CNoteBaseChunk*)
+std::unique_ptr<CNoteBaseChunk> CDurationChunk::RemoveHead(CNoteBaseChunk*)
 {
+    return nullptr;
 }
 
 int CDurationChunk::GetPermanentVoice() const

@@ -11,6 +11,7 @@
 #include "Score/Chunk.h"
 #include "Score/ImageRegion.h"
 
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -62,9 +63,13 @@ public:
     virtual int GetPermanentVoice() const;
     virtual void SetPermanentVoice(int nVoice);
     virtual BOOL HasHeads() const = 0;
-    // Heads of a chord. A chunk without heads takes none: FALSE.
-    virtual BOOL AddHead(CNoteBaseChunk* pHead);
-    virtual void RemoveHead(CNoteBaseChunk* pHead);
+    // Heads of a chord. The chunk adopts the head, which then names it,
+    // and answers it; a chunk without heads refuses: null, and the head is
+    // destroyed.
+    virtual CNoteBaseChunk* AddHead(std::unique_ptr<CNoteBaseChunk> pHead);
+    // Lets the head go, naming no stem, to the caller; null when the head
+    // is not this chunk's.
+    virtual std::unique_ptr<CNoteBaseChunk> RemoveHead(CNoteBaseChunk* pHead);
     // The widest accidental column; each unit widens the gap the event
     // keeps to its neighbours by a quarter of the minimum spacing.
     virtual int GetAccidentalSpace() const = 0;

@@ -43,13 +43,13 @@ template <class Iterator>
 CMeasureChunk* FindAfter(Iterator first, Iterator last, const CMeasureChunk* pChunk, LONG tag)
 {
     if (pChunk != nullptr) {
-        first = std::find(first, last, pChunk);
+        first = std::find_if(first, last, Holds(pChunk));
         if (first == last)
             return nullptr;
         ++first;
     }
-    const auto it = std::find_if(first, last, [tag](const CMeasureChunk* p) { return Matches(p, tag); });
-    return it != last ? *it : nullptr;
+    const auto it = std::find_if(first, last, [tag](const auto& p) { return Matches(p.get(), tag); });
+    return it != last ? it->get() : nullptr;
 }
 
 constexpr int VOICES = CVerticalEventChunk::VOICE_SLOTS;
@@ -87,8 +87,9 @@ CMeasure::~CMeasure()
         if (nSlot >= 0)
             m_pStaff->SetMeasureAt(nSlot, nullptr);
     }
-    for (CMeasureChunk* pChunk : m_chunks)
-        delete pChunk;
+    // The list is empty while its chunks go: none meets one already gone.
+    std::vector<std::unique_ptr<CMeasureChunk>> chunks = std::move(m_chunks);
+    chunks.clear();
     SetStartClefOnly(nullptr);
     SetEndClefOnly(nullptr);
     if (m_pKeySignature != nullptr)
@@ -156,7 +157,7 @@ void CMeasure::PrepareReferenceLists()
 void CMeasure::SetCopyMark(BOOL bCopyMark)
 {
     CScoreObject::SetCopyMark(bCopyMark);
-    for (CMeasureChunk* pChunk : m_chunks)
+    for (const auto& pChunk : m_chunks)
         pChunk->SetCopyMark(pChunk->GetTag() == TAG_META ? FALSE : bCopyMark);
     if (m_pKeySignature != nullptr)
         m_pKeySignature->SetCopyMark(bCopyMark);
@@ -166,7 +167,7 @@ BOOL CMeasure::MarkFromSelection()
 {
     if (m_bMeasureSelected) {
         CScoreObject::SetCopyMark(TRUE);
-        for (CMeasureChunk* pChunk : m_chunks) {
+        for (const auto& pChunk : m_chunks) {
             if (pChunk->GetTag() != TAG_META)
                 pChunk->SetCopyMark(TRUE);
         }
@@ -175,7 +176,7 @@ BOOL CMeasure::MarkFromSelection()
         return TRUE;
     }
     BOOL bAnyMarked = FALSE;
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         if (pChunk->MarkFromSelection())
             bAnyMarked = TRUE;
     }
@@ -193,7 +194,7 @@ void CMeasure::PostLoad()
 
 void CMeasure::CollectInto(CScoreObjectList& objects)
 {
-    for (CMeasureChunk* pChunk : m_chunks)
+    for (const auto& pChunk : m_chunks)
         pChunk->CollectInto(objects);
     if (m_pKeySignature != nullptr && m_pKeySignature->GetMeasure() == this)
         m_pKeySignature->CollectInto(objects);
@@ -225,47 +226,66 @@ void CMeasure::Remove(CScoreObjectList* pRemoved)
 
 void CMeasure::Delete(CScoreObjectList* pRemoved)
 {
-    if (m_pSystem != nullptr) {
-        const int nSlot = m_pSystem->IndexOfMeasure(this);
-        if (nSlot >= 0)
-            m_pSystem->TakeMeasureAt(nSlot);
-    }
+    // The system lets the measure go; it is destroyed on return.
+    const std::unique_ptr<CMeasure> pReleased =
+        m_pSystem != nullptr ? m_pSystem->TakeMeasureAt(m_pSystem->IndexOfMeasure(this)) : nullptr;
     SetStartClefOnly(nullptr);
     SetEndClefOnly(nullptr);
     if (m_pKeySignature != nullptr)
         m_pKeySignature->DetachMeasure(this, TRUE, pRemoved);
     if (pRemoved != nullptr)
         pRemoved->push_back(this);
-    delete this;
+}
+
+CMeasureChunk* CMeasure::AdoptChunk(std::unique_ptr<CMeasureChunk> pChunk)
+{
+    CMeasureChunk* pAdopted = pChunk.get();
+    pAdopted->SetMeasurePointer(this);
+    m_chunks.push_back(std::move(pChunk));
+    SortChunks();
+    if (m_pSystem != nullptr)
+        m_pSystem->UpdateTimePositions();
+    return pAdopted;
+}
+
+std::unique_ptr<CMeasureChunk> CMeasure::ReleaseChunk(const CMeasureChunk* pChunk, CScoreObjectList* pRemoved)
+{
+    std::unique_ptr<CMeasureChunk> pReleased = TakeChunk(pChunk, pRemoved);
+    if (pReleased != nullptr)
+        pReleased->SetMeasurePointer(nullptr);
+    return pReleased;
 }
 
 void CMeasure::AddChunk(CMeasureChunk* pChunk)
 {
-    // The chunk's own side first. When it did not name this measure yet it
-    // stores it and calls back here, where it already does: that call
-    // appends the chunk, and this one must not append it again.
-    if (pChunk->SetMeasure(this))
-        return;
-    m_chunks.push_back(pChunk);
-    SortChunks();
-    if (m_pSystem != nullptr)
-        m_pSystem->UpdateTimePositions();
+    if (std::none_of(m_chunks.begin(), m_chunks.end(), Holds(pChunk)))
+        AdoptChunk(std::unique_ptr<CMeasureChunk>(pChunk));
 }
 
 void CMeasure::RemoveChunk(CMeasureChunk* pChunk, BOOL bDelete, CScoreObjectList* pRemoved)
 {
-    std::erase(m_chunks, pChunk);
+    std::unique_ptr<CMeasureChunk> pTaken = TakeChunk(pChunk, pRemoved);
+    if (!bDelete)
+        pTaken.release();
+}
+
+std::unique_ptr<CMeasureChunk> CMeasure::TakeChunk(const CMeasureChunk* pChunk, CScoreObjectList* pRemoved)
+{
+    const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), Holds(pChunk));
+    if (it == m_chunks.end())
+        return nullptr;
+    std::unique_ptr<CMeasureChunk> pTaken = std::move(*it);
+    m_chunks.erase(it);
     if (m_pSystem != nullptr)
         m_pSystem->UpdateTimePositions();
     if (pRemoved != nullptr)
-        pRemoved->push_back(pChunk);
-    if (bDelete)
-        delete pChunk;
+        pRemoved->push_back(pTaken.get());
+    return pTaken;
 }
 
 void CMeasure::SortChunks()
 {
-    std::stable_sort(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* pLeft, const CMeasureChunk* pRight) {
+    std::stable_sort(m_chunks.begin(), m_chunks.end(), [](const auto& pLeft, const auto& pRight) {
         return pLeft->GetPosition() < pRight->GetPosition();
     });
 }
@@ -419,8 +439,8 @@ BOOL CMeasure::IsOssia() const
 CMeasureChunk* CMeasure::FindChunkById(int nId) const
 {
     const auto it = std::find_if(m_chunks.begin(), m_chunks.end(),
-                                 [nId](const CMeasureChunk* pChunk) { return pChunk->GetObjectId() == nId; });
-    return it != m_chunks.end() ? *it : nullptr;
+                                 [nId](const auto& pChunk) { return pChunk->GetObjectId() == nId; });
+    return it != m_chunks.end() ? it->get() : nullptr;
 }
 
 CMeasureChunk* CMeasure::FindChunkByTag(LONG tag) const
@@ -452,15 +472,15 @@ CMeasureChunk* CMeasure::FindChunkByTagFrom(const CMeasureChunk* pChunk, LONG ta
 CMeasureChunk* CMeasure::FindNonClefChunkByTag(LONG tag) const
 {
     const auto it = std::find_if(m_chunks.begin(), m_chunks.end(),
-                                 [tag](const CMeasureChunk* p) { return Matches(p, tag) && !IsA<CClefChunk>(p); });
-    return it != m_chunks.end() ? *it : nullptr;
+                                 [tag](const auto& p) { return Matches(p.get(), tag) && !IsA<CClefChunk>(p); });
+    return it != m_chunks.end() ? it->get() : nullptr;
 }
 
 CMeasureChunk* CMeasure::FindSelectedChunkByTag(LONG tag) const
 {
     const auto it = std::find_if(m_chunks.begin(), m_chunks.end(),
-                                 [tag](const CMeasureChunk* p) { return Matches(p, tag) && p->IsSelected(); });
-    return it != m_chunks.end() ? *it : nullptr;
+                                 [tag](const auto& p) { return Matches(p.get(), tag) && p->IsSelected(); });
+    return it != m_chunks.end() ? it->get() : nullptr;
 }
 
 BOOL CMeasure::HasChunkWithTag(LONG tag) const
@@ -470,7 +490,7 @@ BOOL CMeasure::HasChunkWithTag(LONG tag) const
 
 BOOL CMeasure::IsEmpty() const
 {
-    return std::all_of(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* p) {
+    return std::all_of(m_chunks.begin(), m_chunks.end(), [](const auto& p) {
         return IsA<CClefChunk>(p) || p->GetTag() == TAG_META || p->IsSpannerEnd() || p->IsIgnoredAsContent();
     });
 }
@@ -529,7 +549,7 @@ CClefChunk* CMeasure::SetStartClef(CClefChunk* pClef)
 {
     CClefChunk* pStart = pClef;
     CClefChunk* pEnd = nullptr;
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         auto* pChunkClef = TagCast<CClefChunk>(pChunk);
         if (pChunkClef == nullptr)
             continue;
@@ -547,7 +567,7 @@ void CMeasure::ResolveClefs()
 {
     CClefChunk* pInEffect = m_pStartClef;
     std::vector<IEventContext*> events;
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         if (auto* pClef = TagCast<CClefChunk>(pChunk)) {
             pInEffect = pClef;
         } else if (CVeBaseChunk* pEvent = TagCast<CVeBaseChunk>(pChunk)) {
@@ -608,7 +628,7 @@ std::vector<std::vector<int>> CMeasure::FindBeamRuns(const std::vector<CBeamCand
 void CMeasure::UpdateLyricLineCount()
 {
     int nCount = 0;
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         if (const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk))
             nCount = std::max(nCount, pEvent->GetLyricCount());
     }
@@ -774,7 +794,7 @@ BOOL CMeasure::CheckRhythm(BOOL& bSystemWide) const
     std::array<std::optional<LONGLONG>, VOICES> ends;
     int nEvents = 0;
     BOOL bWholeRest = FALSE;
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         if (pEvent == nullptr || !IsOrdinary(pEvent))
             continue;
@@ -852,7 +872,7 @@ int CMeasure::TimeToPositionByEvents(DWORD dwTime) const
     LONGLONG xn = MEASURE_POSITION_END;
     LONGLONG tn = GetLength();
     BOOL bNextFound = FALSE;
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         if (pEvent == nullptr)
             continue;
@@ -914,7 +934,7 @@ CVerticalEventChunk* CMeasure::FindVerticalEventAt(int x, int nDirection) const
 {
     CVerticalEventChunk* pNearest = nullptr;
     LONGLONG nNearest = LLONG_MAX;
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         if (pEvent == nullptr)
             continue;
@@ -934,7 +954,7 @@ CVerticalEventChunk* CMeasure::FindVerticalEventAt(int x, int nDirection) const
 
 CVerticalEventChunk* CMeasure::FindVerticalEventAtPosition(int x, BOOL bSkipGrace, BOOL bFromEnd) const
 {
-    const auto matches = [&](CMeasureChunk* pChunk) {
+    const auto matches = [&](const auto& pChunk) {
         const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         return pEvent != nullptr && pEvent->GetPosition() == x && (!bSkipGrace || IsOrdinary(pEvent));
     };
@@ -948,7 +968,7 @@ CVerticalEventChunk* CMeasure::FindVerticalEventAtPosition(int x, BOOL bSkipGrac
 
 CVerticalEventChunk* CMeasure::FindVerticalEventAtTime(DWORD dwTime, BOOL bFromEnd) const
 {
-    const auto matches = [dwTime](CMeasureChunk* pChunk) {
+    const auto matches = [dwTime](const auto& pChunk) {
         const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         return pEvent != nullptr && pEvent->GetTime() == dwTime;
     };
@@ -1021,12 +1041,12 @@ CDurationChunk* CMeasure::GetWholeMeasureRest() const
 int CMeasure::CountVerticalEvents() const
 {
     return static_cast<int>(std::count_if(m_chunks.begin(), m_chunks.end(),
-                                          [](const CMeasureChunk* p) { return IsA<CVerticalEventChunk>(p); }));
+                                          [](const auto& p) { return IsA<CVerticalEventChunk>(p); }));
 }
 
 void CMeasure::CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) const
 {
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         if (CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk))
             events.push_back(pEvent);
     }
@@ -1044,7 +1064,7 @@ int CMeasure::CountUsedVoices() const
 
 BOOL CMeasure::HasVoice(int nVoice) const
 {
-    return std::any_of(m_chunks.begin(), m_chunks.end(), [nVoice](CMeasureChunk* pChunk) {
+    return std::any_of(m_chunks.begin(), m_chunks.end(), [nVoice](const auto& pChunk) {
         const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         return pEvent != nullptr && pEvent->GetVoiceChunk(nVoice) != nullptr;
     });
@@ -1052,8 +1072,8 @@ BOOL CMeasure::HasVoice(int nVoice) const
 
 BOOL CMeasure::HasSelection(LONG tag) const
 {
-    return std::any_of(m_chunks.begin(), m_chunks.end(), [tag](const CMeasureChunk* pChunk) {
-        return (Matches(pChunk, tag) && pChunk->IsSelected())
+    return std::any_of(m_chunks.begin(), m_chunks.end(), [tag](const auto& pChunk) {
+        return (Matches(pChunk.get(), tag) && pChunk->IsSelected())
                || (IsA<CVerticalEventChunk>(pChunk) && pChunk->IsPartSelected(tag));
     });
 }
@@ -1086,7 +1106,7 @@ BOOL CMeasure::IsTablature() const
 CClefChunk* CMeasure::GetClefAt(int x) const
 {
     CClefChunk* pClef = m_pStartClef;
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         if (auto* pChunkClef = TagCast<CClefChunk>(pChunk))
             pClef = pChunkClef;
         if (pChunk->GetPosition() > x)
@@ -1097,7 +1117,7 @@ CClefChunk* CMeasure::GetClefAt(int x) const
 
 CClefChunk* CMeasure::FindClefAtStart() const
 {
-    for (CMeasureChunk* pChunk : m_chunks) {
+    for (const auto& pChunk : m_chunks) {
         auto* pClef = TagCast<CClefChunk>(pChunk);
         if (pClef != nullptr && pClef->GetPosition() == 0)
             return pClef;
@@ -1126,7 +1146,7 @@ int CMeasure::GetStartClefWidth(int nLineSpacing) const
 
 BOOL CMeasure::IsLyricLineEmpty(int nLine) const
 {
-    return std::none_of(m_chunks.begin(), m_chunks.end(), [nLine](const CMeasureChunk* pChunk) {
+    return std::none_of(m_chunks.begin(), m_chunks.end(), [nLine](const auto& pChunk) {
         const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk);
         return pEvent != nullptr && !pEvent->GetLyric(nLine).text.IsEmpty();
     });
@@ -1195,9 +1215,9 @@ void CMeasure::Write(CZuzWriter& writer, BOOL bCopy) const
         pOwnStartClef = m_pStartClef;
         written.push_back(pOwnStartClef);
     }
-    for (CMeasureChunk* pChunk : m_chunks) {
-        if (pChunk != pOwnStartClef && (!bCopy || (pChunk->IsCopyMarked() && pChunk->GetTag() != TAG_META)))
-            written.push_back(pChunk);
+    for (const auto& pChunk : m_chunks) {
+        if (pChunk.get() != pOwnStartClef && (!bCopy || (pChunk->IsCopyMarked() && pChunk->GetTag() != TAG_META)))
+            written.push_back(pChunk.get());
     }
     CKeySignatureChunk* pOwnKey = m_pKeySignature != nullptr && m_pKeySignature->GetMeasure() == this
                                           && (!bCopy || m_pKeySignature->IsCopyMarked())
@@ -1265,9 +1285,12 @@ void CMeasure::LinkReference(CScoreObject* pObject)
     auto* pChunk = TagCast<CMeasureChunk>(pObject);
     if (pChunk == nullptr || !HasReference(CHUNK_ID_LIST, pChunk->GetObjectId())
         || pChunk->GetPendingMeasureId() != GetObjectId()
-        || std::find(m_chunks.begin(), m_chunks.end(), pChunk) != m_chunks.end())
+        || std::any_of(m_chunks.begin(), m_chunks.end(), Holds(pChunk)))
         return;
-    m_chunks.push_back(pChunk);
+    // Appended in list order; PostLoad sorts and times the list once
+    // everything is linked.
+    pChunk->SetMeasurePointer(this);
+    m_chunks.emplace_back(pChunk);
 }
 
 int CMeasure::GetPendingKeySignatureId() const

@@ -14,6 +14,7 @@
 #include "Score/ImageRegion.h"
 #include "Score/ScoreObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -104,8 +105,10 @@ public:
     void SetSystem(CSystem* pSystem) { m_pSystem = pSystem; }
     // Empties its slots in system and staff, then Delete.
     void Remove(CScoreObjectList* pRemoved);
-    // Leaves the grid, appends itself to pRemoved when given (an identity
-    // only, never to be dereferenced) and deletes itself.
+    // Leaves clef and key context, appends itself to pRemoved when given
+    // (an identity only, never to be dereferenced), and its system lets it
+    // go: it is destroyed. A measure in no system slot is left to its
+    // holder.
     void Delete(CScoreObjectList* pRemoved);
 
     CSystem* GetSystem() const { return m_pSystem; }
@@ -130,13 +133,20 @@ public:
     const tagImageRegion& GetImageRegion() const { return m_imageRegion; }
 
     // The chunks, ascending by position.
-    const std::vector<CMeasureChunk*>& GetChunks() const { return m_chunks; }
-    // Places the chunk here (the measure owns it from now on), keeps the
-    // list in order and updates the system's time positions.
+    const std::vector<std::unique_ptr<CMeasureChunk>>& GetChunks() const { return m_chunks; }
+    // Adopts the chunk, which names this measure from now on, keeps the
+    // list in order and updates the system's time positions; answers it.
+    CMeasureChunk* AdoptChunk(std::unique_ptr<CMeasureChunk> pChunk);
+    // Takes the chunk out of the list, naming no measure, and updates the
+    // system's time positions; appends it to pRemoved when given. The caller
+    // owns the answer; null when the chunk is not here.
+    std::unique_ptr<CMeasureChunk> ReleaseChunk(const CMeasureChunk* pChunk, CScoreObjectList* pRemoved);
+    // Adopts a chunk its caller held; one already here stays as it is.
     void AddChunk(CMeasureChunk* pChunk);
-    // Takes every occurrence of the chunk out of the list and updates the
-    // system's time positions; appends it to pRemoved when given and
-    // destroys it with bDelete.
+    // The list side of RemoveFromMeasure, which clears the chunk's measure
+    // first: the chunk leaves the list as with ReleaseChunk but keeps its
+    // measure pointer. With bDelete it is destroyed, else the caller holds
+    // it from here.
     void RemoveChunk(CMeasureChunk* pChunk, BOOL bDelete, CScoreObjectList* pRemoved);
     // Stable: chunks at one position keep their order.
     void SortChunks();
@@ -334,6 +344,9 @@ private:
     // The rhythm error flag, of every measure of the system when the error
     // concerns the system as a whole.
     void UpdateRhythmError();
+    // Out of the list with the time positions updated; the chunk's measure
+    // pointer stays.
+    std::unique_ptr<CMeasureChunk> TakeChunk(const CMeasureChunk* pChunk, CScoreObjectList* pRemoved);
 
     CSystem* m_pSystem = nullptr;
     CStaff* m_pStaff = nullptr;
@@ -356,7 +369,7 @@ private:
     BYTE m_bRepeatLast = 0;
     BYTE m_bMeasureSelected = 0;
     BYTE m_bMeasureMarked = 0;
-    std::vector<CMeasureChunk*> m_chunks; // owned
+    std::vector<std::unique_ptr<CMeasureChunk>> m_chunks;
     int m_nLastDrawnX = 0;
     DWORD m_dwContentEnd = 0;
     BYTE m_bRhythmError = 0;

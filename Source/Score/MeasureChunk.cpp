@@ -161,9 +161,15 @@ BOOL CMeasureChunk::SetMeasure(CMeasure* pMeasure)
 {
     if (pMeasure == m_pMeasure)
         return FALSE;
-    m_pMeasure = pMeasure;
+    // A chunk in no measure's list is its caller's, handed over here.
+    std::unique_ptr<CMeasureChunk> pOwned = m_pMeasure != nullptr ? m_pMeasure->ReleaseChunk(this, nullptr) : nullptr;
+    if (pOwned == nullptr)
+        pOwned.reset(this);
+    m_pMeasure = nullptr;
     if (pMeasure != nullptr)
-        pMeasure->AddChunk(this);
+        pMeasure->AdoptChunk(std::move(pOwned));
+    else
+        pOwned.release();
     return TRUE;
 }
 
@@ -171,9 +177,10 @@ BOOL CMeasureChunk::RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreOb
 {
     if (pMeasure == nullptr || pMeasure != m_pMeasure)
         return FALSE;
-    m_pMeasure = nullptr;
-    // With bDelete this chunk is gone when RemoveChunk returns.
-    pMeasure->RemoveChunk(this, bDelete, pRemoved);
+    std::unique_ptr<CMeasureChunk> pReleased = pMeasure->ReleaseChunk(this, pRemoved);
+    // With bDelete this chunk is gone on return.
+    if (!bDelete)
+        pReleased.release();
     return TRUE;
 }
 
@@ -256,8 +263,8 @@ int CMeasureChunk::GetTimePosition() const
 {
     if (m_pMeasure == nullptr)
         return 0;
-    const std::vector<CMeasureChunk*>& chunks = m_pMeasure->GetChunks();
-    const auto self = std::find(chunks.begin(), chunks.end(), this);
+    const auto& chunks = m_pMeasure->GetChunks();
+    const auto self = std::find_if(chunks.begin(), chunks.end(), Holds(this));
     if (self == chunks.end())
         return 0;
 
@@ -271,8 +278,7 @@ int CMeasureChunk::GetTimePosition() const
     }
     int nAfterPosition = MEASURE_POSITION_END;
     int nAfterTime = WHOLE_NOTE_DURATION;
-    const auto after =
-        std::find_if(self + 1, chunks.end(), [](const CMeasureChunk* p) { return IsA<CVerticalEventChunk>(p); });
+    const auto after = std::find_if(self + 1, chunks.end(), [](const auto& p) { return IsA<CVerticalEventChunk>(p); });
     if (after != chunks.end()) {
         nAfterPosition = (*after)->GetPosition();
         nAfterTime = EventTime(**after);
@@ -378,10 +384,7 @@ CMeasureChunk* InsertMeasureChunkDirectly(LONG tag, int nId, CMeasure* pMeasure,
     if (pChunk == nullptr)
         return nullptr;
     pChunk->SetPosition(nPosition);
-    // The measure owns it from here.
-    CMeasureChunk* pPlaced = pChunk.release();
-    pPlaced->SetMeasure(pMeasure);
-    return pPlaced;
+    return pMeasure->AdoptChunk(std::move(pChunk));
 }
 
 } // namespace tv

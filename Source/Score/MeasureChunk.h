@@ -34,7 +34,7 @@ public:
     // Measure id and position.
     void Read(CZuzReader& reader) override;
     // Takes a 'meas' whose id is the one read as its measure (only the
-    // pointer: the measure adds its chunks itself when it links them).
+    // pointer: the measure adopts its chunks itself when it links them).
     void LinkReference(CScoreObject* pObject) override;
     // Sub-kind 1: moves the chunk to the position under x, within the box.
     void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
@@ -53,11 +53,13 @@ public:
     virtual void ClearMarkedAll();
     virtual void SetUncommonName(const CString& strName);
     virtual CString GetUncommonName() const;
-    // Places the chunk in the measure's list; FALSE when it is there already.
+    // The measure adopts the chunk: a placed chunk moves there from its own
+    // measure, one in no list is handed over by its holder. Null releases
+    // the chunk to the caller. FALSE when it is there already.
     virtual BOOL SetMeasure(CMeasure* pMeasure);
-    // Takes the chunk out of the measure (appending it to pRemoved when
-    // given, destroying it with bDelete); FALSE when it is not that
-    // measure's.
+    // The measure releases the chunk (appending it to pRemoved when given),
+    // which is destroyed with bDelete and else held by the caller; FALSE
+    // when it is not that measure's.
     virtual BOOL RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreObjectList* pRemoved);
     // Makes the chunk's display items in a staff row.
     virtual void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) = 0;
@@ -83,6 +85,8 @@ public:
     virtual int GetTimePosition() const;
 
     CMeasure* GetMeasure() const { return m_pMeasure; }
+    // The pointer alone, set by the measure that adopts or releases the chunk.
+    void SetMeasurePointer(CMeasure* pMeasure) { m_pMeasure = pMeasure; }
     int GetPosition() const { return m_nPosition; }
     // The measure's layout left plus the position's share of its width.
     int GetX() const;

@@ -259,9 +259,8 @@ CSimpleMeasureChunk* InsertSimpleMeasureChunkDirectly(LONG tag, int nId, int nKi
     if (pChunk == nullptr)
         return nullptr;
     pChunk->SetPosition(nPosition);
-    // The measure owns it from here.
-    CSimpleMeasureChunk* pPlaced = pChunk.release();
-    pPlaced->SetMeasure(pMeasure);
+    CSimpleMeasureChunk* pPlaced = pChunk.get();
+    pMeasure->AdoptChunk(std::move(pChunk));
     return pPlaced;
 }
 

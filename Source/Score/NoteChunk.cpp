@@ -52,9 +52,9 @@ int CNoteBaseChunk::GetVoice() const
 
 void CNoteBaseChunk::DeleteDirect()
 {
+    // The released head dies with the answer.
     if (m_pStem != nullptr)
         m_pStem->RemoveHead(this);
-    delete this;
 }
 
 int CNoteBaseChunk::GetParam(int nIndex) const
@@ -73,25 +73,14 @@ BOOL CNoteBaseChunk::IsGrace() const
     return FALSE;
 }
 
-BOOL CNoteBaseChunk::AttachToStem(CDurationChunk* pStem)
-{
-    if (pStem == m_pStem)
-        return FALSE;
-    m_pStem = pStem;
-    if (pStem != nullptr)
-        pStem->AddHead(this);
-    return TRUE;
-}
-
 void CNoteBaseChunk::ChangeStem(COperationManager* pRecorder, CStemChunk* pStem)
 {
     if (IsRecording(pRecorder)) {
         pRecorder->RecordOperation(std::make_unique<COpNoteHeadChgStem>(this, pStem));
         return;
     }
-    if (m_pStem != nullptr)
-        m_pStem->RemoveHead(this);
-    AttachToStem(pStem);
+    if (m_pStem != nullptr && pStem != nullptr && pStem != m_pStem)
+        pStem->AddHead(m_pStem->RemoveHead(this));
 }
 
 void CNoteBaseChunk::SetVelocity(COperationManager* pRecorder, int nVelocity)

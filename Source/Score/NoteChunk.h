@@ -35,9 +35,10 @@ public:
     int GetVoice() const override;
 
     CDurationChunk* GetStem() const { return m_pStem; }
-    // The pointer alone; the stem's list is the stem's business.
+    // The pointer alone, set by the stem that adopts or releases the head.
     void SetStem(CDurationChunk* pStem) { m_pStem = pStem; }
-    // The stem lets the head go and the head is destroyed.
+    // The stem lets the head go and the head is destroyed; a head without
+    // a stem is left to its holder.
     virtual void DeleteDirect();
     // Index 3 the effective velocity, others 0 here.
     virtual int GetParam(int nIndex) const;
@@ -47,11 +48,8 @@ public:
     virtual int GetMidiKey(BOOL bOwn) const = 0;
     virtual BOOL IsGrace() const;
 
-    // FALSE when the stem already is the head's; otherwise the head names
-    // the stem and the stem adds it.
-    BOOL AttachToStem(CDurationChunk* pStem);
-    // Recorded with a history, else the old stem drops the head and the
-    // new one takes it.
+    // Recorded with a history, else the old stem lets the head go and the
+    // new one adopts it. A head without a stem stays where it is.
     void ChangeStem(COperationManager* pRecorder, CStemChunk* pStem);
     void SetVelocity(COperationManager* pRecorder, int nVelocity);
     // Any parameter, recorded in the caller's step (directly without history).
@@ -101,7 +99,8 @@ public:
     CNoteChunk(int nId, int nPitchPosition = 0, int nAccidental = accNone);
 
     void Read(CZuzReader& reader) override;
-    // The 'stem' whose id list 0 names becomes the stem.
+    // The 'stem' whose id list 0 names becomes the stem (only the pointer:
+    // the stem adopts its heads itself when it links them).
     void LinkReference(CScoreObject* pObject) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // In a step of its own: with a history the values re-creating it would

@@ -241,7 +241,9 @@ void DeleteUnownedObjects(CScoreObjectList& objects, const std::vector<std::uniq
                     pMeasure->Delete(nullptr);
             }
         } else if (tag == meas) {
+            // In no system's slot: Delete leaves it to the load.
             static_cast<CMeasure*>(pObject)->Delete(nullptr);
+            delete pObject;
         }
     }
     for (const auto& [pObject, tag] : roots) {

@@ -144,6 +144,13 @@ auto TagCast(const std::unique_ptr<U>& pObject)
     return TagCast<T>(pObject.get());
 }
 
+// Finds the entry of an owning container (of unique_ptr) that holds the object.
+template <class T>
+auto Holds(const T* pObject)
+{
+    return [pObject](const auto& pOwned) { return pOwned.get() == pObject; };
+}
+
 // The object's id; 0 (no object, as files store it) for null.
 inline int ObjectIdOf(const CScoreObject* pObject)
 {

@@ -90,36 +90,35 @@ CStemChunk::CStemChunk(int nId, int nNoteValue, int nDots)
 
 CStemChunk::~CStemChunk()
 {
-    for (CNoteChunk* pHead : m_heads) {
+    // The heads go with the list; none may look back at a stem half gone.
+    for (const auto& pHead : m_heads)
         pHead->SetStem(nullptr);
-        delete pHead;
-    }
 }
 
 void CStemChunk::Select()
 {
     CDurationChunk::Select();
-    for (CNoteChunk* pHead : m_heads)
+    for (const auto& pHead : m_heads)
         pHead->Select();
 }
 
 void CStemChunk::Deselect()
 {
     CDurationChunk::Deselect();
-    for (CNoteChunk* pHead : m_heads)
+    for (const auto& pHead : m_heads)
         pHead->Deselect();
 }
 
 void CStemChunk::SetCopyMark(BOOL bCopyMark)
 {
     CDurationChunk::SetCopyMark(bCopyMark);
-    for (CNoteChunk* pHead : m_heads)
+    for (const auto& pHead : m_heads)
         pHead->SetCopyMark(bCopyMark);
 }
 
 BOOL CStemChunk::MarkFromSelection()
 {
-    const BOOL bMark = IsSelected() || std::any_of(m_heads.begin(), m_heads.end(), [](const CNoteChunk* pHead) {
+    const BOOL bMark = IsSelected() || std::any_of(m_heads.begin(), m_heads.end(), [](const auto& pHead) {
                            return pHead->IsSelected();
                        });
     SetCopyMark(bMark);
@@ -155,7 +154,7 @@ void CStemChunk::LinkReference(CScoreObject* pObject)
         // file two stems may list one head, which must not get two owners.
         if (pHead->GetStem() == nullptr && pHead->GetReferenceLists().size() > 0
             && !pHead->GetReferenceLists()[0].empty() && pHead->GetReferenceLists()[0][0] == GetObjectId())
-            AddHead(pHead);
+            AdoptHead(std::unique_ptr<CNoteChunk>(pHead));
         return;
     }
     // Beams and two-note tremolos (list 1) are not modelled yet.
@@ -170,7 +169,7 @@ void CStemChunk::PostLoad()
 
 void CStemChunk::CollectInto(CScoreObjectList& objects)
 {
-    for (CNoteChunk* pHead : m_heads)
+    for (const auto& pHead : m_heads)
         pHead->CollectInto(objects);
     CDurationChunk::CollectInto(objects);
 }
@@ -243,8 +242,8 @@ BOOL CStemChunk::HasContent() const
 CChunk* CStemChunk::FindChildById(int nId)
 {
     const auto it = std::find_if(m_heads.begin(), m_heads.end(),
-                                 [nId](const CNoteChunk* pHead) { return pHead->GetObjectId() == nId; });
-    return it != m_heads.end() ? *it : nullptr;
+                                 [nId](const auto& pHead) { return pHead->GetObjectId() == nId; });
+    return it != m_heads.end() ? it->get() : nullptr;
 }
 
 int CStemChunk::GetToolId() const
@@ -257,7 +256,7 @@ int CStemChunk::GetToolId() const
 
 void CStemChunk::WriteDependents(CZuzWriter& writer, BOOL bCopy)
 {
-    for (CNoteChunk* pHead : m_heads) {
+    for (const auto& pHead : m_heads) {
         if (!bCopy || pHead->IsCopyMarked())
             pHead->WriteRecord(writer, bCopy);
     }
@@ -272,7 +271,7 @@ void CStemChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
     const BYTE nSide = static_cast<BYTE>(GetPartialBeamSide());
     writer.WriteValue(&nSide, 1);
     std::vector<int> headIds;
-    for (const CNoteChunk* pHead : m_heads) {
+    for (const auto& pHead : m_heads) {
         if (!bCopy || pHead->IsCopyMarked())
             headIds.push_back(pHead->GetObjectId());
     }
@@ -286,30 +285,22 @@ BOOL CStemChunk::HasHeads() const
     return TRUE;
 }
 
-BOOL CStemChunk::AddHead(CNoteBaseChunk* pHead)
+CNoteBaseChunk* CStemChunk::AddHead(std::unique_ptr<CNoteBaseChunk> pHead)
 {
-    auto* pNote = TagCast<CNoteChunk>(pHead);
-    if (pNote == nullptr)
-        return FALSE;
-    // A head that does not name the stem yet names it first and comes back here.
-    if (pNote->AttachToStem(this))
-        return TRUE;
-    if (std::find(m_heads.begin(), m_heads.end(), pNote) == m_heads.end())
-        m_heads.push_back(pNote);
-    ResortHeads();
-    return TRUE;
+    if (!IsA<CNoteChunk>(pHead))
+        return nullptr;
+    return AdoptHead(std::unique_ptr<CNoteChunk>(static_cast<CNoteChunk*>(pHead.release())));
 }
 
-void CStemChunk::RemoveHead(CNoteBaseChunk* pHead)
+std::unique_ptr<CNoteBaseChunk> CStemChunk::RemoveHead(CNoteBaseChunk* pHead)
 {
-    if (std::erase(m_heads, pHead) != 0)
-        ResortHeads();
+    return ReleaseHead(pHead);
 }
 
 int CStemChunk::GetAccidentalSpace() const
 {
     int nSpace = 0;
-    for (const CNoteChunk* pHead : m_heads) {
+    for (const auto& pHead : m_heads) {
         if (pHead->GetAccidental() == CNoteChunk::accNone)
             continue;
         const int nWidth = CNoteChunk::GetAccidentalExtents(pHead->GetAccidental()).nWidth;
@@ -379,53 +370,69 @@ CDurationChunk* CStemChunk::GetOrInsert(COperationManager* pRecorder, CVerticalE
 
 CNoteChunk* CStemChunk::CreateHead(int nId)
 {
-    auto pHead = std::make_unique<CNoteChunk>(nId);
-    CNoteChunk* pCreated = pHead.get();
-    if (!pCreated->AttachToStem(this))
+    return AdoptHead(std::make_unique<CNoteChunk>(nId));
+}
+
+CNoteChunk* CStemChunk::AdoptHead(std::unique_ptr<CNoteChunk> pHead)
+{
+    CNoteChunk* pAdopted = pHead.get();
+    pAdopted->SetStem(this);
+    m_heads.push_back(std::move(pHead));
+    ResortHeads();
+    return pAdopted;
+}
+
+std::unique_ptr<CNoteChunk> CStemChunk::ReleaseHead(const CNoteBaseChunk* pHead)
+{
+    const auto it = std::find_if(m_heads.begin(), m_heads.end(), Holds(pHead));
+    if (it == m_heads.end())
         return nullptr;
-    pHead.release();
-    return pCreated;
+    std::unique_ptr<CNoteChunk> pReleased = std::move(*it);
+    m_heads.erase(it);
+    pReleased->SetStem(nullptr);
+    ResortHeads();
+    return pReleased;
 }
 
 CNoteChunk* CStemChunk::GetHead(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < GetHeadCount() ? m_heads[static_cast<size_t>(nIndex)] : nullptr;
+    return nIndex >= 0 && nIndex < GetHeadCount() ? m_heads[static_cast<size_t>(nIndex)].get() : nullptr;
 }
 
 int CStemChunk::IndexOfHead(const CNoteChunk* pHead) const
 {
-    const auto it = std::find(m_heads.begin(), m_heads.end(), pHead);
+    const auto it = std::find_if(m_heads.begin(), m_heads.end(), Holds(pHead));
     return it != m_heads.end() ? static_cast<int>(it - m_heads.begin()) : -1;
 }
 
 CNoteChunk* CStemChunk::GetFirstHead() const
 {
-    return m_heads.empty() ? nullptr : m_heads.front();
+    return m_heads.empty() ? nullptr : m_heads.front().get();
 }
 
 CNoteChunk* CStemChunk::GetLastHead() const
 {
-    return m_heads.empty() ? nullptr : m_heads.back();
+    return m_heads.empty() ? nullptr : m_heads.back().get();
 }
 
 CNoteChunk* CStemChunk::FindHeadAtPosition(int nPitchPosition) const
 {
-    const auto it = std::find_if(m_heads.begin(), m_heads.end(), [nPitchPosition](const CNoteChunk* pHead) {
+    const auto it = std::find_if(m_heads.begin(), m_heads.end(), [nPitchPosition](const auto& pHead) {
         return pHead->GetPitchPosition() == nPitchPosition;
     });
-    return it != m_heads.end() ? *it : nullptr;
+    return it != m_heads.end() ? it->get() : nullptr;
 }
 
 CNoteChunk* CStemChunk::FindHeadByKey(int nKey) const
 {
     const auto it = std::find_if(m_heads.begin(), m_heads.end(),
-                                 [nKey](const CNoteChunk* pHead) { return pHead->GetMidiKey(FALSE) == nKey; });
-    return it != m_heads.end() ? *it : nullptr;
+                                 [nKey](const auto& pHead) { return pHead->GetMidiKey(FALSE) == nKey; });
+    return it != m_heads.end() ? it->get() : nullptr;
 }
 
 void CStemChunk::SortHeads()
 {
-    std::stable_sort(m_heads.begin(), m_heads.end(), [](const CNoteChunk* pLeft, const CNoteChunk* pRight) {
+    std::stable_sort(m_heads.begin(), m_heads.end(), [](const auto& pLeft, const auto& pRight) {
         return static_cast<DWORD>(pLeft->GetPitchPosition()) < static_cast<DWORD>(pRight->GetPitchPosition());
     });
     m_nLowestHead = m_heads.empty() ? 0 : m_heads.front()->GetPitchPosition();
@@ -549,7 +556,7 @@ void CStemChunk::ComputeExtent()
     const BOOL bNormalRight = bDown;
     const CNoteChunk* pPrevious = nullptr;
     BOOL bPreviousNormal = FALSE;
-    const auto place = [&](CNoteChunk* pHead) {
+    const auto place = [&](const std::unique_ptr<CNoteChunk>& pHead) {
         const int nPosition = pHead->GetPitchPosition();
         const BOOL bSecond = pPrevious != nullptr && bPreviousNormal
                              && std::abs(static_cast<LONGLONG>(nPosition) - pPrevious->GetPitchPosition()) == 1;
@@ -561,7 +568,7 @@ void CStemChunk::ComputeExtent()
         int& nLowest = m_extents[ExtentIndex(bRight, TRUE, nStaff)];
         nHighest = std::max(nHighest, nStep);
         nLowest = std::min(nLowest, nStep);
-        pPrevious = pHead;
+        pPrevious = pHead.get();
         bPreviousNormal = !bSecond;
     };
     if (bDown)
@@ -683,7 +690,7 @@ void CStemChunk::ApplyAccidentalsToState(CAccidentalState& state, DWORD dwSelect
     const CClefChunk* pClef = pEvent != nullptr ? pEvent->GetClef() : nullptr;
     if (pClef == nullptr || !CClefChunk::HasPitchReference(pClef->GetKind()))
         return;
-    for (const CNoteChunk* pHead : m_heads) {
+    for (const auto& pHead : m_heads) {
         const int nCode = pHead->GetAccidental();
         if (GetPitchSelector(pHead->GetPitchPosition()) != dwSelector || nCode == CNoteChunk::accNone
             || (nCode & CNoteChunk::accParentheses) != 0)

@@ -11,6 +11,7 @@
 #include "Score/EventContext.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -104,8 +105,9 @@ public:
     void WriteDependents(CZuzWriter& writer, BOOL bCopy) override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     BOOL HasHeads() const override;
-    BOOL AddHead(CNoteBaseChunk* pHead) override;
-    void RemoveHead(CNoteBaseChunk* pHead) override;
+    // Takes 'note' heads only.
+    CNoteBaseChunk* AddHead(std::unique_ptr<CNoteBaseChunk> pHead) override;
+    std::unique_ptr<CNoteBaseChunk> RemoveHead(CNoteBaseChunk* pHead) override;
     int GetAccidentalSpace() const override;
     int GetParam(int nType) const override;
     void SetParam(int nType, int nValue) override;
@@ -119,6 +121,11 @@ public:
 
     // Heads.
     CNoteChunk* CreateHead(int nId);
+    // Adopts the head: it names this stem, and the heads are re-sorted.
+    CNoteChunk* AdoptHead(std::unique_ptr<CNoteChunk> pHead);
+    // Lets the head go to the caller, naming no stem; null when it is not
+    // one of these heads.
+    std::unique_ptr<CNoteChunk> ReleaseHead(const CNoteBaseChunk* pHead);
     int GetHeadCount() const { return static_cast<int>(m_heads.size()); }
     CNoteChunk* GetHead(int nIndex) const;
     int IndexOfHead(const CNoteChunk* pHead) const;
@@ -187,7 +194,7 @@ public:
 private:
     BOOL HasHeadsOnSide(BOOL bRight) const;
 
-    std::vector<CNoteChunk*> m_heads; // owned
+    std::vector<std::unique_ptr<CNoteChunk>> m_heads;
     int m_nHighestHead = 0;
     int m_nLowestHead = 0;
     std::array<int, 12> m_extents{};

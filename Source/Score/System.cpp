@@ -19,7 +19,7 @@ namespace tv {
 
 CSystem::CSystem(int nId, int nMeasureSlots, CSystemManager* pOwner, int nIndex)
     : CScoreObject(TAG, nId), m_nIndex(nIndex), m_pOwner(pOwner),
-      m_measures(static_cast<size_t>(std::max(nMeasureSlots, 0)), nullptr)
+      m_measures(static_cast<size_t>(std::max(nMeasureSlots, 0)))
 {
 }
 
@@ -30,8 +30,9 @@ CSystem::~CSystem()
         m_pTimeSignature->DetachSystem(this, TRUE);
     ClearBarline(TRUE, nullptr);
     ClearBarline(FALSE, nullptr);
-    for (CMeasure* pMeasure : m_measures)
-        delete pMeasure;
+    // The slots are empty while their measures go.
+    std::vector<std::unique_ptr<CMeasure>> measures = std::move(m_measures);
+    measures.clear();
 }
 
 CPart* CSystem::GetPart() const
@@ -80,8 +81,7 @@ void CSystem::InitWithMeasures(CSystemManager* pOwner, const std::vector<CStaff*
     m_nIndex = nIndex;
     m_measures.clear();
     for (CStaff* pStaff : staves) {
-        auto* pMeasure = new CMeasure(pOwner->NextObjectId());
-        m_measures.push_back(pMeasure);
+        auto* pMeasure = m_measures.emplace_back(std::make_unique<CMeasure>(pOwner->NextObjectId())).get();
         pMeasure->SetSystem(this);
         pStaff->InsertMeasureAt(nIndex, pMeasure);
     }
@@ -96,8 +96,7 @@ void CSystem::InitWithOneMeasure(CSystemManager* pOwner, const std::vector<CStaf
     m_measures.clear();
     if (staves.empty())
         return;
-    auto* pMeasure = new CMeasure(nMeasureId);
-    m_measures.push_back(pMeasure);
+    auto* pMeasure = m_measures.emplace_back(std::make_unique<CMeasure>(nMeasureId)).get();
     pMeasure->SetSystem(this);
     staves.front()->InsertMeasureAt(0, pMeasure);
 }
@@ -114,15 +113,15 @@ int CSystem::EnsureMeasures()
 
 void CSystem::RealignMeasures(const std::vector<CStaff*>& staves)
 {
-    std::vector<CMeasure*> old = std::exchange(m_measures, std::vector<CMeasure*>(staves.size(), nullptr));
-    for (CMeasure* pMeasure : old) {
+    // Measures whose staff is gone stay in the old slots and go with them.
+    std::vector<std::unique_ptr<CMeasure>> old =
+        std::exchange(m_measures, std::vector<std::unique_ptr<CMeasure>>(staves.size()));
+    for (std::unique_ptr<CMeasure>& pMeasure : old) {
         if (pMeasure == nullptr)
             continue;
         const auto it = std::find(staves.begin(), staves.end(), pMeasure->GetStaff());
         if (it != staves.end() && pMeasure->GetStaff() != nullptr)
-            m_measures[static_cast<size_t>(it - staves.begin())] = pMeasure;
-        else
-            delete pMeasure;
+            m_measures[static_cast<size_t>(it - staves.begin())] = std::move(pMeasure);
     }
 }
 
@@ -130,49 +129,56 @@ CMeasure* CSystem::GetMeasure(int nSlot) const
 {
     if (nSlot < 0 || nSlot >= GetMeasureCount())
         return nullptr;
-    return m_measures[static_cast<size_t>(nSlot)];
+    return m_measures[static_cast<size_t>(nSlot)].get();
+}
+
+CMeasure* CSystem::AdoptMeasureAt(int nSlot, std::unique_ptr<CMeasure> pMeasure)
+{
+    if (nSlot < 0)
+        return nullptr;
+    if (nSlot >= GetMeasureCount())
+        m_measures.resize(static_cast<size_t>(nSlot) + 1);
+    if (pMeasure != nullptr)
+        pMeasure->SetSystem(this);
+    m_measures[static_cast<size_t>(nSlot)] = std::move(pMeasure);
+    return m_measures[static_cast<size_t>(nSlot)].get();
 }
 
 void CSystem::SetMeasureAt(int nSlot, CMeasure* pMeasure)
 {
-    if (nSlot < 0)
-        return;
-    if (nSlot >= GetMeasureCount())
-        m_measures.resize(static_cast<size_t>(nSlot) + 1, nullptr);
-    m_measures[static_cast<size_t>(nSlot)] = pMeasure;
-    if (pMeasure != nullptr)
-        pMeasure->SetSystem(this);
+    if (pMeasure == nullptr || pMeasure != GetMeasure(nSlot))
+        AdoptMeasureAt(nSlot, std::unique_ptr<CMeasure>(pMeasure));
 }
 
-CMeasure* CSystem::TakeMeasureAt(int nSlot)
+std::unique_ptr<CMeasure> CSystem::TakeMeasureAt(int nSlot)
 {
     if (nSlot < 0 || nSlot >= GetMeasureCount())
         return nullptr;
-    return std::exchange(m_measures[static_cast<size_t>(nSlot)], nullptr);
+    return std::move(m_measures[static_cast<size_t>(nSlot)]);
 }
 
 int CSystem::IndexOfMeasure(const CMeasure* pMeasure) const
 {
     if (pMeasure == nullptr)
         return -1;
-    const auto it = std::find(m_measures.begin(), m_measures.end(), pMeasure);
+    const auto it = std::find_if(m_measures.begin(), m_measures.end(), Holds(pMeasure));
     return it != m_measures.end() ? static_cast<int>(it - m_measures.begin()) : -1;
 }
 
 CMeasure* CSystem::FindMeasureById(int nId) const
 {
-    const auto it = std::find_if(m_measures.begin(), m_measures.end(), [nId](const CMeasure* p) {
+    const auto it = std::find_if(m_measures.begin(), m_measures.end(), [nId](const auto& p) {
         return p != nullptr && p->GetObjectId() == nId;
     });
-    return it != m_measures.end() ? *it : nullptr;
+    return it != m_measures.end() ? it->get() : nullptr;
 }
 
 CMeasure* CSystem::GetRegularMeasure(int n) const
 {
-    for (CMeasure* pMeasure : m_measures) {
+    for (const auto& pMeasure : m_measures) {
         const CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
         if (pStaff != nullptr && !pStaff->IsOssia() && n-- == 0)
-            return pMeasure;
+            return pMeasure.get();
     }
     return nullptr;
 }
@@ -180,21 +186,21 @@ CMeasure* CSystem::GetRegularMeasure(int n) const
 CMeasure* CSystem::GetFirstShownMeasure() const
 {
     const auto it = std::find_if(m_measures.begin(), m_measures.end(),
-                                 [](const CMeasure* p) { return p != nullptr && p->IsShown(); });
-    return it != m_measures.end() ? *it : nullptr;
+                                 [](const auto& p) { return p != nullptr && p->IsShown(); });
+    return it != m_measures.end() ? it->get() : nullptr;
 }
 
 CMeasure* CSystem::GetLastShownMeasure() const
 {
     const auto it = std::find_if(m_measures.rbegin(), m_measures.rend(),
-                                 [](const CMeasure* p) { return p != nullptr && p->IsShown(); });
-    return it != m_measures.rend() ? *it : nullptr;
+                                 [](const auto& p) { return p != nullptr && p->IsShown(); });
+    return it != m_measures.rend() ? it->get() : nullptr;
 }
 
 BOOL CSystem::HasSelectedMeasure() const
 {
     return std::any_of(m_measures.begin(), m_measures.end(),
-                       [](const CMeasure* p) { return p != nullptr && p->IsMeasureSelected(); });
+                       [](const auto& p) { return p != nullptr && p->IsMeasureSelected(); });
 }
 
 void CSystem::SetBarline(BOOL bLeft, CBarlineChunk* pBarline, CScoreObjectList* pRemoved)
@@ -343,7 +349,7 @@ BOOL CSystem::StartsTimeSignature() const
 void CSystem::UpdateTimePositions()
 {
     // In staff order: a measure's rhythm check looks at the measures above it.
-    for (CMeasure* pMeasure : m_measures) {
+    for (const auto& pMeasure : m_measures) {
         if (pMeasure != nullptr)
             pMeasure->UpdateTimePositions();
     }
@@ -352,7 +358,7 @@ void CSystem::UpdateTimePositions()
 void CSystem::SetCopyMark(BOOL bCopyMark)
 {
     CScoreObject::SetCopyMark(bCopyMark);
-    for (CMeasure* pMeasure : m_measures) {
+    for (const auto& pMeasure : m_measures) {
         if (pMeasure != nullptr)
             pMeasure->SetCopyMark(bCopyMark);
     }
@@ -363,7 +369,7 @@ void CSystem::SetCopyMark(BOOL bCopyMark)
 BOOL CSystem::MarkFromSelection()
 {
     BOOL bAny = FALSE;
-    for (CMeasure* pMeasure : m_measures) {
+    for (const auto& pMeasure : m_measures) {
         if (pMeasure != nullptr && pMeasure->MarkFromSelection())
             bAny = TRUE;
     }
@@ -386,7 +392,7 @@ void CSystem::Read(CZuzReader& reader)
     m_nMultiRest = reader.ReadInt(4);
     std::vector<int> measureIds;
     reader.ReadIntArray(measureIds);
-    m_measures.resize(measureIds.size(), nullptr);
+    m_measures.resize(measureIds.size());
     GetReferenceList(MEASURE_ID_LIST) = std::move(measureIds);
     SetWidth(reader.ReadInt(4));
     m_nVerticalGap = static_cast<short>(reader.ReadInt(2));
@@ -420,7 +426,7 @@ void CSystem::LinkReference(CScoreObject* pObject)
                                 && measureLists[CMeasure::SYSTEM_ID_LIST][0] == GetObjectId();
         const auto nSlot = static_cast<size_t>(it - ids.begin());
         if (it != ids.end() && bNamesThis && nSlot < m_measures.size() && m_measures[nSlot] == nullptr)
-            SetMeasureAt(static_cast<int>(nSlot), pMeasure);
+            AdoptMeasureAt(static_cast<int>(nSlot), std::unique_ptr<CMeasure>(pMeasure));
     } else if (auto* pPart = TagCast<CPart>(pObject)) {
         if (nId == lists[PART_ID_LIST][0])
             m_pOwner = pPart->GetSystemManager();
@@ -432,7 +438,7 @@ void CSystem::LinkReference(CScoreObject* pObject)
 
 void CSystem::CollectInto(CScoreObjectList& objects)
 {
-    for (CMeasure* pMeasure : m_measures) {
+    for (const auto& pMeasure : m_measures) {
         if (pMeasure != nullptr)
             pMeasure->CollectInto(objects);
     }
@@ -446,7 +452,7 @@ void CSystem::Write(CZuzWriter& writer, BOOL bCopy)
     writer.BeginRecord(GetTag(), GetObjectId());
     WriteBody(writer);
     writer.EndRecord();
-    for (const CMeasure* pMeasure : m_measures) {
+    for (const auto& pMeasure : m_measures) {
         if (pMeasure != nullptr)
             pMeasure->Write(writer, bCopy);
     }

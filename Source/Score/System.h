@@ -90,11 +90,15 @@ public:
     int GetMeasureCount() const { return static_cast<int>(m_measures.size()); }
     // Null out of range.
     CMeasure* GetMeasure(int nSlot) const;
-    // Stores the measure (owned from now on) and makes this its system.
-    // The slots grow to hold the index.
+    // Adopts the measure into the slot and makes this its system; answers
+    // it. The slots grow to hold the index; a measure the slot held goes.
+    CMeasure* AdoptMeasureAt(int nSlot, std::unique_ptr<CMeasure> pMeasure);
+    // Adopts a measure its caller held; one already in the slot stays.
     void SetMeasureAt(int nSlot, CMeasure* pMeasure);
-    // Hands the measure out of its slot, which becomes empty.
-    CMeasure* TakeMeasureAt(int nSlot);
+    // Hands the measure out of its slot, which becomes empty, to the
+    // caller; the measure still names this system until it is adopted
+    // elsewhere or goes. Null for an empty slot or one out of range.
+    std::unique_ptr<CMeasure> TakeMeasureAt(int nSlot);
     // -1 when the measure holds no slot here.
     int IndexOfMeasure(const CMeasure* pMeasure) const;
     // Null when no measure has the id.
@@ -180,7 +184,7 @@ private:
     int m_nIndex;
     int m_nStartTempo = DEFAULT_START_TEMPO;
     CSystemManager* m_pOwner;
-    std::vector<CMeasure*> m_measures; // owned
+    std::vector<std::unique_ptr<CMeasure>> m_measures;
     int m_nWidth = DEFAULT_WIDTH;
     int m_nDisplayWidth = DEFAULT_WIDTH;
     int m_nVerticalGap = 0;

@@ -397,10 +397,14 @@ void CSystemManager::SwapMeasures(CStaff* pStaffA, int nSystemA, CStaff* pStaffB
     CMeasure* pB = pStaffB->GetMeasure(nSystemB);
     if (pA == pB)
         return;
+    // Both leave their slots before either is adopted, so that no slot
+    // destroys the measure it is about to give up.
+    std::unique_ptr<CMeasure> pOwnedA = pSystemA->TakeMeasureAt(pSystemA->IndexOfMeasure(pA));
+    std::unique_ptr<CMeasure> pOwnedB = pSystemB->TakeMeasureAt(pSystemB->IndexOfMeasure(pB));
     pStaffA->SetMeasureAt(nSystemA, pB);
     pStaffB->SetMeasureAt(nSystemB, pA);
-    pSystemA->SetMeasureAt(pStaffA->GetIndex(), pB);
-    pSystemB->SetMeasureAt(pStaffB->GetIndex(), pA);
+    pSystemA->AdoptMeasureAt(pStaffA->GetIndex(), std::move(pOwnedB));
+    pSystemB->AdoptMeasureAt(pStaffB->GetIndex(), std::move(pOwnedA));
 }
 
 CStaff* CSystemManager::GetStaff(int nIndex) const

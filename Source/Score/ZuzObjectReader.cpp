@@ -21,6 +21,7 @@
 #include <array>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace tv {
 
@@ -70,20 +71,18 @@ std::unique_ptr<CScoreObject> CreateZuzObject(LONG tag, int nId)
 
 BOOL ReadZuzObjects(CScoreObjectList& objects, CZuzReader& reader)
 {
-    const size_t nOldCount = objects.size();
+    // Held here until the whole stream is read, so that a damaged one frees
+    // what it made.
+    std::vector<std::unique_ptr<CScoreObject>> read;
     while (reader.GetPosition() < reader.GetLength()) {
         std::unique_ptr<CScoreObject> pObject;
-        if (!ReadOneRecord(reader, pObject)) {
-            // Nothing is linked yet, so the new objects are still free-standing.
-            auto first = std::next(objects.begin(), static_cast<std::ptrdiff_t>(nOldCount));
-            for (auto it = first; it != objects.end(); ++it)
-                delete *it;
-            objects.erase(first, objects.end());
+        if (!ReadOneRecord(reader, pObject))
             return FALSE;
-        }
         if (pObject)
-            objects.push_back(pObject.release());
+            read.push_back(std::move(pObject));
     }
+    for (std::unique_ptr<CScoreObject>& pObject : read)
+        objects.push_back(pObject.release());
     return TRUE;
 }
 

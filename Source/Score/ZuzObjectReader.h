@@ -23,8 +23,8 @@ std::unique_ptr<CScoreObject> CreateZuzObject(LONG tag, int nId);
 // less than its record holds is resynchronised on the record's length.
 // FALSE when the stream is damaged: a record frame or body cut off by the
 // end of the stream, or a record length too short to hold its own frame
-// (0 among them). The objects this call appended are then deleted again and
-// the list is left as it was.
+// (0 among them). The objects read are then freed and the list is left as
+// it was.
 BOOL ReadZuzObjects(CScoreObjectList& objects, CZuzReader& reader);
 
 } // namespace tv

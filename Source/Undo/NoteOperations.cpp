@@ -118,12 +118,7 @@ BOOL COpNoteHeadChgStem::Apply()
     auto* pTarget = TagCast<CStemChunk>(static_cast<CChunk*>(m_target.m_pObjects[CScoreObjectPath::levelStem]));
     if (pTarget == nullptr)
         return FALSE;
-    CDurationChunk* pStem = pHead->GetStem();
-    if (pStem == pTarget)
-        return TRUE;
-    if (pStem != nullptr)
-        pStem->RemoveHead(pHead);
-    pHead->AttachToStem(pTarget);
+    pHead->ChangeStem(nullptr, pTarget);
     return TRUE;
 }
 

@@ -230,7 +230,7 @@ TEST_F(ClefContextTest, AClefDestroyedWithItsMeasureReleasesTheFollowingMeasures
 {
     CClefChunk* pClef = InsertClefDirectly(m0, 0, 1);
     ASSERT_EQ(m2->GetStartClef(), pClef);
-    delete grid.System(0)->TakeMeasureAt(0);
+    grid.System(0)->TakeMeasureAt(0);
     EXPECT_EQ(m1->GetStartClef(), nullptr);
     EXPECT_EQ(m2->GetEndClef(), nullptr);
 }
@@ -255,7 +255,7 @@ TEST_F(ClefContextTest, ANewMeasureTakesOverKeyAndClefOfThePreviousOne)
 {
     CClefChunk* pClef = InsertClefDirectly(m0, 0x2000, 1);
     CKeySignatureChunk* pKey = InsertKeySignatureDirectly(m0, 2);
-    delete grid.System(1)->TakeMeasureAt(0);
+    grid.System(1)->TakeMeasureAt(0);
     auto* pNew = new CMeasure(500);
     pNew->Attach(grid.System(1), staff);
     EXPECT_EQ(pNew->GetKeySignature(), pKey);

@@ -23,7 +23,7 @@ protected:
 std::vector<int> Ids(const CMeasure& measure)
 {
     std::vector<int> ids;
-    for (const CMeasureChunk* pChunk : measure.GetChunks())
+    for (const auto& pChunk : measure.GetChunks())
         ids.push_back(pChunk->GetObjectId());
     return ids;
 }
@@ -113,6 +113,17 @@ TEST_F(MeasureChunkTest, PlacingAndRemovingAnswerWhetherAnythingChanged)
     EXPECT_TRUE(measure->GetChunks().empty());
     EXPECT_EQ(removed, CScoreObjectList{pChunk});
     EXPECT_TRUE(pChunk->SetMeasure(pOther));
+    EXPECT_EQ(Ids(*pOther), std::vector<int>{1});
+}
+
+TEST_F(MeasureChunkTest, SettingAnotherMeasureMovesAPlacedChunkThere)
+{
+    CMeasure* pOther = grid.Measure(1, 1);
+    TestChunk* pChunk = Place<TestChunk>(measure, 0x10, 1);
+    Place<TestChunk>(measure, 0x20, 2);
+    EXPECT_TRUE(pChunk->SetMeasure(pOther));
+    EXPECT_EQ(pChunk->GetMeasure(), pOther);
+    EXPECT_EQ(Ids(*measure), std::vector<int>{2});
     EXPECT_EQ(Ids(*pOther), std::vector<int>{1});
 }
 

@@ -217,7 +217,7 @@ TEST_F(PositionedChunkEditTest, ACrossingDragIsOneStepOfPlacementMeasureChangeAn
     EXPECT_EQ(AtomTypes(), (std::vector<std::string>{typeid(COpMeasureChunkSimplePosPitch).name(),
                                                      typeid(COpMeasureChunkChangeMeasure).name(),
                                                      typeid(COpMeasureChunkMove).name()}));
-    EXPECT_EQ(m0->GetChunks(), std::vector<CMeasureChunk*>{pChunk});
+    EXPECT_EQ(scoretest::ChunksOf(*m0), std::vector<CMeasureChunk*>{pChunk});
     EXPECT_TRUE(m1->GetChunks().empty());
 }
 
@@ -306,7 +306,7 @@ TEST_F(PositionedChunkEditTest, CreatingASimpleSymbolRecordsOrCreatesDirectlyAnd
     COperationManager direct{&document, nullptr, &grid.counter};
     CSimpleMeasureChunk* pDirect = CreateSimpleMeasureChunk(&direct, m0, MakeTag("pedl"), 1, 0x100);
     ASSERT_NE(pDirect, nullptr);
-    EXPECT_EQ(m0->GetChunks(), std::vector<CMeasureChunk*>{pDirect});
+    EXPECT_EQ(scoretest::ChunksOf(*m0), std::vector<CMeasureChunk*>{pDirect});
     EXPECT_EQ(history.GetUndoCount(), 1u);
     EXPECT_EQ(CreateSimpleMeasureChunk(nullptr, m0, MakeTag("pedl"), 1, 0x100), nullptr);
 }
@@ -321,7 +321,7 @@ TEST_F(PositionedChunkEditTest, PastingASimpleSymbolInsertsItWithOffsetAndPlacem
     pSource->CopyToMeasure(m2, &manager, nullptr, 0, 0x200);
     manager.EndOperation();
     ASSERT_EQ(m2->GetChunks().size(), 1u);
-    auto* pCopy = dynamic_cast<TestSimpleChunk*>(m2->GetChunks().front());
+    auto* pCopy = dynamic_cast<TestSimpleChunk*>(m2->GetChunks().front().get());
     ASSERT_NE(pCopy, nullptr);
     EXPECT_NE(pCopy->GetObjectId(), 70);
     EXPECT_EQ(pCopy->GetTag(), MakeTag("expr"));
@@ -331,7 +331,7 @@ TEST_F(PositionedChunkEditTest, PastingASimpleSymbolInsertsItWithOffsetAndPlacem
 
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_TRUE(m2->GetChunks().empty());
-    EXPECT_EQ(m0->GetChunks(), std::vector<CMeasureChunk*>{pSource});
+    EXPECT_EQ(scoretest::ChunksOf(*m0), std::vector<CMeasureChunk*>{pSource});
 }
 
 TEST(MeasureSimplePosChunkLayout, OneHotSpotAtTheCellAndOneBoxAroundThePlacement)

@@ -28,7 +28,7 @@ using scoretest::TestGrid;
 std::vector<int> Ids(const CMeasure& measure)
 {
     std::vector<int> ids;
-    for (const CMeasureChunk* pChunk : measure.GetChunks())
+    for (const auto& pChunk : measure.GetChunks())
         ids.push_back(pChunk->GetObjectId());
     return ids;
 }
@@ -219,6 +219,25 @@ TEST(Measure, AddChunkPlacesAChunkOnceFromEitherSide)
     ASSERT_EQ(pLinked->GetMeasure(), pMeasure);
     pMeasure->AddChunk(pLinked);
     EXPECT_EQ(Ids(*pMeasure), (std::vector<int>{2, 1}));
+}
+
+TEST(Measure, AdoptedChunksNameTheMeasureAndReleasedOnesNameNone)
+{
+    TestGrid grid(1, 1);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    Place<TestChunk>(pMeasure, 0x300, 1);
+    CMeasureChunk* pAdopted = pMeasure->AdoptChunk(std::make_unique<TestChunk>(2));
+    EXPECT_EQ(Ids(*pMeasure), (std::vector<int>{2, 1}));
+    EXPECT_EQ(pAdopted->GetMeasure(), pMeasure);
+
+    const TestChunk stranger(3);
+    EXPECT_EQ(pMeasure->ReleaseChunk(&stranger, nullptr), nullptr);
+    CScoreObjectList removed;
+    const std::unique_ptr<CMeasureChunk> pReleased = pMeasure->ReleaseChunk(pAdopted, &removed);
+    EXPECT_EQ(pReleased.get(), pAdopted);
+    EXPECT_EQ(pAdopted->GetMeasure(), nullptr);
+    EXPECT_EQ(removed, CScoreObjectList{pAdopted});
+    EXPECT_EQ(Ids(*pMeasure), std::vector<int>{1});
 }
 
 TEST(Measure, RemovingAChunkHandsItOutOrDestroysIt)

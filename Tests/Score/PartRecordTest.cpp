@@ -568,7 +568,7 @@ void ExpectMeasure(const CMeasure& measure, const QJsonObject& expected)
 void ExpectMeasureContent(const CMeasure& measure, const QJsonObject& expected)
 {
     const QJsonArray chunks = expected["chunks"].toArray();
-    const std::vector<CMeasureChunk*>& actual = measure.GetChunks();
+    const std::vector<CMeasureChunk*> actual = scoretest::ChunksOf(measure);
     ASSERT_EQ(static_cast<int>(actual.size()), chunks.size());
     for (int i = 0; i < chunks.size(); ++i) {
         SCOPED_TRACE(i);

@@ -36,6 +36,15 @@
 
 namespace tv::scoretest {
 
+// The measure's chunks in list order, as pointers to compare.
+inline std::vector<CMeasureChunk*> ChunksOf(const CMeasure& measure)
+{
+    std::vector<CMeasureChunk*> chunks;
+    for (const auto& pChunk : measure.GetChunks())
+        chunks.push_back(pChunk.get());
+    return chunks;
+}
+
 // A measure chunk that accepts positions from nMinPosition on and proposes
 // nMinPosition otherwise; it keeps an uncommon name.
 class TestChunk : public CMeasureChunk {

@@ -99,6 +99,28 @@ TEST(StemChunk, HeadsSortByPositionAndGiveTheExtremes)
     EXPECT_EQ(pStem->FindChildById(4), nullptr);
 }
 
+TEST(StemChunk, ReleasedHeadsNameNoStemUntilAnotherStemAdoptsThem)
+{
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {QUARTER, QUARTER});
+    CStemChunk* pFirst = StemOf(pEvent, 0);
+    CStemChunk* pSecond = StemOf(pEvent, 1);
+    CNoteChunk* pLow = AddHead(pEvent, 0, 3, 0x8001);
+    AddHead(pEvent, 0, 4, 0x8006);
+    AddHead(pEvent, 1, 5, 0x8003);
+
+    EXPECT_EQ(pSecond->ReleaseHead(pLow), nullptr);
+    std::unique_ptr<CNoteChunk> pReleased = pFirst->ReleaseHead(pLow);
+    ASSERT_EQ(pReleased.get(), pLow);
+    EXPECT_EQ(pLow->GetStem(), nullptr);
+    EXPECT_EQ(pFirst->GetHeadCount(), 1);
+    EXPECT_EQ(pFirst->GetLowestHeadPosition(), 0x88006);
+    EXPECT_EQ(pSecond->AdoptHead(std::move(pReleased)), pLow);
+    EXPECT_EQ(pLow->GetStem(), pSecond);
+    EXPECT_EQ(pSecond->GetFirstHead(), pLow);
+    EXPECT_EQ(pSecond->GetHeadCount(), 2);
+}
+
 TEST(StemChunk, DirectionLengthAndVerticalExtent)
 {
     CStemChunk quarter(1, QUARTER);

@@ -154,7 +154,7 @@ TEST(VerticalEvent, AnEventWithoutVoicesLeavesItsMeasureAfterLoading)
     EXPECT_FALSE(pFull->RemoveIfEmpty(nullptr, &removed));
     EXPECT_TRUE(pEmpty->RemoveIfEmpty(nullptr, &removed));
     EXPECT_EQ(removed, CScoreObjectList{pEmpty});
-    EXPECT_EQ(pMeasure->GetChunks(), std::vector<CMeasureChunk*>{pFull});
+    EXPECT_EQ(scoretest::ChunksOf(*pMeasure), std::vector<CMeasureChunk*>{pFull});
 }
 
 TEST(VerticalEvent, LyricsGrowWithSyllablesAndShrinkWithEmptyOnes)

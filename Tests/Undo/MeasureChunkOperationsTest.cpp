@@ -21,7 +21,7 @@ using undotest::TestDocument;
 std::vector<int> Ids(const CMeasure& measure)
 {
     std::vector<int> ids;
-    for (const CMeasureChunk* pChunk : measure.GetChunks())
+    for (const auto& pChunk : measure.GetChunks())
         ids.push_back(pChunk->GetObjectId());
     return ids;
 }
