@@ -336,6 +336,11 @@ void CClefChunk::ChangeType(COperationManager* pRecorder, int nKind)
         pRecorder->RecordOperation(std::make_unique<COpClefChg>(this, nKind));
         return;
     }
+    ApplyKind(nKind);
+}
+
+void CClefChunk::ApplyKind(int nKind)
+{
     m_nKind = nKind;
     ChainStaffClefs(GetStaff());
 }

@@ -214,8 +214,8 @@ TEST_F(MeasureChunkOperationsTest, PlacementChangesChainIntoOneAtomAndNeedAnOpen
     const auto* pAtom = dynamic_cast<const COpMeasureChunkSimplePosPitch*>(LastStep().GetAtoms().front().get());
     ASSERT_NE(pAtom, nullptr);
     EXPECT_EQ(pAtom->GetMergeKey(), 5);
-    EXPECT_EQ(pAtom->GetOldPlacement(), 0x08800400);
-    EXPECT_EQ(pAtom->GetNewPlacement(), 0x08800600);
+    EXPECT_EQ(pAtom->GetOldValue(), 0x08800400);
+    EXPECT_EQ(pAtom->GetNewValue(), 0x08800600);
 
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(pChunk->GetPlacement(), 0x08800400);
