@@ -48,7 +48,7 @@ constexpr ClefKindInfo KIND_TABLE[CClefChunk::LAST_KIND] = {
     {TOOL_BASS_OCTAVE_UP_CLEF, 0x8003, BASS_SHARPS, BASS_FLATS},
     {TOOL_BASS_OCTAVE_DOWN_CLEF, 0x8011, BASS_SHARPS, BASS_FLATS},
     {TOOL_PERCUSSION_CLEF, 0, NO_STEPS, NO_STEPS},
-    {TOOL_TREBLE_CLEF, 0, NO_STEPS, NO_STEPS},   // tablature has no tool of its own
+    {TOOL_TREBLE_CLEF, 0, NO_STEPS, NO_STEPS},   // tablature answers the treble tool
     {TOOL_SOPRANO_CLEF, 0x8000, {3, 0, 4, 1, 5, 2, 6}, {6, 2, 5, 1, 4, 0, 3}},
 };
 
