@@ -38,18 +38,18 @@ constexpr std::array<int, 7> NO_STEPS = {};
 
 // Kinds 1 .. 12.
 constexpr ClefKindInfo KIND_TABLE[CClefChunk::LAST_KIND] = {
-    {16447, 0x7FFE, TREBLE_SHARPS, TREBLE_FLATS},
-    {16448, 0x800A, BASS_SHARPS, BASS_FLATS},
-    {16449, 0x8002, {5, 2, 6, 3, 7, 4, 8}, {8, 4, 7, 3, 6, 2, 5}},
-    {16450, 0x8004, {7, 4, 8, 5, 9, 6, 3}, {3, 6, 2, 5, 1, 4, 0}},
-    {16451, 0x8006, {2, 6, 3, 7, 4, 8, 5}, {5, 8, 4, 7, 3, 6, 2}},
-    {16452, 0x7FF7, TREBLE_SHARPS, TREBLE_FLATS},
-    {16453, 0x8005, TREBLE_SHARPS, TREBLE_FLATS},
-    {16454, 0x8003, BASS_SHARPS, BASS_FLATS},
-    {16455, 0x8011, BASS_SHARPS, BASS_FLATS},
-    {16553, 0, NO_STEPS, NO_STEPS},
-    {16447, 0, NO_STEPS, NO_STEPS},
-    {16578, 0x8000, {3, 0, 4, 1, 5, 2, 6}, {6, 2, 5, 1, 4, 0, 3}},
+    {TOOL_TREBLE_CLEF, 0x7FFE, TREBLE_SHARPS, TREBLE_FLATS},
+    {TOOL_BASS_CLEF, 0x800A, BASS_SHARPS, BASS_FLATS},
+    {TOOL_MEZZO_SOPRANO_CLEF, 0x8002, {5, 2, 6, 3, 7, 4, 8}, {8, 4, 7, 3, 6, 2, 5}},
+    {TOOL_ALTO_CLEF, 0x8004, {7, 4, 8, 5, 9, 6, 3}, {3, 6, 2, 5, 1, 4, 0}},
+    {TOOL_TENOR_CLEF, 0x8006, {2, 6, 3, 7, 4, 8, 5}, {5, 8, 4, 7, 3, 6, 2}},
+    {TOOL_TREBLE_OCTAVE_UP_CLEF, 0x7FF7, TREBLE_SHARPS, TREBLE_FLATS},
+    {TOOL_TREBLE_OCTAVE_DOWN_CLEF, 0x8005, TREBLE_SHARPS, TREBLE_FLATS},
+    {TOOL_BASS_OCTAVE_UP_CLEF, 0x8003, BASS_SHARPS, BASS_FLATS},
+    {TOOL_BASS_OCTAVE_DOWN_CLEF, 0x8011, BASS_SHARPS, BASS_FLATS},
+    {TOOL_PERCUSSION_CLEF, 0, NO_STEPS, NO_STEPS},
+    {TOOL_TREBLE_CLEF, 0, NO_STEPS, NO_STEPS},   // tablature answers the treble tool
+    {TOOL_SOPRANO_CLEF, 0x8000, {3, 0, 4, 1, 5, 2, 6}, {6, 2, 5, 1, 4, 0, 3}},
 };
 
 const ClefKindInfo& InfoOf(int nKind)
@@ -59,7 +59,7 @@ const ClefKindInfo& InfoOf(int nKind)
 
 BOOL IsClefTool(int nToolId)
 {
-    return (nToolId >= 16447 && nToolId <= 16455) || nToolId == 16578;
+    return (nToolId >= TOOL_TREBLE_CLEF && nToolId <= TOOL_BASS_OCTAVE_DOWN_CLEF) || nToolId == TOOL_SOPRANO_CLEF;
 }
 
 std::vector<CMeasure*>& ListOf(std::vector<CMeasure*>& start, std::vector<CMeasure*>& end, int nWhich)
@@ -336,6 +336,11 @@ void CClefChunk::ChangeType(COperationManager* pRecorder, int nKind)
         pRecorder->RecordOperation(std::make_unique<COpClefChg>(this, nKind));
         return;
     }
+    ApplyKind(nKind);
+}
+
+void CClefChunk::ApplyKind(int nKind)
+{
     m_nKind = nKind;
     ChainStaffClefs(GetStaff());
 }

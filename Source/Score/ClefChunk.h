@@ -66,6 +66,8 @@ public:
 
     int GetKind() const { return m_nKind; }
     void SetKind(int nKind) { m_nKind = nKind; }
+    // The kind, then the staff's clefs chained anew.
+    void ApplyKind(int nKind);
     static BOOL IsValidKind(int nKind) { return nKind >= kindTreble && nKind <= LAST_KIND; }
     // Percussion and tablature clefs have no pitch reference.
     static BOOL HasPitchReference(int nKind) { return nKind != kindPercussion && nKind != kindTablature; }

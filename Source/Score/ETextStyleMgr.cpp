@@ -4,6 +4,7 @@
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 
 #include <QCoreApplication>
@@ -157,18 +158,18 @@ void CETextStyleMgr::SetDefaults()
 {
     tagETextStyle* pStyles = GetData();
 
-    SetStandardStyle(pStyles[0], LoadStringResource(24580), -16);
+    SetStandardStyle(pStyles[0], LoadStringResource(IDS_TEXT_STYLE_DEFAULT), -16);
     pStyles[0].logFont.lfCharSet = kDefaultCharSet;
 
-    SetStandardStyle(pStyles[1], LoadStringResource(24581), -13);
+    SetStandardStyle(pStyles[1], LoadStringResource(IDS_TEXT_STYLE_LYRIC), -13);
     pStyles[1].logFont.lfCharSet = kDefaultCharSet;
     pStyles[1].crColor = kBlue;
 
-    SetStandardStyle(pStyles[2], LoadStringResource(33209), -32);
+    SetStandardStyle(pStyles[2], LoadStringResource(IDS_TEXT_STYLE_TITLE), -32);
     SetBoldItalic(pStyles[2], 1);
-    SetStandardStyle(pStyles[3], LoadStringResource(33208), -18);
+    SetStandardStyle(pStyles[3], LoadStringResource(IDS_TEXT_STYLE_COMPOSER), -18);
     SetBoldItalic(pStyles[3], 1);
-    SetStandardStyle(pStyles[4], LoadStringResource(33210), -12);
+    SetStandardStyle(pStyles[4], LoadStringResource(IDS_TEXT_STYLE_PART_NAMES), -12);
     SetBoldItalic(pStyles[4], 1);
 
     SetStandardStyle(pStyles[TEXT_STYLE_REHEARSAL_MARKS], RehearsalMarksName(), -16);

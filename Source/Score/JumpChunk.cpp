@@ -16,7 +16,9 @@ namespace {
 
 // Kinds 1 .. 12.
 constexpr int TOOL_IDS[CJumpChunk::LAST_KIND] = {
-    16462, 16464, 16463, 16465, 16466, 16467, 16470, 16471, 16472, 16473, 16559, 16560,
+    TOOL_DA_CAPO_AL_CODA, TOOL_DAL_SEGNO_AL_CODA, TOOL_DA_CAPO_AL_FINE, TOOL_DA_CAPO_AL_SEGNO,
+    TOOL_FINE, TOOL_SEGNO, TOOL_DAL_SEGNO_AL_FINE, TOOL_CODA,
+    TOOL_TO_CODA, TOOL_REPEAT_LAST_MEASURE, TOOL_DA_CAPO, TOOL_DAL_SEGNO,
 };
 
 BOOL IsValidKind(int nKind)
@@ -26,8 +28,9 @@ BOOL IsValidKind(int nKind)
 
 BOOL IsJumpTool(int nToolId)
 {
-    return (nToolId >= 16462 && nToolId <= 16467) || (nToolId >= 16470 && nToolId <= 16472) || nToolId == 16559
-           || nToolId == 16560;
+    return (nToolId >= TOOL_DA_CAPO_AL_CODA && nToolId <= TOOL_SEGNO)
+           || (nToolId >= TOOL_DAL_SEGNO_AL_FINE && nToolId <= TOOL_TO_CODA) || nToolId == TOOL_DA_CAPO
+           || nToolId == TOOL_DAL_SEGNO;
 }
 
 } // namespace

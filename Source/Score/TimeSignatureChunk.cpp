@@ -23,13 +23,13 @@ struct MeterTool {
 };
 
 constexpr MeterTool METER_TOOLS[] = {
-    {4, 0, 16474}, {2, 0, 16475}, {2, 2, 16476}, {2, 4, 16477},
-    {3, 4, 16478}, {4, 4, 16479}, {3, 8, 16480}, {6, 8, 16481},
+    {4, 0, TOOL_COMMON_TIME}, {2, 0, TOOL_CUT_TIME}, {2, 2, TOOL_METER_2_2}, {2, 4, TOOL_METER_2_4},
+    {3, 4, TOOL_METER_3_4}, {4, 4, TOOL_METER_4_4}, {3, 8, TOOL_METER_3_8}, {6, 8, TOOL_METER_6_8},
 };
 
 BOOL IsTimeTool(int nToolId)
 {
-    return (nToolId >= 16474 && nToolId <= 16481) || nToolId == TOOL_OTHER_METER;
+    return (nToolId >= TOOL_COMMON_TIME && nToolId <= TOOL_METER_6_8) || nToolId == TOOL_OTHER_METER;
 }
 
 int ClampToInt(LONGLONG nValue)

@@ -2,7 +2,6 @@
 
 #include "Score/ClefChunk.h"
 #include "Score/Measure.h"
-#include "Score/Staff.h"
 
 namespace tv {
 
@@ -63,56 +62,6 @@ BOOL COpClefDel::Apply()
     if (pClef == nullptr)
         return FALSE;
     DeleteClefDirectly(pClef);
-    return TRUE;
-}
-
-COpClefChg::COpClefChg(CClefChunk* pClef, int nKind)
-    : COpMeasureChunkBase(pClef, 0), m_nOld(pClef->GetKind()), m_nNew(nKind)
-{
-}
-
-COpClefChg::COpClefChg(const COpClefChg& source, int nOld, int nNew)
-    : COpMeasureChunkBase(source, 0), m_nOld(nOld), m_nNew(nNew)
-{
-}
-
-std::unique_ptr<COperation> COpClefChg::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpClefChg(*this, m_nNew, m_nOld));
-}
-
-BOOL COpClefChg::Apply()
-{
-    auto* pClef = TagCast<CClefChunk>(GetChunk());
-    if (pClef == nullptr)
-        return FALSE;
-    pClef->SetKind(m_nNew);
-    if (CStaff* pStaff = pClef->GetStaff())
-        pStaff->ChainClefs();
-    return TRUE;
-}
-
-COpClefTabStringPitch::COpClefTabStringPitch(CClefChunk* pClef, int nString, int nPitch)
-    : COpMeasureChunkBase(pClef, 0), m_nString(nString), m_nOld(pClef->GetStringPitch(nString)), m_nNew(nPitch)
-{
-}
-
-COpClefTabStringPitch::COpClefTabStringPitch(const COpClefTabStringPitch& source, int nOld, int nNew)
-    : COpMeasureChunkBase(source, 0), m_nString(source.m_nString), m_nOld(nOld), m_nNew(nNew)
-{
-}
-
-std::unique_ptr<COperation> COpClefTabStringPitch::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpClefTabStringPitch(*this, m_nNew, m_nOld));
-}
-
-BOOL COpClefTabStringPitch::Apply()
-{
-    auto* pClef = TagCast<CClefChunk>(GetChunk());
-    if (pClef == nullptr)
-        return FALSE;
-    pClef->SetStringPitchDirect(m_nString, m_nNew);
     return TRUE;
 }
 

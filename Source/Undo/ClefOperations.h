@@ -3,11 +3,12 @@
 // tablature string pitches. Each ends with the staff's clef recomputation
 // where what governs the measures changes.
 
+#include "Score/ClefChunk.h"
 #include "Undo/MeasureChunkOperations.h"
+#include "Undo/NarrowedOperation.h"
 
 namespace tv {
 
-class CClefChunk;
 class COpClefDel;
 
 // A treble clef with the id at the position, then the staff's clefs.
@@ -41,35 +42,15 @@ private:
     int m_nPosition;
 };
 
-class COpClefChg : public COpMeasureChunkBase {
-public:
-    COpClefChg(CClefChunk* pClef, int nKind);
+// The atoms that address one clef; they fail on another chunk.
+using COpClefBase = CNarrowedOperation<COpMeasureChunkBase, CClefChunk>;
 
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
+// The kind, then the staff's clefs.
+using COpClefChg = CValueChangeOperation<COpClefBase, &CClefChunk::GetKind, &CClefChunk::ApplyKind>;
 
-private:
-    COpClefChg(const COpClefChg& source, int nOld, int nNew);
-
-    int m_nOld;
-    int m_nNew;
-};
-
-class COpClefTabStringPitch : public COpMeasureChunkBase {
-public:
-    // The old pitch is the clef's pitch of the string (its default when
-    // none is stored).
-    COpClefTabStringPitch(CClefChunk* pClef, int nString, int nPitch);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpClefTabStringPitch(const COpClefTabStringPitch& source, int nOld, int nNew);
-
-    int m_nString;
-    int m_nOld;
-    int m_nNew;
-};
+// The pitch of one string; the old pitch is the clef's (its default when
+// none is stored).
+using COpClefTabStringPitch =
+    CValueChangeOperation<COpClefBase, &CClefChunk::GetStringPitch, &CClefChunk::SetStringPitchDirect>;
 
 } // namespace tv

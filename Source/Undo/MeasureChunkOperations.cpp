@@ -3,7 +3,6 @@
 #include "Score/Chunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
-#include "Score/MeasureSimplePosChunk.h"
 
 #include <algorithm>
 #include <iterator>
@@ -128,43 +127,6 @@ BOOL COpMeasureChunkDel::Apply()
     if (pChunk == nullptr)
         return FALSE;
     return DeleteMeasureChunkDirectly(pChunk);
-}
-
-COpMeasureChunkSimplePosPitch::COpMeasureChunkSimplePosPitch(CMeasureSimplePosChunk* pChunk, int nNewPlacement)
-    : COpMeasureChunkBase(pChunk, MERGE_KEY), m_nOldPlacement(pChunk->GetPlacement()), m_nNewPlacement(nNewPlacement)
-{
-}
-
-COpMeasureChunkSimplePosPitch::COpMeasureChunkSimplePosPitch(const COpMeasureChunkSimplePosPitch& source,
-                                                             int nOldPlacement, int nNewPlacement)
-    : COpMeasureChunkBase(source, MERGE_KEY), m_nOldPlacement(nOldPlacement), m_nNewPlacement(nNewPlacement)
-{
-}
-
-std::unique_ptr<COperation> COpMeasureChunkSimplePosPitch::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpMeasureChunkSimplePosPitch(*this, m_nNewPlacement, m_nOldPlacement));
-}
-
-BOOL COpMeasureChunkSimplePosPitch::Apply()
-{
-    auto* pChunk = TagCast<CMeasureSimplePosChunk>(GetChunk());
-    if (pChunk == nullptr)
-        return FALSE;
-    pChunk->StorePlacement(m_nNewPlacement);
-    return TRUE;
-}
-
-BOOL COpMeasureChunkSimplePosPitch::CanMerge(const COperation& later) const
-{
-    const auto* pLater = dynamic_cast<const COpMeasureChunkSimplePosPitch*>(&later);
-    return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nOldPlacement == m_nNewPlacement;
-}
-
-BOOL COpMeasureChunkSimplePosPitch::Merge(std::unique_ptr<COperation> later)
-{
-    m_nNewPlacement = static_cast<const COpMeasureChunkSimplePosPitch&>(*later).m_nNewPlacement;
-    return TRUE;
 }
 
 } // namespace tv

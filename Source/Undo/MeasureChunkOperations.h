@@ -7,6 +7,8 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Score/MeasureChunk.h"
+#include "Score/MeasureSimplePosChunk.h"
+#include "Undo/NarrowedOperation.h"
 #include "Undo/ScoreAtomOperation.h"
 #include "Undo/ValueChangeOperation.h"
 
@@ -14,7 +16,6 @@ namespace tv {
 
 class CMeasure;
 class CMeasureChunk;
-class CMeasureSimplePosChunk;
 
 // The atoms that address one chunk of a measure (depth 1).
 class COpMeasureChunkBase : public CScoreAtomOperation {
@@ -90,29 +91,12 @@ private:
     int m_nCreateParam;
 };
 
-// The placement word of a positioned symbol; nothing else is updated.
-class COpMeasureChunkSimplePosPitch : public COpMeasureChunkBase {
-public:
-    static constexpr int MERGE_KEY = 5;
-
-    // The old placement is the chunk's.
-    COpMeasureChunkSimplePosPitch(CMeasureSimplePosChunk* pChunk, int nNewPlacement);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-    // A later change of the same chunk from where this one ends.
-    BOOL CanMerge(const COperation& later) const override;
-    BOOL Merge(std::unique_ptr<COperation> later) override;
-
-    int GetOldPlacement() const { return m_nOldPlacement; }
-    int GetNewPlacement() const { return m_nNewPlacement; }
-
-private:
-    COpMeasureChunkSimplePosPitch(const COpMeasureChunkSimplePosPitch& source, int nOldPlacement, int nNewPlacement);
-
-    int m_nOldPlacement;
-    int m_nNewPlacement;
-};
+// The placement word of a positioned symbol, nothing else updated; it
+// fails on another chunk. The old placement is the chunk's; a later change
+// of the same chunk from where this one ends folds into it.
+using COpMeasureChunkSimplePosPitch =
+    CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CMeasureSimplePosChunk>,
+                          &CMeasureSimplePosChunk::GetPlacement, &CMeasureSimplePosChunk::StorePlacement, 5>;
 
 using COpHideChunk =
     CValueChangeOperation<COpMeasureChunkBase, &CMeasureChunk::IsHidden, &CMeasureChunk::SetHiddenFlag>;

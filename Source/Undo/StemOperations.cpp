@@ -104,103 +104,10 @@ BOOL COpStemDel::Apply()
     return TRUE;
 }
 
-COpStemHeight::COpStemHeight(CStemChunk* pStem, int nLength)
-    : COpDurationChunkBase(pStem, MERGE_KEY), m_nOld(pStem->GetStemLength()), m_nNew(nLength)
+void StoreStemLengthAndExtent(CStemChunk& stem, int nLength)
 {
-}
-
-COpStemHeight::COpStemHeight(const COpStemHeight& source, int nOld, int nNew)
-    : COpDurationChunkBase(source, MERGE_KEY), m_nOld(nOld), m_nNew(nNew)
-{
-}
-
-std::unique_ptr<COperation> COpStemHeight::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpStemHeight(*this, m_nNew, m_nOld));
-}
-
-BOOL COpStemHeight::Apply()
-{
-    auto* pStem = TagCast<CStemChunk>(GetDurationChunk());
-    if (pStem == nullptr)
-        return FALSE;
-    pStem->StoreStemLength(m_nNew);
-    pStem->ComputeExtent();
-    return TRUE;
-}
-
-BOOL COpStemHeight::CanMerge(const COperation& later) const
-{
-    const auto* pLater = dynamic_cast<const COpStemHeight*>(&later);
-    return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nOld == m_nNew;
-}
-
-BOOL COpStemHeight::Merge(std::unique_ptr<COperation> later)
-{
-    m_nNew = static_cast<const COpStemHeight&>(*later).m_nNew;
-    return TRUE;
-}
-
-COpStemArticulationChg::COpStemArticulationChg(CStemChunk* pStem, const CStemChunk::Articulations& block)
-    : COpDurationChunkBase(pStem, 0), m_old(pStem->GetArticulations()), m_new(block)
-{
-}
-
-COpStemArticulationChg::COpStemArticulationChg(const COpStemArticulationChg& source,
-                                               const CStemChunk::Articulations& oldBlock,
-                                               const CStemChunk::Articulations& newBlock)
-    : COpDurationChunkBase(source, 0), m_old(oldBlock), m_new(newBlock)
-{
-}
-
-std::unique_ptr<COperation> COpStemArticulationChg::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpStemArticulationChg(*this, m_new, m_old));
-}
-
-BOOL COpStemArticulationChg::Apply()
-{
-    auto* pStem = TagCast<CStemChunk>(GetDurationChunk());
-    if (pStem == nullptr)
-        return FALSE;
-    pStem->ApplyArticulations(m_new);
-    return TRUE;
-}
-
-COpRestBasePitch::COpRestBasePitch(CRestChunk* pRest, int nPosition)
-    : COpDurationChunkBase(pRest, MERGE_KEY), m_nOld(pRest->GetPosition()), m_nNew(nPosition)
-{
-}
-
-COpRestBasePitch::COpRestBasePitch(const COpRestBasePitch& source, int nOld, int nNew)
-    : COpDurationChunkBase(source, MERGE_KEY), m_nOld(nOld), m_nNew(nNew)
-{
-}
-
-std::unique_ptr<COperation> COpRestBasePitch::CreateInverse() const
-{
-    return std::unique_ptr<COperation>(new COpRestBasePitch(*this, m_nNew, m_nOld));
-}
-
-BOOL COpRestBasePitch::Apply()
-{
-    auto* pRest = TagCast<CRestChunk>(GetDurationChunk());
-    if (pRest == nullptr)
-        return FALSE;
-    pRest->SetPosition(m_nNew);
-    return TRUE;
-}
-
-BOOL COpRestBasePitch::CanMerge(const COperation& later) const
-{
-    const auto* pLater = dynamic_cast<const COpRestBasePitch*>(&later);
-    return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nOld == m_nNew;
-}
-
-BOOL COpRestBasePitch::Merge(std::unique_ptr<COperation> later)
-{
-    m_nNew = static_cast<const COpRestBasePitch&>(*later).m_nNew;
-    return TRUE;
+    stem.StoreStemLength(nLength);
+    stem.ComputeExtent();
 }
 
 } // namespace tv

@@ -7,14 +7,15 @@
 // levels are CChunk*.
 
 #include "Score/DurationChunk.h"
+#include "Score/RestChunk.h"
 #include "Score/StemChunk.h"
+#include "Undo/NarrowedOperation.h"
 #include "Undo/ScoreAtomOperation.h"
 #include "Undo/ValueChangeOperation.h"
 
 namespace tv {
 
 class CDurationChunk;
-class CRestChunk;
 class CVerticalEventChunk;
 
 // The atoms that address one duration chunk (depth 2).
@@ -70,62 +71,26 @@ private:
     int m_nNoteValue;
 };
 
-class COpStemHeight : public COpDurationChunkBase {
-public:
-    static constexpr int MERGE_KEY = 4;
+// The atoms that address one stem; they fail on a rest.
+using COpStemBase = CNarrowedOperation<COpDurationChunkBase, CStemChunk>;
 
-    // The old length is the stem's GetStemLength.
-    COpStemHeight(CStemChunk* pStem, int nLength);
+// The stem's length, and its extent with it.
+void StoreStemLengthAndExtent(CStemChunk& stem, int nLength);
 
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-    // A later change of the same stem from where this one ends.
-    BOOL CanMerge(const COperation& later) const override;
-    BOOL Merge(std::unique_ptr<COperation> later) override;
-
-private:
-    COpStemHeight(const COpStemHeight& source, int nOld, int nNew);
-
-    int m_nOld;
-    int m_nNew;
-};
+// The old length is the stem's GetStemLength; a later change of the same
+// stem from where this one ends folds into it.
+using COpStemHeight = CValueChangeOperation<COpStemBase, &CStemChunk::GetStemLength, &StoreStemLengthAndExtent, 4>;
 
 // One parameter of a duration chunk (GetParam / SetParam).
 using COpStemParamChg =
     CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::GetParam, &CDurationChunk::SetParam>;
 
-class COpStemArticulationChg : public COpDurationChunkBase {
-public:
-    COpStemArticulationChg(CStemChunk* pStem, const CStemChunk::Articulations& block);
+using COpStemArticulationChg =
+    CValueChangeOperation<COpStemBase, &CStemChunk::GetArticulations, &CStemChunk::ApplyArticulations>;
 
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpStemArticulationChg(const COpStemArticulationChg& source, const CStemChunk::Articulations& oldBlock,
-                           const CStemChunk::Articulations& newBlock);
-
-    CStemChunk::Articulations m_old;
-    CStemChunk::Articulations m_new;
-};
-
-class COpRestBasePitch : public COpDurationChunkBase {
-public:
-    static constexpr int MERGE_KEY = 5;
-
-    COpRestBasePitch(CRestChunk* pRest, int nPosition);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-    BOOL CanMerge(const COperation& later) const override;
-    BOOL Merge(std::unique_ptr<COperation> later) override;
-
-private:
-    COpRestBasePitch(const COpRestBasePitch& source, int nOld, int nNew);
-
-    int m_nOld;
-    int m_nNew;
-};
+// Fails on a stem.
+using COpRestBasePitch = CValueChangeOperation<CNarrowedOperation<COpDurationChunkBase, CRestChunk>,
+                                               &CRestChunk::GetPosition, &CRestChunk::SetPosition, 5>;
 
 using COpHideDurationChunk =
     CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::IsHidden, &CDurationChunk::SetHiddenFlag>;

@@ -4,41 +4,24 @@
 
 #include "Score/VerticalEventChunk.h"
 #include "Undo/MeasureChunkOperations.h"
+#include "Undo/NarrowedOperation.h"
 
 #include <array>
 
 namespace tv {
 
-class COpVeGrace : public COpMeasureChunkBase {
-public:
-    // The old kind is the event's.
-    COpVeGrace(CVerticalEventChunk* pEvent, int nKind);
+// The atoms that address one vertical event; they fail on another chunk.
+using COpVeBase = CNarrowedOperation<COpMeasureChunkBase, CVerticalEventChunk>;
 
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
+// The syllable of one line, the line first as a keyed value takes it.
+void StoreLyricOfLine(CVerticalEventChunk& event, int nLine, const tagLyric& lyric);
 
-private:
-    COpVeGrace(const COpVeGrace& source, int nOld, int nNew);
+// The old kind is the event's.
+using COpVeGrace =
+    CValueChangeOperation<COpVeBase, &CVerticalEventChunk::GetGraceKind, &CVerticalEventChunk::StoreGraceKind>;
 
-    int m_nOld;
-    int m_nNew;
-};
-
-class COpVeLyric : public COpMeasureChunkBase {
-public:
-    // The old syllable is the event's on that line.
-    COpVeLyric(CVerticalEventChunk* pEvent, int nLine, const tagLyric& lyric);
-
-    std::unique_ptr<COperation> CreateInverse() const override;
-    BOOL Apply() override;
-
-private:
-    COpVeLyric(const COpVeLyric& source, const tagLyric& oldLyric, const tagLyric& newLyric);
-
-    int m_nLine;
-    tagLyric m_old;
-    tagLyric m_new;
-};
+// The old syllable is the event's on that line.
+using COpVeLyric = CValueChangeOperation<COpVeBase, &CVerticalEventChunk::GetLyric, &StoreLyricOfLine>;
 
 class COpVeReorderVoices : public COpMeasureChunkBase {
 public:

@@ -2,17 +2,22 @@
 
 #include "../Score/ScoreTestModel.h"
 #include "Score/MeasureSimplePosChunk.h"
+#include "Undo/ClefOperations.h"
 #include "Undo/Operation.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/VerticalEventOperations.h"
 #include "UndoTestModel.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tv {
 namespace {
 
 using scoretest::Place;
+using scoretest::PlaceEvent;
 using scoretest::TestChunk;
 using scoretest::TestGrid;
 using scoretest::TestSimplePosChunk;
@@ -214,8 +219,8 @@ TEST_F(MeasureChunkOperationsTest, PlacementChangesChainIntoOneAtomAndNeedAnOpen
     const auto* pAtom = dynamic_cast<const COpMeasureChunkSimplePosPitch*>(LastStep().GetAtoms().front().get());
     ASSERT_NE(pAtom, nullptr);
     EXPECT_EQ(pAtom->GetMergeKey(), 5);
-    EXPECT_EQ(pAtom->GetOldPlacement(), 0x08800400);
-    EXPECT_EQ(pAtom->GetNewPlacement(), 0x08800600);
+    EXPECT_EQ(pAtom->GetOldValue(), 0x08800400);
+    EXPECT_EQ(pAtom->GetNewValue(), 0x08800600);
 
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(pChunk->GetPlacement(), 0x08800400);
@@ -252,6 +257,31 @@ TEST_F(MeasureChunkOperationsTest, AnAtomWhoseChunkIsGoneFails)
     DeleteMeasureChunkDirectly(pPositioned);
     EXPECT_FALSE(hide.Apply());
     EXPECT_FALSE(placement.Apply());
+}
+
+// An atom over clefs, events or positioned symbols whose id now names a
+// chunk of another kind fails on apply.
+TEST_F(MeasureChunkOperationsTest, AnAtomWhoseIdNamesAnotherKindOfChunkFails)
+{
+    static constexpr int ID = 7;
+    const std::function<std::unique_ptr<CScoreAtomOperation>()> makeAtoms[] = {
+        [this] { return std::make_unique<COpMeasureChunkSimplePosPitch>(Place<TestSimplePosChunk>(measure, 0x100, ID),
+                                                                       0x08800500); },
+        [this] { return std::make_unique<COpClefChg>(Place<CClefChunk>(measure, 0x100, ID), CClefChunk::kindBass); },
+        [this] { return std::make_unique<COpClefTabStringPitch>(Place<CClefChunk>(measure, 0x100, ID), 0, 40); },
+        [this] { return std::make_unique<COpVeGrace>(PlaceEvent(measure, 0x100, ID), 1); },
+        [this] { return std::make_unique<COpVeLyric>(PlaceEvent(measure, 0x100, ID), 0, tagLyric("la", ' ', 0)); },
+    };
+    for (const auto& makeAtom : makeAtoms) {
+        std::unique_ptr<CScoreAtomOperation> pAtom = makeAtom();
+        pAtom->Bind(document);
+        DeleteMeasureChunkDirectly(measure->FindChunkById(ID));
+        // A tag no chunk class claims.
+        TestChunk* pOther = Place<TestChunk>(measure, 0x100, ID, MakeTag("othr"));
+        pAtom->Prepare();
+        EXPECT_FALSE(pAtom->Apply()) << typeid(*pAtom).name();
+        DeleteMeasureChunkDirectly(pOther);
+    }
 }
 
 } // namespace

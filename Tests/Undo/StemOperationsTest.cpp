@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -250,6 +251,45 @@ TEST_F(StemOperationsTest, ApplyFailsForAnUnknownTagOrAMissingTarget)
     pEvent->GetVoiceChunk(0)->DetachFromVerticalEvent(TRUE);
     pDelete->Prepare();
     EXPECT_FALSE(pDelete->Apply());
+}
+
+// A stem atom whose id now names a rest, and a rest atom whose id now names
+// a stem, fail and leave the chunk as it is.
+TEST_F(StemOperationsTest, ApplyFailsWhenThePathNamesAnotherKindOfChunk)
+{
+    struct Case {
+        int nNoteValue;
+        LONG replacementTag;
+        std::function<std::unique_ptr<CScoreAtomOperation>(CDurationChunk*)> makeAtom;
+    };
+    const Case cases[] = {
+        {QUARTER, CRestChunk::TAG,
+         [](CDurationChunk* p) { return std::make_unique<COpStemHeight>(static_cast<CStemChunk*>(p), 900); }},
+        {QUARTER, CRestChunk::TAG,
+         [](CDurationChunk* p) {
+             return std::make_unique<COpStemArticulationChg>(static_cast<CStemChunk*>(p),
+                                                             CStemChunk::Articulations{1});
+         }},
+        {-QUARTER, CStemChunk::TAG,
+         [](CDurationChunk* p) { return std::make_unique<COpRestBasePitch>(static_cast<CRestChunk*>(p), 0x88010); }},
+    };
+    for (const Case& c : cases) {
+        CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x2000, 5, {c.nNoteValue});
+        CDurationChunk* pChunk = pEvent->GetVoiceChunk(0);
+        std::unique_ptr<CScoreAtomOperation> pAtom = c.makeAtom(pChunk);
+        pAtom->Bind(document);
+        COpStemIns replace(pEvent, c.replacementTag, 0, pChunk->GetObjectId(), QUARTER);
+        replace.Bind(document);
+        pChunk->DetachFromVerticalEvent(TRUE);
+        ASSERT_TRUE(replace.Apply());
+        ASSERT_EQ(pEvent->GetVoiceChunk(0)->GetTag(), c.replacementTag);
+        const std::string before = Describe(pEvent);
+
+        pAtom->Prepare();
+        EXPECT_FALSE(pAtom->Apply()) << typeid(*pAtom).name();
+        EXPECT_EQ(Describe(pEvent), before);
+        DeleteMeasureChunkDirectly(pEvent);
+    }
 }
 
 } // namespace

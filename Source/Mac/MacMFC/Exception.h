@@ -47,7 +47,7 @@ public:
     explicit CFileException(int cause = none, LONG lOsError = -1, const char* lpszArchiveName = nullptr);
     ~CFileException() override;
 
-    // The text of the cause; the help context is 61856 + cause.
+    // The text of the cause; the help context is IDS_FILE_ERROR_BASE + cause.
     BOOL GetErrorMessage(char* lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const override;
 
     // The cause for a Win32 error number; unlisted numbers are generic errors.

@@ -2,6 +2,8 @@
 // Lengths in dots, inches and metres, the standard paper sizes, and the
 // least common multiple.
 
+#include "Resources/ResourceIds.h"
+
 namespace tv {
 
 constexpr int UNIT_DOTS = 0;     // at a resolution in dots per inch
@@ -17,7 +19,7 @@ double ConvertLength(double value, int fromUnit, int toUnit, double resolution);
 // A4 is 8.284 x 11.716, not 8.27 x 11.69. The names shown for them are the
 // string-table texts PAPER_NAME_IDS[index].
 constexpr int PAPER_COUNT = 3;
-constexpr unsigned PAPER_NAME_IDS[PAPER_COUNT] = {24701, 24700, 24702};
+constexpr unsigned PAPER_NAME_IDS[PAPER_COUNT] = {IDS_PAPER_LETTER, IDS_PAPER_A4, IDS_PAPER_LEGAL};
 double GetPaperWidth(int index);
 double GetPaperHeight(int index);
 
