@@ -165,12 +165,19 @@ BOOL CZuzReader::CopyBytes(void* pDest, int nBytes)
     return TRUE;
 }
 
+const BYTE* CZuzReader::TakeBlock(WORD& wLength)
+{
+    wLength = 0;
+    if (!Require(2))
+        return nullptr;
+    wLength = ReadWord();
+    return Take(wLength);
+}
+
 int CZuzReader::ReadBlock(void* pDest, int nDestSize)
 {
-    if (!Require(2))
-        return 0;
-    const WORD wLength = ReadWord();
-    const BYTE* pBytes = Take(wLength);
+    WORD wLength = 0;
+    const BYTE* pBytes = TakeBlock(wLength);
     if (pBytes == nullptr)
         return 0;
     const int nCopy = std::clamp(nDestSize, 0, static_cast<int>(wLength));
@@ -181,10 +188,8 @@ int CZuzReader::ReadBlock(void* pDest, int nDestSize)
 BOOL CZuzReader::ReadByteVector(std::vector<BYTE>& bytes)
 {
     bytes.clear();
-    if (!Require(2))
-        return FALSE;
-    const WORD wLength = ReadWord();
-    const BYTE* pBytes = Take(wLength);
+    WORD wLength = 0;
+    const BYTE* pBytes = TakeBlock(wLength);
     if (pBytes == nullptr)
         return FALSE;
     bytes.assign(pBytes, pBytes + wLength);

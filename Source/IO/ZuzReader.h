@@ -134,6 +134,9 @@ private:
     void Reset(std::vector<BYTE> buffer);
     // The next n bytes, or null (and the stream exhausted) when fewer remain.
     const BYTE* Take(LONGLONG nBytes);
+    // The bytes of a block behind its 2-byte length, which goes to wLength;
+    // null when the stream ends first.
+    const BYTE* TakeBlock(WORD& wLength);
     // An n-byte (1 to 4) big-endian value, zero-extended.
     DWORD ReadBigEndian(int nBytes);
     // Marks the stream exhausted and keeps the first failure at nOffset.
