@@ -94,6 +94,36 @@ int CDurationChunk::GetVoice() const
     return m_nVoiceSlot;
 }
 
+void CDurationChunk::SetVoice(COperationManager* pRecorder, int nSlot)
+{
+    if (nSlot == m_nVoiceSlot && nSlot == m_nPermanentVoice)
+        return;
+    // A slot beyond the four would index past the event's slots.
+    CVerticalEventChunk* pEvent = m_pVerticalEvent;
+    if (pEvent == nullptr || nSlot < 0 || nSlot >= VOICE_SLOTS)
+        return;
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpDurationChunkVoice>(this, nSlot));
+    else
+        pEvent->PutIntoSlot(this, nSlot, m_nVoiceSlot);
+    // The chunk is pinned to its new slot; a pin that no longer matches its
+    // chunk's slot goes.
+    for (int nOther = 0; nOther < VOICE_SLOTS; ++nOther) {
+        CDurationChunk* pChunk = pEvent->GetVoiceChunk(nOther);
+        if (pChunk == nullptr)
+            continue;
+        if (nOther == nSlot)
+            pChunk->ChangePermanentVoice(pRecorder, nSlot);
+        else if (pChunk->GetPermanentVoice() != -1 && pChunk->GetPermanentVoice() != nOther)
+            pChunk->ChangePermanentVoice(pRecorder, -1);
+    }
+    // A tied note continues in the same voice.
+    for (int nSide = 0; nSide < 2; ++nSide) {
+        if (CStemChunk* pTied = GetTiedStem(nSide))
+            pTied->SetVoice(pRecorder, nSlot);
+    }
+}
+
 void CDurationChunk::PrepareReferenceLists()
 {
     CChunk::PrepareReferenceLists();
@@ -146,6 +176,54 @@ int CDurationChunk::GetPermanentVoice() const
 void CDurationChunk::SetPermanentVoice(int nVoice)
 {
     m_nPermanentVoice = nVoice;
+}
+
+void CDurationChunk::ChangePermanentVoice(COperationManager* pRecorder, int nVoice)
+{
+    if (nVoice == m_nPermanentVoice)
+        return;
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpDurationChunkPermanentVoice>(this, nVoice));
+    else
+        SetPermanentVoice(nVoice);
+}
+
+void CDurationChunk::ClearPermanentVoice(COperationManager* pRecorder)
+{
+    ChangePermanentVoice(pRecorder, -1);
+}
+
+BOOL CDurationChunk::MoveToVerticalEvent(COperationManager* pRecorder, CVerticalEventChunk* pEvent)
+{
+    if (pEvent == nullptr || m_pVerticalEvent == nullptr)
+        return FALSE;
+    const int nSlot = pEvent->GetFirstFreeSlot();
+    if (IsRecording(pRecorder))
+        return pRecorder->RecordOperation(std::make_unique<COpDurationChunkChangeVe>(this, pEvent, nSlot));
+    return ReattachToVerticalEvent(pEvent, nSlot);
+}
+
+BOOL CDurationChunk::ReattachToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot)
+{
+    CVerticalEventChunk* pSource = m_pVerticalEvent;
+    const int nSourceSlot = m_nVoiceSlot;
+    DetachFromVerticalEvent(FALSE);
+    SetVoiceSlot(nSlot);
+    if (AttachToVerticalEvent(pEvent))
+        return TRUE;
+    // A chunk in no event would belong to no one.
+    SetVoiceSlot(nSourceSlot);
+    if (pSource != nullptr)
+        AttachToVerticalEvent(pSource);
+    return FALSE;
+}
+
+void CDurationChunk::CollectHeadKeys(std::vector<int>&) const
+{
+}
+
+void CDurationChunk::UpdateHeadKeys()
+{
 }
 
 int CDurationChunk::GetImageLeft() const
@@ -298,6 +376,49 @@ DWORD CDurationChunk::GetNoteValueLength(int nNoteValue, int nDots)
         dwLength += dwAddition;
     }
     return dwLength;
+}
+
+int CDurationChunk::GetLengthInDivisions(int nDivisions) const
+{
+    if (!IsValidNoteValue(m_nNoteValue))
+        return 0;
+    constexpr int QUARTER = 4;
+    int nLength = m_nNoteValue <= QUARTER ? nDivisions << (QUARTER - m_nNoteValue) : nDivisions >> (m_nNoteValue - QUARTER);
+    int nAddition = nLength;
+    for (int i = 0; i < m_nDots && nAddition != 0; ++i) {
+        nAddition /= 2;
+        nLength += nAddition;
+    }
+    for (const TupletRatio& ratio : GetTupletRatios()) {
+        if (ratio.nActual > 0)
+            nLength = nLength * ratio.nNormal / ratio.nActual;
+    }
+    if (HasTremolo())
+        nLength /= 2;
+    return nLength;
+}
+
+int CDurationChunk::GetDivisionsNeeded() const
+{
+    constexpr int QUARTER = 4;
+    int nNeeded = (m_nNoteValue <= QUARTER ? 1 : 1 << (m_nNoteValue - QUARTER)) << m_nDots;
+    for (const TupletRatio& ratio : GetTupletRatios())
+        nNeeded *= ratio.nActual;
+    return nNeeded;
+}
+
+BOOL CDurationChunk::GetTimeModification(int& nActual, int& nNormal) const
+{
+    const std::vector<TupletRatio> ratios = GetTupletRatios();
+    if (ratios.empty() && !HasTremolo())
+        return FALSE;
+    nActual = HasTremolo() ? 2 : 1;
+    nNormal = 1;
+    for (const TupletRatio& ratio : ratios) {
+        nActual *= ratio.nActual;
+        nNormal *= ratio.nNormal;
+    }
+    return TRUE;
 }
 
 DWORD CDurationChunk::GetDuration(BOOL bRaw) const

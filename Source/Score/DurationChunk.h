@@ -54,6 +54,9 @@ public:
     void LinkReference(CScoreObject* pObject) override;
     // The voice slot.
     int GetVoice() const override;
+    // Moves the chunk into the slot (the chunk there takes the old one) and
+    // pins it there; the other pins of the event go. Tied stems follow.
+    void SetVoice(COperationManager* pRecorder, int nSlot) override;
     // Three lists, list 0 exactly one id.
     void PrepareReferenceLists() override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
@@ -62,6 +65,17 @@ public:
     virtual void SetVoiceSlot(int nSlot);
     virtual int GetPermanentVoice() const;
     virtual void SetPermanentVoice(int nVoice);
+    // Nothing when the value is unchanged.
+    void ChangePermanentVoice(COperationManager* pRecorder, int nVoice);
+    // Nothing without a permanent voice.
+    void ClearPermanentVoice(COperationManager* pRecorder);
+    // Into the first free slot of the event; FALSE (and the chunk stays)
+    // when the event refuses it.
+    BOOL MoveToVerticalEvent(COperationManager* pRecorder, CVerticalEventChunk* pEvent);
+    // The direct form of the move: leaves the event, takes the slot (-1:
+    // the first free one) of the other; when that refuses, the chunk goes
+    // back to its slot in the first event and the answer is FALSE.
+    BOOL ReattachToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot);
     virtual BOOL HasHeads() const = 0;
     // Heads of a chord. The chunk adopts the head, which then names it,
     // and answers it; a chunk without heads refuses: null, and the head is
@@ -75,6 +89,10 @@ public:
     virtual int GetAccidentalSpace() const = 0;
     // Left edge of the region the chunk was recognised from.
     virtual int GetImageLeft() const;
+    // The sounding keys of the heads, as last stored; nothing without heads.
+    virtual void CollectHeadKeys(std::vector<int>& keys) const;
+    // Each head stores the key it sounds now.
+    virtual void UpdateHeadKeys();
     virtual int GetParam(int nType) const;
     // Stores one value; dots and note value make the measure re-time.
     virtual void SetParam(int nType, int nValue);
@@ -131,6 +149,14 @@ public:
     DWORD GetDuration(BOOL bRaw) const;
     // A note value with its dots alone; 0 for a code outside 1 .. 9.
     static DWORD GetNoteValueLength(int nNoteValue, int nDots);
+
+    // For exchange formats that count in divisions of a quarter: the length
+    // with nDivisions per quarter (no grace rule), the divisions per quarter
+    // the chunk needs to be written exactly, and the tuplet ratio (actual
+    // and normal; FALSE without tuplet and tremolo).
+    int GetLengthInDivisions(int nDivisions) const;
+    int GetDivisionsNeeded() const;
+    BOOL GetTimeModification(int& nActual, int& nNormal) const;
 
     // Editing. Each records its change with a history and applies it
     // directly otherwise. SetDots clamps to 0 .. 6 and opens a step of its

@@ -3,14 +3,20 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/PitchSpelling.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
 #include "Score/ObjectTags.h"
+#include "Score/Score.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Settings/PropertiesOwner.h"
+#include "Settings/PropertySet.h"
 #include "Undo/NoteOperations.h"
 #include "Undo/OperationManager.h"
 
@@ -23,8 +29,12 @@ namespace {
 // Files from this version on store the MIDI key of a head.
 constexpr WORD ZUZ_VERSION_HEAD_MIDI_KEY = 579;
 
-constexpr std::array<int, 7> SEMITONES = {0, 2, 4, 5, 7, 9, 11};
 constexpr int ACCIDENTAL_OCTAVES = 11;
+// Document setting: unisons of two voices may share one head (on unless a
+// document says otherwise).
+constexpr UINT PROPERTY_OVERLAP_NOTES = 8225;
+// Note values: the half note is the longest with a stem.
+constexpr int NOTE_VALUE_HALF = 3;
 
 } // namespace
 
@@ -100,6 +110,21 @@ int CNoteBaseChunk::GetEffectiveVelocity() const
 {
     // Dynamics in force are not modelled yet: the stored velocity.
     return IsGrace() ? m_nVelocity * 5 / 4 : m_nVelocity;
+}
+
+DWORD CNoteBaseChunk::GetStemDuration() const
+{
+    return m_pStem != nullptr ? m_pStem->GetDuration(FALSE) : 0;
+}
+
+int CNoteBaseChunk::GetStemDots() const
+{
+    return m_pStem != nullptr ? m_pStem->GetDots() : 0;
+}
+
+int CNoteBaseChunk::GetStartTime() const
+{
+    return m_pStem != nullptr ? m_pStem->GetTimePosition() : 0;
 }
 
 int CNoteBaseChunk::UpdateMidiKeyCache()
@@ -193,8 +218,11 @@ void CNoteChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
         writer.Refuse("a note head without a stem");
         return;
     }
-    if (GetClefInForce() != nullptr) {
-        ComputeDiatonic();
+    // A document keeps what the event's accidental pass computed; a copy
+    // may leave its context, so it takes the values of this one.
+    if (bCopy) {
+        if (GetClefInForce() != nullptr)
+            ComputeDiatonic();
         ComputeAlteration();
     }
     const int nStemId = GetStem()->GetObjectId();
@@ -338,15 +366,59 @@ CClefChunk* CNoteChunk::GetClefInForce() const
     }
 }
 
-int CNoteChunk::GetStateAlteration(int nDiatonic) const
+int CNoteChunk::GetStateAlteration(int nDiatonic, BOOL bAfter) const
 {
     const CDurationChunk* pStem = GetStem();
     const CVerticalEventChunk* pEvent = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;
     const DWORD dwSelector = GetPitchSelector(m_nPitchPosition);
     if (pEvent == nullptr || nDiatonic < 0 || dwSelector == PITCH_SELECTOR_ABOVE || dwSelector == PITCH_SELECTOR_BELOW)
         return 0;
-    return pEvent->GetAccidentalsBefore()[static_cast<size_t>(nDiatonic / 7 % ACCIDENTAL_OCTAVES)]
-                                         [static_cast<size_t>(nDiatonic % 7)];
+    const CAccidentalState& state = bAfter ? pEvent->GetAccidentalsAfter() : pEvent->GetAccidentalsBefore();
+    return state[static_cast<size_t>(nDiatonic / 7 % ACCIDENTAL_OCTAVES)][static_cast<size_t>(nDiatonic % 7)];
+}
+
+void CNoteChunk::SetPitchFromMidiKey(int nKey, COperationManager* pRecorder)
+{
+    const CClefChunk* pClef = GetClefInForce();
+    if (pClef == nullptr || pClef->GetKind() == CClefChunk::kindTablature)
+        return;
+    const DWORD dwSelector = GetPitchSelector(m_nPitchPosition);
+    const CMeasure* pMeasure = GetStem()->GetMeasure();
+    if (pClef->GetKind() == CClefChunk::kindPercussion) {
+        const CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+        if (pStaff == nullptr)
+            return;
+        const int nCode = FindPercussionStep(pStaff->GetPercussionMap(),
+                                             pMeasure->GetParam(CMeasure::paramStaffLineCount), nKey);
+        if (nCode != -1)
+            SetPitch(pRecorder, MakePitchPosition(GetPitchStep(nCode), dwSelector), 0);
+        return;
+    }
+    const CStemChunk* pStem = GetStemChunk();
+    const int nShift = pStem != nullptr ? pStem->GetOctaveShift() : 0;
+    const CKeySignatureChunk* pKey = pMeasure != nullptr ? pMeasure->GetKeySignature() : nullptr;
+    const tagSpelledPitch spelled = SpellMidiKey(nKey - 12 * nShift, pKey != nullptr ? pKey->GetKind() : 0,
+                                                 pKey != nullptr ? pKey->GetCount() : 0);
+    const int nStep = pClef->PitchIndexToStep(spelled.nStep, spelled.nOctave);
+    // Show the accidental only where the state before the event would not
+    // already give the pitch, and cancel what the state gives otherwise.
+    int nAccidental = spelled.nAccidental;
+    switch (GetStateAlteration(7 * spelled.nOctave + spelled.nStep)) {
+    case 0:
+        break;
+    case 1:
+        nAccidental = spelled.nAccidental == accSharp ? accNone : (spelled.nAccidental == accNone ? accNatural : nAccidental);
+        break;
+    case -1:
+        nAccidental = spelled.nAccidental == accFlat ? accNone : (spelled.nAccidental == accNone ? accNatural : nAccidental);
+        break;
+    default:
+        if (spelled.nAccidental == accNone)
+            nAccidental = accNatural;
+        break;
+    }
+    SetPitch(pRecorder, MakePitchPosition(nStep, dwSelector), 0);
+    SetAccidental(pRecorder, nAccidental);
 }
 
 int CNoteChunk::MidiKeyFor(int nPitchPosition, int nAccidental) const
@@ -390,7 +462,7 @@ int CNoteChunk::MidiKeyFor(int nPitchPosition, int nAccidental) const
     }
     const CStemChunk* pStem = GetStemChunk();
     const int nOctaveShift = pStem != nullptr ? pStem->GetOctaveShift() : 0;
-    return 12 * (nDiatonic / 7) + SEMITONES[static_cast<size_t>(nDiatonic % 7)] + nAlteration + 12 * nOctaveShift;
+    return 12 * (nDiatonic / 7) + DIATONIC_SEMITONES[static_cast<size_t>(nDiatonic % 7)] + nAlteration + 12 * nOctaveShift;
 }
 
 int CNoteChunk::ComputeDiatonic()
@@ -402,7 +474,7 @@ int CNoteChunk::ComputeDiatonic()
 
 int CNoteChunk::ComputeAlteration()
 {
-    m_nAlteration = GetClefInForce() != nullptr ? GetStateAlteration(m_nDiatonic) : 0;
+    m_nAlteration = GetClefInForce() != nullptr ? GetStateAlteration(m_nDiatonic, TRUE) : 0;
     return m_nAlteration;
 }
 
@@ -431,6 +503,44 @@ CNoteChunk::AccidentalExtents CNoteChunk::GetAccidentalExtents(int nCode)
         return {1, 1, 6};
     default:
         return {0, 0, 0};
+    }
+}
+
+BOOL CNoteChunk::CanOverlapWith(const CNoteChunk& other) const
+{
+    const CDurationChunk* pStem = GetStem();
+    const CDurationChunk* pOther = other.GetStem();
+    if (pStem == nullptr || pOther == nullptr)
+        return FALSE;
+    const CMeasure* pMeasure = pStem->GetMeasure();
+    const CScore* pScore = pMeasure != nullptr ? pMeasure->GetScore() : nullptr;
+    CScoreDocument* pDocument = pScore != nullptr ? pScore->GetDocument() : nullptr;
+    if (pDocument != nullptr) {
+        const IPropertiesOwner& properties = pDocument->GetDocumentProperties();
+        const CPropertySet* pSet = properties.GetVisibleSet();
+        if (pSet != nullptr && pSet->FindItem(PROPERTY_OVERLAP_NOTES) != nullptr
+            && !properties.GetVisibleBool(PROPERTY_OVERLAP_NOTES))
+            return FALSE;
+    }
+    const int nValue = pStem->GetNoteValue();
+    const int nOtherValue = pOther->GetNoteValue();
+    if (nValue < NOTE_VALUE_HALF || nOtherValue < NOTE_VALUE_HALF)
+        return FALSE;
+    // A half note's hollow head cannot stand for a filled one.
+    if ((nValue == NOTE_VALUE_HALF || nOtherValue == NOTE_VALUE_HALF) && nValue != nOtherValue)
+        return FALSE;
+    return pStem->GetDots() == pOther->GetDots();
+}
+
+int CNoteChunk::ScaleHeadWidth(int nWidth, int nShape)
+{
+    switch (nShape) {
+    case 1:
+        return nWidth * 3 / 4;
+    case 2:
+        return nWidth * 7 / 4;
+    default:
+        return nWidth * 6 / 4;
     }
 }
 

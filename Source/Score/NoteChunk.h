@@ -58,6 +58,11 @@ public:
     int GetVelocity() const { return m_nVelocity; }
     // The velocity; a grace head sounds 5/4 as loud.
     int GetEffectiveVelocity() const;
+    // The stem's played length, dots, and the time position of its event;
+    // 0 without stem.
+    DWORD GetStemDuration() const;
+    int GetStemDots() const;
+    int GetStartTime() const;
     int GetMidiKeyCache() const { return m_nMidiKeyCache; }
     // Stores and answers the key the head sounds.
     int UpdateMidiKeyCache();
@@ -140,25 +145,38 @@ public:
     int GetAccidentalColumn() const { return m_nAccidentalColumn; }
     void SetAccidentalColumn(int nColumn) { m_nAccidentalColumn = nColumn; }
 
+    // Spells the key (less the octave shift) in the key signature and writes
+    // it as pitch and accidental, showing only what the accidentals before
+    // the event do not already give; a percussion staff takes the map's
+    // position. Nothing without a clef or under a tablature clef.
+    void SetPitchFromMidiKey(int nKey, COperationManager* pRecorder);
     // The key a head of this stem would sound at the position with the
     // accidental code: clef, key signature and accidentals before the
     // event, and the stem's octave shift.
     int MidiKeyFor(int nPitchPosition, int nAccidental) const;
     // The clef's diatonic number of the position (C4 = 35); stored.
     int ComputeDiatonic();
-    // The alteration the accidental state gives the head; stored.
+    // The alteration the accidental state after the event's own accidentals
+    // gives the head; stored. 0 without a clef.
     int ComputeAlteration();
     int GetDiatonic() const { return m_nDiatonic; }
     int GetAlteration() const { return m_nAlteration; }
     // The clef in force for the head's staff selector; null when none.
     CClefChunk* GetClefInForce() const;
     static AccidentalExtents GetAccidentalExtents(int nCode);
+    // Two voices' heads may be drawn as one: the document allows it, both
+    // are half notes or shorter, both or neither half notes, with the same
+    // dots.
+    BOOL CanOverlapWith(const CNoteChunk& other) const;
+    // The width of a head of the shape: 3/4 (shape 1), 7/4 (2), else 6/4.
+    static int ScaleHeadWidth(int nWidth, int nShape);
 
 private:
     CStemChunk* GetStemChunk() const;
-    // The accidental state the head's event was given for the own staff;
-    // 0 for any other position or without an event.
-    int GetStateAlteration(int nDiatonic) const;
+    // The accidental state the head's event was given for the own staff
+    // (before or after its own accidentals); 0 for any other position or
+    // without an event.
+    int GetStateAlteration(int nDiatonic, BOOL bAfter = FALSE) const;
 
     int m_nPitchPosition;
     BYTE m_bDisplaced = 1;

@@ -309,6 +309,18 @@ int CStemChunk::GetAccidentalSpace() const
     return nSpace;
 }
 
+void CStemChunk::CollectHeadKeys(std::vector<int>& keys) const
+{
+    for (const auto& pHead : m_heads)
+        keys.push_back(pHead->GetMidiKeyCache());
+}
+
+void CStemChunk::UpdateHeadKeys()
+{
+    for (const auto& pHead : m_heads)
+        pHead->UpdateMidiKeyCache();
+}
+
 int CStemChunk::GetParam(int nType) const
 {
     switch (nType) {
@@ -413,6 +425,14 @@ CNoteChunk* CStemChunk::GetFirstHead() const
 CNoteChunk* CStemChunk::GetLastHead() const
 {
     return m_heads.empty() ? nullptr : m_heads.back().get();
+}
+
+CNoteChunk* CStemChunk::GetNextHead(const CNoteChunk* pHead) const
+{
+    if (pHead == nullptr)
+        return GetFirstHead();
+    const int nIndex = IndexOfHead(pHead);
+    return nIndex >= 0 ? GetHead(nIndex + 1) : nullptr;
 }
 
 CNoteChunk* CStemChunk::FindHeadAtPosition(int nPitchPosition) const
@@ -720,6 +740,87 @@ void CStemChunk::ApplyAccidentalsToState(CAccidentalState& state, DWORD dwSelect
             continue;
         state[static_cast<size_t>(nDiatonic / 7 % static_cast<int>(state.size()))][static_cast<size_t>(nDiatonic % 7)] =
             nAlteration;
+    }
+}
+
+void CStemChunk::UpdateDiatonicNumbers(DWORD dwSelector)
+{
+    for (const auto& pHead : m_heads) {
+        if (GetPitchSelector(pHead->GetPitchPosition()) != dwSelector)
+            continue;
+        pHead->ComputeDiatonic();
+        pHead->ComputeAlteration();
+    }
+}
+
+void CStemChunk::SumHeadImageWidths(int& nSum, int& nCount) const
+{
+    for (const auto& pHead : m_heads) {
+        const tagImageRegion& region = pHead->GetImageRegion();
+        if (!region.IsSet())
+            continue;
+        nSum += region.rect.right - region.rect.left;
+        ++nCount;
+    }
+}
+
+void CStemChunk::CollectHeadKeyPairs(std::vector<std::pair<CNoteChunk*, int>>& pairs) const
+{
+    for (const auto& pHead : m_heads)
+        pairs.emplace_back(pHead.get(), pHead->GetMidiKey(FALSE));
+}
+
+BOOL CStemChunk::CanShareHeadsWith(const CStemChunk& other) const
+{
+    if (IsStemDown() == other.IsStemDown() || m_heads.empty() || other.m_heads.empty())
+        return FALSE;
+    const auto above = [](int nLeft, int nRight) { return static_cast<DWORD>(nLeft) > static_cast<DWORD>(nRight); };
+    if (above(m_nLowestHead, other.m_nHighestHead) || above(other.m_nLowestHead, m_nHighestHead))
+        return FALSE;
+    const size_t nPairs = std::min(m_heads.size(), other.m_heads.size());
+    for (size_t i = 0; i < nPairs; ++i) {
+        if (!m_heads[i]->CanOverlapWith(*other.m_heads[i]))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+void CStemChunk::SplitChord(COperationManager* pRecorder)
+{
+    CVerticalEventChunk* pEvent = GetVerticalEvent();
+    const int nHeads = GetHeadCount();
+    if (nHeads == 0 || nHeads % 2 != 0 || pEvent == nullptr || pEvent->GetFirstFreeSlot() == -1)
+        return;
+    if (IsStemDown())
+        FlipStem(pRecorder, FALSE);
+    auto* pLower = TagCast<CStemChunk>(GetOrInsert(pRecorder, pEvent, -1, GetNoteValue()));
+    if (pLower == nullptr || pLower == this)
+        return;
+    pLower->ChangeParam(pRecorder, paramDots, GetDots());
+    pLower->FlipStem(pRecorder, FALSE);
+    for (int i = 0; i < nHeads / 2; ++i) {
+        if (CNoteChunk* pLowest = GetFirstHead())
+            pLowest->ChangeStem(pRecorder, pLower);
+    }
+}
+
+void CStemChunk::SetHeadShapes(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape)
+{
+    const CDurationChunk* pModelStem = pModel != nullptr ? pModel->GetStem() : nullptr;
+    const BOOL bStemMatches = pModelStem == nullptr
+                              || (pModelStem->GetNoteValue() == GetNoteValue() && pModelStem->GetDots() == GetDots()
+                                  && pModelStem->HasBeam() == HasBeam());
+    // A copy: a shape change may re-sort the heads.
+    std::vector<CNoteChunk*> heads;
+    for (const auto& pHead : m_heads)
+        heads.push_back(pHead.get());
+    for (CNoteChunk* pHead : heads) {
+        const BOOL bMatches = pModel == nullptr
+                              || (bStemMatches && pHead->GetPitchPosition() == pModel->GetPitchPosition()
+                                  && pHead->GetAccidental() == pModel->GetAccidental()
+                                  && pHead->GetMidiKey(FALSE) == pModel->GetMidiKey(FALSE));
+        if (bMatches)
+            pHead->SetHeadShape(pRecorder, nShape);
     }
 }
 

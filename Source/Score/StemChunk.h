@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -109,6 +110,9 @@ public:
     CNoteBaseChunk* AddHead(std::unique_ptr<CNoteBaseChunk> pHead) override;
     std::unique_ptr<CNoteBaseChunk> RemoveHead(CNoteBaseChunk* pHead) override;
     int GetAccidentalSpace() const override;
+    // The MIDI key cache of each head.
+    void CollectHeadKeys(std::vector<int>& keys) const override;
+    void UpdateHeadKeys() override;
     int GetParam(int nType) const override;
     void SetParam(int nType, int nValue) override;
 
@@ -131,6 +135,9 @@ public:
     int IndexOfHead(const CNoteChunk* pHead) const;
     CNoteChunk* GetFirstHead() const;
     CNoteChunk* GetLastHead() const;
+    // The head after the given one; the first for null; null after the
+    // last or for a head that is not this stem's.
+    CNoteChunk* GetNextHead(const CNoteChunk* pHead) const;
     CNoteChunk* FindHeadAtPosition(int nPitchPosition) const;
     CNoteChunk* FindHeadByKey(int nKey) const;
     // Stable by pitch position; the extremes and the head layout follow.
@@ -190,6 +197,25 @@ public:
     // The accidentals of the heads on the staff of the selector go into the
     // state: nothing without a clef or under a percussion clef.
     void ApplyAccidentalsToState(CAccidentalState& state, DWORD dwSelector) const;
+    // The heads on the staff of the selector take their diatonic number and
+    // alteration from the clef and the state their event was given.
+    void UpdateDiatonicNumbers(DWORD dwSelector);
+    // Adds the image width of every recognised head to nSum and counts it.
+    void SumHeadImageWidths(int& nSum, int& nCount) const;
+    // Each head with the key it sounds.
+    void CollectHeadKeyPairs(std::vector<std::pair<CNoteChunk*, int>>& pairs) const;
+    // Unisons of two stems pointing apart may be drawn once: the chords
+    // overlap, and paired from the lowest heads up, every pair may overlap.
+    BOOL CanShareHeadsWith(const CStemChunk& other) const;
+
+    // Editing in the caller's step. An even chord of a stem whose event has
+    // a free slot keeps its upper half on an up stem and gives the lower
+    // half to a new down stem in that slot.
+    void SplitChord(COperationManager* pRecorder);
+    // Every head, or with a model only the heads that match it in pitch,
+    // accidental and key on a stem alike in value, dots and beaming, takes
+    // the shape.
+    void SetHeadShapes(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape);
 
 private:
     BOOL HasHeadsOnSide(BOOL bRight) const;

@@ -456,6 +456,11 @@ void CVerticalEventChunk::UpdateAccidentalState(CAccidentalState& state)
             pStem->ApplyAccidentalsToState(state, PITCH_SELECTOR_OWN);
     }
     m_accidentalsAfter = state;
+    // The heads' spelling is derived from the state: it follows every change.
+    for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
+        if (auto* pStem = TagCast<CStemChunk>(GetVoiceChunk(nSlot)))
+            pStem->UpdateDiatonicNumbers(PITCH_SELECTOR_OWN);
+    }
 }
 
 CDurationChunk* CVerticalEventChunk::GetVoiceChunk(int nSlot) const

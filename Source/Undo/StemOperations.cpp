@@ -11,6 +11,20 @@ namespace {
 constexpr int DEPTH_EVENT = 1;
 constexpr int DEPTH_DURATION_CHUNK = 2;
 
+// Fills the levels down to the event from a live event.
+void FillFromEvent(CVerticalEventChunk* pEvent, CScoreObjectPath& path)
+{
+    CScoreAtomOperation::FillFromMeasure(pEvent->GetMeasure(), path);
+    path.m_nIds[CScoreObjectPath::levelChunk] = pEvent->GetObjectId();
+    path.m_pObjects[CScoreObjectPath::levelChunk] = static_cast<CChunk*>(pEvent);
+}
+
+void CopyEventLevels(const CScoreObjectPath& from, CScoreObjectPath& to)
+{
+    for (int nLevel = CScoreObjectPath::levelPart; nLevel <= CScoreObjectPath::levelChunk; ++nLevel)
+        to.m_nIds[nLevel] = from.m_nIds[nLevel];
+}
+
 } // namespace
 
 COpDurationChunkBase::COpDurationChunkBase(CDurationChunk* pChunk, int nMergeKey) : CScoreAtomOperation(nMergeKey)
@@ -108,6 +122,63 @@ void StoreStemLengthAndExtent(CStemChunk& stem, int nLength)
 {
     stem.StoreStemLength(nLength);
     stem.ComputeExtent();
+}
+
+COpDurationChunkVoice::COpDurationChunkVoice(CDurationChunk* pChunk, int nSlot)
+    : COpDurationChunkBase(pChunk, 0), m_nOld(pChunk->GetVoiceSlot()), m_nNew(nSlot)
+{
+}
+
+COpDurationChunkVoice::COpDurationChunkVoice(const COpDurationChunkVoice& source, int nOld, int nNew)
+    : COpDurationChunkBase(source, 0), m_nOld(nOld), m_nNew(nNew)
+{
+}
+
+std::unique_ptr<COperation> COpDurationChunkVoice::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpDurationChunkVoice(*this, m_nNew, m_nOld));
+}
+
+BOOL COpDurationChunkVoice::Apply()
+{
+    CDurationChunk* pChunk = GetDurationChunk();
+    CVerticalEventChunk* pEvent = pChunk != nullptr ? pChunk->GetVerticalEvent() : nullptr;
+    return pEvent != nullptr && pEvent->PutIntoSlot(pChunk, m_nNew, pChunk->GetVoiceSlot());
+}
+
+COpDurationChunkChangeVe::COpDurationChunkChangeVe(CDurationChunk* pChunk, CVerticalEventChunk* pDestination,
+                                                   int nSlot)
+    : COpDurationChunkBase(pChunk, 0), m_nOld(pChunk->GetVoiceSlot()), m_nNew(nSlot)
+{
+    FillFromEvent(pDestination, m_destination);
+}
+
+COpDurationChunkChangeVe::COpDurationChunkChangeVe(const COpDurationChunkChangeVe& source)
+    : COpDurationChunkBase(source, 0), m_nOld(source.m_nNew), m_nNew(source.m_nOld)
+{
+    CopyEventLevels(source.m_destination, m_path);
+    CopyEventLevels(source.m_path, m_destination);
+}
+
+std::unique_ptr<COperation> COpDurationChunkChangeVe::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpDurationChunkChangeVe(*this));
+}
+
+BOOL COpDurationChunkChangeVe::Apply()
+{
+    CDurationChunk* pChunk = GetDurationChunk();
+    if (pChunk == nullptr || !m_destination.Resolve(GetRoot(), DEPTH_EVENT))
+        return FALSE;
+    auto* pDestination =
+        TagCast<CVerticalEventChunk>(static_cast<CChunk*>(m_destination.m_pObjects[CScoreObjectPath::levelChunk]));
+    if (pDestination == nullptr)
+        return FALSE;
+    if (!pChunk->ReattachToVerticalEvent(pDestination, m_nNew))
+        return FALSE;
+    // The event may have chosen the slot: the inverse returns from it.
+    m_nNew = pChunk->GetVoiceSlot();
+    return TRUE;
 }
 
 } // namespace tv

@@ -95,4 +95,43 @@ using COpRestBasePitch = CValueChangeOperation<CNarrowedOperation<COpDurationChu
 using COpHideDurationChunk =
     CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::IsHidden, &CDurationChunk::SetHiddenFlag>;
 
+// Moves the chunk into another slot of its event; the chunk there takes the
+// old slot.
+class COpDurationChunkVoice : public COpDurationChunkBase {
+public:
+    COpDurationChunkVoice(CDurationChunk* pChunk, int nSlot);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    COpDurationChunkVoice(const COpDurationChunkVoice& source, int nOld, int nNew);
+
+    int m_nOld;
+    int m_nNew;
+};
+
+using COpDurationChunkPermanentVoice =
+    CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::GetPermanentVoice, &CDurationChunk::SetPermanentVoice>;
+
+// Moves the chunk out of its event into a slot of another event (-1: the
+// first free one). When the destination refuses it, the chunk goes back to
+// its slot in the first event and the apply fails.
+class COpDurationChunkChangeVe : public COpDurationChunkBase {
+public:
+    COpDurationChunkChangeVe(CDurationChunk* pChunk, CVerticalEventChunk* pDestination, int nSlot);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    // Events and slots exchanged.
+    explicit COpDurationChunkChangeVe(const COpDurationChunkChangeVe& source);
+
+    // Measure and event of the destination; resolved anew on every apply.
+    CScoreObjectPath m_destination;
+    int m_nOld;
+    int m_nNew;
+};
+
 } // namespace tv

@@ -54,6 +54,42 @@ TEST(DurationChunk, LengthOfNoteValuesDotsTupletsAndTremolos)
     EXPECT_EQ(TupletStem(1, 3, {}, TRUE).GetDuration(TRUE), 43008u);
 }
 
+TEST(DurationChunk, DivisionsForExchangeFormats)
+{
+    struct Case {
+        int nValue;
+        int nDots;
+        std::vector<CDurationChunk::TupletRatio> tuplets;
+        BOOL bTremolo;
+        int nLength;  // with 12 divisions per quarter
+        int nNeeded;
+        int nActual;  // 0: no time modification
+        int nNormal;
+    };
+    const Case cases[] = {
+        {4, 0, {}, FALSE, 12, 1, 0, 0},
+        {1, 0, {}, FALSE, 96, 1, 0, 0},
+        {3, 1, {}, FALSE, 36, 2, 0, 0},
+        {6, 0, {}, FALSE, 3, 4, 0, 0},
+        {5, 2, {}, FALSE, 10, 8, 0, 0},       // 6 + 3 + 1 (the last half truncates)
+        {5, 0, {{3, 2}}, FALSE, 4, 6, 3, 2},
+        {5, 0, {{3, 2}, {5, 4}}, FALSE, 3, 30, 15, 8},
+        {3, 0, {}, TRUE, 12, 1, 2, 1},        // each half of a two-note tremolo
+        {4, 0, {{3, 2}}, TRUE, 4, 3, 6, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nValue << " dots " << c.nDots << " tuplets " << c.tuplets.size());
+        TupletStem stem(1, c.nValue, c.tuplets, c.bTremolo);
+        stem.SetParam(CDurationChunk::paramDots, c.nDots);
+        EXPECT_EQ(stem.GetLengthInDivisions(12), c.nLength);
+        EXPECT_EQ(stem.GetDivisionsNeeded(), c.nNeeded);
+        int nActual = 0, nNormal = 0;
+        EXPECT_EQ(stem.GetTimeModification(nActual, nNormal), c.nActual != 0);
+        EXPECT_EQ(nActual, c.nActual);
+        EXPECT_EQ(nNormal, c.nNormal);
+    }
+}
+
 TEST(DurationChunk, GraceNotesPlayShorterButKeepTheirWrittenLength)
 {
     TestGrid grid(1, 1);

@@ -269,6 +269,94 @@ TEST_F(PartRecord, NotationRoundTripsByteIdentical)
     EXPECT_EQ(WrittenScore(read), first);
 }
 
+// The alterations of the heads of the part, in file order.
+std::vector<int> HeadAlterations(const CSystemManager& manager)
+{
+    std::vector<int> alterations;
+    for (int k = 0; k < manager.GetSystemCount(); ++k) {
+        const CMeasure* pMeasure = manager.GetSystem(k)->GetMeasure(0);
+        for (const CVerticalEventChunk* pEvent = pMeasure->FindNextVerticalEvent(nullptr); pEvent != nullptr;
+             pEvent = pMeasure->FindNextVerticalEvent(pEvent)) {
+            const auto* pStem = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(0));
+            for (int h = 0; pStem != nullptr && h < pStem->GetHeadCount(); ++h)
+                alterations.push_back(pStem->GetHead(h)->GetAlteration());
+        }
+    }
+    return alterations;
+}
+
+// A head's alteration derives from clef, key signature and the accidentals
+// up to its own event: a load recomputes it whatever the file held, and a
+// save writes it as it stands.
+TEST_F(PartRecord, HeadAlterationsAreRecomputedOnLoadAndSavedAsStored)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    score.SetDocument(&document);
+    auto pPart = std::make_unique<CPart>(1);
+    FillPart(score, *pPart, 1, 1, 2);
+    CSystemManager& manager = *pPart->GetSystemManager();
+    int nId = 5000;
+    InsertClefDirectly(manager.GetSystem(0)->GetMeasure(0), 0, nId++);
+    InsertKeySignatureDirectly(manager.GetSystem(1)->GetMeasure(0), nId++)->Set(7, CKeySignatureChunk::KIND_FLATS, FALSE);
+    struct Head {
+        int nSystem;
+        int nStep;
+        int nAccidental;
+        int nAlteration;
+    };
+    const Head heads[] = {
+        {0, 0x8001, CNoteChunk::accSharp, 1},       // F#4 at the start of a C major bar
+        {0, 0x8001, CNoteChunk::accNatural, 0},     // F natural after it
+        {0, 0x8002, CNoteChunk::accDoubleSharp, 2}, // G##4
+        {1, 0x8001, CNoteChunk::accSharp, 1},       // F#4 under seven flats
+        {1, 0x8004, CNoteChunk::accNone, -1},       // B4 takes the key's flat
+    };
+    std::vector<int> expected;
+    int nPosition = 0x1000;
+    for (const Head& head : heads) {
+        CVerticalEventChunk* pEvent =
+            scoretest::PlaceEvent(manager.GetSystem(head.nSystem)->GetMeasure(0), nPosition, nId++, {4});
+        nPosition += 0x1000;
+        scoretest::AddHead(pEvent, 0, nId++, head.nStep, head.nAccidental);
+        expected.push_back(head.nAlteration);
+    }
+    manager.ChainClefsAndKeys();
+    manager.UpdateTimePositions();
+    EXPECT_EQ(HeadAlterations(manager), expected);
+    score.AddPart(std::move(pPart));
+    NumberAsLoaded(score);
+    const ZuzBytes right = WrittenScore(score);
+
+    // Every head record with the alteration byte 0x55.
+    CStemChunk stem(1);
+    const size_t nAlterationOffset = scoretest::RecordBody(*stem.CreateHead(2)).size() - 34 + 10;
+    ZuzBytes damaged = right;
+    CZuzReader scan = DocumentReader(right);
+    ASSERT_TRUE(scan.ReadHeader());
+    int nHeads = 0;
+    while (scan.GetPosition() < scan.GetLength()) {
+        ZuzRecordFrame frame;
+        ASSERT_TRUE(scan.ReadRecordFrame(frame));
+        if (frame.tag == CNoteChunk::TAG) {
+            damaged.at(static_cast<size_t>(scan.GetPosition()) + nAlterationOffset) = 0x55;
+            ++nHeads;
+        }
+        scan.SkipToRecordEnd(frame);
+    }
+    ASSERT_EQ(nHeads, 5);
+    ASSERT_NE(damaged, right);
+
+    for (const ZuzBytes& bytes : {right, damaged}) {
+        FirstBarDocument readDocument(1);
+        CScore read;
+        CZuzReader reader = DocumentReader(bytes);
+        ASSERT_TRUE(read.LoadZuz(&readDocument, reader));
+        EXPECT_EQ(HeadAlterations(*read.GetPart(0)->GetSystemManager()), expected);
+        EXPECT_EQ(WrittenScore(read), right);
+    }
+}
+
 TEST_F(PartRecord, CopyModeWritesOnlyCopyMarkedParts)
 {
     FirstBarDocument document(1);
@@ -616,6 +704,8 @@ void ExpectMeasureContent(const CMeasure& measure, const QJsonObject& expected)
                 EXPECT_EQ(pHead->GetPitchPosition(), head["pitch_position"].toInt()) << h;
                 EXPECT_EQ(pHead->GetAccidental(), head["accidental"].toInt()) << h;
                 EXPECT_EQ(pHead->GetMidiKey(TRUE), head["midi_key"].toInt()) << h;
+                EXPECT_EQ(pHead->GetDiatonic(), head["diatonic"].toInt()) << h;
+                EXPECT_EQ(pHead->GetAlteration(), head["alteration"].toInt()) << h;
             }
         }
     }

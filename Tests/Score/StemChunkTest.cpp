@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -275,6 +277,181 @@ TEST_F(StemKeyTest, AClefChangeInsideTheMeasureGovernsTheEventsAfterIt)
     DeleteClefDirectly(pClef);
     EXPECT_EQ(pAfter->GetClef(), measure->GetStartClef());
     EXPECT_EQ(pBass->GetMidiKey(FALSE), 64);
+}
+
+TEST_F(StemKeyTest, KeysAreWrittenAsPitchAndTheAccidentalTheStateLacks)
+{
+    CVerticalEventChunk* pFirst = PlaceEvent(measure, 0x1000, 3, {QUARTER});
+    AddHead(pFirst, 0, 31, 0x8004, CNoteChunk::accFlat); // Bb4
+    CVerticalEventChunk* pSecond = PlaceEvent(measure, 0x3000, 4, {QUARTER});
+    struct Case {
+        int nKey;
+        int nStep;
+        int nAccidental;
+    };
+    const Case cases[] = {
+        {66, 0x8001, CNoteChunk::accNone},    // F#4: the key gives the sharp
+        {65, 0x8001, CNoteChunk::accNatural}, // F4 against the key's sharp
+        {71, 0x8004, CNoteChunk::accNatural}, // B4 after the Bb of the measure
+        {70, 0x8003, CNoteChunk::accSharp},   // D major spells A#4, not Bb4
+        {64, 0x8000, CNoteChunk::accNone},    // E4
+        {68, 0x8002, CNoteChunk::accSharp},   // G#4 spelled in D major
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nKey);
+        CNoteChunk* pHead = AddHead(pSecond, 0, 41, 0x7000);
+        pHead->SetPitchFromMidiKey(c.nKey, nullptr);
+        EXPECT_EQ(pHead->GetPitchPosition(), MakePitchPosition(c.nStep));
+        EXPECT_EQ(pHead->GetAccidental(), c.nAccidental);
+        EXPECT_EQ(pHead->GetMidiKey(FALSE), c.nKey);
+        pHead->DeleteDirect();
+    }
+}
+
+// Alterations as the accidentals of the measure leave them after each
+// event's own: what a save writes and a load recomputes.
+TEST(NoteChunk, AlterationIsTheStateAfterTheEventsOwnAccidentals)
+{
+    struct Case {
+        const char* pszName;
+        int nKeyCount;
+        int nKeyKind;
+        int nEarlierAccidental; // on F4 in an event before; -1: none
+        int nStep;
+        int nAccidental;
+        int nAlteration;
+    };
+    const Case cases[] = {
+        {"F#4 at the start of a C major bar", 0, 0, -1, 0x8001, CNoteChunk::accSharp, 1},
+        {"F natural after F#", 0, 0, CNoteChunk::accSharp, 0x8001, CNoteChunk::accNatural, 0},
+        {"F after F# keeps the sharp", 0, 0, CNoteChunk::accSharp, 0x8001, CNoteChunk::accNone, 1},
+        {"G##4", 0, 0, -1, 0x8002, CNoteChunk::accDoubleSharp, 2},
+        {"F#4 under seven flats", 7, CKeySignatureChunk::KIND_FLATS, -1, 0x8001, CNoteChunk::accSharp, 1},
+        {"F4 under seven flats", 7, CKeySignatureChunk::KIND_FLATS, -1, 0x8001, CNoteChunk::accNone, -1},
+        {"a bracketed sharp alters nothing", 0, 0, -1, 0x8001, CNoteChunk::accSharp + CNoteChunk::accParentheses, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        TestGrid grid;
+        CMeasure* measure = grid.Measure(0, 0);
+        InsertClefDirectly(measure, 0, 1);
+        if (c.nKeyCount != 0)
+            InsertKeySignatureDirectly(measure, 2)->Set(c.nKeyCount, c.nKeyKind, FALSE);
+        if (c.nEarlierAccidental != -1)
+            AddHead(PlaceEvent(measure, 0x1000, 3, {QUARTER}), 0, 31, 0x8001, c.nEarlierAccidental);
+        CNoteChunk* pHead = AddHead(PlaceEvent(measure, 0x3000, 4, {QUARTER}), 0, 41, c.nStep, c.nAccidental);
+        measure->ResolveClefs();
+        EXPECT_EQ(pHead->GetAlteration(), c.nAlteration);
+        EXPECT_EQ(pHead->GetDiatonic(), c.nStep - 0x8001 + 38);
+        // A copy recomputes and writes the same.
+        const std::vector<BYTE> body = scoretest::RecordBody(*pHead);
+        CZuzWriter copy{CString()};
+        pHead->WriteRecord(copy, TRUE);
+        EXPECT_EQ(pHead->GetAlteration(), c.nAlteration);
+        EXPECT_EQ(scoretest::RecordBody(*pHead), body);
+    }
+}
+
+TEST(StemChunk, HeadQueriesForEventsAndMeasures)
+{
+    TestGrid grid;
+    CMeasure* measure = grid.Measure(0, 0);
+    InsertClefDirectly(measure, 0, 1);
+    measure->ResolveClefs();
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x1000, 3, {QUARTER});
+    CStemChunk* pStem = StemOf(pEvent);
+    CNoteChunk* pHigh = AddHead(pEvent, 0, 31, 0x8004);
+    CNoteChunk* pLow = AddHead(pEvent, 0, 32, 0x8000);
+    pLow->SetImageRegion(tagImageRegion(0, RECT{100, 10, 130, 20}));
+    pHigh->SetImageRegion(tagImageRegion(0, RECT{200, 10, 226, 20}));
+    AddHead(pEvent, 0, 33, 0x8002);
+
+    EXPECT_EQ(pStem->GetNextHead(nullptr), pLow);
+    EXPECT_EQ(pStem->GetNextHead(pLow)->GetObjectId(), 33);
+    EXPECT_EQ(pStem->GetNextHead(pHigh), nullptr);
+    CNoteChunk stranger(99);
+    EXPECT_EQ(pStem->GetNextHead(&stranger), nullptr);
+
+    int nSum = 5, nCount = 1;
+    pStem->SumHeadImageWidths(nSum, nCount);
+    EXPECT_EQ(nSum, 5 + 30 + 26);
+    EXPECT_EQ(nCount, 3);
+
+    std::vector<std::pair<CNoteChunk*, int>> pairs;
+    pStem->CollectHeadKeyPairs(pairs);
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[0], std::make_pair(pLow, 64));
+    EXPECT_EQ(pairs[2], std::make_pair(pHigh, 71));
+    // The cache holds what was last stored until the keys are refreshed.
+    std::vector<int> keys;
+    pStem->CollectHeadKeys(keys);
+    EXPECT_EQ(keys, std::vector<int>(3, 0));
+    pStem->UpdateHeadKeys();
+    keys.clear();
+    pStem->CollectHeadKeys(keys);
+    EXPECT_EQ(keys, (std::vector<int>{64, 67, 71}));
+
+    EXPECT_EQ(CNoteChunk::ScaleHeadWidth(100, 1), 75);
+    EXPECT_EQ(CNoteChunk::ScaleHeadWidth(100, 2), 175);
+    EXPECT_EQ(CNoteChunk::ScaleHeadWidth(101, 0), 151);
+}
+
+TEST(StemChunk, UnisonsOfOpposedStemsShareHeadsWhenEveryPairMayOverlap)
+{
+    struct Case {
+        const char* pszName;
+        int nValue, nDots, nOtherValue, nOtherDots;
+        std::vector<int> steps, otherSteps;
+        BOOL bOtherDown;
+        BOOL bShare;
+    };
+    const Case cases[] = {
+        {"quarters in unison", 4, 0, 4, 0, {0x8004}, {0x8004}, TRUE, TRUE},
+        {"eighth with quarter", 5, 0, 4, 0, {0x8002, 0x8004}, {0x8001, 0x8003}, TRUE, TRUE},
+        {"both up", 4, 0, 4, 0, {0x8004}, {0x8004}, FALSE, FALSE},
+        {"half with quarter", 3, 0, 4, 0, {0x8004}, {0x8004}, TRUE, FALSE},
+        {"halves", 3, 0, 3, 0, {0x8004}, {0x8004}, TRUE, TRUE},
+        {"dots differ", 4, 1, 4, 0, {0x8004}, {0x8004}, TRUE, FALSE},
+        {"whole notes", 2, 0, 2, 0, {0x8004}, {0x8004}, TRUE, FALSE},
+        {"chords apart", 4, 0, 4, 0, {0x8007}, {0x8001, 0x8003}, TRUE, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        TestGrid grid;
+        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {c.nValue, c.nOtherValue});
+        int nId = 100;
+        for (int nStep : c.steps)
+            AddHead(pEvent, 0, ++nId, nStep);
+        for (int nStep : c.otherSteps)
+            AddHead(pEvent, 1, ++nId, nStep);
+        StemOf(pEvent, 0)->SetParam(CDurationChunk::paramDots, c.nDots);
+        StemOf(pEvent, 1)->SetParam(CDurationChunk::paramDots, c.nOtherDots);
+        if (c.bOtherDown)
+            StemOf(pEvent, 1)->FlipStem(nullptr, TRUE);
+        EXPECT_EQ(StemOf(pEvent, 0)->CanShareHeadsWith(*StemOf(pEvent, 1)), c.bShare);
+        EXPECT_EQ(StemOf(pEvent, 1)->CanShareHeadsWith(*StemOf(pEvent, 0)), c.bShare);
+    }
+}
+
+TEST(StemChunk, HeadShapesFollowAModelHeadOrApplyToAll)
+{
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {QUARTER, QUARTER});
+    CNoteChunk* pModel = AddHead(pEvent, 1, 21, 0x8002, CNoteChunk::accSharp);
+    CNoteChunk* pSame = AddHead(pEvent, 0, 31, 0x8002, CNoteChunk::accSharp);
+    CNoteChunk* pOtherAccidental = AddHead(pEvent, 0, 32, 0x8004, CNoteChunk::accFlat);
+    CStemChunk* pStem = StemOf(pEvent);
+    pStem->SetHeadShapes(nullptr, pModel, 3);
+    EXPECT_EQ(pSame->GetHeadShape(), 3);
+    EXPECT_EQ(pOtherAccidental->GetHeadShape(), 0);
+    // A model on a stem of another value changes nothing.
+    StemOf(pEvent, 1)->SetParam(CDurationChunk::paramDots, 1);
+    pStem->SetHeadShapes(nullptr, pModel, 4);
+    EXPECT_EQ(pSame->GetHeadShape(), 3);
+    pStem->SetHeadShapes(nullptr, nullptr, 5);
+    EXPECT_EQ(pSame->GetHeadShape(), 5);
+    EXPECT_EQ(pOtherAccidental->GetHeadShape(), 5);
+    EXPECT_EQ(pModel->GetHeadShape(), 0);
 }
 
 TEST(StemChunk, HeadsWithoutClefOrUnderATablatureClef)

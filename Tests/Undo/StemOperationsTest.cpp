@@ -14,6 +14,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -289,6 +290,148 @@ TEST_F(StemOperationsTest, ApplyFailsWhenThePathNamesAnotherKindOfChunk)
         EXPECT_FALSE(pAtom->Apply()) << typeid(*pAtom).name();
         EXPECT_EQ(Describe(pEvent), before);
         DeleteMeasureChunkDirectly(pEvent);
+    }
+}
+
+TEST_F(StemOperationsTest, AVoiceChangeSwapsSlotsPinsTheChunkAndUndoes)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x2000, 5, {QUARTER, -EIGHTH});
+    CDurationChunk* pStem = pEvent->GetVoiceChunk(0);
+    CDurationChunk* pRest = pEvent->GetVoiceChunk(1);
+    // The rest was pinned to the slot it is about to leave.
+    pRest->SetPermanentVoice(1);
+    const std::string strBefore = Describe(pEvent);
+
+    manager.BeginOperation(44095);
+    pStem->SetVoice(&manager, 1);
+    manager.EndOperation();
+    EXPECT_EQ(pEvent->GetVoiceChunk(1), pStem);
+    EXPECT_EQ(pEvent->GetVoiceChunk(0), pRest);
+    EXPECT_EQ(pStem->GetVoiceSlot(), 1);
+    EXPECT_EQ(pRest->GetVoiceSlot(), 0);
+    EXPECT_EQ(pStem->GetPermanentVoice(), 1);
+    EXPECT_EQ(pRest->GetPermanentVoice(), -1);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Describe(pEvent), strBefore);
+    EXPECT_EQ(pEvent->GetVoiceChunk(0), pStem);
+    EXPECT_EQ(pStem->GetPermanentVoice(), -1);
+    EXPECT_EQ(pRest->GetPermanentVoice(), 1);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pEvent->GetVoiceChunk(1), pStem);
+
+    // The slot it has, but not pinned: only the pin changes. Pinned there:
+    // nothing at all.
+    manager.BeginOperation(44095);
+    pRest->SetVoice(&manager, 0);
+    manager.EndOperation();
+    EXPECT_EQ(pRest->GetPermanentVoice(), 0);
+    manager.BeginOperation(44095);
+    pRest->SetVoice(&manager, 0);
+    pRest->SetVoice(&manager, 7);
+    manager.EndOperation();
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pRest->GetPermanentVoice(), -1);
+
+    // Without a history the same happens directly; the pin clears alone.
+    pStem->SetVoice(nullptr, 2);
+    EXPECT_EQ(pEvent->GetVoiceChunk(2), pStem);
+    EXPECT_EQ(pStem->GetPermanentVoice(), 2);
+    pStem->ClearPermanentVoice(nullptr);
+    EXPECT_EQ(pStem->GetPermanentVoice(), -1);
+}
+
+TEST_F(StemOperationsTest, AChunkMovesIntoTheFirstFreeSlotOfAnotherEventAndBack)
+{
+    CVerticalEventChunk* pFrom = PlaceEvent(measure, 0x1000, 5, {QUARTER});
+    CVerticalEventChunk* pTo = PlaceEvent(measure, 0x4000, 6, {QUARTER, -EIGHTH});
+    CVerticalEventChunk* pFull = PlaceEvent(measure, 0x6000, 7, {QUARTER, QUARTER, QUARTER, QUARTER});
+    CDurationChunk* pStem = pFrom->GetVoiceChunk(0);
+    AddHead(pFrom, 0, 501, 0x8004);
+    const std::string strFrom = Describe(pFrom);
+    const std::string strTo = Describe(pTo);
+
+    manager.BeginOperation(44095);
+    EXPECT_TRUE(pStem->MoveToVerticalEvent(&manager, pTo));
+    manager.EndOperation();
+    EXPECT_EQ(pTo->GetVoiceChunk(2), pStem);
+    EXPECT_EQ(pStem->GetVerticalEvent(), pTo);
+    EXPECT_EQ(pFrom->GetVoiceChunk(0), nullptr);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Describe(pFrom), strFrom);
+    EXPECT_EQ(Describe(pTo), strTo);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pTo->GetVoiceChunk(2), pStem);
+
+    // A full event refuses: the chunk stays where it was, recorded or not.
+    const std::string strFull = Describe(pFull);
+    manager.BeginOperation(44095);
+    EXPECT_FALSE(pStem->MoveToVerticalEvent(&manager, pFull));
+    manager.EndOperation();
+    EXPECT_FALSE(pStem->MoveToVerticalEvent(nullptr, pFull));
+    EXPECT_EQ(pTo->GetVoiceChunk(2), pStem);
+    EXPECT_EQ(Describe(pFull), strFull);
+
+    EXPECT_TRUE(pStem->MoveToVerticalEvent(nullptr, pFrom));
+    EXPECT_EQ(Describe(pFrom), strFrom);
+}
+
+TEST_F(StemOperationsTest, SplittingAChordGivesItsLowerHalfToANewDownStem)
+{
+    struct Case {
+        const char* pszName;
+        std::vector<int> steps;
+        BOOL bDown;
+        int nVoices;
+        std::string strUpper; // steps left on the stem; empty: no split
+        std::string strLower;
+    };
+    const Case cases[] = {
+        {"four heads", {0x8000, 0x8002, 0x8004, 0x8006}, FALSE, 1, "8004 8006 ", "8000 8002 "},
+        {"a down stem", {0x8001, 0x8005}, TRUE, 1, "8005 ", "8001 "},
+        {"beside a rest", {0x8000, 0x8002}, FALSE, 2, "8002 ", "8000 "},
+        {"three heads", {0x8000, 0x8002, 0x8004}, FALSE, 1, "", ""},
+        {"no heads", {}, FALSE, 1, "", ""},
+        {"a full event", {0x8000, 0x8002}, FALSE, 4, "", ""},
+    };
+    int nEvent = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const int nPosition = 0x800 * nEvent++;
+        CVerticalEventChunk* pEvent = c.nVoices == 4   ? PlaceEvent(measure, nPosition, nEvent, {QUARTER, -EIGHTH, -EIGHTH, -EIGHTH})
+                                      : c.nVoices == 2 ? PlaceEvent(measure, nPosition, nEvent, {QUARTER, -EIGHTH})
+                                                       : PlaceEvent(measure, nPosition, nEvent, {QUARTER});
+        auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0));
+        pStem->SetParam(CDurationChunk::paramDots, 1);
+        int nId = nEvent * 100;
+        for (int nStep : c.steps)
+            AddHead(pEvent, 0, ++nId, nStep);
+        if (c.bDown)
+            pStem->FlipStem(nullptr, TRUE);
+        const std::string strBefore = Describe(pEvent);
+
+        manager.BeginOperation(44099);
+        pStem->SplitChord(&manager);
+        manager.EndOperation();
+        if (c.strUpper.empty()) {
+            EXPECT_EQ(Describe(pEvent), strBefore);
+            continue;
+        }
+        const auto steps = [](const CStemChunk* pChord) {
+            std::ostringstream out;
+            for (int i = 0; i < pChord->GetHeadCount(); ++i)
+                out << std::hex << GetPitchStep(pChord->GetHead(i)->GetPitchPosition()) << " ";
+            return out.str();
+        };
+        auto* pLower = TagCast<CStemChunk>(pEvent->GetVoiceChunk(c.nVoices));
+        ASSERT_NE(pLower, nullptr);
+        EXPECT_EQ(steps(pStem), c.strUpper);
+        EXPECT_EQ(steps(pLower), c.strLower);
+        EXPECT_FALSE(pStem->IsStemDown());
+        EXPECT_TRUE(pLower->IsStemDown());
+        EXPECT_EQ(pLower->GetDots(), 1);
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(Describe(pEvent), strBefore);
     }
 }
 
