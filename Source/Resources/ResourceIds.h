@@ -57,6 +57,8 @@ constexpr UINT IDS_DEFAULT_PAGE_NAME = 46028;   // + name kind
 constexpr UINT AFX_IDS_SAVEFILE = 61441;
 constexpr UINT AFX_IDS_UNTITLED = 61443;
 constexpr UINT AFX_IDS_SAVEFILECOPY = 61444;
+constexpr UINT IDS_OSSIA_TOP = 63065;      // the name of an ossia staff above
+constexpr UINT IDS_OSSIA_BOTTOM = 63066;   // the name of an ossia staff below
 
 // Palette tools.
 constexpr int TOOL_NOTE_BREVE = 16400;

@@ -260,6 +260,8 @@ constexpr StringResource kStringTable[] = {
     {61868, QT_TRANSLATE_NOOP("QObject", "A locking violation occured")},
     {61869, QT_TRANSLATE_NOOP("QObject", "The disk is full")},
     {61870, QT_TRANSLATE_NOOP("QObject", "The end of file occured")},
+    {63065, QT_TRANSLATE_NOOP("QObject", "Ossia (top)")},
+    {63066, QT_TRANSLATE_NOOP("QObject", "Ossia (bottom)")},
     {63503, QT_TRANSLATE_NOOP("QObject", "Edit tempo")},
 };
 

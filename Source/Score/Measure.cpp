@@ -14,6 +14,7 @@
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
+#include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
@@ -563,6 +564,45 @@ CClefChunk* CMeasure::SetStartClef(CClefChunk* pClef)
     return m_pEndClef;
 }
 
+CClefChunk* CMeasure::CreateStartClef(const CClefChunk* pTemplate, int nId)
+{
+    auto pClef = std::make_unique<CClefChunk>(nId);
+    if (pTemplate != nullptr)
+        pClef->SetKind(pTemplate->GetKind());
+    pClef->SetMeasurePointer(this);
+    CClefChunk* pCreated = pClef.get();
+    // Measures that took the replaced clef over lose it as it goes.
+    m_pCreatedStartClef = std::move(pClef);
+    SetStartClef(pCreated);
+    return pCreated;
+}
+
+void CMeasure::RemoveRedundantClefs(COperationManager* pManager)
+{
+    const CMeasure* pPrevious = GetPreviousInStaff();
+    CClefChunk* pBefore = pPrevious != nullptr ? pPrevious->GetEndClef() : nullptr;
+    CClefChunk* pLastMet = pBefore;
+    for (BOOL bRemoved = TRUE; bRemoved;) {
+        bRemoved = FALSE;
+        pLastMet = pBefore;
+        CClefChunk* pRedundant = nullptr;
+        for (const auto& pChunk : GetChunks()) {
+            auto* pClef = TagCast<CClefChunk>(pChunk);
+            if (pClef == nullptr)
+                continue;
+            if (pClef->GetPosition() == 0 && pLastMet != nullptr && pClef->GetKind() == pLastMet->GetKind()) {
+                pRedundant = pClef;
+                break;
+            }
+            pLastMet = pClef;
+        }
+        // A deletion the recorder refuses ends the passes.
+        if (pRedundant != nullptr)
+            bRemoved = pRedundant->Delete(pManager);
+    }
+    SetEndClefOnly(pLastMet);
+}
+
 void CMeasure::ResolveClefs()
 {
     CClefChunk* pInEffect = m_pStartClef;
@@ -1080,14 +1120,6 @@ BOOL CMeasure::HasSelection(LONG tag) const
 
 namespace {
 
-// The kind of the clef that starts the staff's first measure; 0 without one.
-int StaffClefKind(const CStaff* pStaff)
-{
-    const CMeasure* pFirst = pStaff != nullptr ? pStaff->GetMeasure(0) : nullptr;
-    const CClefChunk* pClef = pFirst != nullptr ? pFirst->GetStartClef() : nullptr;
-    return pClef != nullptr ? pClef->GetKind() : 0;
-}
-
 // Document setting: 1 shows a clef only in the measure that holds it.
 constexpr UINT PROPERTY_CLEFS = 8254;
 
@@ -1095,12 +1127,12 @@ constexpr UINT PROPERTY_CLEFS = 8254;
 
 BOOL CMeasure::IsPercussion() const
 {
-    return StaffClefKind(m_pStaff) == CClefChunk::kindPercussion;
+    return m_pStaff != nullptr && m_pStaff->IsPercussion();
 }
 
 BOOL CMeasure::IsTablature() const
 {
-    return StaffClefKind(m_pStaff) == CClefChunk::kindTablature;
+    return m_pStaff != nullptr && m_pStaff->IsTablature();
 }
 
 CClefChunk* CMeasure::GetClefAt(int x) const
@@ -1191,6 +1223,197 @@ void CMeasure::ReorderVoices(COperationManager* pManager, BOOL bGraceOnly, BOOL 
 void CMeasure::ReorderVoicesHere(COperationManager* pManager)
 {
     ReorderVoices(pManager, FALSE, TRUE);
+}
+
+void CMeasure::FlipSecondAndFourthVoiceStems(COperationManager* pManager)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events) {
+        for (int nVoice : {1, 3}) {
+            if (auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(nVoice)))
+                pStem->FlipStem(pManager, FALSE);
+        }
+    }
+}
+
+void CMeasure::AlignEventsTo(COperationManager* pManager, const CMeasure& other)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    // Targets first: moving re-times this measure, and the other may be it.
+    std::vector<int> targets;
+    for (const CVerticalEventChunk* pEvent : events)
+        targets.push_back(other.TimeToPosition(pEvent->GetTime()));
+    for (size_t i = 0; i < events.size(); ++i)
+        events[i]->MoveTo(pManager, targets[i]);
+}
+
+// ---- Clean-up passes ----
+
+namespace {
+
+// Application setting: how close recognised events are joined (0 exactly
+// aligned, 1 .. 4 within 1/8, 1/4, 1/2, 3/4 of a head); -1 when missing.
+constexpr UINT PROPERTY_JOIN_OFFSET_VOICES = 525;
+
+// The head width scaled by the join setting.
+double ScaleJoinDistance(double dWidth, int nSetting)
+{
+    switch (nSetting) {
+    case 0:
+        return 0;
+    case 1:
+        return dWidth / 8;
+    case 2:
+        return dWidth / 4;
+    case 3:
+        return dWidth / 2;
+    case 4:
+        return dWidth * 3 / 4;
+    default:
+        return dWidth;
+    }
+}
+
+} // namespace
+
+void CMeasure::CleanUpRecognisedEvents(COperationManager* pManager)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events)
+        pEvent->RefreshVoices();
+    const IPropertiesOwner* pSettings = GetSettings();
+    const int nSetting = pSettings != nullptr ? pSettings->GetVisibleInt(PROPERTY_JOIN_OFFSET_VOICES) : -1;
+    if (nSetting >= 0) {
+        int nSum = 0;
+        int nCount = 0;
+        for (const CVerticalEventChunk* pEvent : events) {
+            if (IsOrdinary(pEvent))
+                pEvent->SumHeadImageWidths(nSum, nCount);
+        }
+        const double dWidth = nCount > 0 ? static_cast<double>(nSum) / nCount : m_nLayoutLength2;
+        MergeCloseEvents(static_cast<int>(ScaleJoinDistance(dWidth, nSetting) + 0.5), pManager);
+    }
+    CompactLyricLines();
+    UpdateTimePositions();
+}
+
+void CMeasure::MergeCloseEvents(int nThreshold, COperationManager*)
+{
+    constexpr int MAX_LINES = 5;
+    if (m_nStaffLineCount > MAX_LINES)
+        return;
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    std::erase_if(events, [](const CVerticalEventChunk* pEvent) { return !IsOrdinary(pEvent); });
+    const auto first =
+        std::find_if(events.begin(), events.end(), [](const auto* pEvent) { return !pEvent->HasTablatureStem(); });
+    if (first == events.end())
+        return;
+    CVerticalEventChunk* pTarget = *first;
+    int nVoiceNumber = 1;
+    for (auto it = first + 1; it != events.end(); ++it) {
+        CVerticalEventChunk* pEvent = *it;
+        if (!pEvent->HasVoices())
+            continue;
+        const LONGLONG nGap = static_cast<LONGLONG>(pEvent->GetScanLeft()) - pTarget->GetScanRight();
+        if (nThreshold < nGap || !pTarget->CanMergeWith(*pEvent)) {
+            pTarget = pEvent;
+            nVoiceNumber = 1;
+            continue;
+        }
+        while (CDurationChunk* pVoice = pEvent->GetNextVoiceChunk(nullptr)) {
+            pVoice->DetachFromVerticalEvent(FALSE);
+            if (!pVoice->AttachToVerticalEvent(pTarget)) {
+                pVoice->AttachToVerticalEvent(pEvent);
+                break;
+            }
+            pVoice->SetParam(CDurationChunk::paramVoiceNumber, nVoiceNumber++);
+        }
+        pTarget->SortVoicesByScanLeft();
+        const int nLines = std::max(pTarget->GetLyricCount(), pEvent->GetLyricCount());
+        for (int nLine = 0; nLine < nLines; ++nLine) {
+            const tagLyric lyric = pEvent->GetLyric(nLine);
+            if (pTarget->GetLyric(nLine).empty && !lyric.empty)
+                pTarget->StoreLyric(lyric, nLine);
+        }
+    }
+    std::vector<CVerticalEventChunk*> left;
+    CollectVerticalEvents(left);
+    for (CVerticalEventChunk* pEvent : left) {
+        if (!pEvent->HasVoices())
+            DeleteMeasureChunkDirectly(pEvent);
+    }
+}
+
+void CMeasure::CompactLyricLines()
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    int nLines = 0;
+    for (const CVerticalEventChunk* pEvent : events)
+        nLines = std::max(nLines, pEvent->GetLyricCount());
+    for (int nLine = nLines - 1; nLine >= 0; --nLine) {
+        if (!IsLyricLineEmpty(nLine))
+            continue;
+        for (CVerticalEventChunk* pEvent : events) {
+            const int nCount = pEvent->GetLyricCount();
+            for (int i = nLine; i + 1 < nCount; ++i) {
+                tagLyric moved = pEvent->GetLyric(i + 1);
+                moved.line = i;
+                pEvent->StoreLyric(moved, i);
+            }
+            if (nLine < nCount)
+                pEvent->StoreLyric(tagLyric(), nCount - 1);
+        }
+    }
+    for (CVerticalEventChunk* pEvent : events) {
+        pEvent->TrimTrailingEmptyLyrics();
+        if (pEvent->GetLyricCount() > 1) {
+            UpdateLyricLineCount();
+            return;
+        }
+    }
+    for (CVerticalEventChunk* pEvent : events) {
+        tagLyric lyric = pEvent->GetLyric(0);
+        if (pEvent->GetLyricCount() == 1 && lyric.line > 0) {
+            lyric.line = 0;
+            pEvent->StoreLyric(lyric, 0);
+        }
+    }
+    UpdateLyricLineCount();
+}
+
+BOOL CMeasure::EvenOutVelocities(COperationManager* pManager, double dFraction)
+{
+    constexpr int MAX_VELOCITY = 127;
+    if (dFraction <= 0 || dFraction >= 1)
+        return FALSE;
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    // Rests have no velocity to even out.
+    std::erase_if(events, [](const CVerticalEventChunk* pEvent) { return pEvent->CountHeads() == 0; });
+    int nHigh = 0;
+    int nLow = MAX_VELOCITY;
+    for (const CVerticalEventChunk* pEvent : events) {
+        nHigh = std::max(nHigh, pEvent->GetAverageVelocity());
+        nLow = std::min(nLow, pEvent->GetAverageVelocity());
+    }
+    if (nLow >= nHigh)
+        return FALSE;
+    const int nMiddle = (nHigh + nLow) / 2;
+    BOOL bChanged = FALSE;
+    for (CVerticalEventChunk* pEvent : events) {
+        const int nOld = pEvent->GetAverageVelocity();
+        const int nNew = std::clamp(nOld + static_cast<int>((nMiddle - nOld) * dFraction + 0.5), 0, MAX_VELOCITY);
+        if (nNew != nOld) {
+            pEvent->SetVelocity(pManager, nNew);
+            bChanged = TRUE;
+        }
+    }
+    return bChanged;
 }
 
 // ---- ZUZ record ----

@@ -274,6 +274,15 @@ public:
     // Tells every vertical event its clef (null under the start clef) and
     // lets it take its alterations from the key and the accidentals before it.
     void ResolveClefs();
+    // A new clef of the template's kind (the default kind without one) at
+    // position 0 becomes the start clef; the measure owns it, but it stays
+    // out of the list. Clefs at position 0 of the list still take over, as
+    // with SetStartClef. Answers the new clef.
+    CClefChunk* CreateStartClef(const CClefChunk* pTemplate, int nId);
+    // Deletes every clef at position 0 of the kind in effect before it,
+    // starting from the previous measure's end clef; the end clef is the
+    // last clef met.
+    void RemoveRedundantClefs(COperationManager* pManager);
     // Duration units of one beam group under the system's time signature.
     int GetBeamGroupLength() const;
     // The runs of stems (indexes, in order) that beaming gives a beam each:
@@ -310,6 +319,28 @@ public:
     // the grace events of the previous one follow; then the system re-times.
     void ReorderVoices(COperationManager* pManager, BOOL bGraceOnly, BOOL bNoNeighbours);
     void ReorderVoicesHere(COperationManager* pManager);
+    // Every stem in voice slot 1 or 3 flips its direction.
+    void FlipSecondAndFourthVoiceStems(COperationManager* pManager);
+    // Each vertical event moves to the position its time has in the other
+    // measure.
+    void AlignEventsTo(COperationManager* pManager, const CMeasure& other);
+
+    // Clean-up passes of recognised and imported measures.
+    // Refreshes the voices, merges events that stand closer than the
+    // application's join setting allows, compacts the lyric lines and
+    // re-times the measure.
+    void CleanUpRecognisedEvents(COperationManager* pManager);
+    // An ordinary event whose heads begin within nThreshold of the heads
+    // of the event it follows joins that one when their voices fit
+    // together; events left without voices go. Staves of more than five
+    // lines are left alone.
+    void MergeCloseEvents(int nThreshold, COperationManager* pManager);
+    // Lyric lines empty in every event go; a lone syllable per event moves
+    // to line 0.
+    void CompactLyricLines();
+    // Moves the events' average velocities the fraction (0 .. 1) of the
+    // way towards the middle of their range; TRUE when any changed.
+    BOOL EvenOutVelocities(COperationManager* pManager, double dFraction);
 
     // ZUZ record.
     // The 'meas' record, then the records of the chunks it lists; in copy
@@ -370,6 +401,8 @@ private:
     BYTE m_bMeasureSelected = 0;
     BYTE m_bMeasureMarked = 0;
     std::vector<std::unique_ptr<CMeasureChunk>> m_chunks;
+    // A start clef made for the measure outside its list.
+    std::unique_ptr<CClefChunk> m_pCreatedStartClef;
     int m_nLastDrawnX = 0;
     DWORD m_dwContentEnd = 0;
     BYTE m_bRhythmError = 0;

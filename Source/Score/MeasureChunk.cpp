@@ -255,6 +255,12 @@ BOOL CMeasureChunk::IsPartSelected(LONG) const
     return IsSelected();
 }
 
+IPropertiesOwner* CMeasureChunk::GetDocumentProperties() const
+{
+    const CSystem* pSystem = m_pMeasure != nullptr ? m_pMeasure->GetSystem() : nullptr;
+    return pSystem != nullptr ? pSystem->GetDocumentSettings() : nullptr;
+}
+
 void CMeasureChunk::CopyToMeasure(CMeasure*, COperationManager*, CPasteAssociationsMap*, int, int)
 {
 }

@@ -16,6 +16,7 @@ namespace tv {
 class CMeasure;
 class CPasteAssociationsMap;
 class CStaff;
+class IPropertiesOwner;
 
 // The right edge of a measure in chunk positions.
 constexpr int MEASURE_POSITION_END = 0x8000;
@@ -78,6 +79,9 @@ public:
     virtual void SetPosition(int nPosition);
     virtual void RefreshVoices();
     virtual BOOL IsPartSelected(LONG tag) const;
+    // The settings of the document that holds the score of the chunk's
+    // measure; null without the chain up to a document.
+    virtual IPropertiesOwner* GetDocumentProperties() const;
     virtual void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
                                int nIgnored, int nPositionOffset);
     // In duration units from the measure's start, interpolated between the

@@ -4,12 +4,19 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Resources/ResourceIds.h"
+#include "Resources/StringTable.h"
+#include "Score/ClefChunk.h"
+#include "Score/DurationChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/VerticalEventChunk.h"
+#include "Undo/OperationManager.h"
+#include "Undo/PartStaffOperations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,6 +74,20 @@ void WriteVoiceSettings(CZuzWriter& writer, const tagVoiceInstrumentSettings& vo
         writer.WriteInt(voice.pan, 1);
     writer.WriteInt(voice.mute ? 1 : 0, 1);
     writer.WriteInt(voice.solo ? 1 : 0, 1);
+}
+
+// A NUL-padded text field of a template, which may fill its field whole.
+CString FieldString(const char* lpszField, size_t nSize)
+{
+    return CString(lpszField, static_cast<int>(strnlen(lpszField, nSize)));
+}
+
+// The kind of the clef that starts the staff's first measure; 0 without one.
+int FirstClefKind(const CStaff& staff)
+{
+    const CMeasure* pFirst = staff.GetMeasure(0);
+    const CClefChunk* pClef = pFirst != nullptr ? pFirst->GetStartClef() : nullptr;
+    return pClef != nullptr ? pClef->GetKind() : 0;
 }
 
 } // namespace
@@ -140,6 +161,16 @@ BOOL CStaff::IsSameBraceGroup(const CStaff* pOther) const
     return TRUE;
 }
 
+BOOL CStaff::IsPercussion() const
+{
+    return FirstClefKind(*this) == CClefChunk::kindPercussion;
+}
+
+BOOL CStaff::IsTablature() const
+{
+    return FirstClefKind(*this) == CClefChunk::kindTablature;
+}
+
 int CStaff::CountOssiaAbove() const
 {
     if (IsOssia())
@@ -184,6 +215,64 @@ void CStaff::SetTemplateIndex(int nIndex)
     if (pScore == nullptr || nIndex < 0 || nIndex >= pScore->GetInstrumentTemplates().count)
         return;
     m_nTemplateIndex = nIndex;
+}
+
+const CInstrumentTemplate* CStaff::GetTemplateEntry() const
+{
+    const CPart* pPart = GetPart();
+    const CScore* pScore = pPart != nullptr ? pPart->GetScore() : nullptr;
+    if (pScore == nullptr)
+        return nullptr;
+    const CInstrumentTemplateSet& templates = pScore->GetInstrumentTemplates();
+    if (m_nTemplateIndex < 0 || m_nTemplateIndex >= std::min<int>(templates.count, MAX_INSTRUMENT_TEMPLATES))
+        return nullptr;
+    return &templates.templates[m_nTemplateIndex];
+}
+
+CString CStaff::GetName() const
+{
+    if (m_nKind == kindOssiaAbove)
+        return LoadStringResource(IDS_OSSIA_TOP);
+    if (m_nKind != kindNormal)
+        return LoadStringResource(IDS_OSSIA_BOTTOM);
+    if (!m_strName.IsEmpty())
+        return m_strName;
+    const CInstrumentTemplate* pTemplate = GetTemplateEntry();
+    return pTemplate != nullptr ? FieldString(pTemplate->name, INSTRUMENT_NAME_SIZE) : CString();
+}
+
+CString CStaff::GetAbbreviation() const
+{
+    if (m_nKind != kindNormal)
+        return CString();
+    if (!m_strAbbreviation.IsEmpty())
+        return m_strAbbreviation;
+    const CInstrumentTemplate* pTemplate = GetTemplateEntry();
+    return pTemplate != nullptr ? FieldString(pTemplate->abbreviation, INSTRUMENT_ABBREVIATION_SIZE) : CString();
+}
+
+void CStaff::SetNameAndAbbreviation(COperationManager* pRecorder, const CString& strName,
+                                    const CString& strAbbreviation)
+{
+    tagStaffNameAbbr texts{strName, strAbbreviation};
+    if (const CInstrumentTemplate* pTemplate = GetTemplateEntry()) {
+        if (texts.strName == FieldString(pTemplate->name, INSTRUMENT_NAME_SIZE))
+            texts.strName.Empty();
+        if (texts.strAbbreviation == FieldString(pTemplate->abbreviation, INSTRUMENT_ABBREVIATION_SIZE))
+            texts.strAbbreviation.Empty();
+    }
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpStaffNameAbbr>(this, texts));
+    else
+        SetStaffNameAbbr(*this, texts);
+}
+
+void CStaff::SetTemplate(COperationManager* pRecorder, int nIndex)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpStaffTemplate>(this, nIndex));
+    else
+        SetTemplateIndex(nIndex);
 }
 
 CMeasure* CStaff::GetMeasure(int nSystemIndex) const
@@ -254,6 +343,130 @@ BOOL CStaff::HasDisplayedMeasure() const
 {
     return std::any_of(m_measures.begin(), m_measures.end(),
                        [](const CMeasure* p) { return p != nullptr && p->IsDisplayed(); });
+}
+
+BOOL CStaff::HasVisibleMeasure() const
+{
+    return std::any_of(m_measures.begin(), m_measures.end(),
+                       [](const CMeasure* p) { return p != nullptr && p->IsShown(); });
+}
+
+BOOL CStaff::UsesVoice(int nVoice) const
+{
+    return std::any_of(m_measures.begin(), m_measures.end(),
+                       [nVoice](const CMeasure* p) { return p != nullptr && p->HasVoice(nVoice); });
+}
+
+// Walking the chunks of the staff.
+
+CMeasureChunk* CStaff::FindNextChunk(const CMeasureChunk* pAfter, LONG tag) const
+{
+    return FindChunkFrom(pAfter, tag, Direction::Next);
+}
+
+CMeasureChunk* CStaff::FindPreviousChunk(const CMeasureChunk* pBefore, LONG tag) const
+{
+    return FindChunkFrom(pBefore, tag, Direction::Previous);
+}
+
+namespace {
+
+// Asks ask(measure, bStart) of the staff's measures from the slot on in the
+// direction until one answers; bStart marks the measure the walk starts in.
+// Empty slots, which occur while the staff is being built, are passed over.
+template <class Ask>
+auto AskMeasures(const CStaff& staff, int nSlot, Direction direction, Ask ask)
+{
+    decltype(ask(std::declval<const CMeasure&>(), TRUE)) pFound = nullptr;
+    for (BOOL bStart = TRUE; pFound == nullptr && nSlot >= 0 && nSlot < staff.GetMeasureCount();
+         nSlot += StepOf(direction), bStart = FALSE) {
+        if (const CMeasure* pMeasure = staff.GetMeasure(nSlot))
+            pFound = ask(*pMeasure, bStart);
+    }
+    return pFound;
+}
+
+} // namespace
+
+int CStaff::GetWalkStart(const CMeasureChunk* pFrom, Direction direction) const
+{
+    if (pFrom == nullptr)
+        return direction == Direction::Next ? 0 : GetMeasureCount() - 1;
+    return IndexOfMeasure(pFrom->GetMeasure());
+}
+
+CMeasureChunk* CStaff::FindChunkFrom(const CMeasureChunk* pFrom, LONG tag, Direction direction) const
+{
+    return AskMeasures(*this, GetWalkStart(pFrom, direction), direction, [&](const CMeasure& measure, BOOL bStart) {
+        return measure.FindChunkByTagFrom(bStart ? pFrom : nullptr, tag, direction);
+    });
+}
+
+CVerticalEventChunk* CStaff::FindNextVerticalEvent(const CMeasureChunk* pAfter) const
+{
+    return FindVerticalEventFrom(pAfter, Direction::Next, FALSE);
+}
+
+CVerticalEventChunk* CStaff::FindPreviousVerticalEvent(const CMeasureChunk* pBefore) const
+{
+    return FindVerticalEventFrom(pBefore, Direction::Previous, FALSE);
+}
+
+CVerticalEventChunk* CStaff::FindNextMainVerticalEvent(const CMeasureChunk* pAfter) const
+{
+    return FindVerticalEventFrom(pAfter, Direction::Next, TRUE);
+}
+
+CVerticalEventChunk* CStaff::FindPreviousMainVerticalEvent(const CMeasureChunk* pBefore) const
+{
+    return FindVerticalEventFrom(pBefore, Direction::Previous, TRUE);
+}
+
+CVerticalEventChunk* CStaff::FindVerticalEventFrom(const CMeasureChunk* pFrom, Direction direction,
+                                                   BOOL bSkipGrace) const
+{
+    return AskMeasures(*this, GetWalkStart(pFrom, direction), direction, [&](const CMeasure& measure, BOOL bStart) {
+        return measure.FindVerticalEventFrom(bStart ? pFrom : nullptr, direction, bSkipGrace);
+    });
+}
+
+CDurationChunk* CStaff::FindNextInVoice(const CDurationChunk* pAfter, int nVoice) const
+{
+    return FindInVoice(pAfter, nVoice, Direction::Next);
+}
+
+CDurationChunk* CStaff::FindPreviousInVoice(const CDurationChunk* pBefore, int nVoice) const
+{
+    return FindInVoice(pBefore, nVoice, Direction::Previous);
+}
+
+CDurationChunk* CStaff::FindInVoice(const CDurationChunk* pFrom, int nVoice, Direction direction) const
+{
+    const CVerticalEventChunk* pEvent = pFrom != nullptr ? pFrom->GetVerticalEvent() : nullptr;
+    if (pFrom != nullptr && pEvent == nullptr)
+        return nullptr;
+    return AskMeasures(*this, GetWalkStart(pEvent, direction), direction, [&](const CMeasure& measure, BOOL bStart) {
+        const CDurationChunk* pStart = bStart ? pFrom : nullptr;
+        return direction == Direction::Next ? measure.FindNextInVoice(pStart, nVoice)
+                                            : measure.FindPreviousInVoice(pStart, nVoice);
+    });
+}
+
+CDurationChunk* CStaff::NextDurationChunk(const CDurationChunk* pAfter) const
+{
+    const CVerticalEventChunk* pEvent = pAfter != nullptr ? pAfter->GetVerticalEvent() : nullptr;
+    if (pAfter != nullptr) {
+        if (pEvent == nullptr)
+            return nullptr;
+        if (CDurationChunk* pNext = pEvent->GetNextVoiceChunk(pAfter))
+            return pNext;
+    }
+    for (CVerticalEventChunk* pNext = FindNextVerticalEvent(pEvent); pNext != nullptr;
+         pNext = FindNextVerticalEvent(pNext)) {
+        if (CDurationChunk* pVoice = pNext->GetNextVoiceChunk(nullptr))
+            return pVoice;
+    }
+    return nullptr;
 }
 
 void CStaff::EnsureMeasures()

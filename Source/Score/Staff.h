@@ -14,8 +14,12 @@
 
 namespace tv {
 
+class CDurationChunk;
 class CMeasure;
+class CMeasureChunk;
 class COperationManager;
+class CVerticalEventChunk;
+struct CInstrumentTemplate;
 class CPart;
 class CSystemManager;
 class CZuzReader;
@@ -94,6 +98,10 @@ public:
     void SetFlags(int nFlags) { m_nFlags = nFlags; }
     // Whether the other staff lies in this staff's brace group.
     BOOL IsSameBraceGroup(const CStaff* pOther) const;
+    // The start clef of the first measure is the percussion (tablature)
+    // clef; FALSE without measures or start clef.
+    BOOL IsPercussion() const;
+    BOOL IsTablature() const;
 
     // Ossia runs: kind-1 staves directly above, kind-2 staves directly
     // below; -1 (null) for an ossia staff itself.
@@ -111,6 +119,16 @@ public:
     const CString& GetOwnAbbreviation() const { return m_strAbbreviation; }
     void SetNameText(const CString& strName) { m_strName = strName; }
     void SetAbbreviationText(const CString& strAbbreviation) { m_strAbbreviation = strAbbreviation; }
+    // The own texts, else the template's; an ossia staff is named by its
+    // kind and has no abbreviation. Empty where the template cannot be
+    // reached.
+    CString GetName() const;
+    CString GetAbbreviation() const;
+    // A text equal to the template's is stored empty, so that the staff
+    // keeps following its template. Recorded when the recorder records.
+    void SetNameAndAbbreviation(COperationManager* pRecorder, const CString& strName, const CString& strAbbreviation);
+    // Recorded when the recorder records, else SetTemplateIndex.
+    void SetTemplate(COperationManager* pRecorder, int nIndex);
 
     const PercussionMap& GetPercussionMap() const { return m_percussionMap; }
     void SetPercussionMap(const PercussionMap& map) { m_percussionMap = map; }
@@ -152,6 +170,31 @@ public:
     CMeasure* GetPreviousMeasure(const CMeasure* pMeasure) const;
     // Any measure's display flag is set.
     BOOL HasDisplayedMeasure() const;
+    // Any measure is shown.
+    BOOL HasVisibleMeasure() const;
+    // Some vertical event of some measure fills the voice slot.
+    BOOL UsesVoice(int nVoice) const;
+
+    // Walks over the chunks of the staff, measure after measure. From the
+    // start of the first (the end of the last) measure when the chunk is
+    // null; null when the chunk is not in a measure of this staff.
+    // Tag 0 matches any chunk.
+    CMeasureChunk* FindNextChunk(const CMeasureChunk* pAfter, LONG tag) const;
+    CMeasureChunk* FindPreviousChunk(const CMeasureChunk* pBefore, LONG tag) const;
+    // Vertical events of any grace kind.
+    CVerticalEventChunk* FindNextVerticalEvent(const CMeasureChunk* pAfter) const;
+    CVerticalEventChunk* FindPreviousVerticalEvent(const CMeasureChunk* pBefore) const;
+    // Vertical events that are no grace events.
+    CVerticalEventChunk* FindNextMainVerticalEvent(const CMeasureChunk* pAfter) const;
+    CVerticalEventChunk* FindPreviousMainVerticalEvent(const CMeasureChunk* pBefore) const;
+    // The chunk of the voice slot in the nearest event after (before) the
+    // chunk's event that fills it; null for a slot outside 0 .. 3.
+    CDurationChunk* FindNextInVoice(const CDurationChunk* pAfter, int nVoice) const;
+    CDurationChunk* FindPreviousInVoice(const CDurationChunk* pBefore, int nVoice) const;
+    // Every duration chunk of the staff in order: the next voice of the
+    // same event, else the first voice of the next event that has one;
+    // the first of the staff when null.
+    CDurationChunk* NextDurationChunk(const CDurationChunk* pAfter) const;
 
     // One slot per system of the owner, each empty one filled with a new
     // measure (the counter's next id) attached to its system.
@@ -174,6 +217,15 @@ public:
 
 private:
     CMeasure* GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const;
+    // The score's template the staff names; null without the owner chain.
+    const CInstrumentTemplate* GetTemplateEntry() const;
+    // The slot a walk from the chunk starts in: the first (last) without a
+    // chunk; -1 when the chunk is in no measure of this staff.
+    int GetWalkStart(const CMeasureChunk* pFrom, Direction direction) const;
+    CMeasureChunk* FindChunkFrom(const CMeasureChunk* pFrom, LONG tag, Direction direction) const;
+    CVerticalEventChunk* FindVerticalEventFrom(const CMeasureChunk* pFrom, Direction direction,
+                                               BOOL bSkipGrace) const;
+    CDurationChunk* FindInVoice(const CDurationChunk* pFrom, int nVoice, Direction direction) const;
 
     CSystemManager* m_pOwner = nullptr;
     int m_nIndex = 0;

@@ -8,6 +8,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
+#include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
@@ -19,6 +20,7 @@
 #include "Undo/VerticalEventOperations.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <utility>
 
@@ -436,6 +438,14 @@ CVerticalEventChunk* CVerticalEventChunk::GetNeighbourEvent(Direction direction,
     return nullptr;
 }
 
+void CVerticalEventChunk::RefreshVoices()
+{
+    for (int i = 0; i < VOICE_SLOTS; ++i) {
+        if (auto* pStem = TagCast<CStemChunk>(GetVoiceChunk(i)))
+            pStem->SortHeads();
+    }
+}
+
 BOOL CVerticalEventChunk::IsPartSelected(LONG tag) const
 {
     return std::any_of(m_voices.begin(), m_voices.end(), [tag](const CDurationChunk* pChunk) {
@@ -639,6 +649,100 @@ void CVerticalEventChunk::RenumberVoicesByImage()
     constexpr int FIRST_IMAGE_VOICE = 10;
     for (size_t nRank = 0; nRank < ranked.size(); ++nRank)
         ranked[nRank]->SetParam(CDurationChunk::paramVoiceNumber, FIRST_IMAGE_VOICE + static_cast<int>(nRank));
+}
+
+void CVerticalEventChunk::SortVoicesByScanLeft()
+{
+    std::array<int, VOICE_SLOTS> order{0, 1, 2, 3};
+    std::stable_sort(order.begin(), order.end(), [this](int nLeft, int nRight) {
+        const CDurationChunk* pLeft = GetVoiceChunk(nLeft);
+        const CDurationChunk* pRight = GetVoiceChunk(nRight);
+        if (pLeft == nullptr || pRight == nullptr)
+            return pLeft != nullptr && pRight == nullptr;
+        return pLeft->GetImageLeft() < pRight->GetImageLeft();
+    });
+    ApplyVoiceOrder(order);
+}
+
+BOOL CVerticalEventChunk::HasTablatureStem() const
+{
+    for (int i = 0; i < VOICE_SLOTS; ++i) {
+        const CDurationChunk* pChunk = GetVoiceChunk(i);
+        if (pChunk != nullptr && pChunk->GetTag() == TAG_TAB_STEM)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+int CVerticalEventChunk::GetScanLeft() const
+{
+    return GetScanEdge(Direction::Previous);
+}
+
+int CVerticalEventChunk::GetScanRight() const
+{
+    return GetScanEdge(Direction::Next);
+}
+
+namespace {
+
+// Calls visit with every note head of the event's stems.
+template <class Visit>
+void ForEachHead(const CVerticalEventChunk& event, Visit visit)
+{
+    for (int i = 0; i < CVerticalEventChunk::VOICE_SLOTS; ++i) {
+        const auto* pStem = TagCast<CStemChunk>(event.GetVoiceChunk(i));
+        for (int h = 0; pStem != nullptr && h < pStem->GetHeadCount(); ++h)
+            visit(*pStem->GetHead(h));
+    }
+}
+
+} // namespace
+
+int CVerticalEventChunk::GetScanEdge(Direction side) const
+{
+    int nEdge = side == Direction::Previous ? INT_MAX : 0;
+    ForEachHead(*this, [&](const CNoteChunk& head) {
+        const tagImageRegion& region = head.GetImageRegion();
+        if (region.IsSet())
+            nEdge = side == Direction::Previous ? std::min<int>(nEdge, region.rect.left)
+                                                : std::max<int>(nEdge, region.rect.right);
+    });
+    return nEdge;
+}
+
+void CVerticalEventChunk::SumHeadImageWidths(int& nSum, int& nCount) const
+{
+    ForEachHead(*this, [&](const CNoteChunk& head) {
+        const tagImageRegion& region = head.GetImageRegion();
+        if (region.IsSet()) {
+            nSum += region.rect.right - region.rect.left;
+            ++nCount;
+        }
+    });
+}
+
+int CVerticalEventChunk::CountHeads() const
+{
+    int nCount = 0;
+    ForEachHead(*this, [&](const CNoteChunk&) { ++nCount; });
+    return nCount;
+}
+
+int CVerticalEventChunk::GetAverageVelocity() const
+{
+    int nSum = 0;
+    int nCount = 0;
+    ForEachHead(*this, [&](const CNoteChunk& head) {
+        nSum += head.GetVelocity();
+        ++nCount;
+    });
+    return nCount > 0 ? nSum / nCount : 0;
+}
+
+void CVerticalEventChunk::SetVelocity(COperationManager* pRecorder, int nVelocity)
+{
+    ForEachHead(*this, [&](CNoteChunk& head) { head.SetVelocity(pRecorder, nVelocity); });
 }
 
 int CVerticalEventChunk::GetAccidentalSpace() const

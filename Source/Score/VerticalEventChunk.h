@@ -119,6 +119,8 @@ public:
     // neighbouring events, and from clefs after (before) it when moving
     // right (left); proposes the nearest such position.
     BOOL CanMoveTo(int nPosition, int* pAdjusted, int nContext) override;
+    // Each stem sorts its heads.
+    void RefreshVoices() override;
     // A voice chunk of the tag (any when 0) is selected.
     BOOL IsPartSelected(LONG tag) const override;
     // The event's own time position, as the measure computed it.
@@ -162,6 +164,23 @@ public:
     // Voice numbers 10, 11, ... by the chunks' image left edges, left first
     // (lower slot first among equals).
     void RenumberVoicesByImage();
+    // The occupied slots move to the front ordered by the chunks' image
+    // left edges (lower slot first among equals).
+    void SortVoicesByScanLeft();
+    // Some slot holds a tablature stem.
+    BOOL HasTablatureStem() const;
+    // The smallest left (largest right) edge of the image regions of the
+    // recognised note heads; 0x7FFFFFFF (0) when none has a region.
+    int GetScanLeft() const;
+    int GetScanRight() const;
+    // Adds the widths of the recognised heads of the stems and counts them.
+    void SumHeadImageWidths(int& nSum, int& nCount) const;
+    // Note heads over all voices.
+    int CountHeads() const;
+    // The mean of the heads' stored velocities; 0 without heads.
+    int GetAverageVelocity() const;
+    // Every head takes the velocity, recorded in the caller's step.
+    void SetVelocity(COperationManager* pRecorder, int nVelocity);
     // The widest accidental column of the voices.
     int GetAccidentalSpace() const;
 
@@ -199,6 +218,8 @@ public:
 
 private:
     CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;
+    // GetScanLeft (Previous) or GetScanRight (Next).
+    int GetScanEdge(Direction side) const;
     // Re-times the system after a change of the voices.
     void UpdateSystemTimes();
 

@@ -1,5 +1,7 @@
 #include "Score/MeasureChunk.h"
 
+#include "GridTestSupport.h"
+#include "Score/Score.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +189,23 @@ TEST_F(MeasureChunkTest, AlignToFailsWhenNeitherAcceptsAndMovesNothing)
     EXPECT_FALSE(pOwn->AlignTo(nullptr, pOther, 0));
     EXPECT_EQ(pOwn->GetPosition(), 0x4000);
     EXPECT_EQ(pOther->GetPosition(), 0x1000);
+}
+
+TEST(MeasureChunkDocument, DocumentPropertiesComeThroughTheScoreOfTheMeasure)
+{
+    scoretest::FirstBarDocument document(1);
+    CScore score;
+    auto pPart = std::make_unique<CPart>(1);
+    pPart->InitEmpty(&score, &score.GetObjectIdCounter());
+    scoretest::BuildGrid(*pPart->GetSystemManager(), 1, 1);
+    CMeasure* pMeasure = pPart->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    score.AddPart(std::move(pPart));
+    TestChunk* pChunk = Place<TestChunk>(pMeasure, 0x1000, 7);
+    EXPECT_EQ(pChunk->GetDocumentProperties(), nullptr); // a score without document
+    score.SetDocument(&document);
+    EXPECT_EQ(pChunk->GetDocumentProperties(), &document.GetDocumentProperties());
+    const TestChunk unplaced(8);
+    EXPECT_EQ(unplaced.GetDocumentProperties(), nullptr);
 }
 
 TEST(MeasureChunkFactory, OnlyTheInsertableKindsCanBeRegistered)

@@ -10,6 +10,11 @@ namespace tv {
 namespace {
 
 using scoretest::BuildGrid;
+using scoretest::EIGHTH;
+using scoretest::HALF;
+using scoretest::PlaceEvent;
+using scoretest::QUARTER;
+using scoretest::TestChunk;
 using scoretest::TestGrid;
 
 TEST(Staff, NewStaffIsANormalBarlineGroupOfItsOwnWithTheDefaultDrumMap)
@@ -118,6 +123,144 @@ TEST_F(StaffGroupTest, TemplateIndexMustNameATemplateOfTheScore)
     Staff(0)->SetTemplateIndex(-1);
     EXPECT_EQ(Staff(0)->GetTemplateIndex(), nCount - 1);
     grid.part.SetScore(nullptr);
+}
+
+TEST_F(StaffGroupTest, NamesFallBackToTheTemplateAndOssiaStavesAreNamedByKind)
+{
+    CStaff* pStaff = Staff(2);
+    EXPECT_TRUE(pStaff->GetName().IsEmpty()); // no score to name a template
+    CScore score;
+    grid.part.SetScore(&score);
+    CInstrumentTemplateSet& templates = score.GetInstrumentTemplates();
+    templates.count = 2;
+    templates.templates[1].SetName("Violin");
+    templates.templates[1].SetAbbreviation("Vln.");
+    pStaff->SetTemplate(nullptr, 1);
+    EXPECT_EQ(pStaff->GetName(), CString("Violin"));
+    EXPECT_EQ(pStaff->GetAbbreviation(), CString("Vln."));
+
+    // Texts equal to the template's are kept empty: the staff follows it.
+    pStaff->SetNameAndAbbreviation(nullptr, CString("Violin"), CString("V."));
+    EXPECT_TRUE(pStaff->GetOwnName().IsEmpty());
+    EXPECT_EQ(pStaff->GetAbbreviation(), CString("V."));
+    templates.templates[1].SetName("Viola");
+    EXPECT_EQ(pStaff->GetName(), CString("Viola"));
+    pStaff->SetNameAndAbbreviation(nullptr, CString("Solo"), CString("Vln."));
+    EXPECT_EQ(pStaff->GetName(), CString("Solo"));
+    EXPECT_TRUE(pStaff->GetOwnAbbreviation().IsEmpty());
+
+    Staff(0)->SetNameText(CString("Own"));
+    Staff(0)->SetAbbreviationText(CString("O."));
+    EXPECT_EQ(Staff(0)->GetName(), CString("Ossia (top)"));
+    EXPECT_EQ(Staff(3)->GetName(), CString("Ossia (bottom)"));
+    EXPECT_TRUE(Staff(0)->GetAbbreviation().IsEmpty());
+    grid.part.SetScore(nullptr);
+}
+
+TEST_F(StaffGroupTest, PercussionAndTablatureFollowTheFirstMeasuresStartClef)
+{
+    CStaff* pStaff = Staff(4);
+    EXPECT_FALSE(pStaff->IsPercussion());
+    for (const int nKind : {CClefChunk::kindPercussion, CClefChunk::kindTablature, CClefChunk::kindTreble}) {
+        SCOPED_TRACE(nKind);
+        CClefChunk kind(1);
+        kind.SetKind(nKind);
+        pStaff->GetMeasure(0)->CreateStartClef(&kind, 900 + nKind);
+        EXPECT_EQ(pStaff->IsPercussion(), nKind == CClefChunk::kindPercussion);
+        EXPECT_EQ(pStaff->IsTablature(), nKind == CClefChunk::kindTablature);
+        EXPECT_EQ(pStaff->GetMeasure(1)->IsPercussion(), pStaff->IsPercussion());
+    }
+    EXPECT_FALSE(Staff(5)->IsTablature());
+}
+
+// Staff 4, measure 0: events 1 (two quarters), a text, grace event 2;
+// measure 1: event 3 (a quarter in slot 1), event 4 (no voices), event 5.
+class StaffWalkTest : public StaffGroupTest {
+protected:
+    StaffWalkTest()
+    {
+        CMeasure* m0 = Staff(4)->GetMeasure(0);
+        CMeasure* m1 = Staff(4)->GetMeasure(1);
+        e1 = PlaceEvent(m0, 0x1000, 1, {QUARTER, QUARTER});
+        text = scoretest::Place<TestChunk>(m0, 0x2000, 50);
+        grace = PlaceEvent(m0, 0x3000, 2, {EIGHTH}, CVerticalEventChunk::graceAcciaccatura);
+        e3 = PlaceEvent(m1, 0x1000, 3, {0, QUARTER});
+        e4 = PlaceEvent(m1, 0x2000, 4);
+        e5 = PlaceEvent(m1, 0x3000, 5, {HALF});
+    }
+    static CDurationChunk* Voice(const CVerticalEventChunk* pEvent, int nSlot) { return pEvent->GetVoiceChunk(nSlot); }
+
+    CVerticalEventChunk* e1;
+    TestChunk* text;
+    CVerticalEventChunk* grace;
+    CVerticalEventChunk* e3;
+    CVerticalEventChunk* e4;
+    CVerticalEventChunk* e5;
+};
+
+TEST_F(StaffWalkTest, ChunkWalksCrossMeasuresInBothDirections)
+{
+    const CStaff* pStaff = Staff(4);
+    const LONG any = 0;
+    EXPECT_EQ(pStaff->FindNextChunk(nullptr, any), e1);
+    EXPECT_EQ(pStaff->FindNextChunk(text, any), grace);
+    EXPECT_EQ(pStaff->FindNextChunk(grace, any), e3);
+    EXPECT_EQ(pStaff->FindNextChunk(e5, any), nullptr);
+    EXPECT_EQ(pStaff->FindPreviousChunk(nullptr, any), e5);
+    EXPECT_EQ(pStaff->FindPreviousChunk(e3, any), grace);
+    EXPECT_EQ(pStaff->FindPreviousChunk(e1, any), nullptr);
+    EXPECT_EQ(pStaff->FindNextChunk(nullptr, text->GetTag()), text);
+    EXPECT_EQ(pStaff->FindNextChunk(text, text->GetTag()), nullptr);
+    EXPECT_EQ(pStaff->FindPreviousChunk(e5, text->GetTag()), text);
+
+    EXPECT_EQ(pStaff->FindNextVerticalEvent(text), grace);
+    EXPECT_EQ(pStaff->FindNextMainVerticalEvent(text), e3);
+    EXPECT_EQ(pStaff->FindPreviousVerticalEvent(e3), grace);
+    EXPECT_EQ(pStaff->FindPreviousMainVerticalEvent(e3), e1);
+    EXPECT_EQ(pStaff->FindPreviousMainVerticalEvent(nullptr), e5);
+
+    // A chunk of another staff, or of none, starts no walk.
+    CVerticalEventChunk* pOther = PlaceEvent(Staff(2)->GetMeasure(0), 0x1000, 9, {QUARTER});
+    EXPECT_EQ(pStaff->FindNextChunk(pOther, any), nullptr);
+    TestChunk unplaced(51);
+    EXPECT_EQ(pStaff->FindPreviousChunk(&unplaced, any), nullptr);
+}
+
+TEST_F(StaffWalkTest, VoiceWalksAndEveryDurationChunkInOrder)
+{
+    const CStaff* pStaff = Staff(4);
+    EXPECT_EQ(pStaff->FindNextInVoice(Voice(e1, 0), 0), Voice(grace, 0));
+    EXPECT_EQ(pStaff->FindNextInVoice(nullptr, 1), Voice(e1, 1));
+    EXPECT_EQ(pStaff->FindNextInVoice(Voice(e1, 1), 1), Voice(e3, 1));
+    EXPECT_EQ(pStaff->FindNextInVoice(Voice(e3, 1), 1), nullptr);
+    EXPECT_EQ(pStaff->FindPreviousInVoice(Voice(e5, 0), 0), Voice(grace, 0));
+    EXPECT_EQ(pStaff->FindPreviousInVoice(nullptr, 0), Voice(e5, 0));
+    EXPECT_EQ(pStaff->FindNextInVoice(nullptr, 4), nullptr);
+
+    std::vector<CDurationChunk*> walked;
+    for (CDurationChunk* p = pStaff->NextDurationChunk(nullptr); p != nullptr; p = pStaff->NextDurationChunk(p))
+        walked.push_back(p);
+    const std::vector<CDurationChunk*> expected{Voice(e1, 0), Voice(e1, 1), Voice(grace, 0), Voice(e3, 1),
+                                                Voice(e5, 0)};
+    EXPECT_EQ(walked, expected);
+
+    EXPECT_TRUE(pStaff->UsesVoice(1));
+    EXPECT_FALSE(pStaff->UsesVoice(2));
+    EXPECT_FALSE(Staff(5)->UsesVoice(0));
+}
+
+TEST_F(StaffGroupTest, VisibleAndDisplayedMeasures)
+{
+    CStaff* pStaff = Staff(4);
+    for (int k = 0; k < pStaff->GetMeasureCount(); ++k) {
+        pStaff->GetMeasure(k)->StoreShown(FALSE);
+        pStaff->GetMeasure(k)->SetDisplayed(FALSE);
+    }
+    EXPECT_FALSE(pStaff->HasVisibleMeasure());
+    EXPECT_FALSE(pStaff->HasDisplayedMeasure());
+    pStaff->GetMeasure(1)->StoreShown(TRUE);
+    EXPECT_TRUE(pStaff->HasVisibleMeasure());
+    EXPECT_FALSE(pStaff->HasDisplayedMeasure());
 }
 
 } // namespace
