@@ -713,13 +713,10 @@ int CVerticalEventChunk::GetScanEdge(Direction side) const
 
 void CVerticalEventChunk::SumHeadImageWidths(int& nSum, int& nCount) const
 {
-    ForEachHead(*this, [&](const CNoteChunk& head) {
-        const tagImageRegion& region = head.GetImageRegion();
-        if (region.IsSet()) {
-            nSum += region.rect.right - region.rect.left;
-            ++nCount;
-        }
-    });
+    for (int i = 0; i < VOICE_SLOTS; ++i) {
+        if (const auto* pStem = TagCast<CStemChunk>(GetVoiceChunk(i)))
+            pStem->SumHeadImageWidths(nSum, nCount);
+    }
 }
 
 int CVerticalEventChunk::CountHeads() const
