@@ -13,6 +13,7 @@
 #include "Undo/SystemOperations.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace tv {
@@ -384,6 +385,11 @@ void CSystem::Read(CZuzReader& reader)
     GetReferenceList(BARLINE_ID_LIST)[1] = reader.ReadInt(4);
     GetReferenceList(TIME_SIGNATURE_ID_LIST)[0] = reader.ReadInt(4);
     m_nMultiRest = reader.ReadInt(4);
+    if (m_nMultiRest < 0 || m_nMultiRest > MAX_MULTI_REST) {
+        reader.MarkDamaged("multi-measure rest count " + std::to_string(m_nMultiRest) + " outside 0.."
+                           + std::to_string(MAX_MULTI_REST));
+        return;
+    }
     std::vector<int> measureIds;
     reader.ReadIntArray(measureIds);
     m_measures.resize(measureIds.size(), nullptr);

@@ -46,6 +46,9 @@ public:
     static constexpr size_t TIME_SIGNATURE_ID_LIST = 3;
     static constexpr int DEFAULT_WIDTH = 10668;
     static constexpr int DEFAULT_START_TEMPO = 120;
+    // The most bars one multi-measure rest may stand for: with at most
+    // 0xFFFF systems a part the bar numbers stay far from the int limit.
+    static constexpr int MAX_MULTI_REST = 0x7FFF;
 
     // nMeasureSlots empty slots; width 10668; parameters 0 .. 4 zero and 5
     // (lock to the time signature) one; no barlines, no time signature.

@@ -17,6 +17,7 @@
 #include "Undo/SystemOperations.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace tv {
 
@@ -268,14 +269,16 @@ void CSystemManager::RenumberBars()
     if (m_systems.empty())
         return;
     const IPropertiesOwner* pSettings = GetDocumentSettings();
-    int nRunning = pSettings != nullptr ? pSettings->GetVisibleInt(PROPERTY_FIRST_BAR_NUMBER) : 0;
+    // Counted wide and held at the int limit: a multi-measure rest set
+    // through the editing API is not bounded like one read from a file.
+    LONGLONG nRunning = pSettings != nullptr ? pSettings->GetVisibleInt(PROPERTY_FIRST_BAR_NUMBER) : 0;
     if (CBarlineChunk* pFirst = m_systems.front()->GetLeftBarline())
-        pFirst->SetBarNumber(nRunning);
+        pFirst->SetBarNumber(static_cast<int>(nRunning));
     for (size_t k = 0; k < m_systems.size(); ++k) {
         CSystem* pSystem = m_systems[k].get();
-        nRunning += std::max(1, pSystem->GetMultiRest());
+        nRunning = std::min<LONGLONG>(nRunning + std::max(1, pSystem->GetMultiRest()), INT_MAX);
         if (CBarlineChunk* pRight = pSystem->GetRightBarline())
-            pRight->SetBarNumber(nRunning);
+            pRight->SetBarNumber(static_cast<int>(nRunning));
         pSystem->SetIndex(static_cast<int>(k));
     }
 }

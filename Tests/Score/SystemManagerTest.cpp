@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 namespace tv {
@@ -176,6 +177,21 @@ TEST_F(SystemManagerTest, BarsCountMultiMeasureRestsFromTheDocumentsFirstNumber)
     manager.InsertSystem(nullptr, 0, FALSE);
     EXPECT_EQ(manager.GetSystem(0)->GetBarNumber(), 1);
     EXPECT_EQ(manager.GetSystem(1)->GetBarNumber(), 2);
+    grid.part.SetScore(nullptr);
+}
+
+TEST_F(SystemManagerTest, HugeMultiMeasureRestsHoldBarNumbersAtTheIntLimit)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    score.SetDocument(&document);
+    grid.part.SetScore(&score);
+    BuildGrid(manager, 1, 3);
+    manager.GetSystem(0)->SetMultiRest(INT_MAX - 5);
+    manager.GetSystem(1)->SetMultiRest(INT_MAX);
+    EXPECT_EQ(manager.GetSystem(1)->GetBarNumber(), INT_MAX - 4);
+    EXPECT_EQ(manager.GetSystem(2)->GetBarNumber(), INT_MAX);
+    EXPECT_EQ(manager.GetSystem(2)->GetRightBarline()->GetBarNumber(), INT_MAX);
     grid.part.SetScore(nullptr);
 }
 
