@@ -237,6 +237,13 @@ void CPart::InitDefault(CScore* pScore, CObjectIdCounter* pCounter)
     m_pSystemManager->InitDefault(this);
 }
 
+void CPart::InitForScore(CScore* pScore, int nStaffId, int nSystemId, int nMeasureId, int nLeftBarlineId,
+                         int nRightBarlineId)
+{
+    InitEmpty(pScore, &pScore->GetObjectIdCounter());
+    m_pSystemManager->InitSingle(this, nStaffId, nSystemId, nMeasureId, nLeftBarlineId, nRightBarlineId);
+}
+
 void CPart::AddStaffId(int nId)
 {
     EnsureReferenceLists(2);

@@ -53,6 +53,11 @@ public:
     void InitEmpty(CScore* pScore, CObjectIdCounter* pCounter);
     // The same with one staff and one system (CSystemManager::InitDefault).
     void InitDefault(CScore* pScore, CObjectIdCounter* pCounter);
+    // Sets the score and makes a system manager over the score's id counter
+    // with one staff and one system of the given ids
+    // (CSystemManager::InitSingle).
+    void InitForScore(CScore* pScore, int nStaffId, int nSystemId, int nMeasureId, int nLeftBarlineId,
+                      int nRightBarlineId);
 
     // Copy mark of the part, its systems and its staves.
     void SetCopyMark(BOOL bCopyMark) override;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace tv {
@@ -128,6 +129,84 @@ TEST_F(PartStaffOperationsTest, AtomsOfAMissingStaffDoNotApply)
         std::make_unique<COpStaffIns>(&grid.part, 0, Staff(0)->GetObjectId(), CStaff::kindNormal)));
     recorder.EndOperation();
     EXPECT_EQ(grid.manager.GetStaffCount(), 2);
+}
+
+// A score of two parts whose changes are recorded into a history.
+class PartOperationsTest : public testing::Test {
+protected:
+    PartOperationsTest()
+    {
+        score.GetObjectIdCounter().SetValue(100);
+        score.InsertPart(nullptr, 0);
+        score.InsertPart(nullptr, 1);
+    }
+
+    // Part ids, each followed by its grid.
+    std::string ScoreSnapshot() const
+    {
+        std::string s;
+        for (int i = 0; i < score.GetPartCount(); ++i)
+            s += "part " + std::to_string(score.GetPart(i)->GetObjectId()) + "\n"
+                 + Snapshot(*score.GetPart(i)->GetSystemManager());
+        return s;
+    }
+
+    CScore score;
+    undotest::TestDocument document{&score};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &score.GetObjectIdCounter()};
+};
+
+TEST_F(PartOperationsTest, InsertedPartUndoesAndRedoesWithItsSixIds)
+{
+    const std::string strBefore = ScoreSnapshot();
+    recorder.BeginOperation(44121);
+    CPart* pPart = score.InsertPart(&recorder, 1);
+    ASSERT_NE(pPart, nullptr);
+    EXPECT_EQ(pPart->GetObjectId(), 113);
+    // A later atom of the step addresses the new part's first system.
+    pPart->GetSystemManager()->GetSystem(0)->SetWidthRecorded(&recorder, 4321);
+    recorder.EndOperation();
+    const std::string strAfter = ScoreSnapshot();
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(ScoreSnapshot(), strBefore);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(ScoreSnapshot(), strAfter);
+    EXPECT_EQ(score.GetPart(1)->GetSystemManager()->GetSystem(0)->GetWidth(), 4321);
+    EXPECT_TRUE(GridHolds(*score.GetPart(1)->GetSystemManager()));
+}
+
+TEST_F(PartOperationsTest, DeletedBarePartComesBackAtItsIndexWithItsIds)
+{
+    for (const int nIndex : {0, 1}) {
+        SCOPED_TRACE(nIndex);
+        const std::string strBefore = ScoreSnapshot();
+        recorder.BeginOperation(44124);
+        EXPECT_TRUE(recorder.RecordOperation(std::make_unique<COpPartDel>(score.GetPart(nIndex))));
+        recorder.EndOperation();
+        EXPECT_EQ(score.GetPartCount(), 1);
+        const std::string strAfter = ScoreSnapshot();
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(ScoreSnapshot(), strBefore);
+        EXPECT_EQ(score.GetPart(nIndex)->GetIndex(), nIndex);
+        ASSERT_EQ(history.Redo(), 1);
+        EXPECT_EQ(ScoreSnapshot(), strAfter);
+        ASSERT_EQ(history.Undo(), 1);
+    }
+}
+
+TEST_F(PartOperationsTest, DeleteOfAPartNoLongerAtItsIndexChangesNothing)
+{
+    COpPartDel del(score.GetPart(1));
+    score.RemovePartAt(0);
+    const std::string strBefore = ScoreSnapshot();
+    EXPECT_FALSE(del.Apply());
+    EXPECT_EQ(ScoreSnapshot(), strBefore);
+    // The insert of a part whose id the score holds is refused as well.
+    COpPartIns ins(&score, 0, score.GetPart(0)->GetObjectId(), 1, 2, 3, 4, 5);
+    EXPECT_FALSE(ins.Apply());
+    EXPECT_EQ(ScoreSnapshot(), strBefore);
 }
 
 } // namespace
