@@ -38,6 +38,18 @@ void CreateMeasure(CSystem* pSystem, CStaff* pStaff, int nId, COperationManager*
         (new CMeasure(nId))->Attach(pSystem, pStaff);
 }
 
+// Whether a measure of the staff has a vertical event with a chunk in the
+// voice.
+BOOL StaffUsesVoice(const CStaff& staff, int nVoice)
+{
+    for (int k = 0; k < staff.GetMeasureCount(); ++k) {
+        const CMeasure* pMeasure = staff.GetMeasure(k);
+        if (pMeasure != nullptr && pMeasure->HasVoice(nVoice))
+            return TRUE;
+    }
+    return FALSE;
+}
+
 } // namespace
 
 CSystemManager::CSystemManager(CObjectIdCounter* pCounter) : m_pCounter(pCounter) {}
@@ -307,6 +319,12 @@ void CSystemManager::ScaleWidths(int nPercent)
         pSystem->SetWidth(pSystem->GetWidth() * nPercent / 100);
 }
 
+void CSystemManager::ShiftImagePages(int nOffset)
+{
+    for (auto& pSystem : m_systems)
+        pSystem->ShiftImagePages(nOffset);
+}
+
 void CSystemManager::SetAllSystemGaps(COperationManager* pRecorder, int nValue)
 {
     for (auto& pSystem : m_systems)
@@ -467,6 +485,40 @@ int CSystemManager::CountRegularStaves() const
 {
     return static_cast<int>(
         std::count_if(m_staves.begin(), m_staves.end(), [](const auto& p) { return p != nullptr && !p->IsOssia(); }));
+}
+
+BOOL CSystemManager::HasPercussionStaff() const
+{
+    return std::any_of(m_staves.begin(), m_staves.end(), [](const auto& p) {
+        const CMeasure* pFirst = p != nullptr ? p->GetMeasure(0) : nullptr;
+        return pFirst != nullptr && pFirst->IsPercussion();
+    });
+}
+
+int CSystemManager::GetVoiceUseMasks(std::vector<WORD>& words) const
+{
+    const int nRegular = CountRegularStaves();
+    if (static_cast<int>(words.size()) < nRegular)
+        words.resize(static_cast<size_t>(nRegular), 0);
+    for (int i = 0; i < nRegular; ++i) {
+        const CStaff* pStaff = GetRegularStaff(i);
+        WORD& wWord = words[static_cast<size_t>(i)];
+        for (int nVoice = 0; nVoice < VOICES; ++nVoice) {
+            const WORD wBit = static_cast<WORD>(1u << nVoice);
+            wWord = StaffUsesVoice(*pStaff, nVoice) ? static_cast<WORD>(wWord | wBit) : static_cast<WORD>(wWord & ~wBit);
+        }
+    }
+    return nRegular;
+}
+
+void CSystemManager::GetVoiceUseTable(VoiceUseTable& table) const
+{
+    for (auto& row : table)
+        row.fill(0);
+    for (int i = 0; i < std::min(GetStaffCount(), MAX_STAVES); ++i) {
+        for (int nVoice = 0; nVoice < VOICES; ++nVoice)
+            table[static_cast<size_t>(i)][static_cast<size_t>(nVoice)] = StaffUsesVoice(*GetStaff(i), nVoice) ? 1 : 0;
+    }
 }
 
 CStaff* CSystemManager::FindStaffById(int nId) const
