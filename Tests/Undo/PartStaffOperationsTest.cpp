@@ -131,6 +131,66 @@ TEST_F(PartStaffOperationsTest, AtomsOfAMissingStaffDoNotApply)
     EXPECT_EQ(grid.manager.GetStaffCount(), 2);
 }
 
+TEST_F(PartStaffOperationsTest, PartLayoutEditsUndoToTheExactLayout)
+{
+    const auto layout = [this] {
+        std::string s = Snapshot(grid.manager) + grid.part.GetName().GetString() + " "
+                        + std::to_string(grid.part.GetParam(2)) + "\n";
+        for (int k = 0; k < grid.manager.GetSystemCount(); ++k) {
+            for (int i = 0; i < 3; ++i) {
+                for (int nKind = CMeasure::paramLayoutLength0; nKind <= CMeasure::paramLayoutLength2; ++nKind)
+                    s += " " + std::to_string(grid.manager.GetSystem(k)->GetMeasure(i)->GetParam(nKind));
+            }
+        }
+        return s;
+    };
+    grid.manager.GetSystem(2)->SetLayoutParam(CSystem::paramRightIndent, 77);
+    const std::string strBefore = layout();
+    recorder.BeginOperation(44166);
+    grid.part.SetName(&recorder, CString("Finale"));
+    grid.part.SetParam(&recorder, 2, 450);
+    grid.part.SetFirstSystemIndent(&recorder, 900);
+    grid.part.SetMeasureLength2(&recorder, 700);
+    grid.part.SetSystemGapAndMeasureLengths(&recorder, 55, 1000, 2000);
+    recorder.EndOperation();
+    EXPECT_EQ(grid.part.GetName(), CString("Finale"));
+    EXPECT_EQ(grid.part.GetParam(2), 450);
+    for (int k = 0; k < 3; ++k) {
+        const CSystem* pSystem = grid.manager.GetSystem(k);
+        EXPECT_EQ(pSystem->GetLayoutParam(CSystem::paramLeftIndent), k == 0 ? 900 : 0) << k;
+        EXPECT_EQ(pSystem->GetLayoutParam(CSystem::paramRightIndent), 0) << k;
+        EXPECT_EQ(pSystem->GetLayoutParam(CSystem::paramVerticalGap), 55) << k;
+        for (int i = 0; i < 3; ++i) {
+            const CMeasure* pMeasure = pSystem->GetMeasure(i);
+            EXPECT_EQ(pMeasure->GetParam(CMeasure::paramLayoutLength0), 1000);
+            EXPECT_EQ(pMeasure->GetParam(CMeasure::paramLayoutLength1), 2000);
+            EXPECT_EQ(pMeasure->GetParam(CMeasure::paramLayoutLength2), 700);
+        }
+    }
+    const std::string strAfter = layout();
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(layout(), strBefore);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(layout(), strAfter);
+}
+
+TEST_F(PartStaffOperationsTest, ScaledPartLayoutTakesThePageTemplatesAlong)
+{
+    CScorePageList pages;
+    pages.AddRecognizedPage(tagScorePage());
+    grid.part.GetPageList() = pages;
+    const int nWidth = grid.part.GetPageList().pages[0].width;
+    const std::string strBefore = Snapshot(grid.manager);
+    recorder.BeginOperation(44166);
+    grid.part.ScaleLayout(&recorder, 50);
+    recorder.EndOperation();
+    EXPECT_EQ(grid.part.GetPageList().pages[0].width, nWidth / 2);
+    EXPECT_EQ(grid.manager.GetSystem(1)->GetWidth(), 500);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(grid.part.GetPageList().pages[0].width, nWidth);
+    EXPECT_EQ(Snapshot(grid.manager), strBefore);
+}
+
 // A score of two parts whose changes are recorded into a history.
 class PartOperationsTest : public testing::Test {
 protected:
