@@ -12,6 +12,7 @@
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
 #include "Score/Score.h"
+#include "Score/ScorePage.h"
 #include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
@@ -20,6 +21,8 @@
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/MeasureOperations.h"
+#include "Undo/OperationManager.h"
 
 #include <algorithm>
 #include <array>
@@ -146,6 +149,27 @@ void CMeasure::SetParam(int nKind, int nValue)
     default:
         break;
     }
+}
+
+void CMeasure::SetParamRecorded(COperationManager* pRecorder, int nKind, int nValue)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpMeasureParam>(this, nKind, nValue));
+    else
+        SetParam(nKind, nValue);
+}
+
+void CMeasure::SetLayoutLengths(COperationManager* pRecorder, int nLength0, int nLength1, int nLength2)
+{
+    SetParamRecorded(pRecorder, paramLayoutLength0, nLength0);
+    SetParamRecorded(pRecorder, paramLayoutLength1, nLength1);
+    SetParamRecorded(pRecorder, paramLayoutLength2, nLength2);
+}
+
+void CMeasure::ScaleLayoutLengths(COperationManager* pRecorder, int nPercent)
+{
+    for (const int nKind : {paramLayoutLength0, paramLayoutLength1, paramLayoutLength2})
+        SetParamRecorded(pRecorder, nKind, ScaleLength(GetParam(nKind), nPercent));
 }
 
 void CMeasure::PrepareReferenceLists()
@@ -690,6 +714,8 @@ void CMeasure::UpdateTimePositions()
     m_dwContentEnd = TimeOrdinaryEvents(events);
     TimeGraceEvents(events);
     UpdateRhythmError();
+    if (m_pSystem != nullptr)
+        m_pSystem->UpdateDuration();
 }
 
 DWORD CMeasure::TimeOrdinaryEvents(const std::vector<CVerticalEventChunk*>& events)

@@ -74,6 +74,12 @@ public:
     int GetParam(int nKind) const;
     // Stores without side effects; a kind outside 0 .. 6 is ignored.
     void SetParam(int nKind, int nValue);
+    // Through the recorder when it records, else SetParam.
+    void SetParamRecorded(COperationManager* pRecorder, int nKind, int nValue);
+    // Layout lengths 0, 1 and 2, in this order, each as SetParamRecorded.
+    void SetLayoutLengths(COperationManager* pRecorder, int nLength0, int nLength1, int nLength2);
+    // Each layout length becomes value x percent / 100.
+    void ScaleLayoutLengths(COperationManager* pRecorder, int nPercent);
     // Exactly four lists; lists 0, 1 and 3 one entry each.
     void PrepareReferenceLists();
 

@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/ProgressInterface.h"
+#include "Score/Measure.h"
 #include "Score/ObjectTypeOrder.h"
 #include "Score/PageImage.h"
 #include "Score/Score.h"
@@ -13,6 +14,8 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/ZuzObjectReader.h"
+#include "Undo/OperationManager.h"
+#include "Undo/PartStaffOperations.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -237,6 +240,13 @@ void CPart::InitDefault(CScore* pScore, CObjectIdCounter* pCounter)
     m_pSystemManager->InitDefault(this);
 }
 
+void CPart::InitForScore(CScore* pScore, int nStaffId, int nSystemId, int nMeasureId, int nLeftBarlineId,
+                         int nRightBarlineId)
+{
+    InitEmpty(pScore, &pScore->GetObjectIdCounter());
+    m_pSystemManager->InitSingle(this, nStaffId, nSystemId, nMeasureId, nLeftBarlineId, nRightBarlineId);
+}
+
 void CPart::AddStaffId(int nId)
 {
     EnsureReferenceLists(2);
@@ -263,6 +273,84 @@ int CPart::GetParam(int nIndex) const
     default:
         return 0;
     }
+}
+
+void CPart::SetName(COperationManager* pManager, const CString& strName)
+{
+    if (IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpPartName>(this, strName));
+    else
+        SetNameText(strName);
+}
+
+void CPart::SetParam(COperationManager* pManager, int nIndex, int nValue)
+{
+    if (IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpPartParam>(this, nIndex, nValue));
+    else
+        ApplyParam(nIndex, nValue);
+}
+
+template <typename Fn>
+void CPart::ForEachMeasure(Fn fn) const
+{
+    if (!m_pSystemManager)
+        return;
+    for (int k = 0; k < m_pSystemManager->GetSystemCount(); ++k) {
+        const CSystem* pSystem = m_pSystemManager->GetSystem(k);
+        for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+            if (CMeasure* pMeasure = pSystem->GetMeasure(s))
+                fn(*pMeasure);
+        }
+    }
+}
+
+void CPart::SetFirstSystemIndent(COperationManager* pManager, int nValue)
+{
+    if (!m_pSystemManager)
+        return;
+    for (int k = 0; k < m_pSystemManager->GetSystemCount(); ++k) {
+        CSystem* pSystem = m_pSystemManager->GetSystem(k);
+        pSystem->SetLayoutParamRecorded(pManager, CSystem::paramLeftIndent, k == 0 ? nValue : 0);
+        pSystem->SetLayoutParamRecorded(pManager, CSystem::paramRightIndent, 0);
+    }
+}
+
+void CPart::SetMeasureLength2(COperationManager* pManager, int nValue)
+{
+    ForEachMeasure([pManager, nValue](CMeasure& measure) {
+        measure.SetLayoutLengths(pManager, measure.GetParam(CMeasure::paramLayoutLength0),
+                                 measure.GetParam(CMeasure::paramLayoutLength1), nValue);
+    });
+}
+
+void CPart::SetSystemGapAndMeasureLengths(COperationManager* pManager, int nGap, int nLength0, int nLength1)
+{
+    if (m_pSystemManager)
+        m_pSystemManager->SetAllSystemGaps(pManager, nGap);
+    ForEachMeasure([pManager, nLength0, nLength1](CMeasure& measure) {
+        measure.SetLayoutLengths(pManager, nLength0, nLength1, measure.GetParam(CMeasure::paramLayoutLength2));
+    });
+}
+
+void CPart::ScaleLayout(COperationManager* pManager, int nPercent)
+{
+    if (m_pSystemManager) {
+        for (int k = 0; k < m_pSystemManager->GetSystemCount(); ++k)
+            m_pSystemManager->GetSystem(k)->Scale(pManager, nPercent);
+    }
+    CScorePageList pages = m_pageList;
+    pages.Scale(nPercent);
+    if (IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpPartPageTemplates>(this, pages));
+    else
+        m_pageList = pages;
+}
+
+void CPart::InvalidateLayout()
+{
+    if (m_pScore != nullptr)
+        m_pScore->InvalidateLayout(this);
 }
 
 void CPart::ApplyParam(int nIndex, int nValue)

@@ -17,7 +17,9 @@
 
 namespace tv {
 
+class CMeasure;
 class CObjectIdCounter;
+class COperationManager;
 class CProgressInterface;
 class CScore;
 class CSystemManager;
@@ -53,6 +55,11 @@ public:
     void InitEmpty(CScore* pScore, CObjectIdCounter* pCounter);
     // The same with one staff and one system (CSystemManager::InitDefault).
     void InitDefault(CScore* pScore, CObjectIdCounter* pCounter);
+    // Sets the score and makes a system manager over the score's id counter
+    // with one staff and one system of the given ids
+    // (CSystemManager::InitSingle).
+    void InitForScore(CScore* pScore, int nStaffId, int nSystemId, int nMeasureId, int nLeftBarlineId,
+                      int nRightBarlineId);
 
     // Copy mark of the part, its systems and its staves.
     void SetCopyMark(BOOL bCopyMark) override;
@@ -88,6 +95,9 @@ public:
     const CString& GetName() const { return m_strName; }
     // Stores the name without undo.
     void SetNameText(const CString& strName) { m_strName = strName; }
+    // The name, recorded when the manager records, else stored directly;
+    // likewise the other editing functions below.
+    void SetName(COperationManager* pManager, const CString& strName);
 
     // 0 and 1: the header switches as 0 or 1; 2 and 3: the header
     // distances (1/360 mm); 0 for any other index.
@@ -95,6 +105,21 @@ public:
     // Stores value != 0 for 0 and 1, the value for 2 and 3; other indices
     // change nothing.
     void ApplyParam(int nIndex, int nValue);
+    void SetParam(COperationManager* pManager, int nIndex, int nValue);
+
+    // The first system is indented by the value on the left, the others
+    // not at all; no system keeps a right indent.
+    void SetFirstSystemIndent(COperationManager* pManager, int nValue);
+    // Layout length 2 of every measure; lengths 0 and 1 are kept.
+    void SetMeasureLength2(COperationManager* pManager, int nValue);
+    // The vertical gap of every system, and layout lengths 0 and 1 of every
+    // measure (length 2 is kept).
+    void SetSystemGapAndMeasureLengths(COperationManager* pManager, int nGap, int nLength0, int nLength1);
+    // Every system with its measures, and the page templates, scaled by
+    // the percentage.
+    void ScaleLayout(COperationManager* pManager, int nPercent);
+    // The score refreshes this part's layout.
+    void InvalidateLayout();
 
     CScorePageList& GetPageList() { return m_pageList; }
     const CScorePageList& GetPageList() const { return m_pageList; }
@@ -122,6 +147,9 @@ public:
     bool FindMissingPageImages(CProgressInterface* pProgress);
 
 private:
+    // Calls fn with every measure of every system.
+    template <typename Fn>
+    void ForEachMeasure(Fn fn) const;
     // A new system manager over the counter, sized from the two lists.
     void PrepareSystemManager(CObjectIdCounter* pCounter);
 

@@ -23,6 +23,7 @@
 #include "Score/ZuzObjectReader.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
+#include "Undo/PartStaffOperations.h"
 #include "Undo/ScoreSettingsOperations.h"
 
 #include <algorithm>
@@ -329,6 +330,41 @@ void CScore::AddPart(std::unique_ptr<CPart> pPart)
     pPart->SetScore(this);
     m_parts.push_back(std::move(pPart));
     RenumberParts();
+}
+
+CPart* CScore::InsertPartAt(int nIndex, int nPartId, int nStaffId, int nSystemId, int nMeasureId, int nLeftBarlineId,
+                            int nRightBarlineId)
+{
+    if (FindPartById(nPartId) != nullptr)
+        return nullptr;
+    auto pPart = std::make_unique<CPart>(nPartId);
+    pPart->InitForScore(this, nStaffId, nSystemId, nMeasureId, nLeftBarlineId, nRightBarlineId);
+    CPart* pInserted = pPart.get();
+    m_parts.insert(m_parts.begin() + std::clamp(nIndex, 0, GetPartCount()), std::move(pPart));
+    RenumberParts();
+    InvalidateLayout(nullptr);
+    return pInserted;
+}
+
+CPart* CScore::InsertPart(COperationManager* pManager, int nIndex)
+{
+    const auto nextId = [this, pManager] {
+        return pManager ? pManager->NextObjectId() : GetObjectIdCounter().Next();
+    };
+    // The part's id first, then those of its first objects.
+    const int nPartId = nextId();
+    const int nStaffId = nextId();
+    const int nSystemId = nextId();
+    const int nMeasureId = nextId();
+    const int nLeftBarlineId = nextId();
+    const int nRightBarlineId = nextId();
+    if (!pManager)
+        return InsertPartAt(nIndex, nPartId, nStaffId, nSystemId, nMeasureId, nLeftBarlineId, nRightBarlineId);
+    pManager->BeginOperation(IDS_INSERT_PART);
+    pManager->RecordOperation(std::make_unique<COpPartIns>(this, nIndex, nPartId, nStaffId, nSystemId, nMeasureId,
+                                                           nLeftBarlineId, nRightBarlineId));
+    pManager->EndOperation();
+    return FindPartById(nPartId);
 }
 
 void CScore::RemovePartAt(int nIndex)

@@ -97,6 +97,15 @@ public:
     CPart* GetPart(int nIndex) const;
     // Appends the part, renumbers every part and makes this its score.
     void AddPart(std::unique_ptr<CPart> pPart);
+    // A new part of the id at nIndex (clamped to the part count), made for
+    // this score with one staff and one system of the five ids; the parts
+    // are renumbered and the layout refreshed. Null, changing nothing, when
+    // a part already has the id.
+    CPart* InsertPartAt(int nIndex, int nPartId, int nStaffId, int nSystemId, int nMeasureId, int nLeftBarlineId,
+                        int nRightBarlineId);
+    // The editing command: a new part at nIndex with fresh ids, as an undo
+    // step of its own (a null manager inserts it directly).
+    CPart* InsertPart(COperationManager* pManager, int nIndex);
     // Deletes the part at nIndex (the others keep their order), clearing
     // the drum-track part when it is that part, and renumbers. An index out
     // of range changes nothing.

@@ -32,11 +32,6 @@ constexpr int HEADER_MARGIN = 22860;   // 2.5 in
 // Papers of the built-in table, in the order of its blocks.
 constexpr int kBuiltinPapers[] = {PAPER_A4, PAPER_LETTER, PAPER_LEGAL};
 
-int ScaleLength(int nValue, int nPercent)
-{
-    return static_cast<int>(static_cast<LONGLONG>(nValue) * nPercent / 100);
-}
-
 int PixelsToUnits(int nPixels, int nDpi)
 {
     return static_cast<int>(static_cast<LONGLONG>(nPixels) * UNITS_PER_INCH / nDpi);
@@ -49,6 +44,11 @@ int SettingsInt(UINT nId)
 }
 
 } // namespace
+
+int ScaleLength(int nValue, int nPercent)
+{
+    return static_cast<int>(static_cast<LONGLONG>(nValue) * nPercent / 100);
+}
 
 void GetStandardPaperSize(int nKind, int& nWidth, int& nHeight)
 {

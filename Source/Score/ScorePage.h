@@ -13,6 +13,9 @@ namespace tv {
 class CZuzReader;
 class CZuzWriter;
 
+// A length x percent / 100, truncated; the product does not overflow.
+int ScaleLength(int nValue, int nPercent);
+
 // Application int settings read for page records.
 constexpr UINT PROPERTY_PAGE_UNITS = 48;          // 0 inches, otherwise millimetres
 constexpr UINT PROPERTY_DEFAULT_PAPER = 50;

@@ -6,13 +6,17 @@
 #include "Score/BarlineChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
+#include "Score/ScorePage.h"
 #include "Score/Staff.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/SystemOperations.h"
+#include "Undo/TimeSignatureOperations.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace tv {
@@ -26,8 +30,10 @@ CSystem::CSystem(int nId, int nMeasureSlots, CSystemManager* pOwner, int nIndex)
 CSystem::~CSystem()
 {
     // A time signature that governs no other system goes with this one.
-    if (m_pTimeSignature != nullptr)
-        m_pTimeSignature->DetachSystem(this, TRUE);
+    // The pointer is cleared first: the measures' rhythm is not checked
+    // again while the staves they name may be gone.
+    if (CTimeSignatureChunk* pTimeSignature = std::exchange(m_pTimeSignature, nullptr))
+        pTimeSignature->DetachSystem(this, TRUE);
     ClearBarline(TRUE, nullptr);
     ClearBarline(FALSE, nullptr);
     // The slots are empty while their measures go.
@@ -203,6 +209,64 @@ BOOL CSystem::HasSelectedMeasure() const
                        [](const auto& p) { return p != nullptr && p->IsMeasureSelected(); });
 }
 
+BOOL CSystem::HasRepeatLastMeasure() const
+{
+    BOOL bAny = FALSE;
+    ForEachMeasure([&bAny](const CMeasure& measure) { bAny = bAny || measure.IsRepeatLast(); });
+    return bAny;
+}
+
+BOOL CSystem::HasRhythmErrorAbove(int n) const
+{
+    for (int s = 0; s < std::min(n, GetMeasureCount()); ++s) {
+        const CMeasure* pMeasure = GetMeasure(s);
+        if (pMeasure != nullptr && pMeasure->HasRhythmError())
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CSystem::MarkAllRhythmErrors()
+{
+    ForEachMeasure([](CMeasure& measure) { measure.SetRhythmError(TRUE); });
+}
+
+BOOL CSystem::AreAllMeasuresEmpty() const
+{
+    BOOL bEmpty = !StartsTimeSignature();
+    ForEachMeasure([&bEmpty](const CMeasure& measure) { bEmpty = bEmpty && measure.IsEmpty(); });
+    return bEmpty;
+}
+
+void CSystem::GetShownMask(std::vector<DWORD>& mask) const
+{
+    for (int s = 0; s < GetMeasureCount(); ++s) {
+        const CMeasure* pMeasure = GetMeasure(s);
+        if (pMeasure == nullptr || !pMeasure->IsShown())
+            continue;
+        const auto nWord = static_cast<size_t>(s / 32);
+        if (mask.size() <= nWord)
+            mask.resize(nWord + 1, 0);
+        mask[nWord] |= DWORD{1} << (s % 32);
+    }
+}
+
+void CSystem::ShiftImagePages(int nOffset)
+{
+    ForEachMeasure([nOffset](CMeasure& measure) {
+        tagImageRegion region = measure.GetImageRegion();
+        if (!region.IsSet())
+            return;
+        region.page += nOffset;
+        measure.SetImageRegion(region);
+    });
+}
+
+void CSystem::ClearMeasureSelection()
+{
+    ForEachMeasure([](CMeasure& measure) { measure.DeselectMeasure(); });
+}
+
 void CSystem::SetBarline(BOOL bLeft, CBarlineChunk* pBarline, CScoreObjectList* pRemoved)
 {
     CBarlineChunk* pOld = bLeft ? m_pLeftBarline : m_pRightBarline;
@@ -338,6 +402,74 @@ void CSystem::SetLayoutParamRecorded(COperationManager* pRecorder, int nKind, in
         SetLayoutParam(nKind, nValue);
 }
 
+BOOL CSystem::IsLockedToTimeSignature() const
+{
+    const IPropertiesOwner* pSettings = GetDocumentSettings();
+    if (pSettings != nullptr && pSettings->GetVisibleInt(PROPERTY_TIME_SIGNATURE_PLAYBACK) == 1)
+        return FALSE;
+    return m_bLockToTimeSignature != 0;
+}
+
+void CSystem::Scale(COperationManager* pRecorder, int nPercent)
+{
+    for (int nKind = paramVerticalGap; nKind <= paramSpaceAbove; ++nKind)
+        SetLayoutParamRecorded(pRecorder, nKind, ScaleLength(GetLayoutParam(nKind), nPercent));
+    SetWidthRecorded(pRecorder, ScaleLength(m_nWidth, nPercent));
+    ForEachMeasure([pRecorder, nPercent](CMeasure& measure) { measure.ScaleLayoutLengths(pRecorder, nPercent); });
+}
+
+void CSystem::AttachTimeSignaturePointer(CTimeSignatureChunk* pTimeSignature)
+{
+    CTimeSignatureChunk* pOld = m_pTimeSignature;
+    if (pOld != nullptr && pTimeSignature != nullptr && pOld != pTimeSignature)
+        pOld->DetachSystem(this, TRUE);
+    m_pTimeSignature = pTimeSignature;
+    // In slot order: a measure's check looks at the flags of those above.
+    BOOL bMarkAll = FALSE;
+    ForEachMeasure([&bMarkAll](CMeasure& measure) {
+        BOOL bSystemWide = FALSE;
+        measure.SetRhythmError(measure.CheckRhythm(bSystemWide));
+        bMarkAll = bMarkAll || bSystemWide;
+    });
+    if (bMarkAll)
+        MarkAllRhythmErrors();
+}
+
+CTimeSignatureChunk* CSystem::SetTimeSignature(COperationManager* pRecorder, int nNumerator, int nDenominator)
+{
+    if (m_pTimeSignature != nullptr && m_pTimeSignature->GetNumerator() == nNumerator
+        && m_pTimeSignature->GetDenominator() == nDenominator)
+        return m_pTimeSignature;
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (!StartsTimeSignature()) {
+        if (bRecording)
+            pRecorder->RecordOperation(std::make_unique<COpTimeSignatureIns>(this, pRecorder->NextObjectId()));
+        else if (m_pOwner != nullptr)
+            InsertTimeSignatureDirectly(this, m_pOwner->NextObjectId());
+    }
+    if (m_pTimeSignature == nullptr)
+        return nullptr;
+    if (bRecording)
+        pRecorder->RecordOperation(
+            std::make_unique<COpTimeSignatureChg>(m_pTimeSignature, nNumerator, nDenominator, TRUE));
+    else
+        m_pTimeSignature->SetMeter(nNumerator, nDenominator, TRUE);
+    return m_pTimeSignature;
+}
+
+void CSystem::RestateTimeSignature(COperationManager* pRecorder)
+{
+    if (!StartsTimeSignature())
+        return;
+    const int nNumerator = m_pTimeSignature->GetNumerator();
+    const int nDenominator = m_pTimeSignature->GetDenominator();
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(
+            std::make_unique<COpTimeSignatureChg>(m_pTimeSignature, nNumerator, nDenominator, TRUE));
+    else
+        m_pTimeSignature->SetMeter(nNumerator, nDenominator, TRUE);
+}
+
 BOOL CSystem::StartsTimeSignature() const
 {
     if (m_pTimeSignature == nullptr)
@@ -353,6 +485,13 @@ void CSystem::UpdateTimePositions()
         if (pMeasure != nullptr)
             pMeasure->UpdateTimePositions();
     }
+}
+
+void CSystem::UpdateDuration()
+{
+    DWORD dwDuration = 0;
+    ForEachMeasure([&dwDuration](const CMeasure& measure) { dwDuration = std::max(dwDuration, measure.GetContentEnd()); });
+    m_dwDuration = dwDuration;
 }
 
 void CSystem::SetCopyMark(BOOL bCopyMark)
@@ -390,6 +529,11 @@ void CSystem::Read(CZuzReader& reader)
     GetReferenceList(BARLINE_ID_LIST)[1] = reader.ReadInt(4);
     GetReferenceList(TIME_SIGNATURE_ID_LIST)[0] = reader.ReadInt(4);
     m_nMultiRest = reader.ReadInt(4);
+    if (m_nMultiRest < 0 || m_nMultiRest > MAX_MULTI_REST) {
+        reader.MarkDamaged("multi-measure rest count " + std::to_string(m_nMultiRest) + " outside 0.."
+                           + std::to_string(MAX_MULTI_REST));
+        return;
+    }
     std::vector<int> measureIds;
     reader.ReadIntArray(measureIds);
     m_measures.resize(measureIds.size());

@@ -25,6 +25,10 @@ class CTimeSignatureChunk;
 class CZuzWriter;
 class IPropertiesOwner;
 
+// The document's playback choice for time signatures: 1 plays every
+// measure as written, whatever a system's lock says.
+constexpr UINT PROPERTY_TIME_SIGNATURE_PLAYBACK = 8321;
+
 class CSystem : public CScoreObject {
 public:
     static constexpr LONG TAG = MakeTag("syst");
@@ -46,6 +50,9 @@ public:
     static constexpr size_t TIME_SIGNATURE_ID_LIST = 3;
     static constexpr int DEFAULT_WIDTH = 10668;
     static constexpr int DEFAULT_START_TEMPO = 120;
+    // The most bars one multi-measure rest may stand for: with at most
+    // 0xFFFF systems a part the bar numbers stay far from the int limit.
+    static constexpr int MAX_MULTI_REST = 0x7FFF;
 
     // nMeasureSlots empty slots; width 10668; parameters 0 .. 4 zero and 5
     // (lock to the time signature) one; no barlines, no time signature.
@@ -110,6 +117,18 @@ public:
     CMeasure* GetLastShownMeasure() const;
     BOOL HasNoShownMeasure() const { return GetFirstShownMeasure() == nullptr; }
     BOOL HasSelectedMeasure() const;
+    BOOL HasRepeatLastMeasure() const;
+    // A measure among the first n slots has its rhythm-error flag set.
+    BOOL HasRhythmErrorAbove(int n) const;
+    void MarkAllRhythmErrors();
+    // Every measure is empty and no time signature starts here.
+    BOOL AreAllMeasuresEmpty() const;
+    // ORs bit i into the array (32 bits a word, grown as needed) for every
+    // shown measure i.
+    void GetShownMask(std::vector<DWORD>& mask) const;
+    // Every measure with an image region moves it nOffset page images on.
+    void ShiftImagePages(int nOffset);
+    void ClearMeasureSelection();
 
     CBarlineChunk* GetLeftBarline() const { return m_pLeftBarline; }
     CBarlineChunk* GetRightBarline() const { return m_pRightBarline; }
@@ -151,9 +170,25 @@ public:
     // Kind 5 stores value != 0; other kinds are ignored.
     void SetLayoutParam(int nKind, int nValue);
     void SetLayoutParamRecorded(COperationManager* pRecorder, int nKind, int nValue);
+    // The lock (parameter 5), unless the document plays every measure as
+    // written.
+    BOOL IsLockedToTimeSignature() const;
+    // Parameters 0 .. 4 and the width become value x percent / 100, then
+    // every measure's layout lengths; recorded when the recorder records.
+    void Scale(COperationManager* pRecorder, int nPercent);
 
     CTimeSignatureChunk* GetTimeSignature() const { return m_pTimeSignature; }
-    void AttachTimeSignaturePointer(CTimeSignatureChunk* pTimeSignature) { m_pTimeSignature = pTimeSignature; }
+    // Stores the signature, first letting go of another one (deleted when
+    // it governs nothing more), and checks every measure's rhythm again.
+    void AttachTimeSignaturePointer(CTimeSignatureChunk* pTimeSignature);
+    // The signature numerator/denominator, a new one written here first
+    // when none starts here; nothing changes when the signature in force
+    // already has the values. Recorded when the recorder records. Answers
+    // the system's signature.
+    CTimeSignatureChunk* SetTimeSignature(COperationManager* pRecorder, int nNumerator, int nDenominator);
+    // The signature that starts here is set again to its own values, shown
+    // as a courtesy.
+    void RestateTimeSignature(COperationManager* pRecorder);
     // The time signature starts here: the system before has another one
     // (or there is none).
     BOOL StartsTimeSignature() const;
@@ -162,6 +197,9 @@ public:
 
     // Lets every measure compute the time positions of its chunks.
     void UpdateTimePositions();
+    // Length in duration units: the largest content end of the measures.
+    DWORD GetDuration() const { return m_dwDuration; }
+    void UpdateDuration();
 
     // Copy mark of the system, its measures and its time signature.
     void SetCopyMark(BOOL bCopyMark) override;
@@ -180,6 +218,16 @@ public:
 private:
     friend class CBarlineChunk;
 
+    // Calls fn with every measure, in slot order, skipping empty slots.
+    template <typename Fn>
+    void ForEachMeasure(Fn fn) const
+    {
+        for (int s = 0; s < GetMeasureCount(); ++s) {
+            if (CMeasure* pMeasure = GetMeasure(s))
+                fn(*pMeasure);
+        }
+    }
+
     int m_nMultiRest = 0;
     int m_nIndex;
     int m_nStartTempo = DEFAULT_START_TEMPO;
@@ -190,6 +238,7 @@ private:
     int m_nVerticalGap = 0;
     int m_nSpaceAbove = 0;
     BYTE m_bLockToTimeSignature = 1;
+    DWORD m_dwDuration = 0;
     int m_nLeftIndent = 0;
     int m_nRightIndent = 0;
     int m_nNamePosition = 0;

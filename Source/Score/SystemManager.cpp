@@ -17,6 +17,7 @@
 #include "Undo/SystemOperations.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace tv {
 
@@ -35,6 +36,18 @@ void CreateMeasure(CSystem* pSystem, CStaff* pStaff, int nId, COperationManager*
         pRecorder->RecordOperation(std::make_unique<COpMeasureCreate>(pSystem, pStaff, nId));
     else
         (new CMeasure(nId))->Attach(pSystem, pStaff);
+}
+
+// Whether a measure of the staff has a vertical event with a chunk in the
+// voice.
+BOOL StaffUsesVoice(const CStaff& staff, int nVoice)
+{
+    for (int k = 0; k < staff.GetMeasureCount(); ++k) {
+        const CMeasure* pMeasure = staff.GetMeasure(k);
+        if (pMeasure != nullptr && pMeasure->HasVoice(nVoice))
+            return TRUE;
+    }
+    return FALSE;
 }
 
 } // namespace
@@ -268,14 +281,16 @@ void CSystemManager::RenumberBars()
     if (m_systems.empty())
         return;
     const IPropertiesOwner* pSettings = GetDocumentSettings();
-    int nRunning = pSettings != nullptr ? pSettings->GetVisibleInt(PROPERTY_FIRST_BAR_NUMBER) : 0;
+    // Counted wide and held at the int limit: a multi-measure rest set
+    // through the editing API is not bounded like one read from a file.
+    LONGLONG nRunning = pSettings != nullptr ? pSettings->GetVisibleInt(PROPERTY_FIRST_BAR_NUMBER) : 0;
     if (CBarlineChunk* pFirst = m_systems.front()->GetLeftBarline())
-        pFirst->SetBarNumber(nRunning);
+        pFirst->SetBarNumber(static_cast<int>(nRunning));
     for (size_t k = 0; k < m_systems.size(); ++k) {
         CSystem* pSystem = m_systems[k].get();
-        nRunning += std::max(1, pSystem->GetMultiRest());
+        nRunning = std::min<LONGLONG>(nRunning + std::max(1, pSystem->GetMultiRest()), INT_MAX);
         if (CBarlineChunk* pRight = pSystem->GetRightBarline())
-            pRight->SetBarNumber(nRunning);
+            pRight->SetBarNumber(static_cast<int>(nRunning));
         pSystem->SetIndex(static_cast<int>(k));
     }
 }
@@ -302,6 +317,12 @@ void CSystemManager::ScaleWidths(int nPercent)
 {
     for (auto& pSystem : m_systems)
         pSystem->SetWidth(pSystem->GetWidth() * nPercent / 100);
+}
+
+void CSystemManager::ShiftImagePages(int nOffset)
+{
+    for (auto& pSystem : m_systems)
+        pSystem->ShiftImagePages(nOffset);
 }
 
 void CSystemManager::SetAllSystemGaps(COperationManager* pRecorder, int nValue)
@@ -468,6 +489,40 @@ int CSystemManager::CountRegularStaves() const
 {
     return static_cast<int>(
         std::count_if(m_staves.begin(), m_staves.end(), [](const auto& p) { return p != nullptr && !p->IsOssia(); }));
+}
+
+BOOL CSystemManager::HasPercussionStaff() const
+{
+    return std::any_of(m_staves.begin(), m_staves.end(), [](const auto& p) {
+        const CMeasure* pFirst = p != nullptr ? p->GetMeasure(0) : nullptr;
+        return pFirst != nullptr && pFirst->IsPercussion();
+    });
+}
+
+int CSystemManager::GetVoiceUseMasks(std::vector<WORD>& words) const
+{
+    const int nRegular = CountRegularStaves();
+    if (static_cast<int>(words.size()) < nRegular)
+        words.resize(static_cast<size_t>(nRegular), 0);
+    for (int i = 0; i < nRegular; ++i) {
+        const CStaff* pStaff = GetRegularStaff(i);
+        WORD& wWord = words[static_cast<size_t>(i)];
+        for (int nVoice = 0; nVoice < VOICES; ++nVoice) {
+            const WORD wBit = static_cast<WORD>(1u << nVoice);
+            wWord = StaffUsesVoice(*pStaff, nVoice) ? static_cast<WORD>(wWord | wBit) : static_cast<WORD>(wWord & ~wBit);
+        }
+    }
+    return nRegular;
+}
+
+void CSystemManager::GetVoiceUseTable(VoiceUseTable& table) const
+{
+    for (auto& row : table)
+        row.fill(0);
+    for (int i = 0; i < std::min(GetStaffCount(), MAX_STAVES); ++i) {
+        for (int nVoice = 0; nVoice < VOICES; ++nVoice)
+            table[static_cast<size_t>(i)][static_cast<size_t>(nVoice)] = StaffUsesVoice(*GetStaff(i), nVoice) ? 1 : 0;
+    }
 }
 
 CStaff* CSystemManager::FindStaffById(int nId) const

@@ -13,6 +13,7 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/ScoreObject.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     // Index answered for a staff or system the manager does not hold.
     static constexpr int NOT_FOUND = 0x7FFFFFFF;
     static constexpr int MAX_STAVES = 100;
+    static constexpr int VOICES = 4;
+    // Row i, column j: 1 when staff i uses voice j.
+    using VoiceUseTable = std::array<std::array<int, VOICES>, MAX_STAVES>;
 
     // No part, no staves, no systems. The counter is the document's.
     explicit CSystemManager(CObjectIdCounter* pCounter);
@@ -103,6 +107,8 @@ public:
     void ChainClefsAndKeys();
     // Width x percent / 100 for every system, directly.
     void ScaleWidths(int nPercent);
+    // Every system's measures move their image regions nOffset pages on.
+    void ShiftImagePages(int nOffset);
     // Layout parameter 0 (the vertical gap) of every system, recorded when
     // the recorder records.
     void SetAllSystemGaps(COperationManager* pRecorder, int nValue);
@@ -142,6 +148,13 @@ public:
     int CountRegularStaves() const;
     BOOL CanAddStaff() const { return GetStaffCount() < MAX_STAVES; }
     BOOL CanRemoveStaff() const { return GetStaffCount() > 1; }
+    BOOL HasPercussionStaff() const;
+    // Bits 0 .. 3 of word i tell which voices regular staff i uses; the
+    // other bits are kept. The words grow to the regular staff count, which
+    // is answered.
+    int GetVoiceUseMasks(std::vector<WORD>& words) const;
+    // The voices the first MAX_STAVES staves use; other rows are 0.
+    void GetVoiceUseTable(VoiceUseTable& table) const;
     CStaff* FindStaffById(int nId) const;
     CSystem* FindSystemById(int nId) const;
     // Among the barlines of the systems.

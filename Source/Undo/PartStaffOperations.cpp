@@ -1,7 +1,11 @@
 #include "Undo/PartStaffOperations.h"
 
+#include "Score/BarlineChunk.h"
+#include "Score/Measure.h"
 #include "Score/Part.h"
+#include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Undo/SystemOperations.h"
 
@@ -19,7 +23,67 @@ CPart* PathPart(const CScoreObjectPath& path)
     return static_cast<CPart*>(path.m_pObjects[CScoreObjectPath::levelPart]);
 }
 
+// The ids of the part and its first staff, system, measure and barlines.
+tagPartIds IdsOf(const CPart& part)
+{
+    const CSystemManager* pManager = part.GetSystemManager();
+    const CSystem* pSystem = pManager != nullptr ? pManager->GetFirstSystem() : nullptr;
+    return {part.GetObjectId(),
+            ObjectIdOf(pManager != nullptr ? pManager->GetStaff(0) : nullptr),
+            ObjectIdOf(pSystem),
+            ObjectIdOf(pSystem != nullptr ? pSystem->GetMeasure(0) : nullptr),
+            ObjectIdOf(pSystem != nullptr ? pSystem->GetLeftBarline() : nullptr),
+            ObjectIdOf(pSystem != nullptr ? pSystem->GetRightBarline() : nullptr)};
+}
+
 } // namespace
+
+COpPartIns::COpPartIns(CScore* pScore, int nIndex, int nPartId, int nStaffId, int nSystemId, int nMeasureId,
+                       int nLeftBarlineId, int nRightBarlineId)
+    : COpPartIns(pScore, nIndex, {nPartId, nStaffId, nSystemId, nMeasureId, nLeftBarlineId, nRightBarlineId})
+{
+}
+
+COpPartIns::COpPartIns(CScore* pScore, int nIndex, const tagPartIds& ids)
+    : CScoreSettingsOperation(pScore), m_nIndex(nIndex), m_ids(ids)
+{
+}
+
+std::unique_ptr<COperation> COpPartIns::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpPartDel(m_pScore, m_nIndex, m_ids));
+}
+
+BOOL COpPartIns::Apply()
+{
+    return m_pScore->InsertPartAt(m_nIndex, m_ids.nPartId, m_ids.nStaffId, m_ids.nSystemId, m_ids.nMeasureId,
+                                  m_ids.nLeftBarlineId, m_ids.nRightBarlineId)
+           != nullptr;
+}
+
+COpPartDel::COpPartDel(CPart* pPart)
+    : CScoreSettingsOperation(pPart->GetScore()), m_nIndex(pPart->GetIndex()), m_ids(IdsOf(*pPart))
+{
+}
+
+COpPartDel::COpPartDel(CScore* pScore, int nIndex, const tagPartIds& ids)
+    : CScoreSettingsOperation(pScore), m_nIndex(nIndex), m_ids(ids)
+{
+}
+
+std::unique_ptr<COperation> COpPartDel::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpPartIns(m_pScore, m_nIndex, m_ids));
+}
+
+BOOL COpPartDel::Apply()
+{
+    const CPart* pPart = m_pScore->GetPart(m_nIndex);
+    if (pPart == nullptr || pPart->GetObjectId() != m_ids.nPartId)
+        return FALSE;
+    m_pScore->RemovePartAt(m_nIndex);
+    return TRUE;
+}
 
 COpStaffIns::COpStaffIns(CPart* pPart, int nIndex, int nStaffId, int nKind)
     : m_nStaffId(nStaffId), m_nIndex(nIndex), m_nKind(nKind)

@@ -1,5 +1,5 @@
 #pragma once
-// Atoms over parts and staves: staff insert and delete, and the settings
+// Atoms over parts and staves: part and staff insert and delete, and the settings
 // of a part (name, page list, header parameters) and of a staff (group
 // flags, percussion map, name and abbreviation, template). A part's path
 // names the part; a staff's path names part and staff.
@@ -10,6 +10,7 @@
 #include "Score/ScorePageList.h"
 #include "Score/Staff.h"
 #include "Undo/ScoreAtomOperation.h"
+#include "Undo/ScoreSettingsOperations.h"
 #include "Undo/ValueChangeOperation.h"
 
 namespace tv {
@@ -17,7 +18,57 @@ namespace tv {
 class CPart;
 class CStaff;
 
+class COpPartDel;
 class COpStaffDel;
+
+// The ids a part is made with: its own, then those of its first staff,
+// first system, that system's measure and its two barlines.
+struct tagPartIds {
+    int nPartId;
+    int nStaffId;
+    int nSystemId;
+    int nMeasureId;
+    int nLeftBarlineId;
+    int nRightBarlineId;
+};
+
+// A new part with one staff and one system of the ids at the index
+// (CScore::InsertPartAt). It holds the score rather than a path.
+class COpPartIns : public CScoreSettingsOperation {
+public:
+    COpPartIns(CScore* pScore, int nIndex, int nPartId, int nStaffId, int nSystemId, int nMeasureId,
+               int nLeftBarlineId, int nRightBarlineId);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    friend class COpPartDel;
+    COpPartIns(CScore* pScore, int nIndex, const tagPartIds& ids);
+
+    int m_nIndex;
+    tagPartIds m_ids;
+};
+
+// Removes and deletes the part at its index (CScore::RemovePartAt); the
+// caller first empties it down to one staff and one system and records its
+// settings, so that the inverse insert and their inverses restore it.
+class COpPartDel : public CScoreSettingsOperation {
+public:
+    explicit COpPartDel(CPart* pPart);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    // FALSE, changing nothing, when the part at the index is not the one
+    // recorded.
+    BOOL Apply() override;
+
+private:
+    friend class COpPartIns;
+    COpPartDel(CScore* pScore, int nIndex, const tagPartIds& ids);
+
+    int m_nIndex;
+    tagPartIds m_ids;
+};
 
 // A staff of the id and kind at the index, without measures
 // (CSystemManager::CreateStaff).

@@ -8,6 +8,9 @@
 #include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/BarlineChunk.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "Score/ScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
 #include "ScoreTestModel.h"
@@ -17,7 +20,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,6 +151,47 @@ TEST_F(ScoreLoad, DamagedDocumentsAreReportedAndLeaveTheScoreEmpty)
         ASSERT_EQ(m_messages.size(), 1u);
         EXPECT_EQ(m_messages[0], "File corrupted");
         EXPECT_EQ(score.GetPartCount(), 0);
+    }
+}
+
+// A one-part score whose single system stands for nMultiRest bars, as the
+// writer stores it.
+ZuzBytes MultiRestDocument(int nMultiRest)
+{
+    CLoadTestDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    auto pPart = std::make_unique<CPart>(1);
+    pPart->InitDefault(&score, &document.m_counter);
+    pPart->GetSystemManager()->GetSystem(0)->SetMultiRest(nMultiRest);
+    score.AddPart(std::move(pPart));
+    CZuzWriter writer("");
+    EXPECT_TRUE(score.Write(writer, FALSE));
+    return Written(writer);
+}
+
+TEST_F(ScoreLoad, MultiMeasureRestCountsBeyondAScoreAreRefused)
+{
+    const struct {
+        int nCount;
+        BOOL bLoaded;
+    } cases[] = {{0, TRUE}, {CSystem::MAX_MULTI_REST, TRUE}, {CSystem::MAX_MULTI_REST + 1, FALSE},
+                 {INT_MAX, FALSE}, {-1, FALSE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nCount);
+        m_messages.clear();
+        CScore score;
+        EXPECT_EQ(Load(MultiRestDocument(c.nCount), score), c.bLoaded);
+        if (!c.bLoaded) {
+            ASSERT_EQ(m_messages.size(), 1u);
+            EXPECT_EQ(m_messages[0], "File corrupted");
+            EXPECT_EQ(score.GetPartCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(score.GetPartCount(), 1);
+        const CSystem* pSystem = score.GetPart(0)->GetSystemManager()->GetSystem(0);
+        EXPECT_EQ(pSystem->GetMultiRest(), c.nCount);
+        EXPECT_EQ(pSystem->GetRightBarline()->GetBarNumber() - pSystem->GetBarNumber(), std::max(c.nCount, 1));
     }
 }
 

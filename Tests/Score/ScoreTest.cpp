@@ -1,6 +1,7 @@
 #include "Score/Score.h"
 
 #include "IO/ZuzFormat.h"
+#include "Score/BarlineChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
@@ -206,6 +207,57 @@ TEST(Score, RemovingAPartDeletesItAndRenumbersTheRest)
         EXPECT_EQ(bDestroyed, c.nIndex == 3) << "index " << c.nIndex;
         ExpectIndicesMatchPositions(*pScore);
     }
+}
+
+TEST(Score, InsertedPartTakesItsPlaceAndIsMadeWithTheGivenIds)
+{
+    const struct {
+        int nIndex;
+        std::vector<int> order;
+    } cases[] = {
+        {0, {5, 10, 20}}, {1, {10, 5, 20}}, {2, {10, 20, 5}}, {-3, {5, 10, 20}}, {9, {10, 20, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nIndex);
+        auto pScore = ScoreWithParts({10, 20});
+        const int nRevision = pScore->GetLayoutRevision();
+        CPart* pPart = pScore->InsertPartAt(c.nIndex, 5, 6, 7, 8, 9, 11);
+        ASSERT_NE(pPart, nullptr);
+        EXPECT_EQ(PartIds(*pScore), c.order);
+        ExpectIndicesMatchPositions(*pScore);
+        EXPECT_EQ(pPart->GetScore(), pScore.get());
+        EXPECT_NE(pScore->GetLayoutRevision(), nRevision);
+        const CSystemManager* pManager = pPart->GetSystemManager();
+        ASSERT_EQ(pManager->GetStaffCount(), 1);
+        ASSERT_EQ(pManager->GetSystemCount(), 1);
+        const CSystem* pSystem = pManager->GetSystem(0);
+        EXPECT_EQ(pManager->GetStaff(0)->GetObjectId(), 6);
+        EXPECT_EQ(pSystem->GetObjectId(), 7);
+        EXPECT_EQ(pSystem->GetMeasure(0)->GetObjectId(), 8);
+        EXPECT_EQ(pManager->GetStaff(0)->GetMeasure(0), pSystem->GetMeasure(0));
+        EXPECT_EQ(pSystem->GetLeftBarline()->GetObjectId(), 9);
+        EXPECT_EQ(pSystem->GetRightBarline()->GetObjectId(), 11);
+    }
+    // A part id already in the score changes nothing.
+    auto pScore = ScoreWithParts({10, 20});
+    EXPECT_EQ(pScore->InsertPartAt(0, 20, 6, 7, 8, 9, 11), nullptr);
+    EXPECT_EQ(PartIds(*pScore), (std::vector<int>{10, 20}));
+}
+
+TEST(Score, PartInsertedWithoutAManagerTakesTheScoresNextIds)
+{
+    auto pScore = ScoreWithParts({10});
+    pScore->GetObjectIdCounter().SetValue(40);
+    CPart* pPart = pScore->InsertPart(nullptr, 0);
+    ASSERT_NE(pPart, nullptr);
+    EXPECT_EQ(pPart->GetObjectId(), 41);
+    const CSystem* pSystem = pPart->GetSystemManager()->GetSystem(0);
+    EXPECT_EQ(pPart->GetSystemManager()->GetStaff(0)->GetObjectId(), 42);
+    EXPECT_EQ(pSystem->GetObjectId(), 43);
+    EXPECT_EQ(pSystem->GetMeasure(0)->GetObjectId(), 44);
+    EXPECT_EQ(pSystem->GetLeftBarline()->GetObjectId(), 45);
+    EXPECT_EQ(pSystem->GetRightBarline()->GetObjectId(), 46);
+    EXPECT_EQ(PartIds(*pScore), (std::vector<int>{41, 10}));
 }
 
 TEST(Score, DestroyingTheScoreDestroysItsParts)

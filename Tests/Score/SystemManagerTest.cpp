@@ -1,12 +1,15 @@
 #include "Score/SystemManager.h"
 
 #include "GridTestSupport.h"
+#include "Score/ClefChunk.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <vector>
 
 namespace tv {
@@ -179,6 +182,21 @@ TEST_F(SystemManagerTest, BarsCountMultiMeasureRestsFromTheDocumentsFirstNumber)
     grid.part.SetScore(nullptr);
 }
 
+TEST_F(SystemManagerTest, HugeMultiMeasureRestsHoldBarNumbersAtTheIntLimit)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    score.SetDocument(&document);
+    grid.part.SetScore(&score);
+    BuildGrid(manager, 1, 3);
+    manager.GetSystem(0)->SetMultiRest(INT_MAX - 5);
+    manager.GetSystem(1)->SetMultiRest(INT_MAX);
+    EXPECT_EQ(manager.GetSystem(1)->GetBarNumber(), INT_MAX - 4);
+    EXPECT_EQ(manager.GetSystem(2)->GetBarNumber(), INT_MAX);
+    EXPECT_EQ(manager.GetSystem(2)->GetRightBarline()->GetBarNumber(), INT_MAX);
+    grid.part.SetScore(nullptr);
+}
+
 TEST_F(SystemManagerTest, WithoutAScoreBarsStartAtZero)
 {
     BuildGrid(manager, 1, 2);
@@ -329,6 +347,43 @@ TEST_F(SystemManagerTest, WidthsScaleAndGapsReachEverySystem)
     manager.SetAllSystemGaps(nullptr, 250);
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(manager.GetSystem(k)->GetLayoutParam(CSystem::paramVerticalGap), 250);
+}
+
+TEST_F(SystemManagerTest, VoiceUseCoversRegularStavesAndEveryMeasure)
+{
+    BuildGrid(manager, 3, 2);
+    manager.CreateStaff(0, CStaff::kindOssiaAbove, 1);   // staff 1 is an ossia
+    manager.CreateMissingMeasures(1, nullptr);
+    scoretest::PlaceEvent(manager.GetStaff(0)->GetMeasure(1), 0x100, 1, {0, 0, scoretest::QUARTER});
+    scoretest::PlaceEvent(manager.GetStaff(1)->GetMeasure(0), 0x100, 2, {scoretest::HALF});
+    scoretest::PlaceEvent(manager.GetStaff(3)->GetMeasure(0), 0x100, 3, {scoretest::HALF, 0, 0, -scoretest::HALF});
+
+    // Bits 0 .. 3 are rewritten, the others kept; the words grow as needed.
+    std::vector<WORD> words{0xF0F1};
+    EXPECT_EQ(manager.GetVoiceUseMasks(words), 3);
+    EXPECT_EQ(words, (std::vector<WORD>{0xF0F4, 0x0000, 0x0009}));
+
+    CSystemManager::VoiceUseTable table;
+    table[50][2] = 7;
+    manager.GetVoiceUseTable(table);
+    const std::array<int, 4> expected[] = {{0, 0, 1, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 1}};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(table[i], expected[i]) << i;
+    EXPECT_EQ(table[50][2], 0);
+}
+
+TEST_F(SystemManagerTest, APercussionClefInAStaffsFirstMeasureMakesItAPercussionStaff)
+{
+    BuildGrid(manager, 2, 2);
+    EXPECT_FALSE(manager.HasPercussionStaff());
+    CClefChunk* pClef = CClefChunk::Insert(nullptr, manager.GetStaff(1)->GetMeasure(0), 0, 900);
+    ASSERT_NE(pClef, nullptr);
+    pClef->ChangeType(nullptr, CClefChunk::kindTreble);
+    manager.ChainClefsAndKeys();
+    EXPECT_FALSE(manager.HasPercussionStaff());
+    pClef->ChangeType(nullptr, CClefChunk::kindPercussion);
+    manager.ChainClefsAndKeys();
+    EXPECT_TRUE(manager.HasPercussionStaff());
 }
 
 TEST(SystemManagerDefault, DefaultPartHasOneStaffAndOneNarrowSystem)

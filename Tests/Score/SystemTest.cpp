@@ -3,16 +3,22 @@
 #include "GridTestSupport.h"
 #include "Score/BarlineChunk.h"
 #include "Score/Part.h"
+#include "Score/Score.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace tv {
 namespace {
 
 using scoretest::BuildGrid;
 using scoretest::GridHolds;
+using scoretest::PlaceEvent;
 using scoretest::TestGrid;
+using scoretest::TestTimeSignature;
 
 TEST(System, NewSystemDefaults)
 {
@@ -137,6 +143,109 @@ TEST(System, SinglePartUsesTheIdsItIsGiven)
     for (const CScoreObject* pObject : objects)
         ids.push_back(pObject->GetObjectId());
     EXPECT_EQ(ids, (std::vector<int>{21, 42, 11, 41}));
+}
+
+TEST(System, MeasureQueriesLookAtEveryMeasure)
+{
+    TestGrid grid(3, 1);
+    CSystem* pSystem = grid.System(0);
+    EXPECT_FALSE(pSystem->HasRepeatLastMeasure());
+    grid.Measure(2, 0)->StoreRepeatLast(TRUE);
+    EXPECT_TRUE(pSystem->HasRepeatLastMeasure());
+
+    grid.Measure(1, 0)->SetRhythmError(TRUE);
+    const struct {
+        int n;
+        BOOL bExpected;
+    } above[] = {{-1, FALSE}, {0, FALSE}, {1, FALSE}, {2, TRUE}, {9, TRUE}};
+    for (const auto& c : above)
+        EXPECT_EQ(pSystem->HasRhythmErrorAbove(c.n), c.bExpected) << c.n;
+    pSystem->MarkAllRhythmErrors();
+    for (int s = 0; s < 3; ++s)
+        EXPECT_TRUE(grid.Measure(s, 0)->HasRhythmError()) << s;
+
+    // Shown measures are OR-ed into what the array holds.
+    for (int s = 0; s < 3; ++s)
+        grid.Measure(s, 0)->StoreShown(s != 1);
+    std::vector<DWORD> mask{0x10};
+    pSystem->GetShownMask(mask);
+    EXPECT_EQ(mask, (std::vector<DWORD>{0x15}));
+    std::vector<DWORD> empty;
+    pSystem->GetShownMask(empty);
+    EXPECT_EQ(empty, (std::vector<DWORD>{0x5}));
+
+    // Only measures with a region move to another page image.
+    grid.Measure(0, 0)->SetImageRegion(tagImageRegion(2, RECT{1, 2, 3, 4}));
+    grid.manager.ShiftImagePages(3);
+    EXPECT_EQ(grid.Measure(0, 0)->GetImageRegion().page, 5);
+    EXPECT_EQ(grid.Measure(0, 0)->GetImageRegion().rect.right, 3);
+    EXPECT_FALSE(grid.Measure(1, 0)->GetImageRegion().IsSet());
+}
+
+TEST(System, AllMeasuresEmptyNeedsNoContentAndNoTimeSignatureStartingHere)
+{
+    TestGrid grid(2, 2);
+    CSystem* pSystem = grid.System(1);
+    EXPECT_TRUE(pSystem->AreAllMeasuresEmpty());
+    TestTimeSignature* pTimeSignature = new TestTimeSignature(90, 3, 4);
+    pTimeSignature->AttachSystem(pSystem, TRUE);
+    EXPECT_FALSE(pSystem->AreAllMeasuresEmpty());
+    pTimeSignature->AttachSystem(grid.System(0), TRUE);
+    EXPECT_TRUE(pSystem->AreAllMeasuresEmpty());
+    PlaceEvent(grid.Measure(1, 1), 0x100, 7, {scoretest::QUARTER});
+    EXPECT_FALSE(pSystem->AreAllMeasuresEmpty());
+}
+
+TEST(System, AttachingATimeSignatureChecksTheRhythmAgain)
+{
+    TestGrid grid(1, 1);
+    CSystem* pSystem = grid.System(0);
+    PlaceEvent(grid.Measure(0, 0), 0x100, 7, {scoretest::WHOLE});
+    EXPECT_FALSE(grid.Measure(0, 0)->HasRhythmError());
+    EXPECT_EQ(pSystem->GetDuration(), grid.Measure(0, 0)->GetContentEnd());
+    EXPECT_GT(pSystem->GetDuration(), 0u);
+
+    bool bDestroyed = false;
+    struct Probe : TestTimeSignature {
+        Probe(int nId, int n, int d, bool* pFlag) : TestTimeSignature(nId, n, d), pDestroyed(pFlag) {}
+        ~Probe() override { *pDestroyed = true; }
+        bool* pDestroyed;
+    };
+    auto* pWaltz = new Probe(90, 3, 4, &bDestroyed);
+    pWaltz->AttachSystem(pSystem, TRUE);
+    EXPECT_TRUE(grid.Measure(0, 0)->HasRhythmError());
+    // A new signature takes the place of the old one, which governed only
+    // this system and goes.
+    auto* pCommon = new TestTimeSignature(91, 4, 4);
+    pSystem->AttachTimeSignaturePointer(pCommon);
+    EXPECT_TRUE(bDestroyed);
+    EXPECT_EQ(pSystem->GetTimeSignature(), pCommon);
+    EXPECT_FALSE(grid.Measure(0, 0)->HasRhythmError());
+}
+
+TEST(System, LockToTheTimeSignatureGivesWayToTheDocumentsPlaybackChoice)
+{
+    const struct {
+        int nPlayback;   // -1: no document
+        int nLock;
+        BOOL bLocked;
+    } cases[] = {{-1, 1, TRUE}, {-1, 0, FALSE}, {0, 1, TRUE}, {1, 1, FALSE}, {1, 0, FALSE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nPlayback << " " << c.nLock);
+        TestGrid grid(1, 1);
+        scoretest::FirstBarDocument document(1);
+        CScore score;
+        if (c.nPlayback >= 0) {
+            auto pItem = std::make_unique<CPropertyItem_int>(PROPERTY_TIME_SIGNATURE_PLAYBACK);
+            pItem->Init(c.nPlayback, false);
+            document.GetDocumentProperties().GetVisibleSet()->AddItem(std::move(pItem));
+            score.SetDocument(&document);
+            grid.part.SetScore(&score);
+        }
+        grid.System(0)->SetLayoutParam(CSystem::paramLockToTimeSignature, c.nLock);
+        EXPECT_EQ(grid.System(0)->IsLockedToTimeSignature(), c.bLocked);
+        grid.part.SetScore(nullptr);
+    }
 }
 
 } // namespace

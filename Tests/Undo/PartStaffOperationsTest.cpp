@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace tv {
@@ -128,6 +129,144 @@ TEST_F(PartStaffOperationsTest, AtomsOfAMissingStaffDoNotApply)
         std::make_unique<COpStaffIns>(&grid.part, 0, Staff(0)->GetObjectId(), CStaff::kindNormal)));
     recorder.EndOperation();
     EXPECT_EQ(grid.manager.GetStaffCount(), 2);
+}
+
+TEST_F(PartStaffOperationsTest, PartLayoutEditsUndoToTheExactLayout)
+{
+    const auto layout = [this] {
+        std::string s = Snapshot(grid.manager) + grid.part.GetName().GetString() + " "
+                        + std::to_string(grid.part.GetParam(2)) + "\n";
+        for (int k = 0; k < grid.manager.GetSystemCount(); ++k) {
+            for (int i = 0; i < 3; ++i) {
+                for (int nKind = CMeasure::paramLayoutLength0; nKind <= CMeasure::paramLayoutLength2; ++nKind)
+                    s += " " + std::to_string(grid.manager.GetSystem(k)->GetMeasure(i)->GetParam(nKind));
+            }
+        }
+        return s;
+    };
+    grid.manager.GetSystem(2)->SetLayoutParam(CSystem::paramRightIndent, 77);
+    const std::string strBefore = layout();
+    recorder.BeginOperation(44166);
+    grid.part.SetName(&recorder, CString("Finale"));
+    grid.part.SetParam(&recorder, 2, 450);
+    grid.part.SetFirstSystemIndent(&recorder, 900);
+    grid.part.SetMeasureLength2(&recorder, 700);
+    grid.part.SetSystemGapAndMeasureLengths(&recorder, 55, 1000, 2000);
+    recorder.EndOperation();
+    EXPECT_EQ(grid.part.GetName(), CString("Finale"));
+    EXPECT_EQ(grid.part.GetParam(2), 450);
+    for (int k = 0; k < 3; ++k) {
+        const CSystem* pSystem = grid.manager.GetSystem(k);
+        EXPECT_EQ(pSystem->GetLayoutParam(CSystem::paramLeftIndent), k == 0 ? 900 : 0) << k;
+        EXPECT_EQ(pSystem->GetLayoutParam(CSystem::paramRightIndent), 0) << k;
+        EXPECT_EQ(pSystem->GetLayoutParam(CSystem::paramVerticalGap), 55) << k;
+        for (int i = 0; i < 3; ++i) {
+            const CMeasure* pMeasure = pSystem->GetMeasure(i);
+            EXPECT_EQ(pMeasure->GetParam(CMeasure::paramLayoutLength0), 1000);
+            EXPECT_EQ(pMeasure->GetParam(CMeasure::paramLayoutLength1), 2000);
+            EXPECT_EQ(pMeasure->GetParam(CMeasure::paramLayoutLength2), 700);
+        }
+    }
+    const std::string strAfter = layout();
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(layout(), strBefore);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(layout(), strAfter);
+}
+
+TEST_F(PartStaffOperationsTest, ScaledPartLayoutTakesThePageTemplatesAlong)
+{
+    CScorePageList pages;
+    pages.AddRecognizedPage(tagScorePage());
+    grid.part.GetPageList() = pages;
+    const int nWidth = grid.part.GetPageList().pages[0].width;
+    const std::string strBefore = Snapshot(grid.manager);
+    recorder.BeginOperation(44166);
+    grid.part.ScaleLayout(&recorder, 50);
+    recorder.EndOperation();
+    EXPECT_EQ(grid.part.GetPageList().pages[0].width, nWidth / 2);
+    EXPECT_EQ(grid.manager.GetSystem(1)->GetWidth(), 500);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(grid.part.GetPageList().pages[0].width, nWidth);
+    EXPECT_EQ(Snapshot(grid.manager), strBefore);
+}
+
+// A score of two parts whose changes are recorded into a history.
+class PartOperationsTest : public testing::Test {
+protected:
+    PartOperationsTest()
+    {
+        score.GetObjectIdCounter().SetValue(100);
+        score.InsertPart(nullptr, 0);
+        score.InsertPart(nullptr, 1);
+    }
+
+    // Part ids, each followed by its grid.
+    std::string ScoreSnapshot() const
+    {
+        std::string s;
+        for (int i = 0; i < score.GetPartCount(); ++i)
+            s += "part " + std::to_string(score.GetPart(i)->GetObjectId()) + "\n"
+                 + Snapshot(*score.GetPart(i)->GetSystemManager());
+        return s;
+    }
+
+    CScore score;
+    undotest::TestDocument document{&score};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &score.GetObjectIdCounter()};
+};
+
+TEST_F(PartOperationsTest, InsertedPartUndoesAndRedoesWithItsSixIds)
+{
+    const std::string strBefore = ScoreSnapshot();
+    recorder.BeginOperation(44121);
+    CPart* pPart = score.InsertPart(&recorder, 1);
+    ASSERT_NE(pPart, nullptr);
+    EXPECT_EQ(pPart->GetObjectId(), 113);
+    // A later atom of the step addresses the new part's first system.
+    pPart->GetSystemManager()->GetSystem(0)->SetWidthRecorded(&recorder, 4321);
+    recorder.EndOperation();
+    const std::string strAfter = ScoreSnapshot();
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(ScoreSnapshot(), strBefore);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(ScoreSnapshot(), strAfter);
+    EXPECT_EQ(score.GetPart(1)->GetSystemManager()->GetSystem(0)->GetWidth(), 4321);
+    EXPECT_TRUE(GridHolds(*score.GetPart(1)->GetSystemManager()));
+}
+
+TEST_F(PartOperationsTest, DeletedBarePartComesBackAtItsIndexWithItsIds)
+{
+    for (const int nIndex : {0, 1}) {
+        SCOPED_TRACE(nIndex);
+        const std::string strBefore = ScoreSnapshot();
+        recorder.BeginOperation(44124);
+        EXPECT_TRUE(recorder.RecordOperation(std::make_unique<COpPartDel>(score.GetPart(nIndex))));
+        recorder.EndOperation();
+        EXPECT_EQ(score.GetPartCount(), 1);
+        const std::string strAfter = ScoreSnapshot();
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(ScoreSnapshot(), strBefore);
+        EXPECT_EQ(score.GetPart(nIndex)->GetIndex(), nIndex);
+        ASSERT_EQ(history.Redo(), 1);
+        EXPECT_EQ(ScoreSnapshot(), strAfter);
+        ASSERT_EQ(history.Undo(), 1);
+    }
+}
+
+TEST_F(PartOperationsTest, DeleteOfAPartNoLongerAtItsIndexChangesNothing)
+{
+    COpPartDel del(score.GetPart(1));
+    score.RemovePartAt(0);
+    const std::string strBefore = ScoreSnapshot();
+    EXPECT_FALSE(del.Apply());
+    EXPECT_EQ(ScoreSnapshot(), strBefore);
+    // The insert of a part whose id the score holds is refused as well.
+    COpPartIns ins(&score, 0, score.GetPart(0)->GetObjectId(), 1, 2, 3, 4, 5);
+    EXPECT_FALSE(ins.Apply());
+    EXPECT_EQ(ScoreSnapshot(), strBefore);
 }
 
 } // namespace

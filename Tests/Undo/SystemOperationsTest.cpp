@@ -1,6 +1,7 @@
 #include "Undo/SystemOperations.h"
 
 #include "GridUndoTest.h"
+#include "Score/TimeSignatureChunk.h"
 #include "Undo/MeasureOperations.h"
 #include "Undo/Operation.h"
 #include "Undo/OperationHistory.h"
@@ -99,6 +100,93 @@ TEST_F(SystemOperationsTest, LayoutParametersAndMultiRestsUndo)
     EXPECT_EQ(System(0)->GetLayoutParam(CSystem::paramLockToTimeSignature), 1);
     EXPECT_EQ(System(2)->GetBarNumber(), System(1)->GetBarNumber() + 4);
     ExpectUndoRedo(strBefore);
+}
+
+// Layout parameters, width and measure lengths of every system.
+std::string LayoutSnapshot(const CSystemManager& manager)
+{
+    std::string s = Snapshot(manager);
+    for (int k = 0; k < manager.GetSystemCount(); ++k) {
+        const CSystem* pSystem = manager.GetSystem(k);
+        for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+            for (int nKind = CMeasure::paramLayoutLength0; nKind <= CMeasure::paramLayoutLength2; ++nKind)
+                s += " " + std::to_string(pSystem->GetMeasure(i)->GetParam(nKind));
+        }
+        s += "\n";
+    }
+    return s;
+}
+
+TEST_F(SystemOperationsTest, ScaledSystemUndoesToItsExactLayout)
+{
+    CSystem* pSystem = System(1);
+    for (int nKind = 0; nKind < CSystem::paramLockToTimeSignature; ++nKind)
+        pSystem->SetLayoutParam(nKind, 100 * (nKind + 1) + 1);
+    const std::string strBefore = LayoutSnapshot(grid.manager);
+    recorder.BeginOperation(44166);
+    pSystem->Scale(&recorder, 150);
+    recorder.EndOperation();
+    EXPECT_EQ(pSystem->GetLayoutParam(CSystem::paramVerticalGap), 151);
+    EXPECT_EQ(pSystem->GetLayoutParam(CSystem::paramSpaceAbove), 751);
+    EXPECT_EQ(pSystem->GetLayoutParam(CSystem::paramLockToTimeSignature), 1);
+    EXPECT_EQ(pSystem->GetWidth(), 1500);
+    EXPECT_EQ(pSystem->GetMeasure(2)->GetParam(CMeasure::paramLayoutLength0), 3429);
+    EXPECT_EQ(pSystem->GetMeasure(2)->GetParam(CMeasure::paramLayoutLength2), 913);
+    EXPECT_EQ(System(0)->GetWidth(), 1000);
+    const std::string strAfter = LayoutSnapshot(grid.manager);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(LayoutSnapshot(grid.manager), strBefore);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(LayoutSnapshot(grid.manager), strAfter);
+}
+
+TEST_F(SystemOperationsTest, TimeSignatureIsWrittenOnlyWhereItChanges)
+{
+    const std::string strBefore = Snapshot(grid.manager);
+    recorder.BeginOperation(44068);
+    CTimeSignatureChunk* pWaltz = System(1)->SetTimeSignature(&recorder, 3, 4);
+    recorder.EndOperation();
+    ASSERT_NE(pWaltz, nullptr);
+    EXPECT_EQ(pWaltz->GetObjectId(), grid.counter.GetValue());
+    EXPECT_EQ(pWaltz->GetSystem(), System(1));
+    EXPECT_EQ(System(3)->GetTimeSignature(), pWaltz);
+    EXPECT_EQ(System(0)->GetTimeSignature(), nullptr);
+    EXPECT_EQ(pWaltz->GetNumerator(), 3);
+    EXPECT_EQ(pWaltz->GetDenominator(), 4);
+
+    // The values in force already: nothing is recorded.
+    const UINT nSteps = history.GetUndoCount();
+    recorder.BeginOperation(44068);
+    EXPECT_EQ(System(2)->SetTimeSignature(&recorder, 3, 4), pWaltz);
+    recorder.EndOperation();
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+
+    // A later system changes the signature it starts in place.
+    recorder.BeginOperation(44068);
+    EXPECT_EQ(System(1)->SetTimeSignature(&recorder, 6, 8), pWaltz);
+    recorder.EndOperation();
+    EXPECT_EQ(pWaltz->GetNumerator(), 6);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(System(1)->GetTimeSignature()->GetNumerator(), 3);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Snapshot(grid.manager), strBefore);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(System(k)->GetTimeSignature(), nullptr) << k;
+}
+
+TEST_F(SystemOperationsTest, RestatedTimeSignatureShowsAsACourtesy)
+{
+    CTimeSignatureChunk* pTimeSignature = System(0)->SetTimeSignature(nullptr, 2, 4);
+    ASSERT_NE(pTimeSignature, nullptr);
+    pTimeSignature->SetMeter(2, 4, FALSE);
+    System(1)->RestateTimeSignature(&recorder); // it does not start there
+    recorder.BeginOperation(44068);
+    System(0)->RestateTimeSignature(&recorder);
+    recorder.EndOperation();
+    EXPECT_TRUE(pTimeSignature->IsCourtesy());
+    EXPECT_EQ(pTimeSignature->GetNumerator(), 2);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_FALSE(pTimeSignature->IsCourtesy());
 }
 
 TEST_F(SystemOperationsTest, SwappedMeasuresGoBackOnUndo)
