@@ -38,18 +38,6 @@ void CreateMeasure(CSystem* pSystem, CStaff* pStaff, int nId, COperationManager*
         (new CMeasure(nId))->Attach(pSystem, pStaff);
 }
 
-// Whether a measure of the staff has a vertical event with a chunk in the
-// voice.
-BOOL StaffUsesVoice(const CStaff& staff, int nVoice)
-{
-    for (int k = 0; k < staff.GetMeasureCount(); ++k) {
-        const CMeasure* pMeasure = staff.GetMeasure(k);
-        if (pMeasure != nullptr && pMeasure->HasVoice(nVoice))
-            return TRUE;
-    }
-    return FALSE;
-}
-
 } // namespace
 
 CSystemManager::CSystemManager(CObjectIdCounter* pCounter) : m_pCounter(pCounter) {}
@@ -493,10 +481,8 @@ int CSystemManager::CountRegularStaves() const
 
 BOOL CSystemManager::HasPercussionStaff() const
 {
-    return std::any_of(m_staves.begin(), m_staves.end(), [](const auto& p) {
-        const CMeasure* pFirst = p != nullptr ? p->GetMeasure(0) : nullptr;
-        return pFirst != nullptr && pFirst->IsPercussion();
-    });
+    return std::any_of(m_staves.begin(), m_staves.end(),
+                       [](const auto& p) { return p != nullptr && p->IsPercussion(); });
 }
 
 int CSystemManager::GetVoiceUseMasks(std::vector<WORD>& words) const
@@ -509,7 +495,7 @@ int CSystemManager::GetVoiceUseMasks(std::vector<WORD>& words) const
         WORD& wWord = words[static_cast<size_t>(i)];
         for (int nVoice = 0; nVoice < VOICES; ++nVoice) {
             const WORD wBit = static_cast<WORD>(1u << nVoice);
-            wWord = StaffUsesVoice(*pStaff, nVoice) ? static_cast<WORD>(wWord | wBit) : static_cast<WORD>(wWord & ~wBit);
+            wWord = pStaff->UsesVoice(nVoice) ? static_cast<WORD>(wWord | wBit) : static_cast<WORD>(wWord & ~wBit);
         }
     }
     return nRegular;
@@ -521,7 +507,7 @@ void CSystemManager::GetVoiceUseTable(VoiceUseTable& table) const
         row.fill(0);
     for (int i = 0; i < std::min(GetStaffCount(), MAX_STAVES); ++i) {
         for (int nVoice = 0; nVoice < VOICES; ++nVoice)
-            table[static_cast<size_t>(i)][static_cast<size_t>(nVoice)] = StaffUsesVoice(*GetStaff(i), nVoice) ? 1 : 0;
+            table[static_cast<size_t>(i)][static_cast<size_t>(nVoice)] = GetStaff(i)->UsesVoice(nVoice) ? 1 : 0;
     }
 }
 
