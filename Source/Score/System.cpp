@@ -4,6 +4,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Score/BarlineChunk.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/ScorePage.h"
@@ -265,6 +266,31 @@ void CSystem::ShiftImagePages(int nOffset)
 void CSystem::ClearMeasureSelection()
 {
     ForEachMeasure([](CMeasure& measure) { measure.DeselectMeasure(); });
+}
+
+CStaff* CSystem::GetStaffOfMeasure(int nSlot) const
+{
+    const CMeasure* pMeasure = GetMeasure(nSlot);
+    return pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+}
+
+void CSystem::CleanUpRecognisedEvents(COperationManager* pManager)
+{
+    ForEachMeasure([pManager](CMeasure& measure) { measure.CleanUpRecognisedEvents(pManager); });
+}
+
+void CSystem::ReorderVoices(COperationManager* pManager, BOOL bGraceOnly)
+{
+    ForEachMeasure([pManager, bGraceOnly](CMeasure& measure) { measure.ReorderVoices(pManager, bGraceOnly, FALSE); });
+}
+
+void CSystem::RestateKeySignatures(COperationManager* pRecorder)
+{
+    ForEachMeasure([pRecorder](CMeasure& measure) {
+        CKeySignatureChunk* pKeySignature = measure.GetKeySignature();
+        if (pKeySignature != nullptr && pKeySignature->GetMeasure() == &measure)
+            pKeySignature->Change(pRecorder, pKeySignature->GetCount(), pKeySignature->GetKind(), TRUE);
+    });
 }
 
 void CSystem::SetBarline(BOOL bLeft, CBarlineChunk* pBarline, CScoreObjectList* pRemoved)

@@ -129,6 +129,13 @@ public:
     // Every measure with an image region moves it nOffset page images on.
     void ShiftImagePages(int nOffset);
     void ClearMeasureSelection();
+    // The staff of the measure in the slot; null for an empty slot.
+    CStaff* GetStaffOfMeasure(int nSlot) const;
+    void CleanUpRecognisedEvents(COperationManager* pManager);
+    void ReorderVoices(COperationManager* pManager, BOOL bGraceOnly);
+    // Every key signature that starts at a measure of the system is set again
+    // to its own key, shown as a courtesy at the end of the previous row.
+    void RestateKeySignatures(COperationManager* pRecorder);
 
     CBarlineChunk* GetLeftBarline() const { return m_pLeftBarline; }
     CBarlineChunk* GetRightBarline() const { return m_pRightBarline; }

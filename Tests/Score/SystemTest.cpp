@@ -2,6 +2,7 @@
 
 #include "GridTestSupport.h"
 #include "Score/BarlineChunk.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "ScoreTestModel.h"
@@ -180,6 +181,27 @@ TEST(System, MeasureQueriesLookAtEveryMeasure)
     EXPECT_EQ(grid.Measure(0, 0)->GetImageRegion().page, 5);
     EXPECT_EQ(grid.Measure(0, 0)->GetImageRegion().rect.right, 3);
     EXPECT_FALSE(grid.Measure(1, 0)->GetImageRegion().IsSet());
+}
+
+TEST(System, RestatingKeysTouchesOnlyKeysStartingInTheSystem)
+{
+    TestGrid grid{2, 3};
+    CKeySignatureChunk* pCarried = InsertKeySignatureDirectly(grid.Measure(0, 0), 1);
+    CKeySignatureChunk* pStarting = InsertKeySignatureDirectly(grid.Measure(1, 1), 2);
+    pCarried->Set(3, 1, FALSE);
+    pStarting->Set(2, 0, FALSE);
+    CSystem* pSystem = grid.System(1);
+    EXPECT_EQ(pSystem->GetStaffOfMeasure(1), grid.Staff(1));
+    EXPECT_EQ(pSystem->GetStaffOfMeasure(7), nullptr);
+
+    pSystem->RestateKeySignatures(nullptr);
+    EXPECT_TRUE(pStarting->IsCourtesy());
+    EXPECT_EQ(pStarting->GetCount(), 2);
+    EXPECT_EQ(pStarting->GetKind(), 0);
+    // Governs the system's first staff but starts before it.
+    EXPECT_EQ(grid.Measure(0, 1)->GetKeySignature(), pCarried);
+    EXPECT_FALSE(pCarried->IsCourtesy());
+    EXPECT_EQ(pCarried->GetCount(), 3);
 }
 
 TEST(System, AllMeasuresEmptyNeedsNoContentAndNoTimeSignatureStartingHere)
