@@ -408,7 +408,7 @@ void CStaff::Read(CZuzReader& reader)
     reader.ReadIntArray(GetReferenceList(SPANNER_ID_LIST));
 }
 
-void CStaff::LinkReference(CScoreObject* pObject)
+void CStaff::LinkReference(CScoreObject* pObject, CLoadedObjects&)
 {
     const auto& lists = GetReferenceLists();
     if (lists.size() <= SPANNER_ID_LIST)

@@ -127,7 +127,7 @@ public:
     void Read(CZuzReader& reader) override;
     // A 'meas' takes the first slot listing its id; the listed part makes
     // its manager the owner when the staff has none yet.
-    void LinkReference(CScoreObject* pObject) override;
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     // Fills empty measure slots from the systems.
     void PostLoad() override;
 

@@ -6,6 +6,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/Part.h"
@@ -69,7 +70,7 @@ std::unique_ptr<CScoreObject> CreateZuzObject(LONG tag, int nId)
     return CScoreObjectFactory::Global().Create(tag, nId, 0);
 }
 
-BOOL ReadZuzObjects(CScoreObjectList& objects, CZuzReader& reader)
+BOOL ReadZuzObjects(CLoadedObjects& objects, CZuzReader& reader)
 {
     // Held here until the whole stream is read, so that a damaged one frees
     // what it made.
@@ -82,7 +83,7 @@ BOOL ReadZuzObjects(CScoreObjectList& objects, CZuzReader& reader)
             read.push_back(std::move(pObject));
     }
     for (std::unique_ptr<CScoreObject>& pObject : read)
-        objects.push_back(pObject.release());
+        objects.Append(std::move(pObject));
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
+#include "Score/LoadedObjects.h"
 #include "Score/Part.h"
 #include "Score/ZuzObjectReader.h"
 
@@ -11,16 +12,6 @@ namespace tv {
 namespace {
 
 const LONG TAG_PART = MakeTag("part");
-
-// Deletes the objects a successful read handed over.
-struct OwnedObjects {
-    CScoreObjectList list;
-    ~OwnedObjects()
-    {
-        for (CScoreObject* pObject : list)
-            delete pObject;
-    }
-};
 
 // The record of an empty part with n filler bytes after its body, which the
 // part does not read: the short-reading record case.
@@ -64,16 +55,16 @@ TEST(ZuzObjectReader, SkipsUnknownRecordsAndResynchronisesOnLengths)
     AppendPartRecord(bytes, 6, 0);
     CZuzReader reader = ReaderOver(bytes);
 
-    OwnedObjects objects;
-    ASSERT_TRUE(ReadZuzObjects(objects.list, reader));
-    ASSERT_EQ(objects.list.size(), 3u);
-    auto it = objects.list.begin();
+    CLoadedObjects objects;
+    ASSERT_TRUE(ReadZuzObjects(objects, reader));
+    ASSERT_EQ(objects.GetObjects().size(), 3u);
+    auto it = objects.GetObjects().begin();
     EXPECT_EQ((*it++)->GetObjectId(), 5);
     // Duplicate ids are kept; the id map later lets the last one win.
     EXPECT_EQ((*it++)->GetObjectId(), 6);
     EXPECT_EQ((*it)->GetObjectId(), 6);
     CObjectIdMap idMap;
-    BuildObjectIdMap(objects.list, idMap);
+    BuildObjectIdMap(objects.GetObjects(), idMap);
     EXPECT_EQ(idMap.at(6), *it);
     EXPECT_EQ(reader.GetPosition(), reader.GetLength());
 }
@@ -85,11 +76,11 @@ TEST(ZuzObjectReader, ReadsFromTheCurrentPositionAndAppends)
     CZuzReader reader = ReaderOver(bytes);
     reader.SetPosition(3);
 
-    OwnedObjects objects;
-    objects.list.push_back(new CScoreObject(MakeTag("test"), 1));
-    ASSERT_TRUE(ReadZuzObjects(objects.list, reader));
-    ASSERT_EQ(objects.list.size(), 2u);
-    EXPECT_EQ(objects.list.back()->GetObjectId(), 8);
+    CLoadedObjects objects;
+    objects.Append(std::make_unique<CScoreObject>(MakeTag("test"), 1));
+    ASSERT_TRUE(ReadZuzObjects(objects, reader));
+    ASSERT_EQ(objects.GetObjects().size(), 2u);
+    EXPECT_EQ(objects.GetObjects().back()->GetObjectId(), 8);
 }
 
 // Damaged streams: every case fails, deletes only what the call appended
@@ -124,12 +115,13 @@ TEST(ZuzObjectReader, DamagedStreamsFailWithoutLeftovers)
         AppendBytes(bytes, c.tail);
         CZuzReader reader = ReaderOver(bytes);
 
-        OwnedObjects objects;
-        CScoreObject* pEarlier = new CScoreObject(MakeTag("test"), 42);
-        objects.list.push_back(pEarlier);
-        EXPECT_FALSE(ReadZuzObjects(objects.list, reader));
-        ASSERT_EQ(objects.list.size(), 1u);
-        EXPECT_EQ(objects.list.front(), pEarlier);
+        CLoadedObjects objects;
+        auto pOwnedEarlier = std::make_unique<CScoreObject>(MakeTag("test"), 42);
+        CScoreObject* pEarlier = pOwnedEarlier.get();
+        objects.Append(std::move(pOwnedEarlier));
+        EXPECT_FALSE(ReadZuzObjects(objects, reader));
+        ASSERT_EQ(objects.GetObjects().size(), 1u);
+        EXPECT_EQ(objects.GetObjects().front(), pEarlier);
     }
 }
 
