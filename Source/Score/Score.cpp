@@ -103,9 +103,8 @@ bool IsStructuralTag(LONG tag)
 }
 
 // Before anything is linked, drops every object that no chain of owning
-// references from the parts reaches: records no container lists, and the
-// earlier of two records with one id. Linking would give them no owner, and
-// they must not take part in it.
+// references from the parts reaches: records no container lists. Linking
+// would give them no owner, and they must not take part in it.
 void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& parts)
 {
     CObjectIdMap idMap;

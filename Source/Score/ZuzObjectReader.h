@@ -23,8 +23,10 @@ std::unique_ptr<CScoreObject> CreateZuzObject(LONG tag, int nId);
 // appends one object per record of a known tag to the load. A body that
 // reads more or less than its record holds is resynchronised on the record's
 // length. FALSE when the stream is damaged: a record frame or body cut off by
-// the end of the stream, or a record length too short to hold its own frame
-// (0 among them). The objects read are then freed and the load is left as
+// the end of the stream, a record length too short to hold its own frame
+// (0 among them), or a record whose id an object read before it, here or
+// already in the load, carries: ids are unique within a document. The
+// objects read are then freed and the load is left as
 // it was.
 BOOL ReadZuzObjects(CLoadedObjects& objects, CZuzReader& reader);
 

@@ -325,7 +325,7 @@ TEST(StemChunk, RecordRoundTripKeepsArticulationsLengthAndHeads)
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {0, QUARTER});
     CStemChunk* pStem = StemOf(pEvent, 1);
     CNoteChunk* pHigh = AddHead(pEvent, 1, 31, 0x8005, CNoteChunk::accFlat + CNoteChunk::accParentheses);
-    AddHead(pEvent, 1, 32, MakePitchPosition(0x8002, PITCH_SELECTOR_BELOW));
+    AddHead(pEvent, 1, 33, MakePitchPosition(0x8002, PITCH_SELECTOR_BELOW));
     pHigh->SetVelocity(nullptr, 99);
     pHigh->SetHeadShape(nullptr, 3);
     CStemChunk::Articulations block{};

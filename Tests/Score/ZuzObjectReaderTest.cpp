@@ -2,6 +2,7 @@
 #include "IO/ZuzWriter.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Part.h"
+#include "Score/StemChunk.h"
 #include "Score/ZuzObjectReader.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST(ZuzObjectReader, SkipsUnknownRecordsAndResynchronisesOnLengths)
     // A body longer than what the object reads: the next record starts
     // where the length says.
     AppendPartRecord(bytes, 6, 7);
-    AppendPartRecord(bytes, 6, 0);
+    AppendPartRecord(bytes, 7, 0);
     CZuzReader reader = ReaderOver(bytes);
 
     CLoadedObjects objects;
@@ -60,12 +61,8 @@ TEST(ZuzObjectReader, SkipsUnknownRecordsAndResynchronisesOnLengths)
     ASSERT_EQ(objects.GetObjects().size(), 3u);
     auto it = objects.GetObjects().begin();
     EXPECT_EQ((*it++)->GetObjectId(), 5);
-    // Duplicate ids are kept; the id map later lets the last one win.
     EXPECT_EQ((*it++)->GetObjectId(), 6);
-    EXPECT_EQ((*it)->GetObjectId(), 6);
-    CObjectIdMap idMap;
-    BuildObjectIdMap(objects.GetObjects(), idMap);
-    EXPECT_EQ(idMap.at(6), *it);
+    EXPECT_EQ((*it)->GetObjectId(), 7);
     EXPECT_EQ(reader.GetPosition(), reader.GetLength());
 }
 
@@ -90,6 +87,7 @@ TEST(ZuzObjectReader, DamagedStreamsFailWithoutLeftovers)
     struct Case {
         const char* name;
         ZuzBytes tail;
+        const char* lpszReason = nullptr;   // null: not checked
     };
     const ZuzBytes zeroLength = RecordFrame(TAG_PART, 0, 3);
     const ZuzBytes shorterThanFrame = RecordFrame(TAG_PART, 9, 3);
@@ -100,12 +98,21 @@ TEST(ZuzObjectReader, DamagedStreamsFailWithoutLeftovers)
     AppendPartRecord(cutFrame, 3, 0);
     cutFrame.resize(7);
     const ZuzBytes unknownCut = RecordFrame(MakeTag("zzzz"), 20, 3);
+    CZuzWriter stemWriter("");
+    CStemChunk(2).WriteRecord(stemWriter, FALSE);
+    ZuzBytes sharedId;
+    AppendPartRecord(sharedId, 3, 0);
+    AppendBytes(sharedId, Written(stemWriter));
+    ZuzBytes idOfTheLoad;
+    AppendPartRecord(idOfTheLoad, 42, 0);
     const Case cases[] = {
         {"record of length 0", zeroLength},
         {"length shorter than its frame", shorterThanFrame},
         {"record cut by the end of the stream", lengthPastEnd},
         {"frame cut by the end of the stream", cutFrame},
         {"unknown record cut by the end of the stream", unknownCut},
+        {"a stem carrying a part's id", sharedId, "id 2 carried by an earlier record too"},
+        {"an id an object of the load carries", idOfTheLoad, "id 42 carried by an earlier record too"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +127,9 @@ TEST(ZuzObjectReader, DamagedStreamsFailWithoutLeftovers)
         CScoreObject* pEarlier = pOwnedEarlier.get();
         objects.Append(std::move(pOwnedEarlier));
         EXPECT_FALSE(ReadZuzObjects(objects, reader));
+        if (c.lpszReason) {
+            EXPECT_EQ(reader.GetFailure().strReason, c.lpszReason);
+        }
         ASSERT_EQ(objects.GetObjects().size(), 1u);
         EXPECT_EQ(objects.GetObjects().front(), pEarlier);
     }
