@@ -6,6 +6,7 @@
 
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
+#include "IO/ZuzDamage.h"
 #include "IO/ZuzWriter.h"
 #include "Score/Score.h"
 #include "Score/ScoreObjectFactory.h"
@@ -38,39 +39,6 @@ std::vector<Bytes> LoadFixtures()
     return fixtures;
 }
 
-// One to four random changes of the bytes.
-void Damage(Bytes& bytes, std::mt19937& random)
-{
-    const int nChanges = std::uniform_int_distribution<int>(1, 4)(random);
-    for (int i = 0; i < nChanges && !bytes.empty(); ++i) {
-        std::uniform_int_distribution<size_t> at(0, bytes.size() - 1);
-        switch (std::uniform_int_distribution<int>(0, 3)(random)) {
-        case 0:
-            bytes[at(random)] ^= static_cast<BYTE>(1u << std::uniform_int_distribution<int>(0, 7)(random));
-            break;
-        case 1:
-            bytes.resize(at(random));
-            break;
-        case 2: {
-            const size_t nAt = at(random);
-            const int nCount = std::uniform_int_distribution<int>(1, 16)(random);
-            for (int k = 0; k < nCount; ++k)
-                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(nAt),
-                             static_cast<BYTE>(std::uniform_int_distribution<int>(0, 255)(random)));
-            break;
-        }
-        default: {
-            const size_t nFrom = at(random);
-            const size_t nLength = std::min<size_t>(bytes.size() - nFrom, 64);
-            const Bytes repeated(bytes.begin() + static_cast<std::ptrdiff_t>(nFrom),
-                                 bytes.begin() + static_cast<std::ptrdiff_t>(nFrom + nLength));
-            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at(random)), repeated.begin(), repeated.end());
-            break;
-        }
-        }
-    }
-}
-
 // Reads a document as opening a file does, without the progress dialog
 // and its messages; the result does not matter, only that reading ends
 // cleanly and frees what it does not keep.
@@ -96,7 +64,7 @@ void BM_ReadDamagedZuz(benchmark::State& state)
     std::mt19937 random(20261213);
     for (auto _ : state) {
         Bytes bytes = fixtures[std::uniform_int_distribution<size_t>(0, fixtures.size() - 1)(random)];
-        Damage(bytes, random);
+        DamageZuzBytes(bytes, random);
         ReadDocument(bytes);
     }
 }

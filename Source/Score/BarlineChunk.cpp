@@ -5,6 +5,7 @@
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "Score/JumpChunk.h"
+#include "Score/LoadedObjects.h"
 #include "Score/Part.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
@@ -333,7 +334,7 @@ void CBarlineChunk::Read(CZuzReader& reader)
     SetHiddenFlag(reader.ReadInt(1) != 0);
 }
 
-void CBarlineChunk::LinkReference(CScoreObject* pObject)
+void CBarlineChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 {
     const int nId = pObject->GetObjectId();
     const auto& lists = GetReferenceLists();
@@ -346,8 +347,14 @@ void CBarlineChunk::LinkReference(CScoreObject* pObject)
                pPart != nullptr && lists.size() > PART_ID_LIST && nId == lists[PART_ID_LIST].front()) {
         m_pPart = pPart;
     } else if (auto* pJump = TagCast<CJumpChunk>(pObject); pJump != nullptr && HasReference(JUMP_ID_LIST, nId)) {
-        if (std::find(m_jumps.begin(), m_jumps.end(), pJump) == m_jumps.end())
-            m_jumps.push_back(pJump);
+        // Only a jump that names this barline in turn, so that no jump of a
+        // damaged file has two.
+        if (pJump->GetBarlineId() != GetObjectId()
+            || std::find(m_jumps.begin(), m_jumps.end(), pJump) != m_jumps.end())
+            return;
+        // It goes with the barline from here on.
+        load.Take(pJump).release();
+        pJump->AttachToBarline(this);
     }
 }
 
@@ -436,6 +443,22 @@ void CBarlineChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
     writer.WriteInt(m_nRepeatCount, 1);
     writer.WriteInt(m_nPageLayout, 1);
     writer.WriteInt(IsHidden() ? 1 : 0, 1);
+}
+
+void SettleLoadedBarlines(CLoadedObjects& objects)
+{
+    for (CScoreObject* pObject : objects.GetObjects()) {
+        if (auto* pSystem = TagCast<CSystem>(pObject))
+            pSystem->DropUnconfirmedBarlines();
+    }
+    for (CScoreObject* pObject : objects.GetObjects()) {
+        auto* pBarline = TagCast<CBarlineChunk>(pObject);
+        if (pBarline == nullptr)
+            continue;
+        pBarline->DropUnconfirmedSystems();
+        if (pBarline->GetSystemBefore() != nullptr || pBarline->GetSystemAfter() != nullptr)
+            objects.Take(pBarline).release();
+    }
 }
 
 } // namespace tv

@@ -141,7 +141,7 @@ public:
     void Read(CZuzReader& reader) override;
     // 'syst' of list 0 (either side, both may match one system), 'part' of
     // list 1, 'repe' of list 2 appended in the order linked.
-    void LinkReference(CScoreObject* pObject) override;
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     // The jumps, then the barline.
     void CollectInto(CScoreObjectList& objects) override;
     // Drawn by the score view as one line over every row of its layout
@@ -174,5 +174,10 @@ private:
     int m_nPageLayout = pageLayoutDefault;
     std::vector<CJumpChunk*> m_jumps;
 };
+
+// After a load is linked: systems and barlines that name each other one way
+// only forget each other, and every barline a system holds leaves the load
+// to its systems.
+void SettleLoadedBarlines(CLoadedObjects& objects);
 
 } // namespace tv

@@ -79,7 +79,7 @@ void CDurationChunk::Read(CZuzReader& reader)
     SetHiddenFlag(bHidden != 0);
 }
 
-void CDurationChunk::LinkReference(CScoreObject* pObject)
+void CDurationChunk::LinkReference(CScoreObject* pObject, CLoadedObjects&)
 {
     const auto& lists = GetReferenceLists();
     if (m_pVerticalEvent != nullptr || lists.empty() || lists.front().empty())

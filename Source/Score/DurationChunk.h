@@ -51,7 +51,7 @@ public:
     void Read(CZuzReader& reader) override;
     // Takes the 'vert' whose id the record named as its event, unless an
     // event has already taken the chunk into a slot.
-    void LinkReference(CScoreObject* pObject) override;
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     // The voice slot.
     int GetVoice() const override;
     // Moves the chunk into the slot (the chunk there takes the old one) and

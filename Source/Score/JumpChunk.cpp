@@ -54,14 +54,6 @@ void CJumpChunk::Read(CZuzReader& reader)
     SetBarlineRefId(nBarlineId);
 }
 
-void CJumpChunk::LinkReference(CScoreObject* pObject)
-{
-    const int nBarlineId = GetBarlineRefId();
-    auto* pBarline = TagCast<CBarlineChunk>(pObject);
-    if (nBarlineId != 0 && pBarline != nullptr && pBarline->GetObjectId() == nBarlineId)
-        m_pBarline = pBarline;
-}
-
 void CJumpChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
 {
     // The score view draws the mark from the kind.
@@ -85,7 +77,7 @@ void CJumpChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
 {
     CChunk::WriteBody(writer, bCopy);
     const BYTE nKind = static_cast<BYTE>(m_nKind);
-    const int nBarlineId = m_pBarline != nullptr ? m_pBarline->GetObjectId() : GetBarlineRefId();
+    const int nBarlineId = GetBarlineId();
     const BYTE bHidden = IsHidden() ? 1 : 0;
     writer.WriteValue(&nKind, 1);
     writer.WriteValue(&nBarlineId, 4);
@@ -123,6 +115,11 @@ int CJumpChunk::GetBarlineRefId() const
 {
     const auto& lists = GetReferenceLists();
     return lists.empty() || lists.front().empty() ? 0 : lists.front().front();
+}
+
+int CJumpChunk::GetBarlineId() const
+{
+    return m_pBarline != nullptr ? m_pBarline->GetObjectId() : GetBarlineRefId();
 }
 
 void CJumpChunk::SetPlacement(int nY, int nXOffset)

@@ -40,8 +40,6 @@ public:
     ~CJumpChunk() override;
 
     void Read(CZuzReader& reader) override;
-    // Takes the barline that list 0 names.
-    void LinkReference(CScoreObject* pObject) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;
@@ -53,6 +51,9 @@ public:
     // Stores the barline id as list 0's entry.
     void SetBarlineRefId(int nId);
     int GetBarlineRefId() const;
+    // The id of the barline it stands at, else of the one its record names;
+    // 0 for none.
+    int GetBarlineId() const;
 
     int GetKind() const { return m_nKind; }
     int GetY() const { return m_nY; }

@@ -7,6 +7,7 @@
 #include "Score/DurationChunk.h"
 #include "Score/EventContext.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LoadedObjects.h"
 #include "Score/MeasureChunk.h"
 #include "Score/ObjectTags.h"
 #include "Score/Part.h"
@@ -1522,13 +1523,16 @@ void CMeasure::Read(CZuzReader& reader)
     reader.ReadIntArray(GetReferenceList(CHUNK_ID_LIST));
 }
 
-void CMeasure::LinkReference(CScoreObject* pObject)
+void CMeasure::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 {
     // The key signature this measure starts; the staff hands it on to the
     // measures that follow when it chains its key signatures.
     if (auto* pKeySignature = TagCast<CKeySignatureChunk>(pObject)) {
-        if (pObject->GetObjectId() == GetPendingKeySignatureId() && m_pKeySignature == nullptr)
+        if (pObject->GetObjectId() == GetPendingKeySignatureId() && m_pKeySignature == nullptr) {
+            // Its measures hold it together from here on.
+            load.Take(pKeySignature).release();
             pKeySignature->AttachMeasure(this);
+        }
         return;
     }
     auto* pChunk = TagCast<CMeasureChunk>(pObject);
@@ -1536,10 +1540,13 @@ void CMeasure::LinkReference(CScoreObject* pObject)
         || pChunk->GetPendingMeasureId() != GetObjectId()
         || std::any_of(m_chunks.begin(), m_chunks.end(), Holds(pChunk)))
         return;
+    std::unique_ptr<CMeasureChunk> pTaken = load.Take(pChunk);
+    if (!pTaken)
+        return;
     // Appended in list order; PostLoad sorts and times the list once
     // everything is linked.
-    pChunk->SetMeasurePointer(this);
-    m_chunks.emplace_back(pChunk);
+    pTaken->SetMeasurePointer(this);
+    m_chunks.push_back(std::move(pTaken));
 }
 
 int CMeasure::GetPendingKeySignatureId() const

@@ -358,7 +358,7 @@ public:
     void Read(CZuzReader& reader) override;
     // Adopts, in list order, the measure chunks its list names that name
     // this measure in turn; system and staff adopt the measure themselves.
-    void LinkReference(CScoreObject* pObject) override;
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     // The key signature id read, kept for the key signature's linking.
     int GetPendingKeySignatureId() const;
 

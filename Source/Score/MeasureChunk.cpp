@@ -78,7 +78,7 @@ void CMeasureChunk::Read(CZuzReader& reader)
     m_nPosition = reader.ReadInt();
 }
 
-void CMeasureChunk::LinkReference(CScoreObject* pObject)
+void CMeasureChunk::LinkReference(CScoreObject* pObject, CLoadedObjects&)
 {
     const int nMeasureId = GetPendingMeasureId();
     auto* pMeasure = TagCast<CMeasure>(pObject);

@@ -36,7 +36,7 @@ public:
     void Read(CZuzReader& reader) override;
     // Takes a 'meas' whose id is the one read as its measure (only the
     // pointer: the measure adopts its chunks itself when it links them).
-    void LinkReference(CScoreObject* pObject) override;
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     // Sub-kind 1: moves the chunk to the position under x, within the box.
     void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
     // With a history: a hide recorded in a nested step, then the delete;

@@ -156,7 +156,7 @@ void CNoteChunk::Read(CZuzReader& reader)
     m_imageRegion.Read(reader);
 }
 
-void CNoteChunk::LinkReference(CScoreObject* pObject)
+void CNoteChunk::LinkReference(CScoreObject* pObject, CLoadedObjects&)
 {
     const auto& lists = GetReferenceLists();
     if (GetStem() != nullptr || lists.empty() || lists.front().empty())

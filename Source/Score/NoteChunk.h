@@ -106,7 +106,7 @@ public:
     void Read(CZuzReader& reader) override;
     // The 'stem' whose id list 0 names becomes the stem (only the pointer:
     // the stem adopts its heads itself when it links them).
-    void LinkReference(CScoreObject* pObject) override;
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // In a step of its own: with a history the values re-creating it would
     // not restore are recorded first, then the deletion.

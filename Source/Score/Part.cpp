@@ -6,6 +6,8 @@
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/ProgressInterface.h"
+#include "Score/BarlineChunk.h"
+#include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/ObjectTypeOrder.h"
 #include "Score/PageImage.h"
@@ -119,7 +121,7 @@ void CPart::Read(CZuzReader& reader)
     }
 }
 
-void CPart::LinkReference(CScoreObject* pObject)
+void CPart::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 {
     auto* pStaff = TagCast<CStaff>(pObject);
     auto* pSystem = TagCast<CSystem>(pObject);
@@ -136,12 +138,16 @@ void CPart::LinkReference(CScoreObject* pObject)
     if (bStaff) {
         if (m_pSystemManager->GetStaff(nIndex) != nullptr)
             return;
-        pStaff->SetIndex(nIndex);
-        m_pSystemManager->SetStaffAt(nIndex, std::unique_ptr<CStaff>(pStaff));
+        std::unique_ptr<CStaff> pTaken = load.Take(pStaff);
+        if (!pTaken)
+            return;
+        pTaken->SetIndex(nIndex);
+        m_pSystemManager->SetStaffAt(nIndex, std::move(pTaken));
     } else {
         if (m_pSystemManager->GetSystem(nIndex) != nullptr)
             return;
-        m_pSystemManager->SetSystemAt(nIndex, std::unique_ptr<CSystem>(pSystem));
+        if (std::unique_ptr<CSystem> pTaken = load.Take(pSystem))
+            m_pSystemManager->SetSystemAt(nIndex, std::move(pTaken));
     }
 }
 
@@ -197,33 +203,31 @@ std::unique_ptr<CPart> CPart::Clone(CScore* pTargetScore) const
     if (writer.IsFailed())
         return nullptr;
     CZuzReader reader(writer, nullptr);
-    CScoreObjectList objects;
+    CLoadedObjects objects;
     if (!ReadZuzObjects(objects, reader))
         return nullptr;
-    SortByTypeOrder(objects);
+    objects.SortByTypeOrder();
     CObjectIdCounter* pCounter = pTargetScore != nullptr ? &pTargetScore->GetObjectIdCounter() : nullptr;
     // The stream holds exactly one part: the one just written.
     CPart* pCopy = nullptr;
-    for (CScoreObject* pObject : objects) {
+    for (CScoreObject* pObject : objects.GetObjects()) {
         if (auto* pPart = TagCast<CPart>(pObject)) {
             pCopy = pPart;
             pCopy->PrepareSystemManager(pCounter);
         }
     }
-    if (pCopy == nullptr) {
-        for (CScoreObject* pObject : objects)
-            delete pObject;
+    std::unique_ptr<CPart> pResult = objects.Take(pCopy);
+    if (!pResult)
         return nullptr;
-    }
     LinkLoadedObjects(objects);
-    std::unique_ptr<CPart> pResult(pCopy);
+    SettleLoadedBarlines(objects);
     pCopy->m_pSystemManager->RenumberBars();
     pCopy->m_pScore = pTargetScore;
-    for (CScoreObject* pObject : objects)
+    for (CScoreObject* pObject : objects.GetObjects())
         pObject->PostLoad();
     pCopy->m_pScore = nullptr;
     if (pCounter != nullptr)
-        RenumberObjects(*pCounter, objects);
+        RenumberObjects(*pCounter, objects.GetObjects());
     return pResult;
 }
 

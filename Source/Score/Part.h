@@ -69,7 +69,7 @@ public:
     void Read(CZuzReader& reader) override;
     // A listed staff or system that names this part in turn goes to the
     // slot of its id's first place in the list; anything else is ignored.
-    void LinkReference(CScoreObject* pObject) override;
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     // Bars renumbered and time signatures passed on.
     void PostLoad() override;
     // The systems, their barlines and the staves, then the part.

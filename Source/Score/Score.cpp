@@ -12,6 +12,7 @@
 #include "Score/BarlineChunk.h"
 #include "Score/Chunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Part.h"
@@ -81,13 +82,6 @@ BOOL SkipReservedSettingsBlock(CZuzReader& reader)
     return !reader.IsExhausted();
 }
 
-void DeleteObjects(CScoreObjectList& objects)
-{
-    for (CScoreObject* pObject : objects)
-        delete pObject;
-    objects.clear();
-}
-
 // Whether the object's pending list holds ids of objects it owns once
 // linked. Back references (a measure's system and staff, a chunk's owner)
 // and a staff's measures, which the systems own, are not followed.
@@ -109,13 +103,13 @@ bool IsStructuralTag(LONG tag)
     return tag == CPart::TAG || tag == CStaff::TAG || tag == CSystem::TAG || tag == CMeasure::TAG;
 }
 
-// Deletes, before anything is linked, every object that no chain of owning
-// references from the parts reaches: records no container lists, and the
-// earlier of two records with one id. Linking would give them no owner.
-void DeleteUnreachableObjects(CScoreObjectList& objects, const std::vector<CPart*>& parts)
+// Before anything is linked, drops every object that no chain of owning
+// references from the parts reaches: records no container lists. Linking
+// would give them no owner, and they must not take part in it.
+void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& parts)
 {
     CObjectIdMap idMap;
-    BuildObjectIdMap(objects, idMap);
+    BuildObjectIdMap(objects.GetObjects(), idMap);
     std::set<const CScoreObject*> reached(parts.begin(), parts.end());
     std::vector<const CScoreObject*> pending(parts.begin(), parts.end());
     while (!pending.empty()) {
@@ -135,12 +129,7 @@ void DeleteUnreachableObjects(CScoreObjectList& objects, const std::vector<CPart
             }
         }
     }
-    objects.remove_if([&reached](CScoreObject* pObject) {
-        if (reached.count(pObject) != 0)
-            return false;
-        delete pObject;
-        return true;
-    });
+    objects.KeepOnly([&reached](const CScoreObject* pObject) { return reached.count(pObject) != 0; });
 }
 
 // What the parts own once linked: staves, systems, their measures and
@@ -171,86 +160,6 @@ std::set<const CScoreObject*> CollectOwnedObjects(const std::vector<std::unique_
         }
     }
     return {owned.begin(), owned.end()};
-}
-
-// After linking: deletes the objects of the load that no part owns (a
-// measure its system refused because it names another, a chunk its measure
-// refused) and takes them out of the list. Containers among them let go of
-// what others hold before they go, and what they own goes with them.
-void DeleteUnownedObjects(CScoreObjectList& objects, const std::vector<std::unique_ptr<CPart>>& parts)
-{
-    const std::set<const CScoreObject*> owned = CollectOwnedObjects(parts);
-    // Tags are read while every object still exists: deleting one may
-    // delete others of the list with it.
-    std::vector<std::pair<CScoreObject*, LONG>> unowned;
-    for (CScoreObject* pObject : objects) {
-        if (owned.count(pObject) == 0)
-            unowned.emplace_back(pObject, pObject->GetTag());
-    }
-    if (unowned.empty())
-        return;
-    objects.remove_if([&owned](CScoreObject* pObject) { return owned.count(pObject) == 0; });
-
-    const LONG syst = CSystem::TAG;
-    const LONG meas = CMeasure::TAG;
-    const LONG staf = CStaff::TAG;
-    // Contents of unowned containers go with their container.
-    CScoreObjectList contents;
-    for (const auto& [pObject, tag] : unowned) {
-        if (tag == syst) {
-            const auto* pSystem = static_cast<CSystem*>(pObject);
-            for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
-                if (CMeasure* pMeasure = pSystem->GetMeasure(s)) {
-                    contents.push_back(pMeasure);
-                    pMeasure->CollectInto(contents);
-                }
-            }
-        } else if (tag != staf) {
-            CScoreObjectList collected;
-            pObject->CollectInto(collected);
-            collected.remove(pObject);
-            contents.splice(contents.end(), collected);
-        }
-    }
-    std::set<const CScoreObject*> gone(contents.begin(), contents.end());
-    // Barlines only unowned systems hold go with their last holder.
-    CScoreObjectList removed;
-    for (const auto& [pObject, tag] : unowned) {
-        if (tag == syst) {
-            static_cast<CSystem*>(pObject)->ClearBarline(TRUE, &removed);
-            static_cast<CSystem*>(pObject)->ClearBarline(FALSE, &removed);
-        }
-    }
-    gone.insert(removed.begin(), removed.end());
-    // What is left to delete; the rest went with its owner.
-    std::vector<std::pair<CScoreObject*, LONG>> roots;
-    for (const auto& entry : unowned) {
-        if (gone.count(entry.first) == 0)
-            roots.push_back(entry);
-    }
-    // Chunks and barlines first: a barline looks at the systems it names.
-    for (const auto& [pObject, tag] : roots) {
-        if (tag != syst && tag != meas && tag != staf)
-            delete pObject;
-    }
-    // Measures leave the staff and system slots they hold.
-    for (const auto& [pObject, tag] : roots) {
-        if (tag == syst) {
-            const auto* pSystem = static_cast<CSystem*>(pObject);
-            for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
-                if (CMeasure* pMeasure = pSystem->GetMeasure(s))
-                    pMeasure->Delete(nullptr);
-            }
-        } else if (tag == meas) {
-            // In no system's slot: Delete leaves it to the load.
-            static_cast<CMeasure*>(pObject)->Delete(nullptr);
-            delete pObject;
-        }
-    }
-    for (const auto& [pObject, tag] : roots) {
-        if (tag == syst || tag == staf)
-            delete pObject;
-    }
 }
 
 // Matches the part records to the 'scor' record's list: every listed id
@@ -743,22 +652,20 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
     std::vector<int> partIds;
     if (!ReadScoreRecord(reader, partIds))
         return FALSE;
-    CScoreObjectList objects;
+    CLoadedObjects objects;
     if (!ReadZuzObjects(objects, reader))
         return FALSE;
     advance(1);
     std::vector<CPart*> partSlots;
-    if (!MatchListedParts(reader, objects, partIds, partSlots)) {
-        DeleteObjects(objects);
+    if (!MatchListedParts(reader, objects.GetObjects(), partIds, partSlots))
         return FALSE;
-    }
-    DeleteUnreachableObjects(objects, partSlots);
-    AdoptParts(partSlots);
+    DropUnreachableObjects(objects, partSlots);
+    AdoptParts(objects, partSlots);
     advance(1);
     if (!LinkObjects(reader, objects))
         return FALSE;
     advance(1);
-    PostLoadObjects(objects);
+    PostLoadObjects(objects.GetObjects());
     advance(3);
     ChainClefsAndKeys();
     advance(1);
@@ -797,30 +704,25 @@ BOOL CScore::ReadScoreRecord(CZuzReader& reader, std::vector<int>& partIds)
     return TRUE;
 }
 
-void CScore::AdoptParts(const std::vector<CPart*>& partSlots)
+void CScore::AdoptParts(CLoadedObjects& objects, const std::vector<CPart*>& partSlots)
 {
     m_pDrumTrackPart = nullptr;
     m_parts.clear();
     for (CPart* pPart : partSlots) {
         pPart->AttachToScore(this);
-        m_parts.emplace_back(pPart);
+        m_parts.push_back(objects.Take(pPart));
         if (pPart->GetObjectId() == m_nDrumTrackPartId)
             m_pDrumTrackPart = pPart;
     }
 }
 
-BOOL CScore::LinkObjects(CZuzReader& reader, CScoreObjectList& objects)
+BOOL CScore::LinkObjects(CZuzReader& reader, CLoadedObjects& objects)
 {
     LinkLoadedObjects(objects);
-    for (CScoreObject* pObject : objects) {
-        if (auto* pSystem = TagCast<CSystem>(pObject))
-            pSystem->DropUnconfirmedBarlines();
-    }
-    for (CScoreObject* pObject : objects) {
-        if (auto* pBarline = TagCast<CBarlineChunk>(pObject))
-            pBarline->DropUnconfirmedSystems();
-    }
-    DeleteUnownedObjects(objects, m_parts);
+    SettleLoadedBarlines(objects);
+    // What no part owns goes: with its owner, or from the load now.
+    const std::set<const CScoreObject*> owned = CollectOwnedObjects(m_parts);
+    objects.KeepOnly([&owned](const CScoreObject* pObject) { return owned.count(pObject) != 0; });
     // A file cut short at a record boundary reads without error but leaves
     // listed staves, systems, measures or barlines missing. Linked objects
     // belong to their parts now and go with them.
@@ -835,12 +737,13 @@ BOOL CScore::LinkObjects(CZuzReader& reader, CScoreObjectList& objects)
     return TRUE;
 }
 
-void CScore::PostLoadObjects(CScoreObjectList& objects)
+void CScore::PostLoadObjects(const CScoreObjectList& objects)
 {
     RenumberObjects(GetObjectIdCounter(), objects);
     for (CScoreObject* pObject : objects)
         pObject->PostLoad();
-    objects.remove_if([](CScoreObject* pObject) { return pObject->RemoveIfEmpty(nullptr, nullptr) != FALSE; });
+    for (CScoreObject* pObject : objects)
+        pObject->RemoveIfEmpty(nullptr, nullptr);
 }
 
 } // namespace tv

@@ -216,14 +216,15 @@ private:
     // reader why and left the score empty.
     // The 'scor' record: the listed part ids and the body.
     BOOL ReadScoreRecord(CZuzReader& reader, std::vector<int>& partIds);
-    // The listed parts become the score's parts, in list order.
-    void AdoptParts(const std::vector<CPart*>& partSlots);
+    // The listed parts leave the load and become the score's parts, in list
+    // order.
+    void AdoptParts(CLoadedObjects& objects, const std::vector<CPart*>& partSlots);
     // Resolves the objects' references and drops what no part owns; FALSE
     // when a part's grid lacks listed objects.
-    BOOL LinkObjects(CZuzReader& reader, CScoreObjectList& objects);
+    BOOL LinkObjects(CZuzReader& reader, CLoadedObjects& objects);
     // Fresh ids, then every object's own post-load work, then the removal of
     // objects left incomplete.
-    void PostLoadObjects(CScoreObjectList& objects);
+    void PostLoadObjects(const CScoreObjectList& objects);
 
     CScoreDocument* m_pDocument = nullptr;
     CObjectIdCounter m_ownIdCounter;

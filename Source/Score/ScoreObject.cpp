@@ -1,5 +1,6 @@
 #include "Score/ScoreObject.h"
 
+#include "Score/LoadedObjects.h"
 #include "Score/ObjectIdCounter.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ BOOL CScoreObject::HasReference(size_t nList, int nId) const
     return std::find(ids.begin(), ids.end(), nId) != ids.end();
 }
 
-void CScoreObject::ResolveReferences(const CObjectIdMap& idMap)
+void CScoreObject::ResolveReferences(const CObjectIdMap& idMap, CLoadedObjects& load)
 {
     // Indices, not iterators: LinkReference may change the lists it is
     // called from.
@@ -30,7 +31,7 @@ void CScoreObject::ResolveReferences(const CObjectIdMap& idMap)
         for (size_t i = 0; i < m_referenceLists[nList].size(); ++i) {
             const auto found = idMap.find(m_referenceLists[nList][i]);
             if (found != idMap.end() && found->second != nullptr)
-                LinkReference(found->second);
+                LinkReference(found->second, load);
         }
     }
 }
@@ -90,7 +91,7 @@ void CScoreObject::Read(CZuzReader&)
 {
 }
 
-void CScoreObject::LinkReference(CScoreObject*)
+void CScoreObject::LinkReference(CScoreObject*, CLoadedObjects&)
 {
 }
 
@@ -121,12 +122,12 @@ void BuildObjectIdMap(const CScoreObjectList& objects, CObjectIdMap& idMap)
         idMap[pObject->GetObjectId()] = pObject;
 }
 
-void LinkLoadedObjects(const CScoreObjectList& objects)
+void LinkLoadedObjects(CLoadedObjects& objects)
 {
     CObjectIdMap idMap;
-    BuildObjectIdMap(objects, idMap);
-    for (CScoreObject* pObject : objects)
-        pObject->ResolveReferences(idMap);
+    BuildObjectIdMap(objects.GetObjects(), idMap);
+    for (CScoreObject* pObject : objects.GetObjects())
+        pObject->ResolveReferences(idMap, objects);
 }
 
 void RenumberObjects(CObjectIdCounter& counter, const CScoreObjectList& objects)

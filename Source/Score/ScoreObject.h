@@ -6,10 +6,12 @@
 // loaded, the ids of the objects it must adopt or point to.
 //
 // Loading: every record is read into a new object (Read fills the reference
-// lists); LinkLoadedObjects builds the id map over all of them and offers
-// each object what its lists name (LinkReference); the objects then take
-// fresh ids (RenumberObjects), run PostLoad and are offered RemoveIfEmpty.
-// Ids stored in a file therefore only link the objects of one load.
+// lists), which the load holds (CLoadedObjects); LinkLoadedObjects builds the
+// id map over all of them and offers each object what its lists name
+// (LinkReference), where owners take their children out of the load; the
+// objects then take fresh ids (RenumberObjects), run PostLoad and are offered
+// RemoveIfEmpty. Ids stored in a file therefore only link the objects of one
+// load.
 
 #include "IO/ZuzFormat.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
@@ -22,6 +24,7 @@
 
 namespace tv {
 
+class CLoadedObjects;
 class CObjectIdCounter;
 class COperationManager;
 class CScoreObject;
@@ -51,9 +54,9 @@ public:
     // there is no such list.
     BOOL HasReference(size_t nList, int nId) const;
     // Offers LinkReference every object that the reference lists name, list
-    // by list and id by id. Ids the map lacks or maps to nothing are passed
-    // over; the lists stay as they are.
-    void ResolveReferences(const CObjectIdMap& idMap);
+    // by list and id by id, with the load that holds them. Ids the map lacks
+    // or maps to nothing are passed over; the lists stay as they are.
+    void ResolveReferences(const CObjectIdMap& idMap, CLoadedObjects& load);
 
     // Answers 0; the MIDI event chunks answer a value of their own.
     virtual int GetCreateParam() const;
@@ -73,8 +76,9 @@ public:
     // lists. Reads nothing here.
     virtual void Read(CZuzReader& reader);
     // Called once for each object of the load that a reference list names;
-    // the receiver decides by the object's tag and id what it is to it.
-    virtual void LinkReference(CScoreObject* pObject);
+    // the receiver decides by the object's tag and id what it is to it. An
+    // owner that accepts a child takes it out of the load.
+    virtual void LinkReference(CScoreObject* pObject, CLoadedObjects& load);
     // After loading: an object that cannot stand alone deletes itself
     // through the manager (null: directly), appends what it removed to
     // pRemoved when given, and answers TRUE. FALSE here.
@@ -160,9 +164,9 @@ inline int ObjectIdOf(const CScoreObject* pObject)
 // Clears the map and enters every object of the list under its id; of two
 // objects with the same id the later one wins.
 void BuildObjectIdMap(const CScoreObjectList& objects, CObjectIdMap& idMap);
-// The linking step of a load: the id map over the list, then every object,
-// in list order, resolves its references through it.
-void LinkLoadedObjects(const CScoreObjectList& objects);
+// The linking step of a load: the id map over its objects, then every
+// object, in stream order, resolves its references through it.
+void LinkLoadedObjects(CLoadedObjects& objects);
 // Gives every object of the list, in list order, the counter's next id.
 void RenumberObjects(CObjectIdCounter& counter, const CScoreObjectList& objects);
 

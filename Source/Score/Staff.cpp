@@ -484,6 +484,14 @@ void CStaff::FillMissingMeasures()
 {
     if (m_pOwner == nullptr)
         return;
+    // A damaged list may name a measure of another system, or one twice;
+    // such a slot is empty too. Every system has its slot.
+    m_measures.resize(std::max(m_measures.size(), static_cast<size_t>(m_pOwner->GetSystemCount())), nullptr);
+    for (size_t k = 0; k < m_measures.size(); ++k) {
+        const CSystem* pSystem = m_pOwner->GetSystem(static_cast<int>(k));
+        if (pSystem == nullptr || pSystem->GetMeasure(m_nIndex) != m_measures[k])
+            m_measures[k] = nullptr;
+    }
     for (;;) {
         const auto it = std::find(m_measures.begin(), m_measures.end(), nullptr);
         if (it == m_measures.end())
@@ -621,7 +629,7 @@ void CStaff::Read(CZuzReader& reader)
     reader.ReadIntArray(GetReferenceList(SPANNER_ID_LIST));
 }
 
-void CStaff::LinkReference(CScoreObject* pObject)
+void CStaff::LinkReference(CScoreObject* pObject, CLoadedObjects&)
 {
     const auto& lists = GetReferenceLists();
     if (lists.size() <= SPANNER_ID_LIST)

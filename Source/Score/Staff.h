@@ -145,7 +145,7 @@ public:
     void Read(CZuzReader& reader) override;
     // A 'meas' takes the first slot listing its id; the listed part makes
     // its manager the owner when the staff has none yet.
-    void LinkReference(CScoreObject* pObject) override;
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     // Fills empty measure slots from the systems.
     void PostLoad() override;
 
@@ -199,8 +199,9 @@ public:
     // One slot per system of the owner, each empty one filled with a new
     // measure (the counter's next id) attached to its system.
     void EnsureMeasures();
-    // Each empty slot takes the measure its system holds for this staff, or
-    // a new one; a slot without a system goes.
+    // Each slot empty or not holding the measure its system holds for this
+    // staff takes that measure, or a new one; every system has a slot, and a
+    // slot without a system goes.
     void FillMissingMeasures();
     // Through the owner: a new measure, recorded when the recorder records,
     // in every system (or the one system) that lacks one for this staff.

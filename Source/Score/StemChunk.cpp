@@ -7,6 +7,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/HotSpotPool.h"
 #include "Score/LayoutCell.h"
+#include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/RestChunk.h"
@@ -146,19 +147,21 @@ void CStemChunk::Read(CZuzReader& reader)
     reader.ReadIntArray(GetReferenceList(SPANNER_ID_LIST));
 }
 
-void CStemChunk::LinkReference(CScoreObject* pObject)
+void CStemChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 {
     auto* pHead = TagCast<CNoteChunk>(pObject);
     if (pHead != nullptr && HasReference(HEAD_ID_LIST, pHead->GetObjectId())) {
         // Only a head that names this stem and has none yet: in a damaged
         // file two stems may list one head, which must not get two owners.
         if (pHead->GetStem() == nullptr && pHead->GetReferenceLists().size() > 0
-            && !pHead->GetReferenceLists()[0].empty() && pHead->GetReferenceLists()[0][0] == GetObjectId())
-            AdoptHead(std::unique_ptr<CNoteChunk>(pHead));
+            && !pHead->GetReferenceLists()[0].empty() && pHead->GetReferenceLists()[0][0] == GetObjectId()) {
+            if (std::unique_ptr<CNoteChunk> pTaken = load.Take(pHead))
+                AdoptHead(std::move(pTaken));
+        }
         return;
     }
     // Beams and two-note tremolos (list 1) are not modelled yet.
-    CDurationChunk::LinkReference(pObject);
+    CDurationChunk::LinkReference(pObject, load);
 }
 
 void CStemChunk::PostLoad()

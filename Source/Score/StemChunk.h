@@ -83,7 +83,7 @@ public:
     void Read(CZuzReader& reader) override;
     // A 'note' named in list 2 joins the heads; the rest as for any
     // duration chunk.
-    void LinkReference(CScoreObject* pObject) override;
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     void PostLoad() override;
     // The heads, then the stem.
     void CollectInto(CScoreObjectList& objects) override;

@@ -5,6 +5,7 @@
 #include "IO/ZuzWriter.h"
 #include "Score/BarlineChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/ScorePage.h"
@@ -573,7 +574,7 @@ void CSystem::Read(CZuzReader& reader)
     m_bLockToTimeSignature = reader.ReadInt(1) != 0;
 }
 
-void CSystem::LinkReference(CScoreObject* pObject)
+void CSystem::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 {
     const int nId = pObject->GetObjectId();
     const auto& lists = GetReferenceLists();
@@ -595,14 +596,19 @@ void CSystem::LinkReference(CScoreObject* pObject)
                                 && !measureLists[CMeasure::SYSTEM_ID_LIST].empty()
                                 && measureLists[CMeasure::SYSTEM_ID_LIST][0] == GetObjectId();
         const auto nSlot = static_cast<size_t>(it - ids.begin());
-        if (it != ids.end() && bNamesThis && nSlot < m_measures.size() && m_measures[nSlot] == nullptr)
-            AdoptMeasureAt(static_cast<int>(nSlot), std::unique_ptr<CMeasure>(pMeasure));
+        if (it == ids.end() || !bNamesThis || nSlot >= m_measures.size() || m_measures[nSlot] != nullptr)
+            return;
+        if (std::unique_ptr<CMeasure> pTaken = load.Take(pMeasure))
+            AdoptMeasureAt(static_cast<int>(nSlot), std::move(pTaken));
     } else if (auto* pPart = TagCast<CPart>(pObject)) {
         if (nId == lists[PART_ID_LIST][0])
             m_pOwner = pPart->GetSystemManager();
     } else if (auto* pTimeSignature = TagCast<CTimeSignatureChunk>(pObject)) {
-        if (nId == lists[TIME_SIGNATURE_ID_LIST][0])
+        if (nId == lists[TIME_SIGNATURE_ID_LIST][0]) {
+            // Its systems hold it together from here on.
+            load.Take(pTimeSignature).release();
             pTimeSignature->AttachSystem(this, FALSE);
+        }
     }
 }
 

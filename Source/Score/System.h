@@ -214,7 +214,7 @@ public:
     // The 'syst' body; the barlines, measures, part and time signature are
     // left as ids in the reference lists.
     void Read(CZuzReader& reader) override;
-    void LinkReference(CScoreObject* pObject) override;
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     // The measures, the time signature where it starts, the system.
     void CollectInto(CScoreObjectList& objects) override;
     // The 'syst' record, then the time signature's record where it starts

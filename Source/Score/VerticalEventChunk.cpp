@@ -7,6 +7,7 @@
 #include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
@@ -175,7 +176,7 @@ void CVerticalEventChunk::Read(CZuzReader& reader)
         lyric.Read(reader);
 }
 
-void CVerticalEventChunk::LinkReference(CScoreObject* pObject)
+void CVerticalEventChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 {
     const auto& lists = GetReferenceLists();
     const BOOL bHasIds = lists.size() > DEPENDENT_ID_LIST && lists[DEPENDENT_ID_LIST].size() > ARPEGGIO_ID_ENTRY;
@@ -189,7 +190,9 @@ void CVerticalEventChunk::LinkReference(CScoreObject* pObject)
         const std::vector<int>& ids = lists[DEPENDENT_ID_LIST];
         for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
             if (ids[static_cast<size_t>(nSlot)] == nId && m_voices[static_cast<size_t>(nSlot)] == nullptr) {
-                m_voices[static_cast<size_t>(nSlot)] = pChunk;
+                if (!load.IsHeld(pChunk))
+                    return;
+                m_voices[static_cast<size_t>(nSlot)] = load.Take(pChunk).release();
                 pChunk->SetVerticalEventPointer(this);
                 pChunk->SetVoiceSlot(nSlot);
                 return;
@@ -199,8 +202,8 @@ void CVerticalEventChunk::LinkReference(CScoreObject* pObject)
     }
     if (bHasIds && pObject->GetTag() == TAG_ARPEGGIO && m_pArpeggio == nullptr
         && lists[DEPENDENT_ID_LIST][ARPEGGIO_ID_ENTRY] == nId)
-        m_pArpeggio = TagCast<CChunk>(pObject);
-    CVeBaseChunk::LinkReference(pObject);
+        m_pArpeggio = load.Take(TagCast<CChunk>(pObject)).release();
+    CVeBaseChunk::LinkReference(pObject, load);
 }
 
 BOOL CVerticalEventChunk::RemoveIfEmpty(COperationManager*, CScoreObjectList* pRemoved)

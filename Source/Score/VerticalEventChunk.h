@@ -93,7 +93,7 @@ public:
     void Read(CZuzReader& reader) override;
     // Voice chunks go into the slots whose ids name them (one slot each, the
     // first), the arpeggio into its place; the measure as for any chunk.
-    void LinkReference(CScoreObject* pObject) override;
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     // An event with four empty slots leaves its measure and is destroyed.
     BOOL RemoveIfEmpty(COperationManager* pManager, CScoreObjectList* pRemoved) override;
     void CollectInto(CScoreObjectList& objects) override;

@@ -6,6 +6,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/Part.h"
@@ -21,6 +22,7 @@
 #include <array>
 #include <iterator>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tv {
@@ -36,9 +38,10 @@ constexpr std::array<LONG, 13> READ_TAGS = {
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,
-// including a body that reads on past the end of the stream. pObject stays
-// null for a record that is skipped.
-BOOL ReadOneRecord(CZuzReader& reader, std::unique_ptr<CScoreObject>& pObject)
+// including a body that reads on past the end of the stream and an id that
+// an earlier object of the load carries (usedIds, which gains the new one).
+// pObject stays null for a record that is skipped.
+BOOL ReadOneRecord(CZuzReader& reader, std::unique_ptr<CScoreObject>& pObject, std::unordered_set<int>& usedIds)
 {
     ZuzRecordFrame frame;
     if (!reader.ReadRecordFrame(frame))
@@ -51,6 +54,12 @@ BOOL ReadOneRecord(CZuzReader& reader, std::unique_ptr<CScoreObject>& pObject)
     }
     pObject = CreateZuzObject(frame.tag, frame.id);
     if (pObject) {
+        // References name objects by id: a second holder would take the
+        // first one's links, and a save would write what no load accepts.
+        if (!usedIds.insert(frame.id).second) {
+            reader.MarkDamaged("id " + std::to_string(frame.id) + " carried by an earlier record too");
+            return FALSE;
+        }
         const BOOL bWasExhausted = reader.IsExhausted();
         pObject->Read(reader);
         if (!bWasExhausted && reader.IsExhausted())
@@ -69,20 +78,23 @@ std::unique_ptr<CScoreObject> CreateZuzObject(LONG tag, int nId)
     return CScoreObjectFactory::Global().Create(tag, nId, 0);
 }
 
-BOOL ReadZuzObjects(CScoreObjectList& objects, CZuzReader& reader)
+BOOL ReadZuzObjects(CLoadedObjects& objects, CZuzReader& reader)
 {
     // Held here until the whole stream is read, so that a damaged one frees
     // what it made.
     std::vector<std::unique_ptr<CScoreObject>> read;
+    std::unordered_set<int> usedIds;
+    for (const CScoreObject* pHeld : objects.GetObjects())
+        usedIds.insert(pHeld->GetObjectId());
     while (reader.GetPosition() < reader.GetLength()) {
         std::unique_ptr<CScoreObject> pObject;
-        if (!ReadOneRecord(reader, pObject))
+        if (!ReadOneRecord(reader, pObject, usedIds))
             return FALSE;
         if (pObject)
             read.push_back(std::move(pObject));
     }
     for (std::unique_ptr<CScoreObject>& pObject : read)
-        objects.push_back(pObject.release());
+        objects.Append(std::move(pObject));
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Score/LoadedObjects.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
@@ -66,13 +67,19 @@ TEST(ChunkRecord, MeasureIdAndPositionFollowTheFrameAndLinkOnlyTheirMeasure)
     // The load holds the measure, a system with the measure's id and a
     // measure with id 0: only the measure of the stored id is taken, and a
     // stored 0 takes none.
-    CMeasure measure(110);
-    CSystem sameId(110, 0, nullptr, 0);
-    CMeasure measureZero(0);
-    CScoreObjectList objects{&sameId, &measureZero, &measure, chunks[0].get(), chunks[1].get()};
+    auto pMeasureRead = std::make_unique<CMeasure>(110);
+    const CMeasure& measure = *pMeasureRead;
+    CLoadedObjects objects;
+    objects.Append(std::make_unique<CSystem>(110, 0, nullptr, 0));
+    objects.Append(std::make_unique<CMeasure>(0));
+    objects.Append(std::move(pMeasureRead));
+    TestChunk* pFirst = chunks[0].get();
+    TestChunk* pSecond = chunks[1].get();
+    objects.Append(std::move(chunks[0]));
+    objects.Append(std::move(chunks[1]));
     LinkLoadedObjects(objects);
-    EXPECT_EQ(chunks[0]->GetMeasure(), &measure);
-    EXPECT_EQ(chunks[1]->GetMeasure(), nullptr);
+    EXPECT_EQ(pFirst->GetMeasure(), &measure);
+    EXPECT_EQ(pSecond->GetMeasure(), nullptr);
     // Linking sets the pointer only: the measure adds its chunks itself.
     EXPECT_TRUE(measure.GetChunks().empty());
 }

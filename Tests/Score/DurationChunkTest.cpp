@@ -157,10 +157,10 @@ TEST(DurationChunk, RecordBodyRoundTripsAndIsShorterWithoutImageRegion)
     EXPECT_EQ(withRegion.GetPosition() - plain.GetPosition(), 16);
 
     CZuzReader reader(withRegion, nullptr);
-    CScoreObjectList objects;
+    CLoadedObjects objects;
     ASSERT_TRUE(ReadZuzObjects(objects, reader));
-    ASSERT_EQ(objects.size(), 1u);
-    std::unique_ptr<CScoreObject> pObject(objects.front());
+    ASSERT_EQ(objects.GetObjects().size(), 1u);
+    std::unique_ptr<CScoreObject> pObject = objects.Take(objects.GetObjects().front());
     const auto* pRead = dynamic_cast<const CRestChunk*>(pObject.get());
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(pRead->GetObjectId(), 8);
@@ -217,10 +217,8 @@ TEST(DurationChunk, DamagedSlotOrNoteValueFailsTheLoad)
     };
     for (const Case& c : cases) {
         CZuzReader reader(StemRecord(c.nSlot, c.wNoteValue), nullptr);
-        CScoreObjectList objects;
+        CLoadedObjects objects;
         EXPECT_EQ(ReadZuzObjects(objects, reader), c.bAccepted) << int{c.nSlot} << " " << c.wNoteValue;
-        for (CScoreObject* pObject : objects)
-            delete pObject;
     }
 }
 

@@ -28,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -809,9 +810,8 @@ TEST_F(PartRecord, TruncatedFilesAreReportedAsDamaged)
     }
 }
 
-// Records no container lists, and the earlier of two records with one id,
-// are left out of the score.
-TEST_F(PartRecord, UnlistedAndDuplicateRecordsAreDropped)
+// A record no container lists is left out of the score.
+TEST_F(PartRecord, UnlistedRecordsAreDropped)
 {
     FirstBarDocument document(1);
     CScore score;
@@ -821,13 +821,9 @@ TEST_F(PartRecord, UnlistedAndDuplicateRecordsAreDropped)
     score.AddPart(std::move(pPart));
     NumberInFileOrder(score);
     ZuzBytes bytes = WrittenScore(score);
-    // A measure no system lists, and a second record of the staff.
     CMeasure stray(77);
     CZuzWriter writer("");
     stray.Write(writer, FALSE);
-    CStaff& staff = *score.GetPart(0)->GetSystemManager()->GetStaff(0);
-    staff.SetNameText(CString("later"));
-    staff.Write(writer, FALSE);
     const ZuzBytes extra = Written(writer);
     bytes.insert(bytes.end(), extra.begin(), extra.end());
 
@@ -838,8 +834,50 @@ TEST_F(PartRecord, UnlistedAndDuplicateRecordsAreDropped)
     const CSystemManager& manager = *read.GetPart(0)->GetSystemManager();
     EXPECT_TRUE(GridHolds(manager));
     ASSERT_EQ(manager.GetStaffCount(), 1);
-    EXPECT_EQ(manager.GetStaff(0)->GetOwnName(), CString("later"));
     EXPECT_EQ(readDocument.GetObjectIdCounter().GetValue(), 1 + 1 + 1 + 1 + 1 + 1);
+}
+
+// Two records with one id, of one kind or of two, fail the load: the later
+// one would take the links of the first.
+TEST_F(PartRecord, RecordsSharingAnIdFailTheLoad)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    score.SetDocument(&document);
+    auto pPart = std::make_unique<CPart>(0);
+    FillPart(score, *pPart, 1, 1, 1);
+    score.AddPart(std::move(pPart));
+    NumberInFileOrder(score);
+    const ZuzBytes whole = WrittenScore(score);
+    CStaff& staff = *score.GetPart(0)->GetSystemManager()->GetStaff(0);
+    struct Case {
+        const char* name;
+        std::function<void(CZuzWriter&)> write;
+        int nSharedId;
+    };
+    const Case cases[] = {
+        {"a second record of the staff", [&staff](CZuzWriter& writer) { staff.Write(writer, FALSE); },
+         staff.GetObjectId()},
+        {"a stem carrying the part's id", [](CZuzWriter& writer) { CStemChunk(1).WriteRecord(writer, FALSE); },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        CZuzWriter writer("");
+        c.write(writer);
+        ZuzBytes bytes = Concat({whole, Written(writer)});
+        FirstBarDocument readDocument(1);
+        CScore read;
+        CZuzReader reader = DocumentReader(bytes);
+        EXPECT_FALSE(read.LoadZuz(&readDocument, reader));
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], "File corrupted");
+        EXPECT_EQ(reader.GetFailure().strReason,
+                  "id " + std::to_string(c.nSharedId) + " carried by an earlier record too");
+        EXPECT_EQ(reader.GetFailure().id, c.nSharedId);
+        EXPECT_EQ(read.GetPartCount(), 0);
+    }
 }
 
 // Records whose owner ids disagree with the lists that name them: the

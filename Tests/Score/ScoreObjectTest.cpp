@@ -1,6 +1,7 @@
 #include "IO/ZuzFormat.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/MeasureSimplePosChunk.h"
 #include "Score/NoteChunk.h"
@@ -34,7 +35,7 @@ public:
             GetReferenceList(i) = references[i];
     }
 
-    void LinkReference(CScoreObject* pObject) override { linked.push_back(pObject); }
+    void LinkReference(CScoreObject* pObject, CLoadedObjects&) override { linked.push_back(pObject); }
 
     std::vector<CScoreObject*> linked;
 };
@@ -135,7 +136,8 @@ TEST(ScoreObjectLoading, ReferencesResolveListByListInOrder)
     // 0 names no object, 9 is not in the load, 5 maps to nothing.
     CLinkingObject measure(1, {{3, 0, 2}, {}, {9, 4, 5, 4}});
     const auto lists = measure.GetReferenceLists();
-    measure.ResolveReferences(idMap);
+    CLoadedObjects load;
+    measure.ResolveReferences(idMap, load);
     EXPECT_EQ(measure.linked, (std::vector<CScoreObject*>{&system, &staff, &chunk, &chunk}));
     EXPECT_EQ(measure.GetReferenceLists(), lists);
 }
@@ -143,17 +145,24 @@ TEST(ScoreObjectLoading, ReferencesResolveListByListInOrder)
 TEST(ScoreObjectLoading, LinkingAndRenumberingALoad)
 {
     // Stream order; the two objects with id 2 are a duplicate in the file.
-    auto pMeasure = std::make_unique<CLinkingObject>(10, std::vector<std::vector<int>>{{2, 3}});
-    auto pDuplicate = std::make_unique<CLinkingObject>(2);
-    auto pSystem = std::make_unique<CLinkingObject>(3, std::vector<std::vector<int>>{{10}});
-    auto pStaff = std::make_unique<CLinkingObject>(2, std::vector<std::vector<int>>{{10, 11}});
-    const CScoreObjectList objects{pMeasure.get(), pDuplicate.get(), pSystem.get(), pStaff.get()};
+    CLoadedObjects load;
+    const auto read = [&load](int nId, std::vector<std::vector<int>> references = {}) {
+        auto pObject = std::make_unique<CLinkingObject>(nId, std::move(references));
+        CLinkingObject* pRead = pObject.get();
+        load.Append(std::move(pObject));
+        return pRead;
+    };
+    CLinkingObject* pMeasure = read(10, {{2, 3}});
+    CLinkingObject* pDuplicate = read(2);
+    CLinkingObject* pSystem = read(3, {{10}});
+    CLinkingObject* pStaff = read(2, {{10, 11}});
+    const CScoreObjectList& objects = load.GetObjects();
 
-    LinkLoadedObjects(objects);
-    EXPECT_EQ(pMeasure->linked, (std::vector<CScoreObject*>{pStaff.get(), pSystem.get()}));
+    LinkLoadedObjects(load);
+    EXPECT_EQ(pMeasure->linked, (std::vector<CScoreObject*>{pStaff, pSystem}));
     EXPECT_TRUE(pDuplicate->linked.empty());
-    EXPECT_EQ(pSystem->linked, std::vector<CScoreObject*>{pMeasure.get()});
-    EXPECT_EQ(pStaff->linked, std::vector<CScoreObject*>{pMeasure.get()});
+    EXPECT_EQ(pSystem->linked, std::vector<CScoreObject*>{pMeasure});
+    EXPECT_EQ(pStaff->linked, std::vector<CScoreObject*>{pMeasure});
 
     // Fresh ids continue the document's counter in list order.
     CObjectIdCounter counter(40);

@@ -10,6 +10,7 @@
 #include "Score/DisplayItemPool.h"
 #include "Score/EventContext.h"
 #include "Score/HotSpotPool.h"
+#include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/MeasureSimplePosChunk.h"
@@ -359,10 +360,10 @@ inline std::unique_ptr<CScoreObject> ReadRecord(LONG tag, int nId, const std::ve
     writer.EndRecord();
     CZuzReader reader(writer, nullptr);
     reader.SetVersion(wVersion);
-    CScoreObjectList objects;
-    if (!ReadZuzObjects(objects, reader) || objects.size() != 1)
+    CLoadedObjects objects;
+    if (!ReadZuzObjects(objects, reader) || objects.GetObjects().size() != 1)
         return nullptr;
-    return std::unique_ptr<CScoreObject>(objects.front());
+    return objects.Take(objects.GetObjects().front());
 }
 
 template <typename Chunk>

@@ -4,6 +4,7 @@
 #include "IO/ZuzReader.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LoadedObjects.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ZuzObjectReader.h"
 #include "TestData.h"
@@ -44,11 +45,11 @@ TEST(SignRecordFixture, ClefsKeysAndMetersOfEveryVersionRead)
         CZuzReader reader(CString(FixturePath(strBase + ".zuz")), nullptr);
         ASSERT_TRUE(reader.LoadFile());
         ASSERT_TRUE(reader.ReadHeader());
-        CScoreObjectList objects;
+        CLoadedObjects objects;
         ASSERT_TRUE(ReadZuzObjects(objects, reader));
         std::map<int, std::unique_ptr<CScoreObject>> byId;
-        for (CScoreObject* pObject : objects)
-            byId[pObject->GetObjectId()].reset(pObject);
+        for (CScoreObject* pObject : objects.GetObjects())
+            byId[pObject->GetObjectId()] = objects.Take(pObject);
         const auto find = [&byId](int nId) { return byId.count(nId) != 0 ? byId[nId].get() : nullptr; };
 
         int nClefs = 0;

@@ -485,17 +485,15 @@ TEST(StemChunk, AccidentalExtentsAndSpace)
 }
 
 // The stem's record followed by its heads', read back and linked.
-CScoreObjectList WriteAndRead(CStemChunk& stem)
+void WriteAndRead(CStemChunk& stem, CLoadedObjects& objects)
 {
     CZuzWriter writer{CString()};
     stem.WriteRecord(writer, FALSE);
     CZuzReader reader(writer, nullptr);
-    CScoreObjectList objects;
     EXPECT_TRUE(ReadZuzObjects(objects, reader));
     LinkLoadedObjects(objects);
-    for (CScoreObject* pObject : objects)
+    for (CScoreObject* pObject : objects.GetObjects())
         pObject->PostLoad();
-    return objects;
 }
 
 TEST(StemChunk, RecordRoundTripKeepsArticulationsLengthAndHeads)
@@ -504,7 +502,7 @@ TEST(StemChunk, RecordRoundTripKeepsArticulationsLengthAndHeads)
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {0, QUARTER});
     CStemChunk* pStem = StemOf(pEvent, 1);
     CNoteChunk* pHigh = AddHead(pEvent, 1, 31, 0x8005, CNoteChunk::accFlat + CNoteChunk::accParentheses);
-    AddHead(pEvent, 1, 32, MakePitchPosition(0x8002, PITCH_SELECTOR_BELOW));
+    AddHead(pEvent, 1, 33, MakePitchPosition(0x8002, PITCH_SELECTOR_BELOW));
     pHigh->SetVelocity(nullptr, 99);
     pHigh->SetHeadShape(nullptr, 3);
     CStemChunk::Articulations block{};
@@ -514,9 +512,10 @@ TEST(StemChunk, RecordRoundTripKeepsArticulationsLengthAndHeads)
     pStem->SetStemLength(nullptr, -1000);
     pStem->SetPartialBeamSide(0);
 
-    CScoreObjectList objects = WriteAndRead(*pStem);
-    ASSERT_EQ(objects.size(), 3u);
-    auto* pRead = dynamic_cast<CStemChunk*>(objects.front());
+    CLoadedObjects objects;
+    WriteAndRead(*pStem, objects);
+    ASSERT_EQ(objects.GetObjects().size(), 3u);
+    auto* pRead = dynamic_cast<CStemChunk*>(objects.GetObjects().front());
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(pRead->GetArticulations(), block);
     EXPECT_EQ(pRead->GetStemLength(), -1000);
@@ -534,7 +533,6 @@ TEST(StemChunk, RecordRoundTripKeepsArticulationsLengthAndHeads)
     // The head layout is rebuilt, not read.
     EXPECT_TRUE(pRead->IsStemDown());
     EXPECT_EQ(pRead->GetExtent(TRUE, FALSE, 1), 0x8005);
-    delete pRead;
 }
 
 // A damaged file in which a second stem lists the head of the first: the
@@ -556,18 +554,16 @@ TEST(StemChunk, AHeadListedByTwoStemsHasOneOwner)
     for (BYTE b : bytes)
         damaged.WriteValue(&b, 1);
     CZuzReader reader(damaged, nullptr);
-    CScoreObjectList objects;
+    CLoadedObjects objects;
     ASSERT_TRUE(ReadZuzObjects(objects, reader));
-    ASSERT_EQ(objects.size(), 3u);
+    ASSERT_EQ(objects.GetObjects().size(), 3u);
     LinkLoadedObjects(objects);
-    auto* pFirst = dynamic_cast<CStemChunk*>(objects.front());
-    auto* pSecond = dynamic_cast<CStemChunk*>(*std::next(objects.begin()));
+    auto* pFirst = dynamic_cast<CStemChunk*>(objects.GetObjects().front());
+    auto* pSecond = dynamic_cast<CStemChunk*>(*std::next(objects.GetObjects().begin()));
     ASSERT_NE(pFirst, nullptr);
     ASSERT_NE(pSecond, nullptr);
     EXPECT_EQ(pFirst->GetHeadCount(), 1);
     EXPECT_EQ(pSecond->GetHeadCount(), 0);
-    delete pFirst;
-    delete pSecond;
 }
 
 TEST(StemChunk, ACopyOfASelectedHeadTakesTheWholeChord)
@@ -581,13 +577,11 @@ TEST(StemChunk, ACopyOfASelectedHeadTakesTheWholeChord)
     CZuzWriter writer{CString()};
     pEvent->WriteRecord(writer, TRUE);
     CZuzReader reader(writer, nullptr);
-    CScoreObjectList objects;
+    CLoadedObjects objects;
     ASSERT_TRUE(ReadZuzObjects(objects, reader));
     std::vector<int> ids;
-    for (CScoreObject* pObject : objects) {
+    for (const CScoreObject* pObject : objects.GetObjects())
         ids.push_back(pObject->GetObjectId());
-        delete pObject;
-    }
     // The event, the first stem and both its heads; not the other voice.
     EXPECT_EQ(ids, (std::vector<int>{3, 31, 301, 302}));
 }

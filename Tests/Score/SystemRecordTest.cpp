@@ -5,6 +5,7 @@
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/JumpChunk.h"
+#include "Score/LoadedObjects.h"
 #include "Score/System.h"
 #include "ScoreTestModel.h"
 
@@ -71,9 +72,10 @@ TEST(SystemRecord, BodyHoldsTheFieldsInOrderAndReadsBackIntoTheReferenceLists)
         EXPECT_EQ(read.GetLayoutParam(nKind), values[nKind]) << nKind;
 
     // Linking takes the barlines, the part's manager and the time signature.
-    read.LinkReference(pSystem->GetRightBarline());
-    read.LinkReference(&grid.part);
-    read.LinkReference(&timeSignature);
+    CLoadedObjects load;
+    read.LinkReference(pSystem->GetRightBarline(), load);
+    read.LinkReference(&grid.part, load);
+    read.LinkReference(&timeSignature, load);
     EXPECT_EQ(read.GetRightBarline(), pSystem->GetRightBarline());
     EXPECT_EQ(read.GetManager(), &grid.manager);
     EXPECT_EQ(read.GetTimeSignature(), &timeSignature);
@@ -147,9 +149,10 @@ TEST(BarlineRecord, EveryFieldRoundTrips)
     EXPECT_EQ(read.GetEndingNumbers(), 0x83u);
     EXPECT_TRUE(read.IsEndingStop());
     // Linking makes the same ids come out again.
-    read.LinkReference(grid.manager.GetSystem(0));
-    read.LinkReference(grid.manager.GetSystem(1));
-    read.LinkReference(&grid.part);
+    CLoadedObjects load;
+    read.LinkReference(grid.manager.GetSystem(0), load);
+    read.LinkReference(grid.manager.GetSystem(1), load);
+    read.LinkReference(&grid.part, load);
     EXPECT_EQ(read.GetSystemBefore(), grid.manager.GetSystem(0));
     EXPECT_EQ(read.GetSystemAfter(), grid.manager.GetSystem(1));
     EXPECT_EQ(BarlineBody(read), body);
@@ -206,8 +209,9 @@ TEST(Barline, JumpsAreOwnedCollectedAndWrittenAfterTheBarline)
     CBarlineChunk read(pLast->GetObjectId());
     CZuzReader bodyReader = ReaderOver(BarlineBody(*pLast));
     read.Read(bodyReader);
-    read.LinkReference(pJump);
-    read.LinkReference(pJump);
+    CLoadedObjects load;
+    read.LinkReference(pJump, load);
+    read.LinkReference(pJump, load);
     EXPECT_EQ(read.GetJumps().size(), 1u);
     read.RemoveJump(pJump);
     EXPECT_TRUE(read.GetJumps().empty());

@@ -15,15 +15,15 @@ namespace {
 using scoretest::PlaceEvent;
 using scoretest::TestGrid;
 
-// Objects read back from a stream, linked; the caller frees what no other
+// Objects read back from a stream, linked; the load frees what no other
 // object owns.
 class ReadBack {
 public:
     explicit ReadBack(const CZuzWriter& writer)
     {
         CZuzReader reader(writer, nullptr);
-        bRead = ReadZuzObjects(objects, reader);
-        LinkLoadedObjects(objects);
+        bRead = ReadZuzObjects(load, reader);
+        LinkLoadedObjects(load);
     }
     CScoreObject* Find(int nId) const
     {
@@ -34,7 +34,8 @@ public:
     }
 
     BOOL bRead = FALSE;
-    CScoreObjectList objects;
+    CLoadedObjects load;
+    const CScoreObjectList& objects = load.GetObjects();
 };
 
 TEST(VerticalEvent, RecordRoundTripsVoicesGraceKindAndLyrics)
@@ -73,7 +74,6 @@ TEST(VerticalEvent, RecordRoundTripsVoicesGraceKindAndLyrics)
     EXPECT_EQ(pRead->GetLyric(2).text, CString("\xC3\xBC"));
     EXPECT_EQ(pRead->GetLyric(2).separator, '_');
     EXPECT_EQ(pRead->CountSyllables(), 2);
-    delete pRead;
 }
 
 TEST(VerticalEvent, CopyModeWritesOnlyCopyMarkedVoices)
@@ -95,7 +95,6 @@ TEST(VerticalEvent, CopyModeWritesOnlyCopyMarkedVoices)
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(pRead->GetReferenceLists()[2], (std::vector<int>{2, 0, 0, 0, 0}));
     EXPECT_EQ(pRead->CountVoices(FALSE), 1);
-    delete pRead;
 }
 
 // A 'vert' record naming the voice ids given, with no lyrics.
@@ -125,11 +124,12 @@ TEST(VerticalEvent, AChunkNamedInSeveralSlotsOrEventsHasOneOwner)
     CStemChunk(9).WriteRecord(writer, FALSE);
     CZuzReader secondReader(second, nullptr);
 
-    CScoreObjectList objects;
+    CLoadedObjects load;
     CZuzReader reader(writer, nullptr);
-    ASSERT_TRUE(ReadZuzObjects(objects, reader));
-    ASSERT_TRUE(ReadZuzObjects(objects, secondReader));
-    LinkLoadedObjects(objects);
+    ASSERT_TRUE(ReadZuzObjects(load, reader));
+    ASSERT_TRUE(ReadZuzObjects(load, secondReader));
+    LinkLoadedObjects(load);
+    const CScoreObjectList& objects = load.GetObjects();
     ASSERT_EQ(objects.size(), 3u);
     auto* pFirst = dynamic_cast<CVerticalEventChunk*>(objects.front());
     auto* pSecond = dynamic_cast<CVerticalEventChunk*>(objects.back());
@@ -139,9 +139,6 @@ TEST(VerticalEvent, AChunkNamedInSeveralSlotsOrEventsHasOneOwner)
     EXPECT_EQ(pFirst->GetVoiceChunk(0)->GetVoiceSlot(), 0);
     EXPECT_EQ(pFirst->CountVoices(FALSE), 1);
     EXPECT_EQ(pSecond->CountVoices(FALSE), 0);
-    // Each event deletes only what it holds.
-    delete pFirst;
-    delete pSecond;
 }
 
 TEST(VerticalEvent, AnEventWithoutVoicesLeavesItsMeasureAfterLoading)

@@ -1,6 +1,8 @@
 #include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
+#include "Score/LoadedObjects.h"
 #include "Score/Part.h"
+#include "Score/StemChunk.h"
 #include "Score/ZuzObjectReader.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +13,6 @@ namespace tv {
 namespace {
 
 const LONG TAG_PART = MakeTag("part");
-
-// Deletes the objects a successful read handed over.
-struct OwnedObjects {
-    CScoreObjectList list;
-    ~OwnedObjects()
-    {
-        for (CScoreObject* pObject : list)
-            delete pObject;
-    }
-};
 
 // The record of an empty part with n filler bytes after its body, which the
 // part does not read: the short-reading record case.
@@ -61,20 +53,16 @@ TEST(ZuzObjectReader, SkipsUnknownRecordsAndResynchronisesOnLengths)
     // A body longer than what the object reads: the next record starts
     // where the length says.
     AppendPartRecord(bytes, 6, 7);
-    AppendPartRecord(bytes, 6, 0);
+    AppendPartRecord(bytes, 7, 0);
     CZuzReader reader = ReaderOver(bytes);
 
-    OwnedObjects objects;
-    ASSERT_TRUE(ReadZuzObjects(objects.list, reader));
-    ASSERT_EQ(objects.list.size(), 3u);
-    auto it = objects.list.begin();
+    CLoadedObjects objects;
+    ASSERT_TRUE(ReadZuzObjects(objects, reader));
+    ASSERT_EQ(objects.GetObjects().size(), 3u);
+    auto it = objects.GetObjects().begin();
     EXPECT_EQ((*it++)->GetObjectId(), 5);
-    // Duplicate ids are kept; the id map later lets the last one win.
     EXPECT_EQ((*it++)->GetObjectId(), 6);
-    EXPECT_EQ((*it)->GetObjectId(), 6);
-    CObjectIdMap idMap;
-    BuildObjectIdMap(objects.list, idMap);
-    EXPECT_EQ(idMap.at(6), *it);
+    EXPECT_EQ((*it)->GetObjectId(), 7);
     EXPECT_EQ(reader.GetPosition(), reader.GetLength());
 }
 
@@ -85,11 +73,11 @@ TEST(ZuzObjectReader, ReadsFromTheCurrentPositionAndAppends)
     CZuzReader reader = ReaderOver(bytes);
     reader.SetPosition(3);
 
-    OwnedObjects objects;
-    objects.list.push_back(new CScoreObject(MakeTag("test"), 1));
-    ASSERT_TRUE(ReadZuzObjects(objects.list, reader));
-    ASSERT_EQ(objects.list.size(), 2u);
-    EXPECT_EQ(objects.list.back()->GetObjectId(), 8);
+    CLoadedObjects objects;
+    objects.Append(std::make_unique<CScoreObject>(MakeTag("test"), 1));
+    ASSERT_TRUE(ReadZuzObjects(objects, reader));
+    ASSERT_EQ(objects.GetObjects().size(), 2u);
+    EXPECT_EQ(objects.GetObjects().back()->GetObjectId(), 8);
 }
 
 // Damaged streams: every case fails, deletes only what the call appended
@@ -99,6 +87,7 @@ TEST(ZuzObjectReader, DamagedStreamsFailWithoutLeftovers)
     struct Case {
         const char* name;
         ZuzBytes tail;
+        const char* lpszReason = nullptr;   // null: not checked
     };
     const ZuzBytes zeroLength = RecordFrame(TAG_PART, 0, 3);
     const ZuzBytes shorterThanFrame = RecordFrame(TAG_PART, 9, 3);
@@ -109,12 +98,21 @@ TEST(ZuzObjectReader, DamagedStreamsFailWithoutLeftovers)
     AppendPartRecord(cutFrame, 3, 0);
     cutFrame.resize(7);
     const ZuzBytes unknownCut = RecordFrame(MakeTag("zzzz"), 20, 3);
+    CZuzWriter stemWriter("");
+    CStemChunk(2).WriteRecord(stemWriter, FALSE);
+    ZuzBytes sharedId;
+    AppendPartRecord(sharedId, 3, 0);
+    AppendBytes(sharedId, Written(stemWriter));
+    ZuzBytes idOfTheLoad;
+    AppendPartRecord(idOfTheLoad, 42, 0);
     const Case cases[] = {
         {"record of length 0", zeroLength},
         {"length shorter than its frame", shorterThanFrame},
         {"record cut by the end of the stream", lengthPastEnd},
         {"frame cut by the end of the stream", cutFrame},
         {"unknown record cut by the end of the stream", unknownCut},
+        {"a stem carrying a part's id", sharedId, "id 2 carried by an earlier record too"},
+        {"an id an object of the load carries", idOfTheLoad, "id 42 carried by an earlier record too"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,12 +122,16 @@ TEST(ZuzObjectReader, DamagedStreamsFailWithoutLeftovers)
         AppendBytes(bytes, c.tail);
         CZuzReader reader = ReaderOver(bytes);
 
-        OwnedObjects objects;
-        CScoreObject* pEarlier = new CScoreObject(MakeTag("test"), 42);
-        objects.list.push_back(pEarlier);
-        EXPECT_FALSE(ReadZuzObjects(objects.list, reader));
-        ASSERT_EQ(objects.list.size(), 1u);
-        EXPECT_EQ(objects.list.front(), pEarlier);
+        CLoadedObjects objects;
+        auto pOwnedEarlier = std::make_unique<CScoreObject>(MakeTag("test"), 42);
+        CScoreObject* pEarlier = pOwnedEarlier.get();
+        objects.Append(std::move(pOwnedEarlier));
+        EXPECT_FALSE(ReadZuzObjects(objects, reader));
+        if (c.lpszReason) {
+            EXPECT_EQ(reader.GetFailure().strReason, c.lpszReason);
+        }
+        ASSERT_EQ(objects.GetObjects().size(), 1u);
+        EXPECT_EQ(objects.GetObjects().front(), pEarlier);
     }
 }
 

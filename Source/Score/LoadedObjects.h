@@ -1,0 +1,57 @@
+#pragma once
+// The objects of one load, from the moment they are read until their owners
+// adopt them. Linking hands each object to the owner that accepts it (Take);
+// what no owner takes stays here and frees itself when the load ends or is
+// dropped with KeepOnly. Objects still held are linked to nothing that
+// dereferences them on the way out, so they go in any order.
+
+#include "Score/ScoreObject.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace tv {
+
+class CLoadedObjects {
+public:
+    CLoadedObjects();
+    ~CLoadedObjects();
+    CLoadedObjects(const CLoadedObjects&) = delete;
+    CLoadedObjects& operator=(const CLoadedObjects&) = delete;
+
+    // Appends the object at the end of the stream order and holds it.
+    void Append(std::unique_ptr<CScoreObject> pObject);
+    // Every object of the load in stream order, held or adopted: identities
+    // for the steps after linking.
+    const CScoreObjectList& GetObjects() const { return m_order; }
+    BOOL IsHeld(const CScoreObject* pObject) const { return m_held.count(pObject) != 0; }
+    // Hands the object to its new owner; null when the load does not hold it
+    // (adopted already, or never read here).
+    template <class T>
+    std::unique_ptr<T> Take(T* pObject)
+    {
+        return std::unique_ptr<T>(static_cast<T*>(TakeObject(pObject).release()));
+    }
+    // Only the objects the predicate keeps stay in the stream order; those of
+    // the rest the load still holds go now.
+    template <class Keep>
+    void KeepOnly(Keep keep)
+    {
+        m_order.remove_if([this, &keep](const CScoreObject* pObject) {
+            if (keep(pObject))
+                return false;
+            m_held.erase(pObject);
+            return true;
+        });
+    }
+    // The stream order sorted by kind, as copies are linked.
+    void SortByTypeOrder();
+
+private:
+    std::unique_ptr<CScoreObject> TakeObject(CScoreObject* pObject);
+
+    CScoreObjectList m_order;
+    std::unordered_map<const CScoreObject*, std::unique_ptr<CScoreObject>> m_held;
+};
+
+} // namespace tv
