@@ -134,6 +134,17 @@ void NumberInFileOrder(CScore& score)
     }
 }
 
+// The score gets one part filled as FillPart fills it, numbered in file
+// order; answers what the score writes.
+ZuzBytes WriteOnePartScore(CScore& score, int nStaves, int nSystems)
+{
+    auto pPart = std::make_unique<CPart>(0);
+    FillPart(score, *pPart, 1, nStaves, nSystems);
+    score.AddPart(std::move(pPart));
+    NumberInFileOrder(score);
+    return WrittenScore(score);
+}
+
 TEST_F(PartRecord, ScoreWrittenReadAndWrittenAgainIsByteIdentical)
 {
     FirstBarDocument document(1);
@@ -816,11 +827,7 @@ TEST_F(PartRecord, UnlistedRecordsAreDropped)
     FirstBarDocument document(1);
     CScore score;
     score.SetDocument(&document);
-    auto pPart = std::make_unique<CPart>(0);
-    FillPart(score, *pPart, 1, 1, 1);
-    score.AddPart(std::move(pPart));
-    NumberInFileOrder(score);
-    ZuzBytes bytes = WrittenScore(score);
+    ZuzBytes bytes = WriteOnePartScore(score, 1, 1);
     CMeasure stray(77);
     CZuzWriter writer("");
     stray.Write(writer, FALSE);
@@ -844,11 +851,7 @@ TEST_F(PartRecord, RecordsSharingAnIdFailTheLoad)
     FirstBarDocument document(1);
     CScore score;
     score.SetDocument(&document);
-    auto pPart = std::make_unique<CPart>(0);
-    FillPart(score, *pPart, 1, 1, 1);
-    score.AddPart(std::move(pPart));
-    NumberInFileOrder(score);
-    const ZuzBytes whole = WrittenScore(score);
+    const ZuzBytes whole = WriteOnePartScore(score, 1, 1);
     CStaff& staff = *score.GetPart(0)->GetSystemManager()->GetStaff(0);
     struct Case {
         const char* name;
@@ -888,11 +891,7 @@ TEST_F(PartRecord, RecordsNamingAnotherOwnerAreRefused)
     FirstBarDocument document(1);
     CScore score;
     score.SetDocument(&document);
-    auto pPart = std::make_unique<CPart>(0);
-    FillPart(score, *pPart, 1, 2, 2);
-    score.AddPart(std::move(pPart));
-    NumberInFileOrder(score);
-    const ZuzBytes whole = WrittenScore(score);
+    const ZuzBytes whole = WriteOnePartScore(score, 2, 2);
 
     // The owner's id in the first record of the tag; the first barline's
     // system after it.
