@@ -106,7 +106,8 @@ protected:
     }
 
     // The cause of the archive exception that reading objects until the
-    // end throws; -1 when none is thrown. Objects read are deleted.
+    // end throws; -1 when none is thrown. Objects read are deleted, with
+    // the elements of the lists among them.
     int LoadObjectsCause(const Bytes& bytes, const CRuntimeClass* pRequested = nullptr)
     {
         int cause = -1;
@@ -120,6 +121,15 @@ protected:
                 e->Delete();
             }
         });
+        std::set<CObject*> elements;
+        for (CObject* pObject : objects) {
+            if (pObject == nullptr || !pObject->IsKindOf(RUNTIME_CLASS(CObList)))
+                continue;
+            const auto& list = static_cast<const CObList&>(*pObject);
+            for (POSITION position = list.GetHeadPosition(); position != nullptr;)
+                elements.insert(list.GetNext(position));
+        }
+        objects.merge(elements);
         for (CObject* pObject : objects)
             delete pObject;
         return cause;
