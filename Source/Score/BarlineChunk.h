@@ -6,8 +6,8 @@
 // there, the repeat count of the section that ends there, the page-layout
 // choice, the bar number shown there and the jump marks attached to it.
 //
-// A barline lives while a system refers to it: detached from its last
-// system, it deletes itself.
+// It has no single owner: the systems on its two sides hold it together,
+// and detached from the last of them it deletes itself.
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/Chunk.h"
