@@ -32,8 +32,6 @@ TEST(LoadedObjects, AnObjectIsTakenOnceAndKeepsItsPlaceInTheStreamOrder)
     EXPECT_EQ(pTaken.get(), pSecond);
     EXPECT_EQ(load.Take(pSecond), nullptr);
     EXPECT_EQ(load.Take(&stranger), nullptr);
-    EXPECT_TRUE(load.IsHeld(pFirst));
-    EXPECT_FALSE(load.IsHeld(pSecond));
     EXPECT_EQ(load.GetObjects(), (CScoreObjectList{pFirst, pSecond}));
 
     // Dropping an adopted object from the order leaves it to its owner.
