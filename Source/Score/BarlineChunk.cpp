@@ -45,8 +45,6 @@ CBarlineChunk::~CBarlineChunk()
         m_pSystemBefore->m_pRightBarline = nullptr;
     if (m_pSystemAfter != nullptr && m_pSystemAfter->m_pLeftBarline == this)
         m_pSystemAfter->m_pLeftBarline = nullptr;
-    for (CJumpChunk* pJump : std::vector<CJumpChunk*>(m_jumps))
-        pJump->Detach(TRUE);
 }
 
 void CBarlineChunk::SetSystem(CSystem* pSystem, int nSide)
@@ -80,7 +78,8 @@ void CBarlineChunk::DetachSystem(CSystem* pSystem, CScoreObjectList* pRemoved)
     if (m_pSystemBefore != nullptr || m_pSystemAfter != nullptr)
         return;
     if (pRemoved != nullptr) {
-        pRemoved->insert(pRemoved->end(), m_jumps.begin(), m_jumps.end());
+        for (const auto& pJump : m_jumps)
+            pRemoved->push_back(pJump.get());
         pRemoved->push_back(this);
     }
     delete this;
@@ -91,7 +90,7 @@ void CBarlineChunk::MergeFrom(CBarlineChunk& other)
     m_dwEndingNumbers |= other.m_dwEndingNumbers;
     m_nRepeatCount = std::max(m_nRepeatCount, other.m_nRepeatCount);
     m_bEndingStop = m_bEndingStop || other.m_bEndingStop ? 1 : 0;
-    for (CJumpChunk* pJump : std::vector<CJumpChunk*>(other.m_jumps)) {
+    for (CJumpChunk* pJump : other.GetJumps()) {
         pJump->Detach(FALSE);
         pJump->AttachToBarline(this);
     }
@@ -196,7 +195,7 @@ void CBarlineChunk::CopyPropertiesTo(CBarlineChunk* pTarget, COperationManager* 
     pTarget->SetParam(pRecorder, paramKind, m_nKind);
     pTarget->SetEndingStop(pRecorder, m_bEndingStop);
     pTarget->SetEndingNumbers(pRecorder, m_dwEndingNumbers);
-    for (CJumpChunk* pJump : std::vector<CJumpChunk*>(m_jumps))
+    for (CJumpChunk* pJump : GetJumps())
         pJump->CopyToBarline(pTarget, pRecorder);
 }
 
@@ -262,33 +261,51 @@ void CBarlineChunk::AddJumpRefId(int nId)
     GetReferenceList(JUMP_ID_LIST).push_back(nId);
 }
 
+std::vector<CJumpChunk*> CBarlineChunk::GetJumps() const
+{
+    std::vector<CJumpChunk*> jumps;
+    for (const auto& pJump : m_jumps)
+        jumps.push_back(pJump.get());
+    return jumps;
+}
+
 void CBarlineChunk::AddJump(CJumpChunk* pJump)
 {
     if (pJump != nullptr)
-        m_jumps.push_back(pJump);
+        m_jumps.emplace_back(pJump);
+}
+
+std::unique_ptr<CJumpChunk> CBarlineChunk::ReleaseJump(const CJumpChunk* pJump)
+{
+    const auto it = std::find_if(m_jumps.begin(), m_jumps.end(), Holds(pJump));
+    if (it == m_jumps.end())
+        return nullptr;
+    std::unique_ptr<CJumpChunk> pReleased = std::move(*it);
+    m_jumps.erase(it);
+    return pReleased;
 }
 
 CJumpChunk* CBarlineChunk::FindJumpById(int nId) const
 {
-    const auto it = std::find_if(m_jumps.begin(), m_jumps.end(), [nId](const CJumpChunk* p) {
+    const auto it = std::find_if(m_jumps.begin(), m_jumps.end(), [nId](const auto& p) {
         return p->GetObjectId() == nId;
     });
-    return it != m_jumps.end() ? *it : nullptr;
+    return it != m_jumps.end() ? it->get() : nullptr;
 }
 
 CJumpChunk* CBarlineChunk::JumpAt(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= static_cast<int>(m_jumps.size()))
         return nullptr;
-    return m_jumps[static_cast<size_t>(nIndex)];
+    return m_jumps[static_cast<size_t>(nIndex)].get();
 }
 
 CJumpChunk* CBarlineChunk::FindJumpOfKind(int nKind) const
 {
-    const auto it = std::find_if(m_jumps.begin(), m_jumps.end(), [nKind](const CJumpChunk* p) {
+    const auto it = std::find_if(m_jumps.begin(), m_jumps.end(), [nKind](const auto& p) {
         return p->GetKind() == nKind;
     });
-    return it != m_jumps.end() ? *it : nullptr;
+    return it != m_jumps.end() ? it->get() : nullptr;
 }
 
 BOOL CBarlineChunk::HasJumpOfKind(int nKind) const
@@ -298,7 +315,7 @@ BOOL CBarlineChunk::HasJumpOfKind(int nKind) const
 
 void CBarlineChunk::MarkJumpKinds(std::vector<BYTE>& flags) const
 {
-    for (const CJumpChunk* pJump : m_jumps) {
+    for (const auto& pJump : m_jumps) {
         if (pJump->GetKind() >= 0 && static_cast<size_t>(pJump->GetKind()) < flags.size())
             flags[static_cast<size_t>(pJump->GetKind())] = 1;
     }
@@ -306,13 +323,13 @@ void CBarlineChunk::MarkJumpKinds(std::vector<BYTE>& flags) const
 
 void CBarlineChunk::RemoveJump(const CJumpChunk* pJump)
 {
-    std::erase(m_jumps, pJump);
+    ReleaseJump(pJump).release();
 }
 
 void CBarlineChunk::ClearMarks()
 {
     ClearMarked();
-    for (CJumpChunk* pJump : m_jumps)
+    for (const auto& pJump : m_jumps)
         pJump->ClearMarked();
 }
 
@@ -350,7 +367,7 @@ void CBarlineChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
         // Only a jump that names this barline in turn, so that no jump of a
         // damaged file has two.
         if (pJump->GetBarlineId() != GetObjectId()
-            || std::find(m_jumps.begin(), m_jumps.end(), pJump) != m_jumps.end())
+            || std::any_of(m_jumps.begin(), m_jumps.end(), Holds(pJump)))
             return;
         // It goes with the barline from here on.
         load.Take(pJump).release();
@@ -360,7 +377,7 @@ void CBarlineChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 
 void CBarlineChunk::CollectInto(CScoreObjectList& objects)
 {
-    for (CJumpChunk* pJump : m_jumps)
+    for (const auto& pJump : m_jumps)
         pJump->CollectInto(objects);
     CChunk::CollectInto(objects);
 }
@@ -417,7 +434,7 @@ BOOL CBarlineChunk::Delete(COperationManager*)
 
 void CBarlineChunk::WriteDependents(CZuzWriter& writer, BOOL bCopy)
 {
-    for (CJumpChunk* pJump : m_jumps)
+    for (const auto& pJump : m_jumps)
         pJump->WriteRecord(writer, bCopy);
 }
 

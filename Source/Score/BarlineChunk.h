@@ -6,12 +6,13 @@
 // there, the repeat count of the section that ends there, the page-layout
 // choice, the bar number shown there and the jump marks attached to it.
 //
-// A barline lives while a system refers to it: detached from its last
-// system, it deletes itself.
+// It has no single owner: the systems on its two sides hold it together,
+// and detached from the last of them it deletes itself.
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/Chunk.h"
 
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -122,10 +123,14 @@ public:
     void SetReferenceIds(int nPartId, int nBeforeId, int nAfterId);
     void AddJumpRefId(int nId);
 
-    // The jumps in insertion order; owned.
-    const std::vector<CJumpChunk*>& GetJumps() const { return m_jumps; }
-    // The jump's own side of attaching (CJumpChunk::AttachToBarline).
+    // The jumps in insertion order, which it owns.
+    std::vector<CJumpChunk*> GetJumps() const;
+    // The jump's own side of attaching (CJumpChunk::AttachToBarline): adopts
+    // a jump its caller held.
     void AddJump(CJumpChunk* pJump);
+    // Hands the jump out of the list to the caller; null when it is not
+    // listed here.
+    std::unique_ptr<CJumpChunk> ReleaseJump(const CJumpChunk* pJump);
     // Null (FALSE) when none has the id, the index or the kind.
     CJumpChunk* FindJumpById(int nId) const;
     CJumpChunk* JumpAt(int nIndex) const;
@@ -133,7 +138,8 @@ public:
     BOOL HasJumpOfKind(int nKind) const;
     // flags[kind] = 1 for the kind of every jump (kinds inside the vector).
     void MarkJumpKinds(std::vector<BYTE>& flags) const;
-    // Every entry of it; the jump is not destroyed.
+    // Takes the jump off the list; the jump is not destroyed, whoever
+    // removes it holds it.
     void RemoveJump(const CJumpChunk* pJump);
     // Own marks and the jumps'.
     void ClearMarks();
@@ -172,7 +178,7 @@ private:
     int m_nRepeatCount = DEFAULT_REPEAT_COUNT;
     BYTE m_bEndingStop = 0;
     int m_nPageLayout = pageLayoutDefault;
-    std::vector<CJumpChunk*> m_jumps;
+    std::vector<std::unique_ptr<CJumpChunk>> m_jumps;
 };
 
 // After a load is linked: systems and barlines that name each other one way

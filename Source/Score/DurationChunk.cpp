@@ -509,12 +509,14 @@ BOOL CDurationChunk::AttachToVerticalEvent(CVerticalEventChunk* pEvent)
 
 void CDurationChunk::DetachFromVerticalEvent(BOOL bDelete)
 {
+    // The event that holds it lets it go; unless kept, it goes at the end.
+    std::unique_ptr<CDurationChunk> pReleased;
     if (m_pVerticalEvent != nullptr)
-        m_pVerticalEvent->ReleaseVoiceChunk(this);
+        pReleased = m_pVerticalEvent->ReleaseVoiceChunk(this);
     m_pVerticalEvent = nullptr;
     m_nVoiceSlot = -1;
-    if (bDelete)
-        delete this;
+    if (!bDelete)
+        pReleased.release();
 }
 
 } // namespace tv

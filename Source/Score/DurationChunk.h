@@ -171,7 +171,8 @@ public:
     // Joins the event in the slot of the voice-slot field (-1: the first
     // free one, written back). FALSE, and no event, when the event refuses.
     BOOL AttachToVerticalEvent(CVerticalEventChunk* pEvent);
-    // Leaves the event's slot; destroys the chunk with bDelete.
+    // Its event lets it go: with bDelete the chunk is destroyed, else its
+    // caller holds it. A chunk in no event is its holder's already.
     void DetachFromVerticalEvent(BOOL bDelete);
     // The event's own side of linking and of destruction: the pointer alone.
     void SetVerticalEventPointer(CVerticalEventChunk* pEvent) { m_pVerticalEvent = pEvent; }

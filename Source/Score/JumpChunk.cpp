@@ -37,11 +37,7 @@ BOOL IsJumpTool(int nToolId)
 
 CJumpChunk::CJumpChunk(int nId, int nKind) : CChunk(TAG, nId), m_nKind(nKind) {}
 
-CJumpChunk::~CJumpChunk()
-{
-    if (m_pBarline != nullptr)
-        m_pBarline->RemoveJump(this);
-}
+CJumpChunk::~CJumpChunk() = default;
 
 void CJumpChunk::Read(CZuzReader& reader)
 {
@@ -137,11 +133,13 @@ void CJumpChunk::AttachToBarline(CBarlineChunk* pBarline)
 
 void CJumpChunk::Detach(BOOL bDelete)
 {
+    // The barline lets it go; unless kept, it goes at the end.
+    std::unique_ptr<CJumpChunk> pReleased;
     if (m_pBarline != nullptr)
-        m_pBarline->RemoveJump(this);
+        pReleased = m_pBarline->ReleaseJump(this);
     m_pBarline = nullptr;
-    if (bDelete)
-        delete this;
+    if (!bDelete)
+        pReleased.release();
 }
 
 BOOL CJumpChunk::CopyToBarline(CBarlineChunk* pTarget, COperationManager* pRecorder)

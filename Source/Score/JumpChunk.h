@@ -36,7 +36,6 @@ public:
 
     // No barline, default height, offset 0.
     explicit CJumpChunk(int nId, int nKind = kindSegno);
-    // Leaves its barline's list.
     ~CJumpChunk() override;
 
     void Read(CZuzReader& reader) override;
@@ -62,7 +61,8 @@ public:
     CBarlineChunk* GetBarline() const { return m_pBarline; }
     // Sets the barline and joins the end of its list.
     void AttachToBarline(CBarlineChunk* pBarline);
-    // Leaves the barline's list; destroys the jump with bDelete.
+    // Its barline lets it go: with bDelete the jump is destroyed, else its
+    // caller holds it.
     void Detach(BOOL bDelete);
     // A jump of the same kind and visibility on the target, at the default
     // placement, in a step of its own; FALSE when nothing was created.

@@ -3,6 +3,9 @@
 // no place in a chunk list: it keeps the measures it governs, the first of
 // them the one where it stands, and each of them points back to it. Key
 // signatures of one staff are chained in measure order.
+//
+// It has no single owner: the measures it governs hold it together, and it
+// goes when the last of them lets go.
 
 #include "Score/Chunk.h"
 #include "Score/EventContext.h"

@@ -24,7 +24,6 @@ public:
     // Every object of the load in stream order, held or adopted: identities
     // for the steps after linking.
     const CScoreObjectList& GetObjects() const { return m_order; }
-    BOOL IsHeld(const CScoreObject* pObject) const { return m_held.count(pObject) != 0; }
     // Hands the object to its new owner; null when the load does not hold it
     // (adopted already, or never read here).
     template <class T>

@@ -4,6 +4,9 @@
 // points to the time signature in force and its measures take their length
 // from it. A denominator of 0 shows a symbol: common time for numerator 4,
 // cut time for 2.
+//
+// It has no single owner: the systems it governs hold it together, and it
+// goes when the last of them lets go.
 
 #include "Score/Chunk.h"
 

@@ -105,13 +105,12 @@ CVerticalEventChunk::CVerticalEventChunk(int nId) : CVeBaseChunk(nId, TAG) {}
 
 CVerticalEventChunk::~CVerticalEventChunk()
 {
-    for (CDurationChunk*& pChunk : m_voices) {
+    for (std::unique_ptr<CDurationChunk>& pChunk : m_voices) {
         if (pChunk == nullptr)
             continue;
         pChunk->SetVerticalEventPointer(nullptr);
-        delete std::exchange(pChunk, nullptr);
+        pChunk.reset();
     }
-    delete m_pArpeggio;
 }
 
 CVerticalEventChunk* CVerticalEventChunk::Insert(COperationManager* pRecorder, CMeasure* pMeasure, int nPosition)
@@ -128,7 +127,7 @@ CVerticalEventChunk* CVerticalEventChunk::Insert(COperationManager* pRecorder, C
 
 void CVerticalEventChunk::Deselect()
 {
-    for (CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr)
             pChunk->Deselect();
     }
@@ -140,7 +139,7 @@ void CVerticalEventChunk::Deselect()
 void CVerticalEventChunk::SetCopyMark(BOOL bCopyMark)
 {
     CVeBaseChunk::SetCopyMark(bCopyMark);
-    for (CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr)
             pChunk->SetCopyMark(bCopyMark);
     }
@@ -151,7 +150,7 @@ void CVerticalEventChunk::SetCopyMark(BOOL bCopyMark)
 BOOL CVerticalEventChunk::MarkFromSelection()
 {
     BOOL bAnyVoice = FALSE;
-    for (CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr && pChunk->MarkFromSelection())
             bAnyVoice = TRUE;
     }
@@ -184,15 +183,16 @@ void CVerticalEventChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& l
     if (auto* pChunk = TagCast<CDurationChunk>(pObject); bHasIds && pChunk != nullptr) {
         // One owner, one slot: a chunk already held here or by another event
         // stays where it is.
-        if (std::find(m_voices.begin(), m_voices.end(), pChunk) != m_voices.end()
+        if (std::any_of(m_voices.begin(), m_voices.end(), Holds(pChunk))
             || (pChunk->GetVerticalEvent() != nullptr && pChunk->GetVerticalEvent() != this))
             return;
         const std::vector<int>& ids = lists[DEPENDENT_ID_LIST];
         for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
             if (ids[static_cast<size_t>(nSlot)] == nId && m_voices[static_cast<size_t>(nSlot)] == nullptr) {
-                if (!load.IsHeld(pChunk))
+                std::unique_ptr<CDurationChunk> pTaken = load.Take(pChunk);
+                if (!pTaken)
                     return;
-                m_voices[static_cast<size_t>(nSlot)] = load.Take(pChunk).release();
+                m_voices[static_cast<size_t>(nSlot)] = std::move(pTaken);
                 pChunk->SetVerticalEventPointer(this);
                 pChunk->SetVoiceSlot(nSlot);
                 return;
@@ -202,7 +202,7 @@ void CVerticalEventChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& l
     }
     if (bHasIds && pObject->GetTag() == TAG_ARPEGGIO && m_pArpeggio == nullptr
         && lists[DEPENDENT_ID_LIST][ARPEGGIO_ID_ENTRY] == nId)
-        m_pArpeggio = load.Take(TagCast<CChunk>(pObject)).release();
+        m_pArpeggio = load.Take(TagCast<CChunk>(pObject));
     CVeBaseChunk::LinkReference(pObject, load);
 }
 
@@ -216,7 +216,7 @@ BOOL CVerticalEventChunk::RemoveIfEmpty(COperationManager*, CScoreObjectList* pR
 
 void CVerticalEventChunk::CollectInto(CScoreObjectList& objects)
 {
-    for (CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr)
             pChunk->CollectInto(objects);
     }
@@ -229,7 +229,7 @@ void CVerticalEventChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int 
         return;
     // A marked event shows its voices marked.
     const int nVoiceFlags = (nFlags & 2) != 0 ? nFlags | 4 : nFlags;
-    for (CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr)
             pChunk->Draw(context, pItem, nVoiceFlags, nMode);
     }
@@ -244,7 +244,7 @@ BOOL CVerticalEventChunk::Delete(COperationManager* pRecorder)
 {
     if (pRecorder != nullptr)
         pRecorder->BeginOperation(IDS_DELETE_VERTICAL_EVENT);
-    for (CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr)
             pChunk->Delete(pRecorder);
     }
@@ -276,11 +276,11 @@ BOOL CVerticalEventChunk::HasContent() const
 
 CChunk* CVerticalEventChunk::FindChildById(int nId)
 {
-    for (CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr && pChunk->GetObjectId() == nId)
-            return pChunk;
+            return pChunk.get();
     }
-    return m_pArpeggio != nullptr && m_pArpeggio->GetObjectId() == nId ? m_pArpeggio : nullptr;
+    return m_pArpeggio != nullptr && m_pArpeggio->GetObjectId() == nId ? m_pArpeggio.get() : nullptr;
 }
 
 BOOL CVerticalEventChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
@@ -307,7 +307,7 @@ BOOL CVerticalEventChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nTo
 
 void CVerticalEventChunk::WriteDependents(CZuzWriter& writer, BOOL bCopy)
 {
-    for (CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr && (!bCopy || pChunk->IsCopyMarked()))
             pChunk->WriteRecord(writer, bCopy);
     }
@@ -330,7 +330,7 @@ void CVerticalEventChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
 {
     CVeBaseChunk::WriteBody(writer, bCopy);
     writer.WriteValue(&m_nGraceKind, 1);
-    for (const CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         const int nId = pChunk != nullptr && (!bCopy || pChunk->IsCopyMarked()) ? pChunk->GetObjectId() : 0;
         writer.WriteValue(&nId, 4);
     }
@@ -346,7 +346,7 @@ void CVerticalEventChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
 void CVerticalEventChunk::ClearMarkedAll()
 {
     ClearMarked();
-    for (CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr)
             pChunk->ClearMarked();
     }
@@ -357,9 +357,9 @@ void CVerticalEventChunk::ClearMarkedAll()
 BOOL CVerticalEventChunk::RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreObjectList* pRemoved)
 {
     if (pRemoved != nullptr && pMeasure != nullptr && pMeasure == GetMeasure()) {
-        for (CDurationChunk* pChunk : m_voices) {
+        for (const auto& pChunk : m_voices) {
             if (pChunk != nullptr)
-                pRemoved->push_back(pChunk);
+                pRemoved->push_back(pChunk.get());
         }
     }
     return CVeBaseChunk::RemoveFromMeasure(pMeasure, bDelete, pRemoved);
@@ -451,7 +451,7 @@ void CVerticalEventChunk::RefreshVoices()
 
 BOOL CVerticalEventChunk::IsPartSelected(LONG tag) const
 {
-    return std::any_of(m_voices.begin(), m_voices.end(), [tag](const CDurationChunk* pChunk) {
+    return std::any_of(m_voices.begin(), m_voices.end(), [tag](const auto& pChunk) {
         return pChunk != nullptr && (tag == 0 || pChunk->GetTag() == tag) && pChunk->IsSelected();
     });
 }
@@ -464,7 +464,7 @@ int CVerticalEventChunk::GetTimePosition() const
 void CVerticalEventChunk::UpdateAccidentalState(CAccidentalState& state)
 {
     m_accidentalsBefore = state;
-    for (CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         if (const auto* pStem = TagCast<CStemChunk>(pChunk))
             pStem->ApplyAccidentalsToState(state, PITCH_SELECTOR_OWN);
     }
@@ -478,7 +478,7 @@ void CVerticalEventChunk::UpdateAccidentalState(CAccidentalState& state)
 
 CDurationChunk* CVerticalEventChunk::GetVoiceChunk(int nSlot) const
 {
-    return nSlot >= 0 && nSlot < VOICE_SLOTS ? m_voices[static_cast<size_t>(nSlot)] : nullptr;
+    return nSlot >= 0 && nSlot < VOICE_SLOTS ? m_voices[static_cast<size_t>(nSlot)].get() : nullptr;
 }
 
 BOOL CVerticalEventChunk::IsVoiceSlotFree(int nSlot) const
@@ -494,7 +494,7 @@ int CVerticalEventChunk::GetFirstFreeSlot() const
 
 int CVerticalEventChunk::CountVoices(BOOL bStemsOnly) const
 {
-    return static_cast<int>(std::count_if(m_voices.begin(), m_voices.end(), [&](const CDurationChunk* pChunk) {
+    return static_cast<int>(std::count_if(m_voices.begin(), m_voices.end(), [&](const auto& pChunk) {
         return pChunk != nullptr && (!bStemsOnly || IsA<CStemChunk>(pChunk));
     }));
 }
@@ -508,14 +508,14 @@ CDurationChunk* CVerticalEventChunk::GetNextVoiceChunk(const CDurationChunk* pCh
 {
     int nSlot = 0;
     if (pChunk != nullptr) {
-        const auto it = std::find(m_voices.begin(), m_voices.end(), pChunk);
+        const auto it = std::find_if(m_voices.begin(), m_voices.end(), Holds(pChunk));
         if (it == m_voices.end())
             return nullptr;
         nSlot = static_cast<int>(it - m_voices.begin()) + 1;
     }
     for (; nSlot < VOICE_SLOTS; ++nSlot) {
         if (m_voices[static_cast<size_t>(nSlot)] != nullptr)
-            return m_voices[static_cast<size_t>(nSlot)];
+            return m_voices[static_cast<size_t>(nSlot)].get();
     }
     return nullptr;
 }
@@ -530,33 +530,33 @@ BOOL CVerticalEventChunk::AcceptVoiceChunk(CDurationChunk* pChunk, int& nSlot)
         nSlot = pChunk->GetVoiceSlot();
         return TRUE;
     }
-    if (std::find(m_voices.begin(), m_voices.end(), pChunk) != m_voices.end())
+    if (std::any_of(m_voices.begin(), m_voices.end(), Holds(pChunk)))
         return FALSE;
     if (nSlot == -1)
         nSlot = GetFirstFreeSlot();
     if (!IsVoiceSlotFree(nSlot))
         return FALSE;
-    m_voices[static_cast<size_t>(nSlot)] = pChunk;
+    m_voices[static_cast<size_t>(nSlot)].reset(pChunk);
     UpdateSystemTimes();
     return TRUE;
 }
 
-void CVerticalEventChunk::ReleaseVoiceChunk(CDurationChunk* pChunk)
+std::unique_ptr<CDurationChunk> CVerticalEventChunk::ReleaseVoiceChunk(CDurationChunk* pChunk)
 {
-    std::replace(m_voices.begin(), m_voices.end(), pChunk, static_cast<CDurationChunk*>(nullptr));
+    const auto it = std::find_if(m_voices.begin(), m_voices.end(), Holds(pChunk));
+    std::unique_ptr<CDurationChunk> pReleased = it != m_voices.end() ? std::move(*it) : nullptr;
     UpdateSystemTimes();
+    return pReleased;
 }
 
 BOOL CVerticalEventChunk::PutIntoSlot(CDurationChunk* pChunk, int nSlot, int nOldSlot)
 {
     if (pChunk == nullptr || nSlot < 0 || nSlot >= VOICE_SLOTS || nOldSlot < 0 || nOldSlot >= VOICE_SLOTS
-        || m_voices[static_cast<size_t>(nOldSlot)] != pChunk)
+        || m_voices[static_cast<size_t>(nOldSlot)].get() != pChunk)
         return FALSE;
-    CDurationChunk* pDisplaced = m_voices[static_cast<size_t>(nSlot)];
-    m_voices[static_cast<size_t>(nOldSlot)] = pDisplaced;
-    if (pDisplaced != nullptr)
-        pDisplaced->SetVoiceSlot(nOldSlot);
-    m_voices[static_cast<size_t>(nSlot)] = pChunk;
+    std::swap(m_voices[static_cast<size_t>(nSlot)], m_voices[static_cast<size_t>(nOldSlot)]);
+    if (m_voices[static_cast<size_t>(nOldSlot)] != nullptr)
+        m_voices[static_cast<size_t>(nOldSlot)]->SetVoiceSlot(nOldSlot);
     pChunk->SetVoiceSlot(nSlot);
     UpdateSystemTimes();
     return TRUE;
@@ -571,9 +571,9 @@ void CVerticalEventChunk::ApplyVoiceOrder(const std::array<int, VOICE_SLOTS>& or
         if (sorted[static_cast<size_t>(i)] != i)
             return;
     }
-    const std::array<CDurationChunk*, VOICE_SLOTS> old = m_voices;
+    std::array<std::unique_ptr<CDurationChunk>, VOICE_SLOTS> old = std::move(m_voices);
     for (int i = 0; i < VOICE_SLOTS; ++i) {
-        m_voices[static_cast<size_t>(i)] = old[static_cast<size_t>(order[static_cast<size_t>(i)])];
+        m_voices[static_cast<size_t>(i)] = std::move(old[static_cast<size_t>(order[static_cast<size_t>(i)])]);
         if (m_voices[static_cast<size_t>(i)] != nullptr)
             m_voices[static_cast<size_t>(i)]->SetVoiceSlot(i);
     }
@@ -604,7 +604,7 @@ DWORD CVerticalEventChunk::GetVoiceDuration(int nSlot, BOOL bRaw) const
 DWORD CVerticalEventChunk::GetLongestDuration(BOOL bRaw) const
 {
     DWORD dwLongest = 0;
-    for (const CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr)
             dwLongest = std::max(dwLongest, pChunk->GetDuration(bRaw));
     }
@@ -614,7 +614,7 @@ DWORD CVerticalEventChunk::GetLongestDuration(BOOL bRaw) const
 DWORD CVerticalEventChunk::GetShortestDuration(BOOL bRaw) const
 {
     DWORD dwShortest = 0;
-    for (const CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         const DWORD dwLength = pChunk != nullptr ? pChunk->GetDuration(bRaw) : 0;
         if (dwLength != 0 && (dwShortest == 0 || dwLength < dwShortest))
             dwShortest = dwLength;
@@ -626,11 +626,11 @@ BOOL CVerticalEventChunk::CanMergeWith(const CVerticalEventChunk& other) const
 {
     if (CountVoices(FALSE) + other.CountVoices(FALSE) > VOICE_SLOTS)
         return FALSE;
-    for (const CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         const CBeamChunkData* pBeam = pChunk != nullptr ? pChunk->GetBeam() : nullptr;
         if (pBeam == nullptr)
             continue;
-        for (const CDurationChunk* pOther : other.m_voices) {
+        for (const auto& pOther : other.m_voices) {
             if (pOther != nullptr && pOther->GetBeam() == pBeam)
                 return FALSE;
         }
@@ -641,9 +641,9 @@ BOOL CVerticalEventChunk::CanMergeWith(const CVerticalEventChunk& other) const
 void CVerticalEventChunk::RenumberVoicesByImage()
 {
     std::vector<CDurationChunk*> ranked;
-    for (CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr)
-            ranked.push_back(pChunk);
+            ranked.push_back(pChunk.get());
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const CDurationChunk* pLeft, const CDurationChunk* pRight) {
         return pLeft->GetImageLeft() < pRight->GetImageLeft();
@@ -748,7 +748,7 @@ void CVerticalEventChunk::SetVelocity(COperationManager* pRecorder, int nVelocit
 int CVerticalEventChunk::GetAccidentalSpace() const
 {
     int nSpace = 0;
-    for (const CDurationChunk* pChunk : m_voices) {
+    for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr)
             nSpace = std::max(nSpace, pChunk->GetAccidentalSpace());
     }

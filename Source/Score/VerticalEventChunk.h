@@ -12,6 +12,7 @@
 #include "Score/MeasureChunk.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -143,10 +144,13 @@ public:
     // The chunk of the next occupied slot after the given chunk's slot; the
     // first when null.
     CDurationChunk* GetNextVoiceChunk(const CDurationChunk* pChunk) const;
-    // Takes the chunk into nSlot (-1: the first free slot, written back);
-    // FALSE when the slot is taken, out of range or none is free.
+    // Adopts the chunk, which its caller held, into nSlot (-1: the first
+    // free slot, written back); FALSE, and the caller keeps it, when the
+    // slot is taken, out of range or none is free.
     BOOL AcceptVoiceChunk(CDurationChunk* pChunk, int& nSlot);
-    void ReleaseVoiceChunk(CDurationChunk* pChunk);
+    // Hands the chunk out of its slot, which becomes free, to the caller;
+    // null when it holds no slot here.
+    std::unique_ptr<CDurationChunk> ReleaseVoiceChunk(CDurationChunk* pChunk);
     // The chunk in nSlot moves to nOldSlot, the given one into nSlot.
     BOOL PutIntoSlot(CDurationChunk* pChunk, int nSlot, int nOldSlot);
     // New slot i receives the chunk of old slot order[i].
@@ -214,7 +218,7 @@ public:
     void DeleteLyricLine(COperationManager* pRecorder, int nLine);
     int CountSyllables() const;
 
-    CChunk* GetArpeggio() const { return m_pArpeggio; }
+    CChunk* GetArpeggio() const { return m_pArpeggio.get(); }
 
 private:
     CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;
@@ -223,8 +227,8 @@ private:
     // Re-times the system after a change of the voices.
     void UpdateSystemTimes();
 
-    std::array<CDurationChunk*, VOICE_SLOTS> m_voices{}; // owned
-    CChunk* m_pArpeggio = nullptr;                        // owned
+    std::array<std::unique_ptr<CDurationChunk>, VOICE_SLOTS> m_voices;
+    std::unique_ptr<CChunk> m_pArpeggio;
     DWORD m_dwTimePosition = 0;
     DWORD m_dwTimeOffset = 0;
     BYTE m_nGraceKind = graceNone;
