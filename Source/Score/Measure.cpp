@@ -238,6 +238,13 @@ void CMeasure::Attach(CSystem* pSystem, CStaff* pStaff)
     TakeOverContext();
 }
 
+CMeasure* CMeasure::CreateAt(int nId, CSystem* pSystem, CStaff* pStaff)
+{
+    CMeasure* pMeasure = pSystem->AdoptMeasureAt(pStaff->GetIndex(), std::make_unique<CMeasure>(nId));
+    pMeasure->Attach(pSystem, pStaff);
+    return pMeasure;
+}
+
 void CMeasure::SetSystemAndShown(CSystem* pSystem, BOOL bShown)
 {
     m_pSystem = pSystem;

@@ -106,6 +106,9 @@ public:
     // Enters the measure in the system's slot of the staff and the staff's
     // slot of the system, and clears shown.
     void Attach(CSystem* pSystem, CStaff* pStaff);
+    // A new measure with the id, adopted by the system into the staff's slot
+    // and attached as Attach does.
+    static CMeasure* CreateAt(int nId, CSystem* pSystem, CStaff* pStaff);
     void SetSystemAndShown(CSystem* pSystem, BOOL bShown);
     void SetStaff(CStaff* pStaff) { m_pStaff = pStaff; }
     void SetSystem(CSystem* pSystem) { m_pSystem = pSystem; }

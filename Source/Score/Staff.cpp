@@ -476,7 +476,7 @@ void CStaff::EnsureMeasures()
     m_measures.resize(static_cast<size_t>(m_pOwner->GetSystemCount()), nullptr);
     for (int k = 0; k < GetMeasureCount(); ++k) {
         if (GetMeasure(k) == nullptr)
-            (new CMeasure(m_pOwner->NextObjectId()))->Attach(m_pOwner->GetSystem(k), this);
+            CMeasure::CreateAt(m_pOwner->NextObjectId(), m_pOwner->GetSystem(k), this);
     }
 }
 
@@ -505,7 +505,7 @@ void CStaff::FillMissingMeasures()
         if (CMeasure* pMeasure = pSystem->GetMeasure(m_nIndex))
             SetMeasureAt(k, pMeasure);
         else
-            (new CMeasure(m_pOwner->NextObjectId()))->Attach(pSystem, this);
+            CMeasure::CreateAt(m_pOwner->NextObjectId(), pSystem, this);
         if (GetMeasure(k) == nullptr)
             return;
     }

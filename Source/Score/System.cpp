@@ -114,7 +114,7 @@ int CSystem::EnsureMeasures()
     const int nStaves = m_pOwner != nullptr ? m_pOwner->GetStaffCount() : 0;
     for (int s = 0; s < nStaves; ++s) {
         if (GetMeasure(s) == nullptr)
-            (new CMeasure(m_pOwner->NextObjectId()))->Attach(this, m_pOwner->GetStaff(s));
+            CMeasure::CreateAt(m_pOwner->NextObjectId(), this, m_pOwner->GetStaff(s));
     }
     return nStaves;
 }

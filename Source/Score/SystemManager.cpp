@@ -35,7 +35,7 @@ void CreateMeasure(CSystem* pSystem, CStaff* pStaff, int nId, COperationManager*
     if (Records(pRecorder))
         pRecorder->RecordOperation(std::make_unique<COpMeasureCreate>(pSystem, pStaff, nId));
     else
-        (new CMeasure(nId))->Attach(pSystem, pStaff);
+        CMeasure::CreateAt(nId, pSystem, pStaff);
 }
 
 } // namespace

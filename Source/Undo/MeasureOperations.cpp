@@ -50,7 +50,7 @@ BOOL COpMeasureCreate::Apply()
     auto* pStaff = static_cast<CStaff*>(GetPathObject(CScoreObjectPath::levelStaff));
     if (pSystem == nullptr || pStaff == nullptr || pSystem->GetMeasure(pStaff->GetIndex()) != nullptr)
         return FALSE;
-    (new CMeasure(m_nId))->Attach(pSystem, pStaff);
+    CMeasure::CreateAt(m_nId, pSystem, pStaff);
     return TRUE;
 }
 
