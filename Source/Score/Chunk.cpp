@@ -1,8 +1,8 @@
 #include "Score/Chunk.h"
 
 #include "IO/ZuzWriter.h"
-#include "Score/DisplayItemPool.h"
-#include "Score/HotSpotPool.h"
+#include "Score/Layout/DisplayItemPool.h"
+#include "Score/Layout/HotSpotPool.h"
 #include "Score/Measure.h"
 #include "Score/ObjectTags.h"
 #include "Score/Part.h"

@@ -325,15 +325,14 @@ void CMeasure::SortChunks()
 
 int CMeasure::GetLayoutLeft() const
 {
-    return m_pSystem != nullptr ? m_pSystem->GetLayoutParam(CSystem::paramLeftIndent) : 0;
+    return m_pSystem != nullptr ? m_pSystem->GetLayoutLeft() : 0;
 }
 
 int CMeasure::GetLayoutWidth() const
 {
     if (m_pSystem == nullptr)
         return 0;
-    return m_pSystem->GetWidth() - m_pSystem->GetLayoutParam(CSystem::paramLeftIndent)
-           - m_pSystem->GetLayoutParam(CSystem::paramRightIndent);
+    return m_pSystem->GetDisplayWidth() - m_pSystem->GetLayoutLeft() - m_pSystem->GetRightReserve();
 }
 
 int CMeasure::GetSystemWidth() const

@@ -9,6 +9,7 @@
 // Lengths are in 1/360 mm; chunk positions 0 .. 0x8000 are fractions of the
 // measure's layout width.
 
+#include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/Direction.h"
 #include "Score/ImageRegion.h"
@@ -20,6 +21,9 @@
 namespace tv {
 
 class CBarlineChunk;
+class CLayoutStaffRow;
+class CPaintContext;
+class IDisplayItemPool;
 class CClefChunk;
 class CDurationChunk;
 class CDynaSymbolChunk;
@@ -41,6 +45,26 @@ struct CBeamCandidate {
     int nDurationType;  // 1 breve .. 9 128th
     BOOL bBeamed;
     BOOL bGrace;        // its vertical event is a grace event
+};
+
+// Offsets from a measure's origin at which its row draws the start signs,
+// the repeat barline and the courtesy signs of a line's end (the courtesy
+// ones measured back from the system's right edge).
+struct tagMeasureOffsets {
+    int nClef = 0;
+    int nKeySignature = 0;
+    int nTimeSignature = 0;
+    int nBarlineExtension = 0;
+    int nRepeat = 0;
+    int nCourtesyTime = 0;
+    int nCourtesyKey = 0;
+};
+
+// The text of one lyric line of a measure and the events its syllables
+// come from.
+struct tagLyricLineText {
+    std::vector<CVerticalEventChunk*> events;
+    CString strText;
 };
 
 class CMeasure : public CScoreObject {
@@ -139,6 +163,13 @@ public:
     void UpdateLyricLineCount();
     int GetLyricLineCount() const { return m_nLyricLineCount; }
     int GetSpacingUnit() const { return m_nSpacingUnit; }
+    // The line spacing the layout row gives all its measures.
+    void SetSpacingUnit(int nSpacing) { m_nSpacingUnit = nSpacing; }
+    int GetStaffLineCount() const { return m_nStaffLineCount; }
+    // Staff steps of the bottom and top lines (0x8000 and 0x8008 for a
+    // five-line staff).
+    int GetBottomStep() const { return m_nFirstLineStep; }
+    int GetTopStep() const { return m_nFirstLineStep + 2 * (m_nStaffLineCount - 1); }
     const tagImageRegion& GetImageRegion() const { return m_imageRegion; }
 
     // The chunks, ascending by position.
@@ -160,8 +191,9 @@ public:
     // Stable: chunks at one position keep their order.
     void SortChunks();
 
-    // The layout box is the system's: left indent to width minus right
-    // indent. 0 without a system.
+    // The layout box is where the system's layout put the notes: from its
+    // layout left to its display width minus its right reserve. 0 without
+    // a system.
     int GetLayoutLeft() const;
     int GetLayoutWidth() const;
     int GetSystemWidth() const;
@@ -318,6 +350,24 @@ public:
     int GetStartClefWidth(int nLineSpacing) const;
     // No vertical event has a syllable in the lyric line.
     BOOL IsLyricLineEmpty(int nLine) const;
+    // Drawing. The row registers the measure's display items at its origin x
+    // (relative to the row) into hitItems: the start clef, key and time
+    // signatures when due, every chunk, the vertical events' hit items and
+    // the courtesy signs of the line's end.
+    void Draw(IDisplayItemPool& pool, int x, int nLineSpacing, std::vector<int>& hitItems, BOOL bFirstInRow,
+              BOOL bLastInRow, const tagMeasureOffsets& offsets);
+    // Registers the hit item of the system's left or right barline at x.
+    void DrawSystemBarline(IDisplayItemPool& pool, BOOL bLeft, int x, int nLineSpacing, std::vector<int>& hitItems,
+                           BOOL bDraw, BOOL bSelected, BOOL bExtra, const tagMeasureOffsets& offsets);
+    void RegisterEventHits(IDisplayItemPool& pool, int x, int nLineSpacing, std::vector<int>& hitItems);
+    // Flag of DrawStaff: no selection or error highlight (printing).
+    static constexpr int DRAW_PLAIN = 0x80;
+    // Staff lines and highlights at the context's x origin.
+    void DrawStaff(CPaintContext& context, int nFlags, const CLayoutStaffRow* pRow, int nRowIndex) const;
+    // Lyric lines: text per line, which lines are used.
+    void CollectLyricText(std::vector<tagLyricLineText>& lines) const;
+    void CollectUsedLyricLines(std::vector<BYTE>& flags) const;
+
     // The system's left or right barline.
     CBarlineChunk* GetSystemBarline(BOOL bLeft) const;
 

@@ -6,7 +6,7 @@
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/DurationChunk.h"
-#include "Score/HotSpotPool.h"
+#include "Score/Layout/HotSpotPool.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"

@@ -172,6 +172,13 @@ public:
     // Through the recorder when it records, else directly.
     void SetWidthRecorded(COperationManager* pRecorder, int nWidth);
     void ScaleDisplayWidth(double dFactor);
+    // Where the layout line put the notes: x from the system's left edge at
+    // which they begin, and the width kept free at its right end for
+    // courtesy signatures. Not stored; 0 until the part is laid out.
+    int GetLayoutLeft() const { return m_nLayoutLeft; }
+    void SetLayoutLeft(int x) { m_nLayoutLeft = x; }
+    int GetRightReserve() const { return m_nRightReserve; }
+    void SetRightReserve(int nWidth) { m_nRightReserve = nWidth; }
     // Parameter 5 as 0 or 1; 0 for other kinds.
     int GetLayoutParam(int nKind) const;
     // Kind 5 stores value != 0; other kinds are ignored.
@@ -242,6 +249,8 @@ private:
     std::vector<std::unique_ptr<CMeasure>> m_measures;
     int m_nWidth = DEFAULT_WIDTH;
     int m_nDisplayWidth = DEFAULT_WIDTH;
+    int m_nLayoutLeft = 0;
+    int m_nRightReserve = 0;
     int m_nVerticalGap = 0;
     int m_nSpaceAbove = 0;
     BYTE m_bLockToTimeSignature = 1;

@@ -3,7 +3,7 @@
 #include "../Undo/UndoTestModel.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
-#include "Score/LayoutCell.h"
+#include "Score/Layout/LayoutCell.h"
 #include "ScoreTestModel.h"
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/MeasureSymbolOperations.h"

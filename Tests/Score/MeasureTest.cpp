@@ -184,6 +184,14 @@ TEST(Measure, CoordinatesComeFromTheSystem)
     EXPECT_EQ(loose.GetLayoutWidth(), 0);
     EXPECT_EQ(loose.SpacingUnitToPosition(), 0);
     EXPECT_EQ(loose.LengthToPosition(), 0);
+
+    // The indents place the line on the page; the notes' box is what the
+    // layout left free of clefs, keys and courtesy signs.
+    grid.System(0)->SetLayoutParam(CSystem::paramLeftIndent, 3000);
+    EXPECT_EQ(pMeasure->GetLayoutLeft(), 1000);
+    grid.System(0)->SetLayoutLeft(0);
+    grid.System(0)->SetRightReserve(0);
+    EXPECT_EQ(pMeasure->GetLayoutWidth(), 10000);
 }
 
 TEST(Measure, ChunksAtOnePositionKeepTheOrderTheyCameIn)

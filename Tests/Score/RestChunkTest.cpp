@@ -1,6 +1,6 @@
 #include "Score/RestChunk.h"
 
-#include "Score/LayoutCell.h"
+#include "Score/Layout/LayoutCell.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Score/ClefChunk.h"
-#include "Score/DisplayItemPool.h"
+#include "Score/Layout/DisplayItemPool.h"
 #include "Score/EventContext.h"
-#include "Score/HotSpotPool.h"
+#include "Score/Layout/HotSpotPool.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
@@ -222,6 +222,9 @@ public:
             pSystem->SetWidth(10000);
             pSystem->SetLayoutParam(CSystem::paramLeftIndent, 1000);
             pSystem->SetLayoutParam(CSystem::paramRightIndent, 1000);
+            // As a layout would leave the notes' box.
+            pSystem->SetLayoutLeft(1000);
+            pSystem->SetRightReserve(1000);
             manager.SetSystemAt(k, std::move(pSystem));
             for (int s = 0; s < nStaves; ++s)
                 (new CMeasure(100 + 10 * s + k))->Attach(manager.GetSystem(k), manager.GetStaff(s));

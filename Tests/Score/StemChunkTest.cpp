@@ -5,7 +5,7 @@
 #include "IO/ZuzWriter.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
-#include "Score/LayoutCell.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/NoteChunk.h"
 #include "Score/ZuzObjectReader.h"
 #include "ScoreTestModel.h"

@@ -1,0 +1,117 @@
+#include "Score/Layout/ChunkHandle.h"
+
+#include "Score/Chunk.h"
+#include "Score/Layout/LayoutStaffRow.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+
+namespace tv {
+
+void CChunkHandle::Set(int nXOffset, int nYValue, UINT nKind, CChunk* pChunk, UINT nId)
+{
+    m_nXOffset = nXOffset;
+    m_nYValue = nYValue;
+    m_nKind = nKind;
+    m_pChunk = pChunk;
+    m_nId = nId;
+    if (pChunk != nullptr && m_pPool != nullptr)
+        pChunk->AddHotSpot(static_cast<CChunkHandlePool*>(m_pPool), m_nIndex);
+}
+
+void CChunkHandle::LinkPartner(int nIndex)
+{
+    CChunkHandle* pOther = m_pPool != nullptr ? m_pPool->Get(nIndex) : nullptr;
+    if (pOther == nullptr || pOther == this)
+        return;
+    if (CChunkHandle* pOld = GetPartner())
+        pOld->m_nPartner = -1;
+    if (CChunkHandle* pOld = pOther->GetPartner())
+        pOld->m_nPartner = -1;
+    m_nPartner = nIndex;
+    pOther->m_nPartner = m_nIndex;
+}
+
+CChunkHandle* CChunkHandle::GetPartner() const
+{
+    return m_pPool != nullptr && m_nPartner >= 0 ? m_pPool->Get(m_nPartner) : nullptr;
+}
+
+CChunkHandle* CChunkHandle::Release()
+{
+    if (m_pPool == nullptr)
+        return nullptr;
+    CLayoutPool<CChunkHandle>* pPool = m_pPool;
+    const int nIndex = m_nIndex;
+    CChunkHandle* pPartner = GetPartner();
+    if (pPartner != nullptr)
+        pPartner->m_nPartner = -1;
+    if (m_pChunk != nullptr)
+        m_pChunk->RemoveHotSpot(nIndex, FALSE);
+    if (m_pRow != nullptr)
+        m_pRow->RemoveHandleIndex(nIndex);
+    pPool->Release(nIndex);
+    return pPartner;
+}
+
+CChunkRef CChunkHandle::GetReference() const
+{
+    CChunkRef ref;
+    ref.nChunkId = m_pChunk != nullptr ? m_pChunk->GetId() : 0;
+    ref.nKind = m_nKind;
+    ref.nId = m_nId;
+    return ref;
+}
+
+void CChunkHandle::MoveTo(int x, int y, COperationManager* pRecorder)
+{
+    if (m_pChunk == nullptr)
+        return;
+    const int nRowLeft = m_pRow != nullptr ? m_pRow->GetLeft() : 0;
+    if ((m_nFlags & FLAG_MOVES_ITSELF) != 0) {
+        m_pChunk->MoveToX(*this, x - nRowLeft, y, pRecorder);
+        return;
+    }
+    if (m_pRow == nullptr)
+        return;
+    // A chunk of a measure moves within its own measure; any other chunk
+    // within the measure under x.
+    int nOffset = 0;
+    auto* pMeasureChunk = TagCast<CMeasureChunk>(m_pChunk);
+    if (pMeasureChunk != nullptr && pMeasureChunk->GetMeasure() != nullptr) {
+        nOffset = m_pRow->OffsetInMeasure(pMeasureChunk->GetMeasure(), x);
+    } else if (m_pRow->MeasureAtX(x, FALSE, &nOffset) == nullptr) {
+        return;
+    }
+    m_pChunk->MoveToX(*this, nOffset, y, pRecorder);
+}
+
+const CMeasure* CChunkHandle::GetRowFirstMeasure() const
+{
+    return m_pRow != nullptr ? m_pRow->GetFirstMeasure() : nullptr;
+}
+
+const CMeasure* CChunkHandle::GetRowLastMeasure() const
+{
+    return m_pRow != nullptr ? m_pRow->GetLastMeasure() : nullptr;
+}
+
+int CChunkHandlePool::NewHotSpot(CChunk* pOwner, int x, int nValue, int nKind, int nSubKind)
+{
+    const int nSlot = Take();
+    Get(nSlot)->Set(x, nValue, static_cast<UINT>(nKind), pOwner, static_cast<UINT>(nSubKind));
+    return nSlot;
+}
+
+void CChunkHandlePool::WithdrawFromRow(int nSlot)
+{
+    CChunkHandle* pHandle = Get(nSlot);
+    if (pHandle != nullptr && pHandle->GetRow() != nullptr)
+        pHandle->GetRow()->RemoveHandleIndex(nSlot);
+}
+
+void CChunkHandlePool::PushFreeSlot(int nSlot)
+{
+    Release(nSlot);
+}
+
+} // namespace tv

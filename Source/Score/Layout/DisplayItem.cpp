@@ -1,0 +1,95 @@
+#include "Score/Layout/DisplayItem.h"
+
+#include "Score/Chunk.h"
+#include "Score/Layout/LayoutStaffRow.h"
+#include "Score/ObjectTags.h"
+#include "Score/Pagging/PaintContext.h"
+
+#include <algorithm>
+
+namespace tv {
+
+void CDisplayItem::SetItem(CChunk* pChunk, int x1, int y1, int x2, int y2, int nValue)
+{
+    m_nLeft = std::min(x1, x2);
+    m_nRight = std::max(x1, x2);
+    m_nTop = std::min(y1, y2);
+    m_nBottom = std::max(y1, y2);
+    m_nValue = nValue;
+    m_pChunk = pChunk;
+    if (pChunk != nullptr && m_pPool != nullptr)
+        pChunk->AddDisplayItem(static_cast<CDisplayItemPool*>(m_pPool), m_nIndex);
+}
+
+void CDisplayItem::ReleaseItem()
+{
+    if (m_pPool == nullptr)
+        return;
+    const int nIndex = m_nIndex;
+    CLayoutPool<CDisplayItem>* pPool = m_pPool;
+    if (m_pChunk != nullptr)
+        m_pChunk->RemoveDisplayItem(nIndex, FALSE);
+    if (m_pRow != nullptr)
+        m_pRow->RemoveItemIndex(nIndex);
+    pPool->Release(nIndex);
+}
+
+int CDisplayItem::GetItemLineSpacing() const
+{
+    return m_pRow != nullptr ? m_pRow->GetLineSpacing() : 0;
+}
+
+BOOL CDisplayItem::ItemMatches(DWORD dwToolFlags, int nToolId, DWORD dwModifiers) const
+{
+    if (m_pChunk == nullptr)
+        return FALSE;
+    if (dwToolFlags == 0)
+        return TRUE;
+    return m_pChunk->AcceptsTool(nullptr, dwToolFlags, nToolId, dwModifiers);
+}
+
+long long CDisplayItem::GetArea() const
+{
+    const long long nWidth = std::min(m_nRight - m_nLeft, 65535);
+    const long long nHeight = std::min(m_nBottom - m_nTop, 65535);
+    return nWidth * nHeight;
+}
+
+BOOL CDisplayItem::ItemHitsRect(const RECT& rect) const
+{
+    // Centre test: the rectangle's centre lies within the item widened by
+    // half the rectangle on each side.
+    const long long cx = (static_cast<long long>(rect.left) + rect.right) / 2;
+    const long long cy = (static_cast<long long>(rect.top) + rect.bottom) / 2;
+    const long long hw = std::abs(static_cast<long long>(rect.right) - rect.left) / 2;
+    const long long hh = std::abs(static_cast<long long>(rect.bottom) - rect.top) / 2;
+    return cx >= m_nLeft - hw && cx <= m_nRight + hw && cy >= m_nTop - hh && cy <= m_nBottom + hh;
+}
+
+int CDisplayItemPool::NewItem(CChunk* pChunk, int nLeft, int nRight, int nBottom, int nTop, int nAnchorX)
+{
+    const int nSlot = Take();
+    Get(nSlot)->SetItem(pChunk, nLeft, nBottom, nRight, nTop, nAnchorX);
+    return nSlot;
+}
+
+CLayoutStaffRow* CDisplayItemPool::GetItemRow(int nSlot)
+{
+    const CDisplayItem* pItem = Get(nSlot);
+    return pItem != nullptr ? pItem->GetRow() : nullptr;
+}
+
+void CDisplayItemPool::ClearItemChunk(int nSlot)
+{
+    if (CDisplayItem* pItem = Get(nSlot))
+        pItem->SetItemChunk(nullptr);
+}
+
+void CDisplayItemPool::WithdrawFromRow(int nSlot)
+{
+    CDisplayItem* pItem = Get(nSlot);
+    if (pItem != nullptr && pItem->GetRow() != nullptr)
+        pItem->GetRow()->RemoveItemIndex(nSlot);
+}
+
+} // namespace tv

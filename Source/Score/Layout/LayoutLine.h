@@ -1,0 +1,149 @@
+#pragma once
+// One line of music on a layout page: a run of consecutive systems side by
+// side and one staff row per staff shown in the line. The line fixes the
+// space for clef, key and time signature at each column's start and for
+// courtesy signatures at its end, stretches the systems to the usable
+// width, stacks its rows and gives every staff of the part a vertical
+// slot, hidden staves included.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+#include <memory>
+#include <vector>
+
+namespace tv {
+
+class CLayoutPage;
+class CLayoutStaffRow;
+class COperationManager;
+class CPaintContext;
+class CStaff;
+class CSystem;
+class ILayoutContext;
+struct CLayoutPools;
+struct CStaffSlot;
+
+// The horizontal arrangement of one system of the line; x from the
+// measure's left edge.
+struct tagLayoutColumn {
+    CSystem* pSystem = nullptr;
+    int nStartPad = 0;
+    int nClefEnd = 0;
+    int nKeyEnd = 0;
+    int nTimeEnd = 0;
+    int nNotesStart = 0;
+    int nCourtesyTime = 0;
+    int nCourtesyKeyEnd = 0;
+    int nEndPad = 0;
+    int nRightReserve = 0;
+};
+
+class CLayoutLine {
+public:
+    // Property: how staff names are shown (0..5), default 5 "Don't show".
+    static constexpr UINT PROPERTY_STAFF_NAMES = 8240;
+
+    explicit CLayoutLine(CLayoutPools& pools);
+    // Deletes the rows and returns the slot records.
+    ~CLayoutLine();
+    CLayoutLine(const CLayoutLine&) = delete;
+    CLayoutLine& operator=(const CLayoutLine&) = delete;
+
+    // Building.
+    void AddSystem(CSystem* pSystem);
+    void SetWidth(int nWidth);
+    void BuildRows();
+    void Compress(int nExcess);
+    void ComputeStartOffsets();
+    void ComputeEndOffsets();
+    void ComputeOffsets();
+    void PrepareRows(BOOL bLyricsOnly);
+    void ClearRowItems();
+    void BuildStaffSlots();
+
+    // Drawing.
+    void Layout(CPaintContext& context);
+    void Draw(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip);
+    void DrawHighlight(CPaintContext& context);
+    void DrawMarker(CPaintContext& context);
+
+    // Queries.
+    CLayoutPage* GetPage() const { return m_pPage; }
+    void SetPage(CLayoutPage* pPage) { m_pPage = pPage; }
+    int GetHeight();
+    int GetTotalWidth() const { return m_nTotalWidth; }
+    int GetUsableWidth() const { return m_nUsableWidth; }
+    // Usable width plus both indents: the width the line was given.
+    int GetWidth() const { return m_nUsableWidth + m_nLeftIndent + m_nRightIndent; }
+    int GetLeftIndent() const { return m_nLeftIndent; }
+    int GetRightIndent() const { return m_nRightIndent; }
+    int GetNameOffset() const { return m_nNameOffset; }
+    int GetVerticalPadding() const { return m_nVerticalPadding; }
+    int GetSpaceAbove() const { return m_nSpaceAbove; }
+    const std::vector<tagLayoutColumn>& GetColumns() const { return m_columns; }
+    int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+    const std::vector<std::unique_ptr<CLayoutStaffRow>>& GetRows() const { return m_rows; }
+    int GetRowCount() const { return static_cast<int>(m_rows.size()); }
+    BOOL IsStaffShown(int nStaff) const;
+    CSystem* GetFirstSystem() const;
+    CSystem* GetLastSystem() const;
+    CSystem* GetSystemAt(int i) const;
+    CLayoutStaffRow* GetFirstRow() const;
+    CLayoutStaffRow* GetLastRow() const;
+    CLayoutStaffRow* GetFirstRegularRow() const;
+    CLayoutStaffRow* GetRegularRow(int n) const;
+    int CountRegularRows() const;
+    int IndexOfRow(const CLayoutStaffRow* pRow) const;
+    CLayoutStaffRow* FindRowOfStaff(const CStaff* pStaff) const;
+    CStaffSlot* FindSlotOfStaff(const CStaff* pStaff) const;
+    CStaffSlot* FindSlotAt(POINT point) const;
+    const std::vector<int>& GetSlots() const { return m_slots; }
+    // The row nearest to the point (the first on ties) and its distance
+    // score; null without rows.
+    CLayoutStaffRow* FindNearestRow(POINT point, CPaintContext& context, long long* pDistance) const;
+    CLayoutStaffRow* HitTestRow(POINT point, CPaintContext& context) const;
+    int GetTop() const;
+    int GetRowsTop() const;
+    int GetRowTop(const CLayoutStaffRow* pRow) const;
+    BOOL IsFirstOnPage() const;
+    BOOL IsLastOnPage() const;
+    BOOL IsFirstLineOfScore() const;
+    // The previous line, across pages; null for the part's first line.
+    CLayoutLine* GetPrevLine() const;
+    CLayoutLine* GetNextLine() const;
+
+    // Editing, each change an undoable operation of the manager.
+    void SetVerticalPadding(COperationManager* pRecorder, int nValue, BOOL bAllFollowing);
+    void SetNameOffset(COperationManager* pRecorder, int nValue);
+    void SetSpaceAbove(COperationManager* pRecorder, int nValue, BOOL bAllColumns);
+    void SetRowMeasureSpacing(COperationManager* pRecorder, int nRow, int nAbove, int nBelow, int nLineSpacing,
+                              BOOL bAllFollowing);
+    void ScaleWidths(COperationManager* pRecorder, int nDelta);
+    void FreezeWidths(COperationManager* pRecorder);
+    // Table: 100 staves x 4 voices.
+    void CollectVoiceUsage(int table[100][4]) const;
+    BOOL CanMergeWithNext() const;
+    BOOL CanMergeWithPrev() const;
+    void SplitAtBarline(COperationManager* pRecorder, const CSystem* pBefore, const CSystem* pAfter, int x);
+
+private:
+    void DrawBracketsAndBraces(CPaintContext& context);
+    void DrawStaffNames(CPaintContext& context);
+
+    std::vector<std::unique_ptr<CLayoutStaffRow>> m_rows;
+    std::vector<tagLayoutColumn> m_columns;
+    CLayoutPage* m_pPage = nullptr;
+    CLayoutPools& m_pools;
+    std::vector<int> m_slots;
+    int m_nHeight = 0;
+    int m_nTotalWidth = 0;
+    int m_nUsableWidth = 0;
+    int m_nLeftIndent = 0;
+    int m_nRightIndent = 0;
+    int m_nNameOffset = -100;
+    int m_nVerticalPadding = 0;
+    int m_nSpaceAbove = 0;
+    std::vector<bool> m_shownStaves;
+};
+
+} // namespace tv

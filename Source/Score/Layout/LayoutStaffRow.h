@@ -1,0 +1,180 @@
+#pragma once
+// One staff inside one layout line: the staff's measure in each column of
+// the line, its vertical range and spacing, and the display items, drag
+// handles and overlay points that its measures' chunks registered. The row
+// keeps only indices into the score's layout pools.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+#include <vector>
+
+namespace tv {
+
+class CChunk;
+class CChunkHandle;
+class CDisplayItem;
+class CLayoutLine;
+class CMeasure;
+class CMeasureChunk;
+class COperationManager;
+class CPaintContext;
+class CStaff;
+class CVerticalEventChunk;
+class ILayoutContext;
+struct CLayoutPools;
+struct tagLayoutColumn;
+
+// Where an ossia staff is shown, relative to the row's left.
+struct tagOssiaRange {
+    int nFrom = 0;
+    int nTo = 0;
+    int nValue = 0;
+};
+
+class CLayoutStaffRow {
+public:
+    // Staff steps are biased by 0x8000: a five-line staff spans 0x8000 to
+    // 0x8008.
+    static constexpr int STEP_BOTTOM_LINE = 0x8000;
+    static constexpr int STEP_TOP_LINE = 0x8008;
+    // Row flag beside the staff's group flags: the row exists.
+    static constexpr int FLAG_ROW = 0x1;
+
+    // Empty lists, steps 0x8004, left/top 0, right/middle 1, flags the
+    // staff's group flags with bit 1.
+    CLayoutStaffRow(CStaff* pStaff, CLayoutLine* pLine, CLayoutPools& pools);
+    // Releases every record it holds.
+    ~CLayoutStaffRow();
+    CLayoutStaffRow(const CLayoutStaffRow&) = delete;
+    CLayoutStaffRow& operator=(const CLayoutStaffRow&) = delete;
+
+    // Building.
+    void AddMeasure(CMeasure* pMeasure);
+    // A row is never lower than a five-line staff.
+    void FinishRange();
+    // Closes a group whose first or last staff is hidden in the line at the
+    // first or last shown staff; pAbove and pBelow are the staves of the
+    // neighbouring rows (null at the line's ends).
+    void FixGroupFlags(const CStaff* pAbove, const CStaff* pBelow);
+    void BuildItems(const std::vector<tagLayoutColumn>& columns, BOOL bLyricsOnly);
+    void BuildHandles();
+    void BuildVelocityPoints();
+    // bKeepOrdinary keeps the ordinary and line items (only the lyric
+    // items go).
+    void ClearItems(BOOL bKeepOrdinary);
+    void ClearHandles();
+    void ClearVelocityPoints();
+    void ClearTempoPoints();
+    // Drops the index from the row's item lists (the pool calls it).
+    void RemoveItemIndex(int nIndex);
+    void RemoveHandleIndex(int nIndex);
+
+    // Geometry and drawing.
+    void RegisterGeometry(CPaintContext& context);
+    void SetGeometry(CPaintContext& context);
+    void Draw(CPaintContext& context, ILayoutContext* pEditing);
+    void DrawItems(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip);
+    void DrawLineItems(CPaintContext& context, const RECT* pClip);
+    void DrawLyrics(CPaintContext& context);
+    void DrawHandles(CPaintContext& context);
+    void DrawVelocityOverlay(CPaintContext& context);
+    // Overlay level of a relative tempo value (clamped to -150..150).
+    static int TempoToY(int nValue);
+
+    // Queries.
+    CStaff* GetStaff() const { return m_pStaff; }
+    CLayoutLine* GetLine() const { return m_pLine; }
+    const std::vector<CMeasure*>& GetMeasures() const { return m_measures; }
+    CMeasure* GetFirstMeasure() const { return m_measures.empty() ? nullptr : m_measures.front(); }
+    CMeasure* GetLastMeasure() const { return m_measures.empty() ? nullptr : m_measures.back(); }
+    int GetSpaceAbove() const { return m_nSpaceAbove; }
+    int GetSpaceBelow() const { return m_nSpaceBelow; }
+    int GetLineSpacing() const { return m_nLineSpacing; }
+    int GetTopStep() const { return m_nTopStep; }
+    int GetBottomStep() const { return m_nBottomStep; }
+    int GetLeft() const { return m_nLeft; }
+    int GetTop() const { return m_nTop; }
+    int GetRight() const { return m_nRight; }
+    int GetMiddle() const { return m_nMiddle; }
+    int GetFlags() const { return m_nFlags; }
+    // (top step - bottom step) x line spacing / 2.
+    int GetStaffHeight() const;
+    // Scales the two spaces (the line's compression).
+    void ScaleSpaces(double dFactor);
+    int GetIndexOfStaff() const;
+    int GetStaffNumber() const;
+    BOOL IsOssia() const;
+    BOOL IsTablature() const;
+    int GetClefWidth(int nColumn) const;
+    int GetKeyWidth(int nColumn) const;
+    // The measure whose span holds x (relative to the row's left) and the
+    // offset inside it; with bClamp an x before the first or after the last
+    // measure gives that measure. Null when none.
+    CMeasure* MeasureAtX(int x, BOOL bClamp, int* pOffset) const;
+    int OffsetInMeasure(const CMeasure* pMeasure, int x) const;
+    // x of the measure's left edge relative to the row's left; -1 when the
+    // measure is not in the row.
+    int GetMeasureX(const CMeasure* pMeasure) const;
+    CDisplayItem* HitTestItem(int x, int nStep, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) const;
+    CChunkHandle* FindHandleAt(POINT point) const;
+    CChunkHandle* FindHandle(const CChunk* pChunk, UINT nKind, UINT nId) const;
+    CChunkHandle* FindHandleByKeys(UINT nKind, UINT nId) const;
+    int FindLyricItem(const CChunk* pChunk) const;
+    CVerticalEventChunk* FirstVerticalEvent() const;
+    CMeasureChunk* NextChunk(const CMeasureChunk* pChunk, LONG tag) const;
+    int OssiaValueAt(int x) const;
+    BOOL IsLyricLineEmpty(int nLine) const;
+    int GetMaxLyricLines() const;
+    BOOL HasLyricLines() const;
+    int GetLyricsLevel() const;
+    const std::vector<tagOssiaRange>& GetOssiaRanges() const { return m_ossiaRanges; }
+    const std::vector<int>& GetItems() const { return m_items; }
+    const std::vector<int>& GetLineItems() const { return m_lineItems; }
+    const std::vector<int>& GetLyricItems() const { return m_lyricItems; }
+    const std::vector<int>& GetHandles() const { return m_handles; }
+    const std::vector<int>& GetVelocityPoints() const { return m_velocityPoints; }
+    BOOL AreItemsBuilt() const { return m_bItemsBuilt; }
+    BOOL AreHandlesBuilt() const { return m_bHandlesBuilt; }
+    CLayoutPools& GetPools() const { return m_pools; }
+    int GetCachedTempo() const { return m_nCachedTempo; }
+    void SetCachedTempo(int nTempo) { m_nCachedTempo = nTempo; }
+
+    // Editing, each change an undoable operation of the manager.
+    void SetSpaceAbove(COperationManager* pRecorder, int nValue);
+    void SetSpaceBelow(COperationManager* pRecorder, int nValue);
+    void SetLineSpacing(COperationManager* pRecorder, int nValue);
+    void MoveHandle(COperationManager* pRecorder, int dx, int dy, UINT nKind, UINT nId);
+    BOOL SetVelocityRamp(COperationManager* pRecorder, int x1, int y1, int x2, int y2);
+    void InsertLyricLine(COperationManager* pRecorder, int nLine);
+    void DeleteLyricLine(COperationManager* pRecorder, int nLine);
+
+private:
+    std::vector<CMeasure*> m_measures;
+    std::vector<tagOssiaRange> m_ossiaRanges;
+    CLayoutPools& m_pools;
+    CStaff* m_pStaff;
+    int m_nSpaceAbove = 0;
+    int m_nSpaceBelow = 0;
+    int m_nLineSpacing = 1;
+    int m_nTopStep = 0x8004;
+    int m_nBottomStep = 0x8004;
+    int m_nLeft = 0;
+    int m_nTop = 0;
+    int m_nRight = 1;
+    int m_nMiddle = 1;
+    CLayoutLine* m_pLine;
+    int m_nFlags;
+    std::vector<int> m_velocityPoints;
+    std::vector<int> m_tempoPoints;
+    std::vector<int> m_items;
+    std::vector<int> m_lineItems;
+    std::vector<int> m_lyricItems;
+    BOOL m_bItemsBuilt = FALSE;
+    BOOL m_bTempoBuilt = FALSE;
+    BOOL m_bVelocityBuilt = FALSE;
+    BOOL m_bHandlesBuilt = FALSE;
+    std::vector<int> m_handles;
+    int m_nCachedTempo = -1;
+};
+
+} // namespace tv
