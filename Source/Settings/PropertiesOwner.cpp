@@ -126,6 +126,20 @@ int IPropertiesOwner::GetVisibleInt(UINT nId) const
     return pItem != nullptr ? pItem->m_current : -1;
 }
 
+bool IPropertiesOwner::GetVisibleBoolOr(UINT nId, bool bDefault) const
+{
+    const auto* pItem = m_pVisibleSet ? FindOfKind<CPropertyItem_bool>(m_pVisibleSet.get(), nId, PROPERTY_TYPE_BOOL)
+                                      : nullptr;
+    return pItem != nullptr ? pItem->m_current : bDefault;
+}
+
+int IPropertiesOwner::GetVisibleIntOr(UINT nId, int nDefault) const
+{
+    const auto* pItem = m_pVisibleSet ? FindOfKind<CPropertyItem_int>(m_pVisibleSet.get(), nId, PROPERTY_TYPE_INT)
+                                      : nullptr;
+    return pItem != nullptr ? pItem->m_current : nDefault;
+}
+
 CString IPropertiesOwner::GetVisibleString(UINT nId) const
 {
     if (!m_pVisibleSet)

@@ -52,6 +52,11 @@ public:
     DWORD GetVisibleDword(UINT nId) const;                // 0
     int GetVisibleInt(UINT nId) const;                    // -1 / 0
     CString GetVisibleString(UINT nId) const;             // "error" / ""
+    // The visible item's value; the given default when the item is missing
+    // or of another kind (a setting the caller must read with its own
+    // default).
+    bool GetVisibleBoolOr(UINT nId, bool bDefault) const;
+    int GetVisibleIntOr(UINT nId, int nDefault) const;
 
     // The setters set the current value of an item of their kind and save
     // it at once when the set is persistent; anything else is ignored.

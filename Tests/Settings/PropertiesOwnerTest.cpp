@@ -95,6 +95,12 @@ TEST_F(PropertiesOwnerTest, GettersAndTheirFallbacks)
          ID_INT, ID_DOUBLE, "42", "-1", "0"},
         {"GetVisibleString", [](const IPropertiesOwner& o, UINT n) { return o.GetVisibleString(n).ToStdString(); },
          ID_STRING, ID_FILEPATH, "text", "error", ""},
+        // The caller's default stands in wherever there is no such item.
+        {"GetVisibleBoolOr",
+         [](const IPropertiesOwner& o, UINT n) { return std::to_string(o.GetVisibleBoolOr(n, false)); }, ID_BOOL,
+         ID_INT, "1", "0", "0"},
+        {"GetVisibleIntOr", [](const IPropertiesOwner& o, UINT n) { return std::to_string(o.GetVisibleIntOr(n, 7)); },
+         ID_INT, ID_DOUBLE, "42", "7", "7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lpszName);
