@@ -214,7 +214,7 @@ BOOL AfxInternalPreTranslateMessage(MSG* pMsg)
         return TRUE;
 
     if (pMainWnd != nullptr) {
-        CWnd* pWnd = CWnd::FromWidget(pMsg->hwnd);
+        CWnd* pWnd = CWnd::FromHandle(pMsg->hwnd);
         if (pWnd != nullptr && pWnd->GetTopLevelParent() != pMainWnd)
             return pMainWnd->PreTranslateMessage(pMsg);
     }

@@ -7,4 +7,10 @@ void CCmdUI::Enable(BOOL)
     m_bEnableChanged = TRUE;
 }
 
+void CTestCmdUI::Enable(BOOL bOn)
+{
+    m_bEnabled = bOn;
+    m_bEnableChanged = TRUE;
+}
+
 } // namespace tv

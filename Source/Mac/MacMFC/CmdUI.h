@@ -19,4 +19,13 @@ public:
     BOOL m_bContinueRouting = FALSE;
 };
 
+// Asks whether a command is enabled: the update handlers' answer is kept and
+// nothing is shown.
+class CTestCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL bOn = TRUE) override;
+
+    BOOL m_bEnabled = TRUE;
+};
+
 } // namespace tv

@@ -68,13 +68,18 @@ constexpr StandardButtonId kStandardButtonIds[] = {
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
-CDialog::CDialog() = default;
+// The window's modal result starts as a cancel.
+CDialog::CDialog()
+{
+    m_nModalResult = IDCANCEL;
+}
 
 CDialog::CDialog(CWnd* pParentWnd)
     : m_pParentWnd(pParentWnd)
     , m_nIDHelp(0xFFFFFFFF)
     , m_nIDTemplate(NO_TEMPLATE_ID)
 {
+    m_nModalResult = IDCANCEL;
 }
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
@@ -82,6 +87,7 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     , m_nIDHelp(nIDTemplate)
     , m_nIDTemplate(nIDTemplate & 0xFFFF)
 {
+    m_nModalResult = IDCANCEL;
 }
 
 CDialog::~CDialog()

@@ -66,7 +66,6 @@ public:
     // The template id (16 bits), 0xFFFF for a dialog without template id, 0
     // for none.
     UINT_PTR m_nIDTemplate = 0;
-    int m_nModalResult = IDCANCEL;
 
 private:
     TVQtDialog* DialogWidget() const;

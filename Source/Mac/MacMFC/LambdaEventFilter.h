@@ -7,6 +7,9 @@
 #include <functional>
 #include <map>
 
+class QAbstractSpinBox;
+class QWidget;
+
 namespace tv {
 
 class LambdaEventFilter : public QObject {
@@ -24,6 +27,22 @@ protected:
 
 private:
     std::map<QEvent::Type, Handler> m_handlers;
+};
+
+// Keeps the filler widget covering the watched widget: each resize gives the
+// filler the watched widget's new size at (0, 0). The filter is a child of
+// the watched object.
+void InstallLambdaEventFilter(QObject* pWatched, QWidget* pFiller);
+
+// Steps a spin box by wheel turns (up for a turn away from the user) and by
+// the Up and Down keys, through the box's own step operation; other keys go
+// on.
+class TVQtStepSpinFilter : public LambdaEventFilter {
+public:
+    TVQtStepSpinFilter(QAbstractSpinBox* pBox, QObject* pParent);
+
+private:
+    QAbstractSpinBox* m_pBox;   // not owned
 };
 
 } // namespace tv

@@ -114,7 +114,7 @@ int CMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
     auto* pFilter = new LambdaEventFilter(m_hWnd);
     pFilter->AddHandler(QEvent::Close, [](QObject* pWatched, QEvent* pEvent) {
         pEvent->ignore();
-        if (auto* pFrame = dynamic_cast<CFrameWnd*>(CWnd::FromWidget(qobject_cast<QWidget*>(pWatched))))
+        if (auto* pFrame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(qobject_cast<QWidget*>(pWatched))))
             pFrame->OnClose();
         return true;
     });

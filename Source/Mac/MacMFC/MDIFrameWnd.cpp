@@ -21,7 +21,7 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized)
 {
     QMdiArea* pArea = GetMDIArea();
     QMdiSubWindow* pSubWindow = pArea != nullptr ? pArea->activeSubWindow() : nullptr;
-    auto* pChild = dynamic_cast<CMDIChildWnd*>(CWnd::FromWidget(pSubWindow));
+    auto* pChild = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(pSubWindow));
     if (pChild != nullptr && pbMaximized != nullptr)
         *pbMaximized = pSubWindow->isMaximized();
     return pChild;

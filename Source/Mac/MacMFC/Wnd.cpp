@@ -1,9 +1,11 @@
 #include "Mac/MacMFC/Wnd.h"
 
 #include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/Exception.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Mac/MacMFC/Threads/WinThread.h"
 #include "Mac/MacMFC/Threads/WndTimer.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,6 +34,11 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <iterator>
+#include <optional>
 #include <utility>
 
 namespace tv {
@@ -100,32 +108,154 @@ LONG StyleOfKind(uint32_t nKind)
     return 0;
 }
 
+// Whether GetDlgItem wraps a form widget of that kind (in a plain CWnd until
+// the control classes exist); tables, progress bars and views are not.
+bool IsWrappedKind(uint32_t nKind)
+{
+    static constexpr uint32_t wrapped[] = {
+        CONTROL_KIND_BUTTON,    CONTROL_KIND_CHECK_BOX,  CONTROL_KIND_RADIO,      CONTROL_KIND_GROUP_BUTTON,
+        CONTROL_KIND_GROUP_BOX, CONTROL_KIND_STATIC,     CONTROL_KIND_COMBO,      CONTROL_KIND_COMBO_EDIT,
+        CONTROL_KIND_EDIT,      CONTROL_KIND_LIST_BOX,   CONTROL_KIND_TREE,       CONTROL_KIND_TABS,
+        CONTROL_KIND_SCROLL_BAR, CONTROL_KIND_SLIDER,    CONTROL_KIND_SPIN,       CONTROL_KIND_SPIN_DOUBLE,
+        CONTROL_KIND_COLOR,     CONTROL_KIND_WIDGET,
+    };
+    return std::find(std::begin(wrapped), std::end(wrapped), nKind) != std::end(wrapped);
+}
+
+CWnd* WindowOf(UINT_PTR nHandle)
+{
+    return CWnd::FromHandle(reinterpret_cast<QObject*>(nHandle));
+}
+
+CPoint SignedPoint(LPARAM lParam)
+{
+    return CPoint(static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
+                  static_cast<short>(HIWORD(static_cast<DWORD>(lParam))));
+}
+
+UINT LoWord(UINT_PTR nValue)
+{
+    return LOWORD(static_cast<DWORD>(nValue));
+}
+
+UINT HiWord(UINT_PTR nValue)
+{
+    return HIWORD(static_cast<DWORD>(nValue));
+}
+
+// The process-wide cache of message-map lookups: a row remembers the entry
+// a (message, map) pair found, or that it found none.
+class MessageCache {
+public:
+    struct Row {
+        UINT nMessage = 0;
+        const AFX_MSGMAP_ENTRY* pEntry = nullptr;
+        const AFX_MSGMAP* pMap = nullptr;
+    };
+
+    static Row& RowOf(UINT nMessage, const AFX_MSGMAP* pMap)
+    {
+        static std::array<Row, 512> rows;   // GUI thread only
+        const auto nMapBits = static_cast<UINT>(reinterpret_cast<uintptr_t>(pMap));
+        return rows[(nMessage ^ nMapBits) & 0x1FF];
+    }
+};
+
+// The first row of the map chain for the message: a window message's row
+// with code 0 and id 0, or the registered-message row whose variable holds
+// the number; null when no map has one.
+const AFX_MSGMAP_ENTRY* FindWindowMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage)
+{
+    for (; pMap != nullptr; pMap = pMap->pfnGetBaseMap != nullptr ? pMap->pfnGetBaseMap() : nullptr) {
+        if (nMessage < WM_REGISTERED_FIRST) {
+            if (const AFX_MSGMAP_ENTRY* pEntry = AfxFindMessageEntry(pMap->lpEntries, nMessage, 0, 0))
+                return pEntry;
+            continue;
+        }
+        for (const AFX_MSGMAP_ENTRY* pEntry = pMap->lpEntries; pEntry->nSig != AfxSig_end; ++pEntry) {
+            if (pEntry->nMessage == WM_REGISTERED_FIRST && pEntry->pnRegisteredMessage != nullptr
+                && *pEntry->pnRegisteredMessage == nMessage)
+                return pEntry;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+    ON_MESSAGE_SIG(0x138, AfxSig_lwl, OnCtlColorMessage)
+    ON_MESSAGE_SIG(0x133, AfxSig_lwl, OnCtlColorMessage)
+    ON_MESSAGE_SIG(0x135, AfxSig_lwl, OnCtlColorMessage)
+    ON_MESSAGE_SIG(0x134, AfxSig_lwl, OnCtlColorMessage)
+    ON_MESSAGE_SIG(0x136, AfxSig_lwl, OnCtlColorMessage)
+    ON_MESSAGE_SIG(0x132, AfxSig_lwl, OnCtlColorMessage)
+    ON_MESSAGE_SIG(0x137, AfxSig_lwl, OnCtlColorMessage)
+    ON_MESSAGE_SIG(WM_SETFOCUS, AfxSig_vW, OnSetFocus)
+    ON_MESSAGE_SIG(WM_DRAWITEM, AfxSig_vOWNER, OnDrawItem)
+    ON_MESSAGE_SIG(WM_MEASUREITEM, AfxSig_vOWNER, OnMeasureItem)
+    ON_MESSAGE_SIG(WM_COMPAREITEM, AfxSig_iis, OnCompareItem)
+    ON_MESSAGE_SIG(WM_ENTERIDLE, AfxSig_vwW, OnEnterIdle)
+    ON_MESSAGE_SIG(WM_HSCROLL, AfxSig_vwwW, OnHScroll)
+    ON_MESSAGE_SIG(WM_VSCROLL, AfxSig_vwwW, OnVScroll)
+    ON_MESSAGE_SIG(WM_DELETEITEM, AfxSig_vOWNER, OnDeleteItem)
+    ON_MESSAGE_SIG(WM_VKEYTOITEM, AfxSig_iuWu, OnVKeyToItem)
+    ON_MESSAGE_SIG(WM_CHARTOITEM, AfxSig_iuWu, OnCharToItem)
+    ON_MESSAGE_SIG(WM_NCDESTROY, AfxSig_vv, OnNcDestroy)
+    ON_MESSAGE_SIG(WM_PARENTNOTIFY, AfxSig_vwl, OnParentNotify)
+    ON_MESSAGE_SIG(WM_ACTIVATETOPLEVEL, AfxSig_lwl, OnActivateTopLevel)
+    ON_MESSAGE_SIG(WM_DISPLAYCHANGE, AfxSig_lwl, OnDisplayChange)
+END_MESSAGE_MAP()
+
+const CWnd CWnd::wndTop(reinterpret_cast<HWND>(0));
+const CWnd CWnd::wndBottom(reinterpret_cast<HWND>(1));
+const CWnd CWnd::wndTopMost(reinterpret_cast<HWND>(-1));
+const CWnd CWnd::wndNoTopMost(reinterpret_cast<HWND>(-2));
+
 CWnd::CWnd() = default;
+
+CWnd::CWnd(HWND hWnd) : m_hWnd(hWnd)
+{
+    AttachWidget();
+}
 
 CWnd::~CWnd()
 {
     if (g_pCaptureWnd == this)
         g_pCaptureWnd = nullptr;
-    m_timers.clear();
-    if (m_bOwnsWidget || m_pParent != nullptr)
-        CWnd::DestroyWindow();
-    if (m_pParent != nullptr) {
-        auto& siblings = m_pParent->m_childMap;
-        std::erase_if(siblings, [this](const auto& entry) { return entry.second == this; });
+    DetachWidget();
+    if (!IsSpecialHandle(m_hWnd)) {
+        PreDetachWidget();
+        CWnd::OnDestroy();
+        if (m_bOwnsWidget)
+            m_hWnd->deleteLater();
+        DestroyChildren();
+        Detach();
     }
-    for (const auto& [nID, pChild] : m_childMap)
-        pChild->m_pParent = nullptr;
+    if (m_pParent != nullptr)
+        m_pParent->RemoveChild(this);
+    DestroyChildren();
+    m_timers.clear();
+    for (const auto& [pWidget, pFilter] : m_eventFilters) {
+        pFilter->Unwatch();
+        pFilter->ClearWindow();
+        pFilter->deleteLater();
+    }
 }
 
-CWnd* CWnd::FromWidget(QWidget* pWidget)
+CWnd* CWnd::FromHandle(QObject* pWidget)
 {
-    if (IsSpecialHandle(pWidget))
+    if (IsSpecialHandle(reinterpret_cast<HWND>(pWidget)))
         return nullptr;
-    return static_cast<CWnd*>(pWidget->property("CWnd").value<void*>());
+    QVariant value = pWidget->property("CWnd");
+    if (!value.isValid())
+        return nullptr;
+    const QMetaType pointerType = QMetaType::fromType<void*>();
+    if (value.metaType() != pointerType && !value.convert(pointerType))
+        return nullptr;
+    return static_cast<CWnd*>(value.value<void*>());
 }
 
 BOOL CWnd::AttachWidget()
@@ -153,9 +283,277 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT nFlags)
     return TRUE;
 }
 
-BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)
+BOOL CWnd::Attach(HWND hWndNew)
 {
-    return FALSE;
+    if (IsSpecialHandle(hWndNew))
+        return FALSE;
+    m_hWnd = hWndNew;
+    AttachWidget();
+    m_pParent = FromHandle(tv::GetParent(hWndNew));
+    m_pOuterWidget = hWndNew;
+    m_pOwnWidget = IsTopLevelWidget(hWndNew) ? nullptr : hWndNew;
+    return TRUE;
+}
+
+BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                  UINT nID, void* lpParam)
+{
+    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top,
+                    rect.right - rect.left, rect.bottom - rect.top,
+                    pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr, nID, lpParam);
+}
+
+BOOL CWnd::CreateExRect(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                        const RECT& rect, CWnd* pParentWnd, UINT nID, void* lpParam)
+{
+    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top, pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr, nID, lpParam);
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                    int nWidth, int nHeight, HWND hWndParent, UINT nID, void* lpParam)
+{
+    CREATESTRUCT cs = MakeCreateStruct(lpszClassName, lpszWindowName, dwStyle, CRect(x, y, x + nWidth, y + nHeight),
+                                       hWndParent, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(nID)), lpParam,
+                                       dwExStyle);
+    if (!PreCreateWindow(cs)) {
+        PostNcDestroy();
+        return FALSE;
+    }
+
+    QWidget* pWidgetParent = nullptr;
+    if (!IsSpecialHandle(cs.hwndParent))
+        pWidgetParent = IsTopLevelWidget(cs.hwndParent) ? cs.hwndParent : static_cast<QWidget*>(GetMdiSubWindow(cs.hwndParent));
+
+    // A widget made before a failure is deleted later and the window left
+    // unbound, also when CreateWidget itself fails after making one.
+    auto fail = [this]() -> BOOL {
+        if (QWidget* pMade = m_pOwnWidget != nullptr ? m_pOwnWidget : m_pOuterWidget)
+            pMade->deleteLater();
+        DetachWidget();
+        if (m_pParent != nullptr)
+            m_pParent->RemoveChild(this);
+        m_pOwnWidget = nullptr;
+        m_pOuterWidget = nullptr;
+        m_pParent = nullptr;
+        m_hWnd = nullptr;
+        m_bOwnsWidget = false;
+        return FALSE;
+    };
+
+    const CRect rect(cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy);
+    const UINT nControlID = static_cast<UINT>(reinterpret_cast<UINT_PTR>(cs.hMenu));
+    if (!CreateWidget(pWidgetParent, rect, static_cast<DWORD>(cs.style), cs.lpszName, nControlID))
+        return fail();
+    if (m_pOwnWidget == nullptr && m_pOuterWidget == nullptr)
+        return FALSE;
+
+    m_bOwnsWidget = true;
+    if (m_pOwnWidget != nullptr) {
+        SetWindowControlId(m_pOwnWidget, ControlID{static_cast<int>(nControlID), m_nKindTag});
+        m_hWnd = m_pOwnWidget;
+        AttachWidget();
+        m_pOuterWidget = pWidgetParent;
+    } else {
+        m_hWnd = m_pOuterWidget;
+        AttachWidget();
+    }
+    SetWindowLongA(m_hWnd, GWL_STYLE, cs.style);
+
+    m_pParent = FromHandle(cs.hwndParent);
+    if (m_pParent != nullptr)
+        m_pParent->AddChild(static_cast<int>(nControlID), this);
+    if (m_pOwnWidget != nullptr)
+        InitOnce();
+    if (OnCreate(&cs) != 0)
+        return fail();
+    OnSize(0, m_hWnd->width(), m_hWnd->height());
+
+    if (!tv::IsWindow(m_hWnd))
+        std::printf("CWnd::ShowWindow() : not a window\n");
+    m_hWnd->setVisible((static_cast<DWORD>(cs.style) & WS_VISIBLE) != 0);
+    return TRUE;
+}
+
+bool CWnd::CreateWidget(QWidget*, const RECT&, DWORD, LPCSTR, UINT)
+{
+    return false;
+}
+
+void CWnd::InitOnce()
+{
+    if (m_nInitOnce == 0 && !IsSpecialHandle(m_hWnd))
+        m_nInitOnce = 1;
+}
+
+void CWnd::PreDetachWidget()
+{
+}
+
+CWnd* CWnd::GetDlgItem(int nID)
+{
+    if (CWnd* pChild = FindChild(nID))
+        return pChild;
+    if (IsSpecialHandle(m_hWnd))
+        return nullptr;
+    HWND hItem = tv::GetDlgItem(m_hWnd, nID);
+    const std::optional<ControlID> controlID = ReadControlID(hItem);
+    if (!controlID)
+        return nullptr;
+    if (CWnd* pBound = FromHandle(hItem))
+        return pBound;
+    if (!IsWrappedKind(controlID->nKind))
+        return nullptr;
+
+    auto pWrapper = std::make_unique<CWnd>();
+    pWrapper->m_hWnd = hItem;
+    pWrapper->m_pOwnWidget = hItem;
+    pWrapper->AttachWidget();
+    pWrapper->m_nKindTag = controlID->nKind;
+    pWrapper->m_pOuterWidget = m_pOuterWidget;
+    CWnd* pParent = FromHandle(hItem->parentWidget());
+    pWrapper->m_pParent = pParent != nullptr ? pParent : FromHandle(m_pOuterWidget);
+    CWnd* pItem = pWrapper.release();   // owned by this window's child map from here on
+    AddChild(nID, pItem);
+    pItem->InitOnce();
+    pItem->AttachControls();
+    pItem->m_bWrapper = true;
+    return pItem;
+}
+
+void CWnd::GetDlgItemHandle(int nID, HWND* phWnd)
+{
+    CWnd* pItem = GetDlgItem(nID);
+    *phWnd = pItem != nullptr ? pItem->m_hWnd : nullptr;
+}
+
+int CWnd::GetDlgCtrlID() const
+{
+    if (m_pOwnWidget != nullptr) {
+        const std::optional<ControlID> controlID = ReadControlID(m_pOwnWidget);
+        return controlID ? controlID->nID : 0;
+    }
+    if (IsSpecialHandle(m_hWnd))
+        return 0;
+    const QVariant value = m_hWnd->property("WPID");
+    return value.metaType() == QMetaType::fromType<int>() ? value.toInt() : 0;
+}
+
+int CWnd::SetDlgCtrlID(int nID)
+{
+    if (m_pOwnWidget != nullptr) {
+        const std::optional<ControlID> controlID = ReadControlID(m_pOwnWidget);
+        if (!controlID)
+            return 0;
+        SetWindowControlId(m_pOwnWidget, ControlID{nID, controlID->nKind});
+        if (m_pParent == nullptr)
+            return 0;
+        m_pParent->RemoveChild(this);
+        m_pParent->AddChild(nID, this);
+        return controlID->nID;
+    }
+    if (IsSpecialHandle(m_hWnd))
+        return 0;
+    QVariant value = m_hWnd->property("WPID");
+    if (value.metaType() != QMetaType::fromType<int>())
+        value = QVariant(0);
+    m_hWnd->setProperty("WPID", QVariant(nID));
+    return value.toInt();
+}
+
+void CWnd::AddChild(int nID, CWnd* pChild)
+{
+    m_childMap[nID] = pChild;
+}
+
+void CWnd::RemoveChild(CWnd* pChild)
+{
+    const auto it = std::find_if(m_childMap.begin(), m_childMap.end(),
+                                 [pChild](const auto& entry) { return entry.second == pChild; });
+    if (it != m_childMap.end())
+        m_childMap.erase(it);
+}
+
+CWnd* CWnd::FindChild(int nID) const
+{
+    if (m_hWnd == nullptr)
+        return nullptr;
+    const auto it = m_childMap.find(nID);
+    return it != m_childMap.end() ? it->second : nullptr;
+}
+
+int CWnd::FindChildId(const CWnd* pChild) const
+{
+    for (const auto& [nID, pEntry] : m_childMap) {
+        if (pEntry == pChild)
+            return nID;
+    }
+    return 0;
+}
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep)
+{
+    // A handler may change the map: each child is looked up again by its id.
+    std::vector<int> ids;
+    for (const auto& [nID, pChild] : m_childMap)
+        ids.push_back(nID);
+    for (const int nID : ids) {
+        const auto it = m_childMap.find(nID);
+        if (it == m_childMap.end() || it->second == nullptr)
+            continue;
+        CWnd* pChild = it->second;
+        pChild->WindowProc(message, wParam, lParam);
+        if (bDeep)
+            pChild->SendMessageToDescendants(message, wParam, lParam, bDeep);
+    }
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PostMessageA(m_hWnd, message, wParam, lParam);
+}
+
+void CWnd::FilterQtEvents(const std::vector<int>& types, QObject* pWidget)
+{
+    if (pWidget == nullptr)
+        pWidget = m_hWnd;
+    if (IsSpecialHandle(reinterpret_cast<HWND>(pWidget)))
+        return;
+    Qt2MfcEventFilter*& pFilter = m_eventFilters[pWidget];
+    if (pFilter == nullptr) {
+        pFilter = new Qt2MfcEventFilter(this);   // owned by the filter map, deleted later
+        pFilter->Watch(pWidget);
+    }
+    pFilter->AddEventTypes(types);
+}
+
+void CWnd::ReleaseEventFilter(QObject* pWidget)
+{
+    const auto it = m_eventFilters.find(pWidget);
+    if (it == m_eventFilters.end())
+        return;
+    Qt2MfcEventFilter* pFilter = it->second;
+    m_eventFilters.erase(it);
+    pFilter->Unwatch();
+    pFilter->ClearWindow();
+    pFilter->deleteLater();
+}
+
+void CWnd::SetQtEventHandled(BOOL bHandled)
+{
+    for (const auto& [pWidget, pFilter] : m_eventFilters)
+        pFilter->SetConsumed(bHandled != FALSE);
+}
+
+LRESULT CWnd::Default()
+{
+    SetQtEventHandled(FALSE);
+    return 0;
+}
+
+BOOL CWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    return m_pParent != nullptr && m_pParent->OnSetCursor(pWnd, nHitTest, message);
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*)
@@ -163,7 +561,571 @@ BOOL CWnd::PreTranslateMessage(MSG*)
     return FALSE;
 }
 
-LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM)
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT lResult = 0;
+    if (!OnWndMsg(message, wParam, lParam, &lResult))
+        lResult = DefWindowProc(message, wParam, lParam);
+    return lResult;
+}
+
+LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+BOOL CWnd::IsSwallowedByPopup(UINT message, LPARAM lParam) const
+{
+    if (message != WM_SETCURSOR || static_cast<short>(LoWord(static_cast<UINT_PTR>(lParam))) != -2)
+        return FALSE;
+    const UINT nMouseMessage = HiWord(static_cast<UINT_PTR>(lParam));
+    if (nMouseMessage != WM_LBUTTONDOWN && nMouseMessage != WM_RBUTTONDOWN && nMouseMessage != WM_MBUTTONDOWN)
+        return FALSE;
+    CWnd* pTop = GetTopLevelParent();
+    if (pTop == nullptr)
+        return FALSE;
+    HWND hPopup = GetLastActivePopup(pTop->m_hWnd);
+    return !IsSpecialHandle(hPopup) && hPopup != GetActiveWindow() && IsWindowEnabled(hPopup);
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    LRESULT lResult = 0;
+    BOOL bHandled = FALSE;
+    if (message == WM_COMMAND) {
+        bHandled = OnCommand(wParam, lParam);
+        lResult = 1;
+    } else if (message == WM_NOTIFY) {
+        const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+        if (pHeader == nullptr || pHeader->hwndFrom == nullptr)
+            return FALSE;
+        bHandled = OnNotify(wParam, lParam, &lResult);
+    } else if (IsSwallowedByPopup(message, lParam)) {
+        bHandled = TRUE;
+        lResult = 1;
+    } else {
+        const AFX_MSGMAP* pMap = GetMessageMap();
+        MessageCache::Row& row = MessageCache::RowOf(message, pMap);
+        if (row.nMessage != message || row.pMap != pMap) {
+            row.nMessage = message;
+            row.pMap = pMap;
+            row.pEntry = FindWindowMessageEntry(pMap, message);
+        }
+        if (row.pEntry == nullptr)
+            return FALSE;
+        if (message >= WM_REGISTERED_FIRST) {
+            lResult = (this->*row.pEntry->pfn.pfn_l_w_l)(wParam, lParam);
+            bHandled = TRUE;
+        } else {
+            bHandled = DispatchMessageEntry(*row.pEntry, wParam, lParam, lResult);
+        }
+    }
+    if (bHandled && pResult != nullptr)
+        *pResult = lResult;
+    return bHandled;
+}
+
+BOOL CWnd::DispatchMessageEntry(const AFX_MSGMAP_ENTRY& entry, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
+{
+    const MessageMapFunctions& pfn = entry.pfn;
+    const UINT nLoW = LoWord(wParam);
+    const UINT nHiW = HiWord(wParam);
+    const auto nLParam = static_cast<UINT_PTR>(lParam);
+    const UINT nLoL = LoWord(nLParam);
+    const UINT nHiL = HiWord(nLParam);
+    switch (entry.nSig) {
+    case AfxSig_bb:
+        lResult = (this->*pfn.pfn_b_b)(static_cast<BOOL>(wParam));
+        break;
+    case AfxSig_iu:
+    case AfxSig_iw2:
+        lResult = (this->*pfn.pfn_i_u)(static_cast<UINT>(wParam));
+        break;
+    case AfxSig_iw:
+        lResult = (this->*pfn.pfn_i_w)(wParam);
+        break;
+    case AfxSig_bWuu:
+    case AfxSig_iWuu:
+        lResult = (this->*pfn.pfn_b_W_u_u)(WindowOf(wParam), nLoL, nHiL);
+        break;
+    case AfxSig_iWl:
+        lResult = (this->*pfn.pfn_i_W_l)(WindowOf(wParam), lParam);
+        break;
+    case AfxSig_il:
+    case AfxSig_is:
+        lResult = (this->*pfn.pfn_i_s)(reinterpret_cast<CREATESTRUCT*>(lParam));
+        break;
+    case AfxSig_iuWu:
+        lResult = (this->*pfn.pfn_i_u_W_u)(nLoW, WindowOf(nLParam), nHiW);
+        break;
+    case AfxSig_iuu:
+        lResult = (this->*pfn.pfn_i_u_u)(nLoW, nHiW);
+        break;
+    case AfxSig_lwl:
+        lResult = (this->*pfn.pfn_l_w_l)(wParam, lParam);
+        break;
+    case AfxSig_lwwM:
+        lResult = (this->*pfn.pfn_l_u_u_M)(nLoW, nHiW, nullptr);
+        break;
+    case AfxSig_vv:
+        (this->*pfn.pfnCmd_v_v)();
+        break;
+    case AfxSig_vw:
+        (this->*pfn.pfnCmd_v_u)(static_cast<UINT>(wParam));
+        break;
+    case AfxSig_vbu:
+        (this->*pfn.pfn_v_b_u)(static_cast<BOOL>(wParam), static_cast<UINT>(lParam));
+        break;
+    case AfxSig_vww:
+        (this->*pfn.pfn_v_u_u)(nLoW, nHiW);
+        break;
+    case AfxSig_vvii:
+        (this->*pfn.pfn_v_i_i)(static_cast<short>(nLoL), static_cast<short>(nHiL));
+        break;
+    case AfxSig_vwww:
+        (this->*pfn.pfn_v_u_u_u)(static_cast<UINT>(wParam), nLoL, nHiL);
+        break;
+    case AfxSig_vwii:
+        (this->*pfn.pfn_v_u_i_i)(static_cast<UINT>(wParam), static_cast<int>(nLoL), static_cast<int>(nHiL));
+        break;
+    case AfxSig_vwW:
+        (this->*pfn.pfn_v_u_W)(static_cast<UINT>(wParam), WindowOf(nLParam));
+        break;
+    case AfxSig_uu:
+        lResult = static_cast<LRESULT>((this->*pfn.pfn_u_u)(static_cast<UINT>(wParam)));
+        break;
+    case AfxSig_iv:
+        lResult = (this->*pfn.pfn_i_v)();
+        break;
+    case AfxSig_vwl:
+        (this->*pfn.pfn_v_w_l)(wParam, lParam);
+        break;
+    case AfxSig_vbWW:
+        (this->*pfn.pfn_v_b_W_W)(reinterpret_cast<HWND>(lParam) == m_hWnd, WindowOf(nLParam), WindowOf(wParam));
+        break;
+    case AfxSig_vM:
+        (this->*pfn.pfn_v_M)(nullptr);
+        break;
+    case AfxSig_vMwb:
+        (this->*pfn.pfn_v_M_u_b)(nullptr, nLoL, static_cast<BOOL>(nHiL));
+        break;
+    case AfxSig_vW:
+        (this->*pfn.pfn_v_W)(WindowOf(wParam));
+        break;
+    case AfxSig_vW2:
+        (this->*pfn.pfn_v_W)(WindowOf(nLParam));
+        break;
+    case AfxSig_vWww:
+        (this->*pfn.pfn_v_W_u_u)(WindowOf(wParam), nLoL, nHiL);
+        break;
+    case AfxSig_vWp:
+        (this->*pfn.pfn_v_W_p)(WindowOf(wParam), SignedPoint(lParam));
+        break;
+    case AfxSig_vWh:
+        (this->*pfn.pfn_v_W_l)(WindowOf(wParam), lParam);
+        break;
+    case AfxSig_lv:
+        lResult = (this->*pfn.pfn_l_v)();
+        break;
+    case AfxSig_vwWb:
+        (this->*pfn.pfn_v_u_W_b)(nLoW, WindowOf(nLParam), static_cast<BOOL>(nHiW));
+        break;
+    case AfxSig_vwwW:
+        // Positions above 32767 arrive negative.
+        (this->*pfn.pfn_v_u_u_W)(static_cast<UINT>(static_cast<short>(nLoW)), static_cast<UINT>(static_cast<short>(nHiW)),
+                                 WindowOf(nLParam));
+        break;
+    case AfxSig_vww2:
+        (this->*pfn.pfn_v_i_i)(static_cast<short>(nLoW), static_cast<short>(nHiW));
+        break;
+    case AfxSig_vs:
+    case AfxSig_vCALC:
+        (this->*pfn.pfnCmd_v_pv)(reinterpret_cast<void*>(lParam));
+        break;
+    case AfxSig_vwp:
+    case AfxSig_vPOS:
+        (this->*pfn.pfn_v_u_l)(static_cast<UINT>(wParam), lParam);
+        break;
+    case AfxSig_vOWNER:
+    case AfxSig_vOWNER2:
+        (this->*pfn.pfn_v_i_s)(static_cast<int>(wParam), reinterpret_cast<void*>(lParam));
+        lResult = 1;
+        break;
+    case AfxSig_iis:
+        lResult = (this->*pfn.pfn_i_i_s)(static_cast<int>(wParam), reinterpret_cast<void*>(lParam));
+        break;
+    case AfxSig_wp:
+        lResult = static_cast<LRESULT>((this->*pfn.pfn_u_p)(SignedPoint(lParam)));
+        break;
+    case AfxSig_wv:
+        lResult = static_cast<LRESULT>((this->*pfn.pfn_u_v)());
+        break;
+    case AfxSig_vwwh:
+        (this->*pfn.pfn_v_u_u_l)(nLoW, nHiW, lParam);
+        break;
+    case AfxSig_vwp2:
+        (this->*pfn.pfn_v_u_p)(static_cast<UINT>(wParam), SignedPoint(lParam));
+        break;
+    case AfxSig_bwsp:
+        // The point's words are taken unsigned.
+        lResult = (this->*pfn.pfn_b_u_s_p)(nLoW, static_cast<short>(nHiW),
+                                           CPoint(static_cast<int>(nLoL), static_cast<int>(nHiL)));
+        return lResult != 0;
+    case AfxSig_lv_refuse:
+        lResult = (this->*pfn.pfn_l_v)();
+        return lResult == 0;
+    default:
+        // Command rows, device-context kinds and unknown codes call nothing.
+        break;
+    }
+    return TRUE;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT nID = LoWord(wParam);
+    int nCode = static_cast<int>(HiWord(wParam));
+    if (lParam != 0) {
+        CWnd* pControl = WindowOf(static_cast<UINT_PTR>(lParam));
+        if (pControl == nullptr)
+            return FALSE;
+        if (pControl->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr))
+            return TRUE;
+        if (nID == 0)
+            return FALSE;
+    } else {
+        if (nID == 0)
+            return FALSE;
+        CTestCmdUI state;
+        state.m_nID = static_cast<int>(nID);
+        OnCmdMsg(nID, static_cast<int>(CN_UPDATE_COMMAND_UI), &state, nullptr);
+        if (!state.m_bEnabled)
+            return TRUE;   // a disabled command is swallowed
+        nCode = static_cast<int>(CN_COMMAND);
+    }
+    return OnCmdMsg(nID, nCode, nullptr, nullptr);
+}
+
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
+    if (pHeader == nullptr)
+        return FALSE;
+    // The sending control may handle its own notification.
+    CWnd* pSender = FromHandle(pHeader->hwndFrom);
+    if (pSender != nullptr && pSender->OnChildNotify(WM_NOTIFY, wParam, lParam, pResult))
+        return TRUE;
+    const UINT nID = LoWord(static_cast<UINT_PTR>(tv::GetDlgCtrlID(pHeader->hwndFrom)));
+    AFX_NOTIFY notify{pResult, pHeader};
+    const int nCode = static_cast<int>((WM_NOTIFY << 16) | LoWord(pHeader->code));
+    return OnCmdMsg(nID, nCode, &notify, nullptr);
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message) {
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_CHARTOITEM:
+    case WM_VKEYTOITEM:
+    case WM_COMPAREITEM:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_PARENTNOTIFY:
+        return OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, pResult);
+    case WM_NOTIFY: {
+        auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
+        if (pHeader == nullptr)
+            return FALSE;
+        AFX_NOTIFY notify{pResult, pHeader};
+        const UINT nCode = ((WM_REFLECT_BASE + WM_NOTIFY) << 16) | LoWord(pHeader->code);
+        return CCmdTarget::OnCmdMsg(0, static_cast<int>(nCode), &notify, nullptr);
+    }
+    case WM_COMMAND: {
+        const UINT nCode = ((WM_REFLECT_BASE + WM_COMMAND) << 16) | HiWord(wParam);
+        if (!CCmdTarget::OnCmdMsg(0, static_cast<int>(nCode), nullptr, nullptr))
+            return FALSE;
+        if (pResult != nullptr)
+            *pResult = 1;
+        return TRUE;
+    }
+    default:
+        if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
+            return ReflectControlColor(message, wParam, pResult);
+        return FALSE;
+    }
+}
+
+BOOL CWnd::ReflectControlColor(UINT message, WPARAM wParam, LRESULT* pResult)
+{
+    AFX_CTLCOLOR ctlColor{m_hWnd, reinterpret_cast<HDC>(wParam), message - WM_CTLCOLORMSGBOX};
+    LRESULT lResult = 0;
+    if (!OnWndMsg(WM_REFLECT_CTLCOLOR, 0, reinterpret_cast<LPARAM>(&ctlColor), &lResult) || lResult == 0)
+        return FALSE;
+    if (pResult != nullptr)
+        *pResult = lResult;
+    return TRUE;
+}
+
+void CWnd::OnActivate(UINT, CWnd*, BOOL)
+{
+    Default();
+}
+
+LRESULT CWnd::OnActivateTopLevel(WPARAM, LPARAM)
+{
+    Default();
+    return 0;
+}
+
+void CWnd::OnCancelMode()
+{
+    Default();
+}
+
+void CWnd::OnContextMenu(CWnd*, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnEnable(BOOL)
+{
+    Default();
+}
+
+void CWnd::OnEndSession(BOOL)
+{
+    Default();
+}
+
+void CWnd::OnEnterIdle(UINT, CWnd*)
+{
+    Default();
+}
+
+void CWnd::OnKillFocus(CWnd*)
+{
+    Default();
+}
+
+LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*)
+{
+    Default();
+    return 0;
+}
+
+void CWnd::OnMenuSelect(UINT, UINT, HMENU)
+{
+    Default();
+}
+
+void CWnd::OnMove(int, int)
+{
+    Default();
+}
+
+void CWnd::OnPaint()
+{
+    Default();
+}
+
+void CWnd::OnParentNotify(WPARAM, LPARAM)
+{
+    Default();
+}
+
+BOOL CWnd::OnQueryEndSession()
+{
+    Default();
+    return FALSE;
+}
+
+void CWnd::OnSetFocus(CWnd*)
+{
+    Default();
+}
+
+void CWnd::OnShowWindow(BOOL, UINT)
+{
+    Default();
+}
+
+void CWnd::OnSize(UINT, int, int)
+{
+    Default();
+}
+
+BOOL CWnd::OnNcActivate(BOOL)
+{
+    Default();
+    return FALSE;
+}
+
+BOOL CWnd::OnNcCreate(LPCREATESTRUCT)
+{
+    Default();
+    return FALSE;
+}
+
+UINT CWnd::OnNcHitTest(CPoint point)
+{
+    if (m_pOwnWidget == nullptr)
+        return 0;
+    const QRect client(m_pOwnWidget->mapToGlobal(QPoint(0, 0)), m_pOwnWidget->size());
+    return client.contains(QPoint(point.x, point.y)) ? HTCLIENT : 0;
+}
+
+void CWnd::OnChar(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CWnd::OnHScroll(UINT, UINT, CWnd* pScrollBar)
+{
+    if (pScrollBar == nullptr)
+        Default();
+}
+
+void CWnd::OnVScroll(UINT, UINT, CWnd* pScrollBar)
+{
+    if (pScrollBar == nullptr)
+        Default();
+}
+
+void CWnd::OnKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CWnd::OnKeyUp(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CWnd::OnLButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnLButtonDown(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnLButtonUp(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnMButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnMButtonDown(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnMButtonUp(UINT, CPoint)
+{
+    Default();
+}
+
+int CWnd::OnMouseActivate(CWnd*, UINT, UINT)
+{
+    Default();
+    return 0;
+}
+
+void CWnd::OnMouseMove(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnMouseLeave()
+{
+    Default();
+}
+
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint)
+{
+    Default();
+    return FALSE;
+}
+
+void CWnd::OnRButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnRButtonDown(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnRButtonUp(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnInitMenu(CMenu*)
+{
+    Default();
+}
+
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL)
+{
+    Default();
+}
+
+int CWnd::OnCompareItem(int, void*)
+{
+    Default();
+    return 0;
+}
+
+void CWnd::OnDeleteItem(int, void*)
+{
+    Default();
+}
+
+void CWnd::OnDrawItem(int, void*)
+{
+    Default();
+}
+
+void CWnd::OnMeasureItem(int, void*)
+{
+    Default();
+}
+
+int CWnd::OnVKeyToItem(UINT, CWnd* pListBox, UINT)
+{
+    if (pListBox == nullptr)
+        Default();
+    return 0;
+}
+
+int CWnd::OnCharToItem(UINT, CWnd* pListBox, UINT)
+{
+    if (pListBox == nullptr)
+        Default();
+    return 0;
+}
+
+void CWnd::OnMDIActivate(BOOL, CWnd*, CWnd*)
+{
+    Default();
+}
+
+LRESULT CWnd::OnCtlColorMessage(WPARAM, LPARAM)
+{
+    return 0;
+}
+
+LRESULT CWnd::OnDisplayChange(WPARAM, LPARAM)
 {
     return 0;
 }
@@ -174,7 +1136,7 @@ CWnd* CWnd::GetTopLevelParent() const
         return nullptr;
     CWnd* pTop = nullptr;
     for (QWidget* pWidget = m_hWnd->parentWidget(); pWidget != nullptr; pWidget = pWidget->parentWidget()) {
-        if (CWnd* pWnd = FromWidget(pWidget))
+        if (CWnd* pWnd = FromHandle(pWidget))
             pTop = pWnd;
     }
     return pTop;
@@ -185,7 +1147,7 @@ BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
     if (pMsg == nullptr || IsSpecialHandle(pMsg->hwnd))
         return FALSE;
     for (QWidget* pWidget = pMsg->hwnd; pWidget != nullptr; pWidget = pWidget->parentWidget()) {
-        CWnd* pWnd = FromWidget(pWidget);
+        CWnd* pWnd = FromHandle(pWidget);
         if (pWnd != nullptr && pWnd->PreTranslateMessage(pMsg))
             return TRUE;
         if (pWidget == hWndStop)
@@ -280,11 +1242,12 @@ BOOL CWnd::DestroyWindow()
 {
     if (IsSpecialHandle(m_hWnd))
         return FALSE;
+    PreDetachWidget();
     OnDestroy();
     BOOL bResult = FALSE;
     if (m_bOwnsWidget && !IsSpecialHandle(m_hWnd)) {
+        bResult = tv::IsWindow(m_hWnd);
         m_hWnd->deleteLater();
-        bResult = TRUE;
     }
     DestroyChildren();
     Detach();
@@ -296,26 +1259,39 @@ void CWnd::DestroyChildren()
     while (!m_childMap.empty()) {
         CWnd* pChild = m_childMap.begin()->second;
         m_childMap.erase(m_childMap.begin());
+        if (pChild == nullptr)
+            continue;
+        pChild->OnDestroy();
         pChild->Detach();
         pChild->m_pParent = nullptr;
+        if (pChild->m_bWrapper)
+            delete pChild;
     }
 }
 
 HWND CWnd::Detach()
 {
     DetachWidget();
+    PreDetachWidget();
+    HWND hWnd = std::exchange(m_hWnd, nullptr);
+    if (!IsSpecialHandle(hWnd))
+        ReleaseEventFilter(hWnd);
+    m_pOwnWidget = nullptr;
+    m_pOuterWidget = nullptr;
     m_bOwnsWidget = false;
-    return std::exchange(m_hWnd, nullptr);
+    return hWnd;
 }
 
 int CWnd::OnCreate(LPCREATESTRUCT)
 {
     AttachControls();
+    Default();
     return 0;
 }
 
 void CWnd::OnDestroy()
 {
+    Default();
 }
 
 void CWnd::OnClose()
@@ -340,6 +1316,8 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
     m_pParent = pParent;
     m_hWnd = hWidget;
     AttachWidget();
+    m_pOuterWidget = hWidget;
+    m_pOwnWidget = IsTopLevelWidget(hWidget) ? nullptr : hWidget;
     AttachControls();
     return TRUE;
 }
@@ -405,6 +1383,14 @@ void CWnd::OnNcDestroy()
 
 void CWnd::PostNcDestroy()
 {
+}
+
+void CWnd::OnFinalRelease()
+{
+    if (!IsSpecialHandle(m_hWnd))
+        DestroyWindow();
+    else
+        PostNcDestroy();
 }
 
 BOOL ReleaseCapture()

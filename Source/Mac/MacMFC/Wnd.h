@@ -2,53 +2,224 @@
 // Window objects: the command targets that drive a widget.
 
 #include "Mac/MacMFC/CmdTarget.h"
+#include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
+
+class QObject;
 
 namespace tv {
 
 class CDataExchange;
 class CFrameWnd;
 class CWndTimer;
+class Qt2MfcEventFilter;
 
 // Hit-test codes: the client area, and a click the window refuses.
 constexpr UINT HTCLIENT = 1;
 constexpr UINT HTERROR = static_cast<UINT>(-2);
 
+// Window messages that the framework's own maps and reflection name.
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_CTLCOLOR = 0x0019;
+constexpr UINT WM_DRAWITEM = 0x002B;
+constexpr UINT WM_MEASUREITEM = 0x002C;
+constexpr UINT WM_DELETEITEM = 0x002D;
+constexpr UINT WM_CHARTOITEM = 0x002E;
+constexpr UINT WM_VKEYTOITEM = 0x002F;
+constexpr UINT WM_COMPAREITEM = 0x0039;
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
+constexpr UINT WM_ENTERIDLE = 0x0121;
+constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;   // the first of the seven control-colour messages
+constexpr UINT WM_CTLCOLORSTATIC = 0x0138;   // the last of them
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_PARENTNOTIFY = 0x0210;
+constexpr UINT WM_ACTIVATETOPLEVEL = 0x036E;
+// The reflected control colour.
+constexpr UINT WM_REFLECT_CTLCOLOR = WM_REFLECT_BASE + WM_CTLCOLOR;
+
+// The control-colour record of WM_CTLCOLOR and its reflection.
+struct AFX_CTLCOLOR {
+    HWND hWnd;
+    HDC hDC;
+    UINT nCtlType;
+};
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
+    DECLARE_MESSAGE_MAP()
 public:
     CWnd();
+    // Stores the handle and binds the widget, unless the handle is one of
+    // the four values that never name a widget.
+    explicit CWnd(HWND hWnd);
     // A window that goes away gives up the mouse capture, so that the
-    // capture slot never points at a destroyed window. A window that made
-    // its widget, or is bound as the control of a parent window, lets the
-    // widget go as DestroyWindow does and leaves its parent; other widgets
-    // are not touched.
+    // capture slot never points at a destroyed window. A bound window lets
+    // its widget go as DestroyWindow does; then it leaves its parent and
+    // lets its remaining children, timers and event filters go.
     ~CWnd() override;
 
-    // The window object of a widget, from its "CWnd" property; null when it
-    // has none.
-    static CWnd* FromWidget(QWidget* pWidget);
+    // The insert-after windows of SetWindowPos (handles 0, 1, -1 and -2).
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
+
+    // The window object of a widget, from its "CWnd" property; null for a
+    // null widget, the four special handles and a widget without one.
+    static CWnd* FromHandle(QObject* pWidget);
     // Records this window in its widget's "CWnd" property; FALSE without a
     // widget.
     BOOL AttachWidget();
     // Empties the widget's "CWnd" property.
     void DetachWidget();
+    // Binds an existing widget, as own widget unless it is top-level; the
+    // parent is the window object of the widget's parent window. FALSE for
+    // no widget.
+    BOOL Attach(HWND hWndNew);
+
+    // Two-phase creation: the widget comes from CreateWidget. FALSE when
+    // PreCreateWindow refuses, no widget is made or OnCreate fails; the
+    // window is then unbound and a half-made widget is deleted later.
+    virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                        CWnd* pParentWnd, UINT nID, void* lpParam = nullptr);
+    virtual BOOL CreateExRect(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                              const RECT& rect, CWnd* pParentWnd, UINT nID, void* lpParam = nullptr);
+    virtual BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                          int nWidth, int nHeight, HWND hWndParent, UINT nID, void* lpParam = nullptr);
+    // Makes the class's widget: a child control's as own widget, a window
+    // that is its own top-level widget's as outer widget. The base makes
+    // none.
+    virtual bool CreateWidget(QWidget* pParent, const RECT& rect, DWORD dwStyle, LPCSTR lpszWindowName, UINT nID);
+    // Raises the once-initialised counter the first time the window has a
+    // widget.
+    virtual void InitOnce();
+    // Called before the window lets its widget go.
+    virtual void PreDetachWidget();
+
+    // The child window of a control id; a form widget without a window
+    // object gets a wrapper on first use, which this window deletes with its
+    // children. Null for an id without a widget, for tables, progress bars
+    // and views.
+    CWnd* GetDlgItem(int nID);
+    // The widget of GetDlgItem, or null when there is no such item.
+    void GetDlgItemHandle(int nID, HWND* phWnd);
+    // The control id: of the own widget's ControlID, else the plain int
+    // "WPID" of a window that is no child control, else 0.
+    int GetDlgCtrlID() const;
+    // Sets the control id and returns the old one (0 for a control without
+    // a parent window).
+    int SetDlgCtrlID(int nID);
+
+    // The child map: control id -> child window object.
+    void AddChild(int nID, CWnd* pChild);
+    void RemoveChild(CWnd* pChild);
+    CWnd* FindChild(int nID) const;
+    int FindChildId(const CWnd* pChild) const;
+    // WindowProc of every child in id order; with bDeep each child's
+    // children follow it.
+    void SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep = TRUE);
+    // Posts wParam as a command id to the action manager; TRUE.
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // Hooks the widget (by default the window's own) so that its Qt events
+    // of these types reach the window's handlers.
+    void FilterQtEvents(const std::vector<int>& types, QObject* pWidget = nullptr);
+    // Tells the event filters whether the Qt event being dispatched was
+    // handled; FALSE lets Qt go on with it.
+    void SetQtEventHandled(BOOL bHandled) override;
+    // Default processing: the current Qt event goes back to Qt.
+    LRESULT Default();
 
     // Moves the widget's top-left to (x, y) unless SWP_NOMOVE and resizes it
     // to cx by cy unless SWP_NOSIZE; FALSE without a widget.
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
 
-    // Sets the cursor that fits the window's state; TRUE when it did.
+    // Sets the cursor that fits the window's state; TRUE when it did. The
+    // base asks the parent window first.
     virtual BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
 
     // TRUE when the window takes the message before it is dispatched.
     virtual BOOL PreTranslateMessage(MSG* pMsg);
-    // Handles a Win32-style message; a plain window handles none (0).
+    // OnWndMsg's result, or DefWindowProc's when no handler took the message.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Dispatches a message through the class's message maps; TRUE when a
+    // handler took it, with its result stored through pResult (when given).
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // What a message no handler takes answers: 0.
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // A command: a control's notification is first offered to the control;
+    // a command without a control is swallowed when its update disables it.
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    // A notification: first offered to the sending control, then routed.
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // Lets a control handle its own notification (reflection); FALSE when
+    // the message is not reflected or not handled.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+
+    // Handlers. The base bodies do default processing unless said otherwise;
+    // those that answer answer 0.
+    virtual void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+    virtual LRESULT OnActivateTopLevel(WPARAM wParam, LPARAM lParam);
+    virtual void OnCancelMode();
+    virtual void OnContextMenu(CWnd* pWnd, CPoint point);
+    virtual void OnEnable(BOOL bEnable);
+    virtual void OnEndSession(BOOL bEnding);
+    virtual void OnEnterIdle(UINT nWhy, CWnd* pWho);
+    virtual void OnKillFocus(CWnd* pNewWnd);
+    virtual LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
+    virtual void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+    virtual void OnMove(int x, int y);
+    virtual void OnPaint();
+    virtual void OnParentNotify(WPARAM message, LPARAM lParam);
+    virtual BOOL OnQueryEndSession();
+    virtual void OnSetFocus(CWnd* pOldWnd);
+    virtual void OnShowWindow(BOOL bShow, UINT nStatus);
+    virtual void OnSize(UINT nType, int cx, int cy);
+    virtual BOOL OnNcActivate(BOOL bActive);
+    virtual BOOL OnNcCreate(LPCREATESTRUCT lpCreateStruct);
+    // 1 (the client area) when the screen point lies in the own widget.
+    virtual UINT OnNcHitTest(CPoint point);
+    virtual void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // Default processing only without a scroll-bar control.
+    virtual void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar);
+    virtual void OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar);
+    virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    virtual void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    virtual void OnLButtonDblClk(UINT nFlags, CPoint point);
+    virtual void OnLButtonDown(UINT nFlags, CPoint point);
+    virtual void OnLButtonUp(UINT nFlags, CPoint point);
+    virtual void OnMButtonDblClk(UINT nFlags, CPoint point);
+    virtual void OnMButtonDown(UINT nFlags, CPoint point);
+    virtual void OnMButtonUp(UINT nFlags, CPoint point);
+    virtual int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    virtual void OnMouseMove(UINT nFlags, CPoint point);
+    virtual void OnMouseLeave();
+    virtual BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    virtual void OnRButtonDblClk(UINT nFlags, CPoint point);
+    virtual void OnRButtonDown(UINT nFlags, CPoint point);
+    virtual void OnRButtonUp(UINT nFlags, CPoint point);
+    virtual void OnInitMenu(CMenu* pMenu);
+    virtual void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    // The owner-draw records come as untyped pointers.
+    virtual int OnCompareItem(int nIDCtl, void* lpCompareItemStruct);
+    virtual void OnDeleteItem(int nIDCtl, void* lpDeleteItemStruct);
+    virtual void OnDrawItem(int nIDCtl, void* lpDrawItemStruct);
+    virtual void OnMeasureItem(int nIDCtl, void* lpMeasureItemStruct);
+    // With a list box given they answer 0 at once.
+    virtual int OnVKeyToItem(UINT nKey, CWnd* pListBox, UINT nIndex);
+    virtual int OnCharToItem(UINT nChar, CWnd* pListBox, UINT nIndex);
+    virtual void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+    virtual LRESULT OnCtlColorMessage(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
 
     // The window object of the outermost ancestor widget that has one; null
     // for a window without such an ancestor.
@@ -91,15 +262,18 @@ public:
     // Detach. TRUE only when a widget was deleted; FALSE without a widget.
     virtual BOOL DestroyWindow();
     virtual void OnDestroy();
-    // Forgets the widget and empties its "CWnd" property; returns it.
+    // Forgets the widget, empties its "CWnd" property and lets the widget's
+    // event filter go; returns the widget.
     HWND Detach();
     // The frame or close button asks the window to close: DestroyWindow.
     virtual void OnClose();
     // The last step of a destruction: the application forgets the window,
     // the widget is unbound, then PostNcDestroy.
-    void OnNcDestroy();
+    virtual void OnNcDestroy();
     // Windows that own themselves delete themselves here.
     virtual void PostNcDestroy();
+    // DestroyWindow with a widget, else PostNcDestroy.
+    virtual void OnFinalRelease();
 
     // Binds this window to the widget of control id nID (and of this
     // window's kind tag) inside the parent's widget, as the parent's child
@@ -120,19 +294,35 @@ public:
     // Stops and deletes the timer; FALSE when there is none of that id.
     BOOL KillTimer(UINT_PTR nIDEvent);
 
+    CRect m_rectNormal;        // the rectangle a maximised window is restored to
     HWND m_hWnd = nullptr;     // the widget this window drives
     uint32_t m_nKindTag = 0;   // the control kind it stands for; 0 for plain windows
+    int m_nInitOnce = 0;       // 1 once InitOnce has seen a widget
     bool m_bOwnsWidget = false;   // the window made its widget and deletes it
+    QWidget* m_pOwnWidget = nullptr;     // a child control's widget; null for outer windows
+    QWidget* m_pOuterWidget = nullptr;   // a control's parent widget; else the widget itself
+    HWND m_hWndOwner = nullptr;   // answers the owner lookup in place of the parent
+    UINT m_nFlags = 0;            // WF_ flags
+    int m_nModalResult = 0;       // stored by the end of a modal loop
+    bool m_bWrapper = false;      // made by the parent's GetDlgItem, which deletes it
 
 protected:
     CWnd* m_pParent = nullptr;   // the parent window object, not owned
 
 private:
     void DestroyChildren();
+    void ReleaseEventFilter(QObject* pWidget);
+    BOOL DispatchMessageEntry(const AFX_MSGMAP_ENTRY& entry, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+    BOOL ReflectControlColor(UINT message, WPARAM wParam, LRESULT* pResult);
+    BOOL IsSwallowedByPopup(UINT message, LPARAM lParam) const;
 
     std::map<int, CWnd*> m_childMap;   // bound child windows by control id
     std::map<int, std::unique_ptr<CWndTimer>> m_timers;
+    std::map<QObject*, Qt2MfcEventFilter*> m_eventFilters;   // one per hooked widget, deleted later
 };
+
+// The flag of a modal loop that goes on.
+constexpr UINT WF_CONTINUEMODAL = 0x0010;
 
 // No window holds the capture afterwards; returns 1.
 BOOL ReleaseCapture();

@@ -19,7 +19,7 @@ namespace {
 void SendToDescendants(QWidget* pWidget, UINT message, WPARAM wParam, LPARAM lParam)
 {
     for (QWidget* pChild : pWidget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (CWnd* pWnd = CWnd::FromWidget(pChild))
+        if (CWnd* pWnd = CWnd::FromHandle(pChild))
             pWnd->WindowProc(message, wParam, lParam);
         SendToDescendants(pChild, message, wParam, lParam);
     }
@@ -86,7 +86,7 @@ CWnd* CWinThread::GetMainWnd()
         return m_pActiveWnd;
     if (m_pMainWnd != nullptr)
         return m_pMainWnd;
-    return CWnd::FromWidget(GetActiveWindow());
+    return CWnd::FromHandle(GetActiveWindow());
 }
 
 void CWinThread::Delete()

@@ -60,6 +60,8 @@ struct HACCEL__;
 using HACCEL = HACCEL__*;
 struct HRGN__;
 using HRGN = HRGN__*;
+struct HMENU__;
+using HMENU = HMENU__*;
 
 // The procedure of a window timer.
 using TIMERPROC = void (*)(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);

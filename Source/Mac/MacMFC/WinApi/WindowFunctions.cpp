@@ -200,12 +200,12 @@ BOOL BringWindowToTop(HWND hWnd)
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags)
 {
-    CWnd* pWnd = CWnd::FromWidget(hWnd);
+    CWnd* pWnd = CWnd::FromHandle(hWnd);
     if (!pWnd)
         return FALSE;
     CWnd* pWndInsertAfter = nullptr;
     if (!IsSpecialHandle(hWndInsertAfter)) {
-        pWndInsertAfter = CWnd::FromWidget(hWndInsertAfter);
+        pWndInsertAfter = CWnd::FromHandle(hWndInsertAfter);
         if (!pWndInsertAfter)
             return FALSE;
     }
