@@ -1,8 +1,10 @@
 #include "Mac/MacMFC/CmdTarget.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Wnd.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include <QObject>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -592,6 +594,506 @@ static_assert(!RowAccepts<AfxSigCmd_EX, void (CTestWnd::*)(UINT)>);
 static_assert(!RowAccepts<AfxSigCmdUI_RANGE, void (CTestWnd::*)(CCmdUI*)>);
 static_assert(!RowAccepts<AfxSigNotify_RANGE, void (CTestWnd::*)(NMHDR*, LRESULT*)>);
 static_assert(!RowAccepts<AfxSigCmd_v, void (CUnrelated::*)()>);
+
+} // namespace
+} // namespace tv
+
+namespace tv {
+namespace {
+
+constexpr UINT MSG_BASE = 0x0400;   // message MSG_BASE + k has a row of signature kind k
+constexpr UINT MSG_COMMAND_KIND = 0x0500;
+constexpr UINT MSG_UNKNOWN_KIND = 0x0501;
+UINT g_nRegisteredMessage = 0;   // set at run time, after the map is built
+
+LPARAM Words(UINT nLow, UINT nHigh)
+{
+    return static_cast<LPARAM>((nHigh << 16) | (nLow & 0xFFFF));
+}
+
+// A window with a row of every window-message signature kind; handlers log
+// their arguments and answer m_nAnswer.
+class CKindWnd : public CWnd {
+public:
+    std::string m_log;
+    LRESULT m_nAnswer = 7;
+    CWnd* m_pOther = nullptr;
+    int m_marker = 0;
+    CREATESTRUCT m_cs{};
+
+    std::string Name(const void* p) const
+    {
+        if (p == nullptr)
+            return "null";
+        if (p == this)
+            return "self";
+        if (p == m_pOther)
+            return "other";
+        if (p == &m_marker)
+            return "extra";
+        if (p == &m_cs)
+            return "cs";
+        return "?";
+    }
+    void Log(const std::string& text) { m_log += text + ";"; }
+    static std::string N(long long n) { return std::to_string(n); }
+    int Answer() const { return static_cast<int>(m_nAnswer); }
+
+    BOOL b_b(BOOL b) { Log("bb(" + N(b) + ")"); return Answer(); }
+    int i_u(UINT n) { Log("iu(" + N(n) + ")"); return Answer(); }
+    int i_w(WPARAM w) { Log("iw(" + N(static_cast<long long>(w)) + ")"); return Answer(); }
+    BOOL b_Wuu(CWnd* p, UINT a, UINT b) { Log("bWuu(" + Name(p) + "," + N(a) + "," + N(b) + ")"); return Answer(); }
+    int i_Wl(CWnd* p, LPARAM l) { Log("iWl(" + Name(p) + "," + N(l) + ")"); return Answer(); }
+    int i_s(CREATESTRUCT* p) { Log("is(" + Name(p) + ")"); return Answer(); }
+    int i_uWu(UINT a, CWnd* p, UINT b) { Log("iuWu(" + N(a) + "," + Name(p) + "," + N(b) + ")"); return Answer(); }
+    int i_uu(UINT a, UINT b) { Log("iuu(" + N(a) + "," + N(b) + ")"); return Answer(); }
+    LRESULT l_wl(WPARAM w, LPARAM l) { Log("lwl(" + N(static_cast<long long>(w)) + "," + N(l) + ")"); return m_nAnswer; }
+    LRESULT l_uuM(UINT a, UINT b, CMenu* p) { Log("luuM(" + N(a) + "," + N(b) + "," + Name(p) + ")"); return m_nAnswer; }
+    void v() { Log("v"); }
+    void v_u(UINT n) { Log("vu(" + N(n) + ")"); }
+    void v_bu(BOOL b, UINT n) { Log("vbu(" + N(b) + "," + N(n) + ")"); }
+    void v_uu(UINT a, UINT b) { Log("vuu(" + N(a) + "," + N(b) + ")"); }
+    void v_ii(int a, int b) { Log("vii(" + N(a) + "," + N(b) + ")"); }
+    void v_uuu(UINT a, UINT b, UINT c) { Log("vuuu(" + N(a) + "," + N(b) + "," + N(c) + ")"); }
+    void v_uii(UINT a, int b, int c) { Log("vuii(" + N(a) + "," + N(b) + "," + N(c) + ")"); }
+    void v_uW(UINT a, CWnd* p) { Log("vuW(" + N(a) + "," + Name(p) + ")"); }
+    UINT u_u(UINT n) { Log("uu(" + N(n) + ")"); return 0xFFFFFFFFu; }
+    int i_v() { Log("iv"); return Answer(); }
+    void v_wl(WPARAM w, LPARAM l) { Log("vwl(" + N(static_cast<long long>(w)) + "," + N(l) + ")"); }
+    void v_bWW(BOOL b, CWnd* p, CWnd* q) { Log("vbWW(" + N(b) + "," + Name(p) + "," + Name(q) + ")"); }
+    void v_M(CMenu* p) { Log("vM(" + Name(p) + ")"); }
+    void v_Mub(CMenu* p, UINT a, BOOL b) { Log("vMub(" + Name(p) + "," + N(a) + "," + N(b) + ")"); }
+    void v_W(CWnd* p) { Log("vW(" + Name(p) + ")"); }
+    void v_Wuu(CWnd* p, UINT a, UINT b) { Log("vWuu(" + Name(p) + "," + N(a) + "," + N(b) + ")"); }
+    void v_Wp(CWnd* p, CPoint pt) { Log("vWp(" + Name(p) + "," + N(pt.x) + "," + N(pt.y) + ")"); }
+    void v_Wl(CWnd* p, LPARAM l) { Log("vWl(" + Name(p) + "," + N(l) + ")"); }
+    LRESULT l_v() { Log("lv"); return m_nAnswer; }
+    void v_uWb(UINT a, CWnd* p, BOOL b) { Log("vuWb(" + N(a) + "," + Name(p) + "," + N(b) + ")"); }
+    void v_uuW(UINT a, UINT b, CWnd* p)
+    {
+        Log("vuuW(" + N(static_cast<int>(a)) + "," + N(static_cast<int>(b)) + "," + Name(p) + ")");
+    }
+    void v_s(void* p) { Log("vs(" + Name(p) + ")"); }
+    void v_ul(UINT a, LPARAM l) { Log("vul(" + N(a) + "," + N(l) + ")"); }
+    void v_is(int a, void* p) { Log("vis(" + N(a) + "," + Name(p) + ")"); }
+    int i_is(int a, void* p) { Log("iis(" + N(a) + "," + Name(p) + ")"); return Answer(); }
+    UINT u_p(CPoint pt) { Log("up(" + N(pt.x) + "," + N(pt.y) + ")"); return 0xFFFFFFFFu; }
+    UINT u_v() { Log("uv"); return 0xFFFFFFFFu; }
+    void v_uul(UINT a, UINT b, LPARAM l) { Log("vuul(" + N(a) + "," + N(b) + "," + N(l) + ")"); }
+    void v_up(UINT a, CPoint pt) { Log("vup(" + N(a) + "," + N(pt.x) + "," + N(pt.y) + ")"); }
+    BOOL b_usp(UINT a, short d, CPoint pt)
+    {
+        Log("busp(" + N(a) + "," + N(d) + "," + N(pt.x) + "," + N(pt.y) + ")");
+        return Answer();
+    }
+    LRESULT OnRegistered(WPARAM w, LPARAM l) { Log("registered(" + N(static_cast<long long>(w)) + "," + N(l) + ")"); return 99; }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+#define KIND_ROW(k, fn) ON_MESSAGE_SIG(MSG_BASE + (k), static_cast<AfxSig>(k), fn)
+
+BEGIN_MESSAGE_MAP(CKindWnd, CWnd)
+    KIND_ROW(2, b_b)
+    KIND_ROW(3, i_u)
+    KIND_ROW(4, i_w)
+    KIND_ROW(5, b_Wuu)
+    KIND_ROW(6, i_Wl)
+    KIND_ROW(7, i_s)
+    KIND_ROW(10, i_uWu)
+    KIND_ROW(11, i_uu)
+    KIND_ROW(12, b_Wuu)
+    KIND_ROW(13, i_s)
+    KIND_ROW(14, l_wl)
+    KIND_ROW(15, l_uuM)
+    KIND_ROW(16, v)
+    KIND_ROW(17, v_u)
+    KIND_ROW(18, v_bu)
+    KIND_ROW(19, v_uu)
+    KIND_ROW(20, v_ii)
+    KIND_ROW(21, v_uuu)
+    KIND_ROW(22, v_uii)
+    KIND_ROW(23, v_uW)
+    KIND_ROW(24, i_u)
+    KIND_ROW(25, u_u)
+    KIND_ROW(26, i_v)
+    KIND_ROW(27, v_wl)
+    KIND_ROW(28, v_bWW)
+    KIND_ROW(30, v_M)
+    KIND_ROW(31, v_Mub)
+    KIND_ROW(32, v_W)
+    KIND_ROW(33, v_W)
+    KIND_ROW(34, v_Wuu)
+    KIND_ROW(35, v_Wp)
+    KIND_ROW(36, v_Wl)
+    KIND_ROW(37, l_v)
+    KIND_ROW(38, v_uWb)
+    KIND_ROW(39, v_uuW)
+    KIND_ROW(40, v_ii)
+    KIND_ROW(41, v_s)
+    KIND_ROW(42, v_ul)
+    KIND_ROW(43, v_is)
+    KIND_ROW(44, i_is)
+    KIND_ROW(45, u_p)
+    KIND_ROW(46, u_v)
+    KIND_ROW(47, v_ul)
+    KIND_ROW(48, v_s)
+    KIND_ROW(49, v_uul)
+    KIND_ROW(50, v_up)
+    KIND_ROW(51, v_is)
+    KIND_ROW(52, b_usp)
+    KIND_ROW(65, l_v)
+    ON_MESSAGE_SIG(MSG_COMMAND_KIND, AfxSigCmd_v, v)
+    {MSG_UNKNOWN_KIND, 0, 0, 0, 99, AfxSigHandler<AfxSig_vv>::Make(static_cast<AfxSigHandler<AfxSig_vv>::Pmf>(&ThisClass::v))},
+    ON_REGISTERED_MESSAGE(g_nRegisteredMessage, OnRegistered)
+END_MESSAGE_MAP()
+
+#undef KIND_ROW
+
+// A window with a widget, and another bound window whose handle messages
+// carry.
+class WindowMessages : public ::testing::Test {
+protected:
+    WindowMessages()
+    {
+        wnd.Attach(&selfWidget);
+        wnd.m_pOther = &other;
+    }
+
+    LPARAM Handle(const void* p) const { return reinterpret_cast<LPARAM>(p); }
+
+    QWidget selfWidget;
+    QWidget otherWidget;
+    CWnd other{&otherWidget};
+    CKindWnd wnd;
+};
+
+TEST_F(WindowMessages, EverySignatureKindPassesItsArgumentsAndAnswers)
+{
+    const LPARAM hOther = Handle(&otherWidget);
+    const LPARAM pMarker = Handle(&wnd.m_marker);
+    const struct {
+        UINT nKind;
+        WPARAM wParam;
+        LPARAM lParam;
+        const char* log;
+        LRESULT lResult;
+    } cases[] = {
+        {2, 1, 0, "bb(1);", 7},
+        {3, 0x12345, 0, "iu(74565);", 7},
+        {4, WPARAM{0x100000001}, 0, "iw(4294967297);", 7},
+        {5, static_cast<WPARAM>(hOther), Words(3, 0x201), "bWuu(other,3,513);", 7},
+        {6, static_cast<WPARAM>(hOther), -5, "iWl(other,-5);", 7},
+        {7, 0, Handle(&wnd.m_cs), "is(cs);", 7},
+        {10, static_cast<WPARAM>(Words(0x41, 2)), hOther, "iuWu(65,other,2);", 7},
+        {11, static_cast<WPARAM>(Words(1, 2)), 0, "iuu(1,2);", 7},
+        {12, 0, Words(1, 0x204), "bWuu(null,1,516);", 7},
+        {13, 0, Handle(&wnd.m_cs), "is(cs);", 7},
+        {14, 3, 4, "lwl(3,4);", 7},
+        {15, static_cast<WPARAM>(Words(0x61, 0x10)), 0, "luuM(97,16,null);", 7},
+        {16, 0, 0, "v;", 0},
+        {17, 9, 0, "vu(9);", 0},
+        {18, 1, 3, "vbu(1,3);", 0},
+        {19, static_cast<WPARAM>(Words(1, 2)), 0, "vuu(1,2);", 0},
+        {20, 0, Words(0xFFFF, 5), "vii(-1,5);", 0},
+        {21, 0x41, Words(3, 0x8001), "vuuu(65,3,32769);", 0},
+        {22, 0, Words(640, 480), "vuii(0,640,480);", 0},
+        {23, 2, hOther, "vuW(2,other);", 0},
+        {24, 8, 0, "iu(8);", 7},
+        {25, 5, 0, "uu(5);", 0xFFFFFFFF},   // zero-extended
+        {26, 0, 0, "iv;", 7},
+        {27, 3, 4, "vwl(3,4);", 0},
+        {28, static_cast<WPARAM>(hOther), Handle(&selfWidget), "vbWW(1,self,other);", 0},
+        {28, 0, hOther, "vbWW(0,other,null);", 0},
+        {30, 1, 1, "vM(null);", 0},
+        {31, 0, Words(2, 1), "vMub(null,2,1);", 0},
+        {32, static_cast<WPARAM>(hOther), 0, "vW(other);", 0},
+        {33, 0, hOther, "vW(other);", 0},
+        {34, static_cast<WPARAM>(hOther), Words(1, 2), "vWuu(other,1,2);", 0},
+        {35, static_cast<WPARAM>(hOther), Words(0xFFFD, 4), "vWp(other,-3,4);", 0},
+        {36, static_cast<WPARAM>(hOther), 9, "vWl(other,9);", 0},
+        {37, 0, 0, "lv;", 7},
+        {38, static_cast<WPARAM>(Words(1, 1)), hOther, "vuWb(1,other,1);", 0},
+        // Scroll positions above 32767 arrive negative.
+        {39, static_cast<WPARAM>(Words(5, 40000)), hOther, "vuuW(5,-25536,other);", 0},
+        {40, static_cast<WPARAM>(Words(0xFFFE, 3)), 0, "vii(-2,3);", 0},
+        {41, 0, pMarker, "vs(extra);", 0},
+        {42, 4, 5, "vul(4,5);", 0},
+        {43, 7, pMarker, "vis(7,extra);", 1},
+        {44, 7, pMarker, "iis(7,extra);", 7},
+        {45, 0, Words(0xFFFF, 2), "up(-1,2);", 0xFFFFFFFF},
+        {46, 0, 0, "uv;", 0xFFFFFFFF},
+        {47, 4, 5, "vul(4,5);", 0},
+        {48, 0, pMarker, "vs(extra);", 0},
+        {49, static_cast<WPARAM>(Words(1, 2)), -1, "vuul(1,2,-1);", 0},
+        {50, 1, Words(0xFFFF, 10), "vup(1,-1,10);", 0},
+        {51, 7, pMarker, "vis(7,extra);", 1},
+        // The wheel delta is signed, the point's words are not.
+        {52, static_cast<WPARAM>(Words(4, 0xFF88)), Words(0xFFFF, 3), "busp(4,-120,65535,3);", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.nKind));
+        wnd.m_log.clear();
+        LRESULT lResult = -123;
+        EXPECT_TRUE(wnd.OnWndMsg(MSG_BASE + c.nKind, c.wParam, c.lParam, &lResult));
+        EXPECT_EQ(wnd.m_log, c.log);
+        EXPECT_EQ(lResult, c.lResult);
+        EXPECT_EQ(wnd.WindowProc(MSG_BASE + c.nKind, c.wParam, c.lParam), c.lResult);
+    }
+}
+
+TEST_F(WindowMessages, ResultsThatMeanUnhandled)
+{
+    const struct {
+        UINT nMessage;
+        LRESULT nAnswer;
+        BOOL bHandled;
+        LRESULT lResult;   // of WindowProc
+    } cases[] = {
+        {MSG_BASE + 52, 0, FALSE, 0},   // a wheel handler answering FALSE
+        {MSG_BASE + 52, 1, TRUE, 1},
+        {MSG_BASE + 65, 5, FALSE, 0},   // kind 65 refuses with a non-zero answer
+        {MSG_BASE + 65, 0, TRUE, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nMessage);
+        wnd.m_nAnswer = c.nAnswer;
+        EXPECT_EQ(wnd.OnWndMsg(c.nMessage, 0, 0, nullptr), c.bHandled);
+        EXPECT_EQ(wnd.WindowProc(c.nMessage, 0, 0), c.lResult);
+    }
+}
+
+TEST_F(WindowMessages, CommandAndUnknownKindsCallNothing)
+{
+    for (const UINT nMessage : {MSG_COMMAND_KIND, MSG_UNKNOWN_KIND}) {
+        LRESULT lResult = -1;
+        EXPECT_TRUE(wnd.OnWndMsg(nMessage, 1, 2, &lResult));
+        EXPECT_EQ(lResult, 0);
+    }
+    EXPECT_EQ(wnd.m_log, "");
+    EXPECT_FALSE(wnd.OnWndMsg(0x7FF, 1, 2, nullptr)) << "no row";
+}
+
+TEST_F(WindowMessages, RegisteredMessageNumberIsReadAtLookup)
+{
+    g_nRegisteredMessage = 0xC123;
+    EXPECT_EQ(wnd.WindowProc(0xC123, 4, 5), 99);
+    EXPECT_EQ(wnd.WindowProc(0xC123, 6, 7), 99) << "from the cache";
+    EXPECT_EQ(wnd.WindowProc(0xC124, 8, 9), 0);
+    EXPECT_EQ(wnd.m_log, "registered(4,5);registered(6,7);");
+}
+
+TEST_F(WindowMessages, BaseMapRowsReachDerivedOverrides)
+{
+    struct CFocusWnd : CWnd {
+        std::string log;
+        void OnSetFocus(CWnd* pOld) override { log = pOld != nullptr ? "focus from other" : "focus"; }
+    } focus;
+    EXPECT_EQ(focus.WindowProc(WM_SETFOCUS, static_cast<WPARAM>(Handle(&otherWidget)), 0), 0);
+    EXPECT_EQ(focus.log, "focus from other");
+}
+
+// Maps whose tables the test changes, placed 512 bytes apart so that one
+// message falls on the same cache row for both.
+struct alignas(512) MapSlot {
+    AFX_MSGMAP map;
+};
+AFX_MSGMAP_ENTRY g_rowsA[3];
+AFX_MSGMAP_ENTRY g_rowsB[3];
+MapSlot g_slots[2] = {{{&CWnd::GetThisMessageMap, g_rowsA}}, {{&CWnd::GetThisMessageMap, g_rowsB}}};
+
+class CSlotWnd : public CWnd {
+public:
+    explicit CSlotWnd(int nSlot, std::string name) : m_nSlot(nSlot), m_name(std::move(name)) {}
+    const AFX_MSGMAP* GetMessageMap() const override { return &g_slots[m_nSlot].map; }
+    void OnHit() { m_log += m_name + ";"; }
+
+    int m_nSlot;
+    std::string m_name;
+    std::string m_log;
+};
+
+AFX_MSGMAP_ENTRY SlotRow(UINT nMessage)
+{
+    return {nMessage, 0, 0, 0, AfxSig_vv,
+            AfxSigHandler<AfxSig_vv>::Make(static_cast<AfxSigHandler<AfxSig_vv>::Pmf>(&CSlotWnd::OnHit))};
+}
+
+TEST(MessageCache, MissesAreRememberedAndMapsSharingARowTakeTurns)
+{
+    static_assert(sizeof(MapSlot) == 512);
+    constexpr UINT SHARED = 0x7A0;
+    constexpr UINT ADDED_LATER = 0x7A1;
+    g_rowsA[0] = SlotRow(SHARED);
+    g_rowsB[0] = SlotRow(SHARED);
+    CSlotWnd a(0, "A");
+    CSlotWnd b(1, "B");
+
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(a.OnWndMsg(SHARED, 0, 0, nullptr));
+        EXPECT_TRUE(b.OnWndMsg(SHARED, 0, 0, nullptr));
+    }
+    EXPECT_EQ(a.m_log, "A;A;");
+    EXPECT_EQ(b.m_log, "B;B;");
+
+    // A miss is cached: a row added afterwards stays unseen ...
+    EXPECT_FALSE(a.OnWndMsg(ADDED_LATER, 0, 0, nullptr));
+    g_rowsA[1] = SlotRow(ADDED_LATER);
+    EXPECT_FALSE(a.OnWndMsg(ADDED_LATER, 0, 0, nullptr));
+    // ... until the other map takes the cache row, and the walk is made again.
+    EXPECT_FALSE(b.OnWndMsg(ADDED_LATER, 0, 0, nullptr));
+    EXPECT_TRUE(a.OnWndMsg(ADDED_LATER, 0, 0, nullptr));
+    EXPECT_EQ(a.m_log, "A;A;A;");
+}
+
+// Commands and notifications through WindowProc.
+constexpr UINT ID_ENABLED = 800;
+constexpr UINT ID_DISABLED = 801;
+constexpr UINT ID_CONTROL = 5;
+constexpr UINT CODE_REFLECTED = 0;     // the control handles it itself
+constexpr UINT CODE_PASSED_ON = 7;     // the control's map has no row for it
+constexpr UINT NOTIFY_REFLECTED = 0xFFF0;
+
+class CControlWnd : public CWnd {
+public:
+    std::string* m_pLog = nullptr;
+    BOOL m_bTakesNotify = TRUE;
+    void OnClicked() { *m_pLog += "control:clicked;"; }
+    BOOL OnNotifyReflect(NMHDR*, LRESULT* pResult)
+    {
+        *m_pLog += "control:notify;";
+        *pResult = 3;
+        return m_bTakesNotify;
+    }
+    void OnReflectedScroll(UINT nCode, UINT, CWnd*) { *m_pLog += "control:scroll(" + std::to_string(nCode) + ");"; }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CControlWnd, CWnd)
+    ON_CONTROL_REFLECT(CODE_REFLECTED, OnClicked)
+    ON_NOTIFY_REFLECT_EX(NOTIFY_REFLECTED, OnNotifyReflect)
+    ON_MESSAGE_SIG(WM_REFLECT_BASE + WM_HSCROLL, AfxSig_vwwW, OnReflectedScroll)
+END_MESSAGE_MAP()
+
+class CCommandWnd : public CWnd {
+public:
+    std::string m_log;
+    void OnEnabled() { m_log += "enabled;"; }
+    void OnDisabled() { m_log += "disabled;"; }
+    void OnUpdateDisabled(CCmdUI* pCmdUI)
+    {
+        m_log += "update;";
+        pCmdUI->Enable(FALSE);
+    }
+    void OnControl() { m_log += "parent:control;"; }
+    void OnControlNotify(NMHDR* pHeader, LRESULT*) { m_log += "parent:notify(" + std::to_string(pHeader->code) + ");"; }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCommandWnd, CWnd)
+    ON_COMMAND(ID_ENABLED, OnEnabled)
+    ON_COMMAND(ID_DISABLED, OnDisabled)
+    ON_UPDATE_COMMAND_UI(ID_DISABLED, OnUpdateDisabled)
+    TV_MSGMAP_ENTRY(WM_COMMAND, CODE_REFLECTED, ID_CONTROL, ID_CONTROL, AfxSigCmd_v, OnControl)
+    TV_MSGMAP_ENTRY(WM_COMMAND, CODE_PASSED_ON, ID_CONTROL, ID_CONTROL, AfxSigCmd_v, OnControl)
+    ON_NOTIFY(NOTIFY_REFLECTED, ID_CONTROL, OnControlNotify)
+END_MESSAGE_MAP()
+
+// A parent window over a form with a bound control of id 5 and a widget of
+// id 6 without a window object.
+class CommandRouting : public ::testing::Test {
+protected:
+    CommandRouting()
+    {
+        parent.Attach(&form);
+        RegisterDialogItem(pButton, static_cast<int>(ID_CONTROL));
+        RegisterDialogItem(pBare, 6);
+        control.m_pLog = &parent.m_log;
+        control.Attach(pButton);
+    }
+
+    QWidget form;
+    QWidget* pButton = new QWidget(&form);
+    QWidget* pBare = new QWidget(&form);
+    CCommandWnd parent;
+    CControlWnd control;
+};
+
+TEST_F(CommandRouting, CommandsWithoutAControlAreTestedFirst)
+{
+    const struct {
+        UINT nID;
+        BOOL bHandled;
+        const char* log;
+    } cases[] = {
+        {ID_ENABLED, TRUE, "enabled;"},
+        {ID_DISABLED, TRUE, "update;"},   // swallowed: handled, and the handler does not run
+        {0, FALSE, ""},
+        {999, FALSE, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nID);
+        parent.m_log.clear();
+        LRESULT lResult = 0;
+        EXPECT_EQ(parent.OnWndMsg(WM_COMMAND, c.nID, 0, &lResult), c.bHandled);
+        EXPECT_EQ(parent.m_log, c.log);
+        if (c.bHandled) {
+            EXPECT_EQ(lResult, 1);
+        }
+    }
+}
+
+TEST_F(CommandRouting, ControlNotificationsAreReflectedBeforeTheParentSeesThem)
+{
+    const LPARAM hButton = reinterpret_cast<LPARAM>(pButton);
+    const LPARAM hBare = reinterpret_cast<LPARAM>(pBare);
+    const struct {
+        WPARAM wParam;
+        LPARAM lParam;
+        BOOL bHandled;
+        const char* log;
+    } cases[] = {
+        {static_cast<WPARAM>(Words(ID_CONTROL, CODE_REFLECTED)), hButton, TRUE, "control:clicked;"},
+        {static_cast<WPARAM>(Words(ID_CONTROL, CODE_PASSED_ON)), hButton, TRUE, "parent:control;"},
+        {static_cast<WPARAM>(Words(0, CODE_PASSED_ON)), hButton, FALSE, ""},
+        {static_cast<WPARAM>(Words(6, CODE_PASSED_ON)), hBare, FALSE, ""},   // no window object
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        parent.m_log.clear();
+        EXPECT_EQ(parent.OnWndMsg(WM_COMMAND, c.wParam, c.lParam, nullptr), c.bHandled);
+        EXPECT_EQ(parent.m_log, c.log);
+    }
+
+    parent.m_log.clear();
+    LRESULT lResult = 0;
+    EXPECT_TRUE(control.OnChildNotify(WM_HSCROLL, Words(4, 0), 0, &lResult));
+    EXPECT_FALSE(control.OnChildNotify(WM_VSCROLL, Words(4, 0), 0, &lResult));
+    EXPECT_FALSE(control.OnChildNotify(WM_SETFOCUS, 0, 0, &lResult));
+    EXPECT_EQ(parent.m_log, "control:scroll(4);");
+}
+
+TEST_F(CommandRouting, NotificationsGoToTheSenderFirst)
+{
+    NMHDR header{pButton, ID_CONTROL, NOTIFY_REFLECTED};
+    LRESULT lResult = 0;
+    EXPECT_TRUE(parent.OnWndMsg(WM_NOTIFY, ID_CONTROL, reinterpret_cast<LPARAM>(&header), &lResult));
+    EXPECT_EQ(parent.m_log, "control:notify;");
+    EXPECT_EQ(lResult, 3);
+
+    // A control that declines passes it on to its parent's map.
+    parent.m_log.clear();
+    control.m_bTakesNotify = FALSE;
+    EXPECT_TRUE(parent.OnWndMsg(WM_NOTIFY, ID_CONTROL, reinterpret_cast<LPARAM>(&header), &lResult));
+    EXPECT_EQ(parent.m_log, "control:notify;parent:notify(" + std::to_string(NOTIFY_REFLECTED) + ");");
+
+    NMHDR anonymous{nullptr, ID_CONTROL, NOTIFY_REFLECTED};
+    parent.m_log.clear();
+    EXPECT_FALSE(parent.OnWndMsg(WM_NOTIFY, ID_CONTROL, reinterpret_cast<LPARAM>(&anonymous), &lResult));
+    EXPECT_EQ(parent.m_log, "");
+}
 
 } // namespace
 } // namespace tv

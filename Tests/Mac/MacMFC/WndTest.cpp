@@ -83,13 +83,13 @@ TEST(SubclassDlgItem, BindsByIdAndKindAndLetsGoWithTheParent)
     ASSERT_TRUE(button.SubclassDlgItem(2, &f.parent));
     ASSERT_TRUE(progress.SubclassDlgItem(2042, &f.parent));
     EXPECT_EQ(button.m_hWnd, f.pButton);
-    EXPECT_EQ(CWnd::FromWidget(f.pBar), &progress);
+    EXPECT_EQ(CWnd::FromHandle(f.pBar), &progress);
 
     EXPECT_FALSE(f.parent.DestroyWindow()) << "the parent does not own its widget";
     EXPECT_EQ(button.m_hWnd, nullptr);
     EXPECT_EQ(progress.m_hWnd, nullptr);
-    EXPECT_EQ(CWnd::FromWidget(f.pButton), nullptr);
-    EXPECT_EQ(CWnd::FromWidget(f.pBar), nullptr);
+    EXPECT_EQ(CWnd::FromHandle(f.pButton), nullptr);
+    EXPECT_EQ(CWnd::FromHandle(f.pBar), nullptr);
 }
 
 TEST(SubclassDlgItem, ADestroyedChildLeavesItsParent)
@@ -99,7 +99,7 @@ TEST(SubclassDlgItem, ADestroyedChildLeavesItsParent)
         CButton button;
         ASSERT_TRUE(button.SubclassDlgItem(2, &f.parent));
     }
-    EXPECT_EQ(CWnd::FromWidget(f.pButton), nullptr);
+    EXPECT_EQ(CWnd::FromHandle(f.pButton), nullptr);
     // The parent no longer knows the child, so letting go touches nothing gone.
     EXPECT_FALSE(f.parent.DestroyWindow());
 }

@@ -70,7 +70,7 @@ TEST(WinThread, MainWindowPrefersTheActiveWindow)
     CWinThread thread;
     CWnd mainWnd;
     CWnd activeWnd;
-    EXPECT_EQ(thread.GetMainWnd(), CWnd::FromWidget(QApplication::activeWindow()));
+    EXPECT_EQ(thread.GetMainWnd(), CWnd::FromHandle(QApplication::activeWindow()));
     thread.m_pMainWnd = &mainWnd;
     EXPECT_EQ(thread.GetMainWnd(), &mainWnd);
     thread.m_pActiveWnd = &activeWnd;

@@ -166,7 +166,7 @@ TEST(WindowHandles, SpecialValuesAreNeverTouched)
         EXPECT_EQ(GetDlgCtrlID(hWnd), 0);
         EXPECT_EQ(GetScrollPos(hWnd, 2), 0);
         EXPECT_EQ(SetScrollPos(hWnd, 2, 3, TRUE), 0);
-        EXPECT_EQ(CWnd::FromWidget(hWnd), nullptr);
+        EXPECT_EQ(CWnd::FromHandle(hWnd), nullptr);
         EXPECT_EQ(FindChildControl(hWnd, ControlID{1, CONTROL_KIND_EDIT}), nullptr);
         EXPECT_EQ(CapturedReport([&] { EXPECT_EQ(GetDlgItem(hWnd, 1), nullptr); }), "");
     }
@@ -468,7 +468,7 @@ TEST(WindowGeometry, SetWindowPosGoesThroughWindowObjects)
 
     wnd.m_hWnd = pWidget;
     ASSERT_TRUE(wnd.AttachWidget());
-    EXPECT_EQ(CWnd::FromWidget(pWidget), &wnd);
+    EXPECT_EQ(CWnd::FromHandle(pWidget), &wnd);
 
     struct Case {
         HWND hWndInsertAfter;
@@ -496,7 +496,7 @@ TEST(WindowGeometry, SetWindowPosGoesThroughWindowObjects)
     EXPECT_EQ(pWidget->geometry(), QRect(7, 8, 9, 10));
 
     wnd.DetachWidget();
-    EXPECT_EQ(CWnd::FromWidget(pWidget), nullptr);
+    EXPECT_EQ(CWnd::FromHandle(pWidget), nullptr);
     EXPECT_FALSE(CWnd().AttachWidget());
     EXPECT_FALSE(CWnd().SetWindowPos(nullptr, 0, 0, 1, 1, 0));
 }
