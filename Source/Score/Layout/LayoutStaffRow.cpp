@@ -203,16 +203,60 @@ namespace {
 // targets keep their colours instead of black.
 constexpr UINT PROPERTY_PRINT_COLORS = 1539;
 
+constexpr int MAX_VELOCITY = 127;
+
 // Colour flags of the row's drawing.
 constexpr int COLOR_ACTIVE = 8;
 constexpr int COLOR_PRINT_BLACK = 128;
 constexpr int COLOR_NUDGE = 4096;
 constexpr int COLOR_SHOW_HIDDEN = 8192;
 
+// The chunk draws the item in its plain pass (a barline only in the
+// line's last row).
+constexpr int DRAW_MODE_PLAIN = 0;
+
+// Barline kinds that start a repeat and take room after the barline.
+BOOL StartsRepeat(const CBarlineChunk* pBarline)
+{
+    if (pBarline == nullptr)
+        return FALSE;
+    switch (pBarline->GetKind()) {
+    case CBarlineChunk::kindStartRepeat:
+    case CBarlineChunk::kindEndAndStartRepeat:
+    case CBarlineChunk::kindStartRepeatAfterDouble:
+    case CBarlineChunk::kindStartRepeatAfterFinal:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// The measure's offsets from the column's arrangement; only the line's
+// first column extends its left repeat barline to the notes.
+tagMeasureOffsets MakeOffsets(const tagLayoutColumn& column, BOOL bFirstColumn, const CMeasure& measure)
+{
+    tagMeasureOffsets offsets;
+    offsets.nClef = column.nStartPad;
+    offsets.nKeySignature = column.nClefEnd;
+    offsets.nTimeSignature = column.nKeyEnd;
+    offsets.nRepeat = column.nTimeEnd;
+    offsets.nBarlineExtension =
+        bFirstColumn && StartsRepeat(measure.GetSystemBarline(TRUE)) ? column.nNotesStart - column.nTimeEnd : 0;
+    offsets.nCourtesyTime = column.nCourtesyTime;
+    offsets.nCourtesyKey = column.nCourtesyKeyEnd;
+    return offsets;
+}
+
 BOOL HasNotes(const CChunk* pChunk)
 {
     const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk);
     return pEvent != nullptr && pEvent->CountHeads() > 0;
+}
+
+const IPropertiesOwner* DocumentSettingsOf(const CMeasure* pMeasure)
+{
+    return pMeasure != nullptr && pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetDocumentSettings()
+                                                                   : nullptr;
 }
 
 } // namespace
@@ -236,6 +280,90 @@ int CLayoutStaffRow::GetIndexInLine() const
         if (rows[i].get() == this)
             return static_cast<int>(i);
     return -1;
+}
+
+void CLayoutStaffRow::AdoptItems(const std::vector<int>& registered)
+{
+    for (int nIndex : registered) {
+        CDisplayItem* pItem = m_pools.items.Get(nIndex);
+        if (pItem == nullptr)
+            continue;
+        pItem->SetRow(this);
+        if ((pItem->GetFlags() & CDisplayItem::flagLyric) != 0)
+            m_lyricItems.push_back(nIndex);
+        else if ((pItem->GetFlags() & CDisplayItem::flagLine) != 0)
+            m_lineItems.push_back(nIndex);
+        else
+            m_items.push_back(nIndex);
+    }
+}
+
+void CLayoutStaffRow::BuildItems(const std::vector<tagLayoutColumn>& columns, BOOL bLyricsOnly)
+{
+    ClearItems(bLyricsOnly);
+    if (bLyricsOnly) {
+        const IPropertiesOwner* pSettings = DocumentSettingsOf(GetFirstMeasure());
+        if (pSettings != nullptr && pSettings->GetVisibleIntOr(PROPERTY_LYRICS, 0) != 0)
+            return;
+        int x = 0;
+        for (CMeasure* pMeasure : m_measures) {
+            std::vector<int> registered;
+            pMeasure->RegisterEventHits(m_pools.items, x, m_nLineSpacing, registered);
+            AdoptItems(registered);
+            x += GetMeasureWidth(pMeasure);
+        }
+    } else {
+        const BOOL bFirstRow = IsFirstRowOfLine();
+        const int nLast = static_cast<int>(m_measures.size()) - 1;
+        int x = 0;
+        for (int i = 0; i <= nLast; ++i) {
+            CMeasure* pMeasure = m_measures[static_cast<size_t>(i)];
+            const tagLayoutColumn column =
+                static_cast<size_t>(i) < columns.size() ? columns[static_cast<size_t>(i)] : tagLayoutColumn();
+            const tagMeasureOffsets offsets = MakeOffsets(column, i == 0, *pMeasure);
+            const int nWidth = GetMeasureWidth(pMeasure);
+            std::vector<int> registered;
+            if (i == 0)
+                pMeasure->DrawSystemBarline(m_pools.items, TRUE, x, m_nLineSpacing, registered, FALSE, bFirstRow,
+                                            FALSE, offsets);
+            pMeasure->Draw(m_pools.items, x, m_nLineSpacing, registered, i == 0, i == nLast, offsets);
+            pMeasure->DrawSystemBarline(m_pools.items, FALSE, x + nWidth - column.nEndPad, m_nLineSpacing,
+                                        registered, FALSE, bFirstRow, FALSE, offsets);
+            AdoptItems(registered);
+            x += nWidth;
+        }
+        // Hit tests find small items before the large ones around them.
+        std::stable_sort(m_items.begin(), m_items.end(), [this](int a, int b) {
+            return m_pools.items.Get(a)->GetArea() < m_pools.items.Get(b)->GetArea();
+        });
+    }
+    if (IsOssia())
+        ReleaseItemsOutsideOssia();
+    if (!bLyricsOnly)
+        m_bItemsBuilt = TRUE;
+}
+
+void CLayoutStaffRow::ReleaseItemsOutsideOssia()
+{
+    auto outside = [this](const CDisplayItem& item) {
+        return std::none_of(m_ossiaRanges.begin(), m_ossiaRanges.end(), [&item](const tagOssiaRange& range) {
+            const BOOL bLeftIn = item.GetLeft() >= range.nFrom && item.GetLeft() <= range.nTo;
+            const BOOL bRightIn = item.GetRight() >= range.nFrom && item.GetRight() <= range.nTo;
+            const BOOL bCovers = item.GetLeft() <= range.nFrom && item.GetRight() >= range.nTo;
+            return bLeftIn || bRightIn || bCovers;
+        });
+    };
+    std::vector<int> doomed;
+    for (const std::vector<int>* pList : {&m_items, &m_lineItems, &m_lyricItems}) {
+        for (int nIndex : *pList) {
+            const CDisplayItem* pItem = m_pools.items.Get(nIndex);
+            if (pItem != nullptr && (pItem->GetChunk() == nullptr || pItem->GetChunk()->GetTag() != TAG_OSSIA_VIEW)
+                && outside(*pItem))
+                doomed.push_back(nIndex);
+        }
+    }
+    for (int nIndex : doomed)
+        m_pools.items.Get(nIndex)->ReleaseItem();
 }
 
 void CLayoutStaffRow::BuildHandles()
@@ -333,6 +461,71 @@ void CLayoutStaffRow::SelectRow(CPaintContext& context) const
 {
     context.SetCurrentStaff(this);
     context.UseStaffXOrigin();
+}
+
+void CLayoutStaffRow::Draw(CPaintContext& context, ILayoutContext* pEditing)
+{
+    SelectRow(context);
+    if (!m_bItemsBuilt)
+        BuildItems(m_pLine != nullptr ? m_pLine->GetColumns() : std::vector<tagLayoutColumn>(), FALSE);
+    SetGeometry(context);
+    const int nFlags = GetColorFlags(context, pEditing);
+    if (pEditing != nullptr && (nFlags & COLOR_NUDGE) != 0 && pEditing->GetCurrentRow() == this) {
+        BuildHandles();
+        // The context draws the link of a handle that has a partner.
+        for (int nIndex : m_handles)
+            if (CChunkHandle* pHandle = m_pools.handles.Get(nIndex))
+                context.DrawShapeHandleLink(*pHandle);
+    }
+    context.PushColor(nFlags, -1, 0);
+    const int nOrigin = context.GetXOrigin();
+    const int nRowIndex = GetIndexInLine();
+    int x = 0;
+    for (CMeasure* pMeasure : m_measures) {
+        context.SetXOrigin(nOrigin + x);
+        pMeasure->DrawStaff(context, nFlags, this, nRowIndex);
+        const int nWidth = GetMeasureWidth(pMeasure);
+        x += nWidth;
+        m_nRight += nWidth;
+    }
+    context.SetXOrigin(nOrigin);
+    context.PopColors(1);
+}
+
+void CLayoutStaffRow::DrawItems(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip)
+{
+    SelectRow(context);
+    const int nFlags = GetColorFlags(context, pEditing);
+    for (int nIndex : std::vector<int>(m_items))
+        if (CDisplayItem* pItem = m_pools.items.Get(nIndex))
+            pItem->DrawItem(context, nFlags, pClip, DRAW_MODE_PLAIN);
+}
+
+void CLayoutStaffRow::DrawLineItems(CPaintContext& context, const RECT* pClip)
+{
+    SelectRow(context);
+    // Line items span every row of the line, so no row's active state
+    // colours them; only print output may turn them black.
+    const int nFlags = context.IsPrintOutput() ? GetColorFlags(context, nullptr) : COLOR_ACTIVE;
+    for (int nIndex : std::vector<int>(m_lineItems))
+        if (CDisplayItem* pItem = m_pools.items.Get(nIndex))
+            pItem->DrawItem(context, nFlags, pClip, DRAW_MODE_PLAIN);
+}
+
+void CLayoutStaffRow::DrawLyrics(CPaintContext& context)
+{
+    // The syllables are drawn by their vertical events, each with its
+    // neighbouring lyric items; the row only makes itself current until
+    // the events can draw their lyrics.
+    SelectRow(context);
+}
+
+void CLayoutStaffRow::DrawHandles(CPaintContext& context)
+{
+    SelectRow(context);
+    for (int nIndex : std::vector<int>(m_handles))
+        if (CChunkHandle* pHandle = m_pools.handles.Get(nIndex))
+            context.DrawShapeHandle(*pHandle);
 }
 
 void CLayoutStaffRow::DrawVelocityOverlay(CPaintContext& context)
@@ -591,7 +784,9 @@ BOOL CLayoutStaffRow::SetVelocityRamp(COperationManager* pRecorder, int x1, int 
         if (x < xa || x > xb)
             continue;
         const int nLevel = static_cast<int>(ya + static_cast<double>(yb - ya) * (x - xa) / (xb - xa));
-        const int nVelocity = (std::clamp(nLevel, LEVEL_LOW, LEVEL_HIGH) - LEVEL_LOW) / VELOCITY_SCALE;
+        // The band's top would give 128, one above the highest MIDI velocity.
+        const int nVelocity =
+            std::min(MAX_VELOCITY, (std::clamp(nLevel, LEVEL_LOW, LEVEL_HIGH) - LEVEL_LOW) / VELOCITY_SCALE);
         if (nVelocity != pEvent->GetAverageVelocity()) {
             pEvent->SetVelocity(pRecorder, nVelocity);
             bChanged = TRUE;

@@ -5,7 +5,9 @@
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutTestChunks.h"
 #include "Score/Layout/RecordingPaintContext.h"
+#include "Score/BarlineChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/ObjectTags.h"
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
 #include "Settings/PropertiesOwner.h"
@@ -350,7 +352,8 @@ TEST(LayoutStaffRowDrawing, ColourFlagsFollowTheTargetTheRowAndTheToolModes)
     for (const Case& c : {Case{FALSE, FALSE, FALSE, FALSE, TRUE, 0, 128},
                           Case{TRUE, TRUE, FALSE, FALSE, TRUE, 0, 128},
                           Case{TRUE, FALSE, TRUE, FALSE, TRUE, nudge, 128},
-                          Case{TRUE, FALSE, FALSE, TRUE, TRUE, hidden, 128}, Case{TRUE, FALSE, FALSE, FALSE, TRUE, 0, 8},
+                          Case{TRUE, FALSE, FALSE, TRUE, TRUE, hidden, 128},
+                          Case{TRUE, FALSE, FALSE, FALSE, TRUE, 0, 8},
                           Case{TRUE, FALSE, FALSE, FALSE, FALSE, 0, 0},
                           Case{TRUE, FALSE, FALSE, FALSE, TRUE, nudge, 4104},
                           Case{TRUE, FALSE, FALSE, FALSE, FALSE, nudge, 4096},
@@ -365,6 +368,303 @@ TEST(LayoutStaffRowDrawing, ColourFlagsFollowTheTargetTheRowAndTheToolModes)
         EXPECT_EQ(pRow->GetColorFlags(context, c.bEditing ? &editing : nullptr), c.nFlags)
             << c.bEditing << c.bPrint << c.bPreview << c.bImage << c.bActive << " " << c.dwModes;
     }
+}
+
+
+// x of a vertical event's items in a grid system laid out from 1000 over
+// 8000 units, at the row's line spacing.
+int EventX(const CLayoutStaffRow& row, int nPosition)
+{
+    return 1000 + 8000 * nPosition / 0x8000 + row.GetLineSpacing() * 9 / 16;
+}
+
+// The item of the chunk in the row.
+const CDisplayItem* ItemOf(const CChunk* pChunk, const CLayoutStaffRow& row)
+{
+    return pChunk->FindDisplayItem(&row);
+}
+
+TEST(LayoutStaffRowItems, MeasuresRegisterTheirItemsAtTheirXInTheRow)
+{
+    TestGrid grid(1, 2);
+    grid.System(0)->SetWidth(12000);
+    ItemChunk* pBig = Place<ItemChunk>(grid.Measure(0, 0), 50, 50, MakeTag("text"), 5000, 0x87FF000, 0x8801000);
+    ItemChunk* pSmall = Place<ItemChunk>(grid.Measure(0, 0), 100, 51);
+    ItemChunk* pLater = Place<ItemChunk>(grid.Measure(0, 1), 200, 52);
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 1), 0x4000, 60, {QUARTER});
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    pRow->BuildItems({}, FALSE);
+    EXPECT_TRUE(pRow->AreItemsBuilt());
+
+    // Small items first; the event's item is a lyric item.
+    ASSERT_EQ(pRow->GetItems().size(), 3u);
+    EXPECT_EQ(pools.items.Get(pRow->GetItems()[0])->GetChunk(), pSmall);
+    EXPECT_EQ(pools.items.Get(pRow->GetItems()[2])->GetChunk(), pBig);
+    EXPECT_EQ(ItemOf(pSmall, *pRow)->GetLeft(), 100);
+    EXPECT_EQ(ItemOf(pLater, *pRow)->GetLeft(), 12000 + 200);
+    ASSERT_EQ(pRow->GetLyricItems().size(), 1u);
+    EXPECT_EQ(pRow->FindLyricItem(pEvent), pRow->GetLyricItems()[0]);
+    EXPECT_EQ(ItemOf(pEvent, *pRow)->GetLeft(), 12000 + EventX(*pRow, 0x4000));
+    for (const std::vector<int>* pList : {&pRow->GetItems(), &pRow->GetLyricItems()})
+        for (int nIndex : *pList)
+            EXPECT_EQ(pools.items.Get(nIndex)->GetRow(), pRow.get());
+
+    // Hit tests take page x and flagged staff steps.
+    CRecordingPaintContext context;
+    PlaceRow(context, *pRow, 300);
+    EXPECT_EQ(pRow->HitTestItem(300 + 150, 0x88004, 0, 0, 0), ItemOf(pSmall, *pRow));
+    EXPECT_EQ(pRow->HitTestItem(300 + 1000, 0x88004, 0, 0, 0), ItemOf(pBig, *pRow));
+    EXPECT_EQ(pRow->HitTestItem(300 + 1000, 0x88009, 0, 0, 0), ItemOf(pBig, *pRow));
+    EXPECT_EQ(pRow->HitTestItem(300 + 1000, 0x88011, 0, 0, 0), nullptr);
+    EXPECT_EQ(pRow->HitTestItem(150, 0x88004, 0, 0, 0), nullptr);
+    // A filter skips the small item for the large one around it.
+    pBig->nAcceptedTool = 9;
+    EXPECT_EQ(pRow->HitTestItem(300 + 150, 0x88004, 1, 9, 0), ItemOf(pBig, *pRow));
+
+    // Rebuilding frees the old records first.
+    const int nFree = pools.items.GetFreeCount();
+    pRow->BuildItems({}, FALSE);
+    EXPECT_EQ(pools.items.GetFreeCount(), nFree);
+    // The lyric pass keeps the ordinary items.
+    const std::vector<int> ordinary = pRow->GetItems();
+    pRow->BuildItems({}, TRUE);
+    EXPECT_EQ(pRow->GetItems(), ordinary);
+    EXPECT_EQ(pRow->GetLyricItems().size(), 1u);
+    EXPECT_EQ(pools.items.GetFreeCount(), nFree);
+}
+
+TEST(LayoutStaffRowItems, ItemsLeaveTheRowWithTheirChunkOrTheirRelease)
+{
+    TestGrid grid(1, 1);
+    ItemChunk* pKept = Place<ItemChunk>(grid.Measure(0, 0), 100, 50);
+    ItemChunk* pDoomed = Place<ItemChunk>(grid.Measure(0, 0), 300, 51);
+    CLayoutPools pools;
+    auto pRow = MakeRow(grid, pools, 0);
+    pRow->BuildItems({}, FALSE);
+    const int nDoomed = pDoomed->GetDisplayItems().front();
+    const int nKept = pKept->GetDisplayItems().front();
+
+    grid.Measure(0, 0)->ReleaseChunk(pDoomed, nullptr);
+    EXPECT_EQ(pRow->GetItems(), std::vector<int>{nKept});
+    EXPECT_EQ(pools.items.Get(nDoomed), nullptr);
+
+    pools.items.Get(nKept)->ReleaseItem();
+    EXPECT_TRUE(pRow->GetItems().empty());
+    EXPECT_TRUE(pKept->GetDisplayItems().empty());
+
+    // A freed index taken by another row is not the first row's to free.
+    pRow->BuildItems({}, FALSE);
+    const int nAgain = pKept->GetDisplayItems().front();
+    pKept->RemoveDisplayItem(nAgain, FALSE);
+    pools.items.Release(nAgain);
+    CLayoutStaffRow other(grid.Staff(0), nullptr, pools);
+    other.AddMeasure(grid.Measure(0, 0));
+    other.BuildItems({}, FALSE);
+    ASSERT_EQ(pKept->GetDisplayItems().front(), nAgain);
+    pRow.reset();
+    ASSERT_NE(pools.items.Get(nAgain), nullptr);
+    EXPECT_EQ(pools.items.Get(nAgain)->GetRow(), &other);
+}
+
+TEST(LayoutStaffRowItems, BarlinesStandAtTheColumnEdgesAndOnlyTheFirstRowSelectsThem)
+{
+    TestGrid grid(1, 2);
+    grid.System(0)->SetBarline(TRUE, new CBarlineChunk(80, &grid.part, CBarlineChunk::kindStartRepeat), nullptr);
+    grid.System(0)->SetBarline(FALSE, new CBarlineChunk(81, &grid.part, CBarlineChunk::kindSingle), nullptr);
+    grid.System(1)->SetBarline(FALSE, new CBarlineChunk(82, &grid.part, CBarlineChunk::kindFinal), nullptr);
+    tagLayoutColumn first;
+    first.nTimeEnd = 900;
+    first.nNotesStart = 1300;
+    first.nEndPad = 100;
+    tagLayoutColumn second;
+    second.nEndPad = 40;
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    pRow->BuildItems({first, second}, FALSE);
+    const int s = pRow->GetLineSpacing();
+
+    struct Expected {
+        const CChunk* pChunk;
+        int nLeft, nRight, nFlags;
+    };
+    const BYTE line = CDisplayItem::flagLine;
+    const BYTE selected = CDisplayItem::flagSelectedBarline;
+    // The left repeat barline reaches to the notes, its repeat sign stands
+    // at the time signature's end.
+    const std::vector<Expected> expected = {
+        {grid.System(0)->GetLeftBarline(), 0, s + 400, line | selected},
+        {grid.System(0)->GetLeftBarline(), 900 - s, 900 + s, line | CDisplayItem::flagRepeat},
+        {grid.System(0)->GetRightBarline(), 9900, 9900 + s, line | selected},
+        {grid.System(1)->GetRightBarline(), 19960, 19960 + s, line | selected},
+    };
+    ASSERT_EQ(pRow->GetLineItems().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const CDisplayItem* pItem = pools.items.Get(pRow->GetLineItems()[i]);
+        EXPECT_EQ(pItem->GetChunk(), expected[i].pChunk) << i;
+        EXPECT_EQ(pItem->GetLeft(), expected[i].nLeft) << i;
+        EXPECT_EQ(pItem->GetRight(), expected[i].nRight) << i;
+        EXPECT_EQ(pItem->GetFlags(), expected[i].nFlags) << i;
+    }
+
+    // The line items draw in the line's last row, each once.
+    CRecordingPaintContext context;
+    PlaceRow(context, *pRow, 0);
+    pRow->DrawLineItems(context, nullptr);
+    EXPECT_EQ(context.calls.size(), 1u);
+}
+
+TEST(LayoutStaffRowItems, AnOssiaRowKeepsOnlyItsOssiaMarks)
+{
+    TestGrid grid(2, 1);
+    grid.Staff(1)->SetKind(CStaff::kindOssiaAbove);
+    Place<ItemChunk>(grid.Measure(1, 0), 100, 50);
+    ItemChunk* pMark = Place<ItemChunk>(grid.Measure(1, 0), 200, 51, TAG_OSSIA_VIEW);
+    PlaceEvent(grid.Measure(1, 0), 0x2000, 60, {QUARTER});
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 1);
+    pRow->BuildItems({}, FALSE);
+    EXPECT_EQ(pRow->GetItems(), pMark->GetDisplayItems());
+    EXPECT_TRUE(pRow->GetLyricItems().empty());
+    EXPECT_EQ(pools.items.GetFreeCount(), 999);
+}
+
+TEST(LayoutStaffRowDrawing, RowsDrawTheirStavesAndItemsThroughTheContext)
+{
+    TestGrid grid(1, 2);
+    grid.System(0)->SetWidth(12000);
+    ItemChunk* pChunk = Place<ItemChunk>(grid.Measure(0, 0), 100, 50);
+    ItemChunk* pFar = Place<ItemChunk>(grid.Measure(0, 1), 9000, 51);
+    pChunk->Select();
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    CRecordingPaintContext context;
+    context.SetXOrigin(500);
+    pRow->RegisterGeometry(context);
+    context.calls.clear();
+
+    // Drawing builds the items, places the row and draws each measure's
+    // staff at its x, in the row's colour.
+    TestEditing editing;
+    editing.bActive = TRUE;
+    pRow->Draw(context, &editing);
+    EXPECT_TRUE(pRow->AreItemsBuilt());
+    EXPECT_EQ(pRow->GetLeft(), 500);
+    EXPECT_EQ(pRow->GetRight(), 500 + 22000);
+    EXPECT_EQ(context.calls, (std::vector<std::string>{"PushColor 8 -1", "DrawStaffLines 500 5 32768 0 12000 0 0 0 0",
+                                                       "DrawStaffLines 12500 5 32768 0 10000 0 0 0 0",
+                                                       "PopColors 1"}));
+    EXPECT_EQ(context.nXOrigin, 500);
+
+    // Items draw in their plain pass, a selected chunk flagged, the clip
+    // leaving out what lies outside it.
+    const RECT clip = {0, 0, 3000, 1000};
+    pRow->DrawItems(context, &editing, &clip);
+    EXPECT_EQ(pChunk->draws, (std::vector<ItemChunk::Call>{{100, 8 | 1, 0}}));
+    EXPECT_TRUE(pFar->draws.empty());
+    pRow->DrawItems(context, nullptr, nullptr);
+    EXPECT_EQ(pFar->draws, (std::vector<ItemChunk::Call>{{21000, 128, 0}}));
+}
+
+TEST(LayoutStaffRowHandles, ChunksAddHandlesAtTheirItemsAndTheRowFindsAndMovesThem)
+{
+    TestGrid grid(1, 1);
+    ItemChunk* pFirst = Place<ItemChunk>(grid.Measure(0, 0), 100, 50);
+    ItemChunk* pSecond = Place<ItemChunk>(grid.Measure(0, 0), 600, 51, MakeTag("text"), 400);
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    pRow->BuildItems({}, FALSE);
+    pRow->BuildHandles();
+    ASSERT_TRUE(pRow->AreHandlesBuilt());
+    ASSERT_EQ(pRow->GetHandles().size(), 2u);
+    for (int nIndex : pRow->GetHandles())
+        EXPECT_EQ(pools.handles.Get(nIndex)->GetRow(), pRow.get());
+
+    CChunkHandle* pHandle = pRow->FindHandle(pSecond, 3, 1);
+    ASSERT_NE(pHandle, nullptr);
+    EXPECT_EQ(pHandle->GetXOffset(), 600);
+    EXPECT_EQ(pRow->FindHandleByKeys(3, 1), pRow->FindHandle(pFirst, 3, 1));
+    EXPECT_EQ(pRow->FindHandle(pFirst, 3, 2), nullptr);
+    EXPECT_EQ(pRow->FindHandleAt(POINT{603, 0x8804 - 3}), pHandle);
+    EXPECT_EQ(pRow->FindHandleAt(POINT{604, 0x8804}), nullptr);
+
+    // Both handles move by the same offset through their chunks.
+    pRow->MoveHandle(nullptr, 10, 2, 3, 1);
+    EXPECT_EQ(pFirst->moves, (std::vector<ItemChunk::Call>{{110, 0x8806, 0}}));
+    EXPECT_EQ(pSecond->moves, (std::vector<ItemChunk::Call>{{610, 0x8806, 0}}));
+
+    // Drawing the current row in the nudge mode rebuilds its handles and
+    // draws their links first; other rows build none.
+    CRecordingPaintContext context;
+    pRow->RegisterGeometry(context);
+    const ToolModes modes(CToolPaletteState::MODE_NUDGE);
+    TestEditing editing;
+    pRow->ClearHandles();
+    pRow->Draw(context, &editing);
+    EXPECT_TRUE(pRow->GetHandles().empty());
+    editing.pCurrentRow = pRow.get();
+    context.calls.clear();
+    pRow->Draw(context, &editing);
+    EXPECT_EQ(pRow->GetHandles().size(), 2u);
+    EXPECT_EQ(context.calls.front(), "DrawShapeHandleLink");
+    EXPECT_EQ(context.CallsStartingWith("DrawShapeHandleLink").size(), 2u);
+    context.calls.clear();
+    pRow->DrawHandles(context);
+    EXPECT_EQ(context.calls, (std::vector<std::string>{"DrawShapeHandle", "DrawShapeHandle"}));
+}
+
+TEST(LayoutStaffRowOverlay, VelocityRampsSetTheEventsBetweenTheEnds)
+{
+    TestGrid grid(1, 1);
+    auto* pA = layouttest::PlaceItemEvent(grid.Measure(0, 0), 0, 60, {0x8000});
+    auto* pB = layouttest::PlaceItemEvent(grid.Measure(0, 0), 0x4000, 61, {0x8002, 0x8004});
+    auto* pRest = Place<layouttest::ItemEvent>(grid.Measure(0, 0), 0x6000, 62);
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    pRow->BuildItems({}, FALSE);
+    pRow->BuildVelocityPoints();
+    ASSERT_EQ(pRow->GetVelocityPoints().size(), 2u);
+    const int xa = ItemOf(pA, *pRow)->GetLeft() - 2;
+    const int xb = ItemOf(pB, *pRow)->GetLeft() - 2;
+    ASSERT_EQ(xa, 998);
+    ASSERT_EQ(xb, 4998);
+    EXPECT_NE(ItemOf(pRest, *pRow), nullptr);
+    const CLayoutPoint* pPoint = pools.velocityPoints.Get(pRow->GetVelocityPoints()[0]);
+    EXPECT_EQ(pPoint->nLeft, xa - 2);
+    EXPECT_EQ(pPoint->nRight, xa + 2);
+    EXPECT_EQ(pPoint->pChunk, pA);
+
+    const auto level = [](int nVelocity) { return CLayoutStaffRow::LEVEL_LOW + nVelocity * 44; };
+    struct Case {
+        int x1, y1, x2, y2;
+        BOOL bChanged;
+        int nA, nB;
+    };
+    for (const Case& c : {
+             Case{xa, level(40), xb, level(80), TRUE, 40, 80},
+             // The same line again changes nothing.
+             Case{xa, level(40), xb, level(80), FALSE, 40, 80},
+             // Ends in either order; the flag bits of the levels go.
+             Case{xb + 4000, level(120) | 0x2F000000, xa, level(60), TRUE, 60, 90},
+             // Beyond the band the level is clamped; the top of the band
+             // is the highest MIDI velocity.
+             Case{xa, level(200), xb, level(-20), TRUE, 127, 0},
+             // Only events between the ends change.
+             Case{xa + 1, level(10), xb, level(10), TRUE, 127, 10},
+             // A vertical line changes nothing.
+             Case{xa, level(10), xa, level(90), FALSE, 127, 10},
+         }) {
+        EXPECT_EQ(pRow->SetVelocityRamp(nullptr, c.x1, c.y1, c.x2, c.y2), c.bChanged) << c.x1 << " " << c.y1;
+        EXPECT_EQ(pA->GetAverageVelocity(), c.nA) << c.x1 << " " << c.y1;
+        EXPECT_EQ(pB->GetAverageVelocity(), c.nB) << c.x1 << " " << c.y1;
+    }
+
+    CRecordingPaintContext context;
+    pRow->RegisterGeometry(context);
+    pRow->DrawVelocityOverlay(context);
+    EXPECT_EQ(context.CallsStartingWith("DrawVelocityBar"),
+              (std::vector<std::string>{"DrawVelocityBar " + std::to_string(xa) + " " + std::to_string(level(127)),
+                                        "DrawVelocityBar " + std::to_string(xb) + " " + std::to_string(level(10))}));
 }
 
 } // namespace

@@ -53,4 +53,30 @@ private:
     int m_nTop;
 };
 
+// A vertical event with one quarter-note stem in slot 0 and one head per
+// step that registers an ordinary item of its own, one unit wide at its x.
+class ItemEvent : public CVerticalEventChunk {
+public:
+    explicit ItemEvent(int nId) : CVerticalEventChunk(nId) {}
+
+    void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems) override
+    {
+        const int x = nXOffset + GetX();
+        rowItems.push_back(pool.NewItem(this, x, x + 1, 0x8800000, 0x8800800, x));
+    }
+};
+
+inline ItemEvent* PlaceItemEvent(CMeasure* pMeasure, int nPosition, int nId, std::initializer_list<int> steps)
+{
+    ItemEvent* pEvent = scoretest::Place<ItemEvent>(pMeasure, nPosition, nId);
+    auto pStem = std::make_unique<CStemChunk>(nId * 10 + 1, scoretest::QUARTER);
+    pStem->SetVoiceSlot(0);
+    if (pStem->AttachToVerticalEvent(pEvent))
+        pStem.release();
+    int nHead = nId * 10 + 2;
+    for (int nStep : steps)
+        scoretest::AddHead(pEvent, 0, nHead++, nStep);
+    return pEvent;
+}
+
 } // namespace tv::layouttest
