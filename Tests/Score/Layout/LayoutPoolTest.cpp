@@ -223,8 +223,9 @@ TEST(ChunkHandle, AHandleFreedWithItsChunkLeavesNoPartnerLink)
 
 TEST(ChunkHandle, MovesGoThroughTheChunkAsARowOffset)
 {
-    TestGrid grid(1, 3);
+    // The pools outlive the grid's chunks, which withdraw their handles.
     CLayoutPools pools;
+    TestGrid grid(1, 3);
     CLayoutStaffRow row(grid.Staff(0), nullptr, pools);
     for (int k = 0; k < 3; ++k)
         row.AddMeasure(grid.Measure(0, k));
