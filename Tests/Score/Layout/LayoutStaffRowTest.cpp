@@ -1,5 +1,6 @@
 #include "Score/Layout/LayoutStaffRow.h"
 
+#include "Score/GridTestSupport.h"
 #include "Score/Layout/LayoutContext.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPools.h"
@@ -11,6 +12,7 @@
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
 #include "Settings/PropertiesOwner.h"
+#include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
 #include "Undo/OperationManager.h"
 
@@ -295,6 +297,66 @@ TEST(LayoutStaffRowEditing, LyricLinesAreInsertedAndDeletedInEveryEvent)
     pRow->DeleteLyricLine(nullptr, 0);
     EXPECT_EQ(pB->GetLyric(0).text, CString("two"));
     EXPECT_FALSE(pRow->IsLyricLineEmpty(0));
+}
+
+// A score of one staff over two systems whose document holds the "Lyric"
+// setting.
+class LyricsDocument : public CScoreDocument {
+public:
+    explicit LyricsDocument(int nLyrics)
+    {
+        m_properties.CreateVisibleSet(false);
+        auto pItem = std::make_unique<CPropertyItem_int>(CLayoutStaffRow::PROPERTY_LYRICS);
+        pItem->Init(nLyrics, false);
+        m_properties.GetVisibleSet()->AddItem(std::move(pItem));
+    }
+    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
+    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
+
+private:
+    IPropertiesOwner m_properties;
+    CObjectIdCounter m_counter;
+};
+
+TEST(LayoutStaffRowItems, TheLyricsSettingDecidesWhetherLyricItemsAreRebuilt)
+{
+    for (int nLyrics : {0, 1}) {
+        CLayoutPools pools;
+        LyricsDocument document(nLyrics);
+        CScore score;
+        score.SetDocument(&document);
+        auto pPart = std::make_unique<CPart>(1);
+        pPart->InitEmpty(&score, &score.GetObjectIdCounter());
+        CSystemManager* pManager = pPart->GetSystemManager();
+        scoretest::BuildGrid(*pManager, 1, 2);
+        score.AddPart(std::move(pPart));
+        PlaceEvent(pManager->GetSystem(1)->GetMeasure(0), 0x2000, 60, {QUARTER});
+        CLayoutStaffRow row(pManager->GetStaff(0), nullptr, pools);
+        for (int k = 0; k < 2; ++k)
+            row.AddMeasure(pManager->GetSystem(k)->GetMeasure(0));
+        row.BuildItems({}, TRUE);
+        EXPECT_EQ(row.GetLyricItems().size(), nLyrics == 0 ? 1u : 0u) << nLyrics;
+        EXPECT_FALSE(row.AreItemsBuilt());
+    }
+}
+
+TEST(LayoutStaffRowDrawing, PrintColoursKeepPrintedRowsInColour)
+{
+    TestGrid grid(1, 1);
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    CRecordingPaintContext context;
+    IPropertiesOwner settings;
+    settings.CreateVisibleSet(false);
+    auto pItem = std::make_unique<CPropertyItem_bool>(1539);
+    pItem->Init(true, false);
+    settings.GetVisibleSet()->AddItem(std::move(pItem));
+    IPropertiesOwner* pPrevious = GetSettings();
+    SetSettings(&settings);
+    EXPECT_EQ(pRow->GetColorFlags(context, nullptr), 8);
+    settings.SetVisibleBool(1539, false);
+    EXPECT_EQ(pRow->GetColorFlags(context, nullptr), 128);
+    SetSettings(pPrevious);
 }
 
 // Editing state for the colour flags.
