@@ -41,10 +41,10 @@ public:
     static constexpr int FLAG_ROW = 0x1;
     // Document setting "Lyric": 0 shows and prints lyrics, 1 does not.
     static constexpr UINT PROPERTY_LYRICS = 8247;
-    // Overlay levels of the velocity and tempo overlays.
+    // The band of levels the velocity and tempo overlays draw in.
     static constexpr int LEVEL_LOW = 0x7ff900;
     static constexpr int LEVEL_HIGH = 0x800f00;
-    // Velocity steps per overlay level unit.
+    // Level units per velocity step.
     static constexpr int VELOCITY_SCALE = 44;
 
     // Empty lists, steps 0x8004, left/top 0, right/middle 1, flags the
