@@ -188,8 +188,9 @@ TEST(MeasureDrawing, EventsRegisterOneUnitWideLyricHitItems)
         EXPECT_EQ(f.pool.FlagsAt(nSlot), CDisplayItem::flagLyric);
     }
     // Drawing registers the same hit items.
-    EXPECT_EQ(f.Placed(f.Draw(0, 50, FALSE, FALSE)).size(), 3u);
-    EXPECT_EQ(f.pool.At(f.Draw(0, 50, FALSE, FALSE)[1]).nLeft, 50 + 100 + 400 + SPACING * 9 / 16);
+    const std::vector<int> drawn = f.Draw(0, 50, FALSE, FALSE);
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(f.pool.At(drawn[1]).nLeft, 50 + 100 + 400 + SPACING * 9 / 16);
 }
 
 TEST(MeasureDrawing, LastMeasureOfARowShowsTheNextSystemsChangesAsCourtesySigns)
