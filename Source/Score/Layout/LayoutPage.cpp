@@ -4,6 +4,7 @@
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/Layout/LayoutLine.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/System.h"
 #include "Settings/PropertiesOwner.h"
@@ -180,6 +181,13 @@ CLayoutLine* CLayoutPage::FindLineOfSystem(const CSystem* pSystem) const
 BOOL CLayoutPage::GetPageImage(CString& strFile, int& nPage) const
 {
     return m_pPart != nullptr && m_pPart->GetPageImageInfo(m_nPageIndex, strFile, nPage);
+}
+
+void CLayoutPage::DrawImage(CPaintContext& context, CBitmap* pBitmap, const RECT* pClip)
+{
+    context.DrawPageFrame(this, TRUE);
+    if (pBitmap != nullptr)
+        context.DrawPageImage(this, pBitmap, pClip);
 }
 
 CString CLayoutPage::GetFormatText() const

@@ -1,4 +1,5 @@
 #include "LayoutTestScore.h"
+#include "RecordingPaintContext.h"
 
 #include "../ScorePageTestSupport.h"
 #include "Mac/MacMFC/String.h"
@@ -112,6 +113,16 @@ TEST_F(LaidOutPart, LinesAreFoundAndPlacedOnTheirPage)
     pFirst->SetSubtitleSpace(3048);
     EXPECT_EQ(pFirst->GetLineTop(b), 1000 + 4572 + 3048 + a->GetHeight());
     EXPECT_EQ(pFirst->GetUsedHeight(), a->GetHeight() + b->GetHeight());
+}
+
+TEST_F(LaidOutPart, AnImagePageDrawsItsBitmapWhenGiven)
+{
+    CRecordingPaintContext without;
+    pFirst->DrawImage(without, nullptr, nullptr);
+    EXPECT_EQ(without.calls, std::vector<std::string>{"DrawPageFrame 1"});
+    CRecordingPaintContext with;
+    pFirst->DrawImage(with, reinterpret_cast<CBitmap*>(&with), nullptr);
+    EXPECT_EQ(with.calls, (std::vector<std::string>{"DrawPageFrame 1", "DrawPageImage"}));
 }
 
 TEST(LayoutPage, EmptyPageAnswersNothing)
