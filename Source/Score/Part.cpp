@@ -405,6 +405,24 @@ CLayoutLine* CPart::FindLineOfSystem(const CSystem* pSystem) const
     return nullptr;
 }
 
+void CPart::RegisterPageGeometry(CPaintContext& context)
+{
+    for (const auto& pPage : m_layoutPages)
+        pPage->RegisterGeometry(context);
+}
+
+void CPart::LayoutPageRows(CPaintContext& context)
+{
+    for (const auto& pPage : m_layoutPages)
+        pPage->LayoutRows(context);
+}
+
+void CPart::DrawPages(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip)
+{
+    for (const auto& pPage : m_layoutPages)
+        pPage->Draw(context, pEditing, pClip);
+}
+
 void CPart::ApplyParam(int nIndex, int nValue)
 {
     switch (nIndex) {

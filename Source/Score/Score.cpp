@@ -402,6 +402,19 @@ int CScore::IndexOfLayoutPage(const CLayoutPage* pPage) const
     return it == m_layoutPages.end() ? -1 : static_cast<int>(it - m_layoutPages.begin());
 }
 
+void CScore::RegisterPageGeometry(CPaintContext& context)
+{
+    for (const auto& pPart : m_parts)
+        pPart->RegisterPageGeometry(context);
+    context.ComputeTextSpacing();
+}
+
+void CScore::RelayoutPages()
+{
+    for (CLayoutPage* pPage : m_layoutPages)
+        pPage->PrepareLines();
+}
+
 void CScore::UpdateTimePositions()
 {
     for (const auto& pPart : m_parts) {

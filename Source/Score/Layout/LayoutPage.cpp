@@ -3,9 +3,12 @@
 #include "Mac/MacMFC/String.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
+#include "Score/Layout/LayoutContext.h"
 #include "Score/Layout/LayoutLine.h"
+#include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
+#include "Score/Score.h"
 #include "Score/System.h"
 #include "Settings/PropertiesOwner.h"
 
@@ -181,6 +184,151 @@ CLayoutLine* CLayoutPage::FindLineOfSystem(const CSystem* pSystem) const
 BOOL CLayoutPage::GetPageImage(CString& strFile, int& nPage) const
 {
     return m_pPart != nullptr && m_pPart->GetPageImageInfo(m_nPageIndex, strFile, nPage);
+}
+
+CLayoutStaffRow* CLayoutPage::FindNearestRow(POINT point, CPaintContext& context, CLayoutLine** ppLine) const
+{
+    CLayoutStaffRow* pNearest = nullptr;
+    CLayoutLine* pNearestLine = nullptr;
+    long long nBest = 0;
+    for (const auto& pLine : m_lines) {
+        long long nDistance = 0;
+        CLayoutStaffRow* pRow = pLine->FindNearestRow(point, context, &nDistance);
+        // Ties keep the first.
+        if (pRow != nullptr && (pNearest == nullptr || nDistance < nBest)) {
+            pNearest = pRow;
+            pNearestLine = pLine.get();
+            nBest = nDistance;
+        }
+    }
+    if (ppLine != nullptr)
+        *ppLine = pNearestLine;
+    return pNearest;
+}
+
+CLayoutStaffRow* CLayoutPage::HitTestRow(POINT point, CPaintContext& context, CLayoutLine** ppLine) const
+{
+    for (const auto& pLine : m_lines) {
+        if (CLayoutStaffRow* pRow = pLine->HitTestRow(point, context)) {
+            if (ppLine != nullptr)
+                *ppLine = pLine.get();
+            return pRow;
+        }
+    }
+    if (ppLine != nullptr)
+        *ppLine = nullptr;
+    return nullptr;
+}
+
+void CLayoutPage::RegisterGeometry(CPaintContext& context)
+{
+    const BOOL bRightHand = m_page.pageRole == PAGE_ROLE_HEADER || m_page.pageRole == PAGE_ROLE_RIGHT;
+    context.AddPage(this, m_page.width, m_page.height, m_page.leftMargin, m_page.topMargin, m_page.rightMargin,
+                    m_page.bottomMargin, m_nTitleSpace, m_nSubtitleSpace, bRightHand);
+    for (const auto& pLine : m_lines)
+        pLine->Layout(context);
+}
+
+void CLayoutPage::LayoutRows(CPaintContext& context)
+{
+    for (const auto& pLine : m_lines) {
+        for (const auto& pRow : pLine->GetRows())
+            pRow->SetGeometry(context);
+    }
+}
+
+void CLayoutPage::PrepareLines()
+{
+    for (const auto& pLine : m_lines) {
+        pLine->ComputeOffsets();
+        pLine->PrepareRows(FALSE);
+    }
+}
+
+void CLayoutPage::Draw(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip)
+{
+    if (pEditing != nullptr) {
+        context.DrawPageFrame(this, FALSE);
+        if (ShowsMargins(*pEditing))
+            context.DrawPageMargins(this, m_page.topMargin, m_page.bottomMargin, m_page.leftMargin,
+                                    m_page.rightMargin);
+    }
+    DrawPageNumber(context);
+    DrawHeadings(context);
+    context.SetXOrigin(m_page.leftMargin);
+
+    if (pEditing != nullptr) {
+        const CScore* pScore = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
+        if (pScore != nullptr && pEditing->GetLayoutRevision() != pScore->GetLayoutRevision())
+            pEditing->SyncWithScore();
+        CLayoutLine* pCurrent = pEditing->GetCurrentPage() == this ? pEditing->GetCurrentLine() : nullptr;
+        if (pCurrent != nullptr && pEditing->ShowsLineHighlight())
+            pCurrent->DrawHighlight(context);
+        if (pCurrent != nullptr && pEditing->ShowsLineMarker())
+            pCurrent->DrawMarker(context);
+    }
+    for (const auto& pLine : m_lines)
+        pLine->Draw(context, pEditing, pClip);
+}
+
+BOOL CLayoutPage::ShowsMargins(const ILayoutContext& editing) const
+{
+    if (editing.IsRenderingImage())
+        return FALSE;
+    if (editing.IsPrintPreview())
+        return m_pPart != nullptr && m_pPart->GetPageList().mode == PAGE_MODE_FITTED;
+    const IPropertiesOwner* pSettings = GetSettings();
+    return pSettings != nullptr && pSettings->GetVisibleBoolOr(PROPERTY_SHOW_MARGINS, false);
+}
+
+int CLayoutPage::DocumentInt(UINT nId, int nDefault) const
+{
+    const CScore* pScore = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
+    const IPropertiesOwner* pProperties = pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
+    return pProperties != nullptr ? pProperties->GetVisibleIntOr(nId, nDefault) : nDefault;
+}
+
+void CLayoutPage::DrawPageNumber(CPaintContext& context)
+{
+    const int nShown = DocumentInt(PROPERTY_PAGE_NUMBERS, PAGE_NUMBERS_NONE);
+    if (nShown != PAGE_NUMBERS_ALL && !(nShown == PAGE_NUMBERS_NOT_FIRST && m_nPageIndex != 0))
+        return;
+    const BOOL bAtTop = DocumentInt(PROPERTY_PAGE_NUMBER_Y, 1) == 0;
+    const BOOL bLeftPage = m_page.pageRole == PAGE_ROLE_LEFT;
+    int nAlignment = 0;
+    switch (DocumentInt(PROPERTY_PAGE_NUMBER_X, 2)) {
+    case 0:
+        nAlignment = -1;
+        break;
+    case 1:
+        nAlignment = 1;
+        break;
+    case 3:   // inside
+        nAlignment = bLeftPage ? 1 : -1;
+        break;
+    case 4:   // outside
+        nAlignment = bLeftPage ? -1 : 1;
+        break;
+    default:
+        break;
+    }
+    context.DrawPageNumber(this, bAtTop, bAtTop ? m_page.topMargin : m_page.bottomMargin, m_page.leftMargin,
+                           m_page.rightMargin, nAlignment, DocumentInt(PROPERTY_FIRST_PAGE_NUMBER, 1) + m_nPageIndex);
+}
+
+void CLayoutPage::DrawHeadings(CPaintContext& context)
+{
+    const CScore* pScore = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
+    if (pScore == nullptr)
+        return;
+    if (m_nTitleSpace != 0) {
+        CString strTitle = pScore->GetTitle();
+        if (pScore->GetPartCount() > 1 && !m_pPart->GetName().IsEmpty())
+            strTitle += " - " + m_pPart->GetName();
+        context.DrawPageTitle(m_pPart->GetParam(2) + m_nTitleSpace, strTitle);
+    }
+    if (m_nSubtitleSpace != 0)
+        context.DrawPageComposer(m_pPart->GetParam(3) + m_nSubtitleSpace + m_nTitleSpace, pScore->GetComposer());
 }
 
 void CLayoutPage::DrawImage(CPaintContext& context, CBitmap* pBitmap, const RECT* pClip)

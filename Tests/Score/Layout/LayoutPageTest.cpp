@@ -3,6 +3,11 @@
 
 #include "../ScorePageTestSupport.h"
 #include "Mac/MacMFC/String.h"
+#include "Score/Layout/LayoutContext.h"
+#include "Score/ObjectIdCounter.h"
+#include "Score/ScoreDocument.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +119,168 @@ TEST_F(LaidOutPart, LinesAreFoundAndPlacedOnTheirPage)
     EXPECT_EQ(pFirst->GetLineTop(b), 1000 + 4572 + 3048 + a->GetHeight());
     EXPECT_EQ(pFirst->GetUsedHeight(), a->GetHeight() + b->GetHeight());
 }
+
+// A document whose properties hold the page-number settings given.
+class PageNumberDocument : public CScoreDocument {
+public:
+    explicit PageNumberDocument(std::initializer_list<std::pair<UINT, int>> values)
+    {
+        m_properties.CreateVisibleSet(false);
+        m_properties.CreateInternalSet(false);
+        for (const auto& [nId, nValue] : values) {
+            auto pItem = std::make_unique<CPropertyItem_int>(nId);
+            pItem->Init(nValue, false);
+            m_properties.GetVisibleSet()->AddItem(std::move(pItem));
+        }
+    }
+    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
+    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
+
+private:
+    IPropertiesOwner m_properties;
+    CObjectIdCounter m_counter;
+};
+
+TEST_F(LaidOutPart, PageNumbersFollowTheDocumentSettings)
+{
+    using Settings = std::initializer_list<std::pair<UINT, int>>;
+    const struct {
+        const char* pszName;
+        Settings settings;
+        int nPageRole;
+        const char* pszFirst;    // the number drawn on page 0, "" for none
+        const char* pszSecond;   // on page 1
+    } cases[] = {
+        {"none by default", {}, PAGE_ROLE_REGULAR, "", ""},
+        {"all pages, bottom centre", {{8244, 0}}, PAGE_ROLE_REGULAR, "DrawPageNumber 0 1000 1000 1000 0 1",
+         "DrawPageNumber 0 1000 1000 1000 0 2"},
+        {"without the first page", {{8244, 1}, {8300, 1}}, PAGE_ROLE_REGULAR, "",
+         "DrawPageNumber 0 1000 1000 1000 0 2"},
+        {"starting at 10, top left", {{8244, 0}, {8300, 10}, {8246, 0}, {8245, 0}}, PAGE_ROLE_REGULAR,
+         "DrawPageNumber 1 1000 1000 1000 -1 10", "DrawPageNumber 1 1000 1000 1000 -1 11"},
+        {"right", {{8244, 0}, {8245, 1}}, PAGE_ROLE_REGULAR, "DrawPageNumber 0 1000 1000 1000 1 1",
+         "DrawPageNumber 0 1000 1000 1000 1 2"},
+        {"inside of a left page", {{8244, 0}, {8245, 3}}, PAGE_ROLE_LEFT, "DrawPageNumber 0 1000 1000 1000 1 1",
+         "DrawPageNumber 0 1000 1000 1000 1 2"},
+        {"inside of another page", {{8244, 0}, {8245, 3}}, PAGE_ROLE_RIGHT, "DrawPageNumber 0 1000 1000 1000 -1 1",
+         "DrawPageNumber 0 1000 1000 1000 -1 2"},
+        {"outside of a left page", {{8244, 0}, {8245, 4}}, PAGE_ROLE_LEFT, "DrawPageNumber 0 1000 1000 1000 -1 1",
+         "DrawPageNumber 0 1000 1000 1000 -1 2"},
+        {"an unknown position is centred", {{8244, 0}, {8245, 9}}, PAGE_ROLE_REGULAR,
+         "DrawPageNumber 0 1000 1000 1000 0 1", "DrawPageNumber 0 1000 1000 1000 0 2"},
+        {"an unknown mode shows none", {{8244, 7}}, PAGE_ROLE_REGULAR, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        PageNumberDocument document(c.settings);
+        fixture.score.SetDocument(&document);
+        const char* expected[] = {c.pszFirst, c.pszSecond};
+        for (int i = 0; i < 2; ++i) {
+            CLayoutPage* pPage = fixture.pPart->GetLayoutPage(i);
+            pPage->GetPageRecord().pageRole = c.nPageRole;
+            CRecordingPaintContext context;
+            pPage->Draw(context, nullptr, nullptr);
+            const std::vector<std::string> drawn = context.CallsStartingWith("DrawPageNumber");
+            EXPECT_EQ(drawn, *expected[i] ? std::vector<std::string>{expected[i]} : std::vector<std::string>{})
+                << "page " << i;
+        }
+        fixture.score.SetDocument(nullptr);
+    }
+}
+
+TEST_F(LaidOutPart, HeadingsAndTheOriginOfTheLines)
+{
+    fixture.score.SetTitle(CString("Title"));
+    fixture.score.SetComposer(CString("Composer"));
+    fixture.pPart->SetNameText(CString("Part"));
+    fixture.pPart->ApplyParam(2, 100);
+    fixture.pPart->ApplyParam(3, 200);
+    pFirst->SetTitleSpace(4572);
+    pFirst->SetSubtitleSpace(3048);
+
+    CRecordingPaintContext single;
+    pFirst->Draw(single, nullptr, nullptr);
+    EXPECT_EQ(single.CallsStartingWith("DrawPageTitle"), std::vector<std::string>{"DrawPageTitle 4672 \"Title\""});
+    EXPECT_EQ(single.CallsStartingWith("DrawPageComposer"),
+              std::vector<std::string>{"DrawPageComposer 7820 \"Composer\""});
+    EXPECT_TRUE(single.CallsStartingWith("DrawPageFrame").empty());
+
+    // With a second part the title names the part; a page without heading
+    // spaces draws none.
+    fixture.AddPart(1, {10000}, 2);
+    fixture.pPart = fixture.score.GetPart(0);
+    CRecordingPaintContext two;
+    pFirst->Draw(two, nullptr, nullptr);
+    EXPECT_EQ(two.CallsStartingWith("DrawPageTitle"), std::vector<std::string>{"DrawPageTitle 4672 \"Title - Part\""});
+    CRecordingPaintContext second;
+    pSecond->Draw(second, nullptr, nullptr);
+    EXPECT_TRUE(second.CallsStartingWith("DrawPageTitle").empty());
+    EXPECT_TRUE(second.CallsStartingWith("DrawPageComposer").empty());
+}
+
+// An editing context that answers what the test sets and counts its
+// synchronisations.
+class FakeEditing : public ILayoutContext {
+public:
+    int GetLayoutRevision() const override { return nRevision; }
+    void SyncWithScore() override { ++nSyncs; }
+    CLayoutPage* GetCurrentPage() const override { return nullptr; }
+    CLayoutLine* GetCurrentLine() const override { return nullptr; }
+    CLayoutStaffRow* GetCurrentRow() const override { return nullptr; }
+    BOOL IsRenderingImage() const override { return bImage; }
+    BOOL IsPrintPreview() const override { return bPreview; }
+    BOOL ShowsLineHighlight() const override { return FALSE; }
+    BOOL ShowsLineMarker() const override { return FALSE; }
+    BOOL ShowsTempoOverlay() const override { return FALSE; }
+    BOOL ShowsVelocityOverlay() const override { return FALSE; }
+    BOOL IsRowActive(const CLayoutStaffRow*) const override { return TRUE; }
+
+    int nRevision = 0;
+    int nSyncs = 0;
+    BOOL bImage = FALSE;
+    BOOL bPreview = FALSE;
+};
+
+TEST_F(LaidOutPart, AnEditingContextGetsTheFrameAndTheMarginsItShows)
+{
+    const struct {
+        BOOL bImage;
+        BOOL bPreview;
+        int nPageMode;
+        int nShowMargins;   // application setting 66; -1 missing
+        bool bMargins;
+    } cases[] = {
+        {FALSE, FALSE, 1, -1, false}, {FALSE, FALSE, 1, 1, true},  {FALSE, FALSE, 1, 0, false},
+        {TRUE, FALSE, 1, 1, false},   {FALSE, TRUE, 5, 0, true},   {FALSE, TRUE, 1, 1, false},
+        {TRUE, TRUE, 5, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bImage << c.bPreview << c.nPageMode << c.nShowMargins);
+        page_test::SettingsScope settings;
+        if (c.nShowMargins >= 0)
+            settings.SetBool(CLayoutPage::PROPERTY_SHOW_MARGINS, c.nShowMargins != 0);
+        fixture.Pages().mode = c.nPageMode;
+        FakeEditing editing;
+        editing.bImage = c.bImage;
+        editing.bPreview = c.bPreview;
+        editing.nRevision = fixture.score.GetLayoutRevision();
+        CRecordingPaintContext context;
+        pFirst->Draw(context, &editing, nullptr);
+        EXPECT_EQ(context.CallsStartingWith("DrawPageFrame"), std::vector<std::string>{"DrawPageFrame 0"});
+        EXPECT_EQ(context.CallsStartingWith("DrawPageMargins"),
+                  c.bMargins ? std::vector<std::string>{"DrawPageMargins 1000 1000 1000 1000"}
+                             : std::vector<std::string>{});
+        EXPECT_EQ(editing.nSyncs, 0);
+    }
+
+    // A context that saw an older layout catches up first.
+    FakeEditing stale;
+    stale.nRevision = fixture.score.GetLayoutRevision() - 1;
+    CRecordingPaintContext context;
+    pFirst->Draw(context, &stale, nullptr);
+    EXPECT_EQ(stale.nSyncs, 1);
+}
+
 
 TEST_F(LaidOutPart, AnImagePageDrawsItsBitmapWhenGiven)
 {
