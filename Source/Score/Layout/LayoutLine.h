@@ -124,7 +124,7 @@ public:
     void CollectVoiceUsage(int table[100][4]) const;
     BOOL CanMergeWithNext() const;
     BOOL CanMergeWithPrev() const;
-    void SplitAtBarline(COperationManager* pRecorder, const CSystem* pBefore, const CSystem* pAfter, int x);
+    void SplitAtBarline(COperationManager* pRecorder, CSystem* pBefore, CSystem* pAfter, int x);
 
 private:
     void DrawBracketsAndBraces(CPaintContext& context);

@@ -1,0 +1,523 @@
+#include "Score/Layout/LayoutLine.h"
+
+#include "Score/BarlineChunk.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/Layout/LayoutPools.h"
+#include "Score/Layout/LayoutStaffRow.h"
+#include "Score/Measure.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TimeSignatureChunk.h"
+
+#include <algorithm>
+
+namespace tv {
+
+namespace {
+
+constexpr size_t RESERVED_ENTRIES = 10;
+// The gap a line split at a barline leaves between its two halves.
+constexpr int SPLIT_GAP = 1800;
+
+// Start-repeat barline kinds, which need room for their dots before the
+// notes.
+BOOL StartsRepeat(const CSystem* pSystem)
+{
+    const CBarlineChunk* pBarline = pSystem->GetLeftBarline();
+    if (pBarline == nullptr)
+        return FALSE;
+    switch (pBarline->GetKind()) {
+    case CBarlineChunk::kindStartRepeat:
+    case CBarlineChunk::kindEndAndStartRepeat:
+    case CBarlineChunk::kindStartRepeatAfterDouble:
+    case CBarlineChunk::kindStartRepeatAfterFinal:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// The row's measure in the system; null when the system has none there.
+CMeasure* MeasureOfRow(const CLayoutStaffRow& row, const CSystem* pSystem)
+{
+    return pSystem != nullptr ? pSystem->GetMeasure(row.GetIndexOfStaff()) : nullptr;
+}
+
+} // namespace
+
+CLayoutLine::CLayoutLine(CLayoutPools& pools) : m_pools(pools)
+{
+    m_rows.reserve(RESERVED_ENTRIES);
+    m_columns.reserve(RESERVED_ENTRIES);
+}
+
+CLayoutLine::~CLayoutLine()
+{
+    m_rows.clear();
+    for (int nIndex : m_slots)
+        m_pools.staffSlots.Release(nIndex);
+}
+
+void CLayoutLine::AddSystem(CSystem* pSystem)
+{
+    if (m_columns.empty()) {
+        m_nVerticalPadding = pSystem->GetLayoutParam(CSystem::paramVerticalGap);
+        m_nLeftIndent = pSystem->GetLayoutParam(CSystem::paramLeftIndent);
+        m_nRightIndent = pSystem->GetLayoutParam(CSystem::paramRightIndent);
+        m_nNameOffset = pSystem->GetLayoutParam(CSystem::paramNamePosition);
+        m_nSpaceAbove = pSystem->GetLayoutParam(CSystem::paramSpaceAbove);
+    }
+    tagLayoutColumn column;
+    column.pSystem = pSystem;
+    m_columns.push_back(column);
+    const auto nStaves = static_cast<size_t>(pSystem->GetMeasureCount());
+    if (m_shownStaves.size() < nStaves)
+        m_shownStaves.resize(nStaves, false);
+    for (size_t s = 0; s < nStaves; ++s) {
+        const CMeasure* pMeasure = pSystem->GetMeasure(static_cast<int>(s));
+        if (pMeasure != nullptr && pMeasure->IsShown())
+            m_shownStaves[s] = true;
+    }
+    m_nHeight = 0;
+    m_nTotalWidth += pSystem->GetWidth();
+}
+
+void CLayoutLine::SetWidth(int nWidth)
+{
+    const int nUsable = nWidth - m_nRightIndent - m_nLeftIndent;
+    if (m_nTotalWidth > 0) {
+        const double dFactor = static_cast<double>(nUsable) / m_nTotalWidth;
+        for (const tagLayoutColumn& column : m_columns)
+            column.pSystem->ScaleDisplayWidth(dFactor);
+    }
+    m_nUsableWidth = nUsable;
+}
+
+void CLayoutLine::BuildRows()
+{
+    m_rows.clear();
+    if (m_columns.empty())
+        return;
+    // A line always has a row, even when every staff is hidden in it.
+    if (std::none_of(m_shownStaves.begin(), m_shownStaves.end(), [](bool b) { return b; })) {
+        if (m_shownStaves.empty())
+            m_shownStaves.resize(1);
+        m_shownStaves[0] = true;
+    }
+    for (size_t s = 0; s < m_shownStaves.size(); ++s) {
+        const int nStaff = static_cast<int>(s);
+        const CMeasure* pFirst = m_columns.front().pSystem->GetMeasure(nStaff);
+        if (!m_shownStaves[s] || pFirst == nullptr) {
+            for (const tagLayoutColumn& column : m_columns)
+                if (CMeasure* pMeasure = column.pSystem->GetMeasure(nStaff))
+                    pMeasure->SetDisplayed(FALSE);
+            continue;
+        }
+        auto pRow = std::make_unique<CLayoutStaffRow>(pFirst->GetStaff(), this, m_pools);
+        for (const tagLayoutColumn& column : m_columns) {
+            if (CMeasure* pMeasure = column.pSystem->GetMeasure(nStaff)) {
+                pRow->AddMeasure(pMeasure);
+                pMeasure->SetDisplayed(TRUE);
+            }
+        }
+        pRow->FinishRange();
+        m_rows.push_back(std::move(pRow));
+    }
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const CStaff* pAbove = r > 0 ? m_rows[r - 1]->GetStaff() : nullptr;
+        const CStaff* pBelow = r + 1 < m_rows.size() ? m_rows[r + 1]->GetStaff() : nullptr;
+        m_rows[r]->FixGroupFlags(pAbove, pBelow);
+    }
+    m_nHeight = 0;
+}
+
+void CLayoutLine::Compress(int nExcess)
+{
+    int nSpaces = 0;
+    for (const auto& pRow : m_rows)
+        nSpaces += pRow->GetSpaceAbove() + pRow->GetSpaceBelow();
+    // Without spaces there is nothing to take from (and no ratio to form).
+    if (nSpaces <= 0 || nSpaces < nExcess)
+        return;
+    const double dFactor = 1.0 - static_cast<double>(nExcess) / nSpaces;
+    for (const auto& pRow : m_rows)
+        pRow->ScaleSpaces(dFactor);
+    m_nHeight = 0;
+}
+
+void CLayoutLine::ComputeStartOffsets()
+{
+    // A tablature row's line spacing is wide; a third of it matches the
+    // signs drawn beside it.
+    int a = 0;
+    for (const auto& pRow : m_rows)
+        a = std::max(a, pRow->IsTablature() ? pRow->GetLineSpacing() / 3 : pRow->GetLineSpacing());
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        tagLayoutColumn& column = m_columns[i];
+        const CSystem* pSystem = column.pSystem;
+        const BOOL bRepeat = StartsRepeat(pSystem);
+        column.nStartPad = a / 2;
+        if (i == 0) {
+            column.nClefEnd = column.nStartPad;
+            for (const auto& pRow : m_rows) {
+                if (const CMeasure* pMeasure = MeasureOfRow(*pRow, pSystem))
+                    column.nClefEnd = std::max(column.nClefEnd, pMeasure->GetStartClefWidth(pRow->GetLineSpacing())
+                                                                    + column.nStartPad);
+            }
+        } else {
+            column.nClefEnd = column.nStartPad + (bRepeat ? a / 2 + a : 0);
+        }
+        column.nKeyEnd = column.nClefEnd;
+        for (const auto& pRow : m_rows) {
+            const CMeasure* pMeasure = MeasureOfRow(*pRow, pSystem);
+            const CKeySignatureChunk* pKey = pMeasure != nullptr ? pMeasure->GetKeySignature() : nullptr;
+            if (pKey == nullptr)
+                continue;
+            int nKeyWidth = 0;
+            if (i == 0)
+                nKeyWidth = pKey->GetWidth(pRow->GetLineSpacing(), FALSE);
+            else if (pKey->GetMeasure() == pMeasure)
+                nKeyWidth = pKey->GetWidth(pRow->GetLineSpacing(), TRUE);
+            column.nKeyEnd = std::max(column.nKeyEnd, column.nClefEnd + nKeyWidth);
+        }
+        column.nTimeEnd = column.nKeyEnd + pSystem->TimeSignatureSpace(a);
+        column.nNotesStart = column.nTimeEnd;
+        if (i == 0 && bRepeat) {
+            column.nTimeEnd += a;
+            column.nNotesStart = column.nTimeEnd + 2 * a;
+        }
+        column.pSystem->SetLayoutLeft(column.nNotesStart);
+    }
+}
+
+void CLayoutLine::ComputeEndOffsets()
+{
+    int a = 0;
+    for (const auto& pRow : m_rows)
+        a = std::max(a, pRow->GetLineSpacing());
+    for (tagLayoutColumn& column : m_columns) {
+        column.nCourtesyTime = 0;
+        column.nCourtesyKeyEnd = 0;
+        column.nEndPad = 0;
+        column.nRightReserve = 0;
+    }
+    const CSystem* pLast = GetLastSystem();
+    const CSystem* pNext = pLast != nullptr ? pLast->GetNext() : nullptr;
+    if (pNext != nullptr) {
+        tagLayoutColumn& column = m_columns.back();
+        const CTimeSignatureChunk* pTime = pNext->GetTimeSignature();
+        if (pTime != nullptr && pTime != pLast->GetTimeSignature() && pTime->IsCourtesy())
+            column.nCourtesyTime = 2 * a;
+        column.nCourtesyKeyEnd = column.nCourtesyTime;
+        for (const auto& pRow : m_rows) {
+            const CMeasure* pNextMeasure = MeasureOfRow(*pRow, pNext);
+            const CMeasure* pLastMeasure = MeasureOfRow(*pRow, pLast);
+            const CKeySignatureChunk* pKey = pNextMeasure != nullptr ? pNextMeasure->GetKeySignature() : nullptr;
+            if (pKey == nullptr || !pKey->IsCourtesy()
+                || (pLastMeasure != nullptr && pLastMeasure->GetKeySignature() == pKey))
+                continue;
+            column.nCourtesyKeyEnd = std::max(column.nCourtesyKeyEnd,
+                                              column.nCourtesyTime + pKey->GetWidth(pRow->GetLineSpacing(), TRUE));
+        }
+        column.nEndPad = column.nCourtesyKeyEnd == column.nCourtesyTime ? column.nCourtesyKeyEnd
+                                                                         : column.nCourtesyKeyEnd + a / 2;
+        column.nRightReserve = column.nEndPad;
+    }
+    // Stored in every column, so a reserve left from an earlier layout
+    // does not survive when the line no longer ends before a change.
+    for (const tagLayoutColumn& column : m_columns)
+        column.pSystem->SetRightReserve(column.nRightReserve);
+}
+
+void CLayoutLine::ComputeOffsets()
+{
+    ComputeStartOffsets();
+    ComputeEndOffsets();
+}
+
+void CLayoutLine::BuildStaffSlots()
+{
+    for (int nIndex : m_slots)
+        m_pools.staffSlots.Release(nIndex);
+    m_slots.clear();
+    const CSystem* pFirst = GetFirstSystem();
+    const CSystemManager* pManager = pFirst != nullptr ? pFirst->GetManager() : nullptr;
+    if (pManager == nullptr)
+        return;
+    const int nStaves = pManager->GetStaffCount();
+    // Every take may move the records: hold indices until all are taken.
+    for (int s = 0; s < nStaves; ++s)
+        m_slots.push_back(m_pools.staffSlots.Take());
+    for (int s = 0; s < nStaves; ++s) {
+        CStaffSlot* pSlot = m_pools.staffSlots.Get(m_slots[static_cast<size_t>(s)]);
+        pSlot->pStaff = pManager->GetStaff(s);
+        pSlot->pLine = this;
+    }
+    auto slotAt = [this, nStaves](int nStaff) {
+        return nStaff >= 0 && nStaff < nStaves ? m_pools.staffSlots.Get(m_slots[static_cast<size_t>(nStaff)])
+                                               : nullptr;
+    };
+
+    // The rows' centres, top down.
+    std::vector<int> rowIndex(static_cast<size_t>(nStaves), -1);
+    int y = 0;
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        CLayoutStaffRow& row = *m_rows[r];
+        const int nHeight = row.GetStaffHeight();
+        if (r > 0)
+            y += row.GetSpaceAbove();
+        y += nHeight / 2;
+        const int nStaff = row.GetIndexOfStaff();
+        if (CStaffSlot* pSlot = slotAt(nStaff)) {
+            pSlot->y = y;
+            pSlot->pRow = &row;
+            rowIndex[static_cast<size_t>(nStaff)] = static_cast<int>(r);
+        }
+        y += nHeight - nHeight / 2 + row.GetSpaceBelow();
+    }
+
+    // Staves without a row lie between their shown neighbours.
+    if (!m_rows.empty()) {
+        const CLayoutStaffRow& first = *m_rows.front();
+        const int nTopY = -(first.GetStaffHeight() / 2) - first.GetSpaceAbove();
+        for (int s = 0; s < nStaves; ++s) {
+            if (rowIndex[static_cast<size_t>(s)] >= 0)
+                continue;
+            int nPrev = 0;
+            int nPrevY = nTopY;
+            for (int p = s - 1; p >= 0; --p) {
+                if (rowIndex[static_cast<size_t>(p)] >= 0) {
+                    nPrev = p;
+                    nPrevY = slotAt(p)->y;
+                    break;
+                }
+            }
+            int nNext = nStaves;
+            int nNextY = y;
+            for (int n = s + 1; n < nStaves; ++n) {
+                if (rowIndex[static_cast<size_t>(n)] >= 0) {
+                    nNext = n;
+                    nNextY = slotAt(n)->y;
+                    break;
+                }
+            }
+            slotAt(s)->y = (nNextY - nPrevY) / (nNext - nPrev) * (s - nPrev) + nPrevY;
+        }
+    }
+
+    // Ossia staves keep no slot.
+    std::erase_if(m_slots, [this](int nIndex) {
+        const CStaffSlot* pSlot = m_pools.staffSlots.Get(nIndex);
+        if (pSlot == nullptr || pSlot->pStaff == nullptr || !pSlot->pStaff->IsOssia())
+            return false;
+        m_pools.staffSlots.Release(nIndex);
+        return true;
+    });
+}
+
+int CLayoutLine::GetHeight()
+{
+    if (m_nHeight == 0) {
+        int nHeight = m_nSpaceAbove + 2 * m_nVerticalPadding;
+        for (const auto& pRow : m_rows)
+            nHeight += pRow->GetSpaceAbove() + pRow->GetStaffHeight() + pRow->GetSpaceBelow();
+        m_nHeight = nHeight;
+    }
+    return m_nHeight;
+}
+
+BOOL CLayoutLine::IsStaffShown(int nStaff) const
+{
+    return nStaff >= 0 && static_cast<size_t>(nStaff) < m_shownStaves.size() && m_shownStaves[static_cast<size_t>(nStaff)];
+}
+
+CSystem* CLayoutLine::GetFirstSystem() const
+{
+    return m_columns.empty() ? nullptr : m_columns.front().pSystem;
+}
+
+CSystem* CLayoutLine::GetLastSystem() const
+{
+    return m_columns.empty() ? nullptr : m_columns.back().pSystem;
+}
+
+CSystem* CLayoutLine::GetSystemAt(int i) const
+{
+    return i >= 0 && i < GetColumnCount() ? m_columns[static_cast<size_t>(i)].pSystem : nullptr;
+}
+
+CLayoutStaffRow* CLayoutLine::GetFirstRow() const
+{
+    return m_rows.empty() ? nullptr : m_rows.front().get();
+}
+
+CLayoutStaffRow* CLayoutLine::GetLastRow() const
+{
+    return m_rows.empty() ? nullptr : m_rows.back().get();
+}
+
+CLayoutStaffRow* CLayoutLine::GetFirstRegularRow() const
+{
+    return GetRegularRow(0);
+}
+
+CLayoutStaffRow* CLayoutLine::GetRegularRow(int n) const
+{
+    for (const auto& pRow : m_rows) {
+        if (!pRow->IsOssia() && n-- == 0)
+            return pRow.get();
+    }
+    return nullptr;
+}
+
+int CLayoutLine::CountRegularRows() const
+{
+    return static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const auto& pRow) { return !pRow->IsOssia(); }));
+}
+
+int CLayoutLine::IndexOfRow(const CLayoutStaffRow* pRow) const
+{
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        if (m_rows[r].get() == pRow)
+            return static_cast<int>(r);
+    return -1;
+}
+
+CLayoutStaffRow* CLayoutLine::FindRowOfStaff(const CStaff* pStaff) const
+{
+    for (const auto& pRow : m_rows)
+        if (pRow->GetStaff() == pStaff)
+            return pRow.get();
+    return nullptr;
+}
+
+CStaffSlot* CLayoutLine::FindSlotOfStaff(const CStaff* pStaff) const
+{
+    for (int nIndex : m_slots) {
+        CStaffSlot* pSlot = m_pools.staffSlots.Get(nIndex);
+        if (pSlot != nullptr && pSlot->pLine == this && pSlot->pStaff == pStaff)
+            return pSlot;
+    }
+    return nullptr;
+}
+
+CStaffSlot* CLayoutLine::FindSlotAt(POINT point) const
+{
+    for (int nIndex : m_slots) {
+        CStaffSlot* pSlot = m_pools.staffSlots.Get(nIndex);
+        if (pSlot == nullptr || pSlot->pLine != this)
+            continue;
+        const RECT& rect = pSlot->screenRect;
+        if (point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom)
+            return pSlot;
+    }
+    return nullptr;
+}
+
+void CLayoutLine::SetVerticalPadding(COperationManager* pRecorder, int nValue, BOOL bAllFollowing)
+{
+    if (bAllFollowing) {
+        for (CSystem* pSystem = GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext())
+            pSystem->SetLayoutParamRecorded(pRecorder, CSystem::paramVerticalGap, nValue);
+        return;
+    }
+    for (const tagLayoutColumn& column : m_columns)
+        column.pSystem->SetLayoutParamRecorded(pRecorder, CSystem::paramVerticalGap, nValue);
+}
+
+void CLayoutLine::SetNameOffset(COperationManager* pRecorder, int nValue)
+{
+    for (const tagLayoutColumn& column : m_columns)
+        column.pSystem->SetLayoutParamRecorded(pRecorder, CSystem::paramNamePosition, nValue);
+}
+
+void CLayoutLine::SetSpaceAbove(COperationManager* pRecorder, int nValue, BOOL bAllColumns)
+{
+    for (const tagLayoutColumn& column : m_columns) {
+        column.pSystem->SetLayoutParamRecorded(pRecorder, CSystem::paramSpaceAbove, nValue);
+        if (!bAllColumns)
+            break;
+    }
+}
+
+void CLayoutLine::SetRowMeasureSpacing(COperationManager* pRecorder, int nRow, int nAbove, int nBelow,
+                                       int nLineSpacing, BOOL bAllFollowing)
+{
+    if (nRow < 0 || nRow >= GetRowCount())
+        return;
+    const int nStaff = m_rows[static_cast<size_t>(nRow)]->GetIndexOfStaff();
+    auto apply = [&](const CSystem* pSystem) {
+        if (CMeasure* pMeasure = pSystem->GetMeasure(nStaff))
+            pMeasure->SetLayoutLengths(pRecorder, nAbove, nBelow, nLineSpacing);
+    };
+    if (bAllFollowing) {
+        for (const CSystem* pSystem = GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext())
+            apply(pSystem);
+        return;
+    }
+    for (const tagLayoutColumn& column : m_columns)
+        apply(column.pSystem);
+}
+
+void CLayoutLine::ScaleWidths(COperationManager* pRecorder, int nDelta)
+{
+    // A line not yet given its width has nothing to scale against.
+    if (m_nUsableWidth <= 0)
+        return;
+    const double dFactor = static_cast<double>(nDelta + m_nUsableWidth) / m_nUsableWidth;
+    for (const tagLayoutColumn& column : m_columns)
+        column.pSystem->SetWidthRecorded(pRecorder, static_cast<int>(dFactor * column.pSystem->GetDisplayWidth()));
+}
+
+void CLayoutLine::FreezeWidths(COperationManager* pRecorder)
+{
+    for (const tagLayoutColumn& column : m_columns)
+        column.pSystem->SetWidthRecorded(pRecorder, column.pSystem->GetDisplayWidth());
+}
+
+void CLayoutLine::CollectVoiceUsage(int table[100][4]) const
+{
+    for (int s = 0; s < 100; ++s)
+        std::fill(table[s], table[s] + 4, 0);
+    for (const auto& pRow : m_rows) {
+        const int nStaff = pRow->GetIndexOfStaff();
+        if (nStaff < 0 || nStaff >= 100)
+            continue;
+        for (int v = 0; v < 4; ++v) {
+            const auto& measures = pRow->GetMeasures();
+            table[nStaff][v] =
+                std::any_of(measures.begin(), measures.end(), [v](const CMeasure* p) { return p->HasVoice(v); }) ? 1
+                                                                                                                  : 0;
+        }
+    }
+}
+
+void CLayoutLine::SplitAtBarline(COperationManager* pRecorder, CSystem* pBefore, CSystem* pAfter, int x)
+{
+    CSystem* pFirst = GetFirstSystem();
+    if (pBefore == nullptr || pAfter == nullptr || pFirst == nullptr)
+        return;
+    CSystem* pB = pBefore;
+    CSystem* pA = pAfter;
+    const int nFirstLeft = pFirst->GetLayoutParam(CSystem::paramLeftIndent);
+    const int nFirstRight = pFirst->GetLayoutParam(CSystem::paramRightIndent);
+    pA->SetLayoutParamRecorded(pRecorder, CSystem::paramLeftIndent, x + nFirstLeft + SPLIT_GAP);
+    pFirst->SetLayoutParamRecorded(pRecorder, CSystem::paramRightIndent,
+                                   m_nUsableWidth + nFirstRight - x + SPLIT_GAP);
+    pB->SetWidthRecorded(pRecorder, pB->GetWidth() - SPLIT_GAP);
+    pA->SetWidthRecorded(pRecorder, pA->GetWidth() - SPLIT_GAP);
+    // The continuation rises to this line's height.
+    pA->SetLayoutParamRecorded(pRecorder, CSystem::paramSpaceAbove, m_nSpaceAbove - GetHeight());
+    for (int s = 0; s < pA->GetMeasureCount(); ++s) {
+        CMeasure* pTarget = pA->GetMeasure(s);
+        const CMeasure* pSource = pFirst->GetMeasure(s);
+        if (pTarget == nullptr || pSource == nullptr)
+            continue;
+        for (const int nKind : {CMeasure::paramLayoutLength0, CMeasure::paramLayoutLength1,
+                                CMeasure::paramLayoutLength2, CMeasure::paramLayoutWord})
+            pTarget->SetParamRecorded(pRecorder, nKind, pSource->GetParam(nKind));
+    }
+}
+
+} // namespace tv
