@@ -27,6 +27,7 @@ class IDisplayItemPool;
 class CClefChunk;
 class CDurationChunk;
 class CDynaSymbolChunk;
+class IPropertiesOwner;
 class CKeySignatureChunk;
 class CMeasureChunk;
 class COperationManager;
@@ -360,6 +361,8 @@ public:
     void DrawSystemBarline(IDisplayItemPool& pool, BOOL bLeft, int x, int nLineSpacing, std::vector<int>& hitItems,
                            BOOL bDraw, BOOL bSelected, BOOL bExtra, const tagMeasureOffsets& offsets);
     void RegisterEventHits(IDisplayItemPool& pool, int x, int nLineSpacing, std::vector<int>& hitItems);
+    // Item flag of a start clef carried over from an earlier measure.
+    static constexpr BYTE INHERITED_CLEF = 0x80;
     // Flag of DrawStaff: no selection or error highlight (printing).
     static constexpr int DRAW_PLAIN = 0x80;
     // Staff lines and highlights at the context's x origin.
@@ -416,6 +419,15 @@ public:
     int GetPendingKeySignatureId() const;
 
 private:
+    // Null without the chain up to a document.
+    IPropertiesOwner* GetDocumentSettings() const;
+    // There is a start clef, and the document shows it here: everywhere, or
+    // only in the measure that holds it.
+    BOOL IsStartClefShown() const;
+    // The next system's time signature and this staff's key there, at the
+    // line's end.
+    void RegisterCourtesySigns(IDisplayItemPool& pool, int x, int nLineSpacing, std::vector<int>& hitItems,
+                               const tagMeasureOffsets& offsets);
     // The staff's index, or without staff the measure's slot in its
     // system; -1 when neither is known.
     int GetStaffIndex() const;

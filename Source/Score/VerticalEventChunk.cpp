@@ -7,6 +7,7 @@
 #include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
@@ -28,6 +29,10 @@
 namespace tv {
 
 namespace {
+
+// The band of an event's lyric hit item, below the staff.
+constexpr int LYRIC_ITEM_BOTTOM = MakeStaffPosition(STAFF_STEP_BOTTOM_LINE - 16, 0);
+constexpr int LYRIC_ITEM_TOP = MakeStaffPosition(STAFF_STEP_BOTTOM_LINE - 11, 0);
 
 // Pending list 2: the ids of the four slots, then the arpeggio's.
 constexpr size_t DEPENDENT_ID_LIST = 2;
@@ -368,6 +373,14 @@ BOOL CVerticalEventChunk::RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CS
 void CVerticalEventChunk::LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&)
 {
     // The display-item pool hands out no slots yet, so the event lays out nothing.
+}
+
+void CVerticalEventChunk::RegisterHit(IDisplayItemPool& pool, int x, int nLineSpacing, std::vector<int>& hitItems)
+{
+    const int nX = x + GetX() + nLineSpacing * 9 / 16;
+    const int nSlot = pool.NewItem(this, nX, nX + 1, LYRIC_ITEM_BOTTOM, LYRIC_ITEM_TOP, nX);
+    pool.GetItem(nSlot)->SetFlags(CDisplayItem::flagLyric);
+    hitItems.push_back(nSlot);
 }
 
 BOOL CVerticalEventChunk::CanMoveTo(int nPosition, int* pAdjusted, int)

@@ -116,6 +116,10 @@ public:
     // The voice chunks are appended to pRemoved ahead of the event.
     BOOL RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreObjectList* pRemoved) override;
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+    // The event's lyric hit item: one unit wide, a line spacing's 9/16 right
+    // of the event in the measure drawn at x, in the lyric band below the
+    // staff; flagged as a lyric item.
+    void RegisterHit(IDisplayItemPool& pool, int x, int nLineSpacing, std::vector<int>& hitItems);
     // Keeps a gap of 1.25 minimum spacings (more for accidentals) from the
     // neighbouring events, and from clefs after (before) it when moving
     // right (left); proposes the nearest such position.

@@ -23,10 +23,8 @@ void CChunkHandle::LinkPartner(int nIndex)
     CChunkHandle* pOther = m_pPool != nullptr ? m_pPool->Get(nIndex) : nullptr;
     if (pOther == nullptr || pOther == this)
         return;
-    if (CChunkHandle* pOld = GetPartner())
-        pOld->m_nPartner = -1;
-    if (CChunkHandle* pOld = pOther->GetPartner())
-        pOld->m_nPartner = -1;
+    UnlinkPartner();
+    pOther->UnlinkPartner();
     m_nPartner = nIndex;
     pOther->m_nPartner = m_nIndex;
 }
@@ -36,15 +34,22 @@ CChunkHandle* CChunkHandle::GetPartner() const
     return m_pPool != nullptr && m_nPartner >= 0 ? m_pPool->Get(m_nPartner) : nullptr;
 }
 
+CChunkHandle* CChunkHandle::UnlinkPartner()
+{
+    CChunkHandle* pPartner = GetPartner();
+    if (pPartner != nullptr && pPartner->m_nPartner == m_nIndex)
+        pPartner->m_nPartner = -1;
+    m_nPartner = -1;
+    return pPartner;
+}
+
 CChunkHandle* CChunkHandle::Release()
 {
     if (m_pPool == nullptr)
         return nullptr;
     CLayoutPool<CChunkHandle>* pPool = m_pPool;
     const int nIndex = m_nIndex;
-    CChunkHandle* pPartner = GetPartner();
-    if (pPartner != nullptr)
-        pPartner->m_nPartner = -1;
+    CChunkHandle* pPartner = UnlinkPartner();
     if (m_pChunk != nullptr)
         m_pChunk->RemoveHotSpot(nIndex, FALSE);
     if (m_pRow != nullptr)
@@ -111,6 +116,9 @@ void CChunkHandlePool::WithdrawFromRow(int nSlot)
 
 void CChunkHandlePool::PushFreeSlot(int nSlot)
 {
+    // The partner keeps no link to a record that the next take reuses.
+    if (CChunkHandle* pHandle = Get(nSlot))
+        pHandle->UnlinkPartner();
     Release(nSlot);
 }
 

@@ -31,6 +31,8 @@ public:
     // either is unlinked first.
     void LinkPartner(int nIndex);
     CChunkHandle* GetPartner() const;
+    // Both links cleared; answers the former partner.
+    CChunkHandle* UnlinkPartner();
     // The chunk forgets the handle, the row drops it, the partner's link is
     // cleared and the record becomes free. Answers the former partner.
     CChunkHandle* Release();

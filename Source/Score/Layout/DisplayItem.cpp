@@ -16,6 +16,12 @@ void CDisplayItem::SetItem(CChunk* pChunk, int x1, int y1, int x2, int y2, int n
     m_nTop = std::min(y1, y2);
     m_nBottom = std::max(y1, y2);
     m_nValue = nValue;
+    if (pChunk == m_pChunk)
+        return;
+    // A chunk that had the item forgets it, so that its deletion cannot
+    // free a record the new chunk holds.
+    if (m_pChunk != nullptr)
+        m_pChunk->RemoveDisplayItem(m_nIndex, FALSE);
     m_pChunk = pChunk;
     if (pChunk != nullptr && m_pPool != nullptr)
         pChunk->AddDisplayItem(static_cast<CDisplayItemPool*>(m_pPool), m_nIndex);
@@ -48,10 +54,26 @@ BOOL CDisplayItem::ItemMatches(DWORD dwToolFlags, int nToolId, DWORD dwModifiers
     return m_pChunk->AcceptsTool(nullptr, dwToolFlags, nToolId, dwModifiers);
 }
 
+void CDisplayItem::DrawItem(CPaintContext& context, int nColorFlags, const RECT* pClip, int nValue)
+{
+    if (m_pChunk == nullptr)
+        return;
+    if (pClip != nullptr && !context.IsSpanVisible(m_nLeft, m_nRight, pClip))
+        return;
+    int nFlags = nColorFlags;
+    if (m_pChunk->IsSelected())
+        nFlags |= 1;
+    if (m_pChunk->IsMarked())
+        nFlags |= 2;
+    if (m_pChunk->IsHidden())
+        nFlags |= 0x10;
+    m_pChunk->Draw(context, this, nFlags, nValue);
+}
+
 long long CDisplayItem::GetArea() const
 {
-    const long long nWidth = std::min(m_nRight - m_nLeft, 65535);
-    const long long nHeight = std::min(m_nBottom - m_nTop, 65535);
+    const long long nWidth = std::min<long long>(static_cast<long long>(m_nRight) - m_nLeft, 65535);
+    const long long nHeight = std::min<long long>(static_cast<long long>(m_nBottom) - m_nTop, 65535);
     return nWidth * nHeight;
 }
 

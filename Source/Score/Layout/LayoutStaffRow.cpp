@@ -1,11 +1,26 @@
 #include "Score/Layout/LayoutStaffRow.h"
 
+#include "Mac/MacMFC/String.h"
+#include "Score/BarlineChunk.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/Layout/LayoutCell.h"
+#include "Score/Layout/LayoutContext.h"
+#include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Measure.h"
+#include "Score/ObjectTags.h"
+#include "Score/Pagging/PaintContext.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/ToolPaletteState.h"
+#include "Score/VerticalEventChunk.h"
+#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tv {
 
@@ -132,8 +147,11 @@ void ReleaseAll(std::vector<int>& indices, Release release)
 
 void CLayoutStaffRow::ClearItems(BOOL bKeepOrdinary)
 {
+    // A record that is no longer this row's (freed with its chunk and
+    // taken again) is not released a second time.
     auto release = [this](int nIndex) {
-        if (CDisplayItem* pItem = m_pools.items.Get(nIndex))
+        CDisplayItem* pItem = m_pools.items.Get(nIndex);
+        if (pItem != nullptr && pItem->GetRow() == this)
             pItem->ReleaseItem();
     };
     ReleaseAll(m_lyricItems, release);
@@ -147,7 +165,8 @@ void CLayoutStaffRow::ClearItems(BOOL bKeepOrdinary)
 void CLayoutStaffRow::ClearHandles()
 {
     ReleaseAll(m_handles, [this](int nIndex) {
-        if (CChunkHandle* pHandle = m_pools.handles.Get(nIndex))
+        CChunkHandle* pHandle = m_pools.handles.Get(nIndex);
+        if (pHandle != nullptr && pHandle->GetRow() == this)
             pHandle->Release();
     });
     m_bHandlesBuilt = FALSE;
@@ -176,6 +195,632 @@ void CLayoutStaffRow::RemoveItemIndex(int nIndex)
 void CLayoutStaffRow::RemoveHandleIndex(int nIndex)
 {
     std::erase(m_handles, nIndex);
+}
+
+namespace {
+
+// Application setting "Print colors": printing and other non-screen
+// targets keep their colours instead of black.
+constexpr UINT PROPERTY_PRINT_COLORS = 1539;
+
+constexpr int MAX_VELOCITY = 127;
+
+// Colour flags of the row's drawing.
+constexpr int COLOR_ACTIVE = 8;
+constexpr int COLOR_PRINT_BLACK = 128;
+constexpr int COLOR_NUDGE = 4096;
+constexpr int COLOR_SHOW_HIDDEN = 8192;
+
+// The chunk draws the item in its plain pass (a barline only in the
+// line's last row).
+constexpr int DRAW_MODE_PLAIN = 0;
+
+// Barline kinds that start a repeat and take room after the barline.
+BOOL StartsRepeat(const CBarlineChunk* pBarline)
+{
+    if (pBarline == nullptr)
+        return FALSE;
+    switch (pBarline->GetKind()) {
+    case CBarlineChunk::kindStartRepeat:
+    case CBarlineChunk::kindEndAndStartRepeat:
+    case CBarlineChunk::kindStartRepeatAfterDouble:
+    case CBarlineChunk::kindStartRepeatAfterFinal:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// The measure's offsets from the column's arrangement; only the line's
+// first column extends its left repeat barline to the notes.
+tagMeasureOffsets MakeOffsets(const tagLayoutColumn& column, BOOL bFirstColumn, const CMeasure& measure)
+{
+    tagMeasureOffsets offsets;
+    offsets.nClef = column.nStartPad;
+    offsets.nKeySignature = column.nClefEnd;
+    offsets.nTimeSignature = column.nKeyEnd;
+    offsets.nRepeat = column.nTimeEnd;
+    offsets.nBarlineExtension =
+        bFirstColumn && StartsRepeat(measure.GetSystemBarline(TRUE)) ? column.nNotesStart - column.nTimeEnd : 0;
+    offsets.nCourtesyTime = column.nCourtesyTime;
+    offsets.nCourtesyKey = column.nCourtesyKeyEnd;
+    return offsets;
+}
+
+BOOL HasNotes(const CChunk* pChunk)
+{
+    const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk);
+    return pEvent != nullptr && pEvent->CountHeads() > 0;
+}
+
+const IPropertiesOwner* DocumentSettingsOf(const CMeasure* pMeasure)
+{
+    return pMeasure != nullptr && pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetDocumentSettings()
+                                                                   : nullptr;
+}
+
+} // namespace
+
+int CLayoutStaffRow::GetMeasureWidth(const CMeasure* pMeasure)
+{
+    return pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetDisplayWidth() : 0;
+}
+
+BOOL CLayoutStaffRow::IsFirstRowOfLine() const
+{
+    return m_pLine == nullptr || m_pLine->GetRows().empty() || m_pLine->GetRows().front().get() == this;
+}
+
+int CLayoutStaffRow::GetIndexInLine() const
+{
+    if (m_pLine == nullptr)
+        return 0;
+    const auto& rows = m_pLine->GetRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].get() == this)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CLayoutStaffRow::AdoptItems(const std::vector<int>& registered)
+{
+    for (int nIndex : registered) {
+        CDisplayItem* pItem = m_pools.items.Get(nIndex);
+        if (pItem == nullptr)
+            continue;
+        pItem->SetRow(this);
+        if ((pItem->GetFlags() & CDisplayItem::flagLyric) != 0)
+            m_lyricItems.push_back(nIndex);
+        else if ((pItem->GetFlags() & CDisplayItem::flagLine) != 0)
+            m_lineItems.push_back(nIndex);
+        else
+            m_items.push_back(nIndex);
+    }
+}
+
+void CLayoutStaffRow::BuildItems(const std::vector<tagLayoutColumn>& columns, BOOL bLyricsOnly)
+{
+    ClearItems(bLyricsOnly);
+    if (bLyricsOnly) {
+        const IPropertiesOwner* pSettings = DocumentSettingsOf(GetFirstMeasure());
+        if (pSettings != nullptr && pSettings->GetVisibleIntOr(PROPERTY_LYRICS, 0) != 0)
+            return;
+        int x = 0;
+        for (CMeasure* pMeasure : m_measures) {
+            std::vector<int> registered;
+            pMeasure->RegisterEventHits(m_pools.items, x, m_nLineSpacing, registered);
+            AdoptItems(registered);
+            x += GetMeasureWidth(pMeasure);
+        }
+    } else {
+        const BOOL bFirstRow = IsFirstRowOfLine();
+        const int nLast = static_cast<int>(m_measures.size()) - 1;
+        int x = 0;
+        for (int i = 0; i <= nLast; ++i) {
+            CMeasure* pMeasure = m_measures[static_cast<size_t>(i)];
+            const tagLayoutColumn column =
+                static_cast<size_t>(i) < columns.size() ? columns[static_cast<size_t>(i)] : tagLayoutColumn();
+            const tagMeasureOffsets offsets = MakeOffsets(column, i == 0, *pMeasure);
+            const int nWidth = GetMeasureWidth(pMeasure);
+            std::vector<int> registered;
+            if (i == 0)
+                pMeasure->DrawSystemBarline(m_pools.items, TRUE, x, m_nLineSpacing, registered, FALSE, bFirstRow,
+                                            FALSE, offsets);
+            pMeasure->Draw(m_pools.items, x, m_nLineSpacing, registered, i == 0, i == nLast, offsets);
+            pMeasure->DrawSystemBarline(m_pools.items, FALSE, x + nWidth - column.nEndPad, m_nLineSpacing,
+                                        registered, FALSE, bFirstRow, FALSE, offsets);
+            AdoptItems(registered);
+            x += nWidth;
+        }
+        // Hit tests find small items before the large ones around them.
+        std::stable_sort(m_items.begin(), m_items.end(), [this](int a, int b) {
+            return m_pools.items.Get(a)->GetArea() < m_pools.items.Get(b)->GetArea();
+        });
+    }
+    if (IsOssia())
+        ReleaseItemsOutsideOssia();
+    if (!bLyricsOnly)
+        m_bItemsBuilt = TRUE;
+}
+
+void CLayoutStaffRow::ReleaseItemsOutsideOssia()
+{
+    auto outside = [this](const CDisplayItem& item) {
+        return std::none_of(m_ossiaRanges.begin(), m_ossiaRanges.end(), [&item](const tagOssiaRange& range) {
+            const BOOL bLeftIn = item.GetLeft() >= range.nFrom && item.GetLeft() <= range.nTo;
+            const BOOL bRightIn = item.GetRight() >= range.nFrom && item.GetRight() <= range.nTo;
+            const BOOL bCovers = item.GetLeft() <= range.nFrom && item.GetRight() >= range.nTo;
+            return bLeftIn || bRightIn || bCovers;
+        });
+    };
+    std::vector<int> doomed;
+    for (const std::vector<int>* pList : {&m_items, &m_lineItems, &m_lyricItems}) {
+        for (int nIndex : *pList) {
+            const CDisplayItem* pItem = m_pools.items.Get(nIndex);
+            if (pItem != nullptr && (pItem->GetChunk() == nullptr || pItem->GetChunk()->GetTag() != TAG_OSSIA_VIEW)
+                && outside(*pItem))
+                doomed.push_back(nIndex);
+        }
+    }
+    for (int nIndex : doomed)
+        m_pools.items.Get(nIndex)->ReleaseItem();
+}
+
+void CLayoutStaffRow::BuildHandles()
+{
+    ClearHandles();
+    const BOOL bOssia = IsOssia();
+    for (const std::vector<int>* pList : {&m_items, &m_lineItems}) {
+        // Chunks take handles from another pool; the item list stays put.
+        for (int nIndex : std::vector<int>(*pList)) {
+            const CDisplayItem* pItem = m_pools.items.Get(nIndex);
+            if (pItem == nullptr || pItem->GetChunk() == nullptr)
+                continue;
+            if (bOssia && IsA<CBarlineChunk>(pItem->GetChunk()))
+                continue;
+            const CLayoutCell cell(pItem->GetLeft());
+            pItem->GetChunk()->AddHotSpots(m_pools.handles, m_handles, &cell);
+        }
+    }
+    for (int nIndex : m_handles)
+        if (CChunkHandle* pHandle = m_pools.handles.Get(nIndex))
+            pHandle->SetRow(this);
+    m_bHandlesBuilt = TRUE;
+}
+
+void CLayoutStaffRow::BuildVelocityPoints()
+{
+    ClearVelocityPoints();
+    for (int nIndex : m_items) {
+        const CDisplayItem* pItem = m_pools.items.Get(nIndex);
+        if (pItem == nullptr || !HasNotes(pItem->GetChunk()))
+            continue;
+        const int nPoint = m_pools.velocityPoints.Take();
+        CLayoutPoint* pPoint = m_pools.velocityPoints.Get(nPoint);
+        pPoint->nLeft = pItem->GetLeft() - 4;
+        pPoint->nTop = 0x8800f00;
+        pPoint->nRight = pItem->GetLeft();
+        pPoint->nBottom = 0x87ff900;
+        pPoint->nValue = pItem->GetLeft() - 4;
+        pPoint->pChunk = pItem->GetChunk();
+        pPoint->pRow = this;
+        m_velocityPoints.push_back(nPoint);
+    }
+    m_bVelocityBuilt = TRUE;
+}
+
+int CLayoutStaffRow::TempoToY(int nValue)
+{
+    const int v = std::clamp(nValue, -150, 150);
+    return LEVEL_LOW + (v + 150) * (LEVEL_HIGH - LEVEL_LOW) / 300;
+}
+
+int CLayoutStaffRow::GetColorFlags(const CPaintContext& context, const ILayoutContext* pEditing) const
+{
+    if (pEditing == nullptr || context.IsPrintOutput() || pEditing->IsPrintPreview() || pEditing->IsRenderingImage()) {
+        const IPropertiesOwner* pSettings = GetSettings();
+        const bool bPrintColors = pSettings != nullptr && pSettings->GetVisibleBoolOr(PROPERTY_PRINT_COLORS, false);
+        return bPrintColors ? COLOR_ACTIVE : COLOR_PRINT_BLACK;
+    }
+    const BOOL bActive = pEditing->IsRowActive(this);
+    const CToolPaletteState& tools = GetToolPaletteState();
+    int nFlags = bActive ? COLOR_ACTIVE : 0;
+    if (tools.HasMode(CToolPaletteState::MODE_NUDGE))
+        nFlags |= COLOR_NUDGE;
+    if (tools.HasMode(CToolPaletteState::MODE_SHOW_HIDDEN))
+        nFlags |= COLOR_SHOW_HIDDEN;
+    return nFlags;
+}
+
+void CLayoutStaffRow::RegisterGeometry(CPaintContext& context)
+{
+    std::vector<CStaffSpan> spans;
+    for (const tagOssiaRange& range : m_ossiaRanges)
+        spans.push_back({range.nFrom, range.nTo});
+    const int nRows = m_pLine != nullptr ? m_pLine->GetRowCount() : 1;
+    const int nIndex = GetIndexInLine();
+    context.AddStaffRow(GetStaffNumber(), this, m_pLine != nullptr ? m_pLine->GetLeftIndent() : 0, m_nSpaceAbove,
+                        m_nLineSpacing, m_nSpaceBelow, nRows, (m_nFlags & CStaff::flagBarlineFirst) == 0,
+                        (m_nFlags & CStaff::flagBarlineLast) == 0, nIndex == 0, nIndex == nRows - 1, IsOssia(),
+                        spans, m_nTopStep, m_nBottomStep);
+}
+
+void CLayoutStaffRow::SetGeometry(CPaintContext& context)
+{
+    const double dZoom = context.GetZoom() > 0 ? context.GetZoom() : 100.0;
+    const int nTopPixel = context.GetStaffTopY();
+    m_nTop = static_cast<int>(nTopPixel * 100 / dZoom);
+    m_nLeft = context.GetXOrigin();
+    m_nRight = m_nLeft;
+    // Half the staff's height below its top line.
+    const int nHalfHeight = (m_nTopStep - m_nBottomStep) * context.GetStaffLineSpacing() / 4;
+    m_nMiddle = static_cast<int>((nHalfHeight + nTopPixel) * 100 / dZoom);
+}
+
+void CLayoutStaffRow::SelectRow(CPaintContext& context) const
+{
+    context.SetCurrentStaff(this);
+    context.UseStaffXOrigin();
+}
+
+void CLayoutStaffRow::Draw(CPaintContext& context, ILayoutContext* pEditing)
+{
+    SelectRow(context);
+    if (!m_bItemsBuilt)
+        BuildItems(m_pLine != nullptr ? m_pLine->GetColumns() : std::vector<tagLayoutColumn>(), FALSE);
+    SetGeometry(context);
+    const int nFlags = GetColorFlags(context, pEditing);
+    if (pEditing != nullptr && (nFlags & COLOR_NUDGE) != 0 && pEditing->GetCurrentRow() == this) {
+        BuildHandles();
+        // The context draws the link of a handle that has a partner.
+        for (int nIndex : m_handles)
+            if (CChunkHandle* pHandle = m_pools.handles.Get(nIndex))
+                context.DrawShapeHandleLink(*pHandle);
+    }
+    context.PushColor(nFlags, -1, 0);
+    const int nOrigin = context.GetXOrigin();
+    const int nRowIndex = GetIndexInLine();
+    int x = 0;
+    for (CMeasure* pMeasure : m_measures) {
+        context.SetXOrigin(nOrigin + x);
+        pMeasure->DrawStaff(context, nFlags, this, nRowIndex);
+        const int nWidth = GetMeasureWidth(pMeasure);
+        x += nWidth;
+        m_nRight += nWidth;
+    }
+    context.SetXOrigin(nOrigin);
+    context.PopColors(1);
+}
+
+void CLayoutStaffRow::DrawItems(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip)
+{
+    SelectRow(context);
+    const int nFlags = GetColorFlags(context, pEditing);
+    for (int nIndex : std::vector<int>(m_items))
+        if (CDisplayItem* pItem = m_pools.items.Get(nIndex))
+            pItem->DrawItem(context, nFlags, pClip, DRAW_MODE_PLAIN);
+}
+
+void CLayoutStaffRow::DrawLineItems(CPaintContext& context, const RECT* pClip)
+{
+    SelectRow(context);
+    // Line items span every row of the line, so no row's active state
+    // colours them; only print output may turn them black.
+    const int nFlags = context.IsPrintOutput() ? GetColorFlags(context, nullptr) : COLOR_ACTIVE;
+    for (int nIndex : std::vector<int>(m_lineItems))
+        if (CDisplayItem* pItem = m_pools.items.Get(nIndex))
+            pItem->DrawItem(context, nFlags, pClip, DRAW_MODE_PLAIN);
+}
+
+void CLayoutStaffRow::DrawLyrics(CPaintContext& context)
+{
+    // The syllables are drawn by their vertical events, each with its
+    // neighbouring lyric items; the row only makes itself current until
+    // the events can draw their lyrics.
+    SelectRow(context);
+}
+
+void CLayoutStaffRow::DrawHandles(CPaintContext& context)
+{
+    SelectRow(context);
+    for (int nIndex : std::vector<int>(m_handles))
+        if (CChunkHandle* pHandle = m_pools.handles.Get(nIndex))
+            context.DrawShapeHandle(*pHandle);
+}
+
+void CLayoutStaffRow::DrawVelocityOverlay(CPaintContext& context)
+{
+    if (IsOssia())
+        return;
+    SelectRow(context);
+    for (int nIndex : m_items) {
+        const CDisplayItem* pItem = m_pools.items.Get(nIndex);
+        if (pItem == nullptr || !HasNotes(pItem->GetChunk()))
+            continue;
+        const auto* pEvent = TagCast<CVerticalEventChunk>(pItem->GetChunk());
+        context.DrawVelocityBar(pItem->GetLeft() - 2, pEvent->GetAverageVelocity() * VELOCITY_SCALE + LEVEL_LOW);
+    }
+}
+
+int CLayoutStaffRow::GetStaffNumber() const
+{
+    if (m_pStaff == nullptr)
+        return -1;
+    int nNumber = m_pStaff->GetIndex();
+    const CPart* pPart = m_pStaff->GetPart();
+    const CScore* pScore = pPart != nullptr ? pPart->GetScore() : nullptr;
+    if (pScore == nullptr)
+        return nNumber;
+    const int nPart = pScore->IndexOfPart(pPart);
+    for (int i = 0; i < nPart; ++i) {
+        const CPart* pEarlier = pScore->GetPart(i);
+        if (pEarlier != nullptr && pEarlier->GetSystemManager() != nullptr)
+            nNumber += pEarlier->GetSystemManager()->GetStaffCount();
+    }
+    return nNumber;
+}
+
+int CLayoutStaffRow::GetClefWidth(int nColumn) const
+{
+    if (nColumn < 0 || static_cast<size_t>(nColumn) >= m_measures.size())
+        return 0;
+    return m_measures[static_cast<size_t>(nColumn)]->GetStartClefWidth(m_nLineSpacing);
+}
+
+int CLayoutStaffRow::GetKeyWidth(int nColumn) const
+{
+    if (nColumn < 0 || static_cast<size_t>(nColumn) >= m_measures.size())
+        return 0;
+    const CMeasure* pMeasure = m_measures[static_cast<size_t>(nColumn)];
+    const CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
+    if (pKey == nullptr)
+        return 0;
+    // The line's first column restates the key in full; later columns show
+    // a key only where it starts, with the naturals cancelling the last.
+    if (nColumn == 0)
+        return pKey->GetWidth(m_nLineSpacing, FALSE);
+    const BOOL bStartsHere = !pKey->GetMeasures().empty() && pKey->GetMeasures().front() == pMeasure;
+    return bStartsHere ? pKey->GetWidth(m_nLineSpacing, TRUE) : 0;
+}
+
+CMeasure* CLayoutStaffRow::MeasureAtX(int x, BOOL bClamp, int* pOffset) const
+{
+    if (m_measures.empty())
+        return nullptr;
+    const int nX = x - m_nLeft;
+    int nMeasureX = 0;
+    for (CMeasure* pMeasure : m_measures) {
+        const int nWidth = GetMeasureWidth(pMeasure);
+        if (nX >= nMeasureX && nX < nMeasureX + nWidth) {
+            if (pOffset != nullptr)
+                *pOffset = nX - nMeasureX;
+            return pMeasure;
+        }
+        nMeasureX += nWidth;
+    }
+    if (!bClamp)
+        return nullptr;
+    CMeasure* pMeasure = nX < 0 ? m_measures.front() : m_measures.back();
+    if (pOffset != nullptr)
+        *pOffset = nX - GetMeasureX(pMeasure);
+    return pMeasure;
+}
+
+int CLayoutStaffRow::GetMeasureX(const CMeasure* pMeasure) const
+{
+    int nMeasureX = 0;
+    for (const CMeasure* pOwn : m_measures) {
+        if (pOwn == pMeasure)
+            return nMeasureX;
+        nMeasureX += GetMeasureWidth(pOwn);
+    }
+    return -1;
+}
+
+int CLayoutStaffRow::OffsetInMeasure(const CMeasure* pMeasure, int x) const
+{
+    // A measure outside the row counts from the row's start.
+    return x - m_nLeft - std::max(0, GetMeasureX(pMeasure));
+}
+
+CDisplayItem* CLayoutStaffRow::HitTestItem(int x, int nStep, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) const
+{
+    const int nX = x - m_nLeft;
+    const int nY = nStep * 256;
+    for (const std::vector<int>* pList : {&m_items, &m_lineItems}) {
+        for (int nIndex : *pList) {
+            CDisplayItem* pItem = m_pools.items.Get(nIndex);
+            if (pItem != nullptr && pItem->ContainsPoint(nX, nY)
+                && pItem->ItemMatches(dwToolFlags, nToolId, dwModifiers))
+                return pItem;
+        }
+    }
+    return nullptr;
+}
+
+CChunkHandle* CLayoutStaffRow::FindHandleAt(POINT point) const
+{
+    for (int nIndex : m_handles) {
+        CChunkHandle* pHandle = m_pools.handles.Get(nIndex);
+        if (pHandle != nullptr && std::abs(point.x - pHandle->GetXOffset()) <= 3
+            && std::abs(point.y - pHandle->GetYValue()) <= 3)
+            return pHandle;
+    }
+    return nullptr;
+}
+
+CChunkHandle* CLayoutStaffRow::FindHandle(const CChunk* pChunk, UINT nKind, UINT nId) const
+{
+    for (int nIndex : m_handles) {
+        CChunkHandle* pHandle = m_pools.handles.Get(nIndex);
+        if (pHandle != nullptr && pHandle->GetChunk() == pChunk && pHandle->GetKind() == nKind
+            && pHandle->GetId() == nId)
+            return pHandle;
+    }
+    return nullptr;
+}
+
+CChunkHandle* CLayoutStaffRow::FindHandleByKeys(UINT nKind, UINT nId) const
+{
+    for (int nIndex : m_handles) {
+        CChunkHandle* pHandle = m_pools.handles.Get(nIndex);
+        if (pHandle != nullptr && pHandle->GetKind() == nKind && pHandle->GetId() == nId)
+            return pHandle;
+    }
+    return nullptr;
+}
+
+int CLayoutStaffRow::FindLyricItem(const CChunk* pChunk) const
+{
+    for (int nIndex : m_lyricItems) {
+        const CDisplayItem* pItem = m_pools.items.Get(nIndex);
+        if (pItem != nullptr && pItem->GetChunk() == pChunk)
+            return nIndex;
+    }
+    return -1;
+}
+
+CMeasureChunk* CLayoutStaffRow::NextChunk(const CMeasureChunk* pChunk, LONG tag) const
+{
+    BOOL bPassed = pChunk == nullptr;
+    for (const CMeasure* pMeasure : m_measures) {
+        for (const auto& pOwn : pMeasure->GetChunks()) {
+            if (!bPassed) {
+                bPassed = pOwn.get() == pChunk;
+                continue;
+            }
+            if (tag == 0 || pOwn->GetTag() == tag)
+                return pOwn.get();
+        }
+    }
+    return nullptr;
+}
+
+CVerticalEventChunk* CLayoutStaffRow::FirstVerticalEvent() const
+{
+    return TagCast<CVerticalEventChunk>(NextChunk(nullptr, CVerticalEventChunk::TAG));
+}
+
+int CLayoutStaffRow::OssiaValueAt(int x) const
+{
+    for (const tagOssiaRange& range : m_ossiaRanges)
+        if (x >= range.nFrom && x <= range.nTo)
+            return range.nValue;
+    return 0;
+}
+
+BOOL CLayoutStaffRow::IsLyricLineEmpty(int nLine) const
+{
+    return std::all_of(m_measures.begin(), m_measures.end(),
+                       [nLine](const CMeasure* pMeasure) { return pMeasure->IsLyricLineEmpty(nLine); });
+}
+
+int CLayoutStaffRow::GetMaxLyricLines() const
+{
+    int nLines = 0;
+    for (const CMeasure* pMeasure : m_measures)
+        nLines = std::max(nLines, pMeasure->GetLyricLineCount());
+    return nLines;
+}
+
+BOOL CLayoutStaffRow::HasLyricLines() const
+{
+    return GetMaxLyricLines() > 0;
+}
+
+int CLayoutStaffRow::GetLyricsLevel() const
+{
+    return m_measures.empty() ? 0 : m_measures.front()->GetParam(CMeasure::paramLayoutWord);
+}
+
+void CLayoutStaffRow::SetSpaceAbove(COperationManager* pRecorder, int nValue)
+{
+    for (CMeasure* pMeasure : m_measures)
+        pMeasure->SetLayoutLengths(pRecorder, nValue, pMeasure->GetParam(CMeasure::paramLayoutLength1),
+                                   pMeasure->GetParam(CMeasure::paramLayoutLength2));
+}
+
+void CLayoutStaffRow::SetSpaceBelow(COperationManager* pRecorder, int nValue)
+{
+    for (CMeasure* pMeasure : m_measures)
+        pMeasure->SetLayoutLengths(pRecorder, pMeasure->GetParam(CMeasure::paramLayoutLength0), nValue,
+                                   pMeasure->GetParam(CMeasure::paramLayoutLength2));
+}
+
+void CLayoutStaffRow::SetLineSpacing(COperationManager* pRecorder, int nValue)
+{
+    for (CMeasure* pMeasure : m_measures)
+        pMeasure->SetLayoutLengths(pRecorder, pMeasure->GetParam(CMeasure::paramLayoutLength0),
+                                   pMeasure->GetParam(CMeasure::paramLayoutLength1), nValue);
+}
+
+void CLayoutStaffRow::MoveHandle(COperationManager* pRecorder, int dx, int dy, UINT nKind, UINT nId)
+{
+    // A move may rebuild the row's handles: walk a copy and look each up.
+    for (int nIndex : std::vector<int>(m_handles)) {
+        CChunkHandle* pHandle = m_pools.handles.Get(nIndex);
+        if (pHandle != nullptr && pHandle->GetRow() == this && pHandle->GetKind() == nKind && pHandle->GetId() == nId)
+            pHandle->MoveBy(dx, dy, pRecorder);
+    }
+}
+
+BOOL CLayoutStaffRow::SetVelocityRamp(COperationManager* pRecorder, int x1, int y1, int x2, int y2)
+{
+    if (x1 == x2)
+        return FALSE;
+    const int xa = std::min(x1, x2);
+    const int xb = std::max(x1, x2);
+    // The level conversion's flag bits are not part of the level.
+    constexpr int LEVEL_FLAGS = 0x2F000000;
+    const int ya = (x1 < x2 ? y1 : y2) & ~LEVEL_FLAGS;
+    const int yb = (x1 < x2 ? y2 : y1) & ~LEVEL_FLAGS;
+    BOOL bChanged = FALSE;
+    for (int nIndex : std::vector<int>(m_velocityPoints)) {
+        const CLayoutPoint* pPoint = m_pools.velocityPoints.Get(nIndex);
+        auto* pEvent = pPoint != nullptr ? TagCast<CVerticalEventChunk>(pPoint->pChunk) : nullptr;
+        if (pEvent == nullptr)
+            continue;
+        const int x = pPoint->nLeft + 2;
+        if (x < xa || x > xb)
+            continue;
+        const int nLevel = static_cast<int>(ya + static_cast<double>(yb - ya) * (x - xa) / (xb - xa));
+        // The band's top would give 128, one above the highest MIDI velocity.
+        const int nVelocity =
+            std::min(MAX_VELOCITY, (std::clamp(nLevel, LEVEL_LOW, LEVEL_HIGH) - LEVEL_LOW) / VELOCITY_SCALE);
+        if (nVelocity != pEvent->GetAverageVelocity()) {
+            pEvent->SetVelocity(pRecorder, nVelocity);
+            bChanged = TRUE;
+        }
+    }
+    return bChanged;
+}
+
+namespace {
+
+// Every vertical event of the measures takes the lyric edit; each measure
+// then counts its lyric lines again.
+template <class Edit>
+void EditLyricLines(const std::vector<CMeasure*>& measures, Edit edit)
+{
+    for (CMeasure* pMeasure : measures) {
+        std::vector<CVerticalEventChunk*> events;
+        pMeasure->CollectVerticalEvents(events);
+        for (CVerticalEventChunk* pEvent : events)
+            edit(*pEvent);
+        pMeasure->UpdateLyricLineCount();
+    }
+}
+
+} // namespace
+
+void CLayoutStaffRow::InsertLyricLine(COperationManager* pRecorder, int nLine)
+{
+    EditLyricLines(m_measures, [&](CVerticalEventChunk& event) { event.InsertLyricLine(pRecorder, nLine); });
+}
+
+void CLayoutStaffRow::DeleteLyricLine(COperationManager* pRecorder, int nLine)
+{
+    EditLyricLines(m_measures, [&](CVerticalEventChunk& event) { event.DeleteLyricLine(pRecorder, nLine); });
 }
 
 } // namespace tv

@@ -39,6 +39,13 @@ public:
     static constexpr int STEP_TOP_LINE = 0x8008;
     // Row flag beside the staff's group flags: the row exists.
     static constexpr int FLAG_ROW = 0x1;
+    // Document setting "Lyric": 0 shows and prints lyrics, 1 does not.
+    static constexpr UINT PROPERTY_LYRICS = 8247;
+    // Overlay levels of the velocity and tempo overlays.
+    static constexpr int LEVEL_LOW = 0x7ff900;
+    static constexpr int LEVEL_HIGH = 0x800f00;
+    // Velocity steps per overlay level unit.
+    static constexpr int VELOCITY_SCALE = 44;
 
     // Empty lists, steps 0x8004, left/top 0, right/middle 1, flags the
     // staff's group flags with bit 1.
@@ -56,8 +63,13 @@ public:
     // first or last shown staff; pAbove and pBelow are the staves of the
     // neighbouring rows (null at the line's ends).
     void FixGroupFlags(const CStaff* pAbove, const CStaff* pBelow);
+    // Registers the items of the row's measures at their x in the row (the
+    // sum of the display widths before them) with each column's offsets;
+    // with bLyricsOnly only the lyric items are rebuilt.
     void BuildItems(const std::vector<tagLayoutColumn>& columns, BOOL bLyricsOnly);
+    // Each item's chunk adds its drag handles at the item's x.
     void BuildHandles();
+    // One point per vertical event with notes.
     void BuildVelocityPoints();
     // bKeepOrdinary keeps the ordinary and line items (only the lyric
     // items go).
@@ -80,6 +92,9 @@ public:
     void DrawVelocityOverlay(CPaintContext& context);
     // Overlay level of a relative tempo value (clamped to -150..150).
     static int TempoToY(int nValue);
+    // The colour flags of the row's drawing: print, active, nudge and
+    // show-hidden states.
+    int GetColorFlags(const CPaintContext& context, const ILayoutContext* pEditing) const;
 
     // Queries.
     CStaff* GetStaff() const { return m_pStaff; }
@@ -102,26 +117,36 @@ public:
     // Scales the two spaces (the line's compression).
     void ScaleSpaces(double dFactor);
     int GetIndexOfStaff() const;
+    // The staff's number in the score: staves of earlier parts count first.
     int GetStaffNumber() const;
     BOOL IsOssia() const;
     BOOL IsTablature() const;
     int GetClefWidth(int nColumn) const;
     int GetKeyWidth(int nColumn) const;
-    // The measure whose span holds x (relative to the row's left) and the
-    // offset inside it; with bClamp an x before the first or after the last
-    // measure gives that measure. Null when none.
+    // The measure whose span holds x (a page x; the row's left is taken off)
+    // and the offset inside it; with bClamp an x before the first or after
+    // the last measure gives that measure. Null when none.
     CMeasure* MeasureAtX(int x, BOOL bClamp, int* pOffset) const;
+    // Page x as an offset from the measure's left edge.
     int OffsetInMeasure(const CMeasure* pMeasure, int x) const;
     // x of the measure's left edge relative to the row's left; -1 when the
     // measure is not in the row.
     int GetMeasureX(const CMeasure* pMeasure) const;
+    // The first ordinary, then the first line item holding the point (page
+    // x, staff step with its 0x80000 flag) that matches the filter.
     CDisplayItem* HitTestItem(int x, int nStep, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) const;
+    // The first handle within 3 units of the point (x relative to the row).
     CChunkHandle* FindHandleAt(POINT point) const;
     CChunkHandle* FindHandle(const CChunk* pChunk, UINT nKind, UINT nId) const;
     CChunkHandle* FindHandleByKeys(UINT nKind, UINT nId) const;
+    // Pool index of the chunk's lyric item; -1 when none.
     int FindLyricItem(const CChunk* pChunk) const;
     CVerticalEventChunk* FirstVerticalEvent() const;
+    // The next chunk with the tag after pChunk (from the row's start when
+    // null) across the row's measures; null at the row's end or when pChunk
+    // is not in the row.
     CMeasureChunk* NextChunk(const CMeasureChunk* pChunk, LONG tag) const;
+    // The value of the ossia range holding x (relative to the row); 0.
     int OssiaValueAt(int x) const;
     BOOL IsLyricLineEmpty(int nLine) const;
     int GetMaxLyricLines() const;
@@ -144,11 +169,23 @@ public:
     void SetSpaceBelow(COperationManager* pRecorder, int nValue);
     void SetLineSpacing(COperationManager* pRecorder, int nValue);
     void MoveHandle(COperationManager* pRecorder, int dx, int dy, UINT nKind, UINT nId);
+    // Velocity points between the two ends take the velocity of the line
+    // through them (levels); FALSE when nothing changed.
     BOOL SetVelocityRamp(COperationManager* pRecorder, int x1, int y1, int x2, int y2);
     void InsertLyricLine(COperationManager* pRecorder, int nLine);
     void DeleteLyricLine(COperationManager* pRecorder, int nLine);
 
 private:
+    static int GetMeasureWidth(const CMeasure* pMeasure);
+    BOOL IsFirstRowOfLine() const;
+    int GetIndexInLine() const;
+    // Sorts freshly registered item indices into the row's lists.
+    void AdoptItems(const std::vector<int>& registered);
+    // An ossia row keeps only items inside its ranges.
+    void ReleaseItemsOutsideOssia();
+    // Makes the row current at its own x origin.
+    void SelectRow(CPaintContext& context) const;
+
     std::vector<CMeasure*> m_measures;
     std::vector<tagOssiaRange> m_ossiaRanges;
     CLayoutPools& m_pools;

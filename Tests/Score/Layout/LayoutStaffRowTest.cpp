@@ -1,0 +1,671 @@
+#include "Score/Layout/LayoutStaffRow.h"
+
+#include "Score/Layout/LayoutContext.h"
+#include "Score/Layout/LayoutLine.h"
+#include "Score/Layout/LayoutPools.h"
+#include "Score/Layout/LayoutTestChunks.h"
+#include "Score/Layout/RecordingPaintContext.h"
+#include "Score/BarlineChunk.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/ObjectTags.h"
+#include "Score/Score.h"
+#include "Score/ToolPaletteState.h"
+#include "Settings/PropertiesOwner.h"
+#include "Settings/PropertySet.h"
+#include "Undo/OperationManager.h"
+
+#include <gtest/gtest.h>
+
+namespace tv {
+namespace {
+
+using layouttest::CRecordingPaintContext;
+using layouttest::ItemChunk;
+using scoretest::AddHead;
+using scoretest::Place;
+using scoretest::PlaceEvent;
+using scoretest::QUARTER;
+using scoretest::TestGrid;
+
+// A row of one staff over every system of the grid.
+std::unique_ptr<CLayoutStaffRow> MakeRow(TestGrid& grid, CLayoutPools& pools, int nStaff)
+{
+    auto pRow = std::make_unique<CLayoutStaffRow>(grid.Staff(nStaff), nullptr, pools);
+    for (int k = 0; k < grid.manager.GetSystemCount(); ++k)
+        pRow->AddMeasure(grid.Measure(nStaff, k));
+    pRow->FinishRange();
+    return pRow;
+}
+
+// Registers the row alone at zoom 100 and places it at x.
+void PlaceRow(CRecordingPaintContext& context, CLayoutStaffRow& row, int x)
+{
+    context.SetXOrigin(x);
+    row.RegisterGeometry(context);
+    row.SetGeometry(context);
+}
+
+TEST(LayoutStaffRowRange, RowsAreNeverLowerThanAFiveLineStaff)
+{
+    struct Case {
+        int nLines;
+        int nFirstStep;
+        int nTop;
+        int nBottom;
+    };
+    for (const Case& c : {Case{1, 0x8004, 0x8008, 0x8000}, Case{3, 0x8002, 0x8008, 0x8000},
+                          Case{5, 0x8000, 0x8008, 0x8000}, Case{6, 0x7FFE, 0x8008, 0x7FFE},
+                          Case{4, 0x8004, 0x800A, 0x8004}}) {
+        TestGrid grid(1, 1);
+        grid.Measure(0, 0)->SetParam(CMeasure::paramStaffLineCount, c.nLines);
+        grid.Measure(0, 0)->SetParam(CMeasure::paramFirstLineStep, c.nFirstStep);
+        CLayoutPools pools;
+        const auto pRow = MakeRow(grid, pools, 0);
+        EXPECT_EQ(pRow->GetTopStep(), c.nTop) << c.nLines;
+        EXPECT_EQ(pRow->GetBottomStep(), c.nBottom) << c.nLines;
+    }
+}
+
+TEST(LayoutStaffRowRange, TheFirstMeasureGivesSpacingAndEveryMeasureWidensTheRange)
+{
+    TestGrid grid(1, 2);
+    CMeasure* pFirst = grid.Measure(0, 0);
+    CMeasure* pSecond = grid.Measure(0, 1);
+    pFirst->SetLayoutLengths(nullptr, 300, 400, 600);
+    pSecond->SetLayoutLengths(nullptr, 900, 900, 900);
+    pSecond->SetParam(CMeasure::paramStaffLineCount, 7);
+    pSecond->SetParam(CMeasure::paramFirstLineStep, 0x7FFE);
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    EXPECT_EQ(pRow->GetSpaceAbove(), 300);
+    EXPECT_EQ(pRow->GetSpaceBelow(), 400);
+    EXPECT_EQ(pRow->GetLineSpacing(), 600);
+    EXPECT_EQ(pSecond->GetSpacingUnit(), 600);
+    EXPECT_EQ(pRow->GetTopStep(), 0x800A);
+    EXPECT_EQ(pRow->GetBottomStep(), 0x7FFE);
+    EXPECT_EQ(pRow->GetStaffHeight(), 12 * 600 / 2);
+
+    pFirst->SetParam(CMeasure::paramLayoutLength2, 0);
+    EXPECT_EQ(MakeRow(grid, pools, 0)->GetLineSpacing(), 1);
+}
+
+// Staves 0..3: a brace over 0..2 and a bracket over 1..3.
+TEST(LayoutStaffRowGroups, AGroupWhoseEdgeStaffIsHiddenClosesAtTheShownStaff)
+{
+    TestGrid grid(4, 1);
+    const int brace = CStaff::flagBraceGroup;
+    const int bracket = CStaff::flagBracketGroup;
+    grid.Staff(0)->SetFlags(brace | CStaff::flagBraceFirst);
+    grid.Staff(1)->SetFlags(brace | bracket | CStaff::flagBracketFirst);
+    grid.Staff(2)->SetFlags(brace | bracket | CStaff::flagBraceLast);
+    grid.Staff(3)->SetFlags(bracket | CStaff::flagBracketLast);
+
+    struct Case {
+        int nStaff;
+        int nAbove;  // -1: no row above
+        int nBelow;  // -1: no row below
+        int nAdded;
+    };
+    const int none = 0;
+    for (const Case& c : {
+             // Staff 0 hidden: staff 1 starts the brace.
+             Case{1, -1, 2, CStaff::flagBraceFirst},
+             // Staff 2 hidden: staff 1 ends the brace, staff 3 is below.
+             Case{1, 0, 3, CStaff::flagBraceLast},
+             // Staff 3 hidden: staff 2 ends the bracket.
+             Case{2, 1, -1, CStaff::flagBracketLast},
+             // Staves 1 and 2 hidden: staff 3 is alone in the bracket.
+             Case{3, 0, -1, CStaff::flagBracketFirst},
+             // Everything shown: nothing to close.
+             Case{1, 0, 2, none},
+         }) {
+        CLayoutPools pools;
+        CLayoutStaffRow row(grid.Staff(c.nStaff), nullptr, pools);
+        row.FixGroupFlags(c.nAbove >= 0 ? grid.Staff(c.nAbove) : nullptr,
+                          c.nBelow >= 0 ? grid.Staff(c.nBelow) : nullptr);
+        const int nGroups = brace | bracket | CStaff::flagBraceFirst | CStaff::flagBraceLast | CStaff::flagBracketFirst
+                            | CStaff::flagBracketLast;
+        EXPECT_EQ(row.GetFlags() & nGroups, (grid.Staff(c.nStaff)->GetFlags() | c.nAdded) & nGroups)
+            << c.nStaff << " " << c.nAbove << " " << c.nBelow;
+    }
+}
+
+TEST(LayoutStaffRowOverlay, TempoLevelsAreClampedToTheBand)
+{
+    struct Case {
+        int nValue;
+        int nLevel;
+    };
+    for (const Case& c : {Case{-1000, 0x7ff900}, Case{-150, 0x7ff900}, Case{-149, 0x7ff900 + 5632 / 300},
+                          Case{0, 0x800400}, Case{150, 0x800f00}, Case{200, 0x800f00}})
+        EXPECT_EQ(CLayoutStaffRow::TempoToY(c.nValue), c.nLevel) << c.nValue;
+}
+
+TEST(LayoutStaffRowGeometry, RegistersItsStaffAndTakesItsPlaceFromTheContext)
+{
+    TestGrid grid(2, 2);
+    grid.Staff(1)->SetFlags(CStaff::flagBarlineGroup | CStaff::flagBarlineLast);
+    grid.Measure(1, 0)->SetLayoutLengths(nullptr, 1000, 2000, 500);
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 1);
+    CRecordingPaintContext context;
+    context.SetRunningY(10000);
+    PlaceRow(context, *pRow, 700);
+    EXPECT_EQ(context.calls.back(), "AddStaffRow 1 0 1000 500 2000 1 1 0 1 1 0 0 32776 32768");
+    EXPECT_EQ(pRow->GetLeft(), 700);
+    EXPECT_EQ(pRow->GetRight(), 700);
+    EXPECT_EQ(pRow->GetTop(), 11000);
+    // The middle line of the five lies two spacings below the top line.
+    EXPECT_EQ(pRow->GetMiddle(), 11000 + 2 * 500);
+}
+
+TEST(LayoutStaffRowGeometry, StaffNumbersCountTheStavesOfEarlierParts)
+{
+    CScore score;
+    CPart* pFirst = score.InsertPartAt(0, 10, 11, 12, 13, 14, 15);
+    CPart* pSecond = score.InsertPartAt(1, 20, 21, 22, 23, 24, 25);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    CStaff* pAdded = pFirst->GetSystemManager()->CreateStaff(16, CStaff::kindNormal, 1);
+    ASSERT_NE(pAdded, nullptr);
+    CLayoutPools pools;
+    EXPECT_EQ(CLayoutStaffRow(pAdded, nullptr, pools).GetStaffNumber(), 1);
+    EXPECT_EQ(CLayoutStaffRow(pSecond->GetSystemManager()->GetStaff(0), nullptr, pools).GetStaffNumber(), 2);
+}
+
+TEST(LayoutStaffRowQueries, MeasureAtXTakesTheRowLeftOff)
+{
+    TestGrid grid(1, 3);
+    grid.System(1)->SetWidth(5000);
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    CRecordingPaintContext context;
+    PlaceRow(context, *pRow, 1000);
+
+    struct Case {
+        int x;
+        BOOL bClamp;
+        int nMeasure;  // -1: none
+        int nOffset;
+    };
+    for (const Case& c : {Case{1000, FALSE, 0, 0}, Case{1000 + 9999, FALSE, 0, 9999}, Case{1000 + 10000, FALSE, 1, 0},
+                          Case{1000 + 14000, FALSE, 1, 4000}, Case{1000 + 15000, FALSE, 2, 0},
+                          Case{999, FALSE, -1, 0}, Case{999, TRUE, 0, -1}, Case{1000 + 25000, FALSE, -1, 0},
+                          Case{1000 + 25100, TRUE, 2, 10100}}) {
+        int nOffset = 12345;
+        const CMeasure* pFound = pRow->MeasureAtX(c.x, c.bClamp, &nOffset);
+        if (c.nMeasure < 0) {
+            EXPECT_EQ(pFound, nullptr) << c.x;
+            continue;
+        }
+        EXPECT_EQ(pFound, grid.Measure(0, c.nMeasure)) << c.x;
+        EXPECT_EQ(nOffset, c.nOffset) << c.x;
+    }
+    EXPECT_EQ(pRow->GetMeasureX(grid.Measure(0, 2)), 15000);
+    EXPECT_EQ(pRow->OffsetInMeasure(grid.Measure(0, 1), 1000 + 10500), 500);
+    EXPECT_EQ(pRow->OffsetInMeasure(grid.Measure(0, 1), 1000 + 20500), 10500);
+    EXPECT_EQ(pRow->GetMeasureX(nullptr), -1);
+}
+
+TEST(LayoutStaffRowQueries, ChunkWalksAndLyricQueriesCoverTheRowsMeasures)
+{
+    TestGrid grid(1, 3);
+    ItemChunk* pText = Place<ItemChunk>(grid.Measure(0, 0), 100, 50);
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 1), 200, 60, {QUARTER});
+    ItemChunk* pLater = Place<ItemChunk>(grid.Measure(0, 2), 0, 51);
+    pEvent->StoreLyric(tagLyric(CString("la"), ' ', 1), 1);
+    grid.Measure(0, 1)->UpdateLyricLineCount();
+    grid.Measure(0, 0)->SetParam(CMeasure::paramLayoutWord, 0x087FF900);
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+
+    EXPECT_EQ(pRow->NextChunk(nullptr, 0), pText);
+    EXPECT_EQ(pRow->NextChunk(pText, MakeTag("text")), pLater);
+    EXPECT_EQ(pRow->NextChunk(pLater, 0), nullptr);
+    EXPECT_EQ(pRow->FirstVerticalEvent(), pEvent);
+    ItemChunk stranger(99);
+    EXPECT_EQ(pRow->NextChunk(&stranger, 0), nullptr);
+
+    EXPECT_EQ(pRow->GetMaxLyricLines(), 2);
+    EXPECT_TRUE(pRow->HasLyricLines());
+    EXPECT_TRUE(pRow->IsLyricLineEmpty(0));
+    EXPECT_FALSE(pRow->IsLyricLineEmpty(1));
+    EXPECT_EQ(pRow->GetLyricsLevel(), 0x087FF900);
+    EXPECT_EQ(pRow->OssiaValueAt(0), 0);
+}
+
+TEST(LayoutStaffRowQueries, KeyRoomIsFullAtTheLineStartAndOnlyWhereAKeyStartsLater)
+{
+    TestGrid grid(1, 3);
+    CLayoutPools pools;
+    const auto pPlain = MakeRow(grid, pools, 0);
+    EXPECT_EQ(pPlain->GetKeyWidth(0), 0);
+    EXPECT_EQ(pPlain->GetKeyWidth(7), 0);
+    EXPECT_EQ(pPlain->GetClefWidth(-1), 0);
+
+    CKeySignatureChunk* pHeld = InsertKeySignatureDirectly(grid.Measure(0, 1), 70);
+    pHeld->Set(2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+    const auto pRow = MakeRow(grid, pools, 0);
+    const int nSpacing = pRow->GetLineSpacing();
+    EXPECT_EQ(pRow->GetKeyWidth(1), pHeld->GetWidth(nSpacing, TRUE));
+    EXPECT_GT(pRow->GetKeyWidth(1), 0);
+    EXPECT_EQ(pRow->GetKeyWidth(2), 0);
+}
+
+TEST(LayoutStaffRowEditing, SpacingEditsKeepTheOtherTwoLengths)
+{
+    TestGrid grid(1, 2);
+    grid.Measure(0, 0)->SetLayoutLengths(nullptr, 100, 200, 300);
+    grid.Measure(0, 1)->SetLayoutLengths(nullptr, 110, 210, 310);
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    pRow->SetSpaceAbove(nullptr, 1);
+    pRow->SetSpaceBelow(nullptr, 2);
+    pRow->SetLineSpacing(nullptr, 3);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(grid.Measure(0, k)->GetParam(CMeasure::paramLayoutLength0), 1);
+        EXPECT_EQ(grid.Measure(0, k)->GetParam(CMeasure::paramLayoutLength1), 2);
+        EXPECT_EQ(grid.Measure(0, k)->GetParam(CMeasure::paramLayoutLength2), 3);
+    }
+    grid.Measure(0, 1)->SetLayoutLengths(nullptr, 110, 210, 310);
+    pRow->SetSpaceBelow(nullptr, 7);
+    EXPECT_EQ(grid.Measure(0, 1)->GetParam(CMeasure::paramLayoutLength0), 110);
+    EXPECT_EQ(grid.Measure(0, 1)->GetParam(CMeasure::paramLayoutLength2), 310);
+}
+
+TEST(LayoutStaffRowEditing, LyricLinesAreInsertedAndDeletedInEveryEvent)
+{
+    TestGrid grid(1, 2);
+    CVerticalEventChunk* pA = PlaceEvent(grid.Measure(0, 0), 100, 60, {QUARTER});
+    CVerticalEventChunk* pB = PlaceEvent(grid.Measure(0, 1), 100, 61, {QUARTER});
+    pA->StoreLyric(tagLyric(CString("one"), ' ', 0), 0);
+    pB->StoreLyric(tagLyric(CString("two"), ' ', 0), 0);
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+
+    pRow->InsertLyricLine(nullptr, 0);
+    for (CVerticalEventChunk* pEvent : {pA, pB}) {
+        EXPECT_EQ(pEvent->GetLyricCount(), 2);
+        EXPECT_TRUE(pEvent->GetLyric(0).text.IsEmpty());
+    }
+    EXPECT_EQ(pA->GetLyric(1).text, CString("one"));
+    EXPECT_EQ(pRow->GetMaxLyricLines(), 2);
+    EXPECT_TRUE(pRow->IsLyricLineEmpty(0));
+
+    pRow->DeleteLyricLine(nullptr, 0);
+    EXPECT_EQ(pB->GetLyric(0).text, CString("two"));
+    EXPECT_FALSE(pRow->IsLyricLineEmpty(0));
+}
+
+// Editing state for the colour flags.
+class TestEditing : public ILayoutContext {
+public:
+    int GetLayoutRevision() const override { return 1; }
+    void SyncWithScore() override {}
+    CLayoutPage* GetCurrentPage() const override { return nullptr; }
+    CLayoutLine* GetCurrentLine() const override { return nullptr; }
+    CLayoutStaffRow* GetCurrentRow() const override { return pCurrentRow; }
+    BOOL IsRenderingImage() const override { return bImage; }
+    BOOL IsPrintPreview() const override { return bPreview; }
+    BOOL ShowsLineHighlight() const override { return FALSE; }
+    BOOL ShowsLineMarker() const override { return FALSE; }
+    BOOL ShowsTempoOverlay() const override { return FALSE; }
+    BOOL ShowsVelocityOverlay() const override { return FALSE; }
+    BOOL IsRowActive(const CLayoutStaffRow*) const override { return bActive; }
+
+    CLayoutStaffRow* pCurrentRow = nullptr;
+    BOOL bImage = FALSE;
+    BOOL bPreview = FALSE;
+    BOOL bActive = FALSE;
+};
+
+// Sets the tool-palette mode flags for a test and restores them after.
+class ToolModes {
+public:
+    explicit ToolModes(DWORD dwModes) : m_dwSaved(GetToolPaletteState().GetModeFlags())
+    {
+        GetToolPaletteState().SetModeFlags(0xFFFFFFFF, dwModes);
+    }
+    ~ToolModes() { GetToolPaletteState().SetModeFlags(0xFFFFFFFF, m_dwSaved); }
+
+private:
+    DWORD m_dwSaved;
+};
+
+TEST(LayoutStaffRowDrawing, ColourFlagsFollowTheTargetTheRowAndTheToolModes)
+{
+    TestGrid grid(1, 1);
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    CRecordingPaintContext context;
+    struct Case {
+        BOOL bEditing;
+        BOOL bPrint;
+        BOOL bPreview;
+        BOOL bImage;
+        BOOL bActive;
+        DWORD dwModes;
+        int nFlags;
+    };
+    const DWORD nudge = CToolPaletteState::MODE_NUDGE;
+    const DWORD hidden = CToolPaletteState::MODE_SHOW_HIDDEN;
+    for (const Case& c : {Case{FALSE, FALSE, FALSE, FALSE, TRUE, 0, 128},
+                          Case{TRUE, TRUE, FALSE, FALSE, TRUE, 0, 128},
+                          Case{TRUE, FALSE, TRUE, FALSE, TRUE, nudge, 128},
+                          Case{TRUE, FALSE, FALSE, TRUE, TRUE, hidden, 128},
+                          Case{TRUE, FALSE, FALSE, FALSE, TRUE, 0, 8},
+                          Case{TRUE, FALSE, FALSE, FALSE, FALSE, 0, 0},
+                          Case{TRUE, FALSE, FALSE, FALSE, TRUE, nudge, 4104},
+                          Case{TRUE, FALSE, FALSE, FALSE, FALSE, nudge, 4096},
+                          Case{TRUE, FALSE, FALSE, FALSE, FALSE, nudge | hidden, 4096 + 8192},
+                          Case{TRUE, FALSE, FALSE, FALSE, TRUE, hidden, 8 + 8192}}) {
+        const ToolModes modes(c.dwModes);
+        TestEditing editing;
+        editing.bPreview = c.bPreview;
+        editing.bImage = c.bImage;
+        editing.bActive = c.bActive;
+        context.bPrintOutput = c.bPrint;
+        EXPECT_EQ(pRow->GetColorFlags(context, c.bEditing ? &editing : nullptr), c.nFlags)
+            << c.bEditing << c.bPrint << c.bPreview << c.bImage << c.bActive << " " << c.dwModes;
+    }
+}
+
+
+// x of a vertical event's items in a grid system laid out from 1000 over
+// 8000 units, at the row's line spacing.
+int EventX(const CLayoutStaffRow& row, int nPosition)
+{
+    return 1000 + 8000 * nPosition / 0x8000 + row.GetLineSpacing() * 9 / 16;
+}
+
+// The item of the chunk in the row.
+const CDisplayItem* ItemOf(const CChunk* pChunk, const CLayoutStaffRow& row)
+{
+    return pChunk->FindDisplayItem(&row);
+}
+
+TEST(LayoutStaffRowItems, MeasuresRegisterTheirItemsAtTheirXInTheRow)
+{
+    TestGrid grid(1, 2);
+    grid.System(0)->SetWidth(12000);
+    ItemChunk* pBig = Place<ItemChunk>(grid.Measure(0, 0), 50, 50, MakeTag("text"), 5000, 0x87FF000, 0x8801000);
+    ItemChunk* pSmall = Place<ItemChunk>(grid.Measure(0, 0), 100, 51);
+    ItemChunk* pLater = Place<ItemChunk>(grid.Measure(0, 1), 200, 52);
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 1), 0x4000, 60, {QUARTER});
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    pRow->BuildItems({}, FALSE);
+    EXPECT_TRUE(pRow->AreItemsBuilt());
+
+    // Small items first; the event's item is a lyric item.
+    ASSERT_EQ(pRow->GetItems().size(), 3u);
+    EXPECT_EQ(pools.items.Get(pRow->GetItems()[0])->GetChunk(), pSmall);
+    EXPECT_EQ(pools.items.Get(pRow->GetItems()[2])->GetChunk(), pBig);
+    EXPECT_EQ(ItemOf(pSmall, *pRow)->GetLeft(), 100);
+    EXPECT_EQ(ItemOf(pLater, *pRow)->GetLeft(), 12000 + 200);
+    ASSERT_EQ(pRow->GetLyricItems().size(), 1u);
+    EXPECT_EQ(pRow->FindLyricItem(pEvent), pRow->GetLyricItems()[0]);
+    EXPECT_EQ(ItemOf(pEvent, *pRow)->GetLeft(), 12000 + EventX(*pRow, 0x4000));
+    for (const std::vector<int>* pList : {&pRow->GetItems(), &pRow->GetLyricItems()})
+        for (int nIndex : *pList)
+            EXPECT_EQ(pools.items.Get(nIndex)->GetRow(), pRow.get());
+
+    // Hit tests take page x and flagged staff steps.
+    CRecordingPaintContext context;
+    PlaceRow(context, *pRow, 300);
+    EXPECT_EQ(pRow->HitTestItem(300 + 150, 0x88004, 0, 0, 0), ItemOf(pSmall, *pRow));
+    EXPECT_EQ(pRow->HitTestItem(300 + 1000, 0x88004, 0, 0, 0), ItemOf(pBig, *pRow));
+    EXPECT_EQ(pRow->HitTestItem(300 + 1000, 0x88009, 0, 0, 0), ItemOf(pBig, *pRow));
+    EXPECT_EQ(pRow->HitTestItem(300 + 1000, 0x88011, 0, 0, 0), nullptr);
+    EXPECT_EQ(pRow->HitTestItem(150, 0x88004, 0, 0, 0), nullptr);
+    // A filter skips the small item for the large one around it.
+    pBig->nAcceptedTool = 9;
+    EXPECT_EQ(pRow->HitTestItem(300 + 150, 0x88004, 1, 9, 0), ItemOf(pBig, *pRow));
+
+    // Rebuilding frees the old records first.
+    const int nFree = pools.items.GetFreeCount();
+    pRow->BuildItems({}, FALSE);
+    EXPECT_EQ(pools.items.GetFreeCount(), nFree);
+    // The lyric pass keeps the ordinary items.
+    const std::vector<int> ordinary = pRow->GetItems();
+    pRow->BuildItems({}, TRUE);
+    EXPECT_EQ(pRow->GetItems(), ordinary);
+    EXPECT_EQ(pRow->GetLyricItems().size(), 1u);
+    EXPECT_EQ(pools.items.GetFreeCount(), nFree);
+}
+
+TEST(LayoutStaffRowItems, ItemsLeaveTheRowWithTheirChunkOrTheirRelease)
+{
+    TestGrid grid(1, 1);
+    ItemChunk* pKept = Place<ItemChunk>(grid.Measure(0, 0), 100, 50);
+    ItemChunk* pDoomed = Place<ItemChunk>(grid.Measure(0, 0), 300, 51);
+    CLayoutPools pools;
+    auto pRow = MakeRow(grid, pools, 0);
+    pRow->BuildItems({}, FALSE);
+    const int nDoomed = pDoomed->GetDisplayItems().front();
+    const int nKept = pKept->GetDisplayItems().front();
+
+    grid.Measure(0, 0)->ReleaseChunk(pDoomed, nullptr);
+    EXPECT_EQ(pRow->GetItems(), std::vector<int>{nKept});
+    EXPECT_EQ(pools.items.Get(nDoomed), nullptr);
+
+    pools.items.Get(nKept)->ReleaseItem();
+    EXPECT_TRUE(pRow->GetItems().empty());
+    EXPECT_TRUE(pKept->GetDisplayItems().empty());
+
+    // A freed index taken by another row is not the first row's to free.
+    pRow->BuildItems({}, FALSE);
+    const int nAgain = pKept->GetDisplayItems().front();
+    pKept->RemoveDisplayItem(nAgain, FALSE);
+    pools.items.Release(nAgain);
+    CLayoutStaffRow other(grid.Staff(0), nullptr, pools);
+    other.AddMeasure(grid.Measure(0, 0));
+    other.BuildItems({}, FALSE);
+    ASSERT_EQ(pKept->GetDisplayItems().front(), nAgain);
+    pRow.reset();
+    ASSERT_NE(pools.items.Get(nAgain), nullptr);
+    EXPECT_EQ(pools.items.Get(nAgain)->GetRow(), &other);
+}
+
+TEST(LayoutStaffRowItems, BarlinesStandAtTheColumnEdgesAndOnlyTheFirstRowSelectsThem)
+{
+    TestGrid grid(1, 2);
+    grid.System(0)->SetBarline(TRUE, new CBarlineChunk(80, &grid.part, CBarlineChunk::kindStartRepeat), nullptr);
+    grid.System(0)->SetBarline(FALSE, new CBarlineChunk(81, &grid.part, CBarlineChunk::kindSingle), nullptr);
+    grid.System(1)->SetBarline(FALSE, new CBarlineChunk(82, &grid.part, CBarlineChunk::kindFinal), nullptr);
+    tagLayoutColumn first;
+    first.nTimeEnd = 900;
+    first.nNotesStart = 1300;
+    first.nEndPad = 100;
+    tagLayoutColumn second;
+    second.nEndPad = 40;
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    pRow->BuildItems({first, second}, FALSE);
+    const int s = pRow->GetLineSpacing();
+
+    struct Expected {
+        const CChunk* pChunk;
+        int nLeft, nRight, nFlags;
+    };
+    const BYTE line = CDisplayItem::flagLine;
+    const BYTE selected = CDisplayItem::flagSelectedBarline;
+    // The left repeat barline reaches to the notes, its repeat sign stands
+    // at the time signature's end.
+    const std::vector<Expected> expected = {
+        {grid.System(0)->GetLeftBarline(), 0, s + 400, line | selected},
+        {grid.System(0)->GetLeftBarline(), 900 - s, 900 + s, line | CDisplayItem::flagRepeat},
+        {grid.System(0)->GetRightBarline(), 9900, 9900 + s, line | selected},
+        {grid.System(1)->GetRightBarline(), 19960, 19960 + s, line | selected},
+    };
+    ASSERT_EQ(pRow->GetLineItems().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const CDisplayItem* pItem = pools.items.Get(pRow->GetLineItems()[i]);
+        EXPECT_EQ(pItem->GetChunk(), expected[i].pChunk) << i;
+        EXPECT_EQ(pItem->GetLeft(), expected[i].nLeft) << i;
+        EXPECT_EQ(pItem->GetRight(), expected[i].nRight) << i;
+        EXPECT_EQ(pItem->GetFlags(), expected[i].nFlags) << i;
+    }
+
+    // The line items draw in the line's last row, each once.
+    CRecordingPaintContext context;
+    PlaceRow(context, *pRow, 0);
+    pRow->DrawLineItems(context, nullptr);
+    EXPECT_EQ(context.calls.size(), 1u);
+}
+
+TEST(LayoutStaffRowItems, AnOssiaRowKeepsOnlyItsOssiaMarks)
+{
+    TestGrid grid(2, 1);
+    grid.Staff(1)->SetKind(CStaff::kindOssiaAbove);
+    Place<ItemChunk>(grid.Measure(1, 0), 100, 50);
+    ItemChunk* pMark = Place<ItemChunk>(grid.Measure(1, 0), 200, 51, TAG_OSSIA_VIEW);
+    PlaceEvent(grid.Measure(1, 0), 0x2000, 60, {QUARTER});
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 1);
+    pRow->BuildItems({}, FALSE);
+    EXPECT_EQ(pRow->GetItems(), pMark->GetDisplayItems());
+    EXPECT_TRUE(pRow->GetLyricItems().empty());
+    EXPECT_EQ(pools.items.GetFreeCount(), 999);
+}
+
+TEST(LayoutStaffRowDrawing, RowsDrawTheirStavesAndItemsThroughTheContext)
+{
+    TestGrid grid(1, 2);
+    grid.System(0)->SetWidth(12000);
+    ItemChunk* pChunk = Place<ItemChunk>(grid.Measure(0, 0), 100, 50);
+    ItemChunk* pFar = Place<ItemChunk>(grid.Measure(0, 1), 9000, 51);
+    pChunk->Select();
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    CRecordingPaintContext context;
+    context.SetXOrigin(500);
+    pRow->RegisterGeometry(context);
+    context.calls.clear();
+
+    // Drawing builds the items, places the row and draws each measure's
+    // staff at its x, in the row's colour.
+    TestEditing editing;
+    editing.bActive = TRUE;
+    pRow->Draw(context, &editing);
+    EXPECT_TRUE(pRow->AreItemsBuilt());
+    EXPECT_EQ(pRow->GetLeft(), 500);
+    EXPECT_EQ(pRow->GetRight(), 500 + 22000);
+    EXPECT_EQ(context.calls, (std::vector<std::string>{"PushColor 8 -1", "DrawStaffLines 500 5 32768 0 12000 0 0 0 0",
+                                                       "DrawStaffLines 12500 5 32768 0 10000 0 0 0 0",
+                                                       "PopColors 1"}));
+    EXPECT_EQ(context.nXOrigin, 500);
+
+    // Items draw in their plain pass, a selected chunk flagged, the clip
+    // leaving out what lies outside it.
+    const RECT clip = {0, 0, 3000, 1000};
+    pRow->DrawItems(context, &editing, &clip);
+    EXPECT_EQ(pChunk->draws, (std::vector<ItemChunk::Call>{{100, 8 | 1, 0}}));
+    EXPECT_TRUE(pFar->draws.empty());
+    pRow->DrawItems(context, nullptr, nullptr);
+    EXPECT_EQ(pFar->draws, (std::vector<ItemChunk::Call>{{21000, 128, 0}}));
+}
+
+TEST(LayoutStaffRowHandles, ChunksAddHandlesAtTheirItemsAndTheRowFindsAndMovesThem)
+{
+    TestGrid grid(1, 1);
+    ItemChunk* pFirst = Place<ItemChunk>(grid.Measure(0, 0), 100, 50);
+    ItemChunk* pSecond = Place<ItemChunk>(grid.Measure(0, 0), 600, 51, MakeTag("text"), 400);
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    pRow->BuildItems({}, FALSE);
+    pRow->BuildHandles();
+    ASSERT_TRUE(pRow->AreHandlesBuilt());
+    ASSERT_EQ(pRow->GetHandles().size(), 2u);
+    for (int nIndex : pRow->GetHandles())
+        EXPECT_EQ(pools.handles.Get(nIndex)->GetRow(), pRow.get());
+
+    CChunkHandle* pHandle = pRow->FindHandle(pSecond, 3, 1);
+    ASSERT_NE(pHandle, nullptr);
+    EXPECT_EQ(pHandle->GetXOffset(), 600);
+    EXPECT_EQ(pRow->FindHandleByKeys(3, 1), pRow->FindHandle(pFirst, 3, 1));
+    EXPECT_EQ(pRow->FindHandle(pFirst, 3, 2), nullptr);
+    EXPECT_EQ(pRow->FindHandleAt(POINT{603, 0x8804 - 3}), pHandle);
+    EXPECT_EQ(pRow->FindHandleAt(POINT{604, 0x8804}), nullptr);
+
+    // Both handles move by the same offset through their chunks.
+    pRow->MoveHandle(nullptr, 10, 2, 3, 1);
+    EXPECT_EQ(pFirst->moves, (std::vector<ItemChunk::Call>{{110, 0x8806, 0}}));
+    EXPECT_EQ(pSecond->moves, (std::vector<ItemChunk::Call>{{610, 0x8806, 0}}));
+
+    // Drawing the current row in the nudge mode rebuilds its handles and
+    // draws their links first; other rows build none.
+    CRecordingPaintContext context;
+    pRow->RegisterGeometry(context);
+    const ToolModes modes(CToolPaletteState::MODE_NUDGE);
+    TestEditing editing;
+    pRow->ClearHandles();
+    pRow->Draw(context, &editing);
+    EXPECT_TRUE(pRow->GetHandles().empty());
+    editing.pCurrentRow = pRow.get();
+    context.calls.clear();
+    pRow->Draw(context, &editing);
+    EXPECT_EQ(pRow->GetHandles().size(), 2u);
+    EXPECT_EQ(context.calls.front(), "DrawShapeHandleLink");
+    EXPECT_EQ(context.CallsStartingWith("DrawShapeHandleLink").size(), 2u);
+    context.calls.clear();
+    pRow->DrawHandles(context);
+    EXPECT_EQ(context.calls, (std::vector<std::string>{"DrawShapeHandle", "DrawShapeHandle"}));
+}
+
+TEST(LayoutStaffRowOverlay, VelocityRampsSetTheEventsBetweenTheEnds)
+{
+    TestGrid grid(1, 1);
+    auto* pA = layouttest::PlaceItemEvent(grid.Measure(0, 0), 0, 60, {0x8000});
+    auto* pB = layouttest::PlaceItemEvent(grid.Measure(0, 0), 0x4000, 61, {0x8002, 0x8004});
+    auto* pRest = Place<layouttest::ItemEvent>(grid.Measure(0, 0), 0x6000, 62);
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    pRow->BuildItems({}, FALSE);
+    pRow->BuildVelocityPoints();
+    ASSERT_EQ(pRow->GetVelocityPoints().size(), 2u);
+    const int xa = ItemOf(pA, *pRow)->GetLeft() - 2;
+    const int xb = ItemOf(pB, *pRow)->GetLeft() - 2;
+    ASSERT_EQ(xa, 998);
+    ASSERT_EQ(xb, 4998);
+    EXPECT_NE(ItemOf(pRest, *pRow), nullptr);
+    const CLayoutPoint* pPoint = pools.velocityPoints.Get(pRow->GetVelocityPoints()[0]);
+    EXPECT_EQ(pPoint->nLeft, xa - 2);
+    EXPECT_EQ(pPoint->nRight, xa + 2);
+    EXPECT_EQ(pPoint->pChunk, pA);
+
+    const auto level = [](int nVelocity) { return CLayoutStaffRow::LEVEL_LOW + nVelocity * 44; };
+    struct Case {
+        int x1, y1, x2, y2;
+        BOOL bChanged;
+        int nA, nB;
+    };
+    for (const Case& c : {
+             Case{xa, level(40), xb, level(80), TRUE, 40, 80},
+             // The same line again changes nothing.
+             Case{xa, level(40), xb, level(80), FALSE, 40, 80},
+             // Ends in either order; the flag bits of the levels go.
+             Case{xb + 4000, level(120) | 0x2F000000, xa, level(60), TRUE, 60, 90},
+             // Beyond the band the level is clamped; the top of the band
+             // is the highest MIDI velocity.
+             Case{xa, level(200), xb, level(-20), TRUE, 127, 0},
+             // Only events between the ends change.
+             Case{xa + 1, level(10), xb, level(10), TRUE, 127, 10},
+             // A vertical line changes nothing.
+             Case{xa, level(10), xa, level(90), FALSE, 127, 10},
+         }) {
+        EXPECT_EQ(pRow->SetVelocityRamp(nullptr, c.x1, c.y1, c.x2, c.y2), c.bChanged) << c.x1 << " " << c.y1;
+        EXPECT_EQ(pA->GetAverageVelocity(), c.nA) << c.x1 << " " << c.y1;
+        EXPECT_EQ(pB->GetAverageVelocity(), c.nB) << c.x1 << " " << c.y1;
+    }
+
+    CRecordingPaintContext context;
+    pRow->RegisterGeometry(context);
+    pRow->DrawVelocityOverlay(context);
+    EXPECT_EQ(context.CallsStartingWith("DrawVelocityBar"),
+              (std::vector<std::string>{"DrawVelocityBar " + std::to_string(xa) + " " + std::to_string(level(127)),
+                                        "DrawVelocityBar " + std::to_string(xb) + " " + std::to_string(level(10))}));
+}
+
+} // namespace
+} // namespace tv
