@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Score/BarlineChunk.h"
+#include "Score/Layout/LayoutPage.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/ObjectTypeOrder.h"
@@ -60,7 +61,10 @@ bool NamesPart(const CScoreObject* pObject, size_t nPartList, int nPartId)
 
 CPart::CPart(int nId) : CScoreObject(TAG, nId) {}
 
-CPart::~CPart() = default;
+CPart::~CPart()
+{
+    m_layoutPages.clear();
+}
 
 void CPart::AttachToScore(CScore* pScore)
 {
@@ -355,6 +359,50 @@ void CPart::InvalidateLayout()
 {
     if (m_pScore != nullptr)
         m_pScore->InvalidateLayout(this);
+}
+
+void CPart::RefreshLayout(BOOL bContinuous)
+{
+    if (m_pSystemManager)
+        m_pSystemManager->Paginate(m_layoutPages, m_pageList, bContinuous);
+}
+
+CLayoutPage* CPart::GetLayoutPage(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetLayoutPageCount())
+        return nullptr;
+    return m_layoutPages[static_cast<size_t>(nIndex)].get();
+}
+
+int CPart::IndexOfLayoutPage(const CLayoutPage* pPage) const
+{
+    const auto it = std::find_if(m_layoutPages.begin(), m_layoutPages.end(),
+                                 [pPage](const auto& pOwned) { return pOwned.get() == pPage; });
+    return it == m_layoutPages.end() ? -1 : static_cast<int>(it - m_layoutPages.begin());
+}
+
+CLayoutPage* CPart::GetNeighbourPage(const CLayoutPage* pPage, Direction direction) const
+{
+    const int nIndex = IndexOfLayoutPage(pPage);
+    return nIndex < 0 ? nullptr : GetLayoutPage(nIndex + StepOf(direction));
+}
+
+CLayoutLine* CPart::FindLineByBarNumber(int n) const
+{
+    for (const auto& pPage : m_layoutPages) {
+        if (CLayoutLine* pLine = pPage->FindLineByBarNumber(n))
+            return pLine;
+    }
+    return nullptr;
+}
+
+CLayoutLine* CPart::FindLineOfSystem(const CSystem* pSystem) const
+{
+    for (const auto& pPage : m_layoutPages) {
+        if (CLayoutLine* pLine = pPage->FindLineOfSystem(pSystem))
+            return pLine;
+    }
+    return nullptr;
 }
 
 void CPart::ApplyParam(int nIndex, int nValue)

@@ -9,6 +9,7 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/Direction.h"
 #include "Score/ScoreObject.h"
 #include "Score/ScorePageList.h"
 
@@ -17,14 +18,19 @@
 
 namespace tv {
 
+class CLayoutLine;
+class CLayoutPage;
 class CMeasure;
 class CObjectIdCounter;
 class COperationManager;
+class CPaintContext;
 class CProgressInterface;
 class CScore;
+class CSystem;
 class CSystemManager;
 class CZuzReader;
 class CZuzWriter;
+class ILayoutContext;
 struct tagPageImage;
 
 class CPart : public CScoreObject {
@@ -37,6 +43,7 @@ public:
 
     // Empty name, parameters 0, no score.
     explicit CPart(int nId);
+    // The layout pages go first: their lines still read the systems.
     ~CPart() override;
 
     CScore* GetScore() const { return m_pScore; }
@@ -120,6 +127,36 @@ public:
     void ScaleLayout(COperationManager* pManager, int nPercent);
     // The score refreshes this part's layout.
     void InvalidateLayout();
+    // Deletes the layout pages and breaks the systems into lines and pages
+    // again; bContinuous lays them out as one line.
+    void RefreshLayout(BOOL bContinuous);
+
+    // The layout pages, valid until the next pagination. The page queries
+    // answer null where there is no such page.
+    const std::vector<std::unique_ptr<CLayoutPage>>& GetLayoutPages() const { return m_layoutPages; }
+    int GetLayoutPageCount() const { return static_cast<int>(m_layoutPages.size()); }
+    CLayoutPage* GetLayoutPage(int nIndex) const;
+    CLayoutPage* GetFirstLayoutPage() const { return GetLayoutPage(0); }
+    CLayoutPage* GetLastLayoutPage() const { return GetLayoutPage(GetLayoutPageCount() - 1); }
+    // -1 when the page is not one of this part's.
+    int IndexOfLayoutPage(const CLayoutPage* pPage) const;
+    CLayoutPage* GetNeighbourPage(const CLayoutPage* pPage, Direction direction) const;
+    CLayoutPage* GetNextLayoutPage(const CLayoutPage* pPage) const
+    {
+        return GetNeighbourPage(pPage, Direction::Next);
+    }
+    CLayoutPage* GetPrevLayoutPage(const CLayoutPage* pPage) const
+    {
+        return GetNeighbourPage(pPage, Direction::Previous);
+    }
+    // The first line of any page that holds the bar or the system.
+    CLayoutLine* FindLineByBarNumber(int n) const;
+    CLayoutLine* FindLineOfSystem(const CSystem* pSystem) const;
+    // Every layout page, in order: its geometry registered with the
+    // context, its rows laid out, the page drawn.
+    void RegisterPageGeometry(CPaintContext& context);
+    void LayoutPageRows(CPaintContext& context);
+    void DrawPages(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip);
 
     CScorePageList& GetPageList() { return m_pageList; }
     const CScorePageList& GetPageList() const { return m_pageList; }
@@ -163,6 +200,7 @@ private:
     int m_nHeaderDistance3 = 0;
     CScorePageList m_pageList;
     std::vector<std::unique_ptr<tagPageImage>> m_pageImages;   // null: an empty slot
+    std::vector<std::unique_ptr<CLayoutPage>> m_layoutPages;
 };
 
 } // namespace tv

@@ -12,9 +12,12 @@
 #include "Score/BarlineChunk.h"
 #include "Score/Chunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/Layout/LayoutPage.h"
+#include "Score/Layout/LayoutPools.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/PercussionMap.h"
 #include "Score/ScoreDocument.h"
@@ -216,7 +219,7 @@ int NextLayoutRevision(int nRevision)
 }
 
 CScore::CScore()
-    : CScoreObject(TAG, 0), m_nLayoutMode(ReadLayoutModeSetting())
+    : CScoreObject(TAG, 0), m_pLayoutPools(std::make_unique<CLayoutPools>()), m_nLayoutMode(ReadLayoutModeSetting())
 {
     m_instrumentTemplates.LoadBuiltIn();
     m_deviceVolumesLeft.fill(DEVICE_VOLUME_FULL);
@@ -224,6 +227,11 @@ CScore::CScore()
 }
 
 CScore::~CScore() = default;
+
+IPropertiesOwner* CScore::GetDocumentProperties() const
+{
+    return m_pDocument != nullptr ? &m_pDocument->GetDocumentProperties() : nullptr;
+}
 
 CPart* CScore::GetPart(int nIndex) const
 {
@@ -285,6 +293,7 @@ void CScore::RemovePartAt(int nIndex)
         m_pDrumTrackPart = nullptr;
     m_parts.erase(it);
     RenumberParts();
+    CollectLayoutPages();
 }
 
 CPart* CScore::FindPartById(int nId) const
@@ -357,9 +366,40 @@ void CScore::CollectInto(CScoreObjectList& objects)
         pPart->CollectInto(objects);
 }
 
-void CScore::InvalidateLayout(CPart* /*pPart*/)
+void CScore::InvalidateLayout(CPart* pPart)
 {
+    const BOOL bContinuous = m_nLayoutMode == LAYOUT_MODE_CONTINUOUS;
+    if (pPart != nullptr) {
+        pPart->RefreshLayout(bContinuous);
+    } else {
+        for (const auto& pEach : m_parts)
+            pEach->RefreshLayout(bContinuous);
+    }
     m_nLayoutRevision = NextLayoutRevision(m_nLayoutRevision);
+}
+
+void CScore::SetLayoutMode(int nMode)
+{
+    m_nLayoutMode = nMode;
+    InvalidateLayout(nullptr);
+}
+
+void CScore::CollectLayoutPages()
+{
+    m_layoutPages.clear();
+    for (const auto& pPart : m_parts) {
+        for (const auto& pPage : pPart->GetLayoutPages()) {
+            pPage->SetScoreIndex(static_cast<int>(m_layoutPages.size()));
+            m_layoutPages.push_back(pPage.get());
+        }
+    }
+    m_nLayoutRevision = NextLayoutRevision(m_nLayoutRevision);
+}
+
+int CScore::IndexOfLayoutPage(const CLayoutPage* pPage) const
+{
+    const auto it = std::find(m_layoutPages.begin(), m_layoutPages.end(), pPage);
+    return it == m_layoutPages.end() ? -1 : static_cast<int>(it - m_layoutPages.begin());
 }
 
 void CScore::UpdateTimePositions()

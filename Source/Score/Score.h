@@ -23,16 +23,22 @@
 
 namespace tv {
 
+struct CLayoutPools;
+class CLayoutPage;
+class CPaintContext;
 class CPart;
 class COperationManager;
 class CProgressInterface;
 class CScoreDocument;
 class CZuzReader;
 class CZuzWriter;
+class IPropertiesOwner;
 
 // Id of the application property that gives a new score its layout mode.
 constexpr UINT PROPERTY_LAYOUT_MODE = 8372;
 constexpr int DEFAULT_LAYOUT_MODE = 1;
+// The layout mode that lays every part out as one continuous line.
+constexpr int LAYOUT_MODE_CONTINUOUS = 3;
 // Number of MIDI output devices with a volume pair, and full volume.
 constexpr int DEVICE_VOLUME_COUNT = 32;
 constexpr DWORD DEVICE_VOLUME_FULL = 65535;
@@ -64,6 +70,8 @@ public:
 
     CScoreDocument* GetDocument() const { return m_pDocument; }
     void SetDocument(CScoreDocument* pDocument) { m_pDocument = pDocument; }
+    // The document's own settings; null without a document.
+    IPropertiesOwner* GetDocumentProperties() const;
     // The document's id counter; a score without a document (clipboard and
     // template scores) counts its own.
     CObjectIdCounter& GetObjectIdCounter();
@@ -107,8 +115,9 @@ public:
     // step of its own (a null manager inserts it directly).
     CPart* InsertPart(COperationManager* pManager, int nIndex);
     // Deletes the part at nIndex (the others keep their order), clearing
-    // the drum-track part when it is that part, and renumbers. An index out
-    // of range changes nothing.
+    // the drum-track part when it is that part, and renumbers; the layout
+    // pages are collected again, so that none of the part's stays listed.
+    // An index out of range changes nothing.
     void RemovePartAt(int nIndex);
     // Null when no part has the id.
     CPart* FindPartById(int nId) const;
@@ -130,11 +139,29 @@ public:
     void CollectInto(CScoreObjectList& objects) override;
 
     int GetLayoutRevision() const { return m_nLayoutRevision; }
-    // Refreshes the layout of pPart, or of every part when null, then
-    // advances the layout revision. A part without a system manager has no
-    // layout to refresh.
+    // Paginates pPart, or every part when null, then advances the layout
+    // revision. A part without a system manager has no layout to refresh.
     void InvalidateLayout(CPart* pPart);
     int GetLayoutMode() const { return m_nLayoutMode; }
+    // Stores the mode (LAYOUT_MODE_CONTINUOUS lays parts out continuously)
+    // and paginates every part.
+    void SetLayoutMode(int nMode);
+
+    // The record pools every layout line and staff row of the score draws
+    // from.
+    CLayoutPools& GetLayoutPools() { return *m_pLayoutPools; }
+    // Every layout page of every part, in part order; the parts own them.
+    const std::vector<CLayoutPage*>& GetLayoutPages() const { return m_layoutPages; }
+    // Lists the parts' pages again, numbering them by their place in the
+    // list, and advances the revision; pagination ends with it.
+    void CollectLayoutPages();
+    // -1 when the page is not listed.
+    int IndexOfLayoutPage(const CLayoutPage* pPage) const;
+    // Every part's pages register with the context, which then completes
+    // its page table.
+    void RegisterPageGeometry(CPaintContext& context);
+    // Every page recomputes the offsets and items of its lines.
+    void RelayoutPages();
 
     // Every part's system manager: time positions of all measures (after
     // undo, redo and opening), key signatures and clefs chained through the
@@ -237,7 +264,11 @@ private:
     int m_nDrumTrackPartId = 0;
     int m_nDrumPan = DEFAULT_DRUM_PAN;
     int m_nDrumVolume = DEFAULT_DRUM_VOLUME;
+    // Declared before the parts so that it outlives them: their lines and
+    // rows give their records back while they go.
+    std::unique_ptr<CLayoutPools> m_pLayoutPools;
     std::vector<std::unique_ptr<CPart>> m_parts;
+    std::vector<CLayoutPage*> m_layoutPages;
     int m_nLayoutRevision = 1;
     int m_nLayoutMode = DEFAULT_LAYOUT_MODE;
     int m_nBeatUnit = DEFAULT_BEAT_UNIT;

@@ -14,8 +14,6 @@ namespace tv {
 namespace {
 
 constexpr int DEFAULT_MARGIN = 4572;   // 0.5 in
-constexpr int UNITS_PER_INCH = 9144;
-constexpr int UNITS_PER_MM = 360;
 
 // Streams older than this hold 2-byte margins and no adjustments in page lists.
 constexpr WORD VERSION_WIDE_MARGINS = 518;

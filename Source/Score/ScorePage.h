@@ -13,6 +13,10 @@ namespace tv {
 class CZuzReader;
 class CZuzWriter;
 
+// Lengths of the score model are in 1/360 mm.
+constexpr int UNITS_PER_INCH = 9144;
+constexpr int UNITS_PER_MM = 360;
+
 // A length x percent / 100, truncated; the product does not overflow.
 int ScaleLength(int nValue, int nPercent);
 

@@ -20,10 +20,12 @@
 namespace tv {
 
 class CBarlineChunk;
+class CLayoutPage;
 class CMeasure;
 class CObjectIdCounter;
 class COperationManager;
 class CPart;
+class CScorePageList;
 class CStaff;
 class CSystem;
 class CZuzWriter;
@@ -113,6 +115,13 @@ public:
     // the recorder records.
     void SetAllSystemGaps(COperationManager* pRecorder, int nValue);
     void UpdateTimePositions();
+
+    // Deletes the pages and breaks the systems into lines by width and the
+    // lines into pages by height, page i taking record i of the page list;
+    // bContinuous makes the first page wide enough for one line of all
+    // systems. The score then lists the pages of all parts again. Without
+    // a score there are no layout pools and the part keeps no pages.
+    void Paginate(std::vector<std::unique_ptr<CLayoutPage>>& pages, CScorePageList& pageList, BOOL bContinuous);
 
     // Direct insertion of a staff with empty measure slots; id 0 takes the
     // counter's next id.

@@ -36,6 +36,16 @@ public:
         m_owner.SetVisibleInt(nId, nValue);
     }
 
+    void SetBool(UINT nId, bool bValue)
+    {
+        if (m_owner.GetVisibleSet()->FindItem(nId) == nullptr) {
+            auto pItem = std::make_unique<CPropertyItem_bool>(nId);
+            pItem->Init(bValue, false);
+            m_owner.GetVisibleSet()->AddItem(std::move(pItem));
+        }
+        m_owner.SetVisibleBool(nId, bValue);
+    }
+
 private:
     IPropertiesOwner* m_pPrevious;
     IPropertiesOwner m_owner;

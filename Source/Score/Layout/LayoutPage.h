@@ -27,6 +27,10 @@ public:
     static constexpr int SUBTITLE_SPACE = 3048;
     // Document properties of the page decoration.
     static constexpr UINT PROPERTY_PAGE_NUMBERS = 8244;
+    // Its values: "All pages", "Without first page", "None".
+    static constexpr int PAGE_NUMBERS_ALL = 0;
+    static constexpr int PAGE_NUMBERS_NOT_FIRST = 1;
+    static constexpr int PAGE_NUMBERS_NONE = 2;
     static constexpr UINT PROPERTY_PAGE_NUMBER_X = 8245;
     static constexpr UINT PROPERTY_PAGE_NUMBER_Y = 8246;
     static constexpr UINT PROPERTY_FIRST_PAGE_NUMBER = 8300;
@@ -89,6 +93,15 @@ public:
     void SetSubtitleSpace(int nSpace) { m_nSubtitleSpace = nSpace; }
 
 private:
+    // The first line whose first and last systems' keys bracket n.
+    template <typename Key>
+    CLayoutLine* FindLineBracketing(int n, Key key) const;
+    // The margin frame, unless the paint goes into an image: in print
+    // preview for fitted recognition pages, else by the application
+    // setting.
+    BOOL ShowsMargins(const ILayoutContext& editing) const;
+    // A document int property of the score, nDefault where it is missing.
+    int DocumentInt(UINT nId, int nDefault) const;
     void DrawPageNumber(CPaintContext& context);
     void DrawHeadings(CPaintContext& context);
 
