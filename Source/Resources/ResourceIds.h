@@ -30,6 +30,7 @@ constexpr UINT IDS_INCORRECT_FILE_VERSION = 35;
 constexpr UINT IDS_FILE_CORRUPTED = 162;
 constexpr UINT IDS_LOADING_FILE = 262;
 constexpr UINT IDS_UNNAMED_FILE = 61446;
+constexpr UINT IDS_MERGE_BARLINES_DIFFER = 61471;   // lines to merge differ in barlines
 constexpr UINT IDS_FILE_ERROR_BASE = 61856;   // + cause: the cause's text
 constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 61697;
 constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 61698;

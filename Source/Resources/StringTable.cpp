@@ -235,6 +235,8 @@ constexpr StringResource kStringTable[] = {
     {46031, QT_TRANSLATE_NOOP("QObject", "Default Right")},
     {61443, QT_TRANSLATE_NOOP("QObject", "untitled")},
     {61446, QT_TRANSLATE_NOOP("QObject", "The file is unnamed")},
+    {61471, QT_TRANSLATE_NOOP("QObject", "Numbers of barlines in systems aren't equal or there are no barlines. \n"
+                                         "Please check barlines before merging.")},
     {61697, QT_TRANSLATE_NOOP("QObject", "%1 was not found.")},
     {61698, QT_TRANSLATE_NOOP("QObject", "%1 could not be saved.")},
     {61699, QT_TRANSLATE_NOOP("QObject", "Save changes to %1?")},

@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tv::scoretest {
@@ -99,16 +101,18 @@ inline std::string Snapshot(const CSystemManager& manager)
     return s;
 }
 
-// A document whose settings hold the first bar number.
-class FirstBarDocument : public CScoreDocument {
+// A document whose visible settings hold the given int items.
+class IntSettingsDocument : public CScoreDocument {
 public:
-    explicit FirstBarDocument(int nFirstBar)
+    explicit IntSettingsDocument(std::initializer_list<std::pair<UINT, int>> items)
     {
         m_properties.CreateVisibleSet(false);
         m_properties.CreateInternalSet(false);
-        auto pItem = std::make_unique<CPropertyItem_int>(PROPERTY_FIRST_BAR_NUMBER);
-        pItem->Init(nFirstBar, false);
-        m_properties.GetVisibleSet()->AddItem(std::move(pItem));
+        for (auto [nId, nValue] : items) {
+            auto pItem = std::make_unique<CPropertyItem_int>(nId);
+            pItem->Init(nValue, false);
+            m_properties.GetVisibleSet()->AddItem(std::move(pItem));
+        }
     }
     IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
     CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
@@ -116,6 +120,12 @@ public:
 private:
     IPropertiesOwner m_properties;
     CObjectIdCounter m_counter;
+};
+
+// A document whose settings hold the first bar number.
+class FirstBarDocument : public IntSettingsDocument {
+public:
+    explicit FirstBarDocument(int nFirstBar) : IntSettingsDocument({{PROPERTY_FIRST_BAR_NUMBER, nFirstBar}}) {}
 };
 
 } // namespace tv::scoretest

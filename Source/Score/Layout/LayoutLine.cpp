@@ -1,14 +1,22 @@
 #include "Score/Layout/LayoutLine.h"
 
+#include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/Layout/LayoutContext.h"
+#include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Measure.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/ToolPaletteState.h"
+#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 
@@ -17,6 +25,8 @@ namespace tv {
 namespace {
 
 constexpr size_t RESERVED_ENTRIES = 10;
+// Brackets and braces are drawn in the frame colour.
+constexpr int COLOR_FRAME = 8;
 // The gap a line split at a barline leaves between its two halves.
 constexpr int SPLIT_GAP = 1800;
 
@@ -413,6 +423,266 @@ CStaffSlot* CLayoutLine::FindSlotAt(POINT point) const
             return pSlot;
     }
     return nullptr;
+}
+
+void CLayoutLine::PrepareRows(BOOL bLyricsOnly)
+{
+    ComputeOffsets();
+    for (const auto& pRow : m_rows) {
+        pRow->BuildItems(m_columns, bLyricsOnly);
+        pRow->BuildHandles();
+    }
+}
+
+void CLayoutLine::ClearRowItems()
+{
+    ComputeOffsets();
+    for (const auto& pRow : m_rows) {
+        pRow->ClearItems(FALSE);
+        pRow->ClearHandles();
+        pRow->ClearVelocityPoints();
+        pRow->ClearTempoPoints();
+    }
+}
+
+void CLayoutLine::Layout(CPaintContext& context)
+{
+    context.SetRunningY(context.GetRunningY() + m_nSpaceAbove + m_nVerticalPadding);
+    for (const auto& pRow : m_rows)
+        pRow->RegisterGeometry(context);
+    context.SetRunningY(context.GetRunningY() + m_nVerticalPadding);
+    BuildStaffSlots();
+}
+
+void CLayoutLine::Draw(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip)
+{
+    if (m_rows.empty())
+        return;
+    context.PushColor(COLOR_FRAME, 0, 0);
+    DrawBracketsAndBraces(context);
+    DrawStaffNames(context);
+    context.PushXOrigin();
+    context.SetXOrigin(context.GetXOrigin() + m_nLeftIndent);
+    for (const auto& pRow : m_rows)
+        pRow->Draw(context, pEditing);
+    const IPropertiesOwner* pSettings = GetFirstSystem()->GetDocumentSettings();
+    const BOOL bLyrics = pSettings == nullptr || pSettings->GetVisibleIntOr(PROPERTY_LYRICS, 0) == 0;
+    for (const auto& pRow : m_rows) {
+        pRow->DrawItems(context, pEditing, pClip);
+        if (bLyrics)
+            pRow->DrawLyrics(context);
+        if (pEditing != nullptr && pEditing->ShowsVelocityOverlay())
+            pRow->DrawVelocityOverlay(context);
+    }
+    m_rows.back()->DrawLineItems(context, pClip);
+    if (pEditing != nullptr && pEditing->GetCurrentLine() == this) {
+        const CToolPaletteState& tools = GetToolPaletteState();
+        CLayoutStaffRow* pCurrent = pEditing->GetCurrentRow();
+        if (tools.HasMode(CToolPaletteState::MODE_NUDGE) && pCurrent != nullptr && IndexOfRow(pCurrent) >= 0)
+            pCurrent->DrawHandles(context);
+        if (tools.HasMode(CToolPaletteState::MODE_PROPERTIES)) {
+            // Slot y is relative to the first row, which is made current.
+            context.SetCurrentStaff(m_rows.front().get());
+            for (int nIndex : m_slots)
+                if (CStaffSlot* pSlot = m_pools.staffSlots.Get(nIndex))
+                    pSlot->screenRect = context.GetStaffSlotRect(pSlot->x, pSlot->y);
+        }
+    }
+    context.PopXOrigin();
+    context.PopColors(1);
+}
+
+void CLayoutLine::DrawBracketsAndBraces(CPaintContext& context)
+{
+    constexpr int BRACKET_ANY = CStaff::flagBracketGroup | CStaff::flagBracketFirst | CStaff::flagBracketLast;
+    const CLayoutStaffRow* pBracketFirst = nullptr;
+    const CLayoutStaffRow* pBraceFirst = nullptr;
+    BOOL bBraceBracketed = FALSE;
+    for (const auto& pRow : m_rows) {
+        const int nFlags = pRow->GetFlags();
+        if ((nFlags & CStaff::flagBracketFirst) != 0)
+            pBracketFirst = pRow.get();
+        if ((nFlags & CStaff::flagBracketLast) != 0 && pBracketFirst != nullptr) {
+            context.DrawSystemBracket(pBracketFirst, pRow.get());
+            pBracketFirst = nullptr;
+        }
+        if ((nFlags & CStaff::flagBraceFirst) != 0) {
+            pBraceFirst = pRow.get();
+            bBraceBracketed = FALSE;
+        }
+        bBraceBracketed = bBraceBracketed || (nFlags & BRACKET_ANY) != 0;
+        if ((nFlags & CStaff::flagBraceLast) != 0 && pBraceFirst != nullptr) {
+            context.DrawSystemBrace(pBraceFirst, pRow.get(), bBraceBracketed);
+            pBraceFirst = nullptr;
+        }
+    }
+}
+
+void CLayoutLine::DrawStaffNames(CPaintContext& context)
+{
+    const IPropertiesOwner* pSettings = GetFirstSystem()->GetDocumentSettings();
+    const int nMode = pSettings != nullptr ? pSettings->GetVisibleIntOr(PROPERTY_STAFF_NAMES, namesNone) : namesNone;
+    const BOOL bFirst = IsFirstLineOfScore();
+    for (const auto& pRow : m_rows) {
+        const CStaff* pStaff = pRow->GetStaff();
+        if (pStaff == nullptr || pStaff->IsOssia())
+            continue;
+        CString strText;
+        BOOL bAbbreviated = TRUE;
+        switch (nMode) {
+        case namesFullThenAbbreviated:
+            bAbbreviated = !bFirst;
+            strText = bFirst ? pStaff->GetName() : pStaff->GetAbbreviation();
+            break;
+        case namesFullOnFirstLine:
+            bAbbreviated = FALSE;
+            if (bFirst)
+                strText = pStaff->GetName();
+            break;
+        case namesAbbreviated:
+            strText = pStaff->GetAbbreviation();
+            break;
+        case namesAbbreviatedOnFirstLine:
+            if (bFirst)
+                strText = pStaff->GetAbbreviation();
+            break;
+        case namesNumbers:
+            strText.Format("%i.", pStaff->GetRegularIndex() + 1);
+            break;
+        default:
+            break;
+        }
+        if (!strText.IsEmpty())
+            context.DrawStaffName(pRow.get(), strText, m_nNameOffset, bAbbreviated);
+    }
+}
+
+void CLayoutLine::DrawHighlight(CPaintContext& context)
+{
+    if (!m_rows.empty())
+        context.DrawLineHighlight(m_rows.front().get(), m_rows.back().get());
+}
+
+void CLayoutLine::DrawMarker(CPaintContext& context)
+{
+    if (m_rows.empty())
+        return;
+    // From the first row's top line to the last row's bottom line.
+    context.SetCurrentStaff(m_rows.front().get());
+    context.DrawLineMarker(0, 0);
+    context.SetCurrentStaff(m_rows.back().get());
+    context.DrawLineMarker(0, m_rows.back()->GetStaffHeight());
+}
+
+CLayoutStaffRow* CLayoutLine::FindNearestRow(POINT point, CPaintContext& context, long long* pDistance) const
+{
+    CLayoutStaffRow* pNearest = nullptr;
+    long long nBest = 0;
+    const double dZoom = context.GetZoom() > 0 ? context.GetZoom() : 100.0;
+    for (const auto& pRow : m_rows) {
+        context.SetCurrentStaff(pRow.get());
+        long long dx = 0;
+        if (point.x < pRow->GetLeft())
+            dx = pRow->GetLeft() - point.x;
+        else if (point.x > pRow->GetRight())
+            dx = point.x - pRow->GetRight();
+        const int nTop = context.StepToY(pRow->GetTopStep());
+        const int nBottom = context.StepToY(pRow->GetBottomStep());
+        long long dy = 0;
+        if (point.y < nTop)
+            dy = static_cast<long long>((nTop - point.y) * 100 / dZoom);
+        else if (point.y > nBottom)
+            dy = static_cast<long long>((point.y - nBottom) * 100 / dZoom);
+        const long long nScore = dx * dx + dy * dy;
+        if (pNearest == nullptr || nScore < nBest) {
+            pNearest = pRow.get();
+            nBest = nScore;
+        }
+    }
+    if (pDistance != nullptr)
+        *pDistance = nBest;
+    return pNearest;
+}
+
+CLayoutStaffRow* CLayoutLine::HitTestRow(POINT point, CPaintContext& context) const
+{
+    for (const auto& pRow : m_rows) {
+        if (point.x < pRow->GetLeft() || point.x > pRow->GetRight())
+            continue;
+        context.SetCurrentStaff(pRow.get());
+        const int nStep = (context.PositionToStaffStep(point.y, FALSE, 0) & 0xFFFF) - CLayoutStaffRow::STEP_BOTTOM_LINE;
+        if (nStep >= 0 && nStep <= CLayoutStaffRow::STEP_TOP_LINE - CLayoutStaffRow::STEP_BOTTOM_LINE)
+            return pRow.get();
+    }
+    return nullptr;
+}
+
+int CLayoutLine::GetTop() const
+{
+    return m_pPage != nullptr ? m_pPage->GetLineTop(this) : 0;
+}
+
+int CLayoutLine::GetRowsTop() const
+{
+    return GetTop() + m_nSpaceAbove;
+}
+
+int CLayoutLine::GetRowTop(const CLayoutStaffRow* pRow) const
+{
+    int y = GetRowsTop() + m_nVerticalPadding;
+    for (const auto& pEach : m_rows) {
+        if (pEach.get() == pRow)
+            return y + pEach->GetSpaceAbove();
+        y += pEach->GetSpaceAbove() + pEach->GetStaffHeight() + pEach->GetSpaceBelow();
+    }
+    // Not a row of this line: below the last row.
+    return y;
+}
+
+BOOL CLayoutLine::IsFirstOnPage() const
+{
+    return m_pPage != nullptr && m_pPage->IsFirstLine(this);
+}
+
+BOOL CLayoutLine::IsLastOnPage() const
+{
+    return m_pPage != nullptr && m_pPage->IsLastLine(this);
+}
+
+BOOL CLayoutLine::IsFirstLineOfScore() const
+{
+    return m_pPage != nullptr && m_pPage->IsFirstPage() && m_pPage->IsFirstLine(this);
+}
+
+CLayoutLine* CLayoutLine::GetPrevLine() const
+{
+    return m_pPage != nullptr ? m_pPage->PrevLine(this, TRUE) : nullptr;
+}
+
+CLayoutLine* CLayoutLine::GetNextLine() const
+{
+    return m_pPage != nullptr ? m_pPage->NextLine(this, TRUE) : nullptr;
+}
+
+BOOL CLayoutLine::CanMergeWith(const CLayoutLine* pOther) const
+{
+    // The part's first or last line has nothing to merge with.
+    if (pOther == nullptr)
+        return FALSE;
+    if (pOther->GetColumnCount() == GetColumnCount())
+        return TRUE;
+    AfxMessageBox(IDS_MERGE_BARLINES_DIFFER, MB_OK | MB_ICONERROR);
+    return FALSE;
+}
+
+BOOL CLayoutLine::CanMergeWithNext() const
+{
+    return CanMergeWith(GetNextLine());
+}
+
+BOOL CLayoutLine::CanMergeWithPrev() const
+{
+    return CanMergeWith(GetPrevLine());
 }
 
 void CLayoutLine::SetVerticalPadding(COperationManager* pRecorder, int nValue, BOOL bAllFollowing)

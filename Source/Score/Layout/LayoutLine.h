@@ -42,6 +42,16 @@ class CLayoutLine {
 public:
     // Property: how staff names are shown (0..5), default 5 "Don't show".
     static constexpr UINT PROPERTY_STAFF_NAMES = 8240;
+    enum StaffNames {
+        namesFullThenAbbreviated,
+        namesFullOnFirstLine,
+        namesAbbreviated,
+        namesAbbreviatedOnFirstLine,
+        namesNumbers,
+        namesNone
+    };
+    // Property: lyrics 0 "Show and Print", 1 "Don't show or print".
+    static constexpr UINT PROPERTY_LYRICS = 8247;
 
     explicit CLayoutLine(CLayoutPools& pools);
     // Deletes the rows and returns the slot records.
@@ -129,6 +139,8 @@ public:
 private:
     void DrawBracketsAndBraces(CPaintContext& context);
     void DrawStaffNames(CPaintContext& context);
+    // Shows the message and answers FALSE when the lines differ in columns.
+    BOOL CanMergeWith(const CLayoutLine* pOther) const;
 
     std::vector<std::unique_ptr<CLayoutStaffRow>> m_rows;
     std::vector<tagLayoutColumn> m_columns;
