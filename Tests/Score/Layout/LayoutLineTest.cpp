@@ -638,6 +638,13 @@ TEST_F(DrawnLineTest, LayoutAdvancesTheRunningYByTheLineHeight)
     // Drawing pops what it pushed.
     EXPECT_EQ(context.nColorDepth, 0);
     EXPECT_TRUE(context.xOrigins.empty());
+
+    // Highlight and marker span the line from its first to its last row.
+    context.calls.clear();
+    line.DrawHighlight(context);
+    line.DrawMarker(context);
+    EXPECT_EQ(context.calls, (std::vector<std::string>{"DrawLineHighlight 0 2", "DrawLineMarker 0 0",
+                                                       "DrawLineMarker 0 " + std::to_string(STAFF_HEIGHT)}));
 }
 
 TEST_F(DrawnLineTest, BracesAndBracketsCloseAtTheShownStaves)
