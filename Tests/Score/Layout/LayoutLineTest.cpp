@@ -690,6 +690,25 @@ TEST_F(DrawnLineTest, BracesAndBracketsCloseAtTheShownStaves)
     }
 }
 
+TEST_F(DrawnLineTest, RowsPrepareAndReleaseTheirItemsWithTheOffsets)
+{
+    Build();
+    CLayoutLine& line = DrawLine(0);
+    pManager->GetSystem(0)->SetLayoutLeft(-1);
+    line.PrepareRows(FALSE);
+    EXPECT_NE(pManager->GetSystem(0)->GetLayoutLeft(), -1);
+    for (const auto& pRow : line.GetRows()) {
+        EXPECT_TRUE(pRow->AreItemsBuilt());
+        EXPECT_TRUE(pRow->AreHandlesBuilt());
+    }
+    line.ClearRowItems();
+    for (const auto& pRow : line.GetRows()) {
+        EXPECT_FALSE(pRow->AreItemsBuilt());
+        EXPECT_FALSE(pRow->AreHandlesBuilt());
+        EXPECT_TRUE(pRow->GetItems().empty());
+    }
+}
+
 TEST_F(DrawnLineTest, ThePropertiesToolComputesTheSlotRectanglesOfTheCurrentLine)
 {
     Build();
