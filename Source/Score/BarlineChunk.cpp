@@ -177,6 +177,19 @@ void CBarlineChunk::NormaliseKind(COperationManager* pRecorder)
         SetParam(pRecorder, paramKind, nKind);
 }
 
+BOOL CBarlineChunk::IsStartRepeat() const
+{
+    switch (m_nKind) {
+    case kindStartRepeat:
+    case kindEndAndStartRepeat:
+    case kindStartRepeatAfterDouble:
+    case kindStartRepeatAfterFinal:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 int CBarlineChunk::GetNormalisedKind() const
 {
     if (m_bEndingStop && m_dwEndingNumbers != 0)

@@ -78,6 +78,8 @@ public:
     int GetBarNumber() const { return m_nBarNumber; }
     void SetBarNumber(int nBarNumber) { m_nBarNumber = nBarNumber; }
     int GetKind() const { return m_nKind; }
+    // A start-repeat kind, whose dots take room after the barline.
+    BOOL IsStartRepeat() const;
     // Bit n - 1: ending n starts here.
     DWORD GetEndingNumbers() const { return m_dwEndingNumbers; }
     void SetEndingNumbersDirect(DWORD dwEndings) { m_dwEndingNumbers = dwEndings; }

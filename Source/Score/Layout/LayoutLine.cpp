@@ -30,22 +30,11 @@ constexpr int COLOR_FRAME = 8;
 // The gap a line split at a barline leaves between its two halves.
 constexpr int SPLIT_GAP = 1800;
 
-// Start-repeat barline kinds, which need room for their dots before the
-// notes.
+// A start-repeat barline on the left needs room for its dots.
 BOOL StartsRepeat(const CSystem* pSystem)
 {
     const CBarlineChunk* pBarline = pSystem->GetLeftBarline();
-    if (pBarline == nullptr)
-        return FALSE;
-    switch (pBarline->GetKind()) {
-    case CBarlineChunk::kindStartRepeat:
-    case CBarlineChunk::kindEndAndStartRepeat:
-    case CBarlineChunk::kindStartRepeatAfterDouble:
-    case CBarlineChunk::kindStartRepeatAfterFinal:
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return pBarline != nullptr && pBarline->IsStartRepeat();
 }
 
 // The row's measure in the system; null when the system has none there.
