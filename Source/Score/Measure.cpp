@@ -1174,13 +1174,6 @@ BOOL IsDrawable(const CChunk* pChunk)
            && (!pChunk->IsHidden() || GetToolPaletteState().HasMode(CToolPaletteState::MODE_SHOW_HIDDEN));
 }
 
-// Barline kinds whose start-repeat sign stands apart from the line.
-BOOL OpensRepeat(int nKind)
-{
-    return nKind == CBarlineChunk::kindStartRepeat || nKind == CBarlineChunk::kindEndAndStartRepeat
-           || nKind == CBarlineChunk::kindStartRepeatAfterDouble || nKind == CBarlineChunk::kindStartRepeatAfterFinal;
-}
-
 // A sign drawn for the measure (clef, key or time signature) over its staff
 // lines, from x on; answers the item's slot.
 int RegisterSign(IDisplayItemPool& pool, CChunk* pSign, const CMeasure& measure, int x, int nWidth,
@@ -1323,7 +1316,7 @@ void CMeasure::DrawSystemBarline(IDisplayItemPool& pool, BOOL bLeft, int x, int 
     pool.GetItem(nSlot)->SetFlags(CDisplayItem::flagLine | (bSelected ? CDisplayItem::flagSelectedBarline : 0)
                                   | (bExtra ? CDisplayItem::flagExtraBarline : 0));
     hitItems.push_back(nSlot);
-    if (bSelected && OpensRepeat(pBarline->GetKind())) {
+    if (bSelected && pBarline->IsStartRepeat()) {
         const int xRepeat = x + offsets.nRepeat;
         const int nRepeatSlot = pool.NewItem(pBarline, xRepeat - nLineSpacing, xRepeat + nLineSpacing,
                                              BARLINE_ITEM_BOTTOM, BARLINE_ITEM_TOP, xRepeat);

@@ -418,9 +418,10 @@ public:
     // The key signature id read, kept for the key signature's linking.
     int GetPendingKeySignatureId() const;
 
-private:
-    // Null without the chain up to a document.
+    // The document's settings; null without the chain up to a document.
     IPropertiesOwner* GetDocumentSettings() const;
+
+private:
     // There is a start clef, and the document shows it here: everywhere, or
     // only in the measure that holds it.
     BOOL IsStartClefShown() const;

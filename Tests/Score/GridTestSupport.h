@@ -101,16 +101,22 @@ inline std::string Snapshot(const CSystemManager& manager)
     return s;
 }
 
-// A document whose visible settings hold the given int items.
-class IntSettingsDocument : public CScoreDocument {
+// A document whose visible settings hold the given int and bool items.
+class SettingsDocument : public CScoreDocument {
 public:
-    explicit IntSettingsDocument(std::initializer_list<std::pair<UINT, int>> items)
+    explicit SettingsDocument(std::initializer_list<std::pair<UINT, int>> ints,
+                              std::initializer_list<std::pair<UINT, bool>> bools = {})
     {
         m_properties.CreateVisibleSet(false);
         m_properties.CreateInternalSet(false);
-        for (auto [nId, nValue] : items) {
+        for (auto [nId, nValue] : ints) {
             auto pItem = std::make_unique<CPropertyItem_int>(nId);
             pItem->Init(nValue, false);
+            m_properties.GetVisibleSet()->AddItem(std::move(pItem));
+        }
+        for (auto [nId, bValue] : bools) {
+            auto pItem = std::make_unique<CPropertyItem_bool>(nId);
+            pItem->Init(bValue, false);
             m_properties.GetVisibleSet()->AddItem(std::move(pItem));
         }
     }
@@ -123,9 +129,9 @@ private:
 };
 
 // A document whose settings hold the first bar number.
-class FirstBarDocument : public IntSettingsDocument {
+class FirstBarDocument : public SettingsDocument {
 public:
-    explicit FirstBarDocument(int nFirstBar) : IntSettingsDocument({{PROPERTY_FIRST_BAR_NUMBER, nFirstBar}}) {}
+    explicit FirstBarDocument(int nFirstBar) : SettingsDocument({{PROPERTY_FIRST_BAR_NUMBER, nFirstBar}}) {}
 };
 
 } // namespace tv::scoretest

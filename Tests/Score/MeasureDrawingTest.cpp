@@ -6,7 +6,6 @@
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
-#include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
@@ -18,8 +17,6 @@
 #include "Score/VerticalEventChunk.h"
 #include "ScoreTestModel.h"
 #include "Settings/PropertiesOwner.h"
-#include "Settings/PropertyItem.h"
-#include "Settings/PropertySet.h"
 
 #include <gtest/gtest.h>
 
@@ -40,32 +37,12 @@ constexpr int SPACING = 100;
 constexpr int BOTTOM_LINE = 0x08800000;
 constexpr int TOP_LINE = 0x08800800;
 
-// The document settings drawing reads: "Clefs" (8254) and "Display
-// Rhythmic Errors" (8252).
-class DrawingDocument : public CScoreDocument {
-public:
-    DrawingDocument(int nClefs, bool bRhythmErrors)
-    {
-        m_properties.CreateVisibleSet(false);
-        auto pClefs = std::make_unique<CPropertyItem_int>(8254);
-        pClefs->Init(nClefs, false);
-        m_properties.GetVisibleSet()->AddItem(std::move(pClefs));
-        auto pErrors = std::make_unique<CPropertyItem_bool>(8252);
-        pErrors->Init(bRhythmErrors, false);
-        m_properties.GetVisibleSet()->AddItem(std::move(pErrors));
-    }
-    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
-
-private:
-    IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter;
-};
-
 // One staff of three systems, 1000 wide, whose notes run from 100 to 900.
 class MeasureDrawing {
 public:
-    explicit MeasureDrawing(int nClefs = 0, bool bRhythmErrors = true) : document(nClefs, bRhythmErrors)
+    // The document's "Clefs" (8254) and "Display Rhythmic Errors" (8252).
+    explicit MeasureDrawing(int nClefs = 0, bool bRhythmErrors = true)
+        : document({{8254, nClefs}}, {{8252, bRhythmErrors}})
     {
         score.SetDocument(&document);
         auto pPart = std::make_unique<CPart>(1);
@@ -99,7 +76,7 @@ public:
         return placed;
     }
 
-    DrawingDocument document;
+    scoretest::SettingsDocument document;
     // Outlives the chunks, which withdraw their items when they go.
     layouttest::CRecordingItemPool pool;
     CScore score;

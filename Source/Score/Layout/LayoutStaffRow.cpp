@@ -215,22 +215,6 @@ constexpr int COLOR_SHOW_HIDDEN = 8192;
 // line's last row).
 constexpr int DRAW_MODE_PLAIN = 0;
 
-// Barline kinds that start a repeat and take room after the barline.
-BOOL StartsRepeat(const CBarlineChunk* pBarline)
-{
-    if (pBarline == nullptr)
-        return FALSE;
-    switch (pBarline->GetKind()) {
-    case CBarlineChunk::kindStartRepeat:
-    case CBarlineChunk::kindEndAndStartRepeat:
-    case CBarlineChunk::kindStartRepeatAfterDouble:
-    case CBarlineChunk::kindStartRepeatAfterFinal:
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
-
 // The measure's offsets from the column's arrangement; only the line's
 // first column extends its left repeat barline to the notes.
 tagMeasureOffsets MakeOffsets(const tagLayoutColumn& column, BOOL bFirstColumn, const CMeasure& measure)
@@ -240,8 +224,9 @@ tagMeasureOffsets MakeOffsets(const tagLayoutColumn& column, BOOL bFirstColumn, 
     offsets.nKeySignature = column.nClefEnd;
     offsets.nTimeSignature = column.nKeyEnd;
     offsets.nRepeat = column.nTimeEnd;
+    const CBarlineChunk* pLeft = measure.GetSystemBarline(TRUE);
     offsets.nBarlineExtension =
-        bFirstColumn && StartsRepeat(measure.GetSystemBarline(TRUE)) ? column.nNotesStart - column.nTimeEnd : 0;
+        bFirstColumn && pLeft != nullptr && pLeft->IsStartRepeat() ? column.nNotesStart - column.nTimeEnd : 0;
     offsets.nCourtesyTime = column.nCourtesyTime;
     offsets.nCourtesyKey = column.nCourtesyKeyEnd;
     return offsets;
@@ -251,12 +236,6 @@ BOOL HasNotes(const CChunk* pChunk)
 {
     const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk);
     return pEvent != nullptr && pEvent->CountHeads() > 0;
-}
-
-const IPropertiesOwner* DocumentSettingsOf(const CMeasure* pMeasure)
-{
-    return pMeasure != nullptr && pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetDocumentSettings()
-                                                                   : nullptr;
 }
 
 } // namespace
@@ -302,7 +281,7 @@ void CLayoutStaffRow::BuildItems(const std::vector<tagLayoutColumn>& columns, BO
 {
     ClearItems(bLyricsOnly);
     if (bLyricsOnly) {
-        const IPropertiesOwner* pSettings = DocumentSettingsOf(GetFirstMeasure());
+        const IPropertiesOwner* pSettings = GetFirstMeasure() != nullptr ? GetFirstMeasure()->GetDocumentSettings() : nullptr;
         if (pSettings != nullptr && pSettings->GetVisibleIntOr(PROPERTY_LYRICS, 0) != 0)
             return;
         int x = 0;

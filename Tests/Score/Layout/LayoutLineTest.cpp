@@ -840,7 +840,7 @@ TEST(LayoutLineNames, StaffNamesFollowTheSettingOnTheScoresFirstLineAndTheOthers
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nMode);
-        scoretest::IntSettingsDocument document{{CLayoutLine::PROPERTY_STAFF_NAMES, c.nMode}};
+        scoretest::SettingsDocument document{{CLayoutLine::PROPERTY_STAFF_NAMES, c.nMode}};
         // Two lines of one system each on the first page.
         layouttest::LayoutTestScore layout{3, {20000, 20000}};
         layout.score.SetDocument(&document);

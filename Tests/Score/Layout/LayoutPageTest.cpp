@@ -1,13 +1,11 @@
 #include "LayoutTestScore.h"
 #include "RecordingPaintContext.h"
 
+#include "../GridTestSupport.h"
 #include "../ScorePageTestSupport.h"
 #include "Mac/MacMFC/String.h"
 #include "Score/Layout/LayoutContext.h"
-#include "Score/ObjectIdCounter.h"
 #include "Score/ScoreDocument.h"
-#include "Settings/PropertyItem.h"
-#include "Settings/PropertySet.h"
 
 #include <gtest/gtest.h>
 
@@ -120,27 +118,6 @@ TEST_F(LaidOutPart, LinesAreFoundAndPlacedOnTheirPage)
     EXPECT_EQ(pFirst->GetUsedHeight(), a->GetHeight() + b->GetHeight());
 }
 
-// A document whose properties hold the page-number settings given.
-class PageNumberDocument : public CScoreDocument {
-public:
-    explicit PageNumberDocument(std::initializer_list<std::pair<UINT, int>> values)
-    {
-        m_properties.CreateVisibleSet(false);
-        m_properties.CreateInternalSet(false);
-        for (const auto& [nId, nValue] : values) {
-            auto pItem = std::make_unique<CPropertyItem_int>(nId);
-            pItem->Init(nValue, false);
-            m_properties.GetVisibleSet()->AddItem(std::move(pItem));
-        }
-    }
-    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
-
-private:
-    IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter;
-};
-
 TEST_F(LaidOutPart, PageNumbersFollowTheDocumentSettings)
 {
     using Settings = std::initializer_list<std::pair<UINT, int>>;
@@ -172,7 +149,7 @@ TEST_F(LaidOutPart, PageNumbersFollowTheDocumentSettings)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
-        PageNumberDocument document(c.settings);
+        scoretest::SettingsDocument document(c.settings);
         fixture.score.SetDocument(&document);
         const char* expected[] = {c.pszFirst, c.pszSecond};
         for (int i = 0; i < 2; ++i) {

@@ -12,8 +12,6 @@
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
 #include "Settings/PropertiesOwner.h"
-#include "Settings/PropertyItem.h"
-#include "Settings/PropertySet.h"
 #include "Undo/OperationManager.h"
 
 #include <gtest/gtest.h>
@@ -299,30 +297,11 @@ TEST(LayoutStaffRowEditing, LyricLinesAreInsertedAndDeletedInEveryEvent)
     EXPECT_FALSE(pRow->IsLyricLineEmpty(0));
 }
 
-// A score of one staff over two systems whose document holds the "Lyric"
-// setting.
-class LyricsDocument : public CScoreDocument {
-public:
-    explicit LyricsDocument(int nLyrics)
-    {
-        m_properties.CreateVisibleSet(false);
-        auto pItem = std::make_unique<CPropertyItem_int>(CLayoutStaffRow::PROPERTY_LYRICS);
-        pItem->Init(nLyrics, false);
-        m_properties.GetVisibleSet()->AddItem(std::move(pItem));
-    }
-    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
-
-private:
-    IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter;
-};
-
 TEST(LayoutStaffRowItems, TheLyricsSettingDecidesWhetherLyricItemsAreRebuilt)
 {
     for (int nLyrics : {0, 1}) {
         CLayoutPools pools;
-        LyricsDocument document(nLyrics);
+        scoretest::SettingsDocument document({{CLayoutStaffRow::PROPERTY_LYRICS, nLyrics}});
         CScore score;
         score.SetDocument(&document);
         auto pPart = std::make_unique<CPart>(1);
