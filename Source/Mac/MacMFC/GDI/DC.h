@@ -1,0 +1,144 @@
+#pragma once
+// The device context over one QPainter. It keeps the GDI state that QPainter
+// lacks in this form (selected pen, brush and font, an origin added to every
+// coordinate, a clip region of rectangles, the current position, text
+// colours and alignment) and turns it into painter calls at each drawing
+// operation. Coordinates are device pixels; shapes add 0.5 to land on
+// pixel centres.
+
+#include "Mac/MacMFC/GDI/GdiObject.h"
+
+class QPaintEvent;
+class QPainter;
+
+namespace tv {
+
+class CWnd;
+
+class CDC : public CObject {
+    DECLARE_DYNAMIC(CDC)
+public:
+    // No painter and no clipping.
+    CDC();
+    // The device context of a paint event: its fill starts transparent, and
+    // with a window its no-clipping region is the window's client rectangle.
+    CDC(CWnd* pWnd, QPainter* pPainter, QPaintEvent* pEvent);
+    // Deletes the painter it holds.
+    ~CDC() override;
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    // The first live device context that draws with the painter, or null.
+    static CDC* FromHandle(QPainter* pPainter);
+    QPainter* GetPainter() const { return m_pPainter; }
+
+    virtual void SetAttribDC(QPainter* pPainter);
+    virtual void SetOutputDC(QPainter* pPainter);
+    virtual void ReleaseAttribDC();
+    // Clears the painter without deleting it.
+    virtual void ReleaseOutputDC();
+    // FALSE for null; the device context owns the painter afterwards.
+    BOOL Attach(QPainter* pPainter);
+    // Hands the painter back to the caller.
+    QPainter* Detach();
+    // Deletes the painter; FALSE without one.
+    BOOL DeleteDC();
+
+    // Selection stores the object; each drawing operation applies it.
+    CPen* SelectPen(CPen* pPen);
+    CBrush* SelectBrush(CBrush* pBrush);
+    virtual CFont* SelectFont(CFont* pFont);
+    CPen* GetCurrentPen() const { return m_pPen; }
+    CFont* GetCurrentFont() const { return m_pFont; }
+
+    // Stored only: text never gets a background.
+    int SetBkMode(int nBkMode);
+    UINT SetTextAlign(UINT nFlags);
+    virtual COLORREF SetBkColor(COLORREF crColor);
+    COLORREF GetBkColor() const { return m_crBkColor; }
+    virtual COLORREF SetTextColor(COLORREF crColor);
+    COLORREF GetTextColor() const { return m_crTextColor; }
+
+    // Each answers the previous origin.
+    virtual CPoint SetViewportOrg(int x, int y);
+    CPoint SetViewportOrgPoint(POINT point);
+    virtual CPoint OffsetViewportOrg(int nWidth, int nHeight);
+    CPoint GetViewportOrg() const { return m_ptOrigin; }
+
+    BOOL IsPrinting() const { return m_bPrinting; }
+    // LOGPIXELSX and LOGPIXELSY of the painter's device; 0 for the rest.
+    int GetDeviceCaps(int nIndex) const;
+    COLORREF GetNearestColor(COLORREF crColor) const { return crColor; }
+    // R2_NOT inverts the destination; other modes are reported as not
+    // implemented and change nothing. 0.
+    int SetROP2(int nDrawMode);
+    // The painter's brush becomes solid in its colour, opaque or transparent.
+    void MakeBrushOpaque();
+    void MakeBrushTransparent();
+
+    // A copy of the region, or none for no clipping (the window's client
+    // rectangle); TRUE.
+    BOOL SelectClipRgn(CRgn* pRgn);
+    BOOL IntersectClipRect(int x1, int y1, int x2, int y2);
+    BOOL IntersectClipRect(const RECT* lpRect);
+    virtual int GetClipBox(RECT* lpRect);
+
+    CPoint MoveTo(int x, int y);
+    CPoint MoveToPoint(POINT point);
+    BOOL LineTo(int x, int y);
+    BOOL LineToPoint(POINT point);
+    // Fills |dx| - 1 by |dy| - 1 pixels and outlines them unless the pen is
+    // PS_NULL; without a selected pen a thin black one.
+    BOOL Rectangle(int x1, int y1, int x2, int y2);
+    BOOL RectangleRect(const RECT* lpRect);
+    BOOL Ellipse(int x1, int y1, int x2, int y2);
+    BOOL Ellipse(const RECT* lpRect);
+    // Odd-even filled.
+    BOOL Polygon(const POINT* lpPoints, int nCount);
+    // One cubic segment through the first four points; FALSE for fewer.
+    BOOL PolyBezier(const POINT* lpPoints, int nCount);
+    void FrameRect(const RECT* lpRect, CBrush* pBrush);
+
+    // The fills leave their brush set on the painter.
+    void FillRect(const RECT* lpRect, CBrush* pBrush);
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF crColor);
+    void FillSolidRect(const RECT* lpRect, COLORREF crColor);
+    // The raster operation is not used: the brush fills.
+    BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop);
+    // The rubber band of a drag.
+    void DrawSelectionRect(const RECT* lpRect);
+
+    BOOL m_bPrinting = FALSE;   // set by the print run
+
+private:
+    // Makes the painter clip to the region (restoring the save level of the
+    // previous clip first); a region with the null flag leaves it unclipped.
+    void ApplyClipRegion(const CRgn& region);
+    void ApplyPen() const;
+    void ApplyBrush() const;
+
+    QPainter* m_pPainter = nullptr;         // owned while set
+    QPainter* m_pAttribPainter = nullptr;   // for attribute queries
+    QPaintEvent* m_pPaintEvent = nullptr;
+    CWnd* m_pWnd = nullptr;
+    CPen* m_pPen = nullptr;
+    CBrush* m_pBrush = nullptr;
+    CFont* m_pFont = nullptr;
+    CRgn m_clipRgn;
+    bool m_bClipSaved = false;   // a clip level is pushed on the painter
+    int m_nBkMode = OPAQUE;
+    COLORREF m_crTextColor = 0;
+    COLORREF m_crBkColor = 0xFFFFFF;
+    UINT m_nTextAlign = TA_TOP | TA_LEFT;
+    CPoint m_ptCurrent;   // origin included
+    CPoint m_ptOrigin;
+};
+
+// A device context without painter and without window.
+class CPaintDC : public CDC {
+    DECLARE_DYNAMIC(CPaintDC)
+public:
+    explicit CPaintDC(CWnd* pWnd);
+};
+
+} // namespace tv
