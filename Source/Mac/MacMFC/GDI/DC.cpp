@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/Wnd.h"
 
+#include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,13 @@ struct SortedRect {
 SortedRect Sorted(int x1, int y1, int x2, int y2)
 {
     return {std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+}
+
+// The bytes of the text up to its NUL, at most nCount.
+int BoundedLength(const char* lpszString, int nCount)
+{
+    const void* pEnd = std::memchr(lpszString, '\0', static_cast<size_t>(nCount));
+    return pEnd ? static_cast<int>(static_cast<const char*>(pEnd) - lpszString) : nCount;
 }
 
 QBrush SolidBrushWithAlpha(const QBrush& brush, int nAlpha)
@@ -448,6 +457,209 @@ void CDC::DrawSelectionRect(const RECT* lpRect)
     m_pPainter->setPen(QPen(QColor(127, 127, 255, 229), 2));
     m_pPainter->setBrush(Qt::NoBrush);
     m_pPainter->drawRect(QRectF(x, y, rect.Width() - 1, rect.Height() - 1));
+}
+
+QPen CDC::TextPen() const
+{
+    return CPen(PS_SOLID, 0, m_crTextColor).GetQPen();
+}
+
+BOOL CDC::TextOut(int x, int y, const char* lpszString, int nCount)
+{
+    if (!lpszString || nCount <= 0)
+        return TRUE;
+    x += m_ptOrigin.x;
+    y += m_ptOrigin.y;
+    const QPen textPen = TextPen();
+    if (!m_pFont) {
+        m_pPainter->setBrush(QBrush(ColorFromColorRef(m_crTextColor)));
+        m_pPainter->save();
+        m_pPainter->setPen(textPen);
+        m_pPainter->drawText(QPointF(x, y), QString::fromLatin1(lpszString, nCount));
+        m_pPainter->restore();
+        return TRUE;
+    }
+
+    const LOGFONT& lf = m_pFont->GetRecord();
+    const int nBytes = m_pFont->IsSymbolFont() ? nCount : BoundedLength(lpszString, nCount);
+    const int w = m_pFont->TextWidth(m_pPainter, lpszString, nBytes);
+    // The stretch that gives the font's average character width.
+    const double f = lf.lfWidth != 0 && w > 0 && nBytes > 0 ? lf.lfWidth / (static_cast<double>(w) / nBytes) : 1.0;
+    const bool bUpright = lf.lfOrientation == 900;
+
+    // Move (x, y) to the start of the baseline.
+    int nBack = 0;
+    if ((m_nTextAlign & TA_CENTER) == TA_CENTER)
+        nBack = static_cast<int>(w * f / 2);
+    else if ((m_nTextAlign & TA_CENTER) == TA_RIGHT)
+        nBack = static_cast<int>(w * f);
+    if (bUpright)
+        y += nBack;
+    else
+        x -= nBack;
+    int nDown = 0;
+    if ((m_nTextAlign & TA_BASELINE) == TA_TOP)
+        nDown = static_cast<int>(std::abs(lf.lfHeight) * f);
+    else if ((m_nTextAlign & TA_BASELINE) == TA_BOTTOM)
+        nDown = -static_cast<int>(std::abs(lf.lfHeight / 4) * f);
+    if (bUpright)
+        x += nDown;
+    else
+        y += nDown;
+
+    if (m_pFont->IsSymbolFont()) {
+        m_pPainter->setBrush(QBrush(ColorFromColorRef(m_crTextColor)));
+        m_pFont->ApplyToPainter(m_pPainter);
+        m_pPainter->save();
+        m_pPainter->setPen(textPen);
+        m_pPainter->drawText(QPointF(x, y), m_pFont->DecodeText(lpszString, nBytes));
+        m_pPainter->restore();
+        return TRUE;
+    }
+    const QString text = QString::fromUtf8(lpszString, nBytes);
+    m_pPainter->save();
+    m_pPainter->setPen(textPen);
+    m_pPainter->setFont(m_pFont->ToQFont(m_pPainter->device()));
+    m_pPainter->save();
+    m_pPainter->scale(f, 1);
+    if (bUpright) {
+        m_pPainter->rotate(-90);
+        m_pPainter->translate(-y, x / f);
+        m_pPainter->drawText(QPointF(0, 0), text);
+    } else if (lf.lfOrientation == 0) {
+        m_pPainter->drawText(QPointF(static_cast<int>(x / f), y), text);
+    }
+    m_pPainter->restore();
+    m_pPainter->restore();
+    return TRUE;
+}
+
+BOOL CDC::TextOutString(int x, int y, const CString& str)
+{
+    return TextOut(x, y, str, str.GetLength());
+}
+
+int CDC::DrawText(const char* lpszString, int, RECT* lpRect, UINT nFormat)
+{
+    if (!lpszString || !m_pFont || !lpRect)
+        return 0;
+    CString text(lpszString);
+    CRect r(*lpRect);
+    r.OffsetRect(m_ptOrigin);
+    int a = m_pFont->TextWidth(m_pPainter, text, text.GetLength());
+    if ((nFormat & DT_END_ELLIPSIS) && a > r.Width()) {
+        const int e = m_pFont->TextWidth(m_pPainter, "...", 3);
+        text = text.Left(m_pFont->FitCount(m_pPainter, text, text.GetLength(), r.Width() - e));
+        text += "...";
+        a = m_pFont->TextWidth(m_pPainter, text, text.GetLength());
+    }
+    const bool bClip = !(nFormat & DT_NOCLIP);
+    if (bClip) {
+        CRgn clip;
+        clip.CreateRectRgnIndirect(&r);
+        ApplyClipRegion(clip);
+    }
+
+    const int h = std::abs(m_pFont->GetRecord().lfHeight);
+    int x = r.left;
+    if (nFormat & DT_CENTER)
+        x = (r.left + r.right - a) / 2;
+    else if (nFormat & DT_RIGHT)
+        x = r.right - a;
+    int y = r.top + (3 * h) / 4;
+    if (nFormat & DT_VCENTER)
+        y = (h + r.top + r.bottom) / 2;
+    else if (nFormat & DT_BOTTOM)
+        y = r.bottom - h / 2;
+
+    m_pPainter->save();
+    m_pPainter->setBrush(QBrush(ColorFromColorRef(m_crBkColor)));
+    m_pPainter->setPen(TextPen());
+    m_pFont->ApplyToPainter(m_pPainter);
+    m_pPainter->drawText(QPointF(x, y), text.ToQString());
+    m_pPainter->restore();
+    if (bClip)
+        ApplyClipRegion(m_clipRgn);
+    return 0;
+}
+
+int CDC::DrawTextString(const CString& str, RECT* lpRect, UINT nFormat)
+{
+    return DrawText(str, str.GetLength(), lpRect, nFormat);
+}
+
+int CDC::ExtTextOut(int x, int, UINT nOptions, const RECT* lpRect, const CString& str)
+{
+    if (!m_pFont || !lpRect)
+        return 0;
+    CRect r(*lpRect);
+    r.OffsetRect(m_ptOrigin);
+    const bool bClip = nOptions & ETO_CLIPPED;
+    if (bClip) {
+        CRgn clip;
+        if (m_clipRgn.HasNullFlag()) {
+            clip.CreateRectRgnIndirect(&r);
+        } else {
+            clip.CopyRgn(&m_clipRgn);
+            clip.IntersectWithRect(&r);
+        }
+        ApplyClipRegion(clip);
+    }
+    m_pPainter->setBrush(QBrush(ColorFromColorRef(m_crTextColor)));
+    m_pFont->ApplyToPainter(m_pPainter);
+    m_pPainter->save();
+    m_pPainter->setPen(TextPen());
+    m_pPainter->drawText(QPointF(x, r.top + std::abs(m_pFont->GetRecord().lfHeight)), str.ToQString());
+    m_pPainter->restore();
+    if (bClip)
+        ApplyClipRegion(m_clipRgn);
+    return 0;
+}
+
+CSize CDC::GetTextExtent(const CString& str) const
+{
+    if (!m_pFont)
+        return CSize(0, 0);
+    return CSize(m_pFont->TextWidth(m_pPainter, str, str.GetLength()), m_pFont->GetRecord().lfHeight);
+}
+
+CSize CDC::GetTextExtent(const char* lpszString, int nCount) const
+{
+    return GetTextExtentCount(lpszString, nCount);
+}
+
+CSize CDC::GetTextExtentCount(const char* lpszString, int nCount) const
+{
+    if (!m_pFont)
+        return CSize(0, 0);
+    return CSize(m_pFont->TextWidth(m_pPainter, lpszString, nCount), std::abs(m_pFont->GetRecord().lfHeight));
+}
+
+BOOL CDC::GetTextMetrics(TEXTMETRIC* lpMetrics) const
+{
+    if (!lpMetrics || !m_pFont || m_pFont->GetRecord().lfFaceName[0] == '\0')
+        return FALSE;
+    const LOGFONT& lf = m_pFont->GetRecord();
+    QPaintDevice* pDevice = m_pPainter ? m_pPainter->device() : nullptr;
+    const QFont font = m_pFont->ToQFont(pDevice);
+    const QFontMetrics metrics = pDevice ? QFontMetrics(font, pDevice) : QFontMetrics(font);
+    lpMetrics->tmHeight = lf.lfHeight;
+    lpMetrics->tmAscent = metrics.ascent();
+    lpMetrics->tmDescent = metrics.descent();
+    const LONG nInternal = metrics.ascent() + metrics.descent() - lf.lfHeight;
+    lpMetrics->tmInternalLeading = nInternal < 1 ? 0 : nInternal;
+    lpMetrics->tmExternalLeading = metrics.leading();
+    lpMetrics->tmAveCharWidth = metrics.averageCharWidth();
+    lpMetrics->tmMaxCharWidth = metrics.maxWidth();
+    lpMetrics->tmWeight = lf.lfWeight;
+    lpMetrics->tmOverhang = 0;
+    lpMetrics->tmDigitizedAspectY = 0;
+    lpMetrics->tmItalic = lf.lfItalic;
+    lpMetrics->tmUnderlined = lf.lfUnderline;
+    lpMetrics->tmStruckOut = lf.lfStrikeOut;
+    lpMetrics->tmPitchAndFamily = lf.lfPitchAndFamily;
+    lpMetrics->tmCharSet = 0;
+    return TRUE;
 }
 
 IMPLEMENT_DYNAMIC(CPaintDC, CDC)

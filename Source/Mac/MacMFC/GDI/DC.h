@@ -108,6 +108,28 @@ public:
     // The rubber band of a drag.
     void DrawSelectionRect(const RECT* lpRect);
 
+    // Text at (x, y) by the alignment flags, stretched to the font's
+    // average width and turned by its orientation (0 or 900); never with a
+    // background. Reads at most nCount bytes. TRUE.
+    virtual BOOL TextOut(int x, int y, const char* lpszString, int nCount);
+    BOOL TextOutString(int x, int y, const CString& str);
+    // One line of the text up to its NUL in the rectangle, by the DT_
+    // alignment flags, cut with "..." for DT_END_ELLIPSIS and clipped unless
+    // DT_NOCLIP. The count is not used. 0.
+    virtual int DrawText(const char* lpszString, int nCount, RECT* lpRect, UINT nFormat);
+    int DrawTextString(const CString& str, RECT* lpRect, UINT nFormat);
+    // The string with its baseline a font height below the rectangle's top;
+    // x is taken as given. ETO_CLIPPED clips to the rectangle. 0.
+    int ExtTextOut(int x, int y, UINT nOptions, const RECT* lpRect, const CString& str);
+    // The width and the font's height as stored; (0, 0) without a font.
+    CSize GetTextExtent(const CString& str) const;
+    // The width of nCount bytes and the font's height as a positive number;
+    // (0, 0) without a font.
+    CSize GetTextExtent(const char* lpszString, int nCount) const;
+    CSize GetTextExtentCount(const char* lpszString, int nCount) const;
+    // FALSE without a font or with a font without face.
+    BOOL GetTextMetrics(TEXTMETRIC* lpMetrics) const;
+
     BOOL m_bPrinting = FALSE;   // set by the print run
 
 private:
@@ -116,6 +138,8 @@ private:
     void ApplyClipRegion(const CRgn& region);
     void ApplyPen() const;
     void ApplyBrush() const;
+    // The pen text is drawn with: thin and solid in the text colour.
+    QPen TextPen() const;
 
     QPainter* m_pPainter = nullptr;         // owned while set
     QPainter* m_pAttribPainter = nullptr;   // for attribute queries
