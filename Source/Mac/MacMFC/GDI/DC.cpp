@@ -1,10 +1,13 @@
 #include "Mac/MacMFC/GDI/DC.h"
 
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/Wnd.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPaintDevice>
+#include <QPixmap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -98,7 +101,7 @@ CDC::~CDC()
         if (m_bClipSaved)
             m_pPainter->restore();
         ReleaseAttribDC();
-        delete std::exchange(m_pPainter, nullptr);
+        DeletePainter();
     }
     std::vector<CDC*>& live = LiveDCs();
     live.erase(std::find(live.begin(), live.end(), this));
@@ -155,8 +158,31 @@ BOOL CDC::DeleteDC()
     if (!m_pPainter)
         return FALSE;
     ReleaseAttribDC();
-    delete std::exchange(m_pPainter, nullptr);
+    DeletePainter();
     return TRUE;
+}
+
+BOOL CDC::BeginPaintOnBitmap(CBitmap* pBitmap)
+{
+    std::unique_ptr<QImage> pImage = pBitmap ? pBitmap->MakeBufferImage() : nullptr;
+    if (!pImage)
+        return FALSE;
+    DeletePainter();
+    m_bClipSaved = false;
+    m_pTargetBitmap = pBitmap;
+    m_pTargetImage = std::move(pImage);
+    m_pPainter = new QPainter(m_pTargetImage.get());
+    SetAttribDC(m_pPainter);
+    ApplyClipRegion(m_clipRgn);
+    return TRUE;
+}
+
+void CDC::DeletePainter()
+{
+    delete std::exchange(m_pPainter, nullptr);
+    if (m_pTargetBitmap)
+        std::exchange(m_pTargetBitmap, nullptr)->RebuildPixmap();
+    m_pTargetImage.reset();
 }
 
 CPen* CDC::SelectPen(CPen* pPen)
@@ -167,6 +193,12 @@ CPen* CDC::SelectPen(CPen* pPen)
 CBrush* CDC::SelectBrush(CBrush* pBrush)
 {
     return std::exchange(m_pBrush, pBrush);
+}
+
+CBitmap* CDC::SelectBitmap(CBitmap* pBitmap)
+{
+    CBitmap* pPrevious = m_pTargetBitmap;
+    return BeginPaintOnBitmap(pBitmap) ? pPrevious : nullptr;
 }
 
 CFont* CDC::SelectFont(CFont* pFont)
@@ -457,6 +489,15 @@ void CDC::DrawSelectionRect(const RECT* lpRect)
     m_pPainter->setPen(QPen(QColor(127, 127, 255, 229), 2));
     m_pPainter->setBrush(Qt::NoBrush);
     m_pPainter->drawRect(QRectF(x, y, rect.Width() - 1, rect.Height() - 1));
+}
+
+void CDC::DrawBitmap(const RECT* lpDest, CBitmap* pBitmap, const RECT* lpSource)
+{
+    const QPixmap* pPixmap = pBitmap ? pBitmap->GetQPixmap() : nullptr;
+    if (!lpDest || !pPixmap)
+        return;
+    const CRect source = lpSource ? CRect(*lpSource) : CRect();
+    m_pPainter->drawPixmap(QRect(CRect(*lpDest)), *pPixmap, source.IsRectNull() ? pPixmap->rect() : QRect(source));
 }
 
 QPen CDC::TextPen() const

@@ -8,11 +8,15 @@
 
 #include "Mac/MacMFC/GDI/GdiObject.h"
 
+#include <memory>
+
+class QImage;
 class QPaintEvent;
 class QPainter;
 
 namespace tv {
 
+class CBitmap;
 class CWnd;
 
 class CDC : public CObject {
@@ -43,11 +47,19 @@ public:
     QPainter* Detach();
     // Deletes the painter; FALSE without one.
     BOOL DeleteDC();
+    // Paints into the bitmap's pixel buffer from now on, in place of the
+    // painter held; FALSE without a buffer. The bitmap's pixmap follows
+    // when the painting ends.
+    BOOL BeginPaintOnBitmap(CBitmap* pBitmap);
 
     // Selection stores the object; each drawing operation applies it.
     CPen* SelectPen(CPen* pPen);
     CBrush* SelectBrush(CBrush* pBrush);
     virtual CFont* SelectFont(CFont* pFont);
+    // Paints into the bitmap as BeginPaintOnBitmap does and answers the
+    // bitmap painted before; null, changing nothing, for a bitmap without
+    // pixel buffer.
+    CBitmap* SelectBitmap(CBitmap* pBitmap);
     CPen* GetCurrentPen() const { return m_pPen; }
     CFont* GetCurrentFont() const { return m_pFont; }
 
@@ -107,6 +119,9 @@ public:
     BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop);
     // The rubber band of a drag.
     void DrawSelectionRect(const RECT* lpRect);
+    // The source part of the bitmap (all of it for no or an all-zero
+    // source) scaled into the destination, which the origin does not move.
+    void DrawBitmap(const RECT* lpDest, CBitmap* pBitmap, const RECT* lpSource);
 
     // Text at (x, y) by the alignment flags, stretched to the font's
     // average width and turned by its orientation (0 or 900); never with a
@@ -136,6 +151,9 @@ private:
     // Makes the painter clip to the region (restoring the save level of the
     // previous clip first); a region with the null flag leaves it unclipped.
     void ApplyClipRegion(const CRgn& region);
+    // Deletes the painter held, then lets the bitmap painted into show what
+    // was painted.
+    void DeletePainter();
     void ApplyPen() const;
     void ApplyBrush() const;
     // The pen text is drawn with: thin and solid in the text colour.
@@ -156,6 +174,8 @@ private:
     UINT m_nTextAlign = TA_TOP | TA_LEFT;
     CPoint m_ptCurrent;   // origin included
     CPoint m_ptOrigin;
+    CBitmap* m_pTargetBitmap = nullptr;       // painted into, when set
+    std::unique_ptr<QImage> m_pTargetImage;   // over the bitmap's pixel buffer
 };
 
 // A device context without painter and without window.

@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/Wnd.h"
@@ -394,6 +395,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject)
         pPrevious = pDC->SelectPen(static_cast<CPen*>(pObject));
     else if (pObject->IsKindOf(RUNTIME_CLASS(CFont)))
         pPrevious = pDC->SelectFont(static_cast<CFont*>(pObject));
+    else if (pObject->IsKindOf(RUNTIME_CLASS(CBitmap)))
+        pPrevious = pDC->SelectBitmap(static_cast<CBitmap*>(pObject));
     return pPrevious;
 }
 

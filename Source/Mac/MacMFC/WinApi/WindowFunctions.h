@@ -76,8 +76,8 @@ int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
 BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
 BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
 
-// Selects a brush, pen or font into the device context of the painter and
-// answers the one selected before. A region answers 0; a painter without
+// Selects a brush, pen, font or bitmap into the device context of the
+// painter and answers the one selected before. A region answers 0; a painter without
 // device context, a null object or any other kind answer null.
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject);
 // Deletes the painter, through its device context when it has one, so that
