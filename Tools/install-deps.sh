@@ -8,6 +8,8 @@ packages=(
   g++ make cmake ninja-build pkg-config ccache mold
   # Qt 6
   qt6-base-dev qt6-svg-dev
+  # fonts that text is measured and drawn with
+  fonts-dejavu-core fonts-liberation2
   # system MIDI ports
   librtmidi-dev
   # tests and benchmarks

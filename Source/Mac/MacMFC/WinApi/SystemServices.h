@@ -3,12 +3,11 @@
 // pointer, system colours and metrics, beep, arithmetic, string resources,
 // error numbers, and the exported entry points that do nothing here.
 
-#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinUser.h"
 
 namespace tv {
 
 using SHORT = int16_t;
-using COLORREF = DWORD;   // 0x00BBGGRR
 using HINSTANCE = void*;
 using HMODULE = void*;
 

@@ -52,6 +52,7 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 
+// 0xTTBBGGRR: the top byte is a transparency, 0 opaque.
 using COLORREF = DWORD;
 // A device context is the painter it draws with.
 using HDC = QPainter*;

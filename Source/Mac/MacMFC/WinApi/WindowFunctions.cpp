@@ -1,6 +1,8 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
+#include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/Wnd.h"
 
@@ -9,6 +11,7 @@
 #include <QByteArray>
 #include <QMdiSubWindow>
 #include <QMetaType>
+#include <QPainter>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
@@ -377,6 +380,33 @@ BOOL GetScrollRange(HWND, int, int* lpMinPos, int* lpMaxPos)
 BOOL ShowScrollBar(HWND, int, BOOL bShow)
 {
     return !bShow;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject)
+{
+    CDC* pDC = CDC::FromHandle(hdc);
+    if (!pDC || !hObject)
+        return nullptr;
+    auto* pObject = static_cast<CGdiObject*>(hObject);
+    CGdiObject* pPrevious = nullptr;
+    if (pObject->IsKindOf(RUNTIME_CLASS(CBrush)))
+        pPrevious = pDC->SelectBrush(static_cast<CBrush*>(pObject));
+    else if (pObject->IsKindOf(RUNTIME_CLASS(CPen)))
+        pPrevious = pDC->SelectPen(static_cast<CPen*>(pObject));
+    else if (pObject->IsKindOf(RUNTIME_CLASS(CFont)))
+        pPrevious = pDC->SelectFont(static_cast<CFont*>(pObject));
+    else if (pObject->IsKindOf(RUNTIME_CLASS(CBitmap)))
+        pPrevious = pDC->SelectBitmap(static_cast<CBitmap*>(pObject));
+    return pPrevious;
+}
+
+BOOL DeleteDC(HDC hdc)
+{
+    if (CDC* pDC = CDC::FromHandle(hdc))
+        pDC->DeleteDC();
+    else
+        delete hdc;
+    return TRUE;
 }
 
 COLORREF GetNearestColor(HDC, COLORREF color)

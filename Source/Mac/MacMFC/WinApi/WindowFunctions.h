@@ -7,6 +7,7 @@
 
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
+#include "Mac/MacMFC/WinApi/WinGdi.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
 
 #include <optional>
@@ -75,6 +76,13 @@ int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
 BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
 BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
 
+// Selects a brush, pen, font or bitmap into the device context of the
+// painter and answers the one selected before. A region answers 0; a painter without
+// device context, a null object or any other kind answer null.
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject);
+// Deletes the painter, through its device context when it has one, so that
+// the device context does not delete it again. 1.
+BOOL DeleteDC(HDC hdc);
 COLORREF GetNearestColor(HDC hdc, COLORREF color);
 // Dialog units are pixels: the rectangle stays as it is.
 BOOL MapDialogRect(HWND hDlg, RECT* lpRect);
