@@ -61,6 +61,31 @@ constexpr UINT AFX_IDS_UNTITLED = 61443;
 constexpr UINT AFX_IDS_SAVEFILECOPY = 61444;
 constexpr UINT IDS_OSSIA_TOP = 63065;      // the name of an ossia staff above
 constexpr UINT IDS_OSSIA_BOTTOM = 63066;   // the name of an ossia staff below
+constexpr UINT IDS_GENERALUSER_GS = 64752;   // a SoundFont's name, never translated
+
+// MIDI and instrument names: indexed blocks and their fallbacks.
+constexpr UINT IDS_SYSTEM_STATUS_OTHER = 20496;   // a system status without a name of its own
+constexpr UINT IDS_META_TYPE_OTHER = 20521;       // a meta type without a name of its own
+constexpr UINT IDS_KEY_SIGNATURE_BASE = 20530;    // + sharps, flats counted negative
+constexpr UINT IDS_CONTROLLER_NAME_BASE = 20580;  // + controller number
+constexpr UINT IDS_NAMING_SCHEME_BASE = 20756;    // + scheme below 5, + scheme - 1 above it
+constexpr UINT IDS_GM_PROGRAM_BASE = 22001;       // + program
+constexpr UINT IDS_MT32_PROGRAM_BASE = 22129;     // + program
+constexpr UINT IDS_PERCUSSION_KEY_BASE = 22266;   // + key, keys 35 to 81
+constexpr UINT IDS_CONTROLLER_CHOICE_BASE = 33000;   // + controller number, 1 to 127
+constexpr UINT IDS_CONTROLLER_CHOICE_VELOCITY = 33128;
+constexpr UINT IDS_CONTROLLER_CHOICE_TEMPO = 33129;
+
+// The automatic-tuplet question and its words.
+constexpr UINT IDS_AUTO_TUPLET_QUESTION = 25100;
+constexpr UINT IDS_DURATION_WORD_BASE = 25101;   // + duration, from the double whole note on
+constexpr UINT IDS_NOTE = 25110;
+constexpr UINT IDS_NOTES = 25111;
+constexpr UINT IDS_REST = 25112;
+constexpr UINT IDS_RESTS = 25113;
+constexpr UINT IDS_DOTTED = 25114;
+constexpr UINT IDS_TUPLET_NAME_BASE = 25113;   // + notes of the tuplet, 2 to 15
+constexpr UINT IDS_AND = 25129;
 
 // Palette tools.
 constexpr int TOOL_NOTE_BREVE = 16400;

@@ -88,6 +88,20 @@ int Offset(const char* p, const char* base)
     return static_cast<int>(p - base);
 }
 
+// The application title and the ids that never load are answered here; the
+// string table gives every other text, also an empty one.
+BOOL LoadTableText(CString& rString, UINT nID, CString (*pfnLoad)(UINT))
+{
+    if (nID == 128) {
+        rString = "Tonvia 64";
+        return TRUE;
+    }
+    if (nID == 500 || (nID >= 502 && nID <= 507))
+        return FALSE;
+    rString = pfnLoad(nID);
+    return TRUE;
+}
+
 } // namespace
 
 CString CString::Adopt(CStringData* pData)
@@ -677,7 +691,7 @@ void CString::Format(const char* lpszFormat, ...)
 void CString::Format(UINT nFormatID, ...)
 {
     CString format;
-    format.LoadString(nFormatID);
+    LoadTableText(format, nFormatID, LoadFormatStringResource);
     va_list argList;
     va_start(argList, nFormatID);
     FormatV(format, argList);
@@ -707,14 +721,7 @@ void CString::FormatV(const char* lpszFormat, va_list argList)
 
 BOOL CString::LoadString(UINT nID)
 {
-    if (nID == 128) {
-        *this = "Tonvia 64";
-        return TRUE;
-    }
-    if (nID == 500 || (nID >= 502 && nID <= 507))
-        return FALSE;
-    *this = LoadStringResource(nID);
-    return TRUE;
+    return LoadTableText(*this, nID, LoadStringResource);
 }
 
 QString CString::ToQString() const
