@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/Exception.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/GDI/Cursor.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObject.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
@@ -643,6 +644,11 @@ void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckB
         if (auto* pRadio = qobject_cast<QRadioButton*>(FindChildControl(m_hWnd, ControlID{nID, CONTROL_KIND_RADIO})))
             pRadio->setChecked(nID == nIDCheckButton);
     }
+}
+
+BOOL CWnd::SetWidgetCursor(CCursor* pCursor)
+{
+    return pCursor != nullptr && !IsSpecialHandle(m_hWnd) && pCursor->Apply(m_hWnd);
 }
 
 void CWnd::SetFont(CFont* pFont, BOOL)

@@ -17,6 +17,7 @@ class QPixmap;
 
 namespace tv {
 
+class CCursor;
 class CDC;
 class CDataExchange;
 class CFont;
@@ -229,6 +230,8 @@ public:
     // Checks the radio button nIDCheckButton and unchecks the others of the
     // range.
     void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+    // Applies the cursor object to the widget; FALSE when it sets nothing.
+    virtual BOOL SetWidgetCursor(CCursor* pCursor);
     // Remembers the font (not owned) and gives the widget its QFont.
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const { return m_pFont; }
