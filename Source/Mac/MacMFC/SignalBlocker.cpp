@@ -1,5 +1,7 @@
 #include "Mac/MacMFC/SignalBlocker.h"
 
+#include "Mac/MacMFC/Controls/SpinBox.h"
+
 #include <QObject>
 
 namespace tv {
@@ -7,7 +9,8 @@ namespace tv {
 TVQtSignalBlocker::TVQtSignalBlocker(std::initializer_list<QObject*> objects)
 {
     for (QObject* pObject : objects) {
-        if (pObject == nullptr)
+        // A spin box's own parts keep talking to it.
+        if (pObject == nullptr || qobject_cast<TVQtSpinBox*>(pObject->parent()) != nullptr)
             continue;
         pObject->blockSignals(true);
         m_objects.push_back(pObject);

@@ -11,7 +11,7 @@ namespace tv {
 
 class TVQtSignalBlocker {
 public:
-    // Null objects are skipped.
+    // Null objects and the parts of a TVQtSpinBox are skipped.
     TVQtSignalBlocker(std::initializer_list<QObject*> objects);
     ~TVQtSignalBlocker();
     TVQtSignalBlocker(const TVQtSignalBlocker&) = delete;
