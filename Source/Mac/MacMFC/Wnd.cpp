@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/Wnd.h"
 
+#include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/DataExchange.h"
@@ -495,12 +496,12 @@ DWORD CWnd::GetExStyle() const
 
 BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
 {
-    return tv::ModifyStyle(m_hWnd, GWL_STYLE, dwRemove, dwAdd, nFlags);
+    return AfxModifyStyle(m_hWnd, GWL_STYLE, dwRemove, dwAdd, nFlags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
 {
-    return tv::ModifyStyle(m_hWnd, GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
+    return AfxModifyStyle(m_hWnd, GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
 }
 
 void CWnd::GetWindowText(CString& rString) const
@@ -1706,15 +1707,19 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     if (IsSpecialHandle(m_hWnd))
         return FALSE;
     QWidget* pWidget = m_hWnd;
+    switch (nCmdShow) {
+    case SW_HIDE:
+        pWidget->setVisible(false);
+        return TRUE;
+    case SW_SHOWNORMAL:
+    case SW_SHOW:
+        pWidget->setVisible(true);
+        return TRUE;
+    default:
+        break;
+    }
     if (!IsTopLevelWidget(pWidget)) {
         switch (nCmdShow) {
-        case SW_HIDE:
-            pWidget->setVisible(false);
-            return TRUE;
-        case SW_SHOWNORMAL:
-        case SW_SHOW:
-            pWidget->setVisible(true);
-            return TRUE;
         case SW_SHOWNOACTIVATE:
         case SW_SHOWNA:
             pWidget->setVisible(true);
@@ -1731,13 +1736,6 @@ BOOL CWnd::ShowWindow(int nCmdShow)
         }
     }
     switch (nCmdShow) {
-    case SW_HIDE:
-        pWidget->setVisible(false);
-        return TRUE;
-    case SW_SHOWNORMAL:
-    case SW_SHOW:
-        pWidget->setVisible(true);
-        return TRUE;
     case SW_SHOWMINIMIZED:
         pWidget->setVisible(true);
         pWidget->showMinimized();

@@ -373,18 +373,6 @@ LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong)
     }
 }
 
-BOOL ModifyStyle(HWND hWnd, int nIndex, DWORD dwRemove, DWORD dwAdd, UINT nFlags)
-{
-    const auto dwOld = static_cast<DWORD>(GetWindowLongA(hWnd, nIndex));
-    const DWORD dwNew = (dwOld & ~dwRemove) | dwAdd;
-    if (dwNew == dwOld)
-        return FALSE;
-    SetWindowLongA(hWnd, nIndex, static_cast<LONG>(dwNew));
-    if (nFlags != 0)
-        SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, nFlags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return TRUE;
-}
-
 int GetScrollPos(HWND hWnd, int)
 {
     const auto* pSlider = IsSpecialHandle(hWnd) ? nullptr : qobject_cast<QAbstractSlider*>(hWnd);

@@ -74,11 +74,6 @@ void SetWindowControlId(HWND hWnd, const ControlID& id);
 LONG GetWindowLongA(HWND hWnd, int nIndex);
 // Returns the previous value as GetWindowLongA gives it.
 LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong);
-// Window long nIndex without the remove bits, with the add bits; FALSE when
-// that changes nothing. Else it is written and, when nFlags is not 0, the
-// window position is refreshed with nFlags | 0x17 (no size, move, z-order
-// or activation).
-BOOL ModifyStyle(HWND hWnd, int nIndex, DWORD dwRemove, DWORD dwAdd, UINT nFlags);
 
 // Scroll-bar calls on a slider widget; the bar argument is not used.
 int GetScrollPos(HWND hWnd, int nBar);
