@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/Threads/WinThread.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
+#include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include <QAbstractButton>
@@ -118,7 +119,7 @@ int CDialog::DoModal()
 {
     const DialogFactory factory = m_bRegistered ? FindDialogFactory(m_nIDHelp) : DialogFactory();
     if (!factory) {
-        MessageBoxA(nullptr, "Not implemented yet. ", nullptr, MB_OK | MB_ICONWARNING);
+        ShowNotImplementedBox();
         return IDCANCEL;
     }
     ReleaseCapture();

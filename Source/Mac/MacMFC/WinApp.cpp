@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Mac/MacMFC/GDI/Cursor.h"
 #include "Mac/MacMFC/GlobalEventFilter.h"
 #include "Mac/MacMFC/LambdaEventFilter.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
@@ -71,6 +72,7 @@ CWinApp::~CWinApp()
     // Left by a static registration that no application adopted.
     delete std::exchange(CDocManager::pStaticList, nullptr);
     delete std::exchange(CDocManager::pStaticDocManager, nullptr);
+    ReleaseCursorCache();
     AFX_MODULE_STATE* pState = AfxGetModuleState();
     if (pState->m_pCurrentWinApp == this)
         pState->m_pCurrentWinApp = nullptr;

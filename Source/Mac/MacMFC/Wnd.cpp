@@ -1,18 +1,25 @@
 #include "Mac/MacMFC/Wnd.h"
 
+#include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/Exception.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/GDI/Cursor.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/GDI/GdiObject.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
+#include "Mac/MacMFC/SignalBlocker.h"
 #include "Mac/MacMFC/Threads/WinThread.h"
 #include "Mac/MacMFC/Threads/WndTimer.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Resources/ResourceIds.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFrame>
@@ -21,6 +28,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,6 +46,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -272,15 +282,381 @@ void CWnd::DetachWidget()
         m_hWnd->setProperty("CWnd", QVariant());
 }
 
-BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT nFlags)
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
 {
     if (IsSpecialHandle(m_hWnd))
         return FALSE;
-    if (!(nFlags & SWP_NOMOVE))
-        m_hWnd->move(x, y);
-    if (!(nFlags & SWP_NOSIZE))
-        m_hWnd->resize(cx, cy);
+    if (m_pOwnWidget != nullptr) {
+        QRect geometry = m_pOwnWidget->geometry();
+        if (!(nFlags & SWP_NOMOVE))
+            geometry.moveTopLeft(QPoint(x, y));
+        if (!(nFlags & SWP_NOSIZE))
+            geometry.setSize(QSize(cx, cy));
+        m_pOwnWidget->setGeometry(geometry);
+        return TRUE;
+    }
+    QWidget* pWidget = !IsSpecialHandle(m_pOuterWidget) ? m_pOuterWidget : m_hWnd;
+    CRect rect;
+    tv::GetWindowRect(pWidget, &rect);
+    if (!(nFlags & SWP_NOMOVE)) {
+        if (nFlags & SWP_NOSIZE)
+            rect.OffsetRect(x - rect.left, y - rect.top);
+        else
+            rect.TopLeft() = CPoint(x, y);
+    }
+    if (!(nFlags & SWP_NOSIZE)) {
+        rect.right = rect.left + cx;
+        rect.bottom = rect.top + cy;
+    }
+    tv::MoveWindow(pWidget, rect.left, rect.top, rect.Width(), rect.Height(), TRUE);
+    if (nFlags & SWP_SHOWWINDOW)
+        pWidget->setVisible(true);
+    if (nFlags & SWP_HIDEWINDOW)
+        pWidget->setVisible(false);
+    if (!(nFlags & SWP_NOZORDER) && pWndInsertAfter == &wndTop)
+        pWidget->raise();
     return TRUE;
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
+{
+    tv::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
+}
+
+void CWnd::MoveWindowRect(const RECT& rect, BOOL bRepaint)
+{
+    MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, bRepaint);
+}
+
+void CWnd::GetClientRect(RECT* lpRect) const
+{
+    *lpRect = IsSpecialHandle(m_hWnd) ? CRect() : CRect(0, 0, m_hWnd->width(), m_hWnd->height());
+}
+
+void CWnd::GetWindowRect(RECT* lpRect) const
+{
+    if (tv::IsWindow(m_hWnd))
+        tv::GetWindowRect(m_hWnd, lpRect);
+}
+
+void CWnd::ClientToScreen(POINT* lpPoint) const
+{
+    if (!IsSpecialHandle(m_hWnd))
+        *lpPoint = CPoint(m_hWnd->mapToGlobal(QPoint(CPoint(*lpPoint))));
+}
+
+void CWnd::ClientToScreenRect(RECT* lpRect) const
+{
+    CPoint topLeft(lpRect->left, lpRect->top);
+    ClientToScreen(&topLeft);
+    *lpRect = CRect(topLeft.x, topLeft.y, topLeft.x + lpRect->right - lpRect->left,
+                    topLeft.y + lpRect->bottom - lpRect->top);
+}
+
+void CWnd::ScreenToClient(POINT* lpPoint) const
+{
+    if (!IsSpecialHandle(m_hWnd))
+        *lpPoint = CPoint(m_hWnd->mapFromGlobal(QPoint(CPoint(*lpPoint))));
+}
+
+void CWnd::ScreenToClientRect(RECT* lpRect) const
+{
+    CPoint topLeft(lpRect->left, lpRect->top);
+    ScreenToClient(&topLeft);
+    *lpRect = CRect(topLeft.x, topLeft.y, topLeft.x + lpRect->right - lpRect->left,
+                    topLeft.y + lpRect->bottom - lpRect->top);
+}
+
+std::vector<uint8_t> CWnd::SaveGeometry() const
+{
+    if (IsSpecialHandle(m_hWnd))
+        return {};
+    const QByteArray bytes = m_hWnd->saveGeometry();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool CWnd::RestoreGeometry(const std::vector<uint8_t>& geometry)
+{
+    if (IsSpecialHandle(m_hWnd))
+        return false;
+    return m_hWnd->restoreGeometry(
+        QByteArray(reinterpret_cast<const char*>(geometry.data()), static_cast<qsizetype>(geometry.size())));
+}
+
+BOOL CWnd::IsIconic() const
+{
+    return !IsSpecialHandle(m_hWnd) && m_hWnd->isMinimized();
+}
+
+BOOL CWnd::IsZoomed() const
+{
+    return !IsSpecialHandle(m_hWnd) && m_hWnd->isMaximized();
+}
+
+BOOL CWnd::IsWindowEnabled() const
+{
+    return tv::IsWindowEnabled(m_hWnd);
+}
+
+void CWnd::BringWindowToTop()
+{
+    tv::BringWindowToTop(m_hWnd);
+}
+
+CWnd* CWnd::GetOwner() const
+{
+    return !IsSpecialHandle(m_hWndOwner) ? FromHandle(m_hWndOwner) : m_pParent;
+}
+
+CFrameWnd* CWnd::GetTopLevelFrame() const
+{
+    if (IsSpecialHandle(m_hWnd))
+        return nullptr;
+    CFrameWnd* pFrame = IsFrameWnd() ? static_cast<CFrameWnd*>(const_cast<CWnd*>(this)) : GetParentFrame();
+    while (pFrame != nullptr) {
+        CFrameWnd* pAbove = pFrame->GetParentFrame();
+        if (pAbove == nullptr)
+            break;
+        pFrame = pAbove;
+    }
+    return pFrame;
+}
+
+BOOL CWnd::IsTopParentActive() const
+{
+    const CWnd* pTop = GetTopLevelParent();
+    if (pTop == nullptr)
+        return FALSE;
+    HWND hActive = tv::GetActiveWindow();
+    return hActive != nullptr && hActive == tv::GetLastActivePopup(pTop->m_hWnd);
+}
+
+CWnd* CWnd::GetWindow(UINT nCmd) const
+{
+    return IsSpecialHandle(m_hWnd) ? nullptr : FromHandle(tv::GetWindow(m_hWnd, nCmd));
+}
+
+CWnd* CWnd::GetLastActivePopup() const
+{
+    return IsSpecialHandle(m_hWnd) ? nullptr : FromHandle(tv::GetLastActivePopup(m_hWnd));
+}
+
+CWnd* CWnd::GetDescendantWindow(HWND hWnd, int nID, BOOL bOnlyPerm)
+{
+    if (IsSpecialHandle(hWnd))
+        return nullptr;
+    if (HWND hItem = tv::GetDlgItem(hWnd, nID)) {
+        if (GetTopWindow(hItem) != nullptr) {
+            if (CWnd* pWnd = GetDescendantWindow(hItem, nID, bOnlyPerm))
+                return pWnd;
+        }
+        CWnd* pWnd = FromHandle(hItem);
+        if (!bOnlyPerm || pWnd != nullptr)
+            return pWnd;
+    }
+    for (QObject* pChild : hWnd->children()) {
+        if (auto* pChildWidget = qobject_cast<QWidget*>(pChild)) {
+            if (CWnd* pWnd = GetDescendantWindow(pChildWidget, nID, bOnlyPerm))
+                return pWnd;
+        }
+    }
+    return nullptr;
+}
+
+CWnd* CWnd::GetActiveWindow()
+{
+    return FromHandle(tv::GetActiveWindow());
+}
+
+CWnd* CWnd::GetForegroundWindow()
+{
+    return GetActiveWindow();
+}
+
+CWnd* CWnd::GetFocus()
+{
+    return FromHandle(tv::GetFocus());
+}
+
+CWnd* CWnd::SetFocus()
+{
+    HWND hPrevious = tv::SetFocus(m_hWnd);
+    return hPrevious != nullptr ? FromHandle(hPrevious) : nullptr;
+}
+
+DWORD CWnd::GetStyle() const
+{
+    return static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_STYLE));
+}
+
+DWORD CWnd::GetExStyle() const
+{
+    return static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_EXSTYLE));
+}
+
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
+{
+    return AfxModifyStyle(m_hWnd, GWL_STYLE, dwRemove, dwAdd, nFlags);
+}
+
+BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
+{
+    return AfxModifyStyle(m_hWnd, GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
+}
+
+void CWnd::GetWindowText(CString& rString) const
+{
+    if (IsSpecialHandle(m_hWnd))
+        return;
+    if (IsTopLevelWidget(m_hWnd)) {
+        rString = CString(m_hWnd->windowTitle());
+        return;
+    }
+    std::optional<QString> text;
+    switch (ReadControlID(m_hWnd)->nKind) {
+    case CONTROL_KIND_BUTTON:
+        if (auto* pButton = qobject_cast<QAbstractButton*>(m_hWnd))
+            text = pButton->text();
+        break;
+    case CONTROL_KIND_COMBO:
+    case CONTROL_KIND_COMBO_EDIT:
+        if (auto* pCombo = qobject_cast<QComboBox*>(m_hWnd))
+            text = pCombo->currentText();
+        break;
+    case CONTROL_KIND_EDIT:
+        if (auto* pEdit = qobject_cast<QLineEdit*>(m_hWnd))
+            text = pEdit->text();
+        break;
+    case CONTROL_KIND_GROUP_BOX:
+        if (auto* pGroup = qobject_cast<QGroupBox*>(m_hWnd))
+            text = pGroup->title();
+        break;
+    case CONTROL_KIND_STATIC:
+        if (auto* pLabel = qobject_cast<QLabel*>(m_hWnd))
+            text = pLabel->text();
+        break;
+    default:
+        break;
+    }
+    if (text)
+        rString = CString(*text);
+}
+
+void CWnd::SetWindowText(const char* lpszString)
+{
+    if (IsSpecialHandle(m_hWnd))
+        return;
+    const TVQtSignalBlocker blocker({m_hWnd});
+    const QString text = QString::fromUtf8(lpszString != nullptr ? lpszString : "");
+    if (IsTopLevelWidget(m_hWnd)) {
+        m_hWnd->setWindowTitle(text);
+        return;
+    }
+    switch (ReadControlID(m_hWnd)->nKind) {
+    case CONTROL_KIND_BUTTON:
+    case CONTROL_KIND_CHECK_BOX:
+        if (auto* pButton = qobject_cast<QAbstractButton*>(m_hWnd))
+            pButton->setText(text);
+        break;
+    case CONTROL_KIND_COMBO_EDIT:
+        if (auto* pCombo = qobject_cast<QComboBox*>(m_hWnd))
+            pCombo->setCurrentText(text);
+        break;
+    case CONTROL_KIND_EDIT:
+        if (auto* pEdit = qobject_cast<QLineEdit*>(m_hWnd))
+            pEdit->setText(text);
+        break;
+    case CONTROL_KIND_GROUP_BOX:
+        if (auto* pGroup = qobject_cast<QGroupBox*>(m_hWnd))
+            pGroup->setTitle(text);
+        break;
+    case CONTROL_KIND_STATIC:
+        if (auto* pLabel = qobject_cast<QLabel*>(m_hWnd))
+            pLabel->setText(text);
+        break;
+    default:
+        break;
+    }
+}
+
+int CWnd::GetDlgItemText(int nID, CString& rString)
+{
+    rString.Empty();
+    if (CWnd* pItem = GetDlgItem(nID))
+        pItem->GetWindowText(rString);
+    return rString.GetLength();
+}
+
+int CWnd::GetDlgItemInt(int nID)
+{
+    CString text;
+    GetDlgItemText(nID, text);
+    return std::atoi(text.GetString());
+}
+
+void CWnd::SetDlgItemText(int nID, const char* lpszString)
+{
+    if (CWnd* pItem = GetDlgItem(nID))
+        pItem->SetWindowText(lpszString);
+}
+
+void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL)
+{
+    CString text;
+    text.Format("%d", static_cast<int>(nValue));
+    SetDlgItemText(nID, text.GetString());
+}
+
+namespace {
+
+// The check box, radio button or push button of the id, in that order.
+QAbstractButton* FindDialogButton(HWND hWnd, int nID)
+{
+    for (uint32_t nKind : {CONTROL_KIND_CHECK_BOX, CONTROL_KIND_RADIO, CONTROL_KIND_BUTTON}) {
+        if (auto* pButton = qobject_cast<QAbstractButton*>(FindChildControl(hWnd, ControlID{nID, nKind})))
+            return pButton;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CWnd::CheckDlgButton(int nIDButton, UINT nCheck)
+{
+    if (nCheck >= 2)
+        return;
+    if (QAbstractButton* pButton = FindDialogButton(m_hWnd, nIDButton)) {
+        const TVQtSignalBlocker blocker({pButton});
+        pButton->setChecked(nCheck == 1);
+    }
+}
+
+UINT CWnd::IsDlgButtonChecked(int nIDButton)
+{
+    const QAbstractButton* pButton = FindDialogButton(m_hWnd, nIDButton);
+    return pButton == nullptr ? 2 : pButton->isChecked() ? 1 : 0;
+}
+
+void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton)
+{
+    if (!tv::IsWindow(m_hWnd))
+        return;
+    for (int nID = nIDFirstButton; nID <= nIDLastButton; ++nID) {
+        if (auto* pRadio = qobject_cast<QRadioButton*>(FindChildControl(m_hWnd, ControlID{nID, CONTROL_KIND_RADIO})))
+            pRadio->setChecked(nID == nIDCheckButton);
+    }
+}
+
+BOOL CWnd::SetWidgetCursor(CCursor* pCursor)
+{
+    return pCursor != nullptr && !IsSpecialHandle(m_hWnd) && pCursor->Apply(m_hWnd);
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL)
+{
+    m_pFont = pFont;
+    if (pFont != nullptr && !IsSpecialHandle(m_hWnd))
+        m_hWnd->setFont(pFont->ToQFont(m_hWnd));
 }
 
 BOOL CWnd::Attach(HWND hWndNew)
@@ -584,8 +960,8 @@ BOOL CWnd::IsSwallowedByPopup(UINT message, LPARAM lParam) const
     CWnd* pTop = GetTopLevelParent();
     if (pTop == nullptr)
         return FALSE;
-    HWND hPopup = GetLastActivePopup(pTop->m_hWnd);
-    return !IsSpecialHandle(hPopup) && hPopup != GetActiveWindow() && IsWindowEnabled(hPopup);
+    HWND hPopup = tv::GetLastActivePopup(pTop->m_hWnd);
+    return !IsSpecialHandle(hPopup) && hPopup != tv::GetActiveWindow() && tv::IsWindowEnabled(hPopup);
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -1172,6 +1548,137 @@ void CWnd::OnTimer(UINT_PTR)
 {
 }
 
+void CWnd::InvalidateImpl()
+{
+    if (!IsSpecialHandle(m_hWnd))
+        m_hWnd->update();
+}
+
+void CWnd::InvalidateRectImpl(const RECT* lpRect)
+{
+    if (!IsSpecialHandle(m_hWnd))
+        m_hWnd->update(QRect(CRect(*lpRect)));
+}
+
+void CWnd::Invalidate(BOOL)
+{
+    InvalidateImpl();
+}
+
+void CWnd::InvalidateIfWindow()
+{
+    if (tv::IsWindow(m_hWnd))
+        InvalidateImpl();
+}
+
+void CWnd::InvalidateRect(const RECT* lpRect, BOOL)
+{
+    if (lpRect == nullptr)
+        InvalidateImpl();
+    else
+        InvalidateRectImpl(lpRect);
+}
+
+void CWnd::UpdateWindow()
+{
+    // Qt collects a window's dirty areas in one update request to the
+    // top-level widget.
+    if (!IsSpecialHandle(m_hWnd))
+        QCoreApplication::sendPostedEvents(m_hWnd->window(), QEvent::UpdateRequest);
+}
+
+BOOL CWnd::RedrawWindow(const RECT* lpRectUpdate, CRgn* prgnUpdate, UINT flags)
+{
+    QWidget* pWidget = m_pOwnWidget != nullptr ? m_pOwnWidget : m_hWnd;
+    if (IsSpecialHandle(pWidget))
+        return FALSE;
+    if (prgnUpdate != nullptr)
+        return TRUE;
+    const QRect rect = lpRectUpdate != nullptr ? QRect(CRect(*lpRectUpdate)) : pWidget->rect();
+    if ((flags & (RDW_INVALIDATE | RDW_UPDATENOW)) == (RDW_INVALIDATE | RDW_UPDATENOW))
+        pWidget->repaint(rect);
+    else if (flags & RDW_INVALIDATE)
+        pWidget->update(rect);
+    return TRUE;
+}
+
+void CWnd::OnDraw(CDC*)
+{
+}
+
+namespace {
+
+// The paint device of every device context made outside painting.
+QPixmap* SharedDCPixmap()
+{
+    static QPixmap* pPixmap = new QPixmap(1, 1);   // kept for the whole run
+    return pPixmap;
+}
+
+} // namespace
+
+CDC* CWnd::GetDC()
+{
+    if (m_pDC != nullptr) {
+        if (!m_pDC->IsPaintTime())
+            ++m_nDCNesting;
+        return m_pDC.get();
+    }
+    QPaintDevice* pDevice = SharedDCPixmap();
+    // A painter may not share its device with another window's.
+    if (pDevice->paintingActive()) {
+        m_pDCPixmap = std::make_unique<QPixmap>(1, 1);
+        pDevice = m_pDCPixmap.get();
+    }
+    m_pDC = std::make_unique<CDC>(this, new QPainter(pDevice), nullptr);
+    return m_pDC.get();
+}
+
+BOOL CWnd::ReleaseDC(CDC* pDC)
+{
+    if (m_pDC != nullptr && m_pDC->IsPaintTime())
+        return TRUE;
+    if (m_nDCNesting > 0) {
+        --m_nDCNesting;
+        return TRUE;
+    }
+    if (pDC != nullptr && pDC == m_pDC.get()) {
+        m_pDC.reset();
+        m_pDCPixmap.reset();
+    }
+    return TRUE;
+}
+
+BOOL CWnd::ContinueModal()
+{
+    return (m_nFlags & WF_CONTINUEMODAL) != 0;
+}
+
+void CWnd::EndModalLoop(int nResult)
+{
+    m_nModalResult = nResult;
+    if (m_nFlags & WF_CONTINUEMODAL) {
+        m_nFlags &= ~WF_CONTINUEMODAL;
+        PostMessage(0, 0, 0);
+    }
+}
+
+LRESULT CWnd::SendMessage(UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+int CWnd::MessageBox(const char* lpszText, const char* lpszCaption, UINT nType)
+{
+    return MessageBoxA(!IsSpecialHandle(m_hWnd) ? m_hWnd : nullptr, lpszText,
+                       lpszCaption != nullptr ? lpszCaption : "Tonvia 64", nType);
+}
+
+int CWnd::FilterToolTipMessage(MSG*)
+{
+    return 0;
+}
+
 BOOL CWnd::IsFrameWnd() const
 {
     return FALSE;
@@ -1195,6 +1702,8 @@ BOOL CWnd::IsWindowVisible() const
 
 BOOL CWnd::ShowWindow(int nCmdShow)
 {
+    if (!tv::IsWindow(m_hWnd))
+        std::printf("CWnd::ShowWindow() : not a window\n");
     if (IsSpecialHandle(m_hWnd))
         return FALSE;
     QWidget* pWidget = m_hWnd;
@@ -1206,6 +1715,27 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     case SW_SHOW:
         pWidget->setVisible(true);
         return TRUE;
+    default:
+        break;
+    }
+    if (!IsTopLevelWidget(pWidget)) {
+        switch (nCmdShow) {
+        case SW_SHOWNOACTIVATE:
+        case SW_SHOWNA:
+            pWidget->setVisible(true);
+            pWidget->clearFocus();
+            return TRUE;
+        case SW_SHOWMINNOACTIVE:
+            pWidget->clearFocus();
+            return TRUE;
+        case SW_RESTORE:
+            pWidget->setFocus();
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    switch (nCmdShow) {
     case SW_SHOWMINIMIZED:
         pWidget->setVisible(true);
         pWidget->showMinimized();
@@ -1214,6 +1744,7 @@ BOOL CWnd::ShowWindow(int nCmdShow)
         pWidget->showMinimized();
         return TRUE;
     case SW_SHOWMAXIMIZED:
+        GetWindowRect(&m_rectNormal);
         pWidget->showMaximized();
         return TRUE;
     case SW_SHOWNOACTIVATE:
@@ -1225,7 +1756,7 @@ BOOL CWnd::ShowWindow(int nCmdShow)
         pWidget->activateWindow();
         return TRUE;
     case SW_RESTORE:
-        pWidget->showNormal();
+        MoveWindow(m_rectNormal.left, m_rectNormal.top, m_rectNormal.Width(), m_rectNormal.Height());
         pWidget->activateWindow();
         return TRUE;
     default:

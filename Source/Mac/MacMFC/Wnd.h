@@ -3,6 +3,8 @@
 
 #include "Mac/MacMFC/CmdTarget.h"
 #include "Mac/MacMFC/Rect.h"
+#include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
 
 #include <cstdint>
@@ -11,11 +13,16 @@
 #include <vector>
 
 class QObject;
+class QPixmap;
 
 namespace tv {
 
+class CCursor;
+class CDC;
 class CDataExchange;
+class CFont;
 class CFrameWnd;
+class CRgn;
 class CWndTimer;
 class Qt2MfcEventFilter;
 
@@ -45,6 +52,11 @@ constexpr UINT WM_PARENTNOTIFY = 0x0210;
 constexpr UINT WM_ACTIVATETOPLEVEL = 0x036E;
 // The reflected control colour.
 constexpr UINT WM_REFLECT_CTLCOLOR = WM_REFLECT_BASE + WM_CTLCOLOR;
+
+// RedrawWindow flags.
+constexpr UINT RDW_INVALIDATE = 0x0001;
+constexpr UINT RDW_ERASE = 0x0004;
+constexpr UINT RDW_UPDATENOW = 0x0100;
 
 // The control-colour record of WM_CTLCOLOR and its reflection.
 struct AFX_CTLCOLOR {
@@ -139,9 +151,90 @@ public:
     // Default processing: the current Qt event goes back to Qt.
     LRESULT Default();
 
-    // Moves the widget's top-left to (x, y) unless SWP_NOMOVE and resizes it
-    // to cx by cy unless SWP_NOSIZE; FALSE without a widget.
+    // A child control's widget takes the new position unless SWP_NOMOVE and
+    // size unless SWP_NOSIZE, nothing more. Any other window places its frame
+    // on the new rectangle, then SWP_SHOWWINDOW shows it, SWP_HIDEWINDOW
+    // hides it and, without SWP_NOZORDER, wndTop raises it. FALSE without a
+    // widget.
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    // Moves the widget to (x, y) and sizes it so that its frame measures
+    // nWidth by nHeight.
+    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
+    void MoveWindowRect(const RECT& rect, BOOL bRepaint = TRUE);
+
+    // {0, 0, width, height} of the widget; empty without a widget.
+    virtual void GetClientRect(RECT* lpRect) const;
+    // The frame rectangle in screen coordinates; unchanged when the widget
+    // is no window.
+    void GetWindowRect(RECT* lpRect) const;
+    // Rectangles move by their top-left corner and keep their size.
+    void ClientToScreen(POINT* lpPoint) const;
+    void ClientToScreenRect(RECT* lpRect) const;
+    void ScreenToClient(POINT* lpPoint) const;
+    void ScreenToClientRect(RECT* lpRect) const;
+    // QWidget::saveGeometry; empty without a widget.
+    std::vector<uint8_t> SaveGeometry() const;
+    // FALSE without a widget or for bytes Qt refuses.
+    bool RestoreGeometry(const std::vector<uint8_t>& geometry);
+    BOOL IsIconic() const;
+    BOOL IsZoomed() const;
+    BOOL IsWindowEnabled() const;
+    void BringWindowToTop();
+
+    CWnd* GetParent() const { return m_pParent; }
+    // The owner widget's window when an owner is set, else the parent.
+    CWnd* GetOwner() const;
+    // The outermost frame above (or at) this window; null without a widget.
+    CFrameWnd* GetTopLevelFrame() const;
+    // Whether the active window is the top-level parent itself; FALSE for
+    // a window without a parent.
+    BOOL IsTopParentActive() const;
+    // The window objects of tv::GetWindow and tv::GetLastActivePopup.
+    CWnd* GetWindow(UINT nCmd) const;
+    CWnd* GetLastActivePopup() const;
+    // The window object of the widget of that control id below hWnd,
+    // searching the found widget's children first and then every child of
+    // hWnd in order; with bOnlyPerm only widgets bound to a window count.
+    static CWnd* GetDescendantWindow(HWND hWnd, int nID, BOOL bOnlyPerm);
+    static CWnd* GetActiveWindow();
+    static CWnd* GetForegroundWindow();
+    static CWnd* GetFocus();
+    // Returns the window that had the focus before (tv::SetFocus), or null.
+    CWnd* SetFocus();
+    DWORD GetStyle() const;
+    DWORD GetExStyle() const;
+    // New = (old without dwRemove) with dwAdd; FALSE when that changes
+    // nothing. With nFlags the window position is refreshed.
+    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+    BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+
+    // The title of a top-level window, else the text of the control by its
+    // kind; kinds without text leave the string as it is.
+    void GetWindowText(CString& rString) const;
+    // Sets what GetWindowText reads (a plain combo box excepted, a check box
+    // included), with the widget's signals blocked.
+    void SetWindowText(const char* lpszString);
+    // The dialog-item calls: a missing item reads as an empty text or 0 and
+    // takes no writes.
+    int GetDlgItemText(int nID, CString& rString);
+    // The item's text read as atoi does.
+    int GetDlgItemInt(int nID);
+    void SetDlgItemText(int nID, const char* lpszString);
+    // Formatted as a signed number whatever bSigned says.
+    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+    // The check box, else radio button, else push button of the id, with
+    // its signals blocked; a state of 2 or more changes nothing.
+    void CheckDlgButton(int nIDButton, UINT nCheck);
+    // 1 or 0; 2 when the id has no button.
+    UINT IsDlgButtonChecked(int nIDButton);
+    // Checks the radio button nIDCheckButton and unchecks the others of the
+    // range.
+    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+    // Applies the cursor object to the widget; FALSE when it sets nothing.
+    virtual BOOL SetWidgetCursor(CCursor* pCursor);
+    // Remembers the font (not owned) and gives the widget its QFont.
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+    CFont* GetFont() const { return m_pFont; }
 
     // Sets the cursor that fits the window's state; TRUE when it did. The
     // base asks the parent window first.
@@ -239,6 +332,41 @@ public:
     // A tick of the window's timer of that id. Does nothing here.
     virtual void OnTimer(UINT_PTR nIDEvent);
 
+    // Painting. The Impl hooks update the whole widget or a rectangle.
+    virtual void InvalidateImpl();
+    virtual void InvalidateRectImpl(const RECT* lpRect);
+    void Invalidate(BOOL bErase = TRUE);
+    // Invalidate, only when the widget is a window.
+    void InvalidateIfWindow();
+    // Null invalidates the whole widget.
+    void InvalidateRect(const RECT* lpRect, BOOL bErase = TRUE);
+    // Paints the pending invalid areas of the widget's window now.
+    void UpdateWindow();
+    // Without a region: RDW_INVALIDATE updates, RDW_INVALIDATE with
+    // RDW_UPDATENOW repaints at once; the rectangle, or all for null. With a
+    // region nothing happens. FALSE without a widget.
+    BOOL RedrawWindow(const RECT* lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    // Draws the window into a paint-time device context. Does nothing here.
+    virtual void OnDraw(CDC* pDC);
+    // A device context for measuring outside painting, over a 1x1 pixmap.
+    // Calls nest: each needs its ReleaseDC, and the last one deletes it.
+    CDC* GetDC();
+    // Deletes only a device context this window handed out. TRUE.
+    BOOL ReleaseDC(CDC* pDC);
+
+    // Whether the modal loop goes on (WF_CONTINUEMODAL).
+    virtual BOOL ContinueModal();
+    // Stores the result and ends the modal loop.
+    virtual void EndModalLoop(int nResult);
+    // No message is delivered synchronously: 0.
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // tv::MessageBoxA with the widget as parent; no caption gives
+    // "Tonvia 64". The pressed button's id.
+    int MessageBox(const char* lpszText, const char* lpszCaption = nullptr, UINT nType = MB_OK);
+    // Tool tips see no messages: 0.
+    int FilterToolTipMessage(MSG* pMsg);
+
     // Whether the window is a frame window.
     virtual BOOL IsFrameWnd() const;
     // The nearest ancestor, through the parent windows, that is a frame;
@@ -295,6 +423,7 @@ public:
     BOOL KillTimer(UINT_PTR nIDEvent);
 
     CRect m_rectNormal;        // the rectangle a maximised window is restored to
+    CFont* m_pFont = nullptr;  // the font last given to SetFont, not owned
     HWND m_hWnd = nullptr;     // the widget this window drives
     uint32_t m_nKindTag = 0;   // the control kind it stands for; 0 for plain windows
     int m_nInitOnce = 0;       // 1 once InitOnce has seen a widget
@@ -318,6 +447,12 @@ private:
 
     std::map<int, CWnd*> m_childMap;   // bound child windows by control id
     std::map<int, std::unique_ptr<CWndTimer>> m_timers;
+    // GetDC's own 1x1 pixmap, for the rare time the shared one is in use by
+    // another window's device context; declared before the device context
+    // so that it outlives its painter.
+    std::unique_ptr<QPixmap> m_pDCPixmap;
+    std::unique_ptr<CDC> m_pDC;   // made by GetDC
+    int m_nDCNesting = 0;         // GetDC calls on m_pDC not yet released
     std::map<QObject*, Qt2MfcEventFilter*> m_eventFilters;   // one per hooked widget, deleted later
 };
 

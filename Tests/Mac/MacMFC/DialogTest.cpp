@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "ModalDriver.h"
+#include "ScopedEnv.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -125,7 +126,8 @@ TEST(Dialog, DialogWithoutTemplateOrFactoryShowsNoForm)
     EXPECT_EQ(noTemplate.DoModal(), IDCANCEL);
     EXPECT_EQ(noTemplate.nBuilt, 0);
 
-    // No factory at all: the user is told.
+    // No factory at all: the user is told, unless notices are silenced.
+    const ScopedEnv shown("TV_NOT_IMPLEMENTED", nullptr);
     QString strShown;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     SetMessageBoxHook([&](QMessageBox& box) {

@@ -3,12 +3,11 @@
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/FileDialog.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/View.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -17,12 +16,6 @@
 namespace tv {
 
 namespace {
-
-FileDialogHook& Hook()
-{
-    static FileDialogHook hook;
-    return hook;
-}
 
 // Adds the template's entry, "name\0*.ext1;*.ext2\0", when it has both a
 // filter name and a filter extension.
@@ -193,16 +186,11 @@ BOOL CDocManager::DoPromptFileName(CString& fileName, UINT, DWORD, BOOL bOpenFil
     const CString strQtFilter = QtFilterFromMfcFilter(strFilter);
     const QString strStartPath = StartPath(fileName);
 
-    const FileDialogHook hook = Hook();   // a copy: the hook may replace itself
-    if (hook) {
-        fileName = hook(CString(), CString(strStartPath), strQtFilter, bOpenFileDialog);
-    } else {
-        QWidget* pParent = QApplication::activeWindow();
-        const QString strChosen =
-            bOpenFileDialog ? QFileDialog::getOpenFileName(pParent, QString(), strStartPath, strQtFilter.ToQString())
-                            : QFileDialog::getSaveFileName(pParent, QString(), strStartPath, strQtFilter.ToQString());
-        fileName = CString(strChosen);
-    }
+    FileDialogRequest request;
+    request.strStartPath = strStartPath;
+    request.strFilter = strQtFilter.ToQString();
+    request.mode = bOpenFileDialog ? FileDialogRequest::Mode::Open : FileDialogRequest::Mode::Save;
+    fileName = CString(RunFileDialog(request).files.value(0));
     return !fileName.IsEmpty();
 }
 
@@ -227,11 +215,6 @@ CString QtFilterFromMfcFilter(const std::string& strMfcFilter)
     if (strFilter.endsWith(QStringLiteral(";;")))
         strFilter.chop(2);
     return CString(strFilter);
-}
-
-void SetFileDialogHook(FileDialogHook hook)
-{
-    Hook() = std::move(hook);
 }
 
 } // namespace tv

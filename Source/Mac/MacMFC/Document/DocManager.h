@@ -62,13 +62,4 @@ public:
 // trailing ";;" goes.
 CString QtFilterFromMfcFilter(const std::string& strMfcFilter);
 
-// For tests and scripted runs, where a modal dialog would wait for a user:
-// while a hook is set, DoPromptFileName calls it with the dialog's caption,
-// start path, Qt filter list and whether it opens (TRUE) or saves, instead of
-// showing the dialog; it answers the chosen path, empty for Cancel. An empty
-// function removes the hook.
-using FileDialogHook = std::function<CString(const CString& strCaption, const CString& strStartPath,
-                                             const CString& strFilter, BOOL bOpenFileDialog)>;
-void SetFileDialogHook(FileDialogHook hook);
-
 } // namespace tv

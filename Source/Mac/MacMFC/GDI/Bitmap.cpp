@@ -69,6 +69,13 @@ BitmapResourceLookup SetBitmapResourceLookup(BitmapResourceLookup lookup)
     return std::exchange(ResourceLookup(), std::move(lookup));
 }
 
+CString FindBitmapResource(int nID, int nKind)
+{
+    const BitmapResourceLookup& lookup = ResourceLookup();
+    const bool bKnownKind = nKind == BITMAP_KIND_IMAGE || nKind == BITMAP_KIND_CURSOR;
+    return bKnownKind && lookup ? lookup(nID, nKind) : CString();
+}
+
 IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
 
 CBitmap::CBitmap() = default;
@@ -82,9 +89,7 @@ CBitmap::~CBitmap() = default;
 
 BOOL CBitmap::LoadBitmap(int nID, int nKind)
 {
-    const BitmapResourceLookup& lookup = ResourceLookup();
-    const bool bKnownKind = nKind == BITMAP_KIND_IMAGE || nKind == BITMAP_KIND_CURSOR;
-    const CString path = bKnownKind && lookup ? lookup(nID, nKind) : CString();
+    const CString path = FindBitmapResource(nID, nKind);
     if (path.IsEmpty()) {
         LOG(WARNING) << "Bitmap resource " << static_cast<unsigned>(nID) << " doesn't exist";
         return FALSE;

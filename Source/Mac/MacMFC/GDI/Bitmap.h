@@ -26,6 +26,8 @@ using BitmapResourceLookup = std::function<CString(int nID, int nKind)>;
 // Replaces the lookup LoadBitmap reads (by default it finds nothing) and
 // answers the previous one.
 BitmapResourceLookup SetBitmapResourceLookup(BitmapResourceLookup lookup);
+// The file the lookup gives for a resource id of a kind; empty for none.
+CString FindBitmapResource(int nID, int nKind);
 
 class CBitmap : public CGdiObject {
     DECLARE_DYNAMIC(CBitmap)

@@ -40,11 +40,11 @@ CFont* DefaultFont()
     return &font;
 }
 
-// The window's client area: its widget's size at (0, 0).
 CRect ClientRectOf(const CWnd* pWnd)
 {
-    const QWidget* pWidget = pWnd->m_hWnd;
-    return pWidget ? CRect(0, 0, pWidget->width(), pWidget->height()) : CRect();
+    CRect client;
+    pWnd->GetClientRect(&client);
+    return client;
 }
 
 // The rectangle's corners sorted, as left, top and |dx|, |dy|.

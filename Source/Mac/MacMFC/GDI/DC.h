@@ -35,6 +35,8 @@ public:
     // The first live device context that draws with the painter, or null.
     static CDC* FromHandle(QPainter* pPainter);
     QPainter* GetPainter() const { return m_pPainter; }
+    // Whether it serves a Qt paint event.
+    bool IsPaintTime() const { return m_pPaintEvent != nullptr; }
 
     virtual void SetAttribDC(QPainter* pPainter);
     virtual void SetOutputDC(QPainter* pPainter);

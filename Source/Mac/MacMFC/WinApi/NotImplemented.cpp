@@ -1,5 +1,7 @@
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 
+#include "Mac/MacMFC/WinApi/MessageBox.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,28 @@ void ReportNotImplemented(const char* lpszFile, int nLine)
 {
     if (!IsReportSilenced())
         std::fprintf(stderr, "NOT_IMPLEMENTED_WARN: %s:%d\n", lpszFile, nLine);
+}
+
+void ShowNotImplementedBox()
+{
+    if (!IsReportSilenced())
+        MessageBoxA(nullptr, "Not implemented yet. ", nullptr, MB_OK | MB_ICONWARNING);
+}
+
+NotImplementedScript::NotImplementedScript()
+{
+    ShowNotImplementedBox();
+}
+
+NotImplementedScript::~NotImplementedScript()
+{
+    ShowNotImplementedBox();
+}
+
+bool NotImplementedScript::Run()
+{
+    ShowNotImplementedBox();
+    return false;
 }
 
 } // namespace tv

@@ -10,6 +10,24 @@ void ReportNotImplemented(const char* lpszLabel, const char* lpszFile, int nLine
 // "NOT_IMPLEMENTED_WARN: <file>:<line>"
 void ReportNotImplemented(const char* lpszFile, int nLine);
 
+// The user's notice of an unported operation: a modal warning box "Not
+// implemented yet. ", silenced as the report is, so that a run without a
+// user never waits on it.
+void ShowNotImplementedBox();
+
+// The system's script runner, which has no port: making, running and
+// destroying it each show the notice.
+class NotImplementedScript {
+public:
+    NotImplementedScript();
+    ~NotImplementedScript();
+    NotImplementedScript(const NotImplementedScript&) = delete;
+    NotImplementedScript& operator=(const NotImplementedScript&) = delete;
+
+    // Runs nothing: false.
+    bool Run();
+};
+
 } // namespace tv
 
 #define TV_NOT_IMPLEMENTED_WARN(label) ::tv::ReportNotImplemented(label, __FILE__, __LINE__)

@@ -206,8 +206,21 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     CWnd* pWnd = CWnd::FromHandle(hWnd);
     if (!pWnd)
         return FALSE;
-    CWnd* pWndInsertAfter = nullptr;
-    if (!IsSpecialHandle(hWndInsertAfter)) {
+    const CWnd* pWndInsertAfter = nullptr;
+    switch (reinterpret_cast<intptr_t>(hWndInsertAfter)) {
+    case 0:
+        pWndInsertAfter = &CWnd::wndTop;
+        break;
+    case 1:
+        pWndInsertAfter = &CWnd::wndBottom;
+        break;
+    case -1:
+        pWndInsertAfter = &CWnd::wndTopMost;
+        break;
+    case -2:
+        pWndInsertAfter = &CWnd::wndNoTopMost;
+        break;
+    default:
         pWndInsertAfter = CWnd::FromHandle(hWndInsertAfter);
         if (!pWndInsertAfter)
             return FALSE;
@@ -243,10 +256,15 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL)
 {
     if (IsSpecialHandle(hWnd))
         return FALSE;
-    const QSize extra = hWnd->frameGeometry().size() - hWnd->size();
+    const QSize size = SizeInsideFrame(QSize(nWidth, nHeight), hWnd->size(), hWnd->frameGeometry().size());
     hWnd->move(X, Y);
-    hWnd->resize(nWidth - extra.width(), nHeight - extra.height());
+    hWnd->resize(size);
     return TRUE;
+}
+
+QSize SizeInsideFrame(const QSize& asked, const QSize& widgetSize, const QSize& frameSize)
+{
+    return asked + widgetSize - frameSize;
 }
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable)
@@ -321,6 +339,8 @@ LONG GetWindowLongA(HWND hWnd, int nIndex)
         if (IsTopLevelWidget(hWnd))
             return TopLevelStyle(hWnd);
         return ReadLongProperty(hWnd, "CPWS").value_or(DEFAULT_CONTROL_STYLE);
+    case GWL_EXSTYLE:
+        return IsTopLevelWidget(hWnd) ? 0 : ReadLongProperty(hWnd, "CPES").value_or(0);
     case GWL_ID:
         return GetDlgCtrlID(hWnd);
     default:

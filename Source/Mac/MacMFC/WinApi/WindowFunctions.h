@@ -39,7 +39,8 @@ HWND GetWindow(HWND hWnd, UINT uCmd);
 // a control; FALSE when there is neither.
 BOOL BringWindowToTop(HWND hWnd);
 // CWnd::SetWindowPos of the window objects of both widgets; 0 when a widget
-// has no window object. The insert-after codes stand for no window.
+// has no window object. The insert-after codes stand for CWnd::wndTop,
+// wndBottom, wndTopMost and wndNoTopMost.
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
 
 BOOL IsWindow(HWND hWnd);
@@ -49,6 +50,9 @@ HWND GetParent(HWND hWnd);
 BOOL GetWindowRect(HWND hWnd, RECT* lpRect);
 // Places the frame (the widget with its decoration) on the given rectangle.
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
+// The widget size whose frame measures the asked size: the asked size plus
+// what the decoration adds (frame size minus widget size) taken off.
+QSize SizeInsideFrame(const QSize& asked, const QSize& widgetSize, const QSize& frameSize);
 // Returns TRUE when the window was disabled before.
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 // Deletes the widget from the event loop; FALSE when it is no window.
@@ -65,7 +69,8 @@ HWND FindChildControl(HWND hWndRoot, const ControlID& id);
 int GetDlgCtrlID(HWND hWnd);
 void SetWindowControlId(HWND hWnd, const ControlID& id);
 
-// GWL_STYLE, GWL_ID; every other index gives 0.
+// GWL_STYLE, GWL_EXSTYLE, GWL_ID; every other index gives 0. A top-level
+// window has no extended style.
 LONG GetWindowLongA(HWND hWnd, int nIndex);
 // Returns the previous value as GetWindowLongA gives it.
 LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong);

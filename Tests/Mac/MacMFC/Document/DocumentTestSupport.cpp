@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Mac/MacMFC/Document/MultiDocTemplate.h"
 #include "Mac/MacMFC/Exception.h"
+#include "Mac/MacMFC/FileDialog.h"
 #include "Mac/MacMFC/IO/Archive.h"
 #include "Mac/MacMFC/IO/File.h"
 #include "Mac/MacMFC/MDIChildWnd.h"
@@ -166,16 +167,18 @@ void DocumentTest::SetUp()
         m_boxAnswers.pop_front();
         return static_cast<int>(answer);
     });
-    SetFileDialogHook([this](const CString& strCaption, const CString& strStartPath, const CString& strFilter,
-                             BOOL bOpenFileDialog) {
-        m_dialogs.push_back({strCaption, strStartPath, strFilter, bOpenFileDialog});
+    SetFileDialogHook([this](const FileDialogRequest& request) {
+        m_dialogs.push_back({CString(request.strCaption), CString(request.strStartPath), CString(request.strFilter),
+                             request.mode == FileDialogRequest::Mode::Open});
+        FileDialogAnswer answer;
         if (m_dialogAnswers.empty()) {
             ADD_FAILURE() << "unexpected file dialog";
-            return CString();
+            return answer;
         }
-        const CString strAnswer = m_dialogAnswers.front();
+        if (!m_dialogAnswers.front().IsEmpty())
+            answer.files.append(m_dialogAnswers.front().ToQString());
         m_dialogAnswers.pop_front();
-        return strAnswer;
+        return answer;
     });
 }
 

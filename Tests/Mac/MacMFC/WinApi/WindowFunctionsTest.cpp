@@ -263,10 +263,10 @@ TEST(WindowLong, ControlStylesAreStoredInMemoryOrder)
     EXPECT_EQ(GetWindowLongA(&control, GWL_STYLE), 0x50000040);
     EXPECT_EQ(SetWindowLongA(&control, GWL_STYLE, 0x200), 0x50000040);
 
-    // The extended style is kept but never read back.
+    // The extended style is kept and read back.
     EXPECT_EQ(SetWindowLongA(&control, GWL_EXSTYLE, 0x300), 0);
     EXPECT_EQ(control.property("CPES").toByteArray(), BytesOf(0x300));
-    EXPECT_EQ(GetWindowLongA(&control, GWL_EXSTYLE), 0);
+    EXPECT_EQ(GetWindowLongA(&control, GWL_EXSTYLE), 0x300);
 
     // Other indices neither answer nor store.
     for (int index : {-21, -8, 0, 4}) {

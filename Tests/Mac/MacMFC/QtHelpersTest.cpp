@@ -1,0 +1,187 @@
+#include "Mac/MacMFC/Controls/SpinBox.h"
+#include "Mac/MacMFC/FileDialog.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/MdiArea.h"
+#include "Mac/MacMFC/PaintFrame.h"
+#include "Mac/MacMFC/SignalBlocker.h"
+#include "Mac/MacMFC/SplitterHelpers.h"
+#include "Mac/MacMFC/Wnd.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QSplitter>
+
+#include <gtest/gtest.h>
+
+namespace tv {
+namespace {
+
+class CFillingWnd : public CWnd {
+public:
+    void OnDraw(CDC* pDC) override
+    {
+        ++nDraws;
+        pDC->FillSolidRect(0, 0, 10, 10, 0x0000FF);
+    }
+    int nDraws = 0;
+};
+
+TEST(PaintFrame, TheOwnerDrawsThroughAPaintTimeDeviceContext)
+{
+    CFillingWnd owner;
+    TVQtPaintFrame frame(nullptr, &owner);
+    frame.resize(10, 10);
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    frame.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_EQ(owner.nDraws, 1);
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::red));
+
+    // Without an owner nothing is painted.
+    frame.SetOwner(nullptr);
+    image.fill(Qt::white);
+    frame.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+}
+
+TEST(SpinBox, InvertedStepsGoTheOtherWay)
+{
+    TVQtSpinBox box;
+    box.setRange(0, 10);
+    box.setValue(5);
+    box.stepBy(1);
+    EXPECT_EQ(box.value(), 6);
+    box.SetInverted(true);
+    box.stepBy(1);
+    EXPECT_EQ(box.value(), 5);
+
+    struct Case {
+        int nValue;
+        bool bReadOnly;
+        bool bWrapping;
+        QAbstractSpinBox::StepEnabled enabled;
+    };
+    using E = QAbstractSpinBox::StepEnabledFlag;
+    const Case cases[] = {
+        {0, false, false, E::StepDownEnabled},   // at the minimum only the raising step
+        {10, false, false, E::StepUpEnabled},
+        {5, false, false, E::StepUpEnabled | E::StepDownEnabled},
+        {0, false, true, E::StepUpEnabled | E::StepDownEnabled},
+        {5, true, false, E::StepNone},
+    };
+    struct Probe : TVQtSpinBox {
+        using TVQtSpinBox::stepEnabled;
+    };
+    for (const Case& c : cases) {
+        Probe probe;
+        probe.setRange(0, 10);
+        probe.SetInverted(true);
+        probe.setValue(c.nValue);
+        probe.setReadOnly(c.bReadOnly);
+        probe.setWrapping(c.bWrapping);
+        EXPECT_EQ(probe.stepEnabled(), c.enabled) << c.nValue << c.bReadOnly << c.bWrapping;
+    }
+}
+
+TEST(SpinBox, TheHiddenEditMirrorsTheTextAndIsNotBlocked)
+{
+    TVQtSpinBox box;
+    box.setRange(0, 100);
+    box.setValue(42);
+    EXPECT_EQ(box.GetMirrorEdit()->text(), "42");
+    {
+        const TVQtSignalBlocker blocker({&box, box.GetMirrorEdit()});
+        EXPECT_TRUE(box.signalsBlocked());
+        EXPECT_FALSE(box.GetMirrorEdit()->signalsBlocked()) << "a spin box's part keeps talking to it";
+        box.GetMirrorEdit()->setText("17");
+    }
+    EXPECT_FALSE(box.signalsBlocked());
+    EXPECT_EQ(box.value(), 17);
+}
+
+TEST(FileDialog, FiltersFollowTheTableOrder)
+{
+    EXPECT_EQ(BuildFileFilter(0), "");
+    EXPECT_EQ(BuildFileFilter(0x1 | 0x2), "Tonvia Files (*.zuz);;All Files (*.*, *)");
+    EXPECT_EQ(FileFilterTable().size(), 19u);
+}
+
+TEST(FileDialog, TheHookAnswersAndTheChosenFilterGivesTheType)
+{
+    FileDialogRequest asked;
+    QString strChoose = "MIDI Format 1 (*.mid)";
+    SetFileDialogHook([&](const FileDialogRequest& request) {
+        asked = request;
+        return FileDialogAnswer{{"/tmp/a.mid"}, strChoose};
+    });
+    int nType = 0;
+    EXPECT_EQ(TVQtFileDialog::GetSaveFileName(0x100 | 0x200, 0x200, "/tmp", &nType), "/tmp/a.mid");
+    EXPECT_EQ(asked.strCaption, "Save as");
+    EXPECT_EQ(asked.strFilter, "MIDI Format 0 (*.mid);;MIDI Format 1 (*.mid)");
+    EXPECT_EQ(asked.strSelectedFilter, "MIDI Format 1 (*.mid)");
+    EXPECT_EQ(asked.mode, FileDialogRequest::Mode::Save);
+    EXPECT_EQ(nType, 0x200);
+    strChoose = "Something else (*.x)";
+    TVQtFileDialog::GetSaveFileName(0x100, 0, "/tmp", &nType);
+    EXPECT_EQ(nType, 1) << "no table row has the filter";
+
+    EXPECT_EQ(TVQtFileDialog::GetOpenFileName(0x2, 0, "/tmp"), "/tmp/a.mid");
+    EXPECT_EQ(asked.strCaption, "Open");
+    EXPECT_EQ(TVQtFileDialog::GetOpenFileNames(0x2, 0, "/tmp"), QStringList{"/tmp/a.mid"});
+    EXPECT_EQ(asked.mode, FileDialogRequest::Mode::OpenMany);
+    SetFileDialogHook({});
+}
+
+TEST(MdiArrangement, StackedAndSideBySideDivideWithIntegers)
+{
+    TVQtMdiArea area;
+    area.resize(300, 300);
+    area.show();
+    for (int i = 0; i < 3; ++i)
+        area.addSubWindow(new QWidget)->show();
+    const int nHeight = area.viewport()->height();
+    const int nWidth = area.viewport()->width();
+    TileStacked(&area);
+    const QList<QMdiSubWindow*> windows = area.subWindowList();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(windows[i]->geometry(), QRect(0, i * (nHeight / 3), nWidth, nHeight / 3)) << i;
+
+    area.viewport()->resize(100, 100);
+    TileStacked(&area);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(windows[i]->geometry(), QRect(0, i * 33, 100, 33)) << i;
+    TileSideBySide(&area);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(windows[i]->geometry(), QRect(i * 33, 0, 33, 100)) << i;
+
+    // A tabbed area is not arranged.
+    SetTabbedView(&area, true);
+    EXPECT_TRUE(IsTabbedView(&area));
+    EXPECT_FALSE(HasTiledSubWindows(&area));
+}
+
+TEST(Splitter, RatioAndOrientation)
+{
+    QSplitter splitter(Qt::Horizontal);
+    auto* pFirst = new QWidget;
+    auto* pSecond = new QWidget;
+    splitter.addWidget(pFirst);
+    splitter.addWidget(pSecond);
+    splitter.resize(400 + splitter.handleWidth(), 100);
+    splitter.show();
+    splitter.setSizes({300, 100});
+    EXPECT_FLOAT_EQ(GetSplitRatio(&splitter), 0.75f);
+    SetSplitRatio(&splitter, 0.25f);
+    EXPECT_EQ(splitter.sizes(), (QList<int>{100, 300}));
+
+    SetSplitOrientation(&splitter, 2);
+    EXPECT_EQ(splitter.widget(0), pFirst) << "same orientation: the panes stay";
+    SetSplitOrientation(&splitter, 1);
+    EXPECT_EQ(splitter.orientation(), Qt::Vertical);
+    EXPECT_EQ(splitter.widget(0), pSecond);
+    EXPECT_EQ(splitter.widget(1), pFirst);
+}
+
+} // namespace
+} // namespace tv
