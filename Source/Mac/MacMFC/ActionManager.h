@@ -5,11 +5,18 @@
 
 #include "Mac/MacMFC/Object.h"
 
+#include "Mac/MacMFC/String.h"
+
 #include <QAction>
 #include <QPointer>
+#include <QWidget>
 
+#include <array>
 #include <functional>
 #include <vector>
+
+class QKeySequence;
+class QShortcut;
 
 namespace tv {
 
@@ -33,10 +40,26 @@ struct TVQtCommandEntry {
     std::function<void(CObject*, CCmdUI*)> updateHandler;
 };
 
+// The two parts of a command's string: the status-bar prompt before the
+// first line feed and the tool tip after it; an empty part takes the other's
+// text.
+struct CommandStrings {
+    CString strPrompt;
+    CString strToolTip;
+};
+CommandStrings GetCommandStrings(int nID);
+
+// A shortcut on the widget whose activation runs fn.
+QShortcut* CreateShortcut(const QKeySequence& keys, QWidget* pParent, std::function<void()> fn,
+                          Qt::ShortcutContext context);
+
 class TVQtAction : public QAction {
 public:
-    // Triggering runs the command.
+    // Triggering runs the command; hovering shows its prompt. The tool tip
+    // comes from the command's string.
     TVQtAction(QObject* pParent, int nID);
+    // An item without a command (separators, items that run a callable).
+    explicit TVQtAction(QObject* pParent);
 
     int GetID() const { return m_nID; }
     const std::vector<TVQtCommandEntry>& GetEntries() const { return m_entries; }
@@ -51,17 +74,58 @@ public:
     // The first entry that has a target sets the action's state; without
     // one the action is disabled.
     void UpdateCommandUI();
+    // Shows the command's prompt through the main frame.
+    void OnHovered();
+    // The id and the action; when the action sits in a menu bar's menu, that
+    // menu with the action's position and the menu's item count.
+    void MakeCmdUI(CCmdUI& cmdUI);
 
 private:
     int m_nID;
     std::vector<TVQtCommandEntry> m_entries;
 };
 
+// The command-handling classes in the order they register. A class registers
+// after its bases, so within a kind its entries precede theirs.
+enum CommandRegistrationOrder : int {
+    kRegisterWinApp = 1,
+    kRegisterTonvia4App,
+    kRegisterFrameWnd,
+    kRegisterMDIFrameWnd,
+    kRegisterMainFrame,
+    kRegisterScoreFrame,
+    kRegisterDocument,
+    kRegisterTonvia4Doc,
+    kRegisterImageDoc,
+    kRegisterScrollZoomView,
+    kRegisterTonvia4View,
+    kRegisterImageView,
+    kRegisterMidiScrView,
+    kRegisterMidiFormView,
+    kRegisterMidiViewBase,
+    kRegisterMidiEventList,
+    kRegisterMidiControllersView,
+    kRegisterMidiPianoRoll,
+    kRegisterMidiOverView,
+    kRegisterMidiKaraokeView,
+    kRegistrationCount = kRegisterMidiKaraokeView
+};
+
 class TVQtActionManager : public QObject {
 public:
-    // The process's manager, made on first use; making it registers the
-    // commands of every command-handling class.
+    using Registration = void (*)(TVQtActionManager&);
+
+    // The process's manager, made on first use with the main window of that
+    // moment; making it runs every class's registration in order and
+    // installs the default shortcuts. The manager and its actions belong to
+    // that main window and go with it.
     static TVQtActionManager* Instance();
+    // Fills the registration slot of a class (a CommandRegistrationOrder).
+    // Classes above the framework fill theirs at start-up, before the
+    // manager is made; the framework's own are filled already.
+    static void SetRegistration(int nOrder, Registration registration);
+    // Takes its actions, and with them their shortcuts, along.
+    ~TVQtActionManager() override;
 
     // The action of the id, or null.
     TVQtAction* FindAction(int nID) const;
@@ -72,6 +136,13 @@ public:
     void PostCommand(int nID);
     // The state of every action, when updates are enabled.
     void UpdateAllActions();
+    // An application-wide shortcut on the main window that triggers the
+    // command. An id without an action does nothing.
+    void AddShortcut(int nID, const QKeySequence& keys);
+    // The program's default keys: first the actions' own shortcuts, then the
+    // main window's application-wide ones.
+    void InstallDefaultShortcuts();
+    QWidget* GetMainWindow() const { return m_pMainWindow; }
     // The update of a command registered without one: enabled.
     static void CommandUpdateFallback(CObject* pTarget, CCmdUI* pCmdUI);
 
@@ -96,11 +167,15 @@ public:
     BOOL m_bUpdatesEnabled = TRUE;
 
 private:
-    TVQtActionManager() = default;
+    explicit TVQtActionManager(QWidget* pMainWindow);
     void AddEntry(int nID, TVQtCommandEntry entry);
 
-    std::vector<TVQtAction*> m_actions;   // children of the manager, in creation order
+    QPointer<QWidget> m_pMainWindow;
+    // In creation order; children of the main window (of the manager while
+    // there is none), so they go with it.
+    std::vector<TVQtAction*> m_actions;
     static QPointer<TVQtActionManager> s_pInstance;
+    static std::array<Registration, kRegistrationCount> s_registrations;
 };
 
 } // namespace tv

@@ -1,7 +1,9 @@
 #include "Mac/MacMFC/FrameWnd.h"
 
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/CreateContext.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Threads/WinThread.h"
@@ -38,6 +40,24 @@ bool CFrameWnd::ActivatesFrame(int nCmdShow)
     default:
         return true;
     }
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI)
+{
+    pCmdUI->m_bContinueRouting = TRUE;
+}
+
+BOOL CFrameWnd::OnBarCheck(UINT)
+{
+    return FALSE;
+}
+
+void CFrameWnd::RegisterCommands(TVQtActionManager& manager)
+{
+    manager.RegisterCommand<CFrameWnd>(
+        kTargetMainFrame, static_cast<int>(ID_VIEW_CONTROL_BAR_TOGGLE),
+        [](CFrameWnd* pFrame) { pFrame->OnBarCheck(ID_VIEW_CONTROL_BAR_TOGGLE); },
+        [](CFrameWnd* pFrame, CCmdUI* pCmdUI) { pFrame->OnUpdateControlBarMenu(pCmdUI); });
 }
 
 BOOL CFrameWnd::IsFrameWnd() const

@@ -8,8 +8,10 @@
 
 namespace tv {
 
+class CCmdUI;
 class CDocument;
 class CView;
+class TVQtActionManager;
 struct CCreateContext;
 
 // The frame's title is followed by the title of its active document, or,
@@ -17,6 +19,7 @@ struct CCreateContext;
 constexpr DWORD FWS_ADDTOTITLE = 0x8000;
 constexpr DWORD FWS_PREFIXTITLE = 0x4000;
 constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
+constexpr UINT ID_VIEW_CONTROL_BAR_TOGGLE = 0xE801;   // shows or hides a control bar
 
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
@@ -85,6 +88,13 @@ public:
 
     // Whether a show command makes the frame the active one (-1 does).
     static bool ActivatesFrame(int nCmdShow);
+
+    // The control-bar toggle: this program's frames have no control bars,
+    // so the update routes on and the command is not handled.
+    virtual void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+    virtual BOOL OnBarCheck(UINT nID);
+    // The main-frame command of the control-bar toggle.
+    static void RegisterCommands(TVQtActionManager& manager);
 
     int m_nWindow = -1;             // number among a document's frames; -1 not counted, 0 the only one
     UINT m_nIDHelp = 0;             // the resource id of LoadFrame

@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Exception.h"
+#include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/WinApp.h"
 
 #include <algorithm>
@@ -86,8 +87,35 @@ void CRecentFileList::WriteList()
 
 void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
 {
-    if (pCmdUI != nullptr && (m_arrNames.empty() || m_arrNames.front().IsEmpty()))
+    if (pCmdUI == nullptr)
+        return;
+    QWidget* pMenu = pCmdUI->m_pMenu;
+    if (m_strOriginal.IsEmpty() && pMenu != nullptr)
+        CMenu::GetMenuString(pMenu, pCmdUI->m_nID, m_strOriginal, MF_BYCOMMAND);
+    if (m_arrNames.empty() || m_arrNames.front().IsEmpty()) {
+        // The items of entries shown before would keep offering files that
+        // are no longer in the list.
+        for (int i = 1; pMenu != nullptr && i < GetSize(); ++i)
+            CMenu::RemoveMenu(pMenu, pCmdUI->m_nID + i, MF_BYCOMMAND);
+        if (!m_strOriginal.IsEmpty())
+            pCmdUI->SetText(m_strOriginal);
         pCmdUI->Enable(FALSE);
+        return;
+    }
+    if (pMenu == nullptr)
+        return;
+    for (int i = 0; i < GetSize(); ++i)
+        CMenu::RemoveMenu(pMenu, pCmdUI->m_nID + i, MF_BYCOMMAND);
+    CString strName;
+    for (int i = 0; GetDisplayName(strName, i); ++i) {
+        CString strText;
+        strText.Format("%d ", static_cast<int>((m_nStart + static_cast<UINT>(i) + 1) & 0xF));
+        strText += strName;
+        CMenu::InsertMenu(pMenu, pCmdUI->m_nIndex++, MF_BYPOSITION, static_cast<UINT_PTR>(pCmdUI->m_nID++), strText);
+    }
+    --pCmdUI->m_nIndex;
+    pCmdUI->m_nIndexMax = CMenu::GetMenuItemCount(pMenu);
+    pCmdUI->m_bEnableChanged = TRUE;
 }
 
 } // namespace tv

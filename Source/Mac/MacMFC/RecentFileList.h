@@ -41,8 +41,9 @@ public:
     // Replaces the whole section by the entries that are in use.
     void WriteList();
 
-    // The update of the list's menu command: disabled while the list is
-    // empty.
+    // The update of the list's first command. In a menu the command's item
+    // gives way to one numbered item per entry in use; while the list is
+    // empty the item shows its own text again, disabled.
     void UpdateMenu(CCmdUI* pCmdUI);
 
 private:
@@ -51,7 +52,8 @@ private:
     std::vector<CString> m_arrNames;
     CString m_strSectionName;
     CString m_strEntryFormat;
-    UINT m_nStart;
+    CString m_strOriginal;   // the menu item's own text, kept at the first update
+    UINT m_nStart;           // added to the entry numbers of the item texts
 };
 
 } // namespace tv

@@ -1,0 +1,25 @@
+#pragma once
+// What the application's main frame offers the command and menu layer. The
+// main frame lives above the framework and implements this; the framework
+// finds it as the main window.
+
+#include <vector>
+
+namespace tv {
+
+class CMenu;
+
+class IMainFrameServices {
+public:
+    virtual ~IMainFrameServices() = default;
+
+    // Shows the command's prompt in the status bar.
+    virtual void ShowCommandPrompt(int nID) = 0;
+    // The top-level menus of the menu id, built once and kept by the frame.
+    virtual std::vector<CMenu*> GetMenus(int nMenuId) = 0;
+};
+
+// The main window's services, or null while it has none.
+IMainFrameServices* AfxGetMainFrameServices();
+
+} // namespace tv
