@@ -46,6 +46,16 @@ public:
         m_owner.SetVisibleBool(nId, bValue);
     }
 
+    void SetDword(UINT nId, DWORD dwValue)
+    {
+        if (m_owner.GetVisibleSet()->FindItem(nId) == nullptr) {
+            auto pItem = std::make_unique<CPropertyItem_dword>(nId);
+            pItem->Init(dwValue, false);
+            m_owner.GetVisibleSet()->AddItem(std::move(pItem));
+        }
+        m_owner.SetVisibleDword(nId, dwValue);
+    }
+
 private:
     IPropertiesOwner* m_pPrevious;
     IPropertiesOwner m_owner;

@@ -1,20 +1,32 @@
 #pragma once
-// The paint context as the layout objects and the measures use it: they
-// register their pages and staff rows in it while the layout is laid out,
-// make a row current, move the x origin, push colours and ask it to draw.
-// The score view's context implements it over a device context; tests
-// implement it to record what was asked.
+// The state of a score paint: the bound device context, the zoom, the
+// colours of the drawing roles, the pen, brush, text-colour and drawing-mode
+// stacks, the score fonts, and the pages and staff rows that the layout
+// registers, with the geometry that turns score units and staff steps into
+// device coordinates and back. The score drawing routines are operations of
+// this class.
 
+#include "Mac/MacMFC/Point.h"
+#include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/Pagging/ScoreFonts.h"
 
+#include <array>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace tv {
 
 class CBitmap;
+class CBrush;
 class CChunkHandle;
+class CDC;
+class CETextStyleMgr;
 class CLayoutPage;
 class CLayoutStaffRow;
+class CPen;
+class CScoreDocument;
 class CString;
 
 // A horizontal stretch of an ossia staff, relative to its row's start.
@@ -23,54 +35,192 @@ struct CStaffSpan {
     int nEnd = 0;
 };
 
-class CPaintContext {
-public:
-    virtual ~CPaintContext() = default;
+// The geometry of one registered staff row.
+struct tagStaffRowRecord {
+    int topY = 0;          // device y of the top line
+    int lineSpacing = 2;   // device units, at least 2
+    double lineSpacingExact = 0.0;
+    int xOrigin = 0;       // score x of the row's start
+    int extentAbove = 0;   // device units
+    int extentBelow = 0;   // device units
+    int rowCount = 0;      // rows of the laid-out line
+    int topStep = 0;
+    int bottomStep = 0;
+    bool partial = false;  // drawn only over its spans
+    std::vector<CStaffSpan> spans;
+    int flags = 0;         // ROW_FIRST, ROW_LAST, ROW_OPTION4, ROW_OPTION8
+    int staffNumber = 0;
+};
 
-    // State.
-    virtual double GetZoom() const = 0;
-    virtual BOOL IsMonochrome() const = 0;
-    virtual BOOL IsPrintOutput() const = 0;
-    virtual int GetXOrigin() const = 0;
-    virtual void SetXOrigin(int x) = 0;
-    virtual void PushXOrigin() = 0;
-    virtual void PopXOrigin() = 0;
+// One registered page: its rectangle in the paint plane and margins, score
+// units.
+struct tagPaintPageRecord {
+    std::vector<tagStaffRowRecord> rows;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int topMargin = 0;
+    int leftMargin = 0;
+    int bottomMargin = 0;
+    int rightMargin = 0;
+};
+
+class CPaintContext : public CScoreFonts {
+public:
+    // Row flags.
+    static constexpr int ROW_FIRST = 1;
+    static constexpr int ROW_LAST = 2;
+    static constexpr int ROW_OPTION4 = 4;
+    static constexpr int ROW_OPTION8 = 8;
+    // Staff-select flags of a step word; a fine position carries them
+    // shifted left by 8.
+    static constexpr int STEP_NEXT_STAFF = 0x10000;
+    static constexpr int STEP_PREVIOUS_STAFF = 0x200000;
+    static constexpr int STEP_CURRENT_STAFF = 0x80000;
+    static constexpr int STEP_SELECT_MASK = 0x2F0000;
+    // Page arrangements; the first four are the view modes.
+    static constexpr int ARRANGE_HORIZONTAL = 0;
+    static constexpr int ARRANGE_VERTICAL = 1;
+    static constexpr int ARRANGE_FACING = 2;
+    static constexpr int ARRANGE_LONG = 3;
+    static constexpr int ARRANGE_PRINT = 4;
+    // Score origin of the first page on screen.
+    static constexpr int FIRST_PAGE_ORIGIN = 3600;
+    static constexpr int ROLE_COUNT = 18;
+    // Colour role flags.
+    static constexpr int COLOR_SELECTED = 1;
+    static constexpr int COLOR_HIGHLIGHTED = 2;
+    static constexpr int COLOR_EVENT_HIGHLIGHTED = 4;
+    static constexpr int COLOR_FULL = 8;
+    static constexpr int COLOR_HIDDEN = 0x10;
+    static constexpr int COLOR_PAGE = 0x20;
+    static constexpr int COLOR_GIVEN = 0x40;
+    static constexpr int COLOR_BLACK = 0x80;
+    static constexpr int COLOR_SLUR = 0x100;
+    // Colour roles read from the application settings.
+    static constexpr int ROLE_HIDDEN = 4;
+    static constexpr int ROLE_HIDDEN_VOICE = 5;
+    static constexpr int ROLE_SELECTED = 9;
+    static constexpr int ROLE_HIGHLIGHTED = 10;
+    static constexpr int ROLE_EVENT_HIGHLIGHTED = 11;
+    static constexpr int ROLE_PAGE = 12;
+    static constexpr int ROLE_IMAGE_PAGE = 13;
+    static constexpr int ROLE_SLUR = 17;
+    static constexpr UINT PROPERTY_DEFAULT_COLOR = 1552;
+    static constexpr std::array<UINT, ROLE_COUNT> ROLE_PROPERTIES = {
+        1554, 1555, 1556, 1557, 1558, 1559, 1560, 1562, 1563, 1564, 1565, 1567, 1566, 1561, 1553, 1568, 1569, 1570};
+
+    // The text styles are the score's, not owned.
+    explicit CPaintContext(CETextStyleMgr* pTextStyles);
+    ~CPaintContext() override;
+
+    // The document whose properties size the text fonts.
+    void SetDocument(CScoreDocument* pDocument) { m_pDocument = pDocument; }
+    // Binds the device context for one paint, reads the colour roles and
+    // drops the fonts, so each paint makes them anew.
+    void BeginPaint(CDC* pDC, BOOL bMonochrome, BOOL bPrintOutput);
+    void EndPaint();
+
+    CDC* GetDC() const { return m_pDC; }
+    CETextStyleMgr* GetTextStyles() const { return m_pTextStyles; }
+    double GetZoom() const { return m_dZoom; }
+    void SetZoom(double dZoom) { m_dZoom = dZoom; }
+    BOOL IsMonochrome() const { return m_bMonochrome; }
+    BOOL IsPrintOutput() const { return m_bPrintOutput; }
+    BOOL IsColourByVoice() const { return m_bColourByVoice; }
+    void SetColourByVoice(BOOL bByVoice) { m_bColourByVoice = bByVoice; }
+    int GetLineWidth() const { return m_nLineWidth; }
+    int GetPageGap() const { return m_nPageGap; }
+    // Largest page right edge and bottom registered, score units.
+    int GetExtentRight() const { return m_nExtentRight; }
+    int GetExtentBottom() const { return m_nExtentBottom; }
+    // Device units of a score length at the zoom, truncated.
+    int ToDevice(int n) const;
+
+    int GetXOrigin() const { return m_nXOrigin; }
+    void SetXOrigin(int x) { m_nXOrigin = x; }
+    virtual void PushXOrigin();
+    virtual void PopXOrigin();
     // Score y of the next staff row of the current page.
-    virtual int GetRunningY() const = 0;
-    virtual void SetRunningY(int y) = 0;
+    int GetRunningY() const { return m_nRunningY; }
+    void SetRunningY(int y) { m_nRunningY = y; }
 
     // Layout registration.
+    void ResetPages(int nArrangement);
     virtual void AddPage(const CLayoutPage* pPage, int nWidth, int nHeight, int nLeftMargin, int nTopMargin,
                          int nRightMargin, int nBottomMargin, int nTitleHeight, int nComposerHeight,
-                         BOOL bEndsRow) = 0;
+                         BOOL bEndsRow);
+    // Rows register on the current page; without a page nothing is kept.
     virtual void AddStaffRow(int nStaffNumber, const CLayoutStaffRow* pRow, int nXOffset, int nExtentAbove,
                              int nLineSpacing, int nExtentBelow, int nRowCount, BOOL bOption4, BOOL bOption8,
                              BOOL bFirst, BOOL bLast, BOOL bPartial, const std::vector<CStaffSpan>& spans,
-                             int nTopStep, int nBottomStep) = 0;
-    virtual void ComputeTextSpacing() = 0;
-    virtual void SetStaffSpans(const std::vector<CStaffSpan>& spans) = 0;
+                             int nTopStep, int nBottomStep);
+    // The text spacing is the mean line spacing without the smallest and
+    // the largest staff size; 0 while no row is registered.
+    void ComputeTextSpacing();
+    int GetPaintTextSpacing() const { return m_nTextSpacing; }
+    void SetStaffSpans(const std::vector<CStaffSpan>& spans);
+    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
 
-    // Current staff: its device top-line y and line spacing.
-    virtual void SetCurrentStaff(const CLayoutStaffRow* pRow) = 0;
-    virtual void UseStaffXOrigin() = 0;
-    virtual int GetStaffTopY() const = 0;
-    virtual int GetStaffLineSpacing() const = 0;
-    virtual int StepToY(int nStepWord) const = 0;
-    virtual int PositionToStaffStep(int y, BOOL bAllowCross, int nHint) const = 0;
+    // Current staff. A row never registered leaves the current one as it is.
+    void SetCurrentStaff(const CLayoutStaffRow* pRow);
+    int SelectStaffGetHeight(const CLayoutStaffRow* pRow);
+    POINT SelectStaffGetTopLeft(const CLayoutStaffRow* pRow);
+    const CLayoutStaffRow* GetCurrentStaffKey() const { return m_pCurrentStaffKey; }
+    void UseStaffXOrigin();
+    // Null while no row is current.
+    const tagStaffRowRecord* GetCurrentRow() const;
+    int GetStaffTopY() const;
+    int GetStaffLineSpacing() const;
 
-    // Colours (0x00BBGGRR); nFlags are the colour role flags of the drawing
-    // code.
-    virtual void PushColor(int nFlags, int nVoice, DWORD dwGiven) = 0;
-    virtual void PushColorValue(DWORD dwColor) = 0;
-    virtual void PopColors(int n) = 0;
+    // Coordinates, device units.
+    int StepToY(int nStepWord) const;
+    int PositionToY(int nPosition) const;
+    double PositionToYExact(int nPosition) const;
+    // 0 for a page or row that does not exist.
+    WORD YToStep(int y, int nPage, int nRow) const;
+    int PositionToStaffStep(int y, BOOL bAllowCross, int nHint) const;
+    int YToPosition(int y, BOOL bAllowCross, int nHintFlags) const;
+    int YToLineStep(int y) const;
+    // The y of a text line of lyric height below a fine position.
+    int TextLineY(int nPosition, int nLines, int nEighths);
 
-    // Clipping.
-    virtual BOOL IsSpanVisible(int x0, int x1, const RECT* pClip) const = 0;
-    virtual void ClipToStaffSpans(const std::vector<CStaffSpan>& spans) = 0;
-    virtual void ClearClip() = 0;
+    // Pages.
+    int FindPageAt(POINT point) const;
+    // Score and device origins of a page; (0, 0) for an index outside the
+    // table.
+    CPoint GetPageOrigin(int nIndex) const;
+    CPoint GetPageOriginDevice(int nIndex) const;
+    CPoint PageOriginToDevice(int nIndex) const;
+    // Empty for an index outside the table.
+    CRect GetPageRect(int nIndex) const;
+    CRect GetPageShadowRect(int nIndex) const;
+    // Makes the page current and draws its sheet and shadow.
+    virtual void DrawPageFrame(const CLayoutPage* pPage, BOOL bImagePage);
+    BOOL IsSpanVisible(int x0, int x1, const RECT* pClip) const;
+    void ClipToStaffSpans(const std::vector<CStaffSpan>& spans);
+    void ClearClip();
+
+    // Colours (0x00BBGGRR). A voice outside 0 to 3 is no voice.
+    COLORREF GetColor(int nVoice, int nFlags, COLORREF crGiven) const;
+    COLORREF GetDefaultColor() const { return m_crDefault; }
+    COLORREF GetRoleColor(int nRole) const;
+    // Pen, brush and text colour of GetColor.
+    virtual void PushColor(int nFlags, int nVoice, COLORREF crGiven);
+    virtual void PushColorValue(COLORREF crColor);
+    void PushPen(COLORREF crColor, int nWidth, int nStyle);
+    void PushBrush(COLORREF crColor);
+    void PushTextColor(COLORREF crColor);
+    void PushDrawMode(int nMode);
+    // Text colours, then brushes, then pens.
+    virtual void PopColors(int n);
+    void PopTextColors(int n);
+    void PopBrushes(int n);
+    void PopPens(int n);
+    void PopDrawModes(int n);
 
     // Page decoration.
-    virtual void DrawPageFrame(const CLayoutPage* pPage, BOOL bImagePage) = 0;
     virtual void DrawPageMargins(const CLayoutPage* pPage, int nTop, int nBottom, int nLeft, int nRight) = 0;
     // nAlignment: -1 left, 0 centred, 1 right.
     virtual void DrawPageNumber(const CLayoutPage* pPage, BOOL bAtTop, int nMargin, int nLeftMargin,
@@ -98,6 +248,67 @@ public:
     virtual void DrawOverlayRule(int x, int nPosition1, int nPosition2, DWORD dwColor) = 0;
     virtual void DrawOverlayLabel(int x, int nPosition, const CString& strText) = 0;
     virtual void DrawVelocityBar(int x, int nPosition) = 0;
+
+private:
+    // A pushed pen or brush: what was selected before and the one made for
+    // the push.
+    template <class T>
+    struct Pushed {
+        T* pPrevious = nullptr;
+        std::unique_ptr<T> pOwn;
+    };
+
+    // The row a staff-select flag picks on the current page, and the edge
+    // offset when it lies beyond the first or last row; null without rows.
+    const tagStaffRowRecord* SelectRow(int nSelect, int* pOffset) const;
+    // Restores the n most recent entries, newest first; nothing without a
+    // device context.
+    template <class Entry, class Restore>
+    void PopEach(std::vector<Entry>& stack, int n, Restore restore)
+    {
+        if (m_pDC == nullptr)
+            return;
+        for (; n > 0 && !stack.empty(); --n) {
+            restore(stack.back());
+            stack.pop_back();
+        }
+    }
+    const tagStaffRowRecord* RowAt(int nPage, int nRow) const;
+    const tagPaintPageRecord* PageAt(int nIndex) const;
+    WORD YToStepOnRow(int y, const tagStaffRowRecord& row) const;
+    int ToDeviceX(int x) const { return ToDevice(x + m_nXOrigin); }
+
+    double m_dZoom = 100.0;
+    int m_nExtentBottom = 0;
+    int m_nExtentRight = 0;
+    CDC* m_pDC = nullptr;   // not owned; null outside a paint
+    BOOL m_bMonochrome = FALSE;
+    BOOL m_bPrintOutput = FALSE;
+    int m_nLineWidth = 1;
+    int m_nTextSpacing = 0;
+    int m_nPageGap = 457;
+    BOOL m_bColourByVoice = TRUE;
+    std::vector<Pushed<CPen>> m_penStack;       // most recent last
+    std::vector<Pushed<CBrush>> m_brushStack;
+    std::vector<COLORREF> m_textColorStack;
+    std::vector<int> m_drawModeStack;
+    COLORREF m_crDefault = 0;
+    std::array<COLORREF, ROLE_COUNT> m_roleColors{};
+    int m_nCurrentPage = 0;
+    int m_nCurrentRow = -1;
+    const CLayoutStaffRow* m_pCurrentStaffKey = nullptr;
+    std::map<const CLayoutStaffRow*, std::pair<int, int>> m_rowByKey;
+    std::map<const CLayoutPage*, int> m_pageByKey;
+    std::vector<tagPaintPageRecord> m_pages;
+    CETextStyleMgr* m_pTextStyles = nullptr;   // not owned
+    std::vector<int> m_xOriginStack;
+    int m_nXOrigin = 0;
+    int m_nRunningY = 0;
+    int m_nNextPageX = 0;
+    int m_nNextPageY = 0;
+    int m_nRowMaxHeight = 0;
+    int m_nRowPageCount = 0;
+    int m_nArrangement = ARRANGE_PRINT;
 };
 
 } // namespace tv

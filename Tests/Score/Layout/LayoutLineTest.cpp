@@ -631,13 +631,13 @@ TEST_F(DrawnLineTest, LayoutAdvancesTheRunningYByTheLineHeight)
     Build();
     pManager->GetSystem(0)->SetLayoutParam(CSystem::paramVerticalGap, 100);
     pManager->GetSystem(0)->SetLayoutParam(CSystem::paramSpaceAbove, 50);
-    context.nRunningY = 1000;
+    context.SetRunningY(1000);
     CLayoutLine& line = DrawLine(0);
-    EXPECT_EQ(context.nRunningY, 1000 + line.GetHeight());
+    EXPECT_EQ(context.GetRunningY(), 1000 + line.GetHeight());
     EXPECT_EQ(line.GetSlots().size(), 3u);
     // Drawing pops what it pushed.
     EXPECT_EQ(context.nColorDepth, 0);
-    EXPECT_TRUE(context.xOrigins.empty());
+    EXPECT_EQ(context.nXOriginDepth, 0);
 
     // Highlight and marker span the line from its first to its last row.
     context.calls.clear();
@@ -743,9 +743,9 @@ TEST_F(DrawnLineTest, PointsFindTheirRows)
     Build();
     CLayoutLine& line = DrawLine(0);
     const CLayoutStaffRow* pMiddle = line.GetRows()[1].get();
-    const auto& geometry = context.rows.at(pMiddle);
+    context.SetCurrentStaff(pMiddle);
     const int x = (pMiddle->GetLeft() + pMiddle->GetRight()) / 2;
-    const int nTop = geometry.nTopY;
+    const int nTop = context.GetStaffTopY();
     const int nBottom = nTop + STAFF_HEIGHT;
 
     // On the staff's lines, and on neither side of them.

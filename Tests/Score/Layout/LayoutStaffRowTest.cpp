@@ -405,7 +405,7 @@ TEST(LayoutStaffRowDrawing, ColourFlagsFollowTheTargetTheRowAndTheToolModes)
         editing.bPreview = c.bPreview;
         editing.bImage = c.bImage;
         editing.bActive = c.bActive;
-        context.bPrintOutput = c.bPrint;
+        context.BeginPaint(nullptr, FALSE, c.bPrint);
         EXPECT_EQ(pRow->GetColorFlags(context, c.bEditing ? &editing : nullptr), c.nFlags)
             << c.bEditing << c.bPrint << c.bPreview << c.bImage << c.bActive << " " << c.dwModes;
     }
@@ -595,7 +595,7 @@ TEST(LayoutStaffRowDrawing, RowsDrawTheirStavesAndItemsThroughTheContext)
     EXPECT_EQ(context.calls, (std::vector<std::string>{"PushColor 8 -1", "DrawStaffLines 500 5 32768 0 12000 0 0 0 0",
                                                        "DrawStaffLines 12500 5 32768 0 10000 0 0 0 0",
                                                        "PopColors 1"}));
-    EXPECT_EQ(context.nXOrigin, 500);
+    EXPECT_EQ(context.GetXOrigin(), 500);
 
     // Items draw in their plain pass, a selected chunk flagged, the clip
     // leaving out what lies outside it.

@@ -1,14 +1,12 @@
 #pragma once
-// A paint context for layout tests: it keeps the geometry that pages and
-// rows register (at zoom 100, pages at the origin) and records every
-// drawing request as one line of text, so tests can check what was asked.
+// A paint context for layout tests: the real geometry at zoom 100 with the
+// drawing routines recorded as one line of text each, so tests can check
+// what was asked. Rows that a test registers on their own land on one page
+// at the origin.
 
 #include "Mac/MacMFC/String.h"
 #include "Score/Pagging/PaintContext.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,42 +15,18 @@ namespace tv::layouttest {
 
 class CRecordingPaintContext : public CPaintContext {
 public:
-    struct Row {
-        int nTopY = 0;
-        int nLineSpacing = 2;
-        int nXOrigin = 0;
-        int nTopStep = 0x8008;
-        int nBottomStep = 0x8000;
-        int nExtentAbove = 0;
-        int nExtentBelow = 0;
-        int nFlags = 0;
-        int nStaffNumber = 0;
-        std::vector<CStaffSpan> spans;
-    };
-    struct Page {
-        const CLayoutPage* pPage = nullptr;
-        int nWidth = 0;
-        int nHeight = 0;
-        int nLeftMargin = 0;
-        int nTopMargin = 0;
-        int nRightMargin = 0;
-        int nBottomMargin = 0;
-        int nTitleHeight = 0;
-        int nComposerHeight = 0;
-        BOOL bEndsRow = FALSE;
-    };
+    static constexpr int SHEET_SIZE = 1000000;
+
+    explicit CRecordingPaintContext(CETextStyleMgr* pTextStyles = nullptr) : CPaintContext(pTextStyles)
+    {
+        ResetPages(ARRANGE_PRINT);
+        CPaintContext::AddPage(nullptr, SHEET_SIZE, SHEET_SIZE, 0, 0, 0, 0, 0, 0, FALSE);
+    }
 
     std::vector<std::string> calls;
-    std::vector<Page> pages;
-    std::map<const CLayoutStaffRow*, Row> rows;
     std::vector<const CLayoutStaffRow*> rowOrder;
-    const CLayoutStaffRow* pCurrent = nullptr;
-    int nXOrigin = 0;
-    std::vector<int> xOrigins;
-    int nRunningY = 0;
-    BOOL bMonochrome = FALSE;
-    BOOL bPrintOutput = FALSE;
     int nColorDepth = 0;
+    int nXOriginDepth = 0;
 
     // The calls whose text starts with the prefix.
     std::vector<std::string> CallsStartingWith(const std::string& prefix) const
@@ -64,30 +38,22 @@ public:
         return found;
     }
 
-    double GetZoom() const override { return 100.0; }
-    BOOL IsMonochrome() const override { return bMonochrome; }
-    BOOL IsPrintOutput() const override { return bPrintOutput; }
-    int GetXOrigin() const override { return nXOrigin; }
-    void SetXOrigin(int x) override { nXOrigin = x; }
-    void PushXOrigin() override { xOrigins.push_back(nXOrigin); }
+    void PushXOrigin() override
+    {
+        ++nXOriginDepth;
+        CPaintContext::PushXOrigin();
+    }
     void PopXOrigin() override
     {
-        if (!xOrigins.empty()) {
-            nXOrigin = xOrigins.back();
-            xOrigins.pop_back();
-        }
+        --nXOriginDepth;
+        CPaintContext::PopXOrigin();
     }
-    int GetRunningY() const override { return nRunningY; }
-    void SetRunningY(int y) override { nRunningY = y; }
 
     void AddPage(const CLayoutPage* pPage, int nWidth, int nHeight, int nLeftMargin, int nTopMargin,
                  int nRightMargin, int nBottomMargin, int nTitleHeight, int nComposerHeight, BOOL bEndsRow) override
     {
-        pages.push_back(
-            {pPage, nWidth, nHeight, nLeftMargin, nTopMargin, nRightMargin, nBottomMargin, nTitleHeight,
-             nComposerHeight, bEndsRow});
-        nXOrigin = nLeftMargin;
-        nRunningY = nTopMargin + nTitleHeight + nComposerHeight;
+        CPaintContext::AddPage(pPage, nWidth, nHeight, nLeftMargin, nTopMargin, nRightMargin, nBottomMargin,
+                               nTitleHeight, nComposerHeight, bEndsRow);
         Record("AddPage", {nWidth, nHeight, nLeftMargin, nTopMargin, nRightMargin, nBottomMargin, nTitleHeight,
                            nComposerHeight, bEndsRow});
     }
@@ -96,83 +62,39 @@ public:
                      BOOL bLast, BOOL bPartial, const std::vector<CStaffSpan>& spans, int nTopStep,
                      int nBottomStep) override
     {
-        nRunningY += nExtentAbove;
-        Row row;
-        row.nTopY = nRunningY;
-        row.nLineSpacing = std::max(2, nLineSpacing);
-        row.nXOrigin = nXOffset + nXOrigin;
-        row.nTopStep = nTopStep;
-        row.nBottomStep = nBottomStep;
-        row.nExtentAbove = nExtentAbove;
-        row.nExtentBelow = nExtentBelow;
-        row.nFlags = (bOption4 ? 4 : 0) | (bOption8 ? 8 : 0) | (bFirst ? 1 : 0) | (bLast ? 2 : 0);
-        row.nStaffNumber = nStaffNumber;
-        row.spans = spans;
-        rows[pRow] = row;
+        CPaintContext::AddStaffRow(nStaffNumber, pRow, nXOffset, nExtentAbove, nLineSpacing, nExtentBelow,
+                                   nRowCount, bOption4, bOption8, bFirst, bLast, bPartial, spans, nTopStep,
+                                   nBottomStep);
         rowOrder.push_back(pRow);
-        pCurrent = pRow;
-        nRunningY += nExtentBelow + (nTopStep - nBottomStep) * nLineSpacing / 2;
         Record("AddStaffRow", {nStaffNumber, nXOffset, nExtentAbove, nLineSpacing, nExtentBelow, nRowCount,
                                bOption4, bOption8, bFirst, bLast, bPartial, static_cast<int>(spans.size()),
                                nTopStep, nBottomStep});
     }
-    void ComputeTextSpacing() override { Record("ComputeTextSpacing", {}); }
-    void SetStaffSpans(const std::vector<CStaffSpan>& spans) override
-    {
-        if (pCurrent != nullptr)
-            rows[pCurrent].spans = spans;
-        Record("SetStaffSpans", {static_cast<int>(spans.size())});
-    }
 
-    void SetCurrentStaff(const CLayoutStaffRow* pRow) override { pCurrent = pRow; }
-    void UseStaffXOrigin() override { nXOrigin = CurrentRow().nXOrigin; }
-    int GetStaffTopY() const override { return CurrentRow().nTopY; }
-    int GetStaffLineSpacing() const override { return CurrentRow().nLineSpacing; }
-    int StepToY(int nStepWord) const override
+    void PushColor(int nFlags, int nVoice, COLORREF crGiven) override
     {
-        const Row& row = CurrentRow();
-        return (row.nTopStep - (nStepWord & 0xFFFF)) * row.nLineSpacing / 2 + row.nTopY;
-    }
-    int PositionToStaffStep(int y, BOOL, int) const override
-    {
-        const Row& row = CurrentRow();
-        const double h = std::max(1.0, row.nLineSpacing * 0.5);
-        const int nStep = row.nTopStep - static_cast<int>((y - row.nTopY) / h + 0.5) + (y < row.nTopY ? 1 : 0);
-        return (nStep & 0xFFFF) | 0x80000;
-    }
-
-    void PushColor(int nFlags, int nVoice, DWORD) override
-    {
+        CPaintContext::PushColor(nFlags, nVoice, crGiven);
         ++nColorDepth;
         Record("PushColor", {nFlags, nVoice});
     }
-    void PushColorValue(DWORD dwColor) override
+    void PushColorValue(COLORREF crColor) override
     {
+        CPaintContext::PushColorValue(crColor);
         ++nColorDepth;
-        Record("PushColorValue", {static_cast<int>(dwColor)});
+        Record("PushColorValue", {static_cast<int>(crColor)});
     }
     void PopColors(int n) override
     {
+        CPaintContext::PopColors(n);
         nColorDepth -= n;
         Record("PopColors", {n});
     }
 
-    BOOL IsSpanVisible(int x0, int x1, const RECT* pClip) const override
+    void DrawPageFrame(const CLayoutPage* pPage, BOOL bImagePage) override
     {
-        if (pClip == nullptr)
-            return TRUE;
-        const int a = x0 + nXOrigin;
-        const int b = x1 + nXOrigin;
-        const int w = std::abs(b - a);
-        return !(a - w > pClip->right || b + w < pClip->left);
+        CPaintContext::DrawPageFrame(pPage, bImagePage);
+        Record("DrawPageFrame", {bImagePage});
     }
-    void ClipToStaffSpans(const std::vector<CStaffSpan>& spans) override
-    {
-        Record("ClipToStaffSpans", {static_cast<int>(spans.size())});
-    }
-    void ClearClip() override { Record("ClearClip", {}); }
-
-    void DrawPageFrame(const CLayoutPage*, BOOL bImagePage) override { Record("DrawPageFrame", {bImagePage}); }
     void DrawPageMargins(const CLayoutPage*, int nTop, int nBottom, int nLeft, int nRight) override
     {
         Record("DrawPageMargins", {nTop, nBottom, nLeft, nRight});
@@ -207,8 +129,8 @@ public:
     void DrawStaffLines(int nLineCount, int nFirstStep, int nHiddenMask, int nWidth, BOOL bRepeatSign,
                         BOOL bSelected, BOOL bError, BOOL bErase) override
     {
-        Record("DrawStaffLines", {nXOrigin, nLineCount, nFirstStep, nHiddenMask, nWidth, bRepeatSign, bSelected,
-                                  bError, bErase});
+        Record("DrawStaffLines", {GetXOrigin(), nLineCount, nFirstStep, nHiddenMask, nWidth, bRepeatSign,
+                                  bSelected, bError, bErase});
     }
     void DrawMultiRestSign(int x, int nCount) override { Record("DrawMultiRestSign", {x, nCount}); }
     RECT GetStaffSlotRect(int x, int y) const override { return RECT{x, y - 100, x + 100, y + 100}; }
@@ -239,12 +161,6 @@ public:
     void DrawVelocityBar(int x, int nPosition) override { Record("DrawVelocityBar", {x, nPosition}); }
 
 private:
-    const Row& CurrentRow() const
-    {
-        static const Row none;
-        const auto it = rows.find(pCurrent);
-        return it != rows.end() ? it->second : none;
-    }
     // Position of the row in registration order; -1 when never registered.
     int RowIndex(const CLayoutStaffRow* pRow) const
     {
