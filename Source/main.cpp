@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Paths.h"
+#include "Score/Pagging/MusicFont.h"
 #include "Score/ScoreObjectFactory.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@ int main(int argc, char* argv[])
 {
     tv::RecordMainThreadId();
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
+    tv::RegisterMusicFont();
     qputenv("UNICODEMAP_JP", "open-19970715-ms");
     // High-DPI scaling; always on in Qt 6, where the attribute is kept by value.
     QCoreApplication::setAttribute(static_cast<Qt::ApplicationAttribute>(20), true);

@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "TestWinApp.h"
 #ifdef TV_TEST_SCORE_LIBRARY
+#include "Score/Pagging/MusicFont.h"
 #include "Score/ScoreObjectFactory.h"
 #endif
 
@@ -40,6 +41,9 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");
     CTestWinApp app("Tonvia 64", argc, argv);
+#ifdef TV_TEST_SCORE_LIBRARY
+    tv::RegisterMusicFont();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

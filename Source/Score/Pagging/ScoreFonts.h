@@ -54,11 +54,74 @@ public:
     int GetTextSpacing() const { return m_nTextSpacing; }
     int GetZoom16() const { return m_nZoom16; }
 
+    // The music-font code of a glyph-table entry (0 outside the table).
+    static constexpr int GLYPH_COUNT = 152;
+    static BYTE GlyphCode(int nEntry);
+
+    // Drawing primitives at device coordinates. Each selects its slot, sets
+    // its alignment and draws; neither is restored. Nothing without a DC;
+    // kinds and codes outside their tables draw nothing.
+    void DrawAccidental(int x, int y, int nCode, BOOL bRight);
+    void DrawSmallAccidental(int x, int y, int nCode, BOOL bRight);
+    void DrawArticulation(int x, int y, int nKind, BOOL bAbove);
+    void DrawBracketEnd(BOOL bUpper, int x, int y);
+    void DrawBreathMark(int x, int y);
+    void DrawCoda(int x, int y);
+    void DrawSegno(int x, int y);
+    void DrawDot(int x, int y);
+    void DrawMultiRest(int x, int y);
+    void DrawMeasureRepeat(int x, int y);
+    void DrawGraceNote(int x, int y, BOOL bRight, int nWidth);
+    void DrawNoteHead(int x, int y, int nShape, BOOL bRight, BOOL bOpen, int nWidth);
+    void DrawLongNoteHead(int x, int y, int nKind, BOOL bRight);
+    void DrawFlags(int x, int y, int nCount, BOOL bDown);
+    void DrawSlashFlags(int x, int y, int nCount, BOOL bDown);
+    void DrawGraceFlags(int x, int y, int nCount, BOOL bDown);
+    void DrawStemTremolo(int x, int y, int nCount, BOOL bDown);
+    void DrawRest(int x, int y, int nKind);
+    void DrawPedalMark(int x, int y, int nKind);
+    void DrawProgramChangeMark(int x, int y, BOOL bAbove);
+    void DrawTrillSign(int x, int y, int nAccidental);
+    void DrawClef(int nKind, BOOL bSmall, int x, int y);
+    // The entry at index, clamped into the list.
+    void DrawGlyphFromList(int x, int y, int nIndex, const int* pEntries, int nCount);
+
+    void DrawTextCentered(int x, int y, int nSlot, const char* pszText);
+    void DrawTextLeft(int x, int y, int nSlot, const char* pszText);
+    void DrawTextRight(int x, int y, int nSlot, const char* pszText);
+    void DrawTextTopCentered(int x, int y, int nSlot, const char* pszText);
+    void DrawDynamicText(int x, int y, const char* pszText);
+    void DrawExpressionText(int x, int y, const char* pszText);
+    void DrawTempoText(int x, int y, const char* pszText);
+    void DrawTempoChangeWord(int x, int y, int nKind);
+    void DrawTempoWord(int x, int y, int nKind);
+    void DrawHairpinWord(int x, int y, BOOL bCrescendo);
+    void DrawDynamic(int x, int y, int nKind);
+    void DrawOctavaText(int x, int y, BOOL bAbove);
+    void DrawToCoda(int x, int y);
+
+    void DrawArpeggio(int x, int nTop, int nBottom, BOOL bArrow);
+    void DrawTimeSignature(int x, int y, int nNumerator, int nDenominator);
+    void DrawMetronomeMark(int x, int y, int nNoteKind, int nDots, int nValue);
+    void DrawChordName(int x, int y, const char* pszText, BOOL bSmall);
+    void DrawTabNumber(int x, int y, int nNumber, int nHalo);
+    void DrawHaloText(int x, int y, const char* pszText, int nHalo);
+    void DrawTrillLine(int x, int y, int nLength);
+
 protected:
     CDC* GetFontDC() const { return m_pDC; }
     CScoreDocument* m_pDocument = nullptr;   // not owned; null for a standalone cache
 
 private:
+    // One table entry's glyph in slot 0 or 1 at the alignment.
+    void DrawEntry(int nSlot, UINT nAlign, int nEntry, int x, int y);
+    // Text in the slot; an alignment of -1 keeps the DC's.
+    void DrawSlotText(int nSlot, int nAlign, int x, int y, const char* pszText);
+    // The width of one table entry's glyph in the selected font.
+    int EntryWidth(int nEntry) const;
+    // Selects the tablature slot; the y its text hangs from.
+    int TabTextY(int nSlot, int y);
+
     // The slot that serves a request: without a document the document's
     // text kinds fall back to fixed faces.
     int ServingSlot(int nSlot) const;
