@@ -195,7 +195,12 @@ class Builder:
         shapes = ["noteheads.s2cross", "noteheads.s2diamond", "noteheads.s2triangle",
                   "noteheads.s2slash", "noteheads.s2xcircle"]
         for i, name in enumerate(shapes):
-            self.put_ink(0xC4 + i, s.layer(name), 0.5)
+            # The shapes come in their own heights (the slash nearly two
+            # spaces): fitted to one space, they sit on their step as the
+            # round heads do.
+            layer = s.layer(name)
+            layer.transform(psMat.scale(SP / (box(layer)[3] - box(layer)[1])))
+            self.put_ink(0xC4 + i, layer, -box(layer)[1] / SP)
         # Grace head: centred a quarter space above the baseline.
         self.put_ink(0x5B, s.layer("noteheads.s2", GRACE), GRACE / 2)
         self.metronome_notes()
