@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/Controls/ControlWrapper.h"
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/Exception.h"
 #include "Mac/MacMFC/FrameWnd.h"
@@ -118,8 +119,8 @@ LONG StyleOfKind(uint32_t nKind)
     return 0;
 }
 
-// Whether GetDlgItem wraps a form widget of that kind (in a plain CWnd until
-// the control classes exist); tables, progress bars and views are not.
+// Whether GetDlgItem wraps a form widget of that kind; tables, progress
+// bars and views are not.
 bool IsWrappedKind(uint32_t nKind)
 {
     static constexpr uint32_t wrapped[] = {
@@ -647,6 +648,15 @@ void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckB
     }
 }
 
+int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton)
+{
+    for (int nID = nIDFirstButton; nID <= nIDLastButton; ++nID) {
+        if (IsDlgButtonChecked(nID) == 1)
+            return nID;
+    }
+    return 0;
+}
+
 BOOL CWnd::SetWidgetCursor(CCursor* pCursor)
 {
     return pCursor != nullptr && !IsSpecialHandle(m_hWnd) && pCursor->Apply(m_hWnd);
@@ -781,7 +791,7 @@ CWnd* CWnd::GetDlgItem(int nID)
     if (!IsWrappedKind(controlID->nKind))
         return nullptr;
 
-    auto pWrapper = std::make_unique<CWnd>();
+    std::unique_ptr<CWnd> pWrapper = MakeControlWrapper(controlID->nKind);
     pWrapper->m_hWnd = hItem;
     pWrapper->m_pOwnWidget = hItem;
     pWrapper->AttachWidget();

@@ -31,7 +31,9 @@ constexpr UINT HTCLIENT = 1;
 constexpr UINT HTERROR = static_cast<UINT>(-2);
 
 // Window messages that the framework's own maps and reflection name.
+constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_CTLCOLOR = 0x0019;
 constexpr UINT WM_DRAWITEM = 0x002B;
@@ -230,6 +232,9 @@ public:
     // Checks the radio button nIDCheckButton and unchecks the others of the
     // range.
     void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+    // The first id of the range, in order, whose button is checked; 0 when
+    // none is.
+    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton);
     // Applies the cursor object to the widget; FALSE when it sets nothing.
     virtual BOOL SetWidgetCursor(CCursor* pCursor);
     // Remembers the font (not owned) and gives the widget its QFont.
