@@ -1,6 +1,8 @@
+#include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Score/ScoreObjectFactory.h"
+#include "UI/SliderStyle.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +11,7 @@ int main(int argc, char* argv[])
 {
     tv::RecordMainThreadId();
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
+    tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
     qputenv("UNICODEMAP_JP", "open-19970715-ms");
     // High-DPI scaling; always on in Qt 6, where the attribute is kept by value.
     QCoreApplication::setAttribute(static_cast<Qt::ApplicationAttribute>(20), true);

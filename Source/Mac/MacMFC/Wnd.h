@@ -23,7 +23,9 @@ class CDataExchange;
 class CFont;
 class CFrameWnd;
 class CRgn;
+class CScrollBar;
 class CWndTimer;
+struct SCROLLINFO;
 class Qt2MfcEventFilter;
 
 // Hit-test codes: the client area, and a click the window refuses.
@@ -166,6 +168,8 @@ public:
 
     // {0, 0, width, height} of the widget; empty without a widget.
     virtual void GetClientRect(RECT* lpRect) const;
+    // The scroll-bar control serving a bar (SB_HORZ, SB_VERT); none here.
+    virtual CScrollBar* GetScrollBarCtrl(int nBar) const;
     // The frame rectangle in screen coordinates; unchanged when the widget
     // is no window.
     void GetWindowRect(RECT* lpRect) const;
@@ -240,6 +244,22 @@ public:
     // Remembers the font (not owned) and gives the widget its QFont.
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const { return m_pFont; }
+
+    // The scroll-bar calls work on GetScrollBarCtrl's control of the bar;
+    // without one they read 0 and change nothing.
+    int GetScrollPos(int nBar) const;
+    // The maximum of the control's range.
+    int GetScrollLimit(int nBar) const;
+    // The control's result; 1 without a control.
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+    void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+    // FALSE without a control.
+    BOOL SetScrollInfo(int nBar, SCROLLINFO* lpScrollInfo, BOOL bRedraw = TRUE);
+    // Enables the bar's control, or empties its range to 0..0 and disables
+    // it; SB_BOTH is the horizontal bar, then the vertical one.
+    void EnableScrollBarCtrl(int nBar, BOOL bEnable = TRUE);
+    // A hidden bar is an empty, disabled one: as EnableScrollBarCtrl.
+    void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
 
     // Sets the cursor that fits the window's state; TRUE when it did. The
     // base asks the parent window first.

@@ -58,7 +58,7 @@ bool CButton::CreateWidget(QWidget* pParent, const RECT& rect, DWORD dwStyle, LP
         // Answered as made: CreateEx then fails for want of a widget.
         return true;
     }
-    pWidget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    pWidget->setGeometry(CRect(rect));
     m_pOwnWidget = pWidget;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/Controls/Button.h"
 #include "Mac/MacMFC/Controls/Edit.h"
+#include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Controls/SpinButtonCtrl.h"
 #include "Mac/MacMFC/Controls/Static.h"
 #include "Mac/MacMFC/Controls/TabCtrl.h"
@@ -29,6 +30,10 @@ std::unique_ptr<CWnd> MakeControlWrapper(uint32_t nKind)
         return std::make_unique<CTreeCtrl>();
     case CONTROL_KIND_TABS:
         return std::make_unique<CTabCtrl>();
+    case CONTROL_KIND_SCROLL_BAR:
+        return std::make_unique<CScrollBar>();
+    case CONTROL_KIND_SLIDER:
+        return std::make_unique<CSliderCtrl>();
     case CONTROL_KIND_SPIN:
         return std::make_unique<CSpinButtonCtrl>();
     case CONTROL_KIND_SPIN_DOUBLE:

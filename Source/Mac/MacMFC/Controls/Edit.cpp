@@ -44,7 +44,7 @@ bool CEdit::CreateWidget(QWidget* pParent, const RECT& rect, DWORD dwStyle, LPCS
     auto* pEdit = new QLineEdit(QString::fromUtf8(lpszWindowName != nullptr ? lpszWindowName : ""), pParent);
     if (const int nAlign = AlignmentOfTextStyle(dwStyle))
         pEdit->setAlignment(Qt::Alignment(nAlign) | (pEdit->alignment() & Qt::AlignVertical_Mask));
-    pEdit->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    pEdit->setGeometry(CRect(rect));
     m_pOwnWidget = pEdit;
     m_nKindTag = CONTROL_KIND_EDIT;
     return true;

@@ -15,15 +15,6 @@
 
 namespace tv {
 
-namespace {
-
-void PlaceWidget(QWidget* pWidget, const RECT& rect)
-{
-    pWidget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-}
-
-} // namespace
-
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 
 BEGIN_MESSAGE_MAP(CSpinButtonCtrl, CWnd)
@@ -61,7 +52,7 @@ bool CSpinButtonCtrl::CreateWidget(QWidget* pParent, const RECT& rect, DWORD, LP
     pSpin->setRange(0, 100);
     pSpin->setSingleStep(1);
     pSpin->setValue(0);
-    PlaceWidget(pSpin, rect);
+    pSpin->setGeometry(CRect(rect));
     m_pOwnWidget = pSpin;
     m_nKindTag = CONTROL_KIND_SPIN;
     return true;
@@ -175,7 +166,7 @@ bool CDoubleSpinButtonCtrl::CreateWidget(QWidget* pParent, const RECT& rect, DWO
     pSpin->setRange(0, 100);
     pSpin->setSingleStep(1);
     pSpin->setValue(0);
-    PlaceWidget(pSpin, rect);
+    pSpin->setGeometry(CRect(rect));
     m_pOwnWidget = pSpin;
     m_nKindTag = CONTROL_KIND_SPIN_DOUBLE;
     return true;

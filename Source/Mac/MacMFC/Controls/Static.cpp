@@ -40,7 +40,7 @@ bool CStatic::CreateWidget(QWidget* pParent, const RECT& rect, DWORD dwStyle, LP
     auto* pLabel = new QLabel(QString::fromUtf8(lpszWindowName != nullptr ? lpszWindowName : ""), pParent);
     if (const int nAlign = AlignmentOfTextStyle(dwStyle))
         pLabel->setAlignment(Qt::Alignment(nAlign) | (pLabel->alignment() & Qt::AlignVertical_Mask));
-    pLabel->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    pLabel->setGeometry(CRect(rect));
     m_pOwnWidget = pLabel;
     m_nKindTag = CONTROL_KIND_STATIC;
     return true;
