@@ -1,7 +1,9 @@
+#include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Score/Pagging/MusicFont.h"
 #include "Score/ScoreObjectFactory.h"
+#include "UI/SliderStyle.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +13,7 @@ int main(int argc, char* argv[])
     tv::RecordMainThreadId();
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     tv::RegisterMusicFont();
+    tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
     qputenv("UNICODEMAP_JP", "open-19970715-ms");
     // High-DPI scaling; always on in Qt 6, where the attribute is kept by value.
     QCoreApplication::setAttribute(static_cast<Qt::ApplicationAttribute>(20), true);

@@ -5,6 +5,7 @@
 
 namespace tv {
 
+class CObject;
 class CView;
 
 class TVQtScrollArea : public QAbstractScrollArea {
@@ -22,5 +23,11 @@ protected:
 private:
     CView* m_pOwner;
 };
+
+// Makes the owner view's horizontal and vertical scroll-bar controls the
+// area's bars and routes their scroll actions to the target's OnHScroll and
+// OnVScroll: the owner view's when the target is null; a target that is no
+// window gets none.
+void AttachViewScrollBars(TVQtScrollArea* pArea, CObject* pTarget = nullptr);
 
 } // namespace tv

@@ -3,6 +3,8 @@
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/Controls/ControlWrapper.h"
+#include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/Exception.h"
 #include "Mac/MacMFC/FrameWnd.h"
@@ -118,8 +120,8 @@ LONG StyleOfKind(uint32_t nKind)
     return 0;
 }
 
-// Whether GetDlgItem wraps a form widget of that kind (in a plain CWnd until
-// the control classes exist); tables, progress bars and views are not.
+// Whether GetDlgItem wraps a form widget of that kind; tables, progress
+// bars and views are not.
 bool IsWrappedKind(uint32_t nKind)
 {
     static constexpr uint32_t wrapped[] = {
@@ -647,6 +649,75 @@ void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckB
     }
 }
 
+int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton)
+{
+    for (int nID = nIDFirstButton; nID <= nIDLastButton; ++nID) {
+        if (IsDlgButtonChecked(nID) == 1)
+            return nID;
+    }
+    return 0;
+}
+
+CScrollBar* CWnd::GetScrollBarCtrl(int) const
+{
+    return nullptr;
+}
+
+int CWnd::GetScrollPos(int nBar) const
+{
+    const CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    return pBar != nullptr ? pBar->GetScrollPos() : 0;
+}
+
+int CWnd::GetScrollLimit(int nBar) const
+{
+    int nMax = 0;
+    if (const CScrollBar* pBar = GetScrollBarCtrl(nBar))
+        pBar->GetScrollRange(nullptr, &nMax);
+    return nMax;
+}
+
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw)
+{
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    return pBar != nullptr ? pBar->SetScrollPos(nPos, bRedraw) : 1;
+}
+
+void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
+{
+    if (CScrollBar* pBar = GetScrollBarCtrl(nBar))
+        pBar->SetScrollRange(nMinPos, nMaxPos, bRedraw);
+}
+
+BOOL CWnd::SetScrollInfo(int nBar, SCROLLINFO* lpScrollInfo, BOOL bRedraw)
+{
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    if (pBar == nullptr)
+        return FALSE;
+    pBar->SetScrollInfo(lpScrollInfo, bRedraw);
+    return TRUE;
+}
+
+void CWnd::EnableScrollBarCtrl(int nBar, BOOL bEnable)
+{
+    if (nBar == SB_BOTH) {
+        EnableScrollBarCtrl(SB_HORZ, bEnable);
+        EnableScrollBarCtrl(SB_VERT, bEnable);
+        return;
+    }
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    if (pBar == nullptr)
+        return;
+    if (!bEnable)
+        pBar->SetScrollRange(0, 0, TRUE);
+    pBar->EnableWindow(bEnable);
+}
+
+void CWnd::ShowScrollBar(UINT nBar, BOOL bShow)
+{
+    EnableScrollBarCtrl(static_cast<int>(nBar), bShow);
+}
+
 BOOL CWnd::SetWidgetCursor(CCursor* pCursor)
 {
     return pCursor != nullptr && !IsSpecialHandle(m_hWnd) && pCursor->Apply(m_hWnd);
@@ -781,7 +852,7 @@ CWnd* CWnd::GetDlgItem(int nID)
     if (!IsWrappedKind(controlID->nKind))
         return nullptr;
 
-    auto pWrapper = std::make_unique<CWnd>();
+    std::unique_ptr<CWnd> pWrapper = MakeControlWrapper(controlID->nKind);
     pWrapper->m_hWnd = hItem;
     pWrapper->m_pOwnWidget = hItem;
     pWrapper->AttachWidget();

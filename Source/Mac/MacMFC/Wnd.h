@@ -23,7 +23,9 @@ class CDataExchange;
 class CFont;
 class CFrameWnd;
 class CRgn;
+class CScrollBar;
 class CWndTimer;
+struct SCROLLINFO;
 class Qt2MfcEventFilter;
 
 // Hit-test codes: the client area, and a click the window refuses.
@@ -31,7 +33,9 @@ constexpr UINT HTCLIENT = 1;
 constexpr UINT HTERROR = static_cast<UINT>(-2);
 
 // Window messages that the framework's own maps and reflection name.
+constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_CTLCOLOR = 0x0019;
 constexpr UINT WM_DRAWITEM = 0x002B;
@@ -164,6 +168,8 @@ public:
 
     // {0, 0, width, height} of the widget; empty without a widget.
     virtual void GetClientRect(RECT* lpRect) const;
+    // The scroll-bar control serving a bar (SB_HORZ, SB_VERT); none here.
+    virtual CScrollBar* GetScrollBarCtrl(int nBar) const;
     // The frame rectangle in screen coordinates; unchanged when the widget
     // is no window.
     void GetWindowRect(RECT* lpRect) const;
@@ -230,11 +236,30 @@ public:
     // Checks the radio button nIDCheckButton and unchecks the others of the
     // range.
     void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+    // The first id of the range, in order, whose button is checked; 0 when
+    // none is.
+    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton);
     // Applies the cursor object to the widget; FALSE when it sets nothing.
     virtual BOOL SetWidgetCursor(CCursor* pCursor);
     // Remembers the font (not owned) and gives the widget its QFont.
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const { return m_pFont; }
+
+    // The scroll-bar calls work on GetScrollBarCtrl's control of the bar;
+    // without one they read 0 and change nothing.
+    int GetScrollPos(int nBar) const;
+    // The maximum of the control's range.
+    int GetScrollLimit(int nBar) const;
+    // The control's result; 1 without a control.
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+    void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+    // FALSE without a control.
+    BOOL SetScrollInfo(int nBar, SCROLLINFO* lpScrollInfo, BOOL bRedraw = TRUE);
+    // Enables the bar's control, or empties its range to 0..0 and disables
+    // it; SB_BOTH is the horizontal bar, then the vertical one.
+    void EnableScrollBarCtrl(int nBar, BOOL bEnable = TRUE);
+    // A hidden bar is an empty, disabled one: as EnableScrollBarCtrl.
+    void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
 
     // Sets the cursor that fits the window's state; TRUE when it did. The
     // base asks the parent window first.

@@ -89,12 +89,12 @@ TEST(SpinBox, TheHiddenEditMirrorsTheTextAndIsNotBlocked)
     TVQtSpinBox box;
     box.setRange(0, 100);
     box.setValue(42);
-    EXPECT_EQ(box.GetMirrorEdit()->text(), "42");
+    EXPECT_EQ(box.GetLineEdit()->text(), "42");
     {
-        const TVQtSignalBlocker blocker({&box, box.GetMirrorEdit()});
+        const TVQtSignalBlocker blocker({&box, box.GetLineEdit()});
         EXPECT_TRUE(box.signalsBlocked());
-        EXPECT_FALSE(box.GetMirrorEdit()->signalsBlocked()) << "a spin box's part keeps talking to it";
-        box.GetMirrorEdit()->setText("17");
+        EXPECT_FALSE(box.GetLineEdit()->signalsBlocked()) << "a spin box's part keeps talking to it";
+        box.GetLineEdit()->setText("17");
     }
     EXPECT_FALSE(box.signalsBlocked());
     EXPECT_EQ(box.value(), 17);

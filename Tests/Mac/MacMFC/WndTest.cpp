@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/Wnd.h"
 
 #include "Mac/MacMFC/Controls/Button.h"
+#include "Mac/MacMFC/Controls/Edit.h"
 #include "Mac/MacMFC/Controls/ProgressCtrl.h"
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/ActionManager.h"
@@ -357,7 +358,8 @@ TEST(GetDlgItem, WrapsAFormWidgetOnceAndItsParentLetsItGo)
     EXPECT_EQ(pEdit->m_hWnd, f.pEdit);
     EXPECT_EQ(pEdit->m_nKindTag, CONTROL_KIND_EDIT);
     EXPECT_TRUE(pEdit->m_bWrapper);
-    EXPECT_EQ(pEdit->m_nInitOnce, 1);
+    EXPECT_EQ(pEdit->GetRuntimeClass(), RUNTIME_CLASS(CEdit));
+    EXPECT_EQ(pEdit->m_nInitOnce, 0) << "the wrapper's InitOnce ran, and an edit's does nothing";
     EXPECT_EQ(CWnd::FromHandle(f.pEdit), pEdit);
     EXPECT_EQ(f.parent->FindChildId(pEdit), 10);
 

@@ -1,6 +1,14 @@
 #include "Mac/MacMFC/Controls/Button.h"
 
+#include "Mac/MacMFC/SignalBlocker.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
 
 namespace tv {
 
@@ -11,6 +19,102 @@ CButton::CButton()
     m_nKindTag = CONTROL_KIND_BUTTON;
 }
 
-CButton::~CButton() = default;
+CButton::~CButton()
+{
+    DestroyWindow();
+}
+
+BOOL CButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("BUTTON", lpszCaption, dwStyle, rect, pParentWnd, nID);
+}
+
+void CButton::DrawItem(void*)
+{
+}
+
+bool CButton::CreateWidget(QWidget* pParent, const RECT& rect, DWORD dwStyle, LPCSTR lpszWindowName, UINT)
+{
+    const QString caption = QString::fromUtf8(lpszWindowName != nullptr ? lpszWindowName : "");
+    QWidget* pWidget = nullptr;
+    switch (dwStyle & 0xF) {
+    case BS_PUSHBUTTON:
+        pWidget = new QPushButton(caption, pParent);
+        m_nKindTag = CONTROL_KIND_BUTTON;
+        break;
+    case BS_AUTOCHECKBOX:
+        pWidget = new QCheckBox(caption, pParent);
+        m_nKindTag = CONTROL_KIND_CHECK_BOX;
+        break;
+    case BS_GROUPBOX:
+        pWidget = new QGroupBox(caption, pParent);
+        m_nKindTag = CONTROL_KIND_STATIC;
+        break;
+    case BS_AUTORADIOBUTTON:
+        pWidget = new QRadioButton(caption, pParent);
+        m_nKindTag = CONTROL_KIND_RADIO;
+        break;
+    default:
+        // Answered as made: CreateEx then fails for want of a widget.
+        return true;
+    }
+    pWidget->setGeometry(CRect(rect));
+    m_pOwnWidget = pWidget;
+    return true;
+}
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message != WM_DRAWITEM)
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    DrawItem(reinterpret_cast<void*>(lParam));
+    return TRUE;
+}
+
+BOOL CButton::SetWidgetCursor(CCursor*)
+{
+    return FALSE;
+}
+
+void CButton::InitOnce()
+{
+}
+
+UINT CButton::GetButtonStyle() const
+{
+    return GetStyle() & 0xFF;
+}
+
+UINT CButton::SetButtonStyle(UINT nStyle, BOOL)
+{
+    return static_cast<UINT>(SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(nStyle)));
+}
+
+int CButton::IsChecked() const
+{
+    auto* pButton = qobject_cast<QAbstractButton*>(m_hWnd);
+    return pButton != nullptr && pButton->isChecked() ? 1 : 0;
+}
+
+int CButton::GetCheck() const
+{
+    return IsChecked();
+}
+
+void CButton::SetCheck(int nCheck)
+{
+    auto* pButton = qobject_cast<QAbstractButton*>(m_hWnd);
+    if (pButton == nullptr)
+        return;
+    const TVQtSignalBlocker blocker({pButton});
+    if (!pButton->isCheckable())
+        pButton->setCheckable(true);
+    pButton->setChecked(nCheck > 0);
+}
+
+void CButton::SetGroupCheck(int nCheck)
+{
+    SetCheck(nCheck);
+}
 
 } // namespace tv

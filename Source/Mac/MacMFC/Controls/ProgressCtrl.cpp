@@ -22,7 +22,23 @@ CProgressCtrl::CProgressCtrl()
     m_nKindTag = CONTROL_KIND_PROGRESS;
 }
 
-CProgressCtrl::~CProgressCtrl() = default;
+CProgressCtrl::~CProgressCtrl()
+{
+    DestroyWindow();
+}
+
+BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("msctls_progress32", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CProgressCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    if (!Create(dwStyle, rect, pParentWnd, nID))
+        return FALSE;
+    ModifyStyleEx(0, dwExStyle);
+    return TRUE;
+}
 
 int CProgressCtrl::SetPos(int nPos)
 {

@@ -13,6 +13,12 @@ public:
     CProgressCtrl();
     ~CProgressCtrl() override;
 
+    // A "msctls_progress32" child window; the progress control makes no
+    // widget of its own, so only bound ones exist.
+    virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    // Create, then the extended style bits; Create's result.
+    virtual BOOL CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+
     // Sets the bar's value; 1, whatever the previous position was. An
     // unbound control changes nothing.
     int SetPos(int nPos);

@@ -17,7 +17,7 @@ public:
 
     // Inverted, the up arrow lowers the value and the down arrow raises it.
     void SetInverted(bool bInverted);
-    QLineEdit* GetMirrorEdit() const { return m_pMirror; }
+    QLineEdit* GetLineEdit() const { return m_pMirror; }
 
     void stepBy(int steps) override;
 

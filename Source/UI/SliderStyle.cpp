@@ -1,0 +1,10 @@
+#include "UI/SliderStyle.h"
+
+namespace tv {
+
+QString SliderStyleSheet(int, int, int, int, int)
+{
+    return {};
+}
+
+} // namespace tv
