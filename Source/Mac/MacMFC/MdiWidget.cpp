@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/MdiWidget.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -24,6 +25,13 @@ QSize TVQtMdiWidget::sizeHint() const
     const QSize area = pArea->size();
     return QSize(std::max(base.width(), static_cast<int>(area.width() * m_dWidthScale)),
                  std::max(base.height(), static_cast<int>(area.height() * m_dHeightScale)));
+}
+
+void TVQtMdiWidget::enterEvent(QEnterEvent* pEvent)
+{
+    if (QApplication::activeWindow() != nullptr || QApplication::focusWidget() != nullptr)
+        activateWindow();
+    QWidget::enterEvent(pEvent);
 }
 
 } // namespace tv

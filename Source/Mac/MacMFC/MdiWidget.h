@@ -14,6 +14,11 @@ public:
     // area's times its share; elsewhere the base hint.
     QSize sizeHint() const override;
 
+protected:
+    // The pointer entering a document window activates it, as long as the
+    // program is the active application.
+    void enterEvent(QEnterEvent* pEvent) override;
+
 private:
     double m_dWidthScale;
     double m_dHeightScale;

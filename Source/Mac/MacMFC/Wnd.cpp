@@ -4,7 +4,10 @@
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/ControlWrapper.h"
+#include "Mac/MacMFC/Controls/EditComboBox.h"
+#include "Mac/MacMFC/Controls/RadioButtonG.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Controls/StaticColor.h"
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/Exception.h"
 #include "Mac/MacMFC/FrameWnd.h"
@@ -76,6 +79,10 @@ ItemKind KindOfWidget(const QWidget* pWidget)
         return {CONTROL_KIND_EDIT, 0};
     if (qobject_cast<const QLabel*>(pWidget))
         return {CONTROL_KIND_STATIC, 0};
+    if (qobject_cast<const TVQtStaticColor*>(pWidget))
+        return {CONTROL_KIND_COLOR, 0};
+    if (qobject_cast<const TVQtEditComboBox*>(pWidget))
+        return {CONTROL_KIND_COMBO_EDIT, COMBO_BOX_STYLE};
     if (qobject_cast<const QComboBox*>(pWidget))
         return {CONTROL_KIND_COMBO, COMBO_BOX_STYLE};
     if (qobject_cast<const QCheckBox*>(pWidget))
@@ -104,6 +111,8 @@ ItemKind KindOfWidget(const QWidget* pWidget)
         return {CONTROL_KIND_SLIDER, 0};
     if (qobject_cast<const QFrame*>(pWidget))
         return {CONTROL_KIND_STATIC, 0};
+    if (qobject_cast<const TVQtRadioButtonG*>(pWidget))
+        return {CONTROL_KIND_GROUP_BUTTON, 0};
     if (qobject_cast<const QRadioButton*>(pWidget))
         return {CONTROL_KIND_RADIO, 0};
     if (qobject_cast<const QGroupBox*>(pWidget))

@@ -1,18 +1,31 @@
+#include "Mac/MacMFC/AutoSizeScrollArea.h"
 #include "Mac/MacMFC/Controls/SpinBox.h"
 #include "Mac/MacMFC/FileDialog.h"
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/ImagePainter.h"
 #include "Mac/MacMFC/MdiArea.h"
+#include "Mac/MacMFC/MdiWidget.h"
 #include "Mac/MacMFC/PaintFrame.h"
 #include "Mac/MacMFC/SignalBlocker.h"
 #include "Mac/MacMFC/SplitterHelpers.h"
 #include "Mac/MacMFC/Wnd.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSplitter>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace tv {
 namespace {
@@ -181,6 +194,63 @@ TEST(Splitter, RatioAndOrientation)
     EXPECT_EQ(splitter.orientation(), Qt::Vertical);
     EXPECT_EQ(splitter.widget(0), pSecond);
     EXPECT_EQ(splitter.widget(1), pFirst);
+}
+
+TEST(MdiWidget, ThePointerEnteringActivatesItsWindow)
+{
+    QWidget other;
+    QWidget window;
+    auto* pWidget = new TVQtMdiWidget(0.5, 0.5, &window);
+    other.show();
+    window.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_EQ(QApplication::activeWindow(), &other);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(pWidget, &enter);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+}
+
+TEST(AutoSizeScrollArea, AsksForItsContentAndShrinksAlongItsDirection)
+{
+    struct Case {
+        Qt::Orientation orientation;
+        QPoint wheel;   // the wheel turn sent to the area
+    };
+    for (const Case& c : {Case{Qt::Vertical, QPoint(0, -120)}, Case{Qt::Horizontal, QPoint(-120, 0)}}) {
+        TVQtAutoSizeScrollArea area(c.orientation);
+        auto* pContent = new QWidget;
+        pContent->setMinimumSize(400, 400);
+        area.setWidget(pContent);
+        area.resize(100, 100);
+        area.show();
+        EXPECT_EQ(area.sizeHint(), pContent->sizeHint());
+        const QSize minimum = area.minimumSizeHint();
+        EXPECT_EQ(c.orientation == Qt::Vertical ? minimum.height() : minimum.width(), 0);
+
+        QScrollBar* pBar = c.orientation == Qt::Vertical ? area.verticalScrollBar() : area.horizontalScrollBar();
+        QScrollBar* pOther = c.orientation == Qt::Vertical ? area.horizontalScrollBar() : area.verticalScrollBar();
+        QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), QPoint(), c.wheel, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area.viewport(), &wheel);
+        EXPECT_GT(pBar->value(), 0) << c.orientation;
+        EXPECT_EQ(pOther->value(), 0) << c.orientation;
+    }
+}
+
+TEST(ImagePainter, PaintsIntoTheCallersBuffer)
+{
+    std::array<uint32_t, 4 * 3> pixels{};
+    QPainter* pPainter = BeginImagePainter(reinterpret_cast<unsigned char*>(pixels.data()), 4, 3);
+    ASSERT_NE(pPainter, nullptr);
+    pPainter->fillRect(1, 1, 2, 1, QColor(255, 0, 0));
+    EndImagePainter(pPainter);
+    EXPECT_EQ(pixels[1 * 4 + 1], 0xFFFF0000u);
+    EXPECT_EQ(pixels[1 * 4 + 2], 0xFFFF0000u);
+    EXPECT_EQ(pixels[0], 0u);
+    EXPECT_EQ(pixels[2 * 4 + 1], 0u);
+
+    EXPECT_EQ(BeginImagePainter(nullptr, 4, 3), nullptr);
+    EndImagePainter(nullptr);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "Mac/MacMFC/Controls/Button.h"
 #include "Mac/MacMFC/Controls/Edit.h"
+#include "Mac/MacMFC/Controls/EditComboBox.h"
+#include "Mac/MacMFC/Controls/RadioButtonG.h"
+#include "Mac/MacMFC/Controls/StaticColor.h"
 #include "Mac/MacMFC/Controls/ProgressCtrl.h"
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/ActionManager.h"
@@ -28,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSpinBox>
@@ -57,6 +61,11 @@ TEST(RegisterDialogItem, KindComesFromTheWidgetClassUnlessGiven)
         {new QLineEdit(&form), 0, CONTROL_KIND_EDIT, LONG(WS_CHILD)},
         {new QLabel(&form), 0, CONTROL_KIND_STATIC, LONG(WS_CHILD)},
         {new QComboBox(&form), 0, CONTROL_KIND_COMBO, 0x200},
+        {new TVQtEditComboBox(&form), 0, CONTROL_KIND_COMBO_EDIT, 0x200},
+        {new TVQtStaticColor(&form), 0, CONTROL_KIND_COLOR, LONG(WS_CHILD)},
+        {new QFrame(&form), 0, CONTROL_KIND_STATIC, LONG(WS_CHILD)},
+        {new TVQtRadioButtonG(&form), 0, CONTROL_KIND_GROUP_BUTTON, LONG(WS_CHILD)},
+        {new QRadioButton(&form), 0, CONTROL_KIND_RADIO, LONG(WS_CHILD)},
         {new QCheckBox(&form), 0, CONTROL_KIND_CHECK_BOX, LONG(WS_CHILD)},
         {new QPushButton(&form), 0, CONTROL_KIND_BUTTON, LONG(WS_CHILD)},
         {new QProgressBar(&form), 0, CONTROL_KIND_PROGRESS, LONG(WS_CHILD)},

@@ -27,6 +27,7 @@ using LONGLONG = int64_t;
 using HRESULT = int32_t;
 using INT_PTR = intptr_t;
 using UINT_PTR = uintptr_t;
+using DWORD_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
 using WPARAM = UINT_PTR;
 using LPARAM = LONG_PTR;

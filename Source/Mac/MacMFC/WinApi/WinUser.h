@@ -99,6 +99,23 @@ struct CREATESTRUCTA {
 using CREATESTRUCT = CREATESTRUCTA;
 using LPCREATESTRUCT = CREATESTRUCTA*;
 
+// The owner-draw record of one item: what to draw, where and with what.
+struct DRAWITEMSTRUCT {
+    UINT CtlType;      // ODT_ kind of control
+    UINT CtlID;
+    UINT itemID;       // the item's row
+    UINT itemAction;   // ODA_ flags
+    UINT itemState;    // ODS_ flags
+    HWND hwndItem;
+    HDC hDC;           // the painter of a live paint-time device context
+    RECT rcItem;
+    DWORD_PTR itemData;
+};
+using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
+constexpr UINT ODT_LISTBOX = 2;
+constexpr UINT ODA_DRAWENTIRE = 0x0001;
+constexpr UINT ODS_SELECTED = 0x0001;
+
 // The creation record of a window placed at rect inside its parent's widget.
 inline CREATESTRUCT MakeCreateStruct(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                                      HWND hwndParent, HANDLE hMenu, void* lpCreateParams, DWORD dwExStyle = 0)
