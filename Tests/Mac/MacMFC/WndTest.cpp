@@ -1,15 +1,18 @@
 #include "Mac/MacMFC/Wnd.h"
 
-#include "Mac/MacMFC/Controls/Button.h"
-#include "Mac/MacMFC/Controls/Edit.h"
-#include "Mac/MacMFC/Controls/EditComboBox.h"
-#include "Mac/MacMFC/Controls/RadioButtonG.h"
-#include "Mac/MacMFC/Controls/StaticColor.h"
-#include "Mac/MacMFC/Controls/ProgressCtrl.h"
-#include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/Controls/Button.h"
+#include "Mac/MacMFC/Controls/ComboBox.h"
+#include "Mac/MacMFC/Controls/Edit.h"
+#include "Mac/MacMFC/Controls/EditComboBox.h"
+#include "Mac/MacMFC/Controls/ListBox.h"
+#include "Mac/MacMFC/Controls/ProgressCtrl.h"
+#include "Mac/MacMFC/Controls/RadioButtonG.h"
+#include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Controls/StaticColor.h"
+#include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/Exception.h"
 #include "Mac/MacMFC/LambdaEventFilter.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
@@ -20,23 +23,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPointer>
-#include <QTableWidget>
-#include <QWheelEvent>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QResizeEvent>
-#include <QSpinBox>
+#include <QScrollBar>
 #include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QVariant>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -357,6 +361,34 @@ struct WrapperForm {
     QPushButton* pButton = new QPushButton(&form);
     std::unique_ptr<CWnd> parent;
 };
+
+TEST(GetDlgItem, WrapsEachFormWidgetInTheClassOfItsKind)
+{
+    QWidget form;
+    struct Case {
+        QWidget* pWidget;
+        CRuntimeClass* pClass;
+    };
+    auto* pEditable = new QComboBox(&form);
+    pEditable->setEditable(true);
+    const Case cases[] = {
+        {new QLineEdit(&form), RUNTIME_CLASS(CEdit)},
+        {new QComboBox(&form), RUNTIME_CLASS(CComboBox)},
+        {pEditable, RUNTIME_CLASS(CComboBox)},
+        {new QListWidget(&form), RUNTIME_CLASS(CListBox)},
+        {new QScrollBar(&form), RUNTIME_CLASS(CScrollBar)},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        RegisterDialogItem(cases[i].pWidget, 20 + static_cast<int>(i));
+    CWnd parent;
+    parent.Attach(&form);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        CWnd* pItem = parent.GetDlgItem(20 + static_cast<int>(i));
+        ASSERT_NE(pItem, nullptr) << i;
+        EXPECT_EQ(pItem->GetRuntimeClass(), cases[i].pClass) << i;
+    }
+    parent.Detach();
+}
 
 TEST(GetDlgItem, WrapsAFormWidgetOnceAndItsParentLetsItGo)
 {

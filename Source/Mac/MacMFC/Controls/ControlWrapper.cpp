@@ -1,7 +1,9 @@
 #include "Mac/MacMFC/Controls/ControlWrapper.h"
 
 #include "Mac/MacMFC/Controls/Button.h"
+#include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Controls/Edit.h"
+#include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Controls/SpinButtonCtrl.h"
 #include "Mac/MacMFC/Controls/Static.h"
@@ -26,6 +28,11 @@ std::unique_ptr<CWnd> MakeControlWrapper(uint32_t nKind)
         return std::make_unique<CStaticColor>();
     case CONTROL_KIND_EDIT:
         return std::make_unique<CEdit>();
+    case CONTROL_KIND_COMBO:
+    case CONTROL_KIND_COMBO_EDIT:
+        return std::make_unique<CComboBox>();
+    case CONTROL_KIND_LIST_BOX:
+        return std::make_unique<CListBox>();
     case CONTROL_KIND_TREE:
         return std::make_unique<CTreeCtrl>();
     case CONTROL_KIND_TABS:
