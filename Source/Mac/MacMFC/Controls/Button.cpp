@@ -1,14 +1,19 @@
 #include "Mac/MacMFC/Controls/Button.h"
 
+#include "Mac/MacMFC/Controls/RadioButtonG.h"
 #include "Mac/MacMFC/SignalBlocker.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+
+#include <vector>
 
 namespace tv {
 
@@ -54,6 +59,11 @@ bool CButton::CreateWidget(QWidget* pParent, const RECT& rect, DWORD dwStyle, LP
         pWidget = new QRadioButton(caption, pParent);
         m_nKindTag = CONTROL_KIND_RADIO;
         break;
+    case BS_GROUPRADIOBUTTON:
+        // Stands for its button group, which shows the captions.
+        pWidget = new TVQtRadioButtonG(pParent);
+        m_nKindTag = CONTROL_KIND_GROUP_BUTTON;
+        break;
     default:
         // Answered as made: CreateEx then fails for want of a widget.
         return true;
@@ -98,6 +108,8 @@ int CButton::IsChecked() const
 
 int CButton::GetCheck() const
 {
+    if (const auto* pGroupButton = qobject_cast<const TVQtRadioButtonG*>(m_hWnd))
+        return GetCheckedInGroup(pGroupButton);
     return IsChecked();
 }
 
@@ -114,7 +126,19 @@ void CButton::SetCheck(int nCheck)
 
 void CButton::SetGroupCheck(int nCheck)
 {
-    SetCheck(nCheck);
+    auto* pGroupButton = qobject_cast<TVQtRadioButtonG*>(m_hWnd);
+    if (pGroupButton == nullptr) {
+        SetCheck(nCheck);
+        return;
+    }
+    // Checking one button unchecks another: the whole group stays silent.
+    std::vector<QSignalBlocker> blockers;
+    if (QButtonGroup* pGroup = pGroupButton->group()) {
+        blockers.emplace_back(pGroup);
+        for (QAbstractButton* pButton : pGroup->buttons())
+            blockers.emplace_back(pButton);
+    }
+    CheckInGroup(pGroupButton, nCheck);
 }
 
 } // namespace tv

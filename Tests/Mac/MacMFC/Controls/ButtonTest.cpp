@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/Controls/Button.h"
 
 #include "Mac/MacMFC/Controls/Edit.h"
+#include "Mac/MacMFC/Controls/RadioButtonG.h"
 #include "Mac/MacMFC/Controls/SpinButtonCtrl.h"
 #include "Mac/MacMFC/Controls/Static.h"
 #include "Mac/MacMFC/Controls/TabCtrl.h"
@@ -10,6 +11,7 @@
 
 #include "Mac/MacMFC/Controls/FormWindow.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -101,6 +103,7 @@ TEST(Button, CreateMakesAWidgetOnlyForTheKnownStyles)
         {BS_GROUPBOX, true, CONTROL_KIND_STATIC, "QGroupBox"},
         {BS_AUTORADIOBUTTON, true, CONTROL_KIND_RADIO, "QRadioButton"},
         {BS_OWNERDRAW, false, 0, nullptr},
+        {BS_GROUPRADIOBUTTON, true, CONTROL_KIND_GROUP_BUTTON, "tv::TVQtRadioButtonG"},
     };
     UINT nID = 100;
     for (const Case& c : cases) {
@@ -116,9 +119,37 @@ TEST(Button, CreateMakesAWidgetOnlyForTheKnownStyles)
         EXPECT_EQ(button.m_hWnd->parentWidget(), &form.widget);
         EXPECT_EQ(button.m_hWnd->geometry(), QRect(5, 6, 80, 30));
         const char* pszText = c.nKind == CONTROL_KIND_STATIC ? "title" : "text";
-        EXPECT_EQ(button.m_hWnd->property(pszText).toString(), "Caption") << c.dwStyle;
+        // A group's button shows no caption of its own.
+        EXPECT_EQ(button.m_hWnd->property(pszText).toString(),
+                  c.nKind == CONTROL_KIND_GROUP_BUTTON ? "" : "Caption")
+            << c.dwStyle;
         EXPECT_EQ(form.wnd.GetDlgItem(static_cast<int>(nID)), &button);
     }
+}
+
+TEST(Button, AGroupButtonChecksAndAnswersItsGroupsPosition)
+{
+    FormWindow form;
+    auto* pFirst = new TVQtRadioButtonG(&form.widget);
+    auto* pSecond = new QRadioButton(&form.widget);
+    auto* pThird = new QRadioButton(&form.widget);
+    QButtonGroup group;
+    for (QAbstractButton* pButton : {static_cast<QAbstractButton*>(pFirst), static_cast<QAbstractButton*>(pSecond),
+                                     static_cast<QAbstractButton*>(pThird)})
+        group.addButton(pButton);
+    RegisterDialogItem(pFirst, 40, CONTROL_KIND_GROUP_BUTTON);
+    CButton button;
+    button.m_nKindTag = CONTROL_KIND_GROUP_BUTTON;
+    ASSERT_TRUE(button.SubclassDlgItem(40, &form.wnd));
+    EXPECT_EQ(button.GetCheck(), -1);
+
+    QSignalSpy toggled(pThird, &QAbstractButton::toggled);
+    button.SetGroupCheck(2);
+    EXPECT_TRUE(pThird->isChecked());
+    EXPECT_EQ(button.GetCheck(), 2);
+    EXPECT_EQ(toggled.count(), 0) << "a programmatic check is silent";
+    button.SetGroupCheck(7);
+    EXPECT_EQ(button.GetCheck(), 2) << "a position outside the group changes nothing";
 }
 
 TEST(Button, StyleIsTheLowByteAndSetStyleAnswersTheOldOne)
