@@ -337,44 +337,34 @@ void CBeamChunkData::TakeStemsOf(COperationManager* pRecorder, CBeamChunkData* p
     pOther->Delete(pRecorder, 0);
 }
 
-CBeamChunkData* CBeamChunkData::CreateSplitBeam(COperationManager* pRecorder, CDurationChunk* pStem)
-{
-    CMeasure* pMeasure = pStem->GetMeasure();
-    return CreateInStaff(pRecorder, pMeasure != nullptr ? pMeasure->GetStaff() : GetStaff());
-}
-
 void CBeamChunkData::SplitAfter(COperationManager* pRecorder, CDurationChunk* pStem)
 {
-    if (pStem == nullptr || GetLastStem() == pStem || std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end())
-        return;
-    CBeamChunkData* pNew = CreateSplitBeam(pRecorder, pStem);
-    if (pNew == nullptr)
-        return;
-    while (CDurationChunk* pLast = GetLastStem()) {
-        if (pLast == pStem)
-            break;
-        const int nCount = GetStemCount();
-        MoveStemTo(pRecorder, pLast, pNew);
-        if (GetStemCount() == nCount)
-            break;
-    }
-    pNew->AlignEndStems(pRecorder);
-    AlignEndStems(pRecorder);
+    Split(pRecorder, pStem, Direction::Next);
 }
 
 void CBeamChunkData::SplitBefore(COperationManager* pRecorder, CDurationChunk* pStem)
 {
-    if (pStem == nullptr || GetFirstStem() == pStem
-        || std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end())
+    Split(pRecorder, pStem, Direction::Previous);
+}
+
+void CBeamChunkData::Split(COperationManager* pRecorder, CDurationChunk* pStem, Direction direction)
+{
+    // The stems beyond the given one in the direction are taken from that end.
+    const auto outermost = [this, direction] {
+        return direction == Direction::Next ? GetLastStem() : GetFirstStem();
+    };
+    if (pStem == nullptr || outermost() == pStem || std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end())
         return;
-    CBeamChunkData* pNew = CreateSplitBeam(pRecorder, pStem);
+    CMeasure* pMeasure = pStem->GetMeasure();
+    CBeamChunkData* pNew = CreateInStaff(pRecorder, pMeasure != nullptr ? pMeasure->GetStaff() : GetStaff());
     if (pNew == nullptr)
         return;
-    while (CDurationChunk* pFirst = GetFirstStem()) {
-        if (pFirst == pStem)
+    while (CDurationChunk* pOuter = outermost()) {
+        if (pOuter == pStem)
             break;
         const int nCount = GetStemCount();
-        MoveStemTo(pRecorder, pFirst, pNew);
+        MoveStemTo(pRecorder, pOuter, pNew);
+        // A link that does not apply would loop for ever.
         if (GetStemCount() == nCount)
             break;
     }

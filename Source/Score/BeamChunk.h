@@ -6,6 +6,7 @@
 // are staff position words (a pitch position shifted left by 8) and carry
 // the same staff selector.
 
+#include "Score/Direction.h"
 #include "Score/LongChunk.h"
 #include "Score/StaffPositionWord.h"
 
@@ -125,8 +126,9 @@ public:
 private:
     void SortStems();
     CDurationChunk* GetNeighbourStem(const CDurationChunk* pStem, int nStep) const;
-    // The new beam of a split, in the staff of the stem's measure.
-    CBeamChunkData* CreateSplitBeam(COperationManager* pRecorder, CDurationChunk* pStem);
+    // The stems beyond the given one in the direction move into a new beam
+    // in the staff of the stem's measure.
+    void Split(COperationManager* pRecorder, CDurationChunk* pStem, Direction direction);
     void MoveStemTo(COperationManager* pRecorder, CDurationChunk* pStem, CBeamChunkData* pTarget);
 
     std::vector<CDurationChunk*> m_stems;

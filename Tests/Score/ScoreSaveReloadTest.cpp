@@ -61,6 +61,17 @@ ZuzBytes Saved(const CScore& score)
     return Written(writer);
 }
 
+// A part of one staff and two systems in the score of the document.
+CSystemManager& AddGridPart(CScore& score, FirstBarDocument& document)
+{
+    score.SetDocument(&document);
+    auto pPart = std::make_unique<CPart>(0);
+    pPart->InitEmpty(&score, &score.GetObjectIdCounter());
+    BuildGrid(*pPart->GetSystemManager(), 1, 2);
+    score.AddPart(std::move(pPart));
+    return *score.GetPart(0)->GetSystemManager();
+}
+
 // Saves the loaded score, loads the save and saves that again twice. The
 // first save takes the ids of the damaged file, later ones the ids of a
 // save, so the last two must be byte for byte the same, and the first as
@@ -87,12 +98,7 @@ TEST_F(SaveReload, AStaffListNamingAMeasureTwiceLoadsAsTheSystemsHoldIt)
 {
     FirstBarDocument document(1);
     CScore score;
-    score.SetDocument(&document);
-    auto pPart = std::make_unique<CPart>(0);
-    pPart->InitEmpty(&score, &score.GetObjectIdCounter());
-    BuildGrid(*pPart->GetSystemManager(), 1, 2);
-    score.AddPart(std::move(pPart));
-    CSystemManager& manager = *score.GetPart(0)->GetSystemManager();
+    CSystemManager& manager = AddGridPart(score, document);
     CStaff& staff = *manager.GetStaff(0);
     CMeasure* pFirst = manager.GetSystem(0)->GetMeasure(0);
     staff.SetMeasureAt(0, nullptr);
@@ -117,12 +123,7 @@ TEST_F(SaveReload, AStaffWithABeamSavesAndLoadsTheSame)
 {
     FirstBarDocument document(1);
     CScore score;
-    score.SetDocument(&document);
-    auto pPart = std::make_unique<CPart>(0);
-    pPart->InitEmpty(&score, &score.GetObjectIdCounter());
-    BuildGrid(*pPart->GetSystemManager(), 1, 2);
-    score.AddPart(std::move(pPart));
-    CSystemManager& manager = *score.GetPart(0)->GetSystemManager();
+    CSystemManager& manager = AddGridPart(score, document);
     CStaff& staff = *manager.GetStaff(0);
     CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, &staff);
     for (int k = 0; k < 2; ++k) {
