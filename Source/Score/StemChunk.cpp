@@ -510,8 +510,10 @@ void CStemChunk::SetStemLength(COperationManager* pRecorder, int nLength)
 
 void CStemChunk::FlipStem(COperationManager* pRecorder, BOOL bForce)
 {
+    // The beam flips through its first stem, once; its other stems follow.
     if (!bForce && GetBeam() != nullptr) {
-        GetBeam()->Flip(pRecorder);
+        if (IsBeamStart())
+            GetBeam()->Flip(pRecorder);
         return;
     }
     SetStemLength(pRecorder, -m_nStemLength);

@@ -159,7 +159,8 @@ public:
     // No undo, no layout.
     void StoreStemLength(int nLength) { m_nStemLength = nLength; }
     void SetStemLength(COperationManager* pRecorder, int nLength);
-    // A beamed stem flips its whole beam unless bForce.
+    // Unless bForce, a beamed stem flips its whole beam when it is the
+    // beam's first stem and nothing otherwise.
     void FlipStem(COperationManager* pRecorder, BOOL bForce);
     // The beam line meets the stem at y (a staff position word): the stem
     // points to it from its nearer end, as long as it is beamed.

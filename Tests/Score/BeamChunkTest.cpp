@@ -174,8 +174,10 @@ TEST_F(BeamTest, FlipMirrorsTheLineAboutTheEndChordsAndTurnsUpStemsDown)
     pBeam->SetLeftPosition(CBeamChunkData::DEFAULT_POSITION);
     pBeam->SetRightPosition(CBeamChunkData::DEFAULT_POSITION);
     ASSERT_FALSE(pFirst->IsStemDown());
-    // A beamed stem's flip flips its beam.
+    // A beamed stem's flip flips its beam through the first stem only.
     pLast->FlipStem(nullptr, FALSE);
+    EXPECT_EQ(pBeam->GetLeftPosition(), CBeamChunkData::DEFAULT_POSITION);
+    pFirst->FlipStem(nullptr, FALSE);
     EXPECT_EQ(GetStaffPositionStep(pBeam->GetLeftPosition()) - STAFF_STEP_BOTTOM_LINE, -12);
     EXPECT_EQ(GetStaffReference(pBeam->GetLeftPosition()), STAFF_REFERENCE_OWN);
     EXPECT_EQ(GetStaffPositionStep(pBeam->GetRightPosition()) - STAFF_STEP_BOTTOM_LINE, -16);
