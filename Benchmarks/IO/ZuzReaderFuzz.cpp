@@ -8,8 +8,19 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzDamage.h"
 #include "IO/ZuzWriter.h"
+#include "Score/BarlineChunk.h"
+#include "Score/BeamChunk.h"
+#include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEventChunk.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +36,39 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
+// A staff of two measures with an eighth in each, beamed across the
+// barline, as the program saves it: the spanner records the files on disk
+// do not have.
+Bytes BeamFixture()
+{
+    CScore score;
+    auto pPart = std::make_unique<CPart>(0);
+    pPart->InitEmpty(&score, &score.GetObjectIdCounter());
+    CSystemManager& manager = *pPart->GetSystemManager();
+    manager.CreateStaff(0, CStaff::kindNormal, 0);
+    CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, manager.GetStaff(0));
+    for (int k = 0; k < 2; ++k) {
+        CSystem* pSystem = manager.CreateSystemWithMeasures(k, 1000, CBarlineChunk::kindSingle);
+        auto pEvent = std::make_unique<CVerticalEventChunk>(manager.NextObjectId());
+        pEvent->SetPosition(0x2000);
+        auto pStem = std::make_unique<CStemChunk>(manager.NextObjectId(), 5);
+        pStem->CreateHead(manager.NextObjectId())->SetPitchLinked(MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 3), FALSE);
+        pStem->SetVoiceSlot(0);
+        CStemChunk* pPlaced = pStem.get();
+        if (pStem->AttachToVerticalEvent(pEvent.get()))
+            pStem.release();
+        pSystem->GetMeasure(0)->AdoptChunk(std::move(pEvent));
+        pBeam->AddStem(pPlaced);
+    }
+    score.AddPart(std::move(pPart));
+    CZuzWriter writer("");
+    score.Write(writer, FALSE);
+    return Bytes(writer.GetBuffer(), writer.GetBuffer() + writer.GetPosition());
+}
+
 std::vector<Bytes> LoadFixtures()
 {
-    std::vector<Bytes> fixtures;
+    std::vector<Bytes> fixtures{BeamFixture()};
     const QDir dir(QStringLiteral(TV_TEST_DATA "/zuz"));
     for (const QString& strName : dir.entryList({"*.zuz"}, QDir::Files, QDir::Name)) {
         QFile file(dir.filePath(strName));

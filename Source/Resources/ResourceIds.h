@@ -7,6 +7,7 @@
 namespace tv {
 
 // Undo-step names.
+constexpr UINT IDS_SHOW_HIDE_MEASURE = 44000;
 constexpr UINT IDS_DELETE_SYMBOL = 44040;
 constexpr UINT IDS_CHANGE_ARTICULATION = 44041;
 constexpr UINT IDS_DELETE_VERTICAL_EVENT = 44044;

@@ -4,6 +4,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
+#include "Score/BeamChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace tv {
 
@@ -41,6 +43,15 @@ BOOL CDurationChunk::MatchesTag(LONG tag)
 CDurationChunk::CDurationChunk(LONG tag, int nId, int nNoteValue, int nDots)
     : CChunk(tag, nId), m_nNoteValue(nNoteValue), m_nDots(nDots)
 {
+}
+
+CDurationChunk::~CDurationChunk()
+{
+    // No views are rebuilt here: the measures around may be going too.
+    if (m_pBeamView != nullptr)
+        m_pBeamView->RemoveStem(this);
+    if (m_pBeam != nullptr)
+        m_pBeam->ForgetStem(this, FALSE);
 }
 
 BOOL CDurationChunk::IsMarked() const
@@ -295,7 +306,24 @@ BOOL CDurationChunk::HasBeam() const
 
 CBeamChunkData* CDurationChunk::GetBeam() const
 {
-    return nullptr;
+    return m_pBeam;
+}
+
+BOOL CDurationChunk::SetBeam(CBeamChunkData* pBeam)
+{
+    if (pBeam == m_pBeam)
+        return FALSE;
+    CBeamChunkData* pOld = std::exchange(m_pBeam, pBeam);
+    if (pOld != nullptr)
+        pOld->ForgetStem(this, TRUE);
+    if (pBeam != nullptr)
+        pBeam->AddStem(this);
+    return TRUE;
+}
+
+int CDurationChunk::GetLayoutX() const
+{
+    return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetX() : 0;
 }
 
 std::vector<CDurationChunk::TupletRatio> CDurationChunk::GetTupletRatios() const
@@ -327,12 +355,12 @@ BOOL CDurationChunk::IsStemDown() const
 
 BOOL CDurationChunk::IsBeamStart() const
 {
-    return FALSE;
+    return m_pBeam != nullptr && m_pBeam->GetFirstStem() == this;
 }
 
 int CDurationChunk::GetBeamVoice() const
 {
-    return -1;
+    return m_pBeam != nullptr ? m_pBeam->GetVoice() : -1;
 }
 
 BOOL CDurationChunk::IsTremoloStart() const

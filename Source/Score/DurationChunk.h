@@ -16,6 +16,7 @@
 
 namespace tv {
 
+class CBeamChunk;
 class CBeamChunkData;
 class CMeasure;
 class CNoteBaseChunk;
@@ -41,8 +42,10 @@ public:
     };
 
     // Detached (no event, voice slot -1), no permanent voice, voice number
-    // 0, no fermata, fermata tempo 50, no image region.
+    // 0, no fermata, fermata tempo 50, no image region, no beam.
     CDurationChunk(LONG tag, int nId, int nNoteValue, int nDots);
+    // Its beam and beam view forget it.
+    ~CDurationChunk() override;
 
     // Own mark, or the event's.
     BOOL IsMarked() const override;
@@ -100,9 +103,18 @@ public:
     virtual int GetGraceKind() const;
     // In a two-note tremolo. Tremolos are not modelled yet: FALSE.
     virtual BOOL HasTremolo() const;
-    // Beams are not modelled yet: none.
     virtual BOOL HasBeam() const;
     virtual CBeamChunkData* GetBeam() const;
+    // FALSE when the chunk has this beam already; otherwise it leaves its
+    // old beam, stores the new one and joins it (CBeamChunkData::AddStem).
+    BOOL SetBeam(CBeamChunkData* pBeam);
+    // The beam's own side of linking and destruction: the pointer alone.
+    void SetBeamPointer(CBeamChunkData* pBeam) { m_pBeam = pBeam; }
+    // The view of the beam in the chunk's measure.
+    CBeamChunk* GetBeamView() const { return m_pBeamView; }
+    void SetBeamView(CBeamChunk* pView) { m_pBeamView = pView; }
+    // The event's x in the measure's layout; 0 without event.
+    int GetLayoutX() const;
     // The tuplets the chunk lies in, in the order they were added. Tuplets
     // are not modelled yet: none.
     virtual std::vector<TupletRatio> GetTupletRatios() const;
@@ -113,8 +125,8 @@ public:
     virtual int GetTopPosition() const;
     virtual int GetBottomPosition() const;
     virtual BOOL IsStemDown() const;
-    // Beams, tremolos and ties are not modelled yet: no group start, no
-    // group voice (-1), no tied stem.
+    // The first chunk of its beam. Tremolos and ties are not modelled yet:
+    // no tremolo start, no tremolo voice (-1), no tied stem.
     virtual BOOL IsBeamStart() const;
     // The voice of the first chunk of the chunk's beam.
     virtual int GetBeamVoice() const;
@@ -179,6 +191,8 @@ public:
 
 private:
     CVerticalEventChunk* m_pVerticalEvent = nullptr;
+    CBeamChunkData* m_pBeam = nullptr;
+    CBeamChunk* m_pBeamView = nullptr;
     int m_nNoteValue;
     int m_nPartialBeamSide = 1;
     int m_nVoiceSlot = -1;

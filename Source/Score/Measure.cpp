@@ -4,6 +4,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Score/BarlineChunk.h"
+#include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/EventContext.h"
@@ -700,6 +701,94 @@ std::vector<std::vector<int>> CMeasure::FindBeamRuns(const std::vector<CBeamCand
     return runs;
 }
 
+std::vector<CDurationChunk*> CMeasure::CollectVoiceStems(int nVoice) const
+{
+    std::vector<CDurationChunk*> stems;
+    for (const auto& pChunk : m_chunks) {
+        const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk);
+        CDurationChunk* pVoice = pEvent != nullptr ? pEvent->GetVoiceChunk(nVoice) : nullptr;
+        if (pVoice != nullptr && (pVoice->GetTag() == CStemChunk::TAG || pVoice->GetTag() == TAG_TAB_STEM))
+            stems.push_back(pVoice);
+    }
+    return stems;
+}
+
+namespace {
+
+// Each run of the stems gets a beam of its own in the staff.
+void BeamRuns(COperationManager* pManager, CStaff* pStaff, const std::vector<CDurationChunk*>& stems,
+              const std::vector<std::vector<int>>& runs)
+{
+    for (const std::vector<int>& run : runs) {
+        CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(pManager, pStaff);
+        if (pBeam == nullptr)
+            return;
+        for (int nIndex : run)
+            pBeam->AssociateStem(pManager, stems[static_cast<size_t>(nIndex)]);
+        pBeam->AlignEndStems(pManager);
+    }
+}
+
+std::vector<CBeamCandidate> BeamCandidates(const std::vector<CDurationChunk*>& stems)
+{
+    std::vector<CBeamCandidate> candidates;
+    for (const CDurationChunk* pStem : stems)
+        candidates.push_back({pStem->GetTimePosition(), pStem->GetNoteValue(), pStem->HasBeam(),
+                              pStem->GetGraceKind() != 0});
+    return candidates;
+}
+
+} // namespace
+
+void CMeasure::BeamVoices(COperationManager* pManager)
+{
+    for (int nVoice = 0; nVoice < CDurationChunk::VOICE_SLOTS; ++nVoice)
+        BeamVoice(pManager, CollectVoiceStems(nVoice));
+}
+
+void CMeasure::RebeamVoices(COperationManager* pManager)
+{
+    std::vector<CBeamChunkData*> beams;
+    for (const auto& pChunk : m_chunks) {
+        const CBeamChunk* pView = TagCast<CBeamChunk>(pChunk);
+        CBeamChunkData* pBeam = pView != nullptr ? pView->GetBeam() : nullptr;
+        if (pBeam != nullptr && pBeam->GetViews().size() <= 1 && !pBeam->IsFirstStemGrace())
+            beams.push_back(pBeam);
+    }
+    for (CBeamChunkData* pBeam : beams)
+        pBeam->Delete(pManager, 0);
+    BeamVoices(pManager);
+}
+
+void CMeasure::BeamVoice(COperationManager* pManager, const std::vector<CDurationChunk*>& stems)
+{
+    BeamRuns(pManager, m_pStaff, stems, FindBeamRuns(BeamCandidates(stems), GetBeamGroupLength()));
+}
+
+void CMeasure::CopyBeamsFrom(COperationManager* pManager, const CMeasure& other)
+{
+    for (int nVoice = 0; nVoice < CDurationChunk::VOICE_SLOTS; ++nVoice) {
+        for (const CDurationChunk* pStart : other.CollectVoiceStems(nVoice)) {
+            const CBeamChunkData* pModel = pStart->GetBeam();
+            if (pStart->GetTag() != CStemChunk::TAG || pModel == nullptr || !pStart->IsBeamStart())
+                continue;
+            const int nFrom = pStart->GetTimePosition();
+            const int nTo = pModel->GetLastStem()->GetTimePosition();
+            std::vector<CDurationChunk*> span;
+            for (CDurationChunk* pStem : CollectVoiceStems(nVoice)) {
+                if (pStem->GetTag() == CStemChunk::TAG && pStem->GetTimePosition() >= nFrom
+                    && pStem->GetTimePosition() <= nTo)
+                    span.push_back(pStem);
+            }
+            // One group: only the run rule splits the span.
+            std::vector<CBeamCandidate> candidates = BeamCandidates(span);
+            for (CBeamCandidate& candidate : candidates)
+                candidate.nTime = 0;
+            BeamRuns(pManager, m_pStaff, span, FindBeamRuns(candidates, INT_MAX));
+        }
+    }
+}
+
 void CMeasure::UpdateLyricLineCount()
 {
     int nCount = 0;
@@ -826,13 +915,26 @@ void CMeasure::UpdateRhythmError()
 
 void CMeasure::PlaceGraceEvents(CVerticalEventChunk* pGrace)
 {
-    CVerticalEventChunk* pNext = FindNextVerticalEvent(pGrace);
+    // A later member of a beamed group was placed with the group's first.
+    const CDurationChunk* pFirst = pGrace->GetVoiceChunk(0);
+    if (pFirst == nullptr || pGrace->GetTime() != CVerticalEventChunk::NOT_PLACED)
+        return;
+    // The group: the grace event and the grace events its beam goes on to
+    // in this measure.
+    std::vector<CVerticalEventChunk*> group{pGrace};
+    if (const CBeamChunkData* pBeam = pFirst->GetBeam()) {
+        for (const CDurationChunk* pStem = pBeam->GetNextStem(pFirst); pStem != nullptr;
+             pStem = pBeam->GetNextStem(pStem)) {
+            CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
+            if (pEvent == nullptr || pEvent->GetMeasure() != this || pEvent->GetGraceKind() == 0)
+                break;
+            if (pEvent != group.back())
+                group.push_back(pEvent);
+        }
+    }
+    CVerticalEventChunk* pNext = FindNextVerticalEvent(group.back());
     if (pNext == nullptr || pNext->GetTimeOffset() != 0)
         return;
-    // The group is the grace event alone while beams are not modelled.
-    if (pGrace->GetVoiceChunk(0) == nullptr)
-        return;
-    const std::vector<CVerticalEventChunk*> group{pGrace};
     const DWORD dwDuration = pGrace->GetLongestDuration(FALSE);
     DWORD dwTime = pNext->GetTime();
     for (CVerticalEventChunk* pEvent : group) {

@@ -331,6 +331,17 @@ public:
     // stems of one beat group and grace class, quarters and longer ending
     // a run, stems already beamed passed over.
     static std::vector<std::vector<int>> FindBeamRuns(const std::vector<CBeamCandidate>& stems, int nGroupLength);
+    // Beaming by beat: each voice's stems (BeamVoice).
+    void BeamVoices(COperationManager* pManager);
+    // The beams within this measure that start on a main note go first.
+    void RebeamVoices(COperationManager* pManager);
+    // Each run FindBeamRuns gives gets a new beam, aligned.
+    void BeamVoice(COperationManager* pManager, const std::vector<CDurationChunk*>& stems);
+    // Each beam of the other measure is copied, by voice and time span, onto
+    // this measure's stems.
+    void CopyBeamsFrom(COperationManager* pManager, const CMeasure& other);
+    // The voice's stems ('stem' and 'tstm') in list order.
+    std::vector<CDurationChunk*> CollectVoiceStems(int nVoice) const;
 
     // The staff's first measure starts with the percussion (tablature)
     // clef; FALSE without staff.

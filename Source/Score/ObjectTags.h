@@ -99,4 +99,12 @@ constexpr BOOL IsSpannerDataTag(LONG tag)
     return std::find(SPANNER_DATA_TAGS.begin(), SPANNER_DATA_TAGS.end(), tag) != SPANNER_DATA_TAGS.end();
 }
 
+// The begin and end markers of the kinds that have them.
+constexpr std::array<LONG, 16> SPANNER_MARKER_TAGS = {
+    TAG_SLUR_BEGIN,   TAG_SLUR_END,   TAG_HAIRPIN_BEGIN,      TAG_HAIRPIN_END,      TAG_CRESCENDO_BEGIN,
+    TAG_CRESCENDO_END, TAG_OTTAVA_BEGIN, TAG_OTTAVA_END,      TAG_ACCELERANDO_BEGIN, TAG_ACCELERANDO_END,
+    TAG_TRILL_BEGIN,  TAG_TRILL_END,  TAG_TUPLET_BEGIN,       TAG_TUPLET_END,       TAG_OSSIA_BEGIN,
+    TAG_OSSIA_END,
+};
+
 } // namespace tv

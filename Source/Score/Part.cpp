@@ -155,6 +155,17 @@ void CPart::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
     }
 }
 
+CLongChunkData* CPart::FindSpannerById(int nId) const
+{
+    if (!m_pSystemManager)
+        return nullptr;
+    for (int s = 0; s < m_pSystemManager->GetStaffCount(); ++s) {
+        if (CLongChunkData* pSpanner = m_pSystemManager->GetStaff(s)->FindSpannerById(nId))
+            return pSpanner;
+    }
+    return nullptr;
+}
+
 void CPart::PostLoad()
 {
     if (!m_pSystemManager)

@@ -20,6 +20,7 @@ namespace tv {
 
 class CLayoutLine;
 class CLayoutPage;
+class CLongChunkData;
 class CMeasure;
 class CObjectIdCounter;
 class COperationManager;
@@ -57,6 +58,8 @@ public:
 
     // Null until one of the Init functions made it.
     CSystemManager* GetSystemManager() const { return m_pSystemManager.get(); }
+    // The spanner of the id in any staff of the part; null when none has it.
+    CLongChunkData* FindSpannerById(int nId) const;
     // Sets the score and makes an empty system manager over the document's
     // id counter.
     void InitEmpty(CScore* pScore, CObjectIdCounter* pCounter);

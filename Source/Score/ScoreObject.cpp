@@ -1,5 +1,6 @@
 #include "Score/ScoreObject.h"
 
+#include "IO/ZuzWriter.h"
 #include "Score/LoadedObjects.h"
 #include "Score/ObjectIdCounter.h"
 
@@ -128,6 +129,14 @@ void LinkLoadedObjects(CLoadedObjects& objects)
     BuildObjectIdMap(objects.GetObjects(), idMap);
     for (CScoreObject* pObject : objects.GetObjects())
         pObject->ResolveReferences(idMap, objects);
+}
+
+void WriteIntArray(CZuzWriter& writer, const std::vector<int>& values)
+{
+    const WORD wCount = static_cast<WORD>(values.size());
+    writer.WriteValue(&wCount, 2);
+    for (int nValue : values)
+        writer.WriteValue(&nValue, 4);
 }
 
 void RenumberObjects(CObjectIdCounter& counter, const CScoreObjectList& objects)

@@ -29,6 +29,7 @@ class CObjectIdCounter;
 class COperationManager;
 class CScoreObject;
 class CZuzReader;
+class CZuzWriter;
 
 // Objects as read from a stream, in stream order; also the list that
 // CollectInto and RemoveIfEmpty append to. It never holds null.
@@ -167,6 +168,8 @@ void BuildObjectIdMap(const CScoreObjectList& objects, CObjectIdMap& idMap);
 // The linking step of a load: the id map over its objects, then every
 // object, in stream order, resolves its references through it.
 void LinkLoadedObjects(CLoadedObjects& objects);
+// The integer-array element of a record: a 2-byte count, then 4-byte items.
+void WriteIntArray(CZuzWriter& writer, const std::vector<int>& values);
 // Gives every object of the list, in list order, the counter's next id.
 void RenumberObjects(CObjectIdCounter& counter, const CScoreObjectList& objects);
 

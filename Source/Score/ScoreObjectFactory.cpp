@@ -1,9 +1,11 @@
 #include "Score/ScoreObjectFactory.h"
 
 #include "Score/BarlineChunk.h"
+#include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/Part.h"
@@ -66,6 +68,7 @@ std::vector<LONG> CScoreObjectFactory::GetTags() const
 void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
 {
     RegisterById<CBarlineChunk>(factory);
+    RegisterById<CBeamChunkData>(factory);
     RegisterById<CClefChunk>(factory);
     RegisterById<CJumpChunk>(factory);
     RegisterById<CKeySignatureChunk>(factory);
@@ -77,6 +80,9 @@ void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
     RegisterById<CStemChunk>(factory);
     RegisterById<CTimeSignatureChunk>(factory);
     RegisterById<CVerticalEventChunk>(factory);
+    // Markers of every kind are one class.
+    for (LONG tag : SPANNER_MARKER_TAGS)
+        factory.Replace(tag, [tag](int nId, int) { return std::make_unique<CLongChunkEnd>(nId, tag); });
     // A system as created holds no measures and belongs to no manager yet.
     factory.Replace(CSystem::TAG, [](int nId, int) { return std::make_unique<CSystem>(nId, 0, nullptr, 0); });
 }

@@ -3,12 +3,15 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LoadedObjects.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -99,6 +102,7 @@ CStaff::CStaff(int nId) : CScoreObject(TAG, nId)
 
 CStaff::~CStaff()
 {
+    m_spanners.clear();
     for (CMeasure* pMeasure : m_measures) {
         if (pMeasure != nullptr)
             pMeasure->SetStaff(nullptr);
@@ -576,7 +580,7 @@ tagVoiceInstrumentSettings& CStaff::GetVoiceSettings(int nVoice)
     return m_voices[nVoice >= 0 && nVoice < VOICE_COUNT ? nVoice : 0];
 }
 
-void CStaff::Write(CZuzWriter& writer, BOOL) const
+void CStaff::Write(CZuzWriter& writer, BOOL bCopy) const
 {
     writer.BeginRecord(GetTag(), GetObjectId());
     const CPart* pPart = GetPart();
@@ -596,9 +600,17 @@ void CStaff::Write(CZuzWriter& writer, BOOL) const
         const CMeasure* pMeasure = m_measures[static_cast<size_t>(k)];
         writer.WriteInt(pMeasure != nullptr ? pMeasure->GetObjectId() : 0, 4);
     }
-    // Spanners are listed, and their records follow, once the staff holds any.
-    writer.WriteInt(0, 2);
+    std::vector<int> spannerIds;
+    for (const auto& pSpanner : m_spanners) {
+        if (!bCopy || pSpanner->IsCopyMarked())
+            spannerIds.push_back(pSpanner->GetObjectId());
+    }
+    WriteIntArray(writer, spannerIds);
     writer.EndRecord();
+    for (const auto& pSpanner : m_spanners) {
+        if (!bCopy || pSpanner->IsCopyMarked())
+            pSpanner->WriteRecord(writer);
+    }
 }
 
 void CStaff::Read(CZuzReader& reader)
@@ -629,7 +641,7 @@ void CStaff::Read(CZuzReader& reader)
     reader.ReadIntArray(GetReferenceList(SPANNER_ID_LIST));
 }
 
-void CStaff::LinkReference(CScoreObject* pObject, CLoadedObjects&)
+void CStaff::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 {
     const auto& lists = GetReferenceLists();
     if (lists.size() <= SPANNER_ID_LIST)
@@ -650,12 +662,85 @@ void CStaff::LinkReference(CScoreObject* pObject, CLoadedObjects&)
     } else if (auto* pPart = TagCast<CPart>(pObject);
                pPart != nullptr && m_pOwner == nullptr && nId == lists[PART_ID_LIST].front()) {
         m_pOwner = pPart->GetSystemManager();
+    } else if (auto* pSpanner = TagCast<CLongChunkData>(pObject)) {
+        // Only a spanner that names this staff in turn: one whose staff is
+        // missing stays with the load, which frees it.
+        const auto& spannerLists = pSpanner->GetReferenceLists();
+        const bool bNamesThis = !spannerLists.empty() && !spannerLists[CLongChunkData::STAFF_ID_LIST].empty()
+                                && spannerLists[CLongChunkData::STAFF_ID_LIST][0] == GetObjectId();
+        if (bNamesThis && HasReference(SPANNER_ID_LIST, nId) && FindSpannerById(nId) == nullptr) {
+            if (std::unique_ptr<CLongChunkData> pTaken = load.Take(pSpanner))
+                AddSpanner(std::move(pTaken));
+        }
     }
 }
 
 void CStaff::PostLoad()
 {
     FillMissingMeasures();
+    RefreshSpanners();
+    UpdateSpannerAnchors();
+}
+
+void CStaff::CollectInto(CScoreObjectList& objects)
+{
+    CScoreObject::CollectInto(objects);
+    for (const auto& pSpanner : m_spanners)
+        pSpanner->CollectInto(objects);
+}
+
+CLongChunkData* CStaff::AddSpanner(std::unique_ptr<CLongChunkData> pSpanner)
+{
+    pSpanner->SetStaffPointer(this);
+    m_spanners.push_back(std::move(pSpanner));
+    return m_spanners.back().get();
+}
+
+std::unique_ptr<CLongChunkData> CStaff::RemoveSpanner(const CLongChunkData* pSpanner)
+{
+    const auto it = std::find_if(m_spanners.begin(), m_spanners.end(), Holds(pSpanner));
+    if (it == m_spanners.end())
+        return nullptr;
+    std::unique_ptr<CLongChunkData> pReleased = std::move(*it);
+    m_spanners.erase(it);
+    return pReleased;
+}
+
+CLongChunkData* CStaff::FindSpannerById(int nId) const
+{
+    const auto it = std::find_if(m_spanners.begin(), m_spanners.end(),
+                                 [nId](const auto& pSpanner) { return pSpanner->GetObjectId() == nId; });
+    return it != m_spanners.end() ? it->get() : nullptr;
+}
+
+void CStaff::RefreshSpanners()
+{
+    for (const auto& pSpanner : m_spanners)
+        pSpanner->RebuildViews();
+    if (auto* pTrack = static_cast<CMidiTrack*>(GetSyncPartner()))
+        pTrack->FlushPendingUpdates();
+}
+
+void CStaff::UpdateSpannerAnchors()
+{
+    for (const auto& pSpanner : m_spanners)
+        pSpanner->LayoutViews();
+}
+
+void CStaff::DeleteInvalidSpanners(COperationManager* pRecorder)
+{
+    std::vector<CLongChunkData*> invalid;
+    for (const auto& pSpanner : m_spanners) {
+        if (!pSpanner->IsValid())
+            invalid.push_back(pSpanner.get());
+    }
+    for (CLongChunkData* pSpanner : invalid)
+        pSpanner->Delete(pRecorder, 0);
+}
+
+CObjectIdCounter* CStaff::GetObjectIdCounter() const
+{
+    return m_pOwner != nullptr ? m_pOwner->GetObjectIdCounter() : nullptr;
 }
 
 } // namespace tv

@@ -10,13 +10,16 @@
 #include "Score/PercussionMap.h"
 #include "Score/ScoreObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace tv {
 
 class CDurationChunk;
+class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
+class CObjectIdCounter;
 class COperationManager;
 class CVerticalEventChunk;
 struct CInstrumentTemplate;
@@ -73,7 +76,8 @@ public:
     // A normal staff without owner or measures, index 0, flags 7, template
     // 0, the default percussion map.
     explicit CStaff(int nId);
-    // The measures it still holds forget it.
+    // The spanners go first, while the measures holding their views and
+    // markers are still there; the measures it still holds forget it.
     ~CStaff() override;
     CStaff(const CStaff&) = delete;
     CStaff& operator=(const CStaff&) = delete;
@@ -137,17 +141,39 @@ public:
     const tagVoiceInstrumentSettings& GetVoiceSettings(int nVoice) const;
     tagVoiceInstrumentSettings& GetVoiceSettings(int nVoice);
 
-    // The 'staf' record (the spanner records that follow it come with the
-    // spanner classes). The measure ids are listed in both modes.
+    // The 'staf' record listing the spanners, then each spanner's record
+    // (with bCopy only the copy-marked ones). The measure ids are listed in
+    // both modes.
     void Write(CZuzWriter& writer, BOOL bCopy) const;
     // The body; part, measures and spanners stay ids in the lists, and the
     // measure slots are sized to the listed ids, all empty.
     void Read(CZuzReader& reader) override;
     // A 'meas' takes the first slot listing its id; the listed part makes
-    // its manager the owner when the staff has none yet.
+    // its manager the owner when the staff has none yet; a listed spanner
+    // that names this staff joins the spanner list.
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
-    // Fills empty measure slots from the systems.
+    // Fills empty measure slots from the systems, then the spanners make
+    // and lay out their views.
     void PostLoad() override;
+    // The staff, then its spanners.
+    void CollectInto(CScoreObjectList& objects) override;
+
+    // Spanners, owned, in the order they came.
+    const std::vector<std::unique_ptr<CLongChunkData>>& GetSpanners() const { return m_spanners; }
+    // Adopts the spanner, which names this staff from now on; answers it.
+    CLongChunkData* AddSpanner(std::unique_ptr<CLongChunkData> pSpanner);
+    // Lets the spanner go to the caller, still naming this staff; null when
+    // it is not this staff's.
+    std::unique_ptr<CLongChunkData> RemoveSpanner(const CLongChunkData* pSpanner);
+    CLongChunkData* FindSpannerById(int nId) const;
+    // Every spanner rebuilds its views, then the MIDI track flushes.
+    void RefreshSpanners();
+    // Every spanner lays out its views.
+    void UpdateSpannerAnchors();
+    // Deletes (Delete(recorder, 0)) every spanner that is not valid.
+    void DeleteInvalidSpanners(COperationManager* pRecorder);
+    // The document's counter through the owner; null without one.
+    CObjectIdCounter* GetObjectIdCounter() const;
 
     int GetMeasureCount() const { return static_cast<int>(m_measures.size()); }
     // Null out of range.
@@ -228,6 +254,7 @@ private:
                                                BOOL bSkipGrace) const;
     CDurationChunk* FindInVoice(const CDurationChunk* pFrom, int nVoice, Direction direction) const;
 
+    std::vector<std::unique_ptr<CLongChunkData>> m_spanners;
     CSystemManager* m_pOwner = nullptr;
     int m_nIndex = 0;
     std::vector<CMeasure*> m_measures;

@@ -4,6 +4,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
+#include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"
@@ -67,14 +68,6 @@ int ExtentStaffOf(int nPitchPosition)
     default:
         return 1;
     }
-}
-
-void WriteIntArray(CZuzWriter& writer, const std::vector<int>& values)
-{
-    const WORD wCount = static_cast<WORD>(values.size());
-    writer.WriteValue(&wCount, 2);
-    for (int nValue : values)
-        writer.WriteValue(&nValue, 4);
 }
 
 // The order of the articulation bytes in a record.
@@ -160,7 +153,7 @@ void CStemChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
         }
         return;
     }
-    // Beams and two-note tremolos (list 1) are not modelled yet.
+    // The beam links its stems itself; two-note tremolos are not modelled yet.
     CDurationChunk::LinkReference(pObject, load);
 }
 
@@ -279,8 +272,11 @@ void CStemChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
             headIds.push_back(pHead->GetObjectId());
     }
     WriteIntArray(writer, headIds);
-    // Neither beam nor two-note tremolo.
-    WriteIntArray(writer, {});
+    // The beam; two-note tremolos are not modelled yet.
+    std::vector<int> spannerIds;
+    if (GetBeam() != nullptr && (!bCopy || GetBeam()->IsCopyMarked()))
+        spannerIds.push_back(GetBeam()->GetObjectId());
+    WriteIntArray(writer, spannerIds);
 }
 
 BOOL CStemChunk::HasHeads() const
@@ -512,9 +508,24 @@ void CStemChunk::SetStemLength(COperationManager* pRecorder, int nLength)
     ComputeExtent();
 }
 
-void CStemChunk::FlipStem(COperationManager* pRecorder, BOOL)
+void CStemChunk::FlipStem(COperationManager* pRecorder, BOOL bForce)
 {
+    // The beam flips through its first stem, once; its other stems follow.
+    if (!bForce && GetBeam() != nullptr) {
+        if (IsBeamStart())
+            GetBeam()->Flip(pRecorder);
+        return;
+    }
     SetStemLength(pRecorder, -m_nStemLength);
+}
+
+void CStemChunk::SetBeamedStemEnd(int y)
+{
+    const int nTop = m_nHighestHead * 256;
+    const int nBottom = m_nLowestHead * 256;
+    // A line across the chord keeps the stem's own direction.
+    const BOOL bUp = y > nTop || (y >= nBottom && m_nStemLength > 0);
+    m_nBeamedEnd = y - (bUp ? nTop : nBottom);
 }
 
 int CStemChunk::GetStemEndY() const

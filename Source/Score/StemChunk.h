@@ -159,8 +159,12 @@ public:
     // No undo, no layout.
     void StoreStemLength(int nLength) { m_nStemLength = nLength; }
     void SetStemLength(COperationManager* pRecorder, int nLength);
-    // Beams are not modelled yet: every stem flips alone.
+    // Unless bForce, a beamed stem flips its whole beam when it is the
+    // beam's first stem and nothing otherwise.
     void FlipStem(COperationManager* pRecorder, BOOL bForce);
+    // The beam line meets the stem at y (a staff position word): the stem
+    // points to it from its nearer end, as long as it is beamed.
+    void SetBeamedStemEnd(int y);
     int GetStemEndY() const;
     // In 1/256 step. With bUnbeamed the stored length counts, and only on
     // its own side.

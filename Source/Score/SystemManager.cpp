@@ -244,8 +244,10 @@ CSystem* CSystemManager::InsertSystem(COperationManager* pRecorder, int nIndex, 
     CSystem* pSystem = FindSystemById(nSystemId);
     if (pSystem == nullptr)
         return nullptr;
-    for (auto& pStaff : m_staves)
+    for (auto& pStaff : m_staves) {
         CreateMeasure(pSystem, pStaff.get(), NextObjectId(), pRecorder);
+        pStaff->UpdateSpannerAnchors();
+    }
     return pSystem;
 }
 

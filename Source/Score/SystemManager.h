@@ -53,6 +53,8 @@ public:
     CPart* GetPart() const { return m_pPart; }
     // The next id of the document's counter.
     int NextObjectId();
+    // Null for a manager outside a document.
+    CObjectIdCounter* GetObjectIdCounter() const { return m_pCounter; }
     // The document's settings through the part's score; null without them.
     IPropertiesOwner* GetDocumentSettings() const;
 

@@ -3,9 +3,11 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "Score/BarlineChunk.h"
+#include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LongChunk.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
@@ -29,12 +31,12 @@ namespace tv {
 
 namespace {
 
-// Every tag the reader creates objects for; other records are skipped.
-constexpr std::array<LONG, 13> READ_TAGS = {
-    CBarlineChunk::TAG, CClefChunk::TAG,  CKeySignatureChunk::TAG,  CMeasure::TAG,
-    CNoteChunk::TAG,    CPart::TAG,       CJumpChunk::TAG,          CRestChunk::TAG,
-    CStaff::TAG,        CStemChunk::TAG,  CSystem::TAG,             CTimeSignatureChunk::TAG,
-    CVerticalEventChunk::TAG,
+// Every tag the reader creates objects for besides the spanner markers;
+// other records are skipped.
+constexpr std::array<LONG, 14> READ_TAGS = {
+    CBarlineChunk::TAG, CBeamChunkData::TAG, CClefChunk::TAG,  CKeySignatureChunk::TAG,  CMeasure::TAG,
+    CNoteChunk::TAG,    CPart::TAG,          CJumpChunk::TAG,  CRestChunk::TAG,          CStaff::TAG,
+    CStemChunk::TAG,    CSystem::TAG,        CTimeSignatureChunk::TAG, CVerticalEventChunk::TAG,
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,
@@ -73,7 +75,7 @@ BOOL ReadOneRecord(CZuzReader& reader, std::unique_ptr<CScoreObject>& pObject, s
 
 std::unique_ptr<CScoreObject> CreateZuzObject(LONG tag, int nId)
 {
-    if (std::find(READ_TAGS.begin(), READ_TAGS.end(), tag) == READ_TAGS.end())
+    if (std::find(READ_TAGS.begin(), READ_TAGS.end(), tag) == READ_TAGS.end() && !CLongChunkEnd::MatchesTag(tag))
         return nullptr;
     return CScoreObjectFactory::Global().Create(tag, nId, 0);
 }

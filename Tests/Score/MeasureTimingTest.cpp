@@ -1,5 +1,6 @@
 #include "Score/Measure.h"
 
+#include "Score/BeamChunk.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,22 @@ TEST_F(MeasureTimingTest, GraceEventsTakeTimeBeforeOrFromTheFollowingNote)
     const CVerticalEventChunk* pLast =
         PlaceEvent(lower, 0x7000, 7, {EIGHTH}, CVerticalEventChunk::graceAcciaccatura);
     EXPECT_EQ(pLast->GetTime(), CVerticalEventChunk::NOT_PLACED);
+}
+
+TEST_F(MeasureTimingTest, BeamedGraceNotesTakeTheirTimeTogetherFromTheFollowingNote)
+{
+    SetMeter(4, 4);
+    PlaceEvent(measure, 0x100, 1, {QUARTER});
+    CVerticalEventChunk* pFirst = PlaceEvent(measure, 0x2000, 2, {EIGHTH}, CVerticalEventChunk::graceAppoggiatura);
+    CVerticalEventChunk* pSecond = PlaceEvent(measure, 0x2400, 3, {EIGHTH}, CVerticalEventChunk::graceAppoggiatura);
+    const CVerticalEventChunk* pPushed = PlaceEvent(measure, 0x3000, 4, {QUARTER});
+    CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, grid.Staff(0));
+    pBeam->AddStem(pFirst->GetVoiceChunk(0));
+    pBeam->AddStem(pSecond->GetVoiceChunk(0));
+    measure->UpdateTimePositions();
+    EXPECT_EQ(pFirst->GetTime(), QUARTER_TIME);
+    EXPECT_EQ(pSecond->GetTime(), QUARTER_TIME + 7168);
+    EXPECT_EQ(pPushed->GetTimeOffset(), 2u * 7168);
 }
 
 TEST_F(MeasureTimingTest, TimesAndPositionsConvert)

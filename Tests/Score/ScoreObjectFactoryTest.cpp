@@ -1,9 +1,11 @@
 #include "Score/ScoreObjectFactory.h"
 
 #include "Score/BarlineChunk.h"
+#include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/MeasureSimplePosChunk.h"
@@ -19,6 +21,8 @@
 #include "Score/ZuzObjectReader.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <typeindex>
 #include <vector>
@@ -40,13 +44,17 @@ ClassOfTag Class()
 // Every class the score creates by tag, in tag order.
 std::vector<ClassOfTag> ExpectedClasses()
 {
-    return {
+    std::vector<ClassOfTag> classes = {
         Class<CBarlineChunk>(),       Class<CClefChunk>(), Class<CKeySignatureChunk>(),
         Class<CMeasure>(),            Class<CNoteChunk>(), Class<CPart>(),
         Class<CJumpChunk>(),          Class<CRestChunk>(), Class<CStaff>(),
         Class<CStemChunk>(),          Class<CSystem>(),    Class<CTimeSignatureChunk>(),
-        Class<CVerticalEventChunk>(),
+        Class<CVerticalEventChunk>(), Class<CBeamChunkData>(),
     };
+    for (LONG tag : SPANNER_MARKER_TAGS)
+        classes.push_back({tag, typeid(CLongChunkEnd)});
+    std::sort(classes.begin(), classes.end(), [](const ClassOfTag& a, const ClassOfTag& b) { return a.tag < b.tag; });
+    return classes;
 }
 
 // The registration step alone fills a table: nothing depends on which

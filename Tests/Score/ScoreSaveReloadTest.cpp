@@ -6,12 +6,15 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
+#include "Score/BeamChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/StaffPositionWord.h"
 #include "Score/SystemManager.h"
+#include "Score/VerticalEventChunk.h"
 #include "GridTestSupport.h"
 #include "ScoreTestModel.h"
 
@@ -20,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -57,6 +61,17 @@ ZuzBytes Saved(const CScore& score)
     return Written(writer);
 }
 
+// A part of one staff and two systems in the score of the document.
+CSystemManager& AddGridPart(CScore& score, FirstBarDocument& document)
+{
+    score.SetDocument(&document);
+    auto pPart = std::make_unique<CPart>(0);
+    pPart->InitEmpty(&score, &score.GetObjectIdCounter());
+    BuildGrid(*pPart->GetSystemManager(), 1, 2);
+    score.AddPart(std::move(pPart));
+    return *score.GetPart(0)->GetSystemManager();
+}
+
 // Saves the loaded score, loads the save and saves that again twice. The
 // first save takes the ids of the damaged file, later ones the ids of a
 // save, so the last two must be byte for byte the same, and the first as
@@ -83,12 +98,7 @@ TEST_F(SaveReload, AStaffListNamingAMeasureTwiceLoadsAsTheSystemsHoldIt)
 {
     FirstBarDocument document(1);
     CScore score;
-    score.SetDocument(&document);
-    auto pPart = std::make_unique<CPart>(0);
-    pPart->InitEmpty(&score, &score.GetObjectIdCounter());
-    BuildGrid(*pPart->GetSystemManager(), 1, 2);
-    score.AddPart(std::move(pPart));
-    CSystemManager& manager = *score.GetPart(0)->GetSystemManager();
+    CSystemManager& manager = AddGridPart(score, document);
     CStaff& staff = *manager.GetStaff(0);
     CMeasure* pFirst = manager.GetSystem(0)->GetMeasure(0);
     staff.SetMeasureAt(0, nullptr);
@@ -104,6 +114,61 @@ TEST_F(SaveReload, AStaffListNamingAMeasureTwiceLoadsAsTheSystemsHoldIt)
     for (int k = 0; k < 2; ++k)
         EXPECT_EQ(readStaff.GetMeasure(k), readManager.GetSystem(k)->GetMeasure(0)) << k;
     ExpectSaveReloads(read);
+}
+
+// A beam over a barline comes back with its stems, line and views, and the
+// save of the load is the same file; a spanner naming a staff the file
+// lacks is dropped, not kept unwritable.
+TEST_F(SaveReload, AStaffWithABeamSavesAndLoadsTheSame)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    CSystemManager& manager = AddGridPart(score, document);
+    CStaff& staff = *manager.GetStaff(0);
+    CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, &staff);
+    for (int k = 0; k < 2; ++k) {
+        CVerticalEventChunk* pEvent =
+            scoretest::PlaceEvent(manager.GetSystem(k)->GetMeasure(0), 0x2000, 900 + k, {scoretest::EIGHTH});
+        scoretest::AddHead(pEvent, 0, 950 + k, STAFF_STEP_BOTTOM_LINE + 3);
+        pBeam->AddStem(pEvent->GetVoiceChunk(0));
+    }
+    pBeam->SetLeftPosition(0x8800C00);
+    const ZuzBytes saved = Saved(score);
+
+    FirstBarDocument readDocument(1);
+    CScore read;
+    std::string strWhy;
+    ASSERT_TRUE(LoadDocument(saved, readDocument, read, strWhy)) << strWhy;
+    const CStaff& readStaff = *read.GetPart(0)->GetSystemManager()->GetStaff(0);
+    ASSERT_EQ(readStaff.GetSpanners().size(), 1u);
+    const auto* pRead = TagCast<CBeamChunkData>(readStaff.GetSpanners().front().get());
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetStemCount(), 2);
+    EXPECT_EQ(pRead->GetViews().size(), 2u);
+    EXPECT_EQ(pRead->GetLeftPosition(), 0x8800C00);
+    EXPECT_EQ(pRead->GetFirstStem()->GetBeamView(), pRead->GetViews()[0]);
+    EXPECT_EQ(Saved(read).size(), saved.size());
+    ExpectSaveReloads(read);
+
+    // The same beam naming another staff: nothing owns it, and the stems it
+    // linked forget it.
+    ZuzBytes orphan = saved;
+    const std::vector<BYTE> tag = {'b', 'e', 'a', '-'};
+    const auto it = std::search(orphan.begin(), orphan.end(), tag.begin(), tag.end());
+    ASSERT_NE(it, orphan.end());
+    // Frame: tag, id, length; the staff id leads the body.
+    const auto nStaffAt = static_cast<size_t>(it - orphan.begin()) + ZUZ_RECORD_FRAME_SIZE;
+    orphan[nStaffAt + 3] ^= 0x55;
+    FirstBarDocument orphanDocument(1);
+    CScore orphanScore;
+    ASSERT_TRUE(LoadDocument(orphan, orphanDocument, orphanScore, strWhy)) << strWhy;
+    const CSystemManager& orphanManager = *orphanScore.GetPart(0)->GetSystemManager();
+    EXPECT_TRUE(orphanManager.GetStaff(0)->GetSpanners().empty());
+    const CMeasure* pMeasure = orphanManager.GetSystem(0)->GetMeasure(0);
+    const auto* pEvent = TagCast<CVerticalEventChunk>(pMeasure->GetChunks().front().get());
+    ASSERT_NE(pEvent, nullptr);
+    EXPECT_EQ(pEvent->GetVoiceChunk(0)->GetBeam(), nullptr);
+    ExpectSaveReloads(orphanScore);
 }
 
 // Damaged variants of the fixtures from a fixed seed, for a bounded time:

@@ -1,5 +1,6 @@
 #include "Score/VoiceOrderSolver.h"
 
+#include "Score/BeamChunk.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,11 @@ public:
     int GetTopPosition() const override { return m_nTop; }
     int GetBottomPosition() const override { return m_nBottom; }
     BOOL IsStemDown() const override { return bDown; }
-    BOOL HasBeam() const override { return nBeamVoice != -1; }
-    int GetBeamVoice() const override { return nBeamVoice; }
+    BOOL HasBeam() const override { return nBeamVoice != -1 || CStemChunk::HasBeam(); }
+    int GetBeamVoice() const override { return nBeamVoice != -1 ? nBeamVoice : CStemChunk::GetBeamVoice(); }
 
     BOOL bDown = FALSE;
-    int nBeamVoice = -1; // a chunk inside a beam whose first chunk has this voice
+    int nBeamVoice = -1; // a chunk inside a beam whose first chunk has this voice; -1: its real beam
 
 private:
     int m_nTop;
@@ -155,6 +156,22 @@ TEST_F(VoiceOrderSolverTest, AChunkInsideABeamGoesOnlyToTheBeamsVoice)
         Add(pEvent, 1, 2);
         EXPECT_EQ(Solve(pEvent), nBeamVoice == 1 ? (Order{1, 0, 2, 3}) : (Order{0, 1, 2, 3})) << nBeamVoice;
     }
+}
+
+TEST_F(VoiceOrderSolverTest, ARealBeamKeepsItsLaterStemInTheFirstStemsVoice)
+{
+    // Without the beam the crossed voices would be exchanged back.
+    CVerticalEventChunk* pBefore = Event(0x1000, 1);
+    VoiceStem* pFirst = Add(pBefore, 0, 2);
+    Add(pBefore, 1, 4);
+    CVerticalEventChunk* pEvent = Event(0x3000, 2);
+    VoiceStem* pSecond = Add(pEvent, 0, 4);
+    Add(pEvent, 1, 2);
+    CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, grid.Staff(0));
+    pBeam->AddStem(pFirst);
+    pBeam->AddStem(pSecond);
+    ASSERT_TRUE(pFirst->IsBeamStart());
+    EXPECT_EQ(Solve(pEvent), (Order{0, 1, 2, 3}));
 }
 
 TEST_F(VoiceOrderSolverTest, AVoiceStillSoundingFromFurtherBackIsContinued)

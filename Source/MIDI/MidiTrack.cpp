@@ -1,0 +1,18 @@
+#include "MIDI/MidiTrack.h"
+
+#include <algorithm>
+
+namespace tv {
+
+void CMidiTrack::AddPendingUpdate(int nMeasureId)
+{
+    if (std::find(m_pendingMeasureIds.begin(), m_pendingMeasureIds.end(), nMeasureId) == m_pendingMeasureIds.end())
+        m_pendingMeasureIds.push_back(nMeasureId);
+}
+
+void CMidiTrack::FlushPendingUpdates()
+{
+    m_pendingMeasureIds.clear();
+}
+
+} // namespace tv

@@ -1,0 +1,751 @@
+#include "Score/LongChunk.h"
+
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "MIDI/MidiTrack.h"
+#include "Resources/ResourceIds.h"
+#include "Score/Layout/HotSpotPool.h"
+#include "Score/Measure.h"
+#include "Score/ObjectIdCounter.h"
+#include "Score/Part.h"
+#include "Score/ScoreObjectFactory.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Undo/MeasureChunkOperations.h"
+#include "Undo/MeasureOperations.h"
+#include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tv {
+
+namespace {
+
+constexpr int VIEW_POSITION = 0x7FFF;
+
+// The kind code of a tag ('slu' of 'slu-') with another suffix.
+LONG WithSuffix(LONG tag, char suffix)
+{
+    return (tag & ~0xFF) | static_cast<BYTE>(suffix);
+}
+
+} // namespace
+
+// Spanner data.
+
+CLongChunkData::CLongChunkData(LONG tag, int nId) : CScoreObject(tag, nId) {}
+
+CLongChunkData::~CLongChunkData()
+{
+    for (CLongChunkEnd* pMarker : {m_pBeginMarker, m_pEndMarker}) {
+        if (pMarker != nullptr)
+            pMarker->SetSpannerPointer(nullptr);
+    }
+}
+
+void CLongChunkData::SetCopyMark(BOOL bCopyMark)
+{
+    CScoreObject::SetCopyMark(bCopyMark);
+    if (m_pBeginMarker != nullptr)
+        m_pBeginMarker->SetCopyMark(bCopyMark);
+    if (m_pEndMarker != nullptr)
+        m_pEndMarker->SetCopyMark(bCopyMark);
+}
+
+BOOL CLongChunkData::MarkFromSelection()
+{
+    CScoreObject::SetCopyMark(FALSE);
+    const auto marked = [](const CLongChunkEnd* pMarker) {
+        const CMeasure* pMeasure = pMarker->GetMeasure();
+        return (pMeasure != nullptr && pMeasure->IsSelected()) || pMarker->IsCopyMarked();
+    };
+    BOOL bFlag = FALSE;
+    if (m_pBeginMarker != nullptr)
+        bFlag = marked(m_pBeginMarker);
+    if (m_pEndMarker != nullptr && marked(m_pEndMarker))
+        bFlag = TRUE;
+    if (IsSelected() || bFlag) {
+        for (CLongChunkEnd* pMarker : {m_pBeginMarker, m_pEndMarker}) {
+            if (pMarker != nullptr) {
+                pMarker->SetCopyMark(TRUE);
+                CScoreObject::SetCopyMark(TRUE);
+            }
+        }
+    }
+    return IsCopyMarked();
+}
+
+void CLongChunkData::Read(CZuzReader& reader)
+{
+    ResizeReferenceLists(0);
+    PrepareReferenceLists();
+    GetReferenceList(STAFF_ID_LIST)[0] = reader.ReadInt();
+    GetReferenceList(MARKER_ID_LIST)[0] = reader.ReadInt();
+    GetReferenceList(MARKER_ID_LIST)[1] = reader.ReadInt();
+    m_bHidden = reader.ReadByte() != 0 ? 1 : 0;
+}
+
+void CLongChunkData::LinkReference(CScoreObject* pObject, CLoadedObjects&)
+{
+    const auto& lists = GetReferenceLists();
+    if (lists.size() <= MARKER_ID_LIST)
+        return;
+    const int nId = pObject->GetObjectId();
+    if (auto* pStaff = TagCast<CStaff>(pObject)) {
+        if (nId == lists[STAFF_ID_LIST][0])
+            m_pStaff = pStaff;
+        return;
+    }
+    auto* pMarker = TagCast<CLongChunkEnd>(pObject);
+    if (pMarker == nullptr)
+        return;
+    const auto& markerIds = lists[MARKER_ID_LIST];
+    if ((pObject->GetTag() == MarkerTag('[') && nId == markerIds[0])
+        || (pObject->GetTag() == MarkerTag(']') && nId == markerIds[1]))
+        AttachMarker(pMarker);
+}
+
+BOOL CLongChunkData::IsHidden() const
+{
+    return m_bHidden;
+}
+
+void CLongChunkData::SetHiddenFlag(BOOL bHidden)
+{
+    m_bHidden = bHidden ? 1 : 0;
+}
+
+void CLongChunkData::RebuildViews() {}
+
+void CLongChunkData::LayoutViews() {}
+
+BOOL CLongChunkData::IsComplete() const
+{
+    return TRUE;
+}
+
+void CLongChunkData::AttachMarker(CLongChunkEnd* pMarker)
+{
+    if (pMarker == nullptr)
+        return;
+    CLongChunkEnd** ppSlot = pMarker->GetTag() == MarkerTag('[')   ? &m_pBeginMarker
+                             : pMarker->GetTag() == MarkerTag(']') ? &m_pEndMarker
+                                                                   : nullptr;
+    if (ppSlot == nullptr)
+        return;
+    if (*ppSlot != nullptr && *ppSlot != pMarker)
+        (*ppSlot)->SetSpannerPointer(nullptr);
+    *ppSlot = pMarker;
+    pMarker->SetSpannerPointer(this);
+}
+
+void CLongChunkData::DetachMarker(CLongChunkEnd* pMarker)
+{
+    // Forgotten, so that the spanner never reaches a marker that is gone.
+    if (pMarker == m_pBeginMarker)
+        m_pBeginMarker = nullptr;
+    if (pMarker == m_pEndMarker)
+        m_pEndMarker = nullptr;
+}
+
+int CLongChunkData::GetAccidental() const
+{
+    return 0;
+}
+
+BOOL CLongChunkData::Delete(COperationManager* pRecorder, int)
+{
+    return DeleteWithMarkers(pRecorder, IDS_DELETE_SYMBOL);
+}
+
+BOOL CLongChunkData::DeleteWithMarkers(COperationManager* pRecorder, UINT nStepId)
+{
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(nStepId);
+    const BOOL bHistory = IsRecording(pRecorder);
+    if (bHistory) {
+        ChangeVoice(pRecorder, -1);
+        SetHidden(pRecorder, FALSE);
+    }
+    for (CLongChunkEnd* pMarker : {m_pBeginMarker, m_pEndMarker}) {
+        if (pMarker == nullptr)
+            continue;
+        if (bHistory)
+            pRecorder->RecordOperation(std::make_unique<COpLongChunkEndDel>(pMarker));
+        else if (pMarker->GetMeasure() != nullptr)
+            pMarker->RemoveFromMeasure(pMarker->GetMeasure(), TRUE, nullptr);
+    }
+    BOOL bResult;
+    if (bHistory) {
+        bResult = pRecorder->RecordOperation(std::make_unique<COpLongChunkDel>(this));
+    } else {
+        bResult = DeleteLongChunkDirectly(this);
+    }
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+    return bResult;
+}
+
+void CLongChunkData::CollectViews(CScoreObjectList&) {}
+
+CLongChunk* CLongChunkData::GetFirstView() const
+{
+    return nullptr;
+}
+
+CLongChunk* CLongChunkData::GetLastView() const
+{
+    return nullptr;
+}
+
+void CLongChunkData::PrepareReferenceLists()
+{
+    ResizeReferenceLists(3);
+    GetReferenceList(STAFF_ID_LIST).resize(1);
+    GetReferenceList(MARKER_ID_LIST).resize(2);
+}
+
+void CLongChunkData::WriteRecord(CZuzWriter& writer)
+{
+    writer.BeginRecord(GetTag(), GetObjectId());
+    WriteBody(writer);
+    writer.EndRecord();
+}
+
+void CLongChunkData::WriteBody(CZuzWriter& writer)
+{
+    writer.WriteInt(ObjectIdOf(m_pStaff), 4);
+    writer.WriteInt(ObjectIdOf(m_pBeginMarker), 4);
+    writer.WriteInt(ObjectIdOf(m_pEndMarker), 4);
+    writer.WriteInt(m_bHidden ? 1 : 0, 1);
+}
+
+void CLongChunkData::OnMarkerMoved(COperationManager*) {}
+
+BOOL CLongChunkData::HasBasePitch() const
+{
+    return FALSE;
+}
+
+int CLongChunkData::GetBasePitch() const
+{
+    return 0;
+}
+
+void CLongChunkData::SetBasePitch(int) {}
+
+void CLongChunkData::ChangeBasePitch(COperationManager* pRecorder, int nValue)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpLongChunkBasePitchEx>(this, nValue));
+    else
+        SetBasePitch(nValue);
+}
+
+int CLongChunkData::GetProperty(int nIndex) const
+{
+    return nIndex == 0 ? GetProperty0() : 0;
+}
+
+void CLongChunkData::SetProperty(int nIndex, int nValue)
+{
+    if (nIndex == 0)
+        SetProperty0(nValue);
+}
+
+int CLongChunkData::GetProperty0() const
+{
+    return 0;
+}
+
+void CLongChunkData::SetProperty0(int) {}
+
+void CLongChunkData::ChangeProperty0(COperationManager* pRecorder, int nValue)
+{
+    ChangeProperty(pRecorder, 0, nValue);
+}
+
+void CLongChunkData::ChangeProperty(COperationManager* pRecorder, int nIndex, int nValue)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpLongChunkProperty>(this, nIndex, nValue));
+    else
+        SetProperty(nIndex, nValue);
+}
+
+int CLongChunkData::GetVoice() const
+{
+    return -1;
+}
+
+void CLongChunkData::SetVoice(int) {}
+
+int CLongChunkData::GetBeginOverhang(int) const
+{
+    return 0;
+}
+
+int CLongChunkData::GetEndOverhang(int) const
+{
+    return 0;
+}
+
+void CLongChunkData::ChangeVoice(COperationManager* pRecorder, int nVoice)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpLongChunkVoice>(this, nVoice));
+    else
+        ApplyLongChunkVoice(*this, nVoice);
+}
+
+void CLongChunkData::CopyMarkVoices(const int* pVoices, int nCount)
+{
+    const int nOwn = GetVoice();
+    for (int i = 0; i < nCount; ++i) {
+        if (nOwn == -1 || nOwn == pVoices[i])
+            SetCopyMark(TRUE);
+    }
+}
+
+CLongChunkData* CLongChunkData::PasteInto(CStaff*, COperationManager*, CPasteAssociationsMap*, int, int)
+{
+    return nullptr;
+}
+
+void CLongChunkData::CopyPropertiesFrom(COperationManager*, const CLongChunkData&) {}
+
+void CLongChunkData::OnVoiceChanged() {}
+
+void CLongChunkData::RebuildMidiPartner() {}
+
+void CLongChunkData::MoveToMarkersStaff(COperationManager* pRecorder)
+{
+    if (m_pBeginMarker == nullptr || m_pEndMarker == nullptr)
+        return;
+    CMeasure* pBeginMeasure = m_pBeginMarker->GetMeasure();
+    CMeasure* pEndMeasure = m_pEndMarker->GetMeasure();
+    CStaff* pStaff = pBeginMeasure != nullptr ? pBeginMeasure->GetStaff() : nullptr;
+    if (pStaff == nullptr)
+        return;
+    if (pEndMeasure == nullptr || pEndMeasure->GetStaff() != pStaff) {
+        Delete(pRecorder, 0);
+        return;
+    }
+    if (pStaff == m_pStaff)
+        return;
+    CObjectIdCounter* pCounter = pStaff->GetObjectIdCounter();
+    if (pCounter == nullptr)
+        return;
+    const int nId = pCounter->Next();
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkCreate>(pStaff, GetTag(), nId, GetCreateParam()));
+    CLongChunkData* pNew = pStaff->FindSpannerById(nId);
+    if (pNew == nullptr)
+        return;
+    for (CLongChunkEnd* pMarker : {m_pBeginMarker, m_pEndMarker}) {
+        RecordOrApply(pRecorder, std::make_unique<COpLongChunkEndCreate>(pNew, pMarker->GetMeasure(), pMarker->GetTag(),
+                                                                         pCounter->Next(), pMarker->GetPosition()));
+    }
+    pNew->CopyPropertiesFrom(pRecorder, *this);
+    Delete(pRecorder, 0);
+}
+
+void CLongChunkData::MarkAnchors(BOOL) {}
+
+void CLongChunkData::SetUncommonName(const CString&) {}
+
+CString CLongChunkData::GetUncommonName() const
+{
+    return CString();
+}
+
+void CLongChunkData::ChangeUncommonName(COperationManager* pRecorder, const CString& strName)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpLongChunkUncommonName>(this, strName));
+    else
+        SetUncommonName(strName);
+}
+
+BOOL CLongChunkData::HasUncommonName() const
+{
+    return !GetUncommonName().IsEmpty();
+}
+
+BOOL CLongChunkData::IsValid() const
+{
+    return TRUE;
+}
+
+CObjectIdCounter* CLongChunkData::GetObjectIdCounter() const
+{
+    return m_pStaff != nullptr ? m_pStaff->GetObjectIdCounter() : nullptr;
+}
+
+void CLongChunkData::SetHidden(COperationManager* pRecorder, BOOL bHidden)
+{
+    if (!IsRecording(pRecorder)) {
+        SetHiddenFlag(bHidden);
+        return;
+    }
+    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    pRecorder->RecordOperation(std::make_unique<COpHideLongChunk>(this, bHidden));
+    pRecorder->EndOperation();
+}
+
+void CLongChunkData::NotifyPlaybackChanged()
+{
+    auto* pTrack = m_pStaff != nullptr ? static_cast<CMidiTrack*>(m_pStaff->GetSyncPartner()) : nullptr;
+    if (pTrack != nullptr)
+        pTrack->FlushPendingUpdates();
+}
+
+void CLongChunkData::Destroy(CScoreObjectList* pRemoved)
+{
+    if (pRemoved != nullptr) {
+        CollectViews(*pRemoved);
+        pRemoved->push_back(this);
+    }
+    // The staff owns the spanner: letting it go destroys it. One in no
+    // staff is its holder's.
+    if (m_pStaff != nullptr)
+        m_pStaff->RemoveSpanner(this);
+}
+
+std::vector<int>& CLongChunkData::PendingList(size_t nList)
+{
+    if (GetReferenceLists().size() != 3)
+        PrepareReferenceLists();
+    return GetReferenceList(nList);
+}
+
+void CLongChunkData::SetStaffRef(int nId)
+{
+    PendingList(STAFF_ID_LIST)[0] = nId;
+}
+
+void CLongChunkData::SetMarkerRefs(int nBeginId, int nEndId)
+{
+    std::vector<int>& ids = PendingList(MARKER_ID_LIST);
+    ids[0] = nBeginId;
+    ids[1] = nEndId;
+}
+
+void CLongChunkData::AddExtraRef(int nId)
+{
+    PendingList(EXTRA_ID_LIST).push_back(nId);
+}
+
+int CLongChunkData::CountExtraRefs() const
+{
+    const auto& lists = GetReferenceLists();
+    return lists.size() == 3 ? static_cast<int>(lists[EXTRA_ID_LIST].size()) : 0;
+}
+
+LONG CLongChunkData::MarkerTag(char suffix) const
+{
+    return WithSuffix(GetTag(), suffix);
+}
+
+std::unique_ptr<CLongChunkData> CreateLongChunkOfKind(LONG tag, int nId, int nParam)
+{
+    if (!IsSpannerDataTag(tag))
+        return nullptr;
+    std::unique_ptr<CScoreObject> pObject = CScoreObjectFactory::Global().Create(tag, nId, nParam);
+    if (!IsA<CLongChunkData>(pObject))
+        return nullptr;
+    return std::unique_ptr<CLongChunkData>(static_cast<CLongChunkData*>(pObject.release()));
+}
+
+BOOL DeleteLongChunkDirectly(CLongChunkData* pSpanner)
+{
+    if (pSpanner != nullptr)
+        pSpanner->Destroy(nullptr);
+    return TRUE;
+}
+
+// Markers.
+
+BOOL CLongChunkEnd::MatchesTag(LONG tag)
+{
+    return std::find(SPANNER_MARKER_TAGS.begin(), SPANNER_MARKER_TAGS.end(), tag) != SPANNER_MARKER_TAGS.end();
+}
+
+CLongChunkEnd::CLongChunkEnd(int nId, LONG tag) : CMeasureChunk(nId, tag) {}
+
+CLongChunkEnd::~CLongChunkEnd()
+{
+    if (m_pSpanner != nullptr)
+        m_pSpanner->DetachMarker(this);
+}
+
+void CLongChunkEnd::SetCopyMark(BOOL bCopyMark)
+{
+    CScoreObject::SetCopyMark(bCopyMark);
+    if (m_pSpanner != nullptr && m_pSpanner->IsCopyMarked() != bCopyMark)
+        m_pSpanner->SetCopyMark(bCopyMark);
+}
+
+void CLongChunkEnd::Read(CZuzReader& reader)
+{
+    CMeasureChunk::Read(reader);
+    GetReferenceList(SPANNER_ID_LIST).assign(1, reader.ReadInt());
+}
+
+void CLongChunkEnd::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
+{
+    if (HasReference(SPANNER_ID_LIST, pObject->GetObjectId())) {
+        // The spanner must know the marker as one of its ends too, or it
+        // could go without telling the marker.
+        if (auto* pSpanner = TagCast<CLongChunkData>(pObject))
+            pSpanner->AttachMarker(this);
+        return;
+    }
+    CMeasureChunk::LinkReference(pObject, load);
+}
+
+void CLongChunkEnd::Draw(CPaintContext&, CDisplayItem*, int, int) {}
+
+BOOL CLongChunkEnd::Delete(COperationManager* pRecorder)
+{
+    return m_pSpanner != nullptr ? m_pSpanner->Delete(pRecorder, 0) : FALSE;
+}
+
+int CLongChunkEnd::GetVoice() const
+{
+    return m_pSpanner != nullptr ? m_pSpanner->GetVoice() : -1;
+}
+
+int CLongChunkEnd::GetToolId() const
+{
+    return 0;
+}
+
+BOOL CLongChunkEnd::IsSpannerEnd() const
+{
+    return TRUE;
+}
+
+void CLongChunkEnd::PrepareReferenceLists()
+{
+    CMeasureChunk::PrepareReferenceLists();
+    GetReferenceList(SPANNER_ID_LIST).assign(1, 0);
+}
+
+void CLongChunkEnd::WriteBody(CZuzWriter& writer, BOOL bCopy)
+{
+    CMeasureChunk::WriteBody(writer, bCopy);
+    writer.WriteInt(ObjectIdOf(m_pSpanner), 4);
+}
+
+void CLongChunkEnd::LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&) {}
+
+void CLongChunkEnd::MoveToX(const IHotSpot& hotSpot, int x, int, COperationManager* pRecorder)
+{
+    CMeasure* pMeasure = GetMeasure();
+    if (pMeasure == nullptr || pMeasure->GetLayoutWidth() <= 0)
+        return;
+    const double dPosition =
+        std::trunc((x - pMeasure->GetLayoutLeft()) / static_cast<double>(pMeasure->GetLayoutWidth()) * 32768.0);
+    MoveTo(hotSpot, static_cast<int>(dPosition), pRecorder);
+    if (m_pSpanner != nullptr) {
+        m_pSpanner->RebuildViews();
+        m_pSpanner->LayoutViews();
+    }
+    if (GetMeasure() != nullptr && GetMeasure()->GetStaff() != nullptr) {
+        if (auto* pTrack = static_cast<CMidiTrack*>(GetMeasure()->GetStaff()->GetSyncPartner()))
+            pTrack->FlushPendingUpdates();
+    }
+}
+
+void CLongChunkEnd::CopyMarkVoices(const int* pVoices, int nCount)
+{
+    if (m_pSpanner == nullptr)
+        return;
+    const int nOwn = m_pSpanner->GetVoice();
+    if (std::find(pVoices, pVoices + nCount, nOwn) != pVoices + nCount)
+        SetCopyMark(TRUE);
+}
+
+BOOL CLongChunkEnd::IsBeginMarker() const
+{
+    return m_pSpanner != nullptr && m_pSpanner->GetBeginMarker() == this;
+}
+
+BOOL CLongChunkEnd::IsEndMarker() const
+{
+    return m_pSpanner != nullptr && m_pSpanner->GetEndMarker() == this;
+}
+
+namespace {
+
+// Into the neighbour measure of the staff, shown when it was hidden.
+void MoveMarkerInto(CLongChunkEnd* pMarker, CMeasure* pMeasure, COperationManager* pRecorder)
+{
+    RecordOrApply(pRecorder, std::make_unique<COpMeasureChunkChangeMeasure>(pMarker, pMeasure));
+    if (pMeasure->IsShown())
+        return;
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_SHOW_HIDE_MEASURE);
+    RecordOrApply(pRecorder, std::make_unique<COpHideMeasure>(pMeasure, TRUE));
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
+} // namespace
+
+void CLongChunkEnd::MoveTo(const IHotSpot& row, int nPosition, COperationManager* pRecorder)
+{
+    CMeasure* pMeasure = GetMeasure();
+    CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+    if (pStaff == nullptr)
+        return;
+    if (nPosition < 0 && pMeasure != row.GetRowFirstMeasure()) {
+        if (CMeasure* pPrevious = pStaff->GetPreviousMeasure(pMeasure)) {
+            MoveMarkerInto(this, pPrevious, pRecorder);
+            while (nPosition < 0)
+                nPosition += MEASURE_POSITION_END;
+        } else {
+            nPosition = 0;
+        }
+    } else if (nPosition > MEASURE_POSITION_END && pMeasure != row.GetRowLastMeasure()) {
+        if (CMeasure* pNext = pStaff->GetNextMeasure(pMeasure)) {
+            MoveMarkerInto(this, pNext, pRecorder);
+            while (nPosition > MEASURE_POSITION_END)
+                nPosition -= MEASURE_POSITION_END;
+        } else {
+            nPosition = MEASURE_POSITION_END;
+        }
+    }
+    if (m_pSpanner != nullptr) {
+        const CLongChunkEnd* pBegin = m_pSpanner->GetBeginMarker();
+        const CLongChunkEnd* pEnd = m_pSpanner->GetEndMarker();
+        if (pBegin == this && pEnd != nullptr && pEnd->GetMeasure() == GetMeasure() && pEnd->GetPosition() < nPosition)
+            nPosition = pEnd->GetPosition() - 1;
+        else if (pEnd == this && pBegin != nullptr && pBegin->GetMeasure() == GetMeasure()
+                 && pBegin->GetPosition() > nPosition)
+            nPosition = pBegin->GetPosition() + 1;
+    }
+    RecordOrApply(pRecorder, std::make_unique<COpMeasureChunkMove>(this, nPosition));
+    if (m_pSpanner != nullptr)
+        m_pSpanner->OnMarkerMoved(pRecorder);
+}
+
+void CLongChunkEnd::SetDataRef(int nId)
+{
+    if (GetReferenceLists().size() != 3)
+        PrepareReferenceLists();
+    GetReferenceList(SPANNER_ID_LIST).assign(1, nId);
+}
+
+// Views.
+
+CLongChunk::CLongChunk(int nId, LONG tag, CLongChunkData* pSpanner) : CMeasureChunk(nId, tag), m_pSpanner(pSpanner)
+{
+    SetPosition(VIEW_POSITION);
+}
+
+void CLongChunk::Read(CZuzReader&) {}
+
+void CLongChunk::WriteRecord(CZuzWriter&, BOOL) {}
+
+BOOL CLongChunk::IsHidden() const
+{
+    return m_pSpanner != nullptr && m_pSpanner->IsHidden();
+}
+
+void CLongChunk::SetHiddenFlag(BOOL bHidden)
+{
+    if (m_pSpanner != nullptr)
+        m_pSpanner->SetHiddenFlag(bHidden);
+}
+
+int CLongChunk::GetId() const
+{
+    return m_pSpanner != nullptr ? m_pSpanner->GetObjectId() : GetObjectId();
+}
+
+BOOL CLongChunk::Delete(COperationManager* pRecorder)
+{
+    return m_pSpanner != nullptr ? m_pSpanner->Delete(pRecorder, 0) : FALSE;
+}
+
+void CLongChunk::SetVoice(COperationManager* pRecorder, int nVoice)
+{
+    if (m_pSpanner != nullptr)
+        m_pSpanner->ChangeVoice(pRecorder, nVoice);
+}
+
+BOOL CLongChunk::IsIgnoredAsContent() const
+{
+    return TRUE;
+}
+
+BOOL CLongChunk::IsFirstView() const
+{
+    return m_pSpanner != nullptr && m_pSpanner->GetFirstView() == this;
+}
+
+BOOL CLongChunk::IsLastView() const
+{
+    return m_pSpanner != nullptr && m_pSpanner->GetLastView() == this;
+}
+
+int CLongChunk::GetHandleY() const
+{
+    return 0;
+}
+
+int CLongChunk::GetBeginOverhang(int nLineSpacing) const
+{
+    return IsFirstView() ? m_pSpanner->GetBeginOverhang(nLineSpacing) : 0;
+}
+
+int CLongChunk::GetEndOverhang(int nLineSpacing) const
+{
+    return IsLastView() ? m_pSpanner->GetEndOverhang(nLineSpacing) : 0;
+}
+
+int CLongChunk::GetDistanceFromStart(int nLineSpacing) const
+{
+    if (IsFirstView() || m_pSpanner == nullptr)
+        return m_nWidthBefore;
+    return m_nWidthBefore - m_pSpanner->GetBeginOverhang(nLineSpacing);
+}
+
+int CLongChunk::GetDistanceToEnd(int nLineSpacing) const
+{
+    if (IsLastView() || m_pSpanner == nullptr)
+        return m_nWidthAfter;
+    return m_pSpanner->GetEndOverhang(nLineSpacing) + m_nWidthAfter;
+}
+
+CScore* CLongChunk::GetScore() const
+{
+    return GetMeasure() != nullptr ? GetMeasure()->GetScore() : nullptr;
+}
+
+int LayOutViewRow(const CLongChunkViewList& views, int nBeginX, int nEndX)
+{
+    if (views.empty())
+        return 0;
+    for (CLongChunk* pView : views) {
+        const CMeasure* pMeasure = pView->GetMeasure();
+        pView->SetGeometry(0, pMeasure != nullptr ? pMeasure->GetLayoutRight() : 0);
+    }
+    views.front()->SetGeometry(nBeginX, views.front()->GetEndX());
+    views.back()->SetGeometry(views.back()->GetBeginX(), nEndX);
+    int nTotal = 0;
+    for (CLongChunk* pView : views)
+        nTotal += pView->GetEndX() - pView->GetBeginX();
+    int nBefore = 0;
+    for (CLongChunk* pView : views) {
+        const int nWidth = pView->GetEndX() - pView->GetBeginX();
+        pView->SetWidths(nBefore, nTotal - nBefore - nWidth);
+        nBefore += nWidth;
+    }
+    return nTotal;
+}
+
+} // namespace tv

@@ -1,0 +1,270 @@
+#pragma once
+// Symbols that stretch over several events or measures (slurs, ties, beams,
+// hairpins ...). Each is three kinds of object:
+// - the spanner data (CLongChunkData), owned by a staff and written after
+//   the staff's record;
+// - the begin and end markers (CLongChunkEnd), measure chunks that mark
+//   where the spanner starts and ends; kinds anchored to stems, notes or
+//   events have none;
+// - the views (CLongChunk), measure chunks made at run time in every
+//   measure the spanner crosses, never written.
+// Markers and views point to their spanner; the spanner owns neither, and
+// whichever of a linked pair goes first clears the other's pointer.
+
+#include "Mac/MacMFC/String.h"
+#include "Score/MeasureChunk.h"
+#include "Score/ObjectTags.h"
+#include "Score/ScoreObject.h"
+
+#include <memory>
+#include <vector>
+
+namespace tv {
+
+class CLongChunk;
+class CLongChunkEnd;
+class CMeasure;
+class CObjectIdCounter;
+class COperationManager;
+class CPasteAssociationsMap;
+class CScore;
+class CStaff;
+class CZuzReader;
+class CZuzWriter;
+
+using CLongChunkViewList = std::vector<CLongChunk*>;
+
+class CLongChunkData : public CScoreObject {
+public:
+    static BOOL MatchesTag(LONG tag) { return IsSpannerDataTag(tag); }
+
+    // Pending reference lists while reading.
+    static constexpr size_t STAFF_ID_LIST = 0;
+    static constexpr size_t MARKER_ID_LIST = 1;
+    static constexpr size_t EXTRA_ID_LIST = 2;
+    // Bytes of the record part every kind shares.
+    static constexpr int BASE_BODY_SIZE = 13;
+
+    // No markers, no staff, shown.
+    CLongChunkData(LONG tag, int nId);
+    // Its markers forget it.
+    ~CLongChunkData() override;
+    CLongChunkData(const CLongChunkData&) = delete;
+    CLongChunkData& operator=(const CLongChunkData&) = delete;
+
+    // Also marks the markers.
+    void SetCopyMark(BOOL bCopyMark) override;
+    // Copied with a marker in a wholly selected measure or a copy-marked
+    // one, or when selected itself; only kinds with markers.
+    BOOL MarkFromSelection() override;
+    // The shared record part: staff, marker ids, hidden (any non-zero byte
+    // reads as 1).
+    void Read(CZuzReader& reader) override;
+    // The listed staff, as a pointer (the staff adopts the spanner), and the
+    // kind's own markers by list 1.
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
+
+    virtual BOOL IsHidden() const;
+    virtual void SetHiddenFlag(BOOL bHidden);
+    virtual void RebuildViews();
+    virtual void LayoutViews();
+    virtual BOOL IsComplete() const;
+    // A '[' marker of the kind becomes the begin marker, a ']' one the end
+    // marker, and names this spanner; other markers are refused.
+    virtual void AttachMarker(CLongChunkEnd* pMarker);
+    // Forgets the marker when it is one of the two.
+    virtual void DetachMarker(CLongChunkEnd* pMarker);
+    virtual int GetAccidental() const;
+    // One undo step of the kind's own when recording: see DeleteWithMarkers.
+    virtual BOOL Delete(COperationManager* pRecorder, int nFlag);
+    virtual void CollectViews(CScoreObjectList& views);
+    virtual CLongChunk* GetFirstView() const;
+    virtual CLongChunk* GetLastView() const;
+    // Exactly three lists: one staff id, two marker ids.
+    virtual void PrepareReferenceLists();
+    void WriteRecord(CZuzWriter& writer);
+    virtual void WriteBody(CZuzWriter& writer);
+    virtual void OnMarkerMoved(COperationManager* pRecorder);
+    virtual BOOL HasBasePitch() const;
+    virtual int GetBasePitch() const;
+    virtual void SetBasePitch(int nValue);
+    void ChangeBasePitch(COperationManager* pRecorder, int nValue);
+    // Index 0 is GetProperty0 / SetProperty0; other indices hold nothing.
+    virtual int GetProperty(int nIndex) const;
+    virtual void SetProperty(int nIndex, int nValue);
+    virtual int GetProperty0() const;
+    virtual void SetProperty0(int nValue);
+    void ChangeProperty0(COperationManager* pRecorder, int nValue);
+    // -1: all voices.
+    virtual int GetVoice() const;
+    virtual void SetVoice(int nVoice);
+    virtual int GetBeginOverhang(int nLineSpacing) const;
+    virtual int GetEndOverhang(int nLineSpacing) const;
+    void ChangeVoice(COperationManager* pRecorder, int nVoice);
+    // Copy-marks the spanner when one of the voices is its own, or for any
+    // voice when it has none (-1).
+    virtual void CopyMarkVoices(const int* pVoices, int nCount);
+    virtual CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                                      int nIgnored, int nOffset);
+    virtual void CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source);
+    virtual void OnVoiceChanged();
+    virtual void RebuildMidiPartner();
+    // After its markers moved: a spanner whose markers lie in two staves
+    // goes, one moved whole to another staff is made again there.
+    virtual void MoveToMarkersStaff(COperationManager* pRecorder);
+    virtual void MarkAnchors(BOOL bFlag);
+    virtual void SetUncommonName(const CString& strName);
+    virtual CString GetUncommonName() const;
+    void ChangeUncommonName(COperationManager* pRecorder, const CString& strName);
+    BOOL HasUncommonName() const;
+    virtual BOOL IsValid() const;
+
+    // The staff adopts the spanner (CStaff::AddSpanner), which sets this
+    // pointer; the spanner stays in no other staff's list.
+    CStaff* GetStaff() const { return m_pStaff; }
+    void SetStaffPointer(CStaff* pStaff) { m_pStaff = pStaff; }
+    CLongChunkEnd* GetBeginMarker() const { return m_pBeginMarker; }
+    CLongChunkEnd* GetEndMarker() const { return m_pEndMarker; }
+    // The document's id counter through the staff; null outside a score.
+    CObjectIdCounter* GetObjectIdCounter() const;
+    // An undo step of its own that shows or hides the spanner.
+    void SetHidden(COperationManager* pRecorder, BOOL bHidden);
+    // Recorded in the caller's step.
+    void ChangeProperty(COperationManager* pRecorder, int nIndex, int nValue);
+    // The staff's MIDI track processes its pending measure updates.
+    void NotifyPlaybackChanged();
+    // Leaves the staff's list and is destroyed; with a list, the views and
+    // then the spanner are appended to it first (identities only).
+    void Destroy(CScoreObjectList* pRemoved);
+
+    // The legacy reader's way to fill the pending lists.
+    void SetStaffRef(int nId);
+    void SetMarkerRefs(int nBeginId, int nEndId);
+    void AddExtraRef(int nId);
+    int CountExtraRefs() const;
+
+protected:
+    // The shared shape of a deletion in its own undo step: with a history
+    // first what re-creation would not restore, then the markers, then the
+    // data; without one, all at once.
+    BOOL DeleteWithMarkers(COperationManager* pRecorder, UINT nStepId);
+    // Lists 0 .. 2 as the spanner reads them; prepared when not there.
+    std::vector<int>& PendingList(size_t nList);
+
+private:
+    // The marker tag of the kind with the suffix ('[' or ']').
+    LONG MarkerTag(char suffix) const;
+
+    CLongChunkEnd* m_pBeginMarker = nullptr;
+    CLongChunkEnd* m_pEndMarker = nullptr;
+    CStaff* m_pStaff = nullptr;
+    BYTE m_bHidden = 0;
+};
+
+// A new spanner data object of the kind; null for a tag that is no spanner
+// kind or has no class yet. nParam is the kind's construction parameter.
+std::unique_ptr<CLongChunkData> CreateLongChunkOfKind(LONG tag, int nId, int nParam);
+// Destroy without a list; nothing for null. TRUE.
+BOOL DeleteLongChunkDirectly(CLongChunkData* pSpanner);
+
+// The begin or end marker of a spanner, among its measure's chunks.
+class CLongChunkEnd : public CMeasureChunk {
+public:
+    // '[' and ']' of the kinds with markers.
+    static BOOL MatchesTag(LONG tag);
+    static constexpr size_t SPANNER_ID_LIST = 1;
+
+    // Unplaced, position 0, unlinked.
+    CLongChunkEnd(int nId, LONG tag);
+    // The spanner forgets it.
+    ~CLongChunkEnd() override;
+
+    void SetCopyMark(BOOL bCopyMark) override;
+    // Measure id, position, spanner id.
+    void Read(CZuzReader& reader) override;
+    // The measure as any measure chunk; the listed spanner when it takes
+    // the marker as one of its ends.
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
+    void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
+    // The spanner's deletion; FALSE unlinked.
+    BOOL Delete(COperationManager* pRecorder) override;
+    // The spanner's; -1 unlinked.
+    int GetVoice() const override;
+    int GetToolId() const override;
+    BOOL IsSpannerEnd() const override;
+    void PrepareReferenceLists() override;
+    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
+    void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+    // The drag of the marker to x in its row: see MoveTo; then the views
+    // follow and the playback learns of it.
+    void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
+
+    // Copy-marked when the spanner's voice is one of the voices (no
+    // all-voices rule); nothing unlinked.
+    void CopyMarkVoices(const int* pVoices, int nCount);
+    BOOL IsBeginMarker() const;
+    BOOL IsEndMarker() const;
+    // To the position in the row that the hot spot lies in: at most one
+    // measure over (a hidden one is shown), never past the other marker.
+    void MoveTo(const IHotSpot& row, int nPosition, COperationManager* pRecorder);
+    // The legacy reader's spanner id.
+    void SetDataRef(int nId);
+
+    CLongChunkData* GetSpanner() const { return m_pSpanner; }
+    // The spanner's own side of linking (AttachMarker, its destructor).
+    void SetSpannerPointer(CLongChunkData* pSpanner) { m_pSpanner = pSpanner; }
+
+private:
+    CLongChunkData* m_pSpanner = nullptr;
+};
+
+// A run-time view of a spanner in one measure it crosses.
+class CLongChunk : public CMeasureChunk {
+public:
+    // Position 0x7FFF, shown; a view of the spanner.
+    CLongChunk(int nId, LONG tag, CLongChunkData* pSpanner);
+
+    // Views read and write nothing.
+    void Read(CZuzReader& reader) override;
+    void WriteRecord(CZuzWriter& writer, BOOL bCopy) override;
+    // The spanner's.
+    BOOL IsHidden() const override;
+    void SetHiddenFlag(BOOL bHidden) override;
+    int GetId() const override;
+    // The whole spanner goes.
+    BOOL Delete(COperationManager* pRecorder) override;
+    void SetVoice(COperationManager* pRecorder, int nVoice) override;
+    BOOL IsIgnoredAsContent() const override;
+
+    CLongChunkData* GetSpanner() const { return m_pSpanner; }
+    virtual BOOL IsFirstView() const;
+    virtual BOOL IsLastView() const;
+    virtual int GetHandleY() const;
+
+    int GetBeginOverhang(int nLineSpacing) const;
+    int GetEndOverhang(int nLineSpacing) const;
+    int GetDistanceFromStart(int nLineSpacing) const;
+    int GetDistanceToEnd(int nLineSpacing) const;
+    CScore* GetScore() const;
+
+    int GetBeginX() const { return m_nBeginX; }
+    int GetEndX() const { return m_nEndX; }
+    int GetWidthBefore() const { return m_nWidthBefore; }
+    int GetWidthAfter() const { return m_nWidthAfter; }
+    void SetGeometry(int nBeginX, int nEndX) { m_nBeginX = nBeginX, m_nEndX = nEndX; }
+    void SetWidths(int nBefore, int nAfter) { m_nWidthBefore = nBefore, m_nWidthAfter = nAfter; }
+
+private:
+    CLongChunkData* m_pSpanner;
+    int m_nBeginX = 0;
+    int m_nEndX = 0;
+    int m_nWidthBefore = 0;
+    int m_nWidthAfter = 0;
+};
+
+// The shared layout of views: each spans its measure's box, the first from
+// nBeginX, the last to nEndX; widths before and after add up the others.
+// Answers the total width.
+int LayOutViewRow(const CLongChunkViewList& views, int nBeginX, int nEndX);
+
+} // namespace tv

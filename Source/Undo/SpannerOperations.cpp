@@ -1,0 +1,310 @@
+#include "Undo/SpannerOperations.h"
+
+#include "Score/DurationChunk.h"
+#include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Score/StemChunk.h"
+#include "Score/VerticalEventChunk.h"
+#include "Undo/OperationManager.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int DEPTH_SPANNER = 0;
+constexpr int DEPTH_MARKER_DELETE = 1;
+constexpr int DEPTH_EVENT = 1;
+constexpr int DEPTH_STEM = 2;
+constexpr int DEPTH_NOTE = 3;
+
+CStaff* PathStaff(const CScoreObjectPath& path)
+{
+    return static_cast<CStaff*>(path.m_pObjects[CScoreObjectPath::levelStaff]);
+}
+
+CMeasure* PathMeasure(const CScoreObjectPath& path)
+{
+    return static_cast<CMeasure*>(path.m_pObjects[CScoreObjectPath::levelMeasure]);
+}
+
+// In the staff, else in any staff of its part.
+CLongChunkData* FindSpannerNear(const CStaff* pStaff, int nId)
+{
+    if (pStaff == nullptr)
+        return nullptr;
+    if (CLongChunkData* pSpanner = pStaff->FindSpannerById(nId))
+        return pSpanner;
+    const CPart* pPart = pStaff->GetPart();
+    return pPart != nullptr ? pPart->FindSpannerById(nId) : nullptr;
+}
+
+} // namespace
+
+BOOL RecordOrApply(COperationManager* pRecorder, std::unique_ptr<CScoreAtomOperation> pAtom)
+{
+    if (IsRecording(pRecorder))
+        return pRecorder->RecordOperation(std::move(pAtom));
+    return pAtom->Apply();
+}
+
+COpLongChunkBase::COpLongChunkBase(CLongChunkData* pSpanner, int nMergeKey) : CScoreAtomOperation(nMergeKey)
+{
+    FillFromStaff(pSpanner->GetStaff());
+    SetPathLevel(CScoreObjectPath::levelChunk, pSpanner->GetObjectId(), pSpanner);
+    SetDepth(DEPTH_SPANNER);
+}
+
+CStaff* COpLongChunkBase::GetStaff()
+{
+    return ResolvePath() ? PathStaff(m_path) : nullptr;
+}
+
+CLongChunkData* COpLongChunkBase::GetTarget()
+{
+    CStaff* pStaff = GetStaff();
+    return pStaff != nullptr ? pStaff->FindSpannerById(m_path.m_nIds[CScoreObjectPath::levelChunk]) : nullptr;
+}
+
+// Creating and deleting the data.
+
+COpLongChunkCreate::COpLongChunkCreate(CStaff* pStaff, LONG tag, int nId, int nParam)
+    : COpLongChunkBase(0), m_tag(tag), m_nParam(nParam)
+{
+    FillFromStaff(pStaff);
+    m_path.m_nIds[CScoreObjectPath::levelChunk] = nId;
+    SetDepth(DEPTH_SPANNER);
+}
+
+COpLongChunkCreate::COpLongChunkCreate(const CScoreAtomOperation& source, LONG tag, int nParam)
+    : COpLongChunkBase(source, 0), m_tag(tag), m_nParam(nParam)
+{
+}
+
+std::unique_ptr<COperation> COpLongChunkCreate::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpLongChunkDel(*this, m_tag, m_nParam));
+}
+
+BOOL COpLongChunkCreate::Apply()
+{
+    CStaff* pStaff = GetStaff();
+    const int nId = m_path.m_nIds[CScoreObjectPath::levelChunk];
+    if (pStaff == nullptr || pStaff->FindSpannerById(nId) != nullptr)
+        return FALSE;
+    std::unique_ptr<CLongChunkData> pSpanner = CreateLongChunkOfKind(m_tag, nId, m_nParam);
+    if (!pSpanner)
+        return FALSE;
+    pStaff->AddSpanner(std::move(pSpanner));
+    return TRUE;
+}
+
+COpLongChunkDel::COpLongChunkDel(CLongChunkData* pSpanner)
+    : COpLongChunkBase(pSpanner, 0), m_tag(pSpanner->GetTag()), m_nParam(pSpanner->GetCreateParam())
+{
+}
+
+COpLongChunkDel::COpLongChunkDel(const CScoreAtomOperation& source, LONG tag, int nParam)
+    : COpLongChunkBase(source, 0), m_tag(tag), m_nParam(nParam)
+{
+}
+
+std::unique_ptr<COperation> COpLongChunkDel::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpLongChunkCreate(*this, m_tag, m_nParam));
+}
+
+BOOL COpLongChunkDel::Apply()
+{
+    if (GetStaff() == nullptr)
+        return FALSE;
+    if (CLongChunkData* pSpanner = GetTarget())
+        pSpanner->Destroy(nullptr);
+    return TRUE;
+}
+
+// Markers.
+
+COpLongChunkEndCreate::COpLongChunkEndCreate(CLongChunkData* pSpanner, CMeasure* pMeasure, LONG tag, int nMarkerId,
+                                             int nPosition)
+    : m_tag(tag), m_nPosition(nPosition)
+{
+    FillFromMeasure(pMeasure);
+    m_path.m_nIds[CScoreObjectPath::levelChunk] = nMarkerId;
+    m_path.m_nIds[CScoreObjectPath::levelStem] = pSpanner->GetObjectId();
+    SetDepth(DEPTH_SPANNER);
+}
+
+COpLongChunkEndCreate::COpLongChunkEndCreate(const CScoreAtomOperation& source, LONG tag, int nPosition)
+    : CScoreAtomOperation(source, 0), m_tag(tag), m_nPosition(nPosition)
+{
+    SetDepth(DEPTH_SPANNER);
+}
+
+std::unique_ptr<COperation> COpLongChunkEndCreate::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpLongChunkEndDel(*this, m_tag, m_nPosition));
+}
+
+BOOL COpLongChunkEndCreate::Apply()
+{
+    if (!ResolvePath() || !CLongChunkEnd::MatchesTag(m_tag))
+        return FALSE;
+    CMeasure* pMeasure = PathMeasure(m_path);
+    CLongChunkData* pSpanner =
+        pMeasure != nullptr ? FindSpannerNear(pMeasure->GetStaff(), m_path.m_nIds[CScoreObjectPath::levelStem])
+                            : nullptr;
+    if (pSpanner == nullptr)
+        return FALSE;
+    auto pMarker = std::make_unique<CLongChunkEnd>(m_path.m_nIds[CScoreObjectPath::levelChunk], m_tag);
+    pMarker->SetPosition(m_nPosition);
+    auto* pPlaced = static_cast<CLongChunkEnd*>(pMeasure->AdoptChunk(std::move(pMarker)));
+    pSpanner->AttachMarker(pPlaced);
+    if (pPlaced->GetSpanner() == pSpanner)
+        return TRUE;
+    // A marker of another kind: the spanner would not know it.
+    pPlaced->RemoveFromMeasure(pMeasure, TRUE, nullptr);
+    return FALSE;
+}
+
+COpLongChunkEndDel::COpLongChunkEndDel(CLongChunkEnd* pMarker) : m_tag(pMarker->GetTag()), m_nPosition(pMarker->GetPosition())
+{
+    FillFromMeasure(pMarker->GetMeasure());
+    SetPathLevel(CScoreObjectPath::levelChunk, pMarker->GetObjectId(), static_cast<CChunk*>(pMarker));
+    m_path.m_nIds[CScoreObjectPath::levelStem] = ObjectIdOf(pMarker->GetSpanner());
+    SetDepth(DEPTH_MARKER_DELETE);
+}
+
+COpLongChunkEndDel::COpLongChunkEndDel(const CScoreAtomOperation& source, LONG tag, int nPosition)
+    : CScoreAtomOperation(source, 0), m_tag(tag), m_nPosition(nPosition)
+{
+    SetDepth(DEPTH_MARKER_DELETE);
+}
+
+std::unique_ptr<COperation> COpLongChunkEndDel::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpLongChunkEndCreate(*this, m_tag, m_nPosition));
+}
+
+BOOL COpLongChunkEndDel::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pMarker = TagCast<CLongChunkEnd>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelChunk)));
+    if (pMarker == nullptr)
+        return FALSE;
+    return pMarker->RemoveFromMeasure(pMarker->GetMeasure(), TRUE, nullptr);
+}
+
+// Links.
+
+COpLongChunkAssociate::COpLongChunkAssociate(CLongChunkData* pSpanner, CChunk* pObject)
+    : m_nSpannerId(pSpanner->GetObjectId())
+{
+    CChunk* pWalk = pObject;
+    if (auto* pNote = TagCast<CNoteBaseChunk>(pWalk)) {
+        SetPathLevel(CScoreObjectPath::levelNote, pNote->GetObjectId(), static_cast<CChunk*>(pNote));
+        SetDepth(DEPTH_NOTE);
+        pWalk = pNote->GetStem();
+    }
+    if (auto* pStem = TagCast<CDurationChunk>(pWalk)) {
+        SetPathLevel(CScoreObjectPath::levelStem, pStem->GetObjectId(), static_cast<CChunk*>(pStem));
+        if (GetDepth() == 0)
+            SetDepth(DEPTH_STEM);
+        pWalk = pStem->GetVerticalEvent();
+    }
+    if (auto* pChunk = TagCast<CMeasureChunk>(pWalk)) {
+        SetPathLevel(CScoreObjectPath::levelChunk, pChunk->GetObjectId(), static_cast<CChunk*>(pChunk));
+        if (GetDepth() == 0)
+            SetDepth(DEPTH_EVENT);
+        FillFromMeasure(pChunk->GetMeasure());
+    }
+}
+
+COpLongChunkAssociate::COpLongChunkAssociate(const CScoreAtomOperation& source, int nSpannerId, BOOL bLink)
+    : CScoreAtomOperation(source, 0), m_nSpannerId(nSpannerId), m_bLink(bLink)
+{
+}
+
+std::unique_ptr<COperation> COpLongChunkAssociate::CreateInverse() const
+{
+    if (m_bLink)
+        return std::unique_ptr<COperation>(new COpLongChunkDeassociate(*this, m_nSpannerId));
+    return std::unique_ptr<COperation>(new COpLongChunkAssociate(*this, m_nSpannerId, TRUE));
+}
+
+BOOL COpLongChunkAssociate::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    CLongChunkData* pSpanner = FindSpannerNear(PathStaff(m_path), m_nSpannerId);
+    auto* pBeam = TagCast<CBeamChunkData>(pSpanner);
+    auto* pStem = TagCast<CDurationChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem)));
+    // Of the anchored kinds only beams have a class yet.
+    if (pBeam == nullptr || pStem == nullptr || m_path.m_nIds[CScoreObjectPath::levelStem] == 0)
+        return FALSE;
+    if (m_bLink)
+        pBeam->AddStem(pStem);
+    else
+        pBeam->RemoveStem(pStem);
+    return TRUE;
+}
+
+COpLongChunkDeassociate::COpLongChunkDeassociate(CLongChunkData* pSpanner, CChunk* pObject)
+    : COpLongChunkAssociate(pSpanner, pObject)
+{
+    SetUnlink();
+}
+
+COpLongChunkDeassociate::COpLongChunkDeassociate(const CScoreAtomOperation& source, int nSpannerId)
+    : COpLongChunkAssociate(source, nSpannerId, FALSE)
+{
+}
+
+// Staff change.
+
+COpLongChunkChangeStaff::COpLongChunkChangeStaff(CLongChunkData* pSpanner, CStaff* pNewStaff)
+    : COpLongChunkBase(pSpanner, 0)
+{
+    FillFromStaff(pNewStaff, m_destination);
+}
+
+COpLongChunkChangeStaff::COpLongChunkChangeStaff(const COpLongChunkChangeStaff& source)
+    : COpLongChunkBase(source, 0)
+{
+    for (int nLevel : {CScoreObjectPath::levelPart, CScoreObjectPath::levelStaff}) {
+        m_path.m_nIds[nLevel] = source.m_destination.m_nIds[nLevel];
+        m_destination.m_nIds[nLevel] = source.m_path.m_nIds[nLevel];
+    }
+}
+
+std::unique_ptr<COperation> COpLongChunkChangeStaff::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpLongChunkChangeStaff(*this));
+}
+
+BOOL COpLongChunkChangeStaff::Apply()
+{
+    // Pointers taken from live objects are good for the first apply only.
+    const BOOL bCaptured = m_bCacheValid;
+    CLongChunkData* pSpanner = GetTarget();
+    if (pSpanner == nullptr)
+        return FALSE;
+    if (!bCaptured && !m_destination.Resolve(GetRoot(), DEPTH_SPANNER))
+        return FALSE;
+    CStaff* pDestination = PathStaff(m_destination);
+    CStaff* pStaff = PathStaff(m_path);
+    if (pDestination == nullptr || pDestination == pStaff)
+        return FALSE;
+    pDestination->AddSpanner(pStaff->RemoveSpanner(pSpanner));
+    return TRUE;
+}
+
+void ApplyLongChunkVoice(CLongChunkData& spanner, int nVoice)
+{
+    spanner.SetVoice(nVoice);
+    spanner.OnVoiceChanged();
+}
+
+} // namespace tv
