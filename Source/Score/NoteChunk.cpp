@@ -549,4 +549,10 @@ CStemChunk* CNoteChunk::GetStemChunk() const
     return TagCast<CStemChunk>(GetStem());
 }
 
+int LedgerLineHalfLength(int nSpacing, int nKind)
+{
+    const int k = nKind == 1 ? 3 : nKind == 2 ? 7 : 6;
+    return nSpacing * k / 4;
+}
+
 } // namespace tv
