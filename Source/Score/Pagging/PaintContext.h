@@ -23,6 +23,7 @@ namespace tv {
 class CBitmap;
 class CBrush;
 class CChunkHandle;
+class CDisplayItem;
 class CDC;
 class CETextStyleMgr;
 class CLayoutPage;
@@ -178,6 +179,9 @@ public:
     const tagStaffRowRecord* GetCurrentRow() const;
     int GetStaffTopY() const;
     int GetStaffLineSpacing() const;
+    // The line spacing of an item's row, score units; the current staff's
+    // for an item outside any row.
+    int GetItemLineSpacing(const CDisplayItem& item) const;
 
     // Coordinates, device units.
     int StepToY(int nStepWord) const;
