@@ -82,6 +82,8 @@ public:
     static constexpr int STEP_PREVIOUS_STAFF = 0x200000;
     static constexpr int STEP_CURRENT_STAFF = 0x80000;
     static constexpr int STEP_SELECT_MASK = 0x2F0000;
+    // The middle line of a five-line staff.
+    static constexpr int MIDDLE_LINE_STEP = 0x8004;
     // Page arrangements; the first four are the view modes.
     static constexpr int ARRANGE_HORIZONTAL = 0;
     static constexpr int ARRANGE_VERTICAL = 1;

@@ -23,7 +23,6 @@ constexpr int kComposerKind = 3;
 constexpr int kStaffNameKind = 4;
 constexpr int kLyricKind = 1;
 constexpr int kMessageRowHeight = 20;
-constexpr int kMiddleLineStep = 0x8004;
 constexpr int kMultiRestCountStep = 0x8009;
 constexpr int kMultiRestCountSlot = 7;
 
@@ -267,14 +266,14 @@ void CPaintContext::DrawStaffLines(int nLineCount, int nFirstStep, int nHiddenMa
 
     if (bRepeatSign) {
         PrepareStaffFonts();
-        DrawMeasureRepeat(ToDevice(nWidth / 2 + m_nXOrigin), StepToY(kMiddleLineStep));
+        DrawMeasureRepeat(ToDevice(nWidth / 2 + m_nXOrigin), StepToY(MIDDLE_LINE_STEP));
     }
 }
 
 void CPaintContext::DrawMultiRestSign(int x, int nCount)
 {
     PrepareStaffFonts();
-    DrawMultiRest(ToDeviceX(x), StepToY(kMiddleLineStep));
+    DrawMultiRest(ToDeviceX(x), StepToY(MIDDLE_LINE_STEP));
     char szCount[16];
     std::snprintf(szCount, sizeof szCount, "%i", nCount);
     DrawTextCentered(ToDeviceX(x), StepToY(kMultiRestCountStep), kMultiRestCountSlot, szCount);

@@ -12,7 +12,6 @@ namespace tv {
 
 namespace {
 
-constexpr int kMiddleLineStep = 0x8004;
 constexpr int kNaturalCode = 8;
 constexpr int kMaxKeyAccidentals = 7;
 constexpr int kEndingSlot = 5;
@@ -286,7 +285,7 @@ void CPaintContext::DrawTimeSignatureSymbol(int x, int nUpper, int nLower, BOOL 
         y = GetStaffTopY() - s / 2 - s;
         Prepare(m_pDC, s / 2, m_nTextSpacing, m_dZoom);
     } else {
-        y = StepToY(kMiddleLineStep);
+        y = StepToY(MIDDLE_LINE_STEP);
         PrepareStaffFonts();
     }
     DrawTimeSignature(ToDeviceX(x), y, nUpper, nLower);
