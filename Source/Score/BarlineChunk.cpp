@@ -5,7 +5,12 @@
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "Score/JumpChunk.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/LayoutLine.h"
+#include "Score/Layout/LayoutStaffRow.h"
 #include "Score/LoadedObjects.h"
+#include "Score/Measure.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
@@ -395,8 +400,30 @@ void CBarlineChunk::CollectInto(CScoreObjectList& objects)
     CChunk::CollectInto(objects);
 }
 
-void CBarlineChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
+void CBarlineChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
+    const CLayoutStaffRow* pRow = pItem != nullptr ? pItem->GetRow() : nullptr;
+    const CLayoutLine* pLine = pRow != nullptr ? pRow->GetLine() : nullptr;
+    if (pLine == nullptr || pRow->GetFirstMeasure() == nullptr)
+        return;
+    // The line's own barline opens its first measure; the start-repeat
+    // item after the opening signs is not it.
+    const BOOL bOwn = (pItem->GetFlags() & CDisplayItem::flagRepeat) == 0 &&
+                      pRow->GetFirstMeasure()->GetSystemBarline(TRUE) == this;
+    const BOOL bLast = !bOwn && pRow->GetLastMeasure()->GetSystemBarline(FALSE) == this;
+    const BOOL bRepeatKind = m_nKind == kindStartRepeat || m_nKind == kindEndAndStartRepeat ||
+                             m_nKind == kindStartRepeatAfterDouble || m_nKind == kindStartRepeatAfterFinal;
+    const DWORD dwEndings = bOwn && bRepeatKind ? 0 : m_dwEndingNumbers;
+
+    context.PushColor(nFlags, -1, 0);
+    context.PushXOrigin();
+    context.SetXOrigin(context.GetXOrigin() + pItem->GetValue());
+    context.SetCurrentStaff(pLine->GetFirstRow());
+    context.DrawBarline(m_nKind, bOwn, bLast);
+    context.SetCurrentStaff(pLine->GetLastRow());
+    context.DrawBarlineEnding(bOwn, bLast, dwEndings, m_bEndingStop);
+    context.PopXOrigin();
+    context.PopColors(1);
 }
 
 BOOL CBarlineChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)

@@ -4,7 +4,9 @@
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "Score/EventContext.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Measure.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/VerticalEventChunk.h"
@@ -12,6 +14,8 @@
 #include "Undo/OperationManager.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <string>
 
 namespace tv {
@@ -126,9 +130,30 @@ void CClefChunk::Read(CZuzReader& reader)
         nPitch = reader.ReadByte();
 }
 
-void CClefChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
+void CClefChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    // The score view draws the glyph from the kind.
+    if (pItem == nullptr)
+        return;
+    // Glyph kind and reference step of each clef kind; other kinds draw
+    // as treble clefs.
+    static constexpr std::array<std::pair<int, int>, LAST_KIND + 1> kGlyphs = {{
+        {1, 0x8002}, {1, 0x8002}, {2, 0x8006}, {4, 0x8002}, {4, 0x8004}, {4, 0x8006}, {6, 0x8002},
+        {7, 0x8002}, {8, 0x8006}, {9, 0x8006}, {10, 0x8004}, {11, 0x8006}, {4, 0x8000},
+    }};
+    const auto [nGlyph, nStep] = IsValidKind(m_nKind) ? kGlyphs[static_cast<size_t>(m_nKind)] : kGlyphs[1];
+    const int x = pItem->GetLeft();
+    // The line's opening clefs are registered at full width.
+    const BOOL bSmall = pItem->GetRight() - pItem->GetLeft() < GetWidth(pItem->GetItemLineSpacing(), FALSE);
+    context.PushColor(nFlags, -1, 0);
+    const CMeasure* pMeasure = GetMeasure();
+    if (m_nKind == kindTablature && !m_stringPitches.empty() && pMeasure != nullptr) {
+        for (int i = 0; i < pMeasure->GetStaffLineCount(); ++i)
+            context.DrawTabStringName(x, pMeasure->GetBottomStep() + 2 * i,
+                                      MidiNoteLetterName(GetStringPitch(i)).GetString());
+    } else {
+        context.DrawClefSymbol(nGlyph, x, nStep, bSmall);
+    }
+    context.PopColors(1);
 }
 
 BOOL CClefChunk::Delete(COperationManager* pRecorder)
@@ -370,6 +395,19 @@ void DeleteClefDirectly(CClefChunk* pClef)
     CStaff* pStaff = pClef->GetStaff();
     pClef->RemoveFromMeasure(pClef->GetMeasure(), TRUE, nullptr);
     ChainStaffClefs(pStaff);
+}
+
+CString MidiNoteLetterName(int nNote)
+{
+    // Black keys are spelled as sharps of the letter below.
+    static constexpr std::array<std::pair<char, bool>, 12> kNames = {{
+        {'C', false}, {'C', true}, {'D', false}, {'D', true}, {'E', false}, {'F', false},
+        {'F', true}, {'G', false}, {'G', true}, {'A', false}, {'A', true}, {'B', false},
+    }};
+    const auto [cLetter, bSharp] = kNames[static_cast<size_t>(((nNote % 12) + 12) % 12)];
+    char szName[4];
+    std::snprintf(szName, sizeof szName, "%c%s", cLetter, bSharp ? "#" : "");
+    return CString(szName);
 }
 
 } // namespace tv

@@ -6,6 +6,7 @@
 // pitches of a tablature staff and keeps lists of what it governs: the
 // measures that start and end under it and the vertical events after it.
 
+#include "Mac/MacMFC/String.h"
 #include "Score/MeasureChunk.h"
 
 #include <array>
@@ -114,5 +115,8 @@ CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId);
 // Takes the clef out of its measure, destroys it and recomputes the staff's
 // clefs; no undo.
 void DeleteClefDirectly(CClefChunk* pClef);
+
+// The letter name of a MIDI note, "C" to "B" with "#" for the black keys.
+CString MidiNoteLetterName(int nNote);
 
 } // namespace tv

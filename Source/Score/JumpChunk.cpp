@@ -5,6 +5,8 @@
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Undo/BarlineOperations.h"
 #include "Undo/OperationManager.h"
 
@@ -50,9 +52,13 @@ void CJumpChunk::Read(CZuzReader& reader)
     SetBarlineRefId(nBarlineId);
 }
 
-void CJumpChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
+void CJumpChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    // The score view draws the mark from the kind.
+    if (pItem == nullptr)
+        return;
+    context.PushColor(nFlags, -1, 0);
+    context.DrawJump(pItem->GetValue() + m_nXOffset, m_nY, m_nKind);
+    context.PopColors(1);
 }
 
 BOOL CJumpChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)

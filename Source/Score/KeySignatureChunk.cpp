@@ -4,7 +4,11 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
+#include "Score/ClefChunk.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Measure.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Undo/KeySignatureOperations.h"
@@ -59,9 +63,30 @@ void CKeySignatureChunk::PostLoad()
     SortMeasures();
 }
 
-void CKeySignatureChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
+void CKeySignatureChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    // The score view draws accidentals and naturals from the key's values.
+    const CLayoutStaffRow* pRow = pItem != nullptr ? pItem->GetRow() : nullptr;
+    const CMeasure* pFirst = pRow != nullptr ? pRow->GetFirstMeasure() : nullptr;
+    // The key carried to or written at a line's start cancels nothing.
+    const bool bLineStart = pFirst != nullptr && pFirst->GetKeySignature() == this;
+    const CMeasure* pMeasure = bLineStart ? pFirst : GetMeasure();
+    const CClefChunk* pClef = pMeasure != nullptr ? pMeasure->GetStartClef() : nullptr;
+    const int nClef = pClef != nullptr ? pClef->GetKind() : CClefChunk::kindTreble;
+    if (pItem == nullptr || nClef == CClefChunk::kindPercussion || nClef == CClefChunk::kindTablature)
+        return;
+    const std::array<int, 7> steps = CClefChunk::GetKeySignatureSteps(nClef, IsFlats());
+    std::array<int, 7> naturals{};
+    int nNaturals = 0;
+    if (!bLineStart && m_pPrevious != nullptr) {
+        const std::array<int, 7> previous = CClefChunk::GetKeySignatureSteps(nClef, m_pPrevious->IsFlats());
+        // Steps the new key repeats need no natural.
+        const int nFrom = m_pPrevious->m_nKind == m_nKind ? std::min<int>(m_nCount, 7) : 0;
+        for (int i = nFrom; i < std::min<int>(m_pPrevious->m_nCount, 7); ++i)
+            naturals[static_cast<size_t>(nNaturals++)] = previous[static_cast<size_t>(i)];
+    }
+    context.PushColor(nFlags, -1, 0);
+    context.DrawKeySignature(pItem->GetLeft(), m_nKind, nNaturals, naturals.data(), m_nCount, steps.data());
+    context.PopColors(1);
 }
 
 BOOL CKeySignatureChunk::Delete(COperationManager* pRecorder)

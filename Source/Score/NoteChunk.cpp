@@ -7,8 +7,10 @@
 #include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Measure.h"
 #include "Score/ObjectTags.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
@@ -166,8 +168,30 @@ void CNoteChunk::LinkReference(CScoreObject* pObject, CLoadedObjects&)
         SetStem(pStem);
 }
 
-void CNoteChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
+void CNoteChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
+    const CStemChunk* pStem = GetStemChunk();
+    if (pItem == nullptr || pStem == nullptr)
+        return;
+    const int x = pItem->GetValue();
+    // The stem's layout marks the heads left of it.
+    const BOOL bLeft = IsDisplaced();
+    context.PushColor(nFlags, pStem->GetVoiceNumber(), 0);
+    if (IsGrace())
+        context.DrawGraceNote(x, m_nPitchPosition, bLeft);
+    else
+        context.DrawNote(x, pStem->GetNoteValue(), m_nPitchPosition, bLeft, m_nHeadShape);
+    if (m_nAccidental != accNone) {
+        // Accidental columns stand one spacing apart left of the heads.
+        const int s = context.GetItemLineSpacing(*pItem);
+        const int nHead = IsGrace() ? s * 9 / 16 : s * 9 / 8;
+        const int xAccidental = x - (bLeft ? nHead : 0) - m_nAccidentalColumn * s - s / 4;
+        if (IsGrace())
+            context.DrawGraceNoteAccidental(xAccidental, m_nPitchPosition, m_nAccidental);
+        else
+            context.DrawNoteAccidental(xAccidental, m_nPitchPosition, m_nAccidental);
+    }
+    context.PopColors(1);
 }
 
 BOOL CNoteChunk::Delete(COperationManager* pRecorder)
@@ -547,6 +571,12 @@ int CNoteChunk::ScaleHeadWidth(int nWidth, int nShape)
 CStemChunk* CNoteChunk::GetStemChunk() const
 {
     return TagCast<CStemChunk>(GetStem());
+}
+
+int LedgerLineHalfLength(int nSpacing, int nKind)
+{
+    const int k = nKind == 1 ? 3 : nKind == 2 ? 7 : 6;
+    return nSpacing * k / 4;
 }
 
 } // namespace tv

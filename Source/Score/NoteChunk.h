@@ -187,4 +187,8 @@ private:
     int m_nHeadShape = 0;
 };
 
+// Half the length of a ledger line at a line spacing: nKind 1 for grace
+// heads, 2 for breves and whole notes, 0 for the others.
+int LedgerLineHalfLength(int nSpacing, int nKind);
+
 } // namespace tv

@@ -5,8 +5,10 @@
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 #include "Undo/StemOperations.h"
@@ -78,8 +80,39 @@ void CRestChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, con
         pool.NewHotSpot(this, pCell->GetX(), m_nPosition * 256, HOT_SPOT_KIND_HANDLE, HOT_SPOT_REST_POSITION));
 }
 
-void CRestChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
+void CRestChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
+    if (pItem == nullptr)
+        return;
+    const int x = pItem->GetValue();
+    const int s = context.GetItemLineSpacing(*pItem);
+    const int nCode = GetNoteValue();
+    const CVerticalEventChunk* pEvent = GetVerticalEvent();
+    const CClefChunk* pClef = pEvent != nullptr ? pEvent->GetClef() : nullptr;
+    if (pClef != nullptr && pClef->GetKind() == CClefChunk::kindTablature) {
+        // Tablature shows note values only on the screen, at full strength
+        // in the hidden colour.
+        if (context.IsPrintOutput() || (nFlags & CPaintContext::COLOR_FULL) == 0)
+            return;
+        context.PushColor(nFlags | CPaintContext::COLOR_HIDDEN, GetVoiceNumber(), 0);
+        context.DrawTabRestSymbol(x, nCode, GetDots(), GetVoiceNumber() == 0);
+        context.PopColors(1);
+        return;
+    }
+    context.PushColor(nFlags, GetVoiceNumber(), 0);
+    context.DrawRestSymbol(x, nCode, m_nPosition);
+    if (GetDots() > 0) {
+        // The dot stands off the rest's right edge by quarters of a spacing.
+        const int nQuarters = nCode <= 3 ? 3 : nCode == 7 ? 0 : nCode >= 8 ? 1 : 2;
+        const int nRight = x + GetRightExtent() * (s * 9 / 8) / 4;
+        const int nStep = m_nPosition + 1 + (nCode >= 7 ? 3 : 0);
+        context.DrawAugmentationDots(nRight + s * nQuarters / 4, GetDots(), 1, &nStep);
+    }
+    if (GetFermata() != 0) {
+        const int nMiddle = (GetTopY() + GetBottomY()) / 2 / 256;
+        context.DrawArticulations(x, nMiddle, nMiddle, nullptr, GetFermata());
+    }
+    context.PopColors(1);
 }
 
 BOOL CRestChunk::Delete(COperationManager* pRecorder)

@@ -6,11 +6,13 @@
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/RestChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/VerticalEventChunk.h"
@@ -189,8 +191,64 @@ void CStemChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, con
     rowSlots.push_back(pool.NewHotSpot(this, pCell->GetX(), GetStemEndY(), HOT_SPOT_KIND_HANDLE, HOT_SPOT_STEM_END));
 }
 
-void CStemChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
+void CStemChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode)
 {
+    if (pItem == nullptr)
+        return;
+    const int x = pItem->GetValue();
+    const int s = context.GetItemLineSpacing(*pItem);
+    const int nCode = GetNoteValue();
+    const int nLength = GetStemLength();
+    const int nBottom = GetBottomPosition();
+    const int nTop = GetTopPosition();
+    const CVerticalEventChunk* pEvent = GetVerticalEvent();
+    const int nGrace = pEvent != nullptr ? pEvent->GetGraceKind() : CVerticalEventChunk::graceNone;
+    // Beamed stems leave their flags to the beam.
+    const int nStemCode = HasBeam() && nCode > 4 ? 4 : nCode;
+    const int nStyle = nGrace == CVerticalEventChunk::graceAcciaccatura   ? 1
+                       : nGrace == CVerticalEventChunk::graceAppoggiatura ? 2
+                                                                          : 0;
+
+    context.PushColor(nFlags, GetVoiceNumber(), 0);
+    context.DrawStem(x, nStemCode, nBottom, nTop, nLength, nStyle, m_articulations[artTremoloStrokes]);
+    for (const auto& pHead : m_heads)
+        pHead->Draw(context, pItem, nFlags, nMode);
+
+    // Ledger lines and dots from the heads on either side of the stem.
+    const CMeasure* pMeasure = GetMeasure();
+    const int nBottomLine = pMeasure != nullptr ? pMeasure->GetBottomStep() : STAFF_STEP_BOTTOM_LINE;
+    const int nTopLine = pMeasure != nullptr ? pMeasure->GetTopStep() : STAFF_STEP_BOTTOM_LINE + 8;
+    int nLowLeft = nBottomLine, nHighLeft = nTopLine, nLowRight = nBottomLine, nHighRight = nTopLine;
+    bool bHeadRight = false;
+    std::vector<int> dotSteps;
+    for (const auto& pHead : m_heads) {
+        const int nStep = pHead->GetPitchPosition() & 0xFFFF;
+        const bool bLeft = pHead->IsDisplaced() != FALSE;
+        bHeadRight = bHeadRight || !bLeft;
+        int& nLow = bLeft ? nLowLeft : nLowRight;
+        int& nHigh = bLeft ? nHighLeft : nHighRight;
+        nLow = std::min(nLow, nStep);
+        nHigh = std::max(nHigh, nStep);
+        const int nDotStep = (nStep % 2 == 0 ? nStep + 1 : nStep) | CPaintContext::STEP_CURRENT_STAFF;
+        if (dotSteps.empty() || dotSteps.back() != nDotStep)
+            dotSteps.push_back(nDotStep);
+    }
+    if (!m_heads.empty())
+        context.DrawLedgerLines(x, nLowLeft, nHighLeft, nLowRight, nHighRight,
+                                nGrace != CVerticalEventChunk::graceNone ? 1 : nCode <= 2 ? 2 : 0, nBottomLine,
+                                nTopLine);
+    if (GetDots() > 0 && !dotSteps.empty())
+        context.DrawAugmentationDots(x + s * 3 / 4 + (bHeadRight ? s : 0), GetDots(),
+                                     static_cast<int>(dotSteps.size()), dotSteps.data());
+
+    // Marks start three steps beyond the outer heads or the stem's tip.
+    const BOOL bDown = nLength <= 0;
+    const int nTip = ((bDown ? nBottom : nTop) & 0xFFFF) + nLength / 256;
+    const int nAbove = std::max(nTop & 0xFFFF, bDown ? 0 : nTip) + 3;
+    const int nBelow = std::min(nBottom & 0xFFFF, bDown ? nTip : 0xFFFF) - 3;
+    context.DrawArticulations(x, nAbove | CPaintContext::STEP_CURRENT_STAFF, nBelow | CPaintContext::STEP_CURRENT_STAFF,
+                              m_articulations.data(), GetFermata());
+    context.PopColors(1);
 }
 
 BOOL CStemChunk::Delete(COperationManager* pRecorder)

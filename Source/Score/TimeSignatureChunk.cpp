@@ -4,7 +4,11 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/LayoutStaffRow.h"
+#include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/System.h"
 #include "Undo/OperationManager.h"
 #include "Undo/TimeSignatureOperations.h"
@@ -61,9 +65,21 @@ void CTimeSignatureChunk::PostLoad()
     SortSystems();
 }
 
-void CTimeSignatureChunk::Draw(CPaintContext&, CDisplayItem*, int, int)
+void CTimeSignatureChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    // The score view draws numerals or the symbol from the meter.
+    if (pItem == nullptr)
+        return;
+    const CLayoutStaffRow* pRow = pItem->GetRow();
+    const CMeasure* pMeasure = pRow != nullptr ? pRow->GetFirstMeasure() : nullptr;
+    const BOOL bTablature = pMeasure != nullptr && pMeasure->IsTablature();
+    // A tablature staff shows its meter only on the screen, at full
+    // strength in the hidden colour.
+    if (bTablature && (context.IsPrintOutput() || (nFlags & CPaintContext::COLOR_FULL) == 0))
+        return;
+    context.PushColor(bTablature ? nFlags | CPaintContext::COLOR_HIDDEN : nFlags, -1, 0);
+    context.DrawTimeSignatureSymbol((pItem->GetLeft() + pItem->GetRight()) / 2, m_nNumerator, m_nDenominator,
+                                    bTablature);
+    context.PopColors(1);
 }
 
 BOOL CTimeSignatureChunk::Delete(COperationManager* pRecorder)

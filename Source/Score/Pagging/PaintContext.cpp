@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/ChunkTextList.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Pagging/TextDataDrawer.h"
 #include "Settings/PropertiesOwner.h"
 
@@ -264,6 +265,12 @@ int CPaintContext::GetStaffLineSpacing() const
 {
     const tagStaffRowRecord* pRecord = GetCurrentRow();
     return pRecord != nullptr ? pRecord->lineSpacing : 2;
+}
+
+int CPaintContext::GetItemLineSpacing(const CDisplayItem& item) const
+{
+    const int s = item.GetItemLineSpacing();
+    return s > 0 ? s : static_cast<int>(GetStaffLineSpacing() * 100 / m_dZoom);
 }
 
 const tagStaffRowRecord* CPaintContext::SelectRow(int nSelect, int* pOffset) const

@@ -11,7 +11,9 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/Pagging/ScoreFonts.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -21,6 +23,7 @@ namespace tv {
 class CBitmap;
 class CBrush;
 class CChunkHandle;
+class CDisplayItem;
 class CDC;
 class CETextStyleMgr;
 class CLayoutPage;
@@ -79,6 +82,8 @@ public:
     static constexpr int STEP_PREVIOUS_STAFF = 0x200000;
     static constexpr int STEP_CURRENT_STAFF = 0x80000;
     static constexpr int STEP_SELECT_MASK = 0x2F0000;
+    // The middle line of a five-line staff.
+    static constexpr int MIDDLE_LINE_STEP = 0x8004;
     // Page arrangements; the first four are the view modes.
     static constexpr int ARRANGE_HORIZONTAL = 0;
     static constexpr int ARRANGE_VERTICAL = 1;
@@ -106,6 +111,9 @@ public:
     static constexpr int ROLE_EVENT_HIGHLIGHTED = 11;
     static constexpr int ROLE_PAGE = 12;
     static constexpr int ROLE_IMAGE_PAGE = 13;
+    static constexpr int ROLE_ERROR = 14;
+    static constexpr int ROLE_SELECTED_MEASURE = 15;
+    static constexpr int ROLE_MARGINS = 16;
     static constexpr int ROLE_SLUR = 17;
     static constexpr UINT PROPERTY_DEFAULT_COLOR = 1552;
     static constexpr std::array<UINT, ROLE_COUNT> ROLE_PROPERTIES = {
@@ -173,6 +181,9 @@ public:
     const tagStaffRowRecord* GetCurrentRow() const;
     int GetStaffTopY() const;
     int GetStaffLineSpacing() const;
+    // The line spacing of an item's row, score units; the current staff's
+    // for an item outside any row.
+    int GetItemLineSpacing(const CDisplayItem& item) const;
 
     // Coordinates, device units.
     int StepToY(int nStepWord) const;
@@ -221,22 +232,84 @@ public:
     void PopDrawModes(int n);
 
     // Page decoration.
-    virtual void DrawPageMargins(const CLayoutPage* pPage, int nTop, int nBottom, int nLeft, int nRight) = 0;
+    virtual void DrawPageMargins(const CLayoutPage* pPage, int nTop, int nBottom, int nLeft, int nRight);
     // nAlignment: -1 left, 0 centred, 1 right.
     virtual void DrawPageNumber(const CLayoutPage* pPage, BOOL bAtTop, int nMargin, int nLeftMargin,
-                                int nRightMargin, int nAlignment, int nNumber) = 0;
-    virtual void DrawPageTitle(int nOffset, const CString& strText) = 0;
-    virtual void DrawPageComposer(int nOffset, const CString& strText) = 0;
-    virtual void DrawPageImage(const CLayoutPage* pPage, CBitmap* pBitmap, const RECT* pClip) = 0;
+                                int nRightMargin, int nAlignment, int nNumber);
+    virtual void DrawPageTitle(int nOffset, const CString& strText);
+    virtual void DrawPageComposer(int nOffset, const CString& strText);
+    virtual void DrawPageImage(const CLayoutPage* pPage, CBitmap* pBitmap, const RECT* pClip);
+    // One 20-unit row per non-empty line of the text, down to the page's
+    // or the clip's bottom.
+    void DrawPageMessage(const CLayoutPage* pPage, const CString& strText, const RECT* pClip);
 
-    // Lines and staves.
-    virtual void DrawSystemBracket(const CLayoutStaffRow* pFirst, const CLayoutStaffRow* pLast) = 0;
-    virtual void DrawSystemBrace(const CLayoutStaffRow* pFirst, const CLayoutStaffRow* pLast, BOOL bShift) = 0;
+    // Lines and staves. The bracket, brace and name routines leave the
+    // staff they draw at current.
+    virtual void DrawSystemBracket(const CLayoutStaffRow* pFirst, const CLayoutStaffRow* pLast);
+    // x, top and bottom in device units.
+    void DrawSystemBracketAt(int x, int nTop, int nBottom);
+    virtual void DrawSystemBrace(const CLayoutStaffRow* pFirst, const CLayoutStaffRow* pLast, BOOL bShift);
     virtual void DrawStaffName(const CLayoutStaffRow* pRow, const CString& strText, int nXOffset,
-                               BOOL bAbbreviated) = 0;
+                               BOOL bAbbreviated);
     virtual void DrawStaffLines(int nLineCount, int nFirstStep, int nHiddenMask, int nWidth, BOOL bRepeatSign,
-                                BOOL bSelected, BOOL bError, BOOL bErase) = 0;
-    virtual void DrawMultiRestSign(int x, int nCount) = 0;
+                                BOOL bSelected, BOOL bError, BOOL bErase);
+    virtual void DrawMultiRestSign(int x, int nCount);
+    // Lyrics: nOffset in eighths of a lyric line up, nVerse lines down.
+    void DrawLyricSyllable(int x, int nPosition, int nVerse, int nOffset, const CString& strText);
+    // Copies of the text filling x1 to x2; with snap the ends move inward to
+    // multiples of one copy's width.
+    void DrawLyricExtender(int x1, int x2, int nPosition, int nVerse, int nOffset, const CString& strText,
+                           BOOL bSnap);
+    // Note heads, stems and their marks. x is a score x, steps are staff
+    // step words, positions fine positions.
+    void DrawNote(int x, int nCode, int nStep, BOOL bLeft, int nShape);
+    void DrawGraceNote(int x, int nStep, BOOL bLeft);
+    void DrawNoteAccidental(int x, int nStep, int nCode);
+    void DrawGraceNoteAccidental(int x, int nStep, int nCode);
+    // nLength in 1/256 steps, positive up; 0 or less draws down.
+    void DrawStem(int x, int nCode, int nBottomStep, int nTopStep, int nLength, int nStyle, int nStrokes);
+    // pRecord: the 15 articulation bytes of a stem, or null.
+    void DrawArticulations(int x, int nAbove, int nBelow, const BYTE* pRecord, int nFermata);
+    void DrawAugmentationDots(int x, int nCount, int nSteps, const int* pSteps);
+    void DrawCrossStaffLine(int x1, int nPosition1, int x2, int nPosition2, BOOL bDotted, int nVoice, int nFlags);
+    // Device coordinates; nothing when both ends coincide.
+    void DrawDashedLine(int x1, int y1, int x2, int y2, int nDash);
+    // nKind: 1 grace, 2 breve or whole, 0 other heads.
+    void DrawLedgerLines(int x, int nLowLeft, int nHighLeft, int nLowRight, int nHighRight, int nKind,
+                         int nBottomLine, int nTopLine);
+    void DrawCursorNoteHead(int x, int nStep);
+    void DrawRestSymbol(int x, int nCode, int nStep);
+    void DrawTabRestSymbol(int x, int nCode, int nDots, BOOL bAbove);
+    // Beams: the group starts at xs and is nWidth wide; cx1 and cx2 bound
+    // the stretch drawn.
+    void DrawBeamLines(int nCount, int nWidth, int nRise, int xs, int cx1, int cx2, int nPosition, BOOL bDown,
+                       BOOL bSmall);
+    void DrawBeamBand(int nWidth, int nRise, int xs, int cx1, int cx2, int nPosition, BOOL bSmall,
+                      BOOL bSecondary);
+    void DrawTremoloBeams(int nCount, int nWidth, int nRise, int xs, int cx1, int cx2, int nPosition, BOOL bDown);
+    void DrawTabStem(int x, int nCode, int nDots, BOOL bAbove);
+    void DrawTabFretNumber(int x, int nStep, int nFret);
+    void DrawTabEntryFrame(int x1, int nPosition1, int x2, int nPosition2);
+
+    // Measure symbols. The barline routines draw at the x origin over the
+    // rows of the current line, from its first row.
+    void DrawBarline(int nKind, BOOL bOwn, BOOL bLastColumn);
+    // x and nWidth in device units.
+    void DrawBarlineStroke(int x, int nWidth, BOOL bForce);
+    void DrawRepeatDots(int x);
+    void DrawMeasureNumber(int nNumber);
+    void DrawBarlineEnding(BOOL bOwn, BOOL bLastColumn, DWORD dwEndings, BOOL bCloses);
+    // x and nWidth in device units; endings a bit set, bit 0 ending 1.
+    void DrawEndingBracket(int x, DWORD dwEndings, int nWidth);
+    void DrawClefSymbol(int nKind, int x, int nStep, BOOL bSmall);
+    void DrawTabStringName(int x, int nStep, const char* pszText);
+    // At most seven naturals and seven accidentals are drawn.
+    void DrawKeySignature(int x, int nCode, int nNaturals, const int* pNaturalSteps, int nAccidentals,
+                          const int* pAccidentalSteps);
+    void DrawTimeSignatureSymbol(int x, int nUpper, int nLower, BOOL bTablature);
+    void DrawBreath(int x, int nPosition);
+    void DrawJump(int x, int nPosition, int nKind);
+
     virtual RECT GetStaffSlotRect(int x, int y) const = 0;
 
     // Editing overlays.
@@ -277,6 +350,23 @@ private:
     const tagPaintPageRecord* PageAt(int nIndex) const;
     WORD YToStepOnRow(int y, const tagStaffRowRecord& row) const;
     int ToDeviceX(int x) const { return ToDevice(x + m_nXOrigin); }
+    // A fixed score thickness in device units, at least one.
+    int Thickness(int n) const { return std::max(1, ToDevice(n)); }
+    // The score fonts for the current staff.
+    void PrepareStaffFonts();
+    int StaffHeight(const tagStaffRowRecord& row) const { return (row.topStep - row.bottomStep) / 2 * row.lineSpacing; }
+    // Text colour of a style; style 0 when the table is shorter.
+    COLORREF TextStyleColor(int nStyle) const;
+    // A text block of one kind drawn at (x, y - its height) and so on.
+    void DrawPageText(int nKind, int nStyle, int nOffset, const CString& strText, BOOL bRightAligned);
+    void DrawLyricText(int x, int y, const CString& strText, bool bCentred);
+    // The rows of the current line from the current one, as the barline
+    // routines walk them; empty without a current row.
+    std::vector<const tagStaffRowRecord*> LineRows() const;
+    // A partial row shows barlines only where one of its spans holds rel.
+    static bool RowShowsBarline(const tagStaffRowRecord& row, int nRel);
+    // Pen, brush and text colour of the page, a halo text, then the text.
+    void DrawOverHalo(const std::function<void(int nHalo)>& draw);
 
     double m_dZoom = 100.0;
     int m_nExtentBottom = 0;

@@ -1,0 +1,81 @@
+#include "Score/Layout/DisplayItem.h"
+#include "Score/NoteChunk.h"
+#include "Score/Pagging/DrawingTestContext.h"
+#include "Score/RestChunk.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace tv {
+namespace {
+
+using test::DrawingFixture;
+using test::PaintRecord;
+
+// Chunks built in code, drawn through their items at x 1000 on a staff of
+// spacing 20 at zoom 100.
+class ChunkDrawing : public DrawingFixture, public ::testing::Test {
+protected:
+    ChunkDrawing() { item.SetItem(nullptr, 1000, 0, 1040, 0, 1000); }
+
+    std::vector<std::pair<QString, QPointF>> Glyphs() const
+    {
+        std::vector<std::pair<QString, QPointF>> glyphs;
+        for (const PaintRecord& r : Of(PaintRecord::Text))
+            glyphs.push_back({r.text, TextPoint(r)});
+        return glyphs;
+    }
+
+    CDisplayItem item;
+};
+
+TEST_F(ChunkDrawing, RestDotStandsOffTheRestByItsValue)
+{
+    // Head width 22: a half rest is 44 wide and its dot three quarters of a
+    // spacing further; a code-7 rest (33 wide) has its dot at its edge,
+    // three steps higher.
+    struct Case {
+        int nCode;
+        int xDot;
+        int nStepsUp;
+    };
+    for (const Case& c : {Case{3, 1059, 1}, Case{7, 1033, 4}, Case{5, 1000 + 22 + 10, 1}}) {
+        SCOPED_TRACE(c.nCode);
+        CRestChunk rest(1, c.nCode, 1);
+        device.Clear();
+        rest.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+        const auto drawn = Glyphs();
+        ASSERT_EQ(drawn.size(), 2u);
+        device.Clear();
+        context.DrawDot(c.xDot, context.StepToY(PITCH_MIDDLE_LINE + c.nStepsUp));
+        EXPECT_EQ(drawn[1], Glyphs()[0]);
+    }
+    EXPECT_EQ(dc.GetTextColor(), 0u);
+}
+
+TEST_F(ChunkDrawing, StemDrawsItsHeadsStemAndLedgerLines)
+{
+    // A quarter two ledger lines below the staff, stem up three spaces.
+    CStemChunk stem(1, 4, 0);
+    stem.StoreStemLength(7 * 256);
+    stem.CreateHead(2)->SetPitchLinked(PITCH_MIDDLE_LINE - 8, FALSE);
+    stem.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+
+    const auto rects = Rectangles();
+    ASSERT_EQ(rects.size(), 3u);
+    // The stem from the tip (step 0x8003, y 150) down to the head (y 220), 60 wide.
+    EXPECT_EQ(rects[0].rect, QRect(970, 150, 60, 70));
+    // Ledger lines at y 200 and 220, the head left of the up stem.
+    EXPECT_EQ(rects[1].rect.center().y(), 200);
+    EXPECT_EQ(rects[2].rect.center().y(), 200 + 20);
+    EXPECT_EQ(rects[1].rect.left(), 1000 - 30);
+    ASSERT_EQ(Of(PaintRecord::Text).size(), 1u);
+    EXPECT_EQ(dc.GetTextColor(), 0u);
+}
+
+} // namespace
+} // namespace tv

@@ -1,0 +1,215 @@
+#include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/Pagging/DrawingTestContext.h"
+
+#include <QFontMetricsF>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace tv {
+namespace {
+
+using test::DrawingFixture;
+using test::PaintRecord;
+
+class SymbolDrawing : public DrawingFixture, public ::testing::Test {
+protected:
+    static constexpr int C = 5000;   // barline x at zoom 100
+
+    // (left, width) of the strokes drawn over row 0 (top line 100, half a
+    // thin stroke of 45 above).
+    std::set<std::pair<int, int>> RowZeroStrokes() const
+    {
+        std::set<std::pair<int, int>> strokes;
+        for (const Filled& f : Rectangles())
+            if (f.rect.top() == 55)
+                strokes.insert({f.rect.left() - C, f.rect.width()});
+        return strokes;
+    }
+    // x of the dots drawn, relative to the barline.
+    std::set<int> DotXs() const
+    {
+        std::set<int> xs;
+        for (const PaintRecord& r : Of(PaintRecord::Text))
+            xs.insert(static_cast<int>(TextPoint(r).x() + QFontMetricsF(r.font).horizontalAdvance(r.text) / 2 + 0.5) - C);
+        return xs;
+    }
+};
+
+TEST_F(SymbolDrawing, BarlineKindsChangeAtTheLineStartAndEnd)
+{
+    // Zoom 100: thin 91, gap 182, thick 274, halfThick 137, halfGap 91,
+    // halfThin 46, dotGap 182.
+    using S = std::set<std::pair<int, int>>;
+    struct Case {
+        const char* name;
+        int nKind;
+        BOOL bOwn, bLast;
+        S strokes;
+        std::set<int> dots;
+    };
+    const Case cases[] = {
+        {"single", 1, FALSE, FALSE, {{0, 91}}, {}},
+        {"double", 2, FALSE, FALSE, {{-137, 91}, {91, 91}}, {}},
+        {"final", 3, FALSE, FALSE, {{-137, 274}, {-410, 91}}, {}},
+        {"repeat both inside the line", 6, FALSE, FALSE, {{-137, 274}, {319, 91}, {-410, 91}}, {774, -774}},
+        {"repeat both in the last column is a repeat end", 6, FALSE, TRUE, {{-137, 274}, {-410, 91}}, {-774}},
+        {"repeat start in the last column is single", 4, FALSE, TRUE, {{0, 91}}, {}},
+        {"final then repeat start inside the line is a repeat start", 8, FALSE, FALSE, {{-137, 274}, {319, 91}}, {774}},
+        {"double then repeat start in the last column is double", 7, FALSE, TRUE, {{-137, 91}, {91, 91}}, {}},
+        {"every kind at the line's own barline is single", 6, TRUE, FALSE, {{0, 91}}, {}},
+        {"kind 0 draws nothing", 0, FALSE, FALSE, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.Clear();
+        context.SetXOrigin(C);
+        context.DrawBarline(c.nKind, c.bOwn, c.bLast);
+        EXPECT_EQ(RowZeroStrokes(), c.strokes);
+        // Two dots per row in each repeat sign.
+        EXPECT_EQ(Of(PaintRecord::Text).size(), 4 * c.dots.size());
+        std::set<int> dots;
+        for (int x : DotXs())
+            dots.insert(x);
+        for (int x : c.dots)
+            EXPECT_TRUE(std::any_of(dots.begin(), dots.end(), [x](int d) { return std::abs(d - x) <= 1; })) << x;
+    }
+}
+
+TEST_F(SymbolDrawing, OssiaRowGetsStrokesOnlyOverItsSpans)
+{
+    // Row 1 is an ossia over 0..1000 that lets barlines pass; row 2 joins
+    // the rows above. Rows: tops 100, 280, 460; bottoms 180, 360, 540.
+    AddRows({{}, {FALSE, TRUE, TRUE, {{0, 1000}}}, {TRUE, FALSE, FALSE, {}}});
+    struct Case {
+        int x;
+        std::vector<std::pair<int, int>> spans;   // top line, bottom line
+    };
+    const Case cases[] = {
+        // Inside the ossia: it gets its stroke, and row 2 joins it.
+        {500, {{100, 180}, {280, 360}, {280, 540}}},
+        // Outside it: row 2's stroke reaches past it to row 0.
+        {2000, {{100, 180}, {100, 540}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        device.Clear();
+        context.SetXOrigin(c.x);
+        context.DrawBarlineStroke(c.x, 91, FALSE);
+        const auto rects = Rectangles();
+        ASSERT_EQ(rects.size(), c.spans.size());
+        for (size_t i = 0; i < rects.size(); ++i) {
+            EXPECT_EQ(rects[i].rect.top(), c.spans[i].first - 45);
+            EXPECT_EQ(rects[i].rect.bottom() + 1, c.spans[i].second + 45);
+        }
+    }
+}
+
+TEST_F(SymbolDrawing, EndingLabelNamesEachSetBit)
+{
+    context.SetXOrigin(C);
+    context.DrawBarlineEnding(FALSE, FALSE, 0b101, FALSE);
+    const auto texts = Of(PaintRecord::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, " 1. 3.");
+    EXPECT_NEAR(TextPoint(texts[0]).x(), C, 1);
+    EXPECT_NEAR(TextPoint(texts[0]).y(), 100 - 40, 1);
+    // Bracket: the bar from 25 above the top line up 4.25 spacings, the
+    // roof four spacings long.
+    const auto rects = Rectangles();
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0].rect, QRect(QPoint(C, 15), QPoint(C + 90, 94)));
+    EXPECT_EQ(rects[1].rect, QRect(QPoint(C, 15), QPoint(C + 79, 105)));
+
+    // No bracket in the last column; the closing hook only away from the
+    // line's own barline.
+    device.Clear();
+    context.DrawBarlineEnding(FALSE, TRUE, 0b1, TRUE);
+    EXPECT_TRUE(Of(PaintRecord::Text).empty());
+    EXPECT_EQ(Rectangles().size(), 2u);
+    device.Clear();
+    context.DrawBarlineEnding(TRUE, TRUE, 0b1, TRUE);
+    EXPECT_TRUE(device.Records().empty());
+}
+
+TEST_F(SymbolDrawing, OctaveClefPlacesItsEight)
+{
+    // Treble with "8" below at the G line (y 160), spacing 20: the "8" lies
+    // 2.5 l right of and below the clef's point, l = 15 small, 20 full.
+    for (const auto& [bSmall, l] : {std::pair{TRUE, 15}, std::pair{FALSE, 20}}) {
+        SCOPED_TRACE(bSmall);
+        device.Clear();
+        context.DrawClefSymbol(7, 1000, 0x8002, bSmall);
+        const auto texts = Of(PaintRecord::Text);
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0].text, "8");
+        const double centre = TextPoint(texts[0]).x() + QFontMetricsF(texts[0].font).horizontalAdvance("8") / 2;
+        EXPECT_NEAR(centre, 1000 + l / 2 + 2 * l, 1);
+        EXPECT_NEAR(TextPoint(texts[0]).y(), 160 + l / 2 + 2 * l, 1);
+    }
+}
+
+TEST_F(SymbolDrawing, KeySignatureDrawsAtMostSevenOfEach)
+{
+    const int steps[9] = {0x8008, 0x8005, 0x8009, 0x8006, 0x8003, 0x8007, 0x8004, 0x8008, 0x8005};
+    context.DrawKeySignature(0, 128, 9, steps, 9, steps);
+    const auto texts = Of(PaintRecord::Text);
+    ASSERT_EQ(texts.size(), 14u);
+    // One spacing apart from half a spacing on.
+    EXPECT_NEAR(TextPoint(texts[13]).x() - TextPoint(texts[0]).x(), 13 * 20, 12);
+}
+
+TEST_F(SymbolDrawing, JumpKindsDrawTheirWordOrNothing)
+{
+    struct Case {
+        int nKind;
+        const char* pszText;
+    };
+    for (const Case& c : {Case{5, "Fine"}, Case{11, "D.C."}, Case{1, "d.c. al coda"}, Case{10, nullptr}, Case{99, nullptr}}) {
+        SCOPED_TRACE(c.nKind);
+        device.Clear();
+        context.DrawJump(1000, 0x8800000, c.nKind);
+        const auto texts = Of(PaintRecord::Text);
+        if (c.pszText == nullptr) {
+            EXPECT_TRUE(texts.empty());
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, c.pszText);
+    }
+}
+
+TEST_F(SymbolDrawing, ChunksDrawThroughTheirItems)
+{
+    CClefChunk clef(1);
+    clef.SetKind(CClefChunk::kindBass);
+    CDisplayItem item;
+    item.SetItem(nullptr, 1200, 0, 1300, 0, 1200);
+    clef.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+    const auto texts = Of(PaintRecord::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    // A bass clef hangs from the F line (step 0x8006, y 120).
+    EXPECT_NEAR(TextPoint(texts[0]).x(), 1200, 1);
+    EXPECT_EQ(dc.GetTextColor(), 0u);
+
+    // A barline outside any laid-out line has nowhere to draw.
+    device.Clear();
+    CBarlineChunk barline(2, nullptr, CBarlineChunk::kindFinal);
+    barline.Draw(context, &item, 0, 0);
+    EXPECT_TRUE(device.Records().empty());
+}
+
+TEST(MidiNoteLetterName, SpellsBlackKeysAsSharps)
+{
+    const std::pair<int, const char*> cases[] = {{60, "C"}, {61, "C#"}, {64, "E"}, {65, "F"}, {70, "A#"}, {71, "B"}, {0, "C"}};
+    for (const auto& [nNote, pszName] : cases)
+        EXPECT_STREQ(MidiNoteLetterName(nNote).GetString(), pszName) << nNote;
+}
+
+} // namespace
+} // namespace tv
