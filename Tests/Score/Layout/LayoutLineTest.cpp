@@ -11,10 +11,10 @@
 #include "LayoutTestScore.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "RecordingPaintContext.h"
-#include "Score/Layout/LayoutContext.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
+#include "TestLayoutContext.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 
@@ -575,26 +575,6 @@ TEST_F(LayoutLineTest, RowTopsStackBelowTheLinesSpaceAndPadding)
     EXPECT_FALSE(line.CanMergeWithPrev());
 }
 
-// What the editing context tells the line; the rest is fixed.
-class TestEditing : public ILayoutContext {
-public:
-    int GetLayoutRevision() const override { return 1; }
-    void SyncWithScore() override {}
-    CLayoutPage* GetCurrentPage() const override { return nullptr; }
-    CLayoutLine* GetCurrentLine() const override { return pLine; }
-    CLayoutStaffRow* GetCurrentRow() const override { return pRow; }
-    BOOL IsRenderingImage() const override { return FALSE; }
-    BOOL IsPrintPreview() const override { return FALSE; }
-    BOOL ShowsLineHighlight() const override { return FALSE; }
-    BOOL ShowsLineMarker() const override { return FALSE; }
-    BOOL ShowsTempoOverlay() const override { return FALSE; }
-    BOOL ShowsVelocityOverlay() const override { return FALSE; }
-    BOOL IsRowActive(const CLayoutStaffRow*) const override { return TRUE; }
-
-    CLayoutLine* pLine = nullptr;
-    CLayoutStaffRow* pRow = nullptr;
-};
-
 // A part of a score with three staves and two systems, laid out and
 // drawn line by line through the recording context.
 class DrawnLineTest : public LayoutLineTest {
@@ -714,7 +694,7 @@ TEST_F(DrawnLineTest, ThePropertiesToolComputesTheSlotRectanglesOfTheCurrentLine
     Build();
     CToolPaletteState& tools = GetToolPaletteState();
     const DWORD dwFormer = tools.GetModeFlags();
-    TestEditing editing;
+    layouttest::CTestLayoutContext editing;
     for (const BOOL bTool : {FALSE, TRUE}) {
         tools.SetModeFlags(CToolPaletteState::MODE_PROPERTIES, bTool ? CToolPaletteState::MODE_PROPERTIES : 0);
         auto pLine = std::make_unique<CLayoutLine>(pools);

@@ -1,10 +1,10 @@
 #include "LayoutTestScore.h"
 #include "RecordingPaintContext.h"
+#include "TestLayoutContext.h"
 
 #include "../GridTestSupport.h"
 #include "../ScorePageTestSupport.h"
 #include "Mac/MacMFC/String.h"
-#include "Score/Layout/LayoutContext.h"
 #include "Score/ScoreDocument.h"
 
 #include <gtest/gtest.h>
@@ -195,29 +195,6 @@ TEST_F(LaidOutPart, HeadingsAndTheOriginOfTheLines)
     EXPECT_TRUE(second.CallsStartingWith("DrawPageComposer").empty());
 }
 
-// An editing context that answers what the test sets and counts its
-// synchronisations.
-class FakeEditing : public ILayoutContext {
-public:
-    int GetLayoutRevision() const override { return nRevision; }
-    void SyncWithScore() override { ++nSyncs; }
-    CLayoutPage* GetCurrentPage() const override { return nullptr; }
-    CLayoutLine* GetCurrentLine() const override { return nullptr; }
-    CLayoutStaffRow* GetCurrentRow() const override { return nullptr; }
-    BOOL IsRenderingImage() const override { return bImage; }
-    BOOL IsPrintPreview() const override { return bPreview; }
-    BOOL ShowsLineHighlight() const override { return FALSE; }
-    BOOL ShowsLineMarker() const override { return FALSE; }
-    BOOL ShowsTempoOverlay() const override { return FALSE; }
-    BOOL ShowsVelocityOverlay() const override { return FALSE; }
-    BOOL IsRowActive(const CLayoutStaffRow*) const override { return TRUE; }
-
-    int nRevision = 0;
-    int nSyncs = 0;
-    BOOL bImage = FALSE;
-    BOOL bPreview = FALSE;
-};
-
 TEST_F(LaidOutPart, AnEditingContextGetsTheFrameAndTheMarginsItShows)
 {
     const struct {
@@ -237,7 +214,7 @@ TEST_F(LaidOutPart, AnEditingContextGetsTheFrameAndTheMarginsItShows)
         if (c.nShowMargins >= 0)
             settings.SetBool(CLayoutPage::PROPERTY_SHOW_MARGINS, c.nShowMargins != 0);
         fixture.Pages().mode = c.nPageMode;
-        FakeEditing editing;
+        CTestLayoutContext editing;
         editing.bImage = c.bImage;
         editing.bPreview = c.bPreview;
         editing.nRevision = fixture.score.GetLayoutRevision();
@@ -251,7 +228,7 @@ TEST_F(LaidOutPart, AnEditingContextGetsTheFrameAndTheMarginsItShows)
     }
 
     // A context that saw an older layout catches up first.
-    FakeEditing stale;
+    CTestLayoutContext stale;
     stale.nRevision = fixture.score.GetLayoutRevision() - 1;
     CRecordingPaintContext context;
     pFirst->Draw(context, &stale, nullptr);

@@ -1,11 +1,11 @@
 #include "Score/Layout/LayoutStaffRow.h"
 
 #include "Score/GridTestSupport.h"
-#include "Score/Layout/LayoutContext.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutTestChunks.h"
 #include "Score/Layout/RecordingPaintContext.h"
+#include "Score/Layout/TestLayoutContext.h"
 #include "Score/BarlineChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/ObjectTags.h"
@@ -338,28 +338,6 @@ TEST(LayoutStaffRowDrawing, PrintColoursKeepPrintedRowsInColour)
     SetSettings(pPrevious);
 }
 
-// Editing state for the colour flags.
-class TestEditing : public ILayoutContext {
-public:
-    int GetLayoutRevision() const override { return 1; }
-    void SyncWithScore() override {}
-    CLayoutPage* GetCurrentPage() const override { return nullptr; }
-    CLayoutLine* GetCurrentLine() const override { return nullptr; }
-    CLayoutStaffRow* GetCurrentRow() const override { return pCurrentRow; }
-    BOOL IsRenderingImage() const override { return bImage; }
-    BOOL IsPrintPreview() const override { return bPreview; }
-    BOOL ShowsLineHighlight() const override { return FALSE; }
-    BOOL ShowsLineMarker() const override { return FALSE; }
-    BOOL ShowsTempoOverlay() const override { return FALSE; }
-    BOOL ShowsVelocityOverlay() const override { return FALSE; }
-    BOOL IsRowActive(const CLayoutStaffRow*) const override { return bActive; }
-
-    CLayoutStaffRow* pCurrentRow = nullptr;
-    BOOL bImage = FALSE;
-    BOOL bPreview = FALSE;
-    BOOL bActive = FALSE;
-};
-
 // Sets the tool-palette mode flags for a test and restores them after.
 class ToolModes {
 public:
@@ -401,7 +379,7 @@ TEST(LayoutStaffRowDrawing, ColourFlagsFollowTheTargetTheRowAndTheToolModes)
                           Case{TRUE, FALSE, FALSE, FALSE, FALSE, nudge | hidden, 4096 + 8192},
                           Case{TRUE, FALSE, FALSE, FALSE, TRUE, hidden, 8 + 8192}}) {
         const ToolModes modes(c.dwModes);
-        TestEditing editing;
+        layouttest::CTestLayoutContext editing;
         editing.bPreview = c.bPreview;
         editing.bImage = c.bImage;
         editing.bActive = c.bActive;
@@ -586,7 +564,7 @@ TEST(LayoutStaffRowDrawing, RowsDrawTheirStavesAndItemsThroughTheContext)
 
     // Drawing builds the items, places the row and draws each measure's
     // staff at its x, in the row's colour.
-    TestEditing editing;
+    layouttest::CTestLayoutContext editing;
     editing.bActive = TRUE;
     pRow->Draw(context, &editing);
     EXPECT_TRUE(pRow->AreItemsBuilt());
@@ -639,11 +617,12 @@ TEST(LayoutStaffRowHandles, ChunksAddHandlesAtTheirItemsAndTheRowFindsAndMovesTh
     CRecordingPaintContext context;
     pRow->RegisterGeometry(context);
     const ToolModes modes(CToolPaletteState::MODE_NUDGE);
-    TestEditing editing;
+    layouttest::CTestLayoutContext editing;
+    editing.bActive = FALSE;
     pRow->ClearHandles();
     pRow->Draw(context, &editing);
     EXPECT_TRUE(pRow->GetHandles().empty());
-    editing.pCurrentRow = pRow.get();
+    editing.pRow = pRow.get();
     context.calls.clear();
     pRow->Draw(context, &editing);
     EXPECT_EQ(pRow->GetHandles().size(), 2u);
