@@ -4,12 +4,35 @@
 #include "Mac/MacMFC/GDI/GdiObject.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 
+#include <QFontDatabase>
+
 namespace tv {
 
 namespace {
 
 // The font dialog inside its DoModal, or null. GUI thread only.
 CFontDialog* g_pRunningFontDialog = nullptr;
+
+// The font under its family's own name for its weight and slant ("Book"
+// for a regular DejaVu face). The dialog finds its style by that name and
+// otherwise falls back to the first style of its list, which may be a
+// slanted one that accepting would then hand back.
+QFont WithFamilyStyleName(QFont font)
+{
+    const QString family = font.family();
+    const bool bSlanted = font.style() != QFont::StyleNormal;
+    QString strBest;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const QFont candidate = QFontDatabase::font(family, style, font.pointSize());
+        // The shortest name is the plain width, not a "Condensed" one.
+        if (candidate.weight() == font.weight() && (candidate.style() != QFont::StyleNormal) == bSlanted
+            && (strBest.isEmpty() || style.size() < strBest.size()))
+            strBest = style;
+    }
+    if (!strBest.isEmpty())
+        font.setStyleName(strBest);
+    return font;
+}
 
 } // namespace
 
@@ -25,7 +48,7 @@ CFontDialog::CFontDialog(LOGFONT* lplfInitial, DWORD dwFlags, CDC* pdcPrinter, C
     if (lplfInitial != nullptr) {
         CFont font;
         font.CreateFontIndirect(lplfInitial);
-        setCurrentFont(font.ToQFont(this));
+        setCurrentFont(WithFamilyStyleName(font.ToQFont(this)));
         m_cf.lpLogFont = lplfInitial;
         m_cf.Flags |= CF_INITTOLOGFONTSTRUCT;
     } else {

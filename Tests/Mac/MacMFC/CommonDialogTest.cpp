@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace tv {
 namespace {
@@ -40,37 +41,51 @@ TEST(ColorDialog, OpensAtTheColourAndGivesItBack)
     EXPECT_FALSE(failSafe.Fired());
 }
 
-LOGFONT MakeLogFont(LONG lHeight)
+LOGFONT MakeLogFont(LONG lHeight, const char* lpszFace = "DejaVu Sans", LONG lWeight = FW_NORMAL, BYTE bItalic = 0)
 {
     LOGFONT lf{};
     lf.lfHeight = lHeight;
-    lf.lfWeight = FW_NORMAL;
-    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    lf.lfWeight = lWeight;
+    lf.lfItalic = bItalic;
+    std::strcpy(lf.lfFaceName, lpszFace);
     return lf;
 }
 
 TEST(FontDialog, OpensAtTheFontsPointSizeAndWritesTheChoiceBack)
 {
-    LOGFONT lf = MakeLogFont(-16);
-    CFontDialog dialog(&lf);
-    ASSERT_EQ(dialog.logicalDpiY(), 96) << "the sizes below are those of a 96-dpi screen";
-    EXPECT_EQ(dialog.m_cf.lpLogFont, &lf);
-    EXPECT_EQ(dialog.m_cf.Flags, CF_ENABLEHOOK | CF_INITTOLOGFONTSTRUCT);
-    EXPECT_EQ(dialog.m_cf.lpszStyle, dialog.m_szStyleName);
+    // Accepted unchanged, every font comes back as it went in, also where
+    // the family names its plain style "Book" or slants as "Oblique".
+    const LOGFONT fonts[] = {
+        MakeLogFont(-16),
+        MakeLogFont(-16, "DejaVu Sans", 700, 1),
+        MakeLogFont(-12, "Liberation Sans", FW_NORMAL, 1),
+        MakeLogFont(-24, "DejaVu Serif", 700),
+    };
+    for (const LOGFONT& start : fonts) {
+        SCOPED_TRACE(start.lfFaceName + std::to_string(start.lfWeight) + (start.lfItalic ? " italic" : ""));
+        LOGFONT lf = start;
+        CFontDialog dialog(&lf);
+        ASSERT_EQ(dialog.logicalDpiY(), 96) << "the sizes below are those of a 96-dpi screen";
+        EXPECT_EQ(dialog.m_cf.lpLogFont, &lf);
+        EXPECT_EQ(dialog.m_cf.Flags, CF_ENABLEHOOK | CF_INITTOLOGFONTSTRUCT);
+        EXPECT_EQ(dialog.m_cf.lpszStyle, dialog.m_szStyleName);
 
-    ModalFailSafe failSafe;
-    double fShownPoints = 0;
-    ModalDriverOf<QFontDialog> driver([&](QFontDialog* pDialog) {
-        fShownPoints = pDialog->currentFont().pointSizeF();
-        pDialog->accept();
-        return true;
-    });
-    lf.lfHeight = 0;   // the choice, not the start, comes back
-    EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_DOUBLE_EQ(fShownPoints, 12.0);
-    EXPECT_EQ(lf.lfHeight, -16);
-    EXPECT_STREQ(lf.lfFaceName, "DejaVu Sans");
-    EXPECT_FALSE(failSafe.Fired());
+        ModalFailSafe failSafe;
+        double fShownPoints = 0;
+        ModalDriverOf<QFontDialog> driver([&](QFontDialog* pDialog) {
+            fShownPoints = pDialog->currentFont().pointSizeF();
+            pDialog->accept();
+            return true;
+        });
+        lf.lfHeight = 0;   // the choice, not the start, comes back
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_DOUBLE_EQ(fShownPoints, -start.lfHeight * 72.0 / 96);
+        EXPECT_EQ(lf.lfHeight, start.lfHeight);
+        EXPECT_EQ(lf.lfWeight, start.lfWeight);
+        EXPECT_EQ(lf.lfItalic, start.lfItalic);
+        EXPECT_STREQ(lf.lfFaceName, start.lfFaceName);
+        EXPECT_FALSE(failSafe.Fired());
+    }
 }
 
 TEST(FontDialog, WithoutAFontTheChoiceGoesIntoItsOwnRecord)
