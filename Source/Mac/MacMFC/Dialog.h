@@ -116,8 +116,8 @@ public:
     void MapDialogRect(RECT* lpRect) const;
 
     // The dialog's own maps; then a command or update request of an id
-    // with bit 15 set and below 0xF000 goes on to the parent window and
-    // then to the application.
+    // with bit 15 set and below 0xF000 goes on to the parent window (the
+    // main window when none was given) and then to the application.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // Swallows Escape in a multi-line edit (unless the Cancel button is
     // disabled), so that typing there does not cancel the dialog.
