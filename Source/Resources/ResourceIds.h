@@ -142,6 +142,7 @@ constexpr int TOOL_OTHER_METER = 16497;
 constexpr int TOOL_RITENUTO = 16526;
 constexpr int TOOL_ACCELERANDO = 16527;
 constexpr int TOOL_LYRIC = 16530;
+constexpr int TOOL_BREATH = 16551;
 constexpr int TOOL_DECELERANDO = 16552;
 constexpr int TOOL_PERCUSSION_CLEF = 16553;
 constexpr int TOOL_DA_CAPO = 16559;

@@ -1269,13 +1269,6 @@ constexpr UINT PROPERTY_DISPLAY_RHYTHMIC_ERRORS = 8252;
 constexpr int BARLINE_ITEM_TOP = MakeStaffPosition(STAFF_STEP_BOTTOM_LINE + 9, 0);
 constexpr int BARLINE_ITEM_BOTTOM = MakeStaffPosition(STAFF_STEP_BOTTOM_LINE - 1, 0);
 
-// Hidden objects register only while hidden objects are shown.
-BOOL IsDrawable(const CChunk* pChunk)
-{
-    return pChunk != nullptr
-           && (!pChunk->IsHidden() || GetToolPaletteState().HasMode(CToolPaletteState::MODE_SHOW_HIDDEN));
-}
-
 // A sign drawn for the measure (clef, key or time signature) over its staff
 // lines, from x on; answers the item's slot.
 int RegisterSign(IDisplayItemPool& pool, CChunk* pSign, const CMeasure& measure, int x, int nWidth,

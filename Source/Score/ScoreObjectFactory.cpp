@@ -2,6 +2,7 @@
 
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
+#include "Score/BreathChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -69,6 +70,7 @@ void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
 {
     RegisterById<CBarlineChunk>(factory);
     RegisterById<CBeamChunkData>(factory);
+    RegisterById<CBreathChunk>(factory);
     RegisterById<CClefChunk>(factory);
     RegisterById<CJumpChunk>(factory);
     RegisterById<CKeySignatureChunk>(factory);

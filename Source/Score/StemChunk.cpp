@@ -7,6 +7,7 @@
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"
 #include "Score/LoadedObjects.h"
@@ -16,6 +17,7 @@
 #include "Score/RestChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/VerticalEventChunk.h"
+#include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/StemOperations.h"
 
@@ -46,6 +48,23 @@ constexpr BYTE DEFAULT_ACCENT_STRENGTH = 15;
 constexpr int DEFAULT_FERMATA_TEMPO = 50;
 // The first note value that has a stem.
 constexpr int NOTE_VALUE_HALF = 3;
+// Shorter values draw flags.
+constexpr int NOTE_VALUE_QUARTER = 4;
+
+// Document setting "Cross-staff voicing", "Line style:" (0 solid).
+constexpr UINT PROPERTY_CROSS_STAFF_LINE = 8248;
+constexpr int CROSS_STAFF_LINE_DOTTED = 1;
+// How far a cross-staff line stays off the chords it joins.
+constexpr int CROSS_STAFF_GAP = 2 * STAFF_POSITION_STEP_UNIT;
+
+// Stems and rests say whether they stand on their own staff.
+BOOL IsOnOwnStaffChunk(const CDurationChunk& chunk)
+{
+    if (const auto* pStem = TagCast<CStemChunk>(&chunk))
+        return pStem->IsOnOwnStaff();
+    const auto* pRest = TagCast<CRestChunk>(&chunk);
+    return pRest != nullptr && pRest->IsOnOwnStaff();
+}
 
 constexpr BYTE DOWN_BOW = 255;
 constexpr BYTE UP_BOW = 254;
@@ -165,6 +184,14 @@ void CStemChunk::PostLoad()
     SortHeads();
 }
 
+void CStemChunk::SetVoice(COperationManager* pRecorder, int nSlot)
+{
+    const BOOL bUnchanged = nSlot == GetVoiceSlot() && nSlot == GetPermanentVoice();
+    CDurationChunk::SetVoice(pRecorder, nSlot);
+    if (!bUnchanged && GetBeam() != nullptr)
+        GetBeam()->ChangeVoiceOfStems(pRecorder, nSlot);
+}
+
 void CStemChunk::CollectInto(CScoreObjectList& objects)
 {
     for (const auto& pHead : m_heads)
@@ -198,7 +225,8 @@ void CStemChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     const int x = pItem->GetValue();
     const int s = context.GetItemLineSpacing(*pItem);
     const int nCode = GetNoteValue();
-    const int nLength = GetStemLength();
+    // A beamed stem reaches its beam.
+    const int nLength = GetEffectiveStemLength();
     const int nBottom = GetBottomPosition();
     const int nTop = GetTopPosition();
     const CVerticalEventChunk* pEvent = GetVerticalEvent();
@@ -248,7 +276,59 @@ void CStemChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     const int nBelow = std::min(nBottom & 0xFFFF, bDown ? nTip : 0xFFFF) - 3;
     context.DrawArticulations(x, nAbove | CPaintContext::STEP_CURRENT_STAFF, nBelow | CPaintContext::STEP_CURRENT_STAFF,
                               m_articulations.data(), GetFermata());
+    if (!HasBeam() && (IsOnStaffAbove() || IsOnStaffBelow()))
+        DrawCrossStaffLines(context, *pItem, nFlags);
     context.PopColors(1);
+}
+
+void CStemChunk::DrawCrossStaffLines(CPaintContext& context, const CDisplayItem& item, int nFlags) const
+{
+    const CMeasure* pMeasure = GetMeasure();
+    const CLayoutStaffRow* pRow = item.GetRow();
+    if (pMeasure == nullptr || pRow == nullptr)
+        return;
+    const IPropertiesOwner* pSettings = pMeasure->GetDocumentSettings();
+    const BOOL bDotted =
+        pSettings != nullptr && pSettings->GetVisibleIntOr(PROPERTY_CROSS_STAFF_LINE, 0) == CROSS_STAFF_LINE_DOTTED;
+    // Items span from their lowest (top) to their highest (bottom) word:
+    // the line leaves the chord on its near side and meets the own-staff
+    // neighbour on its near side, two steps off each.
+    const BOOL bAbove = IsOnStaffAbove();
+    const int yThis = bAbove ? item.GetTop() - CROSS_STAFF_GAP : item.GetBottom() + CROSS_STAFF_GAP;
+    for (const Direction side : {Direction::Previous, Direction::Next}) {
+        const CDurationChunk* pOther = side == Direction::Previous ? pMeasure->FindPreviousInVoice(this, GetVoiceSlot())
+                                                                   : pMeasure->FindNextInVoice(this, GetVoiceSlot());
+        const CDisplayItem* pOtherItem = pOther != nullptr ? pOther->FindDisplayItem(pRow) : nullptr;
+        if (pOtherItem == nullptr || !IsOnOwnStaffChunk(*pOther))
+            continue;
+        const int yOther = bAbove ? pOtherItem->GetBottom() + CROSS_STAFF_GAP : pOtherItem->GetTop() - CROSS_STAFF_GAP;
+        if (side == Direction::Previous)
+            context.DrawCrossStaffLine(pOtherItem->GetRight(), yOther, item.GetLeft(), yThis, bDotted, GetVoiceSlot(),
+                                       nFlags);
+        else
+            context.DrawCrossStaffLine(item.GetRight(), yThis, pOtherItem->GetLeft(), yOther, bDotted, GetVoiceSlot(),
+                                       nFlags);
+    }
+}
+
+void CStemChunk::AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std::vector<int>& rowItems)
+{
+    const int w = GetHeadColumnWidth(nHeadWidth);
+    const int x0 = x + GetStemX(nHeadWidth);
+    const BOOL bFlag = GetNoteValue() > NOTE_VALUE_QUARTER && !HasBeam();
+    const int nLeft = HasLeftHeads() ? x0 - w : x0;
+    const int nRight = HasRightHeads() || bFlag ? x0 + w : x0;
+    rowItems.push_back(pool.NewItem(this, nLeft, nRight, GetBottomY(FALSE), GetTopY(FALSE), x0));
+}
+
+int CStemChunk::GetHeadColumnWidth(int nHeadWidth) const
+{
+    return GetGraceKind() != CVerticalEventChunk::graceNone ? nHeadWidth * 9 / 16 : nHeadWidth * 9 / 8;
+}
+
+int CStemChunk::GetStemX(int nHeadWidth) const
+{
+    return GetLayoutX() + (HasLeftHeads() ? GetHeadColumnWidth(nHeadWidth) : 0);
 }
 
 BOOL CStemChunk::Delete(COperationManager* pRecorder)

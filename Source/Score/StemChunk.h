@@ -85,6 +85,8 @@ public:
     // duration chunk.
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     void PostLoad() override;
+    // The stems of its beam follow it into the slot.
+    void SetVoice(COperationManager* pRecorder, int nSlot) override;
     // The heads, then the stem.
     void CollectInto(CScoreObjectList& objects) override;
     // The stem-end handle (y in nValue): inside the chord nothing changes;
@@ -93,6 +95,15 @@ public:
     // The stem-end handle of an unbeamed stem of a half note or shorter.
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
+    // The stem's display item in a staff row (its measure at x): a head
+    // column to each side where heads or a flag stand, from the unbeamed
+    // bottom to the top; anchored at the stem's x, where it draws.
+    void AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std::vector<int>& rowItems);
+    // A head column: 9/8 of the head width, 9/16 on a grace stem.
+    int GetHeadColumnWidth(int nHeadWidth) const;
+    // The stem's x in the measure's layout: the event's x, one head column
+    // further right when heads stand left of the stem.
+    int GetStemX(int nHeadWidth) const;
     // In a step of its own: with a history the values re-creating the stem
     // would not restore are recorded first, then every head's deletion and
     // the stem's.
@@ -223,6 +234,9 @@ public:
 
 private:
     BOOL HasHeadsOnSide(BOOL bRight) const;
+    // A chord on a neighbouring staff is joined by a line to the chunks of
+    // its voice before and after it that stand on their own staff.
+    void DrawCrossStaffLines(CPaintContext& context, const CDisplayItem& item, int nFlags) const;
 
     std::vector<std::unique_ptr<CNoteChunk>> m_heads;
     int m_nHighestHead = 0;

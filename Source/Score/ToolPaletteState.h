@@ -6,6 +6,8 @@
 
 namespace tv {
 
+class CChunk;
+
 class CToolPaletteState {
 public:
     // Mode flags read by the layout.
@@ -24,5 +26,8 @@ private:
 
 // Made on first use.
 CToolPaletteState& GetToolPaletteState();
+
+// Hidden objects are laid out only while hidden objects are shown.
+BOOL IsDrawable(const CChunk* pChunk);
 
 } // namespace tv

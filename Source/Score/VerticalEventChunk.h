@@ -115,6 +115,8 @@ public:
     void ClearMarkedAll() override;
     // The voice chunks are appended to pRemoved ahead of the event.
     BOOL RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreObjectList* pRemoved) override;
+    // The event's own item, a column over all three staves at its x (a
+    // head column wide at least), after the items of its shown voices.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
     // The event's lyric hit item: one unit wide, a line spacing's 9/16 right
     // of the event in the measure drawn at x, in the lyric band below the

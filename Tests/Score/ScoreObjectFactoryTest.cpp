@@ -2,6 +2,7 @@
 
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
+#include "Score/BreathChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -49,7 +50,7 @@ std::vector<ClassOfTag> ExpectedClasses()
         Class<CMeasure>(),            Class<CNoteChunk>(), Class<CPart>(),
         Class<CJumpChunk>(),          Class<CRestChunk>(), Class<CStaff>(),
         Class<CStemChunk>(),          Class<CSystem>(),    Class<CTimeSignatureChunk>(),
-        Class<CVerticalEventChunk>(), Class<CBeamChunkData>(),
+        Class<CVerticalEventChunk>(), Class<CBeamChunkData>(), Class<CBreathChunk>(),
     };
     for (LONG tag : SPANNER_MARKER_TAGS)
         classes.push_back({tag, typeid(CLongChunkEnd)});
