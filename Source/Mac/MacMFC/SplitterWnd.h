@@ -167,6 +167,10 @@ protected:
     CRect InsideBorders() const;
     // The pane's window takes the id of another place.
     void RenumberPane(CWnd* pPane, int nNewID);
+    // The row (bRow) or column bodies of the mirror pairs.
+    void DeleteLine(int nDelete, bool bRow);
+    void TrackLineSize(int nPos, int nLine, bool bRow);
+    void ScrollPanes(UINT nSBCode, UINT nPos, CWnd* pScrollBar, bool bVertical);
 
     CRuntimeClass* m_pDynamicViewClass = nullptr;
     int m_nMaxRows = 0;

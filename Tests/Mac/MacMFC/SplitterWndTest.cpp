@@ -255,6 +255,41 @@ TEST_F(SplitterTest, DeleteRowGivesThePanesBelowTheIdsOfTheRowAbove)
     EXPECT_EQ(m_splitter.GetPane(0, 0), pSecond);
 }
 
+TEST_F(SplitterTest, DeleteColumnGivesThePanesToTheRightTheIdsOfTheColumnBefore)
+{
+    ASSERT_TRUE(m_splitter.CreateStatic(&m_frame, 2, 3));
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 3; ++col)
+            ASSERT_TRUE(m_splitter.CreateView(row, col, RUNTIME_CLASS(CSplitterPaneView), SIZE{50, 50}, &m_context));
+    }
+    CSplitterPaneView* pTopRight = Pane(0, 2);
+    CSplitterPaneView* pBottomRight = Pane(1, 2);
+    CSplitterPaneView* pTopLeft = Pane(0, 0);
+    m_splitter.DeleteColumn(1);
+    EXPECT_EQ(m_splitter.GetColumnCount(), 2);
+    EXPECT_EQ(m_splitter.GetPane(0, 0), pTopLeft);
+    EXPECT_EQ(m_splitter.GetPane(0, 1), pTopRight);
+    EXPECT_EQ(m_splitter.GetPane(1, 1), pBottomRight);
+    EXPECT_EQ(m_splitter.GetPane(0, 2), nullptr);
+    EXPECT_EQ(pBottomRight->GetDlgCtrlID(), 0xE911);
+}
+
+TEST_F(SplitterTest, TrackingALineBelowItsMinimumRemovesItOnlyFromADynamicSplitter)
+{
+    ASSERT_TRUE(m_splitter.Create(&m_frame, 2, 1, SIZE{10, 30}, &m_context, WS_CHILD | SPLS_DYNAMIC_SPLIT));
+    m_splitter.TrackRowSize(5, 0);
+    EXPECT_EQ(m_splitter.IdealHeight(0), 0);
+    EXPECT_EQ(m_splitter.GetRowCount(), 1);
+
+    CTestSplitter fixed;
+    ASSERT_TRUE(fixed.CreateStatic(&m_frame, 2, 1, WS_CHILD, 0xE901));
+    fixed.SetRowInfo(0, 100, 30);
+    fixed.TrackRowSize(5, 0);
+    EXPECT_EQ(fixed.IdealHeight(0), 0);
+    EXPECT_EQ(fixed.GetRowCount(), 2);
+    fixed.DestroyWindow();
+}
+
 TEST_F(SplitterTest, AVerticalBarScrollsEveryPaneOfItsRowInColumnOrder)
 {
     ASSERT_TRUE(m_splitter.CreateStatic(&m_frame, 2, 3));
