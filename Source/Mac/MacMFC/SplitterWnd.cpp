@@ -55,6 +55,25 @@ bool IsCrossingCode(int ht)
 
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 
+BEGIN_MESSAGE_MAP(CSplitterWnd, CWnd)
+    ON_MESSAGE_SIG(0x0020, AfxSig_bWuu, OnSetCursor)       // WM_SETCURSOR
+    ON_MESSAGE_SIG(0x0200, AfxSig_vwp2, OnMouseMove)       // WM_MOUSEMOVE
+    ON_MESSAGE_SIG(0x000F, AfxSig_vv, OnPaint)             // WM_PAINT
+    ON_MESSAGE_SIG(0x0201, AfxSig_vwp2, OnLButtonDown)     // WM_LBUTTONDOWN
+    ON_MESSAGE_SIG(0x0203, AfxSig_vwp2, OnLButtonDblClk)   // WM_LBUTTONDBLCLK
+    ON_MESSAGE_SIG(0x0202, AfxSig_vwp2, OnLButtonUp)       // WM_LBUTTONUP
+    ON_MESSAGE_SIG(0x0100, AfxSig_vwww, OnKeyDown)         // WM_KEYDOWN
+    ON_MESSAGE_SIG(0x0005, AfxSig_vwii, OnSize)            // WM_SIZE
+    ON_MESSAGE_SIG(0x0114, AfxSig_vwwW, OnHScroll)         // WM_HSCROLL
+    ON_MESSAGE_SIG(0x0115, AfxSig_vwwW, OnVScroll)         // WM_VSCROLL
+    ON_MESSAGE_SIG(0x0081, AfxSig_is, OnNcCreate)          // WM_NCCREATE
+    ON_MESSAGE_SIG(0x0112, AfxSig_vwp, OnSysCommand)       // WM_SYSCOMMAND
+    ON_MESSAGE_SIG(0x001F, AfxSig_vv, OnCancelMode)        // WM_CANCELMODE
+    ON_MESSAGE_SIG(0x007E, AfxSig_lwl, OnDisplayChange)    // WM_DISPLAYCHANGE
+    ON_MESSAGE_SIG(0x001A, AfxSig_lwl, OnDisplayChange)    // WM_WININICHANGE
+    ON_MESSAGE_SIG(0x020A, AfxSig_bwsp, OnMouseWheel)      // WM_MOUSEWHEEL
+END_MESSAGE_MAP()
+
 CSplitterWnd::CSplitterWnd() = default;
 
 CSplitterWnd::~CSplitterWnd() = default;

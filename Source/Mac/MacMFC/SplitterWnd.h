@@ -34,6 +34,7 @@ public:
 
 class CSplitterWnd : public CWnd {
     DECLARE_DYNAMIC(CSplitterWnd)
+    DECLARE_MESSAGE_MAP()
 public:
     // Hit codes.
     enum HitTestValue {

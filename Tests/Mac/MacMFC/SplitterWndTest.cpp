@@ -193,6 +193,10 @@ TEST_F(SplitterTest, HitTestFindsBarsAndCrossingsFromTheCurrentSizes)
     };
     for (const auto& hit : kCases)
         EXPECT_EQ(m_splitter.HitTest(hit.pt), hit.nCode) << hit.pt.x << "," << hit.pt.y;
+
+    // A press reaches the splitter's map and starts tracking what it hit.
+    m_splitter.WindowProc(0x0201, 0, (212 << 16) | 470);
+    EXPECT_EQ(m_splitter.TrackedCode(), 318);
 }
 
 TEST_F(SplitterTest, TheRowSplitBoxAndKeyboardSplitFollowTheLimits)
