@@ -26,6 +26,16 @@ constexpr int kMaxTitleLength = 515;
 
 IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
 
+BEGIN_MESSAGE_MAP(CMDIChildWnd, CWnd)
+    ON_MESSAGE_SIG(0x0021, AfxSig_iWuu, OnMouseActivate)   // WM_MOUSEACTIVATE
+    ON_MESSAGE_SIG(0x0086, AfxSig_bb, OnNcActivate)        // WM_NCACTIVATE
+    ON_MESSAGE_SIG(0x0222, AfxSig_vbWW, OnMDIActivate)     // WM_MDIACTIVATE
+    ON_MESSAGE_SIG(0x0005, AfxSig_vwii, OnSize)            // WM_SIZE
+    ON_MESSAGE_SIG(0x0081, AfxSig_is, OnNcCreate)          // WM_NCCREATE
+    ON_MESSAGE_SIG(0x0001, AfxSig_is, OnCreate)            // WM_CREATE
+    ON_MESSAGE_SIG(0x0002, AfxSig_vv, OnDestroy)           // WM_DESTROY
+END_MESSAGE_MAP()
+
 CMDIChildWnd::~CMDIChildWnd() = default;
 
 BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)

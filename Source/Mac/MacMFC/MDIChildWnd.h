@@ -9,6 +9,7 @@ class CMDIFrameWnd;
 
 class CMDIChildWnd : public CFrameWnd {
     DECLARE_DYNCREATE(CMDIChildWnd)
+    DECLARE_MESSAGE_MAP()
 public:
     CMDIChildWnd() = default;
     ~CMDIChildWnd() override;

@@ -208,8 +208,9 @@ TEST_F(MdiFrameTest, AMaximisedChildLeavesTheMainTitleAlone)
     EXPECT_TRUE(bMaximized);
     m_pMainFrame->OnUpdateFrameTitle(TRUE);
     EXPECT_EQ(m_pMainFrame->m_hWnd->windowTitle(), "Tonvia 64");
+    // A size message through the child's map refreshes the main title.
     SubWindow(m_pSecond)->showNormal();
-    m_pMainFrame->OnUpdateFrameTitle(TRUE);
+    m_pSecond->WindowProc(0x0005, 0, (200 << 16) | 300);
     EXPECT_EQ(m_pMainFrame->m_hWnd->windowTitle(), "Tonvia 64 - second");
 }
 
