@@ -87,6 +87,16 @@ protected:
         m_splitter.DestroyWindow();
         m_frame.Detach();
     }
+    // A static splitter with a view in every pane.
+    void MakeStaticPanes(int nRows, int nCols)
+    {
+        ASSERT_TRUE(m_splitter.CreateStatic(&m_frame, nRows, nCols));
+        for (int row = 0; row < nRows; ++row) {
+            for (int col = 0; col < nCols; ++col)
+                ASSERT_TRUE(
+                    m_splitter.CreateView(row, col, RUNTIME_CLASS(CSplitterPaneView), SIZE{50, 50}, &m_context));
+        }
+    }
     // The splitter at a known size, without a layout run.
     void Resize(int cx, int cy) { m_splitter.GetSplitter()->resize(cx, cy); }
     CSplitterPaneView* Pane(int row, int col) { return dynamic_cast<CSplitterPaneView*>(m_splitter.GetPane(row, col)); }
@@ -239,9 +249,7 @@ TEST_F(SplitterTest, SplitColumnAddsAViewInEveryRowWhenBothPartsFit)
 
 TEST_F(SplitterTest, DeleteRowGivesThePanesBelowTheIdsOfTheRowAbove)
 {
-    ASSERT_TRUE(m_splitter.CreateStatic(&m_frame, 3, 1));
-    for (int row = 0; row < 3; ++row)
-        ASSERT_TRUE(m_splitter.CreateView(row, 0, RUNTIME_CLASS(CSplitterPaneView), SIZE{50, 50}, &m_context));
+    MakeStaticPanes(3, 1);
     CSplitterPaneView* pSecond = Pane(1, 0);
     CSplitterPaneView* pThird = Pane(2, 0);
 
@@ -261,11 +269,7 @@ TEST_F(SplitterTest, DeleteRowGivesThePanesBelowTheIdsOfTheRowAbove)
 
 TEST_F(SplitterTest, DeleteColumnGivesThePanesToTheRightTheIdsOfTheColumnBefore)
 {
-    ASSERT_TRUE(m_splitter.CreateStatic(&m_frame, 2, 3));
-    for (int row = 0; row < 2; ++row) {
-        for (int col = 0; col < 3; ++col)
-            ASSERT_TRUE(m_splitter.CreateView(row, col, RUNTIME_CLASS(CSplitterPaneView), SIZE{50, 50}, &m_context));
-    }
+    MakeStaticPanes(2, 3);
     CSplitterPaneView* pTopRight = Pane(0, 2);
     CSplitterPaneView* pBottomRight = Pane(1, 2);
     CSplitterPaneView* pTopLeft = Pane(0, 0);
@@ -296,11 +300,7 @@ TEST_F(SplitterTest, TrackingALineBelowItsMinimumRemovesItOnlyFromADynamicSplitt
 
 TEST_F(SplitterTest, AVerticalBarScrollsEveryPaneOfItsRowInColumnOrder)
 {
-    ASSERT_TRUE(m_splitter.CreateStatic(&m_frame, 2, 3));
-    for (int row = 0; row < 2; ++row) {
-        for (int col = 0; col < 3; ++col)
-            ASSERT_TRUE(m_splitter.CreateView(row, col, RUNTIME_CLASS(CSplitterPaneView), SIZE{50, 50}, &m_context));
-    }
+    MakeStaticPanes(2, 3);
     QWidget barWidget;
     CWnd bar;
     bar.m_hWnd = &barWidget;
