@@ -799,6 +799,25 @@ void CSpannerViews::Rebuild(CObjectIdCounter* pCounter, CMeasure* pFirst, const 
         pView->RemoveFromMeasure(pView->GetMeasure(), TRUE, nullptr);
 }
 
+BOOL CSpannerViews::RebuildBetweenMarkers(const CLongChunkData& spanner, const Factory& make)
+{
+    const CLongChunkEnd* pBegin = spanner.GetBeginMarker();
+    const CLongChunkEnd* pEnd = spanner.GetEndMarker();
+    if (pBegin == nullptr || pEnd == nullptr) {
+        RemoveAll();
+        return FALSE;
+    }
+    Rebuild(spanner.GetObjectIdCounter(), pBegin->GetMeasure(), pEnd->GetMeasure(), make);
+    return TRUE;
+}
+
+int CSpannerViews::LayoutBetweenMarkers(const CLongChunkData& spanner) const
+{
+    if (m_views.empty() || spanner.GetBeginMarker() == nullptr || spanner.GetEndMarker() == nullptr)
+        return 0;
+    return LayOutViewRow(m_views, spanner.GetBeginMarker()->GetX(), spanner.GetEndMarker()->GetX());
+}
+
 void CSpannerViews::RemoveAll()
 {
     for (CLongChunk* pView : CLongChunkViewList(m_views))

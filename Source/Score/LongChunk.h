@@ -288,6 +288,12 @@ public:
     // id, the others leave their measures and are destroyed. None when
     // pFirst is null.
     void Rebuild(CObjectIdCounter* pCounter, CMeasure* pFirst, const CMeasure* pLast, const Factory& make);
+    // Rebuild from the spanner's begin marker's measure to its end
+    // marker's; without both markers no views and FALSE.
+    BOOL RebuildBetweenMarkers(const CLongChunkData& spanner, const Factory& make);
+    // The shared layout from the begin marker's x to the end marker's;
+    // answers the total width, 0 without views or markers.
+    int LayoutBetweenMarkers(const CLongChunkData& spanner) const;
     // Every view leaves its measure and is destroyed.
     void RemoveAll();
     // A view's destructor takes it off the list.

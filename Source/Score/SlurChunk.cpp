@@ -86,23 +86,16 @@ void CSlurChunkData::Read(CZuzReader& reader)
 
 void CSlurChunkData::RebuildViews()
 {
-    const CLongChunkEnd* pBegin = GetBeginMarker();
-    const CLongChunkEnd* pEnd = GetEndMarker();
-    if (pBegin != nullptr && pEnd != nullptr)
-        m_views.Rebuild(GetObjectIdCounter(), pBegin->GetMeasure(), pEnd->GetMeasure(),
-                        [this](int nId) { return std::make_unique<CSlurChunk>(nId, this); });
-    else
-        m_views.RemoveAll();
+    m_views.RebuildBetweenMarkers(*this, [this](int nId) { return std::make_unique<CSlurChunk>(nId, this); });
     RebuildAnchors();
     LayoutViews();
 }
 
 void CSlurChunkData::LayoutViews()
 {
-    if (m_views.Get().empty() || GetBeginMarker() == nullptr || GetEndMarker() == nullptr)
-        return;
-    const int nTotal = LayOutViewRow(m_views.Get(), GetBeginMarker()->GetX(), GetEndMarker()->GetX());
-    SetPoint(3, {std::max(nTotal, 1), GetPoint(3).y});
+    const int nTotal = m_views.LayoutBetweenMarkers(*this);
+    if (!m_views.Get().empty() && GetBeginMarker() != nullptr && GetEndMarker() != nullptr)
+        SetPoint(3, {std::max(nTotal, 1), GetPoint(3).y});
 }
 
 BOOL CSlurChunkData::Delete(COperationManager* pRecorder, int)

@@ -64,22 +64,15 @@ void CTrillChunkData::Read(CZuzReader& reader)
 
 void CTrillChunkData::RebuildViews()
 {
-    const CLongChunkEnd* pBegin = GetBeginMarker();
-    const CLongChunkEnd* pEnd = GetEndMarker();
-    if (pBegin == nullptr || pEnd == nullptr) {
-        m_views.RemoveAll();
+    if (!m_views.RebuildBetweenMarkers(*this, [this](int nId) { return std::make_unique<CTrillChunk>(nId, this); }))
         return;
-    }
-    m_views.Rebuild(GetObjectIdCounter(), pBegin->GetMeasure(), pEnd->GetMeasure(),
-                    [this](int nId) { return std::make_unique<CTrillChunk>(nId, this); });
     CollectStems();
     LayoutViews();
 }
 
 void CTrillChunkData::LayoutViews()
 {
-    if (!m_views.Get().empty() && GetBeginMarker() != nullptr && GetEndMarker() != nullptr)
-        LayOutViewRow(m_views.Get(), GetBeginMarker()->GetX(), GetEndMarker()->GetX());
+    m_views.LayoutBetweenMarkers(*this);
 }
 
 BOOL CTrillChunkData::Delete(COperationManager* pRecorder, int)

@@ -99,22 +99,15 @@ void CTupletChunkData::Read(CZuzReader& reader)
 
 void CTupletChunkData::RebuildViews()
 {
-    const CLongChunkEnd* pBegin = GetBeginMarker();
-    const CLongChunkEnd* pEnd = GetEndMarker();
-    if (pBegin == nullptr || pEnd == nullptr) {
-        m_views.RemoveAll();
+    if (!m_views.RebuildBetweenMarkers(*this, [this](int nId) { return std::make_unique<CTupletChunk>(nId, this); }))
         return;
-    }
-    m_views.Rebuild(GetObjectIdCounter(), pBegin->GetMeasure(), pEnd->GetMeasure(),
-                    [this](int nId) { return std::make_unique<CTupletChunk>(nId, this); });
     CollectElements();
     LayoutViews();
 }
 
 void CTupletChunkData::LayoutViews()
 {
-    if (!m_views.Get().empty() && GetBeginMarker() != nullptr && GetEndMarker() != nullptr)
-        LayOutViewRow(m_views.Get(), GetBeginMarker()->GetX(), GetEndMarker()->GetX());
+    m_views.LayoutBetweenMarkers(*this);
 }
 
 BOOL CTupletChunkData::Delete(COperationManager* pRecorder, int)

@@ -94,6 +94,21 @@ TEST_F(TieTest, TieToAutoCurvesBelowFromTheMiddleLineDown)
     }
 }
 
+TEST_F(TieTest, TheNextStemOfTheVoiceWithTheSamePitchIsTheTarget)
+{
+    CNoteChunk* pFirst = Head(0, 0x1000);
+    CNoteChunk* pNext = Head(1, 0x1000);
+    CNoteChunk* pOther = Head(1, 0x3000, 2);
+    EXPECT_EQ(pFirst->FindTieTarget(), pNext);
+    EXPECT_EQ(pNext->FindTieTarget(), nullptr);
+    EXPECT_EQ(pNext->FindTiePredecessor(), pFirst);
+    EXPECT_EQ(pOther->FindTiePredecessor(), nullptr);
+    ASSERT_TRUE(pFirst->CanTieForward());
+    ASSERT_NE(pFirst->TieToNextAuto(&manager, FALSE), nullptr);
+    EXPECT_FALSE(pFirst->CanTieForward());
+    EXPECT_EQ(pNext->FindTiePredecessor(), nullptr);
+}
+
 TEST_F(TieTest, ATieThatLostAHeadIsHiddenAndRemoved)
 {
     CNoteChunk* pFirst = Head(0, 0x1000);
@@ -191,6 +206,26 @@ TEST_F(TieTest, PitchAndKeyFollowTheTieChainOverTheBarline)
     }
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(pFirst->GetMidiKey(TRUE), 69);
+}
+
+TEST_F(TieTest, TheTieSpanFollowsTiesFromSystemToSystem)
+{
+    CNoteChunk* pFirst = Head(0, 0x6000);
+    CNoteChunk* pSecond = Head(1, 0x6000);
+    Tie(pFirst, pSecond);
+    Tie(pSecond, Head(2, 0x1000));
+    CMeasure* pFrom = nullptr;
+    CMeasure* pTo = nullptr;
+    grid.Measure(0, 1)->GetTieSpan(pFrom, pTo);
+    EXPECT_EQ(pFrom, grid.Measure(0, 0));
+    EXPECT_EQ(pTo, grid.Measure(0, 2));
+    grid.Measure(0, 0)->GetTieSpan(pFrom, pTo);
+    EXPECT_EQ(pFrom, grid.Measure(0, 0));
+    EXPECT_EQ(pTo, grid.Measure(0, 2));
+    pFirst->DeleteOutgoingTie(nullptr);
+    grid.Measure(0, 2)->GetTieSpan(pFrom, pTo);
+    EXPECT_EQ(pFrom, grid.Measure(0, 1));
+    EXPECT_EQ(pTo, grid.Measure(0, 2));
 }
 
 TEST_F(TieTest, TheSaveNamesTheTiesOfTheHeads)
