@@ -555,6 +555,12 @@ int CNoteChunk::ComputeDiatonic()
 int CNoteChunk::ComputeAlteration()
 {
     m_nAlteration = GetClefInForce() != nullptr ? GetStateAlteration(m_nDiatonic, TRUE) : 0;
+    // A tied continuation without an accidental of its own keeps the
+    // alteration it is tied from, over a barline too.
+    const auto* pPrevious = static_cast<const CNoteChunk*>(GetTiedPrevious());
+    if (m_nAlteration == 0 && (m_nAccidental & accNatural) == 0 && pPrevious != nullptr && pPrevious != this
+        && GetClefInForce() != nullptr)
+        m_nAlteration = pPrevious->m_nAlteration;
     return m_nAlteration;
 }
 

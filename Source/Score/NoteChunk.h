@@ -190,7 +190,8 @@ public:
     // The clef's diatonic number of the position (C4 = 35); stored.
     int ComputeDiatonic();
     // The alteration the accidental state after the event's own accidentals
-    // gives the head; stored. 0 without a clef.
+    // gives the head, else that of the head it is tied from; stored. 0
+    // without a clef.
     int ComputeAlteration();
     int GetDiatonic() const { return m_nDiatonic; }
     int GetAlteration() const { return m_nAlteration; }

@@ -190,6 +190,13 @@ TEST_F(TieTest, PitchAndKeyFollowTheTieChainOverTheBarline)
     EXPECT_EQ(pThird->GetPitchPosition(), MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 3));
     pSecond->SetPitch(nullptr, MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 3), 1);
 
+    // A continuation without an accidental keeps the one it is tied from.
+    pFirst->SetAccidentalDirect(CNoteChunk::accFlat);
+    pFirst->ComputeDiatonic();
+    pFirst->ComputeAlteration();
+    pSecond->ComputeDiatonic();
+    EXPECT_EQ(pSecond->ComputeAlteration(), -1);
+    pFirst->SetAccidentalDirect(CNoteChunk::accNone);
     // A continuation sounds as the chain's first head, whatever it shows.
     pThird->SetAccidentalDirect(CNoteChunk::accSharp);
     EXPECT_EQ(pThird->GetMidiKey(FALSE), 69);
