@@ -106,8 +106,7 @@ BOOL CSlurChunkData::Delete(COperationManager* pRecorder, int)
         pRecorder->BeginOperation(IDS_DELETE_LEGATO);
     if (IsRecording(pRecorder)) {
         RecordPoints(pRecorder);
-        pRecorder->RecordOperation(
-            std::make_unique<COpSlurExtendDurationValue>(this, GetExtendDuration(), !IsExtendDurationOff()));
+        ChangeExtension(pRecorder, GetExtendDuration(), !IsExtendDurationOff());
     }
     const BOOL bResult = DeleteWithMarkers(pRecorder, IDS_DELETE_LEGATO);
     if (pRecorder != nullptr)
@@ -155,8 +154,7 @@ void CSlurChunkData::CopyPropertiesFrom(COperationManager* pRecorder, const CLon
         return;
     for (int i = 0; i < POINT_COUNT; ++i)
         ChangePoint(pRecorder, i, pSource->GetPoint(i));
-    RecordOrApply(pRecorder, std::make_unique<COpSlurExtendDurationValue>(this, pSource->GetExtendDuration(),
-                                                                         !pSource->IsExtendDurationOff()));
+    ChangeExtension(pRecorder, pSource->GetExtendDuration(), !pSource->IsExtendDurationOff());
 }
 
 void CSlurChunkData::OnVoiceChanged()
@@ -195,9 +193,17 @@ void CSlurChunkData::SetExtendDuration(COperationManager* pRecorder, int nValue,
 {
     if (pRecorder != nullptr)
         pRecorder->BeginOperation(IDS_SLUR_PROPERTIES);
-    RecordOrApply(pRecorder, std::make_unique<COpSlurExtendDurationValue>(this, nValue, bOn));
+    ChangeExtension(pRecorder, nValue, bOn);
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
+}
+
+void CSlurChunkData::ChangeExtension(COperationManager* pRecorder, int nValue, BOOL bOn)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpSlurExtendDurationValue>(this, nValue, bOn));
+    else
+        SetExtendDurationValue(nValue, bOn);
 }
 
 void CSlurChunkData::SetDirection(COperationManager* pRecorder, BOOL bBelow)

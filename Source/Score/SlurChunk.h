@@ -75,6 +75,8 @@ public:
     tagSlurExtension GetExtension() const { return {GetExtendDuration(), !IsExtendDurationOff()}; }
     void SetExtension(const tagSlurExtension& extension) { SetExtendDurationValue(extension.nValue, extension.bOn); }
     int GetSpareFlag() const { return m_nSpareFlag; }
+    // Recorded in the caller's step with a history, else set directly.
+    void ChangeExtension(COperationManager* pRecorder, int nValue, BOOL bOn);
 
     // Both ends two steps off the outer extents of the first and last
     // anchored events, on the side asked, then control points to suit.

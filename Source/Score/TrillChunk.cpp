@@ -84,7 +84,7 @@ BOOL CTrillChunkData::Delete(COperationManager* pRecorder, int)
     if (IsRecording(pRecorder)) {
         ChangeAccidental(pRecorder, 0);
         ChangeBasePitch(pRecorder, DEFAULT_HEIGHT);
-        pRecorder->RecordOperation(std::make_unique<COpTrillChangeValue>(this, GetPermutationLevel()));
+        RecordPermutationLevel(pRecorder, GetPermutationLevel());
     }
     const BOOL bResult = DeleteWithMarkers(pRecorder, IDS_DELETE_TRILL);
     if (pRecorder != nullptr)
@@ -132,7 +132,7 @@ void CTrillChunkData::CopyPropertiesFrom(COperationManager* pRecorder, const CLo
     if (pSource == nullptr)
         return;
     ChangeVoice(pRecorder, pSource->m_nVoice);
-    RecordOrApply(pRecorder, std::make_unique<COpTrillChangeValue>(this, pSource->GetPermutationLevel()));
+    RecordPermutationLevel(pRecorder, pSource->GetPermutationLevel());
 }
 
 void CTrillChunkData::OnVoiceChanged()
@@ -171,7 +171,10 @@ void CTrillChunkData::ChangeAccidental(COperationManager* pRecorder, int nAccide
 {
     if (pRecorder != nullptr)
         pRecorder->BeginOperation(IDS_CHANGE_TRILL_ACCIDENTAL);
-    RecordOrApply(pRecorder, std::make_unique<COpTrillChangeAccdt>(this, nAccidental));
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpTrillChangeAccdt>(this, nAccidental));
+    else
+        SetAccidental(nAccidental);
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
 }
@@ -180,9 +183,17 @@ void CTrillChunkData::ChangePermutationLevel(COperationManager* pRecorder, int n
 {
     if (pRecorder != nullptr)
         pRecorder->BeginOperation(IDS_TRILL_PROPERTIES);
-    RecordOrApply(pRecorder, std::make_unique<COpTrillChangeValue>(this, nLevel));
+    RecordPermutationLevel(pRecorder, nLevel);
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
+}
+
+void CTrillChunkData::RecordPermutationLevel(COperationManager* pRecorder, int nLevel)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpTrillChangeValue>(this, nLevel));
+    else
+        SetPermutationLevel(nLevel);
 }
 
 void CTrillChunkData::AddStem(CStemChunk* pStem)

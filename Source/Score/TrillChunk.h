@@ -67,6 +67,8 @@ public:
     // Each in a step of its own.
     void ChangeAccidental(COperationManager* pRecorder, int nAccidental);
     void ChangePermutationLevel(COperationManager* pRecorder, int nLevel);
+    // Recorded in the caller's step with a history, else set directly.
+    void RecordPermutationLevel(COperationManager* pRecorder, int nLevel);
 
     // The stem's own side of trilling.
     void AddStem(CStemChunk* pStem);

@@ -204,7 +204,10 @@ void CTupletChunkData::ChangeParam(COperationManager* pRecorder, int nEnd, int n
 
 void CTupletChunkData::RecordSetData(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text)
 {
-    RecordOrApply(pRecorder, std::make_unique<COpTupletSetData>(this, tagTupletData{nActual, nNormal, text}));
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpTupletSetData>(this, tagTupletData{nActual, nNormal, text}));
+    else
+        SetRatio(nActual, nNormal, text);
 }
 
 void CTupletChunkData::RecordStandardData(COperationManager* pRecorder, const TupletCounts& counts)

@@ -154,6 +154,32 @@ TEST_F(SlurTest, TheSlurCollectsTheStemsOfItsVoiceAndItsEndFollowsTheLast)
     EXPECT_FALSE(pSlur->GetMidiSlur()->Contains(pOther->GetHead(0)));
 }
 
+TEST_F(SlurTest, TheDirectionPutsBothEndsTwoStepsOutsideTheAnchoredEvents)
+{
+    Stem(0, 0x2000);
+    Stem(1, 0x1000);
+    CSlurChunkData* pSlur = Slur(0, 0x1000, 1, 0x5000);
+    // An eighth on step 2 with an up stem reaches from step 2 to step 9.
+    pSlur->SetDirection(nullptr, TRUE);
+    EXPECT_EQ(pSlur->GetPoint(0).y, 0x8800200 - 512);
+    EXPECT_EQ(pSlur->GetPoint(3).y, 0x8800200 - 512);
+    EXPECT_EQ(pSlur->GetPoint(1), (tagArcPoint{600, -512}));
+    EXPECT_EQ(pSlur->GetPoint(2), (tagArcPoint{600, -512}));
+    EXPECT_TRUE(pSlur->IsCurveBelow());
+    pSlur->SetDirection(nullptr, FALSE);
+    EXPECT_EQ(pSlur->GetPoint(0).y, 0x8800900 + 512);
+    EXPECT_EQ(pSlur->GetPoint(1), (tagArcPoint{600, 512}));
+
+    // A copy takes shape, percentage and switch.
+    pSlur->SetExtendDurationValue(33, FALSE);
+    CSlurChunkData copy(99);
+    copy.CopyPropertiesFrom(nullptr, *pSlur);
+    for (int i = 0; i < CArcChunkData::POINT_COUNT; ++i)
+        EXPECT_EQ(copy.GetPoint(i), pSlur->GetPoint(i)) << i;
+    EXPECT_EQ(copy.GetExtendDuration(), 33);
+    EXPECT_TRUE(copy.IsExtendDurationOff());
+}
+
 TEST_F(SlurTest, DeletingAndUndoingRestoresEveryValue)
 {
     Stem(0, 0x2000);

@@ -182,6 +182,36 @@ TEST_F(TupletTest, AThreeNoteTripletStaysOverItsNotes)
     EXPECT_EQ(pTuplet->GetEndMarker()->GetPosition(), 0x3001);
 }
 
+TEST_F(TupletTest, TheAutomaticHeightKeepsThreeStepsOutsideTheNotesAndTheStaff)
+{
+    struct Case {
+        int nStep;      // the head's step above the bottom line (an up stem)
+        int nHeights;   // both heights before
+        int nExpected;
+    };
+    const Case cases[] = {
+        {2, CTupletChunkData::DEFAULT_HEIGHT, 0x8800E00},   // above, inside the staff: step 14
+        {11, CTupletChunkData::DEFAULT_HEIGHT, 0x8801500},  // a stem end at step 18: step 21
+        {2, 0x8800000, 0x87FFA00},                          // below: never above step -6
+        {-6, 0x8800000, 0x87FF700},                         // three steps below the head
+    };
+    int nPosition = 0x1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nStep);
+        const int nId = m_nNextId++;
+        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), nPosition, nId, {EIGHTH});
+        AddHead(pEvent, 0, 3000 + nId, STAFF_STEP_BOTTOM_LINE + c.nStep);
+        TagCast<CStemChunk>(pEvent->GetVoiceChunk(0))->SortHeads();
+        CTupletChunkData* pTuplet = Tuplet(nPosition - 1, nPosition + 1);
+        pTuplet->SetParam(CTupletChunkData::END_LEFT, c.nHeights);
+        pTuplet->SetParam(CTupletChunkData::END_RIGHT, c.nHeights);
+        pTuplet->PlaceOutsideElements(nullptr);
+        EXPECT_EQ(pTuplet->GetLeftPosition(), c.nExpected);
+        EXPECT_EQ(pTuplet->GetRightPosition(), c.nExpected);
+        nPosition += 0x1000;
+    }
+}
+
 TEST_F(TupletTest, TheNormalNoteTypeUndoesTheRatio)
 {
     struct Case {
