@@ -12,9 +12,13 @@
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
 #include "Score/Staff.h"
+#include "Score/SlurChunk.h"
 #include "Score/StemChunk.h"
+#include "Score/TieChunk.h"
 #include "Score/System.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/TrillChunk.h"
+#include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
 
 #include <utility>
@@ -78,9 +82,13 @@ void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
     RegisterById<CNoteChunk>(factory);
     RegisterById<CPart>(factory);
     RegisterById<CRestChunk>(factory);
+    RegisterById<CSlurChunkData>(factory);
     RegisterById<CStaff>(factory);
     RegisterById<CStemChunk>(factory);
+    RegisterById<CTieChunkData>(factory);
     RegisterById<CTimeSignatureChunk>(factory);
+    RegisterById<CTrillChunkData>(factory);
+    RegisterById<CTupletChunkData>(factory);
     RegisterById<CVerticalEventChunk>(factory);
     // Markers of every kind are one class.
     for (LONG tag : SPANNER_MARKER_TAGS)

@@ -15,7 +15,10 @@
 #include "Score/NoteChunk.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/RestChunk.h"
+#include "Score/SlurChunk.h"
 #include "Score/StaffPositionWord.h"
+#include "Score/TieChunk.h"
+#include "Score/TrillChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
@@ -105,6 +108,10 @@ CStemChunk::CStemChunk(int nId, int nNoteValue, int nDots)
 
 CStemChunk::~CStemChunk()
 {
+    for (CSlurChunkData* pSlur : std::vector<CSlurChunkData*>(m_slurs))
+        RemoveSlur(pSlur);
+    for (CTrillChunkData* pTrill : std::vector<CTrillChunkData*>(m_trills))
+        RemoveTrillLine(pTrill);
     // The heads go with the list; none may look back at a stem half gone.
     for (const auto& pHead : m_heads)
         pHead->SetStem(nullptr);
@@ -974,6 +981,56 @@ void CStemChunk::SetHeadShapes(COperationManager* pRecorder, const CNoteChunk* p
         if (bMatches)
             pHead->SetHeadShape(pRecorder, nShape);
     }
+}
+
+CStemChunk* CStemChunk::GetTiedStem(int nSide) const
+{
+    CStemChunk* pTied = nullptr;
+    for (const auto& pHead : m_heads) {
+        const CTieChunkData* pTie = pHead->GetTie(nSide == 0 ? CNoteChunk::TIE_INCOMING : CNoteChunk::TIE_OUTGOING);
+        if (pTie == nullptr)
+            continue;
+        const CNoteChunk* pOther = nSide == 0 ? pTie->GetFirstNote() : pTie->GetSecondNote();
+        auto* pStem = pOther != nullptr ? TagCast<CStemChunk>(pOther->GetStem()) : nullptr;
+        if (pStem == nullptr || (pTied != nullptr && pTied != pStem))
+            return nullptr;
+        pTied = pStem;
+    }
+    return pTied;
+}
+
+void CStemChunk::AddSlur(CSlurChunkData* pSlur)
+{
+    m_slurs.push_back(pSlur);
+    pSlur->AddStem(this);
+}
+
+void CStemChunk::RemoveSlur(CSlurChunkData* pSlur)
+{
+    m_slurs.erase(std::remove(m_slurs.begin(), m_slurs.end(), pSlur), m_slurs.end());
+    pSlur->RemoveStem(this);
+}
+
+CSlurChunkData* CStemChunk::GetSlur(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < static_cast<int>(m_slurs.size()) ? m_slurs[static_cast<size_t>(nIndex)] : nullptr;
+}
+
+void CStemChunk::AddTrillLine(CTrillChunkData* pTrill)
+{
+    m_trills.push_back(pTrill);
+    pTrill->AddStem(this);
+}
+
+void CStemChunk::RemoveTrillLine(CTrillChunkData* pTrill)
+{
+    m_trills.erase(std::remove(m_trills.begin(), m_trills.end(), pTrill), m_trills.end());
+    pTrill->RemoveStem(this);
+}
+
+CTrillChunkData* CStemChunk::GetTrillLine(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < static_cast<int>(m_trills.size()) ? m_trills[static_cast<size_t>(nIndex)] : nullptr;
 }
 
 } // namespace tv

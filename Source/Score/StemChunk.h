@@ -18,6 +18,8 @@
 namespace tv {
 
 class CNoteChunk;
+class CSlurChunkData;
+class CTrillChunkData;
 
 class CStemChunk : public CDurationChunk {
 public:
@@ -126,6 +128,10 @@ public:
     void UpdateHeadKeys() override;
     int GetParam(int nType) const override;
     void SetParam(int nType, int nValue) override;
+    // The stem all ties arriving at (0) or leaving (1) its heads come from
+    // or go to; null when there is none or they disagree, or when a tie
+    // lacks that head.
+    CStemChunk* GetTiedStem(int nSide) const override;
 
     // The stem in the slot (-1: the first free one) when one stands there;
     // a rest there is deleted first. Otherwise a new stem with the
@@ -223,6 +229,15 @@ public:
     // overlap, and paired from the lowest heads up, every pair may overlap.
     BOOL CanShareHeadsWith(const CStemChunk& other) const;
 
+    // Spanners over the stem: each add asks the spanner to list the stem,
+    // each remove to drop it. The index-th entry, or null.
+    void AddSlur(CSlurChunkData* pSlur);
+    void RemoveSlur(CSlurChunkData* pSlur);
+    CSlurChunkData* GetSlur(int nIndex) const;
+    void AddTrillLine(CTrillChunkData* pTrill);
+    void RemoveTrillLine(CTrillChunkData* pTrill);
+    CTrillChunkData* GetTrillLine(int nIndex) const;
+
     // Editing in the caller's step. An even chord of a stem whose event has
     // a free slot keeps its upper half on an up stem and gives the lower
     // half to a new down stem in that slot.
@@ -245,6 +260,8 @@ private:
     Articulations m_articulations;
     int m_nStemLength;
     int m_nBeamedEnd = NO_BEAMED_END;
+    std::vector<CSlurChunkData*> m_slurs;
+    std::vector<CTrillChunkData*> m_trills;
 };
 
 } // namespace tv

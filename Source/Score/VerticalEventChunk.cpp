@@ -14,11 +14,14 @@
 #include "Score/RestChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
+#include "Score/SlurChunk.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/ToolPaletteState.h"
+#include "Score/TrillChunk.h"
+#include "Score/TupletChunk.h"
 #include "Score/VoiceOrderSolver.h"
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/OperationManager.h"
@@ -617,7 +620,7 @@ void CVerticalEventChunk::ApplyVoiceOrder(const std::array<int, VOICE_SLOTS>& or
     UpdateSystemTimes();
 }
 
-void CVerticalEventChunk::ReorderVoices(COperationManager* pRecorder)
+void CVerticalEventChunk::ReorderVoices(COperationManager* pRecorder, BOOL bMoveSpanners)
 {
     int out[VOICE_SLOTS] = {0, 1, 2, 3};
     if (VoiceOrderSolver().Compute(this, out) == 0)
@@ -630,6 +633,32 @@ void CVerticalEventChunk::ReorderVoices(COperationManager* pRecorder)
         pRecorder->RecordOperation(std::make_unique<COpVeReorderVoices>(this, order));
     else
         ApplyVoiceOrder(order);
+    if (!bMoveSpanners)
+        return;
+    for (const auto& pChunk : m_voices) {
+        if (pChunk == nullptr)
+            continue;
+        const int nVoice = pChunk->GetVoice();
+        std::vector<CLongChunkData*> begun;
+        for (int i = 0; CTupletChunkData* pTuplet = pChunk->GetTuplet(i); ++i) {
+            if (pTuplet->GetElements().front() == pChunk.get())
+                begun.push_back(pTuplet);
+        }
+        if (const auto* pStem = TagCast<CStemChunk>(pChunk.get())) {
+            for (int i = 0; CSlurChunkData* pSlur = pStem->GetSlur(i); ++i) {
+                if (pSlur->GetAnchors().front() == pStem)
+                    begun.push_back(pSlur);
+            }
+            for (int i = 0; CTrillChunkData* pTrill = pStem->GetTrillLine(i); ++i) {
+                if (pTrill->GetStems().front() == pStem)
+                    begun.push_back(pTrill);
+            }
+        }
+        for (CLongChunkData* pSpanner : begun) {
+            if (pSpanner->GetVoice() != -1 && pSpanner->GetVoice() != nVoice)
+                pSpanner->ChangeVoice(pRecorder, nVoice);
+        }
+    }
 }
 
 DWORD CVerticalEventChunk::GetVoiceDuration(int nSlot, BOOL bRaw) const

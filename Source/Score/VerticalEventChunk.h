@@ -163,7 +163,9 @@ public:
     void ApplyVoiceOrder(const std::array<int, VOICE_SLOTS>& order);
     // Puts the voices into the order the voice-order solver finds, recorded
     // when the recorder keeps a history; nothing when it is 0, 1, 2, 3.
-    void ReorderVoices(COperationManager* pRecorder);
+    // With bMoveSpanners the tuplets, slurs and trills of one voice that
+    // begin at a moved chunk follow it into its new voice.
+    void ReorderVoices(COperationManager* pRecorder, BOOL bMoveSpanners = FALSE);
     // Played (bRaw: written) length of a slot's chunk; 0 when empty.
     DWORD GetVoiceDuration(int nSlot, BOOL bRaw) const;
     DWORD GetLongestDuration(BOOL bRaw) const;
