@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Mac/MacMFC/ScrollArea.h"
+#include "Mac/MacMFC/SplitterWnd.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
@@ -252,7 +253,7 @@ void CScrView::CreateScrollBar(BOOL bVertical)
     std::unique_ptr<CScrollBar>& pBar = bVertical ? m_pVertScrollBar : m_pHorzScrollBar;
     pBar = std::make_unique<CScrollBar>();
     const DWORD dwStyle = WS_CHILD | WS_VISIBLE | (bVertical ? SBS_VERT : 0);
-    pBar->Create(dwStyle, CRect(0, 0, 1, 1), this, bVertical ? ID_VERT_SCROLL_BAR : ID_HORZ_SCROLL_BAR);
+    pBar->Create(dwStyle, CRect(0, 0, 1, 1), this, bVertical ? AFX_IDW_VSCROLL_FIRST : AFX_IDW_HSCROLL_FIRST);
     if (m_pParent != nullptr)
         pBar->m_hWndOwner = m_pParent->m_hWnd;
 }

@@ -17,17 +17,10 @@ class CDC;
 class CPrintInfo;
 class CScrollBar;
 
-// Window styles of a window that has a scroll bar of its own.
-constexpr DWORD WS_HSCROLL = 0x00100000;
-constexpr DWORD WS_VSCROLL = 0x00200000;
-
 class CScrView : public CView {
     DECLARE_DYNCREATE(CScrView)
     DECLARE_MESSAGE_MAP()
 public:
-    // The control ids of the view's own bars in a splitter.
-    static constexpr UINT ID_HORZ_SCROLL_BAR = 59904;
-    static constexpr UINT ID_VERT_SCROLL_BAR = 59920;
     // A scroll bar's range in steps never exceeds this.
     static constexpr int MAX_SCROLL_STEPS = 32760;
 
@@ -83,7 +76,8 @@ public:
     void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) override;
     void OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
-    // One line per call whatever the delta; with Ctrl the zoom hooks.
+    // One line per call whatever the delta; with Ctrl the zoom hooks. The
+    // turn is used up.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
 
     CSize GetTotalSize() const { return m_sizeTotal; }
@@ -98,7 +92,9 @@ public:
 
 protected:
     // Makes the own bar of the axis, a child of this view whose
-    // notifications go to the parent window.
+    // notifications go to the parent window. Its id is the splitter's
+    // shared bar id of the first column (row), so that the splitter passes
+    // its actions to the panes that share it.
     void CreateScrollBar(BOOL bVertical);
 
     CSize m_sizeScrollMax;     // total less page, not below 0

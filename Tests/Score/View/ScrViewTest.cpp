@@ -1,15 +1,19 @@
 #include "Score/View/ScrView.h"
 
 #include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Mac/MacMFC/ScrollArea.h"
+#include "Mac/MacMFC/SplitterWnd.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Score/View/ViewTestSupport.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QWheelEvent>
@@ -216,8 +220,8 @@ TEST_F(ScrViewTest, CreationTagsTheAreaAndGivesItTheOwnBarsInASplitter)
     CScrollBar* pVert = pView->GetScrollBarCtrl(SB_VERT);
     ASSERT_NE(pHorz, nullptr);
     ASSERT_NE(pVert, nullptr);
-    EXPECT_EQ(pView->FindChild(CScrView::ID_HORZ_SCROLL_BAR), pHorz);
-    EXPECT_EQ(pView->FindChild(CScrView::ID_VERT_SCROLL_BAR), pVert);
+    EXPECT_EQ(pView->FindChild(AFX_IDW_HSCROLL_FIRST), pHorz);
+    EXPECT_EQ(pView->FindChild(AFX_IDW_VSCROLL_FIRST), pVert);
     EXPECT_EQ(pArea->horizontalScrollBar(), pHorz->m_hWnd);
     EXPECT_EQ(pArea->verticalScrollBar(), pVert->m_hWnd);
     EXPECT_EQ(qobject_cast<QScrollBar*>(pVert->m_hWnd)->orientation(), Qt::Vertical);
@@ -235,6 +239,52 @@ TEST_F(ScrViewTest, ShowScrollBarSetsTheAreasPolicyAndTheMouseMoveIsRemembered)
 
     pView->OnMouseMove(0, CPoint(12, 34));
     EXPECT_EQ(pView->GetLastMousePoint(), CPoint(12, 34));
+}
+
+// Two panes side by side in a splitter window of a document frame.
+class SplitterPanesTest : public testing::Test {
+protected:
+    class Splitter : public CSplitterWnd {
+    public:
+        void SetScrollStyle(DWORD) override {}
+    };
+
+    SplitterPanesTest()
+    {
+        auto* pInner = new QWidget();
+        auto* pLayout = new QHBoxLayout(pInner);
+        pLayout->setContentsMargins(0, 0, 0, 0);
+        subWindow.setWidget(pInner);
+        frame.m_hWnd = &subWindow;
+        splitter.CreateStatic(&frame, 1, 2);
+        for (int col = 0; col < 2; ++col)
+            splitter.CreateView(0, col, RUNTIME_CLASS(CScrView), CSize(100, 100), nullptr);
+    }
+    ~SplitterPanesTest() override
+    {
+        splitter.DestroyPanes();
+        frame.m_hWnd = nullptr;
+    }
+    CScrView* Pane(int col) const { return static_cast<CScrView*>(splitter.GetPane(0, col)); }
+
+    QMdiSubWindow subWindow;
+    CFrameWnd frame;
+    Splitter splitter;
+};
+
+TEST_F(SplitterPanesTest, APanesOwnVerticalBarScrollsEveryPaneOfItsRowThroughTheSplitter)
+{
+    for (int col = 0; col < 2; ++col) {
+        ASSERT_NE(Pane(col), nullptr);
+        ASSERT_NE(Pane(col)->GetScrollBarCtrl(SB_VERT), nullptr);
+        EXPECT_EQ(Pane(col)->GetScrollBarCtrl(SB_VERT)->GetOwner(), &splitter);
+        Pane(col)->SetScrollSizes(CSize(2000, 2000), CSize(36, 30));
+    }
+    CScrollBar* pBar = Pane(1)->GetScrollBarCtrl(SB_VERT);
+    emit pBar->scrollActionTriggered(SB_LINEDOWN, 0, pBar);
+
+    EXPECT_EQ(Pane(0)->GetScrollPosition(), CPoint(0, 30));
+    EXPECT_EQ(Pane(1)->GetScrollPosition(), CPoint(0, 30));
 }
 
 TEST(ScrView, WithoutBarsPositionsReadZeroAndScrollingDoesNothing)
