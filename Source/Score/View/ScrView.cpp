@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Mac/MacMFC/ScrollArea.h"
@@ -9,6 +10,8 @@
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
+#include <QLayout>
+#include <QMdiSubWindow>
 #include <QSplitter>
 
 #include <algorithm>
@@ -278,6 +281,12 @@ int CScrView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         CreateScrollBar(TRUE);
         AttachViewScrollBars(pArea, m_pParent);
     } else {
+        // The view fills its MDI child frame.
+        const CFrameWnd* pFrame = GetParentFrame();
+        auto* pSubWindow = pFrame != nullptr ? qobject_cast<QMdiSubWindow*>(pFrame->m_hWnd) : nullptr;
+        QWidget* pInner = pSubWindow != nullptr ? pSubWindow->widget() : nullptr;
+        if (pInner != nullptr && pInner->layout() != nullptr)
+            pInner->layout()->addWidget(pArea);
         AttachViewScrollBars(pArea);
     }
 

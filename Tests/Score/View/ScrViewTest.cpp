@@ -241,8 +241,37 @@ TEST_F(ScrViewTest, ShowScrollBarSetsTheAreasPolicyAndTheMouseMoveIsRemembered)
     EXPECT_EQ(pView->GetLastMousePoint(), CPoint(12, 34));
 }
 
+// A document frame in a sub-window whose inner widget has a layout, as a
+// child frame's has.
+class FrameTest : public testing::Test {
+protected:
+    FrameTest()
+    {
+        auto* pInner = new QWidget();
+        auto* pLayout = new QHBoxLayout(pInner);
+        pLayout->setContentsMargins(0, 0, 0, 0);
+        subWindow.setWidget(pInner);
+        frame.m_hWnd = &subWindow;
+    }
+    ~FrameTest() override { frame.m_hWnd = nullptr; }
+
+    QMdiSubWindow subWindow;
+    CFrameWnd frame;
+};
+
+TEST_F(FrameTest, AViewOfAChildFrameFillsItsSubWindow)
+{
+    auto pView = std::make_unique<CScrView>();
+    pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 500), &frame, 0xE900, nullptr);
+    QWidget* pInner = subWindow.widget();
+    EXPECT_EQ(pView->m_hWnd->parentWidget(), pInner);
+    EXPECT_GE(pInner->layout()->indexOf(pView->m_hWnd), 0);
+    EXPECT_EQ(pView->FindChild(AFX_IDW_HSCROLL_FIRST), nullptr);
+    pView.reset();
+}
+
 // Two panes side by side in a splitter window of a document frame.
-class SplitterPanesTest : public testing::Test {
+class SplitterPanesTest : public FrameTest {
 protected:
     class Splitter : public CSplitterWnd {
     public:
@@ -251,24 +280,13 @@ protected:
 
     SplitterPanesTest()
     {
-        auto* pInner = new QWidget();
-        auto* pLayout = new QHBoxLayout(pInner);
-        pLayout->setContentsMargins(0, 0, 0, 0);
-        subWindow.setWidget(pInner);
-        frame.m_hWnd = &subWindow;
         splitter.CreateStatic(&frame, 1, 2);
         for (int col = 0; col < 2; ++col)
             splitter.CreateView(0, col, RUNTIME_CLASS(CScrView), CSize(100, 100), nullptr);
     }
-    ~SplitterPanesTest() override
-    {
-        splitter.DestroyPanes();
-        frame.m_hWnd = nullptr;
-    }
+    ~SplitterPanesTest() override { splitter.DestroyPanes(); }
     CScrView* Pane(int col) const { return static_cast<CScrView*>(splitter.GetPane(0, col)); }
 
-    QMdiSubWindow subWindow;
-    CFrameWnd frame;
     Splitter splitter;
 };
 
