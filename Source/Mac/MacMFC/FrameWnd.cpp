@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/CreateContext.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Menu.h"
@@ -15,6 +16,7 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/WinApp.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <memory>
@@ -49,6 +51,7 @@ constexpr UINT WM_NCACTIVATE = 0x0086;
 
 // The head of the frame list; GUI thread only.
 CFrameWnd* g_pFirstFrame = nullptr;
+ShowFrameStatusBarHook g_pfnShowFrameStatusBar = nullptr;
 
 } // namespace
 
@@ -66,12 +69,18 @@ CFrameWnd::CFrameWnd()
 
 CFrameWnd::~CFrameWnd()
 {
+    delete FindStatusBar();
     for (CFrameWnd** ppLink = &g_pFirstFrame; *ppLink != nullptr; ppLink = &(*ppLink)->m_pNextFrameWnd) {
         if (*ppLink == this) {
             *ppLink = m_pNextFrameWnd;
             break;
         }
     }
+}
+
+void SetShowFrameStatusBarHook(ShowFrameStatusBarHook pfnHook)
+{
+    g_pfnShowFrameStatusBar = pfnHook;
 }
 
 CFrameWnd* CFrameWnd::GetFirstFrame()
@@ -248,6 +257,8 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     if (!CreateView(static_cast<CCreateContext*>(lpCreateStruct->lpCreateParams)))
         return -1;
+    if (m_pStatusBar)
+        FindStatusBar()->SetPaneText(0, CString(QCoreApplication::translate("QObject", "Ready")), TRUE);
     RecalcLayout(TRUE);
     return 0;
 }
@@ -260,6 +271,10 @@ void CFrameWnd::RecalcLayout(BOOL)
     ++m_nInRecalcLayout;
     CRect rect;
     GetClientRect(&rect);
+    if (m_pStatusBar) {
+        FindStatusBar()->MoveWindow(0, rect.bottom - kStatusBarHeight, rect.right - kStatusBarRightGap, kStatusBarHeight);
+        rect.bottom -= kStatusBarHeight;
+    }
     if (m_pVertScrollBar && IsFrameChild(m_pVertScrollBar.get())) {
         m_pVertScrollBar->MoveWindow(rect.right - kScrollBarThickness, rect.top, kScrollBarThickness,
                                      rect.bottom - rect.top - kScrollBarThickness);
@@ -296,6 +311,21 @@ CScrollBar* CFrameWnd::CreateScrollBar(DWORD dwBarStyle)
                  bVertical ? 2 : 1);
     *pSlot = std::move(pBar);
     return pSlot->get();
+}
+
+CStatusBarMac* CFrameWnd::GetStatusBar(int nCount)
+{
+    if (!m_pStatusBar) {
+        auto* pStatusBar = new CStatusBarMac;
+        pStatusBar->Create(this, nCount);
+        m_pStatusBar = pStatusBar;
+    }
+    return FindStatusBar();
+}
+
+CStatusBarMac* CFrameWnd::FindStatusBar() const
+{
+    return static_cast<CStatusBarMac*>(m_pStatusBar.data());
 }
 
 CWnd* CFrameWnd::GetMessageBar()
@@ -458,8 +488,11 @@ void CFrameWnd::OnSetFocus(CWnd*)
 void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
 {
     Default();
-    if (nState != WA_INACTIVE)
+    if (nState != WA_INACTIVE) {
         SetMainMenuBar(static_cast<int>(m_nIDHelp));
+        if (m_pStatusBar && g_pfnShowFrameStatusBar != nullptr)
+            g_pfnShowFrameStatusBar(AfxGetMainWnd(), FindStatusBar());
+    }
 
     CFrameWnd* pTopFrame = (GetStyle() & WS_CHILD) != 0 ? this : GetTopLevelFrame();
     if (pTopFrame != nullptr) {

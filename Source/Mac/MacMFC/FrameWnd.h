@@ -6,6 +6,8 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/Wnd.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace tv {
@@ -14,6 +16,7 @@ class CCmdUI;
 class CDocument;
 class CMenu;
 class CScrollBar;
+class CStatusBarMac;
 class CView;
 class TVQtActionManager;
 struct CCreateContext;
@@ -120,6 +123,10 @@ public:
     // the old one; null for any other style.
     CScrollBar* CreateScrollBar(DWORD dwBarStyle);
     CScrollBar* GetHorzScrollBar() const { return m_pHorzScrollBar.get(); }
+    // The frame's status bar, made with nCount panes on the first call.
+    CStatusBarMac* GetStatusBar(int nCount);
+    // The status bar, or null while none was asked for.
+    CStatusBarMac* FindStatusBar() const;
     CScrollBar* GetVertScrollBar() const { return m_pVertScrollBar.get(); }
 
     // FWS_ADDTOTITLE brings FWS_PREFIXTITLE with it; the frame has a client
@@ -202,6 +209,8 @@ private:
     // Whether the window is still a direct child of the frame's widget.
     bool IsFrameChild(const CWnd* pWnd) const;
 
+    // Owned; the main window may have taken the widget and deleted it.
+    QPointer<QWidget> m_pStatusBar;
     std::unique_ptr<CScrollBar> m_pHorzScrollBar;
     std::unique_ptr<CScrollBar> m_pVertScrollBar;
     int m_nInRecalcLayout = 0;      // guards RecalcLayout against itself
@@ -209,5 +218,10 @@ private:
 
 // The living frame whose widget is pWidget; null for none.
 CFrameWnd* FindFrameByWidget(const QWidget* pWidget);
+
+// Shows an activated frame's status bar as the main window's. The main frame
+// above the framework installs it; unset, nothing happens.
+using ShowFrameStatusBarHook = void (*)(CWnd* pMainWnd, CStatusBarMac* pStatusBar);
+void SetShowFrameStatusBarHook(ShowFrameStatusBarHook pfnHook);
 
 } // namespace tv

@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/View.h"
 #include "TestWinApp.h"
 
@@ -149,6 +150,10 @@ TEST(FrameLayout, ScrollBarsTakeTheirThicknessAndTheViewFillsTheRest)
         LaidOutFrame laid(600, 400);
         laid.frame.RecalcLayout();
         EXPECT_EQ(laid.viewWidget->geometry(), QRect(0, 0, 600, 400));
+        CStatusBarMac* pStatusBar = laid.frame.GetStatusBar(11);
+        laid.frame.RecalcLayout();
+        EXPECT_EQ(pStatusBar->geometry(), QRect(0, 380, 585, 20));
+        EXPECT_EQ(laid.viewWidget->geometry(), QRect(0, 0, 600, 380));
     }
     LaidOutFrame laid(600, 400);
     CScrollBar* pHorz = laid.frame.CreateScrollBar(WS_HSCROLL);
@@ -163,6 +168,16 @@ TEST(FrameLayout, ScrollBarsTakeTheirThicknessAndTheViewFillsTheRest)
     EXPECT_EQ(pVert->m_hWnd->geometry(), QRect(585, 0, 15, 385));
     EXPECT_EQ(pHorz->m_hWnd->geometry(), QRect(0, 385, 585, 15));
     EXPECT_EQ(laid.viewWidget->geometry(), QRect(0, 0, 585, 385));
+
+    // The status bar takes the bottom, 15 pixels short of the right edge.
+    CStatusBarMac* pStatusBar = laid.frame.GetStatusBar(11);
+    ASSERT_NE(pStatusBar, nullptr);
+    EXPECT_EQ(laid.frame.GetStatusBar(11), pStatusBar);
+    laid.frame.RecalcLayout();
+    EXPECT_EQ(pStatusBar->geometry(), QRect(0, 380, 585, 20));
+    EXPECT_EQ(pVert->m_hWnd->geometry(), QRect(585, 0, 15, 365));
+    EXPECT_EQ(pHorz->m_hWnd->geometry(), QRect(0, 365, 585, 15));
+    EXPECT_EQ(laid.viewWidget->geometry(), QRect(0, 0, 585, 365));
 
     // A new bar of a direction replaces the old one.
     CScrollBar* pNewVert = laid.frame.CreateScrollBar(WS_VSCROLL);
