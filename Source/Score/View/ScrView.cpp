@@ -226,16 +226,17 @@ BOOL CScrView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
     return TRUE;
 }
 
-void CScrView::OnPrepareDC(CDC* pDC, CPrintInfo*)
+void CScrView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
 {
-    if (pDC == nullptr)
-        return;
-    CPoint ptOrigin(0, 0);
-    if (!pDC->IsPrinting()) {
-        const CPoint ptScroll = GetScrollPosition();
-        ptOrigin = CPoint(m_nLeftMargin - ptScroll.x, m_nTopMargin - ptScroll.y);
+    if (pDC != nullptr) {
+        CPoint ptOrigin(0, 0);
+        if (!pDC->IsPrinting()) {
+            const CPoint ptScroll = GetScrollPosition();
+            ptOrigin = CPoint(m_nLeftMargin - ptScroll.x, m_nTopMargin - ptScroll.y);
+        }
+        pDC->SetViewportOrgPoint(ptOrigin);
     }
-    pDC->SetViewportOrgPoint(ptOrigin);
+    CView::OnPrepareDC(pDC, pInfo);
 }
 
 void CScrView::OnZoomIn(UINT, short, CPoint)
@@ -248,6 +249,10 @@ void CScrView::OnZoomOut(UINT, short, CPoint)
 
 CScrollBar* CScrView::GetScrollBarCtrl(int nBar) const
 {
+    if (!IsSplitterPane(m_pParent)) {
+        if (CScrollBar* pFrameBar = CView::GetScrollBarCtrl(nBar))
+            return pFrameBar;
+    }
     return nBar == SB_VERT ? m_pVertScrollBar.get() : m_pHorzScrollBar.get();
 }
 
@@ -281,12 +286,18 @@ int CScrView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         CreateScrollBar(TRUE);
         AttachViewScrollBars(pArea, m_pParent);
     } else {
-        // The view fills its MDI child frame.
-        const CFrameWnd* pFrame = GetParentFrame();
+        // The view fills its MDI child frame, whose bars scroll it.
+        CFrameWnd* pFrame = GetParentFrame();
         auto* pSubWindow = pFrame != nullptr ? qobject_cast<QMdiSubWindow*>(pFrame->m_hWnd) : nullptr;
         QWidget* pInner = pSubWindow != nullptr ? pSubWindow->widget() : nullptr;
         if (pInner != nullptr && pInner->layout() != nullptr)
             pInner->layout()->addWidget(pArea);
+        if (pFrame != nullptr) {
+            for (const DWORD dwBarStyle : {WS_HSCROLL, WS_VSCROLL}) {
+                if (CScrollBar* pBar = pFrame->CreateScrollBar(dwBarStyle))
+                    pBar->m_hWndOwner = m_hWnd;
+            }
+        }
         AttachViewScrollBars(pArea);
     }
 

@@ -13,8 +13,6 @@
 
 namespace tv {
 
-class CDC;
-class CPrintInfo;
 class CScrollBar;
 
 class CScrView : public CView {
@@ -51,14 +49,14 @@ public:
     virtual void ScrollVertical(UINT nCode, UINT nPixel);
     // The horizontal code in the low byte, the vertical one in the high
     // byte (above 7: the axis stays); nPos in bar units for SB_THUMBTRACK.
-    virtual BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll);
+    BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE) override;
     // Moves the bars by the pixel delta, clamped to their ranges; an axis
     // without a control or scroll style stays. Pixels are never moved and
     // nothing is invalidated: callers that scroll by program repaint.
-    virtual BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll);
+    BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
     // The viewport origin: (0, 0) when printing, else the negative scroll
-    // position plus the margins.
-    virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo);
+    // position plus the margins; then the view's print continuation.
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
     // The wheel's Ctrl hooks; nothing here.
     virtual void OnZoomIn(UINT nFlags, short zDelta, CPoint pt);
     virtual void OnZoomOut(UINT nFlags, short zDelta, CPoint pt);

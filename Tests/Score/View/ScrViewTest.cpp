@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/PrintInfo.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Mac/MacMFC/ScrollArea.h"
 #include "Mac/MacMFC/SplitterWnd.h"
@@ -147,6 +148,12 @@ TEST_F(ScrViewTest, TheViewportOriginIsTheNegativeScrollPositionPlusTheMarginsEx
     printer.m_bPrinting = TRUE;
     pView->OnPrepareDC(&printer, nullptr);
     EXPECT_EQ(printer.GetViewportOrg(), CPoint(0, 0));
+    // The view's print continuation follows: without a known last page
+    // the run ends after page 1.
+    CPrintInfo info;
+    info.m_nCurPage = 2;
+    pView->OnPrepareDC(&printer, &info);
+    EXPECT_FALSE(info.m_bContinuePrinting);
 }
 
 TEST_F(ScrViewTest, TheWheelScrollsOneLineWhateverTheDeltaAndWithCtrlCallsTheZoomHooks)
@@ -259,7 +266,7 @@ protected:
     CFrameWnd frame;
 };
 
-TEST_F(FrameTest, AViewOfAChildFrameFillsItsSubWindow)
+TEST_F(FrameTest, AViewOfAChildFrameFillsItsSubWindowAndScrollsWithTheFramesBars)
 {
     auto pView = std::make_unique<CScrView>();
     pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 500), &frame, 0xE900, nullptr);
@@ -267,6 +274,21 @@ TEST_F(FrameTest, AViewOfAChildFrameFillsItsSubWindow)
     EXPECT_EQ(pView->m_hWnd->parentWidget(), pInner);
     EXPECT_GE(pInner->layout()->indexOf(pView->m_hWnd), 0);
     EXPECT_EQ(pView->FindChild(AFX_IDW_HSCROLL_FIRST), nullptr);
+
+    CScrollBar* pHorz = frame.GetHorzScrollBar();
+    CScrollBar* pVert = frame.GetVertScrollBar();
+    ASSERT_NE(pHorz, nullptr);
+    ASSERT_NE(pVert, nullptr);
+    EXPECT_EQ(pView->GetScrollBarCtrl(SB_HORZ), pHorz);
+    EXPECT_EQ(pView->GetScrollBarCtrl(SB_VERT), pVert);
+    EXPECT_EQ(pHorz->GetOwner(), pView.get());
+    auto* pArea = qobject_cast<QAbstractScrollArea*>(pView->m_hWnd);
+    EXPECT_EQ(pArea->verticalScrollBar(), pVert->m_hWnd);
+
+    pView->m_hWnd->resize(600, 500);
+    pView->SetScrollSizes(CSize(2000, 2000), CSize(36, 30));
+    emit pVert->scrollActionTriggered(SB_LINEDOWN, 0, pVert);
+    EXPECT_EQ(pView->GetScrollPosition(), CPoint(0, 30));
     pView.reset();
 }
 
