@@ -4,9 +4,9 @@
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/GDI/Cursor.h"
 #include "Mac/MacMFC/GDI/DC.h"
-#include "Mac/MacMFC/PrintInfo.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Mac/MacMFC/ScrollArea.h"
+#include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
@@ -22,7 +22,6 @@ namespace tv {
 namespace {
 
 constexpr int kScrollBarThickness = 15;   // a bar the window draws itself
-constexpr uint32_t kViewKindTag = 0x56696577;   // 'View'
 
 // Where one axis goes for one scroll action, from the position x0.
 int ScrollTarget(UINT nAction, int x0, UINT nPos, int nPage, int nLine)
@@ -264,7 +263,7 @@ int CScrollView::OnCreate(LPCREATESTRUCT lpCreateStruct)
                     QEvent::Resize, QEvent::Wheel, TVQtSetCursorEvent::kType},
                    pArea->viewport());
     AttachWidget();
-    RegisterDialogItem(pArea, m_pParent != nullptr ? m_pParent->FindChildId(this) : 0, kViewKindTag);
+    RegisterDialogItem(pArea, m_pParent != nullptr ? m_pParent->FindChildId(this) : 0, CONTROL_KIND_VIEW);
     AttachViewScrollBars(pArea);
     CView::OnCreate(lpCreateStruct);
     return 0;
