@@ -200,6 +200,10 @@ void CDurationChunk::ChangePermanentVoice(COperationManager* pRecorder, int nVoi
         pRecorder->RecordOperation(std::make_unique<COpDurationChunkPermanentVoice>(this, nVoice));
     else
         SetPermanentVoice(nVoice);
+    // The other stems of the beam follow; the unchanged test above ends the
+    // round trip back to this chunk.
+    if (m_pBeam != nullptr)
+        m_pBeam->ChangePermanentVoiceOfStems(pRecorder, nVoice);
 }
 
 void CDurationChunk::ClearPermanentVoice(COperationManager* pRecorder)

@@ -116,6 +116,9 @@ public:
     void SetBeamView(CBeamChunk* pView) { m_pBeamView = pView; }
     // The event's x in the measure's layout; 0 without event.
     int GetLayoutX() const;
+    // Registers the chunk's display items in a staff row whose measure
+    // stands at x, appending their indices to the row's list.
+    virtual void AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std::vector<int>& rowItems) = 0;
     // The laid-out top and bottom end of a stem or rest (a staff position
     // word); 0 for the others.
     int GetTopEnd() const;

@@ -29,7 +29,7 @@ public:
     // in its event one head column further left; on a tablature staff a
     // head column wide around the event's x, over the staff and five steps
     // below it (five steps higher for the first voice).
-    void AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std::vector<int>& rowItems);
+    void AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std::vector<int>& rowItems) override;
     // In a step of its own: with a history the values re-creating the rest
     // would not restore are recorded first, then the deletion.
     BOOL Delete(COperationManager* pRecorder) override;

@@ -100,7 +100,7 @@ public:
     // The stem's display item in a staff row (its measure at x): a head
     // column to each side where heads or a flag stand, from the unbeamed
     // bottom to the top; anchored at the stem's x, where it draws.
-    void AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std::vector<int>& rowItems);
+    void AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std::vector<int>& rowItems) override;
     // A head column: 9/8 of the head width, 9/16 on a grace stem.
     int GetHeadColumnWidth(int nHeadWidth) const;
     // The stem's x in the measure's layout: the event's x, one head column

@@ -388,10 +388,7 @@ void CVerticalEventChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int 
     for (const auto& pChunk : m_voices) {
         if (!IsDrawable(pChunk.get()))
             continue;
-        if (auto* pStem = TagCast<CStemChunk>(pChunk.get()))
-            pStem->AddHitAreas(pool, nWidth, nXOffset, rowItems);
-        else if (auto* pRest = TagCast<CRestChunk>(pChunk.get()))
-            pRest->AddHitAreas(pool, nWidth, nXOffset, rowItems);
+        pChunk->AddHitAreas(pool, nWidth, nXOffset, rowItems);
     }
     // The event's column is at least a head column wide.
     CDisplayItem* pItem = pool.GetItem(nSlot);

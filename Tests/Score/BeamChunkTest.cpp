@@ -464,6 +464,20 @@ TEST_F(BeamTest, AStemsVoiceChangeTakesItsWholeBeamAlong)
     }
 }
 
+TEST_F(BeamTest, APermanentVoiceReachesEveryStemOfTheBeamOnce)
+{
+    CStemChunk* pA = Note(0, 0, 0x2000, EIGHTH);
+    CStemChunk* pB = Note(0, 0, 0x4000, EIGHTH);
+    CStemChunk* pC = Note(0, 0, 0x6000, EIGHTH);
+    Beam({pA, pB, pC});
+    pB->ChangePermanentVoice(nullptr, 2);
+    for (CStemChunk* pStem : {pA, pB, pC})
+        EXPECT_EQ(pStem->GetPermanentVoice(), 2);
+    pC->ClearPermanentVoice(nullptr);
+    for (CStemChunk* pStem : {pA, pB, pC})
+        EXPECT_EQ(pStem->GetPermanentVoice(), -1);
+}
+
 TEST_F(BeamTest, RebeamingKeepsABeamAcrossTheBarline)
 {
     CBeamChunkData* pAcross = Beam({Note(0, 0, 0x7000, EIGHTH), Note(0, 1, 0x0800, EIGHTH)});
