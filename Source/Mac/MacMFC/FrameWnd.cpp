@@ -20,13 +20,48 @@ namespace {
 
 constexpr DWORD kViewStyle = 0x50800000;   // child, visible, border
 
+// The head of the frame list; GUI thread only.
+CFrameWnd* g_pFirstFrame = nullptr;
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 const CRect CFrameWnd::rectDefault(400, 400, 800, 800);
 
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::CFrameWnd()
+{
+    CFrameWnd** ppLink = &g_pFirstFrame;
+    while (*ppLink != nullptr)
+        ppLink = &(*ppLink)->m_pNextFrameWnd;
+    *ppLink = this;
+}
+
+CFrameWnd::~CFrameWnd()
+{
+    for (CFrameWnd** ppLink = &g_pFirstFrame; *ppLink != nullptr; ppLink = &(*ppLink)->m_pNextFrameWnd) {
+        if (*ppLink == this) {
+            *ppLink = m_pNextFrameWnd;
+            break;
+        }
+    }
+}
+
+CFrameWnd* CFrameWnd::GetFirstFrame()
+{
+    return g_pFirstFrame;
+}
+
+CFrameWnd* FindFrameByWidget(const QWidget* pWidget)
+{
+    if (pWidget == nullptr)
+        return nullptr;
+    for (CFrameWnd* pFrame = g_pFirstFrame; pFrame != nullptr; pFrame = pFrame->m_pNextFrameWnd) {
+        if (pFrame->m_hWnd == pWidget)
+            return pFrame;
+    }
+    return nullptr;
+}
 
 bool CFrameWnd::ActivatesFrame(int nCmdShow)
 {

@@ -24,8 +24,14 @@ constexpr UINT ID_VIEW_CONTROL_BAR_TOGGLE = 0xE801;   // shows or hides a contro
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
 public:
-    CFrameWnd() = default;
+    // Enters the frame at the end of the frame list.
+    CFrameWnd();
+    // Leaves the frame list.
     ~CFrameWnd() override;
+
+    // The first frame of the process-wide list, which holds every living
+    // frame in construction order; m_pNextFrameWnd links the rest.
+    static CFrameWnd* GetFirstFrame();
 
     // A 400 x 400 window at (400, 400).
     static const CRect rectDefault;
@@ -102,6 +108,10 @@ public:
     CString m_strTitle;
     CWnd* m_pViewClient = nullptr;  // the view CreateView made
     CView* m_pViewActive = nullptr;
+    CFrameWnd* m_pNextFrameWnd = nullptr;   // the next frame of the frame list
 };
+
+// The living frame whose widget is pWidget; null for none.
+CFrameWnd* FindFrameByWidget(const QWidget* pWidget);
 
 } // namespace tv
