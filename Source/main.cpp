@@ -1,9 +1,12 @@
 #include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Tonvia4.h"
 #include "UI/SliderStyle.h"
+#include "UI/ToolBtn.h"
+#include "UI/ToolSearchWidget.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +14,11 @@ int main(int argc, char* argv[])
 {
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
+    tv::SetStatusBarWidgetMakers(
+        {[](const QSize& size, int nID, QWidget* pParent) -> QToolButton* {
+             return new tv::CTVToolBtn(size, nID, pParent);
+         },
+         [](QWidget* pParent) -> QLineEdit* { return new tv::CToolSearchWidget(pParent); }});
     qputenv("UNICODEMAP_JP", "open-19970715-ms");
     // High-DPI scaling; always on in Qt 6, where the attribute is kept by value.
     QCoreApplication::setAttribute(static_cast<Qt::ApplicationAttribute>(20), true);

@@ -126,6 +126,9 @@ public:
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     int m_nNumPreviewPages = 0;
     int m_nSafetyPoolSize = 512;
+    // The application's flag word; the status bar's navigation panes leave
+    // their bits (0x300) in it for "Go To...".
+    UINT m_nAppFlags = 0;
 
 private:
     bool HasProfile() const;

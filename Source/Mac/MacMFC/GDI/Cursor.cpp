@@ -28,7 +28,7 @@ std::unique_ptr<CursorCache>& Cache()
 
 StandardCursorLookup& StandardLookup()
 {
-    static StandardCursorLookup lookup;
+    static StandardCursorLookup lookup = [](int nID) -> CCursor* { return CThemeCursor::FromId(nID); };
     return lookup;
 }
 
@@ -51,6 +51,32 @@ BOOL CNamedPixMapCursor::Apply(QWidget* pWidget)
 {
     pWidget->setCursor(m_cursor);
     return TRUE;
+}
+
+BOOL CThemeCursor::Apply(QWidget* pWidget)
+{
+    pWidget->setCursor(m_cursor);
+    return TRUE;
+}
+
+CThemeCursor* CThemeCursor::FromId(int nID)
+{
+    // IDC_NO is drawn blank and IDC_HAND as the open hand, as the program
+    // has always shown them.
+    static const std::map<int, Qt::CursorShape> kShapes = {
+        {IDC_ARROW, Qt::ArrowCursor},         {IDC_ICON, Qt::ArrowCursor},
+        {IDC_UPARROW, Qt::UpArrowCursor},     {IDC_CROSS, Qt::CrossCursor},
+        {IDC_WAIT, Qt::WaitCursor},           {IDC_IBEAM, Qt::IBeamCursor},
+        {IDC_SIZENS, Qt::SizeVerCursor},      {IDC_SIZEWE, Qt::SizeHorCursor},
+        {IDC_SIZENESW, Qt::SizeBDiagCursor},  {IDC_SIZENWSE, Qt::SizeFDiagCursor},
+        {IDC_SIZE, Qt::SizeAllCursor},        {IDC_SIZEALL, Qt::SizeAllCursor},
+        {IDC_NO, Qt::BlankCursor},            {IDC_HELP, Qt::WhatsThisCursor},
+        {IDC_APPSTARTING, Qt::BusyCursor},    {IDC_HAND, Qt::OpenHandCursor},
+    };
+    const auto found = kShapes.find(nID);
+    if (found == kShapes.end())
+        return nullptr;
+    return static_cast<CThemeCursor*>(CacheCursor(nID, std::make_unique<CThemeCursor>(found->second)));
 }
 
 std::optional<CPoint> ReadCursorHotSpot(const CString& path)

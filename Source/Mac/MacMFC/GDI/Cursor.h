@@ -40,6 +40,36 @@ public:
     BOOL Apply(QWidget* pWidget) override;
 };
 
+// The standard Win32 cursor ids.
+constexpr int IDC_ARROW = 32512;
+constexpr int IDC_IBEAM = 32513;
+constexpr int IDC_WAIT = 32514;
+constexpr int IDC_CROSS = 32515;
+constexpr int IDC_UPARROW = 32516;
+constexpr int IDC_SIZE = 32640;
+constexpr int IDC_ICON = 32641;
+constexpr int IDC_SIZENWSE = 32642;
+constexpr int IDC_SIZENESW = 32643;
+constexpr int IDC_SIZEWE = 32644;
+constexpr int IDC_SIZENS = 32645;
+constexpr int IDC_SIZEALL = 32646;
+constexpr int IDC_NO = 32648;
+constexpr int IDC_HAND = 32649;
+constexpr int IDC_APPSTARTING = 32650;
+constexpr int IDC_HELP = 32651;
+
+// A standard Win32 cursor as a Qt cursor shape.
+class CThemeCursor : public CCursor {
+public:
+    explicit CThemeCursor(Qt::CursorShape shape) : CCursor(QCursor(shape)) {}
+    BOOL Apply(QWidget* pWidget) override;
+
+    // The shape of a standard cursor id (IDC_ARROW ... IDC_HELP), made anew
+    // and entered in the cursor cache in place of an earlier entry of the
+    // id; null for any other id.
+    static CThemeCursor* FromId(int nID);
+};
+
 // The hot spot of a cursor file: two signed 16-bit values at offsets 10
 // and 12. None when the file cannot be opened, its length does not leave 2
 // when divided by 4, or it ends before its 70-byte header does.
@@ -58,7 +88,7 @@ CCursor* LoadTableCursor(int nID);
 void ReleaseCursorCache();
 
 // The standard shapes, asked between the cache and the cursor table; by
-// default there are none. Answers the previous lookup.
+// default CThemeCursor::FromId. Answers the previous lookup.
 using StandardCursorLookup = std::function<CCursor*(int nID)>;
 StandardCursorLookup SetStandardCursorLookup(StandardCursorLookup lookup);
 CCursor* FindStandardCursor(int nID);

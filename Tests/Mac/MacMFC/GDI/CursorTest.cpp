@@ -156,5 +156,53 @@ TEST_F(CursorFiles, LoadCursorAsksTheCacheThenTheStandardShapesThenTheTable)
     SetStandardCursorLookup(previous);
 }
 
+TEST(ThemeCursor, StandardIdsGiveTheirShapesOnceCached)
+{
+    const struct {
+        int nID;
+        Qt::CursorShape shape;
+    } kTable[] = {
+        {IDC_ARROW, Qt::ArrowCursor},        {IDC_ICON, Qt::ArrowCursor},
+        {IDC_UPARROW, Qt::UpArrowCursor},    {IDC_CROSS, Qt::CrossCursor},
+        {IDC_WAIT, Qt::WaitCursor},          {IDC_IBEAM, Qt::IBeamCursor},
+        {IDC_SIZENS, Qt::SizeVerCursor},     {IDC_SIZEWE, Qt::SizeHorCursor},
+        {IDC_SIZENESW, Qt::SizeBDiagCursor}, {IDC_SIZENWSE, Qt::SizeFDiagCursor},
+        {IDC_SIZE, Qt::SizeAllCursor},       {IDC_SIZEALL, Qt::SizeAllCursor},
+        {IDC_NO, Qt::BlankCursor},           {IDC_HELP, Qt::WhatsThisCursor},
+        {IDC_APPSTARTING, Qt::BusyCursor},   {IDC_HAND, Qt::OpenHandCursor},
+    };
+    ReleaseCursorCache();
+    for (const auto& entry : kTable) {
+        SCOPED_TRACE(entry.nID);
+        CThemeCursor* pCursor = CThemeCursor::FromId(entry.nID);
+        ASSERT_NE(pCursor, nullptr);
+        EXPECT_EQ(pCursor->GetQCursor().shape(), entry.shape);
+        EXPECT_EQ(FindCachedCursor(entry.nID), pCursor);
+        EXPECT_EQ(LoadCursorA(nullptr, static_cast<WORD>(entry.nID)), pCursor) << "made once";
+    }
+    // 32647 lies between the standard ids without being one.
+    EXPECT_EQ(CThemeCursor::FromId(32647), nullptr);
+    EXPECT_EQ(FindCachedCursor(32647), nullptr);
+
+    // Asked directly again, the id gets a new cursor in place of the old.
+    CThemeCursor* pAgain = CThemeCursor::FromId(IDC_WAIT);
+    EXPECT_EQ(FindCachedCursor(IDC_WAIT), pAgain);
+
+    QWidget widget;
+    EXPECT_TRUE(pAgain->Apply(&widget));
+    EXPECT_EQ(widget.cursor().shape(), Qt::WaitCursor);
+    ReleaseCursorCache();
+}
+
+TEST(ThemeCursor, LoadCursorFindsTheStandardShapesWithoutTheCache)
+{
+    ReleaseCursorCache();
+    CCursor* pCursor = LoadCursorA(nullptr, static_cast<WORD>(IDC_NO));
+    ASSERT_NE(pCursor, nullptr);
+    EXPECT_EQ(pCursor->GetQCursor().shape(), Qt::BlankCursor);
+    EXPECT_EQ(LoadCursorA(nullptr, static_cast<WORD>(IDC_NO)), pCursor);
+    ReleaseCursorCache();
+}
+
 } // namespace
 } // namespace tv
