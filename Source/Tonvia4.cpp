@@ -23,6 +23,8 @@
 #include "Settings/PropertySet.h"
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
+#include "UI/ChildFrame.h"
+#include "UI/ScoreFrame.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,16 +172,19 @@ void CTonvia4App::CreateDocTemplates()
 {
     // The order is the manager's: it decides ties between templates and
     // gives each its bit in the template masks.
-    m_pScoreTemplate = new CTonviaMultiDocTemplate(IDR_SCORE, RUNTIME_CLASS(CTonvia4Doc), nullptr, nullptr);
+    // The MIDI and image documents, frames and views are still to come:
+    // their templates claim their files and make plain child frames.
+    m_pScoreTemplate = new CTonviaMultiDocTemplate(IDR_SCORE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CScoreFrame),
+                                                   RUNTIME_CLASS(CTonvia4View));
     AddDocTemplate(m_pScoreTemplate);
     for (const int nKind : {MIDI_VIEW_OVERVIEW, MIDI_VIEW_PIANO_ROLL, MIDI_VIEW_EVENT_LIST}) {
-        m_midiViewTemplates[nKind] = new CMultiExtDocTemplate(IDR_MIDI, RUNTIME_CLASS(CTonvia4Doc), nullptr, nullptr);
+        m_midiViewTemplates[nKind] = new CMultiExtDocTemplate(IDR_MIDI, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CChildFrame), nullptr);
         AddDocTemplate(m_midiViewTemplates[nKind]);
     }
     m_midiViewTemplates[MIDI_VIEW_KARAOKE] =
-        new CMultiExtDocTemplate(IDR_KARAOKE, RUNTIME_CLASS(CTonvia4Doc), nullptr, nullptr);
+        new CMultiExtDocTemplate(IDR_KARAOKE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CChildFrame), nullptr);
     AddDocTemplate(m_midiViewTemplates[MIDI_VIEW_KARAOKE]);
-    m_pImageTemplate = new CMultiExtDocTemplate(IDR_IMAGE, RUNTIME_CLASS(CTonvia4Doc), nullptr, nullptr);
+    m_pImageTemplate = new CMultiExtDocTemplate(IDR_IMAGE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CChildFrame), nullptr);
     AddDocTemplate(m_pImageTemplate);
 }
 

@@ -33,7 +33,8 @@ constexpr DWORD APP_FLAG_RECOGNIZE = 0x1;            // recognise into the next 
 constexpr DWORD APP_FLAG_MIDI_TO_SCORE = 0x2;        // fill it from the pending MIDI conversion
 constexpr DWORD APP_FLAG_SYSTEM_MANAGER = 0x10;      // the System Manager is applying its changes
 constexpr DWORD APP_FLAG_RECOGNITION_0x20 = 0x20;    // cleared with the recognition request
-constexpr DWORD APP_FLAG_GOTO_MODE_MASK = 0x300;     // go-to mode 1..3 for the go-to dialog
+// 0x100 and 0x200 carry the go-to mode of the status bar's panes
+// (APP_FLAGS_GOTO_PANES).
 constexpr DWORD APP_FLAG_NO_IMAGE_ASSOCIATION = 0x400;
 constexpr DWORD APP_FLAG_SCANNER_AVAILABLE = 0x1000;
 constexpr DWORD APP_FLAG_SCORE_STRUCTURE = 0x2000;   // build from the score-structure model
@@ -133,10 +134,11 @@ public:
     // stopped running tasks the answer is IDCANCEL.
     int AskOnGuiThread(const CString& strText, const CString& strCaption);
 
-    DWORD GetFlags() const { return m_dwFlags; }
-    BOOL HasFlag(DWORD dwFlag) const { return (m_dwFlags & dwFlag) != 0; }
-    void SetFlag(DWORD dwFlag) { m_dwFlags |= dwFlag; }
-    void ClearFlag(DWORD dwFlags) { m_dwFlags &= ~dwFlags; }
+    // The flags word is the framework's application flag word.
+    DWORD GetFlags() const { return m_nAppFlags; }
+    BOOL HasFlag(DWORD dwFlag) const { return (m_nAppFlags & dwFlag) != 0; }
+    void SetFlag(DWORD dwFlag) { m_nAppFlags |= dwFlag; }
+    void ClearFlag(DWORD dwFlags) { m_nAppFlags &= ~dwFlags; }
     BOOL IsBusy() const { return m_bBusy; }
     void SetBusy(BOOL bBusy) { m_bBusy = bBusy ? 1 : 0; }
     // Set by whoever asks recognition to offer scanning after a failed run.
@@ -183,7 +185,6 @@ public:
 private:
 
     BYTE m_bBusy = 0;
-    DWORD m_dwFlags = 0;
     BYTE m_nScanRequest = 0;
     BOOL m_bLowResolutionCorrected = FALSE;
     CTonviaMultiDocTemplate* m_pScoreTemplate = nullptr;

@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -156,7 +157,10 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
 {
     m_hWnd = this;
     AttachWidget();
-    return CMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
+    if (!CMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
+        return FALSE;
+    SetMainMenuBar(static_cast<int>(nIDResource));
+    return TRUE;
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
@@ -220,10 +224,15 @@ void CMainFrame::ShowInitially()
     const std::vector<BYTE> stored = pSettings != nullptr ? pSettings->GetBinary(PROPERTY_MAIN_WINDOW_GEOMETRY)
                                                           : std::vector<BYTE>();
     const QByteArray geometry(reinterpret_cast<const char*>(stored.data()), static_cast<int>(stored.size()));
-    if (!stored.empty() && restoreGeometry(geometry))
+    if (!stored.empty() && restoreGeometry(geometry)) {
         showNormal();
-    else
-        showMaximized();
+        return;
+    }
+    // Without a window manager the maximised state alone would not size
+    // the window.
+    if (const QScreen* pScreen = screen())
+        setGeometry(pScreen->availableGeometry());
+    showMaximized();
 }
 
 void CMainFrame::SelectMode(int nMode, bool bForce)
