@@ -241,12 +241,14 @@ void CMainFrame::SelectMode(int nMode, bool bForce)
         return;
     if (!bForce && m_nCurrentMode == MODE_PRINT_PREVIEW && (nMode == MODE_SCORE || nMode == MODE_SCORE_SPLIT))
         return;
-    m_pModeTabBar->EnablePages(0xFFFF, false);
+    // Disabling the current tab moves the tab widget off it: a mode
+    // without a page of its own keeps the page that was current.
     const ModeRow row = RowOfMode(nMode);
+    const int nPage = row.nPage != 0 ? row.nPage : m_pModeTabBar->GetCurrentPageBit();
+    m_pModeTabBar->EnablePages(0xFFFF, false);
     m_pModeTabBar->ShowPage(PAGE_PRINT_PREVIEW, nMode == MODE_PRINT_PREVIEW);
-    if (row.nPage != 0)
-        m_pModeTabBar->SelectModePage(row.nPage);
     m_pModeTabBar->EnablePages(row.nEnabled, true);
+    m_pModeTabBar->SelectModePage(nPage);
     if (nMode != m_nCurrentMode && nMode >= MODE_NO_DOCUMENT && nMode <= MODE_SCORE_SPLIT)
         m_nCurrentMode = nMode;
 }

@@ -93,7 +93,6 @@ public:
     CBlueTabBar* GetModeTabBar() const { return m_pModeTabBar; }
     TVQtMdiArea* GetMdiArea() const { return m_pMdiArea; }
 
-protected:
     // Only a copy of URLs is taken; each file opens from a task of its own,
     // in URL order, after the drop has returned.
     void dragEnterEvent(QDragEnterEvent* pEvent) override;

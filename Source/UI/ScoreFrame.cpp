@@ -23,4 +23,12 @@ BOOL CScoreFrame::CreateView(CCreateContext* pContext)
     return TRUE;
 }
 
+BOOL CScoreFrame::DestroyWindow()
+{
+    m_pViewClient = nullptr;
+    m_pViewActive = nullptr;
+    m_splitter.DestroyPanes();
+    return CChildFrame::DestroyWindow();
+}
+
 } // namespace tv

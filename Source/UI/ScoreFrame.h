@@ -16,6 +16,8 @@ public:
     // The splitter with both panes; the image pane starts with no height,
     // so a new window shows the score alone.
     BOOL CreateView(CCreateContext* pContext) override;
+    // Both panes' views leave the document before the frame goes.
+    BOOL DestroyWindow() override;
     CScoreSplitter& GetSplitter() { return m_splitter; }
 
 private:

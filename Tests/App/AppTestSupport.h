@@ -5,6 +5,9 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Settings/PropertiesOwner.h"
 #include "Tonvia4.h"
+#include "UI/MainFrame.h"
+
+#include <QCoreApplication>
 
 #include <QMessageBox>
 
@@ -25,6 +28,28 @@ inline CTonvia4App& PreparedApp()
         bPrepared = true;
     }
     return app;
+}
+
+// The test program's main window, made once and loaded as start-up does;
+// from then on paths open at once instead of waiting in the queue.
+inline CMainFrame& MainWindow()
+{
+    CTonvia4App& app = PreparedApp();
+    static CMainFrame* pFrame = nullptr;
+    if (pFrame == nullptr) {
+        pFrame = new CMainFrame;
+        pFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE);
+        app.m_pMainWnd = pFrame;
+        pFrame->ShowInitially();
+    }
+    return *pFrame;
+}
+
+// Closes every open document, so that a test starts without any.
+inline void CloseAllDocuments()
+{
+    PreparedApp().CloseAllDocuments(FALSE);
+    QCoreApplication::processEvents();
 }
 
 // Answers every message box with the button the function picks and keeps

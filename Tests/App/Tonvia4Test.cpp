@@ -78,10 +78,12 @@ TEST(Tonvia4App, FileNamesChooseTheirTemplate)
 TEST(Tonvia4App, PathsWaitInTheQueueUntilTheMainWindowExists)
 {
     CTonvia4App& app = PreparedApp();
+    CWnd* pMainWnd = std::exchange(app.m_pMainWnd, nullptr);
     ASSERT_FALSE(app.IsStartupComplete());
     const size_t nBefore = app.GetPendingFiles().size();
     EXPECT_EQ(app.OpenDocumentFile("/music/first.zuz"), nullptr);
     EXPECT_EQ(app.OpenDocumentFile("/in/.startrecognition"), nullptr);
+    app.m_pMainWnd = pMainWnd;
     ASSERT_EQ(app.GetPendingFiles().size(), nBefore + 2);
     EXPECT_EQ(app.GetPendingFiles()[nBefore], "/music/first.zuz");
     EXPECT_EQ(app.GetPendingFiles()[nBefore + 1], "/in/.startrecognition");
