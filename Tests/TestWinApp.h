@@ -30,6 +30,9 @@ public:
     };
     MessageBoxCall m_lastMessageBox;   // the arguments of the last DoMessageBox
     std::vector<int> m_waitCursorCodes;
+    // Answers the commands routed to the application while set.
+    std::function<tv::BOOL(tv::UINT)> m_onCmdMsg;
+    int m_nExitInstanceCalls = 0;
 
     tv::CDocument* OpenDocumentFile(const char* lpszFileName) override
     {
@@ -46,6 +49,19 @@ public:
     {
         m_waitCursorCodes.push_back(nCode);
         tv::CWinApp::DoWaitCursor(nCode);
+    }
+
+    tv::BOOL OnCmdMsg(tv::UINT nID, int nCode, void* pExtra, tv::AFX_CMDHANDLERINFO* pHandlerInfo) override
+    {
+        if (m_onCmdMsg && m_onCmdMsg(nID))
+            return TRUE;
+        return tv::CWinApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+
+    int ExitInstance() override
+    {
+        ++m_nExitInstanceCalls;
+        return tv::CWinApp::ExitInstance();
     }
 };
 

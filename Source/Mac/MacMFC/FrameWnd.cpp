@@ -4,12 +4,19 @@
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/CreateContext.h"
 #include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/Threads/WinThread.h"
 #include "Mac/MacMFC/View.h"
+#include "Mac/MacMFC/VirtualKeyTable.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "Mac/MacMFC/WinApp.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <memory>
@@ -19,9 +26,32 @@ namespace tv {
 namespace {
 
 constexpr DWORD kViewStyle = 0x50800000;   // child, visible, border
+constexpr int kStatusBarHeight = 20;
+constexpr int kStatusBarRightGap = 15;     // room for the size grip
+constexpr int kScrollBarThickness = 15;
+// Window flags of frames.
+constexpr UINT WF_KEEPMINIACTIVE = 0x0020;
+constexpr UINT WF_MENUTRACKING = 0x0040;
+constexpr UINT WF_STAYACTIVE = 0x0200;
+// OnMenuSelect: the flags of a closed menu.
+constexpr UINT kMenuClosed = 0xFFFF;
+// The system-command range and the ids its prompts have among the strings.
+constexpr UINT kFirstSysCommand = 0xF000;
+constexpr UINT kLastSysCommand = 0xF1EF;
+constexpr UINT kFirstSysCommandPrompt = 0xEF00;
+constexpr UINT kFirstFrameCommand = 0xFF00;
+constexpr UINT kFrameCommandPrompt = 0xEF1F;
+// The close command's prompt, and the one a frame with a close procedure shows.
+constexpr UINT kClosePrompt = 0xEF06;
+constexpr UINT kCloseProcPrompt = 0xF005;
+constexpr int kHelpContextBase = 0x20000;
+constexpr UINT kSizeMinimized = 1;   // SIZE_MINIMIZED
+constexpr UINT WA_INACTIVE = 0;
+constexpr UINT WM_NCACTIVATE = 0x0086;
 
 // The head of the frame list; GUI thread only.
 CFrameWnd* g_pFirstFrame = nullptr;
+ShowFrameStatusBarHook g_pfnShowFrameStatusBar = nullptr;
 
 } // namespace
 
@@ -39,12 +69,18 @@ CFrameWnd::CFrameWnd()
 
 CFrameWnd::~CFrameWnd()
 {
+    delete FindStatusBar();
     for (CFrameWnd** ppLink = &g_pFirstFrame; *ppLink != nullptr; ppLink = &(*ppLink)->m_pNextFrameWnd) {
         if (*ppLink == this) {
             *ppLink = m_pNextFrameWnd;
             break;
         }
     }
+}
+
+void SetShowFrameStatusBarHook(ShowFrameStatusBarHook pfnHook)
+{
+    g_pfnShowFrameStatusBar = pfnHook;
 }
 
 CFrameWnd* CFrameWnd::GetFirstFrame()
@@ -207,8 +243,11 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
+    if (cs.lpszClass == nullptr)
+        cs.lpszClass = "AfxFrameOrView70s";
     if (cs.style & FWS_ADDTOTITLE)
         cs.style |= FWS_PREFIXTITLE;
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
     return TRUE;
 }
 
@@ -218,14 +257,189 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     if (!CreateView(static_cast<CCreateContext*>(lpCreateStruct->lpCreateParams)))
         return -1;
+    if (m_pStatusBar)
+        FindStatusBar()->SetPaneText(0, CString(QCoreApplication::translate("QObject", "Ready")), TRUE);
+    RecalcLayout(TRUE);
     return 0;
+}
+
+// The bar layout that would be notified has no control bars to place.
+void CFrameWnd::RecalcLayout(BOOL)
+{
+    if (m_nInRecalcLayout != 0 || m_pViewClient == nullptr)
+        return;
+    ++m_nInRecalcLayout;
+    CRect rect;
+    GetClientRect(&rect);
+    if (m_pStatusBar) {
+        FindStatusBar()->MoveWindow(0, rect.bottom - kStatusBarHeight, rect.right - kStatusBarRightGap, kStatusBarHeight);
+        rect.bottom -= kStatusBarHeight;
+    }
+    if (m_pVertScrollBar && IsFrameChild(m_pVertScrollBar.get())) {
+        m_pVertScrollBar->MoveWindow(rect.right - kScrollBarThickness, rect.top, kScrollBarThickness,
+                                     rect.bottom - rect.top - kScrollBarThickness);
+    }
+    if (m_pVertScrollBar)
+        rect.right -= kScrollBarThickness;
+    if (m_pHorzScrollBar && IsFrameChild(m_pHorzScrollBar.get()))
+        m_pHorzScrollBar->MoveWindow(0, rect.bottom - kScrollBarThickness, rect.right, kScrollBarThickness);
+    if (m_pHorzScrollBar)
+        rect.bottom -= kScrollBarThickness;
+    m_pViewClient->MoveWindow(rect.left, rect.top, rect.right, rect.bottom);
+    m_nIdleFlags &= ~(idleNotify | idleLayout);
+    --m_nInRecalcLayout;
+}
+
+bool CFrameWnd::IsFrameChild(const CWnd* pWnd) const
+{
+    // A scroll area that adopted the bar places it itself.
+    return !IsSpecialHandle(pWnd->m_hWnd) && pWnd->m_hWnd->parentWidget() == m_hWnd;
+}
+
+CScrollBar* CFrameWnd::CreateScrollBar(DWORD dwBarStyle)
+{
+    std::unique_ptr<CScrollBar>* pSlot = nullptr;
+    if (dwBarStyle == WS_HSCROLL)
+        pSlot = &m_pHorzScrollBar;
+    else if (dwBarStyle == WS_VSCROLL)
+        pSlot = &m_pVertScrollBar;
+    else
+        return nullptr;
+    const bool bVertical = dwBarStyle == WS_VSCROLL;
+    auto pBar = std::make_unique<CScrollBar>();
+    pBar->Create(WS_CHILD | WS_VISIBLE | (bVertical ? SBS_VERT : 0), CRect(0, 0, 30, 30), this,
+                 bVertical ? 2 : 1);
+    *pSlot = std::move(pBar);
+    return pSlot->get();
+}
+
+CStatusBarMac* CFrameWnd::GetStatusBar(int nCount)
+{
+    if (!m_pStatusBar) {
+        auto* pStatusBar = new CStatusBarMac;
+        pStatusBar->Create(this, nCount);
+        m_pStatusBar = pStatusBar;
+    }
+    return FindStatusBar();
+}
+
+CStatusBarMac* CFrameWnd::FindStatusBar() const
+{
+    return static_cast<CStatusBarMac*>(m_pStatusBar.data());
+}
+
+CWnd* CFrameWnd::GetMessageBar()
+{
+    return IsSpecialHandle(m_hWnd) ? nullptr
+                                   : GetDescendantWindow(m_hWnd, static_cast<int>(ID_VIEW_CONTROL_BAR_TOGGLE), TRUE);
+}
+
+void CFrameWnd::GetMessageString(UINT, CString&) const
+{
+}
+
+void CFrameWnd::OnUpdateFrameMenu(HMENU)
+{
+}
+
+HACCEL CFrameWnd::GetDefaultAccelerator()
+{
+    return m_hAccelTable;
+}
+
+void CFrameWnd::DelayUpdateFrameMenu(HMENU hMenuAlt)
+{
+    m_hMenuAlt = hMenuAlt;
+    m_nIdleFlags |= idleMenu;
+}
+
+UINT CFrameWnd::OnSetMessageString(UINT nID, LPCSTR lpszText)
+{
+    m_nFlags &= ~WF_MENUTRACKING;
+    if (CWnd* pMessageBar = GetMessageBar()) {
+        CString strMessage;
+        if (lpszText != nullptr)
+            strMessage = lpszText;
+        else if (nID != 0)
+            GetMessageString(nID == kClosePrompt && m_lpfnCloseProc != nullptr ? kCloseProcPrompt : nID, strMessage);
+        pMessageBar->SetWindowText(strMessage);
+        if (CFrameWnd* pBarFrame = pMessageBar->GetParentFrame()) {
+            pBarFrame->m_nIDTracking = nID;
+            pBarFrame->m_nIDLastMessage = nID;
+        }
+    }
+    const UINT nIDLast = m_nIDLastMessage;
+    m_nIDTracking = nID;
+    m_nIDLastMessage = nID;
+    return nIDLast;
+}
+
+void CFrameWnd::OnIdleUpdateCmdUI()
+{
+    if (m_nIdleFlags & idleMenu) {
+        m_nIdleFlags &= ~idleMenu;
+        OnUpdateFrameMenu(m_hMenuAlt);
+    }
+    if (m_nIdleFlags & idleTitle)
+        OnUpdateFrameTitle(TRUE);
+    if (m_nIdleFlags & idleLayout) {
+        RecalcLayout((m_nIdleFlags & idleNotify) != 0);
+        Invalidate();
+    }
+    m_nIdleFlags = 0;
+}
+
+void CFrameWnd::OnSysCommand(UINT nID)
+{
+    if (nID == SC_MAXIMIZE)
+        ShowWindow(SW_SHOWMAXIMIZED);
+    else if (nID == SC_RESTORE)
+        ShowWindow(SW_RESTORE);
+}
+
+DWORD CFrameWnd::GetHelpContext()
+{
+    return m_nIDHelp != 0 ? m_nIDHelp + kHelpContextBase : 0;
+}
+
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI)
+{
+    int nVirtKey = 0;
+    switch (static_cast<UINT>(pCmdUI->m_nID)) {
+    case ID_INDICATOR_CAPS:
+        nVirtKey = VK_CAPITAL;
+        break;
+    case ID_INDICATOR_NUM:
+        nVirtKey = VK_NUMLOCK;
+        break;
+    case ID_INDICATOR_SCRL:
+    case ID_INDICATOR_KANA:
+        break;
+    default:
+        pCmdUI->m_bContinueRouting = TRUE;
+        return;
+    }
+    pCmdUI->Enable((GetKeyState(nVirtKey) & 1) != 0);
 }
 
 void CFrameWnd::OnClose()
 {
+    if (m_lpfnCloseProc != nullptr)
+        m_lpfnCloseProc(this);
     CDocument* pDocument = GetActiveDocument();
     if (pDocument != nullptr && !pDocument->CanCloseFrame(this))
         return;
+    CWinApp* pApp = AfxGetApp();
+    if (pApp != nullptr && pApp->m_pMainWnd == this) {
+        if (pDocument == nullptr && !pApp->SaveAllModified())
+            return;
+        pApp->HideApplication();
+        pApp->CloseAllDocuments(FALSE);
+        Default();
+        pApp->ExitInstance();
+        // Closing all documents may have taken the active one along.
+        pDocument = GetActiveDocument();
+    }
     if (pDocument != nullptr && pDocument->m_bAutoDelete) {
         bool bOtherFrame = false;
         POSITION pos = pDocument->GetFirstViewPosition();
@@ -239,6 +453,139 @@ void CFrameWnd::OnClose()
         pDocument->PreCloseFrame(this);
     }
     DestroyWindow();
+}
+
+void CFrameWnd::OnEndSession(BOOL bEnding)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!bEnding || pApp == nullptr || pApp->m_pMainWnd != this)
+        return;
+    pApp->CloseAllDocuments(TRUE);
+    pApp->ExitInstance();
+}
+
+BOOL CFrameWnd::OnQueryEndSession()
+{
+    CWinApp* pApp = AfxGetApp();
+    return pApp != nullptr && pApp->m_pMainWnd == this ? pApp->SaveAllModified() : TRUE;
+}
+
+void CFrameWnd::OnSize(UINT nType, int, int)
+{
+    Default();
+    if (nType != kSizeMinimized)
+        RecalcLayout(TRUE);
+}
+
+void CFrameWnd::OnSetFocus(CWnd*)
+{
+    if (m_pViewActive != nullptr)
+        m_pViewActive->SetFocus();
+    else
+        Default();
+}
+
+void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
+{
+    Default();
+    if (nState != WA_INACTIVE) {
+        SetMainMenuBar(static_cast<int>(m_nIDHelp));
+        if (m_pStatusBar && g_pfnShowFrameStatusBar != nullptr)
+            g_pfnShowFrameStatusBar(AfxGetMainWnd(), FindStatusBar());
+    }
+
+    CFrameWnd* pTopFrame = (GetStyle() & WS_CHILD) != 0 ? this : GetTopLevelFrame();
+    if (pTopFrame != nullptr) {
+        CWnd* pActivated = nState != WA_INACTIVE ? this : pWndOther;
+        if (pActivated == pTopFrame)
+            pTopFrame->m_nFlags |= WF_KEEPMINIACTIVE;
+        else
+            pTopFrame->m_nFlags &= ~WF_KEEPMINIACTIVE;
+        const bool bStayActive = (pTopFrame->m_nFlags & WF_KEEPMINIACTIVE) != 0 && pTopFrame->IsWindowEnabled()
+                                 && pTopFrame != this;
+        m_nFlags |= WF_STAYACTIVE;
+        pTopFrame->OnNcActivate(bStayActive);
+        m_nFlags &= ~WF_STAYACTIVE;
+    }
+
+    CView* pView = m_pViewActive;
+    if (pView == nullptr) {
+        CFrameWnd* pActiveFrame = GetActiveFrame();
+        pView = pActiveFrame != nullptr ? pActiveFrame->GetActiveView() : nullptr;
+    }
+    if (pView == nullptr)
+        return;
+    if (!bMinimized) {
+        const BOOL bActive = nState != WA_INACTIVE;
+        pView->OnActivateView(bActive, bActive ? pView : nullptr, bActive ? pView : nullptr);
+    }
+    pView->OnActivateFrame(nState, this);
+}
+
+void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU)
+{
+    if (nFlags == kMenuClosed) {
+        m_nFlags &= ~WF_MENUTRACKING;
+        m_nIDTracking = AFX_IDS_IDLEMESSAGE;
+        if (CWnd* pMessageBar = GetMessageBar())
+            pMessageBar->Invalidate();
+    } else {
+        if (nItemID == 0 || (nFlags & (MF_POPUP | MF_SEPARATOR)) != 0)
+            m_nIDTracking = 0;
+        else if (nItemID >= kFirstSysCommand && nItemID <= kLastSysCommand)
+            m_nIDTracking = ((nItemID - kFirstSysCommand) >> 4) + kFirstSysCommandPrompt;
+        else if (nItemID < kFirstFrameCommand)
+            m_nIDTracking = nItemID;
+        else
+            m_nIDTracking = kFrameCommandPrompt;
+        if (CFrameWnd* pTopFrame = GetTopLevelFrame())
+            pTopFrame->m_nFlags |= WF_MENUTRACKING;
+    }
+    if (m_nIDTracking != m_nIDLastMessage && GetParent() != nullptr)
+        PostMessage(0);   // the wake-up posts nothing
+}
+
+void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
+{
+    if (bSysMenu || pPopupMenu == nullptr)
+        return;
+    QWidget* pMenu = pPopupMenu->m_hMenu;
+    CCmdUI state;
+    state.m_pMenu = pMenu;
+    state.m_nIndexMax = CMenu::GetMenuItemCount(pMenu);
+    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
+        state.m_nID = static_cast<int>(CMenu::GetMenuItemID(pMenu, state.m_nIndex));
+        if (state.m_nID == 0 || state.m_nID == -1)
+            continue;   // separators and submenus
+        state.DoUpdate(this, m_bAutoMenuEnable && static_cast<UINT>(state.m_nID) < kFirstSysCommand);
+        // An update may have removed items: step back over them and over
+        // the items of the same id that follow.
+        const int nCount = CMenu::GetMenuItemCount(pMenu);
+        if (nCount < state.m_nIndexMax) {
+            state.m_nIndex -= state.m_nIndexMax - nCount;
+            while (state.m_nIndex + 1 < nCount
+                   && static_cast<int>(CMenu::GetMenuItemID(pMenu, state.m_nIndex + 1)) == state.m_nID)
+                ++state.m_nIndex;
+        }
+        state.m_nIndexMax = nCount;
+    }
+}
+
+void CFrameWnd::OnEnterIdle(UINT, CWnd*)
+{
+}
+
+void CFrameWnd::OnHScroll(UINT, UINT, CWnd*)
+{
+}
+
+void CFrameWnd::OnVScroll(UINT, UINT, CWnd*)
+{
+}
+
+BOOL CFrameWnd::OnNcActivate(BOOL bActive)
+{
+    return static_cast<BOOL>(DefWindowProc(WM_NCACTIVATE, static_cast<WPARAM>(bActive), 0));
 }
 
 void CFrameWnd::PostNcDestroy()

@@ -1,12 +1,64 @@
 #include "Mac/MacMFC/FrameWnd.h"
 
+#include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Controls/StatusBar.h"
+#include "Mac/MacMFC/View.h"
+#include "TestWinApp.h"
+
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace tv {
+
+constexpr UINT ID_VIEW_COMMAND = 32950;
+constexpr UINT ID_FRAME_COMMAND = 32951;
+constexpr UINT ID_APP_COMMAND = 32952;
+
+// A view that takes one command and records how it is activated.
+class CRecordingView : public CView {
+public:
+    using Activation = std::tuple<BOOL, CView*, CView*>;
+
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override
+    {
+        m_activations.emplace_back(bActivate, pActivateView, pDeactiveView);
+        if (!bActivate && m_pPickOnDeactivate != nullptr)
+            GetParentFrameOf()->SetActiveView(m_pPickOnDeactivate, FALSE);
+    }
+    void OnViewCommand() { ++m_nCommands; }
+    void JoinFrame(CFrameWnd* pFrame) { m_pParent = pFrame; }
+    CFrameWnd* GetParentFrameOf() const { return static_cast<CFrameWnd*>(m_pParent); }
+
+    std::vector<Activation> m_activations;
+    CView* m_pPickOnDeactivate = nullptr;   // chosen instead when deactivated
+    int m_nCommands = 0;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRecordingView, CView)
+    ON_COMMAND(ID_VIEW_COMMAND, OnViewCommand)
+END_MESSAGE_MAP()
+
+// A frame that takes one command and records the routing frame it ran in.
+class CCommandFrame : public CFrameWnd {
+public:
+    void OnFrameCommand() { m_pRoutingFrame = AfxGetThreadState()->m_pRoutingFrame; }
+
+    CFrameWnd* m_pRoutingFrame = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCommandFrame, CFrameWnd)
+    ON_COMMAND(ID_FRAME_COMMAND, OnFrameCommand)
+END_MESSAGE_MAP()
+
 namespace {
 
 std::vector<CFrameWnd*> FrameList()
@@ -61,6 +113,214 @@ TEST(FrameList, FindsAFrameByItsWidget)
     pFirst.reset();
     EXPECT_EQ(FindFrameByWidget(&first), nullptr);
     EXPECT_EQ(FindFrameByWidget(&second), pSecond.get());
+}
+
+} // namespace
+} // namespace tv
+
+namespace tv {
+namespace {
+
+// A frame over a plain widget of the given client size, with a child window
+// as its view.
+struct LaidOutFrame {
+    explicit LaidOutFrame(int nWidth, int nHeight)
+    {
+        widget.resize(nWidth, nHeight);
+        frame.m_hWnd = &widget;
+        viewWidget = new QWidget(&widget);
+        view.m_hWnd = viewWidget;
+        frame.m_pViewClient = &view;
+    }
+    ~LaidOutFrame()
+    {
+        view.m_hWnd = nullptr;
+        frame.m_pViewClient = nullptr;
+    }
+
+    QWidget widget;
+    QWidget* viewWidget;
+    CFrameWnd frame;
+    CWnd view;
+};
+
+TEST(FrameLayout, ScrollBarsTakeTheirThicknessAndTheViewFillsTheRest)
+{
+    {
+        LaidOutFrame laid(600, 400);
+        laid.frame.RecalcLayout();
+        EXPECT_EQ(laid.viewWidget->geometry(), QRect(0, 0, 600, 400));
+        CStatusBarMac* pStatusBar = laid.frame.GetStatusBar(11);
+        laid.frame.RecalcLayout();
+        EXPECT_EQ(pStatusBar->geometry(), QRect(0, 380, 585, 20));
+        EXPECT_EQ(laid.viewWidget->geometry(), QRect(0, 0, 600, 380));
+    }
+    LaidOutFrame laid(600, 400);
+    CScrollBar* pHorz = laid.frame.CreateScrollBar(WS_HSCROLL);
+    CScrollBar* pVert = laid.frame.CreateScrollBar(WS_VSCROLL);
+    ASSERT_NE(pHorz, nullptr);
+    ASSERT_NE(pVert, nullptr);
+    EXPECT_EQ(pHorz->GetDlgCtrlID(), 1);
+    EXPECT_EQ(pVert->GetDlgCtrlID(), 2);
+    EXPECT_EQ(laid.frame.CreateScrollBar(WS_VISIBLE), nullptr);
+
+    laid.frame.RecalcLayout();
+    EXPECT_EQ(pVert->m_hWnd->geometry(), QRect(585, 0, 15, 385));
+    EXPECT_EQ(pHorz->m_hWnd->geometry(), QRect(0, 385, 585, 15));
+    EXPECT_EQ(laid.viewWidget->geometry(), QRect(0, 0, 585, 385));
+
+    // The status bar takes the bottom, 15 pixels short of the right edge.
+    CStatusBarMac* pStatusBar = laid.frame.GetStatusBar(11);
+    ASSERT_NE(pStatusBar, nullptr);
+    EXPECT_EQ(laid.frame.GetStatusBar(11), pStatusBar);
+    laid.frame.RecalcLayout();
+    EXPECT_EQ(pStatusBar->geometry(), QRect(0, 380, 585, 20));
+    EXPECT_EQ(pVert->m_hWnd->geometry(), QRect(585, 0, 15, 365));
+    EXPECT_EQ(pHorz->m_hWnd->geometry(), QRect(0, 365, 585, 15));
+    EXPECT_EQ(laid.viewWidget->geometry(), QRect(0, 0, 585, 365));
+
+    // A new bar of a direction replaces the old one.
+    CScrollBar* pNewVert = laid.frame.CreateScrollBar(WS_VSCROLL);
+    EXPECT_EQ(laid.frame.GetVertScrollBar(), pNewVert);
+}
+
+TEST(FrameTitle, TheDocumentNameGoesBeforeOrAfterTheTitle)
+{
+    struct Case {
+        DWORD dwStyle;
+        int nWindow;
+        const char* lpszDocName;
+        const char* lpszExpected;
+    };
+    const Case cases[] = {
+        {FWS_ADDTOTITLE | FWS_PREFIXTITLE, 2, "Etude", "Etude:2 - Score"},
+        {FWS_ADDTOTITLE, 2, "Etude", "Score - Etude:2"},
+        {FWS_ADDTOTITLE | FWS_PREFIXTITLE, 0, "Etude", "Etude - Score"},
+        {FWS_ADDTOTITLE, -1, "Etude", "Score - Etude"},
+        {FWS_ADDTOTITLE | FWS_PREFIXTITLE, 2, nullptr, "Score"},
+        {FWS_ADDTOTITLE, 2, nullptr, "Score"},
+    };
+    QWidget widget;
+    CFrameWnd frame;
+    frame.m_hWnd = &widget;
+    frame.SetTitle("Score");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lpszExpected);
+        frame.m_dwFrameStyle = c.dwStyle;
+        frame.m_nWindow = c.nWindow;
+        frame.UpdateFrameTitleForDocument(c.lpszDocName);
+        EXPECT_EQ(widget.windowTitle().toStdString(), c.lpszExpected);
+    }
+    frame.m_hWnd = nullptr;
+}
+
+TEST(FrameCreation, AddingTheDocumentTitlePutsItFirstAndGivesAClientEdge)
+{
+    CFrameWnd frame;
+    CREATESTRUCT cs{};
+    cs.style = static_cast<LONG>(FWS_ADDTOTITLE);
+    EXPECT_TRUE(frame.PreCreateWindow(cs));
+    EXPECT_EQ(static_cast<DWORD>(cs.style), FWS_ADDTOTITLE | FWS_PREFIXTITLE);
+    EXPECT_EQ(cs.dwExStyle & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
+    EXPECT_STREQ(cs.lpszClass, "AfxFrameOrView70s");
+}
+
+TEST(FrameRouting, CommandsFallThroughViewFrameAndApplication)
+{
+    CTestWinApp& app = *CTestWinApp::Get();
+    CCommandFrame frame;
+    CRecordingView view;
+    frame.SetActiveView(&view, FALSE);
+    std::vector<CFrameWnd*> appRoutingFrames;
+    app.m_onCmdMsg = [&appRoutingFrames](UINT nID) {
+        appRoutingFrames.push_back(AfxGetThreadState()->m_pRoutingFrame);
+        return nID == ID_APP_COMMAND;
+    };
+
+    EXPECT_TRUE(frame.OnCmdMsg(ID_VIEW_COMMAND, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(view.m_nCommands, 1);
+    EXPECT_TRUE(appRoutingFrames.empty());
+
+    EXPECT_TRUE(frame.OnCmdMsg(ID_FRAME_COMMAND, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(frame.m_pRoutingFrame, &frame);
+    EXPECT_TRUE(appRoutingFrames.empty());
+
+    EXPECT_TRUE(frame.OnCmdMsg(ID_APP_COMMAND, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(frame.OnCmdMsg(ID_APP_COMMAND + 1, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(appRoutingFrames, (std::vector<CFrameWnd*>{&frame, &frame}));
+    EXPECT_EQ(AfxGetThreadState()->m_pRoutingFrame, nullptr);
+    app.m_onCmdMsg = {};
+    frame.SetActiveView(nullptr, FALSE);
+}
+
+TEST(FrameActiveView, TheOldViewHearsFirstAndMayPickAnother)
+{
+    QWidget widget;
+    CFrameWnd frame;
+    frame.m_hWnd = &widget;
+    CRecordingView first;
+    CRecordingView second;
+    CRecordingView third;
+    for (CRecordingView* pView : {&first, &second, &third})
+        pView->JoinFrame(&frame);
+
+    frame.SetActiveView(&first);
+    EXPECT_EQ(first.m_activations, (std::vector<CRecordingView::Activation>{{TRUE, &first, nullptr}}));
+    frame.SetActiveView(&first);
+    EXPECT_EQ(first.m_activations.size(), 1u);
+
+    frame.SetActiveView(&second);
+    EXPECT_EQ(first.m_activations.back(), (CRecordingView::Activation{FALSE, &second, &first}));
+    EXPECT_EQ(second.m_activations, (std::vector<CRecordingView::Activation>{{TRUE, &second, &first}}));
+    EXPECT_EQ(frame.GetActiveView(), &second);
+
+    // Without notification only the old view hears of it.
+    frame.SetActiveView(&first, FALSE);
+    EXPECT_EQ(second.m_activations.back(), (CRecordingView::Activation{FALSE, &first, &second}));
+    EXPECT_EQ(first.m_activations.size(), 2u);
+
+    // The old view picks the third: the change to the second stops there.
+    first.m_pPickOnDeactivate = &third;
+    const size_t nSecondBefore = second.m_activations.size();
+    frame.SetActiveView(&second);
+    EXPECT_EQ(frame.GetActiveView(), &third);
+    EXPECT_EQ(second.m_activations.size(), nSecondBefore);
+    frame.SetActiveView(nullptr, FALSE);
+    frame.m_hWnd = nullptr;
+}
+
+TEST(FrameActivation, MinusOneShowsAHiddenFrameAndOnlyRaisesAVisibleOne)
+{
+    QWidget widget;
+    CFrameWnd frame;
+    frame.m_hWnd = &widget;
+    frame.ActivateFrame(-1);
+    EXPECT_TRUE(widget.isVisible());
+    EXPECT_FALSE(widget.isMaximized());
+
+    widget.showMaximized();
+    frame.ActivateFrame(-1);
+    EXPECT_TRUE(widget.isMaximized());
+
+    frame.ActivateFrame(SW_HIDE);
+    EXPECT_FALSE(widget.isVisible());
+    frame.m_hWnd = nullptr;
+}
+
+TEST(FrameClose, TheCloseProcedureRunsFirstAndAFrameWithoutDocumentGoes)
+{
+    static std::vector<CFrameWnd*> s_closed;
+    s_closed.clear();
+    QWidget widget;
+    CFrameWnd frame;
+    frame.m_hWnd = &widget;
+    frame.AttachWidget();
+    frame.m_lpfnCloseProc = [](CFrameWnd* pClosed) { s_closed.push_back(pClosed); };
+
+    frame.OnClose();
+    EXPECT_EQ(s_closed, (std::vector<CFrameWnd*>{&frame}));
+    EXPECT_EQ(frame.m_hWnd, nullptr);
+    EXPECT_EQ(CWnd::FromHandle(&widget), nullptr);
 }
 
 } // namespace

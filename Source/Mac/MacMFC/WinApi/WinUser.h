@@ -11,6 +11,8 @@ namespace tv {
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_THICKFRAME = 0x00040000;
+constexpr DWORD WS_HSCROLL = 0x00100000;
+constexpr DWORD WS_VSCROLL = 0x00200000;
 constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_CAPTION = 0x00C00000;   // includes WS_BORDER
 constexpr DWORD WS_MAXIMIZE = 0x01000000;
@@ -18,6 +20,8 @@ constexpr DWORD WS_DISABLED = 0x08000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_MINIMIZE = 0x20000000;
 constexpr DWORD WS_CHILD = 0x40000000;
+// Extended style: the sunken client edge.
+constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 
 // Window-long indices.
 constexpr int GWL_EXSTYLE = -20;

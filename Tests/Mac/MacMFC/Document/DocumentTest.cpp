@@ -255,6 +255,47 @@ TEST_F(OpenDocumentTest, ClosingTheWindowAsksFirst)
     EXPECT_EQ(m_pMainFrame->m_hWnd->windowTitle(), "Tonvia 64");
 }
 
+TEST_F(OpenDocumentTest, AFrameCloseProcedureRunsEvenWhenTheDocumentRefuses)
+{
+    static int s_nCloseProcCalls = 0;
+    s_nCloseProcCalls = 0;
+    CMDIChildWnd* pFrame = FrameOf(m_pDoc);
+    pFrame->m_lpfnCloseProc = [](CFrameWnd*) { ++s_nCloseProcCalls; };
+    m_boxAnswers = {QMessageBox::Cancel};
+    pFrame->OnClose();
+    FlushDeletions();
+    EXPECT_EQ(s_nCloseProcCalls, 1);
+    EXPECT_EQ(OpenDocumentCount(), 1);
+    EXPECT_EQ(FrameOf(m_pDoc), pFrame);
+}
+
+TEST_F(OpenDocumentTest, ClosingTheMainWindowSavesAllOrKeepsEverything)
+{
+    CTestWinApp& app = App();
+    const int nExitsBefore = app.m_nExitInstanceCalls;
+
+    // The user cancels the save of all documents: nothing closes.
+    m_boxAnswers = {QMessageBox::Cancel};
+    m_pMainFrame->OnClose();
+    FlushDeletions();
+    EXPECT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(OpenDocumentCount(), 1);
+    EXPECT_TRUE(m_pMainFrame->m_pWindow->isVisible());
+    EXPECT_EQ(m_pMainFrame->m_hWnd, m_pMainFrame->m_pWindow.get());
+    EXPECT_EQ(app.m_nExitInstanceCalls, nExitsBefore);
+
+    // The user lets the changes go: every document closes, the application
+    // hides and exits, and the main window is destroyed.
+    m_boxAnswers = {QMessageBox::No};
+    m_pMainFrame->OnClose();
+    FlushDeletions();
+    EXPECT_EQ(OpenDocumentCount(), 0);
+    EXPECT_FALSE(m_pMainFrame->m_pWindow->isVisible());
+    EXPECT_EQ(app.m_nExitInstanceCalls, nExitsBefore + 1);
+    EXPECT_EQ(m_pMainFrame->m_hWnd, nullptr);
+    EXPECT_EQ(ReadFile(m_strPath), m_strOldBytes);
+}
+
 TEST_F(OpenDocumentTest, CloseDiscardsWhenTheUserSaysNo)
 {
     m_boxAnswers = {QMessageBox::No};
