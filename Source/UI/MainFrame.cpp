@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Dialog.h"
 #include "Mac/MacMFC/MdiArea.h"
 #include "Mac/MacMFC/Menu.h"
@@ -139,6 +140,7 @@ CMainFrame::CMainFrame()
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAcceptDrops(true);
     m_pMdiArea->setActivationOrder(QMdiArea::StackingOrder);
+    SetShowFrameStatusBarHook(&CMainFrame::InstallStatusBar);
     TVQtActionManager::Instance();
 }
 
@@ -281,8 +283,32 @@ std::vector<CMenu*> CMainFrame::GetMenus(int nMenuId)
     return menus;
 }
 
-void CMainFrame::ShowCommandPrompt(int)
+void CMainFrame::ShowCommandPrompt(int nID)
 {
+    CFrameWnd* pFrame = GetActiveFrame();
+    CStatusBarMac* pStatusBar = pFrame != nullptr ? pFrame->FindStatusBar() : nullptr;
+    if (pStatusBar != nullptr)
+        pStatusBar->SetPaneText(0, GetCommandStrings(nID).strPrompt, TRUE);
+}
+
+void CMainFrame::InstallStatusBar(CWnd* pMainWnd, CStatusBarMac* pStatusBar)
+{
+    auto* pWindow = dynamic_cast<QMainWindow*>(pMainWnd);
+    if (pWindow == nullptr || pStatusBar == nullptr)
+        return;
+    QStatusBar* pBar = pWindow->statusBar();
+    QWidget* pShown = pBar->findChild<QWidget*>("CStatusBarMac", Qt::FindDirectChildrenOnly);
+    if (pShown == pStatusBar)
+        return;
+    if (pShown != nullptr) {
+        if (auto* pShownBar = dynamic_cast<CStatusBarMac*>(pShown))
+            pStatusBar->SetSearchText(pShownBar->GetSearchText());
+        pBar->removeWidget(pShown);
+        pShown->setParent(pWindow);
+        pShown->hide();
+    }
+    pBar->addWidget(pStatusBar, 1);
+    pStatusBar->show();
 }
 
 void CMainFrame::EndRegisteredDialogs()

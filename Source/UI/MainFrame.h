@@ -23,6 +23,7 @@ namespace tv {
 class CBlueTabBar;
 class CDialog;
 class CMenu;
+class CStatusBarMac;
 class CView;
 class TVQtMdiArea;
 
@@ -80,6 +81,11 @@ public:
     // The top-level menus of the menu bar, built on first ask and kept.
     std::vector<CMenu*> GetMenus(int nMenuId) override;
     void ShowCommandPrompt(int nID) override;
+
+    // Puts the frame's status bar into the main window's status bar in
+    // place of the one shown, which goes back to the main window (so that
+    // it lives on with its frame) and hands its search text on.
+    static void InstallStatusBar(CWnd* pMainWnd, CStatusBarMac* pStatusBar);
 
     // Ends every registered dialog with IDCANCEL.
     void EndRegisteredDialogs();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -145,6 +146,23 @@ TEST(MainFrame, WithoutStoredGeometryTheWindowIsMaximised)
     frame.ShowInitially();
     EXPECT_FALSE(frame.isMaximized());
     EXPECT_EQ(frame.geometry().size(), saved);
+}
+
+// Closing ends the program's run, so it runs in a child process of its own.
+TEST(MainFrameDeathTest, ClosingStoresTheGeometryForTheNextStart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CMainFrame& frame = apptest::MainWindow();
+            frame.showNormal();
+            frame.setGeometry(40, 50, 1200, 520);
+            frame.close();
+            QCoreApplication::processEvents();
+            const QByteArray stored = QSettings().value("Settings/209a").toByteArray();
+            std::exit(!stored.isEmpty() && !frame.isVisible() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ChildFrame, TheTitleSuffixFollowsTheDocumentTitle)

@@ -20,9 +20,6 @@ struct CRuntimeClass;
 
 // The splitter's own style: rows and columns come and go by dragging.
 constexpr DWORD SPLS_DYNAMIC_SPLIT = 0x1;
-// The window styles that ask for shared scroll bars.
-constexpr DWORD WS_HSCROLL = 0x00100000;
-constexpr DWORD WS_VSCROLL = 0x00200000;
 // Ids of the shared scroll bars: column c's horizontal bar, row r's vertical bar.
 constexpr UINT AFX_IDW_HSCROLL_FIRST = 0xEA00;
 constexpr UINT AFX_IDW_VSCROLL_FIRST = 0xEA10;
