@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Dialog.h"
+#include "Mac/MacMFC/MDIChildWnd.h"
 #include "Mac/MacMFC/MdiArea.h"
 #include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/TaskEvent.h"
@@ -29,6 +30,9 @@
 namespace tv {
 namespace {
 
+// Activation states of OnActivate.
+constexpr UINT WA_INACTIVE = 0;
+constexpr UINT WA_ACTIVE = 1;
 
 // One entry of a mode page: a command button, a pair of a command and its
 // history list, a separator or the end of the page.
@@ -352,7 +356,25 @@ void CMainFrame::dropEvent(QDropEvent* pEvent)
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
 {
-    if (pWindow == nullptr && m_pMdiArea->subWindowList().isEmpty()) {
+    const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    // A closed window is hidden at once and deleted later: it no longer counts.
+    if (pWindow == nullptr && !VisibleSubWindows(m_pMdiArea).isEmpty())
+        return;
+    // The area does not always report that its last window went (a closed
+    // window is hidden, then deleted later): its going counts as well.
+    if (pWindow != nullptr && !pWindow->property("tvWatched").toBool()) {
+        pWindow->setProperty("tvWatched", true);
+        QObject::connect(pWindow, &QObject::destroyed, this, [this] { OnSubWindowActivated(nullptr); });
+    }
+    CMDIChildWnd* pActive = MDIGetActive();
+    if (pActive != nullptr) {
+        // The previous window hears of it first.
+        CFrameWnd* pPrevious = windows.size() >= 2 ? FindFrameByWidget(windows[windows.size() - 2]) : nullptr;
+        if (pPrevious != nullptr && pPrevious != pActive)
+            pPrevious->OnActivate(WA_INACTIVE, pActive, FALSE);
+        pActive->OnActivate(WA_ACTIVE, pPrevious, FALSE);
+    }
+    if (pWindow == nullptr) {
         SelectMode(MODE_NO_DOCUMENT, false);
         SetMainMenuBar(IDR_MAINFRAME);
     }

@@ -50,6 +50,7 @@ inline void CloseAllDocuments()
 {
     PreparedApp().CloseAllDocuments(FALSE);
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Answers every message box with the button the function picks and keeps

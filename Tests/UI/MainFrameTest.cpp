@@ -10,10 +10,12 @@
 #include "UI/BlueTabBar.h"
 #include "UI/ChildFrame.h"
 #include "UI/MainFrame.h"
+#include "Mac/MacMFC/Menu.h"
 
 #include <QDropEvent>
 #include <QFile>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -93,6 +95,37 @@ TEST(MainFrame, MenusOfABarAreBuiltOnce)
     const std::vector<CMenu*> first = frame.GetMenus(129);
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(frame.GetMenus(129), first);
+}
+
+TEST(MainFrame, AScoreWindowBringsItsMenusAndTheLastOneClosedTakesThemAway)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    QTemporaryDir folder;
+    const QString strPath = folder.path() + "/x.zuz";
+    ASSERT_TRUE(QFile::copy(TestDataPath("zuz/score_v586.zuz"), strPath));
+    CDocument* pDocument = apptest::PreparedApp().OpenDocumentFile(strPath.toUtf8().constData());
+    ASSERT_NE(pDocument, nullptr);
+    QCoreApplication::processEvents();
+    const auto shownMenus = [&] {
+        std::vector<QMenu*> menus;
+        for (QAction* pAction : frame.menuBar()->actions())
+            menus.push_back(pAction->menu());
+        return menus;
+    };
+    const auto menusOf = [&](int nMenuId) {
+        const std::vector<CMenu*> menus = frame.GetMenus(nMenuId);
+        return std::vector<QMenu*>(menus.begin(), menus.end());
+    };
+    EXPECT_EQ(shownMenus(), menusOf(129));
+    EXPECT_EQ(frame.GetCurrentMode(), MODE_SCORE);
+    pDocument->OnCloseDocument();
+    // The closed window is deleted later, from the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame.GetCurrentMode(), MODE_NO_DOCUMENT);
+    EXPECT_EQ(shownMenus(), menusOf(IDR_MAINFRAME));
+    EXPECT_EQ(frame.GetModeTabBar()->GetCurrentPageBit(), PAGE_INPUT_OUTPUT);
+    EXPECT_FALSE(frame.GetModeTabBar()->IsPageShown(PAGE_PRINT_PREVIEW));
 }
 
 // A drop of the files with the proposed action, handed to the frame.
