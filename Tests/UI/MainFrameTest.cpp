@@ -119,6 +119,11 @@ TEST(MainFrame, AScoreWindowBringsItsMenusAndTheLastOneClosedTakesThemAway)
     };
     EXPECT_EQ(shownMenus(), menusOf(129));
     EXPECT_EQ(frame.GetCurrentMode(), MODE_SCORE);
+    CTonvia4App& app = apptest::PreparedApp();
+    ASSERT_NE(app.GetActiveView(), nullptr);
+    EXPECT_EQ(app.GetActiveView()->GetDocument(), pDocument);
+    EXPECT_EQ(app.IsActiveViewOfKind(63), TEMPLATE_SCORE);
+    EXPECT_EQ(app.IsActiveViewOfKind(TEMPLATE_IMAGE | TEMPLATE_MIDI_VIEWS), 0u);
     pDocument->OnCloseDocument();
     // The closed window is deleted later, from the event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -126,6 +131,8 @@ TEST(MainFrame, AScoreWindowBringsItsMenusAndTheLastOneClosedTakesThemAway)
     EXPECT_EQ(shownMenus(), menusOf(IDR_MAINFRAME));
     EXPECT_EQ(frame.GetModeTabBar()->GetCurrentPageBit(), PAGE_INPUT_OUTPUT);
     EXPECT_FALSE(frame.GetModeTabBar()->IsPageShown(PAGE_PRINT_PREVIEW));
+    EXPECT_EQ(app.GetActiveView(), nullptr);
+    EXPECT_EQ(app.IsActiveViewOfKind(63), 0u);
 }
 
 // A drop of the files with the proposed action, handed to the frame.
