@@ -168,6 +168,26 @@ TEST(Tonvia4AppDeathTest, NoTaskRunsAfterExitInstance)
         ::testing::ExitedWithCode(0), "");
 }
 
+// The reset empties the test program's settings store: a child process.
+TEST(Tonvia4AppDeathTest, AFactoryResetClearsTheStoreOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CTonvia4App& app = PreparedApp();
+            app.SetInt(PROPERTY_LAUNCH_COUNTER, 12);
+            app.WriteProfileInt("ResetToFactoryDefault", "ResetToFactoryDefault", 1);
+            app.ResetToFactoryDefaults();
+            const bool bCleared = app.GetProfileInt("Settings", "92", -1) == -1
+                                  && app.GetProfileInt("ResetToFactoryDefault", "ResetToFactoryDefault", 0) == 0
+                                  && CLanguageManager::GetLanguage() == LANGUAGE_NONE;
+            app.WriteProfileString("Language", "Language", "English");
+            app.ResetToFactoryDefaults();
+            std::exit(bCleared && CLanguageManager::GetLanguage() == LANGUAGE_ENGLISH ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(Tonvia4App, EveryThousandthStartIsCongratulated)
 {
     CTonvia4App& app = PreparedApp();
