@@ -14,6 +14,7 @@
 #include "Score/Part.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Settings/PropertiesOwner.h"
 #include "Undo/BarlineOperations.h"
 #include "Undo/OperationManager.h"
 
@@ -421,9 +422,25 @@ void CBarlineChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags
     context.SetCurrentStaff(pLine->GetFirstRow());
     context.DrawBarline(m_nKind, bOwn, bLast);
     context.SetCurrentStaff(pLine->GetLastRow());
+    if (ShowsBarNumber(pRow->GetFirstMeasure()->GetDocumentSettings(), pItem, bOwn, bLast))
+        context.DrawMeasureNumber(m_nBarNumber);
     context.DrawBarlineEnding(bOwn, bLast, dwEndings, m_bEndingStop);
     context.PopXOrigin();
     context.PopColors(1);
+}
+
+BOOL CBarlineChunk::ShowsBarNumber(const IPropertiesOwner* pSettings, const CDisplayItem* pItem, BOOL bOwn,
+                                   BOOL bLast) const
+{
+    const int nAppearance =
+        pSettings != nullptr ? pSettings->GetVisibleIntOr(PROPERTY_MEASURE_NUMBERS, NUMBERS_EVERY_MEASURE)
+                             : NUMBERS_EVERY_MEASURE;
+    const BOOL bFirstShown = pSettings == nullptr || pSettings->GetVisibleBoolOr(PROPERTY_NUMBER_FIRST_MEASURE, true);
+    if (nAppearance == NUMBERS_NONE || (nAppearance != NUMBERS_EVERY_MEASURE && !bOwn))
+        return FALSE;
+    if ((pItem->GetFlags() & CDisplayItem::flagRepeat) != 0 || (m_pSystemBefore == nullptr && !bFirstShown))
+        return FALSE;
+    return m_nBarNumber > 0 && !bLast && m_dwEndingNumbers == 0;
 }
 
 BOOL CBarlineChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)

@@ -19,6 +19,7 @@ namespace tv {
 
 class CJumpChunk;
 class COperationManager;
+class IPropertiesOwner;
 class CPart;
 class CSystem;
 
@@ -46,6 +47,11 @@ public:
     static constexpr int SIDE_BEFORE = 0;
     static constexpr int SIDE_AFTER = 1;
     static constexpr int DEFAULT_REPEAT_COUNT = 2;
+    // Document settings of bar numbers: "Number first measure", and the
+    // "Appearance" of the numbers.
+    static constexpr UINT PROPERTY_NUMBER_FIRST_MEASURE = 8241;
+    static constexpr UINT PROPERTY_MEASURE_NUMBERS = 8243;
+    enum BarNumbers { NUMBERS_NONE, NUMBERS_EVERY_STAFF, NUMBERS_EVERY_MEASURE };
 
     // Single, no systems, no part, no jumps, no endings, repeat count 2,
     // default page layout.
@@ -152,8 +158,8 @@ public:
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     // The jumps, then the barline.
     void CollectInto(CScoreObjectList& objects) override;
-    // Drawn by the score view as one line over every row of its layout
-    // line; this object has nothing to draw on its own.
+    // One line over every row of its layout line, with its bar number and
+    // endings over the last row.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;
@@ -170,6 +176,10 @@ private:
 
     // The part's bar numbers follow the endings.
     void RenumberPartBars();
+    // The bar number shows by the settings: at every barline or only at a
+    // line's own, never at a line's end, over endings or on the separate
+    // start-repeat sign; the part's first only with "Number first measure".
+    BOOL ShowsBarNumber(const IPropertiesOwner* pSettings, const CDisplayItem* pItem, BOOL bOwn, BOOL bLast) const;
 
     CSystem* m_pSystemBefore = nullptr;
     CSystem* m_pSystemAfter = nullptr;

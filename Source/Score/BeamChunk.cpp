@@ -6,8 +6,11 @@
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Measure.h"
 #include "Score/ObjectIdCounter.h"
+#include "Score/Pagging/PaintContext.h"
+#include "Score/StaffPositionWord.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
@@ -48,6 +51,14 @@ std::pair<int, int> SortKey(const CDurationChunk* pStem)
 int OwnEnd(const CStemChunk& stem)
 {
     return stem.GetStemLength() < 0 ? stem.GetBottomY(TRUE) : stem.GetTopY(TRUE);
+}
+
+// Stems stand a head column right of their event when heads stand left of
+// them; the stems of one beam point one way, so its first stem decides.
+int StemShift(const CDurationChunk* pStem, int nHeadWidth)
+{
+    const auto* pPlain = TagCast<CStemChunk>(pStem);
+    return pPlain != nullptr ? pPlain->GetStemX(nHeadWidth) - pPlain->GetLayoutX() : 0;
 }
 
 } // namespace
@@ -518,6 +529,14 @@ BOOL CBeamChunkData::IsFirstStemDown() const
 
 void CBeamChunkData::ChangeVoiceOfStems(COperationManager* pRecorder, int nVoice)
 {
+    // Each stem's change asks the beam again; the first pass covers them all.
+    if (m_bChangingVoice)
+        return;
+    m_bChangingVoice = true;
+    struct Reset {
+        bool& bFlag;
+        ~Reset() { bFlag = false; }
+    } reset{m_bChangingVoice};
     for (CDurationChunk* pStem : std::vector<CDurationChunk*>(m_stems))
         pStem->SetVoice(pRecorder, nVoice);
 }
@@ -570,7 +589,41 @@ void CBeamChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, con
                                            HOT_SPOT_KIND_LINE, HOT_SPOT_RIGHT));
 }
 
-void CBeamChunk::Draw(CPaintContext&, CDisplayItem*, int, int) {}
+void CBeamChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
+{
+    const CBeamChunkData* pBeam = GetBeam();
+    const CMeasure* pMeasure = GetMeasure();
+    if (pItem == nullptr || pMeasure == nullptr || pBeam->GetFirstStem() == nullptr || pBeam->GetLength() < 1)
+        return;
+    const CStaff* pStaff = pBeam->GetStaff();
+    const BOOL bTablature = pStaff != nullptr && pStaff->IsTablature();
+    if (bTablature && !context.GetTablatureRhythmFlags(nFlags))
+        return;
+    const BOOL bDown = pBeam->IsFirstStemDown();
+    // Tablature beams run level, clear of the staff on the stems' side.
+    int y = pBeam->GetLeftPosition();
+    int dy = pBeam->GetRightPosition() - y;
+    if (bTablature) {
+        y = MakeStaffPosition(bDown ? pMeasure->GetBottomStep() - CLEARANCE_STEPS
+                                    : pMeasure->GetTopStep() + CLEARANCE_STEPS,
+                              0);
+        dy = 0;
+    }
+    const int s = context.GetItemLineSpacing(*pItem);
+    const BOOL bSmall = pBeam->IsFirstStemGrace() || bTablature;
+    const int nShift = StemShift(pBeam->GetFirstStem(), s);
+    // The item stands at the view's begin x in the measure; the view draws
+    // in the measure's coordinates, where the whole line starts at x0.
+    const int x0 = GetBeginX() - GetWidthBefore() + nShift;
+    context.PushXOrigin();
+    context.SetXOrigin(context.GetXOrigin() + pItem->GetValue() - GetBeginX());
+    context.PushColor(nFlags, pBeam->GetVoice(), 0);
+    for (const tagBeamSegment& segment : GetSegments(GetBeginX(), GetEndX(), nShift, GetStubLength(s)))
+        context.DrawBeamLines(segment.nLevels, pBeam->GetLength(), dy, x0, segment.nStart, segment.nEnd, y, bDown,
+                              bSmall);
+    context.PopColors(1);
+    context.PopXOrigin();
+}
 
 int CBeamChunk::GetToolId() const
 {

@@ -138,6 +138,7 @@ private:
     int m_nFirstTip = 0;
     int m_nLeft = DEFAULT_POSITION;
     int m_nRight = DEFAULT_POSITION;
+    bool m_bChangingVoice = false;
 };
 
 // One entry of a view's level table.
@@ -175,7 +176,8 @@ public:
     // The ends of the line move vertically only.
     void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
-    // The segments wait for the score view's beam routine.
+    // The view's segments of the beam line, on tablature under the rule
+    // of "Print note values".
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     int GetToolId() const override;
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;

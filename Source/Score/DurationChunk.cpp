@@ -10,6 +10,7 @@
 #include "Score/ObjectTags.h"
 #include "Score/RestChunk.h"
 #include "Score/StemChunk.h"
+#include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 #include "Undo/StemOperations.h"
@@ -52,6 +53,8 @@ CDurationChunk::~CDurationChunk()
         m_pBeamView->RemoveStem(this);
     if (m_pBeam != nullptr)
         m_pBeam->ForgetStem(this, FALSE);
+    for (CTupletChunkData* pTuplet : std::vector<CTupletChunkData*>(m_tuplets))
+        RemoveTuplet(pTuplet);
 }
 
 BOOL CDurationChunk::IsMarked() const
@@ -326,9 +329,47 @@ int CDurationChunk::GetLayoutX() const
     return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetX() : 0;
 }
 
+int CDurationChunk::GetTopEnd() const
+{
+    if (const auto* pStem = TagCast<CStemChunk>(this))
+        return pStem->GetTopY(FALSE);
+    const auto* pRest = TagCast<CRestChunk>(this);
+    return pRest != nullptr ? pRest->GetTopY() : 0;
+}
+
+int CDurationChunk::GetBottomEnd() const
+{
+    if (const auto* pStem = TagCast<CStemChunk>(this))
+        return pStem->GetBottomY(FALSE);
+    const auto* pRest = TagCast<CRestChunk>(this);
+    return pRest != nullptr ? pRest->GetBottomY() : 0;
+}
+
 std::vector<CDurationChunk::TupletRatio> CDurationChunk::GetTupletRatios() const
 {
-    return {};
+    std::vector<TupletRatio> ratios;
+    for (const CTupletChunkData* pTuplet : m_tuplets) {
+        if (pTuplet->GetActual() != 0)
+            ratios.push_back({pTuplet->GetActual(), pTuplet->GetNormal()});
+    }
+    return ratios;
+}
+
+void CDurationChunk::AddTuplet(CTupletChunkData* pTuplet)
+{
+    m_tuplets.push_back(pTuplet);
+    pTuplet->AddElement(this);
+}
+
+void CDurationChunk::RemoveTuplet(CTupletChunkData* pTuplet)
+{
+    m_tuplets.erase(std::remove(m_tuplets.begin(), m_tuplets.end(), pTuplet), m_tuplets.end());
+    pTuplet->RemoveElement(this);
+}
+
+CTupletChunkData* CDurationChunk::GetTuplet(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetTupletCount() ? m_tuplets[static_cast<size_t>(nIndex)] : nullptr;
 }
 
 int CDurationChunk::GetTopPosition() const

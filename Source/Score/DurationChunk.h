@@ -21,6 +21,7 @@ class CBeamChunkData;
 class CMeasure;
 class CNoteBaseChunk;
 class CStemChunk;
+class CTupletChunkData;
 class CVerticalEventChunk;
 
 class CDurationChunk : public CChunk {
@@ -44,7 +45,7 @@ public:
     // Detached (no event, voice slot -1), no permanent voice, voice number
     // 0, no fermata, fermata tempo 50, no image region, no beam.
     CDurationChunk(LONG tag, int nId, int nNoteValue, int nDots);
-    // Its beam and beam view forget it.
+    // Its beam, beam view and tuplets forget it.
     ~CDurationChunk() override;
 
     // Own mark, or the event's.
@@ -115,9 +116,21 @@ public:
     void SetBeamView(CBeamChunk* pView) { m_pBeamView = pView; }
     // The event's x in the measure's layout; 0 without event.
     int GetLayoutX() const;
-    // The tuplets the chunk lies in, in the order they were added. Tuplets
-    // are not modelled yet: none.
+    // The laid-out top and bottom end of a stem or rest (a staff position
+    // word); 0 for the others.
+    int GetTopEnd() const;
+    int GetBottomEnd() const;
+    // The ratios of the tuplets the chunk lies in, in the order they were
+    // added; a tuplet with a count of 0 (a damaged file) scales nothing and
+    // is left out.
     virtual std::vector<TupletRatio> GetTupletRatios() const;
+    // The tuplet also lists the chunk as its element; removing takes every
+    // entry and the tuplet drops the chunk.
+    void AddTuplet(CTupletChunkData* pTuplet);
+    void RemoveTuplet(CTupletChunkData* pTuplet);
+    // The index-th tuplet in list order, or null.
+    CTupletChunkData* GetTuplet(int nIndex) const;
+    int GetTupletCount() const { return static_cast<int>(m_tuplets.size()); }
 
     // What the voice order asks of a chunk. Pitch positions of the highest
     // and lowest thing the chunk shows; a chunk without heads or position
@@ -125,15 +138,15 @@ public:
     virtual int GetTopPosition() const;
     virtual int GetBottomPosition() const;
     virtual BOOL IsStemDown() const;
-    // The first chunk of its beam. Tremolos and ties are not modelled yet:
-    // no tremolo start, no tremolo voice (-1), no tied stem.
+    // The first chunk of its beam. Tremolos are not modelled yet: no
+    // tremolo start, no tremolo voice (-1).
     virtual BOOL IsBeamStart() const;
     // The voice of the first chunk of the chunk's beam.
     virtual int GetBeamVoice() const;
     virtual BOOL IsTremoloStart() const;
     // The voice of the first stem of the chunk's tremolo.
     virtual int GetTremoloVoice() const;
-    // The stem tied to this one before (0) or after (1) it.
+    // The stem tied to this one before (0) or after (1) it; none here.
     virtual CStemChunk* GetTiedStem(int nSide) const;
 
     CVerticalEventChunk* GetVerticalEvent() const { return m_pVerticalEvent; }
@@ -193,6 +206,7 @@ private:
     CVerticalEventChunk* m_pVerticalEvent = nullptr;
     CBeamChunkData* m_pBeam = nullptr;
     CBeamChunk* m_pBeamView = nullptr;
+    std::vector<CTupletChunkData*> m_tuplets;
     int m_nNoteValue;
     int m_nPartialBeamSide = 1;
     int m_nVoiceSlot = -1;

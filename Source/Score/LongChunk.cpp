@@ -11,6 +11,7 @@
 #include "Score/ScoreObjectFactory.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/VerticalEventChunk.h"
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/MeasureOperations.h"
 #include "Undo/OperationManager.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tv {
 
@@ -420,6 +422,32 @@ std::vector<int>& CLongChunkData::PendingList(size_t nList)
     return GetReferenceList(nList);
 }
 
+std::vector<CDurationChunk*> CLongChunkData::CollectChunksBetweenMarkers(int nVoice) const
+{
+    std::vector<CDurationChunk*> chunks;
+    CMeasure* pMeasure = m_pBeginMarker != nullptr ? m_pBeginMarker->GetMeasure() : nullptr;
+    BOOL bStarted = FALSE;
+    for (; pMeasure != nullptr; pMeasure = pMeasure->GetNextInStaff()) {
+        for (const auto& pChunk : pMeasure->GetChunks()) {
+            if (!bStarted) {
+                bStarted = pChunk.get() == m_pBeginMarker;
+                continue;
+            }
+            if (pChunk.get() == m_pEndMarker)
+                return chunks;
+            const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
+            if (pEvent == nullptr)
+                continue;
+            for (int k = 0; k < CVerticalEventChunk::VOICE_SLOTS; ++k) {
+                CDurationChunk* pVoice = pEvent->GetVoiceChunk(k);
+                if (pVoice != nullptr && (nVoice == -1 || nVoice == k))
+                    chunks.push_back(pVoice);
+            }
+        }
+    }
+    return chunks;
+}
+
 void CLongChunkData::SetStaffRef(int nId)
 {
     PendingList(STAFF_ID_LIST)[0] = nId;
@@ -463,6 +491,25 @@ BOOL DeleteLongChunkDirectly(CLongChunkData* pSpanner)
     if (pSpanner != nullptr)
         pSpanner->Destroy(nullptr);
     return TRUE;
+}
+
+CLongChunkData* CreateSpannerWithMarkers(COperationManager* pRecorder, LONG tag, CMeasure* pStart, int nStart,
+                                         CMeasure* pEnd, int nEnd)
+{
+    CStaff* pStaff = pStart != nullptr ? pStart->GetStaff() : nullptr;
+    CObjectIdCounter* pCounter = pStaff != nullptr ? pStaff->GetObjectIdCounter() : nullptr;
+    if (pStaff == nullptr || pEnd == nullptr || (pRecorder == nullptr && pCounter == nullptr))
+        return nullptr;
+    const auto nextId = [&] { return pRecorder != nullptr ? pRecorder->NextObjectId() : pCounter->Next(); };
+    const int nId = nextId();
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkCreate>(pStaff, tag, nId, 0));
+    CLongChunkData* pSpanner = pStaff->FindSpannerById(nId);
+    if (pSpanner == nullptr)
+        return nullptr;
+    RecordOrApply(pRecorder,
+                  std::make_unique<COpLongChunkEndCreate>(pSpanner, pStart, WithSuffix(tag, '['), nextId(), nStart));
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkEndCreate>(pSpanner, pEnd, WithSuffix(tag, ']'), nextId(), nEnd));
+    return pSpanner;
 }
 
 // Markers.
@@ -724,6 +771,68 @@ int CLongChunk::GetDistanceToEnd(int nLineSpacing) const
 CScore* CLongChunk::GetScore() const
 {
     return GetMeasure() != nullptr ? GetMeasure()->GetScore() : nullptr;
+}
+
+BOOL CLongChunk::AcceptsCommonTool(DWORD dwToolFlags, int nToolId)
+{
+    constexpr DWORD ANY_CHUNK_FLAGS = 0x100 | 0x400 | 0x100000;
+    constexpr DWORD SELECT_INSERT_FLAGS = 0x10010;
+    return (dwToolFlags & ANY_CHUNK_FLAGS) != 0 || ((dwToolFlags & SELECT_INSERT_FLAGS) == SELECT_INSERT_FLAGS && nToolId == 0);
+}
+
+void CSpannerViews::Rebuild(CObjectIdCounter* pCounter, CMeasure* pFirst, const CMeasure* pLast, const Factory& make)
+{
+    CLongChunkViewList aside = std::exchange(m_views, {});
+    for (CMeasure* pMeasure = pFirst; pMeasure != nullptr; pMeasure = pMeasure->GetNextInStaff()) {
+        const auto it = std::find_if(aside.begin(), aside.end(),
+                                     [pMeasure](const CLongChunk* p) { return p->GetMeasure() == pMeasure; });
+        if (it != aside.end()) {
+            m_views.push_back(*it);
+            aside.erase(it);
+        } else if (pCounter != nullptr) {
+            m_views.push_back(static_cast<CLongChunk*>(pMeasure->AdoptChunk(make(pCounter->Next()))));
+        }
+        if (pMeasure == pLast)
+            break;
+    }
+    for (CLongChunk* pView : aside)
+        pView->RemoveFromMeasure(pView->GetMeasure(), TRUE, nullptr);
+}
+
+BOOL CSpannerViews::RebuildBetweenMarkers(const CLongChunkData& spanner, const Factory& make)
+{
+    const CLongChunkEnd* pBegin = spanner.GetBeginMarker();
+    const CLongChunkEnd* pEnd = spanner.GetEndMarker();
+    if (pBegin == nullptr || pEnd == nullptr) {
+        RemoveAll();
+        return FALSE;
+    }
+    Rebuild(spanner.GetObjectIdCounter(), pBegin->GetMeasure(), pEnd->GetMeasure(), make);
+    return TRUE;
+}
+
+int CSpannerViews::LayoutBetweenMarkers(const CLongChunkData& spanner) const
+{
+    if (m_views.empty() || spanner.GetBeginMarker() == nullptr || spanner.GetEndMarker() == nullptr)
+        return 0;
+    return LayOutViewRow(m_views, spanner.GetBeginMarker()->GetX(), spanner.GetEndMarker()->GetX());
+}
+
+void CSpannerViews::RemoveAll()
+{
+    for (CLongChunk* pView : CLongChunkViewList(m_views))
+        pView->RemoveFromMeasure(pView->GetMeasure(), TRUE, nullptr);
+    m_views.clear();
+}
+
+void CSpannerViews::Forget(const CLongChunk* pView)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), pView), m_views.end());
+}
+
+void CSpannerViews::CollectInto(CScoreObjectList& objects) const
+{
+    objects.insert(objects.end(), m_views.begin(), m_views.end());
 }
 
 int LayOutViewRow(const CLongChunkViewList& views, int nBeginX, int nEndX)

@@ -16,11 +16,13 @@
 #include "Score/ObjectTags.h"
 #include "Score/ScoreObject.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace tv {
 
+class CDurationChunk;
 class CLongChunk;
 class CLongChunkEnd;
 class CMeasure;
@@ -150,6 +152,10 @@ protected:
     BOOL DeleteWithMarkers(COperationManager* pRecorder, UINT nStepId);
     // Lists 0 .. 2 as the spanner reads them; prepared when not there.
     std::vector<int>& PendingList(size_t nList);
+    // The voice chunks of the voice (-1: all four) in the vertical events
+    // after the begin marker, in staff order, up to the end marker or the
+    // staff's end; none without a placed begin marker.
+    std::vector<CDurationChunk*> CollectChunksBetweenMarkers(int nVoice) const;
 
 private:
     // The marker tag of the kind with the suffix ('[' or ']').
@@ -166,6 +172,12 @@ private:
 std::unique_ptr<CLongChunkData> CreateLongChunkOfKind(LONG tag, int nId, int nParam);
 // Destroy without a list; nothing for null. TRUE.
 BOOL DeleteLongChunkDirectly(CLongChunkData* pSpanner);
+// New spanner data of the tag in pStart's staff with its '[' marker at
+// nStart in pStart and its ']' marker at nEnd in pEnd, ids from the
+// recorder (else from the staff's counter); recorded with a history, else
+// made directly. Opens no step. Null when it cannot be made.
+CLongChunkData* CreateSpannerWithMarkers(COperationManager* pRecorder, LONG tag, CMeasure* pStart, int nStart,
+                                         CMeasure* pEnd, int nEnd);
 
 // The begin or end marker of a spanner, among its measure's chunks.
 class CLongChunkEnd : public CMeasureChunk {
@@ -246,6 +258,9 @@ public:
     int GetDistanceFromStart(int nLineSpacing) const;
     int GetDistanceToEnd(int nLineSpacing) const;
     CScore* GetScore() const;
+    // What every spanner view answers to: the flags of selecting, copying
+    // and any chunk, or the plain pointer tool.
+    static BOOL AcceptsCommonTool(DWORD dwToolFlags, int nToolId);
 
     int GetBeginX() const { return m_nBeginX; }
     int GetEndX() const { return m_nEndX; }
@@ -260,6 +275,36 @@ private:
     int m_nEndX = 0;
     int m_nWidthBefore = 0;
     int m_nWidthAfter = 0;
+};
+
+// The views of a kind with one view in every measure it crosses. The
+// spanner keeps the list; the measures own the views.
+class CSpannerViews {
+public:
+    using Factory = std::function<std::unique_ptr<CLongChunk>(int nId)>;
+
+    // A view in every measure of the staff from pFirst to pLast: one
+    // already there is kept, a missing one is made with the counter's next
+    // id, the others leave their measures and are destroyed. None when
+    // pFirst is null.
+    void Rebuild(CObjectIdCounter* pCounter, CMeasure* pFirst, const CMeasure* pLast, const Factory& make);
+    // Rebuild from the spanner's begin marker's measure to its end
+    // marker's; without both markers no views and FALSE.
+    BOOL RebuildBetweenMarkers(const CLongChunkData& spanner, const Factory& make);
+    // The shared layout from the begin marker's x to the end marker's;
+    // answers the total width, 0 without views or markers.
+    int LayoutBetweenMarkers(const CLongChunkData& spanner) const;
+    // Every view leaves its measure and is destroyed.
+    void RemoveAll();
+    // A view's destructor takes it off the list.
+    void Forget(const CLongChunk* pView);
+    void CollectInto(CScoreObjectList& objects) const;
+    CLongChunk* GetFirst() const { return m_views.empty() ? nullptr : m_views.front(); }
+    CLongChunk* GetLast() const { return m_views.empty() ? nullptr : m_views.back(); }
+    const CLongChunkViewList& Get() const { return m_views; }
+
+private:
+    CLongChunkViewList m_views;
 };
 
 // The shared layout of views: each spans its measure's box, the first from

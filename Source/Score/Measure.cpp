@@ -12,6 +12,7 @@
 #include "Score/Layout/DisplayItem.h"
 #include "Score/LoadedObjects.h"
 #include "Score/MeasureChunk.h"
+#include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
@@ -23,6 +24,7 @@
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TieChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/VerticalEventChunk.h"
@@ -1269,13 +1271,6 @@ constexpr UINT PROPERTY_DISPLAY_RHYTHMIC_ERRORS = 8252;
 constexpr int BARLINE_ITEM_TOP = MakeStaffPosition(STAFF_STEP_BOTTOM_LINE + 9, 0);
 constexpr int BARLINE_ITEM_BOTTOM = MakeStaffPosition(STAFF_STEP_BOTTOM_LINE - 1, 0);
 
-// Hidden objects register only while hidden objects are shown.
-BOOL IsDrawable(const CChunk* pChunk)
-{
-    return pChunk != nullptr
-           && (!pChunk->IsHidden() || GetToolPaletteState().HasMode(CToolPaletteState::MODE_SHOW_HIDDEN));
-}
-
 // A sign drawn for the measure (clef, key or time signature) over its staff
 // lines, from x on; answers the item's slot.
 int RegisterSign(IDisplayItemPool& pool, CChunk* pSign, const CMeasure& measure, int x, int nWidth,
@@ -1538,6 +1533,42 @@ void CMeasure::ReorderVoices(COperationManager* pManager, BOOL bGraceOnly, BOOL 
 void CMeasure::ReorderVoicesHere(COperationManager* pManager)
 {
     ReorderVoices(pManager, FALSE, TRUE);
+}
+
+void CMeasure::GetTieSpan(CMeasure*& pFirst, CMeasure*& pLast)
+{
+    // One step: the furthest system the ties of a measure's views reach,
+    // by the measure of the tie's first (backwards) or second head.
+    const auto step = [](const CMeasure* pMeasure, BOOL bForward) {
+        int nIndex = pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetIndex() : -1;
+        const int nOwn = nIndex;
+        for (const auto& pChunk : pMeasure->m_chunks) {
+            const auto* pView = TagCast<CTieChunk>(pChunk.get());
+            const CTieChunkData* pTie = pView != nullptr ? pView->GetTie() : nullptr;
+            const CNoteChunk* pHead = pTie == nullptr ? nullptr : bForward ? pTie->GetSecondNote() : pTie->GetFirstNote();
+            const CMeasure* pOther = pHead != nullptr && pHead->GetStem() != nullptr ? pHead->GetStem()->GetMeasure() : nullptr;
+            if (pOther == nullptr || pOther->GetSystem() == nullptr)
+                continue;
+            const int nOther = pOther->GetSystem()->GetIndex();
+            nIndex = bForward ? std::max(nIndex, nOther) : std::min(nIndex, nOther);
+        }
+        return nIndex == nOwn ? -1 : nIndex;
+    };
+    pFirst = pLast = this;
+    if (m_pStaff == nullptr)
+        return;
+    for (int nIndex; (nIndex = step(pFirst, FALSE)) >= 0 && m_pStaff->GetMeasure(nIndex) != nullptr;)
+        pFirst = m_pStaff->GetMeasure(nIndex);
+    for (int nIndex; (nIndex = step(pLast, TRUE)) >= 0 && m_pStaff->GetMeasure(nIndex) != nullptr;)
+        pLast = m_pStaff->GetMeasure(nIndex);
+}
+
+int CMeasure::GetSnapTolerance() const
+{
+    const int nWidth = GetSystemWidth();
+    if (nWidth <= 0)
+        return 0;
+    return static_cast<int>(std::trunc((m_nSpacingUnit * 9 / 8) / static_cast<double>(nWidth) * MEASURE_POSITION_END));
 }
 
 void CMeasure::FlipSecondAndFourthVoiceStems(COperationManager* pManager)

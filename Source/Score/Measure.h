@@ -392,6 +392,12 @@ public:
     // the grace events of the previous one follow; then the system re-times.
     void ReorderVoices(COperationManager* pManager, BOOL bGraceOnly, BOOL bNoNeighbours);
     void ReorderVoicesHere(COperationManager* pManager);
+    // The earliest and latest measure of the staff that ties reach from
+    // here, following them from system to system.
+    void GetTieSpan(CMeasure*& pFirst, CMeasure*& pLast);
+    // 9/8 of the line spacing in chunk positions: how near an event a
+    // recognised symbol snaps to it. 0 without a system width.
+    int GetSnapTolerance() const;
     // Every stem in voice slot 1 or 3 flips its direction.
     void FlipSecondAndFourthVoiceStems(COperationManager* pManager);
     // Each vertical event moves to the position its time has in the other

@@ -9,6 +9,7 @@
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Measure.h"
+#include "Score/ObjectIdCounter.h"
 #include "Score/ObjectTags.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Score.h"
@@ -16,13 +17,17 @@
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
+#include "Score/TieChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertySet.h"
 #include "Undo/NoteOperations.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace tv {
 
@@ -67,6 +72,33 @@ void CNoteBaseChunk::DeleteDirect()
     // The released head dies with the answer.
     if (m_pStem != nullptr)
         m_pStem->RemoveHead(this);
+}
+
+CNoteBaseChunk* CNoteBaseChunk::GetTiedNext() const
+{
+    return nullptr;
+}
+
+CNoteBaseChunk* CNoteBaseChunk::GetTiedPrevious() const
+{
+    return nullptr;
+}
+
+CTieChunkData* CNoteBaseChunk::GetTie(int) const
+{
+    return nullptr;
+}
+
+void CNoteBaseChunk::SetMidiKey(int, COperationManager*) {}
+
+CTieChunkData* CNoteBaseChunk::TieTo(COperationManager*, CNoteBaseChunk*, BOOL, BOOL)
+{
+    return nullptr;
+}
+
+CTieChunkData* CNoteBaseChunk::TieToAuto(COperationManager*, CNoteBaseChunk*, BOOL)
+{
+    return nullptr;
 }
 
 int CNoteBaseChunk::GetParam(int nIndex) const
@@ -142,6 +174,15 @@ CNoteChunk::CNoteChunk(int nId, int nPitchPosition, int nAccidental)
 {
 }
 
+CNoteChunk::~CNoteChunk()
+{
+    // One tie may hold the head at both ends: each call forgets one.
+    if (m_pIncomingTie != nullptr)
+        m_pIncomingTie->DetachNote(this);
+    if (m_pOutgoingTie != nullptr)
+        m_pOutgoingTie->DetachNote(this);
+}
+
 void CNoteChunk::Read(CZuzReader& reader)
 {
     CNoteBaseChunk::Read(reader);
@@ -209,6 +250,12 @@ BOOL CNoteChunk::Delete(COperationManager* pRecorder)
         SetVelocity(pRecorder, 0);
         SetHeadShape(pRecorder, 0);
         SetPitch(pRecorder, m_nPitchPosition, 0);
+    }
+    for (CTieChunkData* pTie : {m_pIncomingTie, m_pOutgoingTie}) {
+        if (pTie != nullptr)
+            pTie->Delete(pRecorder, 0);
+    }
+    if (IsRecording(pRecorder)) {
         bDeleted = pRecorder->RecordOperation(std::make_unique<COpNoteDel>(this));
     } else {
         DeleteDirect();
@@ -259,12 +306,12 @@ void CNoteChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
     writer.WriteValue(&nAlteration, 1);
     const signed char nKey = static_cast<signed char>(UpdateMidiKeyCache());
     writer.WriteValue(&nKey, 1);
-    // No ties or glissandos are linked yet: four empty ids.
+    // Glissandos are not modelled yet: their ids are empty.
     const WORD wCount = LINK_ID_COUNT;
     writer.WriteValue(&wCount, 2);
-    const int nNoLink = 0;
-    for (size_t i = 0; i < LINK_ID_COUNT; ++i)
-        writer.WriteValue(&nNoLink, 4);
+    const int links[LINK_ID_COUNT] = {ObjectIdOf(m_pIncomingTie), ObjectIdOf(m_pOutgoingTie), 0, 0};
+    for (const int nLink : links)
+        writer.WriteValue(&nLink, 4);
     const BYTE nVelocity = static_cast<BYTE>(m_nVelocity);
     const BYTE nShape = static_cast<BYTE>(m_nHeadShape);
     writer.WriteValue(&nVelocity, 1);
@@ -308,10 +355,15 @@ void CNoteChunk::SetParam(int nIndex, int nValue)
     }
 }
 
-int CNoteChunk::GetMidiKey(BOOL) const
+int CNoteChunk::GetMidiKey(BOOL bOwn) const
 {
-    // Ties are not modelled yet, so a head always sounds its own key. A
-    // bracketed accidental only reminds: the state decides.
+    // A tied continuation sounds as the head the chain starts with.
+    if (!bOwn) {
+        const CNoteChunk* pStart = GetChainStart();
+        if (pStart != this)
+            return pStart->GetMidiKey(TRUE);
+    }
+    // A bracketed accidental only reminds: the state decides.
     const int nCode = (m_nAccidental & accParentheses) != 0 ? static_cast<int>(accNone) : m_nAccidental;
     return MidiKeyFor(m_nPitchPosition, nCode);
 }
@@ -342,12 +394,16 @@ void CNoteChunk::SetPitch(COperationManager* pRecorder, int nPitchPosition, int 
     ChangeParam(pRecorder, nMode + paramPitchLinked, nPitchPosition);
 }
 
-void CNoteChunk::SetPitchLinked(int nPitchPosition, BOOL)
+void CNoteChunk::SetPitchLinked(int nPitchPosition, BOOL bThisOnly)
 {
-    // Without ties the chain is the head alone.
-    m_nPitchPosition = nPitchPosition;
-    if (CStemChunk* pStem = GetStemChunk())
-        pStem->ResortHeads();
+    std::vector<CNoteChunk*> heads = bThisOnly ? std::vector<CNoteChunk*>{this} : GetTieChain();
+    for (CNoteChunk* pHead : heads) {
+        if (pHead != this && pHead->m_nPitchPosition == nPitchPosition)
+            continue;
+        pHead->m_nPitchPosition = nPitchPosition;
+        if (CStemChunk* pStem = pHead->GetStemChunk())
+            pStem->ResortHeads();
+    }
 }
 
 void CNoteChunk::SetAccidental(COperationManager* pRecorder, int nCode)
@@ -499,6 +555,12 @@ int CNoteChunk::ComputeDiatonic()
 int CNoteChunk::ComputeAlteration()
 {
     m_nAlteration = GetClefInForce() != nullptr ? GetStateAlteration(m_nDiatonic, TRUE) : 0;
+    // A tied continuation without an accidental of its own keeps the
+    // alteration it is tied from, over a barline too.
+    const auto* pPrevious = static_cast<const CNoteChunk*>(GetTiedPrevious());
+    if (m_nAlteration == 0 && (m_nAccidental & accNatural) == 0 && pPrevious != nullptr && pPrevious != this
+        && GetClefInForce() != nullptr)
+        m_nAlteration = pPrevious->m_nAlteration;
     return m_nAlteration;
 }
 
@@ -571,6 +633,208 @@ int CNoteChunk::ScaleHeadWidth(int nWidth, int nShape)
 CStemChunk* CNoteChunk::GetStemChunk() const
 {
     return TagCast<CStemChunk>(GetStem());
+}
+
+CNoteBaseChunk* CNoteChunk::GetTiedNext() const
+{
+    return m_pOutgoingTie != nullptr ? m_pOutgoingTie->GetSecondNote() : nullptr;
+}
+
+CNoteBaseChunk* CNoteChunk::GetTiedPrevious() const
+{
+    return m_pIncomingTie != nullptr ? m_pIncomingTie->GetFirstNote() : nullptr;
+}
+
+CTieChunkData* CNoteChunk::GetTie(int nIndex) const
+{
+    return nIndex == TIE_INCOMING ? m_pIncomingTie : nIndex == TIE_OUTGOING ? m_pOutgoingTie : nullptr;
+}
+
+void CNoteChunk::SetTieLink(CTieChunkData* pTie, BOOL bIncoming)
+{
+    (bIncoming ? m_pIncomingTie : m_pOutgoingTie) = pTie;
+}
+
+const CNoteChunk* CNoteChunk::GetChainStart() const
+{
+    // Each head has one incoming tie, so a chain that closes into a ring
+    // does so through this head.
+    const CNoteChunk* pHead = this;
+    while (pHead->m_pIncomingTie != nullptr) {
+        const CNoteChunk* pPrevious = pHead->m_pIncomingTie->GetFirstNote();
+        if (pPrevious == nullptr || pPrevious == this)
+            break;
+        pHead = pPrevious;
+    }
+    return pHead;
+}
+
+std::vector<CNoteChunk*> CNoteChunk::GetTieChain()
+{
+    CNoteChunk* pStart = this;
+    while (pStart->m_pIncomingTie != nullptr) {
+        CNoteChunk* pPrevious = pStart->m_pIncomingTie->GetFirstNote();
+        if (pPrevious == nullptr || pPrevious == this)
+            break;
+        pStart = pPrevious;
+    }
+    std::vector<CNoteChunk*> chain{pStart};
+    for (CNoteChunk* pHead = pStart; pHead->m_pOutgoingTie != nullptr;) {
+        pHead = pHead->m_pOutgoingTie->GetSecondNote();
+        if (pHead == nullptr || pHead == pStart)
+            break;
+        chain.push_back(pHead);
+    }
+    return chain;
+}
+
+void CNoteChunk::SetMidiKey(int nKey, COperationManager* pRecorder)
+{
+    const std::vector<CNoteChunk*> chain = GetTieChain();
+    CMeasure* pFirst = chain.front()->GetStem() != nullptr ? chain.front()->GetStem()->GetMeasure() : nullptr;
+    const CMeasure* pLast = chain.back()->GetStem() != nullptr ? chain.back()->GetStem()->GetMeasure() : nullptr;
+    if (pFirst == nullptr || pLast == nullptr)
+        return;
+    // Every head keeps the key it sounds now unless it is in the chain; the
+    // heads are spelled again in time order, each after the accidentals
+    // that those before it were given.
+    std::vector<std::pair<CNoteChunk*, int>> assigned;
+    for (CMeasure* pMeasure = pFirst; pMeasure != nullptr; pMeasure = pMeasure->GetNextInStaff()) {
+        std::vector<CVerticalEventChunk*> events;
+        pMeasure->CollectVerticalEvents(events);
+        for (const CVerticalEventChunk* pEvent : events) {
+            for (int k = 0; k < CVerticalEventChunk::VOICE_SLOTS; ++k) {
+                const auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(k));
+                for (int i = 0; pStem != nullptr && i < pStem->GetHeadCount(); ++i) {
+                    CNoteChunk* pHead = pStem->GetHead(i);
+                    const BOOL bInChain = std::find(chain.begin(), chain.end(), pHead) != chain.end();
+                    assigned.emplace_back(pHead, bInChain ? nKey : pHead->GetMidiKey(TRUE));
+                }
+            }
+        }
+        if (pMeasure == pLast)
+            break;
+    }
+    for (const auto& [pHead, nAssigned] : assigned) {
+        if (pHead->GetMidiKey(TRUE) != nAssigned)
+            pHead->SetPitchFromMidiKey(nAssigned, pRecorder);
+    }
+}
+
+CTieChunkData* CNoteChunk::TieTo(COperationManager* pRecorder, CNoteBaseChunk* pOther, BOOL bHidden, BOOL bBelow)
+{
+    auto* pTarget = TagCast<CNoteChunk>(pOther);
+    if (pTarget == nullptr || (m_pOutgoingTie != nullptr && m_pOutgoingTie->GetSecondNote() != nullptr)
+        || (pTarget->m_pIncomingTie != nullptr && pTarget->m_pIncomingTie->GetFirstNote() != nullptr))
+        return nullptr;
+    CMeasure* pMeasure = GetStem() != nullptr ? GetStem()->GetMeasure() : nullptr;
+    CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+    CObjectIdCounter* pCounter = pStaff != nullptr ? pStaff->GetObjectIdCounter() : nullptr;
+    if (pStaff == nullptr || (pRecorder == nullptr && pCounter == nullptr))
+        return nullptr;
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_INSERT_TIE);
+    const int nId = pRecorder != nullptr ? pRecorder->NextObjectId() : pCounter->Next();
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkCreate>(pStaff, CTieChunkData::TAG, nId, 0));
+    auto* pTie = TagCast<CTieChunkData>(pStaff->FindSpannerById(nId));
+    if (pTie != nullptr) {
+        RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pTie, this));
+        RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pTie, pTarget));
+        RecordOrApply(pRecorder, std::make_unique<COpHideLongChunk>(pTie, bHidden));
+        pTie->ChangeProperty(pRecorder, CTieChunkData::PROPERTY_BELOW, bBelow);
+    }
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+    pStaff->RefreshSpanners();
+    pStaff->UpdateSpannerAnchors();
+    return pTie;
+}
+
+CTieChunkData* CNoteChunk::TieToAuto(COperationManager* pRecorder, CNoteBaseChunk* pOther, BOOL bHidden)
+{
+    return TieTo(pRecorder, pOther, bHidden, GetPitchStep(m_nPitchPosition) <= GetPitchStep(PITCH_MIDDLE_LINE));
+}
+
+CNoteChunk* CNoteChunk::FindTieTarget() const
+{
+    const CDurationChunk* pStem = GetStem();
+    if (pStem == nullptr || pStem->GetMeasure() == nullptr || pStem->GetVerticalEvent() == nullptr)
+        return nullptr;
+    const LONGLONG nOwnKey = pStem->GetVerticalEvent()->GetOrderKey();
+    CNoteChunk* pBest = nullptr;
+    LONGLONG nBestKey = 0;
+    const int nVoices[] = {pStem->GetVoice(), 0, 1, 2, 3};
+    for (const int nVoice : nVoices) {
+        const CMeasure* pMeasure = pStem->GetMeasure();
+        const CDurationChunk* pNext = pMeasure->FindNextInVoice(pStem, nVoice);
+        while (pNext == nullptr && (pMeasure = pMeasure->GetNextInStaff()) != nullptr)
+            pNext = pMeasure->FindNextInVoice(nullptr, nVoice);
+        const auto* pNextStem = TagCast<CStemChunk>(pNext);
+        for (int i = 0; pNextStem != nullptr && i < pNextStem->GetHeadCount(); ++i) {
+            CNoteChunk* pHead = pNextStem->GetHead(i);
+            const LONGLONG nKey = pNextStem->GetVerticalEvent()->GetOrderKey();
+            if (pHead->m_nPitchPosition == m_nPitchPosition && (pBest == nullptr || nKey < nBestKey)) {
+                pBest = pHead;
+                nBestKey = nKey;
+            }
+        }
+    }
+    // Two systems on is too far for a tie.
+    constexpr LONGLONG MAX_TIE_REACH = 0x200000000LL;
+    if (pBest == nullptr || pBest->m_pIncomingTie != nullptr || nBestKey - nOwnKey > MAX_TIE_REACH)
+        return nullptr;
+    return pBest;
+}
+
+CNoteChunk* CNoteChunk::FindTiePredecessor() const
+{
+    const CDurationChunk* pStem = GetStem();
+    const CVerticalEventChunk* pEvent = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;
+    const CMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    if (pMeasure == nullptr)
+        return nullptr;
+    const CVerticalEventChunk* pPrevious = pMeasure->FindPreviousVerticalEvent(pEvent);
+    for (const CMeasure* pBefore = pMeasure; pPrevious == nullptr && (pBefore = pBefore->GetPreviousInStaff()) != nullptr;)
+        pPrevious = pBefore->FindPreviousVerticalEvent(nullptr);
+    for (int k = 0; pPrevious != nullptr && k < CVerticalEventChunk::VOICE_SLOTS; ++k) {
+        const auto* pCandidate = TagCast<CStemChunk>(pPrevious->GetVoiceChunk(k));
+        for (int i = 0; pCandidate != nullptr && i < pCandidate->GetHeadCount(); ++i) {
+            CNoteChunk* pHead = pCandidate->GetHead(i);
+            if (pHead->m_nPitchPosition == m_nPitchPosition)
+                return pHead->m_pOutgoingTie == nullptr ? pHead : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+BOOL CNoteChunk::CanTieForward() const
+{
+    return m_pOutgoingTie == nullptr && FindTieTarget() != nullptr;
+}
+
+CTieChunkData* CNoteChunk::TieToNext(COperationManager* pRecorder, BOOL bHidden, BOOL bBelow)
+{
+    CNoteChunk* pTarget = FindTieTarget();
+    return pTarget != nullptr ? TieTo(pRecorder, pTarget, bHidden, bBelow) : nullptr;
+}
+
+CTieChunkData* CNoteChunk::TieToNextAuto(COperationManager* pRecorder, BOOL bHidden)
+{
+    CNoteChunk* pTarget = FindTieTarget();
+    return pTarget != nullptr ? TieToAuto(pRecorder, pTarget, bHidden) : nullptr;
+}
+
+void CNoteChunk::DeleteOutgoingTie(COperationManager* pRecorder)
+{
+    if (m_pOutgoingTie != nullptr)
+        m_pOutgoingTie->Delete(pRecorder, 0);
+}
+
+void CNoteChunk::SetTieRef(int nWhich, int nId)
+{
+    if (GetReferenceLists().size() <= LINK_ID_LIST || GetReferenceList(LINK_ID_LIST).size() != LINK_ID_COUNT)
+        PrepareReferenceLists();
+    GetReferenceList(LINK_ID_LIST)[static_cast<size_t>((nWhich ^ 1) & 1)] = nId;
 }
 
 int LedgerLineHalfLength(int nSpacing, int nKind)

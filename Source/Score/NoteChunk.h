@@ -10,11 +10,14 @@
 #include "Score/Chunk.h"
 #include "Score/ImageRegion.h"
 
+#include <vector>
+
 namespace tv {
 
 class CClefChunk;
 class CDurationChunk;
 class CStemChunk;
+class CTieChunkData;
 
 class CNoteBaseChunk : public CChunk {
 public:
@@ -46,6 +49,17 @@ public:
     virtual void SetParam(int nIndex, int nValue);
     // bOwn: the head's own key even when it continues a tie.
     virtual int GetMidiKey(BOOL bOwn) const = 0;
+    // Ties: the head tied to and from, the incoming (0) or outgoing (1)
+    // tie. None here.
+    virtual CNoteBaseChunk* GetTiedNext() const;
+    virtual CNoteBaseChunk* GetTiedPrevious() const;
+    virtual CTieChunkData* GetTie(int nIndex) const;
+    // Nothing here.
+    virtual void SetMidiKey(int nKey, COperationManager* pRecorder);
+    // A tie to the other head in an undo step of its own; null here.
+    virtual CTieChunkData* TieTo(COperationManager* pRecorder, CNoteBaseChunk* pOther, BOOL bHidden, BOOL bBelow);
+    // Below for a head on the middle line or lower.
+    virtual CTieChunkData* TieToAuto(COperationManager* pRecorder, CNoteBaseChunk* pOther, BOOL bHidden);
     virtual BOOL IsGrace() const;
 
     // Recorded with a history, else the old stem lets the head go and the
@@ -93,7 +107,11 @@ public:
         accDoubleSharp = 192,
     };
     // Pending list 1: incoming and outgoing tie, incoming and outgoing glissando.
+    static constexpr size_t LINK_ID_LIST = 1;
     static constexpr size_t LINK_ID_COUNT = 4;
+    // GetTie: the tie ending on the head, the one starting on it.
+    static constexpr int TIE_INCOMING = 0;
+    static constexpr int TIE_OUTGOING = 1;
 
     struct AccidentalExtents {
         int nAbove; // steps
@@ -102,10 +120,13 @@ public:
     };
 
     CNoteChunk(int nId, int nPitchPosition = 0, int nAccidental = accNone);
+    // Its ties forget it.
+    ~CNoteChunk() override;
 
     void Read(CZuzReader& reader) override;
     // The 'stem' whose id list 0 names becomes the stem (only the pointer:
-    // the stem adopts its heads itself when it links them).
+    // the stem adopts its heads itself when it links them). Ties link
+    // themselves to the heads they name (CTieChunkData::LinkReference).
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // In a step of its own: with a history the values re-creating it would
@@ -121,6 +142,17 @@ public:
     int GetParam(int nIndex) const override;
     void SetParam(int nIndex, int nValue) override;
     int GetMidiKey(BOOL bOwn) const override;
+    CNoteBaseChunk* GetTiedNext() const override;
+    CNoteBaseChunk* GetTiedPrevious() const override;
+    CTieChunkData* GetTie(int nIndex) const override;
+    // The head and every head tied with it take the key; the other heads of
+    // the measures the chain covers that would sound otherwise are spelled
+    // again to keep their keys.
+    void SetMidiKey(int nKey, COperationManager* pRecorder) override;
+    // Null when the other is no staff head or either end is tied that way
+    // already.
+    CTieChunkData* TieTo(COperationManager* pRecorder, CNoteBaseChunk* pOther, BOOL bHidden, BOOL bBelow) override;
+    CTieChunkData* TieToAuto(COperationManager* pRecorder, CNoteBaseChunk* pOther, BOOL bHidden) override;
     BOOL IsGrace() const override;
 
     // A new head with the recorder's next id on the stem, then its pitch.
@@ -130,7 +162,8 @@ public:
     int GetPitchPosition() const { return m_nPitchPosition; }
     // nMode 0: along the tie chain; 1: this head only.
     void SetPitch(COperationManager* pRecorder, int nPitchPosition, int nMode);
-    // Stores the position and refreshes the stem.
+    // Stores the position and refreshes the stem; unless bThisOnly, every
+    // head tied with it takes the position too.
     void SetPitchLinked(int nPitchPosition, BOOL bThisOnly);
     int GetAccidental() const { return m_nAccidental; }
     // In a step of its own.
@@ -157,7 +190,8 @@ public:
     // The clef's diatonic number of the position (C4 = 35); stored.
     int ComputeDiatonic();
     // The alteration the accidental state after the event's own accidentals
-    // gives the head; stored. 0 without a clef.
+    // gives the head, else that of the head it is tied from; stored. 0
+    // without a clef.
     int ComputeAlteration();
     int GetDiatonic() const { return m_nDiatonic; }
     int GetAlteration() const { return m_nAlteration; }
@@ -171,8 +205,28 @@ public:
     // The width of a head of the shape: 3/4 (shape 1), 7/4 (2), else 6/4.
     static int ScaleHeadWidth(int nWidth, int nShape);
 
+    // The tie's own side of linking: the incoming or the outgoing tie.
+    void SetTieLink(CTieChunkData* pTie, BOOL bIncoming);
+    // The head of the same pitch in the nearest following stem of the own
+    // voice, then of voices 0 .. 3; null when it has an incoming tie or
+    // lies more than two systems on.
+    CNoteChunk* FindTieTarget() const;
+    // The head of the same pitch in a stem of the previous event; null
+    // when it has an outgoing tie.
+    CNoteChunk* FindTiePredecessor() const;
+    BOOL CanTieForward() const;
+    CTieChunkData* TieToNext(COperationManager* pRecorder, BOOL bHidden, BOOL bBelow);
+    CTieChunkData* TieToNextAuto(COperationManager* pRecorder, BOOL bHidden);
+    void DeleteOutgoingTie(COperationManager* pRecorder);
+    // The heads tied with this one, in chain order (this one included).
+    std::vector<CNoteChunk*> GetTieChain();
+    // The legacy reader's tie id: nWhich 1 the incoming tie, 0 the outgoing.
+    void SetTieRef(int nWhich, int nId);
+
 private:
     CStemChunk* GetStemChunk() const;
+    // The first head of the tie chain the head lies in; itself when untied.
+    const CNoteChunk* GetChainStart() const;
     // The accidental state the head's event was given for the own staff
     // (before or after its own accidentals); 0 for any other position or
     // without an event.
@@ -185,6 +239,8 @@ private:
     int m_nDiatonic = 0;
     int m_nAlteration = 0;
     int m_nHeadShape = 0;
+    CTieChunkData* m_pIncomingTie = nullptr;
+    CTieChunkData* m_pOutgoingTie = nullptr;
 };
 
 // Half the length of a ledger line at a line spacing: nKind 1 for grace

@@ -6,8 +6,10 @@
 #include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"
+#include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
@@ -22,8 +24,12 @@ namespace {
 // Hot spots that are handles of a chunk.
 constexpr int HOT_SPOT_KIND_HANDLE = 1;
 
+// A whole rest alone in its event stands a head column further left.
+constexpr int NOTE_VALUE_WHOLE = 2;
 // Note value of the half, the shortest long rest.
 constexpr int NOTE_VALUE_HALF = 3;
+// A tablature rest is hit over the staff and this many steps below it.
+constexpr int TABLATURE_REST_STEPS = 5;
 constexpr int DEFAULT_FERMATA_TEMPO = 50;
 
 struct RestGlyph {
@@ -90,11 +96,9 @@ void CRestChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     const CVerticalEventChunk* pEvent = GetVerticalEvent();
     const CClefChunk* pClef = pEvent != nullptr ? pEvent->GetClef() : nullptr;
     if (pClef != nullptr && pClef->GetKind() == CClefChunk::kindTablature) {
-        // Tablature shows note values only on the screen, at full strength
-        // in the hidden colour.
-        if (context.IsPrintOutput() || (nFlags & CPaintContext::COLOR_FULL) == 0)
+        if (!context.GetTablatureRhythmFlags(nFlags))
             return;
-        context.PushColor(nFlags | CPaintContext::COLOR_HIDDEN, GetVoiceNumber(), 0);
+        context.PushColor(nFlags, GetVoiceNumber(), 0);
         context.DrawTabRestSymbol(x, nCode, GetDots(), GetVoiceNumber() == 0);
         context.PopColors(1);
         return;
@@ -113,6 +117,27 @@ void CRestChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
         context.DrawArticulations(x, nMiddle, nMiddle, nullptr, GetFermata());
     }
     context.PopColors(1);
+}
+
+void CRestChunk::AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std::vector<int>& rowItems)
+{
+    const CMeasure* pMeasure = GetMeasure();
+    const int nColumn = nHeadWidth * 9 / 8;
+    int nLeft = x + GetLayoutX();
+    if (pMeasure != nullptr && pMeasure->IsTablature()) {
+        const int nRaise = GetVoiceSlot() == 0 ? TABLATURE_REST_STEPS * STAFF_POSITION_STEP_UNIT : 0;
+        const int nHalf = nHeadWidth * 9 / 16;
+        rowItems.push_back(pool.NewItem(
+            this, nLeft - nHalf, nLeft + nHalf,
+            MakeStaffPosition(pMeasure->GetBottomStep() - TABLATURE_REST_STEPS, 0) + nRaise,
+            MakeStaffPosition(pMeasure->GetTopStep(), 0) + nRaise, nLeft));
+        return;
+    }
+    const CVerticalEventChunk* pEvent = GetVerticalEvent();
+    if (GetNoteValue() == NOTE_VALUE_WHOLE && pEvent != nullptr && pEvent->CountVoices(FALSE) == 1)
+        nLeft -= nColumn;
+    const int nRight = nLeft + nColumn * GetRightExtent() / 4;
+    rowItems.push_back(pool.NewItem(this, nLeft, nRight, GetBottomY(), GetTopY(), nLeft));
 }
 
 BOOL CRestChunk::Delete(COperationManager* pRecorder)

@@ -24,6 +24,12 @@ public:
     // The position handle, except under a tablature clef.
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
+    // The rest's display item in a staff row (its measure at x), anchored
+    // at its left edge, where it draws: the glyph's box, a whole rest alone
+    // in its event one head column further left; on a tablature staff a
+    // head column wide around the event's x, over the staff and five steps
+    // below it (five steps higher for the first voice).
+    void AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std::vector<int>& rowItems);
     // In a step of its own: with a history the values re-creating the rest
     // would not restore are recorded first, then the deletion.
     BOOL Delete(COperationManager* pRecorder) override;

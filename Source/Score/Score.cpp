@@ -439,6 +439,30 @@ void CScore::RenumberBars()
     }
 }
 
+void CScore::SetSlurValues(COperationManager* pRecorder, int nValue, BOOL bOn)
+{
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_SLUR_PROPERTIES);
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pManager = pPart->GetSystemManager())
+            pManager->SetSlurValues(pRecorder, nValue, bOn);
+    }
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
+void CScore::SetTrillValue(COperationManager* pRecorder, int nLevel)
+{
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_TRILL_PROPERTIES);
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pManager = pPart->GetSystemManager())
+            pManager->SetTrillValue(pRecorder, nLevel);
+    }
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
 void CScore::GetDefaultTempo(int& nBeatUnit, int& nDots, int& nBeatsPerMinute) const
 {
     nBeatUnit = m_nBeatUnit;

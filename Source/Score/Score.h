@@ -169,6 +169,11 @@ public:
     void UpdateTimePositions();
     void ChainClefsAndKeys();
     void RenumberBars();
+    // Every slur of every part takes the extend duration and switch, every
+    // trill the permutation level, in one step ("Slur properties", "Trill
+    // properties").
+    void SetSlurValues(COperationManager* pRecorder, int nValue, BOOL bOn);
+    void SetTrillValue(COperationManager* pRecorder, int nLevel);
 
     const CString& GetTitle() const { return m_strTitle; }
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }

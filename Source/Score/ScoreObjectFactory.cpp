@@ -2,6 +2,7 @@
 
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
+#include "Score/BreathChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -11,9 +12,13 @@
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
 #include "Score/Staff.h"
+#include "Score/SlurChunk.h"
 #include "Score/StemChunk.h"
+#include "Score/TieChunk.h"
 #include "Score/System.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/TrillChunk.h"
+#include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
 
 #include <utility>
@@ -69,6 +74,7 @@ void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
 {
     RegisterById<CBarlineChunk>(factory);
     RegisterById<CBeamChunkData>(factory);
+    RegisterById<CBreathChunk>(factory);
     RegisterById<CClefChunk>(factory);
     RegisterById<CJumpChunk>(factory);
     RegisterById<CKeySignatureChunk>(factory);
@@ -76,9 +82,13 @@ void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
     RegisterById<CNoteChunk>(factory);
     RegisterById<CPart>(factory);
     RegisterById<CRestChunk>(factory);
+    RegisterById<CSlurChunkData>(factory);
     RegisterById<CStaff>(factory);
     RegisterById<CStemChunk>(factory);
+    RegisterById<CTieChunkData>(factory);
     RegisterById<CTimeSignatureChunk>(factory);
+    RegisterById<CTrillChunkData>(factory);
+    RegisterById<CTupletChunkData>(factory);
     RegisterById<CVerticalEventChunk>(factory);
     // Markers of every kind are one class.
     for (LONG tag : SPANNER_MARKER_TAGS)

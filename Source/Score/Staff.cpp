@@ -15,8 +15,10 @@
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/SlurChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TrillChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
@@ -600,15 +602,20 @@ void CStaff::Write(CZuzWriter& writer, BOOL bCopy) const
         const CMeasure* pMeasure = m_measures[static_cast<size_t>(k)];
         writer.WriteInt(pMeasure != nullptr ? pMeasure->GetObjectId() : 0, 4);
     }
+    // A spanner that lost an end it needs (a tie without one of its heads)
+    // is left out: its record could not name it.
+    const auto written = [bCopy](const CLongChunkData& spanner) {
+        return spanner.IsComplete() && (!bCopy || spanner.IsCopyMarked());
+    };
     std::vector<int> spannerIds;
     for (const auto& pSpanner : m_spanners) {
-        if (!bCopy || pSpanner->IsCopyMarked())
+        if (written(*pSpanner))
             spannerIds.push_back(pSpanner->GetObjectId());
     }
     WriteIntArray(writer, spannerIds);
     writer.EndRecord();
     for (const auto& pSpanner : m_spanners) {
-        if (!bCopy || pSpanner->IsCopyMarked())
+        if (written(*pSpanner))
             pSpanner->WriteRecord(writer);
     }
 }
@@ -736,6 +743,22 @@ void CStaff::DeleteInvalidSpanners(COperationManager* pRecorder)
     }
     for (CLongChunkData* pSpanner : invalid)
         pSpanner->Delete(pRecorder, 0);
+}
+
+void CStaff::SetSlurExtension(COperationManager* pRecorder, int nValue, BOOL bOn)
+{
+    for (const auto& pSpanner : m_spanners) {
+        if (auto* pSlur = TagCast<CSlurChunkData>(pSpanner.get()))
+            pSlur->SetExtendDuration(pRecorder, nValue, bOn);
+    }
+}
+
+void CStaff::SetTrillValue(COperationManager* pRecorder, int nLevel)
+{
+    for (const auto& pSpanner : m_spanners) {
+        if (auto* pTrill = TagCast<CTrillChunkData>(pSpanner.get()))
+            pTrill->ChangePermutationLevel(pRecorder, nLevel);
+    }
 }
 
 CObjectIdCounter* CStaff::GetObjectIdCounter() const

@@ -172,6 +172,10 @@ public:
     void UpdateSpannerAnchors();
     // Deletes (Delete(recorder, 0)) every spanner that is not valid.
     void DeleteInvalidSpanners(COperationManager* pRecorder);
+    // Every slur takes the extend duration and switch, every trill the
+    // permutation level, each in a step of its own.
+    void SetSlurExtension(COperationManager* pRecorder, int nValue, BOOL bOn);
+    void SetTrillValue(COperationManager* pRecorder, int nLevel);
     // The document's counter through the owner; null without one.
     CObjectIdCounter* GetObjectIdCounter() const;
 

@@ -7,6 +7,7 @@
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"
 #include "Score/LoadedObjects.h"
@@ -14,8 +15,12 @@
 #include "Score/NoteChunk.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/RestChunk.h"
+#include "Score/SlurChunk.h"
 #include "Score/StaffPositionWord.h"
+#include "Score/TieChunk.h"
+#include "Score/TrillChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/StemOperations.h"
 
@@ -46,6 +51,23 @@ constexpr BYTE DEFAULT_ACCENT_STRENGTH = 15;
 constexpr int DEFAULT_FERMATA_TEMPO = 50;
 // The first note value that has a stem.
 constexpr int NOTE_VALUE_HALF = 3;
+// Shorter values draw flags.
+constexpr int NOTE_VALUE_QUARTER = 4;
+
+// Document setting "Cross-staff voicing", "Line style:" (0 solid).
+constexpr UINT PROPERTY_CROSS_STAFF_LINE = 8248;
+constexpr int CROSS_STAFF_LINE_DOTTED = 1;
+// How far a cross-staff line stays off the chords it joins.
+constexpr int CROSS_STAFF_GAP = 2 * STAFF_POSITION_STEP_UNIT;
+
+// Stems and rests say whether they stand on their own staff.
+BOOL IsOnOwnStaffChunk(const CDurationChunk& chunk)
+{
+    if (const auto* pStem = TagCast<CStemChunk>(&chunk))
+        return pStem->IsOnOwnStaff();
+    const auto* pRest = TagCast<CRestChunk>(&chunk);
+    return pRest != nullptr && pRest->IsOnOwnStaff();
+}
 
 constexpr BYTE DOWN_BOW = 255;
 constexpr BYTE UP_BOW = 254;
@@ -86,6 +108,10 @@ CStemChunk::CStemChunk(int nId, int nNoteValue, int nDots)
 
 CStemChunk::~CStemChunk()
 {
+    for (CSlurChunkData* pSlur : std::vector<CSlurChunkData*>(m_slurs))
+        RemoveSlur(pSlur);
+    for (CTrillChunkData* pTrill : std::vector<CTrillChunkData*>(m_trills))
+        RemoveTrillLine(pTrill);
     // The heads go with the list; none may look back at a stem half gone.
     for (const auto& pHead : m_heads)
         pHead->SetStem(nullptr);
@@ -165,6 +191,14 @@ void CStemChunk::PostLoad()
     SortHeads();
 }
 
+void CStemChunk::SetVoice(COperationManager* pRecorder, int nSlot)
+{
+    const BOOL bUnchanged = nSlot == GetVoiceSlot() && nSlot == GetPermanentVoice();
+    CDurationChunk::SetVoice(pRecorder, nSlot);
+    if (!bUnchanged && GetBeam() != nullptr)
+        GetBeam()->ChangeVoiceOfStems(pRecorder, nSlot);
+}
+
 void CStemChunk::CollectInto(CScoreObjectList& objects)
 {
     for (const auto& pHead : m_heads)
@@ -198,7 +232,8 @@ void CStemChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     const int x = pItem->GetValue();
     const int s = context.GetItemLineSpacing(*pItem);
     const int nCode = GetNoteValue();
-    const int nLength = GetStemLength();
+    // A beamed stem reaches its beam.
+    const int nLength = GetEffectiveStemLength();
     const int nBottom = GetBottomPosition();
     const int nTop = GetTopPosition();
     const CVerticalEventChunk* pEvent = GetVerticalEvent();
@@ -248,7 +283,59 @@ void CStemChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     const int nBelow = std::min(nBottom & 0xFFFF, bDown ? nTip : 0xFFFF) - 3;
     context.DrawArticulations(x, nAbove | CPaintContext::STEP_CURRENT_STAFF, nBelow | CPaintContext::STEP_CURRENT_STAFF,
                               m_articulations.data(), GetFermata());
+    if (!HasBeam() && (IsOnStaffAbove() || IsOnStaffBelow()))
+        DrawCrossStaffLines(context, *pItem, nFlags);
     context.PopColors(1);
+}
+
+void CStemChunk::DrawCrossStaffLines(CPaintContext& context, const CDisplayItem& item, int nFlags) const
+{
+    const CMeasure* pMeasure = GetMeasure();
+    const CLayoutStaffRow* pRow = item.GetRow();
+    if (pMeasure == nullptr || pRow == nullptr)
+        return;
+    const IPropertiesOwner* pSettings = pMeasure->GetDocumentSettings();
+    const BOOL bDotted =
+        pSettings != nullptr && pSettings->GetVisibleIntOr(PROPERTY_CROSS_STAFF_LINE, 0) == CROSS_STAFF_LINE_DOTTED;
+    // Items span from their lowest (top) to their highest (bottom) word:
+    // the line leaves the chord on its near side and meets the own-staff
+    // neighbour on its near side, two steps off each.
+    const BOOL bAbove = IsOnStaffAbove();
+    const int yThis = bAbove ? item.GetTop() - CROSS_STAFF_GAP : item.GetBottom() + CROSS_STAFF_GAP;
+    for (const Direction side : {Direction::Previous, Direction::Next}) {
+        const CDurationChunk* pOther = side == Direction::Previous ? pMeasure->FindPreviousInVoice(this, GetVoiceSlot())
+                                                                   : pMeasure->FindNextInVoice(this, GetVoiceSlot());
+        const CDisplayItem* pOtherItem = pOther != nullptr ? pOther->FindDisplayItem(pRow) : nullptr;
+        if (pOtherItem == nullptr || !IsOnOwnStaffChunk(*pOther))
+            continue;
+        const int yOther = bAbove ? pOtherItem->GetBottom() + CROSS_STAFF_GAP : pOtherItem->GetTop() - CROSS_STAFF_GAP;
+        if (side == Direction::Previous)
+            context.DrawCrossStaffLine(pOtherItem->GetRight(), yOther, item.GetLeft(), yThis, bDotted, GetVoiceSlot(),
+                                       nFlags);
+        else
+            context.DrawCrossStaffLine(item.GetRight(), yThis, pOtherItem->GetLeft(), yOther, bDotted, GetVoiceSlot(),
+                                       nFlags);
+    }
+}
+
+void CStemChunk::AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std::vector<int>& rowItems)
+{
+    const int w = GetHeadColumnWidth(nHeadWidth);
+    const int x0 = x + GetStemX(nHeadWidth);
+    const BOOL bFlag = GetNoteValue() > NOTE_VALUE_QUARTER && !HasBeam();
+    const int nLeft = HasLeftHeads() ? x0 - w : x0;
+    const int nRight = HasRightHeads() || bFlag ? x0 + w : x0;
+    rowItems.push_back(pool.NewItem(this, nLeft, nRight, GetBottomY(FALSE), GetTopY(FALSE), x0));
+}
+
+int CStemChunk::GetHeadColumnWidth(int nHeadWidth) const
+{
+    return GetGraceKind() != CVerticalEventChunk::graceNone ? nHeadWidth * 9 / 16 : nHeadWidth * 9 / 8;
+}
+
+int CStemChunk::GetStemX(int nHeadWidth) const
+{
+    return GetLayoutX() + (HasLeftHeads() ? GetHeadColumnWidth(nHeadWidth) : 0);
 }
 
 BOOL CStemChunk::Delete(COperationManager* pRecorder)
@@ -894,6 +981,56 @@ void CStemChunk::SetHeadShapes(COperationManager* pRecorder, const CNoteChunk* p
         if (bMatches)
             pHead->SetHeadShape(pRecorder, nShape);
     }
+}
+
+CStemChunk* CStemChunk::GetTiedStem(int nSide) const
+{
+    CStemChunk* pTied = nullptr;
+    for (const auto& pHead : m_heads) {
+        const CTieChunkData* pTie = pHead->GetTie(nSide == 0 ? CNoteChunk::TIE_INCOMING : CNoteChunk::TIE_OUTGOING);
+        if (pTie == nullptr)
+            continue;
+        const CNoteChunk* pOther = nSide == 0 ? pTie->GetFirstNote() : pTie->GetSecondNote();
+        auto* pStem = pOther != nullptr ? TagCast<CStemChunk>(pOther->GetStem()) : nullptr;
+        if (pStem == nullptr || (pTied != nullptr && pTied != pStem))
+            return nullptr;
+        pTied = pStem;
+    }
+    return pTied;
+}
+
+void CStemChunk::AddSlur(CSlurChunkData* pSlur)
+{
+    m_slurs.push_back(pSlur);
+    pSlur->AddStem(this);
+}
+
+void CStemChunk::RemoveSlur(CSlurChunkData* pSlur)
+{
+    m_slurs.erase(std::remove(m_slurs.begin(), m_slurs.end(), pSlur), m_slurs.end());
+    pSlur->RemoveStem(this);
+}
+
+CSlurChunkData* CStemChunk::GetSlur(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < static_cast<int>(m_slurs.size()) ? m_slurs[static_cast<size_t>(nIndex)] : nullptr;
+}
+
+void CStemChunk::AddTrillLine(CTrillChunkData* pTrill)
+{
+    m_trills.push_back(pTrill);
+    pTrill->AddStem(this);
+}
+
+void CStemChunk::RemoveTrillLine(CTrillChunkData* pTrill)
+{
+    m_trills.erase(std::remove(m_trills.begin(), m_trills.end(), pTrill), m_trills.end());
+    pTrill->RemoveStem(this);
+}
+
+CTrillChunkData* CStemChunk::GetTrillLine(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < static_cast<int>(m_trills.size()) ? m_trills[static_cast<size_t>(nIndex)] : nullptr;
 }
 
 } // namespace tv

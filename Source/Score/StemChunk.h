@@ -18,6 +18,8 @@
 namespace tv {
 
 class CNoteChunk;
+class CSlurChunkData;
+class CTrillChunkData;
 
 class CStemChunk : public CDurationChunk {
 public:
@@ -85,6 +87,8 @@ public:
     // duration chunk.
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     void PostLoad() override;
+    // The stems of its beam follow it into the slot.
+    void SetVoice(COperationManager* pRecorder, int nSlot) override;
     // The heads, then the stem.
     void CollectInto(CScoreObjectList& objects) override;
     // The stem-end handle (y in nValue): inside the chord nothing changes;
@@ -93,6 +97,15 @@ public:
     // The stem-end handle of an unbeamed stem of a half note or shorter.
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
+    // The stem's display item in a staff row (its measure at x): a head
+    // column to each side where heads or a flag stand, from the unbeamed
+    // bottom to the top; anchored at the stem's x, where it draws.
+    void AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std::vector<int>& rowItems);
+    // A head column: 9/8 of the head width, 9/16 on a grace stem.
+    int GetHeadColumnWidth(int nHeadWidth) const;
+    // The stem's x in the measure's layout: the event's x, one head column
+    // further right when heads stand left of the stem.
+    int GetStemX(int nHeadWidth) const;
     // In a step of its own: with a history the values re-creating the stem
     // would not restore are recorded first, then every head's deletion and
     // the stem's.
@@ -115,6 +128,10 @@ public:
     void UpdateHeadKeys() override;
     int GetParam(int nType) const override;
     void SetParam(int nType, int nValue) override;
+    // The stem all ties arriving at (0) or leaving (1) its heads come from
+    // or go to; null when there is none or they disagree, or when a tie
+    // lacks that head.
+    CStemChunk* GetTiedStem(int nSide) const override;
 
     // The stem in the slot (-1: the first free one) when one stands there;
     // a rest there is deleted first. Otherwise a new stem with the
@@ -212,6 +229,15 @@ public:
     // overlap, and paired from the lowest heads up, every pair may overlap.
     BOOL CanShareHeadsWith(const CStemChunk& other) const;
 
+    // Spanners over the stem: each add asks the spanner to list the stem,
+    // each remove to drop it. The index-th entry, or null.
+    void AddSlur(CSlurChunkData* pSlur);
+    void RemoveSlur(CSlurChunkData* pSlur);
+    CSlurChunkData* GetSlur(int nIndex) const;
+    void AddTrillLine(CTrillChunkData* pTrill);
+    void RemoveTrillLine(CTrillChunkData* pTrill);
+    CTrillChunkData* GetTrillLine(int nIndex) const;
+
     // Editing in the caller's step. An even chord of a stem whose event has
     // a free slot keeps its upper half on an up stem and gives the lower
     // half to a new down stem in that slot.
@@ -223,6 +249,9 @@ public:
 
 private:
     BOOL HasHeadsOnSide(BOOL bRight) const;
+    // A chord on a neighbouring staff is joined by a line to the chunks of
+    // its voice before and after it that stand on their own staff.
+    void DrawCrossStaffLines(CPaintContext& context, const CDisplayItem& item, int nFlags) const;
 
     std::vector<std::unique_ptr<CNoteChunk>> m_heads;
     int m_nHighestHead = 0;
@@ -231,6 +260,8 @@ private:
     Articulations m_articulations;
     int m_nStemLength;
     int m_nBeamedEnd = NO_BEAMED_END;
+    std::vector<CSlurChunkData*> m_slurs;
+    std::vector<CTrillChunkData*> m_trills;
 };
 
 } // namespace tv

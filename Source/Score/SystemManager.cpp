@@ -363,6 +363,18 @@ void CSystemManager::UpdateTimePositions()
         pSystem->UpdateTimePositions();
 }
 
+void CSystemManager::SetSlurValues(COperationManager* pRecorder, int nValue, BOOL bOn)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->SetSlurExtension(pRecorder, nValue, bOn);
+}
+
+void CSystemManager::SetTrillValue(COperationManager* pRecorder, int nLevel)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->SetTrillValue(pRecorder, nLevel);
+}
+
 void CSystemManager::Paginate(std::vector<std::unique_ptr<CLayoutPage>>& pages, CScorePageList& pageList,
                               BOOL bContinuous)
 {

@@ -117,6 +117,10 @@ public:
     // the recorder records.
     void SetAllSystemGaps(COperationManager* pRecorder, int nValue);
     void UpdateTimePositions();
+    // Every staff's slurs and trills take the value (each in a step of its
+    // own).
+    void SetSlurValues(COperationManager* pRecorder, int nValue, BOOL bOn);
+    void SetTrillValue(COperationManager* pRecorder, int nLevel);
 
     // Deletes the pages and breaks the systems into lines by width and the
     // lines into pages by height, page i taking record i of the page list;

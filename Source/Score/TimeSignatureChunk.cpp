@@ -72,11 +72,9 @@ void CTimeSignatureChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int 
     const CLayoutStaffRow* pRow = pItem->GetRow();
     const CMeasure* pMeasure = pRow != nullptr ? pRow->GetFirstMeasure() : nullptr;
     const BOOL bTablature = pMeasure != nullptr && pMeasure->IsTablature();
-    // A tablature staff shows its meter only on the screen, at full
-    // strength in the hidden colour.
-    if (bTablature && (context.IsPrintOutput() || (nFlags & CPaintContext::COLOR_FULL) == 0))
+    if (bTablature && !context.GetTablatureRhythmFlags(nFlags))
         return;
-    context.PushColor(bTablature ? nFlags | CPaintContext::COLOR_HIDDEN : nFlags, -1, 0);
+    context.PushColor(nFlags, -1, 0);
     context.DrawTimeSignatureSymbol((pItem->GetLeft() + pItem->GetRight()) / 2, m_nNumerator, m_nDenominator,
                                     bTablature);
     context.PopColors(1);

@@ -8,14 +8,20 @@
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/DisplayItemPool.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
+#include "Score/RestChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
+#include "Score/SlurChunk.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/ToolPaletteState.h"
+#include "Score/TrillChunk.h"
+#include "Score/TupletChunk.h"
 #include "Score/VoiceOrderSolver.h"
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/OperationManager.h"
@@ -29,6 +35,11 @@
 namespace tv {
 
 namespace {
+
+// An event's own item spans every step of the staff below, its own staff
+// and the staff above.
+constexpr int EVENT_ITEM_BOTTOM = static_cast<int>(STAFF_REFERENCE_BELOW);
+constexpr int EVENT_ITEM_TOP = MakeStaffPosition(0xFFFF, 0, STAFF_REFERENCE_ABOVE);
 
 // The band of an event's lyric hit item, below the staff.
 constexpr int LYRIC_ITEM_BOTTOM = MakeStaffPosition(STAFF_STEP_BOTTOM_LINE - 16, 0);
@@ -370,9 +381,25 @@ BOOL CVerticalEventChunk::RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CS
     return CVeBaseChunk::RemoveFromMeasure(pMeasure, bDelete, pRemoved);
 }
 
-void CVerticalEventChunk::LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&)
+void CVerticalEventChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems)
 {
-    // The display-item pool hands out no slots yet, so the event lays out nothing.
+    const int x = nXOffset + GetX();
+    const int nSlot = pool.NewItem(this, x, x + 1, EVENT_ITEM_BOTTOM, EVENT_ITEM_TOP, x);
+    for (const auto& pChunk : m_voices) {
+        if (!IsDrawable(pChunk.get()))
+            continue;
+        if (auto* pStem = TagCast<CStemChunk>(pChunk.get()))
+            pStem->AddHitAreas(pool, nWidth, nXOffset, rowItems);
+        else if (auto* pRest = TagCast<CRestChunk>(pChunk.get()))
+            pRest->AddHitAreas(pool, nWidth, nXOffset, rowItems);
+    }
+    // The event's column is at least a head column wide.
+    CDisplayItem* pItem = pool.GetItem(nSlot);
+    const int nMinimum = m_nGraceKind != graceNone ? nWidth * 9 / 16 : nWidth * 9 / 8;
+    const int nLeft = pItem->GetLeft() - 1;
+    const int nRight = std::max(pItem->GetRight() + 1, nLeft + nMinimum);
+    pItem->SetItem(this, nLeft, pItem->GetTop() - 1, nRight, pItem->GetBottom() + 1, x);
+    rowItems.push_back(nSlot);
 }
 
 void CVerticalEventChunk::RegisterHit(IDisplayItemPool& pool, int x, int nLineSpacing, std::vector<int>& hitItems)
@@ -593,7 +620,7 @@ void CVerticalEventChunk::ApplyVoiceOrder(const std::array<int, VOICE_SLOTS>& or
     UpdateSystemTimes();
 }
 
-void CVerticalEventChunk::ReorderVoices(COperationManager* pRecorder)
+void CVerticalEventChunk::ReorderVoices(COperationManager* pRecorder, BOOL bMoveSpanners)
 {
     int out[VOICE_SLOTS] = {0, 1, 2, 3};
     if (VoiceOrderSolver().Compute(this, out) == 0)
@@ -606,6 +633,32 @@ void CVerticalEventChunk::ReorderVoices(COperationManager* pRecorder)
         pRecorder->RecordOperation(std::make_unique<COpVeReorderVoices>(this, order));
     else
         ApplyVoiceOrder(order);
+    if (!bMoveSpanners)
+        return;
+    for (const auto& pChunk : m_voices) {
+        if (pChunk == nullptr)
+            continue;
+        const int nVoice = pChunk->GetVoice();
+        std::vector<CLongChunkData*> begun;
+        for (int i = 0; CTupletChunkData* pTuplet = pChunk->GetTuplet(i); ++i) {
+            if (pTuplet->GetElements().front() == pChunk.get())
+                begun.push_back(pTuplet);
+        }
+        if (const auto* pStem = TagCast<CStemChunk>(pChunk.get())) {
+            for (int i = 0; CSlurChunkData* pSlur = pStem->GetSlur(i); ++i) {
+                if (pSlur->GetAnchors().front() == pStem)
+                    begun.push_back(pSlur);
+            }
+            for (int i = 0; CTrillChunkData* pTrill = pStem->GetTrillLine(i); ++i) {
+                if (pTrill->GetStems().front() == pStem)
+                    begun.push_back(pTrill);
+            }
+        }
+        for (CLongChunkData* pSpanner : begun) {
+            if (pSpanner->GetVoice() != -1 && pSpanner->GetVoice() != nVoice)
+                pSpanner->ChangeVoice(pRecorder, nVoice);
+        }
+    }
 }
 
 DWORD CVerticalEventChunk::GetVoiceDuration(int nSlot, BOOL bRaw) const

@@ -115,6 +115,8 @@ public:
     void ClearMarkedAll() override;
     // The voice chunks are appended to pRemoved ahead of the event.
     BOOL RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreObjectList* pRemoved) override;
+    // The event's own item, a column over all three staves at its x (a
+    // head column wide at least), after the items of its shown voices.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
     // The event's lyric hit item: one unit wide, a line spacing's 9/16 right
     // of the event in the measure drawn at x, in the lyric band below the
@@ -161,7 +163,9 @@ public:
     void ApplyVoiceOrder(const std::array<int, VOICE_SLOTS>& order);
     // Puts the voices into the order the voice-order solver finds, recorded
     // when the recorder keeps a history; nothing when it is 0, 1, 2, 3.
-    void ReorderVoices(COperationManager* pRecorder);
+    // With bMoveSpanners the tuplets, slurs and trills of one voice that
+    // begin at a moved chunk follow it into its new voice.
+    void ReorderVoices(COperationManager* pRecorder, BOOL bMoveSpanners = FALSE);
     // Played (bRaw: written) length of a slot's chunk; 0 when empty.
     DWORD GetVoiceDuration(int nSlot, BOOL bRaw) const;
     DWORD GetLongestDuration(BOOL bRaw) const;

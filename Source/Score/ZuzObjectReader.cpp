@@ -4,6 +4,7 @@
 #include "IO/ZuzReader.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
+#include "Score/BreathChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -14,10 +15,14 @@
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/SlurChunk.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TieChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/TrillChunk.h"
+#include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
 
 #include <algorithm>
@@ -33,10 +38,11 @@ namespace {
 
 // Every tag the reader creates objects for besides the spanner markers;
 // other records are skipped.
-constexpr std::array<LONG, 14> READ_TAGS = {
-    CBarlineChunk::TAG, CBeamChunkData::TAG, CClefChunk::TAG,  CKeySignatureChunk::TAG,  CMeasure::TAG,
-    CNoteChunk::TAG,    CPart::TAG,          CJumpChunk::TAG,  CRestChunk::TAG,          CStaff::TAG,
-    CStemChunk::TAG,    CSystem::TAG,        CTimeSignatureChunk::TAG, CVerticalEventChunk::TAG,
+constexpr std::array<LONG, 19> READ_TAGS = {
+    CBarlineChunk::TAG, CBeamChunkData::TAG, CBreathChunk::TAG, CClefChunk::TAG,  CKeySignatureChunk::TAG,
+    CMeasure::TAG,      CNoteChunk::TAG,     CPart::TAG,        CJumpChunk::TAG,  CRestChunk::TAG,
+    CStaff::TAG,        CStemChunk::TAG,     CSystem::TAG,      CTimeSignatureChunk::TAG, CVerticalEventChunk::TAG,
+    CSlurChunkData::TAG, CTieChunkData::TAG, CTrillChunkData::TAG, CTupletChunkData::TAG,
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

@@ -144,7 +144,6 @@ CMainFrame::CMainFrame()
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAcceptDrops(true);
     m_pMdiArea->setActivationOrder(QMdiArea::StackingOrder);
-    SetShowFrameStatusBarHook(&CMainFrame::InstallStatusBar);
     TVQtActionManager::Instance();
 }
 
@@ -295,26 +294,6 @@ void CMainFrame::ShowCommandPrompt(int nID)
         pStatusBar->SetPaneText(0, GetCommandStrings(nID).strPrompt, TRUE);
 }
 
-void CMainFrame::InstallStatusBar(CWnd* pMainWnd, CStatusBarMac* pStatusBar)
-{
-    auto* pWindow = dynamic_cast<QMainWindow*>(pMainWnd);
-    if (pWindow == nullptr || pStatusBar == nullptr)
-        return;
-    QStatusBar* pBar = pWindow->statusBar();
-    QWidget* pShown = pBar->findChild<QWidget*>("CStatusBarMac", Qt::FindDirectChildrenOnly);
-    if (pShown == pStatusBar)
-        return;
-    if (pShown != nullptr) {
-        if (auto* pShownBar = dynamic_cast<CStatusBarMac*>(pShown))
-            pStatusBar->SetSearchText(pShownBar->GetSearchText());
-        pBar->removeWidget(pShown);
-        pShown->setParent(pWindow);
-        pShown->hide();
-    }
-    pBar->addWidget(pStatusBar, 1);
-    pStatusBar->show();
-}
-
 void CMainFrame::EndRegisteredDialogs()
 {
     for (CDialog* pDialog : m_registeredDialogs)
@@ -378,6 +357,29 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
         SelectMode(MODE_NO_DOCUMENT, false);
         SetMainMenuBar(IDR_MAINFRAME);
     }
+}
+
+void ShowFrameStatusBar(CWnd* pMainWnd, CStatusBarMac* pStatusBar)
+{
+    auto* pMainWindow = qobject_cast<QMainWindow*>(pMainWnd != nullptr ? pMainWnd->m_hWnd : nullptr);
+    if (pMainWindow == nullptr || pStatusBar == nullptr)
+        return;
+    QStatusBar* pArea = pMainWindow->statusBar();
+    if (pStatusBar->parentWidget() == pArea)
+        return;
+    // The bar has no meta-object of its own: it is found by its name.
+    const auto shown = pArea->findChildren<QWidget*>(QStringLiteral("CStatusBarMac"), Qt::FindDirectChildrenOnly);
+    for (QWidget* pWidget : shown) {
+        auto* pOld = dynamic_cast<CStatusBarMac*>(pWidget);
+        if (pOld == nullptr)
+            continue;
+        pStatusBar->SetSearchText(pOld->GetSearchText());
+        pArea->removeWidget(pOld);
+        pOld->setParent(pMainWindow);
+        pOld->hide();
+    }
+    pArea->addWidget(pStatusBar, 1);
+    pStatusBar->show();
 }
 
 } // namespace tv

@@ -82,11 +82,6 @@ public:
     std::vector<CMenu*> GetMenus(int nMenuId) override;
     void ShowCommandPrompt(int nID) override;
 
-    // Puts the frame's status bar into the main window's status bar in
-    // place of the one shown, which goes back to the main window (so that
-    // it lives on with its frame) and hands its search text on.
-    static void InstallStatusBar(CWnd* pMainWnd, CStatusBarMac* pStatusBar);
-
     // Ends every registered dialog with IDCANCEL.
     void EndRegisteredDialogs();
     void RegisterDialog(CDialog* pDialog);
@@ -118,5 +113,12 @@ private:
     std::vector<CDialog*> m_registeredDialogs;
     CView* m_pCurrentView = nullptr;
 };
+
+// Makes a document frame's status bar the main window's: the bar shown
+// before leaves the main window's status area (its search text going over to
+// the new bar) and stays a hidden child of the main window, and the new bar
+// fills the area. Nothing when the bar is already shown or the main window
+// has no status area.
+void ShowFrameStatusBar(CWnd* pMainWnd, CStatusBarMac* pStatusBar);
 
 } // namespace tv

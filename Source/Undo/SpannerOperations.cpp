@@ -6,6 +6,7 @@
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
+#include "Score/TieChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 
@@ -239,9 +240,21 @@ BOOL COpLongChunkAssociate::Apply()
     if (!ResolvePath())
         return FALSE;
     CLongChunkData* pSpanner = FindSpannerNear(PathStaff(m_path), m_nSpannerId);
+    if (auto* pTie = TagCast<CTieChunkData>(pSpanner)) {
+        auto* pHead = m_path.m_nIds[CScoreObjectPath::levelNote] != 0
+                          ? TagCast<CNoteChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelNote)))
+                          : nullptr;
+        if (pHead == nullptr)
+            return FALSE;
+        if (m_bLink)
+            pTie->AttachNote(pHead);
+        else
+            pTie->DetachNote(pHead);
+        return TRUE;
+    }
     auto* pBeam = TagCast<CBeamChunkData>(pSpanner);
     auto* pStem = TagCast<CDurationChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem)));
-    // Of the anchored kinds only beams have a class yet.
+    // Of the other anchored kinds only beams have a class yet.
     if (pBeam == nullptr || pStem == nullptr || m_path.m_nIds[CScoreObjectPath::levelStem] == 0)
         return FALSE;
     if (m_bLink)

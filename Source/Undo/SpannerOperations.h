@@ -10,7 +10,10 @@
 #include "Score/BeamChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/RelativeDynamicChunk.h"
+#include "Score/SlurChunk.h"
 #include "Score/TempoChunk.h"
+#include "Score/TrillChunk.h"
+#include "Score/TupletChunk.h"
 #include "Undo/NarrowedOperation.h"
 #include "Undo/ScoreAtomOperation.h"
 #include "Undo/ValueChangeOperation.h"
@@ -181,5 +184,22 @@ using COpArcChangePoint = CValueChangeOperation<CNarrowedOperation<COpLongChunkB
 // Keyed by the end: 1 left, 0 right.
 using COpBeamPitchEx = CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CBeamChunkData>,
                                              &CBeamChunkData::GetEndPosition, &CBeamChunkData::SetEndPosition, 6>;
+
+// The values of slurs, trills and tuplets. Each applies the plain setter:
+// a recording method would open a step inside the apply.
+// Extend duration and its switch in the setter's sense (on = bit 7 clear).
+using COpSlurExtendDurationValue =
+    CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CSlurChunkData>, &CSlurChunkData::GetExtension,
+                          &CSlurChunkData::SetExtension>;
+using COpTrillChangeAccdt = CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTrillChunkData>,
+                                                  &CTrillChunkData::GetAccidental, &CTrillChunkData::SetAccidental>;
+using COpTrillChangeValue =
+    CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTrillChunkData>,
+                          &CTrillChunkData::GetPermutationLevel, &CTrillChunkData::SetPermutationLevel>;
+// Keyed by the end: 0 left, 1 right.
+using COpTupletParam = CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTupletChunkData>,
+                                             &CTupletChunkData::GetParam, &CTupletChunkData::SetParam>;
+using COpTupletSetData = CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTupletChunkData>,
+                                               &CTupletChunkData::GetData, &CTupletChunkData::SetData>;
 
 } // namespace tv

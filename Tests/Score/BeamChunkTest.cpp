@@ -1,10 +1,15 @@
 #include "Score/BeamChunk.h"
 
+#include "Score/ClefChunk.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/Pagging/DrawingTestContext.h"
+#include "Score/ScorePageTestSupport.h"
 #include "Score/StaffPositionWord.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -266,6 +271,105 @@ TEST_F(BeamTest, SegmentsJoinStemsDrawStubsAndCrossEmptyMeasures)
     EXPECT_EQ(pFirst->GetStubLength(160), 180);
 }
 
+// Beam views drawn through their items on the drawing test's staff row.
+class BeamDrawingTest : public BeamTest, public test::DrawingFixture {
+protected:
+    // The polygons the view draws for an item anchored at the measure's x
+    // in the row plus the view's begin x.
+    std::vector<test::PaintRecord> DrawView(CBeamChunk* pView, int nMeasureX, int nFlags)
+    {
+        CDisplayItem item;
+        item.SetItem(pView, nMeasureX + pView->GetBeginX(), 0, nMeasureX + pView->GetEndX(), 0,
+                     nMeasureX + pView->GetBeginX());
+        device.Clear();
+        pView->Draw(context, &item, nFlags, 0);
+        EXPECT_EQ(context.GetXOrigin(), 0);
+        return Of(test::PaintRecord::Polygon);
+    }
+};
+
+TEST_F(BeamDrawingTest, ViewsDrawTheirSegmentsAlongTheWholeLineAtTheStems)
+{
+    CStemChunk* pA = Note(0, 0, 0x2000, EIGHTH);
+    CStemChunk* pB = Note(0, 0, 0x4000, SIXTEENTH);
+    CStemChunk* pC = Note(0, 1, 0x2000, EIGHTH);
+    CBeamChunkData* pBeam = Beam({pA, pB, pC});
+    pBeam->LayoutViews();
+    CBeamChunk* pFirst = pBeam->GetViews()[0];
+    const std::vector<test::PaintRecord> drawn = DrawView(pFirst, 300, CPaintContext::COLOR_FULL);
+
+    // Up stems stand a head column (9/8 of the spacing 20) right of their
+    // events: the line starts at the first stem; the eighth beam runs on
+    // to the measure's end and the sixteenth's stub points right.
+    const int w = 22;
+    const int xA = pA->GetLayoutX() + w;
+    const int xB = pB->GetLayoutX() + w;
+    const int nLength = pBeam->GetLength();
+    const int y = pBeam->GetLeftPosition();
+    const int dy = pBeam->GetRightPosition() - y;
+    device.Clear();
+    context.SetXOrigin(300);
+    context.DrawBeamLines(1, nLength, dy, xA, xA, xB, y, FALSE, FALSE);
+    context.DrawBeamLines(1, nLength, dy, xA, xB, pFirst->GetEndX(), y, FALSE, FALSE);
+    context.DrawBeamLines(2, nLength, dy, xA, xB, xB + w, y, FALSE, FALSE);
+    context.SetXOrigin(0);
+    const std::vector<test::PaintRecord> expected = Of(test::PaintRecord::Polygon);
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].points, expected[i].points) << i;
+        EXPECT_EQ(drawn[i].clip.boundingRect(), expected[i].clip.boundingRect()) << i;
+    }
+
+    // The second view continues the same line from its measure's start.
+    CBeamChunk* pSecond = pBeam->GetViews()[1];
+    const int nSecondX = 300 + grid.System(0)->GetDisplayWidth();
+    const std::vector<test::PaintRecord> continued = DrawView(pSecond, nSecondX, CPaintContext::COLOR_FULL);
+    device.Clear();
+    context.SetXOrigin(nSecondX);
+    context.DrawBeamLines(1, nLength, dy, w - pSecond->GetWidthBefore(), grid.Measure(0, 1)->GetLayoutLeft(),
+                          pC->GetLayoutX() + w, y, FALSE, FALSE);
+    context.SetXOrigin(0);
+    ASSERT_EQ(continued.size(), 1u);
+    EXPECT_EQ(continued[0].points, Of(test::PaintRecord::Polygon)[0].points);
+    EXPECT_EQ(dc.GetTextColor(), 0u);
+
+    // A beamed stem reaches the line rather than its own length.
+    ASSERT_NE(pB->GetEffectiveStemLength(), pB->GetStemLength());
+    CDisplayItem stemItem;
+    stemItem.SetItem(nullptr, xB, 0, xB, 0, xB);
+    device.Clear();
+    pB->Draw(context, &stemItem, CPaintContext::COLOR_FULL, 0);
+    const auto rects = Rectangles();
+    ASSERT_FALSE(rects.empty());
+    EXPECT_EQ(rects[0].rect.top(),
+              context.PositionToY(pB->GetHighestHeadPosition() * 256 + pB->GetEffectiveStemLength()));
+}
+
+TEST_F(BeamDrawingTest, TablatureBeamsRunLevelAndFollowPrintNoteValues)
+{
+    InsertClefDirectly(grid.Measure(0, 0), 0, 90)->SetKind(CClefChunk::kindTablature);
+    CBeamChunkData* pBeam = Beam({Note(0, 0, 0x2000, EIGHTH, 2), Note(0, 0, 0x4000, EIGHTH, 6)});
+    pBeam->LayoutViews();
+    CBeamChunk* pView = pBeam->GetViews()[0];
+    const auto level = [](const std::vector<test::PaintRecord>& polygons) {
+        return polygons.size() == 1 && polygons[0].points[0].y() == polygons[0].points[1].y();
+    };
+    EXPECT_TRUE(level(DrawView(pView, 0, 0)));
+
+    page_test::SettingsScope settings;
+    settings.SetBool(CPaintContext::PROPERTY_PRINT_NOTE_VALUES, false);
+    for (int nRole : {CPaintContext::ROLE_HIDDEN, CPaintContext::ROLE_HIDDEN_VOICE + pBeam->GetVoice()})
+        settings.SetDword(CPaintContext::ROLE_PROPERTIES[static_cast<size_t>(nRole)], 0x0000FF);
+    context.BeginPaint(&dc, FALSE, FALSE);
+    // Without the setting: only the emphasised row on the screen, hidden.
+    EXPECT_TRUE(DrawView(pView, 0, 0).empty());
+    const std::vector<test::PaintRecord> shown = DrawView(pView, 0, CPaintContext::COLOR_FULL);
+    ASSERT_TRUE(level(shown));
+    EXPECT_EQ(shown[0].brush.color(), QColor(255, 0, 0));
+    context.BeginPaint(&dc, FALSE, TRUE);
+    EXPECT_TRUE(DrawView(pView, 0, CPaintContext::COLOR_FULL).empty());
+}
+
 TEST_F(BeamTest, BeamingByBeatGroupsEighthsByTheMeter)
 {
     struct Case {
@@ -290,6 +394,73 @@ TEST_F(BeamTest, BeamingByBeatGroupsEighthsByTheMeter)
         pMeasure->BeamVoices(nullptr);
         EXPECT_EQ(spanners.size(), c.nBeams);
         local.System(0)->AttachTimeSignaturePointer(nullptr);
+    }
+}
+
+TEST_F(BeamTest, CopiedBeamsCoverTheModelsTimesAndSplitAtUnbeamableNotes)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> target;       // note values of the target measure
+        std::vector<size_t> beams;     // stems per beam made there
+    };
+    const Case cases[] = {
+        {"same rhythm", {EIGHTH, EIGHTH, EIGHTH, EIGHTH}, {3}},
+        {"a quarter inside the span", {EIGHTH, EIGHTH, QUARTER, EIGHTH}, {2}},
+        {"nothing to beam", {QUARTER, QUARTER}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGrid local(1, 2);
+        TestTimeSignature meter(9, 4, 4);
+        local.System(0)->AttachTimeSignaturePointer(&meter);
+        local.System(1)->AttachTimeSignaturePointer(&meter);
+        // The model: three eighths beamed, a fourth alone.
+        CBeamChunkData* pModel = CBeamChunkData::CreateInStaff(nullptr, local.Staff(0));
+        for (int i = 0; i < 4; ++i) {
+            CVerticalEventChunk* pEvent = PlaceEvent(local.Measure(0, 0), 0x400 + i * 0x800, i + 1, {EIGHTH});
+            AddHead(pEvent, 0, 100 + i, STAFF_STEP_BOTTOM_LINE + 4);
+            if (i < 3)
+                pModel->AddStem(StemOf(pEvent));
+        }
+        for (size_t i = 0; i < c.target.size(); ++i) {
+            const int n = static_cast<int>(i);
+            AddHead(PlaceEvent(local.Measure(0, 1), 0x400 + n * 0x800, 10 + n, {c.target[i]}), 0, 200 + n,
+                    STAFF_STEP_BOTTOM_LINE + 4);
+        }
+        local.Measure(0, 0)->UpdateTimePositions();
+        local.Measure(0, 1)->UpdateTimePositions();
+        local.Measure(0, 1)->CopyBeamsFrom(nullptr, *local.Measure(0, 0));
+        std::vector<size_t> made;
+        for (const auto& pSpanner : local.Staff(0)->GetSpanners()) {
+            const auto& beam = static_cast<const CBeamChunkData&>(*pSpanner);
+            if (&beam != pModel)
+                made.push_back(beam.GetStems().size());
+        }
+        EXPECT_EQ(made, c.beams);
+        local.System(0)->AttachTimeSignaturePointer(nullptr);
+        local.System(1)->AttachTimeSignaturePointer(nullptr);
+    }
+}
+
+TEST_F(BeamTest, AStemsVoiceChangeTakesItsWholeBeamAlong)
+{
+    // Two chords of two voices; the upper voice is beamed.
+    CStemChunk* pA = Note(0, 0, 0x2000, EIGHTH);
+    CStemChunk* pB = Note(0, 0, 0x4000, EIGHTH);
+    for (CStemChunk* pStem : {pA, pB}) {
+        auto pLower = std::make_unique<CStemChunk>(m_nNextId++, EIGHTH);
+        pLower->SetVoiceSlot(1);
+        ASSERT_TRUE(pLower->AttachToVerticalEvent(pStem->GetVerticalEvent()));
+        pLower.release();
+    }
+    Beam({pA, pB});
+    pB->SetVoice(nullptr, 1);
+    for (CStemChunk* pStem : {pA, pB}) {
+        EXPECT_EQ(pStem->GetVoiceSlot(), 1);
+        EXPECT_EQ(pStem->GetPermanentVoice(), 1);
+        EXPECT_EQ(pStem->GetVerticalEvent()->GetVoiceChunk(1), pStem);
+        EXPECT_EQ(pStem->GetVerticalEvent()->GetVoiceChunk(0)->GetVoiceSlot(), 0);
     }
 }
 

@@ -164,8 +164,11 @@ TEST(MeasureDrawing, EventsRegisterOneUnitWideLyricHitItems)
         EXPECT_EQ(item.nBottom, 0x087FF500);
         EXPECT_EQ(f.pool.FlagsAt(nSlot), CDisplayItem::flagLyric);
     }
-    // Drawing registers the same hit items.
-    const std::vector<int> drawn = f.Draw(0, 50, FALSE, FALSE);
+    // Drawing registers the same hit items besides each event's own.
+    std::vector<int> drawn;
+    for (const int nSlot : f.Draw(0, 50, FALSE, FALSE))
+        if (f.pool.FlagsAt(nSlot) == CDisplayItem::flagLyric)
+            drawn.push_back(nSlot);
     ASSERT_EQ(drawn.size(), 3u);
     EXPECT_EQ(f.pool.At(drawn[1]).nLeft, 50 + 100 + 400 + SPACING * 9 / 16);
 }

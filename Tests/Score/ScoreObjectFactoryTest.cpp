@@ -2,6 +2,7 @@
 
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
+#include "Score/BreathChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -12,11 +13,15 @@
 #include "Score/NoteChunk.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
+#include "Score/SlurChunk.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TieChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/TrillChunk.h"
+#include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Score/ZuzObjectReader.h"
 
@@ -49,7 +54,9 @@ std::vector<ClassOfTag> ExpectedClasses()
         Class<CMeasure>(),            Class<CNoteChunk>(), Class<CPart>(),
         Class<CJumpChunk>(),          Class<CRestChunk>(), Class<CStaff>(),
         Class<CStemChunk>(),          Class<CSystem>(),    Class<CTimeSignatureChunk>(),
-        Class<CVerticalEventChunk>(), Class<CBeamChunkData>(),
+        Class<CVerticalEventChunk>(), Class<CBeamChunkData>(), Class<CBreathChunk>(),
+        Class<CSlurChunkData>(),      Class<CTieChunkData>(),  Class<CTrillChunkData>(),
+        Class<CTupletChunkData>(),
     };
     for (LONG tag : SPANNER_MARKER_TAGS)
         classes.push_back({tag, typeid(CLongChunkEnd)});

@@ -8,12 +8,15 @@
 #include "IO/ZuzWriter.h"
 #include "Score/BeamChunk.h"
 #include "Score/Measure.h"
+#include "Score/NoteChunk.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/SystemManager.h"
+#include "Score/TieChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "GridTestSupport.h"
 #include "ScoreTestModel.h"
@@ -169,6 +172,47 @@ TEST_F(SaveReload, AStaffWithABeamSavesAndLoadsTheSame)
     ASSERT_NE(pEvent, nullptr);
     EXPECT_EQ(pEvent->GetVoiceChunk(0)->GetBeam(), nullptr);
     ExpectSaveReloads(orphanScore);
+}
+
+// A chord tied over the barline to the next: the ties come back between
+// the same heads, and saves of loads are the same file byte for byte.
+TEST_F(SaveReload, ATiedChordSavesAndLoadsTheSame)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    CSystemManager& manager = AddGridPart(score, document);
+    std::vector<CNoteChunk*> heads;
+    for (int k = 0; k < 2; ++k) {
+        CVerticalEventChunk* pEvent =
+            scoretest::PlaceEvent(manager.GetSystem(k)->GetMeasure(0), 0x2000, 900 + k, {scoretest::QUARTER});
+        for (int nStep : {2, 4})
+            heads.push_back(scoretest::AddHead(pEvent, 0, 950 + 10 * k + nStep, STAFF_STEP_BOTTOM_LINE + nStep));
+    }
+    ASSERT_NE(heads[0]->TieTo(nullptr, heads[2], FALSE, TRUE), nullptr);
+    ASSERT_NE(heads[1]->TieTo(nullptr, heads[3], FALSE, FALSE), nullptr);
+    const ZuzBytes saved = Saved(score);
+
+    FirstBarDocument readDocument(1);
+    CScore read;
+    std::string strWhy;
+    ASSERT_TRUE(LoadDocument(saved, readDocument, read, strWhy)) << strWhy;
+    const CSystemManager& readManager = *read.GetPart(0)->GetSystemManager();
+    ASSERT_EQ(readManager.GetStaff(0)->GetSpanners().size(), 2u);
+    const auto stemIn = [&](int k) {
+        const CMeasure* pMeasure = readManager.GetSystem(k)->GetMeasure(0);
+        return TagCast<CStemChunk>(TagCast<CVerticalEventChunk>(pMeasure->GetChunks().front().get())->GetVoiceChunk(0));
+    };
+    for (int i = 0; i < 2; ++i) {
+        const CNoteChunk* pFrom = stemIn(0)->GetHead(i);
+        const CTieChunkData* pTie = pFrom->GetTie(CNoteChunk::TIE_OUTGOING);
+        ASSERT_NE(pTie, nullptr);
+        EXPECT_EQ(pTie->GetSecondNote(), stemIn(1)->GetHead(i));
+        EXPECT_EQ(pTie->IsBelow(), i == 0);
+        EXPECT_NE(pTie->GetFirstView(), pTie->GetLastView());
+    }
+    // The load's header differs from a first save; its ties write the same.
+    EXPECT_EQ(Saved(read).size(), saved.size());
+    ExpectSaveReloads(read);
 }
 
 // Damaged variants of the fixtures from a fixed seed, for a bounded time:

@@ -1,6 +1,10 @@
 #include "Score/VoiceOrderSolver.h"
 
 #include "Score/BeamChunk.h"
+#include "Score/NoteChunk.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/TieChunk.h"
+#include "Score/TupletChunk.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +176,43 @@ TEST_F(VoiceOrderSolverTest, ARealBeamKeepsItsLaterStemInTheFirstStemsVoice)
     pBeam->AddStem(pSecond);
     ASSERT_TRUE(pFirst->IsBeamStart());
     EXPECT_EQ(Solve(pEvent), (Order{0, 1, 2, 3}));
+}
+
+TEST_F(VoiceOrderSolverTest, TiedStemsStayInTheVoiceOfTheirChain)
+{
+    // Without the tie the crossed voices would be exchanged back.
+    CVerticalEventChunk* pBefore = Event(0x1000, 1);
+    Add(pBefore, 0, 2);
+    Add(pBefore, 1, 4);
+    CVerticalEventChunk* pEvent = Event(0x3000, 2);
+    Add(pEvent, 0, 4);
+    Add(pEvent, 1, 2);
+    EXPECT_EQ(Solve(pEvent), (Order{1, 0, 2, 3}));
+    CNoteChunk* pFrom = scoretest::AddHead(pBefore, 0, 101, STAFF_STEP_BOTTOM_LINE + 2);
+    CNoteChunk* pTo = scoretest::AddHead(pEvent, 0, 102, STAFF_STEP_BOTTOM_LINE + 2);
+    ASSERT_NE(pFrom->TieTo(nullptr, pTo, FALSE, TRUE), nullptr);
+    EXPECT_EQ(pEvent->GetVoiceChunk(0)->GetTiedStem(0), pBefore->GetVoiceChunk(0));
+    EXPECT_EQ(pBefore->GetVoiceChunk(0)->GetTiedStem(1), pEvent->GetVoiceChunk(0));
+    EXPECT_EQ(Solve(pEvent), (Order{0, 1, 2, 3}));
+}
+
+TEST_F(VoiceOrderSolverTest, ATupletBeginningAtAMovedChunkFollowsItsVoice)
+{
+    CVerticalEventChunk* pBefore = Event(0x1000, 1);
+    Add(pBefore, 0, 2);
+    Add(pBefore, 1, 4);
+    CVerticalEventChunk* pEvent = Event(0x3000, 2);
+    VoiceStem* pMoved = Add(pEvent, 0, 4);
+    Add(pEvent, 1, 2);
+    CTupletChunkData* pTuplet = CreateTuplet(nullptr, measure, 0x2FFF, measure, 0x3001);
+    ASSERT_NE(pTuplet, nullptr);
+    pTuplet->SetVoice(0);
+    pTuplet->CollectElements();
+    ASSERT_EQ(pTuplet->GetElements(), std::vector<CDurationChunk*>{pMoved});
+    pEvent->ReorderVoices(nullptr, TRUE);
+    EXPECT_EQ(pMoved->GetVoice(), 1);
+    EXPECT_EQ(pTuplet->GetVoice(), 1);
+    EXPECT_EQ(pTuplet->GetElements(), std::vector<CDurationChunk*>{pMoved});
 }
 
 TEST_F(VoiceOrderSolverTest, AVoiceStillSoundingFromFurtherBackIsContinued)

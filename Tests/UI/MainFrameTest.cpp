@@ -1,6 +1,8 @@
 #include "App/AppTestSupport.h"
 
+#include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/View.h"
 #include "TestData.h"
@@ -14,10 +16,13 @@
 
 #include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -31,6 +36,51 @@ int EnabledPages(const CBlueTabBar& bar)
     for (const int nBit : {1, 2, 4, 8, 16, 32})
         nMask |= bar.IsPageEnabled(nBit) ? nBit : 0;
     return nMask;
+}
+
+TEST(ShowFrameStatusBar, TheActivatedFramesBarTakesTheMainWindowsPlace)
+{
+    QMainWindow window;
+    window.resize(600, 200);
+    CWnd mainWnd;
+    mainWnd.m_hWnd = &window;
+    QWidget firstWidget;
+    QWidget secondWidget;
+    CFrameWnd first;
+    CFrameWnd second;
+    first.m_hWnd = &firstWidget;
+    second.m_hWnd = &secondWidget;
+    CStatusBarMac* pFirst = first.GetStatusBar(11);
+    CStatusBarMac* pSecond = second.GetStatusBar(11);
+    window.statusBar();
+    window.show();
+
+    ShowFrameStatusBar(&mainWnd, pFirst);
+    EXPECT_EQ(pFirst->parentWidget(), window.statusBar());
+    EXPECT_TRUE(pFirst->isVisible());
+    pFirst->SetSearchText("clef");
+    ShowFrameStatusBar(&mainWnd, pFirst);
+    EXPECT_EQ(window.statusBar()->findChildren<QWidget*>(QStringLiteral("CStatusBarMac")).size(), 1);
+
+    ShowFrameStatusBar(&mainWnd, pSecond);
+    EXPECT_EQ(pSecond->parentWidget(), window.statusBar());
+    EXPECT_TRUE(pSecond->isVisible());
+    EXPECT_EQ(pFirst->parentWidget(), &window);
+    EXPECT_FALSE(pFirst->isVisible());
+    EXPECT_EQ(pSecond->GetSearchText(), "clef");
+    // The shown bar fills the status area's width.
+    EXPECT_GT(pSecond->width(), window.width() / 2);
+
+    // A main window without a status area is left alone.
+    QWidget plain;
+    CWnd plainWnd;
+    plainWnd.m_hWnd = &plain;
+    ShowFrameStatusBar(&plainWnd, pFirst);
+    EXPECT_EQ(pFirst->parentWidget(), &window);
+    mainWnd.m_hWnd = nullptr;
+    plainWnd.m_hWnd = nullptr;
+    first.m_hWnd = nullptr;
+    second.m_hWnd = nullptr;
 }
 
 TEST(MainFrame, ModesChooseTheirPageAndEnabledPages)

@@ -276,7 +276,8 @@ TEST_F(SpannerOperationsTest, AMarkerFindsItsSpannerInAnotherStaffOfThePart)
     EXPECT_EQ(pSlur->GetEndMarker()->GetMeasure(), grid.Measure(1, 0));
     // No class, no spanner; a beam takes no marker.
     manager.BeginOperation(44100);
-    EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpLongChunkCreate>(grid.Staff(0), TAG_TIE, 950, 0)));
+    EXPECT_FALSE(
+        manager.RecordOperation(std::make_unique<COpLongChunkCreate>(grid.Staff(0), TAG_GLISSANDO, 950, 0)));
     EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpLongChunkCreate>(grid.Staff(0), MakeTag("zzz-"), 951, 0)));
     manager.EndOperation();
     CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, grid.Staff(0));
@@ -337,6 +338,115 @@ TEST_F(SpannerOperationsTest, DeletingDataThatIsGoneSucceedsWithoutEffect)
     pSlur->Delete(nullptr, 0);
     EXPECT_TRUE(grid.Staff(0)->GetSpanners().empty());
     EXPECT_TRUE(pDel->Apply());
+}
+
+} // namespace
+} // namespace tv
+
+namespace tv {
+namespace {
+
+// The value atoms over the real slurs, trills and tuplets.
+class SpannerValueOperationsTest : public testing::Test {
+protected:
+    CLongChunkData* Spanner(LONG tag, int nStaff = 0)
+    {
+        manager.BeginOperation(44100);
+        CLongChunkData* pSpanner = CreateSpannerWithMarkers(&manager, tag, grid.Measure(nStaff, 0), 0x1000,
+                                                            grid.Measure(nStaff, 0), 0x3000);
+        manager.EndOperation();
+        return pSpanner;
+    }
+
+    TestGrid grid{2, 2};
+    TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+};
+
+TEST_F(SpannerValueOperationsTest, UndoingAnExtendDurationChangeRestoresTheSwitchAsItWas)
+{
+    auto* pSlur = TagCast<CSlurChunkData>(Spanner(TAG_SLUR));
+    ASSERT_NE(pSlur, nullptr);
+    pSlur->SetExtendDurationValue(20, FALSE);
+    pSlur->SetExtendDuration(&manager, 35, TRUE);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44105u);
+    EXPECT_EQ(pSlur->GetExtendDuration(), 35);
+    EXPECT_FALSE(pSlur->IsExtendDurationOff());
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pSlur->GetExtendDuration(), 20);
+    EXPECT_TRUE(pSlur->IsExtendDurationOff());
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pSlur->GetExtendDuration(), 35);
+    EXPECT_FALSE(pSlur->IsExtendDurationOff());
+}
+
+TEST_F(SpannerValueOperationsTest, TupletTextAndEndsAreRestoredExactly)
+{
+    auto* pTuplet = TagCast<CTupletChunkData>(Spanner(TAG_TUPLET));
+    ASSERT_NE(pTuplet, nullptr);
+    const std::string text = "3\xC2\xA0(\xE2\x99\xA9)";
+    pTuplet->SetRatio(3, 2, text);
+    for (const std::string& next : {std::string(), std::string("7:4")}) {
+        manager.BeginOperation(44100);
+        pTuplet->RecordSetData(&manager, 7, 4, next);
+        manager.EndOperation();
+        EXPECT_EQ(pTuplet->GetData(), (tagTupletData{7, 4, next}));
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(pTuplet->GetData(), (tagTupletData{3, 2, text}));
+    }
+    manager.BeginOperation(44100);
+    pTuplet->ChangeParam(&manager, CTupletChunkData::END_RIGHT, 0x8800200);
+    manager.EndOperation();
+    EXPECT_EQ(pTuplet->GetRightPosition(), 0x8800200);
+    EXPECT_EQ(pTuplet->GetLeftPosition(), CTupletChunkData::DEFAULT_HEIGHT);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pTuplet->GetRightPosition(), CTupletChunkData::DEFAULT_HEIGHT);
+}
+
+TEST_F(SpannerValueOperationsTest, RedoFailsCleanlyWhenTheStaffIsGone)
+{
+    auto* pTuplet = TagCast<CTupletChunkData>(Spanner(TAG_TUPLET, 1));
+    ASSERT_NE(pTuplet, nullptr);
+    manager.BeginOperation(44100);
+    pTuplet->RecordSetData(&manager, 5, 4, "5");
+    manager.EndOperation();
+    ASSERT_EQ(history.Undo(), 1);
+    grid.manager.RemoveStaff(grid.Staff(1));
+    ASSERT_EQ(grid.manager.GetStaffCount(), 1);
+    const std::string strBefore = Snapshot(grid);
+    EXPECT_EQ(history.Redo(), 0);
+    EXPECT_EQ(Snapshot(grid), strBefore);
+}
+
+TEST_F(SpannerValueOperationsTest, TheTrillValueKeepsItsWholeWordAndPlaysItsLowBits)
+{
+    auto* pTrill = TagCast<CTrillChunkData>(Spanner(TAG_TRILL));
+    ASSERT_NE(pTrill, nullptr);
+    pTrill->ChangePermutationLevel(&manager, 0x45);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44107u);
+    EXPECT_EQ(pTrill->GetPermutationLevel(), 5);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pTrill->GetPermutationLevel(), CTrillChunkData::DEFAULT_PERMUTATION_LEVEL);
+}
+
+TEST_F(SpannerValueOperationsTest, ThePartWideSettingsReachEverySlurAndTrillEachInItsStep)
+{
+    auto* pFirst = TagCast<CSlurChunkData>(Spanner(TAG_SLUR, 0));
+    auto* pSecond = TagCast<CSlurChunkData>(Spanner(TAG_SLUR, 1));
+    auto* pTrill = TagCast<CTrillChunkData>(Spanner(TAG_TRILL, 1));
+    grid.manager.SetSlurValues(&manager, 40, FALSE);
+    grid.manager.SetTrillValue(&manager, 16);
+    for (const CSlurChunkData* pSlur : {pFirst, pSecond}) {
+        EXPECT_EQ(pSlur->GetExtendDuration(), 40);
+        EXPECT_TRUE(pSlur->IsExtendDurationOff());
+    }
+    EXPECT_EQ(pTrill->GetPermutationLevel(), 16);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pTrill->GetPermutationLevel(), CTrillChunkData::DEFAULT_PERMUTATION_LEVEL);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_FALSE(pSecond->IsExtendDurationOff());
+    EXPECT_TRUE(pFirst->IsExtendDurationOff());
 }
 
 } // namespace

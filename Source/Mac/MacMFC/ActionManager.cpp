@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/MDIFrameWnd.h"
 #include "Mac/MacMFC/MainFrameServices.h"
 #include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/TaskEvent.h"
@@ -282,6 +283,7 @@ std::array<TVQtActionManager::Registration, kRegistrationCount> TVQtActionManage
     std::array<Registration, kRegistrationCount> registrations{};
     registrations[kRegisterWinApp - 1] = &CWinApp::RegisterCommands;
     registrations[kRegisterFrameWnd - 1] = &CFrameWnd::RegisterCommands;
+    registrations[kRegisterMDIFrameWnd - 1] = &CMDIFrameWnd::RegisterCommands;
     registrations[kRegisterDocument - 1] = &CDocument::RegisterCommands;
     return registrations;
 }();

@@ -227,6 +227,9 @@ BOOL CFrameWnd::CreateView(CCreateContext* pContext)
         delete pView;
         return FALSE;
     }
+    // One sunken edge is enough: the view's.
+    if (pView->GetExStyle() & WS_EX_CLIENTEDGE)
+        ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
     return TRUE;
 }
 
@@ -330,8 +333,7 @@ CStatusBarMac* CFrameWnd::FindStatusBar() const
 
 CWnd* CFrameWnd::GetMessageBar()
 {
-    return IsSpecialHandle(m_hWnd) ? nullptr
-                                   : GetDescendantWindow(m_hWnd, static_cast<int>(ID_VIEW_CONTROL_BAR_TOGGLE), TRUE);
+    return IsSpecialHandle(m_hWnd) ? nullptr : GetDescendantWindow(m_hWnd, static_cast<int>(AFX_IDW_STATUS_BAR), TRUE);
 }
 
 void CFrameWnd::GetMessageString(UINT, CString&) const

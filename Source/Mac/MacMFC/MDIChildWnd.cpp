@@ -26,6 +26,16 @@ constexpr int kMaxTitleLength = 515;
 
 IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
 
+BEGIN_MESSAGE_MAP(CMDIChildWnd, CWnd)
+    ON_MESSAGE_SIG(0x0021, AfxSig_iWuu, OnMouseActivate)   // WM_MOUSEACTIVATE
+    ON_MESSAGE_SIG(0x0086, AfxSig_bb, OnNcActivate)        // WM_NCACTIVATE
+    ON_MESSAGE_SIG(0x0222, AfxSig_vbWW, OnMDIActivate)     // WM_MDIACTIVATE
+    ON_MESSAGE_SIG(0x0005, AfxSig_vwii, OnSize)            // WM_SIZE
+    ON_MESSAGE_SIG(0x0081, AfxSig_is, OnNcCreate)          // WM_NCCREATE
+    ON_MESSAGE_SIG(0x0001, AfxSig_is, OnCreate)            // WM_CREATE
+    ON_MESSAGE_SIG(0x0002, AfxSig_vv, OnDestroy)           // WM_DESTROY
+END_MESSAGE_MAP()
+
 CMDIChildWnd::~CMDIChildWnd() = default;
 
 BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
@@ -131,9 +141,9 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow)
 {
     if (IsSpecialHandle(m_hWnd))
         return;
+    CMDIFrameWnd* pMainFrame = GetMDIFrame();
     if (nCmdShow == -1) {
         BOOL bActiveMaximized = FALSE;
-        CMDIFrameWnd* pMainFrame = GetMDIFrame();
         if (pMainFrame != nullptr)
             pMainFrame->MDIGetActive(&bActiveMaximized);
         if (bActiveMaximized || m_hWnd->isMaximized())
@@ -141,10 +151,48 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow)
         else if (m_hWnd->isMinimized())
             nCmdShow = SW_SHOWMINIMIZED;
     }
+    // Asked before: the area hands the activation on once the frame hides.
+    const bool bWasActive = pMainFrame != nullptr && pMainFrame->MDIGetActive() == this;
+    const bool bWasVisible = (GetStyle() & WS_VISIBLE) != 0;
     CFrameWnd::ActivateFrame(nCmdShow);
     auto* pSubWindow = qobject_cast<QMdiSubWindow*>(m_hWnd);
     if (pSubWindow != nullptr && pSubWindow->mdiArea() != nullptr && ActivatesFrame(nCmdShow))
         pSubWindow->mdiArea()->setActiveSubWindow(pSubWindow);
+
+    const bool bVisible = (GetStyle() & WS_VISIBLE) != 0;
+    if (bVisible == bWasVisible)
+        return;
+    if (!bVisible && bWasActive) {
+        OnMDIActivate(FALSE, nullptr, this);
+        m_bPseudoInactive = TRUE;
+    } else if (bVisible && m_bPseudoInactive) {
+        OnMDIActivate(TRUE, this, nullptr);
+    }
+}
+
+void CMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd*)
+{
+    m_bPseudoInactive = FALSE;
+    CView* pView = GetActiveView();
+    if (!bActivate && pView != nullptr)
+        pView->OnActivateView(FALSE, pView, pView);
+    OnUpdateFrameTitle(bActivate || pActivateWnd != nullptr);
+    CWnd* pMainWnd = AfxGetMainWnd();
+    if (bActivate && pView != nullptr && pMainWnd != nullptr && tv::GetActiveWindow() == pMainWnd->m_hWnd)
+        pView->OnActivateView(TRUE, pView, pView);
+}
+
+void CMDIChildWnd::OnSize(UINT nType, int cx, int cy)
+{
+    CFrameWnd::OnSize(nType, cx, cy);
+    if (CMDIFrameWnd* pMainFrame = GetMDIFrame())
+        pMainFrame->OnUpdateFrameTitle(TRUE);
+}
+
+int CMDIChildWnd::OnMouseActivate(CWnd*, UINT, UINT)
+{
+    Default();
+    return 0;
 }
 
 void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)

@@ -9,6 +9,7 @@ class CMDIFrameWnd;
 
 class CMDIChildWnd : public CFrameWnd {
     DECLARE_DYNCREATE(CMDIChildWnd)
+    DECLARE_MESSAGE_MAP()
 public:
     CMDIChildWnd() = default;
     ~CMDIChildWnd() override;
@@ -33,8 +34,16 @@ public:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     CFrameWnd* GetActiveFrame() override;
     // As a frame, keeping a maximised neighbour's state for -1; an activating
-    // command makes the sub-window the area's active one.
+    // command makes the sub-window the area's active one. Hiding the active
+    // frame deactivates it until it is shown again.
     void ActivateFrame(int nCmdShow = -1) override;
+    // Refreshes the title; the active view leaves on deactivation and comes
+    // back on activation while the main window is the active window.
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) override;
+    // As a frame, then the main frame's title.
+    void OnSize(UINT nType, int cx, int cy) override;
+    // Default processing; 0.
+    int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) override;
     // The main frame's title first; then, when adding, the sub-window's:
     // the document title (the frame's own without a document) with ":n" for
     // a window number above 0.
@@ -42,6 +51,9 @@ public:
 
     // The main frame.
     CMDIFrameWnd* GetMDIFrame() const;
+
+    // Hidden while it was the active frame; cleared by OnMDIActivate.
+    BOOL m_bPseudoInactive = FALSE;
 };
 
 } // namespace tv

@@ -7,8 +7,15 @@
 namespace tv {
 
 TVQtDialog::TVQtDialog(QWidget* pParent, CDialog* pOwner)
+    : TVQtDialog(nullptr, pParent, pOwner)
+{
+}
+
+TVQtDialog::TVQtDialog(TVQtDialogUI* pUI, QWidget* pParent, CDialog* pOwner)
     : QDialog(pParent)
+    , TVQtFormWidgetBase(pUI, this)
     , m_pOwner(pOwner)
+    , m_pButtonBox(pUI != nullptr ? pUI->buttonBox() : nullptr)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }

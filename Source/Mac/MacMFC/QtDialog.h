@@ -1,6 +1,9 @@
 #pragma once
-// The Qt half of a dialog: a QDialog that leaves every way of closing to
-// its window object (CDialog), so that OnOK and OnCancel decide.
+// The Qt half of a dialog: a QDialog that shows a generated form and
+// leaves every way of closing to its window object (CDialog), so that OnOK
+// and OnCancel decide.
+
+#include "Mac/MacMFC/QtUI.h"
 
 #include <QDialog>
 
@@ -10,10 +13,13 @@ namespace tv {
 
 class CDialog;
 
-class TVQtDialog : public QDialog {
+class TVQtDialog : public QDialog, public TVQtFormWidgetBase {
 public:
-    // No context-help button.
+    // A dialog whose form the caller builds; no context-help button.
     TVQtDialog(QWidget* pParent, CDialog* pOwner);
+    // Builds the form of the set-up object (owned from here on) on the
+    // dialog and takes the form's button box.
+    TVQtDialog(TVQtDialogUI* pUI, QWidget* pParent, CDialog* pOwner);
 
     CDialog* GetOwner() const { return m_pOwner; }
     // The window object lets the widget go; later close events are Qt's.

@@ -55,6 +55,25 @@ bool IsCrossingCode(int ht)
 
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 
+BEGIN_MESSAGE_MAP(CSplitterWnd, CWnd)
+    ON_MESSAGE_SIG(0x0020, AfxSig_bWuu, OnSetCursor)       // WM_SETCURSOR
+    ON_MESSAGE_SIG(0x0200, AfxSig_vwp2, OnMouseMove)       // WM_MOUSEMOVE
+    ON_MESSAGE_SIG(0x000F, AfxSig_vv, OnPaint)             // WM_PAINT
+    ON_MESSAGE_SIG(0x0201, AfxSig_vwp2, OnLButtonDown)     // WM_LBUTTONDOWN
+    ON_MESSAGE_SIG(0x0203, AfxSig_vwp2, OnLButtonDblClk)   // WM_LBUTTONDBLCLK
+    ON_MESSAGE_SIG(0x0202, AfxSig_vwp2, OnLButtonUp)       // WM_LBUTTONUP
+    ON_MESSAGE_SIG(0x0100, AfxSig_vwww, OnKeyDown)         // WM_KEYDOWN
+    ON_MESSAGE_SIG(0x0005, AfxSig_vwii, OnSize)            // WM_SIZE
+    ON_MESSAGE_SIG(0x0114, AfxSig_vwwW, OnHScroll)         // WM_HSCROLL
+    ON_MESSAGE_SIG(0x0115, AfxSig_vwwW, OnVScroll)         // WM_VSCROLL
+    ON_MESSAGE_SIG(0x0081, AfxSig_is, OnNcCreate)          // WM_NCCREATE
+    ON_MESSAGE_SIG(0x0112, AfxSig_vwp, OnSysCommand)       // WM_SYSCOMMAND
+    ON_MESSAGE_SIG(0x001F, AfxSig_vv, OnCancelMode)        // WM_CANCELMODE
+    ON_MESSAGE_SIG(0x007E, AfxSig_lwl, OnDisplayChange)    // WM_DISPLAYCHANGE
+    ON_MESSAGE_SIG(0x001A, AfxSig_lwl, OnDisplayChange)    // WM_WININICHANGE
+    ON_MESSAGE_SIG(0x020A, AfxSig_bwsp, OnMouseWheel)      // WM_MOUSEWHEEL
+END_MESSAGE_MAP()
+
 CSplitterWnd::CSplitterWnd() = default;
 
 CSplitterWnd::~CSplitterWnd() = default;
@@ -296,55 +315,48 @@ void CSplitterWnd::RenumberPane(CWnd* pPane, int nNewID)
 
 void CSplitterWnd::DeleteRow(int rowDelete)
 {
-    if (rowDelete < 0 || rowDelete >= m_nRows || m_nRows <= 1)
-        return;
-    int rowActive = 0;
-    int colActive = 0;
-    if (GetActivePane(&rowActive, &colActive) != nullptr && rowActive == rowDelete)
-        SetActivePane(rowActive + 1 < m_nRows ? rowActive + 1 : 0, colActive);
-
-    CWnd* pBarDelete = m_bHasVScroll ? FindChild(static_cast<int>(AFX_IDW_VSCROLL_FIRST) + rowDelete) : nullptr;
-    if (pBarDelete != nullptr)
-        RemoveChild(pBarDelete);
-    for (int col = 0; col < m_nCols; ++col)
-        DeleteView(rowDelete, col);
-    for (int row = rowDelete + 1; row < m_nRows; ++row) {
-        for (int col = 0; col < m_nCols; ++col) {
-            if (CWnd* pPane = GetPane(row, col))
-                RenumberPane(pPane, IdFromRowCol(row - 1, col));
-        }
-        if (CWnd* pBar = m_bHasVScroll ? FindChild(static_cast<int>(AFX_IDW_VSCROLL_FIRST) + row) : nullptr)
-            RenumberPane(pBar, static_cast<int>(AFX_IDW_VSCROLL_FIRST) + row - 1);
-    }
-    --m_nRows;
-    if (pBarDelete != nullptr)
-        pBarDelete->DestroyWindow();
-    RecalcLayout();
+    DeleteLine(rowDelete, true);
 }
 
 void CSplitterWnd::DeleteColumn(int colDelete)
 {
-    if (colDelete < 0 || colDelete >= m_nCols || m_nCols <= 1)
+    DeleteLine(colDelete, false);
+}
+
+void CSplitterWnd::DeleteLine(int nDelete, bool bRow)
+{
+    int& nCount = bRow ? m_nRows : m_nCols;
+    const int nAcrossCount = bRow ? m_nCols : m_nRows;
+    if (nDelete < 0 || nDelete >= nCount || nCount <= 1)
         return;
+    // The pane at a line and a place across it.
+    const auto rowOf = [bRow](int nLine, int nAcross) { return bRow ? nLine : nAcross; };
+    const auto colOf = [bRow](int nLine, int nAcross) { return bRow ? nAcross : nLine; };
+
     int rowActive = 0;
     int colActive = 0;
-    if (GetActivePane(&rowActive, &colActive) != nullptr && colActive == colDelete)
-        SetActivePane(rowActive, colActive + 1 < m_nCols ? colActive + 1 : 0);
+    if (GetActivePane(&rowActive, &colActive) != nullptr && (bRow ? rowActive : colActive) == nDelete) {
+        const int nNext = nDelete + 1 < nCount ? nDelete + 1 : 0;
+        const int nAcross = bRow ? colActive : rowActive;
+        SetActivePane(rowOf(nNext, nAcross), colOf(nNext, nAcross));
+    }
 
-    CWnd* pBarDelete = m_bHasHScroll ? FindChild(static_cast<int>(AFX_IDW_HSCROLL_FIRST) + colDelete) : nullptr;
+    const BOOL bHasBars = bRow ? m_bHasVScroll : m_bHasHScroll;
+    const int nFirstBar = static_cast<int>(bRow ? AFX_IDW_VSCROLL_FIRST : AFX_IDW_HSCROLL_FIRST);
+    CWnd* pBarDelete = bHasBars ? FindChild(nFirstBar + nDelete) : nullptr;
     if (pBarDelete != nullptr)
         RemoveChild(pBarDelete);
-    for (int row = 0; row < m_nRows; ++row)
-        DeleteView(row, colDelete);
-    for (int col = colDelete + 1; col < m_nCols; ++col) {
-        for (int row = 0; row < m_nRows; ++row) {
-            if (CWnd* pPane = GetPane(row, col))
-                RenumberPane(pPane, IdFromRowCol(row, col - 1));
+    for (int nAcross = 0; nAcross < nAcrossCount; ++nAcross)
+        DeleteView(rowOf(nDelete, nAcross), colOf(nDelete, nAcross));
+    for (int nLine = nDelete + 1; nLine < nCount; ++nLine) {
+        for (int nAcross = 0; nAcross < nAcrossCount; ++nAcross) {
+            if (CWnd* pPane = GetPane(rowOf(nLine, nAcross), colOf(nLine, nAcross)))
+                RenumberPane(pPane, IdFromRowCol(rowOf(nLine - 1, nAcross), colOf(nLine - 1, nAcross)));
         }
-        if (CWnd* pBar = m_bHasHScroll ? FindChild(static_cast<int>(AFX_IDW_HSCROLL_FIRST) + col) : nullptr)
-            RenumberPane(pBar, static_cast<int>(AFX_IDW_HSCROLL_FIRST) + col - 1);
+        if (CWnd* pBar = bHasBars ? FindChild(nFirstBar + nLine) : nullptr)
+            RenumberPane(pBar, nFirstBar + nLine - 1);
     }
-    --m_nCols;
+    --nCount;
     if (pBarDelete != nullptr)
         pBarDelete->DestroyWindow();
     RecalcLayout();
@@ -517,47 +529,37 @@ void CSplitterWnd::GetHitRect(int ht, CRect& rectHit)
 
 void CSplitterWnd::TrackRowSize(int y, int row)
 {
-    if (row < 0 || row >= m_nMaxRows)
-        return;
-    CPoint pt(0, y);
-    if (CWnd* pPane = GetPane(row, 0)) {
-        ClientToScreen(&pt);
-        pPane->ScreenToClient(&pt);
-    }
-    CRowColInfo& info = m_pRowInfo[static_cast<size_t>(row)];
-    info.nIdealSize = pt.y;
-    const bool bDynamic = (m_dwSplitStyle & SPLS_DYNAMIC_SPLIT) != 0;
-    if (pt.y < info.nMinSize) {
-        info.nIdealSize = 0;
-        if (bDynamic)
-            DeleteRow(row);
-    } else if (row + 1 < m_nMaxRows) {
-        const CRowColInfo& next = m_pRowInfo[static_cast<size_t>(row + 1)];
-        if (info.nCurSize + next.nCurSize < pt.y + next.nMinSize && bDynamic)
-            DeleteRow(row + 1);
-    }
+    TrackLineSize(y, row, true);
 }
 
 void CSplitterWnd::TrackColumnSize(int x, int col)
 {
-    if (col < 0 || col >= m_nMaxCols)
+    TrackLineSize(x, col, false);
+}
+
+void CSplitterWnd::TrackLineSize(int nPos, int nLine, bool bRow)
+{
+    if (nLine < 0 || nLine >= (bRow ? m_nMaxRows : m_nMaxCols))
         return;
-    CPoint pt(x, 0);
-    if (CWnd* pPane = GetPane(0, col)) {
+    // Taken from splitter to pane coordinates of the line's first pane.
+    CPoint pt(bRow ? 0 : nPos, bRow ? nPos : 0);
+    if (CWnd* pPane = bRow ? GetPane(nLine, 0) : GetPane(0, nLine)) {
         ClientToScreen(&pt);
         pPane->ScreenToClient(&pt);
     }
-    CRowColInfo& info = m_pColInfo[static_cast<size_t>(col)];
-    info.nIdealSize = pt.x;
+    const int nSize = bRow ? pt.y : pt.x;
+    CRowColInfo* pInfo = bRow ? m_pRowInfo.get() : m_pColInfo.get();
+    CRowColInfo& info = pInfo[nLine];
+    info.nIdealSize = nSize;
     const bool bDynamic = (m_dwSplitStyle & SPLS_DYNAMIC_SPLIT) != 0;
-    if (pt.x < info.nMinSize) {
+    if (nSize < info.nMinSize) {
         info.nIdealSize = 0;
         if (bDynamic)
-            DeleteColumn(col);
-    } else if (col + 1 < m_nMaxCols) {
-        const CRowColInfo& next = m_pColInfo[static_cast<size_t>(col + 1)];
-        if (info.nCurSize + next.nCurSize < pt.x + next.nMinSize && bDynamic)
-            DeleteColumn(col + 1);
+            DeleteLine(nLine, bRow);
+    } else if (nLine + 1 < (bRow ? m_nMaxRows : m_nMaxCols)) {
+        const CRowColInfo& next = pInfo[nLine + 1];
+        if (info.nCurSize + next.nCurSize < nSize + next.nMinSize && bDynamic)
+            DeleteLine(nLine + 1, bRow);
     }
 }
 
@@ -629,36 +631,36 @@ void CSplitterWnd::SetSplitPosition(int nPosition)
 
 void CSplitterWnd::OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar)
 {
-    if (pScrollBar == nullptr)
-        return;
-    auto* pBar = dynamic_cast<CScrollBar*>(pScrollBar);
-    const int nOldPos = pBar != nullptr ? pBar->GetScrollPos() : 0;
-    // Bar 0xEA00 + c sits below the column whose first pane is 0xE900 + c.
-    const int nFirstPaneID = pScrollBar->GetDlgCtrlID() - 0x100;
-    for (int row = 0; row < kMaxPanesPerLine; ++row) {
-        CWnd* pPane = FindChild(nFirstPaneID + row * kMaxPanesPerLine);
-        if (pPane == nullptr)
-            break;
-        if (row > 0 && pBar != nullptr)
-            pBar->SetScrollPos(nOldPos, FALSE);
-        pPane->OnHScroll(nSBCode, nPos, pScrollBar);
-    }
+    ScrollPanes(nSBCode, nPos, pScrollBar, false);
 }
 
 void CSplitterWnd::OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar)
+{
+    ScrollPanes(nSBCode, nPos, pScrollBar, true);
+}
+
+void CSplitterWnd::ScrollPanes(UINT nSBCode, UINT nPos, CWnd* pScrollBar, bool bVertical)
 {
     if (pScrollBar == nullptr)
         return;
     auto* pBar = dynamic_cast<CScrollBar*>(pScrollBar);
     const int nOldPos = pBar != nullptr ? pBar->GetScrollPos() : 0;
-    const int row = pScrollBar->GetDlgCtrlID() - static_cast<int>(AFX_IDW_VSCROLL_FIRST);
-    for (int col = 0; col < kMaxPanesPerLine; ++col) {
-        CWnd* pPane = FindChild(IdFromRowCol(row, col));
+    // Bar 0xEA00 + c serves the panes of column c from the top, bar
+    // 0xEA10 + r those of row r from the left.
+    const int nID = pScrollBar->GetDlgCtrlID();
+    const int nFirstPane = bVertical ? IdFromRowCol(nID - static_cast<int>(AFX_IDW_VSCROLL_FIRST), 0)
+                                     : IdFromRowCol(0, nID - static_cast<int>(AFX_IDW_HSCROLL_FIRST));
+    const int nStep = bVertical ? 1 : kMaxPanesPerLine;
+    for (int i = 0; i < kMaxPanesPerLine; ++i) {
+        CWnd* pPane = FindChild(nFirstPane + i * nStep);
         if (pPane == nullptr)
             break;
-        if (col > 0 && pBar != nullptr)
+        if (i > 0 && pBar != nullptr)
             pBar->SetScrollPos(nOldPos, FALSE);
-        pPane->OnVScroll(nSBCode, nPos, pScrollBar);
+        if (bVertical)
+            pPane->OnVScroll(nSBCode, nPos, pScrollBar);
+        else
+            pPane->OnHScroll(nSBCode, nPos, pScrollBar);
     }
 }
 

@@ -31,6 +31,7 @@ public:
 
 class CSplitterWnd : public CWnd {
     DECLARE_DYNAMIC(CSplitterWnd)
+    DECLARE_MESSAGE_MAP()
 public:
     // Hit codes.
     enum HitTestValue {
@@ -164,6 +165,10 @@ protected:
     CRect InsideBorders() const;
     // The pane's window takes the id of another place.
     void RenumberPane(CWnd* pPane, int nNewID);
+    // The row (bRow) or column bodies of the mirror pairs.
+    void DeleteLine(int nDelete, bool bRow);
+    void TrackLineSize(int nPos, int nLine, bool bRow);
+    void ScrollPanes(UINT nSBCode, UINT nPos, CWnd* pScrollBar, bool bVertical);
 
     CRuntimeClass* m_pDynamicViewClass = nullptr;
     int m_nMaxRows = 0;

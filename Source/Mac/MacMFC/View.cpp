@@ -231,12 +231,16 @@ void CView::OnFilePrint()
     CPrintInfo printInfo;
     if (!OnPreparePrinting(&printInfo))
         return;
+    PrintPageRange(printInfo, printInfo.m_pPD->fromPage(), printInfo.m_pPD->toPage());
+}
 
+void CView::PrintPageRange(CPrintInfo& printInfo, int nFromPage, int nToPage)
+{
     const QPrintDialog& dialog = *printInfo.m_pPD;
     const int nMin = dialog.minPage();
     const int nMax = std::max(dialog.maxPage(), nMin);
-    const int nTo = std::clamp(dialog.toPage() == 0 ? nMax : dialog.toPage(), nMin, nMax);
-    const int nFrom = std::clamp(dialog.fromPage() == 0 ? nMin : dialog.fromPage(), nMin, nMax);
+    const int nTo = std::clamp(nToPage == 0 ? nMax : nToPage, nMin, nMax);
+    const int nFrom = std::clamp(nFromPage == 0 ? nMin : nFromPage, nMin, nMax);
     const int nStep = nTo >= nFrom ? 1 : -1;
     const int nEnd = nTo == kUnknownLastPage ? nTo : nTo + nStep;
 

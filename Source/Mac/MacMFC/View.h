@@ -83,6 +83,13 @@ public:
     CDocument* GetDocument() const { return m_pDocument; }
 
     CDocument* m_pDocument = nullptr;   // set by CDocument::AddView, cleared by RemoveView
+
+protected:
+    // The print loop of OnFilePrint over pages nFromPage to nToPage (0 for
+    // the dialog's minimum or maximum), clamped to the dialog's range and
+    // backwards when the range runs down. The print dialog itself keeps its
+    // ranges ascending.
+    void PrintPageRange(CPrintInfo& printInfo, int nFromPage, int nToPage);
 };
 
 } // namespace tv

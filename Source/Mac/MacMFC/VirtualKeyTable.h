@@ -9,6 +9,7 @@
 
 namespace tv {
 
+constexpr int VK_CANCEL = 3;
 constexpr int VK_BACK = 8;
 constexpr int VK_TAB = 9;
 constexpr int VK_RETURN = 13;

@@ -5,11 +5,13 @@
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Mac/MacMFC/FontDialog.h"
 #include "Mac/MacMFC/GDI/Cursor.h"
 #include "Mac/MacMFC/GlobalEventFilter.h"
 #include "Mac/MacMFC/LambdaEventFilter.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/MacPreferences.h"
+#include "Mac/MacMFC/PrintDialog.h"
 #include "Mac/MacMFC/RecentFileList.h"
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
@@ -146,6 +148,11 @@ BOOL CWinApp::OnDDECommand(LPSTR lpszCommand)
     return m_pDocManager ? m_pDocManager->OnDDECommand(lpszCommand) : FALSE;
 }
 
+void CWinApp::OnFilePrintSetup()
+{
+    const CPrintDialog dialog(TRUE, PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE);
+}
+
 void CWinApp::OnAppExit()
 {
     PostTask([this] {
@@ -179,6 +186,11 @@ BOOL CWinApp::OnOpenRecentFile(UINT nID)
 BOOL CWinApp::LoadSysPolicies()
 {
     return TRUE;
+}
+
+void CWinApp::CloseModalCommonDialog()
+{
+    CloseRunningFontDialog();
 }
 
 BOOL CWinApp::InitInstance()

@@ -53,6 +53,9 @@ public:
     virtual void DoWaitCursor(int nCode);
     // The manager's, which takes none; FALSE.
     virtual BOOL OnDDECommand(LPSTR lpszCommand);
+    // Makes a print set-up dialog object and lets it go unshown: printing
+    // sets itself up in Qt's print dialog.
+    virtual void OnFilePrintSetup();
     // Closes the main window from the event loop.
     virtual void OnAppExit();
     virtual void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
@@ -60,6 +63,8 @@ public:
     // that fails to open leaves the list. TRUE.
     virtual BOOL OnOpenRecentFile(UINT nID);
     virtual BOOL LoadSysPolicies();
+    // Closes the common dialog that runs modally (the font dialog), if any.
+    virtual void CloseModalCommonDialog();
 
     // The file-open filter, then the start-up report; TRUE.
     BOOL InitInstance() override;

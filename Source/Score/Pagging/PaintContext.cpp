@@ -57,6 +57,17 @@ void CPaintContext::EndPaint()
     m_pDC = nullptr;
 }
 
+BOOL CPaintContext::GetTablatureRhythmFlags(int& nFlags) const
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    if (pSettings == nullptr || pSettings->GetVisibleBoolOr(PROPERTY_PRINT_NOTE_VALUES, true))
+        return TRUE;
+    if (m_bPrintOutput || (nFlags & COLOR_FULL) == 0)
+        return FALSE;
+    nFlags |= COLOR_HIDDEN;
+    return TRUE;
+}
+
 int CPaintContext::ToDevice(int n) const
 {
     return static_cast<int>(n * m_dZoom / 100);

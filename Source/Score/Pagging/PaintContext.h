@@ -116,6 +116,8 @@ public:
     static constexpr int ROLE_MARGINS = 16;
     static constexpr int ROLE_SLUR = 17;
     static constexpr UINT PROPERTY_DEFAULT_COLOR = 1552;
+    // Application setting "Print note values" (tablature rhythm).
+    static constexpr UINT PROPERTY_PRINT_NOTE_VALUES = 72;
     static constexpr std::array<UINT, ROLE_COUNT> ROLE_PROPERTIES = {
         1554, 1555, 1556, 1557, 1558, 1559, 1560, 1562, 1563, 1564, 1565, 1567, 1566, 1561, 1553, 1568, 1569, 1570};
 
@@ -136,6 +138,11 @@ public:
     void SetZoom(double dZoom) { m_dZoom = dZoom; }
     BOOL IsMonochrome() const { return m_bMonochrome; }
     BOOL IsPrintOutput() const { return m_bPrintOutput; }
+    // Tablature rhythm (rests, stems, beams, time signatures) with
+    // "Print note values" off shows only on the screen at full strength,
+    // and then in the hidden colour. FALSE: nothing is drawn; otherwise
+    // nFlags holds the flags to draw with.
+    BOOL GetTablatureRhythmFlags(int& nFlags) const;
     BOOL IsColourByVoice() const { return m_bColourByVoice; }
     void SetColourByVoice(BOOL bByVoice) { m_bColourByVoice = bByVoice; }
     int GetLineWidth() const { return m_nLineWidth; }

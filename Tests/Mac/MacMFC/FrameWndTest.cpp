@@ -1,8 +1,10 @@
 #include "Mac/MacMFC/FrameWnd.h"
 
 #include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
+#include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/View.h"
 #include "TestWinApp.h"
 
@@ -321,6 +323,139 @@ TEST(FrameClose, TheCloseProcedureRunsFirstAndAFrameWithoutDocumentGoes)
     EXPECT_EQ(s_closed, (std::vector<CFrameWnd*>{&frame}));
     EXPECT_EQ(frame.m_hWnd, nullptr);
     EXPECT_EQ(CWnd::FromHandle(&widget), nullptr);
+}
+
+} // namespace
+} // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(FrameMessages, HoveredMenuItemsChooseTheStatusMessage)
+{
+    struct Case {
+        UINT nItemID;
+        UINT nFlags;
+        UINT nExpected;
+    };
+    const Case cases[] = {
+        {57600, 0, 57600},                       // a command: its own prompt
+        {0, 0, 0},                               // no item
+        {57600, MF_POPUP, 0},                    // a submenu
+        {57600, MF_SEPARATOR, 0},                // a separator
+        {0xF030, 0, 0xEF03},                     // a system command
+        {0xFF10, 0, 0xEF1F},                     // a frame command
+        {57600, 0xFFFF, AFX_IDS_IDLEMESSAGE},    // the menu closed
+    };
+    CFrameWnd frame;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nItemID);
+        frame.OnMenuSelect(c.nItemID, c.nFlags, nullptr);
+        EXPECT_EQ(frame.m_nIDTracking, c.nExpected);
+    }
+    EXPECT_EQ(frame.OnSetMessageString(57601, nullptr), 0u);
+    EXPECT_EQ(frame.OnSetMessageString(57602, "text"), 57601u);
+    EXPECT_EQ(frame.m_nIDTracking, 57602u);
+}
+
+TEST(FrameServices, HelpContextSystemCommandsAndDelayedWork)
+{
+    QWidget widget;
+    CFrameWnd frame;
+    frame.m_hWnd = &widget;
+    EXPECT_EQ(frame.GetHelpContext(), 0u);
+    frame.m_nIDHelp = 129;
+    EXPECT_EQ(frame.GetHelpContext(), 129u + 0x20000);
+
+    widget.show();
+    frame.OnSysCommand(SC_MAXIMIZE);
+    EXPECT_TRUE(widget.isMaximized());
+    frame.OnSysCommand(0xF060);   // not one of the frame's
+    EXPECT_TRUE(widget.isMaximized());
+
+    // The delayed title comes with the next idle update.
+    frame.m_dwFrameStyle = FWS_ADDTOTITLE;
+    frame.SetTitle("Score");
+    frame.DelayUpdateFrameMenu(nullptr);
+    frame.m_nIdleFlags |= idleTitle;
+    frame.OnIdleUpdateCmdUI();
+    EXPECT_EQ(widget.windowTitle(), "Score");
+    EXPECT_EQ(frame.m_nIdleFlags, 0u);
+
+    // Frames that are not the main window let the session end.
+    EXPECT_TRUE(frame.OnQueryEndSession());
+    frame.m_hWnd = nullptr;
+}
+
+TEST(FrameServices, KeyIndicatorsFollowTheirLocksAndOtherIdsRouteOn)
+{
+    CFrameWnd frame;
+    CTestCmdUI state;
+    state.m_nID = static_cast<int>(ID_INDICATOR_SCRL);
+    frame.OnUpdateKeyIndicator(&state);
+    EXPECT_FALSE(state.m_bEnabled);
+    EXPECT_FALSE(state.m_bContinueRouting);
+
+    CTestCmdUI other;
+    other.m_nID = 57600;
+    frame.OnUpdateKeyIndicator(&other);
+    EXPECT_TRUE(other.m_bContinueRouting);
+}
+
+} // namespace
+} // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(FrameActiveView, AClickActivatesAViewAndItsDestructionClearsIt)
+{
+    QWidget widget;
+    QWidget* pViewWidget = new QWidget(&widget);
+    CFrameWnd frame;
+    frame.m_hWnd = &widget;
+    frame.AttachWidget();
+    CRecordingView view;
+    view.JoinFrame(&frame);
+    view.m_hWnd = pViewWidget;
+
+    view.OnMouseActivate(nullptr, HTCLIENT, 0);
+    EXPECT_EQ(frame.GetActiveView(), &view);
+    EXPECT_EQ(view.m_activations, (std::vector<CRecordingView::Activation>{{TRUE, &view, nullptr}}));
+    // Without a document the view routes nothing beyond its own map.
+    EXPECT_FALSE(view.OnCmdMsg(ID_FRAME_COMMAND, CN_COMMAND, nullptr, nullptr));
+
+    view.OnDestroy();
+    EXPECT_EQ(frame.GetActiveView(), nullptr);
+    view.m_hWnd = nullptr;
+    frame.Detach();
+}
+
+TEST(FrameActivation, AnActivatedFrameShowsItsStatusBarAndTellsItsView)
+{
+    static std::vector<CStatusBarMac*> s_shown;
+    s_shown.clear();
+    SetShowFrameStatusBarHook([](CWnd*, CStatusBarMac* pStatusBar) { s_shown.push_back(pStatusBar); });
+    CFrameWnd frame;
+    CRecordingView view;
+    view.JoinFrame(&frame);
+    frame.SetActiveView(&view, FALSE);
+
+    frame.OnActivate(0, nullptr, FALSE);
+    EXPECT_TRUE(s_shown.empty());
+    EXPECT_EQ(view.m_activations.back(), (CRecordingView::Activation{FALSE, nullptr, nullptr}));
+
+    CStatusBarMac* pStatusBar = frame.GetStatusBar(11);
+    frame.OnActivate(1, nullptr, FALSE);
+    EXPECT_EQ(s_shown, std::vector<CStatusBarMac*>{pStatusBar});
+    EXPECT_EQ(view.m_activations.back(), (CRecordingView::Activation{TRUE, &view, &view}));
+
+    // Minimised, the view hears nothing.
+    const size_t nBefore = view.m_activations.size();
+    frame.OnActivate(1, nullptr, TRUE);
+    EXPECT_EQ(view.m_activations.size(), nBefore);
+    SetShowFrameStatusBarHook(nullptr);
+    frame.SetActiveView(nullptr, FALSE);
 }
 
 } // namespace

@@ -16,14 +16,16 @@ inline tv::TVQtDialog* ActiveModalDialog()
     return dynamic_cast<tv::TVQtDialog*>(QApplication::activeModalWidget());
 }
 
-// Calls the step every few milliseconds while a modal dialog runs, until
-// the step answers true. Lives on the test's stack, so no call outlives it.
-class ModalDriver {
+// Calls the step every few milliseconds while a modal dialog of the class
+// runs, until the step answers true. Lives on the test's stack, so no call
+// outlives it.
+template <typename Dialog>
+class ModalDriverOf {
 public:
-    explicit ModalDriver(std::function<bool(tv::TVQtDialog*)> step) : m_step(std::move(step))
+    explicit ModalDriverOf(std::function<bool(Dialog*)> step) : m_step(std::move(step))
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            tv::TVQtDialog* pDialog = ActiveModalDialog();
+            auto* pDialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
             if (pDialog != nullptr && m_step(pDialog))
                 m_timer.stop();
         });
@@ -31,23 +33,27 @@ public:
     }
 
 private:
-    std::function<bool(tv::TVQtDialog*)> m_step;
+    std::function<bool(Dialog*)> m_step;
     QTimer m_timer;
 };
 
+// The framework's own dialogs.
+using ModalDriver = ModalDriverOf<tv::TVQtDialog>;
+
 // Ends a modal dialog that still runs when the time is up (through its
-// window object, with result -99) and remembers that it had to.
+// window object when it has one, with result -99) and remembers that it had to.
 class ModalFailSafe {
 public:
     explicit ModalFailSafe(int nTimeoutMs = 5000)
     {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            tv::TVQtDialog* pDialog = ActiveModalDialog();
+            auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (pDialog == nullptr)
                 return;
             m_bFired = true;
-            if (tv::CDialog* pOwner = pDialog->GetOwner())
+            tv::TVQtDialog* pOwned = ActiveModalDialog();
+            if (tv::CDialog* pOwner = pOwned != nullptr ? pOwned->GetOwner() : nullptr)
                 pOwner->EndDialog(-99);
             else
                 pDialog->done(-99);

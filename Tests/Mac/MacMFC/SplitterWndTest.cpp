@@ -87,6 +87,16 @@ protected:
         m_splitter.DestroyWindow();
         m_frame.Detach();
     }
+    // A static splitter with a view in every pane.
+    void MakeStaticPanes(int nRows, int nCols)
+    {
+        ASSERT_TRUE(m_splitter.CreateStatic(&m_frame, nRows, nCols));
+        for (int row = 0; row < nRows; ++row) {
+            for (int col = 0; col < nCols; ++col)
+                ASSERT_TRUE(
+                    m_splitter.CreateView(row, col, RUNTIME_CLASS(CSplitterPaneView), SIZE{50, 50}, &m_context));
+        }
+    }
     // The splitter at a known size, without a layout run.
     void Resize(int cx, int cy) { m_splitter.GetSplitter()->resize(cx, cy); }
     CSplitterPaneView* Pane(int row, int col) { return dynamic_cast<CSplitterPaneView*>(m_splitter.GetPane(row, col)); }
@@ -193,6 +203,10 @@ TEST_F(SplitterTest, HitTestFindsBarsAndCrossingsFromTheCurrentSizes)
     };
     for (const auto& hit : kCases)
         EXPECT_EQ(m_splitter.HitTest(hit.pt), hit.nCode) << hit.pt.x << "," << hit.pt.y;
+
+    // A press reaches the splitter's map and starts tracking what it hit.
+    m_splitter.WindowProc(0x0201, 0, (212 << 16) | 470);
+    EXPECT_EQ(m_splitter.TrackedCode(), 318);
 }
 
 TEST_F(SplitterTest, TheRowSplitBoxAndKeyboardSplitFollowTheLimits)
@@ -235,9 +249,7 @@ TEST_F(SplitterTest, SplitColumnAddsAViewInEveryRowWhenBothPartsFit)
 
 TEST_F(SplitterTest, DeleteRowGivesThePanesBelowTheIdsOfTheRowAbove)
 {
-    ASSERT_TRUE(m_splitter.CreateStatic(&m_frame, 3, 1));
-    for (int row = 0; row < 3; ++row)
-        ASSERT_TRUE(m_splitter.CreateView(row, 0, RUNTIME_CLASS(CSplitterPaneView), SIZE{50, 50}, &m_context));
+    MakeStaticPanes(3, 1);
     CSplitterPaneView* pSecond = Pane(1, 0);
     CSplitterPaneView* pThird = Pane(2, 0);
 
@@ -255,13 +267,40 @@ TEST_F(SplitterTest, DeleteRowGivesThePanesBelowTheIdsOfTheRowAbove)
     EXPECT_EQ(m_splitter.GetPane(0, 0), pSecond);
 }
 
+TEST_F(SplitterTest, DeleteColumnGivesThePanesToTheRightTheIdsOfTheColumnBefore)
+{
+    MakeStaticPanes(2, 3);
+    CSplitterPaneView* pTopRight = Pane(0, 2);
+    CSplitterPaneView* pBottomRight = Pane(1, 2);
+    CSplitterPaneView* pTopLeft = Pane(0, 0);
+    m_splitter.DeleteColumn(1);
+    EXPECT_EQ(m_splitter.GetColumnCount(), 2);
+    EXPECT_EQ(m_splitter.GetPane(0, 0), pTopLeft);
+    EXPECT_EQ(m_splitter.GetPane(0, 1), pTopRight);
+    EXPECT_EQ(m_splitter.GetPane(1, 1), pBottomRight);
+    EXPECT_EQ(m_splitter.GetPane(0, 2), nullptr);
+    EXPECT_EQ(pBottomRight->GetDlgCtrlID(), 0xE911);
+}
+
+TEST_F(SplitterTest, TrackingALineBelowItsMinimumRemovesItOnlyFromADynamicSplitter)
+{
+    ASSERT_TRUE(m_splitter.Create(&m_frame, 2, 1, SIZE{10, 30}, &m_context, WS_CHILD | SPLS_DYNAMIC_SPLIT));
+    m_splitter.TrackRowSize(5, 0);
+    EXPECT_EQ(m_splitter.IdealHeight(0), 0);
+    EXPECT_EQ(m_splitter.GetRowCount(), 1);
+
+    CTestSplitter fixed;
+    ASSERT_TRUE(fixed.CreateStatic(&m_frame, 2, 1, WS_CHILD, 0xE901));
+    fixed.SetRowInfo(0, 100, 30);
+    fixed.TrackRowSize(5, 0);
+    EXPECT_EQ(fixed.IdealHeight(0), 0);
+    EXPECT_EQ(fixed.GetRowCount(), 2);
+    fixed.DestroyWindow();
+}
+
 TEST_F(SplitterTest, AVerticalBarScrollsEveryPaneOfItsRowInColumnOrder)
 {
-    ASSERT_TRUE(m_splitter.CreateStatic(&m_frame, 2, 3));
-    for (int row = 0; row < 2; ++row) {
-        for (int col = 0; col < 3; ++col)
-            ASSERT_TRUE(m_splitter.CreateView(row, col, RUNTIME_CLASS(CSplitterPaneView), SIZE{50, 50}, &m_context));
-    }
+    MakeStaticPanes(2, 3);
     QWidget barWidget;
     CWnd bar;
     bar.m_hWnd = &barWidget;

@@ -9,8 +9,10 @@
 #include "../GridTestSupport.h"
 #include "../ScoreTestModel.h"
 #include "LayoutTestScore.h"
+#include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "RecordingPaintContext.h"
+#include "RecordingPaintDevice.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QPainter>
 
 #include <algorithm>
 #include <vector>
@@ -625,6 +628,52 @@ TEST_F(DrawnLineTest, LayoutAdvancesTheRunningYByTheLineHeight)
     line.DrawMarker(context);
     EXPECT_EQ(context.calls, (std::vector<std::string>{"DrawLineHighlight 0 2", "DrawLineMarker 0 0",
                                                        "DrawLineMarker 0 " + std::to_string(STAFF_HEIGHT)}));
+}
+
+TEST_F(DrawnLineTest, BarNumbersFollowTheirSettings)
+{
+    // A line of both systems: its own barline is bar 1 (the part's first),
+    // the inner one bar 2, the closing one bar 3.
+    struct Case {
+        const char* name;
+        int nAppearance;
+        bool bNumberFirst;
+        DWORD dwInnerEndings;
+        std::vector<QString> numbers;
+    };
+    const Case cases[] = {
+        {"every measure", CBarlineChunk::NUMBERS_EVERY_MEASURE, true, 0, {"1", "2"}},
+        {"the part's first only when asked", CBarlineChunk::NUMBERS_EVERY_MEASURE, false, 0, {"2"}},
+        {"every staff: the line's own barline", CBarlineChunk::NUMBERS_EVERY_STAFF, true, 0, {"1"}},
+        {"none", CBarlineChunk::NUMBERS_NONE, true, 0, {}},
+        {"not over endings", CBarlineChunk::NUMBERS_EVERY_MEASURE, false, 0b1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scoretest::SettingsDocument document(
+            {{PROPERTY_FIRST_BAR_NUMBER, 1}, {CBarlineChunk::PROPERTY_MEASURE_NUMBERS, c.nAppearance}},
+            {{CBarlineChunk::PROPERTY_NUMBER_FIRST_MEASURE, c.bNumberFirst}});
+        score.SetDocument(&document);
+        Build();
+        pManager->RenumberBars();
+        pManager->GetSystem(1)->GetLeftBarline()->SetEndingNumbersDirect(c.dwInnerEndings);
+        test::RecordingPaintDevice device(QSize(40000, 4000));
+        CDC dc(nullptr, new QPainter(&device), nullptr);
+        context.BeginPaint(&dc, FALSE, FALSE);
+        CLayoutLine line(pools);
+        line.AddSystem(pManager->GetSystem(0));
+        line.AddSystem(pManager->GetSystem(1));
+        line.BuildRows();
+        line.Layout(context);
+        line.Draw(context, nullptr, nullptr);
+        context.EndPaint();
+        std::vector<QString> numbers;
+        for (const test::PaintRecord& record : device.RecordsOf(test::PaintRecord::Text))
+            if (!record.text.isEmpty() && record.text.toInt() > 0)
+                numbers.push_back(record.text);
+        EXPECT_EQ(numbers, c.numbers);
+        score.SetDocument(nullptr);
+    }
 }
 
 TEST_F(DrawnLineTest, BracesAndBracketsCloseAtTheShownStaves)

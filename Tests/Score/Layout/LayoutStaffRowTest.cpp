@@ -1,5 +1,7 @@
 #include "Score/Layout/LayoutStaffRow.h"
 
+#include "Mac/MacMFC/GDI/DC.h"
+#include "RecordingPaintDevice.h"
 #include "Score/GridTestSupport.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPools.h"
@@ -9,11 +11,15 @@
 #include "Score/BarlineChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/ObjectTags.h"
+#include "Score/RestChunk.h"
 #include "Score/Score.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace tv {
@@ -24,6 +30,8 @@ using layouttest::ItemChunk;
 using scoretest::AddHead;
 using scoretest::Place;
 using scoretest::PlaceEvent;
+using scoretest::EIGHTH;
+using scoretest::HALF;
 using scoretest::QUARTER;
 using scoretest::TestGrid;
 
@@ -416,15 +424,21 @@ TEST(LayoutStaffRowItems, MeasuresRegisterTheirItemsAtTheirXInTheRow)
     pRow->BuildItems({}, FALSE);
     EXPECT_TRUE(pRow->AreItemsBuilt());
 
-    // Small items first; the event's item is a lyric item.
-    ASSERT_EQ(pRow->GetItems().size(), 3u);
-    EXPECT_EQ(pools.items.Get(pRow->GetItems()[0])->GetChunk(), pSmall);
-    EXPECT_EQ(pools.items.Get(pRow->GetItems()[2])->GetChunk(), pBig);
+    // Small items first; the event has its column over the staves, its
+    // stem and a lyric item.
+    std::vector<const CChunk*> order;
+    for (int nIndex : pRow->GetItems())
+        order.push_back(pools.items.Get(nIndex)->GetChunk());
+    ASSERT_EQ(order.size(), 5u);
+    // The stem without heads has no area.
+    EXPECT_EQ(order[0], pEvent->GetVoiceChunk(0));
+    EXPECT_EQ(order[1], pSmall);
+    EXPECT_EQ(order[2], pLater);
     EXPECT_EQ(ItemOf(pSmall, *pRow)->GetLeft(), 100);
     EXPECT_EQ(ItemOf(pLater, *pRow)->GetLeft(), 12000 + 200);
     ASSERT_EQ(pRow->GetLyricItems().size(), 1u);
     EXPECT_EQ(pRow->FindLyricItem(pEvent), pRow->GetLyricItems()[0]);
-    EXPECT_EQ(ItemOf(pEvent, *pRow)->GetLeft(), 12000 + EventX(*pRow, 0x4000));
+    EXPECT_EQ(pools.items.Get(pRow->GetLyricItems()[0])->GetLeft(), 12000 + EventX(*pRow, 0x4000));
     for (const std::vector<int>* pList : {&pRow->GetItems(), &pRow->GetLyricItems()})
         for (int nIndex : *pList)
             EXPECT_EQ(pools.items.Get(nIndex)->GetRow(), pRow.get());
@@ -451,6 +465,120 @@ TEST(LayoutStaffRowItems, MeasuresRegisterTheirItemsAtTheirXInTheRow)
     EXPECT_EQ(pRow->GetItems(), ordinary);
     EXPECT_EQ(pRow->GetLyricItems().size(), 1u);
     EXPECT_EQ(pools.items.GetFreeCount(), nFree);
+}
+
+TEST(LayoutStaffRowItems, EventsRegisterTheirStemsAndRestsWhichDrawAtTheirItems)
+{
+    TestGrid grid(1, 1);
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x4000, 60, {QUARTER, -HALF, EIGHTH});
+    // An up stem with its head left of it, an eighth (a flag) with a second
+    // on its right, and a half rest.
+    AddHead(pEvent, 0, 601, STAFF_STEP_BOTTOM_LINE + 2);
+    AddHead(pEvent, 2, 603, STAFF_STEP_BOTTOM_LINE + 4);
+    AddHead(pEvent, 2, 604, STAFF_STEP_BOTTOM_LINE + 5);
+    for (int nSlot : {0, 2})
+        static_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot))->SortHeads();
+    auto* pStem = static_cast<CStemChunk*>(pEvent->GetVoiceChunk(0));
+    auto* pRest = static_cast<CRestChunk*>(pEvent->GetVoiceChunk(1));
+    auto* pEighth = static_cast<CStemChunk*>(pEvent->GetVoiceChunk(2));
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    pRow->BuildItems({}, FALSE);
+    const int s = pRow->GetLineSpacing();
+    const int w = s * 9 / 8;
+    const int x = 1000 + 8000 * 0x4000 / 0x8000;
+
+    struct Box {
+        int nLeft, nRight, nTop, nBottom, nAnchor;
+        bool operator==(const Box&) const = default;
+    };
+    const auto box = [&](const CChunk* pChunk) {
+        const CDisplayItem* pItem = ItemOf(pChunk, *pRow);
+        return pItem == nullptr ? Box{}
+                                : Box{pItem->GetLeft(), pItem->GetRight(), pItem->GetTop(), pItem->GetBottom(),
+                                      pItem->GetValue()};
+    };
+    // The up stem stands right of its head column; the eighth reaches right
+    // over its second and its flag.
+    EXPECT_EQ(box(pStem), (Box{x, x + w, pStem->GetBottomY(FALSE), pStem->GetTopY(FALSE), x + w}));
+    EXPECT_EQ(box(pEighth), (Box{x, x + 2 * w, pEighth->GetBottomY(FALSE), pEighth->GetTopY(FALSE), x + w}));
+    EXPECT_EQ(box(pRest), (Box{x, x + w * 8 / 4, pRest->GetBottomY(), pRest->GetTopY(), x}));
+    // The event's own column spans the three staves.
+    EXPECT_EQ(box(pEvent), (Box{x - 1, x - 1 + w, 0x01000000 - 1, 0x20FFFF00 + 1, x}));
+
+    // A hidden voice is laid out only while hidden objects are shown.
+    pRest->SetHiddenFlag(TRUE);
+    pRow->BuildItems({}, FALSE);
+    EXPECT_EQ(ItemOf(pRest, *pRow), nullptr);
+    GetToolPaletteState().SetModeFlags(CToolPaletteState::MODE_SHOW_HIDDEN, CToolPaletteState::MODE_SHOW_HIDDEN);
+    pRow->BuildItems({}, FALSE);
+    GetToolPaletteState().SetModeFlags(CToolPaletteState::MODE_SHOW_HIDDEN, 0);
+    EXPECT_NE(ItemOf(pRest, *pRow), nullptr);
+
+    // Drawn, the stems stand at their items' x; the event itself draws nothing.
+    test::RecordingPaintDevice device(QSize(20000, 2000));
+    CDC dc(nullptr, new QPainter(&device), nullptr);
+    CRecordingPaintContext context;
+    PlaceRow(context, *pRow, 0);
+    context.BeginPaint(&dc, FALSE, FALSE);
+    pRow->DrawItems(context, nullptr, nullptr);
+    std::vector<int> stemCentres;
+    for (const test::PaintRecord& record : device.RecordsOf(test::PaintRecord::Rect))
+        if (record.brush.style() == Qt::SolidPattern && record.rect.height() > s)
+            stemCentres.push_back(static_cast<int>(record.rect.center().x() + 0.5));
+    EXPECT_EQ(stemCentres, (std::vector<int>{x + w, x + w}));
+    EXPECT_EQ(context.nColorDepth, 0);
+}
+
+TEST(LayoutStaffRowDrawing, AChordOnTheStaffAboveIsJoinedToItsVoicesNeighbours)
+{
+    TestGrid grid(2, 1);
+    CMeasure* pMeasure = grid.Measure(1, 0);
+    CVerticalEventChunk* pBefore = PlaceEvent(pMeasure, 0x1000, 60, {QUARTER});
+    CVerticalEventChunk* pCross = PlaceEvent(pMeasure, 0x3000, 61, {QUARTER});
+    CVerticalEventChunk* pAfter = PlaceEvent(pMeasure, 0x5000, 62, {QUARTER});
+    AddHead(pBefore, 0, 601, STAFF_STEP_BOTTOM_LINE + 8);
+    AddHead(pCross, 0, 611, MakePitchPosition(STAFF_STEP_BOTTOM_LINE, PITCH_SELECTOR_ABOVE));
+    AddHead(pAfter, 0, 621, STAFF_STEP_BOTTOM_LINE + 8);
+    for (CVerticalEventChunk* pEvent : {pBefore, pCross, pAfter})
+        static_cast<CStemChunk*>(pEvent->GetVoiceChunk(0))->SortHeads();
+    pMeasure->UpdateTimePositions();
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 1);
+    pRow->BuildItems({}, FALSE);
+
+    test::RecordingPaintDevice device(QSize(20000, 2000));
+    CDC dc(nullptr, new QPainter(&device), nullptr);
+    CRecordingPaintContext context;
+    PlaceRow(context, *pRow, 0);
+    context.BeginPaint(&dc, FALSE, FALSE);
+    const int s = pRow->GetLineSpacing();
+    // Drawn alone, an own-staff chord draws no line; the chord above one to
+    // each neighbour, from the neighbour's right to its own left.
+    const auto lines = [&](CVerticalEventChunk* pEvent) {
+        device.Clear();
+        CDurationChunk* pVoice = pEvent->GetVoiceChunk(0);
+        pVoice->Draw(context, pVoice->FindDisplayItem(pRow.get()), CPaintContext::COLOR_FULL, 0);
+        return device.RecordsOf(test::PaintRecord::Line);
+    };
+    EXPECT_TRUE(lines(pBefore).empty());
+    const auto joined = lines(pCross);
+    ASSERT_EQ(joined.size(), 2u);
+    const CDisplayItem* pBeforeItem = ItemOf(pBefore->GetVoiceChunk(0), *pRow);
+    const CDisplayItem* pCrossItem = ItemOf(pCross->GetVoiceChunk(0), *pRow);
+    const CDisplayItem* pAfterItem = ItemOf(pAfter->GetVoiceChunk(0), *pRow);
+    EXPECT_NEAR(joined[0].points[0].x(), pBeforeItem->GetRight() + s / 2, 1);
+    EXPECT_NEAR(joined[0].points[1].x(), pCrossItem->GetLeft() - s / 2, 1);
+    EXPECT_NEAR(joined[1].points[0].x(), pCrossItem->GetRight() + s / 2, 1);
+    EXPECT_NEAR(joined[1].points[1].x(), pAfterItem->GetLeft() - s / 2, 1);
+    // From two steps over the neighbours' highest point to two steps under
+    // the chord's lowest.
+    const int nGap = 2 * STAFF_POSITION_STEP_UNIT;
+    EXPECT_NEAR(joined[0].points[0].y(), context.PositionToY(pBeforeItem->GetBottom() + nGap), 1);
+    EXPECT_NEAR(joined[0].points[1].y(), context.PositionToY(pCrossItem->GetTop() - nGap), 1);
+    EXPECT_NEAR(joined[1].points[0].y(), context.PositionToY(pCrossItem->GetTop() - nGap), 1);
+    EXPECT_NEAR(joined[1].points[1].y(), context.PositionToY(pAfterItem->GetBottom() + nGap), 1);
+    EXPECT_EQ(context.nColorDepth, 0);
 }
 
 TEST(LayoutStaffRowItems, ItemsLeaveTheRowWithTheirChunkOrTheirRelease)

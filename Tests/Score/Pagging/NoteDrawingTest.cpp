@@ -174,6 +174,68 @@ TEST_F(NoteDrawing, DashedLineDashesAlongTheLongerAxis)
     }
 }
 
+TEST_F(NoteDrawing, TablatureRhythmStandsAboveOrBelowTheStaff)
+{
+    // Spacing 20, top line 100, bottom line 180; the stem 60 wide.
+    struct Case {
+        const char* name;
+        BOOL bAbove;
+        QRect stem;        // the stem rectangle
+    };
+    const Case cases[] = {
+        {"above: from a spacing over the top line up a spacing and a half", TRUE, QRect(QPoint(980, 50), QPoint(1039, 79))},
+        {"below: from a spacing under the bottom line down", FALSE, QRect(QPoint(970, 200), QPoint(1029, 229))},
+    };
+    std::vector<std::vector<QPointF>> rests;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.Clear();
+        context.DrawTabStem(1000, 5, 1, c.bAbove);
+        const auto rects = Rectangles();
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_EQ(rects[0].rect.normalized(), c.stem);
+        // Flag, head and one dot.
+        EXPECT_EQ(Of(PaintRecord::Text).size(), 3u);
+        // A half note has a hollow head and a stem, a whole note no stem.
+        device.Clear();
+        context.DrawTabStem(1000, 2, 0, c.bAbove);
+        EXPECT_TRUE(Rectangles().empty());
+
+        device.Clear();
+        context.DrawTabRestSymbol(1000, 4, 2, c.bAbove);
+        const auto texts = Of(PaintRecord::Text);
+        ASSERT_EQ(texts.size(), 3u);
+        rests.emplace_back();
+        for (const PaintRecord& r : texts)
+            rests.back().push_back(TextPoint(r));
+        // Dots 3/8 of a spacing apart.
+        EXPECT_NEAR(TextPoint(texts[2]).x() - TextPoint(texts[1]).x(), 3 * 20 / 8, 1);
+    }
+    // A rest and its dots a spacing and a half above the top line, or half a
+    // spacing below the line under the staff: 140 apart.
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(rests[1][i].y() - rests[0][i].y(), 140, 0.5);
+        EXPECT_NEAR(rests[1][i].x(), rests[0][i].x(), 0.5);
+    }
+}
+
+TEST_F(NoteDrawing, TablatureFretOverItsHaloAndTheEntryFrame)
+{
+    context.DrawTabFretNumber(1000, 0x8002 | CURRENT, 12);
+    const auto texts = Of(PaintRecord::Text);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(dc.GetTextColor(), 0u);
+
+    device.Clear();
+    context.DrawTabEntryFrame(1000, 0x8800000, 1100, 0x8808000);
+    const auto lines = Of(PaintRecord::Line);
+    ASSERT_EQ(lines.size(), 4u);
+    // A closed outline in dark red, 182 wide at zoom 100.
+    EXPECT_EQ(lines[0].pen.color(), QColor(0xAA, 0, 0));
+    EXPECT_EQ(lines[0].pen.width(), 182);
+    EXPECT_EQ(lines[0].points[0], lines[3].points[1]);
+}
+
 TEST_F(NoteDrawing, NothingWithoutADeviceContext)
 {
     context.EndPaint();

@@ -1,3 +1,4 @@
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/GDI/GdiObject.h"
 #include "Mac/MacMFC/String.h"
 #include "Score/Pagging/DrawingTestContext.h"
@@ -5,6 +6,9 @@
 #include <QFontMetricsF>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -178,6 +182,69 @@ TEST_F(PageDrawing, LyricExtenderFillsTheSpanWithCopies)
         EXPECT_EQ(texts[0].text, QString(c.nCopies, '_'));
         EXPECT_EQ(texts[0].points[0].x(), c.x);
     }
+}
+
+TEST_F(PageDrawing, TitleIsCentredAndComposerRightAlignedAboveTheirOffset)
+{
+    // The page is 10000 wide without margins; each block ends at its offset.
+    context.DrawPageTitle(600, CString("Sonata"));
+    context.DrawPageComposer(900, CString("Anon"));
+    const auto texts = Of(PaintRecord::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "Sonata");
+    EXPECT_EQ(texts[1].text, "Anon");
+    const double wTitle = QFontMetricsF(texts[0].font).horizontalAdvance("Sonata");
+    const double wComposer = QFontMetricsF(texts[1].font).horizontalAdvance("Anon");
+    EXPECT_NEAR(TextPoint(texts[0]).x() + wTitle / 2, 5000, 2);
+    EXPECT_NEAR(TextPoint(texts[1]).x() + wComposer, 10000, 2);
+    for (const auto& [record, nOffset] : {std::pair{texts[0], 600}, std::pair{texts[1], 900}}) {
+        EXPECT_LE(TextPoint(record).y(), nOffset);
+        EXPECT_GT(TextPoint(record).y(), nOffset - 2 * QFontMetricsF(record.font).height());
+    }
+}
+
+TEST_F(PageDrawing, StaffNameIsCentredOnItsStaff)
+{
+    context.DrawStaffName(test::DrawingRowKey(1), CString("Viola"), 300, FALSE);
+    const auto texts = Of(PaintRecord::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NEAR(TextPoint(texts[0]).x(), 300, 1);
+    // Row 1's middle line lies at 320: the text's middle stays within a
+    // few units of it.
+    const QFontMetricsF metrics(texts[0].font);
+    EXPECT_NEAR(TextPoint(texts[0]).y() - metrics.ascent() + metrics.height() / 2, 320, 6);
+    EXPECT_EQ(context.GetCurrentStaffKey(), test::DrawingRowKey(1));
+}
+
+TEST_F(PageDrawing, ImagePageDrawsTheBitmapUnscaledAtThePageCorner)
+{
+    CBitmap bitmap;
+    const std::vector<BYTE> grey(30 * 20, 128);
+    ASSERT_TRUE(bitmap.SetGreyImage(30, 20, grey.data()));
+    context.SetZoom(50);
+    context.DrawPageImage(test::DrawingPageKey(), &bitmap, nullptr);
+    const auto pixmaps = Of(PaintRecord::Pixmap);
+    ASSERT_EQ(pixmaps.size(), 1u);
+    EXPECT_EQ(pixmaps[0].rect, QRectF(0, 0, 30, 20));
+    EXPECT_EQ(pixmaps[0].source, QRectF(0, 0, 30, 20));
+
+    // Nothing without a bitmap or for a page the context does not know.
+    device.Clear();
+    context.DrawPageImage(test::DrawingPageKey(), nullptr, nullptr);
+    context.DrawPageImage(nullptr, &bitmap, nullptr);
+    EXPECT_TRUE(device.Records().empty());
+}
+
+TEST_F(PageDrawing, MultiRestSignHasItsCountAboveTheStaff)
+{
+    context.DrawMultiRestSign(1000, 12);
+    const auto texts = Of(PaintRecord::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    // The count centred a step above the top line (y 90).
+    EXPECT_EQ(texts[1].text, "12");
+    const double w = QFontMetricsF(texts[1].font).horizontalAdvance("12");
+    EXPECT_NEAR(TextPoint(texts[1]).x() + w / 2, 1000, 1);
+    EXPECT_NEAR(TextPoint(texts[1]).y(), 90, 1);
 }
 
 TEST_F(PageDrawing, NothingWithoutADeviceContextAndColoursBalance)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -135,6 +136,50 @@ TEST_F(SymbolDrawing, EndingLabelNamesEachSetBit)
     device.Clear();
     context.DrawBarlineEnding(TRUE, TRUE, 0b1, TRUE);
     EXPECT_TRUE(device.Records().empty());
+}
+
+TEST_F(SymbolDrawing, MeasureNumberStandsHalfASpacingAboveTheStaff)
+{
+    context.SetXOrigin(C);
+    context.DrawMeasureNumber(0);
+    context.DrawMeasureNumber(-3);
+    EXPECT_TRUE(device.Records().empty());
+    context.DrawMeasureNumber(24);
+    const auto texts = Of(PaintRecord::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "24");
+    EXPECT_NEAR(TextPoint(texts[0]).x() + QFontMetricsF(texts[0].font).horizontalAdvance("24") / 2, C, 1);
+    EXPECT_NEAR(TextPoint(texts[0]).y(), 100 - 10, 1);
+}
+
+TEST_F(SymbolDrawing, TablatureStringNamesAndMetersSitOnTheirLines)
+{
+    // A string name over a halo of the page colour around it, then the
+    // name itself.
+    context.DrawTabStringName(1000, 0x8002, "A");
+    auto texts = Of(PaintRecord::Text);
+    ASSERT_GE(texts.size(), 3u);
+    double dSum = 0;
+    for (size_t i = 0; i + 1 < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].text, "A");
+        dSum += TextPoint(texts[i]).y();
+    }
+    EXPECT_NEAR(dSum / static_cast<double>(texts.size() - 1), TextPoint(texts.back()).y(), 0.5);
+    EXPECT_EQ(dc.GetTextColor(), 0u);
+
+    // A tablature meter stands a spacing and a half above the top line in
+    // half-size figures; an ordinary one on the middle line.
+    std::vector<PaintRecord> meters;
+    for (const BOOL bTablature : {FALSE, TRUE}) {
+        device.Clear();
+        context.DrawTimeSignatureSymbol(1000, 3, 4, bTablature);
+        texts = Of(PaintRecord::Text);
+        ASSERT_FALSE(texts.empty());
+        meters.push_back(texts[0]);
+    }
+    EXPECT_NEAR(QFontMetricsF(meters[1].font).height() / QFontMetricsF(meters[0].font).height(), 0.5, 0.1);
+    EXPECT_LT(TextPoint(meters[1]).y(), 100);
+    EXPECT_GT(TextPoint(meters[0]).y(), 100);
 }
 
 TEST_F(SymbolDrawing, OctaveClefPlacesItsEight)

@@ -6,6 +6,9 @@
 
 namespace tv {
 
+// Edit style: several lines.
+constexpr DWORD ES_MULTILINE = 0x0004;
+
 class CEdit : public CWnd {
     DECLARE_DYNAMIC(CEdit)
 public:

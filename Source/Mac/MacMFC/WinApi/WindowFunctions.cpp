@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
@@ -237,9 +238,9 @@ HWND GetParent(HWND hWnd)
 {
     if (IsChildControl(hWnd))
         return hWnd->parentWidget();
-    // A top-level window answers the main frame's widget, and there is no
-    // main frame in this layer.
-    return nullptr;
+    // A top-level window answers the main frame's widget.
+    CWnd* pMainWnd = AfxGetMainWnd();
+    return pMainWnd != nullptr && !IsSpecialHandle(hWnd) ? pMainWnd->m_hWnd : nullptr;
 }
 
 BOOL GetWindowRect(HWND hWnd, RECT* lpRect)

@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/IO/Archive.h"
 #include "Mac/MacMFC/IO/File.h"
 #include "Mac/MacMFC/MDIChildWnd.h"
+#include "Mac/MacMFC/MdiArea.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "TestWinApp.h"
 
@@ -121,6 +122,12 @@ int CTestView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return CView::OnCreate(lpCreateStruct);
 }
 
+void CTestView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    m_activations.push_back(bActivate);
+    CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
 void CTestView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
 {
     m_updateHints.push_back(lHint);
@@ -129,7 +136,7 @@ void CTestView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
 
 CTestMainFrame::CTestMainFrame()
     : m_pWindow(std::make_unique<QWidget>())
-    , m_pArea(new QMdiArea(m_pWindow.get()))
+    , m_pArea(new TVQtMdiArea(m_pWindow.get()))
 {
     // Placed by hand: a layout would ask the offscreen platform for size
     // hints it does not support, which it reports on every show.

@@ -64,8 +64,10 @@ public:
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
 
     std::vector<LPARAM> m_updateHints;
+    std::vector<BOOL> m_activations;   // the activate flag of each OnActivateView
 
     static int s_nLiveViews;
 };

@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
+#include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/Wnd.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,18 @@ TEST_F(WindowRelations, ChildTopWindowAndParent)
     EXPECT_EQ(GetParent(pControl), &parent);
     EXPECT_EQ(GetParent(pFirst), nullptr);   // a window: the main frame, and there is none
     EXPECT_EQ(GetParent(pGrandChild), nullptr);
+
+    // Once there is a main frame, every window answers its widget.
+    QWidget mainWidget;
+    CWnd mainWnd;
+    mainWnd.m_hWnd = &mainWidget;
+    AfxGetModuleState()->m_pMainWnd = &mainWnd;
+    EXPECT_EQ(GetParent(pFirst), &mainWidget);
+    EXPECT_EQ(GetParent(pGrandChild), &mainWidget);
+    EXPECT_EQ(GetParent(pControl), &parent) << "a control keeps its parent widget";
+    EXPECT_EQ(GetParent(nullptr), nullptr);
+    AfxGetModuleState()->m_pMainWnd = nullptr;
+    mainWnd.m_hWnd = nullptr;
 }
 
 TEST(WindowLong, StyleOfTopLevelWindowsFollowsQt)

@@ -1,0 +1,381 @@
+#include "Score/SlurChunk.h"
+
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "MIDI/MidiNoteGroup.h"
+#include "Resources/ResourceIds.h"
+#include "Score/Layout/DisplayItemPool.h"
+#include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
+#include "Score/VerticalEventChunk.h"
+#include "Settings/PropertiesOwner.h"
+#include "Settings/PropertySet.h"
+#include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace tv {
+
+namespace {
+
+// Application setting: the extend duration of new slurs.
+constexpr UINT SETTING_SLUR_EXTEND_DURATION = 1027;
+// Two steps above the top line of a five-line staff, on the own staff.
+constexpr int DEFAULT_END_HEIGHT = 0x8800A00;
+constexpr tagArcPoint DEFAULT_CONTROL_POINT = {600, 375};
+// One step in 1/256 step: the least distance of a dragged control point
+// from its end.
+constexpr int ONE_STEP = STAFF_POSITION_STEP_UNIT;
+
+int ReadExtendDurationSetting()
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    if (pSettings == nullptr || pSettings->GetVisibleSet() == nullptr
+        || pSettings->GetVisibleSet()->FindItem(SETTING_SLUR_EXTEND_DURATION) == nullptr)
+        return CSlurChunkData::DEFAULT_EXTEND_DURATION;
+    return static_cast<int>(pSettings->GetVisibleDword(SETTING_SLUR_EXTEND_DURATION));
+}
+
+// The lowest and highest laid-out end of the event's voice chunks.
+void GetEventExtent(const CVerticalEventChunk& event, int& nLowest, int& nHighest)
+{
+    nLowest = INT_MAX;
+    nHighest = INT_MIN;
+    for (int k = 0; k < CVerticalEventChunk::VOICE_SLOTS; ++k) {
+        if (const CDurationChunk* pChunk = event.GetVoiceChunk(k)) {
+            nLowest = std::min(nLowest, pChunk->GetBottomEnd());
+            nHighest = std::max(nHighest, pChunk->GetTopEnd());
+        }
+    }
+}
+
+} // namespace
+
+CSlurChunkData::CSlurChunkData(int nId)
+    : CArcChunkData(TAG, nId), m_pMidiSlur(std::make_unique<CMidiSlur>(-1)),
+      m_nExtendDuration(ReadExtendDurationSetting())
+{
+    SetPoint(0, {GetPoint(0).x, DEFAULT_END_HEIGHT});
+    SetPoint(1, DEFAULT_CONTROL_POINT);
+    SetPoint(2, DEFAULT_CONTROL_POINT);
+    SetPoint(3, {GetPoint(3).x, DEFAULT_END_HEIGHT});
+    SyncWith(m_pMidiSlur.get());
+}
+
+CSlurChunkData::~CSlurChunkData()
+{
+    DetachAllStems();
+    m_views.RemoveAll();
+}
+
+void CSlurChunkData::Read(CZuzReader& reader)
+{
+    CArcChunkData::Read(reader);
+    m_nVoice = reader.ReadSignedByte();
+    m_nExtendDuration = reader.ReadByte();
+    m_nSpareFlag = reader.ReadByte() != 0 ? 1 : 0;
+    for (int i : {0, 3})
+        SetPoint(i, {GetPoint(i).x, CompleteStaffReference(GetPoint(i).y)});
+}
+
+void CSlurChunkData::RebuildViews()
+{
+    m_views.RebuildBetweenMarkers(*this, [this](int nId) { return std::make_unique<CSlurChunk>(nId, this); });
+    RebuildAnchors();
+    LayoutViews();
+}
+
+void CSlurChunkData::LayoutViews()
+{
+    const int nTotal = m_views.LayoutBetweenMarkers(*this);
+    if (!m_views.Get().empty() && GetBeginMarker() != nullptr && GetEndMarker() != nullptr)
+        SetPoint(3, {std::max(nTotal, 1), GetPoint(3).y});
+}
+
+BOOL CSlurChunkData::Delete(COperationManager* pRecorder, int)
+{
+    // Re-creation gives the defaults: shape and extend duration go into
+    // the step first; the shared deletion adds voice and visibility.
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_DELETE_LEGATO);
+    if (IsRecording(pRecorder)) {
+        RecordPoints(pRecorder);
+        ChangeExtension(pRecorder, GetExtendDuration(), !IsExtendDurationOff());
+    }
+    const BOOL bResult = DeleteWithMarkers(pRecorder, IDS_DELETE_LEGATO);
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+    return bResult;
+}
+
+void CSlurChunkData::CollectViews(CScoreObjectList& views)
+{
+    m_views.CollectInto(views);
+}
+
+CLongChunk* CSlurChunkData::GetFirstView() const
+{
+    return m_views.GetFirst();
+}
+
+CLongChunk* CSlurChunkData::GetLastView() const
+{
+    return m_views.GetLast();
+}
+
+void CSlurChunkData::WriteBody(CZuzWriter& writer)
+{
+    CArcChunkData::WriteBody(writer);
+    writer.WriteInt(m_nVoice, 1);
+    writer.WriteInt(m_nExtendDuration, 1);
+    writer.WriteInt(m_nSpareFlag, 1);
+}
+
+int CSlurChunkData::GetBeginOverhang(int nLineSpacing) const
+{
+    return -(9 * nLineSpacing / 16);
+}
+
+int CSlurChunkData::GetEndOverhang(int nLineSpacing) const
+{
+    return 9 * nLineSpacing / 8 * 3 / 4;
+}
+
+void CSlurChunkData::CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source)
+{
+    const auto* pSource = TagCast<CSlurChunkData>(&source);
+    if (pSource == nullptr)
+        return;
+    for (int i = 0; i < POINT_COUNT; ++i)
+        ChangePoint(pRecorder, i, pSource->GetPoint(i));
+    ChangeExtension(pRecorder, pSource->GetExtendDuration(), !pSource->IsExtendDurationOff());
+}
+
+void CSlurChunkData::OnVoiceChanged()
+{
+    RebuildAnchors();
+}
+
+void CSlurChunkData::RebuildMidiPartner()
+{
+    m_pMidiSlur->Clear();
+    for (const CStemChunk* pStem : m_anchors) {
+        for (int i = 0; i < pStem->GetHeadCount(); ++i)
+            m_pMidiSlur->AddNote(pStem->GetHead(i));
+    }
+    m_pMidiSlur->Refresh();
+}
+
+void CSlurChunkData::MarkAnchors(BOOL bFlag)
+{
+    for (CStemChunk* pStem : m_anchors) {
+        if (bFlag)
+            pStem->SetMarked();
+        else
+            pStem->ClearMarked();
+    }
+}
+
+void CSlurChunkData::SetExtendDurationValue(int nValue, BOOL bOn)
+{
+    m_nExtendDuration = bOn ? nValue : nValue | EXTEND_OFF;
+    m_pMidiSlur->Refresh();
+    NotifyPlaybackChanged();
+}
+
+void CSlurChunkData::SetExtendDuration(COperationManager* pRecorder, int nValue, BOOL bOn)
+{
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_SLUR_PROPERTIES);
+    ChangeExtension(pRecorder, nValue, bOn);
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
+void CSlurChunkData::ChangeExtension(COperationManager* pRecorder, int nValue, BOOL bOn)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpSlurExtendDurationValue>(this, nValue, bOn));
+    else
+        SetExtendDurationValue(nValue, bOn);
+}
+
+void CSlurChunkData::SetDirection(COperationManager* pRecorder, BOOL bBelow)
+{
+    if (GetStaff() != nullptr)
+        GetStaff()->RefreshSpanners();
+    if (m_anchors.empty() || m_anchors.front()->GetVerticalEvent() == nullptr
+        || m_anchors.back()->GetVerticalEvent() == nullptr)
+        return;
+    int nFirstLow = 0;
+    int nFirstHigh = 0;
+    int nLastLow = 0;
+    int nLastHigh = 0;
+    GetEventExtent(*m_anchors.front()->GetVerticalEvent(), nFirstLow, nFirstHigh);
+    GetEventExtent(*m_anchors.back()->GetVerticalEvent(), nLastLow, nLastHigh);
+    SetCurveSide(pRecorder, !bBelow);
+    SetEndHeight(pRecorder, TRUE, bBelow ? nFirstLow - TWO_STEPS : nFirstHigh + TWO_STEPS);
+    SetEndHeight(pRecorder, FALSE, bBelow ? nLastLow - TWO_STEPS : nLastHigh + TWO_STEPS);
+    AdjustControlPoints(pRecorder);
+}
+
+void CSlurChunkData::DragControlPoint(COperationManager* pRecorder, int nIndex, int nDeltaX, int y)
+{
+    if (nIndex != 1 && nIndex != 2)
+        return;
+    const tagArcPoint point = GetPoint(nIndex);
+    const int dy = y - GetEndHeight(nIndex == 1);
+    const int nHeight = std::abs(dy) >= ONE_STEP ? dy : (dy <= 0 ? -ONE_STEP : ONE_STEP);
+    ChangePoint(pRecorder, nIndex, {std::max(0, point.x + nDeltaX), nHeight});
+}
+
+void CSlurChunkData::AddStem(CStemChunk* pStem)
+{
+    m_anchors.push_back(pStem);
+    for (int i = 0; i < pStem->GetHeadCount(); ++i)
+        m_pMidiSlur->AddNote(pStem->GetHead(i));
+}
+
+void CSlurChunkData::RemoveStem(CStemChunk* pStem)
+{
+    m_anchors.erase(std::remove(m_anchors.begin(), m_anchors.end(), pStem), m_anchors.end());
+    for (int i = 0; i < pStem->GetHeadCount(); ++i)
+        m_pMidiSlur->RemoveNote(pStem->GetHead(i));
+}
+
+void CSlurChunkData::DetachAllStems()
+{
+    for (CStemChunk* pStem : std::vector<CStemChunk*>(m_anchors))
+        pStem->RemoveSlur(this);
+}
+
+void CSlurChunkData::RebuildAnchors()
+{
+    DetachAllStems();
+    for (CDurationChunk* pChunk : CollectChunksBetweenMarkers(m_nVoice)) {
+        if (auto* pStem = TagCast<CStemChunk>(pChunk))
+            pStem->AddSlur(this);
+    }
+    if (!m_anchors.empty() && GetEndMarker() != nullptr)
+        GetEndMarker()->SetPosition(m_anchors.back()->GetVerticalEventPosition() + 1);
+}
+
+BOOL CSlurChunkData::StartsAtEvent(const CVerticalEventChunk* pEvent) const
+{
+    return !m_anchors.empty() && m_anchors.front()->GetVerticalEvent() == pEvent;
+}
+
+BOOL CSlurChunkData::EndsAtEvent(const CVerticalEventChunk* pEvent) const
+{
+    return !m_anchors.empty() && m_anchors.back()->GetVerticalEvent() == pEvent;
+}
+
+int CSlurChunkData::CountAnchorEvents() const
+{
+    int nCount = 0;
+    const CVerticalEventChunk* pCurrent = nullptr;
+    for (const CStemChunk* pStem : m_anchors) {
+        if (nCount == 0 || pStem->GetVerticalEvent() != pCurrent)
+            ++nCount;
+        pCurrent = pStem->GetVerticalEvent();
+    }
+    return nCount;
+}
+
+CMidiSlur* CSlurChunkData::GetMidiSlur() const
+{
+    return m_pMidiSlur.get();
+}
+
+CSlurChunkData* CreateSlur(COperationManager* pRecorder, CMeasure* pBegin, int nBegin, CMeasure* pEnd, int nEnd)
+{
+    return TagCast<CSlurChunkData>(CreateSpannerWithMarkers(pRecorder, CSlurChunkData::TAG, pBegin, nBegin, pEnd, nEnd));
+}
+
+// Views.
+
+CSlurChunk::CSlurChunk(int nId, CSlurChunkData* pSlur) : CArcChunk(nId, TAG, pSlur) {}
+
+CSlurChunk::~CSlurChunk()
+{
+    if (CSlurChunkData* pSlur = GetSlur())
+        pSlur->ForgetView(this);
+}
+
+BOOL CSlurChunk::IsSelected() const
+{
+    return GetSlur() != nullptr && GetSlur()->IsSelected();
+}
+
+void CSlurChunk::Select()
+{
+    if (GetSlur() != nullptr)
+        GetSlur()->Select();
+}
+
+void CSlurChunk::Deselect()
+{
+    if (GetSlur() != nullptr)
+        GetSlur()->Deselect();
+}
+
+void CSlurChunk::Draw(CPaintContext&, CDisplayItem*, int, int) {}
+
+BOOL CSlurChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
+{
+    if ((dwModifiers & 1) != 0)
+        return TRUE;
+    if ((dwToolFlags & 0x40) != 0 && (nToolId == TOOL_LEGATO || nToolId == 0))
+        return TRUE;
+    return AcceptsCommonTool(dwToolFlags, nToolId);
+}
+
+int CSlurChunk::GetToolId() const
+{
+    return TOOL_LEGATO;
+}
+
+void CSlurChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
+{
+    const int s = GetMeasure() != nullptr ? GetMeasure()->GetSpacingUnit() : 0;
+    const int nBegin = nXOffset + GetBeginX();
+    int nLeft = nBegin - GetBeginOverhang(s);
+    int nRight = nXOffset + GetEndX() + GetEndOverhang(s);
+    if (nRight < nLeft)
+        nLeft = nRight = nBegin;
+    AddArcItem(pool, nLeft, nRight, nBegin, rowItems);
+}
+
+std::array<tagArcPoint, CArcChunkData::POINT_COUNT> CSlurChunk::ComputeCurve(int x0, int x1, int s, BOOL bClamp) const
+{
+    const CSlurChunkData& slur = *GetSlur();
+    std::array<tagArcPoint, CArcChunkData::POINT_COUNT> p{};
+    p[0] = {x0 - GetWidthBefore(), slur.GetPoint(0).y};
+    p[3] = {GetWidthAfter() + x1, slur.GetPoint(3).y};
+    if (bClamp) {
+        if (!IsFirstView())
+            p[0].x -= slur.GetBeginOverhang(s);
+        if (!IsLastView())
+            p[3].x += slur.GetEndOverhang(s);
+    }
+    p[1] = {p[0].x + slur.GetPoint(1).x, p[0].y + slur.GetPoint(1).y};
+    p[2] = {p[3].x - slur.GetPoint(2).x, p[3].y + slur.GetPoint(2).y};
+    if (bClamp) {
+        if (p[2].x < p[1].x)
+            p[1].x = p[2].x = (p[1].x + p[2].x) / 2;
+        p[1].x = std::max(p[1].x, p[0].x);
+        p[2].x = std::max(p[2].x, p[0].x);
+        p[3].x = std::max(p[3].x, p[0].x);
+        p[1].x = std::min(p[1].x, p[3].x);
+        p[2].x = std::min(p[2].x, p[3].x);
+    }
+    return p;
+}
+
+} // namespace tv

@@ -1,0 +1,351 @@
+#include "Score/TieChunk.h"
+
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
+#include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
+#include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
+
+namespace tv {
+
+namespace {
+
+// 1 1/8 steps in 1/256 step: how far the ends keep from the heads.
+constexpr int END_DISTANCE = 288;
+constexpr double INSET_NEAR = 0.2;
+constexpr double INSET_FAR = 1.2;
+
+// The pending slot of a head's tie ids that names its tie in the role:
+// a first head's outgoing tie, a second head's incoming one.
+constexpr size_t HEAD_LINK_LIST = 1;
+size_t HeadSlotOfRole(int nRole)
+{
+    return nRole == 0 ? 1 : 0;
+}
+
+CMeasure* MeasureOf(const CNoteChunk* pHead)
+{
+    return pHead != nullptr && pHead->GetStem() != nullptr ? pHead->GetStem()->GetMeasure() : nullptr;
+}
+
+} // namespace
+
+CTieChunkData::CTieChunkData(int nId) : CArcChunkData(TAG, nId) {}
+
+CTieChunkData::~CTieChunkData()
+{
+    // One head may be both ends.
+    for (CNoteChunk* pHead : {m_pSecond, m_pFirst}) {
+        if (pHead == nullptr)
+            continue;
+        if (pHead->GetTie(CNoteChunk::TIE_INCOMING) == this)
+            pHead->SetTieLink(nullptr, TRUE);
+        if (pHead->GetTie(CNoteChunk::TIE_OUTGOING) == this)
+            pHead->SetTieLink(nullptr, FALSE);
+    }
+    m_views.RemoveAll();
+}
+
+BOOL CTieChunkData::IsCopyMarked() const
+{
+    return m_pFirst != nullptr && m_pSecond != nullptr && m_pFirst->IsCopyMarked() && m_pSecond->IsCopyMarked();
+}
+
+BOOL CTieChunkData::MarkFromSelection()
+{
+    CScoreObject::SetCopyMark(FALSE);
+    if (m_pFirst != nullptr && m_pSecond != nullptr && m_pFirst->IsSelected() && m_pSecond->IsSelected()) {
+        m_pFirst->SetCopyMark(TRUE);
+        m_pSecond->SetCopyMark(TRUE);
+        CScoreObject::SetCopyMark(TRUE);
+    }
+    return IsCopyMarked();
+}
+
+void CTieChunkData::Read(CZuzReader& reader)
+{
+    CArcChunkData::Read(reader);
+    std::vector<int>& ids = GetReferenceList(HEAD_ID_LIST);
+    ids[0] = reader.ReadInt();
+    ids[1] = reader.ReadInt();
+    m_bBelow = reader.ReadByte() != 0 ? 1 : 0;
+}
+
+void CTieChunkData::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
+{
+    auto* pHead = TagCast<CNoteChunk>(pObject);
+    if (pHead == nullptr) {
+        CArcChunkData::LinkReference(pObject, load);
+        return;
+    }
+    const auto& lists = GetReferenceLists();
+    if (lists.size() <= HEAD_ID_LIST || lists[HEAD_ID_LIST].size() < 2)
+        return;
+    const auto& headLists = pHead->GetReferenceLists();
+    for (int nRole = 0; nRole < 2; ++nRole) {
+        if (lists[HEAD_ID_LIST][static_cast<size_t>(nRole)] != pHead->GetObjectId())
+            continue;
+        // A damaged file may name a head that names another tie: linking it
+        // would leave that tie's pointer to the head dangling.
+        const size_t nSlot = HeadSlotOfRole(nRole);
+        if (headLists.size() > HEAD_LINK_LIST && headLists[HEAD_LINK_LIST].size() > nSlot
+            && headLists[HEAD_LINK_LIST][nSlot] == GetObjectId())
+            SetNote(nRole, pHead);
+    }
+}
+
+BOOL CTieChunkData::RemoveIfEmpty(COperationManager*, CScoreObjectList* pRemoved)
+{
+    if (m_pFirst != nullptr && m_pSecond != nullptr)
+        return FALSE;
+    Destroy(pRemoved);
+    return TRUE;
+}
+
+BOOL CTieChunkData::IsHidden() const
+{
+    return CArcChunkData::IsHidden() || m_pFirst == nullptr || m_pSecond == nullptr || m_pFirst->IsHidden()
+           || m_pSecond->IsHidden();
+}
+
+void CTieChunkData::RebuildViews()
+{
+    CMeasure* pFirst = MeasureOf(m_pFirst);
+    CMeasure* pLast = MeasureOf(m_pSecond);
+    if (pFirst == nullptr || pLast == nullptr) {
+        m_views.RemoveAll();
+        return;
+    }
+    m_views.Rebuild(GetObjectIdCounter(), pFirst, pLast,
+                    [this](int nId) { return std::make_unique<CTieChunk>(nId, this); });
+    LayoutViews();
+}
+
+void CTieChunkData::LayoutViews()
+{
+    if (m_views.Get().empty() || m_pFirst == nullptr || m_pSecond == nullptr || m_pFirst->GetStem() == nullptr
+        || m_pSecond->GetStem() == nullptr)
+        return;
+    const int nTotal =
+        LayOutViewRow(m_views.Get(), m_pFirst->GetStem()->GetLayoutX(), m_pSecond->GetStem()->GetLayoutX());
+    const int nLength = nTotal < 1 ? 1 : nTotal;
+    m_dStartInset = m_pFirst->IsDisplaced() ? INSET_NEAR : INSET_FAR;
+    m_dEndInset = m_pSecond->IsDisplaced() ? INSET_FAR : INSET_NEAR;
+    const int nSpace = (MeasureOf(m_pFirst)->GetSpacingUnit() + MeasureOf(m_pSecond)->GetSpacingUnit()) / 2;
+    const int nShift = m_bBelow ? -END_DISTANCE : END_DISTANCE;
+    const int nHeight = GetHeightClass(nSpace, nLength);
+    const int nInset = GetControlInset(nLength);
+    SetPoint(0, {GetPoint(0).x, m_pFirst->GetPitchPosition() * STAFF_POSITION_STEP_UNIT + nShift});
+    SetPoint(1, {nInset, nHeight});
+    SetPoint(2, {nInset, nHeight});
+    SetPoint(3, {nLength, m_pSecond->GetPitchPosition() * STAFF_POSITION_STEP_UNIT + nShift});
+}
+
+BOOL CTieChunkData::IsComplete() const
+{
+    return m_pFirst != nullptr && m_pSecond != nullptr;
+}
+
+BOOL CTieChunkData::Delete(COperationManager* pRecorder, int)
+{
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_DELETE_TIE);
+    const BOOL bHistory = IsRecording(pRecorder);
+    if (bHistory) {
+        ChangeProperty(pRecorder, PROPERTY_BELOW, m_bBelow);
+        SetHidden(pRecorder, FALSE);
+    }
+    RecordPoints(pRecorder);
+    for (CNoteChunk* pHead : {m_pSecond, m_pFirst}) {
+        if (pHead == nullptr)
+            continue;
+        if (bHistory)
+            pRecorder->RecordOperation(std::make_unique<COpLongChunkDeassociate>(this, pHead));
+        else
+            DetachNote(pHead);
+    }
+    const BOOL bResult =
+        bHistory ? pRecorder->RecordOperation(std::make_unique<COpLongChunkDel>(this)) : DeleteLongChunkDirectly(this);
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+    return bResult;
+}
+
+void CTieChunkData::CollectViews(CScoreObjectList& views)
+{
+    m_views.CollectInto(views);
+}
+
+CLongChunk* CTieChunkData::GetFirstView() const
+{
+    return m_views.GetFirst();
+}
+
+CLongChunk* CTieChunkData::GetLastView() const
+{
+    return m_views.GetLast();
+}
+
+void CTieChunkData::PrepareReferenceLists()
+{
+    CArcChunkData::PrepareReferenceLists();
+    GetReferenceList(HEAD_ID_LIST).assign(2, 0);
+}
+
+void CTieChunkData::WriteBody(CZuzWriter& writer)
+{
+    CArcChunkData::WriteBody(writer);
+    writer.WriteInt(ObjectIdOf(m_pFirst), 4);
+    writer.WriteInt(ObjectIdOf(m_pSecond), 4);
+    writer.WriteInt(m_bBelow, 1);
+}
+
+int CTieChunkData::GetProperty(int nIndex) const
+{
+    return nIndex == PROPERTY_BELOW ? m_bBelow : CArcChunkData::GetProperty(nIndex);
+}
+
+void CTieChunkData::SetProperty(int nIndex, int nValue)
+{
+    if (nIndex == PROPERTY_BELOW)
+        m_bBelow = nValue != 0 ? 1 : 0;
+    else
+        CArcChunkData::SetProperty(nIndex, nValue);
+}
+
+int CTieChunkData::GetVoice() const
+{
+    return m_pFirst != nullptr ? m_pFirst->GetVoice() : -1;
+}
+
+void CTieChunkData::MoveToMarkersStaff(COperationManager* pRecorder)
+{
+    const CMeasure* pFirst = MeasureOf(m_pFirst);
+    const CMeasure* pSecond = MeasureOf(m_pSecond);
+    if (pFirst == nullptr || pSecond == nullptr)
+        return;
+    CStaff* pStaff = pFirst->GetStaff();
+    if (pSecond->GetStaff() != pStaff) {
+        Delete(pRecorder, 0);
+        return;
+    }
+    if (pStaff != nullptr && pStaff != GetStaff())
+        RecordOrApply(pRecorder, std::make_unique<COpLongChunkChangeStaff>(this, pStaff));
+}
+
+void CTieChunkData::AttachNote(CNoteChunk* pHead)
+{
+    SetNote(m_pFirst == nullptr ? 0 : 1, pHead);
+}
+
+void CTieChunkData::DetachNote(CNoteChunk* pHead)
+{
+    if (pHead == nullptr)
+        return;
+    if (pHead == m_pFirst) {
+        m_pFirst = nullptr;
+        if (pHead->GetTie(CNoteChunk::TIE_OUTGOING) == this)
+            pHead->SetTieLink(nullptr, FALSE);
+    } else if (pHead == m_pSecond) {
+        m_pSecond = nullptr;
+        if (pHead->GetTie(CNoteChunk::TIE_INCOMING) == this)
+            pHead->SetTieLink(nullptr, TRUE);
+    }
+}
+
+void CTieChunkData::SetNote(int nIndex, CNoteChunk* pHead)
+{
+    if (nIndex == 0) {
+        m_pFirst = pHead;
+        if (pHead != nullptr)
+            pHead->SetTieLink(this, FALSE);
+    } else if (nIndex == 1) {
+        m_pSecond = pHead;
+        if (pHead != nullptr)
+            pHead->SetTieLink(this, TRUE);
+    }
+}
+
+BOOL CTieChunkData::ContainsNote(const CNoteChunk* pHead, int nDirection) const
+{
+    if (pHead == nullptr)
+        return FALSE;
+    if (pHead == m_pFirst || pHead == m_pSecond)
+        return TRUE;
+    if (nDirection <= 0 && m_pFirst != nullptr) {
+        const CTieChunkData* pBefore = m_pFirst->GetTie(CNoteChunk::TIE_INCOMING);
+        if (pBefore != nullptr && pBefore != this && pBefore->ContainsNote(pHead, -1))
+            return TRUE;
+    }
+    if (nDirection >= 0 && m_pSecond != nullptr) {
+        const CTieChunkData* pAfter = m_pSecond->GetTie(CNoteChunk::TIE_OUTGOING);
+        if (pAfter != nullptr && pAfter != this && pAfter->ContainsNote(pHead, 1))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CTieChunkData::IsSamePitch() const
+{
+    return m_pFirst != nullptr && m_pSecond != nullptr && m_pFirst->GetPitchPosition() == m_pSecond->GetPitchPosition();
+}
+
+int CTieChunkData::GetHeightClass(int nSpace, int nLength) const
+{
+    int nHeight = 256;
+    if (nLength < nSpace)
+        nHeight = 48;
+    else if (nLength < 4 * nSpace)
+        nHeight = 128;
+    else if (nLength > 16 * nSpace)
+        nHeight = 768;
+    else if (nLength > 8 * nSpace)
+        nHeight = 512;
+    return m_bBelow ? -nHeight : nHeight;
+}
+
+CTieChunk* CTieChunkData::GetFirstViewUnchecked() const
+{
+    return static_cast<CTieChunk*>(m_views.Get().front());
+}
+
+CTieChunk* CTieChunkData::GetLastViewUnchecked() const
+{
+    return static_cast<CTieChunk*>(m_views.Get().back());
+}
+
+void CTieChunkData::SetNoteRef(int nWhich, int nId)
+{
+    PendingList(HEAD_ID_LIST);
+    std::vector<int>& ids = GetReferenceList(HEAD_ID_LIST);
+    if (ids.size() < 2)
+        ids.resize(2);
+    ids[static_cast<size_t>((nWhich ^ 1) & 1)] = nId;
+}
+
+CTieChunk::CTieChunk(int nId, CTieChunkData* pTie) : CArcChunk(nId, TAG, pTie) {}
+
+CTieChunk::~CTieChunk()
+{
+    if (CTieChunkData* pTie = GetTie())
+        pTie->ForgetView(this);
+}
+
+void CTieChunk::Draw(CPaintContext&, CDisplayItem*, int, int) {}
+
+int CTieChunk::GetToolId() const
+{
+    return 0;
+}
+
+void CTieChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
+{
+    AddArcItem(pool, nXOffset + GetBeginX(), nXOffset + GetEndX(), nXOffset + GetBeginX(), rowItems);
+}
+
+} // namespace tv

@@ -1,0 +1,121 @@
+#pragma once
+// Ties: an arc from one note head to the next head of the same pitch, so
+// that the two sound as one note. A tie has no markers: its ends are the
+// heads, which know it as their outgoing (first head) and incoming
+// (second head) tie. Its curve is laid out from the heads; its views
+// ('tie~') draw it in every measure it crosses.
+
+#include "Score/ArcChunk.h"
+
+namespace tv {
+
+class CNoteChunk;
+class CTieChunk;
+
+class CTieChunkData : public CArcChunkData {
+public:
+    static constexpr LONG TAG = TAG_TIE;
+    // Pending list 2: first head id, second head id.
+    static constexpr size_t HEAD_ID_LIST = EXTRA_ID_LIST;
+    // The property of the curve side.
+    static constexpr int PROPERTY_BELOW = 1;
+
+    // Below the heads, no heads, no views.
+    explicit CTieChunkData(int nId);
+    // The heads lose their link; the views go.
+    ~CTieChunkData() override;
+
+    // Both heads copy-marked.
+    BOOL IsCopyMarked() const override;
+    // Copied when both heads are selected; the heads are copy-marked too.
+    BOOL MarkFromSelection() override;
+    // The arc, the two head ids into list 2, the side.
+    void Read(CZuzReader& reader) override;
+    // The staff as any spanner; a head that list 2 names, only when the
+    // head names the tie in turn in the same role.
+    void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
+    // A tie that lost a head is destroyed (TRUE).
+    BOOL RemoveIfEmpty(COperationManager* pManager, CScoreObjectList* pRemoved) override;
+    // Its own flag, a missing head, or a hidden head.
+    BOOL IsHidden() const override;
+    // Views from the first head's measure to the second's; none unless both
+    // heads have stems. Then the layout.
+    void RebuildViews() override;
+    // The curve from the heads: ends 1 1/8 steps off the heads on the
+    // curve's side, control points a third in, their height by length.
+    void LayoutViews() override;
+    // Both heads present.
+    BOOL IsComplete() const override;
+    // One step of its own; undo restores it between the same heads with
+    // the same side, visibility and shape.
+    BOOL Delete(COperationManager* pRecorder, int nFlag) override;
+    void CollectViews(CScoreObjectList& views) override;
+    CLongChunk* GetFirstView() const override;
+    CLongChunk* GetLastView() const override;
+    // List 2 holds two entries.
+    void PrepareReferenceLists() override;
+    void WriteBody(CZuzWriter& writer) override;
+    // Property 1 is the side (0 or 1).
+    int GetProperty(int nIndex) const override;
+    void SetProperty(int nIndex, int nValue) override;
+    // The first head's; -1 without one.
+    int GetVoice() const override;
+    // Follows its heads: a tie whose heads lie in two staves goes, one
+    // whose heads moved to another staff moves there.
+    void MoveToMarkersStaff(COperationManager* pRecorder) override;
+
+    // The routines of associating: the first head taken becomes the first
+    // head, the next the second; detaching forgets the head.
+    void AttachNote(CNoteChunk* pHead);
+    void DetachNote(CNoteChunk* pHead);
+    // 0: the first head, 1: the second; the head links the tie.
+    void SetNote(int nIndex, CNoteChunk* pHead);
+    // The head is one of the two, or (nDirection 0) anywhere in the chain
+    // of ties, backwards (-1) or forwards (1) only.
+    BOOL ContainsNote(const CNoteChunk* pHead, int nDirection) const;
+    BOOL IsSamePitch() const;
+    static int GetControlInset(int nLength) { return nLength / 3; }
+    // 48, 128, 256, 512 or 768 by the length against 1, 4, 8 and 16 staff
+    // spaces; negative below.
+    int GetHeightClass(int nSpace, int nLength) const;
+    // The list must not be empty.
+    CTieChunk* GetFirstViewUnchecked() const;
+    CTieChunk* GetLastViewUnchecked() const;
+    // The legacy reader's head id: nWhich 1 the first head, 0 the second.
+    void SetNoteRef(int nWhich, int nId);
+
+    CNoteChunk* GetFirstNote() const { return m_pFirst; }
+    CNoteChunk* GetSecondNote() const { return m_pSecond; }
+    BOOL IsBelow() const { return m_bBelow; }
+    // Staff spaces the ends keep from the stems.
+    double GetStartInset() const { return m_dStartInset; }
+    double GetEndInset() const { return m_dEndInset; }
+    void ForgetView(const CLongChunk* pView) { m_views.Forget(pView); }
+
+private:
+    CNoteChunk* m_pFirst = nullptr;
+    CNoteChunk* m_pSecond = nullptr;
+    CSpannerViews m_views;
+    BYTE m_bBelow = 1;
+    double m_dStartInset = 1.2;
+    double m_dEndInset = 0.2;
+};
+
+// The part of a tie in one measure. It keeps a selection of its own.
+class CTieChunk : public CArcChunk {
+public:
+    static constexpr LONG TAG = TAG_TIE_VIEW;
+
+    CTieChunk(int nId, CTieChunkData* pTie);
+    ~CTieChunk() override;
+
+    // The curve waits for the score view's curve routine.
+    void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
+    int GetToolId() const override;
+    // Over the view's x range and the curve's height.
+    void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+
+    CTieChunkData* GetTie() const { return static_cast<CTieChunkData*>(GetSpanner()); }
+};
+
+} // namespace tv

@@ -1,0 +1,335 @@
+#include "Score/TrillChunk.h"
+
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "MIDI/MidiNoteGroup.h"
+#include "Resources/ResourceIds.h"
+#include "Score/Layout/DisplayItemPool.h"
+#include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/StemChunk.h"
+#include "Score/VerticalEventChunk.h"
+#include "Settings/PropertiesOwner.h"
+#include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
+
+#include <cstdlib>
+
+namespace tv {
+
+namespace {
+
+// Files from these versions on store the accidental, and voice and height.
+constexpr WORD ZUZ_VERSION_TRILL_ACCIDENTAL = 520;
+constexpr WORD ZUZ_VERSION_TRILL_VOICE = 529;
+// Application setting: the permutation level of new trills.
+constexpr UINT SETTING_TRILL_PERMUTATION_LEVEL = 1030;
+constexpr int HIT_MARGIN = 256;
+
+int ReadPermutationLevelSetting()
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    return pSettings != nullptr
+               ? pSettings->GetVisibleIntOr(SETTING_TRILL_PERMUTATION_LEVEL, CTrillChunkData::DEFAULT_PERMUTATION_LEVEL)
+               : CTrillChunkData::DEFAULT_PERMUTATION_LEVEL;
+}
+
+} // namespace
+
+CTrillChunkData::CTrillChunkData(int nId)
+    : CLongChunkData(TAG, nId), m_pMidiTrill(std::make_unique<CMidiTrill>(-1)),
+      m_nPermutationLevel(ReadPermutationLevelSetting())
+{
+    SyncWith(m_pMidiTrill.get());
+}
+
+CTrillChunkData::~CTrillChunkData()
+{
+    ClearStems();
+    m_views.RemoveAll();
+}
+
+void CTrillChunkData::Read(CZuzReader& reader)
+{
+    CLongChunkData::Read(reader);
+    const WORD wVersion = reader.GetVersion();
+    if (wVersion >= ZUZ_VERSION_TRILL_VOICE)
+        m_nVoice = reader.ReadSignedByte();
+    m_nPermutationLevel = reader.ReadWord();
+    if (wVersion >= ZUZ_VERSION_TRILL_ACCIDENTAL)
+        m_nAccidental = reader.ReadByte();
+    if (wVersion >= ZUZ_VERSION_TRILL_VOICE)
+        m_nHeight = reader.ReadInt();
+}
+
+void CTrillChunkData::RebuildViews()
+{
+    if (!m_views.RebuildBetweenMarkers(*this, [this](int nId) { return std::make_unique<CTrillChunk>(nId, this); }))
+        return;
+    CollectStems();
+    LayoutViews();
+}
+
+void CTrillChunkData::LayoutViews()
+{
+    m_views.LayoutBetweenMarkers(*this);
+}
+
+BOOL CTrillChunkData::Delete(COperationManager* pRecorder, int)
+{
+    // Re-creation gives the defaults: the values go into the step first
+    // (the shared deletion adds voice and visibility).
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_DELETE_TRILL);
+    if (IsRecording(pRecorder)) {
+        ChangeAccidental(pRecorder, 0);
+        ChangeBasePitch(pRecorder, DEFAULT_HEIGHT);
+        RecordPermutationLevel(pRecorder, GetPermutationLevel());
+    }
+    const BOOL bResult = DeleteWithMarkers(pRecorder, IDS_DELETE_TRILL);
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+    return bResult;
+}
+
+void CTrillChunkData::CollectViews(CScoreObjectList& views)
+{
+    m_views.CollectInto(views);
+}
+
+CLongChunk* CTrillChunkData::GetFirstView() const
+{
+    return m_views.GetFirst();
+}
+
+CLongChunk* CTrillChunkData::GetLastView() const
+{
+    return m_views.GetLast();
+}
+
+void CTrillChunkData::WriteBody(CZuzWriter& writer)
+{
+    CLongChunkData::WriteBody(writer);
+    writer.WriteInt(m_nVoice, 1);
+    writer.WriteInt(m_nPermutationLevel, 2);
+    writer.WriteInt(m_nAccidental, 1);
+    writer.WriteInt(m_nHeight, 4);
+}
+
+BOOL CTrillChunkData::HasBasePitch() const
+{
+    return TRUE;
+}
+
+int CTrillChunkData::GetEndOverhang(int nLineSpacing) const
+{
+    return nLineSpacing * 9 / 8;
+}
+
+void CTrillChunkData::CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source)
+{
+    const auto* pSource = TagCast<CTrillChunkData>(&source);
+    if (pSource == nullptr)
+        return;
+    ChangeVoice(pRecorder, pSource->m_nVoice);
+    RecordPermutationLevel(pRecorder, pSource->GetPermutationLevel());
+}
+
+void CTrillChunkData::OnVoiceChanged()
+{
+    CollectStems();
+}
+
+void CTrillChunkData::RebuildMidiPartner()
+{
+    m_pMidiTrill->Clear();
+    for (const CStemChunk* pStem : m_stems) {
+        for (int i = 0; i < pStem->GetHeadCount(); ++i)
+            m_pMidiTrill->AddNote(pStem->GetHead(i));
+    }
+    m_pMidiTrill->Refresh();
+}
+
+void CTrillChunkData::MarkAnchors(BOOL bFlag)
+{
+    for (CStemChunk* pStem : m_stems) {
+        if (bFlag)
+            pStem->SetMarked();
+        else
+            pStem->ClearMarked();
+    }
+}
+
+void CTrillChunkData::SetPermutationLevel(int nLevel)
+{
+    m_nPermutationLevel = nLevel;
+    m_pMidiTrill->Refresh();
+    NotifyPlaybackChanged();
+}
+
+void CTrillChunkData::ChangeAccidental(COperationManager* pRecorder, int nAccidental)
+{
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_CHANGE_TRILL_ACCIDENTAL);
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpTrillChangeAccdt>(this, nAccidental));
+    else
+        SetAccidental(nAccidental);
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
+void CTrillChunkData::ChangePermutationLevel(COperationManager* pRecorder, int nLevel)
+{
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_TRILL_PROPERTIES);
+    RecordPermutationLevel(pRecorder, nLevel);
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
+void CTrillChunkData::RecordPermutationLevel(COperationManager* pRecorder, int nLevel)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpTrillChangeValue>(this, nLevel));
+    else
+        SetPermutationLevel(nLevel);
+}
+
+void CTrillChunkData::AddStem(CStemChunk* pStem)
+{
+    m_stems.push_back(pStem);
+    for (int i = 0; i < pStem->GetHeadCount(); ++i)
+        m_pMidiTrill->AddNote(pStem->GetHead(i));
+}
+
+void CTrillChunkData::RemoveStem(CStemChunk* pStem)
+{
+    m_stems.erase(std::remove(m_stems.begin(), m_stems.end(), pStem), m_stems.end());
+    for (int i = 0; i < pStem->GetHeadCount(); ++i)
+        m_pMidiTrill->RemoveNote(pStem->GetHead(i));
+}
+
+void CTrillChunkData::ClearStems()
+{
+    for (CStemChunk* pStem : std::vector<CStemChunk*>(m_stems))
+        pStem->RemoveTrillLine(this);
+}
+
+void CTrillChunkData::CollectStems()
+{
+    ClearStems();
+    for (CDurationChunk* pChunk : CollectChunksBetweenMarkers(m_nVoice)) {
+        if (auto* pStem = TagCast<CStemChunk>(pChunk))
+            pStem->AddTrillLine(this);
+    }
+}
+
+void CTrillChunkData::SnapToEvent()
+{
+    CLongChunkEnd* pBegin = GetBeginMarker();
+    CMeasure* pMeasure = pBegin != nullptr ? pBegin->GetMeasure() : nullptr;
+    const CVerticalEventChunk* pEvent =
+        pMeasure != nullptr ? pMeasure->FindVerticalEventAt(pBegin->GetPosition(), 0) : nullptr;
+    if (pEvent == nullptr || std::abs(pEvent->GetPosition() - pBegin->GetPosition()) > pMeasure->GetSnapTolerance())
+        return;
+    pBegin->SetPosition(pEvent->GetPosition() - 1);
+    if (GetEndMarker() != nullptr && GetEndMarker()->GetMeasure() == pMeasure)
+        GetEndMarker()->SetPosition(pEvent->GetPosition() + 1);
+    pMeasure->SortChunks();
+}
+
+CMidiTrill* CTrillChunkData::GetMidiPartner() const
+{
+    return m_pMidiTrill.get();
+}
+
+// Views.
+
+CTrillChunk::CTrillChunk(int nId, CTrillChunkData* pTrill) : CLongChunk(nId, TAG, pTrill) {}
+
+CTrillChunk::~CTrillChunk()
+{
+    if (CTrillChunkData* pTrill = GetTrill())
+        pTrill->ForgetView(this);
+}
+
+BOOL CTrillChunk::IsSelected() const
+{
+    return GetTrill() != nullptr && GetTrill()->IsSelected();
+}
+
+void CTrillChunk::Select()
+{
+    if (GetTrill() != nullptr)
+        GetTrill()->Select();
+}
+
+void CTrillChunk::Deselect()
+{
+    if (GetTrill() != nullptr)
+        GetTrill()->Deselect();
+}
+
+int CTrillChunk::GetVoice() const
+{
+    return GetTrill() != nullptr ? GetTrill()->GetVoice() : -1;
+}
+
+void CTrillChunk::Draw(CPaintContext&, CDisplayItem*, int, int) {}
+
+BOOL CTrillChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
+{
+    if ((dwModifiers & 1) != 0)
+        return TRUE;
+    const BOOL bAccidentalTool = nToolId == TOOL_SHARP || nToolId == TOOL_FLAT || nToolId == TOOL_NATURAL;
+    if ((dwToolFlags & 0x10) != 0 && bAccidentalTool)
+        return TRUE;
+    if ((dwToolFlags & 0x40) != 0 && (nToolId == 0 || bAccidentalTool || nToolId == TOOL_TRILL))
+        return TRUE;
+    return AcceptsCommonTool(dwToolFlags, nToolId);
+}
+
+int CTrillChunk::GetToolId() const
+{
+    return TOOL_TRILL;
+}
+
+void CTrillChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
+{
+    const CTrillChunkData* pTrill = GetTrill();
+    if (pTrill == nullptr)
+        return;
+    const int nSpacing = GetMeasure() != nullptr ? GetMeasure()->GetSpacingUnit() : 0;
+    const int nOverhang = IsLastView() ? pTrill->GetEndOverhang(nSpacing) : 0;
+    const int nHeight = pTrill->GetBasePitch();
+    rowItems.push_back(pool.NewItem(this, nXOffset + GetBeginX(), nXOffset + GetEndX() + nOverhang,
+                                    nHeight - HIT_MARGIN, nHeight + HIT_MARGIN, nXOffset + GetBeginX()));
+}
+
+int CTrillChunk::GetHandleY() const
+{
+    return GetTrill() != nullptr ? GetTrill()->GetBasePitch() : 0;
+}
+
+void CTrillChunk::ChangeAccidental(COperationManager* pRecorder, int nAccidental)
+{
+    if (GetTrill() != nullptr)
+        GetTrill()->ChangeAccidental(pRecorder, nAccidental);
+}
+
+int CTrillChunk::AccidentalOfTool(int nToolId)
+{
+    switch (nToolId) {
+    case TOOL_SHARP:
+        return CNoteChunk::accSharp;
+    case TOOL_FLAT:
+        return CNoteChunk::accFlat;
+    case TOOL_NATURAL:
+        return CNoteChunk::accNatural;
+    default:
+        return CNoteChunk::accNone;
+    }
+}
+
+} // namespace tv

@@ -1,0 +1,127 @@
+#pragma once
+// Trill lines: the trill sign, an optional accidental and a wavy line
+// between a begin marker 'tri[' and an end marker 'tri]'. The stems of
+// its voice between the markers are trilled: each lists the trill and the
+// trill lists it. Its MIDI partner plays the alternation at the trill's
+// permutation level; its views ('tri~') draw it.
+
+#include "Score/LongChunk.h"
+
+#include <memory>
+#include <vector>
+
+namespace tv {
+
+class CMidiTrill;
+class CStemChunk;
+class CTrillChunk;
+
+class CTrillChunkData : public CLongChunkData {
+public:
+    static constexpr LONG TAG = TAG_TRILL;
+    static constexpr int DEFAULT_HEIGHT = 0x8801000;
+    // The permutation level of a new trill where the settings hold none;
+    // only the low 6 bits of a level are used.
+    static constexpr int DEFAULT_PERMUTATION_LEVEL = 8;
+    static constexpr int PERMUTATION_LEVEL_MASK = 0x3F;
+
+    // Voice 0, no accidental, the default height, the level of the
+    // settings; a MIDI partner.
+    explicit CTrillChunkData(int nId);
+    // The stems drop it; the views and the MIDI partner go.
+    ~CTrillChunkData() override;
+
+    // The shared part; the voice from version 529, the level, the
+    // accidental from version 520, the height from version 529.
+    void Read(CZuzReader& reader) override;
+    // Views from marker to marker, the trilled stems, the layout.
+    void RebuildViews() override;
+    void LayoutViews() override;
+    int GetAccidental() const override { return m_nAccidental; }
+    // One step of its own; undo restores accidental, voice, visibility,
+    // height and level.
+    BOOL Delete(COperationManager* pRecorder, int nFlag) override;
+    void CollectViews(CScoreObjectList& views) override;
+    CLongChunk* GetFirstView() const override;
+    CLongChunk* GetLastView() const override;
+    void WriteBody(CZuzWriter& writer) override;
+    BOOL HasBasePitch() const override;
+    int GetBasePitch() const override { return m_nHeight; }
+    void SetBasePitch(int nValue) override { m_nHeight = nValue; }
+    int GetVoice() const override { return m_nVoice; }
+    void SetVoice(int nVoice) override { m_nVoice = nVoice; }
+    // 9/8 of a line spacing past the end marker.
+    int GetEndOverhang(int nLineSpacing) const override;
+    void CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source) override;
+    void OnVoiceChanged() override;
+    void RebuildMidiPartner() override;
+    void MarkAnchors(BOOL bFlag) override;
+
+    // The low 6 bits of the level.
+    int GetPermutationLevel() const { return m_nPermutationLevel & PERMUTATION_LEVEL_MASK; }
+    // Stores the whole value; the MIDI trill refreshes, playback learns of
+    // it.
+    void SetPermutationLevel(int nLevel);
+    // The plain setter of the accidental (an accidental code).
+    void SetAccidental(int nAccidental) { m_nAccidental = static_cast<BYTE>(nAccidental); }
+    // Each in a step of its own.
+    void ChangeAccidental(COperationManager* pRecorder, int nAccidental);
+    void ChangePermutationLevel(COperationManager* pRecorder, int nLevel);
+    // Recorded in the caller's step with a history, else set directly.
+    void RecordPermutationLevel(COperationManager* pRecorder, int nLevel);
+
+    // The stem's own side of trilling.
+    void AddStem(CStemChunk* pStem);
+    void RemoveStem(CStemChunk* pStem);
+    void ClearStems();
+    // The stems (not rests) of the voice between the markers.
+    void CollectStems();
+    const std::vector<CStemChunk*>& GetStems() const { return m_stems; }
+    // After recognition, without undo: a begin marker within 9/8 staff
+    // space of the nearest event moves just before it (and an end marker
+    // in the same measure just after it).
+    void SnapToEvent();
+    CMidiTrill* GetMidiPartner() const;
+    void ForgetView(const CLongChunk* pView) { m_views.Forget(pView); }
+
+private:
+    CSpannerViews m_views;
+    std::vector<CStemChunk*> m_stems;
+    std::unique_ptr<CMidiTrill> m_pMidiTrill;
+    int m_nHeight = DEFAULT_HEIGHT;
+    int m_nVoice = 0;
+    int m_nPermutationLevel;
+    BYTE m_nAccidental = 0;
+};
+
+// The line in one measure.
+class CTrillChunk : public CLongChunk {
+public:
+    static constexpr LONG TAG = TAG_TRILL_VIEW;
+
+    CTrillChunk(int nId, CTrillChunkData* pTrill);
+    ~CTrillChunk() override;
+
+    // Those of the trill.
+    BOOL IsSelected() const override;
+    void Select() override;
+    void Deselect() override;
+    int GetVoice() const override;
+    // The line waits for the score view's trill routine.
+    void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
+    BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
+    int GetToolId() const override;
+    // Over the view (and the overhang on the last), one step around the
+    // height.
+    void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+    int GetHandleY() const override;
+
+    CTrillChunkData* GetTrill() const { return static_cast<CTrillChunkData*>(GetSpanner()); }
+    // The trill's, in its step.
+    void ChangeAccidental(COperationManager* pRecorder, int nAccidental);
+    // The accidental a palette tool gives a trill: sharp, flat or natural,
+    // none for any other tool.
+    static int AccidentalOfTool(int nToolId);
+};
+
+} // namespace tv

@@ -1,0 +1,173 @@
+#pragma once
+// Tuplets: a bracket over notes and rests that play at a ratio of their
+// written lengths, actual notes in the time of normal ones. The data
+// ('tup-') lists the duration chunks of its voice between its markers
+// ('tup[', 'tup]') as its elements, each of which lists the tuplet and
+// scales its length by it; the views ('tup~') draw the bracket.
+
+#include "Score/LongChunk.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tv {
+
+class CTupletChunk;
+
+// The ratio and the text shown, as one value of the undo atom.
+struct tagTupletData {
+    int nActual = 3;
+    int nNormal = 2;
+    std::string text;
+    bool operator==(const tagTupletData&) const = default;
+};
+
+// A (normal, actual) pair of counts.
+using TupletCounts = std::pair<int, int>;
+
+class CTupletChunkData : public CLongChunkData {
+public:
+    static constexpr LONG TAG = TAG_TUPLET;
+    // Both heights of a new bracket: step 16 of the own staff.
+    static constexpr int DEFAULT_HEIGHT = 0x8801000;
+    // GetParam and SetParam.
+    static constexpr int END_LEFT = 0;
+    static constexpr int END_RIGHT = 1;
+
+    // 3:2 with text "3", all voices, both heights at the default.
+    explicit CTupletChunkData(int nId);
+    // The elements forget it; the views go.
+    ~CTupletChunkData() override;
+
+    // The shared part; the voice from version 524, the counts, the text,
+    // the heights from version 514.
+    void Read(CZuzReader& reader) override;
+    // Views from the begin marker's measure to the end marker's, the
+    // elements, the layout.
+    void RebuildViews() override;
+    void LayoutViews() override;
+    // One step of its own; undo re-creates the tuplet and restores ratio,
+    // text, heights, voice and visibility.
+    BOOL Delete(COperationManager* pRecorder, int nFlag) override;
+    void CollectViews(CScoreObjectList& views) override;
+    CLongChunk* GetFirstView() const override;
+    CLongChunk* GetLastView() const override;
+    void WriteBody(CZuzWriter& writer) override;
+    int GetVoice() const override { return m_nVoice; }
+    void SetVoice(int nVoice) override { m_nVoice = nVoice; }
+    // b + b/4 with b 9/8 of a line spacing, 9/16 on a tablature staff.
+    int GetEndOverhang(int nLineSpacing) const override;
+    void CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source) override;
+    void OnVoiceChanged() override;
+
+    // The plain setters the undo atoms apply.
+    void SetRatio(int nActual, int nNormal, const std::string& text);
+    tagTupletData GetData() const { return {m_nActual, m_nNormal, m_text}; }
+    void SetData(const tagTupletData& data) { SetRatio(data.nActual, data.nNormal, data.text); }
+    // The left or right height; 0 for another end.
+    int GetParam(int nEnd) const;
+    void SetParam(int nEnd, int nPosition);
+    // Recorded in the caller's step with a history, else set directly.
+    void ChangeParam(COperationManager* pRecorder, int nEnd, int nPosition);
+    void RecordSetData(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text);
+    void RecordStandardData(COperationManager* pRecorder, const TupletCounts& counts);
+
+    // The duration chunks of the voice between the markers become the
+    // elements.
+    void CollectElements();
+    void ClearElements();
+    // Null after the last or for a chunk that is no element.
+    CDurationChunk* GetNextElement(const CDurationChunk* pElement) const;
+    // The chunk's own side of its tuplet list.
+    void AddElement(CDurationChunk* pElement);
+    void RemoveElement(CDurationChunk* pElement);
+
+    // "3" for 3:2 and the other standard ratios, "actual:normal" otherwise.
+    static std::string GetDefaultText(int nNormal, int nActual);
+    // The palette tool of the ratio.
+    static int GetToolIdOfRatio(int nActual, int nNormal);
+    // The ratio and text of the number printed over a recognised group
+    // (2 .. 10); other numbers change nothing.
+    void SetRecognisedNumber(int nNumber);
+    // Both ends three steps outside the elements: above unless the bracket
+    // lies at or below the middle line.
+    void PlaceOutsideElements(COperationManager* pRecorder);
+    // After recognition, without undo: the markers grow over or shrink out
+    // of the beam groups the tuplet nearly covers; then the height.
+    void FitToBeams();
+    // The written value (code, dots) one normal note of the tuplet stands
+    // for, in nDivisions per quarter; FALSE when there is none.
+    BOOL GetNormalNoteType(int nDivisions, int& nNoteValue, int& nDots) const;
+    // Two characters per element: 64 + value (+32 for a rest), '0' + dots.
+    std::string GetRhythmSignature() const;
+    // The bracket lies at or below the middle line.
+    BOOL IsBelow() const;
+
+    int GetActual() const { return m_nActual; }
+    int GetNormal() const { return m_nNormal; }
+    const std::string& GetText() const { return m_text; }
+    int GetLeftPosition() const { return m_nLeft; }
+    int GetRightPosition() const { return m_nRight; }
+    const std::vector<CDurationChunk*>& GetElements() const { return m_elements; }
+    void ForgetView(const CLongChunk* pView) { m_views.Forget(pView); }
+
+private:
+    // A marker moved without undo, then the elements again.
+    void MoveMarker(CLongChunkEnd* pMarker, int nPosition);
+
+    CSpannerViews m_views;
+    std::vector<CDurationChunk*> m_elements;
+    int m_nActual = 3;
+    int m_nNormal = 2;
+    std::string m_text = "3";
+    int m_nVoice = -1;
+    int m_nLeft = DEFAULT_HEIGHT;
+    int m_nRight = DEFAULT_HEIGHT;
+};
+
+// A tuplet with markers at the positions of the two measures (of one
+// staff); recorded with a history, else made directly. Null when the
+// staff has no id counter to number it.
+CTupletChunkData* CreateTuplet(COperationManager* pRecorder, CMeasure* pStart, int nStart, CMeasure* pEnd, int nEnd);
+// The (normal, actual) pairs the MIDI side recognises, in order.
+std::vector<TupletCounts> GetTupletDetectionRatios();
+// value × actual / normal.
+int ScaleByTupletRatio(const TupletCounts& counts, int nValue);
+
+// The bracket in one measure.
+class CTupletChunk : public CLongChunk {
+public:
+    static constexpr LONG TAG = TAG_TUPLET_VIEW;
+    // Hot spot numbers of the two ends.
+    static constexpr int HOT_SPOT_LEFT = 1;
+    static constexpr int HOT_SPOT_RIGHT = 2;
+
+    CTupletChunk(int nId, CTupletChunkData* pTuplet);
+    ~CTupletChunk() override;
+
+    // Those of the tuplet.
+    BOOL IsSelected() const override;
+    void Select() override;
+    void Deselect() override;
+    int GetVoice() const override;
+    // The height of the dragged end; a level bracket (style 0 or 3) takes
+    // it at both ends.
+    void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
+    // The bracket waits for the score view's tuplet routine.
+    void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
+    BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
+    int GetToolId() const override;
+    // Over the view, the end overhang on the last, two steps around both
+    // heights.
+    void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+
+    CTupletChunkData* GetTuplet() const { return static_cast<CTupletChunkData*>(GetSpanner()); }
+    // The bracket is level: style 0 ("Flat") or 3 ("None").
+    BOOL IsLevel() const;
+    // The height the bracket's end is drawn at, by the style.
+    int GetEndHeight() const;
+};
+
+} // namespace tv

@@ -1,0 +1,238 @@
+#include "Score/SlurChunk.h"
+
+#include "../Undo/UndoTestModel.h"
+#include "MIDI/MidiNoteGroup.h"
+#include "Score/NoteChunk.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
+#include "ScoreTestModel.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
+
+#include <gtest/gtest.h>
+
+namespace tv {
+namespace {
+
+using scoretest::AddHead;
+using scoretest::EIGHTH;
+using scoretest::PlaceEvent;
+using scoretest::TestGrid;
+
+class SlurTest : public testing::Test {
+protected:
+    CStemChunk* Stem(int nSystem, int nPosition, int nSlot = 0)
+    {
+        const int nId = m_nNextId++;
+        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, nSystem), nPosition, nId,
+                                                 nSlot == 0 ? std::initializer_list<int>{EIGHTH}
+                                                            : std::initializer_list<int>{0, EIGHTH});
+        AddHead(pEvent, nSlot, 3000 + nId, STAFF_STEP_BOTTOM_LINE + 2);
+        return TagCast<CStemChunk>(pEvent->GetVoiceChunk(nSlot));
+    }
+    CSlurChunkData* Slur(int nBeginSystem, int nBegin, int nEndSystem, int nEnd)
+    {
+        manager.BeginOperation(44100);
+        CSlurChunkData* pSlur =
+            CreateSlur(&manager, grid.Measure(0, nBeginSystem), nBegin, grid.Measure(0, nEndSystem), nEnd);
+        manager.EndOperation();
+        grid.Staff(0)->RefreshSpanners();
+        return pSlur;
+    }
+
+    TestGrid grid{1, 3};
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+    int m_nNextId = 1;
+};
+
+TEST_F(SlurTest, ANewSlurCurvesUpTwoStepsAboveTheStaffAndAnOldFileGetsItsStaffReference)
+{
+    CSlurChunkData slur(5);
+    EXPECT_EQ(slur.GetPoint(0).y, 0x8800A00);
+    EXPECT_EQ(slur.GetPoint(3).y, 0x8800A00);
+    EXPECT_EQ(slur.GetPoint(1), (tagArcPoint{600, 375}));
+    EXPECT_EQ(slur.GetPoint(2), (tagArcPoint{600, 375}));
+    EXPECT_FALSE(slur.IsCurveBelow());
+    EXPECT_EQ(slur.GetVoice(), -1);
+    EXPECT_EQ(slur.GetExtendDuration(), CSlurChunkData::DEFAULT_EXTEND_DURATION);
+    EXPECT_FALSE(slur.IsExtendDurationOff());
+    ASSERT_NE(slur.GetMidiSlur(), nullptr);
+    EXPECT_EQ(slur.GetSyncPartner(), slur.GetMidiSlur());
+
+    slur.SetPoint(0, {7, 0x00800A00});
+    slur.SetPoint(3, {9, 0x20800400});
+    slur.SetExtendDurationValue(30, FALSE);
+    CZuzWriter writer{CString()};
+    slur.WriteRecord(writer);
+    std::vector<BYTE> body(writer.GetBuffer() + ZUZ_RECORD_FRAME_SIZE, writer.GetBuffer() + writer.GetPosition());
+    ASSERT_EQ(body.size(), 13u + 32 + 3);
+    body.back() = 7;
+    std::unique_ptr<CScoreObject> pRead = scoretest::ReadRecord(CSlurChunkData::TAG, 5, body);
+    const auto* pCopy = TagCast<CSlurChunkData>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetPoint(0), (tagArcPoint{7, 0x08800A00}));
+    EXPECT_EQ(pCopy->GetPoint(3), (tagArcPoint{9, 0x20800400}));
+    EXPECT_EQ(pCopy->GetExtendDuration(), 30);
+    EXPECT_TRUE(pCopy->IsExtendDurationOff());
+    EXPECT_EQ(pCopy->GetSpareFlag(), 1);
+}
+
+TEST_F(SlurTest, ControlPointsSuitTheEnds)
+{
+    struct Case {
+        const char* name;
+        int a, b;       // heights of P0 and P3
+        int h1, h2;     // control heights before
+        int n1, n2;     // and after
+    };
+    const Case cases[] = {
+        {"close ends keep their signs", 0x8800000, 0x8800064, -300, 300, -512, 512},
+        {"end lower, below", 0x8800800, 0x8800000, -300, -300, -1536, -375},
+        {"end lower, above", 0x8800800, 0x8800000, 300, 300, 375, 1536},
+        {"end higher, above", 0x8800000, 0x8800800, 300, 300, 1536, 375},
+        {"end higher, below", 0x8800000, 0x8800800, -300, -300, -375, -1536},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSlurChunkData slur(5);
+        slur.SetPoint(0, {0, c.a});
+        slur.SetPoint(3, {0, c.b});
+        slur.SetPoint(1, {600, c.h1});
+        slur.SetPoint(2, {700, c.h2});
+        slur.AdjustControlPoints(nullptr);
+        EXPECT_EQ(slur.GetPoint(1), (tagArcPoint{600, c.n1}));
+        EXPECT_EQ(slur.GetPoint(2), (tagArcPoint{700, c.n2}));
+    }
+}
+
+TEST_F(SlurTest, ADraggedControlPointKeepsOneStepFromItsEnd)
+{
+    CSlurChunkData slur(5);
+    const int y0 = slur.GetPoint(0).y;
+    struct Case {
+        int nIndex, nDeltaX, y;
+        tagArcPoint expected;
+    };
+    const Case cases[] = {
+        {1, 100, y0 + 1, {700, 256}},
+        {1, 0, y0, {600, -256}},
+        {1, -1000, y0 - 900, {0, -900}},
+        {2, 50, y0 + 300, {650, 300}},
+    };
+    for (const Case& c : cases) {
+        slur.SetPoint(1, {600, 375});
+        slur.SetPoint(2, {600, 375});
+        slur.DragControlPoint(nullptr, c.nIndex, c.nDeltaX, c.y);
+        EXPECT_EQ(slur.GetPoint(c.nIndex), c.expected) << c.nIndex << " " << c.y - y0;
+    }
+}
+
+TEST_F(SlurTest, TheSlurCollectsTheStemsOfItsVoiceAndItsEndFollowsTheLast)
+{
+    CStemChunk* pFirst = Stem(0, 0x2000);
+    CStemChunk* pOther = Stem(0, 0x3000, 1);
+    CStemChunk* pLast = Stem(1, 0x1000);
+    CStemChunk* pAfter = Stem(1, 0x6000);
+    CSlurChunkData* pSlur = Slur(0, 0x1000, 1, 0x5000);
+    ASSERT_NE(pSlur, nullptr);
+    EXPECT_EQ(pSlur->GetAnchors(), (std::vector<CStemChunk*>{pFirst, pOther, pLast}));
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x1001);
+    EXPECT_EQ(pSlur->CountAnchorEvents(), 3);
+    EXPECT_TRUE(pSlur->StartsAtEvent(pFirst->GetVerticalEvent()));
+    EXPECT_TRUE(pSlur->EndsAtEvent(pLast->GetVerticalEvent()));
+    EXPECT_EQ(pFirst->GetSlur(0), pSlur);
+    EXPECT_EQ(pAfter->GetSlur(0), nullptr);
+    EXPECT_TRUE(pSlur->GetMidiSlur()->Contains(pFirst->GetHead(0)));
+    EXPECT_EQ(pSlur->GetFirstView()->GetMeasure(), grid.Measure(0, 0));
+    EXPECT_EQ(pSlur->GetLastView()->GetMeasure(), grid.Measure(0, 1));
+
+    pSlur->ChangeVoice(nullptr, 0);
+    EXPECT_EQ(pSlur->GetAnchors(), (std::vector<CStemChunk*>{pFirst, pLast}));
+    EXPECT_EQ(pOther->GetSlur(0), nullptr);
+    EXPECT_FALSE(pSlur->GetMidiSlur()->Contains(pOther->GetHead(0)));
+}
+
+TEST_F(SlurTest, TheDirectionPutsBothEndsTwoStepsOutsideTheAnchoredEvents)
+{
+    Stem(0, 0x2000);
+    Stem(1, 0x1000);
+    CSlurChunkData* pSlur = Slur(0, 0x1000, 1, 0x5000);
+    // An eighth on step 2 with an up stem reaches from step 2 to step 9.
+    pSlur->SetDirection(nullptr, TRUE);
+    EXPECT_EQ(pSlur->GetPoint(0).y, 0x8800200 - 512);
+    EXPECT_EQ(pSlur->GetPoint(3).y, 0x8800200 - 512);
+    EXPECT_EQ(pSlur->GetPoint(1), (tagArcPoint{600, -512}));
+    EXPECT_EQ(pSlur->GetPoint(2), (tagArcPoint{600, -512}));
+    EXPECT_TRUE(pSlur->IsCurveBelow());
+    pSlur->SetDirection(nullptr, FALSE);
+    EXPECT_EQ(pSlur->GetPoint(0).y, 0x8800900 + 512);
+    EXPECT_EQ(pSlur->GetPoint(1), (tagArcPoint{600, 512}));
+
+    // A copy takes shape, percentage and switch.
+    pSlur->SetExtendDurationValue(33, FALSE);
+    CSlurChunkData copy(99);
+    copy.CopyPropertiesFrom(nullptr, *pSlur);
+    for (int i = 0; i < CArcChunkData::POINT_COUNT; ++i)
+        EXPECT_EQ(copy.GetPoint(i), pSlur->GetPoint(i)) << i;
+    EXPECT_EQ(copy.GetExtendDuration(), 33);
+    EXPECT_TRUE(copy.IsExtendDurationOff());
+}
+
+TEST_F(SlurTest, DeletingAndUndoingRestoresEveryValue)
+{
+    Stem(0, 0x2000);
+    CSlurChunkData* pSlur = Slur(0, 0x1000, 1, 0x5000);
+    const int nId = pSlur->GetObjectId();
+    pSlur->SetPoint(1, {333, -444});
+    pSlur->SetPoint(0, {0, 0x8800200});
+    pSlur->SetExtendDurationValue(40, FALSE);
+    pSlur->SetVoice(2);
+    pSlur->SetHiddenFlag(TRUE);
+    const int nBegin = pSlur->GetBeginMarker()->GetObjectId();
+    ASSERT_TRUE(pSlur->GetFirstView()->Delete(&manager));
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44055u);
+    EXPECT_TRUE(grid.Staff(0)->GetSpanners().empty());
+    ASSERT_EQ(history.Undo(), 1);
+    auto* pBack = TagCast<CSlurChunkData>(grid.Staff(0)->FindSpannerById(nId));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetPoint(1), (tagArcPoint{333, -444}));
+    EXPECT_EQ(pBack->GetPoint(0).y, 0x8800200);
+    EXPECT_EQ(pBack->GetExtendDuration(), 40);
+    EXPECT_TRUE(pBack->IsExtendDurationOff());
+    EXPECT_EQ(pBack->GetVoice(), 2);
+    EXPECT_TRUE(pBack->IsHidden());
+    ASSERT_NE(pBack->GetBeginMarker(), nullptr);
+    EXPECT_EQ(pBack->GetBeginMarker()->GetObjectId(), nBegin);
+    EXPECT_EQ(pBack->GetEndMarker()->GetMeasure(), grid.Measure(0, 1));
+}
+
+TEST_F(SlurTest, AContinuedViewRunsOnPastItsEdgesAndStaysWithinItsEnds)
+{
+    Stem(0, 0x2000);
+    Stem(1, 0x2000);
+    CSlurChunkData* pSlur = Slur(0, 0x1000, 1, 0x5000);
+    auto* pFirst = static_cast<CSlurChunk*>(pSlur->GetFirstView());
+    auto* pLast = static_cast<CSlurChunk*>(pSlur->GetLastView());
+    pFirst->SetWidths(0, 1000);
+    pLast->SetWidths(3000, 0);
+    const int s = 80;
+    // The first view ends past its right edge by the end overhang.
+    const auto first = pFirst->ComputeCurve(100, 3100, s, TRUE);
+    EXPECT_EQ(first[0].x, 100);
+    EXPECT_EQ(first[3].x, 1000 + 3100 + 9 * s / 8 * 3 / 4);
+    EXPECT_EQ(first[1], (tagArcPoint{700, 0x8800A00 + 375}));
+    // The last view starts before its left edge; control points meet.
+    pSlur->SetPoint(2, {5000, 375});
+    const auto last = pLast->ComputeCurve(0, 500, s, TRUE);
+    EXPECT_EQ(last[0].x, -3000 + 9 * s / 16);
+    EXPECT_EQ(last[1].x, last[2].x);
+    EXPECT_GE(last[2].x, last[0].x);
+    EXPECT_LE(last[1].x, last[3].x);
+    const auto unclamped = pLast->ComputeCurve(0, 500, s, FALSE);
+    EXPECT_EQ(unclamped[2].x, 500 - 5000);
+}
+
+} // namespace
+} // namespace tv
