@@ -3,21 +3,18 @@
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Paths.h"
-#include "Score/Pagging/MusicFont.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Tonvia4.h"
 #include "UI/MainFrame.h"
 #include "UI/SliderStyle.h"
 #include "UI/ToolBtn.h"
 #include "UI/ToolSearchWidget.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 int main(int argc, char* argv[])
 {
-    tv::RecordMainThreadId();
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
-    tv::RegisterMusicFont();
     tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::SetStatusBarWidgetMakers(
@@ -32,8 +29,17 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationDomain("halvorn.example");
     QCoreApplication::setApplicationName("Tonvia 64");
 
-    // One level only; a failure shows later as a missing log file.
-    QDir().mkdir(tv::PathInAppDataDir(tv::CString()).ToQString());
+    // With its parents: on a fresh account the organisation's folder is
+    // missing too, and the log, autosave and page layouts would fail.
+    tv::CreatePathDirectories(tv::PathInAppDataDir(tv::CString()));
     tv::SetupLogging(argc, argv);
+    tv::RecordMainThreadId();
+    {
+        tv::CTonvia4App app(argc, argv);
+        if (app.InitApplication()) {
+            app.InitInstance();
+            app.Run();
+        }
+    }
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "TestWinApp.h"
+#ifdef TV_TEST_APP_LIBRARY
+#include "Tonvia4.h"
+#endif
 #ifdef TV_TEST_SCORE_LIBRARY
 #include "Score/Pagging/MusicFont.h"
 #include "Score/ScoreObjectFactory.h"
@@ -40,7 +43,20 @@ int main(int argc, char** argv)
 
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");
+#ifdef TV_TEST_APP_LIBRARY
+    // The start-up preset: a language chosen, not the first start, no task
+    // window, and an empty autosave folder, so that no modal window waits.
+    QDir(home.path()).mkpath("config/Halvorn");
+    QFile preset(home.path() + "/config/Halvorn/Tonvia 64.conf");
+    if (!preset.open(QIODevice::WriteOnly))
+        return 2;
+    preset.write("[Language]\nLanguage=English\n\n[Settings]\n43=0\n92=1\n");
+    preset.close();
+    qputenv("TEMP", root + "/tmp");
+    tv::CTonvia4App app(argc, argv);
+#else
     CTestWinApp app("Tonvia 64", argc, argv);
+#endif
 #ifdef TV_TEST_SCORE_LIBRARY
     tv::RegisterMusicFont();
 #endif

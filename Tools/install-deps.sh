@@ -6,14 +6,16 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ make cmake ninja-build pkg-config ccache mold
-  # Qt 6
-  qt6-base-dev qt6-svg-dev
+  # Qt 6, with the image formats of the window icon (TIFF)
+  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins
   # fonts that text is measured and drawn with
   fonts-dejavu-core fonts-liberation2
   # system MIDI ports
   librtmidi-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # running the program without a display, and its screenshot
+  xvfb imagemagick
 )
 
 missing=()

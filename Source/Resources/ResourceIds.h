@@ -35,7 +35,11 @@ constexpr UINT IDS_INSERT_PART = 44121;
 constexpr UINT IDS_SET_LYRIC = 44129;
 
 // Messages.
+constexpr UINT IDS_RELOAD_MODIFIED_DOCUMENT = 26;   // "%1": the document's title
 constexpr UINT IDS_INCORRECT_FILE_VERSION = 35;
+constexpr UINT IDS_RETRIEVE_AUTOSAVE = 36;   // "%s": the program's title
+constexpr UINT IDS_CRITICAL_ERROR = 1176;
+constexpr UINT IDS_LAUNCH_CONGRATULATIONS = 57349;   // "%1": the launch count
 constexpr UINT IDS_FILE_CORRUPTED = 162;
 constexpr UINT IDS_LOADING_FILE = 262;
 constexpr UINT IDS_UNNAMED_FILE = 61446;
@@ -74,6 +78,8 @@ constexpr UINT IDS_DEFAULT_PAGE_NAME = 46028;   // + name kind
 constexpr UINT AFX_IDS_SAVEFILE = 61441;
 constexpr UINT AFX_IDS_UNTITLED = 61443;
 constexpr UINT AFX_IDS_SAVEFILECOPY = 61444;
+constexpr UINT IDS_PROGRAM_PREFERENCES = 54017;   // the caption of the program's settings
+constexpr UINT IDS_SAMPLE_FILES_FOLDER = 63539;
 constexpr UINT IDS_OSSIA_TOP = 63065;      // the name of an ossia staff above
 constexpr UINT IDS_OSSIA_BOTTOM = 63066;   // the name of an ossia staff below
 constexpr UINT IDS_GENERALUSER_GS = 64752;   // a SoundFont's name, never translated

@@ -1,11 +1,363 @@
 #include "UI/MainFrame.h"
 
+#include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
+#include "Mac/MacMFC/Dialog.h"
+#include "Mac/MacMFC/MDIChildWnd.h"
+#include "Mac/MacMFC/MdiArea.h"
+#include "Mac/MacMFC/Menu.h"
+#include "Mac/MacMFC/TaskEvent.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Mac/MacMFC/WinApp.h"
+#include "Resources/MenuTemplates.h"
+#include "Settings/PropertiesOwner.h"
+#include "UI/BlueTabBar.h"
 
-#include <QMainWindow>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
+#include <QUrl>
+
+#include <algorithm>
+#include <string>
 
 namespace tv {
+namespace {
+
+// Activation states of OnActivate.
+constexpr UINT WA_INACTIVE = 0;
+constexpr UINT WA_ACTIVE = 1;
+
+// One entry of a mode page: a command button, a pair of a command and its
+// history list, a separator or the end of the page.
+struct PageItem {
+    enum Kind { kButton, kUndoGroup, kSeparator, kStretch } kind;
+    int nCommand = 0;
+    int nListCommand = 0;
+};
+
+constexpr PageItem Button(int nCommand) { return {PageItem::kButton, nCommand, 0}; }
+constexpr PageItem Group(int nCommand, int nListCommand) { return {PageItem::kUndoGroup, nCommand, nListCommand}; }
+constexpr PageItem kSep{PageItem::kSeparator};
+constexpr PageItem kEnd{PageItem::kStretch};
+
+constexpr int ID_UNDO = 57643;
+constexpr int ID_REDO = 57644;
+constexpr int ID_UNDO_LIST = 34110;
+constexpr int ID_REDO_LIST = 34111;
+constexpr PageItem kUndo = Group(ID_UNDO, ID_UNDO_LIST);
+constexpr PageItem kRedo = Group(ID_REDO, ID_REDO_LIST);
+
+struct ModePage {
+    int nBit;
+    std::vector<PageItem> items;
+};
+
+// The pages' contents in their order. The mini console's page widgets come
+// with the mini console.
+const std::vector<ModePage>& ModePages()
+{
+    static const std::vector<ModePage> pages = {
+        {PAGE_INPUT_OUTPUT,
+         {Button(57601), Button(57603), Button(32867), Button(32863), Button(32818), Button(34109), Button(57607), kSep,
+          Button(57600), Button(32807), Button(32808), kSep, Button(32925), Button(64719), kSep, kEnd}},
+        {PAGE_NOTE_EDITOR,
+         {Button(57601), Button(57603), Button(32818), kSep, Button(33186), Button(32855), Button(32872), Button(32935),
+          Button(32834), Button(32836), Button(32851), Button(33189), Button(32839), Button(33159), Button(16529),
+          Button(16530), kSep, Button(16531), kUndo, kRedo, Button(375), Button(33207), Button(32807), Button(32808),
+          kSep, kEnd}},
+        {PAGE_TOOLS,
+         {Button(57601), Button(57603), Button(32818), kSep, Button(33186), Button(32855), Button(32872), Button(32935),
+          Button(32820), Button(32819), Button(32851), Button(33189), Button(32839), Button(33159), Button(32853),
+          Button(63505), Button(63506), kUndo, kRedo, Button(375), Button(32807), Button(32808), kSep, kEnd}},
+        {PAGE_PLAYBACK,
+         {Button(57601), Button(57603), kSep, Button(33186), Button(32855), Button(33134), Button(32872), Button(32935),
+          Button(22464), Button(33174), kSep, Button(33131), Button(33133), Button(33132), Button(375), kUndo, kRedo,
+          Button(32807), Button(32808), Button(32809), kSep, kEnd}},
+        {PAGE_IMAGE_EDITOR,
+         {Button(57601), Button(57603), Button(32867), Button(32863), kSep, Button(375), Button(57607), Button(32807),
+          Button(32808), Button(142), Button(143), kSep, Button(371), Button(32805), Button(374), Button(32771),
+          Button(365), Button(373), Button(372), Button(33194), Button(33173), Button(34107), kUndo, kRedo, kSep, kEnd}},
+        {PAGE_PRINT_PREVIEW, {Button(57607), Button(375), Button(32818), Button(33199), kEnd}},
+    };
+    return pages;
+}
+
+// The page a mode shows and the pages it enables (bits above 32 have no page).
+struct ModeRow {
+    int nPage;
+    int nEnabled;
+};
+
+ModeRow RowOfMode(int nMode)
+{
+    switch (nMode) {
+    case MODE_NO_DOCUMENT:
+        return {PAGE_INPUT_OUTPUT, 0xFFE1};
+    case MODE_SCORE:
+    case MODE_SCORE_SPLIT:
+        return {PAGE_NOTE_EDITOR, 0xFFEF};
+    case MODE_KARAOKE:
+        return {PAGE_PLAYBACK, 0xFFE9};
+    case MODE_IMAGE:
+        return {PAGE_IMAGE_EDITOR, 0xFFF1};
+    case MODE_PRINT_PREVIEW:
+        return {PAGE_PRINT_PREVIEW, 0xFFE1};
+    default:
+        return {0, 0xFFFF};
+    }
+}
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
+
+CMainFrame::CMainFrame()
+{
+    AfxGetModuleState()->m_pMainWnd = this;
+    if (objectName().isEmpty())
+        setObjectName("CMainFrame");
+    resize(840, 583);
+    m_pCentralWidget = new QWidget(this);
+    m_pCentralWidget->setObjectName("centralwidget");
+    m_pHorizontalLayout = new QHBoxLayout(m_pCentralWidget);
+    m_pHorizontalLayout->setObjectName("horizontalLayout");
+    m_pMdiArea = new TVQtMdiArea(m_pCentralWidget);
+    m_pMdiArea->setObjectName("mdiArea");
+    m_pMdiArea->setFrameShape(QFrame::StyledPanel);
+    m_pMdiArea->setFrameShadow(QFrame::Raised);
+    m_pHorizontalLayout->addWidget(m_pMdiArea);
+    setCentralWidget(m_pCentralWidget);
+    m_pStatusBar = new QStatusBar(this);
+    m_pStatusBar->setObjectName("statusbar");
+    setStatusBar(m_pStatusBar);
+    setWindowTitle(QString());
+    QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, this,
+                     [this](QMdiSubWindow* pWindow) { OnSubWindowActivated(pWindow); });
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setAcceptDrops(true);
+    m_pMdiArea->setActivationOrder(QMdiArea::StackingOrder);
+    TVQtActionManager::Instance();
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (menuBar() != nullptr)
+        menuBar()->clear();
+    m_menuCache.clear();
+    DetachWidget();
+    m_hWnd = nullptr;
+    if (AfxGetModuleState()->m_pMainWnd == this)
+        AfxGetModuleState()->m_pMainWnd = nullptr;
+}
+
+BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+{
+    m_hWnd = this;
+    AttachWidget();
+    if (!CMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
+        return FALSE;
+    SetMainMenuBar(static_cast<int>(nIDResource));
+    return TRUE;
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (cs.lpszClass == nullptr)
+        cs.lpszClass = "AfxMDIFrame70s";
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT)
+{
+    m_pModeTabBar = new CBlueTabBar(this);
+    addToolBar(Qt::TopToolBarArea, m_pModeTabBar);
+    FillModePages();
+    m_nCurrentMode = -1;
+    SelectMode(MODE_NO_DOCUMENT, false);
+    TVQtActionManager::Instance()->UpdateAllActions();
+    FilterQtEvents({QEvent::Close, QEvent::Show});
+    return 0;
+}
+
+void CMainFrame::FillModePages()
+{
+    for (const ModePage& page : ModePages()) {
+        for (const PageItem& item : page.items) {
+            switch (item.kind) {
+            case PageItem::kButton:
+                m_pModeTabBar->AddCommandButton(page.nBit, item.nCommand);
+                break;
+            case PageItem::kUndoGroup:
+                m_pModeTabBar->AddButtonGroup(page.nBit, {{item.nCommand, QSize(33, 45)}, {item.nListCommand, QSize(15, 45)}});
+                break;
+            case PageItem::kSeparator:
+                m_pModeTabBar->AddSeparator(page.nBit);
+                break;
+            case PageItem::kStretch:
+                m_pModeTabBar->AddStretch(page.nBit);
+                break;
+            }
+        }
+    }
+}
+
+void CMainFrame::OnClose()
+{
+    if (IPropertiesOwner* pSettings = GetSettings()) {
+        const QByteArray geometry = saveGeometry();
+        pSettings->SetBinary(PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
+    }
+    CMDIFrameWnd::OnClose();
+}
+
+QMdiArea* CMainFrame::GetMDIArea()
+{
+    return m_pMdiArea;
+}
+
+void CMainFrame::ShowInitially()
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    const std::vector<BYTE> stored = pSettings != nullptr ? pSettings->GetBinary(PROPERTY_MAIN_WINDOW_GEOMETRY)
+                                                          : std::vector<BYTE>();
+    const QByteArray geometry(reinterpret_cast<const char*>(stored.data()), static_cast<int>(stored.size()));
+    if (!stored.empty() && restoreGeometry(geometry)) {
+        showNormal();
+        return;
+    }
+    // Without a window manager the maximised state alone would not size
+    // the window.
+    if (const QScreen* pScreen = screen())
+        setGeometry(pScreen->availableGeometry());
+    showMaximized();
+}
+
+void CMainFrame::SelectMode(int nMode, bool bForce)
+{
+    if (m_pModeTabBar == nullptr)
+        return;
+    if (!bForce && m_nCurrentMode == MODE_PRINT_PREVIEW && (nMode == MODE_SCORE || nMode == MODE_SCORE_SPLIT))
+        return;
+    // Disabling the current tab moves the tab widget off it: a mode
+    // without a page of its own keeps the page that was current.
+    const ModeRow row = RowOfMode(nMode);
+    const int nPage = row.nPage != 0 ? row.nPage : m_pModeTabBar->GetCurrentPageBit();
+    m_pModeTabBar->EnablePages(0xFFFF, false);
+    m_pModeTabBar->ShowPage(PAGE_PRINT_PREVIEW, nMode == MODE_PRINT_PREVIEW);
+    m_pModeTabBar->EnablePages(row.nEnabled, true);
+    m_pModeTabBar->SelectModePage(nPage);
+    if (nMode != m_nCurrentMode && nMode >= MODE_NO_DOCUMENT && nMode <= MODE_SCORE_SPLIT)
+        m_nCurrentMode = nMode;
+}
+
+void CMainFrame::SetModeForView(int nViewKind, bool bFlag)
+{
+    switch (nViewKind) {
+    case VIEW_KIND_SCORE:
+        SelectMode(bFlag ? MODE_SCORE_SPLIT : MODE_SCORE, false);
+        break;
+    case VIEW_KIND_KARAOKE:
+        SelectMode(MODE_KARAOKE, false);
+        break;
+    case VIEW_KIND_IMAGE:
+        SelectMode(MODE_IMAGE, false);
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<CMenu*> CMainFrame::GetMenus(int nMenuId)
+{
+    auto it = m_menuCache.find(nMenuId);
+    if (it == m_menuCache.end())
+        it = m_menuCache.emplace(nMenuId, GetMainMenuTemplate(nMenuId)).first;
+    std::vector<CMenu*> menus;
+    for (const std::unique_ptr<CMenu>& pMenu : it->second)
+        menus.push_back(pMenu.get());
+    return menus;
+}
+
+void CMainFrame::ShowCommandPrompt(int nID)
+{
+    CFrameWnd* pFrame = GetActiveFrame();
+    CStatusBarMac* pStatusBar = pFrame != nullptr ? pFrame->FindStatusBar() : nullptr;
+    if (pStatusBar != nullptr)
+        pStatusBar->SetPaneText(0, GetCommandStrings(nID).strPrompt, TRUE);
+}
+
+void CMainFrame::EndRegisteredDialogs()
+{
+    for (CDialog* pDialog : m_registeredDialogs)
+        pDialog->EndDialog(IDCANCEL);
+}
+
+void CMainFrame::RegisterDialog(CDialog* pDialog)
+{
+    m_registeredDialogs.push_back(pDialog);
+}
+
+void CMainFrame::UnregisterDialog(CDialog* pDialog)
+{
+    m_registeredDialogs.erase(std::remove(m_registeredDialogs.begin(), m_registeredDialogs.end(), pDialog),
+                              m_registeredDialogs.end());
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    if (pEvent->proposedAction() == Qt::CopyAction && pEvent->mimeData()->hasUrls()) {
+        pEvent->setDropAction(pEvent->proposedAction());
+        pEvent->accept();
+    }
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent)
+{
+    if (pEvent->proposedAction() != Qt::CopyAction || !pEvent->mimeData()->hasUrls())
+        return;
+    pEvent->accept();
+    for (const QUrl& url : pEvent->mimeData()->urls()) {
+        const std::string strPath = url.toLocalFile().toStdString();
+        PostTask([strPath] {
+            if (CWinApp* pApp = AfxGetApp())
+                pApp->OpenDocumentFile(strPath.c_str());
+        });
+    }
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
+{
+    const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    // A closed window is hidden at once and deleted later: it no longer counts.
+    if (pWindow == nullptr && !VisibleSubWindows(m_pMdiArea).isEmpty())
+        return;
+    // The area does not always report that its last window went (a closed
+    // window is hidden, then deleted later): its going counts as well.
+    if (pWindow != nullptr && !pWindow->property("tvWatched").toBool()) {
+        pWindow->setProperty("tvWatched", true);
+        QObject::connect(pWindow, &QObject::destroyed, this, [this] { OnSubWindowActivated(nullptr); });
+    }
+    CMDIChildWnd* pActive = MDIGetActive();
+    if (pActive != nullptr) {
+        // The previous window hears of it first.
+        CFrameWnd* pPrevious = windows.size() >= 2 ? FindFrameByWidget(windows[windows.size() - 2]) : nullptr;
+        if (pPrevious != nullptr && pPrevious != pActive)
+            pPrevious->OnActivate(WA_INACTIVE, pActive, FALSE);
+        pActive->OnActivate(WA_ACTIVE, pPrevious, FALSE);
+    }
+    if (pWindow == nullptr) {
+        SelectMode(MODE_NO_DOCUMENT, false);
+        SetMainMenuBar(IDR_MAINFRAME);
+    }
+}
 
 void ShowFrameStatusBar(CWnd* pMainWnd, CStatusBarMac* pStatusBar)
 {

@@ -1,10 +1,118 @@
 #pragma once
-// The application's main frame: what it does for the document frames.
+// The program's main window: a QMainWindow that is also the MDI frame of
+// every document window. It owns the MDI area and the status bar, the mode
+// tab bar and the menus of each menu bar, follows the active document
+// window with its mode, opens dropped files and keeps its geometry between
+// runs.
+
+#include "Mac/MacMFC/MDIFrameWnd.h"
+#include "Mac/MacMFC/MainFrameServices.h"
+
+#include <QMainWindow>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QHBoxLayout;
+class QMdiSubWindow;
+class QStatusBar;
 
 namespace tv {
 
+class CBlueTabBar;
+class CDialog;
+class CMenu;
 class CStatusBarMac;
-class CWnd;
+class CView;
+class TVQtMdiArea;
+
+// The main window's geometry, stored when it closes.
+constexpr UINT PROPERTY_MAIN_WINDOW_GEOMETRY = 8346;
+
+// The menu bar and title of the main window without a document.
+constexpr UINT IDR_MAINFRAME = 128;
+
+// Kinds of view that tell the main frame which mode to show.
+constexpr int VIEW_KIND_NONE = 0;
+constexpr int VIEW_KIND_SCORE = 1;
+constexpr int VIEW_KIND_KARAOKE = 30;
+constexpr int VIEW_KIND_IMAGE = 32;
+
+// Modes of the main frame: which page the mode tab bar shows and which it
+// enables.
+constexpr int MODE_NO_DOCUMENT = 0;
+constexpr int MODE_SCORE = 1;
+constexpr int MODE_KARAOKE = 2;
+constexpr int MODE_IMAGE = 3;
+constexpr int MODE_PRINT_PREVIEW = 4;
+constexpr int MODE_SCORE_SPLIT = 5;
+
+class CMainFrame : public QMainWindow, public CMDIFrameWnd, public IMainFrameServices {
+    DECLARE_DYNAMIC(CMainFrame)
+public:
+    // Builds the window's form and becomes the framework's main window.
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Binds this window as the frame's widget, then the MDI frame's loading,
+    // which creates the frame and sets the menu bar of the resource.
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The mode tab bar with its pages, mode 0, then closing and showing
+    // reach this frame.
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    // Stores the window state, then the frame's closing.
+    void OnClose() override;
+    QMdiArea* GetMDIArea() override;
+
+    // The stored geometry, or maximised when none is stored or it does not
+    // restore.
+    void ShowInitially();
+
+    // Which page is current and which pages are enabled. Print preview
+    // stays unless forced.
+    void SelectMode(int nMode, bool bForce);
+    // The mode of the view kind that became active.
+    void SetModeForView(int nViewKind, bool bFlag);
+    int GetCurrentMode() const { return m_nCurrentMode; }
+
+    // The top-level menus of the menu bar, built on first ask and kept.
+    std::vector<CMenu*> GetMenus(int nMenuId) override;
+    void ShowCommandPrompt(int nID) override;
+
+    // Ends every registered dialog with IDCANCEL.
+    void EndRegisteredDialogs();
+    void RegisterDialog(CDialog* pDialog);
+    void UnregisterDialog(CDialog* pDialog);
+
+    // The score view documents work with; set when a score opens.
+    CView* GetCurrentView() const { return m_pCurrentView; }
+    void SetCurrentView(CView* pView) { m_pCurrentView = pView; }
+
+    CBlueTabBar* GetModeTabBar() const { return m_pModeTabBar; }
+    TVQtMdiArea* GetMdiArea() const { return m_pMdiArea; }
+
+    // Only a copy of URLs is taken; each file opens from a task of its own,
+    // in URL order, after the drop has returned.
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+
+private:
+    void FillModePages();
+    void OnSubWindowActivated(QMdiSubWindow* pWindow);
+
+    CBlueTabBar* m_pModeTabBar = nullptr;
+    int m_nCurrentMode = -1;
+    QWidget* m_pCentralWidget = nullptr;
+    QHBoxLayout* m_pHorizontalLayout = nullptr;
+    TVQtMdiArea* m_pMdiArea = nullptr;
+    QStatusBar* m_pStatusBar = nullptr;
+    std::map<int, std::vector<std::unique_ptr<CMenu>>> m_menuCache;
+    std::vector<CDialog*> m_registeredDialogs;
+    CView* m_pCurrentView = nullptr;
+};
 
 // Makes a document frame's status bar the main window's: the bar shown
 // before leaves the main window's status area (its search text going over to

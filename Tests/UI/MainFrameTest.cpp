@@ -1,15 +1,42 @@
-#include "UI/MainFrame.h"
+#include "App/AppTestSupport.h"
 
 #include "Mac/MacMFC/Controls/StatusBar.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/View.h"
+#include "TestData.h"
+#include "TestWinApp.h"
+#include "TonviaMultiDocTemplate.h"
+#include "Tonvia4Doc.h"
+#include "UI/BlueTabBar.h"
+#include "UI/ChildFrame.h"
+#include "UI/MainFrame.h"
+#include "Mac/MacMFC/Menu.h"
 
+#include <QDropEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace tv {
 namespace {
+
+int EnabledPages(const CBlueTabBar& bar)
+{
+    int nMask = 0;
+    for (const int nBit : {1, 2, 4, 8, 16, 32})
+        nMask |= bar.IsPageEnabled(nBit) ? nBit : 0;
+    return nMask;
+}
 
 TEST(ShowFrameStatusBar, TheActivatedFramesBarTakesTheMainWindowsPlace)
 {
@@ -54,6 +81,203 @@ TEST(ShowFrameStatusBar, TheActivatedFramesBarTakesTheMainWindowsPlace)
     plainWnd.m_hWnd = nullptr;
     first.m_hWnd = nullptr;
     second.m_hWnd = nullptr;
+}
+
+TEST(MainFrame, ModesChooseTheirPageAndEnabledPages)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    CBlueTabBar& bar = *frame.GetModeTabBar();
+    struct Case {
+        int nMode;
+        int nPage;
+        int nEnabled;
+    };
+    const Case cases[] = {
+        {MODE_NO_DOCUMENT, PAGE_INPUT_OUTPUT, 0x21}, {MODE_SCORE, PAGE_NOTE_EDITOR, 0x2F},
+        {MODE_KARAOKE, PAGE_PLAYBACK, 0x29},         {MODE_IMAGE, PAGE_IMAGE_EDITOR, 0x31},
+        {MODE_SCORE_SPLIT, PAGE_NOTE_EDITOR, 0x2F},  {MODE_PRINT_PREVIEW, PAGE_PRINT_PREVIEW, 0x21},
+    };
+    for (const Case& c : cases) {
+        frame.SelectMode(c.nMode, true);
+        EXPECT_EQ(frame.GetCurrentMode(), c.nMode);
+        EXPECT_EQ(bar.GetCurrentPageBit(), c.nPage) << c.nMode;
+        EXPECT_EQ(EnabledPages(bar), c.nEnabled) << c.nMode;
+        EXPECT_EQ(bar.IsPageShown(PAGE_PRINT_PREVIEW), c.nMode == MODE_PRINT_PREVIEW) << c.nMode;
+    }
+    // Print preview stays when a score view becomes active, unless forced.
+    frame.SetModeForView(VIEW_KIND_SCORE, false);
+    EXPECT_EQ(frame.GetCurrentMode(), MODE_PRINT_PREVIEW);
+    frame.SelectMode(MODE_SCORE, true);
+    EXPECT_EQ(frame.GetCurrentMode(), MODE_SCORE);
+    // A mode without a row enables every page and keeps page and mode.
+    frame.SelectMode(7, false);
+    EXPECT_EQ(frame.GetCurrentMode(), MODE_SCORE);
+    EXPECT_EQ(bar.GetCurrentPageBit(), PAGE_NOTE_EDITOR);
+    EXPECT_EQ(EnabledPages(bar), 0x3F);
+    frame.SetModeForView(VIEW_KIND_IMAGE, false);
+    EXPECT_EQ(bar.GetCurrentPageBit(), PAGE_IMAGE_EDITOR);
+    frame.SetModeForView(VIEW_KIND_KARAOKE, false);
+    EXPECT_EQ(bar.GetCurrentPageBit(), PAGE_PLAYBACK);
+    frame.SetModeForView(VIEW_KIND_SCORE, true);
+    EXPECT_EQ(frame.GetCurrentMode(), MODE_SCORE_SPLIT);
+    frame.SetModeForView(VIEW_KIND_NONE, false);
+    EXPECT_EQ(frame.GetCurrentMode(), MODE_SCORE_SPLIT);
+    frame.SelectMode(MODE_NO_DOCUMENT, true);
+}
+
+TEST(MainFrame, TheFormAndPagesHaveTheirNames)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    EXPECT_EQ(frame.objectName(), "CMainFrame");
+    EXPECT_NE(frame.findChild<QWidget*>("centralwidget"), nullptr);
+    EXPECT_NE(frame.findChild<QObject*>("horizontalLayout"), nullptr);
+    EXPECT_EQ(frame.findChild<QMdiArea*>("mdiArea"), frame.GetMDIArea());
+    EXPECT_TRUE(frame.acceptDrops());
+    CBlueTabBar& bar = *frame.GetModeTabBar();
+    EXPECT_NE(bar.FindCommandButton(PAGE_IMAGE_EDITOR, 33194), nullptr);
+    EXPECT_NE(bar.FindCommandButton(PAGE_NOTE_EDITOR, 34110), nullptr);
+    EXPECT_EQ(bar.FindCommandButton(PAGE_PRINT_PREVIEW, 57601), nullptr);
+}
+
+TEST(MainFrame, MenusOfABarAreBuiltOnce)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    const std::vector<CMenu*> first = frame.GetMenus(129);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(frame.GetMenus(129), first);
+}
+
+TEST(MainFrame, AScoreWindowBringsItsMenusAndTheLastOneClosedTakesThemAway)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    QTemporaryDir folder;
+    const QString strPath = folder.path() + "/x.zuz";
+    ASSERT_TRUE(QFile::copy(TestDataPath("zuz/score_v586.zuz"), strPath));
+    CDocument* pDocument = apptest::PreparedApp().OpenDocumentFile(strPath.toUtf8().constData());
+    ASSERT_NE(pDocument, nullptr);
+    QCoreApplication::processEvents();
+    const auto shownMenus = [&] {
+        std::vector<QMenu*> menus;
+        for (QAction* pAction : frame.menuBar()->actions())
+            menus.push_back(pAction->menu());
+        return menus;
+    };
+    const auto menusOf = [&](int nMenuId) {
+        const std::vector<CMenu*> menus = frame.GetMenus(nMenuId);
+        return std::vector<QMenu*>(menus.begin(), menus.end());
+    };
+    EXPECT_EQ(shownMenus(), menusOf(129));
+    EXPECT_EQ(frame.GetCurrentMode(), MODE_SCORE);
+    CTonvia4App& app = apptest::PreparedApp();
+    ASSERT_NE(app.GetActiveView(), nullptr);
+    EXPECT_EQ(app.GetActiveView()->GetDocument(), pDocument);
+    EXPECT_EQ(app.IsActiveViewOfKind(63), TEMPLATE_SCORE);
+    EXPECT_EQ(app.IsActiveViewOfKind(TEMPLATE_IMAGE | TEMPLATE_MIDI_VIEWS), 0u);
+    pDocument->OnCloseDocument();
+    // The closed window is deleted later, from the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame.GetCurrentMode(), MODE_NO_DOCUMENT);
+    EXPECT_EQ(shownMenus(), menusOf(IDR_MAINFRAME));
+    EXPECT_EQ(frame.GetModeTabBar()->GetCurrentPageBit(), PAGE_INPUT_OUTPUT);
+    EXPECT_FALSE(frame.GetModeTabBar()->IsPageShown(PAGE_PRINT_PREVIEW));
+    EXPECT_EQ(app.GetActiveView(), nullptr);
+    EXPECT_EQ(app.IsActiveViewOfKind(63), 0u);
+}
+
+// A drop of the files with the proposed action, handed to the frame.
+bool Drop(CMainFrame& frame, const QList<QUrl>& urls, Qt::DropAction action)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDropEvent event(QPointF(10, 10), action, &data, Qt::LeftButton, Qt::NoModifier);
+    frame.dropEvent(&event);
+    return event.isAccepted();
+}
+
+TEST(MainFrame, DroppedFilesOpenInTheirOrderAfterTheDrop)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    QTemporaryDir folder;
+    QList<QUrl> urls;
+    for (const char* pszName : {"one.zuz", "two.zuz", "three.zuz"}) {
+        const QString strPath = folder.path() + "/" + pszName;
+        ASSERT_TRUE(QFile::copy(TestDataPath("zuz/score_v586.zuz"), strPath));
+        urls.append(QUrl::fromLocalFile(strPath));
+    }
+    CTonvia4App& app = apptest::PreparedApp();
+    EXPECT_FALSE(Drop(frame, urls, Qt::MoveAction));
+    EXPECT_TRUE(Drop(frame, urls, Qt::CopyAction));
+    EXPECT_EQ(app.CountDocuments(TEMPLATE_SCORE), 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return app.CountDocuments(TEMPLATE_SCORE) == 3; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.CountDocuments(TEMPLATE_SCORE), 3);
+    CDocTemplate* pTemplate = app.GetScoreTemplate();
+    POSITION pos = pTemplate->GetFirstDocPosition();
+    for (const char* pszTitle : {"one", "two", "three"})
+        EXPECT_EQ(pTemplate->GetNextDoc(pos)->GetTitle(), CString(pszTitle));
+    apptest::CloseAllDocuments();
+}
+
+TEST(MainFrame, WithoutStoredGeometryTheWindowIsMaximised)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    CTonvia4App& app = apptest::PreparedApp();
+    app.SetBinary(PROPERTY_MAIN_WINDOW_GEOMETRY, {1, 2, 3});
+    frame.ShowInitially();
+    EXPECT_TRUE(frame.isMaximized());
+    frame.showNormal();
+    frame.setGeometry(20, 30, 1200, 500);
+    const QSize saved = frame.geometry().size();
+    const QByteArray geometry = frame.saveGeometry();
+    app.SetBinary(PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
+    frame.setGeometry(0, 0, 300, 300);
+    frame.ShowInitially();
+    EXPECT_FALSE(frame.isMaximized());
+    EXPECT_EQ(frame.geometry().size(), saved);
+}
+
+// Closing ends the program's run, so it runs in a child process of its own.
+TEST(MainFrameDeathTest, ClosingStoresTheGeometryForTheNextStart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CMainFrame& frame = apptest::MainWindow();
+            frame.showNormal();
+            frame.setGeometry(40, 50, 1200, 520);
+            frame.close();
+            QCoreApplication::processEvents();
+            const QByteArray stored = QSettings().value("Settings/209a").toByteArray();
+            std::exit(!stored.isEmpty() && !frame.isVisible() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ChildFrame, TheTitleSuffixFollowsTheDocumentTitle)
+{
+    apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    QTemporaryDir folder;
+    const QString strPath = folder.path() + "/Song.zuz";
+    ASSERT_TRUE(QFile::copy(TestDataPath("zuz/score_v586.zuz"), strPath));
+    CDocument* pDocument = apptest::PreparedApp().OpenDocumentFile(strPath.toUtf8().constData());
+    ASSERT_NE(pDocument, nullptr);
+    POSITION pos = pDocument->GetFirstViewPosition();
+    CView* pView = pDocument->GetNextView(pos);
+    ASSERT_NE(pView, nullptr);
+    auto* pFrame = dynamic_cast<CChildFrame*>(pView->GetParentFrame());
+    ASSERT_NE(pFrame, nullptr);
+    EXPECT_EQ(pFrame->m_hWnd->windowTitle(), "Song");
+    CTonvia4Doc::SetFrameTitleSuffix(pView, "");
+    EXPECT_EQ(pFrame->m_hWnd->windowTitle(), "Song");
+    CTonvia4Doc::SetFrameTitleSuffix(pView, "Piano");
+    EXPECT_EQ(pFrame->m_hWnd->windowTitle(), "Song : Piano");
+    pFrame->m_nWindow = 2;
+    pFrame->OnUpdateFrameTitle(TRUE);
+    EXPECT_EQ(pFrame->m_hWnd->windowTitle(), "Song:2 : Piano");
+    apptest::CloseAllDocuments();
 }
 
 } // namespace

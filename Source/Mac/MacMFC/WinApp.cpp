@@ -200,6 +200,11 @@ BOOL CWinApp::InitInstance()
     return TRUE;
 }
 
+void CWinApp::RemoveTaskFilter()
+{
+    removeEventFilter(m_pGlobalEventFilter.get());
+}
+
 int CWinApp::Run()
 {
     if (m_pMainWnd == nullptr)

@@ -68,6 +68,8 @@ public:
 
     // The file-open filter, then the start-up report; TRUE.
     BOOL InitInstance() override;
+    // Takes the task filter off the application: posted tasks no longer run.
+    void RemoveTaskFilter();
     // The event loop when there is a main window (TRUE); else FALSE at once.
     int Run() override;
     // Count 0 or less: the thread's idle step and the idle step of every

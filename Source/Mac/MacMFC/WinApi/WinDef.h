@@ -81,6 +81,7 @@ constexpr int MAX_PATH = 260;
 
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
 inline WORD LOWORD(DWORD value) { return static_cast<WORD>(value & 0xFFFF); }

@@ -77,6 +77,9 @@ TEST_F(DocumentTest, MatchDocTypeRanksPathsByExtensionAndOpenDocuments)
         {pMidi.get(), "/x/a.mid.bak", CDocTemplate::yesAttemptForeign},
         {pMidi.get(), "/x/a", CDocTemplate::yesAttemptForeign},
         {pMidi.get(), "/x/a.zuz", CDocTemplate::yesAttemptForeign},
+        // A dot in a folder counts when the file name has none: ".b/c".
+        {pMidi.get(), "a.b/c", CDocTemplate::yesAttemptForeign},
+        {pMidi.get(), "/x/a.mid/c", CDocTemplate::yesAttemptForeign},
         {pPlain.get(), "/x/a.zuz", CDocTemplate::yesAttemptForeign},
         {pPlain.get(), "/x/a", CDocTemplate::yesAttemptForeign},
     };

@@ -1,0 +1,547 @@
+#include "Tonvia4.h"
+
+#include "Autosave.h"
+#include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/Document/DocManager.h"
+#include "Mac/MacMFC/Document/MultiExtDocTemplate.h"
+#include "Mac/MacMFC/Logging/Logging.h"
+#include "Mac/MacMFC/MDIChildWnd.h"
+#include "Mac/MacMFC/Paths.h"
+#include "Mac/MacMFC/TaskEvent.h"
+#include "Mac/MacMFC/View.h"
+#include "Mac/MacMFC/WinApi/FileFunctions.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Mac/MacMFC/WinApi/WinUser.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "Resources/ResourceIds.h"
+#include "Resources/StringTable.h"
+#include "Score/Pagging/MusicFont.h"
+#include "Score/View/Tonvia4View.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
+#include "Tonvia4Doc.h"
+#include "TonviaMultiDocTemplate.h"
+#include "UI/ChildFrame.h"
+#include "UI/ScoreFrame.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QStandardPaths>
+
+#include <exception>
+#include <future>
+
+namespace tv {
+namespace {
+
+constexpr UINT IDR_SCORE = 129;
+constexpr UINT IDR_MIDI = 20753;
+constexpr UINT IDR_KARAOKE = 271;
+constexpr UINT IDR_IMAGE = 130;
+constexpr UINT ID_RECOGNIZE = 32863;
+constexpr UINT ID_SCAN = 32867;
+constexpr UINT WM_MIDI_ENGINE_FIRST = 1286;
+constexpr UINT WM_MIDI_ENGINE_LAST = 1289;
+constexpr UINT WM_MIDI_ENGINE_EXTRA = 1291;
+constexpr int kLaunchMilestone = 1000;
+constexpr int kRecentFiles = 4;
+constexpr BYTE kScanningOwnInterface = 0x8;
+// The word that names this build's splash images.
+constexpr const char* kEdition = "Tonvia";
+const char* const kSampleFiles[] = {"Sample1.tif", "Sample2.tif", "Sample3.tif", "Sample4.tif", "Sample5.tif"};
+
+CTonvia4App* g_pApp = nullptr;
+
+bool IsMidiEngineMessage(UINT nMessage)
+{
+    return (nMessage >= WM_MIDI_ENGINE_FIRST && nMessage <= WM_MIDI_ENGINE_LAST) || nMessage == WM_MIDI_ENGINE_EXTRA;
+}
+
+// A property of the kind, with its default, taking its stored value when
+// bLoad is set.
+template <class Item, class Value>
+void Declare(CPropertySet& set, UINT nId, const Value& value, bool bLoad = true)
+{
+    auto pItem = std::make_unique<Item>(nId);
+    pItem->Init(value, bLoad);
+    set.AddItem(std::move(pItem));
+}
+
+// Sends the command to the main window from the event loop.
+void PostMainWindowCommand(UINT nID)
+{
+    CWnd* pMainWnd = AfxGetMainWnd();
+    if (pMainWnd != nullptr)
+        pMainWnd->PostMessage(WM_COMMAND, nID, 0);
+}
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CTonvia4App, CWinApp)
+
+CTonvia4App::CTonvia4App(int& argc, char** argv)
+    : CWinApp("Tonvia 64", argc, argv)
+{
+    g_pApp = this;
+    setWindowIcon(QIcon(":/logo/TV64_Window_Logo.tif"));
+}
+
+CTonvia4App::~CTonvia4App()
+{
+    if (GetSettings() == this)
+        SetSettings(nullptr);
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+CTonvia4App* CTonvia4App::GetTonvia4App()
+{
+    return g_pApp;
+}
+
+BOOL CTonvia4App::InitInstance()
+{
+    CWinApp::InitInstance();
+    QSplashScreen splash(QPixmap(":/splash/" + GetSplashImageName().ToQString()));
+    splash.show();
+    processEvents();
+    ResetToFactoryDefaults();
+    RegisterMusicFont();
+    LoadStdProfileSettings(kRecentFiles);
+    SetSettings(this);
+    if (CLanguageManager::GetLanguage() != LANGUAGE_ENGLISH)
+        m_languageManager.LoadTranslations();
+    RegisterProperties();
+    RegisterMoreProperties();
+    CopySampleFiles();
+    WriteRunMarkerFile();
+    CreateDocTemplates();
+
+    auto* pMainFrame = new CMainFrame;
+    processEvents();
+    if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+        delete pMainFrame;
+        return FALSE;
+    }
+    m_pMainWnd = pMainFrame;
+    splash.finish(pMainFrame);
+    pMainFrame->ShowInitially();
+    processEvents();
+
+    PostCommandLineFile(QCoreApplication::arguments());
+    CountLaunch();
+    PostStartWindows();
+    // The program's own scanning interface is chosen again at every start.
+    SetDword(PROPERTY_SCANNING_FLAGS, GetDword(PROPERTY_SCANNING_FLAGS) & ~kScanningOwnInterface);
+    TVQtActionManager::Instance()->UpdateAllActions();
+    ProcessPendingFiles();
+    return TRUE;
+}
+
+int CTonvia4App::ExitInstance()
+{
+    // From here on a posted task is dropped unrun.
+    m_bRunningTasks = false;
+    RemoveTaskFilter();
+    return CWinApp::ExitInstance();
+}
+
+BOOL CTonvia4App::PreTranslateMessage(MSG* pMsg)
+{
+    try {
+        return CWinApp::PreTranslateMessage(pMsg);
+    } catch (...) {
+        AfxMessageBox(LoadStringResource(IDS_CRITICAL_ERROR), MB_ICONHAND);
+        return TRUE;
+    }
+}
+
+BOOL CTonvia4App::IsIdleMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_TIMER || IsMidiEngineMessage(pMsg->message))
+        return FALSE;
+    return CWinApp::IsIdleMessage(pMsg);
+}
+
+void CTonvia4App::CreateDocTemplates()
+{
+    // The order is the manager's: it decides ties between templates and
+    // gives each its bit in the template masks.
+    // The MIDI and image documents, frames and views are still to come:
+    // their templates claim their files and make plain child frames.
+    m_pScoreTemplate = new CTonviaMultiDocTemplate(IDR_SCORE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CScoreFrame),
+                                                   RUNTIME_CLASS(CTonvia4View));
+    AddDocTemplate(m_pScoreTemplate);
+    for (const int nKind : {MIDI_VIEW_OVERVIEW, MIDI_VIEW_PIANO_ROLL, MIDI_VIEW_EVENT_LIST}) {
+        m_midiViewTemplates[nKind] = new CMultiExtDocTemplate(IDR_MIDI, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CChildFrame), nullptr);
+        AddDocTemplate(m_midiViewTemplates[nKind]);
+    }
+    m_midiViewTemplates[MIDI_VIEW_KARAOKE] =
+        new CMultiExtDocTemplate(IDR_KARAOKE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CChildFrame), nullptr);
+    AddDocTemplate(m_midiViewTemplates[MIDI_VIEW_KARAOKE]);
+    m_pImageTemplate = new CMultiExtDocTemplate(IDR_IMAGE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CChildFrame), nullptr);
+    AddDocTemplate(m_pImageTemplate);
+}
+
+void CTonvia4App::PostCommandLineFile(const QStringList& arguments)
+{
+    if (arguments.size() < 2 || arguments[1].startsWith('-'))
+        return;
+    LOG(INFO) << "Application opened with file path argument";
+    const std::string strPath = arguments[1].toStdString();
+    PostTask([this, strPath] {
+        LOG(INFO) << "Openning document file... " << strPath;
+        OpenDocumentFile(strPath.c_str());
+    });
+}
+
+void CTonvia4App::CountLaunch()
+{
+    const int nLaunch = GetInt(PROPERTY_LAUNCH_COUNTER) + 1;
+    SetInt(PROPERTY_LAUNCH_COUNTER, nLaunch);
+    if (nLaunch % kLaunchMilestone == 0) {
+        CString strText = LoadStringResource(IDS_LAUNCH_CONGRATULATIONS);
+        CString strNumber;
+        strNumber.Format("%d", nLaunch);
+        strText.Replace("%1", strNumber);
+        AfxMessageBox(strText, MB_ICONINFORMATION);
+    }
+}
+
+void CTonvia4App::PostStartWindows()
+{
+    if (CAutosave::HasAutosavedFiles())
+        PostTask([this] { RecoverAutosavedDocument(); });
+}
+
+void CTonvia4App::RecoverAutosavedDocument()
+{
+    CAutosave::RecoverAutosavedFiles();
+}
+
+CDocument* CTonvia4App::OpenDocumentFile(const char* lpszFileName)
+{
+    if (!IsStartupComplete()) {
+        m_pendingFiles.emplace_back(lpszFileName != nullptr ? lpszFileName : "");
+        return nullptr;
+    }
+    const CString strName = PathGetFileName(lpszFileName);
+    if (strName == ".startrecognition") {
+        PostMainWindowCommand(ID_RECOGNIZE);
+        return nullptr;
+    }
+    if (strName == ".startscanning") {
+        PostMainWindowCommand(ID_SCAN);
+        return nullptr;
+    }
+    return OpenWithTemplate(FindTemplateFor(lpszFileName), lpszFileName);
+}
+
+bool CTonvia4App::IsStartupComplete() const
+{
+    return m_pDocManager != nullptr && m_pMainWnd != nullptr && !IsSpecialHandle(m_pMainWnd->m_hWnd);
+}
+
+CDocTemplate* CTonvia4App::FindTemplateFor(const char* lpszPathName) const
+{
+    CDocTemplate* pFirst = nullptr;
+    POSITION pos = GetFirstDocTemplatePosition();
+    while (pos != nullptr) {
+        CDocTemplate* pTemplate = GetNextDocTemplate(pos);
+        if (pFirst == nullptr)
+            pFirst = pTemplate;
+        CDocument* pMatch = nullptr;
+        if (pTemplate->MatchDocType(lpszPathName, pMatch) > CDocTemplate::yesAttemptForeign)
+            return pTemplate;
+    }
+    return pFirst;
+}
+
+CDocument* CTonvia4App::OpenWithTemplate(CDocTemplate* pTemplate, const char* lpszPathName)
+{
+    if (pTemplate == nullptr)
+        return nullptr;
+    CDocument* pOpen = nullptr;
+    if (pTemplate->MatchDocType(lpszPathName, pOpen) == CDocTemplate::yesAlreadyOpen) {
+        const auto activate = [pOpen] {
+            POSITION pos = pOpen->GetFirstViewPosition();
+            if (CView* pView = pos != nullptr ? pOpen->GetNextView(pos) : nullptr) {
+                if (CFrameWnd* pFrame = pView->GetParentFrame())
+                    pFrame->ActivateFrame(-1);
+            }
+        };
+        if (!pOpen->IsModified()) {
+            const QString strText =
+                QObject::tr("Document {document} is already open.").replace("{document}", pOpen->GetTitle().ToQString());
+            AfxMessageBox(strText.toUtf8().constData(), MB_OK);
+            activate();
+            return nullptr;
+        }
+        CString strQuestion = LoadStringResource(IDS_RELOAD_MODIFIED_DOCUMENT);
+        strQuestion.Replace("%1", pOpen->GetTitle());
+        if (AfxMessageBox(strQuestion, MB_YESNO) != IDYES) {
+            activate();
+            return nullptr;
+        }
+        pOpen->OnCloseDocument();
+    }
+    return pTemplate->OpenDocumentFile(lpszPathName, TRUE);
+}
+
+void CTonvia4App::ProcessPendingFiles()
+{
+    for (const std::string& strPath : m_pendingFiles)
+        PostTask([this, strPath] { OpenDocumentFile(strPath.c_str()); });
+}
+
+void CTonvia4App::OnFileNew()
+{
+    if (m_pScoreTemplate != nullptr)
+        m_pScoreTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+CDocTemplate* CTonvia4App::GetDocTemplate(DWORD dwMask) const
+{
+    DWORD dwBit = 1;
+    POSITION pos = GetFirstDocTemplatePosition();
+    while (pos != nullptr) {
+        CDocTemplate* pTemplate = GetNextDocTemplate(pos);
+        if ((dwMask & dwBit) != 0)
+            return pTemplate;
+        dwBit <<= 1;
+    }
+    return nullptr;
+}
+
+int CTonvia4App::CountDocuments(DWORD dwMask) const
+{
+    int nCount = 0;
+    DWORD dwBit = 1;
+    POSITION pos = GetFirstDocTemplatePosition();
+    while (pos != nullptr) {
+        CDocTemplate* pTemplate = GetNextDocTemplate(pos);
+        if ((dwMask & dwBit) != 0) {
+            POSITION posDoc = pTemplate->GetFirstDocPosition();
+            while (posDoc != nullptr) {
+                pTemplate->GetNextDoc(posDoc);
+                ++nCount;
+            }
+        }
+        dwBit <<= 1;
+    }
+    return nCount;
+}
+
+void CTonvia4App::UpdateAllDocuments(LPARAM lHint, CObject* pHint)
+{
+    POSITION pos = GetFirstDocTemplatePosition();
+    while (pos != nullptr) {
+        CDocTemplate* pTemplate = GetNextDocTemplate(pos);
+        POSITION posDoc = pTemplate->GetFirstDocPosition();
+        while (posDoc != nullptr)
+            pTemplate->GetNextDoc(posDoc)->UpdateAllViews(nullptr, lHint, pHint);
+    }
+}
+
+CMainFrame* CTonvia4App::GetMainFrame() const
+{
+    return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+CView* CTonvia4App::GetActiveView() const
+{
+    CMainFrame* pMainFrame = GetMainFrame();
+    CMDIChildWnd* pChild = pMainFrame != nullptr ? pMainFrame->MDIGetActive() : nullptr;
+    return pChild != nullptr ? pChild->GetActiveView() : nullptr;
+}
+
+DWORD CTonvia4App::IsActiveViewOfKind(DWORD dwMask) const
+{
+    if (dynamic_cast<CTonvia4View*>(GetActiveView()) != nullptr)
+        return dwMask & TEMPLATE_SCORE;
+    return 0;
+}
+
+void CTonvia4App::SelectMode(int nMode, bool bForce)
+{
+    if (CMainFrame* pMainFrame = GetMainFrame())
+        pMainFrame->SelectMode(nMode, bForce);
+}
+
+void CTonvia4App::SetModeForView(int nViewKind, bool bFlag)
+{
+    if (CMainFrame* pMainFrame = GetMainFrame())
+        pMainFrame->SetModeForView(nViewKind, bFlag);
+}
+
+CMultiExtDocTemplate* CTonvia4App::GetMidiViewTemplate(int nKind) const
+{
+    if (nKind < 0 || nKind >= static_cast<int>(m_midiViewTemplates.size()))
+        return nullptr;
+    return m_midiViewTemplates[nKind];
+}
+
+void CTonvia4App::RunOnGuiThread(const std::function<void()>& fn)
+{
+    if (!fn)
+        throw std::bad_function_call();
+    if (IsGuiThread()) {
+        fn();
+        return;
+    }
+    if (!m_bRunningTasks) {
+        LOG(WARNING) << "A task for the GUI thread came after shutdown; it is not run.";
+        return;
+    }
+    const std::lock_guard<std::recursive_mutex> lock(m_crossThreadLock);
+    try {
+        PostTaskAndWait(fn);
+    } catch (const std::future_error&) {
+        LOG(WARNING) << "A task for the GUI thread was dropped at shutdown.";
+    }
+}
+
+int CTonvia4App::AskOnGuiThread(const CString& strText, const CString& strCaption)
+{
+    const auto ask = [strText, strCaption] {
+        return MessageBoxA(QApplication::activeModalWidget(), strText, strCaption, MB_OKCANCEL);
+    };
+    if (IsGuiThread())
+        return ask();
+    // After shutdown no task runs: waiting for the answer would never end.
+    if (!m_bRunningTasks)
+        return IDCANCEL;
+    const std::lock_guard<std::recursive_mutex> lock(m_crossThreadLock);
+    try {
+        return PostTaskAndWait(ask);
+    } catch (const std::future_error&) {
+        return IDCANCEL;
+    }
+}
+
+CString CTonvia4App::GetSplashImageName() const
+{
+    CString strName = "{edition}Splash_{language}.png";
+    strName.Replace("{edition}", kEdition);
+    strName.Replace("{language}", CLanguageManager::GetLanguageCode(CLanguageManager::GetLanguage()));
+    return strName;
+}
+
+void CTonvia4App::ResetToFactoryDefaults()
+{
+    if (GetProfileInt("ResetToFactoryDefault", "ResetToFactoryDefault", 0) == 0)
+        return;
+    CLanguageManager::SetLanguage(LANGUAGE_NONE);
+    QSettings store(m_pszRegistryKey.ToQString(), m_pszProfileName.ToQString());
+    store.setFallbacksEnabled(false);
+    store.clear();
+    store.sync();
+    QFile::remove(PathInAppDataDir("Pages/pages.dud").ToQString());
+}
+
+void CTonvia4App::CopySampleFiles()
+{
+    const CString strTarget = GetUserFolder(0) + "/" + LoadStringResource(IDS_SAMPLE_FILES_FOLDER);
+    CreateDirectoryA(strTarget, nullptr);
+    const QString strSource = QCoreApplication::applicationDirPath() + "/Samples/";
+    for (const char* pszName : kSampleFiles) {
+        const QString strTargetFile = strTarget.ToQString() + "/" + pszName;
+        // A sample the user has, even changed or emptied, stays as it is.
+        if (QFile::exists(strTargetFile))
+            continue;
+        QFile source(strSource + pszName);
+        if (!source.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = source.readAll();
+        if (bytes.isEmpty() || bytes.size() != source.size())
+            continue;
+        QFile target(strTargetFile);
+        if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size()) {
+            target.remove();
+            continue;
+        }
+    }
+}
+
+void CTonvia4App::WriteRunMarkerFile()
+{
+    const QByteArray home = qgetenv("HOME");
+    if (home.isEmpty())
+        return;
+    const QString strFolder = QString::fromUtf8(home) + "/.halvorn";
+    QDir().mkdir(strFolder);
+    QFile marker(strFolder + "/.tvliterun");
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    if (GetVisibleBool(PROPERTY_WRITE_PROGRAM_PATH))
+        marker.write(QCoreApplication::applicationFilePath().toUtf8());
+    marker.write("\n");
+}
+
+void CTonvia4App::RegisterProperties()
+{
+    CreateVisibleSet(true);
+    SetVisibleSetCaption(LoadStringResource(IDS_PROGRAM_PREFERENCES));
+    CPropertySet& set = *GetVisibleSet();
+    Declare<CPropertyItem_bool>(set, PROPERTY_SHOW_TASK_WINDOW, true);
+    Declare<CPropertyItem_bool>(set, PROPERTY_WRITE_PROGRAM_PATH, true);
+    Declare<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_RULE, 0);
+    Declare<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_MINUTES, 5);
+    Declare<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_EDITS, 30);
+}
+
+void CTonvia4App::RegisterMoreProperties()
+{
+    CreateInternalSet(true);
+    CPropertySet& set = *GetInternalSet();
+    const CString strDocuments = GetUserFolder(0);
+    Declare<CPropertyItem_int>(set, PROPERTY_LAUNCH_COUNTER, 0);
+    Declare<CPropertyItem_dword>(set, PROPERTY_SCANNING_FLAGS, DWORD{0x196});
+    Declare<CPropertyItem_int>(set, PROPERTY_LAST_AUTOSAVE_NUMBER, 0);
+    Declare<CPropertyItem_string>(set, PROPERTY_LAST_FILE, CString());
+    Declare<CPropertyItem_string>(set, PROPERTY_LAST_SCORE_FOLDER, strDocuments);
+    Declare<CPropertyItem_binary>(set, PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>());
+}
+
+int GetDynamicsVelocity(int nCode)
+{
+    switch (nCode & 0xFF) {
+    case 0:
+    case 1:
+    case 2:
+        return 0;
+    case 13:
+        return 30;
+    case 3:
+        return 40;
+    case 4:
+        return 50;
+    case 5:
+        return 60;
+    case 6:
+        return 70;
+    case 15:
+        return 75;
+    case 7:
+        return 80;
+    case 8:
+        return 90;
+    case 9:
+        return 100;
+    case 10:
+    case 11:
+    case 12:
+        return 110;
+    case 14:
+        return 120;
+    default:
+        return 85;
+    }
+}
+
+} // namespace tv

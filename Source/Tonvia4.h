@@ -1,0 +1,204 @@
+#pragma once
+// The program's one application object: the Qt application, the framework's
+// application with its document manager, and the owner of the program's
+// settings. It starts and stops the program, keeps the document templates,
+// the word of pending actions that the next new document reads, the files
+// handed over before start-up was complete, and carries work from other
+// threads onto the GUI thread.
+
+#include "LanguageManager.h"
+#include "Mac/MacMFC/WinApp.h"
+#include "Settings/PropertiesOwner.h"
+#include "UI/MainFrame.h"
+
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tv {
+
+class CMainFrame;
+class CMultiExtDocTemplate;
+class CTonviaMultiDocTemplate;
+class CView;
+
+// Pending-action bits of the flags word. The document, view or dialog a bit
+// is meant for reads it once and clears it.
+constexpr DWORD APP_FLAG_RECOGNIZE = 0x1;            // recognise into the next new document
+constexpr DWORD APP_FLAG_MIDI_TO_SCORE = 0x2;        // fill it from the pending MIDI conversion
+constexpr DWORD APP_FLAG_SYSTEM_MANAGER = 0x10;      // the System Manager is applying its changes
+constexpr DWORD APP_FLAG_RECOGNITION_0x20 = 0x20;    // cleared with the recognition request
+// 0x100 and 0x200 carry the go-to mode of the status bar's panes
+// (APP_FLAGS_GOTO_PANES).
+constexpr DWORD APP_FLAG_NO_IMAGE_ASSOCIATION = 0x400;
+constexpr DWORD APP_FLAG_SCANNER_AVAILABLE = 0x1000;
+constexpr DWORD APP_FLAG_SCORE_STRUCTURE = 0x2000;   // build from the score-structure model
+constexpr DWORD APP_FLAG_RECOGNITION_0x8000 = 0x8000;   // cleared with the recognition request
+constexpr DWORD APP_FLAG_RECOVERY = 0x10000;         // the next document opened is a retrieved autosave
+constexpr DWORD APP_FLAG_NEW_MIDI = 0x20000;
+constexpr DWORD APP_FLAG_MIDI_RECORD_VIEW = 0x40000;
+constexpr DWORD APP_FLAG_MIDI_FILE_TO_SCORE = 0x80000;
+constexpr DWORD APP_FLAG_DRUM_TEMPLATE = 0x100000;
+constexpr DWORD APP_FLAG_MIDI_DRUM_TRACK = 0x200000;
+// What the end of a recognition run clears.
+constexpr DWORD APP_FLAGS_RECOGNITION_RUN = 0xA033;
+
+// Template masks: bit n is the n-th template of the document manager.
+constexpr DWORD TEMPLATE_SCORE = 0x1;
+constexpr DWORD TEMPLATE_MIDI_OVERVIEW = 0x2;
+constexpr DWORD TEMPLATE_PIANO_ROLL = 0x4;
+constexpr DWORD TEMPLATE_EVENT_LIST = 0x8;
+constexpr DWORD TEMPLATE_KARAOKE = 0x10;
+constexpr DWORD TEMPLATE_IMAGE = 0x20;
+constexpr DWORD TEMPLATE_MIDI_VIEWS = 0x1E;
+
+// The program's settings read by the application layer.
+constexpr UINT PROPERTY_SHOW_TASK_WINDOW = 67;
+constexpr UINT PROPERTY_WRITE_PROGRAM_PATH = 69;   // into the run marker file
+constexpr UINT PROPERTY_AUTOSAVE_RULE = 112;       // 0 minutes, 1 edits, 2 whichever first, 3 never
+constexpr UINT PROPERTY_AUTOSAVE_MINUTES = 116;
+constexpr UINT PROPERTY_AUTOSAVE_EDITS = 118;
+constexpr UINT PROPERTY_LAUNCH_COUNTER = 146;
+constexpr UINT PROPERTY_SCANNING_FLAGS = 208;      // bit 0x8: the scanner's own interface
+constexpr UINT PROPERTY_LAST_FILE = 265;
+constexpr UINT PROPERTY_LAST_SCORE_FOLDER = 266;
+constexpr UINT PROPERTY_LAST_AUTOSAVE_NUMBER = 1537;
+
+// Kinds of the MIDI view templates, the index of their table.
+constexpr int MIDI_VIEW_PIANO_ROLL = 0;
+constexpr int MIDI_VIEW_EVENT_LIST = 1;
+constexpr int MIDI_VIEW_OVERVIEW = 2;
+constexpr int MIDI_VIEW_KARAOKE = 3;
+
+class CTonvia4App : public CWinApp, public IPropertiesOwner {
+    DECLARE_DYNAMIC(CTonvia4App)
+public:
+    // Becomes the process's application and installs its window icon. One
+    // per process: it is the QApplication.
+    CTonvia4App(int& argc, char** argv);
+    ~CTonvia4App() override;
+
+    static CTonvia4App* GetTonvia4App();
+
+    // Start-up, from the splash screen to the posted opening tasks; FALSE
+    // when the main window cannot be made.
+    BOOL InitInstance() override;
+    // Stops the posted tasks, then the framework's shutdown.
+    int ExitInstance() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL IsIdleMessage(MSG* pMsg) override;
+
+    // Before start-up is complete the path is only queued. A file named
+    // exactly ".startrecognition" or ".startscanning" starts that command;
+    // any other path opens through the first template that claims it (the
+    // score template when none does).
+    CDocument* OpenDocumentFile(const char* lpszFileName) override;
+    // An open document of the path is brought to the front instead; a
+    // modified one is read again only when the user agrees.
+    CDocument* OpenWithTemplate(CDocTemplate* pTemplate, const char* lpszPathName);
+    // Posts one opening task per queued path, in arrival order.
+    void ProcessPendingFiles();
+    const std::vector<std::string>& GetPendingFiles() const { return m_pendingFiles; }
+    // A new document of the score template, made as the flags word asks.
+    void OnFileNew();
+
+    // The first template whose bit is in the mask, or null.
+    CDocTemplate* GetDocTemplate(DWORD dwMask) const;
+    // The open documents of the templates in the mask.
+    int CountDocuments(DWORD dwMask) const;
+    // The bits of the mask that the active view's kind stands for.
+    DWORD IsActiveViewOfKind(DWORD dwMask) const;
+    void UpdateAllDocuments(LPARAM lHint, CObject* pHint);
+    CMultiExtDocTemplate* GetMidiViewTemplate(int nKind) const;
+    CTonviaMultiDocTemplate* GetScoreTemplate() const { return m_pScoreTemplate; }
+    CMultiExtDocTemplate* GetImageTemplate() const { return m_pImageTemplate; }
+
+    // The active child frame's active view, or null.
+    CView* GetActiveView() const;
+    CMainFrame* GetMainFrame() const;
+    // Both forward to the main frame; nothing without one.
+    void SelectMode(int nMode, bool bForce);
+    void SetModeForView(int nViewKind, bool bFlag);
+
+    // Runs fn on the GUI thread and returns when it has run: directly on the
+    // GUI thread, else through a posted task while the caller holds the
+    // cross-thread lock. An empty fn throws std::bad_function_call.
+    void RunOnGuiThread(const std::function<void()>& fn);
+    // An OK/Cancel question from a worker thread, shown on the GUI thread
+    // over the active modal window; IDOK or IDCANCEL. Once the program has
+    // stopped running tasks the answer is IDCANCEL.
+    int AskOnGuiThread(const CString& strText, const CString& strCaption);
+
+    // The flags word is the framework's application flag word.
+    DWORD GetFlags() const { return m_nAppFlags; }
+    BOOL HasFlag(DWORD dwFlag) const { return (m_nAppFlags & dwFlag) != 0; }
+    void SetFlag(DWORD dwFlag) { m_nAppFlags |= dwFlag; }
+    void ClearFlag(DWORD dwFlags) { m_nAppFlags &= ~dwFlags; }
+    BOOL IsBusy() const { return m_bBusy; }
+    void SetBusy(BOOL bBusy) { m_bBusy = bBusy ? 1 : 0; }
+    // Set by whoever asks recognition to offer scanning after a failed run.
+    BYTE GetScanRequest() const { return m_nScanRequest; }
+    void SetScanRequest(BYTE nRequest) { m_nScanRequest = nRequest; }
+    // Set by the page loader when it corrected a page's resolution.
+    BOOL IsLowResolutionCorrected() const { return m_bLowResolutionCorrected; }
+    void SetLowResolutionCorrected(BOOL bCorrected) { m_bLowResolutionCorrected = bCorrected; }
+
+    CLanguageManager& GetLanguageManager() { return m_languageManager; }
+
+    // "{edition}Splash_{language}.png" with the edition word and the
+    // language's code (nothing for no language).
+    CString GetSplashImageName() const;
+    // Clears every stored setting, the language choice and the page layouts
+    // when the previous run asked for it; once.
+    void ResetToFactoryDefaults();
+    // Copies the sample pages beside the program into the user's documents,
+    // never over a file that is there.
+    void CopySampleFiles();
+    // "$HOME/.halvorn/.tvliterun": the program's path (when property 69 is
+    // set) and a line feed.
+    void WriteRunMarkerFile();
+    // The program's settings with their defaults and stored values.
+    void RegisterProperties();
+    void RegisterMoreProperties();
+    // Offers the first leftover autosave file for retrieval.
+    void RecoverAutosavedDocument();
+
+    // Steps of InitInstance. The six templates in the manager's order.
+    void CreateDocTemplates();
+    // Posts the opening of the first argument after the program, unless it
+    // is a switch.
+    void PostCommandLineFile(const QStringList& arguments);
+    // Counts the start; every 1000th is congratulated.
+    void CountLaunch();
+    // Posts the retrieval of leftover autosave files when there are any.
+    void PostStartWindows();
+    // The main window exists with its widget: paths are no longer queued.
+    bool IsStartupComplete() const;
+    // The first template that claims the path, else the first template.
+    CDocTemplate* FindTemplateFor(const char* lpszPathName) const;
+
+private:
+
+    BYTE m_bBusy = 0;
+    BYTE m_nScanRequest = 0;
+    BOOL m_bLowResolutionCorrected = FALSE;
+    CTonviaMultiDocTemplate* m_pScoreTemplate = nullptr;
+    std::array<CMultiExtDocTemplate*, 4> m_midiViewTemplates{};
+    CMultiExtDocTemplate* m_pImageTemplate = nullptr;
+    CLanguageManager m_languageManager;
+    std::recursive_mutex m_crossThreadLock;
+    std::vector<std::string> m_pendingFiles;
+    // Cleared by ExitInstance, from when no posted task runs any more.
+    std::atomic<bool> m_bRunningTasks{true};
+};
+
+// The playback velocity of a dynamics code (its low byte): 30 for pppp up to
+// 120 for ffff, 0 for none, 85 for anything unknown.
+int GetDynamicsVelocity(int nCode);
+
+} // namespace tv

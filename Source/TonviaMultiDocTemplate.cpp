@@ -1,0 +1,9 @@
+#include "TonviaMultiDocTemplate.h"
+
+namespace tv {
+
+IMPLEMENT_DYNAMIC(CTonviaMultiDocTemplate, CMultiExtDocTemplate)
+
+CTonviaMultiDocTemplate::~CTonviaMultiDocTemplate() = default;
+
+} // namespace tv

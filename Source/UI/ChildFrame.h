@@ -1,0 +1,28 @@
+#pragma once
+// The MDI child frame of the document windows: its title is the document's,
+// the window number when a document has several windows, and a suffix that
+// the document sets (a MIDI view's track name).
+
+#include "Mac/MacMFC/MDIChildWnd.h"
+
+namespace tv {
+
+class CChildFrame : public CMDIChildWnd {
+    DECLARE_DYNCREATE(CChildFrame)
+public:
+    CChildFrame() = default;
+    ~CChildFrame() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    // The MDI child's title, then the suffix.
+    void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+
+    const CString& GetTitleSuffix() const { return m_strTitleSuffix; }
+    void SetTitleSuffix(const CString& strSuffix) { m_strTitleSuffix = strSuffix; }
+
+private:
+    CString m_strTitleSuffix;
+};
+
+} // namespace tv

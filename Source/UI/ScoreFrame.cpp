@@ -1,0 +1,34 @@
+#include "UI/ScoreFrame.h"
+
+#include "Mac/MacMFC/CreateContext.h"
+#include "Mac/MacMFC/View.h"
+
+namespace tv {
+namespace {
+
+constexpr DWORD kSplitterStyle = 0x50300001;   // child, visible, both scroll bars, dynamic split
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CScoreFrame, CChildFrame)
+
+CScoreFrame::~CScoreFrame() = default;
+
+BOOL CScoreFrame::CreateView(CCreateContext* pContext)
+{
+    if (!m_splitter.Create(this, 2, 1, SIZE{10, 10}, pContext, kSplitterStyle, AFX_IDW_PANE_FIRST))
+        return FALSE;
+    // The score pane is the one commands go to.
+    m_pViewClient = m_splitter.GetPane(1, 0);
+    return TRUE;
+}
+
+BOOL CScoreFrame::DestroyWindow()
+{
+    m_pViewClient = nullptr;
+    m_pViewActive = nullptr;
+    m_splitter.DestroyPanes();
+    return CChildFrame::DestroyWindow();
+}
+
+} // namespace tv

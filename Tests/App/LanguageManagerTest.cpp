@@ -1,0 +1,82 @@
+#include "AppTestSupport.h"
+
+#include "LanguageManager.h"
+#include "Mac/MacMFC/AfxState.h"
+
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+namespace tv {
+namespace {
+
+// Keeps the stored choice of the test program's profile for the scope.
+class LanguageScope {
+public:
+    LanguageScope() : m_strStored(AfxGetApp()->GetProfileString("Language", "Language", "")) {}
+    ~LanguageScope() { AfxGetApp()->WriteProfileString("Language", "Language", m_strStored); }
+    LanguageScope(const LanguageScope&) = delete;
+    LanguageScope& operator=(const LanguageScope&) = delete;
+
+private:
+    CString m_strStored;
+};
+
+TEST(LanguageManager, OnlyTheExactDisplayNamesChooseALanguage)
+{
+    const LanguageScope scope;
+    struct Case {
+        const char* pszStored;
+        quint16 nLanguage;
+    };
+    const Case cases[] = {
+        {"English", LANGUAGE_ENGLISH}, {"Deutsch", LANGUAGE_GERMAN}, {"deutsch", LANGUAGE_NONE},
+        {"German", LANGUAGE_NONE},     {"", LANGUAGE_NONE},
+    };
+    for (const Case& c : cases) {
+        AfxGetApp()->WriteProfileString("Language", "Language", c.pszStored);
+        EXPECT_EQ(CLanguageManager::GetLanguage(), c.nLanguage) << c.pszStored;
+    }
+}
+
+TEST(LanguageManager, ChoosingByNameStoresTheDisplayNameOrNothing)
+{
+    const LanguageScope scope;
+    CLanguageManager::SetLanguageByName("Deutsch");
+    EXPECT_EQ(AfxGetApp()->GetProfileString("Language", "Language", "?"), CString("Deutsch"));
+    CLanguageManager::SetLanguageByName("Klingon");
+    EXPECT_EQ(AfxGetApp()->GetProfileString("Language", "Language", "?"), CString(""));
+    EXPECT_EQ(CLanguageManager::GetLanguage(), LANGUAGE_NONE);
+}
+
+TEST(LanguageManager, NamesAndCodesOfTheSupportedLanguages)
+{
+    EXPECT_EQ(CLanguageManager::GetSupportedLanguages(), (std::vector<quint16>{LANGUAGE_ENGLISH, LANGUAGE_GERMAN}));
+    EXPECT_EQ(CLanguageManager::GetLanguageName(LANGUAGE_GERMAN), CString("Deutsch"));
+    EXPECT_EQ(CLanguageManager::GetLanguageCode(LANGUAGE_GERMAN), CString("ger"));
+    EXPECT_EQ(CLanguageManager::GetLanguageCode(LANGUAGE_ENGLISH), CString("eng"));
+    EXPECT_EQ(CLanguageManager::GetLanguageCode(31), CString(""));
+}
+
+TEST(LanguageManager, SplashImageFollowsTheLanguage)
+{
+    const LanguageScope scope;
+    CTonvia4App& app = apptest::PreparedApp();
+    CLanguageManager::SetLanguage(LANGUAGE_ENGLISH);
+    EXPECT_EQ(app.GetSplashImageName(), CString("TonviaSplash_eng.png"));
+    CLanguageManager::SetLanguage(LANGUAGE_NONE);
+    EXPECT_EQ(app.GetSplashImageName(), CString("TonviaSplash_.png"));
+}
+
+TEST(LanguageManager, AMissingTranslationLeavesTheProgramInEnglish)
+{
+    const LanguageScope scope;
+    CLanguageManager manager;
+    CLanguageManager::SetLanguage(LANGUAGE_GERMAN);
+    manager.LoadTranslations();
+    EXPECT_TRUE(manager.GetTranslator(0)->isEmpty());
+    EXPECT_EQ(manager.GetTranslator(0), manager.GetTranslator(0));
+}
+
+} // namespace
+} // namespace tv

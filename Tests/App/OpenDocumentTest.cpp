@@ -1,0 +1,144 @@
+#include "AppTestSupport.h"
+
+#include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Mac/MacMFC/Document/Document.h"
+#include "ScopedEnv.h"
+#include "TestData.h"
+#include "TestWinApp.h"
+#include "TonviaMultiDocTemplate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tv {
+namespace {
+
+// Score files of the test's own, a main window, and no document open.
+class OpenDocument : public ::testing::Test {
+protected:
+    OpenDocument() : m_temp("TEMP", m_folder.path().toUtf8().constData())
+    {
+        apptest::MainWindow();
+        apptest::CloseAllDocuments();
+    }
+    ~OpenDocument() override { apptest::CloseAllDocuments(); }
+
+    // A copy of the ZUZ fixture under the name, in the test's folder.
+    std::string ScoreFile(const QString& strName) const
+    {
+        const QString strPath = m_folder.path() + "/" + strName;
+        QFile::copy(TestDataPath("zuz/score_v586.zuz"), strPath);
+        return strPath.toStdString();
+    }
+
+    static std::vector<CDocument*> ScoreDocuments()
+    {
+        std::vector<CDocument*> documents;
+        CDocTemplate* pTemplate = apptest::PreparedApp().GetScoreTemplate();
+        POSITION pos = pTemplate->GetFirstDocPosition();
+        while (pos != nullptr)
+            documents.push_back(pTemplate->GetNextDoc(pos));
+        return documents;
+    }
+
+    QTemporaryDir m_folder;
+    ScopedEnv m_temp;
+};
+
+TEST_F(OpenDocument, StartupTasksRunCommandLineThenRecoveryThenQueuedFiles)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    const std::string strCommandLine = ScoreFile("first.zuz");
+    const std::string strQueued = ScoreFile("queued.zuz");
+    ASSERT_TRUE(QDir(m_folder.path()).mkpath("Autosave"));
+    ASSERT_TRUE(QFile::copy(TestDataPath("zuz/score_v586.zuz"), m_folder.path() + "/Autosave/recover0042.zuz"));
+
+    // A path handed over before the main window existed.
+    CWnd* pMainWnd = std::exchange(app.m_pMainWnd, nullptr);
+    app.OpenDocumentFile(strQueued.c_str());
+    app.m_pMainWnd = pMainWnd;
+
+    size_t nOpenWhenAsked = 0;
+    apptest::ScriptedMessageBoxes boxes([&](QMessageBox&) {
+        nOpenWhenAsked = ScoreDocuments().size();
+        return int(QMessageBox::Yes);
+    });
+    app.PostCommandLineFile({"tonvia64", QString::fromStdString(strCommandLine)});
+    app.PostStartWindows();
+    app.ProcessPendingFiles();
+    ASSERT_TRUE(ProcessEventsUntil([] { return ScoreDocuments().size() >= 3; }));
+
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].startsWith("Tonvia 64 ended abnormally."));
+    EXPECT_EQ(nOpenWhenAsked, 1u);
+    const std::vector<CDocument*> documents = ScoreDocuments();
+    ASSERT_EQ(documents.size(), 3u);
+    EXPECT_EQ(documents[0]->GetPathName().ToQString().toStdString(), strCommandLine);
+    // The retrieved file is nobody's file: untitled and modified.
+    EXPECT_TRUE(documents[1]->GetPathName().IsEmpty());
+    EXPECT_TRUE(documents[1]->IsModified());
+    EXPECT_EQ(documents[2]->GetPathName().ToQString().toStdString(), strQueued);
+    EXPECT_FALSE(QFile::exists(m_folder.path() + "/Autosave/recover0042.zuz"));
+    EXPECT_FALSE(app.HasFlag(APP_FLAG_RECOVERY));
+}
+
+TEST_F(OpenDocument, ASwitchOnTheCommandLineOpensNothing)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    app.PostCommandLineFile({"tonvia64", "--v=2", QString::fromStdString(ScoreFile("a.zuz"))});
+    app.PostCommandLineFile({"tonvia64"});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ScoreDocuments().empty());
+}
+
+TEST_F(OpenDocument, AnOpenDocumentIsReloadedOnlyOnYes)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    const std::string strPath = ScoreFile("song.zuz");
+    CDocument* pDocument = app.OpenDocumentFile(strPath.c_str());
+    ASSERT_NE(pDocument, nullptr);
+    EXPECT_EQ(app.GetMainFrame()->GetCurrentMode(), MODE_SCORE);
+    {
+        apptest::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(app.OpenDocumentFile(strPath.c_str()), nullptr);
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], "Document song is already open.");
+        EXPECT_EQ(ScoreDocuments(), std::vector<CDocument*>{pDocument});
+    }
+    pDocument->SetModifiedFlag(TRUE);
+    {
+        apptest::ScriptedMessageBoxes boxes([](QMessageBox&) { return int(QMessageBox::No); });
+        EXPECT_EQ(app.OpenDocumentFile(strPath.c_str()), nullptr);
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_TRUE(boxes.Texts()[0].startsWith("Document song has been modified since last saving."));
+        EXPECT_EQ(ScoreDocuments(), std::vector<CDocument*>{pDocument});
+        EXPECT_TRUE(pDocument->IsModified());
+    }
+    {
+        apptest::ScriptedMessageBoxes boxes([](QMessageBox&) { return int(QMessageBox::Yes); });
+        CDocument* pReloaded = app.OpenDocumentFile(strPath.c_str());
+        ASSERT_NE(pReloaded, nullptr);
+        ASSERT_EQ(ScoreDocuments().size(), 1u);
+        EXPECT_FALSE(ScoreDocuments()[0]->IsModified());
+    }
+}
+
+TEST_F(OpenDocument, StartFilesAreMatchedExactly)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    EXPECT_EQ(app.OpenDocumentFile((m_folder.path() + "/.startrecognition").toUtf8().constData()), nullptr);
+    EXPECT_EQ(app.OpenDocumentFile((m_folder.path() + "/.startscanning").toUtf8().constData()), nullptr);
+    // In capitals the name is a file like any other, which the score
+    // template fails to read: it reports that and opens nothing.
+    apptest::ScriptedMessageBoxes boxes;
+    EXPECT_EQ(app.OpenDocumentFile((m_folder.path() + "/.STARTRECOGNITION").toUtf8().constData()), nullptr);
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(ScoreDocuments().empty());
+}
+
+} // namespace
+} // namespace tv
