@@ -45,7 +45,6 @@ constexpr UINT kFrameCommandPrompt = 0xEF1F;
 constexpr UINT kClosePrompt = 0xEF06;
 constexpr UINT kCloseProcPrompt = 0xF005;
 constexpr int kHelpContextBase = 0x20000;
-constexpr UINT kSizeMinimized = 1;   // SIZE_MINIMIZED
 constexpr UINT WA_INACTIVE = 0;
 constexpr UINT WM_NCACTIVATE = 0x0086;
 
@@ -475,7 +474,7 @@ BOOL CFrameWnd::OnQueryEndSession()
 void CFrameWnd::OnSize(UINT nType, int, int)
 {
     Default();
-    if (nType != kSizeMinimized)
+    if (nType != SIZE_MINIMIZED)
         RecalcLayout(TRUE);
 }
 

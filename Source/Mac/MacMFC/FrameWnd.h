@@ -38,6 +38,8 @@ constexpr UINT ID_INDICATOR_KANA = 0xE706;
 // System commands the frame carries out.
 constexpr UINT SC_MAXIMIZE = 0xF030;
 constexpr UINT SC_RESTORE = 0xF120;
+// The size type of a minimised window.
+constexpr UINT SIZE_MINIMIZED = 1;
 // Delayed work of OnIdleUpdateCmdUI.
 constexpr DWORD idleMenu = 1;
 constexpr DWORD idleTitle = 2;

@@ -212,6 +212,12 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     m_hWnd->setWindowTitle(strText.ToQString());
 }
 
+CWnd* CMDIChildWnd::GetMessageBar()
+{
+    CMDIFrameWnd* pMainFrame = GetMDIFrame();
+    return pMainFrame != nullptr ? pMainFrame->GetMessageBar() : nullptr;
+}
+
 CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
 {
     return dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());

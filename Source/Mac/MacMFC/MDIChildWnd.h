@@ -49,6 +49,9 @@ public:
     // a window number above 0.
     void OnUpdateFrameTitle(BOOL bAddToTitle) override;
 
+    // The main frame's: document frames show their messages there.
+    CWnd* GetMessageBar() override;
+
     // The main frame.
     CMDIFrameWnd* GetMDIFrame() const;
 

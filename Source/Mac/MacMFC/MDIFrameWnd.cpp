@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/MDIChildWnd.h"
 #include "Mac/MacMFC/MdiArea.h"
 #include "Mac/MacMFC/Menu.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Resources/ResourceIds.h"
 #include "Settings/PropertiesOwner.h"
 
@@ -80,8 +81,13 @@ void CMDIFrameWnd::MDIMaximize(CWnd* pWnd)
 
 void CMDIFrameWnd::MDIRestore(CWnd* pWnd)
 {
-    if (pWnd != nullptr)
-        pWnd->ShowWindow(SW_SHOWNORMAL);
+    if (pWnd == nullptr)
+        return;
+    pWnd->ShowWindow(SW_SHOWNORMAL);
+    // Showing normally also leaves the maximised or minimised state, which
+    // ShowWindow does not do for a sub-window.
+    if (!IsSpecialHandle(pWnd->m_hWnd))
+        pWnd->m_hWnd->showNormal();
 }
 
 void CMDIFrameWnd::GetMDIClientRect(RECT* lpRect)
@@ -210,6 +216,24 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     }
     const CString strTitle = pChild->GetTitle();
     UpdateFrameTitleForDocument(strTitle.IsEmpty() ? nullptr : static_cast<LPCSTR>(strTitle));
+}
+
+void CMDIFrameWnd::OnSize(UINT nType, int, int)
+{
+    if (nType != SIZE_MINIMIZED)
+        RecalcLayout(TRUE);
+}
+
+void CMDIFrameWnd::DelayUpdateFrameMenu(HMENU hMenuAlt)
+{
+    OnUpdateFrameMenu(hMenuAlt);
+    m_nIdleFlags |= idleMenu;
+}
+
+void CMDIFrameWnd::OnIdleUpdateCmdUI()
+{
+    m_nIdleFlags &= ~idleMenu;
+    CFrameWnd::OnIdleUpdateCmdUI();
 }
 
 LRESULT CMDIFrameWnd::OnMenuChar(UINT, UINT, CMenu*)

@@ -35,6 +35,7 @@ public:
     // *pbMaximized tells whether it is maximised.
     CMDIChildWnd* MDIGetActive(BOOL* pbMaximized = nullptr);
     void MDIMaximize(CWnd* pWnd);
+    // Shows the frame at its normal size.
     void MDIRestore(CWnd* pWnd);
     // {0, 0, width, height} of the area's viewport; all zero without an area.
     void GetMDIClientRect(RECT* lpRect);
@@ -70,6 +71,12 @@ public:
     // active one is maximised; else followed by that frame's document title
     // (or the frame's title when it has no document).
     void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+    // The layout unless minimised; no default processing.
+    void OnSize(UINT nType, int cx, int cy) override;
+    // The menu is brought up to date at once, so the idle update has no
+    // menu work left.
+    void DelayUpdateFrameMenu(HMENU hMenuAlt) override;
+    void OnIdleUpdateCmdUI() override;
     // 0; a character other than '-' gets the default processing first.
     LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) override;
     // The active document frame's answer; shortcuts are the actions' own.

@@ -310,7 +310,8 @@ void CScrollView::OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar)
 
 BOOL CScrollView::OnMouseWheel(UINT nFlags, short zDelta, CPoint point)
 {
-    if ((nFlags & (MK_SHIFT | MK_CONTROL)) != 0)
+    // A splitter scrolls its panes together, each through DoMouseWheel.
+    if ((nFlags & (MK_SHIFT | MK_CONTROL)) != 0 || GetParentSplitter(TRUE) != nullptr)
         return FALSE;
     return DoMouseWheel(nFlags, zDelta, point);
 }

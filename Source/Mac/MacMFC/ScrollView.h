@@ -62,7 +62,8 @@ public:
     void OnSize(UINT nType, int cx, int cy) override;
     void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) override;
     void OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) override;
-    // Declined with Shift or Ctrl held.
+    // Declined with Shift or Ctrl held, and in a splitter, which scrolls
+    // its panes itself.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     // The cursor and updates belong to the area's viewport.
     BOOL SetWidgetCursor(CCursor* pCursor) override;

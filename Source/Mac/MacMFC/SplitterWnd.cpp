@@ -4,6 +4,8 @@
 #include "Mac/MacMFC/CreateContext.h"
 #include "Mac/MacMFC/Exception.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/Qt2MfcEventFilter.h"
+#include "Mac/MacMFC/ScrollView.h"
 #include "Mac/MacMFC/SplitterHelpers.h"
 #include "Mac/MacMFC/VirtualKeyTable.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
@@ -18,7 +20,6 @@ namespace tv {
 
 namespace {
 
-constexpr UINT kSizeMinimized = 1;
 constexpr UINT kRedrawAllChildren = 0x0080;   // RDW_ALLCHILDREN
 constexpr DWORD kClientEdge = 0x00000200;     // WS_EX_CLIENTEDGE
 constexpr UINT kFrameChanged = 0x0020;        // SWP_FRAMECHANGED
@@ -664,8 +665,23 @@ void CSplitterWnd::ScrollPanes(UINT nSBCode, UINT nPos, CWnd* pScrollBar, bool b
     }
 }
 
-BOOL CSplitterWnd::OnMouseWheel(UINT, short, CPoint)
+BOOL CSplitterWnd::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
+    const bool bHorz = (nFlags & MK_HWHEEL) != 0;
+    for (int row = 0; row < m_nRows; ++row) {
+        for (int col = 0; col < m_nCols; ++col) {
+            auto* pView = dynamic_cast<CScrollView*>(GetPane(row, col));
+            CScrollBar* pBar = pView != nullptr ? pView->GetScrollBarCtrl(bHorz ? SB_HORZ : SB_VERT) : nullptr;
+            if (pBar == nullptr || !pBar->IsWindowEnabled())
+                continue;
+            const int nOldPos = pBar->GetScrollPos();
+            pView->DoMouseWheel(nFlags, zDelta, pt);
+            // Each pane scrolls from the shared start; the last one leaves
+            // the bar where it scrolled to.
+            if (bHorz ? row < m_nRows - 1 : col < m_nCols - 1)
+                pBar->SetScrollPos(nOldPos, FALSE);
+        }
+    }
     return TRUE;
 }
 
@@ -758,7 +774,7 @@ BOOL CSplitterWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 
 void CSplitterWnd::OnSize(UINT nType, int cx, int cy)
 {
-    if (nType != kSizeMinimized && cx > 0 && cy > 0)
+    if (nType != SIZE_MINIMIZED && cx > 0 && cy > 0)
         RecalcLayout();
     CWnd::OnSize(nType, cx, cy);
 }

@@ -136,6 +136,8 @@ public:
     // first scrolls with the bar's position.
     void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) override;
     void OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) override;
+    // Every scroll-view pane with an enabled bar scrolls one wheel step; a
+    // line of panes sharing a bar moves it once, by its last pane. TRUE.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;

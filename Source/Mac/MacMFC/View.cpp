@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/PrintInfo.h"
+#include "Mac/MacMFC/SplitterWnd.h"
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
@@ -135,10 +136,32 @@ void CView::OnPaint()
 
 CScrollBar* CView::GetScrollBarCtrl(int nBar) const
 {
+    if (nBar != SB_HORZ && nBar != SB_VERT)
+        return nullptr;
+    if (const auto* pSplitter = dynamic_cast<const CSplitterWnd*>(GetParent())) {
+        const int nPane = pSplitter->FindChildId(this) - static_cast<int>(AFX_IDW_PANE_FIRST);
+        if (nPane >= 0 && nPane < static_cast<int>(AFX_IDW_HSCROLL_FIRST - AFX_IDW_PANE_FIRST)) {
+            const int nBarID = nBar == SB_HORZ ? static_cast<int>(AFX_IDW_HSCROLL_FIRST) | (nPane % 16)
+                                               : static_cast<int>(AFX_IDW_VSCROLL_FIRST) + nPane / 16;
+            return dynamic_cast<CScrollBar*>(pSplitter->FindChild(nBarID));
+        }
+    }
     const CFrameWnd* pFrame = GetParentFrame();
     if (pFrame == nullptr)
         return nullptr;
-    return nBar == SB_HORZ ? pFrame->GetHorzScrollBar() : nBar == SB_VERT ? pFrame->GetVertScrollBar() : nullptr;
+    return nBar == SB_HORZ ? pFrame->GetHorzScrollBar() : pFrame->GetVertScrollBar();
+}
+
+CSplitterWnd* CView::GetParentSplitter(BOOL bAnyState) const
+{
+    auto* pSplitter = dynamic_cast<CSplitterWnd*>(GetParent());
+    if (pSplitter == nullptr || bAnyState)
+        return pSplitter;
+    for (const CWnd* pWnd = pSplitter; pWnd != nullptr; pWnd = pWnd->GetParent()) {
+        if (pWnd->IsIconic())
+            return nullptr;
+    }
+    return pSplitter;
 }
 
 void CView::OnPreparePrintPage(CPrintInfo*)

@@ -9,6 +9,7 @@ namespace tv {
 
 class CDocument;
 class CPrintInfo;
+class CSplitterWnd;
 struct CCreateContext;
 
 // The control id of a frame's first view.
@@ -43,8 +44,13 @@ public:
     int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) override;
     // OnPrepareDC, then OnDraw, on a device context of the view.
     void OnPaint() override;
-    // The parent frame's control of the bar, which may be null.
+    // A pane of a splitter shares the splitter's bar of its column
+    // (horizontal) or row (vertical); any other view uses the parent frame's
+    // control of the bar. Either may be null.
     CScrollBar* GetScrollBarCtrl(int nBar) const override;
+    // The splitter the view is a pane of; unless bAnyState, null while an
+    // ancestor is minimised.
+    CSplitterWnd* GetParentSplitter(BOOL bAnyState) const;
 
     // Called before the first page and before every page.
     virtual void OnPreparePrintPage(CPrintInfo* pInfo);

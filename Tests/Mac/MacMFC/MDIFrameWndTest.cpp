@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/MDIChildWnd.h"
 #include "Mac/MacMFC/MdiArea.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -209,7 +211,9 @@ TEST_F(MdiFrameTest, AMaximisedChildLeavesTheMainTitleAlone)
     m_pMainFrame->OnUpdateFrameTitle(TRUE);
     EXPECT_EQ(m_pMainFrame->m_hWnd->windowTitle(), "Tonvia 64");
     // A size message through the child's map refreshes the main title.
-    SubWindow(m_pSecond)->showNormal();
+    m_pMainFrame->MDIRestore(m_pSecond);
+    EXPECT_FALSE(SubWindow(m_pSecond)->isMaximized());
+    EXPECT_TRUE(SubWindow(m_pSecond)->isVisible());
     m_pSecond->WindowProc(0x0005, 0, (200 << 16) | 300);
     EXPECT_EQ(m_pMainFrame->m_hWnd->windowTitle(), "Tonvia 64 - second");
 }
@@ -237,6 +241,46 @@ TEST_F(MdiFrameTest, HidingTheActiveChildDeactivatesItsViewUntilItIsShown)
     m_pFirst->ActivateFrame(SW_HIDE);
     EXPECT_FALSE(m_pFirst->m_bPseudoInactive);
     EXPECT_TRUE(pFirstView->m_activations.empty());
+}
+
+TEST_F(MdiFrameTest, ChildFramesShowTheirMessagesInTheMainFramesBar)
+{
+    OpenTwo();
+    EXPECT_EQ(m_pSecond->GetMessageBar(), nullptr) << "the main frame has no bar yet";
+    // As the main window takes a status bar into its status area.
+    CStatusBarMac* pMainBar = m_pMainFrame->GetStatusBar(11);
+    pMainBar->setParent(m_pMainFrame->m_pWindow.get());
+    ASSERT_EQ(m_pMainFrame->GetMessageBar(), pMainBar);
+    EXPECT_EQ(m_pSecond->GetMessageBar(), pMainBar);
+    EXPECT_EQ(m_pFirst->GetMessageBar(), pMainBar);
+}
+
+// Counts the layout and menu work of an MDI frame.
+class CCountingMDIFrame : public CMDIFrameWnd {
+public:
+    void RecalcLayout(BOOL) override { ++m_nLayouts; }
+    void OnUpdateFrameMenu(HMENU hMenuAlt) override { m_menus.push_back(hMenuAlt); }
+
+    int m_nLayouts = 0;
+    std::vector<HMENU> m_menus;
+};
+
+TEST(MdiFrameServices, SizeLaysOutUnlessMinimisedAndTheMenuIsUpdatedAtOnce)
+{
+    CCountingMDIFrame frame;
+    frame.OnSize(0, 300, 200);
+    frame.OnSize(SIZE_MINIMIZED, 0, 0);
+    frame.OnSize(2, 800, 600);   // maximised
+    EXPECT_EQ(frame.m_nLayouts, 2);
+
+    const auto hMenu = reinterpret_cast<HMENU>(0x1234);
+    frame.DelayUpdateFrameMenu(hMenu);
+    EXPECT_EQ(frame.m_menus, std::vector<HMENU>{hMenu});
+    frame.m_nIdleFlags |= idleLayout;
+    frame.OnIdleUpdateCmdUI();
+    EXPECT_EQ(frame.m_menus.size(), 1u) << "no second menu update when idle";
+    EXPECT_EQ(frame.m_nLayouts, 3);
+    EXPECT_EQ(frame.m_nIdleFlags, 0u);
 }
 
 TEST_F(MdiFrameTest, NewWindowFramesTheActiveDocumentAgain)

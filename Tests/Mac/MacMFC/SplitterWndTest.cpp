@@ -1,7 +1,10 @@
 #include "Mac/MacMFC/SplitterWnd.h"
 
+#include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/CreateContext.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/Qt2MfcEventFilter.h"
+#include "Mac/MacMFC/ScrollView.h"
 #include "Mac/MacMFC/SplitterHelpers.h"
 #include "ScopedEnv.h"
 
@@ -42,6 +45,15 @@ public:
 
 IMPLEMENT_DYNCREATE(CSplitterPaneView, CView)
 std::vector<CSplitterPaneView::Scroll> CSplitterPaneView::s_scrolls;
+
+// A scroll view pane, scrolled through the splitter's bars.
+class CSplitterScrollPane : public CScrollView {
+    DECLARE_DYNCREATE(CSplitterScrollPane)
+public:
+    void OnDraw(CDC*) override {}
+};
+
+IMPLEMENT_DYNCREATE(CSplitterScrollPane, CScrollView)
 
 namespace {
 
@@ -96,6 +108,16 @@ protected:
                 ASSERT_TRUE(
                     m_splitter.CreateView(row, col, RUNTIME_CLASS(CSplitterPaneView), SIZE{50, 50}, &m_context));
         }
+    }
+    // A shared bar of the splitter: AFX_IDW_HSCROLL_FIRST + column or
+    // AFX_IDW_VSCROLL_FIRST + row, with a range to scroll in.
+    std::unique_ptr<CScrollBar> MakeBar(UINT nID)
+    {
+        auto pBar = std::make_unique<CScrollBar>();
+        const DWORD dwStyle = WS_CHILD | WS_VISIBLE | (nID >= AFX_IDW_VSCROLL_FIRST ? SBS_VERT : 0);
+        EXPECT_TRUE(pBar->Create(dwStyle, CRect(0, 0, 1, 1), &m_splitter, nID));
+        pBar->SetScrollRange(0, 1000);
+        return pBar;
     }
     // The splitter at a known size, without a layout run.
     void Resize(int cx, int cy) { m_splitter.GetSplitter()->resize(cx, cy); }
@@ -315,6 +337,66 @@ TEST_F(SplitterTest, AVerticalBarScrollsEveryPaneOfItsRowInColumnOrder)
         EXPECT_EQ(scroll.nPos, 7u);
     }
     bar.m_hWnd = nullptr;
+}
+
+TEST_F(SplitterTest, APaneScrollsWithTheBarsOfItsColumnAndRow)
+{
+    MakeStaticPanes(2, 3);
+    m_frame.CreateScrollBar(WS_VSCROLL);
+    const std::unique_ptr<CScrollBar> pColumn1 = MakeBar(AFX_IDW_HSCROLL_FIRST + 1);
+    const std::unique_ptr<CScrollBar> pRow1 = MakeBar(AFX_IDW_VSCROLL_FIRST + 1);
+    EXPECT_EQ(Pane(1, 1)->GetScrollBarCtrl(SB_HORZ), pColumn1.get());
+    EXPECT_EQ(Pane(0, 1)->GetScrollBarCtrl(SB_HORZ), pColumn1.get());
+    EXPECT_EQ(Pane(1, 2)->GetScrollBarCtrl(SB_VERT), pRow1.get());
+    EXPECT_EQ(Pane(1, 0)->GetScrollBarCtrl(SB_HORZ), nullptr) << "column 0 has no bar";
+    EXPECT_EQ(Pane(0, 1)->GetScrollBarCtrl(SB_VERT), nullptr) << "not the frame's bar either";
+    EXPECT_EQ(Pane(1, 1)->GetScrollBarCtrl(SB_BOTH), nullptr);
+
+    EXPECT_EQ(Pane(1, 1)->GetParentSplitter(FALSE), &m_splitter);
+    m_subWindow.setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(Pane(1, 1)->GetParentSplitter(FALSE), nullptr) << "the frame is minimised";
+    EXPECT_EQ(Pane(1, 1)->GetParentSplitter(TRUE), &m_splitter);
+    m_subWindow.setWindowState(Qt::WindowNoState);
+
+    // A view outside a splitter keeps its frame's bars.
+    CSplitterPaneView loose;
+    EXPECT_EQ(loose.GetParentSplitter(TRUE), nullptr);
+}
+
+TEST_F(SplitterTest, TheWheelScrollsEveryScrollPaneOnceThroughItsSharedBar)
+{
+    ASSERT_TRUE(m_splitter.CreateStatic(&m_frame, 2, 2));
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 2; ++col)
+            ASSERT_TRUE(
+                m_splitter.CreateView(row, col, RUNTIME_CLASS(CSplitterScrollPane), SIZE{50, 50}, &m_context));
+    }
+    const auto pane = [this](int row, int col) { return dynamic_cast<CSplitterScrollPane*>(m_splitter.GetPane(row, col)); };
+    std::unique_ptr<CScrollBar> pBars[] = {MakeBar(AFX_IDW_VSCROLL_FIRST), MakeBar(AFX_IDW_VSCROLL_FIRST + 1),
+                                           MakeBar(AFX_IDW_HSCROLL_FIRST), MakeBar(AFX_IDW_HSCROLL_FIRST + 1)};
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 2; ++col)
+            pane(row, col)->SetScrollSizes(MM_TEXT, CSize(1000, 1000), CSize(100, 100), CSize(10, 10));
+    }
+    for (const auto& pBar : pBars)
+        pBar->SetScrollRange(0, 1000);
+
+    // Its own wheel event the pane leaves to the splitter.
+    EXPECT_FALSE(pane(0, 0)->OnMouseWheel(0, -120, CPoint()));
+    EXPECT_EQ(pBars[0]->GetScrollPos(), 0);
+
+    // One step of the doubled line per shared bar, not one per pane.
+    pBars[1]->EnableWindow(FALSE);
+    EXPECT_TRUE(m_splitter.OnMouseWheel(0, -120, CPoint()));
+    EXPECT_EQ(pBars[0]->GetScrollPos(), 20);
+    EXPECT_EQ(pBars[1]->GetScrollPos(), 0) << "a disabled bar does not scroll";
+    EXPECT_EQ(pane(0, 0)->GetLineSize(), CSize(10, 10)) << "the line size is restored";
+    EXPECT_TRUE(m_splitter.OnMouseWheel(MK_HWHEEL, 120, CPoint()));
+    EXPECT_EQ(pBars[2]->GetScrollPos(), 0) << "already at the start";
+    EXPECT_TRUE(m_splitter.OnMouseWheel(MK_HWHEEL, -120, CPoint()));
+    EXPECT_EQ(pBars[2]->GetScrollPos(), 20);
+    EXPECT_EQ(pBars[3]->GetScrollPos(), 20);
+    EXPECT_EQ(pBars[0]->GetScrollPos(), 20) << "the vertical bars stay";
 }
 
 TEST_F(SplitterTest, NoWindowCountsAsAPaneSoTheActivePaneFeaturesStayInert)
