@@ -1,5 +1,7 @@
 #include "MIDI/MidiNoteGroup.h"
 
+#include "Score/StemChunk.h"
+
 #include <algorithm>
 
 namespace tv {
@@ -23,6 +25,30 @@ void CMidiNoteGroup::Clear()
 BOOL CMidiNoteGroup::Contains(const CNoteBaseChunk* pNote) const
 {
     return std::find(m_notes.begin(), m_notes.end(), pNote) != m_notes.end();
+}
+
+int CMidiArticulationGroup::GetPercent(int nByte) const
+{
+    const BYTE nValue = m_pStem->GetArticulations()[static_cast<size_t>(nByte)];
+    return (nValue & 0x80) != 0 ? -1 : nValue & 0x7F;
+}
+
+int CMidiAccent::GetVelocityRaise() const
+{
+    // Sforzato and sforzando always stand out the same.
+    constexpr int STRONG_ACCENT_RAISE = 30;
+    if (m_nType == typeSforzato || m_nType == typeSforzando)
+        return STRONG_ACCENT_RAISE;
+    return std::max(GetPercent(CStemChunk::artAccentStrength), 0);
+}
+
+int CMidiStaccatoTenuto::GetSoundingLength(int nLength) const
+{
+    const int nPercent = GetPercent(m_bStaccato ? CStemChunk::artStaccatoLength : CStemChunk::artTenutoLengthening);
+    if (nPercent < 0)
+        return std::max(nLength, 1);
+    const int nSounding = m_bStaccato ? nLength * nPercent / 100 : nLength + nLength * nPercent / 100;
+    return std::max(nSounding, 1);
 }
 
 } // namespace tv

@@ -12,6 +12,7 @@
 namespace tv {
 
 class CNoteBaseChunk;
+class CStemChunk;
 
 class CMidiNoteGroup : public CMidiSyncObject {
 public:
@@ -49,6 +50,70 @@ public:
 
 private:
     int m_nVoice;
+};
+
+// A playback group a stem makes for one of its marks. It is bound to the
+// stem and reads the stem's playback percentages when it plays.
+class CMidiArticulationGroup : public CMidiNoteGroup {
+public:
+    explicit CMidiArticulationGroup(const CStemChunk* pStem) : m_pStem(pStem) {}
+    const CStemChunk* GetStem() const { return m_pStem; }
+    int GetId() const { return -1; }
+
+protected:
+    // The low 7 bits of a percentage byte; -1 when its bit 7 switches it off.
+    int GetPercent(int nByte) const;
+
+private:
+    const CStemChunk* m_pStem;
+};
+
+class CMidiAccent : public CMidiArticulationGroup {
+public:
+    enum Type { typeSforzato = 4, typeSforzando = 5, typeSoftAccent = 6, typeAccent = 7 };
+    CMidiAccent(const CStemChunk* pStem, int nType) : CMidiArticulationGroup(pStem), m_nType(nType) {}
+    int GetType() const { return m_nType; }
+    // Percent the velocity rises by: the stem's accent strength for accents,
+    // 30 for sforzato and sforzando whatever the stem says.
+    int GetVelocityRaise() const;
+
+private:
+    int m_nType;
+};
+
+class CMidiStaccatoTenuto : public CMidiArticulationGroup {
+public:
+    CMidiStaccatoTenuto(const CStemChunk* pStem, BOOL bStaccato)
+        : CMidiArticulationGroup(pStem), m_bStaccato(bStaccato)
+    {
+    }
+    BOOL IsStaccato() const { return m_bStaccato; }
+    // Staccato: the stem's percent of the length; tenuto: the length plus
+    // its percent. At least 1.
+    int GetSoundingLength(int nLength) const;
+
+private:
+    BOOL m_bStaccato;
+};
+
+class CMidiMordent : public CMidiArticulationGroup {
+public:
+    // 0 mordent, 1 inverted mordent.
+    CMidiMordent(const CStemChunk* pStem, int nKind) : CMidiArticulationGroup(pStem), m_nKind(nKind) {}
+    int GetKind() const { return m_nKind; }
+
+private:
+    int m_nKind;
+};
+
+class CMidiTremolo : public CMidiArticulationGroup {
+public:
+    using CMidiArticulationGroup::CMidiArticulationGroup;
+};
+
+class CMidiTurn : public CMidiArticulationGroup {
+public:
+    using CMidiArticulationGroup::CMidiArticulationGroup;
 };
 
 } // namespace tv

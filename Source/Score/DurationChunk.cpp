@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
 #include "Score/Measure.h"
@@ -374,6 +375,22 @@ void CDurationChunk::RemoveTuplet(CTupletChunkData* pTuplet)
 CTupletChunkData* CDurationChunk::GetTuplet(int nIndex) const
 {
     return nIndex >= 0 && nIndex < GetTupletCount() ? m_tuplets[static_cast<size_t>(nIndex)] : nullptr;
+}
+
+void CDurationChunk::AddArticulationGroup(std::unique_ptr<CMidiArticulationGroup> pGroup)
+{
+    m_articulationGroups.push_back(std::move(pGroup));
+}
+
+void CDurationChunk::ClearArticulationGroups()
+{
+    m_articulationGroups.clear();
+}
+
+CMidiArticulationGroup* CDurationChunk::GetArticulationGroup(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetArticulationGroupCount() ? m_articulationGroups[static_cast<size_t>(nIndex)].get()
+                                                               : nullptr;
 }
 
 int CDurationChunk::GetTopPosition() const

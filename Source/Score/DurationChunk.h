@@ -19,6 +19,7 @@ namespace tv {
 class CBeamChunk;
 class CBeamChunkData;
 class CMeasure;
+class CMidiArticulationGroup;
 class CNoteBaseChunk;
 class CStemChunk;
 class CTupletChunkData;
@@ -135,6 +136,13 @@ public:
     CTupletChunkData* GetTuplet(int nIndex) const;
     int GetTupletCount() const { return static_cast<int>(m_tuplets.size()); }
 
+    // The playback groups of the chunk's marks, owned and destroyed with it.
+    void AddArticulationGroup(std::unique_ptr<CMidiArticulationGroup> pGroup);
+    void ClearArticulationGroups();
+    // The index-th group in the order added, or null.
+    CMidiArticulationGroup* GetArticulationGroup(int nIndex) const;
+    int GetArticulationGroupCount() const { return static_cast<int>(m_articulationGroups.size()); }
+
     // What the voice order asks of a chunk. Pitch positions of the highest
     // and lowest thing the chunk shows; a chunk without heads or position
     // of its own spans its measure's staff lines.
@@ -210,6 +218,7 @@ private:
     CBeamChunkData* m_pBeam = nullptr;
     CBeamChunk* m_pBeamView = nullptr;
     std::vector<CTupletChunkData*> m_tuplets;
+    std::vector<std::unique_ptr<CMidiArticulationGroup>> m_articulationGroups;
     int m_nNoteValue;
     int m_nPartialBeamSide = 1;
     int m_nVoiceSlot = -1;

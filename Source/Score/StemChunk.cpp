@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
@@ -43,11 +44,58 @@ constexpr WORD ZUZ_VERSION_SFORZATO = 513;
 constexpr WORD ZUZ_VERSION_ORNAMENT_ACCIDENTALS = 517;
 constexpr WORD ZUZ_VERSION_PARTIAL_BEAM_SIDE = 519;
 
-// Defaults of the playback percentages (staccato length, tenuto
-// lengthening, accent strength).
+// Application settings of the playback percentages of a new block
+// (staccato length, tenuto lengthening, accent strength) and their
+// defaults.
+constexpr UINT SETTING_STACCATO_LENGTH = 1068;
+constexpr UINT SETTING_TENUTO_LENGTHENING = 1064;
+constexpr UINT SETTING_ACCENT_STRENGTH = 1065;
 constexpr BYTE DEFAULT_STACCATO_LENGTH = 50;
 constexpr BYTE DEFAULT_TENUTO_LENGTHENING = 30;
 constexpr BYTE DEFAULT_ACCENT_STRENGTH = 15;
+
+// Each setting is stored in a byte.
+BYTE ReadPercentSetting(UINT nId, BYTE nDefault)
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    return pSettings != nullptr ? static_cast<BYTE>(pSettings->GetVisibleIntOr(nId, nDefault)) : nDefault;
+}
+
+// The pick zones of the marks, relative to the chord's ends.
+constexpr int ZONE_ABOVE_LOW = 512;
+constexpr int ZONE_ABOVE_HIGH = 1536;
+constexpr int ZONE_BELOW_HIGH = 1280;
+constexpr int ZONE_BELOW_LOW = 256;
+// The marks a zone holds, in the order their tools answer.
+struct MarkTool {
+    int nByte;
+    int nToolId;
+};
+constexpr MarkTool ZONE_MARKS[] = {
+    {CStemChunk::artStaccato, TOOL_STACCATO},   {CStemChunk::artTenuto, TOOL_TENUTO},
+    {CStemChunk::artAccent, TOOL_ACCENT},       {CStemChunk::artSoftAccent, TOOL_SOFT_ACCENT},
+    {CStemChunk::artMordent, TOOL_MORDENT},     {CStemChunk::artInvertedMordent, TOOL_INVERTED_MORDENT},
+    {CStemChunk::artTurn, TOOL_TURN},
+};
+// Bytes 0 .. 6 carry a side.
+constexpr int LAST_SIDED_MARK = CStemChunk::artInvertedMordent;
+// A grace stem of these kinds matches its palette tool.
+constexpr int GRACE_ACCIACCATURA = 1;
+constexpr int GRACE_APPOGGIATURA = 2;
+// Dots a stem may carry.
+constexpr int MAX_DOTS = 6;
+// Tool flags of the palette and the modifier that accepts every tool.
+constexpr DWORD TOOL_FLAG_INSERT = 0x10;
+constexpr DWORD TOOL_FLAG_REMOVE = 0x40;
+constexpr DWORD TOOL_FLAG_RECT_SELECTION = 0x100;
+constexpr DWORD TOOL_FLAG_VOICE = 0x400;
+constexpr DWORD TOOL_FLAG_SHOW_HIDDEN = 0x10000;
+constexpr DWORD MODIFIER_ACCEPT_ALL = 1;
+
+signed char Mark(BYTE nByte)
+{
+    return static_cast<signed char>(nByte);
+}
 constexpr int DEFAULT_FERMATA_TEMPO = 50;
 // The first note value that has a stem.
 constexpr int NOTE_VALUE_HALF = 3;
@@ -227,7 +275,7 @@ void CStemChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, con
 
 void CStemChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode)
 {
-    if (pItem == nullptr)
+    if (pItem == nullptr || (pItem->GetFlags() & CDisplayItem::flagZones) != 0)
         return;
     const int x = pItem->GetValue();
     const int s = context.GetItemLineSpacing(*pItem);
@@ -326,6 +374,15 @@ void CStemChunk::AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std:
     const int nLeft = HasLeftHeads() ? x0 - w : x0;
     const int nRight = HasRightHeads() || bFlag ? x0 + w : x0;
     rowItems.push_back(pool.NewItem(this, nLeft, nRight, GetBottomY(FALSE), GetTopY(FALSE), x0));
+    const auto addZone = [&](int nBottom, int nTop, WORD nFlag) {
+        const int nSlot = pool.NewItem(this, nLeft, nRight, nBottom, nTop, x0);
+        pool.GetItem(nSlot)->SetFlags(nFlag);
+        rowItems.push_back(nSlot);
+    };
+    if (HasZoneAbove())
+        addZone(GetTopY(FALSE) + ZONE_ABOVE_LOW, GetTopY(FALSE) + ZONE_ABOVE_HIGH, CDisplayItem::flagZoneAbove);
+    if (HasZoneBelow())
+        addZone(GetBottomY(FALSE) - ZONE_BELOW_HIGH, GetBottomY(FALSE) - ZONE_BELOW_LOW, CDisplayItem::flagZoneBelow);
 }
 
 int CStemChunk::GetHeadColumnWidth(int nHeadWidth) const
@@ -393,6 +450,115 @@ int CStemChunk::GetToolId() const
     if (nNoteValue < MIN_NOTE_VALUE || nNoteValue > MAX_NOTE_VALUE)
         return TOOL_NOTE_QUARTER;
     return TOOL_NOTE_BREVE + nNoteValue - MIN_NOTE_VALUE;
+}
+
+int CStemChunk::GetToolId(WORD nZoneFlags) const
+{
+    const BOOL bAbove = (nZoneFlags & CDisplayItem::flagZoneAbove) != 0;
+    if (!bAbove && (nZoneFlags & CDisplayItem::flagZoneBelow) == 0)
+        return GetToolId();
+    for (const MarkTool& mark : ZONE_MARKS) {
+        const signed char nMark = Mark(m_articulations[static_cast<size_t>(mark.nByte)]);
+        if (bAbove ? nMark < 0 : nMark > 0)
+            return mark.nToolId;
+    }
+    if (!bAbove)
+        return GetFermata() > 0 ? TOOL_FERMATA : 0;
+    if (m_articulations[artBowing] == DOWN_BOW)
+        return TOOL_DOWN_BOW;
+    if (m_articulations[artBowing] == UP_BOW)
+        return TOOL_UP_BOW;
+    if (GetFermata() < 0)
+        return TOOL_FERMATA;
+    switch (m_articulations[artSforzato]) {
+    case 1:
+        return TOOL_SFORZATO;
+    case 2:
+        return TOOL_SFORZANDO;
+    default:
+        return 0;
+    }
+}
+
+BOOL CStemChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
+{
+    if ((dwModifiers & MODIFIER_ACCEPT_ALL) != 0
+        || ((dwToolFlags & TOOL_FLAG_INSERT) != 0 && (dwToolFlags & TOOL_FLAG_SHOW_HIDDEN) != 0 && nToolId == 0))
+        return TRUE;
+    const auto inRange = [nToolId](int nFirst, int nLast) { return nToolId >= nFirst && nToolId <= nLast; };
+    const BOOL bDotTool = nToolId == TOOL_DOT || nToolId == TOOL_DOUBLE_DOT;
+    if ((dwToolFlags & TOOL_FLAG_INSERT) != 0) {
+        if (inRange(TOOL_NOTE_BREVE, TOOL_CLUSTER) || inRange(TOOL_STACCATO, TOOL_TREMOLO_4)
+            || inRange(TOOL_DUPLET, TOOL_LAST_DYNAMICS_LINE) || nToolId == TOOL_SFORZATO || nToolId == TOOL_SFORZANDO
+            || inRange(TOOL_OTTAVA_ALTO, TOOL_UP_BOW) || nToolId == TOOL_SEPTUPLET)
+            return TRUE;
+        if (nToolId == TOOL_MULTIPLE_TIE)
+            return std::any_of(m_heads.begin(), m_heads.end(), [](const auto& p) { return p->CanTieForward(); });
+        if (bDotTool)
+            return GetDots() < MAX_DOTS;
+        // Pairing a stem with the next one is not modelled yet.
+        if (inRange(TOOL_TWO_NOTE_TREMOLO_1, TOOL_TWO_NOTE_TREMOLO_4))
+            return HasTremolo();
+        return FALSE;
+    }
+    if ((dwToolFlags & TOOL_FLAG_REMOVE) != 0) {
+        if (nToolId == 0 || inRange(TOOL_NOTE_BREVE, TOOL_NOTE_128TH))
+            return TRUE;
+        if (nToolId == TOOL_MULTIPLE_TIE)
+            return std::any_of(m_heads.begin(), m_heads.end(), [](const auto& p) { return p->GetTie(1) != nullptr; });
+        if (bDotTool)
+            return GetDots() > 0;
+        if (nToolId == TOOL_FERMATA)
+            return GetFermata() != 0;
+        if (inRange(TOOL_TWO_NOTE_TREMOLO_1, TOOL_TWO_NOTE_TREMOLO_4))
+            return HasTremolo();
+        const auto has = [this](int nByte) { return m_articulations[static_cast<size_t>(nByte)] != 0; };
+        for (const MarkTool& mark : ZONE_MARKS)
+            if (nToolId == mark.nToolId)
+                return has(mark.nByte);
+        if (inRange(TOOL_TREMOLO_1, TOOL_TREMOLO_4))
+            return has(artTremoloStrokes);
+        if (nToolId == TOOL_SFORZATO || nToolId == TOOL_SFORZANDO)
+            return has(artSforzato);
+        if (nToolId == TOOL_DOWN_BOW || nToolId == TOOL_UP_BOW)
+            return has(artBowing);
+        return FALSE;
+    }
+    return (dwToolFlags & (TOOL_FLAG_RECT_SELECTION | TOOL_FLAG_VOICE)) != 0;
+}
+
+int CStemChunk::GetMatchingToolIdA(const CToolPaletteState&) const
+{
+    const CBeamChunkData* pBeam = GetBeam();
+    if (pBeam == nullptr)
+        return 0;
+    if (pBeam->GetFirstStem() == this)
+        return TOOL_RIGHT_BEAM;
+    return pBeam->GetLastStem() == this ? TOOL_LEFT_BEAM : TOOL_MIDDLE_BEAM;
+}
+
+int CStemChunk::GetMatchingToolIdB(const CToolPaletteState&) const
+{
+    switch (GetGraceKind()) {
+    case GRACE_ACCIACCATURA:
+        return TOOL_ACCIACCATURA;
+    case GRACE_APPOGGIATURA:
+        return TOOL_APPOGGIATURA;
+    default:
+        return 0;
+    }
+}
+
+int CStemChunk::GetMatchingToolIdC(const CToolPaletteState&) const
+{
+    if (m_articulations[artMordent] != 0 || m_articulations[artInvertedMordent] != 0 || GetDots() == 0)
+        return 0;
+    return GetDots() == 2 ? TOOL_DOUBLE_DOT : TOOL_DOT;
+}
+
+int CStemChunk::GetMatchingToolIdD(const CToolPaletteState& state) const
+{
+    return m_heads.size() == 1 ? m_heads.front()->GetMatchingToolIdD(state) : 0;
 }
 
 void CStemChunk::WriteDependents(CZuzWriter& writer, BOOL bCopy)
@@ -781,9 +947,9 @@ int CStemChunk::GetExtent(BOOL bRight, BOOL bLowest, int nStaff) const
 CStemChunk::Articulations CStemChunk::GetDefaultArticulations()
 {
     Articulations block{};
-    block[artStaccatoLength] = DEFAULT_STACCATO_LENGTH;
-    block[artTenutoLengthening] = DEFAULT_TENUTO_LENGTHENING;
-    block[artAccentStrength] = DEFAULT_ACCENT_STRENGTH;
+    block[artStaccatoLength] = ReadPercentSetting(SETTING_STACCATO_LENGTH, DEFAULT_STACCATO_LENGTH);
+    block[artTenutoLengthening] = ReadPercentSetting(SETTING_TENUTO_LENGTHENING, DEFAULT_TENUTO_LENGTHENING);
+    block[artAccentStrength] = ReadPercentSetting(SETTING_ACCENT_STRENGTH, DEFAULT_ACCENT_STRENGTH);
     return block;
 }
 
@@ -859,8 +1025,68 @@ void CStemChunk::ChangeArticulations(COperationManager* pRecorder, const Articul
 
 void CStemChunk::ApplyArticulations(const Articulations& block)
 {
-    // Playback groups follow the block once the MIDI model exists.
     m_articulations = block;
+    RebuildArticulationGroups();
+}
+
+void CStemChunk::RebuildArticulationGroups()
+{
+    ClearArticulationGroups();
+    const auto marked = [this](int nByte) { return m_articulations[static_cast<size_t>(nByte)] != 0; };
+    if (marked(artAccent))
+        AddArticulationGroup(std::make_unique<CMidiAccent>(this, CMidiAccent::typeAccent));
+    if (marked(artSoftAccent))
+        AddArticulationGroup(std::make_unique<CMidiAccent>(this, CMidiAccent::typeSoftAccent));
+    if (Mark(m_articulations[artSforzato]) == 1)
+        AddArticulationGroup(std::make_unique<CMidiAccent>(this, CMidiAccent::typeSforzato));
+    else if (Mark(m_articulations[artSforzato]) > 1)
+        AddArticulationGroup(std::make_unique<CMidiAccent>(this, CMidiAccent::typeSforzando));
+    if (marked(artStaccato))
+        AddArticulationGroup(std::make_unique<CMidiStaccatoTenuto>(this, TRUE));
+    if (marked(artTenuto))
+        AddArticulationGroup(std::make_unique<CMidiStaccatoTenuto>(this, FALSE));
+    if (marked(artMordent))
+        AddArticulationGroup(std::make_unique<CMidiMordent>(this, 0));
+    if (marked(artInvertedMordent))
+        AddArticulationGroup(std::make_unique<CMidiMordent>(this, 1));
+    if (marked(artTremoloStrokes))
+        AddArticulationGroup(std::make_unique<CMidiTremolo>(this));
+    if (marked(artTurn))
+        AddArticulationGroup(std::make_unique<CMidiTurn>(this));
+}
+
+BOOL CStemChunk::HasZoneAbove() const
+{
+    const auto first = m_articulations.begin();
+    return GetFermata() < 0 || std::any_of(first, first + LAST_SIDED_MARK + 1, [](BYTE n) { return Mark(n) < 0; })
+           || Mark(m_articulations[artBowing]) < 0 || m_articulations[artSforzato] != 0;
+}
+
+BOOL CStemChunk::HasZoneBelow() const
+{
+    const auto first = m_articulations.begin();
+    return GetFermata() > 0 || std::any_of(first, first + LAST_SIDED_MARK + 1, [](BYTE n) { return Mark(n) > 0; });
+}
+
+BOOL CStemChunk::DeleteThroughZone(COperationManager* pRecorder, WORD nZoneFlags)
+{
+    const BOOL bAbove = (nZoneFlags & CDisplayItem::flagZoneAbove) != 0;
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_DELETE_ARTICULATION);
+    if (bAbove ? GetFermata() < 0 : GetFermata() > 0)
+        ChangeFermata(pRecorder, 0);
+    Articulations block = m_articulations;
+    for (int nByte = 0; nByte <= LAST_SIDED_MARK; ++nByte) {
+        BYTE& nValue = block[static_cast<size_t>(nByte)];
+        if (bAbove ? Mark(nValue) < 0 : Mark(nValue) > 0)
+            nValue = 0;
+    }
+    if (bAbove)
+        block[artBowing] = 0;
+    ChangeArticulations(pRecorder, block);
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+    return TRUE;
 }
 
 void CStemChunk::ApplyAccidentalsToState(CAccidentalState& state, DWORD dwSelector) const

@@ -115,6 +115,20 @@ public:
     // "Note 2/1" (16400) .. "Note 1/128" (16408) by note value; 16403
     // outside the codes.
     int GetToolId() const override;
+    // In a mark zone (display-item flags): the tool of the first mark
+    // there; elsewhere the note-value tool.
+    int GetToolId(WORD nZoneFlags) const;
+    // Marks, dots, note values, beams and tuplets insert; marks present,
+    // dots, ties and the fermata remove.
+    BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
+    // The beam tool of the stem's place in its beam.
+    int GetMatchingToolIdA(const CToolPaletteState& state) const override;
+    // The grace-note tool.
+    int GetMatchingToolIdB(const CToolPaletteState& state) const override;
+    // The dot tool; none next to a mordent.
+    int GetMatchingToolIdC(const CToolPaletteState& state) const override;
+    // A single head's answer.
+    int GetMatchingToolIdD(const CToolPaletteState& state) const override;
     // Every head's record (only copy-marked ones with bCopy).
     void WriteDependents(CZuzWriter& writer, BOOL bCopy) override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
@@ -206,14 +220,24 @@ public:
 
     // Articulations.
     const Articulations& GetArticulations() const { return m_articulations; }
-    // Bytes 0 .. 9, 13 and 14 clear; the playback percentages at their
-    // defaults.
+    // Bytes 0 .. 9, 13 and 14 clear; the playback percentages from the
+    // application settings.
     static Articulations GetDefaultArticulations();
     // In a step of its own; the mark goes above with bAbove.
     void SetArticulation(COperationManager* pRecorder, int nType, BOOL bAbove);
     // In the caller's step.
     void ChangeArticulations(COperationManager* pRecorder, const Articulations& block);
+    // Copies the block and rebuilds the playback groups.
     void ApplyArticulations(const Articulations& block);
+    // One group per mark present, in playback order.
+    void RebuildArticulationGroups();
+    // Whether marks or the fermata stand above (below) the chord: the pick
+    // zones there.
+    BOOL HasZoneAbove() const;
+    BOOL HasZoneBelow() const;
+    // In a step of its own: the fermata and the marks of the zone go;
+    // tremolo strokes, sforzato and the ornament accidentals stay.
+    BOOL DeleteThroughZone(COperationManager* pRecorder, WORD nZoneFlags);
 
     // The accidentals of the heads on the staff of the selector go into the
     // state: nothing without a clef or under a percussion clef.

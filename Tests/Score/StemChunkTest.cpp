@@ -5,9 +5,16 @@
 #include "IO/ZuzWriter.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "MIDI/MidiNoteGroup.h"
+#include "Resources/ResourceIds.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutCell.h"
 #include "Score/NoteChunk.h"
+#include "Score/ToolPaletteState.h"
 #include "Score/ZuzObjectReader.h"
+#include "Settings/PropertiesOwner.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +38,29 @@ using scoretest::WHOLE;
 CStemChunk* StemOf(CVerticalEventChunk* pEvent, int nSlot = 0)
 {
     return dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot));
+}
+
+// The stem's playback groups in order: A7 accent of type 7, S staccato,
+// T tenuto, M0/M1 mordents, R tremolo, U turn.
+std::string Groups(const CStemChunk& stem)
+{
+    std::string text;
+    for (int i = 0; i < stem.GetArticulationGroupCount(); ++i) {
+        const CMidiArticulationGroup* pGroup = stem.GetArticulationGroup(i);
+        EXPECT_EQ(pGroup->GetStem(), &stem);
+        if (const auto* pAccent = dynamic_cast<const CMidiAccent*>(pGroup))
+            text += "A" + std::to_string(pAccent->GetType());
+        else if (const auto* pLength = dynamic_cast<const CMidiStaccatoTenuto*>(pGroup))
+            text += pLength->IsStaccato() ? "S" : "T";
+        else if (const auto* pMordent = dynamic_cast<const CMidiMordent*>(pGroup))
+            text += "M" + std::to_string(pMordent->GetKind());
+        else if (dynamic_cast<const CMidiTremolo*>(pGroup) != nullptr)
+            text += "R";
+        else if (dynamic_cast<const CMidiTurn*>(pGroup) != nullptr)
+            text += "U";
+        text += " ";
+    }
+    return text;
 }
 
 // Displaced flags of the heads, lowest first: 'L' left of the stem, 'R' right.
@@ -215,6 +245,162 @@ TEST(StemChunk, ArticulationTypesKeepOneOrnament)
 }
 
 // A treble staff with a key signature of two sharps (F#, C#).
+TEST(StemChunk, NewBlocksTakeThePlaybackPercentagesFromTheSettings)
+{
+    IPropertiesOwner* pPrevious = GetSettings();
+    IPropertiesOwner owner;
+    owner.CreateVisibleSet(false);
+    for (const auto& [nId, nValue] : {std::pair{1068u, 60}, std::pair{1065u, 0x80 + 20}}) {
+        auto pItem = std::make_unique<CPropertyItem_int>(nId);
+        pItem->Init(nValue, false);
+        owner.GetVisibleSet()->AddItem(std::move(pItem));
+    }
+    SetSettings(&owner);
+    const CStemChunk::Articulations block = CStemChunk::GetDefaultArticulations();
+    // Setting 1064 is missing: its default.
+    EXPECT_EQ(block[CStemChunk::artStaccatoLength], 60);
+    EXPECT_EQ(block[CStemChunk::artTenutoLengthening], 30);
+    EXPECT_EQ(block[CStemChunk::artAccentStrength], 0x80 + 20);
+    EXPECT_EQ(CStemChunk(1).GetArticulations(), block);
+    SetSettings(pPrevious);
+}
+
+TEST(StemChunk, EveryMarkMakesItsPlaybackGroupInPlaybackOrder)
+{
+    CStemChunk stem(1);
+    EXPECT_EQ(Groups(stem), "");
+    // Bytes 0 .. 9 as stored; the groups follow the block, in playback order
+    // whatever the order the marks were set in.
+    struct Case {
+        std::array<int, 10> marks;
+        const char* pExpected;
+    };
+    const Case cases[] = {
+        {{-1, 1, -1, 0, 1, 0, 0, 0, 0, 0}, "A7 A6 S T "},
+        {{0, 0, 0, -1, 0, 0, 0, 2, 255, 1}, "A4 R U "},
+        {{0, 0, 0, 0, 0, 1, -1, 0, 0, 2}, "A5 M0 M1 "},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 254, 0}, ""}, // bowing plays nothing
+    };
+    for (const Case& c : cases) {
+        CStemChunk::Articulations block = stem.GetArticulations();
+        for (size_t i = 0; i < c.marks.size(); ++i)
+            block[i] = static_cast<BYTE>(c.marks[i]);
+        stem.ApplyArticulations(block);
+        EXPECT_EQ(Groups(stem), c.pExpected);
+    }
+}
+
+// Zones: above for negative marks, bowing, sforzato and a negative
+// fermata; below for positive marks and a positive fermata. The tool under
+// the pointer is the first mark of the zone.
+TEST(StemChunk, MarkZonesAndTheirTools)
+{
+    constexpr WORD ABOVE = CDisplayItem::flagZoneAbove;
+    constexpr WORD BELOW = CDisplayItem::flagZoneBelow;
+    struct Case {
+        std::array<int, 10> marks;
+        int nFermata;
+        BOOL bAbove, bBelow;
+        int nAboveTool, nBelowTool;
+    };
+    const Case cases[] = {
+        {{}, 0, FALSE, FALSE, 0, 0},
+        {{-1, 0, 0, 0, -1, 0, 0, 0, 0, 0}, 0, TRUE, FALSE, TOOL_STACCATO, 0},
+        {{1, 0, 0, 0, -1, 0, 0, 0, 0, 0}, 0, TRUE, TRUE, TOOL_TENUTO, TOOL_STACCATO},
+        {{0, 0, 0, 1, 0, 0, 0, 0, 0, 0}, 0, FALSE, TRUE, 0, TOOL_TURN},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 254, 0}, 0, TRUE, FALSE, TOOL_UP_BOW, 0},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 255, 1}, 0, TRUE, FALSE, TOOL_DOWN_BOW, 0},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 2}, 0, TRUE, FALSE, TOOL_SFORZANDO, 0},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, -1, TRUE, FALSE, TOOL_FERMATA, 0},
+        {{0, 0, 0, 0, 0, 0, 0, 3, 0, 0}, 1, FALSE, TRUE, 0, TOOL_FERMATA}, // tremolo strokes have no zone
+    };
+    for (const Case& c : cases) {
+        CStemChunk stem(1, 5);
+        CStemChunk::Articulations block = stem.GetArticulations();
+        for (size_t i = 0; i < c.marks.size(); ++i)
+            block[i] = static_cast<BYTE>(c.marks[i]);
+        stem.ApplyArticulations(block);
+        stem.ChangeFermata(nullptr, c.nFermata);
+        EXPECT_EQ(stem.HasZoneAbove(), c.bAbove);
+        EXPECT_EQ(stem.HasZoneBelow(), c.bBelow);
+        EXPECT_EQ(stem.GetToolId(ABOVE), c.nAboveTool);
+        EXPECT_EQ(stem.GetToolId(BELOW), c.nBelowTool);
+        EXPECT_EQ(stem.GetToolId(WORD{0}), TOOL_NOTE_EIGHTH);
+    }
+}
+
+TEST(StemChunk, ZonesAreHitAreasAboveAndBelowTheChord)
+{
+    // The pool outlives the stem, which withdraws its items when it goes.
+    CDisplayItemPool pool;
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x2000, 5, {QUARTER});
+    AddHead(pEvent, 0, 501, 0x8004);
+    CStemChunk* pStem = StemOf(pEvent);
+    pStem->SetArticulation(nullptr, CStemChunk::typeAccent, TRUE);
+    pStem->SetArticulation(nullptr, CStemChunk::typeTenuto, FALSE);
+    std::vector<int> items;
+    pStem->AddHitAreas(pool, 256, 1000, items);
+    ASSERT_EQ(items.size(), 3u);
+    const CDisplayItem* pChord = pool.GetItem(items[0]);
+    const CDisplayItem* pAbove = pool.GetItem(items[1]);
+    const CDisplayItem* pBelow = pool.GetItem(items[2]);
+    EXPECT_EQ(pChord->GetFlags(), 0);
+    EXPECT_EQ(pAbove->GetFlags(), CDisplayItem::flagZoneAbove);
+    EXPECT_EQ(pBelow->GetFlags(), CDisplayItem::flagZoneBelow);
+    // Items span from the lower word (top) to the higher (bottom).
+    EXPECT_EQ(pAbove->GetTop(), pStem->GetTopY(FALSE) + 512);
+    EXPECT_EQ(pAbove->GetBottom(), pStem->GetTopY(FALSE) + 1536);
+    EXPECT_EQ(pBelow->GetTop(), pStem->GetBottomY(FALSE) - 1280);
+    EXPECT_EQ(pBelow->GetBottom(), pStem->GetBottomY(FALSE) - 256);
+    EXPECT_EQ(pAbove->GetLeft(), pChord->GetLeft());
+    EXPECT_EQ(pBelow->GetRight(), pChord->GetRight());
+}
+
+TEST(StemChunk, ToolsTheStemAcceptsAndMatches)
+{
+    constexpr DWORD INSERT = 0x10;
+    constexpr DWORD REMOVE = 0x40;
+    CStemChunk stem(1, 4, 2);
+    stem.SetArticulation(nullptr, CStemChunk::typeSforzato, FALSE);
+    struct Case {
+        DWORD dwFlags;
+        int nTool;
+        DWORD dwModifiers;
+        BOOL bExpected;
+    };
+    const Case cases[] = {
+        {0, TOOL_TREBLE_CLEF, 1, TRUE},
+        {INSERT | 0x10000, 0, 0, TRUE},
+        {INSERT, TOOL_CLUSTER, 0, TRUE},
+        {INSERT, TOOL_UP_BOW, 0, TRUE},
+        {INSERT, TOOL_LAST_DYNAMICS_LINE, 0, TRUE},
+        {INSERT, TOOL_DOT, 0, TRUE},
+        {INSERT, TOOL_TREBLE_CLEF, 0, FALSE},
+        {INSERT, TOOL_TWO_NOTE_TREMOLO_1, 0, FALSE},
+        {REMOVE, 0, 0, TRUE},
+        {REMOVE, TOOL_DOUBLE_DOT, 0, TRUE},
+        {REMOVE, TOOL_SFORZANDO, 0, TRUE},
+        {REMOVE, TOOL_STACCATO, 0, FALSE},
+        {REMOVE, TOOL_FERMATA, 0, FALSE},
+        {REMOVE, TOOL_CLUSTER, 0, FALSE},
+        {0x400, TOOL_TREBLE_CLEF, 0, TRUE},
+        {0x20, TOOL_TREBLE_CLEF, 0, FALSE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stem.AcceptsTool(nullptr, c.dwFlags, c.nTool, c.dwModifiers), c.bExpected)
+            << std::hex << c.dwFlags << std::dec << " " << c.nTool;
+
+    const CToolPaletteState& state = GetToolPaletteState();
+    EXPECT_EQ(stem.GetMatchingToolIdA(state), 0);
+    EXPECT_EQ(stem.GetMatchingToolIdB(state), 0);
+    EXPECT_EQ(stem.GetMatchingToolIdC(state), TOOL_DOUBLE_DOT);
+    stem.SetArticulation(nullptr, CStemChunk::typeMordent, TRUE);
+    EXPECT_EQ(stem.GetMatchingToolIdC(state), 0);
+    EXPECT_EQ(CStemChunk(2, 4, 1).GetMatchingToolIdC(state), TOOL_DOT);
+    EXPECT_EQ(CStemChunk(3, 4, 0).GetMatchingToolIdC(state), 0);
+}
+
 class StemKeyTest : public testing::Test {
 protected:
     void SetUp() override

@@ -1,6 +1,7 @@
 #include "Undo/StemOperations.h"
 
 #include "../Score/ScoreTestModel.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/NoteChunk.h"
 #include "Score/RestChunk.h"
 #include "Undo/NoteOperations.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -235,6 +237,49 @@ TEST_F(StemOperationsTest, ArticulationsAndRestPositionsUndo)
     EXPECT_EQ(pRest->GetPosition(), 0x88004);
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(Stem(5, 0)->GetArticulations(), CStemChunk::GetDefaultArticulations());
+}
+
+// Deleting through a zone takes the fermata and the marks of that side;
+// strokes, sforzato and ornament accidentals stay. Undo brings the block
+// back and the playback groups with it.
+TEST_F(StemOperationsTest, DeletingThroughAZoneKeepsStrokesSforzatoAndAccidentals)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x2000, 5, {QUARTER});
+    AddHead(pEvent, 0, 501, 0x8004);
+    CStemChunk* pStem = Stem(5, 0);
+    CStemChunk::Articulations block = pStem->GetArticulations();
+    const std::array<int, 15> marks = {-1, 1, 0, 0, 0, -1, 0, 3, 254, 1, 50, 30, 15, 2, 0};
+    for (size_t i = 0; i < marks.size(); ++i)
+        block[i] = static_cast<BYTE>(marks[i]);
+    pStem->ApplyArticulations(block);
+    pStem->ChangeFermata(nullptr, -1);
+    const std::string before = Describe(pEvent);
+    const int nGroups = pStem->GetArticulationGroupCount();
+    ASSERT_EQ(nGroups, 5); // accent, sforzato, staccato, mordent, tremolo
+
+    EXPECT_TRUE(pStem->DeleteThroughZone(&manager, CDisplayItem::flagZoneAbove));
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44042u);
+    const CStemChunk::Articulations& after = pStem->GetArticulations();
+    EXPECT_EQ(after[CStemChunk::artStaccato], 0);
+    EXPECT_EQ(after[CStemChunk::artMordent], 0);
+    EXPECT_EQ(after[CStemChunk::artBowing], 0);
+    EXPECT_EQ(after[CStemChunk::artAccent], 1);
+    EXPECT_EQ(after[CStemChunk::artTremoloStrokes], 3);
+    EXPECT_EQ(after[CStemChunk::artSforzato], 1);
+    EXPECT_EQ(after[CStemChunk::artFirstOrnamentAccidental], 2);
+    EXPECT_EQ(pStem->GetFermata(), 0);
+    EXPECT_EQ(pStem->GetArticulationGroupCount(), 3);
+    // The sforzato keeps the above zone.
+    EXPECT_TRUE(pStem->HasZoneAbove());
+
+    EXPECT_TRUE(pStem->DeleteThroughZone(&manager, CDisplayItem::flagZoneBelow));
+    EXPECT_EQ(pStem->GetArticulations()[CStemChunk::artAccent], 0);
+    EXPECT_FALSE(pStem->HasZoneBelow());
+
+    ASSERT_EQ(history.Undo(), 1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Describe(pEvent), before);
+    EXPECT_EQ(pStem->GetArticulationGroupCount(), nGroups);
 }
 
 TEST_F(StemOperationsTest, ApplyFailsForAnUnknownTagOrAMissingTarget)

@@ -16,12 +16,16 @@ class CPaintContext;
 
 class CDisplayItem : public CLayoutPoolEntry<CDisplayItem> {
 public:
-    enum Flags : BYTE {
+    enum Flags : WORD {
         flagSelectedBarline = 0x04,
         flagExtraBarline = 0x08,
         flagLyric = 0x10,
         flagLine = 0x20,
-        flagRepeat = 0x40
+        flagRepeat = 0x40,
+        // The pick zones of a chord's marks above and below it; never drawn.
+        flagZoneAbove = 0x200,
+        flagZoneBelow = 0x400,
+        flagZones = flagZoneAbove | flagZoneBelow
     };
 
     // Stores the rectangle with the smaller coordinates first, the value
@@ -53,8 +57,8 @@ public:
     void SetRow(CLayoutStaffRow* pRow) { m_pRow = pRow; }
     CChunk* GetChunk() const { return m_pChunk; }
     int GetValue() const { return m_nValue; }
-    BYTE GetFlags() const { return m_bFlags; }
-    void SetFlags(BYTE bFlags) { m_bFlags = bFlags; }
+    WORD GetFlags() const { return m_nFlags; }
+    void SetFlags(WORD nFlags) { m_nFlags = nFlags; }
 
 private:
     int m_nLeft = 0;
@@ -64,7 +68,7 @@ private:
     CLayoutStaffRow* m_pRow = nullptr;
     CChunk* m_pChunk = nullptr;
     int m_nValue = 0;
-    BYTE m_bFlags = 0;
+    WORD m_nFlags = 0;
 };
 
 // The score's pool of display items, as the chunks see it.
