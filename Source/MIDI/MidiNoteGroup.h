@@ -1,8 +1,8 @@
 #pragma once
-// Playback groups of notes that a score spanner joins: the notes under a
-// slur, the trilled notes. Each is the MIDI partner of its spanner and
-// holds the heads whose notes it shapes; what it plays comes with the
-// sequencer.
+// Playback groups of notes that a score symbol joins: the notes under a
+// slur, the trilled notes, the rolled chord of an arpeggio. Each is the
+// MIDI partner of its symbol and holds the heads whose notes it shapes;
+// what it plays comes with the sequencer.
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/MidiSyncObject.h"
@@ -114,6 +114,11 @@ public:
 class CMidiTurn : public CMidiArticulationGroup {
 public:
     using CMidiArticulationGroup::CMidiArticulationGroup;
+};
+
+// Plays its notes rolled over spread / 128 of the time to the end of the
+// chord's shortest note.
+class CMidiArpeggio : public CMidiNoteGroup {
 };
 
 } // namespace tv

@@ -32,8 +32,10 @@ constexpr UINT IDS_SET_DEFAULT_TEMPO = 44098;
 constexpr UINT IDS_SLUR_PROPERTIES = 44105;
 constexpr UINT IDS_TRILL_PROPERTIES = 44107;
 constexpr UINT IDS_CHANGE_CHUNK_VISIBILITY = 44115;
+constexpr UINT IDS_DELETE_ARPEGGIO = 44119;
 constexpr UINT IDS_INSERT_PART = 44121;
 constexpr UINT IDS_SET_LYRIC = 44129;
+constexpr UINT IDS_DELETE_EXPRESSION = 44191;
 
 // Messages.
 constexpr UINT IDS_RELOAD_MODIFIED_DOCUMENT = 26;   // "%1": the document's title
@@ -200,9 +202,11 @@ constexpr int TOOL_ACCELERANDO = 16527;
 constexpr int TOOL_LYRIC = 16530;
 constexpr int TOOL_BREATH = 16551;
 constexpr int TOOL_DECELERANDO = 16552;
+constexpr int TOOL_ARPEGGIO = 16556;
 constexpr int TOOL_PERCUSSION_CLEF = 16553;
 constexpr int TOOL_DA_CAPO = 16559;
 constexpr int TOOL_DAL_SEGNO = 16560;
+constexpr int TOOL_EXPRESSION = 16563;
 constexpr int TOOL_SOPRANO_CLEF = 16578;
 
 } // namespace tv

@@ -3,17 +3,9 @@
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/ToolFlags.h"
 
 namespace tv {
-
-namespace {
-
-constexpr DWORD TOOL_FLAG_INSERT = 0x10;
-constexpr DWORD TOOL_FLAG_REMOVE = 0x40;
-constexpr DWORD TOOL_FLAG_PROPERTIES = 0x100;
-constexpr DWORD TOOL_FLAG_SELECT = 0x10000;
-
-} // namespace
 
 CBreathChunk::CBreathChunk(int nId) : CSimpleMeasureChunk(nId, TAG, DEFAULT_PLACEMENT)
 {

@@ -2,8 +2,10 @@
 
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/BreathChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/ExpressionChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
@@ -72,10 +74,13 @@ std::vector<LONG> CScoreObjectFactory::GetTags() const
 
 void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
 {
+    factory.Replace(CArpeggioChunk::TAG,
+                    [](int nId, int nKind) { return std::make_unique<CArpeggioChunk>(nId, nKind); });
     RegisterById<CBarlineChunk>(factory);
     RegisterById<CBeamChunkData>(factory);
     RegisterById<CBreathChunk>(factory);
     RegisterById<CClefChunk>(factory);
+    RegisterById<CExpressionChunk>(factory);
     RegisterById<CJumpChunk>(factory);
     RegisterById<CKeySignatureChunk>(factory);
     RegisterById<CMeasure>(factory);

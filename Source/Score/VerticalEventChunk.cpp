@@ -5,6 +5,8 @@
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/ResourceIds.h"
+#include "Score/ArpeggioChunk.h"
+#include "Score/ChunkTextList.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/Layout/DisplayItem.h"
@@ -14,12 +16,15 @@
 #include "Score/RestChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
+#include "Score/Pagging/TextDataDrawer.h"
+#include "Score/Score.h"
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/ToolPaletteState.h"
+#include "Score/ToolFlags.h"
 #include "Score/TrillChunk.h"
 #include "Score/TupletChunk.h"
 #include "Score/VoiceOrderSolver.h"
@@ -50,9 +55,10 @@ constexpr size_t DEPENDENT_ID_LIST = 2;
 constexpr size_t ARPEGGIO_ID_ENTRY = 4;
 
 // Tool flags of AcceptsTool.
-constexpr DWORD TOOL_FLAG_INSERT = 0x10;
 constexpr DWORD TOOL_FLAGS_ANY_CHUNK = 0x1000 | 0x2000;
 
+// The text style of lyrics.
+constexpr int LYRIC_TEXT_KIND = 1;
 
 } // namespace
 
@@ -81,10 +87,38 @@ void tagLyric::Read(CZuzReader& reader)
     if (reader.ReadByte() == 1)
         return;
     const BYTE nLine = reader.ReadByte();
+    if (nLine >= CVerticalEventChunk::MAX_LYRIC_LINES) {
+        reader.MarkDamaged("lyric line beyond the last");
+        return;
+    }
     separator = static_cast<char>(reader.ReadByte());
     reader.ReadString(text, TEXT_ENCODING_UTF8);
     line = nLine;
     empty = 0;
+}
+
+BOOL tagLyric::Join(const tagLyric& other)
+{
+    if (empty && other.empty)
+        return FALSE;
+    if (empty) {
+        *this = other;
+    } else if (!other.empty) {
+        text += other.text;
+        separator = other.separator;
+    }
+    return TRUE;
+}
+
+void tagLyric::MeasureWidth(CDC* pDC, const CETextStyleMgr* pStyles)
+{
+    if (text == "_" || text == "-") {
+        width = 0;
+        return;
+    }
+    const CChunkTextList lines(Utf8ToUtf32(text.GetString()), LYRIC_TEXT_KIND);
+    CTextDataDrawer drawer(pDC, &lines, pStyles, 100.0, false);
+    width = drawer.GetLineWidth(0);
 }
 
 BOOL CVeBaseChunk::MatchesTag(LONG tag)
@@ -121,6 +155,7 @@ CVerticalEventChunk::CVerticalEventChunk(int nId) : CVeBaseChunk(nId, TAG) {}
 
 CVerticalEventChunk::~CVerticalEventChunk()
 {
+    ReleaseArpeggio();
     for (std::unique_ptr<CDurationChunk>& pChunk : m_voices) {
         if (pChunk == nullptr)
             continue;
@@ -216,9 +251,12 @@ void CVerticalEventChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& l
         }
         return;
     }
-    if (bHasIds && pObject->GetTag() == TAG_ARPEGGIO && m_pArpeggio == nullptr
-        && lists[DEPENDENT_ID_LIST][ARPEGGIO_ID_ENTRY] == nId)
-        m_pArpeggio = load.Take(TagCast<CChunk>(pObject));
+    if (auto* pArpeggio = TagCast<CArpeggioChunk>(pObject);
+        bHasIds && pArpeggio != nullptr && m_pArpeggio == nullptr && pArpeggio->GetVerticalEvent() == nullptr
+        && lists[DEPENDENT_ID_LIST][ARPEGGIO_ID_ENTRY] == nId) {
+        if (std::unique_ptr<CArpeggioChunk> pTaken = load.Take(pArpeggio))
+            AdoptArpeggio(std::move(pTaken));
+    }
     CVeBaseChunk::LinkReference(pObject, load);
 }
 
@@ -574,6 +612,8 @@ BOOL CVerticalEventChunk::AcceptVoiceChunk(CDurationChunk* pChunk, int& nSlot)
     if (!IsVoiceSlotFree(nSlot))
         return FALSE;
     m_voices[static_cast<size_t>(nSlot)].reset(pChunk);
+    if (m_pArpeggio != nullptr)
+        m_pArpeggio->RefreshMidi();
     UpdateSystemTimes();
     return TRUE;
 }
@@ -582,6 +622,8 @@ std::unique_ptr<CDurationChunk> CVerticalEventChunk::ReleaseVoiceChunk(CDuration
 {
     const auto it = std::find_if(m_voices.begin(), m_voices.end(), Holds(pChunk));
     std::unique_ptr<CDurationChunk> pReleased = it != m_voices.end() ? std::move(*it) : nullptr;
+    if (m_pArpeggio != nullptr)
+        m_pArpeggio->RefreshMidi();
     UpdateSystemTimes();
     return pReleased;
 }
@@ -699,6 +741,159 @@ BOOL CVerticalEventChunk::CanMergeWith(const CVerticalEventChunk& other) const
         }
     }
     return TRUE;
+}
+
+namespace {
+
+// The voice number a merge gives the loser of a clash.
+constexpr int VOICE_NUMBER_RAISE = 4;
+
+// A chunk of the event is beamed with the given one.
+BOOL SharesBeam(const CVerticalEventChunk& event, const CDurationChunk& chunk)
+{
+    const CBeamChunkData* pBeam = chunk.GetBeam();
+    for (int i = 0; pBeam != nullptr && i < CVerticalEventChunk::VOICE_SLOTS; ++i) {
+        const CDurationChunk* pOther = event.GetVoiceChunk(i);
+        if (pOther != nullptr && pOther->GetBeam() == pBeam)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+void CVerticalEventChunk::MergeVoicesInto(COperationManager* pRecorder, CVerticalEventChunk* pOther)
+{
+    if (pOther == nullptr || pOther == this)
+        return;
+    for (int nSlot = 0; nSlot < VOICE_SLOTS && pOther->GetFirstFreeSlot() != -1; ++nSlot) {
+        CDurationChunk* pChunk = GetVoiceChunk(nSlot);
+        if (pChunk == nullptr)
+            continue;
+        const BOOL bFree = !SharesBeam(*pOther, *pChunk);
+        const int nNumber = pChunk->GetVoiceNumber();
+        for (int i = 0; i < VOICE_SLOTS; ++i) {
+            CDurationChunk* pClash = pOther->GetVoiceChunk(i);
+            if (pClash == nullptr || pClash->GetVoiceNumber() != nNumber)
+                continue;
+            CDurationChunk* pRaised = pClash->IsStemDown() || !pChunk->IsStemDown() ? pChunk : pClash;
+            pRaised->SetVoiceNumber(pRecorder, nNumber + VOICE_NUMBER_RAISE);
+            break;
+        }
+        if (bFree)
+            pChunk->MoveToVerticalEvent(pRecorder, pOther);
+    }
+}
+
+void CVerticalEventChunk::MoveSelectedVoicesInto(COperationManager* pRecorder, CVerticalEventChunk* pOther)
+{
+    if (pOther == nullptr || pOther == this)
+        return;
+    for (int nSlot = 0; nSlot < VOICE_SLOTS && pOther->GetFirstFreeSlot() != -1; ++nSlot) {
+        CDurationChunk* pChunk = GetVoiceChunk(nSlot);
+        if (pChunk == nullptr || !pChunk->IsSelected())
+            continue;
+        const BOOL bFree = !SharesBeam(*pOther, *pChunk);
+        pChunk->Deselect();
+        pChunk->SetVoiceNumber(pRecorder, pChunk->GetVoiceNumber() + VOICE_NUMBER_RAISE);
+        if (bFree)
+            pChunk->MoveToVerticalEvent(pRecorder, pOther);
+    }
+}
+
+void CVerticalEventChunk::SpreadSelectedVoices(COperationManager* pRecorder)
+{
+    CMeasure* pMeasure = GetMeasure();
+    if (pMeasure == nullptr)
+        return;
+    const CVerticalEventChunk* pPrevious = GetPreviousEvent(TRUE, FALSE);
+    const CVerticalEventChunk* pNext = GetNextEvent(TRUE, FALSE);
+    const int p = GetPosition();
+    const int nLeft = ((pPrevious != nullptr ? pPrevious->GetPosition() : 0) + 2 * p) / 3;
+    const int nRight = ((pNext != nullptr ? pNext->GetPosition() : MEASURE_POSITION_END) + 2 * p) / 3;
+    std::vector<CDurationChunk*> listed;
+    for (const auto& pChunk : m_voices) {
+        if (pChunk != nullptr)
+            listed.push_back(pChunk.get());
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const CDurationChunk* pLeft, const CDurationChunk* pRight) {
+        return pLeft->GetVoiceNumber() < pRight->GetVoiceNumber();
+    });
+    const int nCount = static_cast<int>(listed.size());
+    for (int k = 0; k < nCount; ++k) {
+        if (!listed[static_cast<size_t>(k)]->IsSelected())
+            continue;
+        CVerticalEventChunk* pNew = Insert(pRecorder, pMeasure, nLeft + (nRight - nLeft) * k / nCount);
+        if (pNew == nullptr)
+            continue;
+        listed[static_cast<size_t>(k)]->MoveToVerticalEvent(pRecorder, pNew);
+        // Moving both again brings the spanner markers along.
+        MoveTo(pRecorder, p);
+        pNew->MoveTo(pRecorder, pNew->GetPosition());
+        MoveTo(pRecorder, p);
+    }
+}
+
+void CVerticalEventChunk::SwapSelectedVoiceNumbers(COperationManager* pRecorder)
+{
+    std::vector<CDurationChunk*> selected;
+    for (const auto& pChunk : m_voices) {
+        if (pChunk != nullptr && pChunk->IsSelected())
+            selected.push_back(pChunk.get());
+    }
+    if (selected.size() < 2)
+        return;
+    CDurationChunk* pA = selected[0];
+    CDurationChunk* pB = selected[1];
+    const int nA = pA->GetVoiceNumber();
+    const int nB = pB->GetVoiceNumber();
+    if (nA != nB) {
+        pA->SetVoiceNumber(pRecorder, nB);
+        pB->SetVoiceNumber(pRecorder, nA);
+    } else {
+        pA->SetVoiceNumber(pRecorder, nA + VOICE_NUMBER_RAISE);
+    }
+}
+
+void CVerticalEventChunk::RemoveEmptyVoices(COperationManager* pRecorder)
+{
+    for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
+        CDurationChunk* pChunk = GetVoiceChunk(nSlot);
+        if (pChunk != nullptr && !pChunk->HasContent())
+            pChunk->Delete(pRecorder);
+    }
+}
+
+void CVerticalEventChunk::CopyMarkVoices(const int* pSlots, int nCount, BOOL bClearOthers)
+{
+    CVeBaseChunk::SetCopyMark(FALSE);
+    for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
+        CDurationChunk* pChunk = GetVoiceChunk(nSlot);
+        if (pChunk == nullptr)
+            continue;
+        if (std::find(pSlots, pSlots + std::max(nCount, 0), nSlot) != pSlots + std::max(nCount, 0)) {
+            pChunk->SetCopyMark(TRUE);
+            CVeBaseChunk::SetCopyMark(TRUE);
+        } else if (bClearOthers) {
+            pChunk->SetCopyMark(FALSE);
+        }
+    }
+}
+
+int CVerticalEventChunk::DeleteSelectedParts(COperationManager* pRecorder)
+{
+    for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
+        CDurationChunk* pChunk = GetVoiceChunk(nSlot);
+        if (pChunk != nullptr && pChunk->IsSelected())
+            pChunk->Delete(pRecorder);
+    }
+    if (m_pArpeggio != nullptr && m_pArpeggio->IsSelected())
+        m_pArpeggio->Delete(pRecorder);
+    for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
+        if (GetVoiceChunk(nSlot) != nullptr)
+            return nSlot;
+    }
+    return Delete(pRecorder);
 }
 
 void CVerticalEventChunk::RenumberVoicesByImage()
@@ -841,7 +1036,7 @@ tagLyric CVerticalEventChunk::GetLyric(int nLine) const
 
 void CVerticalEventChunk::StoreLyric(const tagLyric& lyric, int nLine)
 {
-    if (nLine < 0)
+    if (nLine < 0 || nLine >= MAX_LYRIC_LINES)
         return;
     const size_t nOldCount = m_lyrics.size();
     if (static_cast<size_t>(nLine) >= m_lyrics.size()) {
@@ -881,6 +1076,9 @@ void CVerticalEventChunk::SetLyricText(COperationManager* pRecorder, int nLine, 
 
 void CVerticalEventChunk::InsertLyricLine(COperationManager* pRecorder, int nLine)
 {
+    // The last line would be pushed past what a record holds.
+    if (nLine < 0 || nLine >= MAX_LYRIC_LINES || GetLyricCount() >= MAX_LYRIC_LINES)
+        return;
     for (int i = GetLyricCount(); i > nLine; --i) {
         tagLyric moved = GetLyric(i - 1);
         moved.line = i;
@@ -907,6 +1105,34 @@ int CVerticalEventChunk::CountSyllables() const
 {
     return static_cast<int>(
         std::count_if(m_lyrics.begin(), m_lyrics.end(), [](const tagLyric& lyric) { return !lyric.empty; }));
+}
+
+std::unique_ptr<CArpeggioChunk> CVerticalEventChunk::AdoptArpeggio(std::unique_ptr<CArpeggioChunk> pArpeggio)
+{
+    std::unique_ptr<CArpeggioChunk> pOld = ReleaseArpeggio();
+    m_pArpeggio = std::move(pArpeggio);
+    if (m_pArpeggio != nullptr) {
+        m_pArpeggio->SetVerticalEventPointer(this);
+        m_pArpeggio->RefreshMidi();
+    }
+    return pOld;
+}
+
+std::unique_ptr<CArpeggioChunk> CVerticalEventChunk::ReleaseArpeggio()
+{
+    if (m_pArpeggio != nullptr) {
+        m_pArpeggio->SetVerticalEventPointer(nullptr);
+        m_pArpeggio->RefreshMidi();
+    }
+    return std::move(m_pArpeggio);
+}
+
+void CVerticalEventChunk::MeasureLyrics(CDC* pDC)
+{
+    const CScore* pScore = GetMeasure() != nullptr ? GetMeasure()->GetScore() : nullptr;
+    const CETextStyleMgr* pStyles = pScore != nullptr ? &pScore->GetTextStyles() : nullptr;
+    for (tagLyric& lyric : m_lyrics)
+        lyric.MeasureWidth(pDC, pStyles);
 }
 
 void CVerticalEventChunk::UpdateSystemTimes()

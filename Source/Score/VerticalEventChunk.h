@@ -17,8 +17,11 @@
 
 namespace tv {
 
+class CArpeggioChunk;
 class CClefChunk;
+class CDC;
 class CDurationChunk;
+class CETextStyleMgr;
 
 // One lyric syllable. The text "_" is an extender, "-" a hyphen.
 struct tagLyric {
@@ -31,6 +34,11 @@ struct tagLyric {
     void Write(CZuzWriter& writer) const;
     // A first byte of 1 leaves the default syllable.
     void Read(CZuzReader& reader);
+    // Appends the other syllable: its text and separator follow this one's
+    // (an empty one takes it whole). FALSE when both are empty.
+    BOOL Join(const tagLyric& other);
+    // The width in the lyric style at zoom 100; 0 for an extender or hyphen.
+    void MeasureWidth(CDC* pDC, const CETextStyleMgr* pStyles);
 
     CString text;
     char separator;
@@ -173,6 +181,27 @@ public:
     DWORD GetShortestDuration(BOOL bRaw) const;
     // Both events together fill at most four slots and share no beam.
     BOOL CanMergeWith(const CVerticalEventChunk& other) const;
+    // The voices go over into the other event (stopping when it is full),
+    // a clashing voice number raised by 4; a voice beamed with one of the
+    // other event's stays.
+    void MergeVoicesInto(COperationManager* pRecorder, CVerticalEventChunk* pOther);
+    // The selected voices, deselected and their numbers raised by 4, go
+    // over as in the merge.
+    void MoveSelectedVoicesInto(COperationManager* pRecorder, CVerticalEventChunk* pOther);
+    // Each selected voice moves into a new event of its own between the
+    // neighbouring events, in the order of the voice numbers.
+    void SpreadSelectedVoices(COperationManager* pRecorder);
+    // The first two selected voices exchange their voice numbers; equal
+    // numbers part by 4.
+    void SwapSelectedVoiceNumbers(COperationManager* pRecorder);
+    // Deletes the voices that show nothing.
+    void RemoveEmptyVoices(COperationManager* pRecorder);
+    // The voices of the listed slots (and the event) become copy marked;
+    // with bClearOthers the rest do not.
+    void CopyMarkVoices(const int* pSlots, int nCount, BOOL bClearOthers);
+    // Deletes the selected voices and a selected arpeggio; the first
+    // occupied slot left, else the event deletes itself and answers that.
+    int DeleteSelectedParts(COperationManager* pRecorder);
     // Voice numbers 10, 11, ... by the chunks' image left edges, left first
     // (lower slot first among equals).
     void RenumberVoicesByImage();
@@ -210,23 +239,34 @@ public:
     // Records the change in the caller's step (directly without history).
     void SetGraceKind(COperationManager* pRecorder, int nKind);
 
-    // Lyrics: element i is the syllable of line i.
+    // Lyrics: element i is the syllable of line i; count and line are
+    // stored in a byte each.
+    static constexpr int MAX_LYRIC_LINES = 255;
     int GetLyricCount() const { return static_cast<int>(m_lyrics.size()); }
     // A default syllable beyond the vector.
     tagLyric GetLyric(int nLine) const;
-    // No undo. An empty syllable beyond the vector changes nothing; trailing
-    // empty syllables are trimmed.
+    // No undo. An empty syllable beyond the vector, or any beyond the last
+    // line that can be stored, changes nothing; trailing empty syllables
+    // are trimmed.
     void StoreLyric(const tagLyric& lyric, int nLine);
     void TrimTrailingEmptyLyrics();
     // One step of its own.
     void SetLyric(COperationManager* pRecorder, int nLine, const tagLyric& lyric);
     void SetLyricText(COperationManager* pRecorder, int nLine, const CString& strText, char chSeparator);
     // Lines from nLine on move one down (up), one step per line changed.
+    // Nothing is inserted when the last line is in use.
     void InsertLyricLine(COperationManager* pRecorder, int nLine);
     void DeleteLyricLine(COperationManager* pRecorder, int nLine);
     int CountSyllables() const;
+    // Every syllable measures its width in the document's lyric style.
+    void MeasureLyrics(CDC* pDC);
 
-    CChunk* GetArpeggio() const { return m_pArpeggio.get(); }
+    CArpeggioChunk* GetArpeggio() const { return m_pArpeggio.get(); }
+    // The event owns the arpeggio, which then names it; one held before is
+    // handed back to the caller.
+    std::unique_ptr<CArpeggioChunk> AdoptArpeggio(std::unique_ptr<CArpeggioChunk> pArpeggio);
+    // Hands the arpeggio out, naming no event, to the caller.
+    std::unique_ptr<CArpeggioChunk> ReleaseArpeggio();
 
 private:
     CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;
@@ -236,7 +276,7 @@ private:
     void UpdateSystemTimes();
 
     std::array<std::unique_ptr<CDurationChunk>, VOICE_SLOTS> m_voices;
-    std::unique_ptr<CChunk> m_pArpeggio;
+    std::unique_ptr<CArpeggioChunk> m_pArpeggio;
     DWORD m_dwTimePosition = 0;
     DWORD m_dwTimeOffset = 0;
     BYTE m_nGraceKind = graceNone;

@@ -4,8 +4,10 @@
 #include "IO/ZuzReader.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/BreathChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/ExpressionChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
@@ -38,11 +40,13 @@ namespace {
 
 // Every tag the reader creates objects for besides the spanner markers;
 // other records are skipped.
-constexpr std::array<LONG, 19> READ_TAGS = {
-    CBarlineChunk::TAG, CBeamChunkData::TAG, CBreathChunk::TAG, CClefChunk::TAG,  CKeySignatureChunk::TAG,
-    CMeasure::TAG,      CNoteChunk::TAG,     CPart::TAG,        CJumpChunk::TAG,  CRestChunk::TAG,
-    CStaff::TAG,        CStemChunk::TAG,     CSystem::TAG,      CTimeSignatureChunk::TAG, CVerticalEventChunk::TAG,
-    CSlurChunkData::TAG, CTieChunkData::TAG, CTrillChunkData::TAG, CTupletChunkData::TAG,
+constexpr std::array<LONG, 21> READ_TAGS = {
+    CArpeggioChunk::TAG,  CBarlineChunk::TAG,       CBeamChunkData::TAG,      CBreathChunk::TAG,
+    CClefChunk::TAG,      CExpressionChunk::TAG,    CKeySignatureChunk::TAG,  CMeasure::TAG,
+    CNoteChunk::TAG,      CPart::TAG,               CJumpChunk::TAG,          CRestChunk::TAG,
+    CStaff::TAG,          CStemChunk::TAG,          CSystem::TAG,             CTimeSignatureChunk::TAG,
+    CVerticalEventChunk::TAG, CSlurChunkData::TAG,  CTieChunkData::TAG,       CTrillChunkData::TAG,
+    CTupletChunkData::TAG,
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

@@ -291,7 +291,7 @@ TEST_F(PositionedChunkEditTest, CreatingASimpleSymbolRecordsOrCreatesDirectlyAnd
     CSimpleMeasureChunk* pRecorded = CreateSimpleMeasureChunk(&manager, m1, MakeTag("pedl"), 2, 0x3000);
     EXPECT_EQ(CreateSimpleMeasureChunk(&manager, m1, MakeTag("clef"), 2, 0x3000), nullptr);
     // A simple tag nobody registered creates nothing either.
-    EXPECT_EQ(CreateSimpleMeasureChunk(&manager, m1, MakeTag("expr"), 0, 0x3000), nullptr);
+    EXPECT_EQ(CreateSimpleMeasureChunk(&manager, m1, MakeTag("dyns"), 0, 0x3000), nullptr);
     manager.EndOperation();
     ASSERT_NE(pRecorded, nullptr);
     EXPECT_EQ(pRecorded->GetKind(), 2);

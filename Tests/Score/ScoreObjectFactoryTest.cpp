@@ -1,9 +1,11 @@
 #include "Score/ScoreObjectFactory.h"
 
+#include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/BreathChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/ExpressionChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
@@ -56,7 +58,7 @@ std::vector<ClassOfTag> ExpectedClasses()
         Class<CStemChunk>(),          Class<CSystem>(),    Class<CTimeSignatureChunk>(),
         Class<CVerticalEventChunk>(), Class<CBeamChunkData>(), Class<CBreathChunk>(),
         Class<CSlurChunkData>(),      Class<CTieChunkData>(),  Class<CTrillChunkData>(),
-        Class<CTupletChunkData>(),
+        Class<CTupletChunkData>(),    Class<CArpeggioChunk>(), Class<CExpressionChunk>(),
     };
     for (LONG tag : SPANNER_MARKER_TAGS)
         classes.push_back({tag, typeid(CLongChunkEnd)});

@@ -2,9 +2,14 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/TextConversion.h"
+#include "Score/ETextStyleMgr.h"
 #include "Score/ZuzObjectReader.h"
 #include "ScoreTestModel.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -193,6 +198,86 @@ TEST(VerticalEvent, LyricLinesAreInsertedAndDeletedWithTheirNumbers)
     ASSERT_EQ(pEvent->GetLyricCount(), 1);
     EXPECT_EQ(pEvent->GetLyric(0).text, CString("b"));
     EXPECT_EQ(pEvent->GetLyric(0).line, 0);
+}
+
+TEST(VerticalEvent, LyricLinesEndWhereAByteDoes)
+{
+    TestGrid grid(1, 1);
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0, 1, {scoretest::QUARTER});
+    pEvent->StoreLyric(tagLyric(CString("x"), ' ', 255), 255);
+    EXPECT_EQ(pEvent->GetLyricCount(), 0);
+    pEvent->StoreLyric(tagLyric(CString("x"), ' ', 254), 254);
+    ASSERT_EQ(pEvent->GetLyricCount(), 255);
+    // The last line is taken: an insert would push it out.
+    pEvent->InsertLyricLine(nullptr, 0);
+    EXPECT_EQ(pEvent->GetLyricCount(), 255);
+    EXPECT_EQ(pEvent->GetLyric(254).text, CString("x"));
+    pEvent->InsertLyricLine(nullptr, 255);
+    EXPECT_EQ(pEvent->GetLyricCount(), 255);
+
+    // An empty element (byte 1) takes one byte; a line byte of 255 damages.
+    CZuzWriter writer(CString{});
+    for (const BYTE b : {BYTE{1}, BYTE{0}, BYTE{1}, BYTE{'-'}})
+        writer.WriteValue(&b, 1);
+    writer.WriteString(CString("la"), TEXT_ENCODING_UTF8);
+    for (const BYTE b : {BYTE{0}, BYTE{255}, BYTE{' '}})
+        writer.WriteValue(&b, 1);
+    writer.WriteString(CString("lo"), TEXT_ENCODING_UTF8);
+    CZuzReader reader(writer, nullptr);
+    tagLyric first;
+    tagLyric second;
+    first.Read(reader);
+    second.Read(reader);
+    EXPECT_TRUE(first.empty);
+    EXPECT_FALSE(second.empty);
+    EXPECT_EQ(second.line, 1);
+    EXPECT_EQ(second.separator, '-');
+    EXPECT_EQ(second.text, CString("la"));
+    EXPECT_FALSE(reader.GetFailure().IsSet());
+    tagLyric third;
+    third.Read(reader);
+    EXPECT_TRUE(reader.GetFailure().IsSet());
+}
+
+TEST(VerticalEvent, SyllablesJoinAndMeasure)
+{
+    struct Case {
+        tagLyric first;
+        tagLyric second;
+        BOOL bJoined;
+        const char* pszText;
+        char chSeparator;
+        BYTE bEmpty;
+    };
+    const Case cases[] = {
+        {tagLyric(CString("lo"), '-', 1), tagLyric(CString("ve"), ' ', 2), TRUE, "love", ' ', 0},
+        {tagLyric(), tagLyric(CString("ve"), '_', 2), TRUE, "ve", '_', 0},
+        {tagLyric(CString("lo"), '-', 1), tagLyric(), TRUE, "lo", '-', 0},
+        {tagLyric(), tagLyric(), FALSE, "", ' ', 1},
+    };
+    for (const Case& c : cases) {
+        tagLyric joined = c.first;
+        EXPECT_EQ(joined.Join(c.second), c.bJoined) << c.pszText;
+        EXPECT_EQ(joined.text, CString(c.pszText));
+        EXPECT_EQ(joined.separator, c.chSeparator) << c.pszText;
+        EXPECT_EQ(joined.empty, c.bEmpty) << c.pszText;
+        // The line stays unless an empty syllable took the other whole.
+        EXPECT_EQ(joined.line, c.first.empty ? c.second.line : c.first.line) << c.pszText;
+    }
+
+    QImage image(64, 64, QImage::Format_ARGB32);
+    CDC dc(nullptr, new QPainter(&image), nullptr);
+    const CETextStyleMgr styles;
+    tagLyric hyphen(CString("-"), ' ', 0);
+    hyphen.width = 7;
+    hyphen.MeasureWidth(&dc, &styles);
+    EXPECT_EQ(hyphen.width, 0);
+    tagLyric shortText(CString("lo"), ' ', 0);
+    tagLyric longText(CString("lovely"), ' ', 0);
+    shortText.MeasureWidth(&dc, &styles);
+    longText.MeasureWidth(&dc, &styles);
+    EXPECT_GT(shortText.width, 0);
+    EXPECT_GT(longText.width, shortText.width);
 }
 
 TEST(VerticalEvent, MergingAndImageOrderOfVoices)

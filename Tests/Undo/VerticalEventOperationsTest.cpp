@@ -147,5 +147,120 @@ TEST_F(VerticalEventOperationsTest, VoiceReorderingIsUndoneByTheInversePermutati
     EXPECT_EQ(pEvent->GetVoiceChunk(0), pStem);
 }
 
+TEST_F(VerticalEventOperationsTest, MergingRaisesAClashingVoiceNumberAndIsUndone)
+{
+    // Two stems up: the incoming one yields. A rest cannot point down, so a
+    // clash with one raises the incoming chunk too.
+    CVerticalEventChunk* pFrom = PlaceEvent(measure, 0x1000, 1, {QUARTER, -QUARTER});
+    CVerticalEventChunk* pInto = PlaceEvent(measure, 0x3000, 2, {QUARTER});
+    CDurationChunk* pStem = pFrom->GetVoiceChunk(0);
+    CDurationChunk* pRest = pFrom->GetVoiceChunk(1);
+    pStem->SetParam(CDurationChunk::paramVoiceNumber, 1);
+    pInto->GetVoiceChunk(0)->SetParam(CDurationChunk::paramVoiceNumber, 1);
+    ASSERT_TRUE(pFrom->CanMergeWith(*pInto));
+    manager.BeginOperation(44100);
+    pFrom->MergeVoicesInto(&manager, pInto);
+    manager.EndOperation();
+    EXPECT_EQ(pInto->CountVoices(FALSE), 3);
+    EXPECT_EQ(pStem->GetVerticalEvent(), pInto);
+    EXPECT_EQ(pRest->GetVerticalEvent(), pInto);
+    EXPECT_EQ(pStem->GetVoiceNumber(), 5);
+    EXPECT_EQ(pInto->GetVoiceChunk(0)->GetVoiceNumber(), 1);
+    EXPECT_FALSE(pFrom->HasVoices());
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Event(1)->CountVoices(FALSE), 2);
+    EXPECT_EQ(Event(2)->CountVoices(FALSE), 1);
+    EXPECT_EQ(Event(1)->GetVoiceChunk(0)->GetVoiceNumber(), 1);
+}
+
+TEST_F(VerticalEventOperationsTest, SelectedVoicesMoveOverRaisedAndSwapNumbers)
+{
+    CVerticalEventChunk* pFrom = PlaceEvent(measure, 0x1000, 1, {QUARTER, QUARTER, -QUARTER});
+    CVerticalEventChunk* pInto = PlaceEvent(measure, 0x3000, 2, {QUARTER});
+    CDurationChunk* pFirst = pFrom->GetVoiceChunk(0);
+    CDurationChunk* pSecond = pFrom->GetVoiceChunk(1);
+    pFirst->SetParam(CDurationChunk::paramVoiceNumber, 2);
+    pSecond->SetParam(CDurationChunk::paramVoiceNumber, 3);
+    pFirst->Select();
+    pSecond->Select();
+    manager.BeginOperation(44100);
+    pFrom->SwapSelectedVoiceNumbers(&manager);
+    manager.EndOperation();
+    EXPECT_EQ(pFirst->GetVoiceNumber(), 3);
+    EXPECT_EQ(pSecond->GetVoiceNumber(), 2);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pFirst->GetVoiceNumber(), 2);
+    EXPECT_EQ(pSecond->GetVoiceNumber(), 3);
+
+    // Equal numbers part by four.
+    pSecond->SetParam(CDurationChunk::paramVoiceNumber, 2);
+    pFrom->SwapSelectedVoiceNumbers(nullptr);
+    EXPECT_EQ(pFirst->GetVoiceNumber() + pSecond->GetVoiceNumber(), 8);
+    pSecond->SetParam(CDurationChunk::paramVoiceNumber, 3);
+    pFirst->SetParam(CDurationChunk::paramVoiceNumber, 2);
+
+    manager.BeginOperation(44100);
+    pFrom->MoveSelectedVoicesInto(&manager, pInto);
+    manager.EndOperation();
+    EXPECT_EQ(pInto->CountVoices(FALSE), 3);
+    EXPECT_EQ(pFrom->CountVoices(FALSE), 1);
+    EXPECT_EQ(pFirst->GetVoiceNumber(), 6);
+    EXPECT_EQ(pSecond->GetVoiceNumber(), 7);
+    EXPECT_FALSE(pFirst->IsSelected());
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Event(1)->CountVoices(FALSE), 3);
+    EXPECT_EQ(Event(2)->CountVoices(FALSE), 1);
+    EXPECT_EQ(Event(1)->GetVoiceChunk(0)->GetVoiceNumber(), 2);
+}
+
+TEST_F(VerticalEventOperationsTest, SpreadVoicesGetEventsBetweenTheNeighbours)
+{
+    PlaceEvent(measure, 0x1000, 1, {QUARTER});
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x3000, 2, {QUARTER, QUARTER});
+    PlaceEvent(measure, 0x6000, 3, {QUARTER});
+    CDurationChunk* pLow = pEvent->GetVoiceChunk(0);
+    CDurationChunk* pHigh = pEvent->GetVoiceChunk(1);
+    pLow->SetParam(CDurationChunk::paramVoiceNumber, 2);
+    pHigh->SetParam(CDurationChunk::paramVoiceNumber, 1);
+    pLow->Select();
+    pHigh->Select();
+    manager.BeginOperation(44100);
+    pEvent->SpreadSelectedVoices(&manager);
+    manager.EndOperation();
+    // Voice number 1 comes first.
+    ASSERT_NE(pHigh->GetVerticalEvent(), pEvent);
+    EXPECT_EQ(pHigh->GetVerticalEvent()->GetPosition(), 0x2555);
+    EXPECT_EQ(pLow->GetVerticalEvent()->GetPosition(), 0x32AA);
+    EXPECT_EQ(pEvent->GetPosition(), 0x3000);
+    EXPECT_FALSE(pEvent->HasVoices());
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(measure->CountVerticalEvents(), 3);
+    EXPECT_EQ(Event(2)->CountVoices(FALSE), 2);
+}
+
+TEST_F(VerticalEventOperationsTest, EmptyVoicesGoAndCopyMarksFollowTheSlotList)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x1000, 1, {QUARTER, QUARTER, -QUARTER});
+    const int slots[] = {0, 2};
+    pEvent->CopyMarkVoices(slots, 2, TRUE);
+    EXPECT_TRUE(pEvent->IsCopyMarked());
+    EXPECT_TRUE(pEvent->GetVoiceChunk(0)->IsCopyMarked());
+    EXPECT_FALSE(pEvent->GetVoiceChunk(1)->IsCopyMarked());
+    EXPECT_TRUE(pEvent->GetVoiceChunk(2)->IsCopyMarked());
+    pEvent->CopyMarkVoices(slots, 0, FALSE);
+    EXPECT_FALSE(pEvent->IsCopyMarked());
+    EXPECT_TRUE(pEvent->GetVoiceChunk(0)->IsCopyMarked());
+
+    // Stems without heads show nothing; the rest stays.
+    manager.BeginOperation(44119);
+    pEvent->RemoveEmptyVoices(&manager);
+    manager.EndOperation();
+    EXPECT_EQ(pEvent->CountVoices(FALSE), 1);
+    ASSERT_NE(pEvent->GetVoiceChunk(2), nullptr);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Event(1)->CountVoices(FALSE), 3);
+}
+
 } // namespace
 } // namespace tv

@@ -1,0 +1,294 @@
+#include "Score/ArpeggioChunk.h"
+
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "MIDI/MidiNoteGroup.h"
+#include "Resources/ResourceIds.h"
+#include "Score/Direction.h"
+#include "Score/LoadedObjects.h"
+#include "Score/NoteChunk.h"
+#include "Score/Pagging/PaintContext.h"
+#include "Score/StemChunk.h"
+#include "Score/ToolFlags.h"
+#include "Score/VerticalEventChunk.h"
+#include "Settings/PropertiesOwner.h"
+#include "Settings/PropertySet.h"
+#include "Undo/ArpeggioOperations.h"
+#include "Undo/OperationManager.h"
+
+namespace tv {
+
+namespace {
+
+constexpr UINT SETTING_ARPEGGIO_SPREAD = 1062;
+constexpr size_t EVENT_ID_LIST = 0;
+constexpr size_t LINK_ID_LIST = 2;
+constexpr size_t PREVIOUS_ENTRY = 0;
+constexpr size_t NEXT_ENTRY = 1;
+
+// Drawn as a continuation of the member above.
+constexpr int DRAW_FLAG_CONTINUED = 8;
+
+int ReadSpreadSetting()
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    if (pSettings == nullptr || pSettings->GetVisibleSet() == nullptr
+        || pSettings->GetVisibleSet()->FindItem(SETTING_ARPEGGIO_SPREAD) == nullptr)
+        return CArpeggioChunk::DEFAULT_SPREAD;
+    return static_cast<int>(pSettings->GetVisibleDword(SETTING_ARPEGGIO_SPREAD) & 0xFF);
+}
+
+// The chain from pFrom following one link reaches pTarget.
+BOOL Reaches(const CArpeggioChunk* pFrom, const CArpeggioChunk* pTarget, Direction direction)
+{
+    for (const CArpeggioChunk* p = pFrom; p != nullptr;
+         p = direction == Direction::Next ? p->GetNext() : p->GetPrevious()) {
+        if (p == pTarget)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+CArpeggioChunk::CArpeggioChunk(int nId, int nKind)
+    : CChunk(TAG, nId), m_pMidi(std::make_unique<CMidiArpeggio>()), m_nKind(nKind),
+      m_nSpread(static_cast<BYTE>(ReadSpreadSetting()))
+{
+    SyncWith(m_pMidi.get());
+}
+
+CArpeggioChunk::~CArpeggioChunk()
+{
+    if (m_pPrevious != nullptr && m_pPrevious->m_pNext == this) {
+        m_pPrevious->m_pNext = nullptr;
+        m_pPrevious->RefreshMidi();
+    }
+    if (m_pNext != nullptr && m_pNext->m_pPrevious == this) {
+        m_pNext->m_pPrevious = nullptr;
+        m_pNext->RefreshMidi();
+    }
+}
+
+CArpeggioChunk* CArpeggioChunk::Insert(COperationManager* pRecorder, CVerticalEventChunk* pEvent, int nKind)
+{
+    if (pRecorder == nullptr || pEvent == nullptr)
+        return nullptr;
+    const int nId = pRecorder->NextObjectId();
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpArpeggioIns>(pEvent, nId, nKind));
+    else if (pEvent->GetArpeggio() == nullptr)
+        pEvent->AdoptArpeggio(std::make_unique<CArpeggioChunk>(nId, nKind));
+    CArpeggioChunk* pArpeggio = pEvent->GetArpeggio();
+    return pArpeggio != nullptr && pArpeggio->GetObjectId() == nId ? pArpeggio : nullptr;
+}
+
+template <class Visit>
+void CArpeggioChunk::ForEachInChain(Visit visit)
+{
+    visit(*this);
+    for (CArpeggioChunk* p = m_pPrevious; p != nullptr && p != this; p = p->m_pPrevious)
+        visit(*p);
+    for (CArpeggioChunk* p = m_pNext; p != nullptr && p != this; p = p->m_pNext)
+        visit(*p);
+}
+
+void CArpeggioChunk::Select()
+{
+    ForEachInChain([](CArpeggioChunk& member) { member.CChunk::Select(); });
+}
+
+void CArpeggioChunk::Deselect()
+{
+    ForEachInChain([](CArpeggioChunk& member) { member.CChunk::Deselect(); });
+}
+
+void CArpeggioChunk::Read(CZuzReader& reader)
+{
+    CChunk::Read(reader);
+    GetReferenceList(EVENT_ID_LIST)[0] = reader.ReadInt();
+    std::vector<int>& links = GetReferenceList(LINK_ID_LIST);
+    links[PREVIOUS_ENTRY] = reader.ReadInt();
+    links[NEXT_ENTRY] = reader.ReadInt();
+    m_nKind = reader.ReadByte();
+    m_nTop = reader.ReadInt();
+    m_nBottom = reader.ReadInt();
+    m_nSpread = reader.ReadByte();
+}
+
+void CArpeggioChunk::LinkReference(CScoreObject* pObject, CLoadedObjects&)
+{
+    auto* pOther = TagCast<CArpeggioChunk>(pObject);
+    const auto& lists = GetReferenceLists();
+    if (pOther == nullptr || pOther == this || lists.size() <= LINK_ID_LIST || lists[LINK_ID_LIST].size() <= NEXT_ENTRY)
+        return;
+    const auto& otherLists = pOther->GetReferenceLists();
+    if (otherLists.size() <= LINK_ID_LIST || otherLists[LINK_ID_LIST].size() <= NEXT_ENTRY)
+        return;
+    const std::vector<int>& links = lists[LINK_ID_LIST];
+    const std::vector<int>& otherLinks = otherLists[LINK_ID_LIST];
+    // Only a link both records name is kept, and none that closes a loop:
+    // walks along the chain must end.
+    if (links[NEXT_ENTRY] == pOther->GetObjectId() && otherLinks[PREVIOUS_ENTRY] == GetObjectId()
+        && m_pNext == nullptr && pOther->m_pPrevious == nullptr && !Reaches(pOther, this, Direction::Next)) {
+        m_pNext = pOther;
+        pOther->m_pPrevious = this;
+    }
+}
+
+void CArpeggioChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
+{
+    if (pItem == nullptr || m_pNext != nullptr)
+        return;
+    context.PushColor(nFlags | (m_pPrevious != nullptr ? DRAW_FLAG_CONTINUED : 0), -1, 0);
+    context.PopColors(1);
+}
+
+BOOL CArpeggioChunk::Delete(COperationManager* pRecorder)
+{
+    if (pRecorder == nullptr)
+        return FALSE;
+    pRecorder->BeginOperation(IDS_DELETE_ARPEGGIO);
+    pRecorder->RecordOperation(std::make_unique<COpArpeggioChangePitches>(this, ArpeggioRange{m_nTop, m_nBottom}));
+    pRecorder->RecordOperation(std::make_unique<COpArpeggioProperty>(this, DEFAULT_SPREAD));
+    if (CArpeggioChunk* pPrevious = m_pPrevious) {
+        Disconnect(pRecorder, pPrevious);
+        pPrevious->Delete(pRecorder);
+    }
+    if (CArpeggioChunk* pNext = m_pNext) {
+        Disconnect(pRecorder, pNext);
+        pNext->Delete(pRecorder);
+    }
+    pRecorder->RecordOperation(std::make_unique<COpArpeggioDel>(this));
+    pRecorder->EndOperation();
+    return TRUE;
+}
+
+BOOL CArpeggioChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
+{
+    if ((dwModifiers & 1) != 0)
+        return TRUE;
+    if ((dwToolFlags & TOOL_FLAG_REMOVE) != 0 && (nToolId == TOOL_ARPEGGIO || nToolId == 0))
+        return TRUE;
+    if ((dwToolFlags & (TOOL_FLAG_PROPERTIES | TOOL_FLAG_PROPERTIES_DIALOG)) != 0)
+        return TRUE;
+    return (dwToolFlags & TOOL_FLAG_INSERT) != 0 && (dwToolFlags & TOOL_FLAG_SELECT) != 0 && nToolId == 0;
+}
+
+int CArpeggioChunk::GetToolId() const
+{
+    return TOOL_ARPEGGIO;
+}
+
+void CArpeggioChunk::PrepareReferenceLists()
+{
+    CChunk::PrepareReferenceLists();
+    GetReferenceList(EVENT_ID_LIST).assign(1, 0);
+    GetReferenceList(LINK_ID_LIST).assign(2, 0);
+}
+
+void CArpeggioChunk::WriteBody(CZuzWriter& writer, BOOL)
+{
+    writer.WriteInt(ObjectIdOf(m_pVerticalEvent), 4);
+    writer.WriteInt(ObjectIdOf(m_pPrevious), 4);
+    writer.WriteInt(ObjectIdOf(m_pNext), 4);
+    writer.WriteInt(m_nKind, 1);
+    writer.WriteInt(m_nTop, 4);
+    writer.WriteInt(m_nBottom, 4);
+    writer.WriteInt(m_nSpread, 1);
+}
+
+void CArpeggioChunk::Connect(COperationManager* pRecorder, CArpeggioChunk* pLower)
+{
+    if (pRecorder != nullptr && pLower != nullptr)
+        pRecorder->RecordOperation(std::make_unique<COpArpeggioConnect>(this, pLower, TRUE));
+}
+
+void CArpeggioChunk::Disconnect(COperationManager* pRecorder, CArpeggioChunk* pOther)
+{
+    if (pRecorder == nullptr || pOther == nullptr)
+        return;
+    if (pOther == m_pPrevious)
+        pRecorder->RecordOperation(std::make_unique<COpArpeggioConnect>(pOther, this, FALSE));
+    else if (pOther == m_pNext)
+        pRecorder->RecordOperation(std::make_unique<COpArpeggioConnect>(this, pOther, FALSE));
+}
+
+void CArpeggioChunk::SetNext(CArpeggioChunk* pNext, BOOL bBothSides)
+{
+    if (pNext == m_pNext)
+        return;
+    if (bBothSides && m_pNext != nullptr && m_pNext->m_pPrevious == this) {
+        m_pNext->m_pPrevious = nullptr;
+        m_pNext->RefreshMidi();
+    }
+    m_pNext = pNext;
+    if (bBothSides && pNext != nullptr) {
+        pNext->m_pPrevious = this;
+        pNext->RefreshMidi();
+    }
+    RefreshMidi();
+}
+
+CArpeggioChunk* CArpeggioChunk::GetFirst()
+{
+    CArpeggioChunk* p = this;
+    while (p->m_pPrevious != nullptr && p->m_pPrevious != this)
+        p = p->m_pPrevious;
+    return p;
+}
+
+CArpeggioChunk* CArpeggioChunk::GetLast()
+{
+    CArpeggioChunk* p = this;
+    while (p->m_pNext != nullptr && p->m_pNext != this)
+        p = p->m_pNext;
+    return p;
+}
+
+void CArpeggioChunk::SetRange(int nTop, int nBottom)
+{
+    m_nTop = nTop;
+    m_nBottom = nBottom;
+    RefreshMidi();
+}
+
+void CArpeggioChunk::ChangeRange(COperationManager* pRecorder, int nTop, int nBottom)
+{
+    if (pRecorder != nullptr)
+        pRecorder->RecordOperation(std::make_unique<COpArpeggioChangePitches>(this, ArpeggioRange{nTop, nBottom}));
+}
+
+void CArpeggioChunk::SetSpread(int nSpread)
+{
+    ForEachInChain([nSpread](CArpeggioChunk& member) { member.m_nSpread = static_cast<BYTE>(nSpread); });
+    GetFirst()->m_pMidi->Refresh();
+}
+
+void CArpeggioChunk::ChangeSpread(COperationManager* pRecorder, int nSpread)
+{
+    if (pRecorder != nullptr)
+        pRecorder->RecordOperation(std::make_unique<COpArpeggioProperty>(this, nSpread));
+}
+
+void CArpeggioChunk::RefreshMidi()
+{
+    m_pMidi->Clear();
+    for (int nSlot = 0; m_pVerticalEvent != nullptr && nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+        const auto* pStem = TagCast<CStemChunk>(m_pVerticalEvent->GetVoiceChunk(nSlot));
+        for (int h = 0; pStem != nullptr && h < pStem->GetHeadCount(); ++h) {
+            const CNoteChunk* pHead = pStem->GetHead(h);
+            const int nPosition = pHead->GetPitchPosition();
+            if ((nPosition >= m_nBottom || m_pNext != nullptr) && (nPosition <= m_nTop || m_pPrevious != nullptr))
+                m_pMidi->AddNote(pHead);
+        }
+    }
+    m_pMidi->Refresh();
+}
+
+CMidiArpeggio* CArpeggioChunk::GetMidiArpeggio() const
+{
+    return m_pMidi.get();
+}
+
+} // namespace tv

@@ -1,0 +1,15 @@
+#pragma once
+// The bits of the tool flags a chunk's AcceptsTool is asked with.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+namespace tv {
+
+constexpr DWORD TOOL_FLAG_INSERT = 0x10;
+constexpr DWORD TOOL_FLAG_REMOVE = 0x40;
+constexpr DWORD TOOL_FLAG_PROPERTIES = 0x100;
+constexpr DWORD TOOL_FLAG_SELECT = 0x10000;
+// Properties asked from a text or symbol dialog.
+constexpr DWORD TOOL_FLAG_PROPERTIES_DIALOG = 0x100000;
+
+} // namespace tv
