@@ -16,6 +16,7 @@ namespace tv {
 
 class CBarlineChunk;
 class CMeasure;
+class CMidiSystem;
 class COperationManager;
 class CPart;
 class CScore;
@@ -117,6 +118,8 @@ public:
     CMeasure* GetLastShownMeasure() const;
     BOOL HasNoShownMeasure() const { return GetFirstShownMeasure() == nullptr; }
     BOOL HasSelectedMeasure() const;
+    // Some measure carries the highlight mark of the MIDI play order.
+    BOOL HasHighlightedMeasure() const;
     BOOL HasRepeatLastMeasure() const;
     // A measure among the first n slots has its rhythm-error flag set.
     BOOL HasRhythmErrorAbove(int n) const;
@@ -160,8 +163,11 @@ public:
     int GetWidthWithKeptSystems() const;
 
     int GetMultiRest() const { return m_nMultiRest; }
-    // Stores the count and renumbers the part's bars.
+    // Stores the count, renumbers the part's bars and lets the MIDI bar
+    // stand for as many measures.
     void SetMultiRest(int nCount);
+    // The MIDI bar that mirrors this system, null when none does.
+    CMidiSystem* GetMidiSystem() const;
     int GetStartTempo() const { return m_nStartTempo; }
     void SetStartTempo(int nTempo) { m_nStartTempo = nTempo; }
 
