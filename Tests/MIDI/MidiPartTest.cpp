@@ -192,12 +192,7 @@ TEST(MidiPartTest, InsertMidiBarUndoesExactly)
     EXPECT_EQ(pBar->GetBarIndex(), 2);
     EXPECT_EQ(pBar->GetMeter(), (CMidiMeter{6, 8, 36, 8}));
     EXPECT_EQ(pBar->GetStartTick(), 480 + 720);
-    const std::string strAfter = DumpBars(doc.midi);
-
-    ASSERT_TRUE(doc.history.Undo());
-    EXPECT_EQ(DumpBars(doc.midi), strBefore);
-    ASSERT_TRUE(doc.history.Redo());
-    EXPECT_EQ(DumpBars(doc.midi), strAfter);
+    midi_test::ExpectUndoRedo(doc, strBefore);
 }
 
 } // namespace

@@ -34,6 +34,16 @@ protected:
         recorder.EndOperation();
     }
 
+    // Undo and redo of the last step bring back the bars before and after it.
+    void ExpectUndoRedo(const std::string& strBefore)
+    {
+        const std::string strAfter = Bars();
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(Bars(), strBefore);
+        ASSERT_EQ(history.Redo(), 1);
+        EXPECT_EQ(Bars(), strAfter);
+    }
+
     // Each bar names its system, at the same index, with its repeat count.
     std::string Bars() const
     {
@@ -69,20 +79,12 @@ TEST_F(MidiScoreLinkTest, BarsFollowSystemInsertAndDelete)
     recorder.EndOperation();
     ASSERT_NE(pInserted, nullptr);
     EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetScoreSystem(), pInserted);
-    const std::string strInserted = Bars();
-    ASSERT_EQ(history.Undo(), 1);
-    EXPECT_EQ(Bars(), strBefore);
-    ASSERT_EQ(history.Redo(), 1);
-    EXPECT_EQ(Bars(), strInserted);
+    ExpectUndoRedo(strBefore);
 
     const std::string strWithFour = Bars();
     Record(std::make_unique<COpSystemDel>(grid.manager.GetSystem(2), FALSE));
     EXPECT_EQ(m_pMidiPart->GetBarCount(), 3);
-    const std::string strDeleted = Bars();
-    ASSERT_EQ(history.Undo(), 1);
-    EXPECT_EQ(Bars(), strWithFour);
-    ASSERT_EQ(history.Redo(), 1);
-    EXPECT_EQ(Bars(), strDeleted);
+    ExpectUndoRedo(strWithFour);
 }
 
 TEST_F(MidiScoreLinkTest, MultiRestSetsTheRepeatCount)
@@ -91,11 +93,7 @@ TEST_F(MidiScoreLinkTest, MultiRestSetsTheRepeatCount)
     Record(std::make_unique<COpSystemSetMultiRest>(grid.System(1), 4));
     EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetRepeatCount(), 4);
     EXPECT_EQ(m_pMidiPart->GetBarByIndex(2)->GetStartTick(), m_pMidiPart->GetBarByIndex(1)->GetStartTick() + 4 * 480);
-    const std::string strAfter = Bars();
-    ASSERT_EQ(history.Undo(), 1);
-    EXPECT_EQ(Bars(), strBefore);
-    ASSERT_EQ(history.Redo(), 1);
-    EXPECT_EQ(Bars(), strAfter);
+    ExpectUndoRedo(strBefore);
     // A count of 0 leaves the bar standing for one measure.
     grid.System(1)->SetMultiRest(0);
     EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetRepeatCount(), 1);

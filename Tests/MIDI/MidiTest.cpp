@@ -249,12 +249,7 @@ TEST(MidiTest, ChangeDivisionKeepsTheEndInsideAndUndoes)
     EXPECT_GT(pPart->GetBarCount(), 2);
     // The appended bars carry the last bar's meter.
     EXPECT_EQ(pPart->GetLastSystem()->GetMeter(), CMidiMeter{});
-    const std::string strAfter = DumpBars(doc.midi);
-
-    ASSERT_TRUE(doc.history.Undo());
-    EXPECT_EQ(DumpBars(doc.midi), strBefore);
-    ASSERT_TRUE(doc.history.Redo());
-    EXPECT_EQ(DumpBars(doc.midi), strAfter);
+    midi_test::ExpectUndoRedo(doc, strBefore);
 }
 
 } // namespace

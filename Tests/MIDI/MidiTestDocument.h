@@ -80,6 +80,16 @@ inline std::string DumpBars(const CMidi& midi)
     return text;
 }
 
+// Undo and redo of the last step bring back the dumps before and after it.
+inline void ExpectUndoRedo(RecordingDocument& doc, const std::string& strBefore)
+{
+    const std::string strAfter = DumpBars(doc.midi);
+    ASSERT_EQ(doc.history.Undo(), 1);
+    EXPECT_EQ(DumpBars(doc.midi), strBefore);
+    ASSERT_EQ(doc.history.Redo(), 1);
+    EXPECT_EQ(DumpBars(doc.midi), strAfter);
+}
+
 // Bars of the given meters and repeat counts appended to a part.
 inline void AddBars(CMidiPart& part, const std::vector<std::pair<CMidiMeter, int>>& bars)
 {
