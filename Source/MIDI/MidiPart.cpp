@@ -7,7 +7,9 @@
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/Part.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/SystemSequence.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 
@@ -312,6 +314,29 @@ int CMidiPart::GetLastBarMeasureNumber() const
 {
     const int nNumber = GetMeasureNumberOfBar(GetLastSystem());
     return nNumber < 0 ? 0 : nNumber + 1;
+}
+
+std::unique_ptr<CSystemSequence> CMidiPart::CollectScoreSystems() const
+{
+    const CPart* pPart = GetScorePart();
+    if (pPart == nullptr)
+        return nullptr;
+    auto pSequence = std::make_unique<CSystemSequence>();
+    const CSystemManager* pManager = pPart->GetSystemManager();
+    const int nCount = pManager != nullptr ? pManager->GetSystemCount() : 0;
+    for (int k = 0; k < nCount; ++k) {
+        CSystem* pSystem = pManager->GetSystem(k);
+        if (pSystem->HasHighlightedMeasure())
+            pSequence->Append(k, pSystem, 0);
+        else if (!pSequence->IsEmpty())
+            break;
+    }
+    if (!pSequence->IsEmpty())
+        return pSequence;
+    // Until the play order unrolls repeats and jumps, the systems in order.
+    for (int k = 0; k < nCount; ++k)
+        pSequence->Append(k, pManager->GetSystem(k), 0);
+    return pSequence;
 }
 
 void CMidiPart::RecomputeStartTicks(int nFromIndex)

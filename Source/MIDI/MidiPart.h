@@ -19,6 +19,7 @@ class CMidiSystem;
 class CMidiTrack;
 class COperationManager;
 class CPart;
+class CSystemSequence;
 
 class CMidiPart : public CMidiRangeSelectionObject {
 public:
@@ -81,6 +82,10 @@ public:
     // 0-based number of the bar's first measure; -1 for another part's bar.
     int GetMeasureNumberOfBar(const CMidiSystem* pBar) const;
     int GetLastBarMeasureNumber() const;
+    // The score systems to play: the first unbroken run of systems with a
+    // highlighted measure, else every system in order. Null without a
+    // score part; the caller owns the sequence.
+    std::unique_ptr<CSystemSequence> CollectScoreSystems() const;
     // Start ticks from this bar index on, and the bar indexes.
     void RecomputeStartTicks(int nFromIndex);
 

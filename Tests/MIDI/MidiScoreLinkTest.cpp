@@ -5,6 +5,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "Score/Score.h"
+#include "Score/SystemSequence.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 #include "Undo/SystemOperations.h"
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -99,12 +101,30 @@ TEST_F(MidiScoreLinkTest, MultiRestSetsTheRepeatCount)
     EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetRepeatCount(), 1);
 }
 
-TEST_F(MidiScoreLinkTest, HighlightedMeasureMarksTheSystem)
+TEST_F(MidiScoreLinkTest, PlayedSystemsAreTheFirstHighlightedRun)
 {
+    const auto indexes = [](const CSystemSequence& sequence) {
+        std::vector<int> result;
+        for (int i = 0; i < sequence.GetCount(); ++i)
+            result.push_back(sequence.GetEntry(i).nSystemIndex);
+        return result;
+    };
+    recorder.BeginOperation(44100);
+    grid.manager.InsertSystem(&recorder, 3, FALSE);
+    recorder.EndOperation();
+    EXPECT_EQ(indexes(*m_pMidiPart->CollectScoreSystems()), (std::vector<int>{0, 1, 2, 3}));
+
+    for (int k : {1, 2, 3})
+        grid.System(k)->GetMeasure(0)->SetMeasureMarked();
+    grid.System(2)->GetMeasure(0)->ClearMeasureMarked();
+    EXPECT_TRUE(grid.System(1)->HasHighlightedMeasure());
     EXPECT_FALSE(grid.System(0)->HasHighlightedMeasure());
-    grid.System(0)->GetMeasure(0)->SetMeasureMarked();
-    EXPECT_TRUE(grid.System(0)->HasHighlightedMeasure());
-    EXPECT_FALSE(grid.System(1)->HasHighlightedMeasure());
+    const std::unique_ptr<CSystemSequence> pSequence = m_pMidiPart->CollectScoreSystems();
+    EXPECT_EQ(indexes(*pSequence), (std::vector<int>{1}));
+    EXPECT_EQ(pSequence->GetEntry(0).pSystem, grid.System(1));
+
+    CMidiPart unlinked(5, &midi);
+    EXPECT_EQ(unlinked.CollectScoreSystems(), nullptr);
 }
 
 TEST(MidiScoreAttachTest, AttachingCopiesPortVolumes)
