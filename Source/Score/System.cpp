@@ -430,6 +430,7 @@ void CSystem::SetLayoutParam(int nKind, int nValue)
         break;
     case paramLockToTimeSignature:
         m_bLockToTimeSignature = nValue != 0;
+        UpdateMidiMeterLock();
         break;
     default:
         break;
@@ -442,6 +443,12 @@ void CSystem::SetLayoutParamRecorded(COperationManager* pRecorder, int nKind, in
         pRecorder->RecordOperation(std::make_unique<COpSystemFavSysParam>(this, nKind, nValue));
     else
         SetLayoutParam(nKind, nValue);
+}
+
+void CSystem::UpdateMidiMeterLock()
+{
+    if (CMidiSystem* pBar = GetMidiSystem())
+        pBar->SetOwnMeter(IsLockedToTimeSignature());
 }
 
 BOOL CSystem::IsLockedToTimeSignature() const

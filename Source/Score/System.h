@@ -193,6 +193,9 @@ public:
     // The lock (parameter 5), unless the document plays every measure as
     // written.
     BOOL IsLockedToTimeSignature() const;
+    // The MIDI bar measures by its meter while the system is locked, else
+    // by the system's duration.
+    void UpdateMidiMeterLock();
     // Parameters 0 .. 4 and the width become value x percent / 100, then
     // every measure's layout lengths; recorded when the recorder records.
     void Scale(COperationManager* pRecorder, int nPercent);

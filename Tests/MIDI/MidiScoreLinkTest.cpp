@@ -127,6 +127,16 @@ TEST_F(MidiScoreLinkTest, PlayedSystemsAreTheFirstHighlightedRun)
     EXPECT_EQ(unlinked.CollectScoreSystems(), nullptr);
 }
 
+TEST_F(MidiScoreLinkTest, MeterLockFollowsTheSystemAndTheSetting)
+{
+    CSystem* pSystem = grid.System(0);
+    CMidiSystem* pBar = m_pMidiPart->GetFirstSystem();
+    pSystem->SetLayoutParam(CSystem::paramLockToTimeSignature, 0);
+    EXPECT_FALSE(pBar->HasOwnMeter());
+    pSystem->SetLayoutParam(CSystem::paramLockToTimeSignature, 1);
+    EXPECT_TRUE(pBar->HasOwnMeter());
+}
+
 TEST(MidiScoreAttachTest, AttachingCopiesPortVolumes)
 {
     CScore score;
