@@ -133,8 +133,13 @@ TEST_F(MidiScoreLinkTest, MeterLockFollowsTheSystemAndTheSetting)
     CMidiSystem* pBar = m_pMidiPart->GetFirstSystem();
     pSystem->SetLayoutParam(CSystem::paramLockToTimeSignature, 0);
     EXPECT_FALSE(pBar->HasOwnMeter());
+    // Unlocked, the bar is as long as the system's content: none here.
+    EXPECT_EQ(pBar->GetBarLength(), static_cast<int>(pSystem->GetDuration()));
+    EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetStartTick(), 0);
     pSystem->SetLayoutParam(CSystem::paramLockToTimeSignature, 1);
     EXPECT_TRUE(pBar->HasOwnMeter());
+    EXPECT_EQ(pBar->GetBarLength(), 480);
+    EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetStartTick(), 480);
 }
 
 TEST(MidiScoreAttachTest, AttachingCopiesPortVolumes)
