@@ -1,5 +1,7 @@
 #include "MIDI/MidiTrack.h"
 
+#include "MIDI/MidiPart.h"
+
 #include <algorithm>
 
 namespace tv {
@@ -13,6 +15,11 @@ void CMidiTrack::AddPendingUpdate(int nMeasureId)
 void CMidiTrack::FlushPendingUpdates()
 {
     m_pendingMeasureIds.clear();
+}
+
+int CMidiTrack::GetRangeEndTick() const
+{
+    return m_pPart != nullptr ? m_pPart->GetEndTick() : 0;
 }
 
 } // namespace tv

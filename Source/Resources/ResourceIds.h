@@ -35,6 +35,7 @@ constexpr UINT IDS_CHANGE_CHUNK_VISIBILITY = 44115;
 constexpr UINT IDS_DELETE_ARPEGGIO = 44119;
 constexpr UINT IDS_INSERT_PART = 44121;
 constexpr UINT IDS_SET_LYRIC = 44129;
+constexpr UINT IDS_ADD_MIDI_SYSTEM = 44174;
 constexpr UINT IDS_DELETE_EXPRESSION = 44191;
 
 // Messages.
@@ -72,6 +73,10 @@ constexpr UINT IDS_PAPER_A4 = 24700;
 constexpr UINT IDS_PAPER_LETTER = 24701;
 constexpr UINT IDS_PAPER_LEGAL = 24702;
 constexpr UINT IDS_NEW_INSTRUMENT_TEMPLATE = 24737;   // the name a new template gets
+constexpr UINT IDS_MIDI_PART_NUMBER = 24758;              // a MIDI part's short title, unnamed
+constexpr UINT IDS_MIDI_PART_NUMBER_NAME = 24759;
+constexpr UINT IDS_MIDI_PART_LONG_NUMBER = 24760;         // its long title, unnamed
+constexpr UINT IDS_MIDI_PART_LONG_NUMBER_NAME = 24761;
 constexpr UINT IDS_TEXT_STYLE_COMPOSER = 33208;
 constexpr UINT IDS_TEXT_STYLE_TITLE = 33209;
 constexpr UINT IDS_TEXT_STYLE_PART_NAMES = 33210;

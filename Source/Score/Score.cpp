@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "MIDI/Midi.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/Chunk.h"
@@ -545,6 +546,17 @@ void CScore::ApplyParam(int nIndex, int nValue)
 {
     if (nIndex == 0)
         m_bFreshRecognition = nValue != 0;
+}
+
+void CScore::AttachMidi(CMidi* pMidi)
+{
+    m_pMidi = pMidi;
+    if (pMidi == nullptr)
+        return;
+    for (int nDevice = 0; nDevice < DEVICE_VOLUME_COUNT; ++nDevice) {
+        pMidi->SetPortVolumeLeft(static_cast<int>(GetDeviceVolumeLeft(nDevice)), nDevice);
+        pMidi->SetPortVolumeRight(static_cast<int>(GetDeviceVolumeRight(nDevice)), nDevice);
+    }
 }
 
 DWORD CScore::GetDeviceVolumeLeft(int nDevice) const

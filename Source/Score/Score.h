@@ -25,6 +25,7 @@ namespace tv {
 
 struct CLayoutPools;
 class CLayoutPage;
+class CMidi;
 class CPaintContext;
 class CPart;
 class COperationManager;
@@ -70,6 +71,10 @@ public:
 
     CScoreDocument* GetDocument() const { return m_pDocument; }
     void SetDocument(CScoreDocument* pDocument) { m_pDocument = pDocument; }
+    // Links back to the MIDI document that mirrors this score and copies the
+    // output device volumes into it.
+    void AttachMidi(CMidi* pMidi);
+    CMidi* GetMidi() const { return m_pMidi; }
     // The document's own settings; null without a document.
     IPropertiesOwner* GetDocumentProperties() const;
     // The document's id counter; a score without a document (clipboard and
@@ -259,6 +264,7 @@ private:
     void PostLoadObjects(const CScoreObjectList& objects);
 
     CScoreDocument* m_pDocument = nullptr;
+    CMidi* m_pMidi = nullptr;
     CObjectIdCounter m_ownIdCounter;
     CInstrumentTemplateSet m_instrumentTemplates;
     CETextStyleMgr m_textStyles;

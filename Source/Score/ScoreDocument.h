@@ -2,9 +2,15 @@
 // What the score model needs of the document that holds a score. The score
 // document implements it; clipboard and template scores have no document.
 
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
 namespace tv {
 
+class CMidi;
+class CMidiHint;
 class CObjectIdCounter;
+class COperationManager;
+class CView;
 class IPropertiesOwner;
 
 class CScoreDocument {
@@ -15,6 +21,16 @@ public:
     virtual IPropertiesOwner& GetDocumentProperties() = 0;
     // The counter every object of the document takes its id from.
     virtual CObjectIdCounter& GetObjectIdCounter() = 0;
+
+    // What the MIDI document reads of its document; a document without
+    // undo or MIDI views keeps the answers below.
+    virtual COperationManager* GetOperationManager() { return nullptr; }
+    virtual CMidi* GetMidi() { return nullptr; }
+    // Tells the MIDI views of a structure change (hint numbers 4 to 9, 19).
+    virtual void UpdateMidiViews(CView* /*pSender*/, int /*nHint*/, CMidiHint* /*pHint*/) {}
+    // FALSE for a document opened from a MIDI file.
+    virtual BOOL HasOwnScore() const { return TRUE; }
+    virtual BOOL HasPerTrackMidiView() const { return FALSE; }
 };
 
 } // namespace tv

@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiSystem.h"
 #include "Score/BarlineChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LoadedObjects.h"
@@ -211,6 +212,12 @@ BOOL CSystem::HasSelectedMeasure() const
                        [](const auto& p) { return p != nullptr && p->IsMeasureSelected(); });
 }
 
+BOOL CSystem::HasHighlightedMeasure() const
+{
+    return std::any_of(m_measures.begin(), m_measures.end(),
+                       [](const auto& p) { return p != nullptr && p->IsMeasureMarked(); });
+}
+
 BOOL CSystem::HasRepeatLastMeasure() const
 {
     BOOL bAny = FALSE;
@@ -354,6 +361,14 @@ void CSystem::SetMultiRest(int nCount)
     m_nMultiRest = nCount;
     if (m_pOwner != nullptr)
         m_pOwner->RenumberBars();
+    if (CMidiSystem* pBar = GetMidiSystem())
+        pBar->SetRepeatCount(std::max(nCount, 1));
+}
+
+// A system's partner is always a MIDI bar.
+CMidiSystem* CSystem::GetMidiSystem() const
+{
+    return static_cast<CMidiSystem*>(GetSyncPartner());
 }
 
 void CSystem::SetWidth(int nWidth)
@@ -415,6 +430,7 @@ void CSystem::SetLayoutParam(int nKind, int nValue)
         break;
     case paramLockToTimeSignature:
         m_bLockToTimeSignature = nValue != 0;
+        UpdateMidiMeterLock();
         break;
     default:
         break;
@@ -427,6 +443,12 @@ void CSystem::SetLayoutParamRecorded(COperationManager* pRecorder, int nKind, in
         pRecorder->RecordOperation(std::make_unique<COpSystemFavSysParam>(this, nKind, nValue));
     else
         SetLayoutParam(nKind, nValue);
+}
+
+void CSystem::UpdateMidiMeterLock()
+{
+    if (CMidiSystem* pBar = GetMidiSystem())
+        pBar->SetOwnMeter(IsLockedToTimeSignature());
 }
 
 BOOL CSystem::IsLockedToTimeSignature() const

@@ -16,6 +16,7 @@ namespace tv {
 
 class CBarlineChunk;
 class CMeasure;
+class CMidiSystem;
 class COperationManager;
 class CPart;
 class CScore;
@@ -117,6 +118,8 @@ public:
     CMeasure* GetLastShownMeasure() const;
     BOOL HasNoShownMeasure() const { return GetFirstShownMeasure() == nullptr; }
     BOOL HasSelectedMeasure() const;
+    // Some measure carries the highlight mark of the MIDI play order.
+    BOOL HasHighlightedMeasure() const;
     BOOL HasRepeatLastMeasure() const;
     // A measure among the first n slots has its rhythm-error flag set.
     BOOL HasRhythmErrorAbove(int n) const;
@@ -160,8 +163,11 @@ public:
     int GetWidthWithKeptSystems() const;
 
     int GetMultiRest() const { return m_nMultiRest; }
-    // Stores the count and renumbers the part's bars.
+    // Stores the count, renumbers the part's bars and lets the MIDI bar
+    // stand for as many measures.
     void SetMultiRest(int nCount);
+    // The MIDI bar that mirrors this system, null when none does.
+    CMidiSystem* GetMidiSystem() const;
     int GetStartTempo() const { return m_nStartTempo; }
     void SetStartTempo(int nTempo) { m_nStartTempo = nTempo; }
 
@@ -187,6 +193,9 @@ public:
     // The lock (parameter 5), unless the document plays every measure as
     // written.
     BOOL IsLockedToTimeSignature() const;
+    // The MIDI bar measures by its meter while the system is locked, else
+    // by the system's duration.
+    void UpdateMidiMeterLock();
     // Parameters 0 .. 4 and the width become value x percent / 100, then
     // every measure's layout lengths; recorded when the recorder records.
     void Scale(COperationManager* pRecorder, int nPercent);

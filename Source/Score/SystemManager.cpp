@@ -1,6 +1,8 @@
 #include "Score/SystemManager.h"
 
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
 #include "Score/BarlineChunk.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
@@ -205,6 +207,7 @@ CSystem* CSystemManager::CreateSystem(int nId, int nBarlineId, int nIndex, BOOL 
     CSystem* pSystem = m_systems[static_cast<size_t>(nIndex)].get();
     for (auto& pStaff : m_staves)
         pStaff->InsertMeasureAt(nIndex, nullptr);
+    AddMidiBar(pSystem, nIndex);
 
     CSystem* pPrevious = GetSystem(nIndex - 1);
     CSystem* pNext = GetSystem(nIndex + 1);
@@ -257,6 +260,7 @@ CSystem* CSystemManager::CreateSystemWithMeasures(int nIndex, int nWidth, int nB
     m_systems.insert(m_systems.begin() + nIndex, std::make_unique<CSystem>(NextObjectId(), 0, this, nIndex));
     CSystem* pSystem = m_systems[static_cast<size_t>(nIndex)].get();
     pSystem->InitWithMeasures(this, GetStaves(), nIndex, nWidth);
+    AddMidiBar(pSystem, nIndex);
 
     CSystem* pPrevious = GetSystem(nIndex - 1);
     CSystem* pNext = GetSystem(nIndex + 1);
@@ -293,6 +297,7 @@ std::unique_ptr<CSystem> CSystemManager::RemoveSystem(CSystem* pSystem, int nSid
     // end, goes with this system).
     pSystem->ClearBarline(nSide == 0, pRemoved);
 
+    DropMidiBar(pSystem);
     std::unique_ptr<CSystem> pTaken = std::move(m_systems[static_cast<size_t>(nIndex)]);
     m_systems.erase(m_systems.begin() + nIndex);
     // Only this slot goes: both vectors stay compacted, so the grid holds.
@@ -300,6 +305,24 @@ std::unique_ptr<CSystem> CSystemManager::RemoveSystem(CSystem* pSystem, int nSid
         pStaff->RemoveMeasureAt(nIndex, FALSE);
     RenumberBars();
     return pTaken;
+}
+
+void CSystemManager::AddMidiBar(CSystem* pSystem, int nIndex)
+{
+    // A score part's partner is always a MIDI part.
+    auto* pMidiPart = m_pPart != nullptr ? static_cast<CMidiPart*>(m_pPart->GetSyncPartner()) : nullptr;
+    if (pMidiPart == nullptr)
+        return;
+    CMidiSystem* pBar = pMidiPart->AddBar(pSystem->GetObjectId(), nIndex, FALSE);
+    pBar->SyncWith(pSystem);
+    pBar->SetRepeatCount(std::max(pSystem->GetMultiRest(), 1));
+}
+
+void CSystemManager::DropMidiBar(CSystem* pSystem)
+{
+    CMidiSystem* pBar = pSystem->GetMidiSystem();
+    if (pBar != nullptr && pBar->GetPart() != nullptr)
+        pBar->GetPart()->RemoveBar(pBar, FALSE);
 }
 
 void CSystemManager::RenumberBars()

@@ -206,6 +206,10 @@ private:
     // systems' slots follow the staves.
     void StavesChanged();
     CBarlineChunk* NewBarline(int nId, int nStyle);
+    // A part with a MIDI partner keeps one MIDI bar per system, at the
+    // system's index and with its id.
+    void AddMidiBar(CSystem* pSystem, int nIndex);
+    void DropMidiBar(CSystem* pSystem);
 
     CPart* m_pPart = nullptr;
     std::vector<std::unique_ptr<CSystem>> m_systems;

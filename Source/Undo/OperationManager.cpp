@@ -1,6 +1,10 @@
 #include "Undo/OperationManager.h"
 
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "Resources/ResourceIds.h"
 #include "Score/ObjectIdCounter.h"
+#include "Undo/MidiOperations.h"
 #include "Undo/Operation.h"
 #include "Undo/OperationDocument.h"
 #include "Undo/OperationHistory.h"
@@ -67,6 +71,21 @@ BOOL COperationManager::CancelOperation()
 int COperationManager::NextObjectId()
 {
     return m_pCounter->Next();
+}
+
+CMidiSystem* COperationManager::InsertMidiBar(CMidiPart* pPart, int nIndex)
+{
+    if (pPart == nullptr || pPart->GetScorePart() != nullptr)
+        return nullptr;
+    BeginOperation(IDS_ADD_MIDI_SYSTEM);
+    const int nId = NextObjectId();
+    CMidiSystem* pBar = nullptr;
+    if (RecordOperation(std::make_unique<COpMidiSystemIns>(pPart, nId, nIndex)))
+        pBar = pPart->FindBarById(nId);
+    if (pBar != nullptr && pBar->GetPrev() != nullptr && pBar->GetPrev()->GetMeter() != pBar->GetMeter())
+        RecordOperation(std::make_unique<COpMidiTimeSignatureChg>(pBar, pBar->GetPrev()->GetMeter()));
+    EndOperation();
+    return pBar;
 }
 
 } // namespace tv

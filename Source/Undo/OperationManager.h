@@ -10,6 +10,8 @@
 namespace tv {
 
 class CAtomOperation;
+class CMidiPart;
+class CMidiSystem;
 class CMultiOperation;
 class CObjectIdCounter;
 class COperationDocument;
@@ -35,6 +37,9 @@ public:
     // the rollback itself could not be applied.
     BOOL CancelOperation();
     int NextObjectId();
+    // A new bar at the index of a part without a score part, with the
+    // previous bar's meter, as one step; null when none could be made.
+    CMidiSystem* InsertMidiBar(CMidiPart* pPart, int nIndex);
 
     BOOL IsRecording() const { return m_pHistory != nullptr; }
     int GetNesting() const { return m_nNesting; }

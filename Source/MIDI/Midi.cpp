@@ -1,0 +1,502 @@
+#include "MIDI/Midi.h"
+
+#include "MIDI/MidiHint.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayController.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "Score/ObjectIdCounter.h"
+#include "Score/Score.h"
+#include "Score/ScoreDocument.h"
+#include "Undo/MidiOperations.h"
+#include "Undo/OperationManager.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tv {
+
+int TicksToMilliseconds(int nDivision, int nTicks, int nMicrosecondsPerQuarter)
+{
+    if (nDivision <= 0)
+        return 0;
+    return static_cast<int>(static_cast<std::int64_t>(nTicks) * nMicrosecondsPerQuarter / nDivision / 1000);
+}
+
+CMidi::CMidi()
+{
+    m_portVolumeLeft.fill(FULL_VOLUME);
+    m_portVolumeRight.fill(FULL_VOLUME);
+}
+
+// Teardown deletes the parts silently: no view may hear of a document that
+// is going away.
+CMidi::~CMidi()
+{
+    DetachPlayController();
+    m_parts.clear();
+}
+
+void CMidi::AttachDocument(CScoreDocument* pDocument)
+{
+    StopPlayback();
+    m_pDocument = pDocument;
+    RemoveAllParts();
+    m_nDivision = DEFAULT_DIVISION;
+}
+
+void CMidi::SyncWithScore(CScore* pScore)
+{
+    StopPlayback();
+    if (pScore != nullptr && GetSyncPartner() == pScore)
+        return;
+    SyncWith(pScore);
+    if (pScore == nullptr)
+        return;
+    AttachDocument(pScore->GetDocument());
+    pScore->AttachMidi(this);
+    // The parts follow the score once the score-to-MIDI conversion exists.
+}
+
+CScore* CMidi::GetScore() const
+{
+    return TagCast<CScore>(GetScorePartner());
+}
+
+int CMidi::NextObjectId()
+{
+    return m_pDocument != nullptr ? m_pDocument->GetObjectIdCounter().Next() : 0;
+}
+
+CObjectIdCounter* CMidi::GetObjectIdCounter() const
+{
+    return m_pDocument != nullptr ? &m_pDocument->GetObjectIdCounter() : nullptr;
+}
+
+COperationManager* CMidi::GetOperationManager() const
+{
+    return m_pDocument != nullptr ? m_pDocument->GetOperationManager() : nullptr;
+}
+
+int CMidi::IndexOfPart(const CMidiPart* pPart) const
+{
+    for (int i = 0; i < GetPartCount(); ++i) {
+        if (GetPart(i) == pPart)
+            return i;
+    }
+    return -1;
+}
+
+CMidiPart* CMidi::FindPartById(int nId) const
+{
+    for (const auto& pPart : m_parts) {
+        if (pPart->GetObjectId() == nId)
+            return pPart.get();
+    }
+    return nullptr;
+}
+
+CMidiPart* CMidi::GetAdjacentPart(const CMidiPart* pPart, int nStep) const
+{
+    if (m_parts.empty())
+        return nullptr;
+    if (pPart == nullptr)
+        return nStep > 0 ? m_parts.front().get() : m_parts.back().get();
+    const int nIndex = IndexOfPart(pPart);
+    if (nIndex < 0)
+        return nullptr;
+    const int nNext = nIndex + nStep;
+    return nNext >= 0 && nNext < GetPartCount() ? GetPart(nNext) : nullptr;
+}
+
+CMidiPart* CMidi::GetNextPart(const CMidiPart* pPart) const
+{
+    return GetAdjacentPart(pPart, 1);
+}
+
+CMidiPart* CMidi::GetPrevPart(const CMidiPart* pPart) const
+{
+    return GetAdjacentPart(pPart, -1);
+}
+
+CMidiPart* CMidi::AddPart(int nIndex)
+{
+    auto pPart = std::make_unique<CMidiPart>(NextObjectId(), this);
+    CMidiPart* pAdded = pPart.get();
+    InsertPart(nIndex, std::move(pPart));
+    pAdded->Reset();
+    return pAdded;
+}
+
+BOOL CMidi::InsertPart(int nIndex, std::unique_ptr<CMidiPart> pPart)
+{
+    StopPlayback();
+    nIndex = std::clamp(nIndex, 0, GetPartCount());
+    CMidiPart* pInserted = pPart.get();
+    m_parts.insert(m_parts.begin() + nIndex, std::move(pPart));
+    RenumberPartsFrom(nIndex);
+    CMidiPartInsertHint hint(pInserted);
+    SendHint(hint);
+    return TRUE;
+}
+
+std::unique_ptr<CMidiPart> CMidi::RemovePart(CMidiPart* pPart, BOOL bDelete)
+{
+    const int nIndex = IndexOfPart(pPart);
+    if (nIndex < 0)
+        return nullptr;
+    const int nId = pPart->GetObjectId();
+    CMidiPartRemoveHint removing(CMidiHint::partRemoving, pPart, nId);
+    SendHint(removing);
+    std::unique_ptr<CMidiPart> pRemoved = std::move(m_parts[static_cast<size_t>(nIndex)]);
+    m_parts.erase(m_parts.begin() + nIndex);
+    RenumberPartsFrom(nIndex);
+    CMidiPartRemoveHint removed(CMidiHint::partRemoved, pPart, nId);
+    SendHint(removed);
+    if (bDelete)
+        return nullptr;
+    return pRemoved;
+}
+
+void CMidi::RemoveAllParts()
+{
+    while (!m_parts.empty())
+        RemovePart(m_parts.front().get(), TRUE);
+}
+
+void CMidi::RenumberPartsFrom(int nIndex)
+{
+    const CMidiPart* pPrev = nIndex > 0 ? GetPart(nIndex - 1) : nullptr;
+    int nNumber = pPrev != nullptr ? pPrev->GetFirstTrackNumber() + pPrev->GetTrackCount(FALSE) : 0;
+    for (int i = nIndex; i < GetPartCount(); ++i) {
+        CMidiPart* pPart = GetPart(i);
+        pPart->SetPartIndex(i);
+        pPart->SetFirstTrackNumber(nNumber);
+        nNumber += pPart->GetTrackCount(FALSE);
+    }
+}
+
+CMidiTrack* CMidi::GetFirstTrack() const
+{
+    const CMidiPart* pPart = m_parts.empty() ? nullptr : m_parts.front().get();
+    return pPart != nullptr ? pPart->GetFirstTrack() : nullptr;
+}
+
+CMidiTrack* CMidi::GetAdjacentTrack(const CMidiTrack* pTrack, int nStep) const
+{
+    const CMidiPart* pPart = pTrack != nullptr ? pTrack->GetPart() : nullptr;
+    if (pPart == nullptr) {
+        const CMidiPart* pEnd = GetAdjacentPart(nullptr, nStep);
+        if (pEnd == nullptr || pEnd->GetTrackCount(FALSE) == 0)
+            return nullptr;
+        return pEnd->GetTrack(nStep > 0 ? 0 : pEnd->GetTrackCount(FALSE) - 1);
+    }
+    if (IndexOfPart(pPart) < 0)
+        return nullptr;
+    const int nNext = pTrack->GetIndex() + nStep;
+    if (nNext >= 0 && nNext < pPart->GetTrackCount(FALSE))
+        return pPart->GetTrack(nNext);
+    const CMidiPart* pOther = GetAdjacentPart(pPart, nStep);
+    if (pOther == nullptr || pOther->GetTrackCount(FALSE) == 0)
+        return nullptr;
+    return pOther->GetTrack(nStep > 0 ? 0 : pOther->GetTrackCount(FALSE) - 1);
+}
+
+CMidiTrack* CMidi::GetNextTrack(const CMidiTrack* pTrack) const
+{
+    return GetAdjacentTrack(pTrack, 1);
+}
+
+CMidiTrack* CMidi::GetPrevTrack(const CMidiTrack* pTrack) const
+{
+    return GetAdjacentTrack(pTrack, -1);
+}
+
+int CMidi::GetEndTick() const
+{
+    int nEnd = 0;
+    for (const auto& pPart : m_parts)
+        nEnd = std::max(nEnd, pPart->GetEndTick());
+    return nEnd;
+}
+
+int CMidi::GetMeasureCount() const
+{
+    if (m_parts.empty())
+        return 0;
+    int nMeasure = 0;
+    int nBeat = 0;
+    int nTickInBeat = 0;
+    m_parts.front()->TickToPosition(GetEndTick(), nMeasure, nBeat, &nTickInBeat);
+    return nBeat > 0 || nTickInBeat > 0 ? nMeasure + 1 : nMeasure;
+}
+
+void CMidi::TickToPosition(int nTick, int& nMeasure, int& nBeat, int* pTickInBeat) const
+{
+    nMeasure = nBeat = 0;
+    if (!m_parts.empty())
+        m_parts.front()->TickToPosition(nTick, nMeasure, nBeat, pTickInBeat);
+}
+
+int CMidi::PositionToTick(int nMeasure, int nBeat, int nTick) const
+{
+    return m_parts.empty() ? 0 : m_parts.front()->PositionToTick(nMeasure, nBeat, nTick);
+}
+
+CString CMidi::FormatTime(int nTick) const
+{
+    return m_parts.empty() ? CString() : m_parts.front()->FormatTime(nTick);
+}
+
+int CMidi::ParseTime(const CString& strText) const
+{
+    return m_parts.empty() ? 0 : m_parts.front()->ParseTime(strText);
+}
+
+int CMidi::GetNoteTypeTicks(int nCode) const
+{
+    if (nCode == 1)
+        return m_nDivision * 8;
+    return (m_nDivision * 4) / static_cast<int>(1u << (static_cast<unsigned>(nCode - 2) % 32u));
+}
+
+int CMidi::GetDurationTicks(int nNumerator, int nDenominator, int nCode, int nDots) const
+{
+    if (nDenominator == 0)
+        return 0;
+    const int nPlain = GetNoteTypeTicks(nCode);
+    std::int64_t nTicks = nPlain;
+    for (int nDot = 1; nDot <= nDots && nDot < 32; ++nDot)
+        nTicks += nPlain >> nDot;
+    return static_cast<int>(nTicks * nNumerator / nDenominator);
+}
+
+int CMidi::TicksToMs(int nTicks) const
+{
+    return TicksToMilliseconds(m_nDivision, nTicks, GetFirstTempoMicroseconds());
+}
+
+int CMidi::GetFirstTempoMicroseconds() const
+{
+    return DEFAULT_MICROSECONDS_PER_QUARTER;
+}
+
+void CMidi::SetDivision(int nTicks)
+{
+    const int nOld = m_nDivision;
+    m_nDivision = nTicks;
+    for (const auto& pPart : m_parts)
+        pPart->OnDivisionChanged(nOld, nTicks);
+}
+
+void CMidi::ChangeDivision(COperationManager* pManager, int nTicks)
+{
+    if (nTicks == m_nDivision)
+        return;
+    if (GetScore() == nullptr) {
+        for (const auto& pPart : m_parts) {
+            // The bars must still hold the old end tick at the new division.
+            std::int64_t nRemaining = pPart->GetEndTick();
+            int nLastLength = 0;
+            for (CMidiSystem* pBar = pPart->GetFirstSystem(); pBar != nullptr; pBar = pBar->GetNext()) {
+                nLastLength = pBar->GetLengthAt(nTicks);
+                nRemaining -= nLastLength;
+            }
+            while (nRemaining > 0 && nLastLength > 0) {
+                const CMidiSystem* pLast = pPart->GetLastSystem();
+                const CMidiSystem* pBar = pPart->EnsureBarAt(pManager, pLast->GetEndTick() + 1, TRUE);
+                if (pBar == nullptr || pBar == pLast)
+                    break;
+                nLastLength = pPart->GetLastSystem()->GetLengthAt(nTicks);
+                nRemaining -= nLastLength;
+            }
+        }
+    }
+    if (tv::IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpMidiDivisionChg>(this, nTicks));
+    else
+        SetDivision(nTicks);
+}
+
+void CMidi::SetPlayRange(int nFrom, int nTo)
+{
+    m_nPlayFrom = nFrom;
+    m_nPlayTo = nTo;
+}
+
+int CMidi::ClampedRangeMeasure(int nMeasure) const
+{
+    const int nCount = GetMeasureCount();
+    if (nCount < 1)
+        return -1;
+    return std::clamp(nMeasure, 0, nCount - 1);
+}
+
+int CMidi::GetPlayRangeStartTick() const
+{
+    if (m_bWholePiece || m_parts.empty())
+        return 0;
+    const int nMeasure = ClampedRangeMeasure(std::min(m_nPlayFrom, m_nPlayTo));
+    return nMeasure < 0 ? -1 : PositionToTick(nMeasure, 0, 0);
+}
+
+int CMidi::GetPlayRangeEndTick() const
+{
+    if (m_bWholePiece)
+        return GetEndTick() + 1;
+    if (m_parts.empty())
+        return -1;
+    const int nMeasure = ClampedRangeMeasure(std::max(m_nPlayFrom, m_nPlayTo));
+    return nMeasure < 0 ? -1 : PositionToTick(nMeasure + 1, 0, 0);
+}
+
+CMidiPlayController* CMidi::GetPlayController(BOOL bWithRecorder)
+{
+    if (!m_pPlayController)
+        m_pPlayController = std::make_unique<CMidiPlayController>();
+    m_pPlayController->EnsureFeeder();
+    if (bWithRecorder && !m_pPlayController->HasRecorder())
+        m_pPlayController->DeleteRecorder();
+    return m_pPlayController.get();
+}
+
+void CMidi::StopPlayback()
+{
+    if (m_pPlayController && m_pPlayController->IsPlaying() && !m_pPlayController->IsRecording())
+        m_pPlayController->ReadRange();
+}
+
+void CMidi::DetachPlayController()
+{
+    m_pPlayController.reset();
+}
+
+BOOL CMidi::IsPlaying() const
+{
+    return m_pPlayController && m_pPlayController->IsPlaying();
+}
+
+BOOL CMidi::IsPaused() const
+{
+    return m_pPlayController && !m_pPlayController->IsPlaying() && !m_pPlayController->IsAtStart();
+}
+
+BOOL CMidi::IsPlayingPositionDriven() const
+{
+    return IsPlaying() && m_pPlayController->IsPositionDriven();
+}
+
+BOOL CMidi::IsRecording() const
+{
+    return m_pPlayController && m_pPlayController->IsRecording();
+}
+
+BOOL CMidi::HasPerTrackView() const
+{
+    return m_pDocument != nullptr && m_pDocument->HasPerTrackMidiView();
+}
+
+void CMidi::SetSnap(int nCommandId)
+{
+    m_nSnapCommand = nCommandId;
+    if (nCommandId == snapNone) {
+        m_nSnapTicks = 1;
+        return;
+    }
+    int nType = 9;
+    switch (nCommandId) {
+    case snapWhole: nType = 2; break;
+    case snapHalf: nType = 3; break;
+    case snapEighth:
+    case snapEighthTriplet: nType = 5; break;
+    case snapQuarter: nType = 4; break;
+    case snapSixteenth:
+    case snapSixteenthTriplet: nType = 6; break;
+    case snapThirtySecond:
+    case snapThirtySecondTriplet: nType = 7; break;
+    default: break;
+    }
+    const BOOL bTriplet = nCommandId == snapEighthTriplet || nCommandId == snapSixteenthTriplet
+                          || nCommandId == snapThirtySecondTriplet;
+    m_nSnapTicks = bTriplet ? GetDurationTicks(2, 3, nType, 0) : GetDurationTicks(1, 1, nType, 0);
+}
+
+void CMidi::SetTranspose(int nSemitones)
+{
+    m_nTranspose = std::clamp(nSemitones, -MAX_TRANSPOSE, MAX_TRANSPOSE);
+}
+
+int CMidi::GetPortVolumeLeft(int nPort) const
+{
+    return nPort >= 0 && nPort < PORT_COUNT ? m_portVolumeLeft[static_cast<size_t>(nPort)] : 0;
+}
+
+int CMidi::GetPortVolumeRight(int nPort) const
+{
+    return nPort >= 0 && nPort < PORT_COUNT ? m_portVolumeRight[static_cast<size_t>(nPort)] : 0;
+}
+
+void CMidi::SetPortVolumeLeft(int nValue, int nPort)
+{
+    if (nPort >= 0 && nPort < PORT_COUNT)
+        m_portVolumeLeft[static_cast<size_t>(nPort)] = nValue;
+}
+
+void CMidi::SetPortVolumeRight(int nValue, int nPort)
+{
+    if (nPort >= 0 && nPort < PORT_COUNT)
+        m_portVolumeRight[static_cast<size_t>(nPort)] = nValue;
+}
+
+void CMidi::InvalidateScoreLayout()
+{
+    CScore* pScore = GetScore();
+    if (pScore == nullptr)
+        return;
+    for (int i = 0; i < pScore->GetPartCount(); ++i)
+        pScore->InvalidateLayout(pScore->GetPart(i));
+}
+
+void* CMidi::FindPartById(int nId)
+{
+    return static_cast<const CMidi*>(this)->FindPartById(nId);
+}
+
+void* CMidi::FindTrackById(void* pPart, int nId)
+{
+    return pPart != nullptr ? static_cast<CMidiPart*>(pPart)->FindTrackById(nId) : nullptr;
+}
+
+void* CMidi::FindSystemById(void* pPart, int nId)
+{
+    return pPart != nullptr ? static_cast<CMidiPart*>(pPart)->FindBarById(nId) : nullptr;
+}
+
+// Measures and events come with the tracks' content; no path reaches them yet.
+void* CMidi::FindSystemMeasureById(void*, int)
+{
+    return nullptr;
+}
+
+void* CMidi::FindTrackMeasureById(void*, int)
+{
+    return nullptr;
+}
+
+void* CMidi::FindEventById(void*, int)
+{
+    return nullptr;
+}
+
+void CMidi::SendHint(CMidiHint& hint)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->UpdateMidiViews(nullptr, hint.GetCode(), &hint);
+}
+
+CMidiRangeSelectionObject* CMidi::GetRangeChild(int nIndex) const
+{
+    return GetPart(nIndex);
+}
+
+} // namespace tv

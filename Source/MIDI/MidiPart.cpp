@@ -1,0 +1,473 @@
+#include "MIDI/MidiPart.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiHint.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "Resources/ResourceIds.h"
+#include "Resources/StringTable.h"
+#include "Score/Part.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/SystemSequence.h"
+#include "Settings/PropertiesOwner.h"
+#include "Undo/OperationManager.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tv {
+
+BOOL IsMidiTimeInTicks()
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    return pSettings != nullptr && pSettings->GetVisibleIntOr(PROPERTY_MIDI_TIME_FORMAT, 0) == 1;
+}
+
+CMidiPart::CMidiPart(int nId, CMidi* pMidi)
+    : CMidiRangeSelectionObject(nId), m_pMidi(pMidi)
+{
+}
+
+CMidiPart::~CMidiPart()
+{
+    while (!m_tracks.empty())
+        m_tracks.pop_back();
+    m_bars.clear();
+}
+
+void CMidiPart::Reset()
+{
+    while (!m_tracks.empty())
+        m_tracks.pop_back();
+    m_bars.clear();
+    const int nId = m_pMidi != nullptr ? m_pMidi->NextObjectId() : 0;
+    InsertTrack(0, std::make_unique<CMidiTrack>(nId, TRUE));
+}
+
+CPart* CMidiPart::GetScorePart() const
+{
+    return TagCast<CPart>(GetScorePartner());
+}
+
+void CMidiPart::InvalidateScoreLayout()
+{
+    if (CPart* pPart = GetScorePart())
+        pPart->InvalidateLayout();
+}
+
+CString CMidiPart::GetTitle(BOOL bShort) const
+{
+    const CPart* pPart = GetScorePart();
+    const CString strName = pPart != nullptr ? pPart->GetName() : m_strName;
+    const unsigned nNumber = static_cast<unsigned>(m_nPartIndex + 1);
+    CString strTitle;
+    if (strName.IsEmpty())
+        strTitle.Format(LoadStringResource(bShort ? IDS_MIDI_PART_NUMBER : IDS_MIDI_PART_LONG_NUMBER), nNumber);
+    else
+        strTitle.Format(LoadStringResource(bShort ? IDS_MIDI_PART_NUMBER_NAME : IDS_MIDI_PART_LONG_NUMBER_NAME), nNumber,
+                        static_cast<const char*>(strName));
+    return strTitle;
+}
+
+void CMidiPart::StopPlayback()
+{
+    if (m_pMidi != nullptr)
+        m_pMidi->StopPlayback();
+}
+
+int CMidiPart::GetTrackCount(BOOL bWithoutFirst) const
+{
+    const int nCount = static_cast<int>(m_tracks.size());
+    return bWithoutFirst && nCount > 0 ? nCount - 1 : nCount;
+}
+
+CMidiTrack* CMidiPart::GetFirstTrack() const
+{
+    return m_tracks.empty() ? nullptr : m_tracks.front().get();
+}
+
+int CMidiPart::IndexOfTrack(const CMidiTrack* pTrack) const
+{
+    return pTrack != nullptr && pTrack->GetPart() == this ? pTrack->GetIndex() : -1;
+}
+
+CMidiTrack* CMidiPart::FindTrackById(int nId) const
+{
+    for (const auto& pTrack : m_tracks) {
+        if (pTrack->GetObjectId() == nId)
+            return pTrack.get();
+    }
+    return nullptr;
+}
+
+BOOL CMidiPart::InsertTrack(int nIndex, std::unique_ptr<CMidiTrack> pTrack)
+{
+    StopPlayback();
+    CMidiTrack* pInserted = pTrack.get();
+    pInserted->SetPart(this);
+    m_tracks.insert(m_tracks.begin() + nIndex, std::move(pTrack));
+    RenumberTracksFrom(nIndex);
+    RenumberParts();
+    // The track brings no measures yet: its slots stay empty.
+    for (const auto& pBar : m_bars)
+        pBar->InsertMeasureSlot(nIndex);
+    if (m_pMidi != nullptr) {
+        CMidiTrackInsertHint hint(pInserted);
+        m_pMidi->SendHint(hint);
+    }
+    return TRUE;
+}
+
+void CMidiPart::AppendTrack(std::unique_ptr<CMidiTrack> pTrack)
+{
+    InsertTrack(GetTrackCount(FALSE), std::move(pTrack));
+}
+
+std::unique_ptr<CMidiTrack> CMidiPart::RemoveTrack(CMidiTrack* pTrack, BOOL bDelete)
+{
+    StopPlayback();
+    if (pTrack == nullptr || pTrack->GetPart() != this || pTrack->GetIndex() < 0)
+        return nullptr;
+    const int nIndex = pTrack->GetIndex();
+    const int nId = pTrack->GetObjectId();
+    if (m_pMidi != nullptr) {
+        CMidiTrackRemoveHint hint(CMidiHint::trackRemoving, pTrack, nId);
+        m_pMidi->SendHint(hint);
+    }
+    std::unique_ptr<CMidiTrack> pRemoved = std::move(m_tracks[static_cast<size_t>(nIndex)]);
+    m_tracks.erase(m_tracks.begin() + nIndex);
+    pRemoved->SetPart(nullptr);
+    pRemoved->SetIndex(-1);
+    RenumberTracksFrom(nIndex);
+    RenumberParts();
+    for (const auto& pBar : m_bars)
+        pBar->RemoveMeasureSlot(nIndex);
+    if (m_pMidi != nullptr) {
+        CMidiTrackRemoveHint hint(CMidiHint::trackRemoved, pRemoved.get(), nId);
+        m_pMidi->SendHint(hint);
+    }
+    if (bDelete)
+        return nullptr;
+    return pRemoved;
+}
+
+BOOL CMidiPart::CanDeleteTrack(const CMidiTrack* pTrack) const
+{
+    const CPart* pPart = GetScorePart();
+    if (pPart == nullptr)
+        return pTrack != GetFirstTrack();
+    const CSystemManager* pManager = pPart->GetSystemManager();
+    return pManager != nullptr && pManager->CountRegularStaves() > 1;
+}
+
+BOOL CMidiPart::HasMarked() const
+{
+    if (IsMarked())
+        return TRUE;
+    for (const auto& pTrack : m_tracks) {
+        if (pTrack->IsMarked())
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CMidiPart::RenumberTracksFrom(int nIndex)
+{
+    for (int i = nIndex; i < GetTrackCount(FALSE); ++i)
+        GetTrack(i)->SetIndex(i);
+}
+
+void CMidiPart::RenumberParts()
+{
+    if (m_pMidi != nullptr && m_pMidi->IndexOfPart(this) >= 0)
+        m_pMidi->RenumberPartsFrom(m_pMidi->IndexOfPart(this));
+}
+
+CMidiSystem* CMidiPart::GetFirstSystem() const
+{
+    return GetBarByIndex(0);
+}
+
+CMidiSystem* CMidiPart::GetLastSystem() const
+{
+    return GetBarByIndex(GetBarCount() - 1);
+}
+
+CMidiSystem* CMidiPart::GetBarByIndex(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetBarCount() ? m_bars[static_cast<size_t>(nIndex)].get() : nullptr;
+}
+
+CMidiSystem* CMidiPart::FindBarById(int nId) const
+{
+    for (const auto& pBar : m_bars) {
+        if (pBar->GetObjectId() == nId)
+            return pBar.get();
+    }
+    return nullptr;
+}
+
+int CMidiPart::IndexOfBar(const CMidiSystem* pBar) const
+{
+    return pBar != nullptr && pBar->GetPart() == this ? pBar->GetBarIndex() : -1;
+}
+
+CMidiSystem* CMidiPart::FindBarContaining(int nTick, BOOL bEndInclusive) const
+{
+    CMidiSystem* pFound = GetFirstSystem();
+    const int nSlack = bEndInclusive ? 1 : 0;
+    for (CMidiSystem* pBar = pFound; pBar != nullptr; pBar = pBar->GetNext()) {
+        if (static_cast<std::int64_t>(pBar->GetStartTick()) + nSlack > nTick)
+            break;
+        pFound = pBar;
+    }
+    return pFound;
+}
+
+CMidiSystem* CMidiPart::FindBarFrom(CMidiSystem* pBar, int nTick, BOOL bEndInclusive) const
+{
+    if (pBar == nullptr)
+        return FindBarContaining(nTick, bEndInclusive);
+    const std::int64_t nTickAt = static_cast<std::int64_t>(nTick) - (bEndInclusive ? 1 : 0);
+    CMidiSystem* pFound = pBar;
+    while (pFound->GetNext() != nullptr && nTickAt >= pFound->GetNext()->GetStartTick())
+        pFound = pFound->GetNext();
+    if (pFound != pBar)
+        return pFound;
+    while (pFound->GetPrev() != nullptr && nTickAt < pFound->GetPrev()->GetEndTick())
+        pFound = pFound->GetPrev();
+    return pFound;
+}
+
+CMidiSystem* CMidiPart::GetBarAt(int nTick, BOOL bEndInclusive)
+{
+    return EnsureBarAt(nullptr, nTick, bEndInclusive);
+}
+
+CMidiSystem* CMidiPart::AddBar(int nId, int nIndex, BOOL /*bAllTracks*/)
+{
+    StopPlayback();
+    nIndex = std::clamp(nIndex, 0, GetBarCount());
+    auto pBar = std::make_unique<CMidiSystem>(nId, this);
+    CMidiSystem* pAdded = pBar.get();
+    m_bars.insert(m_bars.begin() + nIndex, std::move(pBar));
+    RecomputeStartTicks(nIndex);
+    return pAdded;
+}
+
+CMidiSystem* CMidiPart::AppendBar(BOOL bAllTracks)
+{
+    const int nId = m_pMidi != nullptr ? m_pMidi->NextObjectId() : 0;
+    return AddBar(nId, GetBarCount(), bAllTracks);
+}
+
+std::unique_ptr<CMidiSystem> CMidiPart::RemoveBar(CMidiSystem* pBar, BOOL /*bRemoveAllMeasures*/)
+{
+    StopPlayback();
+    const int nIndex = IndexOfBar(pBar);
+    if (nIndex < 0)
+        return nullptr;
+    std::unique_ptr<CMidiSystem> pRemoved = std::move(m_bars[static_cast<size_t>(nIndex)]);
+    m_bars.erase(m_bars.begin() + nIndex);
+    pRemoved->SetBarIndex(-1);
+    RecomputeStartTicks(nIndex);
+    return pRemoved;
+}
+
+CMidiSystem* CMidiPart::EnsureBarAt(COperationManager* pManager, int nTick, BOOL bEndInclusive)
+{
+    const std::int64_t nTickAt = static_cast<std::int64_t>(nTick) - (bEndInclusive ? 1 : 0);
+    CMidiSystem* pBar = FindBarContaining(nTick, bEndInclusive);
+    while (pBar == nullptr || nTickAt >= pBar->GetEndTick()) {
+        // A bar without length would never reach the tick.
+        if (pBar != nullptr && pBar->GetLength() <= 0)
+            return pBar;
+        CMidiSystem* pAdded = pManager != nullptr ? pManager->InsertMidiBar(this, GetBarCount()) : AppendBar(TRUE);
+        if (pAdded == nullptr)
+            return pBar;
+        pBar = pAdded;
+    }
+    return pBar;
+}
+
+int CMidiPart::GetEndTick() const
+{
+    const CMidiSystem* pLast = GetLastSystem();
+    return pLast != nullptr ? pLast->GetStartTick() + pLast->GetLength() : 0;
+}
+
+int CMidiPart::GetMeasureNumberOfBar(const CMidiSystem* pBar) const
+{
+    const int nIndex = IndexOfBar(pBar);
+    if (nIndex < 0)
+        return -1;
+    int nNumber = 0;
+    for (int i = 0; i < nIndex; ++i)
+        nNumber += GetBarByIndex(i)->GetRepeatCount();
+    return nNumber;
+}
+
+int CMidiPart::GetLastBarMeasureNumber() const
+{
+    const int nNumber = GetMeasureNumberOfBar(GetLastSystem());
+    return nNumber < 0 ? 0 : nNumber + 1;
+}
+
+std::unique_ptr<CSystemSequence> CMidiPart::CollectScoreSystems() const
+{
+    const CPart* pPart = GetScorePart();
+    if (pPart == nullptr)
+        return nullptr;
+    auto pSequence = std::make_unique<CSystemSequence>();
+    const CSystemManager* pManager = pPart->GetSystemManager();
+    const int nCount = pManager != nullptr ? pManager->GetSystemCount() : 0;
+    for (int k = 0; k < nCount; ++k) {
+        CSystem* pSystem = pManager->GetSystem(k);
+        if (pSystem->HasHighlightedMeasure())
+            pSequence->Append(k, pSystem, 0);
+        else if (!pSequence->IsEmpty())
+            break;
+    }
+    if (!pSequence->IsEmpty())
+        return pSequence;
+    // Until the play order unrolls repeats and jumps, the systems in order.
+    for (int k = 0; k < nCount; ++k)
+        pSequence->Append(k, pManager->GetSystem(k), 0);
+    return pSequence;
+}
+
+void CMidiPart::RecomputeStartTicks(int nFromIndex)
+{
+    StopPlayback();
+    for (int i = std::max(nFromIndex, 0); i < GetBarCount(); ++i) {
+        CMidiSystem* pBar = GetBarByIndex(i);
+        pBar->SetBarIndex(i);
+        const CMidiSystem* pPrev = GetBarByIndex(i - 1);
+        pBar->SetStartTick(pPrev != nullptr ? pPrev->GetStartTick() + pPrev->GetLength() : 0);
+    }
+}
+
+void CMidiPart::TickToPosition(int nTick, int& nMeasure, int& nBeat, int* pTickInBeat) const
+{
+    nMeasure = nBeat = 0;
+    const CMidiSystem* pBar = GetFirstSystem();
+    if (pBar == nullptr)
+        return;
+    while (nTick >= pBar->GetEndTick() && pBar->GetNext() != nullptr) {
+        nMeasure += pBar->GetRepeatCount();
+        pBar = pBar->GetNext();
+    }
+    int nRest = nTick - pBar->GetStartTick();
+    const int nBarLength = pBar->GetBarLength();
+    if (nBarLength > 0 && nRest >= nBarLength) {
+        nMeasure += nRest / nBarLength;
+        nRest %= nBarLength;
+    }
+    int nTickInBeat = 0;
+    nBeat = pBar->TickToBeat(nRest, nTickInBeat);
+    if (pTickInBeat != nullptr)
+        *pTickInBeat = nTickInBeat;
+}
+
+int CMidiPart::PositionToTick(int nMeasure, int nBeat, int nTick) const
+{
+    const CMidiSystem* pBar = GetFirstSystem();
+    if (nMeasure < 0 || nBeat < 0 || nTick < 0 || pBar == nullptr)
+        return 0;
+    std::int64_t nSum = 0;
+    int nRepeats = pBar->GetRepeatCount();
+    while (nMeasure > 0) {
+        while (nRepeats > 0 && nMeasure > 0) {
+            --nMeasure;
+            --nRepeats;
+            nSum += pBar->GetBarLength();
+        }
+        const int nNumerator = pBar->GetNumerator();
+        if (nMeasure == 0 && nNumerator > 0 && nBeat >= nNumerator) {
+            // The beat runs past the measure: it carries into the next one.
+            nBeat -= nNumerator;
+            ++nMeasure;
+            if (nRepeats > 0)
+                continue;
+        }
+        if (pBar->GetNext() != nullptr) {
+            pBar = pBar->GetNext();
+            nRepeats = pBar->GetRepeatCount();
+            continue;
+        }
+        nSum += static_cast<std::int64_t>(pBar->GetBarLength()) * nMeasure;
+        if (nNumerator > 0) {
+            while (nBeat >= nNumerator) {
+                nMeasure = nBeat / nNumerator;
+                nBeat %= nNumerator;
+                nSum += static_cast<std::int64_t>(pBar->GetBarLength()) * nMeasure;
+            }
+        }
+        break;
+    }
+    if (nBeat > 0)
+        nSum += static_cast<std::int64_t>(nBeat) * pBar->GetBeatTicks();
+    return static_cast<int>(std::min<std::int64_t>(nSum + nTick, INT32_MAX));
+}
+
+CString CMidiPart::FormatTime(int nTick) const
+{
+    CString strText;
+    if (IsMidiTimeInTicks()) {
+        strText.Format("%d", nTick);
+        return strText;
+    }
+    int nMeasure = 0;
+    int nBeat = 0;
+    int nTickInBeat = 0;
+    TickToPosition(nTick, nMeasure, nBeat, &nTickInBeat);
+    strText.Format("%u:%u:%04u", static_cast<unsigned>(nMeasure + 1), static_cast<unsigned>(nBeat + 1),
+                   static_cast<unsigned>(nTickInBeat));
+    return strText;
+}
+
+CString CMidiPart::FormatPosition(int nMeasure, int nBeat, int nTick) const
+{
+    if (IsMidiTimeInTicks())
+        return FormatTime(PositionToTick(nMeasure, nBeat, nTick));
+    CString strText;
+    strText.Format("%u:%u:%04u", static_cast<unsigned>(nMeasure + 1), static_cast<unsigned>(nBeat + 1),
+                   static_cast<unsigned>(nTick));
+    return strText;
+}
+
+int CMidiPart::ParseTime(const CString& strText) const
+{
+    const char* pszText = strText;
+    if (IsMidiTimeInTicks()) {
+        char* pszEnd = nullptr;
+        const long nValue = std::strtol(pszText, &pszEnd, 10);
+        if (nValue == 0 && pszEnd != nullptr && *pszEnd != '\0')
+            return -1;
+        return static_cast<int>(nValue);
+    }
+    int nMeasure = 0;
+    int nBeat = 0;
+    int nTick = 0;
+    std::sscanf(pszText, "%d:%d:%d", &nMeasure, &nBeat, &nTick);
+    --nMeasure;
+    --nBeat;
+    if (nMeasure < 0 || nBeat < 0 || nTick < 0)
+        return -1;
+    return PositionToTick(nMeasure, nBeat, nTick);
+}
+
+void CMidiPart::OnDivisionChanged(int /*nOldDivision*/, int /*nNewDivision*/)
+{
+    RecomputeStartTicks(0);
+}
+
+CMidiRangeSelectionObject* CMidiPart::GetRangeChild(int nIndex) const
+{
+    return GetTrack(nIndex);
+}
+
+} // namespace tv

@@ -1,0 +1,125 @@
+#pragma once
+// One part of the MIDI document, the partner of a score part. It owns its
+// tracks and its bars, which form a grid: every bar has one measure slot
+// per track. It converts between ticks and positions (measure, beat, tick;
+// measures count the repetitions of multi-measure bars) and keeps the
+// global numbering of tracks across parts.
+
+#include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "MIDI/MidiRangeSelectionObject.h"
+
+#include <memory>
+#include <vector>
+
+namespace tv {
+
+class CMidi;
+class CMidiSystem;
+class CMidiTrack;
+class COperationManager;
+class CPart;
+class CSystemSequence;
+
+class CMidiPart : public CMidiRangeSelectionObject {
+public:
+    CMidiPart(int nId, CMidi* pMidi);
+    // Deletes tracks and bars without hints.
+    ~CMidiPart() override;
+    CMidiPart(const CMidiPart&) = delete;
+    CMidiPart& operator=(const CMidiPart&) = delete;
+
+    CMidi* GetMidi() const { return m_pMidi; }
+    // Back to a single empty first track and no bars.
+    void Reset();
+    CPart* GetScorePart() const;
+    void InvalidateScoreLayout();
+    const CString& GetName() const { return m_strName; }
+    void SetName(const CString& strName) { m_strName = strName; }
+    CString GetTitle(BOOL bShort) const;
+    void StopPlayback();
+    int GetPartIndex() const { return m_nPartIndex; }
+    void SetPartIndex(int nIndex) { m_nPartIndex = nIndex; }
+    // Global number of track 0: the track counts of the earlier parts.
+    int GetFirstTrackNumber() const { return m_nFirstTrackNumber; }
+    void SetFirstTrackNumber(int nNumber) { m_nFirstTrackNumber = nNumber; }
+
+    // Tracks.
+    int GetTrackCount(BOOL bWithoutFirst) const;
+    CMidiTrack* GetTrack(int nIndex) const { return m_tracks[static_cast<size_t>(nIndex)].get(); }
+    CMidiTrack* GetFirstTrack() const;
+    int IndexOfTrack(const CMidiTrack* pTrack) const;
+    CMidiTrack* FindTrackById(int nId) const;
+    BOOL InsertTrack(int nIndex, std::unique_ptr<CMidiTrack> pTrack);
+    void AppendTrack(std::unique_ptr<CMidiTrack> pTrack);
+    // Takes the track out with its hints; answers it when not deleted.
+    std::unique_ptr<CMidiTrack> RemoveTrack(CMidiTrack* pTrack, BOOL bDelete);
+    BOOL CanDeleteTrack(const CMidiTrack* pTrack) const;
+    BOOL HasMarked() const;
+
+    // Bars.
+    CMidiSystem* GetFirstSystem() const;
+    CMidiSystem* GetLastSystem() const;
+    int GetBarCount() const { return static_cast<int>(m_bars.size()); }
+    CMidiSystem* GetBarByIndex(int nIndex) const;
+    CMidiSystem* FindBarById(int nId) const;
+    int IndexOfBar(const CMidiSystem* pBar) const;
+    // The last bar starting at or before the tick (with bEndInclusive a
+    // tick on a bar's start belongs to the bar before); the first bar for
+    // an earlier tick.
+    CMidiSystem* FindBarContaining(int nTick, BOOL bEndInclusive) const;
+    // The same, walking from a nearby bar.
+    CMidiSystem* FindBarFrom(CMidiSystem* pBar, int nTick, BOOL bEndInclusive) const;
+    // Appends bars without undo until one contains the tick.
+    CMidiSystem* GetBarAt(int nTick, BOOL bEndInclusive);
+    CMidiSystem* AddBar(int nId, int nIndex, BOOL bAllTracks);
+    CMidiSystem* AppendBar(BOOL bAllTracks);
+    // Unlinks the bar and hands it to the caller.
+    std::unique_ptr<CMidiSystem> RemoveBar(CMidiSystem* pBar, BOOL bRemoveAllMeasures);
+    // Appends bars with undo until one contains the tick.
+    CMidiSystem* EnsureBarAt(COperationManager* pManager, int nTick, BOOL bEndInclusive);
+    int GetEndTick() const;
+    // 0-based number of the bar's first measure; -1 for another part's bar.
+    int GetMeasureNumberOfBar(const CMidiSystem* pBar) const;
+    int GetLastBarMeasureNumber() const;
+    // The score systems to play: the first unbroken run of systems with a
+    // highlighted measure, else every system in order. Null without a
+    // score part; the caller owns the sequence.
+    std::unique_ptr<CSystemSequence> CollectScoreSystems() const;
+    // Start ticks from this bar index on, and the bar indexes.
+    void RecomputeStartTicks(int nFromIndex);
+
+    // Time and text.
+    void TickToPosition(int nTick, int& nMeasure, int& nBeat, int* pTickInBeat) const;
+    int PositionToTick(int nMeasure, int nBeat, int nTick) const;
+    CString FormatTime(int nTick) const;
+    CString FormatPosition(int nMeasure, int nBeat, int nTick) const;
+    // -1 for text that names no position.
+    int ParseTime(const CString& strText) const;
+
+    void OnDivisionChanged(int nOldDivision, int nNewDivision);
+
+protected:
+    int GetRangeChildCount() const override { return GetTrackCount(FALSE); }
+    CMidiRangeSelectionObject* GetRangeChild(int nIndex) const override;
+    int GetRangeEndTick() const override { return GetEndTick(); }
+
+private:
+    void RenumberTracksFrom(int nIndex);
+    // This part's and the later parts' first track numbers.
+    void RenumberParts();
+
+    CMidi* m_pMidi;
+    CString m_strName;
+    std::vector<std::unique_ptr<CMidiSystem>> m_bars;
+    std::vector<std::unique_ptr<CMidiTrack>> m_tracks;
+    int m_nPartIndex = 0;
+    int m_nFirstTrackNumber = 0;
+};
+
+// How MIDI times are shown and typed: 1 plain ticks, anything else
+// measure:beat:tick counted from 1.
+constexpr UINT PROPERTY_MIDI_TIME_FORMAT = 1282;
+BOOL IsMidiTimeInTicks();
+
+} // namespace tv

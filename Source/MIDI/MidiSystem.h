@@ -1,0 +1,103 @@
+#pragma once
+// One bar of a MIDI part, across all its tracks: start tick, meter, repeat
+// count and one measure slot per track. A bar that follows a score is the
+// partner of one score system; its repeat count mirrors the system's
+// multi-measure rest, so one bar may stand for several equal measures.
+// Event times in its measures are offsets from its start.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "MIDI/MidiObject.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tv {
+
+class CMidi;
+class CMidiMeasure;
+class CMidiPart;
+class CMidiTrack;
+class CSystem;
+
+// The meter of a bar, kept as the time-signature event writes it.
+struct CMidiMeter {
+    int nNumerator = 4;
+    int nDenominator = 4;
+    int nClocks = 120;
+    int nThirtySeconds = 8;
+
+    bool operator==(const CMidiMeter&) const = default;
+};
+
+class CMidiSystem : public CMidiObject {
+public:
+    // Score duration units of a quarter note, which lasts one division.
+    static constexpr std::int64_t SCORE_UNITS_PER_QUARTER = 43008;
+
+    CMidiSystem(int nId, CMidiPart* pPart);
+    ~CMidiSystem() override;
+    CMidiSystem(const CMidiSystem&) = delete;
+    CMidiSystem& operator=(const CMidiSystem&) = delete;
+
+    CMidiPart* GetPart() const { return m_pPart; }
+    CMidiSystem* GetNext() const;
+    CMidiSystem* GetPrev() const;
+    CSystem* GetScoreSystem() const;
+    int GetBarIndex() const { return m_nBarIndex; }
+    void SetBarIndex(int nIndex) { m_nBarIndex = nIndex; }
+
+    // Measure slots, one per track of the part.
+    int GetMeasureCount() const { return static_cast<int>(m_measures.size()); }
+    CMidiMeasure* GetMeasure(int nIndex) const { return m_measures[static_cast<size_t>(nIndex)]; }
+    void SetMeasure(int nIndex, CMidiMeasure* pMeasure) { m_measures[static_cast<size_t>(nIndex)] = pMeasure; }
+    CMidiMeasure* GetFirstMeasure() const;
+    CMidiMeasure* GetMeasureOfTrack(const CMidiTrack* pTrack) const;
+    void InsertMeasureSlot(int nIndex);
+    void RemoveMeasureSlot(int nIndex);
+
+    // Time.
+    int GetStartTick() const { return m_nStartTick; }
+    void SetStartTick(int nTick) { m_nStartTick = nTick; }
+    int GetBeatTicks() const;
+    // One measure's length.
+    int GetBarLength() const;
+    // The bar length times the repeat count.
+    int GetLength() const;
+    int GetEndTick() const;
+    // The length from the meter alone at another division.
+    int GetLengthAt(int nDivision) const;
+    int ScoreUnitsToTicks(std::int64_t nUnits) const;
+    int TicksToScoreUnits(int nTicks) const;
+    int TickToBeat(int nTickInBar, int& nTickInBeat) const;
+    // Starts of this bar and the following ones.
+    void RecomputeStartTicks();
+
+    // Meter.
+    const CMidiMeter& GetMeter() const { return m_meter; }
+    int GetNumerator() const { return m_meter.nNumerator; }
+    int GetDenominator() const { return m_meter.nDenominator; }
+    // Stores the meter here and in the following bars up to the next bar
+    // with its own time-signature event; no undo.
+    void SetTimeSignature(int nNumerator, int nDenominator, int nClocks, int nThirtySeconds);
+    void SetTimeSignature(const CMidiMeter& meter);
+    BOOL HasOwnMeter() const { return m_bOwnMeter; }
+    void SetOwnMeter(BOOL bOwn);
+    int GetRepeatCount() const { return m_nRepeatCount; }
+    // Never below 1.
+    void SetRepeatCount(int nCount);
+    BOOL IsScoreMultiRest() const;
+
+private:
+    CMidi* GetMidi() const;
+    int GetDivision() const;
+
+    CMidiPart* m_pPart;
+    std::vector<CMidiMeasure*> m_measures;
+    int m_nStartTick = 0;
+    CMidiMeter m_meter;
+    int m_nRepeatCount = 1;
+    BOOL m_bOwnMeter = TRUE;
+    int m_nBarIndex = -1;
+};
+
+} // namespace tv

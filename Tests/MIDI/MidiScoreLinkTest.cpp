@@ -1,0 +1,163 @@
+#include "../Score/GridTestSupport.h"
+#include "../Score/ScoreTestModel.h"
+#include "../Undo/UndoTestModel.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "Score/Score.h"
+#include "Score/SystemSequence.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
+#include "Undo/SystemOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tv {
+namespace {
+
+// A score part whose MIDI partner exists before its 3 systems are built.
+class MidiScoreLinkTest : public testing::Test {
+protected:
+    MidiScoreLinkTest()
+    {
+        m_pMidiPart = midi.AddPart(0);
+        m_pMidiPart->SyncWith(&grid.part);
+        scoretest::BuildGrid(grid.manager, 1, 3);
+    }
+
+    void Record(std::unique_ptr<CAtomOperation> pAtom)
+    {
+        recorder.BeginOperation(44100);
+        EXPECT_TRUE(recorder.RecordOperation(std::move(pAtom)));
+        recorder.EndOperation();
+    }
+
+    // Undo and redo of the last step bring back the bars before and after it.
+    void ExpectUndoRedo(const std::string& strBefore)
+    {
+        const std::string strAfter = Bars();
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(Bars(), strBefore);
+        ASSERT_EQ(history.Redo(), 1);
+        EXPECT_EQ(Bars(), strAfter);
+    }
+
+    // Each bar names its system, at the same index, with its repeat count.
+    std::string Bars() const
+    {
+        EXPECT_EQ(m_pMidiPart->GetBarCount(), grid.manager.GetSystemCount());
+        std::string text;
+        for (int k = 0; k < m_pMidiPart->GetBarCount(); ++k) {
+            const CMidiSystem* pBar = m_pMidiPart->GetBarByIndex(k);
+            const CSystem* pSystem = grid.manager.GetSystem(k);
+            EXPECT_EQ(pBar->GetScoreSystem(), pSystem);
+            EXPECT_EQ(pSystem->GetMidiSystem(), pBar);
+            EXPECT_EQ(pBar->GetObjectId(), pSystem->GetObjectId());
+            text += std::to_string(pBar->GetObjectId()) + "x" + std::to_string(pBar->GetRepeatCount()) + "@"
+                    + std::to_string(pBar->GetStartTick()) + " ";
+        }
+        return text;
+    }
+
+    CMidi midi;
+    CMidiPart* m_pMidiPart = nullptr;
+    scoretest::TestGrid grid{0, 0};
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &grid.counter};
+};
+
+TEST_F(MidiScoreLinkTest, BarsFollowSystemInsertAndDelete)
+{
+    ASSERT_EQ(m_pMidiPart->GetBarCount(), 3);
+    const std::string strBefore = Bars();
+
+    recorder.BeginOperation(44100);
+    CSystem* pInserted = grid.manager.InsertSystem(&recorder, 1, FALSE);
+    recorder.EndOperation();
+    ASSERT_NE(pInserted, nullptr);
+    EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetScoreSystem(), pInserted);
+    ExpectUndoRedo(strBefore);
+
+    const std::string strWithFour = Bars();
+    Record(std::make_unique<COpSystemDel>(grid.manager.GetSystem(2), FALSE));
+    EXPECT_EQ(m_pMidiPart->GetBarCount(), 3);
+    ExpectUndoRedo(strWithFour);
+}
+
+TEST_F(MidiScoreLinkTest, MultiRestSetsTheRepeatCount)
+{
+    const std::string strBefore = Bars();
+    Record(std::make_unique<COpSystemSetMultiRest>(grid.System(1), 4));
+    EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetRepeatCount(), 4);
+    EXPECT_EQ(m_pMidiPart->GetBarByIndex(2)->GetStartTick(), m_pMidiPart->GetBarByIndex(1)->GetStartTick() + 4 * 480);
+    ExpectUndoRedo(strBefore);
+    // A count of 0 leaves the bar standing for one measure.
+    grid.System(1)->SetMultiRest(0);
+    EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetRepeatCount(), 1);
+}
+
+TEST_F(MidiScoreLinkTest, PlayedSystemsAreTheFirstHighlightedRun)
+{
+    const auto indexes = [](const CSystemSequence& sequence) {
+        std::vector<int> result;
+        for (int i = 0; i < sequence.GetCount(); ++i)
+            result.push_back(sequence.GetEntry(i).nSystemIndex);
+        return result;
+    };
+    recorder.BeginOperation(44100);
+    grid.manager.InsertSystem(&recorder, 3, FALSE);
+    recorder.EndOperation();
+    EXPECT_EQ(indexes(*m_pMidiPart->CollectScoreSystems()), (std::vector<int>{0, 1, 2, 3}));
+
+    for (int k : {1, 2, 3})
+        grid.System(k)->GetMeasure(0)->SetMeasureMarked();
+    grid.System(2)->GetMeasure(0)->ClearMeasureMarked();
+    EXPECT_TRUE(grid.System(1)->HasHighlightedMeasure());
+    EXPECT_FALSE(grid.System(0)->HasHighlightedMeasure());
+    const std::unique_ptr<CSystemSequence> pSequence = m_pMidiPart->CollectScoreSystems();
+    EXPECT_EQ(indexes(*pSequence), (std::vector<int>{1}));
+    EXPECT_EQ(pSequence->GetEntry(0).pSystem, grid.System(1));
+
+    CMidiPart unlinked(5, &midi);
+    EXPECT_EQ(unlinked.CollectScoreSystems(), nullptr);
+}
+
+TEST_F(MidiScoreLinkTest, MeterLockFollowsTheSystemAndTheSetting)
+{
+    CSystem* pSystem = grid.System(0);
+    CMidiSystem* pBar = m_pMidiPart->GetFirstSystem();
+    pSystem->SetLayoutParam(CSystem::paramLockToTimeSignature, 0);
+    EXPECT_FALSE(pBar->HasOwnMeter());
+    // Unlocked, the bar is as long as the system's content: none here.
+    EXPECT_EQ(pBar->GetBarLength(), static_cast<int>(pSystem->GetDuration()));
+    EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetStartTick(), 0);
+    pSystem->SetLayoutParam(CSystem::paramLockToTimeSignature, 1);
+    EXPECT_TRUE(pBar->HasOwnMeter());
+    EXPECT_EQ(pBar->GetBarLength(), 480);
+    EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetStartTick(), 480);
+}
+
+TEST(MidiScoreAttachTest, AttachingCopiesPortVolumes)
+{
+    CScore score;
+    score.SetDeviceVolumes(0, 100, 200);
+    score.SetDeviceVolumes(31, 300, 400);
+    CMidi midi;
+    midi.SyncWithScore(&score);
+    EXPECT_EQ(midi.GetScore(), &score);
+    EXPECT_EQ(score.GetMidi(), &midi);
+    EXPECT_EQ(midi.GetPortVolumeLeft(0), 100);
+    EXPECT_EQ(midi.GetPortVolumeRight(0), 200);
+    EXPECT_EQ(midi.GetPortVolumeLeft(31), 300);
+    EXPECT_EQ(midi.GetPortVolumeRight(31), 400);
+    EXPECT_EQ(midi.GetPortVolumeLeft(5), 0xFFFF);
+    EXPECT_EQ(midi.GetDivision(), 120);
+}
+
+} // namespace
+} // namespace tv

@@ -1,0 +1,103 @@
+#pragma once
+// A document for the MIDI model's tests: it hands out object ids, keeps
+// undo steps for the MIDI document it holds and records the hints the MIDI
+// views would see.
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiHint.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "Score/ObjectIdCounter.h"
+#include "Score/ScoreDocument.h"
+#include "Settings/PropertiesOwner.h"
+#include "Undo/OperationDocument.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tv::midi_test {
+
+class RecordingDocument : public CScoreDocument, public COperationDocument {
+public:
+    RecordingDocument() { midi.AttachDocument(this); }
+
+    IPropertiesOwner& GetDocumentProperties() override { return properties; }
+    CObjectIdCounter& GetObjectIdCounter() override { return counter; }
+    COperationManager* GetOperationManager() override { return &manager; }
+    CMidi* GetMidi() override { return &midi; }
+    void UpdateMidiViews(CView* pSender, int nHint, CMidiHint* pHint) override
+    {
+        hints.emplace_back(nHint, pHint != nullptr ? pHint->GetCode() : -1);
+        senders.push_back(pSender);
+    }
+
+    CScorePathRoot* GetScorePathRoot() override { return nullptr; }
+    CMidiPathRoot* GetMidiPathRoot() override { return &midi; }
+    void SetModifiedFlag(BOOL) override {}
+    void OnAutosaveEdit() override {}
+
+    // Hint numbers as sent; the record's code must match.
+    std::vector<int> HintNumbers() const
+    {
+        std::vector<int> numbers;
+        for (const auto& [nHint, nCode] : hints) {
+            EXPECT_EQ(nHint, nCode);
+            numbers.push_back(nHint);
+        }
+        return numbers;
+    }
+
+    IPropertiesOwner properties;
+    CObjectIdCounter counter;
+    COperationHistory history{this};
+    COperationManager manager{this, &history, &counter};
+    std::vector<std::pair<int, int>> hints;
+    std::vector<CView*> senders;
+    // Last, so that it goes first and its parts still find the document.
+    CMidi midi;
+};
+
+// One line per bar: index, id, start, meter, repeat count.
+inline std::string DumpBars(const CMidi& midi)
+{
+    std::string text;
+    for (int p = 0; p < midi.GetPartCount(); ++p) {
+        const CMidiPart* pPart = midi.GetPart(p);
+        text += "part " + std::to_string(pPart->GetObjectId()) + " division " + std::to_string(midi.GetDivision()) + "\n";
+        for (const CMidiSystem* pBar = pPart->GetFirstSystem(); pBar != nullptr; pBar = pBar->GetNext()) {
+            const CMidiMeter& meter = pBar->GetMeter();
+            text += std::to_string(pBar->GetBarIndex()) + " #" + std::to_string(pBar->GetObjectId()) + " @"
+                    + std::to_string(pBar->GetStartTick()) + " " + std::to_string(meter.nNumerator) + "/"
+                    + std::to_string(meter.nDenominator) + " c" + std::to_string(meter.nClocks) + " t"
+                    + std::to_string(meter.nThirtySeconds) + " x" + std::to_string(pBar->GetRepeatCount()) + "\n";
+        }
+    }
+    return text;
+}
+
+// Undo and redo of the last step bring back the dumps before and after it.
+inline void ExpectUndoRedo(RecordingDocument& doc, const std::string& strBefore)
+{
+    const std::string strAfter = DumpBars(doc.midi);
+    ASSERT_EQ(doc.history.Undo(), 1);
+    EXPECT_EQ(DumpBars(doc.midi), strBefore);
+    ASSERT_EQ(doc.history.Redo(), 1);
+    EXPECT_EQ(DumpBars(doc.midi), strAfter);
+}
+
+// Bars of the given meters and repeat counts appended to a part.
+inline void AddBars(CMidiPart& part, const std::vector<std::pair<CMidiMeter, int>>& bars)
+{
+    for (const auto& [meter, nRepeat] : bars) {
+        CMidiSystem* pBar = part.AppendBar(FALSE);
+        pBar->SetTimeSignature(meter);
+        pBar->SetRepeatCount(nRepeat);
+    }
+}
+
+} // namespace tv::midi_test
