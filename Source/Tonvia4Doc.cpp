@@ -157,7 +157,7 @@ void CTonvia4Doc::OnTimer(UINT_PTR nIDEvent)
         m_autosave.OnTick();
 }
 
-bool CTonvia4Doc::HasOwnScore() const
+BOOL CTonvia4Doc::HasOwnScore() const
 {
     return m_pScore != nullptr && m_pScore->GetDocument() == this;
 }

@@ -46,10 +46,10 @@ public:
     void OnTimer(UINT_PTR nIDEvent);
 
     CScore* GetScore() const { return m_pScore.get(); }
-    COperationManager* GetOperationManager() const { return m_pOperationManager.get(); }
+    COperationManager* GetOperationManager() override { return m_pOperationManager.get(); }
     COperationHistory& GetHistory() { return m_history; }
     CAutosave& GetAutosave() { return m_autosave; }
-    bool HasOwnScore() const;
+    BOOL HasOwnScore() const override;
     // This document's export or the application's document building.
     bool IsBusy() const;
     BOOL IsReady() const { return m_bReady; }
