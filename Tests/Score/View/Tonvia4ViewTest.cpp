@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/SplitterWnd.h"
+#include "Mac/MacMFC/VirtualKeyTable.h"
 #include "Mac/MacMFC/Wnd.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutLine.h"
@@ -224,6 +225,17 @@ TEST_F(Tonvia4ViewTest, DeferredScrollRunsFromTheEventLoopAndNotAtAllOnceTheView
     pView->PostDeferredCall(&CTonvia4View::OnVScroll, SB_LINEDOWN, nullptr);
     pView.reset();
     QCoreApplication::sendPostedEvents();
+}
+
+TEST_F(Tonvia4ViewTest, AnImagePaneLeftAloneIsItsOwnPartnerAndHandlesKeysAndTheWheelInPlace)
+{
+    pView->SetPaneRole(0, 1);
+    EXPECT_EQ(pView->GetPartnerView(), pView.get());
+    pView->OnKeyDown(VK_END, 1, 0);
+    const int nBottom = pView->GetScrollPosition().y;
+    EXPECT_GT(nBottom, 0);
+    EXPECT_TRUE(pView->OnMouseWheel(0, 120, CPoint(100, 100)));
+    EXPECT_LT(pView->GetScrollPosition().y, nBottom);
 }
 
 // The score pane on the left and the image pane on the right of a score
