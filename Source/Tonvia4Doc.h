@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/Document/Document.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/ScoreDocument.h"
+#include "Score/View/ScoreViewDocument.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationDocument.h"
 #include "Undo/OperationHistory.h"
@@ -23,6 +24,7 @@ class CScore;
 class CTonvia4Doc : public CDocument,
                     public IPropertiesOwner,
                     public CScoreDocument,
+                    public CScoreViewDocument,
                     public COperationDocument {
     DECLARE_DYNCREATE(CTonvia4Doc)
 public:
@@ -43,16 +45,17 @@ public:
     // refreshes its title; an empty text changes nothing.
     static void SetFrameTitleSuffix(CView* pView, const CString& strText);
     // Timer 1 is the one-minute autosave tick.
-    void OnTimer(UINT_PTR nIDEvent);
+    void OnTimer(UINT_PTR nIDEvent) override;
 
-    CScore* GetScore() const { return m_pScore.get(); }
+    CScore* GetScore() const override { return m_pScore.get(); }
     COperationManager* GetOperationManager() override { return m_pOperationManager.get(); }
+    COperationManager* GetOperationManager() const override { return m_pOperationManager.get(); }
     COperationHistory& GetHistory() { return m_history; }
     CAutosave& GetAutosave() { return m_autosave; }
     BOOL HasOwnScore() const override;
     // This document's export or the application's document building.
-    bool IsBusy() const;
-    BOOL IsReady() const { return m_bReady; }
+    bool IsBusy() const override;
+    BOOL IsReady() const override { return m_bReady; }
     // Set when a retrieved autosave file opened; the view's first task
     // reads and clears it.
     BOOL IsRecovered() const { return m_bRecovered; }

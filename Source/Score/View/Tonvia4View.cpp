@@ -1,22 +1,625 @@
 #include "Score/View/Tonvia4View.h"
 
+#include "Mac/MacMFC/Controls/StatusBar.h"
+#include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/GDI/GdiObject.h"
+#include "Mac/MacMFC/LambdaEventFilter.h"
+#include "Mac/MacMFC/SplitterWnd.h"
+#include "Mac/MacMFC/TaskEvent.h"
+#include "Mac/MacMFC/VirtualKeyTable.h"
+#include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Qt2MfcEventFilter.h"
+#include "Resources/StringTable.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Score.h"
+#include "Score/ToolPaletteState.h"
+#include "Score/View/ScoreViewDocument.h"
+#include "Settings/PropertiesOwner.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QWidget>
+
+#include <cmath>
 
 namespace tv {
 
-IMPLEMENT_DYNCREATE(CTonvia4View, CView)
+namespace {
 
-CTonvia4View::~CTonvia4View() = default;
+constexpr UINT IDS_PART_OF_PARTS = 24694;
+constexpr UINT IDS_PAGE_OF_PAGES = 24695;
+constexpr UINT IDS_PLEASE_WAIT = 63056;
+constexpr UINT AFTER_OPENING_PERIOD = 1000;
+constexpr UINT BUSY_PERIOD = 500;
+constexpr UINT AUTOSAVE_PERIOD = 60000;
+constexpr UINT ID_ZOOM_100 = 40279;
+constexpr std::array<int, CTonvia4View::STATUS_PANE_COUNT> kPaneWidths = {0,  70, 70, 100, 200, 30,
+                                                                          30, 30, 30, 30,  35};
+
+// The formats of the part and page panes pass through a 32-byte buffer.
+CString FormatCountText(UINT nFormatId, int nCurrent, int nCount)
+{
+    const CString strFormat = LoadStringResource(nFormatId).Left(31);
+    CString strText;
+    strText.Format(strFormat.GetString(), nCurrent, nCount);
+    return strText;
+}
+
+constexpr double UNITS_PER_CM = 3600.0;
+constexpr double UNITS_PER_INCH = 9144.0;
+
+// 0 inches, 1 centimetres.
+int GetDisplayUnit()
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    return pSettings != nullptr ? pSettings->GetVisibleIntOr(CScrollZoomView::PROPERTY_DISPLAY_UNIT, 0) : 0;
+}
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CTonvia4View, CScrollZoomView)
+
+CTonvia4View::CTonvia4View()
+{
+    m_nLeftMargin = RULER_MARGIN;
+    m_nTopMargin = RULER_MARGIN;
+    m_dZoom = 0.0;
+    m_pSelfOwner = std::shared_ptr<CTonvia4View>(this, [](CTonvia4View*) {});
+    m_pSelfRef = m_pSelfOwner;
+}
+
+CTonvia4View::~CTonvia4View()
+{
+    m_pContext.reset();
+    m_pSelfOwner.reset();
+    m_pSelfRef.reset();
+}
+
+CWnd* CTonvia4View::GetPartnerView() const
+{
+    const auto* pSplitter = dynamic_cast<const CSplitterWnd*>(GetParent());
+    if (pSplitter == nullptr)
+        return const_cast<CTonvia4View*>(this);
+    CWnd* pFirst = pSplitter->GetPane(0, 0);
+    if (pFirst != nullptr && pFirst != this)
+        return pFirst;
+    if (pSplitter->GetColumnCount() > 1)
+        return pSplitter->GetPane(0, 1);
+    if (pSplitter->GetRowCount() > 1)
+        return pSplitter->GetPane(1, 0);
+    return const_cast<CTonvia4View*>(this);
+}
+
+CTonvia4View* CTonvia4View::GetPartnerScoreView() const
+{
+    return dynamic_cast<CTonvia4View*>(GetPartnerView());
+}
+
+bool CTonvia4View::IsSideBySide() const
+{
+    const auto* pSplitter = dynamic_cast<const CSplitterWnd*>(GetParent());
+    return pSplitter != nullptr && pSplitter->GetColumnCount() > 1;
+}
+
+CDC* CTonvia4View::GetEditingDC()
+{
+    CDC* pDC = GetDC();
+    if (pDC == nullptr)
+        return nullptr;
+    OnPrepareDC(pDC, nullptr);
+    CRect rect;
+    GetClientRect(&rect);
+    const CPoint ptOrigin = pDC->GetViewportOrg();
+    rect.left += m_nLeftMargin;
+    rect.top += m_nTopMargin;
+    rect.OffsetRect(-ptOrigin.x, -ptOrigin.y);
+    pDC->IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);
+    return pDC;
+}
+
+void CTonvia4View::ReleaseEditingDC(CDC* pDC)
+{
+    ReleaseDC(pDC);
+}
+
+void CTonvia4View::InvalidateView()
+{
+    if (m_hWnd != nullptr)
+        Invalidate(TRUE);
+}
+
+CScoreViewDocument* CTonvia4View::GetViewDocument() const
+{
+    return dynamic_cast<CScoreViewDocument*>(GetDocument());
+}
+
+CScore* CTonvia4View::GetScore() const
+{
+    const CScoreViewDocument* pDocument = GetViewDocument();
+    return pDocument != nullptr ? pDocument->GetScore() : nullptr;
+}
+
+bool CTonvia4View::IsDocumentBusy() const
+{
+    const CScoreViewDocument* pDocument = GetViewDocument();
+    return pDocument != nullptr && pDocument->IsBusy();
+}
+
+CPoint CTonvia4View::ToPagePoint(CPoint ptClient) const
+{
+    const CPoint ptScroll = GetScrollPosition();
+    return CPoint(ptClient.x + ptScroll.x - m_nLeftMargin, ptClient.y + ptScroll.y - m_nTopMargin);
+}
+
+void CTonvia4View::ShowPositionInStatusBar(const tagViewPosition& position)
+{
+    CStatusBarMac* pBar = FindStatusBar();
+    if (pBar == nullptr || !m_pContext)
+        return;
+    const CPoint ptOrigin = m_pContext->GetCurrentPageOrigin(false);
+    const double x = std::abs(position.ptScore.x - ptOrigin.x);
+    const double y = std::abs(position.ptScore.y - ptOrigin.y);
+    CString strText;
+    switch (GetDisplayUnit()) {
+    case 1:
+        strText.Format(" %.1lf,%.1lf cm", x / UNITS_PER_CM, y / UNITS_PER_CM);
+        break;
+    case 0:
+        strText.Format(" %.2lf,%.2lf inches", x / UNITS_PER_INCH, y / UNITS_PER_INCH);
+        break;
+    default:
+        break;
+    }
+    pBar->SetPaneText(PANE_POSITION, strText, TRUE);
+}
+
+double CTonvia4View::GetRulerScale() const
+{
+    switch (GetDisplayUnit()) {
+    case 1:
+        return m_dZoom * UNITS_PER_CM / 100;
+    case 0:
+        return m_dZoom * UNITS_PER_INCH / 100;
+    default:
+        return 1.0;
+    }
+}
+
+BOOL CTonvia4View::IsTextEditing() const
+{
+    if (IsScorePane())
+        return m_pContext && m_pContext->HasTextEditor();
+    const CTonvia4View* pPartner = GetPartnerScoreView();
+    return pPartner != nullptr && pPartner != this && pPartner->IsTextEditing();
+}
+
+void CTonvia4View::SetPaneRole(int nRole, int nPaneCount)
+{
+    m_nPaneRole = nRole;
+    m_nPaneCount = nPaneCount;
+}
+
+void CTonvia4View::PostDeferredCall(void (CTonvia4View::*pHandler)(UINT, UINT, CWnd*), UINT nCode, CWnd* pScrollBar)
+{
+    PostTask([pView = m_pSelfRef, pHandler, nCode, pScrollBar] {
+        if (const std::shared_ptr<CTonvia4View> pLive = pView.lock())
+            ((*pLive).*pHandler)(nCode, 0, pScrollBar);
+    });
+}
 
 int CTonvia4View::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    auto* pWidget = new QWidget(lpCreateStruct->hwndParent);
-    pWidget->setAutoFillBackground(true);
-    pWidget->setBackgroundRole(QPalette::Base);
-    m_hWnd = pWidget;
-    m_bOwnsWidget = true;
-    AttachWidget();
-    return CView::OnCreate(lpCreateStruct);
+    if (CScrollZoomView::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    SetTimer(TIMER_AFTER_OPENING, AFTER_OPENING_PERIOD, nullptr);
+    if (CFrameWnd* pFrame = GetParentFrame(); pFrame != nullptr && pFrame->FindStatusBar() == nullptr) {
+        CStatusBarMac* pBar = pFrame->GetStatusBar(STATUS_PANE_COUNT);
+        for (int i = 1; i < STATUS_PANE_COUNT; ++i)
+            pBar->SetPaneWidth(i, kPaneWidths[static_cast<size_t>(i)]);
+    }
+    auto* pFilter = new LambdaEventFilter(m_hWnd);
+    pFilter->AddHandler(QEvent::ShortcutOverride, [this](QObject*, QEvent* pEvent) { return OnShortcutOverride(pEvent); });
+    m_hWnd->installEventFilter(pFilter);
+    return 0;
+}
+
+void CTonvia4View::OnDraw(CDC* pDC)
+{
+    if (!m_pContext)
+        return;
+    CRect rectVisible;
+    GetClientRect(&rectVisible);
+    const CPoint ptScroll = GetScrollPosition();
+    rectVisible.OffsetRect(ptScroll.x, ptScroll.y);
+
+    // The background fills the client area whatever the scroll origin.
+    const CPoint ptOrigin = pDC->SetViewportOrg(0, 0);
+    CBrush brush;
+    brush.CreateSolidBrush(BACKGROUND_COLOR);
+    CPen pen;
+    pen.CreatePen(PS_SOLID, 0, BACKGROUND_COLOR);
+    CBrush* pOldBrush = pDC->SelectBrush(&brush);
+    CPen* pOldPen = pDC->SelectPen(&pen);
+    pDC->Rectangle(0, 0, rectVisible.Width(), rectVisible.Height());
+    pDC->SelectPen(pOldPen);
+    pDC->SelectBrush(pOldBrush);
+    if (IsDocumentBusy()) {
+        pDC->TextOutString(0, 0, LoadStringResource(IDS_PLEASE_WAIT));
+        pDC->SetViewportOrgPoint(ptOrigin);
+        SetTimer(TIMER_BUSY, BUSY_PERIOD, nullptr);
+        return;
+    }
+
+    if (pDC->IsPrinting())
+        pDC->SetViewportOrg(-rectVisible.left, -rectVisible.top);
+    else
+        pDC->SetViewportOrg(m_nLeftMargin - rectVisible.left, m_nTopMargin - rectVisible.top);
+    if (IsScorePane())
+        m_pContext->DrawForEditing(pDC, rectVisible);
+    else
+        m_pContext->Draw(pDC, rectVisible);
+    pDC->SetViewportOrgPoint(ptOrigin);
+    // The editing overlays come after the score; one paint during a drag
+    // with automatic scrolling goes without them.
+    m_bSkipOverlaysOnce = false;
+}
+
+void CTonvia4View::OnInitialUpdate()
+{
+    if (!IsScorePane())
+        ShowScrollBar(SB_HORZ, FALSE);
+    CScrollZoomView::OnInitialUpdate();
+    const CTonvia4View* pPartner = GetPartnerScoreView();
+    if (pPartner != nullptr && pPartner->GetZoom() > 0)
+        SetZoom(pPartner->GetZoom());
+    else
+        OnZoomCommand(ID_ZOOM_100);
+    OnUpdate(nullptr, HINT_REFRESH, nullptr);
+    SetTimer(TIMER_AUTOSAVE, AUTOSAVE_PERIOD, nullptr);
+}
+
+void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject*)
+{
+    if (!m_pContext) {
+        CScoreViewDocument* pDocument = GetViewDocument();
+        if (pDocument == nullptr || pDocument->GetScore() == nullptr)
+            return;
+        m_pContext = std::make_unique<CScoreContext>(pDocument->GetScore(), pDocument->GetOperationManager(), this);
+        m_pContext->SetZoom(m_dZoom);
+    }
+    if (m_pContext->GetLayoutRevision() != GetScore()->GetLayoutRevision())
+        m_pContext->SyncWithScore();
+    switch (lHint) {
+    case HINT_REFRESH: {
+        CRect rectClient;
+        GetClientRect(&rectClient);
+        int nWidth = 0;
+        int nHeight = 0;
+        m_pContext->GetLayoutSize(nWidth, nHeight);
+        if (IsScorePane())
+            WriteStatusTexts();
+        Invalidate(FALSE);
+        const int nLine = static_cast<int>(m_dZoom * 36);
+        SetScrollSizes(CSize(nWidth + rectClient.Width() / 4, nHeight + rectClient.Height() / 4), CSize(nLine, nLine));
+        break;
+    }
+    case HINT_PLAY_HIGHLIGHT:
+        Invalidate(FALSE);
+        break;
+    case HINT_RELAYOUT:
+        GetScore()->RelayoutPages();
+        m_pContext->SyncWithScore();
+        Invalidate(TRUE);
+        break;
+    case HINT_RELAYOUT_ROWS:
+        m_pContext->SyncWithScore();
+        break;
+    default:
+        break;
+    }
+}
+
+CStatusBarMac* CTonvia4View::FindStatusBar() const
+{
+    const CFrameWnd* pFrame = GetParentFrame();
+    return pFrame != nullptr ? pFrame->FindStatusBar() : nullptr;
+}
+
+void CTonvia4View::WriteStatusTexts()
+{
+    CStatusBarMac* pBar = FindStatusBar();
+    if (pBar == nullptr)
+        return;
+    pBar->SetPaneText(PANE_PART,
+                      FormatCountText(IDS_PART_OF_PARTS, m_pContext->GetCurrentPartIndex() + 1, m_pContext->GetPartCount()),
+                      TRUE);
+    pBar->SetPaneText(PANE_PAGE,
+                      FormatCountText(IDS_PAGE_OF_PAGES, m_pContext->GetCurrentPageIndex() + 1, m_pContext->GetPageCount()),
+                      TRUE);
+    CString strText;
+    strText.Format(" %s", m_pContext->GetCurrentPageName().GetString());
+    pBar->SetPaneText(PANE_PAGE_NAME, strText, TRUE);
+    strText.Format("%3d%%", static_cast<int>(std::ceil(GetZoomPercent())));
+    pBar->SetPaneText(PANE_ZOOM, strText, TRUE);
+}
+
+void CTonvia4View::OnTimer(UINT_PTR nIDEvent)
+{
+    switch (nIDEvent) {
+    case TIMER_AFTER_OPENING:
+        RunTasksAfterOpening();
+        return;
+    case TIMER_BUSY:
+        if (!IsDocumentBusy()) {
+            KillTimer(TIMER_BUSY);
+            Invalidate(TRUE);
+            if (CWnd* pPartner = GetPartnerView(); pPartner != nullptr && pPartner != this)
+                pPartner->Invalidate(TRUE);
+        }
+        break;
+    default:
+        if (nIDEvent == TIMER_VIEWPORT)
+            UpdateWindow();
+        if (m_pContext)
+            m_pContext->OnTimer(nIDEvent);
+        if (CScoreViewDocument* pDocument = GetViewDocument())
+            pDocument->OnTimer(nIDEvent);
+        break;
+    }
+    CScrollZoomView::OnTimer(nIDEvent);
+}
+
+void CTonvia4View::RunTasksAfterOpening()
+{
+    const CScoreViewDocument* pDocument = GetViewDocument();
+    // Retried every second until the view shows a loaded document.
+    if (!IsWindowVisible() || pDocument == nullptr || !pDocument->IsReady())
+        return;
+    KillTimer(TIMER_AFTER_OPENING);
+    CScrollZoomView::OnTimer(TIMER_AFTER_OPENING);
+}
+
+CSize CTonvia4View::GetZoomAreaSize()
+{
+    return m_pContext ? m_pContext->GetPageSize() : CSize(0, 0);
+}
+
+CPoint CTonvia4View::GetZoomAreaOrigin(int nFlag)
+{
+    return m_pContext ? m_pContext->GetCurrentPageOrigin(nFlag != 0) : CPoint(0, 0);
+}
+
+void CTonvia4View::SetZoom(double dZoom)
+{
+    CScrollZoomView::SetZoom(dZoom);
+    // The context takes the zoom first, so that the update sizes the
+    // scroll range from the layout at the new zoom.
+    if (m_pContext)
+        m_pContext->SetZoom(m_dZoom);
+    if (CDocument* pDocument = GetDocument())
+        pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+    InvalidateView();
+}
+
+void CTonvia4View::ZoomTo(double dZoom, CPoint ptCentre, int nMode, BOOL bSync)
+{
+    CScrollZoomView::ZoomTo(dZoom, ptCentre, nMode, FALSE);
+    if (CTonvia4View* pPartner = GetPartnerScoreView(); bSync && pPartner != nullptr && pPartner != this)
+        pPartner->ZoomTo(dZoom, ptCentre, nMode, FALSE);
+}
+
+void CTonvia4View::ScrollToPoint(CPoint pt, int nMode, BOOL bSync)
+{
+    CScrollZoomView::ScrollToPoint(pt, nMode, FALSE);
+    if (CTonvia4View* pPartner = GetPartnerScoreView(); bSync && pPartner != nullptr && pPartner != this)
+        pPartner->ScrollToPoint(pt, nMode, FALSE);
+}
+
+bool CTonvia4View::TakesContextInput() const
+{
+    return IsScorePane() || GetToolPaletteState().HasMode(MODE_HAND | MODE_ZOOM);
+}
+
+void CTonvia4View::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    SetCapture();
+    // The ruler bands take their presses; the rulers are drawn and dragged
+    // by the ruler windows.
+    if (point.y >= m_nTopMargin && point.x >= m_nLeftMargin) {
+        m_ptLastPress = point;
+        if (TakesContextInput() && m_pContext && m_pContext->OnLButtonDown(ToPagePoint(point), nFlags)) {
+            Invalidate(TRUE);
+            GetDocument()->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+        }
+    }
+    CScrollZoomView::OnLButtonDown(nFlags, point);
+    UpdateWindow();
+}
+
+void CTonvia4View::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    ReleaseCapture();
+    if (TakesContextInput() && m_pContext)
+        m_pContext->OnLButtonUp(ToPagePoint(point));
+    CScrollZoomView::OnLButtonUp(nFlags, point);
+}
+
+void CTonvia4View::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    OnLButtonDown(nFlags, point);
+    CScrollZoomView::OnLButtonDblClk(nFlags, point);
+}
+
+void CTonvia4View::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    SetCapture();
+    if (TakesContextInput() && m_pContext)
+        m_pContext->OnRButtonDown(ToPagePoint(point), nFlags);
+    Invalidate(TRUE);
+    CScrollZoomView::OnRButtonDown(nFlags, point);
+}
+
+void CTonvia4View::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    ReleaseCapture();
+    if (TakesContextInput() && m_pContext)
+        m_pContext->OnRButtonUp(ToPagePoint(point));
+    if (CDocument* pDocument = GetDocument())
+        pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+    CScrollZoomView::OnRButtonUp(nFlags, point);
+}
+
+void CTonvia4View::OnRButtonDblClk(UINT nFlags, CPoint point)
+{
+    OnRButtonDown(nFlags, point);
+    CScrollZoomView::OnRButtonDblClk(nFlags, point);
+}
+
+void CTonvia4View::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (GetToolPaletteState().HasMode(MODE_HAND) && (nFlags & MK_LBUTTON) != 0) {
+        // Hand scrolling: the view follows the mouse in whole scroll steps.
+        const CPoint delta(point.x - m_ptLastPress.x, point.y - m_ptLastPress.y);
+        if (delta.x != 0 || delta.y != 0) {
+            m_ptLastPress = point;
+            OnHScroll(SB_THUMBTRACK, static_cast<UINT>((GetScrollPosition().x - delta.x) / GetScrollStep(SB_HORZ)),
+                      GetScrollBarCtrl(SB_HORZ));
+            OnVScroll(SB_THUMBTRACK, static_cast<UINT>((GetScrollPosition().y - delta.y) / GetScrollStep(SB_VERT)),
+                      GetScrollBarCtrl(SB_VERT));
+            Invalidate(TRUE);
+            UpdateWindow();
+            if (CWnd* pPartner = GetPartnerView(); pPartner != nullptr && pPartner != this)
+                pPartner->UpdateWindow();
+        }
+    } else if (((nFlags & (MK_LBUTTON | MK_RBUTTON)) != 0 || (point.x > m_nLeftMargin && point.y > m_nTopMargin))
+               && TakesContextInput()) {
+        const BOOL bChanged = m_pContext && m_pContext->OnMouseMove(ToPagePoint(point), nFlags);
+        if (bChanged)
+            GetDocument()->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+    }
+    CScrollZoomView::OnMouseMove(nFlags, point);
+    UpdateWindow();
+}
+
+void CTonvia4View::OnMouseLeave()
+{
+    if (IsDocumentBusy())
+        return;
+    if (m_pContext)
+        m_pContext->DropHoverHighlight();
+    Invalidate(TRUE);
+}
+
+BOOL CTonvia4View::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (m_bScrollSyncGuard)
+        return FALSE;
+    m_bScrollSyncGuard = true;
+    Invalidate(TRUE);
+    const BOOL bResult = CScrollZoomView::OnMouseWheel(nFlags, zDelta, pt);
+    if (CTonvia4View* pPartner = GetPartnerScoreView(); pPartner != nullptr && pPartner != this)
+        pPartner->OnMouseWheel(nFlags, zDelta, pt);
+    m_bScrollSyncGuard = false;
+    return bResult;
+}
+
+void CTonvia4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    // The image pane passes its keys on; alone it handles them itself.
+    if (CTonvia4View* pPartner = GetPartnerScoreView(); !IsScorePane() && pPartner != nullptr && pPartner != this) {
+        pPartner->OnKeyDown(nChar, nRepCnt, nFlags);
+        return;
+    }
+    if (m_pContext && m_pContext->OnKeyDown(nChar, nFlags)) {
+        Invalidate(TRUE);
+        return;
+    }
+    switch (nChar) {
+    case VK_CAPITAL:
+        GetDocument()->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+        break;
+    case VK_END:
+        OnVScroll(SB_BOTTOM, 0, GetScrollBarCtrl(SB_VERT));
+        break;
+    case VK_HOME:
+        OnVScroll(SB_TOP, 0, GetScrollBarCtrl(SB_VERT));
+        break;
+    case VK_LEFT:
+        PostDeferredCall(&CTonvia4View::OnHScroll, SB_LINEUP, GetScrollBarCtrl(SB_HORZ));
+        break;
+    case VK_RIGHT:
+        PostDeferredCall(&CTonvia4View::OnHScroll, SB_LINEDOWN, GetScrollBarCtrl(SB_HORZ));
+        break;
+    case VK_UP:
+        OnVScroll(SB_LINEUP, 0, GetScrollBarCtrl(SB_VERT));
+        break;
+    case VK_DOWN:
+        OnVScroll(SB_LINEDOWN, 0, GetScrollBarCtrl(SB_VERT));
+        break;
+    default:
+        break;
+    }
+    CScrollZoomView::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CTonvia4View::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (CTonvia4View* pPartner = GetPartnerScoreView(); !IsScorePane() && pPartner != nullptr && pPartner != this) {
+        pPartner->OnKeyUp(nChar, nRepCnt, nFlags);
+        return;
+    }
+    CScrollZoomView::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+void CTonvia4View::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (m_pContext && m_pContext->OnChar(nChar, nFlags))
+        Invalidate(TRUE);
+    CScrollZoomView::OnChar(nChar, nRepCnt, nFlags);
+}
+
+void CTonvia4View::OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar)
+{
+    ScrollTogether(true, nSBCode, nPos, pScrollBar);
+}
+
+void CTonvia4View::OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar)
+{
+    ScrollTogether(false, nSBCode, nPos, pScrollBar);
+}
+
+void CTonvia4View::ScrollTogether(bool bHorizontal, UINT nSBCode, UINT nPos, CWnd* pScrollBar)
+{
+    if (m_bScrollSyncGuard)
+        return;
+    // Side-by-side panes share the horizontal scroll, stacked ones the
+    // vertical; the guard keeps the partner from passing the call back.
+    CTonvia4View* pPartner = GetPartnerScoreView();
+    if (IsSideBySide() == bHorizontal && pPartner != nullptr && pPartner != this) {
+        m_bScrollSyncGuard = true;
+        if (bHorizontal)
+            pPartner->OnHScroll(nSBCode, nPos, pScrollBar);
+        else
+            pPartner->OnVScroll(nSBCode, nPos, pScrollBar);
+        m_bScrollSyncGuard = false;
+    }
+    if (bHorizontal)
+        CScrollZoomView::OnHScroll(nSBCode, nPos, pScrollBar);
+    else
+        CScrollZoomView::OnVScroll(nSBCode, nPos, pScrollBar);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE);
+}
+
+bool CTonvia4View::OnShortcutOverride(QEvent* pEvent)
+{
+    auto* pKey = static_cast<QKeyEvent*>(pEvent);
+    const bool bStandard = pKey->matches(QKeySequence::Copy) || pKey->matches(QKeySequence::Paste)
+        || pKey->matches(QKeySequence::Cut);
+    if (!bStandard && m_pContext && (m_pContext->HasTextEditor() || m_pContext->HasMarkedObject()))
+        pEvent->accept();
+    return false;
 }
 
 } // namespace tv

@@ -1,19 +1,152 @@
 #pragma once
-// The view of score documents in their windows. For now a plain view that
-// fills its pane; the score is drawn by the score view that replaces it.
+// The view of a score document. A score frame holds two of them over one
+// document: the score pane draws the score for editing and takes the mouse
+// and the keys, the image pane draws the page sheets of the scanned images
+// and passes its keys on. The view owns the editing context, writes the
+// status bar and keeps the two panes scrolling together.
 
-#include "Mac/MacMFC/View.h"
+#include "Score/View/ScrollZoomView.h"
+
+#include <memory>
+
+class QEvent;
 
 namespace tv {
 
-class CTonvia4View : public CView {
+class CScore;
+class CScoreContext;
+class CStatusBarMac;
+class CScoreViewDocument;
+
+// Where the editing context last saw the mouse.
+struct tagViewPosition {
+    CPoint ptDevice;
+    CPoint ptScore;
+    int nValue = 0;
+};
+
+class CTonvia4View : public CScrollZoomView {
     DECLARE_DYNCREATE(CTonvia4View)
 public:
-    CTonvia4View() = default;
+    // Timer ids.
+    static constexpr UINT_PTR TIMER_AUTOSAVE = 1;
+    static constexpr UINT_PTR TIMER_VIEWPORT = 3;
+    static constexpr UINT_PTR TIMER_AFTER_OPENING = 5;
+    static constexpr UINT_PTR TIMER_BUSY = 6;
+    // Update hints.
+    static constexpr LPARAM HINT_REFRESH = 0;
+    static constexpr LPARAM HINT_PLAY_HIGHLIGHT = 1;
+    static constexpr LPARAM HINT_RELAYOUT = 3;
+    static constexpr LPARAM HINT_RELAYOUT_ROWS = 14;
+    // The ruler bands along the top and the left.
+    static constexpr int RULER_MARGIN = 20;
+    static constexpr COLORREF BACKGROUND_COLOR = 0xCCCCCC;
+    // Status bar panes.
+    static constexpr int STATUS_PANE_COUNT = 11;
+    static constexpr int PANE_PART = 1;
+    static constexpr int PANE_PAGE = 2;
+    static constexpr int PANE_POSITION = 3;
+    static constexpr int PANE_PAGE_NAME = 4;
+    static constexpr int PANE_ZOOM = 10;
+    // Tool-palette modes under which both panes take mouse input.
+    static constexpr DWORD MODE_HAND = 0x200000;
+    static constexpr DWORD MODE_ZOOM = 0x800;
+
+    CTonvia4View();
+    // The editing context goes first; deferred calls still queued find the
+    // view gone.
     ~CTonvia4View() override;
 
-    // Makes the view's widget in its parent window, then joins the document.
+    // Pane (0,0) of the splitter unless that is this view, else the pane
+    // beside or below it; this view itself when it is alone.
+    CWnd* GetPartnerView() const;
+    CTonvia4View* GetPartnerScoreView() const;
+    // The window's DC with the scroll origin, clipped inside the rulers, for
+    // drawing outside a paint. Each Get needs its Release.
+    CDC* GetEditingDC();
+    void ReleaseEditingDC(CDC* pDC);
+    void InvalidateView();
+    // Null without a document or score.
+    CScore* GetScore() const;
+    CScoreContext* GetContext() const { return m_pContext.get(); }
+    // Page point of a client point: plus the scroll position, less the
+    // rulers.
+    CPoint ToPagePoint(CPoint ptClient) const;
+
+    // Status-bar pane 3: the score point less the current page's origin,
+    // in centimetres or inches as the display unit says; empty for any
+    // other unit.
+    void ShowPositionInStatusBar(const tagViewPosition& position);
+    // Pixels per centimetre or per inch by the display unit; 1 for any
+    // other unit.
+    double GetRulerScale() const;
+    // The score pane's editing context edits a text; the image pane asks
+    // its partner.
+    BOOL IsTextEditing() const;
+
+    // Set by the frame's splitter when it creates its panes.
+    void SetPaneRole(int nRole, int nPaneCount);
+    BOOL IsScorePane() const { return m_nPaneRole != 0; }
+    int GetPaneCount() const { return m_nPaneCount; }
+
+    // Runs the scroll handler later from the event loop, unless the view is
+    // gone by then.
+    void PostDeferredCall(void (CTonvia4View::*pHandler)(UINT, UINT, CWnd*), UINT nCode, CWnd* pScrollBar);
+
+    // CWnd / CView
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnDraw(CDC* pDC) override;
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    CSize GetZoomAreaSize() override;
+    CPoint GetZoomAreaOrigin(int nFlag) override;
+    void SetZoom(double dZoom) override;
+    void ZoomTo(double dZoom, CPoint ptCentre, int nMode, BOOL bSync) override;
+    void ScrollToPoint(CPoint pt, int nMode, BOOL bSync) override;
+
+    // Input.
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
+    void OnRButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnMouseLeave() override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) override;
+    void OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) override;
+    // Accepts every key but Copy, Paste and Cut while the editing context
+    // edits a text or a marked object, so that typing reaches it; never
+    // consumes the event.
+    bool OnShortcutOverride(QEvent* pEvent);
+
+private:
+    CScoreViewDocument* GetViewDocument() const;
+    bool IsDocumentBusy() const;
+    // Mouse events reach the context in the score pane, or in either pane
+    // under the hand or zoom mode.
+    bool TakesContextInput() const;
+    bool IsSideBySide() const;
+    // OnHScroll and OnVScroll: the partner pane first when the panes
+    // scroll together along that axis.
+    void ScrollTogether(bool bHorizontal, UINT nSBCode, UINT nPos, CWnd* pScrollBar);
+    void WriteStatusTexts();
+    CStatusBarMac* FindStatusBar() const;
+    void RunTasksAfterOpening();
+
+    int m_nPaneRole = 0;
+    int m_nPaneCount = 0;
+    bool m_bScrollSyncGuard = false;
+    CPoint m_ptLastPress;
+    std::unique_ptr<CScoreContext> m_pContext;
+    bool m_bSkipOverlaysOnce = false;
+    std::weak_ptr<CTonvia4View> m_pSelfRef;
+    std::shared_ptr<CTonvia4View> m_pSelfOwner;
 };
 
 } // namespace tv

@@ -7,7 +7,7 @@
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "RecordingPaintDevice.h"
-#include "Score/Pagging/PaintContext.h"
+#include "Score/Pagging/PlainPaintContext.h"
 
 #include <QPainter>
 
@@ -16,19 +16,9 @@
 
 namespace tv::test {
 
-class CDrawingTestContext : public CPaintContext {
+class CDrawingTestContext : public CPlainPaintContext {
 public:
-    using CPaintContext::CPaintContext;
-
-    RECT GetStaffSlotRect(int x, int y) const override { return RECT{x, y, x, y}; }
-    void DrawLineHighlight(const CLayoutStaffRow*, const CLayoutStaffRow*) override {}
-    RECT DrawLineMarker(int x, int y) override { return RECT{x, y, x, y}; }
-    void DrawShapeHandle(CChunkHandle&) override {}
-    void DrawShapeHandleLink(CChunkHandle&) override {}
-    void DrawTempoCurveStep(int, int, int) override {}
-    void DrawOverlayRule(int, int, int, DWORD) override {}
-    void DrawOverlayLabel(int, int, const CString&) override {}
-    void DrawVelocityBar(int, int) override {}
+    using CPlainPaintContext::CPlainPaintContext;
 };
 
 // Registered rows and pages are only keys: addresses never followed.

@@ -1,0 +1,161 @@
+#include "Score/Pagging/ScoreContext.h"
+
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Score/Layout/LayoutLine.h"
+#include "Score/Layout/LayoutPage.h"
+#include "Score/Pagging/PlainPaintContext.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+
+#include <algorithm>
+
+namespace tv {
+
+CScoreContext::CScoreContext(CScore* pScore, COperationManager* pManager, CTonvia4View* pView)
+    : m_pScore(pScore), m_pManager(pManager), m_pView(pView),
+      m_pPaint(std::make_unique<CPlainPaintContext>(&pScore->GetTextStyles()))
+{
+    m_pPaint->SetDocument(pScore->GetDocument());
+}
+
+CScoreContext::~CScoreContext() = default;
+
+void CScoreContext::SyncWithScore()
+{
+    if (m_pScore->GetLayoutPages().empty())
+        m_pScore->InvalidateLayout(nullptr);
+    m_nCurrentPart = std::clamp(m_nCurrentPart, 0, std::max(0, GetPartCount() - 1));
+    m_nCurrentPage = std::clamp(m_nCurrentPage, 0, std::max(0, GetPageCount() - 1));
+    m_pPaint->ResetPages(CPaintContext::ARRANGE_HORIZONTAL);
+    if (CPart* pPart = GetCurrentPart()) {
+        pPart->RegisterPageGeometry(*m_pPaint);
+        m_pPaint->ComputeTextSpacing();
+        pPart->LayoutPageRows(*m_pPaint);
+    }
+    m_nRevision = m_pScore->GetLayoutRevision();
+}
+
+CLayoutPage* CScoreContext::GetCurrentPage() const
+{
+    const CPart* pPart = GetCurrentPart();
+    return pPart != nullptr ? pPart->GetLayoutPage(m_nCurrentPage) : nullptr;
+}
+
+CLayoutLine* CScoreContext::GetCurrentLine() const
+{
+    const CLayoutPage* pPage = GetCurrentPage();
+    return pPage != nullptr ? pPage->GetFirstLine() : nullptr;
+}
+
+CLayoutStaffRow* CScoreContext::GetCurrentRow() const
+{
+    const CLayoutLine* pLine = GetCurrentLine();
+    return pLine != nullptr && !pLine->GetRows().empty() ? pLine->GetRows().front().get() : nullptr;
+}
+
+BOOL CScoreContext::IsRowActive(const CLayoutStaffRow* pRow) const
+{
+    return pRow != nullptr && pRow == GetCurrentRow();
+}
+
+void CScoreContext::SetZoom(double dZoom)
+{
+    m_pPaint->SetZoom(dZoom);
+    m_nRevision = 0;
+}
+
+void CScoreContext::DrawForEditing(CDC* pDC, const CRect& rectVisible)
+{
+    if (m_nRevision != m_pScore->GetLayoutRevision())
+        SyncWithScore();
+    CPart* pPart = GetCurrentPart();
+    if (pPart == nullptr)
+        return;
+    m_pPaint->BeginPaint(pDC, FALSE, pDC->IsPrinting());
+    pPart->DrawPages(*m_pPaint, this, &rectVisible);
+    m_pPaint->EndPaint();
+}
+
+void CScoreContext::Draw(CDC* pDC, const CRect&)
+{
+    if (m_nRevision != m_pScore->GetLayoutRevision())
+        SyncWithScore();
+    const CPart* pPart = GetCurrentPart();
+    if (pPart == nullptr)
+        return;
+    m_pPaint->BeginPaint(pDC, FALSE, pDC->IsPrinting());
+    for (const auto& pPage : pPart->GetLayoutPages())
+        m_pPaint->DrawPageFrame(pPage.get(), TRUE);
+    m_pPaint->EndPaint();
+}
+
+void CScoreContext::GetLayoutSize(int& nWidth, int& nHeight) const
+{
+    nWidth = m_pPaint->ToDevice(m_pPaint->GetExtentRight() + CPaintContext::FIRST_PAGE_ORIGIN);
+    nHeight = m_pPaint->ToDevice(m_pPaint->GetExtentBottom() + CPaintContext::FIRST_PAGE_ORIGIN);
+}
+
+int CScoreContext::GetPartCount() const
+{
+    return m_pScore->GetPartCount();
+}
+
+int CScoreContext::GetPageCount() const
+{
+    const CPart* pPart = GetCurrentPart();
+    return pPart != nullptr ? pPart->GetLayoutPageCount() : 0;
+}
+
+CString CScoreContext::GetCurrentPageName() const
+{
+    const CLayoutPage* pPage = GetCurrentPage();
+    return pPage != nullptr ? CString(pPage->GetPageRecord().name.c_str()) : CString("?");
+}
+
+CPart* CScoreContext::GetCurrentPart() const
+{
+    return m_pScore->GetPart(m_nCurrentPart);
+}
+
+CSize CScoreContext::GetPageSize() const
+{
+    const CLayoutPage* pPage = GetCurrentPage();
+    return pPage != nullptr ? pPage->GetSize() : CSize(0, 0);
+}
+
+CPoint CScoreContext::GetCurrentPageOrigin(bool bDevice) const
+{
+    return bDevice ? m_pPaint->GetPageOriginDevice(m_nCurrentPage) : m_pPaint->GetPageOrigin(m_nCurrentPage);
+}
+
+BOOL CScoreContext::OnLButtonDown(CPoint, UINT)
+{
+    return FALSE;
+}
+
+void CScoreContext::OnLButtonUp(CPoint) {}
+
+void CScoreContext::OnRButtonDown(CPoint, UINT) {}
+
+void CScoreContext::OnRButtonUp(CPoint) {}
+
+BOOL CScoreContext::OnMouseMove(CPoint, UINT)
+{
+    return FALSE;
+}
+
+void CScoreContext::DropHoverHighlight() {}
+
+BOOL CScoreContext::OnKeyDown(UINT, UINT)
+{
+    return FALSE;
+}
+
+BOOL CScoreContext::OnChar(UINT, UINT)
+{
+    return FALSE;
+}
+
+void CScoreContext::OnTimer(UINT_PTR) {}
+
+} // namespace tv

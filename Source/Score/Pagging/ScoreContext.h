@@ -1,0 +1,99 @@
+#pragma once
+// The editing context of a score view: it lays the score's pages out in its
+// paint context at the view's zoom, draws them for editing or as page
+// images, and answers the view's questions about parts and pages. Editing
+// itself is not here yet: every input answers that nothing was done.
+
+#include "Mac/MacMFC/Point.h"
+#include "Mac/MacMFC/Rect.h"
+#include "Mac/MacMFC/String.h"
+#include "Score/Layout/LayoutContext.h"
+
+#include <memory>
+
+namespace tv {
+
+class CDC;
+class COperationManager;
+class CPaintContext;
+class CPart;
+class CScore;
+class CTonvia4View;
+
+class CScoreContext : public ILayoutContext {
+public:
+    // The view owns the context; the score and the manager are the
+    // document's.
+    CScoreContext(CScore* pScore, COperationManager* pManager, CTonvia4View* pView);
+    ~CScoreContext();
+    CScoreContext(const CScoreContext&) = delete;
+    CScoreContext& operator=(const CScoreContext&) = delete;
+
+    // ILayoutContext. Synchronising paginates a score that has no pages
+    // yet, registers every page at the zoom and keeps the current part and
+    // page within the new layout.
+    int GetLayoutRevision() const override { return m_nRevision; }
+    void SyncWithScore() override;
+    CLayoutPage* GetCurrentPage() const override;
+    CLayoutLine* GetCurrentLine() const override;
+    CLayoutStaffRow* GetCurrentRow() const override;
+    BOOL IsRenderingImage() const override { return FALSE; }
+    BOOL IsPrintPreview() const override { return FALSE; }
+    BOOL ShowsLineHighlight() const override { return FALSE; }
+    BOOL ShowsLineMarker() const override { return FALSE; }
+    BOOL ShowsTempoOverlay() const override { return FALSE; }
+    BOOL ShowsVelocityOverlay() const override { return FALSE; }
+    // The current page's first row is the one being edited.
+    BOOL IsRowActive(const CLayoutStaffRow* pRow) const override;
+
+    // The paint context's zoom percent; the layout is registered anew.
+    void SetZoom(double dZoom);
+    // Both take device coordinates of the page plane for the visible
+    // rectangle. DrawForEditing draws the score, Draw the page sheets the
+    // scanned images go on.
+    void DrawForEditing(CDC* pDC, const CRect& rectVisible);
+    void Draw(CDC* pDC, const CRect& rectVisible);
+
+    // Laid-out size in device pixels at the zoom.
+    void GetLayoutSize(int& nWidth, int& nHeight) const;
+    int GetCurrentPartIndex() const { return m_nCurrentPart; }
+    int GetPartCount() const;
+    // Index within the current part; 0 when it has no pages.
+    int GetCurrentPageIndex() const { return m_nCurrentPage; }
+    int GetPageCount() const;
+    // "?" without a current page.
+    CString GetCurrentPageName() const;
+    CPart* GetCurrentPart() const;
+    // The current page's size in score units; (0, 0) without a page.
+    CSize GetPageSize() const;
+    // The current page's origin in device pixels or score units.
+    CPoint GetCurrentPageOrigin(bool bDevice) const;
+
+    // Input: nothing is edited yet, so nothing changes and no key is used.
+    BOOL OnLButtonDown(CPoint ptPage, UINT nFlags);
+    void OnLButtonUp(CPoint ptPage);
+    void OnRButtonDown(CPoint ptPage, UINT nFlags);
+    void OnRButtonUp(CPoint ptPage);
+    BOOL OnMouseMove(CPoint ptPage, UINT nFlags);
+    void DropHoverHighlight();
+    BOOL OnKeyDown(UINT nChar, UINT nFlags);
+    BOOL OnChar(UINT nChar, UINT nFlags);
+    void OnTimer(UINT_PTR nIDEvent);
+    BOOL IsTracking() const { return FALSE; }
+    BOOL HasTextEditor() const { return FALSE; }
+    BOOL HasMarkedObject() const { return FALSE; }
+
+    CPaintContext& GetPaintContext() { return *m_pPaint; }
+
+private:
+    CScore* m_pScore;
+    COperationManager* m_pManager;
+    CTonvia4View* m_pView;
+    std::unique_ptr<CPaintContext> m_pPaint;
+    // 0 never matches a score's revision, so the first use synchronises.
+    int m_nRevision = 0;
+    int m_nCurrentPart = 0;
+    int m_nCurrentPage = 0;
+};
+
+} // namespace tv
