@@ -35,6 +35,7 @@
 
 #include <exception>
 #include <future>
+#include <utility>
 
 namespace tv {
 namespace {
@@ -493,6 +494,15 @@ void CTonvia4App::RegisterProperties()
     Declare<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_RULE, 0);
     Declare<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_MINUTES, 5);
     Declare<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_EDITS, 30);
+    // The colours the score is drawn in, by property id.
+    static constexpr std::pair<UINT, DWORD> kColors[] = {
+        {1552, 0x000000}, {1553, 0xCCFFFF}, {1554, 0x000000}, {1555, 0x0000CC}, {1556, 0x00CC00},
+        {1557, 0xCC0000}, {1558, 0x999999}, {1559, 0x999999}, {1560, 0x9999FF}, {1561, 0xC0FFFF},
+        {1562, 0x99FF99}, {1563, 0xFF9999}, {1564, 0x0BADBF}, {1565, 0x6DA4F4}, {1566, 0xFFFFFF},
+        {1567, 0x0AD500}, {1568, 0xF9EDD7}, {1569, 0x86C888}, {1570, 0xA44142},
+    };
+    for (const auto& [nId, crDefault] : kColors)
+        Declare<CPropertyItem_dword>(set, nId, crDefault);
 }
 
 void CTonvia4App::RegisterMoreProperties()

@@ -1,9 +1,11 @@
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/View/ScrollZoomView.h"
 #include "Tonvia4.h"
 #include "UI/MainFrame.h"
 #include "UI/SliderStyle.h"
@@ -17,6 +19,7 @@ int main(int argc, char* argv[])
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
+    tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     tv::SetStatusBarWidgetMakers(
         {[](const QSize& size, int nID, QWidget* pParent) -> QToolButton* {
              return new tv::CTVToolBtn(size, nID, pParent);

@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/CreateContext.h"
 #include "Mac/MacMFC/View.h"
+#include "Score/View/Tonvia4View.h"
 
 namespace tv {
 namespace {
@@ -18,7 +19,12 @@ BOOL CScoreFrame::CreateView(CCreateContext* pContext)
 {
     if (!m_splitter.Create(this, 2, 1, SIZE{10, 10}, pContext, kSplitterStyle, AFX_IDW_PANE_FIRST))
         return FALSE;
-    // The score pane is the one commands go to.
+    // The upper pane shows the page images, the lower one the score for
+    // editing; the score pane is the one commands go to.
+    for (int nRow = 0; nRow < 2; ++nRow) {
+        if (auto* pView = dynamic_cast<CTonvia4View*>(m_splitter.GetPane(nRow, 0)))
+            pView->SetPaneRole(nRow, 2);
+    }
     m_pViewClient = m_splitter.GetPane(1, 0);
     return TRUE;
 }
