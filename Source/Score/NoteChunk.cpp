@@ -217,7 +217,7 @@ void CNoteChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     const int x = pItem->GetValue();
     // The stem's layout marks the heads left of it.
     const BOOL bLeft = IsDisplaced();
-    context.PushColor(nFlags, pStem->GetVoiceNumber(), 0);
+    context.PushColor(nFlags, pStem->GetVoiceSlot(), 0);
     if (IsGrace())
         context.DrawGraceNote(x, m_nPitchPosition, bLeft);
     else

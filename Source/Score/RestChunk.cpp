@@ -98,12 +98,12 @@ void CRestChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     if (pClef != nullptr && pClef->GetKind() == CClefChunk::kindTablature) {
         if (!context.GetTablatureRhythmFlags(nFlags))
             return;
-        context.PushColor(nFlags, GetVoiceNumber(), 0);
+        context.PushColor(nFlags, GetVoiceSlot(), 0);
         context.DrawTabRestSymbol(x, nCode, GetDots(), GetVoiceNumber() == 0);
         context.PopColors(1);
         return;
     }
-    context.PushColor(nFlags, GetVoiceNumber(), 0);
+    context.PushColor(nFlags, GetVoiceSlot(), 0);
     context.DrawRestSymbol(x, nCode, m_nPosition);
     if (GetDots() > 0) {
         // The dot stands off the rest's right edge by quarters of a spacing.

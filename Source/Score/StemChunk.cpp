@@ -292,7 +292,7 @@ void CStemChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
                        : nGrace == CVerticalEventChunk::graceAppoggiatura ? 2
                                                                           : 0;
 
-    context.PushColor(nFlags, GetVoiceNumber(), 0);
+    context.PushColor(nFlags, GetVoiceSlot(), 0);
     context.DrawStem(x, nStemCode, nBottom, nTop, nLength, nStyle, m_articulations[artTremoloStrokes]);
     for (const auto& pHead : m_heads)
         pHead->Draw(context, pItem, nFlags, nMode);

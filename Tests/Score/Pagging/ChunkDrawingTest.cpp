@@ -1,3 +1,4 @@
+#include "Score/Layout/RecordingPaintContext.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/NoteChunk.h"
 #include "Score/Pagging/DrawingTestContext.h"
@@ -75,6 +76,26 @@ TEST_F(ChunkDrawing, StemDrawsItsHeadsStemAndLedgerLines)
     EXPECT_EQ(rects[1].rect.left(), 1000 - 30);
     ASSERT_EQ(Of(PaintRecord::Text).size(), 1u);
     EXPECT_EQ(dc.GetTextColor(), 0u);
+}
+
+TEST_F(ChunkDrawing, StemsAndRestsTakeTheColourOfTheirVoiceSlot)
+{
+    // Voice numbers count from 1 while the colour roles follow the slots.
+    layouttest::CRecordingPaintContext recording;
+    CStemChunk stem(1, 4, 0);
+    stem.CreateHead(2)->SetPitchLinked(PITCH_MIDDLE_LINE, FALSE);
+    stem.SetVoiceSlot(0);
+    stem.SetVoiceNumber(nullptr, 1);
+    CRestChunk rest(2, 4, 1);
+    rest.SetVoiceSlot(2);
+    rest.SetVoiceNumber(nullptr, 3);
+    stem.Draw(recording, &item, 0, 0);
+    rest.Draw(recording, &item, 0, 0);
+    const auto pushes = recording.CallsStartingWith("PushColor");
+    ASSERT_EQ(pushes.size(), 3u);
+    EXPECT_EQ(pushes[0], "PushColor 0 0");
+    EXPECT_EQ(pushes[1], "PushColor 0 0");
+    EXPECT_EQ(pushes[2], "PushColor 0 2");
 }
 
 } // namespace
