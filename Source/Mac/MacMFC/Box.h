@@ -11,7 +11,7 @@
 
 namespace tv {
 
-namespace box_detail {
+namespace detail {
 
 // Cells between two index ranges [a, a + na) and [b, b + nb): positive is the
 // step from the last cell of the first range to the first cell of the second,
@@ -21,7 +21,7 @@ constexpr int Separation(int a, int na, int b, int nb) noexcept
     return std::max(a, b) - std::min(a + na - 1, b + nb - 1);
 }
 
-} // namespace box_detail
+} // namespace detail
 
 struct TBox {
     int x;
@@ -35,20 +35,20 @@ struct TBox {
     // left box's last column to the right box's first (1 side by side).
     constexpr int HorizontalGap(const TBox& other) const noexcept
     {
-        return std::max(0, box_detail::Separation(x, width, other.x, other.width));
+        return std::max(0, detail::Separation(x, width, other.x, other.width));
     }
     constexpr int VerticalGap(const TBox& other) const noexcept
     {
-        return std::max(0, box_detail::Separation(y, height, other.y, other.height));
+        return std::max(0, detail::Separation(y, height, other.y, other.height));
     }
     // The number of shared columns (rows), 0 when none.
     constexpr int HorizontalOverlap(const TBox& other) const noexcept
     {
-        return std::max(0, 1 - box_detail::Separation(x, width, other.x, other.width));
+        return std::max(0, 1 - detail::Separation(x, width, other.x, other.width));
     }
     constexpr int VerticalOverlap(const TBox& other) const noexcept
     {
-        return std::max(0, 1 - box_detail::Separation(y, height, other.y, other.height));
+        return std::max(0, 1 - detail::Separation(y, height, other.y, other.height));
     }
 
     constexpr void Inflate(int dx, int dy) noexcept

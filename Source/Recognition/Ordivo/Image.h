@@ -5,6 +5,7 @@
 
 #include "Mac/MacMFC/Box.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace ordivo {
