@@ -258,6 +258,31 @@ TEST(Tonvia4Doc, ANewMidiRequestMakesAMidiOnlyDocument)
     EXPECT_FALSE(QFile::exists(strChosen));
 }
 
+TEST(Tonvia4Doc, ADocumentMadeFromAPartHoldsACopyOfItWithTheSourcesSettings)
+{
+    PreparedApp();
+    TestDoc source;
+    {
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(source.OnOpenDocument(TestDataPath("zuz/score_v586.zuz").toUtf8().constData()));
+    }
+    source.SetVisibleInt(8240, 1);
+    source.SetInt(8299, 1);
+    CPart* pPart = source.GetScore()->GetPart(0);
+    TestDoc document;
+    ASSERT_TRUE(document.InitFromPart(&source, pPart));
+    EXPECT_TRUE(document.IsReady());
+    EXPECT_FALSE(document.IsModified());
+    ASSERT_TRUE(document.HasOwnScore());
+    ASSERT_EQ(document.GetScore()->GetPartCount(), 1);
+    EXPECT_NE(document.GetScore()->GetPart(0), pPart);
+    EXPECT_EQ(document.GetMidi()->GetScore(), document.GetScore());
+    EXPECT_EQ(document.GetVisibleInt(8240), 1);
+    EXPECT_EQ(document.GetInt(8299), 1);
+    // The source keeps its part.
+    EXPECT_EQ(source.GetScore()->GetPart(0), pPart);
+}
+
 // A copy of the ZUZ fixture in a folder of the test's own.
 class SaveDocument : public ::testing::Test {
 protected:
