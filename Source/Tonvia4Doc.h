@@ -57,9 +57,9 @@ public:
     // A copy of one part of another document, with the other's properties;
     // FALSE when the copy cannot be made.
     BOOL InitFromPart(CTonvia4Doc* pSource, CPart* pPart);
-    // A MIDI-only document of one part with one track and one bar. The
-    // record view is a MIDI editor view, which the program does not have
-    // yet, so bRecordView opens nothing.
+    // A MIDI-only document: one part with a track besides its first, and
+    // one bar. The record view is a MIDI editor view, which the program
+    // does not have yet, so bRecordView opens nothing.
     BOOL CreateMidiDocument(bool bRecordView);
 
     // Save: the document's own file again, or Save As when it has none or
