@@ -56,10 +56,19 @@ bool SkipToFile(HANDLE hFind, WIN32_FIND_DATAA& data)
 CAutosave::CAutosave()
 {
     IPropertiesOwner* pSettings = GetSettings();
-    m_nFileNumber = ((pSettings != nullptr ? pSettings->GetInt(PROPERTY_LAST_AUTOSAVE_NUMBER) : 0) + 1) % kFileNumbers;
+    int nNumber = pSettings != nullptr ? pSettings->GetInt(PROPERTY_LAST_AUTOSAVE_NUMBER) : 0;
+    // A number whose file is there belongs to another running instance or
+    // to a run that ended abnormally: sharing it would overwrite that work.
+    const CString strFolder = GetAutosaveFolder();
+    for (int nTried = 0; nTried < kFileNumbers; ++nTried) {
+        nNumber = (nNumber + 1) % kFileNumbers;
+        m_strFileName.Format("recover%04d.zuz", nNumber);
+        if (!QFile::exists((strFolder + m_strFileName).ToQString()))
+            break;
+    }
+    m_nFileNumber = nNumber;
     if (pSettings != nullptr)
         pSettings->SetInt(PROPERTY_LAST_AUTOSAVE_NUMBER, m_nFileNumber);
-    m_strFileName.Format("recover%04d.zuz", m_nFileNumber);
 }
 
 CAutosave::~CAutosave()
@@ -85,7 +94,9 @@ void CAutosave::OnTick()
 
 void CAutosave::SaveNow()
 {
-    if (m_pDocument != nullptr)
+    // A progress task may be changing the score while its dialog delivers
+    // the minute tick; a document being filled or written is incomplete.
+    if (m_pDocument != nullptr && m_pDocument->IsReady() && !m_pDocument->IsBusy())
         m_pDocument->WriteAutosaveFile(GetAutosaveFolder() + m_strFileName);
 }
 

@@ -13,7 +13,8 @@ class CTonvia4Doc;
 class CAutosave {
 public:
     // Takes the next file number (application property 1537 + 1, wrapping
-    // at 10000) and stores it back. Nothing is written yet.
+    // at 10000) whose file is not in the folder, and stores it back.
+    // Nothing is written yet.
     CAutosave();
     // Deletes the document's file, whether or not it was ever written.
     ~CAutosave();
@@ -29,7 +30,8 @@ public:
     void OnEdit();
     // One minute: saves every M-th tick under the rules 0 and 2.
     void OnTick();
-    // Writes the document's score to the file; a failure is ignored.
+    // Writes the document's score to the file unless the document is busy
+    // or not ready; a failure is ignored.
     void SaveNow();
 
     // TEMP + "/Autosave", or "Autosave" in the data folder without TEMP;

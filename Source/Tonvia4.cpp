@@ -63,16 +63,6 @@ bool IsMidiEngineMessage(UINT nMessage)
     return (nMessage >= WM_MIDI_ENGINE_FIRST && nMessage <= WM_MIDI_ENGINE_LAST) || nMessage == WM_MIDI_ENGINE_EXTRA;
 }
 
-// A property of the kind, with its default, taking its stored value when
-// bLoad is set.
-template <class Item, class Value>
-void Declare(CPropertySet& set, UINT nId, const Value& value, bool bLoad = true)
-{
-    auto pItem = std::make_unique<Item>(nId);
-    pItem->Init(value, bLoad);
-    set.AddItem(std::move(pItem));
-}
-
 // Sends the command to the main window from the event loop.
 void PostMainWindowCommand(UINT nID)
 {
@@ -489,11 +479,11 @@ void CTonvia4App::RegisterProperties()
     CreateVisibleSet(true);
     SetVisibleSetCaption(LoadStringResource(IDS_PROGRAM_PREFERENCES));
     CPropertySet& set = *GetVisibleSet();
-    Declare<CPropertyItem_bool>(set, PROPERTY_SHOW_TASK_WINDOW, true);
-    Declare<CPropertyItem_bool>(set, PROPERTY_WRITE_PROGRAM_PATH, true);
-    Declare<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_RULE, 0);
-    Declare<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_MINUTES, 5);
-    Declare<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_EDITS, 30);
+    DeclareProperty<CPropertyItem_bool>(set, PROPERTY_SHOW_TASK_WINDOW, true);
+    DeclareProperty<CPropertyItem_bool>(set, PROPERTY_WRITE_PROGRAM_PATH, true);
+    DeclareProperty<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_RULE, 0);
+    DeclareProperty<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_MINUTES, 5);
+    DeclareProperty<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_EDITS, 30);
     // The colours the score is drawn in, by property id.
     static constexpr std::pair<UINT, DWORD> kColors[] = {
         {1552, 0x000000}, {1553, 0xCCFFFF}, {1554, 0x000000}, {1555, 0x0000CC}, {1556, 0x00CC00},
@@ -502,7 +492,8 @@ void CTonvia4App::RegisterProperties()
         {1567, 0x0AD500}, {1568, 0xF9EDD7}, {1569, 0x86C888}, {1570, 0xA44142},
     };
     for (const auto& [nId, crDefault] : kColors)
-        Declare<CPropertyItem_dword>(set, nId, crDefault);
+        DeclareProperty<CPropertyItem_dword>(set, nId, crDefault);
+    CTonvia4Doc::DeclareSharedProperties(set);
 }
 
 void CTonvia4App::RegisterMoreProperties()
@@ -510,12 +501,13 @@ void CTonvia4App::RegisterMoreProperties()
     CreateInternalSet(true);
     CPropertySet& set = *GetInternalSet();
     const CString strDocuments = GetUserFolder(0);
-    Declare<CPropertyItem_int>(set, PROPERTY_LAUNCH_COUNTER, 0);
-    Declare<CPropertyItem_dword>(set, PROPERTY_SCANNING_FLAGS, DWORD{0x196});
-    Declare<CPropertyItem_int>(set, PROPERTY_LAST_AUTOSAVE_NUMBER, 0);
-    Declare<CPropertyItem_string>(set, PROPERTY_LAST_FILE, CString());
-    Declare<CPropertyItem_string>(set, PROPERTY_LAST_SCORE_FOLDER, strDocuments);
-    Declare<CPropertyItem_binary>(set, PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>());
+    DeclareProperty<CPropertyItem_int>(set, PROPERTY_LAUNCH_COUNTER, 0);
+    DeclareProperty<CPropertyItem_dword>(set, PROPERTY_SCANNING_FLAGS, DWORD{0x196});
+    DeclareProperty<CPropertyItem_int>(set, PROPERTY_LAST_AUTOSAVE_NUMBER, 0);
+    DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_FILE, CString());
+    DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_SCORE_FOLDER, strDocuments);
+    DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_MIDI_FOLDER, strDocuments);
+    DeclareProperty<CPropertyItem_binary>(set, PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>());
 }
 
 int GetDynamicsVelocity(int nCode)

@@ -67,6 +67,7 @@ constexpr UINT PROPERTY_LAUNCH_COUNTER = 146;
 constexpr UINT PROPERTY_SCANNING_FLAGS = 208;      // bit 0x8: the scanner's own interface
 constexpr UINT PROPERTY_LAST_FILE = 265;
 constexpr UINT PROPERTY_LAST_SCORE_FOLDER = 266;
+constexpr UINT PROPERTY_LAST_MIDI_FOLDER = 267;
 constexpr UINT PROPERTY_LAST_AUTOSAVE_NUMBER = 1537;
 
 // Kinds of the MIDI view templates, the index of their table.

@@ -1,8 +1,9 @@
 #pragma once
-// The score document: one open score with its undo history, operation
-// manager, id counter, properties and autosave record. A new document is
-// filled as the application's flags word asks; an opened one is read by the
-// file's extension.
+// The score document: one open score or stand-alone MIDI file with its
+// models, undo history, operation manager, id counter, properties and
+// autosave record. A new document is filled as the application's flags word
+// asks; an opened one is read by the file's extension. It saves as ZUZ and
+// exports Standard MIDI Files and MusicXML.
 
 #include "Autosave.h"
 #include "Mac/MacMFC/Document/Document.h"
@@ -17,9 +18,17 @@
 
 namespace tv {
 
+class CMidi;
 class COperationManager;
 class CPart;
+class CPropertySet;
 class CScore;
+
+// Output formats of WriteFile.
+constexpr int SAVE_FORMAT_ZUZ = 0;
+constexpr int SAVE_FORMAT_SMF0 = 1;
+constexpr int SAVE_FORMAT_SMF1 = 2;
+constexpr int SAVE_FORMAT_MUSICXML = 3;
 
 class CTonvia4Doc : public CDocument,
                     public IPropertiesOwner,
@@ -31,13 +40,44 @@ public:
     CTonvia4Doc();
     ~CTonvia4Doc() override;
 
-    // Fills the new document as the application's flags word asks.
+    // The document's own settings: the visible pages in dialog order, then
+    // the internal set. The application declares the shared pages for its
+    // copy with DeclareSharedProperties, so that the values the user saved
+    // become the defaults of new documents.
+    void RegisterProperties();
+    static void DeclareSharedProperties(CPropertySet& set);
+
+    // Fills the new document as the application's flags word asks: the
+    // first of its request bits decides, and is cleared.
     BOOL OnNewDocument() override;
-    // Reads a ZUZ file ("zuz", in any case); other kinds are not read here.
+    // Reads the file by its extension, compared in lower case: a Standard
+    // MIDI File ("mid", "midi", "rmi"), ZUZ ("zuz") or MusicXML ("xml").
+    // Any other type is reported as not supported.
     BOOL OnOpenDocument(LPCSTR lpszPathName) override;
-    // A copy of one part of another document; FALSE, with this document
-    // left empty, when the copy cannot be made.
+    // A copy of one part of another document, with the other's properties;
+    // FALSE when the copy cannot be made.
     BOOL InitFromPart(CTonvia4Doc* pSource, CPart* pPart);
+    // A MIDI-only document: one part with a track besides its first, and
+    // one bar. The record view is a MIDI editor view, which the program
+    // does not have yet, so bRecordView opens nothing.
+    BOOL CreateMidiDocument(bool bRecordView);
+
+    // Save: the document's own file again, or Save As when it has none or
+    // was just recognised. A MIDI-only document keeps the SMF format it has.
+    void OnFileSave() override;
+    // Offers ZUZ, MusicXML and both MIDI formats for a score (ZUZ first),
+    // the MIDI formats for a MIDI-only document.
+    void OnFileSaveAs() override;
+    // The framework's save of a closing document.
+    BOOL OnSaveDocument(LPCSTR lpszPathName) override;
+    // Writes the document in one of the SAVE_FORMAT_ formats. ZUZ is the
+    // document's own file; MIDI and MusicXML of a score are exports that
+    // leave its path and modified flag alone. bSilent keeps articulations.
+    // FALSE, with the user told, when nothing was written.
+    BOOL WriteFile(const CString& strPath, int nFormat, bool bSilent);
+    // The name Save As proposes, without extension: the path, or for an
+    // untitled score the last ZUZ folder with the score's title.
+    CString MakeSaveName(const CString& strPath, const CString& strExtension) const;
     // The autosave file: the score alone, the document left as it was;
     // false without a score.
     bool WriteAutosaveFile(const CString& strPath);
@@ -46,13 +86,18 @@ public:
     static void SetFrameTitleSuffix(CView* pView, const CString& strText);
     // Timer 1 is the one-minute autosave tick.
     void OnTimer(UINT_PTR nIDEvent) override;
+    // A retrieved file, once shown, offers Save As under a new name; then
+    // the next leftover autosave file is retrieved.
+    void OnShownAfterOpening() override;
 
     CScore* GetScore() const override { return m_pScore.get(); }
+    CMidi* GetMidi() override { return m_pMidi.get(); }
     COperationManager* GetOperationManager() override { return m_pOperationManager.get(); }
     COperationManager* GetOperationManager() const override { return m_pOperationManager.get(); }
     COperationHistory& GetHistory() { return m_history; }
     CAutosave& GetAutosave() { return m_autosave; }
     BOOL HasOwnScore() const override;
+    BOOL HasOwnMidi() const;
     // This document's export or the application's document building.
     bool IsBusy() const override;
     BOOL IsReady() const override { return m_bReady; }
@@ -69,22 +114,37 @@ public:
     CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
     // COperationDocument
     CScorePathRoot* GetScorePathRoot() override;
-    CMidiPathRoot* GetMidiPathRoot() override { return nullptr; }
+    CMidiPathRoot* GetMidiPathRoot() override;
     void SetModifiedFlag(BOOL bModified = TRUE) override;
     void OnAutosaveEdit() override;
 
 private:
     // The branches of OnNewDocument.
     BOOL OpenRecoveredFile();
+    // Why a request cannot be met yet; FALSE.
+    BOOL ReportUnavailable(const char* lpszWhat);
+    // The branches of OnOpenDocument.
+    BOOL OpenMidi(LPCSTR lpszPathName);
     BOOL OpenZuz(LPCSTR lpszPathName);
+    BOOL OpenMusicXml(LPCSTR lpszPathName);
+    // Every page image of every part was found.
+    bool HasAllPageImages() const;
     // A new empty score of this document with its operation manager.
     void CreateScore();
+    // A MIDI model of this document that mirrors the score.
+    void CreateMidiFromScore();
+
+    // The formats of WriteFile.
+    BOOL SaveZuz(const CString& strPath);
+    BOOL SaveMidi(const CString& strPath, int nFormat);
+    BOOL ExportMusicXml(const CString& strPath);
 
     BYTE m_bBusy = 0;
     BYTE m_bSaveAsRequired = 0;
     BYTE m_bRecovered = 0;
     BYTE m_bReady = 1;
     std::unique_ptr<CScore> m_pScore;
+    std::unique_ptr<CMidi> m_pMidi;
     COperationHistory m_history;
     CObjectIdCounter m_counter;
     std::unique_ptr<COperationManager> m_pOperationManager;

@@ -61,4 +61,14 @@ private:
     ItemMap m_items;
 };
 
+// Adds a property of the kind with its default, taking its stored value
+// when bLoad is set.
+template <class Item, class Value>
+void DeclareProperty(CPropertySet& set, UINT nId, const Value& value, bool bLoad = true)
+{
+    auto pItem = std::make_unique<Item>(nId);
+    pItem->Init(value, bLoad);
+    set.AddItem(std::move(pItem));
+}
+
 } // namespace tv

@@ -2,6 +2,7 @@
 // The test program's application brought to the state start-up leaves it
 // in before the main window: settings registered and templates made.
 
+#include "Mac/MacMFC/FileDialog.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Settings/PropertiesOwner.h"
 #include "Tonvia4.h"
@@ -61,6 +62,7 @@ public:
     {
         SetMessageBoxHook([this, answer](QMessageBox& box) {
             m_texts.push_back(box.text());
+            m_captions.push_back(box.windowTitle());
             m_icons.push_back(box.icon());
             return answer ? answer(box) : int(QMessageBox::Ok);
         });
@@ -70,11 +72,34 @@ public:
     ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
 
     const std::vector<QString>& Texts() const { return m_texts; }
+    const std::vector<QString>& Captions() const { return m_captions; }
     const std::vector<QMessageBox::Icon>& Icons() const { return m_icons; }
 
 private:
     std::vector<QString> m_texts;
+    std::vector<QString> m_captions;
     std::vector<QMessageBox::Icon> m_icons;
+};
+
+// Answers every file dialog with the function's answer (Cancel without
+// one) and keeps the requests, for the scope.
+class ScriptedFileDialogs {
+public:
+    explicit ScriptedFileDialogs(std::function<FileDialogAnswer(const FileDialogRequest&)> answer = {})
+    {
+        SetFileDialogHook([this, answer](const FileDialogRequest& request) {
+            m_requests.push_back(request);
+            return answer ? answer(request) : FileDialogAnswer{};
+        });
+    }
+    ~ScriptedFileDialogs() { SetFileDialogHook({}); }
+    ScriptedFileDialogs(const ScriptedFileDialogs&) = delete;
+    ScriptedFileDialogs& operator=(const ScriptedFileDialogs&) = delete;
+
+    const std::vector<FileDialogRequest>& Requests() const { return m_requests; }
+
+private:
+    std::vector<FileDialogRequest> m_requests;
 };
 
 } // namespace tv::apptest

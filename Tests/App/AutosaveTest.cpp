@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "Autosave.h"
+#include "Score/Score.h"
 #include "ScopedEnv.h"
 #include "TestData.h"
 #include "Tonvia4Doc.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -37,6 +39,20 @@ TEST_F(Autosave, FileNumbersWrapAfter9999)
     EXPECT_EQ(app.GetInt(PROPERTY_LAST_AUTOSAVE_NUMBER), 0);
 }
 
+TEST_F(Autosave, ANumberWhoseFileIsThereIsSkipped)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    app.SetInt(PROPERTY_LAST_AUTOSAVE_NUMBER, 40);
+    ASSERT_TRUE(QDir(m_folder.path()).mkpath("Autosave"));
+    for (const char* pszName : {"recover0041.zuz", "recover0042.zuz"}) {
+        QFile file(AutosavePath(pszName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    CAutosave autosave;
+    EXPECT_EQ(autosave.GetFileName(), CString("recover0043.zuz"));
+    EXPECT_EQ(app.GetInt(PROPERTY_LAST_AUTOSAVE_NUMBER), 43);
+}
+
 TEST_F(Autosave, OnlyFilesCountAsLeftOver)
 {
     EXPECT_EQ(CAutosave::GetAutosaveFolder().ToQString(), m_folder.path() + "/Autosave/");
@@ -49,26 +65,123 @@ TEST_F(Autosave, OnlyFilesCountAsLeftOver)
     EXPECT_TRUE(CAutosave::HasAutosavedFiles());
 }
 
-TEST_F(Autosave, EveryNthEditWritesTheScoreAndClosingDeletesIt)
+// An opened score under the rule and divisors the test sets.
+class AutosaveRules : public Autosave {
+protected:
+    AutosaveRules() { Reopen(); }
+    ~AutosaveRules() override { SetRule(0, 5, 30); }
+
+    // A new document of the score, with its counters at 0.
+    void Reopen()
+    {
+        m_pDocument = std::make_unique<CTonvia4Doc>();
+        m_pDocument->m_bAutoDelete = FALSE;
+        EXPECT_TRUE(m_pDocument->OnOpenDocument(TestDataPath("zuz/score_v586.zuz").toUtf8().constData()));
+        m_strPath = AutosavePath(m_pDocument->GetAutosave().GetFileName());
+    }
+
+    static void SetRule(int nRule, int nMinutes, int nEdits)
+    {
+        CTonvia4App& app = apptest::PreparedApp();
+        app.SetVisibleInt(PROPERTY_AUTOSAVE_RULE, nRule);
+        app.SetVisibleInt(PROPERTY_AUTOSAVE_MINUTES, nMinutes);
+        app.SetVisibleInt(PROPERTY_AUTOSAVE_EDITS, nEdits);
+    }
+
+    // The edits or minute ticks (counted from 1) after which the file was
+    // written; each write is removed again so that the next one shows.
+    std::vector<int> WritesOver(int nCount, bool bTicks)
+    {
+        std::vector<int> writes;
+        for (int i = 1; i <= nCount; ++i) {
+            if (bTicks)
+                m_pDocument->OnTimer(1);
+            else
+                m_pDocument->OnAutosaveEdit();
+            if (QFile::remove(m_strPath))
+                writes.push_back(i);
+        }
+        return writes;
+    }
+
+    std::unique_ptr<CTonvia4Doc> m_pDocument;
+    QString m_strPath;
+};
+
+TEST_F(AutosaveRules, EditsAndMinutesCountTowardsTheirOwnRules)
+{
+    struct Case {
+        int nRule, nMinutes, nEdits;
+        std::vector<int> edits, ticks;   // writes over 60 edits, then 7 ticks
+    };
+    const Case cases[] = {
+        {1, 5, 30, {30, 60}, {}},
+        {0, 3, 30, {}, {3, 6}},
+        // Whichever comes first: the two counters run apart.
+        {2, 3, 25, {25, 50}, {3, 6}},
+        {3, 1, 1, {}, {}},
+        // A divisor below 1 in the store counts as 1.
+        {2, 0, -4, std::vector<int>(), {1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        SetRule(c.nRule, c.nMinutes, c.nEdits);
+        Reopen();
+        const std::vector<int> edits = WritesOver(60, false);
+        if (c.nEdits < 1)
+            EXPECT_EQ(edits.size(), 60u) << c.nRule;
+        else
+            EXPECT_EQ(edits, c.edits) << c.nRule;
+        EXPECT_EQ(WritesOver(7, true), c.ticks) << c.nRule;
+    }
+}
+
+TEST_F(AutosaveRules, TheFileHoldsTheScoreAndLeavesTheDocumentAlone)
+{
+    SetRule(1, 5, 1);
+    m_pDocument->SetModifiedFlag(TRUE);
+    m_pDocument->OnAutosaveEdit();
+    ASSERT_TRUE(QFile::exists(m_strPath));
+    EXPECT_TRUE(m_pDocument->IsModified());
+    EXPECT_TRUE(m_pDocument->GetPathName().IsEmpty());
+    apptest::ScriptedMessageBoxes boxes;
+    CTonvia4Doc copy;
+    copy.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(copy.OnOpenDocument(m_strPath.toUtf8().constData()));
+    EXPECT_EQ(copy.GetScore()->GetPartCount(), m_pDocument->GetScore()->GetPartCount());
+    // Closing the document deletes its file.
+    m_pDocument.reset();
+    EXPECT_FALSE(QFile::exists(m_strPath));
+}
+
+TEST_F(AutosaveRules, NothingIsWrittenWhileTheApplicationIsBusy)
 {
     CTonvia4App& app = apptest::PreparedApp();
-    app.SetVisibleInt(PROPERTY_AUTOSAVE_RULE, 1);
-    app.SetVisibleInt(PROPERTY_AUTOSAVE_EDITS, 3);
-    auto pDocument = std::make_unique<CTonvia4Doc>();
-    pDocument->m_bAutoDelete = FALSE;
-    ASSERT_TRUE(pDocument->OnOpenDocument(TestDataPath("zuz/score_v586.zuz").toUtf8().constData()));
-    const QString strPath = AutosavePath(pDocument->GetAutosave().GetFileName());
-    pDocument->OnAutosaveEdit();
-    pDocument->OnAutosaveEdit();
-    pDocument->OnTimer(1);
-    EXPECT_FALSE(QFile::exists(strPath));
-    pDocument->OnAutosaveEdit();
-    EXPECT_TRUE(QFile::exists(strPath));
-    EXPECT_FALSE(pDocument->IsModified());
-    pDocument.reset();
-    EXPECT_FALSE(QFile::exists(strPath));
+    SetRule(2, 1, 1);
+    app.SetBusy(TRUE);
+    EXPECT_TRUE(WritesOver(3, false).empty());
+    EXPECT_TRUE(WritesOver(3, true).empty());
+    app.SetBusy(FALSE);
+    EXPECT_EQ(WritesOver(1, false), (std::vector<int>{1}));
+}
+
+TEST_F(Autosave, AMidiOnlyDocumentNeverAutosaves)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    app.SetVisibleInt(PROPERTY_AUTOSAVE_RULE, 2);
+    app.SetVisibleInt(PROPERTY_AUTOSAVE_EDITS, 1);
+    app.SetVisibleInt(PROPERTY_AUTOSAVE_MINUTES, 1);
+    app.SetFlag(APP_FLAG_NEW_MIDI);
+    CTonvia4Doc document;
+    document.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(document.OnNewDocument());
+    ASSERT_TRUE(document.HasOwnMidi());
+    document.OnAutosaveEdit();
+    document.OnTimer(1);
+    document.GetAutosave().SaveNow();
+    EXPECT_FALSE(QFile::exists(AutosavePath(document.GetAutosave().GetFileName())));
     app.SetVisibleInt(PROPERTY_AUTOSAVE_RULE, 0);
     app.SetVisibleInt(PROPERTY_AUTOSAVE_EDITS, 30);
+    app.SetVisibleInt(PROPERTY_AUTOSAVE_MINUTES, 5);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "Autosave.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "ScopedEnv.h"
@@ -55,34 +56,43 @@ TEST_F(OpenDocument, StartupTasksRunCommandLineThenRecoveryThenQueuedFiles)
     const std::string strCommandLine = ScoreFile("first.zuz");
     const std::string strQueued = ScoreFile("queued.zuz");
     ASSERT_TRUE(QDir(m_folder.path()).mkpath("Autosave"));
-    ASSERT_TRUE(QFile::copy(TestDataPath("zuz/score_v586.zuz"), m_folder.path() + "/Autosave/recover0042.zuz"));
+    for (const char* pszName : {"recover0042.zuz", "recover0043.zuz"})
+        ASSERT_TRUE(QFile::copy(TestDataPath("zuz/score_v586.zuz"), m_folder.path() + "/Autosave/" + pszName));
 
     // A path handed over before the main window existed.
     CWnd* pMainWnd = std::exchange(app.m_pMainWnd, nullptr);
     app.OpenDocumentFile(strQueued.c_str());
     app.m_pMainWnd = pMainWnd;
 
+    // Yes to retrieving; No to saving each retrieved file at once.
     size_t nOpenWhenAsked = 0;
-    apptest::ScriptedMessageBoxes boxes([&](QMessageBox&) {
+    apptest::ScriptedMessageBoxes boxes([&](QMessageBox& box) {
+        if (!box.text().startsWith("Tonvia 64 ended abnormally."))
+            return int(QMessageBox::No);
         nOpenWhenAsked = ScoreDocuments().size();
         return int(QMessageBox::Yes);
     });
     app.PostCommandLineFile({"tonvia64", QString::fromStdString(strCommandLine)});
     app.PostStartWindows();
     app.ProcessPendingFiles();
-    ASSERT_TRUE(ProcessEventsUntil([] { return ScoreDocuments().size() >= 3; }));
+    // Each retrieved file, once shown, hands over to the next one.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ScoreDocuments().size() >= 4 && boxes.Texts().size() >= 3; }));
 
-    ASSERT_EQ(boxes.Texts().size(), 1u);
+    ASSERT_EQ(boxes.Texts().size(), 3u);
     EXPECT_TRUE(boxes.Texts()[0].startsWith("Tonvia 64 ended abnormally."));
+    EXPECT_TRUE(boxes.Texts()[1].startsWith("This is a retrieved file."));
+    EXPECT_TRUE(boxes.Texts()[2].startsWith("This is a retrieved file."));
     EXPECT_EQ(nOpenWhenAsked, 1u);
     const std::vector<CDocument*> documents = ScoreDocuments();
-    ASSERT_EQ(documents.size(), 3u);
+    ASSERT_EQ(documents.size(), 4u);
     EXPECT_EQ(documents[0]->GetPathName().ToQString().toStdString(), strCommandLine);
-    // The retrieved file is nobody's file: untitled and modified.
-    EXPECT_TRUE(documents[1]->GetPathName().IsEmpty());
-    EXPECT_TRUE(documents[1]->IsModified());
+    // The retrieved files are nobody's files: untitled and modified.
+    for (CDocument* pRecovered : {documents[1], documents[3]}) {
+        EXPECT_TRUE(pRecovered->GetPathName().IsEmpty());
+        EXPECT_TRUE(pRecovered->IsModified());
+    }
     EXPECT_EQ(documents[2]->GetPathName().ToQString().toStdString(), strQueued);
-    EXPECT_FALSE(QFile::exists(m_folder.path() + "/Autosave/recover0042.zuz"));
+    EXPECT_FALSE(CAutosave::HasAutosavedFiles());
     EXPECT_FALSE(app.HasFlag(APP_FLAG_RECOVERY));
 }
 

@@ -1,67 +1,489 @@
 #include "AppTestSupport.h"
 
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiPart.h"
+#include "Score/Part.h"
 #include "Score/Score.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
 #include "TestData.h"
 #include "Tonvia4Doc.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace tv {
 namespace {
 
+using apptest::PreparedApp;
+using apptest::ScriptedFileDialogs;
+using apptest::ScriptedMessageBoxes;
+
+// A document the test owns, never deleted by the framework.
+class TestDoc : public CTonvia4Doc {
+public:
+    TestDoc() { m_bAutoDelete = FALSE; }
+};
+
+void WriteBytes(const QString& strPath, const QByteArray& bytes)
+{
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The score as the program writes it: equal bytes, equal model.
+QByteArray ScoreBytes(const CTonvia4Doc& document)
+{
+    CZuzWriter writer{CString()};
+    EXPECT_TRUE(document.GetScore()->Write(writer, FALSE));
+    return QByteArray(reinterpret_cast<const char*>(writer.GetBuffer()), writer.GetPosition());
+}
+
+QByteArray BigEndian32(quint32 nValue)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(nValue, bytes.data());
+    return bytes;
+}
+
+QByteArray LittleEndian32(quint32 nValue)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(nValue, bytes.data());
+    return bytes;
+}
+
+// A Standard MIDI File of one track chunk of nTrackLength zero bytes, then
+// whatever follows.
+QByteArray SmfBytes(int nTrackLength, const QByteArray& tail = {})
+{
+    QByteArray bytes = "MThd" + BigEndian32(6) + QByteArray::fromHex("000100010078");
+    bytes += "MTrk" + BigEndian32(nTrackLength) + QByteArray(nTrackLength, '\0');
+    return bytes + tail;
+}
+
+QByteArray RmidBytes(const QByteArray& smf)
+{
+    const QByteArray data = "data" + LittleEndian32(smf.size()) + smf;
+    return "RIFF" + LittleEndian32(4 + data.size()) + "RMID" + data;
+}
+
 TEST(Tonvia4Doc, AZuzFileOpensIntoTheDocumentsOwnScore)
 {
-    CTonvia4App& app = apptest::PreparedApp();
-    CTonvia4Doc document;
-    document.m_bAutoDelete = FALSE;
+    CTonvia4App& app = PreparedApp();
+    TestDoc document;
     const QString strPath = TestDataPath("zuz/score_v586.zuz");
     ASSERT_TRUE(document.OnOpenDocument(strPath.toUtf8().constData()));
     EXPECT_TRUE(document.HasOwnScore());
     EXPECT_GT(document.GetScore()->GetPartCount(), 0);
     EXPECT_NE(document.GetOperationManager(), nullptr);
+    // The MIDI model mirrors the score.
+    ASSERT_NE(document.GetMidi(), nullptr);
+    EXPECT_EQ(document.GetMidi()->GetScore(), document.GetScore());
+    EXPECT_TRUE(document.HasOwnMidi());
     EXPECT_TRUE(document.IsReady());
     EXPECT_EQ(app.GetString(PROPERTY_LAST_FILE).ToQString(), strPath);
     EXPECT_EQ(app.GetString(PROPERTY_LAST_SCORE_FOLDER).ToQString(), TestDataPath("zuz/"));
 }
 
-TEST(Tonvia4Doc, OtherExtensionsOpenNothingAndSayNothing)
+TEST(Tonvia4Doc, FilesOfOtherTypesAreReportedAsNotSupported)
 {
-    apptest::PreparedApp();
+    PreparedApp();
     QTemporaryDir folder;
-    apptest::ScriptedMessageBoxes boxes;
-    for (const char* pszName : {"notes.txt", "song.MID", "part.xml", "noextension"}) {
-        const QString strPath = folder.path() + "/" + pszName;
-        QFile file(strPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a score");
-        file.close();
-        CTonvia4Doc document;
-        document.m_bAutoDelete = FALSE;
-        EXPECT_FALSE(document.OnOpenDocument(strPath.toUtf8().constData())) << pszName;
-        EXPECT_FALSE(document.HasOwnScore()) << pszName;
-        EXPECT_TRUE(document.IsReady()) << pszName;
+    struct Case {
+        const char* pszName;
+        const char* pszMessageEnd;
+    };
+    const Case cases[] = {
+        {"notes.txt", "notes.txt cannot be opened: files of this type are not supported."},
+        {"noextension", "noextension cannot be opened: files of this type are not supported."},
+        {"part.xml", "Reading MusicXML files is not available in this version."},
+    };
+    for (const Case& c : cases) {
+        const QString strPath = folder.path() + "/" + c.pszName;
+        WriteBytes(strPath, "not a score");
+        ScriptedMessageBoxes boxes;
+        TestDoc document;
+        EXPECT_FALSE(document.OnOpenDocument(strPath.toUtf8().constData())) << c.pszName;
+        EXPECT_FALSE(document.HasOwnScore()) << c.pszName;
+        EXPECT_TRUE(document.IsReady()) << c.pszName;
+        ASSERT_EQ(boxes.Texts().size(), 1u) << c.pszName;
+        EXPECT_EQ(boxes.Texts()[0], c.pszMessageEnd);
     }
-    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST(Tonvia4Doc, MidiFilesAreReadByTheirExtensionInAnyCase)
+{
+    PreparedApp();
+    QTemporaryDir folder;
+    // The second chunk header sits at 0x1A4 of the MIDI data and claims more
+    // bytes than follow.
+    const QByteArray brokenAt1A4 = SmfBytes(0x1A4 - 22, "MTrk" + BigEndian32(1000) + "short");
+    struct Case {
+        const char* pszName;
+        QByteArray bytes;
+        const char* pszText;
+    };
+    const Case cases[] = {
+        {"X.MID", SmfBytes(4), "Reading the events of Standard MIDI Files is not supported by this version. at position 1A"},
+        {"broken.mid", brokenAt1A4, "Error while opening MIDI file at position 1A4"},
+        // The position counts from the MIDI data inside the container.
+        {"broken.RMI", RmidBytes(brokenAt1A4), "Error while opening MIDI file at position 1A4"},
+        {"empty.midi", QByteArray(), "Error while opening MIDI file at position 0"},
+    };
+    for (const Case& c : cases) {
+        const QString strPath = folder.path() + "/" + c.pszName;
+        WriteBytes(strPath, c.bytes);
+        ScriptedMessageBoxes boxes;
+        TestDoc document;
+        EXPECT_FALSE(document.OnOpenDocument(strPath.toUtf8().constData())) << c.pszName;
+        EXPECT_TRUE(document.IsReady()) << c.pszName;
+        ASSERT_EQ(boxes.Texts().size(), 1u) << c.pszName;
+        EXPECT_EQ(boxes.Texts()[0], c.pszText) << c.pszName;
+        EXPECT_EQ(boxes.Captions()[0], "MIDI file");
+        EXPECT_EQ(boxes.Icons()[0], QMessageBox::Critical);
+    }
 }
 
 TEST(Tonvia4Doc, ADamagedZuzFileIsRefused)
 {
-    apptest::PreparedApp();
+    PreparedApp();
     QTemporaryDir folder;
     const QString strPath = folder.path() + "/broken.zuz";
     QFile source(TestDataPath("zuz/score_v586.zuz"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    QFile file(strPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(source.read(40));
-    file.close();
-    apptest::ScriptedMessageBoxes boxes;
-    CTonvia4Doc document;
-    document.m_bAutoDelete = FALSE;
+    WriteBytes(strPath, source.read(40));
+    ScriptedMessageBoxes boxes;
+    TestDoc document;
     EXPECT_FALSE(document.OnOpenDocument(strPath.toUtf8().constData()));
     EXPECT_TRUE(document.IsReady());
+}
+
+TEST(Tonvia4Doc, ImageQuestionIsLeftOutWhenAskedNotToAssociate)
+{
+    CTonvia4App& app = PreparedApp();
+    QTemporaryDir folder;
+    const QString strPath = folder.path() + "/images.zuz";
+    {
+        TestDoc document;
+        ASSERT_TRUE(document.OnOpenDocument(TestDataPath("zuz/score_v586.zuz").toUtf8().constData()));
+        document.GetScore()->GetPart(0)->SetPageImage(0, (folder.path() + "/gone.tif").toUtf8().constData(), 0,
+                                                       CString(), CString());
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(document.WriteFile(strPath.toUtf8().constData(), SAVE_FORMAT_ZUZ, false));
+    }
+    for (const bool bNoAssociation : {false, true}) {
+        if (bNoAssociation)
+            app.SetFlag(APP_FLAG_NO_IMAGE_ASSOCIATION);
+        ScriptedMessageBoxes boxes;
+        TestDoc document;
+        EXPECT_TRUE(document.OnOpenDocument(strPath.toUtf8().constData()));
+        EXPECT_EQ(boxes.Texts().size(), bNoAssociation ? 0u : 1u);
+    }
+    app.ClearFlag(APP_FLAG_NO_IMAGE_ASSOCIATION);
+}
+
+TEST(Tonvia4Doc, EachRequestBitIsClearedByTheBranchItChooses)
+{
+    CTonvia4App& app = PreparedApp();
+    struct Case {
+        DWORD dwSet;
+        DWORD dwCleared;
+        DWORD dwLeft;
+    };
+    // Branches whose subsystems the program lacks say so and make nothing.
+    const Case cases[] = {
+        {APP_FLAG_RECOGNIZE | APP_FLAG_NEW_MIDI, APP_FLAG_RECOGNIZE, APP_FLAG_NEW_MIDI},
+        {APP_FLAG_SCORE_STRUCTURE | APP_FLAG_MIDI_TO_SCORE, APP_FLAG_SCORE_STRUCTURE, APP_FLAG_MIDI_TO_SCORE},
+        {APP_FLAG_MIDI_TO_SCORE, APP_FLAG_MIDI_TO_SCORE, 0},
+        {APP_FLAG_DRUM_TEMPLATE, APP_FLAG_DRUM_TEMPLATE, 0},
+        {APP_FLAG_MIDI_DRUM_TRACK | APP_FLAG_DRUM_TEMPLATE, APP_FLAG_DRUM_TEMPLATE, APP_FLAG_MIDI_DRUM_TRACK},
+        {APP_FLAG_MIDI_DRUM_TRACK, APP_FLAG_MIDI_DRUM_TRACK, 0},
+        {0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        app.SetFlag(c.dwSet);
+        ScriptedMessageBoxes boxes;
+        TestDoc document;
+        EXPECT_FALSE(document.OnNewDocument()) << std::hex << c.dwSet;
+        EXPECT_EQ(app.GetFlags() & c.dwSet, c.dwLeft) << std::hex << c.dwSet;
+        EXPECT_EQ(app.GetFlags() & c.dwCleared, 0u);
+        EXPECT_TRUE(document.IsReady());
+        EXPECT_EQ(document.GetScore(), nullptr);
+        ASSERT_EQ(boxes.Texts().size(), 1u) << std::hex << c.dwSet;
+        EXPECT_TRUE(boxes.Texts()[0].endsWith(" is not available in this version."));
+        app.ClearFlag(c.dwSet);
+    }
+}
+
+TEST(Tonvia4Doc, ANewMidiRequestMakesAMidiOnlyDocument)
+{
+    CTonvia4App& app = PreparedApp();
+    app.SetFlag(APP_FLAG_NEW_MIDI | APP_FLAG_MIDI_RECORD_VIEW);
+    TestDoc document;
+    ASSERT_TRUE(document.OnNewDocument());
+    EXPECT_FALSE(app.HasFlag(APP_FLAG_NEW_MIDI | APP_FLAG_MIDI_RECORD_VIEW));
+    EXPECT_TRUE(document.IsReady());
+    EXPECT_FALSE(document.HasOwnScore());
+    ASSERT_TRUE(document.HasOwnMidi());
+    CMidi* pMidi = document.GetMidi();
+    EXPECT_EQ(document.GetMidiPathRoot(), pMidi);
+    ASSERT_EQ(pMidi->GetPartCount(), 1);
+    EXPECT_EQ(pMidi->GetPart(0)->GetTrackCount(FALSE), 2);
+    EXPECT_EQ(pMidi->GetPart(0)->GetBarCount(), 1);
+
+    // Saving it offers only the MIDI types; a write that fails keeps it
+    // modified, untitled and in its own SMF format.
+    document.SetModifiedFlag(TRUE);
+    QTemporaryDir folder;
+    const QString strChosen = folder.path() + "/tune.mid";
+    ScriptedFileDialogs dialogs([&](const FileDialogRequest&) {
+        return FileDialogAnswer{{strChosen}, BuildFileFilter(0x100)};
+    });
+    ScriptedMessageBoxes boxes;
+    document.OnFileSave();
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].strFilter, BuildFileFilter(0x300));
+    EXPECT_EQ(dialogs.Requests()[0].strSelectedFilter, BuildFileFilter(0x100));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Captions()[0], "MIDI file");
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_TRUE(document.GetPathName().IsEmpty());
+    EXPECT_EQ(pMidi->GetSmfFormat(), 1);
+    EXPECT_FALSE(QFile::exists(strChosen));
+}
+
+TEST(Tonvia4Doc, ADocumentMadeFromAPartHoldsACopyOfItWithTheSourcesSettings)
+{
+    PreparedApp();
+    TestDoc source;
+    {
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(source.OnOpenDocument(TestDataPath("zuz/score_v586.zuz").toUtf8().constData()));
+    }
+    source.SetVisibleInt(8240, 1);
+    source.SetInt(8299, 1);
+    CPart* pPart = source.GetScore()->GetPart(0);
+    TestDoc document;
+    ASSERT_TRUE(document.InitFromPart(&source, pPart));
+    EXPECT_TRUE(document.IsReady());
+    EXPECT_FALSE(document.IsModified());
+    ASSERT_TRUE(document.HasOwnScore());
+    ASSERT_EQ(document.GetScore()->GetPartCount(), 1);
+    EXPECT_NE(document.GetScore()->GetPart(0), pPart);
+    EXPECT_EQ(document.GetMidi()->GetScore(), document.GetScore());
+    EXPECT_EQ(document.GetVisibleInt(8240), 1);
+    EXPECT_EQ(document.GetInt(8299), 1);
+    // The source keeps its part.
+    EXPECT_EQ(source.GetScore()->GetPart(0), pPart);
+}
+
+// A copy of the ZUZ fixture in a folder of the test's own.
+class SaveDocument : public ::testing::Test {
+protected:
+    SaveDocument()
+    {
+        PreparedApp();
+        m_strSource = m_folder.path() + "/song.zuz";
+        QFile::copy(TestDataPath("zuz/score_v586.zuz"), m_strSource);
+    }
+
+    // Opens the copy into the document, which takes its path as the
+    // template would.
+    void Open(CTonvia4Doc& document)
+    {
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(document.OnOpenDocument(m_strSource.toUtf8().constData()));
+        document.SetPathName(m_strSource.toUtf8().constData(), FALSE);
+    }
+
+    QTemporaryDir m_folder;
+    QString m_strSource;
+};
+
+TEST_F(SaveDocument, SaveAsWritesAZuzThatReopensToTheSameModel)
+{
+    CTonvia4App& app = PreparedApp();
+    TestDoc document;
+    Open(document);
+    document.SetModifiedFlag(TRUE);
+    // A name typed without extension gets the chosen type's.
+    const QString strChosen = m_folder.path() + "/copy";
+    ScriptedFileDialogs dialogs([&](const FileDialogRequest&) {
+        return FileDialogAnswer{{strChosen}, BuildFileFilter(0x2)};
+    });
+    document.OnFileSaveAs();
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].strStartPath, m_folder.path() + "/song");
+    EXPECT_EQ(dialogs.Requests()[0].strFilter, BuildFileFilter(0x322));
+    EXPECT_EQ(dialogs.Requests()[0].strSelectedFilter, BuildFileFilter(0x2));
+    const QString strSaved = strChosen + ".zuz";
+    EXPECT_EQ(document.GetPathName().ToQString(), strSaved);
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_TRUE(document.IsReady());
+    EXPECT_EQ(app.GetString(PROPERTY_LAST_FILE).ToQString(), strSaved);
+    EXPECT_EQ(app.GetString(PROPERTY_LAST_SCORE_FOLDER).ToQString(), m_folder.path() + "/");
+
+    TestDoc reopened;
+    ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(reopened.OnOpenDocument(strSaved.toUtf8().constData()));
+    EXPECT_TRUE(ScoreBytes(reopened) == ScoreBytes(document));
+}
+
+TEST_F(SaveDocument, SaveWritesTheOpenedFileAgainWithoutADialog)
+{
+    TestDoc document;
+    Open(document);
+    document.GetScore()->SetTitle("Changed");
+    document.SetModifiedFlag(TRUE);
+    ScriptedFileDialogs dialogs;
+    document.OnFileSave();
+    EXPECT_TRUE(dialogs.Requests().empty());
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(document.GetPathName().ToQString(), m_strSource);
+    TestDoc reopened;
+    Open(reopened);
+    EXPECT_EQ(reopened.GetScore()->GetTitle(), CString("Changed"));
+}
+
+TEST_F(SaveDocument, AnUntitledScoreProposesItsTitleInTheLastScoreFolder)
+{
+    CTonvia4App& app = PreparedApp();
+    TestDoc document;
+    Open(document);
+    document.m_strPathName.Empty();
+    struct Case {
+        QString strFolder;
+        const char* pszTitle;
+        QString strProposed;
+    };
+    const QString strFolder = m_folder.path();
+    const Case cases[] = {
+        {strFolder + "/", "Sonata", strFolder + "/Sonata"},
+        {strFolder, "Sonata", strFolder + "/Sonata"},
+        {strFolder + "/", "", strFolder + "/Unnamed.zuz"},
+        {strFolder + "/", "Op. 2", strFolder + "/Op. 2"},
+    };
+    for (const Case& c : cases) {
+        app.SetString(PROPERTY_LAST_SCORE_FOLDER, c.strFolder.toUtf8().constData());
+        document.GetScore()->SetTitle(c.pszTitle);
+        ScriptedFileDialogs dialogs;
+        document.OnFileSaveAs();
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_EQ(dialogs.Requests()[0].strStartPath, c.strProposed) << c.pszTitle;
+    }
+    // Cancelled, the dialogs changed nothing.
+    EXPECT_TRUE(document.GetPathName().IsEmpty());
+    // A dot in a folder name is no extension.
+    EXPECT_EQ(document.MakeSaveName("/tmp/v1.2/song", "zuz"), CString("/tmp/v1.2/song"));
+    EXPECT_EQ(document.MakeSaveName("/tmp/v1.2/song.zuz", "zuz"), CString("/tmp/v1.2/song"));
+}
+
+TEST_F(SaveDocument, AScoreSavedAsMidiKeepsItsTitlePathAndModifiedFlag)
+{
+    TestDoc document;
+    Open(document);
+    document.SetModifiedFlag(TRUE);
+    const CString strTitle = document.GetTitle();
+    const int nSmfFormat = document.GetMidi()->GetSmfFormat();
+    const QString strChosen = m_folder.path() + "/song.mid";
+    ScriptedFileDialogs dialogs([&](const FileDialogRequest&) {
+        return FileDialogAnswer{{strChosen}, BuildFileFilter(0x100)};
+    });
+    ScriptedMessageBoxes boxes;
+    document.OnFileSaveAs();
+    EXPECT_EQ(document.GetTitle(), strTitle);
+    EXPECT_EQ(document.GetPathName().ToQString(), m_strSource);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(document.GetMidi()->GetSmfFormat(), nSmfFormat);
+    // Writing MIDI files is still to come: the user is told, nothing written.
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Captions()[0], "MIDI file");
+    EXPECT_FALSE(QFile::exists(strChosen));
+}
+
+TEST_F(SaveDocument, AFailedWriteIsReportedAndKeepsTheDocumentAsItWas)
+{
+    TestDoc document;
+    Open(document);
+    document.SetModifiedFlag(TRUE);
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(document.OnSaveDocument((m_folder.path() + "/missing/folder/x.zuz").toUtf8().constData()));
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(document.GetPathName().ToQString(), m_strSource);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(document.IsReady());
+    // Formats beyond the four write nothing.
+    EXPECT_FALSE(document.WriteFile((m_folder.path() + "/x.zuz").toUtf8().constData(), 4, false));
+    ASSERT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_EQ(boxes.Texts()[1], "Not Implemented!");
+}
+
+TEST(DocumentProperties, DeclaredDefaultsAndTheSettingsStore)
+{
+    CTonvia4App& app = PreparedApp();
+    TestDoc fresh;
+    EXPECT_EQ(fresh.GetVisibleInt(8240), 5);
+    EXPECT_EQ(fresh.GetVisibleInt(8243), 2);
+    EXPECT_EQ(fresh.GetVisibleString(8293), CString("Arial"));
+    EXPECT_EQ(fresh.GetVisibleString(8286), CString("Times New Roman"));
+    EXPECT_FALSE(fresh.GetVisibleBool(8287));
+    EXPECT_TRUE(fresh.GetVisibleBool(8288));
+    EXPECT_EQ(fresh.GetVisibleInt(8297), 100);
+    EXPECT_EQ(fresh.GetVisibleInt(8326), 15);
+    EXPECT_FALSE(fresh.GetVisibleBool(8388));
+    EXPECT_EQ(fresh.GetInt(8299), 2);
+    // The gaps between the text rows are not declared.
+    EXPECT_EQ(fresh.GetVisibleSet()->FindItem(8261), nullptr);
+
+    // The user's saved value of a shared property is a new document's
+    // default; changing it in a document stores nothing.
+    app.SetVisibleInt(8240, 0);
+    TestDoc document;
+    EXPECT_EQ(document.GetVisibleInt(8240), 0);
+    document.SetVisibleInt(8240, 3);
+    TestDoc next;
+    EXPECT_EQ(next.GetVisibleInt(8240), 0);
+    app.SetVisibleInt(8240, 5);
+}
+
+TEST(DocumentProperties, TravelInZuzSkippingWhatThisVersionDoesNotDeclare)
+{
+    PreparedApp();
+    TestDoc source;
+    source.SetVisibleInt(8240, 1);
+    source.SetVisibleBool(8388, true);
+    source.SetInt(8299, 1);
+    // A property of a later version, between two declared ones.
+    DeclareProperty<CPropertyItem_string>(*source.GetVisibleSet(), 8250, CString("later"), false);
+    CZuzWriter writer{CString()};
+    source.WriteZuz(writer);
+
+    TestDoc target;
+    CZuzReader reader(writer, &target);
+    ASSERT_TRUE(target.ReadZuz(reader));
+    EXPECT_EQ(reader.GetRemaining(), 0);
+    EXPECT_EQ(target.GetVisibleInt(8240), 1);
+    EXPECT_TRUE(target.GetVisibleBool(8388));
+    EXPECT_EQ(target.GetInt(8299), 1);
+    EXPECT_EQ(target.GetVisibleSet()->FindItem(8250), nullptr);
+
+    // Cut short anywhere, the block is refused without reading past its end.
+    const LONG nLength = writer.GetPosition();
+    for (const LONG nCut : {LONG{1}, nLength / 2, nLength - 4}) {
+        CZuzWriter cut{CString()};
+        source.WriteZuz(cut);
+        cut.WriteInt(0, -nCut);
+        TestDoc damaged;
+        CZuzReader damagedReader(cut, &damaged);
+        EXPECT_FALSE(damaged.ReadZuz(damagedReader)) << nCut;
+        EXPECT_LE(damagedReader.GetPosition(), damagedReader.GetLength()) << nCut;
+    }
 }
 
 } // namespace

@@ -22,6 +22,8 @@ public:
     virtual BOOL IsReady() const = 0;
     // The view's timers that neither it nor its editing context handle.
     virtual void OnTimer(UINT_PTR nIDEvent) = 0;
+    // The view shows the opened document for the first time.
+    virtual void OnShownAfterOpening() {}
 };
 
 } // namespace tv

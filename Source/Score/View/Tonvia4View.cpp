@@ -373,12 +373,13 @@ void CTonvia4View::OnTimer(UINT_PTR nIDEvent)
 
 void CTonvia4View::RunTasksAfterOpening()
 {
-    const CScoreViewDocument* pDocument = GetViewDocument();
+    CScoreViewDocument* pDocument = GetViewDocument();
     // Retried every second until the view shows a loaded document.
     if (!IsWindowVisible() || pDocument == nullptr || !pDocument->IsReady())
         return;
     KillTimer(TIMER_AFTER_OPENING);
     CScrollZoomView::OnTimer(TIMER_AFTER_OPENING);
+    pDocument->OnShownAfterOpening();
 }
 
 CSize CTonvia4View::GetZoomAreaSize()
