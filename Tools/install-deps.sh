@@ -12,6 +12,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   # system MIDI ports
   librtmidi-dev
+  # the net engine's images
+  cimg-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # running the program without a display, and its screenshot
