@@ -12,7 +12,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   # system MIDI ports
   librtmidi-dev
-  # the net engine's images
+  # the net recogniser's images
   cimg-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
