@@ -94,6 +94,16 @@ int CreateImage(DibImage* pImage, int nHeight, int nWidth, int nKind)
     return 0;
 }
 
+int CreateDerivedImage(DibImage* pDestination, const DibImage* pSource, int nHeight, int nWidth, int nKind)
+{
+    const int nResult = CreateImage(pDestination, nHeight, nWidth, nKind);
+    if (nResult != 0)
+        return nResult;
+    SetXResolution(pDestination, GetXResolution(pSource));
+    SetYResolution(pDestination, GetYResolution(pSource));
+    return 0;
+}
+
 DibImage* NewImage()
 {
     return static_cast<DibImage*>(std::calloc(1, sizeof(DibImage)));
@@ -127,7 +137,7 @@ void FreeImage(DibImage* pImage)
 
 int CopyImage(DibImage* pDestination, const DibImage* pSource)
 {
-    const int nResult = CreateImage(pDestination, GetImageHeight(pSource), GetImageWidth(pSource), GetImageKind(pSource));
+    const int nResult = CreateDerivedImage(pDestination, pSource, GetImageHeight(pSource), GetImageWidth(pSource), GetImageKind(pSource));
     if (nResult != 0)
         return nResult;
     std::memcpy(pDestination->pBits, pSource->pBits, size_t(GetImageHeight(pSource)) * size_t(pSource->nStride));
@@ -135,7 +145,6 @@ int CopyImage(DibImage* pDestination, const DibImage* pSource)
         const int nColors = static_cast<int>(pDestination->pInfo->bmiHeader.biClrUsed);
         std::memcpy(GetColorTable(pDestination->pInfo), GetColorTable(pSource->pInfo), size_t(nColors) * sizeof(RGBQUAD));
     }
-    CopyResolution(pDestination, pSource);
     pDestination->nTag = pSource->nTag;
     pDestination->xPlacement = pSource->xPlacement;
     pDestination->yPlacement = pSource->yPlacement;
@@ -259,11 +268,6 @@ void SetYPelsPerMeter(DibImage* pImage, LONG nValue)
     pImage->pInfo->bmiHeader.biYPelsPerMeter = nValue;
 }
 
-void CopyResolution(DibImage* pDestination, const DibImage* pSource)
-{
-    SetXResolution(pDestination, GetXResolution(pSource));
-    SetYResolution(pDestination, GetYResolution(pSource));
-}
 
 void ComposePlacement(const DibImage* pSource, DibImage* pDestination, double dx, double dy, double dAngle)
 {

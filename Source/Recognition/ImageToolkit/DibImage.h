@@ -44,6 +44,9 @@ static_assert(sizeof(DibImage) == 64);
 // are not cleared. -1 when memory runs out or when a negative size or a
 // stride x height beyond 2 GiB is asked for; -4 for an unsupported kind.
 int CreateImage(DibImage* pImage, int nHeight, int nWidth, int nKind);
+// CreateImage, the new image taking the source's resolutions as they read
+// in dpi.
+int CreateDerivedImage(DibImage* pDestination, const DibImage* pSource, int nHeight, int nWidth, int nKind);
 // A zeroed record, or null.
 DibImage* NewImage();
 // A record holding a new, uncleared kind-0 image, or null.
@@ -83,8 +86,6 @@ void SetXResolution(DibImage* pImage, int nDpi);
 void SetYResolution(DibImage* pImage, int nDpi);
 void SetXPelsPerMeter(DibImage* pImage, LONG nValue);
 void SetYPelsPerMeter(DibImage* pImage, LONG nValue);
-// Gives the destination the source's resolutions as they read in dpi.
-void CopyResolution(DibImage* pDestination, const DibImage* pSource);
 
 // The destination's placement becomes the source's followed by a turn of
 // dAngle radians and a shift; the tag is carried over.

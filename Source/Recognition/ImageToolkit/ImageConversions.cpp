@@ -1,35 +1,36 @@
 #include "Recognition/ImageToolkit/ImageConversions.h"
 
 #include "Recognition/ImageToolkit/ToolkitMessages.h"
+#include "Recognition/Ordivo/Image.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace tv {
 namespace {
 
-// Creates a kind-1 image of the source's size and resolution and fills each
-// row from the source row through greyRow(sourceRow, destinationRow, width).
-template <class GreyRow>
-int ConvertRowsToGrey(DibImage* pDestination, const DibImage* pSource, GreyRow greyRow)
+// Creates an image of the kind with the source's size and resolution and
+// fills each row from the source row through convertRow(in, out, width).
+template <class ConvertRow>
+int ConvertRows(DibImage* pDestination, const DibImage* pSource, int nKind, ConvertRow convertRow)
 {
     const int w = GetImageWidth(pSource);
     const int h = GetImageHeight(pSource);
-    const int nResult = CreateImage(pDestination, h, w, IMAGE_GREY);
+    const int nResult = CreateDerivedImage(pDestination, pSource, h, w, nKind);
     if (nResult != 0)
         return nResult;
-    CopyResolution(pDestination, pSource);
     for (int y = 0; y < h; ++y)
-        greyRow(GetImageRow(pSource, y), GetImageRow(pDestination, y), w);
+        convertRow(GetImageRow(pSource, y), GetImageRow(pDestination, y), w);
     return 0;
 }
 
 // Grey of pixels of nBytes bytes whose first three bytes are colours.
 int ColourToGrey(DibImage* pDestination, const DibImage* pSource, int nBytes)
 {
-    return ConvertRowsToGrey(pDestination, pSource, [nBytes](const BYTE* pIn, BYTE* pOut, int w) {
+    return ConvertRows(pDestination, pSource, IMAGE_GREY, [nBytes](const BYTE* pIn, BYTE* pOut, int w) {
         for (int x = 0; x < w; ++x, pIn += nBytes)
             pOut[x] = static_cast<BYTE>((pIn[0] + pIn[1] + pIn[2]) / 3);
     });
@@ -46,7 +47,7 @@ void TakeImage(DibImage* pImage, const DibImage& replacement)
 
 int BilevelToGrey(DibImage* pDestination, const DibImage* pSource)
 {
-    return ConvertRowsToGrey(pDestination, pSource, [](const BYTE* pIn, BYTE* pOut, int w) {
+    return ConvertRows(pDestination, pSource, IMAGE_GREY, [](const BYTE* pIn, BYTE* pOut, int w) {
         // A whole byte's eight pixels at a time, then the rest.
         int x = 0;
         for (; x + 8 <= w; x += 8) {
@@ -71,7 +72,7 @@ int RGBAToGrey(DibImage* pDestination, const DibImage* pSource)
 
 int GreyAlphaToGrey(DibImage* pDestination, const DibImage* pSource)
 {
-    return ConvertRowsToGrey(pDestination, pSource, [](const BYTE* pIn, BYTE* pOut, int w) {
+    return ConvertRows(pDestination, pSource, IMAGE_GREY, [](const BYTE* pIn, BYTE* pOut, int w) {
         for (int x = 0; x < w; ++x)
             pOut[x] = pIn[2 * x];
     });
@@ -118,16 +119,10 @@ DibImage* ReplaceWithGrey(DibImage* pRGB)
 
 int ThresholdGrey(DibImage* pDestination, const DibImage* pSource, int t)
 {
-    const int w = GetImageWidth(pSource);
-    const int h = GetImageHeight(pSource);
-    const int nResult = CreateImage(pDestination, h, w, IMAGE_BILEVEL);
-    if (nResult != 0)
-        return nResult;
-    CopyResolution(pDestination, pSource);
     const BYTE threshold = static_cast<BYTE>(t);
-    for (int y = 0; y < h; ++y) {
-        const BYTE* pIn = GetImageRow(pSource, y);
-        BYTE* pOut = GetImageRow(pDestination, y);
+    return ConvertRows(pDestination, pSource, IMAGE_BILEVEL, [threshold](const BYTE* pIn, BYTE* pOut, int w) {
+        // Bits packed from bit 7 with a moving mask; a partial last byte
+        // keeps its bits beyond the width clear.
         BYTE packed = 0;
         BYTE mask = 0x80;
         for (int x = 0; x < w; ++x) {
@@ -142,8 +137,7 @@ int ThresholdGrey(DibImage* pDestination, const DibImage* pSource, int t)
         }
         if (mask != 0x80)
             *pOut = packed;
-    }
-    return 0;
+    });
 }
 
 int FindGreyThreshold(const DibImage* pImage)
@@ -297,6 +291,23 @@ int InvertImage(DibImage* pImage)
 int InvertImage(DibImage** ppSlot)
 {
     return ppSlot ? InvertImage(*ppSlot) : -1;
+}
+
+int ToNetImage(std::shared_ptr<ordivo::Image>* pHolder, const DibImage* pImage)
+{
+    if (!pHolder || GetImageBitCount(pImage) != 8)
+        return -1;
+    const int w = GetImageWidth(pImage);
+    const int h = GetImageHeight(pImage);
+    auto netImage = std::make_shared<ordivo::Image>(unsigned(w), unsigned(h), ordivo::Image::kGray);
+    // Rows packed one after another, the top row first; an empty image has
+    // no pixels to fill.
+    if (unsigned char* pOut = netImage->data()) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(pOut + size_t(w) * size_t(y), GetImageRow(pImage, y), size_t(w));
+    }
+    *pHolder = std::move(netImage);
+    return 0;
 }
 
 } // namespace tv

@@ -6,6 +6,12 @@
 
 #include "Recognition/ImageToolkit/DibImage.h"
 
+#include <memory>
+
+namespace ordivo {
+class Image;
+}
+
 namespace tv {
 
 // Each makes a kind-1 image of the source's size in the destination record:
@@ -47,5 +53,10 @@ int Invert(DibImage* pImage);
 // Invert; -1 for a null image or slot, else 0.
 int InvertImage(DibImage* pImage);
 int InvertImage(DibImage** ppSlot);
+
+// The net engine's page image of an 8-bit image: one channel of its bytes,
+// top row first, put in the holder. -1, the holder untouched, without an
+// 8-bit image or a holder.
+int ToNetImage(std::shared_ptr<ordivo::Image>* pHolder, const DibImage* pImage);
 
 } // namespace tv

@@ -31,10 +31,9 @@ int ExtractImage(DibImage* pDestination, const DibImage* pSource, int nLeft, int
     const int nBytes = BytesPerPixel(nKind);
     if (nKind != IMAGE_BILEVEL && nBytes == 0)
         return IMAGE_UNSUPPORTED;
-    const int nResult = CreateImage(pDestination, nHeight, nWidth, nKind);
+    const int nResult = CreateDerivedImage(pDestination, pSource, nHeight, nWidth, nKind);
     if (nResult != 0)
         return nResult;
-    CopyResolution(pDestination, pSource);
     for (int y = 0; y < nHeight; ++y) {
         const BYTE* pIn = GetImageRow(pSource, nTop + y);
         BYTE* pOut = GetImageRow(pDestination, y);

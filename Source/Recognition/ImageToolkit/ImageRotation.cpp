@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
-#include <tuple>
 #include <utility>
 
 namespace tv {
@@ -28,10 +27,9 @@ double ToRadians(double dAngle)
 int CreateTurnedImage(DibImage* pDestination, const DibImage* pSource, int nHeight, int nWidth)
 {
     const int nKind = GetImageKind(pSource);
-    const int nResult = CreateImage(pDestination, nHeight, nWidth, nKind);
+    const int nResult = CreateDerivedImage(pDestination, pSource, nHeight, nWidth, nKind);
     if (nResult != 0)
         return nResult;
-    CopyResolution(pDestination, pSource);
     if (nKind != IMAGE_BILEVEL && nKind != IMAGE_GREY) {
         ToolkitMessage("Rotate", TOOLKIT_MESSAGE_ERROR, "Image type not supported");
         return IMAGE_UNSUPPORTED;
@@ -41,9 +39,9 @@ int CreateTurnedImage(DibImage* pDestination, const DibImage* pSource, int nHeig
     return 0;
 }
 
-// Fills every destination pixel (x', y') from the source pixel that
-// sourceOf(x', y', &x, &y) names; where it answers false, or names a pixel
-// outside the source, the fill colour. A 1-bit destination starts cleared.
+// Fills every destination pixel (x', y') from the source pixel (x, y) that
+// sourceOf(x', y') names, or with the fill colour where that lies outside
+// the source. A 1-bit destination starts cleared.
 template <class SourceOf>
 void SamplePixels(DibImage* pDestination, const DibImage* pSource, bool bFillPaper, SourceOf sourceOf)
 {
@@ -54,9 +52,8 @@ void SamplePixels(DibImage* pDestination, const DibImage* pSource, bool bFillPap
     for (int yOut = 0; yOut < GetImageHeight(pDestination); ++yOut) {
         BYTE* pOut = GetImageRow(pDestination, yOut);
         for (int xOut = 0; xOut < GetImageWidth(pDestination); ++xOut) {
-            int x = 0;
-            int y = 0;
-            const bool bInside = sourceOf(xOut, yOut, &x, &y) && x >= 0 && x < w && y >= 0 && y < h;
+            const auto [x, y] = sourceOf(xOut, yOut);
+            const bool bInside = x >= 0 && x < w && y >= 0 && y < h;
             if (bBilevel) {
                 if (bInside ? GetBilevelPixel(GetImageRow(pSource, y), x) : !bFillPaper)
                     SetBilevelPixel(pOut, xOut, true);
@@ -74,10 +71,7 @@ int TurnExactly(DibImage* pDestination, const DibImage* pSource, int nHeight, in
     const int nResult = CreateTurnedImage(pDestination, pSource, nHeight, nWidth);
     if (nResult != 0)
         return nResult;
-    SamplePixels(pDestination, pSource, true, [&](int xOut, int yOut, int* px, int* py) {
-        std::tie(*px, *py) = sourceOf(xOut, yOut);
-        return true;
-    });
+    SamplePixels(pDestination, pSource, true, sourceOf);
     return 0;
 }
 
@@ -91,6 +85,25 @@ std::array<BYTE, 256> MakeBitReversal()
         table[v] = static_cast<BYTE>(reversed);
     }
     return table;
+}
+
+// The cosine and sine of a turn and the size of the page it makes.
+struct Turn {
+    double c;
+    double s;
+    int nWidth;
+    int nHeight;
+};
+
+Turn TurnOf(const DibImage* pSource, double dAngle)
+{
+    const double theta = dAngle / DEGREES_PER_RADIAN;
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    const int w = GetImageWidth(pSource);
+    const int h = GetImageHeight(pSource);
+    return {c, s, static_cast<int>(h * std::fabs(s) + w * std::fabs(c) + 0.5),
+        static_cast<int>(w * std::fabs(s) + h * std::fabs(c) + 0.5)};
 }
 
 } // namespace
@@ -118,13 +131,9 @@ int Rotate(DibImage* pDestination, const DibImage* pSource, double dAngle, int b
 
 int RotateByAngle(DibImage* pDestination, const DibImage* pSource, double dAngle, int bFillPaper)
 {
-    const double theta = dAngle / DEGREES_PER_RADIAN;
-    const double c = std::cos(theta);
-    const double s = std::sin(theta);
+    const auto [c, s, nWidth, nHeight] = TurnOf(pSource, dAngle);
     const int w = GetImageWidth(pSource);
     const int h = GetImageHeight(pSource);
-    const int nHeight = static_cast<int>(w * std::fabs(s) + h * std::fabs(c) + 0.5);
-    const int nWidth = static_cast<int>(h * std::fabs(s) + w * std::fabs(c) + 0.5);
     const int nResult = CreateTurnedImage(pDestination, pSource, nHeight, nWidth);
     if (nResult != 0)
         return nResult;
@@ -134,12 +143,10 @@ int RotateByAngle(DibImage* pDestination, const DibImage* pSource, double dAngle
     const double cy = h / 2;
     // The inverse of the placement below: for each destination pixel, the
     // source pixel that turns onto it.
-    SamplePixels(pDestination, pSource, bFillPaper != 0, [&](int j, int i, int* px, int* py) {
+    SamplePixels(pDestination, pSource, bFillPaper != 0, [&](int j, int i) {
         const double dx = j - o;
         const double dy = i - m;
-        *px = static_cast<int>(dx * c - dy * s + cx + 0.5);
-        *py = static_cast<int>(dy * c + dx * s + cy + 0.5);
-        return true;
+        return std::pair(static_cast<int>(dx * c - dy * s + cx + 0.5), static_cast<int>(dy * c + dx * s + cy + 0.5));
     });
     ComposePlacement(pSource, pDestination, o - cx * c - cy * s, m - cy * c + cx * s, ToRadians(dAngle));
     return 0;
@@ -147,19 +154,14 @@ int RotateByAngle(DibImage* pDestination, const DibImage* pSource, double dAngle
 
 int RotateBilevelByAngle(DibImage* pDestination, const DibImage* pSource, double dAngle)
 {
-    const double theta = dAngle / DEGREES_PER_RADIAN;
-    const double c = std::cos(theta);
-    const double s = std::sin(theta);
+    const auto [c, s, nWidth, nHeight] = TurnOf(pSource, dAngle);
     const int w = GetImageWidth(pSource);
     const int h = GetImageHeight(pSource);
-    const int nWidth = static_cast<int>(h * std::fabs(s) + w * std::fabs(c) + 0.5);
-    const int nHeight = static_cast<int>(h * std::fabs(c) + w * std::fabs(s) + 0.5);
     if (nWidth == w && nHeight == h)
         return CopyImage(pDestination, pSource);
-    const int nResult = CreateImage(pDestination, nHeight, nWidth, IMAGE_BILEVEL);
+    const int nResult = CreateDerivedImage(pDestination, pSource, nHeight, nWidth, IMAGE_BILEVEL);
     if (nResult != 0)
         return nResult;
-    CopyResolution(pDestination, pSource);
     std::memset(pDestination->pBits, 0, size_t(pDestination->nStride) * size_t(nHeight));
     const double hx = nWidth * 0.5;
     const double hy = nHeight * 0.5;

@@ -68,10 +68,9 @@ int ScaleToGrey(DibImage* pDestination, const DibImage* pSource, int nWidth, int
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    const int nResult = CreateImage(pDestination, nHeight, nWidth, IMAGE_GREY);
+    const int nResult = CreateDerivedImage(pDestination, pSource, nHeight, nWidth, IMAGE_GREY);
     if (nResult != 0)
         return nResult;
-    CopyResolution(pDestination, pSource);
     for (int i = 0; i < nWidth; ++i)
         columns[i] = static_cast<int>(static_cast<long long>(i) * w / nWidth);
     columns[nWidth] = w;
@@ -101,10 +100,9 @@ int HalveToGrey(DibImage* pDestination, const DibImage* pSource)
     const int w = GetImageWidth(pSource);
     const int nWidth = w / 2;
     const int nHeight = GetImageHeight(pSource) / 2;
-    const int nResult = CreateImage(pDestination, nHeight, nWidth, IMAGE_GREY);
+    const int nResult = CreateDerivedImage(pDestination, pSource, nHeight, nWidth, IMAGE_GREY);
     if (nResult != 0)
         return nResult;
-    CopyResolution(pDestination, pSource);
     const int nWholeBytes = w / 8;
     for (int i = 0; i < nHeight; ++i) {
         const BYTE* pUpper = GetImageRow(pSource, 2 * i);

@@ -10,8 +10,7 @@
 namespace tv {
 namespace {
 
-using test::ImagePtr;
-using test::MakeImage;
+using namespace test;
 
 TEST(DibImageTest, CreateImageLaysOutStrideAndHeaderByKind)
 {

@@ -1,20 +1,19 @@
 #include "Recognition/ImageToolkit/ImageConversions.h"
 
+#include "Recognition/Ordivo/Image.h"
 #include "ToolkitTestImages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tv {
 namespace {
 
-using test::ImageFromText;
-using test::ImagePtr;
-using test::MakeImage;
-using test::TextOf;
+using namespace test;
 
 // A grey page of the given values, one row of pixels each, in the order given.
 ImagePtr GreyPage(const std::vector<std::pair<BYTE, int>>& counts, int width)
@@ -264,6 +263,29 @@ TEST(ImageConversionsTest, InvertComplementsBilevelAndGreyPixels)
     EXPECT_EQ(InvertImage(&pSlot), 0);
     EXPECT_EQ(GetImageRow(grey.get(), 0)[2], 10);
     EXPECT_EQ(InvertImage(static_cast<DibImage**>(nullptr)), -1);
+}
+
+TEST(ImageConversionsTest, ToNetImageCopiesTheGreyPageTopRowFirst)
+{
+    ImagePtr page = MakeImage(IMAGE_GREY, 5, 3, 0xEE);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x)
+            GetImageRow(page.get(), y)[x] = BYTE(10 * y + x);
+    }
+    std::shared_ptr<ordivo::Image> netImage;
+    ASSERT_EQ(ToNetImage(&netImage, page.get()), 0);
+    ASSERT_TRUE(netImage);
+    EXPECT_EQ(netImage->width(), 5u);
+    EXPECT_EQ(netImage->height(), 3u);
+    EXPECT_EQ(netImage->spectrum(), 1u);
+    const std::vector<BYTE> bytes(netImage->data(), netImage->data() + 15);
+    EXPECT_EQ(bytes, (std::vector<BYTE>{0, 1, 2, 3, 4, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24}));
+
+    // Only an 8-bit page has the bytes; the holder keeps what it held.
+    ImagePtr bilevel = MakeImage(IMAGE_BILEVEL, 5, 3);
+    EXPECT_EQ(ToNetImage(&netImage, bilevel.get()), -1);
+    EXPECT_EQ(netImage->width(), 5u);
+    EXPECT_EQ(ToNetImage(nullptr, page.get()), -1);
 }
 
 } // namespace

@@ -10,10 +10,7 @@
 namespace tv {
 namespace {
 
-using test::ImageFromText;
-using test::ImagePtr;
-using test::MakeImage;
-using test::TextOf;
+using namespace test;
 
 std::vector<int> GreyRow(const DibImage* pImage, int y)
 {

@@ -12,10 +12,7 @@
 namespace tv {
 namespace {
 
-using test::ImageFromText;
-using test::ImagePtr;
-using test::MakeImage;
-using test::TextOf;
+using namespace test;
 
 using Rows = std::vector<std::string>;
 
