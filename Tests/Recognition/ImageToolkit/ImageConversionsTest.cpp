@@ -197,6 +197,26 @@ TEST(ImageConversionsTest, ConvertToBilevelMakesThePaperTheSetBits)
     EXPECT_EQ(ConvertToBilevel(nullptr, 128), -1);
 }
 
+TEST(ImageConversionsTest, ReduceToBilevelThresholdsEveryKindWithGrey)
+{
+    // Colour pixels of mean 20 and 220 at a threshold of 128.
+    ImagePtr rgb = MakeImage(IMAGE_RGB, 2, 1);
+    const BYTE pixels[] = {10, 20, 30, 200, 220, 240};
+    std::memcpy(GetImageRow(rgb.get(), 0), pixels, sizeof pixels);
+    ASSERT_EQ(ReduceToBilevel(rgb.get(), 128), 0);
+    EXPECT_EQ(GetImageKind(rgb.get()), IMAGE_BILEVEL);
+    EXPECT_EQ(TextOf(rgb.get()), (std::vector<std::string>{"#."}));
+
+    ImagePtr bilevel = ImageFromText(IMAGE_BILEVEL, {"#."});
+    BITMAPINFO* pInfo = bilevel->pInfo;
+    EXPECT_EQ(ReduceToBilevel(bilevel.get(), 128), 0);
+    EXPECT_EQ(bilevel->pInfo, pInfo);
+
+    ImagePtr grey4 = MakeImage(IMAGE_GREY4, 2, 1);
+    EXPECT_EQ(ReduceToBilevel(grey4.get(), 128), -1);
+    EXPECT_EQ(ReduceToBilevel(nullptr, 128), -1);
+}
+
 TEST(ImageConversionsTest, NormaliseBilevelTakesTheSourcesColoursOrInvertsAMostlyClearPage)
 {
     ImagePtr image = ImageFromText(IMAGE_BILEVEL, {"#.......", "........"});

@@ -237,6 +237,18 @@ TEST(ImageRotationTest, PlacementFollowsASampledTurn)
     }
 }
 
+TEST(ImageRotationTest, ATurnTooSmallToChangeTheSizeCopiesTheBilevelPage)
+{
+    ImagePtr page = ImageFromText(IMAGE_BILEVEL, kShape);
+    page->nTag = 9;
+    DibImage turned{};
+    ASSERT_EQ(Rotate(&turned, page.get(), 1, TRUE), 0);
+    EXPECT_EQ(TextOf(&turned), kShape);
+    EXPECT_EQ(turned.nTag, 9);
+    EXPECT_EQ(turned.anglePlacement, 0);
+    DestroyImage(&turned);
+}
+
 TEST(ImageRotationTest, RotateInPlaceSwapsResolutionsOnlyForPlusOrMinus90)
 {
     const struct {
