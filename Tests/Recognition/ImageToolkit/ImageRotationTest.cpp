@@ -118,6 +118,20 @@ TEST(ImageRotationTest, ExactTurnsMovePixelsAsExpected)
     }
 }
 
+TEST(ImageRotationTest, SampledQuarterTurnMatchesTheExactOne)
+{
+    for (int kind : {IMAGE_BILEVEL, IMAGE_GREY}) {
+        ImagePtr source = ImageFromText(kind, kShape);
+        DibImage sampled{};
+        DibImage exact{};
+        ASSERT_EQ(RotateByAngle(&sampled, source.get(), 90, TRUE), 0);
+        ASSERT_EQ(Rotate90(&exact, source.get()), 0);
+        EXPECT_EQ(TextOf(&sampled), TextOf(&exact)) << kind;
+        DestroyImage(&sampled);
+        DestroyImage(&exact);
+    }
+}
+
 TEST(ImageRotationTest, QuarterTurnPutsTheTopRightPixelTopLeft)
 {
     ImagePtr page = MakeImage(IMAGE_BILEVEL, 100, 50, 0);
