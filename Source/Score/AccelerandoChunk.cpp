@@ -232,7 +232,8 @@ int CAccelerandoChunk::GetToolId() const
 void CAccelerandoChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
 {
     if (const auto* pLine = GetLine())
-        AddLineItem(pool, nXOffset, pLine->GetBasePitch() - STAFF_POSITION_STEP_UNIT, pLine->GetBasePitch() + 2 * STAFF_POSITION_STEP_UNIT, rowItems);
+        AddLineItem(pool, nXOffset, pLine->GetBasePitch() - STAFF_POSITION_STEP_UNIT,
+                    pLine->GetBasePitch() + 2 * STAFF_POSITION_STEP_UNIT, rowItems);
 }
 
 int CAccelerandoChunk::GetHandleY() const

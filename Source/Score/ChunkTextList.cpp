@@ -65,7 +65,8 @@ void CChunkTextList::JoinLine(int nLine)
 
 BOOL CChunkTextList::IsEmpty(const CChunkTextList& list)
 {
-    return std::all_of(list.m_lines.begin(), list.m_lines.end(), [](const std::u32string& line) { return line.empty(); });
+    return std::all_of(list.m_lines.begin(), list.m_lines.end(),
+                       [](const std::u32string& line) { return line.empty(); });
 }
 
 void CChunkTextList::Read(CZuzReader& reader)

@@ -42,8 +42,8 @@ CDynamicCommonChunkData* CDynamicCommonChunkData::Create(COperationManager* pRec
                                                          CMeasure* pEnd, int nEnd, const ChunkTypes& types,
                                                          int nKind)
 {
-    CLongChunkData* pSpanner = CreateSpannerWithMarkers(pRecorder, types.GetDataTag(), pBegin, nBegin, pEnd, nEnd, nKind);
-    return TagCast<CDynamicCommonChunkData>(pSpanner);
+    return TagCast<CDynamicCommonChunkData>(
+        CreateSpannerWithMarkers(pRecorder, types.GetDataTag(), pBegin, nBegin, pEnd, nEnd, nKind));
 }
 
 void CDynamicCommonChunkData::Read(CZuzReader& reader)
@@ -240,7 +240,8 @@ int CDynamicCommonChunk::GetToolId() const
 void CDynamicCommonChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
 {
     if (const auto* pLine = GetLine())
-        AddLineItem(pool, nXOffset, pLine->GetBasePitch() - STAFF_POSITION_STEP_UNIT, pLine->GetBasePitch() + 2 * STAFF_POSITION_STEP_UNIT, rowItems);
+        AddLineItem(pool, nXOffset, pLine->GetBasePitch() - STAFF_POSITION_STEP_UNIT,
+                    pLine->GetBasePitch() + 2 * STAFF_POSITION_STEP_UNIT, rowItems);
 }
 
 int CDynamicCommonChunk::GetHandleY() const

@@ -82,7 +82,8 @@ CRelativeDynamicChunkData::CRelativeDynamicChunkData(int nId, const ChunkTypes& 
     : CDynamicCommonChunkData(nId, types, nKind)
 {
     if (nKind == kindCrescendo)
-        m_permill = {GetSettingIntOr(SETTING_CRESCENDO_BEGIN, 70) * 10, GetSettingIntOr(SETTING_CRESCENDO_END, 130) * 10};
+        m_permill = {GetSettingIntOr(SETTING_CRESCENDO_BEGIN, 70) * 10,
+                     GetSettingIntOr(SETTING_CRESCENDO_END, 130) * 10};
     else if (nKind == kindDecrescendo)
         m_permill = {GetSettingIntOr(SETTING_DECRESCENDO_BEGIN, 130) * 10,
                      GetSettingIntOr(SETTING_DECRESCENDO_END, 70) * 10};
@@ -221,7 +222,8 @@ std::unique_ptr<CLongChunk> CHairpinChunkData::CreateView(int nId)
 
 // Crescendo lines.
 
-CCrescendoChunkData::CCrescendoChunkData(int nId, int nKind) : CRelativeDynamicChunkData(nId, GetCrescendoTypes(), nKind)
+CCrescendoChunkData::CCrescendoChunkData(int nId, int nKind)
+    : CRelativeDynamicChunkData(nId, GetCrescendoTypes(), nKind)
 {
 }
 
@@ -287,9 +289,10 @@ void CHarpinChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperatio
     if (pHairpin == nullptr)
         return;
     const int nSpot = hotSpot.GetSubKind();
-    if ((nSpot & spotOpening) != 0)
-        pHairpin->ChangeProperty0(pRecorder,
-                                  std::max(std::abs(nValue - pHairpin->GetBasePitch()), CHairpinChunkData::MIN_OPENING));
+    if ((nSpot & spotOpening) != 0) {
+        const int nOpening = std::abs(nValue - pHairpin->GetBasePitch());
+        pHairpin->ChangeProperty0(pRecorder, std::max(nOpening, CHairpinChunkData::MIN_OPENING));
+    }
     if ((nSpot & spotBase) != 0)
         pHairpin->ChangeBasePitch(pRecorder, nValue);
     CLongChunkEnd* pMarker = (nSpot & spotEnd) != 0     ? pHairpin->GetEndMarker()
@@ -342,7 +345,8 @@ int CHarpinChunk::GetToolId() const
 void CHarpinChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
 {
     if (const auto* pLine = GetHairpin())
-        AddLineItem(pool, nXOffset, pLine->GetBasePitch() - pLine->GetOpening(), pLine->GetBasePitch() + pLine->GetOpening(), rowItems);
+        AddLineItem(pool, nXOffset, pLine->GetBasePitch() - pLine->GetOpening(),
+                    pLine->GetBasePitch() + pLine->GetOpening(), rowItems);
 }
 
 } // namespace tv

@@ -46,7 +46,8 @@ TEST(DynaSymbolChunk, CodesOutsideTheTableAreClampedWhenMadeAndKeptButDrawnAsNot
 
     CDynaSymbolChunk symbol(4, CDynaSymbolChunk::codeFF);
     symbol.SetKind(40);
-    std::unique_ptr<CScoreObject> pRead = scoretest::ReadRecord(CDynaSymbolChunk::TAG, 4, scoretest::RecordBody(symbol));
+    std::unique_ptr<CScoreObject> pRead =
+        scoretest::ReadRecord(CDynaSymbolChunk::TAG, 4, scoretest::RecordBody(symbol));
     auto* pLoaded = TagCast<CDynaSymbolChunk>(pRead.get());
     ASSERT_NE(pLoaded, nullptr);
     pLoaded->PostLoad();
@@ -158,7 +159,8 @@ TEST_F(DynamicsChainTest, InsertingAndDeletingASymbolRelinksTheStaffAlsoUnderUnd
     CVerticalEventChunk* pEvent = Event(1, 0x4000);
     CVerticalEventChunk* pLater = Event(4, 0x1000);
     manager.BeginOperation(44090);
-    CDynaSymbolChunk* pSymbol = CDynaSymbolChunk::Insert(&manager, grid.Measure(0, 1), CDynaSymbolChunk::codeFF, 0x2000);
+    CDynaSymbolChunk* pSymbol =
+        CDynaSymbolChunk::Insert(&manager, grid.Measure(0, 1), CDynaSymbolChunk::codeFF, 0x2000);
     manager.EndOperation();
     ASSERT_NE(pSymbol, nullptr);
     const int nId = pSymbol->GetObjectId();

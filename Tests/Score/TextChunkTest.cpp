@@ -4,6 +4,8 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/Pagging/DrawingTestContext.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
@@ -200,6 +202,40 @@ TEST_F(TextEditTest, TheHitBoxHangsFromThePlacementByTheMeasuredHeight)
     ASSERT_EQ(pool.made.size(), 1u);
     EXPECT_EQ(pool.made[0].nLeft, pool.made[0].nRight) << "not measured: no width";
     EXPECT_EQ(pool.made[0].nTop, 0x08801000);
+}
+
+// Drawn through an item at x 1000 on the fixture's staff (top line at
+// y 100, spacing 20): the lines hang from the placement, one under the
+// other; nothing while the in-place editor has the text.
+class TextChunkDrawing : public test::DrawingFixture, public testing::Test {
+protected:
+    TextChunkDrawing() { item.SetItem(nullptr, 1000, 0, 1400, 0, 1000); }
+
+    CDisplayItem item;
+};
+
+TEST_F(TextChunkDrawing, TheLinesHangFromThePlacementUnlessTheEditorHasThem)
+{
+    CTextChunk text(1);
+    text.SetTextDirect(Lines({U"Trio", U"da capo"}, 0));
+    text.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+    const std::vector<test::PaintRecord> drawn = Of(test::PaintRecord::Text);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].text, QString("Trio"));
+    EXPECT_EQ(drawn[1].text, QString("da capo"));
+    const QPointF first = TextPoint(drawn[0]);
+    const QPointF second = TextPoint(drawn[1]);
+    EXPECT_NEAR(first.x(), 1000, 1);
+    EXPECT_EQ(second.x(), first.x());
+    EXPECT_GE(second.y(), first.y());
+    // The top edge stands four spaces above the top line (y 100).
+    EXPECT_GE(first.y(), context.PositionToY(text.GetPlacement()));
+    EXPECT_EQ(context.PositionToY(text.GetPlacement()), 100 - 4 * 20);
+
+    device.Clear();
+    text.SetEditing(TRUE);
+    text.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+    EXPECT_TRUE(Of(test::PaintRecord::Text).empty());
 }
 
 } // namespace
