@@ -7,6 +7,10 @@
 #include "Score/NoteChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
+#include "GridTestSupport.h"
+#include "Score/AccelerandoChunk.h"
+#include "Score/DynaSymbolChunk.h"
+#include "Score/Score.h"
 #include "ScorePageTestSupport.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
@@ -269,6 +273,62 @@ TEST_F(DynamicsLineTest, ALevelChangeIsAStepOfItsOwnThatTheStaffAppliesByKind)
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(pUp->GetBeginEndPermill(), (tagBeginEndValues{700, 1300}));
     EXPECT_EQ(pWedge->GetBeginEndPermill(), (tagBeginEndValues{700, 1300}));
+}
+
+// The score's edits over every part reach each kind alone, in one step.
+TEST(ScoreDynamics, ScoreWideChangesAreOneStepThatUndoesInOne)
+{
+    scoretest::FirstBarDocument scoreDocument(1);
+    CScore score;
+    score.SetDocument(&scoreDocument);
+    for (int nPart = 1; nPart <= 2; ++nPart) {
+        auto pPart = std::make_unique<CPart>(nPart);
+        pPart->InitEmpty(&score, &score.GetObjectIdCounter());
+        scoretest::BuildGrid(*pPart->GetSystemManager(), 1, 2);
+        score.AddPart(std::move(pPart));
+    }
+    undotest::TestDocument document{&score};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &score.GetObjectIdCounter()};
+    const auto measure = [&](int nPart, int nSystem) {
+        return score.GetPart(nPart)->GetSystemManager()->GetSystem(nSystem)->GetMeasure(0);
+    };
+    CCrescendoChunkData* pLines[2];
+    CHairpinChunkData* pWedges[2];
+    CAccelerandoChunkData* pRits[2];
+    for (int p = 0; p < 2; ++p) {
+        pLines[p] = CCrescendoChunkData::Create(nullptr, measure(p, 0), 0x1000, measure(p, 1), 0x1000, 2);
+        pWedges[p] = CHairpinChunkData::Create(nullptr, measure(p, 0), 0x2000, measure(p, 0), 0x3000, 2);
+        pRits[p] = CAccelerandoChunkData::Create(nullptr, measure(p, 0), 0x2000, measure(p, 1), 0x3000, 9);
+    }
+    auto* pForte = scoretest::Place<CDynaSymbolChunk>(measure(1, 1), 0x1000, 500, CDynaSymbolChunk::codeF);
+    auto* pPiano = scoretest::Place<CDynaSymbolChunk>(measure(0, 1), 0x1000, 501, CDynaSymbolChunk::codeP);
+
+    score.SetHairpinValues(&manager, 1200, 300, 2);
+    EXPECT_EQ(history.GetUndoCount(), 1u);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_DYNAMICS_PROPERTIES);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_EQ(pLines[p]->GetBeginEndPermill(), (tagBeginEndValues{1200, 300})) << p;
+        EXPECT_EQ(pWedges[p]->GetBeginEndPermill(), (tagBeginEndValues{1300, 700})) << p;
+    }
+    score.SetDynamicSpannerValues(&manager, 1100, 600, 2);
+    score.SetAccelerandoValues(&manager, 95, 45, 9);
+    score.SetDynamicMarkVolume(&manager, CDynaSymbolChunk::codeF, 99);
+    EXPECT_EQ(history.GetUndoCount(), 4u);
+    EXPECT_EQ(pWedges[1]->GetBeginEndPermill(), (tagBeginEndValues{1100, 600}));
+    EXPECT_EQ(pRits[0]->GetBeginEndValues(), (tagBeginEndValues{95, 45}));
+    EXPECT_EQ(pForte->GetVolume(), 99);
+    EXPECT_EQ(pPiano->GetVolume(), 60);
+
+    ASSERT_EQ(history.Undo(), 1);
+    ASSERT_EQ(history.Undo(), 1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pForte->GetVolume(), 90);
+    EXPECT_EQ(pRits[1]->GetBeginEndValues(), (tagBeginEndValues{100, 50}));
+    EXPECT_EQ(pWedges[0]->GetBeginEndPermill(), (tagBeginEndValues{1300, 700}));
+    ASSERT_EQ(history.Undo(), 1);
+    for (int p = 0; p < 2; ++p)
+        EXPECT_EQ(pLines[p]->GetBeginEndPermill(), (tagBeginEndValues{1300, 700})) << p;
 }
 
 } // namespace

@@ -266,5 +266,36 @@ TEST_F(TempoScoreTest, ScoreWideTempoEditsAreOneStepEach)
     EXPECT_EQ(pLento->GetTempoValue(), 60);
 }
 
+TEST_F(TempoScoreTest, InsertedMarksTakeTheirIdsAndATruncatedDeviationAndMoveByTime)
+{
+    manager.BeginOperation(44090);
+    CTempoRubatoChunk* pRubato = CTempoRubatoChunk::Insert(&manager, Measure(0, 0), 0x1000, 90, -12.7);
+    CTempoMarkChunk* pMark = CTempoMarkChunk::Insert(&manager, Measure(0, 0), 0x2000, 91);
+    CTempoSymbolChunk* pWord = CTempoSymbolChunk::Insert(&manager, Measure(0, 1), 2, 0x3000, 92);
+    manager.EndOperation();
+    ASSERT_NE(pRubato, nullptr);
+    ASSERT_NE(pMark, nullptr);
+    ASSERT_NE(pWord, nullptr);
+    EXPECT_EQ(pRubato->GetObjectId(), 90);
+    EXPECT_EQ(pRubato->GetPermill(), -12);
+    EXPECT_EQ(pWord->GetTempoValue(), 70);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_TRUE(Measure(0, 0)->GetChunks().empty());
+    EXPECT_TRUE(Measure(0, 1)->GetChunks().empty());
+    ASSERT_EQ(history.Redo(), 1);
+    pRubato = TagCast<CTempoRubatoChunk>(Measure(0, 0)->FindChunkById(90));
+    ASSERT_NE(pRubato, nullptr);
+    EXPECT_EQ(pRubato->GetPermill(), -12);
+
+    // Without MIDI bars a move by time stays in the measure, at the time's
+    // place: half the bar is half the measure.
+    pMark = TagCast<CTempoMarkChunk>(Measure(0, 0)->FindChunkById(91));
+    ASSERT_NE(pMark, nullptr);
+    const int nHalf = static_cast<int>(Measure(0, 0)->GetLength() / 2);
+    pMark->MoveToTime(nullptr, nullptr, nHalf);
+    EXPECT_EQ(pMark->GetMeasure(), Measure(0, 0));
+    EXPECT_EQ(pMark->GetPosition(), Measure(0, 0)->TimeToPosition(static_cast<DWORD>(nHalf)));
+}
+
 } // namespace
 } // namespace tv
