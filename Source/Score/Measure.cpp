@@ -291,6 +291,9 @@ CMeasureChunk* CMeasure::AdoptChunk(std::unique_ptr<CMeasureChunk> pChunk)
     SortChunks();
     if (m_pSystem != nullptr)
         m_pSystem->UpdateTimePositions();
+    // A new event plays under the dynamics in effect where it stands.
+    if (IsA<CVerticalEventChunk>(pAdopted))
+        ResolveDynamics();
     return pAdopted;
 }
 

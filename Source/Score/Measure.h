@@ -176,7 +176,8 @@ public:
     // The chunks, ascending by position.
     const std::vector<std::unique_ptr<CMeasureChunk>>& GetChunks() const { return m_chunks; }
     // Adopts the chunk, which names this measure from now on, keeps the
-    // list in order and updates the system's time positions; answers it.
+    // list in order and updates the system's time positions; a vertical
+    // event learns the dynamics in effect. Answers the chunk.
     CMeasureChunk* AdoptChunk(std::unique_ptr<CMeasureChunk> pChunk);
     // Takes the chunk out of the list, naming no measure, and updates the
     // system's time positions; appends it to pRemoved when given. The caller

@@ -193,6 +193,11 @@ TEST_F(DynamicsChainTest, InsertingAndDeletingASymbolRelinksTheStaffAlsoUnderUnd
     EXPECT_EQ(pEvent->GetDynamics(), nullptr);
     ASSERT_EQ(history.Redo(), 1);
     EXPECT_EQ(pLater->GetDynamics(), grid.Measure(0, 1)->FindChunkById(nId));
+
+    // An event placed later learns the symbol in effect where it stands.
+    EXPECT_EQ(Event(1, 0x1000)->GetDynamics(), nullptr);
+    EXPECT_EQ(Event(1, 0x3000)->GetDynamics(), grid.Measure(0, 1)->FindChunkById(nId));
+    EXPECT_EQ(Event(2, 0x3000)->GetDynamics(), grid.Measure(0, 1)->FindChunkById(nId));
 }
 
 TEST_F(DynamicsChainTest, AVolumeChangeIsAStepOfItsOwnAndACopyTakesTextAndVolume)
