@@ -445,6 +445,11 @@ int CDurationChunk::GetVerticalEventPosition() const
     return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetPosition() : 0;
 }
 
+CDynaSymbolChunk* CDurationChunk::GetDynamicsInForce() const
+{
+    return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetDynamics() : nullptr;
+}
+
 CMeasure* CDurationChunk::GetMeasure() const
 {
     return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetMeasure() : nullptr;

@@ -16,6 +16,7 @@
 
 namespace tv {
 
+class CDynaSymbolChunk;
 class CBeamChunk;
 class CBeamChunkData;
 class CMeasure;
@@ -161,6 +162,8 @@ public:
     virtual CStemChunk* GetTiedStem(int nSide) const;
 
     CVerticalEventChunk* GetVerticalEvent() const { return m_pVerticalEvent; }
+    // The dynamics symbol in effect at the vertical event; null without.
+    CDynaSymbolChunk* GetDynamicsInForce() const;
     // The event's position 0 .. 0x8000; 0 without event.
     int GetVerticalEventPosition() const;
     CMeasure* GetMeasure() const;

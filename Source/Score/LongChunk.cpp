@@ -2,10 +2,14 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiNoteGroup.h"
 #include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
+#include "Score/DurationChunk.h"
+#include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Measure.h"
+#include "Score/NoteChunk.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
 #include "Score/ScoreObjectFactory.h"
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 namespace tv {
@@ -415,6 +420,19 @@ void CLongChunkData::Destroy(CScoreObjectList* pRemoved)
         m_pStaff->RemoveSpanner(this);
 }
 
+void CLongChunkData::InvalidateNotesOf(const CMidiNoteGroup& group)
+{
+    std::set<const CMeasure*> measures;
+    for (const CNoteBaseChunk* pNote : group.GetNotes()) {
+        const CDurationChunk* pStem = pNote->GetStem();
+        if (pStem != nullptr && pStem->GetMeasure() != nullptr)
+            measures.insert(pStem->GetMeasure());
+    }
+    for (const CMeasure* pMeasure : measures)
+        pMeasure->InvalidateMidiMeasure();
+    NotifyPlaybackChanged();
+}
+
 std::vector<int>& CLongChunkData::PendingList(size_t nList)
 {
     if (GetReferenceLists().size() != 3)
@@ -494,7 +512,7 @@ BOOL DeleteLongChunkDirectly(CLongChunkData* pSpanner)
 }
 
 CLongChunkData* CreateSpannerWithMarkers(COperationManager* pRecorder, LONG tag, CMeasure* pStart, int nStart,
-                                         CMeasure* pEnd, int nEnd)
+                                         CMeasure* pEnd, int nEnd, int nParam)
 {
     CStaff* pStaff = pStart != nullptr ? pStart->GetStaff() : nullptr;
     CObjectIdCounter* pCounter = pStaff != nullptr ? pStaff->GetObjectIdCounter() : nullptr;
@@ -502,7 +520,7 @@ CLongChunkData* CreateSpannerWithMarkers(COperationManager* pRecorder, LONG tag,
         return nullptr;
     const auto nextId = [&] { return pRecorder != nullptr ? pRecorder->NextObjectId() : pCounter->Next(); };
     const int nId = nextId();
-    RecordOrApply(pRecorder, std::make_unique<COpLongChunkCreate>(pStaff, tag, nId, 0));
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkCreate>(pStaff, tag, nId, nParam));
     CLongChunkData* pSpanner = pStaff->FindSpannerById(nId);
     if (pSpanner == nullptr)
         return nullptr;
@@ -752,6 +770,13 @@ int CLongChunk::GetBeginOverhang(int nLineSpacing) const
 int CLongChunk::GetEndOverhang(int nLineSpacing) const
 {
     return IsLastView() ? m_pSpanner->GetEndOverhang(nLineSpacing) : 0;
+}
+
+void CLongChunk::AddLineItem(IDisplayItemPool& pool, int nXOffset, int nBottom, int nTop, std::vector<int>& rowItems)
+{
+    const int nOverhang = GetEndOverhang(GetMeasure() != nullptr ? GetMeasure()->GetSpacingUnit() : 0);
+    rowItems.push_back(pool.NewItem(this, nXOffset + m_nBeginX, nXOffset + m_nEndX + nOverhang, nBottom, nTop,
+                                    nXOffset + m_nBeginX));
 }
 
 int CLongChunk::GetDistanceFromStart(int nLineSpacing) const

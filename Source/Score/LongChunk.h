@@ -26,6 +26,7 @@ class CDurationChunk;
 class CLongChunk;
 class CLongChunkEnd;
 class CMeasure;
+class CMidiNoteGroup;
 class CObjectIdCounter;
 class COperationManager;
 class CPasteAssociationsMap;
@@ -150,6 +151,9 @@ protected:
     // first what re-creation would not restore, then the markers, then the
     // data; without one, all at once.
     BOOL DeleteWithMarkers(COperationManager* pRecorder, UINT nStepId);
+    // The MIDI measures of the group's notes must be made again (each
+    // once), then the playback learns of it.
+    void InvalidateNotesOf(const CMidiNoteGroup& group);
     // Lists 0 .. 2 as the spanner reads them; prepared when not there.
     std::vector<int>& PendingList(size_t nList);
     // The voice chunks of the voice (-1: all four) in the vertical events
@@ -175,9 +179,10 @@ BOOL DeleteLongChunkDirectly(CLongChunkData* pSpanner);
 // New spanner data of the tag in pStart's staff with its '[' marker at
 // nStart in pStart and its ']' marker at nEnd in pEnd, ids from the
 // recorder (else from the staff's counter); recorded with a history, else
-// made directly. Opens no step. Null when it cannot be made.
+// made directly, with the kind's construction parameter. Opens no step.
+// Null when it cannot be made.
 CLongChunkData* CreateSpannerWithMarkers(COperationManager* pRecorder, LONG tag, CMeasure* pStart, int nStart,
-                                         CMeasure* pEnd, int nEnd);
+                                         CMeasure* pEnd, int nEnd, int nParam = 0);
 
 // The begin or end marker of a spanner, among its measure's chunks.
 class CLongChunkEnd : public CMeasureChunk {
@@ -255,6 +260,9 @@ public:
 
     int GetBeginOverhang(int nLineSpacing) const;
     int GetEndOverhang(int nLineSpacing) const;
+    // One display item from the view's begin x to its end x (plus the end
+    // overhang on the last view) between the two staff positions.
+    void AddLineItem(IDisplayItemPool& pool, int nXOffset, int nBottom, int nTop, std::vector<int>& rowItems);
     int GetDistanceFromStart(int nLineSpacing) const;
     int GetDistanceToEnd(int nLineSpacing) const;
     CScore* GetScore() const;

@@ -7,6 +7,7 @@
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/EventContext.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
@@ -28,6 +29,9 @@
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/VerticalEventChunk.h"
+#include "MIDI/MidiTrack.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TempoSymbolChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/MeasureOperations.h"
 #include "Undo/OperationManager.h"
@@ -104,6 +108,8 @@ CMeasure::~CMeasure()
     chunks.clear();
     SetStartClefOnly(nullptr);
     SetEndClefOnly(nullptr);
+    SetStartDynamicOnly(nullptr);
+    SetEndDynamicOnly(nullptr);
     if (m_pKeySignature != nullptr)
         m_pKeySignature->DetachMeasure(this, TRUE, nullptr);
 }
@@ -285,6 +291,9 @@ CMeasureChunk* CMeasure::AdoptChunk(std::unique_ptr<CMeasureChunk> pChunk)
     SortChunks();
     if (m_pSystem != nullptr)
         m_pSystem->UpdateTimePositions();
+    // A new event plays under the dynamics in effect where it stands.
+    if (IsA<CVerticalEventChunk>(pAdopted))
+        ResolveDynamics();
     return pAdopted;
 }
 
@@ -613,6 +622,49 @@ CClefChunk* CMeasure::CreateStartClef(const CClefChunk* pTemplate, int nId)
     m_pCreatedStartClef = std::move(pClef);
     SetStartClef(pCreated);
     return pCreated;
+}
+
+void CMeasure::SetStartDynamicOnly(CDynaSymbolChunk* pDynamic)
+{
+    if (m_pStartDynamic != nullptr)
+        m_pStartDynamic->RemoveMeasureRef(this, CDynaSymbolChunk::measuresStarting);
+    m_pStartDynamic = pDynamic;
+    if (pDynamic != nullptr)
+        pDynamic->AddMeasureRef(this, CDynaSymbolChunk::measuresStarting);
+}
+
+void CMeasure::SetEndDynamicOnly(CDynaSymbolChunk* pDynamic)
+{
+    if (m_pEndDynamic != nullptr)
+        m_pEndDynamic->RemoveMeasureRef(this, CDynaSymbolChunk::measuresEnding);
+    m_pEndDynamic = pDynamic;
+    if (pDynamic != nullptr)
+        pDynamic->AddMeasureRef(this, CDynaSymbolChunk::measuresEnding);
+}
+
+CDynaSymbolChunk* CMeasure::SetStartDynamic(CDynaSymbolChunk* pDynamic)
+{
+    SetStartDynamicOnly(pDynamic);
+    CDynaSymbolChunk* pEnd = pDynamic;
+    for (const auto& pChunk : m_chunks) {
+        if (auto* pSymbol = TagCast<CDynaSymbolChunk>(pChunk))
+            pEnd = pSymbol;
+    }
+    SetEndDynamicOnly(pEnd);
+    ResolveDynamics();
+    InvalidateMidiMeasure();
+    return m_pEndDynamic;
+}
+
+void CMeasure::ResolveDynamics()
+{
+    CDynaSymbolChunk* pInEffect = m_pStartDynamic;
+    for (const auto& pChunk : m_chunks) {
+        if (auto* pSymbol = TagCast<CDynaSymbolChunk>(pChunk))
+            pInEffect = pSymbol;
+        else if (auto* pEvent = TagCast<CVerticalEventChunk>(pChunk))
+            pEvent->SetDynamics(pInEffect);
+    }
 }
 
 void CMeasure::RemoveRedundantClefs(COperationManager* pManager)
@@ -1760,6 +1812,79 @@ BOOL CMeasure::EvenOutVelocities(COperationManager* pManager, double dFraction)
         }
     }
     return bChanged;
+}
+
+BOOL CMeasure::EvenOutTempos(COperationManager* pManager, double dFraction)
+{
+    constexpr int LOWEST_TEMPO = 30;
+    constexpr int HIGHEST_TEMPO = 200;
+    if (dFraction <= 0 || dFraction >= 1)
+        return FALSE;
+    std::vector<CTempoMarkChunk*> marks;
+    for (const auto& pChunk : m_chunks) {
+        if (auto* pMark = TagCast<CTempoMarkChunk>(pChunk))
+            marks.push_back(pMark);
+    }
+    int nHigh = LOWEST_TEMPO;
+    int nLow = HIGHEST_TEMPO;
+    for (const CTempoMarkChunk* pMark : marks) {
+        nHigh = std::max(nHigh, pMark->GetBeatsPerMinute());
+        nLow = std::min(nLow, pMark->GetBeatsPerMinute());
+    }
+    if (nLow >= nHigh)
+        return FALSE;
+    const int nMiddle = (nHigh + nLow) / 2;
+    BOOL bChanged = FALSE;
+    for (CTempoMarkChunk* pMark : marks) {
+        const int nOld = pMark->GetBeatsPerMinute();
+        const int nNew =
+            std::clamp(nOld + static_cast<int>((nMiddle - nOld) * dFraction + 0.5), LOWEST_TEMPO, HIGHEST_TEMPO);
+        if (nNew != nOld) {
+            pMark->SetProperties(pManager, pMark->GetBeatUnit(), pMark->GetDots(), nNew);
+            bChanged = TRUE;
+        }
+    }
+    return bChanged;
+}
+
+void CMeasure::SetDynamicsVolume(COperationManager* pManager, int nVolume, int nCode)
+{
+    for (const auto& pChunk : m_chunks) {
+        auto* pSymbol = TagCast<CDynaSymbolChunk>(pChunk);
+        if (pSymbol != nullptr && pSymbol->GetKind() == nCode)
+            pSymbol->ChangeVolume(pManager, nVolume);
+    }
+}
+
+void CMeasure::SetTempoSymbolTempo(COperationManager* pManager, int nTempo, int nCode)
+{
+    for (const auto& pChunk : m_chunks) {
+        auto* pWord = TagCast<CTempoSymbolChunk>(pChunk);
+        if (pWord != nullptr && pWord->GetKind() == nCode)
+            pWord->ChangeTempoValue(pManager, nTempo);
+    }
+}
+
+BOOL CMeasure::DeleteRubatos(COperationManager* pManager)
+{
+    std::vector<CMeasureChunk*> rubatos;
+    for (const auto& pChunk : m_chunks) {
+        if (IsA<CTempoRubatoChunk>(pChunk))
+            rubatos.push_back(pChunk.get());
+    }
+    BOOL bDeleted = FALSE;
+    for (CMeasureChunk* pRubato : rubatos) {
+        if (pRubato->Delete(pManager))
+            bDeleted = TRUE;
+    }
+    return bDeleted;
+}
+
+void CMeasure::InvalidateMidiMeasure() const
+{
+    auto* pTrack = m_pStaff != nullptr ? static_cast<CMidiTrack*>(m_pStaff->GetSyncPartner()) : nullptr;
+    if (pTrack != nullptr)
+        pTrack->AddPendingUpdate(GetObjectId());
 }
 
 // ---- ZUZ record ----

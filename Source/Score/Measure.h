@@ -176,7 +176,8 @@ public:
     // The chunks, ascending by position.
     const std::vector<std::unique_ptr<CMeasureChunk>>& GetChunks() const { return m_chunks; }
     // Adopts the chunk, which names this measure from now on, keeps the
-    // list in order and updates the system's time positions; answers it.
+    // list in order and updates the system's time positions; a vertical
+    // event learns the dynamics in effect. Answers the chunk.
     CMeasureChunk* AdoptChunk(std::unique_ptr<CMeasureChunk> pChunk);
     // Takes the chunk out of the list, naming no measure, and updates the
     // system's time positions; appends it to pRemoved when given. The caller
@@ -321,6 +322,17 @@ public:
     // out of the list. Clefs at position 0 of the list still take over, as
     // with SetStartClef. Answers the new clef.
     CClefChunk* CreateStartClef(const CClefChunk* pTemplate, int nId);
+    // The dynamics in effect at the start and end; the setters move the
+    // measure between the symbol's lists. Null clears.
+    void SetStartDynamicOnly(CDynaSymbolChunk* pDynamic);
+    void SetEndDynamicOnly(CDynaSymbolChunk* pDynamic);
+    // The start dynamic, then the end dynamic (the last symbol of the list,
+    // else the start one) and the vertical events' dynamics; the MIDI
+    // measure is made again. Answers the end dynamic.
+    CDynaSymbolChunk* SetStartDynamic(CDynaSymbolChunk* pDynamic);
+    // Tells every vertical event the symbol in effect at it, from the start
+    // dynamic on; the pointers stay.
+    void ResolveDynamics();
     // Deletes every clef at position 0 of the kind in effect before it,
     // starting from the previous measure's end clef; the end clef is the
     // last clef met.
@@ -420,6 +432,20 @@ public:
     // Moves the events' average velocities the fraction (0 .. 1) of the
     // way towards the middle of their range; TRUE when any changed.
     BOOL EvenOutVelocities(COperationManager* pManager, double dFraction);
+    // The same for the beats per minute of the tempo marks, within 30 ..
+    // 200.
+    BOOL EvenOutTempos(COperationManager* pManager, double dFraction);
+
+    // Changes of the symbols of one kind, each recorded in a step of the
+    // symbol's own or the caller's.
+    // Every dynamics symbol of the code takes the volume.
+    void SetDynamicsVolume(COperationManager* pManager, int nVolume, int nCode);
+    // Every tempo word of the code takes the tempo value.
+    void SetTempoSymbolTempo(COperationManager* pManager, int nTempo, int nCode);
+    // Deletes the rubato marks; TRUE when one went.
+    BOOL DeleteRubatos(COperationManager* pManager);
+    // The MIDI measure must be made again: the staff's track queues it.
+    void InvalidateMidiMeasure() const;
 
     // ZUZ record.
     // The 'meas' record, then the records of the chunks it lists; in copy

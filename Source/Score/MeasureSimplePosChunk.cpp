@@ -10,6 +10,7 @@
 #include "Score/Measure.h"
 #include "Score/ObjectTags.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/MeasureSymbolOperations.h"
@@ -167,7 +168,7 @@ void CSimpleMeasureChunk::PostLoad()
 BOOL CSimpleMeasureChunk::Delete(COperationManager* pRecorder)
 {
     if (pRecorder == nullptr || GetMeasure() == nullptr)
-        return DeleteMeasureChunkDirectly(this);
+        return DeleteSimpleMeasureChunkDirectly(this);
     pRecorder->BeginOperation(IDS_DELETE_SYMBOL);
     SetPlacementUndoable(this, pRecorder, GetPlacement());
     // Re-creating the symbol makes it visible; this brings a hidden one back
@@ -204,14 +205,21 @@ void CSimpleMeasureChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int 
 void CSimpleMeasureChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*,
                                         int, int nPositionOffset)
 {
+    CopySymbolTo(pMeasure, pRecorder, nPositionOffset);
+}
+
+CSimpleMeasureChunk* CSimpleMeasureChunk::CopySymbolTo(CMeasure* pMeasure, COperationManager* pRecorder,
+                                                       int nPositionOffset)
+{
     if (pRecorder == nullptr || pMeasure == nullptr)
-        return;
+        return nullptr;
     const int nId = pRecorder->NextObjectId();
     pRecorder->RecordOperation(std::make_unique<COpSimpleMeasureChunkIns>(pMeasure, GetTag(), GetKind(), nId,
                                                                           nPositionOffset + GetPosition()));
-    auto* pCopy = TagCast<CMeasureSimplePosChunk>(pMeasure->FindChunkById(nId));
+    auto* pCopy = TagCast<CSimpleMeasureChunk>(pMeasure->FindChunkById(nId));
     if (pCopy != nullptr)
         SetPlacementUndoable(pCopy, pRecorder, GetPlacement());
+    return pCopy;
 }
 
 int CSimpleMeasureChunk::GetStepsAbove() const
@@ -261,7 +269,18 @@ CSimpleMeasureChunk* InsertSimpleMeasureChunkDirectly(LONG tag, int nId, int nKi
     pChunk->SetPosition(nPosition);
     CSimpleMeasureChunk* pPlaced = pChunk.get();
     pMeasure->AdoptChunk(std::move(pChunk));
+    if (tag == TAG_DYNAMICS && pMeasure->GetStaff() != nullptr)
+        pMeasure->GetStaff()->ChainDynamics();
     return pPlaced;
+}
+
+BOOL DeleteSimpleMeasureChunkDirectly(CSimpleMeasureChunk* pChunk)
+{
+    CStaff* pStaff = pChunk->GetTag() == TAG_DYNAMICS ? pChunk->GetStaff() : nullptr;
+    DeleteMeasureChunkDirectly(pChunk);
+    if (pStaff != nullptr)
+        pStaff->ChainDynamics();
+    return TRUE;
 }
 
 } // namespace tv

@@ -90,6 +90,9 @@ public:
 
 protected:
     void SetWidth(int nWidth) { m_nWidth = nWidth; }
+    // The copy CopyToMeasure makes, with this chunk's placement; null when
+    // none was made.
+    CSimpleMeasureChunk* CopySymbolTo(CMeasure* pMeasure, COperationManager* pRecorder, int nPositionOffset);
 
 private:
     int m_nWidth = 2;
@@ -114,7 +117,11 @@ BOOL IsSimpleMeasureChunkTag(LONG tag);
 // Creates the chunk, sets its position and places it in the measure;
 // answers the placed chunk, or null (and nothing placed) for a tag outside
 // the simple kinds or without a creator, or no measure.
+// A dynamics symbol makes the staff relink its dynamics.
 CSimpleMeasureChunk* InsertSimpleMeasureChunkDirectly(LONG tag, int nId, int nKind, CMeasure* pMeasure,
                                                       int nPosition);
+// Takes the symbol out of its measure and destroys it, no undo; a
+// dynamics symbol makes the staff relink its dynamics. TRUE.
+BOOL DeleteSimpleMeasureChunkDirectly(CSimpleMeasureChunk* pChunk);
 
 } // namespace tv

@@ -6,6 +6,7 @@
 #include "MIDI/PitchSpelling.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Measure.h"
@@ -142,8 +143,10 @@ void CNoteBaseChunk::ChangeParam(COperationManager* pRecorder, int nIndex, int n
 
 int CNoteBaseChunk::GetEffectiveVelocity() const
 {
-    // Dynamics in force are not modelled yet: the stored velocity.
-    return IsGrace() ? m_nVelocity * 5 / 4 : m_nVelocity;
+    const CDynaSymbolChunk* pDynamics = m_pStem != nullptr ? m_pStem->GetDynamicsInForce() : nullptr;
+    const int nVelocity =
+        pDynamics != nullptr ? m_nVelocity * pDynamics->GetVolume() / DEFAULT_VELOCITY : m_nVelocity;
+    return IsGrace() ? nVelocity * 5 / 4 : nVelocity;
 }
 
 DWORD CNoteBaseChunk::GetStemDuration() const

@@ -442,26 +442,77 @@ void CScore::RenumberBars()
 
 void CScore::SetSlurValues(COperationManager* pRecorder, int nValue, BOOL bOn)
 {
+    ForEachManager(pRecorder, IDS_SLUR_PROPERTIES,
+                   [&](CSystemManager& manager) { manager.SetSlurValues(pRecorder, nValue, bOn); });
+}
+
+void CScore::SetTrillValue(COperationManager* pRecorder, int nLevel)
+{
+    ForEachManager(pRecorder, IDS_TRILL_PROPERTIES,
+                   [&](CSystemManager& manager) { manager.SetTrillValue(pRecorder, nLevel); });
+}
+
+void CScore::ForEachManager(COperationManager* pRecorder, UINT nStepId,
+                            const std::function<void(CSystemManager&)>& apply)
+{
     if (pRecorder != nullptr)
-        pRecorder->BeginOperation(IDS_SLUR_PROPERTIES);
+        pRecorder->BeginOperation(nStepId);
     for (const auto& pPart : m_parts) {
         if (CSystemManager* pManager = pPart->GetSystemManager())
-            pManager->SetSlurValues(pRecorder, nValue, bOn);
+            apply(*pManager);
     }
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
 }
 
-void CScore::SetTrillValue(COperationManager* pRecorder, int nLevel)
+void CScore::SetHairpinValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind)
 {
-    if (pRecorder != nullptr)
-        pRecorder->BeginOperation(IDS_TRILL_PROPERTIES);
-    for (const auto& pPart : m_parts) {
-        if (CSystemManager* pManager = pPart->GetSystemManager())
-            pManager->SetTrillValue(pRecorder, nLevel);
-    }
-    if (pRecorder != nullptr)
-        pRecorder->EndOperation();
+    ForEachManager(pRecorder, IDS_DYNAMICS_PROPERTIES,
+                   [&](CSystemManager& manager) { manager.SetHairpinValues(pRecorder, nBegin, nEnd, nKind); });
+}
+
+void CScore::SetDynamicSpannerValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind)
+{
+    ForEachManager(pRecorder, IDS_DYNAMICS_PROPERTIES,
+                   [&](CSystemManager& manager) { manager.SetDynamicSpannerValues(pRecorder, nBegin, nEnd, nKind); });
+}
+
+void CScore::SetAccelerandoValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind)
+{
+    ForEachManager(pRecorder, IDS_ACCELERANDO_PROPERTIES,
+                   [&](CSystemManager& manager) { manager.SetAccelerandoValues(pRecorder, nBegin, nEnd, nKind); });
+}
+
+void CScore::SetDynamicMarkVolume(COperationManager* pRecorder, int nCode, int nVolume)
+{
+    ForEachManager(pRecorder, IDS_DYNAMIC_SYMBOL_PROPERTIES,
+                   [&](CSystemManager& manager) { manager.SetDynamicMarkVolume(pRecorder, nCode, nVolume); });
+}
+
+void CScore::SetTempoSymbolValues(COperationManager* pRecorder, int nCode, int nValue)
+{
+    ForEachManager(pRecorder, IDS_TEMPO_PROPERTIES,
+                   [&](CSystemManager& manager) { manager.SetTempoSymbolValues(pRecorder, nCode, nValue); });
+}
+
+BOOL CScore::ScaleTempoMarks(COperationManager* pRecorder, double dFactor)
+{
+    BOOL bChanged = FALSE;
+    ForEachManager(pRecorder, IDS_EDIT_TEMPO, [&](CSystemManager& manager) {
+        if (manager.ScaleTempoMarks(pRecorder, dFactor))
+            bChanged = TRUE;
+    });
+    return bChanged;
+}
+
+BOOL CScore::RemoveRubatoMarks(COperationManager* pRecorder)
+{
+    BOOL bRemoved = FALSE;
+    ForEachManager(pRecorder, IDS_EDIT_TEMPO, [&](CSystemManager& manager) {
+        if (manager.RemoveRubatoMarks(pRecorder))
+            bRemoved = TRUE;
+    });
+    return bRemoved;
 }
 
 void CScore::GetDefaultTempo(int& nBeatUnit, int& nDots, int& nBeatsPerMinute) const

@@ -17,6 +17,7 @@
 #include "Undo/ObjectPath.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -31,6 +32,7 @@ class CPart;
 class COperationManager;
 class CProgressInterface;
 class CScoreDocument;
+class CSystemManager;
 class CZuzReader;
 class CZuzWriter;
 class IPropertiesOwner;
@@ -179,6 +181,18 @@ public:
     // properties").
     void SetSlurValues(COperationManager* pRecorder, int nValue, BOOL bOn);
     void SetTrillValue(COperationManager* pRecorder, int nLevel);
+    // The same over the spanners and symbols of one kind, each in one
+    // step: "Dynamics properties" (levels of crescendo lines and hairpins),
+    // "Accelerando/descelerando properties", "Dynamic symbol properties",
+    // "Tempo properties".
+    void SetHairpinValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind);
+    void SetDynamicSpannerValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind);
+    void SetAccelerandoValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind);
+    void SetDynamicMarkVolume(COperationManager* pRecorder, int nCode, int nVolume);
+    void SetTempoSymbolValues(COperationManager* pRecorder, int nCode, int nValue);
+    // In one step "Edit tempo"; TRUE when any part changed.
+    BOOL ScaleTempoMarks(COperationManager* pRecorder, double dFactor);
+    BOOL RemoveRubatoMarks(COperationManager* pRecorder);
 
     const CString& GetTitle() const { return m_strTitle; }
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
@@ -246,6 +260,8 @@ public:
     int GetDrumVolume() const { return m_nDrumVolume; }
 
 private:
+    // Every part's system manager in one undo step of the recorder's.
+    void ForEachManager(COperationManager* pRecorder, UINT nStepId, const std::function<void(CSystemManager&)>& apply);
     // Part i gets index i.
     void RenumberParts();
 

@@ -1,10 +1,12 @@
 #include "Score/ScoreObjectFactory.h"
 
+#include "Score/AccelerandoChunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/BreathChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -12,12 +14,16 @@
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/Part.h"
+#include "Score/RelativeDynamicChunk.h"
 #include "Score/RestChunk.h"
 #include "Score/Staff.h"
 #include "Score/SlurChunk.h"
 #include "Score/StemChunk.h"
 #include "Score/TieChunk.h"
 #include "Score/System.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TempoSymbolChunk.h"
+#include "Score/TextChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/TrillChunk.h"
 #include "Score/TupletChunk.h"
@@ -33,6 +39,13 @@ template <class T>
 void RegisterById(CScoreObjectFactory& factory)
 {
     factory.Replace(T::TAG, [](int nId, int) { return std::make_unique<T>(nId); });
+}
+
+// Classes made with their kind (a symbol's code, a spanner's direction).
+template <class T>
+void RegisterByKind(CScoreObjectFactory& factory)
+{
+    factory.Replace(T::TAG, [](int nId, int nKind) { return std::make_unique<T>(nId, nKind); });
 }
 
 } // namespace
@@ -74,22 +87,30 @@ std::vector<LONG> CScoreObjectFactory::GetTags() const
 
 void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
 {
-    factory.Replace(CArpeggioChunk::TAG,
-                    [](int nId, int nKind) { return std::make_unique<CArpeggioChunk>(nId, nKind); });
+    RegisterByKind<CAccelerandoChunkData>(factory);
+    RegisterByKind<CArpeggioChunk>(factory);
     RegisterById<CBarlineChunk>(factory);
     RegisterById<CBeamChunkData>(factory);
     RegisterById<CBreathChunk>(factory);
     RegisterById<CClefChunk>(factory);
+    RegisterByKind<CCrescendoChunkData>(factory);
+    RegisterByKind<CDynaSymbolChunk>(factory);
     RegisterById<CExpressionChunk>(factory);
+    RegisterByKind<CHairpinChunkData>(factory);
     RegisterById<CJumpChunk>(factory);
     RegisterById<CKeySignatureChunk>(factory);
     RegisterById<CMeasure>(factory);
     RegisterById<CNoteChunk>(factory);
     RegisterById<CPart>(factory);
+    RegisterById<CRehearsalChunk>(factory);
     RegisterById<CRestChunk>(factory);
     RegisterById<CSlurChunkData>(factory);
     RegisterById<CStaff>(factory);
     RegisterById<CStemChunk>(factory);
+    RegisterById<CTempoMarkChunk>(factory);
+    RegisterById<CTempoRubatoChunk>(factory);
+    RegisterByKind<CTempoSymbolChunk>(factory);
+    factory.Replace(TAG_TEXT, [](int nId, int) { return std::make_unique<CTextChunk>(nId); });
     RegisterById<CTieChunkData>(factory);
     RegisterById<CTimeSignatureChunk>(factory);
     RegisterById<CTrillChunkData>(factory);

@@ -7,13 +7,16 @@
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
+#include "Score/AccelerandoChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LoadedObjects.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
+#include "Score/RelativeDynamicChunk.h"
 #include "Score/Score.h"
 #include "Score/SlurChunk.h"
 #include "Score/System.h"
@@ -570,6 +573,84 @@ void CStaff::ChainClefs()
         if (pMeasure != nullptr)
             pInForce = pMeasure->SetStartClef(pInForce);
     }
+}
+
+void CStaff::ChainDynamics()
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr) {
+            pMeasure->SetStartDynamicOnly(nullptr);
+            pMeasure->SetEndDynamicOnly(nullptr);
+        }
+    }
+    CDynaSymbolChunk* pInEffect = nullptr;
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pInEffect = pMeasure->SetStartDynamic(pInEffect);
+    }
+}
+
+void CStaff::SetHairpinPermill(COperationManager* pRecorder, int nBegin, int nEnd, int nKind)
+{
+    for (const auto& pSpanner : m_spanners) {
+        auto* pLine = TagCast<CCrescendoChunkData>(pSpanner.get());
+        if (pLine != nullptr && pLine->GetCreateParam() == nKind)
+            pLine->ChangeBeginEndPermill(pRecorder, nBegin, nEnd);
+    }
+}
+
+void CStaff::SetDynamicSpanPermill(COperationManager* pRecorder, int nBegin, int nEnd, int nKind)
+{
+    for (const auto& pSpanner : m_spanners) {
+        auto* pHairpin = TagCast<CHairpinChunkData>(pSpanner.get());
+        if (pHairpin != nullptr && pHairpin->GetCreateParam() == nKind)
+            pHairpin->ChangeBeginEndPermill(pRecorder, nBegin, nEnd);
+    }
+}
+
+void CStaff::SetAccelerandoValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind)
+{
+    for (const auto& pSpanner : m_spanners) {
+        auto* pLine = TagCast<CAccelerandoChunkData>(pSpanner.get());
+        if (pLine != nullptr && pLine->GetCreateParam() == nKind)
+            pLine->ChangeBeginEndValues(pRecorder, nBegin, nEnd);
+    }
+}
+
+void CStaff::SetDynamicVolume(COperationManager* pRecorder, int nVolume, int nCode)
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->SetDynamicsVolume(pRecorder, nVolume, nCode);
+    }
+}
+
+void CStaff::SetTempoMarkValue(COperationManager* pRecorder, int nValue, int nCode)
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->SetTempoSymbolTempo(pRecorder, nValue, nCode);
+    }
+}
+
+BOOL CStaff::DeleteRubatos(COperationManager* pRecorder)
+{
+    BOOL bDeleted = FALSE;
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr && pMeasure->DeleteRubatos(pRecorder))
+            bDeleted = TRUE;
+    }
+    return bDeleted;
+}
+
+BOOL CStaff::CompressTempoMarks(COperationManager* pRecorder, double dFactor)
+{
+    BOOL bChanged = FALSE;
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr && pMeasure->EvenOutTempos(pRecorder, dFactor))
+            bChanged = TRUE;
+    }
+    return bChanged;
 }
 
 const tagVoiceInstrumentSettings& CStaff::GetVoiceSettings(int nVoice) const

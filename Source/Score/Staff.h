@@ -245,6 +245,26 @@ public:
     // Every measure's clef links are cleared and set again from the clef in
     // force carried from measure to measure.
     void ChainClefs();
+    // Every measure's dynamics links are cleared and set again from the
+    // symbol in effect carried from measure to measure; every vertical
+    // event learns the symbol in effect at it.
+    void ChainDynamics();
+
+    // Changes of one kind over the whole staff, each spanner or symbol in
+    // a step of its own. Loudness of the crescendo lines (hairpins) of the
+    // direction (1 crescendo, 2 decrescendo), in per mille.
+    void SetHairpinPermill(COperationManager* pRecorder, int nBegin, int nEnd, int nKind);
+    void SetDynamicSpanPermill(COperationManager* pRecorder, int nBegin, int nEnd, int nKind);
+    // Begin and end per cent of the accelerando lines of the kind.
+    void SetAccelerandoValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind);
+    // Every dynamics symbol of the code takes the volume.
+    void SetDynamicVolume(COperationManager* pRecorder, int nVolume, int nCode);
+    // Every tempo word of the code takes the tempo value.
+    void SetTempoMarkValue(COperationManager* pRecorder, int nValue, int nCode);
+    // Every measure deletes its rubato marks; TRUE when one went.
+    BOOL DeleteRubatos(COperationManager* pRecorder);
+    // Every measure evens out its tempo marks; TRUE when one changed.
+    BOOL CompressTempoMarks(COperationManager* pRecorder, double dFactor);
 
 private:
     CMeasure* GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const;

@@ -7,6 +7,7 @@
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/DynamicCommonChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
@@ -160,6 +161,8 @@ CStemChunk::~CStemChunk()
         RemoveSlur(pSlur);
     for (CTrillChunkData* pTrill : std::vector<CTrillChunkData*>(m_trills))
         RemoveTrillLine(pTrill);
+    for (CDynamicCommonChunkData* pLine : std::vector<CDynamicCommonChunkData*>(m_dynamicsLines))
+        RemoveDynamicsLine(pLine);
     // The heads go with the list; none may look back at a stem half gone.
     for (const auto& pHead : m_heads)
         pHead->SetStem(nullptr);
@@ -1240,6 +1243,18 @@ void CStemChunk::RemoveSlur(CSlurChunkData* pSlur)
 CSlurChunkData* CStemChunk::GetSlur(int nIndex) const
 {
     return nIndex >= 0 && nIndex < static_cast<int>(m_slurs.size()) ? m_slurs[static_cast<size_t>(nIndex)] : nullptr;
+}
+
+void CStemChunk::AddDynamicsLine(CDynamicCommonChunkData* pLine)
+{
+    m_dynamicsLines.push_back(pLine);
+    pLine->AddStem(this);
+}
+
+void CStemChunk::RemoveDynamicsLine(CDynamicCommonChunkData* pLine)
+{
+    std::erase(m_dynamicsLines, pLine);
+    pLine->RemoveStem(this);
 }
 
 void CStemChunk::AddTrillLine(CTrillChunkData* pTrill)

@@ -18,6 +18,7 @@
 namespace tv {
 
 class CNoteChunk;
+class CDynamicCommonChunkData;
 class CSlurChunkData;
 class CTrillChunkData;
 
@@ -258,6 +259,11 @@ public:
     void AddSlur(CSlurChunkData* pSlur);
     void RemoveSlur(CSlurChunkData* pSlur);
     CSlurChunkData* GetSlur(int nIndex) const;
+    // Hairpins and crescendo lines through the chord; each lists the stem
+    // in turn.
+    void AddDynamicsLine(CDynamicCommonChunkData* pLine);
+    void RemoveDynamicsLine(CDynamicCommonChunkData* pLine);
+    const std::vector<CDynamicCommonChunkData*>& GetDynamicsLines() const { return m_dynamicsLines; }
     void AddTrillLine(CTrillChunkData* pTrill);
     void RemoveTrillLine(CTrillChunkData* pTrill);
     CTrillChunkData* GetTrillLine(int nIndex) const;
@@ -286,6 +292,7 @@ private:
     int m_nBeamedEnd = NO_BEAMED_END;
     std::vector<CSlurChunkData*> m_slurs;
     std::vector<CTrillChunkData*> m_trills;
+    std::vector<CDynamicCommonChunkData*> m_dynamicsLines;
 };
 
 } // namespace tv

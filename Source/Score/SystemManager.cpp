@@ -359,6 +359,7 @@ void CSystemManager::ChainClefsAndKeys()
     for (auto& pStaff : m_staves) {
         pStaff->ChainKeySignatures();
         pStaff->ChainClefs();
+        pStaff->ChainDynamics();
     }
 }
 
@@ -396,6 +397,56 @@ void CSystemManager::SetTrillValue(COperationManager* pRecorder, int nLevel)
 {
     for (const auto& pStaff : m_staves)
         pStaff->SetTrillValue(pRecorder, nLevel);
+}
+
+void CSystemManager::SetHairpinValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->SetHairpinPermill(pRecorder, nBegin, nEnd, nKind);
+}
+
+void CSystemManager::SetDynamicSpannerValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->SetDynamicSpanPermill(pRecorder, nBegin, nEnd, nKind);
+}
+
+void CSystemManager::SetAccelerandoValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->SetAccelerandoValues(pRecorder, nBegin, nEnd, nKind);
+}
+
+void CSystemManager::SetDynamicMarkVolume(COperationManager* pRecorder, int nCode, int nVolume)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->SetDynamicVolume(pRecorder, nVolume, nCode);
+}
+
+void CSystemManager::SetTempoSymbolValues(COperationManager* pRecorder, int nCode, int nValue)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->SetTempoMarkValue(pRecorder, nValue, nCode);
+}
+
+BOOL CSystemManager::RemoveRubatoMarks(COperationManager* pRecorder)
+{
+    BOOL bRemoved = FALSE;
+    for (const auto& pStaff : m_staves) {
+        if (pStaff->DeleteRubatos(pRecorder))
+            bRemoved = TRUE;
+    }
+    return bRemoved;
+}
+
+BOOL CSystemManager::ScaleTempoMarks(COperationManager* pRecorder, double dFactor)
+{
+    BOOL bChanged = FALSE;
+    for (const auto& pStaff : m_staves) {
+        if (pStaff->CompressTempoMarks(pRecorder, dFactor))
+            bChanged = TRUE;
+    }
+    return bChanged;
 }
 
 void CSystemManager::Paginate(std::vector<std::unique_ptr<CLayoutPage>>& pages, CScorePageList& pageList,

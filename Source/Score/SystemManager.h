@@ -107,7 +107,8 @@ public:
     void RenumberBars();
     // Every system without a time signature takes the one before it.
     void PropagateTimeSignatures();
-    // Every staff chains its key signatures, then its clefs.
+    // Every staff chains its key signatures, then its clefs, then its
+    // dynamics.
     void ChainClefsAndKeys();
     // Width x percent / 100 for every system, directly.
     void ScaleWidths(int nPercent);
@@ -121,6 +122,16 @@ public:
     // own).
     void SetSlurValues(COperationManager* pRecorder, int nValue, BOOL bOn);
     void SetTrillValue(COperationManager* pRecorder, int nLevel);
+    // Every staff's spanners and symbols of the kind take the values, each
+    // in a step of its own (CStaff's operations of the same names).
+    void SetHairpinValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind);
+    void SetDynamicSpannerValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind);
+    void SetAccelerandoValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind);
+    void SetDynamicMarkVolume(COperationManager* pRecorder, int nCode, int nVolume);
+    void SetTempoSymbolValues(COperationManager* pRecorder, int nCode, int nValue);
+    // TRUE when any staff removed (changed) a mark; every staff is asked.
+    BOOL RemoveRubatoMarks(COperationManager* pRecorder);
+    BOOL ScaleTempoMarks(COperationManager* pRecorder, double dFactor);
 
     // Deletes the pages and breaks the systems into lines by width and the
     // lines into pages by height, page i taking record i of the page list;

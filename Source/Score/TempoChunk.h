@@ -1,10 +1,18 @@
 #pragma once
-// The spanner data of accelerando lines: a tempo change from a begin value
-// to an end value.
+// The tempo part of gradual tempo changes: the vertical events under the
+// line, a begin and an end value in per cent of the tempo in effect where
+// it starts, a base pitch and the MIDI partner that steps the tempo over
+// the line. Each event lists the line and the line lists the event.
 
 #include "Score/LongChunk.h"
 
+#include <memory>
+#include <vector>
+
 namespace tv {
+
+class CMidiAccelerando;
+class CVerticalEventChunk;
 
 struct tagBeginEndValues {
     int nBegin = 0;
@@ -15,19 +23,61 @@ struct tagBeginEndValues {
 class CTempoChunkData : public CLongChunkData {
 public:
     static BOOL MatchesTag(LONG tag) { return tag == TAG_ACCELERANDO; }
+    static constexpr int DEFAULT_BASE_PITCH = 0x08801000;
+
+    // A MIDI partner, no events.
+    CTempoChunkData(LONG tag, int nId);
+    // The events forget the line.
+    ~CTempoChunkData() override;
+
+    BOOL HasBasePitch() const override;
+    int GetBasePitch() const override { return m_nBasePitch; }
+    void SetBasePitch(int nValue) override { m_nBasePitch = nValue; }
+    // Every note of every voice of the events joins the partner.
+    void RebuildMidiPartner() override;
+    void MarkAnchors(BOOL bFlag) override;
 
     int GetBeginValue() const { return m_values.nBegin; }
     int GetEndValue() const { return m_values.nEnd; }
-    void SetBeginValue(int nValue) { m_values.nBegin = nValue; }
-    void SetEndValue(int nValue) { m_values.nEnd = nValue; }
+    // Each stores the value; the MIDI measures of the notes must be made
+    // again.
+    void SetBeginValue(int nValue);
+    void SetEndValue(int nValue);
     tagBeginEndValues GetBeginEndValues() const { return m_values; }
-    void SetBeginEndValues(const tagBeginEndValues& values) { m_values = values; }
+    void SetBeginEndValues(const tagBeginEndValues& values);
+
+    // The event's own side of linking: its notes join or leave the partner.
+    void AddEvent(CVerticalEventChunk* pEvent);
+    void RemoveEvent(CVerticalEventChunk* pEvent);
+    void UnlinkAllEvents();
+    // The events from the begin marker on, up to the end marker or (without
+    // one) the staff's end; none without a begin marker.
+    void RelinkEvents();
+    CVerticalEventChunk* GetFirstEvent() const;
+    CVerticalEventChunk* GetLastEvent() const;
+    const std::vector<CVerticalEventChunk*>& GetEvents() const { return m_events; }
+    // Ticks of the first event's start and the last event's end; 0 without
+    // events or MIDI bars.
+    int GetStartTick() const;
+    int GetEndTick() const;
+    CMidiAccelerando* GetMidiPartner() const { return m_pMidiPartner.get(); }
 
 protected:
-    using CLongChunkData::CLongChunkData;
+    // The read and written tempo part.
+    void ReadTempoPart(CZuzReader& reader);
+    void WriteTempoPart(CZuzWriter& writer) const;
 
 private:
+    // The MIDI measures of the partner's notes must be made again, and the
+    // playback learns of it.
+    void InvalidatePlayback();
+    // The bar's start tick plus the event's time (and duration) in ticks.
+    static int TickOf(const CVerticalEventChunk* pEvent, BOOL bEnd);
+
+    std::vector<CVerticalEventChunk*> m_events;
+    int m_nBasePitch = DEFAULT_BASE_PITCH;
     tagBeginEndValues m_values;
+    std::unique_ptr<CMidiAccelerando> m_pMidiPartner;
 };
 
 } // namespace tv

@@ -9,6 +9,7 @@
 #include "Score/ChunkTextList.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/LoadedObjects.h"
@@ -23,6 +24,7 @@
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TempoChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/ToolFlags.h"
 #include "Score/TrillChunk.h"
@@ -155,6 +157,9 @@ CVerticalEventChunk::CVerticalEventChunk(int nId) : CVeBaseChunk(nId, TAG) {}
 
 CVerticalEventChunk::~CVerticalEventChunk()
 {
+    for (CTempoChunkData* pLine : std::vector<CTempoChunkData*>(m_tempoLines))
+        DetachTempoLine(pLine);
+    SetDynamics(nullptr);
     ReleaseArpeggio();
     for (std::unique_ptr<CDurationChunk>& pChunk : m_voices) {
         if (pChunk == nullptr)
@@ -162,6 +167,29 @@ CVerticalEventChunk::~CVerticalEventChunk()
         pChunk->SetVerticalEventPointer(nullptr);
         pChunk.reset();
     }
+}
+
+void CVerticalEventChunk::SetDynamics(CDynaSymbolChunk* pDynamics)
+{
+    if (pDynamics == m_pDynamics)
+        return;
+    if (m_pDynamics != nullptr)
+        m_pDynamics->RemoveEventRef(this);
+    m_pDynamics = pDynamics;
+    if (pDynamics != nullptr)
+        pDynamics->AddEventRef(this);
+}
+
+void CVerticalEventChunk::AttachTempoLine(CTempoChunkData* pLine)
+{
+    m_tempoLines.push_back(pLine);
+    pLine->AddEvent(this);
+}
+
+void CVerticalEventChunk::DetachTempoLine(CTempoChunkData* pLine)
+{
+    std::erase(m_tempoLines, pLine);
+    pLine->RemoveEvent(this);
 }
 
 CVerticalEventChunk* CVerticalEventChunk::Insert(COperationManager* pRecorder, CMeasure* pMeasure, int nPosition)

@@ -21,6 +21,8 @@ class CArpeggioChunk;
 class CClefChunk;
 class CDC;
 class CDurationChunk;
+class CDynaSymbolChunk;
+class CTempoChunkData;
 class CETextStyleMgr;
 
 // One lyric syllable. The text "_" is an extender, "-" a hyphen.
@@ -261,6 +263,15 @@ public:
     // Every syllable measures its width in the document's lyric style.
     void MeasureLyrics(CDC* pDC);
 
+    // The dynamics symbol in effect, which the measure sets; the symbol
+    // lists the events it governs.
+    CDynaSymbolChunk* GetDynamics() const { return m_pDynamics; }
+    void SetDynamics(CDynaSymbolChunk* pDynamics);
+    // The tempo lines over the event; each lists the event in turn.
+    void AttachTempoLine(CTempoChunkData* pLine);
+    void DetachTempoLine(CTempoChunkData* pLine);
+    const std::vector<CTempoChunkData*>& GetTempoLines() const { return m_tempoLines; }
+
     CArpeggioChunk* GetArpeggio() const { return m_pArpeggio.get(); }
     // The event owns the arpeggio, which then names it; one held before is
     // handed back to the caller.
@@ -281,6 +292,8 @@ private:
     DWORD m_dwTimeOffset = 0;
     BYTE m_nGraceKind = graceNone;
     std::vector<tagLyric> m_lyrics;
+    CDynaSymbolChunk* m_pDynamics = nullptr;
+    std::vector<CTempoChunkData*> m_tempoLines;
 };
 
 } // namespace tv

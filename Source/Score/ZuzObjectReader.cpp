@@ -2,11 +2,13 @@
 
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
+#include "Score/AccelerandoChunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/BreathChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -15,12 +17,16 @@
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/Part.h"
+#include "Score/RelativeDynamicChunk.h"
 #include "Score/RestChunk.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TempoSymbolChunk.h"
+#include "Score/TextChunk.h"
 #include "Score/TieChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/TrillChunk.h"
@@ -40,13 +46,15 @@ namespace {
 
 // Every tag the reader creates objects for besides the spanner markers;
 // other records are skipped.
-constexpr std::array<LONG, 21> READ_TAGS = {
+constexpr std::array<LONG, 30> READ_TAGS = {
     CArpeggioChunk::TAG,  CBarlineChunk::TAG,       CBeamChunkData::TAG,      CBreathChunk::TAG,
     CClefChunk::TAG,      CExpressionChunk::TAG,    CKeySignatureChunk::TAG,  CMeasure::TAG,
     CNoteChunk::TAG,      CPart::TAG,               CJumpChunk::TAG,          CRestChunk::TAG,
     CStaff::TAG,          CStemChunk::TAG,          CSystem::TAG,             CTimeSignatureChunk::TAG,
     CVerticalEventChunk::TAG, CSlurChunkData::TAG,  CTieChunkData::TAG,       CTrillChunkData::TAG,
     CTupletChunkData::TAG,
+    CAccelerandoChunkData::TAG, CCrescendoChunkData::TAG, CDynaSymbolChunk::TAG, CHairpinChunkData::TAG,
+    CRehearsalChunk::TAG, CTempoMarkChunk::TAG, CTempoRubatoChunk::TAG, CTempoSymbolChunk::TAG, TAG_TEXT,
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

@@ -243,4 +243,10 @@ void SetSettings(IPropertiesOwner* pOwner)
     g_pSettings.store(pOwner);
 }
 
+int GetSettingIntOr(UINT nId, int nDefault)
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    return pSettings != nullptr ? pSettings->GetVisibleIntOr(nId, nDefault) : nDefault;
+}
+
 } // namespace tv

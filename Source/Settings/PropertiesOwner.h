@@ -93,5 +93,8 @@ private:
 // else null.
 IPropertiesOwner* GetSettings();
 void SetSettings(IPropertiesOwner* pOwner);
+// The application's visible integer setting; the default without settings
+// or without the item.
+int GetSettingIntOr(UINT nId, int nDefault);
 
 } // namespace tv

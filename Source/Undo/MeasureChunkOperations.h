@@ -6,8 +6,10 @@
 // the chunk level holds a CChunk*, the measure level a CMeasure*.
 
 #include "Mac/MacMFC/String.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/MeasureChunk.h"
 #include "Score/MeasureSimplePosChunk.h"
+#include "Score/TempoSymbolChunk.h"
 #include "Undo/NarrowedOperation.h"
 #include "Undo/ScoreAtomOperation.h"
 #include "Undo/ValueChangeOperation.h"
@@ -103,5 +105,12 @@ using COpHideChunk =
 
 using COpMeasureChunkSetUncommonName =
     CValueChangeOperation<COpMeasureChunkBase, &CMeasureChunk::GetUncommonName, &CMeasureChunk::SetUncommonName>;
+
+// The values of tempo words and dynamics symbols; each fails on another
+// chunk.
+using COpChangeTempo = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CTempoSymbolChunk>,
+                                             &CTempoSymbolChunk::GetTempoValue, &CTempoSymbolChunk::SetTempoValue>;
+using COpDynamicsSymbolVolume = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CDynaSymbolChunk>,
+                                                      &CDynaSymbolChunk::GetVolume, &CDynaSymbolChunk::SetVolume>;
 
 } // namespace tv

@@ -68,7 +68,7 @@ BOOL COpSimpleMeasureChunkDel::Apply()
     auto* pChunk = TagCast<CSimpleMeasureChunk>(GetChunk());
     if (pChunk == nullptr)
         return FALSE;
-    return DeleteMeasureChunkDirectly(pChunk);
+    return DeleteSimpleMeasureChunkDirectly(pChunk);
 }
 
 } // namespace tv

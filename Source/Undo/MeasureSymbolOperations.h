@@ -1,8 +1,13 @@
 #pragma once
 // Atoms over the symbols that live directly in a measure's chunk list:
 // insert and delete of the simple one-glyph symbols (breath mark, dynamics,
-// expression, pedal mark, tempo symbol) by tag and kind.
+// expression, pedal mark, tempo symbol) by tag and kind, and the values of
+// MIDI event chunks, tempo marks, rubato marks and texts. Inserting or
+// deleting a dynamics symbol makes its staff relink its dynamics.
 
+#include "Score/MidiChunk.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TextChunk.h"
 #include "Undo/MeasureChunkOperations.h"
 
 namespace tv {
@@ -45,5 +50,19 @@ private:
     int m_nKind;
     int m_nPosition;
 };
+
+// The values of one kind of chunk each; they fail on another chunk. The
+// MIDI event's whole state, data included.
+using COpMidiChunkChg = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CMidiChunk>,
+                                              &CMidiChunk::GetState, &CMidiChunk::SetState>;
+// Beat unit, dots, beats per minute and the shown flag; the linked MIDI
+// tempo follows.
+using COpTempoMarkData = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CTempoMarkChunk>,
+                                               &CTempoMarkChunk::GetMarkValues, &CTempoMarkChunk::SetMarkValues>;
+using COpTempoRubatoData = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CTempoRubatoChunk>,
+                                                 &CTempoRubatoChunk::GetPermill, &CTempoRubatoChunk::SetPermill>;
+// The lines and the style.
+using COpTextChangeData = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CTextChunk>,
+                                                &CTextChunk::GetText, &CTextChunk::SetTextDirect>;
 
 } // namespace tv

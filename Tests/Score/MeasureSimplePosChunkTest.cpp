@@ -261,8 +261,8 @@ TEST_F(PositionedChunkEditTest, DeletingAHiddenPositionedChunkIsUndoneWithPlacem
 
 TEST_F(PositionedChunkEditTest, DeletingASimpleSymbolIsOneStepThatUndoesToKindPositionPlacementAndVisibility)
 {
-    SimpleCreatorScope creator = TestSimpleCreator(MakeTag("dyns"));
-    auto* pChunk = Place<TestSimpleChunk>(m1, 0x2000, 60, MakeTag("dyns"), 9);
+    SimpleCreatorScope creator = TestSimpleCreator(MakeTag("pedl"));
+    auto* pChunk = Place<TestSimpleChunk>(m1, 0x2000, 60, MakeTag("pedl"), 9);
     pChunk->StorePlacement(0x087FF800);
     pChunk->SetHiddenFlag(TRUE);
 
@@ -274,7 +274,7 @@ TEST_F(PositionedChunkEditTest, DeletingASimpleSymbolIsOneStepThatUndoesToKindPo
     ASSERT_EQ(history.Undo(), 1);
     auto* pBack = dynamic_cast<TestSimpleChunk*>(m1->FindChunkById(60));
     ASSERT_NE(pBack, nullptr);
-    EXPECT_EQ(pBack->GetTag(), MakeTag("dyns"));
+    EXPECT_EQ(pBack->GetTag(), MakeTag("pedl"));
     EXPECT_EQ(pBack->GetKind(), 9);
     EXPECT_EQ(pBack->GetPosition(), 0x2000);
     EXPECT_EQ(pBack->GetPlacement(), 0x087FF800);
@@ -286,12 +286,13 @@ TEST_F(PositionedChunkEditTest, DeletingASimpleSymbolIsOneStepThatUndoesToKindPo
 TEST_F(PositionedChunkEditTest, CreatingASimpleSymbolRecordsOrCreatesDirectlyAndRefusesOtherTags)
 {
     SimpleCreatorScope creator = TestSimpleCreator(MakeTag("pedl"));
+    const SimpleCreatorScope unregistered(MakeTag("expr"), {});
 
     manager.BeginOperation(44090);
     CSimpleMeasureChunk* pRecorded = CreateSimpleMeasureChunk(&manager, m1, MakeTag("pedl"), 2, 0x3000);
     EXPECT_EQ(CreateSimpleMeasureChunk(&manager, m1, MakeTag("clef"), 2, 0x3000), nullptr);
     // A simple tag nobody registered creates nothing either.
-    EXPECT_EQ(CreateSimpleMeasureChunk(&manager, m1, MakeTag("dyns"), 0, 0x3000), nullptr);
+    EXPECT_EQ(CreateSimpleMeasureChunk(&manager, m1, MakeTag("expr"), 0, 0x3000), nullptr);
     manager.EndOperation();
     ASSERT_NE(pRecorded, nullptr);
     EXPECT_EQ(pRecorded->GetKind(), 2);

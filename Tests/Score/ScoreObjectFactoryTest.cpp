@@ -27,6 +27,13 @@
 #include "Score/VerticalEventChunk.h"
 #include "Score/ZuzObjectReader.h"
 
+#include "Score/AccelerandoChunk.h"
+#include "Score/DynaSymbolChunk.h"
+#include "Score/RelativeDynamicChunk.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TempoSymbolChunk.h"
+#include "Score/TextChunk.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +66,9 @@ std::vector<ClassOfTag> ExpectedClasses()
         Class<CVerticalEventChunk>(), Class<CBeamChunkData>(), Class<CBreathChunk>(),
         Class<CSlurChunkData>(),      Class<CTieChunkData>(),  Class<CTrillChunkData>(),
         Class<CTupletChunkData>(),    Class<CArpeggioChunk>(), Class<CExpressionChunk>(),
+        Class<CDynaSymbolChunk>(),    Class<CHairpinChunkData>(), Class<CCrescendoChunkData>(),
+        Class<CTempoMarkChunk>(),     Class<CTempoRubatoChunk>(), Class<CTempoSymbolChunk>(),
+        Class<CAccelerandoChunkData>(), Class<CRehearsalChunk>(), {TAG_TEXT, typeid(CTextChunk)},
     };
     for (LONG tag : SPANNER_MARKER_TAGS)
         classes.push_back({tag, typeid(CLongChunkEnd)});
@@ -88,7 +98,7 @@ TEST(ScoreObjectFactory, RegistrationAloneCreatesEveryClassByItsTag)
         EXPECT_EQ(pObject->GetTag(), entry.tag);
         EXPECT_EQ(pObject->GetObjectId(), 42);
     }
-    for (const LONG unknown : {CScore::TAG, MakeTag("text"), MakeTag("zzzz"), LONG(0)})
+    for (const LONG unknown : {CScore::TAG, MakeTag("ctrl"), MakeTag("zzzz"), LONG(0)})
         EXPECT_EQ(factory.Create(unknown, 1, 0), nullptr) << unknown;
 }
 

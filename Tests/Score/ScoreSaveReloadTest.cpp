@@ -6,7 +6,12 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
+#include "Score/AccelerandoChunk.h"
 #include "Score/BeamChunk.h"
+#include "Score/DynaSymbolChunk.h"
+#include "Score/RelativeDynamicChunk.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TextChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/Part.h"
@@ -172,6 +177,67 @@ TEST_F(SaveReload, AStaffWithABeamSavesAndLoadsTheSame)
     ASSERT_NE(pEvent, nullptr);
     EXPECT_EQ(pEvent->GetVoiceChunk(0)->GetBeam(), nullptr);
     ExpectSaveReloads(orphanScore);
+}
+
+// Dynamics, tempo and text symbols come back with their values, and the
+// loaded staff has its dynamics chained.
+TEST_F(SaveReload, DynamicsTempoAndTextsSaveAndLoadWithTheirContext)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    CSystemManager& manager = AddGridPart(score, document);
+    CMeasure* pFirst = manager.GetSystem(0)->GetMeasure(0);
+    CMeasure* pSecond = manager.GetSystem(1)->GetMeasure(0);
+    auto* pPiano = scoretest::Place<CDynaSymbolChunk>(pFirst, 0x1000, 900, CDynaSymbolChunk::codeP);
+    pPiano->SetVolume(57);
+    scoretest::PlaceEvent(pFirst, 0x2000, 901, {scoretest::QUARTER});
+    scoretest::PlaceEvent(pSecond, 0x1000, 902, {scoretest::QUARTER});
+    auto* pMark = scoretest::Place<CTempoMarkChunk>(pSecond, 0x3000, 903);
+    pMark->SetValues(4, 1, 72, 1);
+    auto* pText = scoretest::Place<CTextChunk>(pSecond, 0x4000, 904);
+    CChunkTextList lines(U"Trio", 3);
+    lines.AddItem(U"da capo");
+    pText->SetTextDirect(lines);
+    CHairpinChunkData* pHairpin = CHairpinChunkData::Create(nullptr, pFirst, 0x1800, pSecond, 0x2000, 2);
+    ASSERT_NE(pHairpin, nullptr);
+    CAccelerandoChunkData::Create(nullptr, pFirst, 0x0100, pSecond, 0x5000, CAccelerandoChunkData::kindRitenuto);
+    const ZuzBytes saved = Saved(score);
+
+    FirstBarDocument readDocument(1);
+    CScore read;
+    std::string strWhy;
+    ASSERT_TRUE(LoadDocument(saved, readDocument, read, strWhy)) << strWhy;
+    const CSystemManager& readManager = *read.GetPart(0)->GetSystemManager();
+    const CMeasure* pReadFirst = readManager.GetSystem(0)->GetMeasure(0);
+    const CMeasure* pReadSecond = readManager.GetSystem(1)->GetMeasure(0);
+    const auto* pReadPiano = TagCast<CDynaSymbolChunk>(pReadFirst->FindChunkByTag(CDynaSymbolChunk::TAG));
+    ASSERT_NE(pReadPiano, nullptr);
+    EXPECT_EQ(pReadPiano->GetVolume(), 57);
+    EXPECT_EQ(pReadFirst->GetStartDynamic(), nullptr);
+    EXPECT_EQ(pReadFirst->GetEndDynamic(), pReadPiano);
+    EXPECT_EQ(pReadSecond->GetStartDynamic(), pReadPiano);
+    const auto* pReadEvent = TagCast<CVerticalEventChunk>(pReadSecond->FindChunkByTag(CVerticalEventChunk::TAG));
+    ASSERT_NE(pReadEvent, nullptr);
+    EXPECT_EQ(pReadEvent->GetDynamics(), pReadPiano);
+    const auto* pReadMark = TagCast<CTempoMarkChunk>(pReadSecond->FindChunkByTag(CTempoMarkChunk::TAG));
+    ASSERT_NE(pReadMark, nullptr);
+    EXPECT_EQ(pReadMark->GetTempo(), 108);
+    const auto* pReadText = TagCast<CTextChunk>(pReadSecond->FindChunkByTag(TAG_TEXT));
+    ASSERT_NE(pReadText, nullptr);
+    EXPECT_EQ(pReadText->GetText(), lines);
+
+    const CStaff& readStaff = *readManager.GetStaff(0);
+    ASSERT_EQ(readStaff.GetSpanners().size(), 2u);
+    const auto* pReadHairpin = TagCast<CHairpinChunkData>(readStaff.GetSpanners().front().get());
+    ASSERT_NE(pReadHairpin, nullptr);
+    EXPECT_EQ(pReadHairpin->GetCreateParam(), 2);
+    EXPECT_EQ(pReadHairpin->GetBeginEndPermill(), pHairpin->GetBeginEndPermill());
+    EXPECT_EQ(pReadHairpin->GetStems().size(), 2u);
+    const auto* pReadRit = TagCast<CAccelerandoChunkData>(readStaff.GetSpanners().back().get());
+    ASSERT_NE(pReadRit, nullptr);
+    EXPECT_EQ(pReadRit->GetCreateParam(), CAccelerandoChunkData::kindRitenuto);
+    EXPECT_EQ(pReadRit->GetEvents().size(), 2u);
+    ExpectSaveReloads(read);
 }
 
 // A chord tied over the barline to the next: the ties come back between

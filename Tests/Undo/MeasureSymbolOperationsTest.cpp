@@ -1,6 +1,7 @@
 #include "Undo/MeasureSymbolOperations.h"
 
 #include "../Score/ScoreTestModel.h"
+#include "Resources/ResourceIds.h"
 #include "Score/BreathChunk.h"
 #include "Score/ExpressionChunk.h"
 #include "Undo/OperationHistory.h"
@@ -66,7 +67,7 @@ TEST_F(MeasureSymbolOperationsTest, InsertAndDeleteAreEachOthersInversesWithTagK
 TEST_F(MeasureSymbolOperationsTest, InsertsOfOtherTagsAndDeletesOfGoneChunksFail)
 {
     manager.BeginOperation(44090);
-    for (LONG tag : {MakeTag("clef"), MakeTag("text"), MakeTag("dyns")})
+    for (LONG tag : {MakeTag("clef"), MakeTag("text"), MakeTag("pedl")})
         EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpSimpleMeasureChunkIns>(measure, tag, 0, 901, 0)))
             << tag;
     manager.EndOperation();
@@ -127,6 +128,98 @@ TEST_F(MeasureSymbolOperationsTest, BreathAndExpressionMarksComeAndGoWithUndo)
             ++nCopies;
     }
     EXPECT_EQ(nCopies, 1);
+}
+
+} // namespace
+} // namespace tv
+
+namespace tv {
+namespace {
+
+// A MIDI event chunk with nothing of its own to draw.
+class TestMidiChunk : public CMidiChunk {
+public:
+    TestMidiChunk(int nId, LONG tag) : CMidiChunk(nId, tag) {}
+    void Draw(CPaintContext&, CDisplayItem*, int, int) override {}
+    int GetToolId() const override { return 0; }
+    void LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&) override {}
+};
+
+class SymbolValueOperationsTest : public testing::Test {
+protected:
+    // Records the atom in a step of its own; TRUE when it applied.
+    BOOL Record(std::unique_ptr<CAtomOperation> pAtom)
+    {
+        manager.BeginOperation(44090);
+        const BOOL bApplied = manager.RecordOperation(std::move(pAtom));
+        manager.EndOperation();
+        return bApplied;
+    }
+
+    TestGrid grid;
+    CMeasure* measure = grid.Measure(0, 1);
+    TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+};
+
+TEST_F(SymbolValueOperationsTest, ATempoMarkChangeIsUndoneToAllFourValues)
+{
+    CTempoMarkChunk* pMark = Place<CTempoMarkChunk>(measure, 0x1000, 40);
+    pMark->SetValues(3, 1, 50, 0);
+    ASSERT_TRUE(Record(std::make_unique<COpTempoMarkData>(pMark, 5, 2, 132, BYTE(1))));
+    EXPECT_EQ(pMark->GetMarkValues(), (tagTempoMarkValues{5, 2, 132, 1}));
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pMark->GetMarkValues(), (tagTempoMarkValues{3, 1, 50, 0}));
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pMark->GetBeatsPerMinute(), 132);
+
+    // SetProperties keeps the shown flag and names its step.
+    pMark->SetProperties(&manager, 4, 0, 96);
+    EXPECT_EQ(pMark->GetMarkValues(), (tagTempoMarkValues{4, 0, 96, 1}));
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_TEMPO_MARK_PROPERTIES);
+}
+
+TEST_F(SymbolValueOperationsTest, ATextChangeToAnEmptyListIsUndoneToEveryLineAndTheStyle)
+{
+    CTextChunk* pText = Place<CTextChunk>(measure, 0x1000, 41);
+    CChunkTextList lines(U"first", 4);
+    lines.AddItem(U"second");
+    pText->SetTextDirect(lines);
+    ASSERT_TRUE(Record(std::make_unique<COpTextChangeData>(pText, CChunkTextList(U"", 0))));
+    EXPECT_TRUE(CChunkTextList::IsEmpty(pText->GetText()));
+    EXPECT_EQ(pText->GetText().GetKind(), 0);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pText->GetText(), lines);
+}
+
+TEST_F(SymbolValueOperationsTest, RubatoAndMidiChangesSwapTheirValuesAndFailOnOtherKinds)
+{
+    CTempoRubatoChunk* pRubato = Place<CTempoRubatoChunk>(measure, 0x1000, 42);
+    ASSERT_TRUE(Record(std::make_unique<COpTempoRubatoData>(pRubato, -80)));
+    EXPECT_EQ(pRubato->GetPermill(), -80);
+
+    TestMidiChunk* pEvent = Place<TestMidiChunk>(measure, 0x2000, 43, TAG_SYSTEM_EXCLUSIVE);
+    CMidiChunkState state = pEvent->GetState();
+    state.nVoice = 2;
+    state.nDetail = 0xF0;
+    state.data = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    ASSERT_TRUE(Record(std::make_unique<COpMidiChunkChg>(pEvent, state)));
+    EXPECT_EQ(pEvent->GetState(), state);
+    EXPECT_EQ(pEvent->GetCreateParam(), 0xF0);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_TRUE(pEvent->GetState().data.empty());
+    EXPECT_EQ(pEvent->GetState().nVoice, -1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pRubato->GetPermill(), 0);
+
+    // An atom whose chunk id now names another kind applies nothing.
+    COpTempoRubatoData rubato(pRubato, 30);
+    rubato.Bind(document);
+    rubato.Prepare();
+    DeleteMeasureChunkDirectly(pRubato);
+    Place<CTempoMarkChunk>(measure, 0x1000, 42);
+    EXPECT_FALSE(rubato.Apply());
 }
 
 } // namespace
