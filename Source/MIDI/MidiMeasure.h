@@ -80,6 +80,59 @@ public:
     void UnregisterInstruments();
     void UnsyncEvents();
 
+    // Note groups with events here, by kind and first tick.
+    int GetNoteGroupCount() const { return static_cast<int>(m_noteGroups.size()); }
+    CMidiNoteGroup* GetNoteGroup(int nIndex) const { return m_noteGroups[static_cast<size_t>(nIndex)]; }
+    void AttachNoteGroup(CMidiNoteGroup* pGroup);
+    void DetachNoteGroup(CMidiNoteGroup* pGroup);
+    void DetachAllNoteGroups();
+
+    // Rendering: queued for the track's next flush, re-rendered at once
+    // with bRender.
+    void Invalidate(BOOL bRender);
+    void FlushPendingUpdates(BOOL bRender);
+    // The styles and note groups make their events anew.
+    void Render();
+    // Of tempo events sharing an offset, the last and those entered by
+    // the user stay.
+    void RemoveDuplicateTempos();
+    // -1 before the first scan or without notes.
+    int GetLowKey() const { return m_nLowKey; }
+    int GetHighKey() const { return m_nHighKey; }
+    void UpdateKeyRange();
+    void ScanVoices();
+    BOOL IsVoiceUsed(int nVoice) const;
+    BOOL IsAnyMarked() const;
+    BOOL HasSelStateEvent() const;
+    // Adds every note's key to the sum and count and flags it in the table.
+    void SumNoteKeys(int& nSum, int& nCount, std::array<BYTE, 128>& table) const;
+
+    // Selection over the events.
+    void SelectAll(BOOL bSelf) override;
+    void DeselectAll(BOOL bSelf) override;
+    // A channel event is marked only when its channel (or voice) has its
+    // bit in the mask.
+    void MarkRange(int nFrom, int nTo, int nMask) override;
+    void MarkAll(BOOL bSelf) override;
+    void UnmarkAll(BOOL bSelf) override;
+    void SetSelStateAll(BYTE byState, BOOL bSelf) override;
+    void CommitMarkAll(BOOL bSelf) override;
+
+    // Undoable changes.
+    static CMidiMeasure* Insert(COperationManager* pManager, CMidiTrack* pTrack, CMidiSystem* pBar);
+    void Delete(COperationManager* pManager);
+    // The event removal of Delete, without a step of its own.
+    void ClearEvents(COperationManager* pManager);
+    void SetRepeatLast(COperationManager* pManager, BOOL bRepeatLast);
+    void ReorderScoreVoices(COperationManager* pManager);
+
+    // Hands the events to the tracks of their channels (the table's track
+    // of a channel, else the default track) when those have a measure here.
+    void DistributeEventsByChannel(const std::vector<CMidiTrack*>& channelTracks, CMidiTrack* pDefaultTrack);
+    // Rebuilds a drum-track measure from a pattern (null: empty). The first
+    // measure keeps its pan and volume controllers.
+    void FillFromDrumPattern(const CDrumData* pPattern);
+
     // Finding; an offset is the played one unless nKind is 1.
     CMidiTrackEvent* FindEventById(int nId) const;
     CMidiTrackEvent* FindNoteAt(int nOffset, int nKey) const;
@@ -103,6 +156,11 @@ private:
     int IndexOfEvent(const CMidiTrackEvent* pEvent) const;
     template <typename Less>
     void StableSort(Less less);
+    void SortNoteGroups();
+    // The first event that Delete may remove; null when none is left.
+    CMidiTrackEvent* FindRemovableEvent() const;
+    template <typename F>
+    void ForEachEvent(F f) const;
 
     CMidiTrack* m_pTrack = nullptr;
     CMidiSystem* m_pBar = nullptr;

@@ -484,9 +484,11 @@ int CMidiPart::ParseTime(const CString& strText) const
     return PositionToTick(nMeasure, nBeat, nTick);
 }
 
-void CMidiPart::OnDivisionChanged(int /*nOldDivision*/, int /*nNewDivision*/)
+void CMidiPart::OnDivisionChanged(int nOldDivision, int /*nNewDivision*/)
 {
     RecomputeStartTicks(0);
+    for (size_t i = 0; i < m_tracks.size(); ++i)
+        m_tracks[i]->OnDivisionChanged(nOldDivision);
 }
 
 CMidiRangeSelectionObject* CMidiPart::GetRangeChild(int nIndex) const

@@ -7,8 +7,14 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiNoteGroup.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
+#include "Resources/ResourceIds.h"
+#include "Resources/StringTable.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/SystemManager.h"
 #include "Score/Staff.h"
 #include "Undo/MidiOperations.h"
 #include "Undo/OperationManager.h"
@@ -40,6 +46,45 @@ CStaff* CMidiTrack::GetStaff() const
 BOOL CMidiTrack::IsDrumTrack() const
 {
     return m_pPart != nullptr && m_pPart->GetDrumTrackIfAny() == this;
+}
+
+CString CMidiTrack::GetName() const
+{
+    const CStaff* pStaff = GetStaff();
+    return pStaff != nullptr ? pStaff->GetName() : m_strName;
+}
+
+void CMidiTrack::SetName(const CString& strName)
+{
+    m_strName = strName;
+    if (CStaff* pStaff = GetStaff(); pStaff != nullptr && pStaff->GetName() != strName)
+        pStaff->SetNameText(strName);
+}
+
+CString CMidiTrack::GetTitle(BOOL bShort) const
+{
+    const CString strName = GetName();
+    const unsigned nNumber = static_cast<unsigned>(std::max(m_nIndex, 0));
+    const CMidi* pMidi = GetMidi();
+    CString strTitle;
+    if (bShort || pMidi == nullptr || pMidi->GetPartCount() < 2) {
+        if (strName.IsEmpty())
+            strTitle.Format(LoadStringResource(IDS_MIDI_PART_NUMBER), nNumber);
+        else
+            strTitle.Format(LoadStringResource(IDS_MIDI_PART_NUMBER_NAME), nNumber, static_cast<const char*>(strName));
+        return strTitle;
+    }
+    const unsigned nPart = static_cast<unsigned>(m_pPart->GetPartIndex() + 1);
+    if (strName.IsEmpty())
+        strTitle.Format(LoadStringResource(IDS_MIDI_TRACK_LONG_NUMBER), nPart, nNumber);
+    else
+        strTitle.Format(LoadStringResource(IDS_MIDI_TRACK_LONG_NUMBER_NAME), nPart, nNumber, static_cast<const char*>(strName));
+    return strTitle;
+}
+
+int CMidiTrack::GetGlobalIndex() const
+{
+    return m_pPart != nullptr ? m_pPart->GetFirstTrackNumber() + m_nIndex : m_nIndex;
 }
 
 CMidiMeasure* CMidiTrack::GetMeasureByIndex(int nIndex) const
@@ -121,6 +166,8 @@ void CMidiTrack::AdoptMeasure(int nPosition, std::unique_ptr<CMidiMeasure> pMeas
         pBar->SetMeasure(m_nIndex, pAdopted);
     m_measures.insert(m_measures.begin() + nPosition, std::move(pMeasure));
     pAdopted->RegisterInstruments();
+    UpdateEndOfTrack();
+    RebuildDrumTrack(pBar);
 }
 
 std::unique_ptr<CMidiMeasure> CMidiTrack::RemoveMeasure(CMidiMeasure* pMeasure, BOOL bDelete)
@@ -143,6 +190,7 @@ std::unique_ptr<CMidiMeasure> CMidiTrack::RemoveMeasure(CMidiMeasure* pMeasure, 
     if (CMidiSystem* pBar = pRemoved->GetBar(); pBar != nullptr && m_nIndex >= 0 && m_nIndex < pBar->GetMeasureCount()
                                                  && pBar->GetMeasure(m_nIndex) == pRemoved.get())
         pBar->SetMeasure(m_nIndex, nullptr);
+    UpdateEndOfTrack();
     if (bDelete)
         return nullptr;
     return pRemoved;
@@ -396,6 +444,64 @@ void CMidiTrack::ResortEvents(int nKind)
         pMeasure->SortEventsBy(nKind);
 }
 
+void CMidiTrack::OnDivisionChanged(int nOldDivision)
+{
+    const BOOL bScorePart = m_pPart != nullptr && m_pPart->GetScorePart() != nullptr;
+    if (GetStaff() != nullptr || (bScorePart && (IsDrumTrack() || m_bFirstTrack))) {
+        for (const auto& pMeasure : m_measures)
+            pMeasure->Invalidate(FALSE);
+        return;
+    }
+    // Every event with its tick at the old division; tied pieces and
+    // note-offs follow their notes.
+    std::vector<std::pair<CMidiTrackEvent*, int>> events;
+    int nStart = 0;
+    for (const auto& pMeasure : m_measures) {
+        for (int i = 0; i < pMeasure->GetEventCount(); ++i) {
+            CMidiTrackEvent* pEvent = pMeasure->GetEvent(i);
+            if (pEvent->GetStatus() == CMidiTrackEvent::statusNoteOff)
+                continue;
+            if (pEvent->HasDuration() && static_cast<CMidiNote*>(pEvent)->GetPrevPiece() != nullptr)
+                continue;
+            events.emplace_back(pEvent, nStart + pEvent->GetPlayedOffset());
+        }
+        if (pMeasure->GetBar() != nullptr)
+            nStart += pMeasure->GetBar()->GetLengthAt(nOldDivision);
+    }
+    for (const auto& [pEvent, nTick] : events) {
+        // Off its tick, so that the placement never finds it in place.
+        pEvent->SetPlayedOffset(nTick + 1);
+        if (pEvent->GetStatus() == CMidiTrackEvent::statusNoteOn && pEvent->HasDuration()) {
+            auto* pNote = static_cast<CMidiNote*>(pEvent);
+            PlaceNote(pNote, nTick, pNote->GetTotalDuration(CMidiTrackEvent::timePlayed));
+        } else {
+            PlaceEvent(pEvent, nTick, pEvent->IsEndOfTrack());
+        }
+    }
+}
+
+void CMidiTrack::RebuildDrumTrack(CMidiSystem* pBar)
+{
+    if (!IsDrumTrack() || pBar == nullptr)
+        return;
+    CMidiMeasure* pMeasure = pBar->GetMeasureOfTrack(this);
+    const CMidi* pMidi = GetMidi();
+    const CScore* pScore = pMidi != nullptr ? pMidi->GetScore() : nullptr;
+    if (pMeasure == nullptr || pScore == nullptr)
+        return;
+    const CAutoDrumTrack& patterns = pScore->GetDrumTrack();
+    int nBar = pBar->GetBarIndex();
+    int nEntry = 0;
+    while (nEntry < patterns.GetCount() && patterns.GetEntry(nEntry).GetLastMeasure() < nBar)
+        ++nEntry;
+    while (nEntry < patterns.GetCount() && pMeasure != nullptr) {
+        pMeasure->FillFromDrumPattern(&patterns.GetEntry(nEntry));
+        pMeasure = pMeasure->GetNext();
+        if (++nBar > patterns.GetEntry(nEntry).GetLastMeasure())
+            ++nEntry;
+    }
+}
+
 void CMidiTrack::SetEndOfTrack(int nTick)
 {
     if (m_pEndOfTrack != nullptr) {
@@ -418,6 +524,8 @@ void CMidiTrack::UpdateEndOfTrack()
 
 void CMidiTrack::UpdateEndOfTrackUndo(COperationManager* pManager, BOOL bAtBarEnd)
 {
+    if (m_bHoldEndOfTrack)
+        return;
     if (m_pPart == nullptr || m_pPart->GetScorePart() != nullptr) {
         UpdateEndOfTrack();
         return;
@@ -566,14 +674,151 @@ int CMidiTrack::GetNoteUseCount(CMidiInstrument* pInstrument) const
     return it != m_noteUse.end() ? it->second : 0;
 }
 
+CMidiInstrument* CMidiTrack::GetInstrument() const
+{
+    if (const CMidiTrackEvent* pChange = FindNextEvent(nullptr, CMidiTrackEvent::statusProgram, 0))
+        return pChange->GetInstrument();
+    if (const CMidiTrackEvent* pNote = FindNextEvent(nullptr, CMidiTrackEvent::statusNoteOn, 0))
+        return pNote->GetInstrument();
+    return m_eventUse.empty() ? nullptr : m_eventUse.begin()->first;
+}
+
+CMidiInstrument* CMidiTrack::GetInstrumentAt(int nTick) const
+{
+    if (GetStaff() != nullptr)
+        return GetInstrument();
+    const CMidiTrackEvent* pChange = FindEventBefore(nTick + 1, CMidiTrackEvent::statusProgram, 0);
+    return pChange != nullptr ? pChange->GetInstrument() : nullptr;
+}
+
+CMidiProgramChange* CMidiTrack::FindProgramChange(int nTick, int nChannel, int nPort) const
+{
+    for (CMidiTrackEvent* pEvent = FindEventBefore(nTick + 1, CMidiTrackEvent::statusProgram, 0); pEvent != nullptr;
+         pEvent = FindPrevEvent(pEvent, CMidiTrackEvent::statusProgram, 0)) {
+        const CMidiInstrument* pInstrument = pEvent->GetInstrument();
+        if (pInstrument != nullptr && pInstrument->GetChannel() == nChannel && pInstrument->GetPort() == nPort)
+            return static_cast<CMidiProgramChange*>(pEvent);
+    }
+    return nullptr;
+}
+
+CMidiInstrument* CMidiTrack::FindProgramInstrument(int nTick, int nChannel, int nPort) const
+{
+    const CMidiProgramChange* pChange = FindProgramChange(nTick, nChannel, nPort);
+    return pChange != nullptr ? pChange->GetInstrument() : nullptr;
+}
+
+void CMidiTrack::InvalidateAll()
+{
+    for (const auto& pMeasure : m_measures)
+        pMeasure->Invalidate(FALSE);
+}
+
+void CMidiTrack::AddStyle(std::shared_ptr<CMidiStyle> pStyle)
+{
+    if (!TakesStyles())
+        return;
+    m_styles.AddStyle(std::move(pStyle));
+    Rerender();
+}
+
+void CMidiTrack::RemoveStyle(int nKind)
+{
+    if (!TakesStyles())
+        return;
+    m_styles.RemoveStyle(nKind);
+    Rerender();
+}
+
+void CMidiTrack::Rerender()
+{
+    if (!TakesStyles())
+        return;
+    InvalidateAll();
+    FlushPendingUpdates(TRUE);
+}
+
+void CMidiTrack::UpdateKeyRange()
+{
+    m_nLowKey = m_nHighKey = -1;
+    for (const auto& pMeasure : m_measures) {
+        pMeasure->UpdateKeyRange();
+        if (pMeasure->GetLowKey() < 0)
+            continue;
+        m_nLowKey = m_nLowKey < 0 ? pMeasure->GetLowKey() : std::min(m_nLowKey, pMeasure->GetLowKey());
+        m_nHighKey = std::max(m_nHighKey, pMeasure->GetHighKey());
+    }
+}
+
+BOOL CMidiTrack::HasMarked() const
+{
+    return IsMarked() || std::any_of(m_measures.begin(), m_measures.end(), [](const auto& pMeasure) { return pMeasure->IsAnyMarked(); });
+}
+
+void CMidiTrack::DistributeEvents(const std::vector<CMidiTrack*>& channelTracks, CMidiTrack* pDefaultTrack)
+{
+    for (const auto& pMeasure : m_measures)
+        pMeasure->DistributeEventsByChannel(channelTracks, pDefaultTrack);
+}
+
+void CMidiTrack::MarkRange(int nFirstTick, int nLastTick, int nMask)
+{
+    if (m_pPart != nullptr && nFirstTick >= m_pPart->GetEndTick())
+        nFirstTick = nLastTick = -1;
+    SetRange(nFirstTick, nLastTick);
+    Mark();
+    for (const auto& pMeasure : m_measures) {
+        if (pMeasure->GetBar() == nullptr)
+            continue;
+        const int nStart = pMeasure->GetStartTick();
+        if (nLastTick >= 0 && nStart >= nLastTick)
+            break;
+        if (nFirstTick >= 0 && nFirstTick >= pMeasure->GetBar()->GetEndTick())
+            continue;
+        pMeasure->MarkRange(nFirstTick - nStart, nLastTick - nStart, nMask);
+    }
+}
+
+void CMidiTrack::Delete(COperationManager* pManager)
+{
+    // A staff's track goes with its staff, once staves delete themselves
+    // with undo.
+    if (GetStaff() != nullptr || m_pPart == nullptr)
+        return;
+    const BOOL bRecording = tv::IsRecording(pManager);
+    if (bRecording)
+        pManager->BeginOperation(IDS_REMOVE_MIDI_TRACK);
+    while (CMidiMeasure* pMeasure = GetLastMeasure())
+        pMeasure->Delete(pManager);
+    if (bRecording)
+        pManager->RecordOperation(std::make_unique<COpMidiTrackDel>(this));
+    else
+        m_pPart->RemoveTrack(this, TRUE);
+    if (bRecording)
+        pManager->EndOperation();
+}
+
 void CMidiTrack::AddPendingUpdate(int nMeasureId)
 {
     if (std::find(m_pendingMeasureIds.begin(), m_pendingMeasureIds.end(), nMeasureId) == m_pendingMeasureIds.end())
         m_pendingMeasureIds.push_back(nMeasureId);
 }
 
-void CMidiTrack::FlushPendingUpdates()
+void CMidiTrack::FlushPendingUpdates(BOOL bRegroup)
 {
+    std::vector<int> ids;
+    ids.swap(m_pendingMeasureIds);
+    for (const int nId : ids) {
+        CMidiMeasure* pMeasure = FindMeasureById(nId);
+        if (pMeasure == nullptr)
+            continue;
+        if (bRegroup) {
+            for (int i = 0; i < pMeasure->GetNoteGroupCount(); ++i)
+                pMeasure->GetNoteGroup(i)->RerenderMeasure(pMeasure);
+        }
+        pMeasure->Render();
+    }
+    // Rendering may queue the measures again; they are current now.
     m_pendingMeasureIds.clear();
 }
 

@@ -11,6 +11,7 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "MIDI/MidiRangeSelectionObject.h"
+#include "MIDI/MidiStylesGroup.h"
 
 #include <map>
 #include <memory>
@@ -51,7 +52,13 @@ public:
     CStaff* GetStaff() const;
     BOOL IsDrumTrack() const;
     const CString& GetOwnName() const { return m_strName; }
-    void SetName(const CString& strName) { m_strName = strName; }
+    // The staff's name when a staff is linked, else the own name.
+    CString GetName() const;
+    // Stores the own name, and gives it to a linked staff of another name.
+    void SetName(const CString& strName);
+    // "n: name" or, long and with several parts, "Part p, Track n: name".
+    CString GetTitle(BOOL bShort) const;
+    int GetGlobalIndex() const;
 
     // Measures.
     CMidiMeasure* GetFirstMeasure() const { return GetMeasureByIndex(0); }
@@ -101,6 +108,12 @@ public:
     void MoveEvent(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd = FALSE);
     // 1: by written time; anything else: by played time.
     void ResortEvents(int nKind);
+    // After the part's bars took the new division: tracks of the score
+    // only go stale; the others keep every event's tick.
+    void OnDivisionChanged(int nOldDivision);
+    // Refills the drum track's measures from the score's drum patterns,
+    // from the bar on.
+    void RebuildDrumTrack(CMidiSystem* pBar);
 
     // End of track.
     CMidiMetaEOT* GetEndOfTrack() const { return m_pEndOfTrack; }
@@ -119,12 +132,40 @@ public:
     void RemoveNoteUse(CMidiInstrument* pInstrument);
     int GetInstrumentUseCount(CMidiInstrument* pInstrument) const;
     int GetNoteUseCount(CMidiInstrument* pInstrument) const;
+    // The instrument of the first program change, else of the first note,
+    // else any the events use; null without.
+    CMidiInstrument* GetInstrument() const;
+    CMidiInstrument* GetInstrumentAt(int nTick) const;
+    // The latest program change at or before the tick on that channel and port.
+    CMidiProgramChange* FindProgramChange(int nTick, int nChannel, int nPort) const;
+    CMidiInstrument* FindProgramInstrument(int nTick, int nChannel, int nPort) const;
+
+    // Playback styles; nothing changes on the first or the drum track.
+    CMidiStylesGroup& GetStyles() { return m_styles; }
+    void AddStyle(std::shared_ptr<CMidiStyle> pStyle);
+    void RemoveStyle(int nKind);
+    void Rerender();
 
     // A measure (by its id) whose events must be made again.
     void AddPendingUpdate(int nMeasureId);
     BOOL HasPendingUpdates() const { return !m_pendingMeasureIds.empty(); }
-    // Processes the pending updates, which leaves none.
-    void FlushPendingUpdates();
+    // Renders the pending measures, which leaves none; bRegroup lets their
+    // note groups make their events again first.
+    void FlushPendingUpdates(BOOL bRegroup = FALSE);
+    void UpdateKeyRange();
+    int GetLowKey() const { return m_nLowKey; }
+    int GetHighKey() const { return m_nHighKey; }
+    BOOL HasMarked() const;
+    // Keeps the end-of-track event where it is while set; a measure being
+    // emptied refreshes it once at the end.
+    void HoldEndOfTrack(BOOL bHold) { m_bHoldEndOfTrack = bHold; }
+
+    // Every measure hands its events to the tracks of their channels.
+    void DistributeEvents(const std::vector<CMidiTrack*>& channelTracks, CMidiTrack* pDefaultTrack);
+    void MarkRange(int nFirstTick, int nLastTick, int nMask) override;
+
+    // Undoable removal: through the staff when there is one.
+    void Delete(COperationManager* pManager);
 
 protected:
     int GetRangeChildCount() const override { return GetMeasureCount(); }
@@ -147,12 +188,18 @@ private:
     // Lowers a count of the map; answers what is left (0 when absent).
     static int Decrease(std::map<CMidiInstrument*, int>& uses, CMidiInstrument* pInstrument);
     void SendInstrumentHint();
+    BOOL TakesStyles() const { return !m_bFirstTrack && !IsDrumTrack(); }
+    void InvalidateAll();
 
     CMidiPart* m_pPart = nullptr;
     int m_nIndex = -1;
     BOOL m_bFirstTrack = FALSE;
     BOOL m_bDeletable = TRUE;
     CString m_strName;
+    int m_nLowKey = -1;
+    int m_nHighKey = -1;
+    BOOL m_bHoldEndOfTrack = FALSE;
+    CMidiStylesGroup m_styles;
     std::vector<std::unique_ptr<CMidiMeasure>> m_measures;
     CMidiMetaEOT* m_pEndOfTrack = nullptr;
     std::map<CMidiInstrument*, int> m_eventUse;

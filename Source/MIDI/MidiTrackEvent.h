@@ -64,6 +64,7 @@ public:
     // end event move it too.
     BOOL SetOffsets(int nPlayed, int nWritten);
     BOOL IsEndOfTrack() const { return m_nStatus == statusMeta && GetNumber() == META_END_OF_TRACK; }
+    CMidiTrackEvent* AsTrackEvent() override { return this; }
     // The display name of a status byte; empty for one without a name.
     static CString GetStatusName(int nStatus);
 

@@ -185,6 +185,10 @@ COpMidiEventTimeChg::COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nTick, BOO
 COpMidiEventTimeChg::COpMidiEventTimeChg(const COpMidiEventTimeChg& source, int nOldTick, int nNewTick)
     : CMidiAtomOperation(source, 0), m_nOldTick(nOldTick), m_nNewTick(nNewTick), m_bAtBarEnd(source.m_bAtBarEnd)
 {
+    if (source.m_nLandingMeasureId != 0) {
+        SetPathId(CMidiObjectPath::levelSystem, source.m_nLandingBarId);
+        SetPathId(CMidiObjectPath::levelMeasure, source.m_nLandingMeasureId);
+    }
 }
 
 BOOL COpMidiEventTimeChg::Apply()
@@ -196,8 +200,8 @@ BOOL COpMidiEventTimeChg::Apply()
     pTrack->MoveEvent(pEvent, m_nNewTick, m_bAtBarEnd);
     // The inverse finds the event where it landed.
     if (const CMidiMeasure* pLanded = pEvent->GetMeasure()) {
-        SetPathId(CMidiObjectPath::levelSystem, pLanded->GetBar()->GetObjectId());
-        SetPathId(CMidiObjectPath::levelMeasure, pLanded->GetObjectId());
+        m_nLandingBarId = pLanded->GetBar()->GetObjectId();
+        m_nLandingMeasureId = pLanded->GetObjectId();
     }
     return TRUE;
 }

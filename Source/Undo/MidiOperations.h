@@ -117,6 +117,9 @@ private:
     int m_nOldTick;
     int m_nNewTick;
     BOOL m_bAtBarEnd;
+    // Where the last apply left the event.
+    int m_nLandingBarId = 0;
+    int m_nLandingMeasureId = 0;
 };
 
 // Adds a measure with a given id to a track in a bar; its inverse removes it.

@@ -221,5 +221,39 @@ TEST_F(MidiTrackTest, PlainTracksKeepNoAutomaticProgramChange)
     EXPECT_EQ(m_pTrack->GetInstrumentUseCount(&piano), 1);
 }
 
+TEST_F(MidiTrackTest, ADivisionChangeKeepsEveryTickOfAMidiOnlyTrack)
+{
+    CMidiTrackEvent* pControl =
+        m_pTrack->GetMeasureByIndex(2)->AddEvent(std::make_unique<CMidiControlEvent>(doc.midi.NextObjectId(), 7, 100));
+    pControl->SetOffsets(40, 40);
+    CMidiNote* pNote = AddNote(1, 400, 100);
+    m_pTrack->SetNoteDuration(pNote, 200);
+    ASSERT_EQ(pControl->GetAbsoluteTime(), 1000);
+    ASSERT_EQ(Pieces(pNote), "1@400+80 2@0+120 off 2@120");
+
+    doc.midi.ChangeDivision(nullptr, 60);
+    EXPECT_EQ(pControl->GetAbsoluteTime(), 1000);
+    EXPECT_EQ(pControl->GetMeasure()->GetBar()->GetBarIndex(), 4);
+    EXPECT_EQ(pControl->GetPlayedOffset(), 40);
+    EXPECT_EQ(pNote->GetAbsoluteTime(), 880);
+    EXPECT_EQ(Pieces(pNote), "3@160+80 4@0+120 off 4@120");
+    EXPECT_EQ(CountEndEvents(), 1);
+}
+
+TEST_F(MidiTrackTest, TitlesNameTheTrackAndItsPart)
+{
+    m_pTrack->SetName(CString("Flute"));
+    EXPECT_EQ(std::string(m_pTrack->GetTitle(FALSE)), "1: Flute");
+    EXPECT_EQ(std::string(m_pPart->GetFirstTrack()->GetTitle(FALSE)), "0");
+    CMidiPart* pSecond = doc.midi.AddPart(1);
+    pSecond->AppendTrack(std::make_unique<CMidiTrack>(doc.midi.NextObjectId(), FALSE));
+    pSecond->AppendTrack(std::make_unique<CMidiTrack>(doc.midi.NextObjectId(), FALSE));
+    pSecond->GetTrack(2)->SetName(CString("Flute"));
+    EXPECT_EQ(std::string(pSecond->GetTrack(2)->GetTitle(FALSE)), "Part  2, Track  2: Flute");
+    EXPECT_EQ(std::string(pSecond->GetTrack(1)->GetTitle(FALSE)), "Part  2, Track  1");
+    EXPECT_EQ(std::string(pSecond->GetTrack(2)->GetTitle(TRUE)), "2: Flute");
+    EXPECT_EQ(pSecond->GetTrack(2)->GetGlobalIndex(), 4);
+}
+
 } // namespace
 } // namespace tv
