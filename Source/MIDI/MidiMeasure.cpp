@@ -722,38 +722,46 @@ CMidiTrackEvent* CMidiMeasure::FindNoteAt(int nOffset, int nKey) const
     return nullptr;
 }
 
+CMidiTrackEvent* CMidiMeasure::GetAdjacentEvent(const CMidiTrackEvent* pFrom, Direction direction) const
+{
+    if (m_events.empty())
+        return nullptr;
+    if (pFrom == nullptr)
+        return direction == Direction::Next ? m_events.front().get() : m_events.back().get();
+    const int nIndex = IndexOfEvent(pFrom);
+    const int nAdjacent = nIndex + StepOf(direction);
+    return nIndex >= 0 && nAdjacent >= 0 && nAdjacent < GetEventCount() ? GetEvent(nAdjacent) : nullptr;
+}
+
 CMidiTrackEvent* CMidiMeasure::GetNextEvent(const CMidiTrackEvent* pAfter) const
 {
-    if (pAfter == nullptr)
-        return m_events.empty() ? nullptr : m_events.front().get();
-    const int nIndex = IndexOfEvent(pAfter);
-    return nIndex >= 0 && nIndex + 1 < GetEventCount() ? GetEvent(nIndex + 1) : nullptr;
+    return GetAdjacentEvent(pAfter, Direction::Next);
 }
 
 CMidiTrackEvent* CMidiMeasure::GetPrevEvent(const CMidiTrackEvent* pBefore) const
 {
-    if (pBefore == nullptr)
-        return m_events.empty() ? nullptr : m_events.back().get();
-    const int nIndex = IndexOfEvent(pBefore);
-    return nIndex > 0 ? GetEvent(nIndex - 1) : nullptr;
+    return GetAdjacentEvent(pBefore, Direction::Previous);
+}
+
+CMidiTrackEvent* CMidiMeasure::FindAdjacentOfKind(const CMidiTrackEvent* pFrom, int nStatus, int nNumber,
+                                                  Direction direction) const
+{
+    for (CMidiTrackEvent* pEvent = GetAdjacentEvent(pFrom, direction); pEvent != nullptr;
+         pEvent = GetAdjacentEvent(pEvent, direction)) {
+        if (pEvent->GetStatus() == nStatus && pEvent->GetNumber() == nNumber)
+            return pEvent;
+    }
+    return nullptr;
 }
 
 CMidiTrackEvent* CMidiMeasure::FindNextOfKind(const CMidiTrackEvent* pAfter, int nStatus, int nNumber) const
 {
-    for (CMidiTrackEvent* pEvent = GetNextEvent(pAfter); pEvent != nullptr; pEvent = GetNextEvent(pEvent)) {
-        if (pEvent->GetStatus() == nStatus && pEvent->GetNumber() == nNumber)
-            return pEvent;
-    }
-    return nullptr;
+    return FindAdjacentOfKind(pAfter, nStatus, nNumber, Direction::Next);
 }
 
 CMidiTrackEvent* CMidiMeasure::FindPrevOfKind(const CMidiTrackEvent* pBefore, int nStatus, int nNumber) const
 {
-    for (CMidiTrackEvent* pEvent = GetPrevEvent(pBefore); pEvent != nullptr; pEvent = GetPrevEvent(pEvent)) {
-        if (pEvent->GetStatus() == nStatus && pEvent->GetNumber() == nNumber)
-            return pEvent;
-    }
-    return nullptr;
+    return FindAdjacentOfKind(pBefore, nStatus, nNumber, Direction::Previous);
 }
 
 CMidiTrackEvent* CMidiMeasure::FindOfKindAtOrAfter(int nOffset, int nStatus, int nNumber) const

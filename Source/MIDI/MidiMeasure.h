@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "MIDI/MidiRangeSelectionObject.h"
 #include "MIDI/MidiSystem.h"
+#include "Score/Direction.h"
 
 #include <array>
 #include <cstdint>
@@ -136,8 +137,11 @@ public:
     // Finding; an offset is the played one unless nKind is 1.
     CMidiTrackEvent* FindEventById(int nId) const;
     CMidiTrackEvent* FindNoteAt(int nOffset, int nKey) const;
+    // The event after (before) the given one; null gives the first (last).
+    CMidiTrackEvent* GetAdjacentEvent(const CMidiTrackEvent* pFrom, Direction direction) const;
     CMidiTrackEvent* GetNextEvent(const CMidiTrackEvent* pAfter) const;
     CMidiTrackEvent* GetPrevEvent(const CMidiTrackEvent* pBefore) const;
+    CMidiTrackEvent* FindAdjacentOfKind(const CMidiTrackEvent* pFrom, int nStatus, int nNumber, Direction direction) const;
     CMidiTrackEvent* FindNextOfKind(const CMidiTrackEvent* pAfter, int nStatus, int nNumber) const;
     CMidiTrackEvent* FindPrevOfKind(const CMidiTrackEvent* pBefore, int nStatus, int nNumber) const;
     CMidiTrackEvent* FindOfKindAtOrAfter(int nOffset, int nStatus, int nNumber) const;

@@ -208,28 +208,29 @@ CMidiMeasure* CMidiTrack::EnsureMeasureAt(COperationManager* pManager, int nTick
     return pBar != nullptr ? pBar->GetMeasureOfTrack(this) : nullptr;
 }
 
-CMidiTrackEvent* CMidiTrack::GetNextEvent(const CMidiTrackEvent* pEvent) const
+CMidiTrackEvent* CMidiTrack::GetAdjacentEvent(const CMidiTrackEvent* pEvent, Direction direction) const
 {
     const CMidiMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
-    CMidiTrackEvent* pNext = pMeasure != nullptr ? pMeasure->GetNextEvent(pEvent) : nullptr;
     if (pEvent != nullptr && pMeasure == nullptr)
         return nullptr;
-    for (pMeasure = pMeasure != nullptr ? pMeasure->GetNext() : GetFirstMeasure(); pNext == nullptr && pMeasure != nullptr;
-         pMeasure = pMeasure->GetNext())
-        pNext = pMeasure->GetNextEvent(nullptr);
-    return pNext;
+    CMidiTrackEvent* pFound = pMeasure != nullptr ? pMeasure->GetAdjacentEvent(pEvent, direction) : nullptr;
+    if (pMeasure != nullptr)
+        pMeasure = GetMeasureAfter(pMeasure, StepOf(direction));
+    else
+        pMeasure = direction == Direction::Next ? GetFirstMeasure() : GetLastMeasure();
+    for (; pFound == nullptr && pMeasure != nullptr; pMeasure = GetMeasureAfter(pMeasure, StepOf(direction)))
+        pFound = pMeasure->GetAdjacentEvent(nullptr, direction);
+    return pFound;
+}
+
+CMidiTrackEvent* CMidiTrack::GetNextEvent(const CMidiTrackEvent* pEvent) const
+{
+    return GetAdjacentEvent(pEvent, Direction::Next);
 }
 
 CMidiTrackEvent* CMidiTrack::GetPrevEvent(const CMidiTrackEvent* pEvent) const
 {
-    const CMidiMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
-    CMidiTrackEvent* pPrev = pMeasure != nullptr ? pMeasure->GetPrevEvent(pEvent) : nullptr;
-    if (pEvent != nullptr && pMeasure == nullptr)
-        return nullptr;
-    for (pMeasure = pMeasure != nullptr ? pMeasure->GetPrev() : GetLastMeasure(); pPrev == nullptr && pMeasure != nullptr;
-         pMeasure = pMeasure->GetPrev())
-        pPrev = pMeasure->GetPrevEvent(nullptr);
-    return pPrev;
+    return GetAdjacentEvent(pEvent, Direction::Previous);
 }
 
 namespace {
@@ -241,20 +242,23 @@ BOOL Matches(const CMidiTrackEvent& event, int nStatus, int nSubType)
 
 } // namespace
 
+CMidiTrackEvent* CMidiTrack::FindAdjacentEvent(const CMidiTrackEvent* pEvent, int nStatus, int nSubType,
+                                               Direction direction) const
+{
+    CMidiTrackEvent* pFound = GetAdjacentEvent(pEvent, direction);
+    while (pFound != nullptr && !Matches(*pFound, nStatus, nSubType))
+        pFound = GetAdjacentEvent(pFound, direction);
+    return pFound;
+}
+
 CMidiTrackEvent* CMidiTrack::FindNextEvent(const CMidiTrackEvent* pEvent, int nStatus, int nSubType) const
 {
-    CMidiTrackEvent* pNext = GetNextEvent(pEvent);
-    while (pNext != nullptr && !Matches(*pNext, nStatus, nSubType))
-        pNext = GetNextEvent(pNext);
-    return pNext;
+    return FindAdjacentEvent(pEvent, nStatus, nSubType, Direction::Next);
 }
 
 CMidiTrackEvent* CMidiTrack::FindPrevEvent(const CMidiTrackEvent* pEvent, int nStatus, int nSubType) const
 {
-    CMidiTrackEvent* pPrev = GetPrevEvent(pEvent);
-    while (pPrev != nullptr && !Matches(*pPrev, nStatus, nSubType))
-        pPrev = GetPrevEvent(pPrev);
-    return pPrev;
+    return FindAdjacentEvent(pEvent, nStatus, nSubType, Direction::Previous);
 }
 
 CMidiTrackEvent* CMidiTrack::FindEventBefore(int nTick, int nStatus, int nSubType) const
@@ -317,12 +321,22 @@ BOOL CMidiTrack::PlaceAt(CMidiTrackEvent* pEvent, int nTick, BOOL bAllowAtEnd)
         pMeasure->ReinsertEvent(pEvent, nullptr);
         return TRUE;
     }
-    CMidiSystem* pBar = m_pPart != nullptr ? m_pPart->GetBarAt(nTick, bAllowAtEnd) : nullptr;
-    CMidiMeasure* pTarget = pBar != nullptr ? pBar->GetMeasureOfTrack(this) : nullptr;
+    return MoveIntoBarOf(pEvent, nTick, bAllowAtEnd);
+}
+
+CMidiMeasure* CMidiTrack::TargetMeasure(int nTick, BOOL bAllowAtEnd) const
+{
+    const CMidiSystem* pBar = m_pPart != nullptr ? m_pPart->GetBarAt(nTick, bAllowAtEnd) : nullptr;
+    return pBar != nullptr ? pBar->GetMeasureOfTrack(this) : nullptr;
+}
+
+BOOL CMidiTrack::MoveIntoBarOf(CMidiTrackEvent* pEvent, int nTick, BOOL bAllowAtEnd)
+{
+    CMidiMeasure* pTarget = TargetMeasure(nTick, bAllowAtEnd);
     if (pTarget == nullptr)
         return FALSE;
-    std::unique_ptr<CMidiTrackEvent> pMoved = pMeasure->RemoveEvent(pEvent, FALSE);
-    const int nOffset = nTick - pBar->GetStartTick();
+    std::unique_ptr<CMidiTrackEvent> pMoved = pEvent->GetMeasure()->RemoveEvent(pEvent, FALSE);
+    const int nOffset = nTick - pTarget->GetStartTick();
     pMoved->SetOffsets(nOffset, nOffset);
     pTarget->AddEvent(std::move(pMoved));
     return TRUE;
@@ -330,11 +344,10 @@ BOOL CMidiTrack::PlaceAt(CMidiTrackEvent* pEvent, int nTick, BOOL bAllowAtEnd)
 
 BOOL CMidiTrack::PlaceNewEvent(std::unique_ptr<CMidiTrackEvent>& pEvent, int nTick, BOOL bAllowAtEnd)
 {
-    CMidiSystem* pBar = m_pPart != nullptr && pEvent != nullptr ? m_pPart->GetBarAt(nTick, bAllowAtEnd) : nullptr;
-    CMidiMeasure* pTarget = pBar != nullptr ? pBar->GetMeasureOfTrack(this) : nullptr;
+    CMidiMeasure* pTarget = pEvent != nullptr ? TargetMeasure(nTick, bAllowAtEnd) : nullptr;
     if (pTarget == nullptr)
         return FALSE;
-    const int nOffset = nTick - pBar->GetStartTick();
+    const int nOffset = nTick - pTarget->GetStartTick();
     pEvent->SetOffsets(nOffset, nOffset);
     pTarget->AddEvent(std::move(pEvent));
     return TRUE;
@@ -358,14 +371,8 @@ BOOL CMidiTrack::PlaceNote(CMidiNote* pNote, int nTick, int nDuration)
         }
         return SetNoteDuration(pNote, nDuration);
     }
-    CMidiSystem* pBar = m_pPart != nullptr ? m_pPart->GetBarAt(nTick, FALSE) : nullptr;
-    CMidiMeasure* pTarget = pBar != nullptr ? pBar->GetMeasureOfTrack(this) : nullptr;
-    if (pTarget == nullptr)
+    if (!MoveIntoBarOf(pNote, nTick, FALSE))
         return FALSE;
-    std::unique_ptr<CMidiTrackEvent> pMoved = pMeasure->RemoveEvent(pNote, FALSE);
-    const int nOffset = nTick - pBar->GetStartTick();
-    pMoved->SetOffsets(nOffset, nOffset);
-    pTarget->AddEvent(std::move(pMoved));
     return SetNoteDuration(pNote, nDuration);
 }
 

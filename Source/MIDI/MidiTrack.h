@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "MIDI/MidiRangeSelectionObject.h"
 #include "MIDI/MidiStylesGroup.h"
+#include "Score/Direction.h"
 
 #include <map>
 #include <memory>
@@ -173,8 +174,14 @@ protected:
     int GetRangeEndTick() const override;
 
 private:
+    CMidiTrackEvent* GetAdjacentEvent(const CMidiTrackEvent* pEvent, Direction direction) const;
+    CMidiTrackEvent* FindAdjacentEvent(const CMidiTrackEvent* pEvent, int nStatus, int nSubType, Direction direction) const;
     // Steps 2 to 4 of a placement, shared with moving.
     BOOL PlaceAt(CMidiTrackEvent* pEvent, int nTick, BOOL bAllowAtEnd);
+    // The track's measure in the bar of the tick, bars appended as needed.
+    CMidiMeasure* TargetMeasure(int nTick, BOOL bAllowAtEnd) const;
+    // Moves an attached event into that measure; false when there is none.
+    BOOL MoveIntoBarOf(CMidiTrackEvent* pEvent, int nTick, BOOL bAllowAtEnd);
     // Whether the bar covers the tick, its end too with bAllowAtEnd.
     static BOOL Covers(const CMidiMeasure* pMeasure, int nTick, BOOL bAllowAtEnd);
     // Stores a measure at a chain position, linked to its bar's slot.

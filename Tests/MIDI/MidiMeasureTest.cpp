@@ -61,11 +61,8 @@ class MidiMeasureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_pPart = doc.midi.AddPart(0);
-        m_pPart->AppendTrack(std::make_unique<CMidiTrack>(doc.midi.NextObjectId(), FALSE));
-        for (int i = 0; i < 4; ++i)
-            m_pPart->AppendBar(TRUE);
-        m_pTrack = m_pPart->GetTrack(1);
+        m_pTrack = midi_test::AddPartWithTrack(doc, 4);
+        m_pPart = m_pTrack->GetPart();
         m_pMeasure = m_pTrack->GetFirstMeasure();
     }
 

@@ -25,11 +25,8 @@ class MidiModelUndoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_pPart = doc.midi.AddPart(0);
-        m_pPart->AppendTrack(std::make_unique<CMidiTrack>(doc.midi.NextObjectId(), FALSE));
-        for (int i = 0; i < 3; ++i)
-            m_pPart->AppendBar(TRUE);
-        m_pTrack = m_pPart->GetTrack(1);
+        m_pTrack = midi_test::AddPartWithTrack(doc, 3);
+        m_pPart = m_pTrack->GetPart();
         CMidiMeasure* pFirst = m_pTrack->GetFirstMeasure();
         pFirst->AddEvent(std::make_unique<CMidiMetaEvent>(doc.midi.NextObjectId(), META_TEMPO));
         m_pControl = pFirst->AddEvent(std::make_unique<CMidiControlEvent>(doc.midi.NextObjectId(), 7, 100));

@@ -123,6 +123,17 @@ inline void ExpectUndoRedo(RecordingDocument& doc, const std::string& strBefore,
     EXPECT_EQ(dump(doc.midi), strAfter);
 }
 
+// A MIDI-only part of 4/4 bars, each with a measure of every track, and a
+// second track after the first; answers the second track.
+inline CMidiTrack* AddPartWithTrack(RecordingDocument& doc, int nBars)
+{
+    CMidiPart* pPart = doc.midi.AddPart(doc.midi.GetPartCount());
+    pPart->AppendTrack(std::make_unique<CMidiTrack>(doc.midi.NextObjectId(), FALSE));
+    for (int i = 0; i < nBars; ++i)
+        pPart->AppendBar(TRUE);
+    return pPart->GetTrack(1);
+}
+
 // Bars of the given meters and repeat counts appended to a part.
 inline void AddBars(CMidiPart& part, const std::vector<std::pair<CMidiMeter, int>>& bars)
 {
