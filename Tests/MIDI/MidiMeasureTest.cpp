@@ -234,6 +234,25 @@ TEST_F(MidiMeasureTest, ANoteKeepsItsEndEventRightAfterIt)
     EXPECT_EQ(pEnd->GetPlayedOffset(), 100);
 }
 
+TEST_F(MidiMeasureTest, StatusNamesAndColumns)
+{
+    const std::pair<int, const char*> names[] = {
+        {0x80, "Note Off"},       {0x90, "Note On"},          {0xA0, "Poly. key press."}, {0xB0, "Control Change"},
+        {0xC0, "Program Change"}, {0xD0, "Channel Presure"},  {0xE0, "Pitch Bend Change"},
+        {0xF0, "System Exclusive"}, {0xF7, "System Exclusive"}, {0xFF, "Meta Event"}, {0xF8, ""}, {0x91, ""},
+    };
+    for (const auto& [nStatus, pszName] : names)
+        EXPECT_EQ(std::string(CMidiTrackEvent::GetStatusName(nStatus)), pszName) << nStatus;
+
+    CMidiTrackEvent* pEvent = m_pTrack->GetMeasureByIndex(1)->AddEvent(Control(doc.midi.NextObjectId(), 100, 7, 1));
+    EXPECT_EQ(std::string(pEvent->GetColumnName(1)), "Channel");
+    EXPECT_EQ(std::string(pEvent->GetColumnName(9)), "P5");
+    EXPECT_EQ(std::string(pEvent->GetColumnName(10)), "");
+    EXPECT_EQ(std::string(pEvent->GetColumnText(0, CMidiTrackEvent::timePlayed)), "Control Change");
+    EXPECT_EQ(std::string(pEvent->GetColumnText(2, CMidiTrackEvent::timePlayed)), "2:1:0100");
+    EXPECT_EQ(pEvent->GetAbsoluteWrittenTime(), 580);
+}
+
 TEST_F(MidiMeasureTest, FindsEventsByKindAndOffset)
 {
     m_pMeasure->AddEvent(Control(11, 0, 7, 1));

@@ -61,6 +61,9 @@ TEST_F(MidiScoreChunkTest, ScoreMeasuresKnowTheirMidiMeasures)
     EXPECT_EQ(pTrack->GetMeasureByIndex(1)->GetScoreMeasure(), grid.Measure(1, 1));
     EXPECT_EQ(pTrack->GetStaff(), grid.Staff(1));
     EXPECT_EQ(pTrack->GetMeasureByIndex(1)->GetBar(), m_pPart->GetBarByIndex(1));
+    // Events of a score measure show voices.
+    CMidiTrackEvent* pEvent = pTrack->GetFirstMeasure()->AddEvent(std::make_unique<CMidiControlEvent>(600, 7, 100));
+    EXPECT_EQ(std::string(pEvent->GetColumnName(1)), "Voice");
 }
 
 TEST_F(MidiScoreChunkTest, TheRepeatLastFlagIsSetThroughTheScoreMeasure)

@@ -237,6 +237,28 @@ TEST_F(MidiTrackTest, ADivisionChangeKeepsEveryTickOfAMidiOnlyTrack)
     EXPECT_EQ(CountEndEvents(), 1);
 }
 
+TEST_F(MidiTrackTest, InstrumentsComeFromProgramChangesThenNotes)
+{
+    CMidiInstrument* pPiano = NewInstrument();
+    CMidiInstrument* pOrgan = NewInstrument();
+    pPiano->SetChannel(1);
+    pOrgan->SetChannel(1);
+    EXPECT_EQ(m_pTrack->GetInstrument(), nullptr);
+    AddNote(0, 0, 10)->SetInstrument(pPiano);
+    EXPECT_EQ(m_pTrack->GetInstrument(), pPiano);
+
+    auto pOwned = std::make_unique<CMidiProgramChange>(doc.midi.NextObjectId());
+    pOwned->SetInstrument(pOrgan);
+    CMidiTrackEvent* pChange = m_pTrack->GetMeasureByIndex(1)->AddEvent(std::move(pOwned));
+    EXPECT_EQ(m_pTrack->GetInstrument(), pOrgan);
+    EXPECT_EQ(m_pTrack->GetInstrumentAt(479), nullptr);
+    EXPECT_EQ(m_pTrack->GetInstrumentAt(480), pOrgan);
+    EXPECT_EQ(m_pTrack->FindProgramChange(1000, 1, 0), pChange);
+    EXPECT_EQ(m_pTrack->FindProgramInstrument(480, 1, 0), pOrgan);
+    EXPECT_EQ(m_pTrack->FindProgramChange(1000, 2, 0), nullptr);
+    EXPECT_EQ(m_pTrack->FindProgramChange(479, 1, 0), nullptr);
+}
+
 TEST_F(MidiTrackTest, TitlesNameTheTrackAndItsPart)
 {
     m_pTrack->SetName(CString("Flute"));
