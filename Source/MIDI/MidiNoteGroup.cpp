@@ -1,5 +1,6 @@
 #include "MIDI/MidiNoteGroup.h"
 
+#include "MIDI/MidiMeasure.h"
 #include "Score/StemChunk.h"
 
 #include <algorithm>
@@ -25,6 +26,27 @@ void CMidiNoteGroup::Clear()
 BOOL CMidiNoteGroup::Contains(const CNoteBaseChunk* pNote) const
 {
     return std::find(m_notes.begin(), m_notes.end(), pNote) != m_notes.end();
+}
+
+void CMidiNoteGroup::AttachMeasure(CMidiMeasure* pMeasure)
+{
+    if (pMeasure == nullptr)
+        return;
+    if (!HasMeasure(pMeasure))
+        m_measures.push_back(pMeasure);
+    pMeasure->AttachNoteGroup(this);
+}
+
+void CMidiNoteGroup::DetachMeasure(CMidiMeasure* pMeasure)
+{
+    m_measures.erase(std::remove(m_measures.begin(), m_measures.end(), pMeasure), m_measures.end());
+    if (pMeasure != nullptr)
+        pMeasure->DetachNoteGroup(this);
+}
+
+BOOL CMidiNoteGroup::HasMeasure(const CMidiMeasure* pMeasure) const
+{
+    return std::find(m_measures.begin(), m_measures.end(), pMeasure) != m_measures.end();
 }
 
 int CMidiArticulationGroup::GetPercent(int nByte) const

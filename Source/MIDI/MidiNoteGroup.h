@@ -11,11 +11,31 @@
 
 namespace tv {
 
+class CMidiMeasure;
+class CMidiTrackEvent;
 class CNoteBaseChunk;
 class CStemChunk;
 
 class CMidiNoteGroup : public CMidiSyncObject {
 public:
+    // An event the group produced is being destroyed.
+    virtual void ForgetEvent(CMidiTrackEvent* /*pEvent*/) {}
+    // Orders the groups of a measure.
+    virtual int GetKind() const { return 0; }
+    // Puts the group's events into the measure.
+    virtual void RenderInto(CMidiMeasure* /*pMeasure*/) {}
+    // Makes the group's events of the measure again at once.
+    virtual void RerenderMeasure(CMidiMeasure* pMeasure) { RenderInto(pMeasure); }
+    // The absolute tick of the group's first event; 0 without events.
+    virtual int GetFirstEventTick() const { return 0; }
+
+    // The measures the group's events lie in, kept consistent with the
+    // measures' lists of groups: each side asks the other first.
+    void AttachMeasure(CMidiMeasure* pMeasure);
+    void DetachMeasure(CMidiMeasure* pMeasure);
+    BOOL HasMeasure(const CMidiMeasure* pMeasure) const;
+    const std::vector<CMidiMeasure*>& GetMeasures() const { return m_measures; }
+
     // A head once only.
     void AddNote(const CNoteBaseChunk* pNote);
     void RemoveNote(const CNoteBaseChunk* pNote);
@@ -28,6 +48,7 @@ public:
 
 private:
     std::vector<const CNoteBaseChunk*> m_notes;
+    std::vector<CMidiMeasure*> m_measures;
     int m_nRefreshCount = 0;
 };
 

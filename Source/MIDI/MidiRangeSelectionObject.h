@@ -27,6 +27,11 @@ public:
     int GetRangeLastTick() const { return m_nRangeLast; }
 
 protected:
+    void SetRange(int nFirstTick, int nLastTick)
+    {
+        m_nRangeFirst = nFirstTick;
+        m_nRangeLast = nLastTick;
+    }
     virtual int GetRangeChildCount() const = 0;
     virtual CMidiRangeSelectionObject* GetRangeChild(int nIndex) const = 0;
     virtual int GetRangeEndTick() const = 0;

@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiMeasure.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
@@ -1999,6 +2000,19 @@ int CMeasure::GetPendingKeySignatureId() const
     return lists.size() > KEY_SIGNATURE_ID_LIST && !lists[KEY_SIGNATURE_ID_LIST].empty()
                ? lists[KEY_SIGNATURE_ID_LIST][0]
                : 0;
+}
+
+void CMeasure::StoreRepeatLast(BOOL bRepeatLast)
+{
+    m_bRepeatLast = bRepeatLast ? 1 : 0;
+    if (CMidiMeasure* pMidiMeasure = GetMidiMeasure())
+        pMidiMeasure->SetRepeatLastFlag(bRepeatLast);
+}
+
+// A measure's partner is always a MIDI measure.
+CMidiMeasure* CMeasure::GetMidiMeasure() const
+{
+    return static_cast<CMidiMeasure*>(GetSyncPartner());
 }
 
 } // namespace tv

@@ -20,6 +20,7 @@
 
 namespace tv {
 
+class CMidiMeasure;
 class CBarlineChunk;
 class CLayoutStaffRow;
 class CPaintContext;
@@ -156,9 +157,12 @@ public:
     BOOL IsDisplayed() const { return m_bDisplayed; }
     void SetDisplayed(BOOL bDisplayed) { m_bDisplayed = bDisplayed ? 1 : 0; }
     BOOL IsRepeatLast() const { return m_bRepeatLast; }
+    // The MIDI partner; null without one.
+    CMidiMeasure* GetMidiMeasure() const;
     // The direct twins of the recorded value changes.
     void StoreShown(BOOL bShown) { m_bShown = bShown ? 1 : 0; }
-    void StoreRepeatLast(BOOL bRepeatLast) { m_bRepeatLast = bRepeatLast ? 1 : 0; }
+    // The MIDI measure follows the repeat-last flag.
+    void StoreRepeatLast(BOOL bRepeatLast);
     void SetImageRegion(const tagImageRegion& region) { m_imageRegion = region; }
     // The largest number of lyric elements among the vertical events.
     void UpdateLyricLineCount();

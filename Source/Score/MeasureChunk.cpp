@@ -3,6 +3,8 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiTrackEvent.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/DurationChunk.h"
@@ -170,13 +172,33 @@ BOOL CMeasureChunk::SetMeasure(CMeasure* pMeasure)
         pMeasure->AdoptChunk(std::move(pOwned));
     else
         pOwned.release();
+    MoveMidiEventTo(pMeasure != nullptr ? pMeasure->GetMidiMeasure() : nullptr);
     return TRUE;
+}
+
+CMidiTrackEvent* CMeasureChunk::GetMidiEvent() const
+{
+    CMidiSyncObject* pPartner = GetSyncPartner();
+    return pPartner != nullptr ? pPartner->AsTrackEvent() : nullptr;
+}
+
+void CMeasureChunk::MoveMidiEventTo(CMidiMeasure* pMidiMeasure)
+{
+    CMidiTrackEvent* pEvent = GetMidiEvent();
+    CMidiMeasure* pFrom = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    if (pMidiMeasure == nullptr || pFrom == nullptr || pFrom == pMidiMeasure)
+        return;
+    pMidiMeasure->AddEvent(pFrom->RemoveEvent(pEvent, FALSE));
 }
 
 BOOL CMeasureChunk::RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreObjectList* pRemoved)
 {
     if (pMeasure == nullptr || pMeasure != m_pMeasure)
         return FALSE;
+    // The MIDI event stays in its measure until the chunk lands in another
+    // one; it goes with a deleted chunk.
+    if (CMidiTrackEvent* pEvent = GetMidiEvent(); bDelete && pEvent != nullptr && pEvent->GetMeasure() != nullptr)
+        pEvent->GetMeasure()->RemoveEvent(pEvent, TRUE);
     std::unique_ptr<CMeasureChunk> pReleased = pMeasure->ReleaseChunk(this, pRemoved);
     // With bDelete this chunk is gone on return.
     if (!bDelete)

@@ -14,6 +14,8 @@
 namespace tv {
 
 class CMeasure;
+class CMidiMeasure;
+class CMidiTrackEvent;
 class CPasteAssociationsMap;
 class CStaff;
 class IPropertiesOwner;
@@ -62,6 +64,8 @@ public:
     // which is destroyed with bDelete and else held by the caller; FALSE
     // when it is not that measure's.
     virtual BOOL RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreObjectList* pRemoved);
+    // The MIDI partner when it is an event of a track.
+    CMidiTrackEvent* GetMidiEvent() const;
     // Makes the chunk's display items in a staff row.
     virtual void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) = 0;
     virtual void MoveToMeasure(COperationManager* pRecorder, CMeasure* pMeasure, int nPosition);
@@ -91,6 +95,8 @@ public:
     CMeasure* GetMeasure() const { return m_pMeasure; }
     // The pointer alone, set by the measure that adopts or releases the chunk.
     void SetMeasurePointer(CMeasure* pMeasure) { m_pMeasure = pMeasure; }
+    // Hands the chunk's MIDI event to the measure's MIDI partner.
+    void MoveMidiEventTo(CMidiMeasure* pMidiMeasure);
     int GetPosition() const { return m_nPosition; }
     // The measure's layout left plus the position's share of its width.
     int GetX() const;

@@ -6,6 +6,7 @@
 
 namespace tv {
 
+class CMidiTrackEvent;
 class CScoreSyncObject;
 
 class CMidiSyncObject {
@@ -22,6 +23,8 @@ public:
     virtual CScoreSyncObject* UnlinkSync();
 
     CScoreSyncObject* GetSyncPartner() const { return m_pScorePartner; }
+    // The object as an event of a MIDI track; null for the other kinds.
+    virtual CMidiTrackEvent* AsTrackEvent() { return nullptr; }
 
 private:
     friend class CScoreSyncObject;

@@ -3,6 +3,7 @@
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
 #include "Score/BarlineChunk.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
@@ -531,6 +532,9 @@ void CSystemManager::RemoveStaff(CStaff* pStaff)
     const int nIndex = IndexOfStaff(pStaff);
     if (nIndex == NOT_FOUND)
         return;
+    // A staff's partner is always a MIDI track.
+    if (auto* pTrack = static_cast<CMidiTrack*>(pStaff->GetSyncPartner()); pTrack != nullptr && pTrack->GetPart() != nullptr)
+        pTrack->GetPart()->RemoveTrack(pTrack, TRUE);
     m_staves.erase(m_staves.begin() + nIndex);
     StavesChanged();
 }

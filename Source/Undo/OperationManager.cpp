@@ -1,9 +1,14 @@
 #include "Undo/OperationManager.h"
 
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ObjectIdCounter.h"
+#include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
 #include "Undo/MidiOperations.h"
 #include "Undo/Operation.h"
 #include "Undo/OperationDocument.h"
@@ -84,8 +89,38 @@ CMidiSystem* COperationManager::InsertMidiBar(CMidiPart* pPart, int nIndex)
         pBar = pPart->FindBarById(nId);
     if (pBar != nullptr && pBar->GetPrev() != nullptr && pBar->GetPrev()->GetMeter() != pBar->GetMeter())
         RecordOperation(std::make_unique<COpMidiTimeSignatureChg>(pBar, pBar->GetPrev()->GetMeter()));
+    for (int i = 0; pBar != nullptr && i < pPart->GetTrackCount(FALSE); ++i)
+        CMidiMeasure::Insert(this, pPart->GetTrack(i), pBar);
     EndOperation();
     return pBar;
+}
+
+CMidiTrack* COperationManager::InsertMidiTrack(CMidiPart* pPart, int nIndex, const CString& strName)
+{
+    if (pPart == nullptr)
+        return nullptr;
+    if (CPart* pScorePart = pPart->GetScorePart()) {
+        CSystemManager* pManager = pScorePart->GetSystemManager();
+        if (pManager == nullptr)
+            return nullptr;
+        // Track i stands for regular staff i - 1: track 0 is the first track.
+        const CStaff* pBefore = pManager->GetRegularStaff(nIndex - 1);
+        BeginOperation(IDS_CREATE_STAFF);
+        CStaff* pStaff = pManager->InsertStaff(this, CStaff::kindNormal, pBefore != nullptr ? pBefore->GetIndex() : pManager->GetStaffCount());
+        if (pStaff != nullptr)
+            pStaff->SetNameAndAbbreviation(this, strName, strName);
+        EndOperation();
+        return pStaff != nullptr ? static_cast<CMidiTrack*>(pStaff->GetSyncPartner()) : nullptr;
+    }
+    BeginOperation(IDS_ADD_MIDI_TRACK);
+    const int nId = NextObjectId();
+    CMidiTrack* pTrack = nullptr;
+    if (RecordOperation(std::make_unique<COpMidiTrackIns>(pPart, nId, nIndex, strName)))
+        pTrack = pPart->FindTrackById(nId);
+    for (CMidiSystem* pBar = pPart->GetFirstSystem(); pTrack != nullptr && pBar != nullptr; pBar = pBar->GetNext())
+        CMidiMeasure::Insert(this, pTrack, pBar);
+    EndOperation();
+    return pTrack;
 }
 
 } // namespace tv

@@ -12,6 +12,8 @@ namespace tv {
 class CAtomOperation;
 class CMidiPart;
 class CMidiSystem;
+class CMidiTrack;
+class CString;
 class CMultiOperation;
 class CObjectIdCounter;
 class COperationDocument;
@@ -40,6 +42,9 @@ public:
     // A new bar at the index of a part without a score part, with the
     // previous bar's meter, as one step; null when none could be made.
     CMidiSystem* InsertMidiBar(CMidiPart* pPart, int nIndex);
+    // A new track at the index: through a new staff in a score part, else a
+    // named MIDI track with a measure in every bar.
+    CMidiTrack* InsertMidiTrack(CMidiPart* pPart, int nIndex, const CString& strName);
 
     BOOL IsRecording() const { return m_pHistory != nullptr; }
     int GetNesting() const { return m_nNesting; }

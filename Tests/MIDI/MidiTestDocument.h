@@ -5,8 +5,11 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiHint.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/MidiTrackEvent.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/ScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
@@ -80,14 +83,55 @@ inline std::string DumpBars(const CMidi& midi)
     return text;
 }
 
-// Undo and redo of the last step bring back the dumps before and after it.
-inline void ExpectUndoRedo(RecordingDocument& doc, const std::string& strBefore)
+// Parts, bars, tracks, measures and events with their ids and offsets;
+// note-offs without ids, since a note makes them anew.
+inline std::string DumpModel(const CMidi& midi)
 {
-    const std::string strAfter = DumpBars(doc.midi);
+    std::string text = DumpBars(midi);
+    for (int p = 0; p < midi.GetPartCount(); ++p) {
+        const CMidiPart* pPart = midi.GetPart(p);
+        for (int t = 0; t < pPart->GetTrackCount(FALSE); ++t) {
+            const CMidiTrack* pTrack = pPart->GetTrack(t);
+            text += "track " + std::to_string(t) + " #" + std::to_string(pTrack->GetObjectId()) + " "
+                    + std::string(pTrack->GetOwnName()) + "\n";
+            for (int m = 0; m < pTrack->GetMeasureCount(); ++m) {
+                const CMidiMeasure* pMeasure = pTrack->GetMeasureByIndex(m);
+                text += " measure #" + std::to_string(pMeasure->GetObjectId()) + " in #"
+                        + std::to_string(pMeasure->GetBar()->GetObjectId()) + ":";
+                for (int i = 0; i < pMeasure->GetEventCount(); ++i) {
+                    const CMidiTrackEvent* pEvent = pMeasure->GetEvent(i);
+                    const bool bNoteOff = pEvent->GetStatus() == CMidiTrackEvent::statusNoteOff;
+                    text += " " + (bNoteOff ? std::string("off") : "#" + std::to_string(pEvent->GetObjectId())) + "/"
+                            + std::to_string(pEvent->GetStatus()) + "@" + std::to_string(pEvent->GetPlayedOffset()) + ","
+                            + std::to_string(pEvent->GetWrittenOffset());
+                }
+                text += "\n";
+            }
+        }
+    }
+    return text;
+}
+
+// Undo and redo of the last step bring back the dumps before and after it.
+inline void ExpectUndoRedo(RecordingDocument& doc, const std::string& strBefore,
+                           std::string (*dump)(const CMidi&) = DumpBars)
+{
+    const std::string strAfter = dump(doc.midi);
     ASSERT_EQ(doc.history.Undo(), 1);
-    EXPECT_EQ(DumpBars(doc.midi), strBefore);
+    EXPECT_EQ(dump(doc.midi), strBefore);
     ASSERT_EQ(doc.history.Redo(), 1);
-    EXPECT_EQ(DumpBars(doc.midi), strAfter);
+    EXPECT_EQ(dump(doc.midi), strAfter);
+}
+
+// A MIDI-only part of 4/4 bars, each with a measure of every track, and a
+// second track after the first; answers the second track.
+inline CMidiTrack* AddPartWithTrack(RecordingDocument& doc, int nBars)
+{
+    CMidiPart* pPart = doc.midi.AddPart(doc.midi.GetPartCount());
+    pPart->AppendTrack(std::make_unique<CMidiTrack>(doc.midi.NextObjectId(), FALSE));
+    for (int i = 0; i < nBars; ++i)
+        pPart->AppendBar(TRUE);
+    return pPart->GetTrack(1);
 }
 
 // Bars of the given meters and repeat counts appended to a part.
