@@ -6,6 +6,7 @@
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
+#include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
@@ -307,6 +308,16 @@ BOOL CDurationChunk::HasTremolo() const
     return FALSE;
 }
 
+CLongTremoloChunkData* CDurationChunk::GetTremolo() const
+{
+    return nullptr;
+}
+
+CDurationChunk* CDurationChunk::GetTremoloPartner() const
+{
+    return nullptr;
+}
+
 BOOL CDurationChunk::HasBeam() const
 {
     return GetBeam() != nullptr;
@@ -432,7 +443,7 @@ BOOL CDurationChunk::IsTremoloStart() const
 
 int CDurationChunk::GetTremoloVoice() const
 {
-    return -1;
+    return GetTremolo() != nullptr ? GetTremolo()->GetVoice() : -1;
 }
 
 CStemChunk* CDurationChunk::GetTiedStem(int) const

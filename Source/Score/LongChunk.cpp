@@ -415,6 +415,34 @@ void CLongChunkData::Destroy(CScoreObjectList* pRemoved)
         m_pStaff->RemoveSpanner(this);
 }
 
+BOOL CLongChunkData::DeleteAfterAnchors(COperationManager* pRecorder, std::initializer_list<CChunk*> anchors,
+                                        const std::function<void(CChunk*)>& detach)
+{
+    const BOOL bHistory = IsRecording(pRecorder);
+    for (CChunk* pAnchor : anchors) {
+        if (pAnchor == nullptr)
+            continue;
+        if (bHistory)
+            pRecorder->RecordOperation(std::make_unique<COpLongChunkDeassociate>(this, pAnchor));
+        else
+            detach(pAnchor);
+    }
+    return bHistory ? pRecorder->RecordOperation(std::make_unique<COpLongChunkDel>(this)) : DeleteLongChunkDirectly(this);
+}
+
+void CLongChunkData::FollowAnchors(COperationManager* pRecorder, const CMeasure* pFirst, const CMeasure* pSecond)
+{
+    if (pFirst == nullptr || pSecond == nullptr)
+        return;
+    CStaff* pStaff = pFirst->GetStaff();
+    if (pSecond->GetStaff() != pStaff) {
+        Delete(pRecorder, 0);
+        return;
+    }
+    if (pStaff != nullptr && pStaff != m_pStaff)
+        RecordOrApply(pRecorder, std::make_unique<COpLongChunkChangeStaff>(this, pStaff));
+}
+
 std::vector<int>& CLongChunkData::PendingList(size_t nList)
 {
     if (GetReferenceLists().size() != 3)
@@ -494,7 +522,7 @@ BOOL DeleteLongChunkDirectly(CLongChunkData* pSpanner)
 }
 
 CLongChunkData* CreateSpannerWithMarkers(COperationManager* pRecorder, LONG tag, CMeasure* pStart, int nStart,
-                                         CMeasure* pEnd, int nEnd)
+                                         CMeasure* pEnd, int nEnd, int nParam)
 {
     CStaff* pStaff = pStart != nullptr ? pStart->GetStaff() : nullptr;
     CObjectIdCounter* pCounter = pStaff != nullptr ? pStaff->GetObjectIdCounter() : nullptr;
@@ -502,7 +530,7 @@ CLongChunkData* CreateSpannerWithMarkers(COperationManager* pRecorder, LONG tag,
         return nullptr;
     const auto nextId = [&] { return pRecorder != nullptr ? pRecorder->NextObjectId() : pCounter->Next(); };
     const int nId = nextId();
-    RecordOrApply(pRecorder, std::make_unique<COpLongChunkCreate>(pStaff, tag, nId, 0));
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkCreate>(pStaff, tag, nId, nParam));
     CLongChunkData* pSpanner = pStaff->FindSpannerById(nId);
     if (pSpanner == nullptr)
         return nullptr;

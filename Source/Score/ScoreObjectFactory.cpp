@@ -1,16 +1,20 @@
 #include "Score/ScoreObjectFactory.h"
 
+#include "Score/All8Chunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/BreathChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/ExpressionChunk.h"
+#include "Score/GlissChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
+#include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/OssiaChunk.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
 #include "Score/Staff.h"
@@ -74,6 +78,7 @@ std::vector<LONG> CScoreObjectFactory::GetTags() const
 
 void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
 {
+    factory.Replace(CAll8ChunkData::TAG, [](int nId, int nKind) { return std::make_unique<CAll8ChunkData>(nId, nKind); });
     factory.Replace(CArpeggioChunk::TAG,
                     [](int nId, int nKind) { return std::make_unique<CArpeggioChunk>(nId, nKind); });
     RegisterById<CBarlineChunk>(factory);
@@ -81,10 +86,13 @@ void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
     RegisterById<CBreathChunk>(factory);
     RegisterById<CClefChunk>(factory);
     RegisterById<CExpressionChunk>(factory);
+    RegisterById<CGlissChunkData>(factory);
     RegisterById<CJumpChunk>(factory);
     RegisterById<CKeySignatureChunk>(factory);
+    RegisterById<CLongTremoloChunkData>(factory);
     RegisterById<CMeasure>(factory);
     RegisterById<CNoteChunk>(factory);
+    RegisterById<COssiaChunkData>(factory);
     RegisterById<CPart>(factory);
     RegisterById<CRestChunk>(factory);
     RegisterById<CSlurChunkData>(factory);
