@@ -273,7 +273,8 @@ BOOL COpLongChunkAssociate::Apply()
             pTremolo->RemoveStem(pTremoloStem);
         return TRUE;
     }
-    // Of the other anchored kinds only beams have a class yet.
+    // Of the kinds anchored to stems the beam is left; pedal lines have no
+    // class yet.
     auto* pBeam = TagCast<CBeamChunkData>(pSpanner);
     if (pBeam == nullptr)
         return FALSE;

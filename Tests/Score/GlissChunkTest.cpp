@@ -150,6 +150,21 @@ TEST_F(GlissandoTest, InsertingLinksTheHeadAtTheSameIndexOfTheNextStemOfTheVoice
     EXPECT_EQ(pGlissando->GetFirstView()->GetToolId(), 0);
 }
 
+TEST_F(GlissandoTest, ASelectedFirstHeadCopiesTheGlissandoWithBothHeads)
+{
+    CNoteChunk* pFirst = Head(0, 0x1000, 2);
+    CNoteChunk* pSecond = Head(0, 0x3000, 6);
+    CGlissChunkData* pGlissando = pFirst->InsertGlissandoToNext(&manager);
+    pSecond->Select();
+    EXPECT_FALSE(pGlissando->MarkFromSelection());
+    EXPECT_FALSE(pSecond->IsCopyMarked());
+    pFirst->Select();
+    EXPECT_TRUE(pGlissando->MarkFromSelection());
+    EXPECT_TRUE(pSecond->IsCopyMarked());
+    pSecond->SetCopyMark(FALSE);
+    EXPECT_FALSE(pGlissando->IsCopyMarked());
+}
+
 TEST_F(GlissandoTest, DeletingAndUndoingKeepsTheHeadsInTheirRoles)
 {
     CNoteChunk* pFirst = Head(0, 0x1000, 2);
