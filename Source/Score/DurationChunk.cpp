@@ -296,6 +296,10 @@ void CDurationChunk::SetParam(int nType, int nValue)
     // A new length moves every later event of the measure.
     if (CMeasure* pMeasure = GetMeasure())
         pMeasure->UpdateTimePositions();
+    // Both chords of a two-note tremolo are written with the whole figure.
+    CDurationChunk* pPartner = GetTremoloPartner();
+    if (pPartner != nullptr && pPartner->GetParam(nType) != GetParam(nType))
+        pPartner->SetParam(nType, GetParam(nType));
 }
 
 int CDurationChunk::GetGraceKind() const
