@@ -1,6 +1,7 @@
 #pragma once
 // Playback groups of notes that a score symbol joins: the notes under a
-// slur, the trilled notes, the rolled chord of an arpeggio. Each is the
+// slur, the trilled notes, the ends of a glissando or a two-note tremolo,
+// the rolled chord of an arpeggio. Each is the
 // MIDI partner of its symbol and holds the heads whose notes it shapes;
 // what it plays comes with the sequencer.
 
@@ -71,6 +72,28 @@ public:
 
 private:
     int m_nVoice;
+};
+
+// The group of a spanner that joins notes of one voice (-1: all voices).
+class CMidiVoiceNoteGroup : public CMidiNoteGroup {
+public:
+    explicit CMidiVoiceNoteGroup(int nVoice) : m_nVoice(nVoice) {}
+    int GetVoice() const { return m_nVoice; }
+
+private:
+    int m_nVoice;
+};
+
+// Plays the slide from its first note to its second.
+class CMidiGlissando : public CMidiVoiceNoteGroup {
+public:
+    using CMidiVoiceNoteGroup::CMidiVoiceNoteGroup;
+};
+
+// Plays the two chords of a two-note tremolo in alternation.
+class CMidiAltTremolo : public CMidiVoiceNoteGroup {
+public:
+    using CMidiVoiceNoteGroup::CMidiVoiceNoteGroup;
 };
 
 // A playback group a stem makes for one of its marks. It is bound to the

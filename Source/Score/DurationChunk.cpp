@@ -6,6 +6,7 @@
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
+#include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
@@ -295,6 +296,10 @@ void CDurationChunk::SetParam(int nType, int nValue)
     // A new length moves every later event of the measure.
     if (CMeasure* pMeasure = GetMeasure())
         pMeasure->UpdateTimePositions();
+    // Both chords of a two-note tremolo are written with the whole figure.
+    CDurationChunk* pPartner = GetTremoloPartner();
+    if (pPartner != nullptr && pPartner->GetParam(nType) != GetParam(nType))
+        pPartner->SetParam(nType, GetParam(nType));
 }
 
 int CDurationChunk::GetGraceKind() const
@@ -305,6 +310,16 @@ int CDurationChunk::GetGraceKind() const
 BOOL CDurationChunk::HasTremolo() const
 {
     return FALSE;
+}
+
+CLongTremoloChunkData* CDurationChunk::GetTremolo() const
+{
+    return nullptr;
+}
+
+CDurationChunk* CDurationChunk::GetTremoloPartner() const
+{
+    return nullptr;
 }
 
 BOOL CDurationChunk::HasBeam() const
@@ -432,7 +447,7 @@ BOOL CDurationChunk::IsTremoloStart() const
 
 int CDurationChunk::GetTremoloVoice() const
 {
-    return -1;
+    return GetTremolo() != nullptr ? GetTremolo()->GetVoice() : -1;
 }
 
 CStemChunk* CDurationChunk::GetTiedStem(int) const

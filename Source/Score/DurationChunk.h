@@ -20,6 +20,7 @@ class CDynaSymbolChunk;
 class CBeamChunk;
 class CBeamChunkData;
 class CMeasure;
+class CLongTremoloChunkData;
 class CMidiArticulationGroup;
 class CNoteBaseChunk;
 class CStemChunk;
@@ -104,8 +105,11 @@ public:
     virtual void SetParam(int nType, int nValue);
     // The event's grace kind; 0 without event.
     virtual int GetGraceKind() const;
-    // In a two-note tremolo. Tremolos are not modelled yet: FALSE.
+    // In a two-note tremolo; only stems are.
     virtual BOOL HasTremolo() const;
+    virtual CLongTremoloChunkData* GetTremolo() const;
+    // The other stem of the tremolo; null outside one.
+    virtual CDurationChunk* GetTremoloPartner() const;
     virtual BOOL HasBeam() const;
     virtual CBeamChunkData* GetBeam() const;
     // FALSE when the chunk has this beam already; otherwise it leaves its
@@ -150,13 +154,12 @@ public:
     virtual int GetTopPosition() const;
     virtual int GetBottomPosition() const;
     virtual BOOL IsStemDown() const;
-    // The first chunk of its beam. Tremolos are not modelled yet: no
-    // tremolo start, no tremolo voice (-1).
+    // The first chunk of its beam.
     virtual BOOL IsBeamStart() const;
     // The voice of the first chunk of the chunk's beam.
     virtual int GetBeamVoice() const;
     virtual BOOL IsTremoloStart() const;
-    // The voice of the first stem of the chunk's tremolo.
+    // The voice of the first stem of the chunk's tremolo; -1 outside one.
     virtual int GetTremoloVoice() const;
     // The stem tied to this one before (0) or after (1) it; none here.
     virtual CStemChunk* GetTiedStem(int nSide) const;

@@ -431,6 +431,32 @@ void CLongChunkData::InvalidateNotesOf(const CMidiNoteGroup& group)
     for (const CMeasure* pMeasure : measures)
         pMeasure->InvalidateMidiMeasure();
     NotifyPlaybackChanged();
+BOOL CLongChunkData::DeleteAfterAnchors(COperationManager* pRecorder, std::initializer_list<CChunk*> anchors,
+                                        const std::function<void(CChunk*)>& detach)
+{
+    const BOOL bHistory = IsRecording(pRecorder);
+    for (CChunk* pAnchor : anchors) {
+        if (pAnchor == nullptr)
+            continue;
+        if (bHistory)
+            pRecorder->RecordOperation(std::make_unique<COpLongChunkDeassociate>(this, pAnchor));
+        else
+            detach(pAnchor);
+    }
+    return bHistory ? pRecorder->RecordOperation(std::make_unique<COpLongChunkDel>(this)) : DeleteLongChunkDirectly(this);
+}
+
+void CLongChunkData::FollowAnchors(COperationManager* pRecorder, const CMeasure* pFirst, const CMeasure* pSecond)
+{
+    if (pFirst == nullptr || pSecond == nullptr)
+        return;
+    CStaff* pStaff = pFirst->GetStaff();
+    if (pSecond->GetStaff() != pStaff) {
+        Delete(pRecorder, 0);
+        return;
+    }
+    if (pStaff != nullptr && pStaff != m_pStaff)
+        RecordOrApply(pRecorder, std::make_unique<COpLongChunkChangeStaff>(this, pStaff));
 }
 
 std::vector<int>& CLongChunkData::PendingList(size_t nList)

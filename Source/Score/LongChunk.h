@@ -17,6 +17,7 @@
 #include "Score/ScoreObject.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -154,6 +155,15 @@ protected:
     // The MIDI measures of the group's notes must be made again (each
     // once), then the playback learns of it.
     void InvalidateNotesOf(const CMidiNoteGroup& group);
+    // The end of a deletion of a kind anchored to notes or stems: each
+    // present anchor leaves (recorded with a history, else detached), then
+    // the data goes. The result of the data's deletion.
+    BOOL DeleteAfterAnchors(COperationManager* pRecorder, std::initializer_list<CChunk*> anchors,
+                            const std::function<void(CChunk*)>& detach);
+    // After the anchors moved, given their measures: a spanner whose
+    // anchors lie in two staves goes, one whose anchors both moved to
+    // another staff moves there.
+    void FollowAnchors(COperationManager* pRecorder, const CMeasure* pFirst, const CMeasure* pSecond);
     // Lists 0 .. 2 as the spanner reads them; prepared when not there.
     std::vector<int>& PendingList(size_t nList);
     // The voice chunks of the voice (-1: all four) in the vertical events
@@ -176,11 +186,11 @@ private:
 std::unique_ptr<CLongChunkData> CreateLongChunkOfKind(LONG tag, int nId, int nParam);
 // Destroy without a list; nothing for null. TRUE.
 BOOL DeleteLongChunkDirectly(CLongChunkData* pSpanner);
-// New spanner data of the tag in pStart's staff with its '[' marker at
-// nStart in pStart and its ']' marker at nEnd in pEnd, ids from the
-// recorder (else from the staff's counter); recorded with a history, else
-// made directly, with the kind's construction parameter. Opens no step.
-// Null when it cannot be made.
+// New spanner data of the tag (and construction parameter) in pStart's
+// staff with its '[' marker at nStart in pStart and its ']' marker at nEnd
+// in pEnd, ids from the recorder (else from the staff's counter); recorded
+// with a history, else made directly. Opens no step. Null when it cannot
+// be made.
 CLongChunkData* CreateSpannerWithMarkers(COperationManager* pRecorder, LONG tag, CMeasure* pStart, int nStart,
                                          CMeasure* pEnd, int nEnd, int nParam = 0);
 

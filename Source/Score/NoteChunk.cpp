@@ -7,6 +7,7 @@
 #include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
+#include "Score/GlissChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Measure.h"
@@ -184,6 +185,11 @@ CNoteChunk::~CNoteChunk()
         m_pIncomingTie->DetachNote(this);
     if (m_pOutgoingTie != nullptr)
         m_pOutgoingTie->DetachNote(this);
+    // The same for a glissando that both starts and ends here.
+    for (CGlissChunkData* pGlissando : {m_pIncomingGlissando, m_pOutgoingGlissando}) {
+        if (pGlissando != nullptr)
+            pGlissando->RemoveHead(this);
+    }
 }
 
 void CNoteChunk::Read(CZuzReader& reader)
@@ -258,6 +264,11 @@ BOOL CNoteChunk::Delete(COperationManager* pRecorder)
         if (pTie != nullptr)
             pTie->Delete(pRecorder, 0);
     }
+    // One at a time: a deleted glissando clears its links to the head.
+    if (m_pOutgoingGlissando != nullptr)
+        m_pOutgoingGlissando->Delete(pRecorder, 0);
+    if (m_pIncomingGlissando != nullptr)
+        m_pIncomingGlissando->Delete(pRecorder, 0);
     if (IsRecording(pRecorder)) {
         bDeleted = pRecorder->RecordOperation(std::make_unique<COpNoteDel>(this));
     } else {
@@ -309,10 +320,10 @@ void CNoteChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
     writer.WriteValue(&nAlteration, 1);
     const signed char nKey = static_cast<signed char>(UpdateMidiKeyCache());
     writer.WriteValue(&nKey, 1);
-    // Glissandos are not modelled yet: their ids are empty.
     const WORD wCount = LINK_ID_COUNT;
     writer.WriteValue(&wCount, 2);
-    const int links[LINK_ID_COUNT] = {ObjectIdOf(m_pIncomingTie), ObjectIdOf(m_pOutgoingTie), 0, 0};
+    const int links[LINK_ID_COUNT] = {ObjectIdOf(m_pIncomingTie), ObjectIdOf(m_pOutgoingTie),
+                                      ObjectIdOf(m_pIncomingGlissando), ObjectIdOf(m_pOutgoingGlissando)};
     for (const int nLink : links)
         writer.WriteValue(&nLink, 4);
     const BYTE nVelocity = static_cast<BYTE>(m_nVelocity);
@@ -831,6 +842,51 @@ void CNoteChunk::DeleteOutgoingTie(COperationManager* pRecorder)
 {
     if (m_pOutgoingTie != nullptr)
         m_pOutgoingTie->Delete(pRecorder, 0);
+}
+
+void CNoteChunk::SetGlissandoLink(CGlissChunkData* pGlissando, BOOL bIncoming)
+{
+    (bIncoming ? m_pIncomingGlissando : m_pOutgoingGlissando) = pGlissando;
+}
+
+CNoteChunk* CNoteChunk::FindGlissandoTarget() const
+{
+    const CStemChunk* pStem = GetStemChunk();
+    const CMeasure* pMeasure = pStem != nullptr ? pStem->GetMeasure() : nullptr;
+    const CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+    if (pStaff == nullptr)
+        return nullptr;
+    const auto* pNext = TagCast<CStemChunk>(pStaff->FindNextInVoice(pStem, pStem->GetVoice()));
+    return pNext != nullptr ? pNext->GetHead(pStem->IndexOfHead(this)) : nullptr;
+}
+
+CGlissChunkData* CNoteChunk::InsertGlissandoToNext(COperationManager* pRecorder)
+{
+    CNoteChunk* pTarget = FindGlissandoTarget();
+    CStaff* pStaff = pTarget != nullptr ? GetStem()->GetMeasure()->GetStaff() : nullptr;
+    CObjectIdCounter* pCounter = pStaff != nullptr ? pStaff->GetObjectIdCounter() : nullptr;
+    if (pStaff == nullptr || (pRecorder == nullptr && pCounter == nullptr))
+        return nullptr;
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_INSERT_GLISSANDO);
+    const int nId = pRecorder != nullptr ? pRecorder->NextObjectId() : pCounter->Next();
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkCreate>(pStaff, CGlissChunkData::TAG, nId, 0));
+    auto* pGlissando = TagCast<CGlissChunkData>(pStaff->FindSpannerById(nId));
+    if (pGlissando != nullptr) {
+        RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pGlissando, this));
+        RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pGlissando, pTarget));
+    }
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+    pStaff->RefreshSpanners();
+    pStaff->UpdateSpannerAnchors();
+    return pGlissando;
+}
+
+void CNoteChunk::DeleteOutgoingGlissando(COperationManager* pRecorder)
+{
+    if (m_pOutgoingGlissando != nullptr)
+        m_pOutgoingGlissando->Delete(pRecorder, 0);
 }
 
 void CNoteChunk::SetTieRef(int nWhich, int nId)

@@ -16,6 +16,7 @@ namespace tv {
 
 class CClefChunk;
 class CDurationChunk;
+class CGlissChunkData;
 class CStemChunk;
 class CTieChunkData;
 
@@ -120,13 +121,13 @@ public:
     };
 
     CNoteChunk(int nId, int nPitchPosition = 0, int nAccidental = accNone);
-    // Its ties forget it.
+    // Its ties and glissandos forget it.
     ~CNoteChunk() override;
 
     void Read(CZuzReader& reader) override;
     // The 'stem' whose id list 0 names becomes the stem (only the pointer:
-    // the stem adopts its heads itself when it links them). Ties link
-    // themselves to the heads they name (CTieChunkData::LinkReference).
+    // the stem adopts its heads itself when it links them). Ties and
+    // glissandos link themselves to the heads they name.
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // In a step of its own: with a history the values re-creating it would
@@ -223,6 +224,19 @@ public:
     // The legacy reader's tie id: nWhich 1 the incoming tie, 0 the outgoing.
     void SetTieRef(int nWhich, int nId);
 
+    // The glissando's own side of linking: the incoming or the outgoing one.
+    void SetGlissandoLink(CGlissChunkData* pGlissando, BOOL bIncoming);
+    CGlissChunkData* GetGlissando(BOOL bIncoming) const
+    {
+        return bIncoming ? m_pIncomingGlissando : m_pOutgoingGlissando;
+    }
+    // The head at this head's index in the next stem of the voice; null
+    // when the next chunk of the voice is no stem or has fewer heads.
+    CNoteChunk* FindGlissandoTarget() const;
+    // A glissando to the target in a step of its own; nothing without one.
+    CGlissChunkData* InsertGlissandoToNext(COperationManager* pRecorder);
+    void DeleteOutgoingGlissando(COperationManager* pRecorder);
+
 private:
     CStemChunk* GetStemChunk() const;
     // The first head of the tie chain the head lies in; itself when untied.
@@ -241,6 +255,8 @@ private:
     int m_nHeadShape = 0;
     CTieChunkData* m_pIncomingTie = nullptr;
     CTieChunkData* m_pOutgoingTie = nullptr;
+    CGlissChunkData* m_pIncomingGlissando = nullptr;
+    CGlissChunkData* m_pOutgoingGlissando = nullptr;
 };
 
 // Half the length of a ledger line at a line spacing: nKind 1 for grace

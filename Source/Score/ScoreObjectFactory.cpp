@@ -1,6 +1,7 @@
 #include "Score/ScoreObjectFactory.h"
 
 #include "Score/AccelerandoChunk.h"
+#include "Score/All8Chunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/ArpeggioChunk.h"
@@ -8,11 +9,14 @@
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
+#include "Score/GlissChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
+#include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/OssiaChunk.h"
 #include "Score/Part.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/RestChunk.h"
@@ -88,6 +92,7 @@ std::vector<LONG> CScoreObjectFactory::GetTags() const
 void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
 {
     RegisterByKind<CAccelerandoChunkData>(factory);
+    RegisterByKind<CAll8ChunkData>(factory);
     RegisterByKind<CArpeggioChunk>(factory);
     RegisterById<CBarlineChunk>(factory);
     RegisterById<CBeamChunkData>(factory);
@@ -97,10 +102,13 @@ void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
     RegisterByKind<CDynaSymbolChunk>(factory);
     RegisterById<CExpressionChunk>(factory);
     RegisterByKind<CHairpinChunkData>(factory);
+    RegisterById<CGlissChunkData>(factory);
     RegisterById<CJumpChunk>(factory);
     RegisterById<CKeySignatureChunk>(factory);
+    RegisterById<CLongTremoloChunkData>(factory);
     RegisterById<CMeasure>(factory);
     RegisterById<CNoteChunk>(factory);
+    RegisterById<COssiaChunkData>(factory);
     RegisterById<CPart>(factory);
     RegisterById<CRehearsalChunk>(factory);
     RegisterById<CRestChunk>(factory);

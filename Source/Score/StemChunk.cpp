@@ -5,6 +5,7 @@
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
+#include "Score/All8Chunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DynamicCommonChunk.h"
@@ -13,11 +14,13 @@
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"
 #include "Score/LoadedObjects.h"
+#include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/RestChunk.h"
 #include "Score/SlurChunk.h"
+#include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/TieChunk.h"
 #include "Score/TrillChunk.h"
@@ -36,7 +39,6 @@ namespace {
 constexpr int HOT_SPOT_KIND_HANDLE = 1;
 
 // Pending lists of the stem's record.
-constexpr size_t SPANNER_ID_LIST = 1;
 constexpr size_t HEAD_ID_LIST = 2;
 
 // Record versions: the sforzato byte from 513, the ornament accidentals
@@ -102,6 +104,7 @@ constexpr int DEFAULT_FERMATA_TEMPO = 50;
 constexpr int NOTE_VALUE_HALF = 3;
 // Shorter values draw flags.
 constexpr int NOTE_VALUE_QUARTER = 4;
+constexpr int NOTE_VALUE_EIGHTH = 5;
 
 // Document setting "Cross-staff voicing", "Line style:" (0 solid).
 constexpr UINT PROPERTY_CROSS_STAFF_LINE = 8248;
@@ -163,6 +166,11 @@ CStemChunk::~CStemChunk()
         RemoveTrillLine(pTrill);
     for (CDynamicCommonChunkData* pLine : std::vector<CDynamicCommonChunkData*>(m_dynamicsLines))
         RemoveDynamicsLine(pLine);
+    if (m_pTremolo != nullptr)
+        m_pTremolo->RemoveStem(this);
+    // The heads keep their keys: the event may be going too.
+    for (CAll8ChunkData* pOttava : m_ottavas)
+        pOttava->RemoveStem(this);
     // The heads go with the list; none may look back at a stem half gone.
     for (const auto& pHead : m_heads)
         pHead->SetStem(nullptr);
@@ -232,7 +240,7 @@ void CStemChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
         }
         return;
     }
-    // The beam links its stems itself; two-note tremolos are not modelled yet.
+    // The beam and the tremolo link their stems themselves.
     CDurationChunk::LinkReference(pObject, load);
 }
 
@@ -419,6 +427,8 @@ BOOL CStemChunk::Delete(COperationManager* pRecorder)
         ChangeParam(pRecorder, paramPartialBeamSide, 1);
         ChangeHidden(pRecorder, FALSE);
     }
+    if (m_pTremolo != nullptr)
+        m_pTremolo->Delete(pRecorder, 0);
     // A head that refuses to go would stay in the list: stop there.
     while (!m_heads.empty()) {
         const size_t nCount = m_heads.size();
@@ -499,9 +509,8 @@ BOOL CStemChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWO
             return std::any_of(m_heads.begin(), m_heads.end(), [](const auto& p) { return p->CanTieForward(); });
         if (bDotTool)
             return GetDots() < MAX_DOTS;
-        // Pairing a stem with the next one is not modelled yet.
         if (inRange(TOOL_TWO_NOTE_TREMOLO_1, TOOL_TWO_NOTE_TREMOLO_4))
-            return HasTremolo();
+            return IsNextTremoloCandidate() != nullptr || HasTremolo();
         return FALSE;
     }
     if ((dwToolFlags & TOOL_FLAG_REMOVE) != 0) {
@@ -586,10 +595,11 @@ void CStemChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
             headIds.push_back(pHead->GetObjectId());
     }
     WriteIntArray(writer, headIds);
-    // The beam; two-note tremolos are not modelled yet.
     std::vector<int> spannerIds;
     if (GetBeam() != nullptr && (!bCopy || GetBeam()->IsCopyMarked()))
         spannerIds.push_back(GetBeam()->GetObjectId());
+    if (m_pTremolo != nullptr && (!bCopy || m_pTremolo->IsCopyMarked()))
+        spannerIds.push_back(m_pTremolo->GetObjectId());
     WriteIntArray(writer, spannerIds);
 }
 
@@ -892,7 +902,10 @@ BOOL CStemChunk::IsOnOwnStaff() const
 
 int CStemChunk::GetOctaveShift() const
 {
-    return 0;
+    int nShift = 0;
+    for (const CAll8ChunkData* pOttava : m_ottavas)
+        nShift += pOttava->GetOctaveStep();
+    return nShift;
 }
 
 void CStemChunk::ComputeExtent()
@@ -1272,6 +1285,48 @@ void CStemChunk::RemoveTrillLine(CTrillChunkData* pTrill)
 CTrillChunkData* CStemChunk::GetTrillLine(int nIndex) const
 {
     return nIndex >= 0 && nIndex < static_cast<int>(m_trills.size()) ? m_trills[static_cast<size_t>(nIndex)] : nullptr;
+}
+
+BOOL CStemChunk::HasTremolo() const
+{
+    return m_pTremolo != nullptr;
+}
+
+BOOL CStemChunk::IsTremoloStart() const
+{
+    return m_pTremolo != nullptr && m_pTremolo->GetFirstStem() == this;
+}
+
+CDurationChunk* CStemChunk::GetTremoloPartner() const
+{
+    return m_pTremolo != nullptr ? m_pTremolo->GetOtherStem(this) : nullptr;
+}
+
+CStemChunk* CStemChunk::IsNextTremoloCandidate() const
+{
+    const CMeasure* pMeasure = GetMeasure();
+    const CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+    auto* pNext = pStaff != nullptr ? TagCast<CStemChunk>(pStaff->FindNextInVoice(this, GetVoice())) : nullptr;
+    if (pNext == nullptr || GetGraceKind() != 0 || pNext->GetGraceKind() != 0 || HasTremolo() || pNext->HasTremolo()
+        || GetNoteValue() != pNext->GetNoteValue() || GetDots() != pNext->GetDots())
+        return nullptr;
+    if (GetNoteValue() >= NOTE_VALUE_EIGHTH && (HasBeam() || pNext->HasBeam()))
+        return nullptr;
+    return pNext;
+}
+
+void CStemChunk::AddOttavaLine(CAll8ChunkData* pOttava)
+{
+    m_ottavas.push_back(pOttava);
+    pOttava->AddStem(this);
+    UpdateHeadKeys();
+}
+
+void CStemChunk::RemoveOttavaLine(CAll8ChunkData* pOttava)
+{
+    m_ottavas.erase(std::remove(m_ottavas.begin(), m_ottavas.end(), pOttava), m_ottavas.end());
+    pOttava->RemoveStem(this);
+    UpdateHeadKeys();
 }
 
 } // namespace tv

@@ -17,6 +17,8 @@
 
 namespace tv {
 
+class CAll8ChunkData;
+class CLongTremoloChunkData;
 class CNoteChunk;
 class CDynamicCommonChunkData;
 class CSlurChunkData;
@@ -25,6 +27,8 @@ class CTrillChunkData;
 class CStemChunk : public CDurationChunk {
 public:
     static constexpr LONG TAG = MakeTag("stem");
+    // Pending list 1: the ids of its beam and its two-note tremolo.
+    static constexpr size_t SPANNER_ID_LIST = 1;
 
     // Bytes of the articulation block. Marks: 0 absent, negative above the
     // chord, positive below it.
@@ -147,6 +151,11 @@ public:
     // or go to; null when there is none or they disagree, or when a tie
     // lacks that head.
     CStemChunk* GetTiedStem(int nSide) const override;
+    BOOL HasTremolo() const override;
+    CLongTremoloChunkData* GetTremolo() const override { return m_pTremolo; }
+    // The first stem of its tremolo.
+    BOOL IsTremoloStart() const override;
+    CDurationChunk* GetTremoloPartner() const override;
 
     // The stem in the slot (-1: the first free one) when one stands there;
     // a rest there is deleted first. Otherwise a new stem with the
@@ -208,8 +217,8 @@ public:
     BOOL IsOnStaffAbove() const;
     BOOL IsOnStaffBelow() const;
     BOOL IsOnOwnStaff() const;
-    // Octaves the ottava lines over the chord shift its heads by. Ottava
-    // lines are not modelled yet: 0.
+    // Octaves the ottava lines over the chord shift its heads by: one up
+    // for every 8va line, one down for every other.
     int GetOctaveShift() const;
 
     // Head layout: the side of every head and the extents of each side.
@@ -267,6 +276,15 @@ public:
     void AddTrillLine(CTrillChunkData* pTrill);
     void RemoveTrillLine(CTrillChunkData* pTrill);
     CTrillChunkData* GetTrillLine(int nIndex) const;
+    // The heads' keys follow the octave shift.
+    void AddOttavaLine(CAll8ChunkData* pOttava);
+    void RemoveOttavaLine(CAll8ChunkData* pOttava);
+    // The tremolo's own side of linking: the pointer alone.
+    void SetTremolo(CLongTremoloChunkData* pTremolo) { m_pTremolo = pTremolo; }
+    // The next chunk of the voice when it is a stem that may join this one
+    // in a two-note tremolo: neither a grace stem nor in a tremolo, the
+    // same note value and dots, and unbeamed unless quarters or longer.
+    CStemChunk* IsNextTremoloCandidate() const;
 
     // Editing in the caller's step. An even chord of a stem whose event has
     // a free slot keeps its upper half on an up stem and gives the lower
@@ -293,6 +311,8 @@ private:
     std::vector<CSlurChunkData*> m_slurs;
     std::vector<CTrillChunkData*> m_trills;
     std::vector<CDynamicCommonChunkData*> m_dynamicsLines;
+    std::vector<CAll8ChunkData*> m_ottavas;
+    CLongTremoloChunkData* m_pTremolo = nullptr;
 };
 
 } // namespace tv

@@ -9,7 +9,6 @@
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Undo/OperationManager.h"
-#include "Undo/SpannerOperations.h"
 
 namespace tv {
 
@@ -161,16 +160,8 @@ BOOL CTieChunkData::Delete(COperationManager* pRecorder, int)
         SetHidden(pRecorder, FALSE);
     }
     RecordPoints(pRecorder);
-    for (CNoteChunk* pHead : {m_pSecond, m_pFirst}) {
-        if (pHead == nullptr)
-            continue;
-        if (bHistory)
-            pRecorder->RecordOperation(std::make_unique<COpLongChunkDeassociate>(this, pHead));
-        else
-            DetachNote(pHead);
-    }
-    const BOOL bResult =
-        bHistory ? pRecorder->RecordOperation(std::make_unique<COpLongChunkDel>(this)) : DeleteLongChunkDirectly(this);
+    const BOOL bResult = DeleteAfterAnchors(pRecorder, {m_pSecond, m_pFirst},
+                                            [this](CChunk* pHead) { DetachNote(static_cast<CNoteChunk*>(pHead)); });
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
     return bResult;
@@ -225,17 +216,7 @@ int CTieChunkData::GetVoice() const
 
 void CTieChunkData::MoveToMarkersStaff(COperationManager* pRecorder)
 {
-    const CMeasure* pFirst = MeasureOf(m_pFirst);
-    const CMeasure* pSecond = MeasureOf(m_pSecond);
-    if (pFirst == nullptr || pSecond == nullptr)
-        return;
-    CStaff* pStaff = pFirst->GetStaff();
-    if (pSecond->GetStaff() != pStaff) {
-        Delete(pRecorder, 0);
-        return;
-    }
-    if (pStaff != nullptr && pStaff != GetStaff())
-        RecordOrApply(pRecorder, std::make_unique<COpLongChunkChangeStaff>(this, pStaff));
+    FollowAnchors(pRecorder, MeasureOf(m_pFirst), MeasureOf(m_pSecond));
 }
 
 void CTieChunkData::AttachNote(CNoteChunk* pHead)

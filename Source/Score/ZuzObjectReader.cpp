@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "Score/AccelerandoChunk.h"
+#include "Score/All8Chunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/ArpeggioChunk.h"
@@ -10,12 +11,15 @@
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
+#include "Score/GlissChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
+#include "Score/LongTremoloChunk.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/OssiaChunk.h"
 #include "Score/Part.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/RestChunk.h"
@@ -46,7 +50,7 @@ namespace {
 
 // Every tag the reader creates objects for besides the spanner markers;
 // other records are skipped.
-constexpr std::array<LONG, 30> READ_TAGS = {
+constexpr std::array<LONG, 34> READ_TAGS = {
     CArpeggioChunk::TAG,  CBarlineChunk::TAG,       CBeamChunkData::TAG,      CBreathChunk::TAG,
     CClefChunk::TAG,      CExpressionChunk::TAG,    CKeySignatureChunk::TAG,  CMeasure::TAG,
     CNoteChunk::TAG,      CPart::TAG,               CJumpChunk::TAG,          CRestChunk::TAG,
@@ -55,6 +59,7 @@ constexpr std::array<LONG, 30> READ_TAGS = {
     CTupletChunkData::TAG,
     CAccelerandoChunkData::TAG, CCrescendoChunkData::TAG, CDynaSymbolChunk::TAG, CHairpinChunkData::TAG,
     CRehearsalChunk::TAG, CTempoMarkChunk::TAG, CTempoRubatoChunk::TAG, CTempoSymbolChunk::TAG, TAG_TEXT,
+    CAll8ChunkData::TAG,  CGlissChunkData::TAG,     CLongTremoloChunkData::TAG, COssiaChunkData::TAG,
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

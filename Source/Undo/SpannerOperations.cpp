@@ -1,6 +1,8 @@
 #include "Undo/SpannerOperations.h"
 
 #include "Score/DurationChunk.h"
+#include "Score/GlissChunk.h"
+#include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/Part.h"
@@ -240,22 +242,41 @@ BOOL COpLongChunkAssociate::Apply()
     if (!ResolvePath())
         return FALSE;
     CLongChunkData* pSpanner = FindSpannerNear(PathStaff(m_path), m_nSpannerId);
-    if (auto* pTie = TagCast<CTieChunkData>(pSpanner)) {
+    auto* pTie = TagCast<CTieChunkData>(pSpanner);
+    auto* pGlissando = TagCast<CGlissChunkData>(pSpanner);
+    if (pTie != nullptr || pGlissando != nullptr) {
         auto* pHead = m_path.m_nIds[CScoreObjectPath::levelNote] != 0
                           ? TagCast<CNoteChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelNote)))
                           : nullptr;
         if (pHead == nullptr)
             return FALSE;
-        if (m_bLink)
+        if (pTie != nullptr && m_bLink)
             pTie->AttachNote(pHead);
-        else
+        else if (pTie != nullptr)
             pTie->DetachNote(pHead);
+        else if (m_bLink)
+            pGlissando->AddHead(pHead);
+        else
+            pGlissando->RemoveHead(pHead);
         return TRUE;
     }
-    auto* pBeam = TagCast<CBeamChunkData>(pSpanner);
     auto* pStem = TagCast<CDurationChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem)));
-    // Of the other anchored kinds only beams have a class yet.
-    if (pBeam == nullptr || pStem == nullptr || m_path.m_nIds[CScoreObjectPath::levelStem] == 0)
+    if (pStem == nullptr || m_path.m_nIds[CScoreObjectPath::levelStem] == 0)
+        return FALSE;
+    if (auto* pTremolo = TagCast<CLongTremoloChunkData>(pSpanner)) {
+        auto* pTremoloStem = TagCast<CStemChunk>(pStem);
+        if (pTremoloStem == nullptr)
+            return FALSE;
+        if (m_bLink)
+            pTremolo->AddStem(pTremoloStem);
+        else
+            pTremolo->RemoveStem(pTremoloStem);
+        return TRUE;
+    }
+    // Of the kinds anchored to stems the beam is left; pedal lines have no
+    // class yet.
+    auto* pBeam = TagCast<CBeamChunkData>(pSpanner);
+    if (pBeam == nullptr)
         return FALSE;
     if (m_bLink)
         pBeam->AddStem(pStem);

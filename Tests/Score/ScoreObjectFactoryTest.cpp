@@ -1,18 +1,22 @@
 #include "Score/ScoreObjectFactory.h"
 
+#include "Score/All8Chunk.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/BreathChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/ExpressionChunk.h"
+#include "Score/GlissChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
+#include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/MeasureSimplePosChunk.h"
 #include "Score/NoteChunk.h"
+#include "Score/OssiaChunk.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
 #include "Score/SlurChunk.h"
@@ -69,6 +73,8 @@ std::vector<ClassOfTag> ExpectedClasses()
         Class<CDynaSymbolChunk>(),    Class<CHairpinChunkData>(), Class<CCrescendoChunkData>(),
         Class<CTempoMarkChunk>(),     Class<CTempoRubatoChunk>(), Class<CTempoSymbolChunk>(),
         Class<CAccelerandoChunkData>(), Class<CRehearsalChunk>(), {TAG_TEXT, typeid(CTextChunk)},
+        Class<CAll8ChunkData>(),      Class<CGlissChunkData>(), Class<CLongTremoloChunkData>(),
+        Class<COssiaChunkData>(),
     };
     for (LONG tag : SPANNER_MARKER_TAGS)
         classes.push_back({tag, typeid(CLongChunkEnd)});

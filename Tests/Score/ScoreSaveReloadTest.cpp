@@ -7,13 +7,17 @@
 #include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
 #include "Score/AccelerandoChunk.h"
+#include "Score/All8Chunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/DynaSymbolChunk.h"
+#include "Score/GlissChunk.h"
+#include "Score/LongTremoloChunk.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/TextChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/OssiaChunk.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
@@ -23,6 +27,7 @@
 #include "Score/SystemManager.h"
 #include "Score/TieChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Undo/OperationManager.h"
 #include "GridTestSupport.h"
 #include "ScoreTestModel.h"
 
@@ -277,6 +282,70 @@ TEST_F(SaveReload, ATiedChordSavesAndLoadsTheSame)
         EXPECT_NE(pTie->GetFirstView(), pTie->GetLastView());
     }
     // The load's header differs from a first save; its ties write the same.
+    EXPECT_EQ(Saved(read).size(), saved.size());
+    ExpectSaveReloads(read);
+}
+
+// An ottava over a glissando between two-note tremolos, and an ossia: the
+// load links the heads and stems back in their roles, and saves of loads
+// are the same file byte for byte.
+TEST_F(SaveReload, OttavasGlissandosTremolosAndOssiasSaveAndLoadTheSame)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    CSystemManager& manager = AddGridPart(score, document);
+    std::vector<CStemChunk*> stems;
+    for (int k = 0; k < 4; ++k) {
+        CVerticalEventChunk* pEvent = scoretest::PlaceEvent(manager.GetSystem(k / 2)->GetMeasure(0),
+                                                            0x1000 + 0x4000 * (k % 2), 900 + k, {scoretest::HALF});
+        scoretest::AddHead(pEvent, 0, 950 + k, STAFF_STEP_BOTTOM_LINE + 2 + k);
+        stems.push_back(TagCast<CStemChunk>(pEvent->GetVoiceChunk(0)));
+    }
+    COperationManager direct(nullptr, nullptr, &score.GetObjectIdCounter());
+    CLongTremoloChunkData* pTremolo = CreateTwoNoteTremolo(&direct, stems[2], stems[3]);
+    ASSERT_NE(pTremolo, nullptr);
+    pTremolo->SetProperty(CLongTremoloChunkData::PROPERTY_STROKES, 3);
+    ASSERT_NE(stems[1]->GetHead(0)->InsertGlissandoToNext(nullptr), nullptr);
+    auto* pOttava = TagCast<CAll8ChunkData>(CreateSpannerWithMarkers(nullptr, CAll8ChunkData::TAG,
+                                                                     manager.GetSystem(0)->GetMeasure(0), 0x800,
+                                                                     manager.GetSystem(1)->GetMeasure(0), 0x2000, 5));
+    ASSERT_NE(pOttava, nullptr);
+    pOttava->ChangeVoice(nullptr, 0);
+    ASSERT_NE(COssiaChunkData::Create(nullptr, manager.GetSystem(0)->GetMeasure(0), 0,
+                                      manager.GetSystem(1)->GetMeasure(0), COssiaChunkData::EDGE_END),
+              nullptr);
+    manager.GetStaff(0)->RefreshSpanners();
+    const int nKey = stems[2]->GetHead(0)->GetMidiKey(TRUE);
+    const ZuzBytes saved = Saved(score);
+
+    FirstBarDocument readDocument(1);
+    CScore read;
+    std::string strWhy;
+    ASSERT_TRUE(LoadDocument(saved, readDocument, read, strWhy)) << strWhy;
+    const CSystemManager& readManager = *read.GetPart(0)->GetSystemManager();
+    ASSERT_EQ(readManager.GetStaff(0)->GetSpanners().size(), 4u);
+    std::vector<CStemChunk*> readStems;
+    for (int k = 0; k < 2; ++k) {
+        for (const auto& pChunk : readManager.GetSystem(k)->GetMeasure(0)->GetChunks()) {
+            if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get()))
+                readStems.push_back(TagCast<CStemChunk>(pEvent->GetVoiceChunk(0)));
+        }
+    }
+    ASSERT_EQ(readStems.size(), 4u);
+    const CLongTremoloChunkData* pReadTremolo = readStems[2]->GetTremolo();
+    ASSERT_NE(pReadTremolo, nullptr);
+    EXPECT_EQ(pReadTremolo->GetFirstStem(), readStems[2]);
+    EXPECT_EQ(pReadTremolo->GetSecondStem(), readStems[3]);
+    EXPECT_EQ(pReadTremolo->GetStrokes(), 3);
+    EXPECT_EQ(readStems[3]->GetTremolo(), pReadTremolo);
+    const CGlissChunkData* pReadGlissando = readStems[1]->GetHead(0)->GetGlissando(FALSE);
+    ASSERT_NE(pReadGlissando, nullptr);
+    EXPECT_EQ(pReadGlissando->GetFirstHead(), readStems[1]->GetHead(0));
+    EXPECT_EQ(pReadGlissando->GetSecondHead(), readStems[2]->GetHead(0));
+    EXPECT_EQ(readStems[2]->GetHead(0)->GetGlissando(TRUE), pReadGlissando);
+    EXPECT_EQ(readStems[2]->GetOctaveShift(), 1);
+    EXPECT_EQ(readStems[3]->GetOctaveShift(), 0);
+    EXPECT_EQ(readStems[2]->GetHead(0)->GetMidiKey(TRUE), nKey);
     EXPECT_EQ(Saved(read).size(), saved.size());
     ExpectSaveReloads(read);
 }

@@ -1,6 +1,7 @@
 #include "Score/VoiceOrderSolver.h"
 
 #include "Score/BeamChunk.h"
+#include "Score/LongTremoloChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/TieChunk.h"
@@ -175,6 +176,24 @@ TEST_F(VoiceOrderSolverTest, ARealBeamKeepsItsLaterStemInTheFirstStemsVoice)
     pBeam->AddStem(pFirst);
     pBeam->AddStem(pSecond);
     ASSERT_TRUE(pFirst->IsBeamStart());
+    EXPECT_EQ(Solve(pEvent), (Order{0, 1, 2, 3}));
+}
+
+TEST_F(VoiceOrderSolverTest, ATwoNoteTremoloKeepsItsSecondStemInTheFirstStemsVoice)
+{
+    // Without the tremolo the crossed voices would be exchanged back.
+    CVerticalEventChunk* pBefore = Event(0x1000, 1);
+    VoiceStem* pFirst = Add(pBefore, 0, 2);
+    Add(pBefore, 1, 4);
+    CVerticalEventChunk* pEvent = Event(0x3000, 2);
+    VoiceStem* pSecond = Add(pEvent, 0, 4);
+    Add(pEvent, 1, 2);
+    EXPECT_EQ(Solve(pEvent), (Order{1, 0, 2, 3}));
+    CLongTremoloChunkData tremolo(900);
+    tremolo.AddStem(pFirst);
+    tremolo.AddStem(pSecond);
+    ASSERT_TRUE(pFirst->IsTremoloStart());
+    ASSERT_EQ(pSecond->GetTremoloVoice(), 0);
     EXPECT_EQ(Solve(pEvent), (Order{0, 1, 2, 3}));
 }
 

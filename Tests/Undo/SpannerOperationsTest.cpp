@@ -1,6 +1,9 @@
 #include "Undo/SpannerOperations.h"
 
 #include "../Score/ScoreTestModel.h"
+#include "Score/All8Chunk.h"
+#include "Score/GlissChunk.h"
+#include "Score/LongTremoloChunk.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/StaffPositionWord.h"
 #include "Undo/MeasureChunkOperations.h"
@@ -277,7 +280,7 @@ TEST_F(SpannerOperationsTest, AMarkerFindsItsSpannerInAnotherStaffOfThePart)
     // No class, no spanner; a beam takes no marker.
     manager.BeginOperation(44100);
     EXPECT_FALSE(
-        manager.RecordOperation(std::make_unique<COpLongChunkCreate>(grid.Staff(0), TAG_GLISSANDO, 950, 0)));
+        manager.RecordOperation(std::make_unique<COpLongChunkCreate>(grid.Staff(0), TAG_PEDAL_LINE, 950, 0)));
     EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpLongChunkCreate>(grid.Staff(0), MakeTag("zzz-"), 951, 0)));
     manager.EndOperation();
     CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, grid.Staff(0));
@@ -314,6 +317,42 @@ TEST_F(SpannerOperationsTest, AssociationAndStaffChangeAreUndone)
     pBeam->MoveToMarkersStaff(&manager);
     manager.EndOperation();
     EXPECT_EQ(pBeam->GetStaff(), grid.Staff(0));
+}
+
+TEST_F(SpannerOperationsTest, GlissandosTakeHeadsAndTremolosStemsButMarkerKindsNothing)
+{
+    CStemChunk* pA = Stem(grid.Measure(0, 0), 0x1000);
+    CStemChunk* pB = Stem(grid.Measure(0, 0), 0x3000);
+    const int nGlissando = manager.NextObjectId();
+    Record(std::make_unique<COpLongChunkCreate>(grid.Staff(0), TAG_GLISSANDO, nGlissando, 0));
+    auto* pGlissando = TagCast<CGlissChunkData>(grid.Staff(0)->FindSpannerById(nGlissando));
+    ASSERT_NE(pGlissando, nullptr);
+    const int nTremolo = manager.NextObjectId();
+    Record(std::make_unique<COpLongChunkCreate>(grid.Staff(0), TAG_TREMOLO, nTremolo, 0));
+    auto* pTremolo = TagCast<CLongTremoloChunkData>(grid.Staff(0)->FindSpannerById(nTremolo));
+    ASSERT_NE(pTremolo, nullptr);
+
+    std::string strBefore = Snapshot(grid);
+    Record(std::make_unique<COpLongChunkAssociate>(pGlissando, pA->GetHead(0)));
+    Record(std::make_unique<COpLongChunkAssociate>(pGlissando, pB->GetHead(0)));
+    EXPECT_EQ(pGlissando->GetFirstHead(), pA->GetHead(0));
+    EXPECT_EQ(pB->GetHead(0)->GetGlissando(TRUE), pGlissando);
+    Record(std::make_unique<COpLongChunkAssociate>(pTremolo, pA));
+    EXPECT_EQ(pA->GetTremolo(), pTremolo);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_FALSE(pA->HasTremolo());
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pGlissando->GetSecondHead(), nullptr);
+    EXPECT_EQ(pB->GetHead(0)->GetGlissando(TRUE), nullptr);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Snapshot(grid), strBefore);
+
+    // A kind with markers takes nothing.
+    const int nOttava = manager.NextObjectId();
+    Record(std::make_unique<COpLongChunkCreate>(grid.Staff(0), TAG_OTTAVA, nOttava, 5));
+    auto pOttava = std::make_unique<COpLongChunkAssociate>(grid.Staff(0)->FindSpannerById(nOttava), pA);
+    EXPECT_FALSE(pOttava->Apply());
+    EXPECT_EQ(TagCast<CAll8ChunkData>(grid.Staff(0)->FindSpannerById(nOttava))->GetKind(), 5);
 }
 
 TEST_F(SpannerOperationsTest, BeamEndDragsMergePerEnd)

@@ -317,6 +317,18 @@ public:
     void DrawBreath(int x, int nPosition);
     void DrawJump(int x, int nPosition, int nKind);
 
+    // Spanners, drawn once per view: the whole line runs from nSpanStart to
+    // nSpanEnd, the view shows nSegStart to nSegEnd of it (score x).
+    // A dashed line at the position with a solid hook at its end, starting
+    // nOffset device units after the span's start; in the selected pen.
+    void DrawExtensionLine(int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd, int nPosition,
+                           int nHookPosition, int nOffset);
+    // "8va" or "8vb" where the line begins (bShowText), then its line.
+    void DrawOctaveLine(BOOL bShowText, int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd, BOOL bAlta,
+                        int nPosition);
+    // A straight line between two fine positions in the text colour.
+    void DrawGlissando(int x1, int nPosition1, int x2, int nPosition2, int nSegStart, int nSegEnd);
+
     virtual RECT GetStaffSlotRect(int x, int y) const = 0;
 
     // Editing overlays.

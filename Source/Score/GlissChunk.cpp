@@ -1,0 +1,267 @@
+#include "Score/GlissChunk.h"
+
+#include "IO/ZuzReader.h"
+#include "IO/ZuzWriter.h"
+#include "MIDI/MidiNoteGroup.h"
+#include "Resources/ResourceIds.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/DisplayItemPool.h"
+#include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/Pagging/PaintContext.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
+#include "Undo/OperationManager.h"
+
+namespace tv {
+
+namespace {
+
+// The hit band of every glissando view.
+constexpr int HIT_BOTTOM = 0x801000;
+constexpr int HIT_TOP = 0x801100;
+
+// The pending slot of a head's link ids that names its glissando in the
+// role: a first head's outgoing one, a second head's incoming one.
+constexpr size_t INCOMING_SLOT = 2;
+constexpr size_t OUTGOING_SLOT = 3;
+size_t HeadSlotOfRole(int nRole)
+{
+    return nRole == 0 ? OUTGOING_SLOT : INCOMING_SLOT;
+}
+
+CMeasure* MeasureOf(const CNoteChunk* pHead)
+{
+    return pHead != nullptr && pHead->GetStem() != nullptr ? pHead->GetStem()->GetMeasure() : nullptr;
+}
+
+// One step below the head's line or space, as a fine position.
+int LinePosition(const CNoteChunk* pHead)
+{
+    return pHead->GetPitchPosition() * STAFF_POSITION_STEP_UNIT - STAFF_POSITION_STEP_UNIT;
+}
+
+} // namespace
+
+CGlissChunkData::CGlissChunkData(int nId)
+    : CLongChunkData(TAG, nId), m_pMidiGlissando(std::make_unique<CMidiGlissando>(-1))
+{
+    SyncWith(m_pMidiGlissando.get());
+}
+
+CGlissChunkData::~CGlissChunkData()
+{
+    RemoveHead(m_pSecond);
+    RemoveHead(m_pFirst);
+    m_views.RemoveAll();
+}
+
+BOOL CGlissChunkData::IsCopyMarked() const
+{
+    return m_pFirst != nullptr && m_pSecond != nullptr && m_pFirst->IsCopyMarked() && m_pSecond->IsCopyMarked();
+}
+
+BOOL CGlissChunkData::MarkFromSelection()
+{
+    CScoreObject::SetCopyMark(FALSE);
+    if (m_pFirst != nullptr && m_pFirst->IsSelected()) {
+        m_pFirst->SetCopyMark(TRUE);
+        if (m_pSecond != nullptr)
+            m_pSecond->SetCopyMark(TRUE);
+        CScoreObject::SetCopyMark(TRUE);
+    }
+    return IsCopyMarked();
+}
+
+void CGlissChunkData::Read(CZuzReader& reader)
+{
+    CLongChunkData::Read(reader);
+    std::vector<int>& ids = GetReferenceList(HEAD_ID_LIST);
+    ids[0] = reader.ReadInt();
+    ids[1] = reader.ReadInt();
+}
+
+void CGlissChunkData::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
+{
+    auto* pHead = TagCast<CNoteChunk>(pObject);
+    if (pHead == nullptr) {
+        CLongChunkData::LinkReference(pObject, load);
+        return;
+    }
+    const auto& lists = GetReferenceLists();
+    if (lists.size() <= HEAD_ID_LIST || lists[HEAD_ID_LIST].size() < 2)
+        return;
+    const auto& headLists = pHead->GetReferenceLists();
+    for (int nRole = 0; nRole < 2; ++nRole) {
+        if (lists[HEAD_ID_LIST][static_cast<size_t>(nRole)] != pHead->GetObjectId())
+            continue;
+        // A damaged file may name a head that names another glissando:
+        // linking it would leave that one's pointer to the head dangling.
+        const size_t nSlot = HeadSlotOfRole(nRole);
+        if (headLists.size() > CNoteChunk::LINK_ID_LIST && headLists[CNoteChunk::LINK_ID_LIST].size() > nSlot
+            && headLists[CNoteChunk::LINK_ID_LIST][nSlot] == GetObjectId())
+            SetHead(nRole, pHead);
+    }
+}
+
+void CGlissChunkData::RebuildViews()
+{
+    CMeasure* pFirst = MeasureOf(m_pFirst);
+    CMeasure* pLast = MeasureOf(m_pSecond);
+    if (pFirst == nullptr || pLast == nullptr) {
+        m_views.RemoveAll();
+        return;
+    }
+    m_views.Rebuild(GetObjectIdCounter(), pFirst, pLast,
+                    [this](int nId) { return std::make_unique<CGlissChunk>(nId, this); });
+    LayoutViews();
+}
+
+void CGlissChunkData::LayoutViews()
+{
+    if (m_views.Get().empty() || MeasureOf(m_pFirst) == nullptr || MeasureOf(m_pSecond) == nullptr)
+        return;
+    const int nTotal =
+        LayOutViewRow(m_views.Get(), m_pFirst->GetStem()->GetLayoutX(), m_pSecond->GetStem()->GetLayoutX());
+    m_nLength = nTotal < 2 ? 1 : nTotal;
+    m_dStartInset = m_pFirst->IsDisplaced() ? INSET_NEAR : INSET_FAR;
+    m_dEndInset = m_pSecond->IsDisplaced() ? INSET_FAR : INSET_NEAR;
+}
+
+BOOL CGlissChunkData::IsComplete() const
+{
+    return m_pFirst != nullptr && m_pSecond != nullptr;
+}
+
+BOOL CGlissChunkData::Delete(COperationManager* pRecorder, int)
+{
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_DELETE_GLISSANDO);
+    const BOOL bResult = DeleteAfterAnchors(pRecorder, {m_pSecond, m_pFirst},
+                                            [this](CChunk* pHead) { RemoveHead(static_cast<CNoteChunk*>(pHead)); });
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+    return bResult;
+}
+
+void CGlissChunkData::CollectViews(CScoreObjectList& views)
+{
+    m_views.CollectInto(views);
+}
+
+CLongChunk* CGlissChunkData::GetFirstView() const
+{
+    return m_views.GetFirst();
+}
+
+CLongChunk* CGlissChunkData::GetLastView() const
+{
+    return m_views.GetLast();
+}
+
+void CGlissChunkData::PrepareReferenceLists()
+{
+    CLongChunkData::PrepareReferenceLists();
+    GetReferenceList(HEAD_ID_LIST).assign(2, 0);
+}
+
+void CGlissChunkData::WriteBody(CZuzWriter& writer)
+{
+    CLongChunkData::WriteBody(writer);
+    writer.WriteInt(ObjectIdOf(m_pFirst), 4);
+    writer.WriteInt(ObjectIdOf(m_pSecond), 4);
+}
+
+void CGlissChunkData::RebuildMidiPartner()
+{
+    m_pMidiGlissando->Clear();
+    for (const CNoteChunk* pHead : {m_pFirst, m_pSecond}) {
+        if (pHead != nullptr)
+            m_pMidiGlissando->AddNote(pHead);
+    }
+    m_pMidiGlissando->Refresh();
+}
+
+void CGlissChunkData::MoveToMarkersStaff(COperationManager* pRecorder)
+{
+    FollowAnchors(pRecorder, MeasureOf(m_pFirst), MeasureOf(m_pSecond));
+}
+
+void CGlissChunkData::AddHead(CNoteChunk* pHead)
+{
+    if (pHead != nullptr)
+        SetHead(m_pFirst == nullptr ? 0 : 1, pHead);
+}
+
+void CGlissChunkData::RemoveHead(CNoteChunk* pHead)
+{
+    if (pHead == nullptr)
+        return;
+    m_pMidiGlissando->RemoveNote(pHead);
+    if (pHead == m_pFirst) {
+        m_pFirst = nullptr;
+        if (pHead->GetGlissando(FALSE) == this)
+            pHead->SetGlissandoLink(nullptr, FALSE);
+    } else if (pHead == m_pSecond) {
+        m_pSecond = nullptr;
+        if (pHead->GetGlissando(TRUE) == this)
+            pHead->SetGlissandoLink(nullptr, TRUE);
+    }
+}
+
+CMidiGlissando* CGlissChunkData::GetMidiPartner() const
+{
+    return m_pMidiGlissando.get();
+}
+
+void CGlissChunkData::SetHead(int nIndex, CNoteChunk* pHead)
+{
+    m_pMidiGlissando->AddNote(pHead);
+    if (nIndex == 0) {
+        m_pFirst = pHead;
+        pHead->SetGlissandoLink(this, FALSE);
+    } else {
+        m_pSecond = pHead;
+        pHead->SetGlissandoLink(this, TRUE);
+    }
+}
+
+// Views.
+
+CGlissChunk::CGlissChunk(int nId, CGlissChunkData* pGlissando) : CLongChunk(nId, TAG, pGlissando) {}
+
+CGlissChunk::~CGlissChunk()
+{
+    if (CGlissChunkData* pGlissando = GetGlissando())
+        pGlissando->ForgetView(this);
+}
+
+void CGlissChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int, int)
+{
+    const CGlissChunkData* pGlissando = GetGlissando();
+    if (pItem == nullptr || pGlissando == nullptr || !pGlissando->IsComplete())
+        return;
+    const double s = context.GetItemLineSpacing(*pItem);
+    // The item stands at the view's begin x; the line is drawn in the
+    // measure's coordinates, where it may start before this view.
+    context.PushXOrigin();
+    context.SetXOrigin(context.GetXOrigin() + pItem->GetValue() - GetBeginX());
+    const int x1 = static_cast<int>(s * pGlissando->GetStartInset()) + GetBeginX() - GetWidthBefore();
+    const int x2 = GetWidthAfter() + GetEndX() - static_cast<int>(s * pGlissando->GetEndInset());
+    context.DrawGlissando(x1, LinePosition(pGlissando->GetFirstHead()), x2, LinePosition(pGlissando->GetSecondHead()),
+                          GetBeginX(), GetEndX());
+    context.PopXOrigin();
+}
+
+int CGlissChunk::GetToolId() const
+{
+    return 0;
+}
+
+void CGlissChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
+{
+    rowItems.push_back(pool.NewItem(this, nXOffset + GetBeginX(), nXOffset + GetEndX(), HIT_BOTTOM, HIT_TOP,
+                                    nXOffset + GetBeginX()));
+}
+
+} // namespace tv
