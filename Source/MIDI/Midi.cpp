@@ -1,6 +1,8 @@
 #include "MIDI/Midi.h"
 
 #include "MIDI/MidiHint.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayController.h"
 #include "MIDI/MidiSystem.h"
@@ -23,7 +25,7 @@ int TicksToMilliseconds(int nDivision, int nTicks, int nMicrosecondsPerQuarter)
     return static_cast<int>(static_cast<std::int64_t>(nTicks) * nMicrosecondsPerQuarter / nDivision / 1000);
 }
 
-CMidi::CMidi()
+CMidi::CMidi() : m_pInstruments(std::make_unique<CMidiInstrumentSet>())
 {
     m_portVolumeLeft.fill(FULL_VOLUME);
     m_portVolumeRight.fill(FULL_VOLUME);
@@ -366,6 +368,22 @@ void CMidi::StopPlayback()
         m_pPlayController->ReadRange();
 }
 
+void CMidi::OnEventLeaving(const CMidiTrackEvent* pEvent)
+{
+    if (m_pPlayController)
+        m_pPlayController->ForgetEvent(pEvent);
+}
+
+CMidiInstrument* CMidi::GetDrumInstrument()
+{
+    if (CMidiInstrument* pDrums = m_pInstruments->FindDrumInstrument())
+        return pDrums;
+    auto pDrums = std::make_unique<CMidiInstrument>(NextObjectId());
+    pDrums->SetPercussion(TRUE);
+    pDrums->SetChannel(CMidiInstrument::PERCUSSION_CHANNEL);
+    return m_pInstruments->AddInstrument(std::move(pDrums));
+}
+
 void CMidi::DetachPlayController()
 {
     m_pPlayController.reset();
@@ -472,20 +490,26 @@ void* CMidi::FindSystemById(void* pPart, int nId)
     return pPart != nullptr ? static_cast<CMidiPart*>(pPart)->FindBarById(nId) : nullptr;
 }
 
-// Measures and events come with the tracks' content; no path reaches them yet.
-void* CMidi::FindSystemMeasureById(void*, int)
+void* CMidi::FindSystemMeasureById(void* pSystem, int nId)
 {
+    const auto* pBar = static_cast<CMidiSystem*>(pSystem);
+    if (pBar == nullptr)
+        return nullptr;
+    for (int i = 0; i < pBar->GetMeasureCount(); ++i) {
+        if (CMidiMeasure* pMeasure = pBar->GetMeasure(i); pMeasure != nullptr && pMeasure->GetObjectId() == nId)
+            return pMeasure;
+    }
     return nullptr;
 }
 
-void* CMidi::FindTrackMeasureById(void*, int)
+void* CMidi::FindTrackMeasureById(void* pTrack, int nId)
 {
-    return nullptr;
+    return pTrack != nullptr ? static_cast<CMidiTrack*>(pTrack)->FindMeasureById(nId) : nullptr;
 }
 
-void* CMidi::FindEventById(void*, int)
+void* CMidi::FindEventById(void* pMeasure, int nId)
 {
-    return nullptr;
+    return pMeasure != nullptr ? static_cast<CMidiMeasure*>(pMeasure)->FindEventById(nId) : nullptr;
 }
 
 void CMidi::SendHint(CMidiHint& hint)

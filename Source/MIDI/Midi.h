@@ -18,9 +18,12 @@
 namespace tv {
 
 class CMidiHint;
+class CMidiInstrument;
+class CMidiInstrumentSet;
 class CMidiPart;
 class CMidiPlayController;
 class CMidiTrack;
+class CMidiTrackEvent;
 class CObjectIdCounter;
 class COperationManager;
 class CScore;
@@ -132,6 +135,13 @@ public:
     BOOL IsPlayingPositionDriven() const;
     BOOL IsRecording() const;
     BOOL HasPerTrackView() const;
+    // The play controller drops what it holds of an event leaving its measure.
+    void OnEventLeaving(const CMidiTrackEvent* pEvent);
+
+    // Instruments.
+    CMidiInstrumentSet& GetInstrumentSet() { return *m_pInstruments; }
+    // The percussion instrument of the automatic drum track, made on first use.
+    CMidiInstrument* GetDrumInstrument();
 
     // Settings.
     int GetSnapCommand() const { return m_nSnapCommand; }
@@ -177,6 +187,8 @@ private:
     BOOL m_bFixedChannels = FALSE;
     int m_nDivision = DEFAULT_DIVISION;
     int m_nSmfFormat = 1;
+    // Before the parts, which hold events that use the instruments.
+    std::unique_ptr<CMidiInstrumentSet> m_pInstruments;
     std::vector<std::unique_ptr<CMidiPart>> m_parts;
     std::unique_ptr<CMidiPlayController> m_pPlayController;
     std::array<int, PORT_COUNT> m_portVolumeLeft;

@@ -17,6 +17,8 @@ public:
         partRemoving = 7,
         partRemoved = 8,
         partInserted = 9,
+        // A track started or stopped playing notes on an instrument.
+        instrumentsChanged = 19,
     };
 
     explicit CMidiHint(int nCode) : m_nCode(nCode) {}

@@ -11,11 +11,15 @@
 
 namespace tv {
 
+class CMidiTrackEvent;
 class CNoteBaseChunk;
 class CStemChunk;
 
 class CMidiNoteGroup : public CMidiSyncObject {
 public:
+    // An event the group produced is being destroyed.
+    virtual void ForgetEvent(CMidiTrackEvent* /*pEvent*/) {}
+
     // A head once only.
     void AddNote(const CNoteBaseChunk* pNote);
     void RemoveNote(const CNoteBaseChunk* pNote);

@@ -2,6 +2,7 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiHint.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
@@ -33,6 +34,7 @@ CMidiPart::CMidiPart(int nId, CMidi* pMidi)
 
 CMidiPart::~CMidiPart()
 {
+    m_pDrumTrack = nullptr;
     while (!m_tracks.empty())
         m_tracks.pop_back();
     m_bars.clear();
@@ -40,6 +42,7 @@ CMidiPart::~CMidiPart()
 
 void CMidiPart::Reset()
 {
+    m_pDrumTrack = nullptr;
     while (!m_tracks.empty())
         m_tracks.pop_back();
     m_bars.clear();
@@ -137,6 +140,8 @@ std::unique_ptr<CMidiTrack> CMidiPart::RemoveTrack(CMidiTrack* pTrack, BOOL bDel
         CMidiTrackRemoveHint hint(CMidiHint::trackRemoving, pTrack, nId);
         m_pMidi->SendHint(hint);
     }
+    if (m_pDrumTrack == pTrack)
+        m_pDrumTrack = nullptr;
     std::unique_ptr<CMidiTrack> pRemoved = std::move(m_tracks[static_cast<size_t>(nIndex)]);
     m_tracks.erase(m_tracks.begin() + nIndex);
     pRemoved->SetPart(nullptr);
@@ -247,7 +252,7 @@ CMidiSystem* CMidiPart::GetBarAt(int nTick, BOOL bEndInclusive)
     return EnsureBarAt(nullptr, nTick, bEndInclusive);
 }
 
-CMidiSystem* CMidiPart::AddBar(int nId, int nIndex, BOOL /*bAllTracks*/)
+CMidiSystem* CMidiPart::AddBar(int nId, int nIndex, BOOL bAllTracks)
 {
     StopPlayback();
     nIndex = std::clamp(nIndex, 0, GetBarCount());
@@ -255,6 +260,14 @@ CMidiSystem* CMidiPart::AddBar(int nId, int nIndex, BOOL /*bAllTracks*/)
     CMidiSystem* pAdded = pBar.get();
     m_bars.insert(m_bars.begin() + nIndex, std::move(pBar));
     RecomputeStartTicks(nIndex);
+    const BOOL bScorePart = GetScorePart() != nullptr;
+    for (const auto& pTrack : m_tracks) {
+        // Staff tracks of a score part get their measures from the score.
+        if (bAllTracks || (bScorePart && pTrack->GetStaff() == nullptr)) {
+            const int nMeasureId = m_pMidi != nullptr ? m_pMidi->NextObjectId() : 0;
+            pTrack->InsertMeasure(pTrack->CountMeasuresBefore(pAdded), std::make_unique<CMidiMeasure>(nMeasureId), pAdded);
+        }
+    }
     return pAdded;
 }
 
@@ -264,7 +277,7 @@ CMidiSystem* CMidiPart::AppendBar(BOOL bAllTracks)
     return AddBar(nId, GetBarCount(), bAllTracks);
 }
 
-std::unique_ptr<CMidiSystem> CMidiPart::RemoveBar(CMidiSystem* pBar, BOOL /*bRemoveAllMeasures*/)
+std::unique_ptr<CMidiSystem> CMidiPart::RemoveBar(CMidiSystem* pBar, BOOL bRemoveAllMeasures)
 {
     StopPlayback();
     const int nIndex = IndexOfBar(pBar);
@@ -274,6 +287,17 @@ std::unique_ptr<CMidiSystem> CMidiPart::RemoveBar(CMidiSystem* pBar, BOOL /*bRem
     m_bars.erase(m_bars.begin() + nIndex);
     pRemoved->SetBarIndex(-1);
     RecomputeStartTicks(nIndex);
+    const BOOL bScorePart = GetScorePart() != nullptr;
+    for (const auto& pTrack : m_tracks) {
+        CMidiMeasure* pMeasure = pRemoved->GetMeasureOfTrack(pTrack.get());
+        if (pMeasure == nullptr)
+            continue;
+        if (bRemoveAllMeasures || (bScorePart && pMeasure->GetScoreMeasure() == nullptr))
+            pTrack->RemoveMeasure(pMeasure, TRUE);
+        else
+            // A kept measure must not point at the bar its caller deletes.
+            pMeasure->SetBar(nullptr);
+    }
     return pRemoved;
 }
 

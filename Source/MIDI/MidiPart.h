@@ -55,6 +55,9 @@ public:
     // Takes the track out with its hints; answers it when not deleted.
     std::unique_ptr<CMidiTrack> RemoveTrack(CMidiTrack* pTrack, BOOL bDelete);
     BOOL CanDeleteTrack(const CMidiTrack* pTrack) const;
+    // The automatic drum track when the part has one.
+    CMidiTrack* GetDrumTrackIfAny() const { return m_pDrumTrack; }
+    void SetDrumTrack(CMidiTrack* pTrack) { m_pDrumTrack = pTrack; }
     BOOL HasMarked() const;
 
     // Bars.
@@ -113,6 +116,7 @@ private:
     CString m_strName;
     std::vector<std::unique_ptr<CMidiSystem>> m_bars;
     std::vector<std::unique_ptr<CMidiTrack>> m_tracks;
+    CMidiTrack* m_pDrumTrack = nullptr;
     int m_nPartIndex = 0;
     int m_nFirstTrackNumber = 0;
 };

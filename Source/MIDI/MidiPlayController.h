@@ -6,8 +6,13 @@
 
 namespace tv {
 
+class CMidiTrackEvent;
+
 class CMidiPlayController {
 public:
+    // An event leaves its measure; the controller holds none to drop yet.
+    void ForgetEvent(const CMidiTrackEvent* /*pEvent*/) {}
+
     void EnsureFeeder() { m_bHasFeeder = TRUE; }
     BOOL HasFeeder() const { return m_bHasFeeder; }
     // Recording is not offered on this platform.

@@ -1,10 +1,570 @@
 #include "MIDI/MidiTrack.h"
 
+#include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiHint.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "Score/Staff.h"
+#include "Undo/MidiOperations.h"
+#include "Undo/OperationManager.h"
 
 #include <algorithm>
 
 namespace tv {
+
+CMidiTrack::CMidiTrack(int nId, BOOL bFirstTrack) : CMidiRangeSelectionObject(nId), m_bFirstTrack(bFirstTrack) {}
+
+CMidiTrack::~CMidiTrack()
+{
+    // The events leave without touching the use counts of a track going away.
+    for (const auto& pMeasure : m_measures)
+        pMeasure->SetTrack(nullptr);
+    m_measures.clear();
+}
+
+CMidi* CMidiTrack::GetMidi() const
+{
+    return m_pPart != nullptr ? m_pPart->GetMidi() : nullptr;
+}
+
+CStaff* CMidiTrack::GetStaff() const
+{
+    return TagCast<CStaff>(GetScorePartner());
+}
+
+BOOL CMidiTrack::IsDrumTrack() const
+{
+    return m_pPart != nullptr && m_pPart->GetDrumTrackIfAny() == this;
+}
+
+CMidiMeasure* CMidiTrack::GetMeasureByIndex(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetMeasureCount() ? m_measures[static_cast<size_t>(nIndex)].get() : nullptr;
+}
+
+int CMidiTrack::IndexOfMeasure(const CMidiMeasure* pMeasure) const
+{
+    for (int i = 0; i < GetMeasureCount(); ++i) {
+        if (m_measures[static_cast<size_t>(i)].get() == pMeasure)
+            return i;
+    }
+    return -1;
+}
+
+CMidiMeasure* CMidiTrack::GetMeasureAfter(const CMidiMeasure* pMeasure, int nStep) const
+{
+    const int nIndex = IndexOfMeasure(pMeasure);
+    return nIndex >= 0 ? GetMeasureByIndex(nIndex + nStep) : nullptr;
+}
+
+CMidiMeasure* CMidiTrack::FindMeasureById(int nId) const
+{
+    for (const auto& pMeasure : m_measures) {
+        if (pMeasure->GetObjectId() == nId)
+            return pMeasure.get();
+    }
+    return nullptr;
+}
+
+int CMidiTrack::CountMeasuresBefore(const CMidiSystem* pBar) const
+{
+    int nCount = 0;
+    for (const auto& pMeasure : m_measures) {
+        if (pMeasure->GetBar() != nullptr && pMeasure->GetBar()->GetBarIndex() < pBar->GetBarIndex())
+            ++nCount;
+    }
+    return nCount;
+}
+
+void CMidiTrack::StopPlayback()
+{
+    if (m_pPart != nullptr)
+        m_pPart->StopPlayback();
+}
+
+BOOL CMidiTrack::AppendMeasure(std::unique_ptr<CMidiMeasure> pMeasure, CMidiSystem* pBar)
+{
+    StopPlayback();
+    if (pMeasure == nullptr)
+        return FALSE;
+    if (pBar == nullptr && m_pPart != nullptr) {
+        pBar = m_pPart->GetBarByIndex(GetMeasureCount());
+        if (pBar == nullptr)
+            pBar = m_pPart->AppendBar(FALSE);
+    }
+    AdoptMeasure(GetMeasureCount(), std::move(pMeasure), pBar);
+    return TRUE;
+}
+
+BOOL CMidiTrack::InsertMeasure(int nPosition, std::unique_ptr<CMidiMeasure> pMeasure, CMidiSystem* pBar)
+{
+    StopPlayback();
+    if (pMeasure == nullptr || nPosition < 0 || nPosition > GetMeasureCount())
+        return FALSE;
+    if (pBar == nullptr && m_pPart != nullptr)
+        pBar = m_pPart->GetBarByIndex(nPosition);
+    AdoptMeasure(nPosition, std::move(pMeasure), pBar);
+    return TRUE;
+}
+
+void CMidiTrack::AdoptMeasure(int nPosition, std::unique_ptr<CMidiMeasure> pMeasure, CMidiSystem* pBar)
+{
+    CMidiMeasure* pAdopted = pMeasure.get();
+    pAdopted->SetBar(pBar);
+    pAdopted->SetTrack(this);
+    if (pBar != nullptr && m_nIndex >= 0 && m_nIndex < pBar->GetMeasureCount())
+        pBar->SetMeasure(m_nIndex, pAdopted);
+    m_measures.insert(m_measures.begin() + nPosition, std::move(pMeasure));
+    pAdopted->RegisterInstruments();
+}
+
+std::unique_ptr<CMidiMeasure> CMidiTrack::RemoveMeasure(CMidiMeasure* pMeasure, BOOL bDelete)
+{
+    StopPlayback();
+    const int nPosition = IndexOfMeasure(pMeasure);
+    if (nPosition < 0)
+        return nullptr;
+    if (m_pEndOfTrack != nullptr && m_pEndOfTrack->GetMeasure() == pMeasure)
+        pMeasure->RemoveEvent(m_pEndOfTrack, TRUE);
+    if (bDelete)
+        pMeasure->DeleteAllEvents(TRUE);
+    else
+        pMeasure->UnregisterInstruments();
+    std::unique_ptr<CMidiMeasure> pRemoved = std::move(m_measures[static_cast<size_t>(nPosition)]);
+    m_measures.erase(m_measures.begin() + nPosition);
+    pRemoved->SetTrack(nullptr);
+    m_pendingMeasureIds.erase(std::remove(m_pendingMeasureIds.begin(), m_pendingMeasureIds.end(), pRemoved->GetObjectId()),
+                              m_pendingMeasureIds.end());
+    if (CMidiSystem* pBar = pRemoved->GetBar(); pBar != nullptr && m_nIndex >= 0 && m_nIndex < pBar->GetMeasureCount()
+                                                 && pBar->GetMeasure(m_nIndex) == pRemoved.get())
+        pBar->SetMeasure(m_nIndex, nullptr);
+    if (bDelete)
+        return nullptr;
+    return pRemoved;
+}
+
+CMidiMeasure* CMidiTrack::GetMeasureAt(int nTick, BOOL bEndInclusive) const
+{
+    const CMidiSystem* pBar = m_pPart != nullptr ? m_pPart->FindBarContaining(nTick, bEndInclusive) : nullptr;
+    return pBar != nullptr ? pBar->GetMeasureOfTrack(this) : nullptr;
+}
+
+CMidiMeasure* CMidiTrack::EnsureMeasureAt(COperationManager* pManager, int nTick, BOOL bEndInclusive)
+{
+    const CMidiSystem* pBar = m_pPart != nullptr ? m_pPart->EnsureBarAt(pManager, nTick, bEndInclusive) : nullptr;
+    return pBar != nullptr ? pBar->GetMeasureOfTrack(this) : nullptr;
+}
+
+CMidiTrackEvent* CMidiTrack::GetNextEvent(const CMidiTrackEvent* pEvent) const
+{
+    const CMidiMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    CMidiTrackEvent* pNext = pMeasure != nullptr ? pMeasure->GetNextEvent(pEvent) : nullptr;
+    if (pEvent != nullptr && pMeasure == nullptr)
+        return nullptr;
+    for (pMeasure = pMeasure != nullptr ? pMeasure->GetNext() : GetFirstMeasure(); pNext == nullptr && pMeasure != nullptr;
+         pMeasure = pMeasure->GetNext())
+        pNext = pMeasure->GetNextEvent(nullptr);
+    return pNext;
+}
+
+CMidiTrackEvent* CMidiTrack::GetPrevEvent(const CMidiTrackEvent* pEvent) const
+{
+    const CMidiMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    CMidiTrackEvent* pPrev = pMeasure != nullptr ? pMeasure->GetPrevEvent(pEvent) : nullptr;
+    if (pEvent != nullptr && pMeasure == nullptr)
+        return nullptr;
+    for (pMeasure = pMeasure != nullptr ? pMeasure->GetPrev() : GetLastMeasure(); pPrev == nullptr && pMeasure != nullptr;
+         pMeasure = pMeasure->GetPrev())
+        pPrev = pMeasure->GetPrevEvent(nullptr);
+    return pPrev;
+}
+
+namespace {
+
+BOOL Matches(const CMidiTrackEvent& event, int nStatus, int nSubType)
+{
+    return event.GetStatus() == nStatus && event.GetNumber() == nSubType;
+}
+
+} // namespace
+
+CMidiTrackEvent* CMidiTrack::FindNextEvent(const CMidiTrackEvent* pEvent, int nStatus, int nSubType) const
+{
+    CMidiTrackEvent* pNext = GetNextEvent(pEvent);
+    while (pNext != nullptr && !Matches(*pNext, nStatus, nSubType))
+        pNext = GetNextEvent(pNext);
+    return pNext;
+}
+
+CMidiTrackEvent* CMidiTrack::FindPrevEvent(const CMidiTrackEvent* pEvent, int nStatus, int nSubType) const
+{
+    CMidiTrackEvent* pPrev = GetPrevEvent(pEvent);
+    while (pPrev != nullptr && !Matches(*pPrev, nStatus, nSubType))
+        pPrev = GetPrevEvent(pPrev);
+    return pPrev;
+}
+
+CMidiTrackEvent* CMidiTrack::FindEventBefore(int nTick, int nStatus, int nSubType) const
+{
+    const CMidiMeasure* pMeasure = GetMeasureAt(nTick, FALSE);
+    if (pMeasure == nullptr)
+        pMeasure = GetMeasureAt(nTick, TRUE);
+    for (; pMeasure != nullptr; pMeasure = pMeasure->GetPrev()) {
+        if (CMidiTrackEvent* pFound = pMeasure->FindLastOfKindBefore(nTick - pMeasure->GetStartTick(), nStatus, nSubType))
+            return pFound;
+    }
+    return nullptr;
+}
+
+CMidiTrackEvent* CMidiTrack::FindEventAt(int nTick, int nStatus, int nSubType) const
+{
+    const CMidiTrackEvent* pBefore = FindEventBefore(nTick, nStatus, nSubType);
+    CMidiTrackEvent* pNext = nullptr;
+    if (pBefore != nullptr) {
+        pNext = FindNextEvent(pBefore, nStatus, nSubType);
+    } else if (const CMidiMeasure* pFirst = GetFirstMeasure()) {
+        pNext = pFirst->FindNextOfKind(nullptr, nStatus, nSubType);
+        if (pNext == nullptr)
+            pNext = FindNextEvent(pFirst->GetPrevEvent(nullptr), nStatus, nSubType);
+    }
+    return pNext != nullptr && pNext->GetAbsoluteTime() == nTick ? pNext : nullptr;
+}
+
+BOOL CMidiTrack::Covers(const CMidiMeasure* pMeasure, int nTick, BOOL bAllowAtEnd)
+{
+    if (pMeasure == nullptr || pMeasure->GetBar() == nullptr)
+        return FALSE;
+    const int nStart = pMeasure->GetStartTick();
+    const int nEnd = nStart + pMeasure->GetLength();
+    return nStart <= nTick && (nTick < nEnd || (bAllowAtEnd && nTick == nEnd));
+}
+
+BOOL CMidiTrack::PlaceEvent(CMidiTrackEvent* pEvent, int nTick, BOOL bAllowAtEnd)
+{
+    if (pEvent == nullptr)
+        return FALSE;
+    if (pEvent->GetStatus() == CMidiTrackEvent::statusNoteOn && pEvent->HasDuration())
+        return PlaceNote(static_cast<CMidiNote*>(pEvent), nTick, -1);
+    return PlaceAt(pEvent, nTick, bAllowAtEnd);
+}
+
+BOOL CMidiTrack::PlaceAt(CMidiTrackEvent* pEvent, int nTick, BOOL bAllowAtEnd)
+{
+    CMidiMeasure* pMeasure = pEvent->GetMeasure();
+    // Only an event in a measure can move; a detached one has no owner here.
+    if (pMeasure == nullptr)
+        return FALSE;
+    if (pMeasure->GetTrack() == this && pEvent->GetAbsoluteTime() == nTick)
+        return TRUE;
+    if (Covers(pMeasure, nTick, bAllowAtEnd)) {
+        const int nOffset = nTick - pMeasure->GetStartTick();
+        if (pEvent->GetPlayedOffset() == nOffset)
+            return FALSE;
+        pEvent->SetOffsets(nOffset, nOffset);
+        pMeasure->ReinsertEvent(pEvent, nullptr);
+        return TRUE;
+    }
+    CMidiSystem* pBar = m_pPart != nullptr ? m_pPart->GetBarAt(nTick, bAllowAtEnd) : nullptr;
+    CMidiMeasure* pTarget = pBar != nullptr ? pBar->GetMeasureOfTrack(this) : nullptr;
+    if (pTarget == nullptr)
+        return FALSE;
+    std::unique_ptr<CMidiTrackEvent> pMoved = pMeasure->RemoveEvent(pEvent, FALSE);
+    const int nOffset = nTick - pBar->GetStartTick();
+    pMoved->SetOffsets(nOffset, nOffset);
+    pTarget->AddEvent(std::move(pMoved));
+    return TRUE;
+}
+
+BOOL CMidiTrack::PlaceNewEvent(std::unique_ptr<CMidiTrackEvent>& pEvent, int nTick, BOOL bAllowAtEnd)
+{
+    CMidiSystem* pBar = m_pPart != nullptr && pEvent != nullptr ? m_pPart->GetBarAt(nTick, bAllowAtEnd) : nullptr;
+    CMidiMeasure* pTarget = pBar != nullptr ? pBar->GetMeasureOfTrack(this) : nullptr;
+    if (pTarget == nullptr)
+        return FALSE;
+    const int nOffset = nTick - pBar->GetStartTick();
+    pEvent->SetOffsets(nOffset, nOffset);
+    pTarget->AddEvent(std::move(pEvent));
+    return TRUE;
+}
+
+BOOL CMidiTrack::PlaceNote(CMidiNote* pNote, int nTick, int nDuration)
+{
+    if (pNote == nullptr || pNote->GetMeasure() == nullptr)
+        return FALSE;
+    if (nDuration < 0)
+        nDuration = pNote->GetTotalDuration(CMidiTrackEvent::timePlayed);
+    CMidiMeasure* pMeasure = pNote->GetMeasure();
+    if (pMeasure->GetTrack() == this && pNote->GetAbsoluteTime() == nTick
+        && pNote->GetTotalDuration(CMidiTrackEvent::timePlayed) == nDuration)
+        return TRUE;
+    if (Covers(pMeasure, nTick, FALSE)) {
+        const int nOffset = nTick - pMeasure->GetStartTick();
+        if (pNote->GetPlayedOffset() != nOffset) {
+            pNote->SetOffsets(nOffset, nOffset);
+            pMeasure->ReinsertEvent(pNote, nullptr);
+        }
+        return SetNoteDuration(pNote, nDuration);
+    }
+    CMidiSystem* pBar = m_pPart != nullptr ? m_pPart->GetBarAt(nTick, FALSE) : nullptr;
+    CMidiMeasure* pTarget = pBar != nullptr ? pBar->GetMeasureOfTrack(this) : nullptr;
+    if (pTarget == nullptr)
+        return FALSE;
+    std::unique_ptr<CMidiTrackEvent> pMoved = pMeasure->RemoveEvent(pNote, FALSE);
+    const int nOffset = nTick - pBar->GetStartTick();
+    pMoved->SetOffsets(nOffset, nOffset);
+    pTarget->AddEvent(std::move(pMoved));
+    return SetNoteDuration(pNote, nDuration);
+}
+
+BOOL CMidiTrack::SetNoteDuration(CMidiNote* pNote, int nDuration)
+{
+    CMidiMeasure* pMeasure = pNote != nullptr ? pNote->GetMeasure() : nullptr;
+    if (pMeasure == nullptr)
+        return FALSE;
+    if (m_pPart != nullptr)
+        m_pPart->GetBarAt(pNote->GetAbsoluteTime() + std::max(nDuration, 0), TRUE);
+    CMidiNote* pPiece = pNote;
+    int nRoom = pMeasure->GetLength() - pNote->GetPlayedOffset();
+    std::unique_ptr<CMidiDurationEndEvent> pTakenEnd = pNote->GetLastTiedPiece()->ReleaseEndEvent();
+    while (nDuration > nRoom) {
+        CMidiMeasure* pNextMeasure = pMeasure->GetNext();
+        // A track without the following measure keeps the rest in this piece.
+        if (pNextMeasure == nullptr)
+            break;
+        pPiece->SetDurations(nRoom, nRoom);
+        nDuration -= nRoom;
+        CMidiNote* pNext = pPiece->GetNextPiece();
+        std::unique_ptr<CMidiTrackEvent> pMoved;
+        if (pNext == nullptr) {
+            CMidi* pMidi = GetMidi();
+            auto pCreated = std::make_unique<CMidiNote>(pMidi != nullptr ? pMidi->NextObjectId() : 0, *pPiece);
+            pNext = pCreated.get();
+            pMoved = std::move(pCreated);
+        } else if (pNext->GetMeasure() != pNextMeasure && pNext->GetMeasure() != nullptr) {
+            pMoved = pNext->GetMeasure()->RemoveEvent(pNext, FALSE);
+        }
+        pNext->SetOffsets(0, 0);
+        pNext->SetInstrument(pPiece->GetInstrument());
+        pMeasure = pNextMeasure;
+        if (pMoved != nullptr)
+            pMeasure->AddEvent(std::move(pMoved));
+        else
+            pMeasure->ReinsertEvent(pNext, nullptr);
+        if (pNext->GetPrevPiece() != pPiece)
+            pNext->SetPrevPiece(pPiece);
+        pPiece = pNext;
+        nRoom = pMeasure->GetLength();
+    }
+    pPiece->SetDurations(nDuration, nDuration);
+    // From the end: a deleted piece unlinks its neighbours, so the chain
+    // stays whole up to the piece that goes.
+    while (pPiece->GetNextPiece() != nullptr) {
+        CMidiNote* pLast = pPiece->GetLastTiedPiece();
+        if (pLast->GetMeasure() == nullptr) {
+            pLast->SetPrevPiece(nullptr);
+            continue;
+        }
+        pLast->GetMeasure()->RemoveEvent(pLast, TRUE);
+    }
+    if (pTakenEnd != nullptr) {
+        CMidiDurationEndEvent* pEnd = pTakenEnd.get();
+        pPiece->DeleteEndEvent();
+        pPiece->SetEndEvent(std::move(pTakenEnd));
+        if (pPiece != pNote && pEnd->GetStartEvent() == pPiece) {
+            pEnd->SetFirstPieceOfNote(pNote);
+            pEnd->SetWrittenOffset(0);
+        }
+    }
+    return TRUE;
+}
+
+void CMidiTrack::MoveEvent(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd)
+{
+    if (pEvent == nullptr || pEvent->GetMeasure() == nullptr || pEvent->GetMeasure()->GetBar() == nullptr)
+        return;
+    PlaceAt(pEvent, nTick, bAtBarEnd || pEvent->IsEndOfTrack());
+}
+
+void CMidiTrack::ResortEvents(int nKind)
+{
+    for (const auto& pMeasure : m_measures)
+        pMeasure->SortEventsBy(nKind);
+}
+
+void CMidiTrack::SetEndOfTrack(int nTick)
+{
+    if (m_pEndOfTrack != nullptr) {
+        PlaceEvent(m_pEndOfTrack, nTick, TRUE);
+        return;
+    }
+    CMidi* pMidi = GetMidi();
+    std::unique_ptr<CMidiTrackEvent> pEnd = std::make_unique<CMidiMetaEOT>(pMidi != nullptr ? pMidi->NextObjectId() : 0);
+    PlaceNewEvent(pEnd, nTick, TRUE);
+}
+
+void CMidiTrack::UpdateEndOfTrack()
+{
+    if (m_pPart != nullptr && m_pPart->GetScorePart() == nullptr)
+        return;
+    const CMidiMeasure* pLast = GetLastMeasure();
+    if (pLast != nullptr && pLast->GetBar() != nullptr)
+        SetEndOfTrack(pLast->GetBar()->GetEndTick());
+}
+
+void CMidiTrack::UpdateEndOfTrackUndo(COperationManager* pManager, BOOL bAtBarEnd)
+{
+    if (m_pPart == nullptr || m_pPart->GetScorePart() != nullptr) {
+        UpdateEndOfTrack();
+        return;
+    }
+    int nTick = 0;
+    for (const CMidiMeasure* pMeasure = GetLastMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetPrev()) {
+        if (const CMidiTrackEvent* pLastEvent = pMeasure->GetPrevEvent(nullptr)) {
+            nTick = std::max(pLastEvent->GetAbsoluteTime(), pLastEvent->GetAbsoluteWrittenTime());
+            break;
+        }
+    }
+    const CMidiSystem* pBar = m_pPart->FindBarContaining(nTick, TRUE);
+    CMidiMeasure* pMeasure = pBar != nullptr ? pBar->GetMeasureOfTrack(this) : nullptr;
+    if (pMeasure == nullptr)
+        return;
+    if (bAtBarEnd)
+        nTick = pBar->GetEndTick();
+    if (m_pEndOfTrack != nullptr) {
+        m_pEndOfTrack->SetTime(pManager, nTick);
+        return;
+    }
+    CMidi* pMidi = GetMidi();
+    pMeasure->CreateEvent(pManager, pMidi != nullptr ? pMidi->NextObjectId() : 0, nTick - pBar->GetStartTick(),
+                          CMidiTrackEvent::statusMeta, CMidiTrackEvent::META_END_OF_TRACK);
+}
+
+void CMidiTrack::ForgetEndOfTrack(const CMidiMetaEOT* pEvent)
+{
+    if (m_pEndOfTrack == pEvent)
+        m_pEndOfTrack = nullptr;
+}
+
+void CMidiTrack::AdoptEndOfTrack(CMidiMetaEOT* pEvent)
+{
+    if (m_pEndOfTrack != nullptr)
+        return;
+    m_pEndOfTrack = pEvent;
+    pEvent->SetOwnerTrack(this);
+}
+
+BOOL CMidiTrack::KeepsProgramChanges() const
+{
+    return (GetStaff() != nullptr || IsDrumTrack()) && GetFirstMeasure() != nullptr;
+}
+
+CMidiProgramChange* CMidiTrack::FindAutoProgramChange(const CMidiInstrument* pInstrument) const
+{
+    for (const auto& pMeasure : m_measures) {
+        for (int i = 0; i < pMeasure->GetEventCount(); ++i) {
+            CMidiTrackEvent* pEvent = pMeasure->GetEvent(i);
+            if (pEvent->GetStatus() != CMidiTrackEvent::statusProgram || pEvent->GetInstrument() != pInstrument)
+                continue;
+            auto* pChange = static_cast<CMidiProgramChange*>(pEvent);
+            if (pChange->FollowsInstrument())
+                return pChange;
+        }
+    }
+    return nullptr;
+}
+
+void CMidiTrack::EnsureAutoProgramChange(CMidiInstrument* pInstrument)
+{
+    if (FindAutoProgramChange(pInstrument) != nullptr)
+        return;
+    CMidi* pMidi = GetMidi();
+    auto pChange = std::make_unique<CMidiProgramChange>(pMidi != nullptr ? pMidi->NextObjectId() : 0);
+    pChange->SetFollowsInstrument(TRUE);
+    pChange->SetInstrument(pInstrument);
+    GetFirstMeasure()->AddEvent(std::move(pChange));
+}
+
+void CMidiTrack::DropAutoProgramChange(CMidiInstrument* pInstrument)
+{
+    if (CMidiProgramChange* pChange = FindAutoProgramChange(pInstrument))
+        pChange->GetMeasure()->RemoveEvent(pChange, TRUE);
+}
+
+int CMidiTrack::Decrease(std::map<CMidiInstrument*, int>& uses, CMidiInstrument* pInstrument)
+{
+    const auto it = uses.find(pInstrument);
+    if (it == uses.end())
+        return 0;
+    if (it->second > 0)
+        --it->second;
+    const int nLeft = it->second;
+    if (nLeft <= 0)
+        uses.erase(it);
+    return std::max(nLeft, 0);
+}
+
+void CMidiTrack::SendInstrumentHint()
+{
+    if (CMidi* pMidi = GetMidi()) {
+        CMidiHint hint(CMidiHint::instrumentsChanged);
+        pMidi->SendHint(hint);
+    }
+}
+
+void CMidiTrack::AddEventUse(CMidiInstrument* pInstrument)
+{
+    if (pInstrument == nullptr)
+        return;
+    // The automatic program change is itself a use: it comes with the first.
+    if (++m_eventUse[pInstrument] == 1 && KeepsProgramChanges())
+        EnsureAutoProgramChange(pInstrument);
+}
+
+void CMidiTrack::AddNoteUse(CMidiInstrument* pInstrument)
+{
+    if (pInstrument == nullptr)
+        return;
+    AddEventUse(pInstrument);
+    if (++m_noteUse[pInstrument] == 1)
+        SendInstrumentHint();
+}
+
+void CMidiTrack::RemoveEventUse(CMidiInstrument* pInstrument)
+{
+    if (pInstrument == nullptr)
+        return;
+    // Only the automatic program change left: it goes too, and its own
+    // removal comes back here once it has left its measure.
+    if (Decrease(m_eventUse, pInstrument) < 2 && (GetStaff() != nullptr || IsDrumTrack()))
+        DropAutoProgramChange(pInstrument);
+}
+
+void CMidiTrack::RemoveNoteUse(CMidiInstrument* pInstrument)
+{
+    if (pInstrument == nullptr)
+        return;
+    RemoveEventUse(pInstrument);
+    const BOOL bListed = m_noteUse.count(pInstrument) != 0;
+    if (bListed && Decrease(m_noteUse, pInstrument) == 0)
+        SendInstrumentHint();
+}
+
+int CMidiTrack::GetInstrumentUseCount(CMidiInstrument* pInstrument) const
+{
+    const auto it = m_eventUse.find(pInstrument);
+    return it != m_eventUse.end() ? it->second : 0;
+}
+
+int CMidiTrack::GetNoteUseCount(CMidiInstrument* pInstrument) const
+{
+    const auto it = m_noteUse.find(pInstrument);
+    return it != m_noteUse.end() ? it->second : 0;
+}
 
 void CMidiTrack::AddPendingUpdate(int nMeasureId)
 {
@@ -15,6 +575,11 @@ void CMidiTrack::AddPendingUpdate(int nMeasureId)
 void CMidiTrack::FlushPendingUpdates()
 {
     m_pendingMeasureIds.clear();
+}
+
+CMidiRangeSelectionObject* CMidiTrack::GetRangeChild(int nIndex) const
+{
+    return GetMeasureByIndex(nIndex);
 }
 
 int CMidiTrack::GetRangeEndTick() const

@@ -1,32 +1,124 @@
 #pragma once
-// The MIDI partner of a staff: the track that plays it. For now it knows
-// its place in its part and collects the measures whose playback a score
-// change made stale, letting them go when asked to process them.
+// One track of a MIDI part: the chain of its measures, one per bar, which
+// hold its events. The partner of a staff takes its name from the staff;
+// other tracks keep their own. The track places events and notes at
+// absolute ticks, splitting long notes into tied pieces over the following
+// measures, keeps the end-of-track event, counts the instruments its events
+// use and, for a staff or drum track, keeps one automatic program change per
+// instrument. It also collects the measures whose playback a score change
+// made stale.
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "MIDI/MidiRangeSelectionObject.h"
 
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace tv {
 
+class CMidi;
+class CMidiInstrument;
+class CMidiMeasure;
+class CMidiMetaEOT;
+class CMidiNote;
 class CMidiPart;
+class CMidiProgramChange;
+class CMidiSystem;
+class CMidiTrackEvent;
+class COperationManager;
+class CStaff;
 
 class CMidiTrack : public CMidiRangeSelectionObject {
 public:
-    CMidiTrack() = default;
     // Track 0 of a part is its first track.
-    CMidiTrack(int nId, BOOL bFirstTrack) : CMidiRangeSelectionObject(nId), m_bFirstTrack(bFirstTrack) {}
+    CMidiTrack(int nId, BOOL bFirstTrack);
+    // Deletes the measures with their events.
+    ~CMidiTrack() override;
+    CMidiTrack(const CMidiTrack&) = delete;
+    CMidiTrack& operator=(const CMidiTrack&) = delete;
 
     CMidiPart* GetPart() const { return m_pPart; }
     void SetPart(CMidiPart* pPart) { m_pPart = pPart; }
+    CMidi* GetMidi() const;
     // The place in the part, -1 outside one; kept by the part.
     int GetIndex() const { return m_nIndex; }
     void SetIndex(int nIndex) { m_nIndex = nIndex; }
     BOOL IsFirstTrack() const { return m_bFirstTrack; }
-    const CString& GetName() const { return m_strName; }
+    BOOL IsDeletable() const { return m_bDeletable; }
+    void SetDeletable(BOOL bDeletable) { m_bDeletable = bDeletable; }
+    CStaff* GetStaff() const;
+    BOOL IsDrumTrack() const;
+    const CString& GetOwnName() const { return m_strName; }
     void SetName(const CString& strName) { m_strName = strName; }
+
+    // Measures.
+    CMidiMeasure* GetFirstMeasure() const { return GetMeasureByIndex(0); }
+    CMidiMeasure* GetLastMeasure() const { return GetMeasureByIndex(GetMeasureCount() - 1); }
+    int GetMeasureCount() const { return static_cast<int>(m_measures.size()); }
+    CMidiMeasure* GetMeasureByIndex(int nIndex) const;
+    int IndexOfMeasure(const CMidiMeasure* pMeasure) const;
+    // The measure nStep places after (before, for a negative step) this one.
+    CMidiMeasure* GetMeasureAfter(const CMidiMeasure* pMeasure, int nStep) const;
+    CMidiMeasure* FindMeasureById(int nId) const;
+    // How many measures of the track lie in bars before this one.
+    int CountMeasuresBefore(const CMidiSystem* pBar) const;
+    // Without a bar: the part's bar of the track's next index, appended
+    // when missing.
+    BOOL AppendMeasure(std::unique_ptr<CMidiMeasure> pMeasure, CMidiSystem* pBar);
+    BOOL InsertMeasure(int nPosition, std::unique_ptr<CMidiMeasure> pMeasure, CMidiSystem* pBar);
+    // Takes the measure out of chain and bar; answers it unless deleted.
+    // Null for a measure of another track.
+    std::unique_ptr<CMidiMeasure> RemoveMeasure(CMidiMeasure* pMeasure, BOOL bDelete);
+
+    // The track's measure in the part's bar of the tick.
+    CMidiMeasure* GetMeasureAt(int nTick, BOOL bEndInclusive) const;
+    // The same, appending bars with undo when the tick lies past the end.
+    CMidiMeasure* EnsureMeasureAt(COperationManager* pManager, int nTick, BOOL bEndInclusive);
+
+    // Events across measures; null gives the first (last) event.
+    CMidiTrackEvent* GetNextEvent(const CMidiTrackEvent* pEvent) const;
+    CMidiTrackEvent* GetPrevEvent(const CMidiTrackEvent* pEvent) const;
+    CMidiTrackEvent* FindNextEvent(const CMidiTrackEvent* pEvent, int nStatus, int nSubType) const;
+    CMidiTrackEvent* FindPrevEvent(const CMidiTrackEvent* pEvent, int nStatus, int nSubType) const;
+    // The latest matching event strictly before the tick.
+    CMidiTrackEvent* FindEventBefore(int nTick, int nStatus, int nSubType) const;
+    CMidiTrackEvent* FindEventAt(int nTick, int nStatus, int nSubType) const;
+    // Moves an attached event (a note with its pieces) to an absolute tick.
+    // False, leaving the event where it was, when the track has no measure
+    // at that tick.
+    BOOL PlaceEvent(CMidiTrackEvent* pEvent, int nTick, BOOL bAllowAtEnd);
+    // Places a detached event; on failure the caller keeps it.
+    BOOL PlaceNewEvent(std::unique_ptr<CMidiTrackEvent>& pEvent, int nTick, BOOL bAllowAtEnd);
+    // A negative duration keeps the note's total duration.
+    BOOL PlaceNote(CMidiNote* pNote, int nTick, int nDuration);
+    // Splits the note into tied pieces while the duration exceeds the room
+    // left in its measure, reusing and deleting pieces as needed.
+    BOOL SetNoteDuration(CMidiNote* pNote, int nDuration);
+    // bAtBarEnd: a tick at the very end of a bar still belongs to it; the
+    // end of the track always does.
+    void MoveEvent(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd = FALSE);
+    // 1: by written time; anything else: by played time.
+    void ResortEvents(int nKind);
+
+    // End of track.
+    CMidiMetaEOT* GetEndOfTrack() const { return m_pEndOfTrack; }
+    void SetEndOfTrack(int nTick);
+    // Score-linked tracks keep their end at the end of the last bar.
+    void UpdateEndOfTrack();
+    void UpdateEndOfTrackUndo(COperationManager* pManager, BOOL bAtBarEnd);
+    void ForgetEndOfTrack(const CMidiMetaEOT* pEvent);
+    // An end-of-track event entered a measure of the track.
+    void AdoptEndOfTrack(CMidiMetaEOT* pEvent);
+
+    // Instruments the track's channel events play on.
+    void AddEventUse(CMidiInstrument* pInstrument);
+    void AddNoteUse(CMidiInstrument* pInstrument);
+    void RemoveEventUse(CMidiInstrument* pInstrument);
+    void RemoveNoteUse(CMidiInstrument* pInstrument);
+    int GetInstrumentUseCount(CMidiInstrument* pInstrument) const;
+    int GetNoteUseCount(CMidiInstrument* pInstrument) const;
 
     // A measure (by its id) whose events must be made again.
     void AddPendingUpdate(int nMeasureId);
@@ -35,15 +127,36 @@ public:
     void FlushPendingUpdates();
 
 protected:
-    int GetRangeChildCount() const override { return 0; }
-    CMidiRangeSelectionObject* GetRangeChild(int) const override { return nullptr; }
+    int GetRangeChildCount() const override { return GetMeasureCount(); }
+    CMidiRangeSelectionObject* GetRangeChild(int nIndex) const override;
     int GetRangeEndTick() const override;
 
 private:
+    // Steps 2 to 4 of a placement, shared with moving.
+    BOOL PlaceAt(CMidiTrackEvent* pEvent, int nTick, BOOL bAllowAtEnd);
+    // Whether the bar covers the tick, its end too with bAllowAtEnd.
+    static BOOL Covers(const CMidiMeasure* pMeasure, int nTick, BOOL bAllowAtEnd);
+    // Stores a measure at a chain position, linked to its bar's slot.
+    void AdoptMeasure(int nPosition, std::unique_ptr<CMidiMeasure> pMeasure, CMidiSystem* pBar);
+    void StopPlayback();
+    // Staff and drum tracks keep an automatic program change per instrument.
+    BOOL KeepsProgramChanges() const;
+    CMidiProgramChange* FindAutoProgramChange(const CMidiInstrument* pInstrument) const;
+    void EnsureAutoProgramChange(CMidiInstrument* pInstrument);
+    void DropAutoProgramChange(CMidiInstrument* pInstrument);
+    // Lowers a count of the map; answers what is left (0 when absent).
+    static int Decrease(std::map<CMidiInstrument*, int>& uses, CMidiInstrument* pInstrument);
+    void SendInstrumentHint();
+
     CMidiPart* m_pPart = nullptr;
     int m_nIndex = -1;
     BOOL m_bFirstTrack = FALSE;
+    BOOL m_bDeletable = TRUE;
     CString m_strName;
+    std::vector<std::unique_ptr<CMidiMeasure>> m_measures;
+    CMidiMetaEOT* m_pEndOfTrack = nullptr;
+    std::map<CMidiInstrument*, int> m_eventUse;
+    std::map<CMidiInstrument*, int> m_noteUse;
     std::vector<int> m_pendingMeasureIds;
 };
 

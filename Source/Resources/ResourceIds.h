@@ -35,7 +35,14 @@ constexpr UINT IDS_CHANGE_CHUNK_VISIBILITY = 44115;
 constexpr UINT IDS_DELETE_ARPEGGIO = 44119;
 constexpr UINT IDS_INSERT_PART = 44121;
 constexpr UINT IDS_SET_LYRIC = 44129;
+constexpr UINT IDS_CHANGE_MIDI_CHANNEL = 44140;
+constexpr UINT IDS_CHANGE_NOTE_START_TIME = 44152;
+constexpr UINT IDS_ADD_MIDI_TRACK = 44170;
+constexpr UINT IDS_REMOVE_MIDI_TRACK = 44171;
 constexpr UINT IDS_ADD_MIDI_SYSTEM = 44174;
+constexpr UINT IDS_ADD_MIDI_MEASURE = 44176;
+constexpr UINT IDS_REMOVE_MIDI_MEASURE = 44177;
+constexpr UINT IDS_DELETE_MIDI_EVENT = 44182;
 constexpr UINT IDS_DELETE_EXPRESSION = 44191;
 
 // Messages.
@@ -91,6 +98,24 @@ constexpr UINT IDS_SAMPLE_FILES_FOLDER = 63539;
 constexpr UINT IDS_OSSIA_TOP = 63065;      // the name of an ossia staff above
 constexpr UINT IDS_OSSIA_BOTTOM = 63066;   // the name of an ossia staff below
 constexpr UINT IDS_GENERALUSER_GS = 64752;   // a SoundFont's name, never translated
+
+// MIDI event statuses and the event list's columns.
+constexpr UINT IDS_STATUS_NOTE_ON = 20484;
+constexpr UINT IDS_STATUS_NOTE_OFF = 20485;
+constexpr UINT IDS_STATUS_KEY_PRESSURE = 20486;
+constexpr UINT IDS_STATUS_CONTROL_CHANGE = 20487;
+constexpr UINT IDS_STATUS_PROGRAM_CHANGE = 20488;
+constexpr UINT IDS_STATUS_CHANNEL_PRESSURE = 20489;
+constexpr UINT IDS_STATUS_PITCH_BEND = 20490;
+constexpr UINT IDS_STATUS_SYSTEM_EXCLUSIVE = 20491;
+constexpr UINT IDS_STATUS_META_EVENT = 20492;
+constexpr UINT IDS_COLUMN_STATUS = 20708;
+constexpr UINT IDS_COLUMN_TIME = 20709;
+constexpr UINT IDS_COLUMN_DURATION = 20710;
+constexpr UINT IDS_COLUMN_CHANNEL = 20711;
+constexpr UINT IDS_COLUMN_P1 = 20712;   // P1 to P5 follow
+constexpr UINT IDS_COLUMN_PITCH = 20718;
+constexpr UINT IDS_COLUMN_VOICE = 25005;
 
 // MIDI and instrument names: indexed blocks and their fallbacks.
 constexpr UINT IDS_SYSTEM_STATUS_OTHER = 20496;   // a system status without a name of its own

@@ -1,6 +1,11 @@
 #include "Undo/MidiOperations.h"
 
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
 
 namespace tv {
 
@@ -78,6 +83,251 @@ BOOL COpMidiSystemDel::Apply()
 std::unique_ptr<COperation> COpMidiSystemDel::CreateInverse() const
 {
     return std::make_unique<COpMidiSystemIns>(GetRoot(), GetPath().m_nIds[CMidiObjectPath::levelPart], m_nBarId, m_nIndex);
+}
+
+std::unique_ptr<CMidiTrackEvent> CreateMidiEvent(int nId, int nStatus, int nType)
+{
+    switch (nStatus & 0xF0) {
+    case CMidiTrackEvent::statusNoteOn: return std::make_unique<CMidiNote>(nId, CMidiTrackEvent::statusNoteOn);
+    case CMidiTrackEvent::statusControl: return std::make_unique<CMidiControlEvent>(nId);
+    case CMidiTrackEvent::statusProgram: return std::make_unique<CMidiProgramChange>(nId);
+    default: break;
+    }
+    if (nStatus == CMidiTrackEvent::statusMeta) {
+        if (nType == CMidiTrackEvent::META_END_OF_TRACK)
+            return std::make_unique<CMidiMetaEOT>(nId);
+        return std::make_unique<CMidiMetaEvent>(nId, nType);
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The path ids of a measure: part, bar, track and the measure itself.
+void SetMeasurePath(CMidiAtomOperation& operation, const CMidiMeasure& measure)
+{
+    const CMidiTrack* pTrack = measure.GetTrack();
+    const CMidiPart* pPart = pTrack->GetPart();
+    operation.SetRoot(pPart->GetMidi());
+    operation.SetPathId(CMidiObjectPath::levelPart, pPart->GetObjectId());
+    operation.SetPathId(CMidiObjectPath::levelSystem, measure.GetBar()->GetObjectId());
+    operation.SetPathId(CMidiObjectPath::levelTrack, pTrack->GetObjectId());
+    operation.SetPathId(CMidiObjectPath::levelMeasure, measure.GetObjectId());
+}
+
+} // namespace
+
+COpMidiEventIns::COpMidiEventIns(CMidiMeasure* pMeasure, int nEventId, int nOffset, int nStatus, int nType)
+    : m_nEventId(nEventId), m_nOffset(nOffset), m_nStatus(nStatus), m_nType(nType)
+{
+    SetMeasurePath(*this, *pMeasure);
+    SetDepth(CMidiObjectPath::levelMeasure);
+}
+
+COpMidiEventIns::COpMidiEventIns(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType)
+    : CMidiAtomOperation(source, 0), m_nEventId(nEventId), m_nOffset(nOffset), m_nStatus(nStatus), m_nType(nType)
+{
+    SetPathId(CMidiObjectPath::levelEvent, 0);
+    SetDepth(CMidiObjectPath::levelMeasure);
+}
+
+BOOL COpMidiEventIns::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pMeasure = static_cast<CMidiMeasure*>(GetPathObject(CMidiObjectPath::levelMeasure));
+    return pMeasure->CreateEvent(nullptr, m_nEventId, m_nOffset, m_nStatus, m_nType) != nullptr;
+}
+
+std::unique_ptr<COperation> COpMidiEventIns::CreateInverse() const
+{
+    return std::make_unique<COpMidiEventDel>(*this, m_nEventId, m_nOffset, m_nStatus, m_nType);
+}
+
+COpMidiEventDel::COpMidiEventDel(CMidiTrackEvent* pEvent)
+    : m_nOffset(pEvent->GetPlayedOffset()), m_nStatus(pEvent->GetStatus()), m_nType(pEvent->GetNumber())
+{
+    SetMeasurePath(*this, *pEvent->GetMeasure());
+    SetPathId(CMidiObjectPath::levelEvent, pEvent->GetObjectId());
+    SetDepth(CMidiObjectPath::levelEvent);
+}
+
+COpMidiEventDel::COpMidiEventDel(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType)
+    : CMidiAtomOperation(source, 0), m_nOffset(nOffset), m_nStatus(nStatus), m_nType(nType)
+{
+    SetPathId(CMidiObjectPath::levelEvent, nEventId);
+    SetDepth(CMidiObjectPath::levelEvent);
+}
+
+BOOL COpMidiEventDel::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pMeasure = static_cast<CMidiMeasure*>(GetPathObject(CMidiObjectPath::levelMeasure));
+    pMeasure->RemoveEvent(static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent)), TRUE);
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMidiEventDel::CreateInverse() const
+{
+    return std::make_unique<COpMidiEventIns>(*this, GetPath().m_nIds[CMidiObjectPath::levelEvent], m_nOffset, m_nStatus,
+                                             m_nType);
+}
+
+COpMidiEventTimeChg::COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd)
+    : m_nOldTick(pEvent->GetAbsoluteTime()), m_nNewTick(nTick), m_bAtBarEnd(bAtBarEnd)
+{
+    SetMeasurePath(*this, *pEvent->GetMeasure());
+    SetPathId(CMidiObjectPath::levelEvent, pEvent->GetObjectId());
+    SetDepth(CMidiObjectPath::levelEvent);
+}
+
+COpMidiEventTimeChg::COpMidiEventTimeChg(const COpMidiEventTimeChg& source, int nOldTick, int nNewTick)
+    : CMidiAtomOperation(source, 0), m_nOldTick(nOldTick), m_nNewTick(nNewTick), m_bAtBarEnd(source.m_bAtBarEnd)
+{
+}
+
+BOOL COpMidiEventTimeChg::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
+    auto* pEvent = static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent));
+    pTrack->MoveEvent(pEvent, m_nNewTick, m_bAtBarEnd);
+    // The inverse finds the event where it landed.
+    if (const CMidiMeasure* pLanded = pEvent->GetMeasure()) {
+        SetPathId(CMidiObjectPath::levelSystem, pLanded->GetBar()->GetObjectId());
+        SetPathId(CMidiObjectPath::levelMeasure, pLanded->GetObjectId());
+    }
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMidiEventTimeChg::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpMidiEventTimeChg(*this, m_nNewTick, m_nOldTick));
+}
+
+COpMidiMeasureIns::COpMidiMeasureIns(CMidiTrack* pTrack, CMidiSystem* pBar, int nMeasureId) : m_nMeasureId(nMeasureId)
+{
+    const CMidiPart* pPart = pTrack->GetPart();
+    SetRoot(pPart->GetMidi());
+    SetPathId(CMidiObjectPath::levelPart, pPart->GetObjectId());
+    SetPathId(CMidiObjectPath::levelSystem, pBar->GetObjectId());
+    SetPathId(CMidiObjectPath::levelTrack, pTrack->GetObjectId());
+    SetDepth(CMidiObjectPath::levelTrack);
+}
+
+COpMidiMeasureIns::COpMidiMeasureIns(const CMidiAtomOperation& source, int nMeasureId)
+    : CMidiAtomOperation(source, 0), m_nMeasureId(nMeasureId)
+{
+    SetPathId(CMidiObjectPath::levelMeasure, 0);
+    SetPathId(CMidiObjectPath::levelEvent, 0);
+    SetDepth(CMidiObjectPath::levelTrack);
+}
+
+BOOL COpMidiMeasureIns::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pBar = static_cast<CMidiSystem*>(GetPathObject(CMidiObjectPath::levelSystem));
+    auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
+    if (pBar->GetMeasureOfTrack(pTrack) != nullptr)
+        return FALSE;
+    return pTrack->InsertMeasure(pTrack->CountMeasuresBefore(pBar), std::make_unique<CMidiMeasure>(m_nMeasureId), pBar);
+}
+
+std::unique_ptr<COperation> COpMidiMeasureIns::CreateInverse() const
+{
+    return std::make_unique<COpMidiMeasureDel>(*this, m_nMeasureId);
+}
+
+COpMidiMeasureDel::COpMidiMeasureDel(CMidiMeasure* pMeasure)
+{
+    SetMeasurePath(*this, *pMeasure);
+    SetDepth(CMidiObjectPath::levelMeasure);
+}
+
+COpMidiMeasureDel::COpMidiMeasureDel(const CMidiAtomOperation& source, int nMeasureId) : CMidiAtomOperation(source, 0)
+{
+    SetPathId(CMidiObjectPath::levelMeasure, nMeasureId);
+    SetDepth(CMidiObjectPath::levelMeasure);
+}
+
+BOOL COpMidiMeasureDel::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
+    auto* pMeasure = static_cast<CMidiMeasure*>(GetPathObject(CMidiObjectPath::levelMeasure));
+    pTrack->RemoveMeasure(pMeasure, TRUE);
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMidiMeasureDel::CreateInverse() const
+{
+    return std::make_unique<COpMidiMeasureIns>(*this, GetPath().m_nIds[CMidiObjectPath::levelMeasure]);
+}
+
+COpMidiTrackIns::COpMidiTrackIns(CMidiPart* pPart, int nTrackId, int nIndex, const CString& strName)
+    : COpMidiTrackIns(pPart->GetMidi(), pPart->GetObjectId(), nTrackId, nIndex, strName)
+{
+}
+
+COpMidiTrackIns::COpMidiTrackIns(CMidiPathRoot* pRoot, int nPartId, int nTrackId, int nIndex, const CString& strName)
+    : m_nTrackId(nTrackId), m_nIndex(nIndex), m_strName(strName)
+{
+    SetRoot(pRoot);
+    SetPathId(CMidiObjectPath::levelPart, nPartId);
+    SetDepth(CMidiObjectPath::levelPart);
+}
+
+BOOL COpMidiTrackIns::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pPart = static_cast<CMidiPart*>(GetPathObject(CMidiObjectPath::levelPart));
+    if (m_nIndex < 0 || m_nIndex > pPart->GetTrackCount(FALSE))
+        return FALSE;
+    auto pTrack = std::make_unique<CMidiTrack>(m_nTrackId, FALSE);
+    pTrack->SetName(m_strName);
+    return pPart->InsertTrack(m_nIndex, std::move(pTrack));
+}
+
+std::unique_ptr<COperation> COpMidiTrackIns::CreateInverse() const
+{
+    return std::make_unique<COpMidiTrackDel>(GetRoot(), GetPath().m_nIds[CMidiObjectPath::levelPart], m_nTrackId, m_nIndex,
+                                             m_strName);
+}
+
+COpMidiTrackDel::COpMidiTrackDel(CMidiTrack* pTrack)
+    : COpMidiTrackDel(pTrack->GetPart()->GetMidi(), pTrack->GetPart()->GetObjectId(), pTrack->GetObjectId(),
+                      pTrack->GetIndex(), pTrack->GetOwnName())
+{
+}
+
+COpMidiTrackDel::COpMidiTrackDel(CMidiPathRoot* pRoot, int nPartId, int nTrackId, int nIndex, const CString& strName)
+    : m_nIndex(nIndex), m_strName(strName)
+{
+    SetRoot(pRoot);
+    SetPathId(CMidiObjectPath::levelPart, nPartId);
+    SetPathId(CMidiObjectPath::levelTrack, nTrackId);
+    SetDepth(CMidiObjectPath::levelTrack);
+}
+
+BOOL COpMidiTrackDel::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pPart = static_cast<CMidiPart*>(GetPathObject(CMidiObjectPath::levelPart));
+    auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
+    pPart->RemoveTrack(pTrack, TRUE);
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMidiTrackDel::CreateInverse() const
+{
+    return std::make_unique<COpMidiTrackIns>(GetRoot(), GetPath().m_nIds[CMidiObjectPath::levelPart],
+                                             GetPath().m_nIds[CMidiObjectPath::levelTrack], m_nIndex, m_strName);
 }
 
 } // namespace tv

@@ -1,14 +1,24 @@
 #pragma once
-// Undo atoms of the MIDI model: the division, bars and bar meters.
+// Undo atoms of the MIDI model: the division, bars and bar meters, tracks,
+// measures and events, and the event factory the insertions use.
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiSystem.h"
 #include "Undo/MidiAtomOperation.h"
 #include "Undo/ValueChangeOperation.h"
 
+#include <memory>
+
 namespace tv {
 
+class CMidiMeasure;
 class CMidiPart;
+class CMidiTrack;
+class CMidiTrackEvent;
+
+// A new, empty, unattached event of the class of the status (and, for meta
+// and system-common events, of the type); null for an unknown status.
+std::unique_ptr<CMidiTrackEvent> CreateMidiEvent(int nId, int nStatus, int nType);
 
 // An atom on the MIDI document itself: the root it is bound to.
 class COpMidiRootBase : public CMidiAtomOperation {
@@ -60,6 +70,100 @@ public:
 private:
     int m_nBarId;
     int m_nIndex;
+};
+
+// Inserts an empty event with a given id at an offset of a measure; its
+// inverse deletes it again.
+class COpMidiEventIns : public CMidiAtomOperation {
+public:
+    COpMidiEventIns(CMidiMeasure* pMeasure, int nEventId, int nOffset, int nStatus, int nType);
+    // From the path of another atom: the measure's ids.
+    COpMidiEventIns(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    int m_nEventId;
+    int m_nOffset;
+    int m_nStatus;
+    int m_nType;
+};
+
+// Deletes an event; its inverse brings back an empty event of its kind.
+class COpMidiEventDel : public CMidiAtomOperation {
+public:
+    explicit COpMidiEventDel(CMidiTrackEvent* pEvent);
+    COpMidiEventDel(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    int m_nOffset;
+    int m_nStatus;
+    int m_nType;
+};
+
+// Moves an event to an absolute tick through its track. The inverse finds
+// the event where it landed.
+class COpMidiEventTimeChg : public CMidiAtomOperation {
+public:
+    COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    COpMidiEventTimeChg(const COpMidiEventTimeChg& source, int nOldTick, int nNewTick);
+
+    int m_nOldTick;
+    int m_nNewTick;
+    BOOL m_bAtBarEnd;
+};
+
+// Adds a measure with a given id to a track in a bar; its inverse removes it.
+class COpMidiMeasureIns : public CMidiAtomOperation {
+public:
+    COpMidiMeasureIns(CMidiTrack* pTrack, CMidiSystem* pBar, int nMeasureId);
+    COpMidiMeasureIns(const CMidiAtomOperation& source, int nMeasureId);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    int m_nMeasureId;
+};
+
+class COpMidiMeasureDel : public CMidiAtomOperation {
+public:
+    explicit COpMidiMeasureDel(CMidiMeasure* pMeasure);
+    COpMidiMeasureDel(const CMidiAtomOperation& source, int nMeasureId);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+};
+
+// Inserts a new named track with a given id into a part; its inverse
+// removes it.
+class COpMidiTrackIns : public CMidiAtomOperation {
+public:
+    COpMidiTrackIns(CMidiPart* pPart, int nTrackId, int nIndex, const CString& strName);
+    COpMidiTrackIns(CMidiPathRoot* pRoot, int nPartId, int nTrackId, int nIndex, const CString& strName);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    int m_nTrackId;
+    int m_nIndex;
+    CString m_strName;
+};
+
+class COpMidiTrackDel : public CMidiAtomOperation {
+public:
+    explicit COpMidiTrackDel(CMidiTrack* pTrack);
+    COpMidiTrackDel(CMidiPathRoot* pRoot, int nPartId, int nTrackId, int nIndex, const CString& strName);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    int m_nIndex;
+    CString m_strName;
 };
 
 } // namespace tv

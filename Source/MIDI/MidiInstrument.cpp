@@ -1,0 +1,64 @@
+#include "MIDI/MidiInstrument.h"
+
+namespace tv {
+
+void CMidiInstrument::AddEventUse()
+{
+    if (m_nEventUseCount == 0)
+        m_bReallocate = TRUE;
+    ++m_nEventUseCount;
+}
+
+void CMidiInstrument::RemoveEventUse()
+{
+    if (m_nEventUseCount == 1)
+        m_bReallocate = TRUE;
+    --m_nEventUseCount;
+}
+
+void CMidiInstrument::AddNoteUse()
+{
+    if (m_nNoteUseCount == 0)
+        m_bReallocate = TRUE;
+    ++m_nNoteUseCount;
+}
+
+void CMidiInstrument::RemoveNoteUse()
+{
+    if (m_nNoteUseCount == 1)
+        m_bReallocate = TRUE;
+    --m_nNoteUseCount;
+}
+
+BOOL CMidiInstrument::TakeReallocation()
+{
+    const BOOL bReallocate = m_bReallocate;
+    m_bReallocate = FALSE;
+    return bReallocate;
+}
+
+CMidiInstrument* CMidiInstrumentSet::AddInstrument(std::unique_ptr<CMidiInstrument> pInstrument)
+{
+    m_instruments.push_back(std::move(pInstrument));
+    return m_instruments.back().get();
+}
+
+CMidiInstrument* CMidiInstrumentSet::FindById(int nId) const
+{
+    for (const auto& pInstrument : m_instruments) {
+        if (pInstrument->GetId() == nId)
+            return pInstrument.get();
+    }
+    return nullptr;
+}
+
+CMidiInstrument* CMidiInstrumentSet::FindDrumInstrument() const
+{
+    for (const auto& pInstrument : m_instruments) {
+        if (pInstrument->IsPercussion())
+            return pInstrument.get();
+    }
+    return nullptr;
+}
+
+} // namespace tv

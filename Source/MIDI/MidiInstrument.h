@@ -1,0 +1,80 @@
+#pragma once
+// What a channel event plays on: port, channel, program and the counts of
+// the events and notes that use it, from which ports and channels are
+// allocated. The set of a document owns its instruments.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+#include <memory>
+#include <vector>
+
+namespace tv {
+
+class CMidiInstrument {
+public:
+    // The program and transposition values that defer to the staff's.
+    static constexpr int PROGRAM_FROM_STAFF = 255;
+    static constexpr int TRANSPOSE_FROM_STAFF = 100;
+    static constexpr int PERCUSSION_CHANNEL = 9;
+
+    explicit CMidiInstrument(int nId) : m_nId(nId) {}
+
+    int GetId() const { return m_nId; }
+    int GetPort() const { return m_nPort; }
+    void SetPort(int nPort) { m_nPort = nPort; }
+    int GetChannel() const { return m_nChannel; }
+    void SetChannel(int nChannel) { m_nChannel = nChannel; }
+    int GetProgram() const { return m_nProgram; }
+    void SetProgram(int nProgram) { m_nProgram = nProgram; }
+    int GetTranspose() const { return m_nTranspose; }
+    void SetTranspose(int nTranspose) { m_nTranspose = nTranspose; }
+    int GetPan() const { return m_nPan; }
+    void SetPan(int nPan) { m_nPan = nPan; }
+    int GetVolume() const { return m_nVolume; }
+    void SetVolume(int nVolume) { m_nVolume = nVolume; }
+    BOOL IsMuted() const { return m_bMuted; }
+    void SetMute(BOOL bMuted) { m_bMuted = bMuted; }
+    BOOL IsPercussion() const { return m_bPercussion; }
+    void SetPercussion(BOOL bPercussion) { m_bPercussion = bPercussion; }
+
+    // Use counts; a count crossing between 0 and 1 asks for a new allocation.
+    int GetEventUseCount() const { return m_nEventUseCount; }
+    int GetNoteUseCount() const { return m_nNoteUseCount; }
+    void AddEventUse();
+    void RemoveEventUse();
+    void AddNoteUse();
+    void RemoveNoteUse();
+    BOOL NeedsReallocation() const { return m_bReallocate; }
+    // Reads and clears the reallocation flag.
+    BOOL TakeReallocation();
+
+private:
+    int m_nId;
+    int m_nPort = 0;
+    int m_nChannel = 0;
+    int m_nProgram = 0;
+    int m_nTranspose = 0;
+    int m_nPan = 64;
+    int m_nVolume = 100;
+    BOOL m_bMuted = FALSE;
+    BOOL m_bPercussion = FALSE;
+    int m_nEventUseCount = 0;
+    int m_nNoteUseCount = 0;
+    BOOL m_bReallocate = FALSE;
+};
+
+// The instruments of one MIDI document.
+class CMidiInstrumentSet {
+public:
+    CMidiInstrument* AddInstrument(std::unique_ptr<CMidiInstrument> pInstrument);
+    CMidiInstrument* FindById(int nId) const;
+    int GetCount() const { return static_cast<int>(m_instruments.size()); }
+    CMidiInstrument* GetInstrument(int nIndex) const { return m_instruments[static_cast<size_t>(nIndex)].get(); }
+    // The first percussion instrument, or null.
+    CMidiInstrument* FindDrumInstrument() const;
+
+private:
+    std::vector<std::unique_ptr<CMidiInstrument>> m_instruments;
+};
+
+} // namespace tv

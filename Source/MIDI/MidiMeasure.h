@@ -1,0 +1,122 @@
+#pragma once
+// One track's share of one bar: the events of the track that fall into the
+// bar, owned here and kept in time order, which is the order playback, the
+// file writer and the editor views walk them. A measure of a score document
+// is the partner of one score measure. The note groups that put generated
+// events here are listed too, so that the measure can render them again.
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "MIDI/MidiRangeSelectionObject.h"
+#include "MIDI/MidiSystem.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tv {
+
+class CDrumData;
+class CMeasure;
+class CMidiNoteGroup;
+class CMidiPart;
+class CMidiTrack;
+class CMidiTrackEvent;
+class COperationManager;
+
+class CMidiMeasure : public CMidiRangeSelectionObject {
+public:
+    explicit CMidiMeasure(int nId);
+    // Detaches the note groups, then deletes the events.
+    ~CMidiMeasure() override;
+    CMidiMeasure(const CMidiMeasure&) = delete;
+    CMidiMeasure& operator=(const CMidiMeasure&) = delete;
+
+    // Whether a comes before b at equal or different offsets.
+    static BOOL PlayedBefore(const CMidiTrackEvent& a, const CMidiTrackEvent& b);
+    static BOOL WrittenBefore(const CMidiTrackEvent& a, const CMidiTrackEvent& b);
+
+    // Navigation and time.
+    CMidiTrack* GetTrack() const { return m_pTrack; }
+    CMidiSystem* GetBar() const { return m_pBar; }
+    // Set by the track that adopts the measure into a bar.
+    void SetTrack(CMidiTrack* pTrack) { m_pTrack = pTrack; }
+    void SetBar(CMidiSystem* pBar) { m_pBar = pBar; }
+    CMidiPart* GetPart() const;
+    CMidiMeasure* GetNext() const;
+    CMidiMeasure* GetPrev() const;
+    CMeasure* GetScoreMeasure() const;
+    // The bar's length with its repetitions; 0 without a bar.
+    int GetLength() const;
+    int GetBeatTicks() const;
+    int GetStartTick() const;
+    int ScoreUnitsToTicks(std::int64_t nUnits) const;
+    void GetTimeSignature(CMidiMeter& meter) const;
+    BOOL IsRepeatLast() const { return m_bRepeatLast; }
+    void SetRepeatLastFlag(BOOL bRepeatLast) { m_bRepeatLast = bRepeatLast; }
+
+    // Events.
+    int GetEventCount() const { return static_cast<int>(m_events.size()); }
+    CMidiTrackEvent* GetEvent(int nIndex) const { return m_events[static_cast<size_t>(nIndex)].get(); }
+    BOOL HoldsEvent(const CMidiTrackEvent* pEvent) const;
+    // Adopts a detached event, puts it in time order and registers its
+    // instrument with the track; answers the event.
+    CMidiTrackEvent* AddEvent(std::unique_ptr<CMidiTrackEvent> pEvent);
+    // Lets an event go: the play controller forgets it, the track its
+    // instrument use. Answers the event, or null when deleted or not here.
+    std::unique_ptr<CMidiTrackEvent> RemoveEvent(CMidiTrackEvent* pEvent, BOOL bDelete);
+    // Moves an event of the list to its place in time order, searching
+    // after pAfter when given; an end event follows its start event.
+    void ReinsertEvent(CMidiTrackEvent* pEvent, CMidiTrackEvent* pAfter);
+    void SortEvents();
+    void SortEventsByWrittenTime();
+    // 1: written order; anything else: played order.
+    void SortEventsBy(int nKind);
+    void DeleteAllEvents(BOOL bDelete);
+    // A new empty event of the status and type at the offset: recorded
+    // when the manager records, else made directly. Answers the event.
+    CMidiTrackEvent* CreateEvent(COperationManager* pManager, int nId, int nOffset, int nStatus, int nType);
+    void RegisterInstruments();
+    void UnregisterInstruments();
+    void UnsyncEvents();
+
+    // Finding; an offset is the played one unless nKind is 1.
+    CMidiTrackEvent* FindEventById(int nId) const;
+    CMidiTrackEvent* FindNoteAt(int nOffset, int nKey) const;
+    CMidiTrackEvent* GetNextEvent(const CMidiTrackEvent* pAfter) const;
+    CMidiTrackEvent* GetPrevEvent(const CMidiTrackEvent* pBefore) const;
+    CMidiTrackEvent* FindNextOfKind(const CMidiTrackEvent* pAfter, int nStatus, int nNumber) const;
+    CMidiTrackEvent* FindPrevOfKind(const CMidiTrackEvent* pBefore, int nStatus, int nNumber) const;
+    CMidiTrackEvent* FindOfKindAtOrAfter(int nOffset, int nStatus, int nNumber) const;
+    CMidiTrackEvent* FindLastOfKindBefore(int nOffset, int nStatus, int nNumber) const;
+    CMidiTrackEvent* FindFirstAtOrAfter(int nOffset, int nKind) const;
+    CMidiTrackEvent* FindLastBefore(int nOffset, int nKind) const;
+
+private:
+    friend class CMidiTrackEvent;
+
+    // The attach half of AddEvent, run once the event names this measure.
+    void OnEventAttached(CMidiTrackEvent* pEvent);
+    // The detach half of RemoveEvent: the event no longer names this measure.
+    std::unique_ptr<CMidiTrackEvent> TakeDetachedEvent(CMidiTrackEvent* pEvent);
+    void RegisterInstrument(const CMidiTrackEvent& event, BOOL bAdd);
+    int IndexOfEvent(const CMidiTrackEvent* pEvent) const;
+    template <typename Less>
+    void StableSort(Less less);
+
+    CMidiTrack* m_pTrack = nullptr;
+    CMidiSystem* m_pBar = nullptr;
+    std::vector<std::unique_ptr<CMidiTrackEvent>> m_events;
+    std::vector<CMidiNoteGroup*> m_noteGroups;
+    int m_nLowKey = -1;
+    int m_nHighKey = -1;
+    BOOL m_bRepeatLast = FALSE;
+    std::array<int, 4> m_voiceUsed{};
+
+protected:
+    int GetRangeChildCount() const override { return 0; }
+    CMidiRangeSelectionObject* GetRangeChild(int) const override { return nullptr; }
+    int GetRangeEndTick() const override { return GetLength(); }
+};
+
+} // namespace tv

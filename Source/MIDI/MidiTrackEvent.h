@@ -1,0 +1,116 @@
+#pragma once
+// The base of every event of the MIDI model. An event lives in one measure
+// at two offsets from the start of the measure's bar: the played offset
+// (moved by playback styles and note groups) and the written one. The
+// measure owns its events; a detached event is held by whoever took it out.
+
+#include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "MIDI/MidiObject.h"
+
+#include <memory>
+
+namespace tv {
+
+class CMidi;
+class CMidiInstrument;
+class CMidiMeasure;
+class CMidiNoteGroup;
+class CMidiTrack;
+class COperationManager;
+
+class CMidiTrackEvent : public CMidiObject {
+public:
+    // Status bytes of the event kinds; channel events keep no channel bits.
+    enum Status {
+        statusNoteOff = 0x80,
+        statusNoteOn = 0x90,
+        statusKeyPressure = 0xA0,
+        statusControl = 0xB0,
+        statusProgram = 0xC0,
+        statusChannelPressure = 0xD0,
+        statusPitchBend = 0xE0,
+        statusSysEx = 0xF0,
+        statusSysCommon = 0xF7,
+        statusMeta = 0xFF,
+    };
+    static constexpr int META_END_OF_TRACK = 0x2F;
+    static constexpr int CONTROLLER_SUSTAIN = 64;
+    // Time kinds of the readers: as played or as written.
+    enum TimeKind { timePlayed = 0, timeWritten = 1 };
+    static constexpr int COLUMN_COUNT = 6;
+
+    CMidiTrackEvent(int nId, int nStatus) : CMidiObject(nId), m_nStatus(nStatus) {}
+    // Tells the producing note group; the measure has let the event go.
+    ~CMidiTrackEvent() override;
+    CMidiTrackEvent(const CMidiTrackEvent&) = delete;
+    CMidiTrackEvent& operator=(const CMidiTrackEvent&) = delete;
+
+    int GetStatus() const { return m_nStatus; }
+    int GetPlayedOffset() const { return m_nPlayedOffset; }
+    int GetWrittenOffset() const { return m_nWrittenOffset; }
+    int GetOffset(int nKind) const { return nKind == timeWritten ? m_nWrittenOffset : m_nPlayedOffset; }
+    CMidiMeasure* GetMeasure() const { return m_pMeasure; }
+    CMidiNoteGroup* GetNoteGroup() const { return m_pNoteGroup; }
+    void SetNoteGroup(CMidiNoteGroup* pGroup) { m_pNoteGroup = pGroup; }
+
+    // Start of the bar plus the played offset; the event must be attached.
+    int GetAbsoluteTime() const;
+    // Start of the bar plus the written offset; 0 when detached.
+    int GetAbsoluteWrittenTime() const;
+    CMidiTrack* GetTrack() const;
+    CMidi* GetMidi() const;
+    // Both offsets through the virtual setters, so that events with an
+    // end event move it too.
+    BOOL SetOffsets(int nPlayed, int nWritten);
+    BOOL IsEndOfTrack() const { return m_nStatus == statusMeta && GetNumber() == META_END_OF_TRACK; }
+    // The display name of a status byte; empty for one without a name.
+    static CString GetStatusName(int nStatus);
+
+    // An unattached copy with the same id, offsets and data; null in the base.
+    virtual std::unique_ptr<CMidiTrackEvent> Clone() const { return nullptr; }
+    // Controller number, system type or meta type; 0 here.
+    virtual int GetNumber() const { return 0; }
+    virtual BOOL HasDuration() const { return FALSE; }
+    virtual CMidiTrackEvent* GetFirstPiece() { return this; }
+    // The instrument of a channel event; null for the others.
+    virtual CMidiInstrument* GetInstrument() const { return nullptr; }
+    virtual BOOL SetPlayedOffset(int nOffset);
+    virtual BOOL SetWrittenOffset(int nOffset);
+    // Called by the measure that adopted the event; false when the event is
+    // already attached there or the measure does not hold it.
+    virtual BOOL Attach(CMidiMeasure* pMeasure);
+    // Takes the event out of its measure and hands it back (null when the
+    // event is not in that measure). bDelete tells that the caller drops it.
+    virtual std::unique_ptr<CMidiTrackEvent> Detach(CMidiMeasure* pMeasure, BOOL bDelete);
+    virtual int GetMessageCount() const { return 1; }
+    virtual DWORD GetStatusWord(int /*nIndex*/) const { return static_cast<DWORD>(m_nStatus); }
+    // Message i from 1 to the count; 0 or below: the closing message.
+    virtual DWORD GetMessage(int nIndex) const = 0;
+    virtual CString GetText() const { return CString(); }
+    // Kind 1 (as written) leaves out what a note group produced.
+    virtual BOOL IsIncluded(int nKind) const { return nKind == timePlayed || m_pNoteGroup == nullptr; }
+    virtual int GetColumnCount() const { return COLUMN_COUNT; }
+    virtual CString GetColumnName(int nColumn) const;
+    virtual CString GetColumnText(int nColumn, int nKind) const;
+    virtual void SyncInstrument(COperationManager* /*pManager*/) {}
+    // Moves the event to an absolute tick with undo.
+    virtual void SetTime(COperationManager* pManager, int nTick);
+    // Deletes the event with undo.
+    virtual void Delete(COperationManager* pManager);
+    // Inserts a copy into a measure with undo; the kinds that can be copied
+    // answer the copy.
+    virtual CMidiTrackEvent* CopyTo(COperationManager* /*pManager*/, CMidiMeasure* /*pMeasure*/, int /*nOffset*/)
+    {
+        return nullptr;
+    }
+
+private:
+    int m_nStatus;
+    int m_nPlayedOffset = 0;
+    int m_nWrittenOffset = 0;
+    CMidiNoteGroup* m_pNoteGroup = nullptr;
+    CMidiMeasure* m_pMeasure = nullptr;
+};
+
+} // namespace tv

@@ -1,0 +1,225 @@
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiHint.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiTrack.h"
+#include "MidiTestDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tv {
+namespace {
+
+using midi_test::RecordingDocument;
+
+constexpr int TEMPO = 0x51;
+
+// A MIDI-only part of four 4/4 bars at division 120 (480 ticks a bar) with
+// a second track that has a measure in every bar.
+class MidiTrackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pPart = doc.midi.AddPart(0);
+        m_pPart->AppendTrack(std::make_unique<CMidiTrack>(doc.midi.NextObjectId(), FALSE));
+        for (int i = 0; i < 4; ++i)
+            m_pPart->AppendBar(TRUE);
+        m_pTrack = m_pPart->GetTrack(1);
+    }
+
+    CMidiInstrument* NewInstrument()
+    {
+        return doc.midi.GetInstrumentSet().AddInstrument(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()));
+    }
+
+    CMidiNote* AddNote(int nBar, int nOffset, int nDuration)
+    {
+        auto pNote = std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 60, 100, nOffset, nDuration);
+        return static_cast<CMidiNote*>(m_pTrack->GetMeasureByIndex(nBar)->AddEvent(std::move(pNote)));
+    }
+
+    // Bar index, offset and duration of every piece, and where the note-off is.
+    static std::string Pieces(CMidiNote* pNote)
+    {
+        std::string text;
+        for (CMidiNote* pPiece = pNote; pPiece != nullptr; pPiece = pPiece->GetNextPiece())
+            text += std::to_string(pPiece->GetMeasure()->GetBar()->GetBarIndex()) + "@"
+                    + std::to_string(pPiece->GetPlayedOffset()) + "+" + std::to_string(pPiece->GetPlayedDuration()) + " ";
+        const CMidiDurationEndEvent* pEnd = pNote->GetLastEndEvent();
+        if (pEnd != nullptr)
+            text += "off " + std::to_string(pEnd->GetMeasure()->GetBar()->GetBarIndex()) + "@"
+                    + std::to_string(pEnd->GetPlayedOffset());
+        return text;
+    }
+
+    int CountEndEvents() const
+    {
+        int nCount = 0;
+        for (int m = 0; m < m_pTrack->GetMeasureCount(); ++m) {
+            const CMidiMeasure* pMeasure = m_pTrack->GetMeasureByIndex(m);
+            for (int i = 0; i < pMeasure->GetEventCount(); ++i)
+                nCount += pMeasure->GetEvent(i)->GetStatus() == CMidiTrackEvent::statusNoteOff;
+        }
+        return nCount;
+    }
+
+    RecordingDocument doc;
+    CMidiPart* m_pPart = nullptr;
+    CMidiTrack* m_pTrack = nullptr;
+};
+
+TEST_F(MidiTrackTest, LongNotesSplitIntoTiedPiecesAndShrinkBack)
+{
+    m_pPart->GetBarByIndex(2)->SetRepeatCount(2);
+    CMidiNote* pNote = AddNote(0, 360, 100);
+
+    struct Step {
+        int nDuration;
+        const char* pieces;
+    };
+    const Step steps[] = {
+        {120, "0@360+120 off 0@480"},
+        {600, "0@360+120 1@0+480 off 1@480"},
+        {1200, "0@360+120 1@0+480 2@0+600 off 2@600"},
+        {100, "0@360+100 off 0@460"},
+        {0, "0@360+0 off 0@360"},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(m_pTrack->SetNoteDuration(pNote, step.nDuration));
+        EXPECT_EQ(Pieces(pNote), step.pieces) << step.nDuration;
+        EXPECT_EQ(pNote->GetTotalDuration(CMidiTrackEvent::timePlayed), step.nDuration);
+        EXPECT_EQ(CountEndEvents(), 1) << step.nDuration;
+    }
+}
+
+TEST_F(MidiTrackTest, SplitPiecesCarryTheNoteAndItsInstrument)
+{
+    CMidiInstrument& instrument = *NewInstrument();
+    CMidiNote* pNote = AddNote(0, 360, 100);
+    pNote->SetInstrument(&instrument);
+    m_pTrack->SetNoteDuration(pNote, 600);
+    CMidiNote* pSecond = pNote->GetNextPiece();
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pSecond->GetKey(), 60);
+    EXPECT_EQ(pSecond->GetInstrument(), &instrument);
+    EXPECT_EQ(pSecond->GetPrevPiece(), pNote);
+    EXPECT_EQ(pNote->GetLastEndEvent()->GetFirstPieceOfNote(), pNote);
+    EXPECT_EQ(instrument.GetNoteUseCount(), 2);
+    EXPECT_EQ(m_pTrack->GetNoteUseCount(&instrument), 2);
+
+    m_pTrack->SetNoteDuration(pNote, 50);
+    EXPECT_EQ(pNote->GetNextPiece(), nullptr);
+    EXPECT_EQ(instrument.GetNoteUseCount(), 1);
+    EXPECT_EQ(m_pTrack->GetNoteUseCount(&instrument), 1);
+}
+
+TEST_F(MidiTrackTest, PlacingANoteBeyondTheLastBarAppendsBars)
+{
+    CMidiNote* pNote = AddNote(0, 0, 100);
+    ASSERT_TRUE(m_pTrack->PlaceNote(pNote, 2500, 100));
+    EXPECT_EQ(m_pPart->GetBarCount(), 6);
+    EXPECT_EQ(m_pPart->GetFirstTrack()->GetMeasureCount(), 6);
+    EXPECT_EQ(m_pTrack->GetMeasureCount(), 6);
+    EXPECT_EQ(pNote->GetMeasure(), m_pTrack->GetMeasureByIndex(5));
+    EXPECT_EQ(pNote->GetAbsoluteTime(), 2500);
+    EXPECT_EQ(Pieces(pNote), "5@100+100 off 5@200");
+    EXPECT_EQ(m_pTrack->GetFirstMeasure()->GetEventCount(), 0);
+}
+
+TEST_F(MidiTrackTest, FindEventBeforeIsStrictlyBefore)
+{
+    auto pTempo = std::make_unique<CMidiMetaEvent>(doc.midi.NextObjectId(), TEMPO);
+    CMidiTrackEvent* pPlaced = m_pTrack->GetMeasureByIndex(1)->AddEvent(std::move(pTempo));
+    EXPECT_EQ(m_pTrack->FindEventBefore(480, 0xFF, TEMPO), nullptr);
+    EXPECT_EQ(m_pTrack->FindEventBefore(481, 0xFF, TEMPO), pPlaced);
+    EXPECT_EQ(m_pTrack->FindEventBefore(5000, 0xFF, TEMPO), pPlaced);
+    EXPECT_EQ(m_pTrack->FindEventAt(480, 0xFF, TEMPO), pPlaced);
+    EXPECT_EQ(m_pTrack->FindEventAt(481, 0xFF, TEMPO), nullptr);
+    EXPECT_EQ(m_pTrack->FindNextEvent(nullptr, 0xFF, TEMPO), pPlaced);
+    EXPECT_EQ(m_pTrack->FindPrevEvent(nullptr, 0xFF, TEMPO), pPlaced);
+}
+
+TEST_F(MidiTrackTest, EndOfTrackStaysAtTheEndOfTheLastBar)
+{
+    m_pTrack->SetEndOfTrack(1920);
+    CMidiMetaEOT* pEnd = m_pTrack->GetEndOfTrack();
+    ASSERT_NE(pEnd, nullptr);
+    EXPECT_EQ(pEnd->GetMeasure(), m_pTrack->GetMeasureByIndex(3));
+    EXPECT_EQ(pEnd->GetPlayedOffset(), 480);
+    EXPECT_EQ(m_pPart->GetBarCount(), 4);
+
+    CMidiTrackEvent* pControl =
+        m_pTrack->GetFirstMeasure()->AddEvent(std::make_unique<CMidiControlEvent>(doc.midi.NextObjectId(), 7, 100));
+    ASSERT_TRUE(m_pTrack->PlaceEvent(pControl, 1920, FALSE));
+    EXPECT_EQ(m_pPart->GetBarCount(), 5);
+    EXPECT_EQ(pControl->GetMeasure(), m_pTrack->GetMeasureByIndex(4));
+    EXPECT_EQ(pControl->GetPlayedOffset(), 0);
+    // Placing it again at its tick changes nothing.
+    EXPECT_TRUE(m_pTrack->PlaceEvent(pControl, 1920, FALSE));
+
+    // The end of track going away clears the track's pointer.
+    pEnd->GetMeasure()->RemoveEvent(pEnd, TRUE);
+    EXPECT_EQ(m_pTrack->GetEndOfTrack(), nullptr);
+}
+
+TEST_F(MidiTrackTest, APlacementWithoutATargetMeasureLeavesTheEvent)
+{
+    // A track without a measure in the last bar.
+    auto pShort = std::make_unique<CMidiTrack>(doc.midi.NextObjectId(), FALSE);
+    CMidiTrack* pTrack = pShort.get();
+    m_pPart->AppendTrack(std::move(pShort));
+    pTrack->AppendMeasure(std::make_unique<CMidiMeasure>(doc.midi.NextObjectId()), nullptr);
+    CMidiTrackEvent* pControl =
+        pTrack->GetFirstMeasure()->AddEvent(std::make_unique<CMidiControlEvent>(doc.midi.NextObjectId(), 7, 100));
+    pControl->SetOffsets(10, 10);
+    EXPECT_FALSE(pTrack->PlaceEvent(pControl, 1000, FALSE));
+    EXPECT_EQ(pControl->GetMeasure(), pTrack->GetFirstMeasure());
+    EXPECT_EQ(pControl->GetAbsoluteTime(), 10);
+}
+
+TEST_F(MidiTrackTest, DrumTracksKeepOneProgramChangePerInstrument)
+{
+    m_pPart->SetDrumTrack(m_pTrack);
+    CMidiInstrument& drums = *NewInstrument();
+    doc.hints.clear();
+    CMidiNote* pFirst = AddNote(1, 0, 100);
+    pFirst->SetInstrument(&drums);
+    CMidiNote* pSecond = AddNote(2, 0, 100);
+    pSecond->SetInstrument(&drums);
+
+    const CMidiMeasure* pMeasure = m_pTrack->GetFirstMeasure();
+    ASSERT_EQ(pMeasure->GetEventCount(), 1);
+    const auto* pChange = static_cast<const CMidiProgramChange*>(pMeasure->GetEvent(0));
+    EXPECT_EQ(pChange->GetStatus(), CMidiTrackEvent::statusProgram);
+    EXPECT_TRUE(pChange->FollowsInstrument());
+    EXPECT_EQ(pChange->GetInstrument(), &drums);
+    EXPECT_EQ(pChange->GetPlayedOffset(), 0);
+    EXPECT_EQ(m_pTrack->GetInstrumentUseCount(&drums), 3);
+    EXPECT_EQ(doc.HintNumbers(), std::vector<int>{CMidiHint::instrumentsChanged});
+
+    pFirst->GetMeasure()->RemoveEvent(pFirst, TRUE);
+    EXPECT_EQ(pMeasure->GetEventCount(), 1);
+    pSecond->GetMeasure()->RemoveEvent(pSecond, TRUE);
+    EXPECT_EQ(pMeasure->GetEventCount(), 0);
+    EXPECT_EQ(m_pTrack->GetInstrumentUseCount(&drums), 0);
+    EXPECT_EQ(drums.GetEventUseCount(), 0);
+    EXPECT_EQ(doc.HintNumbers(), (std::vector<int>{CMidiHint::instrumentsChanged, CMidiHint::instrumentsChanged}));
+}
+
+TEST_F(MidiTrackTest, PlainTracksKeepNoAutomaticProgramChange)
+{
+    CMidiInstrument& piano = *NewInstrument();
+    AddNote(1, 0, 100)->SetInstrument(&piano);
+    EXPECT_EQ(m_pTrack->GetFirstMeasure()->GetEventCount(), 0);
+    EXPECT_EQ(m_pTrack->GetInstrumentUseCount(&piano), 1);
+}
+
+} // namespace
+} // namespace tv
