@@ -89,8 +89,11 @@ std::unique_ptr<CMidiTrackEvent> CreateMidiEvent(int nId, int nStatus, int nType
 {
     switch (nStatus & 0xF0) {
     case CMidiTrackEvent::statusNoteOn: return std::make_unique<CMidiNote>(nId, CMidiTrackEvent::statusNoteOn);
+    case CMidiTrackEvent::statusKeyPressure: return std::make_unique<CMidiKeyPressure>(nId);
     case CMidiTrackEvent::statusControl: return std::make_unique<CMidiControlEvent>(nId);
     case CMidiTrackEvent::statusProgram: return std::make_unique<CMidiProgramChange>(nId);
+    case CMidiTrackEvent::statusChannelPressure: return std::make_unique<CMidiChannelPressure>(nId);
+    case CMidiTrackEvent::statusPitchBend: return std::make_unique<CMidiPitchBend>(nId);
     default: break;
     }
     if (nStatus == CMidiTrackEvent::statusMeta) {
@@ -180,11 +183,15 @@ COpMidiEventTimeChg::COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nTick, BOO
     SetMeasurePath(*this, *pEvent->GetMeasure());
     SetPathId(CMidiObjectPath::levelEvent, pEvent->GetObjectId());
     SetDepth(CMidiObjectPath::levelEvent);
+    m_nLandedBarId = GetPath().m_nIds[CMidiObjectPath::levelSystem];
+    m_nLandedMeasureId = GetPath().m_nIds[CMidiObjectPath::levelMeasure];
 }
 
 COpMidiEventTimeChg::COpMidiEventTimeChg(const COpMidiEventTimeChg& source, int nOldTick, int nNewTick)
     : CMidiAtomOperation(source, 0), m_nOldTick(nOldTick), m_nNewTick(nNewTick), m_bAtBarEnd(source.m_bAtBarEnd)
 {
+    SetPathId(CMidiObjectPath::levelSystem, source.m_nLandedBarId);
+    SetPathId(CMidiObjectPath::levelMeasure, source.m_nLandedMeasureId);
 }
 
 BOOL COpMidiEventTimeChg::Apply()
@@ -194,10 +201,11 @@ BOOL COpMidiEventTimeChg::Apply()
     auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
     auto* pEvent = static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent));
     pTrack->MoveEvent(pEvent, m_nNewTick, m_bAtBarEnd);
-    // The inverse finds the event where it landed.
+    // The inverse finds the event where it landed; a redo starts from
+    // where this one did.
     if (const CMidiMeasure* pLanded = pEvent->GetMeasure()) {
-        SetPathId(CMidiObjectPath::levelSystem, pLanded->GetBar()->GetObjectId());
-        SetPathId(CMidiObjectPath::levelMeasure, pLanded->GetObjectId());
+        m_nLandedBarId = pLanded->GetBar()->GetObjectId();
+        m_nLandedMeasureId = pLanded->GetObjectId();
     }
     return TRUE;
 }
@@ -328,6 +336,20 @@ std::unique_ptr<COperation> COpMidiTrackDel::CreateInverse() const
 {
     return std::make_unique<COpMidiTrackIns>(GetRoot(), GetPath().m_nIds[CMidiObjectPath::levelPart],
                                              GetPath().m_nIds[CMidiObjectPath::levelTrack], m_nIndex, m_strName);
+}
+
+COpMidiEventBase::COpMidiEventBase(CMidiTrackEvent* pEvent, int nMergeKey) : CMidiAtomOperation(nMergeKey)
+{
+    SetMeasurePath(*this, *pEvent->GetMeasure());
+    SetPathId(CMidiObjectPath::levelEvent, pEvent->GetObjectId());
+    SetDepth(CMidiObjectPath::levelEvent);
+}
+
+CMidiTrackEvent* COpMidiEventBase::GetTarget()
+{
+    if (!ResolvePath())
+        return nullptr;
+    return static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent));
 }
 
 } // namespace tv
