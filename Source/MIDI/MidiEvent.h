@@ -37,6 +37,7 @@ public:
     // The columns of the event list.
     enum Column { columnStatus, columnChannel, columnTime, columnDuration, columnPitch, columnP1, columnP2 };
     static constexpr int CONTROLLER_VOLUME = 7;
+    static constexpr int CONTROLLER_PAN = 10;
 
     using CMidiTrackEvent::CMidiTrackEvent;
     // Gives back the instrument use.

@@ -1,3 +1,5 @@
+#include "../Score/ScoreTestModel.h"
+#include "../Undo/UndoTestModel.h"
 #include "MIDI/MidiByteBuffer.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
@@ -8,6 +10,12 @@
 #include "MIDI/MidiTrack.h"
 #include "MidiTestDocument.h"
 #include "Resources/ResourceIds.h"
+#include "Score/ClefChunk.h"
+#include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/StaffPositionWord.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
 
 #include <gtest/gtest.h>
 
@@ -569,6 +577,36 @@ TEST_F(MidiEventTest, IncludedByKind)
         EXPECT_EQ(c.pEvent->IsIncluded(CMidiTrackEvent::timePlayed), c.bPlayed) << c.pszName;
         EXPECT_EQ(c.pEvent->IsIncluded(CMidiTrackEvent::timeWritten), c.bWritten) << c.pszName;
     }
+}
+
+// A note of a score head changes key and velocity through the head.
+TEST(MidiNoteOfHeadTest, KeyAndVelocityReachTheHead)
+{
+    scoretest::TestGrid grid{1, 1};
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+    InsertClefDirectly(grid.Measure(0, 0), 0, 500);
+    grid.Measure(0, 0)->ResolveClefs();
+    CVerticalEventChunk* pEvent = scoretest::PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {scoretest::QUARTER});
+    CNoteChunk* pHead = scoretest::AddHead(pEvent, 0, 3001, STAFF_STEP_BOTTOM_LINE + 4);
+    const int nKey = pHead->GetMidiKey(TRUE);
+    ASSERT_EQ(nKey, 71);
+    CMidiNote note(10, nKey, 100, 0, 120);
+    note.SyncWithChunk(pHead);
+    EXPECT_EQ(note.GetNoteChunk(), pHead);
+    EXPECT_EQ(note.GetVoice(), 0);
+
+    manager.BeginOperation(IDS_EDIT_NOTE_MIDI_PITCH);
+    note.ChangeNote(&manager, 72, 60);
+    manager.EndOperation();
+    EXPECT_EQ(pHead->GetMidiKey(TRUE), 72);
+    EXPECT_EQ(pHead->GetPitchPosition(), MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 5));
+    EXPECT_EQ(pHead->GetVelocity(), 60);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pHead->GetMidiKey(TRUE), 71);
+    EXPECT_EQ(pHead->GetVelocity(), CNoteBaseChunk::DEFAULT_VELOCITY);
+    note.SyncWithChunk(nullptr);
 }
 
 } // namespace
