@@ -207,6 +207,18 @@ CString CMidiEvent::GetColumnText(int nColumn, int nKind) const
     return CMidiTrackEvent::GetColumnText(nColumn, nKind);
 }
 
+BOOL CMidiEvent::ApplyNumericParam(COperationManager* pManager, CMidiParam* pParam, UINT nStepId,
+                                   const std::function<void(int)>& apply)
+{
+    const auto* pNumeric = dynamic_cast<const CMidiNumericParam*>(pParam);
+    if (pNumeric == nullptr)
+        return FALSE;
+    BeginStep(pManager, nStepId);
+    apply(pNumeric->GetValue());
+    EndStep(pManager);
+    return TRUE;
+}
+
 BOOL CMidiEvent::ApplyParam(COperationManager* pManager, CMidiParam* pParam)
 {
     return ApplyCommonParam(pManager, pParam);
@@ -375,18 +387,13 @@ BOOL CMidiControlEvent::ApplyParam(COperationManager* pManager, CMidiParam* pPar
     const int nColumn = pParam != nullptr ? pParam->GetColumn() : -1;
     if (nColumn != columnP1 && (nColumn != columnP2 || !IsFourteenBit()))
         return CMidiEvent::ApplyParam(pManager, pParam);
-    const auto* pNumeric = dynamic_cast<const CMidiNumericParam*>(pParam);
-    if (pNumeric == nullptr)
-        return FALSE;
-    const int v = pNumeric->GetValue();
-    int nValue = v;
-    if (IsFourteenBit())
-        nValue = nColumn == columnP1 ? (v << 7 & 0x3FFF) | (m_nValue & 0x7F) : (v & 0x7F) | (m_nValue & 0x3F80);
-    BeginStep(pManager, IDS_CHANGE_CONTROLLER_VALUE);
-    if (nValue != m_nValue)
-        SetControl(pManager, m_nController, nValue);
-    EndStep(pManager);
-    return TRUE;
+    return ApplyNumericParam(pManager, pParam, IDS_CHANGE_CONTROLLER_VALUE, [&](int v) {
+        int nValue = v;
+        if (IsFourteenBit())
+            nValue = nColumn == columnP1 ? (v << 7 & 0x3FFF) | (m_nValue & 0x7F) : (v & 0x7F) | (m_nValue & 0x3F80);
+        if (nValue != m_nValue)
+            SetControl(pManager, m_nController, nValue);
+    });
 }
 
 void CMidiControlEvent::SetControlValue(const CMidiControlValue& control)
@@ -514,14 +521,10 @@ BOOL CMidiProgramChange::ApplyParam(COperationManager* pManager, CMidiParam* pPa
 {
     if (pParam == nullptr || pParam->GetColumn() != columnP1)
         return CMidiEvent::ApplyParam(pManager, pParam);
-    const auto* pNumeric = dynamic_cast<const CMidiNumericParam*>(pParam);
-    if (pNumeric == nullptr)
-        return FALSE;
-    BeginStep(pManager, IDS_CHANGE_INSTRUMENT);
-    if (pNumeric->GetValue() != GetProgram())
-        ChangeProgram(pManager, pNumeric->GetValue(), m_bFollowsInstrument);
-    EndStep(pManager);
-    return TRUE;
+    return ApplyNumericParam(pManager, pParam, IDS_CHANGE_INSTRUMENT, [&](int nValue) {
+        if (nValue != GetProgram())
+            ChangeProgram(pManager, nValue, m_bFollowsInstrument);
+    });
 }
 
 void CMidiProgramChange::ChangeProgram(COperationManager* pManager, int nProgram, BOOL bFollowsInstrument)
@@ -617,13 +620,9 @@ BOOL CMidiChannelPressure::ApplyParam(COperationManager* pManager, CMidiParam* p
 {
     if (pParam == nullptr || pParam->GetColumn() != columnP1)
         return CMidiEvent::ApplyParam(pManager, pParam);
-    const auto* pNumeric = dynamic_cast<const CMidiNumericParam*>(pParam);
-    if (pNumeric == nullptr)
-        return FALSE;
-    BeginStep(pManager, IDS_CHANGE_CHANNEL_PRESSURE);
-    SetPressure(pManager, pNumeric->GetValue());
-    EndStep(pManager);
-    return TRUE;
+    return ApplyNumericParam(pManager, pParam, IDS_CHANGE_CHANNEL_PRESSURE, [&](int nValue) {
+        SetPressure(pManager, nValue);
+    });
 }
 
 void CMidiChannelPressure::SetPressure(COperationManager* pManager, int nPressure)
@@ -717,13 +716,9 @@ BOOL CMidiKeyPressure::ApplyParam(COperationManager* pManager, CMidiParam* pPara
 {
     if (pParam == nullptr || pParam->GetColumn() != columnPitch)
         return CMidiChannelPressure::ApplyParam(pManager, pParam);
-    const auto* pNumeric = dynamic_cast<const CMidiNumericParam*>(pParam);
-    if (pNumeric == nullptr)
-        return FALSE;
-    BeginStep(pManager, IDS_CHANGE_KEY_PRESSURE);
-    SetKey(pManager, pNumeric->GetValue());
-    EndStep(pManager);
-    return TRUE;
+    return ApplyNumericParam(pManager, pParam, IDS_CHANGE_KEY_PRESSURE, [&](int nValue) {
+        SetKey(pManager, nValue);
+    });
 }
 
 void CMidiKeyPressure::SetKey(COperationManager* pManager, int nKey)
@@ -812,13 +807,9 @@ BOOL CMidiPitchBend::ApplyParam(COperationManager* pManager, CMidiParam* pParam)
 {
     if (pParam == nullptr || pParam->GetColumn() != columnP1)
         return CMidiEvent::ApplyParam(pManager, pParam);
-    const auto* pNumeric = dynamic_cast<const CMidiNumericParam*>(pParam);
-    if (pNumeric == nullptr)
-        return FALSE;
-    BeginStep(pManager, IDS_CHANGE_PITCH_BEND);
-    SetBend(pManager, pNumeric->GetValue());
-    EndStep(pManager);
-    return TRUE;
+    return ApplyNumericParam(pManager, pParam, IDS_CHANGE_PITCH_BEND, [&](int nValue) {
+        SetBend(pManager, nValue);
+    });
 }
 
 void CMidiPitchBend::SetBend(COperationManager* pManager, int nBend)

@@ -6,6 +6,7 @@
 
 #include "MIDI/MidiTrackEvent.h"
 
+#include <functional>
 #include <initializer_list>
 
 namespace tv {
@@ -81,6 +82,10 @@ protected:
     // An undo step around an edit; nothing for a null manager.
     static void BeginStep(COperationManager* pManager, UINT nNameId);
     static void EndStep(COperationManager* pManager);
+    // A numeric parameter's value handed to apply in a step of its own;
+    // false for a parameter that is not numeric.
+    static BOOL ApplyNumericParam(COperationManager* pManager, CMidiParam* pParam, UINT nStepId,
+                                  const std::function<void(int)>& apply);
     // Column 1 and the base columns; false for anything else.
     BOOL ApplyCommonParam(COperationManager* pManager, CMidiParam* pParam);
     // A numeric column-5 or pitch parameter of 0 to 127.

@@ -490,29 +490,20 @@ std::unique_ptr<CMidiParam> CMidiNote::CreateParam(int nColumn)
 
 BOOL CMidiNote::ApplyParam(COperationManager* pManager, CMidiParam* pParam)
 {
-    const auto* pNumeric = dynamic_cast<const CMidiNumericParam*>(pParam);
-    const int nColumn = pParam != nullptr ? pParam->GetColumn() : -1;
-    if (nColumn != columnDuration && nColumn != columnPitch && nColumn != columnP1)
-        return CMidiDurationEvent::ApplyParam(pManager, pParam);
-    if (pNumeric == nullptr)
-        return FALSE;
-    const int nValue = pNumeric->GetValue();
-    if (nColumn == columnDuration) {
+    switch (pParam != nullptr ? pParam->GetColumn() : -1) {
+    case columnDuration:
         if (GetMeasure() == nullptr)
-            return TRUE;
-        BeginStep(pManager, IDS_CHANGE_NOTE_DURATION);
-        SetTotalDuration(pManager, nValue);
-        EndStep(pManager);
-    } else if (nColumn == columnPitch) {
-        BeginStep(pManager, IDS_EDIT_NOTE_MIDI_PITCH);
-        ChangeNote(pManager, nValue, m_nVelocity);
-        EndStep(pManager);
-    } else {
-        BeginStep(pManager, IDS_CHANGE_NOTE_VELOCITY);
-        ChangeNote(pManager, m_nKey, nValue);
-        EndStep(pManager);
+            return dynamic_cast<const CMidiNumericParam*>(pParam) != nullptr;
+        return ApplyNumericParam(pManager, pParam, IDS_CHANGE_NOTE_DURATION,
+                                 [&](int nValue) { SetTotalDuration(pManager, nValue); });
+    case columnPitch:
+        return ApplyNumericParam(pManager, pParam, IDS_EDIT_NOTE_MIDI_PITCH,
+                                 [&](int nValue) { ChangeNote(pManager, nValue, m_nVelocity); });
+    case columnP1:
+        return ApplyNumericParam(pManager, pParam, IDS_CHANGE_NOTE_VELOCITY,
+                                 [&](int nValue) { ChangeNote(pManager, m_nKey, nValue); });
+    default: return CMidiDurationEvent::ApplyParam(pManager, pParam);
     }
-    return TRUE;
 }
 
 void CMidiNote::SetNextPiece(CMidiNote* pNote)
