@@ -228,6 +228,8 @@ CMidiNote::~CMidiNote()
         pPrev->UpdateEndEvent();
     if (pNext != nullptr)
         pNext->UpdateEndEvent();
+    SetPrevChained(nullptr);
+    SetNextChained(nullptr);
     if (GetInstrument() != nullptr)
         GetInstrument()->RemoveNoteUse();
 }
@@ -564,9 +566,83 @@ int CMidiNote::GetTotalDuration(int nKind)
     return nTotal;
 }
 
+template <typename Note, typename Function>
+BOOL CMidiNote::AnyLinked(Note& start, Function function)
+{
+    if (function(start))
+        return TRUE;
+    for (Note* pNote = start.m_pPrevPiece != nullptr ? start.m_pPrevPiece : start.m_pPrevChained; pNote != nullptr;
+         pNote = pNote->m_pPrevPiece != nullptr ? pNote->m_pPrevPiece : pNote->m_pPrevChained) {
+        if (function(*pNote))
+            return TRUE;
+    }
+    for (Note* pNote = start.m_pNextPiece != nullptr ? start.m_pNextPiece : start.m_pNextChained; pNote != nullptr;
+         pNote = pNote->m_pNextPiece != nullptr ? pNote->m_pNextPiece : pNote->m_pNextChained) {
+        if (function(*pNote))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CMidiNote::IsSelected() const
+{
+    return AnyLinked(*this, [](const CMidiNote& note) { return note.CMidiDurationEvent::IsSelected(); });
+}
+
+BOOL CMidiNote::IsMarked() const
+{
+    return AnyLinked(*this, [](const CMidiNote& note) { return note.CMidiDurationEvent::IsMarked(); });
+}
+
 void CMidiNote::SetInstrument(CMidiInstrument* pInstrument)
 {
-    SetInstrumentCounted(pInstrument);
+    AnyLinked(*this, [pInstrument](CMidiNote& note) {
+        note.SetInstrumentCounted(pInstrument);
+        return FALSE;
+    });
+}
+
+void CMidiNote::SetNextChained(CMidiNote* pNote)
+{
+    if (pNote == m_pNextChained || pNote == this)
+        return;
+    if (m_pNextChained != nullptr)
+        m_pNextChained->m_pPrevChained = nullptr;
+    if (pNote != nullptr && pNote->m_pPrevChained != nullptr)
+        pNote->m_pPrevChained->m_pNextChained = nullptr;
+    m_pNextChained = pNote;
+    if (pNote != nullptr)
+        pNote->m_pPrevChained = this;
+}
+
+void CMidiNote::SetPrevChained(CMidiNote* pNote)
+{
+    if (pNote != nullptr)
+        pNote->SetNextChained(this);
+    else if (m_pPrevChained != nullptr)
+        m_pPrevChained->SetNextChained(nullptr);
+}
+
+void CMidiNote::CopyFrom(const CMidiNote& other)
+{
+    m_nKey = other.m_nKey;
+    SetVelocities(other.m_nVelocity, other.m_nWrittenVelocity, FALSE);
+    SetOffVelocities(other.m_nOffVelocity, other.m_nWrittenOffVelocity, FALSE);
+    SetOffsets(other.GetPlayedOffset(), other.GetWrittenOffset());
+    SetPlayedDuration(other.GetPlayedDuration());
+    m_nVoice = other.m_nVoice;
+    SetPrevChained(nullptr);
+    SetNextChained(nullptr);
+    SetInstrumentCounted(other.GetInstrument());
+}
+
+CMidiNote::KeySplit CMidiNote::SplitKey(int nKey)
+{
+    int nClass = nKey % 12;
+    // E and F are neighbours without a raised step between them.
+    if (nClass > 4)
+        ++nClass;
+    return {nKey / 12, nClass / 2, nClass % 2};
 }
 
 void CMidiNote::SetInstrumentCounted(CMidiInstrument* pInstrument)

@@ -146,6 +146,23 @@ public:
     int GetPlayedTotalDuration() const;
     void PlaceTotalDuration(int nLength);
 
+    // Notes that render one notated note, in time order.
+    CMidiNote* GetPrevChained() const { return m_pPrevChained; }
+    CMidiNote* GetNextChained() const { return m_pNextChained; }
+    // Link one neighbour both ways, unlinking former neighbours.
+    void SetNextChained(CMidiNote* pNote);
+    void SetPrevChained(CMidiNote* pNote);
+    // Key, velocities, offsets, played length and voice of the other note,
+    // leaving this note's chain, on the other's instrument.
+    void CopyFrom(const CMidiNote& other);
+    // Octave, diatonic step (0 to 6) and whether the step is raised.
+    struct KeySplit {
+        int nOctave;
+        int nStep;
+        BOOL bSharp;
+    };
+    static KeySplit SplitKey(int nKey);
+
     // Tied pieces.
     CMidiNote* GetPrevPiece() const { return m_pPrevPiece; }
     CMidiNote* GetNextPiece() const { return m_pNextPiece; }
@@ -159,6 +176,10 @@ public:
     int GetTotalDuration(int nKind);
 
     CMidiTrackEvent* GetFirstPiece() override { return GetFirstTiedPiece(); }
+    // Any note of its pieces and chain.
+    BOOL IsSelected() const override;
+    BOOL IsMarked() const override;
+    // Every note of its pieces and chain.
     void SetInstrument(CMidiInstrument* pInstrument) override;
     // Counts note use with event use.
     void SetInstrumentCounted(CMidiInstrument* pInstrument);
@@ -191,6 +212,10 @@ private:
     // Every tied piece before and after this one, this one included.
     template <typename Function>
     void ForEachPiece(Function function);
+    // Every note of the pieces and the chain: back along the tied pieces,
+    // else the chain, then forward the same way; false from function stops.
+    template <typename Note, typename Function>
+    static BOOL AnyLinked(Note& start, Function function);
     BYTE GetKeyByte() const;
 
     int m_nKey = 0;
@@ -200,6 +225,8 @@ private:
     int m_nWrittenOffVelocity = 0;
     CMidiNote* m_pPrevPiece = nullptr;
     CMidiNote* m_pNextPiece = nullptr;
+    CMidiNote* m_pPrevChained = nullptr;
+    CMidiNote* m_pNextChained = nullptr;
     int m_nVoice = -1;
 };
 

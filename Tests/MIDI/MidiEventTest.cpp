@@ -551,6 +551,44 @@ TEST_F(MidiEventTest, EndEventsAndPiecesOfNotes)
     EXPECT_EQ(pLast->GetEndEvent()->GetPlayedOffset(), 100);
 }
 
+TEST_F(MidiEventTest, PiecesAndChainsShareSelectionAndInstrument)
+{
+    auto* pFirst = Add(std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 60, 100, 0, 120));
+    auto* pSecond = Add(std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 62, 100, 120, 120));
+    auto* pThird = Add(std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 64, 100, 240, 120));
+    pFirst->SetNextChained(pSecond);
+    pThird->SetPrevChained(pSecond);
+    EXPECT_EQ(pSecond->GetNextChained(), pThird);
+    pThird->Select();
+    EXPECT_TRUE(pFirst->IsSelected());
+    EXPECT_FALSE(pFirst->IsMarked());
+    CMidiInstrument* pOther = NewInstrument(7);
+    pSecond->SetInstrument(pOther);
+    for (const CMidiNote* pNote : {pFirst, pSecond, pThird})
+        EXPECT_EQ(pNote->GetInstrument(), pOther);
+    EXPECT_EQ(pOther->GetNoteUseCount(), 3);
+    EXPECT_EQ(m_pInstrument->GetNoteUseCount(), 0);
+
+    // A copy leaves the chain it was in.
+    pSecond->CopyFrom(*pThird);
+    EXPECT_EQ(pSecond->GetKey(), 64);
+    EXPECT_EQ(pSecond->GetPlayedOffset(), 240);
+    EXPECT_EQ(pFirst->GetNextChained(), nullptr);
+    EXPECT_EQ(pThird->GetPrevChained(), nullptr);
+    EXPECT_FALSE(pFirst->IsSelected());
+
+    const struct {
+        int nKey, nOctave, nStep;
+        BOOL bSharp;
+    } keys[] = {{60, 5, 0, FALSE}, {61, 5, 0, TRUE}, {64, 5, 2, FALSE}, {65, 5, 3, FALSE}, {70, 5, 5, TRUE}, {71, 5, 6, FALSE}};
+    for (const auto& k : keys) {
+        const CMidiNote::KeySplit split = CMidiNote::SplitKey(k.nKey);
+        EXPECT_EQ(split.nOctave, k.nOctave) << k.nKey;
+        EXPECT_EQ(split.nStep, k.nStep) << k.nKey;
+        EXPECT_EQ(split.bSharp, k.bSharp) << k.nKey;
+    }
+}
+
 TEST_F(MidiEventTest, IncludedByKind)
 {
     auto* pOwn = Add(std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 60, 100, 0, 120));
