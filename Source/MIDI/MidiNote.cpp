@@ -358,6 +358,18 @@ void CMidiNote::SetTotalDuration(COperationManager* pManager, int nLength)
         PlaceTotalDuration(nLength);
 }
 
+void CMidiNote::SetTimeAndDuration(COperationManager* pManager, int nTick, int nLength)
+{
+    CMidiTrack* pTrack = GetTrack();
+    if (pTrack == nullptr || (nTick == GetAbsoluteTime() && nLength == GetPlayedTotalDuration()))
+        return;
+    pTrack->EnsureMeasureAt(pManager, nTick + std::max(nLength, 0), TRUE);
+    if (IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpMidiEventTimeDurationChg>(this, nTick, nLength));
+    else
+        pTrack->PlaceNote(this, nTick, nLength);
+}
+
 CMidiNote* CMidiNote::Insert(COperationManager* pManager, CMidiMeasure* pMeasure, CMidiInstrument* pInstrument,
                              int nOffset, int nLength, int nKey, int nVelocity)
 {

@@ -134,6 +134,8 @@ public:
     void ChangeVelocity(COperationManager* pManager, int nVelocity) { ChangeNote(pManager, m_nKey, nVelocity); }
     // The played length of all pieces; bars are added up to its end.
     void SetTotalDuration(COperationManager* pManager, int nLength);
+    // Both at once, the note moving to the measure of the tick.
+    void SetTimeAndDuration(COperationManager* pManager, int nTick, int nLength);
     // In a step of its own; the new note, null when none could be made.
     static CMidiNote* Insert(COperationManager* pManager, CMidiMeasure* pMeasure, CMidiInstrument* pInstrument,
                              int nOffset, int nLength, int nKey, int nVelocity);

@@ -215,6 +215,48 @@ std::unique_ptr<COperation> COpMidiEventTimeChg::CreateInverse() const
     return std::unique_ptr<COperation>(new COpMidiEventTimeChg(*this, m_nNewTick, m_nOldTick));
 }
 
+COpMidiEventTimeDurationChg::COpMidiEventTimeDurationChg(CMidiNote* pNote, int nTick, int nDuration)
+    : m_nOldTick(pNote->GetAbsoluteTime()), m_nNewTick(nTick),
+      m_nOldDuration(pNote->GetTotalDuration(CMidiTrackEvent::timePlayed)), m_nNewDuration(nDuration)
+{
+    SetMeasurePath(*this, *pNote->GetMeasure());
+    SetPathId(CMidiObjectPath::levelEvent, pNote->GetObjectId());
+    SetDepth(CMidiObjectPath::levelEvent);
+    m_nLandedBarId = GetPath().m_nIds[CMidiObjectPath::levelSystem];
+    m_nLandedMeasureId = GetPath().m_nIds[CMidiObjectPath::levelMeasure];
+}
+
+// The inverse: both pairs swapped, addressed where the note landed.
+COpMidiEventTimeDurationChg::COpMidiEventTimeDurationChg(const COpMidiEventTimeDurationChg& source)
+    : CMidiAtomOperation(source, 0), m_nOldTick(source.m_nNewTick), m_nNewTick(source.m_nOldTick),
+      m_nOldDuration(source.m_nNewDuration), m_nNewDuration(source.m_nOldDuration)
+{
+    SetPathId(CMidiObjectPath::levelSystem, source.m_nLandedBarId);
+    SetPathId(CMidiObjectPath::levelMeasure, source.m_nLandedMeasureId);
+    m_nLandedBarId = source.m_nLandedBarId;
+    m_nLandedMeasureId = source.m_nLandedMeasureId;
+}
+
+BOOL COpMidiEventTimeDurationChg::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
+    auto* pNote = EventCast<CMidiNote>(static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent)));
+    if (pNote == nullptr || !pTrack->PlaceNote(pNote, m_nNewTick, m_nNewDuration))
+        return FALSE;
+    if (const CMidiMeasure* pLanded = pNote->GetMeasure()) {
+        m_nLandedBarId = pLanded->GetBar()->GetObjectId();
+        m_nLandedMeasureId = pLanded->GetObjectId();
+    }
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMidiEventTimeDurationChg::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpMidiEventTimeDurationChg(*this));
+}
+
 COpMidiMeasureIns::COpMidiMeasureIns(CMidiTrack* pTrack, CMidiSystem* pBar, int nMeasureId) : m_nMeasureId(nMeasureId)
 {
     const CMidiPart* pPart = pTrack->GetPart();

@@ -123,6 +123,25 @@ private:
     int m_nLandedMeasureId = 0;
 };
 
+// Moves a note to an absolute tick and gives it a length through its
+// track. The inverse finds the note where it landed.
+class COpMidiEventTimeDurationChg : public CMidiAtomOperation {
+public:
+    COpMidiEventTimeDurationChg(CMidiNote* pNote, int nTick, int nDuration);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    COpMidiEventTimeDurationChg(const COpMidiEventTimeDurationChg& source);
+
+    int m_nOldTick;
+    int m_nNewTick;
+    int m_nOldDuration;
+    int m_nNewDuration;
+    int m_nLandedBarId = 0;
+    int m_nLandedMeasureId = 0;
+};
+
 // Adds a measure with a given id to a track in a bar; its inverse removes it.
 class COpMidiMeasureIns : public CMidiAtomOperation {
 public:

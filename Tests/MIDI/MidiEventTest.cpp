@@ -458,6 +458,9 @@ TEST_F(MidiEventTest, UndoAndRedoOfEveryChange)
         [&] { pBend->SetBend(&doc.manager, 8000); },
         [&] { pNote->ChangeNote(&doc.manager, 70, 50); },
         [&] { pNote->SetTotalDuration(&doc.manager, 500); },
+        // Into the next bar and back into the first.
+        [&] { pNote->SetTimeAndDuration(&doc.manager, 1000, 100); },
+        [&] { pNote->SetTimeAndDuration(&doc.manager, 100, 700); },
         [&] { pControl->ChangeInstrument(&doc.manager, NewInstrument(9)); },
     };
     for (size_t i = 0; i < changes.size(); ++i) {
