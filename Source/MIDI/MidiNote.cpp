@@ -10,6 +10,8 @@
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/NoteChunk.h"
+#include "Score/StemChunk.h"
+#include "Score/VerticalEventChunk.h"
 #include "Undo/MidiOperations.h"
 #include "Undo/OperationManager.h"
 
@@ -406,6 +408,22 @@ void CMidiNote::Delete(COperationManager* pManager)
     }
     CMidiEvent::Delete(pManager);
     EndStep(pManager);
+}
+
+void CMidiNote::SetVoice(COperationManager* pManager, int nVoice)
+{
+    CNoteBaseChunk* pHead = GetNoteChunk();
+    auto* pStem = pHead != nullptr ? TagCast<CStemChunk>(pHead->GetStem()) : nullptr;
+    if (pStem == nullptr || nVoice < 0 || nVoice > 3 || pHead->GetVoice() == nVoice)
+        return;
+    CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
+    if (auto* pTarget = pEvent != nullptr ? TagCast<CStemChunk>(pEvent->GetVoiceChunk(nVoice)) : nullptr) {
+        pHead->ChangeStem(pManager, pTarget);
+        if (pStem->GetHeadCount() == 0)
+            pStem->Delete(pManager);
+    } else if (pStem->GetHeadCount() < 2) {
+        pStem->SetVoice(pManager, nVoice);
+    }
 }
 
 std::unique_ptr<CMidiTrackEvent> CMidiNote::Clone() const

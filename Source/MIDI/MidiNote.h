@@ -206,6 +206,9 @@ public:
     // The length and the key and velocity first, so that undo brings
     // them back.
     void Delete(COperationManager* pManager) override;
+    // The head moves to the event's stem of the voice; a head alone on its
+    // stem takes the stem along when the voice has none.
+    void SetVoice(COperationManager* pManager, int nVoice) override;
     CMidiTrackEvent* CopyTo(COperationManager* pManager, CMidiMeasure* pMeasure, int nOffset) override;
     // The end event always sits with the last piece.
     void UpdateEndEvent() override;

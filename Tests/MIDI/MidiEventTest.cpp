@@ -647,7 +647,24 @@ TEST(MidiNoteOfHeadTest, KeyAndVelocityReachTheHead)
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(pHead->GetMidiKey(TRUE), 71);
     EXPECT_EQ(pHead->GetVelocity(), CNoteBaseChunk::DEFAULT_VELOCITY);
+
+    // A head alone on its stem takes the stem to the voice.
+    manager.BeginOperation(IDS_CHANGE_VOICE);
+    note.SetVoice(&manager, 2);
+    manager.EndOperation();
+    EXPECT_EQ(pHead->GetVoice(), 2);
+    EXPECT_EQ(note.GetVoice(), 2);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(note.GetVoice(), 0);
     note.SyncWithChunk(nullptr);
+
+    // A grace note is played but not written.
+    CVerticalEventChunk* pGrace = scoretest::PlaceEvent(grid.Measure(0, 0), 0x800, 2, {scoretest::QUARTER}, 2);
+    CMidiNote graceNote(11, 72, 100, 0, 60);
+    graceNote.SyncWithChunk(scoretest::AddHead(pGrace, 0, 3002, STAFF_STEP_BOTTOM_LINE + 5));
+    EXPECT_TRUE(graceNote.IsIncluded(CMidiTrackEvent::timePlayed));
+    EXPECT_FALSE(graceNote.IsIncluded(CMidiTrackEvent::timeWritten));
+    graceNote.SyncWithChunk(nullptr);
 }
 
 } // namespace
