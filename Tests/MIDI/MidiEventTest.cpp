@@ -1,3 +1,4 @@
+#include "../Score/ScorePageTestSupport.h"
 #include "../Score/ScoreTestModel.h"
 #include "../Undo/UndoTestModel.h"
 #include "MIDI/MidiByteBuffer.h"
@@ -373,6 +374,22 @@ TEST_F(MidiEventTest, ColumnTitlesAndTexts)
     EXPECT_EQ(pKey->GetColumnText(4, 0), "C-5");
     EXPECT_EQ(pKey->GetColumnName(5), "Pressure");
     EXPECT_EQ(pKey->GetColumnText(5, 0), "33");
+}
+
+TEST_F(MidiEventTest, VelocitiesAndLengthsFollowTheSettings)
+{
+    page_test::SettingsScope settings;
+    auto* pNote = Add(std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 60, 64, 0, 600));
+    settings.SetInt(PROPERTY_MIDI_VELOCITY_FORMAT, 0);
+    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 1);
+    EXPECT_EQ(pNote->GetColumnText(5, 0), "50 %");
+    EXPECT_EQ(pNote->GetColumnText(3, 0), "600");
+    std::unique_ptr<CMidiParam> pVelocity = pNote->CreateParam(5);
+    ASSERT_TRUE(pVelocity->SetFromText("100"));
+    ASSERT_TRUE(pVelocity->Apply(&doc.manager));
+    EXPECT_EQ(pNote->GetVelocity(), 127);
+    settings.SetInt(PROPERTY_MIDI_VELOCITY_FORMAT, 1);
+    EXPECT_EQ(pNote->GetColumnText(5, 0), "127");
 }
 
 TEST_F(MidiEventTest, ParametersApplyTheirColumns)
