@@ -236,12 +236,8 @@ BOOL CMidiEvent::ApplyCommonParam(COperationManager* pManager, CMidiParam* pPara
         EndStep(pManager);
         return TRUE;
     }
-    // Another channel is another instrument of the document on that channel.
-    CMidi* pMidi = GetMidi();
-    CMidiInstrument* pTarget = pMidi != nullptr ? pMidi->GetInstrumentSet().FindByChannel(nValue % 16) : nullptr;
     BeginStep(pManager, IDS_CHANGE_MIDI_CHANNEL);
-    if (pTarget != nullptr)
-        ChangeInstrument(pManager, pTarget);
+    SetChannel(pManager, nValue % 16);
     EndStep(pManager);
     return TRUE;
 }
@@ -250,6 +246,36 @@ void CMidiEvent::SetVoice(COperationManager* pManager, int nVoice)
 {
     if (auto* pChunk = TagCast<CChunk>(GetScorePartner()))
         pChunk->SetVoice(pManager, nVoice);
+}
+
+int CMidiEvent::GetChannel() const
+{
+    return m_pInstrument != nullptr ? m_pInstrument->GetChannel() : -1;
+}
+
+void CMidiEvent::SetChannel(COperationManager* pManager, int nChannel)
+{
+    if (nChannel == GetChannel())
+        return;
+    if (IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpMidiEventChanChg>(this, nChannel));
+    else
+        ApplyChannel(nChannel);
+}
+
+void CMidiEvent::ApplyChannel(int nChannel)
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr || nChannel < 0)
+        return;
+    CMidiInstrumentSet& instruments = pMidi->GetInstrumentSet();
+    CMidiInstrument* pInstrument = instruments.FindByChannel(nChannel);
+    if (pInstrument == nullptr) {
+        pInstrument = instruments.AddInstrument(std::make_unique<CMidiInstrument>(pMidi->NextObjectId()));
+        pInstrument->SetChannel(nChannel);
+        pInstrument->SetPort(m_pInstrument != nullptr ? m_pInstrument->GetPort() : 0);
+    }
+    SetInstrument(pInstrument);
 }
 
 void CMidiEvent::ChangeInstrument(COperationManager* pManager, CMidiInstrument* pInstrument)

@@ -71,9 +71,15 @@ public:
     virtual BOOL ApplyParam(COperationManager* pManager, CMidiParam* pParam);
     // The voice of the partner chunk: nothing without one.
     virtual void SetVoice(COperationManager* pManager, int nVoice);
+    // Moves the event to the document's instrument of the channel, made
+    // when there is none; recorded when the manager records.
+    virtual void SetChannel(COperationManager* pManager, int nChannel);
     // Recorded when the manager records, else set directly.
     virtual void ChangeInstrument(COperationManager* pManager, CMidiInstrument* pInstrument);
 
+    // The instrument's channel for the undo atoms; -1 without one.
+    int GetChannel() const;
+    void ApplyChannel(int nChannel);
     // The instrument by its id for the undo atoms; 0 for none.
     int GetInstrumentId() const;
     void SetInstrumentById(int nId);

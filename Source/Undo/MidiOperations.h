@@ -227,6 +227,10 @@ using COpMidiPChChg = CValueChangeOperation<COpMidiEventOf<CMidiProgramChange>, 
 // The instrument by its id in the document's set, 0 for none.
 using COpMidiEventInstrChg =
     CValueChangeOperation<COpMidiEventOf<CMidiEvent>, &CMidiEvent::GetInstrumentId, &CMidiEvent::SetInstrumentById>;
+// The channel of the instrument; applied as the document's instrument of
+// that channel.
+using COpMidiEventChanChg =
+    CValueChangeOperation<COpMidiEventOf<CMidiEvent>, &CMidiEvent::GetChannel, &CMidiEvent::ApplyChannel>;
 // Key and note-on velocity of a note and its tied pieces.
 using COpMidiNoteChg =
     CValueChangeOperation<COpMidiEventOf<CMidiNote>, &CMidiNote::GetKeyAndVelocity, &CMidiNote::ApplyKeyAndVelocity>;

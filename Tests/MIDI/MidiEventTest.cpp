@@ -425,13 +425,23 @@ TEST_F(MidiEventTest, ParametersApplyTheirColumns)
     EXPECT_NE(pNote->GetNextPiece(), nullptr);
     ExpectUndoRedo(strLonger);
 
-    // A channel column without a score goes to the instrument of that channel.
+    // A channel column without a score goes to the instrument of that
+    // channel, made when there is none.
     CMidiInstrument* pOther = NewInstrument(5);
+    pOther->SetPort(4);
+    const std::string strChannel = Dump();
     std::unique_ptr<CMidiParam> pChannel = pControl->CreateParam(1);
     ASSERT_TRUE(pChannel->SetFromText("5"));
     ASSERT_TRUE(pChannel->Apply(&doc.manager));
     EXPECT_EQ(pControl->GetInstrument(), pOther);
     EXPECT_EQ(pControl->GetColumnText(1, 0), "6");
+    ExpectUndoRedo(strChannel);
+    ASSERT_TRUE(pChannel->SetFromText("11"));
+    ASSERT_TRUE(pChannel->Apply(&doc.manager));
+    ASSERT_NE(pControl->GetInstrument(), nullptr);
+    EXPECT_EQ(pControl->GetInstrument()->GetChannel(), 11);
+    // On the port it played on.
+    EXPECT_EQ(pControl->GetInstrument()->GetPort(), 4);
 }
 
 TEST_F(MidiEventTest, UndoAndRedoOfEveryChange)
