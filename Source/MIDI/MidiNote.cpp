@@ -248,11 +248,12 @@ void CMidiNote::ForEachPiece(Function function)
         function(*pNote);
 }
 
-void CMidiNote::SetVelocities(int nPlayed, int nWritten, BOOL bAllPieces)
+void CMidiNote::SetVelocityPair(int CMidiNote::*pPlayed, int CMidiNote::*pWritten, int nPlayed, int nWritten,
+                                BOOL bAllPieces)
 {
     const auto set = [&](CMidiNote& note) {
-        note.m_nVelocity = ClampMidiData(nPlayed);
-        note.m_nWrittenVelocity = ClampMidiData(nWritten);
+        note.*pPlayed = ClampMidiData(nPlayed);
+        note.*pWritten = ClampMidiData(nWritten);
     };
     if (bAllPieces)
         ForEachPiece(set);
@@ -260,16 +261,14 @@ void CMidiNote::SetVelocities(int nPlayed, int nWritten, BOOL bAllPieces)
         set(*this);
 }
 
+void CMidiNote::SetVelocities(int nPlayed, int nWritten, BOOL bAllPieces)
+{
+    SetVelocityPair(&CMidiNote::m_nVelocity, &CMidiNote::m_nWrittenVelocity, nPlayed, nWritten, bAllPieces);
+}
+
 void CMidiNote::SetOffVelocities(int nPlayed, int nWritten, BOOL bAllPieces)
 {
-    const auto set = [&](CMidiNote& note) {
-        note.m_nOffVelocity = ClampMidiData(nPlayed);
-        note.m_nWrittenOffVelocity = ClampMidiData(nWritten);
-    };
-    if (bAllPieces)
-        ForEachPiece(set);
-    else
-        set(*this);
+    SetVelocityPair(&CMidiNote::m_nOffVelocity, &CMidiNote::m_nWrittenOffVelocity, nPlayed, nWritten, bAllPieces);
 }
 
 void CMidiNote::SetVelocity(int nVelocity, BOOL bAllPieces)

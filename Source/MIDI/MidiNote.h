@@ -222,6 +222,9 @@ private:
     template <typename Note, typename Function>
     static BOOL AnyLinked(Note& start, Function function);
     BYTE GetKeyByte() const;
+    // Two of the four velocities, clamped.
+    void SetVelocityPair(int CMidiNote::*pPlayed, int CMidiNote::*pWritten, int nPlayed, int nWritten,
+                         BOOL bAllPieces);
 
     int m_nKey = 0;
     int m_nVelocity = 0;
