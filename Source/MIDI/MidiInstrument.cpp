@@ -61,4 +61,13 @@ CMidiInstrument* CMidiInstrumentSet::FindDrumInstrument() const
     return nullptr;
 }
 
+CMidiInstrument* CMidiInstrumentSet::FindByChannel(int nChannel) const
+{
+    for (const auto& pInstrument : m_instruments) {
+        if (pInstrument->GetChannel() == nChannel)
+            return pInstrument.get();
+    }
+    return nullptr;
+}
+
 } // namespace tv

@@ -24,10 +24,15 @@ public:
     void SetPort(int nPort) { m_nPort = nPort; }
     int GetChannel() const { return m_nChannel; }
     void SetChannel(int nChannel) { m_nChannel = nChannel; }
-    int GetProgram() const { return m_nProgram; }
+    // The own program, 0 while it defers to a staff (which instruments do
+    // not know yet).
+    int GetProgram() const { return m_nProgram == PROGRAM_FROM_STAFF ? 0 : m_nProgram; }
     void SetProgram(int nProgram) { m_nProgram = nProgram; }
-    int GetTranspose() const { return m_nTranspose; }
+    BOOL HasOwnProgram() const { return m_nProgram != PROGRAM_FROM_STAFF; }
+    // Semitones added to every key; 0 while it defers to a staff.
+    int GetTranspose() const { return m_nTranspose == TRANSPOSE_FROM_STAFF ? 0 : m_nTranspose; }
     void SetTranspose(int nTranspose) { m_nTranspose = nTranspose; }
+    BOOL HasOwnTranspose() const { return m_nTranspose != TRANSPOSE_FROM_STAFF; }
     int GetPan() const { return m_nPan; }
     void SetPan(int nPan) { m_nPan = nPan; }
     int GetVolume() const { return m_nVolume; }
@@ -52,8 +57,8 @@ private:
     int m_nId;
     int m_nPort = 0;
     int m_nChannel = 0;
-    int m_nProgram = 0;
-    int m_nTranspose = 0;
+    int m_nProgram = PROGRAM_FROM_STAFF;
+    int m_nTranspose = TRANSPOSE_FROM_STAFF;
     int m_nPan = 64;
     int m_nVolume = 100;
     BOOL m_bMuted = FALSE;
@@ -72,6 +77,8 @@ public:
     CMidiInstrument* GetInstrument(int nIndex) const { return m_instruments[static_cast<size_t>(nIndex)].get(); }
     // The first percussion instrument, or null.
     CMidiInstrument* FindDrumInstrument() const;
+    // The first instrument on the channel, or null.
+    CMidiInstrument* FindByChannel(int nChannel) const;
 
 private:
     std::vector<std::unique_ptr<CMidiInstrument>> m_instruments;

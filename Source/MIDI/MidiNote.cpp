@@ -3,7 +3,17 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiByteBuffer.h"
+#include "MIDI/MidiParam.h"
+#include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "Resources/ResourceIds.h"
+#include "Resources/StringTable.h"
+#include "Score/NoteChunk.h"
+#include "Score/StemChunk.h"
+#include "Score/VerticalEventChunk.h"
+#include "Undo/MidiOperations.h"
+#include "Undo/OperationManager.h"
 
 #include <algorithm>
 
@@ -143,6 +153,16 @@ std::unique_ptr<CMidiDurationEndEvent> CMidiDurationEvent::CreateEndEvent() cons
     return std::make_unique<CMidiDurationEndEvent>(pMidi != nullptr ? pMidi->NextObjectId() : 0, m_nEndStatus);
 }
 
+CString CMidiDurationEvent::GetColumnText(int nColumn, int nKind) const
+{
+    if (nColumn != columnDuration)
+        return CMidiEvent::GetColumnText(nColumn, nKind);
+    const CMidiMeasure* pMeasure = GetMeasure();
+    if (pMeasure == nullptr || pMeasure->GetBar() == nullptr)
+        return CString();
+    return FormatMidiDuration(*pMeasure->GetBar(), nKind == timeWritten ? m_nWrittenDuration : m_nPlayedDuration);
+}
+
 CMidiDurationEndEvent::~CMidiDurationEndEvent()
 {
     if (m_pStartEvent != nullptr && m_pStartEvent->m_pEndEvent == this)
@@ -162,6 +182,20 @@ DWORD CMidiDurationEndEvent::GetStatusWord(int nIndex) const
 DWORD CMidiDurationEndEvent::GetMessage(int nIndex) const
 {
     return m_pStartEvent != nullptr ? m_pStartEvent->GetMessage(-nIndex) : 0;
+}
+
+BOOL CMidiDurationEndEvent::IsIncluded(int nKind) const
+{
+    return m_pStartEvent != nullptr && (m_pFirstPiece != nullptr || m_pStartEvent->IsIncluded(nKind));
+}
+
+BOOL CMidiDurationEndEvent::WriteSmf(CMidiByteBuffer& buffer, int nKind) const
+{
+    if (m_pStartEvent == nullptr)
+        return TRUE;
+    if (m_pFirstPiece != nullptr && !m_pStartEvent->IsIncluded(nKind))
+        return m_pFirstPiece->WriteSmfOff(buffer, nKind);
+    return m_pStartEvent->WriteSmfOff(buffer, nKind);
 }
 
 CMidiNote::CMidiNote(int nId, int nKey, int nVelocity, int nOffset, int nDuration)
@@ -196,13 +230,311 @@ CMidiNote::~CMidiNote()
         pPrev->UpdateEndEvent();
     if (pNext != nullptr)
         pNext->UpdateEndEvent();
+    SetPrevChained(nullptr);
+    SetNextChained(nullptr);
     if (GetInstrument() != nullptr)
         GetInstrument()->RemoveNoteUse();
 }
 
 void CMidiNote::SetPitch(int nKey)
 {
-    m_nKey = std::clamp(nKey, 0, 127);
+    m_nKey = ClampMidiData(nKey);
+}
+
+template <typename Function>
+void CMidiNote::ForEachPiece(Function function)
+{
+    for (CMidiNote* pNote = GetFirstTiedPiece(); pNote != nullptr; pNote = pNote->m_pNextPiece)
+        function(*pNote);
+}
+
+void CMidiNote::SetVelocityPair(int CMidiNote::*pPlayed, int CMidiNote::*pWritten, int nPlayed, int nWritten,
+                                BOOL bAllPieces)
+{
+    const auto set = [&](CMidiNote& note) {
+        note.*pPlayed = ClampMidiData(nPlayed);
+        note.*pWritten = ClampMidiData(nWritten);
+    };
+    if (bAllPieces)
+        ForEachPiece(set);
+    else
+        set(*this);
+}
+
+void CMidiNote::SetVelocities(int nPlayed, int nWritten, BOOL bAllPieces)
+{
+    SetVelocityPair(&CMidiNote::m_nVelocity, &CMidiNote::m_nWrittenVelocity, nPlayed, nWritten, bAllPieces);
+}
+
+void CMidiNote::SetOffVelocities(int nPlayed, int nWritten, BOOL bAllPieces)
+{
+    SetVelocityPair(&CMidiNote::m_nOffVelocity, &CMidiNote::m_nWrittenOffVelocity, nPlayed, nWritten, bAllPieces);
+}
+
+void CMidiNote::SetVelocity(int nVelocity, BOOL bAllPieces)
+{
+    SetVelocities(nVelocity, m_nWrittenVelocity, bAllPieces);
+}
+
+void CMidiNote::SetWrittenVelocity(int nVelocity, BOOL bAllPieces)
+{
+    SetVelocities(m_nVelocity, nVelocity, bAllPieces);
+}
+
+void CMidiNote::SetOffVelocity(int nVelocity, BOOL bAllPieces)
+{
+    SetOffVelocities(nVelocity, m_nWrittenOffVelocity, bAllPieces);
+}
+
+CNoteBaseChunk* CMidiNote::GetNoteChunk() const
+{
+    return TagCast<CNoteBaseChunk>(GetScorePartner());
+}
+
+int CMidiNote::GetVoice() const
+{
+    const CNoteBaseChunk* pHead = GetNoteChunk();
+    return pHead != nullptr ? pHead->GetVoice() : m_nVoice;
+}
+
+void CMidiNote::SyncWithChunk(CNoteBaseChunk* pHead)
+{
+    SyncWith(pHead);
+    if (pHead != nullptr)
+        m_nVoice = pHead->GetVoice();
+}
+
+void CMidiNote::ApplyKeyAndVelocity(const std::pair<int, int>& value)
+{
+    SetPitch(value.first);
+    SetVelocities(value.second, value.second, TRUE);
+    SetOffVelocities(value.second, value.second, TRUE);
+    if (GetNoteChunk() == nullptr)
+        ForEachPiece([&](CMidiNote& note) { note.SetPitch(value.first); });
+}
+
+int CMidiNote::GetPlayedTotalDuration() const
+{
+    return const_cast<CMidiNote*>(this)->GetTotalDuration(timePlayed);
+}
+
+void CMidiNote::PlaceTotalDuration(int nLength)
+{
+    if (CMidiTrack* pTrack = GetTrack())
+        pTrack->SetNoteDuration(GetFirstTiedPiece(), nLength);
+}
+
+void CMidiNote::ChangeNote(COperationManager* pManager, int nKey, int nVelocity)
+{
+    if (nKey == m_nKey && nVelocity == m_nVelocity)
+        return;
+    CNoteBaseChunk* pHead = GetNoteChunk();
+    if (pHead == nullptr) {
+        if (IsRecording(pManager))
+            pManager->RecordOperation(std::make_unique<COpMidiNoteChg>(this, std::pair{nKey, nVelocity}));
+        else
+            ApplyKeyAndVelocity({nKey, nVelocity});
+        return;
+    }
+    if (nKey != m_nKey)
+        pHead->SetMidiKey(nKey, pManager);
+    if (nVelocity == m_nVelocity)
+        return;
+    pHead->SetVelocity(pManager, nVelocity);
+    for (CNoteBaseChunk* pTied = pHead->GetTiedPrevious(); pTied != nullptr; pTied = pTied->GetTiedPrevious())
+        pTied->SetVelocity(pManager, nVelocity);
+    for (CNoteBaseChunk* pTied = pHead->GetTiedNext(); pTied != nullptr; pTied = pTied->GetTiedNext())
+        pTied->SetVelocity(pManager, nVelocity);
+}
+
+void CMidiNote::SetTotalDuration(COperationManager* pManager, int nLength)
+{
+    if (GetPlayedTotalDuration() == nLength)
+        return;
+    if (CMidiTrack* pTrack = GetTrack(); pTrack != nullptr && nLength > 0)
+        pTrack->EnsureMeasureAt(pManager, GetAbsoluteTime() + nLength, TRUE);
+    if (IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpMidiEventDurationChg>(this, nLength));
+    else
+        PlaceTotalDuration(nLength);
+}
+
+void CMidiNote::SetTimeAndDuration(COperationManager* pManager, int nTick, int nLength)
+{
+    CMidiTrack* pTrack = GetTrack();
+    if (pTrack == nullptr || (nTick == GetAbsoluteTime() && nLength == GetPlayedTotalDuration()))
+        return;
+    pTrack->EnsureMeasureAt(pManager, nTick + std::max(nLength, 0), TRUE);
+    if (IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpMidiEventTimeDurationChg>(this, nTick, nLength));
+    else
+        pTrack->PlaceNote(this, nTick, nLength);
+}
+
+CMidiNote* CMidiNote::Insert(COperationManager* pManager, CMidiMeasure* pMeasure, CMidiInstrument* pInstrument,
+                             int nOffset, int nLength, int nKey, int nVelocity)
+{
+    BeginStep(pManager, IDS_INSERT_MIDI_EVENT);
+    auto* pNote = EventCast<CMidiNote>(InsertEmpty(pManager, pMeasure, pInstrument, nOffset, statusNoteOn));
+    if (pNote != nullptr) {
+        pNote->SetTotalDuration(pManager, nLength);
+        pNote->ChangeNote(pManager, nKey, nVelocity);
+    }
+    EndStep(pManager);
+    return pNote;
+}
+
+CMidiNote* CMidiNote::CopyWithLength(COperationManager* pManager, CMidiMeasure* pMeasure, int nOffset, int nLength)
+{
+    CMidiNote* pCopy = Insert(pManager, pMeasure, GetInstrument(), nOffset, nLength, m_nKey, m_nVelocity);
+    if (pCopy != nullptr)
+        pCopy->m_nVoice = m_nVoice;
+    return pCopy;
+}
+
+CMidiTrackEvent* CMidiNote::CopyTo(COperationManager* pManager, CMidiMeasure* pMeasure, int nOffset)
+{
+    return CopyWithLength(pManager, pMeasure, nOffset, GetPlayedDuration());
+}
+
+void CMidiNote::Delete(COperationManager* pManager)
+{
+    BeginStep(pManager, IDS_DELETE_MIDI_EVENT);
+    if (IsRecording(pManager)) {
+        SetTotalDuration(pManager, 0);
+        // On the note itself, also for a note of a head: the head stays.
+        pManager->RecordOperation(std::make_unique<COpMidiNoteChg>(this, std::pair{0, 0}));
+    }
+    CMidiEvent::Delete(pManager);
+    EndStep(pManager);
+}
+
+void CMidiNote::SetVoice(COperationManager* pManager, int nVoice)
+{
+    CNoteBaseChunk* pHead = GetNoteChunk();
+    auto* pStem = pHead != nullptr ? TagCast<CStemChunk>(pHead->GetStem()) : nullptr;
+    if (pStem == nullptr || nVoice < 0 || nVoice > 3 || pHead->GetVoice() == nVoice)
+        return;
+    CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
+    if (auto* pTarget = pEvent != nullptr ? TagCast<CStemChunk>(pEvent->GetVoiceChunk(nVoice)) : nullptr) {
+        pHead->ChangeStem(pManager, pTarget);
+        if (pStem->GetHeadCount() == 0)
+            pStem->Delete(pManager);
+    } else if (pStem->GetHeadCount() < 2) {
+        pStem->SetVoice(pManager, nVoice);
+    }
+}
+
+std::unique_ptr<CMidiTrackEvent> CMidiNote::Clone() const
+{
+    auto pClone = std::make_unique<CMidiNote>(GetObjectId(), *this);
+    pClone->SetVelocities(m_nVelocity, m_nWrittenVelocity, FALSE);
+    pClone->SetOffVelocities(m_nOffVelocity, m_nWrittenOffVelocity, FALSE);
+    pClone->SetInstrumentCounted(GetInstrument());
+    return pClone;
+}
+
+CString CMidiNote::GetText() const
+{
+    return GetKeyName(m_nKey);
+}
+
+BOOL CMidiNote::IsIncluded(int nKind) const
+{
+    const CMidiMeasure* pMeasure = GetMeasure();
+    const BOOL bSounds =
+        GetPlayedDuration() != 0 || pMeasure == nullptr || GetPlayedOffset() != pMeasure->GetLength();
+    if (nKind == timePlayed)
+        return bSounds;
+    const CNoteBaseChunk* pHead = GetNoteChunk();
+    return bSounds && GetNoteGroup() == nullptr && (pHead == nullptr || !pHead->IsGrace());
+}
+
+BYTE CMidiNote::GetKeyByte() const
+{
+    const int nTranspose = GetInstrument() != nullptr ? GetInstrument()->GetTranspose() : 0;
+    return static_cast<BYTE>(ClampMidiData(m_nKey + nTranspose));
+}
+
+BOOL CMidiNote::WriteSmf(CMidiByteBuffer& buffer, int nKind) const
+{
+    const int nVelocity = nKind == timeWritten ? m_nWrittenVelocity : m_nVelocity;
+    return WriteMidiBytes(buffer, {GetChannelStatus(statusNoteOn), GetKeyByte(), static_cast<BYTE>(nVelocity)});
+}
+
+BOOL CMidiNote::WriteSmfOff(CMidiByteBuffer& buffer, int nKind) const
+{
+    const int nVelocity = nKind == timeWritten ? m_nWrittenVelocity : m_nVelocity;
+    return WriteMidiBytes(buffer, {GetChannelStatus(statusNoteOff), GetKeyByte(), static_cast<BYTE>(nVelocity)});
+}
+
+BOOL CMidiNote::ReadData(CMidiByteBuffer& buffer)
+{
+    BYTE data[2] = {};
+    if (!buffer.ReadBytes(2, data))
+        return FALSE;
+    m_nKey = data[0] >= 128 ? 127 : data[0];
+    const int nVelocity = data[1] >= 128 ? 127 : data[1];
+    m_nVelocity = m_nWrittenVelocity = nVelocity;
+    if (data[1] == 0) {
+        SetStatus(statusNoteOff);
+        m_nVelocity = m_nWrittenVelocity = 64;
+    }
+    return TRUE;
+}
+
+CString CMidiNote::GetColumnName(int nColumn) const
+{
+    return nColumn == columnP1 ? LoadStringResource(IDS_COLUMN_VELOCITY) : CMidiDurationEvent::GetColumnName(nColumn);
+}
+
+CString CMidiNote::GetColumnText(int nColumn, int nKind) const
+{
+    switch (nColumn) {
+    case columnDuration: {
+        CMidiDurationParam param(const_cast<CMidiNote*>(this), nColumn, CString());
+        param.SetTimeKind(nKind);
+        param.Refresh();
+        return GetMeasure() != nullptr ? param.GetText() : CString();
+    }
+    case columnPitch: return GetKeyName(m_nKey);
+    case columnP1: {
+        const int nVelocity = nKind == timeWritten ? m_nWrittenVelocity : m_nVelocity;
+        return CMidiNumericBoundParam(nVelocity, 0, 127, nullptr, nColumn, CString(), 10, PROPERTY_MIDI_VELOCITY_FORMAT)
+            .GetText();
+    }
+    default: return CMidiDurationEvent::GetColumnText(nColumn, nKind);
+    }
+}
+
+std::unique_ptr<CMidiParam> CMidiNote::CreateParam(int nColumn)
+{
+    switch (nColumn) {
+    case columnDuration: return std::make_unique<CMidiDurationParam>(this, nColumn, CString());
+    case columnPitch: return std::make_unique<CMidiPitchParam>(m_nKey, this, nColumn, CString());
+    case columnP1:
+        return std::make_unique<CMidiNumericBoundParam>(m_nWrittenVelocity, 0, 127, this, nColumn, CString(), 10,
+                                                        PROPERTY_MIDI_VELOCITY_FORMAT);
+    default: return CMidiDurationEvent::CreateParam(nColumn);
+    }
+}
+
+BOOL CMidiNote::ApplyParam(COperationManager* pManager, CMidiParam* pParam)
+{
+    switch (pParam != nullptr ? pParam->GetColumn() : -1) {
+    case columnDuration:
+        if (GetMeasure() == nullptr)
+            return dynamic_cast<const CMidiNumericParam*>(pParam) != nullptr;
+        return ApplyNumericParam(pManager, pParam, IDS_CHANGE_NOTE_DURATION,
+                                 [&](int nValue) { SetTotalDuration(pManager, nValue); });
+    case columnPitch:
+        return ApplyNumericParam(pManager, pParam, IDS_EDIT_NOTE_MIDI_PITCH,
+                                 [&](int nValue) { ChangeNote(pManager, nValue, m_nVelocity); });
+    case columnP1:
+        return ApplyNumericParam(pManager, pParam, IDS_CHANGE_NOTE_VELOCITY,
+                                 [&](int nValue) { ChangeNote(pManager, m_nKey, nValue); });
+    default: return CMidiDurationEvent::ApplyParam(pManager, pParam);
+    }
 }
 
 void CMidiNote::SetNextPiece(CMidiNote* pNote)
@@ -263,9 +595,83 @@ int CMidiNote::GetTotalDuration(int nKind)
     return nTotal;
 }
 
+template <typename Note, typename Function>
+BOOL CMidiNote::AnyLinked(Note& start, Function function)
+{
+    if (function(start))
+        return TRUE;
+    for (Note* pNote = start.m_pPrevPiece != nullptr ? start.m_pPrevPiece : start.m_pPrevChained; pNote != nullptr;
+         pNote = pNote->m_pPrevPiece != nullptr ? pNote->m_pPrevPiece : pNote->m_pPrevChained) {
+        if (function(*pNote))
+            return TRUE;
+    }
+    for (Note* pNote = start.m_pNextPiece != nullptr ? start.m_pNextPiece : start.m_pNextChained; pNote != nullptr;
+         pNote = pNote->m_pNextPiece != nullptr ? pNote->m_pNextPiece : pNote->m_pNextChained) {
+        if (function(*pNote))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CMidiNote::IsSelected() const
+{
+    return AnyLinked(*this, [](const CMidiNote& note) { return note.CMidiDurationEvent::IsSelected(); });
+}
+
+BOOL CMidiNote::IsMarked() const
+{
+    return AnyLinked(*this, [](const CMidiNote& note) { return note.CMidiDurationEvent::IsMarked(); });
+}
+
 void CMidiNote::SetInstrument(CMidiInstrument* pInstrument)
 {
-    SetInstrumentCounted(pInstrument);
+    AnyLinked(*this, [pInstrument](CMidiNote& note) {
+        note.SetInstrumentCounted(pInstrument);
+        return FALSE;
+    });
+}
+
+void CMidiNote::SetNextChained(CMidiNote* pNote)
+{
+    if (pNote == m_pNextChained || pNote == this)
+        return;
+    if (m_pNextChained != nullptr)
+        m_pNextChained->m_pPrevChained = nullptr;
+    if (pNote != nullptr && pNote->m_pPrevChained != nullptr)
+        pNote->m_pPrevChained->m_pNextChained = nullptr;
+    m_pNextChained = pNote;
+    if (pNote != nullptr)
+        pNote->m_pPrevChained = this;
+}
+
+void CMidiNote::SetPrevChained(CMidiNote* pNote)
+{
+    if (pNote != nullptr)
+        pNote->SetNextChained(this);
+    else if (m_pPrevChained != nullptr)
+        m_pPrevChained->SetNextChained(nullptr);
+}
+
+void CMidiNote::CopyFrom(const CMidiNote& other)
+{
+    m_nKey = other.m_nKey;
+    SetVelocities(other.m_nVelocity, other.m_nWrittenVelocity, FALSE);
+    SetOffVelocities(other.m_nOffVelocity, other.m_nWrittenOffVelocity, FALSE);
+    SetOffsets(other.GetPlayedOffset(), other.GetWrittenOffset());
+    SetPlayedDuration(other.GetPlayedDuration());
+    m_nVoice = other.m_nVoice;
+    SetPrevChained(nullptr);
+    SetNextChained(nullptr);
+    SetInstrumentCounted(other.GetInstrument());
+}
+
+CMidiNote::KeySplit CMidiNote::SplitKey(int nKey)
+{
+    int nClass = nKey % 12;
+    // E and F are neighbours without a raised step between them.
+    if (nClass > 4)
+        ++nClass;
+    return {nKey / 12, nClass / 2, nClass % 2};
 }
 
 void CMidiNote::SetInstrumentCounted(CMidiInstrument* pInstrument)
@@ -308,7 +714,9 @@ void CMidiNote::UpdateEndEvent()
         return;
     }
     CMidiNote* pLast = GetLastTiedPiece();
-    const BOOL bHasLength = GetScorePartner() == nullptr || GetTotalDuration(timePlayed) > 0;
+    // A negative length stands for a note without note-off.
+    const BOOL bHasLength = pLast->GetPlayedDuration() >= 0
+                            && (GetScorePartner() == nullptr || GetTotalDuration(timePlayed) > 0);
     if (GetEndEvent() != nullptr && (pLast != this || !bHasLength)) {
         if (pLast->GetEndEvent() != nullptr || !bHasLength)
             DeleteEndEvent();

@@ -141,6 +141,37 @@ int CMidiSystem::TickToBeat(int nTickInBar, int& nTickInBeat) const
     return nTickInBar / nBeatTicks;
 }
 
+void CMidiSystem::SplitDuration(int nDuration, int& nMeasures, int& nBeats, int* pTicks) const
+{
+    int nTicks = 0;
+    nMeasures = 0;
+    nBeats = 0;
+    AddSplitDuration(nDuration, nMeasures, nBeats, nTicks);
+    if (pTicks != nullptr)
+        *pTicks = nTicks;
+}
+
+void CMidiSystem::AddSplitDuration(int nDuration, int& nMeasures, int& nBeats, int& nTicks) const
+{
+    const int nBeatTicks = GetBeatTicks();
+    const int nLength = GetLength();
+    if (nBeatTicks <= 0 || nLength <= 0)
+        return;
+    int nRest = nDuration - nLength;
+    for (const CMidiSystem* pBar = GetNext(); pBar != nullptr && nRest > 0; pBar = pBar->GetNext()) {
+        if (pBar->m_meter == m_meter) {
+            nRest -= nLength;
+            continue;
+        }
+        pBar->AddSplitDuration(nRest, nMeasures, nBeats, nTicks);
+        nDuration -= nRest;
+        break;
+    }
+    nMeasures += nDuration / nLength;
+    nBeats += nDuration % nLength / nBeatTicks;
+    nTicks += nDuration % nLength % nBeatTicks;
+}
+
 void CMidiSystem::RecomputeStartTicks()
 {
     if (m_pPart != nullptr && m_nBarIndex >= 0)

@@ -69,6 +69,10 @@ public:
     int ScoreUnitsToTicks(std::int64_t nUnits) const;
     int TicksToScoreUnits(int nTicks) const;
     int TickToBeat(int nTickInBar, int& nTickInBeat) const;
+    // A duration from this bar on as measures of this bar's meter, then
+    // beats and ticks; the part past a change of meter is split by the bar
+    // that changes it. Needs bars with a length and a beat above 0.
+    void SplitDuration(int nDuration, int& nMeasures, int& nBeats, int* pTicks) const;
     // Starts of this bar and the following ones.
     void RecomputeStartTicks();
 
@@ -90,6 +94,7 @@ public:
 private:
     CMidi* GetMidi() const;
     int GetDivision() const;
+    void AddSplitDuration(int nDuration, int& nMeasures, int& nBeats, int& nTicks) const;
 
     CMidiPart* m_pPart;
     std::vector<CMidiMeasure*> m_measures;

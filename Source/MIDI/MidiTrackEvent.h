@@ -106,6 +106,10 @@ public:
         return nullptr;
     }
 
+protected:
+    // A note read from a file as a note-off changes its status.
+    void SetStatus(int nStatus) { m_nStatus = nStatus; }
+
 private:
     int m_nStatus;
     int m_nPlayedOffset = 0;

@@ -127,4 +127,22 @@ CString UnnamedNumberText(UINT nNumber)
     return strText;
 }
 
+CString GetInstrumentName(int nProgram, int nScheme)
+{
+    CString strName;
+    switch (nScheme) {
+    case 0:
+    case 2:
+    case 3:
+        strName = GeneralMidiProgramName(nProgram);
+        break;
+    case 1:
+        strName = Mt32ProgramName(nProgram);
+        break;
+    default:
+        break;
+    }
+    return strName.IsEmpty() ? UnnamedNumberText(static_cast<UINT>(nProgram)) : strName;
+}
+
 } // namespace tv

@@ -30,5 +30,9 @@ CString Mt32ProgramName(int nProgram);          // 0 to 127
 CString PercussionKeyName(int nKey);            // 35 to 81
 // A number without a name, shown counted from 1.
 CString UnnamedNumberText(UINT nNumber);
+// A program's name under a naming scheme: the General MIDI list for schemes
+// 0, 2 and 3, the MT-32 list for 1; otherwise, and for a number outside
+// 0 to 127, the unnamed number text.
+CString GetInstrumentName(int nProgram, int nScheme);
 
 } // namespace tv

@@ -431,6 +431,8 @@ void CLongChunkData::InvalidateNotesOf(const CMidiNoteGroup& group)
     for (const CMeasure* pMeasure : measures)
         pMeasure->InvalidateMidiMeasure();
     NotifyPlaybackChanged();
+}
+
 BOOL CLongChunkData::DeleteAfterAnchors(COperationManager* pRecorder, std::initializer_list<CChunk*> anchors,
                                         const std::function<void(CChunk*)>& detach)
 {

@@ -9,6 +9,9 @@
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/Chunk.h"
@@ -655,6 +658,33 @@ BOOL CScore::Write(CZuzWriter& writer, BOOL bCopyMarkedOnly) const
     return !writer.IsFailed();
 }
 
+int CScore::GetDrumPan() const
+{
+    return GetDrumController(CMidiEvent::CONTROLLER_PAN, m_nDrumPan);
+}
+
+int CScore::GetDrumVolume() const
+{
+    return GetDrumController(CMidiEvent::CONTROLLER_VOLUME, m_nDrumVolume);
+}
+
+int CScore::GetDrumController(int nController, int nKept) const
+{
+    const auto* pMidiPart =
+        m_pDrumTrackPart != nullptr ? static_cast<const CMidiPart*>(m_pDrumTrackPart->GetSyncPartner()) : nullptr;
+    if (pMidiPart == nullptr)
+        return nKept;
+    for (int i = 0; i < pMidiPart->GetTrackCount(FALSE); ++i) {
+        const CMidiTrack* pTrack = pMidiPart->GetTrack(i);
+        const auto* pControl = EventCast<CMidiControlEvent>(
+            pTrack->FindNextEvent(nullptr, CMidiTrackEvent::statusControl, nController));
+        // Pan and volume hold 14 bits: the stored value's coarse byte.
+        if (pControl != nullptr)
+            return pControl->GetValue() >> 7 & 0x7F;
+    }
+    return nKept;
+}
+
 BOOL CScore::WriteBody(CZuzWriter& writer) const
 {
     writer.WriteString(m_strTitle, TEXT_ENCODING_UTF8);
@@ -674,8 +704,8 @@ BOOL CScore::WriteBody(CZuzWriter& writer) const
         writer.WriteInt(static_cast<int>(GetDeviceVolumeLeft(nDevice)), 2);
         writer.WriteInt(static_cast<int>(GetDeviceVolumeRight(nDevice)), 2);
     }
-    writer.WriteInt(m_nDrumPan, 4);
-    writer.WriteInt(m_nDrumVolume, 4);
+    writer.WriteInt(GetDrumPan(), 4);
+    writer.WriteInt(GetDrumVolume(), 4);
     writer.WriteInt(m_bFreshRecognition, 1);
     return !writer.IsFailed();
 }

@@ -254,16 +254,17 @@ public:
     int GetDrumTrackPartId() const { return m_nDrumTrackPartId; }
     void SetDrumTrackPartId(int nId) { m_nDrumTrackPartId = nId; }
     // The drum instrument's pan and volume (0 .. 127) as the score record
-    // stores them; kept here so that a file read and saved again keeps
-    // them.
-    int GetDrumPan() const { return m_nDrumPan; }
-    int GetDrumVolume() const { return m_nDrumVolume; }
+    // stores them: the coarse value of the first pan (volume) controller of
+    // the drum-track part's MIDI part, else the value the file gave.
+    int GetDrumPan() const;
+    int GetDrumVolume() const;
 
 private:
     // Every part's system manager in one undo step of the recorder's.
     void ForEachManager(COperationManager* pRecorder, UINT nStepId, const std::function<void(CSystemManager&)>& apply);
     // Part i gets index i.
     void RenumberParts();
+    int GetDrumController(int nController, int nKept) const;
 
     // The steps of ReadZuz, in order. A step that answers FALSE has told the
     // reader why and left the score empty.

@@ -89,8 +89,11 @@ std::unique_ptr<CMidiTrackEvent> CreateMidiEvent(int nId, int nStatus, int nType
 {
     switch (nStatus & 0xF0) {
     case CMidiTrackEvent::statusNoteOn: return std::make_unique<CMidiNote>(nId, CMidiTrackEvent::statusNoteOn);
+    case CMidiTrackEvent::statusKeyPressure: return std::make_unique<CMidiKeyPressure>(nId);
     case CMidiTrackEvent::statusControl: return std::make_unique<CMidiControlEvent>(nId);
     case CMidiTrackEvent::statusProgram: return std::make_unique<CMidiProgramChange>(nId);
+    case CMidiTrackEvent::statusChannelPressure: return std::make_unique<CMidiChannelPressure>(nId);
+    case CMidiTrackEvent::statusPitchBend: return std::make_unique<CMidiPitchBend>(nId);
     default: break;
     }
     if (nStatus == CMidiTrackEvent::statusMeta) {
@@ -180,15 +183,15 @@ COpMidiEventTimeChg::COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nTick, BOO
     SetMeasurePath(*this, *pEvent->GetMeasure());
     SetPathId(CMidiObjectPath::levelEvent, pEvent->GetObjectId());
     SetDepth(CMidiObjectPath::levelEvent);
+    m_nLandedBarId = GetPath().m_nIds[CMidiObjectPath::levelSystem];
+    m_nLandedMeasureId = GetPath().m_nIds[CMidiObjectPath::levelMeasure];
 }
 
 COpMidiEventTimeChg::COpMidiEventTimeChg(const COpMidiEventTimeChg& source, int nOldTick, int nNewTick)
     : CMidiAtomOperation(source, 0), m_nOldTick(nOldTick), m_nNewTick(nNewTick), m_bAtBarEnd(source.m_bAtBarEnd)
 {
-    if (source.m_nLandingMeasureId != 0) {
-        SetPathId(CMidiObjectPath::levelSystem, source.m_nLandingBarId);
-        SetPathId(CMidiObjectPath::levelMeasure, source.m_nLandingMeasureId);
-    }
+    SetPathId(CMidiObjectPath::levelSystem, source.m_nLandedBarId);
+    SetPathId(CMidiObjectPath::levelMeasure, source.m_nLandedMeasureId);
 }
 
 BOOL COpMidiEventTimeChg::Apply()
@@ -198,10 +201,11 @@ BOOL COpMidiEventTimeChg::Apply()
     auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
     auto* pEvent = static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent));
     pTrack->MoveEvent(pEvent, m_nNewTick, m_bAtBarEnd);
-    // The inverse finds the event where it landed.
+    // The inverse finds the event where it landed; a redo starts from
+    // where this one did.
     if (const CMidiMeasure* pLanded = pEvent->GetMeasure()) {
-        m_nLandingBarId = pLanded->GetBar()->GetObjectId();
-        m_nLandingMeasureId = pLanded->GetObjectId();
+        m_nLandedBarId = pLanded->GetBar()->GetObjectId();
+        m_nLandedMeasureId = pLanded->GetObjectId();
     }
     return TRUE;
 }
@@ -209,6 +213,48 @@ BOOL COpMidiEventTimeChg::Apply()
 std::unique_ptr<COperation> COpMidiEventTimeChg::CreateInverse() const
 {
     return std::unique_ptr<COperation>(new COpMidiEventTimeChg(*this, m_nNewTick, m_nOldTick));
+}
+
+COpMidiEventTimeDurationChg::COpMidiEventTimeDurationChg(CMidiNote* pNote, int nTick, int nDuration)
+    : m_nOldTick(pNote->GetAbsoluteTime()), m_nNewTick(nTick),
+      m_nOldDuration(pNote->GetTotalDuration(CMidiTrackEvent::timePlayed)), m_nNewDuration(nDuration)
+{
+    SetMeasurePath(*this, *pNote->GetMeasure());
+    SetPathId(CMidiObjectPath::levelEvent, pNote->GetObjectId());
+    SetDepth(CMidiObjectPath::levelEvent);
+    m_nLandedBarId = GetPath().m_nIds[CMidiObjectPath::levelSystem];
+    m_nLandedMeasureId = GetPath().m_nIds[CMidiObjectPath::levelMeasure];
+}
+
+// The inverse: both pairs swapped, addressed where the note landed.
+COpMidiEventTimeDurationChg::COpMidiEventTimeDurationChg(const COpMidiEventTimeDurationChg& source)
+    : CMidiAtomOperation(source, 0), m_nOldTick(source.m_nNewTick), m_nNewTick(source.m_nOldTick),
+      m_nOldDuration(source.m_nNewDuration), m_nNewDuration(source.m_nOldDuration)
+{
+    SetPathId(CMidiObjectPath::levelSystem, source.m_nLandedBarId);
+    SetPathId(CMidiObjectPath::levelMeasure, source.m_nLandedMeasureId);
+    m_nLandedBarId = source.m_nLandedBarId;
+    m_nLandedMeasureId = source.m_nLandedMeasureId;
+}
+
+BOOL COpMidiEventTimeDurationChg::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
+    auto* pNote = EventCast<CMidiNote>(static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent)));
+    if (pNote == nullptr || !pTrack->PlaceNote(pNote, m_nNewTick, m_nNewDuration))
+        return FALSE;
+    if (const CMidiMeasure* pLanded = pNote->GetMeasure()) {
+        m_nLandedBarId = pLanded->GetBar()->GetObjectId();
+        m_nLandedMeasureId = pLanded->GetObjectId();
+    }
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMidiEventTimeDurationChg::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpMidiEventTimeDurationChg(*this));
 }
 
 COpMidiMeasureIns::COpMidiMeasureIns(CMidiTrack* pTrack, CMidiSystem* pBar, int nMeasureId) : m_nMeasureId(nMeasureId)
@@ -332,6 +378,20 @@ std::unique_ptr<COperation> COpMidiTrackDel::CreateInverse() const
 {
     return std::make_unique<COpMidiTrackIns>(GetRoot(), GetPath().m_nIds[CMidiObjectPath::levelPart],
                                              GetPath().m_nIds[CMidiObjectPath::levelTrack], m_nIndex, m_strName);
+}
+
+COpMidiEventBase::COpMidiEventBase(CMidiTrackEvent* pEvent, int nMergeKey) : CMidiAtomOperation(nMergeKey)
+{
+    SetMeasurePath(*this, *pEvent->GetMeasure());
+    SetPathId(CMidiObjectPath::levelEvent, pEvent->GetObjectId());
+    SetDepth(CMidiObjectPath::levelEvent);
+}
+
+CMidiTrackEvent* COpMidiEventBase::GetTarget()
+{
+    if (!ResolvePath())
+        return nullptr;
+    return static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent));
 }
 
 } // namespace tv

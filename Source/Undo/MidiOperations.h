@@ -3,6 +3,8 @@
 // measures and events, and the event factory the insertions use.
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiSystem.h"
 #include "Undo/MidiAtomOperation.h"
 #include "Undo/ValueChangeOperation.h"
@@ -117,9 +119,27 @@ private:
     int m_nOldTick;
     int m_nNewTick;
     BOOL m_bAtBarEnd;
-    // Where the last apply left the event.
-    int m_nLandingBarId = 0;
-    int m_nLandingMeasureId = 0;
+    int m_nLandedBarId = 0;
+    int m_nLandedMeasureId = 0;
+};
+
+// Moves a note to an absolute tick and gives it a length through its
+// track. The inverse finds the note where it landed.
+class COpMidiEventTimeDurationChg : public CMidiAtomOperation {
+public:
+    COpMidiEventTimeDurationChg(CMidiNote* pNote, int nTick, int nDuration);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    COpMidiEventTimeDurationChg(const COpMidiEventTimeDurationChg& source);
+
+    int m_nOldTick;
+    int m_nNewTick;
+    int m_nOldDuration;
+    int m_nNewDuration;
+    int m_nLandedBarId = 0;
+    int m_nLandedMeasureId = 0;
 };
 
 // Adds a measure with a given id to a track in a bar; its inverse removes it.
@@ -168,5 +188,54 @@ private:
     int m_nIndex;
     CString m_strName;
 };
+
+// An atom on one event, addressed by part, bar, track, measure and event id.
+class COpMidiEventBase : public CMidiAtomOperation {
+public:
+    using Target = CMidiTrackEvent;
+
+protected:
+    COpMidiEventBase(CMidiTrackEvent* pEvent, int nMergeKey);
+    COpMidiEventBase(const COpMidiEventBase& source, int nMergeKey) : CMidiAtomOperation(source, nMergeKey) {}
+    CMidiTrackEvent* GetTarget();
+};
+
+// An atom on one kind of event: a path that now names an event of another
+// kind fails to apply.
+template <class Kind>
+class COpMidiEventOf : public COpMidiEventBase {
+public:
+    using Target = Kind;
+
+protected:
+    COpMidiEventOf(Kind* pEvent, int nMergeKey) : COpMidiEventBase(pEvent, nMergeKey) {}
+    COpMidiEventOf(const COpMidiEventOf& source, int nMergeKey) : COpMidiEventBase(source, nMergeKey) {}
+    Kind* GetTarget() { return EventCast<Kind>(COpMidiEventBase::GetTarget()); }
+};
+
+using COpMidiChannelPressureChg =
+    CValueChangeOperation<COpMidiEventOf<CMidiChannelPressure>, &CMidiChannelPressure::GetPressure,
+                          &CMidiChannelPressure::SetValue>;
+using COpMidiKeyPressureChg = CValueChangeOperation<COpMidiEventOf<CMidiKeyPressure>, &CMidiKeyPressure::GetKeyPressure,
+                                                    &CMidiKeyPressure::SetKeyPressure>;
+using COpMidiControlChg = CValueChangeOperation<COpMidiEventOf<CMidiControlEvent>, &CMidiControlEvent::GetControl,
+                                                &CMidiControlEvent::SetControlValue>;
+using COpMidiPitchBendChg =
+    CValueChangeOperation<COpMidiEventOf<CMidiPitchBend>, &CMidiPitchBend::GetBend, &CMidiPitchBend::SetValue>;
+using COpMidiPChChg = CValueChangeOperation<COpMidiEventOf<CMidiProgramChange>, &CMidiProgramChange::GetProgramValue,
+                                            &CMidiProgramChange::SetProgramValue>;
+// The instrument by its id in the document's set, 0 for none.
+using COpMidiEventInstrChg =
+    CValueChangeOperation<COpMidiEventOf<CMidiEvent>, &CMidiEvent::GetInstrumentId, &CMidiEvent::SetInstrumentById>;
+// The channel of the instrument; applied as the document's instrument of
+// that channel.
+using COpMidiEventChanChg =
+    CValueChangeOperation<COpMidiEventOf<CMidiEvent>, &CMidiEvent::GetChannel, &CMidiEvent::ApplyChannel>;
+// Key and note-on velocity of a note and its tied pieces.
+using COpMidiNoteChg =
+    CValueChangeOperation<COpMidiEventOf<CMidiNote>, &CMidiNote::GetKeyAndVelocity, &CMidiNote::ApplyKeyAndVelocity>;
+// The played length of all tied pieces; the track splits or trims them.
+using COpMidiEventDurationChg =
+    CValueChangeOperation<COpMidiEventOf<CMidiNote>, &CMidiNote::GetPlayedTotalDuration, &CMidiNote::PlaceTotalDuration>;
 
 } // namespace tv

@@ -248,7 +248,7 @@ TEST_F(MidiMeasureTest, StatusNamesAndColumns)
     EXPECT_EQ(std::string(pEvent->GetColumnName(1)), "Channel");
     EXPECT_EQ(std::string(pEvent->GetColumnName(9)), "P5");
     EXPECT_EQ(std::string(pEvent->GetColumnName(10)), "");
-    EXPECT_EQ(std::string(pEvent->GetColumnText(0, CMidiTrackEvent::timePlayed)), "Control Change");
+    EXPECT_EQ(std::string(pEvent->GetColumnText(0, CMidiTrackEvent::timePlayed)), "@ Volume");
     EXPECT_EQ(std::string(pEvent->GetColumnText(2, CMidiTrackEvent::timePlayed)), "2:1:0100");
     EXPECT_EQ(pEvent->GetAbsoluteWrittenTime(), 580);
 }

@@ -82,6 +82,29 @@ TEST(MidiSystemTest, StartTicksFollowMeterAndRepeatChanges)
     EXPECT_EQ(pPart->GetBarByIndex(2)->GetStartTick(), 2160);
 }
 
+TEST(MidiSystemTest, DurationsSplitIntoMeasuresBeatsAndTicks)
+{
+    CMidi midi;
+    CMidiPart* pPart = midi.AddPart(0);
+    AddBars(*pPart, {{CMidiMeter{}, 1}, {CMidiMeter{}, 1}, {CMidiMeter{6, 8, 24, 8}, 1}});
+    const struct {
+        int nBar, nDuration, nMeasures, nBeats, nTicks;
+    } cases[] = {
+        {0, 1000, 2, 0, 40},
+        // The part past the change of meter counts in eighths.
+        {0, 1300, 2, 5, 40},
+        {1, 130, 0, 1, 10},
+        {2, 700, 1, 5, 40},
+    };
+    for (const auto& c : cases) {
+        int nMeasures = -1, nBeats = -1, nTicks = -1;
+        pPart->GetBarByIndex(c.nBar)->SplitDuration(c.nDuration, nMeasures, nBeats, &nTicks);
+        EXPECT_EQ(nMeasures, c.nMeasures) << c.nBar << " " << c.nDuration;
+        EXPECT_EQ(nBeats, c.nBeats) << c.nBar << " " << c.nDuration;
+        EXPECT_EQ(nTicks, c.nTicks) << c.nBar << " " << c.nDuration;
+    }
+}
+
 TEST(MidiSystemTest, UnitsBeatsAndMeasureSlots)
 {
     CMidi midi;

@@ -91,5 +91,19 @@ TEST(MidiNames, UnnamedNumbersCountFromOne)
     EXPECT_EQ(UnnamedNumberText(34), " - 35 - ");
 }
 
+TEST(MidiNames, InstrumentNamesFollowTheScheme)
+{
+    const struct {
+        int nProgram;
+        int nScheme;
+        const char* pszName;
+    } cases[] = {
+        {0, 0, "Grand Piano"}, {127, 2, "Gun Shot"}, {40, 3, "Violin"}, {0, 1, "Acou Piano 1"},
+        {0, 4, " - 1 - "},     {9, 6, " - 10 - "},   {128, 0, " - 129 - "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetInstrumentName(c.nProgram, c.nScheme), c.pszName) << c.nProgram << " " << c.nScheme;
+}
+
 } // namespace
 } // namespace tv

@@ -2,7 +2,13 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
 #include "Score/ObjectIdCounter.h"
+#include "Score/Part.h"
 #include "Score/PercussionMap.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
@@ -182,6 +188,40 @@ TEST(ScoreRecord, TheReservedBlockIsSkipped)
     damagedRead.SetDocument(&readDocument);
     CZuzReader damagedReader = ReaderOver(damaged);
     EXPECT_FALSE(damagedRead.ReadBody(damagedReader));
+}
+
+// Pan and volume a saved score writes: the kept values until the drum
+// part has a MIDI part with those controllers, then their coarse bytes.
+TEST(ScoreRecord, DrumPanAndVolumeComeFromTheDrumPartsMidiPart)
+{
+    const auto savedPanAndVolume = [](const CScore& score) {
+        CTestScoreDocument readDocument;
+        CScore read;
+        read.SetDocument(&readDocument);
+        CZuzReader reader = ReaderOver(WrittenBody(score));
+        EXPECT_TRUE(read.ReadBody(reader));
+        return std::pair{read.GetDrumPan(), read.GetDrumVolume()};
+    };
+    CTestScoreDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    CPart* pPart = score.InsertPartAt(0, 1, 2, 3, 4, 5, 6);
+    ASSERT_NE(pPart, nullptr);
+    score.ApplyDrumTrack(nullptr, pPart);
+    EXPECT_EQ(savedPanAndVolume(score), (std::pair{DEFAULT_DRUM_PAN, DEFAULT_DRUM_VOLUME}));
+
+    CMidi midi;
+    CMidiPart* pMidiPart = midi.AddPart(0);
+    pMidiPart->SyncWith(pPart);
+    pMidiPart->AppendBar(TRUE);
+    EXPECT_EQ(savedPanAndVolume(score), (std::pair{DEFAULT_DRUM_PAN, DEFAULT_DRUM_VOLUME}));
+    CMidiMeasure* pMeasure = pMidiPart->GetFirstTrack()->GetFirstMeasure();
+    ASSERT_NE(pMeasure, nullptr);
+    pMeasure->AddEvent(std::make_unique<CMidiControlEvent>(midi.NextObjectId(), 10, 30 << 7 | 5));
+    pMeasure->AddEvent(std::make_unique<CMidiControlEvent>(midi.NextObjectId(), 7, 90 << 7 | 3));
+    pMeasure->AddEvent(std::make_unique<CMidiControlEvent>(midi.NextObjectId(), 7, 20 << 7));
+    EXPECT_EQ(savedPanAndVolume(score), (std::pair{30, 90}));
+    pMidiPart->SyncWith(nullptr);
 }
 
 QJsonObject LoadExpectation(const QString& strName)

@@ -1,0 +1,219 @@
+#include "MIDI/MidiParam.h"
+
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "Settings/PropertiesOwner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace tv {
+
+CString FormatMidiDuration(const CMidiSystem& bar, int nLength)
+{
+    CString strText;
+    if (IsMidiTimeInTicks() || bar.GetBeatTicks() <= 0 || bar.GetLength() <= 0) {
+        strText.Format("%d", nLength);
+        return strText;
+    }
+    int nMeasures = 0, nBeats = 0, nTicks = 0;
+    bar.SplitDuration(nLength, nMeasures, nBeats, &nTicks);
+    strText.Format("%d:%d:%04d", nMeasures, nBeats, nTicks);
+    return strText;
+}
+
+CMidiParam::CMidiParam(CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel)
+    : m_nColumn(nColumn), m_strLabel(strLabel), m_pEvent(pEvent)
+{
+}
+
+BOOL CMidiParam::Apply(COperationManager* pManager)
+{
+    auto* pEvent = EventCast<CMidiEvent>(m_pEvent);
+    if (pEvent == nullptr || !IsModified())
+        return FALSE;
+    const BOOL bResult = pEvent->ApplyParam(pManager, this);
+    Refresh();
+    return bResult;
+}
+
+void CMidiParam::Refresh()
+{
+    if (m_pEvent != nullptr)
+        SetFromText(m_pEvent->GetColumnText(m_nColumn, m_nTimeKind));
+}
+
+CMidiNumericParam::CMidiNumericParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel,
+                                     int nRadix)
+    : CMidiParam(pEvent, nColumn, strLabel), m_nValue(nValue), m_nLoadedValue(nValue), m_nRadix(nRadix)
+{
+}
+
+CString CMidiNumericParam::GetText() const
+{
+    CString strText;
+    strText.Format("%d", m_nValue);
+    return strText;
+}
+
+BOOL CMidiNumericParam::ParseNumber(const CString& strText, int& nNumber) const
+{
+    const char* pszText = strText;
+    char* pEnd = nullptr;
+    nNumber = static_cast<int>(std::strtol(pszText, &pEnd, m_nRadix));
+    return nNumber != 0 || *pEnd == '\0' || std::isspace(static_cast<unsigned char>(*pEnd));
+}
+
+BOOL CMidiNumericParam::IsValidText(const CString& strText) const
+{
+    const char* pszText = strText;
+    char* pEnd = nullptr;
+    return std::strtol(pszText, &pEnd, m_nRadix) != 0 || *pEnd == '\0';
+}
+
+BOOL CMidiNumericParam::SetFromText(const CString& strText)
+{
+    int nNumber = 0;
+    if (!ParseNumber(strText, nNumber))
+        return FALSE;
+    m_nValue = nNumber;
+    return TRUE;
+}
+
+void CMidiNumericParam::Load(int nValue)
+{
+    m_nValue = nValue;
+    m_nLoadedValue = nValue;
+}
+
+void CMidiNumericParam::Refresh()
+{
+    if (GetEvent() != nullptr && SetFromText(GetEvent()->GetColumnText(GetColumn(), GetTimeKind())))
+        m_nLoadedValue = m_nValue;
+}
+
+CMidiNumericBoundParam::CMidiNumericBoundParam(int nValue, int nMinimum, int nMaximum, CMidiTrackEvent* pEvent,
+                                               int nColumn, const CString& strLabel, int nRadix,
+                                               int nPercentProperty)
+    : CMidiNumericParam(nValue, pEvent, nColumn, strLabel, nRadix), m_nMinimum(nMinimum), m_nMaximum(nMaximum),
+      m_nPercentProperty(nPercentProperty)
+{
+}
+
+BOOL CMidiNumericBoundParam::IsPercentage() const
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    return m_nPercentProperty != 0 && pSettings != nullptr
+           && pSettings->GetVisibleIntOr(static_cast<UINT>(m_nPercentProperty), 1) == 0;
+}
+
+CString CMidiNumericBoundParam::GetText() const
+{
+    if (!IsPercentage() || m_nMaximum == m_nMinimum)
+        return CMidiNumericParam::GetText();
+    CString strText;
+    strText.Format("%d %%", static_cast<int>((m_nValue - m_nMinimum) * 100.0 / (m_nMaximum - m_nMinimum) + 0.5));
+    return strText;
+}
+
+BOOL CMidiNumericBoundParam::SetFromText(const CString& strText)
+{
+    int nNumber = 0;
+    const BOOL bNumber = ParseNumber(strText, nNumber);
+    if (IsPercentage())
+        nNumber = m_nMinimum + (m_nMaximum - m_nMinimum) * nNumber / 100;
+    else if (!bNumber)
+        return FALSE;
+    m_nValue = std::clamp(nNumber, m_nMinimum, m_nMaximum);
+    return TRUE;
+}
+
+void CMidiNumericBoundParam::SetValue(int nValue)
+{
+    m_nValue = std::clamp(nValue, m_nMinimum, m_nMaximum);
+}
+
+void CMidiNumericBoundParam::SetBounds(int nMinimum, int nMaximum)
+{
+    m_nMinimum = nMinimum;
+    m_nMaximum = nMaximum;
+}
+
+CMidiChannelParam::CMidiChannelParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel)
+    : CMidiNumericBoundParam(nValue, 0, 15, pEvent, nColumn, strLabel, 10, 0)
+{
+    const CMidiTrack* pTrack = pEvent != nullptr ? pEvent->GetTrack() : nullptr;
+    m_bIsVoice = pTrack != nullptr && pTrack->GetStaff() != nullptr;
+    if (m_bIsVoice)
+        SetBounds(0, 3);
+}
+
+void CMidiChannelParam::Refresh()
+{
+    if (const auto* pEvent = EventCast<CMidiEvent>(GetEvent()))
+        Load(pEvent->GetChannelOrVoice());
+    else
+        Load(m_nLoadedValue);
+}
+
+CMidiPitchParam::CMidiPitchParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel)
+    : CMidiNumericBoundParam(nValue, 0, 127, pEvent, nColumn, strLabel, 10, 0)
+{
+}
+
+void CMidiPitchParam::Refresh()
+{
+    if (const auto* pNote = EventCast<CMidiNote>(GetEvent()))
+        Load(pNote->GetKey());
+    else
+        Load(m_nLoadedValue);
+}
+
+void CMidiPitchParam::SetValue(int nValue)
+{
+    m_nValue = ClampMidiData(nValue);
+}
+
+CMidiInstrumentParam::CMidiInstrumentParam(int nValue, CMidiTrackEvent* pEvent, int nColumn,
+                                           const CString& strLabel)
+    : CMidiNumericBoundParam(nValue, 0, 127, pEvent, nColumn, strLabel, 10, 0)
+{
+}
+
+void CMidiInstrumentParam::Refresh()
+{
+    if (const auto* pProgram = EventCast<CMidiProgramChange>(GetEvent()))
+        Load(pProgram->GetProgram());
+    else if (const auto* pEvent = EventCast<CMidiEvent>(GetEvent()); pEvent != nullptr && pEvent->GetInstrument() != nullptr)
+        Load(pEvent->GetInstrument()->GetProgram() & 0xFF);
+    else
+        Load(m_nLoadedValue);
+}
+
+CMidiDurationParam::CMidiDurationParam(CMidiNote* pNote, int nColumn, const CString& strLabel)
+    : CMidiNumericParam(pNote != nullptr ? pNote->GetTotalDuration(CMidiTrackEvent::timeWritten) : 0, pNote, nColumn, strLabel, 10),
+      m_pNote(pNote)
+{
+}
+
+CString CMidiDurationParam::GetText() const
+{
+    const CMidiMeasure* pMeasure = m_pNote != nullptr ? m_pNote->GetMeasure() : nullptr;
+    if (pMeasure == nullptr || pMeasure->GetBar() == nullptr)
+        return CMidiNumericParam::GetText();
+    return FormatMidiDuration(*pMeasure->GetBar(), m_nValue);
+}
+
+void CMidiDurationParam::Refresh()
+{
+    if (m_pNote != nullptr)
+        Load(m_pNote->GetTotalDuration(GetTimeKind()));
+}
+
+} // namespace tv

@@ -1,0 +1,146 @@
+#pragma once
+// Editing parameters: one editable value of one event, one column of a row
+// of the event list. The event makes it (CreateParam), it loads its value
+// from the event's column text (Refresh), takes the user's text and hands
+// itself back to the event (Apply), which records the change. The events
+// also format their column texts through scratch parameters.
+
+#include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+namespace tv {
+
+class CMidiNote;
+class CMidiSystem;
+class CMidiTrackEvent;
+class COperationManager;
+
+// How note velocities are shown: 0 as percentages, anything else as values.
+constexpr UINT PROPERTY_MIDI_VELOCITY_FORMAT = 1283;
+
+// A length from the bar on as "%d:%d:%04d" measures, beats and ticks, or
+// the plain ticks when times are shown as ticks.
+CString FormatMidiDuration(const CMidiSystem& bar, int nLength);
+
+class CMidiParam {
+public:
+    // Written time (1) unless the caller sets another kind and refreshes.
+    CMidiParam(CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel);
+    virtual ~CMidiParam() = default;
+    CMidiParam(const CMidiParam&) = delete;
+    CMidiParam& operator=(const CMidiParam&) = delete;
+
+    CMidiTrackEvent* GetEvent() const { return m_pEvent; }
+    int GetColumn() const { return m_nColumn; }
+    int GetTimeKind() const { return m_nTimeKind; }
+    void SetTimeKind(int nKind) { m_nTimeKind = nKind; }
+
+    virtual CString GetText() const { return CString(); }
+    virtual BOOL IsValidText(const CString& strText) const = 0;
+    virtual BOOL SetFromText(const CString& strText) = 0;
+    virtual BOOL IsModified() const { return TRUE; }
+    // Hands a changed value to the event, then loads the event's value
+    // again; false when nothing changed or the event refused it.
+    BOOL Apply(COperationManager* pManager);
+    // Loads the value from the event's column text.
+    virtual void Refresh();
+
+private:
+    int m_nColumn;
+    CString m_strLabel;
+    CMidiTrackEvent* m_pEvent;
+    int m_nTimeKind = 1;
+};
+
+class CMidiNumericParam : public CMidiParam {
+public:
+    CMidiNumericParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel, int nRadix);
+
+    CString GetText() const override;
+    // Parsed as a C integer: text whose number is 0 is valid only when the
+    // parse ran to its end.
+    BOOL IsValidText(const CString& strText) const override;
+    BOOL SetFromText(const CString& strText) override;
+    BOOL IsModified() const override { return m_nValue != m_nLoadedValue; }
+    void Refresh() override;
+
+    int GetValue() const { return m_nValue; }
+    virtual BOOL IsInRange(int) const { return TRUE; }
+    virtual void SetValue(int nValue) { m_nValue = nValue; }
+
+protected:
+    // The value becomes the loaded one too.
+    void Load(int nValue);
+    // False for text that names no number; the number otherwise.
+    BOOL ParseNumber(const CString& strText, int& nNumber) const;
+
+    int m_nValue;
+    int m_nLoadedValue;
+    int m_nRadix;
+};
+
+class CMidiNumericBoundParam : public CMidiNumericParam {
+public:
+    // nPercentProperty: an application setting that shows the value as a
+    // percentage of the range when it is 0; 0 for none.
+    CMidiNumericBoundParam(int nValue, int nMinimum, int nMaximum, CMidiTrackEvent* pEvent, int nColumn,
+                           const CString& strLabel, int nRadix, int nPercentProperty);
+
+    CString GetText() const override;
+    BOOL SetFromText(const CString& strText) override;
+    BOOL IsInRange(int nValue) const override { return nValue >= m_nMinimum && nValue <= m_nMaximum; }
+    void SetValue(int nValue) override;
+    int GetMinimum() const { return m_nMinimum; }
+    int GetMaximum() const { return m_nMaximum; }
+
+protected:
+    void SetBounds(int nMinimum, int nMaximum);
+
+private:
+    BOOL IsPercentage() const;
+
+    int m_nMinimum;
+    int m_nMaximum;
+    int m_nPercentProperty;
+};
+
+// A channel, or a voice (0 to 3) when the event's track has a staff.
+class CMidiChannelParam : public CMidiNumericBoundParam {
+public:
+    CMidiChannelParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel);
+    BOOL IsVoice() const { return m_bIsVoice; }
+    void Refresh() override;
+
+private:
+    BYTE m_bIsVoice = 0;
+};
+
+// A key, 0 to 127.
+class CMidiPitchParam : public CMidiNumericBoundParam {
+public:
+    CMidiPitchParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel);
+    void Refresh() override;
+    void SetValue(int nValue) override;
+};
+
+// A program, 0 to 127.
+class CMidiInstrumentParam : public CMidiNumericBoundParam {
+public:
+    CMidiInstrumentParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel);
+    void Refresh() override;
+};
+
+// A note's length: its total length of the time kind, shown as the bar
+// splits it; typed as ticks.
+class CMidiDurationParam : public CMidiNumericParam {
+public:
+    CMidiDurationParam(CMidiNote* pNote, int nColumn, const CString& strLabel);
+    CString GetText() const override;
+    void Refresh() override;
+    void SetValue(int nValue) override { m_nValue = nValue < 0 ? 0 : nValue; }
+
+private:
+    CMidiNote* m_pNote;
+};
+
+} // namespace tv
