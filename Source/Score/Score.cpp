@@ -25,6 +25,7 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TimeSignatureChunk.h"
 #include "Score/ZuzObjectReader.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
@@ -283,6 +284,83 @@ CPart* CScore::InsertPart(COperationManager* pManager, int nIndex)
                                                            nLeftBarlineId, nRightBarlineId));
     pManager->EndOperation();
     return FindPartById(nPartId);
+}
+
+CPart* CScore::BuildFromSettings(int nIndex, COperationManager* pManager, const CNewRirSettings& settings,
+                                 const CSystemTemplate& lineUp, const CScorePageList& pageList)
+{
+    if (pManager)
+        pManager->BeginOperation(IDS_INSERT_PART);
+    CPart* pPart = InsertPart(pManager, nIndex);
+    if (pPart != nullptr)
+        pPart->BuildFromSettings(pManager, settings, lineUp, pageList);
+    if (pManager)
+        pManager->EndOperation();
+    InvalidateLayout(nullptr);
+    return pPart;
+}
+
+std::unique_ptr<CScore> CScore::CreateFromPart(CScoreDocument* pDocument, const CPart* pPart) const
+{
+    auto pScore = std::make_unique<CScore>();
+    pScore->SetDocument(pDocument);
+    // Once for the whole score, so that the copies of several parts get
+    // distinct ids.
+    pScore->GetObjectIdCounter().SetValue(0);
+    for (const auto& pSource : m_parts) {
+        if (pPart != nullptr && pSource.get() != pPart)
+            continue;
+        std::unique_ptr<CPart> pCopy = pSource->Clone(pScore.get());
+        if (pCopy == nullptr)
+            continue;
+        if (pSource.get() == m_pDrumTrackPart)
+            pScore->m_pDrumTrackPart = pCopy.get();
+        pScore->AddPart(std::move(pCopy));
+    }
+    pScore->m_textStyles.Copy(m_textStyles);
+    pScore->m_instrumentTemplates = m_instrumentTemplates;
+    pScore->m_drumTrack = m_drumTrack;
+    pScore->ApplyDefaultTempo(m_nBeatUnit, m_nDots, m_nBeatsPerMinute);
+    pScore->m_strTitle = m_strTitle;
+    pScore->m_strComposer = m_strComposer;
+    pScore->m_bFreshRecognition = m_bFreshRecognition;
+    pScore->InvalidateLayout(nullptr);
+    return pScore;
+}
+
+void CScore::ApplyCutTimeTempo(COperationManager* pManager)
+{
+    const CPart* pFirst = GetPart(0);
+    const CSystemManager* pSystems = pFirst != nullptr ? pFirst->GetSystemManager() : nullptr;
+    const CSystem* pSystem = pSystems != nullptr ? pSystems->GetFirstSystem() : nullptr;
+    const CTimeSignatureChunk* pMeter = pSystem != nullptr ? pSystem->GetTimeSignature() : nullptr;
+    if (pMeter == nullptr || pMeter->GetNumerator() != 2
+        || (pMeter->GetDenominator() != 0 && pMeter->GetDenominator() != 2))
+        return;
+    // A half note at 60.
+    SetDefaultTempo(pManager, 3, 0, 60);
+}
+
+void CScore::MergePageScore(CScore& pageScore, BOOL bNewPart, BOOL bAlignBottom)
+{
+    if (pageScore.m_parts.empty())
+        return;
+    const CETextStyleMgr& pageStyles = pageScore.m_textStyles;
+    for (int i = STANDARD_TEXT_STYLE_COUNT; i < pageStyles.GetSize(); ++i) {
+        const LOGFONT& font = pageStyles.GetStyle(i).logFont;
+        const int nPoints = -font.lfHeight;
+        if (m_textStyles.FindRecognitionStyle(nPoints, font.lfItalic) < 0)
+            m_textStyles.AddRecognitionStyle(nPoints, font.lfItalic);
+    }
+    std::unique_ptr<CPart> pPage = std::move(pageScore.m_parts.front());
+    pageScore.m_parts.clear();
+    if (bNewPart || m_parts.empty()) {
+        pPage->SetScore(this);
+        m_parts.push_back(std::move(pPage));
+        return;
+    }
+    // A page whose part has no system has nothing to join.
+    m_parts.back()->AppendPart(*pPage, bAlignBottom);
 }
 
 void CScore::RemovePartAt(int nIndex)

@@ -720,6 +720,14 @@ CLongChunkData* CStaff::FindSpannerById(int nId) const
     return it != m_spanners.end() ? it->get() : nullptr;
 }
 
+void CStaff::AppendStaffContent(CStaff& other)
+{
+    for (CMeasure* pMeasure : std::exchange(other.m_measures, {}))
+        InsertMeasureAt(GetMeasureCount(), pMeasure);
+    for (auto& pSpanner : std::exchange(other.m_spanners, {}))
+        AddSpanner(std::move(pSpanner));
+}
+
 void CStaff::RefreshSpanners()
 {
     for (const auto& pSpanner : m_spanners)

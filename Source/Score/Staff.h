@@ -166,6 +166,9 @@ public:
     // it is not this staff's.
     std::unique_ptr<CLongChunkData> RemoveSpanner(const CLongChunkData* pSpanner);
     CLongChunkData* FindSpannerById(int nId) const;
+    // Takes over the other staff's measures, behind its own, and its
+    // spanners; the other staff is left with neither.
+    void AppendStaffContent(CStaff& other);
     // Every spanner rebuilds its views, then the MIDI track flushes.
     void RefreshSpanners();
     // Every spanner lays out its views.
