@@ -404,7 +404,7 @@ void CPart::BuildFromSettings(COperationManager* pManager, const CNewRirSettings
             break;
         pStaff->CreateMissingMeasures(pManager);
         const tagSystemTemplateStaff& entry = lineUp.staves[static_cast<size_t>(j)];
-        pStaff->SetFlags(entry.brackets);
+        pStaff->SetBracketing(pManager, entry.brackets);
         pStaff->SetTemplate(pManager, entry.templateIndex);
     }
 

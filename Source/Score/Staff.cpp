@@ -281,6 +281,14 @@ void CStaff::SetTemplate(COperationManager* pRecorder, int nIndex)
         SetTemplateIndex(nIndex);
 }
 
+void CStaff::SetBracketing(COperationManager* pRecorder, int nFlags)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpStaffBracketing>(this, nFlags));
+    else
+        SetFlags(nFlags);
+}
+
 CMeasure* CStaff::GetMeasure(int nSystemIndex) const
 {
     if (nSystemIndex < 0 || nSystemIndex >= GetMeasureCount())

@@ -133,6 +133,8 @@ public:
     void SetNameAndAbbreviation(COperationManager* pRecorder, const CString& strName, const CString& strAbbreviation);
     // Recorded when the recorder records, else SetTemplateIndex.
     void SetTemplate(COperationManager* pRecorder, int nIndex);
+    // The grouping flags, recorded when the recorder records.
+    void SetBracketing(COperationManager* pRecorder, int nFlags);
 
     const PercussionMap& GetPercussionMap() const { return m_percussionMap; }
     void SetPercussionMap(const PercussionMap& map) { m_percussionMap = map; }
