@@ -403,6 +403,7 @@ void CPart::BuildFromSettings(COperationManager* pManager, const CNewRirSettings
         if (pStaff == nullptr)
             break;
         pStaff->CreateMissingMeasures(pManager);
+        pStaff->ShowAllMeasures(pManager);
         const tagSystemTemplateStaff& entry = lineUp.staves[static_cast<size_t>(j)];
         pStaff->SetBracketing(pManager, entry.brackets);
         pStaff->SetTemplate(pManager, entry.templateIndex);

@@ -21,7 +21,9 @@
 #include "Score/TrillChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
+#include "Undo/MeasureOperations.h"
 #include "Undo/PartStaffOperations.h"
+#include "Undo/SpannerOperations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -279,6 +281,14 @@ void CStaff::SetTemplate(COperationManager* pRecorder, int nIndex)
         pRecorder->RecordOperation(std::make_unique<COpStaffTemplate>(this, nIndex));
     else
         SetTemplateIndex(nIndex);
+}
+
+void CStaff::ShowAllMeasures(COperationManager* pRecorder)
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr && !pMeasure->IsShown())
+            RecordOrApply(pRecorder, std::make_unique<COpHideMeasure>(pMeasure, TRUE));
+    }
 }
 
 void CStaff::SetBracketing(COperationManager* pRecorder, int nFlags)

@@ -133,6 +133,9 @@ public:
     void SetNameAndAbbreviation(COperationManager* pRecorder, const CString& strName, const CString& strAbbreviation);
     // Recorded when the recorder records, else SetTemplateIndex.
     void SetTemplate(COperationManager* pRecorder, int nIndex);
+    // Every hidden measure of the staff is shown, recorded when the
+    // recorder records.
+    void ShowAllMeasures(COperationManager* pRecorder);
     // The grouping flags, recorded when the recorder records.
     void SetBracketing(COperationManager* pRecorder, int nFlags);
 

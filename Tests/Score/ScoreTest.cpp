@@ -510,6 +510,7 @@ TEST_F(ScoreFromSettingsTest, BarsStavesAndParameters)
         EXPECT_EQ(system.GetLayoutParam(CSystem::paramVerticalGap), (400 - 317) * 127 / 2);
         for (int s = 0; s < 2; ++s) {
             const CMeasure& measure = *system.GetMeasure(s);
+            EXPECT_TRUE(measure.IsShown());
             EXPECT_EQ(measure.GetParam(CMeasure::paramLayoutLength0), 2012);
             EXPECT_EQ(measure.GetParam(CMeasure::paramLayoutLength1), 2012);
             EXPECT_EQ(measure.GetParam(CMeasure::paramLayoutLength2), 635);
