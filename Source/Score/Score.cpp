@@ -18,6 +18,7 @@
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/NewRirSettings.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/PercussionMap.h"
@@ -25,6 +26,7 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/SystemTemplateList.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ZuzObjectReader.h"
 #include "Settings/PropertiesOwner.h"
@@ -284,6 +286,53 @@ CPart* CScore::InsertPart(COperationManager* pManager, int nIndex)
                                                            nLeftBarlineId, nRightBarlineId));
     pManager->EndOperation();
     return FindPartById(nPartId);
+}
+
+BOOL CScore::LoadTemplate(CScoreDocument* pDocument, CNewRirSettings& settings, CSystemTemplate& custom,
+                          const CScorePageList& pageList, const CSystemTemplateList& list)
+{
+    m_pDocument = pDocument;
+    const int nChosen = settings.systemType;
+    if (nChosen >= list.GetCount() - 1) {
+        static constexpr const char* BY_STAFF_COUNT[] = {"IDR_ST_SYSTEM_SOLO_PART", "IDR_ST_SYSTEM_PIANO",
+                                                         "IDR_ST_SYSTEM_VOCAL_PIANO", "IDR_ST_SYSTEM_QUARTET"};
+        const bool bListed = custom.staffCount >= 1 && custom.staffCount <= 4;
+        const int nFound = list.Find(bListed ? BY_STAFF_COUNT[custom.staffCount - 1] : "IDR_ST_SYSTEM_ORCHESTRA");
+        if (nFound < 0)
+            return FALSE;
+        settings.systemType = nFound;
+    }
+    const CSystemTemplate* pTemplate = list.GetTemplate(settings.systemType);
+    if (pTemplate == nullptr)
+        return FALSE;
+    const bool bCustom = nChosen == CUSTOM_SYSTEM_TEMPLATE;
+    if (!bCustom) {
+        CZuzReader reader(CString(":/templates/") + pTemplate->file, nullptr);
+        if (!reader.LoadFile() || !LoadZuz(pDocument, reader))
+            return FALSE;
+    }
+    m_instrumentTemplates.LoadBuiltIn();
+    if (bCustom) {
+        // The custom line-up keeps the staves chosen for it and takes the
+        // clefs and keys of the preset its staff count names.
+        const int nStaves = std::min(custom.staffCount, CNewRirSettings::STAFF_TABLE_SIZE);
+        for (int j = 0; j < nStaves && j < pTemplate->staffCount; ++j) {
+            const size_t n = static_cast<size_t>(j);
+            custom.staves[n].clef = pTemplate->staves[n].clef;
+            custom.staves[n].keyOffset = pTemplate->staves[n].keyOffset;
+            settings.staffClefs[n] = custom.staves[n].clef;
+            settings.staffKeys[n] = custom.staves[n].keyOffset;
+        }
+    }
+    m_strTitle = settings.title;
+    m_strComposer = settings.composer;
+    // Without history: a new document starts with an empty undo list.
+    if (bCustom)
+        BuildFromSettings(0, nullptr, settings, custom, pageList);
+    ApplyDefaultTempo(settings.tempoBeat, settings.tempoDotted, settings.tempo);
+    RenumberParts();
+    InvalidateLayout(nullptr);
+    return TRUE;
 }
 
 CPart* CScore::BuildFromSettings(int nIndex, COperationManager* pManager, const CNewRirSettings& settings,

@@ -29,6 +29,7 @@ class CMidi;
 struct CNewRirSettings;
 struct CSystemTemplate;
 class CScorePageList;
+class CSystemTemplateList;
 class CPaintContext;
 class CPart;
 class COperationManager;
@@ -122,6 +123,15 @@ public:
     // The editing command: a new part at nIndex with fresh ids, as an undo
     // step of its own (a null manager inserts it directly).
     CPart* InsertPart(COperationManager* pManager, int nIndex);
+    // Starts this empty score from the chosen preset of the list: a preset
+    // at or beyond the list's last entry is chosen by the custom line-up's
+    // staff count (and the settings name it); the custom entry is built
+    // from the settings, any other preset's score file is read. Title,
+    // composer and default tempo come from the settings, the instrument
+    // templates are the built-in ones. FALSE when the preset is not in the
+    // list or its file cannot be read.
+    BOOL LoadTemplate(CScoreDocument* pDocument, CNewRirSettings& settings, CSystemTemplate& custom,
+                      const CScorePageList& pageList, const CSystemTemplateList& list);
     // A new part at nIndex built from the new-score settings and the
     // line-up of staves (CPart::BuildFromSettings); with a manager as one
     // "Insert part" step. Answers the part, null when it could not be made.

@@ -629,5 +629,51 @@ TEST(ScoreCutTimeTempo, OnlyCutTimeSetsHalfNoteSixty)
     empty.ApplyCutTimeTempo(nullptr);
 }
 
+// The custom entry is built from the settings with the clefs of the preset
+// its staff count names; other presets read a score file.
+TEST(ScoreLoadTemplate, CustomLineUpIsBuiltAndNamedByItsStaffCount)
+{
+    scoretest::FirstBarDocument document(1);
+    CSystemTemplateList list;
+    CSystemTemplate custom = *list.GetTemplate(CUSTOM_SYSTEM_TEMPLATE);
+    custom.staves[1].templateIndex = 50;
+    CNewRirSettings settings;
+    settings.systemType = CUSTOM_SYSTEM_TEMPLATE;
+    settings.title = "New";
+    settings.composer = "Me";
+    settings.tempo = 90;
+    CScore score;
+    ASSERT_TRUE(score.LoadTemplate(&document, settings, custom, CScorePageList(), list));
+    EXPECT_EQ(settings.systemType, list.Find("IDR_ST_SYSTEM_PIANO"));
+    EXPECT_EQ(score.GetDocument(), &document);
+    EXPECT_EQ(score.GetTitle(), "New");
+    EXPECT_EQ(score.GetComposer(), "Me");
+    EXPECT_EQ(score.GetDefaultTempoValue(), 90);
+    ASSERT_EQ(score.GetPartCount(), 1);
+    const CSystemManager& manager = *score.GetPart(0)->GetSystemManager();
+    ASSERT_EQ(manager.GetStaffCount(), 2);
+    EXPECT_EQ(manager.GetStaff(1)->GetTemplateIndex(), 50);
+    EXPECT_EQ(settings.staffClefs[1], CClefChunk::kindBass);
+    EXPECT_EQ(manager.GetSystemCount(), settings.systems * settings.measures);
+}
+
+TEST(ScoreLoadTemplate, MissingPresetOrScoreFileFails)
+{
+    scoretest::FirstBarDocument document(1);
+    CSystemTemplateList list;
+    CSystemTemplate custom = *list.GetTemplate(CUSTOM_SYSTEM_TEMPLATE);
+    CNewRirSettings settings;
+    settings.systemType = 3;
+    CScore score;
+    // The preset's score file is not among the resources.
+    EXPECT_FALSE(score.LoadTemplate(&document, settings, custom, CScorePageList(), list));
+
+    CSystemTemplateList empty;
+    empty.ReadFile("/nonexistent");
+    settings.systemType = CUSTOM_SYSTEM_TEMPLATE;
+    CScore other;
+    EXPECT_FALSE(other.LoadTemplate(&document, settings, custom, CScorePageList(), empty));
+}
+
 } // namespace
 } // namespace tv
