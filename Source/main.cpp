@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Paths.h"
+#include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Tonvia4.h"
@@ -17,6 +18,8 @@
 int main(int argc, char* argv[])
 {
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
+    static tv::CToolkitPageDecoder pageDecoder;
+    tv::SetPageImageDecoder(&pageDecoder);
     tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);

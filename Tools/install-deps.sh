@@ -14,6 +14,8 @@ packages=(
   librtmidi-dev
   # the net recogniser's images
   cimg-dev
+  # TIFF page images
+  libtiff-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # running the program without a display, and its screenshot
