@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Paths.h"
+#include "Mac/MacMFC/StartupRegistration.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Tonvia4.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char* argv[])
 {
+    tv::RunStartupRegistration();
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
