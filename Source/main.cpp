@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Paths.h"
+#include "Mac/MacMFC/StartupRegistration.h"
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char* argv[])
 {
+    tv::RunStartupRegistration();
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     static tv::CToolkitPageDecoder pageDecoder;
     tv::SetPageImageDecoder(&pageDecoder);

@@ -12,6 +12,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   # system MIDI ports
   librtmidi-dev
+  # the Caps Lock state under X
+  libx11-dev
   # the net recogniser's images
   cimg-dev
   # TIFF page images
