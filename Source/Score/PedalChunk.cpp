@@ -142,19 +142,16 @@ void CPedalChunk::UpdateVisitors()
     CStaff* pOwn = GetStaff();
     if (pOwn == nullptr)
         return;
-    for (CStaff* pStaff = pOwn; pStaff != nullptr && (pStaff->GetFlags() & CStaff::flagBraceGroup) != 0;
-         pStaff = pStaff->GetStaffAbove()) {
-        if (pStaff != pOwn && !HasVisitorIn(pStaff))
-            AddVisitor(pStaff);
-        if ((pStaff->GetFlags() & CStaff::flagBraceFirst) != 0)
-            break;
-    }
-    for (CStaff* pStaff = pOwn; pStaff != nullptr && (pStaff->GetFlags() & CStaff::flagBraceGroup) != 0;
-         pStaff = pStaff->GetStaffBelow()) {
-        if (pStaff != pOwn && !HasVisitorIn(pStaff))
-            AddVisitor(pStaff);
-        if ((pStaff->GetFlags() & CStaff::flagBraceLast) != 0)
-            break;
+    // Upwards to the group's first staff, then downwards to its last.
+    for (const BOOL bUp : {TRUE, FALSE}) {
+        const int nEnd = bUp ? CStaff::flagBraceFirst : CStaff::flagBraceLast;
+        for (CStaff* pStaff = pOwn; pStaff != nullptr && (pStaff->GetFlags() & CStaff::flagBraceGroup) != 0;
+             pStaff = bUp ? pStaff->GetStaffAbove() : pStaff->GetStaffBelow()) {
+            if (pStaff != pOwn && !HasVisitorIn(pStaff))
+                AddVisitor(pStaff);
+            if ((pStaff->GetFlags() & nEnd) != 0)
+                break;
+        }
     }
 }
 
