@@ -15,9 +15,11 @@
 #include "Score/LongChunk.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/OssiaChunk.h"
 #include "Score/Part.h"
+#include "Score/PedalChunk.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/RestChunk.h"
 #include "Score/Staff.h"
@@ -124,6 +126,15 @@ void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
     RegisterById<CTrillChunkData>(factory);
     RegisterById<CTupletChunkData>(factory);
     RegisterById<CVerticalEventChunk>(factory);
+    RegisterById<CControlEvChunk>(factory);
+    RegisterById<CChanPressureChunk>(factory);
+    RegisterById<CKeyPressureChunk>(factory);
+    RegisterById<CPitchBendChunk>(factory);
+    RegisterById<CProgramChangeChunk>(factory);
+    // The status byte and the meta type are the create parameter.
+    RegisterByKind<CSysExEvChunk>(factory);
+    RegisterByKind<CMetaEvChunk>(factory);
+    RegisterByKind<CPedalChunk>(factory);
     // Markers of every kind are one class.
     for (LONG tag : SPANNER_MARKER_TAGS)
         factory.Replace(tag, [tag](int nId, int) { return std::make_unique<CLongChunkEnd>(nId, tag); });

@@ -18,9 +18,11 @@
 #include "Score/LongTremoloChunk.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/OssiaChunk.h"
 #include "Score/Part.h"
+#include "Score/PedalChunk.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/RestChunk.h"
 #include "Score/ScoreObjectFactory.h"
@@ -50,7 +52,7 @@ namespace {
 
 // Every tag the reader creates objects for besides the spanner markers;
 // other records are skipped.
-constexpr std::array<LONG, 34> READ_TAGS = {
+constexpr std::array<LONG, 42> READ_TAGS = {
     CArpeggioChunk::TAG,  CBarlineChunk::TAG,       CBeamChunkData::TAG,      CBreathChunk::TAG,
     CClefChunk::TAG,      CExpressionChunk::TAG,    CKeySignatureChunk::TAG,  CMeasure::TAG,
     CNoteChunk::TAG,      CPart::TAG,               CJumpChunk::TAG,          CRestChunk::TAG,
@@ -60,6 +62,8 @@ constexpr std::array<LONG, 34> READ_TAGS = {
     CAccelerandoChunkData::TAG, CCrescendoChunkData::TAG, CDynaSymbolChunk::TAG, CHairpinChunkData::TAG,
     CRehearsalChunk::TAG, CTempoMarkChunk::TAG, CTempoRubatoChunk::TAG, CTempoSymbolChunk::TAG, TAG_TEXT,
     CAll8ChunkData::TAG,  CGlissChunkData::TAG,     CLongTremoloChunkData::TAG, COssiaChunkData::TAG,
+    CControlEvChunk::TAG, CChanPressureChunk::TAG,  CKeyPressureChunk::TAG,   CPitchBendChunk::TAG,
+    CProgramChangeChunk::TAG, CSysExEvChunk::TAG,   CMetaEvChunk::TAG,      CPedalChunk::TAG,
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

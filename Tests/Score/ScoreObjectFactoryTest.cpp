@@ -13,6 +13,8 @@
 #include "Score/LongChunk.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
+#include "Score/PedalChunk.h"
 #include "Score/MeasureChunk.h"
 #include "Score/MeasureSimplePosChunk.h"
 #include "Score/NoteChunk.h"
@@ -74,7 +76,9 @@ std::vector<ClassOfTag> ExpectedClasses()
         Class<CTempoMarkChunk>(),     Class<CTempoRubatoChunk>(), Class<CTempoSymbolChunk>(),
         Class<CAccelerandoChunkData>(), Class<CRehearsalChunk>(), {TAG_TEXT, typeid(CTextChunk)},
         Class<CAll8ChunkData>(),      Class<CGlissChunkData>(), Class<CLongTremoloChunkData>(),
-        Class<COssiaChunkData>(),
+        Class<COssiaChunkData>(),     Class<CControlEvChunk>(), Class<CChanPressureChunk>(),
+        Class<CKeyPressureChunk>(),   Class<CPitchBendChunk>(), Class<CProgramChangeChunk>(),
+        Class<CSysExEvChunk>(),       Class<CMetaEvChunk>(),    Class<CPedalChunk>(),
     };
     for (LONG tag : SPANNER_MARKER_TAGS)
         classes.push_back({tag, typeid(CLongChunkEnd)});
@@ -104,7 +108,7 @@ TEST(ScoreObjectFactory, RegistrationAloneCreatesEveryClassByItsTag)
         EXPECT_EQ(pObject->GetTag(), entry.tag);
         EXPECT_EQ(pObject->GetObjectId(), 42);
     }
-    for (const LONG unknown : {CScore::TAG, MakeTag("ctrl"), MakeTag("zzzz"), LONG(0)})
+    for (const LONG unknown : {CScore::TAG, MakeTag("ped^"), MakeTag("zzzz"), LONG(0)})
         EXPECT_EQ(factory.Create(unknown, 1, 0), nullptr) << unknown;
 }
 
