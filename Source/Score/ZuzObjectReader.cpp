@@ -12,6 +12,7 @@
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
 #include "Score/GlissChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
@@ -50,7 +51,7 @@ namespace {
 
 // Every tag the reader creates objects for besides the spanner markers;
 // other records are skipped.
-constexpr std::array<LONG, 34> READ_TAGS = {
+constexpr std::array<LONG, 35> READ_TAGS = {
     CArpeggioChunk::TAG,  CBarlineChunk::TAG,       CBeamChunkData::TAG,      CBreathChunk::TAG,
     CClefChunk::TAG,      CExpressionChunk::TAG,    CKeySignatureChunk::TAG,  CMeasure::TAG,
     CNoteChunk::TAG,      CPart::TAG,               CJumpChunk::TAG,          CRestChunk::TAG,
@@ -60,6 +61,7 @@ constexpr std::array<LONG, 34> READ_TAGS = {
     CAccelerandoChunkData::TAG, CCrescendoChunkData::TAG, CDynaSymbolChunk::TAG, CHairpinChunkData::TAG,
     CRehearsalChunk::TAG, CTempoMarkChunk::TAG, CTempoRubatoChunk::TAG, CTempoSymbolChunk::TAG, TAG_TEXT,
     CAll8ChunkData::TAG,  CGlissChunkData::TAG,     CLongTremoloChunkData::TAG, COssiaChunkData::TAG,
+    CGuitarChordChunk::TAG,
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

@@ -8,6 +8,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/ExpressionChunk.h"
 #include "Score/GlissChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
@@ -74,7 +75,7 @@ std::vector<ClassOfTag> ExpectedClasses()
         Class<CTempoMarkChunk>(),     Class<CTempoRubatoChunk>(), Class<CTempoSymbolChunk>(),
         Class<CAccelerandoChunkData>(), Class<CRehearsalChunk>(), {TAG_TEXT, typeid(CTextChunk)},
         Class<CAll8ChunkData>(),      Class<CGlissChunkData>(), Class<CLongTremoloChunkData>(),
-        Class<COssiaChunkData>(),
+        Class<COssiaChunkData>(),     Class<CGuitarChordChunk>(),
     };
     for (LONG tag : SPANNER_MARKER_TAGS)
         classes.push_back({tag, typeid(CLongChunkEnd)});
