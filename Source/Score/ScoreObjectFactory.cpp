@@ -10,6 +10,7 @@
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
 #include "Score/GlissChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
@@ -105,6 +106,7 @@ void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
     RegisterById<CExpressionChunk>(factory);
     RegisterByKind<CHairpinChunkData>(factory);
     RegisterById<CGlissChunkData>(factory);
+    RegisterById<CGuitarChordChunk>(factory);
     RegisterById<CJumpChunk>(factory);
     RegisterById<CKeySignatureChunk>(factory);
     RegisterById<CLongTremoloChunkData>(factory);

@@ -12,6 +12,7 @@
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
 #include "Score/GlissChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
@@ -52,7 +53,7 @@ namespace {
 
 // Every tag the reader creates objects for besides the spanner markers;
 // other records are skipped.
-constexpr std::array<LONG, 42> READ_TAGS = {
+constexpr std::array<LONG, 43> READ_TAGS = {
     CArpeggioChunk::TAG,  CBarlineChunk::TAG,       CBeamChunkData::TAG,      CBreathChunk::TAG,
     CClefChunk::TAG,      CExpressionChunk::TAG,    CKeySignatureChunk::TAG,  CMeasure::TAG,
     CNoteChunk::TAG,      CPart::TAG,               CJumpChunk::TAG,          CRestChunk::TAG,
@@ -64,6 +65,7 @@ constexpr std::array<LONG, 42> READ_TAGS = {
     CAll8ChunkData::TAG,  CGlissChunkData::TAG,     CLongTremoloChunkData::TAG, COssiaChunkData::TAG,
     CControlEvChunk::TAG, CChanPressureChunk::TAG,  CKeyPressureChunk::TAG,   CPitchBendChunk::TAG,
     CProgramChangeChunk::TAG, CSysExEvChunk::TAG,   CMetaEvChunk::TAG,      CPedalChunk::TAG,
+    CGuitarChordChunk::TAG,
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,
