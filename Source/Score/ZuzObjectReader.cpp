@@ -27,6 +27,8 @@
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/System.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/TempoSymbolChunk.h"
@@ -50,7 +52,7 @@ namespace {
 
 // Every tag the reader creates objects for besides the spanner markers;
 // other records are skipped.
-constexpr std::array<LONG, 34> READ_TAGS = {
+constexpr std::array<LONG, 36> READ_TAGS = {
     CArpeggioChunk::TAG,  CBarlineChunk::TAG,       CBeamChunkData::TAG,      CBreathChunk::TAG,
     CClefChunk::TAG,      CExpressionChunk::TAG,    CKeySignatureChunk::TAG,  CMeasure::TAG,
     CNoteChunk::TAG,      CPart::TAG,               CJumpChunk::TAG,          CRestChunk::TAG,
@@ -60,6 +62,7 @@ constexpr std::array<LONG, 34> READ_TAGS = {
     CAccelerandoChunkData::TAG, CCrescendoChunkData::TAG, CDynaSymbolChunk::TAG, CHairpinChunkData::TAG,
     CRehearsalChunk::TAG, CTempoMarkChunk::TAG, CTempoRubatoChunk::TAG, CTempoSymbolChunk::TAG, TAG_TEXT,
     CAll8ChunkData::TAG,  CGlissChunkData::TAG,     CLongTremoloChunkData::TAG, COssiaChunkData::TAG,
+    CTabulatureStemChunk::TAG, CTabulatureNoteChunk::TAG,
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

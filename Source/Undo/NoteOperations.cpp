@@ -2,6 +2,7 @@
 
 #include "Score/NoteChunk.h"
 #include "Score/StemChunk.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/VerticalEventChunk.h"
 
 namespace tv {
@@ -12,7 +13,7 @@ constexpr int DEPTH_STEM = 2;
 constexpr int DEPTH_NOTE = 3;
 
 // Fills measure, event and stem levels of the path from a live stem.
-void FillFromStem(CStemChunk* pStem, CScoreObjectPath& path)
+void FillFromStem(CDurationChunk* pStem, CScoreObjectPath& path)
 {
     CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
     CScoreAtomOperation::FillFromMeasure(pStem->GetMeasure(), path);
@@ -51,7 +52,7 @@ CNoteBaseChunk* COpNoteBase::GetHead()
     return TagCast<CNoteBaseChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelNote)));
 }
 
-COpNoteIns::COpNoteIns(CStemChunk* pStem, int nId)
+COpNoteIns::COpNoteIns(CDurationChunk* pStem, int nId)
 {
     FillFromStem(pStem, m_path);
     SetPathLevel(CScoreObjectPath::levelNote, nId, nullptr);
@@ -72,8 +73,12 @@ BOOL COpNoteIns::Apply()
 {
     if (!ResolvePath())
         return FALSE;
-    auto* pStem = TagCast<CStemChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem)));
-    return pStem != nullptr && pStem->CreateHead(GetPath().m_nIds[CScoreObjectPath::levelNote]) != nullptr;
+    auto* pChunk = static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem));
+    const int nId = GetPath().m_nIds[CScoreObjectPath::levelNote];
+    if (auto* pTabStem = TagCast<CTabulatureStemChunk>(pChunk))
+        return pTabStem->CreateHead(nId) != nullptr;
+    auto* pStem = TagCast<CStemChunk>(pChunk);
+    return pStem != nullptr && pStem->CreateHead(nId) != nullptr;
 }
 
 COpNoteDel::COpNoteDel(CNoteBaseChunk* pHead) : COpNoteBase(pHead, 0) {}

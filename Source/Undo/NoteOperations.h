@@ -32,7 +32,7 @@ class COpNoteDel;
 // The stem creates a head with the id.
 class COpNoteIns : public CScoreAtomOperation {
 public:
-    COpNoteIns(CStemChunk* pStem, int nId);
+    COpNoteIns(CDurationChunk* pStem, int nId);
 
     std::unique_ptr<COperation> CreateInverse() const override;
     BOOL Apply() override;
