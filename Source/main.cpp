@@ -4,6 +4,8 @@
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Paths.h"
+#include "Mac/MacMFC/StartupRegistration.h"
+#include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Tonvia4.h"
@@ -16,7 +18,10 @@
 
 int main(int argc, char* argv[])
 {
+    tv::RunStartupRegistration();
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
+    static tv::CToolkitPageDecoder pageDecoder;
+    tv::SetPageImageDecoder(&pageDecoder);
     tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);

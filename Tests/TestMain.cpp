@@ -1,4 +1,5 @@
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
+#include "Mac/MacMFC/StartupRegistration.h"
 #include "TestWinApp.h"
 #ifdef TV_TEST_APP_LIBRARY
 #include "Tonvia4.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv)
 {
+    tv::RunStartupRegistration();
     tv::RecordMainThreadId();
 #ifdef TV_TEST_SCORE_LIBRARY
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());

@@ -12,8 +12,12 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   # system MIDI ports
   librtmidi-dev
+  # the Caps Lock state under X
+  libx11-dev
   # the net recogniser's images
   cimg-dev
+  # TIFF page images
+  libtiff-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # running the program without a display, and its screenshot

@@ -11,6 +11,7 @@
 #include "Resources/StringTable.h"
 #include "Score/Chunk.h"
 #include "Score/InstrumentTemplateSet.h"
+#include "Score/MidiChunk.h"
 #include "Score/Score.h"
 #include "Undo/MidiOperations.h"
 #include "Undo/OperationManager.h"
@@ -428,8 +429,22 @@ void CMidiControlEvent::SetControlValue(const CMidiControlValue& control)
     SetValue(control.nValue);
 }
 
+CMidiControlEvent::~CMidiControlEvent()
+{
+    if (m_pControlSource != nullptr)
+        m_pControlSource->RemoveListener(this);
+}
+
+void CMidiControlEvent::SetControlSource(IControlChange* pSource, int nIndex)
+{
+    m_pControlSource = pSource;
+    m_nControlIndex = nIndex;
+}
+
 void CMidiControlEvent::SetControl(COperationManager* pManager, int nController, int nValue)
 {
+    if (m_pControlSource != nullptr)
+        m_pControlSource->SetEventValue(pManager, m_nControlIndex, nValue);
     if (nController == m_nController && nValue == m_nValue)
         return;
     if (IsRecording(pManager))

@@ -13,6 +13,7 @@ namespace tv {
 
 class CMidiByteBuffer;
 class CMidiParam;
+class IControlChange;
 
 // A data byte: below 0 gives 0, above 127 gives 127.
 int ClampMidiData(int nValue);
@@ -125,7 +126,15 @@ class CMidiControlEvent : public CMidiEvent {
 public:
     explicit CMidiControlEvent(int nId) : CMidiEvent(nId, statusControl) {}
     CMidiControlEvent(int nId, int nController, int nValue);
+    // Leaves the list of its source.
+    ~CMidiControlEvent() override;
     static BOOL Matches(const CMidiTrackEvent& event) { return event.GetStatus() == statusControl; }
+
+    // The score object whose event number nIndex this event plays; set by
+    // the source's listener list, null and -1 for none.
+    IControlChange* GetControlSource() const { return m_pControlSource; }
+    int GetControlIndex() const { return m_nControlIndex; }
+    void SetControlSource(IControlChange* pSource, int nIndex);
 
     int GetController() const { return m_nController; }
     int GetValue() const { return m_nValue; }
@@ -143,6 +152,7 @@ public:
     CMidiControlValue GetControl() const { return {m_nController, m_nValue}; }
     void SetControlValue(const CMidiControlValue& control);
     // Nothing when both are unchanged; recorded when the manager records.
+    // A source takes the value first and hands it on.
     void SetControl(COperationManager* pManager, int nController, int nValue);
     // "@ Bank" and on, the number clamped to 0 to 127.
     static CString GetControllerName(int nController);
@@ -169,6 +179,8 @@ public:
 private:
     int m_nController = -1;
     int m_nValue = 0;
+    IControlChange* m_pControlSource = nullptr;
+    int m_nControlIndex = -1;
 };
 
 // The program of a program change with its follow flag, as its undo atom

@@ -4,6 +4,17 @@
 
 namespace tv {
 
+std::vector<BYTE> CMidiMetaEvent::EncodeText(const CString& strText)
+{
+    const char* pText = strText.GetString();
+    return std::vector<BYTE>(pText, pText + strText.GetLength());
+}
+
+CString CMidiMetaEvent::DecodeText(const std::vector<BYTE>& data)
+{
+    return CString(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()));
+}
+
 CMidiMetaEOT::~CMidiMetaEOT()
 {
     if (m_pOwnerTrack != nullptr)

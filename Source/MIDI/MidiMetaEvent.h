@@ -1,21 +1,32 @@
 #pragma once
-// Meta events (status 0xFF): the end of a track for now.
+// Meta events (status 0xFF): a type and its data; text types keep their
+// text as the data bytes, taken as they are.
 
 #include "MIDI/MidiTrackEvent.h"
+
+#include <vector>
 
 namespace tv {
 
 class CMidiMetaEvent : public CMidiTrackEvent {
 public:
     CMidiMetaEvent(int nId, int nType) : CMidiTrackEvent(nId, statusMeta), m_nType(nType) {}
+    static BOOL Matches(const CMidiTrackEvent& event) { return event.GetStatus() == statusMeta; }
 
     int GetNumber() const override { return m_nType; }
     // Meta events send nothing to the ports.
     int GetMessageCount() const override { return 0; }
     DWORD GetMessage(int /*nIndex*/) const override { return 0; }
 
+    const std::vector<BYTE>& GetData() const { return m_data; }
+    void SetData(const std::vector<BYTE>& data) { m_data = data; }
+    // The text coding of text meta events: the bytes unconverted.
+    static std::vector<BYTE> EncodeText(const CString& strText);
+    static CString DecodeText(const std::vector<BYTE>& data);
+
 private:
     int m_nType;
+    std::vector<BYTE> m_data;
 };
 
 // The end of a track; its track forgets it when it goes.

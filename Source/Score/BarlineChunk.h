@@ -47,6 +47,8 @@ public:
     static constexpr int SIDE_BEFORE = 0;
     static constexpr int SIDE_AFTER = 1;
     static constexpr int DEFAULT_REPEAT_COUNT = 2;
+    // The ending mask recognition gives an ending still to be numbered.
+    static constexpr DWORD AUTOMATIC_ENDING = 255;
     // Document settings of bar numbers: "Number first measure", and the
     // "Appearance" of the numbers.
     static constexpr UINT PROPERTY_NUMBER_FIRST_MEASURE = 8241;

@@ -14,6 +14,7 @@
 #include "Score/Layout/DisplayItem.h"
 #include "Score/LoadedObjects.h"
 #include "Score/MeasureChunk.h"
+#include "Score/MidiChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
 #include "Score/Pagging/PaintContext.h"
@@ -510,6 +511,17 @@ CMeasureChunk* CMeasure::FindNextChunkByTag(const CMeasureChunk* pChunk, LONG ta
 CMeasureChunk* CMeasure::FindPreviousChunkByTag(const CMeasureChunk* pChunk, LONG tag) const
 {
     return FindChunkByTagFrom(pChunk, tag, Direction::Previous);
+}
+
+CMidiChunk* CMeasure::FindNextMidiChunk(const CMeasureChunk* pChunk, LONG tag, int nChannel) const
+{
+    for (CMeasureChunk* pFound = FindNextChunkByTag(pChunk, tag); pFound != nullptr;
+         pFound = FindNextChunkByTag(pFound, tag)) {
+        CMidiChunk* pMidi = TagCast<CMidiChunk>(pFound);
+        if (pMidi != nullptr && (nChannel == -1 || pMidi->GetVoice() == nChannel))
+            return pMidi;
+    }
+    return nullptr;
 }
 
 CMeasureChunk* CMeasure::FindChunkByTagFrom(const CMeasureChunk* pChunk, LONG tag, Direction direction) const

@@ -31,6 +31,7 @@ class CDurationChunk;
 class CDynaSymbolChunk;
 class CKeySignatureChunk;
 class CMeasureChunk;
+class CMidiChunk;
 class COperationManager;
 class CScore;
 class CStaff;
@@ -261,6 +262,8 @@ public:
     CMeasureChunk* FindNextChunkByTag(const CMeasureChunk* pChunk, LONG tag) const;
     // From the end when pChunk is null.
     CMeasureChunk* FindPreviousChunkByTag(const CMeasureChunk* pChunk, LONG tag) const;
+    // The next MIDI event chunk of the tag whose voice is nChannel (-1 any).
+    CMidiChunk* FindNextMidiChunk(const CMeasureChunk* pChunk, LONG tag, int nChannel) const;
     // Either of the two, by the direction.
     CMeasureChunk* FindChunkByTagFrom(const CMeasureChunk* pChunk, LONG tag, Direction direction) const;
     CMeasureChunk* FindNonClefChunkByTag(LONG tag) const;

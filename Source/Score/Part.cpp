@@ -7,20 +7,26 @@
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
+#include "Score/NewRirSettings.h"
 #include "Score/ObjectTypeOrder.h"
 #include "Score/PageImage.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/SystemTemplateList.h"
 #include "Score/ZuzObjectReader.h"
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -49,6 +55,11 @@ std::vector<CString> ListFilesBelow(const CString& strFolder)
 
 // Header distances from this version on.
 constexpr WORD ZUZ_VERSION_PART_HEADER_DISTANCES = 523;
+
+// A new score's first line is indented for the staff names, and every line
+// leaves room for the names on its left.
+constexpr int FIRST_LINE_INDENT = 6705;
+constexpr int NEW_SCORE_NAME_POSITION = -4572;
 
 // Whether the staff's or system's pending list names the part as its own.
 bool NamesPart(const CScoreObject* pObject, size_t nPartList, int nPartId)
@@ -364,6 +375,115 @@ void CPart::ScaleLayout(COperationManager* pManager, int nPercent)
         pManager->RecordOperation(std::make_unique<COpPartPageTemplates>(this, pages));
     else
         m_pageList = pages;
+}
+
+void CPart::BuildFromSettings(COperationManager* pManager, const CNewRirSettings& settings,
+                              const CSystemTemplate& lineUp, const CScorePageList& pageList)
+{
+    if (m_pSystemManager == nullptr || m_pSystemManager->GetSystemCount() == 0)
+        return;
+    SetParam(pManager, 0, settings.useTitle);
+    SetParam(pManager, 1, settings.useComposer);
+    SetName(pManager, settings.partName);
+
+    const int nBars = std::max(settings.systems, 1) * std::max(settings.measures, 1);
+    for (int i = 0; i < nBars; ++i) {
+        CSystem* pBar = i == 0 ? m_pSystemManager->GetFirstSystem() : m_pSystemManager->InsertSystem(pManager, 1, TRUE);
+        if (pBar == nullptr)
+            return;
+        pBar->SetLayoutParamRecorded(pManager, CSystem::paramLeftIndent, i == 0 ? FIRST_LINE_INDENT : 0);
+        pBar->SetLayoutParamRecorded(pManager, CSystem::paramNamePosition, NEW_SCORE_NAME_POSITION);
+        pBar->SetLayoutParamRecorded(pManager, CSystem::paramVerticalGap,
+                                     (settings.staffSpacing - settings.lineSpacing) * 127 / 2);
+    }
+
+    for (int j = 0; j < lineUp.staffCount; ++j) {
+        CStaff* pStaff = j == 0 ? m_pSystemManager->GetStaff(0)
+                                : m_pSystemManager->InsertStaff(pManager, CStaff::kindNormal, j);
+        if (pStaff == nullptr)
+            break;
+        pStaff->CreateMissingMeasures(pManager);
+        pStaff->ShowAllMeasures(pManager);
+        const tagSystemTemplateStaff& entry = lineUp.staves[static_cast<size_t>(j)];
+        pStaff->SetBracketing(pManager, entry.brackets);
+        pStaff->SetTemplate(pManager, entry.templateIndex);
+    }
+
+    // Common time: 4 over 0, the symbol.
+    m_pSystemManager->GetFirstSystem()->SetTimeSignature(pManager, 4, 0);
+    SetupStavesFromSettings(pManager, settings);
+    if (IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpPartPageTemplates>(this, pageList));
+    else
+        m_pageList = pageList;
+    InvalidateLayout();
+    SpreadSystemWidths(pManager, 0, nBars - 1, settings.measures);
+}
+
+void CPart::SetupStavesFromSettings(COperationManager* pManager, const CNewRirSettings& settings)
+{
+    const bool bCustom = settings.systemType == CUSTOM_SYSTEM_TEMPLATE;
+    const int nHalfHeight = static_cast<int>(settings.lineSpacing * 0.5 / 10 * 127);
+    const int nBelow = static_cast<int>(settings.systemSpacing / 10.0 * 127);
+    int j = 0;
+    for (CStaff* pStaff = m_pSystemManager->GetStaff(0); pStaff != nullptr; pStaff = pStaff->GetStaffBelow(), ++j) {
+        for (int k = 0; k < pStaff->GetMeasureCount(); ++k) {
+            if (CMeasure* pMeasure = pStaff->GetMeasure(k); pMeasure != nullptr) {
+                pMeasure->SetParam(CMeasure::paramLayoutLength0, nHalfHeight);
+                pMeasure->SetParam(CMeasure::paramLayoutLength1, nHalfHeight);
+                pMeasure->SetParam(CMeasure::paramLayoutLength2, nBelow);
+            }
+        }
+        CMeasure* pFirst = pStaff->GetMeasure(0);
+        if (pFirst == nullptr)
+            continue;
+        const size_t nEntry = static_cast<size_t>(std::min(j, CNewRirSettings::STAFF_TABLE_SIZE - 1));
+        if (settings.insertClefs) {
+            CClefChunk* pClef = CClefChunk::Insert(pManager, pFirst, 0, m_pSystemManager->NextObjectId());
+            if (pClef != nullptr)
+                pClef->ChangeType(pManager, settings.staffClefs[bCustom ? 1 : nEntry]);
+        }
+        if (!bCustom) {
+            const int nKey = settings.staffKeys[nEntry];
+            CKeySignatureChunk* pKey = CKeySignatureChunk::Insert(pManager, m_pSystemManager->NextObjectId(), pFirst);
+            if (pKey != nullptr)
+                pKey->Change(pManager, std::abs(nKey), nKey <= 0 ? CKeySignatureChunk::KIND_FLATS
+                                                     : CKeySignatureChunk::KIND_SHARPS,
+                             FALSE);
+        }
+        pStaff->PostLoad();
+    }
+}
+
+void CPart::SpreadSystemWidths(COperationManager* pManager, int nFirst, int nLast, int nPerLine)
+{
+    if (m_pSystemManager == nullptr)
+        return;
+    nPerLine = std::max(nPerLine, 1);
+    nLast = std::min(nLast, m_pSystemManager->GetSystemCount() - 1);
+    for (int k = std::max(nFirst, 0); k <= nLast;) {
+        const CLayoutLine* pLine = FindLineOfSystem(m_pSystemManager->GetSystem(k));
+        if (pLine == nullptr)
+            return;
+        const int nWidth = pLine->GetUsableWidth() / nPerLine;
+        const int nEnd = std::min(k + nPerLine, nLast + 1);
+        for (; k < nEnd; ++k)
+            m_pSystemManager->GetSystem(k)->SetWidthRecorded(pManager, nWidth);
+        InvalidateLayout();
+    }
+}
+
+BOOL CPart::AppendPart(CPart& other, BOOL bAlignBottom)
+{
+    CSystemManager* pOther = other.GetSystemManager();
+    if (m_pSystemManager == nullptr || pOther == nullptr || m_pSystemManager->GetSystemCount() == 0
+        || pOther->GetSystemCount() == 0)
+        return FALSE;
+    pOther->ShiftImagePages(GetPageImageCount());
+    for (auto& pImage : other.m_pageImages)
+        m_pageImages.push_back(std::move(pImage));
+    m_pageList.AppendPages(other.m_pageList.pages);
+    return m_pSystemManager->AppendManager(*pOther, bAlignBottom);
 }
 
 void CPart::InvalidateLayout()

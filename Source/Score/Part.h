@@ -22,6 +22,8 @@ class CLayoutLine;
 class CLayoutPage;
 class CLongChunkData;
 class CMeasure;
+struct CNewRirSettings;
+struct CSystemTemplate;
 class CObjectIdCounter;
 class COperationManager;
 class CPaintContext;
@@ -128,6 +130,30 @@ public:
     // Every system with its measures, and the page templates, scaled by
     // the percentage.
     void ScaleLayout(COperationManager* pManager, int nPercent);
+    // A new part's share of a score made from the new-score settings: the
+    // header switches and name, lines x bars-per-line bars in 4/4 common
+    // time, one staff per entry of the line-up (instrument template and
+    // bracket word), staff sizes, clefs and keys, the page list, and every
+    // line's width spread over its bars. Records through the manager when
+    // it records.
+    void BuildFromSettings(COperationManager* pManager, const CNewRirSettings& settings,
+                           const CSystemTemplate& lineUp, const CScorePageList& pageList);
+    // Staff sizes from the settings and, with automatic clefs, a clef of
+    // the settings in each staff's first measure; a key signature too,
+    // except for the custom line-up.
+    void SetupStavesFromSettings(COperationManager* pManager, const CNewRirSettings& settings);
+    // Walking the layout lines from the system of index nFirst to nLast
+    // (clamped to the last system): each line's usable width is divided
+    // among up to nPerLine (at least 1) systems from its first, the layout
+    // refreshed after each line.
+    void SpreadSystemWidths(COperationManager* pManager, int nFirst, int nLast, int nPerLine);
+    // Joins the part of the next recognised page behind this one: its
+    // image regions move past this part's page images, its page images and
+    // page records are appended, and its staves and systems join this
+    // part's (CSystemManager::AppendManager, staves paired from the bottom
+    // with bAlignBottom). FALSE, nothing changed, when either part has no
+    // system.
+    BOOL AppendPart(CPart& other, BOOL bAlignBottom);
     // The score refreshes this part's layout.
     void InvalidateLayout();
     // Deletes the layout pages and breaks the systems into lines and pages

@@ -21,6 +21,7 @@
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/NewRirSettings.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/PercussionMap.h"
@@ -28,6 +29,8 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/SystemTemplateList.h"
+#include "Score/TimeSignatureChunk.h"
 #include "Score/ZuzObjectReader.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
@@ -286,6 +289,130 @@ CPart* CScore::InsertPart(COperationManager* pManager, int nIndex)
                                                            nLeftBarlineId, nRightBarlineId));
     pManager->EndOperation();
     return FindPartById(nPartId);
+}
+
+BOOL CScore::LoadTemplate(CScoreDocument* pDocument, CNewRirSettings& settings, CSystemTemplate& custom,
+                          const CScorePageList& pageList, const CSystemTemplateList& list)
+{
+    m_pDocument = pDocument;
+    const int nChosen = settings.systemType;
+    if (nChosen >= list.GetCount() - 1) {
+        static constexpr const char* BY_STAFF_COUNT[] = {"IDR_ST_SYSTEM_SOLO_PART", "IDR_ST_SYSTEM_PIANO",
+                                                         "IDR_ST_SYSTEM_VOCAL_PIANO", "IDR_ST_SYSTEM_QUARTET"};
+        const bool bListed = custom.staffCount >= 1 && custom.staffCount <= 4;
+        const int nFound = list.Find(bListed ? BY_STAFF_COUNT[custom.staffCount - 1] : "IDR_ST_SYSTEM_ORCHESTRA");
+        if (nFound < 0)
+            return FALSE;
+        settings.systemType = nFound;
+    }
+    const CSystemTemplate* pTemplate = list.GetTemplate(settings.systemType);
+    if (pTemplate == nullptr)
+        return FALSE;
+    const bool bCustom = nChosen == CUSTOM_SYSTEM_TEMPLATE;
+    if (!bCustom) {
+        CZuzReader reader(CString(":/templates/") + pTemplate->file, nullptr);
+        if (!reader.LoadFile() || !LoadZuz(pDocument, reader))
+            return FALSE;
+    }
+    m_instrumentTemplates.LoadBuiltIn();
+    if (bCustom) {
+        // The custom line-up keeps the staves chosen for it and takes the
+        // clefs and keys of the preset its staff count names.
+        const int nStaves = std::min(custom.staffCount, CNewRirSettings::STAFF_TABLE_SIZE);
+        for (int j = 0; j < nStaves && j < pTemplate->staffCount; ++j) {
+            const size_t n = static_cast<size_t>(j);
+            custom.staves[n].clef = pTemplate->staves[n].clef;
+            custom.staves[n].keyOffset = pTemplate->staves[n].keyOffset;
+            settings.staffClefs[n] = custom.staves[n].clef;
+            settings.staffKeys[n] = custom.staves[n].keyOffset;
+        }
+    }
+    m_strTitle = settings.title;
+    m_strComposer = settings.composer;
+    // Without history: a new document starts with an empty undo list.
+    if (bCustom)
+        BuildFromSettings(0, nullptr, settings, custom, pageList);
+    ApplyDefaultTempo(settings.tempoBeat, settings.tempoDotted, settings.tempo);
+    RenumberParts();
+    InvalidateLayout(nullptr);
+    return TRUE;
+}
+
+CPart* CScore::BuildFromSettings(int nIndex, COperationManager* pManager, const CNewRirSettings& settings,
+                                 const CSystemTemplate& lineUp, const CScorePageList& pageList)
+{
+    if (pManager)
+        pManager->BeginOperation(IDS_INSERT_PART);
+    CPart* pPart = InsertPart(pManager, nIndex);
+    if (pPart != nullptr)
+        pPart->BuildFromSettings(pManager, settings, lineUp, pageList);
+    if (pManager)
+        pManager->EndOperation();
+    InvalidateLayout(nullptr);
+    return pPart;
+}
+
+std::unique_ptr<CScore> CScore::CreateFromPart(CScoreDocument* pDocument, const CPart* pPart) const
+{
+    auto pScore = std::make_unique<CScore>();
+    pScore->SetDocument(pDocument);
+    // Once for the whole score, so that the copies of several parts get
+    // distinct ids.
+    pScore->GetObjectIdCounter().SetValue(0);
+    for (const auto& pSource : m_parts) {
+        if (pPart != nullptr && pSource.get() != pPart)
+            continue;
+        std::unique_ptr<CPart> pCopy = pSource->Clone(pScore.get());
+        if (pCopy == nullptr)
+            continue;
+        if (pSource.get() == m_pDrumTrackPart)
+            pScore->m_pDrumTrackPart = pCopy.get();
+        pScore->AddPart(std::move(pCopy));
+    }
+    pScore->m_textStyles.Copy(m_textStyles);
+    pScore->m_instrumentTemplates = m_instrumentTemplates;
+    pScore->m_drumTrack = m_drumTrack;
+    pScore->ApplyDefaultTempo(m_nBeatUnit, m_nDots, m_nBeatsPerMinute);
+    pScore->m_strTitle = m_strTitle;
+    pScore->m_strComposer = m_strComposer;
+    pScore->m_bFreshRecognition = m_bFreshRecognition;
+    pScore->InvalidateLayout(nullptr);
+    return pScore;
+}
+
+void CScore::ApplyCutTimeTempo(COperationManager* pManager)
+{
+    const CPart* pFirst = GetPart(0);
+    const CSystemManager* pSystems = pFirst != nullptr ? pFirst->GetSystemManager() : nullptr;
+    const CSystem* pSystem = pSystems != nullptr ? pSystems->GetFirstSystem() : nullptr;
+    const CTimeSignatureChunk* pMeter = pSystem != nullptr ? pSystem->GetTimeSignature() : nullptr;
+    if (pMeter == nullptr || pMeter->GetNumerator() != 2
+        || (pMeter->GetDenominator() != 0 && pMeter->GetDenominator() != 2))
+        return;
+    // A half note at 60.
+    SetDefaultTempo(pManager, 3, 0, 60);
+}
+
+void CScore::MergePageScore(CScore& pageScore, BOOL bNewPart, BOOL bAlignBottom)
+{
+    if (pageScore.m_parts.empty())
+        return;
+    const CETextStyleMgr& pageStyles = pageScore.m_textStyles;
+    for (int i = STANDARD_TEXT_STYLE_COUNT; i < pageStyles.GetSize(); ++i) {
+        const LOGFONT& font = pageStyles.GetStyle(i).logFont;
+        const int nPoints = -font.lfHeight;
+        if (m_textStyles.FindRecognitionStyle(nPoints, font.lfItalic) < 0)
+            m_textStyles.AddRecognitionStyle(nPoints, font.lfItalic);
+    }
+    std::unique_ptr<CPart> pPage = std::move(pageScore.m_parts.front());
+    pageScore.m_parts.clear();
+    if (bNewPart || m_parts.empty()) {
+        pPage->SetScore(this);
+        m_parts.push_back(std::move(pPage));
+        return;
+    }
+    // A page whose part has no system has nothing to join.
+    m_parts.back()->AppendPart(*pPage, bAlignBottom);
 }
 
 void CScore::RemovePartAt(int nIndex)

@@ -27,6 +27,10 @@ namespace tv {
 struct CLayoutPools;
 class CLayoutPage;
 class CMidi;
+struct CNewRirSettings;
+struct CSystemTemplate;
+class CScorePageList;
+class CSystemTemplateList;
 class CPaintContext;
 class CPart;
 class COperationManager;
@@ -121,6 +125,36 @@ public:
     // The editing command: a new part at nIndex with fresh ids, as an undo
     // step of its own (a null manager inserts it directly).
     CPart* InsertPart(COperationManager* pManager, int nIndex);
+    // Starts this empty score from the chosen preset of the list: a preset
+    // at or beyond the list's last entry is chosen by the custom line-up's
+    // staff count (and the settings name it); the custom entry is built
+    // from the settings, any other preset's score file is read. Title,
+    // composer and default tempo come from the settings, the instrument
+    // templates are the built-in ones. FALSE when the preset is not in the
+    // list or its file cannot be read.
+    BOOL LoadTemplate(CScoreDocument* pDocument, CNewRirSettings& settings, CSystemTemplate& custom,
+                      const CScorePageList& pageList, const CSystemTemplateList& list);
+    // A new part at nIndex built from the new-score settings and the
+    // line-up of staves (CPart::BuildFromSettings); with a manager as one
+    // "Insert part" step. Answers the part, null when it could not be made.
+    CPart* BuildFromSettings(int nIndex, COperationManager* pManager, const CNewRirSettings& settings,
+                             const CSystemTemplate& lineUp, const CScorePageList& pageList);
+    // A new score of the document (whose id counter starts again from 0)
+    // holding a copy of the part, or of every part when null, with this
+    // score's text styles, instrument templates, drum track, default tempo,
+    // title, composer and fresh-recognition flag; device volumes and layout
+    // mode are a new score's.
+    std::unique_ptr<CScore> CreateFromPart(CScoreDocument* pDocument, const CPart* pPart) const;
+    // A score whose first time signature is cut time (2 over 0 or 2) plays
+    // by default at 60 half notes a minute, as a "Set default tempo" step.
+    void ApplyCutTimeTempo(COperationManager* pManager);
+    // Joins the first part of one recognised page score into this score,
+    // in page order: as a part of its own when bNewPart is set or this
+    // score has none yet (the caller renumbers), else behind the last part
+    // (CPart::AppendPart, bAlignBottom passed on). The page's recognition
+    // text styles are added here where missing. The page score is left
+    // without parts; one without a part changes nothing.
+    void MergePageScore(CScore& pageScore, BOOL bNewPart, BOOL bAlignBottom);
     // Deletes the part at nIndex (the others keep their order), clearing
     // the drum-track part when it is that part, and renumbers; the layout
     // pages are collected again, so that none of the part's stays listed.

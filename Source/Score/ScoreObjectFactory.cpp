@@ -10,14 +10,17 @@
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
 #include "Score/GlissChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/OssiaChunk.h"
 #include "Score/Part.h"
+#include "Score/PedalChunk.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/RestChunk.h"
 #include "Score/Staff.h"
@@ -105,6 +108,7 @@ void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
     RegisterById<CExpressionChunk>(factory);
     RegisterByKind<CHairpinChunkData>(factory);
     RegisterById<CGlissChunkData>(factory);
+    RegisterById<CGuitarChordChunk>(factory);
     RegisterById<CJumpChunk>(factory);
     RegisterById<CKeySignatureChunk>(factory);
     RegisterById<CLongTremoloChunkData>(factory);
@@ -128,6 +132,15 @@ void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
     RegisterById<CTrillChunkData>(factory);
     RegisterById<CTupletChunkData>(factory);
     RegisterById<CVerticalEventChunk>(factory);
+    RegisterById<CControlEvChunk>(factory);
+    RegisterById<CChanPressureChunk>(factory);
+    RegisterById<CKeyPressureChunk>(factory);
+    RegisterById<CPitchBendChunk>(factory);
+    RegisterById<CProgramChangeChunk>(factory);
+    // The status byte and the meta type are the create parameter.
+    RegisterByKind<CSysExEvChunk>(factory);
+    RegisterByKind<CMetaEvChunk>(factory);
+    RegisterByKind<CPedalChunk>(factory);
     // Markers of every kind are one class.
     for (LONG tag : SPANNER_MARKER_TAGS)
         factory.Replace(tag, [tag](int nId, int) { return std::make_unique<CLongChunkEnd>(nId, tag); });

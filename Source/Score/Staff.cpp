@@ -24,7 +24,9 @@
 #include "Score/TrillChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
+#include "Undo/MeasureOperations.h"
 #include "Undo/PartStaffOperations.h"
+#include "Undo/SpannerOperations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -282,6 +284,22 @@ void CStaff::SetTemplate(COperationManager* pRecorder, int nIndex)
         pRecorder->RecordOperation(std::make_unique<COpStaffTemplate>(this, nIndex));
     else
         SetTemplateIndex(nIndex);
+}
+
+void CStaff::ShowAllMeasures(COperationManager* pRecorder)
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr && !pMeasure->IsShown())
+            RecordOrApply(pRecorder, std::make_unique<COpHideMeasure>(pMeasure, TRUE));
+    }
+}
+
+void CStaff::SetBracketing(COperationManager* pRecorder, int nFlags)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpStaffBracketing>(this, nFlags));
+    else
+        SetFlags(nFlags);
 }
 
 CMeasure* CStaff::GetMeasure(int nSystemIndex) const
@@ -799,6 +817,14 @@ CLongChunkData* CStaff::FindSpannerById(int nId) const
     const auto it = std::find_if(m_spanners.begin(), m_spanners.end(),
                                  [nId](const auto& pSpanner) { return pSpanner->GetObjectId() == nId; });
     return it != m_spanners.end() ? it->get() : nullptr;
+}
+
+void CStaff::AppendStaffContent(CStaff& other)
+{
+    for (CMeasure* pMeasure : std::exchange(other.m_measures, {}))
+        InsertMeasureAt(GetMeasureCount(), pMeasure);
+    for (auto& pSpanner : std::exchange(other.m_spanners, {}))
+        AddSpanner(std::move(pSpanner));
 }
 
 void CStaff::RefreshSpanners()

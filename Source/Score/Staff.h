@@ -133,6 +133,11 @@ public:
     void SetNameAndAbbreviation(COperationManager* pRecorder, const CString& strName, const CString& strAbbreviation);
     // Recorded when the recorder records, else SetTemplateIndex.
     void SetTemplate(COperationManager* pRecorder, int nIndex);
+    // Every hidden measure of the staff is shown, recorded when the
+    // recorder records.
+    void ShowAllMeasures(COperationManager* pRecorder);
+    // The grouping flags, recorded when the recorder records.
+    void SetBracketing(COperationManager* pRecorder, int nFlags);
 
     const PercussionMap& GetPercussionMap() const { return m_percussionMap; }
     void SetPercussionMap(const PercussionMap& map) { m_percussionMap = map; }
@@ -166,6 +171,9 @@ public:
     // it is not this staff's.
     std::unique_ptr<CLongChunkData> RemoveSpanner(const CLongChunkData* pSpanner);
     CLongChunkData* FindSpannerById(int nId) const;
+    // Takes over the other staff's measures, behind its own, and its
+    // spanners; the other staff is left with neither.
+    void AppendStaffContent(CStaff& other);
     // Every spanner rebuilds its views, then the MIDI track flushes.
     void RefreshSpanners();
     // Every spanner lays out its views.

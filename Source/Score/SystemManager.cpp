@@ -376,6 +376,165 @@ void CSystemManager::ShiftImagePages(int nOffset)
         pSystem->ShiftImagePages(nOffset);
 }
 
+void CSystemManager::NumberAutomaticEndings(COperationManager* pRecorder)
+{
+    if (m_systems.empty())
+        return;
+    const CBarlineChunk* pFirst = m_systems.front()->GetLeftBarline();
+    DWORD dwPrevious = pFirst != nullptr ? pFirst->GetEndingNumbers() : 0;
+    for (auto& pSystem : m_systems) {
+        CBarlineChunk* pBarline = pSystem->GetRightBarline();
+        if (pBarline == nullptr)
+            continue;
+        DWORD dwMask = pBarline->GetEndingNumbers();
+        const bool bAutomatic = dwMask == CBarlineChunk::AUTOMATIC_ENDING;
+        if (pBarline->IsEndingStop() && dwMask != 0) {
+            if (bAutomatic)
+                dwMask = dwPrevious == 0 ? 1 : dwPrevious * 2;
+            dwPrevious = dwMask;
+        } else {
+            if (bAutomatic)
+                dwMask = 1;
+            if (dwMask != 0)
+                dwPrevious = dwMask;
+            if (pBarline->IsEndingStop())
+                dwPrevious = 0;
+        }
+        if (bAutomatic)
+            pBarline->SetEndingNumbers(pRecorder, dwMask);
+    }
+}
+
+void CSystemManager::ReorderVoicesOfDisplayedStaves(COperationManager* pRecorder)
+{
+    const CSystem* pFirst = GetFirstSystem();
+    if (pFirst == nullptr)
+        return;
+    for (int s = 0; s < pFirst->GetMeasureCount(); ++s) {
+        if (CMeasure* pMeasure = pFirst->GetMeasure(s); pMeasure != nullptr && pMeasure->IsDisplayed())
+            pMeasure->ReorderVoices(pRecorder, FALSE, FALSE);
+    }
+}
+
+void CSystemManager::KeepFirstTimeSignatureOnly(COperationManager* pRecorder)
+{
+    if (m_systems.empty())
+        return;
+    CSystem* pFirst = m_systems.front().get();
+    bool bMissing = false;
+    for (size_t k = 1; k < m_systems.size(); ++k) {
+        CSystem* pSystem = m_systems[k].get();
+        CTimeSignatureChunk* pMeter = pSystem->GetTimeSignature();
+        if (pMeter != nullptr && pMeter->GetSystem() == pSystem) {
+            if (pRecorder != nullptr)
+                pMeter->Delete(pRecorder);
+            else
+                DeleteTimeSignatureDirectly(pMeter);
+        }
+        else if (pMeter == nullptr)
+            bMissing = true;
+    }
+    if (bMissing && pFirst->GetTimeSignature() == nullptr)
+        pFirst->SetTimeSignature(pRecorder, 4, 0);
+    PropagateTimeSignatures();
+}
+
+void CSystemManager::CopySystemLayoutFrom(COperationManager* pRecorder, const CSystem* pSource)
+{
+    if (pSource == nullptr)
+        return;
+    const int nGap = pSource->GetLayoutParam(CSystem::paramVerticalGap);
+    for (auto& pSystem : m_systems) {
+        if (pSystem.get() == pSource)
+            continue;
+        pSystem->SetLayoutParamRecorded(pRecorder, CSystem::paramVerticalGap, nGap);
+        for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+            CMeasure* pMeasure = pSystem->GetMeasure(s);
+            const CMeasure* pModel = pSource->GetMeasure(s);
+            if (pMeasure == nullptr || pModel == nullptr || !pModel->IsDisplayed())
+                continue;
+            for (int nKind = CMeasure::paramLayoutLength0; nKind <= CMeasure::paramLayoutWord; ++nKind)
+                pMeasure->SetParamRecorded(pRecorder, nKind, pModel->GetParam(nKind));
+        }
+    }
+}
+
+BOOL CSystemManager::AppendManager(CSystemManager& other, BOOL bAlignBottom)
+{
+    if (m_systems.empty() || other.m_systems.empty())
+        return FALSE;
+    // Pairs of (this staff, other staff), either may be missing.
+    std::vector<std::pair<CStaff*, CStaff*>> pairs;
+    const std::vector<CStaff*> mine = GetStaves();
+    const std::vector<CStaff*> theirs = other.GetStaves();
+    const auto matches = [](const CStaff* pA, const CStaff* pB) {
+        return pA->GetKind() == pB->GetKind() && pA->IsPercussion() == pB->IsPercussion()
+               && pA->IsTablature() == pB->IsTablature();
+    };
+    const size_t nMine = mine.size();
+    const size_t nTheirs = theirs.size();
+    size_t i = 0;
+    size_t j = 0;
+    while (i < nMine || j < nTheirs) {
+        CStaff* pMine = i < nMine ? mine[bAlignBottom ? nMine - 1 - i : i] : nullptr;
+        CStaff* pTheirs = j < nTheirs ? theirs[bAlignBottom ? nTheirs - 1 - j : j] : nullptr;
+        if (pMine == nullptr || pTheirs == nullptr || matches(pMine, pTheirs)) {
+            pairs.emplace_back(pMine, pTheirs);
+        } else {
+            pairs.emplace_back(pMine, nullptr);
+            pairs.emplace_back(nullptr, pTheirs);
+        }
+        i += pMine != nullptr ? 1 : 0;
+        j += pTheirs != nullptr ? 1 : 0;
+    }
+    if (bAlignBottom)
+        std::reverse(pairs.begin(), pairs.end());
+
+    // A staff either side lacks, at its pair's position, filled with
+    // measures.
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        auto& [pMine, pTheirs] = pairs[k];
+        if (pMine == nullptr) {
+            pMine = CreateStaff(0, pTheirs->GetKind(), static_cast<int>(k));
+            pMine->EnsureMeasures();
+        }
+        if (pTheirs == nullptr) {
+            pTheirs = other.CreateStaff(0, pMine->GetKind(), static_cast<int>(k));
+            pTheirs->EnsureMeasures();
+        }
+    }
+
+    CSystem* pLastMine = GetLastSystem();
+    CSystem* pFirstTheirs = other.GetFirstSystem();
+    for (auto& pSystem : other.m_systems) {
+        pSystem->SetManager(this);
+        m_systems.push_back(std::move(pSystem));
+    }
+    other.m_systems.clear();
+    for (auto& [pMine, pTheirs] : pairs)
+        pMine->AppendStaffContent(*pTheirs);
+    const std::vector<CStaff*> staves = GetStaves();
+    for (size_t k = 0; k < m_systems.size(); ++k) {
+        m_systems[k]->SetIndex(static_cast<int>(k));
+        m_systems[k]->RealignMeasures(staves);
+    }
+
+    // The join: this part's last barline takes over the other's first,
+    // which goes when its system lets go of it.
+    CBarlineChunk* pJoin = pLastMine->GetRightBarline();
+    if (CBarlineChunk* pAbsorbed = pFirstTheirs->GetLeftBarline(); pAbsorbed != nullptr && pAbsorbed != pJoin)
+        pJoin->MergeFrom(*pAbsorbed);
+    pFirstTheirs->SetBarline(TRUE, pJoin, nullptr);
+    for (size_t k = static_cast<size_t>(pLastMine->GetIndex()) + 1; k < m_systems.size(); ++k)
+        AddMidiBar(m_systems[k].get(), static_cast<int>(k));
+    for (auto& pSystem : m_systems) {
+        if (CBarlineChunk* pRight = pSystem->GetRightBarline(); pRight != nullptr)
+            pRight->SetPart(m_pPart);
+    }
+    RenumberBars();
+    return TRUE;
+}
+
 void CSystemManager::SetAllSystemGaps(COperationManager* pRecorder, int nValue)
 {
     for (auto& pSystem : m_systems)

@@ -112,8 +112,30 @@ public:
     void ChainClefsAndKeys();
     // Width x percent / 100 for every system, directly.
     void ScaleWidths(int nPercent);
+    // Recognition marks an ending to be numbered with the mask 255: walking
+    // the right barlines, an ending that starts where the one before closes
+    // takes the next number (masks 1, 2, 4 ...), any other the first.
+    void NumberAutomaticEndings(COperationManager* pRecorder);
+    // Voice reordering (CMeasure::ReorderVoices, which runs on along each
+    // staff) from every displayed measure of the first system.
+    void ReorderVoicesOfDisplayedStaves(COperationManager* pRecorder);
+    // One time signature for the whole part: those starting after the
+    // first system are deleted, and when some system has none in force the
+    // first system gets common time (4 over 0).
+    void KeepFirstTimeSignatureOnly(COperationManager* pRecorder);
+    // Every other system takes the source's vertical gap, and its measures
+    // the layout lengths and word of the source's measure of the same staff
+    // where that one is displayed.
+    void CopySystemLayoutFrom(COperationManager* pRecorder, const CSystem* pSource);
     // Every system's measures move their image regions nOffset pages on.
     void ShiftImagePages(int nOffset);
+    // Joins the other part's staves and systems behind this part's (the
+    // next recognised page): staves are paired from the top, or from the
+    // bottom with bAlignBottom, and a staff either side lacks is created
+    // with its measures; this part's last barline absorbs the other's first.
+    // The other manager is left empty. Refused (FALSE, nothing changed)
+    // when either part has no system.
+    BOOL AppendManager(CSystemManager& other, BOOL bAlignBottom);
     // Layout parameter 0 (the vertical gap) of every system, recorded when
     // the recorder records.
     void SetAllSystemGaps(COperationManager* pRecorder, int nValue);

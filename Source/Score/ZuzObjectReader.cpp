@@ -12,15 +12,18 @@
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
 #include "Score/GlissChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/OssiaChunk.h"
 #include "Score/Part.h"
+#include "Score/PedalChunk.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/RestChunk.h"
 #include "Score/ScoreObjectFactory.h"
@@ -52,7 +55,7 @@ namespace {
 
 // Every tag the reader creates objects for besides the spanner markers;
 // other records are skipped.
-constexpr std::array<LONG, 36> READ_TAGS = {
+constexpr std::array<LONG, 45> READ_TAGS = {
     CArpeggioChunk::TAG,  CBarlineChunk::TAG,       CBeamChunkData::TAG,      CBreathChunk::TAG,
     CClefChunk::TAG,      CExpressionChunk::TAG,    CKeySignatureChunk::TAG,  CMeasure::TAG,
     CNoteChunk::TAG,      CPart::TAG,               CJumpChunk::TAG,          CRestChunk::TAG,
@@ -62,7 +65,9 @@ constexpr std::array<LONG, 36> READ_TAGS = {
     CAccelerandoChunkData::TAG, CCrescendoChunkData::TAG, CDynaSymbolChunk::TAG, CHairpinChunkData::TAG,
     CRehearsalChunk::TAG, CTempoMarkChunk::TAG, CTempoRubatoChunk::TAG, CTempoSymbolChunk::TAG, TAG_TEXT,
     CAll8ChunkData::TAG,  CGlissChunkData::TAG,     CLongTremoloChunkData::TAG, COssiaChunkData::TAG,
-    CTabulatureStemChunk::TAG, CTabulatureNoteChunk::TAG,
+    CControlEvChunk::TAG, CChanPressureChunk::TAG,  CKeyPressureChunk::TAG,   CPitchBendChunk::TAG,
+    CProgramChangeChunk::TAG, CSysExEvChunk::TAG,   CMetaEvChunk::TAG,      CPedalChunk::TAG,
+    CGuitarChordChunk::TAG, CTabulatureStemChunk::TAG, CTabulatureNoteChunk::TAG,
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

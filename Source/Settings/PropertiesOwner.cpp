@@ -2,9 +2,11 @@
 
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
+#include "Settings/PropertyUIBuilder.h"
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace tv {
 
@@ -35,7 +37,7 @@ constexpr const char* kMissingString = "error";
 
 } // namespace
 
-IPropertiesOwner::IPropertiesOwner() : m_defaultFont{}
+IPropertiesOwner::IPropertiesOwner() : m_pBuilder(std::make_unique<CPropertyUIBuilder>()), m_defaultFont{}
 {
     m_defaultFont.lfHeight = 10;
     std::strcpy(m_defaultFont.lfFaceName, "Times New Roman");
@@ -50,11 +52,192 @@ IPropertiesOwner::~IPropertiesOwner()
 void IPropertiesOwner::CreateInternalSet(bool bPersistent)
 {
     m_pInternalSet = std::make_unique<CPropertySet>(bPersistent);
+    m_pBuilder->SetTarget(m_pInternalSet.get());
 }
 
 void IPropertiesOwner::CreateVisibleSet(bool bPersistent)
 {
     m_pVisibleSet = std::make_unique<CPropertySet>(bPersistent);
+    m_pBuilder->SetTarget(m_pVisibleSet.get());
+}
+
+namespace {
+
+CString LoadText(UINT nTextId)
+{
+    CString strText;
+    if (nTextId != 0)
+        strText.LoadString(nTextId);
+    return strText;
+}
+
+CPropertyControlDesc MakeDesc(int nKind, const CRect& rect)
+{
+    CPropertyControlDesc desc;
+    desc.nKind = nKind;
+    desc.rect = rect;
+    return desc;
+}
+
+template <class Item, class... Args>
+void DeclareKind(CPropertyUIBuilder& builder, UINT nId, Args&&... args)
+{
+    auto pItem = std::make_unique<Item>(nId);
+    pItem->Init(std::forward<Args>(args)...);
+    builder.DeclareItem(std::move(pItem));
+}
+
+} // namespace
+
+void IPropertiesOwner::AddPage(UINT nNameId)
+{
+    m_pBuilder->AddPage(nNameId);
+}
+
+void IPropertiesOwner::AddGroup(UINT nTitleId, const CRect& rect)
+{
+    m_pBuilder->AddGroup(nTitleId, rect);
+}
+
+void IPropertiesOwner::AddGroup(const CString& strTitle, const CRect& rect)
+{
+    m_pBuilder->AddGroup(strTitle, rect);
+}
+
+void IPropertiesOwner::DeclareBinary(UINT nId, bool bLoad, const std::vector<BYTE>& value)
+{
+    DeclareKind<CPropertyItem_binary>(*m_pBuilder, nId, value, bLoad);
+}
+
+void IPropertiesOwner::DeclareBool(UINT nId, bool bLoad, bool bValue)
+{
+    DeclareKind<CPropertyItem_bool>(*m_pBuilder, nId, bValue, bLoad);
+}
+
+void IPropertiesOwner::DeclareCommand(UINT nId, UINT nCommandId)
+{
+    m_pBuilder->DeclareItem(std::make_unique<CPropertyItem_command>(nId, nCommandId));
+}
+
+void IPropertiesOwner::DeclareDouble(UINT nId, bool bLoad, double dValue)
+{
+    DeclareKind<CPropertyItem_double>(*m_pBuilder, nId, dValue, bLoad);
+}
+
+void IPropertiesOwner::DeclareDword(UINT nId, bool bLoad, DWORD dwValue)
+{
+    DeclareKind<CPropertyItem_dword>(*m_pBuilder, nId, dwValue, bLoad);
+}
+
+void IPropertiesOwner::DeclareInt(UINT nId, bool bLoad, int nValue)
+{
+    DeclareKind<CPropertyItem_int>(*m_pBuilder, nId, nValue, bLoad);
+}
+
+void IPropertiesOwner::DeclareStringProperty(UINT nId, bool bLoad, const CString& strValue, bool bEmptyMeansDefault)
+{
+    DeclareKind<CPropertyItem_string>(*m_pBuilder, nId, strValue, bLoad, bEmptyMeansDefault);
+}
+
+void IPropertiesOwner::AddLabel(UINT nTextId, const CRect& rect, int nBinding, int nValue1, int nValue2)
+{
+    AddLabel(LoadText(nTextId), rect, nBinding, nValue1, nValue2);
+}
+
+void IPropertiesOwner::AddLabel(const CString& strText, const CRect& rect, int nBinding, int nValue1, int nValue2)
+{
+    CPropertyControlDesc desc = MakeDesc(PROPERTY_CONTROL_LABEL, rect);
+    desc.texts.push_back(strText);
+    desc.nValue1 = nValue1;
+    desc.nValue2 = nValue2;
+    m_pBuilder->AddControl(std::move(desc), nBinding);
+}
+
+void IPropertiesOwner::AddButton(UINT nTextId, const CRect& rect, int nBinding)
+{
+    CPropertyControlDesc desc = MakeDesc(PROPERTY_CONTROL_BUTTON, rect);
+    desc.texts.push_back(LoadText(nTextId));
+    m_pBuilder->AddControl(std::move(desc), nBinding);
+}
+
+void IPropertiesOwner::AddCheckBox(UINT nTextId, const CRect& rect, int nBinding)
+{
+    AddCheckBox(LoadText(nTextId), rect, nBinding);
+}
+
+void IPropertiesOwner::AddCheckBox(const CString& strText, const CRect& rect, int nBinding)
+{
+    CPropertyControlDesc desc = MakeDesc(PROPERTY_CONTROL_CHECK_BOX, rect);
+    desc.texts.push_back(strText);
+    m_pBuilder->AddControl(std::move(desc), nBinding);
+}
+
+void IPropertiesOwner::AddRadioButton(UINT nTextId, const CRect& rect, int nBinding, int nIndex)
+{
+    CPropertyControlDesc desc = MakeDesc(PROPERTY_CONTROL_RADIO, rect);
+    desc.texts.push_back(LoadText(nTextId));
+    desc.nRadioIndex = nIndex;
+    m_pBuilder->AddControl(std::move(desc), nBinding);
+}
+
+void IPropertiesOwner::AddEdit(const CRect& rect, int nBinding, int nOption, int nMin, int nMax,
+                               const CRect* pLabelRect, UINT nLabelTextId)
+{
+    CPropertyControlDesc desc = MakeDesc(PROPERTY_CONTROL_EDIT, rect);
+    desc.nOption = nOption;
+    desc.nMin = nMin;
+    desc.nMax = nMax;
+    if (pLabelRect != nullptr) {
+        desc.labelRect = *pLabelRect;
+        desc.texts.push_back(LoadText(nLabelTextId));
+    }
+    m_pBuilder->AddControl(std::move(desc), nBinding);
+}
+
+void IPropertiesOwner::AddSpin(const CRect& rect, int nBinding, int nMin, int nMax)
+{
+    CPropertyControlDesc desc = MakeDesc(PROPERTY_CONTROL_SPIN, rect);
+    desc.nMin = nMin;
+    desc.nMax = nMax;
+    m_pBuilder->AddControl(std::move(desc), nBinding);
+}
+
+void IPropertiesOwner::AddDoubleSpin(const CRect& rect, int nBinding, double dMin, double dMax)
+{
+    CPropertyControlDesc desc = MakeDesc(PROPERTY_CONTROL_SPIN_DOUBLE, rect);
+    desc.dMin = dMin;
+    desc.dMax = dMax;
+    m_pBuilder->AddControl(std::move(desc), nBinding);
+}
+
+void IPropertiesOwner::AddCombo(const std::vector<UINT>& textIds, const CRect& rect, int nBinding)
+{
+    std::vector<CString> texts;
+    for (UINT nTextId : textIds)
+        texts.push_back(LoadText(nTextId));
+    AddCombo(texts, rect, nBinding, 0);
+}
+
+void IPropertiesOwner::AddCombo(const std::vector<CString>& texts, const CRect& rect, int nBinding, BYTE nFlag)
+{
+    CPropertyControlDesc desc = MakeDesc(PROPERTY_CONTROL_COMBO, rect);
+    desc.texts = texts;
+    desc.nFlag = nFlag;
+    m_pBuilder->AddControl(std::move(desc), nBinding);
+}
+
+void IPropertiesOwner::AddSlider(const CRect& rect, int nMin, int nMax, int nBinding, int nOption,
+                                 const CRect* pLabelRect, const char* lpszFormat)
+{
+    CPropertyControlDesc desc = MakeDesc(PROPERTY_CONTROL_SLIDER, rect);
+    desc.nMin = nMin;
+    desc.nMax = nMax;
+    desc.nOption = nOption;
+    if (pLabelRect != nullptr)
+        desc.labelRect = *pLabelRect;
+    if (lpszFormat != nullptr)
+        desc.texts.push_back(CString(lpszFormat));
+    m_pBuilder->AddControl(std::move(desc), nBinding);
 }
 
 void IPropertiesOwner::SetVisibleSetCaption(const CString& strCaption)

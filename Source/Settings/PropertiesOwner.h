@@ -14,6 +14,8 @@
 namespace tv {
 
 class CPropertySet;
+class CPropertyUIBuilder;
+class CRect;
 class CZuzReader;
 class CZuzWriter;
 
@@ -26,9 +28,43 @@ public:
     IPropertiesOwner(const IPropertiesOwner&) = delete;
     IPropertiesOwner& operator=(const IPropertiesOwner&) = delete;
 
-    // Replace the set of that slot, with all its items, by a new empty one.
+    // Replace the set of that slot, with all its items, by a new empty one;
+    // the declarations below go to it from then on.
     void CreateInternalSet(bool bPersistent);
     void CreateVisibleSet(bool bPersistent);
+
+    // Declarations, in one sequence per set: a page, its groups, in each
+    // group properties, each followed by its controls. A text id is loaded
+    // at declaration (0 gives an empty text). A control's binding makes it
+    // the item's main control (1: id = property id, or id + index for a
+    // radio button), a secondary one (2: id + 0x4000) or neither. What has
+    // nothing to attach to is dropped.
+    void AddPage(UINT nNameId);
+    void AddGroup(UINT nTitleId, const CRect& rect);
+    void AddGroup(const CString& strTitle, const CRect& rect);
+    void DeclareBinary(UINT nId, bool bLoad, const std::vector<BYTE>& value);
+    void DeclareBool(UINT nId, bool bLoad, bool bValue);
+    void DeclareCommand(UINT nId, UINT nCommandId);
+    void DeclareDouble(UINT nId, bool bLoad, double dValue);
+    void DeclareDword(UINT nId, bool bLoad, DWORD dwValue);
+    void DeclareInt(UINT nId, bool bLoad, int nValue);
+    void DeclareStringProperty(UINT nId, bool bLoad, const CString& strValue, bool bEmptyMeansDefault);
+    void AddLabel(UINT nTextId, const CRect& rect, int nBinding, int nValue1, int nValue2);
+    void AddLabel(const CString& strText, const CRect& rect, int nBinding, int nValue1, int nValue2);
+    void AddButton(UINT nTextId, const CRect& rect, int nBinding);
+    void AddCheckBox(UINT nTextId, const CRect& rect, int nBinding);
+    void AddCheckBox(const CString& strText, const CRect& rect, int nBinding);
+    void AddRadioButton(UINT nTextId, const CRect& rect, int nBinding, int nIndex);
+    // The label text is kept only with a label rectangle.
+    void AddEdit(const CRect& rect, int nBinding, int nOption, int nMin, int nMax, const CRect* pLabelRect,
+                 UINT nLabelTextId);
+    void AddSpin(const CRect& rect, int nBinding, int nMin, int nMax);
+    void AddDoubleSpin(const CRect& rect, int nBinding, double dMin, double dMax);
+    void AddCombo(const std::vector<UINT>& textIds, const CRect& rect, int nBinding);
+    void AddCombo(const std::vector<CString>& texts, const CRect& rect, int nBinding, BYTE nFlag);
+    void AddSlider(const CRect& rect, int nMin, int nMax, int nBinding, int nOption, const CRect* pLabelRect,
+                   const char* lpszFormat);
+    CPropertyUIBuilder& GetUIBuilder() const { return *m_pBuilder; }
     // The caption of the visible set; nothing without one.
     void SetVisibleSetCaption(const CString& strCaption);
 
@@ -84,6 +120,7 @@ public:
     BOOL ReadZuz(CZuzReader& reader);
 
 private:
+    std::unique_ptr<CPropertyUIBuilder> m_pBuilder;
     std::unique_ptr<CPropertySet> m_pVisibleSet;
     std::unique_ptr<CPropertySet> m_pInternalSet;
     LOGFONT m_defaultFont;

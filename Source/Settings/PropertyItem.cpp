@@ -3,7 +3,12 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/Controls/Button.h"
+#include "Mac/MacMFC/Controls/ComboBox.h"
+#include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Controls/SpinButtonCtrl.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApp.h"
 
 #include <array>
@@ -102,6 +107,87 @@ void TerminateFaceName(LOGFONT& font)
 
 CPropertyItem::CPropertyItem(UINT nId, int nType) : m_nId(nId), m_nType(nType)
 {
+}
+
+namespace {
+
+// The control as its class, or null when it is of another.
+template <class Control>
+Control* ControlAs(CWnd* pWnd, CRuntimeClass* pClass)
+{
+    return static_cast<Control*>(AfxDynamicDownCast(pClass, pWnd));
+}
+
+} // namespace
+
+void CPropertyItem::InitControls(CWnd* pDialog)
+{
+    if (pDialog == nullptr)
+        return;
+    for (const CPropertyControlDesc& desc : m_controlDescs) {
+        CWnd* pControl = pDialog->GetDlgItem(static_cast<int>(desc.nControlId));
+        if (pControl == nullptr)
+            continue;
+        switch (desc.nKind) {
+        case PROPERTY_CONTROL_EDIT:
+            if (desc.nOption == PROPERTY_EDIT_WITH_SPIN) {
+                CWnd* pSpin = pDialog->GetDlgItem(static_cast<int>(desc.nControlId) + 1);
+                if (auto* pSpinCtrl = ControlAs<CSpinButtonCtrl>(pSpin, RUNTIME_CLASS(CSpinButtonCtrl))) {
+                    pSpinCtrl->SetRange32(desc.nMin, desc.nMax);
+                    pSpinCtrl->SetBuddy(pControl);
+                    m_boundControls.push_back(pSpin);
+                }
+            }
+            break;
+        case PROPERTY_CONTROL_SPIN:
+            if (auto* pSpin = ControlAs<CSpinButtonCtrl>(pControl, RUNTIME_CLASS(CSpinButtonCtrl)))
+                pSpin->SetRange(static_cast<short>(desc.nMin & 0xFFFF), static_cast<short>(desc.nMax & 0xFFFF));
+            break;
+        case PROPERTY_CONTROL_SPIN_DOUBLE:
+            if (auto* pSpin = ControlAs<CDoubleSpinButtonCtrl>(pControl, RUNTIME_CLASS(CDoubleSpinButtonCtrl)))
+                pSpin->SetRange(desc.dMin, desc.dMax);
+            break;
+        case PROPERTY_CONTROL_COMBO:
+            if (auto* pCombo = ControlAs<CComboBox>(pControl, RUNTIME_CLASS(CComboBox))) {
+                for (const CString& strText : desc.texts)
+                    pCombo->AddString(strText);
+            }
+            break;
+        case PROPERTY_CONTROL_SLIDER:
+            if (auto* pSlider = ControlAs<CSliderCtrl>(pControl, RUNTIME_CLASS(CSliderCtrl)))
+                pSlider->SetRange(desc.nMin, desc.nMax, FALSE);
+            break;
+        default:
+            break;
+        }
+        m_boundControls.push_back(pControl);
+    }
+}
+
+void CPropertyItem::SetRadioIndex(int nIndex)
+{
+    int nPosition = 0;
+    for (CWnd* pControl : m_boundControls) {
+        if (pControl->m_nKindTag != CONTROL_KIND_RADIO)
+            continue;
+        if (auto* pButton = ControlAs<CButton>(pControl, RUNTIME_CLASS(CButton)))
+            pButton->SetCheck(nPosition == nIndex ? 1 : 0);
+        ++nPosition;
+    }
+}
+
+int CPropertyItem::GetRadioIndex() const
+{
+    int nPosition = 0;
+    for (CWnd* pControl : m_boundControls) {
+        if (pControl->m_nKindTag != CONTROL_KIND_RADIO)
+            continue;
+        auto* pButton = ControlAs<CButton>(pControl, RUNTIME_CLASS(CButton));
+        if (pButton != nullptr && pButton->GetCheck() != 0)
+            return nPosition;
+        ++nPosition;
+    }
+    return nPosition;
 }
 
 CPropertyItem::~CPropertyItem() = default;

@@ -8,6 +8,7 @@
 // "Settings", key "%x" of the id) and loads itself from it, and writes its
 // current value into a ZUZ document and reads it back.
 
+#include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinGdi.h"
 
@@ -16,8 +17,51 @@
 
 namespace tv {
 
+class CPropertyGroup;
+class CWnd;
 class CZuzReader;
 class CZuzWriter;
+
+// Kinds of the settings dialog's controls.
+constexpr int PROPERTY_CONTROL_LABEL = 1;
+constexpr int PROPERTY_CONTROL_BUTTON = 2;
+constexpr int PROPERTY_CONTROL_CHECK_BOX = 3;
+constexpr int PROPERTY_CONTROL_RADIO = 4;
+constexpr int PROPERTY_CONTROL_EDIT = 6;
+constexpr int PROPERTY_CONTROL_SPIN = 7;
+constexpr int PROPERTY_CONTROL_SPIN_DOUBLE = 8;
+constexpr int PROPERTY_CONTROL_COMBO = 9;
+constexpr int PROPERTY_CONTROL_SLIDER = 10;
+
+// Control ids: a secondary control of a property takes the id plus this;
+// a control bound to nothing takes the unbound id.
+constexpr UINT PROPERTY_SECONDARY_CONTROL = 0x4000;
+constexpr UINT PROPERTY_UNBOUND_CONTROL = 0xFFFF;
+
+// Options: an edit box with a spin control of the next id, a slider with a
+// value label of the next id.
+constexpr int PROPERTY_EDIT_WITH_SPIN = 7;
+constexpr int PROPERTY_SLIDER_WITH_LABEL = 1;
+
+// Which control of which kind, id and range shows a property.
+struct CPropertyControlDesc {
+    int nKind = 0;
+    int nOption = 0;
+    BYTE nFlag = 0;        // given with a combo box's texts
+    int nRadioIndex = 0;
+    int nMin = 0;
+    int nMax = 0;
+    double dMin = 0.0;
+    double dMax = 0.0;
+    // Caption, combo entries, an edit box's label text or a slider's value
+    // format, by kind.
+    std::vector<CString> texts;
+    CRect rect;
+    CRect labelRect;
+    UINT nControlId = 0;
+    int nValue1 = 0;       // the two values given with a label
+    int nValue2 = 0;
+};
 
 // Type codes of the kinds, as stored in ZUZ documents.
 constexpr int PROPERTY_TYPE_UNKNOWN = 'u';
@@ -59,6 +103,37 @@ public:
     UINT GetId() const { return m_nId; }
     int GetType() const { return m_nType; }
 
+    // The group the item was declared in, or null.
+    CPropertyGroup* GetGroup() const { return m_pGroup; }
+    void SetGroup(CPropertyGroup* pGroup) { m_pGroup = pGroup; }
+    // The kind of the control bound with 1, whose id is the property id;
+    // the dialog exchanges the working value with it. 0 while there is none.
+    int GetPrimaryKind() const { return m_nPrimaryKind; }
+    void SetPrimaryKind(int nKind) { m_nPrimaryKind = nKind; }
+    const std::vector<CPropertyControlDesc>& GetControlDescs() const { return m_controlDescs; }
+    void AddControlDesc(const CPropertyControlDesc& desc) { m_controlDescs.push_back(desc); }
+
+    // Fetches the dialog's control of every descriptor, prepares it by kind
+    // (ranges, combo entries, an edit box's spin control) and binds it.
+    void InitControls(CWnd* pDialog);
+    // The controls bound by InitControls, in order; not owned.
+    const std::vector<CWnd*>& GetBoundControls() const { return m_boundControls; }
+    void ReleaseControls() { m_boundControls.clear(); }
+    // Checks the bound radio button at the index and unchecks the others.
+    void SetRadioIndex(int nIndex);
+    // The position of the first checked bound radio button; the number of
+    // radio buttons when none is checked.
+    int GetRadioIndex() const;
+    // Hands every descriptor of a secondary control to the function.
+    template <class F>
+    void OfferSecondaryControls(F&& offer) const
+    {
+        for (const CPropertyControlDesc& desc : m_controlDescs) {
+            if ((desc.nControlId & PROPERTY_SECONDARY_CONTROL) != 0)
+                offer(*this, desc);
+        }
+    }
+
     // Whether entries of this type code can be read, and skipped, in a ZUZ
     // property list: binary and command items have no such form.
     static bool HasZuzForm(int nType);
@@ -77,6 +152,10 @@ protected:
 private:
     UINT m_nId;
     int m_nType;
+    CPropertyGroup* m_pGroup = nullptr;
+    int m_nPrimaryKind = 0;
+    std::vector<CPropertyControlDesc> m_controlDescs;
+    std::vector<CWnd*> m_boundControls;
 };
 
 // The three values of an item kind and what they share: the settings

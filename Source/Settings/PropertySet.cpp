@@ -3,6 +3,9 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 
+#include <QListWidget>
+#include <QStackedWidget>
+
 namespace tv {
 
 CPropertySet::CPropertySet(bool bPersistent) : m_bPersistent(bPersistent)
@@ -17,6 +20,35 @@ CPropertyItem* CPropertySet::AddItem(std::unique_ptr<CPropertyItem> pItem)
         return nullptr;
     const auto [it, bInserted] = m_items.try_emplace(pItem->GetId(), std::move(pItem));
     return bInserted ? it->second.get() : nullptr;
+}
+
+CPropertyPageNode* CPropertySet::AdoptPage(UINT nKey, std::unique_ptr<CPropertyPageNode> pPage)
+{
+    auto& pSlot = m_pages[nKey];
+    pSlot = std::move(pPage);
+    return pSlot.get();
+}
+
+void CPropertySet::BuildPageList(QListWidget* pList, QStackedWidget* pStack,
+                                 const std::map<UINT, QWidget*>& pageWidgets) const
+{
+    for (const auto& [nKey, pPage] : m_pages) {
+        CString strName;
+        strName.LoadString(pPage->GetNameId());
+        pList->addItem(strName.ToQString());
+        const auto it = pageWidgets.find(pPage->GetNameId());
+        pStack->addWidget(it != pageWidgets.end() && it->second != nullptr ? it->second : new QWidget(pStack));
+    }
+}
+
+void CPropertySet::ReleaseControls()
+{
+    for (const auto& [nId, pItem] : m_items)
+        pItem->ReleaseControls();
+    for (const auto& [nKey, pPage] : m_pages) {
+        for (const auto& [nGroupKey, pGroup] : pPage->GetGroups())
+            pGroup->ReleaseWindows();
+    }
 }
 
 CPropertyItem* CPropertySet::FindItem(UINT nId) const

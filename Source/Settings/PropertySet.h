@@ -6,9 +6,14 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Settings/PropertyItem.h"
+#include "Settings/PropertyPageNode.h"
 
 #include <map>
 #include <memory>
+
+class QListWidget;
+class QStackedWidget;
+class QWidget;
 
 namespace tv {
 
@@ -18,6 +23,7 @@ class CZuzWriter;
 class CPropertySet {
 public:
     using ItemMap = std::map<UINT, std::unique_ptr<CPropertyItem>>;
+    using PageMap = std::map<UINT, std::unique_ptr<CPropertyPageNode>>;
 
     explicit CPropertySet(bool bPersistent);
     ~CPropertySet();
@@ -35,6 +41,22 @@ public:
     // The item of the id, or null.
     CPropertyItem* FindItem(UINT nId) const;
     const ItemMap& GetItems() const { return m_items; }
+
+    // Takes the page under the key and answers it.
+    CPropertyPageNode* AdoptPage(UINT nKey, std::unique_ptr<CPropertyPageNode> pPage);
+    const PageMap& GetPages() const { return m_pages; }
+    // Per page in key order: its name into the list, its widget from the
+    // map (by page-name id, a new empty one when missing) into the stack.
+    void BuildPageList(QListWidget* pList, QStackedWidget* pStack, const std::map<UINT, QWidget*>& pageWidgets) const;
+    // Hands every item's secondary-control descriptors to the function.
+    template <class F>
+    void OfferSecondaryControls(F&& offer) const
+    {
+        for (const auto& [nId, pItem] : m_items)
+            pItem->OfferSecondaryControls(offer);
+    }
+    // Unbinds every item's controls and deletes the groups' window objects.
+    void ReleaseControls();
 
     // Each runs the item operation on every item in id order; SaveAll only
     // on a persistent set.
@@ -59,6 +81,7 @@ private:
     bool m_bPersistent;
     CString m_strCaption;   // title of the settings dialog that shows the set
     ItemMap m_items;
+    PageMap m_pages;
 };
 
 // Adds a property of the kind with its default, taking its stored value

@@ -13,6 +13,7 @@
 #include "Resources/MenuTemplates.h"
 #include "Settings/PropertiesOwner.h"
 #include "UI/BlueTabBar.h"
+#include "Win/DynamicDataExchange.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -118,7 +119,7 @@ ModeRow RowOfMode(int nMode)
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame() : m_pDDEState(std::make_unique<CDDEState>())
 {
     AfxGetModuleState()->m_pMainWnd = this;
     if (objectName().isEmpty())
@@ -152,6 +153,7 @@ CMainFrame::~CMainFrame()
     if (menuBar() != nullptr)
         menuBar()->clear();
     m_menuCache.clear();
+    m_pDDEState.reset();
     DetachWidget();
     m_hWnd = nullptr;
     if (AfxGetModuleState()->m_pMainWnd == this)
@@ -184,6 +186,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT)
     SelectMode(MODE_NO_DOCUMENT, false);
     TVQtActionManager::Instance()->UpdateAllActions();
     FilterQtEvents({QEvent::Close, QEvent::Show});
+    DDEEnable(m_pDDEState.get(), this);
     return 0;
 }
 

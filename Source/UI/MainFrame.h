@@ -21,6 +21,7 @@ class QStatusBar;
 namespace tv {
 
 class CBlueTabBar;
+class CDDEState;
 class CDialog;
 class CMenu;
 class CStatusBarMac;
@@ -77,6 +78,8 @@ public:
     // The mode of the view kind that became active.
     void SetModeForView(int nViewKind, bool bFlag);
     int GetCurrentMode() const { return m_nCurrentMode; }
+    // The atoms registered for the shell's DDE open, from creation on.
+    const CDDEState& GetDDEState() const { return *m_pDDEState; }
 
     // The top-level menus of the menu bar, built on first ask and kept.
     std::vector<CMenu*> GetMenus(int nMenuId) override;
@@ -110,6 +113,7 @@ private:
     TVQtMdiArea* m_pMdiArea = nullptr;
     QStatusBar* m_pStatusBar = nullptr;
     std::map<int, std::vector<std::unique_ptr<CMenu>>> m_menuCache;
+    std::unique_ptr<CDDEState> m_pDDEState;
     std::vector<CDialog*> m_registeredDialogs;
     CView* m_pCurrentView = nullptr;
 };

@@ -5,6 +5,7 @@
 // MIDI event chunks, tempo marks, rubato marks and texts. Inserting or
 // deleting a dynamics symbol makes its staff relink its dynamics.
 
+#include "Score/GuitarChordChunk.h"
 #include "Score/MidiChunk.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/TextChunk.h"
@@ -64,5 +65,9 @@ using COpTempoRubatoData = CValueChangeOperation<CNarrowedOperation<COpMeasureCh
 // The lines and the style.
 using COpTextChangeData = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CTextChunk>,
                                                 &CTextChunk::GetText, &CTextChunk::SetTextDirect>;
+// The whole chord record and the display override.
+using COpGuitarChordChunkChange =
+    CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CGuitarChordChunk>, &CGuitarChordChunk::GetState,
+                          &CGuitarChordChunk::SetState>;
 
 } // namespace tv

@@ -197,9 +197,9 @@ TEST_F(DynamicsLineTest, TheHairpinsHandlesDragOpeningBasePitchAndMarkers)
     CHairpinChunkData* pHairpin = Make<CHairpinChunkData>(0x0800, 0x3000, 1);
     auto* pView = static_cast<CHarpinChunk*>(pHairpin->GetFirstView());
     ASSERT_NE(pView, nullptr);
-    std::vector<int> slots;
+    std::vector<int> spotSlots;
     const CLayoutCell cell(0);
-    pView->AddHotSpots(hotSpots, slots, &cell);
+    pView->AddHotSpots(hotSpots, spotSlots, &cell);
     ASSERT_EQ(hotSpots.made.size(), 3u);
     EXPECT_EQ(hotSpots.made[0].nSubKind, CHarpinChunk::spotBegin | CHarpinChunk::spotBase);
     EXPECT_EQ(hotSpots.made[1].nSubKind, 26);

@@ -72,9 +72,9 @@ TEST(RestChunk, ThePositionHandleMovesTheRest)
     TestGrid grid;
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {-QUARTER});
     auto* pRest = dynamic_cast<CRestChunk*>(pEvent->GetVoiceChunk(0));
-    std::vector<int> slots;
+    std::vector<int> spotSlots;
     const CLayoutCell cell(400);
-    pRest->AddHotSpots(pool, slots, &cell);
+    pRest->AddHotSpots(pool, spotSlots, &cell);
     ASSERT_EQ(pool.made.size(), 1u);
     EXPECT_EQ(pool.made[0].x, 400);
     EXPECT_EQ(pool.made[0].nValue, 0x88004 * 256);
@@ -86,7 +86,7 @@ TEST(RestChunk, ThePositionHandleMovesTheRest)
 
     // Under a tablature clef a rest has no handle.
     InsertClefDirectly(grid.Measure(0, 0), 0, 9)->SetKind(CClefChunk::kindTablature);
-    pRest->AddHotSpots(pool, slots, &cell);
+    pRest->AddHotSpots(pool, spotSlots, &cell);
     EXPECT_EQ(pool.made.size(), 1u);
 }
 

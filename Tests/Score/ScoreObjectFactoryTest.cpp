@@ -8,11 +8,14 @@
 #include "Score/ClefChunk.h"
 #include "Score/ExpressionChunk.h"
 #include "Score/GlissChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
+#include "Score/PedalChunk.h"
 #include "Score/MeasureChunk.h"
 #include "Score/MeasureSimplePosChunk.h"
 #include "Score/NoteChunk.h"
@@ -76,7 +79,10 @@ std::vector<ClassOfTag> ExpectedClasses()
         Class<CTempoMarkChunk>(),     Class<CTempoRubatoChunk>(), Class<CTempoSymbolChunk>(),
         Class<CAccelerandoChunkData>(), Class<CRehearsalChunk>(), {TAG_TEXT, typeid(CTextChunk)},
         Class<CAll8ChunkData>(),      Class<CGlissChunkData>(), Class<CLongTremoloChunkData>(),
-        Class<COssiaChunkData>(),
+        Class<COssiaChunkData>(),     Class<CControlEvChunk>(), Class<CChanPressureChunk>(),
+        Class<CKeyPressureChunk>(),   Class<CPitchBendChunk>(), Class<CProgramChangeChunk>(),
+        Class<CSysExEvChunk>(),       Class<CMetaEvChunk>(),    Class<CPedalChunk>(),
+        Class<CGuitarChordChunk>(),
     };
     for (LONG tag : SPANNER_MARKER_TAGS)
         classes.push_back({tag, typeid(CLongChunkEnd)});
@@ -106,7 +112,7 @@ TEST(ScoreObjectFactory, RegistrationAloneCreatesEveryClassByItsTag)
         EXPECT_EQ(pObject->GetTag(), entry.tag);
         EXPECT_EQ(pObject->GetObjectId(), 42);
     }
-    for (const LONG unknown : {CScore::TAG, MakeTag("ctrl"), MakeTag("zzzz"), LONG(0)})
+    for (const LONG unknown : {CScore::TAG, MakeTag("ped^"), MakeTag("zzzz"), LONG(0)})
         EXPECT_EQ(factory.Create(unknown, 1, 0), nullptr) << unknown;
 }
 

@@ -12,6 +12,8 @@
 #include "Score/DynaSymbolChunk.h"
 #include "Score/GlissChunk.h"
 #include "Score/LongTremoloChunk.h"
+#include "Score/MidiChunk.h"
+#include "Score/PedalChunk.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/TextChunk.h"
@@ -242,6 +244,38 @@ TEST_F(SaveReload, DynamicsTempoAndTextsSaveAndLoadWithTheirContext)
     ASSERT_NE(pReadRit, nullptr);
     EXPECT_EQ(pReadRit->GetCreateParam(), CAccelerandoChunkData::kindRitenuto);
     EXPECT_EQ(pReadRit->GetEvents().size(), 2u);
+    ExpectSaveReloads(read);
+}
+
+TEST_F(SaveReload, MidiEventChunksAndPedalMarksSaveAndLoadTheSame)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    CSystemManager& manager = AddGridPart(score, document);
+    CMeasure* pFirst = manager.GetSystem(0)->GetMeasure(0);
+    auto* pControl = scoretest::Place<CControlEvChunk>(pFirst, 0x1000, 910);
+    const CMidiChunkState control{TAG_CONTROL_CHANGE, 500, -1, 0, 64, 127, {}};
+    pControl->SetState(control);
+    auto* pSysEx = scoretest::Place<CSysExEvChunk>(pFirst, 0, 911, 0xF0);
+    const CMidiChunkState sysex{TAG_SYSTEM_EXCLUSIVE, 0, -1, 0xF0, 0, 0, {0x43, 0x10, 0xF7}};
+    pSysEx->SetState(sysex);
+    scoretest::Place<CPedalChunk>(pFirst, 0x2000, 912, CPedalBaseChunk::kindPed);
+    const ZuzBytes saved = Saved(score);
+
+    FirstBarDocument readDocument(1);
+    CScore read;
+    std::string strWhy;
+    ASSERT_TRUE(LoadDocument(saved, readDocument, read, strWhy)) << strWhy;
+    const CMeasure* pReadFirst = read.GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    const auto* pReadControl = TagCast<CControlEvChunk>(pReadFirst->FindChunkByTag(TAG_CONTROL_CHANGE));
+    ASSERT_NE(pReadControl, nullptr);
+    EXPECT_EQ(pReadControl->GetState(), control);
+    const auto* pReadSysEx = TagCast<CSysExEvChunk>(pReadFirst->FindChunkByTag(TAG_SYSTEM_EXCLUSIVE));
+    ASSERT_NE(pReadSysEx, nullptr);
+    EXPECT_EQ(pReadSysEx->GetState(), sysex);
+    const auto* pReadPed = TagCast<CPedalChunk>(pReadFirst->FindChunkByTag(TAG_PEDAL));
+    ASSERT_NE(pReadPed, nullptr);
+    EXPECT_EQ(pReadPed->GetKind(), CPedalBaseChunk::kindPed);
     ExpectSaveReloads(read);
 }
 

@@ -1,12 +1,21 @@
 #include "Score/Score.h"
 
 #include "IO/ZuzFormat.h"
+#include "GridTestSupport.h"
 #include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
+#include "Score/ImageRegion.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/Layout/LayoutLine.h"
+#include "Score/Layout/LayoutPage.h"
 #include "Score/Measure.h"
+#include "Score/NewRirSettings.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/SystemTemplateList.h"
+#include "Score/TimeSignatureChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
@@ -16,6 +25,8 @@
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace tv {
@@ -388,6 +399,280 @@ TEST(Score, IsTheRootThatUndoPathsResolveAgainst)
     CScoreObjectPath gone;
     std::copy(std::begin(path.m_nIds), std::end(path.m_nIds), std::begin(gone.m_nIds));
     EXPECT_FALSE(gone.Resolve(&score, 0));
+}
+
+// One recognised page: a part with one staff and one system whose measure
+// shows a region of the page's image 0, and one page-image slot.
+std::unique_ptr<CScore> PageScore(int nPartId)
+{
+    auto pScore = std::make_unique<CScore>();
+    auto pPart = std::make_unique<CPart>(nPartId);
+    pPart->InitDefault(pScore.get(), &pScore->GetObjectIdCounter());
+    pPart->SetPageImage(0, CString(), 0, CString(), CString());
+    pPart->GetPageList().AddRecognizedPage(tagScorePage());
+    pPart->GetSystemManager()->GetFirstMeasure(FALSE)->SetImageRegion(tagImageRegion(0, RECT{1, 2, 3, 4}));
+    pScore->AddPart(std::move(pPart));
+    return pScore;
+}
+
+TEST(ScoreMergePageScore, PagesJoinOnePartWithBothSystemsAndShiftedImagePages)
+{
+    CScore score;
+    for (int nPage = 0; nPage < 2; ++nPage) {
+        auto pPage = PageScore(7 + nPage);
+        score.MergePageScore(*pPage, FALSE, FALSE);
+        EXPECT_EQ(pPage->GetPartCount(), 0);
+    }
+    ASSERT_EQ(score.GetPartCount(), 1);
+    const CPart& part = *score.GetPart(0);
+    EXPECT_EQ(part.GetScore(), &score);
+    const CSystemManager& manager = *part.GetSystemManager();
+    ASSERT_EQ(manager.GetSystemCount(), 2);
+    EXPECT_EQ(part.GetPageImageCount(), 2);
+    EXPECT_EQ(part.GetPageList().pages.size(), 2u);
+    EXPECT_EQ(manager.GetSystem(0)->GetMeasure(0)->GetImageRegion().page, 0);
+    EXPECT_EQ(manager.GetSystem(1)->GetMeasure(0)->GetImageRegion().page, 1);
+    EXPECT_EQ(manager.GetSystem(1)->GetLeftBarline(), manager.GetSystem(0)->GetRightBarline());
+}
+
+TEST(ScoreMergePageScore, NewPartFlagKeepsPagesApartAndAnEmptyPageChangesNothing)
+{
+    CScore score;
+    auto pFirst = PageScore(7);
+    auto pSecond = PageScore(8);
+    CScore empty;
+    score.MergePageScore(empty, FALSE, FALSE);
+    EXPECT_EQ(score.GetPartCount(), 0);
+    score.MergePageScore(*pFirst, FALSE, FALSE);
+    score.MergePageScore(*pSecond, TRUE, FALSE);
+    ASSERT_EQ(score.GetPartCount(), 2);
+    EXPECT_EQ(score.GetPart(1)->GetObjectId(), 8);
+    EXPECT_EQ(score.GetPart(1)->GetScore(), &score);
+}
+
+TEST(ScoreMergePageScore, RecognitionTextStylesAreAddedOnce)
+{
+    CScore score;
+    auto pFirst = PageScore(7);
+    auto pSecond = PageScore(8);
+    pFirst->GetTextStyles().AddRecognitionStyle(14, FALSE);
+    pSecond->GetTextStyles().AddRecognitionStyle(14, FALSE);
+    pSecond->GetTextStyles().AddRecognitionStyle(14, TRUE);
+    const int nStandard = score.GetTextStyles().GetSize();
+    score.MergePageScore(*pFirst, FALSE, FALSE);
+    score.MergePageScore(*pSecond, FALSE, FALSE);
+    EXPECT_EQ(score.GetTextStyles().GetSize(), nStandard + 2);
+    EXPECT_GE(score.GetTextStyles().FindRecognitionStyle(14, TRUE), STANDARD_TEXT_STYLE_COUNT);
+}
+
+// A custom score of two staves (treble and bass of the piano line-up), three
+// lines of four bars.
+class ScoreFromSettingsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.systemType = CUSTOM_SYSTEM_TEMPLATE;
+        settings.systems = 3;
+        settings.measures = 4;
+        settings.lineSpacing = 317;
+        settings.staffSpacing = 400;
+        settings.systemSpacing = 50;
+        settings.partName = "Piano";
+        settings.useComposer = FALSE;
+        settings.staffClefs[1] = CClefChunk::kindBass;
+        pPart = score.BuildFromSettings(0, nullptr, settings, *list.GetTemplate(CUSTOM_SYSTEM_TEMPLATE), pageList);
+        ASSERT_NE(pPart, nullptr);
+    }
+
+    CScore score;
+    CSystemTemplateList list;
+    CNewRirSettings settings;
+    CScorePageList pageList;
+    CPart* pPart = nullptr;
+};
+
+TEST_F(ScoreFromSettingsTest, BarsStavesAndParameters)
+{
+    EXPECT_EQ(pPart->GetName(), "Piano");
+    EXPECT_EQ(pPart->GetParam(0), 1);
+    EXPECT_EQ(pPart->GetParam(1), 0);
+    const CSystemManager& manager = *pPart->GetSystemManager();
+    ASSERT_EQ(manager.GetSystemCount(), 12);
+    ASSERT_EQ(manager.GetStaffCount(), 2);
+    EXPECT_EQ(manager.GetStaff(0)->GetTemplateIndex(), 0);
+    EXPECT_EQ(manager.GetStaff(1)->GetTemplateIndex(), 1);
+    EXPECT_EQ(manager.GetStaff(0)->GetFlags(), 0x0303);
+    EXPECT_EQ(manager.GetStaff(1)->GetFlags(), 0x0505);
+    for (int k = 0; k < manager.GetSystemCount(); ++k) {
+        const CSystem& system = *manager.GetSystem(k);
+        EXPECT_EQ(system.GetLayoutParam(CSystem::paramLeftIndent), k == 0 ? 6705 : 0);
+        EXPECT_EQ(system.GetLayoutParam(CSystem::paramNamePosition), -4572);
+        EXPECT_EQ(system.GetLayoutParam(CSystem::paramVerticalGap), (400 - 317) * 127 / 2);
+        for (int s = 0; s < 2; ++s) {
+            const CMeasure& measure = *system.GetMeasure(s);
+            EXPECT_TRUE(measure.IsShown());
+            EXPECT_EQ(measure.GetParam(CMeasure::paramLayoutLength0), 2012);
+            EXPECT_EQ(measure.GetParam(CMeasure::paramLayoutLength1), 2012);
+            EXPECT_EQ(measure.GetParam(CMeasure::paramLayoutLength2), 635);
+        }
+    }
+    const CTimeSignatureChunk* pMeter = manager.GetFirstSystem()->GetTimeSignature();
+    ASSERT_NE(pMeter, nullptr);
+    EXPECT_EQ(pMeter->GetNumerator(), 4);
+    EXPECT_EQ(pMeter->GetDenominator(), 0);
+    // The custom line-up takes the clef of entry 1 for every staff and no key.
+    for (int s = 0; s < 2; ++s) {
+        const CMeasure& first = *manager.GetStaff(s)->GetMeasure(0);
+        ASSERT_NE(first.GetStartClef(), nullptr);
+        EXPECT_EQ(first.GetStartClef()->GetKind(), CClefChunk::kindBass);
+        EXPECT_EQ(first.GetKeySignature(), nullptr);
+    }
+}
+
+TEST_F(ScoreFromSettingsTest, EveryLineHoldsFourBars)
+{
+    int nLines = 0;
+    for (const auto& pPage : pPart->GetLayoutPages()) {
+        for (const auto& pLine : pPage->GetLines()) {
+            EXPECT_EQ(pLine->GetColumnCount(), 4);
+            ++nLines;
+        }
+    }
+    EXPECT_EQ(nLines, 3);
+}
+
+TEST_F(ScoreFromSettingsTest, PresetLineUpGetsKeysOfTheSettings)
+{
+    CScore preset;
+    settings.systemType = 1;
+    settings.staffKeys[0] = -3;
+    settings.staffKeys[1] = 2;
+    CPart* pPiano = preset.BuildFromSettings(0, nullptr, settings, *list.GetTemplate(1), pageList);
+    ASSERT_NE(pPiano, nullptr);
+    const CSystemManager& manager = *pPiano->GetSystemManager();
+    const auto key = [&manager](int s) { return manager.GetStaff(s)->GetMeasure(0)->GetKeySignature(); };
+    ASSERT_NE(key(0), nullptr);
+    ASSERT_NE(key(1), nullptr);
+    EXPECT_EQ(key(0)->GetCount(), 3);
+    EXPECT_EQ(key(0)->GetKind(), CKeySignatureChunk::KIND_FLATS);
+    EXPECT_EQ(key(1)->GetCount(), 2);
+    EXPECT_EQ(key(1)->GetKind(), CKeySignatureChunk::KIND_SHARPS);
+}
+
+TEST(ScoreCreateFromPart, CopiesThePartAndTheScoreSettingsWithFreshIds)
+{
+    scoretest::FirstBarDocument sourceDocument(1);
+    scoretest::FirstBarDocument document(1);
+    CScore source;
+    source.SetDocument(&sourceDocument);
+    // Part ids apart from the ids their contents take.
+    for (int nId : {1007, 1008}) {
+        auto pPart = std::make_unique<CPart>(nId);
+        pPart->InitEmpty(&source, &source.GetObjectIdCounter());
+        scoretest::BuildGrid(*pPart->GetSystemManager(), 2, 2);
+        source.AddPart(std::move(pPart));
+    }
+    source.SetTitle("Title");
+    source.SetComposer("Composer");
+    source.ApplyDefaultTempo(3, 1, 72);
+    source.SetDeviceVolumes(0, 5, 6);
+    source.ApplyParam(0, 1);
+
+    std::unique_ptr<CScore> pCopy = source.CreateFromPart(&document, source.GetPart(1));
+    ASSERT_EQ(pCopy->GetPartCount(), 1);
+    EXPECT_EQ(pCopy->GetPart(0)->GetScore(), pCopy.get());
+    EXPECT_EQ(pCopy->GetTitle(), "Title");
+    EXPECT_EQ(pCopy->GetComposer(), "Composer");
+    int nBeat = 0;
+    int nDots = 0;
+    int nPerMinute = 0;
+    pCopy->GetDefaultTempo(nBeat, nDots, nPerMinute);
+    EXPECT_EQ(std::make_tuple(nBeat, nDots, nPerMinute), std::make_tuple(3, 1, 72));
+    EXPECT_EQ(pCopy->GetParam(0), 1);
+    EXPECT_EQ(pCopy->GetDeviceVolumeLeft(0), DEVICE_VOLUME_FULL);
+    EXPECT_EQ(pCopy->GetDeviceVolumeRight(0), DEVICE_VOLUME_FULL);
+
+    EXPECT_EQ(pCopy->GetDocument(), &document);
+    std::unique_ptr<CScore> pAll = source.CreateFromPart(&document, nullptr);
+    ASSERT_EQ(pAll->GetPartCount(), 2);
+    CScoreObjectList objects;
+    pAll->CollectInto(objects);
+    std::set<int> ids;
+    for (const CScoreObject* pObject : objects)
+        ids.insert(pObject->GetObjectId());
+    EXPECT_EQ(ids.size(), objects.size());
+}
+
+TEST(ScoreCutTimeTempo, OnlyCutTimeSetsHalfNoteSixty)
+{
+    struct Case {
+        int nNumerator;
+        int nDenominator;
+        int nBeat;
+        int nPerMinute;
+    };
+    for (const Case& c : {Case{2, 0, 3, 60}, Case{2, 2, 3, 60}, Case{2, 4, 4, 100}, Case{4, 0, 4, 100}}) {
+        CScore score;
+        auto pPart = std::make_unique<CPart>(7);
+        pPart->InitDefault(&score, &score.GetObjectIdCounter());
+        pPart->GetSystemManager()->GetFirstSystem()->SetTimeSignature(nullptr, c.nNumerator, c.nDenominator);
+        score.AddPart(std::move(pPart));
+        score.ApplyCutTimeTempo(nullptr);
+        int nBeat = 0;
+        int nDots = 0;
+        int nPerMinute = 0;
+        score.GetDefaultTempo(nBeat, nDots, nPerMinute);
+        EXPECT_EQ(nBeat, c.nBeat) << c.nNumerator << "/" << c.nDenominator;
+        EXPECT_EQ(nPerMinute, c.nPerMinute) << c.nNumerator << "/" << c.nDenominator;
+    }
+    CScore empty;
+    empty.ApplyCutTimeTempo(nullptr);
+}
+
+// The custom entry is built from the settings with the clefs of the preset
+// its staff count names; other presets read a score file.
+TEST(ScoreLoadTemplate, CustomLineUpIsBuiltAndNamedByItsStaffCount)
+{
+    scoretest::FirstBarDocument document(1);
+    CSystemTemplateList list;
+    CSystemTemplate custom = *list.GetTemplate(CUSTOM_SYSTEM_TEMPLATE);
+    custom.staves[1].templateIndex = 50;
+    CNewRirSettings settings;
+    settings.systemType = CUSTOM_SYSTEM_TEMPLATE;
+    settings.title = "New";
+    settings.composer = "Me";
+    settings.tempo = 90;
+    CScore score;
+    ASSERT_TRUE(score.LoadTemplate(&document, settings, custom, CScorePageList(), list));
+    EXPECT_EQ(settings.systemType, list.Find("IDR_ST_SYSTEM_PIANO"));
+    EXPECT_EQ(score.GetDocument(), &document);
+    EXPECT_EQ(score.GetTitle(), "New");
+    EXPECT_EQ(score.GetComposer(), "Me");
+    EXPECT_EQ(score.GetDefaultTempoValue(), 90);
+    ASSERT_EQ(score.GetPartCount(), 1);
+    const CSystemManager& manager = *score.GetPart(0)->GetSystemManager();
+    ASSERT_EQ(manager.GetStaffCount(), 2);
+    EXPECT_EQ(manager.GetStaff(1)->GetTemplateIndex(), 50);
+    EXPECT_EQ(settings.staffClefs[1], CClefChunk::kindBass);
+    EXPECT_EQ(manager.GetSystemCount(), settings.systems * settings.measures);
+}
+
+TEST(ScoreLoadTemplate, MissingPresetOrScoreFileFails)
+{
+    scoretest::FirstBarDocument document(1);
+    CSystemTemplateList list;
+    CSystemTemplate custom = *list.GetTemplate(CUSTOM_SYSTEM_TEMPLATE);
+    CNewRirSettings settings;
+    settings.systemType = 3;
+    CScore score;
+    // The preset's score file is not among the resources.
+    EXPECT_FALSE(score.LoadTemplate(&document, settings, custom, CScorePageList(), list));
+
+    CSystemTemplateList empty;
+    empty.ReadFile("/nonexistent");
+    settings.systemType = CUSTOM_SYSTEM_TEMPLATE;
+    CScore other;
+    EXPECT_FALSE(other.LoadTemplate(&document, settings, custom, CScorePageList(), empty));
 }
 
 } // namespace

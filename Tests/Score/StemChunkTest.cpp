@@ -191,9 +191,9 @@ TEST(StemChunk, DraggingTheStemEndSetsLengthAndDirection)
     CStemChunk* pStem = StemOf(pEvent);
     AddHead(pEvent, 0, 3, 0x8002);
     AddHead(pEvent, 0, 4, 0x8006);
-    std::vector<int> slots;
+    std::vector<int> spotSlots;
     const CLayoutCell cell(700);
-    pStem->AddHotSpots(pool, slots, &cell);
+    pStem->AddHotSpots(pool, spotSlots, &cell);
     ASSERT_EQ(pool.made.size(), 1u);
     EXPECT_EQ(pool.made[0].nValue, pStem->GetStemEndY());
     EXPECT_EQ(pool.made[0].nSubKind, CStemChunk::HOT_SPOT_STEM_END);
@@ -209,7 +209,7 @@ TEST(StemChunk, DraggingTheStemEndSetsLengthAndDirection)
 
     // A whole note has no stem to drag.
     CStemChunk whole(9, WHOLE);
-    whole.AddHotSpots(pool, slots, &cell);
+    whole.AddHotSpots(pool, spotSlots, &cell);
     EXPECT_EQ(pool.made.size(), 1u);
 }
 

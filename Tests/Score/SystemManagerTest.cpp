@@ -4,6 +4,8 @@
 #include "Score/ClefChunk.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/SlurChunk.h"
+#include "Score/TimeSignatureChunk.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +386,144 @@ TEST_F(SystemManagerTest, APercussionClefInAStaffsFirstMeasureMakesItAPercussion
     pClef->ChangeType(nullptr, CClefChunk::kindPercussion);
     manager.ChainClefsAndKeys();
     EXPECT_TRUE(manager.HasPercussionStaff());
+}
+
+// Rows: each right barline's mask and stop flag before, its mask after.
+TEST_F(SystemManagerTest, AutomaticEndingsAreNumberedInTurn)
+{
+    struct Row {
+        DWORD dwMask;
+        BOOL bStop;
+        DWORD dwNumbered;
+    };
+    const std::vector<Row> rows = {
+        {255, FALSE, 1}, {255, TRUE, 2}, {255, TRUE, 4}, {0, TRUE, 0}, {255, FALSE, 1}, {0, TRUE, 0}, {255, TRUE, 1},
+    };
+    BuildGrid(manager, 1, static_cast<int>(rows.size()));
+    for (size_t k = 0; k < rows.size(); ++k) {
+        CBarlineChunk* pBarline = manager.GetSystem(static_cast<int>(k))->GetRightBarline();
+        pBarline->SetEndingNumbersDirect(rows[k].dwMask);
+        pBarline->SetEndingStopDirect(rows[k].bStop);
+    }
+    manager.NumberAutomaticEndings(nullptr);
+    for (size_t k = 0; k < rows.size(); ++k)
+        EXPECT_EQ(manager.GetSystem(static_cast<int>(k))->GetRightBarline()->GetEndingNumbers(), rows[k].dwNumbered)
+            << "barline " << k;
+}
+
+TEST_F(SystemManagerTest, KeepFirstTimeSignatureOnlyInsertsCommonTimeWhereThereIsNone)
+{
+    BuildGrid(manager, 1, 3);
+    manager.KeepFirstTimeSignatureOnly(nullptr);
+    const CTimeSignatureChunk* pMeter = manager.GetSystem(0)->GetTimeSignature();
+    ASSERT_NE(pMeter, nullptr);
+    EXPECT_EQ(pMeter->GetNumerator(), 4);
+    EXPECT_EQ(pMeter->GetDenominator(), 0);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(manager.GetSystem(k)->GetTimeSignature(), pMeter);
+}
+
+TEST_F(SystemManagerTest, KeepFirstTimeSignatureOnlyDeletesLaterOnes)
+{
+    BuildGrid(manager, 1, 3);
+    const CTimeSignatureChunk* pFirst = manager.GetSystem(0)->SetTimeSignature(nullptr, 3, 4);
+    manager.GetSystem(2)->SetTimeSignature(nullptr, 2, 4);
+    ASSERT_NE(manager.GetSystem(2)->GetTimeSignature(), pFirst);
+    manager.KeepFirstTimeSignatureOnly(nullptr);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(manager.GetSystem(k)->GetTimeSignature(), pFirst) << "system " << k;
+    EXPECT_EQ(pFirst->GetNumerator(), 3);
+}
+
+TEST_F(SystemManagerTest, CopySystemLayoutFromTakesGapAndDisplayedMeasureLayouts)
+{
+    BuildGrid(manager, 2, 3);
+    CSystem* pSource = manager.GetSystem(1);
+    pSource->SetLayoutParam(CSystem::paramVerticalGap, 777);
+    for (int nKind = CMeasure::paramLayoutLength0; nKind <= CMeasure::paramLayoutWord; ++nKind) {
+        pSource->GetMeasure(0)->SetParam(nKind, 100 + nKind);
+        pSource->GetMeasure(1)->SetParam(nKind, 200 + nKind);
+    }
+    pSource->GetMeasure(1)->SetDisplayed(FALSE);
+    const int nKept = manager.GetSystem(0)->GetMeasure(1)->GetParam(CMeasure::paramLayoutLength0);
+    manager.CopySystemLayoutFrom(nullptr, pSource);
+    for (int k : {0, 2}) {
+        const CSystem& system = *manager.GetSystem(k);
+        EXPECT_EQ(system.GetLayoutParam(CSystem::paramVerticalGap), 777);
+        for (int nKind = CMeasure::paramLayoutLength0; nKind <= CMeasure::paramLayoutWord; ++nKind)
+            EXPECT_EQ(system.GetMeasure(0)->GetParam(nKind), 100 + nKind);
+        EXPECT_EQ(system.GetMeasure(1)->GetParam(CMeasure::paramLayoutLength0), nKept);
+    }
+}
+
+// The next page's part: its systems follow, staves are matched by kind from
+// the top (or the bottom), and the staff one side lacks is made and filled.
+class AppendManagerTest : public testing::Test {
+protected:
+    TestGrid first{0, 0};
+    TestGrid page{0, 0};
+};
+
+TEST_F(AppendManagerTest, ExtraBottomStaffOfThePageIsAddedAndFilledAndBarlinesJoin)
+{
+    BuildGrid(first.manager, 2, 2);
+    BuildGrid(page.manager, 3, 1);
+    CStaff* pPageBottom = page.manager.GetStaff(2);
+    CMeasure* pPageMeasure = page.manager.GetSystem(0)->GetMeasure(1);
+    CSystem* pPageSystem = page.manager.GetSystem(0);
+    pPageSystem->GetLeftBarline()->SetEndingNumbersDirect(2);
+    pPageBottom->AddSpanner(std::make_unique<CSlurChunkData>(5000));
+    CBarlineChunk* pJoin = first.manager.GetLastSystem()->GetRightBarline();
+
+    ASSERT_TRUE(first.manager.AppendManager(page.manager, FALSE));
+
+    EXPECT_EQ(first.manager.GetStaffCount(), 3);
+    ASSERT_EQ(first.manager.GetSystemCount(), 3);
+    EXPECT_TRUE(GridHolds(first.manager));
+    EXPECT_EQ(first.manager.GetSystem(2), pPageSystem);
+    EXPECT_EQ(pPageSystem->GetManager(), &first.manager);
+    EXPECT_EQ(first.manager.GetSystem(2)->GetMeasure(1), pPageMeasure);
+    // The new bottom staff has measures in the first part's own systems.
+    EXPECT_NE(first.manager.GetStaff(2)->GetMeasure(0), nullptr);
+    EXPECT_NE(first.manager.GetStaff(2)->FindSpannerById(5000), nullptr);
+    EXPECT_EQ(pPageSystem->GetLeftBarline(), pJoin);
+    EXPECT_EQ(pJoin->GetEndingNumbers(), 2u);
+    EXPECT_EQ(pPageSystem->GetRightBarline()->GetPart(), &first.part);
+    EXPECT_EQ(page.manager.GetSystemCount(), 0);
+    EXPECT_EQ(pPageBottom->GetMeasureCount(), 0);
+    EXPECT_TRUE(pPageBottom->GetSpanners().empty());
+}
+
+TEST_F(AppendManagerTest, FromTheBottomAMissingTopStaffIsAddedAtTheTop)
+{
+    BuildGrid(first.manager, 1, 1);
+    BuildGrid(page.manager, 2, 1);
+    const int nFirstStaffId = first.manager.GetStaff(0)->GetObjectId();
+    ASSERT_TRUE(first.manager.AppendManager(page.manager, TRUE));
+    ASSERT_EQ(first.manager.GetStaffCount(), 2);
+    EXPECT_EQ(first.manager.GetStaff(1)->GetObjectId(), nFirstStaffId);
+    EXPECT_TRUE(GridHolds(first.manager));
+}
+
+TEST_F(AppendManagerTest, StavesOfDifferentKindAreNotPaired)
+{
+    BuildGrid(first.manager, 1, 1);
+    page.manager.CreateStaff(0, CStaff::kindOssiaAbove, 0);
+    page.manager.CreateSystemWithMeasures(0, 1000, CBarlineChunk::kindSingle);
+    ASSERT_TRUE(first.manager.AppendManager(page.manager, FALSE));
+    ASSERT_EQ(first.manager.GetStaffCount(), 2);
+    EXPECT_EQ(first.manager.GetStaff(0)->GetKind(), CStaff::kindNormal);
+    EXPECT_EQ(first.manager.GetStaff(1)->GetKind(), CStaff::kindOssiaAbove);
+    EXPECT_TRUE(GridHolds(first.manager));
+}
+
+TEST_F(AppendManagerTest, PartWithoutSystemsIsRefusedUnchanged)
+{
+    BuildGrid(first.manager, 1, 0);
+    BuildGrid(page.manager, 1, 1);
+    EXPECT_FALSE(first.manager.AppendManager(page.manager, FALSE));
+    EXPECT_EQ(first.manager.GetSystemCount(), 0);
+    EXPECT_EQ(page.manager.GetSystemCount(), 1);
 }
 
 TEST(SystemManagerDefault, DefaultPartHasOneStaffAndOneNarrowSystem)

@@ -294,5 +294,18 @@ TEST_F(VoiceOrderSolverTest, MeasurePassWalksTheFollowingMeasuresButNotTablature
     EXPECT_EQ(pSecond->GetVoiceChunk(0), pLow);
 }
 
+TEST_F(VoiceOrderSolverTest, PartPassStartsAtTheDisplayedMeasuresOfTheFirstSystem)
+{
+    CVerticalEventChunk* pThird = PlaceEvent(grid.Measure(0, 2), 0x1000, 3);
+    Add(pThird, 0, 1);
+    VoiceStem* pHigh = Add(pThird, 1, 7);
+    measure->SetDisplayed(FALSE);
+    grid.manager.ReorderVoicesOfDisplayedStaves(nullptr);
+    EXPECT_NE(pThird->GetVoiceChunk(0), pHigh);
+    measure->SetDisplayed(TRUE);
+    grid.manager.ReorderVoicesOfDisplayedStaves(nullptr);
+    EXPECT_EQ(pThird->GetVoiceChunk(0), pHigh);
+}
+
 } // namespace
 } // namespace tv

@@ -67,7 +67,7 @@ TEST_F(MeasureSymbolOperationsTest, InsertAndDeleteAreEachOthersInversesWithTagK
 TEST_F(MeasureSymbolOperationsTest, InsertsOfOtherTagsAndDeletesOfGoneChunksFail)
 {
     manager.BeginOperation(44090);
-    for (LONG tag : {MakeTag("clef"), MakeTag("text"), MakeTag("pedl")})
+    for (LONG tag : {MakeTag("clef"), MakeTag("text"), MakeTag("ped^")})
         EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpSimpleMeasureChunkIns>(measure, tag, 0, 901, 0)))
             << tag;
     manager.EndOperation();

@@ -1,7 +1,11 @@
 #include "Undo/PartStaffOperations.h"
 
 #include "GridUndoTest.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/NewRirSettings.h"
 #include "Score/Score.h"
+#include "Score/SystemTemplateList.h"
+#include "Score/TimeSignatureChunk.h"
 #include "Undo/MeasureOperations.h"
 #include "Undo/Operation.h"
 #include "Undo/OperationHistory.h"
@@ -235,6 +239,33 @@ TEST_F(PartOperationsTest, InsertedPartUndoesAndRedoesWithItsSixIds)
     EXPECT_EQ(ScoreSnapshot(), strAfter);
     EXPECT_EQ(score.GetPart(1)->GetSystemManager()->GetSystem(0)->GetWidth(), 4321);
     EXPECT_TRUE(GridHolds(*score.GetPart(1)->GetSystemManager()));
+}
+
+TEST_F(PartOperationsTest, PartBuiltFromSettingsIsOneStepThatUndoesAndRedoes)
+{
+    CSystemTemplateList list;
+    CNewRirSettings settings;
+    settings.systemType = 1;
+    settings.systems = 2;
+    settings.measures = 2;
+    settings.staffKeys[1] = 3;
+    const std::string strBefore = ScoreSnapshot();
+    CPart* pPart = score.BuildFromSettings(1, &recorder, settings, *list.GetTemplate(1), CScorePageList());
+    ASSERT_NE(pPart, nullptr);
+    EXPECT_EQ(score.GetPartCount(), 3);
+    EXPECT_EQ(pPart->GetSystemManager()->GetSystemCount(), 4);
+    EXPECT_EQ(pPart->GetSystemManager()->GetStaff(1)->GetFlags(), 0x0505);
+    const std::string strAfter = ScoreSnapshot();
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(ScoreSnapshot(), strBefore);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(ScoreSnapshot(), strAfter);
+    const CSystemManager& manager = *score.GetPart(1)->GetSystemManager();
+    EXPECT_TRUE(GridHolds(manager));
+    ASSERT_NE(manager.GetStaff(1)->GetMeasure(0)->GetKeySignature(), nullptr);
+    EXPECT_EQ(manager.GetStaff(1)->GetMeasure(0)->GetKeySignature()->GetCount(), 3);
+    EXPECT_NE(manager.GetFirstSystem()->GetTimeSignature(), nullptr);
 }
 
 TEST_F(PartOperationsTest, DeletedBarePartComesBackAtItsIndexWithItsIds)

@@ -2,7 +2,7 @@
 
 namespace tv {
 
-IMPLEMENT_DYNCREATE(CDockState, CObject)
+IMPLEMENT_SERIAL(CDockState, CObject, 0)
 
 CDockState::CDockState() = default;
 

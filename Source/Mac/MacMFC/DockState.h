@@ -16,7 +16,7 @@ struct CControlBarInfo {
 };
 
 class CDockState : public CObject {
-    DECLARE_DYNCREATE(CDockState)
+    DECLARE_SERIAL(CDockState)
 public:
     CDockState();
     ~CDockState() override;

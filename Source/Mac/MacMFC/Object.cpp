@@ -17,9 +17,13 @@ CRuntimeClassList& AfxClassList()
     return list;
 }
 
-AFX_CLASSINIT::AFX_CLASSINIT(CRuntimeClass* pNewClass)
+void AfxClassInit(CRuntimeClass* pNewClass)
 {
     CRuntimeClassList& list = AfxClassList();
+    for (const CRuntimeClass* p = list.m_pFirstClass; p != nullptr; p = p->m_pNextClass) {
+        if (p == pNewClass)
+            return;
+    }
     pNewClass->m_pNextClass = list.m_pFirstClass;
     list.m_pFirstClass = pNewClass;
 }

@@ -36,10 +36,17 @@ struct CRuntimeClassList {
     size_t m_nLinkOffset;   // position of the link field inside a record
 };
 CRuntimeClassList& AfxClassList();
+// Pushes the class at the head of the class list; a class already listed
+// stays where it is. Serialisable classes are registered in one explicit
+// start-up step, so that their order does not hang on the order in which
+// static objects of different files are built.
+void AfxClassInit(CRuntimeClass* pNewClass);
 
-// Registers a class at the head of the class list when constructed.
+// The class-init entry of a serialisable class: a constant that names the
+// class and registers nothing by itself.
 struct AFX_CLASSINIT {
-    explicit AFX_CLASSINIT(CRuntimeClass* pNewClass);
+    explicit constexpr AFX_CLASSINIT(CRuntimeClass* pNewClass) : m_pClass(pNewClass) {}
+    CRuntimeClass* m_pClass;
 };
 
 constexpr UINT AFX_SCHEMA_NONE = 0xFFFF;
@@ -101,4 +108,4 @@ public:                                                              \
     extern const ::tv::AFX_CLASSINIT _init_##class_name;             \
     TV_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, schema,   \
                               class_name::CreateObject, &_init_##class_name) \
-    const ::tv::AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));
+    constinit const ::tv::AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));

@@ -88,8 +88,13 @@ TEST(RuntimeClass, CreateObject)
     EXPECT_EQ(AfxGetExceptionChainTop(), nullptr);
 }
 
-TEST(RuntimeClass, SerialClassesRegisterAtTheListHead)
+TEST(RuntimeClass, SerialClassesRegisterAtTheListHeadOnce)
 {
+    AfxClassInit(RUNTIME_CLASS(CSerialThing));
+    EXPECT_EQ(AfxClassList().m_pFirstClass, RUNTIME_CLASS(CSerialThing));
+    CRuntimeClass* pNext = RUNTIME_CLASS(CSerialThing)->m_pNextClass;
+    AfxClassInit(RUNTIME_CLASS(CSerialThing));
+    EXPECT_EQ(RUNTIME_CLASS(CSerialThing)->m_pNextClass, pNext) << "a listed class is not pushed again";
     bool found = false;
     for (CRuntimeClass* p = AfxClassList().m_pFirstClass; p != nullptr; p = p->m_pNextClass)
         found = found || p == RUNTIME_CLASS(CSerialThing);

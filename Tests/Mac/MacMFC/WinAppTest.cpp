@@ -364,6 +364,23 @@ TEST_F(WinAppTest, FileOpenEventOpensTheFileLaterFromTheQueue)
     EXPECT_EQ(opened, std::vector<std::string>{"/s/Grüße.zuz"});
 }
 
+TEST_F(WinAppTest, TwoFileOpenEventsOpenTwoDocumentsInOrder)
+{
+    CTestWinApp& app = App();
+    std::vector<std::string> opened;
+    app.m_openDocumentFile = [&](const char* lpszPath) {
+        opened.emplace_back(lpszPath);
+        return nullptr;
+    };
+    app.InstallFileOpenFilter();
+    for (const char* lpszPath : {"/s/first.zuz", "/s/second.zuz"}) {
+        QFileOpenEvent event(QString::fromUtf8(lpszPath));
+        QCoreApplication::sendEvent(&app, &event);
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return opened.size() == 2; }));
+    EXPECT_EQ(opened, (std::vector<std::string>{"/s/first.zuz", "/s/second.zuz"}));
+}
+
 TEST_F(WinAppTest, AppExitClosesTheMainWindowFromTheQueue)
 {
     const bool bQuitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();

@@ -3,8 +3,11 @@
 
 #include "Recognition/ImageToolkit/BilevelPixels.h"
 #include "Recognition/ImageToolkit/DibImage.h"
+#include "Recognition/ImageToolkit/ImageShell.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +18,11 @@ struct ImageDeleter {
     void operator()(DibImage* pImage) const { FreeImage(pImage); }
 };
 using ImagePtr = std::unique_ptr<DibImage, ImageDeleter>;
+
+struct ShellDeleter {
+    void operator()(ImageShell* pShell) const { FreeShell(pShell); }
+};
+using ShellPtr = std::unique_ptr<ImageShell, ShellDeleter>;
 
 // A new image with every byte of its rows, padding included, set to fill.
 inline ImagePtr MakeImage(int nKind, int nWidth, int nHeight, BYTE fill = 0)
@@ -64,6 +72,19 @@ inline std::vector<std::string> TextOf(const DibImage* pImage)
         rows.push_back(text);
     }
     return rows;
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::vector<BYTE> ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFileBytes(const std::string& path, const std::vector<BYTE>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace tv::test

@@ -32,6 +32,9 @@ public:
         modeRead = 0x0000,
         modeWrite = 0x0001,
         modeReadWrite = 0x0002,
+        // Sharing is not enforced: the flags are accepted as callers pass them.
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
         modeCreate = 0x1000,
         modeNoTruncate = 0x2000,
         typeBinary = 0x8000,

@@ -15,6 +15,16 @@ using HKEY = CMacPreferences*;
 using PHKEY = HKEY*;
 using REGSAM = DWORD;
 
+// The predefined root key of the machine-wide settings.
+inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002));
+
+constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+constexpr REGSAM KEY_WOW64_64KEY = 0x0100;
+
+// Value types.
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_DWORD = 4;
+
 // ERROR_INVALID_HANDLE for null; otherwise destroys the object behind the
 // handle and answers ERROR_SUCCESS.
 LONG RegCloseKey(HKEY hKey);

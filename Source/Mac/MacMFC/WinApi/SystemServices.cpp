@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/VirtualKeyTable.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
+#include "Win/DynamicDataExchange.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -153,6 +154,8 @@ SHORT GetKeyState(int nVirtKey)
         return ModifierState(Qt::ShiftModifier);
     case VK_CONTROL:
         return ModifierState(Qt::ControlModifier);
+    case VK_CAPITAL:
+        return IsCapsLockOn() ? 1 : 0;
     default:
         return 0;
     }

@@ -25,7 +25,8 @@ constexpr UINT SPI_GETWORKAREA = 48;
 
 // 0 for codes the virtual-key table does not know (all above 222).
 // VK_SHIFT and VK_CONTROL have bit 15 set while Qt reports the modifier
-// down at the call; every other known key answers 0.
+// down at the call; VK_CAPITAL has bit 0 set while Caps Lock is toggled
+// on; every other known key answers 0.
 SHORT GetKeyState(int nVirtKey);
 // The pointer's position on the screen; FALSE for a null point.
 BOOL GetCursorPos(POINT* lpPoint);

@@ -69,7 +69,11 @@ Bytes NewClass(const std::string& name)
 
 class ArchiveTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        AfxClassInit(RUNTIME_CLASS(CArchivePoint));   // loading finds classes through the list
+    }
 
     std::string Path() const { return m_dir.path().toStdString() + "/archive.dat"; }
 

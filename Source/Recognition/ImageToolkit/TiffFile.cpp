@@ -1,0 +1,426 @@
+#include "Recognition/ImageToolkit/TiffFile.h"
+
+#include "Recognition/ImageToolkit/ImageConversions.h"
+#include "Recognition/ImageToolkit/ToolkitMessages.h"
+
+#include <tiffio.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+namespace tv {
+
+namespace {
+
+constexpr float DEFAULT_RESOLUTION = 200;
+// Above this a resolution is no page's: it reads as the default.
+constexpr float MAX_RESOLUTION = 1000000;
+constexpr int SAVE_TYPE_PLAIN = 40;
+
+char g_szSoftware[257] = " TIFFCOMMENT ";
+
+void OnTIFFError(const char* pszModule, const char* pszFormat, va_list args)
+{
+    ToolkitMessageV(pszModule ? pszModule : "libtiff", TOOLKIT_MESSAGE_ERROR, pszFormat, args);
+}
+
+void OnTIFFWarning(const char* pszModule, const char* pszFormat, va_list args)
+{
+    ToolkitMessageV(pszModule ? pszModule : "libtiff", TOOLKIT_MESSAGE_WARNING, pszFormat, args);
+}
+
+void InstallHandlers()
+{
+    TIFFSetErrorHandler(OnTIFFError);
+    TIFFSetWarningHandler(OnTIFFWarning);
+}
+
+TiffFile* OpenTIFF(const char* pszPath, const char* pszMode, int32_t nMode)
+{
+    if (!pszPath)
+        return nullptr;
+    InstallHandlers();
+    tiff* pTiff = TIFFOpen(pszPath, pszMode);
+    if (!pTiff)
+        return nullptr;
+    auto* pFile = static_cast<TiffFile*>(std::calloc(1, sizeof(TiffFile)));
+    if (!pFile) {
+        TIFFClose(pTiff);
+        return nullptr;
+    }
+    pFile->pTiff = pTiff;
+    pFile->nMode = nMode;
+    return pFile;
+}
+
+// The page's resolutions in dpi from the stored values and unit.
+void ResolvePageResolution(tiff* pTiff, uint32_t nWidth, float& xRes, float& yRes)
+{
+    uint16_t nUnit = 0;
+    if (TIFFGetField(pTiff, TIFFTAG_RESOLUTIONUNIT, &nUnit)) {
+        if (nUnit == RESUNIT_NONE) {
+            // A page without a unit is taken as four inches wide, keeping
+            // the stored aspect; without a vertical value both are equal.
+            const float oldX = xRes;
+            const float oldY = yRes;
+            yRes = static_cast<float>(nWidth / 4);
+            xRes = oldY > 0 && oldX > 0 ? yRes * oldX / oldY : yRes;
+        } else if (nUnit == RESUNIT_CENTIMETER) {
+            xRes *= 2.54f;
+            yRes *= 2.54f;
+        }
+    }
+    for (float* pRes : {&xRes, &yRes})
+        if (!std::isfinite(*pRes) || *pRes < 1 || *pRes > MAX_RESOLUTION)
+            *pRes = DEFAULT_RESOLUTION;
+}
+
+int KindOfPage(uint16_t nBits, uint16_t nSamples)
+{
+    if (nBits == 1)
+        return IMAGE_BILEVEL;
+    switch (nSamples) {
+    case 1: return IMAGE_GREY;
+    case 2: return IMAGE_GREY_ALPHA;
+    case 3: return IMAGE_RGB;
+    default: return IMAGE_RGBA;
+    }
+}
+
+// The page brought to 1 bit in the record, the old block freed; false when
+// its kind has no way there.
+bool BringToBilevel(DibImage* pPage)
+{
+    const int nKind = GetImageKind(pPage);
+    if (nKind == IMAGE_BILEVEL)
+        return true;
+    if (nKind != IMAGE_GREY && ConvertToGrey(pPage) != 0)
+        return false;
+    if (GetImageKind(pPage) != IMAGE_GREY)
+        return false;
+    DibImage bilevel = {};
+    if (ThresholdGrey(&bilevel, pPage, FindGreyThreshold(pPage)) != 0)
+        return false;
+    DestroyImage(pPage);
+    *pPage = bilevel;
+    return true;
+}
+
+ImageShell* ReadShell(TiffFile* pFile, bool bBilevel)
+{
+    if (!pFile)
+        return nullptr;
+    ImageShell* pShell = NewShell();
+    if (!pShell)
+        return nullptr;
+    for (;;) {
+        DibImage page = {};
+        if (ReadTIFFImage(pFile, &page) != 0 || (bBilevel && !BringToBilevel(&page))
+            || AddImage(pShell, &page) != 0) {
+            DestroyImage(&page);
+            FreeShell(pShell);
+            return nullptr;
+        }
+        if (NextTIFFImage(pFile) != 1)
+            return pShell;
+    }
+}
+
+void FormatDateTime(char (&szText)[64])
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    std::snprintf(szText, sizeof(szText), "%04d:%02d:%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+// The file's bytes flushed to the disk; false when that fails.
+bool SyncFile(const std::filesystem::path& path)
+{
+    FILE* pStream = std::fopen(path.c_str(), "rb+");
+    if (!pStream)
+        return false;
+    const bool bSynced = ::fsync(::fileno(pStream)) == 0;
+    return std::fclose(pStream) == 0 && bSynced;
+}
+
+bool IsReadableTIFF(const char* pszPath)
+{
+    TiffFile* pFile = OpenTIFFRead(pszPath);
+    if (!pFile)
+        return false;
+    CloseTIFF(pFile);
+    return true;
+}
+
+} // namespace
+
+TiffFile* OpenTIFFRead(const char* pszPath)
+{
+    return OpenTIFF(pszPath, "r", 0);
+}
+
+TiffFile* OpenTIFFWrite(const char* pszPath)
+{
+    return OpenTIFF(pszPath, "w", 1);
+}
+
+void CloseTIFF(TiffFile* pFile)
+{
+    if (!pFile)
+        return;
+    InstallHandlers();
+    TIFFClose(pFile->pTiff);
+    std::free(pFile);
+}
+
+int NextTIFFImage(TiffFile* pFile)
+{
+    if (pFile->nMode != 0) {
+        ToolkitMessage("NextTIFFImage", TOOLKIT_MESSAGE_ERROR, "fichier TIFF pas en lecture");
+        return -4;
+    }
+    InstallHandlers();
+    return TIFFReadDirectory(pFile->pTiff) ? 1 : 0;
+}
+
+int ReadTIFFImage(TiffFile* pFile, DibImage* pImage)
+{
+    InstallHandlers();
+    tiff* pTiff = pFile->pTiff;
+    uint32_t nHeight = 0;
+    uint32_t nWidth = 0;
+    uint16_t nPhotometric = 0;
+    uint16_t nPlanar = PLANARCONFIG_CONTIG;
+    uint16_t nBits = 1;
+    uint16_t nSamples = 1;
+    uint16_t nOrientation = ORIENTATION_TOPLEFT;
+    TIFFGetField(pTiff, TIFFTAG_IMAGELENGTH, &nHeight);
+    TIFFGetField(pTiff, TIFFTAG_IMAGEWIDTH, &nWidth);
+    TIFFGetField(pTiff, TIFFTAG_PHOTOMETRIC, &nPhotometric);
+    TIFFGetField(pTiff, TIFFTAG_PLANARCONFIG, &nPlanar);
+    TIFFGetField(pTiff, TIFFTAG_BITSPERSAMPLE, &nBits);
+    if (nBits != 1 && nBits != 8)
+        return -4;
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_SAMPLESPERPIXEL, &nSamples);
+    // One bit a sample fits a 1-bit row only as a single sample; with one
+    // sample both planar layouts are the same.
+    if (nSamples < 1 || nSamples > 4 || (nBits == 1 && nSamples != 1))
+        return -4;
+    if (nBits == 1)
+        nPlanar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_ORIENTATION, &nOrientation);
+    float xRes = 0;
+    float yRes = 0;
+    TIFFGetField(pTiff, TIFFTAG_XRESOLUTION, &xRes);
+    TIFFGetField(pTiff, TIFFTAG_YRESOLUTION, &yRes);
+    ResolvePageResolution(pTiff, nWidth, xRes, yRes);
+
+    if (nWidth == 0 || nHeight == 0 || nWidth > INT_MAX || nHeight > INT_MAX)
+        return -4;
+    const int nResult = CreateImage(pImage, static_cast<int>(nHeight), static_cast<int>(nWidth),
+                                    KindOfPage(nBits, nSamples));
+    if (nResult != 0)
+        return nResult;
+    // The library fills whole scanlines: they must fit the rows read into.
+    const uint64_t nRowBytes = nPlanar == PLANARCONFIG_SEPARATE ? nWidth : uint64_t(pImage->nStride);
+    if (TIFFIsTiled(pTiff) || TIFFScanlineSize64(pTiff) > nRowBytes) {
+        DestroyImage(pImage);
+        return -4;
+    }
+    SetXResolution(pImage, static_cast<int>(xRes));
+    SetYResolution(pImage, static_cast<int>(yRes));
+    LoadTiff(pFile, pImage, nOrientation, nSamples, nPlanar);
+    if (nBits == 1 && nPhotometric == PHOTOMETRIC_MINISBLACK)
+        Invert(pImage);
+    return 0;
+}
+
+void LoadTiff(TiffFile* pFile, DibImage* pImage, int nOrientation, int nSamples, int nPlanar)
+{
+    InstallHandlers();
+    tiff* pTiff = pFile->pTiff;
+    const int h = GetImageHeight(pImage);
+    const int w = GetImageWidth(pImage);
+    if (nOrientation != ORIENTATION_TOPLEFT && nOrientation != ORIENTATION_BOTLEFT)
+        ToolkitMessage("LoadTiff", TOOLKIT_MESSAGE_WARNING, "Orientation non geree: %d", nOrientation);
+    const auto targetRow = [&](int j) {
+        return GetImageRow(pImage, nOrientation == ORIENTATION_BOTLEFT ? h - 1 - j : j);
+    };
+    if (nPlanar == PLANARCONFIG_CONTIG) {
+        for (int j = 0; j < h; ++j)
+            TIFFReadScanline(pTiff, targetRow(j), static_cast<uint32_t>(j), 0);
+    } else if (nPlanar == PLANARCONFIG_SEPARATE) {
+        std::vector<BYTE> plane(size_t(w), 0);
+        for (int s = 0; s < nSamples; ++s) {
+            for (int j = 0; j < h; ++j) {
+                TIFFReadScanline(pTiff, plane.data(), static_cast<uint32_t>(j), static_cast<uint16_t>(s));
+                BYTE* pRow = targetRow(j);
+                for (int k = 0; k < w; ++k)
+                    pRow[s + nSamples * k] = plane[size_t(k)];
+            }
+        }
+    }
+}
+
+void GetTIFFCompression(TiffFile* pFile, uint16_t* pCompression)
+{
+    InstallHandlers();
+    TIFFGetFieldDefaulted(pFile->pTiff, TIFFTAG_COMPRESSION, pCompression);
+}
+
+ImageShell* ReadTIFFShell(TiffFile* pFile)
+{
+    return ReadShell(pFile, false);
+}
+
+ImageShell* ReadTIFFShellBilevel(TiffFile* pFile, bool /*bAsk*/)
+{
+    return ReadShell(pFile, true);
+}
+
+ImageShell* LoadBilevelTIFF(const char* pszPath, bool bAsk)
+{
+    TiffFile* pFile = OpenTIFFRead(pszPath);
+    if (!pFile)
+        return nullptr;
+    ImageShell* pShell = ReadTIFFShellBilevel(pFile, bAsk);
+    CloseTIFF(pFile);
+    return pShell;
+}
+
+int CompressTIFF(tiff* pTiff, const DibImage* pImage, int nCompression)
+{
+    InstallHandlers();
+    const int nKind = GetImageKind(pImage);
+    const uint32_t nWidth = static_cast<uint32_t>(GetImageWidth(pImage));
+    const uint32_t nHeight = static_cast<uint32_t>(GetImageHeight(pImage));
+    TIFFSetField(pTiff, TIFFTAG_IMAGEWIDTH, nWidth);
+    TIFFSetField(pTiff, TIFFTAG_IMAGELENGTH, nHeight);
+    TIFFSetField(pTiff, TIFFTAG_COMPRESSION, nCompression);
+    TIFFSetField(pTiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(pTiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    if (nKind != IMAGE_BILEVEL && nKind != IMAGE_GREY) {
+        ToolkitMessage("CompressTIFF", TOOLKIT_MESSAGE_ERROR, "Ne gere pas ce type d'image");
+        return -4;
+    }
+    const bool bBilevel = nKind == IMAGE_BILEVEL;
+    TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, bBilevel ? 1 : 8);
+    TIFFSetField(pTiff, TIFFTAG_PHOTOMETRIC, bBilevel ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, nHeight);
+    char szDateTime[64];
+    FormatDateTime(szDateTime);
+    TIFFSetField(pTiff, TIFFTAG_DATETIME, szDateTime);
+    TIFFSetField(pTiff, TIFFTAG_SOFTWARE, g_szSoftware);
+    const int xRes = GetXResolution(pImage);
+    const int yRes = GetYResolution(pImage);
+    if (xRes != 0 && yRes != 0) {
+        TIFFSetField(pTiff, TIFFTAG_XRESOLUTION, static_cast<float>(xRes));
+        TIFFSetField(pTiff, TIFFTAG_YRESOLUTION, static_cast<float>(yRes));
+    }
+    for (uint32_t y = 0; y < nHeight; ++y)
+        if (TIFFWriteScanline(pTiff, GetImageRow(pImage, static_cast<int>(y)), y, 0) < 0)
+            return -1;
+    return 0;
+}
+
+int SaveTIFF(const char* pszPath, const DibImage* pImage, int nCompression)
+{
+    TiffFile* pFile = OpenTIFFWrite(pszPath);
+    if (!pFile)
+        return -5;
+    // The directory is written before closing so that a failure shows.
+    const int nResult = WriteTIFFPage(pFile, pImage, nCompression);
+    CloseTIFF(pFile);
+    return nResult;
+}
+
+int SaveTIFFG4(const char* pszPath, const DibImage* pImage)
+{
+    return SaveTIFF(pszPath, pImage, TIFF_COMPRESSION_G4);
+}
+
+int SaveTIFFPlain(const char* pszPath, const DibImage* pImage)
+{
+    return SaveTIFF(pszPath, pImage, TIFF_COMPRESSION_NONE);
+}
+
+int WriteTIFFPage(TiffFile* pFile, const DibImage* pImage, int nCompression)
+{
+    const int nResult = CompressTIFF(pFile->pTiff, pImage, nCompression);
+    if (nResult != 0)
+        return nResult;
+    InstallHandlers();
+    return TIFFWriteDirectory(pFile->pTiff) ? 0 : -1;
+}
+
+int SaveShellTIFF(const char* pszPath, const ImageShell* pShell, int nCompression)
+{
+    TiffFile* pFile = OpenTIFFWrite(pszPath);
+    if (!pFile)
+        return nCompression == TIFF_COMPRESSION_G4 ? -1 : -5;
+    int nResult = 0;
+    for (int i = 0; i < GetShellCount(pShell); ++i) {
+        const int nPage = WriteTIFFPage(pFile, GetShellImage(pShell, i), nCompression);
+        if (nPage != 0 && nResult == 0)
+            nResult = nPage;
+    }
+    CloseTIFF(pFile);
+    return nResult;
+}
+
+int AppendTIFFPage(const char* pszPath, const DibImage* pImage, int nCompression)
+{
+    if (!pszPath || !IsReadableTIFF(pszPath))
+        return -4;
+    namespace fs = std::filesystem;
+    const fs::path target(pszPath);
+    std::string strCopy = (target.parent_path() / (target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(strCopy.data());
+    if (fd < 0)
+        return -1;
+    ::close(fd);
+    std::error_code error;
+    fs::copy_file(target, strCopy, fs::copy_options::overwrite_existing, error);
+    int nResult = error ? -1 : 0;
+    if (nResult == 0) {
+        InstallHandlers();
+        tiff* pTiff = TIFFOpen(strCopy.c_str(), "a");
+        if (!pTiff) {
+            nResult = -1;
+        } else {
+            nResult = CompressTIFF(pTiff, pImage, nCompression);
+            if (nResult == 0 && !TIFFWriteDirectory(pTiff))
+                nResult = -1;
+            TIFFClose(pTiff);
+        }
+    }
+    if (nResult == 0 && (!SyncFile(strCopy) || std::rename(strCopy.c_str(), pszPath) != 0))
+        nResult = -1;
+    if (nResult != 0)
+        fs::remove(strCopy, error);
+    return nResult;
+}
+
+int SaveImage(const char* pszPath, const DibImage* pImage, int nType)
+{
+    SetTIFFSoftware("KESTO");
+    return nType == SAVE_TYPE_PLAIN ? SaveTIFFPlain(pszPath, pImage) : SaveTIFFG4(pszPath, pImage);
+}
+
+void SetTIFFSoftware(const char* pszText)
+{
+    std::strncpy(g_szSoftware, pszText, sizeof(g_szSoftware) - 1);
+    g_szSoftware[sizeof(g_szSoftware) - 1] = '\0';
+}
+
+} // namespace tv

@@ -1,0 +1,72 @@
+#pragma once
+// TIFF page images through libtiff: a page becomes a toolkit image of its
+// kind (1-bit pages with ink set), the pages of a file a list, and kind-0 and
+// kind-1 images are written with one of four compressions. The toolkit's
+// hooks take the library's errors and warnings before every call.
+
+#include "Recognition/ImageToolkit/ImageShell.h"
+
+#include <cstdint>
+
+struct tiff;
+
+namespace tv {
+
+// libtiff's Compression values the writers take.
+constexpr int TIFF_COMPRESSION_NONE = 1;
+constexpr int TIFF_COMPRESSION_G4 = 4;
+constexpr int TIFF_COMPRESSION_LZW = 5;
+constexpr int TIFF_COMPRESSION_PACKBITS = 32773;
+
+struct TiffFile {
+    tiff* pTiff;
+    int32_t nMode;   // 0 opened for reading, 1 for writing
+    void* pBuffer;   // always null
+};
+
+// The file for reading on its first page, or null.
+TiffFile* OpenTIFFRead(const char* pszPath);
+// A new or truncated file for writing, or null.
+TiffFile* OpenTIFFWrite(const char* pszPath);
+void CloseTIFF(TiffFile* pFile);
+// Reading: 1 when the file moved to another page, 0 after the last. -4 on a
+// file opened for writing.
+int NextTIFFImage(TiffFile* pFile);
+// The current page into the record: 0, -4 for a page the toolkit cannot
+// hold or whose sizes do not add up, or the error of CreateImage.
+int ReadTIFFImage(TiffFile* pFile, DibImage* pImage);
+// The rows of the current page into the created image, bottom-left pages
+// turned upright. Samples of separate planes are interleaved.
+void LoadTiff(TiffFile* pFile, DibImage* pImage, int nOrientation, int nSamples, int nPlanar);
+// The current page's Compression tag.
+void GetTIFFCompression(TiffFile* pFile, uint16_t* pCompression);
+// Every page from the current one on, in its own kind or brought to 1 bit
+// per pixel; null when a page fails or cannot be brought to 1 bit.
+ImageShell* ReadTIFFShell(TiffFile* pFile);
+ImageShell* ReadTIFFShellBilevel(TiffFile* pFile, bool bAsk);
+ImageShell* LoadBilevelTIFF(const char* pszPath, bool bAsk);
+
+// Writes the tags and rows of a kind-0 or kind-1 image: 0, -4 for another
+// kind, -1 when the library fails to write a row.
+int CompressTIFF(tiff* pTiff, const DibImage* pImage, int nCompression);
+// A one-page file: 0, -5 when it cannot be created, or CompressTIFF's error.
+int SaveTIFF(const char* pszPath, const DibImage* pImage, int nCompression);
+int SaveTIFFG4(const char* pszPath, const DibImage* pImage);
+int SaveTIFFPlain(const char* pszPath, const DibImage* pImage);
+// One page, closed with its directory; CompressTIFF's error writes none.
+int WriteTIFFPage(TiffFile* pFile, const DibImage* pImage, int nCompression);
+// Every image of the list in order: 0; -4 when a page was left out (the
+// others are written); -1 (Group 4) or -5 when the file cannot be created.
+int SaveShellTIFF(const char* pszPath, const ImageShell* pShell, int nCompression);
+// The page as a further page of an existing TIFF file: the file is copied
+// beside itself, the page appended to the copy and the copy renamed over
+// the file, so the earlier pages stay as they were and a failure leaves the
+// file untouched. 0, -4 when the file is not a readable TIFF or the page's
+// kind cannot be written, -1 on a file error.
+int AppendTIFFPage(const char* pszPath, const DibImage* pImage, int nCompression);
+// One image: type 40 uncompressed, any other Group 4.
+int SaveImage(const char* pszPath, const DibImage* pImage, int nType);
+// The text of the Software tag, at most 256 characters.
+void SetTIFFSoftware(const char* pszText);
+
+} // namespace tv

@@ -1,0 +1,15 @@
+#pragma once
+// The score's page images decoded by the toolkit's file readers: any page of
+// a BMP or TIFF file at 1 bit, ink set.
+
+#include "Score/PageImage.h"
+
+namespace tv {
+
+class CToolkitPageDecoder : public IPageImageDecoder {
+public:
+    bool DecodePage(const CString& strPath, int nPage, int& nPageCount, double& dResolution,
+                    PageImageBitmap& bitmap) override;
+};
+
+} // namespace tv

@@ -1,0 +1,67 @@
+#pragma once
+// The built-in system templates a new score is laid out from: presets of
+// staves (instrument template, brackets, clef) and of systems per page and
+// measures per system, read from ":/SysTempl.dat". Each names the score file
+// under ":/templates/" that a new score starts from.
+
+#include "Mac/MacMFC/String.h"
+
+#include <array>
+
+namespace tv {
+
+struct tagSystemTemplateStaff {
+    // Index 0 for any paper but A4, 1 for A4.
+    std::array<int, 2> lineSpacing{};
+    int templateIndex = 0;
+    std::array<int, 2> staffSpacing{};
+    // Three groups of three bits (member, first, last): bits 0-2 the outer
+    // bracket, 4-6 an inner bracket, 8-10 the brace.
+    int brackets = 0;
+    int clef = 1;
+    int keyOffset = 0;
+};
+
+struct CSystemTemplate {
+    static constexpr int MAX_STAVES = 32;
+
+    CString name;
+    CString file;
+    // Systems per page: for any paper but A4, for A4.
+    std::array<int, 2> systems{};
+    int staffCount = 0;
+    int measures = 0;
+    bool tablature = false;
+    bool percussion = false;
+    std::array<tagSystemTemplateStaff, MAX_STAVES> staves{};
+};
+
+class CSystemTemplateList {
+public:
+    static constexpr int MAX_TEMPLATES = 20;
+    static constexpr const char* RESOURCE_PATH = ":/SysTempl.dat";
+
+    // Reads the built-in list.
+    CSystemTemplateList();
+
+    // Replaces the list with the file's presets: blank-separated words, the
+    // count (clamped to 0 .. 20), then per preset its name, file, the two
+    // system counts, staff count, measures, "T" for tablature, "P" for
+    // percussion, and per staff both line spacings, template index, both
+    // staff spacings, "0x" and four hex digits of brackets, clef and key
+    // offset. A file that cannot be opened leaves the list empty; a file
+    // that ends early keeps the presets read completely.
+    void ReadFile(const char* lpszPath);
+
+    int GetCount() const { return m_nCount; }
+    // Null out of range.
+    const CSystemTemplate* GetTemplate(int nIndex) const;
+    // The first preset whose name is exactly the text; -1 when none is.
+    int Find(const CString& strName) const;
+
+private:
+    std::array<CSystemTemplate, MAX_TEMPLATES> m_templates;
+    int m_nCount = 0;
+};
+
+} // namespace tv

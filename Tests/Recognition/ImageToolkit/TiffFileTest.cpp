@@ -1,0 +1,457 @@
+#include "Recognition/ImageToolkit/BmpFile.h"
+#include "Recognition/ImageToolkit/ImageConversions.h"
+#include "Recognition/ImageToolkit/ImageFiles.h"
+#include "Recognition/ImageToolkit/TiffFile.h"
+
+#include "ToolkitTestImages.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+namespace tv {
+namespace {
+
+using test::ImagePtr;
+using test::ShellPtr;
+
+const std::vector<std::string> kPage = {
+    "#..#......#",
+    ".##...###..",
+    "...........",
+    "#.........#",
+};
+
+// The tags of a page as another program writes them.
+struct PageTags {
+    uint16_t compression = COMPRESSION_NONE;
+    uint16_t bits = 1;
+    uint16_t samples = 1;
+    uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    std::optional<uint16_t> orientation = std::nullopt;
+    std::optional<float> xRes = std::nullopt;
+    std::optional<float> yRes = std::nullopt;
+    std::optional<uint16_t> unit = std::nullopt;
+};
+
+// Writes one page per entry: the rows given top row first as scanlines
+// (a 1-bit '#' as a set bit, an 8-bit '#' as 0 and '.' as 255 in every sample).
+void WriteTiff(const std::string& path, const std::vector<std::pair<PageTags, std::vector<std::string>>>& pages)
+{
+    TIFF* pTiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(pTiff);
+    for (const auto& [tags, rows] : pages) {
+        const uint32_t w = uint32_t(rows[0].size());
+        TIFFSetField(pTiff, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(pTiff, TIFFTAG_IMAGELENGTH, uint32_t(rows.size()));
+        TIFFSetField(pTiff, TIFFTAG_COMPRESSION, tags.compression);
+        TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, tags.bits);
+        TIFFSetField(pTiff, TIFFTAG_SAMPLESPERPIXEL, tags.samples);
+        TIFFSetField(pTiff, TIFFTAG_PHOTOMETRIC, tags.photometric);
+        TIFFSetField(pTiff, TIFFTAG_PLANARCONFIG, tags.planar);
+        TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rows.size()));
+        if (tags.orientation)
+            TIFFSetField(pTiff, TIFFTAG_ORIENTATION, *tags.orientation);
+        if (tags.xRes)
+            TIFFSetField(pTiff, TIFFTAG_XRESOLUTION, *tags.xRes);
+        if (tags.yRes)
+            TIFFSetField(pTiff, TIFFTAG_YRESOLUTION, *tags.yRes);
+        if (tags.unit)
+            TIFFSetField(pTiff, TIFFTAG_RESOLUTIONUNIT, *tags.unit);
+        const int nPlanes = tags.planar == PLANARCONFIG_SEPARATE ? tags.samples : 1;
+        const int nPerPixel = tags.planar == PLANARCONFIG_SEPARATE ? 1 : tags.samples;
+        std::vector<BYTE> line(size_t(TIFFScanlineSize64(pTiff)) + 8, 0);
+        for (int s = 0; s < nPlanes; ++s) {
+            for (uint32_t y = 0; y < rows.size(); ++y) {
+                std::fill(line.begin(), line.end(), 0);
+                for (size_t x = 0; x < rows[y].size(); ++x) {
+                    const bool bInk = rows[y][x] == '#';
+                    if (tags.bits == 1)
+                        line[x / 8] |= bInk ? BYTE(0x80 >> (x % 8)) : 0;
+                    else
+                        for (int k = 0; k < nPerPixel; ++k)
+                            line[x * nPerPixel + k] = bInk ? 0 : 255;
+                }
+                ASSERT_GE(TIFFWriteScanline(pTiff, line.data(), y, uint16_t(s)), 0);
+            }
+        }
+        TIFFWriteDirectory(pTiff);
+    }
+    TIFFClose(pTiff);
+}
+
+std::vector<std::string> Inverted(std::vector<std::string> rows)
+{
+    for (std::string& row : rows)
+        for (char& c : row)
+            c = c == '#' ? '.' : '#';
+    return rows;
+}
+
+std::vector<std::string> UpsideDown(std::vector<std::string> rows)
+{
+    return {rows.rbegin(), rows.rend()};
+}
+
+class TiffFiles : public ::testing::Test {
+protected:
+    std::string Path(const char* name) const { return m_dir.filePath(name).toStdString(); }
+
+    // The only page of the file in its own kind, or null.
+    ImagePtr ReadPage(const std::string& path)
+    {
+        TiffFile* pFile = OpenTIFFRead(path.c_str());
+        if (!pFile)
+            return nullptr;
+        ImagePtr image(NewImage());
+        const int nResult = ReadTIFFImage(pFile, image.get());
+        CloseTIFF(pFile);
+        return nResult == 0 ? std::move(image) : nullptr;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(TiffFiles, BilevelPagesReadWithInkSetInEveryCompressionAndPolarity)
+{
+    for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_CCITTFAX4, COMPRESSION_LZW, COMPRESSION_PACKBITS}) {
+        const std::string white = Path("white.tif");
+        WriteTiff(white, {{{.compression = compression}, kPage}});
+        ImagePtr page = ReadPage(white);
+        ASSERT_TRUE(page) << compression;
+        EXPECT_EQ(GetImageKind(page.get()), IMAGE_BILEVEL);
+        EXPECT_EQ(test::TextOf(page.get()), kPage) << compression;
+
+        // Min-is-black: the file's clear bits are the ink.
+        const std::string black = Path("black.tif");
+        WriteTiff(black, {{{.compression = compression, .photometric = PHOTOMETRIC_MINISBLACK}, Inverted(kPage)}});
+        page = ReadPage(black);
+        ASSERT_TRUE(page) << compression;
+        EXPECT_EQ(test::TextOf(page.get()), kPage) << compression;
+    }
+}
+
+TEST_F(TiffFiles, GreyAndColourPagesKeepTheirSamples)
+{
+    for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_PACKBITS}) {
+        const std::string path = Path("grey.tif");
+        WriteTiff(path, {{{.compression = compression, .bits = 8, .photometric = PHOTOMETRIC_MINISBLACK}, kPage}});
+        ImagePtr page = ReadPage(path);
+        ASSERT_TRUE(page) << compression;
+        EXPECT_EQ(GetImageKind(page.get()), IMAGE_GREY);
+        EXPECT_EQ(test::TextOf(page.get()), kPage) << compression;
+    }
+    const struct {
+        uint16_t samples;
+        uint16_t planar;
+        int kind;
+    } colours[] = {
+        {2, PLANARCONFIG_CONTIG, IMAGE_GREY_ALPHA},
+        {3, PLANARCONFIG_CONTIG, IMAGE_RGB},
+        {3, PLANARCONFIG_SEPARATE, IMAGE_RGB},
+        {4, PLANARCONFIG_CONTIG, IMAGE_RGBA},
+    };
+    for (const auto& c : colours) {
+        const std::string path = Path("colour.tif");
+        const uint16_t photometric = c.samples < 3 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
+        WriteTiff(path, {{{.bits = 8, .samples = c.samples, .photometric = photometric, .planar = c.planar}, kPage}});
+        ImagePtr page = ReadPage(path);
+        ASSERT_TRUE(page) << c.samples;
+        EXPECT_EQ(GetImageKind(page.get()), c.kind);
+        const BYTE* pRow = GetImageRow(page.get(), 1);
+        for (int k = 0; k < c.samples; ++k) {
+            EXPECT_EQ(pRow[k], 255) << c.samples << " planar " << c.planar;
+            EXPECT_EQ(pRow[c.samples + k], 0) << c.samples << " planar " << c.planar;
+        }
+    }
+}
+
+TEST_F(TiffFiles, ResolutionsFollowTheUnitAndDefaultTo200)
+{
+    const struct {
+        const char* name;
+        PageTags tags;
+        size_t width;
+        int x;
+        int y;
+    } cases[] = {
+        {"inch", {.xRes = 300, .yRes = 600}, 8, 300, 600},
+        {"no resolution", {}, 8, 200, 200},
+        {"centimetre", {.xRes = 100, .yRes = 100, .unit = RESUNIT_CENTIMETER}, 8, 254, 254},
+        {"no unit", {.xRes = 72, .yRes = 72, .unit = RESUNIT_NONE}, 2480, 620, 620},
+        {"no unit, twice as fine across", {.xRes = 144, .yRes = 72, .unit = RESUNIT_NONE}, 2480, 1240, 620},
+        {"no unit, zero vertical", {.xRes = 72, .yRes = 0, .unit = RESUNIT_NONE}, 2480, 620, 620},
+        {"no unit, narrow page", {.xRes = 72, .yRes = 72, .unit = RESUNIT_NONE}, 3, 200, 200},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> rows(2, std::string(c.width, '.'));
+        const std::string path = Path("res.tif");
+        WriteTiff(path, {{c.tags, rows}});
+        ImagePtr page = ReadPage(path);
+        ASSERT_TRUE(page) << c.name;
+        EXPECT_EQ(GetXResolution(page.get()), c.x) << c.name;
+        EXPECT_EQ(GetYResolution(page.get()), c.y) << c.name;
+    }
+}
+
+TEST_F(TiffFiles, BottomLeftPagesReadUpright)
+{
+    const std::string path = Path("bottom.tif");
+    WriteTiff(path, {{{.orientation = ORIENTATION_BOTLEFT}, UpsideDown(kPage)}});
+    ImagePtr page = ReadPage(path);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(test::TextOf(page.get()), kPage);
+}
+
+// The first page's file bytes with one tag's value replaced, stored as a
+// 32-bit value (libtiff writes classic little-endian files here).
+std::vector<BYTE> WithTag(std::vector<BYTE> bytes, uint16_t tag, uint32_t value)
+{
+    const auto word = [&](size_t at) { return uint32_t(bytes[at] | bytes[at + 1] << 8); };
+    const size_t ifd = word(4) | size_t(word(6)) << 16;
+    for (size_t k = 0; k < word(ifd); ++k) {
+        const size_t entry = ifd + 2 + 12 * k;
+        if (word(entry) != tag)
+            continue;
+        bytes[entry + 2] = TIFF_LONG;
+        bytes[entry + 3] = 0;
+        for (int i = 0; i < 4; ++i)
+            bytes[entry + 8 + i] = BYTE(value >> (8 * i));
+    }
+    return bytes;
+}
+
+TEST_F(TiffFiles, LyingPagesAreRefused)
+{
+    const std::string good = Path("good.tif");
+    WriteTiff(good, {{{}, kPage}});
+    const std::vector<BYTE> bytes = test::ReadFileBytes(good);
+    ASSERT_TRUE(ReadPage(good));
+    const struct {
+        const char* name;
+        std::vector<BYTE> bytes;
+    } cases[] = {
+        {"three samples at one bit", WithTag(bytes, TIFFTAG_SAMPLESPERPIXEL, 3)},
+        {"four bits", WithTag(bytes, TIFFTAG_BITSPERSAMPLE, 4)},
+        {"huge width", WithTag(bytes, TIFFTAG_IMAGEWIDTH, 0xFFFFFFF0)},
+        {"huge height", WithTag(WithTag(bytes, TIFFTAG_IMAGEWIDTH, 0x10000), TIFFTAG_IMAGELENGTH, 0x7FFFFFF0)},
+        {"no width", WithTag(bytes, TIFFTAG_IMAGEWIDTH, 0)},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Path("lying.tif");
+        test::WriteFileBytes(path, c.bytes);
+        EXPECT_EQ(ReadPage(path), nullptr) << c.name;
+        EXPECT_EQ(LoadImageFile(path.c_str(), nullptr), nullptr) << c.name;
+    }
+
+    // Pixel data shorter than the page reads without going past it.
+    const std::string shortData = Path("short.tif");
+    test::WriteFileBytes(shortData, WithTag(bytes, TIFFTAG_STRIPBYTECOUNTS, 3));
+    ShellPtr shell(LoadImageFile(shortData.c_str(), nullptr));
+    EXPECT_TRUE(!shell || GetShellCount(shell.get()) == 1);
+
+    // A file cut short reads what it can without reading past its end.
+    for (size_t n : {size_t(0), size_t(4), size_t(10), bytes.size() / 2}) {
+        const std::string cut = Path("cut.tif");
+        test::WriteFileBytes(cut, std::vector<BYTE>(bytes.begin(), bytes.begin() + n));
+        shell.reset(LoadImageFile(cut.c_str(), nullptr));
+        EXPECT_TRUE(!shell || GetShellCount(shell.get()) == 1) << n;
+    }
+
+    // Pages the toolkit cannot hold write no directory but leave the others.
+    ImagePtr rgb = test::MakeImage(IMAGE_RGB, 4, 4);
+    EXPECT_EQ(SaveImage(Path("rgb.tif").c_str(), rgb.get(), 40), -4);
+}
+
+// The tags libtiff reads back from the first page of a file.
+struct WrittenTags {
+    uint16_t compression = 0;
+    uint16_t photometric = 0;
+    uint16_t bits = 0;
+    bool hasUnit = true;
+    float xRes = 0;
+    std::string software;
+    std::string dateTime;
+};
+
+WrittenTags TagsOf(const std::string& path)
+{
+    WrittenTags tags;
+    TIFF* pTiff = TIFFOpen(path.c_str(), "r");
+    if (!pTiff)
+        return tags;
+    TIFFGetField(pTiff, TIFFTAG_COMPRESSION, &tags.compression);
+    TIFFGetField(pTiff, TIFFTAG_PHOTOMETRIC, &tags.photometric);
+    TIFFGetField(pTiff, TIFFTAG_BITSPERSAMPLE, &tags.bits);
+    uint16_t unit = 0;
+    tags.hasUnit = TIFFGetField(pTiff, TIFFTAG_RESOLUTIONUNIT, &unit) != 0;
+    TIFFGetField(pTiff, TIFFTAG_XRESOLUTION, &tags.xRes);
+    char* psz = nullptr;
+    if (TIFFGetField(pTiff, TIFFTAG_SOFTWARE, &psz))
+        tags.software = psz;
+    if (TIFFGetField(pTiff, TIFFTAG_DATETIME, &psz))
+        tags.dateTime = psz;
+    TIFFClose(pTiff);
+    return tags;
+}
+
+TEST_F(TiffFiles, EverySaveTypeRoundTripsWithItsTags)
+{
+    ImagePtr page = test::ImageFromText(IMAGE_BILEVEL, kPage);
+    SetXResolution(page.get(), 300);
+    SetYResolution(page.get(), 300);
+    const struct {
+        int type;
+        uint16_t compression;
+    } types[] = {
+        {1, COMPRESSION_NONE}, {40, COMPRESSION_NONE}, {4, COMPRESSION_CCITTFAX4}, {262184, COMPRESSION_CCITTFAX4},
+        {5, COMPRESSION_LZW}, {524328, COMPRESSION_LZW}, {32773, COMPRESSION_PACKBITS}, {65576, COMPRESSION_PACKBITS},
+    };
+    const DibImage* pages[] = {page.get(), page.get()};
+    for (const auto& t : types) {
+        const std::string path = Path("saved.tif");
+        ASSERT_EQ(SaveImages(path.c_str(), pages, 2, t.type), 0) << t.type;
+        const WrittenTags tags = TagsOf(path);
+        EXPECT_EQ(tags.compression, t.compression) << t.type;
+        EXPECT_EQ(tags.photometric, PHOTOMETRIC_MINISWHITE);
+        EXPECT_EQ(tags.bits, 1);
+        EXPECT_FALSE(tags.hasUnit);
+        EXPECT_EQ(tags.xRes, 300);
+        EXPECT_EQ(tags.software, "KESTO");
+        const std::time_t now = std::time(nullptr);
+        std::tm local = {};
+        localtime_r(&now, &local);
+        char szMonth[16];
+        std::snprintf(szMonth, sizeof(szMonth), ":%02d:", local.tm_mon + 1);
+        EXPECT_EQ(tags.dateTime.substr(4, 4), szMonth);
+
+        WORD status = 0;
+        ShellPtr read(LoadImageFile(path.c_str(), &status));
+        ASSERT_TRUE(read) << t.type;
+        EXPECT_EQ(status, t.compression);
+        ASSERT_EQ(GetShellCount(read.get()), 2);
+        EXPECT_EQ(test::TextOf(GetShellImage(read.get(), 1)), kPage) << t.type;
+        EXPECT_EQ(GetXResolution(GetShellImage(read.get(), 1)), 300);
+    }
+
+    // Grey pages are written min-is-black at 8 bits.
+    ImagePtr grey = test::ImageFromText(IMAGE_GREY, kPage);
+    const std::string greyPath = Path("grey.tif");
+    ASSERT_EQ(SaveImage(greyPath.c_str(), grey.get(), 40), 0);
+    EXPECT_EQ(TagsOf(greyPath).photometric, PHOTOMETRIC_MINISBLACK);
+    EXPECT_EQ(TagsOf(greyPath).bits, 8);
+    EXPECT_EQ(test::TextOf(ReadPage(greyPath).get()), kPage);
+
+    const std::string bmp = Path("saved.bmp");
+    ASSERT_EQ(SaveImages(bmp.c_str(), pages, 2, SAVE_TYPE_BMP), 0);
+    ShellPtr read(LoadImageFile(bmp.c_str(), nullptr));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(GetShellCount(read.get()), 1);
+    EXPECT_EQ(SaveImages(Path("x.tif").c_str(), pages, 2, 7), -4);
+    EXPECT_EQ(SaveImages(nullptr, pages, 2, 40), -4);
+}
+
+TEST_F(TiffFiles, ShellsWithAPageOfAnotherKindReportItLeftOut)
+{
+    ImagePtr page = test::ImageFromText(IMAGE_BILEVEL, kPage);
+    ImagePtr rgb = test::MakeImage(IMAGE_RGB, 4, 4);
+    const DibImage* pages[] = {page.get(), rgb.get(), page.get()};
+    const std::string path = Path("mixed.tif");
+    EXPECT_EQ(SaveImages(path.c_str(), pages, 3, 4), -4);
+    ShellPtr read(LoadImageFile(path.c_str(), nullptr));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(GetShellCount(read.get()), 2);
+
+    EXPECT_EQ(SaveShellTIFF(Path("no/folder.tif").c_str(), read.get(), TIFF_COMPRESSION_G4), -1);
+    EXPECT_EQ(SaveShellTIFF(Path("no/folder.tif").c_str(), read.get(), TIFF_COMPRESSION_LZW), -5);
+    EXPECT_EQ(SaveTIFFPlain(Path("no/folder.tif").c_str(), page.get()), -5);
+}
+
+TEST_F(TiffFiles, BilevelReadsThresholdGreyAndColourPages)
+{
+    const std::string path = Path("mixed.tif");
+    WriteTiff(path, {{{}, kPage},
+                     {{.bits = 8, .photometric = PHOTOMETRIC_MINISBLACK}, kPage},
+                     {{.bits = 8, .samples = 3, .photometric = PHOTOMETRIC_RGB}, kPage}});
+    ShellPtr shell(LoadBilevelFile(path.c_str(), nullptr, false));
+    ASSERT_TRUE(shell);
+    ASSERT_EQ(GetShellCount(shell.get()), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(GetImageKind(GetShellImage(shell.get(), i)), IMAGE_BILEVEL);
+        EXPECT_EQ(test::TextOf(GetShellImage(shell.get(), i)), kPage) << i;
+    }
+}
+
+TEST_F(TiffFiles, PageCountsOfEitherFormat)
+{
+    const std::string five = Path("five.tif");
+    WriteTiff(five, std::vector<std::pair<PageTags, std::vector<std::string>>>(5, {PageTags{}, kPage}));
+    int nCount = -1;
+    EXPECT_EQ(GetImageFilePageCount(five.c_str(), &nCount), 0);
+    EXPECT_EQ(nCount, 5);
+
+    ImagePtr page = test::ImageFromText(IMAGE_GREY, kPage);
+    const DibImage* pages[] = {page.get()};
+    const std::string grey = Path("grey.bmp");
+    ASSERT_EQ(SaveImages(grey.c_str(), pages, 1, SAVE_TYPE_BMP), 0);
+    EXPECT_EQ(GetImageFilePageCount(grey.c_str(), &nCount), 0);
+    EXPECT_EQ(nCount, 1);
+
+    ImagePtr rgb = test::MakeImage(IMAGE_RGB, 4, 4);
+    pages[0] = rgb.get();
+    const std::string colour = Path("colour.bmp");
+    ASSERT_EQ(SaveImages(colour.c_str(), pages, 1, SAVE_TYPE_BMP), 0);
+    EXPECT_EQ(GetImageFilePageCount(colour.c_str(), &nCount), -1);
+    EXPECT_EQ(nCount, 0);
+
+    std::vector<BYTE> bytes = test::ReadFileBytes(grey);
+    bytes[30] = 1;
+    const std::string compressed = Path("rle.bmp");
+    test::WriteFileBytes(compressed, bytes);
+    EXPECT_EQ(GetImageFilePageCount(compressed.c_str(), &nCount), IMAGE_FILE_COMPRESSED_BMP);
+
+    EXPECT_EQ(GetImageFilePageCount(Path("missing.tif").c_str(), &nCount), -1);
+}
+
+TEST_F(TiffFiles, AppendingKeepsEveryEarlierPageByteForByte)
+{
+    const std::string path = Path("book.tif");
+    WriteTiff(path, {{{.compression = COMPRESSION_CCITTFAX4}, kPage}, {{}, Inverted(kPage)}});
+    const std::vector<BYTE> before = test::ReadFileBytes(path);
+
+    ImagePtr page = test::ImageFromText(IMAGE_BILEVEL, UpsideDown(kPage));
+    ASSERT_EQ(AppendTIFFPage(path.c_str(), page.get(), TIFF_COMPRESSION_G4), 0);
+    const std::vector<BYTE> after = test::ReadFileBytes(path);
+    ASSERT_GT(after.size(), before.size());
+    // Only the last directory's link changes among the earlier bytes.
+    size_t nChanged = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        nChanged += before[i] != after[i];
+    EXPECT_LE(nChanged, 4u);
+
+    ShellPtr shell(LoadImageFile(path.c_str(), nullptr));
+    ASSERT_TRUE(shell);
+    ASSERT_EQ(GetShellCount(shell.get()), 3);
+    EXPECT_EQ(test::TextOf(GetShellImage(shell.get(), 0)), kPage);
+    EXPECT_EQ(test::TextOf(GetShellImage(shell.get(), 1)), Inverted(kPage));
+    EXPECT_EQ(test::TextOf(GetShellImage(shell.get(), 2)), UpsideDown(kPage));
+
+    // A file that is not a TIFF is left as it was.
+    const std::string text = Path("notes.tif");
+    test::WriteFileBytes(text, {'n', 'o', 't', 'e', 's'});
+    EXPECT_EQ(AppendTIFFPage(text.c_str(), page.get(), TIFF_COMPRESSION_G4), -4);
+    EXPECT_EQ(test::ReadFileBytes(text).size(), 5u);
+    ImagePtr rgb = test::MakeImage(IMAGE_RGB, 4, 4);
+    EXPECT_EQ(AppendTIFFPage(path.c_str(), rgb.get(), TIFF_COMPRESSION_G4), -4);
+    EXPECT_EQ(test::ReadFileBytes(path), after);
+    EXPECT_EQ(QDir(QString::fromStdString(Path(""))).entryList(QDir::Files).size(), 2);
+}
+
+} // namespace
+} // namespace tv
