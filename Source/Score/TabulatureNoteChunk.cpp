@@ -2,6 +2,10 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/HotSpotPool.h"
@@ -10,6 +14,7 @@
 #include "Score/Pagging/PaintContext.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/TabulatureStemChunk.h"
+#include "Score/ToolFlags.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/NoteOperations.h"
 #include "Undo/OperationManager.h"
@@ -23,6 +28,8 @@ constexpr WORD ZUZ_VERSION_TAB_NOTE_VELOCITY = 579;
 constexpr int HOT_SPOT_KIND_HANDLE = 1;
 // The entry frame reaches this far above and below the number's box.
 constexpr int ENTRY_FRAME_MARGIN = 170;
+// Voice slots a tablature staff uses.
+constexpr int TAB_VOICES = 2;
 // Step of the staff's bottom line when the fret number has no measure.
 constexpr int DEFAULT_BOTTOM_STEP = STAFF_STEP_BOTTOM_LINE;
 
@@ -129,16 +136,69 @@ BOOL CTabulatureNoteChunk::Delete(COperationManager* pRecorder)
     if (pStem != nullptr && pStem->GetHeadCount() == 1) {
         // The last fret number takes its chord along.
         bDeleted = pStem->Delete(pRecorder);
-    } else if (IsRecording(pRecorder)) {
-        // Re-created it stands on string 0 at fret 0: the real values first.
-        ChangeParam(pRecorder, paramString, 0);
-        ChangeParam(pRecorder, paramFret, 0);
-        bDeleted = pRecorder->RecordOperation(std::make_unique<COpNoteDel>(this));
     } else {
-        DeleteDirect();
+        bDeleted = DeleteFromChord(pRecorder);
     }
     pRecorder->EndOperation();
     return bDeleted;
+}
+
+BOOL CTabulatureNoteChunk::DeleteFromChord(COperationManager* pRecorder)
+{
+    if (!IsRecording(pRecorder)) {
+        DeleteDirect();
+        return TRUE;
+    }
+    // Re-created it stands on string 0 at fret 0 with the default velocity:
+    // the real values go into the step first.
+    ChangeParam(pRecorder, paramString, 0);
+    ChangeParam(pRecorder, paramFret, 0);
+    SetVelocity(pRecorder, DEFAULT_VELOCITY);
+    return pRecorder->RecordOperation(std::make_unique<COpNoteDel>(this));
+}
+
+void CTabulatureNoteChunk::SetVoice(COperationManager* pRecorder, int nVoice)
+{
+    CTabulatureStemChunk* pStem = GetTabStem();
+    CVerticalEventChunk* pEvent = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;
+    if (nVoice < 0 || pEvent == nullptr)
+        return;
+    const int nSlot = nVoice % TAB_VOICES;
+    if (nSlot == GetVoice())
+        return;
+    CDurationChunk* pTarget = pEvent->GetVoiceChunk(nSlot);
+    if (pTarget != nullptr && !IsA<CTabulatureStemChunk>(pTarget))
+        return;
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_CHANGE_VOICE);
+    if (pTarget == nullptr && pStem->GetHeadCount() == 1) {
+        pStem->SetVoice(pRecorder, nSlot);
+    } else {
+        if (pTarget == nullptr) {
+            pTarget = CTabulatureStemChunk::GetOrInsert(pRecorder, pEvent, nSlot, pStem->GetNoteValue());
+            if (pTarget != nullptr)
+                pTarget->SetDots(pRecorder, pStem->GetDots(), FALSE);
+        }
+        if (pTarget != nullptr) {
+            ChangeStem(pRecorder, pTarget);
+            if (!pStem->HasContent())
+                pStem->Delete(pRecorder);
+        }
+    }
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
+BOOL CTabulatureNoteChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD)
+{
+    const BOOL bNoteTool = nToolId >= TOOL_NOTE_BREVE && nToolId <= TOOL_CLUSTER;
+    if ((dwToolFlags & TOOL_FLAG_INSERT) != 0 && bNoteTool)
+        return TRUE;
+    if ((dwToolFlags & TOOL_FLAG_REMOVE) != 0 && (nToolId == 0 || bNoteTool))
+        return TRUE;
+    if ((dwToolFlags & TOOL_FLAG_INSERT) != 0 && (dwToolFlags & TOOL_FLAG_SELECT) != 0 && nToolId == 0)
+        return TRUE;
+    return (dwToolFlags & TOOL_FLAG_VOICE) != 0;
 }
 
 int CTabulatureNoteChunk::GetToolId() const
@@ -172,6 +232,14 @@ void CTabulatureNoteChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
     writer.WriteValue(&nKey, 1);
 }
 
+void CTabulatureNoteChunk::DeleteDirect()
+{
+    CMidiNote* pNote = GetMidiNote();
+    if (pNote != nullptr && pNote->GetMeasure() != nullptr)
+        pNote->GetMeasure()->RemoveEvent(pNote, TRUE);
+    CNoteBaseChunk::DeleteDirect();
+}
+
 int CTabulatureNoteChunk::GetParam(int nIndex) const
 {
     switch (nIndex) {
@@ -195,9 +263,15 @@ void CTabulatureNoteChunk::SetParam(int nIndex, int nValue)
         break;
     default:
         CNoteBaseChunk::SetParam(nIndex, nValue);
-        return;
+        break;
     }
     UpdateMidiKeyCache();
+    if (CTabulatureStemChunk* pStem = GetTabStem())
+        pStem->UpdateVerticalEvent();
+    if (CMidiNote* pNote = GetMidiNote()) {
+        pNote->SetPitch(GetMidiKey(FALSE));
+        pNote->SetVelocities(m_nVelocity, m_nVelocity, TRUE);
+    }
 }
 
 int CTabulatureNoteChunk::GetMidiKey(BOOL) const
@@ -288,6 +362,28 @@ int CTabulatureNoteChunk::GetStringStep() const
 CTabulatureStemChunk* CTabulatureNoteChunk::GetTabStem() const
 {
     return TagCast<CTabulatureStemChunk>(GetStem());
+}
+
+CMidiNote* CTabulatureNoteChunk::GetMidiNote() const
+{
+    // A head's partner is always a note.
+    return static_cast<CMidiNote*>(GetSyncPartner());
+}
+
+void CTabulatureNoteChunk::CreateMidiNote()
+{
+    const CMeasure* pMeasure = GetStem() != nullptr ? GetStem()->GetMeasure() : nullptr;
+    CMidiMeasure* pMidiMeasure = pMeasure != nullptr ? pMeasure->GetMidiMeasure() : nullptr;
+    CMidiTrack* pTrack = pMidiMeasure != nullptr ? pMidiMeasure->GetTrack() : nullptr;
+    CMidi* pMidi = pTrack != nullptr ? pTrack->GetMidi() : nullptr;
+    if (pMidi == nullptr || GetMidiNote() != nullptr)
+        return;
+    auto pNote = std::make_unique<CMidiNote>(pMidi->NextObjectId(), GetMidiKey(FALSE), m_nVelocity,
+                                             pMidiMeasure->ScoreUnitsToTicks(GetStartTime()),
+                                             pMidiMeasure->ScoreUnitsToTicks(GetStemDuration()));
+    pNote->SetInstrument(pTrack->GetInstrument());
+    pNote->SyncWithChunk(this);
+    pMidiMeasure->AddEvent(std::move(pNote));
 }
 
 } // namespace tv

@@ -10,6 +10,7 @@
 
 namespace tv {
 
+class CMidiNote;
 class CTabulatureStemChunk;
 
 class CTabulatureNoteChunk : public CNoteBaseChunk {
@@ -42,12 +43,27 @@ public:
     // In a step of its own; the only fret number of its chord takes the
     // chord along (the event when that holds one voice only).
     BOOL Delete(COperationManager* pRecorder) override;
+    // Leaves the chord alone even when it is the last fret number; in the
+    // caller's step (directly without a history).
+    BOOL DeleteFromChord(COperationManager* pRecorder);
+    // Tablature has two voices: the voice mod 2. Into a chord already in
+    // that slot, or a new one there with this chord's value and dots; the
+    // only fret number takes its chord along to a free slot. A chord left
+    // empty is deleted. Nothing for a negative voice, its own, or a slot
+    // holding a rest. In the step "Change voice".
+    void SetVoice(COperationManager* pRecorder, int nVoice) override;
+    // Note-value and cluster tools inserted or removed, removing without a
+    // tool, and voice tools.
+    BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;
     // List 0 one entry (the stem), list 1 four that stay unused.
     void PrepareReferenceLists() override;
     // A fret number without a stem cannot be written: the writer is refused.
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
+    // The MIDI note that plays the fret number goes with it.
+    void DeleteDirect() override;
     int GetParam(int nIndex) const override;
+    // The chord's event refreshes and the MIDI note takes key and velocity.
     void SetParam(int nIndex, int nValue) override;
     // The open pitch of the string plus the fret.
     int GetMidiKey(BOOL bOwn) const override;
@@ -77,6 +93,11 @@ public:
     // The staff step of the string's line.
     int GetStringStep() const;
     CTabulatureStemChunk* GetTabStem() const;
+    // The MIDI note that plays the fret number; null when none is linked.
+    CMidiNote* GetMidiNote() const;
+    // A note in the MIDI measure of the chord's measure, linked to the fret
+    // number, when that measure has one and the fret number has none yet.
+    void CreateMidiNote();
 
 private:
     DWORD m_nString = 0;

@@ -12,8 +12,8 @@
 #include "Score/RestChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/TabulatureNoteChunk.h"
+#include "Score/ToolFlags.h"
 #include "Score/VerticalEventChunk.h"
-#include "Undo/NoteOperations.h"
 #include "Undo/OperationManager.h"
 #include "Undo/StemOperations.h"
 
@@ -119,7 +119,9 @@ BOOL CTabulatureStemChunk::Delete(COperationManager* pRecorder)
     if (pRecorder == nullptr) {
         if (GetBeam() != nullptr)
             GetBeam()->DeassociateStem(nullptr, this);
-        m_heads.clear();
+        // Each head takes its MIDI note along.
+        while (!m_heads.empty())
+            m_heads.back()->DeleteDirect();
         DetachFromVerticalEvent(TRUE);
         return TRUE;
     }
@@ -132,17 +134,10 @@ BOOL CTabulatureStemChunk::Delete(COperationManager* pRecorder)
         SetVoiceNumber(pRecorder, 0);
         ChangeHidden(pRecorder, FALSE);
     }
-    // The heads go by their atoms: a last head's own Delete would take
-    // the chord along again.
+    // Not by the heads' own Delete: the last one would take the chord along
+    // again. A head that refuses to go stops the loop.
     while (!m_heads.empty()) {
-        CTabulatureNoteChunk* pHead = m_heads.back().get();
-        if (!IsRecording(pRecorder)) {
-            pHead->DeleteDirect();
-            continue;
-        }
-        pHead->ChangeParam(pRecorder, CTabulatureNoteChunk::paramString, 0);
-        pHead->ChangeParam(pRecorder, CTabulatureNoteChunk::paramFret, 0);
-        if (!pRecorder->RecordOperation(std::make_unique<COpNoteDel>(pHead)))
+        if (!m_heads.back()->DeleteFromChord(pRecorder))
             break;
     }
     BOOL bDeleted = TRUE;
@@ -166,12 +161,46 @@ CChunk* CTabulatureStemChunk::FindChildById(int nId)
     return it != m_heads.end() ? it->get() : nullptr;
 }
 
+BOOL CTabulatureStemChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
+{
+    if ((dwModifiers & 1) != 0)
+        return TRUE;
+    const auto inRange = [nToolId](int nFirst, int nLast) { return nToolId >= nFirst && nToolId <= nLast; };
+    const BOOL bNoteValue = inRange(TOOL_NOTE_BREVE, TOOL_NOTE_128TH);
+    const BOOL bDotTool = nToolId == TOOL_DOT || nToolId == TOOL_DOUBLE_DOT;
+    if ((dwToolFlags & TOOL_FLAG_INSERT) != 0) {
+        if (bNoteValue)
+            return TRUE;
+        // Each of these may add dots.
+        if (bDotTool || nToolId == TOOL_CLUSTER || nToolId == TOOL_LEGATO
+            || inRange(TOOL_DUPLET, TOOL_LAST_DYNAMICS_LINE) || nToolId == TOOL_SEPTUPLET)
+            return GetDots() < MAX_DOTS;
+        return FALSE;
+    }
+    if ((dwToolFlags & TOOL_FLAG_REMOVE) != 0) {
+        if (nToolId == 0 || bNoteValue)
+            return TRUE;
+        return bDotTool && GetDots() > 0;
+    }
+    return (dwToolFlags & TOOL_FLAG_PROPERTIES) != 0;
+}
+
 int CTabulatureStemChunk::GetToolId() const
 {
     const int nNoteValue = GetNoteValue();
     if (nNoteValue < MIN_NOTE_VALUE || nNoteValue > MAX_NOTE_VALUE)
         return TOOL_NOTE_QUARTER;
     return TOOL_NOTE_BREVE + nNoteValue - MIN_NOTE_VALUE;
+}
+
+int CTabulatureStemChunk::GetMatchingToolIdA(const CToolPaletteState&) const
+{
+    return GetBeamToolId();
+}
+
+int CTabulatureStemChunk::GetMatchingToolIdB(const CToolPaletteState&) const
+{
+    return GetDotsToolId();
 }
 
 void CTabulatureStemChunk::WriteDependents(CZuzWriter& writer, BOOL bCopy)
@@ -281,7 +310,9 @@ CDurationChunk* CTabulatureStemChunk::GetOrInsert(COperationManager* pRecorder, 
 
 CTabulatureNoteChunk* CTabulatureStemChunk::CreateHead(int nId)
 {
-    return static_cast<CTabulatureNoteChunk*>(AddHead(std::make_unique<CTabulatureNoteChunk>(nId)));
+    auto* pHead = static_cast<CTabulatureNoteChunk*>(AddHead(std::make_unique<CTabulatureNoteChunk>(nId)));
+    pHead->CreateMidiNote();
+    return pHead;
 }
 
 CTabulatureNoteChunk* CTabulatureStemChunk::GetHead(int nIndex) const
@@ -315,6 +346,28 @@ void CTabulatureStemChunk::CollectHeads(std::vector<CTabulatureNoteChunk*>& head
 {
     for (const auto& pHead : m_heads)
         heads.push_back(pHead.get());
+}
+
+void CTabulatureStemChunk::MergeFrom(COperationManager* pRecorder, CTabulatureStemChunk* pOther)
+{
+    if (pOther == nullptr || pOther == this)
+        return;
+    std::vector<CTabulatureNoteChunk*> heads;
+    pOther->CollectHeads(heads);
+    for (CTabulatureNoteChunk* pHead : heads) {
+        if (!HasHeadOnString(pHead->GetString()))
+            pHead->ChangeStem(pRecorder, this);
+    }
+    if (GetNoteValue() < pOther->GetNoteValue())
+        ChangeNoteValue(pRecorder, pOther->GetNoteValue());
+    if (GetBeam() == nullptr && pOther->GetBeam() != nullptr)
+        pOther->GetBeam()->AssociateStem(pRecorder, this);
+}
+
+void CTabulatureStemChunk::UpdateVerticalEvent()
+{
+    if (CVerticalEventChunk* pEvent = GetVerticalEvent())
+        pEvent->RefreshVoices();
 }
 
 int CTabulatureStemChunk::GetLayoutX(int nWidth) const

@@ -41,9 +41,16 @@ public:
     BOOL Delete(COperationManager* pRecorder) override;
     BOOL HasContent() const override;
     CChunk* FindChildById(int nId) override;
+    // Note values always; dots, clusters, legato, tuplets and dynamics
+    // lines while dots may be added; removing dots while there are some.
+    BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     // The note-value tool: "Note 2/1" (16400) .. "Note 1/128" (16408);
     // 16403 outside the codes.
     int GetToolId() const override;
+    // The beam tool.
+    int GetMatchingToolIdA(const CToolPaletteState& state) const override;
+    // The dots tool.
+    int GetMatchingToolIdB(const CToolPaletteState& state) const override;
     void WriteDependents(CZuzWriter& writer, BOOL bCopy) override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     BOOL HasHeads() const override;
@@ -65,6 +72,8 @@ public:
     static CDurationChunk* GetOrInsert(COperationManager* pRecorder, CVerticalEventChunk* pEvent, int nSlot,
                                        int nNoteValue);
 
+    // A new fret number, played by a new MIDI note when the measure has a
+    // MIDI partner.
     CTabulatureNoteChunk* CreateHead(int nId);
     int GetHeadCount() const { return static_cast<int>(m_heads.size()); }
     CTabulatureNoteChunk* GetHead(int nIndex) const;
@@ -73,6 +82,12 @@ public:
     // The smallest fret above 0; NO_FRET when none.
     int GetLowestFret() const;
     void CollectHeads(std::vector<CTabulatureNoteChunk*>& heads) const;
+    // Joining two tablature voices: the other's fret numbers on strings
+    // this chord leaves free move here, the shorter note value wins, and
+    // an unbeamed chord joins the other's beam.
+    void MergeFrom(COperationManager* pRecorder, CTabulatureStemChunk* pOther);
+    // The event refreshes what it knows of its voices.
+    void UpdateVerticalEvent();
     // The x of the rhythm: the event's x pointing down, half a width
     // further right pointing up.
     int GetLayoutX(int nWidth) const;

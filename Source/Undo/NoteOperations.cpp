@@ -33,8 +33,9 @@ void CopyStemLevels(const CScoreObjectPath& from, CScoreObjectPath& to)
 
 COpNoteBase::COpNoteBase(CNoteBaseChunk* pHead, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
-    auto* pStem = TagCast<CStemChunk>(pHead->GetStem());
-    if (pStem != nullptr)
+    // Any stem kind: a path without the stem's levels resolves nowhere
+    // once the stem has been re-created.
+    if (CDurationChunk* pStem = pHead->GetStem())
         FillFromStem(pStem, m_path);
     SetPathLevel(CScoreObjectPath::levelNote, pHead->GetObjectId(), static_cast<CChunk*>(pHead));
     SetDepth(DEPTH_NOTE);
@@ -99,7 +100,7 @@ BOOL COpNoteDel::Apply()
     return TRUE;
 }
 
-COpNoteHeadChgStem::COpNoteHeadChgStem(CNoteBaseChunk* pHead, CStemChunk* pTarget) : COpNoteBase(pHead, 0)
+COpNoteHeadChgStem::COpNoteHeadChgStem(CNoteBaseChunk* pHead, CDurationChunk* pTarget) : COpNoteBase(pHead, 0)
 {
     FillFromStem(pTarget, m_target);
 }
@@ -120,7 +121,7 @@ BOOL COpNoteHeadChgStem::Apply()
     CNoteBaseChunk* pHead = GetHead();
     if (pHead == nullptr || !m_target.Resolve(GetRoot(), DEPTH_STEM))
         return FALSE;
-    auto* pTarget = TagCast<CStemChunk>(static_cast<CChunk*>(m_target.m_pObjects[CScoreObjectPath::levelStem]));
+    auto* pTarget = TagCast<CDurationChunk>(static_cast<CChunk*>(m_target.m_pObjects[CScoreObjectPath::levelStem]));
     if (pTarget == nullptr)
         return FALSE;
     pHead->ChangeStem(nullptr, pTarget);

@@ -62,7 +62,7 @@ using COpNoteParam = CValueChangeOperation<COpNoteBase, &CNoteBaseChunk::GetPara
 // Moves the head onto another stem, keeping its id.
 class COpNoteHeadChgStem : public COpNoteBase {
 public:
-    COpNoteHeadChgStem(CNoteBaseChunk* pHead, CStemChunk* pTarget);
+    COpNoteHeadChgStem(CNoteBaseChunk* pHead, CDurationChunk* pTarget);
 
     std::unique_ptr<COperation> CreateInverse() const override;
     BOOL Apply() override;

@@ -1,7 +1,14 @@
 #include "Score/TabulatureNoteChunk.h"
 
 #include "../Undo/UndoTestModel.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
 #include "Score/Layout/HotSpotPool.h"
+#include "Score/TablatureStrings.h"
 #include "Score/TabulatureStemChunk.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
@@ -10,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -161,6 +170,114 @@ TEST_F(TabulatureNoteTest, DeletingTheLastFretNumberTakesTheEvent)
     EXPECT_EQ(stem->GetHeadCount(), 1);
     EXPECT_TRUE(pSecond->Delete(&manager));
     EXPECT_EQ(grid.Measure(0, 0)->GetChunks().size(), nChunks - 1);
+}
+
+// Keys 52 57 62 on the default tuning take the open strings, a chord of
+// seven loses the highest, and keys the staff cannot sound go before it;
+// undo brings every fret number back.
+TEST_F(TabulatureNoteTest, StringsFollowTheKeysAndSurplusFretNumbersGo)
+{
+    const auto place = [&](std::initializer_list<int> keys) {
+        while (stem->GetHeadCount() > 0)
+            stem->GetHead(0)->DeleteFromChord(nullptr);
+        for (int nKey : keys) {
+            CTabulatureNoteChunk* pHead = stem->CreateHead(grid.counter.Next());
+            pHead->SetParam(CTabulatureNoteChunk::paramFret, nKey - 52);
+        }
+    };
+    const auto keysAndStrings = [&] {
+        std::vector<std::pair<int, int>> result;
+        for (int i = 0; i < stem->GetHeadCount(); ++i)
+            result.emplace_back(stem->GetHead(i)->GetMidiKey(FALSE), stem->GetHead(i)->GetString());
+        return result;
+    };
+    using Result = std::vector<std::pair<int, int>>;
+
+    place({62, 52, 57});
+    AssignTablatureStrings(nullptr, stem, 0);
+    EXPECT_EQ(keysAndStrings(), (Result{{62, 2}, {52, 0}, {57, 1}}));
+    EXPECT_EQ(stem->GetLowestFret(), CTabulatureStemChunk::NO_FRET);
+
+    place({52, 57, 62, 67, 71, 76, 81});
+    manager.BeginOperation(0);
+    AssignTablatureStrings(&manager, stem, 0);
+    manager.EndOperation();
+    EXPECT_EQ(keysAndStrings(), (Result{{52, 0}, {57, 1}, {62, 2}, {67, 3}, {71, 4}, {76, 5}}));
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(stem->GetHeadCount(), 7);
+
+    // 40 lies below the lowest open string: it goes first.
+    place({40, 52, 57, 62, 67, 71, 76});
+    AssignTablatureStrings(nullptr, stem, 0);
+    EXPECT_EQ(keysAndStrings(), (Result{{52, 0}, {57, 1}, {62, 2}, {67, 3}, {71, 4}, {76, 5}}));
+
+    // A staff without lines has no strings: nothing is lost.
+    grid.Measure(0, 0)->SetParam(CMeasure::paramStaffLineCount, 0);
+    place({40, 52});
+    AssignTablatureStrings(nullptr, stem, 0);
+    EXPECT_EQ(stem->GetHeadCount(), 2);
+}
+
+// The measure of the chord is mirrored by a MIDI measure: fret numbers
+// are played by notes that follow their key and velocity and go with them.
+class TabulatureMidiTest : public TabulatureNoteTest {
+protected:
+    TabulatureMidiTest()
+    {
+        CMidiPart* pPart = midi.AddPart(0);
+        pPart->SyncWith(&grid.part);
+        for (int k = 0; k < 2; ++k)
+            pPart->AddBar(900 + k, k, FALSE)->SyncWith(grid.System(k));
+        auto pOwned = std::make_unique<CMidiTrack>(800, FALSE);
+        CMidiTrack* pTrack = pOwned.get();
+        pPart->AppendTrack(std::move(pOwned));
+        pTrack->SyncWith(grid.Staff(0));
+        for (int k = 0; k < 2; ++k) {
+            pTrack->AppendMeasure(std::make_unique<CMidiMeasure>(700 + k), pPart->GetBarByIndex(k));
+            pTrack->GetMeasureByIndex(k)->SyncWith(grid.Measure(0, k));
+        }
+    }
+    int CountNotes() const
+    {
+        const CMidiMeasure* pMeasure = grid.Measure(0, 0)->GetMidiMeasure();
+        int nCount = 0;
+        for (int i = 0; i < pMeasure->GetEventCount(); ++i)
+            nCount += CMidiNote::Matches(*pMeasure->GetEvent(i)) ? 1 : 0;
+        return nCount;
+    }
+
+    CMidi midi;
+};
+
+TEST_F(TabulatureMidiTest, FretNumbersArePlayedByTheirNotes)
+{
+    CTabulatureNoteChunk* pHead = Fret(2, 3);
+    CMidiNote* pNote = pHead->GetMidiNote();
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->GetNoteChunk(), pHead);
+    EXPECT_EQ(pNote->GetMeasure(), grid.Measure(0, 0)->GetMidiMeasure());
+    EXPECT_EQ(pNote->GetKey(), 62 + 3);
+    EXPECT_EQ(pNote->GetVelocity(), CNoteBaseChunk::DEFAULT_VELOCITY);
+    pHead->TypeDigit(&manager, 5);
+    manager.BeginOperation(0);
+    pHead->SetVelocity(&manager, 60);
+    manager.EndOperation();
+    EXPECT_EQ(pNote->GetKey(), 62 + 35);
+    EXPECT_EQ(pNote->GetVelocity(), 60);
+    EXPECT_EQ(CountNotes(), 1);
+
+    // Deleted and brought back, the fret number has one note again.
+    Fret(4, 0);
+    EXPECT_EQ(CountNotes(), 2);
+    EXPECT_TRUE(pHead->Delete(&manager));
+    EXPECT_EQ(CountNotes(), 1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(CountNotes(), 2);
+    auto* pBack = TagCast<CTabulatureNoteChunk>(stem->FindChildById(pHead->GetObjectId()));
+    ASSERT_NE(pBack, nullptr);
+    ASSERT_NE(pBack->GetMidiNote(), nullptr);
+    EXPECT_EQ(pBack->GetMidiNote()->GetKey(), 62 + 35);
+    EXPECT_EQ(pBack->GetMidiNote()->GetVelocity(), 60);
 }
 
 } // namespace
