@@ -94,7 +94,7 @@ void CGlissChunkData::RebuildViews()
 
 void CGlissChunkData::LayoutViews()
 {
-    if (m_views.Get().empty() || GlissHeadMeasure(m_pFirst) == nullptr || GlissHeadMeasure(m_pSecond) == nullptr)
+    if (m_views.Get().empty() || MeasureOf(m_pFirst) == nullptr || MeasureOf(m_pSecond) == nullptr)
         return;
     const int nTotal =
         LayOutViewRow(m_views.Get(), m_pFirst->GetStem()->GetLayoutX(), m_pSecond->GetStem()->GetLayoutX());

@@ -115,7 +115,7 @@ void CTieChunkData::LayoutViews()
     const int nLength = nTotal < 1 ? 1 : nTotal;
     m_dStartInset = m_pFirst->IsDisplaced() ? INSET_NEAR : INSET_FAR;
     m_dEndInset = m_pSecond->IsDisplaced() ? INSET_FAR : INSET_NEAR;
-    const int nSpace = (TieHeadMeasure(m_pFirst)->GetSpacingUnit() + TieHeadMeasure(m_pSecond)->GetSpacingUnit()) / 2;
+    const int nSpace = (MeasureOf(m_pFirst)->GetSpacingUnit() + MeasureOf(m_pSecond)->GetSpacingUnit()) / 2;
     const int nShift = m_bBelow ? -END_DISTANCE : END_DISTANCE;
     const int nHeight = GetHeightClass(nSpace, nLength);
     const int nInset = GetControlInset(nLength);
