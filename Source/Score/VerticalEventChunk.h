@@ -20,6 +20,7 @@ namespace tv {
 class CArpeggioChunk;
 class CClefChunk;
 class CDC;
+class CDisplayItem;
 class CDurationChunk;
 class CDynaSymbolChunk;
 class CTempoChunkData;
@@ -82,6 +83,8 @@ private:
 class CVerticalEventChunk : public CVeBaseChunk {
 public:
     static constexpr LONG TAG = MakeTag("vert");
+    // The hot spot that drags the lyric position of a staff row.
+    static constexpr int HOT_SPOT_LYRIC_POSITION = 8;
 
     enum GraceKind { graceNone, graceAcciaccatura, graceAppoggiatura };
     static constexpr int VOICE_SLOTS = 4;
@@ -136,6 +139,13 @@ public:
     // neighbouring events, and from clefs after (before) it when moving
     // right (left); proposes the nearest such position.
     BOOL CanMoveTo(int nPosition, int* pAdjusted, int nContext) override;
+    // The test of CanMoveTo for the event alone: the arpeggio's chain is
+    // not asked.
+    BOOL CanMoveEventTo(int nPosition, int* pAdjusted);
+    // With an arpeggio the events of its chain move along.
+    void MoveTo(COperationManager* pRecorder, int nPosition) override;
+    // The event's own move, without its arpeggio's chain.
+    void MoveWithVisitingEvents(COperationManager* pRecorder, int nPosition);
     // Each stem sorts its heads.
     void RefreshVoices() override;
     // A voice chunk of the tag (any when 0) is selected.
@@ -262,6 +272,18 @@ public:
     int CountSyllables() const;
     // Every syllable measures its width in the document's lyric style.
     void MeasureLyrics(CDC* pDC);
+    // The line the in-place editor shows instead; -1 when none.
+    int GetLyricLineInEdit() const { return m_nLyricLineInEdit; }
+    void SetLyricLineInEdit(int nLine) { m_nLyricLineInEdit = nLine; }
+    // The syllables at the event's lyric item, with the hyphens and
+    // extender lines that join them to the syllables of the neighbouring
+    // lyric items of the row (null at the row's ends).
+    void DrawLyrics(CPaintContext& context, const CDisplayItem& item, const CDisplayItem* pPrevious,
+                    const CDisplayItem* pNext);
+    // The handle that drags the lyric position of the item's row, given to
+    // the chunk, when a measure of the row has lyrics.
+    static void AddLyricPositionHotSpot(CChunk* pChunk, IHotSpotPool& pool, std::vector<int>& rowSlots,
+                                        const CDisplayItem& item);
 
     // The dynamics symbol in effect, which the measure sets; the symbol
     // lists the events it governs.
@@ -292,6 +314,7 @@ private:
     DWORD m_dwTimeOffset = 0;
     BYTE m_nGraceKind = graceNone;
     std::vector<tagLyric> m_lyrics;
+    int m_nLyricLineInEdit = -1;
     CDynaSymbolChunk* m_pDynamics = nullptr;
     std::vector<CTempoChunkData*> m_tempoLines;
 };
