@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ArpeggioChunk.h"
+#include "Score/BeamChunk.h"
 #include "Score/ChunkTextList.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
@@ -36,6 +37,7 @@
 #include "Score/VoiceOrderSolver.h"
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/OperationManager.h"
+#include "Undo/StemOperations.h"
 #include "Undo/VerticalEventOperations.h"
 
 #include <algorithm>
@@ -734,14 +736,40 @@ void CVerticalEventChunk::ReorderVoices(COperationManager* pRecorder, BOOL bMove
         return;
     std::array<int, VOICE_SLOTS> order{};
     std::copy(std::begin(out), std::end(out), order.begin());
-    if (order == std::array<int, VOICE_SLOTS>{0, 1, 2, 3})
-        return;
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpVeReorderVoices>(this, order));
-    else
-        ApplyVoiceOrder(order);
-    if (!bMoveSpanners)
-        return;
+    if (order != std::array<int, VOICE_SLOTS>{0, 1, 2, 3}) {
+        if (IsRecording(pRecorder))
+            pRecorder->RecordOperation(std::make_unique<COpVeReorderVoices>(this, order));
+        else
+            ApplyVoiceOrder(order);
+        if (bMoveSpanners)
+            MoveBegunSpannersToVoices(pRecorder);
+    }
+    MoveBeamsToVoices(pRecorder);
+}
+
+void CVerticalEventChunk::MoveBeamsToVoices(COperationManager* pRecorder)
+{
+    // A beam's voice is its first stem's slot: a stem reordered away from
+    // it takes the whole beam along into its slot.
+    for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
+        const CDurationChunk* pStem = GetVoiceChunk(nSlot);
+        CBeamChunkData* pBeam = pStem != nullptr ? pStem->GetBeam() : nullptr;
+        if (pBeam == nullptr || pBeam->GetVoice() == nSlot)
+            continue;
+        for (CDurationChunk* pChunk : std::vector<CDurationChunk*>(pBeam->GetStems())) {
+            CVerticalEventChunk* pEvent = pChunk->GetVerticalEvent();
+            if (pEvent == nullptr || pChunk->GetVoiceSlot() == nSlot)
+                continue;
+            if (IsRecording(pRecorder))
+                pRecorder->RecordOperation(std::make_unique<COpDurationChunkVoice>(pChunk, nSlot));
+            else
+                pEvent->PutIntoSlot(pChunk, nSlot, pChunk->GetVoiceSlot());
+        }
+    }
+}
+
+void CVerticalEventChunk::MoveBegunSpannersToVoices(COperationManager* pRecorder)
+{
     for (const auto& pChunk : m_voices) {
         if (pChunk == nullptr)
             continue;

@@ -184,7 +184,8 @@ public:
     // Puts the voices into the order the voice-order solver finds, recorded
     // when the recorder keeps a history; nothing when it is 0, 1, 2, 3.
     // With bMoveSpanners the tuplets, slurs and trills of one voice that
-    // begin at a moved chunk follow it into its new voice.
+    // begin at a moved chunk follow it into its new voice. Whenever the
+    // solver gives an order, beams follow their stems' slots.
     void ReorderVoices(COperationManager* pRecorder, BOOL bMoveSpanners = FALSE);
     // Played (bRaw: written) length of a slot's chunk; 0 when empty.
     DWORD GetVoiceDuration(int nSlot, BOOL bRaw) const;
@@ -303,6 +304,12 @@ public:
 
 private:
     CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;
+    // The tuplets, slurs and trills of one voice that begin at a voice
+    // chunk follow it into its slot's voice.
+    void MoveBegunSpannersToVoices(COperationManager* pRecorder);
+    // Every chunk of a beam whose voice is not its reordered stem's moves
+    // to that stem's slot in its own event.
+    void MoveBeamsToVoices(COperationManager* pRecorder);
     // GetScanLeft (Previous) or GetScanRight (Next).
     int GetScanEdge(Direction side) const;
     // Re-times the system after a change of the voices.
