@@ -3,6 +3,9 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ArpeggioChunk.h"
@@ -1130,6 +1133,28 @@ tagLyric CVerticalEventChunk::GetLyric(int nLine) const
     return m_lyrics[static_cast<size_t>(nLine)];
 }
 
+namespace {
+
+// Line 0 is what the MIDI partner of the measure sings: a lyric event at
+// the event's time, made when the event first has one.
+void UpdateMidiLyric(CVerticalEventChunk& event)
+{
+    CMidiMeasure* pMidiMeasure = event.GetMeasure() != nullptr ? event.GetMeasure()->GetMidiMeasure() : nullptr;
+    if (pMidiMeasure == nullptr)
+        return;
+    auto* pLyric = EventCast<CMidiLyricText>(event.GetMidiEvent());
+    if (pLyric == nullptr) {
+        auto pNew = std::make_unique<CMidiLyricText>(event.GetObjectId());
+        const int nTicks = pMidiMeasure->ScoreUnitsToTicks(event.GetTime());
+        pNew->SetOffsets(nTicks, nTicks);
+        event.SyncWith(pNew.get());
+        pLyric = static_cast<CMidiLyricText*>(pMidiMeasure->AddEvent(std::move(pNew)));
+    }
+    pLyric->SetText(event.GetLyric(0).text);
+}
+
+} // namespace
+
 void CVerticalEventChunk::StoreLyric(const tagLyric& lyric, int nLine)
 {
     if (nLine < 0 || nLine >= MAX_LYRIC_LINES)
@@ -1145,6 +1170,8 @@ void CVerticalEventChunk::StoreLyric(const tagLyric& lyric, int nLine)
         TrimTrailingEmptyLyrics();
     if (m_lyrics.size() != nOldCount && GetMeasure() != nullptr)
         GetMeasure()->UpdateLyricLineCount();
+    if (nLine == 0)
+        UpdateMidiLyric(*this);
 }
 
 void CVerticalEventChunk::TrimTrailingEmptyLyrics()
