@@ -63,7 +63,7 @@ BOOL Reaches(const CArpeggioChunk* pFrom, const CArpeggioChunk* pTarget, Directi
     return FALSE;
 }
 
-// Calls visit with the pitch position of every head of the event's stems.
+// Calls visit with every head of the event's stems.
 template <class Visit>
 void ForEachHead(const CVerticalEventChunk* pEvent, Visit visit)
 {
@@ -269,7 +269,8 @@ int CArpeggioChunk::GetShownTop() const
     if (m_nTop != NEW_TOP)
         return m_nTop;
     int nTop = -1;
-    ForEachHead(m_pVerticalEvent, [&nTop](const CNoteChunk* pHead) { nTop = std::max(nTop, pHead->GetPitchPosition()); });
+    ForEachHead(m_pVerticalEvent,
+                [&nTop](const CNoteChunk* pHead) { nTop = std::max(nTop, pHead->GetPitchPosition()); });
     return nTop >= 0 ? nTop : OWN_STAFF_TOP_LINE;
 }
 

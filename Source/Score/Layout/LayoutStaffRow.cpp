@@ -516,7 +516,9 @@ void CLayoutStaffRow::DrawLyrics(CPaintContext& context)
     SelectRow(context);
     // Each event draws its syllables with its neighbouring lyric items,
     // which its hyphens and extender lines reach towards.
-    const auto item = [this](size_t k) { return k < m_lyricItems.size() ? m_pools.items.Get(m_lyricItems[k]) : nullptr; };
+    const auto item = [this](size_t k) {
+        return k < m_lyricItems.size() ? m_pools.items.Get(m_lyricItems[k]) : nullptr;
+    };
     for (size_t k = 0; k < m_lyricItems.size(); ++k) {
         const CDisplayItem* pItem = item(k);
         auto* pEvent = pItem != nullptr ? TagCast<CVerticalEventChunk>(pItem->GetChunk()) : nullptr;
