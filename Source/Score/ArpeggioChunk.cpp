@@ -11,6 +11,7 @@
 #include "Score/LoadedObjects.h"
 #include "Score/NoteChunk.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/ToolFlags.h"
 #include "Score/VerticalEventChunk.h"
@@ -35,13 +36,8 @@ constexpr size_t NEXT_ENTRY = 1;
 constexpr int DRAW_FLAG_CONTINUED = 8;
 
 // The handles at the two ends.
-constexpr int HOT_SPOT_KIND_HANDLE = 1;
 constexpr int HOT_SPOT_TOP = 0;
 constexpr int HOT_SPOT_BOTTOM = 1;
-
-// The outer lines of the own staff, for an open end without heads.
-constexpr int OWN_STAFF_TOP_LINE = 0x88008;
-constexpr int OWN_STAFF_BOTTOM_LINE = 0x88000;
 
 int ReadSpreadSetting()
 {
@@ -271,7 +267,8 @@ int CArpeggioChunk::GetShownTop() const
     int nTop = -1;
     ForEachHead(m_pVerticalEvent,
                 [&nTop](const CNoteChunk* pHead) { nTop = std::max(nTop, pHead->GetPitchPosition()); });
-    return nTop >= 0 ? nTop : OWN_STAFF_TOP_LINE;
+    // Without heads an open end stops at the own staff's outer line.
+    return nTop >= 0 ? nTop : MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 8);
 }
 
 int CArpeggioChunk::GetShownBottom() const
@@ -281,7 +278,7 @@ int CArpeggioChunk::GetShownBottom() const
     int nBottom = NEW_TOP;
     ForEachHead(m_pVerticalEvent,
                 [&nBottom](const CNoteChunk* pHead) { nBottom = std::min(nBottom, pHead->GetPitchPosition()); });
-    return nBottom != NEW_TOP ? nBottom : OWN_STAFF_BOTTOM_LINE;
+    return nBottom != NEW_TOP ? nBottom : MakePitchPosition(STAFF_STEP_BOTTOM_LINE);
 }
 
 void CArpeggioChunk::Connect(COperationManager* pRecorder, CArpeggioChunk* pLower)

@@ -71,9 +71,6 @@ constexpr DWORD TOOL_FLAGS_ANY_CHUNK = 0x1000 | 0x2000;
 // The text style of lyrics.
 constexpr int LYRIC_TEXT_KIND = 1;
 
-// Hot spots that take a value.
-constexpr int HOT_SPOT_KIND_HANDLE = 1;
-
 } // namespace
 
 tagLyric::tagLyric() : separator(' '), width(0), line(0), empty(1) {}
