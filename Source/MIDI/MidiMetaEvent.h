@@ -29,6 +29,22 @@ private:
     std::vector<BYTE> m_data;
 };
 
+// The lyric of a vertical event: the syllable of its first lyric line, at
+// the event's time.
+class CMidiLyricText : public CMidiMetaEvent {
+public:
+    static constexpr int META_LYRIC = 0x05;
+
+    explicit CMidiLyricText(int nId) : CMidiMetaEvent(nId, META_LYRIC) {}
+    static BOOL Matches(const CMidiTrackEvent& event)
+    {
+        return CMidiMetaEvent::Matches(event) && event.GetNumber() == META_LYRIC;
+    }
+
+    CString GetText() const { return DecodeText(GetData()); }
+    void SetText(const CString& strText) { SetData(EncodeText(strText)); }
+};
+
 // The end of a track; its track forgets it when it goes.
 class CMidiMetaEOT : public CMidiMetaEvent {
 public:

@@ -5,9 +5,13 @@
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Direction.h"
+#include "Score/Layout/DisplayItemPool.h"
+#include "Score/Layout/HotSpotPool.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/LoadedObjects.h"
 #include "Score/NoteChunk.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/ToolFlags.h"
 #include "Score/VerticalEventChunk.h"
@@ -15,6 +19,8 @@
 #include "Settings/PropertySet.h"
 #include "Undo/ArpeggioOperations.h"
 #include "Undo/OperationManager.h"
+
+#include <algorithm>
 
 namespace tv {
 
@@ -28,6 +34,10 @@ constexpr size_t NEXT_ENTRY = 1;
 
 // Drawn as a continuation of the member above.
 constexpr int DRAW_FLAG_CONTINUED = 8;
+
+// The handles at the two ends.
+constexpr int HOT_SPOT_TOP = 0;
+constexpr int HOT_SPOT_BOTTOM = 1;
 
 int ReadSpreadSetting()
 {
@@ -47,6 +57,17 @@ BOOL Reaches(const CArpeggioChunk* pFrom, const CArpeggioChunk* pTarget, Directi
             return TRUE;
     }
     return FALSE;
+}
+
+// Calls visit with every head of the event's stems.
+template <class Visit>
+void ForEachHead(const CVerticalEventChunk* pEvent, Visit visit)
+{
+    for (int nSlot = 0; pEvent != nullptr && nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+        const auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(nSlot));
+        for (int h = 0; pStem != nullptr && h < pStem->GetHeadCount(); ++h)
+            visit(pStem->GetHead(h));
+    }
 }
 
 } // namespace
@@ -87,9 +108,15 @@ template <class Visit>
 void CArpeggioChunk::ForEachInChain(Visit visit)
 {
     visit(*this);
-    for (CArpeggioChunk* p = m_pPrevious; p != nullptr && p != this; p = p->m_pPrevious)
+    ForEachNeighbour(TRUE, TRUE, visit);
+}
+
+template <class Visit>
+void CArpeggioChunk::ForEachNeighbour(BOOL bUp, BOOL bDown, Visit visit)
+{
+    for (CArpeggioChunk* p = m_pPrevious; bUp && p != nullptr && p != this; p = p->m_pPrevious)
         visit(*p);
-    for (CArpeggioChunk* p = m_pNext; p != nullptr && p != this; p = p->m_pNext)
+    for (CArpeggioChunk* p = m_pNext; bDown && p != nullptr && p != this; p = p->m_pNext)
         visit(*p);
 }
 
@@ -134,6 +161,26 @@ void CArpeggioChunk::LinkReference(CScoreObject* pObject, CLoadedObjects&)
         m_pNext = pOther;
         pOther->m_pPrevious = this;
     }
+}
+
+void CArpeggioChunk::MoveToX(const IHotSpot& hotSpot, int, int nValue, COperationManager* pRecorder)
+{
+    const int nPosition = nValue >> 8;
+    if (hotSpot.GetSubKind() == HOT_SPOT_TOP)
+        ChangeRange(pRecorder, nPosition, std::min(m_nBottom, nPosition));
+    else if (hotSpot.GetSubKind() == HOT_SPOT_BOTTOM)
+        ChangeRange(pRecorder, std::max(m_nTop, nPosition), nPosition);
+}
+
+void CArpeggioChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    if (pCell == nullptr)
+        return;
+    const int x = (pCell->GetX() + pCell->GetRight()) / 2;
+    if (m_pPrevious == nullptr)
+        rowSlots.push_back(pool.NewHotSpot(this, x, GetShownTop() << 8, HOT_SPOT_KIND_HANDLE, HOT_SPOT_TOP));
+    if (m_pNext == nullptr)
+        rowSlots.push_back(pool.NewHotSpot(this, x, GetShownBottom() << 8, HOT_SPOT_KIND_HANDLE, HOT_SPOT_BOTTOM));
 }
 
 void CArpeggioChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
@@ -196,6 +243,42 @@ void CArpeggioChunk::WriteBody(CZuzWriter& writer, BOOL)
     writer.WriteInt(m_nTop, 4);
     writer.WriteInt(m_nBottom, 4);
     writer.WriteInt(m_nSpread, 1);
+}
+
+void CArpeggioChunk::LayoutInRow(IDisplayItemPool& pool, int x, int nSpacing, std::vector<int>& rowItems)
+{
+    // The line clears the widest accidental column of the whole chain, so
+    // that its members stand in one column.
+    int nColumns = 0;
+    ForEachInChain([&nColumns](const CArpeggioChunk& member) {
+        if (member.m_pVerticalEvent != nullptr)
+            nColumns = std::max(nColumns, member.m_pVerticalEvent->GetAccidentalSpace());
+    });
+    const int nHead = nSpacing * 9 / 8;
+    const int nShift = nHead * (2 + nColumns) / 4;
+    rowItems.push_back(pool.NewItem(this, x - nHead - nShift, x - nShift, (GetShownBottom() - 1) << 8,
+                                    (GetShownTop() + 1) << 8, x - nShift));
+}
+
+int CArpeggioChunk::GetShownTop() const
+{
+    if (m_nTop != NEW_TOP)
+        return m_nTop;
+    int nTop = -1;
+    ForEachHead(m_pVerticalEvent,
+                [&nTop](const CNoteChunk* pHead) { nTop = std::max(nTop, pHead->GetPitchPosition()); });
+    // Without heads an open end stops at the own staff's outer line.
+    return nTop >= 0 ? nTop : MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 8);
+}
+
+int CArpeggioChunk::GetShownBottom() const
+{
+    if (m_nBottom != NEW_BOTTOM)
+        return m_nBottom;
+    int nBottom = NEW_TOP;
+    ForEachHead(m_pVerticalEvent,
+                [&nBottom](const CNoteChunk* pHead) { nBottom = std::min(nBottom, pHead->GetPitchPosition()); });
+    return nBottom != NEW_TOP ? nBottom : MakePitchPosition(STAFF_STEP_BOTTOM_LINE);
 }
 
 void CArpeggioChunk::Connect(COperationManager* pRecorder, CArpeggioChunk* pLower)
@@ -271,18 +354,37 @@ void CArpeggioChunk::ChangeSpread(COperationManager* pRecorder, int nSpread)
         pRecorder->RecordOperation(std::make_unique<COpArpeggioProperty>(this, nSpread));
 }
 
+BOOL CArpeggioChunk::CanChainMoveTo(int nPosition, BOOL bUp, BOOL bDown)
+{
+    BOOL bAccepted = TRUE;
+    const auto ask = [nPosition, &bAccepted](CArpeggioChunk& member) {
+        if (member.m_pVerticalEvent != nullptr && !member.m_pVerticalEvent->CanMoveEventTo(nPosition, nullptr))
+            bAccepted = FALSE;
+    };
+    if (!(bUp && bDown))
+        ask(*this);
+    ForEachNeighbour(bUp, bDown, ask);
+    return bAccepted;
+}
+
+void CArpeggioChunk::MoveChainTo(COperationManager* pRecorder, int nPosition, BOOL bUp, BOOL bDown)
+{
+    const auto move = [pRecorder, nPosition](CArpeggioChunk& member) {
+        if (member.m_pVerticalEvent != nullptr)
+            member.m_pVerticalEvent->MoveWithVisitingEvents(pRecorder, nPosition);
+    };
+    move(*this);
+    ForEachNeighbour(bUp, bDown, move);
+}
+
 void CArpeggioChunk::RefreshMidi()
 {
     m_pMidi->Clear();
-    for (int nSlot = 0; m_pVerticalEvent != nullptr && nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
-        const auto* pStem = TagCast<CStemChunk>(m_pVerticalEvent->GetVoiceChunk(nSlot));
-        for (int h = 0; pStem != nullptr && h < pStem->GetHeadCount(); ++h) {
-            const CNoteChunk* pHead = pStem->GetHead(h);
-            const int nPosition = pHead->GetPitchPosition();
-            if ((nPosition >= m_nBottom || m_pNext != nullptr) && (nPosition <= m_nTop || m_pPrevious != nullptr))
-                m_pMidi->AddNote(pHead);
-        }
-    }
+    ForEachHead(m_pVerticalEvent, [this](const CNoteChunk* pHead) {
+        const int nPosition = pHead->GetPitchPosition();
+        if ((nPosition >= m_nBottom || m_pNext != nullptr) && (nPosition <= m_nTop || m_pPrevious != nullptr))
+            m_pMidi->AddNote(pHead);
+    });
     m_pMidi->Refresh();
 }
 

@@ -43,6 +43,12 @@ public:
     // The event from list 0; previous and next from list 2, only when the
     // other names this one back and the link closes no loop.
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
+    // Sub-kind 0 drags the top, sub-kind 1 the bottom; the other end gives
+    // way.
+    void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
+    // A handle at the top of the chain's first member and one at the bottom
+    // of its last, in the middle of the item.
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     // A chain is drawn once, by its last member; the paint context has no
     // arpeggio line yet, so only the colour is pushed and popped.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
@@ -55,6 +61,9 @@ public:
     // List 0 one id, list 2 two (previous and next).
     void PrepareReferenceLists() override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
+    // The item left of the event's x, wide enough to clear the widest
+    // accidental column of the chain, one step beyond each end.
+    void LayoutInRow(IDisplayItemPool& pool, int x, int nSpacing, std::vector<int>& rowItems);
 
     // The event's own side of adopting and releasing: the pointer alone.
     void SetVerticalEventPointer(CVerticalEventChunk* pEvent) { m_pVerticalEvent = pEvent; }
@@ -82,6 +91,14 @@ public:
     void SetSpread(int nSpread);
     void ChangeSpread(COperationManager* pRecorder, int nSpread);
 
+    // Asks the move test of the events of the members above (bUp) and
+    // below (bDown); this member's own only when not both are asked, as an
+    // event asking both has tested itself.
+    BOOL CanChainMoveTo(int nPosition, BOOL bUp, BOOL bDown);
+    // This member's event and those of the members above (bUp) and below
+    // (bDown) move to the position.
+    void MoveChainTo(COperationManager* pRecorder, int nPosition, BOOL bUp, BOOL bDown);
+
     // The MIDI partner takes the notes of the event in range: an end of
     // the chain cuts at its own limit, the inner side takes all.
     void RefreshMidi();
@@ -91,6 +108,14 @@ private:
     // Calls visit with every member of the chain, this one first.
     template <class Visit>
     void ForEachInChain(Visit visit);
+    // Calls visit with the members above (bUp) and below (bDown), nearest
+    // first.
+    template <class Visit>
+    void ForEachNeighbour(BOOL bUp, BOOL bDown, Visit visit);
+    // The range as shown: an open end (a new arpeggio's) reaches the
+    // event's outermost head, or the staff's outer line without heads.
+    int GetShownTop() const;
+    int GetShownBottom() const;
 
     std::unique_ptr<CMidiArpeggio> m_pMidi;
     CVerticalEventChunk* m_pVerticalEvent = nullptr;

@@ -15,6 +15,7 @@
 #include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
@@ -90,6 +91,14 @@ void CMeasureChunk::LinkReference(CScoreObject* pObject, CLoadedObjects&)
 
 void CMeasureChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder)
 {
+    if (hotSpot.GetSubKind() == CVerticalEventChunk::HOT_SPOT_LYRIC_POSITION) {
+        // The row's first measure is one of this chunk's staff.
+        CStaff* pStaff = GetStaff();
+        const int nIndex = pStaff != nullptr ? pStaff->IndexOfMeasure(hotSpot.GetRowFirstMeasure()) : -1;
+        if (CMeasure* pFirst = nIndex >= 0 ? pStaff->GetMeasure(nIndex) : nullptr)
+            pFirst->SetParamRecorded(pRecorder, CMeasure::paramLayoutWord, nValue);
+        return;
+    }
     if (hotSpot.GetSubKind() != HOT_SPOT_POSITION || m_pMeasure == nullptr)
         return;
     const int nWidth = m_pMeasure->GetLayoutWidth();

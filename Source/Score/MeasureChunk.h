@@ -40,6 +40,8 @@ public:
     // pointer: the measure adopts its chunks itself when it links them).
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     // Sub-kind 1: moves the chunk to the position under x, within the box.
+    // Sub-kind 8: the lyric position of the row's first measure takes the
+    // value.
     void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
     // With a history: a hide recorded in a nested step, then the delete;
     // without: deleted at once. The caller has a step open.

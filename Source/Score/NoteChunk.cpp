@@ -423,6 +423,10 @@ void CNoteChunk::SetAccidental(COperationManager* pRecorder, int nCode)
     if (pRecorder != nullptr)
         pRecorder->BeginOperation(IDS_INSERT_ACCIDENTAL);
     ChangeParam(pRecorder, paramAccidental, nCode);
+    // The heads tied on take their own codes again in the same step, so
+    // that they are refreshed with this one.
+    for (CNoteBaseChunk* pTied = GetTiedNext(); pTied != nullptr && pTied != this; pTied = pTied->GetTiedNext())
+        pTied->ChangeParam(pRecorder, paramAccidental, pTied->GetParam(paramAccidental));
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
 }

@@ -3,21 +3,29 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ArpeggioChunk.h"
+#include "Score/BeamChunk.h"
 #include "Score/ChunkTextList.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
+#include "Score/Layout/HotSpotPool.h"
+#include "Score/Layout/LayoutPools.h"
+#include "Score/Layout/LayoutStaffRow.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/RestChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/ObjectTags.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/TextDataDrawer.h"
 #include "Score/Score.h"
 #include "Score/SlurChunk.h"
@@ -34,6 +42,7 @@
 #include "Score/VoiceOrderSolver.h"
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/OperationManager.h"
+#include "Undo/StemOperations.h"
 #include "Undo/VerticalEventOperations.h"
 
 #include <algorithm>
@@ -491,6 +500,8 @@ void CVerticalEventChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int 
             continue;
         pChunk->AddHitAreas(pool, nWidth, nXOffset, rowItems);
     }
+    if (m_pArpeggio != nullptr)
+        m_pArpeggio->LayoutInRow(pool, x, nWidth, rowItems);
     // The event's column is at least a head column wide.
     CDisplayItem* pItem = pool.GetItem(nSlot);
     const int nMinimum = m_nGraceKind != graceNone ? nWidth * 9 / 16 : nWidth * 9 / 8;
@@ -509,6 +520,24 @@ void CVerticalEventChunk::RegisterHit(IDisplayItemPool& pool, int x, int nLineSp
 }
 
 BOOL CVerticalEventChunk::CanMoveTo(int nPosition, int* pAdjusted, int)
+{
+    int nProposal = nPosition;
+    BOOL bAccepted = CanMoveEventTo(nPosition, &nProposal);
+    // The events of the arpeggio's chain stay in one column with this one.
+    if (m_pArpeggio != nullptr) {
+        if (bAccepted && !m_pArpeggio->CanChainMoveTo(nPosition, TRUE, TRUE)) {
+            bAccepted = FALSE;
+            nProposal = GetPosition();
+        } else if (!bAccepted && !m_pArpeggio->CanChainMoveTo(nProposal, TRUE, TRUE)) {
+            nProposal = GetPosition();
+        }
+    }
+    if (pAdjusted != nullptr)
+        *pAdjusted = nProposal;
+    return bAccepted;
+}
+
+BOOL CVerticalEventChunk::CanMoveEventTo(int nPosition, int* pAdjusted)
 {
     const CMeasure* pMeasure = GetMeasure();
     const int nCurrent = GetPosition();
@@ -552,6 +581,19 @@ BOOL CVerticalEventChunk::CanMoveTo(int nPosition, int* pAdjusted, int)
     if (pAdjusted != nullptr)
         *pAdjusted = nProposal;
     return bAccepted;
+}
+
+void CVerticalEventChunk::MoveTo(COperationManager* pRecorder, int nPosition)
+{
+    if (m_pArpeggio != nullptr)
+        m_pArpeggio->MoveChainTo(pRecorder, nPosition, TRUE, TRUE);
+    else
+        MoveWithVisitingEvents(pRecorder, nPosition);
+}
+
+void CVerticalEventChunk::MoveWithVisitingEvents(COperationManager* pRecorder, int nPosition)
+{
+    CVeBaseChunk::MoveTo(pRecorder, nPosition);
 }
 
 CVerticalEventChunk* CVerticalEventChunk::GetNextEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const
@@ -719,14 +761,40 @@ void CVerticalEventChunk::ReorderVoices(COperationManager* pRecorder, BOOL bMove
         return;
     std::array<int, VOICE_SLOTS> order{};
     std::copy(std::begin(out), std::end(out), order.begin());
-    if (order == std::array<int, VOICE_SLOTS>{0, 1, 2, 3})
-        return;
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpVeReorderVoices>(this, order));
-    else
-        ApplyVoiceOrder(order);
-    if (!bMoveSpanners)
-        return;
+    if (order != std::array<int, VOICE_SLOTS>{0, 1, 2, 3}) {
+        if (IsRecording(pRecorder))
+            pRecorder->RecordOperation(std::make_unique<COpVeReorderVoices>(this, order));
+        else
+            ApplyVoiceOrder(order);
+        if (bMoveSpanners)
+            MoveBegunSpannersToVoices(pRecorder);
+    }
+    MoveBeamsToVoices(pRecorder);
+}
+
+void CVerticalEventChunk::MoveBeamsToVoices(COperationManager* pRecorder)
+{
+    // A beam's voice is its first stem's slot: a stem reordered away from
+    // it takes the whole beam along into its slot.
+    for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
+        const CDurationChunk* pStem = GetVoiceChunk(nSlot);
+        CBeamChunkData* pBeam = pStem != nullptr ? pStem->GetBeam() : nullptr;
+        if (pBeam == nullptr || pBeam->GetVoice() == nSlot)
+            continue;
+        for (CDurationChunk* pChunk : std::vector<CDurationChunk*>(pBeam->GetStems())) {
+            CVerticalEventChunk* pEvent = pChunk->GetVerticalEvent();
+            if (pEvent == nullptr || pChunk->GetVoiceSlot() == nSlot)
+                continue;
+            if (IsRecording(pRecorder))
+                pRecorder->RecordOperation(std::make_unique<COpDurationChunkVoice>(pChunk, nSlot));
+            else
+                pEvent->PutIntoSlot(pChunk, nSlot, pChunk->GetVoiceSlot());
+        }
+    }
+}
+
+void CVerticalEventChunk::MoveBegunSpannersToVoices(COperationManager* pRecorder)
+{
     for (const auto& pChunk : m_voices) {
         if (pChunk == nullptr)
             continue;
@@ -1087,6 +1155,28 @@ tagLyric CVerticalEventChunk::GetLyric(int nLine) const
     return m_lyrics[static_cast<size_t>(nLine)];
 }
 
+namespace {
+
+// Line 0 is what the MIDI partner of the measure sings: a lyric event at
+// the event's time, made when the event first has one.
+void UpdateMidiLyric(CVerticalEventChunk& event)
+{
+    CMidiMeasure* pMidiMeasure = event.GetMeasure() != nullptr ? event.GetMeasure()->GetMidiMeasure() : nullptr;
+    if (pMidiMeasure == nullptr)
+        return;
+    auto* pLyric = EventCast<CMidiLyricText>(event.GetMidiEvent());
+    if (pLyric == nullptr) {
+        auto pNew = std::make_unique<CMidiLyricText>(event.GetObjectId());
+        const int nTicks = pMidiMeasure->ScoreUnitsToTicks(event.GetTime());
+        pNew->SetOffsets(nTicks, nTicks);
+        event.SyncWith(pNew.get());
+        pLyric = static_cast<CMidiLyricText*>(pMidiMeasure->AddEvent(std::move(pNew)));
+    }
+    pLyric->SetText(event.GetLyric(0).text);
+}
+
+} // namespace
+
 void CVerticalEventChunk::StoreLyric(const tagLyric& lyric, int nLine)
 {
     if (nLine < 0 || nLine >= MAX_LYRIC_LINES)
@@ -1102,6 +1192,8 @@ void CVerticalEventChunk::StoreLyric(const tagLyric& lyric, int nLine)
         TrimTrailingEmptyLyrics();
     if (m_lyrics.size() != nOldCount && GetMeasure() != nullptr)
         GetMeasure()->UpdateLyricLineCount();
+    if (nLine == 0)
+        UpdateMidiLyric(*this);
 }
 
 void CVerticalEventChunk::TrimTrailingEmptyLyrics()
@@ -1222,6 +1314,73 @@ void CVerticalEventChunk::MeasureLyrics(CDC* pDC)
     const CETextStyleMgr* pStyles = pScore != nullptr ? &pScore->GetTextStyles() : nullptr;
     for (tagLyric& lyric : m_lyrics)
         lyric.MeasureWidth(pDC, pStyles);
+}
+
+namespace {
+
+// Half the width of the event's syllable on the line; 0 when it has none.
+int HalfLyricWidth(const CVerticalEventChunk* pEvent, int nLine)
+{
+    return pEvent != nullptr && nLine < pEvent->GetLyricCount() ? pEvent->GetLyric(nLine).width / 2 : 0;
+}
+
+const CVerticalEventChunk* EventOf(const CDisplayItem* pItem)
+{
+    return pItem != nullptr ? TagCast<CVerticalEventChunk>(pItem->GetChunk()) : nullptr;
+}
+
+} // namespace
+
+void CVerticalEventChunk::DrawLyrics(CPaintContext& context, const CDisplayItem& item, const CDisplayItem* pPrevious,
+                                     const CDisplayItem* pNext)
+{
+    const CLayoutStaffRow* pRow = item.GetRow();
+    const CMeasure* pFirst = pRow != nullptr ? pRow->GetFirstMeasure() : GetMeasure();
+    if (pFirst == nullptr)
+        return;
+    const int nPosition = pFirst->GetParam(CMeasure::paramLayoutWord);
+    const int x = item.GetValue();
+    const CVerticalEventChunk* pNextEvent = EventOf(pNext);
+    const CString strHyphen("-");
+    const CString strExtender("_");
+    for (int i = 0; i < GetLyricCount(); ++i) {
+        const tagLyric& lyric = m_lyrics[static_cast<size_t>(i)];
+        if (i == m_nLyricLineInEdit || lyric.empty)
+            continue;
+        // Where the next syllable starts and the previous one ends.
+        const int nNextStart = pNext != nullptr ? pNext->GetValue() - HalfLyricWidth(pNextEvent, i)
+                                                : x + ((pRow != nullptr ? pRow->GetWidth() : 0) - x) / 2;
+        int nPreviousEnd = pPrevious != nullptr ? pPrevious->GetValue() + HalfLyricWidth(EventOf(pPrevious), i) : x / 2;
+        const int nEnd = x + lyric.width / 2;
+        if (lyric.text != strExtender) {
+            context.DrawLyricSyllable(x, nPosition, i, 0, lyric.text);
+            const BOOL bNextIsHyphen = pNextEvent != nullptr && pNextEvent->GetLyric(i).text == strHyphen;
+            if (lyric.separator == '-' && (pNext == nullptr || (lyric.text != strHyphen && !bNextIsHyphen)))
+                context.DrawLyricSyllable((nEnd + nNextStart) / 2, nPosition, i, 0, strHyphen);
+        } else {
+            // An extender runs from the end of the last syllable sung on
+            // the line, when that one shows in this row.
+            const CVerticalEventChunk* pSung = GetPreviousEvent(FALSE, FALSE);
+            while (pSung != nullptr && (i >= pSung->GetLyricCount() || pSung->GetLyric(i).empty))
+                pSung = pSung->GetPreviousEvent(FALSE, FALSE);
+            const int nSungItem = pSung != nullptr && pRow != nullptr ? pRow->FindLyricItem(pSung) : -1;
+            if (const CDisplayItem* pSungItem = nSungItem >= 0 ? pRow->GetPools().items.Get(nSungItem) : nullptr)
+                nPreviousEnd = pSungItem->GetValue() + HalfLyricWidth(pSung, i);
+            context.DrawLyricExtender(nPreviousEnd, x, nPosition, i, 0, strExtender, FALSE);
+        }
+        if (pNext == nullptr && lyric.separator == '_')
+            context.DrawLyricExtender(nEnd, nNextStart, nPosition, i, 0, strExtender, FALSE);
+    }
+}
+
+void CVerticalEventChunk::AddLyricPositionHotSpot(CChunk* pChunk, IHotSpotPool& pool, std::vector<int>& rowSlots,
+                                                  const CDisplayItem& item)
+{
+    const CLayoutStaffRow* pRow = item.GetRow();
+    if (pChunk == nullptr || pRow == nullptr || !pRow->HasLyricLines())
+        return;
+    const int nValue = pRow->GetFirstMeasure()->GetParam(CMeasure::paramLayoutWord);
+    rowSlots.push_back(pool.NewHotSpot(pChunk, 0, nValue, HOT_SPOT_KIND_HANDLE, HOT_SPOT_LYRIC_POSITION));
 }
 
 void CVerticalEventChunk::UpdateSystemTimes()

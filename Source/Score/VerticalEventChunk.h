@@ -20,6 +20,7 @@ namespace tv {
 class CArpeggioChunk;
 class CClefChunk;
 class CDC;
+class CDisplayItem;
 class CDurationChunk;
 class CDynaSymbolChunk;
 class CTempoChunkData;
@@ -89,6 +90,8 @@ private:
 class CVerticalEventChunk : public CVeBaseChunk {
 public:
     static constexpr LONG TAG = MakeTag("vert");
+    // The hot spot that drags the lyric position of a staff row.
+    static constexpr int HOT_SPOT_LYRIC_POSITION = 8;
 
     enum GraceKind { graceNone, graceAcciaccatura, graceAppoggiatura };
     static constexpr int VOICE_SLOTS = 4;
@@ -146,6 +149,13 @@ public:
     // neighbouring events, and from clefs after (before) it when moving
     // right (left); proposes the nearest such position.
     BOOL CanMoveTo(int nPosition, int* pAdjusted, int nContext) override;
+    // The test of CanMoveTo for the event alone: the arpeggio's chain is
+    // not asked.
+    BOOL CanMoveEventTo(int nPosition, int* pAdjusted);
+    // With an arpeggio the events of its chain move along.
+    void MoveTo(COperationManager* pRecorder, int nPosition) override;
+    // The event's own move, without its arpeggio's chain.
+    void MoveWithVisitingEvents(COperationManager* pRecorder, int nPosition);
     // Each stem sorts its heads.
     void RefreshVoices() override;
     // A voice chunk of the tag (any when 0) is selected.
@@ -184,7 +194,8 @@ public:
     // Puts the voices into the order the voice-order solver finds, recorded
     // when the recorder keeps a history; nothing when it is 0, 1, 2, 3.
     // With bMoveSpanners the tuplets, slurs and trills of one voice that
-    // begin at a moved chunk follow it into its new voice.
+    // begin at a moved chunk follow it into its new voice. Whenever the
+    // solver gives an order, beams follow their stems' slots.
     void ReorderVoices(COperationManager* pRecorder, BOOL bMoveSpanners = FALSE);
     // Played (bRaw: written) length of a slot's chunk; 0 when empty.
     DWORD GetVoiceDuration(int nSlot, BOOL bRaw) const;
@@ -272,6 +283,18 @@ public:
     int CountSyllables() const;
     // Every syllable measures its width in the document's lyric style.
     void MeasureLyrics(CDC* pDC);
+    // The line the in-place editor shows instead; -1 when none.
+    int GetLyricLineInEdit() const { return m_nLyricLineInEdit; }
+    void SetLyricLineInEdit(int nLine) { m_nLyricLineInEdit = nLine; }
+    // The syllables at the event's lyric item, with the hyphens and
+    // extender lines that join them to the syllables of the neighbouring
+    // lyric items of the row (null at the row's ends).
+    void DrawLyrics(CPaintContext& context, const CDisplayItem& item, const CDisplayItem* pPrevious,
+                    const CDisplayItem* pNext);
+    // The handle that drags the lyric position of the item's row, given to
+    // the chunk, when a measure of the row has lyrics.
+    static void AddLyricPositionHotSpot(CChunk* pChunk, IHotSpotPool& pool, std::vector<int>& rowSlots,
+                                        const CDisplayItem& item);
 
     // The dynamics symbol in effect, which the measure sets; the symbol
     // lists the events it governs.
@@ -301,6 +324,12 @@ public:
 
 private:
     CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;
+    // The tuplets, slurs and trills of one voice that begin at a voice
+    // chunk follow it into its slot's voice.
+    void MoveBegunSpannersToVoices(COperationManager* pRecorder);
+    // Every chunk of a beam whose voice is not its reordered stem's moves
+    // to that stem's slot in its own event.
+    void MoveBeamsToVoices(COperationManager* pRecorder);
     // GetScanLeft (Previous) or GetScanRight (Next).
     int GetScanEdge(Direction side) const;
     // Re-times the system after a change of the voices.
@@ -312,6 +341,7 @@ private:
     DWORD m_dwTimeOffset = 0;
     BYTE m_nGraceKind = graceNone;
     std::vector<tagLyric> m_lyrics;
+    int m_nLyricLineInEdit = -1;
     CDynaSymbolChunk* m_pDynamics = nullptr;
     std::vector<CTempoChunkData*> m_tempoLines;
     CVisitingVe* m_pVisitingAbove = nullptr;

@@ -215,6 +215,33 @@ TEST_F(TieTest, PitchAndKeyFollowTheTieChainOverTheBarline)
     EXPECT_EQ(pFirst->GetMidiKey(TRUE), 69);
 }
 
+TEST_F(TieTest, AnAccidentalPassesAlongTheTieChainInItsOwnStep)
+{
+    CNoteChunk* pFirst = Head(0, 0x6000, 2);
+    CNoteChunk* pSecond = Head(1, 0x1000, 2);
+    CNoteChunk* pThird = Head(1, 0x3000, 2);
+    Tie(pFirst, pSecond);
+    Tie(pSecond, pThird);
+    pThird->SetAccidentalDirect(CNoteChunk::accNatural);
+
+    // The tied heads take their own codes again in the same step.
+    pFirst->SetAccidental(&manager, CNoteChunk::accFlat);
+    ASSERT_NE(history.GetCurrentOperation(), nullptr);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44046u);
+    EXPECT_EQ(history.GetCurrentOperation()->GetCount(), 3u);
+    EXPECT_EQ(pFirst->GetAccidental(), CNoteChunk::accFlat);
+    EXPECT_EQ(pSecond->GetAccidental(), CNoteChunk::accNone);
+    EXPECT_EQ(pThird->GetAccidental(), CNoteChunk::accNatural);
+    // The last head passes nothing on.
+    pThird->SetAccidental(&manager, CNoteChunk::accSharp);
+    EXPECT_EQ(history.GetCurrentOperation()->GetCount(), 1u);
+
+    ASSERT_EQ(history.Undo(), 1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pFirst->GetAccidental(), CNoteChunk::accNone);
+    EXPECT_EQ(pThird->GetAccidental(), CNoteChunk::accNatural);
+}
+
 TEST_F(TieTest, TheTieSpanFollowsTiesFromSystemToSystem)
 {
     CNoteChunk* pFirst = Head(0, 0x6000);

@@ -2,6 +2,9 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Score/ETextStyleMgr.h"
@@ -278,6 +281,29 @@ TEST(VerticalEvent, SyllablesJoinAndMeasure)
     longText.MeasureWidth(&dc, &styles);
     EXPECT_GT(shortText.width, 0);
     EXPECT_GT(longText.width, shortText.width);
+}
+
+TEST(VerticalEvent, LineZeroIsSungByTheMeasuresMidiPartner)
+{
+    // Declared first: the grid's measure lets go of it when it goes.
+    CMidiMeasure midiMeasure(1);
+    TestGrid grid(1, 1);
+    grid.Measure(0, 0)->SyncWith(&midiMeasure);
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x2000, 5, {scoretest::QUARTER});
+
+    pEvent->StoreLyric(tagLyric(CString("la"), ' ', 1), 1);
+    EXPECT_EQ(midiMeasure.GetEventCount(), 0);
+    for (const char* pszText : {"lo", "love"}) {
+        pEvent->StoreLyric(tagLyric(CString(pszText), ' ', 0), 0);
+        ASSERT_EQ(midiMeasure.GetEventCount(), 1) << pszText;
+        const auto* pLyric = EventCast<CMidiLyricText>(midiMeasure.GetEvent(0));
+        ASSERT_NE(pLyric, nullptr);
+        EXPECT_EQ(pLyric->GetText(), CString(pszText));
+        EXPECT_EQ(pEvent->GetMidiEvent(), midiMeasure.GetEvent(0));
+    }
+    // The lyric goes with a deleted event.
+    DeleteMeasureChunkDirectly(pEvent);
+    EXPECT_EQ(midiMeasure.GetEventCount(), 0);
 }
 
 TEST(VerticalEvent, MergingAndImageOrderOfVoices)

@@ -1,6 +1,8 @@
 #include "Undo/VerticalEventOperations.h"
 
 #include "../Score/ScoreTestModel.h"
+#include "Score/BeamChunk.h"
+#include "Score/StaffPositionWord.h"
 #include "Undo/Operation.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
@@ -11,6 +13,8 @@
 namespace tv {
 namespace {
 
+using scoretest::AddHead;
+using scoretest::EIGHTH;
 using scoretest::PlaceEvent;
 using scoretest::QUARTER;
 using scoretest::TestGrid;
@@ -145,6 +149,44 @@ TEST_F(VerticalEventOperationsTest, VoiceReorderingIsUndoneByTheInversePermutati
     pEvent->ApplyVoiceOrder({1, 0, 2, 3});
     pEvent->ReorderVoices(&direct);
     EXPECT_EQ(pEvent->GetVoiceChunk(0), pStem);
+}
+
+TEST_F(VerticalEventOperationsTest, ABeamFollowsItsStemIntoTheSlotTheReorderGives)
+{
+    // The first event of measure 1 has no event before it, so it takes the
+    // order by pitch: the high stem Y in slot 0. Y ends a beam over the
+    // barline from F in slot 1 of measure 0; the beam follows Y, also when
+    // Y is in slot 0 already and the order is the identity. Each case has
+    // a staff of its own.
+    for (const int nHighSlot : {1, 0}) {
+        SCOPED_TRACE(nHighSlot);
+        const int nStaff = nHighSlot;
+        const int nId = 10 * (nHighSlot + 1);
+        CVerticalEventChunk* pBefore = PlaceEvent(grid.Measure(nStaff, 0), 0x6000, nId, {0, EIGHTH});
+        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(nStaff, 1), 0x1000, nId + 1, {EIGHTH, EIGHTH});
+        CDurationChunk* pFirst = pBefore->GetVoiceChunk(1);
+        CDurationChunk* pHigh = pEvent->GetVoiceChunk(nHighSlot);
+        CDurationChunk* pLow = pEvent->GetVoiceChunk(1 - nHighSlot);
+        AddHead(pEvent, nHighSlot, nId + 5, STAFF_STEP_BOTTOM_LINE + 8);
+        AddHead(pEvent, 1 - nHighSlot, nId + 6, STAFF_STEP_BOTTOM_LINE);
+        CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, grid.Staff(nStaff));
+        pBeam->AddStem(pFirst);
+        pBeam->AddStem(pHigh);
+        ASSERT_EQ(pBeam->GetFirstStem(), pFirst);
+
+        manager.BeginOperation(44100);
+        pEvent->ReorderVoices(&manager);
+        manager.EndOperation();
+        EXPECT_EQ(pEvent->GetVoiceChunk(0), pHigh);
+        EXPECT_EQ(pEvent->GetVoiceChunk(1), pLow);
+        EXPECT_EQ(pBefore->GetVoiceChunk(0), pFirst);
+        EXPECT_EQ(pFirst->GetVoiceSlot(), 0);
+
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(pBefore->GetVoiceChunk(1), pFirst);
+        EXPECT_EQ(pEvent->GetVoiceChunk(nHighSlot), pHigh);
+        EXPECT_EQ(pHigh->GetVoiceSlot(), nHighSlot);
+    }
 }
 
 TEST_F(VerticalEventOperationsTest, MergingRaisesAClashingVoiceNumberAndIsUndone)

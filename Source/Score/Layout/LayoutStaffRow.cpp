@@ -109,6 +109,14 @@ int CLayoutStaffRow::GetStaffHeight() const
     return (m_nTopStep - m_nBottomStep) * m_nLineSpacing / 2;
 }
 
+int CLayoutStaffRow::GetWidth() const
+{
+    int nWidth = 0;
+    for (const CMeasure* pMeasure : m_measures)
+        nWidth += GetMeasureWidth(pMeasure);
+    return nWidth;
+}
+
 void CLayoutStaffRow::ScaleSpaces(double dFactor)
 {
     m_nSpaceAbove = static_cast<int>(m_nSpaceAbove * dFactor);
@@ -357,8 +365,20 @@ void CLayoutStaffRow::BuildHandles()
                 continue;
             if (bOssia && IsA<CBarlineChunk>(pItem->GetChunk()))
                 continue;
-            const CLayoutCell cell(pItem->GetLeft());
+            const CLayoutCell cell(pItem->GetLeft(), pItem->GetRight());
             pItem->GetChunk()->AddHotSpots(m_pools.handles, m_handles, &cell);
+        }
+    }
+    // One handle drags the lyric position; it goes to the first item's
+    // chunk that is a measure chunk, as only those take its drag.
+    if (!m_lyricItems.empty()) {
+        const auto it = std::find_if(m_items.begin(), m_items.end(), [this](int nIndex) {
+            const CDisplayItem* pItem = m_pools.items.Get(nIndex);
+            return pItem != nullptr && pItem->GetChunk() != nullptr && pItem->GetChunk()->IsMeasureChunk();
+        });
+        if (it != m_items.end()) {
+            const CDisplayItem* pItem = m_pools.items.Get(*it);
+            CVerticalEventChunk::AddLyricPositionHotSpot(pItem->GetChunk(), m_pools.handles, m_handles, *pItem);
         }
     }
     for (int nIndex : m_handles)
@@ -493,10 +513,18 @@ void CLayoutStaffRow::DrawLineItems(CPaintContext& context, const RECT* pClip)
 
 void CLayoutStaffRow::DrawLyrics(CPaintContext& context)
 {
-    // The syllables are drawn by their vertical events, each with its
-    // neighbouring lyric items; the row only makes itself current until
-    // the events can draw their lyrics.
     SelectRow(context);
+    // Each event draws its syllables with its neighbouring lyric items,
+    // which its hyphens and extender lines reach towards.
+    const auto item = [this](size_t k) {
+        return k < m_lyricItems.size() ? m_pools.items.Get(m_lyricItems[k]) : nullptr;
+    };
+    for (size_t k = 0; k < m_lyricItems.size(); ++k) {
+        const CDisplayItem* pItem = item(k);
+        auto* pEvent = pItem != nullptr ? TagCast<CVerticalEventChunk>(pItem->GetChunk()) : nullptr;
+        if (pEvent != nullptr)
+            pEvent->DrawLyrics(context, *pItem, k > 0 ? item(k - 1) : nullptr, item(k + 1));
+    }
 }
 
 void CLayoutStaffRow::DrawHandles(CPaintContext& context)

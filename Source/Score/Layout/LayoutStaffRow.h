@@ -114,6 +114,8 @@ public:
     int GetFlags() const { return m_nFlags; }
     // (top step - bottom step) x line spacing / 2.
     int GetStaffHeight() const;
+    // The display widths of the row's measures together.
+    int GetWidth() const;
     // Scales the two spaces (the line's compression).
     void ScaleSpaces(double dFactor);
     int GetIndexOfStaff() const;

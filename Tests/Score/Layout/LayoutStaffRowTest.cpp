@@ -1,5 +1,6 @@
 #include "Score/Layout/LayoutStaffRow.h"
 
+#include "../../Undo/UndoTestModel.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "RecordingPaintDevice.h"
 #include "Score/GridTestSupport.h"
@@ -9,6 +10,7 @@
 #include "Score/Layout/RecordingPaintContext.h"
 #include "Score/Layout/TestLayoutContext.h"
 #include "Score/BarlineChunk.h"
+#include "Score/ETextStyleMgr.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/ObjectTags.h"
 #include "Score/RestChunk.h"
@@ -17,10 +19,14 @@
 #include "Score/StemChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace tv {
 namespace {
@@ -303,6 +309,125 @@ TEST(LayoutStaffRowEditing, LyricLinesAreInsertedAndDeletedInEveryEvent)
     pRow->DeleteLyricLine(nullptr, 0);
     EXPECT_EQ(pB->GetLyric(0).text, CString("two"));
     EXPECT_FALSE(pRow->IsLyricLineEmpty(0));
+}
+
+TEST(LayoutStaffRowDrawing, LyricsJoinTheirSyllablesWithHyphensAndExtenderLines)
+{
+    TestGrid grid(1, 1);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    struct Syllable {
+        int nLine;
+        const char* pszText;
+        char chSeparator;
+        int nWidth;
+    };
+    // "lo-ve sun__" on line 0, "A ... end__" on line 1 ending the row.
+    const std::vector<std::vector<Syllable>> lyrics = {
+        {{0, "lo", '-', 400}, {1, "A", ' ', 200}},
+        {{0, "ve", ' ', 300}},
+        {{0, "sun", '_', 500}},
+        {{0, "_", ' ', 0}},
+        {{1, "end", '_', 600}},
+    };
+    std::vector<CVerticalEventChunk*> events;
+    for (size_t i = 0; i < lyrics.size(); ++i) {
+        CVerticalEventChunk* pEvent =
+            PlaceEvent(pMeasure, 0x1000 * static_cast<int>(i + 1), 60 + static_cast<int>(i), {QUARTER});
+        for (const Syllable& syllable : lyrics[i]) {
+            tagLyric lyric(CString(syllable.pszText), syllable.chSeparator, syllable.nLine);
+            lyric.width = syllable.nWidth;
+            pEvent->StoreLyric(lyric, syllable.nLine);
+        }
+        events.push_back(pEvent);
+    }
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    pRow->BuildItems({}, TRUE);
+    ASSERT_EQ(pRow->GetLyricItems().size(), lyrics.size());
+    const auto x = [&](size_t i) { return pools.items.Get(pRow->FindLyricItem(events[i]))->GetValue(); };
+
+    test::RecordingPaintDevice device(QSize(20000, 4000));
+    CDC dc(nullptr, new QPainter(&device), nullptr);
+    CETextStyleMgr styles;
+    CRecordingPaintContext context(&styles);
+    PlaceRow(context, *pRow, 0);
+    context.BeginPaint(&dc, FALSE, FALSE);
+    struct Drawn {
+        QString text;
+        double left, centre, right, y;
+    };
+    const auto draw = [&] {
+        device.Clear();
+        pRow->DrawLyrics(context);
+        std::vector<Drawn> drawn;
+        for (const test::PaintRecord& r : device.RecordsOf(test::PaintRecord::Text)) {
+            const QPointF p = r.transform.map(r.points[0]);
+            const double w = QFontMetricsF(r.font).horizontalAdvance(r.text);
+            drawn.push_back({r.text, p.x(), p.x() + w / 2, p.x() + w, p.y()});
+        }
+        return drawn;
+    };
+    const auto dev = [&](int n) { return static_cast<double>(context.ToDevice(n + context.GetXOrigin())); };
+
+    const std::vector<Drawn> drawn = draw();
+    ASSERT_EQ(drawn.size(), 8u);
+    const QString texts[] = {"lo", "-", "A", "ve", "sun", "_", "end", "_"};
+    for (size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_TRUE(drawn[i].text.startsWith(texts[i])) << i << ": " << drawn[i].text.toStdString();
+    // Syllables centre on their items; the hyphen halfway from the end of
+    // "lo" to the start of "ve".
+    EXPECT_NEAR(drawn[0].centre, dev(x(0)), 2);
+    EXPECT_NEAR(drawn[1].centre, dev((x(0) + 200 + x(1) - 150) / 2), 2);
+    EXPECT_NEAR(drawn[3].centre, dev(x(1)), 2);
+    EXPECT_GT(drawn[2].y, drawn[0].y);
+    // The extender runs from the end of "sun" to its own item; the last
+    // one from the end of "end" towards the middle of what is left of the
+    // row. Whole copies of "_" end within one copy of the target.
+    const auto reaches = [](const Drawn& line, double target) {
+        return std::abs(line.right - target) <= (line.right - line.left) / line.text.size() + 1;
+    };
+    EXPECT_NEAR(drawn[5].left, dev(x(2) + 250), 1);
+    EXPECT_TRUE(reaches(drawn[5], dev(x(3))));
+    EXPECT_NEAR(drawn[7].left, dev(x(4) + 300), 1);
+    EXPECT_TRUE(reaches(drawn[7], dev(x(4) + (pRow->GetWidth() - x(4)) / 2)));
+
+    // The line being edited in place is left to the editor.
+    events[0]->SetLyricLineInEdit(1);
+    const std::vector<Drawn> editing = draw();
+    ASSERT_EQ(editing.size(), 7u);
+    EXPECT_EQ(editing[2].text, QString("ve"));
+}
+
+TEST(LayoutStaffRowHandles, TheLyricHandleDragsTheLyricPositionOfTheRowsFirstMeasure)
+{
+    TestGrid grid(1, 2);
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 1), 0x2000, 60, {QUARTER});
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    const auto build = [&] {
+        pRow->BuildItems({}, FALSE);
+        pRow->BuildHandles();
+        return pRow->FindHandleByKeys(1, CVerticalEventChunk::HOT_SPOT_LYRIC_POSITION);
+    };
+    EXPECT_EQ(build(), nullptr);
+
+    pEvent->StoreLyric(tagLyric(CString("la"), ' ', 0), 0);
+    CChunkHandle* pHandle = build();
+    ASSERT_NE(pHandle, nullptr);
+    EXPECT_EQ(pHandle->GetChunk(), pEvent);
+    EXPECT_EQ(pHandle->GetXOffset(), 0);
+    EXPECT_EQ(pHandle->GetYValue(), 0x087FF900);
+
+    undotest::TestDocument document(&grid);
+    COperationHistory history(&document);
+    COperationManager manager(&document, &history, &grid.counter);
+    manager.BeginOperation(44090);
+    pHandle->MoveTo(0, 0x08800200, &manager);
+    manager.EndOperation();
+    EXPECT_EQ(grid.Measure(0, 0)->GetParam(CMeasure::paramLayoutWord), 0x08800200);
+    EXPECT_EQ(grid.Measure(0, 1)->GetParam(CMeasure::paramLayoutWord), 0x087FF900);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(grid.Measure(0, 0)->GetParam(CMeasure::paramLayoutWord), 0x087FF900);
 }
 
 TEST(LayoutStaffRowItems, TheLyricsSettingDecidesWhetherLyricItemsAreRebuilt)
