@@ -16,6 +16,7 @@
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScoreViewDocument.h"
+#include "Score/View/ScoreViewHost.h"
 #include "Settings/PropertiesOwner.h"
 
 #include <QKeyEvent>
@@ -73,6 +74,10 @@ CTonvia4View::CTonvia4View()
 CTonvia4View::~CTonvia4View()
 {
     m_pContext.reset();
+    // Whichever view the main window named, none is left to take commands
+    // until the next activation.
+    if (IScoreViewHost* pHost = GetScoreViewHost())
+        pHost->SetCurrentView(nullptr);
     m_pSelfOwner.reset();
     m_pSelfRef.reset();
 }
@@ -223,6 +228,43 @@ int CTonvia4View::OnCreate(LPCREATESTRUCT lpCreateStruct)
     pFilter->AddHandler(QEvent::ShortcutOverride, [this](QObject*, QEvent* pEvent) { return OnShortcutOverride(pEvent); });
     m_hWnd->installEventFilter(pFilter);
     return 0;
+}
+
+void CTonvia4View::OnClose()
+{
+    if (m_pContext && m_pContext->HasTextEditor())
+        m_pContext->CloseTextEditor(TRUE);
+    CScrollZoomView::OnClose();
+}
+
+void CTonvia4View::OnSetFocus(CWnd* pOldWnd)
+{
+    CScrollZoomView::OnSetFocus(pOldWnd);
+    if (IScoreViewHost* pHost = GetScoreViewHost())
+        pHost->SetCurrentView(this);
+}
+
+void CTonvia4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    IScoreViewHost* pHost = GetScoreViewHost();
+    if (pHost != nullptr)
+        // The split flag asks for the score window's split mode, which no
+        // score frame has; stacked panes are the ordinary score window.
+        pHost->SetModeForView(bActivate ? VIEW_KIND_SCORE : VIEW_KIND_NONE, false);
+    if (m_pContext)
+        m_pContext->CloseTextEditor(TRUE);
+    CStatusBarMac* pBar = FindStatusBar();
+    if (bActivate) {
+        if (CDocument* pDocument = GetDocument())
+            pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+        if (pHost != nullptr)
+            pHost->SetCurrentView(this);
+        if (pBar != nullptr)
+            pBar->EnableViewButtons(TRUE, TRUE, TRUE, TRUE, TRUE);
+    } else if (pBar != nullptr) {
+        pBar->EnableViewButtons(FALSE, FALSE, FALSE, FALSE, FALSE);
+    }
+    CScrollZoomView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 
 void CTonvia4View::OnDraw(CDC* pDC)

@@ -95,6 +95,13 @@ public:
 
     // CWnd / CView
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    // An open text editor keeps its text.
+    void OnClose() override;
+    // Commands go to the view that has the focus.
+    void OnSetFocus(CWnd* pOldWnd) override;
+    // The main window takes the score mode and this view for its commands;
+    // the page-arrangement buttons serve only the active score view.
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
     void OnDraw(CDC* pDC) override;
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
