@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObject.h"
 #include "Mac/MacMFC/LambdaEventFilter.h"
+#include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/SplitterWnd.h"
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/VirtualKeyTable.h"
@@ -204,6 +205,18 @@ void CTonvia4View::SetPaneRole(int nRole, int nPaneCount)
 {
     m_nPaneRole = nRole;
     m_nPaneCount = nPaneCount;
+}
+
+void CTonvia4View::ShowScorePropertiesMenu(CPoint point)
+{
+    auto pMenu = std::make_unique<CMenu>();
+    if (!pMenu->LoadMenu(IDM_SCORE_PROPERTIES))
+        return;
+    CMenu::AddTitle(pMenu.get(), LoadStringResource(IDS_SCORE_PROPERTIES));
+    ClientToScreen(&point);
+    pMenu->TrackPopupMenu(0, point.x, point.y);
+    // The chosen command may still use its menu; it goes from the event loop.
+    pMenu.release()->DestroyMenu();
 }
 
 void CTonvia4View::PostDeferredCall(void (CTonvia4View::*pHandler)(UINT, UINT, CWnd*), UINT nCode, CWnd* pScrollBar)
@@ -497,6 +510,13 @@ void CTonvia4View::OnLButtonDblClk(UINT nFlags, CPoint point)
 
 void CTonvia4View::OnRButtonDown(UINT nFlags, CPoint point)
 {
+    const CToolPaletteState& tools = GetToolPaletteState();
+    if (tools.HasMode(MODE_PROPERTIES)
+        || (tools.HasMode(MODE_INSERT | MODE_DELETE_GROUP) && tools.GetSelectedTool() == 0)) {
+        m_ptLastPress = point;
+        ShowScorePropertiesMenu(point);
+        return;
+    }
     SetCapture();
     if (TakesContextInput() && m_pContext)
         m_pContext->OnRButtonDown(ToPagePoint(point), nFlags);

@@ -51,6 +51,13 @@ public:
     // Tool-palette modes under which both panes take mouse input.
     static constexpr DWORD MODE_HAND = 0x200000;
     static constexpr DWORD MODE_ZOOM = 0x800;
+    // Modes in which a right press opens the score's context menu: the
+    // properties mode, and insert or delete by group without a tool.
+    static constexpr DWORD MODE_PROPERTIES = 0x100000;
+    static constexpr DWORD MODE_INSERT = 0x10;
+    static constexpr DWORD MODE_DELETE_GROUP = 0x40;
+    // The score's context menu.
+    static constexpr int IDM_SCORE_PROPERTIES = 22502;
 
     CTonvia4View();
     // The editing context goes first; deferred calls still queued find the
@@ -88,6 +95,10 @@ public:
     void SetPaneRole(int nRole, int nPaneCount);
     BOOL IsScorePane() const { return m_nPaneRole != 0; }
     int GetPaneCount() const { return m_nPaneCount; }
+
+    // The score's context menu, titled, at the client point; nothing when
+    // the menu does not load.
+    void ShowScorePropertiesMenu(CPoint point);
 
     // Runs the scroll handler later from the event loop, unless the view is
     // gone by then.

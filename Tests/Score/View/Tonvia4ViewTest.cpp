@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Mac/MacMFC/SplitterWnd.h"
 #include "Mac/MacMFC/VirtualKeyTable.h"
@@ -29,12 +30,16 @@
 #include "Mac/MacMFC/AfxState.h"
 #include "Settings/PropertiesOwner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QToolButton>
 #include <QImage>
+#include <QLabel>
 #include <QSplitter>
 #include <QWidget>
 
@@ -392,8 +397,8 @@ TEST_F(Tonvia4ViewTest, TheImagePaneTakesMouseInputOnlyUnderTheHandOrZoomMode)
         DWORD dwMode;
         bool bToContext;
     } cases[] = {
-        {1, 0, true},       {1, 0x10, true},       {0, 0, false},        {0, 0x10 | 0x100, false},
-        {0, 0x800, true},   {0, 0x200000, true},
+        {1, 0, true},     {1, 0x100, true},      {0, 0, false},
+        {0, 0x100, false}, {0, 0x800, true},      {0, 0x200000, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "role " << c.nRole << " mode 0x" << std::hex << c.dwMode);
@@ -412,6 +417,50 @@ TEST_F(Tonvia4ViewTest, TheImagePaneTakesMouseInputOnlyUnderTheHandOrZoomMode)
         pView->OnMouseMove(0, point);
         EXPECT_EQ(pContext->GetMousePoint(), ptExpected) << "move";
     }
+}
+
+TEST_F(Tonvia4ViewTest, ARightPressOpensTheScoreMenuInPropertiesModeAndWithoutAToolToInsertOrDelete)
+{
+    CScoreContext* pContext = pView->GetContext();
+    const CPoint point(300, 200);
+    const int nTool = CToolPaletteState::FIRST_TOOL;
+    const struct {
+        DWORD dwMode;
+        BYTE bToolFlags;
+        bool bMenu;
+    } cases[] = {
+        {0x100000, 0, true},
+        {0x100000, CToolPaletteState::TOOL_EXCLUSIVE | CToolPaletteState::TOOL_SELECTED, true},
+        {0x10, 0, true},
+        {0x40, 0, true},
+        {0x10, CToolPaletteState::TOOL_EXCLUSIVE | CToolPaletteState::TOOL_SELECTED, false},
+        {0x100, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode 0x" << std::hex << c.dwMode << " tool flags 0x" << int(c.bToolFlags));
+        const ModeFlagsScope mode(c.dwMode);
+        GetToolPaletteState().SetToolFlags(nTool, c.bToolFlags);
+        QString strTitle;
+        // The menu runs modally; the first turn of its loop reads and closes it.
+        QTimer::singleShot(0, [&] {
+            auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (pMenu == nullptr)
+                return;
+            const QList<QAction*> actions = pMenu->actions();
+            const QList<QLabel*> labels = pMenu->findChildren<QLabel*>();
+            if (dynamic_cast<TVQtContextMenuTitleAction*>(actions.value(0)) != nullptr && !labels.isEmpty())
+                strTitle = labels.front()->text();
+            pMenu->close();
+        });
+        pView->OnMouseLeave();
+        pView->OnRButtonDown(MK_RBUTTON, point);
+        pView->OnRButtonUp(0, point);
+        // Without a menu the timer is still due.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(strTitle, c.bMenu ? "Score Properties" : "");
+        EXPECT_EQ(pContext->GetMousePoint(), c.bMenu ? NO_MOUSE : pView->ToPagePoint(point)) << "the press reaches the score";
+    }
+    GetToolPaletteState().SetToolFlags(nTool, 0);
 }
 
 // The score pane on the left and the image pane on the right of a score
