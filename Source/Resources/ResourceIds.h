@@ -123,6 +123,7 @@ constexpr UINT IDS_MIDI_PART_LONG_NUMBER = 24760;         // its long title, unn
 constexpr UINT IDS_MIDI_PART_LONG_NUMBER_NAME = 24761;
 constexpr UINT IDS_MIDI_TRACK_LONG_NUMBER = 24756;        // a track's long title, unnamed
 constexpr UINT IDS_MIDI_TRACK_LONG_NUMBER_NAME = 24757;
+constexpr UINT IDS_SCORE_PROPERTIES = 24764;   // the title of the score's context menu
 constexpr UINT IDS_TEXT_STYLE_COMPOSER = 33208;
 constexpr UINT IDS_TEXT_STYLE_TITLE = 33209;
 constexpr UINT IDS_TEXT_STYLE_PART_NAMES = 33210;

@@ -7,6 +7,7 @@
 
 #include "Mac/MacMFC/MDIFrameWnd.h"
 #include "Mac/MacMFC/MainFrameServices.h"
+#include "Score/View/ScoreViewHost.h"
 
 #include <QMainWindow>
 
@@ -34,12 +35,6 @@ constexpr UINT PROPERTY_MAIN_WINDOW_GEOMETRY = 8346;
 // The menu bar and title of the main window without a document.
 constexpr UINT IDR_MAINFRAME = 128;
 
-// Kinds of view that tell the main frame which mode to show.
-constexpr int VIEW_KIND_NONE = 0;
-constexpr int VIEW_KIND_SCORE = 1;
-constexpr int VIEW_KIND_KARAOKE = 30;
-constexpr int VIEW_KIND_IMAGE = 32;
-
 // Modes of the main frame: which page the mode tab bar shows and which it
 // enables.
 constexpr int MODE_NO_DOCUMENT = 0;
@@ -49,7 +44,7 @@ constexpr int MODE_IMAGE = 3;
 constexpr int MODE_PRINT_PREVIEW = 4;
 constexpr int MODE_SCORE_SPLIT = 5;
 
-class CMainFrame : public QMainWindow, public CMDIFrameWnd, public IMainFrameServices {
+class CMainFrame : public QMainWindow, public CMDIFrameWnd, public IMainFrameServices, public IScoreViewHost {
     DECLARE_DYNAMIC(CMainFrame)
 public:
     // Builds the window's form and becomes the framework's main window.
@@ -76,7 +71,7 @@ public:
     // stays unless forced.
     void SelectMode(int nMode, bool bForce);
     // The mode of the view kind that became active.
-    void SetModeForView(int nViewKind, bool bFlag);
+    void SetModeForView(int nViewKind, bool bFlag) override;
     int GetCurrentMode() const { return m_nCurrentMode; }
     // The atoms registered for the shell's DDE open, from creation on.
     const CDDEState& GetDDEState() const { return *m_pDDEState; }
@@ -90,9 +85,10 @@ public:
     void RegisterDialog(CDialog* pDialog);
     void UnregisterDialog(CDialog* pDialog);
 
-    // The score view documents work with; set when a score opens.
+    // The active score view; set when a score opens and whenever a score
+    // view is activated or focused.
     CView* GetCurrentView() const { return m_pCurrentView; }
-    void SetCurrentView(CView* pView) { m_pCurrentView = pView; }
+    void SetCurrentView(CView* pView) override { m_pCurrentView = pView; }
 
     CBlueTabBar* GetModeTabBar() const { return m_pModeTabBar; }
     TVQtMdiArea* GetMdiArea() const { return m_pMdiArea; }

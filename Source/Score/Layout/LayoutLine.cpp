@@ -447,7 +447,7 @@ void CLayoutLine::Draw(CPaintContext& context, ILayoutContext* pEditing, const R
 {
     if (m_rows.empty())
         return;
-    context.PushColor(COLOR_FRAME, 0, 0);
+    context.PushColor(COLOR_FRAME, -1, 0);
     DrawBracketsAndBraces(context);
     DrawStaffNames(context);
     context.PushXOrigin();

@@ -128,23 +128,31 @@ CPoint CScoreContext::GetCurrentPageOrigin(bool bDevice) const
     return bDevice ? m_pPaint->GetPageOriginDevice(m_nCurrentPage) : m_pPaint->GetPageOrigin(m_nCurrentPage);
 }
 
-BOOL CScoreContext::OnLButtonDown(CPoint, UINT)
+BOOL CScoreContext::OnLButtonDown(CPoint ptPage, UINT)
 {
+    m_ptMouse = ptPage;
     return FALSE;
 }
 
 void CScoreContext::OnLButtonUp(CPoint) {}
 
-void CScoreContext::OnRButtonDown(CPoint, UINT) {}
+void CScoreContext::OnRButtonDown(CPoint ptPage, UINT)
+{
+    m_ptMouse = ptPage;
+}
 
 void CScoreContext::OnRButtonUp(CPoint) {}
 
-BOOL CScoreContext::OnMouseMove(CPoint, UINT)
+BOOL CScoreContext::OnMouseMove(CPoint ptPage, UINT)
 {
+    m_ptMouse = ptPage;
     return FALSE;
 }
 
-void CScoreContext::DropHoverHighlight() {}
+void CScoreContext::DropHoverHighlight()
+{
+    m_ptMouse = CPoint(-1, -1);
+}
 
 BOOL CScoreContext::OnKeyDown(UINT, UINT)
 {

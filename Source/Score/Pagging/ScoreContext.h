@@ -69,18 +69,24 @@ public:
     // The current page's origin in device pixels or score units.
     CPoint GetCurrentPageOrigin(bool bDevice) const;
 
-    // Input: nothing is edited yet, so nothing changes and no key is used.
+    // Input: nothing is edited yet, so nothing changes and no key is used;
+    // the context only follows the mouse.
     BOOL OnLButtonDown(CPoint ptPage, UINT nFlags);
     void OnLButtonUp(CPoint ptPage);
     void OnRButtonDown(CPoint ptPage, UINT nFlags);
     void OnRButtonUp(CPoint ptPage);
     BOOL OnMouseMove(CPoint ptPage, UINT nFlags);
+    // The mouse leaves for (-1, -1).
     void DropHoverHighlight();
+    // Page point of the last press or move the context was given.
+    CPoint GetMousePoint() const { return m_ptMouse; }
     BOOL OnKeyDown(UINT nChar, UINT nFlags);
     BOOL OnChar(UINT nChar, UINT nFlags);
     void OnTimer(UINT_PTR nIDEvent);
     BOOL IsTracking() const { return FALSE; }
     BOOL HasTextEditor() const { return FALSE; }
+    // No text editor opens yet, so there is none to close.
+    void CloseTextEditor(BOOL /*bCommit*/) {}
     BOOL HasMarkedObject() const { return FALSE; }
 
     CPaintContext& GetPaintContext() { return *m_pPaint; }
@@ -94,6 +100,7 @@ private:
     int m_nRevision = 0;
     int m_nCurrentPart = 0;
     int m_nCurrentPage = 0;
+    CPoint m_ptMouse{-1, -1};
 };
 
 } // namespace tv

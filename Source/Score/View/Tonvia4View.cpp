@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObject.h"
 #include "Mac/MacMFC/LambdaEventFilter.h"
+#include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/SplitterWnd.h"
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/VirtualKeyTable.h"
@@ -16,6 +17,7 @@
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScoreViewDocument.h"
+#include "Score/View/ScoreViewHost.h"
 #include "Settings/PropertiesOwner.h"
 
 #include <QKeyEvent>
@@ -73,6 +75,10 @@ CTonvia4View::CTonvia4View()
 CTonvia4View::~CTonvia4View()
 {
     m_pContext.reset();
+    // Whichever view the main window named, none is left to take commands
+    // until the next activation.
+    if (IScoreViewHost* pHost = GetScoreViewHost())
+        pHost->SetCurrentView(nullptr);
     m_pSelfOwner.reset();
     m_pSelfRef.reset();
 }
@@ -201,6 +207,18 @@ void CTonvia4View::SetPaneRole(int nRole, int nPaneCount)
     m_nPaneCount = nPaneCount;
 }
 
+void CTonvia4View::ShowScorePropertiesMenu(CPoint point)
+{
+    auto pMenu = std::make_unique<CMenu>();
+    if (!pMenu->LoadMenu(IDM_SCORE_PROPERTIES))
+        return;
+    CMenu::AddTitle(pMenu.get(), LoadStringResource(IDS_SCORE_PROPERTIES));
+    ClientToScreen(&point);
+    pMenu->TrackPopupMenu(0, point.x, point.y);
+    // The chosen command may still use its menu; it goes from the event loop.
+    pMenu.release()->DestroyMenu();
+}
+
 void CTonvia4View::PostDeferredCall(void (CTonvia4View::*pHandler)(UINT, UINT, CWnd*), UINT nCode, CWnd* pScrollBar)
 {
     PostTask([pView = m_pSelfRef, pHandler, nCode, pScrollBar] {
@@ -223,6 +241,43 @@ int CTonvia4View::OnCreate(LPCREATESTRUCT lpCreateStruct)
     pFilter->AddHandler(QEvent::ShortcutOverride, [this](QObject*, QEvent* pEvent) { return OnShortcutOverride(pEvent); });
     m_hWnd->installEventFilter(pFilter);
     return 0;
+}
+
+void CTonvia4View::OnClose()
+{
+    if (m_pContext && m_pContext->HasTextEditor())
+        m_pContext->CloseTextEditor(TRUE);
+    CScrollZoomView::OnClose();
+}
+
+void CTonvia4View::OnSetFocus(CWnd* pOldWnd)
+{
+    CScrollZoomView::OnSetFocus(pOldWnd);
+    if (IScoreViewHost* pHost = GetScoreViewHost())
+        pHost->SetCurrentView(this);
+}
+
+void CTonvia4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    IScoreViewHost* pHost = GetScoreViewHost();
+    if (pHost != nullptr)
+        // The split flag asks for the score window's split mode, which no
+        // score frame has; stacked panes are the ordinary score window.
+        pHost->SetModeForView(bActivate ? VIEW_KIND_SCORE : VIEW_KIND_NONE, false);
+    if (m_pContext)
+        m_pContext->CloseTextEditor(TRUE);
+    CStatusBarMac* pBar = FindStatusBar();
+    if (bActivate) {
+        if (CDocument* pDocument = GetDocument())
+            pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+        if (pHost != nullptr)
+            pHost->SetCurrentView(this);
+        if (pBar != nullptr)
+            pBar->EnableViewButtons(TRUE, TRUE, TRUE, TRUE, TRUE);
+    } else if (pBar != nullptr) {
+        pBar->EnableViewButtons(FALSE, FALSE, FALSE, FALSE, FALSE);
+    }
+    CScrollZoomView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 
 void CTonvia4View::OnDraw(CDC* pDC)
@@ -455,6 +510,13 @@ void CTonvia4View::OnLButtonDblClk(UINT nFlags, CPoint point)
 
 void CTonvia4View::OnRButtonDown(UINT nFlags, CPoint point)
 {
+    const CToolPaletteState& tools = GetToolPaletteState();
+    if (tools.HasMode(MODE_PROPERTIES)
+        || (tools.HasMode(MODE_INSERT | MODE_DELETE_GROUP) && tools.GetSelectedTool() == 0)) {
+        m_ptLastPress = point;
+        ShowScorePropertiesMenu(point);
+        return;
+    }
     SetCapture();
     if (TakesContextInput() && m_pContext)
         m_pContext->OnRButtonDown(ToPagePoint(point), nFlags);

@@ -51,6 +51,13 @@ public:
     // Tool-palette modes under which both panes take mouse input.
     static constexpr DWORD MODE_HAND = 0x200000;
     static constexpr DWORD MODE_ZOOM = 0x800;
+    // Modes in which a right press opens the score's context menu: the
+    // properties mode, and insert or delete by group without a tool.
+    static constexpr DWORD MODE_PROPERTIES = 0x100000;
+    static constexpr DWORD MODE_INSERT = 0x10;
+    static constexpr DWORD MODE_DELETE_GROUP = 0x40;
+    // The score's context menu.
+    static constexpr int IDM_SCORE_PROPERTIES = 22502;
 
     CTonvia4View();
     // The editing context goes first; deferred calls still queued find the
@@ -89,12 +96,23 @@ public:
     BOOL IsScorePane() const { return m_nPaneRole != 0; }
     int GetPaneCount() const { return m_nPaneCount; }
 
+    // The score's context menu, titled, at the client point; nothing when
+    // the menu does not load.
+    void ShowScorePropertiesMenu(CPoint point);
+
     // Runs the scroll handler later from the event loop, unless the view is
     // gone by then.
     void PostDeferredCall(void (CTonvia4View::*pHandler)(UINT, UINT, CWnd*), UINT nCode, CWnd* pScrollBar);
 
     // CWnd / CView
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    // An open text editor keeps its text.
+    void OnClose() override;
+    // Commands go to the view that has the focus.
+    void OnSetFocus(CWnd* pOldWnd) override;
+    // The main window takes the score mode and this view for its commands;
+    // the page-arrangement buttons serve only the active score view.
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
     void OnDraw(CDC* pDC) override;
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;

@@ -5,6 +5,8 @@
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/Menu.h"
+#include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Mac/MacMFC/SplitterWnd.h"
 #include "Mac/MacMFC/VirtualKeyTable.h"
 #include "Mac/MacMFC/Wnd.h"
@@ -23,14 +25,21 @@
 #include "Score/ScoreDocument.h"
 #include "Score/ScorePageTestSupport.h"
 #include "Score/View/ScoreViewDocument.h"
+#include "Score/View/ScoreViewHost.h"
+#include "Score/ToolPaletteState.h"
+#include "Mac/MacMFC/AfxState.h"
 #include "Settings/PropertiesOwner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QToolButton>
 #include <QImage>
+#include <QLabel>
 #include <QSplitter>
 #include <QWidget>
 
@@ -123,6 +132,44 @@ int InkAround(const QImage& image, int x, int y, int nHalfWidth, int nHalfHeight
     return n;
 }
 
+// Where a note head of the fixture is drawn: the span of its stem's item
+// and the head's row on screen, with a box of a third of a line spacing.
+struct HeadSpot {
+    int x1 = 0;
+    int x2 = 0;
+    int y = 0;
+    int nHalf = 0;
+    const CLayoutStaffRow* pRow = nullptr;
+};
+
+// The heads of every stem item of the page, in client points at scroll
+// (0, 0).
+std::vector<HeadSpot> FindHeadSpots(CPaintContext& paint, const CLayoutPage& page)
+{
+    const int nMargin = CTonvia4View::RULER_MARGIN;
+    std::vector<HeadSpot> spots;
+    for (const auto& pLine : page.GetLines()) {
+        for (const auto& pRow : pLine->GetRows()) {
+            paint.SetCurrentStaff(pRow.get());
+            const int nHalf = paint.GetStaffLineSpacing() / 3;
+            for (const int nItem : pRow->GetItems()) {
+                const CDisplayItem* pItem = pRow->GetPools().items.Get(nItem);
+                const CStemChunk* pStem = pItem != nullptr ? TagCast<CStemChunk>(pItem->GetChunk()) : nullptr;
+                // The articulation zones above and below are items of the stem too.
+                if (pStem == nullptr || (pItem->GetFlags() & CDisplayItem::flagZones) != 0)
+                    continue;
+                for (int i = 0; i < pStem->GetHeadCount(); ++i) {
+                    spots.push_back({nMargin + paint.ToDevice(pRow->GetLeft() + pItem->GetLeft()),
+                                     nMargin + paint.ToDevice(pRow->GetLeft() + pItem->GetRight()),
+                                     nMargin + paint.StepToY(pStem->GetHead(i)->GetPitchPosition()), nHalf,
+                                     pRow.get()});
+                }
+            }
+        }
+    }
+    return spots;
+}
+
 TEST_F(Tonvia4ViewTest, DrawsTheLaidOutPagesWithStaffLinesAndNoteHeadsWhereTheLayoutPutsThem)
 {
     ASSERT_TRUE(document.bLoaded);
@@ -143,7 +190,6 @@ TEST_F(Tonvia4ViewTest, DrawsTheLaidOutPagesWithStaffLinesAndNoteHeadsWhereTheLa
         << "inside the page";
 
     int nRows = 0;
-    int nHeads = 0;
     for (const auto& pLine : pPage->GetLines()) {
         for (const auto& pRow : pLine->GetRows()) {
             paint.SetCurrentStaff(pRow.get());
@@ -161,31 +207,77 @@ TEST_F(Tonvia4ViewTest, DrawsTheLaidOutPagesWithStaffLinesAndNoteHeadsWhereTheLa
                     EXPECT_FALSE(IsInk(image.pixel(x, y + nSpacing / 2))) << "between lines " << i;
                 }
             }
-            // Each head of a stem, hollow ones too, fills a third of a box at
-            // its step somewhere across the stem's item; a staff line through
-            // the box alone would not.
-            for (const int nItem : pRow->GetItems()) {
-                const CDisplayItem* pItem = pRow->GetPools().items.Get(nItem);
-                const CStemChunk* pStem = pItem != nullptr ? TagCast<CStemChunk>(pItem->GetChunk()) : nullptr;
-                // The articulation zones above and below are items of the stem too.
-                if (pStem == nullptr || (pItem->GetFlags() & CDisplayItem::flagZones) != 0)
-                    continue;
-                const int nHalf = nSpacing / 3;
-                const int x1 = nMargin + paint.ToDevice(pRow->GetLeft() + pItem->GetLeft());
-                const int x2 = nMargin + paint.ToDevice(pRow->GetLeft() + pItem->GetRight());
-                for (int i = 0; i < pStem->GetHeadCount(); ++i) {
-                    const int y = nMargin + paint.StepToY(pStem->GetHead(i)->GetPitchPosition());
-                    int nBest = 0;
-                    for (int x = x1; x <= x2; ++x)
-                        nBest = std::max(nBest, InkAround(image, x, y, nHalf, nHalf));
-                    EXPECT_GE(nBest, (2 * nHalf + 1) * (2 * nHalf + 1) / 3) << "head at " << x1 << "," << y;
-                    ++nHeads;
-                }
-            }
         }
     }
     EXPECT_EQ(nRows, 2);
-    EXPECT_EQ(nHeads, 5);
+    // Each head of a stem, hollow ones too, fills a third of a box at its
+    // step somewhere across the stem's item; a staff line through the box
+    // alone would not.
+    const std::vector<HeadSpot> spots = FindHeadSpots(paint, *pPage);
+    EXPECT_EQ(spots.size(), 5u);
+    for (const HeadSpot& spot : spots) {
+        int nBest = 0;
+        for (int x = spot.x1; x <= spot.x2; ++x)
+            nBest = std::max(nBest, InkAround(image, x, spot.y, spot.nHalf, spot.nHalf));
+        EXPECT_GE(nBest, (2 * spot.nHalf + 1) * (2 * spot.nHalf + 1) / 3) << "head at " << spot.x1 << "," << spot.y;
+    }
+}
+
+int Chroma(QRgb c)
+{
+    return std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)});
+}
+
+// The most coloured pixel of the box, white when all are grey.
+QRgb MostColoured(const QImage& image, const CRect& box)
+{
+    QRgb best = qRgb(255, 255, 255);
+    for (int y = box.top; y <= box.bottom; ++y) {
+        for (int x = box.left; x <= box.right; ++x) {
+            if (image.valid(x, y) && Chroma(image.pixel(x, y)) > Chroma(best))
+                best = image.pixel(x, y);
+        }
+    }
+    return best;
+}
+
+TEST_F(Tonvia4ViewTest, NotesTakeTheColourOfTheirVoiceAndTheBraceTheDefaultColour)
+{
+    // The program's voice colours, but green for the first voice, which
+    // every note of the fixture is in.
+    const std::pair<UINT, DWORD> colours[] = {{1552, 0x000000}, {1554, 0x00CC00}, {1555, 0x0000CC},
+                                              {1556, 0xCC00CC}, {1557, 0xCC0000}};
+    for (const auto& [nId, crColour] : colours)
+        settings.SetDword(nId, crColour);
+    const QImage image = Render();
+    const CLayoutPage* pPage = pView->GetContext()->GetCurrentPage();
+    ASSERT_NE(pPage, nullptr);
+    CPaintContext& paint = pView->GetContext()->GetPaintContext();
+    const std::vector<HeadSpot> spots = FindHeadSpots(paint, *pPage);
+    ASSERT_FALSE(spots.empty());
+    for (const HeadSpot& spot : spots) {
+        const QRgb colour = MostColoured(image, CRect(spot.x1, spot.y - spot.nHalf, spot.x2, spot.y + spot.nHalf));
+        SCOPED_TRACE(testing::Message() << "head at " << spot.x1 << "," << spot.y << " colour " << std::hex << colour);
+        EXPECT_GT(qGreen(colour), qRed(colour) + 40);
+        EXPECT_GT(qGreen(colour), qBlue(colour) + 40);
+    }
+
+    // The brace left of the staves belongs to no voice.
+    const CLayoutStaffRow* pFirst = pPage->GetLines().front()->GetRows().front().get();
+    const CLayoutStaffRow* pLast = pPage->GetLines().front()->GetRows().back().get();
+    const int nMargin = CTonvia4View::RULER_MARGIN;
+    paint.SetCurrentStaff(pFirst);
+    const int nTop = nMargin + paint.GetStaffTopY();
+    const int nSpacing = paint.GetStaffLineSpacing();
+    paint.SetCurrentStaff(pLast);
+    const int nBottom = nMargin + paint.GetStaffTopY() + 4 * nSpacing;
+    const int xRow = nMargin + paint.ToDevice(pFirst->GetLeft());
+    const CRect band(xRow - 4 * nSpacing, nTop, xRow - 2, nBottom);
+    int nInk = 0;
+    for (int y = band.top; y <= band.bottom; ++y)
+        nInk += InkAround(image, band.CenterPoint().x, y, band.Width() / 2, 0) > 0 ? 1 : 0;
+    EXPECT_GT(nInk, (nBottom - nTop) / 2) << "the brace is drawn";
+    EXPECT_LT(Chroma(MostColoured(image, band)), 40);
 }
 
 TEST_F(Tonvia4ViewTest, ShowsOnlyPleaseWaitWhileTheDocumentIsBusyAndRepaintsWhenItIsFree)
@@ -239,6 +331,138 @@ TEST_F(Tonvia4ViewTest, AnImagePaneLeftAloneIsItsOwnPartnerAndHandlesKeysAndTheW
     EXPECT_LT(pView->GetScrollPosition().y, nBottom);
 }
 
+// The tool-palette mode flags of one test, restored after it.
+class ModeFlagsScope {
+public:
+    explicit ModeFlagsScope(DWORD dwFlags) : m_dwSaved(GetToolPaletteState().GetModeFlags())
+    {
+        GetToolPaletteState().SetModeFlags(0xFFFFFFFF, dwFlags);
+    }
+    ~ModeFlagsScope() { GetToolPaletteState().SetModeFlags(0xFFFFFFFF, m_dwSaved); }
+    ModeFlagsScope(const ModeFlagsScope&) = delete;
+    ModeFlagsScope& operator=(const ModeFlagsScope&) = delete;
+
+private:
+    DWORD m_dwSaved;
+};
+
+constexpr CPoint NO_MOUSE(-1, -1);
+
+TEST_F(Tonvia4ViewTest, PressesInTheRulerBandsStayOutOfTheScoreAndTheMarginLinesBelongToIt)
+{
+    CScoreContext* pContext = pView->GetContext();
+    pView->OnVScroll(SB_LINEDOWN, 0, nullptr);
+    const struct {
+        CPoint point;
+        bool bToScore;
+    } cases[] = {
+        {{20, 20}, true},  {{20, 300}, true}, {{300, 20}, true}, {{19, 300}, false},
+        {{300, 19}, false}, {{5, 5}, false},  {{0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
+        pView->OnMouseLeave();
+        ASSERT_EQ(pContext->GetMousePoint(), NO_MOUSE);
+        pView->OnLButtonDown(MK_LBUTTON, c.point);
+        pView->OnLButtonUp(0, c.point);
+        EXPECT_EQ(pContext->GetMousePoint(), c.bToScore ? pView->ToPagePoint(c.point) : NO_MOUSE);
+    }
+}
+
+TEST_F(Tonvia4ViewTest, AMoveOnAMarginLineReachesTheScoreOnlyWithAButtonHeld)
+{
+    CScoreContext* pContext = pView->GetContext();
+    const struct {
+        CPoint point;
+        UINT nFlags;
+        bool bToScore;
+    } cases[] = {
+        {{20, 300}, 0, false}, {{300, 20}, 0, false}, {{21, 21}, 0, true},
+        {{20, 300}, MK_LBUTTON, true}, {{300, 20}, MK_RBUTTON, true}, {{5, 5}, MK_LBUTTON, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << " buttons " << c.nFlags);
+        pView->OnMouseLeave();
+        pView->OnMouseMove(c.nFlags, c.point);
+        EXPECT_EQ(pContext->GetMousePoint(), c.bToScore ? pView->ToPagePoint(c.point) : NO_MOUSE);
+    }
+}
+
+TEST_F(Tonvia4ViewTest, TheImagePaneTakesMouseInputOnlyUnderTheHandOrZoomMode)
+{
+    CScoreContext* pContext = pView->GetContext();
+    const CPoint point(300, 200);
+    const struct {
+        int nRole;
+        DWORD dwMode;
+        bool bToContext;
+    } cases[] = {
+        {1, 0, true},     {1, 0x100, true},      {0, 0, false},
+        {0, 0x100, false}, {0, 0x800, true},      {0, 0x200000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "role " << c.nRole << " mode 0x" << std::hex << c.dwMode);
+        const ModeFlagsScope mode(c.dwMode);
+        pView->SetPaneRole(c.nRole, 1);
+        const CPoint ptExpected = c.bToContext ? pView->ToPagePoint(point) : NO_MOUSE;
+        pView->OnMouseLeave();
+        pView->OnLButtonDown(MK_LBUTTON, point);
+        pView->OnLButtonUp(0, point);
+        EXPECT_EQ(pContext->GetMousePoint(), ptExpected) << "left press";
+        pView->OnMouseLeave();
+        pView->OnRButtonDown(MK_RBUTTON, point);
+        pView->OnRButtonUp(0, point);
+        EXPECT_EQ(pContext->GetMousePoint(), ptExpected) << "right press";
+        pView->OnMouseLeave();
+        pView->OnMouseMove(0, point);
+        EXPECT_EQ(pContext->GetMousePoint(), ptExpected) << "move";
+    }
+}
+
+TEST_F(Tonvia4ViewTest, ARightPressOpensTheScoreMenuInPropertiesModeAndWithoutAToolToInsertOrDelete)
+{
+    CScoreContext* pContext = pView->GetContext();
+    const CPoint point(300, 200);
+    const int nTool = CToolPaletteState::FIRST_TOOL;
+    const struct {
+        DWORD dwMode;
+        BYTE bToolFlags;
+        bool bMenu;
+    } cases[] = {
+        {0x100000, 0, true},
+        {0x100000, CToolPaletteState::TOOL_EXCLUSIVE | CToolPaletteState::TOOL_SELECTED, true},
+        {0x10, 0, true},
+        {0x40, 0, true},
+        {0x10, CToolPaletteState::TOOL_EXCLUSIVE | CToolPaletteState::TOOL_SELECTED, false},
+        {0x100, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode 0x" << std::hex << c.dwMode << " tool flags 0x" << int(c.bToolFlags));
+        const ModeFlagsScope mode(c.dwMode);
+        GetToolPaletteState().SetToolFlags(nTool, c.bToolFlags);
+        QString strTitle;
+        // The menu runs modally; the first turn of its loop reads and closes it.
+        QTimer::singleShot(0, [&] {
+            auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (pMenu == nullptr)
+                return;
+            const QList<QAction*> actions = pMenu->actions();
+            const QList<QLabel*> labels = pMenu->findChildren<QLabel*>();
+            if (dynamic_cast<TVQtContextMenuTitleAction*>(actions.value(0)) != nullptr && !labels.isEmpty())
+                strTitle = labels.front()->text();
+            pMenu->close();
+        });
+        pView->OnMouseLeave();
+        pView->OnRButtonDown(MK_RBUTTON, point);
+        pView->OnRButtonUp(0, point);
+        // Without a menu the timer is still due.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(strTitle, c.bMenu ? "Score Properties" : "");
+        EXPECT_EQ(pContext->GetMousePoint(), c.bMenu ? NO_MOUSE : pView->ToPagePoint(point)) << "the press reaches the score";
+    }
+    GetToolPaletteState().SetToolFlags(nTool, 0);
+}
+
 // The score pane on the left and the image pane on the right of a score
 // window's splitter, both over the fixture.
 class ScoreWindowPanesTest : public testing::Test {
@@ -248,7 +472,7 @@ protected:
         void SetScrollStyle(DWORD) override {}
     };
 
-    ScoreWindowPanesTest()
+    explicit ScoreWindowPanesTest(int nRows = 1, int nCols = 2) : m_nRows(nRows)
     {
         settings.SetDword(1566, 0xFFFFFF);
         auto* pInner = new QWidget();
@@ -256,22 +480,28 @@ protected:
         pLayout->setContentsMargins(0, 0, 0, 0);
         subWindow.setWidget(pInner);
         frame.m_hWnd = &subWindow;
-        splitter.CreateStatic(&frame, 1, 2);
-        for (int col = 0; col < 2; ++col) {
-            splitter.CreateView(0, col, RUNTIME_CLASS(CTonvia4View), CSize(100, 100), nullptr);
-            Pane(col)->m_hWnd->resize(500, 400);
-            Pane(col)->SetPaneRole(col == 0 ? 1 : 0, 2);
-            document.AddView(Pane(col));
+        splitter.CreateStatic(&frame, nRows, nCols);
+        // Side by side the left pane is the score pane, stacked the lower.
+        for (int i = 0; i < 2; ++i) {
+            splitter.CreateView(nRows > 1 ? i : 0, nRows > 1 ? 0 : i, RUNTIME_CLASS(CTonvia4View), CSize(100, 100),
+                                nullptr);
+            Pane(i)->m_hWnd->resize(500, 400);
+            Pane(i)->SetPaneRole(i == (nRows > 1 ? 1 : 0) ? 1 : 0, 2);
+            document.AddView(Pane(i));
         }
-        for (int col = 0; col < 2; ++col)
-            Pane(col)->OnInitialUpdate();
+        for (int i = 0; i < 2; ++i)
+            Pane(i)->OnInitialUpdate();
     }
     ~ScoreWindowPanesTest() override
     {
         splitter.DestroyPanes();
         frame.m_hWnd = nullptr;
     }
-    CTonvia4View* Pane(int col) const { return static_cast<CTonvia4View*>(splitter.GetPane(0, col)); }
+    // The panes in the splitter's order: left to right, or top to bottom.
+    CTonvia4View* Pane(int i) const
+    {
+        return static_cast<CTonvia4View*>(splitter.GetPane(m_nRows > 1 ? i : 0, m_nRows > 1 ? 0 : i));
+    }
     QString PaneText(int nPane) const { return frame.FindStatusBar()->GetPane(nPane)->text(); }
 
     page_test::SettingsScope settings;
@@ -279,6 +509,7 @@ protected:
     QMdiSubWindow subWindow;
     CFrameWnd frame;
     Splitter splitter;
+    int m_nRows;
 };
 
 TEST_F(ScoreWindowPanesTest, PanesArePartnersShareTheZoomAndTheScorePaneWritesTheStatusBar)
@@ -337,6 +568,73 @@ TEST_F(ScoreWindowPanesTest, ThePositionPaneAndTheRulerScaleFollowTheDisplayUnit
         EXPECT_EQ(PaneText(CTonvia4View::PANE_POSITION), c.pszText);
         EXPECT_DOUBLE_EQ(pView->GetRulerScale(), c.dScale);
     }
+}
+
+// A main window that records what the score views tell it.
+class HostWindow : public CWnd, public IScoreViewHost {
+public:
+    HostWindow() { AfxGetModuleState()->m_pMainWnd = this; }
+    ~HostWindow() override { AfxGetModuleState()->m_pMainWnd = nullptr; }
+    void SetModeForView(int nViewKind, bool bFlag) override { modes.emplace_back(nViewKind, bFlag); }
+    void SetCurrentView(CView* pView) override { pCurrent = pView; }
+
+    std::vector<std::pair<int, bool>> modes;
+    CView* pCurrent = nullptr;
+};
+
+class ScoreWindowActivationTest : public ScoreWindowPanesTest {
+protected:
+    // Panes 5 to 9 are the page-arrangement buttons.
+    std::vector<bool> ViewButtonsEnabled() const
+    {
+        std::vector<bool> enabled;
+        for (int i = 5; i <= 9; ++i)
+            enabled.push_back(frame.FindStatusBar()->GetPane(i)->isEnabled());
+        return enabled;
+    }
+
+    HostWindow host;
+};
+
+TEST_F(ScoreWindowActivationTest, AnActivatedViewTakesTheMainWindowsCommandsAndThePageButtonsUntilDeactivated)
+{
+    const std::vector<bool> all(5, true);
+    const std::vector<bool> none(5, false);
+    Pane(1)->OnActivateView(FALSE, Pane(0), Pane(1));
+    EXPECT_EQ(ViewButtonsEnabled(), none);
+    Pane(0)->OnActivateView(TRUE, Pane(0), Pane(1));
+    EXPECT_EQ(host.pCurrent, Pane(0));
+    EXPECT_EQ(ViewButtonsEnabled(), all);
+    EXPECT_EQ(host.modes, (std::vector<std::pair<int, bool>>{{VIEW_KIND_NONE, false}, {VIEW_KIND_SCORE, false}}));
+
+    // Focus alone moves the commands to the other pane.
+    Pane(1)->OnSetFocus(nullptr);
+    EXPECT_EQ(host.pCurrent, Pane(1));
+
+    // A destroyed view leaves no view behind for the commands.
+    splitter.DestroyPanes();
+    EXPECT_EQ(host.pCurrent, nullptr);
+}
+
+class StackedPanesTest : public ScoreWindowPanesTest {
+protected:
+    StackedPanesTest() : ScoreWindowPanesTest(2, 1) {}
+    HostWindow host;
+};
+
+TEST_F(StackedPanesTest, StackedPanesAreTheOrdinaryScoreModeAndScrollTogetherVerticallyOnly)
+{
+    ASSERT_TRUE(Pane(1)->IsScorePane());
+    Pane(1)->OnActivateView(TRUE, Pane(1), nullptr);
+    Pane(1)->OnActivateView(FALSE, nullptr, Pane(1));
+    EXPECT_EQ(host.modes, (std::vector<std::pair<int, bool>>{{VIEW_KIND_SCORE, false}, {VIEW_KIND_NONE, false}}));
+
+    Pane(1)->OnVScroll(SB_LINEDOWN, 0, nullptr);
+    EXPECT_GT(Pane(1)->GetScrollPosition().y, 0);
+    EXPECT_EQ(Pane(0)->GetScrollPosition().y, Pane(1)->GetScrollPosition().y);
+    Pane(0)->OnHScroll(SB_LINEDOWN, 0, nullptr);
+    EXPECT_GT(Pane(0)->GetScrollPosition().x, 0);
+    EXPECT_EQ(Pane(1)->GetScrollPosition().x, 0);
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// What the score view asks of the program's main window: the window's mode
+// follows the active view, and commands go to the active score view. The
+// main frame of the application layer implements it; the view finds it as
+// the main window.
+
+namespace tv {
+
+class CView;
+
+// Kinds of view that tell the main frame which mode to show.
+constexpr int VIEW_KIND_NONE = 0;
+constexpr int VIEW_KIND_SCORE = 1;
+constexpr int VIEW_KIND_KARAOKE = 30;
+constexpr int VIEW_KIND_IMAGE = 32;
+
+class IScoreViewHost {
+public:
+    virtual ~IScoreViewHost() = default;
+
+    // The mode of the kind of view that became active; bFlag: the score
+    // window's panes are stacked.
+    virtual void SetModeForView(int nViewKind, bool bFlag) = 0;
+    // The score view the main window's commands go to; null for none.
+    virtual void SetCurrentView(CView* pView) = 0;
+};
+
+// The main window as the score view's host, or null while there is none.
+IScoreViewHost* GetScoreViewHost();
+
+} // namespace tv
