@@ -25,7 +25,6 @@ namespace {
 
 // Files from this version on carry velocity and key.
 constexpr WORD ZUZ_VERSION_TAB_NOTE_VELOCITY = 579;
-constexpr int HOT_SPOT_KIND_HANDLE = 1;
 // The entry frame reaches this far above and below the number's box.
 constexpr int ENTRY_FRAME_MARGIN = 170;
 // Voice slots a tablature staff uses.
