@@ -440,6 +440,14 @@ int CDurationChunk::GetBeamVoice() const
     return m_pBeam != nullptr ? m_pBeam->GetVoice() : -1;
 }
 
+int CDurationChunk::GetNoteValueToolId() const
+{
+    const int nNoteValue = m_nNoteValue;
+    if (nNoteValue < MIN_NOTE_VALUE || nNoteValue > MAX_NOTE_VALUE)
+        return TOOL_NOTE_QUARTER;
+    return TOOL_NOTE_BREVE + nNoteValue - MIN_NOTE_VALUE;
+}
+
 int CDurationChunk::GetBeamToolId() const
 {
     const CBeamChunkData* pBeam = GetBeam();

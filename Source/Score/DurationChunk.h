@@ -163,6 +163,9 @@ public:
     virtual BOOL IsBeamStart() const;
     // The voice of the first chunk of the chunk's beam.
     virtual int GetBeamVoice() const;
+    // The note-value tool: "Note 2/1" (16400) .. "Note 1/128" (16408);
+    // "Note 1/4" for codes outside 1 .. 9.
+    int GetNoteValueToolId() const;
     // The beam tool of the chunk's place in its beam: "Right Beam" for the
     // first, "Left Beam" for the last, "Middle Beam" between; 0 unbeamed.
     int GetBeamToolId() const;

@@ -387,14 +387,7 @@ BOOL CNoteChunk::IsGrace() const
 
 CNoteChunk* CNoteChunk::Insert(COperationManager* pRecorder, CStemChunk* pStem, int nPitchPosition)
 {
-    if (pRecorder == nullptr || pStem == nullptr)
-        return nullptr;
-    const int nId = pRecorder->NextObjectId();
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpNoteIns>(pStem, nId));
-    else
-        pStem->CreateHead(nId);
-    auto* pHead = TagCast<CNoteChunk>(pStem->FindChildById(nId));
+    auto* pHead = TagCast<CNoteChunk>(InsertHead(pRecorder, pStem));
     if (pHead != nullptr)
         pHead->SetPitch(pRecorder, nPitchPosition, 0);
     return pHead;

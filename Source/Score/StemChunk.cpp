@@ -452,10 +452,7 @@ CChunk* CStemChunk::FindChildById(int nId)
 
 int CStemChunk::GetToolId() const
 {
-    const int nNoteValue = GetNoteValue();
-    if (nNoteValue < MIN_NOTE_VALUE || nNoteValue > MAX_NOTE_VALUE)
-        return TOOL_NOTE_QUARTER;
-    return TOOL_NOTE_BREVE + nNoteValue - MIN_NOTE_VALUE;
+    return GetNoteValueToolId();
 }
 
 int CStemChunk::GetToolId(WORD nZoneFlags) const

@@ -301,14 +301,7 @@ void CTabulatureNoteChunk::SetMidiKey(int nKey, COperationManager* pRecorder)
 CTabulatureNoteChunk* CTabulatureNoteChunk::Create(COperationManager* pRecorder, CTabulatureStemChunk* pStem,
                                                    int nString)
 {
-    if (pRecorder == nullptr || pStem == nullptr)
-        return nullptr;
-    const int nId = pRecorder->NextObjectId();
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpNoteIns>(pStem, nId));
-    else
-        pStem->CreateHead(nId);
-    auto* pHead = TagCast<CTabulatureNoteChunk>(pStem->FindChildById(nId));
+    auto* pHead = TagCast<CTabulatureNoteChunk>(InsertHead(pRecorder, pStem));
     if (pHead != nullptr)
         pHead->ChangeParam(pRecorder, paramString, nString);
     return pHead;

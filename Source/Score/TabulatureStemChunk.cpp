@@ -187,10 +187,7 @@ BOOL CTabulatureStemChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nT
 
 int CTabulatureStemChunk::GetToolId() const
 {
-    const int nNoteValue = GetNoteValue();
-    if (nNoteValue < MIN_NOTE_VALUE || nNoteValue > MAX_NOTE_VALUE)
-        return TOOL_NOTE_QUARTER;
-    return TOOL_NOTE_BREVE + nNoteValue - MIN_NOTE_VALUE;
+    return GetNoteValueToolId();
 }
 
 int CTabulatureStemChunk::GetMatchingToolIdA(const CToolPaletteState&) const

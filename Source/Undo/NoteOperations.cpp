@@ -2,8 +2,10 @@
 
 #include "Score/NoteChunk.h"
 #include "Score/StemChunk.h"
+#include "Score/TabulatureNoteChunk.h"
 #include "Score/TabulatureStemChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Undo/OperationManager.h"
 
 namespace tv {
 
@@ -28,6 +30,26 @@ void CopyStemLevels(const CScoreObjectPath& from, CScoreObjectPath& to)
 }
 
 } // namespace
+
+CNoteBaseChunk* CreateHeadDirectly(CChunk* pStem, int nId)
+{
+    if (auto* pTabStem = TagCast<CTabulatureStemChunk>(pStem))
+        return pTabStem->CreateHead(nId);
+    auto* pNoteStem = TagCast<CStemChunk>(pStem);
+    return pNoteStem != nullptr ? pNoteStem->CreateHead(nId) : nullptr;
+}
+
+CNoteBaseChunk* InsertHead(COperationManager* pRecorder, CDurationChunk* pStem)
+{
+    if (pRecorder == nullptr || pStem == nullptr)
+        return nullptr;
+    const int nId = pRecorder->NextObjectId();
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpNoteIns>(pStem, nId));
+    else
+        CreateHeadDirectly(pStem, nId);
+    return TagCast<CNoteBaseChunk>(pStem->FindChildById(nId));
+}
 
 COpNoteBase::COpNoteBase(CNoteBaseChunk* pHead, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
@@ -72,12 +94,8 @@ BOOL COpNoteIns::Apply()
 {
     if (!ResolvePath())
         return FALSE;
-    auto* pChunk = static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem));
-    const int nId = GetPath().m_nIds[CScoreObjectPath::levelNote];
-    if (auto* pTabStem = TagCast<CTabulatureStemChunk>(pChunk))
-        return pTabStem->CreateHead(nId) != nullptr;
-    auto* pStem = TagCast<CStemChunk>(pChunk);
-    return pStem != nullptr && pStem->CreateHead(nId) != nullptr;
+    return CreateHeadDirectly(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem)),
+                              GetPath().m_nIds[CScoreObjectPath::levelNote]) != nullptr;
 }
 
 COpNoteDel::COpNoteDel(CNoteBaseChunk* pHead) : COpNoteBase(pHead, 0) {}

@@ -29,6 +29,14 @@ protected:
 
 class COpNoteDel;
 
+// A stem or tablature stem creates a head with the id; null for other
+// chunks.
+CNoteBaseChunk* CreateHeadDirectly(CChunk* pStem, int nId);
+// A new head with the recorder's next id on the stem: recorded with a
+// history, made directly otherwise; opens no step. Null without a recorder
+// or when the stem takes no head.
+CNoteBaseChunk* InsertHead(COperationManager* pRecorder, CDurationChunk* pStem);
+
 // The stem creates a head with the id.
 class COpNoteIns : public CScoreAtomOperation {
 public:
