@@ -22,9 +22,6 @@ namespace tv {
 
 namespace {
 
-constexpr int TOOL_PEDAL_LINE = 16534;  // TEMP-IDS
-constexpr int TOOL_PEDAL_LINE_PLAIN = 16535;  // TEMP-IDS
-constexpr UINT IDS_DELETE_PEDAL = 44132;  // TEMP-IDS
 constexpr int PEDAL_VOICE_COUNT = 4;
 constexpr int PEDAL_DOWN_VALUE = 127;
 // The hot-spot kinds of an end step and of a change step.

@@ -20,9 +20,6 @@
 namespace tv {
 namespace {
 
-constexpr int TOOL_PEDAL_LINE = 16534;  // TEMP-IDS
-constexpr int TOOL_PEDAL_LINE_PLAIN = 16535;  // TEMP-IDS
-constexpr UINT IDS_DELETE_PEDAL = 44132;  // TEMP-IDS
 using scoretest::Place;
 using scoretest::SustainEvents;
 using scoretest::TestGrid;
