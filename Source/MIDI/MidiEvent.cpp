@@ -5,6 +5,8 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiParam.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Resources/MidiNames.h"
 #include "Resources/ResourceIds.h"
@@ -453,14 +455,31 @@ void CMidiControlEvent::SetControl(COperationManager* pManager, int nController,
         SetControlValue({nController, nValue});
 }
 
+void CMidiControlEvent::SetTime(COperationManager* pManager, int nTick)
+{
+    if (m_pControlSource == nullptr) {
+        CMidiEvent::SetTime(pManager, nTick);
+        return;
+    }
+    CMidiPart* pPart = GetMeasure() != nullptr ? GetMeasure()->GetPart() : nullptr;
+    CMidiSystem* pBar = pPart != nullptr ? pPart->FindBarContaining(nTick, FALSE) : nullptr;
+    if (pBar != nullptr)
+        m_pControlSource->MoveEventToTime(pManager, pBar, m_nControlIndex,
+                                          pBar->TicksToScoreUnits(nTick - pBar->GetStartTick()));
+}
+
 void CMidiControlEvent::Delete(COperationManager* pManager)
 {
     BeginStep(pManager, IDS_DELETE_MIDI_EVENT);
-    // The delete carries no values: a change to the present ones brings
-    // them back when it is undone.
-    if (IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpMidiControlChg>(this, GetControl()));
-    CMidiEvent::Delete(pManager);
+    if (CMidiChunk* pChunk = m_pControlSource != nullptr ? m_pControlSource->GetMidiChunk() : nullptr) {
+        pChunk->Delete(pManager);
+    } else {
+        // The delete carries no values: a change to the present ones brings
+        // them back when it is undone.
+        if (IsRecording(pManager))
+            pManager->RecordOperation(std::make_unique<COpMidiControlChg>(this, GetControl()));
+        CMidiEvent::Delete(pManager);
+    }
     EndStep(pManager);
 }
 

@@ -169,6 +169,10 @@ public:
     CString GetColumnText(int nColumn, int nKind) const override;
     std::unique_ptr<CMidiParam> CreateParam(int nColumn) override;
     BOOL ApplyParam(COperationManager* pManager, CMidiParam* pParam) override;
+    // With a source, the source's change moves to the tick's place in the
+    // bar that holds it (nothing without one); else the event moves.
+    void SetTime(COperationManager* pManager, int nTick) override;
+    // A MIDI event chunk as source deletes itself; else the event goes.
     void Delete(COperationManager* pManager) override;
     CMidiTrackEvent* CopyTo(COperationManager* pManager, CMidiMeasure* pMeasure, int nOffset) override;
 

@@ -96,6 +96,15 @@ BOOL FollowMidiBar(CMeasureChunk* pChunk, COperationManager* pRecorder, CMidiSys
     return TRUE;
 }
 
+void MoveChunkToMidiTime(CMeasureChunk* pChunk, COperationManager* pRecorder, CMidiSystem* pBar, int nTime)
+{
+    if (pChunk->GetMeasure() == nullptr || !FollowMidiBar(pChunk, pRecorder, pBar))
+        return;
+    const int nPosition = pChunk->GetMeasure()->TimeToPosition(static_cast<DWORD>(std::max(nTime, 0)));
+    if (nPosition != pChunk->GetPosition() && pChunk->CanMoveTo(nPosition, nullptr, 0))
+        pChunk->MoveTo(pRecorder, nPosition);
+}
+
 // ---------- IControlChange
 
 IControlChange::~IControlChange()

@@ -13,6 +13,7 @@
 
 namespace tv {
 
+class CMidiChunk;
 class CMidiControlEvent;
 class CMidiSystem;
 
@@ -46,6 +47,8 @@ public:
     virtual int GetEventTime(int nIndex) const = 0;
     // A listening event moved to the time (score units) of the bar.
     virtual void MoveEventToTime(COperationManager* pRecorder, CMidiSystem* pBar, int nIndex, int nTime) = 0;
+    // The MIDI event chunk that is the source; null for the pedals.
+    virtual CMidiChunk* GetMidiChunk() { return nullptr; }
 
     // Appends the event as number nIndex; nothing when it listens already.
     void AddListener(CMidiControlEvent* pEvent, int nIndex);
@@ -62,6 +65,10 @@ private:
 // measure of the system synchronised with the bar, through the recorder;
 // FALSE when it must move but has no staff or no such measure.
 BOOL FollowMidiBar(CMeasureChunk* pChunk, COperationManager* pRecorder, CMidiSystem* pBar);
+// A chunk whose listening event moved to the time (score units) of the bar
+// follows into the bar's measure, then moves to the position of the time
+// where it may stand there.
+void MoveChunkToMidiTime(CMeasureChunk* pChunk, COperationManager* pRecorder, CMidiSystem* pBar, int nTime);
 
 class CMidiChunk : public CMeasureChunk {
 public:
@@ -132,6 +139,7 @@ public:
     void SetEventValue(COperationManager* pRecorder, int nIndex, int nValue) override;
     int GetEventTime(int nIndex) const override;
     void MoveEventToTime(COperationManager* pRecorder, CMidiSystem* pBar, int nIndex, int nTime) override;
+    CMidiChunk* GetMidiChunk() override { return this; }
 
     static CControlEvChunk* Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nTime, int nVoice,
                                    int nController, int nValue);

@@ -2,14 +2,8 @@
 
 #include "MIDI/MidiTrackEvent.h"
 #include "Resources/ResourceIds.h"
-#include "Score/Measure.h"
-#include "Score/ObjectIdCounter.h"
 #include "Score/Pagging/PaintContext.h"
-#include "Score/Staff.h"
-#include "Score/System.h"
 #include "Score/ToolFlags.h"
-
-#include <algorithm>
 
 namespace tv {
 
@@ -65,13 +59,7 @@ CPedalChunk::CPedalChunk(int nId, int nKind) : CPedalBaseChunk(nId, TAG, nKind)
 
 CPedalChunk::~CPedalChunk()
 {
-    while (!m_visitors.empty()) {
-        CVisitingPedalChunk* pVisitor = m_visitors.back();
-        if (pVisitor->GetMeasure() != nullptr)
-            pVisitor->RemoveFromMeasure(pVisitor->GetMeasure(), TRUE, nullptr);
-        else
-            ForgetVisitor(pVisitor);
-    }
+    m_visitors.RemoveAll();
 }
 
 CPedalChunk* CPedalChunk::Create(COperationManager* pRecorder, CMeasure* pMeasure, int nKind, int nPosition)
@@ -127,79 +115,32 @@ void CPedalChunk::UpdateWidth()
 
 void CPedalChunk::MoveEventToTime(COperationManager* pRecorder, CMidiSystem* pBar, int, int nTime)
 {
-    if (GetMeasure() == nullptr || !FollowMidiBar(this, pRecorder, pBar))
-        return;
-    const int nPosition = GetMeasure()->TimeToPosition(static_cast<DWORD>(std::max(nTime, 0)));
-    if (nPosition != GetPosition() && CanMoveTo(nPosition, nullptr, 0))
-        MoveTo(pRecorder, nPosition);
+    MoveChunkToMidiTime(this, pRecorder, pBar, nTime);
 }
 
 void CPedalChunk::UpdateVisitors()
 {
-    PruneVisitors();
-    for (CVisitingPedalChunk* pVisitor : m_visitors)
-        pVisitor->CPedalBaseChunk::SetPosition(GetPosition());
-    CStaff* pOwn = GetStaff();
-    if (pOwn == nullptr)
-        return;
-    // Upwards to the group's first staff, then downwards to its last.
-    for (const BOOL bUp : {TRUE, FALSE}) {
-        const int nEnd = bUp ? CStaff::flagBraceFirst : CStaff::flagBraceLast;
-        for (CStaff* pStaff = pOwn; pStaff != nullptr && (pStaff->GetFlags() & CStaff::flagBraceGroup) != 0;
-             pStaff = bUp ? pStaff->GetStaffAbove() : pStaff->GetStaffBelow()) {
-            if (pStaff != pOwn && !HasVisitorIn(pStaff))
-                AddVisitor(pStaff);
-            if ((pStaff->GetFlags() & nEnd) != 0)
-                break;
-        }
-    }
+    m_visitors.Update(*this, VisitorFactory());
 }
 
 void CPedalChunk::PruneVisitors()
 {
-    CStaff* pOwn = GetStaff();
-    const CMeasure* pMeasure = GetMeasure();
-    const std::vector<CVisitingPedalChunk*> visitors = m_visitors;
-    for (CVisitingPedalChunk* pVisitor : visitors) {
-        CMeasure* pThere = pVisitor->GetMeasure();
-        const BOOL bKeep = pOwn != nullptr && pMeasure != nullptr && pThere != nullptr &&
-                           pOwn->IsSameBraceGroup(pVisitor->GetStaff()) &&
-                           pThere->GetSystem() == pMeasure->GetSystem();
-        if (bKeep)
-            continue;
-        if (pThere != nullptr)
-            pVisitor->RemoveFromMeasure(pThere, TRUE, nullptr);
-        else
-            ForgetVisitor(pVisitor);
-    }
+    m_visitors.Prune(*this);
 }
 
 void CPedalChunk::AddVisitor(CStaff* pStaff)
 {
-    const CMeasure* pMeasure = GetMeasure();
-    CObjectIdCounter* pCounter = pStaff != nullptr ? pStaff->GetObjectIdCounter() : nullptr;
-    if (pMeasure == nullptr || pCounter == nullptr || pMeasure->GetSystem() == nullptr)
-        return;
-    // A companion without a measure could never be freed: none is made.
-    CMeasure* pThere = pStaff->GetMeasure(pMeasure->GetSystem()->GetIndex());
-    if (pThere == nullptr)
-        return;
-    auto pVisitor = std::make_unique<CVisitingPedalChunk>(pCounter->Next(), GetKind(), this);
-    pVisitor->CPedalBaseChunk::SetPosition(GetPosition());
-    m_visitors.push_back(pVisitor.get());
-    // The measure adopts it.
-    pVisitor.release()->SetMeasure(pThere);
+    m_visitors.Add(*this, pStaff, VisitorFactory());
 }
 
 void CPedalChunk::ForgetVisitor(CVisitingPedalChunk* pVisitor)
 {
-    std::erase(m_visitors, pVisitor);
+    m_visitors.Forget(pVisitor);
 }
 
-BOOL CPedalChunk::HasVisitorIn(const CStaff* pStaff) const
+CGroupCompanions::Factory CPedalChunk::VisitorFactory()
 {
-    return std::any_of(m_visitors.begin(), m_visitors.end(),
-                       [pStaff](const CVisitingPedalChunk* pVisitor) { return pVisitor->GetStaff() == pStaff; });
+    return [this](int nId) { return std::make_unique<CVisitingPedalChunk>(nId, GetKind(), this); };
 }
 
 // ---------- CVisitingPedalChunk

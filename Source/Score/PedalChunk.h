@@ -4,6 +4,7 @@
 // invisible companions in the other staves of its brace group, in the same
 // system, so that their voices are pedalled too.
 
+#include "Score/GroupCompanions.h"
 #include "Score/MeasureSimplePosChunk.h"
 #include "Score/MidiChunk.h"
 #include "Score/ObjectTags.h"
@@ -59,14 +60,14 @@ public:
     // A companion in the staff's measure of the mark's system; none when
     // the staff has no measure there.
     void AddVisitor(CStaff* pStaff);
-    const std::vector<CVisitingPedalChunk*>& GetVisitors() const { return m_visitors; }
+    std::vector<CVisitingPedalChunk*> GetVisitors() const { return m_visitors.GetAs<CVisitingPedalChunk>(); }
     // The companion's own side of leaving.
     void ForgetVisitor(CVisitingPedalChunk* pVisitor);
 
 private:
-    BOOL HasVisitorIn(const CStaff* pStaff) const;
+    CGroupCompanions::Factory VisitorFactory();
 
-    std::vector<CVisitingPedalChunk*> m_visitors;
+    CGroupCompanions m_visitors;
 };
 
 // Made at run time only: never written, read or drawn.

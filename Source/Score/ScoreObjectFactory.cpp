@@ -14,6 +14,7 @@
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
@@ -141,6 +142,8 @@ void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
     RegisterByKind<CSysExEvChunk>(factory);
     RegisterByKind<CMetaEvChunk>(factory);
     RegisterByKind<CPedalChunk>(factory);
+    RegisterByKind<CLongPedalChunkData>(factory);
+    RegisterById<CLongPedalStepChunk>(factory);
     // Markers of every kind are one class.
     for (LONG tag : SPANNER_MARKER_TAGS)
         factory.Replace(tag, [tag](int nId, int) { return std::make_unique<CLongChunkEnd>(nId, tag); });

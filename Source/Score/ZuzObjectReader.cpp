@@ -16,6 +16,7 @@
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
@@ -55,7 +56,7 @@ namespace {
 
 // Every tag the reader creates objects for besides the spanner markers;
 // other records are skipped.
-constexpr std::array<LONG, 45> READ_TAGS = {
+constexpr std::array<LONG, 47> READ_TAGS = {
     CArpeggioChunk::TAG,  CBarlineChunk::TAG,       CBeamChunkData::TAG,      CBreathChunk::TAG,
     CClefChunk::TAG,      CExpressionChunk::TAG,    CKeySignatureChunk::TAG,  CMeasure::TAG,
     CNoteChunk::TAG,      CPart::TAG,               CJumpChunk::TAG,          CRestChunk::TAG,
@@ -67,7 +68,8 @@ constexpr std::array<LONG, 45> READ_TAGS = {
     CAll8ChunkData::TAG,  CGlissChunkData::TAG,     CLongTremoloChunkData::TAG, COssiaChunkData::TAG,
     CControlEvChunk::TAG, CChanPressureChunk::TAG,  CKeyPressureChunk::TAG,   CPitchBendChunk::TAG,
     CProgramChangeChunk::TAG, CSysExEvChunk::TAG,   CMetaEvChunk::TAG,      CPedalChunk::TAG,
-    CGuitarChordChunk::TAG, CTabulatureStemChunk::TAG, CTabulatureNoteChunk::TAG,
+    CGuitarChordChunk::TAG, CTabulatureStemChunk::TAG, CTabulatureNoteChunk::TAG, CLongPedalChunkData::TAG,
+    CLongPedalStepChunk::TAG,
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

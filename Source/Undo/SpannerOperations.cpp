@@ -2,6 +2,7 @@
 
 #include "Score/DurationChunk.h"
 #include "Score/GlissChunk.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
@@ -247,6 +248,16 @@ BOOL COpLongChunkAssociate::Apply()
             pGlissando->RemoveHead(pHead);
         return TRUE;
     }
+    if (auto* pLine = TagCast<CLongPedalChunkData>(pSpanner)) {
+        auto* pStep = TagCast<CLongPedalStepChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelChunk)));
+        if (pStep == nullptr)
+            return FALSE;
+        if (m_bLink)
+            pLine->AddStep(pStep);
+        else
+            pLine->RemoveStep(pStep);
+        return TRUE;
+    }
     auto* pStem = TagCast<CDurationChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem)));
     if (pStem == nullptr || m_path.m_nIds[CScoreObjectPath::levelStem] == 0)
         return FALSE;
@@ -260,8 +271,7 @@ BOOL COpLongChunkAssociate::Apply()
             pTremolo->RemoveStem(pTremoloStem);
         return TRUE;
     }
-    // Of the kinds anchored to stems the beam is left; pedal lines have no
-    // class yet.
+    // Of the kinds anchored to stems the beam is left.
     auto* pBeam = TagCast<CBeamChunkData>(pSpanner);
     if (pBeam == nullptr)
         return FALSE;

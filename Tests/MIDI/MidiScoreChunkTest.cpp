@@ -1,5 +1,6 @@
 #include "../Score/ScoreTestModel.h"
 #include "../Undo/UndoTestModel.h"
+#include "MidiGridMirror.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiMeasure.h"
@@ -28,27 +29,9 @@ using undotest::TestDocument;
 // a track per staff and a MIDI measure per score measure.
 class MidiScoreChunkTest : public testing::Test {
 protected:
-    MidiScoreChunkTest()
-    {
-        m_pPart = midi.AddPart(0);
-        m_pPart->SyncWith(&grid.part);
-        for (int k = 0; k < 2; ++k)
-            m_pPart->AddBar(900 + k, k, FALSE)->SyncWith(grid.System(k));
-        for (int s = 0; s < 2; ++s) {
-            auto pOwned = std::make_unique<CMidiTrack>(800 + s, FALSE);
-            CMidiTrack* pTrack = pOwned.get();
-            m_pPart->AppendTrack(std::move(pOwned));
-            pTrack->SyncWith(grid.Staff(s));
-            for (int k = 0; k < 2; ++k) {
-                pTrack->AppendMeasure(std::make_unique<CMidiMeasure>(700 + 10 * s + k), m_pPart->GetBarByIndex(k));
-                pTrack->GetMeasureByIndex(k)->SyncWith(grid.Measure(s, k));
-            }
-        }
-    }
-
     CMidi midi;
-    CMidiPart* m_pPart = nullptr;
     TestGrid grid;
+    CMidiPart* m_pPart = midi_test::MirrorGrid(midi, grid, 2, 2);
     TestDocument document{&grid};
     COperationHistory history{&document};
     COperationManager manager{&document, &history, &grid.counter};

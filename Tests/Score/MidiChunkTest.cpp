@@ -1,11 +1,15 @@
 #include "Score/MidiChunk.h"
 
+#include "../MIDI/MidiGridMirror.h"
 #include "../Undo/UndoTestModel.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "Resources/ResourceIds.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/Measure.h"
+#include "Score/PedalChunk.h"
+#include "Score/System.h"
 #include "Score/ToolFlags.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
@@ -231,6 +235,126 @@ TEST_F(MidiChunkEditTest, FindNextMidiChunkMatchesTagAndVoice)
     EXPECT_EQ(first->FindNextMidiChunk(nullptr, TAG_CONTROL_CHANGE, 1), pVoice1);
     EXPECT_EQ(first->FindNextMidiChunk(pVoice1, TAG_CONTROL_CHANGE, -1), nullptr);
     EXPECT_EQ(first->FindNextMidiChunk(nullptr, TAG_PITCH_BEND, 2), nullptr);
+}
+
+TEST(MidiChunk, AProgramChangeBoxesItsMarkByItsVoice)
+{
+    // Before the grid: the chunks withdraw their items when they go.
+    scoretest::TestDisplayPool pool;
+    TestGrid grid{1, 1};
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    auto* pProgram = Place<CProgramChangeChunk>(pMeasure, 0x4000, 1);
+    pProgram->SetState(State(TAG_PROGRAM_CHANGE, 0, 3, 0, 5, 0));
+    std::vector<int> row;
+    pProgram->LayoutInRow(pool, 100, 40, row);
+    ASSERT_EQ(pool.made.size(), 1u);
+    const int x = 100 + pMeasure->GetLayoutLeft() + pMeasure->GetLayoutWidth() / 2;
+    EXPECT_EQ(pool.made[0].nLeft, x - 20);
+    EXPECT_EQ(pool.made[0].nRight, x + 20);
+    EXPECT_EQ(pool.made[0].nAnchorX, x);
+    EXPECT_EQ(pool.made[0].nTop, CProgramChangeChunk::PLACEMENT_LOWER_VOICES + 0x100);
+    EXPECT_EQ(pool.made[0].nBottom, CProgramChangeChunk::PLACEMENT_LOWER_VOICES - 0x100);
+    EXPECT_EQ(row.size(), 1u);
+    // Other MIDI chunks lay out nothing.
+    Place<CPitchBendChunk>(pMeasure, 0x4000, 2)->LayoutInRow(pool, 100, 40, row);
+    EXPECT_EQ(pool.made.size(), 1u);
+}
+
+// One staff over two systems with a MIDI partner; the bars are locked to
+// the meter, so that the second starts where the first ends.
+class MidiChunkTimeTest : public testing::Test {
+protected:
+    MidiChunkTimeTest()
+    {
+        for (int k = 0; k < 2; ++k)
+            grid.System(k)->SetLayoutParam(CSystem::paramLockToTimeSignature, 1);
+        part->GetFirstSystem()->RecomputeStartTicks();
+    }
+
+    void Step() { manager.BeginOperation(IDS_INSERT_MIDI_EVENT); }
+    void EndStep() { manager.EndOperation(); }
+
+    CMidi midi;
+    TestGrid grid{1, 2};
+    CMidiPart* part = midi_test::MirrorGrid(midi, grid, 1, 2);
+    CMeasure* first = grid.Measure(0, 0);
+    CMeasure* second = grid.Measure(0, 1);
+    CMidiSystem* secondBar = part->GetBarByIndex(1);
+    TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+};
+
+TEST_F(MidiChunkTimeTest, AListeningEventMovesItsChunkAndDeletingItDeletesTheChunk)
+{
+    ASSERT_GT(secondBar->GetStartTick(), 0);
+    CControlEvChunk* pControl = Place<CControlEvChunk>(first, 0, 70);
+    pControl->SetState(State(TAG_CONTROL_CHANGE, 0, 0, 0, 7, 100));
+    auto* pEvent = EventCast<CMidiControlEvent>(
+        first->GetMidiMeasure()->AddEvent(std::make_unique<CMidiControlEvent>(71, 7, 100)));
+    ASSERT_NE(pEvent, nullptr);
+    pControl->AddListener(pEvent, 0);
+
+    Step();
+    pEvent->SetTime(&manager, secondBar->GetStartTick() + 60);
+    EndStep();
+    EXPECT_EQ(pControl->GetMeasure(), second);
+    EXPECT_EQ(pControl->GetTime(), secondBar->TicksToScoreUnits(60));
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pControl->GetMeasure(), first);
+    EXPECT_EQ(pControl->GetTime(), 0);
+
+    Step();
+    pEvent->Delete(&manager);
+    EndStep();
+    EXPECT_EQ(first->FindChunkById(70), nullptr);
+    EXPECT_EQ(pEvent->GetControlSource(), nullptr);
+    ASSERT_EQ(history.Undo(), 1);
+    auto* pBack = TagCast<CControlEvChunk>(first->FindChunkById(70));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetState(), State(TAG_CONTROL_CHANGE, 0, 0, 0, 7, 100));
+}
+
+TEST_F(MidiChunkTimeTest, SourcesMoveIntoTheMeasureOfTheBarTheirEventMovedTo)
+{
+    auto* pBend = Place<CPitchBendChunk>(first, 0, 80);
+    auto* pPed = Place<CPedalChunk>(first, 0x1000, 81, CPedalBaseChunk::kindPed);
+    manager.BeginOperation(IDS_INSERT_MIDI_EVENT);
+    CLongPedalChunkData* pLine = CreatePedalLine(&manager, CLongPedalChunkData::KIND_MARKED, first, 0x1000, first, 0x2000);
+    manager.EndOperation();
+    ASSERT_NE(pLine, nullptr);
+    const int nTime = static_cast<int>(second->PositionToTime(0x4000));
+
+    Step();
+    pBend->MoveToTime(&manager, secondBar, nTime);
+    pPed->MoveEventToTime(&manager, secondBar, 0, nTime);
+    pLine->GetLastStep()->MoveEventToTime(&manager, secondBar, 0, nTime);
+    EndStep();
+    EXPECT_EQ(pBend->GetMeasure(), second);
+    EXPECT_EQ(pBend->GetTime(), nTime);
+    for (const CMeasureChunk* pMoved : {static_cast<CMeasureChunk*>(pPed), static_cast<CMeasureChunk*>(pLine->GetLastStep())}) {
+        EXPECT_EQ(pMoved->GetMeasure(), second) << pMoved->GetTag();
+        EXPECT_EQ(pMoved->GetPosition(), second->TimeToPosition(static_cast<DWORD>(nTime))) << pMoved->GetTag();
+    }
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pBend->GetMeasure(), first);
+    EXPECT_EQ(pBend->GetTime(), 0);
+    EXPECT_EQ(pPed->GetMeasure(), first);
+    EXPECT_EQ(pPed->GetPosition(), 0x1000);
+}
+
+TEST_F(MidiChunkTimeTest, SetTimeDirectPlacesTheChunkAndItsEventWithoutUndo)
+{
+    auto* pBend = Place<CPitchBendChunk>(first, 0, 90);
+    CMidiTrackEvent* pEvent = first->GetMidiMeasure()->AddEvent(std::make_unique<CMidiPitchBend>(91));
+    pBend->SyncWith(pEvent);
+    const int nTime = WHOLE_NOTE_DURATION / 2;
+    pBend->SetTimeDirect(nTime);
+    EXPECT_EQ(pBend->GetTime(), nTime);
+    EXPECT_EQ(pBend->GetPosition(), first->TimeToPosition(static_cast<DWORD>(nTime)));
+    EXPECT_EQ(pEvent->GetPlayedOffset(), 2 * midi.GetDivision());
+    EXPECT_EQ(pEvent->GetWrittenOffset(), 2 * midi.GetDivision());
+    EXPECT_EQ(history.GetUndoCount(), 0u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Score/Measure.h"
 #include "Score/Staff.h"
 #include "Score/ToolFlags.h"
+#include "ControlChangeTestSupport.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
@@ -16,24 +17,15 @@ namespace tv {
 namespace {
 
 using scoretest::Place;
+using scoretest::SustainEvents;
 using scoretest::TestGrid;
-
-std::vector<int> Events(const IControlChange& source)
-{
-    std::vector<int> events;
-    for (int i = 0; i < source.GetEventCount(); ++i) {
-        EXPECT_EQ(source.GetEventController(i), 64);
-        events.push_back(source.GetEventVoice(i) * 1000 + source.GetEventValue(i));
-    }
-    return events;
-}
 
 TEST(PedalChunk, AMarkEmitsSustainChangesForEveryVoiceByItsKind)
 {
     const CPedalChunk ped(1, CPedalBaseChunk::kindPed);
-    EXPECT_EQ(Events(ped), (std::vector<int>{0, 127, 1000, 1127, 2000, 2127, 3000, 3127}));
+    EXPECT_EQ(SustainEvents(ped), (std::vector<int>{0, 127, 1000, 1127, 2000, 2127, 3000, 3127}));
     const CPedalChunk star(2, CPedalBaseChunk::kindStar);
-    EXPECT_EQ(Events(star), (std::vector<int>{0, 1000, 2000, 3000}));
+    EXPECT_EQ(SustainEvents(star), (std::vector<int>{0, 1000, 2000, 3000}));
     EXPECT_EQ(ped.GetWidth(), 3);
     EXPECT_EQ(star.GetWidth(), 2);
     EXPECT_EQ(ped.GetToolId(), TOOL_PEDAL_DOWN);
@@ -79,7 +71,7 @@ TEST_F(PedalGroupTest, CompanionsStandInTheOtherStavesOfTheGroupAndFollowTheMark
     CVisitingPedalChunk* pVisitor = pPed->GetVisitors().front();
     EXPECT_EQ(pVisitor->GetMeasure(), grid.Measure(0, 0));
     EXPECT_EQ(pVisitor->GetPosition(), 0x1000);
-    EXPECT_EQ(Events(*pVisitor), Events(*pPed));
+    EXPECT_EQ(SustainEvents(*pVisitor), SustainEvents(*pPed));
 
     CPedalChunk* pAlone = Place<CPedalChunk>(grid.Measure(2, 0), 0x1000, 51, CPedalBaseChunk::kindStar);
     EXPECT_TRUE(pAlone->GetVisitors().empty());

@@ -12,6 +12,7 @@
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
@@ -82,7 +83,7 @@ std::vector<ClassOfTag> ExpectedClasses()
         Class<COssiaChunkData>(),     Class<CControlEvChunk>(), Class<CChanPressureChunk>(),
         Class<CKeyPressureChunk>(),   Class<CPitchBendChunk>(), Class<CProgramChangeChunk>(),
         Class<CSysExEvChunk>(),       Class<CMetaEvChunk>(),    Class<CPedalChunk>(),
-        Class<CGuitarChordChunk>(),
+        Class<CGuitarChordChunk>(),   Class<CLongPedalChunkData>(), Class<CLongPedalStepChunk>(),
     };
     for (LONG tag : SPANNER_MARKER_TAGS)
         classes.push_back({tag, typeid(CLongChunkEnd)});
@@ -112,7 +113,7 @@ TEST(ScoreObjectFactory, RegistrationAloneCreatesEveryClassByItsTag)
         EXPECT_EQ(pObject->GetTag(), entry.tag);
         EXPECT_EQ(pObject->GetObjectId(), 42);
     }
-    for (const LONG unknown : {CScore::TAG, MakeTag("ped^"), MakeTag("zzzz"), LONG(0)})
+    for (const LONG unknown : {CScore::TAG, MakeTag("zzzz"), LONG(0)})
         EXPECT_EQ(factory.Create(unknown, 1, 0), nullptr) << unknown;
 }
 

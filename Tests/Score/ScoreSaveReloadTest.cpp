@@ -17,6 +17,7 @@
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/TextChunk.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/OssiaChunk.h"
@@ -276,6 +277,41 @@ TEST_F(SaveReload, MidiEventChunksAndPedalMarksSaveAndLoadTheSame)
     const auto* pReadPed = TagCast<CPedalChunk>(pReadFirst->FindChunkByTag(TAG_PEDAL));
     ASSERT_NE(pReadPed, nullptr);
     EXPECT_EQ(pReadPed->GetKind(), CPedalBaseChunk::kindPed);
+    ExpectSaveReloads(read);
+}
+
+TEST_F(SaveReload, APedalLineSavesAndLoadsWithItsSteps)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    CSystemManager& manager = AddGridPart(score, document);
+    CStaff* pStaff = manager.GetStaff(0);
+    auto* pLine = static_cast<CLongPedalChunkData*>(
+        pStaff->AddSpanner(std::make_unique<CLongPedalChunkData>(920, CLongPedalChunkData::KIND_PLAIN)));
+    pLine->SetBasePitch(0x08801000);
+    pLine->SetProperty0(1500);
+    for (int k = 0; k < 2; ++k)
+        pLine->AddStep(scoretest::Place<CLongPedalStepChunk>(manager.GetSystem(k)->GetMeasure(0), 0x2000, 921 + k));
+    const ZuzBytes saved = Saved(score);
+
+    FirstBarDocument readDocument(1);
+    CScore read;
+    std::string strWhy;
+    ASSERT_TRUE(LoadDocument(saved, readDocument, read, strWhy)) << strWhy;
+    const CSystemManager& readManager = *read.GetPart(0)->GetSystemManager();
+    // A save renumbers: the line is the staff's one spanner.
+    ASSERT_EQ(readManager.GetStaff(0)->GetSpanners().size(), 1u);
+    auto* pReadLine = TagCast<CLongPedalChunkData>(readManager.GetStaff(0)->GetSpanners().front().get());
+    ASSERT_NE(pReadLine, nullptr);
+    EXPECT_EQ(pReadLine->GetKind(), CLongPedalChunkData::KIND_PLAIN);
+    EXPECT_EQ(pReadLine->GetBasePitch(), 0x08801000);
+    EXPECT_EQ(pReadLine->GetHeight(), 1500);
+    ASSERT_EQ(pReadLine->GetSteps().size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        const CLongPedalStepChunk* pStep = pReadLine->GetSteps()[static_cast<size_t>(k)];
+        EXPECT_EQ(pStep->GetMeasure(), readManager.GetSystem(k)->GetMeasure(0));
+        EXPECT_EQ(pStep->GetPedalLine(), pReadLine);
+    }
     ExpectSaveReloads(read);
 }
 

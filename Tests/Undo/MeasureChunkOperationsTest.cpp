@@ -132,8 +132,6 @@ TEST_F(MeasureChunkOperationsTest, InsertCreatesByTagAndFailsForOtherKinds)
     manager.BeginOperation(44009);
     EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpMeasureChunkIns>(measure, MakeTag("clef"), 30, 0x100, 0)));
     EXPECT_TRUE(measure->GetChunks().empty());
-    // Insertable, but nothing registered a creator.
-    EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpMeasureChunkIns>(measure, MakeTag("ped^"), 31, 0x100, 0)));
     ASSERT_TRUE(manager.RecordOperation(std::make_unique<COpMeasureChunkIns>(measure, MakeTag("text"), 32, 0x2200, 0)));
     manager.EndOperation();
     ASSERT_EQ(ChunkIds(*measure), std::vector<int>{32});

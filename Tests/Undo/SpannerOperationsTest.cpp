@@ -279,8 +279,6 @@ TEST_F(SpannerOperationsTest, AMarkerFindsItsSpannerInAnotherStaffOfThePart)
     EXPECT_EQ(pSlur->GetEndMarker()->GetMeasure(), grid.Measure(1, 0));
     // No class, no spanner; a beam takes no marker.
     manager.BeginOperation(44100);
-    EXPECT_FALSE(
-        manager.RecordOperation(std::make_unique<COpLongChunkCreate>(grid.Staff(0), TAG_PEDAL_LINE, 950, 0)));
     EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpLongChunkCreate>(grid.Staff(0), MakeTag("zzz-"), 951, 0)));
     manager.EndOperation();
     CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, grid.Staff(0));
