@@ -136,6 +136,10 @@ QWidget* BuildPage(const CPropertyPageNode& node)
                 PlaceControl(pPage, *pItem, desc, pRadioGroup);
         }
     }
+    // Controls sit at their declared places: the page is as large as they
+    // reach, with the same margin beyond.
+    const QRect used = pPage->childrenRect();
+    pPage->setMinimumSize(used.right() + used.left(), used.bottom() + used.top());
     return pPage;
 }
 
