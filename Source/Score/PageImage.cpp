@@ -22,9 +22,9 @@ bool OpensForReading(const CString& strPath)
     return file.Open(strPath, CFile::modeRead | CFile::typeBinary);
 }
 
-constexpr double DEFAULT_RESOLUTION = 300.0;
+constexpr double PAGE_IMAGE_DEFAULT_RESOLUTION = 300.0;
 // Images of lower resolution are stretched to the page.
-constexpr double STRETCH_BELOW_RESOLUTION = 200.0;
+constexpr double PAGE_IMAGE_STRETCH_BELOW_RESOLUTION = 200.0;
 
 bool IsImageExtension(CString strExtension)
 {
@@ -99,9 +99,9 @@ bool tagPageImage::Load(const CString& strFolder, const CString& strDocumentPath
 double GetImageScale(SIZE pageSize, double dResolution, SIZE imageSize)
 {
     if (!(dResolution > 0.0) || !std::isfinite(dResolution))
-        dResolution = DEFAULT_RESOLUTION;
+        dResolution = PAGE_IMAGE_DEFAULT_RESOLUTION;
     double dScale = UNITS_PER_INCH / dResolution;
-    if (dResolution < STRETCH_BELOW_RESOLUTION && imageSize.cx > 0 && imageSize.cy > 0) {
+    if (dResolution < PAGE_IMAGE_STRETCH_BELOW_RESOLUTION && imageSize.cx > 0 && imageSize.cy > 0) {
         const double dHeightRatio = (double(pageSize.cy) / UNITS_PER_INCH) / (imageSize.cy / dResolution);
         const double dWidthRatio = (double(pageSize.cx) / UNITS_PER_INCH) / (imageSize.cx / dResolution);
         dScale *= std::min(dHeightRatio, dWidthRatio);

@@ -28,7 +28,7 @@ using settings_test::SettingsStoreTest;
 using settings_test::Stored;
 
 template <class Widget>
-Widget* Control(QWidget* pDialog, int nId)
+Widget* DialogWidget(QWidget* pDialog, int nId)
 {
     return qobject_cast<Widget*>(tv::GetDlgItem(pDialog, nId));
 }
@@ -91,21 +91,21 @@ TEST_F(PropertiesDialog, ShowsTheCurrentValuesOnTheDeclaredPages)
     Run(-1, [&](TVQtDialog* pDialog) {
         bChecked = true;
         EXPECT_EQ(pDialog->windowTitle(), "Program Preferences");
-        auto* pList = Control<QListWidget>(pDialog, CDialogPropertiesManager::IDC_PAGE_LIST);
+        auto* pList = DialogWidget<QListWidget>(pDialog, CDialogPropertiesManager::IDC_PAGE_LIST);
         ASSERT_NE(pList, nullptr);
         EXPECT_EQ(pList->count(), 2);
         EXPECT_EQ(pList->currentRow(), 0);
-        EXPECT_TRUE(Control<QCheckBox>(pDialog, 83)->isChecked());
-        EXPECT_FALSE(Control<QRadioButton>(pDialog, 8372)->isChecked());
-        EXPECT_TRUE(Control<QRadioButton>(pDialog, 8374)->isChecked());
-        EXPECT_EQ(Control<QLineEdit>(pDialog, 90)->text(), "Halvorn");
-        auto* pCombo = Control<QComboBox>(pDialog, 91);
+        EXPECT_TRUE(DialogWidget<QCheckBox>(pDialog, 83)->isChecked());
+        EXPECT_FALSE(DialogWidget<QRadioButton>(pDialog, 8372)->isChecked());
+        EXPECT_TRUE(DialogWidget<QRadioButton>(pDialog, 8374)->isChecked());
+        EXPECT_EQ(DialogWidget<QLineEdit>(pDialog, 90)->text(), "Halvorn");
+        auto* pCombo = DialogWidget<QComboBox>(pDialog, 91);
         ASSERT_EQ(pCombo->count(), 3);
         EXPECT_EQ(pCombo->currentText(), "Letter");
-        EXPECT_EQ(Control<QSlider>(pDialog, 92)->value(), 40);
-        EXPECT_EQ(Control<QLabel>(pDialog, 93)->text(), "40%");
-        EXPECT_EQ(Control<QSpinBox>(pDialog, 95)->value(), 7);
-        auto* pSwatch = Control<TVQtStaticColor>(pDialog, 96 + PROPERTY_SECONDARY_CONTROL);
+        EXPECT_EQ(DialogWidget<QSlider>(pDialog, 92)->value(), 40);
+        EXPECT_EQ(DialogWidget<QLabel>(pDialog, 93)->text(), "40%");
+        EXPECT_EQ(DialogWidget<QSpinBox>(pDialog, 95)->value(), 7);
+        auto* pSwatch = DialogWidget<TVQtStaticColor>(pDialog, 96 + PROPERTY_SECONDARY_CONTROL);
         ASSERT_NE(pSwatch, nullptr);
         EXPECT_EQ(pSwatch->palette().color(QPalette::Window), QColor(255, 0, 0));
         Press(pDialog, QDialogButtonBox::Cancel);
@@ -114,7 +114,7 @@ TEST_F(PropertiesDialog, ShowsTheCurrentValuesOnTheDeclaredPages)
 
     // The initial page is chosen by its name id.
     Run(50005, [](TVQtDialog* pDialog) {
-        EXPECT_EQ(Control<QListWidget>(pDialog, CDialogPropertiesManager::IDC_PAGE_LIST)->currentRow(), 1);
+        EXPECT_EQ(DialogWidget<QListWidget>(pDialog, CDialogPropertiesManager::IDC_PAGE_LIST)->currentRow(), 1);
         Press(pDialog, QDialogButtonBox::Cancel);
     });
 }
@@ -122,12 +122,12 @@ TEST_F(PropertiesDialog, ShowsTheCurrentValuesOnTheDeclaredPages)
 // What the user does in both runs.
 void EditEverything(TVQtDialog* pDialog)
 {
-    Control<QCheckBox>(pDialog, 83)->setChecked(false);
-    Control<QRadioButton>(pDialog, 8372)->setChecked(true);
-    Control<QLineEdit>(pDialog, 90)->setText("Tonvia");
-    Control<QComboBox>(pDialog, 91)->setCurrentIndex(2);
-    Control<QSlider>(pDialog, 92)->setValue(75);
-    Control<QSpinBox>(pDialog, 95)->setValue(12);
+    DialogWidget<QCheckBox>(pDialog, 83)->setChecked(false);
+    DialogWidget<QRadioButton>(pDialog, 8372)->setChecked(true);
+    DialogWidget<QLineEdit>(pDialog, 90)->setText("Tonvia");
+    DialogWidget<QComboBox>(pDialog, 91)->setCurrentIndex(2);
+    DialogWidget<QSlider>(pDialog, 92)->setValue(75);
+    DialogWidget<QSpinBox>(pDialog, 95)->setValue(12);
 }
 
 TEST_F(PropertiesDialog, OkCommitsAndSavesCancelKeepsTheCurrentValues)
@@ -160,7 +160,7 @@ TEST_F(PropertiesDialog, OkCommitsAndSavesCancelKeepsTheCurrentValues)
     // The next run starts from the committed values, and leaves no control
     // bound behind it.
     Run(-1, [](TVQtDialog* pDialog) {
-        EXPECT_TRUE(Control<QRadioButton>(pDialog, 8372)->isChecked());
+        EXPECT_TRUE(DialogWidget<QRadioButton>(pDialog, 8372)->isChecked());
         Press(pDialog, QDialogButtonBox::Cancel);
     });
     EXPECT_TRUE(owner.GetVisibleSet()->FindItem(8372)->GetBoundControls().empty());

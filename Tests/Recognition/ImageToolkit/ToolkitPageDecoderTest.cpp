@@ -31,7 +31,7 @@ protected:
 };
 
 // The entry's 1-bit rows as text, top row first ('#' a set bit).
-std::vector<std::string> TextOf(const tagPageImage& image)
+std::vector<std::string> RowsOf(const tagPageImage& image)
 {
     const PageImageBitmap& bitmap = image.bitmap;
     const size_t nStride = bitmap.bits.size() / size_t(bitmap.height);
@@ -75,7 +75,7 @@ TEST_F(InstalledDecoder, LoadsAPageOfAMultiPageTIFF)
     ASSERT_TRUE(image.Load(CString(), CString()));
     EXPECT_EQ(image.pageCount, 3);
     EXPECT_EQ(image.resolution, 400);
-    EXPECT_EQ(TextOf(image), (std::vector<std::string>{".#..", "..#.", "...#"}));
+    EXPECT_EQ(RowsOf(image), (std::vector<std::string>{".#..", "..#.", "...#"}));
 
     int nCount = 0;
     double dResolution = 0;
@@ -113,7 +113,7 @@ TEST_F(InstalledDecoder, PagesBecomeOneBitWithTheInkSet)
         Save(path, {c.page.get()}, c.nType);
         tagPageImage image(path, 0);
         ASSERT_TRUE(image.Load(CString(), CString()));
-        EXPECT_EQ(TextOf(image), c.expected);
+        EXPECT_EQ(RowsOf(image), c.expected);
     }
 }
 
