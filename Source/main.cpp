@@ -1,3 +1,4 @@
+#include "ImageEditor/ThresholdDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
@@ -5,6 +6,7 @@
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/StartupRegistration.h"
+#include "Recognition/ImageToolkit/TiffFile.h"
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
@@ -22,6 +24,7 @@ int main(int argc, char* argv[])
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     static tv::CToolkitPageDecoder pageDecoder;
     tv::SetPageImageDecoder(&pageDecoder);
+    tv::SetThresholdQuestion(&tv::CThresholdDlg::Ask);
     tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);

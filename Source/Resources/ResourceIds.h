@@ -131,6 +131,7 @@ constexpr UINT IDS_TEXT_STYLE_PART_NAMES = 33210;
 constexpr UINT IDS_PORTRAIT = 46005;
 constexpr UINT IDS_LANDSCAPE = 46006;
 constexpr UINT IDS_DEFAULT_PAGE_NAME = 46028;   // + name kind
+constexpr UINT IDS_IMAGE_NOT_FOUND = 46035;    // a page image that did not load: path, page
 constexpr UINT AFX_IDS_SAVEFILE = 61441;
 constexpr UINT AFX_IDS_UNTITLED = 61443;
 constexpr UINT AFX_IDS_SAVEFILECOPY = 61444;

@@ -2,6 +2,10 @@
 
 #include "Mac/MacMFC/IO/File.h"
 #include "Mac/MacMFC/Paths.h"
+#include "Score/ScorePage.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <list>
 #include <utility>
@@ -17,6 +21,10 @@ bool OpensForReading(const CString& strPath)
     CFile file;
     return file.Open(strPath, CFile::modeRead | CFile::typeBinary);
 }
+
+constexpr double PAGE_IMAGE_DEFAULT_RESOLUTION = 300.0;
+// Images of lower resolution are stretched to the page.
+constexpr double PAGE_IMAGE_STRETCH_BELOW_RESOLUTION = 200.0;
 
 bool IsImageExtension(CString strExtension)
 {
@@ -86,6 +94,19 @@ bool tagPageImage::Load(const CString& strFolder, const CString& strDocumentPath
     bitmap = std::move(decoded);
     loaded = true;
     return true;
+}
+
+double GetImageScale(SIZE pageSize, double dResolution, SIZE imageSize)
+{
+    if (!(dResolution > 0.0) || !std::isfinite(dResolution))
+        dResolution = PAGE_IMAGE_DEFAULT_RESOLUTION;
+    double dScale = UNITS_PER_INCH / dResolution;
+    if (dResolution < PAGE_IMAGE_STRETCH_BELOW_RESOLUTION && imageSize.cx > 0 && imageSize.cy > 0) {
+        const double dHeightRatio = (double(pageSize.cy) / UNITS_PER_INCH) / (imageSize.cy / dResolution);
+        const double dWidthRatio = (double(pageSize.cx) / UNITS_PER_INCH) / (imageSize.cx / dResolution);
+        dScale *= std::min(dHeightRatio, dWidthRatio);
+    }
+    return dScale;
 }
 
 } // namespace tv

@@ -6,10 +6,16 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tv {
+
+class CBitmap;
+
+// A view's bitmaps of a part's page images, one slot per image slot.
+using PageBitmapCache = std::vector<std::unique_ptr<CBitmap>>;
 
 // One page of an image file as the image toolkit gives it: 1-bit, ink set.
 struct PageImageBitmap {
@@ -59,5 +65,11 @@ private:
     // The path of the file to decode, empty when none opens.
     CString FindFile(const CString& strFolder, const CString& strDocumentPath) const;
 };
+
+// Score units per image pixel for an image of the resolution (dots per
+// inch) and size shown on a page of pageSize units. An image below 200 dpi
+// is stretched to fit the page. A resolution that is not positive (a file
+// that gives none) counts as 300 dpi.
+double GetImageScale(SIZE pageSize, double dResolution, SIZE imageSize);
 
 } // namespace tv

@@ -3,9 +3,12 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/Controls/ListCtrl.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/ProgressInterface.h"
+#include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -16,6 +19,7 @@
 #include "Score/NewRirSettings.h"
 #include "Score/ObjectTypeOrder.h"
 #include "Score/PageImage.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
@@ -642,6 +646,82 @@ bool CPart::FindMissingPageImages(CProgressInterface* pProgress)
             SetPageImage(nIndex, strOriginal, nPage, CString(), CString());
     }
     return AllPageImagesLoaded();
+}
+
+void CPart::ListPageImages(CListCtrl* pList, int nPartIndex) const
+{
+    if (pList == nullptr)
+        return;
+    const auto setColumn = [pList](int nRow, int nColumn, int nValue) {
+        CString strValue;
+        strValue.Format("%d", nValue);
+        pList->SetItemText(nRow, nColumn, strValue);
+    };
+    for (int nIndex = 0; nIndex < GetPageImageCount(); ++nIndex) {
+        const tagPageImage* pImage = GetPageImage(nIndex);
+        const int nRow = pList->InsertItem(pList->GetItemCount(), pImage != nullptr ? pImage->path.c_str() : "");
+        setColumn(nRow, 1, pImage != nullptr ? pImage->page + 1 : 0);
+        setColumn(nRow, 2, pImage != nullptr ? pImage->pageCount : 0);
+        setColumn(nRow, 3, pImage != nullptr ? nPartIndex : 0);
+        setColumn(nRow, 4, pImage != nullptr ? nIndex : 0);
+    }
+    for (int nPage = GetPageImageCount(); nPage < GetLayoutPageCount(); ++nPage)
+        pList->InsertItem(pList->GetItemCount(), "");
+}
+
+void CPart::MakeBitmapCache(PageBitmapCache& cache) const
+{
+    cache.clear();
+    cache.resize(m_pageImages.size());
+}
+
+std::unique_ptr<CBitmap> CPart::MakePageBitmap(int nIndex, double dZoom, int nPageWidth, int nPageHeight,
+                                               CString& strMessage) const
+{
+    const tagPageImage* pImage = GetPageImage(nIndex);
+    if (pImage == nullptr)
+        return nullptr;
+    if (!pImage->loaded) {
+        CString strFormat;
+        strFormat.LoadString(IDS_IMAGE_NOT_FOUND);
+        strMessage.Format(strFormat, pImage->path.c_str(), pImage->page + 1);
+        return nullptr;
+    }
+    const PageImageBitmap& image = pImage->bitmap;
+    const double dScale = GetImageScale(SIZE{nPageWidth, nPageHeight}, pImage->resolution,
+                                        SIZE{image.width, image.height});
+    const int nWidth = static_cast<int>(image.width * dZoom * dScale / 100);
+    const int nHeight = static_cast<int>(image.height * dZoom * dScale / 100);
+    // Rows of whole 32-bit words, bottom-up, as device-independent bitmaps hold them.
+    const size_t nStride = (static_cast<size_t>(image.width) + 31) / 32 * 4;
+    if (image.bits.size() < nStride * static_cast<size_t>(image.height))
+        return nullptr;
+    auto pBitmap = std::make_unique<CBitmap>();
+    if (!pBitmap->SetMonochromeBits(nWidth, nHeight, image.width, image.height, image.bits.data(), false, false))
+        return nullptr;
+    return pBitmap;
+}
+
+void CPart::DrawPageImages(CPaintContext& context, const RECT* pClip, PageBitmapCache& cache) const
+{
+    if (cache.size() < m_pageImages.size())
+        cache.resize(m_pageImages.size());
+    for (const auto& pPage : m_layoutPages) {
+        const CRect rect = context.GetPageRect(pPage->GetScoreIndex());
+        CRect visible;
+        if (pClip != nullptr && !visible.IntersectRect(rect, *pClip))
+            continue;
+        const size_t nIndex = static_cast<size_t>(pPage->GetPageIndex());
+        CString strMessage;
+        if (nIndex < cache.size() && !cache[nIndex]) {
+            const SIZE size = pPage->GetSize();
+            cache[nIndex] = MakePageBitmap(static_cast<int>(nIndex), context.GetZoom(), size.cx, size.cy, strMessage);
+        }
+        CBitmap* pBitmap = nIndex < cache.size() ? cache[nIndex].get() : nullptr;
+        pPage->DrawImage(context, pBitmap, pClip);
+        if (!strMessage.IsEmpty())
+            context.DrawPageMessage(pPage.get(), strMessage, pClip);
+    }
 }
 
 } // namespace tv

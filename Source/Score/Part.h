@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/Direction.h"
+#include "Score/PageImage.h"
 #include "Score/ScoreObject.h"
 #include "Score/ScorePageList.h"
 
@@ -20,6 +21,7 @@ namespace tv {
 
 class CLayoutLine;
 class CLayoutPage;
+class CListCtrl;
 class CLongChunkData;
 class CMeasure;
 struct CNewRirSettings;
@@ -34,7 +36,6 @@ class CSystemManager;
 class CZuzReader;
 class CZuzWriter;
 class ILayoutContext;
-struct tagPageImage;
 
 class CPart : public CScoreObject {
 public:
@@ -211,6 +212,22 @@ public:
     // progress object reports cancellation (it may be null) or when a slot
     // stays unloaded.
     bool FindMissingPageImages(CProgressInterface* pProgress);
+    // One row per slot (path, page from 1, page count, part index, slot
+    // index; an empty slot gives an empty path and zeros), then an empty
+    // row for every layout page beyond the slots.
+    void ListPageImages(CListCtrl* pList, int nPartIndex) const;
+    // One empty bitmap slot per image slot.
+    void MakeBitmapCache(PageBitmapCache& cache) const;
+    // The slot's image scaled for a page of the size (units) at the zoom
+    // (device pixels per 100 units). Null for an image that is not loaded,
+    // with the "Image not found" message set; null and no message for an
+    // empty slot.
+    std::unique_ptr<CBitmap> MakePageBitmap(int nIndex, double dZoom, int nPageWidth, int nPageHeight,
+                                            CString& strMessage) const;
+    // Every layout page that meets the clip rectangle (device units; null:
+    // all) drawn with its page image behind; a bitmap is made on first use
+    // and kept in the cache, a missing image shows its message instead.
+    void DrawPageImages(CPaintContext& context, const RECT* pClip, PageBitmapCache& cache) const;
 
 private:
     // Calls fn with every measure of every system.

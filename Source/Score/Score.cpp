@@ -4,6 +4,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
@@ -538,6 +539,44 @@ void CScore::RegisterPageGeometry(CPaintContext& context)
     for (const auto& pPart : m_parts)
         pPart->RegisterPageGeometry(context);
     context.ComputeTextSpacing();
+}
+
+bool CScore::SetPageImage(int nPart, int nIndex, const CString& strPath, int nPage)
+{
+    CPart* pPart = GetPart(nPart);
+    return pPart != nullptr && pPart->SetPageImage(nIndex, strPath, nPage - 1, CString(), CString());
+}
+
+bool CScore::AllPageImagesLoaded() const
+{
+    return std::ranges::all_of(m_parts, [](const auto& pPart) { return pPart->AllPageImagesLoaded(); });
+}
+
+bool CScore::HasPageImages() const
+{
+    return std::ranges::any_of(m_parts, [](const auto& pPart) { return pPart->GetPageImageCount() > 0; });
+}
+
+void CScore::MakeBitmapCaches(std::vector<PageBitmapCache>& caches) const
+{
+    caches.clear();
+    caches.resize(m_parts.size());
+    for (size_t i = 0; i < m_parts.size(); ++i)
+        m_parts[i]->MakeBitmapCache(caches[i]);
+}
+
+void CScore::DrawPageImages(CPaintContext& context, const RECT* pClip, std::vector<PageBitmapCache>& caches) const
+{
+    if (caches.size() < m_parts.size())
+        caches.resize(m_parts.size());
+    for (size_t i = 0; i < m_parts.size(); ++i)
+        m_parts[i]->DrawPageImages(context, pClip, caches[i]);
+}
+
+void CScore::DrawPages(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip) const
+{
+    for (const auto& pPart : m_parts)
+        pPart->DrawPages(context, pEditing, pClip);
 }
 
 void CScore::RelayoutPages()

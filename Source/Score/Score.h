@@ -13,6 +13,7 @@
 #include "Score/ETextStyleMgr.h"
 #include "Score/InstrumentTemplateSet.h"
 #include "Score/ObjectIdCounter.h"
+#include "Score/PageImage.h"
 #include "Score/ScoreObject.h"
 #include "Undo/ObjectPath.h"
 
@@ -39,6 +40,7 @@ class CScoreDocument;
 class CSystemManager;
 class CZuzReader;
 class CZuzWriter;
+class ILayoutContext;
 class IPropertiesOwner;
 
 // Id of the application property that gives a new score its layout mode.
@@ -201,6 +203,19 @@ public:
     // Every part's pages register with the context, which then completes
     // its page table.
     void RegisterPageGeometry(CPaintContext& context);
+
+    // Page images. The part's slot takes that page (from 1) of the file;
+    // false when the part does not exist or the image does not load.
+    bool SetPageImage(int nPart, int nIndex, const CString& strPath, int nPage);
+    bool AllPageImagesLoaded() const;
+    // Some part has an image slot.
+    bool HasPageImages() const;
+    // One bitmap cache per part.
+    void MakeBitmapCaches(std::vector<PageBitmapCache>& caches) const;
+    // Every part's pages with their images behind, each part with its cache.
+    void DrawPageImages(CPaintContext& context, const RECT* pClip, std::vector<PageBitmapCache>& caches) const;
+    // Every part's layout pages that meet the clip rectangle.
+    void DrawPages(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip) const;
     // Every page recomputes the offsets and items of its lines.
     void RelayoutPages();
 

@@ -1,5 +1,6 @@
 #include "Settings/PropertiesOwner.h"
 
+#include "Settings/DialogPropertiesManager.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
 #include "Settings/PropertyUIBuilder.h"
@@ -236,6 +237,19 @@ void IPropertiesOwner::SetVisibleSetCaption(const CString& strCaption)
 {
     if (m_pVisibleSet)
         m_pVisibleSet->SetCaption(strCaption);
+}
+
+int IPropertiesOwner::RunPropertiesDialog(CWnd* pView, int nMode, int nInitialPage)
+{
+    if (!m_pVisibleSet)
+        return IDCANCEL;
+    CDialogPropertiesManager dialog(nMode, nInitialPage, nullptr);
+    dialog.m_pSet = m_pVisibleSet.get();
+    dialog.m_pView = pView;
+    dialog.m_pItems = &m_pVisibleSet->GetItems();
+    m_pVisibleSet->ExchangeAll(false);
+    dialog.m_strTitle = m_pVisibleSet->GetCaption();
+    return dialog.DoModal();
 }
 
 const std::vector<BYTE>& IPropertiesOwner::GetBinary(UINT nId) const

@@ -16,6 +16,7 @@ namespace tv {
 class CPropertySet;
 class CPropertyUIBuilder;
 class CRect;
+class CWnd;
 class CZuzReader;
 class CZuzWriter;
 
@@ -67,6 +68,12 @@ public:
     CPropertyUIBuilder& GetUIBuilder() const { return *m_pBuilder; }
     // The caption of the visible set; nothing without one.
     void SetVisibleSetCaption(const CString& strCaption);
+    // Runs the settings dialog on the visible set (nMode 0 the
+    // application's, 1 a document's, with its view) opened at the page of
+    // that name id (-1: the first) and answers its result. The working
+    // values start from the current ones; OK commits and saves them, Cancel
+    // keeps the current values. IDCANCEL without a visible set.
+    int RunPropertiesDialog(CWnd* pView, int nMode, int nInitialPage);
 
     CPropertySet* GetVisibleSet() const { return m_pVisibleSet.get(); }
     CPropertySet* GetInternalSet() const { return m_pInternalSet.get(); }

@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApp.h"
+#include "Settings/DialogPropertiesManager.h"
 
 #include <array>
 #include <climits>
@@ -188,6 +189,14 @@ int CPropertyItem::GetRadioIndex() const
         ++nPosition;
     }
     return nPosition;
+}
+
+void CPropertyItem::OfferSecondaryControls(CDialogPropertiesManager* pDialog) const
+{
+    for (const CPropertyControlDesc& desc : m_controlDescs) {
+        if ((desc.nControlId & PROPERTY_SECONDARY_CONTROL) != 0)
+            pDialog->OnSecondaryControl(*this, desc);
+    }
 }
 
 CPropertyItem::~CPropertyItem() = default;

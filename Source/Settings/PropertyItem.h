@@ -17,6 +17,7 @@
 
 namespace tv {
 
+class CDialogPropertiesManager;
 class CPropertyGroup;
 class CWnd;
 class CZuzReader;
@@ -124,15 +125,8 @@ public:
     // The position of the first checked bound radio button; the number of
     // radio buttons when none is checked.
     int GetRadioIndex() const;
-    // Hands every descriptor of a secondary control to the function.
-    template <class F>
-    void OfferSecondaryControls(F&& offer) const
-    {
-        for (const CPropertyControlDesc& desc : m_controlDescs) {
-            if ((desc.nControlId & PROPERTY_SECONDARY_CONTROL) != 0)
-                offer(*this, desc);
-        }
-    }
+    // Hands every descriptor of a secondary control to the dialog.
+    void OfferSecondaryControls(CDialogPropertiesManager* pDialog) const;
 
     // Whether entries of this type code can be read, and skipped, in a ZUZ
     // property list: binary and command items have no such form.

@@ -41,6 +41,12 @@ void CPropertySet::BuildPageList(QListWidget* pList, QStackedWidget* pStack,
     }
 }
 
+void CPropertySet::OfferSecondaryControls(CDialogPropertiesManager* pDialog) const
+{
+    for (const auto& [nId, pItem] : m_items)
+        pItem->OfferSecondaryControls(pDialog);
+}
+
 void CPropertySet::ReleaseControls()
 {
     for (const auto& [nId, pItem] : m_items)

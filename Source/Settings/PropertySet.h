@@ -17,6 +17,7 @@ class QWidget;
 
 namespace tv {
 
+class CDialogPropertiesManager;
 class CZuzReader;
 class CZuzWriter;
 
@@ -48,13 +49,8 @@ public:
     // Per page in key order: its name into the list, its widget from the
     // map (by page-name id, a new empty one when missing) into the stack.
     void BuildPageList(QListWidget* pList, QStackedWidget* pStack, const std::map<UINT, QWidget*>& pageWidgets) const;
-    // Hands every item's secondary-control descriptors to the function.
-    template <class F>
-    void OfferSecondaryControls(F&& offer) const
-    {
-        for (const auto& [nId, pItem] : m_items)
-            pItem->OfferSecondaryControls(offer);
-    }
+    // Hands every item's secondary-control descriptors to the dialog.
+    void OfferSecondaryControls(CDialogPropertiesManager* pDialog) const;
     // Unbinds every item's controls and deletes the groups' window objects.
     void ReleaseControls();
 

@@ -1,11 +1,18 @@
 #include "Score/PageImage.h"
 
+#include "Layout/LayoutTestScore.h"
+#include "Layout/RecordingPaintContext.h"
+#include "Mac/MacMFC/Controls/FormWindow.h"
+#include "Mac/MacMFC/Controls/ListCtrl.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Score/Part.h"
+#include "Score/ScorePage.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,7 +23,8 @@ namespace tv {
 namespace {
 
 // Stands in for the image toolkit: a file holding "pages N" has N pages,
-// each 8 x 2 pixels at 150 dpi; any other content is not an image.
+// each 8 x 2 pixels at 150 dpi in rows of 4 bytes; any other content is not
+// an image.
 class FakeDecoder : public IPageImageDecoder {
 public:
     FakeDecoder() { SetPageImageDecoder(this); }
@@ -40,7 +48,7 @@ public:
         dResolution = 150.0;
         bitmap.width = 8;
         bitmap.height = 2;
-        bitmap.bits = {BYTE(nPage), 0xFF};
+        bitmap.bits = {BYTE(nPage), 0, 0, 0, 0xFF, 0, 0, 0};
         return true;
     }
 
@@ -90,7 +98,7 @@ TEST_F(PartPageImages, SlotsKeepTheirIndicesAndEmptySlotsStayEmpty)
     EXPECT_EQ(pImage->pageCount, 3);
     EXPECT_EQ(pImage->resolution, 150.0);
     EXPECT_EQ(pImage->bitmap.width, 8);
-    EXPECT_EQ(pImage->bitmap.bits, (std::vector<BYTE>{1, 0xFF}));
+    EXPECT_EQ(pImage->bitmap.bits, (std::vector<BYTE>{1, 0, 0, 0, 0xFF, 0, 0, 0}));
     EXPECT_TRUE(part.AllPageImagesLoaded());
 
     // A slot below the end is set without moving the others.
@@ -225,6 +233,167 @@ TEST_F(PartPageImages, CancelledSearchStops)
     progress.Cancel();
     EXPECT_FALSE(part.FindMissingPageImages(&progress));
     EXPECT_FALSE(part.GetPageImage(0)->loaded);
+}
+
+TEST(PageImageScale, UnitsPerPixelByResolution)
+{
+    // Letter: 8.5 x 11 inches.
+    const SIZE letter{UNITS_PER_INCH * 17 / 2, UNITS_PER_INCH * 11};
+    const struct {
+        const char* pszName;
+        double dResolution;
+        SIZE image;
+        double dScale;
+    } cases[] = {
+        {"300 dpi, as scanned", 300.0, {2550, 3300}, 30.48},
+        {"200 dpi is not stretched", 200.0, {100, 100}, 45.72},
+        // 4 x 5.33 inches: the height reaches the page's first.
+        {"75 dpi stretched to the page", 75.0, {300, 400}, 9144.0 / 75 * (11.0 / (400 / 75.0))},
+        {"no resolution counts as 300 dpi", 0.0, {2550, 3300}, 30.48},
+        {"a negative one too", -72.0, {2550, 3300}, 30.48},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_DOUBLE_EQ(GetImageScale(letter, c.dResolution, c.image), c.dScale);
+    }
+    // The stretched image fills the page's height exactly.
+    EXPECT_DOUBLE_EQ(400 * GetImageScale(letter, 75.0, SIZE{300, 400}), letter.cy);
+}
+
+TEST_F(PartPageImages, PageBitmapIsScaledOrGivesTheMissingImageMessage)
+{
+    const CString strImage = MakeFile("scan.tif", "pages 2");
+    CPart part(1);
+    ASSERT_TRUE(part.SetPageImage(0, strImage, 1, CString(), CString()));
+    EXPECT_FALSE(part.SetPageImage(2, PathOf("gone.tif"), 4, CString(), CString()));
+
+    // 150 dpi is stretched: 8 x 2 pixels on a page of 8 x 11 inches fill
+    // its width, 9144 units a pixel.
+    const int nPageWidth = UNITS_PER_INCH * 8;
+    const int nPageHeight = UNITS_PER_INCH * 11;
+    CString strMessage;
+    std::unique_ptr<CBitmap> pBitmap = part.MakePageBitmap(0, 0.5, nPageWidth, nPageHeight, strMessage);
+    ASSERT_NE(pBitmap, nullptr);
+    EXPECT_EQ(pBitmap->GetSize(), CSize(365, 91));
+    EXPECT_TRUE(strMessage.IsEmpty());
+
+    EXPECT_EQ(part.MakePageBitmap(2, 0.5, nPageWidth, nPageHeight, strMessage), nullptr);
+    EXPECT_EQ(strMessage, "\n Image not found.\n\n File: " + PathOf("gone.tif") + "\n page: 5");
+    strMessage.Empty();
+    EXPECT_EQ(part.MakePageBitmap(1, 0.5, nPageWidth, nPageHeight, strMessage), nullptr) << "an empty slot";
+    EXPECT_EQ(part.MakePageBitmap(7, 0.5, nPageWidth, nPageHeight, strMessage), nullptr);
+    EXPECT_TRUE(strMessage.IsEmpty());
+
+    PageBitmapCache cache(5);
+    part.MakeBitmapCache(cache);
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_TRUE(std::ranges::all_of(cache, [](const auto& p) { return p == nullptr; }));
+}
+
+TEST_F(PartPageImages, ScoreAsksItsParts)
+{
+    const CString strImage = MakeFile("scan.tif", "pages 2");
+    layouttest::LayoutTestScore fixture(1, {10000});
+    fixture.AddPart(1, {10000}, 2);
+    CScore& score = fixture.score;
+    EXPECT_FALSE(score.HasPageImages());
+    EXPECT_TRUE(score.AllPageImagesLoaded());
+
+    // Pages count from 1 here.
+    EXPECT_TRUE(score.SetPageImage(1, 0, strImage, 2));
+    EXPECT_EQ(score.GetPart(1)->GetPageImage(0)->page, 1);
+    EXPECT_TRUE(score.HasPageImages());
+    EXPECT_TRUE(score.AllPageImagesLoaded());
+    EXPECT_FALSE(score.SetPageImage(0, 0, strImage, 3));
+    EXPECT_FALSE(score.AllPageImagesLoaded());
+    EXPECT_FALSE(score.SetPageImage(2, 0, strImage, 1)) << "no such part";
+
+    std::vector<PageBitmapCache> caches;
+    score.MakeBitmapCaches(caches);
+    ASSERT_EQ(caches.size(), 2u);
+    EXPECT_EQ(caches[0].size(), 1u);
+    EXPECT_EQ(caches[1].size(), 1u);
+}
+
+TEST_F(PartPageImages, PagesAreDrawnWithTheirImagesBehind)
+{
+    const CString strImage = MakeFile("scan.tif", "pages 1");
+    layouttest::LayoutTestScore fixture(1, {30000, 30000});
+    fixture.Pages().SetDefault(PAGE_ROLE_REGULAR, layouttest::PageRecord(30000, fixture.LineHeight()));
+    fixture.Paginate();
+    CPart& part = *fixture.pPart;
+    ASSERT_EQ(part.GetLayoutPageCount(), 2);
+    ASSERT_TRUE(part.SetPageImage(0, strImage, 0, CString(), CString()));
+
+    layouttest::CRecordingPaintContext context;
+    context.SetZoom(1);
+    PageBitmapCache cache;
+    part.DrawPageImages(context, nullptr, cache);
+    // The page without an image gets its frame only.
+    EXPECT_EQ(context.calls,
+              (std::vector<std::string>{"DrawPageFrame 1", "DrawPageImage", "DrawPageFrame 1"}));
+    ASSERT_EQ(cache.size(), 1u);
+    ASSERT_NE(cache[0], nullptr);
+    CBitmap* pMade = cache[0].get();
+
+    // The bitmap is kept for the next paint.
+    context.calls.clear();
+    part.DrawPageImages(context, nullptr, cache);
+    EXPECT_EQ(cache[0].get(), pMade);
+
+    // The score draws every part's pages, with their images or without.
+    context.calls.clear();
+    std::vector<PageBitmapCache> caches;
+    fixture.score.DrawPageImages(context, nullptr, caches);
+    EXPECT_EQ(context.calls.size(), 3u);
+    ASSERT_EQ(caches.size(), 1u);
+    EXPECT_NE(caches[0].at(0), nullptr);
+    context.calls.clear();
+    fixture.score.DrawPages(context, nullptr, nullptr);
+    const std::vector<std::string> scoreCalls = context.calls;
+    EXPECT_FALSE(scoreCalls.empty());
+    context.calls.clear();
+    part.DrawPages(context, nullptr, nullptr);
+    EXPECT_EQ(scoreCalls, context.calls);
+
+    // A clip that meets no page draws nothing.
+    context.calls.clear();
+    const RECT far{-500, -500, -400, -400};
+    part.DrawPageImages(context, &far, cache);
+    EXPECT_TRUE(context.calls.empty());
+}
+
+TEST_F(PartPageImages, ListHasARowPerSlotThenPerPageWithoutImage)
+{
+    const CString strImage = MakeFile("scan.tif", "pages 3");
+    layouttest::LayoutTestScore fixture(1, {30000, 30000, 30000});
+    fixture.Pages().SetDefault(PAGE_ROLE_REGULAR, layouttest::PageRecord(30000, fixture.LineHeight()));
+    fixture.Paginate();
+    CPart& part = *fixture.pPart;
+    ASSERT_EQ(part.GetLayoutPageCount(), 3);
+    ASSERT_TRUE(part.SetPageImage(1, strImage, 2, CString(), CString()));
+
+    FormWindow form;
+    auto* pTable = new QTableWidget(&form.widget);
+    pTable->setColumnCount(5);
+    RegisterDialogItem(pTable, 500);
+    CListCtrl list;
+    list.SubclassDlgItem(500, &form.wnd);
+    part.ListPageImages(&list, 4);
+
+    ASSERT_EQ(list.GetItemCount(), 3);
+    const auto row = [&list](int nRow) {
+        std::vector<std::string> texts;
+        for (int nColumn = 0; nColumn < 5; ++nColumn) {
+            char szText[256] = {};
+            list.GetItemText(nRow, nColumn, szText, sizeof szText);
+            texts.emplace_back(szText);
+        }
+        return texts;
+    };
+    EXPECT_EQ(row(0), (std::vector<std::string>{"", "0", "0", "0", "0"})) << "an empty slot";
+    EXPECT_EQ(row(1), (std::vector<std::string>{strImage.ToStdString(), "3", "3", "4", "1"}));
+    EXPECT_EQ(row(2), (std::vector<std::string>{"", "", "", "", ""})) << "a page beyond the slots";
 }
 
 } // namespace

@@ -27,6 +27,8 @@ constexpr int SAVE_TYPE_PLAIN = 40;
 
 char g_szSoftware[257] = " TIFFCOMMENT ";
 
+ThresholdQuestion g_pThresholdQuestion = nullptr;
+
 void OnTIFFError(const char* pszModule, const char* pszFormat, va_list args)
 {
     ToolkitMessageV(pszModule ? pszModule : "libtiff", TOOLKIT_MESSAGE_ERROR, pszFormat, args);
@@ -96,8 +98,8 @@ int KindOfPage(uint16_t nBits, uint16_t nSamples)
 }
 
 // The page brought to 1 bit in the record, the old block freed; false when
-// its kind has no way there.
-bool BringToBilevel(DibImage* pPage)
+// its kind has no way there. With bAsk the user settles the threshold.
+bool BringToBilevel(DibImage* pPage, bool bAsk)
 {
     const int nKind = GetImageKind(pPage);
     if (nKind == IMAGE_BILEVEL)
@@ -107,14 +109,17 @@ bool BringToBilevel(DibImage* pPage)
     if (GetImageKind(pPage) != IMAGE_GREY)
         return false;
     DibImage bilevel = {};
-    if (ThresholdGrey(&bilevel, pPage, FindGreyThreshold(pPage)) != 0)
+    int nThreshold = FindGreyThreshold(pPage);
+    if (bAsk && g_pThresholdQuestion != nullptr)
+        nThreshold = g_pThresholdQuestion(nThreshold);
+    if (ThresholdGrey(&bilevel, pPage, nThreshold) != 0)
         return false;
     DestroyImage(pPage);
     *pPage = bilevel;
     return true;
 }
 
-ImageShell* ReadShell(TiffFile* pFile, bool bBilevel)
+ImageShell* ReadShell(TiffFile* pFile, bool bBilevel, bool bAsk)
 {
     if (!pFile)
         return nullptr;
@@ -123,7 +128,7 @@ ImageShell* ReadShell(TiffFile* pFile, bool bBilevel)
         return nullptr;
     for (;;) {
         DibImage page = {};
-        if (ReadTIFFImage(pFile, &page) != 0 || (bBilevel && !BringToBilevel(&page))
+        if (ReadTIFFImage(pFile, &page) != 0 || (bBilevel && !BringToBilevel(&page, bAsk))
             || AddImage(pShell, &page) != 0) {
             DestroyImage(&page);
             FreeShell(pShell);
@@ -163,6 +168,11 @@ bool IsReadableTIFF(const char* pszPath)
 }
 
 } // namespace
+
+void SetThresholdQuestion(ThresholdQuestion pQuestion)
+{
+    g_pThresholdQuestion = pQuestion;
+}
 
 TiffFile* OpenTIFFRead(const char* pszPath)
 {
@@ -280,12 +290,12 @@ void GetTIFFCompression(TiffFile* pFile, uint16_t* pCompression)
 
 ImageShell* ReadTIFFShell(TiffFile* pFile)
 {
-    return ReadShell(pFile, false);
+    return ReadShell(pFile, false, false);
 }
 
-ImageShell* ReadTIFFShellBilevel(TiffFile* pFile, bool /*bAsk*/)
+ImageShell* ReadTIFFShellBilevel(TiffFile* pFile, bool bAsk)
 {
-    return ReadShell(pFile, true);
+    return ReadShell(pFile, true, bAsk);
 }
 
 ImageShell* LoadBilevelTIFF(const char* pszPath, bool bAsk)

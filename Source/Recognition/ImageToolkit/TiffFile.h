@@ -24,6 +24,12 @@ struct TiffFile {
     void* pBuffer;   // always null
 };
 
+// Asks the user for the threshold of a grey page, given the proposed one
+// (0 to 255), and answers the value to use. The user interface installs it
+// at start-up; without one the proposed value stands.
+using ThresholdQuestion = int (*)(int nProposed);
+void SetThresholdQuestion(ThresholdQuestion pQuestion);
+
 // The file for reading on its first page, or null.
 TiffFile* OpenTIFFRead(const char* pszPath);
 // A new or truncated file for writing, or null.
@@ -41,7 +47,9 @@ void LoadTiff(TiffFile* pFile, DibImage* pImage, int nOrientation, int nSamples,
 // The current page's Compression tag.
 void GetTIFFCompression(TiffFile* pFile, uint16_t* pCompression);
 // Every page from the current one on, in its own kind or brought to 1 bit
-// per pixel; null when a page fails or cannot be brought to 1 bit.
+// per pixel; null when a page fails or cannot be brought to 1 bit. A grey
+// or colour page is cut at its own threshold, which with bAsk the user
+// confirms or changes first.
 ImageShell* ReadTIFFShell(TiffFile* pFile);
 ImageShell* ReadTIFFShellBilevel(TiffFile* pFile, bool bAsk);
 ImageShell* LoadBilevelTIFF(const char* pszPath, bool bAsk);
