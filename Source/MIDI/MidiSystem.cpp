@@ -2,6 +2,7 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
@@ -22,7 +23,34 @@ int ClampToInt(std::int64_t nValue)
     return static_cast<int>(std::clamp<std::int64_t>(nValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+int BarIndexOf(const CMidiTrackEvent& event)
+{
+    const CMidiMeasure* pMeasure = event.GetMeasure();
+    const CMidiSystem* pBar = pMeasure != nullptr ? pMeasure->GetBar() : nullptr;
+    return pBar != nullptr ? pBar->GetBarIndex() : -1;
+}
+
 } // namespace
+
+BOOL EventBeforeByTime(const CMidiTrackEvent* pA, const CMidiTrackEvent* pB)
+{
+    if (pA == nullptr || pB == nullptr)
+        return pA != nullptr;
+    const int nBarA = BarIndexOf(*pA);
+    const int nBarB = BarIndexOf(*pB);
+    if (nBarA != nBarB)
+        return nBarA < nBarB;
+    return CMidiMeasure::PlayedBefore(*pA, *pB);
+}
+
+BOOL EventBeforeByKey(const CMidiTrackEvent* pA, const CMidiTrackEvent* pB)
+{
+    const auto* pNoteA = EventCast<CMidiNote>(pA);
+    const auto* pNoteB = EventCast<CMidiNote>(pB);
+    if (pNoteA != nullptr && pNoteB != nullptr && pNoteA->GetKey() != pNoteB->GetKey())
+        return pNoteA->GetKey() < pNoteB->GetKey();
+    return EventBeforeByTime(pA, pB);
+}
 
 CMidiSystem::CMidiSystem(int nId, CMidiPart* pPart)
     : CMidiObject(nId), m_pPart(pPart)

@@ -18,6 +18,7 @@ class CMidi;
 class CMidiMeasure;
 class CMidiPart;
 class CMidiTrack;
+class CMidiTrackEvent;
 class COperationManager;
 class CSystem;
 
@@ -30,6 +31,12 @@ struct CMidiMeter {
 
     bool operator==(const CMidiMeter&) const = default;
 };
+
+// Orders of one track's events across bars, for stable sorts: the earlier
+// bar, then the measure's played order. A null event comes last.
+BOOL EventBeforeByTime(const CMidiTrackEvent* pA, const CMidiTrackEvent* pB);
+// Notes by key first, then as above.
+BOOL EventBeforeByKey(const CMidiTrackEvent* pA, const CMidiTrackEvent* pB);
 
 class CMidiSystem : public CMidiObject {
 public:

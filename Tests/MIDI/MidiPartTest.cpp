@@ -374,5 +374,35 @@ TEST_F(MidiPartContentTest, StylesAndFixedChannelsReachTheTracks)
     EXPECT_FALSE(pNotes->IsChannelFixed());
 }
 
+TEST_F(MidiPartContentTest, EventsOrderAcrossBarsByTimeAndByKey)
+{
+    CMidiInstrument* pInstrument = Instrument(0);
+    CMidiEvent* pLateLow = AddOn(1, 1, std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 50, 90, 0, 10), pInstrument);
+    CMidiEvent* pEarlyHigh = AddOn(1, 0, std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 70, 90, 400, 10), pInstrument);
+    CMidiEvent* pEarlyLow = AddOn(1, 0, std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 50, 90, 300, 10), pInstrument);
+    // At one offset a program change goes first.
+    CMidiEvent* pProgram = AddOn(1, 0, std::make_unique<CMidiProgramChange>(doc.midi.NextObjectId()), pInstrument);
+    pProgram->SetOffsets(400, 400);
+    const struct {
+        const char* pszName;
+        const CMidiTrackEvent* pA;
+        const CMidiTrackEvent* pB;
+        BOOL bByTime;
+        BOOL bByKey;
+    } cases[] = {
+        {"earlier bar", pEarlyHigh, pLateLow, TRUE, FALSE},
+        {"later bar", pLateLow, pEarlyHigh, FALSE, TRUE},
+        {"earlier offset, same key", pEarlyLow, pLateLow, TRUE, TRUE},
+        {"program change at the same offset", pProgram, pEarlyHigh, TRUE, TRUE},
+        {"note after the program change", pEarlyHigh, pProgram, FALSE, FALSE},
+        {"null last", pEarlyLow, nullptr, TRUE, TRUE},
+        {"null never first", nullptr, pEarlyLow, FALSE, FALSE},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EventBeforeByTime(c.pA, c.pB), c.bByTime) << c.pszName;
+        EXPECT_EQ(EventBeforeByKey(c.pA, c.pB), c.bByKey) << c.pszName;
+    }
+}
+
 } // namespace
 } // namespace tv
