@@ -198,7 +198,7 @@ void CMidiInstrumentParam::Refresh()
 
 namespace {
 
-const CMidiPart* PartOf(const CMidiTrackEvent* pEvent)
+const CMidiPart* EventPartOf(const CMidiTrackEvent* pEvent)
 {
     const CMidiMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
     return pMeasure != nullptr ? pMeasure->GetPart() : nullptr;
@@ -218,7 +218,7 @@ CMidiTimeParam::CMidiTimeParam(int nValue, CMidiTrackEvent* pEvent, int nColumn,
 
 CString CMidiTimeParam::GetText() const
 {
-    const CMidiPart* pPart = PartOf(GetEvent());
+    const CMidiPart* pPart = EventPartOf(GetEvent());
     return pPart != nullptr ? pPart->FormatTime(m_nValue) : CString();
 }
 
@@ -240,7 +240,7 @@ BOOL CMidiTimeParam::SetFromText(const CString& strText)
 {
     if (IsMidiTimeInTicks())
         return CMidiNumericParam::SetFromText(strText);
-    const CMidiPart* pPart = PartOf(GetEvent());
+    const CMidiPart* pPart = EventPartOf(GetEvent());
     if (pPart == nullptr || !IsValidText(strText))
         return FALSE;
     int nMeasure = 1, nBeat = 1, nTick = 0;

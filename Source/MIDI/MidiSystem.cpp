@@ -6,6 +6,7 @@
 #include "MIDI/MidiTrackEvent.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Score/System.h"
 #include "Undo/OperationManager.h"
 #include "Undo/SystemOperations.h"
@@ -17,13 +18,7 @@ namespace tv {
 
 namespace {
 
-// Tick counts are held in 32 bits; arithmetic runs in 64 and saturates.
-int ClampToInt(std::int64_t nValue)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(nValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-int BarIndexOf(const CMidiTrackEvent& event)
+int EventBarIndex(const CMidiTrackEvent& event)
 {
     const CMidiMeasure* pMeasure = event.GetMeasure();
     const CMidiSystem* pBar = pMeasure != nullptr ? pMeasure->GetBar() : nullptr;
@@ -36,8 +31,8 @@ BOOL EventBeforeByTime(const CMidiTrackEvent* pA, const CMidiTrackEvent* pB)
 {
     if (pA == nullptr || pB == nullptr)
         return pA != nullptr;
-    const int nBarA = BarIndexOf(*pA);
-    const int nBarB = BarIndexOf(*pB);
+    const int nBarA = EventBarIndex(*pA);
+    const int nBarB = EventBarIndex(*pB);
     if (nBarA != nBarB)
         return nBarA < nBarB;
     return CMidiMeasure::PlayedBefore(*pA, *pB);
