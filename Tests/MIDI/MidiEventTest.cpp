@@ -624,7 +624,7 @@ TEST(MidiFileBytesTest, VariableLengthsAndBlocks)
     for (const auto& c : cases) {
         CMidiByteBuffer buffer;
         ASSERT_TRUE(buffer.WriteVarLen(c.dwValue));
-        EXPECT_EQ(Bytes(buffer), c.bytes) << c.dwValue;
+        EXPECT_EQ(BufferBytes(buffer), c.bytes) << c.dwValue;
     }
 
     // Meta and system-exclusive events write their status, length and data.
@@ -640,7 +640,7 @@ TEST(MidiFileBytesTest, VariableLengthsAndBlocks)
     for (const auto& [pEvent, bytes] : events) {
         CMidiByteBuffer buffer;
         ASSERT_TRUE(pEvent->WriteSmf(buffer, CMidiTrackEvent::timePlayed));
-        EXPECT_EQ(Bytes(buffer), bytes);
+        EXPECT_EQ(BufferBytes(buffer), bytes);
     }
     CMidiByteBuffer buffer;
     ASSERT_TRUE(sysex.WriteSmf(buffer, CMidiTrackEvent::timePlayed));
