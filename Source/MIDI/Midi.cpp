@@ -166,6 +166,15 @@ void CMidi::RemoveAllParts()
         RemovePart(m_parts.front().get(), TRUE);
 }
 
+CMidiTrack* CMidi::SetDrumTrackPart(CMidiPart* pPart)
+{
+    for (const auto& pOther : m_parts) {
+        if (pOther.get() != pPart && pOther->GetDrumTrackIfAny() != nullptr)
+            pOther->RemoveTrack(pOther->GetDrumTrackIfAny(), TRUE);
+    }
+    return pPart != nullptr ? pPart->GetDrumTrack() : nullptr;
+}
+
 void CMidi::RenumberPartsFrom(int nIndex)
 {
     const CMidiPart* pPrev = nIndex > 0 ? GetPart(nIndex - 1) : nullptr;
@@ -320,6 +329,63 @@ void CMidi::ChangeDivision(COperationManager* pManager, int nTicks)
         SetDivision(nTicks);
 }
 
+void CMidi::ConvertToFormat1(BOOL bByChannel)
+{
+    if (m_nSmfFormat != 0)
+        return;
+    for (const auto& pPart : m_parts)
+        pPart->SplitByChannel(bByChannel);
+    m_nSmfFormat = 1;
+}
+
+CMidiTrackEvent* CMidi::FindTempoAt(int nTick) const
+{
+    const CMidiTrack* pTrack = GetFirstTrack();
+    return pTrack != nullptr ? pTrack->FindEventBefore(nTick, CMidiTrackEvent::statusMeta, CMidiTrackEvent::META_TEMPO)
+                             : nullptr;
+}
+
+void CMidi::ResortEvents(int nOrder)
+{
+    for (const auto& pPart : m_parts)
+        pPart->ResortEvents(nOrder);
+}
+
+void CMidi::AddStyle(const std::shared_ptr<CMidiStyle>& pStyle)
+{
+    m_styles.AddStyle(pStyle);
+    for (const auto& pPart : m_parts)
+        pPart->AddStyle(pStyle);
+}
+
+void CMidi::RemoveStyle(int nKind)
+{
+    m_styles.RemoveStyle(nKind);
+    for (const auto& pPart : m_parts)
+        pPart->RemoveStyle(nKind);
+}
+
+void CMidi::RerenderAllTracks()
+{
+    for (const auto& pPart : m_parts)
+        pPart->RerenderTracks();
+}
+
+void CMidi::FlushPendingUpdates(BOOL bRegroup)
+{
+    for (const auto& pPart : m_parts)
+        pPart->FlushPendingUpdates(bRegroup);
+}
+
+void CMidi::SetFixedChannels(BOOL bFixed)
+{
+    m_bFixedChannels = bFixed;
+    for (const CMidiTrack* pTrack = GetFirstTrack(); pTrack != nullptr; pTrack = GetNextTrack(pTrack)) {
+        for (CMidiInstrument* pInstrument : pTrack->GetUsedInstruments(TRUE))
+            pInstrument->SetChannelFixed(bFixed);
+    }
+}
+
 void CMidi::SetPlayRange(int nFrom, int nTo)
 {
     m_nPlayFrom = nFrom;
@@ -372,6 +438,11 @@ void CMidi::OnEventLeaving(const CMidiTrackEvent* pEvent)
 {
     if (m_pPlayController)
         m_pPlayController->ForgetEvent(pEvent);
+}
+
+CMidiInstrument* CMidi::AddInstrument()
+{
+    return m_pInstruments->AddInstrument(std::make_unique<CMidiInstrument>(NextObjectId()));
 }
 
 CMidiInstrument* CMidi::GetDrumInstrument()
@@ -492,14 +563,7 @@ void* CMidi::FindSystemById(void* pPart, int nId)
 
 void* CMidi::FindSystemMeasureById(void* pSystem, int nId)
 {
-    const auto* pBar = static_cast<CMidiSystem*>(pSystem);
-    if (pBar == nullptr)
-        return nullptr;
-    for (int i = 0; i < pBar->GetMeasureCount(); ++i) {
-        if (CMidiMeasure* pMeasure = pBar->GetMeasure(i); pMeasure != nullptr && pMeasure->GetObjectId() == nId)
-            return pMeasure;
-    }
-    return nullptr;
+    return pSystem != nullptr ? static_cast<CMidiSystem*>(pSystem)->FindMeasureById(nId) : nullptr;
 }
 
 void* CMidi::FindTrackMeasureById(void* pTrack, int nId)

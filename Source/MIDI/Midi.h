@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "MIDI/MidiRangeSelectionObject.h"
+#include "MIDI/MidiStylesGroup.h"
 #include "Undo/ObjectPath.h"
 
 #include <array>
@@ -89,6 +90,10 @@ public:
     // Part indexes and first track numbers from that part on.
     void RenumberPartsFrom(int nIndex);
 
+    // Every other part's automatic drum track goes; the part's is made when
+    // missing and rebuilt. Null for no part.
+    CMidiTrack* SetDrumTrackPart(CMidiPart* pPart);
+
     // Tracks across parts, in part order.
     CMidiTrack* GetFirstTrack() const;
     CMidiTrack* GetNextTrack(const CMidiTrack* pTrack) const;
@@ -114,6 +119,21 @@ public:
     void ChangeDivision(COperationManager* pManager, int nTicks);
     int GetSmfFormat() const { return m_nSmfFormat; }
     void SetSmfFormat(int nFormat) { m_nSmfFormat = nFormat; }
+    // A format-0 document splits every part's first track by channel (or
+    // into one other track) and becomes format 1; nothing for format 1.
+    void ConvertToFormat1(BOOL bByChannel);
+    // The latest tempo event before the tick (played time strictly below)
+    // on the first track; null without one.
+    CMidiTrackEvent* FindTempoAt(int nTick) const;
+    // Every measure sorts its events: 1 by written time, else by played time.
+    void ResortEvents(int nOrder);
+
+    // Playback styles of the whole document, given to every part too.
+    CMidiStylesGroup& GetStyles() { return m_styles; }
+    void AddStyle(const std::shared_ptr<CMidiStyle>& pStyle);
+    void RemoveStyle(int nKind);
+    void RerenderAllTracks();
+    void FlushPendingUpdates(BOOL bRegroup);
 
     // Play range (measure numbers counted with repetitions).
     int GetPlayRangeFrom() const { return m_nPlayFrom; }
@@ -140,6 +160,8 @@ public:
 
     // Instruments.
     CMidiInstrumentSet& GetInstrumentSet() { return *m_pInstruments; }
+    // A new instrument of the set.
+    CMidiInstrument* AddInstrument();
     // The percussion instrument of the automatic drum track, made on first use.
     CMidiInstrument* GetDrumInstrument();
 
@@ -157,7 +179,8 @@ public:
     void SetPortVolumeLeft(int nValue, int nPort);
     void SetPortVolumeRight(int nValue, int nPort);
     BOOL HasFixedChannels() const { return m_bFixedChannels; }
-    void SetFixedChannels(BOOL bFixed) { m_bFixedChannels = bFixed; }
+    // The instruments every track's notes play on take the flag too.
+    void SetFixedChannels(BOOL bFixed);
     void InvalidateScoreLayout();
 
     // CMidiPathRoot: the lookups of undo paths.
@@ -194,6 +217,7 @@ private:
     std::array<int, PORT_COUNT> m_portVolumeLeft;
     std::array<int, PORT_COUNT> m_portVolumeRight;
     int m_nTranspose = 0;
+    CMidiStylesGroup m_styles;
     int m_nSnapTicks = 1;
     int m_nSnapCommand = snapEighth;
     int m_nCursorTick = -1;

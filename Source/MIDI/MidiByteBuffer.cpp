@@ -37,4 +37,24 @@ BOOL CMidiByteBuffer::WriteBytes(int n, const BYTE* pSource)
     return TRUE;
 }
 
+BOOL CMidiByteBuffer::WriteVarLen(DWORD dwValue)
+{
+    BYTE bytes[5];
+    int n = 0;
+    do {
+        bytes[n++] = static_cast<BYTE>(dwValue & 0x7F);
+        dwValue >>= 7;
+    } while (dwValue != 0);
+    std::reverse(bytes, bytes + n);
+    for (int i = 0; i < n - 1; ++i)
+        bytes[i] |= 0x80;
+    return WriteBytes(n, bytes);
+}
+
+BOOL CMidiByteBuffer::WriteBlock(std::initializer_list<BYTE> head, const std::vector<BYTE>& data)
+{
+    return WriteBytes(static_cast<int>(head.size()), head.begin()) && WriteVarLen(static_cast<DWORD>(data.size()))
+           && WriteBytes(static_cast<int>(data.size()), data.data());
+}
+
 } // namespace tv

@@ -4,6 +4,7 @@
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace tv {
@@ -24,6 +25,12 @@ public:
     BOOL ReadBytes(int n, BYTE* pDestination);
     // Writes at the cursor, growing the block as needed, and advances.
     BOOL WriteBytes(int n, const BYTE* pSource);
+    // Seven bits a byte, the most significant first, bit 7 set on every
+    // byte but the last: 0 is 00, 128 is 81 00.
+    BOOL WriteVarLen(DWORD dwValue);
+    // A status byte, the length of the data as a variable-length quantity
+    // and the data: how meta and system-exclusive events are written.
+    BOOL WriteBlock(std::initializer_list<BYTE> head, const std::vector<BYTE>& data);
 
 private:
     std::vector<BYTE> m_bytes;

@@ -75,18 +75,6 @@ BOOL WriteMidiBytes(CMidiByteBuffer& buffer, std::initializer_list<BYTE> bytes)
     return buffer.WriteBytes(static_cast<int>(bytes.size()), bytes.begin());
 }
 
-void CMidiEvent::BeginStep(COperationManager* pManager, UINT nNameId)
-{
-    if (pManager != nullptr)
-        pManager->BeginOperation(nNameId);
-}
-
-void CMidiEvent::EndStep(COperationManager* pManager)
-{
-    if (pManager != nullptr)
-        pManager->EndOperation();
-}
-
 BOOL CMidiEvent::Matches(const CMidiTrackEvent& event)
 {
     const int nStatus = event.GetStatus();
@@ -200,7 +188,7 @@ std::unique_ptr<CMidiParam> CMidiEvent::CreateParam(int nColumn)
 {
     if (nColumn == columnChannel)
         return std::make_unique<CMidiChannelParam>(GetChannelOrVoice(), this, nColumn, CString());
-    return nullptr;
+    return CMidiTrackEvent::CreateParam(nColumn);
 }
 
 CString CMidiEvent::GetColumnText(int nColumn, int nKind) const
@@ -224,19 +212,18 @@ BOOL CMidiEvent::ApplyNumericParam(COperationManager* pManager, CMidiParam* pPar
 
 BOOL CMidiEvent::ApplyParam(COperationManager* pManager, CMidiParam* pParam)
 {
-    return ApplyCommonParam(pManager, pParam);
-}
-
-BOOL CMidiEvent::ApplyCommonParam(COperationManager* pManager, CMidiParam* pParam)
-{
+    if (pParam == nullptr || pParam->GetColumn() != columnChannel)
+        return CMidiTrackEvent::ApplyParam(pManager, pParam);
     const auto* pNumeric = dynamic_cast<const CMidiNumericParam*>(pParam);
-    if (pNumeric == nullptr || pParam->GetColumn() != columnChannel)
+    if (pNumeric == nullptr)
         return FALSE;
     const int nValue = pNumeric->GetValue();
     if (GetScorePartner() != nullptr) {
         BeginStep(pManager, IDS_CHANGE_VOICE);
         SetVoice(pManager, nValue % 4);
         EndStep(pManager);
+        if (CMidiMeasure* pMeasure = GetMeasure())
+            pMeasure->ReorderScoreVoices(pManager);
         return TRUE;
     }
     BeginStep(pManager, IDS_CHANGE_MIDI_CHANNEL);
@@ -249,6 +236,17 @@ void CMidiEvent::SetVoice(COperationManager* pManager, int nVoice)
 {
     if (auto* pChunk = TagCast<CChunk>(GetScorePartner()))
         pChunk->SetVoice(pManager, nVoice);
+}
+
+void CMidiEvent::SyncInstrument(COperationManager* pManager)
+{
+    const CMidiTrack* pTrack = GetTrack();
+    CMidiPart* pPart = pTrack != nullptr ? pTrack->GetPart() : nullptr;
+    if (pPart == nullptr || m_pInstrument == nullptr)
+        return;
+    CMidiInstrument* pFound = pPart->FindProgramInstrument(this, m_pInstrument->GetChannel(), m_pInstrument->GetPort());
+    if (pFound != nullptr)
+        ChangeInstrument(pManager, pFound);
 }
 
 int CMidiEvent::GetChannel() const

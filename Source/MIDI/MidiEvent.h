@@ -36,8 +36,6 @@ const T* EventCast(const CMidiTrackEvent* pEvent)
 
 class CMidiEvent : public CMidiTrackEvent {
 public:
-    // The columns of the event list.
-    enum Column { columnStatus, columnChannel, columnTime, columnDuration, columnPitch, columnP1, columnP2 };
     static constexpr int CONTROLLER_VOLUME = 7;
     static constexpr int CONTROLLER_PAN = 10;
 
@@ -60,16 +58,17 @@ public:
     void Delete(COperationManager* pManager) override;
 
     // The status byte and the data bytes of each message, a zero delta
-    // time before each after the first; false when the buffer cannot grow.
-    virtual BOOL WriteSmf(CMidiByteBuffer& buffer, int nKind) const;
+    // time before each after the first.
+    BOOL WriteSmf(CMidiByteBuffer& buffer, int nKind) const override;
     // The data bytes of a file message, the cursor on the first; false
     // when the data ends before them.
     virtual BOOL ReadData(CMidiByteBuffer& buffer) = 0;
-    // The editing parameter of a column, null for a column not edited.
-    virtual std::unique_ptr<CMidiParam> CreateParam(int nColumn);
-    // Records the parameter's value in a step of its own; false for a
-    // parameter of another kind or column.
-    virtual BOOL ApplyParam(COperationManager* pManager, CMidiParam* pParam);
+    // Column 1: the channel, or the voice of a score partner.
+    std::unique_ptr<CMidiParam> CreateParam(int nColumn) override;
+    BOOL ApplyParam(COperationManager* pManager, CMidiParam* pParam) override;
+    // Takes the instrument of the program change in force on its channel
+    // and port, when that is another one.
+    void SyncInstrument(COperationManager* pManager) override;
     // The voice of the partner chunk: nothing without one.
     virtual void SetVoice(COperationManager* pManager, int nVoice);
     // Moves the event to the document's instrument of the channel, made
@@ -86,15 +85,10 @@ public:
     void SetInstrumentById(int nId);
 
 protected:
-    // An undo step around an edit; nothing for a null manager.
-    static void BeginStep(COperationManager* pManager, UINT nNameId);
-    static void EndStep(COperationManager* pManager);
     // A numeric parameter's value handed to apply in a step of its own;
     // false for a parameter that is not numeric.
     static BOOL ApplyNumericParam(COperationManager* pManager, CMidiParam* pParam, UINT nStepId,
                                   const std::function<void(int)>& apply);
-    // Column 1 and the base columns; false for anything else.
-    BOOL ApplyCommonParam(COperationManager* pManager, CMidiParam* pParam);
     // A numeric column-5 or pitch parameter of 0 to 127.
     std::unique_ptr<CMidiParam> MakeDataParam(int nValue, int nColumn);
     // The instrument, for subclasses that count their uses themselves.
@@ -211,6 +205,9 @@ public:
     void SetProgramValue(const CMidiProgramValue& program);
     // Recorded when the manager records, else set directly.
     void ChangeProgram(COperationManager* pManager, int nProgram, BOOL bFollowsInstrument);
+    // A program change gives the events after it their instrument; it takes
+    // none from another.
+    void SyncInstrument(COperationManager* /*pManager*/) override {}
 
     std::unique_ptr<CMidiTrackEvent> Clone() const override;
     DWORD GetMessage(int nIndex) const override;

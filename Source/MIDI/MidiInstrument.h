@@ -41,6 +41,9 @@ public:
     void SetMute(BOOL bMuted) { m_bMuted = bMuted; }
     BOOL IsPercussion() const { return m_bPercussion; }
     void SetPercussion(BOOL bPercussion) { m_bPercussion = bPercussion; }
+    // A fixed instrument keeps its port and channel when channels are allocated.
+    BOOL IsChannelFixed() const { return m_bChannelFixed; }
+    void SetChannelFixed(BOOL bFixed) { m_bChannelFixed = bFixed; }
 
     // Use counts; a count crossing between 0 and 1 asks for a new allocation.
     int GetEventUseCount() const { return m_nEventUseCount; }
@@ -63,6 +66,7 @@ private:
     int m_nVolume = 100;
     BOOL m_bMuted = FALSE;
     BOOL m_bPercussion = FALSE;
+    BOOL m_bChannelFixed = FALSE;
     int m_nEventUseCount = 0;
     int m_nNoteUseCount = 0;
     BOOL m_bReallocate = FALSE;

@@ -573,7 +573,7 @@ void CMidiMeasure::ClearEvents(COperationManager* pManager)
         const int nId = pEvent->GetObjectId();
         // Generated events and note-offs go directly: their group or note
         // makes them again.
-        if (pEvent->GetNoteGroup() == nullptr && pEvent->GetStatus() != CMidiTrackEvent::statusNoteOff)
+        if (pEvent->GetNoteGroup() == nullptr && !CMidiDurationEndEvent::Matches(*pEvent))
             pEvent->Delete(pManager);
         if (CMidiTrackEvent* pLeft = FindEventById(nId))
             RemoveEvent(pLeft, TRUE);
@@ -624,11 +624,14 @@ void CMidiMeasure::DistributeEventsByChannel(const std::vector<CMidiTrack*>& cha
     CMidiPart* pPart = GetPart();
     if (pPart == nullptr || m_pBar == nullptr)
         return;
+    // End events are left out: a note that leaves deletes its own, which
+    // this list must not name afterwards.
     std::vector<CMidiTrackEvent*> events;
-    ForEachEvent([&](CMidiTrackEvent& event) { events.push_back(&event); });
+    ForEachEvent([&](CMidiTrackEvent& event) {
+        if (!CMidiDurationEndEvent::Matches(event) && !event.IsEndOfTrack())
+            events.push_back(&event);
+    });
     for (CMidiTrackEvent* pEvent : events) {
-        if (pEvent->GetStatus() == CMidiTrackEvent::statusNoteOff || pEvent->IsEndOfTrack())
-            continue;
         CMidiTrack* pTarget = pDefaultTrack;
         if (pEvent->GetInstrument() != nullptr) {
             const int nChannel = pEvent->GetInstrument()->GetChannel();

@@ -1,5 +1,6 @@
 #include "MIDI/MidiMetaEvent.h"
 
+#include "MIDI/MidiByteBuffer.h"
 #include "MIDI/MidiTrack.h"
 
 namespace tv {
@@ -13,6 +14,11 @@ std::vector<BYTE> CMidiMetaEvent::EncodeText(const CString& strText)
 CString CMidiMetaEvent::DecodeText(const std::vector<BYTE>& data)
 {
     return CString(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()));
+}
+
+BOOL CMidiMetaEvent::WriteSmf(CMidiByteBuffer& buffer, int /*nKind*/) const
+{
+    return buffer.WriteBlock({static_cast<BYTE>(statusMeta), static_cast<BYTE>(m_nType)}, m_data);
 }
 
 CMidiMetaEOT::~CMidiMetaEOT()

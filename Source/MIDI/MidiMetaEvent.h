@@ -17,6 +17,8 @@ public:
     // Meta events send nothing to the ports.
     int GetMessageCount() const override { return 0; }
     DWORD GetMessage(int /*nIndex*/) const override { return 0; }
+    // FF, the type, the length of the data and the data.
+    BOOL WriteSmf(CMidiByteBuffer& buffer, int nKind) const override;
 
     const std::vector<BYTE>& GetData() const { return m_data; }
     void SetData(const std::vector<BYTE>& data) { m_data = data; }

@@ -198,6 +198,24 @@ BOOL CMidiDurationEndEvent::WriteSmf(CMidiByteBuffer& buffer, int nKind) const
     return m_pStartEvent->WriteSmfOff(buffer, nKind);
 }
 
+BOOL CMidiDurationEndEvent::ApplyParam(COperationManager* pManager, CMidiParam* pParam)
+{
+    auto* pStart = EventCast<CMidiNote>(m_pStartEvent);
+    if (pStart == nullptr || pParam == nullptr)
+        return FALSE;
+    CMidiNote* pFirst = pStart->GetFirstTiedPiece();
+    if (pParam->GetColumn() != columnTime)
+        return pFirst->ApplyParam(pManager, pParam);
+    const auto* pTime = dynamic_cast<const CMidiTimeParam*>(pParam);
+    if (pTime == nullptr || pFirst->GetMeasure() == nullptr)
+        return FALSE;
+    const int nStart =
+        pParam->GetTimeKind() == timeWritten ? pFirst->GetAbsoluteWrittenTime() : pFirst->GetAbsoluteTime();
+    CMidiDurationParam length(pFirst, columnDuration, CString());
+    length.SetValue(std::max(pTime->GetValue() - nStart, 0));
+    return pFirst->ApplyParam(pManager, &length);
+}
+
 CMidiNote::CMidiNote(int nId, int nKey, int nVelocity, int nOffset, int nDuration)
     : CMidiDurationEvent(nId, statusNoteOn, statusNoteOff), m_nKey(nKey), m_nVelocity(nVelocity),
       m_nWrittenVelocity(nVelocity), m_nOffVelocity(nVelocity), m_nWrittenOffVelocity(nVelocity)
@@ -392,6 +410,12 @@ CMidiNote* CMidiNote::CopyWithLength(COperationManager* pManager, CMidiMeasure* 
     return pCopy;
 }
 
+void CMidiNote::FlushMeasure()
+{
+    if (CMidiMeasure* pMeasure = GetMeasure())
+        pMeasure->FlushPendingUpdates(TRUE);
+}
+
 CMidiTrackEvent* CMidiNote::CopyTo(COperationManager* pManager, CMidiMeasure* pMeasure, int nOffset)
 {
     return CopyWithLength(pManager, pMeasure, nOffset, GetPlayedDuration());
@@ -416,13 +440,22 @@ void CMidiNote::SetVoice(COperationManager* pManager, int nVoice)
     if (pStem == nullptr || nVoice < 0 || nVoice > 3 || pHead->GetVoice() == nVoice)
         return;
     CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
-    if (auto* pTarget = pEvent != nullptr ? TagCast<CStemChunk>(pEvent->GetVoiceChunk(nVoice)) : nullptr) {
+    auto* pTarget = pEvent != nullptr ? TagCast<CStemChunk>(pEvent->GetVoiceChunk(nVoice)) : nullptr;
+    if (pTarget == nullptr && pStem->GetHeadCount() < 2) {
+        pStem->SetVoice(pManager, nVoice);
+    } else {
+        // The other heads of a chord keep their voice: this one gets a stem
+        // of its own in the new voice.
+        if (pTarget == nullptr)
+            pTarget = TagCast<CStemChunk>(CStemChunk::GetOrInsert(pManager, pEvent, nVoice, pStem->GetNoteValue()));
+        if (pTarget == nullptr)
+            return;
         pHead->ChangeStem(pManager, pTarget);
         if (pStem->GetHeadCount() == 0)
             pStem->Delete(pManager);
-    } else if (pStem->GetHeadCount() < 2) {
-        pStem->SetVoice(pManager, nVoice);
     }
+    if (CMidiMeasure* pMeasure = GetMeasure())
+        pMeasure->ReorderScoreVoices(pManager);
 }
 
 std::unique_ptr<CMidiTrackEvent> CMidiNote::Clone() const
@@ -525,8 +558,11 @@ BOOL CMidiNote::ApplyParam(COperationManager* pManager, CMidiParam* pParam)
     case columnDuration:
         if (GetMeasure() == nullptr)
             return dynamic_cast<const CMidiNumericParam*>(pParam) != nullptr;
-        return ApplyNumericParam(pManager, pParam, IDS_CHANGE_NOTE_DURATION,
-                                 [&](int nValue) { SetTotalDuration(pManager, nValue); });
+        return ApplyNumericParam(pManager, pParam, IDS_CHANGE_NOTE_DURATION, [&](int nValue) {
+            SetTotalDuration(pManager, nValue);
+            if (GetNoteChunk() == nullptr)
+                SyncInstrument(pManager);
+        });
     case columnPitch:
         return ApplyNumericParam(pManager, pParam, IDS_EDIT_NOTE_MIDI_PITCH,
                                  [&](int nValue) { ChangeNote(pManager, nValue, m_nVelocity); });

@@ -86,7 +86,10 @@ public:
     BOOL IsIncluded(int nKind) const override;
     // The start event's closing bytes, or the first piece's when the start
     // is not included.
-    BOOL WriteSmf(CMidiByteBuffer& buffer, int nKind) const;
+    BOOL WriteSmf(CMidiByteBuffer& buffer, int nKind) const override;
+    // Edits the note through its first tied piece; a time becomes the
+    // note's length up to that time.
+    BOOL ApplyParam(COperationManager* pManager, CMidiParam* pParam) override;
 
 private:
     friend class CMidiDurationEvent;
@@ -140,6 +143,8 @@ public:
     static CMidiNote* Insert(COperationManager* pManager, CMidiMeasure* pMeasure, CMidiInstrument* pInstrument,
                              int nOffset, int nLength, int nKey, int nVelocity);
     CMidiNote* CopyWithLength(COperationManager* pManager, CMidiMeasure* pMeasure, int nOffset, int nLength);
+    // Renders the stale events of the note's measure now.
+    void FlushMeasure();
 
     // The values the undo atoms keep: key with note-on velocity, and the
     // played length of all pieces.

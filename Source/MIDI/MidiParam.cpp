@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tv {
@@ -35,10 +36,9 @@ CMidiParam::CMidiParam(CMidiTrackEvent* pEvent, int nColumn, const CString& strL
 
 BOOL CMidiParam::Apply(COperationManager* pManager)
 {
-    auto* pEvent = EventCast<CMidiEvent>(m_pEvent);
-    if (pEvent == nullptr || !IsModified())
+    if (m_pEvent == nullptr || !IsModified())
         return FALSE;
-    const BOOL bResult = pEvent->ApplyParam(pManager, this);
+    const BOOL bResult = m_pEvent->ApplyParam(pManager, this);
     Refresh();
     return bResult;
 }
@@ -196,10 +196,95 @@ void CMidiInstrumentParam::Refresh()
         Load(m_nLoadedValue);
 }
 
+namespace {
+
+const CMidiPart* EventPartOf(const CMidiTrackEvent* pEvent)
+{
+    const CMidiMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    return pMeasure != nullptr ? pMeasure->GetPart() : nullptr;
+}
+
+} // namespace
+
+CMidiTimeParam::CMidiTimeParam(CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel)
+    : CMidiNumericParam(pEvent != nullptr ? pEvent->GetAbsoluteWrittenTime() : 0, pEvent, nColumn, strLabel, 10)
+{
+}
+
+CMidiTimeParam::CMidiTimeParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel)
+    : CMidiNumericParam(nValue, pEvent, nColumn, strLabel, 10)
+{
+}
+
+CString CMidiTimeParam::GetText() const
+{
+    const CMidiPart* pPart = EventPartOf(GetEvent());
+    return pPart != nullptr ? pPart->FormatTime(m_nValue) : CString();
+}
+
+void CMidiTimeParam::ScanFields(const CString& strText, int& nFirst, int& nSecond, int& nThird)
+{
+    std::sscanf(strText, "%d:%d:%d", &nFirst, &nSecond, &nThird);
+}
+
+BOOL CMidiTimeParam::IsValidText(const CString& strText) const
+{
+    if (IsMidiTimeInTicks())
+        return CMidiNumericParam::IsValidText(strText);
+    int nMeasure = 1, nBeat = 1, nTick = 0;
+    ScanFields(strText, nMeasure, nBeat, nTick);
+    return nMeasure > 0 && nBeat > 0 && nTick >= 0;
+}
+
+BOOL CMidiTimeParam::SetFromText(const CString& strText)
+{
+    if (IsMidiTimeInTicks())
+        return CMidiNumericParam::SetFromText(strText);
+    const CMidiPart* pPart = EventPartOf(GetEvent());
+    if (pPart == nullptr || !IsValidText(strText))
+        return FALSE;
+    int nMeasure = 1, nBeat = 1, nTick = 0;
+    ScanFields(strText, nMeasure, nBeat, nTick);
+    m_nValue = pPart->PositionToTick(nMeasure - 1, nBeat - 1, nTick);
+    return TRUE;
+}
+
+void CMidiTimeParam::Refresh()
+{
+    const CMidiTrackEvent* pEvent = GetEvent();
+    if (pEvent != nullptr && pEvent->GetMeasure() != nullptr)
+        Load(pEvent->GetMeasure()->GetStartTick() + pEvent->GetOffset(GetTimeKind()));
+    else
+        Load(m_nLoadedValue);
+}
+
 CMidiDurationParam::CMidiDurationParam(CMidiNote* pNote, int nColumn, const CString& strLabel)
-    : CMidiNumericParam(pNote != nullptr ? pNote->GetTotalDuration(CMidiTrackEvent::timeWritten) : 0, pNote, nColumn, strLabel, 10),
+    : CMidiTimeParam(pNote != nullptr ? pNote->GetTotalDuration(CMidiTrackEvent::timeWritten) : 0, pNote, nColumn,
+                     strLabel),
       m_pNote(pNote)
 {
+}
+
+BOOL CMidiDurationParam::IsValidText(const CString& strText) const
+{
+    if (IsMidiTimeInTicks())
+        return CMidiNumericParam::IsValidText(strText);
+    int nMeasures = 0, nBeats = 0, nTicks = 0;
+    ScanFields(strText, nMeasures, nBeats, nTicks);
+    return nMeasures >= 0 && nBeats >= 0 && nTicks >= 0;
+}
+
+BOOL CMidiDurationParam::SetFromText(const CString& strText)
+{
+    if (IsMidiTimeInTicks())
+        return CMidiNumericParam::SetFromText(strText);
+    const CMidiMeasure* pMeasure = m_pNote != nullptr ? m_pNote->GetMeasure() : nullptr;
+    if (pMeasure == nullptr || pMeasure->GetBar() == nullptr || !IsValidText(strText))
+        return FALSE;
+    int nMeasures = 0, nBeats = 0, nTicks = 0;
+    ScanFields(strText, nMeasures, nBeats, nTicks);
+    m_nValue = pMeasure->GetBar()->DurationToTicks(nMeasures, nBeats, nTicks);
+    return TRUE;
 }
 
 CString CMidiDurationParam::GetText() const

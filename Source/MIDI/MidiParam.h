@@ -130,14 +130,42 @@ public:
     void Refresh() override;
 };
 
-// A note's length: its total length of the time kind, shown as the bar
-// splits it; typed as ticks.
-class CMidiDurationParam : public CMidiNumericParam {
+// An absolute tick: the event's time of the time kind, shown and typed as
+// the event's part writes positions (measure:beat:tick from 1, or plain
+// ticks when times are shown as ticks).
+class CMidiTimeParam : public CMidiNumericParam {
+public:
+    // The event's written time.
+    CMidiTimeParam(CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel);
+
+    // Empty for an event of no part.
+    CString GetText() const override;
+    // Measure and beat above 0, tick not below; fields left out count as
+    // 1, 1 and 0.
+    BOOL IsValidText(const CString& strText) const override;
+    // False for text that names no position or an event of no part.
+    BOOL SetFromText(const CString& strText) override;
+    void Refresh() override;
+    // Never below 0.
+    void SetValue(int nValue) override { m_nValue = nValue < 0 ? 0 : nValue; }
+
+protected:
+    CMidiTimeParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel);
+    // Up to three numbers "%d:%d:%d"; fields left out keep what they hold.
+    static void ScanFields(const CString& strText, int& nFirst, int& nSecond, int& nThird);
+};
+
+// A note's length: its total length of the time kind, shown and typed as
+// measures, beats and ticks of the bar it starts in.
+class CMidiDurationParam : public CMidiTimeParam {
 public:
     CMidiDurationParam(CMidiNote* pNote, int nColumn, const CString& strLabel);
     CString GetText() const override;
+    // None of the three fields below 0; fields left out count as 0.
+    BOOL IsValidText(const CString& strText) const override;
+    // False for a note in no bar.
+    BOOL SetFromText(const CString& strText) override;
     void Refresh() override;
-    void SetValue(int nValue) override { m_nValue = nValue < 0 ? 0 : nValue; }
 
 private:
     CMidiNote* m_pNote;

@@ -1,8 +1,11 @@
 #include "MIDI/MidiPart.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
 #include "MIDI/MidiHint.h"
+#include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
@@ -157,6 +160,35 @@ std::unique_ptr<CMidiTrack> CMidiPart::RemoveTrack(CMidiTrack* pTrack, BOOL bDel
     if (bDelete)
         return nullptr;
     return pRemoved;
+}
+
+int CMidiPart::NextId() const
+{
+    return m_pMidi != nullptr ? m_pMidi->NextObjectId() : 0;
+}
+
+CMidiTrack* CMidiPart::InsertTrackWithMeasures(int nIndex)
+{
+    auto pTrack = std::make_unique<CMidiTrack>(NextId(), FALSE);
+    CMidiTrack* pInserted = pTrack.get();
+    InsertTrack(nIndex, std::move(pTrack));
+    for (const auto& pBar : m_bars) {
+        if (pBar->GetMeasureOfTrack(pInserted) == nullptr)
+            pInserted->AppendMeasure(std::make_unique<CMidiMeasure>(NextId()), pBar.get());
+    }
+    return pInserted;
+}
+
+CMidiTrack* CMidiPart::GetDrumTrack()
+{
+    if (m_pDrumTrack == nullptr) {
+        CMidiTrack* pTrack = InsertTrackWithMeasures(GetTrackCount(FALSE));
+        pTrack->SetName(LoadStringResource(IDS_MIDI_AUTOMATIC_DRUM_TRACK));
+        pTrack->SetDeletable(FALSE);
+        m_pDrumTrack = pTrack;
+    }
+    m_pDrumTrack->RebuildDrumTrack(GetFirstSystem());
+    return m_pDrumTrack;
 }
 
 BOOL CMidiPart::CanDeleteTrack(const CMidiTrack* pTrack) const
@@ -315,6 +347,54 @@ CMidiSystem* CMidiPart::EnsureBarAt(COperationManager* pManager, int nTick, BOOL
         pBar = pAdded;
     }
     return pBar;
+}
+
+CMidiSystem* CMidiPart::UnfoldBarsForRange(COperationManager* pManager, int nTick, int nLength)
+{
+    CMidiSystem* pResult = EnsureBarAt(pManager, nTick, FALSE);
+    CMidiSystem* pBar = pResult;
+    const std::int64_t nRangeEnd = static_cast<std::int64_t>(nTick) + nLength;
+    while (pBar != nullptr && (nRangeEnd >= pBar->GetEndTick() || pBar->IsScoreMultiRest())) {
+        int nIndex = IndexOfBar(pBar);
+        if (pBar->IsScoreMultiRest() && pBar->GetBarLength() <= 0) {
+            pBar->ClearScoreMultiRest(pManager);
+        } else if (pBar->IsScoreMultiRest()) {
+            // The rest splits into the measures before the range, one bar
+            // for each measure the range touches, and the measures after.
+            const std::int64_t nBarLength = pBar->GetBarLength();
+            const std::int64_t nCount = pBar->GetRepeatCount();
+            const std::int64_t nBefore = std::max<std::int64_t>((nTick - pBar->GetStartTick()) / nBarLength, 0);
+            const std::int64_t nAfter = std::max<std::int64_t>((pBar->GetEndTick() - nRangeEnd) / nBarLength, 0);
+            const std::int64_t nTouched = std::max<std::int64_t>(nCount - nBefore - nAfter, 1);
+            if (nBefore > 0) {
+                pBar->SetScoreMultiRest(pManager, static_cast<int>(nBefore));
+                CMidiSystem* pInserted = pManager != nullptr ? pManager->InsertMidiBar(this, ++nIndex) : nullptr;
+                if (pInserted == nullptr)
+                    return pResult;
+                if (pBar == pResult)
+                    pResult = pInserted;
+                pBar = pInserted;
+            }
+            pBar->ClearScoreMultiRest(pManager);
+            for (std::int64_t i = 1; i < nTouched && pManager != nullptr; ++i) {
+                CMidiSystem* pInserted = pManager->InsertMidiBar(this, nIndex + 1);
+                if (pInserted == nullptr)
+                    break;
+                pBar = pInserted;
+                ++nIndex;
+            }
+            if (nAfter > 0) {
+                if (CMidiSystem* pRest = pManager != nullptr ? pManager->InsertMidiBar(this, nIndex + 1) : nullptr)
+                    pRest->SetScoreMultiRest(pManager, static_cast<int>(nAfter));
+                return pResult;
+            }
+        }
+        CMidiSystem* pNext = pBar->GetNext();
+        if (pNext == nullptr && pManager != nullptr)
+            pNext = pManager->InsertMidiBar(this, nIndex + 1);
+        pBar = pNext;
+    }
+    return pResult;
 }
 
 int CMidiPart::GetEndTick() const
@@ -484,11 +564,98 @@ int CMidiPart::ParseTime(const CString& strText) const
     return PositionToTick(nMeasure, nBeat, nTick);
 }
 
+CMidiInstrument* CMidiPart::FindProgramInstrument(const CMidiTrackEvent* pEvent, int nChannel, int nPort) const
+{
+    if (pEvent == nullptr)
+        return nullptr;
+    const CMidiTrack* pTrack = pEvent->GetTrack();
+    const int nTick = pEvent->GetMeasure() != nullptr ? pEvent->GetAbsoluteTime() : GetEndTick();
+    const CMidiProgramChange* pChange = pTrack != nullptr ? pTrack->FindProgramChange(nTick, nChannel, nPort) : nullptr;
+    if (pChange == nullptr)
+        pChange = FindProgramChangeInTracks(nTick, nChannel, nPort);
+    return pChange != nullptr ? pChange->GetInstrument() : nullptr;
+}
+
+CMidiProgramChange* CMidiPart::FindProgramChangeInTracks(int nTick, int nChannel, int nPort) const
+{
+    CMidiProgramChange* pLatest = nullptr;
+    for (const auto& pTrack : m_tracks) {
+        CMidiProgramChange* pChange = pTrack->FindProgramChange(nTick, nChannel, nPort);
+        if (pChange != nullptr && (pLatest == nullptr || pChange->GetAbsoluteTime() > pLatest->GetAbsoluteTime()))
+            pLatest = pChange;
+    }
+    return pLatest;
+}
+
 void CMidiPart::OnDivisionChanged(int nOldDivision, int /*nNewDivision*/)
 {
     RecomputeStartTicks(0);
     for (size_t i = 0; i < m_tracks.size(); ++i)
         m_tracks[i]->OnDivisionChanged(nOldDivision);
+}
+
+void CMidiPart::ResortEvents(int nOrder)
+{
+    for (const auto& pTrack : m_tracks)
+        pTrack->ResortEvents(nOrder);
+}
+
+void CMidiPart::AddStyle(const std::shared_ptr<CMidiStyle>& pStyle)
+{
+    m_styles.AddStyle(pStyle);
+    for (const auto& pTrack : m_tracks)
+        pTrack->AddStyle(pStyle);
+}
+
+void CMidiPart::RemoveStyle(int nKind)
+{
+    m_styles.RemoveStyle(nKind);
+    for (const auto& pTrack : m_tracks)
+        pTrack->RemoveStyle(nKind);
+}
+
+void CMidiPart::RerenderTracks()
+{
+    for (const auto& pTrack : m_tracks)
+        pTrack->Rerender();
+}
+
+void CMidiPart::FlushPendingUpdates(BOOL bRegroup)
+{
+    for (const auto& pTrack : m_tracks)
+        pTrack->FlushPendingUpdates(bRegroup);
+}
+
+void CMidiPart::SplitByChannel(BOOL bByChannel)
+{
+    CMidiTrack* pFirst = GetFirstTrack();
+    if (m_bars.empty() || pFirst == nullptr)
+        return;
+    const CMidiMetaEOT* pEnd = pFirst->GetEndOfTrack();
+    const int nEndTick = pEnd != nullptr && pEnd->GetMeasure() != nullptr ? pEnd->GetAbsoluteTime() : GetEndTick();
+    const auto addTrack = [&](int nIndex) {
+        CMidiTrack* pTrack = InsertTrackWithMeasures(nIndex);
+        pTrack->SetEndOfTrack(nEndTick);
+        return pTrack;
+    };
+    constexpr int CHANNEL_COUNT = 16;
+    std::vector<CMidiTrack*> channelTracks(CHANNEL_COUNT, nullptr);
+    CMidiTrack* pDefault = nullptr;
+    if (bByChannel) {
+        for (const CMidiInstrument* pInstrument : pFirst->GetUsedInstruments(FALSE)) {
+            const int nChannel = pInstrument->GetChannel();
+            if (nChannel < 0 || nChannel >= CHANNEL_COUNT || channelTracks[static_cast<size_t>(nChannel)] != nullptr)
+                continue;
+            const auto nLower = std::count_if(channelTracks.begin(), channelTracks.begin() + nChannel,
+                                              [](const CMidiTrack* pTrack) { return pTrack != nullptr; });
+            channelTracks[static_cast<size_t>(nChannel)] = addTrack(1 + static_cast<int>(nLower));
+        }
+        pDefault = GetTrackCount(FALSE) >= 2 ? GetTrack(1) : pFirst;
+    } else {
+        pDefault = addTrack(GetTrackCount(FALSE));
+        channelTracks.assign(CHANNEL_COUNT, pDefault);
+    }
+    pFirst->DistributeEvents(channelTracks, pDefault);
 }
 
 CMidiRangeSelectionObject* CMidiPart::GetRangeChild(int nIndex) const

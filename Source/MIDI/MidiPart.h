@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "MIDI/MidiRangeSelectionObject.h"
+#include "MIDI/MidiStylesGroup.h"
 
 #include <memory>
 #include <vector>
@@ -15,8 +16,11 @@
 namespace tv {
 
 class CMidi;
+class CMidiInstrument;
+class CMidiProgramChange;
 class CMidiSystem;
 class CMidiTrack;
+class CMidiTrackEvent;
 class COperationManager;
 class CPart;
 class CSystemSequence;
@@ -57,6 +61,9 @@ public:
     BOOL CanDeleteTrack(const CMidiTrack* pTrack) const;
     // The automatic drum track when the part has one.
     CMidiTrack* GetDrumTrackIfAny() const { return m_pDrumTrack; }
+    // The automatic drum track rebuilt from the first bar; made (named,
+    // not deletable, a measure in every bar) when there is none.
+    CMidiTrack* GetDrumTrack();
     void SetDrumTrack(CMidiTrack* pTrack) { m_pDrumTrack = pTrack; }
     BOOL HasMarked() const;
 
@@ -81,6 +88,10 @@ public:
     std::unique_ptr<CMidiSystem> RemoveBar(CMidiSystem* pBar, BOOL bRemoveAllMeasures);
     // Appends bars with undo until one contains the tick.
     CMidiSystem* EnsureBarAt(COperationManager* pManager, int nTick, BOOL bEndInclusive);
+    // Makes the range lie in bars that stand for one measure each, with
+    // undo: multi-measure rests it touches are split through the score,
+    // bars appended past the end. The bar of the tick.
+    CMidiSystem* UnfoldBarsForRange(COperationManager* pManager, int nTick, int nLength);
     int GetEndTick() const;
     // 0-based number of the bar's first measure; -1 for another part's bar.
     int GetMeasureNumberOfBar(const CMidiSystem* pBar) const;
@@ -100,7 +111,30 @@ public:
     // -1 for text that names no position.
     int ParseTime(const CString& strText) const;
 
+    // Events and instruments. The instrument of the latest program change
+    // on the channel and port at the event's time, on the event's track
+    // first, else on any track of the part; null when there is none.
+    CMidiInstrument* FindProgramInstrument(const CMidiTrackEvent* pEvent, int nChannel, int nPort) const;
+    // The latest such program change at or before the tick over all
+    // tracks; on equal times the earlier track's.
+    CMidiProgramChange* FindProgramChangeInTracks(int nTick, int nChannel, int nPort) const;
+
     void OnDivisionChanged(int nOldDivision, int nNewDivision);
+    // Every measure sorts its events: 1 by written time, else by played time.
+    void ResortEvents(int nOrder);
+
+    // Playback styles of the part, given to each track too.
+    CMidiStylesGroup& GetStyles() { return m_styles; }
+    void AddStyle(const std::shared_ptr<CMidiStyle>& pStyle);
+    void RemoveStyle(int nKind);
+    void RerenderTracks();
+    // Renders every track's stale measures; bRegroup lets their note groups
+    // make their events again first.
+    void FlushPendingUpdates(BOOL bRegroup);
+    // The first track of a format-0 file hands its channel events to new
+    // tracks: one per channel its events use, following it in channel
+    // order (bByChannel), else one for all. Tempo, meter and key stay.
+    void SplitByChannel(BOOL bByChannel);
 
 protected:
     int GetRangeChildCount() const override { return GetTrackCount(FALSE); }
@@ -109,6 +143,9 @@ protected:
 
 private:
     void RenumberTracksFrom(int nIndex);
+    int NextId() const;
+    // A new track at the index with a measure in every bar.
+    CMidiTrack* InsertTrackWithMeasures(int nIndex);
     // This part's and the later parts' first track numbers.
     void RenumberParts();
 
@@ -117,6 +154,7 @@ private:
     std::vector<std::unique_ptr<CMidiSystem>> m_bars;
     std::vector<std::unique_ptr<CMidiTrack>> m_tracks;
     CMidiTrack* m_pDrumTrack = nullptr;
+    CMidiStylesGroup m_styles;
     int m_nPartIndex = 0;
     int m_nFirstTrackNumber = 0;
 };

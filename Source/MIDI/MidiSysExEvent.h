@@ -16,6 +16,8 @@ public:
     // Not sent as a short message.
     int GetMessageCount() const override { return 0; }
     DWORD GetMessage(int /*nIndex*/) const override { return 0; }
+    // The status, the length of the data and the data.
+    BOOL WriteSmf(CMidiByteBuffer& buffer, int nKind) const override;
 
     const std::vector<BYTE>& GetData() const { return m_data; }
     void SetData(const std::vector<BYTE>& data) { m_data = data; }

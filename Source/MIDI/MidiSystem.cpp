@@ -1,10 +1,15 @@
 #include "MIDI/MidiSystem.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiTrackEvent.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Score/System.h"
+#include "Undo/OperationManager.h"
+#include "Undo/SystemOperations.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,8 +18,34 @@ namespace tv {
 
 namespace {
 
-// Tick counts are held in 32 bits; arithmetic runs in 64 and saturates.
+int EventBarIndex(const CMidiTrackEvent& event)
+{
+    const CMidiMeasure* pMeasure = event.GetMeasure();
+    const CMidiSystem* pBar = pMeasure != nullptr ? pMeasure->GetBar() : nullptr;
+    return pBar != nullptr ? pBar->GetBarIndex() : -1;
+}
+
 } // namespace
+
+BOOL EventBeforeByTime(const CMidiTrackEvent* pA, const CMidiTrackEvent* pB)
+{
+    if (pA == nullptr || pB == nullptr)
+        return pA != nullptr;
+    const int nBarA = EventBarIndex(*pA);
+    const int nBarB = EventBarIndex(*pB);
+    if (nBarA != nBarB)
+        return nBarA < nBarB;
+    return CMidiMeasure::PlayedBefore(*pA, *pB);
+}
+
+BOOL EventBeforeByKey(const CMidiTrackEvent* pA, const CMidiTrackEvent* pB)
+{
+    const auto* pNoteA = EventCast<CMidiNote>(pA);
+    const auto* pNoteB = EventCast<CMidiNote>(pB);
+    if (pNoteA != nullptr && pNoteB != nullptr && pNoteA->GetKey() != pNoteB->GetKey())
+        return pNoteA->GetKey() < pNoteB->GetKey();
+    return EventBeforeByTime(pA, pB);
+}
 
 CMidiSystem::CMidiSystem(int nId, CMidiPart* pPart)
     : CMidiObject(nId), m_pPart(pPart)
@@ -52,6 +83,82 @@ CMidiMeasure* CMidiSystem::GetMeasureOfTrack(const CMidiTrack* pTrack) const
         return nullptr;
     const int nIndex = pTrack->GetIndex();
     return nIndex >= 0 && nIndex < GetMeasureCount() ? GetMeasure(nIndex) : nullptr;
+}
+
+CMidiMeasure* CMidiSystem::FindMeasureById(int nId) const
+{
+    const auto it = std::find_if(m_measures.begin(), m_measures.end(), [nId](const CMidiMeasure* pMeasure) {
+        return pMeasure != nullptr && pMeasure->GetObjectId() == nId;
+    });
+    return it != m_measures.end() ? *it : nullptr;
+}
+
+CMidiMeasure* CMidiSystem::GetAdjacentMeasure(const CMidiMeasure* pMeasure, Direction direction) const
+{
+    const auto it = std::find(m_measures.begin(), m_measures.end(), pMeasure);
+    if (pMeasure == nullptr || it == m_measures.end())
+        return nullptr;
+    const auto nIndex = (it - m_measures.begin()) + StepOf(direction);
+    return nIndex >= 0 && nIndex < GetMeasureCount() ? m_measures[static_cast<size_t>(nIndex)] : nullptr;
+}
+
+CMidiMeasure* CMidiSystem::GetMeasureBelow(const CMidiMeasure* pMeasure) const
+{
+    return GetAdjacentMeasure(pMeasure, Direction::Next);
+}
+
+CMidiMeasure* CMidiSystem::GetMeasureAbove(const CMidiMeasure* pMeasure) const
+{
+    return GetAdjacentMeasure(pMeasure, Direction::Previous);
+}
+
+void CMidiSystem::MoveFirstTrackEventsTo(CMidiSystem* pBar)
+{
+    CMidiMeasure* pFrom = GetFirstMeasure();
+    CMidiMeasure* pTo = pBar != nullptr ? pBar->GetFirstMeasure() : nullptr;
+    if (pFrom == nullptr || pTo == nullptr || pFrom == pTo)
+        return;
+    while (pFrom->GetEventCount() > 0)
+        pTo->AddEvent(pFrom->RemoveEvent(pFrom->GetEvent(0), FALSE));
+}
+
+BOOL CMidiSystem::GetSelStateTrackRange(int* pFirst, int* pLast) const
+{
+    const bool bOutputs = pFirst != nullptr && pLast != nullptr;
+    if (bOutputs)
+        *pFirst = *pLast = 0;
+    if (m_measures.empty())
+        return FALSE;
+    const auto counts = [this](int nIndex) {
+        const CMidiMeasure* pMeasure = m_measures[static_cast<size_t>(nIndex)];
+        return pMeasure != nullptr && pMeasure->HasSelStateEvent();
+    };
+    const BOOL bFirstCounts = counts(0);
+    if (bFirstCounts && !bOutputs)
+        return TRUE;
+    int nLow = -1;
+    int nHigh = -1;
+    for (int i = 1; i < GetMeasureCount(); ++i) {
+        if (counts(i)) {
+            nLow = nLow < 0 ? i : nLow;
+            nHigh = i;
+        }
+    }
+    if (nLow > 0 && bOutputs) {
+        *pFirst = nLow;
+        *pLast = nHigh;
+    }
+    return nLow > 0 || bFirstCounts;
+}
+
+void CMidiSystem::InvalidateMeasures()
+{
+    for (CMidiMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->Invalidate(FALSE);
+    }
+    if (m_pPart != nullptr)
+        m_pPart->FlushPendingUpdates(TRUE);
 }
 
 void CMidiSystem::InsertMeasureSlot(int nIndex)
@@ -168,6 +275,22 @@ void CMidiSystem::AddSplitDuration(int nDuration, int& nMeasures, int& nBeats, i
     nTicks += nDuration % nLength % nBeatTicks;
 }
 
+int CMidiSystem::DurationToTicks(int nMeasures, int nBeats, int nTicks) const
+{
+    const std::int64_t nLength = GetLength();
+    std::int64_t nSum = 0;
+    for (const CMidiSystem* pBar = this; pBar != nullptr && nMeasures > 0; pBar = pBar->GetNext()) {
+        if (!(pBar->m_meter == m_meter))
+            return ClampToInt(nSum + pBar->DurationToTicks(nMeasures, nBeats, nTicks));
+        nSum += nLength;
+        --nMeasures;
+    }
+    // Dropping the measures past the end would shorten a length that
+    // SplitDuration wrote out.
+    nSum += nLength * nMeasures;
+    return ClampToInt(nSum + static_cast<std::int64_t>(nBeats) * GetBeatTicks() + nTicks);
+}
+
 void CMidiSystem::RecomputeStartTicks()
 {
     if (m_pPart != nullptr && m_nBarIndex >= 0)
@@ -198,6 +321,7 @@ void CMidiSystem::SetOwnMeter(BOOL bOwn)
     if (CSystem* pSystem = GetScoreSystem())
         pSystem->UpdateTimePositions();
     RecomputeStartTicks();
+    InvalidateMeasures();
 }
 
 void CMidiSystem::SetRepeatCount(int nCount)
@@ -210,6 +334,23 @@ BOOL CMidiSystem::IsScoreMultiRest() const
 {
     const CSystem* pSystem = GetScoreSystem();
     return pSystem != nullptr && pSystem->GetMultiRest() > 0;
+}
+
+void CMidiSystem::SetScoreMultiRest(COperationManager* pManager, int nCount)
+{
+    CSystem* pSystem = GetScoreSystem();
+    if (pSystem == nullptr || pSystem->GetMultiRest() == nCount)
+        return;
+    if (IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpSystemSetMultiRest>(pSystem, nCount));
+    else
+        pSystem->SetMultiRest(nCount);
+}
+
+void CMidiSystem::ClearScoreMultiRest(COperationManager* pManager)
+{
+    if (IsScoreMultiRest())
+        SetScoreMultiRest(pManager, 0);
 }
 
 } // namespace tv

@@ -7,6 +7,7 @@
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "MIDI/MidiObject.h"
+#include "Score/Direction.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,8 @@ class CMidi;
 class CMidiMeasure;
 class CMidiPart;
 class CMidiTrack;
+class CMidiTrackEvent;
+class COperationManager;
 class CSystem;
 
 // The meter of a bar, kept as the time-signature event writes it.
@@ -28,6 +31,12 @@ struct CMidiMeter {
 
     bool operator==(const CMidiMeter&) const = default;
 };
+
+// Orders of one track's events across bars, for stable sorts: the earlier
+// bar, then the measure's played order. A null event comes last.
+BOOL EventBeforeByTime(const CMidiTrackEvent* pA, const CMidiTrackEvent* pB);
+// Notes by key first, then as above.
+BOOL EventBeforeByKey(const CMidiTrackEvent* pA, const CMidiTrackEvent* pB);
 
 class CMidiSystem : public CMidiObject {
 public:
@@ -52,6 +61,22 @@ public:
     void SetMeasure(int nIndex, CMidiMeasure* pMeasure) { m_measures[static_cast<size_t>(nIndex)] = pMeasure; }
     CMidiMeasure* GetFirstMeasure() const;
     CMidiMeasure* GetMeasureOfTrack(const CMidiTrack* pTrack) const;
+    CMidiMeasure* FindMeasureById(int nId) const;
+    // The slot after (before) the measure's; null at the ends or for a
+    // measure of another bar.
+    CMidiMeasure* GetMeasureBelow(const CMidiMeasure* pMeasure) const;
+    CMidiMeasure* GetMeasureAbove(const CMidiMeasure* pMeasure) const;
+    // Every event of this bar's first measure goes to the other bar's first
+    // measure (when the score joins two systems).
+    void MoveFirstTrackEventsTo(CMidiSystem* pBar);
+    // Whether a measure of the bar holds an event with its third selection
+    // byte set; the range of such tracks from 1 on into the outputs, both 0
+    // when only the first track has one. Without outputs, the first track's
+    // measure alone may answer.
+    BOOL GetSelStateTrackRange(int* pFirst, int* pLast) const;
+    // Every measure goes stale, then the part renders them with their note
+    // groups regrouped.
+    void InvalidateMeasures();
     void InsertMeasureSlot(int nIndex);
     void RemoveMeasureSlot(int nIndex);
 
@@ -73,6 +98,10 @@ public:
     // beats and ticks; the part past a change of meter is split by the bar
     // that changes it. Needs bars with a length and a beat above 0.
     void SplitDuration(int nDuration, int& nMeasures, int& nBeats, int* pTicks) const;
+    // The reverse: whole measures while the meter stays this bar's, the rest
+    // handed to the first bar of another meter, then beats and ticks of the
+    // bar the walk ends in. Measures past the last bar keep its length.
+    int DurationToTicks(int nMeasures, int nBeats, int nTicks) const;
     // Starts of this bar and the following ones.
     void RecomputeStartTicks();
 
@@ -90,10 +119,16 @@ public:
     // Never below 1.
     void SetRepeatCount(int nCount);
     BOOL IsScoreMultiRest() const;
+    // The linked score system's multi-measure rest count, which this bar's
+    // repeat count follows; recorded when the manager records. Nothing
+    // without a score system; clearing only a count above 0.
+    void SetScoreMultiRest(COperationManager* pManager, int nCount);
+    void ClearScoreMultiRest(COperationManager* pManager);
 
 private:
     CMidi* GetMidi() const;
     int GetDivision() const;
+    CMidiMeasure* GetAdjacentMeasure(const CMidiMeasure* pMeasure, Direction direction) const;
     void AddSplitDuration(int nDuration, int& nMeasures, int& nBeats, int& nTicks) const;
 
     CMidiPart* m_pPart;

@@ -675,6 +675,16 @@ int CMidiTrack::GetInstrumentUseCount(CMidiInstrument* pInstrument) const
     return it != m_eventUse.end() ? it->second : 0;
 }
 
+std::vector<CMidiInstrument*> CMidiTrack::GetUsedInstruments(BOOL bNotes) const
+{
+    std::vector<CMidiInstrument*> instruments;
+    for (const auto& [pInstrument, nCount] : bNotes ? m_noteUse : m_eventUse) {
+        if (nCount > 0)
+            instruments.push_back(pInstrument);
+    }
+    return instruments;
+}
+
 int CMidiTrack::GetNoteUseCount(CMidiInstrument* pInstrument) const
 {
     const auto it = m_noteUse.find(pInstrument);

@@ -133,6 +133,9 @@ public:
     void RemoveNoteUse(CMidiInstrument* pInstrument);
     int GetInstrumentUseCount(CMidiInstrument* pInstrument) const;
     int GetNoteUseCount(CMidiInstrument* pInstrument) const;
+    // The instruments the track's events (its notes) use, in no
+    // particular order.
+    std::vector<CMidiInstrument*> GetUsedInstruments(BOOL bNotes) const;
     // The instrument of the first program change, else of the first note,
     // else any the events use; null without.
     CMidiInstrument* GetInstrument() const;

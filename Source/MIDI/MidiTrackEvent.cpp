@@ -3,6 +3,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
@@ -119,11 +120,45 @@ CString CMidiTrackEvent::GetColumnText(int nColumn, int nKind) const
 {
     if (nColumn == 0)
         return GetStatusName(m_nStatus);
-    if (nColumn == 2 && m_pMeasure != nullptr && m_pMeasure->GetPart() != nullptr) {
-        const int nTick = nKind == timeWritten ? GetAbsoluteWrittenTime() : GetAbsoluteTime();
-        return m_pMeasure->GetPart()->FormatTime(nTick);
+    if (nColumn == columnTime && m_pMeasure != nullptr) {
+        CMidiTimeParam time(const_cast<CMidiTrackEvent*>(this), nColumn, CString());
+        time.SetTimeKind(nKind);
+        time.Refresh();
+        return time.GetText();
     }
     return CString();
+}
+
+void CMidiTrackEvent::BeginStep(COperationManager* pManager, UINT nNameId)
+{
+    if (pManager != nullptr)
+        pManager->BeginOperation(nNameId);
+}
+
+void CMidiTrackEvent::EndStep(COperationManager* pManager)
+{
+    if (pManager != nullptr)
+        pManager->EndOperation();
+}
+
+std::unique_ptr<CMidiParam> CMidiTrackEvent::CreateParam(int nColumn)
+{
+    if (nColumn != columnTime || m_pMeasure == nullptr)
+        return nullptr;
+    return std::make_unique<CMidiTimeParam>(this, nColumn, CString());
+}
+
+BOOL CMidiTrackEvent::ApplyParam(COperationManager* pManager, CMidiParam* pParam)
+{
+    const auto* pTime = dynamic_cast<const CMidiTimeParam*>(pParam);
+    if (pTime == nullptr || pParam->GetColumn() != columnTime || m_pMeasure == nullptr)
+        return FALSE;
+    BeginStep(pManager, IDS_CHANGE_NOTE_START_TIME);
+    SetTime(pManager, pTime->GetValue());
+    if (m_pMeasure != nullptr && m_pMeasure->GetScoreMeasure() == nullptr)
+        SyncInstrument(pManager);
+    EndStep(pManager);
+    return TRUE;
 }
 
 void CMidiTrackEvent::SetTime(COperationManager* pManager, int nTick)

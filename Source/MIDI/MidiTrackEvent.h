@@ -13,9 +13,11 @@
 namespace tv {
 
 class CMidi;
+class CMidiByteBuffer;
 class CMidiInstrument;
 class CMidiMeasure;
 class CMidiNoteGroup;
+class CMidiParam;
 class CMidiTrack;
 class COperationManager;
 
@@ -35,10 +37,13 @@ public:
         statusMeta = 0xFF,
     };
     static constexpr int META_END_OF_TRACK = 0x2F;
+    static constexpr int META_TEMPO = 0x51;
     static constexpr int CONTROLLER_SUSTAIN = 64;
     // Time kinds of the readers: as played or as written.
     enum TimeKind { timePlayed = 0, timeWritten = 1 };
     static constexpr int COLUMN_COUNT = 6;
+    // The columns of the event list.
+    enum Column { columnStatus, columnChannel, columnTime, columnDuration, columnPitch, columnP1, columnP2 };
 
     CMidiTrackEvent(int nId, int nStatus) : CMidiObject(nId), m_nStatus(nStatus) {}
     // Tells the producing note group; the measure has let the event go.
@@ -89,11 +94,20 @@ public:
     // Message i from 1 to the count; 0 or below: the closing message.
     virtual DWORD GetMessage(int nIndex) const = 0;
     virtual CString GetText() const { return CString(); }
+    // The status byte and the data bytes as a file holds them, after the
+    // delta time the writer puts first; false when the buffer cannot grow.
+    virtual BOOL WriteSmf(CMidiByteBuffer& buffer, int nKind) const = 0;
     // Kind 1 (as written) leaves out what a note group produced.
     virtual BOOL IsIncluded(int nKind) const { return nKind == timePlayed || m_pNoteGroup == nullptr; }
     virtual int GetColumnCount() const { return COLUMN_COUNT; }
     virtual CString GetColumnName(int nColumn) const;
     virtual CString GetColumnText(int nColumn, int nKind) const;
+    // The editing parameter of a column, null for a column not edited:
+    // here the time of an attached event.
+    virtual std::unique_ptr<CMidiParam> CreateParam(int nColumn);
+    // Records the parameter's value in a step of its own; false for a
+    // parameter of another kind or column.
+    virtual BOOL ApplyParam(COperationManager* pManager, CMidiParam* pParam);
     virtual void SyncInstrument(COperationManager* /*pManager*/) {}
     // Moves the event to an absolute tick with undo.
     virtual void SetTime(COperationManager* pManager, int nTick);
@@ -109,6 +123,9 @@ public:
 protected:
     // A note read from a file as a note-off changes its status.
     void SetStatus(int nStatus) { m_nStatus = nStatus; }
+    // An undo step around an edit; nothing for a null manager.
+    static void BeginStep(COperationManager* pManager, UINT nNameId);
+    static void EndStep(COperationManager* pManager);
 
 private:
     int m_nStatus;

@@ -9,6 +9,7 @@ namespace tv {
 // Undo-step names.
 constexpr UINT IDS_EDIT_NOTE_MIDI_PITCH = 137;
 constexpr UINT IDS_SHOW_HIDE_MEASURE = 44000;
+constexpr UINT IDS_INSERT_BARLINE = 44012;
 constexpr UINT IDS_DELETE_SYMBOL = 44040;
 constexpr UINT IDS_CHANGE_ARTICULATION = 44041;
 constexpr UINT IDS_DELETE_ARTICULATION = 44042;
@@ -122,6 +123,7 @@ constexpr UINT IDS_MIDI_PART_NUMBER = 24758;              // a MIDI part's short
 constexpr UINT IDS_MIDI_PART_NUMBER_NAME = 24759;
 constexpr UINT IDS_MIDI_PART_LONG_NUMBER = 24760;         // its long title, unnamed
 constexpr UINT IDS_MIDI_PART_LONG_NUMBER_NAME = 24761;
+constexpr UINT IDS_MIDI_AUTOMATIC_DRUM_TRACK = 24762;
 constexpr UINT IDS_MIDI_TRACK_LONG_NUMBER = 24756;        // a track's long title, unnamed
 constexpr UINT IDS_MIDI_TRACK_LONG_NUMBER_NAME = 24757;
 constexpr UINT IDS_SCORE_PROPERTIES = 24764;   // the title of the score's context menu

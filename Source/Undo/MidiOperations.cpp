@@ -88,7 +88,10 @@ std::unique_ptr<COperation> COpMidiSystemDel::CreateInverse() const
 std::unique_ptr<CMidiTrackEvent> CreateMidiEvent(int nId, int nStatus, int nType)
 {
     switch (nStatus & 0xF0) {
-    case CMidiTrackEvent::statusNoteOn: return std::make_unique<CMidiNote>(nId, CMidiTrackEvent::statusNoteOn);
+    // A note read from a file as a note-off keeps that status; end events
+    // are never made here, their notes make them.
+    case CMidiTrackEvent::statusNoteOff:
+    case CMidiTrackEvent::statusNoteOn: return std::make_unique<CMidiNote>(nId, nStatus & 0xF0);
     case CMidiTrackEvent::statusKeyPressure: return std::make_unique<CMidiKeyPressure>(nId);
     case CMidiTrackEvent::statusControl: return std::make_unique<CMidiControlEvent>(nId);
     case CMidiTrackEvent::statusProgram: return std::make_unique<CMidiProgramChange>(nId);

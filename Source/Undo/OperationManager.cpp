@@ -8,6 +8,7 @@
 #include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Undo/MidiOperations.h"
 #include "Undo/Operation.h"
@@ -80,8 +81,18 @@ int COperationManager::NextObjectId()
 
 CMidiSystem* COperationManager::InsertMidiBar(CMidiPart* pPart, int nIndex)
 {
-    if (pPart == nullptr || pPart->GetScorePart() != nullptr)
+    if (pPart == nullptr)
         return nullptr;
+    // A score part's bars follow its systems: the new system brings the bar.
+    if (CPart* pScorePart = pPart->GetScorePart()) {
+        CSystemManager* pSystems = pScorePart->GetSystemManager();
+        if (pSystems == nullptr)
+            return nullptr;
+        BeginOperation(IDS_INSERT_BARLINE);
+        const CSystem* pSystem = pSystems->InsertSystem(this, nIndex, FALSE);
+        EndOperation();
+        return pSystem != nullptr ? pSystem->GetMidiSystem() : nullptr;
+    }
     BeginOperation(IDS_ADD_MIDI_SYSTEM);
     const int nId = NextObjectId();
     CMidiSystem* pBar = nullptr;

@@ -4,16 +4,20 @@
 #include "MIDI/MidiByteBuffer.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteGroup.h"
 #include "MIDI/MidiParam.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSysExEvent.h"
 #include "MIDI/MidiTrack.h"
 #include "MidiTestDocument.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/StemChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
@@ -23,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -418,7 +423,8 @@ TEST_F(MidiEventTest, ParametersApplyTheirColumns)
     EXPECT_EQ(pNote->GetKey(), 64);
     ExpectUndoRedo(strNote);
     std::unique_ptr<CMidiParam> pLength = pNote->CreateParam(3);
-    ASSERT_TRUE(pLength->SetFromText("600"));
+    // A measure and a beat.
+    ASSERT_TRUE(pLength->SetFromText("1:1:0"));
     const std::string strLonger = Dump();
     ASSERT_TRUE(pLength->Apply(&doc.manager));
     EXPECT_EQ(pNote->GetTotalDuration(CMidiTrackEvent::timePlayed), 600);
@@ -442,6 +448,204 @@ TEST_F(MidiEventTest, ParametersApplyTheirColumns)
     EXPECT_EQ(pControl->GetInstrument()->GetChannel(), 11);
     // On the port it played on.
     EXPECT_EQ(pControl->GetInstrument()->GetPort(), 4);
+}
+
+TEST_F(MidiEventTest, TimesAndLengthsAreTypedAsPositions)
+{
+    page_test::SettingsScope settings;
+    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 0);
+    CMidiControlEvent* pControl = Add(std::make_unique<CMidiControlEvent>(doc.midi.NextObjectId(), 7, 0x1234));
+    EXPECT_EQ(pControl->GetColumnText(2, CMidiTrackEvent::timeWritten), "1:1:0000");
+    std::unique_ptr<CMidiParam> pTime = pControl->CreateParam(2);
+    auto* pTick = dynamic_cast<CMidiTimeParam*>(pTime.get());
+    ASSERT_NE(pTick, nullptr);
+    const struct {
+        const char* pszText;
+        BOOL bTaken;
+        int nTick;
+    } cases[] = {
+        {"2:3:10", TRUE, 730},
+        // Fields left out are the first measure, the first beat, tick 0.
+        {"5", TRUE, 1920},
+        {"", TRUE, 0},
+        // The beat does not carry into the next measure.
+        {"1:5:0", TRUE, 480},
+        {"0:1:0", FALSE, 0},
+        {"1:0:5", FALSE, 0},
+        {"1:1:-1", FALSE, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pTick->IsValidText(c.pszText), c.bTaken) << c.pszText;
+        pTick->SetValue(-1);
+        EXPECT_EQ(pTick->SetFromText(c.pszText), c.bTaken) << c.pszText;
+        if (c.bTaken) {
+            EXPECT_EQ(pTick->GetValue(), c.nTick) << c.pszText;
+        }
+    }
+    const std::string strBefore = Dump();
+    ASSERT_TRUE(pTick->SetFromText("2:3:10"));
+    ASSERT_TRUE(pTick->Apply(&doc.manager));
+    EXPECT_EQ(pControl->GetMeasure(), Measure(1));
+    EXPECT_EQ(pControl->GetPlayedOffset(), 250);
+    EXPECT_EQ(pTick->GetText(), "2:3:0010");
+    ExpectUndoRedo(strBefore);
+
+    // Lengths count from 0, whole measures of the note's bar first.
+    auto* pNote = Add(std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 60, 100, 0, 120));
+    std::unique_ptr<CMidiParam> pLength = pNote->CreateParam(3);
+    auto* pTicks = dynamic_cast<CMidiDurationParam*>(pLength.get());
+    ASSERT_NE(pTicks, nullptr);
+    EXPECT_EQ(pTicks->GetText(), "0:1:0000");
+    ASSERT_TRUE(pTicks->SetFromText("1"));
+    EXPECT_EQ(pTicks->GetValue(), 480);
+    EXPECT_FALSE(pTicks->SetFromText("0:-1:0"));
+    ASSERT_TRUE(pTicks->SetFromText("1:2:10"));
+    EXPECT_EQ(pTicks->GetValue(), 730);
+    const std::string strShort = Dump();
+    ASSERT_TRUE(pTicks->Apply(&doc.manager));
+    EXPECT_EQ(pNote->GetTotalDuration(CMidiTrackEvent::timePlayed), 730);
+    EXPECT_EQ(pNote->GetColumnText(3, CMidiTrackEvent::timePlayed), "1:2:0010");
+    ExpectUndoRedo(strShort);
+
+    // As ticks, both take plain numbers only.
+    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 1);
+    ASSERT_TRUE(pTick->SetFromText("730"));
+    EXPECT_EQ(pTick->GetValue(), 730);
+    EXPECT_FALSE(pTick->IsValidText("x"));
+    ASSERT_TRUE(pTicks->SetFromText("90"));
+    EXPECT_EQ(pTicks->GetValue(), 90);
+}
+
+TEST_F(MidiEventTest, ANoteOffTimeBecomesTheLengthOfItsNote)
+{
+    page_test::SettingsScope settings;
+    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 1);
+    auto* pNote = Add(std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 60, 100, 100, 200));
+    ASSERT_NE(pNote->GetLastEndEvent(), nullptr);
+    EXPECT_EQ(pNote->GetLastEndEvent()->GetColumnText(2, CMidiTrackEvent::timePlayed), "300");
+    const std::string strBefore = Dump();
+    std::unique_ptr<CMidiParam> pTime = pNote->GetLastEndEvent()->CreateParam(2);
+    ASSERT_NE(pTime, nullptr);
+    ASSERT_TRUE(pTime->SetFromText("400"));
+    ASSERT_TRUE(pTime->Apply(&doc.manager));
+    EXPECT_EQ(pNote->GetTotalDuration(CMidiTrackEvent::timePlayed), 300);
+    ExpectUndoRedo(strBefore);
+
+    // A time before the note leaves it no length; other columns edit the
+    // note itself.
+    pTime = pNote->GetLastEndEvent()->CreateParam(2);
+    ASSERT_TRUE(pTime->SetFromText("50"));
+    ASSERT_TRUE(pTime->Apply(&doc.manager));
+    EXPECT_EQ(pNote->GetTotalDuration(CMidiTrackEvent::timePlayed), 0);
+    ASSERT_NE(pNote->GetLastEndEvent(), nullptr);
+    CMidiPitchParam pitch(60, pNote->GetLastEndEvent(), 4, CString());
+    pitch.SetValue(65);
+    ASSERT_TRUE(pNote->GetLastEndEvent()->ApplyParam(&doc.manager, &pitch));
+    EXPECT_EQ(pNote->GetKey(), 65);
+}
+
+TEST_F(MidiEventTest, EventsTakeTheInstrumentOfTheProgramChangeInForce)
+{
+    page_test::SettingsScope settings;
+    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 1);
+    CMidiInstrument* pOther = NewInstrument(3);
+    pOther->SetPort(2);
+    CMidiTrack* pFirst = m_pPart->GetFirstTrack();
+    const auto addTo = [&](CMidiTrack* pTrack, int nBar, std::unique_ptr<CMidiEvent> pEvent,
+                           CMidiInstrument* pInstrument) {
+        auto* pAdded = static_cast<CMidiEvent*>(pTrack->GetMeasureByIndex(nBar)->AddEvent(std::move(pEvent)));
+        pAdded->SetInstrument(pInstrument);
+        return pAdded;
+    };
+    addTo(m_pTrack, 0, std::make_unique<CMidiProgramChange>(doc.midi.NextObjectId()), m_pInstrument);
+    addTo(pFirst, 2, std::make_unique<CMidiProgramChange>(doc.midi.NextObjectId()), pOther);
+    CMidiEvent* pBend = addTo(m_pTrack, 3, std::make_unique<CMidiPitchBend>(doc.midi.NextObjectId()), m_pInstrument);
+    CMidiEvent* pLate = addTo(pFirst, 3, std::make_unique<CMidiChannelPressure>(doc.midi.NextObjectId()), m_pInstrument);
+    CMidiEvent* pEarly =
+        addTo(pFirst, 1, std::make_unique<CMidiControlEvent>(doc.midi.NextObjectId(), 7, 100), m_pInstrument);
+    // The event's own track first, then the latest of any track.
+    EXPECT_EQ(m_pPart->FindProgramInstrument(pBend, 3, 2), m_pInstrument);
+    EXPECT_EQ(m_pPart->FindProgramInstrument(pLate, 3, 2), pOther);
+    EXPECT_EQ(m_pPart->FindProgramInstrument(pEarly, 3, 2), m_pInstrument);
+    EXPECT_EQ(m_pPart->FindProgramInstrument(pEarly, 5, 2), nullptr);
+    EXPECT_EQ(m_pPart->FindProgramChangeInTracks(960, 3, 2)->GetInstrument(), pOther);
+
+    // Moved into the range of the later program change through its time
+    // column, an event takes that instrument; undo brings both back.
+    std::unique_ptr<CMidiParam> pTime = pEarly->CreateParam(2);
+    ASSERT_TRUE(pTime->SetFromText("1500"));
+    ASSERT_TRUE(pTime->Apply(&doc.manager));
+    EXPECT_EQ(pEarly->GetAbsoluteTime(), 1500);
+    EXPECT_EQ(pEarly->GetInstrument(), pOther);
+    ASSERT_EQ(doc.history.Undo(), 1);
+    EXPECT_EQ(pEarly->GetAbsoluteTime(), 480);
+    EXPECT_EQ(pEarly->GetInstrument(), m_pInstrument);
+}
+
+TEST_F(MidiEventTest, ANoteReadAsANoteOffComesBackWhenItsDeletionIsUndone)
+{
+    auto pRead = std::make_unique<CMidiNote>(doc.midi.NextObjectId(), CMidiTrackEvent::statusNoteOn);
+    const BYTE data[] = {60, 0};
+    CMidiByteBuffer buffer(2, data);
+    ASSERT_TRUE(pRead->ReadData(buffer));
+    ASSERT_EQ(pRead->GetStatus(), CMidiTrackEvent::statusNoteOff);
+    CMidiNote* pNote = Add(std::move(pRead));
+    pNote->SetOffsets(30, 30);
+    pNote->SetDurations(60, 60);
+    const std::string strBefore = Dump();
+    ASSERT_NE(strBefore.find(" 128@30/30"), std::string::npos) << strBefore;
+
+    pNote->Delete(&doc.manager);
+    EXPECT_NE(Dump(), strBefore);
+    ExpectUndoRedo(strBefore);
+    ASSERT_EQ(doc.history.Undo(), 1);
+
+    // Clearing the measure records its deletion too.
+    doc.manager.BeginOperation(IDS_DELETE_MIDI_EVENT);
+    Measure(0)->ClearEvents(&doc.manager);
+    doc.manager.EndOperation();
+    EXPECT_EQ(Dump(), "|0:|1:|2:|3:");
+    ExpectUndoRedo(strBefore);
+}
+
+TEST(MidiFileBytesTest, VariableLengthsAndBlocks)
+{
+    const struct {
+        DWORD dwValue;
+        std::vector<BYTE> bytes;
+    } cases[] = {
+        {0, {0x00}},
+        {0x7F, {0x7F}},
+        {0x80, {0x81, 0x00}},
+        {0x3FFF, {0xFF, 0x7F}},
+        {0x4000, {0x81, 0x80, 0x00}},
+        {0x0FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}},
+    };
+    for (const auto& c : cases) {
+        CMidiByteBuffer buffer;
+        ASSERT_TRUE(buffer.WriteVarLen(c.dwValue));
+        EXPECT_EQ(BufferBytes(buffer), c.bytes) << c.dwValue;
+    }
+
+    // Meta and system-exclusive events write their status, length and data.
+    CMidiMetaEOT end(1);
+    CMidiSysExEvent sysex(2, CMidiTrackEvent::statusSysEx);
+    sysex.SetData(std::vector<BYTE>(200, 0x11));
+    CMidiMetaEvent text(3, 0x01);
+    text.SetData(CMidiMetaEvent::EncodeText("Tonvia"));
+    const std::pair<const CMidiTrackEvent*, std::vector<BYTE>> events[] = {
+        {&end, {0xFF, 0x2F, 0x00}},
+        {&text, {0xFF, 0x01, 0x06, 'T', 'o', 'n', 'v', 'i', 'a'}},
+    };
+    for (const auto& [pEvent, bytes] : events) {
+        CMidiByteBuffer buffer;
+        ASSERT_TRUE(pEvent->WriteSmf(buffer, CMidiTrackEvent::timePlayed));
+        EXPECT_EQ(BufferBytes(buffer), bytes);
+    }
+    CMidiByteBuffer buffer;
+    ASSERT_TRUE(sysex.WriteSmf(buffer, CMidiTrackEvent::timePlayed));
+    ASSERT_EQ(buffer.GetLength(), 203);
+    EXPECT_EQ(std::vector<BYTE>(buffer.GetData(), buffer.GetData() + 4), (std::vector<BYTE>{0xF0, 0x81, 0x48, 0x11}));
 }
 
 TEST_F(MidiEventTest, UndoAndRedoOfEveryChange)
@@ -692,6 +896,42 @@ TEST(MidiNoteOfHeadTest, KeyAndVelocityReachTheHead)
     EXPECT_TRUE(graceNote.IsIncluded(CMidiTrackEvent::timePlayed));
     EXPECT_FALSE(graceNote.IsIncluded(CMidiTrackEvent::timeWritten));
     graceNote.SyncWithChunk(nullptr);
+}
+
+// A head that shares its stem gets a stem of its own in the new voice.
+TEST(MidiNoteOfHeadTest, AChordHeadTakesAStemOfItsOwnToAnotherVoice)
+{
+    scoretest::TestGrid grid{1, 1};
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+    CVerticalEventChunk* pEvent = scoretest::PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {scoretest::QUARTER});
+    CDurationChunk* pStem = pEvent->GetVoiceChunk(0);
+    CNoteChunk* pLow = scoretest::AddHead(pEvent, 0, 3001, STAFF_STEP_BOTTOM_LINE);
+    CNoteChunk* pHigh = scoretest::AddHead(pEvent, 0, 3002, STAFF_STEP_BOTTOM_LINE + 4);
+    CMidiNote note(10, 64, 100, 0, 120);
+    note.SyncWithChunk(pHigh);
+
+    manager.BeginOperation(IDS_CHANGE_VOICE);
+    note.SetVoice(&manager, 1);
+    manager.EndOperation();
+    const auto expectSplit = [&] {
+        CDurationChunk* pNewStem = pEvent->GetVoiceChunk(1);
+        ASSERT_NE(pNewStem, nullptr);
+        EXPECT_EQ(pHigh->GetStem(), pNewStem);
+        EXPECT_EQ(pLow->GetStem(), pStem);
+        EXPECT_EQ(pNewStem->GetNoteValue(), scoretest::QUARTER);
+        EXPECT_EQ(note.GetVoice(), 1);
+        EXPECT_EQ(pLow->GetVoice(), 0);
+    };
+    expectSplit();
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pHigh->GetStem(), pStem);
+    EXPECT_EQ(pEvent->GetVoiceChunk(1), nullptr);
+    EXPECT_EQ(note.GetVoice(), 0);
+    ASSERT_EQ(history.Redo(), 1);
+    expectSplit();
+    note.SyncWithChunk(nullptr);
 }
 
 } // namespace

@@ -1,4 +1,9 @@
 #include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
@@ -193,6 +198,210 @@ TEST(MidiPartTest, InsertMidiBarUndoesExactly)
     EXPECT_EQ(pBar->GetMeter(), (CMidiMeter{6, 8, 36, 8}));
     EXPECT_EQ(pBar->GetStartTick(), 480 + 720);
     midi_test::ExpectUndoRedo(doc, strBefore);
+}
+
+// Two 4/4 bars of a MIDI-only part with three tracks.
+class MidiPartContentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pPart = doc.midi.AddPart(0);
+        for (int i = 0; i < 2; ++i)
+            m_pPart->AppendTrack(std::make_unique<CMidiTrack>(doc.midi.NextObjectId(), FALSE));
+        for (int i = 0; i < 2; ++i)
+            m_pPart->AppendBar(TRUE);
+    }
+
+    CMidiMeasure* Measure(int nTrack, int nBar) const { return m_pPart->GetTrack(nTrack)->GetMeasureByIndex(nBar); }
+
+    CMidiEvent* AddOn(int nTrack, int nBar, std::unique_ptr<CMidiEvent> pEvent, CMidiInstrument* pInstrument)
+    {
+        auto* pAdded = static_cast<CMidiEvent*>(Measure(nTrack, nBar)->AddEvent(std::move(pEvent)));
+        pAdded->SetInstrument(pInstrument);
+        return pAdded;
+    }
+
+    CMidiInstrument* Instrument(int nChannel)
+    {
+        CMidiInstrument* pInstrument = doc.midi.AddInstrument();
+        pInstrument->SetChannel(nChannel);
+        return pInstrument;
+    }
+
+    RecordingDocument doc;
+    CMidiPart* m_pPart = nullptr;
+};
+
+TEST_F(MidiPartContentTest, TheDrumTrackIsMadeOnceAndMovesBetweenParts)
+{
+    CMidiTrack* pDrums = doc.midi.SetDrumTrackPart(m_pPart);
+    ASSERT_NE(pDrums, nullptr);
+    EXPECT_EQ(m_pPart->GetTrackCount(FALSE), 4);
+    EXPECT_EQ(m_pPart->GetDrumTrackIfAny(), pDrums);
+    EXPECT_EQ(pDrums->GetOwnName(), "Automatic drum track");
+    EXPECT_FALSE(pDrums->IsDeletable());
+    EXPECT_EQ(pDrums->GetMeasureCount(), 2);
+    EXPECT_EQ(m_pPart->GetBarByIndex(1)->GetMeasureOfTrack(pDrums), pDrums->GetMeasureByIndex(1));
+    EXPECT_EQ(m_pPart->GetDrumTrack(), pDrums);
+    EXPECT_EQ(m_pPart->GetTrackCount(FALSE), 4);
+
+    CMidiPart* pOther = doc.midi.AddPart(1);
+    pOther->AppendBar(TRUE);
+    CMidiTrack* pOtherDrums = doc.midi.SetDrumTrackPart(pOther);
+    ASSERT_NE(pOtherDrums, nullptr);
+    EXPECT_EQ(m_pPart->GetDrumTrackIfAny(), nullptr);
+    EXPECT_EQ(m_pPart->GetTrackCount(FALSE), 3);
+    EXPECT_EQ(pOther->GetDrumTrackIfAny(), pOtherDrums);
+    EXPECT_EQ(doc.midi.SetDrumTrackPart(nullptr), nullptr);
+    EXPECT_EQ(pOther->GetDrumTrackIfAny(), nullptr);
+}
+
+TEST_F(MidiPartContentTest, AFormatZeroFileSplitsItsFirstTrackByChannel)
+{
+    // Everything on the first track, as a format-0 file reads.
+    CMidiInstrument* pChannel5 = Instrument(5);
+    CMidiInstrument* pChannel2 = Instrument(2);
+    for (int t = 2; t >= 1; --t)
+        m_pPart->RemoveTrack(m_pPart->GetTrack(t), TRUE);
+    CMidiEvent* pNote = AddOn(0, 1, std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 60, 90, 10, 100), pChannel5);
+    CMidiEvent* pVolume = AddOn(0, 0, std::make_unique<CMidiControlEvent>(doc.midi.NextObjectId(), 7, 100), pChannel2);
+    CMidiTrackEvent* pTempo =
+        Measure(0, 0)->AddEvent(std::make_unique<CMidiMetaEvent>(doc.midi.NextObjectId(), CMidiTrackEvent::META_TEMPO));
+    CMidiTrackEvent* pText = Measure(0, 0)->AddEvent(std::make_unique<CMidiMetaEvent>(doc.midi.NextObjectId(), 0x01));
+    m_pPart->GetFirstTrack()->SetEndOfTrack(900);
+    doc.midi.SetSmfFormat(0);
+
+    doc.midi.ConvertToFormat1(TRUE);
+    EXPECT_EQ(doc.midi.GetSmfFormat(), 1);
+    ASSERT_EQ(m_pPart->GetTrackCount(FALSE), 3);
+    // The new tracks follow the first in channel order.
+    EXPECT_EQ(pVolume->GetTrack(), m_pPart->GetTrack(1));
+    EXPECT_EQ(pNote->GetTrack(), m_pPart->GetTrack(2));
+    EXPECT_EQ(pNote->GetMeasure(), Measure(2, 1));
+    ASSERT_NE(EventCast<CMidiNote>(pNote)->GetEndEvent(), nullptr);
+    EXPECT_EQ(EventCast<CMidiNote>(pNote)->GetEndEvent()->GetMeasure(), Measure(2, 1));
+    EXPECT_EQ(pTempo->GetTrack(), m_pPart->GetFirstTrack());
+    // Events of no channel go to the first new track.
+    EXPECT_EQ(pText->GetTrack(), m_pPart->GetTrack(1));
+    for (int t = 1; t < 3; ++t) {
+        const CMidiTrack* pTrack = m_pPart->GetTrack(t);
+        EXPECT_EQ(pTrack->GetMeasureCount(), 2) << t;
+        ASSERT_NE(pTrack->GetEndOfTrack(), nullptr) << t;
+        EXPECT_EQ(pTrack->GetEndOfTrack()->GetAbsoluteTime(), 900) << t;
+    }
+    // Format 1 stays as it is.
+    doc.midi.ConvertToFormat1(TRUE);
+    EXPECT_EQ(m_pPart->GetTrackCount(FALSE), 3);
+
+    // Without channels, one new track takes every channel.
+    RecordingDocument single;
+    CMidiPart* pPart = single.midi.AddPart(0);
+    pPart->AppendBar(TRUE);
+    CMidiInstrument* pInstrument = single.midi.AddInstrument();
+    pInstrument->SetChannel(4);
+    auto* pBend = static_cast<CMidiEvent*>(
+        pPart->GetFirstTrack()->GetFirstMeasure()->AddEvent(std::make_unique<CMidiPitchBend>(single.midi.NextObjectId())));
+    pBend->SetInstrument(pInstrument);
+    single.midi.SetSmfFormat(0);
+    single.midi.ConvertToFormat1(FALSE);
+    ASSERT_EQ(pPart->GetTrackCount(FALSE), 2);
+    EXPECT_EQ(pBend->GetTrack(), pPart->GetTrack(1));
+    EXPECT_EQ(pPart->GetTrack(1)->GetEndOfTrack()->GetAbsoluteTime(), 480);
+}
+
+TEST_F(MidiPartContentTest, BarsFindAndHandOverTheirMeasures)
+{
+    const CMidiSystem* pBar = m_pPart->GetFirstSystem();
+    CMidiMeasure* pMiddle = Measure(1, 0);
+    EXPECT_EQ(pBar->FindMeasureById(pMiddle->GetObjectId()), pMiddle);
+    EXPECT_EQ(pBar->FindMeasureById(Measure(1, 1)->GetObjectId()), nullptr);
+    EXPECT_EQ(pBar->GetMeasureBelow(pMiddle), Measure(2, 0));
+    EXPECT_EQ(pBar->GetMeasureAbove(pMiddle), Measure(0, 0));
+    EXPECT_EQ(pBar->GetMeasureAbove(Measure(0, 0)), nullptr);
+    EXPECT_EQ(pBar->GetMeasureBelow(Measure(2, 0)), nullptr);
+    EXPECT_EQ(pBar->GetMeasureBelow(Measure(1, 1)), nullptr);
+
+    // Tracks whose measure holds an event with the third selection byte.
+    int nFirst = -1, nLast = -1;
+    EXPECT_FALSE(pBar->GetSelStateTrackRange(&nFirst, &nLast));
+    EXPECT_EQ(nFirst, 0);
+    CMidiInstrument* pInstrument = Instrument(0);
+    AddOn(0, 0, std::make_unique<CMidiPitchBend>(doc.midi.NextObjectId()), pInstrument)->SetSelState(1);
+    EXPECT_TRUE(pBar->GetSelStateTrackRange(nullptr, nullptr));
+    EXPECT_TRUE(pBar->GetSelStateTrackRange(&nFirst, &nLast));
+    EXPECT_EQ(nFirst, 0);
+    EXPECT_EQ(nLast, 0);
+    AddOn(2, 0, std::make_unique<CMidiPitchBend>(doc.midi.NextObjectId()), pInstrument)->SetSelState(1);
+    AddOn(1, 0, std::make_unique<CMidiPitchBend>(doc.midi.NextObjectId()), pInstrument)->SetSelState(1);
+    EXPECT_TRUE(pBar->GetSelStateTrackRange(&nFirst, &nLast));
+    EXPECT_EQ(nFirst, 1);
+    EXPECT_EQ(nLast, 2);
+
+    // The first track's events of a joined bar go to the bar it joins.
+    CMidiSystem* pSecond = m_pPart->GetBarByIndex(1);
+    CMidiTrackEvent* pTempo =
+        Measure(0, 1)->AddEvent(std::make_unique<CMidiMetaEvent>(doc.midi.NextObjectId(), CMidiTrackEvent::META_TEMPO));
+    pSecond->MoveFirstTrackEventsTo(m_pPart->GetFirstSystem());
+    EXPECT_EQ(Measure(0, 1)->GetEventCount(), 0);
+    EXPECT_EQ(pTempo->GetMeasure(), Measure(0, 0));
+    EXPECT_EQ(Measure(0, 0)->GetEventCount(), 2);
+    EXPECT_EQ(doc.midi.FindTempoAt(0), nullptr);
+    EXPECT_EQ(doc.midi.FindTempoAt(1), pTempo);
+}
+
+TEST_F(MidiPartContentTest, StylesAndFixedChannelsReachTheTracks)
+{
+    doc.midi.AddStyle(std::make_shared<CMidiStyle>(3));
+    EXPECT_EQ(doc.midi.GetStyles().GetCount(), 1);
+    EXPECT_EQ(m_pPart->GetStyles().GetCount(), 1);
+    EXPECT_EQ(m_pPart->GetTrack(1)->GetStyles().GetCount(), 1);
+    // The first track plays no styles.
+    EXPECT_EQ(m_pPart->GetFirstTrack()->GetStyles().GetCount(), 0);
+    doc.midi.RemoveStyle(3);
+    EXPECT_EQ(m_pPart->GetStyles().GetCount(), 0);
+    EXPECT_EQ(m_pPart->GetTrack(2)->GetStyles().GetCount(), 0);
+
+    // Fixed channels reach the instruments that notes play on.
+    CMidiInstrument* pNotes = Instrument(1);
+    CMidiInstrument* pControls = Instrument(2);
+    AddOn(2, 1, std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 60, 90, 0, 100), pNotes);
+    AddOn(1, 0, std::make_unique<CMidiControlEvent>(doc.midi.NextObjectId(), 7, 100), pControls);
+    doc.midi.SetFixedChannels(TRUE);
+    EXPECT_TRUE(doc.midi.HasFixedChannels());
+    EXPECT_TRUE(pNotes->IsChannelFixed());
+    EXPECT_FALSE(pControls->IsChannelFixed());
+    doc.midi.SetFixedChannels(FALSE);
+    EXPECT_FALSE(pNotes->IsChannelFixed());
+}
+
+TEST_F(MidiPartContentTest, EventsOrderAcrossBarsByTimeAndByKey)
+{
+    CMidiInstrument* pInstrument = Instrument(0);
+    CMidiEvent* pLateLow = AddOn(1, 1, std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 50, 90, 0, 10), pInstrument);
+    CMidiEvent* pEarlyHigh = AddOn(1, 0, std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 70, 90, 400, 10), pInstrument);
+    CMidiEvent* pEarlyLow = AddOn(1, 0, std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 50, 90, 300, 10), pInstrument);
+    // At one offset a program change goes first.
+    CMidiEvent* pProgram = AddOn(1, 0, std::make_unique<CMidiProgramChange>(doc.midi.NextObjectId()), pInstrument);
+    pProgram->SetOffsets(400, 400);
+    const struct {
+        const char* pszName;
+        const CMidiTrackEvent* pA;
+        const CMidiTrackEvent* pB;
+        BOOL bByTime;
+        BOOL bByKey;
+    } cases[] = {
+        {"earlier bar", pEarlyHigh, pLateLow, TRUE, FALSE},
+        {"later bar", pLateLow, pEarlyHigh, FALSE, TRUE},
+        {"earlier offset, same key", pEarlyLow, pLateLow, TRUE, TRUE},
+        {"program change at the same offset", pProgram, pEarlyHigh, TRUE, TRUE},
+        {"note after the program change", pEarlyHigh, pProgram, FALSE, FALSE},
+        {"null last", pEarlyLow, nullptr, TRUE, TRUE},
+        {"null never first", nullptr, pEarlyLow, FALSE, FALSE},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EventBeforeByTime(c.pA, c.pB), c.bByTime) << c.pszName;
+        EXPECT_EQ(EventBeforeByKey(c.pA, c.pB), c.bByKey) << c.pszName;
+    }
 }
 
 } // namespace

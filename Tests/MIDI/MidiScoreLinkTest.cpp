@@ -101,6 +101,59 @@ TEST_F(MidiScoreLinkTest, MultiRestSetsTheRepeatCount)
     EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetRepeatCount(), 1);
 }
 
+TEST_F(MidiScoreLinkTest, BarsChangeTheMultiRestThroughTheScore)
+{
+    CMidiSystem* pBar = m_pMidiPart->GetBarByIndex(1);
+    const std::string strBefore = Bars();
+    recorder.BeginOperation(44100);
+    pBar->SetScoreMultiRest(&recorder, 3);
+    recorder.EndOperation();
+    EXPECT_EQ(grid.System(1)->GetMultiRest(), 3);
+    EXPECT_EQ(pBar->GetRepeatCount(), 3);
+    EXPECT_TRUE(pBar->IsScoreMultiRest());
+    ExpectUndoRedo(strBefore);
+
+    const std::string strRest = Bars();
+    recorder.BeginOperation(44100);
+    pBar->ClearScoreMultiRest(&recorder);
+    recorder.EndOperation();
+    EXPECT_EQ(grid.System(1)->GetMultiRest(), 0);
+    EXPECT_EQ(pBar->GetRepeatCount(), 1);
+    ExpectUndoRedo(strRest);
+
+    // A bar without a score system keeps its count.
+    CMidi loose;
+    CMidiSystem* pLoose = loose.AddPart(0)->AppendBar(FALSE);
+    pLoose->SetScoreMultiRest(nullptr, 4);
+    EXPECT_EQ(pLoose->GetRepeatCount(), 1);
+}
+
+TEST_F(MidiScoreLinkTest, ARangeInAMultiRestGetsBarsOfOneMeasure)
+{
+    grid.System(1)->SetMultiRest(5);
+    const std::string strBefore = Bars();
+    // From the second measure of the rest into its third.
+    recorder.BeginOperation(44100);
+    CMidiSystem* pBar = m_pMidiPart->UnfoldBarsForRange(&recorder, 480 + 480 + 10, 600);
+    recorder.EndOperation();
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_EQ(pBar->GetStartTick(), 960);
+    EXPECT_EQ(pBar->GetRepeatCount(), 1);
+    std::vector<int> counts;
+    for (int k = 0; k < m_pMidiPart->GetBarCount(); ++k)
+        counts.push_back(m_pMidiPart->GetBarByIndex(k)->GetRepeatCount());
+    EXPECT_EQ(counts, (std::vector<int>{1, 1, 1, 1, 2, 1}));
+    // No measure of the rest is lost.
+    EXPECT_EQ(m_pMidiPart->GetLastSystem()->GetStartTick(), 480 + 5 * 480);
+    ExpectUndoRedo(strBefore);
+
+    // Past the end, bars are appended until the range lies inside.
+    recorder.BeginOperation(44100);
+    m_pMidiPart->UnfoldBarsForRange(&recorder, m_pMidiPart->GetEndTick() - 10, 1000);
+    recorder.EndOperation();
+    EXPECT_EQ(m_pMidiPart->GetBarCount(), 9);
+}
+
 TEST_F(MidiScoreLinkTest, PlayedSystemsAreTheFirstHighlightedRun)
 {
     const auto indexes = [](const CSystemSequence& sequence) {

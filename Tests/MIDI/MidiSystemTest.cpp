@@ -105,6 +105,32 @@ TEST(MidiSystemTest, DurationsSplitIntoMeasuresBeatsAndTicks)
     }
 }
 
+TEST(MidiSystemTest, MeasuresBeatsAndTicksBecomeDurations)
+{
+    CMidi midi;
+    CMidiPart* pPart = midi.AddPart(0);
+    AddBars(*pPart, {{CMidiMeter{}, 1}, {CMidiMeter{}, 1}, {CMidiMeter{6, 8, 24, 8}, 1}});
+    const struct {
+        int nBar, nMeasures, nBeats, nTicks, nDuration;
+    } cases[] = {
+        {0, 2, 0, 40, 1000},
+        {0, 0, 5, 0, 600},
+        {1, 0, 1, 10, 130},
+        // The measures past the change of meter, and its beats, are those
+        // of the bar that changes it.
+        {0, 3, 1, 10, 480 + 480 + 360 + 60 + 10},
+        // Measures past the last bar keep its length.
+        {2, 3, 0, 0, 1080},
+    };
+    for (const auto& c : cases) {
+        const CMidiSystem* pBar = pPart->GetBarByIndex(c.nBar);
+        EXPECT_EQ(pBar->DurationToTicks(c.nMeasures, c.nBeats, c.nTicks), c.nDuration) << c.nBar << " " << c.nMeasures;
+        int nMeasures = -1, nBeats = -1, nTicks = -1;
+        pBar->SplitDuration(c.nDuration, nMeasures, nBeats, &nTicks);
+        EXPECT_EQ(pBar->DurationToTicks(nMeasures, nBeats, nTicks), c.nDuration) << "round trip " << c.nDuration;
+    }
+}
+
 TEST(MidiSystemTest, UnitsBeatsAndMeasureSlots)
 {
     CMidi midi;
