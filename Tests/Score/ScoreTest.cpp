@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryFile>
+
 #include <memory>
 #include <optional>
 #include <set>
@@ -794,10 +796,18 @@ TEST(ScoreLoadTemplate, MissingPresetOrScoreFileFails)
     CSystemTemplateList list;
     CSystemTemplate custom = *list.GetTemplate(CUSTOM_SYSTEM_TEMPLATE);
     CNewRirSettings settings;
-    settings.systemType = 3;
+    settings.systemType = 0;
+    // A preset whose score file is not among the resources.
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("2\nIDR_ST_SYSTEM_SOLO_PART Missing.tpl 8 8 1 4 - -\n 47 47 49 490 490 0x0007 1 0\n"
+               "IDR_ST_SYSTEM_CUSTOM custom 4 4 1 4 - -\n 47 47 49 490 490 0x0007 1 0\n");
+    file.close();
+    CSystemTemplateList missing;
+    missing.ReadFile(file.fileName().toUtf8().constData());
+    ASSERT_EQ(missing.GetCount(), 2);
     CScore score;
-    // The preset's score file is not among the resources.
-    EXPECT_FALSE(score.LoadTemplate(&document, settings, custom, CScorePageList(), list));
+    EXPECT_FALSE(score.LoadTemplate(&document, settings, custom, CScorePageList(), missing));
 
     CSystemTemplateList empty;
     empty.ReadFile("/nonexistent");
