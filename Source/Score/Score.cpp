@@ -320,6 +320,12 @@ BOOL CScore::LoadTemplate(CScoreDocument* pDocument, CNewRirSettings& settings, 
             AddDrumTemplateHelp(GetObjectIdCounter().Next());
     }
     m_instrumentTemplates.LoadBuiltIn();
+    for (const auto& pPart : m_parts) {
+        if (const CSystemManager* pSystems = pPart->GetSystemManager()) {
+            for (CStaff* pStaff : pSystems->GetStaves())
+                pStaff->SyncTrackNameEvent(nullptr);
+        }
+    }
     if (bCustom) {
         // The custom line-up keeps the staves chosen for it and takes the
         // clefs and keys of the preset its staff count names.
