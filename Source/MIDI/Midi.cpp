@@ -6,6 +6,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayController.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Score.h"
@@ -164,6 +165,7 @@ void CMidi::RemoveAllParts()
 {
     while (!m_parts.empty())
         RemovePart(m_parts.front().get(), TRUE);
+    EnsureFirstTempo();
 }
 
 CMidiTrack* CMidi::SetDrumTrackPart(CMidiPart* pPart)
@@ -289,7 +291,18 @@ int CMidi::TicksToMs(int nTicks) const
 
 int CMidi::GetFirstTempoMicroseconds() const
 {
-    return DEFAULT_MICROSECONDS_PER_QUARTER;
+    return m_pFirstTempo != nullptr ? m_pFirstTempo->GetMicroseconds() : DEFAULT_MICROSECONDS_PER_QUARTER;
+}
+
+CMidiTempo* CMidi::EnsureFirstTempo()
+{
+    if (m_pFirstTempo == nullptr) {
+        m_pFirstTempo = std::make_unique<CMidiTempo>(NextObjectId());
+        const CScore* pScore = GetScore();
+        m_pFirstTempo->SetBpm(pScore != nullptr ? pScore->GetDefaultTempoValue()
+                                                : 60000000 / DEFAULT_MICROSECONDS_PER_QUARTER);
+    }
+    return m_pFirstTempo.get();
 }
 
 void CMidi::SetDivision(int nTicks)

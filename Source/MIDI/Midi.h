@@ -23,6 +23,7 @@ class CMidiInstrument;
 class CMidiInstrumentSet;
 class CMidiPart;
 class CMidiPlayController;
+class CMidiTempo;
 class CMidiTrack;
 class CMidiTrackEvent;
 class CObjectIdCounter;
@@ -111,7 +112,14 @@ public:
     int GetNoteTypeTicks(int nCode) const;
     int GetDurationTicks(int nNumerator, int nDenominator, int nCode, int nDots) const;
     int TicksToMs(int nTicks) const;
+    // The first tempo's; 100 quarters a minute while there is none.
     int GetFirstTempoMicroseconds() const;
+    // The tempo the piece starts with, which ticks become time by; the
+    // document keeps it. Null until EnsureFirstTempo made it.
+    CMidiTempo* GetFirstTempo() const { return m_pFirstTempo.get(); }
+    // Makes the first tempo when there is none: the score's default tempo,
+    // else 100 quarters a minute. Answers it.
+    CMidiTempo* EnsureFirstTempo();
     // Stores the division alone, before any bar exists.
     void SetDivisionValue(int nTicks) { m_nDivision = nTicks; }
     // Events keep their ticks; only the bars' start ticks follow.
@@ -214,6 +222,7 @@ private:
     std::unique_ptr<CMidiInstrumentSet> m_pInstruments;
     std::vector<std::unique_ptr<CMidiPart>> m_parts;
     std::unique_ptr<CMidiPlayController> m_pPlayController;
+    std::unique_ptr<CMidiTempo> m_pFirstTempo;
     std::array<int, PORT_COUNT> m_portVolumeLeft;
     std::array<int, PORT_COUNT> m_portVolumeRight;
     int m_nTranspose = 0;

@@ -141,6 +141,7 @@ constexpr UINT IDS_PROGRAM_PREFERENCES = 54017;   // the caption of the program'
 constexpr UINT IDS_SAMPLE_FILES_FOLDER = 63539;
 constexpr UINT IDS_OSSIA_TOP = 63065;      // the name of an ossia staff above
 constexpr UINT IDS_OSSIA_BOTTOM = 63066;   // the name of an ossia staff below
+constexpr UINT IDS_DRUM_TEMPLATE_HELP = 63526;   // the drum template's first bar, one line a line feed
 constexpr UINT IDS_GENERALUSER_GS = 64752;   // a SoundFont's name, never translated
 
 // MIDI event statuses and the event list's columns.

@@ -2418,6 +2418,14 @@ constexpr StringResource kStringTable[] = {
     {63523, QT_TRANSLATE_NOOP("QObject", "Long View")},
     {63524, QT_TRANSLATE_NOOP("QObject", "Part %i")},
     {63525, QT_TRANSLATE_NOOP("QObject", "Prt%i")},
+    {63526, QT_TRANSLATE_NOOP("QObject",
+                              "To create a new drum accompaniment style:\n"
+                              "1) Build your new rhythmic pattern here (Pay attention to the time signature).\n"
+                              "2) Push \"Open Map\" to reassign drum sounds. Hit spacebar to test. Push \"Save "
+                              "Pattern\" when done.\n"
+                              "3) Give your new pattern a name in the \"Name\" field. Push \"Generate\" to save.\n"
+                              "\n"
+                              "You will then be able to select it from the Automatic Drum Pattern Library.")},
     {63527, QT_TRANSLATE_NOOP("QObject", "Unnamed.zuz")},
     {63531, QT_TRANSLATE_NOOP("QObject", "Scan Score")},
     {63532, QT_TRANSLATE_NOOP("QObject", "Image Recognition")},

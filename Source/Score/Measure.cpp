@@ -34,6 +34,7 @@
 #include "MIDI/MidiTrack.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/TempoSymbolChunk.h"
+#include "Score/TextChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/MeasureOperations.h"
 #include "Undo/OperationManager.h"
@@ -1894,6 +1895,18 @@ BOOL CMeasure::DeleteRubatos(COperationManager* pManager)
             bDeleted = TRUE;
     }
     return bDeleted;
+}
+
+void CMeasure::RemapTextStyles(COperationManager* pManager, const std::map<int, int>& styleMap)
+{
+    for (const auto& pChunk : m_chunks) {
+        auto* pText = TagCast<CTextChunk>(pChunk);
+        // Rehearsal marks keep their own style.
+        if (pText == nullptr || IsA<CRehearsalChunk>(pText))
+            continue;
+        if (const auto it = styleMap.find(pText->GetText().GetKind()); it != styleMap.end())
+            pText->SetStyle(pManager, it->second);
+    }
 }
 
 void CMeasure::InvalidateMidiMeasure() const

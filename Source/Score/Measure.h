@@ -15,6 +15,7 @@
 #include "Score/ImageRegion.h"
 #include "Score/ScoreObject.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -453,6 +454,9 @@ public:
     void SetTempoSymbolTempo(COperationManager* pManager, int nTempo, int nCode);
     // Deletes the rubato marks; TRUE when one went.
     BOOL DeleteRubatos(COperationManager* pManager);
+    // Every text whose style the map names takes the mapped style, each in
+    // a step "Change text" when recording.
+    void RemapTextStyles(COperationManager* pManager, const std::map<int, int>& styleMap);
     // The MIDI measure must be made again: the staff's track queues it.
     void InvalidateMidiMeasure() const;
 

@@ -14,6 +14,7 @@
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
+#include "Score/Layout/LineLayoutSnapshot.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/NewRirSettings.h"
@@ -367,6 +368,20 @@ void CPart::SetSystemGapAndMeasureLengths(COperationManager* pManager, int nGap,
     });
 }
 
+void CPart::SetPageTemplates(COperationManager* pManager, const CScorePageList& pages, BOOL bRelayout,
+                             CProgressInterface* pProgress)
+{
+    CLineLayoutSnapshot snapshot(pProgress, this);
+    if (bRelayout)
+        snapshot.Capture(true);
+    if (IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpPartPageTemplates>(this, pages));
+    else
+        m_pageList = pages;
+    if (bRelayout)
+        snapshot.Restore(pManager);
+}
+
 void CPart::ScaleLayout(COperationManager* pManager, int nPercent)
 {
     if (m_pSystemManager) {
@@ -416,10 +431,7 @@ void CPart::BuildFromSettings(COperationManager* pManager, const CNewRirSettings
     // Common time: 4 over 0, the symbol.
     m_pSystemManager->GetFirstSystem()->SetTimeSignature(pManager, 4, 0);
     SetupStavesFromSettings(pManager, settings);
-    if (IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpPartPageTemplates>(this, pageList));
-    else
-        m_pageList = pageList;
+    SetPageTemplates(pManager, pageList, FALSE, nullptr);
     InvalidateLayout();
     SpreadSystemWidths(pManager, 0, nBars - 1, settings.measures);
 }

@@ -128,6 +128,11 @@ public:
     // The vertical gap of every system, and layout lengths 0 and 1 of every
     // measure (length 2 is kept).
     void SetSystemGapAndMeasureLengths(COperationManager* pManager, int nGap, int nLength0, int nLength1);
+    // The part takes the page formats and templates, recorded when the
+    // manager records. With bRelayout every line keeps its systems: their
+    // widths are rescaled to the width the line has on the new pages.
+    void SetPageTemplates(COperationManager* pManager, const CScorePageList& pages, BOOL bRelayout,
+                          CProgressInterface* pProgress);
     // Every system with its measures, and the page templates, scaled by
     // the percentage.
     void ScaleLayout(COperationManager* pManager, int nPercent);

@@ -12,8 +12,10 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
+#include "Resources/StringTable.h"
 #include "Score/BarlineChunk.h"
 #include "Score/Chunk.h"
 #include "Score/DurationChunk.h"
@@ -31,6 +33,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/SystemTemplateList.h"
+#include "Score/TextChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ZuzObjectReader.h"
 #include "Settings/PropertiesOwner.h"
@@ -314,8 +317,16 @@ BOOL CScore::LoadTemplate(CScoreDocument* pDocument, CNewRirSettings& settings, 
         CZuzReader reader(CString(":/templates/") + pTemplate->file, nullptr);
         if (!reader.LoadFile() || !LoadZuz(pDocument, reader))
             return FALSE;
+        if (pTemplate->name == "IDR_ST_SYSTEM_DRUM")
+            AddDrumTemplateHelp(GetObjectIdCounter().Next());
     }
     m_instrumentTemplates.LoadBuiltIn();
+    for (const auto& pPart : m_parts) {
+        if (const CSystemManager* pSystems = pPart->GetSystemManager()) {
+            for (CStaff* pStaff : pSystems->GetStaves())
+                pStaff->SyncTrackNameEvent(nullptr);
+        }
+    }
     if (bCustom) {
         // The custom line-up keeps the staves chosen for it and takes the
         // clefs and keys of the preset its staff count names.
@@ -336,7 +347,62 @@ BOOL CScore::LoadTemplate(CScoreDocument* pDocument, CNewRirSettings& settings, 
     ApplyDefaultTempo(settings.tempoBeat, settings.tempoDotted, settings.tempo);
     RenumberParts();
     InvalidateLayout(nullptr);
+    if (!bCustom) {
+        // A preset's file brings its own pages: the chosen paper replaces
+        // them, the lines keeping their bars.
+        ApplyPageTemplates(nullptr, pageList, TRUE, nullptr);
+        InvalidateLayout(nullptr);
+    }
     return TRUE;
+}
+
+void CScore::ApplyPageTemplates(COperationManager* pManager, const CScorePageList& pageList, BOOL bRelayout,
+                                CProgressInterface* pProgress)
+{
+    if (pProgress != nullptr)
+        pProgress->BeginSubRange(GetPartCount());
+    for (const auto& pPart : m_parts) {
+        CScorePageList pages = pPart->GetPageList();
+        pages.mode = pageList.mode;
+        pages.paperKind = pageList.paperKind;
+        pages.orientation = pageList.orientation;
+        pages.defaults = pageList.defaults;
+        pPart->SetPageTemplates(pManager, pages, bRelayout, pProgress);
+        if (pProgress != nullptr)
+            pProgress->AdvanceStep(1);
+    }
+    if (pProgress != nullptr)
+        pProgress->EndSubRange();
+}
+
+void CScore::AddDrumTemplateHelp(int nId)
+{
+    // Above the staff, in front of the measure's notes.
+    constexpr int HELP_PLACEMENT = 0x08803800;
+    constexpr int HELP_LEFT_OF_NOTES = 4000;
+    const CPart* pPart = GetPart(0);
+    const CSystemManager* pSystems = pPart != nullptr ? pPart->GetSystemManager() : nullptr;
+    CMeasure* pMeasure = pSystems != nullptr ? pSystems->GetFirstMeasure(FALSE) : nullptr;
+    if (pMeasure == nullptr)
+        return;
+    const std::u32string help = Utf8ToUtf32(LoadStringResource(IDS_DRUM_TEMPLATE_HELP).GetString());
+    size_t nLineEnd = help.find(U'\n');
+    CChunkTextList lines(help.substr(0, nLineEnd), 0);
+    while (nLineEnd != std::u32string::npos) {
+        const size_t nStart = nLineEnd + 1;
+        nLineEnd = help.find(U'\n', nStart);
+        lines.AddItem(help.substr(nStart, nLineEnd == std::u32string::npos ? nLineEnd : nLineEnd - nStart));
+    }
+    auto pHelp = std::make_unique<CTextChunk>(nId);
+    // A measure not laid out yet has no width to place the text by.
+    const int nWidth = pMeasure->GetLayoutWidth();
+    if (nWidth > 0) {
+        const double dFraction = static_cast<double>(-pMeasure->GetLayoutLeft() - HELP_LEFT_OF_NOTES) / nWidth;
+        pHelp->SetPosition(static_cast<int>(dFraction * MEASURE_POSITION_END));
+    }
+    pHelp->StorePlacement(HELP_PLACEMENT);
+    pHelp->SetTextDirect(lines);
+    pMeasure->AdoptChunk(std::move(pHelp));
 }
 
 CPart* CScore::BuildFromSettings(int nIndex, COperationManager* pManager, const CNewRirSettings& settings,
@@ -398,15 +464,21 @@ void CScore::MergePageScore(CScore& pageScore, BOOL bNewPart, BOOL bAlignBottom)
 {
     if (pageScore.m_parts.empty())
         return;
+    // The page's texts take this score's index of their recognition style.
     const CETextStyleMgr& pageStyles = pageScore.m_textStyles;
+    std::map<int, int> styleMap;
     for (int i = STANDARD_TEXT_STYLE_COUNT; i < pageStyles.GetSize(); ++i) {
         const LOGFONT& font = pageStyles.GetStyle(i).logFont;
         const int nPoints = -font.lfHeight;
-        if (m_textStyles.FindRecognitionStyle(nPoints, font.lfItalic) < 0)
-            m_textStyles.AddRecognitionStyle(nPoints, font.lfItalic);
+        int nStyle = m_textStyles.FindRecognitionStyle(nPoints, font.lfItalic);
+        if (nStyle < 0)
+            nStyle = m_textStyles.AddRecognitionStyle(nPoints, font.lfItalic);
+        styleMap[i] = nStyle;
     }
     std::unique_ptr<CPart> pPage = std::move(pageScore.m_parts.front());
     pageScore.m_parts.clear();
+    if (CSystemManager* pPageSystems = pPage->GetSystemManager())
+        pPageSystems->RemapTextStyles(nullptr, styleMap);
     if (bNewPart || m_parts.empty()) {
         pPage->SetScore(this);
         m_parts.push_back(std::move(pPage));
@@ -703,6 +775,8 @@ void CScore::ApplyDefaultTempo(int nBeatUnit, int nDots, int nBeatsPerMinute)
     m_nBeatUnit = nBeatUnit;
     m_nDots = nDots;
     m_nBeatsPerMinute = nBeatsPerMinute;
+    if (CMidiTempo* pFirst = m_pMidi != nullptr ? m_pMidi->GetFirstTempo() : nullptr)
+        pFirst->SetBpm(GetDefaultTempoValue());
 }
 
 void CScore::SetDefaultTempo(COperationManager* pManager, int nBeatUnit, int nDots, int nBeatsPerMinute)
@@ -743,6 +817,22 @@ void CScore::MergeTextStyles(const CScore& other, COperationManager* pManager, s
         pManager->RecordOperation(std::make_unique<COpScoreTextStylesChange>(this, merged));
     else
         m_textStyles.Copy(merged);
+}
+
+void CScore::ScaleTextStyles(COperationManager* pManager, int nPercent)
+{
+    CETextStyleMgr scaled(m_textStyles);
+    for (int i = STANDARD_TEXT_STYLE_COUNT; i < scaled.GetSize(); ++i) {
+        tagETextStyle style = scaled.GetStyle(i);
+        style.logFont.lfHeight = style.logFont.lfHeight * nPercent / 100;
+        scaled.SetAt(i, style);
+    }
+    if (pManager)
+        pManager->RecordOperation(std::make_unique<COpScoreTextStylesChange>(this, scaled));
+    else
+        m_textStyles.Copy(scaled);
+    for (const auto& pPart : m_parts)
+        pPart->ScaleLayout(pManager, nPercent);
 }
 
 void CScore::CopyInstrumentsAndStyles(const CScore& other)

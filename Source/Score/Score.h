@@ -136,6 +136,15 @@ public:
     // list or its file cannot be read.
     BOOL LoadTemplate(CScoreDocument* pDocument, CNewRirSettings& settings, CSystemTemplate& custom,
                       const CScorePageList& pageList, const CSystemTemplateList& list);
+    // The drum template's first bar tells how to make a drum accompaniment
+    // style: a text of the id, one line of the help a line, placed left of
+    // the first part's first measure. Nothing without that measure.
+    void AddDrumTemplateHelp(int nId);
+    // Every part takes the list's page formats (mode, paper, orientation)
+    // and its four default pages, keeping its own page records
+    // (CPart::SetPageTemplates); one progress step a part.
+    void ApplyPageTemplates(COperationManager* pManager, const CScorePageList& pageList, BOOL bRelayout,
+                            CProgressInterface* pProgress);
     // A new part at nIndex built from the new-score settings and the
     // line-up of staves (CPart::BuildFromSettings); with a manager as one
     // "Insert part" step. Answers the part, null when it could not be made.
@@ -154,8 +163,9 @@ public:
     // in page order: as a part of its own when bNewPart is set or this
     // score has none yet (the caller renumbers), else behind the last part
     // (CPart::AppendPart, bAlignBottom passed on). The page's recognition
-    // text styles are added here where missing. The page score is left
-    // without parts; one without a part changes nothing.
+    // text styles are added here where missing, and its texts take their
+    // index here. The page score is left without parts; one without a part
+    // changes nothing.
     void MergePageScore(CScore& pageScore, BOOL bNewPart, BOOL bAlignBottom);
     // Deletes the part at nIndex (the others keep their order), clearing
     // the drum-track part when it is that part, and renumbers; the layout
@@ -254,7 +264,8 @@ public:
     // The default tempo in quarter notes per minute (truncated); 0 for a
     // beat unit outside the note values.
     int GetDefaultTempoValue() const;
-    // Stores the default tempo in the score's own fields.
+    // Stores the default tempo in the score's own fields; a linked MIDI
+    // document's first tempo follows it.
     void ApplyDefaultTempo(int nBeatUnit, int nDots, int nBeatsPerMinute);
     // The same as an undo step of its own; a null manager applies it
     // directly.
@@ -285,6 +296,11 @@ public:
     // The same for text styles: styleMap maps the other's style indices to
     // this score's.
     void MergeTextStyles(const CScore& other, COperationManager* pManager, std::map<int, int>& styleMap);
+    // The sizes of the styles after the standard ones become nPercent of
+    // what they were, as one change recorded in the caller's step (null
+    // manager: directly); then every part scales its systems, measures and
+    // page templates by as much (CPart::ScaleLayout).
+    void ScaleTextStyles(COperationManager* pManager, int nPercent);
     // Takes over the other score's templates and styles without undo; for
     // clipboard scores.
     void CopyInstrumentsAndStyles(const CScore& other);

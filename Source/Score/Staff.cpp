@@ -15,6 +15,7 @@
 #include "Score/LoadedObjects.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/Part.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/Score.h"
@@ -276,6 +277,7 @@ void CStaff::SetNameAndAbbreviation(COperationManager* pRecorder, const CString&
         pRecorder->RecordOperation(std::make_unique<COpStaffNameAbbr>(this, texts));
     else
         SetStaffNameAbbr(*this, texts);
+    SyncTrackNameEvent(pRecorder);
 }
 
 void CStaff::SetTemplate(COperationManager* pRecorder, int nIndex)
@@ -284,6 +286,46 @@ void CStaff::SetTemplate(COperationManager* pRecorder, int nIndex)
         pRecorder->RecordOperation(std::make_unique<COpStaffTemplate>(this, nIndex));
     else
         SetTemplateIndex(nIndex);
+    SyncTrackNameEvent(pRecorder);
+}
+
+CMetaEvChunk* CStaff::SyncTrackNameEvent(COperationManager* pRecorder)
+{
+    CMetaEvChunk* pEvent = nullptr;
+    for (const CMeasure* pMeasure : m_measures) {
+        if (pMeasure == nullptr)
+            continue;
+        const auto& chunks = pMeasure->GetChunks();
+        const auto it = std::find_if(chunks.begin(), chunks.end(), [](const auto& pChunk) {
+            const auto* pMeta = TagCast<CMetaEvChunk>(pChunk.get());
+            return pMeta != nullptr && pMeta->GetCreateParam() == CMetaEvChunk::TYPE_TRACK_NAME;
+        });
+        if (it != chunks.end()) {
+            pEvent = static_cast<CMetaEvChunk*>(it->get());
+            break;
+        }
+    }
+    if (IsOssia()) {
+        if (pEvent != nullptr) {
+            if (pRecorder != nullptr)
+                pEvent->Delete(pRecorder);
+            else
+                DeleteMeasureChunkDirectly(pEvent);
+        }
+        return nullptr;
+    }
+    const CString strName = GetName();
+    if (pEvent != nullptr) {
+        if (pEvent->GetText() != strName)
+            pEvent->SetText(pRecorder, strName);
+        return pEvent;
+    }
+    CMeasure* pFirst = GetMeasure(0);
+    CObjectIdCounter* pCounter = GetObjectIdCounter();
+    if (pFirst == nullptr || (pRecorder == nullptr && pCounter == nullptr))
+        return nullptr;
+    const int nId = pRecorder != nullptr ? pRecorder->NextObjectId() : pCounter->Next();
+    return CMetaEvChunk::CreateText(pRecorder, pFirst, nId, CMetaEvChunk::TYPE_TRACK_NAME, 0, strName);
 }
 
 void CStaff::ShowAllMeasures(COperationManager* pRecorder)

@@ -19,6 +19,7 @@ class CDurationChunk;
 class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
+class CMetaEvChunk;
 class CObjectIdCounter;
 class COperationManager;
 class CVerticalEventChunk;
@@ -133,6 +134,12 @@ public:
     void SetNameAndAbbreviation(COperationManager* pRecorder, const CString& strName, const CString& strAbbreviation);
     // Recorded when the recorder records, else SetTemplateIndex.
     void SetTemplate(COperationManager* pRecorder, int nIndex);
+    // The MIDI track-name event (the first meta chunk of type 3 along the
+    // measures) says the staff's name: its text follows the name, and a
+    // staff without one gets one at the start of its first measure. An
+    // ossia staff has none: its chunk goes. Recorded when the recorder
+    // records. Answers the chunk, null when there is none.
+    CMetaEvChunk* SyncTrackNameEvent(COperationManager* pRecorder);
     // Every hidden measure of the staff is shown, recorded when the
     // recorder records.
     void ShowAllMeasures(COperationManager* pRecorder);

@@ -301,6 +301,40 @@ void CSystem::RestateKeySignatures(COperationManager* pRecorder)
     });
 }
 
+void CSystem::UnifyKeySignatures(COperationManager* pRecorder)
+{
+    CMeasure* pFirst = GetFirstShownMeasure();
+    if (pFirst == nullptr)
+        pFirst = GetMeasure(0);
+    const CKeySignatureChunk* pModel = pFirst != nullptr ? pFirst->GetKeySignature() : nullptr;
+    if (pModel != nullptr && pModel->GetMeasure() != pFirst)
+        pModel = nullptr;
+    const int nCount = pModel != nullptr ? pModel->GetCount() : 0;
+    const int nKind = pModel != nullptr ? pModel->GetKind() : 0;
+    const BOOL bCourtesy = pModel != nullptr ? pModel->IsCourtesy() : FALSE;
+    ForEachMeasure([&](CMeasure& measure) {
+        if (&measure == pFirst)
+            return;
+        CKeySignatureChunk* pOwn = measure.GetKeySignature();
+        if (pOwn != nullptr && pOwn->GetMeasure() != &measure)
+            pOwn = nullptr;
+        if (pModel == nullptr) {
+            if (pOwn != nullptr)
+                pOwn->Delete(pRecorder);
+            return;
+        }
+        if (pOwn == nullptr)
+            pOwn = CKeySignatureChunk::Insert(pRecorder, m_pOwner->NextObjectId(), &measure);
+        if (pOwn != nullptr)
+            pOwn->Change(pRecorder, nCount, nKind, bCourtesy);
+    });
+}
+
+void CSystem::RemapTextStyles(COperationManager* pRecorder, const std::map<int, int>& styleMap)
+{
+    ForEachMeasure([&](CMeasure& measure) { measure.RemapTextStyles(pRecorder, styleMap); });
+}
+
 void CSystem::SetBarline(BOOL bLeft, CBarlineChunk* pBarline, CScoreObjectList* pRemoved)
 {
     CBarlineChunk* pOld = bLeft ? m_pLeftBarline : m_pRightBarline;

@@ -9,6 +9,7 @@
 #include "Score/Direction.h"
 #include "Score/ScoreObject.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -139,6 +140,14 @@ public:
     // Every key signature that starts at a measure of the system is set again
     // to its own key, shown as a courtesy at the end of the previous row.
     void RestateKeySignatures(COperationManager* pRecorder);
+    // The key signature starting at the first shown measure (the first
+    // measure when none is shown) becomes every measure's own: the others'
+    // own key signatures take its key, kind and courtesy flag, and a
+    // measure without one gets one. Without such a model every other
+    // measure's own key signature goes.
+    void UnifyKeySignatures(COperationManager* pRecorder);
+    // Every measure's texts of a style the map names take the mapped one.
+    void RemapTextStyles(COperationManager* pRecorder, const std::map<int, int>& styleMap);
 
     CBarlineChunk* GetLeftBarline() const { return m_pLeftBarline; }
     CBarlineChunk* GetRightBarline() const { return m_pRightBarline; }

@@ -5,6 +5,8 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/BarlineChunk.h"
+#include "Score/DynaSymbolChunk.h"
+#include "Score/DynamicCommonChunk.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Measure.h"
@@ -14,7 +16,10 @@
 #include "Score/ScoreDocument.h"
 #include "Score/ScorePageList.h"
 #include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
 #include "Score/System.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TempoSymbolChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/MeasureOperations.h"
@@ -75,6 +80,91 @@ std::unique_ptr<CLayoutPage> MakeFirstPage(CPart* pPart, CScorePageList& pageLis
     if (pPart->GetParam(1) != 0)
         pPage->SetSubtitleSpace(CLayoutPage::SUBTITLE_SPACE);
     return pPage;
+}
+
+// A staff that may take a hidden copy of a braced neighbour's dynamic: it
+// exists and lies in a brace group itself.
+CStaff* BracedOrNull(CStaff* pStaff)
+{
+    return pStaff != nullptr && (pStaff->GetFlags() & CStaff::flagBraceGroup) != 0 ? pStaff : nullptr;
+}
+
+// The staff's measure in the system of the chunk's measure.
+CMeasure* MeasureBeside(const CStaff& staff, const CMeasureChunk& chunk)
+{
+    const CSystem* pSystem = chunk.GetMeasure() != nullptr ? chunk.GetMeasure()->GetSystem() : nullptr;
+    return pSystem != nullptr ? pSystem->GetMeasure(staff.GetIndex()) : nullptr;
+}
+
+void ShareDynamicMark(COperationManager* pRecorder, const CDynaSymbolChunk& mark, const CStaff& staff)
+{
+    // Below the middle line of the staff the mark belongs to the staff below.
+    constexpr int MIDDLE_LINE = MakeStaffPosition(STAFF_STEP_BOTTOM_LINE + 4, 0);
+    const bool bBelow = (mark.GetPlacement() & ~0xFF) < MIDDLE_LINE;
+    const CStaff* pPartner = BracedOrNull(bBelow ? staff.GetStaffBelow() : staff.GetStaffAbove());
+    CMeasure* pTarget = pPartner != nullptr ? MeasureBeside(*pPartner, mark) : nullptr;
+    if (pTarget == nullptr)
+        return;
+    CSimpleMeasureChunk* pCopy = nullptr;
+    if (pRecorder != nullptr) {
+        pCopy = CDynaSymbolChunk::Insert(pRecorder, pTarget, mark.GetKind(), mark.GetPosition());
+    } else if (CObjectIdCounter* pCounter = pPartner->GetObjectIdCounter()) {
+        pCopy = InsertSimpleMeasureChunkDirectly(CDynaSymbolChunk::TAG, pCounter->Next(), mark.GetKind(), pTarget,
+                                                 mark.GetPosition());
+    }
+    if (pCopy == nullptr)
+        return;
+    pCopy->SetPlacement(pRecorder, mark.GetPlacement());
+    CMeasureChunk::SetHidden(pCopy, pRecorder, TRUE);
+}
+
+void ShareDynamicsLine(COperationManager* pRecorder, const CLongChunkEnd& begin, const CStaff& staff)
+{
+    const auto* pLine = TagCast<CDynamicCommonChunkData>(begin.GetSpanner());
+    const CLongChunkEnd* pEnd = pLine != nullptr ? pLine->GetEndMarker() : nullptr;
+    if (pEnd == nullptr)
+        return;
+    CStaff* pAbove = staff.GetStaffAbove();
+    const CStaff* pPartner = BracedOrNull(pAbove != nullptr ? pAbove : staff.GetStaffBelow());
+    if (pPartner == nullptr)
+        return;
+    CMeasure* pFrom = MeasureBeside(*pPartner, begin);
+    CMeasure* pTo = MeasureBeside(*pPartner, *pEnd);
+    if (pFrom == nullptr || pTo == nullptr)
+        return;
+    CDynamicCommonChunkData* pCopy = CDynamicCommonChunkData::Create(
+        pRecorder, pFrom, begin.GetPosition(), pTo, pEnd->GetPosition(), pLine->GetTypes(), pLine->GetCreateParam());
+    if (pCopy == nullptr)
+        return;
+    pCopy->CopyPropertiesFrom(pRecorder, *pLine);
+    pCopy->SetHidden(pRecorder, TRUE);
+    for (CLongChunkEnd* pMarker : {pCopy->GetBeginMarker(), pCopy->GetEndMarker()}) {
+        if (pMarker != nullptr)
+            CMeasureChunk::SetHidden(pMarker, pRecorder, TRUE);
+    }
+}
+
+// The tempo a tempo mark, rubato mark or tempo word sets for the bars after
+// it, through nTempo; FALSE for any other chunk.
+BOOL GetTempoItem(const CMeasureChunk& chunk, int& nTime, int& nTempo)
+{
+    const ITempoChange* pChange = nullptr;
+    if (const auto* pWord = TagCast<CTempoSymbolChunk>(&chunk)) {
+        // A tempo word passes on what it stores, not the score's tempo it
+        // plays at without a value of its own.
+        nTempo = pWord->GetTempoValue();
+        pChange = pWord;
+    } else if (const auto* pMark = TagCast<CTempoMarkChunk>(&chunk)) {
+        nTempo = pMark->GetTempo();
+        pChange = pMark;
+    } else if (const auto* pRubato = TagCast<CTempoRubatoChunk>(&chunk)) {
+        nTempo = pRubato->GetTempo();
+        pChange = pRubato;
+    }
+    if (pChange == nullptr)
+        return FALSE;
+    nTime = pChange->GetTime();
+    return TRUE;
 }
 
 } // namespace
@@ -355,6 +445,29 @@ void CSystemManager::PropagateTimeSignatures()
     }
 }
 
+void CSystemManager::PropagateTempo()
+{
+    for (size_t k = 0; k + 1 < m_systems.size(); ++k) {
+        const CSystem& system = *m_systems[k];
+        int nTempo = system.GetStartTempo();
+        int nLatest = INT_MIN;
+        for (int s = 0; s < system.GetMeasureCount(); ++s) {
+            const CMeasure* pMeasure = system.GetMeasure(s);
+            if (pMeasure == nullptr)
+                continue;
+            for (const auto& pChunk : pMeasure->GetChunks()) {
+                int nTime = 0;
+                int nItemTempo = 0;
+                if (GetTempoItem(*pChunk, nTime, nItemTempo) && nTime > nLatest) {
+                    nLatest = nTime;
+                    nTempo = nItemTempo;
+                }
+            }
+        }
+        m_systems[k + 1]->SetStartTempo(nTempo);
+    }
+}
+
 void CSystemManager::ChainClefsAndKeys()
 {
     for (auto& pStaff : m_staves) {
@@ -374,6 +487,12 @@ void CSystemManager::ShiftImagePages(int nOffset)
 {
     for (auto& pSystem : m_systems)
         pSystem->ShiftImagePages(nOffset);
+}
+
+void CSystemManager::RemapTextStyles(COperationManager* pRecorder, const std::map<int, int>& styleMap)
+{
+    for (auto& pSystem : m_systems)
+        pSystem->RemapTextStyles(pRecorder, styleMap);
 }
 
 void CSystemManager::NumberAutomaticEndings(COperationManager* pRecorder)
@@ -416,6 +535,34 @@ void CSystemManager::ReorderVoicesOfDisplayedStaves(COperationManager* pRecorder
     }
 }
 
+void CSystemManager::ShareHiddenDynamics(COperationManager* pRecorder)
+{
+    for (const auto& pStaff : m_staves) {
+        if ((pStaff->GetFlags() & CStaff::flagBraceGroup) == 0)
+            continue;
+        for (int k = 0; k < pStaff->GetMeasureCount(); ++k) {
+            const CMeasure* pMeasure = pStaff->GetMeasure(k);
+            if (pMeasure == nullptr)
+                continue;
+            // The copies may land in this measure's list while it is walked.
+            std::vector<CMeasureChunk*> chunks;
+            for (const auto& pChunk : pMeasure->GetChunks())
+                chunks.push_back(pChunk.get());
+            for (CMeasureChunk* pChunk : chunks) {
+                if (pChunk->IsHidden())
+                    continue;
+                if (const auto* pMark = TagCast<CDynaSymbolChunk>(pChunk))
+                    ShareDynamicMark(pRecorder, *pMark, *pStaff);
+                else if (const auto* pMarker = TagCast<CLongChunkEnd>(pChunk); pMarker != nullptr
+                         && pMarker->IsBeginMarker() && IsA<CDynamicCommonChunkData>(pMarker->GetSpanner()))
+                    ShareDynamicsLine(pRecorder, *pMarker, *pStaff);
+            }
+        }
+    }
+    for (const auto& pStaff : m_staves)
+        pStaff->ChainDynamics();
+}
+
 void CSystemManager::KeepFirstTimeSignatureOnly(COperationManager* pRecorder)
 {
     if (m_systems.empty())
@@ -437,6 +584,12 @@ void CSystemManager::KeepFirstTimeSignatureOnly(COperationManager* pRecorder)
     if (bMissing && pFirst->GetTimeSignature() == nullptr)
         pFirst->SetTimeSignature(pRecorder, 4, 0);
     PropagateTimeSignatures();
+}
+
+void CSystemManager::UnifyKeySignaturesPerSystem(COperationManager* pRecorder)
+{
+    for (auto& pSystem : m_systems)
+        pSystem->UnifyKeySignatures(pRecorder);
 }
 
 void CSystemManager::CopySystemLayoutFrom(COperationManager* pRecorder, const CSystem* pSource)

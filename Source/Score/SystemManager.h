@@ -14,6 +14,7 @@
 #include "Score/ScoreObject.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,10 @@ public:
     void RenumberBars();
     // Every system without a time signature takes the one before it.
     void PropagateTimeSignatures();
+    // Each system's starting tempo is the tempo of the previous system's
+    // latest tempo mark, rubato mark or tempo word (the first one met among
+    // equal times), else the previous system's own starting tempo.
+    void PropagateTempo();
     // Every staff chains its key signatures, then its clefs, then its
     // dynamics.
     void ChainClefsAndKeys();
@@ -119,16 +124,28 @@ public:
     // Voice reordering (CMeasure::ReorderVoices, which runs on along each
     // staff) from every displayed measure of the first system.
     void ReorderVoicesOfDisplayedStaves(COperationManager* pRecorder);
+    // Recognition reads a dynamic once for a piano's two staves: every
+    // shown dynamic mark and hairpin or crescendo line of a braced staff
+    // gets a hidden copy on its braced neighbour, so that both staves play
+    // it. A mark below the middle line goes to the staff below, any other
+    // to the staff above; a line goes to the staff above, else below. Then
+    // every staff chains its dynamics.
+    void ShareHiddenDynamics(COperationManager* pRecorder);
     // One time signature for the whole part: those starting after the
     // first system are deleted, and when some system has none in force the
     // first system gets common time (4 over 0).
     void KeepFirstTimeSignatureOnly(COperationManager* pRecorder);
+    // Within each system every staff takes the key signature of the first
+    // shown staff (CSystem::UnifyKeySignatures).
+    void UnifyKeySignaturesPerSystem(COperationManager* pRecorder);
     // Every other system takes the source's vertical gap, and its measures
     // the layout lengths and word of the source's measure of the same staff
     // where that one is displayed.
     void CopySystemLayoutFrom(COperationManager* pRecorder, const CSystem* pSource);
     // Every system's measures move their image regions nOffset pages on.
     void ShiftImagePages(int nOffset);
+    // Every text of a style the map names takes the mapped style.
+    void RemapTextStyles(COperationManager* pRecorder, const std::map<int, int>& styleMap);
     // Joins the other part's staves and systems behind this part's (the
     // next recognised page): staves are paired from the top, or from the
     // bottom with bAlignBottom, and a staff either side lacks is created

@@ -53,7 +53,7 @@ const IdRun kListedIds[] = {
         {61458, 61469}, {61471, 61471}, {61478, 61482}, {61484, 61484}, {61489, 61493}, {61495, 61498},
         {61600, 61615}, {61697, 61697}, {61699, 61699}, {61712, 61716}, {61856, 61870}, {63003, 63006},
         {63008, 63025}, {63027, 63027}, {63029, 63037}, {63041, 63041}, {63043, 63044}, {63046, 63049},
-        {63051, 63052}, {63056, 63059}, {63061, 63072}, {63503, 63525}, {63527, 63527}, {63531, 63542},
+        {63051, 63052}, {63056, 63059}, {63061, 63072}, {63503, 63527}, {63531, 63542},
         {63545, 63546}, {63578, 63578}, {64129, 64203}, {64214, 64219}, {64224, 64224}, {64349, 64349},
         {64719, 64719}, {64752, 64753}, {64778, 64778},
 };
@@ -84,7 +84,7 @@ TEST(StringTable, EveryListedIdHasItsRowAndNoOtherIdHasOne)
         const bool bText = bListed ? !kEmptyRows.contains(nID) : kFrameworkRows.contains(nID);
         EXPECT_EQ(LoadStringResource(nID).IsEmpty(), !bText) << nID;
     }
-    EXPECT_EQ(nListed, 2345u);
+    EXPECT_EQ(nListed, 2346u);
     for (UINT nID : {100000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
         EXPECT_TRUE(LoadStringResource(nID).IsEmpty()) << nID;
 }
@@ -106,7 +106,7 @@ TEST(StringTable, RowsPerBlock)
         {{{44000, 44201}}, 202},    {{{46000, 46036}}, 37},     {{{50000, 55025}}, 252},
         {{{57349, 57393}}, 42},     {{{57600, 57665}, {59392, 59393}}, 36},
         {{{61443, 61498}}, 40},     {{{61600, 61615}}, 16},     {{{61697, 61716}}, 7},
-        {{{61856, 61870}}, 15},     {{{63003, 63072}}, 57},     {{{63503, 63578}}, 39},
+        {{{61856, 61870}}, 15},     {{{63003, 63072}}, 57},     {{{63503, 63578}}, 40},
         {{{64129, 64224}}, 82},     {{{64349, 64778}}, 5},
     };
     UINT nTotal = 0;
@@ -118,7 +118,7 @@ TEST(StringTable, RowsPerBlock)
         EXPECT_EQ(nRows, block.nRows) << block.ranges.front().first;
         nTotal += nRows;
     }
-    EXPECT_EQ(nTotal, 2345u);
+    EXPECT_EQ(nTotal, 2346u);
 }
 
 TEST(StringTable, TextsAreKeptByteForByte)

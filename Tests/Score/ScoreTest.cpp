@@ -1,7 +1,9 @@
 #include "Score/Score.h"
 
+#include "../Undo/UndoTestModel.h"
 #include "IO/ZuzFormat.h"
 #include "GridTestSupport.h"
+#include "MIDI/Midi.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/ImageRegion.h"
@@ -15,13 +17,18 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/SystemTemplateList.h"
+#include "Score/TextChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
 #include "Undo/ScoreAtomOperation.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryFile>
 
 #include <memory>
 #include <optional>
@@ -334,6 +341,24 @@ TEST(Score, DefaultTempoStaysInTheScoresFields)
     EXPECT_EQ(nBpm, 72);
 }
 
+TEST(Score, ALinkedMidiDocumentStartsAtTheDefaultTempoAndFollowsItThroughUndo)
+{
+    CMidi midi;
+    CScore score;
+    score.ApplyDefaultTempo(4, 1, 80);
+    midi.SyncWithScore(&score);
+    ASSERT_NE(midi.GetFirstTempo(), nullptr);
+    EXPECT_EQ(midi.GetFirstTempoMicroseconds(), 500000);
+
+    undotest::TestDocument document{&score};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &score.GetObjectIdCounter()};
+    score.SetDefaultTempo(&recorder, 3, 0, 50);
+    EXPECT_EQ(midi.GetFirstTempoMicroseconds(), 600000);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(midi.GetFirstTempoMicroseconds(), 500000);
+}
+
 TEST(Score, OnlyParameterZeroIsStored)
 {
     const struct {
@@ -450,19 +475,55 @@ TEST(ScoreMergePageScore, NewPartFlagKeepsPagesApartAndAnEmptyPageChangesNothing
     EXPECT_EQ(score.GetPart(1)->GetScore(), &score);
 }
 
-TEST(ScoreMergePageScore, RecognitionTextStylesAreAddedOnce)
+TEST(ScoreMergePageScore, RecognitionTextStylesAreAddedOnceAndTheTextsTakeTheirIndexHere)
 {
     CScore score;
     auto pFirst = PageScore(7);
     auto pSecond = PageScore(8);
-    pFirst->GetTextStyles().AddRecognitionStyle(14, FALSE);
+    pFirst->GetTextStyles().AddRecognitionStyle(12, TRUE);
     pSecond->GetTextStyles().AddRecognitionStyle(14, FALSE);
-    pSecond->GetTextStyles().AddRecognitionStyle(14, TRUE);
+    pSecond->GetTextStyles().AddRecognitionStyle(12, TRUE);
+    CMeasure* pMeasure = pSecond->GetPart(0)->GetSystemManager()->GetFirstMeasure(FALSE);
+    std::vector<CTextChunk*> texts;
+    for (int nStyle : {6, 7, 2}) {
+        auto pText = std::make_unique<CTextChunk>(900 + nStyle);
+        pText->SetTextDirect(CChunkTextList(U"x", nStyle));
+        texts.push_back(static_cast<CTextChunk*>(pMeasure->AdoptChunk(std::move(pText))));
+    }
     const int nStandard = score.GetTextStyles().GetSize();
     score.MergePageScore(*pFirst, FALSE, FALSE);
     score.MergePageScore(*pSecond, FALSE, FALSE);
     EXPECT_EQ(score.GetTextStyles().GetSize(), nStandard + 2);
-    EXPECT_GE(score.GetTextStyles().FindRecognitionStyle(14, TRUE), STANDARD_TEXT_STYLE_COUNT);
+    EXPECT_EQ(score.GetTextStyles().FindRecognitionStyle(12, TRUE), STANDARD_TEXT_STYLE_COUNT);
+    EXPECT_EQ(score.GetTextStyles().FindRecognitionStyle(14, FALSE), STANDARD_TEXT_STYLE_COUNT + 1);
+    EXPECT_EQ(texts[0]->GetText().GetKind(), 7);
+    EXPECT_EQ(texts[1]->GetText().GetKind(), 6);
+    EXPECT_EQ(texts[2]->GetText().GetKind(), 2);
+}
+
+TEST(ScoreScaleTextStyles, StylesAfterTheStandardOnesAndEveryPartScaleInOneUndoableChange)
+{
+    CScore score;
+    auto pPart = std::make_unique<CPart>(7);
+    pPart->InitDefault(&score, &score.GetObjectIdCounter());
+    pPart->GetSystemManager()->GetFirstSystem()->SetWidth(1000);
+    score.AddPart(std::move(pPart));
+    const int nRecognition = score.GetTextStyles().AddRecognitionStyle(14, FALSE);
+    const LONG nTitleHeight = score.GetTextStyles().GetStyle(2).logFont.lfHeight;
+    undotest::TestDocument document{&score};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &score.GetObjectIdCounter()};
+
+    recorder.BeginOperation(0);
+    score.ScaleTextStyles(&recorder, 150);
+    recorder.EndOperation();
+    EXPECT_EQ(score.GetTextStyles().GetStyle(nRecognition).logFont.lfHeight, -21);
+    EXPECT_EQ(score.GetTextStyles().GetStyle(2).logFont.lfHeight, nTitleHeight);
+    EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetFirstSystem()->GetWidth(), 1500);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(score.GetTextStyles().GetStyle(nRecognition).logFont.lfHeight, -14);
+    EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetFirstSystem()->GetWidth(), 1000);
 }
 
 // A custom score of two staves (treble and bass of the piano line-up), three
@@ -539,6 +600,49 @@ TEST_F(ScoreFromSettingsTest, EveryLineHoldsFourBars)
         }
     }
     EXPECT_EQ(nLines, 3);
+}
+
+TEST_F(ScoreFromSettingsTest, NewPageTemplatesKeepThePartsPagesAndItsLinesBarsAndUndoRestoresThem)
+{
+    pPart->GetPageList().AddRecognizedPage(tagScorePage());
+    const CSystemManager& manager = *pPart->GetSystemManager();
+    std::vector<int> widths;
+    for (int k = 0; k < manager.GetSystemCount(); ++k)
+        widths.push_back(manager.GetSystem(k)->GetWidth());
+    const int nOldUsable = pPart->FindLineOfSystem(manager.GetSystem(4))->GetUsableWidth();
+    CScorePageList wide;
+    wide.mode = PAGE_MODE_FACING;
+    for (int nSlot = 0; nSlot < PAGE_DEFAULT_SLOTS; ++nSlot) {
+        tagScorePage page = wide.GetDefault(nSlot);
+        page.width += 10000;
+        wide.SetDefault(nSlot, page);
+    }
+    const CScorePageList before = pPart->GetPageList();
+    undotest::TestDocument document{&score};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &score.GetObjectIdCounter()};
+
+    recorder.BeginOperation(0);
+    score.ApplyPageTemplates(&recorder, wide, TRUE, nullptr);
+    recorder.EndOperation();
+    const CScorePageList& pages = pPart->GetPageList();
+    EXPECT_EQ(pages.mode, PAGE_MODE_FACING);
+    EXPECT_EQ(pages.defaults[0].width, wide.defaults[0].width);
+    ASSERT_EQ(pages.pages.size(), 1u);
+    EXPECT_EQ(pages.pages[0].width, tagScorePage().width);
+    // Each line keeps its four bars, widened with the line.
+    const int nNewUsable = pPart->FindLineOfSystem(manager.GetSystem(4))->GetUsableWidth();
+    EXPECT_GT(nNewUsable, nOldUsable);
+    for (int k = 0; k < manager.GetSystemCount(); ++k)
+        EXPECT_GT(manager.GetSystem(k)->GetWidth(), widths[static_cast<size_t>(k)]) << "system " << k;
+    for (int k = 0; k < manager.GetSystemCount(); k += 4)
+        EXPECT_EQ(pPart->FindLineOfSystem(manager.GetSystem(k)), pPart->FindLineOfSystem(manager.GetSystem(k + 3)));
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pPart->GetPageList().mode, before.mode);
+    EXPECT_EQ(pPart->GetPageList().defaults[0].width, before.defaults[0].width);
+    for (int k = 0; k < manager.GetSystemCount(); ++k)
+        EXPECT_EQ(manager.GetSystem(k)->GetWidth(), widths[static_cast<size_t>(k)]);
 }
 
 TEST_F(ScoreFromSettingsTest, PresetLineUpGetsKeysOfTheSettings)
@@ -629,6 +733,35 @@ TEST(ScoreCutTimeTempo, OnlyCutTimeSetsHalfNoteSixty)
     empty.ApplyCutTimeTempo(nullptr);
 }
 
+TEST(ScoreDrumTemplateHelp, OneTextLeftOfTheFirstMeasureHoldsTheHelpLineByLine)
+{
+    CScore score;
+    score.AddDrumTemplateHelp(41);
+    auto pPart = std::make_unique<CPart>(7);
+    pPart->InitDefault(&score, &score.GetObjectIdCounter());
+    score.AddPart(std::move(pPart));
+    CSystem& system = *score.GetPart(0)->GetSystemManager()->GetFirstSystem();
+    system.SetWidth(20000);
+    system.SetLayoutLeft(2000);
+    score.AddDrumTemplateHelp(42);
+
+    const CMeasure& measure = *system.GetMeasure(0);
+    ASSERT_EQ(measure.GetChunks().size(), 1u);
+    const auto* pHelp = TagCast<CTextChunk>(measure.GetChunks().front().get());
+    ASSERT_NE(pHelp, nullptr);
+    EXPECT_EQ(pHelp->GetObjectId(), 42);
+    EXPECT_EQ(pHelp->GetPlacement(), 0x08803800);
+    // (-2000 - 4000) / 18000 of the measure, truncated.
+    EXPECT_EQ(pHelp->GetPosition(), -10922);
+    const CChunkTextList& text = pHelp->GetText();
+    ASSERT_EQ(text.GetCount(), 6);
+    EXPECT_EQ(text.GetItem(0), U"To create a new drum accompaniment style:");
+    EXPECT_EQ(text.GetItem(3), U"3) Give your new pattern a name in the \"Name\" field. Push \"Generate\" to save.");
+    EXPECT_EQ(text.GetItem(4), U"");
+    EXPECT_EQ(text.GetItem(5), U"You will then be able to select it from the Automatic Drum Pattern Library.");
+    EXPECT_EQ(text.GetKind(), 0);
+}
+
 // The custom entry is built from the settings with the clefs of the preset
 // its staff count names; other presets read a score file.
 TEST(ScoreLoadTemplate, CustomLineUpIsBuiltAndNamedByItsStaffCount)
@@ -663,10 +796,18 @@ TEST(ScoreLoadTemplate, MissingPresetOrScoreFileFails)
     CSystemTemplateList list;
     CSystemTemplate custom = *list.GetTemplate(CUSTOM_SYSTEM_TEMPLATE);
     CNewRirSettings settings;
-    settings.systemType = 3;
+    settings.systemType = 0;
+    // A preset whose score file is not among the resources.
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("2\nIDR_ST_SYSTEM_SOLO_PART Missing.tpl 8 8 1 4 - -\n 47 47 49 490 490 0x0007 1 0\n"
+               "IDR_ST_SYSTEM_CUSTOM custom 4 4 1 4 - -\n 47 47 49 490 490 0x0007 1 0\n");
+    file.close();
+    CSystemTemplateList missing;
+    missing.ReadFile(file.fileName().toUtf8().constData());
+    ASSERT_EQ(missing.GetCount(), 2);
     CScore score;
-    // The preset's score file is not among the resources.
-    EXPECT_FALSE(score.LoadTemplate(&document, settings, custom, CScorePageList(), list));
+    EXPECT_FALSE(score.LoadTemplate(&document, settings, custom, CScorePageList(), missing));
 
     CSystemTemplateList empty;
     empty.ReadFile("/nonexistent");

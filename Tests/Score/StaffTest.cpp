@@ -1,6 +1,7 @@
 #include "Score/Staff.h"
 
 #include "GridTestSupport.h"
+#include "Score/MidiChunk.h"
 #include "Score/Score.h"
 #include "ScoreTestModel.h"
 
@@ -155,6 +156,38 @@ TEST_F(StaffGroupTest, NamesFallBackToTheTemplateAndOssiaStavesAreNamedByKind)
     EXPECT_EQ(Staff(3)->GetName(), CString("Ossia (bottom)"));
     EXPECT_TRUE(Staff(0)->GetAbbreviation().IsEmpty());
     grid.part.SetScore(nullptr);
+}
+
+TEST_F(StaffGroupTest, TheTrackNameEventFollowsTheNameAndAnOssiaStaffHasNone)
+{
+    const auto trackNames = [this](int s) {
+        std::vector<CMetaEvChunk*> events;
+        for (int k = 0; k < Staff(s)->GetMeasureCount(); ++k) {
+            for (const auto& pChunk : Staff(s)->GetMeasure(k)->GetChunks()) {
+                auto* pMeta = TagCast<CMetaEvChunk>(pChunk.get());
+                if (pMeta != nullptr && pMeta->GetCreateParam() == CMetaEvChunk::TYPE_TRACK_NAME)
+                    events.push_back(pMeta);
+            }
+        }
+        return events;
+    };
+    CStaff* pStaff = Staff(2);
+    pStaff->SetNameAndAbbreviation(nullptr, CString("Flute"), CString("Fl."));
+    std::vector<CMetaEvChunk*> events = trackNames(2);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]->GetText(), CString("Flute"));
+    EXPECT_EQ(events[0]->GetMeasure(), pStaff->GetMeasure(0));
+    EXPECT_EQ(events[0]->GetTime(), 0);
+    pStaff->SetNameAndAbbreviation(nullptr, CString("Oboe"), CString());
+    EXPECT_EQ(pStaff->SyncTrackNameEvent(nullptr), events[0]);
+    EXPECT_EQ(events[0]->GetText(), CString("Oboe"));
+    EXPECT_EQ(trackNames(2).size(), 1u);
+
+    ASSERT_NE(CMetaEvChunk::CreateText(nullptr, Staff(3)->GetMeasure(1), 900, CMetaEvChunk::TYPE_TRACK_NAME, 0,
+                                       CString("x")),
+              nullptr);
+    EXPECT_EQ(Staff(3)->SyncTrackNameEvent(nullptr), nullptr);
+    EXPECT_TRUE(trackNames(3).empty());
 }
 
 TEST_F(StaffGroupTest, PercussionAndTablatureFollowTheFirstMeasuresStartClef)

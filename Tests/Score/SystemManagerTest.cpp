@@ -1,12 +1,21 @@
 #include "Score/SystemManager.h"
 
+#include "../Undo/UndoTestModel.h"
 #include "GridTestSupport.h"
 #include "Score/ClefChunk.h"
+#include "Score/DynaSymbolChunk.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/RelativeDynamicChunk.h"
 #include "Score/SlurChunk.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TempoSymbolChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "ScoreTestModel.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
 
 #include <gtest/gtest.h>
 
@@ -435,6 +444,59 @@ TEST_F(SystemManagerTest, KeepFirstTimeSignatureOnlyDeletesLaterOnes)
     EXPECT_EQ(pFirst->GetNumerator(), 3);
 }
 
+// Per measure, system by system: the key signature starting there as count
+// and kind, "-" where none starts.
+std::string OwnKeys(const CSystemManager& manager)
+{
+    std::string s;
+    for (int k = 0; k < manager.GetSystemCount(); ++k) {
+        const CSystem& system = *manager.GetSystem(k);
+        for (int i = 0; i < system.GetMeasureCount(); ++i) {
+            const CMeasure& measure = *system.GetMeasure(i);
+            const CKeySignatureChunk* pKey = measure.GetKeySignature();
+            s += pKey != nullptr && pKey->GetMeasure() == &measure
+                     ? std::to_string(pKey->GetCount()) + (pKey->IsFlats() ? "b" : "#")
+                           + (pKey->IsCourtesy() ? "c" : "")
+                     : "-";
+            s += i + 1 < system.GetMeasureCount() ? " " : "|";
+        }
+    }
+    return s;
+}
+
+TEST(UnifyKeySignaturesPerSystem, EveryStaffTakesTheKeyOfTheFirstShownStaffAndUndoRestoresThem)
+{
+    TestGrid grid(3, 3);
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &grid.counter};
+    const auto key = [&grid](int nStaff, int nSystem, int nCount, int nKind, BOOL bCourtesy) {
+        CKeySignatureChunk* pKey = CKeySignatureChunk::Insert(nullptr, 700 + 10 * nStaff + nSystem,
+                                                              grid.Measure(nStaff, nSystem));
+        pKey->Change(nullptr, nCount, nKind, bCourtesy);
+    };
+    key(0, 0, 2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+    key(1, 0, 3, CKeySignatureChunk::KIND_FLATS, FALSE);
+    // No key starts at the first staff of system 1: the others' go.
+    key(1, 1, 1, CKeySignatureChunk::KIND_SHARPS, FALSE);
+    // In system 2 the first staff is hidden: the second is the model.
+    for (int k = 0; k < 3; ++k) {
+        for (int s = 0; s < 3; ++s)
+            grid.Measure(s, k)->StoreShown(k != 2 || s != 0);
+    }
+    key(1, 2, 4, CKeySignatureChunk::KIND_FLATS, TRUE);
+    const std::string before = OwnKeys(grid.manager);
+    ASSERT_EQ(before, "2# 3b -|- 1# -|- 4bc -|");
+
+    recorder.BeginOperation(0);
+    grid.manager.UnifyKeySignaturesPerSystem(&recorder);
+    recorder.EndOperation();
+    EXPECT_EQ(OwnKeys(grid.manager), "2# 2# 2#|- - -|4bc 4bc 4bc|");
+    EXPECT_EQ(grid.Measure(2, 1)->GetKeySignature()->GetCount(), 2);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(OwnKeys(grid.manager), before);
+}
+
 TEST_F(SystemManagerTest, CopySystemLayoutFromTakesGapAndDisplayedMeasureLayouts)
 {
     BuildGrid(manager, 2, 3);
@@ -454,6 +516,153 @@ TEST_F(SystemManagerTest, CopySystemLayoutFromTakesGapAndDisplayedMeasureLayouts
             EXPECT_EQ(system.GetMeasure(0)->GetParam(nKind), 100 + nKind);
         EXPECT_EQ(system.GetMeasure(1)->GetParam(CMeasure::paramLayoutLength0), nKept);
     }
+}
+
+// Two systems of staves, those listed in a brace group, with a recorder.
+struct BracedGrid {
+    BracedGrid(int nStaves, std::initializer_list<int> braced) : grid(nStaves, 2)
+    {
+        for (int s : braced)
+            grid.Staff(s)->SetFlags(grid.Staff(s)->GetFlags() | CStaff::flagBraceGroup);
+    }
+    // In one step without a name, as recognition runs it.
+    void Share()
+    {
+        recorder.BeginOperation(0);
+        grid.manager.ShareHiddenDynamics(&recorder);
+        recorder.EndOperation();
+    }
+
+    TestGrid grid;
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &grid.counter};
+};
+
+// Staff 0 has no brace; staves 1 and 2 are a piano's.
+TEST(ShareHiddenDynamics, AShownMarkIsCopiedHiddenToTheBracedStaffOnItsSide)
+{
+    constexpr int MIDDLE_STEP = STAFF_STEP_BOTTOM_LINE + 4;
+    struct Case {
+        int nStaff;
+        int nPlacement;
+        BOOL bHidden;
+        int nPartner;   // -1: no copy anywhere
+    };
+    const Case cases[] = {
+        {1, MakeStaffPosition(MIDDLE_STEP - 2, 0), FALSE, 2},
+        // The fraction byte takes no part in the comparison.
+        {1, MakeStaffPosition(MIDDLE_STEP - 1, 0xFF), FALSE, 2},
+        // At the middle line and above: the staff above, which has no brace.
+        {1, MakeStaffPosition(MIDDLE_STEP, 0), FALSE, -1},
+        {2, MakeStaffPosition(MIDDLE_STEP + 6, 0), FALSE, 1},
+        {2, MakeStaffPosition(MIDDLE_STEP - 8, 0), FALSE, -1},
+        {1, MakeStaffPosition(MIDDLE_STEP - 2, 0), TRUE, -1},
+        {0, MakeStaffPosition(MIDDLE_STEP - 2, 0), FALSE, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "staff " << c.nStaff << " placement " << std::hex << c.nPlacement);
+        BracedGrid cell(3, {1, 2});
+        auto* pMark = scoretest::Place<CDynaSymbolChunk>(cell.grid.Measure(c.nStaff, 1), 0x3000, 500,
+                                                         CDynaSymbolChunk::codeMF);
+        pMark->StorePlacement(c.nPlacement);
+        pMark->SetHiddenFlag(c.bHidden);
+        cell.Share();
+        for (int s = 0; s < 3; ++s) {
+            const size_t nExpected = (s == c.nStaff ? 1u : 0u) + (s == c.nPartner ? 1u : 0u);
+            size_t nFound = 0;
+            for (const auto& pChunk : cell.grid.Measure(s, 1)->GetChunks()) {
+                const auto* pFound = TagCast<CDynaSymbolChunk>(pChunk.get());
+                if (pFound == nullptr)
+                    continue;
+                ++nFound;
+                if (pFound == pMark)
+                    continue;
+                EXPECT_TRUE(pFound->IsHidden());
+                EXPECT_EQ(pFound->GetKind(), CDynaSymbolChunk::codeMF);
+                EXPECT_EQ(pFound->GetPosition(), 0x3000);
+                EXPECT_EQ(pFound->GetPlacement(), c.nPlacement);
+                // The partner's dynamics are chained again.
+                EXPECT_EQ(cell.grid.Measure(s, 1)->GetEndDynamic(), pFound);
+            }
+            EXPECT_EQ(nFound, nExpected) << "staff " << s;
+            EXPECT_TRUE(cell.grid.Measure(s, 0)->GetChunks().empty());
+        }
+    }
+}
+
+TEST(ShareHiddenDynamics, LinesGoToTheStaffAboveElseBelowWithTheirValuesAndHiddenMarkersAndUndoTakesThemBack)
+{
+    BracedGrid piano(2, {0, 1});
+    TestGrid& grid = piano.grid;
+    CCrescendoChunkData* pLower = CCrescendoChunkData::Create(nullptr, grid.Measure(1, 0), 0x2000, grid.Measure(1, 1),
+                                                              0x5000, CDynamicCommonChunkData::kindDecrescendo);
+    ASSERT_NE(pLower, nullptr);
+    pLower->SetBeginEndPermill({1400, 600});
+    CHairpinChunkData* pUpper = CHairpinChunkData::Create(nullptr, grid.Measure(0, 1), 0x1000, grid.Measure(0, 1),
+                                                          0x7000, CDynamicCommonChunkData::kindCrescendo);
+    ASSERT_NE(pUpper, nullptr);
+    pUpper->SetBasePitch(0x08800200);
+    // A line hidden at its begin marker stays where it is.
+    CHairpinChunkData* pHidden = CHairpinChunkData::Create(nullptr, grid.Measure(1, 0), 0x1000, grid.Measure(1, 0),
+                                                           0x3000, CDynamicCommonChunkData::kindCrescendo);
+    ASSERT_NE(pHidden, nullptr);
+    pHidden->GetBeginMarker()->SetHiddenFlag(TRUE);
+    const std::string before = scoretest::Snapshot(grid.manager);
+
+    piano.Share();
+    ASSERT_EQ(grid.Staff(0)->GetSpanners().size(), 2u);
+    ASSERT_EQ(grid.Staff(1)->GetSpanners().size(), 3u);
+    const auto* pCrescendo = TagCast<CCrescendoChunkData>(grid.Staff(0)->GetSpanners()[1].get());
+    ASSERT_NE(pCrescendo, nullptr);
+    EXPECT_EQ(pCrescendo->GetCreateParam(), CDynamicCommonChunkData::kindDecrescendo);
+    EXPECT_EQ(pCrescendo->GetBeginPermill(), 1400);
+    EXPECT_EQ(pCrescendo->GetEndPermill(), 600);
+    EXPECT_EQ(pCrescendo->GetBeginMarker()->GetMeasure(), grid.Measure(0, 0));
+    EXPECT_EQ(pCrescendo->GetBeginMarker()->GetPosition(), 0x2000);
+    EXPECT_EQ(pCrescendo->GetEndMarker()->GetMeasure(), grid.Measure(0, 1));
+    EXPECT_EQ(pCrescendo->GetEndMarker()->GetPosition(), 0x5000);
+    const auto* pHairpin = TagCast<CHairpinChunkData>(grid.Staff(1)->GetSpanners()[2].get());
+    ASSERT_NE(pHairpin, nullptr);
+    EXPECT_EQ(pHairpin->GetBasePitch(), 0x08800200);
+    EXPECT_EQ(pHairpin->GetBeginMarker()->GetMeasure(), grid.Measure(1, 1));
+    for (const CLongChunkData* pCopy : {static_cast<const CLongChunkData*>(pCrescendo),
+                                        static_cast<const CLongChunkData*>(pHairpin)}) {
+        EXPECT_TRUE(pCopy->IsHidden());
+        EXPECT_TRUE(pCopy->GetBeginMarker()->IsHidden());
+        EXPECT_TRUE(pCopy->GetEndMarker()->IsHidden());
+    }
+    EXPECT_FALSE(pLower->IsHidden());
+
+    ASSERT_EQ(piano.history.Undo(), 1);
+    EXPECT_EQ(grid.Staff(0)->GetSpanners().size(), 1u);
+    EXPECT_EQ(grid.Staff(1)->GetSpanners().size(), 2u);
+    EXPECT_EQ(scoretest::Snapshot(grid.manager), before);
+}
+
+TEST_F(SystemManagerTest, EachSystemStartsAtTheLatestTempoOfTheSystemBefore)
+{
+    BuildGrid(manager, 2, 4);
+    manager.GetSystem(0)->SetStartTempo(90);
+    auto* pMark = scoretest::Place<CTempoMarkChunk>(manager.GetSystem(0)->GetMeasure(0), 0x2000, 500);
+    pMark->SetValues(4, 0, 72, 1);
+    // Later in the bar, though on the lower staff: it wins. A tempo word
+    // passes on its stored value.
+    auto* pWord = scoretest::Place<CTempoSymbolChunk>(manager.GetSystem(0)->GetMeasure(1), 0x6000, 501,
+                                                      CTempoSymbolChunk::codeAllegro);
+    pWord->SetTempoValue(132);
+    // At equal times the first one met, in staff order, wins.
+    auto* pFirst = scoretest::Place<CTempoMarkChunk>(manager.GetSystem(2)->GetMeasure(0), 0x4000, 502);
+    pFirst->SetValues(3, 0, 40, 1);
+    auto* pSecond = scoretest::Place<CTempoMarkChunk>(manager.GetSystem(2)->GetMeasure(1), 0x4000, 503);
+    pSecond->SetValues(4, 0, 200, 1);
+
+    manager.PropagateTempo();
+    EXPECT_EQ(manager.GetSystem(0)->GetStartTempo(), 90);
+    EXPECT_EQ(manager.GetSystem(1)->GetStartTempo(), 132);
+    // No tempo item: the system passes on its own starting tempo.
+    EXPECT_EQ(manager.GetSystem(2)->GetStartTempo(), 132);
+    EXPECT_EQ(manager.GetSystem(3)->GetStartTempo(), 80);
 }
 
 // The next page's part: its systems follow, staves are matched by kind from
