@@ -74,6 +74,29 @@ TEST_F(SystemEditingTest, ASplitMovesAMultiRestOnlyFromTheFirstHalf)
     EXPECT_EQ(grid.manager.GetSystemCount(), 5);
 }
 
+TEST_F(SystemEditingTest, AMultiRestEmptiesTheSystemsEventsAndIsUndone)
+{
+    scoretest::PlaceEvent(M(1, 0), 0x1000, 90, {scoretest::QUARTER});
+    scoretest::PlaceEvent(M(1, 2), 0x1000, 91, {-scoretest::WHOLE});
+    Place<TestChunk>(M(1, 2), 0x2000, 900);
+    System(1)->SetMultiRestRecorded(&recorder, 3);
+    EXPECT_EQ(System(1)->GetMultiRest(), 3);
+    EXPECT_EQ(M(1, 0)->CountVerticalEvents(), 0);
+    EXPECT_EQ(M(1, 2)->GetChunks().size(), 1u);
+    // The bars after it count on.
+    EXPECT_EQ(System(2)->GetBarNumber(), System(1)->GetBarNumber() + 3);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(System(1)->GetMultiRest(), 0);
+    EXPECT_EQ(M(1, 0)->CountVerticalEvents(), 1);
+
+    recorder.BeginOperation(44100);
+    M(1, 0)->ClearSystemMultiRest(&recorder);
+    recorder.EndOperation();
+    System(1)->SetMultiRestRecorded(nullptr, 2);
+    M(1, 1)->ClearSystemMultiRest(nullptr);
+    EXPECT_EQ(System(1)->GetMultiRest(), 0);
+}
+
 TEST_F(SystemEditingTest, DeletingTheFirstSystemRestatesItsTimeSignatureAndIsUndone)
 {
     InsertTimeSignatureDirectly(System(0), 900)->SetMeter(3, 4, FALSE);

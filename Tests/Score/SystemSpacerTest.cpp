@@ -1,5 +1,6 @@
 #include "Score/SystemSpacer.h"
 
+#include "Score/ObjectTags.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,19 @@ TEST_F(SystemSpacerTest, AGraceNoteStandsOneUnitBeforeItsEvent)
     const int nSpacing = M(0)->SpacingUnitToPosition();
     EXPECT_EQ(X(pLast) - X(pGrace), nSpacing + nSpacing / 4);
     EXPECT_GT(X(pGrace), X(pFirst));
+}
+
+// A chunk standing where a column stood keeps to that column, even when no
+// column lies before it to interpolate from.
+TEST_F(SystemSpacerTest, OtherChunksFollowTheColumnsAroundThem)
+{
+    CVerticalEventChunk* pFirst = PlaceEvent(M(0), 0, 10, {HALF});
+    CVerticalEventChunk* pSecond = PlaceEvent(M(0), 0x4000, 11, {HALF});
+    scoretest::TestChunk* pAtColumn = scoretest::Place<scoretest::TestChunk>(M(0), 0, 20, TAG_BREATH);
+    scoretest::TestChunk* pBetween = scoretest::Place<scoretest::TestChunk>(M(0), 0x2000, 21, TAG_BREATH);
+    System()->UpdateSpacing(nullptr);
+    EXPECT_EQ(pAtColumn->GetPosition(), X(pFirst));
+    EXPECT_EQ(pBetween->GetPosition(), (X(pFirst) + X(pSecond)) / 2);
 }
 
 TEST_F(SystemSpacerTest, ColumnsMergeByKeyAndStayInKeyOrder)
