@@ -3,6 +3,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Score/System.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@ namespace tv {
 namespace {
 
 // Tick counts are held in 32 bits; arithmetic runs in 64 and saturates.
-int ClampToInt(std::int64_t nValue)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(nValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 } // namespace
 
 CMidiSystem::CMidiSystem(int nId, CMidiPart* pPart)

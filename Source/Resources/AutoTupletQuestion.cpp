@@ -13,13 +13,6 @@ constexpr int kDurationCount = 9;   // double whole note to 128th
 constexpr int kFirstTuplet = 2;
 constexpr int kLastTuplet = 15;
 
-CString Load(UINT nID)
-{
-    CString strText;
-    strText.LoadString(nID);
-    return strText;
-}
-
 // Orders notes before rests, then by duration, then plain before dotted.
 struct SymbolKind {
     bool bRest;
@@ -30,11 +23,11 @@ struct SymbolKind {
 
 CString DescribeKind(const SymbolKind& kind, int nCount)
 {
-    CString strItem = Load(IDS_DURATION_WORD_BASE + static_cast<UINT>(kind.nDuration)) + " ";
+    CString strItem = LoadResourceText(IDS_DURATION_WORD_BASE + static_cast<UINT>(kind.nDuration)) + " ";
     if (kind.bDotted)
-        strItem += Load(IDS_DOTTED) + " ";
+        strItem += LoadResourceText(IDS_DOTTED) + " ";
     const bool bPlural = nCount > 1;
-    strItem += Load(kind.bRest ? (bPlural ? IDS_RESTS : IDS_REST) : (bPlural ? IDS_NOTES : IDS_NOTE));
+    strItem += LoadResourceText(kind.bRest ? (bPlural ? IDS_RESTS : IDS_REST) : (bPlural ? IDS_NOTES : IDS_NOTE));
     return strItem;
 }
 
@@ -54,7 +47,7 @@ CString& DescribeDurationGroup(const CString& strCodes, CString& strPhrase)
     size_t nIndex = 0;
     for (const auto& [kind, nCount] : counts) {
         if (nIndex > 0)
-            strPhrase += nIndex + 1 == counts.size() ? " " + Load(IDS_AND) + " " : CString(", ");
+            strPhrase += nIndex + 1 == counts.size() ? " " + LoadResourceText(IDS_AND) + " " : CString(", ");
         strPhrase += DescribeKind(kind, nCount);
         ++nIndex;
     }
@@ -64,7 +57,7 @@ CString& DescribeDurationGroup(const CString& strCodes, CString& strPhrase)
 CString FormatAutoTupletQuestion(int nTupletNotes, const CString& strCodes)
 {
     const CString strTuplet = nTupletNotes >= kFirstTuplet && nTupletNotes <= kLastTuplet
-                                  ? Load(IDS_TUPLET_NAME_BASE + static_cast<UINT>(nTupletNotes))
+                                  ? LoadResourceText(IDS_TUPLET_NAME_BASE + static_cast<UINT>(nTupletNotes))
                                   : CString();
     CString strPhrase;
     DescribeDurationGroup(strCodes, strPhrase);

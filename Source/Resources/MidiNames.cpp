@@ -44,18 +44,11 @@ UINT FindRow(const NumberedRow (&rows)[N], int nNumber, UINT nIDNone)
     return pRow != std::ranges::end(rows) ? pRow->nID : nIDNone;
 }
 
-CString Load(UINT nID)
-{
-    CString strText;
-    strText.LoadString(nID);
-    return strText;
-}
-
 CString LoadIndexed(UINT nBase, int nIndex, int nFirst, int nLast)
 {
     if (nIndex < nFirst || nIndex > nLast)
         return CString();
-    return Load(nBase + static_cast<UINT>(nIndex));
+    return LoadResourceText(nBase + static_cast<UINT>(nIndex));
 }
 
 } // namespace
@@ -63,44 +56,44 @@ CString LoadIndexed(UINT nBase, int nIndex, int nFirst, int nLast)
 CString MidiStatusName(int nStatus)
 {
     const UINT nID = FindRow(kStatusRows, nStatus, 0);
-    return nID != 0 ? Load(nID) : CString();
+    return nID != 0 ? LoadResourceText(nID) : CString();
 }
 
 CString MidiSystemStatusName(int nStatus)
 {
-    return Load(FindRow(kSystemStatusRows, nStatus, IDS_SYSTEM_STATUS_OTHER));
+    return LoadResourceText(FindRow(kSystemStatusRows, nStatus, IDS_SYSTEM_STATUS_OTHER));
 }
 
 CString MidiMetaTypeName(int nType)
 {
-    return Load(FindRow(kMetaTypeRows, nType, IDS_META_TYPE_OTHER));
+    return LoadResourceText(FindRow(kMetaTypeRows, nType, IDS_META_TYPE_OTHER));
 }
 
 CString MidiKeySignatureName(int nSharps)
 {
     if (nSharps < -7 || nSharps > 7)
         return CString();
-    return Load(static_cast<UINT>(static_cast<int>(IDS_KEY_SIGNATURE_BASE) + nSharps));
+    return LoadResourceText(static_cast<UINT>(static_cast<int>(IDS_KEY_SIGNATURE_BASE) + nSharps));
 }
 
 CString MidiControllerName(int nController)
 {
-    return Load(IDS_CONTROLLER_NAME_BASE + static_cast<UINT>(std::clamp(nController, 0, 127)));
+    return LoadResourceText(IDS_CONTROLLER_NAME_BASE + static_cast<UINT>(std::clamp(nController, 0, 127)));
 }
 
 CString ControllerChoiceName(int nItemValue)
 {
     if (nItemValue == kTempoChoice)
-        return Load(IDS_CONTROLLER_CHOICE_TEMPO);
+        return LoadResourceText(IDS_CONTROLLER_CHOICE_TEMPO);
     if (nItemValue == kVelocityChoice)
-        return Load(IDS_CONTROLLER_CHOICE_VELOCITY);
+        return LoadResourceText(IDS_CONTROLLER_CHOICE_VELOCITY);
     return LoadIndexed(IDS_CONTROLLER_CHOICE_BASE, nItemValue, 1, 127);
 }
 
 CString NamingSchemeName(int nScheme)
 {
     if (nScheme == kSoundFontScheme)
-        return Load(IDS_GENERALUSER_GS);
+        return LoadResourceText(IDS_GENERALUSER_GS);
     return LoadIndexed(IDS_NAMING_SCHEME_BASE, nScheme < kSoundFontScheme ? nScheme : nScheme - 1, 0,
                        kLastScheme - 1);
 }

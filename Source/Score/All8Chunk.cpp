@@ -17,7 +17,7 @@ namespace tv {
 
 namespace {
 
-constexpr int HIT_MARGIN = 256;
+constexpr int OTTAVA_HIT_MARGIN = 256;
 
 } // namespace
 
@@ -235,7 +235,7 @@ void CAll8Chunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vec
     const int nOverhang = IsLastView() ? pOttava->GetEndOverhang(nSpacing) : 0;
     const int nHeight = pOttava->GetBasePitch();
     rowItems.push_back(pool.NewItem(this, nXOffset + GetBeginX(), nXOffset + GetEndX() + nOverhang,
-                                    nHeight - HIT_MARGIN, nHeight + HIT_MARGIN, nXOffset + GetBeginX()));
+                                    nHeight - OTTAVA_HIT_MARGIN, nHeight + OTTAVA_HIT_MARGIN, nXOffset + GetBeginX()));
 }
 
 int CAll8Chunk::GetHandleY() const

@@ -14,6 +14,7 @@
 #include "Score/Part.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/ToolFlags.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/BarlineOperations.h"
 #include "Undo/OperationManager.h"
@@ -31,8 +32,7 @@ constexpr size_t JUMP_ID_LIST = 2;
 // Tool flags of AcceptsTool.
 constexpr DWORD TOOL_FLAG_INSERT_SYMBOL = 0x10;
 constexpr DWORD TOOL_FLAG_BARLINE_TOOL = 0x40;
-constexpr DWORD TOOL_FLAG_SELECT = 0x10000;
-constexpr DWORD TOOL_FLAGS_ANY_CHUNK = 0x1000 | 0x2000 | 0x100000;
+constexpr DWORD TOOL_FLAGS_ANY_BARLINE_CHUNK = 0x1000 | 0x2000 | 0x100000;
 
 } // namespace
 
@@ -477,7 +477,7 @@ BOOL CBarlineChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, 
         && ((nToolId >= TOOL_BARLINE && nToolId <= TOOL_TO_CODA) || nToolId == TOOL_DA_CAPO
             || nToolId == TOOL_DAL_SEGNO))
         return TRUE;
-    if ((dwToolFlags & TOOL_FLAGS_ANY_CHUNK) != 0)
+    if ((dwToolFlags & TOOL_FLAGS_ANY_BARLINE_CHUNK) != 0)
         return TRUE;
     return (dwToolFlags & TOOL_FLAG_INSERT_SYMBOL) != 0 && (dwToolFlags & TOOL_FLAG_SELECT) != 0 && nToolId == 0;
 }

@@ -1,5 +1,6 @@
 #include "Score/ChordHarmony.h"
 
+#include "Mac/MacMFC/FieldText.h"
 #include "Settings/PropertiesOwner.h"
 
 #include <array>
@@ -69,12 +70,6 @@ constexpr const char* KIND_WORDS[6][5] = {
 };
 
 // A text field, which a damaged record may fill up to its end.
-template <size_t N>
-std::string FieldText(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
-
 // Step letter and alteration of a root or bass byte.
 void SpellNote(BYTE note, std::string& step, int& nAlter)
 {
@@ -131,14 +126,14 @@ ChordHarmony& ParseChordSymbol(const CGuitarChunkData& chord, ChordHarmony& resu
     result = ChordHarmony();
     SpellNote(chord.root, result.rootStep, result.nRootAlter);
     SpellNote(chord.bass, result.bassStep, result.nBassAlter);
-    const std::string quality = FieldText(chord.quality);
-    const std::string extension = FieldText(chord.extension);
+    const std::string quality(FieldText(chord.quality));
+    const std::string extension(FieldText(chord.extension));
     result.kind = KIND_WORDS[ExtensionClass(extension)][QualityClass(quality)];
     const ChordKindIntervals& k = KindTable().at(result.kind);
 
     static const std::regex grammar(R"((\(?)(add|#|b|\+|-|maj|sus)(2?|4?|5|7|9|11|13)(\)?))",
                                     std::regex::ECMAScript);
-    const std::string alterations = FieldText(chord.alterations);
+    const std::string alterations(FieldText(chord.alterations));
     std::smatch match;
     if (!std::regex_match(alterations, match, grammar))
         return result;

@@ -71,7 +71,7 @@ std::vector<CMeasure*>& ListOf(std::vector<CMeasure*>& start, std::vector<CMeasu
     return nWhich == CClefChunk::START_MEASURES ? start : end;
 }
 
-int SystemIndexOf(const CMeasure* pMeasure)
+int SystemIndexOrZero(const CMeasure* pMeasure)
 {
     const CSystem* pSystem = pMeasure->GetSystem();
     return pSystem != nullptr ? pSystem->GetIndex() : 0;
@@ -318,9 +318,9 @@ int CClefChunk::GetWidth(int nSpacing, BOOL bSmall)
 void CClefChunk::AddMeasure(CMeasure* pMeasure, int nWhich)
 {
     std::vector<CMeasure*>& measures = ListOf(m_startMeasures, m_endMeasures, nWhich);
-    const int nIndex = SystemIndexOf(pMeasure);
+    const int nIndex = SystemIndexOrZero(pMeasure);
     const auto it = std::find_if(measures.begin(), measures.end(),
-                                 [nIndex](const CMeasure* p) { return SystemIndexOf(p) > nIndex; });
+                                 [nIndex](const CMeasure* p) { return SystemIndexOrZero(p) > nIndex; });
     measures.insert(it, pMeasure);
 }
 

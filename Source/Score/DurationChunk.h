@@ -35,6 +35,11 @@ public:
     static constexpr int MIN_NOTE_VALUE = 1;
     static constexpr int MAX_NOTE_VALUE = 9;
     static constexpr int MAX_DOTS = 6;
+    // The whole note; the half note is the longest value with a stem.
+    static constexpr int NOTE_VALUE_WHOLE = 2;
+    static constexpr int NOTE_VALUE_HALF = 3;
+    // The tempo a fermata holds its event at when none is set.
+    static constexpr int DEFAULT_FERMATA_TEMPO = 50;
     static constexpr int VOICE_SLOTS = 4;
     // The kinds of GetParam and SetParam.
     enum Param { paramDots, paramVoiceNumber, paramNoteValue, paramFermata, paramFermataTempo };

@@ -58,11 +58,6 @@ const tagDynamicsCode* FindCode(int nCode)
     return nCode >= 0 && nCode < CDynaSymbolChunk::CODE_COUNT ? &CODES[static_cast<size_t>(nCode)] : nullptr;
 }
 
-int SystemIndexOf(const CMeasure* pMeasure)
-{
-    return pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetIndex() : -1;
-}
-
 } // namespace
 
 CDynaSymbolChunk::CDynaSymbolChunk(int nId, int nCode) : CSimpleMeasureChunk(nId, TAG, DEFAULT_PLACEMENT)
@@ -257,7 +252,7 @@ void CDynaSymbolChunk::SortMeasures()
 {
     for (auto& measures : m_measures) {
         std::stable_sort(measures.begin(), measures.end(), [](const CMeasure* a, const CMeasure* b) {
-            return SystemIndexOf(a) < SystemIndexOf(b);
+            return a->GetSystemIndex() < b->GetSystemIndex();
         });
     }
 }

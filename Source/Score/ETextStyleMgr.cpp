@@ -2,6 +2,7 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/FieldText.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/ResourceIds.h"
@@ -25,11 +26,6 @@ constexpr DWORD kBlue = 0xFF0000;
 constexpr char kLibraryMagic[4] = {'T', 'T', 'S', 'L'};
 // The 32-bit little-endian value 0x01000000.
 constexpr char kLibraryVersion[4] = {0, 0, 0, 1};
-
-std::string_view FieldText(const char* pField, size_t nSize)
-{
-    return {pField, strnlen(pField, nSize)};
-}
 
 std::string_view NameOf(const tagETextStyle& style)
 {

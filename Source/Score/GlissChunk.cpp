@@ -18,19 +18,19 @@ namespace tv {
 namespace {
 
 // The hit band of every glissando view.
-constexpr int HIT_BOTTOM = 0x801000;
-constexpr int HIT_TOP = 0x801100;
+constexpr int GLISS_HIT_BOTTOM = 0x801000;
+constexpr int GLISS_HIT_TOP = 0x801100;
 
 // The pending slot of a head's link ids that names its glissando in the
 // role: a first head's outgoing one, a second head's incoming one.
 constexpr size_t INCOMING_SLOT = 2;
 constexpr size_t OUTGOING_SLOT = 3;
-size_t HeadSlotOfRole(int nRole)
+size_t GlissHeadSlot(int nRole)
 {
     return nRole == 0 ? OUTGOING_SLOT : INCOMING_SLOT;
 }
 
-CMeasure* MeasureOf(const CNoteChunk* pHead)
+CMeasure* GlissHeadMeasure(const CNoteChunk* pHead)
 {
     return pHead != nullptr && pHead->GetStem() != nullptr ? pHead->GetStem()->GetMeasure() : nullptr;
 }
@@ -97,7 +97,7 @@ void CGlissChunkData::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
             continue;
         // A damaged file may name a head that names another glissando:
         // linking it would leave that one's pointer to the head dangling.
-        const size_t nSlot = HeadSlotOfRole(nRole);
+        const size_t nSlot = GlissHeadSlot(nRole);
         if (headLists.size() > CNoteChunk::LINK_ID_LIST && headLists[CNoteChunk::LINK_ID_LIST].size() > nSlot
             && headLists[CNoteChunk::LINK_ID_LIST][nSlot] == GetObjectId())
             SetHead(nRole, pHead);
@@ -106,8 +106,8 @@ void CGlissChunkData::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 
 void CGlissChunkData::RebuildViews()
 {
-    CMeasure* pFirst = MeasureOf(m_pFirst);
-    CMeasure* pLast = MeasureOf(m_pSecond);
+    CMeasure* pFirst = GlissHeadMeasure(m_pFirst);
+    CMeasure* pLast = GlissHeadMeasure(m_pSecond);
     if (pFirst == nullptr || pLast == nullptr) {
         m_views.RemoveAll();
         return;
@@ -119,7 +119,7 @@ void CGlissChunkData::RebuildViews()
 
 void CGlissChunkData::LayoutViews()
 {
-    if (m_views.Get().empty() || MeasureOf(m_pFirst) == nullptr || MeasureOf(m_pSecond) == nullptr)
+    if (m_views.Get().empty() || GlissHeadMeasure(m_pFirst) == nullptr || GlissHeadMeasure(m_pSecond) == nullptr)
         return;
     const int nTotal =
         LayOutViewRow(m_views.Get(), m_pFirst->GetStem()->GetLayoutX(), m_pSecond->GetStem()->GetLayoutX());
@@ -184,7 +184,7 @@ void CGlissChunkData::RebuildMidiPartner()
 
 void CGlissChunkData::MoveToMarkersStaff(COperationManager* pRecorder)
 {
-    FollowAnchors(pRecorder, MeasureOf(m_pFirst), MeasureOf(m_pSecond));
+    FollowAnchors(pRecorder, GlissHeadMeasure(m_pFirst), GlissHeadMeasure(m_pSecond));
 }
 
 void CGlissChunkData::AddHead(CNoteChunk* pHead)
@@ -260,7 +260,7 @@ int CGlissChunk::GetToolId() const
 
 void CGlissChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
 {
-    rowItems.push_back(pool.NewItem(this, nXOffset + GetBeginX(), nXOffset + GetEndX(), HIT_BOTTOM, HIT_TOP,
+    rowItems.push_back(pool.NewItem(this, nXOffset + GetBeginX(), nXOffset + GetEndX(), GLISS_HIT_BOTTOM, GLISS_HIT_TOP,
                                     nXOffset + GetBeginX()));
 }
 

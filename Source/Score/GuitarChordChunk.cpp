@@ -2,6 +2,7 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/FieldText.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ChordHarmony.h"
 #include "Score/GuchLibrary.h"
@@ -60,11 +61,6 @@ void AppendNote(std::string& text, BYTE note)
         text += '#';
     if ((note & ROOT_FLAT) != 0)
         text += 'b';
-}
-
-std::string FieldText(const char* pField, size_t nSize)
-{
-    return std::string(pField, strnlen(pField, nSize));
 }
 
 // Fret nibbles moved down so that the lowest fretted string is on fret 1;
@@ -264,7 +260,7 @@ int CGuitarChordChunk::GetLabel(std::string& text, bool bLong) const
 {
     text.clear();
     AppendNote(text, m_data.root);
-    const std::string quality = FieldText(m_data.quality, sizeof(m_data.quality));
+    const std::string quality(FieldText(m_data.quality, sizeof(m_data.quality)));
     text += NormalizeChordQuality(quality.c_str(), bLong);
     text += FieldText(m_data.extension, sizeof(m_data.extension));
     text += FieldText(m_data.alterations, sizeof(m_data.alterations));

@@ -2,6 +2,7 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/FieldText.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/StringTable.h"
 
@@ -148,11 +149,6 @@ void CopyField(char* pField, int nSize, std::string_view text)
 }
 
 // The text of a field, which may lack its terminator.
-std::string_view FieldText(const char* pField, int nSize)
-{
-    return {pField, strnlen(pField, static_cast<size_t>(nSize))};
-}
-
 // "\"" text "\\0" and dots up to the field's text length, "\"".
 std::string QuotedField(std::string_view text, size_t nTextSize)
 {

@@ -21,8 +21,8 @@ namespace tv {
 namespace {
 
 // The hit band of every tremolo view.
-constexpr int HIT_BOTTOM = 0x800F00;
-constexpr int HIT_TOP = 0x801000;
+constexpr int TREMOLO_HIT_BOTTOM = 0x800F00;
+constexpr int TREMOLO_HIT_TOP = 0x801000;
 
 CMeasure* MeasureOf(const CStemChunk* pStem)
 {
@@ -341,7 +341,7 @@ int CLongTremoloChunk::GetToolId() const
 
 void CLongTremoloChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
 {
-    rowItems.push_back(pool.NewItem(this, nXOffset + GetBeginX(), nXOffset + GetEndX(), HIT_BOTTOM, HIT_TOP,
+    rowItems.push_back(pool.NewItem(this, nXOffset + GetBeginX(), nXOffset + GetEndX(), TREMOLO_HIT_BOTTOM, TREMOLO_HIT_TOP,
                                     nXOffset + GetBeginX()));
 }
 

@@ -75,8 +75,6 @@ CMeasureChunk* FindAfter(Iterator first, Iterator last, const CMeasureChunk* pCh
 }
 
 constexpr int VOICES = CVerticalEventChunk::VOICE_SLOTS;
-// Note value of the whole note.
-constexpr int NOTE_VALUE_WHOLE = 2;
 // A voice may miss the expected length by this much without an error.
 constexpr LONGLONG RHYTHM_TOLERANCE = 50;
 
@@ -94,7 +92,7 @@ BOOL IsLongRest(const CDurationChunk* pChunk)
 
 BOOL IsWholeRest(const CDurationChunk* pChunk)
 {
-    return IsA<CRestChunk>(pChunk) && pChunk->GetNoteValue() == NOTE_VALUE_WHOLE;
+    return IsA<CRestChunk>(pChunk) && pChunk->GetNoteValue() == CDurationChunk::NOTE_VALUE_WHOLE;
 }
 
 } // namespace
@@ -637,6 +635,11 @@ int CMeasure::GetLayoutWidth() const
 int CMeasure::GetSystemWidth() const
 {
     return m_pSystem != nullptr ? m_pSystem->GetWidth() : 0;
+}
+
+int CMeasure::GetSystemIndex() const
+{
+    return m_pSystem != nullptr ? m_pSystem->GetIndex() : -1;
 }
 
 int CMeasure::GetLayoutRight() const
@@ -2376,7 +2379,7 @@ void CMeasure::GetTieSpan(CMeasure*& pFirst, CMeasure*& pLast)
     // One step: the furthest system the ties of a measure's views reach,
     // by the measure of the tie's first (backwards) or second head.
     const auto step = [](const CMeasure* pMeasure, BOOL bForward) {
-        int nIndex = pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetIndex() : -1;
+        int nIndex = pMeasure->GetSystemIndex();
         const int nOwn = nIndex;
         for (const auto& pChunk : pMeasure->m_chunks) {
             const auto* pView = TagCast<CTieChunk>(pChunk.get());

@@ -169,6 +169,8 @@ public:
     void Delete(CScoreObjectList* pRemoved);
 
     CSystem* GetSystem() const { return m_pSystem; }
+    // The index of its system, -1 without one.
+    int GetSystemIndex() const;
     CStaff* GetStaff() const { return m_pStaff; }
     CClefChunk* GetStartClef() const { return m_pStartClef; }
     CClefChunk* GetEndClef() const { return m_pEndClef; }

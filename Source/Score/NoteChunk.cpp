@@ -42,8 +42,6 @@ constexpr int ACCIDENTAL_OCTAVES = 11;
 // Document setting: unisons of two voices may share one head (on unless a
 // document says otherwise).
 constexpr UINT PROPERTY_OVERLAP_NOTES = 8225;
-// Note values: the half note is the longest with a stem.
-constexpr int NOTE_VALUE_HALF = 3;
 
 } // namespace
 
@@ -624,10 +622,10 @@ BOOL CNoteChunk::CanOverlapWith(const CNoteChunk& other) const
     }
     const int nValue = pStem->GetNoteValue();
     const int nOtherValue = pOther->GetNoteValue();
-    if (nValue < NOTE_VALUE_HALF || nOtherValue < NOTE_VALUE_HALF)
+    if (nValue < CDurationChunk::NOTE_VALUE_HALF || nOtherValue < CDurationChunk::NOTE_VALUE_HALF)
         return FALSE;
     // A half note's hollow head cannot stand for a filled one.
-    if ((nValue == NOTE_VALUE_HALF || nOtherValue == NOTE_VALUE_HALF) && nValue != nOtherValue)
+    if ((nValue == CDurationChunk::NOTE_VALUE_HALF || nOtherValue == CDurationChunk::NOTE_VALUE_HALF) && nValue != nOtherValue)
         return FALSE;
     return pStem->GetDots() == pOther->GetDots();
 }

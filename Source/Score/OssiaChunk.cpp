@@ -7,7 +7,7 @@ namespace tv {
 
 namespace {
 
-constexpr int HIT_MARGIN = 256;
+constexpr int OSSIA_HIT_MARGIN = 256;
 
 } // namespace
 
@@ -138,8 +138,8 @@ int COssiaChunk::GetToolId() const
 void COssiaChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
 {
     constexpr int nHeight = COssiaChunkData::HANDLE_HEIGHT;
-    rowItems.push_back(pool.NewItem(this, nXOffset + GetBeginX(), nXOffset + GetEndX(), nHeight - HIT_MARGIN,
-                                    nHeight + HIT_MARGIN, nXOffset + GetBeginX()));
+    rowItems.push_back(pool.NewItem(this, nXOffset + GetBeginX(), nXOffset + GetEndX(), nHeight - OSSIA_HIT_MARGIN,
+                                    nHeight + OSSIA_HIT_MARGIN, nXOffset + GetBeginX()));
 }
 
 int COssiaChunk::GetHandleY() const

@@ -33,8 +33,7 @@ constexpr UINT SETTING_CRESCENDO_BEGIN = 1028;
 constexpr UINT SETTING_CRESCENDO_END = 1029;
 constexpr UINT SETTING_DECRESCENDO_BEGIN = 1024;
 constexpr UINT SETTING_DECRESCENDO_END = 1023;
-constexpr int MAX_VELOCITY = 127;
-constexpr int HOT_SPOT_KIND_HANDLE = 1;
+constexpr int MAX_HAIRPIN_VELOCITY = 127;
 
 template <LONG View, LONG Data, LONG Begin, LONG End>
 class CTypesOf : public CDynamicCommonChunkData::ChunkTypes {
@@ -122,7 +121,7 @@ int CRelativeDynamicChunkData::VelocityOf(int nPermill) const
             break;
         }
     }
-    return std::clamp((nPermill * nReference + 500) / 1000, 0, MAX_VELOCITY);
+    return std::clamp((nPermill * nReference + 500) / 1000, 0, MAX_HAIRPIN_VELOCITY);
 }
 
 void CRelativeDynamicChunkData::SetBeginPermill(int nValue)

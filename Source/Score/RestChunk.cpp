@@ -21,16 +21,9 @@ namespace tv {
 
 namespace {
 
-// Hot spots that are handles of a chunk.
-constexpr int HOT_SPOT_KIND_HANDLE = 1;
 
-// A whole rest alone in its event stands a head column further left.
-constexpr int NOTE_VALUE_WHOLE = 2;
-// Note value of the half, the shortest long rest.
-constexpr int NOTE_VALUE_HALF = 3;
 // A tablature rest is hit over the staff and this many steps below it.
 constexpr int TABLATURE_REST_STEPS = 5;
-constexpr int DEFAULT_FERMATA_TEMPO = 50;
 
 struct RestGlyph {
     int nStepsAbove;  // top = (p + steps) x 256
@@ -134,7 +127,7 @@ void CRestChunk::AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std:
         return;
     }
     const CVerticalEventChunk* pEvent = GetVerticalEvent();
-    if (GetNoteValue() == NOTE_VALUE_WHOLE && pEvent != nullptr && pEvent->CountVoices(FALSE) == 1)
+    if (GetNoteValue() == CDurationChunk::NOTE_VALUE_WHOLE && pEvent != nullptr && pEvent->CountVoices(FALSE) == 1)
         nLeft -= nColumn;
     const int nRight = nLeft + nColumn * GetRightExtent() / 4;
     rowItems.push_back(pool.NewItem(this, nLeft, nRight, GetBottomY(), GetTopY(), nLeft));
@@ -152,7 +145,7 @@ BOOL CRestChunk::Delete(COperationManager* pRecorder)
         SetDots(pRecorder, 0, FALSE);
         SetVoiceNumber(pRecorder, 0);
         ChangeFermata(pRecorder, 0);
-        ChangeParam(pRecorder, paramFermataTempo, DEFAULT_FERMATA_TEMPO);
+        ChangeParam(pRecorder, paramFermataTempo, CDurationChunk::DEFAULT_FERMATA_TEMPO);
         ChangeHidden(pRecorder, FALSE);
         ChangePosition(pRecorder, DEFAULT_POSITION);
         bDeleted = pRecorder->RecordOperation(std::make_unique<COpStemDel>(this));
@@ -240,7 +233,7 @@ int CRestChunk::GetRightExtent() const
 
 BOOL CRestChunk::IsLongRest() const
 {
-    return GetNoteValue() <= NOTE_VALUE_HALF;
+    return GetNoteValue() <= CDurationChunk::NOTE_VALUE_HALF;
 }
 
 } // namespace tv

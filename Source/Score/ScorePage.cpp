@@ -35,12 +35,6 @@ int PixelsToUnits(int nPixels, int nDpi)
     return static_cast<int>(static_cast<LONGLONG>(nPixels) * UNITS_PER_INCH / nDpi);
 }
 
-int SettingsInt(UINT nId)
-{
-    const IPropertiesOwner* pSettings = GetSettings();
-    return pSettings ? pSettings->GetVisibleInt(nId) : 0;
-}
-
 } // namespace
 
 int ScaleLength(int nValue, int nPercent)
@@ -244,7 +238,7 @@ CString tagScorePage::GetDescription() const
         break;
     case PAPER_CUSTOM: {
         CString strSize;
-        if (SettingsInt(PROPERTY_PAGE_UNITS) != 0)
+        if (GetSettingInt(PROPERTY_PAGE_UNITS) != 0)
             strSize.Format("%d x %d mm", width / UNITS_PER_MM, height / UNITS_PER_MM);
         else
             strSize.Format("%.1lf x %.1lf in.", width / double(UNITS_PER_INCH), height / double(UNITS_PER_INCH));

@@ -21,12 +21,6 @@ constexpr int kDefaultEntries[2][3][PAGE_DEFAULT_SLOTS] = {
     {{17, 16, 18, 19}, {13, 12, 14, 15}, {21, 20, 22, 23}},
 };
 
-int SettingsInt(UINT nId)
-{
-    const IPropertiesOwner* pSettings = GetSettings();
-    return pSettings ? pSettings->GetVisibleInt(nId) : 0;
-}
-
 void CheckSlot(int nSlot)
 {
     if (nSlot < 0 || nSlot >= PAGE_DEFAULT_SLOTS)
@@ -43,8 +37,8 @@ CScorePageList::CScorePageList()
 void CScorePageList::ResetDefaults()
 {
     mode = PAGE_MODE_LOOSE_LEAF;
-    paperKind = SettingsInt(PROPERTY_DEFAULT_PAPER);
-    orientation = SettingsInt(PROPERTY_DEFAULT_ORIENTATION);
+    paperKind = GetSettingInt(PROPERTY_DEFAULT_PAPER);
+    orientation = GetSettingInt(PROPERTY_DEFAULT_ORIENTATION);
     if (orientation < ORIENTATION_PORTRAIT || orientation > ORIENTATION_LANDSCAPE || paperKind < PAPER_LETTER
         || paperKind > PAPER_LEGAL)
         return;

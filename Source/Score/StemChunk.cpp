@@ -23,6 +23,7 @@
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/TieChunk.h"
+#include "Score/ToolFlags.h"
 #include "Score/TrillChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
@@ -35,8 +36,6 @@ namespace tv {
 
 namespace {
 
-// Hot spots that are handles of a chunk.
-constexpr int HOT_SPOT_KIND_HANDLE = 1;
 
 // Pending lists of the stem's record.
 constexpr size_t HEAD_ID_LIST = 2;
@@ -88,8 +87,6 @@ constexpr int GRACE_APPOGGIATURA = 2;
 // Dots a stem may carry.
 constexpr int MAX_DOTS = 6;
 // Tool flags of the palette and the modifier that accepts every tool.
-constexpr DWORD TOOL_FLAG_INSERT = 0x10;
-constexpr DWORD TOOL_FLAG_REMOVE = 0x40;
 constexpr DWORD TOOL_FLAG_RECT_SELECTION = 0x100;
 constexpr DWORD TOOL_FLAG_VOICE = 0x400;
 constexpr DWORD TOOL_FLAG_SHOW_HIDDEN = 0x10000;
@@ -99,9 +96,6 @@ signed char Mark(BYTE nByte)
 {
     return static_cast<signed char>(nByte);
 }
-constexpr int DEFAULT_FERMATA_TEMPO = 50;
-// The first note value that has a stem.
-constexpr int NOTE_VALUE_HALF = 3;
 // Shorter values draw flags.
 constexpr int NOTE_VALUE_QUARTER = 4;
 constexpr int NOTE_VALUE_EIGHTH = 5;
@@ -153,7 +147,7 @@ constexpr int FILE_ORDER[CStemChunk::ARTICULATION_BYTES] = {0, 1, 2, 3, 4, 5, 6,
 
 CStemChunk::CStemChunk(int nId, int nNoteValue, int nDots)
     : CDurationChunk(TAG, nId, nNoteValue, nDots), m_articulations(GetDefaultArticulations()),
-      m_nStemLength(nNoteValue >= NOTE_VALUE_HALF ? DEFAULT_STEM_LENGTH : 0)
+      m_nStemLength(nNoteValue >= CDurationChunk::NOTE_VALUE_HALF ? DEFAULT_STEM_LENGTH : 0)
 {
     ComputeExtent();
 }
@@ -279,7 +273,7 @@ void CStemChunk::MoveToX(const IHotSpot& hotSpot, int, int nValue, COperationMan
 
 void CStemChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
 {
-    if (pCell == nullptr || HasBeam() || GetNoteValue() < NOTE_VALUE_HALF)
+    if (pCell == nullptr || HasBeam() || GetNoteValue() < CDurationChunk::NOTE_VALUE_HALF)
         return;
     rowSlots.push_back(pool.NewHotSpot(this, pCell->GetX(), GetStemEndY(), HOT_SPOT_KIND_HANDLE, HOT_SPOT_STEM_END));
 }
@@ -423,7 +417,7 @@ BOOL CStemChunk::Delete(COperationManager* pRecorder)
         SetDots(pRecorder, 0, FALSE);
         SetVoiceNumber(pRecorder, 0);
         ChangeFermata(pRecorder, 0);
-        ChangeParam(pRecorder, paramFermataTempo, DEFAULT_FERMATA_TEMPO);
+        ChangeParam(pRecorder, paramFermataTempo, CDurationChunk::DEFAULT_FERMATA_TEMPO);
         ChangeParam(pRecorder, paramPartialBeamSide, 1);
         ChangeHidden(pRecorder, FALSE);
     }
@@ -809,19 +803,19 @@ int CStemChunk::GetBottomPosition() const
 
 BOOL CStemChunk::IsStemDown() const
 {
-    if (GetNoteValue() < NOTE_VALUE_HALF)
+    if (GetNoteValue() < CDurationChunk::NOTE_VALUE_HALF)
         return TRUE;
     return GetEffectiveStemLength() <= 0;
 }
 
 int CStemChunk::GetStemLength() const
 {
-    return GetNoteValue() < NOTE_VALUE_HALF ? 0 : m_nStemLength;
+    return GetNoteValue() < CDurationChunk::NOTE_VALUE_HALF ? 0 : m_nStemLength;
 }
 
 int CStemChunk::GetEffectiveStemLength() const
 {
-    if (GetNoteValue() < NOTE_VALUE_HALF)
+    if (GetNoteValue() < CDurationChunk::NOTE_VALUE_HALF)
         return 0;
     if (HasBeam() && m_nBeamedEnd != NO_BEAMED_END)
         return m_nBeamedEnd;
@@ -866,7 +860,7 @@ int CStemChunk::GetStemEndY() const
 int CStemChunk::GetTopY(BOOL bUnbeamed) const
 {
     int nTop = m_nHighestHead * 256;
-    if (GetNoteValue() < NOTE_VALUE_HALF)
+    if (GetNoteValue() < CDurationChunk::NOTE_VALUE_HALF)
         return nTop;
     if (bUnbeamed) {
         if (m_nStemLength >= 1)
@@ -880,7 +874,7 @@ int CStemChunk::GetTopY(BOOL bUnbeamed) const
 int CStemChunk::GetBottomY(BOOL bUnbeamed) const
 {
     int nBottom = m_nLowestHead * 256;
-    if (GetNoteValue() < NOTE_VALUE_HALF)
+    if (GetNoteValue() < CDurationChunk::NOTE_VALUE_HALF)
         return nBottom;
     if (bUnbeamed) {
         if (m_nStemLength <= 0)

@@ -22,12 +22,12 @@ constexpr double INSET_FAR = 1.2;
 // The pending slot of a head's tie ids that names its tie in the role:
 // a first head's outgoing tie, a second head's incoming one.
 constexpr size_t HEAD_LINK_LIST = 1;
-size_t HeadSlotOfRole(int nRole)
+size_t TieHeadSlot(int nRole)
 {
     return nRole == 0 ? 1 : 0;
 }
 
-CMeasure* MeasureOf(const CNoteChunk* pHead)
+CMeasure* TieHeadMeasure(const CNoteChunk* pHead)
 {
     return pHead != nullptr && pHead->GetStem() != nullptr ? pHead->GetStem()->GetMeasure() : nullptr;
 }
@@ -91,7 +91,7 @@ void CTieChunkData::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
             continue;
         // A damaged file may name a head that names another tie: linking it
         // would leave that tie's pointer to the head dangling.
-        const size_t nSlot = HeadSlotOfRole(nRole);
+        const size_t nSlot = TieHeadSlot(nRole);
         if (headLists.size() > HEAD_LINK_LIST && headLists[HEAD_LINK_LIST].size() > nSlot
             && headLists[HEAD_LINK_LIST][nSlot] == GetObjectId())
             SetNote(nRole, pHead);
@@ -114,8 +114,8 @@ BOOL CTieChunkData::IsHidden() const
 
 void CTieChunkData::RebuildViews()
 {
-    CMeasure* pFirst = MeasureOf(m_pFirst);
-    CMeasure* pLast = MeasureOf(m_pSecond);
+    CMeasure* pFirst = TieHeadMeasure(m_pFirst);
+    CMeasure* pLast = TieHeadMeasure(m_pSecond);
     if (pFirst == nullptr || pLast == nullptr) {
         m_views.RemoveAll();
         return;
@@ -135,7 +135,7 @@ void CTieChunkData::LayoutViews()
     const int nLength = nTotal < 1 ? 1 : nTotal;
     m_dStartInset = m_pFirst->IsDisplaced() ? INSET_NEAR : INSET_FAR;
     m_dEndInset = m_pSecond->IsDisplaced() ? INSET_FAR : INSET_NEAR;
-    const int nSpace = (MeasureOf(m_pFirst)->GetSpacingUnit() + MeasureOf(m_pSecond)->GetSpacingUnit()) / 2;
+    const int nSpace = (TieHeadMeasure(m_pFirst)->GetSpacingUnit() + TieHeadMeasure(m_pSecond)->GetSpacingUnit()) / 2;
     const int nShift = m_bBelow ? -END_DISTANCE : END_DISTANCE;
     const int nHeight = GetHeightClass(nSpace, nLength);
     const int nInset = GetControlInset(nLength);
@@ -216,7 +216,7 @@ int CTieChunkData::GetVoice() const
 
 void CTieChunkData::MoveToMarkersStaff(COperationManager* pRecorder)
 {
-    FollowAnchors(pRecorder, MeasureOf(m_pFirst), MeasureOf(m_pSecond));
+    FollowAnchors(pRecorder, TieHeadMeasure(m_pFirst), TieHeadMeasure(m_pSecond));
 }
 
 void CTieChunkData::AttachNote(CNoteChunk* pHead)

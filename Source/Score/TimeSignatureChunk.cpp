@@ -1,6 +1,7 @@
 #include "Score/TimeSignatureChunk.h"
 
 #include "IO/ZuzFormat.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
@@ -34,11 +35,6 @@ constexpr MeterTool METER_TOOLS[] = {
 BOOL IsTimeTool(int nToolId)
 {
     return (nToolId >= TOOL_COMMON_TIME && nToolId <= TOOL_METER_6_8) || nToolId == TOOL_OTHER_METER;
-}
-
-int ClampToInt(LONGLONG nValue)
-{
-    return static_cast<int>(std::clamp<LONGLONG>(nValue, INT_MIN, INT_MAX));
 }
 
 } // namespace

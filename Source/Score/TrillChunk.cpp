@@ -24,7 +24,7 @@ constexpr WORD ZUZ_VERSION_TRILL_ACCIDENTAL = 520;
 constexpr WORD ZUZ_VERSION_TRILL_VOICE = 529;
 // Application setting: the permutation level of new trills.
 constexpr UINT SETTING_TRILL_PERMUTATION_LEVEL = 1030;
-constexpr int HIT_MARGIN = 256;
+constexpr int TRILL_HIT_MARGIN = 256;
 
 int ReadPermutationLevelSetting()
 {
@@ -304,7 +304,7 @@ void CTrillChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::ve
     const int nOverhang = IsLastView() ? pTrill->GetEndOverhang(nSpacing) : 0;
     const int nHeight = pTrill->GetBasePitch();
     rowItems.push_back(pool.NewItem(this, nXOffset + GetBeginX(), nXOffset + GetEndX() + nOverhang,
-                                    nHeight - HIT_MARGIN, nHeight + HIT_MARGIN, nXOffset + GetBeginX()));
+                                    nHeight - TRILL_HIT_MARGIN, nHeight + TRILL_HIT_MARGIN, nXOffset + GetBeginX()));
 }
 
 int CTrillChunk::GetHandleY() const

@@ -39,8 +39,8 @@ constexpr int OUTSIDE_DISTANCE = 768;
 constexpr LONGLONG BELOW_LIMIT_SUM = 0x11000802;
 constexpr int LOWEST_AUTOMATIC = 0x87FFA00;
 constexpr int HIGHEST_AUTOMATIC = 0x8800E00;
-constexpr int HIT_MARGIN = 512;
-constexpr int HOT_SPOT_KIND_HANDLE = 3;
+constexpr int TUPLET_HIT_MARGIN = 512;
+constexpr int TUPLET_HOT_SPOT_KIND = 3;
 
 struct StandardRatio {
     int nActual;
@@ -511,10 +511,10 @@ void CTupletChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, c
         return;
     if (IsFirstView())
         rowSlots.push_back(pool.NewHotSpot(this, pCell->GetX() + GetBeginX(), GetTuplet()->GetLeftPosition(),
-                                           HOT_SPOT_KIND_HANDLE, HOT_SPOT_LEFT));
+                                           TUPLET_HOT_SPOT_KIND, HOT_SPOT_LEFT));
     if (IsLastView())
         rowSlots.push_back(
-            pool.NewHotSpot(this, pCell->GetX() + GetEndX(), GetEndHeight(), HOT_SPOT_KIND_HANDLE, HOT_SPOT_RIGHT));
+            pool.NewHotSpot(this, pCell->GetX() + GetEndX(), GetEndHeight(), TUPLET_HOT_SPOT_KIND, HOT_SPOT_RIGHT));
 }
 
 void CTupletChunk::Draw(CPaintContext&, CDisplayItem*, int, int) {}
@@ -546,7 +546,7 @@ void CTupletChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::v
     const int nLeft = pTuplet->GetLeftPosition();
     const int nEnd = GetEndHeight();
     rowItems.push_back(pool.NewItem(this, nXOffset + GetBeginX(), nXOffset + GetEndX() + nOverhang,
-                                    std::min(nLeft, nEnd) - HIT_MARGIN, std::max(nLeft, nEnd) + HIT_MARGIN,
+                                    std::min(nLeft, nEnd) - TUPLET_HIT_MARGIN, std::max(nLeft, nEnd) + TUPLET_HIT_MARGIN,
                                     nXOffset + GetBeginX()));
 }
 

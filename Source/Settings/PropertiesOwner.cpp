@@ -63,14 +63,6 @@ void IPropertiesOwner::CreateVisibleSet(bool bPersistent)
 
 namespace {
 
-CString LoadText(UINT nTextId)
-{
-    CString strText;
-    if (nTextId != 0)
-        strText.LoadString(nTextId);
-    return strText;
-}
-
 CPropertyControlDesc MakeDesc(int nKind, const CRect& rect)
 {
     CPropertyControlDesc desc;
@@ -141,7 +133,7 @@ void IPropertiesOwner::DeclareStringProperty(UINT nId, bool bLoad, const CString
 
 void IPropertiesOwner::AddLabel(UINT nTextId, const CRect& rect, int nBinding, int nValue1, int nValue2)
 {
-    AddLabel(LoadText(nTextId), rect, nBinding, nValue1, nValue2);
+    AddLabel(LoadResourceText(nTextId), rect, nBinding, nValue1, nValue2);
 }
 
 void IPropertiesOwner::AddLabel(const CString& strText, const CRect& rect, int nBinding, int nValue1, int nValue2)
@@ -156,13 +148,13 @@ void IPropertiesOwner::AddLabel(const CString& strText, const CRect& rect, int n
 void IPropertiesOwner::AddButton(UINT nTextId, const CRect& rect, int nBinding)
 {
     CPropertyControlDesc desc = MakeDesc(PROPERTY_CONTROL_BUTTON, rect);
-    desc.texts.push_back(LoadText(nTextId));
+    desc.texts.push_back(LoadResourceText(nTextId));
     m_pBuilder->AddControl(std::move(desc), nBinding);
 }
 
 void IPropertiesOwner::AddCheckBox(UINT nTextId, const CRect& rect, int nBinding)
 {
-    AddCheckBox(LoadText(nTextId), rect, nBinding);
+    AddCheckBox(LoadResourceText(nTextId), rect, nBinding);
 }
 
 void IPropertiesOwner::AddCheckBox(const CString& strText, const CRect& rect, int nBinding)
@@ -175,7 +167,7 @@ void IPropertiesOwner::AddCheckBox(const CString& strText, const CRect& rect, in
 void IPropertiesOwner::AddRadioButton(UINT nTextId, const CRect& rect, int nBinding, int nIndex)
 {
     CPropertyControlDesc desc = MakeDesc(PROPERTY_CONTROL_RADIO, rect);
-    desc.texts.push_back(LoadText(nTextId));
+    desc.texts.push_back(LoadResourceText(nTextId));
     desc.nRadioIndex = nIndex;
     m_pBuilder->AddControl(std::move(desc), nBinding);
 }
@@ -189,7 +181,7 @@ void IPropertiesOwner::AddEdit(const CRect& rect, int nBinding, int nOption, int
     desc.nMax = nMax;
     if (pLabelRect != nullptr) {
         desc.labelRect = *pLabelRect;
-        desc.texts.push_back(LoadText(nLabelTextId));
+        desc.texts.push_back(LoadResourceText(nLabelTextId));
     }
     m_pBuilder->AddControl(std::move(desc), nBinding);
 }
@@ -214,7 +206,7 @@ void IPropertiesOwner::AddCombo(const std::vector<UINT>& textIds, const CRect& r
 {
     std::vector<CString> texts;
     for (UINT nTextId : textIds)
-        texts.push_back(LoadText(nTextId));
+        texts.push_back(LoadResourceText(nTextId));
     AddCombo(texts, rect, nBinding, 0);
 }
 
@@ -430,6 +422,12 @@ int GetSettingIntOr(UINT nId, int nDefault)
 {
     const IPropertiesOwner* pSettings = GetSettings();
     return pSettings != nullptr ? pSettings->GetVisibleIntOr(nId, nDefault) : nDefault;
+}
+
+int GetSettingInt(UINT nId)
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    return pSettings != nullptr ? pSettings->GetVisibleInt(nId) : 0;
 }
 
 } // namespace tv

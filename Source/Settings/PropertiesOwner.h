@@ -133,5 +133,8 @@ void SetSettings(IPropertiesOwner* pOwner);
 // The application's visible integer setting; the default without settings
 // or without the item.
 int GetSettingIntOr(UINT nId, int nDefault);
+// The application's visible integer setting as GetVisibleInt answers it;
+// 0 without settings.
+int GetSettingInt(UINT nId);
 
 } // namespace tv

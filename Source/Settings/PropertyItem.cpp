@@ -20,32 +20,32 @@ namespace tv {
 
 namespace {
 
-constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kPropertiesSection = "Settings";
 
 // The store is the application's profile; without an application reads
 // give the default and writes store nothing.
 int StoredInt(const CString& strKey, int nDefault)
 {
     CWinApp* pApp = AfxGetApp();
-    return pApp != nullptr ? pApp->GetProfileInt(kSettingsSection, strKey, nDefault) : nDefault;
+    return pApp != nullptr ? pApp->GetProfileInt(kPropertiesSection, strKey, nDefault) : nDefault;
 }
 
 void StoreInt(const CString& strKey, int nValue)
 {
     if (CWinApp* pApp = AfxGetApp())
-        pApp->WriteProfileInt(kSettingsSection, strKey, nValue);
+        pApp->WriteProfileInt(kPropertiesSection, strKey, nValue);
 }
 
 CString StoredString(const CString& strKey, const CString& strDefault)
 {
     CWinApp* pApp = AfxGetApp();
-    return pApp != nullptr ? pApp->GetProfileString(kSettingsSection, strKey, strDefault) : strDefault;
+    return pApp != nullptr ? pApp->GetProfileString(kPropertiesSection, strKey, strDefault) : strDefault;
 }
 
 void StoreString(const CString& strKey, const CString& strValue)
 {
     if (CWinApp* pApp = AfxGetApp())
-        pApp->WriteProfileString(kSettingsSection, strKey, strValue);
+        pApp->WriteProfileString(kPropertiesSection, strKey, strValue);
 }
 
 // Whether a byte-array value exists; its bytes when it does.
@@ -56,7 +56,7 @@ bool StoredBytes(const CString& strKey, std::vector<BYTE>& bytes)
         return false;
     BYTE* pData = nullptr;
     UINT nBytes = 0;
-    const BOOL bFound = pApp->GetProfileBinary(kSettingsSection, strKey, &pData, &nBytes);
+    const BOOL bFound = pApp->GetProfileBinary(kPropertiesSection, strKey, &pData, &nBytes);
     const std::unique_ptr<BYTE[]> owner(pData);
     if (!bFound)
         return false;
@@ -67,7 +67,7 @@ bool StoredBytes(const CString& strKey, std::vector<BYTE>& bytes)
 void StoreBytes(const CString& strKey, const void* pData, UINT nBytes)
 {
     if (CWinApp* pApp = AfxGetApp())
-        pApp->WriteProfileBinary(kSettingsSection, strKey, static_cast<const BYTE*>(pData), nBytes);
+        pApp->WriteProfileBinary(kPropertiesSection, strKey, static_cast<const BYTE*>(pData), nBytes);
 }
 
 int ToHundredths(double dValue)

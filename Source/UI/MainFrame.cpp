@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/WinApp.h"
 #include "Resources/MenuTemplates.h"
 #include "Settings/PropertiesOwner.h"
@@ -30,10 +31,6 @@
 
 namespace tv {
 namespace {
-
-// Activation states of OnActivate.
-constexpr UINT WA_INACTIVE = 0;
-constexpr UINT WA_ACTIVE = 1;
 
 // One entry of a mode page: a command button, a pair of a command and its
 // history list, a separator or the end of the page.

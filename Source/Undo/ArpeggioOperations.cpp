@@ -7,7 +7,6 @@ namespace tv {
 
 namespace {
 
-constexpr int DEPTH_EVENT = 1;
 constexpr int DEPTH_ARPEGGIO = 2;
 
 // Fills the levels down to the arpeggio from a live one.

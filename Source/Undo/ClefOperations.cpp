@@ -5,13 +5,6 @@
 
 namespace tv {
 
-namespace {
-
-constexpr int DEPTH_MEASURE = 0;
-constexpr int DEPTH_CHUNK = 1;
-
-} // namespace
-
 COpClefIns::COpClefIns(CMeasure* pMeasure, int nPosition, int nId) : m_nPosition(nPosition)
 {
     FillFromMeasure(pMeasure);

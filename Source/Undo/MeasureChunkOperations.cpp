@@ -11,8 +11,6 @@ namespace tv {
 
 namespace {
 
-constexpr int DEPTH_MEASURE = 0;
-constexpr int DEPTH_CHUNK = 1;
 
 void CopyMeasureLevels(const CScoreObjectPath& from, CScoreObjectPath& to)
 {

@@ -6,12 +6,6 @@
 
 namespace tv {
 
-namespace {
-
-constexpr int DEPTH_MEASURE = 0;
-
-} // namespace
-
 COpMeasureBase::COpMeasureBase(CMeasure* pMeasure, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
     FillFromMeasure(pMeasure);

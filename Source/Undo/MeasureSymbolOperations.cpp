@@ -6,13 +6,6 @@
 
 namespace tv {
 
-namespace {
-
-constexpr int DEPTH_MEASURE = 0;
-constexpr int DEPTH_CHUNK = 1;
-
-} // namespace
-
 COpSimpleMeasureChunkIns::COpSimpleMeasureChunkIns(CMeasure* pMeasure, LONG tag, int nKind, int nId, int nPosition)
     : m_tag(tag), m_nKind(nKind), m_nPosition(nPosition)
 {

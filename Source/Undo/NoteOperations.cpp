@@ -8,8 +8,6 @@ namespace tv {
 
 namespace {
 
-constexpr int DEPTH_STEM = 2;
-constexpr int DEPTH_NOTE = 3;
 
 // Fills measure, event and stem levels of the path from a live stem.
 void FillFromStem(CStemChunk* pStem, CScoreObjectPath& path)

@@ -10,6 +10,10 @@
 
 namespace tv {
 
+class CMeasure;
+class CPart;
+class CStaff;
+
 // The lookups of a score path; the score implements them.
 class CScorePathRoot {
 public:
@@ -47,7 +51,18 @@ struct CScoreObjectPath {
     // use keep their pointers. nDepth: levels below the measure (0 to 3).
     BOOL Resolve(CScorePathRoot* pRoot, int nDepth);
     BOOL HasSameIds(const CScoreObjectPath& other) const;
+
+    CPart* GetPart() const { return static_cast<CPart*>(m_pObjects[levelPart]); }
+    CStaff* GetStaff() const { return static_cast<CStaff*>(m_pObjects[levelStaff]); }
+    CMeasure* GetMeasure() const { return static_cast<CMeasure*>(m_pObjects[levelMeasure]); }
 };
+
+// Depths of Resolve: the levels below the measure a path reaches.
+constexpr int DEPTH_MEASURE = 0;
+constexpr int DEPTH_CHUNK = 1;
+constexpr int DEPTH_EVENT = 1;
+constexpr int DEPTH_STEM = 2;
+constexpr int DEPTH_NOTE = 3;
 
 struct CMidiObjectPath {
     enum Level { levelPart, levelSystem, levelTrack, levelMeasure, levelEvent, levelCount };

@@ -13,16 +13,6 @@ namespace tv {
 
 namespace {
 
-CStaff* PathStaff(const CScoreObjectPath& path)
-{
-    return static_cast<CStaff*>(path.m_pObjects[CScoreObjectPath::levelStaff]);
-}
-
-CPart* PathPart(const CScoreObjectPath& path)
-{
-    return static_cast<CPart*>(path.m_pObjects[CScoreObjectPath::levelPart]);
-}
-
 // The ids of the part and its first staff, system, measure and barlines.
 tagPartIds IdsOf(const CPart& part)
 {
@@ -136,7 +126,7 @@ BOOL COpStaffDel::Apply()
     CSystemManager* pManager = GetPathManager(m_path);
     if (pManager == nullptr)
         return FALSE;
-    pManager->RemoveStaff(PathStaff(m_path));
+    pManager->RemoveStaff(m_path.GetStaff());
     return TRUE;
 }
 
@@ -147,7 +137,7 @@ COpStaffBase::COpStaffBase(CStaff* pStaff, int nMergeKey) : CScoreAtomOperation(
 
 CStaff* COpStaffBase::GetTarget()
 {
-    return ResolvePath() ? PathStaff(m_path) : nullptr;
+    return ResolvePath() ? m_path.GetStaff() : nullptr;
 }
 
 COpPartBase::COpPartBase(CPart* pPart, int nMergeKey) : CScoreAtomOperation(nMergeKey)
@@ -157,7 +147,7 @@ COpPartBase::COpPartBase(CPart* pPart, int nMergeKey) : CScoreAtomOperation(nMer
 
 CPart* COpPartBase::GetTarget()
 {
-    return ResolvePath() ? PathPart(m_path) : nullptr;
+    return ResolvePath() ? m_path.GetPart() : nullptr;
 }
 
 tagStaffNameAbbr GetStaffNameAbbr(const CStaff& staff)

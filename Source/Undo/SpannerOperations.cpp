@@ -18,19 +18,6 @@ namespace {
 
 constexpr int DEPTH_SPANNER = 0;
 constexpr int DEPTH_MARKER_DELETE = 1;
-constexpr int DEPTH_EVENT = 1;
-constexpr int DEPTH_STEM = 2;
-constexpr int DEPTH_NOTE = 3;
-
-CStaff* PathStaff(const CScoreObjectPath& path)
-{
-    return static_cast<CStaff*>(path.m_pObjects[CScoreObjectPath::levelStaff]);
-}
-
-CMeasure* PathMeasure(const CScoreObjectPath& path)
-{
-    return static_cast<CMeasure*>(path.m_pObjects[CScoreObjectPath::levelMeasure]);
-}
 
 // In the staff, else in any staff of its part.
 CLongChunkData* FindSpannerNear(const CStaff* pStaff, int nId)
@@ -61,7 +48,7 @@ COpLongChunkBase::COpLongChunkBase(CLongChunkData* pSpanner, int nMergeKey) : CS
 
 CStaff* COpLongChunkBase::GetStaff()
 {
-    return ResolvePath() ? PathStaff(m_path) : nullptr;
+    return ResolvePath() ? m_path.GetStaff() : nullptr;
 }
 
 CLongChunkData* COpLongChunkBase::GetTarget()
@@ -154,7 +141,7 @@ BOOL COpLongChunkEndCreate::Apply()
 {
     if (!ResolvePath() || !CLongChunkEnd::MatchesTag(m_tag))
         return FALSE;
-    CMeasure* pMeasure = PathMeasure(m_path);
+    CMeasure* pMeasure = m_path.GetMeasure();
     CLongChunkData* pSpanner =
         pMeasure != nullptr ? FindSpannerNear(pMeasure->GetStaff(), m_path.m_nIds[CScoreObjectPath::levelStem])
                             : nullptr;
@@ -241,7 +228,7 @@ BOOL COpLongChunkAssociate::Apply()
 {
     if (!ResolvePath())
         return FALSE;
-    CLongChunkData* pSpanner = FindSpannerNear(PathStaff(m_path), m_nSpannerId);
+    CLongChunkData* pSpanner = FindSpannerNear(m_path.GetStaff(), m_nSpannerId);
     auto* pTie = TagCast<CTieChunkData>(pSpanner);
     auto* pGlissando = TagCast<CGlissChunkData>(pSpanner);
     if (pTie != nullptr || pGlissando != nullptr) {
@@ -327,8 +314,8 @@ BOOL COpLongChunkChangeStaff::Apply()
         return FALSE;
     if (!bCaptured && !m_destination.Resolve(GetRoot(), DEPTH_SPANNER))
         return FALSE;
-    CStaff* pDestination = PathStaff(m_destination);
-    CStaff* pStaff = PathStaff(m_path);
+    CStaff* pDestination = m_destination.GetStaff();
+    CStaff* pStaff = m_path.GetStaff();
     if (pDestination == nullptr || pDestination == pStaff)
         return FALSE;
     pDestination->AddSpanner(pStaff->RemoveSpanner(pSpanner));

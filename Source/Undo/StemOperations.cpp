@@ -8,7 +8,6 @@ namespace tv {
 
 namespace {
 
-constexpr int DEPTH_EVENT = 1;
 constexpr int DEPTH_DURATION_CHUNK = 2;
 
 // Fills the levels down to the event from a live event.

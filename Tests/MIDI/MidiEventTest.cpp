@@ -30,7 +30,7 @@ namespace {
 
 using midi_test::RecordingDocument;
 
-std::vector<BYTE> Bytes(const CMidiByteBuffer& buffer)
+std::vector<BYTE> BufferBytes(const CMidiByteBuffer& buffer)
 {
     return std::vector<BYTE>(buffer.GetData(), buffer.GetData() + buffer.GetLength());
 }
@@ -206,7 +206,7 @@ TEST_F(MidiEventTest, MessageWordsAndFileBytesOfEveryKind)
         EXPECT_EQ(pEvent->GetMessage(-1), c.dwClosing) << c.pszName;
         CMidiByteBuffer buffer;
         ASSERT_TRUE(pEvent->WriteSmf(buffer, CMidiTrackEvent::timePlayed)) << c.pszName;
-        EXPECT_EQ(Bytes(buffer), c.bytes) << c.pszName;
+        EXPECT_EQ(BufferBytes(buffer), c.bytes) << c.pszName;
     }
 }
 
@@ -224,11 +224,11 @@ TEST_F(MidiEventTest, NoteOffsCarryTheNoteOnVelocity)
     CMidiByteBuffer played;
     ASSERT_TRUE(pNote->WriteSmf(played, CMidiTrackEvent::timePlayed));
     ASSERT_TRUE(pEnd->WriteSmf(played, CMidiTrackEvent::timePlayed));
-    EXPECT_EQ(Bytes(played), (std::vector<BYTE>{0x93, 0x48, 0x64, 0x83, 0x48, 0x64}));
+    EXPECT_EQ(BufferBytes(played), (std::vector<BYTE>{0x93, 0x48, 0x64, 0x83, 0x48, 0x64}));
     CMidiByteBuffer written;
     ASSERT_TRUE(pNote->WriteSmf(written, CMidiTrackEvent::timeWritten));
     ASSERT_TRUE(pEnd->WriteSmf(written, CMidiTrackEvent::timeWritten));
-    EXPECT_EQ(Bytes(written), (std::vector<BYTE>{0x93, 0x48, 0x46, 0x83, 0x48, 0x46}));
+    EXPECT_EQ(BufferBytes(written), (std::vector<BYTE>{0x93, 0x48, 0x46, 0x83, 0x48, 0x46}));
 }
 
 TEST_F(MidiEventTest, AMutedVolumeWritesZeroAndKeepsItsValue)
@@ -240,7 +240,7 @@ TEST_F(MidiEventTest, AMutedVolumeWritesZeroAndKeepsItsValue)
     m_pInstrument->SetMute(TRUE);
     CMidiByteBuffer buffer;
     ASSERT_TRUE(pVolume->WriteSmf(buffer, CMidiTrackEvent::timePlayed));
-    EXPECT_EQ(Bytes(buffer), (std::vector<BYTE>{0xB3, 0x07, 0x00}));
+    EXPECT_EQ(BufferBytes(buffer), (std::vector<BYTE>{0xB3, 0x07, 0x00}));
     EXPECT_EQ(pVolume->GetValue(), 0x1234);
 }
 

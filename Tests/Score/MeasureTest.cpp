@@ -25,7 +25,7 @@ using scoretest::Place;
 using scoretest::TestChunk;
 using scoretest::TestGrid;
 
-std::vector<int> Ids(const CMeasure& measure)
+std::vector<int> MeasureIds(const CMeasure& measure)
 {
     std::vector<int> ids;
     for (const auto& pChunk : measure.GetChunks())
@@ -203,11 +203,11 @@ TEST(Measure, ChunksAtOnePositionKeepTheOrderTheyCameIn)
     Place<TestChunk>(pMeasure, 0x2000, 3);
     Place<TestChunk>(pMeasure, 0x1000, 4);
     Place<TestChunk>(pMeasure, 0x2000, 5);
-    EXPECT_EQ(Ids(*pMeasure), (std::vector<int>{2, 4, 1, 3, 5}));
+    EXPECT_EQ(MeasureIds(*pMeasure), (std::vector<int>{2, 4, 1, 3, 5}));
     pMeasure->FindChunkById(2)->SetPosition(0x2000);
     // Re-sorting keeps the list order of equal positions.
     pMeasure->SortChunks();
-    EXPECT_EQ(Ids(*pMeasure), (std::vector<int>{4, 2, 1, 3, 5}));
+    EXPECT_EQ(MeasureIds(*pMeasure), (std::vector<int>{4, 2, 1, 3, 5}));
 }
 
 TEST(Measure, AddChunkPlacesAChunkOnceFromEitherSide)
@@ -218,7 +218,7 @@ TEST(Measure, AddChunkPlacesAChunkOnceFromEitherSide)
     pChunk->SetPosition(0x300);
     TestChunk* pPlaced = pChunk.release();
     pMeasure->AddChunk(pPlaced);
-    EXPECT_EQ(Ids(*pMeasure), std::vector<int>{1});
+    EXPECT_EQ(MeasureIds(*pMeasure), std::vector<int>{1});
     EXPECT_EQ(pPlaced->GetMeasure(), pMeasure);
     // A chunk that already names the measure (as linking leaves it) is
     // appended by the measure's side alone.
@@ -226,7 +226,7 @@ TEST(Measure, AddChunkPlacesAChunkOnceFromEitherSide)
     pMeasure->RemoveChunk(pLinked, FALSE, nullptr);
     ASSERT_EQ(pLinked->GetMeasure(), pMeasure);
     pMeasure->AddChunk(pLinked);
-    EXPECT_EQ(Ids(*pMeasure), (std::vector<int>{2, 1}));
+    EXPECT_EQ(MeasureIds(*pMeasure), (std::vector<int>{2, 1}));
 }
 
 TEST(Measure, AdoptedChunksNameTheMeasureAndReleasedOnesNameNone)
@@ -235,7 +235,7 @@ TEST(Measure, AdoptedChunksNameTheMeasureAndReleasedOnesNameNone)
     CMeasure* pMeasure = grid.Measure(0, 0);
     Place<TestChunk>(pMeasure, 0x300, 1);
     CMeasureChunk* pAdopted = pMeasure->AdoptChunk(std::make_unique<TestChunk>(2));
-    EXPECT_EQ(Ids(*pMeasure), (std::vector<int>{2, 1}));
+    EXPECT_EQ(MeasureIds(*pMeasure), (std::vector<int>{2, 1}));
     EXPECT_EQ(pAdopted->GetMeasure(), pMeasure);
 
     const TestChunk stranger(3);
@@ -245,7 +245,7 @@ TEST(Measure, AdoptedChunksNameTheMeasureAndReleasedOnesNameNone)
     EXPECT_EQ(pReleased.get(), pAdopted);
     EXPECT_EQ(pAdopted->GetMeasure(), nullptr);
     EXPECT_EQ(removed, CScoreObjectList{pAdopted});
-    EXPECT_EQ(Ids(*pMeasure), std::vector<int>{1});
+    EXPECT_EQ(MeasureIds(*pMeasure), std::vector<int>{1});
 }
 
 TEST(Measure, RemovingAChunkHandsItOutOrDestroysIt)
@@ -256,7 +256,7 @@ TEST(Measure, RemovingAChunkHandsItOutOrDestroysIt)
     Place<TestChunk>(pMeasure, 0x200, 2);
     CScoreObjectList removed;
     pMeasure->RemoveChunk(pKept, FALSE, &removed);
-    EXPECT_EQ(Ids(*pMeasure), std::vector<int>{2});
+    EXPECT_EQ(MeasureIds(*pMeasure), std::vector<int>{2});
     EXPECT_EQ(removed, CScoreObjectList{pKept});
     std::unique_ptr<TestChunk> pOwned(pKept);
     DeleteMeasureChunkDirectly(pMeasure->FindChunkById(2));

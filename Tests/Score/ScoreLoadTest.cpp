@@ -73,7 +73,7 @@ protected:
     CLoadTestDocument m_document;
 };
 
-ZuzBytes PartRecord(int nId)
+ZuzBytes PartRecordBytes(int nId)
 {
     CPart part(nId);
     CZuzWriter writer("");
@@ -101,7 +101,7 @@ TEST_F(ScoreLoad, HeaderDecidesWhatIsRead)
         SCOPED_TRACE(c.name);
         m_messages.clear();
         CScore score;
-        EXPECT_EQ(Load(Document(c.dwMagic, c.nVersion, {7}, PartRecord(7)), score), c.bLoaded);
+        EXPECT_EQ(Load(Document(c.dwMagic, c.nVersion, {7}, PartRecordBytes(7)), score), c.bLoaded);
         if (c.lpszMessage) {
             ASSERT_EQ(m_messages.size(), 1u);
             EXPECT_EQ(m_messages[0], c.lpszMessage);
@@ -115,7 +115,7 @@ TEST_F(ScoreLoad, HeaderDecidesWhatIsRead)
 TEST_F(ScoreLoad, PartsTakeTheListedOrderAndFreshIds)
 {
     CScore score;
-    ASSERT_TRUE(Load(Document(ZUZ_MAGIC, 586, {9, 4}, Concat({PartRecord(4), PartRecord(9)})), score));
+    ASSERT_TRUE(Load(Document(ZUZ_MAGIC, 586, {9, 4}, Concat({PartRecordBytes(4), PartRecordBytes(9)})), score));
     ASSERT_EQ(score.GetPartCount(), 2);
     // Renumbered in stream order from the document's counter.
     EXPECT_EQ(score.GetPart(0)->GetObjectId(), 102);
@@ -133,14 +133,14 @@ TEST_F(ScoreLoad, DamagedDocumentsAreReportedAndLeaveTheScoreEmpty)
         std::vector<int> partIds;
         ZuzBytes records;
     };
-    ZuzBytes cutShort = PartRecord(7);
+    ZuzBytes cutShort = PartRecordBytes(7);
     cutShort.pop_back();
     const Case cases[] = {
-        {"record of length 0", {7}, Concat({PartRecord(7), RecordFrame(MakeTag("meas"), 0, 3)})},
-        {"listed part missing", {7, 8}, PartRecord(7)},
-        {"part not listed", {7}, Concat({PartRecord(7), PartRecord(8)})},
-        {"part listed twice", {7, 7}, PartRecord(7)},
-        {"two parts with one id", {7}, Concat({PartRecord(7), PartRecord(7)})},
+        {"record of length 0", {7}, Concat({PartRecordBytes(7), RecordFrame(MakeTag("meas"), 0, 3)})},
+        {"listed part missing", {7, 8}, PartRecordBytes(7)},
+        {"part not listed", {7}, Concat({PartRecordBytes(7), PartRecordBytes(8)})},
+        {"part listed twice", {7, 7}, PartRecordBytes(7)},
+        {"two parts with one id", {7}, Concat({PartRecordBytes(7), PartRecordBytes(7)})},
         {"record cut short", {7}, cutShort},
     };
     for (const Case& c : cases) {
@@ -240,12 +240,12 @@ TEST_F(ScoreLoadLog, ARefusedFileIsLoggedWithReasonAndOffset)
 {
     const auto at = [](size_t nOffset) { return " at byte " + std::to_string(nOffset); };
     const ZuzBytes damagedClef = Record(MakeTag("clef"), 9, {0, 0, 0, 100, 0, 0, 0, 0, 14, 0, 0});
-    const ZuzBytes clefDocument = Document(ZUZ_MAGIC, 586, {7}, Concat({PartRecord(7), damagedClef}));
-    ZuzBytes cutShort = PartRecord(7);
+    const ZuzBytes clefDocument = Document(ZUZ_MAGIC, 586, {7}, Concat({PartRecordBytes(7), damagedClef}));
+    ZuzBytes cutShort = PartRecordBytes(7);
     cutShort.pop_back();
     const ZuzBytes cutDocument = Document(ZUZ_MAGIC, 586, {7}, cutShort);
     const size_t nCutStart = cutDocument.size() - cutShort.size();
-    const ZuzBytes unlisted = Document(ZUZ_MAGIC, 586, {7}, Concat({PartRecord(7), PartRecord(8)}));
+    const ZuzBytes unlisted = Document(ZUZ_MAGIC, 586, {7}, Concat({PartRecordBytes(7), PartRecordBytes(8)}));
     struct Case {
         const char* name;
         ZuzBytes bytes;
@@ -261,9 +261,9 @@ TEST_F(ScoreLoadLog, ARefusedFileIsLoggedWithReasonAndOffset)
          "record length " + std::to_string(cutShort.size() + 1) + " outside 10.." + std::to_string(cutShort.size())
              + at(nCutStart + 10) + " in record 'part' id 7"},
         {"part not listed", unlisted, "File corrupted", "part 8 not listed" + at(unlisted.size())},
-        {"foreign file", Document(static_cast<DWORD>(MakeTag("RIFF")), 586, {7}, PartRecord(7)), nullptr,
+        {"foreign file", Document(static_cast<DWORD>(MakeTag("RIFF")), 586, {7}, PartRecordBytes(7)), nullptr,
          "magic 52494646 names no ZUZ document" + at(0)},
-        {"too new", Document(ZUZ_MAGIC, 587, {7}, PartRecord(7)), "Incorrect file version",
+        {"too new", Document(ZUZ_MAGIC, 587, {7}, PartRecordBytes(7)), "Incorrect file version",
          "version 587 outside 512..586" + at(4)},
         {"header cut short", {0x5A, 0x55, 0x5A}, nullptr, "wanted 4 bytes, 3 left" + at(0)},
     };

@@ -224,7 +224,7 @@ TEST(ScoreRecord, DrumPanAndVolumeComeFromTheDrumPartsMidiPart)
     pMidiPart->SyncWith(nullptr);
 }
 
-QJsonObject LoadExpectation(const QString& strName)
+QJsonObject LoadScoreExpectation(const QString& strName)
 {
     QFile file(TestDataPath("zuz/" + strName));
     if (!file.open(QIODevice::ReadOnly))
@@ -239,7 +239,7 @@ TEST(ScoreRecord, FixtureFilesOfEveryVersionRead)
     for (const int nVersion : {520, 528, 575, 579, 585, 586}) {
         SCOPED_TRACE(nVersion);
         const QString strBase = QString("score_v%1").arg(nVersion);
-        const QJsonObject expected = LoadExpectation(strBase + ".json");
+        const QJsonObject expected = LoadScoreExpectation(strBase + ".json");
         ASSERT_FALSE(expected.isEmpty());
         const QJsonObject expectedScore = expected["score"].toObject();
 

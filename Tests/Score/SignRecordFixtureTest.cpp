@@ -22,14 +22,14 @@
 namespace tv {
 namespace {
 
-QString FixturePath(const QString& strName)
+QString SignFixturePath(const QString& strName)
 {
     return TestDataPath("zuz/" + strName);
 }
 
-QJsonObject LoadExpectation(const QString& strName)
+QJsonObject LoadSignExpectation(const QString& strName)
 {
-    QFile file(FixturePath(strName));
+    QFile file(SignFixturePath(strName));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
@@ -40,9 +40,9 @@ TEST(SignRecordFixture, ClefsKeysAndMetersOfEveryVersionRead)
     for (const int nVersion : {520, 528, 575, 579, 585, 586}) {
         SCOPED_TRACE(nVersion);
         const QString strBase = QString("score_v%1").arg(nVersion);
-        const QJsonObject expected = LoadExpectation(strBase + ".json");
+        const QJsonObject expected = LoadSignExpectation(strBase + ".json");
         ASSERT_FALSE(expected.isEmpty());
-        CZuzReader reader(CString(FixturePath(strBase + ".zuz")), nullptr);
+        CZuzReader reader(CString(SignFixturePath(strBase + ".zuz")), nullptr);
         ASSERT_TRUE(reader.LoadFile());
         ASSERT_TRUE(reader.ReadHeader());
         CLoadedObjects objects;

@@ -35,7 +35,7 @@ using scoretest::QUARTER;
 using scoretest::TestGrid;
 using scoretest::WHOLE;
 
-CStemChunk* StemOf(CVerticalEventChunk* pEvent, int nSlot = 0)
+CStemChunk* StemAt(CVerticalEventChunk* pEvent, int nSlot = 0)
 {
     return dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot));
 }
@@ -92,7 +92,7 @@ TEST(StemChunk, SecondsStandOnBothSidesOfTheStem)
     for (const Case& c : cases) {
         TestGrid grid;
         CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {QUARTER});
-        CStemChunk* pStem = StemOf(pEvent);
+        CStemChunk* pStem = StemAt(pEvent);
         int nId = 100;
         for (int nStep : c.steps)
             AddHead(pEvent, 0, ++nId, nStep);
@@ -109,7 +109,7 @@ TEST(StemChunk, HeadsSortByPositionAndGiveTheExtremes)
 {
     TestGrid grid;
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {QUARTER});
-    CStemChunk* pStem = StemOf(pEvent);
+    CStemChunk* pStem = StemAt(pEvent);
     AddHead(pEvent, 0, 3, 0x8006);
     CNoteChunk* pLow = AddHead(pEvent, 0, 4, 0x8001);
     AddHead(pEvent, 0, 5, MakePitchPosition(0x8000, PITCH_SELECTOR_ABOVE));
@@ -135,8 +135,8 @@ TEST(StemChunk, ReleasedHeadsNameNoStemUntilAnotherStemAdoptsThem)
 {
     TestGrid grid;
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {QUARTER, QUARTER});
-    CStemChunk* pFirst = StemOf(pEvent, 0);
-    CStemChunk* pSecond = StemOf(pEvent, 1);
+    CStemChunk* pFirst = StemAt(pEvent, 0);
+    CStemChunk* pSecond = StemAt(pEvent, 1);
     CNoteChunk* pLow = AddHead(pEvent, 0, 3, 0x8001);
     AddHead(pEvent, 0, 4, 0x8006);
     AddHead(pEvent, 1, 5, 0x8003);
@@ -164,7 +164,7 @@ TEST(StemChunk, DirectionLengthAndVerticalExtent)
 
     TestGrid grid;
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {QUARTER});
-    CStemChunk* pStem = StemOf(pEvent);
+    CStemChunk* pStem = StemAt(pEvent);
     AddHead(pEvent, 0, 3, 0x8002);
     AddHead(pEvent, 0, 4, 0x8006);
     EXPECT_EQ(pStem->GetTopY(FALSE), 0x88006 * 256 + 1792);
@@ -188,7 +188,7 @@ TEST(StemChunk, DraggingTheStemEndSetsLengthAndDirection)
     scoretest::TestHotSpotPool pool;
     TestGrid grid;
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {QUARTER});
-    CStemChunk* pStem = StemOf(pEvent);
+    CStemChunk* pStem = StemAt(pEvent);
     AddHead(pEvent, 0, 3, 0x8002);
     AddHead(pEvent, 0, 4, 0x8006);
     std::vector<int> spotSlots;
@@ -336,7 +336,7 @@ TEST(StemChunk, ZonesAreHitAreasAboveAndBelowTheChord)
     TestGrid grid;
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x2000, 5, {QUARTER});
     AddHead(pEvent, 0, 501, 0x8004);
-    CStemChunk* pStem = StemOf(pEvent);
+    CStemChunk* pStem = StemAt(pEvent);
     pStem->SetArticulation(nullptr, CStemChunk::typeAccent, TRUE);
     pStem->SetArticulation(nullptr, CStemChunk::typeTenuto, FALSE);
     std::vector<int> items;
@@ -545,7 +545,7 @@ TEST(StemChunk, HeadQueriesForEventsAndMeasures)
     InsertClefDirectly(measure, 0, 1);
     measure->ResolveClefs();
     CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x1000, 3, {QUARTER});
-    CStemChunk* pStem = StemOf(pEvent);
+    CStemChunk* pStem = StemAt(pEvent);
     CNoteChunk* pHigh = AddHead(pEvent, 0, 31, 0x8004);
     CNoteChunk* pLow = AddHead(pEvent, 0, 32, 0x8000);
     pLow->SetImageRegion(tagImageRegion(0, RECT{100, 10, 130, 20}));
@@ -610,12 +610,12 @@ TEST(StemChunk, UnisonsOfOpposedStemsShareHeadsWhenEveryPairMayOverlap)
             AddHead(pEvent, 0, ++nId, nStep);
         for (int nStep : c.otherSteps)
             AddHead(pEvent, 1, ++nId, nStep);
-        StemOf(pEvent, 0)->SetParam(CDurationChunk::paramDots, c.nDots);
-        StemOf(pEvent, 1)->SetParam(CDurationChunk::paramDots, c.nOtherDots);
+        StemAt(pEvent, 0)->SetParam(CDurationChunk::paramDots, c.nDots);
+        StemAt(pEvent, 1)->SetParam(CDurationChunk::paramDots, c.nOtherDots);
         if (c.bOtherDown)
-            StemOf(pEvent, 1)->FlipStem(nullptr, TRUE);
-        EXPECT_EQ(StemOf(pEvent, 0)->CanShareHeadsWith(*StemOf(pEvent, 1)), c.bShare);
-        EXPECT_EQ(StemOf(pEvent, 1)->CanShareHeadsWith(*StemOf(pEvent, 0)), c.bShare);
+            StemAt(pEvent, 1)->FlipStem(nullptr, TRUE);
+        EXPECT_EQ(StemAt(pEvent, 0)->CanShareHeadsWith(*StemAt(pEvent, 1)), c.bShare);
+        EXPECT_EQ(StemAt(pEvent, 1)->CanShareHeadsWith(*StemAt(pEvent, 0)), c.bShare);
     }
 }
 
@@ -626,12 +626,12 @@ TEST(StemChunk, HeadShapesFollowAModelHeadOrApplyToAll)
     CNoteChunk* pModel = AddHead(pEvent, 1, 21, 0x8002, CNoteChunk::accSharp);
     CNoteChunk* pSame = AddHead(pEvent, 0, 31, 0x8002, CNoteChunk::accSharp);
     CNoteChunk* pOtherAccidental = AddHead(pEvent, 0, 32, 0x8004, CNoteChunk::accFlat);
-    CStemChunk* pStem = StemOf(pEvent);
+    CStemChunk* pStem = StemAt(pEvent);
     pStem->SetHeadShapes(nullptr, pModel, 3);
     EXPECT_EQ(pSame->GetHeadShape(), 3);
     EXPECT_EQ(pOtherAccidental->GetHeadShape(), 0);
     // A model on a stem of another value changes nothing.
-    StemOf(pEvent, 1)->SetParam(CDurationChunk::paramDots, 1);
+    StemAt(pEvent, 1)->SetParam(CDurationChunk::paramDots, 1);
     pStem->SetHeadShapes(nullptr, pModel, 4);
     EXPECT_EQ(pSame->GetHeadShape(), 3);
     pStem->SetHeadShapes(nullptr, nullptr, 5);
@@ -664,9 +664,9 @@ TEST(StemChunk, AccidentalExtentsAndSpace)
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {QUARTER});
     AddHead(pEvent, 0, 31, 0x8000, CNoteChunk::accSharp);
     CNoteChunk* pFlat = AddHead(pEvent, 0, 32, 0x8004, CNoteChunk::accDoubleFlat);
-    EXPECT_EQ(StemOf(pEvent)->GetAccidentalSpace(), 6);
+    EXPECT_EQ(StemAt(pEvent)->GetAccidentalSpace(), 6);
     pFlat->SetAccidentalColumn(4);
-    EXPECT_EQ(StemOf(pEvent)->GetAccidentalSpace(), 4);
+    EXPECT_EQ(StemAt(pEvent)->GetAccidentalSpace(), 4);
     EXPECT_EQ(pEvent->GetAccidentalSpace(), 4);
 }
 
@@ -686,7 +686,7 @@ TEST(StemChunk, RecordRoundTripKeepsArticulationsLengthAndHeads)
 {
     TestGrid grid;
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {0, QUARTER});
-    CStemChunk* pStem = StemOf(pEvent, 1);
+    CStemChunk* pStem = StemAt(pEvent, 1);
     CNoteChunk* pHigh = AddHead(pEvent, 1, 31, 0x8005, CNoteChunk::accFlat + CNoteChunk::accParentheses);
     AddHead(pEvent, 1, 33, MakePitchPosition(0x8002, PITCH_SELECTOR_BELOW));
     pHigh->SetVelocity(nullptr, 99);
@@ -729,7 +729,7 @@ TEST(StemChunk, AHeadListedByTwoStemsHasOneOwner)
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {QUARTER});
     AddHead(pEvent, 0, 50, 0x8005);
     CZuzWriter writer{CString()};
-    StemOf(pEvent, 0)->WriteRecord(writer, FALSE);
+    StemAt(pEvent, 0)->WriteRecord(writer, FALSE);
     std::vector<BYTE> bytes(writer.GetBuffer(), writer.GetBuffer() + writer.GetPosition());
     // The stem's record again, under id 4, before the head's record.
     const size_t nStemLength = (static_cast<size_t>(bytes[4]) << 8) | bytes[5];

@@ -22,7 +22,7 @@ using scoretest::EIGHTH;
 using scoretest::PlaceEvent;
 using scoretest::TestGrid;
 
-constexpr int SIXTEENTH = 6;
+constexpr int TUPLET_SIXTEENTH = 6;
 
 class TupletTest : public testing::Test {
 protected:
@@ -217,7 +217,7 @@ TEST_F(TupletTest, TheNormalNoteTypeUndoesTheRatio)
     struct Case {
         int nValue, nCount, nActual, nNormal, nDivisions, nCode;
     };
-    const Case cases[] = {{EIGHTH, 3, 3, 2, 6, EIGHTH}, {SIXTEENTH, 5, 5, 4, 20, SIXTEENTH}};
+    const Case cases[] = {{EIGHTH, 3, 3, 2, 6, EIGHTH}, {TUPLET_SIXTEENTH, 5, 5, 4, 20, TUPLET_SIXTEENTH}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nActual);
         TestGrid local{1, 1};

@@ -22,9 +22,9 @@ using scoretest::TestGrid;
 
 // Objects read back from a stream, linked; the load frees what no other
 // object owns.
-class ReadBack {
+class EventReadBack {
 public:
-    explicit ReadBack(const CZuzWriter& writer)
+    explicit EventReadBack(const CZuzWriter& writer)
     {
         CZuzReader reader(writer, nullptr);
         bRead = ReadZuzObjects(load, reader);
@@ -54,7 +54,7 @@ TEST(VerticalEvent, RecordRoundTripsVoicesGraceKindAndLyrics)
 
     CZuzWriter writer(CString{});
     pEvent->WriteRecord(writer, FALSE);
-    ReadBack back(writer);
+    EventReadBack back(writer);
     ASSERT_TRUE(back.bRead);
     ASSERT_EQ(back.objects.size(), 3u);
     auto* pRead = dynamic_cast<CVerticalEventChunk*>(back.Find(1));
@@ -93,7 +93,7 @@ TEST(VerticalEvent, CopyModeWritesOnlyCopyMarkedVoices)
 
     CZuzWriter writer(CString{});
     event.WriteRecord(writer, TRUE);
-    ReadBack back(writer);
+    EventReadBack back(writer);
     ASSERT_TRUE(back.bRead);
     ASSERT_EQ(back.objects.size(), 2u);
     auto* pRead = dynamic_cast<CVerticalEventChunk*>(back.Find(1));

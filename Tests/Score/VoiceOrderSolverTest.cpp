@@ -19,7 +19,7 @@ namespace {
 using scoretest::PlaceEvent;
 using scoretest::TestGrid;
 
-constexpr int BOTTOM_LINE = 0x88000;
+constexpr int SOLVER_BOTTOM_LINE = 0x88000;
 
 // A stem whose range, direction, fixed voice and beam the test sets.
 class VoiceStem : public CStemChunk {
@@ -48,8 +48,8 @@ protected:
     // event's slot.
     VoiceStem* Add(CVerticalEventChunk* pEvent, int nSlot, int nStep)
     {
-        auto pStem = std::make_unique<VoiceStem>(pEvent->GetObjectId() * 10 + nSlot + 1, BOTTOM_LINE + nStep,
-                                                 BOTTOM_LINE + nStep);
+        auto pStem = std::make_unique<VoiceStem>(pEvent->GetObjectId() * 10 + nSlot + 1, SOLVER_BOTTOM_LINE + nStep,
+                                                 SOLVER_BOTTOM_LINE + nStep);
         pStem->SetVoiceSlot(nSlot);
         EXPECT_TRUE(pStem->AttachToVerticalEvent(pEvent));
         return pStem.release();
@@ -281,10 +281,10 @@ TEST_F(VoiceOrderSolverTest, MeasurePassWalksTheFollowingMeasuresButNotTablature
     EXPECT_EQ(pSecond->GetVoiceChunk(0), pHigh);
     EXPECT_EQ(pSecond->GetVoiceChunk(1), pLow);
     EXPECT_EQ(pLow->GetVoiceSlot(), 1);
-    EXPECT_EQ(pThird->GetVoiceChunk(0)->GetTopPosition(), BOTTOM_LINE + 1);
+    EXPECT_EQ(pThird->GetVoiceChunk(0)->GetTopPosition(), SOLVER_BOTTOM_LINE + 1);
 
     measure->ReorderVoices(nullptr, FALSE, FALSE);
-    EXPECT_EQ(pThird->GetVoiceChunk(0)->GetTopPosition(), BOTTOM_LINE + 7);
+    EXPECT_EQ(pThird->GetVoiceChunk(0)->GetTopPosition(), SOLVER_BOTTOM_LINE + 7);
 
     // On a tablature staff nothing moves.
     pSecond->ApplyVoiceOrder({1, 0, 2, 3});

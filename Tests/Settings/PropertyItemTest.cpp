@@ -33,7 +33,7 @@ QByteArray FontBytes(const LOGFONT& font)
     return QByteArray(reinterpret_cast<const char*>(&font), sizeof(LOGFONT));
 }
 
-CWinApp& App()
+CWinApp& PropertyApp()
 {
     return *AfxGetApp();
 }
@@ -145,7 +145,7 @@ TEST_F(PropertyItemTest, LoadTakesTheStoredValueElseTheDefault)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lpszName);
         ClearStore();
-        c.store(App());
+        c.store(PropertyApp());
         for (const bool bIntoWorking : {false, true}) {
             SCOPED_TRACE(bIntoWorking ? "into working" : "into current");
             const std::unique_ptr<CPropertyItem> pItem = c.make();
@@ -241,9 +241,9 @@ TEST_F(PropertyItemTest, BoolWorkingValueIsACheckState)
 
 TEST_F(PropertyItemTest, DeclarationReadsTheStoreOnlyWhenAsked)
 {
-    App().WriteProfileInt("Settings", "50", 11);
-    App().WriteProfileString("Settings", "51", "");
-    App().WriteProfileString("Settings", "52", "stored");
+    PropertyApp().WriteProfileInt("Settings", "50", 11);
+    PropertyApp().WriteProfileString("Settings", "51", "");
+    PropertyApp().WriteProfileString("Settings", "52", "stored");
     struct Case {
         const char* lpszName;
         ItemFactory make;
@@ -272,7 +272,7 @@ TEST_F(PropertyItemTest, DeclarationReadsTheStoreOnlyWhenAsked)
 
 TEST_F(PropertyItemTest, WithoutAProfileNothingIsStoredAndLoadGivesTheDefault)
 {
-    CWinApp& app = App();
+    CWinApp& app = PropertyApp();
     app.WriteProfileInt("Settings", "70", 5);
     const CString strKey = app.m_pszRegistryKey;
     app.m_pszRegistryKey.Empty();

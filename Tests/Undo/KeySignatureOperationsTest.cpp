@@ -7,22 +7,22 @@ namespace tv {
 namespace {
 
 using KeySignatureOperationsTest = undotest::SignOperationsTest;
-constexpr int SHARPS = CKeySignatureChunk::KIND_SHARPS;
-constexpr int FLATS = CKeySignatureChunk::KIND_FLATS;
+constexpr int KEY_SHARPS = CKeySignatureChunk::KIND_SHARPS;
+constexpr int KEY_FLATS = CKeySignatureChunk::KIND_FLATS;
 
 TEST_F(KeySignatureOperationsTest, AChangeIsUndoneInAllThreeValues)
 {
     CKeySignatureChunk* pKey = InsertKeySignatureDirectly(M(0), 5);
-    pKey->Set(2, SHARPS, FALSE);
+    pKey->Set(2, KEY_SHARPS, FALSE);
     manager.BeginOperation(44069);
-    pKey->Change(&manager, 4, FLATS, TRUE);
+    pKey->Change(&manager, 4, KEY_FLATS, TRUE);
     manager.EndOperation();
     EXPECT_EQ(pKey->GetCount(), 4);
-    EXPECT_EQ(pKey->GetKind(), FLATS);
+    EXPECT_EQ(pKey->GetKind(), KEY_FLATS);
     EXPECT_TRUE(pKey->IsCourtesy());
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(pKey->GetCount(), 2);
-    EXPECT_EQ(pKey->GetKind(), SHARPS);
+    EXPECT_EQ(pKey->GetKind(), KEY_SHARPS);
     EXPECT_FALSE(pKey->IsCourtesy());
 }
 
@@ -30,7 +30,7 @@ TEST_F(KeySignatureOperationsTest, DeletingIsUndoneWithValuesVisibilityAndRun)
 {
     CKeySignatureChunk* pFirst = InsertKeySignatureDirectly(M(0), 5);
     CKeySignatureChunk* pKey = InsertKeySignatureDirectly(M(2), 6);
-    pKey->Set(3, FLATS, TRUE);
+    pKey->Set(3, KEY_FLATS, TRUE);
     pKey->SetHiddenFlag(TRUE);
 
     manager.BeginOperation(44000);
@@ -44,7 +44,7 @@ TEST_F(KeySignatureOperationsTest, DeletingIsUndoneWithValuesVisibilityAndRun)
     ASSERT_NE(pRestored, pFirst);
     EXPECT_EQ(pRestored->GetObjectId(), 6);
     EXPECT_EQ(pRestored->GetCount(), 3);
-    EXPECT_EQ(pRestored->GetKind(), FLATS);
+    EXPECT_EQ(pRestored->GetKind(), KEY_FLATS);
     EXPECT_TRUE(pRestored->IsCourtesy());
     EXPECT_TRUE(pRestored->IsHidden());
     EXPECT_EQ(pRestored->GetMeasures(), (std::vector<CMeasure*>{M(2), M(3)}));
@@ -60,7 +60,7 @@ TEST_F(KeySignatureOperationsTest, InsertingInTheMiddleSplitsTheRunUntilUndone)
     manager.BeginOperation(44069);
     CKeySignatureChunk* pKey = CKeySignatureChunk::Insert(&manager, 9, M(1));
     ASSERT_NE(pKey, pFirst);
-    pKey->Change(&manager, 1, SHARPS, FALSE);
+    pKey->Change(&manager, 1, KEY_SHARPS, FALSE);
     pKey->SetHidden(&manager, TRUE);
     manager.EndOperation();
     EXPECT_EQ(pFirst->GetMeasures(), (std::vector<CMeasure*>{M(0)}));

@@ -23,7 +23,7 @@ using scoretest::TestGrid;
 using scoretest::TestSimplePosChunk;
 using undotest::TestDocument;
 
-std::vector<int> Ids(const CMeasure& measure)
+std::vector<int> ChunkIds(const CMeasure& measure)
 {
     std::vector<int> ids;
     for (const auto& pChunk : measure.GetChunks())
@@ -61,7 +61,7 @@ TEST_F(MeasureChunkOperationsTest, ConsecutiveMovesOfOneChunkBecomeOneOperation)
     EXPECT_EQ(pChunk->GetPosition(), 0x2000);
     pChunk->MoveTo(&manager, 0x3000);
     manager.EndOperation();
-    EXPECT_EQ(Ids(*measure), (std::vector<int>{2, 1}));
+    EXPECT_EQ(ChunkIds(*measure), (std::vector<int>{2, 1}));
 
     ASSERT_EQ(LastStep().GetCount(), 1u);
     const auto* pMove = dynamic_cast<const COpMeasureChunkMove*>(LastStep().GetAtoms().front().get());
@@ -71,7 +71,7 @@ TEST_F(MeasureChunkOperationsTest, ConsecutiveMovesOfOneChunkBecomeOneOperation)
 
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(pChunk->GetPosition(), 0x1000);
-    EXPECT_EQ(Ids(*measure), (std::vector<int>{1, 2}));
+    EXPECT_EQ(ChunkIds(*measure), (std::vector<int>{1, 2}));
     ASSERT_EQ(history.Redo(), 1);
     EXPECT_EQ(pChunk->GetPosition(), 0x3000);
     EXPECT_EQ(pOther->GetPosition(), 0x2800);
@@ -136,13 +136,13 @@ TEST_F(MeasureChunkOperationsTest, InsertCreatesByTagAndFailsForOtherKinds)
     EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpMeasureChunkIns>(measure, MakeTag("ped^"), 31, 0x100, 0)));
     ASSERT_TRUE(manager.RecordOperation(std::make_unique<COpMeasureChunkIns>(measure, MakeTag("text"), 32, 0x2200, 0)));
     manager.EndOperation();
-    ASSERT_EQ(Ids(*measure), std::vector<int>{32});
+    ASSERT_EQ(ChunkIds(*measure), std::vector<int>{32});
     EXPECT_EQ(measure->GetChunks().front()->GetPosition(), 0x2200);
 
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_TRUE(measure->GetChunks().empty());
     ASSERT_EQ(history.Redo(), 1);
-    EXPECT_EQ(Ids(*measure), std::vector<int>{32});
+    EXPECT_EQ(ChunkIds(*measure), std::vector<int>{32});
 }
 
 TEST_F(MeasureChunkOperationsTest, ChangingTheMeasureIsUndoneIntoTheFirstMeasure)
@@ -153,15 +153,15 @@ TEST_F(MeasureChunkOperationsTest, ChangingTheMeasureIsUndoneIntoTheFirstMeasure
     pChunk->MoveToMeasure(&manager, pTarget, 0x600);
     manager.EndOperation();
     EXPECT_TRUE(measure->GetChunks().empty());
-    EXPECT_EQ(Ids(*pTarget), std::vector<int>{5});
+    EXPECT_EQ(ChunkIds(*pTarget), std::vector<int>{5});
     EXPECT_EQ(pChunk->GetPosition(), 0x600);
 
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_TRUE(pTarget->GetChunks().empty());
-    ASSERT_EQ(Ids(*measure), std::vector<int>{5});
+    ASSERT_EQ(ChunkIds(*measure), std::vector<int>{5});
     EXPECT_EQ(measure->GetChunks().front()->GetPosition(), 0x1400);
     ASSERT_EQ(history.Redo(), 1);
-    EXPECT_EQ(Ids(*pTarget), std::vector<int>{5});
+    EXPECT_EQ(ChunkIds(*pTarget), std::vector<int>{5});
     EXPECT_EQ(pChunk->GetPosition(), 0x600);
 }
 
@@ -177,7 +177,7 @@ TEST_F(MeasureChunkOperationsTest, ChangeMeasureGoesThroughARecorderWithoutHisto
     pChunk->ChangeMeasure(&direct, pTarget);
     direct.EndOperation();
     EXPECT_EQ(pChunk->GetMeasure(), pTarget);
-    EXPECT_EQ(Ids(*pTarget), std::vector<int>{5});
+    EXPECT_EQ(ChunkIds(*pTarget), std::vector<int>{5});
 }
 
 TEST_F(MeasureChunkOperationsTest, SetHiddenIsAStepOfItsOwn)

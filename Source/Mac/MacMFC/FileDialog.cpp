@@ -8,7 +8,7 @@ namespace tv {
 
 namespace {
 
-FileDialogHook& Hook()
+FileDialogHook& FileDialogHookSlot()
 {
     static FileDialogHook hook;
     return hook;
@@ -67,12 +67,12 @@ QString BuildFileFilter(int nFilterBits)
 
 void SetFileDialogHook(FileDialogHook hook)
 {
-    Hook() = std::move(hook);
+    FileDialogHookSlot() = std::move(hook);
 }
 
 FileDialogAnswer RunFileDialog(const FileDialogRequest& request)
 {
-    const FileDialogHook hook = Hook();   // a copy: the hook may replace itself
+    const FileDialogHook hook = FileDialogHookSlot();   // a copy: the hook may replace itself
     if (hook)
         return hook(request);
     FileDialogAnswer answer;

@@ -1,17 +1,12 @@
 #include "Mac/MacMFC/FormView.h"
 
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/WinApi/WinUser.h"
 
 #include <QApplication>
 #include <QWidget>
 
 namespace tv {
-
-namespace {
-
-constexpr UINT WA_INACTIVE = 0;
-
-} // namespace
 
 IMPLEMENT_DYNAMIC(CFormView, CScrollView)
 

@@ -13,6 +13,7 @@
 #include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/VirtualKeyTable.h"
 #include "Mac/MacMFC/WinApi/SystemServices.h"
+#include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/WinApp.h"
 
@@ -45,7 +46,6 @@ constexpr UINT kFrameCommandPrompt = 0xEF1F;
 constexpr UINT kClosePrompt = 0xEF06;
 constexpr UINT kCloseProcPrompt = 0xF005;
 constexpr int kHelpContextBase = 0x20000;
-constexpr UINT WA_INACTIVE = 0;
 constexpr UINT WM_NCACTIVATE = 0x0086;
 
 // The head of the frame list; GUI thread only.

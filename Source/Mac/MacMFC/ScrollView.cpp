@@ -21,7 +21,7 @@ namespace tv {
 
 namespace {
 
-constexpr int kScrollBarThickness = 15;   // a bar the window draws itself
+constexpr int kOwnScrollBarThickness = 15;   // a bar the window draws itself
 
 // Where one axis goes for one scroll action, from the position x0.
 int ScrollTarget(UINT nAction, int x0, UINT nPos, int nPage, int nLine)
@@ -94,8 +94,8 @@ void CScrollView::SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizeP
 
 CSize CScrollView::GetScrollBarSizes() const
 {
-    return CSize(GetScrollBarCtrl(SB_VERT) != nullptr ? 0 : kScrollBarThickness,
-                 GetScrollBarCtrl(SB_HORZ) != nullptr ? 0 : kScrollBarThickness);
+    return CSize(GetScrollBarCtrl(SB_VERT) != nullptr ? 0 : kOwnScrollBarThickness,
+                 GetScrollBarCtrl(SB_HORZ) != nullptr ? 0 : kOwnScrollBarThickness);
 }
 
 CPoint CScrollView::GetDeviceScrollPosition() const

@@ -724,6 +724,13 @@ BOOL CString::LoadString(UINT nID)
     return LoadTableText(*this, nID, LoadStringResource);
 }
 
+CString LoadResourceText(UINT nID)
+{
+    CString strText;
+    strText.LoadString(nID);
+    return strText;
+}
+
 QString CString::ToQString() const
 {
     return QString::fromUtf8(m_pchData, GetLength());

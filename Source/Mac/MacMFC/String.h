@@ -134,4 +134,7 @@ private:
 // fold to lower case): < 0, 0 or > 0. A null text counts as empty.
 int lstrcmpiA(const char* lpszString1, const char* lpszString2);
 
+// The text of string resource nID, empty when it has none.
+CString LoadResourceText(UINT nID);
+
 } // namespace tv

@@ -7,7 +7,7 @@ namespace tv {
 namespace {
 
 // Headers hold dpi x 39 in their pels-per-metre fields.
-constexpr double PELS_PER_METER_PER_DPI = 39;
+constexpr double DECODER_PELS_PER_METER_PER_DPI = 39;
 
 } // namespace
 
@@ -21,7 +21,7 @@ bool CToolkitPageDecoder::DecodePage(const CString& strPath, int nPage, int& nPa
     const bool bFound = nPage >= 0 && nPage < nPageCount;
     if (bFound) {
         const DibImage* pImage = GetShellImage(pShell, nPage);
-        dResolution = pImage->pInfo->bmiHeader.biXPelsPerMeter / PELS_PER_METER_PER_DPI;
+        dResolution = pImage->pInfo->bmiHeader.biXPelsPerMeter / DECODER_PELS_PER_METER_PER_DPI;
         bitmap.width = GetImageWidth(pImage);
         bitmap.height = GetImageHeight(pImage);
         bitmap.bits.assign(pImage->pBits, pImage->pBits + size_t(pImage->nStride) * size_t(bitmap.height));

@@ -7,6 +7,9 @@ namespace tv {
 class CChunk;
 class CMeasure;
 
+// The kind of a hot spot that drags a handle of its chunk.
+constexpr int HOT_SPOT_KIND_HANDLE = 1;
+
 class IHotSpotPool {
 public:
     // Takes a free slot and sets it up as a hot spot of the owner at x with

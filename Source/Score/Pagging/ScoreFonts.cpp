@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Score/ScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
 
@@ -130,11 +131,6 @@ const char* WordOf(const char* const (&words)[N], int nFirst, int nKind)
 
 constexpr int kOctavaSlot = 15;
 constexpr int kSmallChordSlot = 18;
-
-int ClampToInt(long long n)
-{
-    return static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
-}
 
 } // namespace
 

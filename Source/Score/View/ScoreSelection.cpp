@@ -42,11 +42,6 @@ int StaffIndexOf(const CMeasure* pMeasure)
     return pMeasure->GetStaff() != nullptr ? pMeasure->GetStaff()->GetIndex() : -1;
 }
 
-int SystemIndexOf(const CMeasure* pMeasure)
-{
-    return pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetIndex() : -1;
-}
-
 } // namespace
 
 void CScoreSelection::AddLayoutItem(CDisplayItem* pItem)
@@ -129,12 +124,12 @@ void CScoreSelection::FillMeasureBlock(const CSystemManager* pManager)
 {
     int nFirstStaff = INT_MAX, nLastStaff = -1, nFirstSystem = INT_MAX, nLastSystem = -1;
     for (const CMeasure* pMeasure : m_measures) {
-        if (pMeasure == nullptr || StaffIndexOf(pMeasure) < 0 || SystemIndexOf(pMeasure) < 0)
+        if (pMeasure == nullptr || StaffIndexOf(pMeasure) < 0 || pMeasure->GetSystemIndex() < 0)
             continue;
         nFirstStaff = std::min(nFirstStaff, StaffIndexOf(pMeasure));
         nLastStaff = std::max(nLastStaff, StaffIndexOf(pMeasure));
-        nFirstSystem = std::min(nFirstSystem, SystemIndexOf(pMeasure));
-        nLastSystem = std::max(nLastSystem, SystemIndexOf(pMeasure));
+        nFirstSystem = std::min(nFirstSystem, pMeasure->GetSystemIndex());
+        nLastSystem = std::max(nLastSystem, pMeasure->GetSystemIndex());
     }
     m_measures.clear();
     if (pManager == nullptr)
@@ -200,7 +195,7 @@ CMeasure* CScoreSelection::GetTopLeftMeasure(int nStaff) const
         if (pMeasure == nullptr)
             continue;
         const int nOwnStaff = StaffIndexOf(pMeasure);
-        const int nOwnSystem = SystemIndexOf(pMeasure);
+        const int nOwnSystem = pMeasure->GetSystemIndex();
         if (nStaff != -1 && nOwnStaff != nStaff)
             continue;
         if (nOwnStaff < nBestStaff || (nOwnStaff == nBestStaff && nOwnSystem < nBestSystem)) {

@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/ScrollArea.h"
 #include "Mac/MacMFC/SplitterWnd.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include <QLayout>
@@ -36,11 +37,6 @@ constexpr UINT ScrollCodes(UINT nHorizontal, UINT nVertical)
 bool IsSplitterPane(const CWnd* pParent)
 {
     return pParent != nullptr && qobject_cast<QSplitter*>(pParent->m_hWnd) != nullptr;
-}
-
-int ClampToInt(int64_t nValue)
-{
-    return static_cast<int>(std::clamp<int64_t>(nValue, INT_MIN, INT_MAX));
 }
 
 } // namespace

@@ -211,7 +211,7 @@ TEST(Dialog, EscapeAndCloseBoxGoThroughOnCancel)
         auto* pEscape = pDialog->findChild<QShortcut*>();
         bEscapeBound = pEscape != nullptr && pEscape->key() == QKeySequence(Qt::Key_Escape);
         if (pEscape != nullptr)
-            emit pEscape->activated();
+            Q_EMIT pEscape->activated();
         pDialog->close();
         pDialog->buttonBox()->button(QDialogButtonBox::Cancel)->click();
         bStillShown = pDialog->isVisible();

@@ -34,7 +34,7 @@ public:
     int m_nCheck = -1;
 };
 
-CMDIChildWnd* FrameOf(CDocument* pDoc)
+CMDIChildWnd* ChildFrameOf(CDocument* pDoc)
 {
     POSITION pos = pDoc->GetFirstViewPosition();
     CView* pView = pDoc->GetNextView(pos);
@@ -71,8 +71,8 @@ protected:
     {
         WriteDocumentFile(Path("first.zuz"), 1, "one");
         WriteDocumentFile(Path("second.zuz"), 2, "two");
-        m_pFirst = FrameOf(CTestWinApp::Get()->OpenDocumentFile(Path("first.zuz").c_str()));
-        m_pSecond = FrameOf(CTestWinApp::Get()->OpenDocumentFile(Path("second.zuz").c_str()));
+        m_pFirst = ChildFrameOf(CTestWinApp::Get()->OpenDocumentFile(Path("first.zuz").c_str()));
+        m_pSecond = ChildFrameOf(CTestWinApp::Get()->OpenDocumentFile(Path("second.zuz").c_str()));
         ASSERT_NE(m_pFirst, nullptr);
         ASSERT_NE(m_pSecond, nullptr);
     }

@@ -24,12 +24,12 @@ namespace {
 
 using test::CCounted;
 
-void* Ptr(uintptr_t n)
+void* MapPtr(uintptr_t n)
 {
     return reinterpret_cast<void*>(n);
 }
 
-int CountBlocks(const CPlex* pBlock)
+int CountMapBlocks(const CPlex* pBlock)
 {
     int nBlocks = 0;
     for (; pBlock != nullptr; pBlock = pBlock->pNext)
@@ -52,17 +52,17 @@ std::vector<std::pair<uintptr_t, uintptr_t>> Entries(const CMapPtrToPtr& map)
 TEST(MapPtrToPtr, IndexingAddsANullAssociationOnce)
 {
     CMapPtrToPtr map;
-    void*& rValue = map[Ptr(0x1234)];
+    void*& rValue = map[MapPtr(0x1234)];
     EXPECT_EQ(rValue, nullptr);
     EXPECT_EQ(map.GetCount(), 1);
-    rValue = Ptr(5);
-    EXPECT_EQ(&map[Ptr(0x1234)], &rValue);
+    rValue = MapPtr(5);
+    EXPECT_EQ(&map[MapPtr(0x1234)], &rValue);
     EXPECT_EQ(map.GetCount(), 1);
 
     void* pFound = nullptr;
-    EXPECT_TRUE(map.Lookup(Ptr(0x1234), pFound));
-    EXPECT_EQ(pFound, Ptr(5));
-    EXPECT_FALSE(map.Lookup(Ptr(0x1235), pFound));
+    EXPECT_TRUE(map.Lookup(MapPtr(0x1234), pFound));
+    EXPECT_EQ(pFound, MapPtr(5));
+    EXPECT_FALSE(map.Lookup(MapPtr(0x1235), pFound));
     EXPECT_EQ(map.GetCount(), 1);
 }
 
@@ -86,7 +86,7 @@ TEST(MapPtrToPtr, BucketIsTheKeyShiftedByFourModuloTheTableSize)
         if (c.nHashSize != 0)
             map.InitHashTable(c.nHashSize);
         for (uintptr_t key : {0x10, 0x20, 0x110, 0x120})
-            map.SetAt(Ptr(key), Ptr(key + 1));
+            map.SetAt(MapPtr(key), MapPtr(key + 1));
         std::vector<std::pair<uintptr_t, uintptr_t>> expected;
         for (uintptr_t key : c.order)
             expected.emplace_back(key, key + 1);
@@ -98,18 +98,18 @@ TEST(MapPtrToPtr, KeysOfOneHashValueStayApart)
 {
     CMapPtrToPtr map;
     for (uintptr_t key = 0x40; key < 0x50; ++key)   // all hash to 4
-        map[Ptr(key)] = Ptr(key * 2);
+        map[MapPtr(key)] = MapPtr(key * 2);
     EXPECT_EQ(map.GetCount(), 16);
     for (uintptr_t key = 0x40; key < 0x50; ++key) {
         void* pValue = nullptr;
-        EXPECT_TRUE(map.Lookup(Ptr(key), pValue));
-        EXPECT_EQ(pValue, Ptr(key * 2));
+        EXPECT_TRUE(map.Lookup(MapPtr(key), pValue));
+        EXPECT_EQ(pValue, MapPtr(key * 2));
     }
-    EXPECT_TRUE(map.RemoveKey(Ptr(0x47)));
-    EXPECT_FALSE(map.RemoveKey(Ptr(0x47)));
+    EXPECT_TRUE(map.RemoveKey(MapPtr(0x47)));
+    EXPECT_FALSE(map.RemoveKey(MapPtr(0x47)));
     void* pValue = nullptr;
-    EXPECT_FALSE(map.Lookup(Ptr(0x47), pValue));
-    EXPECT_TRUE(map.Lookup(Ptr(0x48), pValue));
+    EXPECT_FALSE(map.Lookup(MapPtr(0x47), pValue));
+    EXPECT_TRUE(map.Lookup(MapPtr(0x48), pValue));
     EXPECT_EQ(map.GetCount(), 15);
 }
 
@@ -125,8 +125,8 @@ TEST(MapPtrToPtr, InitHashTable)
         map.InitHashTable(c.nHashSize, c.bAllocNow);
         EXPECT_EQ(map.GetHashTableSize(), c.nExpected) << c.nHashSize;
         EXPECT_EQ(map.GetStartPosition(), nullptr);
-        map[Ptr(c.nExpected << 4)] = Ptr(1);   // bucket 0 either way
-        map[Ptr(0x10)] = Ptr(2);
+        map[MapPtr(c.nExpected << 4)] = MapPtr(1);   // bucket 0 either way
+        map[MapPtr(0x10)] = MapPtr(2);
         EXPECT_EQ(Entries(map), (std::vector<std::pair<uintptr_t, uintptr_t>>{{c.nExpected << 4, 1}, {0x10, 2}}));
     }
 }
@@ -137,20 +137,20 @@ TEST(MapPtrToPtr, AssociationsComeFromBlocksFreedWhenTheMapEmpties)
         CMapPtrToPtr map(nBlockSize);
         EXPECT_EQ(map.GetBlockChain(), nullptr);
         for (uintptr_t key = 1; key <= 10; ++key)
-            map[Ptr(key << 4)] = Ptr(key);
-        EXPECT_EQ(CountBlocks(map.GetBlockChain()), 1) << nBlockSize;
-        map[Ptr(11 << 4)] = Ptr(11);
-        EXPECT_EQ(CountBlocks(map.GetBlockChain()), 2) << nBlockSize;
+            map[MapPtr(key << 4)] = MapPtr(key);
+        EXPECT_EQ(CountMapBlocks(map.GetBlockChain()), 1) << nBlockSize;
+        map[MapPtr(11 << 4)] = MapPtr(11);
+        EXPECT_EQ(CountMapBlocks(map.GetBlockChain()), 2) << nBlockSize;
 
         for (uintptr_t key = 1; key <= 11; ++key)
-            EXPECT_TRUE(map.RemoveKey(Ptr(key << 4)));
+            EXPECT_TRUE(map.RemoveKey(MapPtr(key << 4)));
         EXPECT_TRUE(map.IsEmpty());
         EXPECT_EQ(map.GetBlockChain(), nullptr);
         EXPECT_EQ(map.GetStartPosition(), nullptr);
-        EXPECT_FALSE(map.RemoveKey(Ptr(1 << 4)));
+        EXPECT_FALSE(map.RemoveKey(MapPtr(1 << 4)));
 
-        map[Ptr(0x30)] = Ptr(3);
-        EXPECT_EQ(CountBlocks(map.GetBlockChain()), 1);
+        map[MapPtr(0x30)] = MapPtr(3);
+        EXPECT_EQ(CountMapBlocks(map.GetBlockChain()), 1);
         EXPECT_EQ(Entries(map), (std::vector<std::pair<uintptr_t, uintptr_t>>{{0x30, 3}}));
         map.RemoveAll();
         EXPECT_EQ(map.GetCount(), 0);

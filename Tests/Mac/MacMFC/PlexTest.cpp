@@ -8,7 +8,7 @@
 namespace tv {
 namespace {
 
-const std::byte* Bytes(const void* p)
+const std::byte* PlexBytes(const void* p)
 {
     return static_cast<const std::byte*>(p);
 }
@@ -21,7 +21,7 @@ TEST(Plex, CreatePushesBlocksAtTheFrontOfTheChain)
     EXPECT_EQ(pHead, pSecond);
     EXPECT_EQ(pSecond->pNext, pFirst);
     EXPECT_EQ(pFirst->pNext, nullptr);
-    EXPECT_EQ(Bytes(pFirst->data()), Bytes(pFirst) + sizeof(CPlex));
+    EXPECT_EQ(PlexBytes(pFirst->data()), PlexBytes(pFirst) + sizeof(CPlex));
     pHead->FreeDataChain();
 }
 
@@ -38,7 +38,7 @@ TEST(NodePool, HandsOutABlockFromItsFirstNodeAndReusesFreedNodesFirst)
     ASSERT_NE(pBlock, nullptr);
     EXPECT_EQ(pBlock->pNext, nullptr);
     for (size_t i = 0; i < nodes.size(); ++i)
-        EXPECT_EQ(Bytes(nodes[i]), Bytes(pBlock) + sizeof(CPlex) + i * kNodeSize) << i;
+        EXPECT_EQ(PlexBytes(nodes[i]), PlexBytes(pBlock) + sizeof(CPlex) + i * kNodeSize) << i;
 
     pool.Free(nodes[1]);
     pool.Free(nodes[0]);
@@ -49,7 +49,7 @@ TEST(NodePool, HandsOutABlockFromItsFirstNodeAndReusesFreedNodesFirst)
     void* pFourth = pool.Alloc();   // free list empty: a second block
     ASSERT_NE(pool.GetBlockChain(), pBlock);
     EXPECT_EQ(pool.GetBlockChain()->pNext, pBlock);
-    EXPECT_EQ(Bytes(pFourth), Bytes(pool.GetBlockChain()) + sizeof(CPlex));
+    EXPECT_EQ(PlexBytes(pFourth), PlexBytes(pool.GetBlockChain()) + sizeof(CPlex));
 
     pool.FreeAll();
     EXPECT_EQ(pool.GetBlockChain(), nullptr);

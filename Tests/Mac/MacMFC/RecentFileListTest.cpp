@@ -31,7 +31,7 @@ void AddAll(CRecentFileList& list, std::initializer_list<const char*> paths)
 }
 
 // Remembers the last state an update handler asked for (-1: none).
-struct CRecordingCmdUI : CCmdUI {
+struct CRecentRecordingCmdUI : CCmdUI {
     void Enable(BOOL bOn) override
     {
         m_nEnabled = bOn;
@@ -167,12 +167,12 @@ TEST_F(RecentFileListTest, WriteListReplacesTheSectionAndReadListGetsItBack)
 TEST_F(RecentFileListTest, UpdateMenuDisablesTheCommandOfAnEmptyList)
 {
     CRecentFileList list(0, "Recent File List", "File%d", 4);
-    CRecordingCmdUI emptyList;
+    CRecentRecordingCmdUI emptyList;
     list.UpdateMenu(&emptyList);
     EXPECT_EQ(emptyList.m_nEnabled, FALSE);
 
     list.Add("/s/a");
-    CRecordingCmdUI filledList;
+    CRecentRecordingCmdUI filledList;
     list.UpdateMenu(&filledList);
     EXPECT_EQ(filledList.m_nEnabled, -1);
 }

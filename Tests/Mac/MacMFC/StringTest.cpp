@@ -24,7 +24,7 @@ const CStringData* EmptyHeader()
     return Header(empty);
 }
 
-std::string Bytes(const CString& s)
+std::string StringBytes(const CString& s)
 {
     return std::string(s.GetString(), static_cast<size_t>(s.GetLength()));
 }
@@ -216,7 +216,7 @@ TEST(CStringBuffer, CopiesAreSharedAndReleasedAcrossThreads)
 
 TEST(CStringConstruction, FromEveryKindOfText)
 {
-    EXPECT_EQ(Bytes(CString("a\0b", 3)), std::string("a\0b", 3));
+    EXPECT_EQ(StringBytes(CString("a\0b", 3)), std::string("a\0b", 3));
     EXPECT_EQ(CString('z', 3), "zzz");
     EXPECT_EQ(CString(std::string("ab\0cd", 5)), "ab");
     EXPECT_EQ(CString(QString::fromUtf8("Grüße")), "Grüße");
@@ -263,7 +263,7 @@ TEST(CStringConstruction, ConcatenationOfEveryPairing)
     EXPECT_EQ('c' + ab, "cab");
     EXPECT_EQ(ab + none, "ab");
     EXPECT_EQ(none + ab, "ab");
-    EXPECT_EQ(Bytes(ab + '\0'), std::string("ab\0", 3));
+    EXPECT_EQ(StringBytes(ab + '\0'), std::string("ab\0", 3));
 }
 
 // ---- access and comparison ----
@@ -448,7 +448,7 @@ TEST(CStringModify, ReplaceCharacters)
 {
     CString s("a.b.c\0.", 7);
     EXPECT_EQ(s.Replace('.', '/'), 3);
-    EXPECT_EQ(Bytes(s), std::string("a/b/c\0/", 7));
+    EXPECT_EQ(StringBytes(s), std::string("a/b/c\0/", 7));
 
     const CString original("x.y");
     CString copy(original);
@@ -483,7 +483,7 @@ TEST(CStringModify, ReplaceTexts)
     for (const Case& c : cases) {
         CString s(c.text.data(), static_cast<int>(c.text.size()));
         EXPECT_EQ(s.Replace(c.from, c.to), c.count) << c.text;
-        EXPECT_EQ(Bytes(s), c.expected) << c.text;
+        EXPECT_EQ(StringBytes(s), c.expected) << c.text;
         EXPECT_EQ(s.GetString()[s.GetLength()], '\0');
     }
 

@@ -9,14 +9,14 @@
 namespace tv {
 namespace {
 
-struct Text {
+struct ConversionText {
     const char* name;
     std::string utf8;
     std::u32string utf32;
     std::wstring wide;
 };
 
-const Text kTexts[] = {
+const ConversionText kTexts[] = {
     {"empty", "", U"", L""},
     {"ascii", "abc 123", U"abc 123", L"abc 123"},
     {"two-byte", "Grüße", U"Grüße", L"Grüße"},
@@ -27,7 +27,7 @@ const Text kTexts[] = {
 
 TEST(TextConversion, RoundTripsEveryForm)
 {
-    for (const Text& t : kTexts) {
+    for (const ConversionText& t : kTexts) {
         SCOPED_TRACE(t.name);
         EXPECT_EQ(Utf8ToUtf32(t.utf8), t.utf32);
         EXPECT_EQ(Utf32ToUtf8(t.utf32), t.utf8);

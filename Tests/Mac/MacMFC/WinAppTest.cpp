@@ -26,8 +26,8 @@
 namespace tv {
 namespace {
 
-constexpr const char* kOrganisation = "Halvorn";
-constexpr const char* kApplication = "Tonvia 64";
+constexpr const char* kAppOrganisation = "Halvorn";
+constexpr const char* kAppApplication = "Tonvia 64";
 
 // A window that records the messages its WindowProc gets.
 class CRecordingWnd : public CWnd {
@@ -60,8 +60,8 @@ protected:
     }
 
     static CTestWinApp& App() { return *CTestWinApp::Get(); }
-    static void ClearProfile() { CMacPreferences(kOrganisation, kApplication, 0).ClearAll(); }
-    static QVariant Stored(const QString& key) { return QSettings(kOrganisation, kApplication).value(key); }
+    static void ClearProfile() { CMacPreferences(kAppOrganisation, kAppApplication, 0).ClearAll(); }
+    static QVariant Stored(const QString& key) { return QSettings(kAppOrganisation, kAppApplication).value(key); }
 
     // The hook records each box's icon and caption and presses the button.
     void Answer(QMessageBox::StandardButton button)
@@ -189,7 +189,7 @@ TEST_F(WinAppTest, ProfileValuesRoundTripAndReachTheStoreAtOnce)
     // Section and entry are group and key of the application's store, and
     // the file already holds them.
     EXPECT_EQ(Stored("Settings/Rows"), QVariant(5));
-    QFile file(QSettings(kOrganisation, kApplication).fileName());
+    QFile file(QSettings(kAppOrganisation, kAppApplication).fileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
     EXPECT_TRUE(content.contains("Rows=5")) << content.constData();

@@ -187,7 +187,7 @@ TEST(UpdateData, FrameworkExceptionsOfTheExchangeGiveFalse)
     EXPECT_FALSE(wnd.UpdateData(FALSE));
 }
 
-class CTickedWnd : public CWnd {
+class CTickCountingWnd : public CWnd {
 public:
     void OnTimer(UINT_PTR nIDEvent) override { m_ids.push_back(nIDEvent); }
     std::vector<UINT_PTR> m_ids;
@@ -195,7 +195,7 @@ public:
 
 TEST(WndTimers, SetTimerReplacesAndKillTimerStops)
 {
-    CTickedWnd wnd;
+    CTickCountingWnd wnd;
     EXPECT_EQ(wnd.SetTimer(17, 60000, nullptr), 17u);
     // The same id again replaces the slow timer by a fast one.
     EXPECT_EQ(wnd.SetTimer(17, 1, nullptr), 17u);

@@ -17,7 +17,7 @@ using namespace test;
 using Rows = std::vector<std::string>;
 
 // Asymmetric, so that every turn and mirror tells itself apart.
-const Rows kShape = {
+const Rows kRotationShape = {
     "##...",
     "#....",
     "#...#",
@@ -98,13 +98,13 @@ TEST(ImageRotationTest, ExactTurnsMovePixelsAsExpected)
         {270, turnedMinus90, -std::numbers::pi / 2},
         {180, turned180, std::numbers::pi},
         {-180, turned180, std::numbers::pi},
-        {0, kShape, 0},
-        {360, kShape, 0},
+        {0, kRotationShape, 0},
+        {360, kRotationShape, 0},
     };
     for (int kind : {IMAGE_BILEVEL, IMAGE_GREY}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "kind " << kind << ", angle " << c.angle);
-            ImagePtr source = ImageFromText(kind, kShape);
+            ImagePtr source = ImageFromText(kind, kRotationShape);
             SetXResolution(source.get(), 300);
             DibImage turned{};
             ASSERT_EQ(Rotate(&turned, source.get(), c.angle, FALSE), 0);
@@ -121,7 +121,7 @@ TEST(ImageRotationTest, ExactTurnsMovePixelsAsExpected)
 TEST(ImageRotationTest, SampledQuarterTurnMatchesTheExactOne)
 {
     for (int kind : {IMAGE_BILEVEL, IMAGE_GREY}) {
-        ImagePtr source = ImageFromText(kind, kShape);
+        ImagePtr source = ImageFromText(kind, kRotationShape);
         DibImage sampled{};
         DibImage exact{};
         ASSERT_EQ(RotateByAngle(&sampled, source.get(), 90, TRUE), 0);
@@ -253,11 +253,11 @@ TEST(ImageRotationTest, PlacementFollowsASampledTurn)
 
 TEST(ImageRotationTest, ATurnTooSmallToChangeTheSizeCopiesTheBilevelPage)
 {
-    ImagePtr page = ImageFromText(IMAGE_BILEVEL, kShape);
+    ImagePtr page = ImageFromText(IMAGE_BILEVEL, kRotationShape);
     page->nTag = 9;
     DibImage turned{};
     ASSERT_EQ(Rotate(&turned, page.get(), 1, TRUE), 0);
-    EXPECT_EQ(TextOf(&turned), kShape);
+    EXPECT_EQ(TextOf(&turned), kRotationShape);
     EXPECT_EQ(turned.nTag, 9);
     EXPECT_EQ(turned.anglePlacement, 0);
     DestroyImage(&turned);
@@ -272,7 +272,7 @@ TEST(ImageRotationTest, RotateInPlaceSwapsResolutionsOnlyForPlusOrMinus90)
     } cases[] = {{90, 200, 300}, {-90, 200, 300}, {270, 300, 200}, {180, 300, 200}, {12.5, 300, 200}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.angle);
-        ImagePtr page = ImageFromText(IMAGE_BILEVEL, kShape);
+        ImagePtr page = ImageFromText(IMAGE_BILEVEL, kRotationShape);
         SetXResolution(page.get(), 300);
         DibImage* pRecord = page.get();
         ASSERT_EQ(RotateInPlace(pRecord, c.angle), 0);
@@ -280,7 +280,7 @@ TEST(ImageRotationTest, RotateInPlaceSwapsResolutionsOnlyForPlusOrMinus90)
         EXPECT_EQ(GetXResolution(page.get()), c.xDpi);
         EXPECT_EQ(GetYResolution(page.get()), c.yDpi);
     }
-    ImagePtr page = ImageFromText(IMAGE_BILEVEL, kShape);
+    ImagePtr page = ImageFromText(IMAGE_BILEVEL, kRotationShape);
     ASSERT_EQ(RotateInPlace(page.get(), 90), 0);
     EXPECT_EQ(TextOf(page.get()), (Rows{"..#", "...", "...", "#..", "###"}));
     EXPECT_EQ(RotateInPlace(nullptr, 90), -1);

@@ -1,4 +1,5 @@
 #include "Recognition/ImageToolkit/ImageShell.h"
+#include "Recognition/ImageToolkit/ToolkitTestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,7 @@
 namespace tv {
 namespace {
 
-struct ShellDeleter {
-    void operator()(ImageShell* pShell) const { FreeShell(pShell); }
-};
-using ShellPtr = std::unique_ptr<ImageShell, ShellDeleter>;
+using test::ShellPtr;
 
 TEST(ImageShellTest, GrowsBy128AndKeepsThePagesInOrder)
 {

@@ -20,7 +20,7 @@ CImage ImageOf(const std::vector<std::string>& rows)
     return CImage(test::ImageFromText(IMAGE_BILEVEL, rows).release());
 }
 
-std::vector<std::string> TextOf(const CImage& image)
+std::vector<std::string> ImageTextOf(const CImage& image)
 {
     std::vector<std::string> rows;
     for (int y = 0; y < image.GetHeight(); ++y) {
@@ -35,7 +35,7 @@ std::vector<std::string> TextOf(const CImage& image)
 TEST(Images, PixelsCountFromTheTopLeftOverBottomUpRows)
 {
     CImage image = ImageOf(kPicture);
-    EXPECT_EQ(TextOf(image), kPicture);
+    EXPECT_EQ(ImageTextOf(image), kPicture);
     // The top-left pixel is bit 7 of the first byte of the last row in memory.
     DibImage* pImage = image.Detach();
     EXPECT_EQ(pImage->pBits[2 * pImage->nStride] & 0x80, 0x80);
@@ -43,8 +43,8 @@ TEST(Images, PixelsCountFromTheTopLeftOverBottomUpRows)
 
     image.SetPixel(9, 2, 1);
     image.SetPixel(0, 0, 0);
-    EXPECT_EQ(TextOf(image)[2], ".........##");
-    EXPECT_EQ(TextOf(image)[0], "..........#");
+    EXPECT_EQ(ImageTextOf(image)[2], ".........##");
+    EXPECT_EQ(ImageTextOf(image)[0], "..........#");
     EXPECT_EQ(image.GetRow(0), image.GetRow(1) - image.GetRowStep());
     EXPECT_EQ(image.GetRowStep(), -4);
 }
@@ -54,15 +54,15 @@ TEST(Images, MovesAndOwnership)
     CImage image = ImageOf(kPicture);
     CImage moved(std::move(image));
     EXPECT_EQ(image.Detach(), nullptr);
-    EXPECT_EQ(TextOf(moved), kPicture);
+    EXPECT_EQ(ImageTextOf(moved), kPicture);
     CImage assigned;
     assigned = std::move(moved);
-    EXPECT_EQ(TextOf(assigned), kPicture);
+    EXPECT_EQ(ImageTextOf(assigned), kPicture);
 
     CImage blank(12, 5);
     EXPECT_EQ(blank.GetWidth(), 12);
     EXPECT_EQ(blank.Fill(1), 0);
-    EXPECT_EQ(TextOf(blank)[4], std::string(12, '#'));
+    EXPECT_EQ(ImageTextOf(blank)[4], std::string(12, '#'));
     CImage grey(test::MakeImage(IMAGE_GREY, 4, 4).release());
     EXPECT_EQ(grey.Fill(0), -1);
 }
@@ -70,17 +70,17 @@ TEST(Images, MovesAndOwnership)
 TEST(Images, CropAndPaste)
 {
     CImage image = ImageOf(kPicture);
-    EXPECT_EQ(TextOf(image.Crop(CRect())), kPicture);
-    EXPECT_EQ(TextOf(image.Crop(CRect(1, 1, 4, 3))), std::vector<std::string>({"##.", "..."}));
+    EXPECT_EQ(ImageTextOf(image.Crop(CRect())), kPicture);
+    EXPECT_EQ(ImageTextOf(image.Crop(CRect(1, 1, 4, 3))), std::vector<std::string>({"##.", "..."}));
     // Cut at the right edge.
-    EXPECT_EQ(TextOf(image.Crop(CRect(9, 0, 20, 2))), std::vector<std::string>({".#", ".#"}));
+    EXPECT_EQ(ImageTextOf(image.Crop(CRect(9, 0, 20, 2))), std::vector<std::string>({".#", ".#"}));
 
     CImage target(6, 3);
     target.Fill(0);
     target.Paste(4, 1, ImageOf({"##", "#.", "##"}));
-    EXPECT_EQ(TextOf(target), std::vector<std::string>({"......", "....##", "....#."}));
+    EXPECT_EQ(ImageTextOf(target), std::vector<std::string>({"......", "....##", "....#."}));
     target.Paste(-1, -1, ImageOf({"..", ".#"}));
-    EXPECT_EQ(TextOf(target)[0], "#.....");
+    EXPECT_EQ(ImageTextOf(target)[0], "#.....");
 }
 
 TEST(Images, PackedBilevelBitmapsTakeTheirRowsAfterTwoColours)
@@ -95,7 +95,7 @@ TEST(Images, PackedBilevelBitmapsTakeTheirRowsAfterTwoColours)
     source.Reset(pImage);
 
     CImage image(reinterpret_cast<const BITMAPINFOHEADER*>(packed.data()));
-    EXPECT_EQ(TextOf(image), kPicture);
+    EXPECT_EQ(ImageTextOf(image), kPicture);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ namespace {
 using test::ImagePtr;
 using test::ShellPtr;
 
-const std::vector<std::string> kPage = {
+const std::vector<std::string> kTiffPage = {
     "#..#......#",
     ".##...###..",
     "...........",
@@ -122,18 +122,18 @@ TEST_F(TiffFiles, BilevelPagesReadWithInkSetInEveryCompressionAndPolarity)
 {
     for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_CCITTFAX4, COMPRESSION_LZW, COMPRESSION_PACKBITS}) {
         const std::string white = Path("white.tif");
-        WriteTiff(white, {{{.compression = compression}, kPage}});
+        WriteTiff(white, {{{.compression = compression}, kTiffPage}});
         ImagePtr page = ReadPage(white);
         ASSERT_TRUE(page) << compression;
         EXPECT_EQ(GetImageKind(page.get()), IMAGE_BILEVEL);
-        EXPECT_EQ(test::TextOf(page.get()), kPage) << compression;
+        EXPECT_EQ(test::TextOf(page.get()), kTiffPage) << compression;
 
         // Min-is-black: the file's clear bits are the ink.
         const std::string black = Path("black.tif");
-        WriteTiff(black, {{{.compression = compression, .photometric = PHOTOMETRIC_MINISBLACK}, Inverted(kPage)}});
+        WriteTiff(black, {{{.compression = compression, .photometric = PHOTOMETRIC_MINISBLACK}, Inverted(kTiffPage)}});
         page = ReadPage(black);
         ASSERT_TRUE(page) << compression;
-        EXPECT_EQ(test::TextOf(page.get()), kPage) << compression;
+        EXPECT_EQ(test::TextOf(page.get()), kTiffPage) << compression;
     }
 }
 
@@ -141,11 +141,11 @@ TEST_F(TiffFiles, GreyAndColourPagesKeepTheirSamples)
 {
     for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_PACKBITS}) {
         const std::string path = Path("grey.tif");
-        WriteTiff(path, {{{.compression = compression, .bits = 8, .photometric = PHOTOMETRIC_MINISBLACK}, kPage}});
+        WriteTiff(path, {{{.compression = compression, .bits = 8, .photometric = PHOTOMETRIC_MINISBLACK}, kTiffPage}});
         ImagePtr page = ReadPage(path);
         ASSERT_TRUE(page) << compression;
         EXPECT_EQ(GetImageKind(page.get()), IMAGE_GREY);
-        EXPECT_EQ(test::TextOf(page.get()), kPage) << compression;
+        EXPECT_EQ(test::TextOf(page.get()), kTiffPage) << compression;
     }
     const struct {
         uint16_t samples;
@@ -160,7 +160,7 @@ TEST_F(TiffFiles, GreyAndColourPagesKeepTheirSamples)
     for (const auto& c : colours) {
         const std::string path = Path("colour.tif");
         const uint16_t photometric = c.samples < 3 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
-        WriteTiff(path, {{{.bits = 8, .samples = c.samples, .photometric = photometric, .planar = c.planar}, kPage}});
+        WriteTiff(path, {{{.bits = 8, .samples = c.samples, .photometric = photometric, .planar = c.planar}, kTiffPage}});
         ImagePtr page = ReadPage(path);
         ASSERT_TRUE(page) << c.samples;
         EXPECT_EQ(GetImageKind(page.get()), c.kind);
@@ -203,10 +203,10 @@ TEST_F(TiffFiles, ResolutionsFollowTheUnitAndDefaultTo200)
 TEST_F(TiffFiles, BottomLeftPagesReadUpright)
 {
     const std::string path = Path("bottom.tif");
-    WriteTiff(path, {{{.orientation = ORIENTATION_BOTLEFT}, UpsideDown(kPage)}});
+    WriteTiff(path, {{{.orientation = ORIENTATION_BOTLEFT}, UpsideDown(kTiffPage)}});
     ImagePtr page = ReadPage(path);
     ASSERT_TRUE(page);
-    EXPECT_EQ(test::TextOf(page.get()), kPage);
+    EXPECT_EQ(test::TextOf(page.get()), kTiffPage);
 }
 
 // The first page's file bytes with one tag's value replaced, stored as a
@@ -230,7 +230,7 @@ std::vector<BYTE> WithTag(std::vector<BYTE> bytes, uint16_t tag, uint32_t value)
 TEST_F(TiffFiles, LyingPagesAreRefused)
 {
     const std::string good = Path("good.tif");
-    WriteTiff(good, {{{}, kPage}});
+    WriteTiff(good, {{{}, kTiffPage}});
     const std::vector<BYTE> bytes = test::ReadFileBytes(good);
     ASSERT_TRUE(ReadPage(good));
     const struct {
@@ -303,7 +303,7 @@ WrittenTags TagsOf(const std::string& path)
 
 TEST_F(TiffFiles, EverySaveTypeRoundTripsWithItsTags)
 {
-    ImagePtr page = test::ImageFromText(IMAGE_BILEVEL, kPage);
+    ImagePtr page = test::ImageFromText(IMAGE_BILEVEL, kTiffPage);
     SetXResolution(page.get(), 300);
     SetYResolution(page.get(), 300);
     const struct {
@@ -336,17 +336,17 @@ TEST_F(TiffFiles, EverySaveTypeRoundTripsWithItsTags)
         ASSERT_TRUE(read) << t.type;
         EXPECT_EQ(status, t.compression);
         ASSERT_EQ(GetShellCount(read.get()), 2);
-        EXPECT_EQ(test::TextOf(GetShellImage(read.get(), 1)), kPage) << t.type;
+        EXPECT_EQ(test::TextOf(GetShellImage(read.get(), 1)), kTiffPage) << t.type;
         EXPECT_EQ(GetXResolution(GetShellImage(read.get(), 1)), 300);
     }
 
     // Grey pages are written min-is-black at 8 bits.
-    ImagePtr grey = test::ImageFromText(IMAGE_GREY, kPage);
+    ImagePtr grey = test::ImageFromText(IMAGE_GREY, kTiffPage);
     const std::string greyPath = Path("grey.tif");
     ASSERT_EQ(SaveImage(greyPath.c_str(), grey.get(), 40), 0);
     EXPECT_EQ(TagsOf(greyPath).photometric, PHOTOMETRIC_MINISBLACK);
     EXPECT_EQ(TagsOf(greyPath).bits, 8);
-    EXPECT_EQ(test::TextOf(ReadPage(greyPath).get()), kPage);
+    EXPECT_EQ(test::TextOf(ReadPage(greyPath).get()), kTiffPage);
 
     const std::string bmp = Path("saved.bmp");
     ASSERT_EQ(SaveImages(bmp.c_str(), pages, 2, SAVE_TYPE_BMP), 0);
@@ -359,7 +359,7 @@ TEST_F(TiffFiles, EverySaveTypeRoundTripsWithItsTags)
 
 TEST_F(TiffFiles, ShellsWithAPageOfAnotherKindReportItLeftOut)
 {
-    ImagePtr page = test::ImageFromText(IMAGE_BILEVEL, kPage);
+    ImagePtr page = test::ImageFromText(IMAGE_BILEVEL, kTiffPage);
     ImagePtr rgb = test::MakeImage(IMAGE_RGB, 4, 4);
     const DibImage* pages[] = {page.get(), rgb.get(), page.get()};
     const std::string path = Path("mixed.tif");
@@ -376,27 +376,27 @@ TEST_F(TiffFiles, ShellsWithAPageOfAnotherKindReportItLeftOut)
 TEST_F(TiffFiles, BilevelReadsThresholdGreyAndColourPages)
 {
     const std::string path = Path("mixed.tif");
-    WriteTiff(path, {{{}, kPage},
-                     {{.bits = 8, .photometric = PHOTOMETRIC_MINISBLACK}, kPage},
-                     {{.bits = 8, .samples = 3, .photometric = PHOTOMETRIC_RGB}, kPage}});
+    WriteTiff(path, {{{}, kTiffPage},
+                     {{.bits = 8, .photometric = PHOTOMETRIC_MINISBLACK}, kTiffPage},
+                     {{.bits = 8, .samples = 3, .photometric = PHOTOMETRIC_RGB}, kTiffPage}});
     ShellPtr shell(LoadBilevelFile(path.c_str(), nullptr, false));
     ASSERT_TRUE(shell);
     ASSERT_EQ(GetShellCount(shell.get()), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(GetImageKind(GetShellImage(shell.get(), i)), IMAGE_BILEVEL);
-        EXPECT_EQ(test::TextOf(GetShellImage(shell.get(), i)), kPage) << i;
+        EXPECT_EQ(test::TextOf(GetShellImage(shell.get(), i)), kTiffPage) << i;
     }
 }
 
 TEST_F(TiffFiles, PageCountsOfEitherFormat)
 {
     const std::string five = Path("five.tif");
-    WriteTiff(five, std::vector<std::pair<PageTags, std::vector<std::string>>>(5, {PageTags{}, kPage}));
+    WriteTiff(five, std::vector<std::pair<PageTags, std::vector<std::string>>>(5, {PageTags{}, kTiffPage}));
     int nCount = -1;
     EXPECT_EQ(GetImageFilePageCount(five.c_str(), &nCount), 0);
     EXPECT_EQ(nCount, 5);
 
-    ImagePtr page = test::ImageFromText(IMAGE_GREY, kPage);
+    ImagePtr page = test::ImageFromText(IMAGE_GREY, kTiffPage);
     const DibImage* pages[] = {page.get()};
     const std::string grey = Path("grey.bmp");
     ASSERT_EQ(SaveImages(grey.c_str(), pages, 1, SAVE_TYPE_BMP), 0);
@@ -422,10 +422,10 @@ TEST_F(TiffFiles, PageCountsOfEitherFormat)
 TEST_F(TiffFiles, AppendingKeepsEveryEarlierPageByteForByte)
 {
     const std::string path = Path("book.tif");
-    WriteTiff(path, {{{.compression = COMPRESSION_CCITTFAX4}, kPage}, {{}, Inverted(kPage)}});
+    WriteTiff(path, {{{.compression = COMPRESSION_CCITTFAX4}, kTiffPage}, {{}, Inverted(kTiffPage)}});
     const std::vector<BYTE> before = test::ReadFileBytes(path);
 
-    ImagePtr page = test::ImageFromText(IMAGE_BILEVEL, UpsideDown(kPage));
+    ImagePtr page = test::ImageFromText(IMAGE_BILEVEL, UpsideDown(kTiffPage));
     ASSERT_EQ(AppendTIFFPage(path.c_str(), page.get(), TIFF_COMPRESSION_G4), 0);
     const std::vector<BYTE> after = test::ReadFileBytes(path);
     ASSERT_GT(after.size(), before.size());
@@ -438,9 +438,9 @@ TEST_F(TiffFiles, AppendingKeepsEveryEarlierPageByteForByte)
     ShellPtr shell(LoadImageFile(path.c_str(), nullptr));
     ASSERT_TRUE(shell);
     ASSERT_EQ(GetShellCount(shell.get()), 3);
-    EXPECT_EQ(test::TextOf(GetShellImage(shell.get(), 0)), kPage);
-    EXPECT_EQ(test::TextOf(GetShellImage(shell.get(), 1)), Inverted(kPage));
-    EXPECT_EQ(test::TextOf(GetShellImage(shell.get(), 2)), UpsideDown(kPage));
+    EXPECT_EQ(test::TextOf(GetShellImage(shell.get(), 0)), kTiffPage);
+    EXPECT_EQ(test::TextOf(GetShellImage(shell.get(), 1)), Inverted(kTiffPage));
+    EXPECT_EQ(test::TextOf(GetShellImage(shell.get(), 2)), UpsideDown(kTiffPage));
 
     // A file that is not a TIFF is left as it was.
     const std::string text = Path("notes.tif");

@@ -16,7 +16,7 @@ namespace {
 
 // A staff with a 20-pixel space, its top line at TOP; steps count half
 // spaces up from the bottom line. LW is the stem width.
-constexpr int S = 20;
+constexpr int SPECIMEN_S = 20;
 constexpr int LW = 2;
 constexpr int TOP = 120;
 constexpr int WIDTH = 870;
@@ -27,12 +27,12 @@ constexpr const char* SPECIMEN = "music-font-specimen.png";
 
 int LineY(int nLine)
 {
-    return TOP + (5 - nLine) * S;
+    return TOP + (5 - nLine) * SPECIMEN_S;
 }
 
 int StepY(int nStep)
 {
-    return LineY(1) - nStep * S / 2;
+    return LineY(1) - nStep * SPECIMEN_S / 2;
 }
 
 using Drawing = std::function<void(CDC&, CScoreFonts&)>;
@@ -46,7 +46,7 @@ QImage Render(const std::vector<Drawing>& drawings, bool bStaff)
         CDC dc(nullptr, new QPainter(&image), nullptr);
         CBrush black(0x000000);
         CScoreFonts fonts;
-        fonts.Prepare(&dc, S, S, 100.0);
+        fonts.Prepare(&dc, SPECIMEN_S, SPECIMEN_S, 100.0);
         for (int nLine = 1; bStaff && nLine <= 5; ++nLine) {
             const RECT line{0, LineY(nLine), WIDTH, LineY(nLine) + 1};
             dc.FillRect(&line, &black);
@@ -124,7 +124,7 @@ struct StemmedNote {
     int nFlags;
 
     int StemLeft() const { return x - LW / 2; }
-    int Tip() const { return StepY(nStep) + (bUp ? -1 : 1) * 7 * S / 2; }
+    int Tip() const { return StepY(nStep) + (bUp ? -1 : 1) * 7 * SPECIMEN_S / 2; }
     Drawing Head() const
     {
         return [n = *this](CDC&, CScoreFonts& f) { f.DrawNoteHead(n.StemLeft(), StepY(n.nStep), n.nShape, n.bUp, n.bOpen, LW); };
@@ -205,7 +205,7 @@ std::vector<Drawing> Specimen()
     return drawings;
 }
 
-constexpr double TOLERANCE = 0.1 * S;
+constexpr double TOLERANCE = 0.1 * SPECIMEN_S;
 
 TEST(MusicFontSpecimen, HeadsSitOnTheirStepsAndMeetTheirStems)
 {
@@ -214,8 +214,8 @@ TEST(MusicFontSpecimen, HeadsSitOnTheirStepsAndMeetTheirStems)
         const Box head = InkOf(note.Head());
         ASSERT_FALSE(head.IsEmpty());
         EXPECT_NEAR(head.MiddleY(), StepY(note.nStep), TOLERANCE);
-        EXPECT_GE(head.bottom - head.top, 0.9 * S);
-        EXPECT_LE(head.bottom - head.top, 1.3 * S);
+        EXPECT_GE(head.bottom - head.top, 0.9 * SPECIMEN_S);
+        EXPECT_LE(head.bottom - head.top, 1.3 * SPECIMEN_S);
         if (note.bUp)
             EXPECT_NEAR(head.right, note.StemLeft() + LW, 1);
         else
@@ -229,8 +229,8 @@ TEST(MusicFontSpecimen, HeadsSitOnTheirStepsAndMeetTheirStems)
     }
     // The breve's side bars reach past its head; the whole note is a head.
     const Box whole = InkOf(LONG_NOTES[0].Head());
-    EXPECT_GE(whole.bottom - whole.top, 0.9 * S);
-    EXPECT_LE(whole.bottom - whole.top, 1.3 * S);
+    EXPECT_GE(whole.bottom - whole.top, 0.9 * SPECIMEN_S);
+    EXPECT_LE(whole.bottom - whole.top, 1.3 * SPECIMEN_S);
 }
 
 TEST(MusicFontSpecimen, FlagsStartAtTheStemTip)
@@ -244,9 +244,9 @@ TEST(MusicFontSpecimen, FlagsStartAtTheStemTip)
         EXPECT_NEAR(note.bUp ? flags.top : flags.bottom, note.Tip(), 1);
         // Attached to the stem, on the side away from the head.
         EXPECT_NEAR(flags.left, note.StemLeft(), 1);
-        EXPECT_GT(flags.right, note.StemLeft() + LW + S / 2);
+        EXPECT_GT(flags.right, note.StemLeft() + LW + SPECIMEN_S / 2);
         // Reaching toward the head, further with more flags.
-        EXPECT_GT(std::abs((note.bUp ? flags.bottom : flags.top) - note.Tip()), S + (note.nFlags - 1) * S / 2);
+        EXPECT_GT(std::abs((note.bUp ? flags.bottom : flags.top) - note.Tip()), SPECIMEN_S + (note.nFlags - 1) * SPECIMEN_S / 2);
     }
 }
 
@@ -328,8 +328,8 @@ TEST(MusicFontSpecimen, GClefCurlsAroundLineTwo)
     const auto curl = std::find_if(counters.begin(), counters.end(),
                                    [](const Box& b) { return b.top < LineY(2) && b.bottom > LineY(2); });
     ASSERT_NE(curl, counters.end());
-    EXPECT_NEAR(curl->MiddleY(), LineY(2), S / 2);
-    EXPECT_GT(curl->bottom - curl->top, S / 2);
+    EXPECT_NEAR(curl->MiddleY(), LineY(2), SPECIMEN_S / 2);
+    EXPECT_GT(curl->bottom - curl->top, SPECIMEN_S / 2);
 }
 
 // Writes the specimen for Tests/data and checks that the committed copy

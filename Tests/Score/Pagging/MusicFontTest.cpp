@@ -32,8 +32,8 @@ std::set<unsigned> RequiredCodes()
 }
 
 // Staff space 20 pixels: the em is 440/75 of it, as the score fonts make it.
-constexpr int SPACE = 20;
-constexpr int EM = SPACE * 440 / 75;
+constexpr int FONT_SPACE = 20;
+constexpr int EM = FONT_SPACE * 440 / 75;
 
 QFont MusicFont()
 {
@@ -69,8 +69,8 @@ Ink InkOf(unsigned code)
             }
     if (x1 < 0)
         return {};
-    return {double(x0 - origin.x()) / SPACE, double(x1 - origin.x()) / SPACE, double(origin.y() - y1) / SPACE,
-            double(origin.y() - y0) / SPACE};
+    return {double(x0 - origin.x()) / FONT_SPACE, double(x1 - origin.x()) / FONT_SPACE, double(origin.y() - y1) / FONT_SPACE,
+            double(origin.y() - y0) / FONT_SPACE};
 }
 
 TEST(MusicFontTest, RegistersTheResourceFontOnceWithEveryRequiredGlyph)
@@ -145,7 +145,7 @@ TEST(MusicFontTest, GlyphsLandWhereTheDrawingCodeExpectsThem)
     EXPECT_LT(clef.bottom, -1.0);
     // Heads align to the stem: the advance ends at the ink's right edge.
     const QFontMetricsF metrics(MusicFont());
-    EXPECT_NEAR(metrics.horizontalAdvance(QChar(0xF04D)) / SPACE, InkOf(0x4D).right, 0.1);
+    EXPECT_NEAR(metrics.horizontalAdvance(QChar(0xF04D)) / FONT_SPACE, InkOf(0x4D).right, 0.1);
 }
 
 // Needs the generator's packages, which the build does not install.

@@ -287,7 +287,7 @@ TEST_F(FrameTest, AViewOfAChildFrameFillsItsSubWindowAndScrollsWithTheFramesBars
 
     pView->m_hWnd->resize(600, 500);
     pView->SetScrollSizes(CSize(2000, 2000), CSize(36, 30));
-    emit pVert->scrollActionTriggered(SB_LINEDOWN, 0, pVert);
+    Q_EMIT pVert->scrollActionTriggered(SB_LINEDOWN, 0, pVert);
     EXPECT_EQ(pView->GetScrollPosition(), CPoint(0, 30));
     pView.reset();
 }
@@ -321,7 +321,7 @@ TEST_F(SplitterPanesTest, APanesOwnVerticalBarScrollsEveryPaneOfItsRowThroughThe
         Pane(col)->SetScrollSizes(CSize(2000, 2000), CSize(36, 30));
     }
     CScrollBar* pBar = Pane(1)->GetScrollBarCtrl(SB_VERT);
-    emit pBar->scrollActionTriggered(SB_LINEDOWN, 0, pBar);
+    Q_EMIT pBar->scrollActionTriggered(SB_LINEDOWN, 0, pBar);
 
     EXPECT_EQ(Pane(0)->GetScrollPosition(), CPoint(0, 30));
     EXPECT_EQ(Pane(1)->GetScrollPosition(), CPoint(0, 30));

@@ -19,7 +19,7 @@ namespace {
 // The widget property that keeps the caret index.
 constexpr char CARET_PROPERTY[] = "LBCI";
 
-void* const NO_ITEM_DATA = reinterpret_cast<void*>(static_cast<intptr_t>(LB_ERR));
+void* const NO_ITEM_DATA_PTR = reinterpret_cast<void*>(static_cast<intptr_t>(LB_ERR));
 
 // Byte order of UTF-8 texts, bytes read as unsigned.
 bool Utf8Less(std::string_view left, std::string_view right)
@@ -309,7 +309,7 @@ void* CListBox::GetItemDataPtr(int nIndex) const
 {
     const QListWidgetItem* pItem = Item(nIndex);
     if (pItem == nullptr)
-        return NO_ITEM_DATA;
+        return NO_ITEM_DATA_PTR;
     return reinterpret_cast<void*>(pItem->data(Qt::UserRole).value<quintptr>());
 }
 

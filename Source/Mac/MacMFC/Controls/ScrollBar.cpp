@@ -110,7 +110,7 @@ void CScrollBar::ConnectWidget(QAbstractSlider* pSlider)
     m_connections.push_back(
         connect(pSlider, &QAbstractSlider::actionTriggered, this, &CScrollBar::sliderActionHandler));
     m_connections.push_back(connect(pSlider, &QAbstractSlider::sliderReleased, this, [this, pSlider]() {
-        emit scrollActionTriggered(SB_THUMBPOSITION, static_cast<UINT>(pSlider->sliderPosition()), this);
+        Q_EMIT scrollActionTriggered(SB_THUMBPOSITION, static_cast<UINT>(pSlider->sliderPosition()), this);
     }));
 }
 
@@ -119,7 +119,7 @@ void CScrollBar::sliderActionHandler(int action)
     auto* pSlider = qobject_cast<QAbstractSlider*>(m_hWnd);
     if (pSlider == nullptr)
         return;
-    emit scrollActionTriggered(ScrollCodeOfAction(action), static_cast<UINT>(pSlider->sliderPosition()), this);
+    Q_EMIT scrollActionTriggered(ScrollCodeOfAction(action), static_cast<UINT>(pSlider->sliderPosition()), this);
 }
 
 BOOL CScrollBar::GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask)
@@ -284,7 +284,7 @@ void CSliderCtrl::sliderActionHandler(int action)
         const TVQtSignalBlocker blocker({pSlider});
         pSlider->setValue(nPosition);
     }
-    emit sliderActionTriggered(ScrollCodeOfAction(action), static_cast<UINT>(nPosition), this);
+    Q_EMIT sliderActionTriggered(ScrollCodeOfAction(action), static_cast<UINT>(nPosition), this);
 }
 
 int CSliderCtrl::GetPos() const

@@ -90,10 +90,10 @@ public:
     // A QSlider widget takes the theme's sheet; any other an empty one.
     void SetSliderStyle(int nGroove1, int nGroove2, int nHandle1, int nHandle2, int nHandle3);
 
-signals:
+Q_SIGNALS:
     void scrollActionTriggered(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
 
-public slots:
+public Q_SLOTS:
     void sliderActionHandler(int action);
 
 private:
@@ -141,10 +141,10 @@ public:
     // As the scroll bar's.
     void SetSliderStyle(int nGroove1, int nGroove2, int nHandle1, int nHandle2, int nHandle3);
 
-signals:
+Q_SIGNALS:
     void sliderActionTriggered(UINT nSBCode, UINT nPos, CSliderCtrl* pSliderCtrl);
 
-public slots:
+public Q_SLOTS:
     // Sets the value to the slider position first, so GetPos is current
     // inside the handlers.
     void sliderActionHandler(int action);

@@ -33,7 +33,7 @@ StandardCursorLookup& StandardLookup()
 }
 
 // Opens the file for reading without sharing writes.
-constexpr UINT kOpenForReading = 0x20;
+constexpr UINT kCursorFileMode = 0x20;
 
 int16_t SignedShort(const std::array<uint8_t, 2>& bytes)
 {
@@ -82,7 +82,7 @@ CThemeCursor* CThemeCursor::FromId(int nID)
 std::optional<CPoint> ReadCursorHotSpot(const CString& path)
 {
     CFile file;
-    if (!file.Open(path.GetString(), kOpenForReading))
+    if (!file.Open(path.GetString(), kCursorFileMode))
         return std::nullopt;
     if (file.GetLength() % 4 != 2)
         return std::nullopt;

@@ -9,7 +9,7 @@ namespace tv {
 
 namespace {
 
-MessageBoxHook& Hook()
+MessageBoxHook& MessageBoxHookSlot()
 {
     static MessageBoxHook hook;
     return hook;
@@ -82,13 +82,13 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     box.setStandardButtons(ButtonsOfType(uType));
     if (hWnd != nullptr)
         box.setWindowModality(Qt::WindowModal);
-    const MessageBoxHook hook = Hook();   // a copy: the hook may replace itself
+    const MessageBoxHook hook = MessageBoxHookSlot();   // a copy: the hook may replace itself
     return ResultOfButton(hook ? hook(box) : box.exec());
 }
 
 void SetMessageBoxHook(MessageBoxHook hook)
 {
-    Hook() = std::move(hook);
+    MessageBoxHookSlot() = std::move(hook);
 }
 
 } // namespace tv

@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +198,11 @@ BOOL MessageBeep(UINT)
 
 // Exact in 64-bit integers: the product of two ints always fits, and the
 // remainder decides the rounding without the double's loss of precision.
+int ClampToInt(LONGLONG n)
+{
+    return static_cast<int>(std::clamp<LONGLONG>(n, INT_MIN, INT_MAX));
+}
+
 int MulDiv(int nNumber, int nNumerator, int nDenominator)
 {
     if (nDenominator == 0)

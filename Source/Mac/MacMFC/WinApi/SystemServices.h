@@ -41,6 +41,8 @@ BOOL MessageBeep(UINT uType);
 // a * b / c rounded to the nearest int, an exact half toward zero; -1 when
 // c is 0 or the result does not fit an int.
 int MulDiv(int nNumber, int nNumerator, int nDenominator);
+// n clamped to the range of an int.
+int ClampToInt(LONGLONG n);
 // Copies the string-table text of the id into the buffer, cut to whole
 // UTF-8 characters within nBufferMax - 1 bytes, NUL-terminated. The number
 // of bytes copied; 0 when the id has no text or there is no room.

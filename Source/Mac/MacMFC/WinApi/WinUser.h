@@ -121,6 +121,10 @@ constexpr UINT ODT_LISTBOX = 2;
 constexpr UINT ODA_DRAWENTIRE = 0x0001;
 constexpr UINT ODS_SELECTED = 0x0001;
 
+// Activation states of OnActivate.
+constexpr UINT WA_INACTIVE = 0;
+constexpr UINT WA_ACTIVE = 1;
+
 // The creation record of a window placed at rect inside its parent's widget.
 inline CREATESTRUCT MakeCreateStruct(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                                      HWND hwndParent, HANDLE hMenu, void* lpCreateParams, DWORD dwExStyle = 0)

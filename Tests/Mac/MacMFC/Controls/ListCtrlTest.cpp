@@ -15,8 +15,8 @@ namespace tv {
 namespace {
 
 // A two-column table of a form, bound to a list control.
-struct ListForm : FormWindow {
-    explicit ListForm(std::initializer_list<const char*> rows = {})
+struct ListCtrlForm : FormWindow {
+    explicit ListCtrlForm(std::initializer_list<const char*> rows = {})
     {
         pTable->setColumnCount(2);
         pTable->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -33,7 +33,7 @@ struct ListForm : FormWindow {
 
 TEST(ListCtrl, InsertDeleteAndBadRows)
 {
-    ListForm f({"a", "c"});
+    ListCtrlForm f({"a", "c"});
     EXPECT_EQ(f.list.InsertItem(1, "b"), 1);
     EXPECT_EQ(f.list.InsertItem(3, "d"), 3) << "appending at the count";
     EXPECT_EQ(f.list.InsertItem(5, "x"), -1);
@@ -57,7 +57,7 @@ TEST(ListCtrl, InsertDeleteAndBadRows)
 
 TEST(ListCtrl, WholeNumbersAreStoredAsNumbers)
 {
-    ListForm f({"row"});
+    ListCtrlForm f({"row"});
     struct Case {
         const char* pszText;
         bool bNumber;
@@ -82,7 +82,7 @@ TEST(ListCtrl, WholeNumbersAreStoredAsNumbers)
 
 TEST(ListCtrl, GetItemTextAlwaysTerminatesWithinTheBuffer)
 {
-    ListForm f({"Tempo", "Tempo"});
+    ListCtrlForm f({"Tempo", "Tempo"});
     f.list.SetItemText(1, 1, "\xC3\xA9t\xC3\xA9");   // "été": five bytes
     struct Case {
         int nRow;
@@ -117,7 +117,7 @@ TEST(ListCtrl, GetItemTextAlwaysTerminatesWithinTheBuffer)
 
 TEST(ListCtrl, ItemDataStaysWithItsRow)
 {
-    ListForm f({"a", "b", "c"});
+    ListCtrlForm f({"a", "b", "c"});
     int values[3] = {};
     for (int nRow = 0; nRow < 3; ++nRow)
         EXPECT_EQ(f.list.SetItemData(nRow, reinterpret_cast<UINT_PTR>(&values[nRow])), TRUE);
@@ -141,7 +141,7 @@ std::vector<int> WalkSelection(const CListCtrl& list)
 
 TEST(ListCtrl, SelectionWalksByRowPlusOne)
 {
-    ListForm f({"a", "b", "c"});
+    ListCtrlForm f({"a", "b", "c"});
     EXPECT_EQ(f.list.GetFirstSelectedItemPosition(), nullptr);
     EXPECT_EQ(f.list.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED), FALSE);
     EXPECT_EQ(f.list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED), FALSE);
@@ -170,7 +170,7 @@ TEST(ListCtrl, SelectionWalksByRowPlusOne)
 
 TEST(ListCtrl, FindItemSearchesRowsAfterTheStart)
 {
-    ListForm f({"Alto", "Bass", "Alto sax"});
+    ListCtrlForm f({"Alto", "Bass", "Alto sax"});
     struct Case {
         const char* pszText;
         UINT flags;
@@ -195,7 +195,7 @@ TEST(ListCtrl, FindItemSearchesRowsAfterTheStart)
 
 TEST(ListCtrl, RecordsAddressRowColumnAndText)
 {
-    ListForm f;
+    ListCtrlForm f;
     char first[] = "first";
     LVITEM item;
     item.iItem = 0;

@@ -135,7 +135,7 @@ TEST(ProgressDlgModal, CancelAndEscapeGreyTheButtonAndKeepTheWindow)
             QPushButton* pCancel = pDialog->buttonBox()->button(QDialogButtonBox::Cancel);
             if (nStep++ == 0) {
                 if (bByEscape)
-                    emit pDialog->findChild<QShortcut*>()->activated();
+                    Q_EMIT pDialog->findChild<QShortcut*>()->activated();
                 else
                     pCancel->click();
                 bCancelled = dlg.m_bCancel;

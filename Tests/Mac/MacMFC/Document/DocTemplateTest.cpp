@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kMidiStrings =
     "\n Mid\nMid Document\nMIDI (*.mid;*.rmi)\n.mid;.midi;.rmi\nMid.Document\nMidi Document";
 
-CTestWinApp& App()
+CTestWinApp& TemplateApp()
 {
     return *CTestWinApp::Get();
 }
@@ -125,14 +125,14 @@ TEST_F(DocumentTest, TheSaveDialogOffersTheTemplatesThatHaveAFilter)
 {
     AddZuzTemplate();
     CMultiDocTemplate* pMidi = MakeTemplate(kMidiStrings).release();
-    App().AddDocTemplate(pMidi);
-    App().AddDocTemplate(MakeTemplate("\nNameless\nNameless\n\n.txt").release());
-    App().AddDocTemplate(MakeTemplate("\nNoExt\nNoExt\nText (*.txt)\n").release());
+    TemplateApp().AddDocTemplate(pMidi);
+    TemplateApp().AddDocTemplate(MakeTemplate("\nNameless\nNameless\n\n.txt").release());
+    TemplateApp().AddDocTemplate(MakeTemplate("\nNoExt\nNoExt\nText (*.txt)\n").release());
 
     const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
     CString strName("score.zuz");
     m_dialogAnswers = {CString()};
-    EXPECT_FALSE(App().DoPromptFileName(strName, AFX_IDS_SAVEFILE, 0x804, FALSE, nullptr));
+    EXPECT_FALSE(TemplateApp().DoPromptFileName(strName, AFX_IDS_SAVEFILE, 0x804, FALSE, nullptr));
     EXPECT_TRUE(strName.IsEmpty());
     ASSERT_EQ(m_dialogs.size(), 1u);
     EXPECT_EQ(m_dialogs[0].strFilter, "ZUZ Files (*.zuz);;MIDI (*.mid;*.rmi)");
@@ -140,7 +140,7 @@ TEST_F(DocumentTest, TheSaveDialogOffersTheTemplatesThatHaveAFilter)
 
     strName = "take";
     m_dialogAnswers = {CString("/scores/take.mid")};
-    EXPECT_TRUE(App().DoPromptFileName(strName, AFX_IDS_SAVEFILE, 0x804, FALSE, pMidi));
+    EXPECT_TRUE(TemplateApp().DoPromptFileName(strName, AFX_IDS_SAVEFILE, 0x804, FALSE, pMidi));
     EXPECT_EQ(strName, "/scores/take.mid");
     ASSERT_EQ(m_dialogs.size(), 2u);
     EXPECT_EQ(m_dialogs[1].strFilter, "MIDI (*.mid;*.rmi)");
@@ -150,23 +150,23 @@ TEST_F(DocumentTest, TheManagerOpensThroughTheBestFittingTemplate)
 {
     CMultiDocTemplate* pZuz = AddZuzTemplate();
     CMultiDocTemplate* pMidi = MakeTemplate<CMultiExtDocTemplate>(kMidiStrings).release();
-    App().AddDocTemplate(pMidi);
+    TemplateApp().AddDocTemplate(pMidi);
     for (const char* name : {"a.MIDI", "b.xml", "c.zuz"})
         WriteDocumentFile(Path(name), 0, name);
 
-    CDocument* pMidiDoc = App().OpenDocumentFile(Path("a.MIDI").c_str());
+    CDocument* pMidiDoc = TemplateApp().OpenDocumentFile(Path("a.MIDI").c_str());
     ASSERT_NE(pMidiDoc, nullptr);
     EXPECT_EQ(pMidiDoc->GetDocTemplate(), pMidi);
-    CDocument* pOther = App().OpenDocumentFile(Path("b.xml").c_str());
+    CDocument* pOther = TemplateApp().OpenDocumentFile(Path("b.xml").c_str());
     ASSERT_NE(pOther, nullptr);
     EXPECT_EQ(pOther->GetDocTemplate(), pZuz);   // the first template takes foreign files
-    CDocument* pZuzDoc = App().OpenDocumentFile(Path("c.zuz").c_str());
+    CDocument* pZuzDoc = TemplateApp().OpenDocumentFile(Path("c.zuz").c_str());
     ASSERT_NE(pZuzDoc, nullptr);
     EXPECT_EQ(pZuzDoc->GetDocTemplate(), pZuz);
     EXPECT_EQ(OpenDocumentCount(), 3);
 
-    EXPECT_EQ(App().OpenDocumentFile(nullptr), nullptr);
-    EXPECT_EQ(App().OpenDocumentFile(""), nullptr);
+    EXPECT_EQ(TemplateApp().OpenDocumentFile(nullptr), nullptr);
+    EXPECT_EQ(TemplateApp().OpenDocumentFile(""), nullptr);
     EXPECT_EQ(OpenDocumentCount(), 3);
 }
 
@@ -174,10 +174,10 @@ TEST_F(DocumentTest, DocumentsThatCannotBeMadeAreReported)
 {
     // A template without document class, and one whose frames find no main
     // frame to live in.
-    App().AddDocTemplate(new CMultiDocTemplate(129, nullptr, RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CTestView)));
+    TemplateApp().AddDocTemplate(new CMultiDocTemplate(129, nullptr, RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CTestView)));
     CMultiDocTemplate* pTemplate = AddZuzTemplate();
-    POSITION pos = App().GetFirstDocTemplatePosition();
-    CDocTemplate* pNoDocClass = App().GetNextDocTemplate(pos);
+    POSITION pos = TemplateApp().GetFirstDocTemplatePosition();
+    CDocTemplate* pNoDocClass = TemplateApp().GetNextDocTemplate(pos);
 
     m_boxAnswers = {QMessageBox::Ok};
     EXPECT_EQ(pNoDocClass->OpenDocumentFile(nullptr), nullptr);
@@ -190,14 +190,14 @@ TEST_F(DocumentTest, DocumentsThatCannotBeMadeAreReported)
     ASSERT_EQ(m_boxes.size(), 2u);
     for (const MessageBoxRecord& box : m_boxes)
         EXPECT_EQ(box.strText, "Failed to create an empty document.");
-    EXPECT_EQ(App().m_lastMessageBox.nIDHelp, AFX_IDP_FAILED_TO_CREATE_DOC);
+    EXPECT_EQ(TemplateApp().m_lastMessageBox.nIDHelp, AFX_IDP_FAILED_TO_CREATE_DOC);
     EXPECT_EQ(OpenDocumentCount(), 0);
     EXPECT_EQ(pTemplate->m_nUntitledCount, 0);
 }
 
 TEST_F(DocumentTest, TemplatesOfTheStaticRegistrationJoinTheApplication)
 {
-    App().m_pDocManager.reset();
+    TemplateApp().m_pDocManager.reset();
     CDocManager::bStaticInit = TRUE;
     auto pStatic = std::make_unique<CMultiDocTemplate>(129, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CMDIChildWnd),
                                                        RUNTIME_CLASS(CTestView));
@@ -207,25 +207,25 @@ TEST_F(DocumentTest, TemplatesOfTheStaticRegistrationJoinTheApplication)
     ASSERT_NE(CDocManager::pStaticDocManager, nullptr);
     CDocManager* pStaticManager = CDocManager::pStaticDocManager;
 
-    App().InitApplication();
+    TemplateApp().InitApplication();
     EXPECT_FALSE(CDocManager::bStaticInit);
     EXPECT_EQ(CDocManager::pStaticList, nullptr);
     EXPECT_EQ(CDocManager::pStaticDocManager, nullptr);
-    EXPECT_EQ(App().m_pDocManager.get(), pStaticManager);
-    POSITION pos = App().GetFirstDocTemplatePosition();
+    EXPECT_EQ(TemplateApp().m_pDocManager.get(), pStaticManager);
+    POSITION pos = TemplateApp().GetFirstDocTemplatePosition();
     ASSERT_NE(pos, nullptr);
-    EXPECT_EQ(App().GetNextDocTemplate(pos), pStatic.get());
+    EXPECT_EQ(TemplateApp().GetNextDocTemplate(pos), pStatic.get());
     EXPECT_EQ(pos, nullptr);
     EXPECT_FALSE(pStatic->m_strDocStrings.IsEmpty());
 
     // The manager leaves a template it does not own to its maker.
-    App().m_pDocManager.reset();
+    TemplateApp().m_pDocManager.reset();
     EXPECT_EQ(pStatic->m_nIDResource, 129u);
 }
 
 TEST_F(DocumentTest, TheApplicationForwardsToItsManager)
 {
-    CTestWinApp& app = App();
+    CTestWinApp& app = TemplateApp();
     EXPECT_EQ(app.GetFirstDocTemplatePosition(), nullptr);
     EXPECT_TRUE(app.SaveAllModified());
     EXPECT_FALSE(app.OnDDECommand(nullptr));

@@ -24,7 +24,7 @@
 namespace tv {
 namespace {
 
-CTestWinApp& App()
+CTestWinApp& DocumentApp()
 {
     return *CTestWinApp::Get();
 }
@@ -75,7 +75,7 @@ TEST_F(DocumentTest, ATemplateWithoutDocumentNameTitlesUntitled)
     // Resource 999 has no strings.
     auto* pTemplate =
         new CMultiDocTemplate(999, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CTestView));
-    App().AddDocTemplate(pTemplate);
+    DocumentApp().AddDocTemplate(pTemplate);
     for (int i = 0; i < 2; ++i) {
         CDocument* pDoc = pTemplate->OpenDocumentFile(nullptr);
         ASSERT_NE(pDoc, nullptr);
@@ -92,9 +92,9 @@ TEST_F(DocumentTest, ASavedDocumentOpensWithItsContent)
     pNew->m_strText = "Etude in C";
     pNew->SetModifiedFlag();
     const std::string path = Path("etude.zuz");
-    App().m_waitCursorCodes.clear();
+    DocumentApp().m_waitCursorCodes.clear();
     ASSERT_TRUE(pNew->DoSave(path.c_str()));
-    EXPECT_EQ(App().m_waitCursorCodes, (std::vector<int>{1, -1}));
+    EXPECT_EQ(DocumentApp().m_waitCursorCodes, (std::vector<int>{1, -1}));
     EXPECT_FALSE(pNew->IsModified());
     EXPECT_EQ(pNew->GetPathName(), path.c_str());
     EXPECT_EQ(pNew->GetTitle(), "etude");
@@ -103,7 +103,7 @@ TEST_F(DocumentTest, ASavedDocumentOpensWithItsContent)
     FlushDeletions();
     ASSERT_EQ(OpenDocumentCount(), 0);
 
-    auto* pDoc = dynamic_cast<CTestDoc*>(App().OpenDocumentFile(path.c_str()));
+    auto* pDoc = dynamic_cast<CTestDoc*>(DocumentApp().OpenDocumentFile(path.c_str()));
     ASSERT_NE(pDoc, nullptr);
     EXPECT_EQ(pDoc->m_nValue, 42);
     EXPECT_EQ(pDoc->m_strText, "Etude in C");
@@ -120,7 +120,7 @@ TEST_F(DocumentTest, AnEmptyFileOpensWithoutReading)
     AddZuzTemplate();
     const std::string path = Path("empty.zuz");
     WriteFile(path, "");
-    auto* pDoc = dynamic_cast<CTestDoc*>(App().OpenDocumentFile(path.c_str()));
+    auto* pDoc = dynamic_cast<CTestDoc*>(DocumentApp().OpenDocumentFile(path.c_str()));
     ASSERT_NE(pDoc, nullptr);
     EXPECT_EQ(pDoc->m_nSerializeCalls, 0);
     EXPECT_FALSE(pDoc->IsModified());
@@ -152,7 +152,7 @@ TEST_F(DocumentTest, FilesThatDoNotOpenAreReportedOnce)
         m_boxes.clear();
         if (c.message)
             m_boxAnswers = {QMessageBox::Ok};
-        EXPECT_EQ(App().OpenDocumentFile(path.c_str()), nullptr);
+        EXPECT_EQ(DocumentApp().OpenDocumentFile(path.c_str()), nullptr);
         if (c.message) {
             ASSERT_EQ(m_boxes.size(), 1u);
             EXPECT_EQ(m_boxes[0].strText, *c.message);
@@ -181,7 +181,7 @@ protected:
         m_strPath = Path("song.zuz");
         WriteDocumentFile(m_strPath, 1, "old");
         m_strOldBytes = ReadFile(m_strPath);
-        m_pDoc = dynamic_cast<CTestDoc*>(App().OpenDocumentFile(m_strPath.c_str()));
+        m_pDoc = dynamic_cast<CTestDoc*>(DocumentApp().OpenDocumentFile(m_strPath.c_str()));
         ASSERT_NE(m_pDoc, nullptr);
         m_pDoc->m_nValue = 2;
         m_pDoc->m_strText = "new";
@@ -224,7 +224,7 @@ TEST_F(OpenDocumentTest, TheSavePromptFollowsTheAnswer)
         ASSERT_EQ(m_boxes.size(), 1u);
         EXPECT_EQ(m_boxes[0].strText, "Save changes to song?");
         EXPECT_EQ(m_boxes[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        EXPECT_EQ(App().m_lastMessageBox.nIDHelp, AFX_IDP_ASK_TO_SAVE);
+        EXPECT_EQ(DocumentApp().m_lastMessageBox.nIDHelp, AFX_IDP_ASK_TO_SAVE);
         EXPECT_EQ(ReadFile(m_strPath), c.bSaved ? NewBytes() : m_strOldBytes);
         EXPECT_EQ(m_pDoc->IsModified(), !c.bSaved);
     }
@@ -271,7 +271,7 @@ TEST_F(OpenDocumentTest, AFrameCloseProcedureRunsEvenWhenTheDocumentRefuses)
 
 TEST_F(OpenDocumentTest, ClosingTheMainWindowSavesAllOrKeepsEverything)
 {
-    CTestWinApp& app = App();
+    CTestWinApp& app = DocumentApp();
     const int nExitsBefore = app.m_nExitInstanceCalls;
 
     // The user cancels the save of all documents: nothing closes.
@@ -308,13 +308,13 @@ TEST_F(OpenDocumentTest, OpeningItAgainBringsItToTheFront)
 {
     const std::string otherPath = Path("other.zuz");
     WriteDocumentFile(otherPath, 5, "other");
-    CDocument* pOther = App().OpenDocumentFile(otherPath.c_str());
+    CDocument* pOther = DocumentApp().OpenDocumentFile(otherPath.c_str());
     ASSERT_NE(pOther, nullptr);
     EXPECT_EQ(m_pMainFrame->MDIGetActive(), FrameOf(pOther));
 
     // The same file under another spelling of its path.
     const std::string samePath = m_dir.path().toStdString() + "/./SONG.ZUZ";
-    EXPECT_EQ(App().OpenDocumentFile(samePath.c_str()), m_pDoc);
+    EXPECT_EQ(DocumentApp().OpenDocumentFile(samePath.c_str()), m_pDoc);
     EXPECT_EQ(OpenDocumentCount(), 2);
     EXPECT_EQ(m_pMainFrame->MDIGetActive(), FrameOf(m_pDoc));
     EXPECT_EQ(m_pDoc->m_nValue, 2);   // not read again
@@ -581,7 +581,7 @@ TEST_F(DocumentTest, SaveAsOfAnUntitledDocumentProposesItsTitle)
         auto* pTemplate = new CMultiDocTemplate(999, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CMDIChildWnd),
                                                 RUNTIME_CLASS(CTestView));
         pTemplate->m_strDocStrings = c.docStrings;
-        App().AddDocTemplate(pTemplate);
+        DocumentApp().AddDocTemplate(pTemplate);
         CDocument* pDoc = pTemplate->OpenDocumentFile(nullptr);
         ASSERT_NE(pDoc, nullptr);
         pDoc->SetTitle(c.title);

@@ -27,7 +27,7 @@ namespace {
 constexpr DWORD kMark = 0x434F4454;       // "TDOC"
 constexpr DWORD kUserMark = 0x52455355;   // "USER": a file whose reader tells the user itself
 
-CTestWinApp& App()
+CTestWinApp& SupportApp()
 {
     return *CTestWinApp::Get();
 }
@@ -158,10 +158,10 @@ void DocumentTest::SetUp()
     ASSERT_NE(CTestWinApp::Get(), nullptr);
     ASSERT_TRUE(m_dir.isValid());
     // As after start-up: templates made from now on belong to the manager.
-    App().InitApplication();
+    SupportApp().InitApplication();
     m_pMainFrame = std::make_unique<CTestMainFrame>();
     AfxGetModuleState()->m_pMainWnd = m_pMainFrame.get();
-    App().m_pMainWnd = m_pMainFrame.get();
+    SupportApp().m_pMainWnd = m_pMainFrame.get();
     m_pMainFrame->m_pWindow->show();
 
     SetMessageBoxHook([this](QMessageBox& box) {
@@ -191,7 +191,7 @@ void DocumentTest::SetUp()
 
 void DocumentTest::TearDown()
 {
-    CTestWinApp& app = App();
+    CTestWinApp& app = SupportApp();
     app.CloseAllDocuments(FALSE);
     app.m_pDocManager.reset();
     AfxGetModuleState()->m_pMainWnd = nullptr;
@@ -210,7 +210,7 @@ CMultiDocTemplate* DocumentTest::AddZuzTemplate()
 {
     auto* pTemplate =
         new CMultiDocTemplate(129, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CTestView));
-    App().AddDocTemplate(pTemplate);
+    SupportApp().AddDocTemplate(pTemplate);
     return pTemplate;
 }
 
@@ -261,7 +261,7 @@ void DocumentTest::FlushDeletions()
 
 int DocumentTest::OpenDocumentCount() const
 {
-    CTestWinApp& app = App();
+    CTestWinApp& app = SupportApp();
     return app.m_pDocManager ? app.m_pDocManager->GetOpenDocumentCount() : 0;
 }
 

@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A fault makes waiters hang; every wait here is bounded instead.
-constexpr auto kLimit = 10s;
+constexpr auto kSyncLimit = 10s;
 // Long enough for a waiter that should block to have got through if it could.
 constexpr auto kBlockedFor = 50ms;
 
@@ -60,7 +60,7 @@ bool Blocked(std::future<BOOL>& waiter)
 
 bool Finishes(std::future<BOOL>& waiter)
 {
-    return waiter.wait_for(kLimit) == std::future_status::ready;
+    return waiter.wait_for(kSyncLimit) == std::future_status::ready;
 }
 
 LONG UnitsInUse(CSemaphore& semaphore)
@@ -163,7 +163,7 @@ TEST(Semaphore, EachReleaseLetsExactlyOneWaiterThrough)
     // The producer releases one unit at a time; a unit lets one waiter in.
     for (int i = 1; i <= kWaiters; ++i) {
         semaphore.Unlock();
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        const auto deadline = std::chrono::steady_clock::now() + kSyncLimit;
         while (nAcquired < i && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
         ASSERT_EQ(nAcquired, i);
@@ -184,7 +184,7 @@ bool FreeForOtherThread(CCriticalSection& section, DWORD dwTimeout = 0)
             section.Unlock();
         return bTaken == TRUE;
     });
-    return other.wait_for(kLimit) == std::future_status::ready && other.get();
+    return other.wait_for(kSyncLimit) == std::future_status::ready && other.get();
 }
 
 TEST(CriticalSection, RecursiveLockingHoldsUntilTheLastUnlock)
@@ -232,7 +232,7 @@ TEST(CriticalSection, TimedTryLockWaitsAtMostItsTimeOut)
     });
     std::this_thread::sleep_for(kBlockedFor);
     section.Unlock();
-    ASSERT_EQ(other.wait_for(kLimit), std::future_status::ready);
+    ASSERT_EQ(other.wait_for(kSyncLimit), std::future_status::ready);
     EXPECT_EQ(other.get(), TRUE);
 }
 

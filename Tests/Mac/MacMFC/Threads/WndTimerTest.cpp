@@ -22,7 +22,7 @@ public:
 
 // Runs the event loop until the condition holds or the time is up.
 template <class Condition>
-void ProcessEventsUntil(Condition done, std::chrono::milliseconds limit)
+void ProcessTimerEventsUntil(Condition done, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < deadline)
@@ -40,7 +40,7 @@ TEST(WndTimer, TicksReachOnTimerWithTheIdAndNotTheProcedure)
     CTickedWnd wnd;
     CWndTimer timer(&wnd, 42);
     ASSERT_TRUE(timer.SetTimer(5, &TimerProc));
-    ProcessEventsUntil([&] { return wnd.ids.size() >= 3; }, 10s);
+    ProcessTimerEventsUntil([&] { return wnd.ids.size() >= 3; }, 10s);
     ASSERT_GE(wnd.ids.size(), 3u);
     EXPECT_EQ(wnd.ids, std::vector<UINT_PTR>(wnd.ids.size(), 42));
     EXPECT_FALSE(g_timerProcCalled);
@@ -52,7 +52,7 @@ TEST(WndTimer, TickRunsFromTheEventLoopNotInsideFire)
     CWndTimer timer(&wnd, 7);
     timer.Fire();
     EXPECT_TRUE(wnd.ids.empty());
-    ProcessEventsUntil([&] { return !wnd.ids.empty(); }, 10s);
+    ProcessTimerEventsUntil([&] { return !wnd.ids.empty(); }, 10s);
     EXPECT_EQ(wnd.ids, std::vector<UINT_PTR>{7});
 }
 
@@ -62,7 +62,7 @@ TEST(WndTimer, QueuedTickOfADestroyedTimerIsDropped)
     auto pTimer = std::make_unique<CWndTimer>(&wnd, 1);
     pTimer->Fire();
     pTimer.reset();
-    ProcessEventsUntil([] { return false; }, 50ms);
+    ProcessTimerEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(wnd.ids.empty());
 }
 
@@ -72,7 +72,7 @@ TEST(WndTimer, StoppedTimerTicksNoMore)
     CWndTimer timer(&wnd, 3);
     ASSERT_TRUE(timer.Start(1));
     EXPECT_EQ(timer.Stop(), TRUE);
-    ProcessEventsUntil([] { return false; }, 50ms);
+    ProcessTimerEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(wnd.ids.empty());
 }
 

@@ -12,7 +12,7 @@
 namespace tv {
 namespace {
 
-struct Record {
+struct ProfileRecord {
     int32_t number;
     char name[8];
     uint8_t flags[4];
@@ -26,10 +26,10 @@ protected:
 
 TEST_F(PrivateProfileTest, RecordRoundTripsThroughTheFileSectionGroup)
 {
-    const Record written{-12345, "Grüß", {1, 0, 0xFF, 9}};
+    const ProfileRecord written{-12345, "Grüß", {1, 0, 0xFF, 9}};
     ASSERT_TRUE(WritePrivateProfileStructA("Window", "Placement", &written, sizeof written, "Tonvia.ini"));
 
-    Record read{};
+    ProfileRecord read{};
     ASSERT_TRUE(GetPrivateProfileStructA("Window", "Placement", &read, sizeof read, "Tonvia.ini"));
     EXPECT_EQ(std::memcmp(&read, &written, sizeof read), 0);
 
