@@ -421,16 +421,6 @@ void CMeasure::SortChunks()
 
 namespace {
 
-// The measure's chunks at the time of the call, for walks that delete or
-// move them.
-std::vector<CMeasureChunk*> SnapshotChunks(const CMeasure& measure)
-{
-    std::vector<CMeasureChunk*> chunks;
-    for (const auto& pChunk : measure.GetChunks())
-        chunks.push_back(pChunk.get());
-    return chunks;
-}
-
 BOOL StillHolds(const CMeasure& measure, const CMeasureChunk* pChunk)
 {
     return std::any_of(measure.GetChunks().begin(), measure.GetChunks().end(), Holds(pChunk));
@@ -444,6 +434,14 @@ void DeleteIfHeld(const CMeasure& measure, CMeasureChunk* pChunk, COperationMana
 }
 
 } // namespace
+
+std::vector<CMeasureChunk*> CMeasure::GetChunkSnapshot() const
+{
+    std::vector<CMeasureChunk*> chunks;
+    for (const auto& pChunk : m_chunks)
+        chunks.push_back(pChunk.get());
+    return chunks;
+}
 
 void CMeasure::ClearContents(COperationManager* pRecorder, BOOL bHide)
 {
@@ -484,7 +482,7 @@ void CMeasure::ClearSystemMultiRest(COperationManager* pRecorder)
 
 void CMeasure::ClearContentsExcept(COperationManager* pRecorder, const std::vector<LONG>& keepTags)
 {
-    for (CMeasureChunk* pChunk : SnapshotChunks(*this)) {
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
         if (std::find(keepTags.begin(), keepTags.end(), pChunk->GetTag()) == keepTags.end())
             DeleteIfHeld(*this, pChunk, pRecorder);
     }
@@ -500,7 +498,7 @@ void CMeasure::DeleteSelection(COperationManager* pRecorder)
     }
     if (CTimeSignatureChunk* pTimeSignature = GetTimeSignature(); pTimeSignature != nullptr && pTimeSignature->IsSelected())
         pTimeSignature->Delete(pRecorder);
-    for (CMeasureChunk* pChunk : SnapshotChunks(*this)) {
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
         if (!StillHolds(*this, pChunk))
             continue;
         if (auto* pEvent = TagCast<CVerticalEventChunk>(pChunk))
@@ -575,7 +573,7 @@ void CMeasure::DeleteChunksInRange(COperationManager* pRecorder, LONG tag, int n
 {
     const int nLow = std::max(nFrom, 0);
     const int nHigh = std::min(nTo, MEASURE_POSITION_END);
-    for (CMeasureChunk* pChunk : SnapshotChunks(*this)) {
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
         const int nPosition = pChunk->GetPosition();
         if ((tag != 0 && pChunk->GetTag() != tag) || nPosition < nLow || nPosition > nHigh
             || (bAtStartOnly && nPosition != 0))
@@ -593,7 +591,7 @@ void CMeasure::DeleteChunksByTag(COperationManager* pRecorder, LONG tag, BOOL bF
 
 void CMeasure::MoveTextItemsTo(COperationManager* pRecorder, CMeasure* pTarget)
 {
-    for (CMeasureChunk* pChunk : SnapshotChunks(*this)) {
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
         const LONG tag = pChunk->GetTag();
         if (tag == TAG_TEMPO_MARK || tag == TAG_TEMPO_SYMBOL || tag == TAG_TEXT)
             pChunk->ChangeMeasure(pRecorder, pTarget);
@@ -613,7 +611,7 @@ BOOL IsRescaled(const CMeasureChunk& chunk)
 
 void CMeasure::RescaleChunks(int nFrom, int nTo, COperationManager* pRecorder)
 {
-    for (CMeasureChunk* pChunk : SnapshotChunks(*this)) {
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
         if (IsRescaled(*pChunk))
             pChunk->MoveTo(pRecorder,
                            nFrom + static_cast<int>((nTo - nFrom) * std::ldexp(1.0, -15) * pChunk->GetPosition()));
@@ -825,13 +823,13 @@ void CMeasure::SplitInto(int x, CMeasure* pTarget, COperationManager* pRecorder)
     const int nSplit = std::clamp(
         static_cast<int>(static_cast<double>(x - nLeft) / nUsable * MEASURE_POSITION_END), 1, MEASURE_POSITION_END - 1);
     std::vector<CMeasureChunk*> moved;
-    for (CMeasureChunk* pChunk : SnapshotChunks(*this)) {
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
         if (pChunk->GetPosition() >= nSplit) {
             pChunk->ChangeMeasure(pRecorder, pTarget);
             moved.push_back(pChunk);
         }
     }
-    for (CMeasureChunk* pChunk : SnapshotChunks(*this)) {
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
         if (IsRescaled(*pChunk))
             pChunk->MoveTo(pRecorder, pChunk->GetPosition() * MEASURE_POSITION_END / nSplit);
     }
@@ -861,7 +859,7 @@ void CMeasure::MergeWith(CMeasure* pOther, COperationManager* pRecorder, BOOL bK
         pOther->RescaleChunks(nSplit, MEASURE_POSITION_END, pRecorder);
     }
     SetRepeatLastRecorded(pRecorder, m_bRepeatLast && pOther->m_bRepeatLast);
-    for (CMeasureChunk* pChunk : SnapshotChunks(*pOther))
+    for (CMeasureChunk* pChunk : pOther->GetChunkSnapshot())
         pChunk->ChangeMeasure(pRecorder, this);
     tagImageRegion region;
     if (m_imageRegion.IsSet() && pOther->m_imageRegion.IsSet() && m_imageRegion.page == pOther->m_imageRegion.page) {
@@ -899,7 +897,7 @@ void CMeasure::PasteInto(CMeasure* pTarget, COperationManager* pRecorder, CPaste
     pTarget->SetShown(pRecorder, m_bShown);
     if (nOffset == 0)
         pTarget->SetRepeatLastRecorded(pRecorder, m_bRepeatLast);
-    for (CMeasureChunk* pChunk : SnapshotChunks(*this))
+    for (CMeasureChunk* pChunk : GetChunkSnapshot())
         pChunk->CopyToMeasure(pTarget, pRecorder, pPasteMap, 0, nOffset);
     if (pOptions == nullptr || pOptions->CarriesStartItems()) {
         // The key: this measure's own, else the first later one when the
@@ -1047,7 +1045,7 @@ CDurationChunk* CMeasure::InsertCentredWholeRest(COperationManager* pRecorder)
 
 void CMeasure::FixLeadingSpannerMarkers(COperationManager* pRecorder, CScoreObjectList* pRemoved)
 {
-    const std::vector<CMeasureChunk*> chunks = SnapshotChunks(*this);
+    const std::vector<CMeasureChunk*> chunks = GetChunkSnapshot();
     for (CMeasureChunk* pChunk : chunks) {
         if (IsA<CVerticalEventChunk>(pChunk))
             break;
@@ -1060,7 +1058,7 @@ void CMeasure::FixLeadingSpannerMarkers(COperationManager* pRecorder, CScoreObje
 
 void CMeasure::FixTrailingSpannerMarkers(COperationManager* pRecorder, CScoreObjectList* pRemoved)
 {
-    const std::vector<CMeasureChunk*> chunks = SnapshotChunks(*this);
+    const std::vector<CMeasureChunk*> chunks = GetChunkSnapshot();
     for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
         if (IsA<CVerticalEventChunk>(*it))
             break;
@@ -2713,7 +2711,7 @@ void CMeasure::InsertLyricLine(COperationManager* pRecorder, int nLine)
 
 void CMeasure::SetChunkPlacement(COperationManager* pRecorder, LONG tag, BOOL bSelectedOnly, int nPlacement)
 {
-    for (CMeasureChunk* pChunk : SnapshotChunks(*this)) {
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
         if (pChunk->GetTag() == tag && (!bSelectedOnly || pChunk->IsSelected()))
             pChunk->SetPlacement(pRecorder, nPlacement);
     }
@@ -2751,7 +2749,7 @@ void CMeasure::MoveChunksTo(CMeasure* pTarget)
 {
     if (pTarget == nullptr || pTarget == this)
         return;
-    for (CMeasureChunk* pChunk : SnapshotChunks(*this))
+    for (CMeasureChunk* pChunk : GetChunkSnapshot())
         pChunk->SetMeasure(pTarget);
 }
 

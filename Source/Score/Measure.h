@@ -203,6 +203,8 @@ public:
 
     // The chunks, ascending by position.
     const std::vector<std::unique_ptr<CMeasureChunk>>& GetChunks() const { return m_chunks; }
+    // The chunks as they stand now, for walks that delete or move them.
+    std::vector<CMeasureChunk*> GetChunkSnapshot() const;
     // Adopts the chunk, which names this measure from now on, keeps the
     // list in order and updates the system's time positions; a vertical
     // event learns the dynamics in effect. Answers the chunk.

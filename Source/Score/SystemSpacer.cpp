@@ -49,14 +49,6 @@ BOOL IsKeptMarker(LONG tag)
     return std::find(kept.begin(), kept.end(), tag) != kept.end();
 }
 
-std::vector<CMeasureChunk*> ChunksOf(const CMeasure& measure)
-{
-    std::vector<CMeasureChunk*> chunks;
-    for (const auto& pChunk : measure.GetChunks())
-        chunks.push_back(pChunk.get());
-    return chunks;
-}
-
 } // namespace
 
 CSystemSpacer::CSystemSpacer(CSystem* pSystem, COperationManager* pRecorder, BOOL bMayResize, int nFirstStaff,
@@ -211,7 +203,7 @@ BOOL CSystemSpacer::MoveIfAllowed(CMeasureChunk& chunk, int nPosition, int nCont
 BOOL CSystemSpacer::PlaceEvents(CMeasure& measure)
 {
     BOOL bMoved = FALSE;
-    for (CMeasureChunk* pChunk : ChunksOf(measure)) {
+    for (CMeasureChunk* pChunk : measure.GetChunkSnapshot()) {
         if (!IsOrdinaryEvent(pChunk))
             continue;
         if (const tagSpacingColumn* pColumn = FindColumn(KeyOf(*static_cast<CVerticalEventChunk*>(pChunk))))
@@ -224,7 +216,7 @@ BOOL CSystemSpacer::PlaceGraceEventsAndClefs(CMeasure& measure, int nSlot)
 {
     BOOL bMoved = FALSE;
     const int u = measure.LengthToPosition();
-    const std::vector<CMeasureChunk*> chunks = ChunksOf(measure);
+    const std::vector<CMeasureChunk*> chunks = measure.GetChunkSnapshot();
     for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
         CMeasureChunk* pChunk = *it;
         if (const auto* pGrace = TagCast<CVerticalEventChunk>(pChunk); pGrace != nullptr && pGrace->GetGraceKind() != 0) {
@@ -255,7 +247,7 @@ BOOL CSystemSpacer::PlaceGraceEventsAndClefs(CMeasure& measure, int nSlot)
 
 void CSystemSpacer::PlaceOtherChunks(CMeasure& measure, int nSlot)
 {
-    for (CMeasureChunk* pChunk : ChunksOf(measure)) {
+    for (CMeasureChunk* pChunk : measure.GetChunkSnapshot()) {
         const LONG tag = pChunk->GetTag();
         if (IsKeptMarker(tag) || IsA<CClefChunk>(pChunk) || tag == TAG_TEXT || IsA<CVerticalEventChunk>(pChunk))
             continue;

@@ -19,9 +19,6 @@ namespace {
 using scoretest::Place;
 using scoretest::TestChunk;
 
-constexpr int SHARPS = CKeySignatureChunk::KIND_SHARPS;
-constexpr int FLATS = CKeySignatureChunk::KIND_FLATS;
-
 // One staff of four systems; changes are recorded into a history.
 class MeasureEditingTest : public testing::Test {
 protected:
@@ -113,9 +110,9 @@ TEST_F(MeasureEditingTest, CopiedParametersAreOneUndoableChangeWithShownAndRepea
 TEST_F(MeasureEditingTest, AKeyAlreadyInEffectChangesNothing)
 {
     CKeySignatureChunk* pKey = InsertKeySignatureDirectly(M(0), 5);
-    pKey->Set(2, SHARPS, FALSE);
+    pKey->Set(2, CKeySignatureChunk::KIND_SHARPS, FALSE);
     recorder.BeginOperation(44069);
-    EXPECT_EQ(M(1)->SetKeySignature(&recorder, 2, SHARPS, TRUE), pKey);
+    EXPECT_EQ(M(1)->SetKeySignature(&recorder, 2, CKeySignatureChunk::KIND_SHARPS, TRUE), pKey);
     recorder.EndOperation();
     EXPECT_EQ(history.Undo(), 0);
     EXPECT_EQ(M(1)->GetKeySignature(), pKey);
@@ -124,9 +121,9 @@ TEST_F(MeasureEditingTest, AKeyAlreadyInEffectChangesNothing)
 TEST_F(MeasureEditingTest, KeepNextRestatesTheOldKeyAfterTheChangedMeasure)
 {
     CKeySignatureChunk* pKey = InsertKeySignatureDirectly(M(0), 5);
-    pKey->Set(2, SHARPS, FALSE);
+    pKey->Set(2, CKeySignatureChunk::KIND_SHARPS, FALSE);
     recorder.BeginOperation(44069);
-    CKeySignatureChunk* pNew = M(1)->SetKeySignature(&recorder, 3, FLATS, TRUE);
+    CKeySignatureChunk* pNew = M(1)->SetKeySignature(&recorder, 3, CKeySignatureChunk::KIND_FLATS, TRUE);
     recorder.EndOperation();
     ASSERT_NE(pNew, nullptr);
     EXPECT_EQ(pNew->GetMeasure(), M(1));
@@ -136,13 +133,13 @@ TEST_F(MeasureEditingTest, KeepNextRestatesTheOldKeyAfterTheChangedMeasure)
     ASSERT_NE(M(2)->GetKeySignature(), nullptr);
     EXPECT_EQ(M(2)->GetKeySignature()->GetMeasure(), M(2));
     EXPECT_EQ(M(2)->GetKeySignature()->GetCount(), 2);
-    EXPECT_EQ(M(3)->GetKeySignature()->GetKind(), SHARPS);
+    EXPECT_EQ(M(3)->GetKeySignature()->GetKind(), CKeySignatureChunk::KIND_SHARPS);
     ASSERT_EQ(history.Undo(), 1);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(M(k)->GetKeySignature(), pKey);
 
     // Without keepNext the rest of the staff follows.
-    M(1)->SetKeySignature(nullptr, 3, FLATS, FALSE);
+    M(1)->SetKeySignature(nullptr, 3, CKeySignatureChunk::KIND_FLATS, FALSE);
     EXPECT_EQ(M(3)->GetKeySignature()->GetCount(), 3);
 }
 
@@ -190,7 +187,7 @@ TEST_F(MeasureEditingTest, TheStartClefChangesOwnClefsAndShadowsInheritedOnes)
 TEST_F(MeasureEditingTest, OwnedStartItemsMoveUnlessTheTargetHasItsOwn)
 {
     CKeySignatureChunk* pKey = InsertKeySignatureDirectly(M(1), 5);
-    pKey->Set(4, FLATS, TRUE);
+    pKey->Set(4, CKeySignatureChunk::KIND_FLATS, TRUE);
     StartClef(1, CClefChunk::kindBass, 6)->SetHiddenFlag(TRUE);
     recorder.BeginOperation(44069);
     M(1)->MoveOwnedStartItemsTo(&recorder, M(2));
@@ -207,7 +204,7 @@ TEST_F(MeasureEditingTest, OwnedStartItemsMoveUnlessTheTargetHasItsOwn)
     EXPECT_EQ(Clefs(*M(2)), "");
 
     // A target with a key and clef of its own keeps them.
-    InsertKeySignatureDirectly(M(3), 7)->Set(1, SHARPS, FALSE);
+    InsertKeySignatureDirectly(M(3), 7)->Set(1, CKeySignatureChunk::KIND_SHARPS, FALSE);
     StartClef(3, CClefChunk::kindAlto, 8);
     M(1)->MoveOwnedStartItemsTo(nullptr, M(3));
     EXPECT_EQ(M(3)->GetKeySignature()->GetCount(), 1);
