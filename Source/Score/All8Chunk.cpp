@@ -22,7 +22,7 @@ constexpr int OTTAVA_HIT_MARGIN = 256;
 } // namespace
 
 CAll8ChunkData::CAll8ChunkData(int nId, int nKind)
-    : CLongChunkData(TAG, nId), m_nHeight(nKind == KIND_BASSA ? DEFAULT_HEIGHT_BASSA : DEFAULT_HEIGHT_ALTA),
+    : CViewedSpannerData(TAG, nId), m_nHeight(nKind == KIND_BASSA ? DEFAULT_HEIGHT_BASSA : DEFAULT_HEIGHT_ALTA),
       m_nKind(nKind)
 {
 }
@@ -66,21 +66,6 @@ BOOL CAll8ChunkData::Delete(COperationManager* pRecorder, int)
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
     return bResult;
-}
-
-void CAll8ChunkData::CollectViews(CScoreObjectList& views)
-{
-    m_views.CollectInto(views);
-}
-
-CLongChunk* CAll8ChunkData::GetFirstView() const
-{
-    return m_views.GetFirst();
-}
-
-CLongChunk* CAll8ChunkData::GetLastView() const
-{
-    return m_views.GetLast();
 }
 
 void CAll8ChunkData::WriteBody(CZuzWriter& writer)
@@ -169,7 +154,7 @@ CAll8Chunk::CAll8Chunk(int nId, CAll8ChunkData* pOttava) : CLongChunk(nId, TAG, 
 CAll8Chunk::~CAll8Chunk()
 {
     if (CAll8ChunkData* pOttava = GetOttava())
-        pOttava->RemoveView(this);
+        pOttava->ForgetView(this);
 }
 
 BOOL CAll8Chunk::IsSelected() const

@@ -5,7 +5,7 @@
 // each stem lists the line and the line lists the stem. Its views
 // ('al8~') draw it; it has no MIDI partner of its own.
 
-#include "Score/LongChunk.h"
+#include "Score/ViewedSpannerData.h"
 
 #include <vector>
 
@@ -14,7 +14,7 @@ namespace tv {
 class CStemChunk;
 class CVerticalEventChunk;
 
-class CAll8ChunkData : public CLongChunkData {
+class CAll8ChunkData : public CViewedSpannerData<CLongChunkData> {
 public:
     static constexpr LONG TAG = TAG_OTTAVA;
     static constexpr int KIND_ALTA = 5;
@@ -36,9 +36,6 @@ public:
     int GetCreateParam() const override { return m_nKind; }
     // One step of its own; undo restores voice, visibility and height.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
-    void CollectViews(CScoreObjectList& views) override;
-    CLongChunk* GetFirstView() const override;
-    CLongChunk* GetLastView() const override;
     void WriteBody(CZuzWriter& writer) override;
     BOOL HasBasePitch() const override;
     int GetBasePitch() const override { return m_nHeight; }
@@ -73,10 +70,8 @@ public:
     // The first (last) stem under the line stands in the event.
     BOOL IsFirstStemOf(const CVerticalEventChunk* pEvent) const;
     BOOL IsLastStemOf(const CVerticalEventChunk* pEvent) const;
-    void RemoveView(const CLongChunk* pView) { m_views.Forget(pView); }
 
 private:
-    CSpannerViews m_views;
     std::vector<CStemChunk*> m_stems;
     int m_nVoice = -1;
     int m_nHeight;

@@ -450,6 +450,23 @@ int CDurationChunk::GetBeamVoice() const
     return m_pBeam != nullptr ? m_pBeam->GetVoice() : -1;
 }
 
+int CDurationChunk::GetBeamToolId() const
+{
+    const CBeamChunkData* pBeam = GetBeam();
+    if (pBeam == nullptr)
+        return 0;
+    if (pBeam->GetFirstStem() == this)
+        return TOOL_RIGHT_BEAM;
+    return pBeam->GetLastStem() == this ? TOOL_LEFT_BEAM : TOOL_MIDDLE_BEAM;
+}
+
+int CDurationChunk::GetDotsToolId() const
+{
+    if (m_nDots == 0)
+        return 0;
+    return m_nDots == 2 ? TOOL_DOUBLE_DOT : TOOL_DOT;
+}
+
 BOOL CDurationChunk::IsTremoloStart() const
 {
     return FALSE;

@@ -167,6 +167,11 @@ public:
     virtual BOOL IsBeamStart() const;
     // The voice of the first chunk of the chunk's beam.
     virtual int GetBeamVoice() const;
+    // The beam tool of the chunk's place in its beam: "Right Beam" for the
+    // first, "Left Beam" for the last, "Middle Beam" between; 0 unbeamed.
+    int GetBeamToolId() const;
+    // "Double Dot" for two dots, "Dot" for the other counts; 0 undotted.
+    int GetDotsToolId() const;
     virtual BOOL IsTremoloStart() const;
     // The voice of the first stem of the chunk's tremolo; -1 outside one.
     virtual int GetTremoloVoice() const;

@@ -30,11 +30,6 @@ size_t GlissHeadSlot(int nRole)
     return nRole == 0 ? OUTGOING_SLOT : INCOMING_SLOT;
 }
 
-CMeasure* GlissHeadMeasure(const CNoteChunk* pHead)
-{
-    return pHead != nullptr && pHead->GetStem() != nullptr ? pHead->GetStem()->GetMeasure() : nullptr;
-}
-
 // One step below the head's line or space, as a fine position.
 int LinePosition(const CNoteChunk* pHead)
 {
@@ -44,7 +39,7 @@ int LinePosition(const CNoteChunk* pHead)
 } // namespace
 
 CGlissChunkData::CGlissChunkData(int nId)
-    : CLongChunkData(TAG, nId), m_pMidiGlissando(std::make_unique<CMidiGlissando>(-1))
+    : CTwoAnchorSpannerData(TAG, nId), m_pMidiGlissando(std::make_unique<CMidiGlissando>(-1))
 {
     SyncWith(m_pMidiGlissando.get());
 }
@@ -54,11 +49,6 @@ CGlissChunkData::~CGlissChunkData()
     RemoveHead(m_pSecond);
     RemoveHead(m_pFirst);
     m_views.RemoveAll();
-}
-
-BOOL CGlissChunkData::IsCopyMarked() const
-{
-    return m_pFirst != nullptr && m_pSecond != nullptr && m_pFirst->IsCopyMarked() && m_pSecond->IsCopyMarked();
 }
 
 BOOL CGlissChunkData::MarkFromSelection()
@@ -71,14 +61,6 @@ BOOL CGlissChunkData::MarkFromSelection()
         CScoreObject::SetCopyMark(TRUE);
     }
     return IsCopyMarked();
-}
-
-void CGlissChunkData::Read(CZuzReader& reader)
-{
-    CLongChunkData::Read(reader);
-    std::vector<int>& ids = GetReferenceList(HEAD_ID_LIST);
-    ids[0] = reader.ReadInt();
-    ids[1] = reader.ReadInt();
 }
 
 void CGlissChunkData::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
@@ -106,31 +88,19 @@ void CGlissChunkData::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 
 void CGlissChunkData::RebuildViews()
 {
-    CMeasure* pFirst = GlissHeadMeasure(m_pFirst);
-    CMeasure* pLast = GlissHeadMeasure(m_pSecond);
-    if (pFirst == nullptr || pLast == nullptr) {
-        m_views.RemoveAll();
-        return;
-    }
-    m_views.Rebuild(GetObjectIdCounter(), pFirst, pLast,
-                    [this](int nId) { return std::make_unique<CGlissChunk>(nId, this); });
-    LayoutViews();
+    if (RebuildViewsBetweenAnchors([this](int nId) { return std::make_unique<CGlissChunk>(nId, this); }))
+        LayoutViews();
 }
 
 void CGlissChunkData::LayoutViews()
 {
-    if (m_views.Get().empty() || GlissHeadMeasure(m_pFirst) == nullptr || GlissHeadMeasure(m_pSecond) == nullptr)
+    if (m_views.Get().empty() || MeasureOf(m_pFirst) == nullptr || MeasureOf(m_pSecond) == nullptr)
         return;
     const int nTotal =
         LayOutViewRow(m_views.Get(), m_pFirst->GetStem()->GetLayoutX(), m_pSecond->GetStem()->GetLayoutX());
     m_nLength = nTotal < 2 ? 1 : nTotal;
     m_dStartInset = m_pFirst->IsDisplaced() ? INSET_NEAR : INSET_FAR;
     m_dEndInset = m_pSecond->IsDisplaced() ? INSET_FAR : INSET_NEAR;
-}
-
-BOOL CGlissChunkData::IsComplete() const
-{
-    return m_pFirst != nullptr && m_pSecond != nullptr;
 }
 
 BOOL CGlissChunkData::Delete(COperationManager* pRecorder, int)
@@ -144,34 +114,6 @@ BOOL CGlissChunkData::Delete(COperationManager* pRecorder, int)
     return bResult;
 }
 
-void CGlissChunkData::CollectViews(CScoreObjectList& views)
-{
-    m_views.CollectInto(views);
-}
-
-CLongChunk* CGlissChunkData::GetFirstView() const
-{
-    return m_views.GetFirst();
-}
-
-CLongChunk* CGlissChunkData::GetLastView() const
-{
-    return m_views.GetLast();
-}
-
-void CGlissChunkData::PrepareReferenceLists()
-{
-    CLongChunkData::PrepareReferenceLists();
-    GetReferenceList(HEAD_ID_LIST).assign(2, 0);
-}
-
-void CGlissChunkData::WriteBody(CZuzWriter& writer)
-{
-    CLongChunkData::WriteBody(writer);
-    writer.WriteInt(ObjectIdOf(m_pFirst), 4);
-    writer.WriteInt(ObjectIdOf(m_pSecond), 4);
-}
-
 void CGlissChunkData::RebuildMidiPartner()
 {
     m_pMidiGlissando->Clear();
@@ -180,11 +122,6 @@ void CGlissChunkData::RebuildMidiPartner()
             m_pMidiGlissando->AddNote(pHead);
     }
     m_pMidiGlissando->Refresh();
-}
-
-void CGlissChunkData::MoveToMarkersStaff(COperationManager* pRecorder)
-{
-    FollowAnchors(pRecorder, GlissHeadMeasure(m_pFirst), GlissHeadMeasure(m_pSecond));
 }
 
 void CGlissChunkData::AddHead(CNoteChunk* pHead)

@@ -5,7 +5,7 @@
 // ('gli~') draw the line in every measure it crosses; its MIDI partner
 // plays the slide.
 
-#include "Score/LongChunk.h"
+#include "Score/TwoAnchorSpannerData.h"
 
 #include <memory>
 
@@ -14,11 +14,11 @@ namespace tv {
 class CMidiGlissando;
 class CNoteChunk;
 
-class CGlissChunkData : public CLongChunkData {
+class CGlissChunkData : public CTwoAnchorSpannerData<CLongChunkData, CNoteChunk> {
 public:
     static constexpr LONG TAG = TAG_GLISSANDO;
     // Pending list 2: first head id, second head id.
-    static constexpr size_t HEAD_ID_LIST = EXTRA_ID_LIST;
+    static constexpr size_t HEAD_ID_LIST = ANCHOR_ID_LIST;
     // Staff spaces between a stem and the line's end beside a displaced
     // head, and beside a head on the stem's other side.
     static constexpr double INSET_NEAR = 0.3;
@@ -29,12 +29,8 @@ public:
     // The heads lose their link; the views and the MIDI partner go.
     ~CGlissChunkData() override;
 
-    // Both heads present and copy-marked.
-    BOOL IsCopyMarked() const override;
     // Copied with its first head selected; the heads are copy-marked too.
     BOOL MarkFromSelection() override;
-    // The shared part, then the two head ids into list 2.
-    void Read(CZuzReader& reader) override;
     // The staff as any spanner; a head that list 2 names, only when the
     // head names the glissando in turn in the same role.
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
@@ -43,19 +39,9 @@ public:
     void RebuildViews() override;
     // From stem to stem; the insets by the heads' sides of their stems.
     void LayoutViews() override;
-    BOOL IsComplete() const override;
     // One step of its own; undo re-attaches both heads in their roles.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
-    void CollectViews(CScoreObjectList& views) override;
-    CLongChunk* GetFirstView() const override;
-    CLongChunk* GetLastView() const override;
-    // List 2 holds two entries.
-    void PrepareReferenceLists() override;
-    void WriteBody(CZuzWriter& writer) override;
     void RebuildMidiPartner() override;
-    // Follows its heads: one whose heads lie in two staves goes, one whose
-    // heads moved to another staff moves there.
-    void MoveToMarkersStaff(COperationManager* pRecorder) override;
 
     // The routines of associating: the first head taken starts the line,
     // the next ends it; removing forgets the head in its role.
@@ -68,15 +54,11 @@ public:
     double GetStartInset() const { return m_dStartInset; }
     double GetEndInset() const { return m_dEndInset; }
     int GetLength() const { return m_nLength; }
-    void ForgetView(const CLongChunk* pView) { m_views.Forget(pView); }
 
 private:
     // 0: the first head, 1: the second; the head links the glissando.
     void SetHead(int nIndex, CNoteChunk* pHead);
 
-    CNoteChunk* m_pFirst = nullptr;
-    CNoteChunk* m_pSecond = nullptr;
-    CSpannerViews m_views;
     std::unique_ptr<CMidiGlissando> m_pMidiGlissando;
     double m_dStartInset = INSET_FAR;
     double m_dEndInset = INSET_NEAR;

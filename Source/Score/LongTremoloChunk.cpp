@@ -24,11 +24,6 @@ namespace {
 constexpr int TREMOLO_HIT_BOTTOM = 0x800F00;
 constexpr int TREMOLO_HIT_TOP = 0x801000;
 
-CMeasure* MeasureOf(const CStemChunk* pStem)
-{
-    return pStem != nullptr ? pStem->GetMeasure() : nullptr;
-}
-
 // The end of the stem away from its heads, from its own length.
 int StemEnd(const CStemChunk* pStem)
 {
@@ -38,7 +33,7 @@ int StemEnd(const CStemChunk* pStem)
 } // namespace
 
 CLongTremoloChunkData::CLongTremoloChunkData(int nId)
-    : CLongChunkData(TAG, nId), m_pMidiTremolo(std::make_unique<CMidiAltTremolo>(-1))
+    : CTwoAnchorSpannerData(TAG, nId), m_pMidiTremolo(std::make_unique<CMidiAltTremolo>(-1))
 {
     SyncWith(m_pMidiTremolo.get());
 }
@@ -50,17 +45,9 @@ CLongTremoloChunkData::~CLongTremoloChunkData()
     m_views.RemoveAll();
 }
 
-BOOL CLongTremoloChunkData::IsCopyMarked() const
-{
-    return m_pFirst != nullptr && m_pSecond != nullptr && m_pFirst->IsCopyMarked() && m_pSecond->IsCopyMarked();
-}
-
 void CLongTremoloChunkData::Read(CZuzReader& reader)
 {
-    CLongChunkData::Read(reader);
-    std::vector<int>& ids = GetReferenceList(STEM_ID_LIST);
-    ids[0] = reader.ReadInt();
-    ids[1] = reader.ReadInt();
+    CTwoAnchorSpannerData::Read(reader);
     m_nStrokes = reader.ReadByte();
 }
 
@@ -99,14 +86,7 @@ BOOL CLongTremoloChunkData::IsHidden() const
 
 void CLongTremoloChunkData::RebuildViews()
 {
-    CMeasure* pFirst = MeasureOf(m_pFirst);
-    CMeasure* pLast = MeasureOf(m_pSecond);
-    if (pFirst == nullptr || pLast == nullptr) {
-        m_views.RemoveAll();
-        return;
-    }
-    m_views.Rebuild(GetObjectIdCounter(), pFirst, pLast,
-                    [this](int nId) { return std::make_unique<CLongTremoloChunk>(nId, this); });
+    RebuildViewsBetweenAnchors([this](int nId) { return std::make_unique<CLongTremoloChunk>(nId, this); });
 }
 
 void CLongTremoloChunkData::LayoutViews()
@@ -119,11 +99,6 @@ void CLongTremoloChunkData::LayoutViews()
     m_nSecondEnd = StemEnd(m_pSecond);
 }
 
-BOOL CLongTremoloChunkData::IsComplete() const
-{
-    return m_pFirst != nullptr && m_pSecond != nullptr;
-}
-
 BOOL CLongTremoloChunkData::Delete(COperationManager* pRecorder, int)
 {
     ChangeProperty(pRecorder, PROPERTY_STROKES, DEFAULT_STROKES);
@@ -131,32 +106,9 @@ BOOL CLongTremoloChunkData::Delete(COperationManager* pRecorder, int)
                               [this](CChunk* pStem) { RemoveStem(static_cast<CStemChunk*>(pStem)); });
 }
 
-void CLongTremoloChunkData::CollectViews(CScoreObjectList& views)
-{
-    m_views.CollectInto(views);
-}
-
-CLongChunk* CLongTremoloChunkData::GetFirstView() const
-{
-    return m_views.GetFirst();
-}
-
-CLongChunk* CLongTremoloChunkData::GetLastView() const
-{
-    return m_views.GetLast();
-}
-
-void CLongTremoloChunkData::PrepareReferenceLists()
-{
-    CLongChunkData::PrepareReferenceLists();
-    GetReferenceList(STEM_ID_LIST).assign(2, 0);
-}
-
 void CLongTremoloChunkData::WriteBody(CZuzWriter& writer)
 {
-    CLongChunkData::WriteBody(writer);
-    writer.WriteInt(ObjectIdOf(m_pFirst), 4);
-    writer.WriteInt(ObjectIdOf(m_pSecond), 4);
+    CTwoAnchorSpannerData::WriteBody(writer);
     writer.WriteInt(m_nStrokes, 1);
 }
 
@@ -193,11 +145,6 @@ void CLongTremoloChunkData::RebuildMidiPartner()
         }
     }
     m_pMidiTremolo->Refresh();
-}
-
-void CLongTremoloChunkData::MoveToMarkersStaff(COperationManager* pRecorder)
-{
-    FollowAnchors(pRecorder, MeasureOf(m_pFirst), MeasureOf(m_pSecond));
 }
 
 void CLongTremoloChunkData::AddStem(CStemChunk* pStem)
@@ -260,7 +207,7 @@ void CLongTremoloChunkData::ReleaseStem(CStemChunk* pStem)
 
 CLongTremoloChunkData* CreateTwoNoteTremolo(COperationManager* pRecorder, CStemChunk* pFirst, CStemChunk* pSecond)
 {
-    CMeasure* pMeasure = MeasureOf(pFirst);
+    CMeasure* pMeasure = pFirst != nullptr ? pFirst->GetMeasure() : nullptr;
     CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
     if (pRecorder == nullptr || pStaff == nullptr || pSecond == nullptr)
         return nullptr;

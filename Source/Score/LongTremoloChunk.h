@@ -5,7 +5,7 @@
 // count half their written length each. Its views ('tre~') draw the
 // strokes in every measure it crosses; its MIDI partner plays it.
 
-#include "Score/LongChunk.h"
+#include "Score/TwoAnchorSpannerData.h"
 
 #include <memory>
 
@@ -14,11 +14,11 @@ namespace tv {
 class CMidiAltTremolo;
 class CStemChunk;
 
-class CLongTremoloChunkData : public CLongChunkData {
+class CLongTremoloChunkData : public CTwoAnchorSpannerData<CLongChunkData, CStemChunk> {
 public:
     static constexpr LONG TAG = TAG_TREMOLO;
     // Pending list 2: first stem id, second stem id.
-    static constexpr size_t STEM_ID_LIST = EXTRA_ID_LIST;
+    static constexpr size_t STEM_ID_LIST = ANCHOR_ID_LIST;
     // The property of the number of strokes.
     static constexpr int PROPERTY_STROKES = 2;
     static constexpr int DEFAULT_STROKES = 1;
@@ -28,9 +28,7 @@ public:
     // The stems lose their link; the views and the MIDI partner go.
     ~CLongTremoloChunkData() override;
 
-    // Both stems present and copy-marked.
-    BOOL IsCopyMarked() const override;
-    // The shared part, the two stem ids into list 2, the strokes.
+    // The stem ids, then the strokes.
     void Read(CZuzReader& reader) override;
     // The staff as any spanner; a stem that list 2 names, only when the
     // stem names the tremolo in turn.
@@ -41,15 +39,9 @@ public:
     void RebuildViews() override;
     // From stem to stem; the stem ends from their own lengths.
     void LayoutViews() override;
-    BOOL IsComplete() const override;
     // Strokes back to one first, so that undo restores them; then the
     // stems and the data, in the caller's step.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
-    void CollectViews(CScoreObjectList& views) override;
-    CLongChunk* GetFirstView() const override;
-    CLongChunk* GetLastView() const override;
-    // List 2 holds two entries.
-    void PrepareReferenceLists() override;
     void WriteBody(CZuzWriter& writer) override;
     // Property 2 is the number of strokes; playback learns of a change.
     int GetProperty(int nIndex) const override;
@@ -57,9 +49,6 @@ public:
     // The first stem's, else the second stem's; -1 without stems.
     int GetVoice() const override;
     void RebuildMidiPartner() override;
-    // Follows its stems: one whose stems lie in two staves goes, one whose
-    // stems moved to another staff moves there.
-    void MoveToMarkersStaff(COperationManager* pRecorder) override;
 
     // The routines of associating: the first stem taken fills the first
     // slot, later ones the second; a stem the second slot held before
@@ -77,7 +66,6 @@ public:
     int GetLength() const { return m_nLength; }
     int GetFirstEnd() const { return m_nFirstEnd; }
     int GetSecondEnd() const { return m_nSecondEnd; }
-    void ForgetView(const CLongChunk* pView) { m_views.Forget(pView); }
 
 private:
     // 0: the first slot, 1: the second; the stem links the tremolo.
@@ -85,9 +73,6 @@ private:
     // The stem leaves the slot that holds it and its notes leave playback.
     void ReleaseStem(CStemChunk* pStem);
 
-    CStemChunk* m_pFirst = nullptr;
-    CStemChunk* m_pSecond = nullptr;
-    CSpannerViews m_views;
     std::unique_ptr<CMidiAltTremolo> m_pMidiTremolo;
     int m_nStrokes = DEFAULT_STROKES;
     int m_nLength = 1;

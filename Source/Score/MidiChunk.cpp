@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 namespace tv {
 
@@ -34,6 +35,43 @@ constexpr std::array<LONG, 7> MIDI_CHUNK_TAGS = {
 
 // Score duration units of a quarter note.
 constexpr int QUARTER_DURATION = WHOLE_NOTE_DURATION / 4;
+
+// A value of a kind's record after the shared part: the state member and
+// its width in bytes.
+struct CMidiRecordValue {
+    int CMidiChunkState::*pMember;
+    int nBytes;
+};
+
+// The values of the kind's record, in record order.
+std::span<const CMidiRecordValue> RecordValuesOf(LONG kind)
+{
+    static constexpr CMidiRecordValue CONTROL[] = {{&CMidiChunkState::nValue1, 4}, {&CMidiChunkState::nValue2, 4}};
+    static constexpr CMidiRecordValue CHANNEL_PRESSURE[] = {{&CMidiChunkState::nValue2, 4}};
+    static constexpr CMidiRecordValue KEY_PRESSURE[] = {{&CMidiChunkState::nValue2, 4}, {&CMidiChunkState::nValue1, 4}};
+    static constexpr CMidiRecordValue FIRST_VALUE[] = {{&CMidiChunkState::nValue1, 4}};
+    static constexpr CMidiRecordValue PROGRAM[] = {{&CMidiChunkState::nValue1, 1}};
+    switch (kind) {
+    case TAG_CONTROL_CHANGE:
+        return CONTROL;
+    case TAG_CHANNEL_PRESSURE:
+        return CHANNEL_PRESSURE;
+    case TAG_KEY_PRESSURE:
+        return KEY_PRESSURE;
+    case TAG_PITCH_BEND:
+        return FIRST_VALUE;
+    case TAG_PROGRAM_CHANGE:
+        return PROGRAM;
+    default:
+        return {};
+    }
+}
+
+// System-exclusive and meta records end with their data as a block.
+BOOL HasDataBlock(LONG kind)
+{
+    return kind == TAG_SYSTEM_EXCLUSIVE || kind == TAG_META;
+}
 
 CMidiChunkState MakeState(LONG kind, int nTime, int nVoice, int nDetail, int nValue1, int nValue2,
                           std::vector<BYTE> data = {})
@@ -107,6 +145,12 @@ void CMidiChunk::Read(CZuzReader& reader)
     m_state.nDetail = reader.ReadInt();
     m_state.nTime = reader.ReadInt();
     m_state.nVoice = reader.ReadSignedByte();
+    CMidiChunkState state = m_state;
+    for (const CMidiRecordValue& value : RecordValuesOf(state.kind))
+        state.*value.pMember = value.nBytes == 1 ? reader.ReadByte() : reader.ReadInt();
+    if (HasDataBlock(state.kind))
+        reader.ReadByteVector(state.data);
+    SetState(state);
 }
 
 void CMidiChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
@@ -115,6 +159,11 @@ void CMidiChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
     writer.WriteInt(m_state.nDetail, 4);
     writer.WriteInt(m_state.nTime, 4);
     writer.WriteInt(m_state.nVoice, 1);
+    for (const CMidiRecordValue& value : RecordValuesOf(m_state.kind))
+        writer.WriteInt(m_state.*value.pMember, value.nBytes);
+    // A block longer than its 2-byte length is refused by the writer.
+    if (HasDataBlock(m_state.kind))
+        writer.WriteBlock(m_state.data.data(), static_cast<int>(m_state.data.size()));
 }
 
 BOOL CMidiChunk::Delete(COperationManager* pRecorder)
@@ -231,22 +280,6 @@ void CMidiChunk::UpdatePartner()
 
 // ---------- CControlEvChunk
 
-void CControlEvChunk::Read(CZuzReader& reader)
-{
-    CMidiChunk::Read(reader);
-    CMidiChunkState state = GetState();
-    state.nValue1 = reader.ReadInt();
-    state.nValue2 = reader.ReadInt();
-    SetState(state);
-}
-
-void CControlEvChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
-{
-    CMidiChunk::WriteBody(writer, bCopy);
-    writer.WriteInt(GetState().nValue1, 4);
-    writer.WriteInt(GetState().nValue2, 4);
-}
-
 int CControlEvChunk::GetEventVoice(int) const
 {
     return GetState().nVoice;
@@ -292,20 +325,6 @@ CControlEvChunk* CControlEvChunk::Create(COperationManager* pRecorder, CMeasure*
 
 // ---------- CChanPressureChunk
 
-void CChanPressureChunk::Read(CZuzReader& reader)
-{
-    CMidiChunk::Read(reader);
-    CMidiChunkState state = GetState();
-    state.nValue2 = reader.ReadInt();
-    SetState(state);
-}
-
-void CChanPressureChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
-{
-    CMidiChunk::WriteBody(writer, bCopy);
-    writer.WriteInt(GetState().nValue2, 4);
-}
-
 void CChanPressureChunk::SetPressure(COperationManager* pRecorder, int nPressure)
 {
     ChangeValue(pRecorder, &CMidiChunkState::nValue2, nPressure);
@@ -325,20 +344,6 @@ CChanPressureChunk* CChanPressureChunk::Create(COperationManager* pRecorder, CMe
 }
 
 // ---------- CKeyPressureChunk
-
-void CKeyPressureChunk::Read(CZuzReader& reader)
-{
-    CChanPressureChunk::Read(reader);
-    CMidiChunkState state = GetState();
-    state.nValue1 = reader.ReadInt();
-    SetState(state);
-}
-
-void CKeyPressureChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
-{
-    CChanPressureChunk::WriteBody(writer, bCopy);
-    writer.WriteInt(GetState().nValue1, 4);
-}
 
 void CKeyPressureChunk::SetKey(COperationManager* pRecorder, int nKey)
 {
@@ -360,20 +365,6 @@ CKeyPressureChunk* CKeyPressureChunk::Create(COperationManager* pRecorder, CMeas
 
 // ---------- CPitchBendChunk
 
-void CPitchBendChunk::Read(CZuzReader& reader)
-{
-    CMidiChunk::Read(reader);
-    CMidiChunkState state = GetState();
-    state.nValue1 = reader.ReadInt();
-    SetState(state);
-}
-
-void CPitchBendChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
-{
-    CMidiChunk::WriteBody(writer, bCopy);
-    writer.WriteInt(GetState().nValue1, 4);
-}
-
 void CPitchBendChunk::SetValue(COperationManager* pRecorder, int nValue)
 {
     ChangeValue(pRecorder, &CMidiChunkState::nValue1, nValue);
@@ -393,20 +384,6 @@ CPitchBendChunk* CPitchBendChunk::Create(COperationManager* pRecorder, CMeasure*
 }
 
 // ---------- CProgramChangeChunk
-
-void CProgramChangeChunk::Read(CZuzReader& reader)
-{
-    CMidiChunk::Read(reader);
-    CMidiChunkState state = GetState();
-    state.nValue1 = reader.ReadByte();
-    SetState(state);
-}
-
-void CProgramChangeChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
-{
-    CMidiChunk::WriteBody(writer, bCopy);
-    writer.WriteInt(GetState().nValue1, 1);
-}
 
 int CProgramChangeChunk::GetMarkPlacement() const
 {
@@ -466,36 +443,6 @@ CProgramChangeChunk* CProgramChangeChunk::Create(COperationManager* pRecorder, C
 
 // ---------- CSysExEvChunk and CMetaEvChunk
 
-namespace {
-
-void ReadData(CZuzReader& reader, CMidiChunk& chunk)
-{
-    CMidiChunkState state = chunk.GetState();
-    reader.ReadByteVector(state.data);
-    chunk.SetState(state);
-}
-
-// A block longer than its 2-byte length is refused by the writer.
-void WriteData(CZuzWriter& writer, const CMidiChunk& chunk)
-{
-    const std::vector<BYTE>& data = chunk.GetState().data;
-    writer.WriteBlock(data.data(), static_cast<int>(data.size()));
-}
-
-} // namespace
-
-void CSysExEvChunk::Read(CZuzReader& reader)
-{
-    CMidiChunk::Read(reader);
-    ReadData(reader, *this);
-}
-
-void CSysExEvChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
-{
-    CMidiChunk::WriteBody(writer, bCopy);
-    WriteData(writer, *this);
-}
-
 void CSysExEvChunk::UpdatePartner()
 {
     if (auto* pEvent = EventCast<CMidiSysExEvent>(GetMidiEvent()))
@@ -507,18 +454,6 @@ CSysExEvChunk* CSysExEvChunk::Create(COperationManager* pRecorder, CMeasure* pMe
 {
     return TagCast<CSysExEvChunk>(
         CreateWithState(pRecorder, pMeasure, nId, 0, MakeState(TAG, nTime, -1, nStatus, 0, 0, data)));
-}
-
-void CMetaEvChunk::Read(CZuzReader& reader)
-{
-    CMidiChunk::Read(reader);
-    ReadData(reader, *this);
-}
-
-void CMetaEvChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
-{
-    CMidiChunk::WriteBody(writer, bCopy);
-    WriteData(writer, *this);
 }
 
 void CMetaEvChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,

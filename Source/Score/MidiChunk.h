@@ -70,7 +70,10 @@ public:
     // No voice, no values.
     CMidiChunk(int nId, LONG tag, int nDetail = 0);
 
-    // Base body, then detail, time and the voice as one signed byte.
+    // Base body, then detail, time and the voice as one signed byte; then
+    // the kind's values: 'ctrl' controller and value, 'chpr' pressure,
+    // 'kepr' pressure and key, 'bend' value (4 bytes each), 'pchg' the
+    // program (1 byte), 'sysx' and 'meta' their data as a block.
     void Read(CZuzReader& reader) override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     // The state is recorded first, so that undo brings the values back.
@@ -122,9 +125,6 @@ public:
     static constexpr LONG TAG = TAG_CONTROL_CHANGE;
     explicit CControlEvChunk(int nId) : CMidiChunk(nId, TAG) {}
 
-    void Read(CZuzReader& reader) override;
-    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
-
     int GetEventCount() const override { return 1; }
     int GetEventVoice(int nIndex) const override;
     int GetEventController(int nIndex) const override;
@@ -147,8 +147,6 @@ public:
     static BOOL MatchesTag(LONG tag) { return tag == TAG || tag == TAG_KEY_PRESSURE; }
     explicit CChanPressureChunk(int nId, LONG tag = TAG) : CMidiChunk(nId, tag) {}
 
-    void Read(CZuzReader& reader) override;
-    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     void SetPressure(COperationManager* pRecorder, int nPressure);
 
     static CChanPressureChunk* Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nTime,
@@ -163,9 +161,6 @@ public:
     static constexpr LONG TAG = TAG_KEY_PRESSURE;
     explicit CKeyPressureChunk(int nId) : CChanPressureChunk(nId, TAG) {}
 
-    // The pressure, then the key.
-    void Read(CZuzReader& reader) override;
-    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     void SetKey(COperationManager* pRecorder, int nKey);
 
     static CKeyPressureChunk* Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nTime, int nVoice,
@@ -180,8 +175,6 @@ public:
     static constexpr LONG TAG = TAG_PITCH_BEND;
     explicit CPitchBendChunk(int nId) : CMidiChunk(nId, TAG) {}
 
-    void Read(CZuzReader& reader) override;
-    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     void SetValue(COperationManager* pRecorder, int nValue);
 
     static CPitchBendChunk* Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nTime, int nVoice,
@@ -199,9 +192,6 @@ public:
     static constexpr int PLACEMENT_LOWER_VOICES = 0x087FFC00;
     explicit CProgramChangeChunk(int nId) : CMidiChunk(nId, TAG) {}
 
-    // The program as one byte.
-    void Read(CZuzReader& reader) override;
-    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     // Nothing when printing.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
@@ -223,9 +213,6 @@ public:
     static constexpr LONG TAG = TAG_SYSTEM_EXCLUSIVE;
     CSysExEvChunk(int nId, int nStatus) : CMidiChunk(nId, TAG, nStatus) {}
 
-    // The data as a block.
-    void Read(CZuzReader& reader) override;
-    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
 
     static CSysExEvChunk* Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nStatus, int nTime,
                                  const std::vector<BYTE>& data);
@@ -242,8 +229,6 @@ public:
     static constexpr int TYPE_TRACK_NAME = 3;
     CMetaEvChunk(int nId, int nType) : CMidiChunk(nId, TAG, nType) {}
 
-    void Read(CZuzReader& reader) override;
-    void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
                        int nIgnored, int nPositionOffset) override;
 

@@ -117,7 +117,7 @@ BOOL CNoteBaseChunk::IsGrace() const
     return FALSE;
 }
 
-void CNoteBaseChunk::ChangeStem(COperationManager* pRecorder, CStemChunk* pStem)
+void CNoteBaseChunk::ChangeStem(COperationManager* pRecorder, CDurationChunk* pStem)
 {
     if (IsRecording(pRecorder)) {
         pRecorder->RecordOperation(std::make_unique<COpNoteHeadChgStem>(this, pStem));

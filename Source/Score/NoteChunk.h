@@ -65,7 +65,7 @@ public:
 
     // Recorded with a history, else the old stem lets the head go and the
     // new one adopts it. A head without a stem stays where it is.
-    void ChangeStem(COperationManager* pRecorder, CStemChunk* pStem);
+    void ChangeStem(COperationManager* pRecorder, CDurationChunk* pStem);
     void SetVelocity(COperationManager* pRecorder, int nVelocity);
     // Any parameter, recorded in the caller's step (directly without history).
     void ChangeParam(COperationManager* pRecorder, int nIndex, int nValue);

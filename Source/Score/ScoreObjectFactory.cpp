@@ -26,6 +26,8 @@
 #include "Score/Staff.h"
 #include "Score/SlurChunk.h"
 #include "Score/StemChunk.h"
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/TieChunk.h"
 #include "Score/System.h"
 #include "Score/TempoMarkChunk.h"
@@ -119,6 +121,8 @@ void RegisterScoreObjectCreators(CScoreObjectFactory& factory)
     RegisterById<CSlurChunkData>(factory);
     RegisterById<CStaff>(factory);
     RegisterById<CStemChunk>(factory);
+    RegisterById<CTabulatureNoteChunk>(factory);
+    RegisterById<CTabulatureStemChunk>(factory);
     RegisterById<CTempoMarkChunk>(factory);
     RegisterById<CTempoRubatoChunk>(factory);
     RegisterByKind<CTempoSymbolChunk>(factory);

@@ -88,7 +88,6 @@ constexpr int GRACE_APPOGGIATURA = 2;
 constexpr int MAX_DOTS = 6;
 // Tool flags of the palette and the modifier that accepts every tool.
 constexpr DWORD TOOL_FLAG_RECT_SELECTION = 0x100;
-constexpr DWORD TOOL_FLAG_VOICE = 0x400;
 constexpr DWORD TOOL_FLAG_SHOW_HIDDEN = 0x10000;
 constexpr DWORD MODIFIER_ACCEPT_ALL = 1;
 
@@ -535,12 +534,7 @@ BOOL CStemChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWO
 
 int CStemChunk::GetMatchingToolIdA(const CToolPaletteState&) const
 {
-    const CBeamChunkData* pBeam = GetBeam();
-    if (pBeam == nullptr)
-        return 0;
-    if (pBeam->GetFirstStem() == this)
-        return TOOL_RIGHT_BEAM;
-    return pBeam->GetLastStem() == this ? TOOL_LEFT_BEAM : TOOL_MIDDLE_BEAM;
+    return GetBeamToolId();
 }
 
 int CStemChunk::GetMatchingToolIdB(const CToolPaletteState&) const
@@ -557,9 +551,9 @@ int CStemChunk::GetMatchingToolIdB(const CToolPaletteState&) const
 
 int CStemChunk::GetMatchingToolIdC(const CToolPaletteState&) const
 {
-    if (m_articulations[artMordent] != 0 || m_articulations[artInvertedMordent] != 0 || GetDots() == 0)
+    if (m_articulations[artMordent] != 0 || m_articulations[artInvertedMordent] != 0)
         return 0;
-    return GetDots() == 2 ? TOOL_DOUBLE_DOT : TOOL_DOT;
+    return GetDotsToolId();
 }
 
 int CStemChunk::GetMatchingToolIdD(const CToolPaletteState& state) const

@@ -1,5 +1,10 @@
 #include "Score/TablatureStrings.h"
 
+#include "Score/Measure.h"
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TabulatureStemChunk.h"
+#include "Score/VerticalEventChunk.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -12,6 +17,9 @@ constexpr int HIGH_FRET_COST = 1000;
 constexpr int SPAN_COST = 100;
 // A span the hand reaches without moving.
 constexpr int EASY_SPAN = 3;
+// The line count comes from the file; the placements tried grow with the
+// number of strings.
+constexpr int MAX_STRINGS = 16;
 
 // The highest fret each string is played at comfortably.
 int GetFretLimit(int nString)
@@ -19,6 +27,23 @@ int GetFretLimit(int nString)
     if (nString <= 1)
         return 12;
     return nString == 2 ? 14 : 24;
+}
+
+// The lowest fret of the first tablature chord before the event; 0 when
+// there is none or it lies above the frets.
+int GetPreviousHandPosition(const CTabulatureStemChunk& stem)
+{
+    const CVerticalEventChunk* pEvent = stem.GetVerticalEvent();
+    for (pEvent = pEvent != nullptr ? pEvent->GetPreviousEvent(FALSE, FALSE) : nullptr; pEvent != nullptr;
+         pEvent = pEvent->GetPreviousEvent(FALSE, FALSE)) {
+        for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+            if (const auto* pPrevious = TagCast<CTabulatureStemChunk>(pEvent->GetVoiceChunk(nSlot))) {
+                const int nHand = pPrevious->GetLowestFret();
+                return nHand <= CTabulatureNoteChunk::MAX_PLACED_FRET ? nHand : 0;
+            }
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -85,6 +110,46 @@ tagStringChoice ChooseTablatureStrings(const std::vector<int>& pitches, const st
             strings[i] = strings[i - 1] + 1;
     }
     return best;
+}
+
+void AssignTablatureStrings(COperationManager* pRecorder, CTabulatureStemChunk* pStem, int nHand)
+{
+    const CMeasure* pMeasure = pStem != nullptr ? pStem->GetMeasure() : nullptr;
+    const int nStrings = pMeasure != nullptr ? std::clamp(pMeasure->GetStaffLineCount(), 0, MAX_STRINGS) : 0;
+    if (nStrings == 0)
+        return;
+    if (nHand < 0)
+        nHand = GetPreviousHandPosition(*pStem);
+    std::vector<int> openPitches(static_cast<size_t>(nStrings));
+    for (int nString = 0; nString < nStrings; ++nString)
+        openPitches[static_cast<size_t>(nString)] = pMeasure->GetStringPitch(nString, 0);
+    const int nLowest = openPitches.front();
+    const int nHighest = openPitches.back() + CTabulatureNoteChunk::MAX_PLACED_FRET;
+    // Keys the staff cannot sound sort last; equal keys higher string first.
+    const auto sortKey = [&](const CTabulatureNoteChunk* pHead) {
+        const int nKey = pHead->GetMidiKey(FALSE);
+        return nKey < nLowest || nKey > nHighest ? INT_MAX : nKey;
+    };
+    std::vector<CTabulatureNoteChunk*> heads;
+    pStem->CollectHeads(heads);
+    std::stable_sort(heads.begin(), heads.end(), [&](const auto* pA, const auto* pB) {
+        const int nA = sortKey(pA);
+        const int nB = sortKey(pB);
+        return nA != nB ? nA < nB : pA->GetString() > pB->GetString();
+    });
+    while (heads.size() > openPitches.size()) {
+        if (!heads.back()->DeleteFromChord(pRecorder))
+            return;
+        heads.pop_back();
+    }
+    std::vector<int> pitches;
+    for (const CTabulatureNoteChunk* pHead : heads)
+        pitches.push_back(pHead->GetMidiKey(FALSE));
+    const tagStringChoice choice = ChooseTablatureStrings(pitches, openPitches, nHand);
+    for (size_t i = 0; i < choice.strings.size(); ++i) {
+        heads[i]->ChangeParam(pRecorder, CTabulatureNoteChunk::paramFret, choice.frets[i]);
+        heads[i]->ChangeParam(pRecorder, CTabulatureNoteChunk::paramString, choice.strings[i]);
+    }
 }
 
 } // namespace tv

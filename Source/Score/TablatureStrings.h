@@ -8,6 +8,9 @@
 
 namespace tv {
 
+class COperationManager;
+class CTabulatureStemChunk;
+
 // A string without a note. Not -1: a note one semitone below its string's
 // open pitch has fret -1 and must cost as such.
 constexpr int NO_FRET = INT_MIN;
@@ -31,5 +34,12 @@ int GetTablatureStringCost(const std::vector<int>& frets, int nHand);
 // strings.
 tagStringChoice ChooseTablatureStrings(const std::vector<int>& pitches, const std::vector<int>& openPitches,
                                        int nHand);
+
+// Places the chord's fret numbers anew by their sounding keys, at hand
+// position nHand (below 0: the lowest fret of the staff's previous
+// tablature chord). Fret numbers the strings cannot hold go first: those
+// the staff cannot sound, then the highest. Recorded in the caller's step.
+// Nothing on a staff without strings.
+void AssignTablatureStrings(COperationManager* pRecorder, CTabulatureStemChunk* pStem, int nHand);
 
 } // namespace tv

@@ -27,14 +27,9 @@ size_t TieHeadSlot(int nRole)
     return nRole == 0 ? 1 : 0;
 }
 
-CMeasure* TieHeadMeasure(const CNoteChunk* pHead)
-{
-    return pHead != nullptr && pHead->GetStem() != nullptr ? pHead->GetStem()->GetMeasure() : nullptr;
-}
-
 } // namespace
 
-CTieChunkData::CTieChunkData(int nId) : CArcChunkData(TAG, nId) {}
+CTieChunkData::CTieChunkData(int nId) : CTwoAnchorSpannerData(TAG, nId) {}
 
 CTieChunkData::~CTieChunkData()
 {
@@ -50,11 +45,6 @@ CTieChunkData::~CTieChunkData()
     m_views.RemoveAll();
 }
 
-BOOL CTieChunkData::IsCopyMarked() const
-{
-    return m_pFirst != nullptr && m_pSecond != nullptr && m_pFirst->IsCopyMarked() && m_pSecond->IsCopyMarked();
-}
-
 BOOL CTieChunkData::MarkFromSelection()
 {
     CScoreObject::SetCopyMark(FALSE);
@@ -68,10 +58,7 @@ BOOL CTieChunkData::MarkFromSelection()
 
 void CTieChunkData::Read(CZuzReader& reader)
 {
-    CArcChunkData::Read(reader);
-    std::vector<int>& ids = GetReferenceList(HEAD_ID_LIST);
-    ids[0] = reader.ReadInt();
-    ids[1] = reader.ReadInt();
+    CTwoAnchorSpannerData::Read(reader);
     m_bBelow = reader.ReadByte() != 0 ? 1 : 0;
 }
 
@@ -114,15 +101,8 @@ BOOL CTieChunkData::IsHidden() const
 
 void CTieChunkData::RebuildViews()
 {
-    CMeasure* pFirst = TieHeadMeasure(m_pFirst);
-    CMeasure* pLast = TieHeadMeasure(m_pSecond);
-    if (pFirst == nullptr || pLast == nullptr) {
-        m_views.RemoveAll();
-        return;
-    }
-    m_views.Rebuild(GetObjectIdCounter(), pFirst, pLast,
-                    [this](int nId) { return std::make_unique<CTieChunk>(nId, this); });
-    LayoutViews();
+    if (RebuildViewsBetweenAnchors([this](int nId) { return std::make_unique<CTieChunk>(nId, this); }))
+        LayoutViews();
 }
 
 void CTieChunkData::LayoutViews()
@@ -135,7 +115,7 @@ void CTieChunkData::LayoutViews()
     const int nLength = nTotal < 1 ? 1 : nTotal;
     m_dStartInset = m_pFirst->IsDisplaced() ? INSET_NEAR : INSET_FAR;
     m_dEndInset = m_pSecond->IsDisplaced() ? INSET_FAR : INSET_NEAR;
-    const int nSpace = (TieHeadMeasure(m_pFirst)->GetSpacingUnit() + TieHeadMeasure(m_pSecond)->GetSpacingUnit()) / 2;
+    const int nSpace = (MeasureOf(m_pFirst)->GetSpacingUnit() + MeasureOf(m_pSecond)->GetSpacingUnit()) / 2;
     const int nShift = m_bBelow ? -END_DISTANCE : END_DISTANCE;
     const int nHeight = GetHeightClass(nSpace, nLength);
     const int nInset = GetControlInset(nLength);
@@ -143,11 +123,6 @@ void CTieChunkData::LayoutViews()
     SetPoint(1, {nInset, nHeight});
     SetPoint(2, {nInset, nHeight});
     SetPoint(3, {nLength, m_pSecond->GetPitchPosition() * STAFF_POSITION_STEP_UNIT + nShift});
-}
-
-BOOL CTieChunkData::IsComplete() const
-{
-    return m_pFirst != nullptr && m_pSecond != nullptr;
 }
 
 BOOL CTieChunkData::Delete(COperationManager* pRecorder, int)
@@ -167,32 +142,9 @@ BOOL CTieChunkData::Delete(COperationManager* pRecorder, int)
     return bResult;
 }
 
-void CTieChunkData::CollectViews(CScoreObjectList& views)
-{
-    m_views.CollectInto(views);
-}
-
-CLongChunk* CTieChunkData::GetFirstView() const
-{
-    return m_views.GetFirst();
-}
-
-CLongChunk* CTieChunkData::GetLastView() const
-{
-    return m_views.GetLast();
-}
-
-void CTieChunkData::PrepareReferenceLists()
-{
-    CArcChunkData::PrepareReferenceLists();
-    GetReferenceList(HEAD_ID_LIST).assign(2, 0);
-}
-
 void CTieChunkData::WriteBody(CZuzWriter& writer)
 {
-    CArcChunkData::WriteBody(writer);
-    writer.WriteInt(ObjectIdOf(m_pFirst), 4);
-    writer.WriteInt(ObjectIdOf(m_pSecond), 4);
+    CTwoAnchorSpannerData::WriteBody(writer);
     writer.WriteInt(m_bBelow, 1);
 }
 
@@ -212,11 +164,6 @@ void CTieChunkData::SetProperty(int nIndex, int nValue)
 int CTieChunkData::GetVoice() const
 {
     return m_pFirst != nullptr ? m_pFirst->GetVoice() : -1;
-}
-
-void CTieChunkData::MoveToMarkersStaff(COperationManager* pRecorder)
-{
-    FollowAnchors(pRecorder, TieHeadMeasure(m_pFirst), TieHeadMeasure(m_pSecond));
 }
 
 void CTieChunkData::AttachNote(CNoteChunk* pHead)

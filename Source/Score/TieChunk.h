@@ -5,18 +5,18 @@
 // (second head) tie. Its curve is laid out from the heads; its views
 // ('tie~') draw it in every measure it crosses.
 
-#include "Score/ArcChunk.h"
+#include "Score/TwoAnchorSpannerData.h"
 
 namespace tv {
 
 class CNoteChunk;
 class CTieChunk;
 
-class CTieChunkData : public CArcChunkData {
+class CTieChunkData : public CTwoAnchorSpannerData<CArcChunkData, CNoteChunk> {
 public:
     static constexpr LONG TAG = TAG_TIE;
     // Pending list 2: first head id, second head id.
-    static constexpr size_t HEAD_ID_LIST = EXTRA_ID_LIST;
+    static constexpr size_t HEAD_ID_LIST = ANCHOR_ID_LIST;
     // The property of the curve side.
     static constexpr int PROPERTY_BELOW = 1;
 
@@ -25,8 +25,6 @@ public:
     // The heads lose their link; the views go.
     ~CTieChunkData() override;
 
-    // Both heads copy-marked.
-    BOOL IsCopyMarked() const override;
     // Copied when both heads are selected; the heads are copy-marked too.
     BOOL MarkFromSelection() override;
     // The arc, the two head ids into list 2, the side.
@@ -44,25 +42,15 @@ public:
     // The curve from the heads: ends 1 1/8 steps off the heads on the
     // curve's side, control points a third in, their height by length.
     void LayoutViews() override;
-    // Both heads present.
-    BOOL IsComplete() const override;
     // One step of its own; undo restores it between the same heads with
     // the same side, visibility and shape.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
-    void CollectViews(CScoreObjectList& views) override;
-    CLongChunk* GetFirstView() const override;
-    CLongChunk* GetLastView() const override;
-    // List 2 holds two entries.
-    void PrepareReferenceLists() override;
     void WriteBody(CZuzWriter& writer) override;
     // Property 1 is the side (0 or 1).
     int GetProperty(int nIndex) const override;
     void SetProperty(int nIndex, int nValue) override;
     // The first head's; -1 without one.
     int GetVoice() const override;
-    // Follows its heads: a tie whose heads lie in two staves goes, one
-    // whose heads moved to another staff moves there.
-    void MoveToMarkersStaff(COperationManager* pRecorder) override;
 
     // The routines of associating: the first head taken becomes the first
     // head, the next the second; detaching forgets the head.
@@ -90,12 +78,8 @@ public:
     // Staff spaces the ends keep from the stems.
     double GetStartInset() const { return m_dStartInset; }
     double GetEndInset() const { return m_dEndInset; }
-    void ForgetView(const CLongChunk* pView) { m_views.Forget(pView); }
 
 private:
-    CNoteChunk* m_pFirst = nullptr;
-    CNoteChunk* m_pSecond = nullptr;
-    CSpannerViews m_views;
     BYTE m_bBelow = 1;
     double m_dStartInset = 1.2;
     double m_dEndInset = 0.2;

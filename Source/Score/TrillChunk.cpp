@@ -37,7 +37,7 @@ int ReadPermutationLevelSetting()
 } // namespace
 
 CTrillChunkData::CTrillChunkData(int nId)
-    : CLongChunkData(TAG, nId), m_pMidiTrill(std::make_unique<CMidiTrill>(-1)),
+    : CViewedSpannerData(TAG, nId), m_pMidiTrill(std::make_unique<CMidiTrill>(-1)),
       m_nPermutationLevel(ReadPermutationLevelSetting())
 {
     SyncWith(m_pMidiTrill.get());
@@ -90,21 +90,6 @@ BOOL CTrillChunkData::Delete(COperationManager* pRecorder, int)
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
     return bResult;
-}
-
-void CTrillChunkData::CollectViews(CScoreObjectList& views)
-{
-    m_views.CollectInto(views);
-}
-
-CLongChunk* CTrillChunkData::GetFirstView() const
-{
-    return m_views.GetFirst();
-}
-
-CLongChunk* CTrillChunkData::GetLastView() const
-{
-    return m_views.GetLast();
 }
 
 void CTrillChunkData::WriteBody(CZuzWriter& writer)

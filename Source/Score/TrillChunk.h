@@ -5,7 +5,7 @@
 // trill lists it. Its MIDI partner plays the alternation at the trill's
 // permutation level; its views ('tri~') draw it.
 
-#include "Score/LongChunk.h"
+#include "Score/ViewedSpannerData.h"
 
 #include <memory>
 #include <vector>
@@ -16,7 +16,7 @@ class CMidiTrill;
 class CStemChunk;
 class CTrillChunk;
 
-class CTrillChunkData : public CLongChunkData {
+class CTrillChunkData : public CViewedSpannerData<CLongChunkData> {
 public:
     static constexpr LONG TAG = TAG_TRILL;
     static constexpr int DEFAULT_HEIGHT = 0x8801000;
@@ -41,9 +41,6 @@ public:
     // One step of its own; undo restores accidental, voice, visibility,
     // height and level.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
-    void CollectViews(CScoreObjectList& views) override;
-    CLongChunk* GetFirstView() const override;
-    CLongChunk* GetLastView() const override;
     void WriteBody(CZuzWriter& writer) override;
     BOOL HasBasePitch() const override;
     int GetBasePitch() const override { return m_nHeight; }
@@ -82,10 +79,8 @@ public:
     // in the same measure just after it).
     void SnapToEvent();
     CMidiTrill* GetMidiPartner() const;
-    void ForgetView(const CLongChunk* pView) { m_views.Forget(pView); }
 
 private:
-    CSpannerViews m_views;
     std::vector<CStemChunk*> m_stems;
     std::unique_ptr<CMidiTrill> m_pMidiTrill;
     int m_nHeight = DEFAULT_HEIGHT;

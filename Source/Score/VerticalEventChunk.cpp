@@ -16,6 +16,7 @@
 #include "Score/Measure.h"
 #include "Score/RestChunk.h"
 #include "Score/NoteChunk.h"
+#include "Score/ObjectIdCounter.h"
 #include "Score/ObjectTags.h"
 #include "Score/Pagging/TextDataDrawer.h"
 #include "Score/Score.h"
@@ -29,6 +30,7 @@
 #include "Score/ToolFlags.h"
 #include "Score/TrillChunk.h"
 #include "Score/TupletChunk.h"
+#include "Score/VisitingVe.h"
 #include "Score/VoiceOrderSolver.h"
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/OperationManager.h"
@@ -135,6 +137,21 @@ CVeBaseChunk::~CVeBaseChunk()
     CVeBaseChunk::SetClef(nullptr);
 }
 
+void CVeBaseChunk::PassAccidentals(const CVerticalEventChunk& host, CAccidentalState& state, DWORD dwSelector)
+{
+    m_accidentalsBefore = state;
+    for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+        if (const auto* pStem = TagCast<CStemChunk>(host.GetVoiceChunk(nSlot)))
+            pStem->ApplyAccidentalsToState(state, dwSelector);
+    }
+    m_accidentalsAfter = state;
+    // The heads' spelling is derived from the state: it follows every change.
+    for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+        if (auto* pStem = TagCast<CStemChunk>(host.GetVoiceChunk(nSlot)))
+            pStem->UpdateDiatonicNumbers(dwSelector);
+    }
+}
+
 void CVeBaseChunk::SetClef(CClefChunk* pClef)
 {
     if (pClef == m_pClef)
@@ -157,6 +174,10 @@ CVerticalEventChunk::CVerticalEventChunk(int nId) : CVeBaseChunk(nId, TAG) {}
 
 CVerticalEventChunk::~CVerticalEventChunk()
 {
+    for (CVisitingVe* pVisiting : {m_pVisitingAbove, m_pVisitingBelow}) {
+        if (pVisiting != nullptr)
+            pVisiting->ForgetHost();
+    }
     for (CTempoChunkData* pLine : std::vector<CTempoChunkData*>(m_tempoLines))
         DetachTempoLine(pLine);
     SetDynamics(nullptr);
@@ -444,7 +465,21 @@ BOOL CVerticalEventChunk::RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CS
                 pRemoved->push_back(pChunk.get());
         }
     }
+    // Each takes its link down as it goes.
+    for (CVisitingVe* pVisiting : {m_pVisitingAbove, m_pVisitingBelow}) {
+        if (pVisiting != nullptr)
+            DeleteMeasureChunkDirectly(pVisiting);
+    }
     return CVeBaseChunk::RemoveFromMeasure(pMeasure, bDelete, pRemoved);
+}
+
+void CVerticalEventChunk::SetPosition(int nPosition)
+{
+    CVeBaseChunk::SetPosition(nPosition);
+    for (CVisitingVe* pVisiting : {m_pVisitingBelow, m_pVisitingAbove}) {
+        if (pVisiting != nullptr)
+            pVisiting->MoveTo(nullptr, nPosition);
+    }
 }
 
 void CVerticalEventChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems)
@@ -566,17 +601,7 @@ int CVerticalEventChunk::GetTimePosition() const
 
 void CVerticalEventChunk::UpdateAccidentalState(CAccidentalState& state)
 {
-    m_accidentalsBefore = state;
-    for (const auto& pChunk : m_voices) {
-        if (const auto* pStem = TagCast<CStemChunk>(pChunk))
-            pStem->ApplyAccidentalsToState(state, PITCH_SELECTOR_OWN);
-    }
-    m_accidentalsAfter = state;
-    // The heads' spelling is derived from the state: it follows every change.
-    for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
-        if (auto* pStem = TagCast<CStemChunk>(GetVoiceChunk(nSlot)))
-            pStem->UpdateDiatonicNumbers(PITCH_SELECTOR_OWN);
-    }
+    PassAccidentals(*this, state, PITCH_SELECTOR_OWN);
 }
 
 CDurationChunk* CVerticalEventChunk::GetVoiceChunk(int nSlot) const
@@ -1153,6 +1178,42 @@ std::unique_ptr<CArpeggioChunk> CVerticalEventChunk::ReleaseArpeggio()
         m_pArpeggio->RefreshMidi();
     }
     return std::move(m_pArpeggio);
+}
+
+CVisitingVe* CVerticalEventChunk::GetVisitingEvent(DWORD dwStaffReference)
+{
+    if (dwStaffReference == PITCH_SELECTOR_OWN)
+        return nullptr;
+    const BOOL bAbove = dwStaffReference == PITCH_SELECTOR_ABOVE;
+    CVisitingVe*& pLink = bAbove ? m_pVisitingAbove : m_pVisitingBelow;
+    if ((bAbove || dwStaffReference == PITCH_SELECTOR_BELOW) && pLink != nullptr)
+        return pLink;
+    CMeasure* pMeasure = GetMeasure();
+    CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+    CObjectIdCounter* pCounter = pStaff != nullptr ? pStaff->GetObjectIdCounter() : nullptr;
+    if (pCounter == nullptr)
+        return nullptr;
+    const int nId = pCounter->Next();
+    if (!bAbove && dwStaffReference != PITCH_SELECTOR_BELOW)
+        return nullptr;
+    CMeasure* pNeighbour = bAbove ? pMeasure->GetMeasureAbove(FALSE) : pMeasure->GetMeasureBelow(FALSE);
+    if (pNeighbour == nullptr)
+        return nullptr;
+    auto pVisiting = std::make_unique<CVisitingVe>(nId, this, dwStaffReference);
+    pVisiting->SetPosition(GetPosition());
+    pLink = pVisiting.get();
+    // The neighbouring measure adopts it and tells it its clef.
+    pVisiting.release()->SetMeasure(pNeighbour);
+    pNeighbour->ResolveClefs();
+    return pLink;
+}
+
+void CVerticalEventChunk::ForgetVisitingEvent(const CVisitingVe* pVisiting)
+{
+    if (m_pVisitingAbove == pVisiting)
+        m_pVisitingAbove = nullptr;
+    if (m_pVisitingBelow == pVisiting)
+        m_pVisitingBelow = nullptr;
 }
 
 void CVerticalEventChunk::MeasureLyrics(CDC* pDC)

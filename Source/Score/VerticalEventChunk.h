@@ -24,6 +24,8 @@ class CDurationChunk;
 class CDynaSymbolChunk;
 class CTempoChunkData;
 class CETextStyleMgr;
+class CVerticalEventChunk;
+class CVisitingVe;
 
 // One lyric syllable. The text "_" is an extender, "-" a hyphen.
 struct tagLyric {
@@ -72,6 +74,11 @@ public:
     const CAccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
 
 protected:
+    // Keeps the state before, applies the accidentals of the host's heads on
+    // the staff of the selector, keeps the state after; then those heads
+    // take their spelling from it.
+    void PassAccidentals(const CVerticalEventChunk& host, CAccidentalState& state, DWORD dwSelector);
+
     CAccidentalState m_accidentalsAfter{};
     CAccidentalState m_accidentalsBefore{};
 
@@ -123,8 +130,11 @@ public:
     BOOL IsSelectedDeep() const override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     void ClearMarkedAll() override;
-    // The voice chunks are appended to pRemoved ahead of the event.
+    // The voice chunks are appended to pRemoved ahead of the event; the
+    // visiting events leave their measures and go.
     BOOL RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreObjectList* pRemoved) override;
+    // The visiting events follow, the one below first.
+    void SetPosition(int nPosition) override;
     // The event's own item, a column over all three staves at its x (a
     // head column wide at least), after the items of its shown voices.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
@@ -279,6 +289,16 @@ public:
     // Hands the arpeggio out, naming no event, to the caller.
     std::unique_ptr<CArpeggioChunk> ReleaseArpeggio();
 
+    // The event standing in for this one on the staff above
+    // (PITCH_SELECTOR_ABOVE) or below (PITCH_SELECTOR_BELOW), made in the
+    // neighbouring measure of the system when first asked for. Null for the
+    // own staff, for any other reference and without a neighbouring
+    // measure. Making one takes an id from the staff's counter before the
+    // reference is checked.
+    CVisitingVe* GetVisitingEvent(DWORD dwStaffReference);
+    // Clears whichever of the two links names it.
+    void ForgetVisitingEvent(const CVisitingVe* pVisiting);
+
 private:
     CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;
     // GetScanLeft (Previous) or GetScanRight (Next).
@@ -294,6 +314,8 @@ private:
     std::vector<tagLyric> m_lyrics;
     CDynaSymbolChunk* m_pDynamics = nullptr;
     std::vector<CTempoChunkData*> m_tempoLines;
+    CVisitingVe* m_pVisitingAbove = nullptr;
+    CVisitingVe* m_pVisitingBelow = nullptr;
 };
 
 } // namespace tv

@@ -30,6 +30,8 @@
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/System.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/TempoSymbolChunk.h"
@@ -53,7 +55,7 @@ namespace {
 
 // Every tag the reader creates objects for besides the spanner markers;
 // other records are skipped.
-constexpr std::array<LONG, 43> READ_TAGS = {
+constexpr std::array<LONG, 45> READ_TAGS = {
     CArpeggioChunk::TAG,  CBarlineChunk::TAG,       CBeamChunkData::TAG,      CBreathChunk::TAG,
     CClefChunk::TAG,      CExpressionChunk::TAG,    CKeySignatureChunk::TAG,  CMeasure::TAG,
     CNoteChunk::TAG,      CPart::TAG,               CJumpChunk::TAG,          CRestChunk::TAG,
@@ -65,7 +67,7 @@ constexpr std::array<LONG, 43> READ_TAGS = {
     CAll8ChunkData::TAG,  CGlissChunkData::TAG,     CLongTremoloChunkData::TAG, COssiaChunkData::TAG,
     CControlEvChunk::TAG, CChanPressureChunk::TAG,  CKeyPressureChunk::TAG,   CPitchBendChunk::TAG,
     CProgramChangeChunk::TAG, CSysExEvChunk::TAG,   CMetaEvChunk::TAG,      CPedalChunk::TAG,
-    CGuitarChordChunk::TAG,
+    CGuitarChordChunk::TAG, CTabulatureStemChunk::TAG, CTabulatureNoteChunk::TAG,
 };
 
 // Reads one record into a new object; FALSE when the stream is damaged,

@@ -2,6 +2,7 @@
 
 #include "Score/NoteChunk.h"
 #include "Score/StemChunk.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/VerticalEventChunk.h"
 
 namespace tv {
@@ -10,7 +11,7 @@ namespace {
 
 
 // Fills measure, event and stem levels of the path from a live stem.
-void FillFromStem(CStemChunk* pStem, CScoreObjectPath& path)
+void FillFromStem(CDurationChunk* pStem, CScoreObjectPath& path)
 {
     CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
     CScoreAtomOperation::FillFromMeasure(pStem->GetMeasure(), path);
@@ -30,8 +31,9 @@ void CopyStemLevels(const CScoreObjectPath& from, CScoreObjectPath& to)
 
 COpNoteBase::COpNoteBase(CNoteBaseChunk* pHead, int nMergeKey) : CScoreAtomOperation(nMergeKey)
 {
-    auto* pStem = TagCast<CStemChunk>(pHead->GetStem());
-    if (pStem != nullptr)
+    // Any stem kind: a path without the stem's levels resolves nowhere
+    // once the stem has been re-created.
+    if (CDurationChunk* pStem = pHead->GetStem())
         FillFromStem(pStem, m_path);
     SetPathLevel(CScoreObjectPath::levelNote, pHead->GetObjectId(), static_cast<CChunk*>(pHead));
     SetDepth(DEPTH_NOTE);
@@ -49,7 +51,7 @@ CNoteBaseChunk* COpNoteBase::GetHead()
     return TagCast<CNoteBaseChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelNote)));
 }
 
-COpNoteIns::COpNoteIns(CStemChunk* pStem, int nId)
+COpNoteIns::COpNoteIns(CDurationChunk* pStem, int nId)
 {
     FillFromStem(pStem, m_path);
     SetPathLevel(CScoreObjectPath::levelNote, nId, nullptr);
@@ -70,8 +72,12 @@ BOOL COpNoteIns::Apply()
 {
     if (!ResolvePath())
         return FALSE;
-    auto* pStem = TagCast<CStemChunk>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem)));
-    return pStem != nullptr && pStem->CreateHead(GetPath().m_nIds[CScoreObjectPath::levelNote]) != nullptr;
+    auto* pChunk = static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelStem));
+    const int nId = GetPath().m_nIds[CScoreObjectPath::levelNote];
+    if (auto* pTabStem = TagCast<CTabulatureStemChunk>(pChunk))
+        return pTabStem->CreateHead(nId) != nullptr;
+    auto* pStem = TagCast<CStemChunk>(pChunk);
+    return pStem != nullptr && pStem->CreateHead(nId) != nullptr;
 }
 
 COpNoteDel::COpNoteDel(CNoteBaseChunk* pHead) : COpNoteBase(pHead, 0) {}
@@ -92,7 +98,7 @@ BOOL COpNoteDel::Apply()
     return TRUE;
 }
 
-COpNoteHeadChgStem::COpNoteHeadChgStem(CNoteBaseChunk* pHead, CStemChunk* pTarget) : COpNoteBase(pHead, 0)
+COpNoteHeadChgStem::COpNoteHeadChgStem(CNoteBaseChunk* pHead, CDurationChunk* pTarget) : COpNoteBase(pHead, 0)
 {
     FillFromStem(pTarget, m_target);
 }
@@ -113,7 +119,7 @@ BOOL COpNoteHeadChgStem::Apply()
     CNoteBaseChunk* pHead = GetHead();
     if (pHead == nullptr || !m_target.Resolve(GetRoot(), DEPTH_STEM))
         return FALSE;
-    auto* pTarget = TagCast<CStemChunk>(static_cast<CChunk*>(m_target.m_pObjects[CScoreObjectPath::levelStem]));
+    auto* pTarget = TagCast<CDurationChunk>(static_cast<CChunk*>(m_target.m_pObjects[CScoreObjectPath::levelStem]));
     if (pTarget == nullptr)
         return FALSE;
     pHead->ChangeStem(nullptr, pTarget);

@@ -32,7 +32,7 @@ class COpNoteDel;
 // The stem creates a head with the id.
 class COpNoteIns : public CScoreAtomOperation {
 public:
-    COpNoteIns(CStemChunk* pStem, int nId);
+    COpNoteIns(CDurationChunk* pStem, int nId);
 
     std::unique_ptr<COperation> CreateInverse() const override;
     BOOL Apply() override;
@@ -62,7 +62,7 @@ using COpNoteParam = CValueChangeOperation<COpNoteBase, &CNoteBaseChunk::GetPara
 // Moves the head onto another stem, keeping its id.
 class COpNoteHeadChgStem : public COpNoteBase {
 public:
-    COpNoteHeadChgStem(CNoteBaseChunk* pHead, CStemChunk* pTarget);
+    COpNoteHeadChgStem(CNoteBaseChunk* pHead, CDurationChunk* pTarget);
 
     std::unique_ptr<COperation> CreateInverse() const override;
     BOOL Apply() override;

@@ -2,6 +2,7 @@
 
 #include "IO/ZuzFormat.h"
 #include "Score/RestChunk.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/VerticalEventChunk.h"
 
 namespace tv {
@@ -82,6 +83,8 @@ BOOL COpStemIns::Apply()
         pChunk = std::make_unique<CStemChunk>(nId, m_nNoteValue);
     else if (m_tag == CRestChunk::TAG)
         pChunk = std::make_unique<CRestChunk>(nId, m_nNoteValue);
+    else if (m_tag == CTabulatureStemChunk::TAG)
+        pChunk = std::make_unique<CTabulatureStemChunk>(nId, m_nNoteValue);
     else
         return FALSE;
     pChunk->SetVoiceSlot(m_nVoice);

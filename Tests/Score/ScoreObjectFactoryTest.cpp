@@ -26,6 +26,8 @@
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/System.h"
 #include "Score/TieChunk.h"
 #include "Score/TimeSignatureChunk.h"
@@ -69,7 +71,7 @@ std::vector<ClassOfTag> ExpectedClasses()
         Class<CBarlineChunk>(),       Class<CClefChunk>(), Class<CKeySignatureChunk>(),
         Class<CMeasure>(),            Class<CNoteChunk>(), Class<CPart>(),
         Class<CJumpChunk>(),          Class<CRestChunk>(), Class<CStaff>(),
-        Class<CStemChunk>(),          Class<CSystem>(),    Class<CTimeSignatureChunk>(),
+        Class<CStemChunk>(),          Class<CSystem>(),    Class<CTabulatureNoteChunk>(), Class<CTabulatureStemChunk>(),    Class<CTimeSignatureChunk>(),
         Class<CVerticalEventChunk>(), Class<CBeamChunkData>(), Class<CBreathChunk>(),
         Class<CSlurChunkData>(),      Class<CTieChunkData>(),  Class<CTrillChunkData>(),
         Class<CTupletChunkData>(),    Class<CArpeggioChunk>(), Class<CExpressionChunk>(),

@@ -286,7 +286,7 @@ TEST_F(StemOperationsTest, ApplyFailsForAnUnknownTagOrAMissingTarget)
 {
     CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x2000, 5, {QUARTER});
     manager.BeginOperation(44010);
-    EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpStemIns>(pEvent, MakeTag("tstm"), 1, 77, QUARTER)));
+    EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpStemIns>(pEvent, MakeTag("xstm"), 1, 77, QUARTER)));
     EXPECT_FALSE(manager.RecordOperation(std::make_unique<COpStemIns>(pEvent, MakeTag("clef"), 1, 77, QUARTER)));
     manager.EndOperation();
     EXPECT_EQ(pEvent->CountVoices(FALSE), 1);
