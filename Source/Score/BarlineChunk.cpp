@@ -218,6 +218,24 @@ void CBarlineChunk::CopyPropertiesTo(CBarlineChunk* pTarget, COperationManager* 
         pJump->CopyToBarline(pTarget, pRecorder);
 }
 
+BOOL CBarlineChunk::RemoveBarline(COperationManager* pRecorder, BOOL bKeepPositions)
+{
+    CSystem* pBefore = m_pSystemBefore;
+    CSystem* pAfter = m_pSystemAfter;
+    if (pBefore == nullptr || pAfter == nullptr)
+        return FALSE;
+    for (CJumpChunk* pJump : GetJumps())
+        pJump->Delete(pRecorder);
+    SetEndingStop(pRecorder, FALSE);
+    SetEndingNumbers(pRecorder, 0);
+    SetParam(pRecorder, paramRepeatCount, 2);
+    const int nWidth = pBefore->GetDisplayWidth() + pAfter->GetDisplayWidth();
+    pBefore->AbsorbNext(pAfter, pRecorder, bKeepPositions);
+    pBefore->SetWidthRecorded(pRecorder, nWidth);
+    pAfter->Delete(pRecorder);
+    return TRUE;
+}
+
 void CBarlineChunk::RenumberPartBars()
 {
     if (CSystemManager* pManager = m_pPart != nullptr ? m_pPart->GetSystemManager() : nullptr)

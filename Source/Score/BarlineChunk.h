@@ -120,6 +120,11 @@ public:
     // kind) and a copy of every jump go to the target; nothing without a
     // recorder.
     void CopyPropertiesTo(CBarlineChunk* pTarget, COperationManager* pRecorder) const;
+    // Joins the systems on its two sides: the jumps and endings go, the
+    // repeat count returns to 2, the later system's measures merge into the
+    // earlier one, which takes both widths, and the later system is
+    // deleted. FALSE at a part's ends. The caller holds the undo step.
+    BOOL RemoveBarline(COperationManager* pRecorder, BOOL bKeepPositions);
     // The barline where the endings starting here stop: the next barline
     // with the stop flag, or the part's last one; null without endings or
     // when other endings start first.

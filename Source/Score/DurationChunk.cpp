@@ -246,6 +246,16 @@ void CDurationChunk::UpdateHeadKeys()
 {
 }
 
+int CDurationChunk::GetLeftExtent() const
+{
+    return GetAccidentalSpace();
+}
+
+int CDurationChunk::GetRightExtent() const
+{
+    return 0;
+}
+
 int CDurationChunk::GetImageLeft() const
 {
     return m_imageRegion.rect.left;

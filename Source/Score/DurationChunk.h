@@ -99,6 +99,10 @@ public:
     // The widest accidental column; each unit widens the gap the event
     // keeps to its neighbours by a quarter of the minimum spacing.
     virtual int GetAccidentalSpace() const = 0;
+    // The room the chunk needs left and right of its event, in quarters of
+    // the spacing unit: its accidentals on the left, nothing on the right.
+    virtual int GetLeftExtent() const;
+    virtual int GetRightExtent() const;
     // Left edge of the region the chunk was recognised from.
     virtual int GetImageLeft() const;
     // The sounding keys of the heads, as last stored; nothing without heads.

@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
 #include "MIDI/MidiMeasure.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
@@ -16,7 +17,10 @@
 #include "Score/MeasureChunk.h"
 #include "Score/MidiChunk.h"
 #include "Score/NoteChunk.h"
+#include "Score/LongChunk.h"
 #include "Score/ObjectTags.h"
+#include "Score/PasteAssociationsMap.h"
+#include "Score/PasteOptions.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
@@ -187,6 +191,82 @@ void CMeasure::ScaleLayoutLengths(COperationManager* pRecorder, int nPercent)
         SetParamRecorded(pRecorder, nKind, ScaleLength(GetParam(nKind), nPercent));
 }
 
+void CMeasure::SetStaffLines(int nCount)
+{
+    // Two lines are drawn as the outer lines of three.
+    m_nStaffLineCount = nCount == 2 ? 3 : nCount;
+    m_nHiddenLineMask = nCount == 2 ? 2 : 0;
+    m_nFirstLineStep = 0x8000 + 5 - m_nStaffLineCount;
+}
+
+void CMeasure::CopyParamsTo(CMeasure* pTarget, COperationManager* pRecorder, BOOL bWithShown, BOOL bSkipLines)
+{
+    if (pTarget == nullptr)
+        return;
+    int nLength0 = m_nLayoutLength0;
+    int nLength1 = m_nLayoutLength1;
+    int nLength2 = m_nLayoutLength2;
+    // Ossia staves are drawn smaller: their gaps are a quarter, their line
+    // spacing three quarters of a normal staff's.
+    if (pTarget->IsOssia() && !IsOssia()) {
+        nLength0 /= 4;
+        nLength1 /= 4;
+        nLength2 = nLength2 * 3 / 4;
+    } else if (!pTarget->IsOssia() && IsOssia()) {
+        nLength0 *= 4;
+        nLength1 *= 4;
+        nLength2 = nLength2 * 4 / 3;
+    }
+    pTarget->SetLayoutLengths(pRecorder, nLength0, nLength1, nLength2);
+    pTarget->SetParamRecorded(pRecorder, paramLayoutWord, m_nLayoutWord);
+    if (bSkipLines)
+        return;
+    pTarget->SetParamRecorded(pRecorder, paramStaffLineCount, m_nStaffLineCount);
+    pTarget->SetParamRecorded(pRecorder, paramFirstLineStep, m_nFirstLineStep);
+    if (bWithShown)
+        pTarget->SetShown(pRecorder, m_bShown);
+    if (m_bRepeatLast)
+        pTarget->SetRepeatLastRecorded(pRecorder, TRUE);
+}
+
+void CMeasure::SetShown(COperationManager* pRecorder, BOOL bShown)
+{
+    if (!IsRecording(pRecorder)) {
+        StoreShown(bShown);
+        return;
+    }
+    pRecorder->BeginOperation(IDS_SHOW_HIDE_MEASURE);
+    pRecorder->RecordOperation(std::make_unique<COpHideMeasure>(this, bShown ? 1 : 0));
+    pRecorder->EndOperation();
+}
+
+void CMeasure::SetRepeatLastRecorded(COperationManager* pRecorder, BOOL bRepeatLast)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpMeasureMakeRepeatLast>(this, bRepeatLast ? 1 : 0));
+    else
+        StoreRepeatLast(bRepeatLast);
+}
+
+void CMeasure::InsertRepeatLastSymbol(COperationManager* pRecorder)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->BeginOperation(IDS_INSERT_REPEAT_LAST_SYMBOL);
+    ClearContents(pRecorder, FALSE);
+    SetShown(pRecorder, TRUE);
+    SetRepeatLastRecorded(pRecorder, TRUE);
+    if (IsRecording(pRecorder))
+        pRecorder->EndOperation();
+}
+
+void CMeasure::SetImageRegionRecorded(COperationManager* pRecorder, const tagImageRegion& region)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpMeasureRecogRect>(this, region));
+    else
+        SetImageRegion(region);
+}
+
 void CMeasure::PrepareReferenceLists()
 {
     ResizeReferenceLists(4);
@@ -340,6 +420,205 @@ void CMeasure::SortChunks()
     });
 }
 
+namespace {
+
+BOOL StillHolds(const CMeasure& measure, const CMeasureChunk* pChunk)
+{
+    return std::any_of(measure.GetChunks().begin(), measure.GetChunks().end(), Holds(pChunk));
+}
+
+// Deletes the chunk when it is still in the measure.
+void DeleteIfHeld(const CMeasure& measure, CMeasureChunk* pChunk, COperationManager* pRecorder)
+{
+    if (StillHolds(measure, pChunk))
+        pChunk->Delete(pRecorder);
+}
+
+} // namespace
+
+std::vector<CMeasureChunk*> CMeasure::GetChunkSnapshot() const
+{
+    std::vector<CMeasureChunk*> chunks;
+    for (const auto& pChunk : m_chunks)
+        chunks.push_back(pChunk.get());
+    return chunks;
+}
+
+void CMeasure::ClearContents(COperationManager* pRecorder, BOOL bHide)
+{
+    while (!m_chunks.empty()) {
+        CMeasureChunk* pFirst = m_chunks.front().get();
+        pFirst->Delete(pRecorder);
+        // A chunk that refuses to go would be met again and again.
+        if (!m_chunks.empty() && m_chunks.front().get() == pFirst)
+            break;
+    }
+    if (m_bRepeatLast)
+        SetRepeatLastRecorded(pRecorder, FALSE);
+    if (CMidiMeasure* pMidiMeasure = GetMidiMeasure())
+        pMidiMeasure->ClearEvents(pRecorder);
+    if (bHide)
+        SetShown(pRecorder, FALSE);
+}
+
+void CMeasure::ClearContentsDirect(CScoreObjectList* pRemoved, BOOL bHide)
+{
+    while (!m_chunks.empty())
+        m_chunks.front()->RemoveFromMeasure(this, TRUE, pRemoved);
+    StoreRepeatLast(FALSE);
+    if (bHide)
+        StoreShown(FALSE);
+}
+
+void CMeasure::ClearSystemMultiRest(COperationManager* pRecorder)
+{
+    if (m_pSystem == nullptr || m_pSystem->GetMultiRest() == 0)
+        return;
+    if (IsRecording(pRecorder))
+        pRecorder->BeginOperation(IDS_INSERT_MULTI_MEASURE_REST);
+    m_pSystem->SetMultiRestRecorded(pRecorder, 0);
+    if (IsRecording(pRecorder))
+        pRecorder->EndOperation();
+}
+
+void CMeasure::ClearContentsExcept(COperationManager* pRecorder, const std::vector<LONG>& keepTags)
+{
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
+        if (std::find(keepTags.begin(), keepTags.end(), pChunk->GetTag()) == keepTags.end())
+            DeleteIfHeld(*this, pChunk, pRecorder);
+    }
+    if (m_bRepeatLast)
+        SetRepeatLastRecorded(pRecorder, FALSE);
+}
+
+void CMeasure::DeleteSelection(COperationManager* pRecorder)
+{
+    if (m_bMeasureSelected) {
+        ClearContents(pRecorder, TRUE);
+        return;
+    }
+    if (CTimeSignatureChunk* pTimeSignature = GetTimeSignature(); pTimeSignature != nullptr && pTimeSignature->IsSelected())
+        pTimeSignature->Delete(pRecorder);
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
+        if (!StillHolds(*this, pChunk))
+            continue;
+        if (auto* pEvent = TagCast<CVerticalEventChunk>(pChunk))
+            pEvent->DeleteSelectedParts(pRecorder);
+        else if (pChunk->IsSelected())
+            pChunk->Delete(pRecorder);
+    }
+}
+
+void CMeasure::DeleteVoice(COperationManager* pRecorder, int nVoice)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events) {
+        if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nVoice))
+            pVoice->Delete(pRecorder);
+        if (StillHolds(*this, pEvent) && !pEvent->HasVoices())
+            pEvent->Delete(pRecorder);
+    }
+}
+
+void CMeasure::DeleteAllVerticalEvents(COperationManager* pRecorder)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events)
+        DeleteIfHeld(*this, pEvent, pRecorder);
+}
+
+void CMeasure::RemoveEmptyVerticalEvents(COperationManager* pRecorder)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events) {
+        if (StillHolds(*this, pEvent) && !pEvent->HasVoices())
+            pEvent->Delete(pRecorder);
+    }
+}
+
+void CMeasure::JoinSelectedEvents(COperationManager* pRecorder)
+{
+    CVerticalEventChunk* pEvent = FindNextVerticalEvent(nullptr);
+    while (pEvent != nullptr) {
+        CVerticalEventChunk* pNext = FindNextVerticalEvent(pEvent);
+        if (pNext == nullptr || !pEvent->IsPartSelected(0) || pEvent->CountVoices(FALSE) >= 4
+            || !pNext->IsPartSelected(0)) {
+            pEvent = pNext;
+            continue;
+        }
+        pNext->MoveSelectedVoicesInto(pRecorder, pEvent);
+        if (StillHolds(*this, pNext) && !pNext->HasVoices())
+            pNext->Delete(pRecorder);
+        // With its neighbour gone the same event tries the next one.
+        if (StillHolds(*this, pNext))
+            pEvent = pNext;
+    }
+}
+
+void CMeasure::SplitSelectedEvents(COperationManager* pRecorder)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events) {
+        if (StillHolds(*this, pEvent) && pEvent->IsPartSelected(0) && pEvent->CountVoices(FALSE) > 1)
+            pEvent->SpreadSelectedVoices(pRecorder);
+    }
+    RemoveEmptyVerticalEvents(pRecorder);
+}
+
+void CMeasure::DeleteChunksInRange(COperationManager* pRecorder, LONG tag, int nFrom, int nTo, BOOL bForce,
+                                   BOOL bAtStartOnly)
+{
+    const int nLow = std::max(nFrom, 0);
+    const int nHigh = std::min(nTo, MEASURE_POSITION_END);
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
+        const int nPosition = pChunk->GetPosition();
+        if ((tag != 0 && pChunk->GetTag() != tag) || nPosition < nLow || nPosition > nHigh
+            || (bAtStartOnly && nPosition != 0))
+            continue;
+        if (!bForce && (pChunk->IsSpannerEnd() || pChunk->IsSpannerViewKept()))
+            continue;
+        DeleteIfHeld(*this, pChunk, pRecorder);
+    }
+}
+
+void CMeasure::DeleteChunksByTag(COperationManager* pRecorder, LONG tag, BOOL bForce)
+{
+    DeleteChunksInRange(pRecorder, tag, 0, MEASURE_POSITION_END, bForce, FALSE);
+}
+
+void CMeasure::MoveTextItemsTo(COperationManager* pRecorder, CMeasure* pTarget)
+{
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
+        const LONG tag = pChunk->GetTag();
+        if (tag == TAG_TEMPO_MARK || tag == TAG_TEMPO_SYMBOL || tag == TAG_TEXT)
+            pChunk->ChangeMeasure(pRecorder, pTarget);
+    }
+}
+
+namespace {
+
+// Spanner markers stay with their notes; pedal steps count as markers but
+// keep their own places.
+BOOL IsRescaled(const CMeasureChunk& chunk)
+{
+    return !chunk.IsSpannerEnd() || chunk.GetTag() == TAG_PEDAL_LINE_STEP;
+}
+
+} // namespace
+
+void CMeasure::RescaleChunks(int nFrom, int nTo, COperationManager* pRecorder)
+{
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
+        if (IsRescaled(*pChunk))
+            pChunk->MoveTo(pRecorder,
+                           nFrom + static_cast<int>((nTo - nFrom) * std::ldexp(1.0, -15) * pChunk->GetPosition()));
+    }
+}
+
 int CMeasure::GetLayoutLeft() const
 {
     return m_pSystem != nullptr ? m_pSystem->GetLayoutLeft() : 0;
@@ -381,6 +660,12 @@ int CMeasure::LengthToPosition() const
     if (nWidth <= 0)
         return 0;
     return static_cast<int>((m_nLayoutLength2 * 9 / 8) / static_cast<double>(nWidth) * 0x8000);
+}
+
+int CMeasure::NewObjectId() const
+{
+    CSystemManager* pManager = GetSystemManager();
+    return pManager != nullptr ? pManager->NextObjectId() : 0;
 }
 
 int CMeasure::GetStaffIndex() const
@@ -488,6 +773,368 @@ int CMeasure::CountOssiaToward(Direction direction) const
 BOOL CMeasure::IsOssia() const
 {
     return m_pStaff != nullptr && m_pStaff->GetKind() != CStaff::kindNormal;
+}
+
+void CMeasure::DeleteMeasure(COperationManager* pRecorder)
+{
+    CMeasure* pNext = GetNextInStaff();
+    // The following measures keep the key they were in.
+    if (StartsKeySignature()) {
+        const int nCount = m_pKeySignature->GetCount();
+        const int nKind = m_pKeySignature->GetKind();
+        const BOOL bCourtesy = m_pKeySignature->IsCourtesy();
+        m_pKeySignature->Delete(pRecorder);
+        if (pNext != nullptr && !pNext->StartsKeySignature()) {
+            if (CKeySignatureChunk* pKey = CKeySignatureChunk::Insert(pRecorder, NewObjectId(), pNext))
+                pKey->Change(pRecorder, nCount, nKind, bCourtesy);
+        }
+    }
+    // And the clef the measure ended in.
+    if (m_pEndClef != nullptr && m_pEndClef != m_pStartClef && pNext != nullptr
+        && pNext->GetStartClef() == m_pEndClef) {
+        const int nKind = m_pEndClef->GetKind();
+        if (CClefChunk* pClef = CClefChunk::Insert(pRecorder, pNext, 0, NewObjectId()))
+            pClef->ChangeType(pRecorder, nKind);
+    }
+    const BOOL bRecording = IsRecording(pRecorder);
+    // A measure comes back from undo empty and with default values: what it
+    // had is recorded before it goes.
+    if (bRecording)
+        SetImageRegionRecorded(pRecorder, m_imageRegion);
+    ClearContents(pRecorder, TRUE);
+    if (!bRecording) {
+        Remove(nullptr);
+        return;
+    }
+    for (const int nKind : {paramLayoutLength0, paramLayoutLength1, paramLayoutLength2, paramLayoutWord,
+                            paramFirstLineStep, paramStaffLineCount})
+        SetParamRecorded(pRecorder, nKind, GetParam(nKind));
+    pRecorder->RecordOperation(std::make_unique<COpMeasureDel>(this));
+}
+
+void CMeasure::SplitInto(int x, CMeasure* pTarget, COperationManager* pRecorder)
+{
+    if (m_pSystem == nullptr || pTarget == nullptr)
+        return;
+    const int nLeft = m_pSystem->GetLayoutParam(CSystem::paramLeftIndent);
+    const int nUsable = m_pSystem->GetWidth() - m_pSystem->GetLayoutParam(CSystem::paramRightIndent) - nLeft;
+    if (nUsable <= 0)
+        return;
+    // Splitting at either edge would leave one side no width to spread over.
+    const int nSplit = std::clamp(
+        static_cast<int>(static_cast<double>(x - nLeft) / nUsable * MEASURE_POSITION_END), 1, MEASURE_POSITION_END - 1);
+    std::vector<CMeasureChunk*> moved;
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
+        if (pChunk->GetPosition() >= nSplit) {
+            pChunk->ChangeMeasure(pRecorder, pTarget);
+            moved.push_back(pChunk);
+        }
+    }
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
+        if (IsRescaled(*pChunk))
+            pChunk->MoveTo(pRecorder, pChunk->GetPosition() * MEASURE_POSITION_END / nSplit);
+    }
+    for (CMeasureChunk* pChunk : moved) {
+        if (IsRescaled(*pChunk))
+            pChunk->MoveTo(pRecorder, (pChunk->GetPosition() - nSplit) * MEASURE_POSITION_END
+                                          / (MEASURE_POSITION_END - nSplit));
+    }
+    if (!m_imageRegion.IsSet() || m_pSystem->GetWidth() <= 0)
+        return;
+    const RECT rc = m_imageRegion.rect;
+    const int m = rc.left + x * (rc.right - rc.left) / m_pSystem->GetWidth();
+    const tagImageRegion left(m_imageRegion.page, RECT{rc.left, rc.top, m, rc.bottom});
+    const tagImageRegion right(m_imageRegion.page, RECT{m, rc.top, rc.right, rc.bottom});
+    SetImageRegionRecorded(pRecorder, left);
+    pTarget->SetImageRegionRecorded(pRecorder, right);
+}
+
+void CMeasure::MergeWith(CMeasure* pOther, COperationManager* pRecorder, BOOL bKeepPositions)
+{
+    if (pOther == nullptr)
+        return;
+    if (!bKeepPositions && m_pSystem != nullptr && pOther->m_pSystem != nullptr) {
+        const double dTotal = static_cast<double>(m_pSystem->GetWidth()) + pOther->m_pSystem->GetWidth();
+        const int nSplit = static_cast<int>(m_pSystem->GetWidth() / dTotal * MEASURE_POSITION_END);
+        RescaleChunks(0, nSplit, pRecorder);
+        pOther->RescaleChunks(nSplit, MEASURE_POSITION_END, pRecorder);
+    }
+    SetRepeatLastRecorded(pRecorder, m_bRepeatLast && pOther->m_bRepeatLast);
+    for (CMeasureChunk* pChunk : pOther->GetChunkSnapshot())
+        pChunk->ChangeMeasure(pRecorder, this);
+    tagImageRegion region;
+    if (m_imageRegion.IsSet() && pOther->m_imageRegion.IsSet() && m_imageRegion.page == pOther->m_imageRegion.page) {
+        region = m_imageRegion;
+        region.Union(pOther->m_imageRegion);
+    }
+    SetImageRegionRecorded(pRecorder, region);
+}
+
+namespace {
+
+// The first clef chunk of the measure or the measures after it.
+CClefChunk* FindClefFrom(CMeasure* pMeasure)
+{
+    for (; pMeasure != nullptr; pMeasure = pMeasure->GetNextInStaff()) {
+        if (auto* pClef = TagCast<CClefChunk>(pMeasure->FindChunkByTag(CClefChunk::TAG)))
+            return pClef;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CMeasure::PasteInto(CMeasure* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                         const CPasteOptions* pOptions, int nOffset)
+{
+    while (pTarget != nullptr && nOffset > MEASURE_POSITION_END - 1) {
+        pTarget = pTarget->GetNextInStaff();
+        nOffset -= MEASURE_POSITION_END;
+    }
+    if (pTarget == nullptr)
+        return;
+    if (pPasteMap != nullptr && m_pStaff != nullptr && pPasteMap->Find(m_pStaff->GetObjectId()) == nullptr)
+        pPasteMap->Associate(m_pStaff->GetObjectId(), pTarget->GetStaff());
+    pTarget->SetShown(pRecorder, m_bShown);
+    if (nOffset == 0)
+        pTarget->SetRepeatLastRecorded(pRecorder, m_bRepeatLast);
+    for (CMeasureChunk* pChunk : GetChunkSnapshot())
+        pChunk->CopyToMeasure(pTarget, pRecorder, pPasteMap, 0, nOffset);
+    if (pOptions == nullptr || pOptions->CarriesStartItems()) {
+        // The key: this measure's own, else the first later one when the
+        // target would otherwise have none.
+        const CKeySignatureChunk* pKey = StartsKeySignature() ? m_pKeySignature : nullptr;
+        if (pKey == nullptr && pTarget->GetKeySignature() == nullptr) {
+            for (CMeasure* pLater = pTarget; pLater != nullptr && pKey == nullptr; pLater = pLater->GetNextInStaff())
+                pKey = pLater->StartsKeySignature() ? pLater->GetKeySignature() : nullptr;
+        }
+        if (pKey != nullptr) {
+            const int nCount = pKey->GetCount();
+            const int nKind = pKey->GetKind();
+            const BOOL bCourtesy = pKey->IsCourtesy();
+            const int nSourceId = pKey->GetObjectId();
+            CKeySignatureChunk* pPasted = pTarget->StartsKeySignature()
+                                              ? pTarget->GetKeySignature()
+                                              : CKeySignatureChunk::Insert(pRecorder, NewObjectId(), pTarget);
+            if (pPasted != nullptr) {
+                pPasted->Change(pRecorder, nCount, nKind, bCourtesy);
+                if (pPasteMap != nullptr)
+                    pPasteMap->Associate(nSourceId, pPasted);
+            }
+        }
+        // A staff's first measure must start with a clef.
+        if (pTarget->GetPreviousInStaff() == nullptr && !pTarget->HasChunkWithTag(CClefChunk::TAG)) {
+            CClefChunk* pLater = FindClefFrom(pTarget->GetNextInStaff());
+            if (pLater != nullptr) {
+                const int nKind = pLater->GetKind();
+                if (CClefChunk* pClef = CClefChunk::Insert(pRecorder, pTarget, 0, NewObjectId()))
+                    pClef->ChangeType(pRecorder, nKind);
+                pLater->Delete(pRecorder);
+            }
+        }
+        pTarget->SetLayoutLengths(pRecorder, m_nLayoutLength0, m_nLayoutLength1, m_nLayoutLength2);
+        pTarget->SetParamRecorded(pRecorder, paramLayoutWord, m_nLayoutWord);
+    }
+    pTarget->ReorderVoices(pRecorder, FALSE, FALSE);
+    if (pPasteMap != nullptr) {
+        pPasteMap->AssociateMeasure(GetObjectId(), 0, pTarget);
+        if (nOffset >= 1) {
+            if (CMeasure* pNext = pTarget->GetNextInStaff())
+                pPasteMap->AssociateMeasure(GetObjectId(), MEASURE_POSITION_END - nOffset, pNext);
+        }
+    }
+}
+
+void CMeasure::DurationFromBits(int nBits, int& nNoteValue, int& nDots)
+{
+    nNoteValue = 4;
+    nDots = 0;
+    for (int nBit = 10; nBit >= 2; --nBit) {
+        if ((nBits & (1 << nBit)) == 0)
+            continue;
+        nNoteValue = 11 - nBit;
+        for (int nLower = nBit - 1; nLower >= 0 && (nBits & (1 << nLower)) != 0; --nLower)
+            ++nDots;
+        return;
+    }
+}
+
+namespace {
+
+// Entry without a recorder still needs ids: a manager without history
+// applies each change directly with the document's counter.
+class CEntryRecorder {
+public:
+    CEntryRecorder(COperationManager* pRecorder, CSystemManager* pManager)
+        : m_pRecorder(pRecorder)
+    {
+        if (m_pRecorder == nullptr && pManager != nullptr) {
+            m_pDirect = std::make_unique<COperationManager>(nullptr, nullptr, pManager->GetObjectIdCounter());
+            m_pRecorder = m_pDirect.get();
+        }
+    }
+    COperationManager* Get() const { return m_pRecorder; }
+
+private:
+    std::unique_ptr<COperationManager> m_pDirect;
+    COperationManager* m_pRecorder;
+};
+
+} // namespace
+
+CNoteChunk* CMeasure::InsertNote(COperationManager* pRecorder, int nPitchPosition, double dFraction,
+                                 int nDurationBits, int nVoice)
+{
+    int nNoteValue = 0;
+    int nDots = 0;
+    DurationFromBits(nDurationBits, nNoteValue, nDots);
+    const CEntryRecorder entry(pRecorder, GetSystemManager());
+    const auto dwTime = static_cast<DWORD>(std::ceil(GetLength() * dFraction));
+    CVerticalEventChunk* pEvent = FindVerticalEventAtTime(dwTime, TRUE);
+    if (pEvent != nullptr && pEvent->GetVoiceChunk(nVoice) != nullptr) {
+        auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(nVoice));
+        if (pStem == nullptr || pStem->GetNoteValue() != nNoteValue || pStem->GetDots() != nDots)
+            return nullptr;
+        CNoteChunk* pHead = CNoteChunk::Insert(entry.Get(), pStem, MakePitchPosition(STAFF_STEP_BOTTOM_LINE));
+        if (pHead != nullptr)
+            pHead->SetPitch(entry.Get(), nPitchPosition, 0);
+        return pHead;
+    }
+    if (pEvent == nullptr) {
+        pEvent = CVerticalEventChunk::Insert(entry.Get(), this, static_cast<int>(dFraction * MEASURE_POSITION_END));
+        if (pEvent == nullptr || pEvent->GetVoiceChunk(nVoice) != nullptr)
+            return nullptr;
+        pEvent->SetTime(dwTime);
+    }
+    auto* pStem = TagCast<CStemChunk>(CStemChunk::GetOrInsert(entry.Get(), pEvent, nVoice, nNoteValue));
+    if (pStem == nullptr)
+        return nullptr;
+    if (nDots != 0)
+        pStem->SetDots(entry.Get(), nDots, FALSE);
+    CNoteChunk* pHead = CNoteChunk::Insert(entry.Get(), pStem, MakePitchPosition(STAFF_STEP_BOTTOM_LINE));
+    if (pHead != nullptr)
+        pHead->SetPitch(entry.Get(), nPitchPosition, 0);
+    return pHead;
+}
+
+CDurationChunk* CMeasure::InsertRest(COperationManager* pRecorder, double dFraction, int nDurationBits, int nVoice)
+{
+    int nNoteValue = 0;
+    int nDots = 0;
+    DurationFromBits(nDurationBits, nNoteValue, nDots);
+    const CEntryRecorder entry(pRecorder, GetSystemManager());
+    const auto dwTime = static_cast<DWORD>(std::ceil(GetLength() * dFraction));
+    CVerticalEventChunk* pEvent = FindVerticalEventAtTime(dwTime, FALSE);
+    if (pEvent == nullptr) {
+        pEvent = CVerticalEventChunk::Insert(entry.Get(), this, static_cast<int>(dFraction * MEASURE_POSITION_END));
+        if (pEvent == nullptr)
+            return nullptr;
+        pEvent->SetTime(dwTime);
+    }
+    if (pEvent->GetVoiceChunk(nVoice) != nullptr)
+        return nullptr;
+    CDurationChunk* pRest = CRestChunk::Insert(entry.Get(), pEvent, nVoice, nNoteValue);
+    if (pRest != nullptr && nDots != 0)
+        pRest->SetDots(entry.Get(), nDots, FALSE);
+    return pRest;
+}
+
+CDurationChunk* CMeasure::InsertCentredWholeRest(COperationManager* pRecorder)
+{
+    return InsertRest(pRecorder, 0.5, 512, 0);
+}
+
+void CMeasure::FixLeadingSpannerMarkers(COperationManager* pRecorder, CScoreObjectList* pRemoved)
+{
+    const std::vector<CMeasureChunk*> chunks = GetChunkSnapshot();
+    for (CMeasureChunk* pChunk : chunks) {
+        if (IsA<CVerticalEventChunk>(pChunk))
+            break;
+        auto* pMarker = TagCast<CLongChunkEnd>(pChunk);
+        const BOOL bRemoved = pRemoved != nullptr && std::find(pRemoved->begin(), pRemoved->end(), pChunk) != pRemoved->end();
+        if (pMarker != nullptr && !bRemoved && pMarker->IsBeginMarker() && StillHolds(*this, pMarker))
+            FixSpannerMarker(pRecorder, pMarker, pRemoved);
+    }
+}
+
+void CMeasure::FixTrailingSpannerMarkers(COperationManager* pRecorder, CScoreObjectList* pRemoved)
+{
+    const std::vector<CMeasureChunk*> chunks = GetChunkSnapshot();
+    for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
+        if (IsA<CVerticalEventChunk>(*it))
+            break;
+        auto* pMarker = TagCast<CLongChunkEnd>(*it);
+        const BOOL bRemoved = pRemoved != nullptr && std::find(pRemoved->begin(), pRemoved->end(), *it) != pRemoved->end();
+        if (pMarker != nullptr && !bRemoved && pMarker->IsEndMarker() && StillHolds(*this, pMarker))
+            FixSpannerMarker(pRecorder, pMarker, pRemoved);
+    }
+}
+
+namespace {
+
+// Where a marker may stand in a neighbouring measure: beside its first
+// (last) chunk that is content, not a clef, spanner view or marker.
+int MarkerPlaceIn(const CMeasure& measure, BOOL bBegin)
+{
+    const auto isContent = [](const auto& pChunk) {
+        return !IsA<CClefChunk>(pChunk) && !pChunk->IsIgnoredAsContent() && !pChunk->IsSpannerEnd();
+    };
+    const auto& chunks = measure.GetChunks();
+    if (bBegin) {
+        const auto it = std::find_if(chunks.begin(), chunks.end(), isContent);
+        return it != chunks.end() ? std::max((*it)->GetPosition() - 1, 0) : 0;
+    }
+    const auto it = std::find_if(chunks.rbegin(), chunks.rend(), isContent);
+    return it != chunks.rend() ? (*it)->GetPosition() + 1 : MEASURE_POSITION_END;
+}
+
+} // namespace
+
+void CMeasure::FixSpannerMarker(COperationManager* pRecorder, CLongChunkEnd* pMarker, CScoreObjectList* pRemoved)
+{
+    CLongChunkData* pSpanner = pMarker != nullptr ? pMarker->GetSpanner() : nullptr;
+    if (pSpanner == nullptr)
+        return;
+    const BOOL bBegin = pMarker->IsBeginMarker();
+    CLongChunkEnd* pOther = bBegin ? pSpanner->GetEndMarker() : pSpanner->GetBeginMarker();
+    const BOOL bOtherHere = pOther != nullptr && pOther->GetMeasure() == this;
+    CMeasureChunk* pMovable = pMarker;
+    if (const CVerticalEventChunk* pEvent = FindVerticalEventFrom(nullptr, bBegin ? Direction::Next : Direction::Previous, FALSE)) {
+        const int nEvent = pEvent->GetPosition();
+        // The other end lies beyond the event: the spanner would hold none.
+        const BOOL bEmpty = bOtherHere && (bBegin ? pOther->GetPosition() < nEvent : pOther->GetPosition() > nEvent);
+        if (!bEmpty) {
+            pMovable->MoveTo(pRecorder, bBegin ? nEvent - 1 : nEvent + 1);
+            return;
+        }
+    } else if (!bOtherHere) {
+        CMeasure* pNeighbour = bBegin ? GetNextInStaff() : GetPreviousInStaff();
+        if (pNeighbour != nullptr)
+            pMovable->MoveToMeasure(pRecorder, pNeighbour, MarkerPlaceIn(*pNeighbour, bBegin));
+        return;
+    }
+    if (pRemoved != nullptr) {
+        pRemoved->push_back(pSpanner);
+        pRemoved->push_back(pMarker);
+        if (pOther != nullptr)
+            pRemoved->push_back(pOther);
+    }
+    pSpanner->Delete(pRecorder, 0);
+}
+
+void CMeasure::AppendChunksAndSelf(CScoreObjectList& list)
+{
+    for (const auto& pChunk : m_chunks)
+        list.push_back(pChunk.get());
+    list.push_back(this);
+}
+
+void CMeasure::CountTags(std::map<LONG, int>& counts) const
+{
+    for (const auto& pChunk : m_chunks)
+        ++counts[pChunk->GetTag()];
+    if (StartsKeySignature())
+        ++counts[CKeySignatureChunk::TAG];
 }
 
 CMeasureChunk* CMeasure::FindChunkById(int nId) const
@@ -708,6 +1355,128 @@ void CMeasure::RemoveRedundantClefs(COperationManager* pManager)
             bRemoved = pRedundant->Delete(pManager);
     }
     SetEndClefOnly(pLastMet);
+}
+
+BOOL CMeasure::StartsKeySignature() const
+{
+    return m_pKeySignature != nullptr && m_pKeySignature->GetMeasure() == this;
+}
+
+CKeySignatureChunk* CMeasure::SetKeySignature(COperationManager* pRecorder, int nCount, int nKind, BOOL bKeepNext)
+{
+    if (m_pKeySignature != nullptr && m_pKeySignature->GetCount() == nCount && m_pKeySignature->GetKind() == nKind)
+        return m_pKeySignature;
+    CMeasure* pNext = bKeepNext ? GetNextInStaff() : nullptr;
+    std::optional<std::pair<int, int>> nextKey;
+    if (pNext != nullptr && pNext->GetKeySignature() != nullptr)
+        nextKey.emplace(pNext->GetKeySignature()->GetCount(), pNext->GetKeySignature()->GetKind());
+    if (!StartsKeySignature())
+        CKeySignatureChunk::Insert(pRecorder, NewObjectId(), this);
+    if (m_pKeySignature == nullptr)
+        return nullptr;
+    m_pKeySignature->Change(pRecorder, nCount, nKind, TRUE);
+    // A next measure that inherited the old key now shows the new one.
+    const CKeySignatureChunk* pNextKey = pNext != nullptr ? pNext->GetKeySignature() : nullptr;
+    if (nextKey && pNextKey != nullptr
+        && (pNextKey->GetCount() != nextKey->first || pNextKey->GetKind() != nextKey->second))
+        pNext->SetKeySignature(pRecorder, nextKey->first, nextKey->second, FALSE);
+    return m_pKeySignature;
+}
+
+CClefChunk* CMeasure::SetStartClefType(COperationManager* pRecorder, int nType)
+{
+    if (m_pStartClef != nullptr && m_pStartClef->GetKind() == nType)
+        return m_pStartClef;
+    const CMeasure* pPrevious = GetPreviousInStaff();
+    if (m_pStartClef != nullptr && (pPrevious == nullptr || pPrevious->GetEndClef() != m_pStartClef)) {
+        m_pStartClef->ChangeType(pRecorder, nType);
+        return m_pStartClef;
+    }
+    CClefChunk* pClef = CClefChunk::Insert(pRecorder, this, 0, NewObjectId());
+    if (pClef != nullptr)
+        pClef->ChangeType(pRecorder, nType);
+    return pClef;
+}
+
+namespace {
+
+// The clef of the list last at or before x, else the start clef.
+CClefChunk* ClefInEffectAt(const CMeasure& measure, int x)
+{
+    CClefChunk* pClef = measure.GetStartClef();
+    for (const auto& pChunk : measure.GetChunks()) {
+        if (pChunk->GetPosition() > x)
+            break;
+        if (auto* pChunkClef = TagCast<CClefChunk>(pChunk))
+            pClef = pChunkClef;
+    }
+    return pClef;
+}
+
+int KindOrTreble(const CClefChunk* pClef)
+{
+    return pClef != nullptr ? pClef->GetKind() : static_cast<int>(CClefChunk::kindTreble);
+}
+
+} // namespace
+
+CClefChunk* CMeasure::SetClefRange(COperationManager* pRecorder, int nType, int nFrom, int nTo)
+{
+    const int nEnd = nTo == -1 ? MEASURE_POSITION_END : nTo;
+    CMeasure* pNext = nEnd == MEASURE_POSITION_END ? GetNextInStaff() : nullptr;
+    // Without a clef in effect where the range ends, treble follows it.
+    const int nRestore = KindOrTreble(pNext != nullptr ? pNext->GetClefAt(0) : GetClefAt(nEnd));
+    const int nStart = nFrom == -1 ? 0 : nFrom;
+    std::vector<CClefChunk*> inside;
+    for (const auto& pChunk : m_chunks) {
+        auto* pClef = TagCast<CClefChunk>(pChunk);
+        if (pClef != nullptr && pClef->GetPosition() >= nStart && pClef->GetPosition() < nEnd)
+            inside.push_back(pClef);
+    }
+    for (CClefChunk* pClef : inside)
+        pClef->Delete(pRecorder);
+    CClefChunk* pResult = nullptr;
+    const CClefChunk* pAtStart = ClefInEffectAt(*this, nStart);
+    if (pAtStart == nullptr || pAtStart->GetKind() != nType) {
+        pResult = CClefChunk::Insert(pRecorder, this, nStart, NewObjectId());
+        if (pResult != nullptr)
+            pResult->ChangeType(pRecorder, nType);
+    }
+    if (nEnd == MEASURE_POSITION_END) {
+        if (pNext != nullptr && KindOrTreble(ClefInEffectAt(*pNext, 0)) != nRestore) {
+            if (CClefChunk* pClef = CClefChunk::Insert(pRecorder, pNext, 0, NewObjectId()))
+                pClef->ChangeType(pRecorder, nRestore);
+        }
+    } else if (KindOrTreble(ClefInEffectAt(*this, nEnd)) != nRestore) {
+        if (CClefChunk* pClef = CClefChunk::Insert(pRecorder, this, nEnd, NewObjectId()))
+            pClef->ChangeType(pRecorder, nRestore);
+    }
+    return pResult;
+}
+
+void CMeasure::MoveOwnedStartItemsTo(COperationManager* pRecorder, CMeasure* pTarget)
+{
+    if (pTarget == nullptr)
+        return;
+    if (StartsKeySignature() && !pTarget->StartsKeySignature()) {
+        const int nCount = m_pKeySignature->GetCount();
+        const int nKind = m_pKeySignature->GetKind();
+        const BOOL bCourtesy = m_pKeySignature->IsCourtesy();
+        m_pKeySignature->Delete(pRecorder);
+        if (CKeySignatureChunk* pKey = CKeySignatureChunk::Insert(pRecorder, NewObjectId(), pTarget))
+            pKey->Change(pRecorder, nCount, nKind, bCourtesy);
+    }
+    CClefChunk* pClef = FindClefAtStart();
+    if (pClef != nullptr && pClef == m_pStartClef && pTarget->FindClefAtStart() == nullptr) {
+        const int nKind = pClef->GetKind();
+        const BOOL bHidden = pClef->IsHidden();
+        pClef->Delete(pRecorder);
+        if (CClefChunk* pMoved = CClefChunk::Insert(pRecorder, pTarget, 0, NewObjectId())) {
+            pMoved->ChangeType(pRecorder, nKind);
+            if (bHidden)
+                CMeasureChunk::SetHidden(pMoved, pRecorder, TRUE);
+        }
+    }
 }
 
 void CMeasure::ResolveClefs()
@@ -1907,6 +2676,102 @@ void CMeasure::RemapTextStyles(COperationManager* pManager, const std::map<int, 
         if (const auto it = styleMap.find(pText->GetText().GetKind()); it != styleMap.end())
             pText->SetStyle(pManager, it->second);
     }
+}
+
+void CMeasure::ChangeDurationParam(COperationManager* pRecorder, int nParam, int nValue, BOOL bRests, BOOL bStems)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events) {
+        for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+            CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot);
+            if (pVoice != nullptr && ((bRests && IsA<CRestChunk>(pVoice)) || (bStems && IsA<CStemChunk>(pVoice))))
+                pVoice->ChangeParam(pRecorder, nParam, nValue);
+        }
+    }
+}
+
+BOOL CMeasure::ResetVelocities(COperationManager* pRecorder)
+{
+    constexpr int DEFAULT_VELOCITY = 85;
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    BOOL bChanged = FALSE;
+    for (CVerticalEventChunk* pEvent : events) {
+        if (pEvent->GetAverageVelocity() != DEFAULT_VELOCITY) {
+            pEvent->SetVelocity(pRecorder, DEFAULT_VELOCITY);
+            bChanged = TRUE;
+        }
+    }
+    return bChanged;
+}
+
+void CMeasure::DeleteLyricLine(COperationManager* pRecorder, int nLine)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events)
+        pEvent->DeleteLyricLine(pRecorder, nLine);
+}
+
+void CMeasure::InsertLyricLine(COperationManager* pRecorder, int nLine)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events)
+        pEvent->InsertLyricLine(pRecorder, nLine);
+}
+
+void CMeasure::SetChunkPlacement(COperationManager* pRecorder, LONG tag, BOOL bSelectedOnly, int nPlacement)
+{
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
+        if (pChunk->GetTag() == tag && (!bSelectedOnly || pChunk->IsSelected()))
+            pChunk->SetPlacement(pRecorder, nPlacement);
+    }
+}
+
+int CMeasure::GetChunkPlacementMin(LONG tag, BOOL bSelectedOnly) const
+{
+    int nMin = INT_MAX;
+    for (const auto& pChunk : m_chunks) {
+        if (pChunk->GetTag() == tag && (!bSelectedOnly || pChunk->IsSelected()))
+            nMin = std::min(nMin, pChunk->GetPlacement());
+    }
+    return nMin;
+}
+
+void CMeasure::DeselectAll()
+{
+    for (const auto& pChunk : m_chunks)
+        pChunk->Deselect();
+    if (m_pKeySignature != nullptr)
+        m_pKeySignature->Deselect();
+    DeselectMeasure();
+}
+
+void CMeasure::ClearMarks()
+{
+    for (const auto& pChunk : m_chunks)
+        pChunk->ClearMarked();
+    if (m_pKeySignature != nullptr)
+        m_pKeySignature->ClearMarked();
+    ClearMeasureMarked();
+}
+
+void CMeasure::MoveChunksTo(CMeasure* pTarget)
+{
+    if (pTarget == nullptr || pTarget == this)
+        return;
+    for (CMeasureChunk* pChunk : GetChunkSnapshot())
+        pChunk->SetMeasure(pTarget);
+}
+
+int CMeasure::CountEventsWithSelection() const
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    return static_cast<int>(
+        std::count_if(events.begin(), events.end(), [](const auto* pEvent) { return pEvent->IsPartSelected(0); }));
 }
 
 void CMeasure::InvalidateMidiMeasure() const

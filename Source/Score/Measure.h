@@ -31,9 +31,13 @@ class CClefChunk;
 class CDurationChunk;
 class CDynaSymbolChunk;
 class CKeySignatureChunk;
+class CLongChunkEnd;
 class CMeasureChunk;
 class CMidiChunk;
+class CNoteChunk;
 class COperationManager;
+class CPasteAssociationsMap;
+struct CPasteOptions;
 class CScore;
 class CStaff;
 class CSystem;
@@ -110,6 +114,22 @@ public:
     void ScaleLayoutLengths(COperationManager* pRecorder, int nPercent);
     // Exactly four lists; lists 0, 1 and 3 one entry each.
     void PrepareReferenceLists();
+    // The staff lines directly: two lines are stored as three with the
+    // middle one hidden; the first line lies at 0x8000 + 5 - count.
+    void SetStaffLines(int nCount);
+    // This measure's parameters into the target (recorded when the recorder
+    // records): the layout lengths, converted between normal and ossia
+    // staves, and the layout word; unless bSkipLines the line count and
+    // first-line step, then with bWithShown the shown flag (a step of its
+    // own) and a set repeat-last flag.
+    void CopyParamsTo(CMeasure* pTarget, COperationManager* pRecorder, BOOL bWithShown, BOOL bSkipLines);
+    // In a step of its own when the recorder records.
+    void SetShown(COperationManager* pRecorder, BOOL bShown);
+    void SetRepeatLastRecorded(COperationManager* pRecorder, BOOL bRepeatLast);
+    // Empties and shows the measure and sets its repeat-last flag, in one
+    // step.
+    void InsertRepeatLastSymbol(COperationManager* pRecorder);
+    void SetImageRegionRecorded(COperationManager* pRecorder, const tagImageRegion& region);
 
     // Own copy mark, every chunk's ('meta' chunks always cleared) and the
     // key signature's.
@@ -183,6 +203,8 @@ public:
 
     // The chunks, ascending by position.
     const std::vector<std::unique_ptr<CMeasureChunk>>& GetChunks() const { return m_chunks; }
+    // The chunks as they stand now, for walks that delete or move them.
+    std::vector<CMeasureChunk*> GetChunkSnapshot() const;
     // Adopts the chunk, which names this measure from now on, keeps the
     // list in order and updates the system's time positions; a vertical
     // event learns the dynamics in effect. Answers the chunk.
@@ -200,6 +222,39 @@ public:
     void RemoveChunk(CMeasureChunk* pChunk, BOOL bDelete, CScoreObjectList* pRemoved);
     // Stable: chunks at one position keep their order.
     void SortChunks();
+    // Every chunk deleted through its own delete, the repeat-last flag
+    // cleared and the MIDI measure emptied; with bHide the measure is hidden.
+    void ClearContents(COperationManager* pRecorder, BOOL bHide);
+    // The same without undo; what goes is appended to pRemoved when given.
+    void ClearContentsDirect(CScoreObjectList* pRemoved, BOOL bHide);
+    // The system's multi-measure rest goes, in a step of its own.
+    void ClearSystemMultiRest(COperationManager* pRecorder);
+    // Every chunk whose tag is not among the kept ones, then the
+    // repeat-last flag.
+    void ClearContentsExcept(COperationManager* pRecorder, const std::vector<LONG>& keepTags);
+    // The whole measure when it is selected; else the selected time
+    // signature, voice chunks and other chunks.
+    void DeleteSelection(COperationManager* pRecorder);
+    // Every event loses its chunk in the voice; an event left empty goes.
+    void DeleteVoice(COperationManager* pRecorder, int nVoice);
+    void DeleteAllVerticalEvents(COperationManager* pRecorder);
+    void RemoveEmptyVerticalEvents(COperationManager* pRecorder);
+    // An event with a selection and fewer than four voices takes the
+    // selected voices of the next event with a selection.
+    void JoinSelectedEvents(COperationManager* pRecorder);
+    // Events with a selection and several voices get one event per voice.
+    void SplitSelectedEvents(COperationManager* pRecorder);
+    // Chunks of the tag (any for 0) at positions max(from, 0) ..
+    // min(to, 0x8000), both included; with bAtStartOnly only at 0. Unless
+    // forced, spanner markers and kept spanner views stay.
+    void DeleteChunksInRange(COperationManager* pRecorder, LONG tag, int nFrom, int nTo, BOOL bForce,
+                             BOOL bAtStartOnly);
+    void DeleteChunksByTag(COperationManager* pRecorder, LONG tag, BOOL bForce);
+    // Tempo marks, tempo words and texts move into the target.
+    void MoveTextItemsTo(COperationManager* pRecorder, CMeasure* pTarget);
+    // Every chunk but the spanner markers (pedal steps move too) maps from
+    // 0 .. 0x8000 to from .. to.
+    void RescaleChunks(int nFrom, int nTo, COperationManager* pRecorder);
 
     // The layout box is where the system's layout put the notes: from its
     // layout left to its display width minus its right reserve. 0 without
@@ -256,6 +311,51 @@ public:
     int TimeToPositionByEvents(DWORD dwTime) const;
     int TimeToPositionLinear(DWORD dwTime) const;
     DWORD PositionToTime(int nPosition) const;
+
+    // Restructuring; the callers lay the system out again.
+    // Hands the key signature and a changed end clef on to the next
+    // measure, records what undo needs to bring the measure back and
+    // deletes it.
+    void DeleteMeasure(COperationManager* pRecorder);
+    // The content right of x (in the system) moves into the target; each
+    // part spreads over its measure's whole width and the image region is
+    // divided at x.
+    void SplitInto(int x, CMeasure* pTarget, COperationManager* pRecorder);
+    // The other measure's content joins this one, unless bKeepPositions
+    // both squeezed into their shares of the joint width.
+    void MergeWith(CMeasure* pOther, COperationManager* pRecorder, BOOL bKeepPositions);
+    // Pastes this measure's content into the target from the offset (0 ..
+    // 0x8000 per measure, counted from the target's start) on; an offset
+    // past the target's end starts in the measures after it. Without
+    // options, or when they carry start items, the key signature, a start
+    // clef and the layout come along.
+    virtual void PasteInto(CMeasure* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                           const CPasteOptions* pOptions, int nOffset);
+
+    // Programmatic entry. The duration bits name the note value by the
+    // highest of bits 10 (breve) .. 2 (128th) and the dots by the set bits
+    // right below it; none of them gives a quarter.
+    static void DurationFromBits(int nBits, int& nNoteValue, int& nDots);
+    // A head at the fraction (0 .. 1) of the measure's length in the voice:
+    // on the stem of that value already there, else on a new stem; null
+    // when the voice holds something else.
+    CNoteChunk* InsertNote(COperationManager* pRecorder, int nPitchPosition, double dFraction, int nDurationBits,
+                           int nVoice);
+    // A rest in a free voice; null when the voice is taken.
+    CDurationChunk* InsertRest(COperationManager* pRecorder, double dFraction, int nDurationBits, int nVoice);
+    CDurationChunk* InsertCentredWholeRest(COperationManager* pRecorder);
+
+    // Spanner markers before the first (after the last) vertical event move
+    // next to it, or into the neighbouring measure; a spanner left without
+    // an event goes. Chunks in pRemoved are passed over.
+    void FixLeadingSpannerMarkers(COperationManager* pRecorder, CScoreObjectList* pRemoved);
+    void FixTrailingSpannerMarkers(COperationManager* pRecorder, CScoreObjectList* pRemoved);
+    void FixSpannerMarker(COperationManager* pRecorder, CLongChunkEnd* pMarker, CScoreObjectList* pRemoved);
+    // Every chunk, then the measure.
+    void AppendChunksAndSelf(CScoreObjectList& list);
+    // One per chunk by tag, and 'kysg' when the measure starts its key
+    // signature.
+    void CountTags(std::map<LONG, int>& counts) const;
 
     // Tag 0 matches any chunk; null when none matches.
     CMeasureChunk* FindChunkById(int nId) const;
@@ -343,6 +443,25 @@ public:
     // Tells every vertical event the symbol in effect at it, from the start
     // dynamic on; the pointers stay.
     void ResolveDynamics();
+    // The measure's own key signature (a new one when it starts none) takes
+    // count and kind, shown as a courtesy; nothing changes when they are in
+    // effect already. With bKeepNext the next measure keeps the key it had.
+    // Answers the key signature.
+    CKeySignatureChunk* SetKeySignature(COperationManager* pRecorder, int nCount, int nKind, BOOL bKeepNext);
+    // The start clef takes the type: its own one changes, one carried over
+    // from the previous measure is left and a new clef at position 0 takes
+    // the type. Answers the start clef.
+    CClefChunk* SetStartClefType(COperationManager* pRecorder, int nType);
+    // The range from .. to (-1: from the start, to the end) is under a clef
+    // of the type, and the clef in effect after it stays: clefs inside go, a
+    // clef of the type is inserted at the start when needed (the answer,
+    // else null) and the clef that followed is restated at the end.
+    CClefChunk* SetClefRange(COperationManager* pRecorder, int nType, int nFrom, int nTo);
+    // The key signature this measure starts and its own clef at position 0
+    // move into the target unless it has its own.
+    void MoveOwnedStartItemsTo(COperationManager* pRecorder, CMeasure* pTarget);
+    // The key signature starts at this measure.
+    BOOL StartsKeySignature() const;
     // Deletes every clef at position 0 of the kind in effect before it,
     // starting from the previous measure's end clef; the end clef is the
     // last clef met.
@@ -457,6 +576,29 @@ public:
     // Every text whose style the map names takes the mapped style, each in
     // a step "Change text" when recording.
     void RemapTextStyles(COperationManager* pManager, const std::map<int, int>& styleMap);
+    // Measure-wide forwarders of one chunk change each, for the staff-wide
+    // and system-wide commands.
+    // Rests (with bRests) and stems (with bStems) of the events take the
+    // duration parameter.
+    void ChangeDurationParam(COperationManager* pRecorder, int nParam, int nValue, BOOL bRests, BOOL bStems);
+    // Events whose average velocity is not 85 get 85 on every head; TRUE
+    // when one changed.
+    BOOL ResetVelocities(COperationManager* pRecorder);
+    // Every event loses (gains) the lyric line.
+    void DeleteLyricLine(COperationManager* pRecorder, int nLine);
+    void InsertLyricLine(COperationManager* pRecorder, int nLine);
+    // Chunks of the tag, with bSelectedOnly only selected ones.
+    void SetChunkPlacement(COperationManager* pRecorder, LONG tag, BOOL bSelectedOnly, int nPlacement);
+    // INT_MAX when no chunk counts.
+    int GetChunkPlacementMin(LONG tag, BOOL bSelectedOnly) const;
+    // Every chunk, the key signature and the measure.
+    void DeselectAll();
+    void ClearMarks();
+    // Every chunk goes to the target, keeping its position.
+    void MoveChunksTo(CMeasure* pTarget);
+    // Events with a selected voice chunk.
+    int CountEventsWithSelection() const;
+
     // The MIDI measure must be made again: the staff's track queues it.
     void InvalidateMidiMeasure() const;
 
@@ -478,6 +620,8 @@ public:
     IPropertiesOwner* GetDocumentSettings() const;
 
 private:
+    // A new id from the document's counter.
+    int NewObjectId() const;
     // There is a start clef, and the document shows it here: everywhere, or
     // only in the measure that holds it.
     BOOL IsStartClefShown() const;

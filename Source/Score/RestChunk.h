@@ -59,7 +59,7 @@ public:
     int GetTopY() const;
     int GetBottomY() const;
     // The glyph's width in quarters of a head width.
-    int GetRightExtent() const;
+    int GetRightExtent() const override;
     BOOL IsOnStaffAbove() const { return GetPitchSelector(m_nPosition) == PITCH_SELECTOR_ABOVE; }
     BOOL IsOnStaffBelow() const { return GetPitchSelector(m_nPosition) == PITCH_SELECTOR_BELOW; }
     BOOL IsOnOwnStaff() const { return GetPitchSelector(m_nPosition) == PITCH_SELECTOR_OWN; }

@@ -605,6 +605,12 @@ std::unique_ptr<CNoteBaseChunk> CStemChunk::RemoveHead(CNoteBaseChunk* pHead)
     return ReleaseHead(pHead);
 }
 
+int CStemChunk::GetRightExtent() const
+{
+    const BOOL bFlag = GetNoteValue() > 4 && !HasBeam();
+    return (HasLeftHeads() ? 4 : 0) + (HasRightHeads() || bFlag ? 4 : 0);
+}
+
 int CStemChunk::GetAccidentalSpace() const
 {
     int nSpace = 0;

@@ -142,6 +142,9 @@ public:
     CNoteBaseChunk* AddHead(std::unique_ptr<CNoteBaseChunk> pHead) override;
     std::unique_ptr<CNoteBaseChunk> RemoveHead(CNoteBaseChunk* pHead) override;
     int GetAccidentalSpace() const override;
+    // A head column's width left of the stem, another one right of it for
+    // right heads or a flag.
+    int GetRightExtent() const override;
     // The MIDI key cache of each head.
     void CollectHeadKeys(std::vector<int>& keys) const override;
     void UpdateHeadKeys() override;

@@ -4,21 +4,29 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiSystem.h"
+#include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
+#include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
+#include "Score/PasteAssociationsMap.h"
+#include "Score/PasteOptions.h"
 #include "Score/ScorePage.h"
 #include "Score/Staff.h"
 #include "Score/SystemManager.h"
+#include "Score/SystemSpacer.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/BarlineOperations.h"
 #include "Undo/OperationManager.h"
 #include "Undo/SystemOperations.h"
 #include "Undo/TimeSignatureOperations.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -399,6 +407,21 @@ void CSystem::SetMultiRest(int nCount)
         pBar->SetRepeatCount(std::max(nCount, 1));
 }
 
+void CSystem::SetMultiRestRecorded(COperationManager* pRecorder, int nCount)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->BeginOperation(IDS_INSERT_MULTI_MEASURE_REST);
+    // A multi-measure rest stands for whole bars of silence.
+    if (nCount != 0)
+        ForEachMeasure([pRecorder](CMeasure& measure) { measure.DeleteAllVerticalEvents(pRecorder); });
+    if (IsRecording(pRecorder)) {
+        pRecorder->RecordOperation(std::make_unique<COpSystemSetMultiRest>(this, nCount));
+        pRecorder->EndOperation();
+    } else {
+        SetMultiRest(nCount);
+    }
+}
+
 // A system's partner is always a MIDI bar.
 CMidiSystem* CSystem::GetMidiSystem() const
 {
@@ -559,6 +582,391 @@ BOOL CSystem::StartsTimeSignature() const
         return FALSE;
     const CSystem* pPrevious = GetPrevious();
     return pPrevious == nullptr || pPrevious->m_pTimeSignature != m_pTimeSignature;
+}
+
+namespace {
+
+// Exchanges the two grid positions, recorded when the recorder records.
+void SwapMeasuresOf(CSystemManager* pManager, COperationManager* pRecorder, CStaff* pStaffA, CSystem* pSystemA,
+                    CStaff* pStaffB, CSystem* pSystemB)
+{
+    if (pStaffA == nullptr || pStaffB == nullptr)
+        return;
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpSwapMeasures>(pStaffA, pSystemA, pStaffB, pSystemB));
+    else
+        pManager->SwapMeasures(pStaffA, pSystemA->GetIndex(), pStaffB, pSystemB->GetIndex());
+}
+
+// The time signature's values set directly without a recorder.
+void ChangeTimeSignature(CTimeSignatureChunk* pTimeSignature, COperationManager* pRecorder, int nNumerator,
+                         int nDenominator, BOOL bCourtesy)
+{
+    if (IsRecording(pRecorder))
+        pTimeSignature->Change(pRecorder, nNumerator, nDenominator, bCourtesy);
+    else
+        pTimeSignature->SetMeter(nNumerator, nDenominator, bCourtesy);
+}
+
+void DeleteTimeSignature(CTimeSignatureChunk* pTimeSignature, COperationManager* pRecorder)
+{
+    if (IsRecording(pRecorder))
+        pTimeSignature->Delete(pRecorder);
+    else
+        DeleteTimeSignatureDirectly(pTimeSignature);
+}
+
+CTimeSignatureChunk* InsertTimeSignature(CSystem* pSystem, COperationManager* pRecorder, int nId)
+{
+    if (IsRecording(pRecorder))
+        return CTimeSignatureChunk::Insert(pRecorder, pSystem, nId);
+    return InsertTimeSignatureDirectly(pSystem, nId);
+}
+
+void SetMultiRestOf(CSystem* pSystem, COperationManager* pRecorder, int nCount)
+{
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpSystemSetMultiRest>(pSystem, nCount));
+    else
+        pSystem->SetMultiRest(nCount);
+}
+
+} // namespace
+
+CSystem* CSystem::Split(int x, COperationManager* pRecorder)
+{
+    if (m_pOwner == nullptr)
+        return nullptr;
+    const int nOldWidth = m_nDisplayWidth;
+    CSystem* pNew = m_pOwner->InsertSystem(pRecorder, m_nIndex + 1, TRUE);
+    if (pNew == nullptr)
+        return nullptr;
+    for (int s = 0; s < GetMeasureCount(); ++s) {
+        if (CMeasure* pMeasure = GetMeasure(s))
+            pMeasure->SplitInto(x, pNew->GetMeasure(s), pRecorder);
+    }
+    SetWidthRecorded(pRecorder, x);
+    pNew->SetWidthRecorded(pRecorder, nOldWidth - x);
+    if (m_nMultiRest != 0 && x < nOldWidth / 2) {
+        pNew->SetMultiRestRecorded(pRecorder, m_nMultiRest);
+        if (IsRecording(pRecorder))
+            pRecorder->BeginOperation(IDS_INSERT_MULTI_MEASURE_REST);
+        SetMultiRestOf(this, pRecorder, 0);
+        if (IsRecording(pRecorder))
+            pRecorder->EndOperation();
+    }
+    for (int s = 0; s < GetMeasureCount(); ++s) {
+        if (CMeasure* pMeasure = GetMeasure(s))
+            pMeasure->CopyParamsTo(pNew->GetMeasure(s), pRecorder, TRUE, FALSE);
+    }
+    for (int nKind = paramVerticalGap; nKind <= paramNamePosition; ++nKind)
+        pNew->SetLayoutParamRecorded(pRecorder, nKind, GetLayoutParam(nKind));
+    return pNew;
+}
+
+void CSystem::HandOverTo(COperationManager* pRecorder, CSystem* pNext)
+{
+    if (pNext == nullptr)
+        return;
+    if (StartsTimeSignature() && !pNext->StartsTimeSignature()) {
+        const int nNumerator = m_pTimeSignature->GetNumerator();
+        const int nDenominator = m_pTimeSignature->GetDenominator();
+        const BOOL bCourtesy = m_pTimeSignature->IsCourtesy();
+        DeleteTimeSignature(m_pTimeSignature, pRecorder);
+        const int nId = m_pOwner != nullptr ? m_pOwner->NextObjectId() : 0;
+        if (CTimeSignatureChunk* pRestated = InsertTimeSignature(pNext, pRecorder, nId))
+            ChangeTimeSignature(pRestated, pRecorder, nNumerator, nDenominator, bCourtesy);
+    }
+    const int nSlots = std::min(GetMeasureCount(), pNext->GetMeasureCount());
+    for (int s = 0; s < nSlots; ++s) {
+        if (CMeasure* pMeasure = GetMeasure(s))
+            pMeasure->MoveOwnedStartItemsTo(pRecorder, pNext->GetMeasure(s));
+    }
+}
+
+void CSystem::Delete(COperationManager* pRecorder)
+{
+    HandOverTo(pRecorder, GetNext());
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording) {
+        for (int nKind = paramVerticalGap; nKind <= paramSpaceAbove; ++nKind)
+            SetLayoutParamRecorded(pRecorder, nKind, 0);
+    }
+    std::vector<CMeasure*> measures;
+    ForEachMeasure([&measures](CMeasure& measure) { measures.push_back(&measure); });
+    for (CMeasure* pMeasure : measures)
+        pMeasure->DeleteMeasure(pRecorder);
+    ResetContents(pRecorder);
+    if (bRecording)
+        pRecorder->RecordOperation(std::make_unique<COpSystemDel>(this, TRUE));
+    else
+        Destroy(1, nullptr);
+}
+
+void CSystem::ResetContents(COperationManager* pRecorder)
+{
+    if (IsRecording(pRecorder)) {
+        pRecorder->RecordOperation(std::make_unique<COpSystemResize>(this, m_nWidth));
+        for (CBarlineChunk* pBarline : {m_pLeftBarline, m_pRightBarline}) {
+            if (pBarline != nullptr)
+                pRecorder->RecordOperation(std::make_unique<COpBarlineParam>(pBarline, 0, pBarline->GetParam(0)));
+        }
+    }
+    if (StartsTimeSignature())
+        DeleteTimeSignature(m_pTimeSignature, pRecorder);
+    ForEachMeasure([pRecorder](CMeasure& measure) { measure.ClearContents(pRecorder, FALSE); });
+}
+
+void CSystem::Destroy(int nSide, CScoreObjectList* pDeleted)
+{
+    if (m_pOwner == nullptr)
+        return;
+    // Goes when this call returns.
+    const std::unique_ptr<CSystem> pTaken = m_pOwner->RemoveSystem(this, nSide, pDeleted);
+    if (pTaken == nullptr || pDeleted == nullptr)
+        return;
+    pDeleted->push_back(this);
+    std::vector<CMeasure*> measures;
+    ForEachMeasure([&measures](CMeasure& measure) { measures.push_back(&measure); });
+    for (CMeasure* pMeasure : measures) {
+        for (const auto& pChunk : pMeasure->GetChunks())
+            pDeleted->push_back(pChunk.get());
+        pMeasure->Delete(pDeleted);
+    }
+    if (m_pTimeSignature != nullptr && m_pTimeSignature->GetSystem() == this)
+        pDeleted->push_back(m_pTimeSignature);
+}
+
+BOOL CSystem::DestroyIfRemovable(CSystem* pSystem, CScoreObjectList* pDeleted, BOOL bEndsOnly)
+{
+    if (pSystem == nullptr || !pSystem->AreAllMeasuresEmpty())
+        return FALSE;
+    if (bEndsOnly) {
+        BOOL bMusicLater = FALSE;
+        for (const CSystem* pLater = pSystem->GetNext(); pLater != nullptr && !bMusicLater; pLater = pLater->GetNext())
+            bMusicLater = !pLater->AreAllMeasuresEmpty();
+        // Only an empty run at the part's start or end may shrink.
+        for (const CSystem* pEarlier = pSystem; bMusicLater && pEarlier != nullptr; pEarlier = pEarlier->GetPrevious()) {
+            if (!pEarlier->AreAllMeasuresEmpty())
+                return FALSE;
+        }
+    }
+    pSystem->Destroy(0, pDeleted);
+    return TRUE;
+}
+
+void CSystem::CarryClefChangesOnward(CObjectIdCounter* pCounter)
+{
+    if (pCounter == nullptr || !AreAllMeasuresEmpty())
+        return;
+    ForEachMeasure([pCounter](CMeasure& measure) {
+        CClefChunk* pEndClef = measure.GetEndClef();
+        CMeasure* pNext = measure.GetNextInStaff();
+        const CMeasure* pPrevious = measure.GetPreviousInStaff();
+        if (pEndClef != nullptr && pNext != nullptr
+            && (pPrevious == nullptr || pPrevious->GetEndClef() != pEndClef))
+            pNext->CreateStartClef(pEndClef, pCounter->Next());
+    });
+}
+
+void CSystem::AbsorbNext(CSystem* pNext, COperationManager* pRecorder, BOOL bKeepPositions)
+{
+    if (pNext == nullptr)
+        return;
+    for (int s = 0; s < GetMeasureCount(); ++s) {
+        CMeasure* pMeasure = GetMeasure(s);
+        if (pMeasure != nullptr && pNext->GetMeasure(s) != nullptr)
+            pMeasure->MergeWith(pNext->GetMeasure(s), pRecorder, bKeepPositions);
+    }
+    const int nCount = std::max(m_nMultiRest, pNext->m_nMultiRest);
+    BOOL bHasEvents = FALSE;
+    ForEachMeasure([&bHasEvents](CMeasure& measure) { bHasEvents = bHasEvents || measure.CountVerticalEvents() != 0; });
+    if (nCount != 0 && !bHasEvents)
+        SetMultiRestRecorded(pRecorder, nCount);
+}
+
+void CSystem::ReorderRows(const std::vector<int>& order, int nCount, COperationManager* pRecorder, int nMode)
+{
+    for (CSystem* pSystem = this; pSystem != nullptr; pSystem = nMode == ROWS_TO_PART_END ? pSystem->GetNext() : nullptr) {
+        // The shown rows of regular staves, by regular index.
+        std::vector<int> shown;
+        int nRegular = 0;
+        for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+            const CMeasure* pMeasure = pSystem->GetMeasure(s);
+            if (pMeasure == nullptr || pMeasure->IsOssia())
+                continue;
+            if (pMeasure->IsShown())
+                shown.push_back(nRegular);
+            ++nRegular;
+        }
+        if (nCount != static_cast<int>(shown.size()) || order.size() < shown.size())
+            return;
+        std::map<int, int> pairs;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (order[i] != shown[i])
+                pairs[shown[i]] = order[i];
+        }
+        // An exchange (r, t) also does (t, r).
+        for (auto& [nRow, nTarget] : pairs) {
+            if (nTarget < 0)
+                continue;
+            const auto it = pairs.find(nTarget);
+            if (it != pairs.end() && it->second >= 0 && std::find(shown.begin(), shown.end(), nTarget) != shown.end())
+                it->second = -1;
+        }
+        CSystemManager* pManager = pSystem->GetManager();
+        for (const auto& [nRow, nTarget] : pairs) {
+            CStaff* pStaffA = pManager != nullptr ? pManager->GetRegularStaff(nRow) : nullptr;
+            CStaff* pStaffB = pManager != nullptr && nTarget >= 0 ? pManager->GetRegularStaff(nTarget) : nullptr;
+            if (pStaffA == nullptr || pStaffB == nullptr)
+                continue;
+            SwapMeasuresOf(pManager, pRecorder, pStaffA, pSystem, pStaffB, pSystem);
+            SwapOssiaRows(pRecorder, pStaffA, pSystem, pStaffB, pSystem);
+        }
+    }
+}
+
+void CSystem::SwapOssiaRows(COperationManager* pRecorder, CStaff* pStaffA, CSystem* pSystemA, CStaff* pStaffB,
+                            CSystem* pSystemB)
+{
+    CSystemManager* pManager = pSystemA != nullptr ? pSystemA->GetManager() : nullptr;
+    if (pManager == nullptr || pStaffA == nullptr || pStaffB == nullptr)
+        return;
+    for (const Direction direction : {Direction::Previous, Direction::Next}) {
+        const BOOL bAbove = direction == Direction::Previous;
+        const int nLevels = bAbove ? std::min(pStaffA->CountOssiaAbove(), pStaffB->CountOssiaAbove())
+                                   : std::min(pStaffA->CountOssiaBelow(), pStaffB->CountOssiaBelow());
+        for (int i = 0; i < nLevels; ++i) {
+            CStaff* pOssiaA = bAbove ? pStaffA->GetOssiaAbove(i) : pStaffA->GetOssiaBelow(i);
+            CStaff* pOssiaB = bAbove ? pStaffB->GetOssiaAbove(i) : pStaffB->GetOssiaBelow(i);
+            SwapMeasuresOf(pManager, pRecorder, pOssiaA, pSystemA, pOssiaB, pSystemB);
+        }
+    }
+}
+
+namespace {
+
+// The target system shows the source's time signature from here on.
+void PasteTimeSignature(const CTimeSignatureChunk& source, CSystem* pTarget, COperationManager* pRecorder,
+                        CPasteAssociationsMap* pPasteMap)
+{
+    const int nNumerator = source.GetNumerator();
+    const int nDenominator = source.GetDenominator();
+    const BOOL bCourtesy = source.IsCourtesy();
+    CTimeSignatureChunk* pPasted = pTarget->StartsTimeSignature()
+                                       ? pTarget->GetTimeSignature()
+                                       : InsertTimeSignature(pTarget, pRecorder, pTarget->GetManager()->NextObjectId());
+    if (pPasted == nullptr)
+        return;
+    ChangeTimeSignature(pPasted, pRecorder, nNumerator, nDenominator, bCourtesy);
+    if (pPasteMap != nullptr)
+        pPasteMap->Associate(source.GetObjectId(), pPasted);
+}
+
+// The n-th measure of the system whose staff has the template index.
+CMeasure* FindMeasureOfTemplate(const CSystem& system, int nTemplate, int n)
+{
+    for (int s = 0; s < system.GetMeasureCount(); ++s) {
+        CMeasure* pMeasure = system.GetMeasure(s);
+        const CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+        if (pStaff != nullptr && pStaff->GetTemplateIndex() == nTemplate && n-- == 0)
+            return pMeasure;
+    }
+    return nullptr;
+}
+
+BOOL IsTableIndex(int nIndex)
+{
+    return nIndex >= 0 && nIndex < CPasteOptions::TABLE_SIZE;
+}
+
+} // namespace
+
+CSystem* CSystem::CopyInto(CSystemManager* pTarget, int& nIndex, COperationManager* pRecorder,
+                           CPasteAssociationsMap* pPasteMap, CPasteOptions& options)
+{
+    if (pTarget == nullptr)
+        return nullptr;
+    options.usedVoices.fill(0);
+    CSystem* pSystem = options.bInsert ? nullptr : pTarget->GetSystem(nIndex);
+    if (pSystem == nullptr) {
+        pSystem = pTarget->InsertSystem(pRecorder, nIndex, options.bInsert ? options.bBefore : TRUE);
+        if (pSystem == nullptr)
+            return nullptr;
+        pSystem->SetWidthRecorded(pRecorder, m_nWidth);
+    }
+    ++nIndex;
+    // Template indices outside the tables (damaged ones) stand for
+    // themselves, counted apart.
+    std::map<int, int> otherCounters;
+    for (int s = 0; s < GetMeasureCount(); ++s) {
+        CMeasure* pSource = GetMeasure(s);
+        if (pSource == nullptr || !(options.bWholeStaff || options.bWithHidden || pSource->IsShown()))
+            continue;
+        const CStaff* pSourceStaff = pSource->GetStaff();
+        const int nTemplate = pSourceStaff != nullptr ? pSourceStaff->GetTemplateIndex() : 0;
+        const int nMapped = IsTableIndex(nTemplate) ? options.voiceMap[static_cast<size_t>(nTemplate)] : nTemplate;
+        int& nCounter = IsTableIndex(nMapped) ? options.usedVoices[static_cast<size_t>(nMapped)] : otherCounters[nMapped];
+        CMeasure* pDestination = FindMeasureOfTemplate(*pSystem, nMapped, nCounter);
+        ++nCounter;
+        if (pDestination == nullptr) {
+            CStaff* pStaff = pTarget->InsertStaff(pRecorder, CStaff::kindNormal, pTarget->GetStaffCount());
+            if (pStaff == nullptr)
+                continue;
+            // The new staff carries the index it was matched by, so that the
+            // next systems find it again.
+            pStaff->SetTemplate(pRecorder, nMapped);
+            if (pSourceStaff != nullptr) {
+                pStaff->SetNameAndAbbreviation(pRecorder, pSourceStaff->GetOwnName(), pSourceStaff->GetOwnAbbreviation());
+                pStaff->SetBracketing(pRecorder, pSourceStaff->GetFlags());
+            }
+            pDestination = pSystem->GetMeasure(pStaff->GetIndex());
+            if (pDestination == nullptr)
+                continue;
+        }
+        if (options.bReplace)
+            pDestination->DeleteChunksInRange(pRecorder, 0, 0, MEASURE_POSITION_END, FALSE, FALSE);
+        pSource->PasteInto(pDestination, pRecorder, pPasteMap, &options, 0);
+    }
+    if (options.CarriesStartItems()) {
+        if (StartsTimeSignature()) {
+            PasteTimeSignature(*m_pTimeSignature, pSystem, pRecorder, pPasteMap);
+        } else if (pSystem->GetTimeSignature() == nullptr) {
+            for (CSystem* pLater = pSystem->GetNext(); pLater != nullptr; pLater = pLater->GetNext()) {
+                if (pLater->StartsTimeSignature()) {
+                    CTimeSignatureChunk* pLaterSignature = pLater->GetTimeSignature();
+                    PasteTimeSignature(*pLaterSignature, pSystem, pRecorder, pPasteMap);
+                    DeleteTimeSignature(pLaterSignature, pRecorder);
+                    break;
+                }
+            }
+        }
+        for (const int nKind : {static_cast<int>(paramVerticalGap), static_cast<int>(paramNamePosition)})
+            pSystem->SetLayoutParamRecorded(pRecorder, nKind, GetLayoutParam(nKind));
+        const CSystem* pIndents = options.bWholeStaff ? this
+                                  : pSystem->GetNext() != nullptr ? pSystem->GetNext()
+                                                                  : pSystem->GetPrevious();
+        if (pIndents != nullptr) {
+            for (const int nKind : {static_cast<int>(paramLeftIndent), static_cast<int>(paramRightIndent)})
+                pSystem->SetLayoutParamRecorded(pRecorder, nKind, pIndents->GetLayoutParam(nKind));
+        }
+    }
+    if (!options.bWholeStaff) {
+        CBarlineChunk* pSourceBarline = options.bBefore ? m_pLeftBarline : m_pRightBarline;
+        CBarlineChunk* pTargetBarline = options.bBefore ? pSystem->GetLeftBarline() : pSystem->GetRightBarline();
+        if (pSourceBarline != nullptr && pTargetBarline != nullptr)
+            pSourceBarline->CopyPropertiesTo(pTargetBarline, pRecorder);
+    }
+    pSystem->SetMultiRestRecorded(pRecorder, m_nMultiRest);
+    return pSystem;
+}
+
+void CSystem::UpdateSpacing(COperationManager* pRecorder)
+{
+    UpdateTimePositions();
+    const IPropertiesOwner* pSettings = GetDocumentSettings();
+    const BOOL bConstrained = pSettings != nullptr && pSettings->GetVisibleBool(PROPERTY_CONSTRAIN_MEASURE_WIDTHS);
+    CSystemSpacer(this, pRecorder, !bConstrained).Run();
 }
 
 void CSystem::UpdateTimePositions()

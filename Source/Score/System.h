@@ -18,8 +18,11 @@ namespace tv {
 class CBarlineChunk;
 class CMeasure;
 class CMidiSystem;
+class CObjectIdCounter;
 class COperationManager;
 class CPart;
+class CPasteAssociationsMap;
+struct CPasteOptions;
 class CScore;
 class CStaff;
 class CSystemManager;
@@ -175,6 +178,9 @@ public:
     // Stores the count, renumbers the part's bars and lets the MIDI bar
     // stand for as many measures.
     void SetMultiRest(int nCount);
+    // In a step of its own; a count other than 0 first empties every
+    // measure of its vertical events.
+    void SetMultiRestRecorded(COperationManager* pRecorder, int nCount);
     // The MIDI bar that mirrors this system, null when none does.
     CMidiSystem* GetMidiSystem() const;
     int GetStartTempo() const { return m_nStartTempo; }
@@ -227,8 +233,57 @@ public:
     // 2 x unit where a time signature starts, else 0.
     int TimeSignatureSpace(int nUnit) const { return StartsTimeSignature() ? 2 * nUnit : 0; }
 
+    // System editing; each change is recorded when the recorder records.
+    // A new system after this one takes the content right of x (a width
+    // from the left edge) and the width beyond it; a multi-measure rest
+    // moves along when x lies in the first half. Answers the new system.
+    CSystem* Split(int x, COperationManager* pRecorder);
+    // Hands the time signature and the measures' start items on, records
+    // what undo needs and deletes the system.
+    void Delete(COperationManager* pRecorder);
+    // Width and barline styles recorded, the time signature starting here
+    // deleted and every measure emptied: the last system of a part is
+    // emptied, not deleted.
+    void ResetContents(COperationManager* pRecorder);
+    // Out of the grid (the side as RemoveSystem takes it) and deleted;
+    // with a list, the system, its measures' chunks and measures and its
+    // time signature are appended first.
+    void Destroy(int nSide, CScoreObjectList* pDeleted);
+    // An empty system starting no time signature is destroyed; with
+    // bEndsOnly only when it is not between systems with music. TRUE when
+    // it went.
+    static BOOL DestroyIfRemovable(CSystem* pSystem, CScoreObjectList* pDeleted, BOOL bEndsOnly);
+    // Before an empty system goes: a clef change at the end of one of its
+    // measures becomes the start clef of the staff's next measure.
+    void CarryClefChangesOnward(CObjectIdCounter* pCounter);
+    // A time signature starting here is restated at the next system unless
+    // one starts there; the measures move their own start items there.
+    void HandOverTo(COperationManager* pRecorder, CSystem* pNext);
+    // The next system's measures merge into this one's; a multi-measure
+    // rest of either stays when this system holds no events.
+    void AbsorbNext(CSystem* pNext, COperationManager* pRecorder, BOOL bKeepPositions);
+    // Exchanges the shown rows of regular staves by the order (the target
+    // row of each shown row); count must be the number of shown regular
+    // rows. With ROWS_TO_PART_END the following systems follow.
+    static constexpr int ROWS_TO_PART_END = 8;
+    void ReorderRows(const std::vector<int>& order, int nCount, COperationManager* pRecorder, int nMode);
+    // The ossia rows above and below the two grid positions are exchanged
+    // level by level.
+    static void SwapOssiaRows(COperationManager* pRecorder, CStaff* pStaffA, CSystem* pSystemA, CStaff* pStaffB,
+                              CSystem* pSystemB);
+    // Pastes the system into the target part at the running index (which
+    // advances): a new or the existing system there, the measures matched
+    // to the target's staves by template, the time signature, parameters,
+    // a barline and the multi-measure rest. Answers the target system.
+    virtual CSystem* CopyInto(CSystemManager* pTarget, int& nIndex, COperationManager* pRecorder,
+                              CPasteAssociationsMap* pPasteMap, CPasteOptions& options);
+
     // Lets every measure compute the time positions of its chunks.
     void UpdateTimePositions();
+    // The measures' time positions, then the spacing pass, which may widen
+    // the system unless the document constrains measure widths.
+    void UpdateSpacing(COperationManager* pRecorder);
+
     // Length in duration units: the largest content end of the measures.
     DWORD GetDuration() const { return m_dwDuration; }
     void UpdateDuration();

@@ -5,6 +5,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/DynamicCommonChunk.h"
 #include "Score/Layout/LayoutLine.h"
@@ -884,6 +885,29 @@ void CSystemManager::CreateMissingMeasures(int nStaffIndex, COperationManager* p
         if (m_systems[k]->GetMeasure(nStaffIndex) == nullptr)
             CreateMeasure(m_systems[k].get(), pStaff, NextObjectId(), pRecorder);
     }
+}
+
+void CSystemManager::CreateMeasuresForStaff(COperationManager* pRecorder, int nStaffId, const CStaff* pSource)
+{
+    CStaff* pStaff = FindStaffById(nStaffId);
+    if (pStaff == nullptr)
+        return;
+    for (auto& pSystem : m_systems) {
+        // A position already filled keeps its measure.
+        if (pSystem->GetMeasure(pStaff->GetIndex()) != nullptr)
+            continue;
+        CreateMeasure(pSystem.get(), pStaff, NextObjectId(), pRecorder);
+        CMeasure* pSourceMeasure = pSource != nullptr ? pSource->GetMeasure(pSystem->GetIndex()) : nullptr;
+        if (pSourceMeasure != nullptr)
+            pSourceMeasure->CopyParamsTo(pSystem->GetMeasure(pStaff->GetIndex()), pRecorder, TRUE, FALSE);
+    }
+    const CMeasure* pSourceFirst = pSource != nullptr ? pSource->GetMeasure(0) : nullptr;
+    const CClefChunk* pSourceClef = pSourceFirst != nullptr ? pSourceFirst->GetStartClef() : nullptr;
+    if (pSourceClef == nullptr)
+        return;
+    const int nKind = pSourceClef->GetKind();
+    if (CClefChunk* pClef = CClefChunk::Insert(pRecorder, pStaff->GetMeasure(0), 0, NextObjectId()))
+        pClef->ChangeType(pRecorder, nKind);
 }
 
 void CSystemManager::SwapMeasures(CStaff* pStaffA, int nSystemA, CStaff* pStaffB, int nSystemB)

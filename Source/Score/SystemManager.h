@@ -194,6 +194,11 @@ public:
     // A new measure (recorded when the recorder records) in every system
     // whose slot for the staff is empty.
     void CreateMissingMeasures(int nStaffIndex, COperationManager* pRecorder);
+    // A new measure (recorded when the recorder records) in every system
+    // lacking one for the staff of the id; with a source staff each takes
+    // the parameters of the source's measure there, and the first one the
+    // kind of the source's first clef.
+    void CreateMeasuresForStaff(COperationManager* pRecorder, int nStaffId, const CStaff* pSource);
     // Exchanges the measures at the two grid positions.
     void SwapMeasures(CStaff* pStaffA, int nSystemA, CStaff* pStaffB, int nSystemB);
 

@@ -62,6 +62,33 @@ TEST_F(MidiScoreChunkTest, TheRepeatLastFlagIsSetThroughTheScoreMeasure)
     EXPECT_FALSE(pMidiMeasure->IsRepeatLast());
 }
 
+// The repeat sign empties the measure and its MIDI measure, whose playback
+// repeats the bar before.
+TEST_F(MidiScoreChunkTest, ARepeatLastMeasureEmptiesItsMidiMeasureWhichFollowsTheFlag)
+{
+    CMeasure* pMeasure = grid.Measure(0, 1);
+    CMidiMeasure* pMidiMeasure = pMeasure->GetMidiMeasure();
+    // The track's end stays.
+    const int nKept = pMidiMeasure->GetEventCount();
+    pMidiMeasure->AddEvent(std::make_unique<CMidiControlEvent>(600, 7, 100));
+    Place<TestChunk>(pMeasure, 0x100, 5);
+    pMeasure->InsertRepeatLastSymbol(&manager);
+    EXPECT_TRUE(pMeasure->IsRepeatLast());
+    EXPECT_TRUE(pMidiMeasure->IsRepeatLast());
+    EXPECT_TRUE(pMeasure->IsShown());
+    EXPECT_TRUE(pMeasure->GetChunks().empty());
+    EXPECT_EQ(pMidiMeasure->GetEventCount(), nKept);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_FALSE(pMidiMeasure->IsRepeatLast());
+    EXPECT_EQ(pMeasure->GetChunks().size(), 1u);
+
+    // Directly, clearing the measure clears the flag on both sides.
+    pMeasure->SetRepeatLastRecorded(nullptr, TRUE);
+    EXPECT_TRUE(pMidiMeasure->IsRepeatLast());
+    pMeasure->ClearContentsDirect(nullptr, FALSE);
+    EXPECT_FALSE(pMidiMeasure->IsRepeatLast());
+}
+
 TEST_F(MidiScoreChunkTest, AChunkMovedToTheNextMeasureTakesItsEventAlong)
 {
     TestChunk* pChunk = Place<TestChunk>(grid.Measure(0, 0), 0x100, 5);
