@@ -9,6 +9,7 @@
 #include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/ToolFlags.h"
@@ -162,8 +163,8 @@ void CLongPedalChunkData::WriteBody(CZuzWriter& writer)
         writer.WriteInt(pStep->GetObjectId(), 4);
 }
 
-CLongChunkData* CLongPedalChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap*,
-                                               int, int nOffset)
+CLongChunkData* CLongPedalChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder,
+                                               CPasteAssociationsMap* pPasteMap, int, int nOffset)
 {
     if (pStaff == nullptr || pRecorder == nullptr)
         return nullptr;
@@ -174,16 +175,28 @@ CLongChunkData* CLongPedalChunkData::PasteInto(CStaff* pStaff, COperationManager
     auto* pLine = TagCast<CLongPedalChunkData>(pStaff->FindSpannerById(nId));
     if (pLine == nullptr)
         return nullptr;
+    if (pPasteMap != nullptr)
+        pPasteMap->Associate(GetObjectId(), pLine);
     pLine->CopyPropertiesFrom(pRecorder, *this);
     for (const CLongPedalStepChunk* pStep : std::vector<CLongPedalStepChunk*>(m_steps)) {
-        CMeasure* pMeasure = pStaff->GetMeasure(SystemIndexOf(pStep));
+        // The offset is carried from where the start of the step's measure
+        // went: the map's entry for the step's own position already holds
+        // the carry past that measure's end, which the walk below would
+        // count a second time.
+        const CMeasure* pSource = pStep->GetMeasure();
+        CMeasure* pMeasure = pPasteMap == nullptr ? pStaff->GetMeasure(SystemIndexOf(pStep))
+                             : pSource != nullptr ? pPasteMap->FindMeasure(pSource->GetObjectId(), 0)
+                                                  : nullptr;
         int nPosition = nOffset + pStep->GetPosition();
         while (pMeasure != nullptr && nPosition > MEASURE_POSITION_END) {
             pMeasure = pMeasure->GetNextInStaff();
             nPosition -= MEASURE_POSITION_END;
         }
-        if (pMeasure != nullptr)
-            CreatePedalStep(pRecorder, pMeasure, nPosition, pLine);
+        if (pMeasure == nullptr)
+            continue;
+        CLongPedalStepChunk* pPasted = CreatePedalStep(pRecorder, pMeasure, nPosition, pLine);
+        if (pPasteMap != nullptr && pPasted != nullptr)
+            pPasteMap->Associate(pStep->GetObjectId(), pPasted);
     }
     return pLine;
 }

@@ -62,10 +62,12 @@ public:
     int GetProperty0() const override { return m_nHeight; }
     void SetProperty0(int nValue) override { m_nHeight = nValue; }
     // A line of this kind in the staff with the base pitch and height; a
-    // step carried past its measure's end goes into the staff's next
-    // measure, past the last none is made. Without a paste map a step's
-    // measure is the staff's measure of the step's system. Null without a
-    // recorder or when the line was not made.
+    // step goes where the paste map sent its measure's start, carried on by
+    // the offset: past its measure's end into the staff's next measure,
+    // past the last none is made, nor for a measure the map does not know.
+    // The map records the copies of the line and of its steps. Without a
+    // map a step's measure is the staff's measure of the step's system.
+    // Null without a recorder or when the line was not made.
     CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
                               int nIgnored, int nOffset) override;
     // Base pitch, then height.

@@ -4,6 +4,7 @@
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Measure.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/PedalChunk.h"
 #include "Score/Staff.h"
 #include "Score/ToolFlags.h"
@@ -274,6 +275,34 @@ TEST_F(LongPedalTest, APasteKeepsTheKindAndCarriesAStepPastAMeasureEnd)
     ASSERT_NE(pShort, nullptr);
     ASSERT_EQ(pShort->GetSteps().size(), 1u);
     EXPECT_EQ(pShort->GetSteps()[0]->GetMeasure(), grid.Measure(2, 3));
+}
+
+TEST_F(LongPedalTest, APasteFindsItsMeasuresThroughThePasteMapAndRecordsTheCopies)
+{
+    CLongPedalChunkData* pLine = LineOverFourMeasures(CLongPedalChunkData::KIND_MARKED);
+    ASSERT_NE(pLine, nullptr);
+    const std::vector<CLongPedalStepChunk*> steps = pLine->GetSteps();
+    ASSERT_EQ(steps.size(), 3u);
+    // Measures 1 and 2 of staff 1 go one system later into staff 2, shifted
+    // by 0x5000; measure 4 is not pasted.
+    CPasteAssociationsMap map;
+    manager.BeginOperation(44093);
+    for (int i = 0; i < 2; ++i)
+        grid.Measure(1, i)->PasteInto(grid.Measure(2, 1), &manager, &map, nullptr, 0x5000 + i * 0x8000);
+    auto* pCopy = TagCast<CLongPedalChunkData>(pLine->PasteInto(grid.Staff(2), &manager, &map, 0, 0x5000));
+    manager.EndOperation();
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(map.Find(pLine->GetObjectId()), pCopy);
+    // The change step at 0x4000 of measure 2 is carried past the end of
+    // the measure that the start of measure 2 went to, once.
+    ASSERT_EQ(pCopy->GetSteps().size(), 2u);
+    EXPECT_EQ(pCopy->GetSteps()[0]->GetMeasure(), grid.Measure(2, 1));
+    EXPECT_EQ(pCopy->GetSteps()[0]->GetPosition(), 0x6000);
+    EXPECT_EQ(pCopy->GetSteps()[1]->GetMeasure(), grid.Measure(2, 3));
+    EXPECT_EQ(pCopy->GetSteps()[1]->GetPosition(), 0x1000);
+    EXPECT_EQ(map.Find(steps[0]->GetObjectId()), pCopy->GetSteps()[0]);
+    EXPECT_EQ(map.Find(steps[1]->GetObjectId()), pCopy->GetSteps()[1]);
+    EXPECT_EQ(map.Find(steps[2]->GetObjectId()), nullptr);
 }
 
 TEST_F(LongPedalTest, StepCompanionsStandInTheGroupFollowTheStepAndAreNeverWritten)
