@@ -270,9 +270,9 @@ void CMidiChunk::SetTimeDirect(int nTime)
 CMidiChunk* CMidiChunk::CreateWithState(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nPosition,
                                         const CMidiChunkState& state)
 {
-    if (pRecorder == nullptr || pMeasure == nullptr)
+    if (pMeasure == nullptr)
         return nullptr;
-    if (pRecorder->IsRecording())
+    if (IsRecording(pRecorder))
         pRecorder->RecordOperation(
             std::make_unique<COpMeasureChunkIns>(pMeasure, state.kind, nId, nPosition, state.nDetail));
     else
@@ -481,13 +481,8 @@ void CMetaEvChunk::UpdatePartner()
 CMetaEvChunk* CMetaEvChunk::Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nType, int nTime,
                                    const std::vector<BYTE>& data)
 {
-    const CMidiChunkState state = MakeState(TAG, nTime, -1, nType, 0, 0, data);
-    if (IsRecording(pRecorder))
-        return TagCast<CMetaEvChunk>(CreateWithState(pRecorder, pMeasure, nId, 0, state));
-    auto* pChunk = TagCast<CMetaEvChunk>(InsertMeasureChunkDirectly(TAG, nId, pMeasure, 0, nType));
-    if (pChunk != nullptr)
-        pChunk->SetState(state);
-    return pChunk;
+    return TagCast<CMetaEvChunk>(
+        CreateWithState(pRecorder, pMeasure, nId, 0, MakeState(TAG, nTime, -1, nType, 0, 0, data)));
 }
 
 CMetaEvChunk* CMetaEvChunk::CreateText(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nType,

@@ -112,7 +112,8 @@ public:
     void SetTimeDirect(int nTime);
 
     // Inserts a chunk of the tag at x with the create parameter in the
-    // caller's step and gives it the state; null when it was not made.
+    // caller's step (without a recorder directly) and gives it the state;
+    // null when it was not made.
     static CMidiChunk* CreateWithState(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nPosition,
                                        const CMidiChunkState& state);
 

@@ -19,6 +19,8 @@ constexpr UINT PROPERTY_NEW_SCORE_BARS_PER_LINE = 230;
 // The preset index of the custom line-up, built from the settings rather
 // than loaded.
 constexpr int CUSTOM_SYSTEM_TEMPLATE = 17;
+// The piano's two staves, the line-up a custom score of two staves takes.
+constexpr int PIANO_SYSTEM_TEMPLATE = 1;
 
 struct CNewRirSettings {
     static constexpr int STAFF_TABLE_SIZE = 64;

@@ -434,6 +434,9 @@ void CPart::BuildFromSettings(COperationManager* pManager, const CNewRirSettings
     SetPageTemplates(pManager, pageList, FALSE, nullptr);
     InvalidateLayout();
     SpreadSystemWidths(pManager, 0, nBars - 1, settings.measures);
+    if (settings.systemType == PIANO_SYSTEM_TEMPLATE && m_pSystemManager->CountRegularStaves() == 2)
+        m_pSystemManager->SetVoicePansApart(pManager, m_pSystemManager->GetRegularStaff(0),
+                                            m_pSystemManager->GetRegularStaff(1));
 }
 
 void CPart::SetupStavesFromSettings(COperationManager* pManager, const CNewRirSettings& settings)

@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiEvent.h"
 #include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/ResourceIds.h"
@@ -342,6 +343,27 @@ void CStaff::SetBracketing(COperationManager* pRecorder, int nFlags)
         pRecorder->RecordOperation(std::make_unique<COpStaffBracketing>(this, nFlags));
     else
         SetFlags(nFlags);
+}
+
+void CStaff::SetVoicesPan(COperationManager* pRecorder, int nPan)
+{
+    CMeasure* pFirst = GetMeasure(0);
+    CObjectIdCounter* pCounter = GetObjectIdCounter();
+    if (pFirst == nullptr || (pRecorder == nullptr && pCounter == nullptr))
+        return;
+    const int nValue = (nPan & 0x7F) << 7;
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_CHANGE_CONTROLLER_VALUE);
+    for (int nVoice = 0; nVoice < CSystemManager::VOICES; ++nVoice) {
+        if (pRecorder != nullptr)
+            pRecorder->BeginOperation(IDS_CHANGE_CONTROLLER_VALUE);
+        const int nId = pRecorder != nullptr ? pRecorder->NextObjectId() : pCounter->Next();
+        CControlEvChunk::Create(pRecorder, pFirst, nId, 0, nVoice, CMidiEvent::CONTROLLER_PAN, nValue);
+        if (pRecorder != nullptr)
+            pRecorder->EndOperation();
+    }
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
 }
 
 CMeasure* CStaff::GetMeasure(int nSystemIndex) const

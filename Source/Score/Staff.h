@@ -145,6 +145,11 @@ public:
     void ShowAllMeasures(COperationManager* pRecorder);
     // The grouping flags, recorded when the recorder records.
     void SetBracketing(COperationManager* pRecorder, int nFlags);
+    // Each of the four voices gets a pan controller (0 .. 127, stored in
+    // the upper seven bits of the value) at the start of the first measure,
+    // as one step; recorded when the recorder records, else inserted
+    // directly with the ids of the document's counter.
+    void SetVoicesPan(COperationManager* pRecorder, int nPan);
 
     const PercussionMap& GetPercussionMap() const { return m_percussionMap; }
     void SetPercussionMap(const PercussionMap& map) { m_percussionMap = map; }

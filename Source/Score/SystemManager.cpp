@@ -564,6 +564,16 @@ void CSystemManager::ShareHiddenDynamics(COperationManager* pRecorder)
         pStaff->ChainDynamics();
 }
 
+void CSystemManager::SetVoicePansApart(COperationManager* pRecorder, CStaff* pUpper, CStaff* pLower)
+{
+    constexpr int UPPER_STAFF_PAN = 114;
+    constexpr int LOWER_STAFF_PAN = 14;
+    if (pUpper != nullptr)
+        pUpper->SetVoicesPan(pRecorder, UPPER_STAFF_PAN);
+    if (pLower != nullptr)
+        pLower->SetVoicesPan(pRecorder, LOWER_STAFF_PAN);
+}
+
 void CSystemManager::KeepFirstTimeSignatureOnly(COperationManager* pRecorder)
 {
     if (m_systems.empty())

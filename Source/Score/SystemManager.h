@@ -131,6 +131,9 @@ public:
     // to the staff above; a line goes to the staff above, else below. Then
     // every staff chains its dynamics.
     void ShareHiddenDynamics(COperationManager* pRecorder);
+    // A two-staff instrument plays its upper staff's voices to the right
+    // (pan 114) and its lower staff's to the left (14).
+    void SetVoicePansApart(COperationManager* pRecorder, CStaff* pUpper, CStaff* pLower);
     // One time signature for the whole part: those starting after the
     // first system are deleted, and when some system has none in force the
     // first system gets common time (4 over 0).

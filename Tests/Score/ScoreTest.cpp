@@ -11,6 +11,7 @@
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/NewRirSettings.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
@@ -661,6 +662,33 @@ TEST_F(ScoreFromSettingsTest, PresetLineUpGetsKeysOfTheSettings)
     EXPECT_EQ(key(0)->GetKind(), CKeySignatureChunk::KIND_FLATS);
     EXPECT_EQ(key(1)->GetCount(), 2);
     EXPECT_EQ(key(1)->GetKind(), CKeySignatureChunk::KIND_SHARPS);
+}
+
+TEST_F(ScoreFromSettingsTest, OnlyThePianoLineUpOfTwoStavesPansItsVoicesApart)
+{
+    // The pans the first measures' controllers set, staff after staff.
+    const auto pans = [](const CPart& part) {
+        std::vector<int> values;
+        for (const CStaff* pStaff : part.GetSystemManager()->GetStaves()) {
+            for (const auto& pChunk : pStaff->GetMeasure(0)->GetChunks()) {
+                if (const auto* pControl = TagCast<CControlEvChunk>(pChunk.get()))
+                    values.push_back(pControl->GetEventValue(0) >> 7);
+            }
+        }
+        return values;
+    };
+    EXPECT_TRUE(pans(*pPart).empty());
+    const std::vector<int> apart = {114, 114, 114, 114, 14, 14, 14, 14};
+    ASSERT_NE(list.GetTemplate(2)->staffCount, 2);
+    for (const auto& [nType, nLineUp, expected] :
+         {std::tuple{1, 1, apart}, std::tuple{1, 2, std::vector<int>{}}, std::tuple{2, 1, std::vector<int>{}}}) {
+        SCOPED_TRACE(testing::Message() << nType << " " << nLineUp);
+        CScore built;
+        settings.systemType = nType;
+        CPart* pBuilt = built.BuildFromSettings(0, nullptr, settings, *list.GetTemplate(nLineUp), pageList);
+        ASSERT_NE(pBuilt, nullptr);
+        EXPECT_EQ(pans(*pBuilt), expected);
+    }
 }
 
 TEST(ScoreCreateFromPart, CopiesThePartAndTheScoreSettingsWithFreshIds)

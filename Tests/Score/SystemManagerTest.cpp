@@ -5,6 +5,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/MidiChunk.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/RelativeDynamicChunk.h"
@@ -19,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <numeric>
 #include <vector>
 
 namespace tv {
@@ -638,6 +641,70 @@ TEST(ShareHiddenDynamics, LinesGoToTheStaffAboveElseBelowWithTheirValuesAndHidde
     EXPECT_EQ(grid.Staff(0)->GetSpanners().size(), 1u);
     EXPECT_EQ(grid.Staff(1)->GetSpanners().size(), 2u);
     EXPECT_EQ(scoretest::Snapshot(grid.manager), before);
+}
+
+// Voice, controller, value and time of each controller chunk, with its id.
+std::vector<std::array<int, 5>> PanControllers(const CMeasure& measure)
+{
+    std::vector<std::array<int, 5>> controllers;
+    for (const auto& pChunk : measure.GetChunks()) {
+        if (const auto* pControl = TagCast<CControlEvChunk>(pChunk.get()))
+            controllers.push_back({pControl->GetEventVoice(0), pControl->GetEventController(0),
+                                   pControl->GetEventValue(0), pControl->GetTime(), pControl->GetObjectId()});
+    }
+    return controllers;
+}
+
+TEST(SetVoicePansApart, EveryVoiceOfTheUpperStaffGoesRightAndOfTheLowerLeftInOneStep)
+{
+    for (const bool bRecorded : {true, false}) {
+        SCOPED_TRACE(bRecorded);
+        BracedGrid piano(2, {0, 1});
+        TestGrid& grid = piano.grid;
+        const int nFirstId = grid.counter.GetValue();
+        piano.recorder.BeginOperation(0);
+        grid.manager.SetVoicePansApart(bRecorded ? &piano.recorder : nullptr, grid.Staff(0), grid.Staff(1));
+        piano.recorder.EndOperation();
+
+        std::vector<int> ids;
+        for (const auto& [nStaff, nValue] : {std::pair{0, 114 << 7}, std::pair{1, 14 << 7}}) {
+            const auto controllers = PanControllers(*grid.Measure(nStaff, 0));
+            ASSERT_EQ(controllers.size(), 4u);
+            for (int v = 0; v < 4; ++v) {
+                const auto& controller = controllers[static_cast<size_t>(v)];
+                EXPECT_EQ(controller[0], v);
+                EXPECT_EQ(controller[1], 10);
+                EXPECT_EQ(controller[2], nValue);
+                EXPECT_EQ(controller[3], 0);
+                ids.push_back(controller[4]);
+            }
+            EXPECT_TRUE(PanControllers(*grid.Measure(nStaff, 1)).empty());
+        }
+        // Fresh ids of the document's counter, one per controller.
+        std::vector<int> expected(8);
+        std::iota(expected.begin(), expected.end(), nFirstId + 1);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, expected);
+
+        EXPECT_EQ(piano.history.Undo(), bRecorded ? 1 : 0);
+        if (bRecorded) {
+            EXPECT_TRUE(PanControllers(*grid.Measure(0, 0)).empty());
+            EXPECT_TRUE(PanControllers(*grid.Measure(1, 0)).empty());
+        }
+    }
+}
+
+TEST(SetVoicePansApart, OnlyTheSevenBitsOfThePanAreStoredAndAStaffWithoutMeasuresGetsNone)
+{
+    TestGrid grid(2, 1);
+    grid.Staff(0)->SetVoicesPan(nullptr, 128 + 3);
+    const auto controllers = PanControllers(*grid.Measure(0, 0));
+    ASSERT_EQ(controllers.size(), 4u);
+    EXPECT_EQ(controllers[0][2], 3 << 7);
+
+    CStaff bare(900);
+    bare.SetVoicesPan(nullptr, 64);
+    EXPECT_EQ(bare.GetMeasureCount(), 0);
 }
 
 TEST_F(SystemManagerTest, EachSystemStartsAtTheLatestTempoOfTheSystemBefore)

@@ -2,6 +2,7 @@
 
 #include "GridUndoTest.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/MidiChunk.h"
 #include "Score/NewRirSettings.h"
 #include "Score/Score.h"
 #include "Score/SystemTemplateList.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -266,6 +268,14 @@ TEST_F(PartOperationsTest, PartBuiltFromSettingsIsOneStepThatUndoesAndRedoes)
     ASSERT_NE(manager.GetStaff(1)->GetMeasure(0)->GetKeySignature(), nullptr);
     EXPECT_EQ(manager.GetStaff(1)->GetMeasure(0)->GetKeySignature()->GetCount(), 3);
     EXPECT_NE(manager.GetFirstSystem()->GetTimeSignature(), nullptr);
+    // The piano's lower staff plays its four voices to the left again.
+    const auto& chunks = manager.GetStaff(1)->GetMeasure(0)->GetChunks();
+    EXPECT_EQ(std::count_if(chunks.begin(), chunks.end(),
+                            [](const auto& pChunk) {
+                                const auto* pControl = TagCast<CControlEvChunk>(pChunk.get());
+                                return pControl != nullptr && pControl->GetEventValue(0) == 14 << 7;
+                            }),
+              4);
 }
 
 TEST_F(PartOperationsTest, DeletedBarePartComesBackAtItsIndexWithItsIds)
