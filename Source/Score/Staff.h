@@ -148,7 +148,8 @@ public:
     // Each of the four voices gets a pan controller (0 .. 127, stored in
     // the upper seven bits of the value) at the start of the first measure,
     // as one step; recorded when the recorder records, else inserted
-    // directly with the ids of the document's counter.
+    // directly, with ids of the recorder or, without one, of the document's
+    // counter.
     void SetVoicesPan(COperationManager* pRecorder, int nPan);
 
     const PercussionMap& GetPercussionMap() const { return m_percussionMap; }
