@@ -9,6 +9,8 @@
 
 namespace tv {
 
+class CVerticalEventChunk;
+
 // One step that carries an accidental.
 struct tagAccidentalRecord {
     int nStep = 0;
@@ -36,5 +38,12 @@ struct tagColumnObstacle {
 // obstacles on them, and the left edge of the accidentals already placed
 // that reach them.
 void PlaceAccidentals(std::vector<tagAccidentalRecord>& records, const std::vector<tagColumnObstacle>& obstacles);
+
+// Sets the column offset of every voice chunk of the event and the
+// accidental column of every head that carries an accidental: the chunks in
+// their arrangement order (the voice-number byte), each stem right of the
+// heads, flags and rests already placed on its steps unless its heads can be
+// shared, each rest after everything on its steps.
+void ArrangeVerticalEvent(CVerticalEventChunk* pEvent);
 
 } // namespace tv

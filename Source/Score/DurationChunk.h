@@ -196,6 +196,10 @@ public:
     int GetFermata() const { return m_nFermata; }
     int GetFermataTempo() const { return m_nFermataTempo; }
     // 1: the hooks of extra beam lines point forward, 0: backward.
+    // Where the chunk stands in its event's columns (set by the event's
+    // arrangement so that the voices' heads and rests do not collide).
+    int GetColumnOffset() const { return m_nColumnOffset; }
+    void SetColumnOffset(int nOffset) { m_nColumnOffset = nOffset; }
     int GetPartialBeamSide() const { return m_nPartialBeamSide; }
     void SetPartialBeamSide(int nSide) { m_nPartialBeamSide = nSide; }
     void GetImageRegion(tagImageRegion& region) const { region = m_imageRegion; }
@@ -244,6 +248,7 @@ private:
     std::vector<std::unique_ptr<CMidiArticulationGroup>> m_articulationGroups;
     int m_nNoteValue;
     int m_nPartialBeamSide = 1;
+    int m_nColumnOffset = 0;
     int m_nVoiceSlot = -1;
     int m_nPermanentVoice = -1;
     int m_nDots;

@@ -1,7 +1,13 @@
 #include "Score/ChordArrangement.h"
 
+#include "Score/NoteChunk.h"
+#include "Score/RestChunk.h"
+#include "Score/StemChunk.h"
+#include "Score/VerticalEventChunk.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -63,6 +69,104 @@ TEST(ChordArrangement, RecordsOrderByHeadColumnThenUnflaggedThenStep)
         EXPECT_EQ(records[i].nStep, expected[i]) << i;
     // Nothing in the way: column 0.
     EXPECT_EQ(records[0].nColumn, 0);
+}
+
+// Puts the chunk into the event's slot; the event owns it from then on.
+template <class T>
+T* Put(CVerticalEventChunk& event, std::unique_ptr<T> pChunk, int nSlot)
+{
+    pChunk->SetVoiceSlot(nSlot);
+    EXPECT_TRUE(pChunk->AttachToVerticalEvent(&event));
+    return pChunk.release();
+}
+
+CRestChunk* PutRest(CVerticalEventChunk& event, int nId, int nNoteValue, int nSlot)
+{
+    auto* pRest = Put(event, std::make_unique<CRestChunk>(nId, nNoteValue), nSlot);
+    pRest->SetPosition(0x88004);
+    return pRest;
+}
+
+CStemChunk* PutStem(CVerticalEventChunk& event, int nId, int nSlot, const std::vector<int>& steps,
+                    BOOL bRightOfStem = FALSE, int nAccidental = CNoteChunk::accNone)
+{
+    auto* pStem = Put(event, std::make_unique<CStemChunk>(nId), nSlot);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        CNoteChunk* pHead = pStem->CreateHead(nId * 10 + static_cast<int>(i));
+        pHead->SetAccidentalDirect(nAccidental);
+        pHead->SetPitchLinked(steps[i], FALSE);
+    }
+    // Sorting the heads chooses their sides; the fixture chooses its own.
+    for (int h = 0; h < pStem->GetHeadCount(); ++h)
+        pStem->GetHead(h)->SetDisplaced(!bRightOfStem);
+    return pStem;
+}
+
+// A rest alone stands in the main column; a second rest on its steps goes
+// past the first one's width, which depends on the first one's duration.
+TEST(ChordArrangement, RestsStandAfterTheWidthOfTheRestsBeforeThem)
+{
+    struct Case {
+        int nNoteValue;
+        int nWidth;
+    };
+    const Case cases[] = {{3, 8}, {4, 4}, {7, 6}, {10, 2}};
+    for (const Case& c : cases) {
+        CVerticalEventChunk alone(1);
+        CRestChunk* pAlone = PutRest(alone, 2, c.nNoteValue, 0);
+        pAlone->SetColumnOffset(9);
+        ArrangeVerticalEvent(&alone);
+        EXPECT_EQ(pAlone->GetColumnOffset(), 0);
+
+        CVerticalEventChunk pair(1);
+        CRestChunk* pFirst = PutRest(pair, 2, c.nNoteValue, 0);
+        CRestChunk* pSecond = PutRest(pair, 3, 4, 1);
+        ArrangeVerticalEvent(&pair);
+        EXPECT_EQ(pFirst->GetColumnOffset(), 0);
+        EXPECT_EQ(pSecond->GetColumnOffset(), c.nWidth) << c.nNoteValue;
+    }
+}
+
+// A second between two voices: the later voice's stem moves right of the
+// earlier voice's head. The arrangement byte, not the slot, orders them.
+TEST(ChordArrangement, SecondsInTwoVoicesMoveTheLaterVoiceRight)
+{
+    CVerticalEventChunk event(1);
+    CStemChunk* pUpper = PutStem(event, 2, 1, {0x88004}, TRUE);
+    CStemChunk* pLower = PutStem(event, 3, 0, {0x88003}, TRUE);
+    pUpper->SetParam(CDurationChunk::paramVoiceNumber, 1);
+    pLower->SetParam(CDurationChunk::paramVoiceNumber, 2);
+    ArrangeVerticalEvent(&event);
+    EXPECT_EQ(pUpper->GetColumnOffset(), 0);
+    EXPECT_EQ(pLower->GetColumnOffset(), 4);
+
+    // A stem without heads yet leaves the event as it was reset.
+    CVerticalEventChunk unfinished(1);
+    PutRest(unfinished, 2, 4, 0);
+    CRestChunk* pRest = PutRest(unfinished, 3, 4, 1);
+    Put(unfinished, std::make_unique<CStemChunk>(4), 2);
+    ArrangeVerticalEvent(&unfinished);
+    EXPECT_EQ(pRest->GetColumnOffset(), 0);
+}
+
+// Naturals at steps 10 and 4 of one chord share a column left of the heads;
+// at 10 and 6 the lower one goes left of the upper one.
+TEST(ChordArrangement, AccidentalsOfAChordTakeTheirColumnsFromTheEvent)
+{
+    struct Case {
+        int nLowStep;
+        int nLowColumn;
+    };
+    const Case cases[] = {{4, -1}, {6, -4}};
+    for (const Case& c : cases) {
+        CVerticalEventChunk event(1);
+        CStemChunk* pStem =
+            PutStem(event, 2, 0, {0x88000 + c.nLowStep, 0x8800A}, FALSE, CNoteChunk::accNatural);
+        ArrangeVerticalEvent(&event);
+        EXPECT_EQ(pStem->FindHeadAtPosition(0x8800A)->GetAccidentalColumn(), -1);
+        EXPECT_EQ(pStem->FindHeadAtPosition(0x88000 + c.nLowStep)->GetAccidentalColumn(), c.nLowColumn)
+            << c.nLowStep;
+    }
 }
 
 } // namespace
