@@ -12,6 +12,7 @@
 #include "Score/NoteChunk.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
@@ -319,6 +320,52 @@ void CLongChunkData::CopyMarkVoices(const int* pVoices, int nCount)
 CLongChunkData* CLongChunkData::PasteInto(CStaff*, COperationManager*, CPasteAssociationsMap*, int, int)
 {
     return nullptr;
+}
+
+CLongChunkData* CLongChunkData::PasteWithMarkers(CStaff* pStaff, COperationManager* pRecorder,
+                                                 const CPasteAssociationsMap* pPasteMap, int nOffset)
+{
+    if (pStaff == nullptr || pRecorder == nullptr || pPasteMap == nullptr || m_pBeginMarker == nullptr ||
+        m_pEndMarker == nullptr)
+        return nullptr;
+    CMeasure* pBegin = FindPastedMeasureStart(*pPasteMap, *m_pBeginMarker);
+    CMeasure* pEnd = FindPastedMeasureStart(*pPasteMap, *m_pEndMarker);
+    int nBegin = nOffset + m_pBeginMarker->GetPosition();
+    int nEnd = nOffset + m_pEndMarker->GetPosition();
+    pBegin = CarryPastMeasureEnds(pBegin, nBegin);
+    pEnd = CarryPastMeasureEnds(pEnd, nEnd);
+    if (pBegin == nullptr || pEnd == nullptr || pBegin->GetStaff() != pEnd->GetStaff())
+        return nullptr;
+    if (pEnd == pBegin && nEnd < nBegin)
+        nEnd = MEASURE_POSITION_END;
+    if (pEnd->GetIndexInStaff() < pBegin->GetIndexInStaff())
+        return nullptr;
+    const int nId = pRecorder->NextObjectId();
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkCreate>(pStaff, GetTag(), nId, 0));
+    CLongChunkData* pCopy = pStaff->FindSpannerById(nId);
+    if (pCopy == nullptr)
+        return nullptr;
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkEndCreate>(pCopy, pBegin, m_pBeginMarker->GetTag(),
+                                                                     pRecorder->NextObjectId(), nBegin));
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkEndCreate>(pCopy, pEnd, m_pEndMarker->GetTag(),
+                                                                     pRecorder->NextObjectId(), nEnd));
+    pCopy->CopyPropertiesFrom(pRecorder, *this);
+    return pCopy;
+}
+
+CMeasure* CLongChunkData::FindPastedMeasureStart(const CPasteAssociationsMap& pasteMap, const CMeasureChunk& chunk)
+{
+    const CMeasure* pSource = chunk.GetMeasure();
+    return pSource != nullptr ? pasteMap.FindMeasure(pSource->GetObjectId(), 0) : nullptr;
+}
+
+CMeasure* CLongChunkData::CarryPastMeasureEnds(CMeasure* pMeasure, int& nPosition)
+{
+    while (pMeasure != nullptr && nPosition > MEASURE_POSITION_END) {
+        pMeasure = pMeasure->GetNextInStaff();
+        nPosition -= MEASURE_POSITION_END;
+    }
+    return pMeasure;
 }
 
 void CLongChunkData::CopyPropertiesFrom(COperationManager*, const CLongChunkData&) {}

@@ -148,6 +148,22 @@ public:
     int CountExtraRefs() const;
 
 protected:
+    // A copy made by COpLongChunkCreate in the staff, with markers of this
+    // one's tags where the paste map sent this one's, carried on by the
+    // offset; then the copy takes this one's properties. Null, with nothing
+    // made, when a marker or its measure's copy is missing, a marker is
+    // carried past the staff's last measure or the end measure comes before
+    // the begin measure; an end before the begin in one measure goes to the
+    // measure's end.
+    CLongChunkData* PasteWithMarkers(CStaff* pStaff, COperationManager* pRecorder,
+                                     const CPasteAssociationsMap* pPasteMap, int nOffset);
+    // The measure the paste map sent the start of the chunk's measure to;
+    // null when the map does not know it. Looking the chunk's own position
+    // up would count the carry past the measure's end twice.
+    static CMeasure* FindPastedMeasureStart(const CPasteAssociationsMap& pasteMap, const CMeasureChunk& chunk);
+    // A position beyond the measure's end moves on into the staff's next
+    // measures; null when it runs past the last.
+    static CMeasure* CarryPastMeasureEnds(CMeasure* pMeasure, int& nPosition);
     // The shared shape of a deletion in its own undo step: with a history
     // first what re-creation would not restore, then the markers, then the
     // data; without one, all at once.

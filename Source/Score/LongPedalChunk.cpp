@@ -179,19 +179,10 @@ CLongChunkData* CLongPedalChunkData::PasteInto(CStaff* pStaff, COperationManager
         pPasteMap->Associate(GetObjectId(), pLine);
     pLine->CopyPropertiesFrom(pRecorder, *this);
     for (const CLongPedalStepChunk* pStep : std::vector<CLongPedalStepChunk*>(m_steps)) {
-        // The offset is carried from where the start of the step's measure
-        // went: the map's entry for the step's own position already holds
-        // the carry past that measure's end, which the walk below would
-        // count a second time.
-        const CMeasure* pSource = pStep->GetMeasure();
-        CMeasure* pMeasure = pPasteMap == nullptr ? pStaff->GetMeasure(SystemIndexOf(pStep))
-                             : pSource != nullptr ? pPasteMap->FindMeasure(pSource->GetObjectId(), 0)
-                                                  : nullptr;
         int nPosition = nOffset + pStep->GetPosition();
-        while (pMeasure != nullptr && nPosition > MEASURE_POSITION_END) {
-            pMeasure = pMeasure->GetNextInStaff();
-            nPosition -= MEASURE_POSITION_END;
-        }
+        CMeasure* pMeasure = CarryPastMeasureEnds(pPasteMap == nullptr ? pStaff->GetMeasure(SystemIndexOf(pStep))
+                                                                       : FindPastedMeasureStart(*pPasteMap, *pStep),
+                                                  nPosition);
         if (pMeasure == nullptr)
             continue;
         CLongPedalStepChunk* pPasted = CreatePedalStep(pRecorder, pMeasure, nPosition, pLine);

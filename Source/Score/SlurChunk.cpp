@@ -7,6 +7,7 @@
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
@@ -145,6 +146,26 @@ int CSlurChunkData::GetBeginOverhang(int nLineSpacing) const
 int CSlurChunkData::GetEndOverhang(int nLineSpacing) const
 {
     return 9 * nLineSpacing / 8 * 3 / 4;
+}
+
+CLongChunkData* CSlurChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder,
+                                          CPasteAssociationsMap* pPasteMap, int, int nOffset)
+{
+    if (pStaff == nullptr || pStaff->IsTablature())
+        return nullptr;
+    auto* pCopy = TagCast<CSlurChunkData>(PasteWithMarkers(pStaff, pRecorder, pPasteMap, nOffset));
+    if (pCopy == nullptr)
+        return nullptr;
+    pCopy->RebuildAnchors();
+    const CNoteChunk* pHead = m_anchors.empty() ? nullptr : m_anchors.front()->GetFirstHead();
+    const CNoteChunk* pPastedHead = pCopy->m_anchors.empty() ? nullptr : pCopy->m_anchors.front()->GetFirstHead();
+    if (pHead != nullptr && pPastedHead != nullptr) {
+        const int nShift =
+            (GetPitchStep(pPastedHead->GetPitchPosition()) - GetPitchStep(pHead->GetPitchPosition())) << 8;
+        pCopy->SetEndHeight(pRecorder, TRUE, GetPoint(0).y + nShift);
+        pCopy->SetEndHeight(pRecorder, FALSE, GetPoint(3).y + nShift);
+    }
+    return pCopy;
 }
 
 void CSlurChunkData::CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source)

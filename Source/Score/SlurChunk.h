@@ -59,6 +59,11 @@ public:
     // -(9s/16) before a continued view, (9s/8) × 3/4 after one.
     int GetBeginOverhang(int nLineSpacing) const override;
     int GetEndOverhang(int nLineSpacing) const override;
+    // Not into a tablature staff. The markers go where the paste map sent
+    // this slur's, carried on by the offset; the copy keeps the shape,
+    // moved up or down with its first head.
+    CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                              int nIgnored, int nOffset) override;
     // Same shape, percentage and switch.
     void CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source) override;
     void OnVoiceChanged() override;

@@ -5,10 +5,12 @@
 #include "Resources/ResourceIds.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 
 namespace tv {
 
@@ -164,6 +166,26 @@ void CTieChunkData::SetProperty(int nIndex, int nValue)
 int CTieChunkData::GetVoice() const
 {
     return m_pFirst != nullptr ? m_pFirst->GetVoice() : -1;
+}
+
+CLongChunkData* CTieChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder,
+                                         CPasteAssociationsMap* pPasteMap, int, int)
+{
+    if (pStaff == nullptr || pStaff->IsTablature() || pRecorder == nullptr || pPasteMap == nullptr ||
+        m_pFirst == nullptr || m_pSecond == nullptr)
+        return nullptr;
+    auto* pFirst = TagCast<CNoteChunk>(pPasteMap->Find(m_pFirst->GetObjectId()));
+    auto* pSecond = TagCast<CNoteChunk>(pPasteMap->Find(m_pSecond->GetObjectId()));
+    if (pFirst == nullptr || pSecond == nullptr)
+        return nullptr;
+    const int nId = pRecorder->NextObjectId();
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkCreate>(pStaff, TAG, nId, 0));
+    CLongChunkData* pTie = pStaff->FindSpannerById(nId);
+    if (pTie == nullptr)
+        return nullptr;
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pTie, pFirst));
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pTie, pSecond));
+    return pTie;
 }
 
 void CTieChunkData::AttachNote(CNoteChunk* pHead)

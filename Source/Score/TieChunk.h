@@ -51,6 +51,11 @@ public:
     void SetProperty(int nIndex, int nValue) override;
     // The first head's; -1 without one.
     int GetVoice() const override;
+    // Between the copies the paste map knows of both heads, with the default
+    // side and shape; nothing into a tablature staff or when a head's copy
+    // is unknown, as a tie missing a head would only wait to be removed.
+    CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                              int nIgnored, int nOffset) override;
 
     // The routines of associating: the first head taken becomes the first
     // head, the next the second; detaching forgets the head.

@@ -49,6 +49,10 @@ public:
     void SetVoice(int nVoice) override { m_nVoice = nVoice; }
     // 9/8 of a line spacing past the end marker.
     int GetEndOverhang(int nLineSpacing) const override;
+    // The markers go where the paste map sent this line's, carried on by
+    // the offset.
+    CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                              int nIgnored, int nOffset) override;
     void CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source) override;
     void OnVoiceChanged() override;
     void RebuildMidiPartner() override;

@@ -160,6 +160,12 @@ int CTupletChunkData::GetEndOverhang(int nLineSpacing) const
     return b + b / 4;
 }
 
+CLongChunkData* CTupletChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder,
+                                            CPasteAssociationsMap* pPasteMap, int, int nOffset)
+{
+    return PasteWithMarkers(pStaff, pRecorder, pPasteMap, nOffset);
+}
+
 void CTupletChunkData::CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source)
 {
     const auto* pSource = TagCast<CTupletChunkData>(&source);

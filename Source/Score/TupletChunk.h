@@ -58,6 +58,10 @@ public:
     void SetVoice(int nVoice) override { m_nVoice = nVoice; }
     // b + b/4 with b 9/8 of a line spacing, 9/16 on a tablature staff.
     int GetEndOverhang(int nLineSpacing) const override;
+    // The markers go where the paste map sent this tuplet's, carried on by
+    // the offset.
+    CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                              int nIgnored, int nOffset) override;
     void CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source) override;
     void OnVoiceChanged() override;
 

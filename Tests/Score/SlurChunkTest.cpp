@@ -2,7 +2,9 @@
 
 #include "../Undo/UndoTestModel.h"
 #include "MIDI/MidiNoteGroup.h"
+#include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "ScoreTestModel.h"
@@ -206,6 +208,32 @@ TEST_F(SlurTest, DeletingAndUndoingRestoresEveryValue)
     ASSERT_NE(pBack->GetBeginMarker(), nullptr);
     EXPECT_EQ(pBack->GetBeginMarker()->GetObjectId(), nBegin);
     EXPECT_EQ(pBack->GetEndMarker()->GetMeasure(), grid.Measure(0, 1));
+}
+
+TEST_F(SlurTest, APastedSlurKeepsItsShapeMovedWithItsFirstHead)
+{
+    Stem(0, 0x1000);
+    Stem(0, 0x3000);
+    CSlurChunkData* pSlur = Slur(0, 0x0FFF, 0, 0x3001);
+    ASSERT_NE(pSlur, nullptr);
+    ASSERT_EQ(pSlur->GetAnchors().size(), 2u);
+    pSlur->SetPoint(1, {700, -500});
+    // The same notes three steps higher in the third measure.
+    for (int nPosition : {0x1000, 0x3000}) {
+        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 2), nPosition, m_nNextId++, {EIGHTH});
+        AddHead(pEvent, 0, 3000 + m_nNextId++, STAFF_STEP_BOTTOM_LINE + 5);
+    }
+    CPasteAssociationsMap map;
+    map.AssociateMeasure(grid.Measure(0, 0)->GetObjectId(), 0, grid.Measure(0, 2));
+    manager.BeginOperation(44093);
+    auto* pCopy = TagCast<CSlurChunkData>(pSlur->PasteInto(grid.Staff(0), &manager, &map, 0, 0));
+    manager.EndOperation();
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetAnchors().size(), 2u);
+    EXPECT_EQ(pCopy->GetBeginMarker()->GetMeasure(), grid.Measure(0, 2));
+    EXPECT_EQ(pCopy->GetPoint(0).y, pSlur->GetPoint(0).y + 3 * 256);
+    EXPECT_EQ(pCopy->GetPoint(3).y, pSlur->GetPoint(3).y + 3 * 256);
+    EXPECT_EQ(pCopy->GetPoint(1), pSlur->GetPoint(1));
 }
 
 TEST_F(SlurTest, AContinuedViewRunsOnPastItsEdgesAndStaysWithinItsEnds)

@@ -3,6 +3,8 @@
 #include "../Undo/UndoTestModel.h"
 #include "Score/ClefChunk.h"
 #include "Score/NoteChunk.h"
+#include "Score/PasteAssociationsMap.h"
+#include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "ScoreTestModel.h"
@@ -260,6 +262,35 @@ TEST_F(TieTest, TheTieSpanFollowsTiesFromSystemToSystem)
     grid.Measure(0, 2)->GetTieSpan(pFrom, pTo);
     EXPECT_EQ(pFrom, grid.Measure(0, 1));
     EXPECT_EQ(pTo, grid.Measure(0, 2));
+}
+
+TEST_F(TieTest, APastedTieJoinsTheCopiesOfBothHeadsOrIsNotMade)
+{
+    CNoteChunk* pFirst = Head(0, 0x1000);
+    CNoteChunk* pSecond = Head(1, 0x1000);
+    CTieChunkData* pTie = Tie(pFirst, pSecond, FALSE);
+    ASSERT_NE(pTie, nullptr);
+    CNoteChunk* pFirstCopy = Head(1, 0x5000);
+    CNoteChunk* pSecondCopy = Head(2, 0x5000);
+    CPasteAssociationsMap map;
+    map.Associate(pFirst->GetObjectId(), pFirstCopy);
+    const size_t nBefore = grid.Staff(0)->GetSpanners().size();
+    manager.BeginOperation(44093);
+    EXPECT_EQ(pTie->PasteInto(grid.Staff(0), &manager, &map, 0, 0), nullptr);
+    EXPECT_EQ(grid.Staff(0)->GetSpanners().size(), nBefore);
+    map.Associate(pSecond->GetObjectId(), pSecondCopy);
+    auto* pCopy = TagCast<CTieChunkData>(pTie->PasteInto(grid.Staff(0), &manager, &map, 0, 0));
+    manager.EndOperation();
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetFirstNote(), pFirstCopy);
+    EXPECT_EQ(pCopy->GetSecondNote(), pSecondCopy);
+    EXPECT_EQ(pFirstCopy->GetTiedNext(), pSecondCopy);
+    // The copy keeps the default side.
+    EXPECT_TRUE(pCopy->IsBelow());
+
+    history.Undo();
+    EXPECT_EQ(pFirstCopy->GetTiedNext(), nullptr);
+    EXPECT_EQ(grid.Staff(0)->GetSpanners().size(), nBefore);
 }
 
 TEST_F(TieTest, TheSaveNamesTheTiesOfTheHeads)

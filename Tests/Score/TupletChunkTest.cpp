@@ -4,13 +4,19 @@
 #include "GridTestSupport.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
+#include "Score/Measure.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/StaffPositionWord.h"
+#include "Score/SlurChunk.h"
+#include "Score/Staff.h"
 #include "Score/StemChunk.h"
+#include "Score/TrillChunk.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +317,76 @@ TEST(TupletStyle, AFlatBracketTakesADraggedHeightAtBothEnds)
         EXPECT_EQ(pTuplet->GetLeftPosition(), 0x8800800);
         EXPECT_EQ(pTuplet->GetRightPosition(), bLevel ? 0x8800800 : 0x8800200);
         EXPECT_EQ(pView->GetEndHeight(), 0x8800800 + (bLevel ? 0 : 0x200 - 0x800));
+    }
+}
+
+// The spanners between two markers paste alike: markers where the paste
+// map sent the source measures' starts, carried on by the offset.
+TEST(SpannerPasteTest, MarkersFollowThePastedMeasuresOfEachKind)
+{
+    const struct {
+        LONG tag, begin, end;
+        int nPastedVoice;
+    } kinds[] = {
+        {TAG_TUPLET, TAG_TUPLET_BEGIN, TAG_TUPLET_END, 1},
+        {TAG_TRILL, TAG_TRILL_BEGIN, TAG_TRILL_END, 1},
+        // A slur's copy takes shape and lengthening, not the voice.
+        {TAG_SLUR, TAG_SLUR_BEGIN, TAG_SLUR_END, -1},
+    };
+    for (const auto& kind : kinds) {
+        TestGrid grid{2, 4};
+        undotest::TestDocument document{&grid};
+        COperationHistory history{&document};
+        COperationManager manager{&document, &history, &grid.counter};
+        const auto make = [&](CMeasure* pBegin, int nBegin, CMeasure* pEnd, int nEnd) {
+            const int nId = manager.NextObjectId();
+            RecordOrApply(nullptr, std::make_unique<COpLongChunkCreate>(grid.Staff(0), kind.tag, nId, 0));
+            CLongChunkData* pSpanner = grid.Staff(0)->FindSpannerById(nId);
+            RecordOrApply(nullptr, std::make_unique<COpLongChunkEndCreate>(pSpanner, pBegin, kind.begin,
+                                                                           manager.NextObjectId(), nBegin));
+            RecordOrApply(nullptr, std::make_unique<COpLongChunkEndCreate>(pSpanner, pEnd, kind.end,
+                                                                           manager.NextObjectId(), nEnd));
+            return pSpanner;
+        };
+        CLongChunkData* pSource = make(grid.Measure(0, 0), 0x4000, grid.Measure(0, 1), 0x2000);
+        CLongChunkData* pBackwards = make(grid.Measure(0, 0), 0x2000, grid.Measure(0, 0), 0x1000);
+        CLongChunkData* pUnpasted = make(grid.Measure(0, 0), 0x1000, grid.Measure(0, 3), 0x1000);
+        pSource->ChangeVoice(nullptr, 1);
+        // Measures 1 and 2 of staff 0 go into staff 1 from 0x5000 in its
+        // second measure on.
+        CPasteAssociationsMap map;
+        manager.BeginOperation(44093);
+        for (int i = 0; i < 2; ++i)
+            grid.Measure(0, i)->PasteInto(grid.Measure(1, 1), &manager, &map, nullptr, 0x5000 + i * 0x8000);
+        const size_t nBefore = grid.Staff(1)->GetSpanners().size();
+        EXPECT_EQ(pUnpasted->PasteInto(grid.Staff(1), &manager, &map, 0, 0x5000), nullptr);
+        EXPECT_EQ(grid.Staff(1)->GetSpanners().size(), nBefore);
+        CLongChunkData* pCopy = pSource->PasteInto(grid.Staff(1), &manager, &map, 0, 0x5000);
+        CLongChunkData* pTurned = pBackwards->PasteInto(grid.Staff(1), &manager, &map, 0, 0x5000);
+        manager.EndOperation();
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetTag(), kind.tag);
+        EXPECT_EQ(pCopy->GetStaff(), grid.Staff(1));
+        EXPECT_EQ(pCopy->GetVoice(), kind.nPastedVoice);
+        // 0x4000 + 0x5000 runs 0x1000 into the measure after the one the
+        // start of the first source measure went to.
+        ASSERT_NE(pCopy->GetBeginMarker(), nullptr);
+        EXPECT_EQ(pCopy->GetBeginMarker()->GetTag(), kind.begin);
+        EXPECT_EQ(pCopy->GetBeginMarker()->GetMeasure(), grid.Measure(1, 2));
+        EXPECT_EQ(pCopy->GetBeginMarker()->GetPosition(), 0x1000);
+        ASSERT_NE(pCopy->GetEndMarker(), nullptr);
+        EXPECT_EQ(pCopy->GetEndMarker()->GetMeasure(), grid.Measure(1, 2));
+        EXPECT_EQ(pCopy->GetEndMarker()->GetPosition(), 0x7000);
+        // An end carried before its begin in one measure goes to its end.
+        ASSERT_NE(pTurned, nullptr);
+        EXPECT_EQ(pTurned->GetBeginMarker()->GetMeasure(), grid.Measure(1, 1));
+        EXPECT_EQ(pTurned->GetBeginMarker()->GetPosition(), 0x7000);
+        EXPECT_EQ(pTurned->GetEndMarker()->GetMeasure(), grid.Measure(1, 1));
+        EXPECT_EQ(pTurned->GetEndMarker()->GetPosition(), MEASURE_POSITION_END);
+
+        const int nCopyId = pCopy->GetObjectId();
+        history.Undo();
+        EXPECT_EQ(grid.Staff(1)->FindSpannerById(nCopyId), nullptr);
     }
 }
 
