@@ -10,6 +10,7 @@
 #include "Score/Layout/LayoutCell.h"
 #include "Score/LoadedObjects.h"
 #include "Score/NoteChunk.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
@@ -102,6 +103,27 @@ CArpeggioChunk* CArpeggioChunk::Insert(COperationManager* pRecorder, CVerticalEv
         pEvent->AdoptArpeggio(std::make_unique<CArpeggioChunk>(nId, nKind));
     CArpeggioChunk* pArpeggio = pEvent->GetArpeggio();
     return pArpeggio != nullptr && pArpeggio->GetObjectId() == nId ? pArpeggio : nullptr;
+}
+
+CArpeggioChunk* CArpeggioChunk::CopyToEvent(CVerticalEventChunk* pTarget, COperationManager* pRecorder,
+                                            CPasteAssociationsMap* pPasteMap)
+{
+    CArpeggioChunk* pCopy = Insert(pRecorder, pTarget, m_nKind);
+    if (pCopy == nullptr)
+        return nullptr;
+    pCopy->ChangeRange(pRecorder, m_nTop, m_nBottom);
+    pCopy->ChangeSpread(pRecorder, m_nSpread);
+    if (pPasteMap == nullptr)
+        return pCopy;
+    pPasteMap->Associate(GetObjectId(), pCopy);
+    const auto findCopy = [pPasteMap](const CArpeggioChunk* pSource) -> CArpeggioChunk* {
+        return pSource != nullptr ? TagCast<CArpeggioChunk>(pPasteMap->Find(pSource->GetObjectId())) : nullptr;
+    };
+    if (CArpeggioChunk* pUpper = findCopy(m_pPrevious))
+        pUpper->Connect(pRecorder, pCopy);
+    if (CArpeggioChunk* pLower = findCopy(m_pNext))
+        pCopy->Connect(pRecorder, pLower);
+    return pCopy;
 }
 
 template <class Visit>

@@ -13,6 +13,7 @@
 namespace tv {
 
 class CMidiArpeggio;
+class CPasteAssociationsMap;
 class CVerticalEventChunk;
 
 class CArpeggioChunk : public CChunk {
@@ -35,6 +36,11 @@ public:
     // A new arpeggio of the event through the recorder; null without a
     // recorder or when the event did not take it.
     static CArpeggioChunk* Insert(COperationManager* pRecorder, CVerticalEventChunk* pEvent, int nKind);
+    // A copy with this range and spread on the target event, recorded in the
+    // paste map and linked to the copies of neighbours already pasted, so
+    // the members of a chain may be copied in any order.
+    CArpeggioChunk* CopyToEvent(CVerticalEventChunk* pTarget, COperationManager* pRecorder,
+                                CPasteAssociationsMap* pPasteMap);
 
     // The whole chain is selected (deselected) together.
     void Select() override;

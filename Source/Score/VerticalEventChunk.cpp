@@ -33,6 +33,9 @@
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TablatureStrings.h"
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/TempoChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/ToolFlags.h"
@@ -47,6 +50,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -982,6 +986,40 @@ void CVerticalEventChunk::RemoveEmptyVoices(COperationManager* pRecorder)
         CDurationChunk* pChunk = GetVoiceChunk(nSlot);
         if (pChunk != nullptr && !pChunk->HasContent())
             pChunk->Delete(pRecorder);
+    }
+}
+
+int CVerticalEventChunk::GetLowestFret() const
+{
+    int nLowest = CTabulatureStemChunk::NO_FRET;
+    for (const auto& pChunk : m_voices) {
+        if (const auto* pStem = TagCast<CTabulatureStemChunk>(pChunk.get()))
+            nLowest = std::min(nLowest, pStem->GetLowestFret());
+    }
+    return nLowest;
+}
+
+void CVerticalEventChunk::ReassignTablatureFrets(COperationManager* pRecorder)
+{
+    const CVerticalEventChunk* pPrevious = GetPreviousEvent(FALSE, FALSE);
+    const int nPreviousFret = pPrevious != nullptr ? pPrevious->GetLowestFret() : 0;
+    const int nHand = nPreviousFret <= CTabulatureNoteChunk::MAX_PLACED_FRET ? nPreviousFret : 0;
+    for (const auto& pChunk : m_voices) {
+        if (auto* pStem = TagCast<CTabulatureStemChunk>(pChunk.get()))
+            AssignTablatureStrings(pRecorder, pStem, nHand);
+    }
+    RefreshClefsAndArpeggio();
+}
+
+void CVerticalEventChunk::RefreshClefsAndArpeggio()
+{
+    if (CMeasure* pMeasure = GetMeasure())
+        pMeasure->ResolveClefs();
+    if (m_pArpeggio != nullptr)
+        m_pArpeggio->RefreshMidi();
+    for (const CVisitingVe* pVisiting : {m_pVisitingAbove, m_pVisitingBelow}) {
+        if (CMeasure* pMeasure = pVisiting != nullptr ? pVisiting->GetMeasure() : nullptr)
+            pMeasure->ResolveClefs();
     }
 }
 

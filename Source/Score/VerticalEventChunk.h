@@ -219,6 +219,15 @@ public:
     void SwapSelectedVoiceNumbers(COperationManager* pRecorder);
     // Deletes the voices that show nothing.
     void RemoveEmptyVoices(COperationManager* pRecorder);
+    // The smallest fret above 0 of the tablature chords;
+    // CTabulatureStemChunk::NO_FRET when none.
+    int GetLowestFret() const;
+    // The tablature chords place their fret numbers anew from the hand
+    // position of the previous event; the clefs and the arpeggio follow.
+    void ReassignTablatureFrets(COperationManager* pRecorder);
+    // The own measure and those of the visiting events resolve their clefs;
+    // the arpeggio refreshes its notes.
+    void RefreshClefsAndArpeggio();
     // The voices of the listed slots (and the event) become copy marked;
     // with bClearOthers the rest do not.
     void CopyMarkVoices(const int* pSlots, int nCount, BOOL bClearOthers);

@@ -4,6 +4,7 @@
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutCell.h"
 #include "Score/NoteChunk.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/System.h"
 #include "Score/VerticalEventChunk.h"
@@ -199,6 +200,70 @@ TEST_F(ArpeggioChunkTest, MovingOneEventMovesTheChainInOneStep)
     manager.EndOperation();
     EXPECT_EQ(events[0]->GetPosition(), 0x2000);
     EXPECT_EQ(events[1]->GetPosition(), 0x2400);
+}
+
+TEST_F(ArpeggioChunkTest, CopiesOfAChainReconnectInAnyOrder)
+{
+    arpeggios[0]->SetRange(MakePitchPosition(9), MakePitchPosition(3));
+    arpeggios[1]->SetRange(MakePitchPosition(7), MakePitchPosition(1));
+    arpeggios[0]->SetSpread(80);
+    CVerticalEventChunk* targets[2] = {};
+    for (int s = 0; s < 2; ++s)
+        targets[s] = PlaceEvent(grid.Measure(s, 0), 0x6000, 40 + s, {QUARTER});
+
+    const int orders[][2] = {{0, 1}, {1, 0}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order[0]);
+        CPasteAssociationsMap pasteMap;
+        manager.BeginOperation(44118);
+        for (int s : order)
+            EXPECT_NE(arpeggios[s]->CopyToEvent(targets[s], &manager, &pasteMap), nullptr);
+        manager.EndOperation();
+
+        CArpeggioChunk* pUpper = targets[0]->GetArpeggio();
+        CArpeggioChunk* pLower = targets[1]->GetArpeggio();
+        ASSERT_NE(pUpper, nullptr);
+        ASSERT_NE(pLower, nullptr);
+        EXPECT_EQ(pasteMap.Find(arpeggios[0]->GetObjectId()), pUpper);
+        EXPECT_EQ(pasteMap.Find(arpeggios[1]->GetObjectId()), pLower);
+        EXPECT_EQ(pUpper->GetNext(), pLower);
+        EXPECT_EQ(pLower->GetPrevious(), pUpper);
+        EXPECT_EQ(pUpper->GetPrevious(), nullptr);
+        EXPECT_EQ(pLower->GetNext(), nullptr);
+        EXPECT_EQ(pUpper->GetVerticalEvent(), targets[0]);
+        for (int s = 0; s < 2; ++s) {
+            CArpeggioChunk* pCopy = targets[s]->GetArpeggio();
+            EXPECT_NE(pCopy->GetObjectId(), arpeggios[s]->GetObjectId());
+            EXPECT_EQ(pCopy->GetTop(), arpeggios[s]->GetTop());
+            EXPECT_EQ(pCopy->GetBottom(), arpeggios[s]->GetBottom());
+            EXPECT_EQ(pCopy->GetSpread(), 80);
+            EXPECT_EQ(pCopy->GetKind(), arpeggios[s]->GetKind());
+        }
+        // The source chain is untouched.
+        EXPECT_EQ(arpeggios[0]->GetNext(), arpeggios[1]);
+
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(targets[0]->GetArpeggio(), nullptr);
+        EXPECT_EQ(targets[1]->GetArpeggio(), nullptr);
+    }
+}
+
+TEST_F(ArpeggioChunkTest, ACopyAloneStaysUnchainedWithoutAPasteMap)
+{
+    CVerticalEventChunk* pTarget = PlaceEvent(grid.Measure(1, 0), 0x6000, 41, {QUARTER});
+    manager.BeginOperation(44118);
+    CArpeggioChunk* pCopy = arpeggios[1]->CopyToEvent(pTarget, &manager, nullptr);
+    manager.EndOperation();
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetPrevious(), nullptr);
+    EXPECT_EQ(pCopy->GetNext(), nullptr);
+    EXPECT_EQ(arpeggios[0]->GetNext(), arpeggios[1]);
+
+    // An event that already has an arpeggio takes no copy.
+    manager.BeginOperation(44118);
+    EXPECT_EQ(arpeggios[0]->CopyToEvent(pTarget, &manager, nullptr), nullptr);
+    manager.EndOperation();
+    EXPECT_EQ(pTarget->GetArpeggio(), pCopy);
 }
 
 } // namespace

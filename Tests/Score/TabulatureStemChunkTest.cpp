@@ -395,5 +395,42 @@ TEST_F(TabulatureTest, AFretNumberChangesVoiceAsOneStep)
     EXPECT_EQ(history.GetUndoCount(), nSteps);
 }
 
+// The lowest fret of an event counts fingered frets of every chord; an
+// event without them has none.
+TEST_F(TabulatureTest, AnEventsLowestFretIsOverAllItsChords)
+{
+    CTabulatureStemChunk* pUpper = Chord(0x1000, 3, 0);
+    CVerticalEventChunk* pEvent = pUpper->GetVerticalEvent();
+    EXPECT_EQ(pEvent->GetLowestFret(), CTabulatureStemChunk::NO_FRET);
+    Fret(pUpper, 301, 1, 0);
+    EXPECT_EQ(pEvent->GetLowestFret(), CTabulatureStemChunk::NO_FRET);
+    Fret(pUpper, 302, 4, 9);
+    CTabulatureStemChunk* pLower = Chord(0x1000, 3, 1);
+    Fret(pLower, 311, 0, 5);
+    EXPECT_EQ(pEvent->GetLowestFret(), 5);
+}
+
+// A fret number written far up the neck goes back to the cheapest string
+// in the caller's step, which undoes as one.
+TEST_F(TabulatureTest, ReassigningFretsPlacesThemByTheirKeys)
+{
+    CTabulatureStemChunk* pPrevious = Chord(0x1000, 3, 0);
+    Fret(pPrevious, 301, 2, 30);
+    CTabulatureStemChunk* pChord = Chord(0x2000, 4, 0);
+    CTabulatureNoteChunk* pHead = Fret(pChord, 401, 0, 5);
+    const int nKey = pHead->GetMidiKey(FALSE);
+    const std::string before = Chords();
+
+    manager.BeginOperation(0);
+    pChord->GetVerticalEvent()->ReassignTablatureFrets(&manager);
+    manager.EndOperation();
+    EXPECT_EQ(pHead->GetString(), 1);
+    EXPECT_EQ(pHead->GetFret(), 0);
+    EXPECT_EQ(pHead->GetMidiKey(FALSE), nKey);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Chords(), before);
+}
+
 } // namespace
 } // namespace tv
