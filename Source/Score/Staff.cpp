@@ -905,6 +905,12 @@ void CStaff::UpdateSpannerAnchors()
         pSpanner->LayoutViews();
 }
 
+void CStaff::ClearSpannerMarks()
+{
+    for (const auto& pSpanner : m_spanners)
+        pSpanner->ClearMarked();
+}
+
 void CStaff::DeleteInvalidSpanners(COperationManager* pRecorder)
 {
     std::vector<CLongChunkData*> invalid;

@@ -193,6 +193,7 @@ public:
     void UpdateSpannerAnchors();
     // Deletes (Delete(recorder, 0)) every spanner that is not valid.
     void DeleteInvalidSpanners(COperationManager* pRecorder);
+    void ClearSpannerMarks();
     // Every slur takes the extend duration and switch, every trill the
     // permutation level, each in a step of its own.
     void SetSlurExtension(COperationManager* pRecorder, int nValue, BOOL bOn);

@@ -338,6 +338,20 @@ void CSystem::UnifyKeySignatures(COperationManager* pRecorder)
     });
 }
 
+void CSystem::ClearMarks(BOOL bLeftBarline)
+{
+    for (const auto& pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->ClearMarks();
+    }
+    if (bLeftBarline && m_pLeftBarline != nullptr)
+        m_pLeftBarline->ClearMarks();
+    if (m_pRightBarline != nullptr)
+        m_pRightBarline->ClearMarks();
+    if (m_pTimeSignature != nullptr)
+        m_pTimeSignature->ClearMarked();
+}
+
 void CSystem::RemapTextStyles(COperationManager* pRecorder, const std::map<int, int>& styleMap)
 {
     ForEachMeasure([&](CMeasure& measure) { measure.RemapTextStyles(pRecorder, styleMap); });

@@ -149,6 +149,10 @@ public:
     // measure without one gets one. Without such a model every other
     // measure's own key signature goes.
     void UnifyKeySignatures(COperationManager* pRecorder);
+    // Clears the marked flag of the measures, the right barline (the left
+    // one too when asked: only the first system owns it) with their mark
+    // items, and the time signature.
+    void ClearMarks(BOOL bLeftBarline);
     // Every measure's texts of a style the map names take the mapped one.
     void RemapTextStyles(COperationManager* pRecorder, const std::map<int, int>& styleMap);
 

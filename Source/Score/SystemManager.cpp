@@ -603,6 +603,44 @@ void CSystemManager::UnifyKeySignaturesPerSystem(COperationManager* pRecorder)
         pSystem->UnifyKeySignatures(pRecorder);
 }
 
+void CSystemManager::ClearMarks()
+{
+    for (size_t k = 0; k < m_systems.size(); ++k)
+        m_systems[k]->ClearMarks(k == 0);
+    for (const auto& pStaff : m_staves)
+        pStaff->ClearSpannerMarks();
+}
+
+void CSystemManager::MatchClefsAtJoin(COperationManager* pRecorder, CSystem* pFirst, CSystem* pLast)
+{
+    if (pFirst == nullptr || pLast == nullptr)
+        return;
+    const int nSlots = std::min(pFirst->GetMeasureCount(), pLast->GetMeasureCount());
+    for (int i = 0; i < nSlots; ++i) {
+        CMeasure* pFirstPasted = pFirst->GetMeasure(i);
+        CMeasure* pLastPasted = pLast->GetMeasure(i);
+        if (pFirstPasted == nullptr || pLastPasted == nullptr)
+            continue;
+        CMeasure* pBefore = pFirstPasted->GetPreviousInStaff();
+        CClefChunk* pClefBefore = pBefore != nullptr ? pBefore->GetEndClef() : nullptr;
+        CClefChunk* pPastedClef = pFirstPasted->GetStartClef();
+        if (pClefBefore != nullptr && pPastedClef != nullptr && pPastedClef != pClefBefore
+            && pPastedClef->GetKind() == pClefBefore->GetKind()) {
+            pPastedClef->Delete(pRecorder);
+            pFirstPasted->SetStartClefOnly(pClefBefore);
+        }
+        CMeasure* pAfter = pLastPasted->GetNextInStaff();
+        CClefChunk* pLastClef = pLastPasted->GetEndClef();
+        if (pAfter == nullptr || pLastClef == nullptr || pAfter->GetStartClef() != pLastClef
+            || pClefBefore == nullptr || pClefBefore->GetKind() == pLastClef->GetKind())
+            continue;
+        if (CClefChunk* pRestored = CClefChunk::Insert(pRecorder, pAfter, 0, NextObjectId())) {
+            CMeasureChunk::SetHidden(pRestored, pRecorder, FALSE);
+            pRestored->ChangeType(pRecorder, pClefBefore->GetKind());
+        }
+    }
+}
+
 void CSystemManager::CopySystemLayoutFrom(COperationManager* pRecorder, const CSystem* pSource)
 {
     if (pSource == nullptr)

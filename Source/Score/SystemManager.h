@@ -141,6 +141,14 @@ public:
     // Within each system every staff takes the key signature of the first
     // shown staff (CSystem::UnifyKeySignatures).
     void UnifyKeySignaturesPerSystem(COperationManager* pRecorder);
+    // Clears the marked flag everywhere in the part: measures and their
+    // chunks, barlines, time signatures and spanners.
+    void ClearMarks();
+    // After systems were pasted in between first and last: a pasted staff
+    // that opens with the clef already in force uses that clef instead of
+    // its own, and the music after the range keeps the clef it had before
+    // the paste (a shown clef of that type is inserted where it follows).
+    void MatchClefsAtJoin(COperationManager* pRecorder, CSystem* pFirst, CSystem* pLast);
     // Every other system takes the source's vertical gap, and its measures
     // the layout lengths and word of the source's measure of the same staff
     // where that one is displayed.

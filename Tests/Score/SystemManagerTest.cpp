@@ -500,6 +500,85 @@ TEST(UnifyKeySignaturesPerSystem, EveryStaffTakesTheKeyOfTheFirstShownStaffAndUn
     EXPECT_EQ(OwnKeys(grid.manager), before);
 }
 
+TEST_F(SystemManagerTest, ClearMarksReachesMeasuresChunksBarlinesTimeSignaturesAndSpanners)
+{
+    BuildGrid(manager, 2, 2);
+    CMeasure* pMeasure = manager.GetSystem(1)->GetMeasure(1);
+    CClefChunk* pClef = CClefChunk::Insert(nullptr, pMeasure, 0, 900);
+    CKeySignatureChunk* pKey = CKeySignatureChunk::Insert(nullptr, 901, pMeasure);
+    CTimeSignatureChunk* pTime = manager.GetSystem(1)->SetTimeSignature(nullptr, 3, 4);
+    CLongChunkData* pSlur = manager.GetStaff(0)->AddSpanner(std::make_unique<CSlurChunkData>(902));
+    std::vector<CScoreObject*> marked{pClef, pKey, pTime, pSlur};
+    for (int k = 0; k < 2; ++k) {
+        marked.push_back(manager.GetSystem(k)->GetLeftBarline());
+        marked.push_back(manager.GetSystem(k)->GetRightBarline());
+    }
+    for (CScoreObject* pObject : marked)
+        pObject->SetMarked();
+    pMeasure->SetMeasureMarked();
+    manager.GetSystem(0)->GetMeasure(0)->SetMeasureMarked();
+
+    manager.ClearMarks();
+
+    for (size_t i = 0; i < marked.size(); ++i)
+        EXPECT_FALSE(marked[i]->IsMarked()) << "object " << i;
+    EXPECT_FALSE(pMeasure->IsMeasureMarked());
+    EXPECT_FALSE(manager.GetSystem(0)->GetMeasure(0)->IsMeasureMarked());
+}
+
+// Systems 1 and 2 were pasted: the first restates the treble clef already
+// in force, the last ends in bass, which the system after them inherits.
+TEST(MatchClefsAtJoin, PastedRestatementGoesAndTheMusicAfterKeepsItsClefAndUndoRestores)
+{
+    TestGrid grid(1, 4);
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &grid.counter};
+    const auto clef = [&grid](int nSystem, int nId, int nKind) {
+        CClefChunk* pClef = CClefChunk::Insert(nullptr, grid.Measure(0, nSystem), 0, nId);
+        pClef->ChangeType(nullptr, nKind);
+        return pClef;
+    };
+    CClefChunk* pTreble = clef(0, 900, CClefChunk::kindTreble);
+    CClefChunk* pRestated = clef(1, 901, CClefChunk::kindTreble);
+    CClefChunk* pBass = clef(2, 902, CClefChunk::kindBass);
+    grid.manager.ChainClefsAndKeys();
+    ASSERT_EQ(grid.Measure(0, 3)->GetStartClef(), pBass);
+
+    recorder.BeginOperation(0);
+    grid.manager.MatchClefsAtJoin(&recorder, grid.manager.GetSystem(1), grid.manager.GetSystem(2));
+    recorder.EndOperation();
+    EXPECT_EQ(grid.Measure(0, 1)->GetStartClef(), pTreble);
+    EXPECT_FALSE(grid.Measure(0, 1)->HasChunkWithTag(CClefChunk::TAG));
+    const CClefChunk* pKept = grid.Measure(0, 3)->GetStartClef();
+    ASSERT_NE(pKept, nullptr);
+    EXPECT_NE(pKept, pBass);
+    EXPECT_EQ(pKept->GetMeasure(), grid.Measure(0, 3));
+    EXPECT_EQ(pKept->GetKind(), CClefChunk::kindTreble);
+    EXPECT_FALSE(pKept->IsHidden());
+
+    ASSERT_EQ(history.Undo(), 1);
+    grid.manager.ChainClefsAndKeys();
+    EXPECT_EQ(grid.Measure(0, 1)->GetStartClef()->GetId(), pRestated->GetId());
+    EXPECT_FALSE(grid.Measure(0, 3)->HasChunkWithTag(CClefChunk::TAG));
+    EXPECT_EQ(grid.Measure(0, 3)->GetStartClef(), pBass);
+}
+
+TEST(MatchClefsAtJoin, ARangeOpeningWithANewClefStaysAsItIs)
+{
+    TestGrid grid(1, 3);
+    CClefChunk* pTreble = CClefChunk::Insert(nullptr, grid.Measure(0, 0), 0, 900);
+    CClefChunk* pBass = CClefChunk::Insert(nullptr, grid.Measure(0, 1), 0, 901);
+    pBass->ChangeType(nullptr, CClefChunk::kindBass);
+    CClefChunk* pBack = CClefChunk::Insert(nullptr, grid.Measure(0, 2), 0, 902);
+    grid.manager.ChainClefsAndKeys();
+    grid.manager.MatchClefsAtJoin(nullptr, grid.manager.GetSystem(1), grid.manager.GetSystem(1));
+    EXPECT_EQ(grid.Measure(0, 0)->GetStartClef(), pTreble);
+    EXPECT_EQ(grid.Measure(0, 1)->GetStartClef(), pBass);
+    EXPECT_EQ(grid.Measure(0, 2)->GetStartClef(), pBack);
+    EXPECT_EQ(grid.Measure(0, 2)->GetChunks().size(), 1u);
+}
+
 TEST_F(SystemManagerTest, CopySystemLayoutFromTakesGapAndDisplayedMeasureLayouts)
 {
     BuildGrid(manager, 2, 3);
