@@ -10,6 +10,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbolChunk.h"
+#include "Score/EventChord.h"
 #include "Score/EventContext.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
@@ -31,6 +32,7 @@
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TabRhythmEstimator.h"
 #include "Score/TieChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ToolPaletteState.h"
@@ -588,6 +590,11 @@ void CMeasure::DeleteChunksInRange(COperationManager* pRecorder, LONG tag, int n
 void CMeasure::DeleteChunksByTag(COperationManager* pRecorder, LONG tag, BOOL bForce)
 {
     DeleteChunksInRange(pRecorder, tag, 0, MEASURE_POSITION_END, bForce, FALSE);
+}
+
+void CMeasure::EstimateTabRhythm()
+{
+    TabRhythmEstimator().Estimate(*this);
 }
 
 void CMeasure::MoveTextItemsTo(COperationManager* pRecorder, CMeasure* pTarget)
@@ -2068,6 +2075,14 @@ void CMeasure::CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) 
     for (const auto& pChunk : m_chunks) {
         if (CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk))
             events.push_back(pEvent);
+    }
+}
+
+void CMeasure::CollectChords(std::vector<EventChord>& chords) const
+{
+    for (const auto& pChunk : m_chunks) {
+        if (CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk))
+            chords.push_back(pEvent->BuildChord());
     }
 }
 
