@@ -206,6 +206,24 @@ TEST_F(TabRhythmTest, ABarOfNoLengthIsTakenAsAWholeNote)
     EXPECT_EQ(TabRhythmEstimator::MeasureDuration(grid.System(0)), WHOLE_NOTE_DURATION);
 }
 
+TEST_F(TabRhythmTest, AChordGroupsItsNotesByKeyShortestFirst)
+{
+    // Three voices share the E on the bottom line; voice 0 also has the G.
+    CVerticalEventChunk* pEvent =
+        PlaceNotation(grid.Measure(0, 0), 0x1000, 1, {{QUARTER, {2, 0}}, {EIGHTH, {0}}, {EIGHTH, {0}}});
+    pEvent->GetVoiceChunk(2)->SetDots(nullptr, 1, FALSE);
+    const EventChord chord = pEvent->BuildChord();
+    ASSERT_EQ(chord.GetGroupCount(), 2);
+    const std::vector<int> keys = KeysOf(pEvent);
+    EXPECT_EQ(chord.GetGroups()[0].nKey, keys.front());
+    EXPECT_EQ(chord.GetGroups()[1].nKey, keys.back());
+    std::vector<int> slots;
+    for (const CNoteBaseChunk* pNote : chord.GetGroups()[0].notes)
+        slots.push_back(pNote->GetStem()->GetVoiceSlot());
+    EXPECT_EQ(slots, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(chord.GetPartner(), nullptr);
+}
+
 // The tablature chords of every event in the measure, keyed like the
 // notation chords at the same index.
 std::vector<EventChord> ChordsOfKeys(CMeasure* pMeasure, const std::vector<std::vector<int>>& chords)
