@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace tv {
 
@@ -17,6 +18,11 @@ namespace {
 
 // Pass masks have 32 bits, so a section plays at most 32 passes.
 constexpr int PLAY_ORDER_MAX_PASSES = 32;
+// The D.C. and D.S. instructions that wait for a repeated system's later
+// playing.
+constexpr int PLAY_ORDER_RETURNING_JUMPS[] = {CJumpChunk::kindDaCapoAlCoda, CJumpChunk::kindDalSegnoAlCoda,
+                                              CJumpChunk::kindDaCapoAlFine, CJumpChunk::kindDaCapoAlSegno,
+                                              CJumpChunk::kindDalSegnoAlFine};
 
 BOOL EndsRepeatForPlayOrder(const CBarlineChunk* pBarline)
 {
@@ -76,11 +82,8 @@ void CPlayOrderBuilder::Prescan()
             bInside = TRUE;
         else if (OnlyStartsRepeatForPlayOrder(pLeft))
             bInside = FALSE;
-        if (bInside
-            && (pLeft->HasJumpOfKind(CJumpChunk::kindDaCapoAlCoda) || pLeft->HasJumpOfKind(CJumpChunk::kindDalSegnoAlCoda)
-                || pLeft->HasJumpOfKind(CJumpChunk::kindDaCapoAlFine)
-                || pLeft->HasJumpOfKind(CJumpChunk::kindDaCapoAlSegno)
-                || pLeft->HasJumpOfKind(CJumpChunk::kindDalSegnoAlFine))) {
+        if (bInside && std::any_of(std::begin(PLAY_ORDER_RETURNING_JUMPS), std::end(PLAY_ORDER_RETURNING_JUMPS),
+                                   [pLeft](int nKind) { return pLeft->HasJumpOfKind(nKind); })) {
             m_bJumpsInsideRepeats = 1;
             break;
         }
