@@ -163,6 +163,18 @@ void TraceBandLineY(int x1, int y1, int x2, int y2, int* pY)
     }
 }
 
+// The squared misses of a x² + b x + c at x = 1 … m − 1 over the m points
+// of a fit (the origin, its first point, is not measured).
+float FitMeanSquaredError(const int16_t* pValues, int m, double a, double b, double c)
+{
+    double error = 0;
+    for (int x = 1; x < m; ++x) {
+        const double r = pValues[x] - ((a * x + b) * x + c);
+        error += r * r;
+    }
+    return static_cast<float>(error / m);
+}
+
 } // namespace
 
 CRunLengthImage::CRunLengthImage(const TPageBitmap& bitmap, const int16_t& sixth, const int16_t& unit)
@@ -619,14 +631,9 @@ int CRunLengthImage::FitLine(const int16_t* pValues, int n, float& slope, float&
         return 0;
     const double b = (m * sxy - sy * sx) / d;
     const double c = (sy * sxx - sxy * sx) / d;
-    double error = 0;
-    for (int x = 1; x < m; ++x) {
-        const double r = pValues[x] - (b * x + c);
-        error += r * r;
-    }
     slope = static_cast<float>(b);
     intercept = static_cast<float>(c);
-    meanSquaredError = static_cast<float>(error / m);
+    meanSquaredError = FitMeanSquaredError(pValues, m, 0, b, c);
     return m;
 }
 
@@ -665,15 +672,10 @@ int CRunLengthImage::FitParabola(const int16_t* pValues, int n, float& a, float&
     const double fa = det3(sxxy, s3, s2, sxy, s2, s1, sy, s1, m) / d;
     const double fb = det3(s4, sxxy, s2, s3, sxy, s1, s2, sy, m) / d;
     const double fc = det3(s4, s3, sxxy, s3, s2, sxy, s2, s1, sy) / d;
-    double error = 0;
-    for (int x = 1; x < m; ++x) {
-        const double r = pValues[x] - (fa * x * x + fb * x + fc);
-        error += r * r;
-    }
     a = static_cast<float>(fa);
     b = static_cast<float>(fb);
     c = static_cast<float>(fc);
-    meanSquaredError = static_cast<float>(error / m);
+    meanSquaredError = FitMeanSquaredError(pValues, m, fa, fb, fc);
     return m;
 }
 

@@ -8,8 +8,9 @@
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
 #include <random>
+#include <tuple>
 
 namespace tv {
 namespace {
@@ -416,6 +417,401 @@ TEST(RunLengthImage, PagesTooLargeForSixteenBitRunsFailWithAMessage)
     int end = 0;
     EXPECT_EQ(built.image.GetRowRunAt(x, end, 0), RUN_BLACK);
     EXPECT_EQ(std::pair(x, end), std::pair(32766, 32767));
+}
+
+TEST(RunLengthImage, ProfilesAndBoxCountsAgreeWithTheBitmap)
+{
+    std::mt19937 random(11);
+    const RunListPage page = RunListPage::Random(37, 29, 35, random);
+    const BuiltRunLists built(page);
+    const CRunLengthImage& image = built.image;
+    std::uniform_int_distribution<int> edge(-2, 40);
+    for (int i = 0; i < 400; ++i) {
+        const TShortRect rect{static_cast<int16_t>(edge(random)), static_cast<int16_t>(edge(random)),
+                              static_cast<int16_t>(edge(random)), static_cast<int16_t>(edge(random))};
+        SCOPED_TRACE(testing::Message() << rect.left << "," << rect.top << " - " << rect.right << "," << rect.bottom);
+        const bool valid = rect.left >= 0 && rect.top >= 0 && rect.right <= 37 && rect.bottom <= 29 &&
+                           rect.left < rect.right && rect.top < rect.bottom;
+        std::vector<int16_t> rows(64, -1);
+        std::vector<int16_t> columns(64, -1);
+        int nMin = -1;
+        int nMax = -1;
+        int nMean = -1;
+        const int rowSpread = image.GetRowProfile(rect, nMin, nMax, nMean, rows.data(), image.m_pRowData);
+        const int rowMean = nMean;
+        if (!valid) {
+            EXPECT_EQ(rowSpread, 0);
+            EXPECT_EQ(std::tuple(nMin, nMax, nMean), std::tuple(0, 0, 0));
+        }
+        int sum = -1;
+        const int columnSpread =
+            image.GetColumnProfile(rect, nMin, nMax, nMean, columns.data(), image.m_pColumnData, &sum);
+        if (!valid) {
+            EXPECT_EQ(columnSpread, 0);
+            EXPECT_EQ(std::tuple(nMin, nMax, nMean, sum), std::tuple(0, 0, 0, 0));
+        }
+        const TBox box = XYWHFromRect(CRect(rect.left, rect.top, rect.right, rect.bottom));
+        std::vector<int16_t> byColumns(64, -1);
+        const int byColumnsSum = image.CountBlackByColumns(box, byColumns.data());
+        std::vector<int16_t> inBox(64, -1);
+        const int inBoxSum = image.CountBlackInBox(box, inBox.data());
+        if (!valid) {
+            EXPECT_EQ(byColumnsSum, 0);
+            EXPECT_EQ(inBoxSum, 0);
+            continue;
+        }
+        int naiveSum = 0;
+        int naiveMin = rect.right - rect.left;
+        int naiveMax = 0;
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            const int n = page.RowInk(y, rect.left, rect.right);
+            EXPECT_EQ(rows[y - rect.top], n);
+            naiveMin = std::min(naiveMin, n);
+            naiveMax = std::max(naiveMax, n);
+            naiveSum += n;
+        }
+        const int nRows = rect.bottom - rect.top;
+        EXPECT_EQ(rowSpread, naiveMax - naiveMin);
+        EXPECT_EQ(rowMean, (naiveSum + nRows / 2) / nRows);
+        EXPECT_EQ(rows[nRows], -1);   // nothing written past the rows
+        naiveMin = nRows;
+        naiveMax = 0;
+        for (int x = rect.left; x < rect.right; ++x) {
+            const int n = page.ColumnInk(x, rect.top, rect.bottom);
+            EXPECT_EQ(columns[x - rect.left], n);
+            EXPECT_EQ(byColumns[x - rect.left], n);
+            naiveMin = std::min(naiveMin, n);
+            naiveMax = std::max(naiveMax, n);
+        }
+        EXPECT_EQ(columnSpread, naiveMax - naiveMin);
+        EXPECT_EQ(sum, naiveSum);
+        EXPECT_EQ(byColumnsSum, naiveSum);
+        EXPECT_EQ(inBoxSum, naiveSum);
+        // Taller than wide: counted per column, else per row.
+        const std::vector<int16_t>& lines = box.width < box.height ? columns : rows;
+        const int nLines = box.width < box.height ? box.width : box.height;
+        EXPECT_TRUE(std::equal(lines.begin(), lines.begin() + nLines, inBox.begin()));
+    }
+}
+
+TEST(RunLengthImage, ProfileEdges)
+{
+    RunListPage page(20, 12);
+    page.Fill(2, 2, 11, 4);
+    const BuiltRunLists built(page);
+    const CRunLengthImage& image = built.image;
+    int nMin = -1;
+    int nMax = -1;
+    int nMean = -1;
+    int sum = -1;
+    EXPECT_EQ(image.GetColumnProfile(TShortRect{0, 0, 20, 13}, nMin, nMax, nMean, nullptr, image.m_pColumnData, &sum),
+              0);
+    EXPECT_EQ(std::tuple(nMin, nMax, nMean, sum), std::tuple(0, 0, 0, 0));
+
+    // A 10 x 3 box is counted by rows, a 3 x 10 box by columns.
+    std::vector<int16_t> counts(12, -1);
+    EXPECT_EQ(image.CountBlackInBox(TBox{2, 2, 10, 3}, counts.data()), 30);
+    EXPECT_EQ(counts, (std::vector<int16_t>{10, 10, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
+    counts.assign(12, -1);
+    EXPECT_EQ(image.CountBlackInBox(TBox{2, 0, 3, 10}, counts.data()), 9);
+    EXPECT_EQ(counts, (std::vector<int16_t>{3, 3, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
+}
+
+TEST(RunLengthImage, CountBandPixels)
+{
+    RunListPage page(30, 20);
+    page.Fill(0, 0, 29, 19);
+    const BuiltRunLists built(page);
+    const CRunLengthImage& image = built.image;
+    std::vector<int16_t> counts(40, -1);
+
+    // A bar from x = -2 to 2: the columns left of the page count nothing.
+    EXPECT_EQ(image.CountBandPixels(ordivo::TSlantBar().Set(-2, 3, 2, 3, 4), counts.data()), 12);
+    EXPECT_EQ(std::vector<int16_t>(counts.begin(), counts.begin() + 6), (std::vector<int16_t>{0, 0, 4, 4, 4, -1}));
+
+    // Falling by one row a column: the band starts lower in each column; a
+    // band reaching below the page counts nothing there.
+    RunListPage steps(12, 12);
+    for (int x = 0; x < 12; ++x)
+        steps.Set(x, x);
+    const BuiltRunLists stepped(steps);
+    counts.assign(40, -1);
+    EXPECT_EQ(stepped.image.CountBandPixels(ordivo::TSlantBar().Set(0, 0, 9, 9, 1), counts.data()), 10);
+    EXPECT_EQ(stepped.image.CountBandPixels(ordivo::TSlantBar().Set(0, 1, 9, 10, 1), counts.data()), 0);
+    EXPECT_EQ(stepped.image.CountBandPixels(ordivo::TSlantBar().Set(0, 0, 11, 11, 2), counts.data()), 11);
+    EXPECT_EQ(counts[11], 0);
+
+    EXPECT_EQ(image.CountBandPixels(ordivo::TSlantBar().Set(5, 0, 4, 0, 3), counts.data()), 0);
+    std::vector<int16_t> wide(10000, -1);
+    EXPECT_EQ(image.CountBandPixels(ordivo::TSlantBar().Set(0, 0, 9999, 0, 3), wide.data()), 30 * 3);
+    EXPECT_EQ(wide[9999], 0);
+    EXPECT_EQ(image.CountBandPixels(ordivo::TSlantBar().Set(0, 0, 10000, 0, 3), wide.data()), -1);
+}
+
+// The runs of a line as (start, last, ink), the line given by a pixel test.
+template<typename Pixel> std::vector<std::tuple<int, int, bool>> NaiveLineRuns(Pixel ink, int length)
+{
+    std::vector<std::tuple<int, int, bool>> runs;
+    for (int p = 0; p < length;) {
+        int start = 0;
+        int end = 0;
+        RunListPage::NaiveRun(ink, p, length, start, end);
+        runs.emplace_back(start, end - 1, ink(p));
+        p = end;
+    }
+    return runs;
+}
+
+TEST(RunLengthImage, CollectRowRunsAgreesWithTheBitmap)
+{
+    std::mt19937 random(5);
+    const RunListPage page = RunListPage::Random(50, 8, 40, random);
+    const BuiltRunLists built(page);
+    std::uniform_int_distribution<int> position(0, 49);
+    for (int i = 0; i < 300; ++i) {
+        const int y = i % 8;
+        const int kind = i % 3 == 0 ? RUN_WHITE : RUN_BLACK;
+        std::vector<int> cuts{position(random), position(random), position(random), position(random)};
+        std::sort(cuts.begin(), cuts.end());
+        // Two increasing intervals, which may touch.
+        const TRunSpan intervals[] = {{cuts[0], cuts[1]}, {std::max(cuts[2], cuts[1] + 1), cuts[3]}};
+        const int nIntervals = intervals[1].first <= intervals[1].last ? 2 : 1;
+        std::vector<TRunSpan> expected;
+        for (const auto& [start, last, ink] : NaiveLineRuns([&](int x) { return page.Ink(x, y); }, 50)) {
+            const bool meets = std::any_of(intervals, intervals + nIntervals, [&](const TRunSpan& s) {
+                return s.first <= last && start <= s.last;
+            });
+            if (meets && ink == (kind == RUN_BLACK))
+                expected.push_back(TRunSpan{start, last});
+        }
+        std::vector<TRunSpan> runs(60);
+        int nStored = 60;
+        EXPECT_EQ(built.image.CollectRowRuns(intervals, nIntervals, y, runs.data(), nStored, kind), 1);
+        runs.resize(nStored);
+        EXPECT_EQ(runs, expected) << "row " << y << " [" << cuts[0] << ", " << cuts[1] << "] [" << cuts[2] << ", "
+                                  << cuts[3] << "]";
+    }
+}
+
+TEST(RunLengthImage, CollectRowRunsFillsUpAndStopsAtThePageEdge)
+{
+    RunListPage page(30, 2);
+    page.Fill(2, 0, 4, 0);
+    page.Fill(10, 0, 12, 0);
+    page.Fill(20, 0, 29, 0);
+    const BuiltRunLists built(page);
+    const TRunSpan whole[] = {{0, 29}};
+    TRunSpan runs[3];
+    int nStored = 2;
+    EXPECT_EQ(built.image.CollectRowRuns(whole, 1, 0, runs, nStored, RUN_BLACK), 0);
+    EXPECT_EQ(nStored, 2);
+    EXPECT_EQ(runs[1], (TRunSpan{10, 12}));
+
+    // Intervals reaching past the page and rows outside it end the search.
+    const TRunSpan beyond[] = {{15, 100}, {200, 300}};
+    nStored = 3;
+    EXPECT_EQ(built.image.CollectRowRuns(beyond, 2, 0, runs, nStored, RUN_BLACK), 1);
+    EXPECT_EQ(nStored, 1);
+    EXPECT_EQ(runs[0], (TRunSpan{20, 29}));
+    nStored = 3;
+    EXPECT_EQ(built.image.CollectRowRuns(whole, 1, 5, runs, nStored, RUN_BLACK), 1);
+    EXPECT_EQ(nStored, 0);
+}
+
+TEST(RunLengthImage, CollectColumnRunsAgreesWithTheBitmap)
+{
+    std::mt19937 random(9);
+    const RunListPage page = RunListPage::Random(6, 60, 45, random);
+    const BuiltRunLists built(page);
+    std::uniform_int_distribution<int> position(0, 59);
+    for (int i = 0; i < 300; ++i) {
+        const int x = i % 6;
+        const int kind = i % 3 == 0 ? RUN_WHITE : RUN_BLACK;
+        const bool widen = i % 2 == 0;
+        const TBox clip = i % 4 < 2 ? TBox{0, 0, 0, 0} : TBox{0, position(random) / 2, 6, 30};
+        std::vector<int> cuts{position(random), position(random), position(random), position(random)};
+        std::sort(cuts.begin(), cuts.end());
+        // Apart by more than the widening.
+        std::vector<TRunSpan> intervals{{cuts[0], cuts[1]}};
+        if (cuts[2] > cuts[1] + 2)
+            intervals.push_back(TRunSpan{cuts[2], cuts[3]});
+        const int clipTop = clip.height != 0 ? clip.y : 0;
+        const int clipBottom = clip.height != 0 ? clip.y + clip.height - 1 : 59;
+        std::vector<TRunSpan> expected;
+        for (TRunSpan interval : intervals) {
+            if (widen)
+                interval = TRunSpan{std::max(interval.first - 1, 0), std::min(interval.last + 1, 59)};
+            const int lo = std::max(interval.first, clipTop);
+            const int hi = std::min(interval.last, clipBottom);
+            for (const auto& [start, last, ink] : NaiveLineRuns([&](int y) { return page.Ink(x, y); }, 60)) {
+                if (lo <= hi && start <= hi && lo <= last && ink == (kind == RUN_BLACK))
+                    expected.push_back(TRunSpan{std::max(start, clipTop), std::min(last, clipBottom)});
+            }
+        }
+        std::vector<TRunSpan> runs;
+        built.image.CollectColumnRuns(intervals, x, runs, clip, kind, widen);
+        EXPECT_EQ(runs, expected) << "column " << x << ", case " << i;
+    }
+    // A column outside the page ends the search.
+    std::vector<TRunSpan> runs;
+    built.image.CollectColumnRuns({{0, 59}}, 6, runs, TBox{}, RUN_WHITE, false);
+    EXPECT_TRUE(runs.empty());
+}
+
+TEST(RunLengthImage, RegionGrowing)
+{
+    // A blob with an arm to the right in rows 5-6 and a stem below.
+    RunListPage page(40, 40);
+    page.Fill(10, 4, 19, 8);
+    page.Fill(20, 5, 29, 6);
+    page.Fill(14, 9, 15, 30);
+    const BuiltRunLists built(page);
+    const CRunLengthImage& image = built.image;
+
+    TShortRect rect{12, 4, 14, 8};
+    EXPECT_EQ(image.ExtendToTouchingColumns(rect), 1);
+    EXPECT_EQ(rect, (TShortRect{10, 4, 29, 8}));
+    rect = TShortRect{12, 7, 14, 8};   // rows below the arm
+    image.ExtendToTouchingColumns(rect);
+    EXPECT_EQ(rect, (TShortRect{10, 7, 19, 8}));
+
+    rect = TShortRect{14, 6, 14, 6};
+    EXPECT_TRUE(image.GrowToBlack(rect, 100));
+    EXPECT_EQ(rect, (TShortRect{10, 4, 29, 30}));
+    rect = TShortRect{14, 6, 14, 6};
+    EXPECT_FALSE(image.GrowToBlack(rect, 8));
+    EXPECT_EQ(rect.right - rect.left, 8);
+
+    // Down the stem while it is at least as long as asked.
+    rect = TShortRect{13, 4, 16, 8};
+    EXPECT_EQ(image.ExtendDownAlongStrokes(rect, 2), 1);
+    EXPECT_EQ(rect.bottom, 30);
+    rect = TShortRect{13, 4, 16, 8};
+    image.ExtendDownAlongStrokes(rect, 3);
+    EXPECT_EQ(rect.bottom, 8);
+
+    // Two short strokes within the columns carry on, one does not.
+    RunListPage strokes(20, 10);
+    strokes.Fill(3, 1, 3, 8);
+    strokes.Fill(6, 1, 6, 4);
+    const BuiltRunLists forked(strokes);
+    rect = TShortRect{2, 0, 8, 0};
+    forked.image.ExtendDownAlongStrokes(rect, 5);
+    EXPECT_EQ(rect.bottom, 4);
+}
+
+// The page with rows and columns exchanged.
+RunListPage TransposedPage(const RunListPage& page)
+{
+    RunListPage transposed(page.Height(), page.Width());
+    for (int y = 0; y < page.Height(); ++y)
+        for (int x = 0; x < page.Width(); ++x)
+            transposed.Set(y, x, page.Ink(x, y));
+    return transposed;
+}
+
+TEST(RunLengthImage, LineTracingBridgesGapsAndFollowsSteps)
+{
+    // A staff line 2 rows thick falling one row every 30 pixels, with a
+    // 3-pixel gap; sixth 8 makes steps of 6 pixels worth following.
+    RunListPage page(200, 40);
+    for (int x = 0; x < 180; ++x) {
+        if (x >= 100 && x < 103)
+            continue;
+        page.Fill(x, 10 + x / 30, x, 11 + x / 30);
+    }
+    page.Fill(150, 30, 199, 30);   // an unrelated line far below
+    const struct {
+        const char* name;
+        TShortRect rect;
+        int gap;
+        POINT left;
+        POINT right;
+    } cases[] = {
+        {"followed both ways", {60, 12, 90, 14}, 0, {0, 11}, {100, 13}},
+        {"over the gap", {60, 13, 99, 14}, 4, {0, 11}, {180, 15}},
+        {"gap too wide to bridge", {60, 13, 99, 14}, 3, {0, 11}, {100, 13}},
+        {"not back over the gap", {120, 14, 150, 15}, 4, {103, 14}, {180, 15}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuiltRunLists built(page);
+        built.sixth = 8;
+        built.unit = 1;
+        POINT left{-1, -1};
+        POINT right{-1, -1};
+        EXPECT_EQ(built.image.TraceHorizontalLine(c.rect, c.gap, left, right), 1);
+        EXPECT_EQ(CPoint(left), CPoint(c.left));
+        EXPECT_EQ(CPoint(right), CPoint(c.right));
+
+        // The same line turned upright traced down the columns.
+        BuiltRunLists upright(TransposedPage(page));
+        upright.sixth = 8;
+        upright.unit = 1;
+        const TShortRect turned{c.rect.top, c.rect.left, c.rect.bottom, c.rect.right};
+        EXPECT_EQ(upright.image.TraceVerticalLine(turned, c.gap, left, right), 1);
+        EXPECT_EQ(CPoint(left), CPoint(c.left.y, c.left.x));
+        EXPECT_EQ(CPoint(right), CPoint(c.right.y, c.right.x));
+    }
+}
+
+TEST(RunLengthImage, ProfileFitsStartAtTheOriginAndStopAtTheFirstZero)
+{
+    const RunListPage page(4, 4);
+    BuiltRunLists built(page);
+    built.unit = 1;
+    float slope = 0;
+    float intercept = 0;
+    float error = -1;
+    const int16_t line[] = {0, 2, 4, 6, 0, 9, 9};
+    EXPECT_EQ(built.image.FitLine(line, 7, slope, intercept, error), 4);
+    EXPECT_FLOAT_EQ(slope, 2);
+    EXPECT_NEAR(intercept, 0, 1e-5);
+    EXPECT_NEAR(error, 0, 1e-5);
+
+    // Too few points for the unit, or for a quarter of the values.
+    built.unit = 3;
+    EXPECT_EQ(built.image.FitLine(line, 7, slope, intercept, error), 0);
+    built.unit = 1;
+    const int16_t early[] = {0, 5, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(built.image.FitLine(early, 12, slope, intercept, error), 0);
+
+    // Off the line the origin pulls: the points (0, 0), (1, 5), (2, 5).
+    const int16_t level[] = {7, 5, 5};
+    EXPECT_EQ(built.image.FitLine(level, 3, slope, intercept, error), 3);
+    EXPECT_FLOAT_EQ(slope, 2.5f);
+    EXPECT_FLOAT_EQ(intercept, 5.0f / 6);
+    EXPECT_NEAR(error, 125.0 / 108, 1e-5);
+
+    // 2x² + x; the first value is not read, the origin stands for it.
+    float a = 0;
+    float b = 0;
+    float c = 0;
+    const int16_t exact[] = {9, 3, 10, 21, 36, 0};
+    EXPECT_EQ(built.image.FitParabola(exact, 6, a, b, c, error), 5);
+    EXPECT_NEAR(a, 2, 1e-4);
+    EXPECT_NEAR(b, 1, 1e-4);
+    EXPECT_NEAR(c, 0, 1e-4);
+    EXPECT_NEAR(error, 0, 1e-4);
+    EXPECT_EQ(built.image.FitParabola(exact, 1, a, b, c, error), 0);
+}
+
+TEST(RunLengthImage, ClipsToThePage)
+{
+    const RunListPage page(50, 30);
+    const BuiltRunLists built(page);
+    CRect rect(-5, 10, 60, 40);
+    built.image.ClipRectToPage(rect);
+    EXPECT_EQ(rect, CRect(0, 10, 50, 30));
+    TShortRect shortRect{-5, -1, 70, 20};
+    built.image.ClipShortRectToPage(shortRect);
+    EXPECT_EQ(shortRect, (TShortRect{0, 0, 50, 20}));
+
+    TShortRect out{1, 1, 1, 1};
+    EXPECT_TRUE(built.image.ClipShortRectToPageCopy(out, TShortRect{-5, 3, 10, 99}));
+    EXPECT_EQ(out, (TShortRect{0, 3, 10, 30}));
+    EXPECT_FALSE(built.image.ClipShortRectToPageCopy(out, TShortRect{60, 3, 70, 9}));
+    EXPECT_FALSE(built.image.ClipShortRectToPageCopy(out, TShortRect{6, 3, 6, 9}));
 }
 
 } // namespace
