@@ -354,6 +354,42 @@ TEST(RunLengthImage, BlocksGrowAndPointersFollow)
     GlobalFree(hBlock);
 }
 
+TEST(RunLengthImage, RebuildingReplacesBothLists)
+{
+    RunListPage first(24, 10);
+    first.Fill(0, 0, 23, 9);
+    BuiltRunLists built(first);
+    // A pass rebuilds the lists from another bitmap of the same page.
+    std::mt19937 random(21);
+    const RunListPage second = RunListPage::Random(24, 10, 30, random);
+    const std::vector<BYTE> bits = second.Bits();
+    built.bits = bits;
+    EXPECT_EQ(BuildRunLists(built.image, built.bitmap, built.bits.data()), 1);
+    ExpectRunListsMatch(second, built);
+    built.image.FreeRunLists();
+    EXPECT_EQ(built.image.m_hRowBlock, nullptr);
+    EXPECT_EQ(built.image.m_pColumnData, nullptr);
+    EXPECT_EQ(built.image.GetRowRecord(0, built.image.m_pRowData), nullptr);
+}
+
+TEST(RunLengthImage, ABlockThatCannotGrowFailsTheBuildWithAMessage)
+{
+    const RunListPage page(20, 4);
+    const TPageBitmap bitmap = page.Bitmap();
+    const std::vector<BYTE> bits = page.Bits();
+    for (const auto build : {BuildRowRuns, BuildColumnRuns}) {
+        RunListMessages messages;
+        HGLOBAL hBlock = nullptr;   // no block: growing it fails
+        uint16_t* pData = nullptr;
+        size_t nBytes = 0;
+        EXPECT_EQ(build(bitmap, bits.data(), hBlock, pData, nBytes), 0u);
+        EXPECT_EQ(nBytes, 0u);
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0], QString(LoadStringResource(IDS_RUN_LIST_NO_MEMORY)));
+        EXPECT_EQ(messages.captions[0], QString("ERROR"));
+    }
+}
+
 TEST(RunLengthImage, TallPagesOfManyRunsStayInsideTheColumnBlock)
 {
     // Every column alternates at every row: sixteen columns need 192,160
