@@ -791,6 +791,28 @@ TEST(RunLengthImage, LineTracingBridgesGapsAndFollowsSteps)
     }
 }
 
+TEST(RunLengthImage, LineTracingStepsTwoRowsOverAShortRun)
+{
+    // The row above the line's end holds only a short run; the row two
+    // above goes on far to the left.
+    RunListPage page(200, 30);
+    page.Fill(100, 20, 199, 20);
+    page.Fill(97, 19, 102, 19);
+    page.Fill(0, 18, 104, 18);
+    BuiltRunLists built(page);
+    built.sixth = 8;
+    built.unit = 1;
+    POINT left{-1, -1};
+    POINT right{-1, -1};
+    built.image.TraceHorizontalLine(TShortRect{150, 20, 160, 21}, 0, left, right);
+    EXPECT_EQ(CPoint(left), CPoint(0, 18));
+    EXPECT_EQ(CPoint(right), CPoint(200, 20));
+    // With a larger unit the far run is no longer far enough.
+    built.sixth = 200;
+    built.image.TraceHorizontalLine(TShortRect{150, 20, 160, 21}, 0, left, right);
+    EXPECT_EQ(CPoint(left), CPoint(100, 20));
+}
+
 TEST(RunLengthImage, ProfileFitsStartAtTheOriginAndStopAtTheFirstZero)
 {
     const RunListPage page(4, 4);
