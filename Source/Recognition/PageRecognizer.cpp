@@ -16,7 +16,7 @@ namespace {
 constexpr size_t STAFF_GROUP_STORE_BYTES = 44400;
 constexpr int16_t SMALL_PROJECTION_BYTES = 2500;
 
-void FreeBlock(HGLOBAL& hBlock)
+void FreeStaffFindingBlock(HGLOBAL& hBlock)
 {
     if (hBlock != nullptr)
         hBlock = GlobalFree(hBlock);
@@ -32,7 +32,7 @@ T* HoldPageBlock(HGLOBAL& hBlock, size_t nBytes, UINT nFlags)
     void* pData = GlobalLock(hBlock);
     if (pData == nullptr) {
         MessageBoxA(nullptr, LoadStringResource(IDS_RECOGNITION_MEMORY), "", MB_ICONHAND);
-        FreeBlock(hBlock);
+        FreeStaffFindingBlock(hBlock);
         return nullptr;
     }
     std::memset(pData, 0, nBytes);
@@ -52,7 +52,7 @@ BYTE* HoldBarlineTable(HGLOBAL& hBlock, UINT nLockText, UINT nLockFlags)
     auto* pData = static_cast<BYTE*>(GlobalLock(hBlock));
     if (pData == nullptr) {
         MessageBoxA(nullptr, LoadStringResource(nLockText), LoadStringResource(IDS_RECOGNITION_MESSAGE), nLockFlags);
-        FreeBlock(hBlock);
+        FreeStaffFindingBlock(hBlock);
         return nullptr;
     }
     std::memset(pData, 0, STAFF_BARLINE_TABLE_BYTES);
@@ -71,7 +71,7 @@ bool AllocateRunBlock(HGLOBAL& hBlock, uint16_t*& pData, size_t nBytes)
     pData = static_cast<uint16_t*>(GlobalLock(hBlock));
     if (pData == nullptr) {
         MessageBoxA(nullptr, LoadStringResource(IDS_RUN_LIST_LOCK_FAILED), caption, MB_YESNO);
-        FreeBlock(hBlock);
+        FreeStaffFindingBlock(hBlock);
         return false;
     }
     return true;
@@ -139,17 +139,17 @@ void CPageRecognizer::SetPageSize(int nWidth, int nHeight)
 void CPageRecognizer::FreePageBlocks()
 {
     pStaffTable = nullptr;
-    FreeBlock(hStaffTable);
+    FreeStaffFindingBlock(hStaffTable);
     pStaffGroups = nullptr;
-    FreeBlock(hStaffGroups);
+    FreeStaffFindingBlock(hStaffGroups);
     runs.FreeRunLists();
     pLongRuns = nullptr;
-    FreeBlock(hLongRuns);
+    FreeStaffFindingBlock(hLongRuns);
     pBarlines = nullptr;
-    FreeBlock(hBarlines);
+    FreeStaffFindingBlock(hBarlines);
     pSpaceBarlines = nullptr;
-    FreeBlock(hSpaceBarlines);
-    FreeBlock(hSmallProjection);
+    FreeStaffFindingBlock(hSpaceBarlines);
+    FreeStaffFindingBlock(hSmallProjection);
     nSmallProjectionSize = 0;
 }
 
@@ -191,7 +191,7 @@ int16_t CPageRecognizer::FindStavesClassic()
     if (pLongRuns == nullptr) {
         MessageBoxA(nullptr, LoadStringResource(IDS_LONG_RUNS_ALLOCATION_FAILED),
                     LoadStringResource(IDS_RECOGNITION_MESSAGE), MB_OK);
-        FreeBlock(hLongRuns);
+        FreeStaffFindingBlock(hLongRuns);
         return 0;
     }
     hSmallProjection = GlobalAlloc(GMEM_ZEROINIT, SMALL_PROJECTION_BYTES);
@@ -212,12 +212,12 @@ int16_t CPageRecognizer::FindStavesClassic()
     pStaffGroups[1] = 0;
     pLongRuns->header.searchCount = 0;
     pStaffTable->currentIndex() = 0;
-    FreeBlock(hSmallProjection);
+    FreeStaffFindingBlock(hSmallProjection);
     nSmallProjectionSize = 0;
     pStaffGroups = nullptr;
-    FreeBlock(hStaffGroups);
+    FreeStaffFindingBlock(hStaffGroups);
     pLongRuns = nullptr;
-    FreeBlock(hLongRuns);
+    FreeStaffFindingBlock(hLongRuns);
     return 1;
 }
 

@@ -3,11 +3,11 @@
 // facts file that says where its staves and staff lines lie.
 
 #include "ImageToolkit/ToolkitTestImages.h"
-#include "Recognition/ImageToolkit/TiffFile.h"
 #include "TestData.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -36,13 +36,7 @@ inline QJsonObject ReadPageFacts(const QString& path)
 inline ImagePtr ReadFactsPage(const QString& factsPath, const QJsonObject& facts)
 {
     const QString tiff = QFileInfo(factsPath).dir().filePath(facts[QStringLiteral("image")].toString());
-    TiffFile* pFile = OpenTIFFRead(tiff.toLocal8Bit().constData());
-    if (!pFile)
-        return nullptr;
-    ImagePtr image(NewImage());
-    const int nResult = ReadTIFFImage(pFile, image.get());
-    CloseTIFF(pFile);
-    return nResult == 0 ? std::move(image) : nullptr;
+    return ReadTiffPage(tiff.toStdString());
 }
 
 } // namespace tv::test
