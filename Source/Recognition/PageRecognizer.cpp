@@ -155,7 +155,9 @@ void CPageRecognizer::FreePageBlocks()
 
 int16_t CPageRecognizer::FindStaves(const BYTE* pBits)
 {
-    // Run lists of the page, each block starting at half the bitmap.
+    // Run lists of the page, each block starting at half the bitmap; those
+    // of an earlier page go first.
+    runs.FreeRunLists();
     const size_t nHalf = bitmap.imageBytes >> 1;
     size_t nRowBytes = nHalf;
     size_t nColumnBytes = nHalf;

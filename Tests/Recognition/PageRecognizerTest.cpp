@@ -266,6 +266,12 @@ TEST(PageRecognizerStaves, RuledPagesOfTooManyLinesAndBlankPagesFail)
             ASSERT_NE(recognizer.pStaffTable, nullptr);
             EXPECT_NE(recognizer.pBarlines, nullptr);
             EXPECT_NE(recognizer.pSpaceBarlines, nullptr);
+            // The next page starts from fresh run lists and cleared tables.
+            recognizer.pStaffTable->staffCount() = 3;
+            recognizer.pBarlines[0] = 1;
+            EXPECT_EQ(recognizer.FindStaves(page.Bits()), 1);
+            EXPECT_EQ(recognizer.pStaffTable->staffCount(), 0);
+            EXPECT_EQ(recognizer.pBarlines[0], 0);
         }
     }
 }
