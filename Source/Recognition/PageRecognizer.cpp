@@ -22,6 +22,12 @@ void FreeStaffFindingBlock(HGLOBAL& hBlock)
         hBlock = GlobalFree(hBlock);
 }
 
+// "Memory" with no caption: a block of staff finding could not be had.
+void ShowStaffFindingMemoryBox()
+{
+    MessageBoxA(nullptr, LoadStringResource(IDS_RECOGNITION_MEMORY), "", MB_ICONHAND);
+}
+
 // A block of the page unless one is held; its data, or null after the
 // "Memory" box when it cannot be had.
 template <typename T>
@@ -31,7 +37,7 @@ T* HoldPageBlock(HGLOBAL& hBlock, size_t nBytes, UINT nFlags)
         hBlock = GlobalAlloc(nFlags, nBytes);
     void* pData = GlobalLock(hBlock);
     if (pData == nullptr) {
-        MessageBoxA(nullptr, LoadStringResource(IDS_RECOGNITION_MEMORY), "", MB_ICONHAND);
+        ShowStaffFindingMemoryBox();
         FreeStaffFindingBlock(hBlock);
         return nullptr;
     }
@@ -46,7 +52,7 @@ BYTE* HoldBarlineTable(HGLOBAL& hBlock, UINT nLockText, UINT nLockFlags)
     if (hBlock == nullptr)
         hBlock = GlobalAlloc(GMEM_ZEROINIT, STAFF_BARLINE_TABLE_BYTES);
     if (hBlock == nullptr) {
-        MessageBoxA(nullptr, LoadStringResource(IDS_RECOGNITION_MEMORY), "", MB_ICONHAND);
+        ShowStaffFindingMemoryBox();
         return nullptr;
     }
     auto* pData = static_cast<BYTE*>(GlobalLock(hBlock));
@@ -198,7 +204,7 @@ int16_t CPageRecognizer::FindStavesClassic()
     }
     hSmallProjection = GlobalAlloc(GMEM_ZEROINIT, SMALL_PROJECTION_BYTES);
     if (hSmallProjection == nullptr) {
-        MessageBoxA(nullptr, LoadStringResource(IDS_RECOGNITION_MEMORY), "", MB_ICONHAND);
+        ShowStaffFindingMemoryBox();
         return 0;
     }
     nSmallProjectionSize = SMALL_PROJECTION_BYTES;
