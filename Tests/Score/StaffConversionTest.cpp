@@ -202,6 +202,7 @@ TEST_F(StaffConversionTest, TablatureBackToNormalTakesTheClefByItsLineCountAndKe
         int nStrings;
         int nClef;
     };
+    const std::string before = Describe();
     for (const Case c : {Case{4, CClefChunk::kindBass}, Case{6, CClefChunk::kindTreble}}) {
         SCOPED_TRACE(c.nStrings);
         const size_t nSteps = history.GetUndoCount();
@@ -223,6 +224,7 @@ TEST_F(StaffConversionTest, TablatureBackToNormalTakesTheClefByItsLineCountAndKe
         EXPECT_EQ(Voice(1, 5, 1)->GetDots(), 1);
         EXPECT_EQ(SoundingKeys(Voice(1, 5, 1)), std::vector<int>{57});
         UndoTo(nSteps);
+        EXPECT_EQ(Describe(), before);
     }
 }
 
