@@ -242,6 +242,10 @@ void CDurationChunk::CollectHeadKeys(std::vector<int>&) const
 {
 }
 
+void CDurationChunk::CollectNoteHeads(std::vector<CNoteBaseChunk*>&) const
+{
+}
+
 void CDurationChunk::UpdateHeadKeys()
 {
 }

@@ -107,6 +107,8 @@ public:
     virtual int GetImageLeft() const;
     // The sounding keys of the heads, as last stored; nothing without heads.
     virtual void CollectHeadKeys(std::vector<int>& keys) const;
+    // The heads in their own order; nothing without heads.
+    virtual void CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const;
     // Each head stores the key it sounds now.
     virtual void UpdateHeadKeys();
     virtual int GetParam(int nType) const;

@@ -11,6 +11,7 @@
 #include "Score/DurationChunk.h"
 #include "Score/EntryRecorder.h"
 #include "Score/DynaSymbolChunk.h"
+#include "Score/EventChord.h"
 #include "Score/EventContext.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
@@ -34,6 +35,7 @@
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TabRhythmEstimator.h"
 #include "Score/TieChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ToolPaletteState.h"
@@ -613,6 +615,11 @@ void CMeasure::DeleteChunksInRange(COperationManager* pRecorder, LONG tag, int n
 void CMeasure::DeleteChunksByTag(COperationManager* pRecorder, LONG tag, BOOL bForce)
 {
     DeleteChunksInRange(pRecorder, tag, 0, MEASURE_POSITION_END, bForce, FALSE);
+}
+
+void CMeasure::EstimateTabRhythm()
+{
+    TabRhythmEstimator().Estimate(*this);
 }
 
 void CMeasure::MoveTextItemsTo(COperationManager* pRecorder, CMeasure* pTarget)
@@ -2070,6 +2077,14 @@ void CMeasure::CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) 
     for (const auto& pChunk : m_chunks) {
         if (CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk))
             events.push_back(pEvent);
+    }
+}
+
+void CMeasure::CollectChords(std::vector<EventChord>& chords) const
+{
+    for (const auto& pChunk : m_chunks) {
+        if (CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk))
+            chords.push_back(pEvent->BuildChord());
     }
 }
 

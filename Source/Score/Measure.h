@@ -44,6 +44,7 @@ class CSystem;
 class CSystemManager;
 class CTimeSignatureChunk;
 class CVerticalEventChunk;
+class EventChord;
 class CZuzReader;
 class CZuzWriter;
 
@@ -256,6 +257,10 @@ public:
     void DeleteChunksInRange(COperationManager* pRecorder, LONG tag, int nFrom, int nTo, BOOL bForce,
                              BOOL bAtStartOnly);
     void DeleteChunksByTag(COperationManager* pRecorder, LONG tag, BOOL bForce);
+    // Recognised tablature has fret numbers but no rhythm: each voice-0
+    // chord takes the note value its horizontal spacing suggests. Direct,
+    // without undo.
+    void EstimateTabRhythm();
     // Tempo marks, tempo words and texts move into the target.
     void MoveTextItemsTo(COperationManager* pRecorder, CMeasure* pTarget);
     // Every chunk but the spanner markers (pedal steps move too) maps from
@@ -407,6 +412,8 @@ public:
     CDurationChunk* GetWholeMeasureRest() const;
     int CountVerticalEvents() const;
     void CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) const;
+    // One chord per vertical event, in list order.
+    void CollectChords(std::vector<EventChord>& chords) const;
     // Voices 0 .. 3 that hold a chunk in some vertical event.
     int CountUsedVoices() const;
     BOOL HasVoice(int nVoice) const;

@@ -629,6 +629,12 @@ void CStemChunk::CollectHeadKeys(std::vector<int>& keys) const
         keys.push_back(pHead->GetMidiKeyCache());
 }
 
+void CStemChunk::CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const
+{
+    for (const auto& pHead : m_heads)
+        heads.push_back(pHead.get());
+}
+
 void CStemChunk::UpdateHeadKeys()
 {
     for (const auto& pHead : m_heads)

@@ -147,6 +147,7 @@ public:
     int GetRightExtent() const override;
     // The MIDI key cache of each head.
     void CollectHeadKeys(std::vector<int>& keys) const override;
+    void CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const override;
     void UpdateHeadKeys() override;
     int GetParam(int nType) const override;
     void SetParam(int nType, int nValue) override;

@@ -265,6 +265,12 @@ void CTabulatureStemChunk::CollectHeadKeys(std::vector<int>& keys) const
         keys.push_back(pHead->GetMidiKeyCache());
 }
 
+void CTabulatureStemChunk::CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const
+{
+    for (const auto& pHead : m_heads)
+        heads.push_back(pHead.get());
+}
+
 void CTabulatureStemChunk::UpdateHeadKeys()
 {
     for (const auto& pHead : m_heads)

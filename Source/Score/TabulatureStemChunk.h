@@ -61,6 +61,7 @@ public:
     std::unique_ptr<CNoteBaseChunk> RemoveHead(CNoteBaseChunk* pHead) override;
     int GetAccidentalSpace() const override;
     void CollectHeadKeys(std::vector<int>& keys) const override;
+    void CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const override;
     void UpdateHeadKeys() override;
     // The staff's top and bottom line on the own staff.
     int GetTopPosition() const override;

@@ -14,6 +14,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbolChunk.h"
+#include "Score/EventChord.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
@@ -1221,6 +1222,20 @@ int CVerticalEventChunk::CountHeads() const
     int nCount = 0;
     ForEachHead(*this, [&](const CNoteChunk&) { ++nCount; });
     return nCount;
+}
+
+EventChord CVerticalEventChunk::BuildChord()
+{
+    EventChord chord(this);
+    std::vector<CNoteBaseChunk*> heads;
+    for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
+        if (const CDurationChunk* pVoice = GetVoiceChunk(nSlot))
+            pVoice->CollectNoteHeads(heads);
+    }
+    for (CNoteBaseChunk* pHead : heads)
+        chord.AddNote(pHead);
+    chord.Sort();
+    return chord;
 }
 
 int CVerticalEventChunk::GetAverageVelocity() const

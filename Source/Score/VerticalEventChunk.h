@@ -23,6 +23,7 @@ class CDC;
 class CDisplayItem;
 class CDurationChunk;
 class CDynaSymbolChunk;
+class EventChord;
 class CTempoChunkData;
 class CETextStyleMgr;
 class CVerticalEventChunk;
@@ -255,6 +256,8 @@ public:
     void SumHeadImageWidths(int& nSum, int& nCount) const;
     // Note heads over all voices.
     int CountHeads() const;
+    // The notes of the four voices grouped by key, sorted.
+    EventChord BuildChord();
     // The mean of the heads' stored velocities; 0 without heads.
     int GetAverageVelocity() const;
     // Every head takes the velocity, recorded in the caller's step.
