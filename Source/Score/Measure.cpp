@@ -9,6 +9,7 @@
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/EntryRecorder.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/EventChord.h"
 #include "Score/EventContext.h"
@@ -543,6 +544,28 @@ void CMeasure::RemoveEmptyVerticalEvents(COperationManager* pRecorder)
     }
 }
 
+void CMeasure::ConvertTablatureStems(COperationManager* pRecorder)
+{
+    const BOOL bTablature = IsTablature();
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events) {
+        if (StillHolds(*this, pEvent))
+            pEvent->ConvertTablature(pRecorder, bTablature);
+    }
+}
+
+void CMeasure::UpdateVoiceChunks()
+{
+    for (const auto& pChunk : m_chunks) {
+        const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
+        for (int nSlot = 0; pEvent != nullptr && nSlot < CDurationChunk::VOICE_SLOTS; ++nSlot) {
+            if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot))
+                pVoice->UpdateHeadKeys();
+        }
+    }
+}
+
 void CMeasure::JoinSelectedEvents(COperationManager* pRecorder)
 {
     CVerticalEventChunk* pEvent = FindNextVerticalEvent(nullptr);
@@ -967,29 +990,6 @@ void CMeasure::DurationFromBits(int nBits, int& nNoteValue, int& nDots)
         return;
     }
 }
-
-namespace {
-
-// Entry without a recorder still needs ids: a manager without history
-// applies each change directly with the document's counter.
-class CEntryRecorder {
-public:
-    CEntryRecorder(COperationManager* pRecorder, CSystemManager* pManager)
-        : m_pRecorder(pRecorder)
-    {
-        if (m_pRecorder == nullptr && pManager != nullptr) {
-            m_pDirect = std::make_unique<COperationManager>(nullptr, nullptr, pManager->GetObjectIdCounter());
-            m_pRecorder = m_pDirect.get();
-        }
-    }
-    COperationManager* Get() const { return m_pRecorder; }
-
-private:
-    std::unique_ptr<COperationManager> m_pDirect;
-    COperationManager* m_pRecorder;
-};
-
-} // namespace
 
 CNoteChunk* CMeasure::InsertNote(COperationManager* pRecorder, int nPitchPosition, double dFraction,
                                  int nDurationBits, int nVoice)

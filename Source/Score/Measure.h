@@ -240,6 +240,12 @@ public:
     void DeleteVoice(COperationManager* pRecorder, int nVoice);
     void DeleteAllVerticalEvents(COperationManager* pRecorder);
     void RemoveEmptyVerticalEvents(COperationManager* pRecorder);
+    // Every vertical event converts its stems to what the staff is now:
+    // tablature chords on a tablature staff, stems otherwise.
+    void ConvertTablatureStems(COperationManager* pRecorder);
+    // Every head of every voice stores the key it sounds now, so that it
+    // keeps it while the clefs change.
+    void UpdateVoiceChunks();
     // An event with a selection and fewer than four voices takes the
     // selected voices of the next event with a selection.
     void JoinSelectedEvents(COperationManager* pRecorder);

@@ -116,6 +116,11 @@ BOOL CTabulatureStemChunk::Delete(COperationManager* pRecorder)
         m_bDeletingEvent = TRUE;
         return pEvent->Delete(pRecorder);
     }
+    return DeleteFromEvent(pRecorder);
+}
+
+BOOL CTabulatureStemChunk::DeleteFromEvent(COperationManager* pRecorder)
+{
     if (pRecorder == nullptr) {
         if (GetBeam() != nullptr)
             GetBeam()->DeassociateStem(nullptr, this);

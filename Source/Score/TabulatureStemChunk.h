@@ -39,6 +39,8 @@ public:
     // The event goes when it holds this voice only; otherwise in a step of
     // its own the fret numbers, then the chunk.
     BOOL Delete(COperationManager* pRecorder) override;
+    // The same, but the event stays even when this is its only voice.
+    BOOL DeleteFromEvent(COperationManager* pRecorder);
     BOOL HasContent() const override;
     CChunk* FindChildById(int nId) override;
     // Note values always; dots, clusters, legato, tuplets and dynamics

@@ -220,6 +220,11 @@ public:
     void SwapSelectedVoiceNumbers(COperationManager* pRecorder);
     // Deletes the voices that show nothing.
     void RemoveEmptyVoices(COperationManager* pRecorder);
+    // Stems become tablature chords (slots 0 and 1; the other voices go),
+    // or tablature chords stems, keeping note value, dots, beam and the
+    // heads' stored keys. The event stays even when left empty. Nothing
+    // without a recorder, whose ids the new chunks take.
+    void ConvertTablature(COperationManager* pRecorder, BOOL bToTablature);
     // The smallest fret above 0 of the tablature chords;
     // CTabulatureStemChunk::NO_FRET when none.
     int GetLowestFret() const;

@@ -432,5 +432,24 @@ TEST_F(TabulatureTest, ReassigningFretsPlacesThemByTheirKeys)
     EXPECT_EQ(Chords(), before);
 }
 
+// Converting to tablature drops the voices beyond the second; a chord that
+// was the event's only voice goes without taking the event, which the
+// staff clears up afterwards.
+TEST_F(TabulatureTest, ConvertingAnEventKeepsItWhenItsLastVoiceGoes)
+{
+    Fret(Chord(0x1000, 3, 2), 301, 2, 5);
+    const std::string before = Chords();
+
+    manager.BeginOperation(0);
+    ChordIn(3, 2)->GetVerticalEvent()->ConvertTablature(&manager, TRUE);
+    manager.EndOperation();
+    const auto* pEvent = TagCast<CVerticalEventChunk>(grid.Measure(0, 0)->FindChunkById(3));
+    ASSERT_NE(pEvent, nullptr);
+    EXPECT_FALSE(pEvent->HasVoices());
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Chords(), before);
+}
+
 } // namespace
 } // namespace tv
