@@ -9,6 +9,7 @@
 
 #include "Score/DurationChunk.h"
 #include "Score/EventContext.h"
+#include "Score/HeadList.h"
 
 #include <array>
 #include <memory>
@@ -304,7 +305,7 @@ private:
     // its voice before and after it that stand on their own staff.
     void DrawCrossStaffLines(CPaintContext& context, const CDisplayItem& item, int nFlags) const;
 
-    std::vector<std::unique_ptr<CNoteChunk>> m_heads;
+    CHeadList<CNoteChunk> m_heads;
     int m_nHighestHead = 0;
     int m_nLowestHead = 0;
     std::array<int, 12> m_extents{};

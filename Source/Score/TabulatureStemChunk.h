@@ -5,6 +5,7 @@
 // slot gives its direction, and its rhythm shows only when asked for.
 
 #include "Score/DurationChunk.h"
+#include "Score/HeadList.h"
 #include "Score/ObjectTags.h"
 
 #include <memory>
@@ -96,7 +97,7 @@ public:
     int GetBottomY() const { return GetBottomPosition() * 256; }
 
 private:
-    std::vector<std::unique_ptr<CTabulatureNoteChunk>> m_heads;
+    CHeadList<CTabulatureNoteChunk> m_heads;
     BOOL m_bDeletingEvent = FALSE;
 };
 
