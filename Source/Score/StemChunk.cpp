@@ -1186,6 +1186,23 @@ void CStemChunk::SetHeadShapes(COperationManager* pRecorder, const CNoteChunk* p
     }
 }
 
+void CStemChunk::InsertMultipleTie(COperationManager* pRecorder, BOOL bFlip)
+{
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_INSERT_MULTIPLE_TIE);
+    for (const auto& pHead : m_heads) {
+        if (!pHead->CanTieForward())
+            continue;
+        CTieChunkData* pTie = pHead->TieToNextAuto(pRecorder, FALSE);
+        if (pTie != nullptr && bFlip) {
+            const int nBelow = pTie->GetProperty(CTieChunkData::PROPERTY_BELOW);
+            pTie->ChangeProperty(pRecorder, CTieChunkData::PROPERTY_BELOW, nBelow != 0 ? 0 : 1);
+        }
+    }
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
 CStemChunk* CStemChunk::GetTiedStem(int nSide) const
 {
     CStemChunk* pTied = nullptr;

@@ -298,6 +298,9 @@ public:
     // accidental and key on a stem alike in value, dots and beaming, takes
     // the shape.
     void SetHeadShapes(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape);
+    // Every head that can tie forward ties to its target, in a step
+    // "Insert multiple tie"; with bFlip each new tie takes the other side.
+    void InsertMultipleTie(COperationManager* pRecorder, BOOL bFlip);
 
 private:
     BOOL HasHeadsOnSide(BOOL bRight) const;
