@@ -2852,18 +2852,6 @@ int CMeasure::CountEventsWithSelection() const
 
 namespace {
 
-// The selected voice chunks of the event, in slot order.
-std::vector<CDurationChunk*> SelectedVoicesOf(const CVerticalEventChunk& event)
-{
-    std::vector<CDurationChunk*> voices;
-    for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
-        CDurationChunk* pVoice = event.GetVoiceChunk(nSlot);
-        if (pVoice != nullptr && pVoice->IsSelected())
-            voices.push_back(pVoice);
-    }
-    return voices;
-}
-
 // Every stem of the measure's events (only selected ones with bSelected).
 std::vector<CStemChunk*> CollectMeasureStems(const CMeasure& measure, BOOL bSelected)
 {
@@ -2895,7 +2883,7 @@ void CMeasure::SetSelectedVoiceParams(COperationManager* pRecorder, int nParam, 
     std::vector<CVerticalEventChunk*> events;
     CollectVerticalEvents(events);
     for (CVerticalEventChunk* pEvent : events) {
-        for (CDurationChunk* pVoice : SelectedVoicesOf(*pEvent))
+        for (CDurationChunk* pVoice : pEvent->GetSelectedVoices())
             pVoice->ChangeParam(pRecorder, nParam, nValue);
     }
 }
@@ -2979,7 +2967,7 @@ void CMeasure::SwapSelectedVoices(COperationManager* pRecorder)
     std::vector<CVerticalEventChunk*> events;
     CollectVerticalEvents(events);
     for (CVerticalEventChunk* pEvent : events) {
-        const std::vector<CDurationChunk*> selected = SelectedVoicesOf(*pEvent);
+        const std::vector<CDurationChunk*> selected = pEvent->GetSelectedVoices();
         if (selected.size() < 2)
             continue;
         CDurationChunk* pFirst = selected[0];

@@ -8,9 +8,11 @@
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/RestChunk.h"
 #include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/ToolFlags.h"
 #include "Score/VerticalEventChunk.h"
@@ -208,6 +210,31 @@ void CTabulatureStemChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
 BOOL CTabulatureStemChunk::HasHeads() const
 {
     return TRUE;
+}
+
+void CTabulatureStemChunk::CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,
+                                               CPasteAssociationsMap* pPasteMap, const CPasteOptions*)
+{
+    const CMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    if (pMeasure == nullptr)
+        return;
+    const BOOL bTablature = pMeasure->IsTablature();
+    CDurationChunk* pCopy = bTablature ? GetOrInsert(pRecorder, pEvent, nSlot, GetNoteValue())
+                                       : CStemChunk::GetOrInsert(pRecorder, pEvent, nSlot, GetNoteValue());
+    if (pCopy == nullptr)
+        return;
+    if (pPasteMap != nullptr)
+        pPasteMap->Associate(GetObjectId(), pCopy);
+    pCopy->SetVoiceNumber(pRecorder, GetVoiceNumber());
+    pCopy->SetDots(pRecorder, GetDots(), FALSE);
+    auto* pChord = TagCast<CTabulatureStemChunk>(pCopy);
+    auto* pStem = TagCast<CStemChunk>(pCopy);
+    for (const auto& pHead : m_heads) {
+        if (pChord != nullptr)
+            pHead->PasteInto(pChord, pRecorder, pPasteMap);
+        else if (pStem != nullptr)
+            pHead->PasteIntoStaff(pStem, pRecorder, pPasteMap);
+    }
 }
 
 CNoteBaseChunk* CTabulatureStemChunk::AddHead(std::unique_ptr<CNoteBaseChunk> pHead)

@@ -55,6 +55,12 @@ public:
     void WriteDependents(CZuzWriter& writer, BOOL bCopy) override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     BOOL HasHeads() const override;
+    // On a tablature staff into the chord in the slot (a rest there goes)
+    // or a new one, each fret number on its string and fret; on a notation
+    // staff into a stem, each fret number a head of its key. The copy takes
+    // note value, voice number and dots.
+    void CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,
+                             CPasteAssociationsMap* pPasteMap, const CPasteOptions* pOptions) override;
     // Takes 'tnot' heads only.
     CNoteBaseChunk* AddHead(std::unique_ptr<CNoteBaseChunk> pHead) override;
     std::unique_ptr<CNoteBaseChunk> RemoveHead(CNoteBaseChunk* pHead) override;
