@@ -337,6 +337,14 @@ void CStaff::ShowAllMeasures(COperationManager* pRecorder)
     }
 }
 
+void CStaff::HideAllMeasures(COperationManager* pRecorder)
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr && pMeasure->IsShown())
+            pMeasure->SetShown(pRecorder, FALSE);
+    }
+}
+
 void CStaff::SetBracketing(COperationManager* pRecorder, int nFlags)
 {
     if (IsRecording(pRecorder))
@@ -723,6 +731,14 @@ BOOL CStaff::DeleteRubatos(COperationManager* pRecorder)
             bDeleted = TRUE;
     }
     return bDeleted;
+}
+
+void CStaff::RelinkPedals()
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->RelinkPedals();
+    }
 }
 
 BOOL CStaff::CompressTempoMarks(COperationManager* pRecorder, double dFactor)
