@@ -15,8 +15,8 @@
 #include "Score/StemChunk.h"
 #include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
-#include "Undo/OperationManager.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/OperationManager.h"
 #include "Undo/StemOperations.h"
 
 #include <algorithm>
