@@ -503,7 +503,9 @@ void CVerticalEventChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int 
     for (const auto& pChunk : m_voices) {
         if (!IsDrawable(pChunk.get()))
             continue;
-        pChunk->AddHitAreas(pool, nWidth, nXOffset, rowItems);
+        // Chunks side by side stand their column offset (in quarter head
+        // widths) right of the event.
+        pChunk->AddHitAreas(pool, nWidth, nXOffset + pChunk->GetColumnOffset() * nWidth / 4, rowItems);
     }
     if (m_pArpeggio != nullptr)
         m_pArpeggio->LayoutInRow(pool, x, nWidth, rowItems);
@@ -962,11 +964,7 @@ void CVerticalEventChunk::SpreadSelectedVoices(COperationManager* pRecorder)
 
 void CVerticalEventChunk::SwapSelectedVoiceNumbers(COperationManager* pRecorder)
 {
-    std::vector<CDurationChunk*> selected;
-    for (const auto& pChunk : m_voices) {
-        if (pChunk != nullptr && pChunk->IsSelected())
-            selected.push_back(pChunk.get());
-    }
+    const std::vector<CDurationChunk*> selected = GetSelectedVoices();
     if (selected.size() < 2)
         return;
     CDurationChunk* pA = selected[0];
@@ -979,6 +977,16 @@ void CVerticalEventChunk::SwapSelectedVoiceNumbers(COperationManager* pRecorder)
     } else {
         pA->SetVoiceNumber(pRecorder, nA + VOICE_NUMBER_RAISE);
     }
+}
+
+std::vector<CDurationChunk*> CVerticalEventChunk::GetSelectedVoices() const
+{
+    std::vector<CDurationChunk*> selected;
+    for (const auto& pChunk : m_voices) {
+        if (pChunk != nullptr && pChunk->IsSelected())
+            selected.push_back(pChunk.get());
+    }
+    return selected;
 }
 
 void CVerticalEventChunk::RemoveEmptyVoices(COperationManager* pRecorder)

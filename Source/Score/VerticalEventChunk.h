@@ -218,6 +218,8 @@ public:
     // The first two selected voices exchange their voice numbers; equal
     // numbers part by 4.
     void SwapSelectedVoiceNumbers(COperationManager* pRecorder);
+    // The selected voice chunks in slot order.
+    std::vector<CDurationChunk*> GetSelectedVoices() const;
     // Deletes the voices that show nothing.
     void RemoveEmptyVoices(COperationManager* pRecorder);
     // Stems become tablature chords (slots 0 and 1; the other voices go),
