@@ -17,6 +17,7 @@
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
+#include "Score/OssiaChunk.h"
 #include "Score/Part.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/Score.h"
@@ -644,17 +645,168 @@ void CStaff::ChainKeySignatures()
 
 void CStaff::ChainClefs()
 {
+    if (!m_bRefreshEnabled)
+        return;
     for (CMeasure* pMeasure : m_measures) {
         if (pMeasure != nullptr) {
             pMeasure->SetStartClefOnly(nullptr);
             pMeasure->SetEndClefOnly(nullptr);
         }
     }
+    RechainClefs();
+}
+
+void CStaff::RechainClefs()
+{
+    if (!m_bRefreshEnabled)
+        return;
     CClefChunk* pInForce = nullptr;
     for (CMeasure* pMeasure : m_measures) {
         if (pMeasure != nullptr)
             pInForce = pMeasure->SetStartClef(pInForce);
     }
+}
+
+void CStaff::ResumeRefresh()
+{
+    m_bRefreshEnabled = 1;
+    ChainClefs();
+}
+
+void CStaff::RemoveRedundantClefs(COperationManager* pRecorder)
+{
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(IDS_REMOVE_USELESS_CLEFS);
+    SuspendRefresh();
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->RemoveRedundantClefs(pRecorder);
+    }
+    ResumeRefresh();
+    if (bRecording)
+        pRecorder->EndOperation();
+}
+
+// Start symbols.
+
+CMeasure* CStaff::FirstVisibleMeasure() const
+{
+    const auto it = std::find_if(m_measures.begin(), m_measures.end(),
+                                 [](const CMeasure* pMeasure) { return pMeasure != nullptr && pMeasure->IsShown(); });
+    return it != m_measures.end() ? *it : nullptr;
+}
+
+void CStaff::PullStartSymbolsIntoHiddenFirstMeasure(COperationManager* pRecorder)
+{
+    CMeasure* pFirst = GetMeasure(0);
+    if (pFirst == nullptr || pFirst->IsShown())
+        return;
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(0);
+    // The hidden measures after the first, then the first visible one.
+    std::vector<CMeasure*> sources;
+    for (size_t i = 1; i < m_measures.size(); ++i) {
+        if (m_measures[i] == nullptr)
+            continue;
+        sources.push_back(m_measures[i]);
+        if (m_measures[i]->IsShown())
+            break;
+    }
+    if (pFirst->GetStartClef() == nullptr) {
+        for (CMeasure* pSource : sources) {
+            if (CClefChunk* pClef = pSource->FindClefAtStart()) {
+                pClef->MoveToMeasure(pRecorder, pFirst, 0);
+                break;
+            }
+        }
+    }
+    if (pFirst->GetKeySignature() == nullptr) {
+        for (CMeasure* pSource : sources) {
+            if (!pSource->StartsKeySignature())
+                continue;
+            CKeySignatureChunk* pFound = pSource->GetKeySignature();
+            const int nCount = pFound->GetCount();
+            const int nKind = pFound->GetKind();
+            const BOOL bCourtesy = pFound->IsCourtesy();
+            CKeySignatureChunk* pMoved = pFirst->StartsKeySignature()
+                                             ? pFirst->GetKeySignature()
+                                             : CKeySignatureChunk::Insert(pRecorder, NextObjectId(), pFirst);
+            if (pMoved == nullptr)
+                break;
+            pMoved->Change(pRecorder, nCount, nKind, bCourtesy);
+            if (pSource->StartsKeySignature())
+                pSource->GetKeySignature()->Delete(pRecorder);
+        }
+    }
+    ChainClefs();
+    ChainKeySignatures();
+    if (bRecording)
+        pRecorder->EndOperation();
+}
+
+void CStaff::ResetClefs(COperationManager* pRecorder, BOOL bForce)
+{
+    CMeasure* pFirst = GetMeasure(0);
+    if (pFirst == nullptr)
+        return;
+    const CMeasure* pVisible = FirstVisibleMeasure();
+    const CClefChunk* pKept = pVisible != nullptr ? pVisible->GetStartClef() : nullptr;
+    const int nKind = pKept != nullptr ? pKept->GetKind() : static_cast<int>(CClefChunk::kindTreble);
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(0);
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->DeleteChunksByTag(pRecorder, CClefChunk::TAG, bForce);
+    }
+    if (CClefChunk* pClef = CClefChunk::Insert(pRecorder, pFirst, 0, NextObjectId()))
+        pClef->ChangeType(pRecorder, nKind);
+    if (bRecording)
+        pRecorder->EndOperation();
+}
+
+void CStaff::ResetKeySignatures(COperationManager* pRecorder)
+{
+    CMeasure* pFirst = GetMeasure(0);
+    if (pFirst == nullptr)
+        return;
+    const CMeasure* pVisible = FirstVisibleMeasure();
+    const CKeySignatureChunk* pKept = pVisible != nullptr ? pVisible->GetKeySignature() : nullptr;
+    const int nCount = pKept != nullptr ? pKept->GetCount() : 0;
+    const int nKind = pKept != nullptr ? pKept->GetKind() : CKeySignatureChunk::KIND_SHARPS;
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(0);
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr && pMeasure->StartsKeySignature())
+            pMeasure->GetKeySignature()->Delete(pRecorder);
+    }
+    if (CKeySignatureChunk* pKey = CKeySignatureChunk::Insert(pRecorder, NextObjectId(), pFirst))
+        pKey->Change(pRecorder, nCount, nKind, TRUE);
+    if (bRecording)
+        pRecorder->EndOperation();
+}
+
+void CStaff::RemoveRepeatedKeySignatures(COperationManager* pRecorder)
+{
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(0);
+    const CKeySignatureChunk* pInForce = nullptr;
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure == nullptr || !pMeasure->StartsKeySignature())
+            continue;
+        CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
+        if (pInForce != nullptr && pKey->GetCount() == pInForce->GetCount() && pKey->GetKind() == pInForce->GetKind())
+            pKey->Delete(pRecorder);
+        else
+            pInForce = pKey;
+    }
+    ChainKeySignatures();
+    if (bRecording)
+        pRecorder->EndOperation();
 }
 
 void CStaff::ChainDynamics()
@@ -936,6 +1088,75 @@ void CStaff::SetTrillValue(COperationManager* pRecorder, int nLevel)
         if (auto* pTrill = TagCast<CTrillChunkData>(pSpanner.get()))
             pTrill->ChangePermutationLevel(pRecorder, nLevel);
     }
+}
+
+void CStaff::DeleteContent(COperationManager* pRecorder)
+{
+    if (!IsOssia()) {
+        std::vector<CStaff*> ossias;
+        for (int i = 0; i < CountOssiaAbove(); ++i)
+            ossias.push_back(GetOssiaAbove(i));
+        for (int i = 0; i < CountOssiaBelow(); ++i)
+            ossias.push_back(GetOssiaBelow(i));
+        for (CStaff* pOssia : ossias)
+            pOssia->DeleteContent(pRecorder);
+    }
+    DeleteAllSpanners(pRecorder);
+    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_measures)) {
+        if (pMeasure != nullptr)
+            pMeasure->ClearContents(pRecorder, FALSE);
+    }
+}
+
+void CStaff::DeleteAllSpanners(COperationManager* pRecorder)
+{
+    while (!m_spanners.empty()) {
+        CLongChunkData* pFirst = m_spanners.front().get();
+        pFirst->Delete(pRecorder, 0);
+        // A spanner that refuses to go would be met again and again.
+        if (!m_spanners.empty() && m_spanners.front().get() == pFirst)
+            break;
+    }
+    if (CPart* pPart = GetPart())
+        pPart->InvalidateLayout();
+}
+
+BOOL CStaff::UpdateOssiaVisibility(COperationManager* pRecorder)
+{
+    if (!IsOssia())
+        return TRUE;
+    BOOL bAnyView = FALSE;
+    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_measures)) {
+        if (pMeasure == nullptr)
+            continue;
+        if (pMeasure->HasChunkWithTag(COssiaChunk::TAG)) {
+            bAnyView = TRUE;
+            if (!pMeasure->IsShown())
+                pMeasure->SetShown(pRecorder, TRUE);
+        } else if (pMeasure->IsShown()) {
+            pMeasure->ClearContentsExcept(pRecorder, {CClefChunk::TAG});
+            pMeasure->SetShown(pRecorder, FALSE);
+        }
+    }
+    return bAnyView;
+}
+
+void CStaff::MergeInto(CStaff& other)
+{
+    if (&other == this)
+        return;
+    for (auto& pSpanner : std::exchange(m_spanners, {}))
+        other.AddSpanner(std::move(pSpanner));
+    const int nCount = std::min(GetMeasureCount(), other.GetMeasureCount());
+    for (int i = 0; i < nCount; ++i) {
+        if (m_measures[i] != nullptr)
+            m_measures[i]->MoveChunksTo(other.GetMeasure(i));
+    }
+}
+
+int CStaff::NextObjectId() const
+{
+    return m_pOwner != nullptr ? m_pOwner->NextObjectId() : 0;
 }
 
 CObjectIdCounter* CStaff::GetObjectIdCounter() const

@@ -271,6 +271,46 @@ public:
     // symbol in effect carried from measure to measure; every vertical
     // event learns the symbol in effect at it.
     void ChainDynamics();
+    // The walk of ChainClefs over the links as they stand; a measure runs
+    // it after changing its clefs.
+    void RechainClefs();
+    // While suspended, clef chaining is skipped, so that a pass deleting
+    // clefs measure by measure sees the links it started with; resuming
+    // chains the clefs.
+    void SuspendRefresh() { m_bRefreshEnabled = 0; }
+    void ResumeRefresh();
+    BOOL IsRefreshEnabled() const { return m_bRefreshEnabled; }
+    // Every clef at the start of a measure that restates the clef in force
+    // there goes, in the step "Remove useless clefs" when recording.
+    void RemoveRedundantClefs(COperationManager* pRecorder);
+
+    // Start symbols. A hidden first measure takes the start clef and key
+    // signature of the measures up to the first visible one, where it has
+    // none of its own; one step.
+    void PullStartSymbolsIntoHiddenFirstMeasure(COperationManager* pRecorder);
+    // Only the clef (the key) the first visible measure starts with stays,
+    // at the start of the first measure: treble (C major) when it has none.
+    // bForce goes to the clef deletions (spanner markers and kept views).
+    void ResetClefs(COperationManager* pRecorder, BOOL bForce);
+    void ResetKeySignatures(COperationManager* pRecorder);
+    // A key signature equal to the key in force before it goes.
+    void RemoveRepeatedKeySignatures(COperationManager* pRecorder);
+    // The first measure whose shown flag is set; null when none is.
+    CMeasure* FirstVisibleMeasure() const;
+
+    // Every measure is emptied (repeat marks too) and every spanner goes;
+    // a normal staff first empties its ossia staves. The part's layout is
+    // out of date afterwards.
+    void DeleteContent(COperationManager* pRecorder);
+    // An ossia staff shows the measures holding an ossia view and empties
+    // (clefs kept) and hides the others. TRUE when any measure holds one,
+    // and always for a normal staff: FALSE tells the caller the ossia
+    // staff has nothing left to show.
+    BOOL UpdateOssiaVisibility(COperationManager* pRecorder);
+    // Spanners and the chunks of each measure go to the other staff's
+    // measure of the same system, while it has one. No undo: joins two
+    // adjacent ossia staves.
+    void MergeInto(CStaff& other);
 
     // Changes of one kind over the whole staff, each spanner or symbol in
     // a step of its own. Loudness of the crescendo lines (hairpins) of the
@@ -289,6 +329,11 @@ public:
     BOOL CompressTempoMarks(COperationManager* pRecorder, double dFactor);
 
 private:
+    // The first spanner goes until none is left (or one refuses); then the
+    // part's layout is out of date.
+    void DeleteAllSpanners(COperationManager* pRecorder);
+    // The document's next id through the owner; 0 without one.
+    int NextObjectId() const;
     CMeasure* GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const;
     // The score's template the staff names; null without the owner chain.
     const CInstrumentTemplate* GetTemplateEntry() const;
@@ -301,6 +346,7 @@ private:
     CDurationChunk* FindInVoice(const CDurationChunk* pFrom, int nVoice, Direction direction) const;
 
     std::vector<std::unique_ptr<CLongChunkData>> m_spanners;
+    BYTE m_bRefreshEnabled = 1;
     CSystemManager* m_pOwner = nullptr;
     int m_nIndex = 0;
     std::vector<CMeasure*> m_measures;
