@@ -9,6 +9,7 @@
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/AccelerandoChunk.h"
+#include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbolChunk.h"
@@ -17,14 +18,18 @@
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
+#include "Score/NoteChunk.h"
 #include "Score/OssiaChunk.h"
 #include "Score/Part.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/Score.h"
 #include "Score/SlurChunk.h"
+#include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/SystemManager.h"
 #include "Score/TrillChunk.h"
+#include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 #include "Undo/MeasureOperations.h"
@@ -32,7 +37,9 @@
 #include "Undo/SpannerOperations.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 namespace tv {
@@ -344,6 +351,17 @@ void CStaff::SetBracketing(COperationManager* pRecorder, int nFlags)
         pRecorder->RecordOperation(std::make_unique<COpStaffBracketing>(this, nFlags));
     else
         SetFlags(nFlags);
+}
+
+void CStaff::SetDrumSet(COperationManager* pRecorder, const PercussionMap& map)
+{
+    if (!IsRecording(pRecorder)) {
+        SetPercussionMap(map);
+        return;
+    }
+    pRecorder->BeginOperation(IDS_CHANGE_DRUM_SET);
+    pRecorder->RecordOperation(std::make_unique<COpStaffDrumSet>(this, map));
+    pRecorder->EndOperation();
 }
 
 void CStaff::SetVoicesPan(COperationManager* pRecorder, int nPan)
@@ -1152,6 +1170,252 @@ void CStaff::MergeInto(CStaff& other)
         if (m_measures[i] != nullptr)
             m_measures[i]->MoveChunksTo(other.GetMeasure(i));
     }
+}
+
+void CStaff::SetTupletText(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text)
+{
+    for (const auto& pSpanner : m_spanners) {
+        auto* pTuplet = TagCast<CTupletChunkData>(pSpanner.get());
+        if (pTuplet != nullptr && pTuplet->GetActual() == nActual && pTuplet->GetNormal() == nNormal)
+            pTuplet->RecordSetData(pRecorder, nActual, nNormal, text);
+    }
+}
+
+void CStaff::RefreshTrillsAndTuplets()
+{
+    for (const auto& pSpanner : m_spanners) {
+        if (IsA<CTrillChunkData>(pSpanner.get()) || IsA<CTupletChunkData>(pSpanner.get())) {
+            pSpanner->RebuildViews();
+            pSpanner->LayoutViews();
+        }
+    }
+}
+
+void CStaff::ShowHideTupletRun(COperationManager* pRecorder, int nActual, int nNormal, const CLongChunkData* pTuplet,
+                               BOOL bHidden)
+{
+    const CLongChunkEnd* pStart = pTuplet != nullptr ? pTuplet->GetBeginMarker() : nullptr;
+    if (pStart == nullptr || pStart->GetMeasure() == nullptr)
+        return;
+    int nPrevious = IndexOfMeasure(pStart->GetMeasure());
+    std::vector<CTupletChunkData*> run;
+    for (int k = nPrevious; k >= 0 && k < GetMeasureCount() && k <= nPrevious + 1; ++k) {
+        const CMeasure* pMeasure = GetMeasure(k);
+        if (pMeasure == nullptr)
+            break;
+        for (const auto& pChunk : pMeasure->GetChunks()) {
+            if (pChunk->GetTag() != TAG_TUPLET_BEGIN)
+                continue;
+            nPrevious = k;
+            auto* pFound = TagCast<CTupletChunkData>(static_cast<CLongChunkEnd*>(pChunk.get())->GetSpanner());
+            if (pFound != nullptr && pFound->GetActual() == nActual && pFound->GetNormal() == nNormal)
+                run.push_back(pFound);
+        }
+    }
+    for (CTupletChunkData* pMember : run)
+        pMember->SetHidden(pRecorder, bHidden);
+}
+
+namespace {
+
+// The run's chunks, at least two, share one beam that starts at the first
+// and ends at the last of them.
+BOOL IsBeamOverRun(const std::vector<CDurationChunk*>& chunks, size_t nFirst, size_t nEnd)
+{
+    if (nEnd < nFirst + 2)
+        return FALSE;
+    const CBeamChunkData* pBeam = chunks[nFirst]->GetBeam();
+    if (pBeam == nullptr)
+        return FALSE;
+    for (size_t i = nFirst + 1; i < nEnd; ++i) {
+        if (chunks[i]->GetBeam() != pBeam)
+            return FALSE;
+    }
+    return pBeam->GetFirstStem() == chunks[nFirst] && pBeam->GetLastStem() == chunks[nEnd - 1];
+}
+
+// Whether the beaming of the run fits the tuplet pattern's mode.
+BOOL PatternBeamingFits(const std::vector<CDurationChunk*>& chunks, size_t nFirst, size_t nEnd, int nMode)
+{
+    const auto beamed = [&chunks](size_t i) { return chunks[i]->GetBeam() != nullptr; };
+    BOOL bAny = FALSE;
+    BOOL bShared = nEnd >= nFirst + 2 && beamed(nFirst);
+    for (size_t i = nFirst; i < nEnd; ++i) {
+        bAny = bAny || beamed(i);
+        bShared = bShared && chunks[i]->GetBeam() == chunks[nFirst]->GetBeam();
+    }
+    switch (nMode) {
+    case 0:
+        return IsBeamOverRun(chunks, nFirst, nEnd);
+    case 1:
+        return bShared && !IsBeamOverRun(chunks, nFirst, nEnd);
+    case 2:
+        return bAny;
+    case 3:
+        return !bAny;
+    default:
+        return TRUE;
+    }
+}
+
+BOOL HasTupletInVoice(const CDurationChunk& chunk, int nVoice)
+{
+    for (int i = 0; i < chunk.GetTupletCount(); ++i) {
+        if (chunk.GetTuplet(i)->GetVoice() == nVoice)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// Stems and tablature stems, not rests.
+BOOL IsStemKind(const CDurationChunk* pChunk)
+{
+    return IsA<CStemChunk>(pChunk) || IsA<CTabulatureStemChunk>(pChunk);
+}
+
+} // namespace
+
+void CStaff::CreateTupletsByPattern(COperationManager* pRecorder, const std::string& pattern, int nMode, int nVoice,
+                                    const tagTupletData& values)
+{
+    if (pattern.empty())
+        return;
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(0);
+    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_measures)) {
+        if (pMeasure == nullptr)
+            continue;
+        std::vector<CVerticalEventChunk*> events;
+        pMeasure->CollectVerticalEvents(events);
+        std::vector<CDurationChunk*> chunks;
+        std::string text;
+        for (CVerticalEventChunk* pEvent : events) {
+            if (CDurationChunk* pChunk = pEvent->GetVoiceChunk(nVoice)) {
+                chunks.push_back(pChunk);
+                text += RhythmCode(*pChunk);
+            }
+        }
+        const size_t nPatternChunks = pattern.size() / 2;
+        for (size_t b = text.find(pattern); b != std::string::npos;) {
+            const size_t c = std::min(b / 2, chunks.size() - 1);
+            const size_t e = std::min(chunks.size(), std::max(c + nPatternChunks, c + 1));
+            if (HasTupletInVoice(*chunks[c], nVoice) || !PatternBeamingFits(chunks, c, e, nMode)) {
+                b = text.find(pattern, b + 1);
+                continue;
+            }
+            const int nStart = std::max(chunks[c]->GetVerticalEventPosition() - 1, 0);
+            const int nEnd = chunks[e - 1]->GetVerticalEventPosition() + 1;
+            if (CTupletChunkData* pTuplet = CreateTuplet(pRecorder, pMeasure, nStart, pMeasure, nEnd)) {
+                pTuplet->RecordSetData(pRecorder, values.nActual, values.nNormal, values.text);
+                pTuplet->ChangeVoice(pRecorder, nVoice);
+                pTuplet->RebuildViews();
+            }
+            b = text.find(pattern, b + pattern.size());
+        }
+    }
+    RefreshSpanners();
+    UpdateSpannerAnchors();
+    if (bRecording)
+        pRecorder->EndOperation();
+}
+
+void CStaff::BeamSelectedStems(COperationManager* pRecorder, int nVoice, BOOL bGrace)
+{
+    constexpr int QUARTER_VALUE = 4;
+    std::vector<CDurationChunk*> stems;
+    for (CDurationChunk* pChunk = NextDurationChunk(nullptr); pChunk != nullptr; pChunk = NextDurationChunk(pChunk)) {
+        if (IsStemKind(pChunk) && pChunk->IsSelected() && pChunk->GetNoteValue() > QUARTER_VALUE
+            && pChunk->GetVoiceSlot() == nVoice && (pChunk->GetGraceKind() != 0) == (bGrace != FALSE))
+            stems.push_back(pChunk);
+    }
+    if (stems.empty())
+        return;
+    CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(pRecorder, this);
+    if (pBeam == nullptr)
+        return;
+    for (CDurationChunk* pStem : stems)
+        pBeam->AssociateStem(pRecorder, pStem);
+    pBeam->AlignEndStems(pRecorder);
+}
+
+BOOL CStaff::DetachSelectedFromBeams(COperationManager* pRecorder)
+{
+    std::vector<CDurationChunk*> beamed;
+    for (CDurationChunk* pChunk = NextDurationChunk(nullptr); pChunk != nullptr; pChunk = NextDurationChunk(pChunk)) {
+        if (IsStemKind(pChunk) && pChunk->IsSelected() && pChunk->GetBeam() != nullptr)
+            beamed.push_back(pChunk);
+    }
+    const CBeamChunkData* pCommon = beamed.empty() ? nullptr : beamed.front()->GetBeam();
+    BOOL bOneBeam = pCommon != nullptr;
+    for (CDurationChunk* pStem : beamed) {
+        bOneBeam = bOneBeam && pStem->GetBeam() == pCommon;
+        pStem->GetBeam()->DeassociateStem(pRecorder, pStem);
+    }
+    return bOneBeam;
+}
+
+void CStaff::RemoveLonelyBeams(COperationManager* pRecorder)
+{
+    std::vector<CDurationChunk*> lonely;
+    for (CDurationChunk* pChunk = NextDurationChunk(nullptr); pChunk != nullptr; pChunk = NextDurationChunk(pChunk)) {
+        const CBeamChunkData* pBeam = IsStemKind(pChunk) ? pChunk->GetBeam() : nullptr;
+        if (pBeam != nullptr && pBeam->GetStemCount() <= 1)
+            lonely.push_back(pChunk);
+    }
+    for (CDurationChunk* pStem : lonely)
+        pStem->GetBeam()->DeassociateStem(pRecorder, pStem);
+}
+
+int CStaff::CommonDivisions() const
+{
+    constexpr int FIRST_SUBDIVIDED_VALUE = 5;
+    int nCommon = 1;
+    for (CDurationChunk* pChunk = NextDurationChunk(nullptr); pChunk != nullptr; pChunk = NextDurationChunk(pChunk)) {
+        const int nValue = pChunk->GetNoteValue();
+        int nDivisions = nValue < FIRST_SUBDIVIDED_VALUE ? 1 : 1 << (nValue - 4);
+        nDivisions <<= pChunk->GetDots();
+        for (int i = 0; i < pChunk->GetTupletCount(); ++i)
+            nDivisions *= std::max(pChunk->GetTuplet(i)->GetActual(), 1);
+        nCommon = std::lcm(nCommon, nDivisions);
+    }
+    return nCommon;
+}
+
+int CStaff::MinimumChunkValue(LONG tag, BOOL bSelectedOnly) const
+{
+    int nMinimum = INT_MAX;
+    for (const CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            nMinimum = std::min(nMinimum, pMeasure->GetChunkPlacementMin(tag, bSelectedOnly));
+    }
+    return nMinimum;
+}
+
+BOOL CStaff::HasSelection(LONG tag) const
+{
+    return std::any_of(m_measures.begin(), m_measures.end(), [tag](const CMeasure* pMeasure) {
+        return pMeasure != nullptr && pMeasure->HasSelection(tag);
+    });
+}
+
+void CStaff::CollectUsedKeys(bool used[256]) const
+{
+    for (CDurationChunk* pChunk = NextDurationChunk(nullptr); pChunk != nullptr; pChunk = NextDurationChunk(pChunk)) {
+        const auto* pStem = TagCast<CStemChunk>(pChunk);
+        for (int i = 0; pStem != nullptr && i < pStem->GetHeadCount(); ++i) {
+            const int nKey = pStem->GetHead(i)->GetMidiKey(FALSE);
+            if (nKey >= 0 && nKey < 256)
+                used[nKey] = true;
+        }
+    }
+}
+
+const CInstrumentTemplateSet* CStaff::GetTemplateSet() const
+{
+    const CPart* pPart = GetPart();
+    const CScore* pScore = pPart != nullptr ? pPart->GetScore() : nullptr;
+    return pScore != nullptr ? &pScore->GetInstrumentTemplates() : nullptr;
 }
 
 int CStaff::NextObjectId() const

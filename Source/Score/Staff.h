@@ -11,6 +11,7 @@
 #include "Score/ScoreObject.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tv {
@@ -24,7 +25,9 @@ class CObjectIdCounter;
 class COperationManager;
 class CVerticalEventChunk;
 struct CInstrumentTemplate;
+class CInstrumentTemplateSet;
 class CPart;
+struct tagTupletData;
 class CSystemManager;
 class CZuzReader;
 class CZuzWriter;
@@ -145,6 +148,8 @@ public:
     void ShowAllMeasures(COperationManager* pRecorder);
     // The grouping flags, recorded when the recorder records.
     void SetBracketing(COperationManager* pRecorder, int nFlags);
+    // The percussion map, in the step "Change Drum Set" when recording.
+    void SetDrumSet(COperationManager* pRecorder, const PercussionMap& map);
     // Each of the four voices gets a pan controller (0 .. 127, stored in
     // the upper seven bits of the value) at the start of the first measure,
     // as one step; recorded when the recorder records, else inserted
@@ -198,6 +203,48 @@ public:
     // permutation level, each in a step of its own.
     void SetSlurExtension(COperationManager* pRecorder, int nValue, BOOL bOn);
     void SetTrillValue(COperationManager* pRecorder, int nLevel);
+    // Every tuplet of the ratio takes the ratio and text, in the caller's
+    // step.
+    void SetTupletText(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text);
+    // Every trill and tuplet rebuilds and lays out its views.
+    void RefreshTrillsAndTuplets();
+    // The tuplets of the ratio in the run that starts at the given one's
+    // measure (each next begin marker in the same or the following
+    // measure) are hidden or shown, each in a step of its own.
+    void ShowHideTupletRun(COperationManager* pRecorder, int nActual, int nNormal, const CLongChunkData* pTuplet,
+                           BOOL bHidden);
+    // Measure by measure, each run of the voice's chunks whose rhythm codes
+    // (two characters a chunk: 64 + note value, plus 32 for a rest, then
+    // '0' + dots) match the pattern becomes a tuplet with the values when
+    // the beaming fits the mode: 0 exactly one beam over the run, 1 one
+    // beam reaching beyond it, 2 some chunk beamed, 3 none beamed, any
+    // other always. Then every spanner is rebuilt and laid out.
+    void CreateTupletsByPattern(COperationManager* pRecorder, const std::string& pattern, int nMode, int nVoice,
+                                const tagTupletData& values);
+    // The selected stems of the voice above quarter value whose grace state
+    // is bGrace get one new beam; nothing when none qualifies.
+    void BeamSelectedStems(COperationManager* pRecorder, int nVoice, BOOL bGrace);
+    // The selected stems leave their beams; TRUE when they all left one
+    // and the same beam.
+    BOOL DetachSelectedFromBeams(COperationManager* pRecorder);
+    // A stem alone in its beam leaves it.
+    void RemoveLonelyBeams(COperationManager* pRecorder);
+
+    // Queries over all measures.
+    // The divisions per quarter note every duration chunk needs (dots and
+    // tuplets included), as their least common multiple.
+    int CommonDivisions() const;
+    // The smallest placement word of the chunks with the tag (only
+    // selected ones with bSelectedOnly); INT_MAX when none.
+    int MinimumChunkValue(LONG tag, BOOL bSelectedOnly) const;
+    // Some measure has a selected chunk of the tag (any for 0), a selected
+    // voice chunk or a selected key signature.
+    BOOL HasSelection(LONG tag) const;
+    // Marks the MIDI key of every note of every stem; nothing is cleared.
+    void CollectUsedKeys(bool used[256]) const;
+    // The score's instrument templates; null without the owner chain.
+    const CInstrumentTemplateSet* GetTemplateSet() const;
+
     // The document's counter through the owner; null without one.
     CObjectIdCounter* GetObjectIdCounter() const;
 

@@ -2,22 +2,29 @@
 
 #include "../Undo/UndoTestModel.h"
 #include "Resources/ResourceIds.h"
+#include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/OssiaChunk.h"
+#include "Score/PercussionMap.h"
+#include "Score/TupletChunk.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
 namespace tv {
 namespace {
 
+using scoretest::EIGHTH;
 using scoretest::Place;
+using scoretest::PlaceEvent;
+using scoretest::QUARTER;
 using scoretest::TestChunk;
 using scoretest::TestGrid;
 
@@ -218,6 +225,178 @@ TEST_F(StaffEditsTest, SuspendedRefreshLeavesTheClefLinksUntilResumed)
     Staff()->ResumeRefresh();
     EXPECT_EQ(Measure(1)->GetStartClef(), pBass);
     EXPECT_EQ(Measure(2)->GetStartClef(), pBass);
+}
+
+// Twelve eighths in voice 0 of the first measure (events 1 .. 12 at 1000,
+// 2000, ...): events 1-3 beamed, 4-6 unbeamed, 7-10 one beam, 11 a rest, 12
+// alone.
+class StaffRhythmTest : public StaffEditsTest {
+protected:
+    StaffRhythmTest()
+    {
+        for (int i = 1; i <= 12; ++i)
+            chunks.push_back(PlaceEvent(Measure(0), i * 1000, i, {i == 11 ? -EIGHTH : EIGHTH})->GetVoiceChunk(0));
+        Beam({1, 2, 3});
+        Beam({7, 8, 9, 10});
+    }
+    CBeamChunkData* Beam(std::initializer_list<int> events)
+    {
+        CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, Staff());
+        for (int i : events)
+            pBeam->AddStem(chunks[i - 1]);
+        return pBeam;
+    }
+    // The events each tuplet of the staff spans, by the first and last
+    // element's event id.
+    std::vector<std::pair<int, int>> TupletSpans() const
+    {
+        std::vector<std::pair<int, int>> spans;
+        for (const auto& pSpanner : Staff()->GetSpanners())
+            if (const auto* pTuplet = TagCast<CTupletChunkData>(pSpanner.get()); pTuplet != nullptr)
+                spans.emplace_back(pTuplet->GetElements().front()->GetVerticalEvent()->GetId(),
+                                   pTuplet->GetElements().back()->GetVerticalEvent()->GetId());
+        return spans;
+    }
+
+    std::vector<CDurationChunk*> chunks;
+};
+
+TEST_F(StaffRhythmTest, TupletsByPatternFollowTheBeamingMode)
+{
+    using Spans = std::vector<std::pair<int, int>>;
+    struct Case {
+        int nMode;
+        std::string pattern;
+        Spans spans;
+    };
+    const Case cases[] = {
+        {0, "E0E0E0", {{1, 3}}},
+        {1, "E0E0E0", {{7, 9}}},
+        // Events 5-7 and 8-10 each hold a beamed chunk.
+        {2, "E0E0E0", {{1, 3}, {5, 7}, {8, 10}}},
+        {3, "E0E0E0", {{4, 6}}},
+        {4, "E0E0E0", {{1, 3}, {4, 6}, {7, 9}}},
+        // A rest codes with 96 + value.
+        {4, "E0e0E0", {{10, 12}}},
+        {4, "D1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.nMode << " " << c.pattern);
+        std::vector<CLongChunkData*> tuplets;
+        for (const auto& pSpanner : Staff()->GetSpanners())
+            if (IsA<CTupletChunkData>(pSpanner.get()))
+                tuplets.push_back(pSpanner.get());
+        for (CLongChunkData* pTuplet : tuplets)
+            pTuplet->Delete(nullptr, 0);
+        Staff()->CreateTupletsByPattern(nullptr, c.pattern, c.nMode, 0, {5, 4, "5"});
+        EXPECT_EQ(TupletSpans(), c.spans);
+    }
+}
+
+TEST_F(StaffRhythmTest, PatternTupletsTakeTheValuesAndVoiceAndAreNotMadeTwice)
+{
+    recorder.BeginOperation(0);
+    Staff()->CreateTupletsByPattern(&recorder, "E0E0E0", 0, 0, {5, 4, "5"});
+    recorder.EndOperation();
+    ASSERT_EQ(TupletSpans().size(), 1u);
+    const auto* pTuplet = TagCast<CTupletChunkData>(Staff()->GetSpanners().back().get());
+    EXPECT_EQ(pTuplet->GetData(), (tagTupletData{5, 4, "5"}));
+    EXPECT_EQ(pTuplet->GetVoice(), 0);
+    EXPECT_EQ(chunks[0]->GetTupletCount(), 1);
+
+    Staff()->CreateTupletsByPattern(nullptr, "E0E0E0", 0, 0, {3, 2, "3"});
+    EXPECT_EQ(TupletSpans().size(), 1u);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_TRUE(TupletSpans().empty());
+    EXPECT_EQ(chunks[0]->GetTupletCount(), 0);
+}
+
+TEST_F(StaffRhythmTest, SelectedStemsAreBeamedAndDetached)
+{
+    // Events 4 and 5, the rest and a quarter in voice 1 are selected; only
+    // the two eighths of voice 0 take the new beam.
+    for (int i : {4, 5, 11})
+        chunks[i - 1]->Select();
+    PlaceEvent(Measure(1), 1000, 20, {0, QUARTER})->GetVoiceChunk(1)->Select();
+    Staff()->BeamSelectedStems(nullptr, 0, FALSE);
+    const CBeamChunkData* pNew = chunks[3]->GetBeam();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew->GetStems(), (std::vector<CDurationChunk*>{chunks[3], chunks[4]}));
+    EXPECT_EQ(chunks[5]->GetBeam(), nullptr);
+    // Grace stems only: none qualifies, and no empty beam is made.
+    const size_t nSpanners = Staff()->GetSpanners().size();
+    Staff()->BeamSelectedStems(nullptr, 0, TRUE);
+    EXPECT_EQ(Staff()->GetSpanners().size(), nSpanners);
+
+    EXPECT_TRUE(Staff()->DetachSelectedFromBeams(nullptr));
+    EXPECT_EQ(chunks[3]->GetBeam(), nullptr);
+    EXPECT_EQ(chunks[4]->GetBeam(), nullptr);
+
+    // Stems of two beams: both leave, but the answer is FALSE.
+    Staff()->BeamSelectedStems(nullptr, 0, FALSE);
+    chunks[0]->Select();
+    EXPECT_FALSE(Staff()->DetachSelectedFromBeams(nullptr));
+    EXPECT_EQ(chunks[0]->GetBeam(), nullptr);
+    EXPECT_EQ(chunks[4]->GetBeam(), nullptr);
+}
+
+TEST_F(StaffRhythmTest, AStemAloneInItsBeamLeavesIt)
+{
+    Beam({12});
+    Staff()->RemoveLonelyBeams(nullptr);
+    EXPECT_EQ(chunks[11]->GetBeam(), nullptr);
+    EXPECT_NE(chunks[0]->GetBeam(), nullptr);
+}
+
+TEST_F(StaffEditsTest, CommonDivisionsCountDotsAndTuplets)
+{
+    EXPECT_EQ(Staff()->CommonDivisions(), 1);
+    PlaceEvent(Measure(0), 1000, 1, {QUARTER});
+    EXPECT_EQ(Staff()->CommonDivisions(), 1);
+    CDurationChunk* pDotted = PlaceEvent(Measure(0), 2000, 2, {EIGHTH})->GetVoiceChunk(0);
+    pDotted->SetParam(CDurationChunk::paramDots, 1);
+    EXPECT_EQ(Staff()->CommonDivisions(), 4);
+    PlaceEvent(Measure(1), 1000, 3, {EIGHTH + 1});
+    PlaceEvent(Measure(1), 2000, 4, {EIGHTH + 1});
+    CreateTuplet(nullptr, Measure(1), 999, Measure(1), 2001)->RebuildViews();
+    EXPECT_EQ(Staff()->CommonDivisions(), 12);
+    EXPECT_EQ(Staff()->MinimumChunkValue(MakeTag("text"), FALSE), INT_MAX);
+}
+
+TEST_F(StaffEditsTest, TupletRunsStopAtAGapAndKeepToTheirRatio)
+{
+    const auto tuplet = [this](int k, int nActual) {
+        PlaceEvent(Measure(k), 1000, 10 + k * 2, {EIGHTH});
+        CTupletChunkData* pTuplet = CreateTuplet(nullptr, Measure(k), 999, Measure(k), 1001);
+        pTuplet->SetRatio(nActual, 2, "x");
+        return pTuplet;
+    };
+    CTupletChunkData* pFirst = tuplet(0, 3);
+    CTupletChunkData* pOther = tuplet(1, 5);
+    CTupletChunkData* pNext = tuplet(1, 3);
+    CTupletChunkData* pAfterGap = tuplet(3, 3);
+    Staff()->ShowHideTupletRun(&recorder, 3, 2, pFirst, TRUE);
+    EXPECT_TRUE(pFirst->IsHidden());
+    EXPECT_TRUE(pNext->IsHidden());
+    EXPECT_FALSE(pOther->IsHidden());
+    EXPECT_FALSE(pAfterGap->IsHidden());
+    EXPECT_EQ(history.GetUndoCount(), 2u);
+
+    Staff()->SetTupletText(nullptr, 3, 2, "3");
+    EXPECT_EQ(pAfterGap->GetText(), "3");
+    EXPECT_EQ(pOther->GetText(), "x");
+}
+
+TEST_F(StaffEditsTest, DrumSetChangesInItsOwnStep)
+{
+    PercussionMap map = Staff()->GetPercussionMap();
+    const PercussionMap before = map;
+    map.keys[0][0] = 77;
+    Staff()->SetDrumSet(&recorder, map);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_CHANGE_DRUM_SET);
+    EXPECT_TRUE(EqualPercussionMaps(Staff()->GetPercussionMap(), map));
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_TRUE(EqualPercussionMaps(Staff()->GetPercussionMap(), before));
 }
 
 // A normal staff (0) with an ossia staff below it (1), three systems.
