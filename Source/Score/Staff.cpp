@@ -5,6 +5,7 @@
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
@@ -15,6 +16,7 @@
 #include "Score/DynaSymbolChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LoadedObjects.h"
+#include "Score/LyricCorrection.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
@@ -1365,6 +1367,51 @@ void CStaff::RemoveLonelyBeams(COperationManager* pRecorder)
     }
     for (CDurationChunk* pStem : lonely)
         pStem->GetBeam()->DeassociateStem(pRecorder, pStem);
+}
+
+void CStaff::CorrectLyrics(const ILyricDictionary* pDictionary, CProgressInterface* pProgress)
+{
+    constexpr int PHASES = 3;
+    if (pProgress != nullptr)
+        pProgress->BeginSubRange(PHASES);
+    std::vector<tagLyricLineText> lines;
+    for (const CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->CollectLyricText(lines);
+    }
+    if (pProgress != nullptr) {
+        pProgress->SetStep(1);
+        pProgress->BeginSubRange(static_cast<int>(lines.size()));
+    }
+    for (tagLyricLineText& line : lines) {
+        if (pDictionary != nullptr && !line.events.empty())
+            pDictionary->CorrectLyricLine(line, pProgress);
+        if (pProgress != nullptr)
+            pProgress->AdvanceStep(1);
+    }
+    if (pProgress != nullptr) {
+        pProgress->EndSubRange();
+        pProgress->SetStep(2);
+    }
+    if (const ILyricTextRoutines* pRoutines = GetLyricTextRoutines()) {
+        for (size_t nLine = 0; nLine < lines.size(); ++nLine) {
+            tagLyricLineText& line = lines[nLine];
+            pRoutines->SplitLyricSyllables(line);
+            // A correction that merged syllables leaves the later events as
+            // they were.
+            const size_t nCount = std::min(line.events.size(), line.offsets.size() - 1);
+            for (size_t j = 0; j < nCount; ++j) {
+                const int nStart = line.offsets[j];
+                const int nLength = std::max(line.offsets[j + 1] - nStart - 1, 0);
+                CVerticalEventChunk* pEvent = line.events[j];
+                const tagLyric old = pEvent->GetLyric(static_cast<int>(nLine));
+                const CString strText = pRoutines->ReplaceShapeWildcards(line.strText.Mid(nStart, nLength), FALSE);
+                pEvent->StoreLyric(tagLyric(strText, old.separator, old.line), static_cast<int>(nLine));
+            }
+        }
+    }
+    if (pProgress != nullptr)
+        pProgress->EndSubRange();
 }
 
 int CStaff::CommonDivisions() const

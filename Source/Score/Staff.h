@@ -17,12 +17,14 @@
 namespace tv {
 
 class CDurationChunk;
+class ILyricDictionary;
 class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
 class CMetaEvChunk;
 class CObjectIdCounter;
 class COperationManager;
+class CProgressInterface;
 class CVerticalEventChunk;
 struct CInstrumentTemplate;
 class CInstrumentTemplateSet;
@@ -229,6 +231,11 @@ public:
     BOOL DetachSelectedFromBeams(COperationManager* pRecorder);
     // A stem alone in its beam leaves it.
     void RemoveLonelyBeams(COperationManager* pRecorder);
+
+    // Each verse line of the staff's lyrics, corrected by the word list when
+    // one is given, gives every syllable its text back without shape marks.
+    // Nothing changes while no text routines are installed.
+    void CorrectLyrics(const ILyricDictionary* pDictionary, CProgressInterface* pProgress);
 
     // Queries over all measures.
     // The divisions per quarter note every duration chunk needs (dots and
