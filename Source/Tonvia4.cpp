@@ -105,6 +105,9 @@ BOOL CTonvia4App::InitInstance()
     RegisterMusicFont();
     LoadStdProfileSettings(kRecentFiles);
     SetSettings(this);
+    // The score model picks language-dependent built-in texts through the
+    // framework; with no stored choice it follows the locale.
+    AfxSetInterfaceLanguage(CLanguageManager::GetLanguage());
     if (CLanguageManager::GetLanguage() != LANGUAGE_ENGLISH)
         m_languageManager.LoadTranslations();
     RegisterProperties();

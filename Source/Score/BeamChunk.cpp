@@ -61,6 +61,20 @@ int StemShift(const CDurationChunk* pStem, int nHeadWidth)
     return pPlain != nullptr ? pPlain->GetStemX(nHeadWidth) - pPlain->GetLayoutX() : 0;
 }
 
+// The beam of chunks[nIndex]; null for an empty slot.
+CBeamChunkData* BeamOfRunChunk(const std::vector<CDurationChunk*>& chunks, int nIndex)
+{
+    const CDurationChunk* pChunk = chunks[static_cast<size_t>(nIndex)];
+    return pChunk != nullptr ? pChunk->GetBeam() : nullptr;
+}
+
+// The run cut to the list.
+std::pair<int, int> ClampBeamRun(const std::vector<CDurationChunk*>& chunks, int nFirst, int nEnd)
+{
+    const int nSize = static_cast<int>(chunks.size());
+    return {std::clamp(nFirst, 0, nSize), std::clamp(nEnd, 0, nSize)};
+}
+
 } // namespace
 
 // The data.
@@ -550,6 +564,37 @@ void CBeamChunkData::ChangePermanentVoiceOfStems(COperationManager* pRecorder, i
 void CBeamChunkData::ForgetView(const CBeamChunk* pView)
 {
     std::erase(m_views, pView);
+}
+
+BOOL HasBeamedChunk(const std::vector<CDurationChunk*>& chunks, int nFirst, int nEnd)
+{
+    const auto [nFrom, nTo] = ClampBeamRun(chunks, nFirst, nEnd);
+    for (int i = nFrom; i < nTo; ++i) {
+        if (BeamOfRunChunk(chunks, i) != nullptr)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+CBeamChunkData* CommonBeam(const std::vector<CDurationChunk*>& chunks, int nFirst, int nEnd)
+{
+    const auto [nFrom, nTo] = ClampBeamRun(chunks, nFirst, nEnd);
+    if (nTo - nFrom < 2)
+        return nullptr;
+    CBeamChunkData* pBeam = BeamOfRunChunk(chunks, nFrom);
+    for (int i = nFrom + 1; i < nTo; ++i) {
+        if (BeamOfRunChunk(chunks, i) != pBeam)
+            return nullptr;
+    }
+    return pBeam;
+}
+
+BOOL IsWholeBeam(const std::vector<CDurationChunk*>& chunks, int nFirst, int nEnd)
+{
+    const auto [nFrom, nTo] = ClampBeamRun(chunks, nFirst, nEnd);
+    const CBeamChunkData* pBeam = CommonBeam(chunks, nFrom, nTo);
+    return pBeam != nullptr && pBeam->GetFirstStem() == chunks[static_cast<size_t>(nFrom)]
+        && pBeam->GetLastStem() == chunks[static_cast<size_t>(nTo - 1)];
 }
 
 // The views.

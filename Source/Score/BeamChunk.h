@@ -54,6 +54,9 @@ public:
     void CollectViews(CScoreObjectList& views) override;
     CLongChunk* GetFirstView() const override;
     CLongChunk* GetLastView() const override;
+    // The stems.
+    CDurationChunk* GetFirstElement() const override { return GetFirstStem(); }
+    CDurationChunk* GetNextElement(const CDurationChunk* pElement) const override { return GetNextStem(pElement); }
     void WriteBody(CZuzWriter& writer) override;
     // The first stem's voice; -1 without stems.
     int GetVoice() const override;
@@ -158,6 +161,17 @@ struct tagBeamSegment {
     int nEnd;
     bool operator==(const tagBeamSegment&) const = default;
 };
+
+// Checks over the run chunks[nFirst] .. chunks[nEnd - 1] of a list of
+// duration chunks; indices outside the list are left out of the run.
+// Whether any chunk of the run is beamed.
+BOOL HasBeamedChunk(const std::vector<CDurationChunk*>& chunks, int nFirst, int nEnd);
+// The beam that every chunk of the run shares with its neighbour; null
+// when two neighbours differ or the run holds fewer than two chunks.
+CBeamChunkData* CommonBeam(const std::vector<CDurationChunk*>& chunks, int nFirst, int nEnd);
+// The run is exactly one beam: two or more chunks sharing a beam that
+// starts at the run's first chunk and ends at its last.
+BOOL IsWholeBeam(const std::vector<CDurationChunk*>& chunks, int nFirst, int nEnd);
 
 class CBeamChunk : public CLongChunk {
 public:

@@ -2,6 +2,7 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/FieldText.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/StringTable.h"
@@ -148,17 +149,32 @@ void CopyField(char* pField, int nSize, std::string_view text)
     std::memcpy(pField, text.data(), std::min(text.size(), static_cast<size_t>(nSize) - 1));
 }
 
-// The text of a field, which may lack its terminator.
-// "\"" text "\\0" and dots up to the field's text length, "\"".
-std::string QuotedField(std::string_view text, size_t nTextSize)
+// "\"" text "\\0" nDots dots "\"".
+std::string QuotedField(std::string_view text, size_t nDots)
 {
-    text = text.substr(0, std::min(text.size(), nTextSize));
     std::string field = "\"";
     field.append(text);
     field.append("\\0");
-    field.append(nTextSize - text.size(), '.');
+    field.append(nDots, '.');
     field.push_back('"');
     return field;
+}
+
+// A field of the default-list file: the text cut to nTextSize bytes, dots
+// up to that size.
+std::string FileField(std::string_view text, size_t nTextSize)
+{
+    text = text.substr(0, std::min(text.size(), nTextSize));
+    return QuotedField(text, nTextSize - text.size());
+}
+
+// A field of the built-in list: nWidth characters between the quotes, a
+// UTF-8 sequence counting as one character.
+std::string BuiltInField(std::string_view text, size_t nWidth)
+{
+    const auto nCharacters = static_cast<size_t>(std::count_if(
+        text.begin(), text.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
+    return QuotedField(text, nWidth - 2 - nCharacters);
 }
 
 std::string FormatHeader(int nCount, int nInstrumentScheme, int nDrumScheme)
@@ -167,32 +183,15 @@ std::string FormatHeader(int nCount, int nInstrumentScheme, int nDrumScheme)
         + ",\n";
 }
 
-std::string FormatTemplateLine(int nIndex, std::string_view name, std::string_view abbreviation, int nProgram,
-                               int nTranspose, DWORD colour)
+std::string FormatTemplateLine(int nIndex, const std::string& nameField, const std::string& abbreviationField,
+                               int nProgram, int nTranspose, DWORD colour)
 {
     char numbers[96];
     std::snprintf(numbers, sizeof(numbers), "%3d, %3d, 0, %3u, ", nProgram, nTranspose, static_cast<unsigned>(colour));
     char index[16];
     std::snprintf(index, sizeof(index), "        %3d, ", nIndex);
-    return std::string(index) + QuotedField(name, INSTRUMENT_NAME_SIZE - 1) + ", "
-        + QuotedField(abbreviation, INSTRUMENT_ABBREVIATION_SIZE - 1) + ", " + numbers
+    return std::string(index) + nameField + ", " + abbreviationField + ", " + numbers
         + "\"\\000\", \"\\000\", 0,\n";
-}
-
-std::string BuiltInText()
-{
-    // The interface language is taken as the default locale's.
-    const bool bGerman = QLocale().language() == QLocale::German;
-    std::string text = FormatHeader(static_cast<int>(std::size(kBuiltInEnglish)), kBuiltInInstrumentScheme,
-                                    kBuiltInDrumScheme);
-    for (size_t i = 0; i < std::size(kBuiltInEnglish); ++i) {
-        const BuiltInTemplate& entry = kBuiltInEnglish[i];
-        const char* lpszName = bGerman ? kBuiltInGermanNames[i].lpszName : entry.lpszName;
-        const char* lpszAbbreviation = bGerman ? kBuiltInGermanNames[i].lpszAbbreviation : entry.lpszAbbreviation;
-        text += FormatTemplateLine(static_cast<int>(i), lpszName, lpszAbbreviation, entry.program, entry.transpose,
-                                   entry.colour);
-    }
-    return text;
 }
 
 // C's atoi on the text's start (blanks, a sign, digits), saturating instead
@@ -261,6 +260,22 @@ short ToShort(int nValue)
 
 } // namespace
 
+std::string GetDefaultInstrumentList()
+{
+    const bool bGerman = AfxGetInterfaceLanguage() == QLocale::German;
+    std::string text = FormatHeader(static_cast<int>(std::size(kBuiltInEnglish)), kBuiltInInstrumentScheme,
+                                    kBuiltInDrumScheme);
+    for (size_t i = 0; i < std::size(kBuiltInEnglish); ++i) {
+        const BuiltInTemplate& entry = kBuiltInEnglish[i];
+        const char* lpszName = bGerman ? kBuiltInGermanNames[i].lpszName : entry.lpszName;
+        const char* lpszAbbreviation = bGerman ? kBuiltInGermanNames[i].lpszAbbreviation : entry.lpszAbbreviation;
+        text += FormatTemplateLine(static_cast<int>(i), BuiltInField(lpszName, INSTRUMENT_NAME_SIZE),
+                                   BuiltInField(lpszAbbreviation, INSTRUMENT_ABBREVIATION_SIZE), entry.program,
+                                   entry.transpose, entry.colour);
+    }
+    return text;
+}
+
 bool CInstrumentTemplate::operator==(const CInstrumentTemplate& other) const
 {
     return FieldText(name, INSTRUMENT_NAME_SIZE) == FieldText(other.name, INSTRUMENT_NAME_SIZE)
@@ -288,7 +303,7 @@ void CInstrumentTemplateSet::LoadBuiltIn()
 
 bool CInstrumentTemplateSet::ResetToBuiltIn()
 {
-    std::istringstream input(BuiltInText());
+    std::istringstream input(GetDefaultInstrumentList());
     return ParseText(input);
 }
 
@@ -314,9 +329,10 @@ void CInstrumentTemplateSet::WriteText(std::ostream& output) const
     output << FormatHeader(count, instrumentScheme, drumScheme);
     for (int i = 0; i < count; ++i) {
         const CInstrumentTemplate& entry = templates[i];
-        output << FormatTemplateLine(i, FieldText(entry.name, INSTRUMENT_NAME_SIZE),
-                                     FieldText(entry.abbreviation, INSTRUMENT_ABBREVIATION_SIZE), entry.program,
-                                     entry.transpose, entry.colour);
+        output << FormatTemplateLine(
+            i, FileField(FieldText(entry.name, INSTRUMENT_NAME_SIZE), INSTRUMENT_NAME_SIZE - 1),
+            FileField(FieldText(entry.abbreviation, INSTRUMENT_ABBREVIATION_SIZE), INSTRUMENT_ABBREVIATION_SIZE - 1),
+            entry.program, entry.transpose, entry.colour);
     }
 }
 

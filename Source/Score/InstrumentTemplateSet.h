@@ -9,6 +9,7 @@
 #include "Resources/ResourceIds.h"
 
 #include <iosfwd>
+#include <string>
 
 namespace tv {
 
@@ -41,6 +42,11 @@ struct CInstrumentTemplate {
     void SetAbbreviation(const char* lpszAbbreviation);
 };
 
+// The built-in list of 69 templates in the text layout, UTF-8: German
+// when the interface language is German, else English. Each name field
+// holds 26 characters between its quotes, each abbreviation field 12.
+std::string GetDefaultInstrumentList();
+
 class CInstrumentTemplateSet {
 public:
     short count = 0;
@@ -48,8 +54,7 @@ public:
     short drumScheme = 7;         // 7 .. 12
     CInstrumentTemplate templates[MAX_INSTRUMENT_TEMPLATES];
 
-    // Empties the table and reads the built-in list of the interface
-    // language.
+    // Empties the table and reads GetDefaultInstrumentList.
     void LoadBuiltIn();
     // Reads the built-in list over the table without emptying it first.
     bool ResetToBuiltIn();

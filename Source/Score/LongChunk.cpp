@@ -208,6 +208,16 @@ CLongChunk* CLongChunkData::GetLastView() const
     return nullptr;
 }
 
+CDurationChunk* CLongChunkData::GetFirstElement() const
+{
+    return nullptr;
+}
+
+CDurationChunk* CLongChunkData::GetNextElement(const CDurationChunk*) const
+{
+    return nullptr;
+}
+
 void CLongChunkData::PrepareReferenceLists()
 {
     ResizeReferenceLists(3);
@@ -584,6 +594,18 @@ BOOL DeleteLongChunkDirectly(CLongChunkData* pSpanner)
     if (pSpanner != nullptr)
         pSpanner->Destroy(nullptr);
     return TRUE;
+}
+
+std::vector<CDurationChunk*> GetSpannerElements(const CLongChunkData& spanner)
+{
+    std::vector<CDurationChunk*> elements;
+    // A chunk listed twice would lead the link back to itself: the walk
+    // ends at the first repeat.
+    for (CDurationChunk* pElement = spanner.GetFirstElement();
+         pElement != nullptr && std::find(elements.begin(), elements.end(), pElement) == elements.end();
+         pElement = spanner.GetNextElement(pElement))
+        elements.push_back(pElement);
+    return elements;
 }
 
 CLongChunkData* CreateSpannerWithMarkers(COperationManager* pRecorder, LONG tag, CMeasure* pStart, int nStart,

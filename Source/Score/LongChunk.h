@@ -84,6 +84,11 @@ public:
     virtual void CollectViews(CScoreObjectList& views);
     virtual CLongChunk* GetFirstView() const;
     virtual CLongChunk* GetLastView() const;
+    // The duration chunks a kind spans (a beam's stems, a tuplet's
+    // elements): the first, and the one after the given one; null for
+    // other kinds, after the last and for a chunk that is no element.
+    virtual CDurationChunk* GetFirstElement() const;
+    virtual CDurationChunk* GetNextElement(const CDurationChunk* pElement) const;
     // Exactly three lists: one staff id, two marker ids.
     virtual void PrepareReferenceLists();
     void WriteRecord(CZuzWriter& writer);
@@ -202,6 +207,9 @@ private:
 std::unique_ptr<CLongChunkData> CreateLongChunkOfKind(LONG tag, int nId, int nParam);
 // Destroy without a list; nothing for null. TRUE.
 BOOL DeleteLongChunkDirectly(CLongChunkData* pSpanner);
+// The spanner's elements in order, from its first along the next-element
+// link; empty for a kind without elements.
+std::vector<CDurationChunk*> GetSpannerElements(const CLongChunkData& spanner);
 // New spanner data of the tag (and construction parameter) in pStart's
 // staff with its '[' marker at nStart in pStart and its ']' marker at nEnd
 // in pEnd, ids from the recorder (else from the staff's counter); recorded

@@ -18,9 +18,11 @@
 #include "Score/MidiChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/ObjectTags.h"
 #include "Score/PasteAssociationsMap.h"
 #include "Score/PasteOptions.h"
+#include "Score/PedalChunk.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
@@ -2664,6 +2666,23 @@ BOOL CMeasure::DeleteRubatos(COperationManager* pManager)
             bDeleted = TRUE;
     }
     return bDeleted;
+}
+
+void CMeasure::RelinkPedals()
+{
+    // Collected first: relinking adds and removes companions.
+    std::vector<CPedalChunk*> marks;
+    std::vector<CLongPedalStepChunk*> steps;
+    for (const auto& pChunk : m_chunks) {
+        if (auto* pMark = TagCast<CPedalChunk>(pChunk))
+            marks.push_back(pMark);
+        else if (auto* pStep = TagCast<CLongPedalStepChunk>(pChunk))
+            steps.push_back(pStep);
+    }
+    for (CPedalChunk* pMark : marks)
+        pMark->UpdateVisitors();
+    for (CLongPedalStepChunk* pStep : steps)
+        pStep->UpdateVisitors();
 }
 
 void CMeasure::RemapTextStyles(COperationManager* pManager, const std::map<int, int>& styleMap)

@@ -575,6 +575,9 @@ public:
     void SetTempoSymbolTempo(COperationManager* pManager, int nTempo, int nCode);
     // Deletes the rubato marks; TRUE when one went.
     BOOL DeleteRubatos(COperationManager* pManager);
+    // Pedal marks and pedal-line steps bring their companions in line with
+    // the brace group they now stand in.
+    void RelinkPedals();
     // Every text whose style the map names takes the mapped style, each in
     // a step "Change text" when recording.
     void RemapTextStyles(COperationManager* pManager, const std::map<int, int>& styleMap);

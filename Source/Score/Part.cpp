@@ -23,6 +23,7 @@
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/StaffGroupingSnapshot.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/SystemTemplateList.h"
@@ -490,6 +491,34 @@ void CPart::SpreadSystemWidths(COperationManager* pManager, int nFirst, int nLas
             m_pSystemManager->GetSystem(k)->SetWidthRecorded(pManager, nWidth);
         InvalidateLayout();
     }
+}
+
+CStaff* CPart::InsertStaff(COperationManager* pManager, int nIndex, int nKind, CStaff* pReference)
+{
+    if (m_pSystemManager == nullptr)
+        return nullptr;
+    const BOOL bRecording = IsRecording(pManager);
+    if (bRecording)
+        pManager->BeginOperation(IDS_CREATE_STAFF);
+    // Taken before the staff exists, so that the new entry is fitted to
+    // the flags its neighbours had.
+    CStaffGroupingSnapshot grouping(this);
+    nIndex = std::clamp(nIndex, 0, m_pSystemManager->GetStaffCount());
+    const int nId = m_pSystemManager->NextObjectId();
+    if (bRecording)
+        pManager->RecordOperation(std::make_unique<COpStaffIns>(this, nIndex, nId, nKind));
+    else
+        m_pSystemManager->CreateStaff(nId, nKind, nIndex);
+    CStaff* pStaff = m_pSystemManager->FindStaffById(nId);
+    if (pStaff != nullptr) {
+        m_pSystemManager->CreateMeasuresForStaff(pManager, nId, pReference);
+        pStaff->HideAllMeasures(pManager);
+        grouping.InsertStaff(pStaff->GetIndex(), pStaff, pReference);
+        grouping.Apply(pManager);
+    }
+    if (bRecording)
+        pManager->EndOperation();
+    return pStaff;
 }
 
 BOOL CPart::AppendPart(CPart& other, BOOL bAlignBottom)

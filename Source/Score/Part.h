@@ -31,6 +31,7 @@ class COperationManager;
 class CPaintContext;
 class CProgressInterface;
 class CScore;
+class CStaff;
 class CSystem;
 class CSystemManager;
 class CZuzReader;
@@ -153,6 +154,14 @@ public:
     // among up to nPerLine (at least 1) systems from its first, the layout
     // refreshed after each line.
     void SpreadSystemWidths(COperationManager* pManager, int nFirst, int nLast, int nPerLine);
+    // Step "Create staff": a new staff of the kind at the index (clamped)
+    // with a measure in every system, copying the reference staff's measure
+    // parameters and first clef when one is given; its measures are hidden,
+    // and with a reference its grouping flags are fitted to the neighbour on
+    // the reference's side, written in a nested step "Change bracketing".
+    // Recorded when the manager records. The new staff; null without a
+    // system manager.
+    CStaff* InsertStaff(COperationManager* pManager, int nIndex, int nKind, CStaff* pReference);
     // Joins the part of the next recognised page behind this one: its
     // image regions move past this part's page images, its page images and
     // page records are appended, and its staves and systems join this

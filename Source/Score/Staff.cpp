@@ -347,6 +347,14 @@ void CStaff::ShowAllMeasures(COperationManager* pRecorder)
     }
 }
 
+void CStaff::HideAllMeasures(COperationManager* pRecorder)
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr && pMeasure->IsShown())
+            pMeasure->SetShown(pRecorder, FALSE);
+    }
+}
+
 void CStaff::SetBracketing(COperationManager* pRecorder, int nFlags)
 {
     if (IsRecording(pRecorder))
@@ -895,6 +903,14 @@ BOOL CStaff::DeleteRubatos(COperationManager* pRecorder)
             bDeleted = TRUE;
     }
     return bDeleted;
+}
+
+void CStaff::RelinkPedals()
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->RelinkPedals();
+    }
 }
 
 BOOL CStaff::CompressTempoMarks(COperationManager* pRecorder, double dFactor)

@@ -78,6 +78,17 @@ public:
     };
     // Every new staff is a barline group of its own.
     static constexpr int DEFAULT_FLAGS = flagBarlineGroup | flagBarlineFirst | flagBarlineLast;
+    // The three group families: membership, start and end flags.
+    struct GroupFamily {
+        int nMember;
+        int nStart;
+        int nEnd;
+    };
+    static constexpr GroupFamily GROUP_FAMILIES[] = {
+        {flagBarlineGroup, flagBarlineFirst, flagBarlineLast},
+        {flagBracketGroup, flagBracketFirst, flagBracketLast},
+        {flagBraceGroup, flagBraceFirst, flagBraceLast},
+    };
 
     // A normal staff without owner or measures, index 0, flags 7, template
     // 0, the default percussion map.
@@ -148,6 +159,9 @@ public:
     // Every hidden measure of the staff is shown, recorded when the
     // recorder records.
     void ShowAllMeasures(COperationManager* pRecorder);
+    // Every shown measure is hidden, each in a step "Show / hide measure"
+    // of its own when the recorder records.
+    void HideAllMeasures(COperationManager* pRecorder);
     // The grouping flags, recorded when the recorder records.
     void SetBracketing(COperationManager* pRecorder, int nFlags);
     // The percussion map, in the step "Change Drum Set" when recording.
@@ -379,6 +393,8 @@ public:
     void SetTempoMarkValue(COperationManager* pRecorder, int nValue, int nCode);
     // Every measure deletes its rubato marks; TRUE when one went.
     BOOL DeleteRubatos(COperationManager* pRecorder);
+    // Every measure's pedal marks and steps follow the brace groups.
+    void RelinkPedals();
     // Every measure evens out its tempo marks; TRUE when one changed.
     BOOL CompressTempoMarks(COperationManager* pRecorder, double dFactor);
 

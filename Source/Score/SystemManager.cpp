@@ -801,6 +801,12 @@ BOOL CSystemManager::RemoveRubatoMarks(COperationManager* pRecorder)
     return bRemoved;
 }
 
+void CSystemManager::RelinkPedals()
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->RelinkPedals();
+}
+
 BOOL CSystemManager::ScaleTempoMarks(COperationManager* pRecorder, double dFactor)
 {
     BOOL bChanged = FALSE;

@@ -181,6 +181,8 @@ public:
     void SetTempoSymbolValues(COperationManager* pRecorder, int nCode, int nValue);
     // TRUE when any staff removed (changed) a mark; every staff is asked.
     BOOL RemoveRubatoMarks(COperationManager* pRecorder);
+    // Every staff's pedals follow the brace groups (after a grouping change).
+    void RelinkPedals();
     BOOL ScaleTempoMarks(COperationManager* pRecorder, double dFactor);
 
     // Deletes the pages and breaks the systems into lines by width and the

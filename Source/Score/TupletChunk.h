@@ -81,8 +81,9 @@ public:
     // elements.
     void CollectElements();
     void ClearElements();
+    CDurationChunk* GetFirstElement() const override { return m_elements.empty() ? nullptr : m_elements.front(); }
     // Null after the last or for a chunk that is no element.
-    CDurationChunk* GetNextElement(const CDurationChunk* pElement) const;
+    CDurationChunk* GetNextElement(const CDurationChunk* pElement) const override;
     // The chunk's own side of its tuplet list.
     void AddElement(CDurationChunk* pElement);
     void RemoveElement(CDurationChunk* pElement);

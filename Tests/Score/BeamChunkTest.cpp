@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tv {
@@ -61,6 +62,49 @@ protected:
     TestGrid grid{2, 3};
     int m_nNextId = 1;
 };
+
+TEST_F(BeamTest, RunChecksTellWhetherAndHowARunIsBeamed)
+{
+    // a b c under one beam, d unbeamed, e f under another.
+    CStemChunk* a = Note(0, 0, 0x1000, EIGHTH);
+    CStemChunk* b = Note(0, 0, 0x2000, EIGHTH);
+    CStemChunk* c = Note(0, 0, 0x3000, EIGHTH);
+    CStemChunk* d = Note(0, 0, 0x4000, QUARTER);
+    CStemChunk* e = Note(0, 0, 0x5000, EIGHTH);
+    CStemChunk* f = Note(0, 0, 0x6000, EIGHTH);
+    CBeamChunkData* pFirst = Beam({a, b, c});
+    CBeamChunkData* pSecond = Beam({e, f});
+    const std::vector<CDurationChunk*> run = {a, b, c, d, e, f};
+    struct Case {
+        int nFirst, nEnd;
+        BOOL bBeamed;
+        CBeamChunkData* pCommon;
+        BOOL bWhole;
+    };
+    const Case cases[] = {
+        {0, 3, TRUE, pFirst, TRUE},
+        {0, 2, TRUE, pFirst, FALSE},     // stops before the beam's last stem
+        {1, 3, TRUE, pFirst, FALSE},     // starts after its first
+        {0, 1, TRUE, nullptr, FALSE},    // a single chunk has no common beam
+        {2, 4, TRUE, nullptr, FALSE},    // neighbours differ
+        {3, 4, FALSE, nullptr, FALSE},
+        {3, 3, FALSE, nullptr, FALSE},   // empty
+        {4, 6, TRUE, pSecond, TRUE},
+        {3, 6, TRUE, nullptr, FALSE},
+        {4, 60, TRUE, pSecond, TRUE},    // cut to the list
+        {-2, 3, TRUE, pFirst, TRUE},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.nFirst) + ".." + std::to_string(k.nEnd));
+        EXPECT_EQ(HasBeamedChunk(run, k.nFirst, k.nEnd), k.bBeamed);
+        EXPECT_EQ(CommonBeam(run, k.nFirst, k.nEnd), k.pCommon);
+        EXPECT_EQ(IsWholeBeam(run, k.nFirst, k.nEnd), k.bWhole);
+    }
+
+    EXPECT_EQ(GetSpannerElements(*pFirst), (std::vector<CDurationChunk*>{a, b, c}));
+    EXPECT_EQ(GetSpannerElements(*pSecond), (std::vector<CDurationChunk*>{e, f}));
+    EXPECT_TRUE(GetSpannerElements(CBeamChunkData(99)).empty());
+}
 
 TEST_F(BeamTest, RecordRoundTripKeepsStemIdsPositionsAndAHiddenByteOfTwoReadsAsOne)
 {

@@ -3,7 +3,9 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "IO/ZuzTestBytes.h"
+#include "Mac/MacMFC/AfxFunctions.h"
 
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -63,6 +66,74 @@ TEST(InstrumentTemplates, BuiltInList)
     EXPECT_EQ(pSet->templates[32].transpose, -24);
     EXPECT_STREQ(pSet->templates[68].name, "Drum");
     EXPECT_EQ(pSet->templates[68].program, 118);
+}
+
+// Characters between the quotes of field n (0 name, 1 abbreviation) of a
+// list line, a UTF-8 sequence counting as one.
+size_t QuotedFieldWidth(const std::string& line, int nField)
+{
+    size_t nOpen = line.find('"');
+    for (int i = 0; i < nField; ++i)
+        nOpen = line.find('"', line.find('"', nOpen + 1) + 1);
+    const size_t nClose = line.find('"', nOpen + 1);
+    size_t nWidth = 0;
+    for (size_t i = nOpen + 1; i < nClose; ++i)
+        nWidth += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 ? 1 : 0;
+    return nWidth;
+}
+
+TEST(InstrumentTemplates, DefaultListFollowsTheInterfaceLanguage)
+{
+    struct Case {
+        int nLanguage;
+        const char* row9Name;
+        const char* row9Abbreviation;
+        const char* row13Name;
+        const char* row13Abbreviation;
+        const char* row21Line;
+    };
+    const Case cases[] = {
+        {QLocale::English, "Nylon Guitar", "GuitNyl", "Fingered Bass", "BassFng",
+         "         21, \"Flute\\0...................\", \"Flu\\0.......\",  73,   0, 0, 24576, \"\\000\", "
+         "\"\\000\", 0,"},
+        {94, "Nylon-Gitarre", "GitNyl", "Gezupfter Bass", "BassGez",
+         "         21, \"Flöte\\0...................\", \"Fl\\0........\",  73,   0, 0, 24576, \"\\000\", "
+         "\"\\000\", 0,"},
+        // Any language but German gets the English list.
+        {QLocale::French, "Nylon Guitar", "GuitNyl", "Fingered Bass", "BassFng",
+         "         21, \"Flute\\0...................\", \"Flu\\0.......\",  73,   0, 0, 24576, \"\\000\", "
+         "\"\\000\", 0,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nLanguage);
+        AfxSetInterfaceLanguage(static_cast<WORD>(c.nLanguage));
+        const std::string text = GetDefaultInstrumentList();
+        std::istringstream input(text);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(input, line);)
+            lines.push_back(line);
+        ASSERT_EQ(lines.size(), 70u);
+        EXPECT_EQ(lines[0], "69, 0, 7,");
+        EXPECT_EQ(lines[22], c.row21Line);
+        for (size_t i = 1; i < lines.size(); ++i) {
+            EXPECT_EQ(QuotedFieldWidth(lines[i], 0), 26u) << lines[i];
+            EXPECT_EQ(QuotedFieldWidth(lines[i], 1), 12u) << lines[i];
+        }
+
+        auto pSet = BuiltIn();
+        ASSERT_EQ(pSet->count, 69);
+        EXPECT_STREQ(pSet->templates[9].name, c.row9Name);
+        EXPECT_STREQ(pSet->templates[9].abbreviation, c.row9Abbreviation);
+        EXPECT_EQ(pSet->templates[9].program, 24);
+        EXPECT_EQ(pSet->templates[9].transpose, -12);
+        EXPECT_EQ(pSet->templates[9].colour, 0x600000u);
+        EXPECT_STREQ(pSet->templates[13].name, c.row13Name);
+        EXPECT_STREQ(pSet->templates[13].abbreviation, c.row13Abbreviation);
+        EXPECT_EQ(pSet->templates[13].program, 33);
+        EXPECT_EQ(pSet->templates[13].transpose, 0);
+        EXPECT_EQ(pSet->templates[13].colour, 0xE00000u);
+    }
+    AfxSetInterfaceLanguage(0);
 }
 
 TEST(InstrumentTemplates, TextLinesHaveTheFileLayout)

@@ -78,6 +78,7 @@ TEST_F(TupletTest, ElementsOfItsVoicePlayAtTheRatio)
     EXPECT_EQ(pFirst->GetTupletRatios()[0].nActual, 3);
     EXPECT_EQ(pTuplet->GetNextElement(pFirst), pSecond);
     EXPECT_EQ(pTuplet->GetNextElement(pThird), nullptr);
+    EXPECT_EQ(GetSpannerElements(*pTuplet), pTuplet->GetElements());
 
     pTuplet->ChangeVoice(nullptr, 1);
     EXPECT_EQ(pTuplet->GetElements(), (std::vector<CDurationChunk*>{pOther}));

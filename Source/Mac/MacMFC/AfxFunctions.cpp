@@ -6,9 +6,11 @@
 #include "Mac/MacMFC/Wnd.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +31,9 @@ int PlaceholderIndex(char ch)
         return ch - 'A' + 9;
     return -1;
 }
+
+// 0 while the application has set no language.
+std::atomic<WORD> g_nInterfaceLanguage{0};
 
 } // namespace
 
@@ -194,6 +199,17 @@ CString FindFileExtension(const char* lpszPathName)
 {
     const char* pDot = lpszPathName != nullptr ? std::strrchr(lpszPathName, '.') : nullptr;
     return CString(pDot);
+}
+
+WORD AfxGetInterfaceLanguage()
+{
+    const WORD nLanguage = g_nInterfaceLanguage.load();
+    return nLanguage != 0 ? nLanguage : static_cast<WORD>(QLocale().language());
+}
+
+void AfxSetInterfaceLanguage(WORD nLanguage)
+{
+    g_nInterfaceLanguage.store(nLanguage);
 }
 
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND, UINT nMsg, WPARAM wParam, LPARAM lParam)

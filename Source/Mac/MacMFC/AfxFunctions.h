@@ -44,6 +44,12 @@ BOOL AfxComparePath(const char* lpszPath1, const char* lpszPath2);
 // From the last '.' on; empty when the path has none.
 CString FindFileExtension(const char* lpszPathName);
 
+// The interface language as a Qt language code (QLocale::Language; 94 is
+// German). Until one is set it is the default locale's; setting 0 returns
+// to that. Any thread may ask.
+WORD AfxGetInterfaceLanguage();
+void AfxSetInterfaceLanguage(WORD nLanguage);
+
 // The window's WindowProc; 0 for a null window.
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 // Offers the message to the application's thread part when it has no

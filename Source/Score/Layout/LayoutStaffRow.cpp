@@ -26,18 +26,6 @@ namespace tv {
 
 namespace {
 
-// The three staff groups: membership, start and end flags.
-struct GroupFlags {
-    int nMember;
-    int nStart;
-    int nEnd;
-};
-constexpr GroupFlags GROUPS[] = {
-    {CStaff::flagBarlineGroup, CStaff::flagBarlineFirst, CStaff::flagBarlineLast},
-    {CStaff::flagBracketGroup, CStaff::flagBracketFirst, CStaff::flagBracketLast},
-    {CStaff::flagBraceGroup, CStaff::flagBraceFirst, CStaff::flagBraceLast},
-};
-
 // Whether the walk from pFrom (included) towards pStop (excluded) meets a
 // staff with the flag, or runs out of staves first.
 BOOL GroupEdgeHidden(const CStaff* pFrom, const CStaff* pStop, int nFlag, Direction direction)
@@ -92,7 +80,7 @@ void CLayoutStaffRow::FinishRange()
 
 void CLayoutStaffRow::FixGroupFlags(const CStaff* pAbove, const CStaff* pBelow)
 {
-    for (const GroupFlags& group : GROUPS) {
+    for (const CStaff::GroupFamily& group : CStaff::GROUP_FAMILIES) {
         if ((m_nFlags & group.nMember) == 0)
             continue;
         if ((m_nFlags & group.nStart) == 0

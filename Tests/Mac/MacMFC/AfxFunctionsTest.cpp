@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/Wnd.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,21 @@ public:
 private:
     CWnd* m_pOld;
 };
+
+TEST(AfxInterfaceLanguage, FollowsTheLocaleUntilSet)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(AfxGetInterfaceLanguage(), 94);
+    AfxSetInterfaceLanguage(QLocale::English);
+    EXPECT_EQ(AfxGetInterfaceLanguage(), QLocale::English);
+    // Setting 0 hands the choice back to the locale.
+    AfxSetInterfaceLanguage(0);
+    EXPECT_EQ(AfxGetInterfaceLanguage(), 94);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    EXPECT_EQ(AfxGetInterfaceLanguage(), QLocale::French);
+    QLocale::setDefault(previous);
+}
 
 TEST(AfxWindowSteps, PreTranslationWalksUpToTheMainWindow)
 {
