@@ -1236,41 +1236,18 @@ void CStaff::ShowHideTupletRun(COperationManager* pRecorder, int nActual, int nN
 
 namespace {
 
-// The run's chunks, at least two, share one beam that starts at the first
-// and ends at the last of them.
-BOOL IsBeamOverRun(const std::vector<CDurationChunk*>& chunks, size_t nFirst, size_t nEnd)
-{
-    if (nEnd < nFirst + 2)
-        return FALSE;
-    const CBeamChunkData* pBeam = chunks[nFirst]->GetBeam();
-    if (pBeam == nullptr)
-        return FALSE;
-    for (size_t i = nFirst + 1; i < nEnd; ++i) {
-        if (chunks[i]->GetBeam() != pBeam)
-            return FALSE;
-    }
-    return pBeam->GetFirstStem() == chunks[nFirst] && pBeam->GetLastStem() == chunks[nEnd - 1];
-}
-
 // Whether the beaming of the run fits the tuplet pattern's mode.
-BOOL PatternBeamingFits(const std::vector<CDurationChunk*>& chunks, size_t nFirst, size_t nEnd, int nMode)
+BOOL PatternBeamingFits(const std::vector<CDurationChunk*>& chunks, int nFirst, int nEnd, int nMode)
 {
-    const auto beamed = [&chunks](size_t i) { return chunks[i]->GetBeam() != nullptr; };
-    BOOL bAny = FALSE;
-    BOOL bShared = nEnd >= nFirst + 2 && beamed(nFirst);
-    for (size_t i = nFirst; i < nEnd; ++i) {
-        bAny = bAny || beamed(i);
-        bShared = bShared && chunks[i]->GetBeam() == chunks[nFirst]->GetBeam();
-    }
     switch (nMode) {
     case 0:
-        return IsBeamOverRun(chunks, nFirst, nEnd);
+        return IsWholeBeam(chunks, nFirst, nEnd);
     case 1:
-        return bShared && !IsBeamOverRun(chunks, nFirst, nEnd);
+        return CommonBeam(chunks, nFirst, nEnd) != nullptr && !IsWholeBeam(chunks, nFirst, nEnd);
     case 2:
-        return bAny;
+        return HasBeamedChunk(chunks, nFirst, nEnd);
     case 3:
-        return !bAny;
+        return !HasBeamedChunk(chunks, nFirst, nEnd);
     default:
         return TRUE;
     }
@@ -1318,7 +1295,8 @@ void CStaff::CreateTupletsByPattern(COperationManager* pRecorder, const std::str
         for (size_t b = text.find(pattern); b != std::string::npos;) {
             const size_t c = std::min(b / 2, chunks.size() - 1);
             const size_t e = std::min(chunks.size(), std::max(c + nPatternChunks, c + 1));
-            if (HasTupletInVoice(*chunks[c], nVoice) || !PatternBeamingFits(chunks, c, e, nMode)) {
+            if (HasTupletInVoice(*chunks[c], nVoice)
+                || !PatternBeamingFits(chunks, static_cast<int>(c), static_cast<int>(e), nMode)) {
                 b = text.find(pattern, b + 1);
                 continue;
             }
