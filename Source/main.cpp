@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/StartupRegistration.h"
 #include "Recognition/ImageToolkit/TiffFile.h"
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
+#include "Recognition/ocr/LyricText.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Tonvia4.h"
@@ -24,6 +25,8 @@ int main(int argc, char* argv[])
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     static tv::CToolkitPageDecoder pageDecoder;
     tv::SetPageImageDecoder(&pageDecoder);
+    static tv::CLyricTextRoutines lyricTextRoutines;
+    tv::SetLyricTextRoutines(&lyricTextRoutines);
     tv::SetThresholdQuestion(&tv::CThresholdDlg::Ask);
     tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
