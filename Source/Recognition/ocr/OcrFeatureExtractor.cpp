@@ -10,19 +10,19 @@ namespace tv {
 
 namespace {
 
-constexpr int PROJECTION_BAND = 4;
-constexpr int PROFILE_BAND = 8;
-constexpr int PROJECTION_BANDS = 16;
-constexpr int PROFILE_BANDS = 8;
+constexpr int FEATURE_PROJECTION_BAND = 4;
+constexpr int FEATURE_PROFILE_BAND = 8;
+constexpr int FEATURE_PROJECTION_BANDS = 16;
+constexpr int FEATURE_PROFILE_BANDS = 8;
 constexpr int FEATURE_BANDS = 4;
 
-struct TRunStep {
+struct TFeatureRunStep {
     int dx;
     int dy;
 };
 // Vertical, horizontal, falling and rising diagonal, in the order that
 // breaks ties between equally long runs.
-constexpr TRunStep FEATURE_RUN_STEPS[CStrokeDirectionMap::DIRECTIONS] = {{0, 1}, {1, 0}, {1, 1}, {1, -1}};
+constexpr TFeatureRunStep FEATURE_RUN_STEPS[CStrokeDirectionMap::DIRECTIONS] = {{0, 1}, {1, 0}, {1, 1}, {1, -1}};
 
 bool FeatureInkAt(const TFeatureInk& picture, int x, int y)
 {
@@ -45,13 +45,13 @@ void CBandProjection::Compute(const TFeatureInk& picture)
 {
     const int nLines = m_bColumns ? picture.width : picture.height;
     const int nAcross = m_bColumns ? picture.height : picture.width;
-    m_values.assign(size_t(nLines / PROJECTION_BAND), 0);
+    m_values.assign(size_t(nLines / FEATURE_PROJECTION_BAND), 0);
     for (size_t k = 0; k < m_values.size(); ++k) {
         int nInk = 0;
-        for (int line = int(k) * PROJECTION_BAND; line < int(k + 1) * PROJECTION_BAND; ++line)
+        for (int line = int(k) * FEATURE_PROJECTION_BAND; line < int(k + 1) * FEATURE_PROJECTION_BAND; ++line)
             for (int i = 0; i < nAcross; ++i)
                 nInk += m_bColumns ? picture.At(line, i) : picture.At(i, line);
-        m_values[k] = nInk / PROJECTION_BAND;
+        m_values[k] = nInk / FEATURE_PROJECTION_BAND;
     }
 }
 
@@ -66,9 +66,9 @@ void CEdgeProfile::Compute(const TFeatureInk& picture)
     const int nLines = bColumns ? picture.width : picture.height;
     const int nLength = bColumns ? picture.height : picture.width;
     const bool bFromEnd = m_edge == Edge::Bottom || m_edge == Edge::Right;
-    m_values.assign(size_t(nLines / PROFILE_BAND), nLength);
+    m_values.assign(size_t(nLines / FEATURE_PROFILE_BAND), nLength);
     for (size_t k = 0; k < m_values.size(); ++k) {
-        for (int line = int(k) * PROFILE_BAND; line < int(k + 1) * PROFILE_BAND; ++line) {
+        for (int line = int(k) * FEATURE_PROFILE_BAND; line < int(k + 1) * FEATURE_PROFILE_BAND; ++line) {
             int nRun = 0;
             while (nRun < nLength) {
                 const int i = bFromEnd ? nLength - 1 - nRun : nRun;
@@ -98,7 +98,7 @@ void CStrokeDirectionMap::Compute(const TFeatureInk& picture, int)
         runs.assign(nCells, 0);
         m_maxRuns[d] = 0;
         m_classCounts[d] = 0;
-        const TRunStep step = FEATURE_RUN_STEPS[d];
+        const TFeatureRunStep step = FEATURE_RUN_STEPS[d];
         for (int y = 0; y < m_nHeight; ++y) {
             for (int x = 0; x < m_nWidth; ++x) {
                 // Measure each run once, from its first pixel.
@@ -261,11 +261,11 @@ void COcrFeatureExtractor::GetFeatures(int nLimit, CVector& out, int* pWidth, in
     store(m_rowRuns.GetTotal());
     store(m_columnRuns.GetTotal());
     for (const CEdgeProfile* pProfile : {&m_topProfile, &m_bottomProfile, &m_leftProfile, &m_rightProfile})
-        for (int k = 0; k < PROFILE_BANDS; ++k)
+        for (int k = 0; k < FEATURE_PROFILE_BANDS; ++k)
             store(pProfile->GetValue(k));
-    for (int k = 0; k < PROJECTION_BANDS; ++k)
+    for (int k = 0; k < FEATURE_PROJECTION_BANDS; ++k)
         store(m_columnProjection.GetValue(k));
-    for (int k = 0; k < PROJECTION_BANDS; ++k)
+    for (int k = 0; k < FEATURE_PROJECTION_BANDS; ++k)
         store(m_rowProjection.GetValue(k));
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int PICTURE_GRID_CENTRE = PICTURE_GRID_SIZE / 2;
 
-int GridCell(const int* pGrid, int x, int y)
+int PictureGridCell(const int* pGrid, int x, int y)
 {
     if (unsigned(x) >= unsigned(PICTURE_GRID_SIZE) || unsigned(y) >= unsigned(PICTURE_GRID_SIZE))
         return -1;
@@ -86,7 +86,7 @@ bool CNormalizedPictureInterface::Normalize()
 
 int CNormalizedPictureInterface::GetPixel(int x, int y)
 {
-    return m_bNormalized ? GridCell(m_grid, x, y) : m_rect.GetPixel(x, y);
+    return m_bNormalized ? PictureGridCell(m_grid, x, y) : m_rect.GetPixel(x, y);
 }
 
 int CNormalizedPictureInterface::GetWidth()
@@ -177,7 +177,7 @@ bool CNormalizedPictureInterfaceOld::Normalize()
 
 int CNormalizedPictureInterfaceOld::GetPixel(int x, int y)
 {
-    return m_bOwnNormalized ? GridCell(m_grid, x, y) : m_own.GetPixel(x, y);
+    return m_bOwnNormalized ? PictureGridCell(m_grid, x, y) : m_own.GetPixel(x, y);
 }
 
 int CNormalizedPictureInterfaceOld::GetWidth()
