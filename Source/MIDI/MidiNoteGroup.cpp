@@ -2,8 +2,12 @@
 
 #include "MIDI/MidiMeasure.h"
 #include "Score/StemChunk.h"
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TabulatureStemChunk.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace tv {
 
@@ -71,6 +75,32 @@ int CMidiStaccatoTenuto::GetSoundingLength(int nLength) const
         return std::max(nLength, 1);
     const int nSounding = m_bStaccato ? nLength * nPercent / 100 : nLength + nLength * nPercent / 100;
     return std::max(nSounding, 1);
+}
+
+namespace {
+
+template <class TChord>
+void CollectChordVelocities(const TChord& chord, std::vector<int>& velocities)
+{
+    for (int i = 0; i < chord.GetHeadCount(); ++i)
+        velocities.push_back(chord.GetHead(i)->GetVelocity());
+}
+
+} // namespace
+
+int CMidiVelocityAsMod::GetControllerValue() const
+{
+    constexpr int MAX_VALUE = 0x3FFF;
+    constexpr int VELOCITY_RANGE = 128;
+    std::vector<int> velocities;
+    if (const auto* pStem = TagCast<CStemChunk>(m_pChunk))
+        CollectChordVelocities(*pStem, velocities);
+    else if (const auto* pChord = TagCast<CTabulatureStemChunk>(m_pChunk))
+        CollectChordVelocities(*pChord, velocities);
+    if (velocities.empty())
+        return -1;
+    const int nMean = std::accumulate(velocities.begin(), velocities.end(), 0) / static_cast<int>(velocities.size());
+    return nMean * MAX_VALUE / VELOCITY_RANGE;
 }
 
 } // namespace tv

@@ -12,6 +12,7 @@
 
 namespace tv {
 
+class CDurationChunk;
 class CMidiMeasure;
 class CMidiTrackEvent;
 class CNoteBaseChunk;
@@ -158,6 +159,24 @@ public:
 class CMidiTurn : public CMidiArticulationGroup {
 public:
     using CMidiArticulationGroup::CMidiArticulationGroup;
+};
+
+// Sends the mean velocity of a chord's notes as the modulation controller
+// at the chord's start, for a stem or tablature chord while the
+// application asks for it.
+class CMidiVelocityAsMod : public CMidiNoteGroup {
+public:
+    static constexpr int CONTROLLER = 1;
+    // The chord it reads; null unbinds it.
+    void SetChunk(const CDurationChunk* pChunk) { m_pChunk = pChunk; }
+    const CDurationChunk* GetChunk() const { return m_pChunk; }
+    int GetId() const { return -1; }
+    // The 14-bit controller value: the mean velocity of the chord's notes
+    // x 0x3FFF / 128; -1 when it has none, and nothing is sent.
+    int GetControllerValue() const;
+
+private:
+    const CDurationChunk* m_pChunk = nullptr;
 };
 
 // Plays its notes rolled over spread / 128 of the time to the end of the

@@ -11,6 +11,7 @@
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/Part.h"
+#include "Score/PlayOrderBuilder.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/SystemSequence.h"
@@ -431,15 +432,12 @@ std::unique_ptr<CSystemSequence> CMidiPart::CollectScoreSystems() const
     for (int k = 0; k < nCount; ++k) {
         CSystem* pSystem = pManager->GetSystem(k);
         if (pSystem->HasHighlightedMeasure())
-            pSequence->Append(k, pSystem, 0);
+            pSequence->Append({k, pSystem, 0});
         else if (!pSequence->IsEmpty())
             break;
     }
-    if (!pSequence->IsEmpty())
-        return pSequence;
-    // Until the play order unrolls repeats and jumps, the systems in order.
-    for (int k = 0; k < nCount; ++k)
-        pSequence->Append(k, pManager->GetSystem(k), 0);
+    if (pSequence->IsEmpty())
+        CPlayOrderBuilder().Build(pPart, *pSequence);
     return pSequence;
 }
 

@@ -97,8 +97,9 @@ public:
     int GetMeasureNumberOfBar(const CMidiSystem* pBar) const;
     int GetLastBarMeasureNumber() const;
     // The score systems to play: the first unbroken run of systems with a
-    // highlighted measure, else every system in order. Null without a
-    // score part; the caller owns the sequence.
+    // highlighted measure, else the part's play order with repeats and
+    // jumps unrolled. Null without a score part; the caller owns the
+    // sequence.
     std::unique_ptr<CSystemSequence> CollectScoreSystems() const;
     // Start ticks from this bar index on, and the bar indexes.
     void RecomputeStartTicks(int nFromIndex);

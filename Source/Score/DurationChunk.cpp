@@ -6,6 +6,7 @@
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
+#include "Score/ChordArrangement.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
@@ -14,6 +15,7 @@
 #include "Score/StemChunk.h"
 #include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/StemOperations.h"
 
@@ -242,6 +244,10 @@ void CDurationChunk::CollectHeadKeys(std::vector<int>&) const
 {
 }
 
+void CDurationChunk::CollectNoteHeads(std::vector<CNoteBaseChunk*>&) const
+{
+}
+
 void CDurationChunk::UpdateHeadKeys()
 {
 }
@@ -287,6 +293,9 @@ void CDurationChunk::SetParam(int nType, int nValue)
         break;
     case paramVoiceNumber:
         m_nVoiceNumber = static_cast<BYTE>(nValue);
+        // The byte orders the chunks of the event side by side.
+        if (m_pVerticalEvent != nullptr)
+            ArrangeVerticalEvent(m_pVerticalEvent);
         return;
     case paramNoteValue:
         // A code outside 1 .. 9 has no length.
@@ -354,6 +363,11 @@ BOOL CDurationChunk::SetBeam(CBeamChunkData* pBeam)
     return TRUE;
 }
 
+void CDurationChunk::CopyToVerticalEvent(CVerticalEventChunk*, int, COperationManager*, CPasteAssociationsMap*,
+                                         const CPasteOptions*)
+{
+}
+
 int CDurationChunk::GetLayoutX() const
 {
     return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetX() : 0;
@@ -410,6 +424,30 @@ void CDurationChunk::AddArticulationGroup(std::unique_ptr<CMidiArticulationGroup
 void CDurationChunk::ClearArticulationGroups()
 {
     m_articulationGroups.clear();
+}
+
+void CDurationChunk::UpdateVelocityGroup()
+{
+    constexpr UINT SETTING_VELOCITY_AS_MODULATION = 1825;
+    if (!HasHeads())
+        return;
+    const IPropertiesOwner* pSettings = GetSettings();
+    if (pSettings == nullptr || !pSettings->GetVisibleBoolOr(SETTING_VELOCITY_AS_MODULATION, false)) {
+        SetVelocityModGroup(nullptr);
+        return;
+    }
+    if (m_pVelocityGroup == nullptr)
+        SetVelocityModGroup(std::make_unique<CMidiVelocityAsMod>());
+    m_pVelocityGroup->Refresh();
+}
+
+void CDurationChunk::SetVelocityModGroup(std::unique_ptr<CMidiVelocityAsMod> pGroup)
+{
+    if (m_pVelocityGroup != nullptr)
+        m_pVelocityGroup->SetChunk(nullptr);
+    m_pVelocityGroup = std::move(pGroup);
+    if (m_pVelocityGroup != nullptr)
+        m_pVelocityGroup->SetChunk(this);
 }
 
 CMidiArticulationGroup* CDurationChunk::GetArticulationGroup(int nIndex) const
@@ -649,6 +687,8 @@ BOOL CDurationChunk::AttachToVerticalEvent(CVerticalEventChunk* pEvent)
         return FALSE;
     }
     SetVoiceSlot(nSlot);
+    ArrangeVerticalEvent(pEvent);
+    UpdateVelocityGroup();
     return TRUE;
 }
 

@@ -22,7 +22,10 @@ class CBeamChunkData;
 class CMeasure;
 class CLongTremoloChunkData;
 class CMidiArticulationGroup;
+class CMidiVelocityAsMod;
 class CNoteBaseChunk;
+class CPasteAssociationsMap;
+class CPasteOptions;
 class CStemChunk;
 class CTupletChunkData;
 class CVerticalEventChunk;
@@ -89,6 +92,10 @@ public:
     // back to its slot in the first event and the answer is FALSE.
     BOOL ReattachToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot);
     virtual BOOL HasHeads() const = 0;
+    // Pastes a copy into the slot of the event and records the pair in the
+    // paste map; a kind that does not paste itself does nothing.
+    virtual void CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,
+                                     CPasteAssociationsMap* pPasteMap, const CPasteOptions* pOptions);
     // Heads of a chord. The chunk adopts the head, which then names it,
     // and answers it; a chunk without heads refuses: null, and the head is
     // destroyed.
@@ -107,6 +114,8 @@ public:
     virtual int GetImageLeft() const;
     // The sounding keys of the heads, as last stored; nothing without heads.
     virtual void CollectHeadKeys(std::vector<int>& keys) const;
+    // The heads in their own order; nothing without heads.
+    virtual void CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const;
     // Each head stores the key it sounds now.
     virtual void UpdateHeadKeys();
     virtual int GetParam(int nType) const;
@@ -156,6 +165,13 @@ public:
     // The index-th group in the order added, or null.
     CMidiArticulationGroup* GetArticulationGroup(int nIndex) const;
     int GetArticulationGroupCount() const { return static_cast<int>(m_articulationGroups.size()); }
+    // A chord (a kind with heads) keeps the group that sends its mean
+    // velocity as modulation while the application asks for it (setting
+    // 1825), and none otherwise.
+    void UpdateVelocityGroup();
+    // Binds the group to the chunk, unbinding the one before; null: none.
+    void SetVelocityModGroup(std::unique_ptr<CMidiVelocityAsMod> pGroup);
+    CMidiVelocityAsMod* GetVelocityModGroup() const { return m_pVelocityGroup.get(); }
 
     // What the voice order asks of a chunk. Pitch positions of the highest
     // and lowest thing the chunk shows; a chunk without heads or position
@@ -232,7 +248,9 @@ public:
     void ChangeHidden(COperationManager* pRecorder, BOOL bHidden);
 
     // Joins the event in the slot of the voice-slot field (-1: the first
-    // free one, written back). FALSE, and no event, when the event refuses.
+    // free one, written back), arranges the event's chunks side by side and
+    // updates the velocity group. FALSE, and no event, when the event
+    // refuses.
     BOOL AttachToVerticalEvent(CVerticalEventChunk* pEvent);
     // Its event lets it go: with bDelete the chunk is destroyed, else its
     // caller holds it. A chunk in no event is its holder's already.
@@ -246,6 +264,7 @@ private:
     CBeamChunk* m_pBeamView = nullptr;
     std::vector<CTupletChunkData*> m_tuplets;
     std::vector<std::unique_ptr<CMidiArticulationGroup>> m_articulationGroups;
+    std::unique_ptr<CMidiVelocityAsMod> m_pVelocityGroup;
     int m_nNoteValue;
     int m_nPartialBeamSide = 1;
     int m_nColumnOffset = 0;

@@ -25,10 +25,6 @@ constexpr int GLISS_HIT_TOP = 0x801100;
 // role: a first head's outgoing one, a second head's incoming one.
 constexpr size_t INCOMING_SLOT = 2;
 constexpr size_t OUTGOING_SLOT = 3;
-size_t GlissHeadSlot(int nRole)
-{
-    return nRole == 0 ? OUTGOING_SLOT : INCOMING_SLOT;
-}
 
 // One step below the head's line or space, as a fine position.
 int LinePosition(const CNoteChunk* pHead)
@@ -70,20 +66,8 @@ void CGlissChunkData::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
         CLongChunkData::LinkReference(pObject, load);
         return;
     }
-    const auto& lists = GetReferenceLists();
-    if (lists.size() <= HEAD_ID_LIST || lists[HEAD_ID_LIST].size() < 2)
-        return;
-    const auto& headLists = pHead->GetReferenceLists();
-    for (int nRole = 0; nRole < 2; ++nRole) {
-        if (lists[HEAD_ID_LIST][static_cast<size_t>(nRole)] != pHead->GetObjectId())
-            continue;
-        // A damaged file may name a head that names another glissando:
-        // linking it would leave that one's pointer to the head dangling.
-        const size_t nSlot = GlissHeadSlot(nRole);
-        if (headLists.size() > CNoteChunk::LINK_ID_LIST && headLists[CNoteChunk::LINK_ID_LIST].size() > nSlot
-            && headLists[CNoteChunk::LINK_ID_LIST][nSlot] == GetObjectId())
-            SetHead(nRole, pHead);
-    }
+    LinkAnchorInRoles(pHead, CNoteChunk::LINK_ID_LIST, OUTGOING_SLOT, INCOMING_SLOT,
+                      [this, pHead](int nRole) { SetHead(nRole, pHead); });
 }
 
 void CGlissChunkData::RebuildViews()

@@ -5,11 +5,15 @@
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "MIDI/MidiMeasure.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
+#include "Score/ChordArrangement.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/EntryRecorder.h"
 #include "Score/DynaSymbolChunk.h"
+#include "Score/EventChord.h"
 #include "Score/EventContext.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
@@ -26,6 +30,7 @@
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
+#include "Score/SlurChunk.h"
 #include "Score/Score.h"
 #include "Score/ScorePage.h"
 #include "Score/Staff.h"
@@ -33,12 +38,15 @@
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TabRhythmEstimator.h"
 #include "Score/TieChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/VerticalEventChunk.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/TempoMarkChunk.h"
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/TempoSymbolChunk.h"
 #include "Score/TextChunk.h"
 #include "Settings/PropertiesOwner.h"
@@ -51,6 +59,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
 
 namespace tv {
@@ -541,6 +550,28 @@ void CMeasure::RemoveEmptyVerticalEvents(COperationManager* pRecorder)
     }
 }
 
+void CMeasure::ConvertTablatureStems(COperationManager* pRecorder)
+{
+    const BOOL bTablature = IsTablature();
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events) {
+        if (StillHolds(*this, pEvent))
+            pEvent->ConvertTablature(pRecorder, bTablature);
+    }
+}
+
+void CMeasure::UpdateVoiceChunks()
+{
+    for (const auto& pChunk : m_chunks) {
+        const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
+        for (int nSlot = 0; pEvent != nullptr && nSlot < CDurationChunk::VOICE_SLOTS; ++nSlot) {
+            if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot))
+                pVoice->UpdateHeadKeys();
+        }
+    }
+}
+
 void CMeasure::JoinSelectedEvents(COperationManager* pRecorder)
 {
     CVerticalEventChunk* pEvent = FindNextVerticalEvent(nullptr);
@@ -590,6 +621,11 @@ void CMeasure::DeleteChunksInRange(COperationManager* pRecorder, LONG tag, int n
 void CMeasure::DeleteChunksByTag(COperationManager* pRecorder, LONG tag, BOOL bForce)
 {
     DeleteChunksInRange(pRecorder, tag, 0, MEASURE_POSITION_END, bForce, FALSE);
+}
+
+void CMeasure::EstimateTabRhythm()
+{
+    TabRhythmEstimator().Estimate(*this);
 }
 
 void CMeasure::MoveTextItemsTo(COperationManager* pRecorder, CMeasure* pTarget)
@@ -963,60 +999,58 @@ void CMeasure::DurationFromBits(int nBits, int& nNoteValue, int& nDots)
 
 namespace {
 
-// Entry without a recorder still needs ids: a manager without history
-// applies each change directly with the document's counter.
-class CEntryRecorder {
-public:
-    CEntryRecorder(COperationManager* pRecorder, CSystemManager* pManager)
-        : m_pRecorder(pRecorder)
-    {
-        if (m_pRecorder == nullptr && pManager != nullptr) {
-            m_pDirect = std::make_unique<COperationManager>(nullptr, nullptr, pManager->GetObjectIdCounter());
-            m_pRecorder = m_pDirect.get();
-        }
+// The chord of the kind a head entered at the fraction joins: the one in
+// the voice of the event at that time when it has the value and dots, else
+// a new one (in a new event when none stands there); null when the voice
+// holds something else.
+template <class TChord>
+TChord* ChordForEntry(CMeasure& measure, COperationManager* pRecorder, double dFraction, int nDurationBits,
+                      int nVoice)
+{
+    int nNoteValue = 0;
+    int nDots = 0;
+    CMeasure::DurationFromBits(nDurationBits, nNoteValue, nDots);
+    const auto dwTime = static_cast<DWORD>(std::ceil(measure.GetLength() * dFraction));
+    CVerticalEventChunk* pEvent = measure.FindVerticalEventAtTime(dwTime, TRUE);
+    if (pEvent != nullptr && pEvent->GetVoiceChunk(nVoice) != nullptr) {
+        auto* pChord = TagCast<TChord>(pEvent->GetVoiceChunk(nVoice));
+        if (pChord == nullptr || pChord->GetNoteValue() != nNoteValue || pChord->GetDots() != nDots)
+            return nullptr;
+        return pChord;
     }
-    COperationManager* Get() const { return m_pRecorder; }
-
-private:
-    std::unique_ptr<COperationManager> m_pDirect;
-    COperationManager* m_pRecorder;
-};
+    if (pEvent == nullptr) {
+        pEvent = CVerticalEventChunk::Insert(pRecorder, &measure, static_cast<int>(dFraction * MEASURE_POSITION_END));
+        if (pEvent == nullptr || pEvent->GetVoiceChunk(nVoice) != nullptr)
+            return nullptr;
+        pEvent->SetTime(dwTime);
+    }
+    auto* pChord = TagCast<TChord>(TChord::GetOrInsert(pRecorder, pEvent, nVoice, nNoteValue));
+    if (pChord != nullptr && nDots != 0)
+        pChord->SetDots(pRecorder, nDots, FALSE);
+    return pChord;
+}
 
 } // namespace
 
 CNoteChunk* CMeasure::InsertNote(COperationManager* pRecorder, int nPitchPosition, double dFraction,
                                  int nDurationBits, int nVoice)
 {
-    int nNoteValue = 0;
-    int nDots = 0;
-    DurationFromBits(nDurationBits, nNoteValue, nDots);
     const CEntryRecorder entry(pRecorder, GetSystemManager());
-    const auto dwTime = static_cast<DWORD>(std::ceil(GetLength() * dFraction));
-    CVerticalEventChunk* pEvent = FindVerticalEventAtTime(dwTime, TRUE);
-    if (pEvent != nullptr && pEvent->GetVoiceChunk(nVoice) != nullptr) {
-        auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(nVoice));
-        if (pStem == nullptr || pStem->GetNoteValue() != nNoteValue || pStem->GetDots() != nDots)
-            return nullptr;
-        CNoteChunk* pHead = CNoteChunk::Insert(entry.Get(), pStem, MakePitchPosition(STAFF_STEP_BOTTOM_LINE));
-        if (pHead != nullptr)
-            pHead->SetPitch(entry.Get(), nPitchPosition, 0);
-        return pHead;
-    }
-    if (pEvent == nullptr) {
-        pEvent = CVerticalEventChunk::Insert(entry.Get(), this, static_cast<int>(dFraction * MEASURE_POSITION_END));
-        if (pEvent == nullptr || pEvent->GetVoiceChunk(nVoice) != nullptr)
-            return nullptr;
-        pEvent->SetTime(dwTime);
-    }
-    auto* pStem = TagCast<CStemChunk>(CStemChunk::GetOrInsert(entry.Get(), pEvent, nVoice, nNoteValue));
+    auto* pStem = ChordForEntry<CStemChunk>(*this, entry.Get(), dFraction, nDurationBits, nVoice);
     if (pStem == nullptr)
         return nullptr;
-    if (nDots != 0)
-        pStem->SetDots(entry.Get(), nDots, FALSE);
     CNoteChunk* pHead = CNoteChunk::Insert(entry.Get(), pStem, MakePitchPosition(STAFF_STEP_BOTTOM_LINE));
     if (pHead != nullptr)
         pHead->SetPitch(entry.Get(), nPitchPosition, 0);
     return pHead;
+}
+
+CTabulatureNoteChunk* CMeasure::InsertTabNote(COperationManager* pRecorder, int nString, double dFraction,
+                                              int nDurationBits, int nVoice)
+{
+    const CEntryRecorder entry(pRecorder, GetSystemManager());
+    auto* pChord = ChordForEntry<CTabulatureStemChunk>(*this, entry.Get(), dFraction, nDurationBits, nVoice);
+    return pChord != nullptr ? CTabulatureNoteChunk::Create(entry.Get(), pChord, nString) : nullptr;
 }
 
 CDurationChunk* CMeasure::InsertRest(COperationManager* pRecorder, double dFraction, int nDurationBits, int nVoice)
@@ -1137,6 +1171,59 @@ void CMeasure::CountTags(std::map<LONG, int>& counts) const
         ++counts[pChunk->GetTag()];
     if (StartsKeySignature())
         ++counts[CKeySignatureChunk::TAG];
+}
+
+namespace {
+
+// Which flag of MarkVoicesForCopyEx asks a spanner marker for its voices;
+// 0 for a chunk that is marked whatever the voices.
+int VoicedMarkerFlags(const CMeasureChunk& chunk)
+{
+    switch (chunk.GetTag()) {
+    case TAG_TUPLET_BEGIN:
+    case TAG_TUPLET_END:
+        return CMeasure::MARK_TUPLETS;
+    case TAG_OTTAVA_BEGIN:
+    case TAG_OTTAVA_END:
+    case TAG_CRESCENDO_BEGIN:
+    case TAG_CRESCENDO_END:
+    case TAG_HAIRPIN_BEGIN:
+    case TAG_HAIRPIN_END:
+    case TAG_SLUR_BEGIN:
+    case TAG_SLUR_END:
+        return CMeasure::MARK_TUPLETS | CMeasure::MARK_LINES;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void CMeasure::MarkVoicesForCopy(const int* pVoices, int nCount, BOOL bClearOthers, BOOL bSkipSpanners)
+{
+    const int nMarkers = bSkipSpanners ? 0 : MARK_TUPLETS | MARK_LINES;
+    MarkVoicesForCopyEx(pVoices, nCount, bClearOthers, MARK_VOICES | nMarkers);
+}
+
+void CMeasure::MarkVoicesForCopyEx(const int* pVoices, int nCount, BOOL bClearOthers, int nFlags)
+{
+    for (const auto& pChunk : m_chunks) {
+        if (auto* pEvent = TagCast<CVerticalEventChunk>(pChunk)) {
+            if ((nFlags & MARK_VOICES) != 0)
+                pEvent->CopyMarkVoices(pVoices, nCount, bClearOthers);
+            continue;
+        }
+        const int nAskedBy = VoicedMarkerFlags(*pChunk);
+        if (nAskedBy == 0) {
+            pChunk->SetCopyMark(TRUE);
+            continue;
+        }
+        auto* pMarker = TagCast<CLongChunkEnd>(pChunk);
+        if (pMarker != nullptr && (nFlags & nAskedBy) != 0)
+            pMarker->CopyMarkVoices(pVoices, nCount);
+    }
+    if (m_pKeySignature != nullptr)
+        m_pKeySignature->SetCopyMark(nFlags != 0);
 }
 
 CMeasureChunk* CMeasure::FindChunkById(int nId) const
@@ -2073,6 +2160,14 @@ void CMeasure::CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) 
     }
 }
 
+void CMeasure::CollectChords(std::vector<EventChord>& chords) const
+{
+    for (const auto& pChunk : m_chunks) {
+        if (CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk))
+            chords.push_back(pEvent->BuildChord());
+    }
+}
+
 int CMeasure::CountUsedVoices() const
 {
     int nCount = 0;
@@ -2791,6 +2886,170 @@ int CMeasure::CountEventsWithSelection() const
     CollectVerticalEvents(events);
     return static_cast<int>(
         std::count_if(events.begin(), events.end(), [](const auto* pEvent) { return pEvent->IsPartSelected(0); }));
+}
+
+namespace {
+
+// Every stem of the measure's events (only selected ones with bSelected).
+std::vector<CStemChunk*> CollectMeasureStems(const CMeasure& measure, BOOL bSelected)
+{
+    std::vector<CVerticalEventChunk*> events;
+    measure.CollectVerticalEvents(events);
+    std::vector<CStemChunk*> stems;
+    for (CVerticalEventChunk* pEvent : events) {
+        for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+            auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(nSlot));
+            if (pStem != nullptr && (!bSelected || pStem->IsSelected()))
+                stems.push_back(pStem);
+        }
+    }
+    return stems;
+}
+
+} // namespace
+
+void CMeasure::ToggleSelectedStemsParam5(COperationManager* pRecorder)
+{
+    for (CStemChunk* pStem : CollectMeasureStems(*this, TRUE)) {
+        const int nParam = CStemChunk::paramPartialBeamSide;
+        pStem->ChangeParam(pRecorder, nParam, pStem->GetParam(nParam) == 0 ? 1 : 0);
+    }
+}
+
+void CMeasure::SetSelectedVoiceParams(COperationManager* pRecorder, int nParam, int nValue)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events) {
+        for (CDurationChunk* pVoice : pEvent->GetSelectedVoices())
+            pVoice->ChangeParam(pRecorder, nParam, nValue);
+    }
+}
+
+void CMeasure::SetMatchingNoteHeadParam(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape)
+{
+    for (CStemChunk* pStem : CollectMeasureStems(*this, FALSE))
+        pStem->SetHeadShapes(pRecorder, pModel, nShape);
+}
+
+void CMeasure::SetSelectedNoteHeadParam(COperationManager* pRecorder, int nShape)
+{
+    for (CStemChunk* pStem : CollectMeasureStems(*this, TRUE))
+        pStem->SetHeadShapes(pRecorder, nullptr, nShape);
+}
+
+void CMeasure::ChangeSelectedArticulations(COperationManager* pRecorder, int nType, BOOL bAbove)
+{
+    const std::vector<CStemChunk*> stems = CollectMeasureStems(*this, TRUE);
+    if (stems.empty())
+        return;
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_CHANGE_ARTICULATION);
+    for (CStemChunk* pStem : stems)
+        pStem->SetArticulation(pRecorder, nType, bAbove);
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
+void CMeasure::ClearSelectedArticulations(COperationManager* pRecorder)
+{
+    const std::vector<CStemChunk*> stems = CollectMeasureStems(*this, TRUE);
+    if (stems.empty())
+        return;
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_CHANGE_ARTICULATION);
+    for (CStemChunk* pStem : stems) {
+        pStem->ChangeArticulations(pRecorder, CStemChunk::GetDefaultArticulations());
+        std::vector<CSlurChunkData*> slurs;
+        for (int i = 0; pStem->GetSlur(i) != nullptr; ++i)
+            slurs.push_back(pStem->GetSlur(i));
+        for (CSlurChunkData* pSlur : slurs)
+            pSlur->Delete(pRecorder, 0);
+    }
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
+void CMeasure::InsertTiesOnStems(COperationManager* pRecorder)
+{
+    const std::vector<CStemChunk*> stems = CollectMeasureStems(*this, FALSE);
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_INSERT_MULTIPLE_TIE);
+    for (CStemChunk* pStem : stems)
+        pStem->InsertMultipleTie(pRecorder, FALSE);
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
+void CMeasure::RefreshEventLayout()
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events)
+        ArrangeVerticalEvent(pEvent);
+}
+
+void CMeasure::SetArpeggioProperty(COperationManager* pRecorder, int nValue)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events) {
+        if (CArpeggioChunk* pArpeggio = pEvent->GetArpeggio())
+            pArpeggio->ChangeSpread(pRecorder, nValue & 0xFF);
+    }
+}
+
+void CMeasure::SwapSelectedVoices(COperationManager* pRecorder)
+{
+    constexpr int ORDER_RAISE = 4;
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events) {
+        const std::vector<CDurationChunk*> selected = pEvent->GetSelectedVoices();
+        if (selected.size() < 2)
+            continue;
+        CDurationChunk* pFirst = selected[0];
+        CDurationChunk* pSecond = selected[1];
+        const int nFirst = pFirst->GetVoiceNumber();
+        const int nSecond = pSecond->GetVoiceNumber();
+        if (nFirst != nSecond) {
+            pFirst->ChangeParam(pRecorder, CDurationChunk::paramVoiceNumber, nSecond);
+            pSecond->ChangeParam(pRecorder, CDurationChunk::paramVoiceNumber, nFirst);
+        } else {
+            CDurationChunk* pLeft = pSecond->GetColumnOffset() < pFirst->GetColumnOffset() ? pSecond : pFirst;
+            pLeft->ChangeParam(pRecorder, CDurationChunk::paramVoiceNumber, nFirst + ORDER_RAISE);
+        }
+        ArrangeVerticalEvent(pEvent);
+    }
+}
+
+void CMeasure::ResetTextStyle(COperationManager* pRecorder, int nStyle)
+{
+    RemapTextStyles(pRecorder, {{nStyle, 0}});
+}
+
+void CMeasure::SetSelectedTextStyle(COperationManager* pRecorder, int nStyle)
+{
+    for (const auto& pChunk : m_chunks) {
+        auto* pText = TagCast<CTextChunk>(pChunk);
+        // Rehearsal marks keep their own style.
+        if (pText != nullptr && !IsA<CRehearsalChunk>(pText) && pText->IsSelected())
+            pText->SetStyle(pRecorder, nStyle);
+    }
+}
+
+int CMeasure::GetQuarterDivisions() const
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    int nDivisions = 1;
+    for (CVerticalEventChunk* pEvent : events) {
+        for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+            if (const CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot))
+                nDivisions = std::lcm(nDivisions, pVoice->GetDivisionsNeeded());
+        }
+    }
+    return nDivisions;
 }
 
 void CMeasure::InvalidateMidiMeasure() const

@@ -42,8 +42,10 @@ class CScore;
 class CStaff;
 class CSystem;
 class CSystemManager;
+class CTabulatureNoteChunk;
 class CTimeSignatureChunk;
 class CVerticalEventChunk;
+class EventChord;
 class CZuzReader;
 class CZuzWriter;
 
@@ -239,6 +241,12 @@ public:
     void DeleteVoice(COperationManager* pRecorder, int nVoice);
     void DeleteAllVerticalEvents(COperationManager* pRecorder);
     void RemoveEmptyVerticalEvents(COperationManager* pRecorder);
+    // Every vertical event converts its stems to what the staff is now:
+    // tablature chords on a tablature staff, stems otherwise.
+    void ConvertTablatureStems(COperationManager* pRecorder);
+    // Every head of every voice stores the key it sounds now, so that it
+    // keeps it while the clefs change.
+    void UpdateVoiceChunks();
     // An event with a selection and fewer than four voices takes the
     // selected voices of the next event with a selection.
     void JoinSelectedEvents(COperationManager* pRecorder);
@@ -250,6 +258,10 @@ public:
     void DeleteChunksInRange(COperationManager* pRecorder, LONG tag, int nFrom, int nTo, BOOL bForce,
                              BOOL bAtStartOnly);
     void DeleteChunksByTag(COperationManager* pRecorder, LONG tag, BOOL bForce);
+    // Recognised tablature has fret numbers but no rhythm: each voice-0
+    // chord takes the note value its horizontal spacing suggests. Direct,
+    // without undo.
+    void EstimateTabRhythm();
     // Tempo marks, tempo words and texts move into the target.
     void MoveTextItemsTo(COperationManager* pRecorder, CMeasure* pTarget);
     // Every chunk but the spanner markers (pedal steps move too) maps from
@@ -341,6 +353,9 @@ public:
     // when the voice holds something else.
     CNoteChunk* InsertNote(COperationManager* pRecorder, int nPitchPosition, double dFraction, int nDurationBits,
                            int nVoice);
+    // The same on a tablature chord, a fret number on the string.
+    CTabulatureNoteChunk* InsertTabNote(COperationManager* pRecorder, int nString, double dFraction,
+                                        int nDurationBits, int nVoice);
     // A rest in a free voice; null when the voice is taken.
     CDurationChunk* InsertRest(COperationManager* pRecorder, double dFraction, int nDurationBits, int nVoice);
     CDurationChunk* InsertCentredWholeRest(COperationManager* pRecorder);
@@ -356,6 +371,18 @@ public:
     // One per chunk by tag, and 'kysg' when the measure starts its key
     // signature.
     void CountTags(std::map<LONG, int>& counts) const;
+    // Copy-marks the chunks of the voices: the events' voice chunks of
+    // those slots (bClearOthers: the other voices unmarked), the ottava,
+    // crescendo, hairpin, slur and tuplet markers whose spanner is of one
+    // of them (unless bSkipSpanners: those stay as they are), every other
+    // chunk and the key signature.
+    void MarkVoicesForCopy(const int* pVoices, int nCount, BOOL bClearOthers, BOOL bSkipSpanners);
+    enum MarkFlags { MARK_VOICES = 1, MARK_TUPLETS = 2, MARK_LINES = 4 };
+    // The same walk by flags: the events' voices only with MARK_VOICES,
+    // tuplet markers only with MARK_TUPLETS, the other voiced markers with
+    // MARK_TUPLETS or MARK_LINES; the key signature is marked when the
+    // flags are not 0.
+    void MarkVoicesForCopyEx(const int* pVoices, int nCount, BOOL bClearOthers, int nFlags);
 
     // Tag 0 matches any chunk; null when none matches.
     CMeasureChunk* FindChunkById(int nId) const;
@@ -401,6 +428,8 @@ public:
     CDurationChunk* GetWholeMeasureRest() const;
     int CountVerticalEvents() const;
     void CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) const;
+    // One chord per vertical event, in list order.
+    void CollectChords(std::vector<EventChord>& chords) const;
     // Voices 0 .. 3 that hold a chunk in some vertical event.
     int CountUsedVoices() const;
     BOOL HasVoice(int nVoice) const;
@@ -601,6 +630,42 @@ public:
     void MoveChunksTo(CMeasure* pTarget);
     // Events with a selected voice chunk.
     int CountEventsWithSelection() const;
+    // Selected stems of the events with a selection: parameter 5 (the
+    // partial-beam side) toggles between 0 and 1.
+    void ToggleSelectedStemsParam5(COperationManager* pRecorder);
+    // Selected voice chunks take the value of the duration parameter.
+    void SetSelectedVoiceParams(COperationManager* pRecorder, int nParam, int nValue);
+    // The heads of the stems that match the model head in pitch,
+    // accidental, key and the stem's value, dots and beaming (every head
+    // without a model) take the head shape.
+    void SetMatchingNoteHeadParam(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape);
+    // Every head of the selected stems takes the head shape.
+    void SetSelectedNoteHeadParam(COperationManager* pRecorder, int nShape);
+    // Selected stems of the events with a selection set the articulation
+    // (SetArticulation's types), in one step "Change articulation".
+    void ChangeSelectedArticulations(COperationManager* pRecorder, int nType, BOOL bAbove);
+    // Selected stems of the events with a selection go back to the default
+    // articulations and lose their slurs, in one step "Change articulation".
+    void ClearSelectedArticulations(COperationManager* pRecorder);
+    // Every stem ties its heads that can tie forward, in one step "Insert
+    // multiple tie".
+    void InsertTiesOnStems(COperationManager* pRecorder);
+    // Every event arranges its chunks side by side again.
+    void RefreshEventLayout();
+    // Every arpeggio takes the spread (its low byte).
+    void SetArpeggioProperty(COperationManager* pRecorder, int nValue);
+    // In each event with a selection the first two selected voice chunks
+    // exchange their arrangement bytes (duration parameter 1); with equal
+    // bytes the one further left (the first on equal offsets) takes the
+    // byte + 4. The event is arranged again.
+    void SwapSelectedVoices(COperationManager* pRecorder);
+    // Texts of the style go back to style 0.
+    void ResetTextStyle(COperationManager* pRecorder, int nStyle);
+    // Selected texts take the style.
+    void SetSelectedTextStyle(COperationManager* pRecorder, int nStyle);
+    // The divisions of a quarter that give every voice chunk's length whole:
+    // the least common multiple of what each needs.
+    int GetQuarterDivisions() const;
 
     // The MIDI measure must be made again: the staff's track queues it.
     void InvalidateMidiMeasure() const;

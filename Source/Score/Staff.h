@@ -15,6 +15,7 @@
 
 namespace tv {
 
+class CClefChunk;
 class CDurationChunk;
 class CLongChunkData;
 class CMeasure;
@@ -25,6 +26,7 @@ class COperationManager;
 class CVerticalEventChunk;
 struct CInstrumentTemplate;
 class CPart;
+class CProgressInterface;
 class CSystemManager;
 class CZuzReader;
 class CZuzWriter;
@@ -172,6 +174,9 @@ public:
     // Voices 0 .. 3; out of range the settings of voice 0.
     const tagVoiceInstrumentSettings& GetVoiceSettings(int nVoice) const;
     tagVoiceInstrumentSettings& GetVoiceSettings(int nVoice);
+    // The program byte of the voice's settings (255: the template's).
+    int GetVoiceProgram(int nVoice) const;
+    void SetVoiceProgram(int nVoice, int nProgram);
 
     // The 'staf' record listing the spanners, then each spanner's record
     // (with bCopy only the copy-marked ones). The measure ids are listed in
@@ -286,6 +291,26 @@ public:
     // event learns the symbol in effect at it.
     void ChainDynamics();
 
+    // Conversions between normal, percussion and tablature staves, each in
+    // the step "Insert clef". The notes keep their keys while the clefs
+    // change. Progress, when given, runs in two phases (the staff, then the
+    // measures' voices). Nothing without measures.
+    // Five lines at the same staff height, a treble clef (a bass clef for a
+    // tablature of fewer than six lines), stems for tablature chords and
+    // voices beamed by beat.
+    void ConvertToNormal(COperationManager* pRecorder, CProgressInterface* pProgress);
+    // A percussion clef in place of every clef and key signature; nothing
+    // on a percussion staff.
+    void ConvertToPercussion(COperationManager* pRecorder, CProgressInterface* pProgress);
+    // A line per string at the same staff height, a tablature clef tuned
+    // by pStringPitches when given (the first pitch for the top string),
+    // tablature chords for the stems of the first two voices and the guitar
+    // or bass template. A percussion staff, and with bReconvert a tablature
+    // staff, is made normal first. FALSE, changing nothing, for fewer than
+    // two strings.
+    BOOL ConvertToTablature(COperationManager* pRecorder, int nStringCount, const int* pStringPitches,
+                            BOOL bReconvert, CProgressInterface* pProgress);
+
     // Changes of one kind over the whole staff, each spanner or symbol in
     // a step of its own. Loudness of the crescendo lines (hairpins) of the
     // direction (1 crescendo, 2 decrescendo), in per mille.
@@ -305,6 +330,11 @@ public:
     BOOL CompressTempoMarks(COperationManager* pRecorder, double dFactor);
 
 private:
+    // The conversions' shared steps: every head stores its key; every
+    // clef (and key signature) goes; a clef of the kind at the start.
+    void StoreNoteKeys();
+    void DeleteClefsAndKeySignatures(COperationManager* pRecorder, BOOL bKeySignatures);
+    CClefChunk* InsertStartClef(COperationManager* pRecorder, int nKind);
     CMeasure* GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const;
     // The score's template the staff names; null without the owner chain.
     const CInstrumentTemplate* GetTemplateEntry() const;

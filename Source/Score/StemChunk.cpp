@@ -224,10 +224,7 @@ void CStemChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 {
     auto* pHead = TagCast<CNoteChunk>(pObject);
     if (pHead != nullptr && HasReference(HEAD_ID_LIST, pHead->GetObjectId())) {
-        // Only a head that names this stem and has none yet: in a damaged
-        // file two stems may list one head, which must not get two owners.
-        if (pHead->GetStem() == nullptr && pHead->GetReferenceLists().size() > 0
-            && !pHead->GetReferenceLists()[0].empty() && pHead->GetReferenceLists()[0][0] == GetObjectId()) {
+        if (CHeadList<CNoteChunk>::IsUnclaimedHeadOf(*pHead, GetObjectId())) {
             if (std::unique_ptr<CNoteChunk> pTaken = load.Take(pHead))
                 AdoptHead(std::move(pTaken));
         }
@@ -253,8 +250,7 @@ void CStemChunk::SetVoice(COperationManager* pRecorder, int nSlot)
 
 void CStemChunk::CollectInto(CScoreObjectList& objects)
 {
-    for (const auto& pHead : m_heads)
-        pHead->CollectInto(objects);
+    m_heads.CollectInto(objects);
     CDurationChunk::CollectInto(objects);
 }
 
@@ -402,8 +398,7 @@ int CStemChunk::GetStemX(int nHeadWidth) const
 BOOL CStemChunk::Delete(COperationManager* pRecorder)
 {
     if (pRecorder == nullptr) {
-        while (!m_heads.empty())
-            m_heads.back()->Delete(nullptr);
+        m_heads.DeleteAll([](CNoteChunk& head) { head.Delete(nullptr); });
         DetachFromVerticalEvent(TRUE);
         return TRUE;
     }
@@ -422,13 +417,7 @@ BOOL CStemChunk::Delete(COperationManager* pRecorder)
     }
     if (m_pTremolo != nullptr)
         m_pTremolo->Delete(pRecorder, 0);
-    // A head that refuses to go would stay in the list: stop there.
-    while (!m_heads.empty()) {
-        const size_t nCount = m_heads.size();
-        m_heads.back()->Delete(pRecorder);
-        if (m_heads.size() == nCount)
-            break;
-    }
+    m_heads.DeleteAll([pRecorder](CNoteChunk& head) { head.Delete(pRecorder); });
     BOOL bDeleted = TRUE;
     if (IsRecording(pRecorder))
         bDeleted = pRecorder->RecordOperation(std::make_unique<COpStemDel>(this));
@@ -445,9 +434,7 @@ BOOL CStemChunk::HasContent() const
 
 CChunk* CStemChunk::FindChildById(int nId)
 {
-    const auto it = std::find_if(m_heads.begin(), m_heads.end(),
-                                 [nId](const auto& pHead) { return pHead->GetObjectId() == nId; });
-    return it != m_heads.end() ? it->get() : nullptr;
+    return m_heads.FindById(nId);
 }
 
 int CStemChunk::GetToolId() const
@@ -560,10 +547,7 @@ int CStemChunk::GetMatchingToolIdD(const CToolPaletteState& state) const
 
 void CStemChunk::WriteDependents(CZuzWriter& writer, BOOL bCopy)
 {
-    for (const auto& pHead : m_heads) {
-        if (!bCopy || pHead->IsCopyMarked())
-            pHead->WriteRecord(writer, bCopy);
-    }
+    m_heads.WriteRecords(writer, bCopy);
 }
 
 void CStemChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
@@ -574,12 +558,7 @@ void CStemChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
     writer.WriteValue(&m_nStemLength, 4);
     const BYTE nSide = static_cast<BYTE>(GetPartialBeamSide());
     writer.WriteValue(&nSide, 1);
-    std::vector<int> headIds;
-    for (const auto& pHead : m_heads) {
-        if (!bCopy || pHead->IsCopyMarked())
-            headIds.push_back(pHead->GetObjectId());
-    }
-    WriteIntArray(writer, headIds);
+    WriteIntArray(writer, m_heads.GetRecordIds(bCopy));
     std::vector<int> spannerIds;
     if (GetBeam() != nullptr && (!bCopy || GetBeam()->IsCopyMarked()))
         spannerIds.push_back(GetBeam()->GetObjectId());
@@ -625,14 +604,18 @@ int CStemChunk::GetAccidentalSpace() const
 
 void CStemChunk::CollectHeadKeys(std::vector<int>& keys) const
 {
+    m_heads.CollectKeys(keys);
+}
+
+void CStemChunk::CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const
+{
     for (const auto& pHead : m_heads)
-        keys.push_back(pHead->GetMidiKeyCache());
+        heads.push_back(pHead.get());
 }
 
 void CStemChunk::UpdateHeadKeys()
 {
-    for (const auto& pHead : m_heads)
-        pHead->UpdateMidiKeyCache();
+    m_heads.UpdateKeys();
 }
 
 int CStemChunk::GetParam(int nType) const
@@ -701,34 +684,27 @@ CNoteChunk* CStemChunk::CreateHead(int nId)
 
 CNoteChunk* CStemChunk::AdoptHead(std::unique_ptr<CNoteChunk> pHead)
 {
-    CNoteChunk* pAdopted = pHead.get();
-    pAdopted->SetStem(this);
-    m_heads.push_back(std::move(pHead));
+    CNoteChunk* pAdopted = m_heads.Adopt(this, std::move(pHead));
     ResortHeads();
     return pAdopted;
 }
 
 std::unique_ptr<CNoteChunk> CStemChunk::ReleaseHead(const CNoteBaseChunk* pHead)
 {
-    const auto it = std::find_if(m_heads.begin(), m_heads.end(), Holds(pHead));
-    if (it == m_heads.end())
-        return nullptr;
-    std::unique_ptr<CNoteChunk> pReleased = std::move(*it);
-    m_heads.erase(it);
-    pReleased->SetStem(nullptr);
-    ResortHeads();
+    std::unique_ptr<CNoteChunk> pReleased = m_heads.Release(pHead);
+    if (pReleased != nullptr)
+        ResortHeads();
     return pReleased;
 }
 
 CNoteChunk* CStemChunk::GetHead(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < GetHeadCount() ? m_heads[static_cast<size_t>(nIndex)].get() : nullptr;
+    return m_heads.Get(nIndex);
 }
 
 int CStemChunk::IndexOfHead(const CNoteChunk* pHead) const
 {
-    const auto it = std::find_if(m_heads.begin(), m_heads.end(), Holds(pHead));
-    return it != m_heads.end() ? static_cast<int>(it - m_heads.begin()) : -1;
+    return m_heads.IndexOf(pHead);
 }
 
 CNoteChunk* CStemChunk::GetFirstHead() const
@@ -1214,6 +1190,23 @@ void CStemChunk::SetHeadShapes(COperationManager* pRecorder, const CNoteChunk* p
         if (bMatches)
             pHead->SetHeadShape(pRecorder, nShape);
     }
+}
+
+void CStemChunk::InsertMultipleTie(COperationManager* pRecorder, BOOL bFlip)
+{
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_INSERT_MULTIPLE_TIE);
+    for (const auto& pHead : m_heads) {
+        if (!pHead->CanTieForward())
+            continue;
+        CTieChunkData* pTie = pHead->TieToNextAuto(pRecorder, FALSE);
+        if (pTie != nullptr && bFlip) {
+            const int nBelow = pTie->GetProperty(CTieChunkData::PROPERTY_BELOW);
+            pTie->ChangeProperty(pRecorder, CTieChunkData::PROPERTY_BELOW, nBelow != 0 ? 0 : 1);
+        }
+    }
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
 }
 
 CStemChunk* CStemChunk::GetTiedStem(int nSide) const

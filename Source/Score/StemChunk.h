@@ -9,6 +9,7 @@
 
 #include "Score/DurationChunk.h"
 #include "Score/EventContext.h"
+#include "Score/HeadList.h"
 
 #include <array>
 #include <memory>
@@ -147,6 +148,7 @@ public:
     int GetRightExtent() const override;
     // The MIDI key cache of each head.
     void CollectHeadKeys(std::vector<int>& keys) const override;
+    void CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const override;
     void UpdateHeadKeys() override;
     int GetParam(int nType) const override;
     void SetParam(int nType, int nValue) override;
@@ -297,6 +299,9 @@ public:
     // accidental and key on a stem alike in value, dots and beaming, takes
     // the shape.
     void SetHeadShapes(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape);
+    // Every head that can tie forward ties to its target, in a step
+    // "Insert multiple tie"; with bFlip each new tie takes the other side.
+    void InsertMultipleTie(COperationManager* pRecorder, BOOL bFlip);
 
 private:
     BOOL HasHeadsOnSide(BOOL bRight) const;
@@ -304,7 +309,7 @@ private:
     // its voice before and after it that stand on their own staff.
     void DrawCrossStaffLines(CPaintContext& context, const CDisplayItem& item, int nFlags) const;
 
-    std::vector<std::unique_ptr<CNoteChunk>> m_heads;
+    CHeadList<CNoteChunk> m_heads;
     int m_nHighestHead = 0;
     int m_nLowestHead = 0;
     std::array<int, 12> m_extents{};

@@ -19,6 +19,7 @@
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/System.h"
+#include "Score/TabRhythmTransfer.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/TempoSymbolChunk.h"
 #include "Score/TimeSignatureChunk.h"
@@ -562,6 +563,23 @@ void CSystemManager::ShareHiddenDynamics(COperationManager* pRecorder)
     }
     for (const auto& pStaff : m_staves)
         pStaff->ChainDynamics();
+}
+
+void CSystemManager::LinkTablatureStaves()
+{
+    for (const auto& pStaff : m_staves) {
+        if (!pStaff->IsTablature())
+            continue;
+        for (int k = 0; k < pStaff->GetMeasureCount(); ++k) {
+            if (CMeasure* pMeasure = pStaff->GetMeasure(k))
+                pMeasure->EstimateTabRhythm();
+        }
+    }
+    for (size_t i = 1; i < m_staves.size(); ++i) {
+        CStaff* pNotation = m_staves[i - 1].get();
+        if (m_staves[i]->IsTablature() && !pNotation->IsTablature() && !pNotation->IsPercussion())
+            TabRhythmTransfer().Run(m_staves[i].get(), pNotation);
+    }
 }
 
 void CSystemManager::SetVoicePansApart(COperationManager* pRecorder, CStaff* pUpper, CStaff* pLower)

@@ -131,6 +131,11 @@ public:
     // to the staff above; a line goes to the staff above, else below. Then
     // every staff chains its dynamics.
     void ShareHiddenDynamics(COperationManager* pRecorder);
+    // Recognised tablature gets rhythm: every tablature measure estimates
+    // it from its spacing, then each tablature staff right below a staff
+    // of ordinary notation takes that staff's rhythm where their chords
+    // agree. Direct, without undo.
+    void LinkTablatureStaves();
     // A two-staff instrument plays its upper staff's voices to the right
     // (pan 114) and its lower staff's to the left (14).
     void SetVoicePansApart(COperationManager* pRecorder, CStaff* pUpper, CStaff* pLower);

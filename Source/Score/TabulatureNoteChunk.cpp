@@ -12,6 +12,7 @@
 #include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/TabulatureStemChunk.h"
 #include "Score/ToolFlags.h"
@@ -317,6 +318,30 @@ CTabulatureNoteChunk* CTabulatureNoteChunk::CreateAtStep(COperationManager* pRec
     if (nAbove < 0)
         return nullptr;
     return Create(pRecorder, pStem, nAbove / 2);
+}
+
+CTabulatureNoteChunk* CTabulatureNoteChunk::PasteInto(CTabulatureStemChunk* pTarget, COperationManager* pRecorder,
+                                                      CPasteAssociationsMap* pPasteMap)
+{
+    CTabulatureNoteChunk* pCopy = Create(pRecorder, pTarget, GetString());
+    if (pCopy == nullptr)
+        return nullptr;
+    if (pPasteMap != nullptr)
+        pPasteMap->Associate(GetObjectId(), pCopy);
+    pCopy->ChangeParam(pRecorder, paramFret, GetFret());
+    return pCopy;
+}
+
+CNoteChunk* CTabulatureNoteChunk::PasteIntoStaff(CStemChunk* pTarget, COperationManager* pRecorder,
+                                                 CPasteAssociationsMap* pPasteMap)
+{
+    CNoteChunk* pHead = CNoteChunk::Insert(pRecorder, pTarget, MakePitchPosition(STAFF_STEP_BOTTOM_LINE));
+    if (pHead == nullptr)
+        return nullptr;
+    if (pPasteMap != nullptr)
+        pPasteMap->Associate(GetObjectId(), pHead);
+    pHead->SetMidiKey(GetMidiKeyCache(), pRecorder);
+    return pHead;
 }
 
 void CTabulatureNoteChunk::TypeDigit(COperationManager* pRecorder, int nDigit)

@@ -11,6 +11,8 @@
 namespace tv {
 
 class CMidiNote;
+class CPasteAssociationsMap;
+class CStemChunk;
 class CTabulatureStemChunk;
 
 class CTabulatureNoteChunk : public CNoteBaseChunk {
@@ -78,6 +80,13 @@ public:
     // The string of a staff step: (step - the bottom line's) / 2. Nothing
     // below the bottom line.
     static CTabulatureNoteChunk* CreateAtStep(COperationManager* pRecorder, CTabulatureStemChunk* pStem, int nStep);
+    // A new fret number of the target on this string and fret; the paste
+    // map records it. Null without a recorder.
+    CTabulatureNoteChunk* PasteInto(CTabulatureStemChunk* pTarget, COperationManager* pRecorder,
+                                    CPasteAssociationsMap* pPasteMap);
+    // A new head of the staff stem spelling this fret number's key; the
+    // paste map records it.
+    CNoteChunk* PasteIntoStaff(CStemChunk* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap);
 
     // Keyboard entry, each in a step without a name.
     void TypeDigit(COperationManager* pRecorder, int nDigit);

@@ -8,9 +8,11 @@
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/RestChunk.h"
 #include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/ToolFlags.h"
 #include "Score/VerticalEventChunk.h"
@@ -52,10 +54,7 @@ void CTabulatureStemChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& 
 {
     auto* pHead = TagCast<CTabulatureNoteChunk>(pObject);
     if (pHead != nullptr && HasReference(HEAD_ID_LIST, pHead->GetObjectId())) {
-        // Only a head that names this stem and has none yet: two stems of a
-        // damaged file must not both own it.
-        const auto& lists = pHead->GetReferenceLists();
-        if (pHead->GetStem() == nullptr && !lists.empty() && !lists[0].empty() && lists[0][0] == GetObjectId()) {
+        if (CHeadList<CTabulatureNoteChunk>::IsUnclaimedHeadOf(*pHead, GetObjectId())) {
             if (std::unique_ptr<CTabulatureNoteChunk> pTaken = load.Take(pHead))
                 AddHead(std::move(pTaken));
         }
@@ -67,8 +66,7 @@ void CTabulatureStemChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& 
 
 void CTabulatureStemChunk::CollectInto(CScoreObjectList& objects)
 {
-    for (const auto& pHead : m_heads)
-        pHead->CollectInto(objects);
+    m_heads.CollectInto(objects);
     CDurationChunk::CollectInto(objects);
 }
 
@@ -116,12 +114,16 @@ BOOL CTabulatureStemChunk::Delete(COperationManager* pRecorder)
         m_bDeletingEvent = TRUE;
         return pEvent->Delete(pRecorder);
     }
+    return DeleteFromEvent(pRecorder);
+}
+
+BOOL CTabulatureStemChunk::DeleteFromEvent(COperationManager* pRecorder)
+{
     if (pRecorder == nullptr) {
         if (GetBeam() != nullptr)
             GetBeam()->DeassociateStem(nullptr, this);
         // Each head takes its MIDI note along.
-        while (!m_heads.empty())
-            m_heads.back()->DeleteDirect();
+        m_heads.DeleteAll([](CTabulatureNoteChunk& head) { head.DeleteDirect(); });
         DetachFromVerticalEvent(TRUE);
         return TRUE;
     }
@@ -135,11 +137,8 @@ BOOL CTabulatureStemChunk::Delete(COperationManager* pRecorder)
         ChangeHidden(pRecorder, FALSE);
     }
     // Not by the heads' own Delete: the last one would take the chord along
-    // again. A head that refuses to go stops the loop.
-    while (!m_heads.empty()) {
-        if (!m_heads.back()->DeleteFromChord(pRecorder))
-            break;
-    }
+    // again.
+    m_heads.DeleteAll([pRecorder](CTabulatureNoteChunk& head) { head.DeleteFromChord(pRecorder); });
     BOOL bDeleted = TRUE;
     if (IsRecording(pRecorder))
         bDeleted = pRecorder->RecordOperation(std::make_unique<COpStemDel>(this));
@@ -156,9 +155,7 @@ BOOL CTabulatureStemChunk::HasContent() const
 
 CChunk* CTabulatureStemChunk::FindChildById(int nId)
 {
-    const auto it = std::find_if(m_heads.begin(), m_heads.end(),
-                                 [nId](const auto& pHead) { return pHead->GetObjectId() == nId; });
-    return it != m_heads.end() ? it->get() : nullptr;
+    return m_heads.FindById(nId);
 }
 
 BOOL CTabulatureStemChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
@@ -202,21 +199,13 @@ int CTabulatureStemChunk::GetMatchingToolIdB(const CToolPaletteState&) const
 
 void CTabulatureStemChunk::WriteDependents(CZuzWriter& writer, BOOL bCopy)
 {
-    for (const auto& pHead : m_heads) {
-        if (!bCopy || pHead->IsCopyMarked())
-            pHead->WriteRecord(writer, bCopy);
-    }
+    m_heads.WriteRecords(writer, bCopy);
 }
 
 void CTabulatureStemChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
 {
     CDurationChunk::WriteBody(writer, bCopy);
-    std::vector<int> headIds;
-    for (const auto& pHead : m_heads) {
-        if (!bCopy || pHead->IsCopyMarked())
-            headIds.push_back(pHead->GetObjectId());
-    }
-    WriteIntArray(writer, headIds);
+    WriteIntArray(writer, m_heads.GetRecordIds(bCopy));
     std::vector<int> beamIds;
     if (GetBeam() != nullptr && (!bCopy || GetBeam()->IsCopyMarked()))
         beamIds.push_back(GetBeam()->GetObjectId());
@@ -228,25 +217,42 @@ BOOL CTabulatureStemChunk::HasHeads() const
     return TRUE;
 }
 
+void CTabulatureStemChunk::CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,
+                                               CPasteAssociationsMap* pPasteMap, const CPasteOptions*)
+{
+    const CMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    if (pMeasure == nullptr)
+        return;
+    const BOOL bTablature = pMeasure->IsTablature();
+    CDurationChunk* pCopy = bTablature ? GetOrInsert(pRecorder, pEvent, nSlot, GetNoteValue())
+                                       : CStemChunk::GetOrInsert(pRecorder, pEvent, nSlot, GetNoteValue());
+    if (pCopy == nullptr)
+        return;
+    if (pPasteMap != nullptr)
+        pPasteMap->Associate(GetObjectId(), pCopy);
+    pCopy->SetVoiceNumber(pRecorder, GetVoiceNumber());
+    pCopy->SetDots(pRecorder, GetDots(), FALSE);
+    auto* pChord = TagCast<CTabulatureStemChunk>(pCopy);
+    auto* pStem = TagCast<CStemChunk>(pCopy);
+    for (const auto& pHead : m_heads) {
+        if (pChord != nullptr)
+            pHead->PasteInto(pChord, pRecorder, pPasteMap);
+        else if (pStem != nullptr)
+            pHead->PasteIntoStaff(pStem, pRecorder, pPasteMap);
+    }
+}
+
 CNoteBaseChunk* CTabulatureStemChunk::AddHead(std::unique_ptr<CNoteBaseChunk> pHead)
 {
     if (!IsA<CTabulatureNoteChunk>(pHead))
         return nullptr;
-    auto* pAdopted = static_cast<CTabulatureNoteChunk*>(pHead.release());
-    pAdopted->SetStem(this);
-    m_heads.emplace_back(pAdopted);
-    return pAdopted;
+    auto* pFretNumber = static_cast<CTabulatureNoteChunk*>(pHead.release());
+    return m_heads.Adopt(this, std::unique_ptr<CTabulatureNoteChunk>(pFretNumber));
 }
 
 std::unique_ptr<CNoteBaseChunk> CTabulatureStemChunk::RemoveHead(CNoteBaseChunk* pHead)
 {
-    const auto it = std::find_if(m_heads.begin(), m_heads.end(), Holds(pHead));
-    if (it == m_heads.end())
-        return nullptr;
-    std::unique_ptr<CNoteBaseChunk> pReleased = std::move(*it);
-    m_heads.erase(it);
-    pReleased->SetStem(nullptr);
-    return pReleased;
+    return m_heads.Release(pHead);
 }
 
 int CTabulatureStemChunk::GetAccidentalSpace() const
@@ -256,14 +262,18 @@ int CTabulatureStemChunk::GetAccidentalSpace() const
 
 void CTabulatureStemChunk::CollectHeadKeys(std::vector<int>& keys) const
 {
+    m_heads.CollectKeys(keys);
+}
+
+void CTabulatureStemChunk::CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const
+{
     for (const auto& pHead : m_heads)
-        keys.push_back(pHead->GetMidiKeyCache());
+        heads.push_back(pHead.get());
 }
 
 void CTabulatureStemChunk::UpdateHeadKeys()
 {
-    for (const auto& pHead : m_heads)
-        pHead->UpdateMidiKeyCache();
+    m_heads.UpdateKeys();
 }
 
 int CTabulatureStemChunk::GetTopPosition() const
@@ -314,7 +324,7 @@ CTabulatureNoteChunk* CTabulatureStemChunk::CreateHead(int nId)
 
 CTabulatureNoteChunk* CTabulatureStemChunk::GetHead(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < GetHeadCount() ? m_heads[static_cast<size_t>(nIndex)].get() : nullptr;
+    return m_heads.Get(nIndex);
 }
 
 BOOL CTabulatureStemChunk::HasHeadOnString(int nString) const

@@ -5,6 +5,7 @@
 // slot gives its direction, and its rhythm shows only when asked for.
 
 #include "Score/DurationChunk.h"
+#include "Score/HeadList.h"
 #include "Score/ObjectTags.h"
 
 #include <memory>
@@ -39,6 +40,8 @@ public:
     // The event goes when it holds this voice only; otherwise in a step of
     // its own the fret numbers, then the chunk.
     BOOL Delete(COperationManager* pRecorder) override;
+    // The same, but the event stays even when this is its only voice.
+    BOOL DeleteFromEvent(COperationManager* pRecorder);
     BOOL HasContent() const override;
     CChunk* FindChildById(int nId) override;
     // Note values always; dots, clusters, legato, tuplets and dynamics
@@ -54,11 +57,18 @@ public:
     void WriteDependents(CZuzWriter& writer, BOOL bCopy) override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     BOOL HasHeads() const override;
+    // On a tablature staff into the chord in the slot (a rest there goes)
+    // or a new one, each fret number on its string and fret; on a notation
+    // staff into a stem, each fret number a head of its key. The copy takes
+    // note value, voice number and dots.
+    void CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,
+                             CPasteAssociationsMap* pPasteMap, const CPasteOptions* pOptions) override;
     // Takes 'tnot' heads only.
     CNoteBaseChunk* AddHead(std::unique_ptr<CNoteBaseChunk> pHead) override;
     std::unique_ptr<CNoteBaseChunk> RemoveHead(CNoteBaseChunk* pHead) override;
     int GetAccidentalSpace() const override;
     void CollectHeadKeys(std::vector<int>& keys) const override;
+    void CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const override;
     void UpdateHeadKeys() override;
     // The staff's top and bottom line on the own staff.
     int GetTopPosition() const override;
@@ -96,7 +106,7 @@ public:
     int GetBottomY() const { return GetBottomPosition() * 256; }
 
 private:
-    std::vector<std::unique_ptr<CTabulatureNoteChunk>> m_heads;
+    CHeadList<CTabulatureNoteChunk> m_heads;
     BOOL m_bDeletingEvent = FALSE;
 };
 

@@ -23,11 +23,8 @@ constexpr double INSET_FAR = 1.2;
 
 // The pending slot of a head's tie ids that names its tie in the role:
 // a first head's outgoing tie, a second head's incoming one.
-constexpr size_t HEAD_LINK_LIST = 1;
-size_t TieHeadSlot(int nRole)
-{
-    return nRole == 0 ? 1 : 0;
-}
+constexpr size_t INCOMING_TIE_SLOT = 0;
+constexpr size_t OUTGOING_TIE_SLOT = 1;
 
 } // namespace
 
@@ -71,20 +68,8 @@ void CTieChunkData::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
         CArcChunkData::LinkReference(pObject, load);
         return;
     }
-    const auto& lists = GetReferenceLists();
-    if (lists.size() <= HEAD_ID_LIST || lists[HEAD_ID_LIST].size() < 2)
-        return;
-    const auto& headLists = pHead->GetReferenceLists();
-    for (int nRole = 0; nRole < 2; ++nRole) {
-        if (lists[HEAD_ID_LIST][static_cast<size_t>(nRole)] != pHead->GetObjectId())
-            continue;
-        // A damaged file may name a head that names another tie: linking it
-        // would leave that tie's pointer to the head dangling.
-        const size_t nSlot = TieHeadSlot(nRole);
-        if (headLists.size() > HEAD_LINK_LIST && headLists[HEAD_LINK_LIST].size() > nSlot
-            && headLists[HEAD_LINK_LIST][nSlot] == GetObjectId())
-            SetNote(nRole, pHead);
-    }
+    LinkAnchorInRoles(pHead, CNoteChunk::LINK_ID_LIST, OUTGOING_TIE_SLOT, INCOMING_TIE_SLOT,
+                      [this, pHead](int nRole) { SetNote(nRole, pHead); });
 }
 
 BOOL CTieChunkData::RemoveIfEmpty(COperationManager*, CScoreObjectList* pRemoved)

@@ -82,6 +82,25 @@ BOOL CTwoAnchorSpannerData<Base, Anchor>::RebuildViewsBetweenAnchors(const CSpan
     return TRUE;
 }
 
+template <class Base, class Anchor>
+void CTwoAnchorSpannerData<Base, Anchor>::LinkAnchorInRoles(const Anchor* pAnchor, size_t nLinkList,
+                                                            size_t nFirstSlot, size_t nSecondSlot,
+                                                            const std::function<void(int)>& link) const
+{
+    const auto& lists = this->GetReferenceLists();
+    if (pAnchor == nullptr || lists.size() <= ANCHOR_ID_LIST || lists[ANCHOR_ID_LIST].size() < 2)
+        return;
+    const auto& anchorLists = pAnchor->GetReferenceLists();
+    for (int nRole = 0; nRole < 2; ++nRole) {
+        if (lists[ANCHOR_ID_LIST][static_cast<size_t>(nRole)] != pAnchor->GetObjectId())
+            continue;
+        const size_t nSlot = nRole == 0 ? nFirstSlot : nSecondSlot;
+        if (anchorLists.size() > nLinkList && anchorLists[nLinkList].size() > nSlot
+            && anchorLists[nLinkList][nSlot] == this->GetObjectId())
+            link(nRole);
+    }
+}
+
 template class CTwoAnchorSpannerData<CLongChunkData, CNoteChunk>;
 template class CTwoAnchorSpannerData<CLongChunkData, CStemChunk>;
 template class CTwoAnchorSpannerData<CArcChunkData, CNoteChunk>;

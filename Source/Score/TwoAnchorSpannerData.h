@@ -7,6 +7,8 @@
 #include "Score/ArcChunk.h"
 #include "Score/ViewedSpannerData.h"
 
+#include <functional>
+
 namespace tv {
 
 class CNoteChunk;
@@ -40,6 +42,13 @@ protected:
     // Views made by make from the first anchor's measure to the second's;
     // without both measures none, and FALSE.
     BOOL RebuildViewsBetweenAnchors(const CSpannerViews::Factory& make);
+    // Calls link with each role (0 first, 1 second) in which list 2 names
+    // the loaded anchor and the anchor names this spanner back, at
+    // nFirstSlot or nSecondSlot of its pending list nLinkList. A damaged
+    // file may name an anchor that names another spanner: linking it would
+    // leave that one's pointer to the anchor dangling.
+    void LinkAnchorInRoles(const Anchor* pAnchor, size_t nLinkList, size_t nFirstSlot, size_t nSecondSlot,
+                           const std::function<void(int)>& link) const;
 
     Anchor* m_pFirst = nullptr;
     Anchor* m_pSecond = nullptr;

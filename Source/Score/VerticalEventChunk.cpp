@@ -14,6 +14,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbolChunk.h"
+#include "Score/EventChord.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
@@ -502,7 +503,9 @@ void CVerticalEventChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int 
     for (const auto& pChunk : m_voices) {
         if (!IsDrawable(pChunk.get()))
             continue;
-        pChunk->AddHitAreas(pool, nWidth, nXOffset, rowItems);
+        // Chunks side by side stand their column offset (in quarter head
+        // widths) right of the event.
+        pChunk->AddHitAreas(pool, nWidth, nXOffset + pChunk->GetColumnOffset() * nWidth / 4, rowItems);
     }
     if (m_pArpeggio != nullptr)
         m_pArpeggio->LayoutInRow(pool, x, nWidth, rowItems);
@@ -961,11 +964,7 @@ void CVerticalEventChunk::SpreadSelectedVoices(COperationManager* pRecorder)
 
 void CVerticalEventChunk::SwapSelectedVoiceNumbers(COperationManager* pRecorder)
 {
-    std::vector<CDurationChunk*> selected;
-    for (const auto& pChunk : m_voices) {
-        if (pChunk != nullptr && pChunk->IsSelected())
-            selected.push_back(pChunk.get());
-    }
+    const std::vector<CDurationChunk*> selected = GetSelectedVoices();
     if (selected.size() < 2)
         return;
     CDurationChunk* pA = selected[0];
@@ -980,12 +979,99 @@ void CVerticalEventChunk::SwapSelectedVoiceNumbers(COperationManager* pRecorder)
     }
 }
 
+std::vector<CDurationChunk*> CVerticalEventChunk::GetSelectedVoices() const
+{
+    std::vector<CDurationChunk*> selected;
+    for (const auto& pChunk : m_voices) {
+        if (pChunk != nullptr && pChunk->IsSelected())
+            selected.push_back(pChunk.get());
+    }
+    return selected;
+}
+
 void CVerticalEventChunk::RemoveEmptyVoices(COperationManager* pRecorder)
 {
     for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
         CDurationChunk* pChunk = GetVoiceChunk(nSlot);
         if (pChunk != nullptr && !pChunk->HasContent())
             pChunk->Delete(pRecorder);
+    }
+}
+
+namespace {
+
+// A voice chunk leaves its event, which stays even when left empty; it
+// leaves its beam first, so that undo brings the membership back.
+void DeleteVoiceChunkKeepingEvent(COperationManager* pRecorder, CDurationChunk* pChunk)
+{
+    if (auto* pChord = TagCast<CTabulatureStemChunk>(pChunk)) {
+        pChord->DeleteFromEvent(pRecorder);
+        return;
+    }
+    if (CBeamChunkData* pBeam = pChunk->GetBeam())
+        pBeam->DeassociateStem(pRecorder, pChunk);
+    pChunk->Delete(pRecorder);
+}
+
+} // namespace
+
+void CVerticalEventChunk::ConvertTablature(COperationManager* pRecorder, BOOL bToTablature)
+{
+    // The new chunks take the recorder's ids.
+    if (pRecorder == nullptr)
+        return;
+    const CMeasure* pMeasure = GetMeasure();
+    const size_t nLines = pMeasure != nullptr ? static_cast<size_t>(std::max(pMeasure->GetStaffLineCount(), 0)) : 0;
+    // Tablature has two voices: the stems of slots 0 and 1 become chords.
+    const int nSlots = bToTablature ? 2 : VOICE_SLOTS;
+    for (int nSlot = 0; nSlot < nSlots; ++nSlot) {
+        CDurationChunk* pOld = GetVoiceChunk(nSlot);
+        if (bToTablature ? !IsA<CStemChunk>(pOld) : !IsA<CTabulatureStemChunk>(pOld))
+            continue;
+        // The keys as stored before the clefs changed.
+        std::vector<int> keys;
+        pOld->CollectHeadKeys(keys);
+        const int nNoteValue = pOld->GetNoteValue();
+        const int nDots = pOld->GetDots();
+        CBeamChunkData* pBeam = pOld->GetBeam();
+        DeleteVoiceChunkKeepingEvent(pRecorder, pOld);
+        if (bToTablature) {
+            auto* pChord =
+                TagCast<CTabulatureStemChunk>(CTabulatureStemChunk::GetOrInsert(pRecorder, this, nSlot, nNoteValue));
+            if (pChord == nullptr)
+                continue;
+            if (nDots != 0)
+                pChord->SetDots(pRecorder, nDots, FALSE);
+            if (pBeam != nullptr)
+                pBeam->AssociateStem(pRecorder, pChord);
+            keys.resize(std::min(keys.size(), nLines));
+            for (size_t k = 0; k < keys.size(); ++k) {
+                if (CTabulatureNoteChunk* pFret = CTabulatureNoteChunk::Create(pRecorder, pChord, static_cast<int>(k)))
+                    pFret->SetMidiKey(keys[k], pRecorder);
+            }
+        } else {
+            auto* pStem = TagCast<CStemChunk>(CStemChunk::GetOrInsert(pRecorder, this, nSlot, nNoteValue));
+            if (pStem == nullptr)
+                continue;
+            if (nDots != 0)
+                pStem->SetDots(pRecorder, nDots, FALSE);
+            for (int nKey : keys) {
+                if (CNoteChunk* pHead = CNoteChunk::Insert(pRecorder, pStem, MakePitchPosition(STAFF_STEP_BOTTOM_LINE)))
+                    pHead->SetMidiKey(nKey, pRecorder);
+            }
+            if (nSlot == 1)
+                pStem->SetStemLength(pRecorder, -pStem->GetStemLength());
+            if (pBeam != nullptr) {
+                pBeam->AssociateStem(pRecorder, pStem);
+                pBeam->AlignEndStems(pRecorder);
+            }
+        }
+    }
+    if (bToTablature) {
+        for (int nSlot = 2; nSlot < VOICE_SLOTS; ++nSlot) {
+            if (CDurationChunk* pChunk = GetVoiceChunk(nSlot))
+                DeleteVoiceChunkKeepingEvent(pRecorder, pChunk);
+        }
     }
 }
 
@@ -1144,6 +1230,20 @@ int CVerticalEventChunk::CountHeads() const
     int nCount = 0;
     ForEachHead(*this, [&](const CNoteChunk&) { ++nCount; });
     return nCount;
+}
+
+EventChord CVerticalEventChunk::BuildChord()
+{
+    EventChord chord(this);
+    std::vector<CNoteBaseChunk*> heads;
+    for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
+        if (const CDurationChunk* pVoice = GetVoiceChunk(nSlot))
+            pVoice->CollectNoteHeads(heads);
+    }
+    for (CNoteBaseChunk* pHead : heads)
+        chord.AddNote(pHead);
+    chord.Sort();
+    return chord;
 }
 
 int CVerticalEventChunk::GetAverageVelocity() const

@@ -23,6 +23,7 @@ class CDC;
 class CDisplayItem;
 class CDurationChunk;
 class CDynaSymbolChunk;
+class EventChord;
 class CTempoChunkData;
 class CETextStyleMgr;
 class CVerticalEventChunk;
@@ -217,8 +218,15 @@ public:
     // The first two selected voices exchange their voice numbers; equal
     // numbers part by 4.
     void SwapSelectedVoiceNumbers(COperationManager* pRecorder);
+    // The selected voice chunks in slot order.
+    std::vector<CDurationChunk*> GetSelectedVoices() const;
     // Deletes the voices that show nothing.
     void RemoveEmptyVoices(COperationManager* pRecorder);
+    // Stems become tablature chords (slots 0 and 1; the other voices go),
+    // or tablature chords stems, keeping note value, dots, beam and the
+    // heads' stored keys. The event stays even when left empty. Nothing
+    // without a recorder, whose ids the new chunks take.
+    void ConvertTablature(COperationManager* pRecorder, BOOL bToTablature);
     // The smallest fret above 0 of the tablature chords;
     // CTabulatureStemChunk::NO_FRET when none.
     int GetLowestFret() const;
@@ -250,6 +258,8 @@ public:
     void SumHeadImageWidths(int& nSum, int& nCount) const;
     // Note heads over all voices.
     int CountHeads() const;
+    // The notes of the four voices grouped by key, sorted.
+    EventChord BuildChord();
     // The mean of the heads' stored velocities; 0 without heads.
     int GetAverageVelocity() const;
     // Every head takes the velocity, recorded in the caller's step.

@@ -147,6 +147,9 @@ using COpStaffNameAbbr = CValueChangeOperation<COpStaffBase, &GetStaffNameAbbr, 
 // only indices of the score's templates).
 using COpStaffTemplate = CValueChangeOperation<COpStaffBase, &CStaff::GetTemplateIndex, &CStaff::SetTemplateIndex>;
 
+// The program byte of one voice (255: the template's).
+using COpStaffVoiceInstr = CValueChangeOperation<COpStaffBase, &CStaff::GetVoiceProgram, &CStaff::SetVoiceProgram>;
+
 using COpPartName = CValueChangeOperation<COpPartBase, &CPart::GetName, &CPart::SetNameText>;
 
 // The part's page list, read and replaced whole.

@@ -4,6 +4,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
+#include "Score/BarlineChunk.h"
 #include "Score/Score.h"
 #include "Score/SystemSequence.h"
 #include "Undo/OperationHistory.h"
@@ -178,6 +179,27 @@ TEST_F(MidiScoreLinkTest, PlayedSystemsAreTheFirstHighlightedRun)
 
     CMidiPart unlinked(5, &midi);
     EXPECT_EQ(unlinked.CollectScoreSystems(), nullptr);
+}
+
+TEST_F(MidiScoreLinkTest, WithoutHighlightTheBarsPlayInTheRepeatOrder)
+{
+    // |: system 1 :| system 2
+    grid.System(1)->GetLeftBarline()->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
+    grid.System(1)->GetRightBarline()->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindEndRepeat);
+    for (int k = 0; k < 3; ++k)
+        grid.System(k)->SetLayoutParam(CSystem::paramLockToTimeSignature, 1);
+    const std::unique_ptr<CSystemSequence> pSequence = m_pMidiPart->CollectScoreSystems();
+    ASSERT_EQ(pSequence->GetCount(), 4);
+    const int bars[] = {0, 1, 1, 2};
+    const int passes[] = {0, 0, 1, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(pSequence->MidiBarAt(i), m_pMidiPart->GetBarByIndex(bars[i])) << i;
+        EXPECT_EQ(pSequence->GetEntry(i).nPass, passes[i]) << i;
+        // Play time runs through the repeat: the bar at each entry's start.
+        EXPECT_EQ(pSequence->IndexAtTick(pSequence->SumSystemTicks(i)), i);
+    }
+    EXPECT_EQ(pSequence->TotalTicks(), 4 * 480);
+    EXPECT_EQ(m_pMidiPart->GetEndTick(), 3 * 480);
 }
 
 TEST_F(MidiScoreLinkTest, MeterLockFollowsTheSystemAndTheSetting)

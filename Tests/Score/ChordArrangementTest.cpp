@@ -1,9 +1,11 @@
 #include "Score/ChordArrangement.h"
 
+#include "Score/Layout/DisplayItem.h"
 #include "Score/NoteChunk.h"
 #include "Score/RestChunk.h"
 #include "Score/StemChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,38 @@ TEST(ChordArrangement, AccidentalsOfAChordTakeTheirColumnsFromTheEvent)
         EXPECT_EQ(pStem->FindHeadAtPosition(0x88000 + c.nLowStep)->GetAccidentalColumn(), c.nLowColumn)
             << c.nLowStep;
     }
+}
+
+// A chunk entering a slot, or taking another arrangement byte, arranges its
+// event at once; a row lays each chunk out at its column offset.
+TEST(ChordArrangement, EnteringAndReorderingArrangeTheEventAndRowsFollowTheColumns)
+{
+    // The chunks leave their items in the pool when they go: it outlives them.
+    CDisplayItemPool pool;
+    scoretest::TestGrid grid{1, 1};
+    CVerticalEventChunk* pEvent = scoretest::PlaceEvent(grid.Measure(0, 0), 0x2000, 1);
+    const auto rest = [pEvent](int nId, int nSlot) {
+        auto pRest = std::make_unique<CRestChunk>(nId, 4);
+        pRest->SetPosition(0x88004);
+        pRest->SetVoiceSlot(nSlot);
+        EXPECT_TRUE(pRest->AttachToVerticalEvent(pEvent));
+        return pRest.release();
+    };
+    CRestChunk* pFirst = rest(2, 0);
+    CRestChunk* pSecond = rest(3, 1);
+    EXPECT_EQ(pFirst->GetColumnOffset(), 0);
+    EXPECT_EQ(pSecond->GetColumnOffset(), 4);
+    pFirst->SetParam(CDurationChunk::paramVoiceNumber, 5);
+    EXPECT_EQ(pSecond->GetColumnOffset(), 0);
+    EXPECT_EQ(pFirst->GetColumnOffset(), 4);
+
+    constexpr int HEAD_WIDTH = 64;
+    std::vector<int> items;
+    pEvent->LayoutInRow(pool, 1000, HEAD_WIDTH, items);
+    const auto anchorOf = [&pool](const CChunk* pChunk) {
+        return pool.GetItem(pChunk->GetDisplayItems().at(0))->GetValue();
+    };
+    EXPECT_EQ(anchorOf(pFirst) - anchorOf(pSecond), 4 * HEAD_WIDTH / 4);
 }
 
 } // namespace

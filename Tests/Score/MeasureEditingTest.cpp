@@ -1,8 +1,17 @@
+#include "Score/ArpeggioChunk.h"
+#include "Score/ChordArrangement.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/ObjectTags.h"
 #include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/SlurChunk.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
+#include "Score/TextChunk.h"
+#include "Score/TieChunk.h"
+#include "Score/VerticalEventChunk.h"
 #include "ScoreTestModel.h"
 #include "../Undo/UndoTestModel.h"
 #include "Undo/OperationHistory.h"
@@ -16,7 +25,9 @@
 namespace tv {
 namespace {
 
+using scoretest::AddHead;
 using scoretest::Place;
+using scoretest::PlaceEvent;
 using scoretest::TestChunk;
 
 // One staff of four systems; changes are recorded into a history.
@@ -274,6 +285,237 @@ TEST_F(MeasureEditingTest, TextItemsMoveToTheTargetMeasure)
     EXPECT_EQ(M(0)->GetChunks().size(), 1u);
     EXPECT_EQ(M(1)->GetChunks().size(), 2u);
     EXPECT_EQ(M(1)->FindChunkById(2)->GetPosition(), 0x2000);
+}
+
+TEST_F(MeasureEditingTest, SelectionForwardersReachOnlyTheSelectedStem)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(M(0), 0x2000, 1, {scoretest::QUARTER, scoretest::QUARTER});
+    CNoteChunk* pOwnHead = AddHead(pEvent, 0, 101, STAFF_STEP_BOTTOM_LINE + 4);
+    CNoteChunk* pOtherHead = AddHead(pEvent, 1, 102, STAFF_STEP_BOTTOM_LINE);
+    auto* pSelected = TagCast<CStemChunk>(pEvent->GetVoiceChunk(0));
+    auto* pPlain = TagCast<CStemChunk>(pEvent->GetVoiceChunk(1));
+    pSelected->Select();
+    const CStemChunk::Articulations before = pSelected->GetArticulations();
+
+    const int nSide = pPlain->GetParam(CStemChunk::paramPartialBeamSide);
+    M(0)->ToggleSelectedStemsParam5(nullptr);
+    EXPECT_EQ(pSelected->GetParam(CStemChunk::paramPartialBeamSide), nSide == 0 ? 1 : 0);
+    EXPECT_EQ(pPlain->GetParam(CStemChunk::paramPartialBeamSide), nSide);
+    M(0)->ToggleSelectedStemsParam5(nullptr);
+    EXPECT_EQ(pSelected->GetParam(CStemChunk::paramPartialBeamSide), nSide);
+
+    M(0)->SetSelectedVoiceParams(nullptr, CDurationChunk::paramFermata, 1);
+    EXPECT_EQ(pSelected->GetParam(CDurationChunk::paramFermata), 1);
+    EXPECT_EQ(pPlain->GetParam(CDurationChunk::paramFermata), 0);
+
+    M(0)->SetSelectedNoteHeadParam(nullptr, 3);
+    EXPECT_EQ(pOwnHead->GetHeadShape(), 3);
+    EXPECT_EQ(pOtherHead->GetHeadShape(), 0);
+
+    M(0)->ChangeSelectedArticulations(&recorder, CStemChunk::typeStaccato, TRUE);
+    EXPECT_EQ(pSelected->GetArticulations()[CStemChunk::artStaccato], 0xFF);
+    EXPECT_EQ(pPlain->GetArticulations()[CStemChunk::artStaccato], 0);
+    M(0)->ClearSelectedArticulations(&recorder);
+    EXPECT_EQ(pSelected->GetArticulations(), CStemChunk::GetDefaultArticulations());
+    // Each forwarder is one step.
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pSelected->GetArticulations()[CStemChunk::artStaccato], 0xFF);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pSelected->GetArticulations(), before);
+}
+
+TEST_F(MeasureEditingTest, ClearingArticulationsDeletesTheSlursOfTheSelectedStems)
+{
+    CVerticalEventChunk* pFirst = PlaceEvent(M(0), 0x2000, 1, {scoretest::QUARTER});
+    CVerticalEventChunk* pLast = PlaceEvent(M(0), 0x4000, 2, {scoretest::QUARTER});
+    AddHead(pFirst, 0, 101, STAFF_STEP_BOTTOM_LINE + 2);
+    AddHead(pLast, 0, 102, STAFF_STEP_BOTTOM_LINE + 2);
+    recorder.BeginOperation(44100);
+    ASSERT_NE(CreateSlur(&recorder, M(0), 0x1000, M(0), 0x5000), nullptr);
+    recorder.EndOperation();
+    grid.Staff(0)->RefreshSpanners();
+    auto* pStem = TagCast<CStemChunk>(pFirst->GetVoiceChunk(0));
+    ASSERT_NE(pStem->GetSlur(0), nullptr);
+    const size_t nChunks = M(0)->GetChunks().size();
+
+    pStem->Select();
+    M(0)->ClearSelectedArticulations(&recorder);
+    EXPECT_EQ(pStem->GetSlur(0), nullptr);
+    EXPECT_LT(M(0)->GetChunks().size(), nChunks);
+    ASSERT_EQ(history.Undo(), 1);
+    grid.Staff(0)->RefreshSpanners();
+    EXPECT_EQ(M(0)->GetChunks().size(), nChunks);
+    EXPECT_NE(pStem->GetSlur(0), nullptr);
+}
+
+TEST_F(MeasureEditingTest, MatchingHeadsTakeTheShapeOnlyOnStemsOfTheModelsValue)
+{
+    CVerticalEventChunk* pFirst = PlaceEvent(M(0), 0x1000, 1, {scoretest::QUARTER});
+    CVerticalEventChunk* pSecond = PlaceEvent(M(0), 0x3000, 2, {scoretest::QUARTER});
+    CVerticalEventChunk* pThird = PlaceEvent(M(0), 0x5000, 3, {scoretest::EIGHTH});
+    CNoteChunk* pModel = AddHead(pFirst, 0, 101, STAFF_STEP_BOTTOM_LINE + 2);
+    CNoteChunk* pHigher = AddHead(pFirst, 0, 102, STAFF_STEP_BOTTOM_LINE + 4);
+    CNoteChunk* pAlike = AddHead(pSecond, 0, 103, STAFF_STEP_BOTTOM_LINE + 2);
+    CNoteChunk* pShorter = AddHead(pThird, 0, 104, STAFF_STEP_BOTTOM_LINE + 2);
+
+    M(0)->SetMatchingNoteHeadParam(nullptr, pModel, 6);
+    EXPECT_EQ(pModel->GetHeadShape(), 6);
+    EXPECT_EQ(pAlike->GetHeadShape(), 6);
+    EXPECT_EQ(pHigher->GetHeadShape(), 0);
+    EXPECT_EQ(pShorter->GetHeadShape(), 0);
+    M(0)->SetMatchingNoteHeadParam(nullptr, nullptr, 2);
+    for (const CNoteChunk* pHead : {pModel, pHigher, pAlike, pShorter})
+        EXPECT_EQ(pHead->GetHeadShape(), 2);
+}
+
+TEST_F(MeasureEditingTest, SwappingSelectedVoicesExchangesTheirOrderOrRaisesTheLeftOne)
+{
+    CVerticalEventChunk* pEvent =
+        PlaceEvent(M(0), 0x2000, 1, {scoretest::QUARTER, scoretest::QUARTER, scoretest::QUARTER});
+    CDurationChunk* pA = pEvent->GetVoiceChunk(0);
+    CDurationChunk* pB = pEvent->GetVoiceChunk(1);
+    CDurationChunk* pC = pEvent->GetVoiceChunk(2);
+    pA->Select();
+    pC->Select();
+    struct Case {
+        int nA, nC, nOffsetA, nOffsetC;
+        int nNewA, nNewC;
+    };
+    for (const Case& c : {Case{1, 3, 0, 0, 3, 1}, Case{2, 2, 4, 0, 2, 6}, Case{2, 2, 0, 0, 6, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.nA << " " << c.nC << " " << c.nOffsetA << " " << c.nOffsetC);
+        pA->SetParam(CDurationChunk::paramVoiceNumber, c.nA);
+        pB->SetParam(CDurationChunk::paramVoiceNumber, 2);
+        pC->SetParam(CDurationChunk::paramVoiceNumber, c.nC);
+        pA->SetColumnOffset(c.nOffsetA);
+        pB->SetColumnOffset(99);
+        pC->SetColumnOffset(c.nOffsetC);
+        M(0)->SwapSelectedVoices(nullptr);
+        EXPECT_EQ(pA->GetVoiceNumber(), c.nNewA);
+        EXPECT_EQ(pB->GetVoiceNumber(), 2);
+        EXPECT_EQ(pC->GetVoiceNumber(), c.nNewC);
+        // The event is arranged again.
+        EXPECT_NE(pB->GetColumnOffset(), 99);
+    }
+}
+
+TEST_F(MeasureEditingTest, RefreshingTheLayoutArrangesEveryEvent)
+{
+    CVerticalEventChunk* pFirst = PlaceEvent(M(0), 0x1000, 1, {-scoretest::QUARTER, -scoretest::QUARTER});
+    CVerticalEventChunk* pSecond = PlaceEvent(M(0), 0x5000, 2, {-scoretest::QUARTER, -scoretest::QUARTER});
+    ArrangeVerticalEvent(pFirst);
+    const int nArranged = pFirst->GetVoiceChunk(1)->GetColumnOffset();
+    ASSERT_NE(nArranged, 0);
+    for (CVerticalEventChunk* pEvent : {pFirst, pSecond})
+        pEvent->GetVoiceChunk(1)->SetColumnOffset(0);
+    M(0)->RefreshEventLayout();
+    EXPECT_EQ(pFirst->GetVoiceChunk(1)->GetColumnOffset(), nArranged);
+    EXPECT_EQ(pSecond->GetVoiceChunk(1)->GetColumnOffset(), nArranged);
+}
+
+TEST_F(MeasureEditingTest, TiesOnStemsJoinEqualHeadsInOneStep)
+{
+    CVerticalEventChunk* pFirst = PlaceEvent(M(0), 0x1000, 1, {scoretest::QUARTER});
+    CVerticalEventChunk* pSecond = PlaceEvent(M(0), 0x5000, 2, {scoretest::QUARTER});
+    CNoteChunk* pLow = AddHead(pFirst, 0, 101, STAFF_STEP_BOTTOM_LINE + 2);
+    CNoteChunk* pHigh = AddHead(pFirst, 0, 102, STAFF_STEP_BOTTOM_LINE + 4);
+    AddHead(pSecond, 0, 103, STAFF_STEP_BOTTOM_LINE + 2);
+    AddHead(pSecond, 0, 104, STAFF_STEP_BOTTOM_LINE + 4);
+
+    M(0)->InsertTiesOnStems(&recorder);
+    EXPECT_NE(pLow->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+    EXPECT_NE(pHigh->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pLow->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+    EXPECT_EQ(pHigh->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+
+    // Flipped, each tie takes the side it would not have taken.
+    auto* pStem = TagCast<CStemChunk>(pFirst->GetVoiceChunk(0));
+    pStem->InsertMultipleTie(nullptr, FALSE);
+    const int nAutoSide = pLow->GetTie(CNoteChunk::TIE_OUTGOING)->GetProperty(CTieChunkData::PROPERTY_BELOW);
+    pLow->GetTie(CNoteChunk::TIE_OUTGOING)->Delete(nullptr, 0);
+    pHigh->GetTie(CNoteChunk::TIE_OUTGOING)->Delete(nullptr, 0);
+    pStem->InsertMultipleTie(nullptr, TRUE);
+    EXPECT_EQ(pLow->GetTie(CNoteChunk::TIE_OUTGOING)->GetProperty(CTieChunkData::PROPERTY_BELOW), nAutoSide ? 0 : 1);
+}
+
+TEST_F(MeasureEditingTest, ArpeggiosTakeTheLowByteAsSpread)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(M(0), 0x2000, 1, {scoretest::QUARTER});
+    AddHead(pEvent, 0, 101, STAFF_STEP_BOTTOM_LINE + 2);
+    pEvent->AdoptArpeggio(std::make_unique<CArpeggioChunk>(201, 0));
+    recorder.BeginOperation(44100);
+    M(0)->SetArpeggioProperty(&recorder, 0x150);
+    recorder.EndOperation();
+    EXPECT_EQ(pEvent->GetArpeggio()->GetSpread(), 0x50);
+}
+
+TEST_F(MeasureEditingTest, TextStylesAreResetByStyleAndSetOnTheSelection)
+{
+    std::vector<CTextChunk*> texts;
+    recorder.BeginOperation(44100);
+    for (int nStyle : {2, 2, 3}) {
+        texts.push_back(CTextChunk::Insert(&recorder, M(0), 0x1000 * static_cast<int>(texts.size() + 1)));
+        ASSERT_NE(texts.back(), nullptr);
+        texts.back()->SetStyle(nullptr, nStyle);
+    }
+    recorder.EndOperation();
+    M(0)->ResetTextStyle(nullptr, 2);
+    EXPECT_EQ(texts[0]->GetText().GetKind(), 0);
+    EXPECT_EQ(texts[1]->GetText().GetKind(), 0);
+    EXPECT_EQ(texts[2]->GetText().GetKind(), 3);
+    texts[1]->Select();
+    M(0)->SetSelectedTextStyle(nullptr, 5);
+    EXPECT_EQ(texts[0]->GetText().GetKind(), 0);
+    EXPECT_EQ(texts[1]->GetText().GetKind(), 5);
+}
+
+// A stem counted in the tuplets given.
+class QuarterDivisionsStem : public CStemChunk {
+public:
+    QuarterDivisionsStem(int nId, int nNoteValue, std::vector<TupletRatio> tuplets)
+        : CStemChunk(nId, nNoteValue), m_tuplets(std::move(tuplets))
+    {
+    }
+    std::vector<TupletRatio> GetTupletRatios() const override { return m_tuplets; }
+
+private:
+    std::vector<TupletRatio> m_tuplets;
+};
+
+TEST(MeasureQuarterDivisions, TheLeastCommonMultipleOfWhatEveryChunkNeeds)
+{
+    struct Voice {
+        int nValue, nDots, nTuplet;
+    };
+    struct Case {
+        std::vector<Voice> voices;
+        int nDivisions;
+    };
+    const Case cases[] = {
+        {{}, 1},
+        {{{scoretest::HALF, 0, 0}}, 1},
+        {{{scoretest::EIGHTH, 1, 0}}, 4},
+        {{{scoretest::EIGHTH, 0, 0}, {scoretest::QUARTER, 0, 3}}, 6},
+        {{{6, 0, 0}, {scoretest::EIGHTH, 0, 3}, {scoretest::QUARTER, 0, 5}}, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nDivisions);
+        scoretest::TestGrid grid{1, 1};
+        int nId = 1;
+        for (const Voice& v : c.voices) {
+            CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000 * nId, nId);
+            std::vector<CDurationChunk::TupletRatio> tuplets;
+            if (v.nTuplet != 0)
+                tuplets.push_back({v.nTuplet, v.nTuplet - 1});
+            auto pStem = std::make_unique<QuarterDivisionsStem>(100 + nId, v.nValue, tuplets);
+            pStem->SetParam(CDurationChunk::paramDots, v.nDots);
+            pStem->SetVoiceSlot(0);
+            if (pStem->AttachToVerticalEvent(pEvent))
+                pStem.release();
+            ++nId;
+        }
+        EXPECT_EQ(grid.Measure(0, 0)->GetQuarterDivisions(), c.nDivisions);
+    }
 }
 
 } // namespace

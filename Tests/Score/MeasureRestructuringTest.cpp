@@ -5,7 +5,12 @@
 #include "Score/ObjectTags.h"
 #include "Score/PasteAssociationsMap.h"
 #include "Score/PasteOptions.h"
+#include "Score/SlurChunk.h"
+#include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TabulatureStemChunk.h"
+#include "Score/VerticalEventChunk.h"
 #include "ScoreTestModel.h"
 #include "../Undo/UndoTestModel.h"
 #include "Undo/OperationHistory.h"
@@ -224,6 +229,79 @@ TEST_F(MeasureRestructuringTest, APastePastTheMeasureEndStartsInTheNextMeasure)
     pSource->PasteInto(M(2), &recorder, &map, &options, 0);
     recorder.EndOperation();
     EXPECT_EQ(M(2)->GetParam(CMeasure::paramLayoutLength2), 33);
+}
+
+TEST_F(MeasureRestructuringTest, TabNotesAreEnteredOnTablatureChordsByTimeAndVoice)
+{
+    CTabulatureNoteChunk* pFirst = M(0)->InsertTabNote(nullptr, 2, 0.0, 128 | 64, 0);
+    ASSERT_NE(pFirst, nullptr);
+    auto* pChord = TagCast<CTabulatureStemChunk>(pFirst->GetStem());
+    ASSERT_NE(pChord, nullptr);
+    EXPECT_EQ(pChord->GetNoteValue(), 4);
+    EXPECT_EQ(pChord->GetDots(), 1);
+    EXPECT_EQ(pFirst->GetString(), 2);
+    CTabulatureNoteChunk* pSecond = M(0)->InsertTabNote(nullptr, 4, 0.0, 128 | 64, 0);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pSecond->GetStem(), pChord);
+    EXPECT_EQ(pChord->GetHeadCount(), 2);
+    // Another value, or a staff note, in the filled voice is refused.
+    EXPECT_EQ(M(0)->InsertTabNote(nullptr, 1, 0.0, 0, 0), nullptr);
+    EXPECT_EQ(M(0)->InsertNote(nullptr, MakePitchPosition(0x8004), 0.0, 128 | 64, 0), nullptr);
+    EXPECT_EQ(M(0)->CountVerticalEvents(), 1);
+
+    recorder.BeginOperation(44100);
+    ASSERT_NE(M(1)->InsertTabNote(&recorder, 0, 0.5, 0, 1), nullptr);
+    recorder.EndOperation();
+    EXPECT_EQ(M(1)->FindNextVerticalEvent(nullptr)->GetPosition(), 0x4000);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(M(1)->CountVerticalEvents(), 0);
+}
+
+TEST_F(MeasureRestructuringTest, MarkingVoicesForCopyAsksVoicedSpannerMarkersByTheFlags)
+{
+    CVerticalEventChunk* pFirst = scoretest::PlaceEvent(M(0), 0x1000, 1, {scoretest::QUARTER, scoretest::QUARTER});
+    CVerticalEventChunk* pLast = scoretest::PlaceEvent(M(0), 0x5000, 2, {scoretest::QUARTER, scoretest::QUARTER});
+    for (CVerticalEventChunk* pEvent : {pFirst, pLast}) {
+        scoretest::AddHead(pEvent, 0, pEvent->GetObjectId() * 100, STAFF_STEP_BOTTOM_LINE + 4);
+        scoretest::AddHead(pEvent, 1, pEvent->GetObjectId() * 100 + 1, STAFF_STEP_BOTTOM_LINE);
+    }
+    recorder.BeginOperation(44100);
+    CSlurChunkData* pSlur = CreateSlur(&recorder, M(0), 0x1000, M(0), 0x5000);
+    recorder.EndOperation();
+    ASSERT_NE(pSlur, nullptr);
+    pSlur->ChangeVoice(nullptr, 1);
+    TestChunk* pText = Place<TestChunk>(M(0), 0x3000, 77, TAG_TEXT);
+
+    constexpr int ALL = CMeasure::MARK_VOICES | CMeasure::MARK_TUPLETS | CMeasure::MARK_LINES;
+    struct Case {
+        int nVoice;
+        int nFlags;  // -1, -2: MarkVoicesForCopy without (with) skipping spanners
+        BOOL bVoice0, bVoice1, bMarkers;
+    };
+    const Case cases[] = {
+        {1, -1, FALSE, TRUE, TRUE},         {0, -1, TRUE, FALSE, FALSE},
+        {1, -2, FALSE, TRUE, FALSE},        {1, ALL, FALSE, TRUE, TRUE},
+        {1, CMeasure::MARK_VOICES, FALSE, TRUE, FALSE},
+        {1, CMeasure::MARK_LINES, FALSE, FALSE, TRUE},
+        {1, CMeasure::MARK_TUPLETS, FALSE, FALSE, TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nVoice << " " << c.nFlags);
+        for (CVerticalEventChunk* pEvent : {pFirst, pLast})
+            pEvent->CopyMarkVoices(nullptr, 0, TRUE);
+        pSlur->GetBeginMarker()->SetCopyMark(FALSE);
+        pSlur->GetEndMarker()->SetCopyMark(FALSE);
+        pText->SetCopyMark(FALSE);
+        if (c.nFlags < 0)
+            M(0)->MarkVoicesForCopy(&c.nVoice, 1, TRUE, c.nFlags == -2);
+        else
+            M(0)->MarkVoicesForCopyEx(&c.nVoice, 1, TRUE, c.nFlags);
+        EXPECT_EQ(pFirst->GetVoiceChunk(0)->IsCopyMarked(), c.bVoice0);
+        EXPECT_EQ(pLast->GetVoiceChunk(1)->IsCopyMarked(), c.bVoice1);
+        EXPECT_EQ(pSlur->GetBeginMarker()->IsCopyMarked(), c.bMarkers);
+        EXPECT_EQ(pSlur->GetEndMarker()->IsCopyMarked(), c.bMarkers);
+        EXPECT_TRUE(pText->IsCopyMarked());
+    }
 }
 
 } // namespace

@@ -5,7 +5,11 @@
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
+#include "Score/ClefChunk.h"
+#include "Score/NoteChunk.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/RestChunk.h"
+#include "Score/StemChunk.h"
 #include "Score/TabulatureNoteChunk.h"
 #include "ScoreTestModel.h"
 #include "Score/ToolPaletteState.h"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -430,6 +435,94 @@ TEST_F(TabulatureTest, ReassigningFretsPlacesThemByTheirKeys)
 
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(Chords(), before);
+}
+
+// Converting to tablature drops the voices beyond the second; a chord that
+// was the event's only voice goes without taking the event, which the
+// staff clears up afterwards.
+TEST_F(TabulatureTest, ConvertingAnEventKeepsItWhenItsLastVoiceGoes)
+{
+    Fret(Chord(0x1000, 3, 2), 301, 2, 5);
+    const std::string before = Chords();
+
+    manager.BeginOperation(0);
+    ChordIn(3, 2)->GetVerticalEvent()->ConvertTablature(&manager, TRUE);
+    manager.EndOperation();
+    const auto* pEvent = TagCast<CVerticalEventChunk>(grid.Measure(0, 0)->FindChunkById(3));
+    ASSERT_NE(pEvent, nullptr);
+    EXPECT_FALSE(pEvent->HasVoices());
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Chords(), before);
+}
+
+// A tablature staff above a notation staff: a chord pastes as a chord on
+// strings and frets, or as a stem with heads of the fret numbers' keys.
+TEST(TabulaturePaste, ChordsPasteAsChordsOnTablatureAndAsHeadsOfTheirKeysOnStaves)
+{
+    TestGrid grid{2, 1};
+    CMeasure* pTab = grid.Measure(0, 0);
+    CMeasure* pStaff = grid.Measure(1, 0);
+    pTab->SetParam(CMeasure::paramStaffLineCount, 6);
+    InsertClefDirectly(pTab, 0, 900)->SetKind(CClefChunk::kindTablature);
+    InsertClefDirectly(pStaff, 0, 901)->SetKind(CClefChunk::kindTreble);
+    grid.Staff(0)->ChainClefs();
+    grid.Staff(1)->ChainClefs();
+    ASSERT_TRUE(pTab->IsTablature());
+    ASSERT_FALSE(pStaff->IsTablature());
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+
+    auto pOwned = std::make_unique<CTabulatureStemChunk>(11, scoretest::EIGHTH, 1);
+    pOwned->SetVoiceSlot(1);
+    pOwned->SetParam(CDurationChunk::paramVoiceNumber, 5);
+    ASSERT_TRUE(pOwned->AttachToVerticalEvent(PlaceEvent(pTab, 0x1000, 1)));
+    CTabulatureStemChunk* pSource = pOwned.release();
+    for (auto [nId, nString, nFret] : {std::array{101, 1, 3}, std::array{102, 4, 0}}) {
+        CTabulatureNoteChunk* pHead = pSource->CreateHead(nId);
+        pHead->SetParam(CTabulatureNoteChunk::paramString, nString);
+        pHead->SetParam(CTabulatureNoteChunk::paramFret, nFret);
+    }
+    pSource->UpdateHeadKeys();
+    std::vector<int> keys{pSource->GetHead(0)->GetMidiKey(FALSE), pSource->GetHead(1)->GetMidiKey(FALSE)};
+    std::sort(keys.begin(), keys.end());
+
+    CVerticalEventChunk* pTabTarget = PlaceEvent(pTab, 0x5000, 2, {-QUARTER, -QUARTER});
+    CVerticalEventChunk* pStaffTarget = PlaceEvent(pStaff, 0x1000, 3);
+    CPasteAssociationsMap tabMap;
+    CPasteAssociationsMap staffMap;
+    manager.BeginOperation(44100);
+    pSource->CopyToVerticalEvent(pTabTarget, 1, &manager, &tabMap, nullptr);
+    pSource->CopyToVerticalEvent(pStaffTarget, 0, &manager, &staffMap, nullptr);
+    manager.EndOperation();
+
+    // The rest in the slot made way for the chord.
+    auto* pChord = TagCast<CTabulatureStemChunk>(pTabTarget->GetVoiceChunk(1));
+    ASSERT_NE(pChord, nullptr);
+    EXPECT_TRUE(IsA<CRestChunk>(pTabTarget->GetVoiceChunk(0)));
+    EXPECT_EQ(tabMap.Find(11), pChord);
+    EXPECT_EQ(pChord->GetNoteValue(), scoretest::EIGHTH);
+    EXPECT_EQ(pChord->GetDots(), 1);
+    EXPECT_EQ(pChord->GetVoiceNumber(), 5);
+    ASSERT_EQ(pChord->GetHeadCount(), 2);
+    EXPECT_EQ(pChord->FindHeadOnString(1)->GetFret(), 3);
+    EXPECT_EQ(pChord->FindHeadOnString(4)->GetFret(), 0);
+    EXPECT_EQ(tabMap.Find(101), pChord->FindHeadOnString(1));
+
+    auto* pStem = TagCast<CStemChunk>(pStaffTarget->GetVoiceChunk(0));
+    ASSERT_NE(pStem, nullptr);
+    EXPECT_EQ(staffMap.Find(11), pStem);
+    EXPECT_EQ(pStem->GetDots(), 1);
+    ASSERT_EQ(pStem->GetHeadCount(), 2);
+    std::vector<int> pasted{pStem->GetHead(0)->GetMidiKey(FALSE), pStem->GetHead(1)->GetMidiKey(FALSE)};
+    std::sort(pasted.begin(), pasted.end());
+    EXPECT_EQ(pasted, keys);
+    EXPECT_NE(TagCast<CNoteChunk>(staffMap.Find(102)), nullptr);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_TRUE(IsA<CRestChunk>(pTabTarget->GetVoiceChunk(1)));
+    EXPECT_EQ(pStaffTarget->GetVoiceChunk(0), nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "Mac/MacMFC/Box.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tv {
@@ -25,6 +26,58 @@ constexpr TShortRect ShortRectFromXYWH(const TBox& box) noexcept
     const auto y = static_cast<uint32_t>(box.y);
     return TShortRect{low16(x), low16(y), low16(x + static_cast<uint32_t>(box.width)),
                       low16(y + static_cast<uint32_t>(box.height))};
+}
+
+constexpr bool IsShortRectEmpty(const TShortRect& rect) noexcept
+{
+    return rect.left >= rect.right || rect.top >= rect.bottom;
+}
+
+constexpr void SetShortRect(TShortRect& rect, int left, int top, int right, int bottom) noexcept
+{
+    rect = TShortRect{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+                      static_cast<int16_t>(bottom)};
+}
+
+constexpr int OffsetShortRect(TShortRect& rect, int dx, int dy) noexcept
+{
+    SetShortRect(rect, rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy);
+    return 1;
+}
+
+// The common part of a and b into out; false, out emptied, when either is
+// empty, and false when they do not meet.
+constexpr bool IntersectShortRects(TShortRect& out, const TShortRect& a, const TShortRect& b) noexcept
+{
+    if (IsShortRectEmpty(a) || IsShortRectEmpty(b)) {
+        out = TShortRect{};
+        return false;
+    }
+    SetShortRect(out, std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom));
+    return !IsShortRectEmpty(out);
+}
+
+// The bounding box of a and b into out; false, out emptied, when either is
+// empty.
+constexpr bool UnionShortRects(TShortRect& out, const TShortRect& a, const TShortRect& b) noexcept
+{
+    if (IsShortRectEmpty(a) || IsShortRectEmpty(b)) {
+        out = TShortRect{};
+        return false;
+    }
+    SetShortRect(out, std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom));
+    return true;
+}
+
+// Whether an end of one lies within the other's [left, right).
+constexpr bool ShortRectsOverlapInX(const TShortRect& a, const TShortRect& b) noexcept
+{
+    if (IsShortRectEmpty(a) || IsShortRectEmpty(b))
+        return false;
+    const auto within = [](int x, const TShortRect& rect) { return x >= rect.left && x < rect.right; };
+    return within(a.left, b) || within(a.right, b) || within(b.left, a) || within(b.right, a);
 }
 
 } // namespace tv

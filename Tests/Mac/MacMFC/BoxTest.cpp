@@ -151,6 +151,47 @@ TEST(ShortRect, FromBoxKeepsTheLow16Bits)
     }
 }
 
+TEST(ShortRect, IntersectionUnionAndOverlapInX)
+{
+    const TShortRect a{0, 0, 10, 10};
+    const TShortRect empty{5, 5, 5, 9};
+    struct Case {
+        const char* name;
+        TShortRect b;
+        bool intersects;
+        TShortRect intersection;
+        bool unites;
+        TShortRect bounds;
+        bool overlapInX;
+    };
+    const Case cases[] = {
+        {"inside", {2, 3, 4, 5}, true, {2, 3, 4, 5}, true, {0, 0, 10, 10}, true},
+        {"crossing", {5, -5, 15, 5}, true, {5, 0, 10, 5}, true, {0, -5, 15, 10}, true},
+        {"side by side", {10, 0, 20, 10}, false, {10, 0, 10, 10}, true, {0, 0, 20, 10}, true},
+        {"apart", {12, 12, 20, 20}, false, {12, 12, 10, 10}, true, {0, 0, 20, 20}, false},
+        {"overlapping columns only", {3, 20, 6, 30}, false, {3, 20, 6, 10}, true, {0, 0, 10, 30}, true},
+        {"empty", empty, false, {}, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShortRect out{9, 9, 9, 9};
+        EXPECT_EQ(IntersectShortRects(out, a, c.b), c.intersects);
+        EXPECT_EQ(out, c.intersection);
+        EXPECT_EQ(UnionShortRects(out, c.b, a), c.unites);
+        EXPECT_EQ(out, c.bounds);
+        EXPECT_EQ(ShortRectsOverlapInX(a, c.b), c.overlapInX);
+        EXPECT_EQ(ShortRectsOverlapInX(c.b, a), c.overlapInX);
+    }
+    EXPECT_TRUE(IsShortRectEmpty(empty));
+    EXPECT_TRUE(IsShortRectEmpty(TShortRect{3, 0, 2, 5}));
+    EXPECT_FALSE(IsShortRectEmpty(a));
+
+    TShortRect moved;
+    SetShortRect(moved, 1, 2, 3, 4);
+    EXPECT_EQ(OffsetShortRect(moved, -2, 10), 1);
+    EXPECT_EQ(moved, (TShortRect{-1, 12, 1, 14}));
+}
+
 TEST(CopyPoint, CopiesBothCoordinates)
 {
     POINT target{1, 2};

@@ -103,18 +103,6 @@ class TiffFiles : public ::testing::Test {
 protected:
     std::string Path(const char* name) const { return m_dir.filePath(name).toStdString(); }
 
-    // The only page of the file in its own kind, or null.
-    ImagePtr ReadPage(const std::string& path)
-    {
-        TiffFile* pFile = OpenTIFFRead(path.c_str());
-        if (!pFile)
-            return nullptr;
-        ImagePtr image(NewImage());
-        const int nResult = ReadTIFFImage(pFile, image.get());
-        CloseTIFF(pFile);
-        return nResult == 0 ? std::move(image) : nullptr;
-    }
-
     QTemporaryDir m_dir;
 };
 
@@ -123,7 +111,7 @@ TEST_F(TiffFiles, BilevelPagesReadWithInkSetInEveryCompressionAndPolarity)
     for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_CCITTFAX4, COMPRESSION_LZW, COMPRESSION_PACKBITS}) {
         const std::string white = Path("white.tif");
         WriteTiff(white, {{{.compression = compression}, kTiffPage}});
-        ImagePtr page = ReadPage(white);
+        ImagePtr page = ReadTiffPage(white);
         ASSERT_TRUE(page) << compression;
         EXPECT_EQ(GetImageKind(page.get()), IMAGE_BILEVEL);
         EXPECT_EQ(test::TextOf(page.get()), kTiffPage) << compression;
@@ -131,7 +119,7 @@ TEST_F(TiffFiles, BilevelPagesReadWithInkSetInEveryCompressionAndPolarity)
         // Min-is-black: the file's clear bits are the ink.
         const std::string black = Path("black.tif");
         WriteTiff(black, {{{.compression = compression, .photometric = PHOTOMETRIC_MINISBLACK}, Inverted(kTiffPage)}});
-        page = ReadPage(black);
+        page = ReadTiffPage(black);
         ASSERT_TRUE(page) << compression;
         EXPECT_EQ(test::TextOf(page.get()), kTiffPage) << compression;
     }
@@ -142,7 +130,7 @@ TEST_F(TiffFiles, GreyAndColourPagesKeepTheirSamples)
     for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_PACKBITS}) {
         const std::string path = Path("grey.tif");
         WriteTiff(path, {{{.compression = compression, .bits = 8, .photometric = PHOTOMETRIC_MINISBLACK}, kTiffPage}});
-        ImagePtr page = ReadPage(path);
+        ImagePtr page = ReadTiffPage(path);
         ASSERT_TRUE(page) << compression;
         EXPECT_EQ(GetImageKind(page.get()), IMAGE_GREY);
         EXPECT_EQ(test::TextOf(page.get()), kTiffPage) << compression;
@@ -161,7 +149,7 @@ TEST_F(TiffFiles, GreyAndColourPagesKeepTheirSamples)
         const std::string path = Path("colour.tif");
         const uint16_t photometric = c.samples < 3 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
         WriteTiff(path, {{{.bits = 8, .samples = c.samples, .photometric = photometric, .planar = c.planar}, kTiffPage}});
-        ImagePtr page = ReadPage(path);
+        ImagePtr page = ReadTiffPage(path);
         ASSERT_TRUE(page) << c.samples;
         EXPECT_EQ(GetImageKind(page.get()), c.kind);
         const BYTE* pRow = GetImageRow(page.get(), 1);
@@ -193,7 +181,7 @@ TEST_F(TiffFiles, ResolutionsFollowTheUnitAndDefaultTo200)
         std::vector<std::string> rows(2, std::string(c.width, '.'));
         const std::string path = Path("res.tif");
         WriteTiff(path, {{c.tags, rows}});
-        ImagePtr page = ReadPage(path);
+        ImagePtr page = ReadTiffPage(path);
         ASSERT_TRUE(page) << c.name;
         EXPECT_EQ(GetXResolution(page.get()), c.x) << c.name;
         EXPECT_EQ(GetYResolution(page.get()), c.y) << c.name;
@@ -204,7 +192,7 @@ TEST_F(TiffFiles, BottomLeftPagesReadUpright)
 {
     const std::string path = Path("bottom.tif");
     WriteTiff(path, {{{.orientation = ORIENTATION_BOTLEFT}, UpsideDown(kTiffPage)}});
-    ImagePtr page = ReadPage(path);
+    ImagePtr page = ReadTiffPage(path);
     ASSERT_TRUE(page);
     EXPECT_EQ(test::TextOf(page.get()), kTiffPage);
 }
@@ -232,7 +220,7 @@ TEST_F(TiffFiles, LyingPagesAreRefused)
     const std::string good = Path("good.tif");
     WriteTiff(good, {{{}, kTiffPage}});
     const std::vector<BYTE> bytes = test::ReadFileBytes(good);
-    ASSERT_TRUE(ReadPage(good));
+    ASSERT_TRUE(ReadTiffPage(good));
     const struct {
         const char* name;
         std::vector<BYTE> bytes;
@@ -246,7 +234,7 @@ TEST_F(TiffFiles, LyingPagesAreRefused)
     for (const auto& c : cases) {
         const std::string path = Path("lying.tif");
         test::WriteFileBytes(path, c.bytes);
-        EXPECT_EQ(ReadPage(path), nullptr) << c.name;
+        EXPECT_EQ(ReadTiffPage(path), nullptr) << c.name;
         EXPECT_EQ(LoadImageFile(path.c_str(), nullptr), nullptr) << c.name;
     }
 
@@ -346,7 +334,7 @@ TEST_F(TiffFiles, EverySaveTypeRoundTripsWithItsTags)
     ASSERT_EQ(SaveImage(greyPath.c_str(), grey.get(), 40), 0);
     EXPECT_EQ(TagsOf(greyPath).photometric, PHOTOMETRIC_MINISBLACK);
     EXPECT_EQ(TagsOf(greyPath).bits, 8);
-    EXPECT_EQ(test::TextOf(ReadPage(greyPath).get()), kTiffPage);
+    EXPECT_EQ(test::TextOf(ReadTiffPage(greyPath).get()), kTiffPage);
 
     const std::string bmp = Path("saved.bmp");
     ASSERT_EQ(SaveImages(bmp.c_str(), pages, 2, SAVE_TYPE_BMP), 0);

@@ -4,6 +4,7 @@
 #include "Recognition/ImageToolkit/BilevelPixels.h"
 #include "Recognition/ImageToolkit/DibImage.h"
 #include "Recognition/ImageToolkit/ImageShell.h"
+#include "Recognition/ImageToolkit/TiffFile.h"
 
 #include <cstring>
 #include <fstream>
@@ -23,6 +24,18 @@ struct ShellDeleter {
     void operator()(ImageShell* pShell) const { FreeShell(pShell); }
 };
 using ShellPtr = std::unique_ptr<ImageShell, ShellDeleter>;
+
+// The first page of a TIFF file in its own kind, or null.
+inline ImagePtr ReadTiffPage(const std::string& path)
+{
+    TiffFile* pFile = OpenTIFFRead(path.c_str());
+    if (!pFile)
+        return nullptr;
+    ImagePtr image(NewImage());
+    const int nResult = ReadTIFFImage(pFile, image.get());
+    CloseTIFF(pFile);
+    return nResult == 0 ? std::move(image) : nullptr;
+}
 
 // A new image with every byte of its rows, padding included, set to fill.
 inline ImagePtr MakeImage(int nKind, int nWidth, int nHeight, BYTE fill = 0)

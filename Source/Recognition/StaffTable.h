@@ -1,0 +1,95 @@
+#pragma once
+// The staff table of a page: up to 36 staves, each with its x range, line
+// spacing, drift and up to nine knots that give the y of every staff line.
+// Later passes address the records by int index, so the layout is fixed;
+// the named accessors only give the ints their meaning.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tv {
+
+constexpr int STAFF_TABLE_MAX_STAVES = 36;
+constexpr int STAFF_KNOT_MAX_LINES = 12;
+constexpr int STAFF_RECORD_MAX_KNOTS = 9;
+// Each of the two barline tables: 36 staves of 150 ten-byte entries.
+constexpr std::size_t STAFF_BARLINE_TABLE_BYTES = 54000;
+
+// The staff lines at one x: between knots the lines are straight.
+struct TStaffKnot {
+    int32_t ints[15];
+
+    int32_t& x() { return ints[0]; }
+    int32_t x() const { return ints[0]; }
+    int32_t& lineCount() { return ints[1]; }
+    int32_t lineCount() const { return ints[1]; }
+    // Line j's y, top line first; only the first lineCount() are meaningful.
+    int32_t& lineY(int j) { return ints[2 + j]; }
+    int32_t lineY(int j) const { return ints[2 + j]; }
+    // The page's mean line spacing when the nonstandard finder wrote it.
+    int32_t& spacingHint() { return ints[14]; }
+    int32_t spacingHint() const { return ints[14]; }
+};
+
+struct TStaffRecord {
+    int32_t ints[24];
+    TStaffKnot knots[STAFF_RECORD_MAX_KNOTS];
+
+    // Bits 2, 4, 8: a vertical line at the left end, going down, coming from above.
+    int32_t& leftEdgeFlags() { return ints[0]; }
+    int32_t& rightEndFlags() { return ints[1]; }
+    int32_t& passFlags() { return ints[2]; }
+    int32_t& bracketFlags() { return ints[3]; }
+    int32_t& leftPullFlags() { return ints[4]; }
+    int32_t& braceFlags() { return ints[5]; }
+    // Mean line thickness from the nonstandard finder, later the column ink.
+    int32_t& columnInk() { return ints[7]; }
+    int32_t& lineSpacing() { return ints[8]; }
+    int32_t lineSpacing() const { return ints[8]; }
+    // Top line's y at the last knot minus at the first.
+    int32_t& drift() { return ints[9]; }
+    int32_t& leftX() { return ints[10]; }
+    int32_t leftX() const { return ints[10]; }
+    int32_t& rightX() { return ints[11]; }
+    int32_t rightX() const { return ints[11]; }
+    int32_t& solidBlockX() { return ints[17]; }
+    int32_t& linesRightX() { return ints[18]; }
+    int32_t& knotCount() { return ints[19]; }
+    int32_t knotCount() const { return ints[19]; }
+    int32_t& splitFlags() { return ints[20]; }
+    int32_t& ossiaMark() { return ints[23]; }
+};
+
+struct TStaffTable {
+    int32_t header[6];
+    // Follows the current index (header int 2) wherever that is set.
+    TStaffRecord* currentRecord;
+    TStaffRecord records[STAFF_TABLE_MAX_STAVES];
+
+    int32_t& staffCount() { return header[0]; }
+    int32_t staffCount() const { return header[0]; }
+    int32_t& previousIndex() { return header[1]; }
+    int32_t& currentIndex() { return header[2]; }
+    int32_t currentIndex() const { return header[2]; }
+    int32_t& nextIndex() { return header[3]; }
+    // Horizontal pixels per pixel of vertical drift; 0 when level or undecided.
+    int32_t& skew() { return header[4]; }
+
+    // Sets the current index and the record pointer together.
+    void SetCurrent(int index);
+};
+
+static_assert(sizeof(TStaffKnot) == 15 * 4);
+static_assert(sizeof(TStaffRecord) == 159 * 4);
+static_assert(offsetof(TStaffTable, currentRecord) == 6 * 4);
+static_assert(offsetof(TStaffTable, records) == 8 * 4);
+static_assert(sizeof(TStaffTable) == 22928);
+
+// The lines of the staff at pResult->x(): 1 when x lies strictly inside the
+// staff (lines interpolated, x kept), 0 when an end knot was copied whole.
+int GetStaffLinesAt(TStaffKnot* pResult, const TStaffRecord* pRecord);
+// The same for the current staff of the table that *ppTable holds, so the
+// caller always reaches the table's present block.
+int GetCurrentStaffLinesAt(TStaffTable* const* ppTable, TStaffKnot* pResult);
+
+} // namespace tv

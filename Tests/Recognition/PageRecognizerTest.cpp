@@ -1,0 +1,305 @@
+#include "Recognition/PageRecognizer.h"
+
+#include "GeneratedPages.h"
+#include "StaffTestRecords.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace tv {
+namespace {
+
+// A page drawn in code as recognition reads it: rows bottom-up, paper set.
+class StaffPage {
+public:
+    StaffPage(int width, int height)
+        : m_width(width), m_height(height), m_rowBytes(PageRowBytes(width)), m_bits(size_t(m_rowBytes) * height, 0xFF)
+    {
+    }
+
+    // Ink over [x0, x1) of the rows y .. y + thickness - 1.
+    void Line(int x0, int x1, int y, int thickness = 1)
+    {
+        for (int row = y; row < y + thickness; ++row)
+            for (int x = x0; x < x1; ++x)
+                m_bits[size_t(m_height - 1 - row) * m_rowBytes + (x >> 3)] &= static_cast<BYTE>(~(0x80 >> (x & 7)));
+    }
+    // Five lines of a staff whose top line runs from (x0, y) to (x1, y + drift).
+    void Staff(int x0, int x1, int y, int spacing, int thickness, int drift = 0)
+    {
+        const int steps = std::abs(drift) + 1;
+        for (int j = 0; j < 5; ++j)
+            for (int k = 0; k < steps; ++k) {
+                const int a = x0 + (x1 - x0) * k / steps;
+                const int b = x0 + (x1 - x0) * (k + 1) / steps;
+                Line(a, b, y + j * spacing + (drift < 0 ? -k : drift > 0 ? k : 0), thickness);
+            }
+    }
+    const BYTE* Bits() const { return m_bits.data(); }
+    void SetBits(std::vector<BYTE> bits) { m_bits = std::move(bits); }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+private:
+    int m_width;
+    int m_height;
+    int m_rowBytes;
+    std::vector<BYTE> m_bits;
+};
+
+// A recogniser over the page with its run lists built.
+std::unique_ptr<CPageRecognizer> RecognizerOver(const StaffPage& page, int dpi)
+{
+    auto recognizer = std::make_unique<CPageRecognizer>();
+    recognizer->SetResolution(dpi);
+    recognizer->SetPageSize(page.Width(), page.Height());
+    EXPECT_EQ(BuildRunLists(recognizer->runs, recognizer->bitmap, page.Bits()), 1);
+    return recognizer;
+}
+
+struct SkewStaff {
+    int width;
+    int drift;
+};
+
+// The skew of a 300 dpi page whose staves have the given widths and drifts.
+int SkewOf(const std::vector<SkewStaff>& staves, TStaffTable* pTable = nullptr)
+{
+    auto table = std::make_unique<TStaffTable>();
+    if (pTable == nullptr)
+        pTable = table.get();
+    int top = 100;
+    for (const SkewStaff& staff : staves) {
+        FillStraightStaff(pTable->records[pTable->staffCount()++], 200, 200 + staff.width, top, staff.drift);
+        top += 300;
+    }
+    CPageRecognizer recognizer;
+    recognizer.SetResolution(300);
+    recognizer.pStaffTable = pTable;
+    const int skew = recognizer.EstimateSkew();
+    EXPECT_EQ(pTable->skew(), skew);
+    return skew;
+}
+
+TEST(PageRecognizerSkew, AgreeingStavesGiveTheMeanSlope)
+{
+    const std::vector<SkewStaff> fiveDown(5, {1600, 20});
+    EXPECT_EQ(SkewOf(fiveDown), 80);   // (10 + 1600) / 20 each
+    const std::vector<SkewStaff> fiveUp(5, {1600, -20});
+    EXPECT_EQ(SkewOf(fiveUp), -80);
+    // One flat staff does not outvote four leaning ones.
+    EXPECT_EQ(SkewOf({{1600, 20}, {1600, 20}, {1600, 20}, {1600, 20}, {1600, 5}}), 80);
+    // Rounded mean: 1640 / 41 = 40 and (1630 + 0) / 30 = 54 give 47.
+    EXPECT_EQ(SkewOf({{1620, 41}, {1615, 30}}), (40 + 54 + 1) / 2);
+    EXPECT_EQ(SkewOf({{1620, -41}, {1615, -30}}), (-40 - 54 - 1) / 2);
+}
+
+TEST(PageRecognizerSkew, DisagreeingOrLevelStavesGiveZero)
+{
+    EXPECT_EQ(SkewOf({{1600, 0}}), 0);
+    EXPECT_EQ(SkewOf({{1600, 15}, {1600, -15}}), 0);
+    EXPECT_EQ(SkewOf({{1000, 20}, {1000, -20}}), 0);
+    EXPECT_EQ(SkewOf({{1600, 30}, {1600, 30}, {1600, 30}, {1600, 0}}), 0);
+    EXPECT_EQ(SkewOf({}), 0);
+}
+
+TEST(PageRecognizerSkew, NarrowStavesKeepTheirDrift)
+{
+    // At 300 dpi a staff must be wider than 800 px to have its drift measured.
+    auto table = std::make_unique<TStaffTable>();
+    EXPECT_EQ(SkewOf({{801, 40}, {801, 40}}), (20 + 801) / 40);
+    EXPECT_EQ(SkewOf({{800, 40}, {801, 40}}, table.get()), 0);
+    EXPECT_EQ(table->records[0].drift(), 0);
+    EXPECT_EQ(table->records[1].drift(), 40);
+
+    table = std::make_unique<TStaffTable>();
+    table->staffCount() = 1;
+    FillStraightStaff(table->records[0], 0, 500, 100, 0);
+    table->records[0].drift() = -30;
+    CPageRecognizer recognizer;
+    recognizer.SetResolution(300);
+    recognizer.pStaffTable = table.get();
+    EXPECT_EQ(recognizer.EstimateSkew(), (15 + 500) / -30);
+    EXPECT_EQ(table->records[0].drift(), -30);
+}
+
+TEST(PageRecognizer, ResolutionSetsTheSizeUnits)
+{
+    struct Case {
+        int dpiIn, dpi, unit, sixth;
+    };
+    for (const Case& c : {Case{0, 300, 4, 50}, Case{100, 100, 1, 16}, Case{50, 50, 1, 8}, Case{600, 600, 9, 100}}) {
+        CPageRecognizer recognizer;
+        recognizer.SetResolution(c.dpiIn);
+        EXPECT_EQ(recognizer.dpi, c.dpi);
+        EXPECT_EQ(recognizer.unit, c.unit);
+        EXPECT_EQ(recognizer.sixth, c.sixth);
+    }
+}
+
+struct DrawnStaves {
+    int dpi;
+    int spacing;
+    int thickness;
+    int drift;
+};
+
+TEST(PageRecognizerCandidates, FiveCandidatesPerDrawnStaffWithTheirSpacing)
+{
+    const DrawnStaves cases[] = {
+        {300, 20, 3, 0}, {300, 20, 2, 20}, {300, 24, 3, -25}, {200, 14, 2, 0}, {150, 10, 1, 0}, {600, 40, 5, 10}};
+    for (const DrawnStaves& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi, spacing " << c.spacing << ", drift " << c.drift);
+        const int width = c.dpi * 8;
+        const int left = c.dpi / 3;
+        const int right = width - c.dpi / 3;
+        StaffPage page(width, c.dpi * 4);
+        for (int s = 0; s < 3; ++s)
+            page.Staff(left, right, c.dpi / 2 + s * c.dpi, c.spacing, c.thickness, c.drift);
+        auto recognizer = RecognizerOver(page, c.dpi);
+        TLineCandidateList list{};
+        ASSERT_TRUE(recognizer->CollectLineCandidates(list));
+        ASSERT_EQ(list.CandidateCount(), 15);
+        EXPECT_NEAR(list.header.spacing, c.spacing, 1);
+        for (int i = 1; i <= 15; ++i) {
+            // Followed to both ends, across the steps of a drifting line.
+            EXPECT_NEAR(list[i].leftX, left, recognizer->unit) << i;
+            EXPECT_NEAR(list[i].rightX, right, recognizer->unit) << i;
+            EXPECT_NEAR(list[i].rightY - list[i].leftY, c.drift, c.thickness) << i;
+        }
+    }
+}
+
+TEST(PageRecognizerCandidates, LinesMissingTheCentreOrIsolatedAreNoStaff)
+{
+    StaffPage page(2400, 1200);
+    page.Staff(100, 1000, 100, 20, 3);     // left of the centre band
+    page.Staff(300, 2100, 500, 20, 3);
+    page.Line(300, 2100, 1000, 3);         // a lone rule far below
+    auto recognizer = RecognizerOver(page, 300);
+    TLineCandidateList list{};
+    ASSERT_TRUE(recognizer->CollectLineCandidates(list));
+    ASSERT_EQ(list.CandidateCount(), 5);
+    EXPECT_EQ(list[1].row, 500);
+    EXPECT_EQ(list[5].row, 580);
+}
+
+TEST(PageRecognizerCandidates, BridgedRunsJoinShortPiecesAcrossNarrowGaps)
+{
+    StaffPage page(480, 4);
+    page.Line(10, 20, 1);
+    page.Line(60, 200, 1);
+    page.Line(203, 215, 1);   // short, gaps of 3 on both sides
+    page.Line(218, 400, 1);
+    page.Line(100, 120, 2);   // short, far from everything
+    auto recognizer = RecognizerOver(page, 300);   // bridges below 37 / 4 and 37 / 2
+    const TRunRecord* pRow = recognizer->runs.GetRowRecord(1, recognizer->runs.m_pRowData);
+    const TRunRecord* pLone = recognizer->runs.GetRowRecord(2, recognizer->runs.m_pRowData);
+    struct Case {
+        const TRunRecord* pRecord;
+        int x;
+        int length;
+        int end;
+    };
+    const Case cases[] = {
+        {pRow, 15, 10, 20},     // the first piece stays alone
+        {pRow, 100, 140, 200},  // long enough alone
+        {pRow, 205, 340, 400},  // the short piece with both neighbours
+        {pRow, 201, 155, 215},  // a narrow gap between two pieces
+        {pRow, 30, 0, 0},       // a wide gap
+        {pRow, 450, 0, 0},
+        {pRow, -1, 0, 0},
+        {pRow, 480, 0, 0},
+        {pLone, 110, 20, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        int end = -7;
+        EXPECT_EQ(recognizer->GetBridgedRunAt(c.pRecord, c.x, end), c.length);
+        if (c.length > 0) {
+            EXPECT_EQ(end, c.end);
+        }
+    }
+}
+
+TEST(PageRecognizerCandidates, MergeDistanceWithoutSpacingFollowsTheResolution)
+{
+    for (const auto& [dpiIn, distance] : {std::pair{600, 14}, {300, 11}, {200, 9}, {400, 12 + 3 - 4}, {150, 4 + 1 + 2}}) {
+        SCOPED_TRACE(dpiIn);
+        CPageRecognizer recognizer;
+        recognizer.SetResolution(dpiIn);
+        recognizer.SetPageSize(2400, 100);
+        TLineCandidateList list{};
+        list.header.count = 3;
+        list[1] = TLineCandidate{100, 10, 300, 10, 100, 300, 10, 10, {0, 0}};
+        const auto y = static_cast<int16_t>(10 + distance);
+        list[2] = TLineCandidate{100, y, 400, y, 100, 400, y, 10, {0, 0}};
+        // Two short lines exactly the merge distance apart stay two.
+        EXPECT_EQ(recognizer.MergeCandidates(list), 3);
+        EXPECT_EQ(list.header.mergeSpacing, distance);
+        list.header.count = 3;
+        list[2].leftY = list[2].rightY = list[2].row = static_cast<int16_t>(10 + distance - 1);
+        EXPECT_EQ(recognizer.MergeCandidates(list), 2);
+        EXPECT_EQ(list[1].rightX, 400);   // the longer one stays
+    }
+}
+
+TEST(PageRecognizerStaves, RuledPagesOfTooManyLinesAndBlankPagesFail)
+{
+    for (const auto& [lines, result] : {std::pair{198, 1}, {199, 0}, {0, 0}}) {
+        SCOPED_TRACE(lines);
+        StaffPage page(800, 2100);
+        for (int i = 0; i < lines; ++i)
+            page.Line(0, 800, 20 + 10 * i, 2);
+        CPageRecognizer recognizer;
+        recognizer.SetResolution(300);
+        recognizer.SetPageSize(page.Width(), page.Height());
+        EXPECT_EQ(recognizer.FindStaves(page.Bits()), result);
+        if (result == 1) {
+            // The finder's own blocks are gone, the page's tables stay.
+            EXPECT_EQ(recognizer.hLongRuns, nullptr);
+            EXPECT_EQ(recognizer.hStaffGroups, nullptr);
+            ASSERT_NE(recognizer.pStaffTable, nullptr);
+            EXPECT_NE(recognizer.pBarlines, nullptr);
+            EXPECT_NE(recognizer.pSpaceBarlines, nullptr);
+            // The next page starts from fresh run lists and cleared tables.
+            recognizer.pStaffTable->staffCount() = 3;
+            recognizer.pBarlines[0] = 1;
+            EXPECT_EQ(recognizer.FindStaves(page.Bits()), 1);
+            EXPECT_EQ(recognizer.pStaffTable->staffCount(), 0);
+            EXPECT_EQ(recognizer.pBarlines[0], 0);
+        }
+    }
+}
+
+// On the generated level pages every staff gives its five lines and the
+// spacing estimate is the engraved spacing.
+TEST(PageRecognizerCandidates, GeneratedPagesGiveFiveCandidatesPerStaff)
+{
+    for (const QString& path : test::GeneratedPageFacts()) {
+        const QJsonObject facts = test::ReadPageFacts(path);
+        if (facts[QStringLiteral("rotation")].toDouble() != 0)
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        test::ImagePtr image = test::ReadFactsPage(path, facts);
+        ASSERT_TRUE(image);
+        StaffPage page(GetImageWidth(image.get()), GetImageHeight(image.get()));
+        std::vector<BYTE> bits(image->pBits, image->pBits + size_t(image->nStride) * page.Height());
+        for (BYTE& byte : bits)
+            byte = static_cast<BYTE>(~byte);   // the toolkit sets ink, recognition paper
+        page.SetBits(std::move(bits));
+        auto recognizer = RecognizerOver(page, facts[QStringLiteral("dpi")].toInt());
+        TLineCandidateList list{};
+        ASSERT_TRUE(recognizer->CollectLineCandidates(list));
+        const QJsonArray staves = facts[QStringLiteral("staves")].toArray();
+        EXPECT_EQ(list.CandidateCount(), 5 * staves.size());
+        EXPECT_NEAR(list.header.spacing, staves[0][QStringLiteral("spacing")].toDouble(), 1.0);
+    }
+}
+
+} // namespace
+} // namespace tv

@@ -1,0 +1,251 @@
+#!/usr/bin/python3
+"""Writes the generated test pages under Tests/data/pages/.
+
+Each known page of the table below becomes a LilyPond source, is engraved to
+PNG at 300, 200 and 150 dpi and rotated by +-0.5 and +-1 degree at 300 dpi,
+and every variant is kept as a 1-bit Group 4 TIFF with its facts (JSON):
+systems, staves, measures and barline kinds from the table, and where every
+staff line lies, measured on a second engraving of the same source in which
+every grob but the staff lines is transparent (so the layout is the same).
+
+Needs lilypond (2.24) and ImageMagick's convert; nothing goes through PS or
+PDF. Run from anywhere: /usr/bin/python3 Tools/pagegen/pagegen.py
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.normpath(os.path.join(HERE, '..', '..', 'Tests', 'data', 'pages'))
+
+# Music of one measure per staff kind; the pages only need real-looking ink.
+TREBLE = ["c'4 e' g' c''", "d''8 c'' b' a' g'2", "e'4. f'8 g'4 a'", "b'2 c''4 r", "a'8 b' c'' d'' e''4 e''",
+          "f''2 d''", "g'4 <c' e' g'> r2", "c'''4 b'' a'' g''"]
+BASS = ["c2 g,", "c4 e g c'", "f,4 a, c f", "g,2. r4", "<c e g>2 <g, b, d>", "e8 d c b, a,2", "d2 f4 a", "c1"]
+
+# Each page: staves per system ("treble", "bass"), the staff group, and per
+# system the barline after each measure ("|" single, "||" double, "|."
+# final, ".|:" repeat start, ":|." repeat end).
+PAGES = [
+    {
+        'name': 'single-staff',
+        'staves': ['treble'],
+        'group': None,
+        'systems': [['|', '|', '||', '|'], ['.|:', '|', ':|.', '|'], ['|', '|', '|.']],
+    },
+    {
+        'name': 'piano',
+        'staves': ['treble', 'bass'],
+        'group': 'PianoStaff',
+        'systems': [['|', '||', '|'], ['.|:', ':|.', '|'], ['|', '|', '|.']],
+    },
+    {
+        'name': 'four-staff',
+        'staves': ['treble', 'treble', 'bass', 'bass'],
+        'group': 'StaffGroup',
+        'systems': [['|', '.|:', ':|.'], ['|', '||', '|.']],
+    },
+]
+
+# Variants: (suffix, engraving dpi, rotation in degrees, clockwise).
+VARIANTS = [('300', 300, 0), ('200', 200, 0), ('150', 150, 0), ('300-rot+0.5', 300, 0.5),
+            ('300-rot-0.5', 300, -0.5), ('300-rot+1', 300, 1), ('300-rot-1', 300, -1)]
+
+LINES_ONLY = r'''
+\layout {
+  \context {
+    \Score
+    \consists #(lambda (context)
+      (make-engraver
+        (acknowledgers
+          ((grob-interface engraver grob source-engraver)
+            (if (not (eq? 'StaffSymbol (grob::name grob)))
+                (ly:grob-set-property! grob 'transparent #t))))))
+  }
+}
+'''
+
+
+def staff_music(page, staff_index):
+    kind = page['staves'][staff_index]
+    bars = TREBLE if kind == 'treble' else BASS
+    clef = 'treble' if kind == 'treble' else 'bass'
+    parts = ['\\clef %s \\time 4/4' % clef]
+    n = staff_index
+    for system in page['systems']:
+        for bar in system:
+            parts.append(bars[n % len(bars)])
+            parts.append('\\bar "%s"' % bar)
+            n += 1
+        parts.append('\\break')
+    return '\\new Staff { %s }' % ' '.join(parts)
+
+
+def lilypond_source(page, lines_only):
+    staves = '\n    '.join(staff_music(page, i) for i in range(len(page['staves'])))
+    if page['group']:
+        music = '\\new %s <<\n    %s\n  >>' % (page['group'], staves)
+    else:
+        music = staves
+    return '\n'.join([
+        '\\version "2.24.0"',
+        '#(set-default-paper-size "letter")',
+        '\\header { tagline = ##f }',
+        '\\paper { indent = 0 print-page-number = ##f ragged-last = ##f }',
+        LINES_ONLY if lines_only else '',
+        '\\score {\n  %s\n  \\layout { }\n}' % music,
+        '',
+    ])
+
+
+def run(args):
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def engrave(source, work, base, dpi):
+    ly = os.path.join(work, base + '.ly')
+    with open(ly, 'w') as f:
+        f.write(source)
+    run(['lilypond', '--png', '-dresolution=%d' % dpi, '-o', os.path.join(work, base), ly])
+    png = os.path.join(work, base + '.png')
+    if not os.path.exists(png):
+        sys.exit('%s did not engrave to one page' % base)
+    return png
+
+
+def level_pgm(png, work, name, degrees):
+    """The page thresholded to black and white (0 and 255), rotated first."""
+    out = os.path.join(work, name + '.pgm')
+    size = subprocess.run(['identify', '-format', '%w %h', png], check=True, capture_output=True,
+                          text=True).stdout.split()
+    args = ['convert', png, '-background', 'white', '-alpha', 'remove', '-colorspace', 'Gray']
+    if degrees:
+        args += ['-rotate', str(degrees), '-gravity', 'center', '-extent', '%sx%s' % tuple(size)]
+    run(args + ['-threshold', '50%', '-depth', '8', out])
+    return out
+
+
+def read_pgm(path):
+    with open(path, 'rb') as f:
+        data = f.read()
+    m = re.match(rb'P5\s+(\d+)\s+(\d+)\s+(\d+)\s', data)
+    w, h = int(m.group(1)), int(m.group(2))
+    return w, h, data[m.end():m.end() + w * h]
+
+
+def line_components(w, h, pixels):
+    """Connected (8-neighbour) sets of black pixels as lists of row runs."""
+    parent = {}
+
+    def find(a):
+        while parent[a] != a:
+            parent[a] = parent[parent[a]]
+            a = parent[a]
+        return a
+
+    runs = []
+    previous = []
+    for y in range(h):
+        row = pixels[y * w:(y + 1) * w]
+        current = []
+        for m in re.finditer(rb'\x00+', row):
+            run_id = len(runs)
+            runs.append((y, m.start(), m.end() - 1))
+            parent[run_id] = run_id
+            for other in previous:
+                _, x0, x1 = runs[other]
+                if x0 <= m.end() and x1 >= m.start() - 1:
+                    parent[find(run_id)] = find(other)
+            current.append(run_id)
+        previous = current
+    groups = {}
+    for run_id, run_ in enumerate(runs):
+        groups.setdefault(find(run_id), []).append(run_)
+    return list(groups.values())
+
+
+def describe_line(runs, knot_columns):
+    left = min(r[1] for r in runs)
+    right = max(r[2] for r in runs)
+
+    def rows_at(x):
+        ys = [y for y, x0, x1 in runs if x0 <= x <= x1]
+        return min(ys), max(ys)
+
+    knots = []
+    for x in knot_columns:
+        x = min(max(x, left), right)
+        top, bottom = rows_at(x)
+        knots.append([x, top, bottom])
+    return {'left': left, 'right': right, 'knots': knots}
+
+
+def measure_staves(page, pgm):
+    w, h, pixels = read_pgm(pgm)
+    lines = [c for c in line_components(w, h, pixels) if max(r[2] for r in c) - min(r[1] for r in c) > w // 4]
+    lines.sort(key=lambda c: sum(r[0] for r in c) / len(c))
+    total = len(page['staves']) * len(page['systems'])
+    if len(lines) != 5 * total:
+        sys.exit('%s: %d staff lines found, %d expected' % (pgm, len(lines), 5 * total))
+    staves = []
+    for s in range(total):
+        group = lines[5 * s:5 * s + 5]
+        left = min(min(r[1] for r in c) for c in group)
+        right = max(max(r[2] for r in c) for c in group)
+        columns = [left + (right - left) * k // 16 for k in range(17)]
+        described = [describe_line(c, columns) for c in group]
+        middle = [(k[8][1] + k[8][2]) / 2 for k in (line['knots'] for line in described)]
+        staves.append({
+            'system': s // len(page['staves']),
+            'left': left,
+            'right': right,
+            'spacing': round((middle[4] - middle[0]) / 4, 2),
+            'lines': described,
+        })
+    return w, h, staves
+
+
+def make_page(page, work):
+    name = page['name']
+    with open(os.path.join(OUT, name + '.ly'), 'w') as f:
+        f.write(lilypond_source(page, False))
+    engraved = {}
+    for suffix, dpi, degrees in VARIANTS:
+        if dpi not in engraved:
+            engraved[dpi] = (engrave(lilypond_source(page, False), work, '%s-%d' % (name, dpi), dpi),
+                             engrave(lilypond_source(page, True), work, '%s-%d-lines' % (name, dpi), dpi))
+        full, lines = engraved[dpi]
+        variant = '%s-%s' % (name, suffix)
+        page_pgm = level_pgm(full, work, variant, degrees)
+        w, h, staves = measure_staves(page, level_pgm(lines, work, variant + '-lines', degrees))
+        run(['convert', page_pgm, '-type', 'bilevel', '-compress', 'Group4', '-units', 'PixelsPerInch',
+             '-density', str(dpi), os.path.join(OUT, variant + '.tif')])
+        facts = {
+            'image': variant + '.tif',
+            'source': name + '.ly',
+            'dpi': dpi,
+            'rotation': degrees,
+            'width': w,
+            'height': h,
+            'systems': [{'staves': len(page['staves']), 'measures': len(bars), 'barlines': bars}
+                        for bars in page['systems']],
+            'staves': staves,
+        }
+        with open(os.path.join(OUT, variant + '.json'), 'w') as f:
+            json.dump(facts, f, separators=(',', ':'))
+            f.write('\n')
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    with tempfile.TemporaryDirectory() as work:
+        for page in PAGES:
+            make_page(page, work)
+
+
+if __name__ == '__main__':
+    main()
