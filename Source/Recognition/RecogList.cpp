@@ -60,7 +60,10 @@ bool CRecogItem::LoadImages(bool bFull)
     const int nBits = m_fileImage.GetImageInfo();
     if (nBits == 1) {
         TakeOverRecogImage(m_pageImage, m_fileImage);
-        if (m_greyImage.CopyFrom(m_pageImage) != 0 || ConvertToGrey(m_greyImage.m_ppSlot) != 0)
+        // The gear keeps the paper as set bits, which the grey conversion
+        // reads as ink: turned back, the grey page has white paper.
+        if (m_greyImage.CopyFrom(m_pageImage) != 0 || ConvertToGrey(m_greyImage.m_ppSlot) != 0 ||
+            InvertImage(m_greyImage.m_ppSlot) != 0)
             return false;
     } else if (nBits >= 8) {
         if (nBits > 8 && ConvertToGrey(m_fileImage.m_ppSlot) != 0)

@@ -10,6 +10,7 @@
 #include "Recognition/RecogThread.h"
 #include "Recognition/ImageToolkit/ToolkitTestImages.h"
 #include "Score/Part.h"
+#include "Score/ScorePageTestSupport.h"
 #include "Score/Score.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
@@ -191,8 +192,13 @@ TEST_F(RecogJobTest, LoadingFixesLowResolutionsSetsThePaperAndFlipsTheGreyPage)
     ASSERT_TRUE(pLow->HasImages());
     const BYTE paperBefore = GetImageRow(pLow->m_greyImage.m_pImage, 800)[600];
     const BYTE inkBefore = GetImageRow(pLow->m_greyImage.m_pImage, 1650 / 4 + 1)[8];
-    ASSERT_NE(paperBefore, inkBefore);
+    // The grey page is the page itself: white paper, black ink.
+    EXPECT_EQ(paperBefore, 255);
+    EXPECT_EQ(inkBefore, 0);
 
+    page_test::SettingsScope settings;
+    settings.SetBool(SETTING_RECOGNIZE_TEXT, true);
+    settings.SetBool(SETTING_RECOGNIZE_TUPLETS, false);
     CRecogJob job(&m_target, &m_list, nullptr);
     m_list.Rewind();
     TRecogPageInfo info{};
@@ -203,6 +209,8 @@ TEST_F(RecogJobTest, LoadingFixesLowResolutionsSetsThePaperAndFlipsTheGreyPage)
     EXPECT_EQ(info.nPage, 1u);
     EXPECT_EQ(info.nKind, 4u);
     EXPECT_EQ(info.bRetryAllowed, 1u);
+    EXPECT_EQ(info.bRecognizeText, 1u);
+    EXPECT_EQ(info.bRecognizeTuplets, 0u);
     EXPECT_EQ(info.pGreyImage, pLow->m_greyImage.m_pImage);
     EXPECT_EQ(context.pBitmapHeader, &pLow->m_pageImage.m_pImage->pInfo->bmiHeader);
     EXPECT_EQ(context.pTextPage, &pLow->m_textPage);
