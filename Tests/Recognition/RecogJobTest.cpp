@@ -126,9 +126,10 @@ protected:
     }
 
     // Runs the job beside the GUI thread, which answers the workers' boxes.
-    int RunJob()
+    int RunJob() { return RunJobOver(m_target, m_list); }
+    int RunJobOver(CScore& target, CRecogList& list)
     {
-        CRecogJob job(&m_target, &m_list, nullptr);
+        CRecogJob job(&target, &list, nullptr);
         std::atomic<int> nResult{-1};
         std::thread runner([&] { nResult = job.Run(&m_dialog); });
         const bool bEnded = ProcessEventsUntil([&] { return nResult.load() >= 0; }, 20000);
@@ -395,13 +396,7 @@ TEST_F(RecogJobTest, ASkewedPageIsRotatedAndTriedOnceMore)
             pInfo->nSkew = 80;   // asks for a retry every time
             return FALSE;
         });
-        CRecogJob job(&target, &list, nullptr);
-        std::atomic<int> nResult{-1};
-        std::thread runner([&] { nResult = job.Run(&m_dialog); });
-        EXPECT_TRUE(ProcessEventsUntil([&] { return nResult.load() >= 0; }, 20000));
-        runner.join();
-
-        EXPECT_EQ(nResult, 1);
+        EXPECT_EQ(RunJobOver(target, list), 1);
         EXPECT_EQ(pAttempts->retryAllowed[2], std::vector<DWORD>({1, 0}));
         EXPECT_EQ(pAttempts->retryAllowed[1], std::vector<DWORD>({1}));
         ASSERT_EQ(target.GetPartCount(), 1);
