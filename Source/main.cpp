@@ -9,6 +9,7 @@
 #include "Recognition/ImageToolkit/TiffFile.h"
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
 #include "Recognition/RecogJob.h"
+#include "Recognition/ocr/LyricText.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Tonvia4.h"
@@ -25,6 +26,8 @@ int main(int argc, char* argv[])
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     static tv::CToolkitPageDecoder pageDecoder;
     tv::SetPageImageDecoder(&pageDecoder);
+    static tv::CLyricTextRoutines lyricTextRoutines;
+    tv::SetLyricTextRoutines(&lyricTextRoutines);
     tv::SetThresholdQuestion(&tv::CThresholdDlg::Ask);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

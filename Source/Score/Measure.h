@@ -75,6 +75,8 @@ struct tagMeasureOffsets {
 struct tagLyricLineText {
     std::vector<CVerticalEventChunk*> events;
     CString strText;
+    // Where each syllable starts in the text, then the text's length.
+    std::vector<int> offsets;
 };
 
 class CMeasure : public CScoreObject {

@@ -6,26 +6,34 @@
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/AccelerandoChunk.h"
+#include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/EntryRecorder.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LoadedObjects.h"
+#include "Score/LyricCorrection.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
+#include "Score/NoteChunk.h"
+#include "Score/OssiaChunk.h"
 #include "Score/Part.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/Score.h"
 #include "Score/SlurChunk.h"
+#include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/SystemManager.h"
 #include "Score/TrillChunk.h"
+#include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 #include "Undo/MeasureOperations.h"
@@ -33,7 +41,9 @@
 #include "Undo/SpannerOperations.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 namespace tv {
@@ -355,6 +365,17 @@ void CStaff::SetBracketing(COperationManager* pRecorder, int nFlags)
         SetFlags(nFlags);
 }
 
+void CStaff::SetDrumSet(COperationManager* pRecorder, const PercussionMap& map)
+{
+    if (!IsRecording(pRecorder)) {
+        SetPercussionMap(map);
+        return;
+    }
+    pRecorder->BeginOperation(IDS_CHANGE_DRUM_SET);
+    pRecorder->RecordOperation(std::make_unique<COpStaffDrumSet>(this, map));
+    pRecorder->EndOperation();
+}
+
 void CStaff::SetVoicesPan(COperationManager* pRecorder, int nPan)
 {
     CMeasure* pFirst = GetMeasure(0);
@@ -654,17 +675,168 @@ void CStaff::ChainKeySignatures()
 
 void CStaff::ChainClefs()
 {
+    if (!m_bRefreshEnabled)
+        return;
     for (CMeasure* pMeasure : m_measures) {
         if (pMeasure != nullptr) {
             pMeasure->SetStartClefOnly(nullptr);
             pMeasure->SetEndClefOnly(nullptr);
         }
     }
+    RechainClefs();
+}
+
+void CStaff::RechainClefs()
+{
+    if (!m_bRefreshEnabled)
+        return;
     CClefChunk* pInForce = nullptr;
     for (CMeasure* pMeasure : m_measures) {
         if (pMeasure != nullptr)
             pInForce = pMeasure->SetStartClef(pInForce);
     }
+}
+
+void CStaff::ResumeRefresh()
+{
+    m_bRefreshEnabled = 1;
+    ChainClefs();
+}
+
+void CStaff::RemoveRedundantClefs(COperationManager* pRecorder)
+{
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(IDS_REMOVE_USELESS_CLEFS);
+    SuspendRefresh();
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->RemoveRedundantClefs(pRecorder);
+    }
+    ResumeRefresh();
+    if (bRecording)
+        pRecorder->EndOperation();
+}
+
+// Start symbols.
+
+CMeasure* CStaff::FirstVisibleMeasure() const
+{
+    const auto it = std::find_if(m_measures.begin(), m_measures.end(),
+                                 [](const CMeasure* pMeasure) { return pMeasure != nullptr && pMeasure->IsShown(); });
+    return it != m_measures.end() ? *it : nullptr;
+}
+
+void CStaff::PullStartSymbolsIntoHiddenFirstMeasure(COperationManager* pRecorder)
+{
+    CMeasure* pFirst = GetMeasure(0);
+    if (pFirst == nullptr || pFirst->IsShown())
+        return;
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(0);
+    // The hidden measures after the first, then the first visible one.
+    std::vector<CMeasure*> sources;
+    for (size_t i = 1; i < m_measures.size(); ++i) {
+        if (m_measures[i] == nullptr)
+            continue;
+        sources.push_back(m_measures[i]);
+        if (m_measures[i]->IsShown())
+            break;
+    }
+    if (pFirst->GetStartClef() == nullptr) {
+        for (CMeasure* pSource : sources) {
+            if (CClefChunk* pClef = pSource->FindClefAtStart()) {
+                pClef->MoveToMeasure(pRecorder, pFirst, 0);
+                break;
+            }
+        }
+    }
+    if (pFirst->GetKeySignature() == nullptr) {
+        for (CMeasure* pSource : sources) {
+            if (!pSource->StartsKeySignature())
+                continue;
+            CKeySignatureChunk* pFound = pSource->GetKeySignature();
+            const int nCount = pFound->GetCount();
+            const int nKind = pFound->GetKind();
+            const BOOL bCourtesy = pFound->IsCourtesy();
+            CKeySignatureChunk* pMoved = pFirst->StartsKeySignature()
+                                             ? pFirst->GetKeySignature()
+                                             : CKeySignatureChunk::Insert(pRecorder, NextObjectId(), pFirst);
+            if (pMoved == nullptr)
+                break;
+            pMoved->Change(pRecorder, nCount, nKind, bCourtesy);
+            if (pSource->StartsKeySignature())
+                pSource->GetKeySignature()->Delete(pRecorder);
+        }
+    }
+    ChainClefs();
+    ChainKeySignatures();
+    if (bRecording)
+        pRecorder->EndOperation();
+}
+
+void CStaff::ResetClefs(COperationManager* pRecorder, BOOL bForce)
+{
+    CMeasure* pFirst = GetMeasure(0);
+    if (pFirst == nullptr)
+        return;
+    const CMeasure* pVisible = FirstVisibleMeasure();
+    const CClefChunk* pKept = pVisible != nullptr ? pVisible->GetStartClef() : nullptr;
+    const int nKind = pKept != nullptr ? pKept->GetKind() : static_cast<int>(CClefChunk::kindTreble);
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(0);
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->DeleteChunksByTag(pRecorder, CClefChunk::TAG, bForce);
+    }
+    if (CClefChunk* pClef = CClefChunk::Insert(pRecorder, pFirst, 0, NextObjectId()))
+        pClef->ChangeType(pRecorder, nKind);
+    if (bRecording)
+        pRecorder->EndOperation();
+}
+
+void CStaff::ResetKeySignatures(COperationManager* pRecorder)
+{
+    CMeasure* pFirst = GetMeasure(0);
+    if (pFirst == nullptr)
+        return;
+    const CMeasure* pVisible = FirstVisibleMeasure();
+    const CKeySignatureChunk* pKept = pVisible != nullptr ? pVisible->GetKeySignature() : nullptr;
+    const int nCount = pKept != nullptr ? pKept->GetCount() : 0;
+    const int nKind = pKept != nullptr ? pKept->GetKind() : CKeySignatureChunk::KIND_SHARPS;
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(0);
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr && pMeasure->StartsKeySignature())
+            pMeasure->GetKeySignature()->Delete(pRecorder);
+    }
+    if (CKeySignatureChunk* pKey = CKeySignatureChunk::Insert(pRecorder, NextObjectId(), pFirst))
+        pKey->Change(pRecorder, nCount, nKind, TRUE);
+    if (bRecording)
+        pRecorder->EndOperation();
+}
+
+void CStaff::RemoveRepeatedKeySignatures(COperationManager* pRecorder)
+{
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(0);
+    const CKeySignatureChunk* pInForce = nullptr;
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure == nullptr || !pMeasure->StartsKeySignature())
+            continue;
+        CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
+        if (pInForce != nullptr && pKey->GetCount() == pInForce->GetCount() && pKey->GetKind() == pInForce->GetKind())
+            pKey->Delete(pRecorder);
+        else
+            pInForce = pKey;
+    }
+    ChainKeySignatures();
+    if (bRecording)
+        pRecorder->EndOperation();
 }
 
 void CStaff::ChainDynamics()
@@ -1163,6 +1335,344 @@ void CStaff::SetTrillValue(COperationManager* pRecorder, int nLevel)
         if (auto* pTrill = TagCast<CTrillChunkData>(pSpanner.get()))
             pTrill->ChangePermutationLevel(pRecorder, nLevel);
     }
+}
+
+void CStaff::DeleteContent(COperationManager* pRecorder)
+{
+    if (!IsOssia()) {
+        std::vector<CStaff*> ossias;
+        for (int i = 0; i < CountOssiaAbove(); ++i)
+            ossias.push_back(GetOssiaAbove(i));
+        for (int i = 0; i < CountOssiaBelow(); ++i)
+            ossias.push_back(GetOssiaBelow(i));
+        for (CStaff* pOssia : ossias)
+            pOssia->DeleteContent(pRecorder);
+    }
+    DeleteAllSpanners(pRecorder);
+    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_measures)) {
+        if (pMeasure != nullptr)
+            pMeasure->ClearContents(pRecorder, FALSE);
+    }
+}
+
+void CStaff::DeleteAllSpanners(COperationManager* pRecorder)
+{
+    while (!m_spanners.empty()) {
+        CLongChunkData* pFirst = m_spanners.front().get();
+        pFirst->Delete(pRecorder, 0);
+        // A spanner that refuses to go would be met again and again.
+        if (!m_spanners.empty() && m_spanners.front().get() == pFirst)
+            break;
+    }
+    if (CPart* pPart = GetPart())
+        pPart->InvalidateLayout();
+}
+
+BOOL CStaff::UpdateOssiaVisibility(COperationManager* pRecorder)
+{
+    if (!IsOssia())
+        return TRUE;
+    BOOL bAnyView = FALSE;
+    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_measures)) {
+        if (pMeasure == nullptr)
+            continue;
+        if (pMeasure->HasChunkWithTag(COssiaChunk::TAG)) {
+            bAnyView = TRUE;
+            if (!pMeasure->IsShown())
+                pMeasure->SetShown(pRecorder, TRUE);
+        } else if (pMeasure->IsShown()) {
+            pMeasure->ClearContentsExcept(pRecorder, {CClefChunk::TAG});
+            pMeasure->SetShown(pRecorder, FALSE);
+        }
+    }
+    return bAnyView;
+}
+
+void CStaff::MergeInto(CStaff& other)
+{
+    if (&other == this)
+        return;
+    for (auto& pSpanner : std::exchange(m_spanners, {}))
+        other.AddSpanner(std::move(pSpanner));
+    const int nCount = std::min(GetMeasureCount(), other.GetMeasureCount());
+    for (int i = 0; i < nCount; ++i) {
+        if (m_measures[i] != nullptr)
+            m_measures[i]->MoveChunksTo(other.GetMeasure(i));
+    }
+}
+
+void CStaff::SetTupletText(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text)
+{
+    for (const auto& pSpanner : m_spanners) {
+        auto* pTuplet = TagCast<CTupletChunkData>(pSpanner.get());
+        if (pTuplet != nullptr && pTuplet->GetActual() == nActual && pTuplet->GetNormal() == nNormal)
+            pTuplet->RecordSetData(pRecorder, nActual, nNormal, text);
+    }
+}
+
+void CStaff::RefreshTrillsAndTuplets()
+{
+    for (const auto& pSpanner : m_spanners) {
+        if (IsA<CTrillChunkData>(pSpanner.get()) || IsA<CTupletChunkData>(pSpanner.get())) {
+            pSpanner->RebuildViews();
+            pSpanner->LayoutViews();
+        }
+    }
+}
+
+void CStaff::ShowHideTupletRun(COperationManager* pRecorder, int nActual, int nNormal, const CLongChunkData* pTuplet,
+                               BOOL bHidden)
+{
+    const CLongChunkEnd* pStart = pTuplet != nullptr ? pTuplet->GetBeginMarker() : nullptr;
+    if (pStart == nullptr || pStart->GetMeasure() == nullptr)
+        return;
+    int nPrevious = IndexOfMeasure(pStart->GetMeasure());
+    std::vector<CTupletChunkData*> run;
+    for (int k = nPrevious; k >= 0 && k < GetMeasureCount() && k <= nPrevious + 1; ++k) {
+        const CMeasure* pMeasure = GetMeasure(k);
+        if (pMeasure == nullptr)
+            break;
+        for (const auto& pChunk : pMeasure->GetChunks()) {
+            if (pChunk->GetTag() != TAG_TUPLET_BEGIN)
+                continue;
+            nPrevious = k;
+            auto* pFound = TagCast<CTupletChunkData>(static_cast<CLongChunkEnd*>(pChunk.get())->GetSpanner());
+            if (pFound != nullptr && pFound->GetActual() == nActual && pFound->GetNormal() == nNormal)
+                run.push_back(pFound);
+        }
+    }
+    for (CTupletChunkData* pMember : run)
+        pMember->SetHidden(pRecorder, bHidden);
+}
+
+namespace {
+
+// Whether the beaming of the run fits the tuplet pattern's mode.
+BOOL PatternBeamingFits(const std::vector<CDurationChunk*>& chunks, int nFirst, int nEnd, int nMode)
+{
+    switch (nMode) {
+    case 0:
+        return IsWholeBeam(chunks, nFirst, nEnd);
+    case 1:
+        return CommonBeam(chunks, nFirst, nEnd) != nullptr && !IsWholeBeam(chunks, nFirst, nEnd);
+    case 2:
+        return HasBeamedChunk(chunks, nFirst, nEnd);
+    case 3:
+        return !HasBeamedChunk(chunks, nFirst, nEnd);
+    default:
+        return TRUE;
+    }
+}
+
+BOOL HasTupletInVoice(const CDurationChunk& chunk, int nVoice)
+{
+    for (int i = 0; i < chunk.GetTupletCount(); ++i) {
+        if (chunk.GetTuplet(i)->GetVoice() == nVoice)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// Stems and tablature stems, not rests.
+BOOL IsStemKind(const CDurationChunk* pChunk)
+{
+    return IsA<CStemChunk>(pChunk) || IsA<CTabulatureStemChunk>(pChunk);
+}
+
+} // namespace
+
+void CStaff::CreateTupletsByPattern(COperationManager* pRecorder, const std::string& pattern, int nMode, int nVoice,
+                                    const tagTupletData& values)
+{
+    if (pattern.empty())
+        return;
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(0);
+    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_measures)) {
+        if (pMeasure == nullptr)
+            continue;
+        std::vector<CVerticalEventChunk*> events;
+        pMeasure->CollectVerticalEvents(events);
+        std::vector<CDurationChunk*> chunks;
+        std::string text;
+        for (CVerticalEventChunk* pEvent : events) {
+            if (CDurationChunk* pChunk = pEvent->GetVoiceChunk(nVoice)) {
+                chunks.push_back(pChunk);
+                text += RhythmCode(*pChunk);
+            }
+        }
+        const size_t nPatternChunks = pattern.size() / 2;
+        for (size_t b = text.find(pattern); b != std::string::npos;) {
+            const size_t c = std::min(b / 2, chunks.size() - 1);
+            const size_t e = std::min(chunks.size(), std::max(c + nPatternChunks, c + 1));
+            if (HasTupletInVoice(*chunks[c], nVoice)
+                || !PatternBeamingFits(chunks, static_cast<int>(c), static_cast<int>(e), nMode)) {
+                b = text.find(pattern, b + 1);
+                continue;
+            }
+            const int nStart = std::max(chunks[c]->GetVerticalEventPosition() - 1, 0);
+            const int nEnd = chunks[e - 1]->GetVerticalEventPosition() + 1;
+            if (CTupletChunkData* pTuplet = CreateTuplet(pRecorder, pMeasure, nStart, pMeasure, nEnd)) {
+                pTuplet->RecordSetData(pRecorder, values.nActual, values.nNormal, values.text);
+                pTuplet->ChangeVoice(pRecorder, nVoice);
+                pTuplet->RebuildViews();
+            }
+            b = text.find(pattern, b + pattern.size());
+        }
+    }
+    RefreshSpanners();
+    UpdateSpannerAnchors();
+    if (bRecording)
+        pRecorder->EndOperation();
+}
+
+void CStaff::BeamSelectedStems(COperationManager* pRecorder, int nVoice, BOOL bGrace)
+{
+    constexpr int QUARTER_VALUE = 4;
+    std::vector<CDurationChunk*> stems;
+    for (CDurationChunk* pChunk = NextDurationChunk(nullptr); pChunk != nullptr; pChunk = NextDurationChunk(pChunk)) {
+        if (IsStemKind(pChunk) && pChunk->IsSelected() && pChunk->GetNoteValue() > QUARTER_VALUE
+            && pChunk->GetVoiceSlot() == nVoice && (pChunk->GetGraceKind() != 0) == (bGrace != FALSE))
+            stems.push_back(pChunk);
+    }
+    if (stems.empty())
+        return;
+    CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(pRecorder, this);
+    if (pBeam == nullptr)
+        return;
+    for (CDurationChunk* pStem : stems)
+        pBeam->AssociateStem(pRecorder, pStem);
+    pBeam->AlignEndStems(pRecorder);
+}
+
+BOOL CStaff::DetachSelectedFromBeams(COperationManager* pRecorder)
+{
+    std::vector<CDurationChunk*> beamed;
+    for (CDurationChunk* pChunk = NextDurationChunk(nullptr); pChunk != nullptr; pChunk = NextDurationChunk(pChunk)) {
+        if (IsStemKind(pChunk) && pChunk->IsSelected() && pChunk->GetBeam() != nullptr)
+            beamed.push_back(pChunk);
+    }
+    const CBeamChunkData* pCommon = beamed.empty() ? nullptr : beamed.front()->GetBeam();
+    BOOL bOneBeam = pCommon != nullptr;
+    for (CDurationChunk* pStem : beamed) {
+        bOneBeam = bOneBeam && pStem->GetBeam() == pCommon;
+        pStem->GetBeam()->DeassociateStem(pRecorder, pStem);
+    }
+    return bOneBeam;
+}
+
+void CStaff::RemoveLonelyBeams(COperationManager* pRecorder)
+{
+    std::vector<CDurationChunk*> lonely;
+    for (CDurationChunk* pChunk = NextDurationChunk(nullptr); pChunk != nullptr; pChunk = NextDurationChunk(pChunk)) {
+        const CBeamChunkData* pBeam = IsStemKind(pChunk) ? pChunk->GetBeam() : nullptr;
+        if (pBeam != nullptr && pBeam->GetStemCount() <= 1)
+            lonely.push_back(pChunk);
+    }
+    for (CDurationChunk* pStem : lonely)
+        pStem->GetBeam()->DeassociateStem(pRecorder, pStem);
+}
+
+void CStaff::CorrectLyrics(const ILyricDictionary* pDictionary, CProgressInterface* pProgress)
+{
+    constexpr int PHASES = 3;
+    if (pProgress != nullptr)
+        pProgress->BeginSubRange(PHASES);
+    std::vector<tagLyricLineText> lines;
+    for (const CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->CollectLyricText(lines);
+    }
+    if (pProgress != nullptr) {
+        pProgress->SetStep(1);
+        pProgress->BeginSubRange(static_cast<int>(lines.size()));
+    }
+    for (tagLyricLineText& line : lines) {
+        if (pDictionary != nullptr && !line.events.empty())
+            pDictionary->CorrectLyricLine(line, pProgress);
+        if (pProgress != nullptr)
+            pProgress->AdvanceStep(1);
+    }
+    if (pProgress != nullptr) {
+        pProgress->EndSubRange();
+        pProgress->SetStep(2);
+    }
+    if (const ILyricTextRoutines* pRoutines = GetLyricTextRoutines()) {
+        for (size_t nLine = 0; nLine < lines.size(); ++nLine) {
+            tagLyricLineText& line = lines[nLine];
+            pRoutines->SplitLyricSyllables(line);
+            // A correction that merged syllables leaves the later events as
+            // they were.
+            const size_t nCount = std::min(line.events.size(), line.offsets.size() - 1);
+            for (size_t j = 0; j < nCount; ++j) {
+                const int nStart = line.offsets[j];
+                const int nLength = std::max(line.offsets[j + 1] - nStart - 1, 0);
+                CVerticalEventChunk* pEvent = line.events[j];
+                const tagLyric old = pEvent->GetLyric(static_cast<int>(nLine));
+                const CString strText = pRoutines->ReplaceShapeWildcards(line.strText.Mid(nStart, nLength), FALSE);
+                pEvent->StoreLyric(tagLyric(strText, old.separator, old.line), static_cast<int>(nLine));
+            }
+        }
+    }
+    if (pProgress != nullptr)
+        pProgress->EndSubRange();
+}
+
+int CStaff::CommonDivisions() const
+{
+    constexpr int FIRST_SUBDIVIDED_VALUE = 5;
+    int nCommon = 1;
+    for (CDurationChunk* pChunk = NextDurationChunk(nullptr); pChunk != nullptr; pChunk = NextDurationChunk(pChunk)) {
+        const int nValue = pChunk->GetNoteValue();
+        int nDivisions = nValue < FIRST_SUBDIVIDED_VALUE ? 1 : 1 << (nValue - 4);
+        nDivisions <<= pChunk->GetDots();
+        for (int i = 0; i < pChunk->GetTupletCount(); ++i)
+            nDivisions *= std::max(pChunk->GetTuplet(i)->GetActual(), 1);
+        nCommon = std::lcm(nCommon, nDivisions);
+    }
+    return nCommon;
+}
+
+int CStaff::MinimumChunkValue(LONG tag, BOOL bSelectedOnly) const
+{
+    int nMinimum = INT_MAX;
+    for (const CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            nMinimum = std::min(nMinimum, pMeasure->GetChunkPlacementMin(tag, bSelectedOnly));
+    }
+    return nMinimum;
+}
+
+BOOL CStaff::HasSelection(LONG tag) const
+{
+    return std::any_of(m_measures.begin(), m_measures.end(), [tag](const CMeasure* pMeasure) {
+        return pMeasure != nullptr && pMeasure->HasSelection(tag);
+    });
+}
+
+void CStaff::CollectUsedKeys(bool used[256]) const
+{
+    for (CDurationChunk* pChunk = NextDurationChunk(nullptr); pChunk != nullptr; pChunk = NextDurationChunk(pChunk)) {
+        const auto* pStem = TagCast<CStemChunk>(pChunk);
+        for (int i = 0; pStem != nullptr && i < pStem->GetHeadCount(); ++i) {
+            const int nKey = pStem->GetHead(i)->GetMidiKey(FALSE);
+            if (nKey >= 0 && nKey < 256)
+                used[nKey] = true;
+        }
+    }
+}
+
+const CInstrumentTemplateSet* CStaff::GetTemplateSet() const
+{
+    const CPart* pPart = GetPart();
+    const CScore* pScore = pPart != nullptr ? pPart->GetScore() : nullptr;
+    return pScore != nullptr ? &pScore->GetInstrumentTemplates() : nullptr;
+}
+
+int CStaff::NextObjectId() const
+{
+    return m_pOwner != nullptr ? m_pOwner->NextObjectId() : 0;
 }
 
 CObjectIdCounter* CStaff::GetObjectIdCounter() const

@@ -11,22 +11,26 @@
 #include "Score/ScoreObject.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tv {
 
 class CClefChunk;
 class CDurationChunk;
+class ILyricDictionary;
 class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
 class CMetaEvChunk;
 class CObjectIdCounter;
 class COperationManager;
+class CProgressInterface;
 class CVerticalEventChunk;
 struct CInstrumentTemplate;
+class CInstrumentTemplateSet;
 class CPart;
-class CProgressInterface;
+struct tagTupletData;
 class CSystemManager;
 class CZuzReader;
 class CZuzWriter;
@@ -161,6 +165,8 @@ public:
     void HideAllMeasures(COperationManager* pRecorder);
     // The grouping flags, recorded when the recorder records.
     void SetBracketing(COperationManager* pRecorder, int nFlags);
+    // The percussion map, in the step "Change Drum Set" when recording.
+    void SetDrumSet(COperationManager* pRecorder, const PercussionMap& map);
     // Each of the four voices gets a pan controller (0 .. 127, stored in
     // the upper seven bits of the value) at the start of the first measure,
     // as one step; recorded when the recorder records, else inserted
@@ -217,6 +223,53 @@ public:
     // permutation level, each in a step of its own.
     void SetSlurExtension(COperationManager* pRecorder, int nValue, BOOL bOn);
     void SetTrillValue(COperationManager* pRecorder, int nLevel);
+    // Every tuplet of the ratio takes the ratio and text, in the caller's
+    // step.
+    void SetTupletText(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text);
+    // Every trill and tuplet rebuilds and lays out its views.
+    void RefreshTrillsAndTuplets();
+    // The tuplets of the ratio in the run that starts at the given one's
+    // measure (each next begin marker in the same or the following
+    // measure) are hidden or shown, each in a step of its own.
+    void ShowHideTupletRun(COperationManager* pRecorder, int nActual, int nNormal, const CLongChunkData* pTuplet,
+                           BOOL bHidden);
+    // Measure by measure, each run of the voice's chunks whose rhythm codes
+    // (two characters a chunk: 64 + note value, plus 32 for a rest, then
+    // '0' + dots) match the pattern becomes a tuplet with the values when
+    // the beaming fits the mode: 0 exactly one beam over the run, 1 one
+    // beam reaching beyond it, 2 some chunk beamed, 3 none beamed, any
+    // other always. Then every spanner is rebuilt and laid out.
+    void CreateTupletsByPattern(COperationManager* pRecorder, const std::string& pattern, int nMode, int nVoice,
+                                const tagTupletData& values);
+    // The selected stems of the voice above quarter value whose grace state
+    // is bGrace get one new beam; nothing when none qualifies.
+    void BeamSelectedStems(COperationManager* pRecorder, int nVoice, BOOL bGrace);
+    // The selected stems leave their beams; TRUE when they all left one
+    // and the same beam.
+    BOOL DetachSelectedFromBeams(COperationManager* pRecorder);
+    // A stem alone in its beam leaves it.
+    void RemoveLonelyBeams(COperationManager* pRecorder);
+
+    // Each verse line of the staff's lyrics, corrected by the word list when
+    // one is given, gives every syllable its text back without shape marks.
+    // Nothing changes while no text routines are installed.
+    void CorrectLyrics(const ILyricDictionary* pDictionary, CProgressInterface* pProgress);
+
+    // Queries over all measures.
+    // The divisions per quarter note every duration chunk needs (dots and
+    // tuplets included), as their least common multiple.
+    int CommonDivisions() const;
+    // The smallest placement word of the chunks with the tag (only
+    // selected ones with bSelectedOnly); INT_MAX when none.
+    int MinimumChunkValue(LONG tag, BOOL bSelectedOnly) const;
+    // Some measure has a selected chunk of the tag (any for 0), a selected
+    // voice chunk or a selected key signature.
+    BOOL HasSelection(LONG tag) const;
+    // Marks the MIDI key of every note of every stem; nothing is cleared.
+    void CollectUsedKeys(bool used[256]) const;
+    // The score's instrument templates; null without the owner chain.
+    const CInstrumentTemplateSet* GetTemplateSet() const;
+
     // The document's counter through the owner; null without one.
     CObjectIdCounter* GetObjectIdCounter() const;
 
@@ -290,6 +343,46 @@ public:
     // symbol in effect carried from measure to measure; every vertical
     // event learns the symbol in effect at it.
     void ChainDynamics();
+    // The walk of ChainClefs over the links as they stand; a measure runs
+    // it after changing its clefs.
+    void RechainClefs();
+    // While suspended, clef chaining is skipped, so that a pass deleting
+    // clefs measure by measure sees the links it started with; resuming
+    // chains the clefs.
+    void SuspendRefresh() { m_bRefreshEnabled = 0; }
+    void ResumeRefresh();
+    BOOL IsRefreshEnabled() const { return m_bRefreshEnabled; }
+    // Every clef at the start of a measure that restates the clef in force
+    // there goes, in the step "Remove useless clefs" when recording.
+    void RemoveRedundantClefs(COperationManager* pRecorder);
+
+    // Start symbols. A hidden first measure takes the start clef and key
+    // signature of the measures up to the first visible one, where it has
+    // none of its own; one step.
+    void PullStartSymbolsIntoHiddenFirstMeasure(COperationManager* pRecorder);
+    // Only the clef (the key) the first visible measure starts with stays,
+    // at the start of the first measure: treble (C major) when it has none.
+    // bForce goes to the clef deletions (spanner markers and kept views).
+    void ResetClefs(COperationManager* pRecorder, BOOL bForce);
+    void ResetKeySignatures(COperationManager* pRecorder);
+    // A key signature equal to the key in force before it goes.
+    void RemoveRepeatedKeySignatures(COperationManager* pRecorder);
+    // The first measure whose shown flag is set; null when none is.
+    CMeasure* FirstVisibleMeasure() const;
+
+    // Every measure is emptied (repeat marks too) and every spanner goes;
+    // a normal staff first empties its ossia staves. The part's layout is
+    // out of date afterwards.
+    void DeleteContent(COperationManager* pRecorder);
+    // An ossia staff shows the measures holding an ossia view and empties
+    // (clefs kept) and hides the others. TRUE when any measure holds one,
+    // and always for a normal staff: FALSE tells the caller the ossia
+    // staff has nothing left to show.
+    BOOL UpdateOssiaVisibility(COperationManager* pRecorder);
+    // Spanners and the chunks of each measure go to the other staff's
+    // measure of the same system, while it has one. No undo: joins two
+    // adjacent ossia staves.
+    void MergeInto(CStaff& other);
 
     // Conversions between normal, percussion and tablature staves, each in
     // the step "Insert clef". The notes keep their keys while the clefs
@@ -335,6 +428,11 @@ private:
     void StoreNoteKeys();
     void DeleteClefsAndKeySignatures(COperationManager* pRecorder, BOOL bKeySignatures);
     CClefChunk* InsertStartClef(COperationManager* pRecorder, int nKind);
+    // The first spanner goes until none is left (or one refuses); then the
+    // part's layout is out of date.
+    void DeleteAllSpanners(COperationManager* pRecorder);
+    // The document's next id through the owner; 0 without one.
+    int NextObjectId() const;
     CMeasure* GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const;
     // The score's template the staff names; null without the owner chain.
     const CInstrumentTemplate* GetTemplateEntry() const;
@@ -347,6 +445,7 @@ private:
     CDurationChunk* FindInVoice(const CDurationChunk* pFrom, int nVoice, Direction direction) const;
 
     std::vector<std::unique_ptr<CLongChunkData>> m_spanners;
+    BYTE m_bRefreshEnabled = 1;
     CSystemManager* m_pOwner = nullptr;
     int m_nIndex = 0;
     std::vector<CMeasure*> m_measures;

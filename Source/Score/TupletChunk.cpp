@@ -420,15 +420,18 @@ BOOL CTupletChunkData::GetNormalNoteType(int nDivisions, int& nNoteValue, int& n
 
 std::string CTupletChunkData::GetRhythmSignature() const
 {
+    std::string signature;
+    for (const CDurationChunk* pElement : m_elements)
+        signature += RhythmCode(*pElement);
+    return signature;
+}
+
+std::string RhythmCode(const CDurationChunk& chunk)
+{
     constexpr char VALUE_BASE = 64;
     constexpr char REST_OFFSET = 32;
-    std::string signature;
-    for (const CDurationChunk* pElement : m_elements) {
-        const char cRest = IsA<CRestChunk>(pElement) ? REST_OFFSET : 0;
-        signature += static_cast<char>(VALUE_BASE + cRest + pElement->GetNoteValue());
-        signature += static_cast<char>('0' + pElement->GetDots());
-    }
-    return signature;
+    const char cRest = IsA<CRestChunk>(&chunk) ? REST_OFFSET : 0;
+    return {static_cast<char>(VALUE_BASE + cRest + chunk.GetNoteValue()), static_cast<char>('0' + chunk.GetDots())};
 }
 
 CTupletChunkData* CreateTuplet(COperationManager* pRecorder, CMeasure* pStart, int nStart, CMeasure* pEnd, int nEnd)

@@ -135,6 +135,9 @@ private:
 // staff); recorded with a history, else made directly. Null when the
 // staff has no id counter to number it.
 CTupletChunkData* CreateTuplet(COperationManager* pRecorder, CMeasure* pStart, int nStart, CMeasure* pEnd, int nEnd);
+// The two characters of a duration chunk in a rhythm signature: 64 + note
+// value (+32 for a rest), '0' + dots.
+std::string RhythmCode(const CDurationChunk& chunk);
 // The (normal, actual) pairs the MIDI side recognises, in order.
 std::vector<TupletCounts> GetTupletDetectionRatios();
 // value × actual / normal.

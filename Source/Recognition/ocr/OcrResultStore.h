@@ -1,0 +1,136 @@
+#pragma once
+// What the text engines read: a record per glyph or word, a record per text
+// line, and the store of the four lists an engine keeps. Texts are single
+// bytes (ASCII and a few Mac OS Roman letters); "*" is the unknown glyph.
+//
+// Every record has a text form for diagnostics: each field as the depth's
+// tabs, its label, its value and a blank (or a line feed when asked).
+
+#include "Mac/MacMFC/Point.h"
+#include "Mac/MacMFC/Rect.h"
+#include "Mac/MacMFC/String.h"
+
+#include <iosfwd>
+#include <vector>
+
+namespace tv {
+
+class COcrSymbolResult {
+public:
+    // The rectangle's right edge and the union of the two vertical extents
+    // come from other; the text is extended by the given one.
+    void AppendText(const CString& text, const COcrSymbolResult& other);
+    // AppendText with other's text, and other's alternative, status (the
+    // larger) and italic count folded in.
+    void Merge(const COcrSymbolResult& other);
+    // The nStart..nStart + nCount characters (clipped to the text), placed
+    // by an even share of the width per character. An empty text has no
+    // share: its pieces start at the left edge and have no width.
+    COcrSymbolResult SubResult(int nStart, int nCount) const;
+    // Each character of the set a piece of its own, each run of other
+    // characters one piece; at least one piece, the whole text when nothing
+    // splits it.
+    std::vector<COcrSymbolResult> SplitAtCharacters(const char* lpszSet) const;
+
+    bool IsUnknown() const { return Group < 0; }
+    bool IsRecognized() const { return Group > 0; }
+    bool IsLaterPiece() const { return Group == 2; }
+    bool IsRetried() const { return Group == 3; }
+    // More italic glyphs than half the text's length.
+    bool IsMostlyItalic() const { return 2 * iItalic > Recognized.GetLength(); }
+
+    void Dump(std::ostream& os, int nDepth, bool bLineFeeds) const;
+
+    CRect Rect;
+    CString Recognized = "*";
+    CString Alternative;
+    // -2 failed the plausibility check, -1 unknown, 1 read, 2 a later piece
+    // of its blob, 3 read on retry (or a flat sign made from parts).
+    int Group = -1;
+    int Line = 0;
+    // The line's number in top-to-bottom order, from 101.
+    int sLine = 0;
+    int iItalic = 0;
+    int countBlack = -1;
+    // -1 none, 0 skip the blob, above 0 umlaut dots belong to the glyph.
+    int Umlaut = -1;
+    // Set once the interpreter has turned the result into a score object.
+    bool bInserted = false;
+};
+
+class COcrSymbolList {
+public:
+    void Append(const COcrSymbolResult& result) { m_results.push_back(result); }
+    void Clear() { m_results.clear(); }
+    // Clear, giving the memory back as well.
+    void Free();
+
+    int GetCount() const { return static_cast<int>(m_results.size()); }
+    bool IsEmpty() const { return m_results.empty(); }
+    COcrSymbolResult& operator[](int nIndex) { return m_results[static_cast<size_t>(nIndex)]; }
+    const COcrSymbolResult& operator[](int nIndex) const { return m_results[static_cast<size_t>(nIndex)]; }
+    auto begin() { return m_results.begin(); }
+    auto end() { return m_results.end(); }
+    auto begin() const { return m_results.begin(); }
+    auto end() const { return m_results.end(); }
+
+    // The smallest rectangle holding every non-empty rectangle of the list;
+    // empty for an empty list.
+    CRect UnionRect() const;
+    // The texts in order, each followed by one blank.
+    CString JoinedText() const;
+    // More than half of the results are mostly italic.
+    bool IsMostlyItalic() const;
+
+    // A line result: the union rectangle on a line of its own, then each
+    // result one level deeper, line feeds between them.
+    void Dump(std::ostream& os, int nDepth, bool bLineFeeds) const;
+
+private:
+    std::vector<COcrSymbolResult> m_results;
+};
+
+class COcrLineInfo {
+public:
+    // The anchor when one was set, else the line's top-left corner.
+    CPoint GetAnchor() const { return AnchorPoint.x >= 0 ? AnchorPoint : rcLine.TopLeft(); }
+
+    void Dump(std::ostream& os, int nDepth, bool bLineFeeds) const;
+
+    int nLine = 0;
+    // Glyphs that fed the line's size statistics.
+    int nChar = 0;
+    CRect rcLine;
+    // The status of the line's first glyph.
+    int group = -1;
+    // The top-left corner of the first glyph that is neither punctuation nor
+    // blank.
+    CPoint AnchorPoint{-1, -1};
+    int lineHeight = 0;
+};
+
+using COcrLineResults = std::vector<COcrSymbolList>;
+using COcrLineInfos = std::vector<COcrLineInfo>;
+
+// One engine's results; the lists are handed out to be read and changed in
+// place and only ever grow over the engine's calls.
+class COcrResultStore {
+public:
+    COcrSymbolList& GetSymbols() { return m_symbols; }
+    const COcrSymbolList& GetSymbols() const { return m_symbols; }
+    COcrSymbolList& GetWords() { return m_words; }
+    const COcrSymbolList& GetWords() const { return m_words; }
+    // One list of words per text line, in line order.
+    COcrLineResults& GetLineResults() { return m_lineResults; }
+    const COcrLineResults& GetLineResults() const { return m_lineResults; }
+    COcrLineInfos& GetLineInfos() { return m_lineInfos; }
+    const COcrLineInfos& GetLineInfos() const { return m_lineInfos; }
+
+private:
+    COcrSymbolList m_symbols;
+    COcrSymbolList m_words;
+    COcrLineResults m_lineResults;
+    COcrLineInfos m_lineInfos;
+};
+
+} // namespace tv

@@ -1,0 +1,58 @@
+#include "Recognition/ocr/TextOcr.h"
+
+#include "Mac/MacMFC/Logging/Logging.h"
+#include "Recognition/ocr/DummyOcr.h"
+#include "Settings/PropertiesOwner.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace tv {
+
+std::unique_ptr<CTextOcr> CTextOcr::Create([[maybe_unused]] ordivo::Ordivo* pOrdivo,
+                                           [[maybe_unused]] CPageScoreBuilder* pBuilder)
+{
+    const int nChoice = GetSettingIntOr(PROPERTY_OCR_ENGINE, 0);
+    if (nChoice < 0 || nChoice > 3)
+        LOG(WARNING) << "unknown OCR engine option: " << nChoice;
+    // The own engine and the Tesseract engine are not part of the program
+    // yet: every choice reads no text.
+    return std::make_unique<DummyOcr>();
+}
+
+CString CTextOcr::Dump() const
+{
+    std::ostringstream os;
+    const COcrLineInfos& lineInfos = GetLineInfos();
+    os << "Lines info[" << lineInfos.size() << "]:\n";
+    for (const COcrLineInfo& info : lineInfos) {
+        os << "  linfo: ";
+        info.Dump(os, 0, false);
+        os << '\n';
+    }
+    const COcrLineResults& lineResults = GetLineResults();
+    os << "Lines results[" << lineResults.size() << "]:\n";
+    for (size_t i = 0; i < lineResults.size(); ++i) {
+        os << "  " << i << " lres: ";
+        lineResults[i].Dump(os, 0, false);
+        os << '\n';
+    }
+    const COcrSymbolList& symbols = GetSymbolResults();
+    os << "Symbols results[" << symbols.GetCount() << "]:\n";
+    for (const COcrSymbolResult& symbol : symbols) {
+        os << "  symb: ";
+        symbol.Dump(os, 0, false);
+        os << '\n';
+    }
+    os << '\n';
+    const std::string text = os.str();
+    return CString(text.data(), static_cast<int>(text.size()));
+}
+
+int CTextOcr::NumberFromText(const CString& text)
+{
+    const int nValue = std::atoi(text.GetString());
+    return nValue != 0 || text.GetString()[0] == '0' ? nValue : -1;
+}
+
+} // namespace tv
