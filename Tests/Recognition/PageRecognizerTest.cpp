@@ -61,6 +61,21 @@ std::unique_ptr<CPageRecognizer> RecognizerOver(const StaffPage& page, int dpi)
     return recognizer;
 }
 
+// The generated page of the facts as recognition reads it.
+StaffPage GeneratedStaffPage(const QString& path, const QJsonObject& facts)
+{
+    test::ImagePtr image = test::ReadFactsPage(path, facts);
+    EXPECT_TRUE(image);
+    if (!image)
+        return StaffPage(8, 8);
+    StaffPage page(GetImageWidth(image.get()), GetImageHeight(image.get()));
+    std::vector<BYTE> bits(image->pBits, image->pBits + size_t(image->nStride) * page.Height());
+    for (BYTE& byte : bits)
+        byte = static_cast<BYTE>(~byte);   // the toolkit sets ink, recognition paper
+    page.SetBits(std::move(bits));
+    return page;
+}
+
 struct SkewStaff {
     int width;
     int drift;
@@ -267,10 +282,11 @@ TEST(PageRecognizerStaves, RuledPagesOfTooManyLinesAndBlankPagesFail)
             EXPECT_NE(recognizer.pBarlines, nullptr);
             EXPECT_NE(recognizer.pSpaceBarlines, nullptr);
             // The next page starts from fresh run lists and cleared tables.
-            recognizer.pStaffTable->staffCount() = 3;
+            const int staves = recognizer.pStaffTable->staffCount();
+            recognizer.pStaffTable->staffCount() = staves + 3;
             recognizer.pBarlines[0] = 1;
             EXPECT_EQ(recognizer.FindStaves(page.Bits()), 1);
-            EXPECT_EQ(recognizer.pStaffTable->staffCount(), 0);
+            EXPECT_EQ(recognizer.pStaffTable->staffCount(), staves);
             EXPECT_EQ(recognizer.pBarlines[0], 0);
         }
     }
@@ -285,19 +301,72 @@ TEST(PageRecognizerCandidates, GeneratedPagesGiveFiveCandidatesPerStaff)
         if (facts[QStringLiteral("rotation")].toDouble() != 0)
             continue;
         SCOPED_TRACE(path.toStdString());
-        test::ImagePtr image = test::ReadFactsPage(path, facts);
-        ASSERT_TRUE(image);
-        StaffPage page(GetImageWidth(image.get()), GetImageHeight(image.get()));
-        std::vector<BYTE> bits(image->pBits, image->pBits + size_t(image->nStride) * page.Height());
-        for (BYTE& byte : bits)
-            byte = static_cast<BYTE>(~byte);   // the toolkit sets ink, recognition paper
-        page.SetBits(std::move(bits));
+        const StaffPage page = GeneratedStaffPage(path, facts);
         auto recognizer = RecognizerOver(page, facts[QStringLiteral("dpi")].toInt());
         TLineCandidateList list{};
         ASSERT_TRUE(recognizer->CollectLineCandidates(list));
         const QJsonArray staves = facts[QStringLiteral("staves")].toArray();
         EXPECT_EQ(list.CandidateCount(), 5 * staves.size());
         EXPECT_NEAR(list.header.spacing, staves[0][QStringLiteral("spacing")].toDouble(), 1.0);
+    }
+}
+
+// On every generated page the classic finder finds each staff the facts
+// list with its five lines where the generator drew them, its ends and
+// spacing, and the systems of the music; rotated pages come back skewed.
+TEST(PageRecognizerStaves, GeneratedPagesGiveTheirStavesAndSystems)
+{
+    for (const QString& path : test::GeneratedPageFacts()) {
+        const QJsonObject facts = test::ReadPageFacts(path);
+        SCOPED_TRACE(path.toStdString());
+        const StaffPage page = GeneratedStaffPage(path, facts);
+        CPageRecognizer recognizer;
+        recognizer.SetResolution(facts[QStringLiteral("dpi")].toInt());
+        recognizer.SetPageSize(page.Width(), page.Height());
+        ASSERT_EQ(recognizer.FindStaves(page.Bits()), 1);
+        const TStaffTable& table = *recognizer.pStaffTable;
+        const QJsonArray staves = facts[QStringLiteral("staves")].toArray();
+        ASSERT_EQ(table.staffCount(), staves.size());
+        if (facts[QStringLiteral("rotation")].toDouble() != 0) {
+            EXPECT_NE(table.header[4], 0);
+            continue;
+        }
+        EXPECT_EQ(table.header[4], 0);
+        const int unit = recognizer.unit;
+        for (int i = 0; i < staves.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject staff = staves[i].toObject();
+            const TStaffRecord& record = table.records[i];
+            EXPECT_NEAR(record.lineSpacing(), staff[QStringLiteral("spacing")].toDouble(), 1.0);
+            EXPECT_NEAR(record.leftX(), staff[QStringLiteral("left")].toInt(), 2 * unit);
+            EXPECT_NEAR(record.rightX(), staff[QStringLiteral("right")].toInt(), 2 * unit);
+            const QJsonArray lines = staff[QStringLiteral("lines")].toArray();
+            for (int j = 0; j < lines.size(); ++j) {
+                for (const QJsonValue& drawn : lines[j][QStringLiteral("knots")].toArray()) {
+                    TStaffKnot at{};
+                    at.x() = drawn[0].toInt();
+                    GetStaffLinesAt(&at, &record);
+                    ASSERT_EQ(at.lineCount(), 5);
+                    EXPECT_GE(at.lineY(j), drawn[1].toInt() - 1) << "x " << at.x() << " line " << j;
+                    EXPECT_LE(at.lineY(j), drawn[2].toInt() + 1) << "x " << at.x() << " line " << j;
+                }
+            }
+        }
+        // Each system a chain of staves joined at the left.
+        int first = 0;
+        for (const QJsonValue& system : facts[QStringLiteral("systems")].toArray()) {
+            const int size = system[QStringLiteral("staves")].toInt();
+            for (int k = 0; k < size; ++k) {
+                const int flags = table.records[first + k].ints[0];
+                EXPECT_EQ((flags & 8) != 0, k > 0) << "staff " << first + k;
+                EXPECT_EQ((flags & 4) != 0, k < size - 1) << "staff " << first + k;
+                EXPECT_EQ(table.records[first + k].ints[20], 0);
+                // The barlines of a system join its staves at the right too.
+                EXPECT_EQ((table.records[first + k].ints[1] & 4) != 0, k < size - 1) << "staff " << first + k;
+                EXPECT_EQ((table.records[first + k].ints[1] & 8) != 0, k > 0) << "staff " << first + k;
+            }
+            first += size;
+        }
     }
 }
 
