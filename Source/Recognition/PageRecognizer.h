@@ -81,6 +81,18 @@ public:
     // One step of a line end along its row's runs: false when no run that
     // keeps the line's direction lies farther out.
     bool StepLineEnd(const TGroupLine& line, int side, int& x, int& y) const;
+    // Moves the group's common end on one side (0 left, 1 right) to where
+    // the profile of its lines ends; with bImprove first to the white gap
+    // beside the lines. 0 while the end may still move, positive to stop.
+    int ReachStaveEnds(TStaffGroup& group, bool bImprove, int side);
+    // The common end at the first nearly empty column outside the lines: 1
+    // with the end and the window for the next profile, 0 with the
+    // window's outer edge.
+    int ImproveEnds(TStaffGroup& group, int side, TShortRect& window, int& end);
+    // The band of a line near the expected row of the profile: its length
+    // (0 when none), its first row and its largest count.
+    int FindProfileBand(const int16_t* profile, int rows, int expected, int spacing, int maximum, int floor,
+                        int& first, int& strength) const;
     // y of the line's polyline at x, the end points held beyond its ends.
     int GetGroupLineY(int x, const TGroupLine& line) const;
     // The group as the record at the table's current index: 1 when it is
@@ -129,6 +141,8 @@ private:
     void SetGroupLineFromCandidate(TGroupLine& line, const TLineCandidate& c, int index) const;
     // A line crossing the page centre within rows [fromRow, fromRow + rows).
     bool TraceGroupLine(int fromRow, int rows, TLineCandidate& found);
+    // The rounds of end reaching on both sides of a shaped group.
+    void ReachGroupEnds(TStaffGroup& group);
     // The column (row) profile of the rectangle clipped to the page; false
     // when nothing of it lies on the page.
     bool ProfileOf(bool bColumns, TShortRect& rect, int16_t* pProfile, int& nMin, int& nMax, int& nMean) const;

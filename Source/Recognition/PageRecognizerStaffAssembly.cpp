@@ -432,6 +432,239 @@ void CPageRecognizer::ExtendLineEnds(TStaffGroup& group, int side) const
     }
 }
 
+int CPageRecognizer::FindProfileBand(const int16_t* profile, int rows, int expected, int s, int maximum, int floor,
+                                     int& first, int& strength) const
+{
+    first = 0;
+    strength = 0;
+    int t = maximum - std::max(4, 2 * unit);
+    const int centre = expected + (s + 1) / 2;
+    const int steps = (s + 1) / 2;
+    auto above = [&](int row) { return row >= 0 && row < rows && profile[row] > t; };
+    while (8 * s >= t && t > floor + s / 2) {
+        for (int k = 0; k <= steps; ++k) {
+            for (const int direction : {1, -1}) {
+                const int row = centre + direction * k;
+                if (!above(row))
+                    continue;
+                // The band of rows above t from there.
+                int a = row;
+                int b = row;
+                if (direction > 0) {
+                    while (above(b + 1))
+                        ++b;
+                } else {
+                    while (above(a - 1))
+                        --a;
+                }
+                first = a;
+                for (int r = a; r <= b; ++r)
+                    strength = std::max<int>(strength, profile[r]);
+                return b - a + 1;
+            }
+        }
+        if (s / 2 >= t)
+            break;
+        t -= s / 2;
+    }
+    return 0;
+}
+
+int CPageRecognizer::ImproveEnds(TStaffGroup& group, int side, TShortRect& window, int& end)
+{
+    const int s = group.spacing();
+    auto* projection = static_cast<int16_t*>(GlobalLock(hSmallProjection));
+    if (projection == nullptr) {
+        MessageBoxA(nullptr, LoadStringResource(IDS_RECOGNITION_MEMORY), LoadStringResource(IDS_IMPROVE_ENDS_LOCK),
+                    MB_ICONHAND);
+        return 0;
+    }
+    const TGroupLine& top = group.entries[group.firstLine()];
+    const TGroupLine& bottom = group.entries[group.endLine() - 1];
+    const int topY = side == 0 ? top.Y(0) : top.LastY();
+    const int bottomY = side == 0 ? bottom.Y(0) : bottom.LastY();
+    window.top = static_cast<int16_t>(topY - s / 4);
+    window.bottom = static_cast<int16_t>(bottomY + s / 4 + 1);
+    const int capacity = nSmallProjectionSize / 2;
+    if (window.right - window.left > capacity)
+        window.right = static_cast<int16_t>(window.left + capacity);
+    int mn = 0;
+    int mx = 0;
+    int mean = 0;
+    const bool bProfiled = ProfileOf(true, window, projection, mn, mx, mean);
+    auto widen = [&]() {
+        window.top = static_cast<int16_t>(std::max(window.top - s / 2, 0));
+        window.bottom = static_cast<int16_t>(std::min(window.bottom + s / 2, int(bitmap.height)));
+    };
+    int16_t* cluster = group.Clusters(side);
+    const int outward = side == 0 ? -1 : 1;
+    end = side == 0 ? window.left : window.right - 1;
+    if (!bProfiled || mn >= unit) {
+        widen();
+        return 0;
+    }
+    // From inside the lines outwards to the first nearly empty column: the
+    // white gap between the lines and what stands beyond them.
+    const int low = std::max<int>(unit, 2);
+    int x = cluster[0] - outward * s;
+    while (x >= window.left && x < window.right && projection[x - window.left] >= low)
+        x += outward;
+    if (x < window.left || x >= window.right) {
+        widen();
+        return 0;
+    }
+    if (outward * (cluster[0] - x) > 0 && cluster[5] > 0)
+        std::copy(cluster + 4, cluster + 7, cluster);
+    cluster[0] = static_cast<int16_t>(x);
+    TGroupLine& line = group.entries[cluster[2]];
+    if (side == 0)
+        line.X(0) = static_cast<int16_t>(x);
+    else
+        line.s[line.end() - 2] = static_cast<int16_t>(x);
+    end = x;
+    const int inner = x - outward * 2 * s;
+    const int outer = x + outward * 8 * s;
+    window.left = static_cast<int16_t>(std::max(std::min(inner, outer), 0));
+    window.right = static_cast<int16_t>(std::min(std::max(inner, outer), int(bitmap.width)));
+    widen();
+    return 1;
+}
+
+int CPageRecognizer::ReachStaveEnds(TStaffGroup& group, bool bImprove, int side)
+{
+    const int s = group.spacing();
+    if (s <= 0 || group.LineCount() <= 0)
+        return 1;
+    auto* projection = static_cast<int16_t*>(GlobalLock(hSmallProjection));
+    if (projection == nullptr) {
+        MessageBoxA(nullptr, LoadStringResource(IDS_RECOGNITION_MEMORY),
+                    LoadStringResource(IDS_REACH_STAVE_ENDS_LOCK), MB_ICONHAND);
+        return 0;
+    }
+    const int16_t* cluster = group.Clusters(side);
+    const int endEntry = std::clamp<int>(cluster[2], group.firstLine(), group.endLine() - 1);
+    TGroupLine& endLine = group.entries[endEntry];
+    const int xe = side == 0 ? endLine.X(0) : endLine.LastX();
+    const int ye = side == 0 ? endLine.Y(0) : endLine.LastY();
+    TShortRect window;
+    SetShortRect(window, xe - 4 * s, ye - s * (endEntry - group.firstLine() + 2), xe + 4 * s,
+                 ye + s * (group.endLine() - endEntry + 1));
+    runs.ClipShortRectToPage(window);
+    int improved = 0;
+    int R = xe;
+    if (bImprove) {
+        improved = ImproveEnds(group, side, window, R);
+    } else {
+        const int shift = side == 0 ? 2 * s : -2 * s;
+        window.left = static_cast<int16_t>(window.left + shift);
+        window.right = static_cast<int16_t>(window.right + shift);
+    }
+    std::vector<int16_t> rows(std::max(int(bitmap.height), 1));
+    int mn = 0;
+    int mx = 0;
+    int mean = 0;
+    if (!ProfileOf(false, window, rows.data(), mn, mx, mean))
+        return 1;
+    const int height = window.bottom - window.top;
+    const int floor = mean - mn / 4;
+
+    // The bands of the lines, from the end line's one outwards.
+    struct Band {
+        int line;
+        int row;
+        int strength;
+    };
+    std::vector<Band> bands;
+    const int expected = ye - s / 2 - window.top;
+    auto findBand = [&](int row, int line) {
+        int first = 0;
+        int strength = 0;
+        if (FindProfileBand(rows.data(), height, row, s, mx, floor, first, strength) == 0)
+            return false;
+        bands.push_back({line, window.top + first, strength});
+        return true;
+    };
+    findBand(expected, endEntry);
+    for (int k = 1; expected - k * s >= 0; ++k)
+        findBand(expected - k * s, endEntry - k);
+    for (int k = 1; expected + k * s + s < height; ++k)
+        findBand(expected + k * s, endEntry + k);
+    std::sort(bands.begin(), bands.end(), [](const Band& a, const Band& b) { return a.row < b.row; });
+    int K = window.right - window.left;
+    for (const Band& band : bands)
+        K = std::min(K, band.strength);
+    if (bImprove) {
+        ProfileOf(true, window, projection, mn, mx, mean);
+        if (mn > unit + unit / 2)
+            K = window.right - window.left;
+    }
+    const int S = side == 0 ? window.right - K : window.left + K;
+    int e = improved;
+    if (std::abs(R - S) > unit) {
+        R = side == 0 ? std::min(R, S) : std::max(R, S);
+        e = -1;
+    }
+    const int lines = group.LineCount();
+    if (bImprove && side == 0 && int(bands.size()) < 5) {
+        if (endLine.Length() > 16 * s) {
+            for (int j = group.firstLine(); j < group.endLine(); ++j) {
+                TGroupLine& line = group.entries[j];
+                if (line.Length() > 17 * s && line.PointCount() > 1) {
+                    const int dx = std::max(1, line.X(1) - line.X(0));
+                    const int y = line.Y(0) + 16 * s * (line.Y(1) - line.Y(0)) / dx;
+                    line.X(0) = static_cast<int16_t>(line.X(0) + 16 * s);
+                    line.Y(0) = static_cast<int16_t>(y);
+                } else if (line.PointCount() > 2) {
+                    line.first() = static_cast<int16_t>(line.first() + 2);
+                }
+            }
+        }
+        return 0;
+    }
+    if (!bImprove) {
+        while (bands.size() > 5) {
+            Band& top = bands.front();
+            Band& bottom = bands.back();
+            if (std::abs(top.strength - bottom.strength) < unit)
+                break;
+            if (top.strength < bottom.strength)
+                bands.erase(bands.begin());
+            else
+                bands.pop_back();
+        }
+    }
+    int sum = 0;
+    for (const Band& band : bands)
+        sum += band.strength;
+    const int needed = side == 0 ? lines - 2 : lines;
+    const bool bAtEdge = !bImprove && ((side == 0 && window.left < unit) ||
+                                       (side == 1 && window.right <= bitmap.width - unit));
+    if (sum / std::max(lines, 1) < (std::min(8 * s, int(window.right - window.left)) + 1) / 2 ||
+        int(bands.size()) < needed || bAtEdge)
+        return std::max(e + 1, 0);
+    for (const Band& band : bands) {
+        if (band.line < group.firstLine() || band.line >= group.endLine())
+            continue;
+        TGroupLine& line = group.entries[band.line];
+        const int endY = side == 0 ? line.Y(0) : line.LastY();
+        if (std::abs(band.row - endY) > (s - 1) / 2) {
+            // The line's own points no longer lead to this end.
+            if (side == 0 && line.first() < GROUP_LINE_FIRST_POINT)
+                line.first() = GROUP_LINE_FIRST_POINT;
+            if (side == 1 && line.end() > GROUP_LINE_FIRST_POINT + 8)
+                line.end() = GROUP_LINE_FIRST_POINT + 8;
+        }
+        if (side == 0) {
+            line.X(0) = static_cast<int16_t>(R);
+            line.Y(0) = static_cast<int16_t>(band.row);
+        } else {
+            line.s[line.end() - 2] = static_cast<int16_t>(R);
+            line.s[line.end() - 1] = static_cast<int16_t>(band.row);
+        }
+    }
+    return std::max(e, 0);
+}
+
 int CPageRecognizer::GetGroupLineY(int x, const TGroupLine& line) const
 {
     const int n = line.PointCount();
@@ -530,6 +763,40 @@ int CPageRecognizer::WriteStaffRecord(TStaffTable& table, TStaffGroup& group)
     return 1;
 }
 
+void CPageRecognizer::ReachGroupEnds(TStaffGroup& group)
+{
+    const int left0 = ReachStaveEnds(group, false, 0);
+    ExtendLineEnds(group, 0);
+    FindEndClusters(group, 0);
+    const int right0 = ReachStaveEnds(group, false, 1);
+    ExtendLineEnds(group, 1);
+    FindEndClusters(group, 1);
+    TrimStaffGroup(group, false);
+    FindEndClusters(group, 0);
+    FindEndClusters(group, 1);
+    for (int side = 0; side < 2; ++side) {
+        // On the left the rounds also end once the common end stays put.
+        const bool bUntilStill = side == 0;
+        if ((side == 0 ? left0 : right0) == 0) {
+            for (int round = 0; round < 5; ++round) {
+                const int before = group.Clusters(side)[0];
+                ExtendLineEnds(group, side);
+                const int failed = ReachStaveEnds(group, false, side);
+                FindEndClusters(group, side);
+                if (failed > 0 || (bUntilStill && group.Clusters(side)[0] == before))
+                    break;
+            }
+        }
+        for (int round = 0; round < 5; ++round) {
+            const int before = group.Clusters(side)[0];
+            const int failed = ReachStaveEnds(group, true, side);
+            FindEndClusters(group, side);
+            if (failed > 0 || (bUntilStill && group.Clusters(side)[0] == before))
+                break;
+        }
+    }
+}
+
 int CPageRecognizer::BuildStaves(TLineCandidateList& list)
 {
     TStaffTable& table = *pStaffTable;
@@ -554,8 +821,7 @@ int CPageRecognizer::BuildStaves(TLineCandidateList& list)
                 FindEndClusters(group, side);
             }
             TrimStaffGroup(group, false);
-            FindEndClusters(group, 0);
-            FindEndClusters(group, 1);
+            ReachGroupEnds(group);
             if (staffNumber > STAFF_TABLE_MAX_STAVES) {
                 CString text;
                 text.Format(IDS_TOO_MANY_STAVES, STAFF_TABLE_MAX_STAVES);
