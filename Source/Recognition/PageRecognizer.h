@@ -99,6 +99,18 @@ public:
     // wide, its lines apart and it is no black block; then counted.
     int WriteStaffRecord(TStaffTable& table, TStaffGroup& group);
 
+    // Sharpens every staff's left end, its line rows at the knots and its
+    // right end, and looks for a solid block at the right end.
+    void ImproveStaffEnds(TStaffTable& table);
+    // Each of the knot's first five lines moves to the middle of a thin
+    // band of the row profile near it.
+    void RefineKnotLines(const TShortRect& rect, int maximum, int spacing, TStaffKnot& knot,
+                         const int16_t* profile) const;
+    // The lines' right end from the column profile around the last knot.
+    void FindStaffRightEnd(const TShortRect& rect, int maximum, TStaffRecord& staff, const int16_t* profile) const;
+    // A closing barline or bracket at the staff's right end, the window
+    // reaching extra columns past the last knot: 1 when it set the end.
+    int ReachRightBarline(TStaffRecord& staff, int16_t* profile, int extra);
     // Left-edge and connection flags of every staff; 0 without memory.
     int GetSystems();
     // Pairs of staves joined at the left become joined at the right when

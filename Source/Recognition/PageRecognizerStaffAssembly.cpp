@@ -837,6 +837,7 @@ int CPageRecognizer::BuildStaves(TLineCandidateList& list)
             previousRow = list[c].row;
         }
     }
+    ImproveStaffEnds(table);
     const int systemsFound = GetSystems();
     for (int i = 0; i < table.staffCount(); ++i) {
         TStaffRecord& record = table.records[i];

@@ -64,6 +64,241 @@ bool CPageRecognizer::ProfileOf(bool bColumns, TShortRect& rect, int16_t* pProfi
     return true;
 }
 
+void CPageRecognizer::ImproveStaffEnds(TStaffTable& table)
+{
+    const CString text = LoadStringResource(IDS_LONG_RUNS_ALLOCATION_FAILED);
+    const CString caption = LoadStringResource(IDS_RECOGNITION_MESSAGE);
+    HGLOBAL hProfile = GlobalAlloc(0, size_t(2) * std::max(int(bitmap.height), 4 * sixth) + 2 * bitmap.width);
+    if (hProfile == nullptr) {
+        MessageBoxA(nullptr, text, caption, MB_ICONHAND);
+        return;
+    }
+    auto* profile = static_cast<int16_t*>(GlobalLock(hProfile));
+    if (profile == nullptr) {
+        MessageBoxA(nullptr, text, caption, MB_YESNO);
+        GlobalFree(hProfile);
+        return;
+    }
+    const int count = std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES);
+    int mn = 0;
+    int mx = 0;
+    int mean = 0;
+    for (int i = 0; i < count; ++i) {
+        table.SetCurrent(i);
+        TStaffRecord& staff = table.records[i];
+        const int s = staff.lineSpacing();
+        const int knots = std::clamp(staff.knotCount(), 1, STAFF_RECORD_MAX_KNOTS);
+        auto rowsOf = [&](const TStaffKnot& knot, int left, int right) {
+            TShortRect r;
+            SetShortRect(r, left, TopLineY(knot) - 4 * unit, right, BottomLineY(knot) + 4 * unit);
+            return r;
+        };
+        TStaffKnot& first = staff.knots[0];
+        TShortRect r = rowsOf(first, first.x(), first.x() + 2 * sixth);
+        if (ProfileOf(false, r, profile, mn, mx, mean))
+            RefineKnotLines(r, mx, s, first, profile);
+
+        // The lines start after the white gap beside a bracket.
+        r = rowsOf(first, first.x() - 8 * unit, first.x() + 2 * sixth);
+        if (ProfileOf(true, r, profile, mn, mx, mean)) {
+            const int E = mx - (unit + 1) / 2;
+            auto next = [&](int from, auto test) {
+                int x = from;
+                while (x < r.right && !test(profile[x - r.left]))
+                    ++x;
+                return x;
+            };
+            const int tall = next(r.left, [E](int v) { return v >= E; });
+            const int lower = next(tall, [E](int v) { return v < E; });
+            const int empty = next(lower, [](int v) { return v == 0; });
+            const int start = next(empty, [](int v) { return v != 0; });
+            if (start < r.right - 1)
+                SetStaffLeft(staff, start);
+        }
+        for (int k = 1; k < knots - 1; ++k) {
+            TStaffKnot& knot = staff.knots[k];
+            r = rowsOf(knot, knot.x() - sixth, knot.x() + sixth);
+            if (ProfileOf(false, r, profile, mn, mx, mean) && mx > (r.right - r.left) / 2)
+                RefineKnotLines(r, mx, s, knot, profile);
+        }
+        TStaffKnot& last = staff.knots[knots - 1];
+        r = rowsOf(last, last.x() - 2 * sixth, last.x());
+        if (ProfileOf(false, r, profile, mn, mx, mean))
+            RefineKnotLines(r, mx, s, last, profile);
+        const int reach = unit > 4 ? (unit + 1) / 2 : 2;
+        SetShortRect(r, last.x() - 2 * sixth, TopLineY(last) - reach, last.x() + 8 * unit, BottomLineY(last) + reach);
+        if (ProfileOf(true, r, profile, mn, mx, mean))
+            FindStaffRightEnd(r, mx, staff, profile);
+    }
+    bool bAny = false;
+    for (int i = 0; i < count; ++i) {
+        table.SetCurrent(i);
+        bAny |= ReachRightBarline(table.records[i], profile, 0) != 0;
+    }
+    if (bAny) {
+        for (int i = 0; i < count; ++i) {
+            table.SetCurrent(i);
+            if (table.records[i].solidBlockX() == 0)
+                ReachRightBarline(table.records[i], profile, 2 * sixth);
+        }
+    }
+    GlobalFree(hProfile);
+}
+
+void CPageRecognizer::RefineKnotLines(const TShortRect& rect, int maximum, int spacing, TStaffKnot& knot,
+                                      const int16_t* profile) const
+{
+    const int f = maximum - 4 * unit;
+    const int rows = rect.bottom - rect.top;
+    auto above = [&](int y) { return y >= rect.top && y < rect.bottom && profile[y - rect.top] >= f; };
+    const int lines = std::min(5, STAFF_KNOT_MAX_LINES);
+    for (int j = 0; j < lines && spacing >= 4 && rows > 0; ++j) {
+        const int start = j == 0 ? knot.lineY(0) : knot.lineY(j - 1) + spacing;
+        int found = -1;
+        for (int step = 0; step <= spacing / 2 - 1 && found < 0; ++step) {
+            if (above(start + step) && profile[start + step - rect.top] > f)
+                found = start + step;
+            else if (above(start - step) && profile[start - step - rect.top] > f)
+                found = start - step;
+        }
+        if (found < 0)
+            continue;
+        int a = found;
+        int b = found;
+        while (above(a - 1))
+            --a;
+        while (above(b + 1))
+            ++b;
+        if (b - a + 1 < 2 * unit)
+            knot.lineY(j) = (a + b) / 2;
+    }
+}
+
+void CPageRecognizer::FindStaffRightEnd(const TShortRect& rect, int maximum, TStaffRecord& staff,
+                                        const int16_t* profile) const
+{
+    const int a = maximum + (unit + 2) / 4 - unit;
+    auto at = [&](int x) { return int(profile[x - rect.left]); };
+    int f = rect.right - 1;
+    while (f >= rect.left && at(f) < a)
+        --f;
+    if (f < rect.left)
+        return;
+    auto lowFrom = [&](int x) {
+        for (int k = 0; k < 4; ++k)
+            if (x - k < rect.left || at(x - k) >= a)
+                return false;
+        return true;
+    };
+    int e = f - 1;
+    while (e >= rect.left && !lowFrom(e))
+        --e;
+    int d = e - 1;
+    while (d >= rect.left && at(d) != 0)
+        --d;
+    TStaffKnot& last = staff.knots[std::clamp(staff.knotCount(), 1, STAFF_RECORD_MAX_KNOTS) - 1];
+    auto setEnd = [&](int x) {
+        last.x() = x;
+        staff.rightX() = x;
+    };
+    if (e >= rect.left && d >= rect.left) {
+        const int thin = unit >= 3 ? (unit + 1) / 2 : 1;
+        int n = d - 1;
+        int sum = 0;
+        for (; n > rect.left; --n) {
+            if (at(n) <= thin)
+                continue;
+            if (sum + at(n) > 2 * unit)
+                break;
+            sum += at(n);
+        }
+        if (rect.left < n && n < d && d <= e && e < f)
+            setEnd(n);
+        return;
+    }
+    if (e < rect.left)
+        return;
+    // No gap before the dense part: the lines run into it.
+    const int thin = std::max<int>(unit, (staff.lineSpacing() + 2) / 4);
+    int x = rect.left;
+    while (x + 1 < rect.right && !(at(x) <= thin && at(x + 1) <= thin))
+        ++x;
+    setEnd(x + 1 < rect.right && x >= f ? x : f);
+}
+
+int CPageRecognizer::ReachRightBarline(TStaffRecord& staff, int16_t* profile, int extra)
+{
+    const int s = staff.lineSpacing();
+    TStaffKnot& last = staff.knots[std::clamp(staff.knotCount(), 1, STAFF_RECORD_MAX_KNOTS) - 1];
+    const int x = last.x();
+    int mn = 0;
+    int mx = 0;
+    int mean = 0;
+    TShortRect rows;
+    SetShortRect(rows, x - 4 * sixth, TopLineY(last) - 2 * s, x, BottomLineY(last) + 2 * s);
+    if (!ProfileOf(false, rows, profile, mn, mx, mean))
+        return 0;
+    for (int k = 0; k < 2 && (rows.right - rows.left) - mean < (s + 1) / 2; ++k) {
+        rows.left = static_cast<int16_t>(rows.left - 4 * sixth);
+        if (!ProfileOf(false, rows, profile, mn, mx, mean))
+            return 0;
+    }
+    const int rowMin = mn;
+    const int rowMean = mean;
+    TShortRect cols = rows;
+    cols.right = static_cast<int16_t>(x + extra);
+    staff.ints[15] = staff.solidBlockX() = staff.linesRightX() = 0;
+    if (!ProfileOf(true, cols, profile, mn, mx, mean))
+        return 0;
+    const int height = cols.bottom - cols.top;
+    auto at = [&](int column) { return int(profile[column - cols.left]); };
+    const int N = unit > 6 ? 3 : (unit + 1) / 2;
+    int column = cols.right - 1;
+    for (int met = 0; column >= cols.left; --column)
+        if (at(column) + 1 < height && ++met >= N)
+            break;
+    if (cols.right - 1 - column > 2 * s && column >= cols.left) {
+        staff.solidBlockX() = column;
+        auto higherThanRight = [&](int c) {
+            int right = 0;
+            for (int k = 1; k <= 3 && c + k < cols.right; ++k)
+                right = std::max(right, at(c + k));
+            return at(c) > right;
+        };
+        while (column > cols.left && !higherThanRight(column))
+            --column;
+        last.x() = staff.linesRightX() = staff.rightX() = column + 1;
+        return 1;
+    }
+    if (extra > 0) {
+        staff.linesRightX() = staff.rightX();
+        staff.solidBlockX() = cols.right;
+        return 1;
+    }
+    if (rowMin <= 2 * s && rowMean <= 4 * s)
+        return 0;
+    // A block fills the rows at the right: narrow the window to it.
+    const int right = cols.right;
+    TShortRect block = rows;
+    block.left = static_cast<int16_t>(right - rowMean);
+    block.right = static_cast<int16_t>(right);
+    if (!ProfileOf(false, block, profile, mn, mx, mean))
+        return 0;
+    const int width = block.right - block.left;
+    block.left = static_cast<int16_t>(block.left - std::max(0, width - mean - s));
+    block.right = static_cast<int16_t>(right - s);
+    if (!ProfileOf(false, block, profile, mn, mx, mean))
+        return 0;
+    const int W = block.right - block.left;
+    if (W - (W + 4) / 8 >= mean)
+        return 0;
+    staff.solidBlockX() = right - (mn + mean + 1) / 2;
+    staff.linesRightX() = right - (mx + mean + 1) / 2;
+    const int end = std::max(staff.leftX(), std::min(staff.linesRightX() - 2 * s, staff.rightX()));
+    last.x() = staff.rightX() = end;
+    return 1;
+}
+
 int CPageRecognizer::GetSystems()
 {
     TStaffTable& table = *pStaffTable;

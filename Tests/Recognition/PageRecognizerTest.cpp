@@ -621,5 +621,29 @@ TEST(PageRecognizerStaffPasses, SurroundingsTellBarlinesFromStemsWithHeads)
     EXPECT_EQ(recognizer->CheckColumnSurroundings(staff, around(1497), 20), 1);
 }
 
+TEST(PageRecognizerSystems, RightEndsStopAtAFinalBarlineOrASolidBlock)
+{
+    StaffPage page(2400, 1000);
+    // A thick final barline within the staff ...
+    page.Staff(200, 2000, 200, 20, 3);
+    page.Line(1980, 1992, 200, 83);
+    // ... and lines that run into a block reaching well beyond the staff.
+    page.Staff(200, 2000, 600, 20, 3);
+    page.Line(1900, 2100, 540, 210);
+    CPageRecognizer recognizer;
+    recognizer.SetResolution(300);
+    recognizer.SetPageSize(page.Width(), page.Height());
+    ASSERT_EQ(recognizer.FindStaves(page.Bits()), 1);
+    const TStaffTable& table = *recognizer.pStaffTable;
+    ASSERT_EQ(table.staffCount(), 2);
+    EXPECT_NEAR(table.records[0].rightX(), 1992, 2 * recognizer.unit);
+    // Once a block was found, the other staves look two sixths further
+    // and keep their ends.
+    EXPECT_EQ(table.records[0].ints[17], table.records[0].rightX() + 2 * recognizer.sixth);
+    EXPECT_EQ(table.records[0].ints[18], table.records[0].rightX());
+    EXPECT_NEAR(table.records[1].ints[17], 1900, 2 * recognizer.unit);
+    EXPECT_LE(table.records[1].rightX(), 1900);
+}
+
 } // namespace
 } // namespace tv
