@@ -79,6 +79,16 @@ StaffPage GeneratedStaffPage(const QString& path, const QJsonObject& facts)
     return page;
 }
 
+// A recogniser that found the staves of the page.
+std::unique_ptr<CPageRecognizer> StavesFoundOn(const StaffPage& page, int dpi)
+{
+    auto recognizer = std::make_unique<CPageRecognizer>();
+    recognizer->SetResolution(dpi);
+    recognizer->SetPageSize(page.Width(), page.Height());
+    EXPECT_EQ(recognizer->FindStaves(page.Bits()), 1);
+    return recognizer;
+}
+
 struct SkewStaff {
     int width;
     int drift;
@@ -323,11 +333,9 @@ TEST(PageRecognizerStaves, GeneratedPagesGiveTheirStavesAndSystems)
         const QJsonObject facts = test::ReadPageFacts(path);
         SCOPED_TRACE(path.toStdString());
         const StaffPage page = GeneratedStaffPage(path, facts);
-        CPageRecognizer recognizer;
-        recognizer.SetResolution(facts[QStringLiteral("dpi")].toInt());
-        recognizer.SetPageSize(page.Width(), page.Height());
-        ASSERT_EQ(recognizer.FindStaves(page.Bits()), 1);
-        const TStaffTable& table = *recognizer.pStaffTable;
+        auto recognizer = StavesFoundOn(page, facts[QStringLiteral("dpi")].toInt());
+        ASSERT_NE(recognizer->pStaffTable, nullptr);
+        const TStaffTable& table = *recognizer->pStaffTable;
         const QJsonArray staves = facts[QStringLiteral("staves")].toArray();
         ASSERT_EQ(table.staffCount(), staves.size());
         if (facts[QStringLiteral("rotation")].toDouble() != 0) {
@@ -335,7 +343,7 @@ TEST(PageRecognizerStaves, GeneratedPagesGiveTheirStavesAndSystems)
             continue;
         }
         EXPECT_EQ(table.header[4], 0);
-        const int unit = recognizer.unit;
+        const int unit = recognizer->unit;
         for (int i = 0; i < staves.size(); ++i) {
             SCOPED_TRACE(i);
             const QJsonObject staff = staves[i].toObject();
@@ -518,19 +526,17 @@ TEST(PageRecognizerSystems, LeftLinesJoinStavesIntoSystems)
         page.Staff(200, 2200, top, 20, 3);
     page.Line(197, 201, 200, 283);
     page.Line(197, 201, 700, 83);
-    CPageRecognizer recognizer;
-    recognizer.SetResolution(300);
-    recognizer.SetPageSize(page.Width(), page.Height());
-    ASSERT_EQ(recognizer.FindStaves(page.Bits()), 1);
-    const TStaffTable& table = *recognizer.pStaffTable;
+    auto recognizer = StavesFoundOn(page, 300);
+    ASSERT_NE(recognizer->pStaffTable, nullptr);
+    const TStaffTable& table = *recognizer->pStaffTable;
     ASSERT_EQ(table.staffCount(), 4);
     EXPECT_EQ(table.records[0].ints[0] & 0xC, 4);
     EXPECT_EQ(table.records[1].ints[0] & 0xC, 8);
     EXPECT_EQ(table.records[0].leftX(), table.records[1].leftX());
-    EXPECT_NEAR(table.records[0].leftX(), 197, 2 * recognizer.unit);
+    EXPECT_NEAR(table.records[0].leftX(), 197, 2 * recognizer->unit);
     EXPECT_EQ(table.records[2].ints[0], 2);
     EXPECT_EQ(table.records[3].ints[0], 0);
-    EXPECT_NEAR(table.records[3].leftX(), 200, recognizer.unit);
+    EXPECT_NEAR(table.records[3].leftX(), 200, recognizer->unit);
     // Even staves, but not all in pairs: no grand staves.
     EXPECT_EQ(table.records[2].ints[1] & 0xC, 0);
 }
@@ -587,11 +593,9 @@ TEST(PageRecognizerStaves, StavesPastTheTableAreLeftWithAWarning)
     for (int i = 0; i < 37; ++i)
         page.Staff(100, 1100, 60 + 100 * i, 12, 2);
     test::CapturedMessageBoxes messages;
-    CPageRecognizer recognizer;
-    recognizer.SetResolution(300);
-    recognizer.SetPageSize(page.Width(), page.Height());
-    ASSERT_EQ(recognizer.FindStaves(page.Bits()), 1);
-    EXPECT_EQ(recognizer.pStaffTable->staffCount(), 36);
+    auto recognizer = StavesFoundOn(page, 300);
+    ASSERT_NE(recognizer->pStaffTable, nullptr);
+    EXPECT_EQ(recognizer->pStaffTable->staffCount(), 36);
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts[0], QStringLiteral("This version recognize up to 36 staves on page."));
     EXPECT_EQ(messages.captions[0], QString(LoadStringResource(IDS_RECOGNITION_WARNING)));
@@ -630,18 +634,16 @@ TEST(PageRecognizerSystems, RightEndsStopAtAFinalBarlineOrASolidBlock)
     // ... and lines that run into a block reaching well beyond the staff.
     page.Staff(200, 2000, 600, 20, 3);
     page.Line(1900, 2100, 540, 210);
-    CPageRecognizer recognizer;
-    recognizer.SetResolution(300);
-    recognizer.SetPageSize(page.Width(), page.Height());
-    ASSERT_EQ(recognizer.FindStaves(page.Bits()), 1);
-    const TStaffTable& table = *recognizer.pStaffTable;
+    auto recognizer = StavesFoundOn(page, 300);
+    ASSERT_NE(recognizer->pStaffTable, nullptr);
+    const TStaffTable& table = *recognizer->pStaffTable;
     ASSERT_EQ(table.staffCount(), 2);
-    EXPECT_NEAR(table.records[0].rightX(), 1992, 2 * recognizer.unit);
+    EXPECT_NEAR(table.records[0].rightX(), 1992, 2 * recognizer->unit);
     // Once a block was found, the other staves look two sixths further
     // and keep their ends.
-    EXPECT_EQ(table.records[0].ints[17], table.records[0].rightX() + 2 * recognizer.sixth);
+    EXPECT_EQ(table.records[0].ints[17], table.records[0].rightX() + 2 * recognizer->sixth);
     EXPECT_EQ(table.records[0].ints[18], table.records[0].rightX());
-    EXPECT_NEAR(table.records[1].ints[17], 1900, 2 * recognizer.unit);
+    EXPECT_NEAR(table.records[1].ints[17], 1900, 2 * recognizer->unit);
     EXPECT_LE(table.records[1].rightX(), 1900);
 }
 
