@@ -7,6 +7,7 @@
 #include "Score/GridTestSupport.h"
 #include "Score/Measure.h"
 #include "Score/ObjectIdCounter.h"
+#include "Score/DurationChunk.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ScorePageTestSupport.h"
@@ -180,6 +181,39 @@ TEST(PageScoreBuilder, TopMarginTakesAtMost6858OfTheFirstGap)
         EXPECT_EQ(page.Builder().GetPart()->GetPageList().pages[0].topMargin, c.nMargin);
         EXPECT_EQ(page.Systems().GetSystem(0)->GetMeasure(0)->GetParam(CMeasure::paramLayoutLength0), c.nSpaceAbove);
     }
+}
+
+TEST(PageScoreBuilder, BottomMarginKeepsFourLineSpacingsBelowTheLastStaff)
+{
+    struct Case {
+        int nTop;
+        int nMargin;
+        int nSpaceBelow;
+    };
+    // c = 609: the margin is what lies beyond 4c, at most 6858.
+    for (const Case& c : {Case{0, 6858, 100584 - 80 * 9144 / DPI - 6858}, Case{3000, 100584 - 3080 * 9144 / DPI - 2436, 2436},
+                          Case{3200, 0, 100584 - 3280 * 9144 / DPI}}) {
+        SCOPED_TRACE(c.nTop);
+        BuilderPage page;
+        page.AddStaff(300, 2300, c.nTop);
+        page.BuildPage();
+        EXPECT_EQ(page.Builder().GetPart()->GetPageList().pages[0].bottomMargin, c.nMargin);
+        EXPECT_EQ(page.Systems().GetSystem(0)->GetMeasure(0)->GetParam(CMeasure::paramLayoutLength1), c.nSpaceBelow);
+    }
+}
+
+TEST(PageScoreBuilder, AStaffWithoutLinesTakesTheLineCountOfItsStaffBefore)
+{
+    BuilderPage page;
+    page.AddStaff(300, 2300, 600, false, 20, 4);
+    page.AddStaff(300, 2300, 1000, false, 20, 0);
+    page.BuildPage(nullptr, false);
+    const TBuilderStaff& empty = *page.Builder().GetLineList()->GetStaff(1);
+    EXPECT_EQ(empty.box.top, 1000 - 50);
+    EXPECT_EQ(empty.box.bottom, 1000 + 50);
+    const CMeasure* pMeasure = page.Systems().GetSystem(1)->GetMeasure(0);
+    EXPECT_EQ(pMeasure->GetStaffLineCount(), 4);
+    EXPECT_EQ(pMeasure->GetParam(CMeasure::paramLayoutLength2), 0);
 }
 
 TEST(PageScoreBuilder, StavesJoinedAtTheLeftEdgeMakeOneLineWidthFromTheLastJoiningStaff)
@@ -459,6 +493,13 @@ TEST(PageScoreBuilder, LocatesSystemsAndMeasuresAcrossALinesSystems)
     EXPECT_TRUE(b.IsLastSystemOfLine(pCut));
     EXPECT_TRUE(b.IsLastSystemOfLine(systems.GetSystem(2)));
     EXPECT_TRUE(b.CollectVerticalEvents(0).empty());
+    // The staff's events of both systems of the line, none of the next line.
+    const CDurationChunk* pFirstRest = pFirst->GetMeasure(0)->InsertRest(nullptr, 0.0, 128, 1);
+    const CDurationChunk* pCutRest = pCut->GetMeasure(0)->InsertRest(nullptr, 0.5, 128, 1);
+    ASSERT_NE(systems.GetSystem(2)->GetMeasure(0)->InsertRest(nullptr, 0.0, 128, 1), nullptr);
+    ASSERT_TRUE(pFirstRest != nullptr && pCutRest != nullptr);
+    EXPECT_EQ(b.CollectVerticalEvents(0),
+              (std::vector<CVerticalEventChunk*>{pFirstRest->GetVerticalEvent(), pCutRest->GetVerticalEvent()}));
     EXPECT_EQ(&b.GetChordLibrary(), &b.GetChordLibrary());
 }
 
