@@ -31,10 +31,10 @@ constexpr int BUILDER_MARGIN_LIMIT = 6858;
 // Layout parameter 3 of a line's system before the left margin is taken off.
 constexpr int BUILDER_NAME_POSITION = 2286;
 // Left-edge flag: the left vertical line goes on down to the next staff.
-constexpr int STAFF_JOINS_NEXT = 4;
+constexpr int BUILDER_STAFF_JOINS_NEXT = 4;
 
 // Unlike UnionShortRects, a staff of no width (one knot) still counts.
-void GrowShortRect(TShortRect& rect, const TShortRect& other, bool bFirst)
+void GrowBuilderBox(TShortRect& rect, const TShortRect& other, bool bFirst)
 {
     if (bFirst) {
         rect = other;
@@ -46,34 +46,34 @@ void GrowShortRect(TShortRect& rect, const TShortRect& other, bool bFirst)
     rect.bottom = std::max(rect.bottom, other.bottom);
 }
 
-int BoxCentre(const TShortRect& box)
+int BuilderBoxCentre(const TShortRect& box)
 {
     return (box.top + box.bottom) / 2;
 }
 
 // The first and last usable knots of a record; a count outside 1 .. 9 is
 // held to it.
-const TStaffKnot& FirstKnot(const TStaffRecord& record)
+const TStaffKnot& BuilderFirstKnot(const TStaffRecord& record)
 {
     return record.knots[0];
 }
 
-const TStaffKnot& LastKnot(const TStaffRecord& record)
+const TStaffKnot& BuilderLastKnot(const TStaffRecord& record)
 {
     return record.knots[std::clamp(record.knotCount(), 1, STAFF_RECORD_MAX_KNOTS) - 1];
 }
 
-int KnotLineCount(const TStaffKnot& knot)
+int BuilderKnotLineCount(const TStaffKnot& knot)
 {
     return std::clamp(knot.lineCount(), 0, STAFF_KNOT_MAX_LINES);
 }
 
 // Top and bottom line of the first knot; a knot without lines gives its
 // first entry for both.
-void FirstKnotLines(const TStaffRecord& record, int& nTop, int& nBottom)
+void BuilderFirstKnotLines(const TStaffRecord& record, int& nTop, int& nBottom)
 {
-    const TStaffKnot& knot = FirstKnot(record);
-    const int n = KnotLineCount(knot);
+    const TStaffKnot& knot = BuilderFirstKnot(record);
+    const int n = BuilderKnotLineCount(knot);
     nTop = knot.lineY(0);
     nBottom = knot.lineY(std::max(n, 1) - 1);
 }
@@ -84,7 +84,7 @@ void FirstKnotLines(const TStaffRecord& record, int& nTop, int& nBottom)
 
 int TBuilderStaff::VerticalPosition(int y) const
 {
-    const int m = BoxCentre(box) - y;
+    const int m = BuilderBoxCentre(box) - y;
     if (nLineCount < 2) {
         if (nLineSpacing <= 0)
             return BUILDER_MIDDLE_POSITION;
@@ -109,7 +109,7 @@ TBuilderStaff& TBuilderLine::AddStaff(const TBuilderStaff& staff)
 
 TBuilderStaff& TBuilderLine::InsertStaff(int nPosition, const TBuilderStaff& staff)
 {
-    GrowShortRect(box, staff.box, staves.empty());
+    GrowBuilderBox(box, staff.box, staves.empty());
     nPosition = std::clamp(nPosition, 0, static_cast<int>(staves.size()));
     auto it = staves.insert(staves.begin() + nPosition, staff);
     it->pLine = this;
@@ -157,7 +157,7 @@ int TBuilderLineList::FindNearestStaff(int y) const
     int n = 0;
     for (const auto& pLine : m_lines) {
         for (const TBuilderStaff& staff : pLine->staves) {
-            const int nDistance = std::abs(BoxCentre(staff.box) - y);
+            const int nDistance = std::abs(BuilderBoxCentre(staff.box) - y);
             if (nDistance < nBestDistance) {
                 nBestDistance = nDistance;
                 nBest = n;
@@ -258,17 +258,17 @@ void CPageScoreBuilder::AddSystems(const TStaffTable& table)
 TBuilderStaff CPageScoreBuilder::MakeStaffEntry(const TStaffRecord& record, int nPageIndex) const
 {
     TBuilderStaff staff;
-    const int n = KnotLineCount(FirstKnot(record));
+    const int n = BuilderKnotLineCount(BuilderFirstKnot(record));
     int nTop = 0;
     int nBottom = 0;
-    FirstKnotLines(record, nTop, nBottom);
+    BuilderFirstKnotLines(record, nTop, nBottom);
     if (n < 4) {
         // A staff of few lines gets the box of a five-line staff around them.
         const int nPad = (5 - n) * record.lineSpacing() / 2;
         nTop -= nPad;
         nBottom += nPad;
     }
-    SetShortRect(staff.box, FirstKnot(record).x(), nTop, LastKnot(record).x(), nBottom);
+    SetShortRect(staff.box, BuilderFirstKnot(record).x(), nTop, BuilderLastKnot(record).x(), nBottom);
     staff.nPageIndex = nPageIndex;
     staff.nLineCount = n;
     staff.nLineSpacing = record.lineSpacing();
@@ -283,10 +283,10 @@ int CPageScoreBuilder::AddSystem(const TStaffTable& table, int nFirst)
     CSystemManager& systems = *m_pPart->GetSystemManager();
 
     int b = 1;
-    while (nFirst + b < nTableCount && (table.records[nFirst + b - 1].ints[0] & STAFF_JOINS_NEXT) != 0)
+    while (nFirst + b < nTableCount && (table.records[nFirst + b - 1].ints[0] & BUILDER_STAFF_JOINS_NEXT) != 0)
         ++b;
     const TStaffRecord& widthRecord = table.records[b == 1 ? nFirst : nFirst + b - 2];
-    const int w = ToUnits(LastKnot(widthRecord).x() - FirstKnot(widthRecord).x());
+    const int w = ToUnits(BuilderLastKnot(widthRecord).x() - BuilderFirstKnot(widthRecord).x());
 
     const BOOL bAlignTop = GetSettingInt(PROPERTY_RECOGNITION_PART_LINKING) != 0;
     while (systems.CountRegularStaves() < b) {
@@ -374,11 +374,11 @@ void CPageScoreBuilder::SetLineMeasures(CSystem* pSystem, const TStaffTable& tab
 
         int nTop = 0;
         int nBottom = 0;
-        FirstKnotLines(record, nTop, nBottom);
+        BuilderFirstKnotLines(record, nTop, nBottom);
         pMeasure->SetImageRegion(
-            tagImageRegion(m_nPageIndex, RECT{FirstKnot(record).x(), nTop, LastKnot(record).x(), nBottom}));
+            tagImageRegion(m_nPageIndex, RECT{BuilderFirstKnot(record).x(), nTop, BuilderLastKnot(record).x(), nBottom}));
         const int h = nBottom - nTop;
-        int n = KnotLineCount(FirstKnot(record));
+        int n = BuilderKnotLineCount(BuilderFirstKnot(record));
         int nSpacing = 0;
         if (n >= 2) {
             nSpacing = ToUnits(h / (n - 1));
