@@ -4,6 +4,7 @@
 
 #include "Mac/MacMFC/Threads/SyncObject.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Recognition/PageScoreBuilder.h"
 #include "Recognition/RecogList.h"
 
 #include <memory>

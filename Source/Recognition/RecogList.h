@@ -73,20 +73,6 @@ private:
     POSITION m_posCurrent = nullptr;
 };
 
-// Lines (systems) added, pages finished, then the largest and the smallest
-// number of staves in a line, each with the number of lines that had it
-// and the one-based page on which it was first seen.
-struct TRecogStatistics {
-    int nLines = 0;
-    int nPages = 0;
-    int nMostStaves = 0;
-    int nMostCount = 0;
-    int nMostPage = 0;
-    int nLeastStaves = 2147483647;
-    int nLeastCount = 0;
-    int nLeastPage = 0;
-};
-
 // The page being recognised, zeroed before each page is taken.
 struct TRecogPageInfo {
     char szFileName[256];
