@@ -370,6 +370,15 @@ public:
     // The first measure whose shown flag is set; null when none is.
     CMeasure* FirstVisibleMeasure() const;
 
+    // Step "Delete staff": a normal staff first deletes its ossia staves,
+    // then the spanners and the measures go (a key or clef change a measure
+    // ends in passes to the next one), the flags and percussion map are
+    // recorded for undo, the staff leaves the part and the remaining staves'
+    // grouping is normalised. Direct without a recording manager.
+    void Delete(COperationManager* pRecorder);
+    // The first spanner goes until none is left (or one refuses); then the
+    // part's layout is out of date.
+    void DeleteAllSpanners(COperationManager* pRecorder);
     // Every measure is emptied (repeat marks too) and every spanner goes;
     // a normal staff first empties its ossia staves. The part's layout is
     // out of date afterwards.
@@ -428,9 +437,6 @@ private:
     void StoreNoteKeys();
     void DeleteClefsAndKeySignatures(COperationManager* pRecorder, BOOL bKeySignatures);
     CClefChunk* InsertStartClef(COperationManager* pRecorder, int nKind);
-    // The first spanner goes until none is left (or one refuses); then the
-    // part's layout is out of date.
-    void DeleteAllSpanners(COperationManager* pRecorder);
     // The document's next id through the owner; 0 without one.
     int NextObjectId() const;
     CMeasure* GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const;

@@ -592,6 +592,93 @@ void CSystemManager::SetVoicePansApart(COperationManager* pRecorder, CStaff* pUp
         pLower->SetVoicesPan(pRecorder, LOWER_STAFF_PAN);
 }
 
+void CSystemManager::ClearPart(COperationManager* pRecorder)
+{
+    for (CStaff* pStaff : GetStaves())
+        pStaff->DeleteAllSpanners(pRecorder);
+    for (CSystem* pSystem : GetSystems())
+        pSystem->ResetContents(pRecorder);
+    while (GetStaffCount() > 1) {
+        const int nBefore = GetStaffCount();
+        GetStaff(nBefore - 1)->Delete(pRecorder);
+        if (GetStaffCount() >= nBefore)
+            break;
+    }
+    while (GetSystemCount() > 1) {
+        const int nBefore = GetSystemCount();
+        GetLastSystem()->Delete(pRecorder);
+        if (GetSystemCount() >= nBefore)
+            break;
+    }
+    if (CSystem* pSystem = GetFirstSystem())
+        pSystem->ClearMeasureSelection();
+}
+
+void CSystemManager::DeleteSelectedContent(COperationManager* pRecorder)
+{
+    for (CSystem* pSystem : GetSystems()) {
+        pSystem->DeleteSelection(pRecorder);
+        if (!pSystem->HasNoShownMeasure())
+            continue;
+        if (GetSystemCount() == 1) {
+            ClearPart(pRecorder);
+            break;
+        }
+        pSystem->Delete(pRecorder);
+    }
+    if (CSystem* pFirst = GetFirstSystem())
+        pFirst->ReorderVoices(pRecorder, FALSE);
+}
+
+void CSystemManager::ExpandMultiRests(COperationManager* pRecorder)
+{
+    for (CSystem* pSystem : GetSystems()) {
+        const int nBars = pSystem->GetMultiRest();
+        if (nBars <= 1)
+            continue;
+        const int nIndex = pSystem->GetIndex();
+        for (int i = 1; i < nBars; ++i) {
+            if (CSystem* pInserted = InsertSystem(pRecorder, nIndex + i, TRUE)) {
+                pInserted->AddBarRests(pRecorder);
+                pInserted->ShowRegularMeasures(pRecorder);
+            }
+        }
+        pSystem->SetMultiRestRecorded(pRecorder, 0);
+        pSystem->AddBarRests(pRecorder);
+        pSystem->ShowRegularMeasures(pRecorder);
+    }
+}
+
+void CSystemManager::KeepFirstClefOnly(COperationManager* pRecorder, BOOL bForce)
+{
+    for (CStaff* pStaff : GetStaves())
+        pStaff->ResetClefs(pRecorder, bForce);
+}
+
+void CSystemManager::KeepFirstKeySignatureOnly(COperationManager* pRecorder)
+{
+    for (CStaff* pStaff : GetStaves())
+        pStaff->ResetKeySignatures(pRecorder);
+}
+
+void CSystemManager::RemoveEmptyOssiaStaves(COperationManager* pRecorder)
+{
+    for (CStaff* pStaff : GetStaves()) {
+        if (pStaff->IsOssia() && !pStaff->UpdateOssiaVisibility(pRecorder))
+            pStaff->Delete(pRecorder);
+    }
+}
+
+void CSystemManager::MergeAdjacentOssiaStaves()
+{
+    for (int s = 0; s + 1 < GetStaffCount(); ++s) {
+        CStaff* pStaff = GetStaff(s);
+        CStaff* pBelow = GetStaff(s + 1);
+        if (pStaff->IsOssia() && pBelow->IsOssia())
+            pStaff->MergeInto(*pBelow);
+    }
+}
+
 void CSystemManager::KeepFirstTimeSignatureOnly(COperationManager* pRecorder)
 {
     if (m_systems.empty())
@@ -1022,6 +1109,14 @@ std::vector<CStaff*> CSystemManager::GetStaves() const
     for (const auto& pStaff : m_staves)
         staves.push_back(pStaff.get());
     return staves;
+}
+
+std::vector<CSystem*> CSystemManager::GetSystems() const
+{
+    std::vector<CSystem*> systems;
+    for (const auto& pSystem : m_systems)
+        systems.push_back(pSystem.get());
+    return systems;
 }
 
 int CSystemManager::IndexOfStaff(const CStaff* pStaff) const
