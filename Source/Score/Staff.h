@@ -25,6 +25,7 @@ class CMeasureChunk;
 class CMetaEvChunk;
 class CObjectIdCounter;
 class COperationManager;
+class CPasteAssociationsMap;
 class CProgressInterface;
 class CVerticalEventChunk;
 struct CInstrumentTemplate;
@@ -370,6 +371,12 @@ public:
     // The first measure whose shown flag is set; null when none is.
     CMeasure* FirstVisibleMeasure() const;
 
+    // Pastes the staff's spanners onto the target staff where their measures
+    // were pasted (the paste map knows them), shifted by nOffset; a spanner
+    // whose ends were not pasted stays behind. Needs a recorder: pasted
+    // objects take its ids.
+    void CopyInto(CStaff* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap, int nBarIndex,
+                  int nOffset) const;
     // Step "Delete staff": a normal staff first deletes its ossia staves,
     // then the spanners and the measures go (a key or clef change a measure
     // ends in passes to the next one), the flags and percussion map are

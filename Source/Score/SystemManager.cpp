@@ -13,6 +13,8 @@
 #include "Score/Measure.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
+#include "Score/PasteAssociationsMap.h"
+#include "Score/PasteOptions.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
 #include "Score/ScorePageList.h"
@@ -714,6 +716,34 @@ void CSystemManager::ClearMarks()
         m_systems[k]->ClearMarks(k == 0);
     for (const auto& pStaff : m_staves)
         pStaff->ClearSpannerMarks();
+}
+
+void CSystemManager::CopyInto(CSystemManager* pTarget, int nStart, COperationManager* pRecorder,
+                              CPasteAssociationsMap* pPasteMap, CPasteOptions& options)
+{
+    if (pTarget == nullptr)
+        return;
+    int nIndex = nStart;
+    CSystem* pFirst = nullptr;
+    CSystem* pLast = nullptr;
+    for (CSystem* pSystem : GetSystems()) {
+        CSystem* pCopy = pSystem->CopyInto(pTarget, nIndex, pRecorder, pPasteMap, options);
+        if (pCopy == nullptr)
+            continue;
+        if (pFirst == nullptr)
+            pFirst = pCopy;
+        pLast = pCopy;
+    }
+    if (options.bInsert)
+        pTarget->MatchClefsAtJoin(pRecorder, pFirst, pLast);
+    if (pPasteMap != nullptr) {
+        for (CStaff* pStaff : GetStaves()) {
+            if (auto* pTargetStaff = TagCast<CStaff>(pPasteMap->Find(pStaff->GetObjectId())))
+                pStaff->CopyInto(pTargetStaff, pRecorder, pPasteMap, nStart, 0);
+        }
+    }
+    if (CPart* pTargetPart = pTarget->GetPart())
+        pTargetPart->NormalizeStaffGrouping(pRecorder);
 }
 
 void CSystemManager::MatchClefsAtJoin(COperationManager* pRecorder, CSystem* pFirst, CSystem* pLast)

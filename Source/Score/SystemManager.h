@@ -26,11 +26,13 @@ class CMeasure;
 class CObjectIdCounter;
 class COperationManager;
 class CPart;
+class CPasteAssociationsMap;
 class CScorePageList;
 class CStaff;
 class CSystem;
 class CZuzWriter;
 class IPropertiesOwner;
+struct CPasteOptions;
 
 // The document setting that holds the number of the first bar.
 constexpr UINT PROPERTY_FIRST_BAR_NUMBER = 8242;
@@ -171,6 +173,13 @@ public:
     // Clears the marked flag everywhere in the part: measures and their
     // chunks, barlines, time signatures and spanners.
     void ClearMarks();
+    // Pastes the whole part into the target from its system nStart on:
+    // every system in turn (CSystem::CopyInto), the clefs matched at both
+    // ends of the range when the systems were inserted, then each staff's
+    // spanners onto the staff its measures went to; the target part's
+    // grouping is normalised.
+    void CopyInto(CSystemManager* pTarget, int nStart, COperationManager* pRecorder,
+                  CPasteAssociationsMap* pPasteMap, CPasteOptions& options);
     // After systems were pasted in between first and last: a pasted staff
     // that opens with the clef already in force uses that clef instead of
     // its own, and the music after the range keeps the clef it had before

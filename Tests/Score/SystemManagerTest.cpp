@@ -5,10 +5,13 @@
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/OssiaChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Score/MidiChunk.h"
 #include "Score/Part.h"
+#include "Score/PasteAssociationsMap.h"
+#include "Score/PasteOptions.h"
 #include "Score/Score.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/SlurChunk.h"
@@ -1075,6 +1078,49 @@ TEST_F(PartWideEditTest, OssiaStavesWithoutViewsGoAndAdjacentOnesMerge)
     EXPECT_TRUE(manager.GetSystem(0)->GetMeasure(1)->GetChunks().empty());
     EXPECT_EQ(pMark->GetMeasure(), manager.GetSystem(0)->GetMeasure(3));
     EXPECT_EQ(manager.GetStaff(3)->GetSpanners().size(), 1u);
+}
+
+// A part of two braced staves with a pedal line over both systems, pasted
+// behind a one-staff part: the systems and the line follow, and the brace
+// the new staff brought along is closed.
+TEST(CopyPartInto, SystemsAndStaffSpannersFollowAndTheGroupingIsNormalised)
+{
+    scoretest::TestDisplayPool itemPool;
+    scoretest::TestHotSpotPool hotSpotPool;
+    TestGrid source(0, 0);
+    TestGrid target(0, 0);
+    BuildGrid(source.manager, 2, 2);
+    BuildGrid(target.manager, 1, 1);
+    source.Staff(0)->SetFlags(0x303);
+    source.Staff(1)->SetFlags(0x505);
+    for (int k = 0; k < 2; ++k) {
+        for (int s = 0; s < 2; ++s)
+            source.Measure(s, k)->StoreShown(TRUE);
+    }
+    undotest::TestDocument sourceDocument{&source};
+    COperationManager sourceDirect{&sourceDocument, nullptr, &source.counter};
+    ASSERT_NE(CreatePedalLine(&sourceDirect, CLongPedalChunkData::KIND_PLAIN, source.Measure(1, 0), 0x1000,
+                              source.Measure(1, 1), 0x6000),
+              nullptr);
+    undotest::TestDocument targetDocument{&target};
+    COperationManager targetDirect{&targetDocument, nullptr, &target.counter};
+    CPasteAssociationsMap map;
+    CPasteOptions options;
+
+    source.manager.CopyInto(&target.manager, 1, &targetDirect, &map, options);
+    ASSERT_EQ(target.manager.GetSystemCount(), 3);
+    ASSERT_EQ(target.manager.GetStaffCount(), 2);
+    EXPECT_TRUE(GridHolds(target.manager));
+    EXPECT_EQ(target.Staff(1)->GetFlags(), 0x707);
+    ASSERT_EQ(target.Staff(1)->GetSpanners().size(), 1u);
+    const auto* pLine = TagCast<CLongPedalChunkData>(target.Staff(1)->GetSpanners().front().get());
+    ASSERT_NE(pLine, nullptr);
+    ASSERT_EQ(pLine->GetSteps().size(), 2u);
+    EXPECT_EQ(pLine->GetSteps()[0]->GetMeasure(), target.Measure(1, 1));
+    EXPECT_EQ(pLine->GetSteps()[1]->GetMeasure(), target.Measure(1, 2));
+    EXPECT_EQ(pLine->GetSteps()[1]->GetPosition(), 0x6000);
+    // The source keeps its line.
+    EXPECT_EQ(source.Staff(1)->GetSpanners().size(), 1u);
 }
 
 } // namespace
