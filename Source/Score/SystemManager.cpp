@@ -602,7 +602,12 @@ void CSystemManager::ClearPart(COperationManager* pRecorder)
         pSystem->ResetContents(pRecorder);
     while (GetStaffCount() > 1) {
         const int nBefore = GetStaffCount();
-        GetStaff(nBefore - 1)->Delete(pRecorder);
+        CStaff* pLast = GetStaff(nBefore - 1);
+        // A normal staff takes its ossia staves along: when every staff
+        // above is one of them, the top one goes first, so that a staff
+        // stays.
+        CStaff* pGoing = pLast->CountOssiaAbove() == nBefore - 1 ? GetStaff(0) : pLast;
+        pGoing->Delete(pRecorder);
         if (GetStaffCount() >= nBefore)
             break;
     }

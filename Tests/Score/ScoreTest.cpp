@@ -646,6 +646,22 @@ TEST_F(ScoreFromSettingsTest, NewPageTemplatesKeepThePartsPagesAndItsLinesBarsAn
         EXPECT_EQ(manager.GetSystem(k)->GetWidth(), widths[static_cast<size_t>(k)]);
 }
 
+TEST_F(ScoreFromSettingsTest, SpreadWidthsRegroupTheLinesInTheRangeOnly)
+{
+    const CSystemManager& manager = *pPart->GetSystemManager();
+    const int nUntouched = manager.GetSystem(8)->GetWidth();
+    pPart->SpreadSystemWidths(nullptr, 0, 5, 2);
+    for (int k = 0; k < 6; k += 2) {
+        SCOPED_TRACE(k);
+        const CLayoutLine* pLine = pPart->FindLineOfSystem(manager.GetSystem(k));
+        ASSERT_NE(pLine, nullptr);
+        EXPECT_EQ(pLine->GetColumnCount(), 2);
+        EXPECT_EQ(pPart->FindLineOfSystem(manager.GetSystem(k + 1)), pLine);
+        EXPECT_NEAR(manager.GetSystem(k)->GetWidth(), pLine->GetUsableWidth() / 2, 1);
+    }
+    EXPECT_EQ(manager.GetSystem(8)->GetWidth(), nUntouched);
+}
+
 TEST_F(ScoreFromSettingsTest, AppendedLinesShareTheirWidthAndTakeTheLastSystemsLayout)
 {
     CSystemManager& manager = *pPart->GetSystemManager();

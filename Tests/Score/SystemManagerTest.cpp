@@ -964,6 +964,22 @@ TEST_F(PartWideEditTest, ClearPartLeavesOneEmptyStaffAndSystemAndUndoBringsAllBa
     EXPECT_EQ(manager.GetSystem(2)->GetTimeSignature()->GetNumerator(), 3);
 }
 
+// The last staff would take its ossia staves above along, and the part
+// would be left without a staff.
+TEST_F(PartWideEditTest, ClearPartKeepsAStaffWhenTheLastOneOwnsEveryStaffAbove)
+{
+    BuildGrid(manager, 3, 2);
+    manager.GetStaff(0)->SetKind(CStaff::kindOssiaAbove);
+    manager.GetStaff(1)->SetKind(CStaff::kindOssiaAbove);
+    const int nNormalId = manager.GetStaff(2)->GetObjectId();
+    const std::string strBefore = scoretest::Snapshot(manager);
+    Record([this](COperationManager* pRecorder) { manager.ClearPart(pRecorder); });
+    ASSERT_EQ(manager.GetStaffCount(), 1);
+    EXPECT_EQ(manager.GetStaff(0)->GetObjectId(), nNormalId);
+    EXPECT_TRUE(GridHolds(manager));
+    ExpectUndoRedo(strBefore);
+}
+
 TEST_F(PartWideEditTest, DeleteSelectedContentDropsSystemsLeftWithoutShownMeasures)
 {
     BuildGrid(manager, 2, 3);
