@@ -493,6 +493,36 @@ void CPart::SpreadSystemWidths(COperationManager* pManager, int nFirst, int nLas
     }
 }
 
+void CPart::AppendSystems(COperationManager* pManager, int nCount, int nPerLine)
+{
+    // Wider than any page: the layout fits the system to a line of its own.
+    constexpr int UNFITTED_SYSTEM_WIDTH = 0x19999999;
+    if (m_pSystemManager == nullptr || m_pSystemManager->GetSystemCount() == 0)
+        return;
+    nPerLine = std::max(nPerLine, 1);
+    const CSystem* pModel = m_pSystemManager->GetLastSystem();
+    const auto append = [this, pManager, pModel](int nWidth) {
+        CSystem* pSystem = m_pSystemManager->InsertSystem(pManager, m_pSystemManager->GetSystemCount(), TRUE);
+        if (pSystem != nullptr) {
+            pSystem->SetWidthRecorded(pManager, nWidth);
+            pSystem->ShowRegularMeasures(pManager);
+            pModel->CopyLayoutTo(pSystem, pManager, FALSE, FALSE);
+        }
+        return pSystem;
+    };
+    for (int nLine = 0; nLine < nCount; ++nLine) {
+        CSystem* pFirst = append(UNFITTED_SYSTEM_WIDTH);
+        if (pFirst == nullptr)
+            break;
+        InvalidateLayout();
+        const int nWidth = pFirst->GetDisplayWidth() / nPerLine;
+        pFirst->SetWidthRecorded(pManager, nWidth);
+        for (int i = 1; i < nPerLine; ++i)
+            append(nWidth);
+    }
+    InvalidateLayout();
+}
+
 CStaff* CPart::InsertStaff(COperationManager* pManager, int nIndex, int nKind, CStaff* pReference)
 {
     if (m_pSystemManager == nullptr)
@@ -519,6 +549,43 @@ CStaff* CPart::InsertStaff(COperationManager* pManager, int nIndex, int nKind, C
     if (bRecording)
         pManager->EndOperation();
     return pStaff;
+}
+
+void CPart::Delete(COperationManager* pManager)
+{
+    if (m_pScore == nullptr)
+        return;
+    if (!IsRecording(pManager) || m_pSystemManager == nullptr) {
+        m_pScore->RemovePartAt(m_nIndex);
+        return;
+    }
+    m_pSystemManager->ClearPart(pManager);
+    // Undo recreates the part with a new part's settings: what this one
+    // had comes back through the inverses of these changes to the same
+    // values.
+    if (CStaff* pStaff = m_pSystemManager->GetStaff(0)) {
+        pManager->RecordOperation(std::make_unique<COpStaffBracketing>(pStaff, pStaff->GetFlags()));
+        pManager->RecordOperation(std::make_unique<COpStaffDrumSet>(pStaff, pStaff->GetPercussionMap()));
+        pManager->RecordOperation(std::make_unique<COpStaffNameAbbr>(pStaff, GetStaffNameAbbr(*pStaff)));
+        pManager->RecordOperation(std::make_unique<COpStaffTemplate>(pStaff, pStaff->GetTemplateIndex()));
+    }
+    if (CSystem* pSystem = m_pSystemManager->GetFirstSystem()) {
+        for (int nKind = CSystem::paramVerticalGap; nKind < CSystem::paramCount; ++nKind)
+            pSystem->SetLayoutParamRecorded(pManager, nKind, pSystem->GetLayoutParam(nKind));
+    }
+    pManager->RecordOperation(std::make_unique<COpPartPageTemplates>(this, m_pageList));
+    pManager->RecordOperation(std::make_unique<COpPartName>(this, CString()));
+    pManager->RecordOperation(std::make_unique<COpPartParam>(this, 1, 0));
+    pManager->RecordOperation(std::make_unique<COpPartParam>(this, 0, 0));
+    pManager->RecordOperation(std::make_unique<COpPartDel>(this));
+    pManager->EndOperation();
+}
+
+void CPart::NormalizeStaffGrouping(COperationManager* pManager)
+{
+    CStaffGroupingSnapshot grouping(this);
+    grouping.Normalize();
+    grouping.Apply(pManager);
 }
 
 BOOL CPart::AppendPart(CPart& other, BOOL bAlignBottom)

@@ -154,6 +154,12 @@ public:
     // among up to nPerLine (at least 1) systems from its first, the layout
     // refreshed after each line.
     void SpreadSystemWidths(COperationManager* pManager, int nFirst, int nLast, int nPerLine);
+    // Appends nCount lines of nPerLine (at least 1) systems at the part's
+    // end, each taking the layout of the former last system with its
+    // regular measures shown: the first system of a line is laid out alone,
+    // and its laid-out width shared among the line's systems. Nothing
+    // without a system to copy from.
+    void AppendSystems(COperationManager* pManager, int nCount, int nPerLine);
     // Step "Create staff": a new staff of the kind at the index (clamped)
     // with a measure in every system, copying the reference staff's measure
     // parameters and first clef when one is given; its measures are hidden,
@@ -162,6 +168,15 @@ public:
     // Recorded when the manager records. The new staff; null without a
     // system manager.
     CStaff* InsertStaff(COperationManager* pManager, int nIndex, int nKind, CStaff* pReference);
+    // The body of CScore::DeletePart, inside the step the caller opened and
+    // which it closes: the part is emptied down to one staff and one system,
+    // its settings and those of the objects left are recorded, and the part
+    // leaves the score. Without a recording manager the score drops the
+    // part directly.
+    void Delete(COperationManager* pManager);
+    // Closes every bracket, brace and bar-join group the staves' flags leave
+    // open, in the step "Change bracketing".
+    void NormalizeStaffGrouping(COperationManager* pManager);
     // Joins the part of the next recognised page behind this one: its
     // image regions move past this part's page images, its page images and
     // page records are appended, and its staves and systems join this

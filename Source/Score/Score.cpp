@@ -488,6 +488,17 @@ void CScore::MergePageScore(CScore& pageScore, BOOL bNewPart, BOOL bAlignBottom)
     m_parts.back()->AppendPart(*pPage, bAlignBottom);
 }
 
+void CScore::DeletePart(CPart* pPart, COperationManager* pManager)
+{
+    if (pPart == nullptr || GetPart(pPart->GetIndex()) != pPart)
+        return;
+    if (IsRecording(pManager))
+        pManager->BeginOperation(IDS_DELETE_PART);
+    pPart->Delete(pManager);
+    RenumberParts();
+    InvalidateLayout(nullptr);
+}
+
 void CScore::RemovePartAt(int nIndex)
 {
     if (nIndex < 0 || nIndex >= GetPartCount())

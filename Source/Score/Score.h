@@ -167,6 +167,10 @@ public:
     // index here. The page score is left without parts; one without a part
     // changes nothing.
     void MergePageScore(CScore& pageScore, BOOL bNewPart, BOOL bAlignBottom);
+    // The editing command "Delete part", one undo step (CPart::Delete); then
+    // the parts are renumbered and every layout refreshed. Nothing for a
+    // part of another score.
+    void DeletePart(CPart* pPart, COperationManager* pManager);
     // Deletes the part at nIndex (the others keep their order), clearing
     // the drum-track part when it is that part, and renumbers; the layout
     // pages are collected again, so that none of the part's stays listed.

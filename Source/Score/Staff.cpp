@@ -1355,6 +1355,60 @@ void CStaff::DeleteContent(COperationManager* pRecorder)
     }
 }
 
+void CStaff::CopyInto(CStaff* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                      int nBarIndex, int nOffset) const
+{
+    if (pTarget == nullptr || pRecorder == nullptr || pPasteMap == nullptr)
+        return;
+    std::vector<CLongChunkData*> spanners;
+    for (const auto& pSpanner : m_spanners)
+        spanners.push_back(pSpanner.get());
+    for (CLongChunkData* pSpanner : spanners)
+        pSpanner->PasteInto(pTarget, pRecorder, pPasteMap, nBarIndex, nOffset);
+}
+
+void CStaff::Delete(COperationManager* pRecorder)
+{
+    CSystemManager* pOwner = m_pOwner;
+    if (pOwner == nullptr)
+        return;
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(IDS_DELETE_STAFF);
+    if (!IsOssia()) {
+        while (CStaff* pAbove = GetStaffAbove()) {
+            if (pAbove->m_nKind != kindOssiaAbove)
+                break;
+            pAbove->Delete(pRecorder);
+        }
+        while (CStaff* pBelow = GetStaffBelow()) {
+            if (pBelow->m_nKind != kindOssiaBelow)
+                break;
+            pBelow->Delete(pRecorder);
+        }
+    }
+    DeleteAllSpanners(pRecorder);
+    for (int k = GetMeasureCount() - 1; k >= 0; --k) {
+        if (CMeasure* pMeasure = GetMeasure(k))
+            pMeasure->DeleteMeasure(pRecorder);
+    }
+    CPart* pPart = GetPart();
+    if (bRecording) {
+        pRecorder->RecordOperation(std::make_unique<COpStaffBracketing>(this, m_nFlags));
+        pRecorder->BeginOperation(IDS_CHANGE_DRUM_SET);
+        pRecorder->RecordOperation(std::make_unique<COpStaffDrumSet>(this, m_percussionMap));
+        pRecorder->EndOperation();
+        pRecorder->RecordOperation(std::make_unique<COpStaffDel>(this));
+    } else {
+        pOwner->RemoveStaff(this);
+    }
+    // This staff is gone from here on.
+    if (pPart != nullptr)
+        pPart->NormalizeStaffGrouping(pRecorder);
+    if (bRecording)
+        pRecorder->EndOperation();
+}
+
 void CStaff::DeleteAllSpanners(COperationManager* pRecorder)
 {
     while (!m_spanners.empty()) {

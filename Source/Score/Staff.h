@@ -25,6 +25,7 @@ class CMeasureChunk;
 class CMetaEvChunk;
 class CObjectIdCounter;
 class COperationManager;
+class CPasteAssociationsMap;
 class CProgressInterface;
 class CVerticalEventChunk;
 struct CInstrumentTemplate;
@@ -370,6 +371,21 @@ public:
     // The first measure whose shown flag is set; null when none is.
     CMeasure* FirstVisibleMeasure() const;
 
+    // Pastes the staff's spanners onto the target staff where their measures
+    // were pasted (the paste map knows them), shifted by nOffset; a spanner
+    // whose ends were not pasted stays behind. Needs a recorder: pasted
+    // objects take its ids.
+    void CopyInto(CStaff* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap, int nBarIndex,
+                  int nOffset) const;
+    // Step "Delete staff": a normal staff first deletes its ossia staves,
+    // then the spanners and the measures go (a key or clef change a measure
+    // ends in passes to the next one), the flags and percussion map are
+    // recorded for undo, the staff leaves the part and the remaining staves'
+    // grouping is normalised. Direct without a recording manager.
+    void Delete(COperationManager* pRecorder);
+    // The first spanner goes until none is left (or one refuses); then the
+    // part's layout is out of date.
+    void DeleteAllSpanners(COperationManager* pRecorder);
     // Every measure is emptied (repeat marks too) and every spanner goes;
     // a normal staff first empties its ossia staves. The part's layout is
     // out of date afterwards.
@@ -428,9 +444,6 @@ private:
     void StoreNoteKeys();
     void DeleteClefsAndKeySignatures(COperationManager* pRecorder, BOOL bKeySignatures);
     CClefChunk* InsertStartClef(COperationManager* pRecorder, int nKind);
-    // The first spanner goes until none is left (or one refuses); then the
-    // part's layout is out of date.
-    void DeleteAllSpanners(COperationManager* pRecorder);
     // The document's next id through the owner; 0 without one.
     int NextObjectId() const;
     CMeasure* GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const;

@@ -300,6 +300,40 @@ void CSystem::ReorderVoices(COperationManager* pManager, BOOL bGraceOnly)
     ForEachMeasure([pManager, bGraceOnly](CMeasure& measure) { measure.ReorderVoices(pManager, bGraceOnly, FALSE); });
 }
 
+void CSystem::DeleteSelection(COperationManager* pRecorder)
+{
+    ForEachMeasure([pRecorder](CMeasure& measure) { measure.DeleteSelection(pRecorder); });
+}
+
+void CSystem::AddBarRests(COperationManager* pRecorder)
+{
+    ForEachMeasure([pRecorder](CMeasure& measure) { measure.InsertCentredWholeRest(pRecorder); });
+}
+
+void CSystem::ShowRegularMeasures(COperationManager* pRecorder)
+{
+    ForEachMeasure([pRecorder](CMeasure& measure) {
+        const CStaff* pStaff = measure.GetStaff();
+        if (pStaff != nullptr && !pStaff->IsOssia())
+            measure.SetShown(pRecorder, TRUE);
+    });
+}
+
+void CSystem::CopyLayoutTo(CSystem* pTarget, COperationManager* pRecorder, BOOL bWithShown, BOOL bSkipLines) const
+{
+    if (pTarget == nullptr)
+        return;
+    for (int s = 0; s < GetMeasureCount(); ++s) {
+        CMeasure* pMeasure = GetMeasure(s);
+        CMeasure* pTargetMeasure = pTarget->GetMeasure(s);
+        if (pMeasure != nullptr && pTargetMeasure != nullptr)
+            pMeasure->CopyParamsTo(pTargetMeasure, pRecorder, bWithShown, bSkipLines);
+    }
+    const int nLast = bWithShown ? paramNamePosition : paramSpaceAbove;
+    for (int nKind = paramVerticalGap; nKind <= nLast; ++nKind)
+        pTarget->SetLayoutParamRecorded(pRecorder, nKind, GetLayoutParam(nKind));
+}
+
 void CSystem::RestateKeySignatures(COperationManager* pRecorder)
 {
     ForEachMeasure([pRecorder](CMeasure& measure) {

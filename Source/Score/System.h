@@ -140,6 +140,16 @@ public:
     CStaff* GetStaffOfMeasure(int nSlot) const;
     void CleanUpRecognisedEvents(COperationManager* pManager);
     void ReorderVoices(COperationManager* pManager, BOOL bGraceOnly);
+    // Every measure deletes its selected content.
+    void DeleteSelection(COperationManager* pRecorder);
+    // A centred whole rest in every measure.
+    void AddBarRests(COperationManager* pRecorder);
+    // The measures of normal (not ossia) staves are shown.
+    void ShowRegularMeasures(COperationManager* pRecorder);
+    // The target's measure of each slot takes this one's parameters
+    // (CMeasure::CopyParamsTo with the two flags), then the target system
+    // layout parameters 0 to 3, and the space above too unless bWithShown.
+    void CopyLayoutTo(CSystem* pTarget, COperationManager* pRecorder, BOOL bWithShown, BOOL bSkipLines) const;
     // Every key signature that starts at a measure of the system is set again
     // to its own key, shown as a courtesy at the end of the previous row.
     void RestateKeySignatures(COperationManager* pRecorder);

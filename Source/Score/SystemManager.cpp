@@ -13,6 +13,8 @@
 #include "Score/Measure.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
+#include "Score/PasteAssociationsMap.h"
+#include "Score/PasteOptions.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
 #include "Score/ScorePageList.h"
@@ -592,6 +594,98 @@ void CSystemManager::SetVoicePansApart(COperationManager* pRecorder, CStaff* pUp
         pLower->SetVoicesPan(pRecorder, LOWER_STAFF_PAN);
 }
 
+void CSystemManager::ClearPart(COperationManager* pRecorder)
+{
+    for (CStaff* pStaff : GetStaves())
+        pStaff->DeleteAllSpanners(pRecorder);
+    for (CSystem* pSystem : GetSystems())
+        pSystem->ResetContents(pRecorder);
+    while (GetStaffCount() > 1) {
+        const int nBefore = GetStaffCount();
+        CStaff* pLast = GetStaff(nBefore - 1);
+        // A normal staff takes its ossia staves along: when every staff
+        // above is one of them, the top one goes first, so that a staff
+        // stays.
+        CStaff* pGoing = pLast->CountOssiaAbove() == nBefore - 1 ? GetStaff(0) : pLast;
+        pGoing->Delete(pRecorder);
+        if (GetStaffCount() >= nBefore)
+            break;
+    }
+    while (GetSystemCount() > 1) {
+        const int nBefore = GetSystemCount();
+        GetLastSystem()->Delete(pRecorder);
+        if (GetSystemCount() >= nBefore)
+            break;
+    }
+    if (CSystem* pSystem = GetFirstSystem())
+        pSystem->ClearMeasureSelection();
+}
+
+void CSystemManager::DeleteSelectedContent(COperationManager* pRecorder)
+{
+    for (CSystem* pSystem : GetSystems()) {
+        pSystem->DeleteSelection(pRecorder);
+        if (!pSystem->HasNoShownMeasure())
+            continue;
+        if (GetSystemCount() == 1) {
+            ClearPart(pRecorder);
+            break;
+        }
+        pSystem->Delete(pRecorder);
+    }
+    if (CSystem* pFirst = GetFirstSystem())
+        pFirst->ReorderVoices(pRecorder, FALSE);
+}
+
+void CSystemManager::ExpandMultiRests(COperationManager* pRecorder)
+{
+    for (CSystem* pSystem : GetSystems()) {
+        const int nBars = pSystem->GetMultiRest();
+        if (nBars <= 1)
+            continue;
+        const int nIndex = pSystem->GetIndex();
+        for (int i = 1; i < nBars; ++i) {
+            if (CSystem* pInserted = InsertSystem(pRecorder, nIndex + i, TRUE)) {
+                pInserted->AddBarRests(pRecorder);
+                pInserted->ShowRegularMeasures(pRecorder);
+            }
+        }
+        pSystem->SetMultiRestRecorded(pRecorder, 0);
+        pSystem->AddBarRests(pRecorder);
+        pSystem->ShowRegularMeasures(pRecorder);
+    }
+}
+
+void CSystemManager::KeepFirstClefOnly(COperationManager* pRecorder, BOOL bForce)
+{
+    for (CStaff* pStaff : GetStaves())
+        pStaff->ResetClefs(pRecorder, bForce);
+}
+
+void CSystemManager::KeepFirstKeySignatureOnly(COperationManager* pRecorder)
+{
+    for (CStaff* pStaff : GetStaves())
+        pStaff->ResetKeySignatures(pRecorder);
+}
+
+void CSystemManager::RemoveEmptyOssiaStaves(COperationManager* pRecorder)
+{
+    for (CStaff* pStaff : GetStaves()) {
+        if (pStaff->IsOssia() && !pStaff->UpdateOssiaVisibility(pRecorder))
+            pStaff->Delete(pRecorder);
+    }
+}
+
+void CSystemManager::MergeAdjacentOssiaStaves()
+{
+    for (int s = 0; s + 1 < GetStaffCount(); ++s) {
+        CStaff* pStaff = GetStaff(s);
+        CStaff* pBelow = GetStaff(s + 1);
+        if (pStaff->IsOssia() && pBelow->IsOssia())
+            pStaff->MergeInto(*pBelow);
+    }
+}
+
 void CSystemManager::KeepFirstTimeSignatureOnly(COperationManager* pRecorder)
 {
     if (m_systems.empty())
@@ -627,6 +721,34 @@ void CSystemManager::ClearMarks()
         m_systems[k]->ClearMarks(k == 0);
     for (const auto& pStaff : m_staves)
         pStaff->ClearSpannerMarks();
+}
+
+void CSystemManager::CopyInto(CSystemManager* pTarget, int nStart, COperationManager* pRecorder,
+                              CPasteAssociationsMap* pPasteMap, CPasteOptions& options)
+{
+    if (pTarget == nullptr)
+        return;
+    int nIndex = nStart;
+    CSystem* pFirst = nullptr;
+    CSystem* pLast = nullptr;
+    for (CSystem* pSystem : GetSystems()) {
+        CSystem* pCopy = pSystem->CopyInto(pTarget, nIndex, pRecorder, pPasteMap, options);
+        if (pCopy == nullptr)
+            continue;
+        if (pFirst == nullptr)
+            pFirst = pCopy;
+        pLast = pCopy;
+    }
+    if (options.bInsert)
+        pTarget->MatchClefsAtJoin(pRecorder, pFirst, pLast);
+    if (pPasteMap != nullptr) {
+        for (CStaff* pStaff : GetStaves()) {
+            if (auto* pTargetStaff = TagCast<CStaff>(pPasteMap->Find(pStaff->GetObjectId())))
+                pStaff->CopyInto(pTargetStaff, pRecorder, pPasteMap, nStart, 0);
+        }
+    }
+    if (CPart* pTargetPart = pTarget->GetPart())
+        pTargetPart->NormalizeStaffGrouping(pRecorder);
 }
 
 void CSystemManager::MatchClefsAtJoin(COperationManager* pRecorder, CSystem* pFirst, CSystem* pLast)
@@ -1022,6 +1144,14 @@ std::vector<CStaff*> CSystemManager::GetStaves() const
     for (const auto& pStaff : m_staves)
         staves.push_back(pStaff.get());
     return staves;
+}
+
+std::vector<CSystem*> CSystemManager::GetSystems() const
+{
+    std::vector<CSystem*> systems;
+    for (const auto& pSystem : m_systems)
+        systems.push_back(pSystem.get());
+    return systems;
 }
 
 int CSystemManager::IndexOfStaff(const CStaff* pStaff) const

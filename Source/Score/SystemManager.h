@@ -26,11 +26,13 @@ class CMeasure;
 class CObjectIdCounter;
 class COperationManager;
 class CPart;
+class CPasteAssociationsMap;
 class CScorePageList;
 class CStaff;
 class CSystem;
 class CZuzWriter;
 class IPropertiesOwner;
+struct CPasteOptions;
 
 // The document setting that holds the number of the first bar.
 constexpr UINT PROPERTY_FIRST_BAR_NUMBER = 8242;
@@ -139,6 +141,28 @@ public:
     // A two-staff instrument plays its upper staff's voices to the right
     // (pan 114) and its lower staff's to the left (14).
     void SetVoicePansApart(COperationManager* pRecorder, CStaff* pUpper, CStaff* pLower);
+    // Empties the part down to one staff and one system: every spanner
+    // goes, every system is emptied, then the staves and systems from the
+    // last on are deleted; the measures left are deselected.
+    void ClearPart(COperationManager* pRecorder);
+    // Every measure deletes its selected content; a system left without a
+    // shown measure is deleted, or, when it is the only one, the part is
+    // cleared. The first system's measures then reorder their voices.
+    void DeleteSelectedContent(COperationManager* pRecorder);
+    // Every system holding a multi-measure rest of m bars becomes m systems
+    // of single bars, each with a whole rest in every measure and its
+    // regular measures shown.
+    void ExpandMultiRests(COperationManager* pRecorder);
+    // Each staff keeps only the clef (key signature) its first shown
+    // measure starts with, at its first measure (CStaff::ResetClefs,
+    // ResetKeySignatures); bForce goes to the clef deletions.
+    void KeepFirstClefOnly(COperationManager* pRecorder, BOOL bForce);
+    void KeepFirstKeySignatureOnly(COperationManager* pRecorder);
+    // An ossia staff left with nothing to show is deleted.
+    void RemoveEmptyOssiaStaves(COperationManager* pRecorder);
+    // An ossia staff right above another ossia staff moves its content
+    // into it. Direct, without undo.
+    void MergeAdjacentOssiaStaves();
     // One time signature for the whole part: those starting after the
     // first system are deleted, and when some system has none in force the
     // first system gets common time (4 over 0).
@@ -149,6 +173,13 @@ public:
     // Clears the marked flag everywhere in the part: measures and their
     // chunks, barlines, time signatures and spanners.
     void ClearMarks();
+    // Pastes the whole part into the target from its system nStart on:
+    // every system in turn (CSystem::CopyInto), the clefs matched at both
+    // ends of the range when the systems were inserted, then each staff's
+    // spanners onto the staff its measures went to; the target part's
+    // grouping is normalised.
+    void CopyInto(CSystemManager* pTarget, int nStart, COperationManager* pRecorder,
+                  CPasteAssociationsMap* pPasteMap, CPasteOptions& options);
     // After systems were pasted in between first and last: a pasted staff
     // that opens with the clef already in force uses that clef instead of
     // its own, and the music after the range keeps the clef it had before
@@ -228,6 +259,7 @@ public:
     CSystem* GetFirstSystem() const { return GetSystem(0); }
     CSystem* GetLastSystem() const { return GetSystem(GetSystemCount() - 1); }
     std::vector<CStaff*> GetStaves() const;
+    std::vector<CSystem*> GetSystems() const;
     // NOT_FOUND when absent.
     int IndexOfStaff(const CStaff* pStaff) const;
     int IndexOfSystem(const CSystem* pSystem) const;

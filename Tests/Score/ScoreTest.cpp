@@ -646,6 +646,56 @@ TEST_F(ScoreFromSettingsTest, NewPageTemplatesKeepThePartsPagesAndItsLinesBarsAn
         EXPECT_EQ(manager.GetSystem(k)->GetWidth(), widths[static_cast<size_t>(k)]);
 }
 
+TEST_F(ScoreFromSettingsTest, SpreadWidthsRegroupTheLinesInTheRangeOnly)
+{
+    const CSystemManager& manager = *pPart->GetSystemManager();
+    const int nUntouched = manager.GetSystem(8)->GetWidth();
+    pPart->SpreadSystemWidths(nullptr, 0, 5, 2);
+    for (int k = 0; k < 6; k += 2) {
+        SCOPED_TRACE(k);
+        const CLayoutLine* pLine = pPart->FindLineOfSystem(manager.GetSystem(k));
+        ASSERT_NE(pLine, nullptr);
+        EXPECT_EQ(pLine->GetColumnCount(), 2);
+        EXPECT_EQ(pPart->FindLineOfSystem(manager.GetSystem(k + 1)), pLine);
+        EXPECT_NEAR(manager.GetSystem(k)->GetWidth(), pLine->GetUsableWidth() / 2, 1);
+    }
+    EXPECT_EQ(manager.GetSystem(8)->GetWidth(), nUntouched);
+}
+
+TEST_F(ScoreFromSettingsTest, AppendedLinesShareTheirWidthAndTakeTheLastSystemsLayout)
+{
+    CSystemManager& manager = *pPart->GetSystemManager();
+    manager.GetLastSystem()->SetLayoutParam(CSystem::paramVerticalGap, 777);
+    manager.GetLastSystem()->GetMeasure(1)->StoreShown(FALSE);
+    undotest::TestDocument document{&score};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &score.GetObjectIdCounter()};
+
+    recorder.BeginOperation(0);
+    pPart->AppendSystems(&recorder, 2, 3);
+    recorder.EndOperation();
+    ASSERT_EQ(manager.GetSystemCount(), 18);
+    EXPECT_TRUE(scoretest::GridHolds(manager));
+    const CLayoutLine* pFirstLine = pPart->FindLineOfSystem(manager.GetSystem(12));
+    ASSERT_NE(pFirstLine, nullptr);
+    EXPECT_NE(pPart->FindLineOfSystem(manager.GetSystem(11)), pFirstLine);
+    EXPECT_EQ(pPart->FindLineOfSystem(manager.GetSystem(14)), pFirstLine);
+    EXPECT_NE(pPart->FindLineOfSystem(manager.GetSystem(15)), pFirstLine);
+    EXPECT_EQ(pPart->FindLineOfSystem(manager.GetSystem(15)), pPart->FindLineOfSystem(manager.GetSystem(17)));
+    const int nWidth = manager.GetSystem(12)->GetWidth();
+    EXPECT_NEAR(nWidth, pFirstLine->GetUsableWidth() / 3, 1);
+    for (int k = 12; k < 18; ++k) {
+        SCOPED_TRACE(k);
+        const CSystem* pSystem = manager.GetSystem(k);
+        EXPECT_EQ(pSystem->GetWidth(), nWidth);
+        EXPECT_EQ(pSystem->GetLayoutParam(CSystem::paramVerticalGap), 777);
+        for (int s = 0; s < pSystem->GetMeasureCount(); ++s)
+            EXPECT_TRUE(pSystem->GetMeasure(s)->IsShown());
+    }
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(manager.GetSystemCount(), 12);
+}
+
 TEST_F(ScoreFromSettingsTest, PresetLineUpGetsKeysOfTheSettings)
 {
     CScore preset;

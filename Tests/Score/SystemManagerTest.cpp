@@ -5,8 +5,13 @@
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LongPedalChunk.h"
+#include "Score/OssiaChunk.h"
+#include "Score/VerticalEventChunk.h"
 #include "Score/MidiChunk.h"
 #include "Score/Part.h"
+#include "Score/PasteAssociationsMap.h"
+#include "Score/PasteOptions.h"
 #include "Score/Score.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/SlurChunk.h"
@@ -894,6 +899,244 @@ TEST(SystemManagerDefault, DefaultPartHasOneStaffAndOneNarrowSystem)
     EXPECT_EQ(manager.GetSystem(0)->GetWidth(), 100);
     EXPECT_EQ(manager.GetSystem(0)->GetLeftBarline()->GetPart(), &part);
     EXPECT_TRUE(GridHolds(manager));
+}
+
+// A grid built with barlines whose part-wide edits are recorded into a
+// history, each in one step.
+class PartWideEditTest : public testing::Test {
+protected:
+    template <typename Fn>
+    void Record(Fn fn)
+    {
+        recorder.BeginOperation(0);
+        fn(&recorder);
+        recorder.EndOperation();
+    }
+    CDynaSymbolChunk* Mark(int nStaff, int nSystem, int nId)
+    {
+        return scoretest::Place<CDynaSymbolChunk>(manager.GetSystem(nSystem)->GetMeasure(nStaff), 0x2000, nId,
+                                                  CDynaSymbolChunk::codeMF);
+    }
+    void HideSystem(int k)
+    {
+        for (int s = 0; s < manager.GetStaffCount(); ++s)
+            manager.GetSystem(k)->GetMeasure(s)->StoreShown(FALSE);
+    }
+    // After undo the grid is the one before, and redo gives the one after.
+    void ExpectUndoRedo(const std::string& strBefore)
+    {
+        const std::string strAfter = scoretest::Snapshot(manager);
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(scoretest::Snapshot(manager), strBefore);
+        EXPECT_TRUE(GridHolds(manager));
+        ASSERT_EQ(history.Redo(), 1);
+        EXPECT_EQ(scoretest::Snapshot(manager), strAfter);
+    }
+
+    TestGrid grid{0, 0};
+    CSystemManager& manager = grid.manager;
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &grid.counter};
+};
+
+TEST_F(PartWideEditTest, ClearPartLeavesOneEmptyStaffAndSystemAndUndoBringsAllBack)
+{
+    BuildGrid(manager, 3, 3);
+    manager.GetStaff(1)->SetFlags(0x0505);
+    Mark(1, 1, 900);
+    Mark(0, 0, 901);
+    manager.GetSystem(0)->GetMeasure(0)->SelectMeasure();
+    manager.GetSystem(2)->SetTimeSignature(nullptr, 3, 4);
+    const std::string strBefore = scoretest::Snapshot(manager);
+
+    Record([this](COperationManager* pRecorder) { manager.ClearPart(pRecorder); });
+    ASSERT_EQ(manager.GetStaffCount(), 1);
+    ASSERT_EQ(manager.GetSystemCount(), 1);
+    EXPECT_TRUE(GridHolds(manager));
+    const CMeasure* pLeft = manager.GetSystem(0)->GetMeasure(0);
+    EXPECT_TRUE(pLeft->GetChunks().empty());
+    EXPECT_FALSE(pLeft->IsMeasureSelected());
+    ExpectUndoRedo(strBefore);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(manager.GetStaff(1)->GetFlags(), 0x0505);
+    EXPECT_EQ(manager.GetSystem(1)->GetMeasure(1)->GetChunks().size(), 1u);
+    EXPECT_EQ(manager.GetSystem(2)->GetTimeSignature()->GetNumerator(), 3);
+}
+
+// The last staff would take its ossia staves above along, and the part
+// would be left without a staff.
+TEST_F(PartWideEditTest, ClearPartKeepsAStaffWhenTheLastOneOwnsEveryStaffAbove)
+{
+    BuildGrid(manager, 3, 2);
+    manager.GetStaff(0)->SetKind(CStaff::kindOssiaAbove);
+    manager.GetStaff(1)->SetKind(CStaff::kindOssiaAbove);
+    const int nNormalId = manager.GetStaff(2)->GetObjectId();
+    const std::string strBefore = scoretest::Snapshot(manager);
+    Record([this](COperationManager* pRecorder) { manager.ClearPart(pRecorder); });
+    ASSERT_EQ(manager.GetStaffCount(), 1);
+    EXPECT_EQ(manager.GetStaff(0)->GetObjectId(), nNormalId);
+    EXPECT_TRUE(GridHolds(manager));
+    ExpectUndoRedo(strBefore);
+}
+
+TEST_F(PartWideEditTest, DeleteSelectedContentDropsSystemsLeftWithoutShownMeasures)
+{
+    BuildGrid(manager, 2, 3);
+    Mark(0, 0, 900)->Select();
+    const CDynaSymbolChunk* pKept = Mark(1, 0, 901);
+    HideSystem(1);
+    const int nLastId = manager.GetSystem(2)->GetObjectId();
+    const std::string strBefore = scoretest::Snapshot(manager);
+
+    Record([this](COperationManager* pRecorder) { manager.DeleteSelectedContent(pRecorder); });
+    ASSERT_EQ(manager.GetSystemCount(), 2);
+    EXPECT_EQ(manager.GetSystem(1)->GetObjectId(), nLastId);
+    EXPECT_TRUE(GridHolds(manager));
+    EXPECT_TRUE(manager.GetSystem(0)->GetMeasure(0)->GetChunks().empty());
+    ASSERT_EQ(manager.GetSystem(0)->GetMeasure(1)->GetChunks().size(), 1u);
+    EXPECT_EQ(manager.GetSystem(0)->GetMeasure(1)->GetChunks().front().get(), pKept);
+    ExpectUndoRedo(strBefore);
+}
+
+TEST_F(PartWideEditTest, DeleteSelectedContentOfTheOnlySystemClearsThePart)
+{
+    BuildGrid(manager, 2, 1);
+    Mark(1, 0, 900);
+    HideSystem(0);
+    const std::string strBefore = scoretest::Snapshot(manager);
+
+    Record([this](COperationManager* pRecorder) { manager.DeleteSelectedContent(pRecorder); });
+    ASSERT_EQ(manager.GetSystemCount(), 1);
+    ASSERT_EQ(manager.GetStaffCount(), 1);
+    EXPECT_TRUE(GridHolds(manager));
+    ExpectUndoRedo(strBefore);
+}
+
+TEST_F(PartWideEditTest, AnEightBarRestBecomesEightSystemsOfSingleRests)
+{
+    BuildGrid(manager, 2, 3);
+    manager.GetSystem(1)->SetMultiRest(8);
+    const CBarlineChunk* pEnd = manager.GetSystem(1)->GetRightBarline();
+    const int nLastBar = manager.GetSystem(2)->GetBarNumber();
+    const std::string strBefore = scoretest::Snapshot(manager);
+
+    Record([this](COperationManager* pRecorder) { manager.ExpandMultiRests(pRecorder); });
+    ASSERT_EQ(manager.GetSystemCount(), 10);
+    EXPECT_TRUE(GridHolds(manager));
+    for (int k = 1; k <= 8; ++k) {
+        SCOPED_TRACE(k);
+        const CSystem* pSystem = manager.GetSystem(k);
+        EXPECT_EQ(pSystem->GetMultiRest(), 0);
+        EXPECT_EQ(pSystem->GetBarNumber(), manager.GetSystem(1)->GetBarNumber() + k - 1);
+        for (int s = 0; s < 2; ++s) {
+            const CMeasure* pMeasure = pSystem->GetMeasure(s);
+            EXPECT_TRUE(pMeasure->IsShown());
+            EXPECT_EQ(std::count_if(pMeasure->GetChunks().begin(), pMeasure->GetChunks().end(),
+                                    [](const auto& pChunk) { return IsA<CVerticalEventChunk>(pChunk.get()); }),
+                      1);
+        }
+    }
+    // The barline that closed the rest closes the last of its bars.
+    EXPECT_EQ(manager.GetSystem(8)->GetRightBarline(), pEnd);
+    EXPECT_EQ(manager.GetSystem(9)->GetBarNumber(), nLastBar);
+    EXPECT_TRUE(manager.GetSystem(0)->GetMeasure(0)->GetChunks().empty());
+    ExpectUndoRedo(strBefore);
+}
+
+TEST_F(PartWideEditTest, EveryStaffKeepsOnlyItsFirstClefAndKeySignature)
+{
+    BuildGrid(manager, 2, 2);
+    for (int s = 0; s < 2; ++s) {
+        CMeasure* pSecond = manager.GetSystem(1)->GetMeasure(s);
+        CClefChunk::Insert(nullptr, pSecond, 0, 800 + s)->ChangeType(nullptr, CClefChunk::kindBass);
+        CKeySignatureChunk::Insert(nullptr, 810 + s, pSecond)->Change(nullptr, 2, CKeySignatureChunk::KIND_SHARPS,
+                                                                      FALSE);
+    }
+    const std::string strBefore = scoretest::Snapshot(manager);
+    Record([this](COperationManager* pRecorder) {
+        manager.KeepFirstClefOnly(pRecorder, FALSE);
+        manager.KeepFirstKeySignatureOnly(pRecorder);
+    });
+    for (int s = 0; s < 2; ++s) {
+        SCOPED_TRACE(s);
+        const CMeasure* pSecond = manager.GetSystem(1)->GetMeasure(s);
+        ASSERT_NE(pSecond->GetStartClef(), nullptr);
+        EXPECT_NE(pSecond->GetStartClef()->GetKind(), CClefChunk::kindBass);
+        EXPECT_EQ(pSecond->GetStartClef()->GetMeasure(), manager.GetSystem(0)->GetMeasure(s));
+        ASSERT_NE(pSecond->GetKeySignature(), nullptr);
+        EXPECT_EQ(pSecond->GetKeySignature()->GetCount(), 0);
+    }
+    ExpectUndoRedo(strBefore);
+}
+
+TEST_F(PartWideEditTest, OssiaStavesWithoutViewsGoAndAdjacentOnesMerge)
+{
+    BuildGrid(manager, 4, 2);
+    manager.GetStaff(1)->SetKind(CStaff::kindOssiaBelow);
+    manager.GetStaff(2)->SetKind(CStaff::kindOssiaBelow);
+    manager.GetStaff(3)->SetKind(CStaff::kindOssiaBelow);
+    CMeasure* pViewMeasure = manager.GetSystem(1)->GetMeasure(2);
+    COssiaChunkData::Create(nullptr, pViewMeasure, 0, pViewMeasure, COssiaChunkData::EDGE_END)->RebuildViews();
+    const int nKeptId = manager.GetStaff(2)->GetObjectId();
+    const std::string strBefore = scoretest::Snapshot(manager);
+
+    Record([this](COperationManager* pRecorder) { manager.RemoveEmptyOssiaStaves(pRecorder); });
+    ASSERT_EQ(manager.GetStaffCount(), 2);
+    EXPECT_EQ(manager.GetStaff(1)->GetObjectId(), nKeptId);
+    EXPECT_TRUE(GridHolds(manager));
+    ExpectUndoRedo(strBefore);
+
+    // Two ossia staves in a row: the upper one's content moves down.
+    ASSERT_EQ(history.Undo(), 1);
+    const CDynaSymbolChunk* pMark = Mark(1, 0, 950);
+    manager.MergeAdjacentOssiaStaves();
+    EXPECT_TRUE(manager.GetSystem(0)->GetMeasure(1)->GetChunks().empty());
+    EXPECT_EQ(pMark->GetMeasure(), manager.GetSystem(0)->GetMeasure(3));
+    EXPECT_EQ(manager.GetStaff(3)->GetSpanners().size(), 1u);
+}
+
+// A part of two braced staves with a pedal line over both systems, pasted
+// behind a one-staff part: the systems and the line follow, and the brace
+// the new staff brought along is closed.
+TEST(CopyPartInto, SystemsAndStaffSpannersFollowAndTheGroupingIsNormalised)
+{
+    scoretest::TestDisplayPool itemPool;
+    scoretest::TestHotSpotPool hotSpotPool;
+    TestGrid source(0, 0);
+    TestGrid target(0, 0);
+    BuildGrid(source.manager, 2, 2);
+    BuildGrid(target.manager, 1, 1);
+    source.Staff(0)->SetFlags(0x303);
+    source.Staff(1)->SetFlags(0x505);
+    for (int k = 0; k < 2; ++k) {
+        for (int s = 0; s < 2; ++s)
+            source.Measure(s, k)->StoreShown(TRUE);
+    }
+    undotest::TestDocument sourceDocument{&source};
+    COperationManager sourceDirect{&sourceDocument, nullptr, &source.counter};
+    ASSERT_NE(CreatePedalLine(&sourceDirect, CLongPedalChunkData::KIND_PLAIN, source.Measure(1, 0), 0x1000,
+                              source.Measure(1, 1), 0x6000),
+              nullptr);
+    undotest::TestDocument targetDocument{&target};
+    COperationManager targetDirect{&targetDocument, nullptr, &target.counter};
+    CPasteAssociationsMap map;
+    CPasteOptions options;
+
+    source.manager.CopyInto(&target.manager, 1, &targetDirect, &map, options);
+    ASSERT_EQ(target.manager.GetSystemCount(), 3);
+    ASSERT_EQ(target.manager.GetStaffCount(), 2);
+    EXPECT_TRUE(GridHolds(target.manager));
+    EXPECT_EQ(target.Staff(1)->GetFlags(), 0x707);
+    ASSERT_EQ(target.Staff(1)->GetSpanners().size(), 1u);
+    const auto* pLine = TagCast<CLongPedalChunkData>(target.Staff(1)->GetSpanners().front().get());
+    ASSERT_NE(pLine, nullptr);
+    ASSERT_EQ(pLine->GetSteps().size(), 2u);
+    EXPECT_EQ(pLine->GetSteps()[0]->GetMeasure(), target.Measure(1, 1));
+    EXPECT_EQ(pLine->GetSteps()[1]->GetMeasure(), target.Measure(1, 2));
+    EXPECT_EQ(pLine->GetSteps()[1]->GetPosition(), 0x6000);
+    // The source keeps its line.
+    EXPECT_EQ(source.Staff(1)->GetSpanners().size(), 1u);
 }
 
 } // namespace

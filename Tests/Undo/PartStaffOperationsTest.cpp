@@ -1,6 +1,7 @@
 #include "Undo/PartStaffOperations.h"
 
 #include "GridUndoTest.h"
+#include "Resources/ResourceIds.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/MidiChunk.h"
 #include "Score/NewRirSettings.h"
@@ -72,6 +73,37 @@ TEST_F(PartStaffOperationsTest, DeletedStaffComesBackWithItsFlagsAndPercussionMa
     EXPECT_EQ(grid.manager.GetStaffCount(), 2);
     EXPECT_TRUE(GridHolds(grid.manager));
     ExpectUndoRedo(strBefore);
+}
+
+// A normal staff goes with the ossia staff above it; the brace group it
+// opened is closed on the staff left, and undo restores all of it.
+TEST_F(PartStaffOperationsTest, DeletedStaffTakesItsOssiaAlongAndTheGroupLeftIsClosed)
+{
+    Staff(0)->SetKind(CStaff::kindOssiaAbove);
+    Staff(1)->SetFlags(0x303);
+    Staff(2)->SetFlags(0x505);
+    PercussionMap map = Staff(1)->GetPercussionMap();
+    map.keys[4][0] = 99;
+    Staff(1)->SetPercussionMap(map);
+    const int nLeftId = Staff(2)->GetObjectId();
+    const std::string strBefore = Snapshot(grid.manager);
+
+    Staff(1)->Delete(&recorder);
+    ASSERT_EQ(grid.manager.GetStaffCount(), 1);
+    EXPECT_EQ(Staff(0)->GetObjectId(), nLeftId);
+    EXPECT_EQ(Staff(0)->GetFlags(), 0x707);
+    EXPECT_TRUE(GridHolds(grid.manager));
+    ASSERT_EQ(history.GetUndoCount(), 1u);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_DELETE_STAFF);
+    ExpectUndoRedo(strBefore);
+
+    // Without a recording manager the staff goes directly; the group the
+    // staff above opened is closed there.
+    ASSERT_EQ(history.Undo(), 1);
+    Staff(2)->Delete(nullptr);
+    EXPECT_EQ(grid.manager.GetStaffCount(), 2);
+    EXPECT_EQ(Staff(1)->GetFlags(), 0x707);
+    EXPECT_TRUE(GridHolds(grid.manager));
 }
 
 TEST_F(PartStaffOperationsTest, StaffSettingsUndo)
@@ -295,6 +327,45 @@ TEST_F(PartOperationsTest, DeletedBarePartComesBackAtItsIndexWithItsIds)
         EXPECT_EQ(ScoreSnapshot(), strAfter);
         ASSERT_EQ(history.Undo(), 1);
     }
+}
+
+TEST_F(PartOperationsTest, DeletedPartWithStavesSystemsAndSettingsComesBackExactly)
+{
+    CPart* pPart = score.GetPart(0);
+    CSystemManager& manager = *pPart->GetSystemManager();
+    manager.InsertStaff(nullptr, CStaff::kindNormal, 1);
+    manager.InsertSystem(nullptr, 1, TRUE);
+    manager.GetStaff(0)->SetFlags(0x303);
+    manager.GetStaff(1)->SetFlags(0x505);
+    manager.GetSystem(0)->SetLayoutParam(CSystem::paramVerticalGap, 555);
+    manager.GetSystem(1)->SetWidth(4321);
+    pPart->SetNameText("Violins");
+    pPart->ApplyParam(0, 1);
+    pPart->ApplyParam(1, 1);
+    const int nPartId = pPart->GetObjectId();
+    const std::string strBefore = ScoreSnapshot();
+
+    score.DeletePart(pPart, &recorder);
+    ASSERT_EQ(score.GetPartCount(), 1);
+    EXPECT_EQ(score.GetPart(0)->GetIndex(), 0);
+    ASSERT_EQ(history.GetUndoCount(), 1u);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_DELETE_PART);
+    const std::string strAfter = ScoreSnapshot();
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(ScoreSnapshot(), strBefore);
+    pPart = score.GetPart(0);
+    EXPECT_EQ(pPart->GetObjectId(), nPartId);
+    EXPECT_EQ(pPart->GetName(), CString("Violins"));
+    EXPECT_EQ(pPart->GetParam(0), 1);
+    EXPECT_EQ(pPart->GetParam(1), 1);
+    EXPECT_TRUE(GridHolds(*pPart->GetSystemManager()));
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(ScoreSnapshot(), strAfter);
+
+    // Directly, without a history.
+    score.DeletePart(score.GetPart(0), nullptr);
+    EXPECT_EQ(score.GetPartCount(), 0);
 }
 
 TEST_F(PartOperationsTest, DeleteOfAPartNoLongerAtItsIndexChangesNothing)
