@@ -346,7 +346,7 @@ void CStaff::ShowAllMeasures(COperationManager* pRecorder)
 {
     for (CMeasure* pMeasure : m_measures) {
         if (pMeasure != nullptr && !pMeasure->IsShown())
-            RecordOrApply(pRecorder, std::make_unique<COpHideMeasure>(pMeasure, TRUE));
+            pMeasure->SetShown(pRecorder, TRUE);
     }
 }
 

@@ -159,8 +159,8 @@ public:
     // ossia staff has none: its chunk goes. Recorded when the recorder
     // records. Answers the chunk, null when there is none.
     CMetaEvChunk* SyncTrackNameEvent(COperationManager* pRecorder);
-    // Every hidden measure of the staff is shown, recorded when the
-    // recorder records.
+    // Every hidden measure of the staff is shown, each in a step "Show /
+    // hide measure" of its own when the recorder records.
     void ShowAllMeasures(COperationManager* pRecorder);
     // Every shown measure is hidden, each in a step "Show / hide measure"
     // of its own when the recorder records.

@@ -1,6 +1,7 @@
 #include "Score/Staff.h"
 
 #include "../Undo/UndoTestModel.h"
+#include "Resources/ResourceIds.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/LongChunk.h"
@@ -275,6 +276,28 @@ TEST(StaffMeasureFamily, HiddenStartMeasuresTakeTheFirstVisibleMeasuresLayoutLen
     fixture.Measure(2)->StoreShown(FALSE);
     pStaff->CopyParamsToHiddenStart(&fixture.recorder);
     EXPECT_EQ(fixture.Measure(0)->GetParam(CMeasure::paramLayoutLength2), -1);
+}
+
+TEST(StaffMeasureFamily, ShowingAndHidingAllMeasuresTakesAStepPerMeasure)
+{
+    // No step is open around the calls: each measure opens its own.
+    FamilyStaff fixture;
+    CStaff* pStaff = fixture.Staff();
+    fixture.Measure(1)->StoreShown(TRUE);
+    pStaff->ShowAllMeasures(&fixture.recorder);
+    for (int k = 0; k < FamilyStaff::MEASURES; ++k)
+        EXPECT_TRUE(fixture.Measure(k)->IsShown()) << k;
+    EXPECT_EQ(fixture.history.GetUndoCount(), 2u);
+    EXPECT_EQ(fixture.history.GetCurrentOperation()->GetNameId(), IDS_SHOW_HIDE_MEASURE);
+
+    pStaff->HideAllMeasures(&fixture.recorder);
+    EXPECT_FALSE(pStaff->HasVisibleMeasure());
+    EXPECT_EQ(fixture.history.GetUndoCount(), 5u);
+    while (fixture.history.GetUndoCount() > 0)
+        ASSERT_EQ(fixture.history.Undo(), 1);
+    EXPECT_FALSE(fixture.Measure(0)->IsShown());
+    EXPECT_TRUE(fixture.Measure(1)->IsShown());
+    EXPECT_FALSE(fixture.Measure(2)->IsShown());
 }
 
 TEST(StaffMeasureFamily, DirectSettersChangeEveryMeasureWithoutUndo)
