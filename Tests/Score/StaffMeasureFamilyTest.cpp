@@ -339,8 +339,10 @@ TEST(StaffMeasureFamily, SpannerMarkersBeyondTheOuterEventsMoveNextToThem)
     undotest::TestDocument document{&grid};
     COperationHistory history{&document};
     COperationManager recorder{&document, &history, &grid.counter};
-    for (const int nPosition : {0x2000, 0x5000})
-        AddHead(PlaceEvent(grid.Measure(0, 1), nPosition, nPosition >> 8, {QUARTER}), 0, nPosition, STAFF_STEP_BOTTOM_LINE);
+    for (const int nPosition : {0x2000, 0x5000}) {
+        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 1), nPosition, nPosition >> 8, {QUARTER});
+        AddHead(pEvent, 0, nPosition, STAFF_STEP_BOTTOM_LINE);
+    }
     recorder.BeginOperation(0);
     CSlurChunkData* pSlur = CreateSlur(&recorder, grid.Measure(0, 1), 0x2000, grid.Measure(0, 1), 0x5000);
     recorder.EndOperation();
