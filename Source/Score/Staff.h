@@ -23,10 +23,12 @@ class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
 class CMetaEvChunk;
+class CNoteChunk;
 class CObjectIdCounter;
 class COperationManager;
 class CPasteAssociationsMap;
 class CProgressInterface;
+class CStemChunk;
 class CVerticalEventChunk;
 struct CInstrumentTemplate;
 class CInstrumentTemplateSet;
@@ -158,8 +160,8 @@ public:
     // ossia staff has none: its chunk goes. Recorded when the recorder
     // records. Answers the chunk, null when there is none.
     CMetaEvChunk* SyncTrackNameEvent(COperationManager* pRecorder);
-    // Every hidden measure of the staff is shown, recorded when the
-    // recorder records.
+    // Every hidden measure of the staff is shown, each in a step "Show /
+    // hide measure" of its own when the recorder records.
     void ShowAllMeasures(COperationManager* pRecorder);
     // Every shown measure is hidden, each in a step "Show / hide measure"
     // of its own when the recorder records.
@@ -438,6 +440,88 @@ public:
     // Every measure evens out its tempo marks; TRUE when one changed.
     BOOL CompressTempoMarks(COperationManager* pRecorder, double dFactor);
 
+    // One measure change over every measure of the staff, in slot order, as
+    // one step when recording; a BOOL answer is TRUE when any measure's is.
+    // Every arpeggio takes the spread (the value's low byte).
+    void SetArpeggioProperty(COperationManager* pRecorder, int nValue);
+    // Stems (with bStems) and rests (with bRests) take the duration
+    // parameter.
+    void ChangeDurationParams(COperationManager* pRecorder, int nParam, int nValue, BOOL bStems, BOOL bRests);
+    // Events whose average velocity is not 85 get 85 on every head.
+    BOOL ResetVelocities(COperationManager* pRecorder);
+    // Every measure moves its events' velocities the fraction (0 .. 1) of
+    // the way towards the middle of its range.
+    BOOL CompressVelocities(COperationManager* pRecorder, double dFraction);
+    // Selected stems: default articulations and no slurs.
+    void ResetSelectedStems(COperationManager* pRecorder);
+    // Selected stems toggle the partial-beam side.
+    void ToggleSelectedParam5(COperationManager* pRecorder);
+    // Selected stems set the articulation, in the step "Change
+    // articulation".
+    void ChangeSelectedArticulation(COperationManager* pRecorder, int nType, BOOL bAbove);
+    // Selected voice chunks take the value of the duration parameter.
+    void ApplyToSelectedChunks(COperationManager* pRecorder, int nParam, int nValue);
+    // The heads matching the model head (every head without one), or every
+    // head of the selected stems, take the head shape.
+    void SetNoteParam4Matching(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape);
+    void SetSelectedNotesParam4(COperationManager* pRecorder, int nShape);
+    // Every stem ties its heads that ask for a tie, in the step "Insert
+    // multiple tie".
+    void RelinkTies(COperationManager* pRecorder);
+    // Every event arranges its chunks side by side again; no undo.
+    void RefreshEventLayouts();
+    // In each event the first two selected voice chunks exchange their
+    // arrangement order.
+    void SwapSelectedStemOffsets(COperationManager* pRecorder);
+    // Selected voice chunks lose their fixed voice.
+    void ReleaseSelectedFixedVoices(COperationManager* pRecorder);
+    // Every selected stem flips (a beam through its first stem); then the
+    // voices are ordered again from the first measure on. TRUE when there
+    // was a selected stem.
+    BOOL FlipSelectedStems(COperationManager* pRecorder);
+    // Every selected chord of an even number of heads gives its lower half
+    // to a new stem in a free voice, the two stems pointing apart.
+    void SplitSelectedChords(COperationManager* pRecorder);
+    // Events with a selection take over (spread out) the selected voices,
+    // then the voices are ordered again from the first measure on.
+    void MergeSelectedEvents(COperationManager* pRecorder);
+    void SpreadSelectedEvents(COperationManager* pRecorder);
+    // From the first to the last measure (null: the staff's first or last)
+    // every event loses its chunk in the voice and goes when left empty.
+    // Nothing when a given measure is not this staff's.
+    void DeleteVoiceInRange(COperationManager* pRecorder, const CMeasure* pFirst, const CMeasure* pLast, int nVoice);
+    // Chunks of the tag (only selected ones with bSelectedOnly) take the
+    // placement word.
+    void ApplyToChunks(COperationManager* pRecorder, LONG tag, BOOL bSelectedOnly, int nPlacement);
+    // The three layout lengths of every measure.
+    void SetMeasureParams(COperationManager* pRecorder, int nLength0, int nLength1, int nLength2);
+    // The measures of the slots nFirst .. nLast, clipped to the staff:
+    // the line spacing; the line count, first-line step and hidden-line
+    // mask.
+    void SetLineSpacingRange(COperationManager* pRecorder, int nSpacing, int nFirst, int nLast);
+    void SetLineLayoutRange(COperationManager* pRecorder, int nFirst, int nLast, int nLineCount, int nFirstLineStep,
+                            int nHiddenLines);
+    // One layout length of every measure, directly.
+    void SetParam0(int nValue);
+    void SetParam1(int nValue);
+    void SetParam2(int nValue);
+    // The measures before the first shown one take its layout lengths;
+    // nothing when its line spacing is unset (-1).
+    void CopyParamsToHiddenStart(COperationManager* pRecorder);
+    void UpdateTimePositions();
+    // The hidden measures of the slots nFirst .. nLast, clipped to the
+    // staff, are shown, with bWithRest each with a centred whole rest.
+    void ShowHiddenMeasures(COperationManager* pRecorder, int nFirst, int nLast, BOOL bWithRest);
+    // The leading spanner markers of the measures up to the first holding
+    // an event, and the trailing ones of the measures back from the last
+    // holding one, move next to an event. Chunks in pRemoved are passed
+    // over.
+    void FixSpannerMarkersAtEnds(COperationManager* pRecorder, CScoreObjectList* pRemoved);
+    // Copy-marks the chunks and spanners of the voices (a spanner of no
+    // voice counts for all); with bClearOthers the events' other voices
+    // are unmarked.
+    void SetCopyMarkByVoices(const int* pVoices, int nCount, BOOL bClearOthers);
+
 private:
     // The conversions' shared steps: every head stores its key; every
     // clef (and key signature) goes; a clef of the kind at the start.
@@ -447,6 +531,13 @@ private:
     // The document's next id through the owner; 0 without one.
     int NextObjectId() const;
     CMeasure* GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const;
+    // The selected stems of the staff, in order.
+    std::vector<CStemChunk*> CollectSelectedStems() const;
+    // Every measure joins or spreads its selected events, then the voices
+    // are ordered again from the first measure on; one step.
+    void RegroupSelectedEvents(COperationManager* pRecorder, void (CMeasure::*pRegroup)(COperationManager*));
+    // The measures of the slots max(nFirst, 0) .. min(nLast, count - 1).
+    std::vector<CMeasure*> MeasuresInRange(int nFirst, int nLast) const;
     // The score's template the staff names; null without the owner chain.
     const CInstrumentTemplate* GetTemplateEntry() const;
     // The slot a walk from the chunk starts in: the first (last) without a
