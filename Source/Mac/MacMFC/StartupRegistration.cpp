@@ -3,8 +3,10 @@
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/DockState.h"
 #include "Mac/MacMFC/FileDialog.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/ObList.h"
 #include "Mac/MacMFC/StringArray.h"
+#include "Resources/BitmapResourceTables.h"
 #include "Resources/StartupTables.h"
 
 namespace tv {
@@ -22,6 +24,8 @@ void RunStartupRegistration()
     TitleBarButtonOrder();
     DefaultRecentToolsValue();
     GetBarSizes();
+    GetBitmapResourceTables();
+    SetBitmapResourceLookup(&LookUpBitmapResourcePath);
 }
 
 } // namespace tv
