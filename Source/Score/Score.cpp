@@ -447,6 +447,31 @@ std::unique_ptr<CScore> CScore::CreateFromPart(CScoreDocument* pDocument, const 
     return pScore;
 }
 
+void CScore::PostProcessRecognition(const ILyricDictionary* pDictionary, CProgressInterface* pProgress)
+{
+    if (pProgress != nullptr)
+        pProgress->BeginSubRange(static_cast<int>(m_parts.size()));
+    for (const auto& pPart : m_parts) {
+        pPart->SetupAfterRecognition(pDictionary, pProgress);
+        if (pProgress != nullptr)
+            pProgress->AdvanceStep(1);
+    }
+    if (pProgress != nullptr)
+        pProgress->EndSubRange();
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pSystems = pPart->GetSystemManager()) {
+            pSystems->ShareHiddenDynamics(nullptr);
+            pSystems->UpdateTimePositions();
+        }
+    }
+    InvalidateLayout(nullptr);
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pSystems = pPart->GetSystemManager())
+            pSystems->RemoveRedundantClefs(nullptr, nullptr);
+    }
+    ApplyCutTimeTempo(nullptr);
+}
+
 void CScore::ApplyCutTimeTempo(COperationManager* pManager)
 {
     const CPart* pFirst = GetPart(0);

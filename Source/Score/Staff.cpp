@@ -1420,6 +1420,14 @@ void CStaff::RefreshTrillsAndTuplets()
     }
 }
 
+void CStaff::RelinkTies(COperationManager* pRecorder)
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->InsertTiesOnStems(pRecorder);
+    }
+}
+
 void CStaff::ShowHideTupletRun(COperationManager* pRecorder, int nActual, int nNormal, const CLongChunkData* pTuplet,
                                BOOL bHidden)
 {

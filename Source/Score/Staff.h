@@ -228,6 +228,9 @@ public:
     void SetTupletText(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text);
     // Every trill and tuplet rebuilds and lays out its views.
     void RefreshTrillsAndTuplets();
+    // Every measure's stems repair their broken ties and tie the heads
+    // that ask for one (CMeasure::InsertTiesOnStems).
+    void RelinkTies(COperationManager* pRecorder);
     // The tuplets of the ratio in the run that starts at the given one's
     // measure (each next begin marker in the same or the following
     // measure) are hidden or shown, each in a step of its own.
