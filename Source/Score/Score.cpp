@@ -19,6 +19,7 @@
 #include "Score/BarlineChunk.h"
 #include "Score/Chunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/LoadedObjects.h"
@@ -469,7 +470,15 @@ void CScore::PostProcessRecognition(const ILyricDictionary* pDictionary, CProgre
         if (CSystemManager* pSystems = pPart->GetSystemManager())
             pSystems->RemoveRedundantClefs(nullptr, nullptr);
     }
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pSystems = pPart->GetSystemManager())
+            pSystems->CopyParamsToHiddenStart(nullptr);
+    }
     ApplyCutTimeTempo(nullptr);
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pSystems = pPart->GetSystemManager())
+            pSystems->AlignChunksToMinimum(nullptr, CGuitarChordChunk::TAG, FALSE);
+    }
 }
 
 void CScore::ApplyCutTimeTempo(COperationManager* pManager)

@@ -372,6 +372,9 @@ public:
     void RemoveRepeatedKeySignatures(COperationManager* pRecorder);
     // The first measure whose shown flag is set; null when none is.
     CMeasure* FirstVisibleMeasure() const;
+    // The hidden measures before the first shown one take its layout
+    // lengths, unless its third length is unset (-1).
+    void CopyParamsToHiddenStart(COperationManager* pRecorder);
 
     // Every measure is emptied (repeat marks too) and every spanner goes;
     // a normal staff first empties its ossia staves. The part's layout is

@@ -728,6 +728,28 @@ void CSystemManager::RemoveRedundantClefs(COperationManager* pRecorder, CProgres
     ForEachStaffStepping(GetStaves(), pProgress, [pRecorder](CStaff& staff) { staff.RemoveRedundantClefs(pRecorder); });
 }
 
+void CSystemManager::CopyParamsToHiddenStart(COperationManager* pRecorder)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->CopyParamsToHiddenStart(pRecorder);
+}
+
+BOOL CSystemManager::AlignChunksToMinimum(COperationManager* pRecorder, LONG tag, BOOL bSelectedOnly)
+{
+    int nMinimum = INT_MAX;
+    for (const auto& pStaff : m_staves)
+        nMinimum = std::min(nMinimum, pStaff->MinimumChunkValue(tag, bSelectedOnly));
+    if (nMinimum == INT_MAX)
+        return FALSE;
+    for (const auto& pSystem : m_systems) {
+        for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+            if (CMeasure* pMeasure = pSystem->GetMeasure(s))
+                pMeasure->SetChunkPlacement(pRecorder, tag, bSelectedOnly, nMinimum);
+        }
+    }
+    return TRUE;
+}
+
 void CSystemManager::SetTwoStaffBraceFlags(COperationManager* pRecorder)
 {
     constexpr int BRACE_BITS = 0x770;

@@ -143,6 +143,13 @@ public:
     // its clefs that restate the clef in force; one progress step a staff.
     void RemoveRepeatedKeySignatures(COperationManager* pRecorder, CProgressInterface* pProgress);
     void RemoveRedundantClefs(COperationManager* pRecorder, CProgressInterface* pProgress);
+    // Every staff's hidden opening measures take the layout lengths of its
+    // first shown one (CStaff::CopyParamsToHiddenStart).
+    void CopyParamsToHiddenStart(COperationManager* pRecorder);
+    // Every chunk of the tag (only selected ones with bSelectedOnly) takes
+    // the smallest placement word among them, over all staves; FALSE when
+    // there is no such chunk.
+    BOOL AlignChunksToMinimum(COperationManager* pRecorder, LONG tag, BOOL bSelectedOnly);
     // With exactly two regular staves: they become one brace group, an
     // ossia staff between them joins it and every other ossia staff stays
     // out of it.

@@ -6,6 +6,7 @@
 #include "GridTestSupport.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
@@ -265,6 +266,51 @@ TEST(SetTwoStaffBraceFlags, AnOssiaBetweenThePairJoinsTheBraceAndOtherStavesAreL
     grid.Staff(0)->SetFlags(0x770);
     grid.manager.SetTwoStaffBraceFlags(nullptr);
     EXPECT_EQ(grid.Staff(0)->GetFlags(), 0x770);
+}
+
+TEST(CopyParamsToHiddenStart, HiddenOpeningMeasuresTakeTheFirstShownLayoutUnlessItIsUnset)
+{
+    TestGrid grid(2, 3);
+    for (int s = 0; s < 2; ++s) {
+        grid.Measure(s, 0)->StoreShown(FALSE);
+        grid.Measure(s, 1)->StoreShown(TRUE);
+        grid.Measure(s, 1)->SetLayoutLengths(nullptr, 100 + s, 200, s == 0 ? 300 : -1);
+        grid.Measure(s, 2)->SetLayoutLengths(nullptr, 7, 8, 9);
+    }
+    const int nUnsetBefore = grid.Measure(1, 0)->GetParam(CMeasure::paramLayoutLength0);
+    grid.manager.CopyParamsToHiddenStart(nullptr);
+    const CMeasure& copied = *grid.Measure(0, 0);
+    EXPECT_EQ(copied.GetParam(CMeasure::paramLayoutLength0), 100);
+    EXPECT_EQ(copied.GetParam(CMeasure::paramLayoutLength1), 200);
+    EXPECT_EQ(copied.GetParam(CMeasure::paramLayoutLength2), 300);
+    EXPECT_EQ(grid.Measure(0, 2)->GetParam(CMeasure::paramLayoutLength0), 7);
+    EXPECT_EQ(grid.Measure(1, 0)->GetParam(CMeasure::paramLayoutLength0), nUnsetBefore);
+}
+
+TEST(AlignChunksToMinimum, EveryChunkOfTheTagTakesTheSmallestPlacementOverAllStaves)
+{
+    TestGrid grid(2, 2);
+    const LONG tag = CGuitarChordChunk::TAG;
+    const int placements[] = {0x08800C00, 0x08800400, 0x08800200};
+    // The third chord lies in the first staff too, but is selected only.
+    CGuitarChordChunk* chords[3] = {
+        scoretest::Place<CGuitarChordChunk>(grid.Measure(0, 0), 0x1000, 801),
+        scoretest::Place<CGuitarChordChunk>(grid.Measure(1, 1), 0x2000, 802),
+        scoretest::Place<CGuitarChordChunk>(grid.Measure(0, 1), 0x3000, 803),
+    };
+    for (int i = 0; i < 3; ++i)
+        chords[i]->SetPlacement(nullptr, placements[i]);
+    chords[2]->Select();
+    EXPECT_TRUE(grid.manager.AlignChunksToMinimum(nullptr, tag, TRUE));
+    EXPECT_EQ(chords[0]->GetPlacement(), placements[0]);
+    EXPECT_EQ(chords[2]->GetPlacement(), placements[2]);
+    chords[2]->SetPlacement(nullptr, 0x08800800);
+    chords[2]->Deselect();
+    EXPECT_TRUE(grid.manager.AlignChunksToMinimum(nullptr, tag, FALSE));
+    for (const CGuitarChordChunk* pChord : chords)
+        EXPECT_EQ(pChord->GetPlacement(), placements[1]);
+    EXPECT_FALSE(grid.manager.AlignChunksToMinimum(nullptr, tag, TRUE));
+    EXPECT_FALSE(grid.manager.AlignChunksToMinimum(nullptr, tag, TRUE));
 }
 
 TEST(UnifyScore, RepeatedKeysAndClefsGoAsOneStepThatUndoRestores)
