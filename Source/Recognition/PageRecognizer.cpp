@@ -13,7 +13,6 @@ namespace tv {
 
 namespace {
 
-constexpr size_t STAFF_GROUP_STORE_BYTES = 44400;
 constexpr int16_t SMALL_PROJECTION_BYTES = 2500;
 
 void FreeStaffFindingBlock(HGLOBAL& hBlock)
@@ -214,7 +213,8 @@ int16_t CPageRecognizer::FindStavesClassic()
     runs.m_pColumnData = static_cast<uint16_t*>(GlobalLock(runs.m_hColumnBlock));
     if (!CollectLineCandidates(*pLongRuns))
         return 0;
-    // Staff assembly from the candidates comes with the rest of the finder.
+    // Staves without their system flags would mislead every later stage.
+    const bool bSystemsFailed = BuildStaves(*pLongRuns) == 0 && pStaffTable->staffCount() > 0;
 
     pStaffGroups[0] = 0;
     pStaffGroups[1] = 0;
@@ -226,7 +226,7 @@ int16_t CPageRecognizer::FindStavesClassic()
     FreeStaffFindingBlock(hStaffGroups);
     pLongRuns = nullptr;
     FreeStaffFindingBlock(hLongRuns);
-    return 1;
+    return bSystemsFailed ? 0 : 1;
 }
 
 bool CPageRecognizer::CollectLineCandidates(TLineCandidateList& list)

@@ -7,6 +7,7 @@
 #include "Recognition/LineCandidate.h"
 #include "Recognition/PageBitmap.h"
 #include "Recognition/RunLengthImage.h"
+#include "Recognition/StaffGroup.h"
 #include "Recognition/StaffTable.h"
 
 #include <cstdint>
@@ -63,6 +64,66 @@ public:
     // The line-spacing estimate into the header; isolated candidates go.
     void MeasureSpacings(TLineCandidateList& list) const;
 
+    // Staff assembly: staves from the cleaned candidates into the staff
+    // table, then their ends, systems, skew and splits. The staves when the
+    // systems were found, else 0.
+    int BuildStaves(TLineCandidateList& list);
+    // The group of lines one spacing apart starting at candidate c: the
+    // candidates it used, 0 when no staff starts there.
+    int GroupStaffLines(int c, TStaffGroup& group);
+    // The two outermost clusters of line ends; side 0 left, 1 right.
+    void FindEndClusters(TStaffGroup& group, int side) const;
+    // Down to five lines, dropping the shorter outer line; with outer lines
+    // first copies of the outer lines up to seven. The lines left.
+    int TrimStaffGroup(TStaffGroup& group, bool bAddOuterLines) const;
+    // Follows every line's end outwards; side 0 left, 1 right.
+    void ExtendLineEnds(TStaffGroup& group, int side) const;
+    // One step of a line end along its row's runs: false when no run that
+    // keeps the line's direction lies farther out.
+    bool StepLineEnd(const TGroupLine& line, int side, int& x, int& y) const;
+    // Moves the group's common end on one side (0 left, 1 right) to where
+    // the profile of its lines ends; with bImprove first to the white gap
+    // beside the lines. 0 while the end may still move, positive to stop.
+    int ReachStaveEnds(TStaffGroup& group, bool bImprove, int side);
+    // The common end at the first nearly empty column outside the lines: 1
+    // with the end and the window for the next profile, 0 with the
+    // window's outer edge.
+    int ImproveEnds(TStaffGroup& group, int side, TShortRect& window, int& end);
+    // The band of a line near the expected row of the profile: its length
+    // (0 when none), its first row and its largest count.
+    int FindProfileBand(const int16_t* profile, int rows, int expected, int spacing, int maximum, int floor,
+                        int& first, int& strength) const;
+    // y of the line's polyline at x, the end points held beyond its ends.
+    int GetGroupLineY(int x, const TGroupLine& line) const;
+    // The group as the record at the table's current index: 1 when it is
+    // wide, its lines apart and it is no black block; then counted.
+    int WriteStaffRecord(TStaffTable& table, TStaffGroup& group);
+
+    // Sharpens every staff's left end, its line rows at the knots and its
+    // right end, and looks for a solid block at the right end.
+    void ImproveStaffEnds(TStaffTable& table);
+    // Each of the knot's first five lines moves to the middle of a thin
+    // band of the row profile near it.
+    void RefineKnotLines(const TShortRect& rect, int maximum, int spacing, TStaffKnot& knot,
+                         const int16_t* profile) const;
+    // The lines' right end from the column profile around the last knot.
+    void FindStaffRightEnd(const TShortRect& rect, int maximum, TStaffRecord& staff, const int16_t* profile) const;
+    // A closing barline or bracket at the staff's right end, the window
+    // reaching extra columns past the last knot: 1 when it set the end.
+    int ReachRightBarline(TStaffRecord& staff, int16_t* profile, int extra);
+    // Left-edge and connection flags of every staff; 0 without memory.
+    int GetSystems();
+    // Pairs of staves joined at the left become joined at the right when
+    // the right-end barlines confirm most pairs.
+    void PairGrandStaves();
+    // Cuts each system at its first white gap across all its staves into
+    // a left and a right fragment; 0 without memory.
+    int SplitSystems();
+    // 1 when the vertical stroke in the rectangle has even surroundings (a
+    // barline) or stands at the staff's end, 0 when not, -1 or -2 when a
+    // dense object stands beside it.
+    int CheckColumnSurroundings(const TStaffRecord& staff, const TShortRect& rect, int spacing);
+
     // Frees every block of the page; handles and pointers become null.
     void FreePageBlocks();
 
@@ -89,6 +150,19 @@ public:
 
 private:
     void UpdateMeanCandidateLength(TLineCandidateList& list) const;
+    void SetGroupLineFromCandidate(TGroupLine& line, const TLineCandidate& c, int index) const;
+    // A line crossing the page centre within rows [fromRow, fromRow + rows).
+    bool TraceGroupLine(int fromRow, int rows, TLineCandidate& found);
+    // The rounds of end reaching on both sides of a shaped group.
+    void ReachGroupEnds(TStaffGroup& group);
+    // The column (row) profile of the rectangle clipped to the page; false
+    // when nothing of it lies on the page.
+    bool ProfileOf(bool bColumns, TShortRect& rect, int16_t* pProfile, int& nMin, int& nMax, int& nMean) const;
+    // The barline joining staff i and the next at their right ends.
+    void JoinRightEnds(int i, int16_t* pProfile);
+    // The first white gap across the rows of [left, right): 1 with its ends.
+    int FindSystemGap(int left, int right, int top, int bottom, int16_t* pProfile, int& gapLeft,
+                      int& gapRight) const;
 };
 
 } // namespace tv

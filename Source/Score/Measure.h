@@ -198,6 +198,10 @@ public:
     int GetSpacingUnit() const { return m_nSpacingUnit; }
     // The line spacing the layout row gives all its measures.
     void SetSpacingUnit(int nSpacing) { m_nSpacingUnit = nSpacing; }
+    // Recognition only: the room the start clef and key signature take at
+    // the left of the measure, in units; chunk positions count from there.
+    int GetStartOffset() const { return m_nStartOffset; }
+    void SetStartOffset(int nOffset) { m_nStartOffset = nOffset; }
     int GetStaffLineCount() const { return m_nStaffLineCount; }
     // Staff steps of the bottom and top lines (0x8000 and 0x8008 for a
     // five-line staff).
@@ -732,6 +736,7 @@ private:
     int m_nLayoutLength1 = 2286;
     int m_nLayoutLength2 = 609;
     int m_nSpacingUnit = 609;
+    int m_nStartOffset = 0;
     int m_nLayoutWord = 0x087FF900;
     int m_nLyricLineCount = 0;
     int m_nStaffLineCount = 5;

@@ -30,12 +30,12 @@ constexpr int HEADER_MARGIN = 22860;   // 2.5 in
 // Papers of the built-in table, in the order of its blocks.
 constexpr int kBuiltinPapers[] = {PAPER_A4, PAPER_LETTER, PAPER_LEGAL};
 
+} // namespace
+
 int PixelsToUnits(int nPixels, int nDpi)
 {
     return static_cast<int>(static_cast<LONGLONG>(nPixels) * UNITS_PER_INCH / nDpi);
 }
-
-} // namespace
 
 int ScaleLength(int nValue, int nPercent)
 {

@@ -19,6 +19,8 @@ constexpr int UNITS_PER_MM = 360;
 
 // A length x percent / 100, truncated; the product does not overflow.
 int ScaleLength(int nValue, int nPercent);
+// Pixels at dpi (above 0) as units, the product first, truncated toward zero.
+int PixelsToUnits(int nPixels, int nDpi);
 
 // Application int settings read for page records.
 constexpr UINT PROPERTY_PAGE_UNITS = 48;          // 0 inches, otherwise millimetres

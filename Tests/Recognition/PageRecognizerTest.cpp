@@ -1,6 +1,9 @@
 #include "Recognition/PageRecognizer.h"
 
+#include "CapturedMessageBoxes.h"
 #include "GeneratedPages.h"
+#include "Resources/ResourceIds.h"
+#include "Resources/StringTable.h"
 #include "StaffTestRecords.h"
 
 #include <QJsonArray>
@@ -58,6 +61,31 @@ std::unique_ptr<CPageRecognizer> RecognizerOver(const StaffPage& page, int dpi)
     recognizer->SetResolution(dpi);
     recognizer->SetPageSize(page.Width(), page.Height());
     EXPECT_EQ(BuildRunLists(recognizer->runs, recognizer->bitmap, page.Bits()), 1);
+    return recognizer;
+}
+
+// The generated page of the facts as recognition reads it.
+StaffPage GeneratedStaffPage(const QString& path, const QJsonObject& facts)
+{
+    test::ImagePtr image = test::ReadFactsPage(path, facts);
+    EXPECT_TRUE(image);
+    if (!image)
+        return StaffPage(8, 8);
+    StaffPage page(GetImageWidth(image.get()), GetImageHeight(image.get()));
+    std::vector<BYTE> bits(image->pBits, image->pBits + size_t(image->nStride) * page.Height());
+    for (BYTE& byte : bits)
+        byte = static_cast<BYTE>(~byte);   // the toolkit sets ink, recognition paper
+    page.SetBits(std::move(bits));
+    return page;
+}
+
+// A recogniser that found the staves of the page.
+std::unique_ptr<CPageRecognizer> StavesFoundOn(const StaffPage& page, int dpi)
+{
+    auto recognizer = std::make_unique<CPageRecognizer>();
+    recognizer->SetResolution(dpi);
+    recognizer->SetPageSize(page.Width(), page.Height());
+    EXPECT_EQ(recognizer->FindStaves(page.Bits()), 1);
     return recognizer;
 }
 
@@ -267,10 +295,11 @@ TEST(PageRecognizerStaves, RuledPagesOfTooManyLinesAndBlankPagesFail)
             EXPECT_NE(recognizer.pBarlines, nullptr);
             EXPECT_NE(recognizer.pSpaceBarlines, nullptr);
             // The next page starts from fresh run lists and cleared tables.
-            recognizer.pStaffTable->staffCount() = 3;
+            const int staves = recognizer.pStaffTable->staffCount();
+            recognizer.pStaffTable->staffCount() = staves + 3;
             recognizer.pBarlines[0] = 1;
             EXPECT_EQ(recognizer.FindStaves(page.Bits()), 1);
-            EXPECT_EQ(recognizer.pStaffTable->staffCount(), 0);
+            EXPECT_EQ(recognizer.pStaffTable->staffCount(), staves);
             EXPECT_EQ(recognizer.pBarlines[0], 0);
         }
     }
@@ -285,13 +314,7 @@ TEST(PageRecognizerCandidates, GeneratedPagesGiveFiveCandidatesPerStaff)
         if (facts[QStringLiteral("rotation")].toDouble() != 0)
             continue;
         SCOPED_TRACE(path.toStdString());
-        test::ImagePtr image = test::ReadFactsPage(path, facts);
-        ASSERT_TRUE(image);
-        StaffPage page(GetImageWidth(image.get()), GetImageHeight(image.get()));
-        std::vector<BYTE> bits(image->pBits, image->pBits + size_t(image->nStride) * page.Height());
-        for (BYTE& byte : bits)
-            byte = static_cast<BYTE>(~byte);   // the toolkit sets ink, recognition paper
-        page.SetBits(std::move(bits));
+        const StaffPage page = GeneratedStaffPage(path, facts);
         auto recognizer = RecognizerOver(page, facts[QStringLiteral("dpi")].toInt());
         TLineCandidateList list{};
         ASSERT_TRUE(recognizer->CollectLineCandidates(list));
@@ -299,6 +322,329 @@ TEST(PageRecognizerCandidates, GeneratedPagesGiveFiveCandidatesPerStaff)
         EXPECT_EQ(list.CandidateCount(), 5 * staves.size());
         EXPECT_NEAR(list.header.spacing, staves[0][QStringLiteral("spacing")].toDouble(), 1.0);
     }
+}
+
+// On every generated page the classic finder finds each staff the facts
+// list with its five lines where the generator drew them, its ends and
+// spacing, and the systems of the music; rotated pages come back skewed.
+TEST(PageRecognizerStaves, GeneratedPagesGiveTheirStavesAndSystems)
+{
+    for (const QString& path : test::GeneratedPageFacts()) {
+        const QJsonObject facts = test::ReadPageFacts(path);
+        SCOPED_TRACE(path.toStdString());
+        const StaffPage page = GeneratedStaffPage(path, facts);
+        auto recognizer = StavesFoundOn(page, facts[QStringLiteral("dpi")].toInt());
+        ASSERT_NE(recognizer->pStaffTable, nullptr);
+        const TStaffTable& table = *recognizer->pStaffTable;
+        const QJsonArray staves = facts[QStringLiteral("staves")].toArray();
+        ASSERT_EQ(table.staffCount(), staves.size());
+        if (facts[QStringLiteral("rotation")].toDouble() != 0) {
+            EXPECT_NE(table.header[4], 0);
+            continue;
+        }
+        EXPECT_EQ(table.header[4], 0);
+        const int unit = recognizer->unit;
+        for (int i = 0; i < staves.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject staff = staves[i].toObject();
+            const TStaffRecord& record = table.records[i];
+            EXPECT_NEAR(record.lineSpacing(), staff[QStringLiteral("spacing")].toDouble(), 1.0);
+            EXPECT_NEAR(record.leftX(), staff[QStringLiteral("left")].toInt(), 2 * unit);
+            EXPECT_NEAR(record.rightX(), staff[QStringLiteral("right")].toInt(), 2 * unit);
+            const QJsonArray lines = staff[QStringLiteral("lines")].toArray();
+            for (int j = 0; j < lines.size(); ++j) {
+                for (const QJsonValue& drawn : lines[j][QStringLiteral("knots")].toArray()) {
+                    TStaffKnot at{};
+                    at.x() = drawn[0].toInt();
+                    GetStaffLinesAt(&at, &record);
+                    ASSERT_EQ(at.lineCount(), 5);
+                    EXPECT_GE(at.lineY(j), drawn[1].toInt() - 1) << "x " << at.x() << " line " << j;
+                    EXPECT_LE(at.lineY(j), drawn[2].toInt() + 1) << "x " << at.x() << " line " << j;
+                }
+            }
+        }
+        // Each system a chain of staves joined at the left.
+        int first = 0;
+        for (const QJsonValue& system : facts[QStringLiteral("systems")].toArray()) {
+            const int size = system[QStringLiteral("staves")].toInt();
+            for (int k = 0; k < size; ++k) {
+                const int flags = table.records[first + k].ints[0];
+                EXPECT_EQ((flags & 8) != 0, k > 0) << "staff " << first + k;
+                EXPECT_EQ((flags & 4) != 0, k < size - 1) << "staff " << first + k;
+                EXPECT_EQ(table.records[first + k].ints[20], 0);
+                // The barlines of a system join its staves at the right too.
+                EXPECT_EQ((table.records[first + k].ints[1] & 4) != 0, k < size - 1) << "staff " << first + k;
+                EXPECT_EQ((table.records[first + k].ints[1] & 8) != 0, k > 0) << "staff " << first + k;
+            }
+            first += size;
+        }
+    }
+}
+
+// A group of straight lines in entries 4 on, the spacing apart.
+TStaffGroup StraightGroup(int lines, int left, int right, int top, int spacing)
+{
+    TStaffGroup group{};
+    for (int j = 0; j < lines; ++j) {
+        TGroupLine& line = group.entries[4 + j];
+        line.first() = GROUP_LINE_FIRST_POINT;
+        line.end() = GROUP_LINE_FIRST_POINT + 8;
+        const int y = top + j * spacing;
+        for (int p = 0; p < 4; ++p) {
+            line.X(p) = static_cast<int16_t>(left + (right - left) * p / 3);
+            line.Y(p) = static_cast<int16_t>(y);
+        }
+    }
+    group.firstLine() = 4;
+    group.endLine() = static_cast<int16_t>(4 + lines);
+    group.spacing() = static_cast<int16_t>(spacing);
+    return group;
+}
+
+TEST(PageRecognizerAssembly, OuterLinesAreAddedWhileThePageHasRoom)
+{
+    const struct {
+        int height;
+        int top;
+        int linesAfter;
+        int firstY;
+    } cases[] = {
+        {400, 100, 7, 60},   // two copies above, two below
+        {60, 10, 3, 10},     // no room either way: the loop still ends
+        {130, 10, 6, 10},    // room below only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        CPageRecognizer recognizer;
+        recognizer.SetResolution(300);
+        recognizer.SetPageSize(800, c.height);
+        TStaffGroup group = StraightGroup(3, 100, 700, c.top, 20);
+        EXPECT_EQ(recognizer.TrimStaffGroup(group, true), c.linesAfter);
+        EXPECT_EQ(group.entries[group.firstLine()].Y(0), c.firstY);
+        // Level copies stand around the page centre.
+        if (c.linesAfter > 3) {
+            EXPECT_EQ(group.entries[group.endLine() - 1].X(0), 400 - 40);
+        }
+    }
+    // Down to five lines, the shorter outer line first.
+    CPageRecognizer recognizer;
+    recognizer.SetResolution(300);
+    recognizer.SetPageSize(800, 400);
+    TStaffGroup group = StraightGroup(6, 100, 700, 100, 20);
+    group.entries[4].X(0) = 300;
+    EXPECT_EQ(recognizer.TrimStaffGroup(group, false), 5);
+    EXPECT_EQ(group.firstLine(), 5);
+}
+
+TEST(PageRecognizerAssembly, StaffRecordsTakeTheirKnotsAndRejectNarrowOrCrowdedStaves)
+{
+    StaffPage page(2000, 600);
+    auto recognizer = RecognizerOver(page, 300);
+    auto table = std::make_unique<TStaffTable>();
+    TStaffGroup group = StraightGroup(5, 100, 1700, 100, 20);
+    // Eight points to a line give nine knots from 1/16 of the width on.
+    for (int j = 0; j < 5; ++j) {
+        TGroupLine& line = group.entries[4 + j];
+        line.end() = GROUP_LINE_FIRST_POINT + 16;
+        for (int p = 0; p < 8; ++p) {
+            line.X(p) = static_cast<int16_t>(100 + 1600 * p / 7);
+            line.Y(p) = static_cast<int16_t>(100 + 20 * j + (p == 7 ? 7 : 0));
+        }
+    }
+    recognizer->FindEndClusters(group, 0);
+    recognizer->FindEndClusters(group, 1);
+    ASSERT_EQ(recognizer->WriteStaffRecord(*table, group), 1);
+    EXPECT_EQ(table->staffCount(), 1);
+    EXPECT_EQ(table->currentIndex(), 1);
+    const TStaffRecord& record = table->records[0];
+    ASSERT_EQ(record.knotCount(), 9);
+    const int xs[9] = {100, 200, 300, 500, 900, 1300, 1500, 1600, 1700};
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(record.knots[k].x(), xs[k]) << k;
+    EXPECT_EQ(record.knots[8].lineY(4), 187);
+    EXPECT_EQ(record.lineSpacing(), 20);
+
+    const struct {
+        const char* what;
+        int right;
+        int spacing;
+    } rejected[] = {{"narrower than an eighth of the page", 100 + 2000 / 8 - 1, 20}, {"lines too close", 1700, 7}};
+    for (const auto& c : rejected) {
+        SCOPED_TRACE(c.what);
+        TStaffGroup narrow = StraightGroup(5, 100, c.right, 100, c.spacing);
+        narrow.spacing() = 20;
+        recognizer->FindEndClusters(narrow, 0);
+        recognizer->FindEndClusters(narrow, 1);
+        EXPECT_EQ(recognizer->WriteStaffRecord(*table, narrow), 0);
+        EXPECT_EQ(table->staffCount(), 1);
+        EXPECT_EQ(table->records[1].knotCount(), 0);
+    }
+
+    // Lines that are the edges of a solid block.
+    StaffPage black(2000, 600);
+    black.Line(100, 1700, 100, 81);
+    auto blackRecognizer = RecognizerOver(black, 300);
+    TStaffGroup block = StraightGroup(5, 100, 1700, 100, 20);
+    blackRecognizer->FindEndClusters(block, 0);
+    blackRecognizer->FindEndClusters(block, 1);
+    EXPECT_EQ(blackRecognizer->WriteStaffRecord(*table, block), 0);
+    EXPECT_EQ(table->staffCount(), 1);
+}
+
+// Pages drawn in code: what the finder must not take for a staff.
+TEST(PageRecognizerAssembly, NoStaffFromTooFewLinesOrNarrowStaves)
+{
+    const struct {
+        const char* what;
+        int staves;
+    } cases[] = {{"two lines", 0}, {"a sixteenth of the page", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StaffPage page(2400, 1200);
+        const std::string what = c.what;
+        if (what == "two lines") {
+            page.Line(200, 2200, 300, 3);
+            page.Line(200, 2200, 320, 3);
+        } else {
+            page.Staff(1125, 1275, 300, 20, 3);
+        }
+        CPageRecognizer recognizer;
+        recognizer.SetResolution(300);
+        recognizer.SetPageSize(page.Width(), page.Height());
+        if (recognizer.FindStaves(page.Bits()) == 1) {
+            EXPECT_EQ(recognizer.pStaffTable->staffCount(), c.staves);
+        }
+    }
+}
+
+TEST(PageRecognizerSystems, LeftLinesJoinStavesIntoSystems)
+{
+    // Two staves joined by a line at the left, a third with a stroke that
+    // stays within it, and a fourth with none.
+    StaffPage page(2400, 1400);
+    for (const int top : {200, 400, 700, 1000})
+        page.Staff(200, 2200, top, 20, 3);
+    page.Line(197, 201, 200, 283);
+    page.Line(197, 201, 700, 83);
+    auto recognizer = StavesFoundOn(page, 300);
+    ASSERT_NE(recognizer->pStaffTable, nullptr);
+    const TStaffTable& table = *recognizer->pStaffTable;
+    ASSERT_EQ(table.staffCount(), 4);
+    EXPECT_EQ(table.records[0].ints[0] & 0xC, 4);
+    EXPECT_EQ(table.records[1].ints[0] & 0xC, 8);
+    EXPECT_EQ(table.records[0].leftX(), table.records[1].leftX());
+    EXPECT_NEAR(table.records[0].leftX(), 197, 2 * recognizer->unit);
+    EXPECT_EQ(table.records[2].ints[0], 2);
+    EXPECT_EQ(table.records[3].ints[0], 0);
+    EXPECT_NEAR(table.records[3].leftX(), 200, recognizer->unit);
+    // Even staves, but not all in pairs: no grand staves.
+    EXPECT_EQ(table.records[2].ints[1] & 0xC, 0);
+}
+
+TEST(PageRecognizerSystems, ASystemSplitsAtItsWhiteGapWhileTheTableHasRoom)
+{
+    // Two joined staves whose lines break for half an inch: a coda beside
+    // the system.
+    StaffPage page(2400, 800);
+    for (const int top : {200, 400}) {
+        page.Staff(100, 1300, top, 20, 3);
+        page.Staff(1450, 2300, top, 20, 3);
+    }
+    for (const auto& [filled, splits] : {std::pair{0, true}, {32, true}, {33, false}}) {
+        SCOPED_TRACE(filled);
+        auto recognizer = RecognizerOver(page, 300);
+        auto table = std::make_unique<TStaffTable>();
+        FillStraightStaff(table->records[0], 100, 2300, 200, 0);
+        FillStraightStaff(table->records[1], 100, 2300, 400, 0);
+        table->records[0].ints[0] = 4;
+        table->records[1].ints[0] = 8;
+        table->staffCount() = 2;
+        // Staves below that the split must move down, or that fill the table.
+        for (int i = 0; i < filled; ++i)
+            FillStraightStaff(table->records[table->staffCount()++], 100, 2300, 600, 0);
+        const int before = table->staffCount();
+        recognizer->pStaffTable = table.get();
+        EXPECT_EQ(recognizer->SplitSystems(), 1);
+        if (!splits) {
+            EXPECT_EQ(table->staffCount(), before);
+            EXPECT_EQ(table->records[0].ints[20], 0);
+            EXPECT_EQ(table->records[before - 1].rightX(), 2300);
+            continue;
+        }
+        ASSERT_EQ(table->staffCount(), before + 2);
+        const int flags[4] = {1 | 2, 1 | 4, 0x10 | 0x20, 0x10 | 0x40};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(table->records[i].ints[20], flags[i]) << i;
+        EXPECT_NEAR(table->records[0].rightX(), 1300, 2);
+        EXPECT_NEAR(table->records[2].leftX(), 1450, 2);
+        EXPECT_EQ(table->records[0].knots[table->records[0].knotCount() - 1].x(), table->records[0].rightX());
+        EXPECT_EQ(table->records[2].knots[0].x(), table->records[2].leftX());
+        EXPECT_EQ(table->records[2].knots[table->records[2].knotCount() - 1].x(), 2300);
+        if (filled > 0) {
+            EXPECT_EQ(table->records[4].knots[0].lineY(0), 600);
+        }
+    }
+}
+
+TEST(PageRecognizerStaves, StavesPastTheTableAreLeftWithAWarning)
+{
+    // 37 staves: 185 candidates, within the candidate list.
+    StaffPage page(1200, 37 * 100 + 100);
+    for (int i = 0; i < 37; ++i)
+        page.Staff(100, 1100, 60 + 100 * i, 12, 2);
+    test::CapturedMessageBoxes messages;
+    auto recognizer = StavesFoundOn(page, 300);
+    ASSERT_NE(recognizer->pStaffTable, nullptr);
+    EXPECT_EQ(recognizer->pStaffTable->staffCount(), 36);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], QStringLiteral("This version recognize up to 36 staves on page."));
+    EXPECT_EQ(messages.captions[0], QString(LoadStringResource(IDS_RECOGNITION_WARNING)));
+}
+
+TEST(PageRecognizerStaffPasses, SurroundingsTellBarlinesFromStemsWithHeads)
+{
+    StaffPage page(1600, 400);
+    page.Staff(100, 1500, 200, 20, 2);
+    for (int y = 200; y < 282; ++y) {
+        page.Line(800, 803, y);    // a barline
+        page.Line(1000, 1003, y);  // a stem ...
+    }
+    for (int y = 230; y < 252; ++y)
+        page.Line(974, 1000, y);   // ... with its head
+    auto recognizer = RecognizerOver(page, 300);
+    TStaffRecord staff{};
+    FillStraightStaff(staff, 100, 1500, 200, 0);
+    auto around = [](int x) {
+        TShortRect rect;
+        SetShortRect(rect, x - 8, 200, x + 11, 282);
+        return rect;
+    };
+    EXPECT_GT(recognizer->CheckColumnSurroundings(staff, around(800), 20), 0);
+    EXPECT_LT(recognizer->CheckColumnSurroundings(staff, around(1000), 20), 0);
+    // At the staff's end any stroke is accepted.
+    EXPECT_EQ(recognizer->CheckColumnSurroundings(staff, around(1497), 20), 1);
+}
+
+TEST(PageRecognizerSystems, RightEndsStopAtAFinalBarlineOrASolidBlock)
+{
+    StaffPage page(2400, 1000);
+    // A thick final barline within the staff ...
+    page.Staff(200, 2000, 200, 20, 3);
+    page.Line(1980, 1992, 200, 83);
+    // ... and lines that run into a block reaching well beyond the staff.
+    page.Staff(200, 2000, 600, 20, 3);
+    page.Line(1900, 2100, 540, 210);
+    auto recognizer = StavesFoundOn(page, 300);
+    ASSERT_NE(recognizer->pStaffTable, nullptr);
+    const TStaffTable& table = *recognizer->pStaffTable;
+    ASSERT_EQ(table.staffCount(), 2);
+    EXPECT_NEAR(table.records[0].rightX(), 1992, 2 * recognizer->unit);
+    // Once a block was found, the other staves look two sixths further
+    // and keep their ends.
+    EXPECT_EQ(table.records[0].ints[17], table.records[0].rightX() + 2 * recognizer->sixth);
+    EXPECT_EQ(table.records[0].ints[18], table.records[0].rightX());
+    EXPECT_NEAR(table.records[1].ints[17], 1900, 2 * recognizer->unit);
+    EXPECT_LE(table.records[1].rightX(), 1900);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Recognition/RunLengthImage.h"
 
+#include "CapturedMessageBoxes.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Recognition/Ordivo/SlantBar.h"
 #include "Resources/ResourceIds.h"
@@ -188,22 +189,6 @@ void ExpectRunListsMatch(const RunListPage& page, const BuiltRunLists& built)
     }
 }
 
-// Captures message boxes instead of showing them.
-class RunListMessages {
-public:
-    RunListMessages()
-    {
-        SetMessageBoxHook([this](QMessageBox& box) {
-            texts.push_back(box.text());
-            captions.push_back(box.windowTitle());
-            return QMessageBox::Ok;
-        });
-    }
-    ~RunListMessages() { SetMessageBoxHook({}); }
-    std::vector<QString> texts;
-    std::vector<QString> captions;
-};
-
 TEST(RunLengthImage, BothBuildersAgreeWithTheBitmapOnRandomPages)
 {
     std::mt19937 random(54);
@@ -378,7 +363,7 @@ TEST(RunLengthImage, ABlockThatCannotGrowFailsTheBuildWithAMessage)
     const TPageBitmap bitmap = page.Bitmap();
     const std::vector<BYTE> bits = page.Bits();
     for (const auto build : {BuildRowRuns, BuildColumnRuns}) {
-        RunListMessages messages;
+        test::CapturedMessageBoxes messages;
         HGLOBAL hBlock = nullptr;   // no block: growing it fails
         uint16_t* pData = nullptr;
         size_t nBytes = 0;
@@ -435,7 +420,7 @@ TEST(RunLengthImage, PagesTooLargeForSixteenBitRunsFailWithAMessage)
     for (const auto& c : cases) {
         RunListPage page(c.width, c.height);
         page.Set(c.width - 1, c.height - 1);
-        RunListMessages messages;
+        test::CapturedMessageBoxes messages;
         const BuiltRunLists built(page);
         EXPECT_EQ(built.built, 0) << c.width << " x " << c.height;
         ASSERT_EQ(messages.texts.size(), 1u);
@@ -445,7 +430,7 @@ TEST(RunLengthImage, PagesTooLargeForSixteenBitRunsFailWithAMessage)
     // The largest page that fits is built.
     RunListPage widest(32767, 1);
     widest.Set(32766, 0);
-    RunListMessages messages;
+    test::CapturedMessageBoxes messages;
     const BuiltRunLists built(widest);
     EXPECT_EQ(built.built, 1);
     EXPECT_TRUE(messages.texts.empty());
