@@ -577,7 +577,7 @@ void CPart::SetupAfterRecognition(const ILyricDictionary* pDictionary, CProgress
         for (int i = 0; i + 1 < nRegular; ++i) {
             CStaff* pUpper = pSystems->GetRegularStaff(i);
             CStaff* pLower = pSystems->GetRegularStaff(i + 1);
-            if (nRegular >= 2 && pUpper->GetTemplateIndex() == RECOGNISED_PIANO_RIGHT_TEMPLATE
+            if (pUpper->GetTemplateIndex() == RECOGNISED_PIANO_RIGHT_TEMPLATE
                 && pLower->GetTemplateIndex() == RECOGNISED_PIANO_LEFT_TEMPLATE)
                 pSystems->SetVoicePansApart(nullptr, pUpper, pLower);
         }

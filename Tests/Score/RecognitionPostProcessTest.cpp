@@ -346,5 +346,27 @@ TEST(UnifyScore, RepeatedKeysAndClefsGoAsOneStepThatUndoRestores)
     EXPECT_EQ(ownSymbols(), before);
 }
 
+TEST(UnifyScore, KeyBasisChoosesPerStaffOrPerSystemKeys)
+{
+    for (int nBasis : {0, 1}) {
+        TestGrid grid(2, 2);
+        for (int s = 0; s < 2; ++s) {
+            for (int k = 0; k < 2; ++k)
+                grid.Measure(s, k)->StoreShown(TRUE);
+        }
+        CKeySignatureChunk::Insert(nullptr, 700, grid.Measure(0, 0))
+            ->Change(nullptr, 2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+        CKeySignatureChunk::Insert(nullptr, 701, grid.Measure(1, 0))
+            ->Change(nullptr, 3, CKeySignatureChunk::KIND_FLATS, FALSE);
+        grid.manager.ChainClefsAndKeys();
+        tagUnifyScoreOptions options;
+        options.nKeyBasis = nBasis;
+        grid.part.UnifyScore(nullptr, nullptr, options, nullptr);
+        const CKeySignatureChunk* pLowerKey = grid.Measure(1, 1)->GetKeySignature();
+        ASSERT_NE(pLowerKey, nullptr) << nBasis;
+        EXPECT_EQ(pLowerKey->GetCount(), nBasis == 1 ? 3 : 2) << nBasis;
+    }
+}
+
 } // namespace
 } // namespace tv
