@@ -76,6 +76,7 @@ constexpr UINT IDS_CHANGE_CONTROLLER_VALUE = 44147;
 constexpr UINT IDS_CHANGE_PITCH_BEND = 44148;
 constexpr UINT IDS_CHANGE_NOTE_START_TIME = 44152;
 constexpr UINT IDS_CHANGE_NOTE_DURATION = 44153;
+constexpr UINT IDS_UNIFY_SCORE = 44157;
 constexpr UINT IDS_CHANGE_DRUM_SET = 44160;
 constexpr UINT IDS_ADD_MIDI_TRACK = 44170;
 constexpr UINT IDS_REMOVE_MIDI_TRACK = 44171;
@@ -169,6 +170,8 @@ constexpr UINT IDS_PROGRAM_PREFERENCES = 54017;   // the caption of the program'
 constexpr UINT IDS_SAMPLE_FILES_FOLDER = 63539;
 constexpr UINT IDS_OSSIA_TOP = 63065;      // the name of an ossia staff above
 constexpr UINT IDS_OSSIA_BOTTOM = 63066;   // the name of an ossia staff below
+constexpr UINT IDS_RECOGNISED_PART_NAME = 63524;           // "Part %i": a staff of a large recognised part
+constexpr UINT IDS_RECOGNISED_PART_ABBREVIATION = 63525;   // "Prt%i"
 constexpr UINT IDS_DRUM_TEMPLATE_HELP = 63526;   // the drum template's first bar, one line a line feed
 constexpr UINT IDS_GENERALUSER_GS = 64752;   // a SoundFont's name, never translated
 

@@ -28,10 +28,12 @@
 #include "Score/SystemManager.h"
 #include "Score/SystemTemplateList.h"
 #include "Score/ZuzObjectReader.h"
+#include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -599,6 +601,119 @@ BOOL CPart::AppendPart(CPart& other, BOOL bAlignBottom)
         m_pageImages.push_back(std::move(pImage));
     m_pageList.AppendPages(other.m_pageList.pages);
     return m_pSystemManager->AppendManager(*pOther, bAlignBottom);
+}
+
+namespace {
+
+// Instrument templates of the built-in list that recognition hands out.
+constexpr int RECOGNISED_PIANO_RIGHT_TEMPLATE = 0;
+constexpr int RECOGNISED_PIANO_LEFT_TEMPLATE = 1;
+constexpr int RECOGNISED_GUITAR_TEMPLATE = 9;
+constexpr int RECOGNISED_BASS_TEMPLATE = 13;
+
+struct RecognisedLineUp {
+    UINT nFirstProperty;
+    std::array<int, 4> defaults;
+};
+
+// By regular staff count 1 to 4: the first property and the defaults.
+constexpr std::array<RecognisedLineUp, 4> RECOGNISED_LINE_UPS = {{
+    {PROPERTY_RECOGNISED_SOLO_TEMPLATE, {9, 0, 0, 0}},
+    {PROPERTY_RECOGNISED_DUO_TEMPLATES, {0, 1, 0, 0}},
+    {PROPERTY_RECOGNISED_TRIO_TEMPLATES, {24, 0, 1, 0}},
+    {PROPERTY_RECOGNISED_QUARTET_TEMPLATES, {66, 67, 0, 1}},
+}};
+
+} // namespace
+
+void CPart::SetupAfterRecognition(const ILyricDictionary* pDictionary, CProgressInterface* pProgress)
+{
+    CSystemManager* pSystems = m_pSystemManager.get();
+    if (pSystems == nullptr)
+        return;
+    pSystems->PostProcessRecognizedPart(nullptr, pDictionary, pProgress);
+
+    const int nRegular = pSystems->CountRegularStaves();
+    if (nRegular >= 1 && nRegular <= static_cast<int>(RECOGNISED_LINE_UPS.size())) {
+        const RecognisedLineUp& lineUp = RECOGNISED_LINE_UPS[static_cast<size_t>(nRegular - 1)];
+        for (int i = 0; i < nRegular; ++i) {
+            const int nTemplate = GetSettingIntOr(lineUp.nFirstProperty + static_cast<UINT>(i),
+                                                  lineUp.defaults[static_cast<size_t>(i)]);
+            pSystems->GetRegularStaff(i)->SetTemplate(nullptr, nTemplate);
+        }
+        for (int i = 0; i + 1 < nRegular; ++i) {
+            CStaff* pUpper = pSystems->GetRegularStaff(i);
+            CStaff* pLower = pSystems->GetRegularStaff(i + 1);
+            if (pUpper->GetTemplateIndex() == RECOGNISED_PIANO_RIGHT_TEMPLATE
+                && pLower->GetTemplateIndex() == RECOGNISED_PIANO_LEFT_TEMPLATE)
+                pSystems->SetVoicePansApart(nullptr, pUpper, pLower);
+        }
+        if (nRegular == 2)
+            pSystems->SetTwoStaffBraceFlags(nullptr);
+    } else if (nRegular > static_cast<int>(RECOGNISED_LINE_UPS.size())) {
+        for (int i = 0; i < nRegular; ++i) {
+            CString strName;
+            CString strAbbreviation;
+            strName.Format(IDS_RECOGNISED_PART_NAME, i + 1);
+            strAbbreviation.Format(IDS_RECOGNISED_PART_ABBREVIATION, i + 1);
+            pSystems->GetRegularStaff(i)->SetNameAndAbbreviation(nullptr, strName, strAbbreviation);
+        }
+    }
+
+    for (CStaff* pStaff : pSystems->GetStaves()) {
+        if (!pStaff->IsTablature())
+            continue;
+        const CMeasure* pFirst = pStaff->GetMeasure(0);
+        pStaff->SetNameAndAbbreviation(nullptr, CString(), CString());
+        pStaff->SetTemplate(nullptr, pFirst != nullptr && pFirst->GetStaffLineCount() == 6
+                                         ? RECOGNISED_GUITAR_TEMPLATE
+                                         : RECOGNISED_BASS_TEMPLATE);
+    }
+    pSystems->ReorderVoicesOfDisplayedStaves(nullptr);
+}
+
+void CPart::UnifyScore(COperationManager* pManager, CProgressInterface* pProgress,
+                       const tagUnifyScoreOptions& options, const CSystem* pReference)
+{
+    CSystemManager* pSystems = m_pSystemManager.get();
+    if (pSystems == nullptr)
+        return;
+    constexpr int UNIFY_STEPS = 6;
+    if (pManager != nullptr)
+        pManager->BeginOperation(IDS_UNIFY_SCORE);
+    if (pProgress != nullptr)
+        pProgress->BeginSubRange(UNIFY_STEPS);
+    const auto nextStep = [pProgress](int nStep) {
+        if (pProgress != nullptr)
+            pProgress->SetStep(nStep);
+    };
+    pSystems->RemoveRepeatedKeySignatures(pManager, pProgress);
+    nextStep(1);
+    pSystems->RemoveRedundantClefs(pManager, pProgress);
+    nextStep(2);
+    if (options.bKeySignatures) {
+        if (options.nKeyBasis == 1) {
+            for (CStaff* pStaff : pSystems->GetStaves())
+                pStaff->ResetKeySignatures(pManager);
+        } else
+            pSystems->UnifyKeySignaturesPerSystem(pManager);
+    }
+    nextStep(3);
+    if (options.bTimeSignatures)
+        pSystems->KeepFirstTimeSignatureOnly(pManager);
+    nextStep(4);
+    if (options.bClefs) {
+        for (CStaff* pStaff : pSystems->GetStaves())
+            pStaff->ResetClefs(pManager, options.bParseForChanges);
+    }
+    nextStep(5);
+    if (options.bSpacing && pReference != nullptr)
+        pSystems->CopySystemLayoutFrom(pManager, pReference);
+    if (pProgress != nullptr)
+        pProgress->EndSubRange();
+    if (pManager != nullptr)
+        pManager->EndOperation();
+    InvalidateLayout();
 }
 
 void CPart::InvalidateLayout()

@@ -38,6 +38,31 @@ class CZuzReader;
 class CZuzWriter;
 class ILayoutContext;
 
+class ILyricDictionary;
+
+// The application properties naming the instrument template (an index of
+// the built-in list) each staff of a recognised part gets, by the part's
+// count of regular staves: one, two, three or four.
+constexpr UINT PROPERTY_RECOGNISED_SOLO_TEMPLATE = 1872;
+constexpr UINT PROPERTY_RECOGNISED_DUO_TEMPLATES = 1873;
+constexpr UINT PROPERTY_RECOGNISED_TRIO_TEMPLATES = 1875;
+constexpr UINT PROPERTY_RECOGNISED_QUARTET_TEMPLATES = 1878;
+
+// What "unify signatures" makes consistent, as its dialog chose.
+struct tagUnifyScoreOptions {
+    BOOL bKeySignatures = TRUE;
+    BOOL bTimeSignatures = FALSE;
+    BOOL bClefs = FALSE;
+    BOOL bSpacing = FALSE;
+    // 1: each staff keeps its first key; 0: within each system every staff
+    // takes the topmost shown staff's key.
+    int nKeyBasis = 1;
+    // 1: the spacing of the part's first system; 0: of the active one.
+    int nSpacingBasis = 0;
+    // Clef deletions also take clefs that spanners or kept views use.
+    BOOL bParseForChanges = FALSE;
+};
+
 class CPart : public CScoreObject {
 public:
     static constexpr LONG TAG = MakeTag("part");
@@ -184,6 +209,18 @@ public:
     // with bAlignBottom). FALSE, nothing changed, when either part has no
     // system.
     BOOL AppendPart(CPart& other, BOOL bAlignBottom);
+    // After the recognition clean-up of the system manager: instrument
+    // templates from the application properties by the number of regular
+    // staves (piano pairs panned apart, two staves braced), generic names
+    // for more than four, guitar or bass for tablature staves, voices
+    // reordered. Without undo.
+    void SetupAfterRecognition(const ILyricDictionary* pDictionary, CProgressInterface* pProgress);
+    // Step "Zivez Iraze" in six progress steps: repeated key signatures and
+    // restated clefs go, then the key signatures, time signatures and clefs
+    // are unified as the options ask, and with bSpacing every other system
+    // takes the reference system's layout (none: no spacing change).
+    void UnifyScore(COperationManager* pManager, CProgressInterface* pProgress, const tagUnifyScoreOptions& options,
+                    const CSystem* pReference);
     // The score refreshes this part's layout.
     void InvalidateLayout();
     // Deletes the layout pages and breaks the systems into lines and pages

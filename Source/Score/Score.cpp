@@ -19,6 +19,7 @@
 #include "Score/BarlineChunk.h"
 #include "Score/Chunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/LoadedObjects.h"
@@ -445,6 +446,39 @@ std::unique_ptr<CScore> CScore::CreateFromPart(CScoreDocument* pDocument, const 
     pScore->m_bFreshRecognition = m_bFreshRecognition;
     pScore->InvalidateLayout(nullptr);
     return pScore;
+}
+
+void CScore::PostProcessRecognition(const ILyricDictionary* pDictionary, CProgressInterface* pProgress)
+{
+    if (pProgress != nullptr)
+        pProgress->BeginSubRange(static_cast<int>(m_parts.size()));
+    for (const auto& pPart : m_parts) {
+        pPart->SetupAfterRecognition(pDictionary, pProgress);
+        if (pProgress != nullptr)
+            pProgress->AdvanceStep(1);
+    }
+    if (pProgress != nullptr)
+        pProgress->EndSubRange();
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pSystems = pPart->GetSystemManager()) {
+            pSystems->ShareHiddenDynamics(nullptr);
+            pSystems->UpdateTimePositions();
+        }
+    }
+    InvalidateLayout(nullptr);
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pSystems = pPart->GetSystemManager())
+            pSystems->RemoveRedundantClefs(nullptr, nullptr);
+    }
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pSystems = pPart->GetSystemManager())
+            pSystems->CopyParamsToHiddenStart(nullptr);
+    }
+    ApplyCutTimeTempo(nullptr);
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pSystems = pPart->GetSystemManager())
+            pSystems->AlignChunksToMinimum(nullptr, CGuitarChordChunk::TAG, FALSE);
+    }
 }
 
 void CScore::ApplyCutTimeTempo(COperationManager* pManager)

@@ -41,6 +41,7 @@ class CSystemManager;
 class CZuzReader;
 class CZuzWriter;
 class ILayoutContext;
+class ILyricDictionary;
 class IPropertiesOwner;
 
 // Id of the application property that gives a new score its layout mode.
@@ -156,6 +157,11 @@ public:
     // title, composer and fresh-recognition flag; device volumes and layout
     // mode are a new score's.
     std::unique_ptr<CScore> CreateFromPart(CScoreDocument* pDocument, const CPart* pPart) const;
+    // After every recognised page is merged: every part is cleaned up and
+    // set up (CPart::SetupAfterRecognition), braced staves share their
+    // dynamics, restated clefs go, and cut time sets the default tempo.
+    // Without undo; the progress (when given) gets one step a part.
+    void PostProcessRecognition(const ILyricDictionary* pDictionary, CProgressInterface* pProgress);
     // A score whose first time signature is cut time (2 over 0 or 2) plays
     // by default at 60 half notes a minute, as a "Set default tempo" step.
     void ApplyCutTimeTempo(COperationManager* pManager);

@@ -233,6 +233,16 @@ BOOL CSystem::HasRepeatLastMeasure() const
     return bAny;
 }
 
+void CSystem::CountTags(std::map<LONG, int>& counts) const
+{
+    ForEachMeasure([&counts](const CMeasure& measure) {
+        if (measure.IsShown())
+            measure.CountTags(counts);
+    });
+    if (StartsTimeSignature())
+        ++counts[CTimeSignatureChunk::TAG];
+}
+
 BOOL CSystem::HasRhythmErrorAbove(int n) const
 {
     for (int s = 0; s < std::min(n, GetMeasureCount()); ++s) {

@@ -125,6 +125,9 @@ public:
     // Some measure carries the highlight mark of the MIDI play order.
     BOOL HasHighlightedMeasure() const;
     BOOL HasRepeatLastMeasure() const;
+    // One per chunk tag of the shown measures (with a key signature they
+    // start), and the time signature when it starts here.
+    void CountTags(std::map<LONG, int>& counts) const;
     // A measure among the first n slots has its rhythm-error flag set.
     BOOL HasRhythmErrorAbove(int n) const;
     void MarkAllRhythmErrors();

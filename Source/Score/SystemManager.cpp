@@ -4,10 +4,12 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/ProgressInterface.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/DynamicCommonChunk.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Measure.h"
@@ -25,6 +27,7 @@
 #include "Score/TempoMarkChunk.h"
 #include "Score/TempoSymbolChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/MeasureOperations.h"
 #include "Undo/OperationManager.h"
@@ -525,6 +528,246 @@ void CSystemManager::NumberAutomaticEndings(COperationManager* pRecorder)
         }
         if (bAutomatic)
             pBarline->SetEndingNumbers(pRecorder, dwMask);
+    }
+}
+
+namespace {
+
+// A recognised staff of at most four lines, or one whose measures start
+// with percussion clefs, is drums; one where measures of six or four lines
+// outnumber those of five is a tablature (four strings when four-line
+// measures are more than six-line ones).
+void ConvertRecognisedStaffKind(CStaff& staff, COperationManager* pRecorder)
+{
+    const CMeasure* pFirstShown = staff.FirstVisibleMeasure();
+    if (pFirstShown == nullptr)
+        return;
+    bool bFewLines = pFirstShown->GetStaffLineCount() <= 4;
+    bool bPercussionClef = false;
+    int nSix = 0;
+    int nFive = 0;
+    int nFour = 0;
+    for (int k = 0; k < staff.GetMeasureCount(); ++k) {
+        const CMeasure* pMeasure = staff.GetMeasure(k);
+        if (pMeasure == nullptr)
+            continue;
+        const int nLines = pMeasure->GetStaffLineCount();
+        if (k >= 1 && nLines >= 5)
+            bFewLines = false;
+        const CClefChunk* pClef = pMeasure->GetStartClef();
+        bPercussionClef = bPercussionClef || (pClef != nullptr && pClef->GetKind() == CClefChunk::kindPercussion);
+        if (!pMeasure->IsShown())
+            continue;
+        nSix += nLines == 6 ? 1 : 0;
+        nFive += nLines == 5 ? 1 : 0;
+        nFour += nLines == 4 ? 1 : 0;
+    }
+    const CMeasure* pFirst = staff.GetMeasure(0);
+    if (pFirst != nullptr && pFirst->GetStartClef() == nullptr && bPercussionClef)
+        bFewLines = true;
+    bool bTablature = nFive < nFour || nFive < nSix;
+    if (bFewLines) {
+        if (bTablature && nSix < nFour) {
+            const IPropertiesOwner* pSettings = GetSettings();
+            if (pSettings != nullptr && pSettings->GetVisibleBoolOr(PROPERTY_FEW_LINES_AS_PERCUSSION, false)) {
+                staff.ConvertToPercussion(pRecorder, nullptr);
+                bTablature = false;
+            }
+        } else
+            staff.ConvertToPercussion(pRecorder, nullptr);
+    }
+    if (bTablature)
+        staff.ConvertToTablature(pRecorder, nSix < nFour ? 4 : 6, nullptr, FALSE, nullptr);
+}
+
+// The kind a start repeat takes when it replaces a barline of the kind.
+int StartRepeatKindAfter(int nKind)
+{
+    switch (nKind) {
+    case CBarlineChunk::kindDouble:
+        return CBarlineChunk::kindStartRepeatAfterDouble;
+    case CBarlineChunk::kindFinal:
+        return CBarlineChunk::kindStartRepeatAfterFinal;
+    case CBarlineChunk::kindEndRepeat:
+        return CBarlineChunk::kindEndAndStartRepeat;
+    default:
+        return CBarlineChunk::kindStartRepeat;
+    }
+}
+
+// fn(staff) for every staff, one progress step each in a range of their own.
+template <typename Fn>
+void ForEachStaffStepping(const std::vector<CStaff*>& staves, CProgressInterface* pProgress, Fn fn)
+{
+    if (pProgress != nullptr)
+        pProgress->BeginSubRange(static_cast<int>(staves.size()));
+    for (CStaff* pStaff : staves) {
+        fn(*pStaff);
+        if (pProgress != nullptr)
+            pProgress->AdvanceStep(1);
+    }
+    if (pProgress != nullptr)
+        pProgress->EndSubRange();
+}
+
+bool HasCountedTag(const std::map<LONG, int>& counts, LONG tag)
+{
+    return counts.find(tag) != counts.end();
+}
+
+} // namespace
+
+void CSystemManager::PostProcessRecognizedPart(COperationManager* pRecorder, const ILyricDictionary* pDictionary,
+                                               CProgressInterface* pProgress)
+{
+    for (const auto& pStaff : m_staves) {
+        pStaff->PostLoad();
+        ConvertRecognisedStaffKind(*pStaff, pRecorder);
+    }
+
+    for (const auto& pStaff : m_staves)
+        pStaff->RefreshSpanners();
+    for (const auto& pSystem : m_systems)
+        pSystem->CleanUpRecognisedEvents(pRecorder);
+    MergeCourtesySystems(pRecorder);
+
+    NumberAutomaticEndings(pRecorder);
+
+    for (const auto& pStaff : m_staves) {
+        pStaff->RefreshSpanners();
+        pStaff->RemoveRepeatedKeySignatures(pRecorder);
+    }
+    PropagateTimeSignatures();
+    for (const auto& pStaff : m_staves)
+        pStaff->ChainClefs();
+
+    if (pProgress != nullptr)
+        pProgress->BeginSubRange(GetStaffCount());
+    ReorderVoicesOfDisplayedStaves(pRecorder);
+    for (const auto& pStaff : m_staves) {
+        pStaff->RelinkTies(pRecorder);
+        pStaff->RefreshTrillsAndTuplets();
+        pStaff->CorrectLyrics(pDictionary, pProgress);
+        if (pProgress != nullptr)
+            pProgress->AdvanceStep(1);
+    }
+    if (pProgress != nullptr)
+        pProgress->EndSubRange();
+
+    for (const auto& pStaff : m_staves) {
+        pStaff->RefreshSpanners();
+        pStaff->RelinkPedals();
+    }
+    ReorderVoicesOfDisplayedStaves(pRecorder);
+    LinkTablatureStaves();
+}
+
+void CSystemManager::MergeCourtesySystems(COperationManager* pRecorder)
+{
+    int i = 0;
+    while (i + 1 < GetSystemCount()) {
+        CSystem* pSystem = GetSystem(i);
+        if (pSystem->HasRepeatLastMeasure() || (i > 0 && GetSystem(i - 1)->HasRepeatLastMeasure())) {
+            ++i;
+            continue;
+        }
+        std::map<LONG, int> tags;
+        pSystem->CountTags(tags);
+        if (HasCountedTag(tags, CVerticalEventChunk::TAG)) {
+            ++i;
+            continue;
+        }
+        CBarlineChunk* pLeft = pSystem->GetLeftBarline();
+        CBarlineChunk* pRight = pSystem->GetRightBarline();
+        if (HasCountedTag(tags, CClefChunk::TAG)) {
+            // A line's opening clef and signatures before a start repeat.
+            if (pRight != nullptr && pRight->GetKind() == CBarlineChunk::kindStartRepeat && pLeft != nullptr
+                && pRight->RemoveBarline(pRecorder, FALSE))
+                pLeft->SetParam(pRecorder, CBarlineChunk::paramKind, StartRepeatKindAfter(pLeft->GetKind()));
+            ++i;
+            continue;
+        }
+        const bool bKey = HasCountedTag(tags, CKeySignatureChunk::TAG);
+        const bool bMeter = HasCountedTag(tags, CTimeSignatureChunk::TAG);
+        bool bJoin = i > 0 && (bKey || bMeter);
+        CSystem* pNext = GetSystem(i + 1);
+        if (i > 0 && !bJoin) {
+            std::map<LONG, int> nextTags;
+            pNext->CountTags(nextTags);
+            bJoin = HasCountedTag(nextTags, CKeySignatureChunk::TAG);
+            if (bJoin) {
+                pNext->RestateKeySignatures(pRecorder);
+                pSystem->RestateKeySignatures(pRecorder);
+            }
+        } else if (bJoin) {
+            if (bKey) {
+                pNext->RestateKeySignatures(pRecorder);
+                pSystem->RestateKeySignatures(pRecorder);
+            }
+            if (bMeter) {
+                pNext->RestateTimeSignature(pRecorder);
+                pSystem->RestateTimeSignature(pRecorder);
+            }
+        }
+        // The courtesy system joins the one before it and keeps its left
+        // barline's kind.
+        if (bJoin && pLeft != nullptr && pRight != nullptr) {
+            pRight->SetParam(pRecorder, CBarlineChunk::paramKind, pLeft->GetKind());
+            if (pLeft->RemoveBarline(pRecorder, FALSE))
+                continue;
+        }
+        ++i;
+    }
+}
+
+void CSystemManager::RemoveRepeatedKeySignatures(COperationManager* pRecorder, CProgressInterface* pProgress)
+{
+    ForEachStaffStepping(GetStaves(), pProgress, [pRecorder](CStaff& staff) { staff.RemoveRepeatedKeySignatures(pRecorder); });
+}
+
+void CSystemManager::RemoveRedundantClefs(COperationManager* pRecorder, CProgressInterface* pProgress)
+{
+    ForEachStaffStepping(GetStaves(), pProgress, [pRecorder](CStaff& staff) { staff.RemoveRedundantClefs(pRecorder); });
+}
+
+void CSystemManager::CopyParamsToHiddenStart(COperationManager* pRecorder)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->CopyParamsToHiddenStart(pRecorder);
+}
+
+BOOL CSystemManager::AlignChunksToMinimum(COperationManager* pRecorder, LONG tag, BOOL bSelectedOnly)
+{
+    int nMinimum = INT_MAX;
+    for (const auto& pStaff : m_staves)
+        nMinimum = std::min(nMinimum, pStaff->MinimumChunkValue(tag, bSelectedOnly));
+    if (nMinimum == INT_MAX)
+        return FALSE;
+    for (const auto& pSystem : m_systems) {
+        for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+            if (CMeasure* pMeasure = pSystem->GetMeasure(s))
+                pMeasure->SetChunkPlacement(pRecorder, tag, bSelectedOnly, nMinimum);
+        }
+    }
+    return TRUE;
+}
+
+void CSystemManager::SetTwoStaffBraceFlags(COperationManager* pRecorder)
+{
+    constexpr int BRACE_BITS = 0x770;
+    constexpr int BRACE_MEMBER = 0x100;
+    constexpr int BRACE_FIRST = 0x300;
+    constexpr int BRACE_SECOND = 0x500;
+    if (CountRegularStaves() != 2)
+        return;
+    int nRegularSeen = 0;
+    for (const auto& pStaff : m_staves) {
+        int nBits = 0;
+        if (!pStaff->IsOssia())
+            nBits = ++nRegularSeen == 1 ? BRACE_FIRST : BRACE_SECOND;
+        else if (nRegularSeen == 1)
+            nBits = BRACE_MEMBER;
+        pStaff->SetBracketing(pRecorder, (pStaff->GetFlags() & ~BRACE_BITS) | nBits);
     }
 }
 

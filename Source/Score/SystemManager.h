@@ -25,6 +25,8 @@ class CLayoutPage;
 class CMeasure;
 class CObjectIdCounter;
 class COperationManager;
+class CProgressInterface;
+class ILyricDictionary;
 class CPart;
 class CPasteAssociationsMap;
 class CScorePageList;
@@ -36,6 +38,9 @@ struct CPasteOptions;
 
 // The document setting that holds the number of the first bar.
 constexpr UINT PROPERTY_FIRST_BAR_NUMBER = 8242;
+// The application setting that makes a recognised staff of few lines that
+// looks like a four-string tablature a percussion staff instead.
+constexpr UINT PROPERTY_FEW_LINES_AS_PERCUSSION = 547;
 
 class CSystemManager {
 public:
@@ -123,6 +128,34 @@ public:
     // the right barlines, an ending that starts where the one before closes
     // takes the next number (masks 1, 2, 4 ...), any other the first.
     void NumberAutomaticEndings(COperationManager* pRecorder);
+    // Turns a freshly recognised part into a tidy score: staves with few
+    // lines become percussion or tablature staves, recognised events are
+    // cleaned up, courtesy systems merged, automatic endings numbered, then
+    // keys, time signatures, clefs, voices, ties, trills, tuplets, lyrics
+    // (corrected by the dictionary when given), pedals and tablature rhythm
+    // are put in order. A staff without a shown measure is left as it is.
+    void PostProcessRecognizedPart(COperationManager* pRecorder, const ILyricDictionary* pDictionary,
+                                   CProgressInterface* pProgress);
+    // Recognition reads the clef, key or time signature at a line's end or
+    // start as a system of its own: such a system without events is joined
+    // to its neighbour, the signatures restated as courtesies and the
+    // barline kinds kept.
+    void MergeCourtesySystems(COperationManager* pRecorder);
+    // Every staff drops its key signatures that repeat the key in force and
+    // its clefs that restate the clef in force; one progress step a staff.
+    void RemoveRepeatedKeySignatures(COperationManager* pRecorder, CProgressInterface* pProgress);
+    void RemoveRedundantClefs(COperationManager* pRecorder, CProgressInterface* pProgress);
+    // Every staff's hidden opening measures take the layout lengths of its
+    // first shown one (CStaff::CopyParamsToHiddenStart).
+    void CopyParamsToHiddenStart(COperationManager* pRecorder);
+    // Every chunk of the tag (only selected ones with bSelectedOnly) takes
+    // the smallest placement word among them, over all staves; FALSE when
+    // there is no such chunk.
+    BOOL AlignChunksToMinimum(COperationManager* pRecorder, LONG tag, BOOL bSelectedOnly);
+    // With exactly two regular staves: they become one brace group, an
+    // ossia staff between them joins it and every other ossia staff stays
+    // out of it.
+    void SetTwoStaffBraceFlags(COperationManager* pRecorder);
     // Voice reordering (CMeasure::ReorderVoices, which runs on along each
     // staff) from every displayed measure of the first system.
     void ReorderVoicesOfDisplayedStaves(COperationManager* pRecorder);

@@ -1,0 +1,372 @@
+// The clean-up a recognised part goes through before it is shown: courtesy
+// systems, staff kinds by line counts, the recognised line-up, and the
+// unify command.
+
+#include "../Undo/UndoTestModel.h"
+#include "GridTestSupport.h"
+#include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
+#include "Score/GuitarChordChunk.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/Measure.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "ScoreTestModel.h"
+#include "Settings/PropertiesOwner.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tv {
+namespace {
+
+using scoretest::BuildGrid;
+using scoretest::GridHolds;
+using scoretest::PlaceEvent;
+using scoretest::Snapshot;
+using scoretest::TestGrid;
+
+// One staff; every system but the courtesy one holds a quarter note.
+void FillSystemsExcept(CSystemManager& manager, int nCourtesy)
+{
+    for (int k = 0; k < manager.GetSystemCount(); ++k) {
+        if (k != nCourtesy)
+            PlaceEvent(manager.GetSystem(k)->GetMeasure(0), 0x4000, 900 + k, {3});
+    }
+}
+
+TEST(MergeCourtesySystems, AKeySignatureAloneJoinsTheSystemBeforeKeepingItsBarlineAndUndoRestores)
+{
+    TestGrid grid(0, 0);
+    BuildGrid(grid.manager, 1, 3);
+    FillSystemsExcept(grid.manager, 1);
+    CKeySignatureChunk* pKey = CKeySignatureChunk::Insert(nullptr, 700, grid.Measure(0, 1));
+    pKey->Change(nullptr, 2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+    grid.System(1)->GetLeftBarline()->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindDouble);
+    const std::string before = Snapshot(grid.manager);
+    const int nLastId = grid.System(2)->GetObjectId();
+
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &grid.counter};
+    recorder.BeginOperation(0);
+    grid.manager.MergeCourtesySystems(&recorder);
+    recorder.EndOperation();
+
+    ASSERT_EQ(grid.manager.GetSystemCount(), 2);
+    EXPECT_TRUE(GridHolds(grid.manager));
+    EXPECT_EQ(grid.System(0)->GetRightBarline()->GetKind(), CBarlineChunk::kindDouble);
+    EXPECT_EQ(grid.System(1)->GetObjectId(), nLastId);
+    EXPECT_EQ(grid.Measure(0, 0)->CountVerticalEvents(), 1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Snapshot(grid.manager), before);
+}
+
+TEST(MergeCourtesySystems, AClefAloneBeforeAStartRepeatJoinsTheNextSystemWhichOpensTheRepeat)
+{
+    struct Case {
+        int nLeftKind;
+        int nMergedKind;
+    };
+    for (const Case& c : {Case{CBarlineChunk::kindSingle, CBarlineChunk::kindStartRepeat},
+                          Case{CBarlineChunk::kindDouble, CBarlineChunk::kindStartRepeatAfterDouble},
+                          Case{CBarlineChunk::kindFinal, CBarlineChunk::kindStartRepeatAfterFinal},
+                          Case{CBarlineChunk::kindEndRepeat, CBarlineChunk::kindEndAndStartRepeat}}) {
+        TestGrid grid(0, 0);
+        BuildGrid(grid.manager, 1, 3);
+        FillSystemsExcept(grid.manager, 1);
+        CClefChunk::Insert(nullptr, grid.Measure(0, 1), 0, 700)->ChangeType(nullptr, CClefChunk::kindBass);
+        grid.System(1)->GetLeftBarline()->ApplyParam(CBarlineChunk::paramKind, c.nLeftKind);
+        grid.System(1)->GetRightBarline()->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
+        grid.manager.MergeCourtesySystems(nullptr);
+        ASSERT_EQ(grid.manager.GetSystemCount(), 2) << c.nLeftKind;
+        EXPECT_TRUE(GridHolds(grid.manager));
+        EXPECT_EQ(grid.System(1)->GetLeftBarline()->GetKind(), c.nMergedKind) << c.nLeftKind;
+        EXPECT_EQ(grid.Measure(0, 1)->CountVerticalEvents(), 1);
+    }
+}
+
+TEST(MergeCourtesySystems, SystemsWithEventsOrWithoutSignaturesOrBesideARepeatedBarStay)
+{
+    TestGrid grid(0, 0);
+    BuildGrid(grid.manager, 1, 4);
+    FillSystemsExcept(grid.manager, 1);
+    // System 1 is empty and the next one has no key signature: it stays.
+    grid.manager.MergeCourtesySystems(nullptr);
+    EXPECT_EQ(grid.manager.GetSystemCount(), 4);
+
+    CKeySignatureChunk::Insert(nullptr, 700, grid.Measure(0, 1))
+        ->Change(nullptr, 1, CKeySignatureChunk::KIND_FLATS, FALSE);
+    grid.Measure(0, 0)->StoreRepeatLast(TRUE);
+    grid.manager.MergeCourtesySystems(nullptr);
+    EXPECT_EQ(grid.manager.GetSystemCount(), 4);
+}
+
+// A recognised-like part of four staves and four bars in a score: staff 0
+// of five lines, staff 1 of six (a guitar tablature), staff 2 of one line
+// (drums), staff 3 of four lines; automatic endings on bars 1 and 2.
+class RecognisedPartTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto pPart = std::make_unique<CPart>(7);
+        pPart->InitDefault(&score, &score.GetObjectIdCounter());
+        CSystemManager& manager = *pPart->GetSystemManager();
+        for (int k = 1; k < 4; ++k)
+            manager.InsertSystem(nullptr, k, FALSE);
+        for (int s = 1; s < 4; ++s)
+            manager.InsertStaff(nullptr, CStaff::kindNormal, s);
+        const int lines[] = {5, 6, 1, 4};
+        for (int s = 0; s < 4; ++s) {
+            for (int k = 0; k < 4; ++k) {
+                CMeasure* pMeasure = manager.GetSystem(k)->GetMeasure(s);
+                pMeasure->SetStaffLines(lines[s]);
+                pMeasure->StoreShown(TRUE);
+                PlaceEvent(pMeasure, 0x4000, 5000 + 10 * s + k, {3});
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            CBarlineChunk* pBarline = manager.GetSystem(k)->GetRightBarline();
+            pBarline->SetEndingNumbersDirect(CBarlineChunk::AUTOMATIC_ENDING);
+            pBarline->SetEndingStopDirect(TRUE);
+        }
+        score.AddPart(std::move(pPart));
+        pManager = score.GetPart(0)->GetSystemManager();
+    }
+
+    CScore score;
+    CSystemManager* pManager = nullptr;
+};
+
+TEST_F(RecognisedPartTest, StavesTakeTheirKindFromTheirLineCountsAndEndingsAreNumbered)
+{
+    pManager->PostProcessRecognizedPart(nullptr, nullptr, nullptr);
+    ASSERT_EQ(pManager->GetStaffCount(), 4);
+    const CStaff& normal = *pManager->GetStaff(0);
+    EXPECT_FALSE(normal.IsTablature() || normal.IsPercussion());
+    EXPECT_TRUE(pManager->GetStaff(1)->IsTablature());
+    EXPECT_EQ(pManager->GetStaff(1)->GetMeasure(0)->GetStaffLineCount(), 6);
+    EXPECT_TRUE(pManager->GetStaff(2)->IsPercussion());
+    // Four lines look like a bass tablature while setting 547 is off.
+    EXPECT_TRUE(pManager->GetStaff(3)->IsTablature());
+    EXPECT_EQ(pManager->GetStaff(3)->GetMeasure(0)->GetStaffLineCount(), 4);
+    EXPECT_EQ(pManager->GetSystem(0)->GetRightBarline()->GetEndingNumbers(), 1u);
+    EXPECT_EQ(pManager->GetSystem(1)->GetRightBarline()->GetEndingNumbers(), 2u);
+    EXPECT_EQ(pManager->GetSystemCount(), 4);
+}
+
+TEST_F(RecognisedPartTest, WithSetting547FourLinesMakeAPercussionStaff)
+{
+    IPropertiesOwner* pPrevious = GetSettings();
+    IPropertiesOwner owner;
+    owner.CreateVisibleSet(false);
+    auto pItem = std::make_unique<CPropertyItem_bool>(PROPERTY_FEW_LINES_AS_PERCUSSION);
+    pItem->Init(true, false);
+    owner.GetVisibleSet()->AddItem(std::move(pItem));
+    SetSettings(&owner);
+    pManager->PostProcessRecognizedPart(nullptr, nullptr, nullptr);
+    SetSettings(pPrevious);
+    EXPECT_TRUE(pManager->GetStaff(3)->IsPercussion());
+    EXPECT_FALSE(pManager->GetStaff(3)->IsTablature());
+    EXPECT_TRUE(pManager->GetStaff(1)->IsTablature());
+}
+
+TEST_F(RecognisedPartTest, AStaffWithoutAShownMeasureIsLeftAsItIs)
+{
+    CStaff* pHidden = pManager->GetStaff(2);
+    for (int k = 0; k < 4; ++k)
+        pHidden->GetMeasure(k)->StoreShown(FALSE);
+    pManager->PostProcessRecognizedPart(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(pHidden->IsPercussion());
+    EXPECT_EQ(pHidden->GetMeasure(0)->GetStaffLineCount(), 1);
+    EXPECT_TRUE(pManager->GetStaff(1)->IsTablature());
+}
+
+TEST_F(RecognisedPartTest, SetupGivesTablatureItsInstrumentAndTheScoreGetsTheCutTimeTempo)
+{
+    pManager->GetFirstSystem()->SetTimeSignature(nullptr, 2, 0);
+    score.PostProcessRecognition(nullptr, nullptr);
+    // Four regular staves: the quartet defaults, then tablature templates.
+    EXPECT_EQ(pManager->GetStaff(0)->GetTemplateIndex(), 66);
+    EXPECT_EQ(pManager->GetStaff(1)->GetTemplateIndex(), 9);
+    EXPECT_EQ(pManager->GetStaff(2)->GetTemplateIndex(), 0);
+    EXPECT_EQ(pManager->GetStaff(3)->GetTemplateIndex(), 13);
+    EXPECT_TRUE(pManager->GetStaff(1)->GetOwnName().IsEmpty());
+    int nBeat = 0;
+    int nDots = 0;
+    int nPerMinute = 0;
+    score.GetDefaultTempo(nBeat, nDots, nPerMinute);
+    EXPECT_EQ(nBeat, 3);
+    EXPECT_EQ(nPerMinute, 60);
+}
+
+// A part of nStaves five-line staves and two bars, each measure with a note.
+std::unique_ptr<CScore> ScoreOfStaves(int nStaves)
+{
+    auto pScore = std::make_unique<CScore>();
+    auto pPart = std::make_unique<CPart>(7);
+    pPart->InitDefault(pScore.get(), &pScore->GetObjectIdCounter());
+    CSystemManager& manager = *pPart->GetSystemManager();
+    manager.InsertSystem(nullptr, 1, FALSE);
+    for (int s = 1; s < nStaves; ++s)
+        manager.InsertStaff(nullptr, CStaff::kindNormal, s);
+    for (int s = 0; s < nStaves; ++s) {
+        for (int k = 0; k < 2; ++k)
+            PlaceEvent(manager.GetSystem(k)->GetMeasure(s), 0x4000, 5000 + 10 * s + k, {3});
+    }
+    pScore->AddPart(std::move(pPart));
+    return pScore;
+}
+
+TEST(SetupAfterRecognition, TwoStavesBecomeABracedPianoAndManyStavesAreNamedInTurn)
+{
+    auto pPiano = ScoreOfStaves(2);
+    CSystemManager& piano = *pPiano->GetPart(0)->GetSystemManager();
+    pPiano->GetPart(0)->SetupAfterRecognition(nullptr, nullptr);
+    EXPECT_EQ(piano.GetStaff(0)->GetTemplateIndex(), 0);
+    EXPECT_EQ(piano.GetStaff(1)->GetTemplateIndex(), 1);
+    EXPECT_EQ(piano.GetStaff(0)->GetFlags() & 0x770, 0x300);
+    EXPECT_EQ(piano.GetStaff(1)->GetFlags() & 0x770, 0x500);
+
+    auto pLarge = ScoreOfStaves(5);
+    CSystemManager& large = *pLarge->GetPart(0)->GetSystemManager();
+    pLarge->GetPart(0)->SetupAfterRecognition(nullptr, nullptr);
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_EQ(std::string(large.GetStaff(s)->GetOwnName().GetString()), "Part " + std::to_string(s + 1));
+        EXPECT_EQ(std::string(large.GetStaff(s)->GetOwnAbbreviation().GetString()), "Prt" + std::to_string(s + 1));
+    }
+}
+
+TEST(SetTwoStaffBraceFlags, AnOssiaBetweenThePairJoinsTheBraceAndOtherStavesAreLeftOut)
+{
+    TestGrid grid(0, 0);
+    BuildGrid(grid.manager, 0, 1);
+    grid.manager.CreateStaff(0, CStaff::kindNormal, 0);
+    grid.manager.CreateStaff(0, CStaff::kindOssiaBelow, 1);
+    grid.manager.CreateStaff(0, CStaff::kindNormal, 2);
+    grid.manager.CreateStaff(0, CStaff::kindOssiaBelow, 3);
+    for (int s = 0; s < 4; ++s)
+        grid.Staff(s)->SetFlags(0x770 | 0x1);
+    grid.manager.SetTwoStaffBraceFlags(nullptr);
+    const int expected[] = {0x301, 0x101, 0x501, 0x001};
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(grid.Staff(s)->GetFlags(), expected[s]) << s;
+
+    grid.manager.CreateStaff(0, CStaff::kindNormal, 4);
+    grid.Staff(0)->SetFlags(0x770);
+    grid.manager.SetTwoStaffBraceFlags(nullptr);
+    EXPECT_EQ(grid.Staff(0)->GetFlags(), 0x770);
+}
+
+TEST(CopyParamsToHiddenStart, HiddenOpeningMeasuresTakeTheFirstShownLayoutUnlessItIsUnset)
+{
+    TestGrid grid(2, 3);
+    for (int s = 0; s < 2; ++s) {
+        grid.Measure(s, 0)->StoreShown(FALSE);
+        grid.Measure(s, 1)->StoreShown(TRUE);
+        grid.Measure(s, 1)->SetLayoutLengths(nullptr, 100 + s, 200, s == 0 ? 300 : -1);
+        grid.Measure(s, 2)->SetLayoutLengths(nullptr, 7, 8, 9);
+    }
+    const int nUnsetBefore = grid.Measure(1, 0)->GetParam(CMeasure::paramLayoutLength0);
+    grid.manager.CopyParamsToHiddenStart(nullptr);
+    const CMeasure& copied = *grid.Measure(0, 0);
+    EXPECT_EQ(copied.GetParam(CMeasure::paramLayoutLength0), 100);
+    EXPECT_EQ(copied.GetParam(CMeasure::paramLayoutLength1), 200);
+    EXPECT_EQ(copied.GetParam(CMeasure::paramLayoutLength2), 300);
+    EXPECT_EQ(grid.Measure(0, 2)->GetParam(CMeasure::paramLayoutLength0), 7);
+    EXPECT_EQ(grid.Measure(1, 0)->GetParam(CMeasure::paramLayoutLength0), nUnsetBefore);
+}
+
+TEST(AlignChunksToMinimum, EveryChunkOfTheTagTakesTheSmallestPlacementOverAllStaves)
+{
+    TestGrid grid(2, 2);
+    const LONG tag = CGuitarChordChunk::TAG;
+    const int placements[] = {0x08800C00, 0x08800400, 0x08800200};
+    // The third chord lies in the first staff too, but is selected only.
+    CGuitarChordChunk* chords[3] = {
+        scoretest::Place<CGuitarChordChunk>(grid.Measure(0, 0), 0x1000, 801),
+        scoretest::Place<CGuitarChordChunk>(grid.Measure(1, 1), 0x2000, 802),
+        scoretest::Place<CGuitarChordChunk>(grid.Measure(0, 1), 0x3000, 803),
+    };
+    for (int i = 0; i < 3; ++i)
+        chords[i]->SetPlacement(nullptr, placements[i]);
+    chords[2]->Select();
+    EXPECT_TRUE(grid.manager.AlignChunksToMinimum(nullptr, tag, TRUE));
+    EXPECT_EQ(chords[0]->GetPlacement(), placements[0]);
+    EXPECT_EQ(chords[2]->GetPlacement(), placements[2]);
+    chords[2]->SetPlacement(nullptr, 0x08800800);
+    chords[2]->Deselect();
+    EXPECT_TRUE(grid.manager.AlignChunksToMinimum(nullptr, tag, FALSE));
+    for (const CGuitarChordChunk* pChord : chords)
+        EXPECT_EQ(pChord->GetPlacement(), placements[1]);
+    EXPECT_FALSE(grid.manager.AlignChunksToMinimum(nullptr, tag, TRUE));
+    EXPECT_FALSE(grid.manager.AlignChunksToMinimum(nullptr, tag, TRUE));
+}
+
+TEST(UnifyScore, RepeatedKeysAndClefsGoAsOneStepThatUndoRestores)
+{
+    TestGrid grid(1, 3);
+    CKeySignatureChunk::Insert(nullptr, 700, grid.Measure(0, 0))
+        ->Change(nullptr, 2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+    CKeySignatureChunk::Insert(nullptr, 701, grid.Measure(0, 1))
+        ->Change(nullptr, 2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+    CClefChunk::Insert(nullptr, grid.Measure(0, 0), 0, 710)->ChangeType(nullptr, CClefChunk::kindBass);
+    CClefChunk::Insert(nullptr, grid.Measure(0, 2), 0, 711)->ChangeType(nullptr, CClefChunk::kindBass);
+    grid.manager.ChainClefsAndKeys();
+    const auto ownSymbols = [&grid]() {
+        std::string s;
+        for (int k = 0; k < 3; ++k) {
+            const CMeasure& measure = *grid.Measure(0, k);
+            const CKeySignatureChunk* pKey = measure.GetKeySignature();
+            s += pKey != nullptr && pKey->GetMeasure() == &measure ? "K" : "-";
+            s += std::to_string(scoretest::ChunksOf(measure).size()) + " ";
+        }
+        return s;
+    };
+    const std::string before = ownSymbols();
+
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &grid.counter};
+    tagUnifyScoreOptions options;
+    options.bKeySignatures = FALSE;
+    grid.part.UnifyScore(&recorder, nullptr, options, nullptr);
+    EXPECT_EQ(ownSymbols(), "K1 -0 -0 ");
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(ownSymbols(), before);
+}
+
+TEST(UnifyScore, KeyBasisChoosesPerStaffOrPerSystemKeys)
+{
+    for (int nBasis : {0, 1}) {
+        TestGrid grid(2, 2);
+        for (int s = 0; s < 2; ++s) {
+            for (int k = 0; k < 2; ++k)
+                grid.Measure(s, k)->StoreShown(TRUE);
+        }
+        CKeySignatureChunk::Insert(nullptr, 700, grid.Measure(0, 0))
+            ->Change(nullptr, 2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+        CKeySignatureChunk::Insert(nullptr, 701, grid.Measure(1, 0))
+            ->Change(nullptr, 3, CKeySignatureChunk::KIND_FLATS, FALSE);
+        grid.manager.ChainClefsAndKeys();
+        tagUnifyScoreOptions options;
+        options.nKeyBasis = nBasis;
+        grid.part.UnifyScore(nullptr, nullptr, options, nullptr);
+        const CKeySignatureChunk* pLowerKey = grid.Measure(1, 1)->GetKeySignature();
+        ASSERT_NE(pLowerKey, nullptr) << nBasis;
+        EXPECT_EQ(pLowerKey->GetCount(), nBasis == 1 ? 3 : 2) << nBasis;
+    }
+}
+
+} // namespace
+} // namespace tv
