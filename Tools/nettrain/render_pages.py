@@ -45,8 +45,8 @@ HELDOUT_FONTS = [
 ]
 SETS = {
     # fonts, seed, pages, point sizes, resolutions
-    'train': (TRAIN_FONTS, 1, 36, (8, 9, 10, 11, 12, 14, 16), (200, 300, 400, 600)),
-    'heldout': (HELDOUT_FONTS, 7001, 8, (8.5, 10.5, 13, 15), (250, 350, 500)),
+    'train': (TRAIN_FONTS, 1, 240, (8, 9, 10, 11, 12, 14, 16), (200, 300, 400, 600)),
+    'heldout': (HELDOUT_FONTS, 7001, 24, (8.5, 10.5, 13, 15), (250, 350, 500)),
 }
 
 # The characters the text net knows (no apostrophe, no space).
