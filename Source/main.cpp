@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/StartupRegistration.h"
 #include "Recognition/ImageToolkit/TiffFile.h"
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
+#include "Recognition/RecogJob.h"
 #include "Recognition/ocr/LyricText.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
@@ -28,6 +29,10 @@ int main(int argc, char* argv[])
     static tv::CLyricTextRoutines lyricTextRoutines;
     tv::SetLyricTextRoutines(&lyricTextRoutines);
     tv::SetThresholdQuestion(&tv::CThresholdDlg::Ask);
+    tv::SetResolutionCorrectedNotice([] {
+        if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())
+            pApp->SetLowResolutionCorrected(TRUE);
+    });
     tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);

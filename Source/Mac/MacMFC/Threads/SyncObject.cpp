@@ -41,12 +41,12 @@ BOOL CSemaphore::Lock(DWORD)
 
 BOOL CSemaphore::Unlock(LONG lCount, LONG* lpPrevCount)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (lpPrevCount)
-            *lpPrevCount = m_nInUse;
-        m_nInUse = static_cast<int>(std::clamp<int64_t>(int64_t{m_nInUse} - lCount, 0, INT_MAX));
-    }
+    // Notified under the lock: a waiter that wakes may destroy the semaphore
+    // at once, as a job does after its last worker's release.
+    std::lock_guard lock(m_mutex);
+    if (lpPrevCount)
+        *lpPrevCount = m_nInUse;
+    m_nInUse = static_cast<int>(std::clamp<int64_t>(int64_t{m_nInUse} - lCount, 0, INT_MAX));
     m_released.notify_all();
     return TRUE;
 }

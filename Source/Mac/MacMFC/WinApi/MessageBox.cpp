@@ -1,8 +1,13 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 
+#include "Mac/MacMFC/Logging/Logging.h"
+#include "Mac/MacMFC/TaskEvent.h"
+
+#include <QApplication>
 #include <QMessageBox>
 #include <QString>
 
+#include <future>
 #include <utility>
 
 namespace tv {
@@ -75,6 +80,15 @@ int ResultOfButton(int button)
 
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
+    // Qt makes widgets only on the GUI thread; the texts outlive the wait.
+    if (!IsGuiThread()) {
+        try {
+            return PostTaskAndWait([=] { return MessageBoxA(hWnd, lpText, lpCaption, uType); });
+        } catch (const std::future_error&) {
+            LOG(WARNING) << "A message box from a worker found no GUI thread to show it: " << lpText;
+            return 0;
+        }
+    }
     QMessageBox box(hWnd);
     box.setWindowTitle(QString::fromUtf8(lpCaption));
     box.setText(QString::fromUtf8(lpText));
@@ -84,6 +98,19 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
         box.setWindowModality(Qt::WindowModal);
     const MessageBoxHook hook = MessageBoxHookSlot();   // a copy: the hook may replace itself
     return ResultOfButton(hook ? hook(box) : box.exec());
+}
+
+int MessageBoxFromWorker(LPCSTR lpText, LPCSTR lpCaption)
+{
+    // The active modal widget is the GUI thread's to ask.
+    const auto ask = [=] { return MessageBoxA(QApplication::activeModalWidget(), lpText, lpCaption, MB_OKCANCEL); };
+    int nAnswer = 0;
+    try {
+        nAnswer = PostTaskAndWait(ask);
+    } catch (const std::future_error&) {
+        LOG(WARNING) << "A worker's question found no GUI thread to show it: " << lpText;
+    }
+    return nAnswer == IDOK ? IDOK : IDCANCEL;
 }
 
 void SetMessageBoxHook(MessageBoxHook hook)

@@ -39,8 +39,14 @@ constexpr int IDCLOSE = 8;
 // Shows text and caption (UTF-8) modally, window-modal to the parent when
 // there is one, with the icon and buttons of the type's low byte (the
 // default-button and modality bits are not used). Answers the pressed
-// button's id, 0 for any other outcome.
+// button's id, 0 for any other outcome. Called off the GUI thread, the box
+// runs on the GUI thread while the caller waits; 0 when no event loop can
+// take it.
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+// A worker's OK/Cancel question without icon, shown on the GUI thread over
+// the active modal widget; IDOK or IDCANCEL (also when no event loop can
+// take it, so the worker stops rather than goes on unasked).
+int MessageBoxFromWorker(LPCSTR lpText, LPCSTR lpCaption);
 
 // For tests and scripted runs, where a modal box would wait for a user:
 // while a hook is set, MessageBoxA hands it the fully built box instead of

@@ -1,9 +1,16 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 
+#include "Mac/MacMFC/TaskEvent.h"
+#include "TestWinApp.h"
+
 #include <QMessageBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 namespace tv {
 namespace {
@@ -110,6 +117,43 @@ TEST_F(MessageBoxTest, WindowModalToTheParent)
     MessageBoxA(nullptr, "text", "caption", 0);
     EXPECT_EQ(shown.parent, nullptr);
     EXPECT_NE(shown.modality, Qt::WindowModal);
+}
+
+// Boxes called on a worker are built and answered on the GUI thread while
+// the worker waits for the answer.
+TEST_F(MessageBoxTest, AWorkersBoxesAreShownOnTheGuiThread)
+{
+    struct Seen {
+        std::atomic<bool> bAllOnGuiThread{true};
+        std::atomic<int> nPlain{-1};
+        std::atomic<int> nQuestion{-1};
+        QMessageBox::Icon questionIcon = QMessageBox::Warning;
+        QMessageBox::StandardButtons questionButtons;
+    };
+    auto pSeen = std::make_shared<Seen>();
+    SetMessageBoxHook([pSeen](QMessageBox& box) {
+        pSeen->bAllOnGuiThread = pSeen->bAllOnGuiThread && IsGuiThread();
+        if (box.text() != "Go on?")
+            return static_cast<int>(QMessageBox::No);
+        pSeen->questionIcon = box.icon();
+        pSeen->questionButtons = box.standardButtons();
+        return static_cast<int>(QMessageBox::Cancel);
+    });
+    std::thread worker([pSeen] {
+        pSeen->nPlain = MessageBoxA(nullptr, "Skip the page?", "Tonvia 64", MB_YESNO | MB_ICONWARNING);
+        pSeen->nQuestion = MessageBoxFromWorker("Go on?", "WARNING");
+    });
+    const bool bEnded = ProcessEventsUntil([pSeen] { return pSeen->nQuestion >= 0; });
+    if (!bEnded) {
+        worker.detach();
+        FAIL() << "the worker's boxes were not answered";
+    }
+    worker.join();
+    EXPECT_TRUE(pSeen->bAllOnGuiThread);
+    EXPECT_EQ(pSeen->nPlain, IDNO);
+    EXPECT_EQ(pSeen->nQuestion, IDCANCEL);
+    EXPECT_EQ(pSeen->questionIcon, QMessageBox::NoIcon);
+    EXPECT_EQ(pSeen->questionButtons, QMessageBox::Ok | QMessageBox::Cancel);
 }
 
 } // namespace

@@ -1,0 +1,122 @@
+#include "Recognition/RecogList.h"
+
+#include "Mac/MacMFC/Exception.h"
+#include "Recognition/ImageToolkit/ImageConversions.h"
+
+#include <QFileInfo>
+
+namespace tv {
+
+namespace {
+
+// The gear takes the other's page, which is left empty.
+void TakeOverRecogImage(CGear& to, CGear& from)
+{
+    to.FreeImage();
+    to.m_pImage = from.m_pImage;
+    from.m_pImage = nullptr;
+    to.UpdateRects();
+}
+
+// The grey page becomes the gear's 1-bit page at the threshold found for it.
+bool MakeRecogBilevelCopy(CGear& page, const CGear& grey)
+{
+    return page.CopyFrom(grey) == 0 && ConvertToBilevel(page.m_ppSlot, FindGreyThreshold(grey.m_pImage)) == 0;
+}
+
+} // namespace
+
+CRecogItem::CRecogItem(const CString& strFileName, int nPage, CRecogList* pSubList)
+    : m_strFileName(strFileName), m_nPage(nPage), m_pSubList(pSubList)
+{
+}
+
+CRecogItem::~CRecogItem() = default;
+
+bool CRecogItem::HasImages() const
+{
+    return m_pageImage.m_pImage && m_greyImage.m_pImage && m_textPage.HasImage();
+}
+
+bool CRecogItem::LoadImages(bool bFull)
+{
+    if (m_pageImage.m_pImage && m_greyImage.m_pImage)
+        return true;
+    m_fileImage.FreeImage();
+    m_pageImage.FreeImage();
+    m_greyImage.FreeImage();
+    m_textPage.Clear();
+    try {
+        m_fileImage.LoadFile(m_strFileName, m_nPage, false);
+    } catch (CException* pException) {
+        pException->Delete();
+        return false;
+    }
+    if (!m_fileImage.m_pImage)
+        return false;
+    if (!bFull)
+        return true;
+
+    const int nBits = m_fileImage.GetImageInfo();
+    if (nBits == 1) {
+        TakeOverRecogImage(m_pageImage, m_fileImage);
+        // The gear keeps the paper as set bits, which the grey conversion
+        // reads as ink: turned back, the grey page has white paper.
+        if (m_greyImage.CopyFrom(m_pageImage) != 0 || ConvertToGrey(m_greyImage.m_ppSlot) != 0 ||
+            InvertImage(m_greyImage.m_ppSlot) != 0)
+            return false;
+    } else if (nBits >= 8) {
+        if (nBits > 8 && ConvertToGrey(m_fileImage.m_ppSlot) != 0)
+            return false;
+        TakeOverRecogImage(m_greyImage, m_fileImage);
+        if (!MakeRecogBilevelCopy(m_pageImage, m_greyImage))
+            return false;
+    }
+
+    const QString strSuffix = QFileInfo(QString::fromUtf8(m_strFileName.GetString())).suffix().toLower();
+    if (strSuffix == "tif" || strSuffix == "tiff")
+        m_textPage.LoadTiff(m_strFileName, m_nPage - 1);
+    else
+        m_textPage.LoadTiff(m_strFileName);
+    return HasImages();
+}
+
+CRecogList::~CRecogList()
+{
+    POSITION position = GetHeadPosition();
+    while (position)
+        delete CTypedPtrList::GetNext(position);
+    RemoveAll();
+}
+
+bool CRecogList::Rewind()
+{
+    m_posNext = GetHeadPosition();
+    m_posCurrent = nullptr;
+    return true;
+}
+
+CRecogItem* CRecogList::GetFirst()
+{
+    Rewind();
+    return m_posNext ? GetAt(m_posNext) : nullptr;
+}
+
+CRecogItem* CRecogList::GetNext()
+{
+    if (!m_posNext)
+        return nullptr;
+    m_posCurrent = m_posNext;
+    return CTypedPtrList::GetNext(m_posNext);
+}
+
+int CRecogList::CountItems() const
+{
+    int nCount = 0;
+    POSITION position = GetHeadPosition();
+    while (position && CTypedPtrList::GetNext(position))
+        ++nCount;
+    return nCount;
+}
+
+} // namespace tv
