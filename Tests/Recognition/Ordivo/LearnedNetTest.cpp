@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <numeric>
+#include <string>
 
 namespace ordivo {
 namespace {
@@ -77,18 +78,18 @@ struct GoldenCase {
     std::vector<float> outputs;
 };
 
-std::vector<float> ReadGoldenBlob()
+std::vector<float> ReadGoldenBlob(const std::string& path = TV_TEST_DATA "/nets/golden-3class.blob")
 {
-    std::ifstream file(TV_TEST_DATA "/nets/golden-3class.blob", std::ios::binary);
+    std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<float> blob(bytes.size() / sizeof(float));
     std::memcpy(blob.data(), bytes.data(), blob.size() * sizeof(float));
     return blob;
 }
 
-std::vector<GoldenCase> ReadGoldenCases()
+std::vector<GoldenCase> ReadGoldenCases(const std::string& path = TV_TEST_DATA "/nets/golden-3class.txt", size_t classes = 3)
 {
-    std::ifstream file(TV_TEST_DATA "/nets/golden-3class.txt");
+    std::ifstream file(path);
     std::vector<GoldenCase> cases;
     std::string word;
     while (file >> word) {
@@ -96,7 +97,7 @@ std::vector<GoldenCase> ReadGoldenCases()
             std::getline(file, word);
             continue;
         }
-        GoldenCase c{"", Image(kSize, kSize, Image::kGray), std::vector<float>(3)};
+        GoldenCase c{"", Image(kSize, kSize, Image::kGray), std::vector<float>(classes)};
         file >> c.name;
         for (unsigned y = 0; y < kSize; ++y) {
             for (unsigned x = 0; x < kSize; ++x) {
@@ -126,28 +127,33 @@ ComplexSymbolData Symbol(const tv::TBox& box, size_t candidates)
     return ComplexSymbolData{box, std::vector<SymbolCandidate>(candidates, SymbolCandidate{0, 0, 1})};
 }
 
-TEST(LearnedNet, ReproducesTheGoldenForwardPass)
+// Every case's outputs and their ranking, the symbol alone on a 29 × 29 page
+// and inside a larger page.
+void ExpectGoldenOutputs(TestNet& net, const std::vector<int>& labels, const std::vector<GoldenCase>& cases)
 {
-    const std::vector<int> labels = {169, 170, 171};
-    TestNet net(ReadGoldenBlob(), labels, true);
-    ASSERT_TRUE(net.IsLoaded());
-    const std::vector<GoldenCase> cases = ReadGoldenCases();
-    ASSERT_EQ(cases.size(), 4u);
+    const size_t count = labels.size();
     for (const GoldenCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<int> order = {0, 1, 2};
+        std::vector<int> order(count);
+        std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return c.outputs[a] > c.outputs[b]; });
 
-        // The symbol alone on a 29 × 29 page, and inside a larger page.
         Image page = Blank(60, 50, 255);
         Paste(page, c.pixels, 7, 5);
         const std::pair<const Image*, tv::TBox> views[] = {{&c.pixels, {0, 0, kSize, kSize}}, {&page, {7, 5, kSize, kSize}}};
         for (const auto& [image, box] : views) {
-            ComplexSymbolData symbol = Symbol(box, 3);
+            ComplexSymbolData symbol = Symbol(box, count);
             net.ClassifyAll(*image, symbol);
-            for (size_t k = 0; k < 3; ++k) {
-                EXPECT_EQ(symbol.candidates[k].label, labels[order[k]]) << k;
-                EXPECT_NEAR(symbol.candidates[k].score * 2 - 1, c.outputs[order[k]], 1e-5) << k;
+            // Each label's own output, best first; outputs closer than
+            // rounding may come in either order.
+            EXPECT_EQ(symbol.candidates[0].label, labels[order[0]]);
+            for (size_t k = 0; k < count; ++k) {
+                const auto index = std::find(labels.begin(), labels.end(), symbol.candidates[k].label) - labels.begin();
+                ASSERT_LT(static_cast<size_t>(index), count) << k;
+                EXPECT_NEAR(symbol.candidates[k].score * 2 - 1, c.outputs[index], 1e-5) << k;
+                if (k > 0) {
+                    EXPECT_LE(symbol.candidates[k].score, symbol.candidates[k - 1].score) << k;
+                }
                 EXPECT_EQ(symbol.candidates[k].flags, 1);
             }
 
@@ -155,8 +161,47 @@ TEST(LearnedNet, ReproducesTheGoldenForwardPass)
             net.Classify(*image, box, data);
             EXPECT_EQ(data.box, box);
             EXPECT_EQ(data.label, labels[order[0]]);
-            EXPECT_NEAR(data.confidence, c.outputs[order[0]] - c.outputs[order[1]], 2e-5);
+            const float distance = c.outputs[order[0]] - c.outputs[order[1]];
+            EXPECT_NEAR(data.confidence, distance >= 1.05f ? 0.95f : distance, 2e-5);
         }
+    }
+}
+
+TEST(LearnedNet, ReproducesTheGoldenForwardPass)
+{
+    const std::vector<int> labels = {169, 170, 171};
+    TestNet net(ReadGoldenBlob(), labels, true);
+    ASSERT_TRUE(net.IsLoaded());
+    const std::vector<GoldenCase> cases = ReadGoldenCases();
+    ASSERT_EQ(cases.size(), 4u);
+    ExpectGoldenOutputs(net, labels, cases);
+}
+
+// The trained character nets give what training gave on held-out crops;
+// the blobs are the ones the program ships.
+TEST(LearnedNet, TrainedCharacterNetsReproduceTraining)
+{
+    std::vector<int> allLabels;
+    for (int code = 34; code <= 59; ++code)
+        allLabels.push_back(code);
+    for (int code = 66; code <= 91; ++code)
+        allLabels.push_back(code);
+    for (int code = 17; code <= 26; ++code)
+        allLabels.push_back(code);
+    allLabels.insert(allLabels.end(), {2, 3, 4, 5, 6, 7, 13, 9, 10, 11, 12, 14, 15, 16, 27, 28, 29, 30, 31, 32, 33, 60, 61, 62, 63, 64,
+                                       65, 92, 93, 94, 95});
+    std::vector<int> digitLabels(10);
+    std::iota(digitLabels.begin(), digitLabels.end(), 17);
+
+    const std::pair<std::string, const std::vector<int>*> nets[] = {{"all", &allLabels}, {"digitRecognitionNet", &digitLabels}};
+    for (const auto& [name, labels] : nets) {
+        SCOPED_TRACE(name);
+        TestNet net(ReadGoldenBlob(TV_TEST_DATA "/../../Resources/nets/" + name + ".blob"), *labels, true);
+        ASSERT_TRUE(net.IsLoaded());
+        EXPECT_EQ(net.blob.size(), 132830 + 101 * labels->size());
+        const std::vector<GoldenCase> cases = ReadGoldenCases(TV_TEST_DATA "/nets/" + name + "-golden.txt", labels->size());
+        ASSERT_GE(cases.size(), 10u);
+        ExpectGoldenOutputs(net, *labels, cases);
     }
 }
 
