@@ -737,21 +737,6 @@ CMeasure* CStaff::FirstVisibleMeasure() const
     return it != m_measures.end() ? *it : nullptr;
 }
 
-void CStaff::CopyParamsToHiddenStart(COperationManager* pRecorder)
-{
-    const CMeasure* pFirstShown = FirstVisibleMeasure();
-    if (pFirstShown == nullptr || pFirstShown->GetParam(CMeasure::paramLayoutLength2) == -1)
-        return;
-    for (CMeasure* pMeasure : m_measures) {
-        if (pMeasure == pFirstShown)
-            break;
-        if (pMeasure != nullptr)
-            pMeasure->SetLayoutLengths(pRecorder, pFirstShown->GetParam(CMeasure::paramLayoutLength0),
-                                       pFirstShown->GetParam(CMeasure::paramLayoutLength1),
-                                       pFirstShown->GetParam(CMeasure::paramLayoutLength2));
-    }
-}
-
 void CStaff::PullStartSymbolsIntoHiddenFirstMeasure(COperationManager* pRecorder)
 {
     CMeasure* pFirst = GetMeasure(0);
@@ -1791,14 +1776,6 @@ void CStaff::RefreshTrillsAndTuplets()
             pSpanner->RebuildViews();
             pSpanner->LayoutViews();
         }
-    }
-}
-
-void CStaff::RelinkTies(COperationManager* pRecorder)
-{
-    for (CMeasure* pMeasure : m_measures) {
-        if (pMeasure != nullptr)
-            pMeasure->InsertTiesOnStems(pRecorder);
     }
 }
 

@@ -231,9 +231,6 @@ public:
     void SetTupletText(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text);
     // Every trill and tuplet rebuilds and lays out its views.
     void RefreshTrillsAndTuplets();
-    // Every measure's stems repair their broken ties and tie the heads
-    // that ask for one (CMeasure::InsertTiesOnStems).
-    void RelinkTies(COperationManager* pRecorder);
     // The tuplets of the ratio in the run that starts at the given one's
     // measure (each next begin marker in the same or the following
     // measure) are hidden or shown, each in a step of its own.
@@ -375,9 +372,6 @@ public:
     void RemoveRepeatedKeySignatures(COperationManager* pRecorder);
     // The first measure whose shown flag is set; null when none is.
     CMeasure* FirstVisibleMeasure() const;
-    // The hidden measures before the first shown one take its layout
-    // lengths, unless its third length is unset (-1).
-    void CopyParamsToHiddenStart(COperationManager* pRecorder);
 
     // Pastes the staff's spanners onto the target staff where their measures
     // were pasted (the paste map knows them), shifted by nOffset; a spanner
