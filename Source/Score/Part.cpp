@@ -659,6 +659,7 @@ void CPart::SetupAfterRecognition(const ILyricDictionary* pDictionary, CProgress
             pSystems->GetRegularStaff(i)->SetNameAndAbbreviation(nullptr, strName, strAbbreviation);
         }
     }
+    pSystems->MergeAdjacentOssiaStaves();
 
     for (CStaff* pStaff : pSystems->GetStaves()) {
         if (!pStaff->IsTablature())
@@ -693,8 +694,7 @@ void CPart::UnifyScore(COperationManager* pManager, CProgressInterface* pProgres
     nextStep(2);
     if (options.bKeySignatures) {
         if (options.nKeyBasis == 1) {
-            for (CStaff* pStaff : pSystems->GetStaves())
-                pStaff->ResetKeySignatures(pManager);
+            pSystems->KeepFirstKeySignatureOnly(pManager);
         } else
             pSystems->UnifyKeySignaturesPerSystem(pManager);
     }
@@ -702,10 +702,8 @@ void CPart::UnifyScore(COperationManager* pManager, CProgressInterface* pProgres
     if (options.bTimeSignatures)
         pSystems->KeepFirstTimeSignatureOnly(pManager);
     nextStep(4);
-    if (options.bClefs) {
-        for (CStaff* pStaff : pSystems->GetStaves())
-            pStaff->ResetClefs(pManager, options.bParseForChanges);
-    }
+    if (options.bClefs)
+        pSystems->KeepFirstClefOnly(pManager, options.bParseForChanges);
     nextStep(5);
     if (options.bSpacing && pReference != nullptr)
         pSystems->CopySystemLayoutFrom(pManager, pReference);

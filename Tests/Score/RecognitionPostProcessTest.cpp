@@ -247,6 +247,30 @@ TEST(SetupAfterRecognition, TwoStavesBecomeABracedPianoAndManyStavesAreNamedInTu
     }
 }
 
+bool MeasureHoldsChunk(const CMeasure* pMeasure, int nId)
+{
+    for (const auto& pChunk : pMeasure->GetChunks()) {
+        if (pChunk->GetObjectId() == nId)
+            return true;
+    }
+    return false;
+}
+
+TEST(SetupAfterRecognition, TwoOssiaStavesInARowBecomeOne)
+{
+    auto pScore = ScoreOfStaves(3);
+    CSystemManager& manager = *pScore->GetPart(0)->GetSystemManager();
+    manager.GetStaff(1)->SetKind(CStaff::kindOssiaBelow);
+    manager.GetStaff(2)->SetKind(CStaff::kindOssiaBelow);
+    pScore->GetPart(0)->SetupAfterRecognition(nullptr, nullptr);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_FALSE(MeasureHoldsChunk(manager.GetSystem(k)->GetMeasure(1), 5010 + k));
+        EXPECT_TRUE(MeasureHoldsChunk(manager.GetSystem(k)->GetMeasure(2), 5010 + k));
+        EXPECT_TRUE(MeasureHoldsChunk(manager.GetSystem(k)->GetMeasure(2), 5020 + k));
+        EXPECT_TRUE(MeasureHoldsChunk(manager.GetSystem(k)->GetMeasure(0), 5000 + k));
+    }
+}
+
 TEST(SetTwoStaffBraceFlags, AnOssiaBetweenThePairJoinsTheBraceAndOtherStavesAreLeftOut)
 {
     TestGrid grid(0, 0);
