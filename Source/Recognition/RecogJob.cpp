@@ -126,8 +126,11 @@ bool CRecogResultList::MergeIntoScore()
 void CRecogResultList::PostProcessScore(CProgressInterface* pProgress)
 {
     m_pTarget->ApplyParam(0, 1);
-    if (pProgress) {
+    if (pProgress)
         pProgress->BeginSubRange(1);
+    // The word dictionary is not yet a lyric dictionary, so lyrics stay uncorrected.
+    m_pTarget->PostProcessRecognition(nullptr, pProgress);
+    if (pProgress) {
         pProgress->AdvanceStep(1);
         pProgress->EndSubRange();
     }

@@ -511,8 +511,11 @@ void CScore::MergePageScore(CScore& pageScore, BOOL bNewPart, BOOL bAlignBottom)
     }
     std::unique_ptr<CPart> pPage = std::move(pageScore.m_parts.front());
     pageScore.m_parts.clear();
-    if (CSystemManager* pPageSystems = pPage->GetSystemManager())
+    if (CSystemManager* pPageSystems = pPage->GetSystemManager()) {
         pPageSystems->RemapTextStyles(nullptr, styleMap);
+        // The page score's counter goes with the page score.
+        pPageSystems->SetObjectIdCounter(&GetObjectIdCounter());
+    }
     if (bNewPart || m_parts.empty()) {
         pPage->SetScore(this);
         m_parts.push_back(std::move(pPage));

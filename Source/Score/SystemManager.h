@@ -63,6 +63,8 @@ public:
     int NextObjectId();
     // Null for a manager outside a document.
     CObjectIdCounter* GetObjectIdCounter() const { return m_pCounter; }
+    // A part moved into another score takes new ids from that score.
+    void SetObjectIdCounter(CObjectIdCounter* pCounter) { m_pCounter = pCounter; }
     // The document's settings through the part's score; null without them.
     IPropertiesOwner* GetDocumentSettings() const;
 
