@@ -141,6 +141,22 @@ void CPageRecognizer::SetPageSize(int nWidth, int nHeight)
     bitmap.flag = 1;
 }
 
+int InflateRectInPage(const CPageRecognizer& recognizer, TShortRect& rect, int dx, int dy)
+{
+    rect.left = static_cast<int16_t>(rect.left - dx);
+    rect.right = static_cast<int16_t>(rect.right + dx);
+    rect.top = static_cast<int16_t>(rect.top - dy);
+    rect.bottom = static_cast<int16_t>(rect.bottom + dy);
+    if (IsShortRectEmpty(rect))
+        return 1;
+    const TShortRect inflated = rect;
+    rect.left = std::max<int16_t>(rect.left, 0);
+    rect.top = std::max<int16_t>(rect.top, 0);
+    rect.right = static_cast<int16_t>(std::min<int>(rect.right, recognizer.bitmap.width));
+    rect.bottom = static_cast<int16_t>(std::min<int>(rect.bottom, recognizer.bitmap.height));
+    return rect == inflated ? 1 : 0;
+}
+
 void CPageRecognizer::FreePageBlocks()
 {
     pStaffTable = nullptr;

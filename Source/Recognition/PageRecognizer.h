@@ -165,4 +165,9 @@ private:
                       int& gapRight) const;
 };
 
+// Widens the rectangle by dx and dy on every side (16-bit edges) and clamps
+// a non-empty result to the recogniser's page: 1 when no edge was clamped,
+// else 0. An empty result is left as it is, with 1.
+int InflateRectInPage(const CPageRecognizer& recognizer, TShortRect& rect, int dx, int dy);
+
 } // namespace tv

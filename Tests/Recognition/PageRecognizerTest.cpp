@@ -169,6 +169,30 @@ TEST(PageRecognizer, ResolutionSetsTheSizeUnits)
     }
 }
 
+TEST(PageRecognizer, InflatedRectanglesAreClampedToThePage)
+{
+    struct Case {
+        TShortRect rect;
+        int dx, dy;
+        TShortRect result;
+        int nUnclamped;
+    };
+    CPageRecognizer recognizer;
+    recognizer.SetPageSize(100, 80);
+    for (const Case& c : {Case{{20, 20, 30, 30}, 5, 5, {15, 15, 35, 35}, 1},
+                          Case{{5, 5, 10, 10}, 10, 0, {0, 5, 20, 10}, 0},
+                          Case{{90, 70, 95, 75}, 10, 10, {80, 60, 100, 80}, 0},
+                          Case{{0, 0, 100, 80}, 0, 0, {0, 0, 100, 80}, 1},
+                          // Shrunk to nothing: returned as it is, off the page or not.
+                          Case{{-20, 10, -10, 20}, -10, 0, {-10, 10, -20, 20}, 1},
+                          // The edges wrap at 16 bits.
+                          Case{{0, 0, 32767, 10}, 1, 0, {-1, 0, -32768, 10}, 1}}) {
+        TShortRect rect = c.rect;
+        EXPECT_EQ(InflateRectInPage(recognizer, rect, c.dx, c.dy), c.nUnclamped) << c.rect.left << "," << c.rect.top;
+        EXPECT_EQ(rect, c.result) << c.rect.left << "," << c.rect.top;
+    }
+}
+
 struct DrawnStaves {
     int dpi;
     int spacing;
