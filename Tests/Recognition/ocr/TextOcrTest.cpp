@@ -1,11 +1,14 @@
 #include "Recognition/ocr/TextOcr.h"
 
+#include "Recognition/RecogList.h"
+#include "Recognition/StaffTable.h"
 #include "Recognition/ocr/DummyOcr.h"
 #include "Recognition/ocr/OcrPageImages.h"
 #include "Score/ScorePageTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace tv {
@@ -60,6 +63,9 @@ TEST(TextOcrTest, DummyReadsNothing)
     const TOcrPageImages noPage;
     engine.RecognizeRegion(noPage, CRect(0, 0, 100, 50));
     engine.RecognizeWord(noPage, CRect(0, 0, 100, 50));
+    const TRecogPageInfo page{};
+    const auto pStaves = std::make_unique<TStaffTable>();
+    engine.RecognizePage(page, *pStaves, nullptr);
     engine.Interpret(nullptr);
     for (const CRect& rect : {CRect(), CRect(10, 10, 40, 30)})
         EXPECT_EQ(engine.ReadNumber(noPage, rect), -1);
