@@ -243,6 +243,13 @@ void CSystem::CountTags(std::map<LONG, int>& counts) const
         ++counts[CTimeSignatureChunk::TAG];
 }
 
+int CSystem::CountEventsWithSelection() const
+{
+    int nCount = 0;
+    ForEachMeasure([&nCount](const CMeasure& measure) { nCount += measure.CountEventsWithSelection(); });
+    return nCount;
+}
+
 BOOL CSystem::HasRhythmErrorAbove(int n) const
 {
     for (int s = 0; s < std::min(n, GetMeasureCount()); ++s) {

@@ -128,6 +128,8 @@ public:
     // One per chunk tag of the shown measures (with a key signature they
     // start), and the time signature when it starts here.
     void CountTags(std::map<LONG, int>& counts) const;
+    // The vertical events of its measures that hold a selected voice chunk.
+    int CountEventsWithSelection() const;
     // A measure among the first n slots has its rhythm-error flag set.
     BOOL HasRhythmErrorAbove(int n) const;
     void MarkAllRhythmErrors();

@@ -837,6 +837,21 @@ void CSystemManager::SetVoicePansApart(COperationManager* pRecorder, CStaff* pUp
         pLower->SetVoicesPan(pRecorder, LOWER_STAFF_PAN);
 }
 
+void CSystemManager::MergeOrSpreadSelectedEvents(COperationManager* pRecorder)
+{
+    int nSelected = 0;
+    for (const CSystem* pSystem : GetSystems())
+        nSelected += pSystem->CountEventsWithSelection();
+    if (nSelected == 0)
+        return;
+    for (CStaff* pStaff : GetStaves()) {
+        if (nSelected == 1)
+            pStaff->SpreadSelectedEvents(pRecorder);
+        else
+            pStaff->MergeSelectedEvents(pRecorder);
+    }
+}
+
 void CSystemManager::ClearPart(COperationManager* pRecorder)
 {
     for (CStaff* pStaff : GetStaves())

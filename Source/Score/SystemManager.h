@@ -188,6 +188,9 @@ public:
     // of single bars, each with a whole rest in every measure and its
     // regular measures shown.
     void ExpandMultiRests(COperationManager* pRecorder);
+    // One selected event is spread over new events, several are merged,
+    // on every staff; nothing without a selected event.
+    void MergeOrSpreadSelectedEvents(COperationManager* pRecorder);
     // Each staff keeps only the clef (key signature) its first shown
     // measure starts with, at its first measure (CStaff::ResetClefs,
     // ResetKeySignatures); bForce goes to the clef deletions.

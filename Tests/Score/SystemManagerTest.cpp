@@ -964,6 +964,82 @@ TEST_F(PartWideEditTest, ClearPartLeavesOneEmptyStaffAndSystemAndUndoBringsAllBa
     EXPECT_EQ(manager.GetSystem(2)->GetTimeSignature()->GetNumerator(), 3);
 }
 
+// Two equal parts of two staves: one runs the part-wide command, the
+// other calls the staff operation it should choose on every staff.
+struct SelectedEventsPart {
+    TestGrid grid{0, 0};
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &grid.counter};
+
+    explicit SelectedEventsPart(std::initializer_list<int> selectedIds)
+    {
+        BuildGrid(grid.manager, 2, 1);
+        for (int s = 0; s < 2; ++s) {
+            CMeasure* pMeasure = grid.manager.GetSystem(0)->GetMeasure(s);
+            scoretest::PlaceEvent(pMeasure, 0x1000, 100 * s + 10, {scoretest::QUARTER, scoretest::QUARTER});
+            scoretest::PlaceEvent(pMeasure, 0x3000, 100 * s + 20, {scoretest::QUARTER});
+        }
+        for (int nId : selectedIds) {
+            auto* pEvent = TagCast<CVerticalEventChunk>(grid.manager.GetSystem(0)->GetMeasure(0)->FindChunkById(nId));
+            pEvent->GetVoiceChunk(nId == 10 ? 1 : 0)->Select();
+        }
+    }
+    template <typename Fn>
+    void Record(Fn fn)
+    {
+        recorder.BeginOperation(0);
+        fn(&recorder);
+        recorder.EndOperation();
+    }
+    // Each event's position and the ids of its voices by slot.
+    std::string Events() const
+    {
+        std::string s;
+        for (int nStaff = 0; nStaff < 2; ++nStaff) {
+            for (const auto& pChunk : grid.manager.GetSystem(0)->GetMeasure(nStaff)->GetChunks()) {
+                const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
+                if (pEvent == nullptr)
+                    continue;
+                s += std::to_string(pEvent->GetPosition()) + ":";
+                for (int v = 0; v < CVerticalEventChunk::VOICE_SLOTS; ++v) {
+                    const CDurationChunk* pVoice = pEvent->GetVoiceChunk(v);
+                    s += pVoice != nullptr ? std::to_string(pVoice->GetObjectId()) + "," : "-,";
+                }
+                s += " ";
+            }
+            s += "| ";
+        }
+        return s;
+    }
+};
+
+TEST(MergeOrSpreadSelectedEvents, OneSelectedEventIsSpreadSeveralAreMergedNoneIsLeftAlone)
+{
+    const struct {
+        std::initializer_list<int> selected;
+        void (CStaff::*staffOperation)(COperationManager*);
+    } cases[] = {
+        {{10}, &CStaff::SpreadSelectedEvents},
+        {{10, 20}, &CStaff::MergeSelectedEvents},
+        {{}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected.size());
+        SelectedEventsPart viaPart{c.selected};
+        SelectedEventsPart viaStaves{c.selected};
+        const std::string strBefore = viaPart.Events();
+        viaPart.Record([&](COperationManager* r) { viaPart.grid.manager.MergeOrSpreadSelectedEvents(r); });
+        if (c.staffOperation != nullptr)
+            viaStaves.Record([&](COperationManager* r) {
+                for (CStaff* pStaff : viaStaves.grid.manager.GetStaves())
+                    (pStaff->*c.staffOperation)(r);
+            });
+        EXPECT_EQ(viaPart.Events(), viaStaves.Events());
+        EXPECT_EQ(viaPart.Events() == strBefore, c.staffOperation == nullptr);
+    }
+}
+
 // The last staff would take its ossia staves above along, and the part
 // would be left without a staff.
 TEST_F(PartWideEditTest, ClearPartKeepsAStaffWhenTheLastOneOwnsEveryStaffAbove)
