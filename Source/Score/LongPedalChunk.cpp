@@ -9,6 +9,7 @@
 #include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/PedalChunk.h"
 #include "Score/PasteAssociationsMap.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
@@ -23,8 +24,6 @@ namespace tv {
 
 namespace {
 
-constexpr int PEDAL_VOICE_COUNT = 4;
-constexpr int PEDAL_DOWN_VALUE = 127;
 // The hot-spot kinds of an end step and of a change step.
 constexpr int HOT_SPOT_KIND_END_STEP = 3;
 constexpr int HOT_SPOT_KIND_CHANGE_STEP = 2;
@@ -383,26 +382,26 @@ int CLongPedalStepChunk::GetEventCount() const
         return 0;
     switch (GetRole()) {
     case roleDown:
-        return 2 * PEDAL_VOICE_COUNT;
+        return 2 * CPedalBaseChunk::VOICE_COUNT;
     case roleChange:
-        return 3 * PEDAL_VOICE_COUNT;
+        return 3 * CPedalBaseChunk::VOICE_COUNT;
     case roleUp:
         break;
     }
-    return PEDAL_VOICE_COUNT;
+    return CPedalBaseChunk::VOICE_COUNT;
 }
 
 int CLongPedalStepChunk::GetEventVoice(int nIndex) const
 {
     switch (GetRole()) {
     case roleDown:
-        return nIndex / 2 % PEDAL_VOICE_COUNT;
+        return nIndex / 2 % CPedalBaseChunk::VOICE_COUNT;
     case roleChange:
-        return nIndex / 3 % PEDAL_VOICE_COUNT;
+        return nIndex / 3 % CPedalBaseChunk::VOICE_COUNT;
     case roleUp:
         break;
     }
-    return nIndex % PEDAL_VOICE_COUNT;
+    return nIndex % CPedalBaseChunk::VOICE_COUNT;
 }
 
 int CLongPedalStepChunk::GetEventController(int) const
@@ -414,9 +413,9 @@ int CLongPedalStepChunk::GetEventValue(int nIndex) const
 {
     switch (GetRole()) {
     case roleDown:
-        return nIndex % 2 == 1 ? PEDAL_DOWN_VALUE : 0;
+        return nIndex % 2 == 1 ? CPedalBaseChunk::DOWN_VALUE : 0;
     case roleChange:
-        return nIndex % 3 == 2 ? PEDAL_DOWN_VALUE : 0;
+        return nIndex % 3 == 2 ? CPedalBaseChunk::DOWN_VALUE : 0;
     case roleUp:
         break;
     }

@@ -7,13 +7,6 @@
 
 namespace tv {
 
-namespace {
-
-constexpr int VOICE_COUNT = 4;
-constexpr int PEDAL_DOWN_VALUE = 127;
-
-} // namespace
-
 // ---------- CPedalBaseChunk
 
 CPedalBaseChunk::CPedalBaseChunk(int nId, LONG tag, int nKind) : CSimpleMeasureChunk(nId, tag, PLACEMENT)
@@ -38,7 +31,7 @@ int CPedalBaseChunk::GetEventController(int) const
 
 int CPedalBaseChunk::GetEventValue(int nIndex) const
 {
-    return GetKind() == kindPed && nIndex % 2 == 1 ? PEDAL_DOWN_VALUE : 0;
+    return GetKind() == kindPed && nIndex % 2 == 1 ? DOWN_VALUE : 0;
 }
 
 void CPedalBaseChunk::SetEventValue(COperationManager*, int, int)

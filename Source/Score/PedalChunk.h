@@ -18,6 +18,9 @@ class CVisitingPedalChunk;
 class CPedalBaseChunk : public CSimpleMeasureChunk, public IControlChange {
 public:
     static constexpr int PLACEMENT = 0x087FF900;
+    // A pedal mark sends its controller on each of the voices; down is 127.
+    static constexpr int VOICE_COUNT = 4;
+    static constexpr int DOWN_VALUE = 127;
     enum Kind { kindStar = 0, kindPed = 1 };
 
     CPedalBaseChunk(int nId, LONG tag, int nKind);

@@ -87,14 +87,12 @@ protected:
     COperationManager recorder{&document, &history, &grid.counter};
 };
 
-constexpr int SHARPS = CKeySignatureChunk::KIND_SHARPS;
-constexpr int FLATS = CKeySignatureChunk::KIND_FLATS;
 
 TEST_F(StaffEditsTest, HiddenFirstMeasurePullsClefAndKeyFromTheMeasuresBeforeTheFirstVisibleOne)
 {
     Show({2, 3});
     CClefChunk* pBass = Clef(1, 0, CClefChunk::kindBass, 900);
-    Key(2, 3, FLATS, 901);
+    Key(2, 3, CKeySignatureChunk::KIND_FLATS, 901);
     Clef(3, 0, CClefChunk::kindAlto, 902);
     const std::string clefsBefore = Clefs();
     const std::string keysBefore = Keys();
@@ -118,7 +116,7 @@ TEST_F(StaffEditsTest, StartSymbolsStayWhereTheFirstMeasureIsVisibleOrHasItsOwn)
     // A visible first measure: nothing moves.
     Show({0, 1, 2, 3});
     Clef(1, 0, CClefChunk::kindBass, 900);
-    Key(1, 2, SHARPS, 901);
+    Key(1, 2, CKeySignatureChunk::KIND_SHARPS, 901);
     Staff()->PullStartSymbolsIntoHiddenFirstMeasure(nullptr);
     EXPECT_EQ(Clefs(), "||2@0 ||");
     EXPECT_EQ(Keys(), "- 2/128 - - ");
@@ -128,8 +126,8 @@ TEST_F(StaffEditsTest, StartSymbolsStayWhereTheFirstMeasureIsVisibleOrHasItsOwn)
     // pulled.
     TestGrid other{1, 3};
     CClefChunk::Insert(nullptr, other.Measure(0, 0), 0, 910)->ChangeType(nullptr, CClefChunk::kindTenor);
-    InsertKeySignatureDirectly(other.Measure(0, 0), 911)->Set(1, FLATS, FALSE);
-    InsertKeySignatureDirectly(other.Measure(0, 1), 912)->Set(4, SHARPS, FALSE);
+    InsertKeySignatureDirectly(other.Measure(0, 0), 911)->Set(1, CKeySignatureChunk::KIND_FLATS, FALSE);
+    InsertKeySignatureDirectly(other.Measure(0, 1), 912)->Set(4, CKeySignatureChunk::KIND_SHARPS, FALSE);
     other.Staff(0)->ChainKeySignatures();
     CClefChunk::Insert(nullptr, other.Measure(0, 1), 0x1000, 913);
     other.Measure(0, 2)->StoreShown(TRUE);
@@ -150,9 +148,9 @@ TEST_F(StaffEditsTest, ResetKeepsOnlyTheFirstVisibleMeasuresClefAndKeyAtTheStart
     Clef(0, 0, CClefChunk::kindTreble, 900);
     Clef(1, 0, CClefChunk::kindBass, 901);
     Clef(2, 0x2000, CClefChunk::kindAlto, 902);
-    Key(0, 1, SHARPS, 903);
-    Key(1, 2, FLATS, 904);
-    Key(3, 5, SHARPS, 905);
+    Key(0, 1, CKeySignatureChunk::KIND_SHARPS, 903);
+    Key(1, 2, CKeySignatureChunk::KIND_FLATS, 904);
+    Key(3, 5, CKeySignatureChunk::KIND_SHARPS, 905);
 
     recorder.BeginOperation(0);
     Staff()->ResetClefs(&recorder, FALSE);
@@ -174,7 +172,7 @@ TEST_F(StaffEditsTest, ResetKeepsOnlyTheFirstVisibleMeasuresClefAndKeyAtTheStart
 TEST_F(StaffEditsTest, ResetWithoutAVisibleClefOrKeyGivesTrebleAndCMajor)
 {
     Clef(2, 0, CClefChunk::kindBass, 900);
-    Key(2, 3, FLATS, 901);
+    Key(2, 3, CKeySignatureChunk::KIND_FLATS, 901);
     Staff()->ResetClefs(nullptr, FALSE);
     Staff()->ResetKeySignatures(nullptr);
     EXPECT_EQ(Clefs(), "|1@0 |||");
@@ -184,10 +182,10 @@ TEST_F(StaffEditsTest, ResetWithoutAVisibleClefOrKeyGivesTrebleAndCMajor)
 
 TEST_F(StaffEditsTest, RepeatedKeySignaturesGoAndChangedOnesStay)
 {
-    Key(0, 2, SHARPS, 900);
-    Key(1, 2, SHARPS, 901);
-    Key(2, 2, FLATS, 902);
-    Key(3, 2, FLATS, 903);
+    Key(0, 2, CKeySignatureChunk::KIND_SHARPS, 900);
+    Key(1, 2, CKeySignatureChunk::KIND_SHARPS, 901);
+    Key(2, 2, CKeySignatureChunk::KIND_FLATS, 902);
+    Key(3, 2, CKeySignatureChunk::KIND_FLATS, 903);
     recorder.BeginOperation(0);
     Staff()->RemoveRepeatedKeySignatures(&recorder);
     recorder.EndOperation();
