@@ -658,6 +658,14 @@ void CStemChunk::SetParam(int nType, int nValue)
 CDurationChunk* CStemChunk::GetOrInsert(COperationManager* pRecorder, CVerticalEventChunk* pEvent, int nSlot,
                                         int nNoteValue)
 {
+    return GetOrInsertChord(pRecorder, pEvent, nSlot, nNoteValue, TAG,
+                            [nNoteValue](int nId) { return std::make_unique<CStemChunk>(nId, nNoteValue); });
+}
+
+CDurationChunk* CStemChunk::GetOrInsertChord(COperationManager* pRecorder, CVerticalEventChunk* pEvent, int nSlot,
+                                             int nNoteValue, LONG tag,
+                                             const std::function<std::unique_ptr<CDurationChunk>(int nId)>& make)
+{
     if (pRecorder == nullptr || pEvent == nullptr)
         return nullptr;
     if (CDurationChunk* pPresent = pEvent->GetVoiceChunk(nSlot)) {
@@ -667,12 +675,12 @@ CDurationChunk* CStemChunk::GetOrInsert(COperationManager* pRecorder, CVerticalE
     }
     const int nId = pRecorder->NextObjectId();
     if (IsRecording(pRecorder)) {
-        pRecorder->RecordOperation(std::make_unique<COpStemIns>(pEvent, TAG, nSlot, nId, nNoteValue));
+        pRecorder->RecordOperation(std::make_unique<COpStemIns>(pEvent, tag, nSlot, nId, nNoteValue));
     } else {
-        auto pStem = std::make_unique<CStemChunk>(nId, nNoteValue);
-        pStem->SetVoiceSlot(nSlot);
-        if (pStem->AttachToVerticalEvent(pEvent))
-            pStem.release();
+        std::unique_ptr<CDurationChunk> pChord = make(nId);
+        pChord->SetVoiceSlot(nSlot);
+        if (pChord->AttachToVerticalEvent(pEvent))
+            pChord.release();
     }
     return TagCast<CDurationChunk>(pEvent->FindChildById(nId));
 }

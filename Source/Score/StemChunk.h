@@ -12,6 +12,7 @@
 #include "Score/HeadList.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -168,6 +169,11 @@ public:
     // refuses the stem.
     static CDurationChunk* GetOrInsert(COperationManager* pRecorder, CVerticalEventChunk* pEvent, int nSlot,
                                        int nNoteValue);
+    // The same for either chord kind: the tag of the recorded insert and
+    // the chunk made on the direct path.
+    static CDurationChunk* GetOrInsertChord(COperationManager* pRecorder, CVerticalEventChunk* pEvent, int nSlot,
+                                            int nNoteValue, LONG tag,
+                                            const std::function<std::unique_ptr<CDurationChunk>(int nId)>& make);
 
     // Heads.
     CNoteChunk* CreateHead(int nId);

@@ -296,23 +296,9 @@ BOOL CTabulatureStemChunk::IsStemDown() const
 CDurationChunk* CTabulatureStemChunk::GetOrInsert(COperationManager* pRecorder, CVerticalEventChunk* pEvent,
                                                   int nSlot, int nNoteValue)
 {
-    if (pRecorder == nullptr || pEvent == nullptr)
-        return nullptr;
-    if (CDurationChunk* pPresent = pEvent->GetVoiceChunk(nSlot)) {
-        if (!IsA<CRestChunk>(pPresent))
-            return pPresent;
-        pPresent->Delete(pRecorder);
-    }
-    const int nId = pRecorder->NextObjectId();
-    if (IsRecording(pRecorder)) {
-        pRecorder->RecordOperation(std::make_unique<COpStemIns>(pEvent, TAG, nSlot, nId, nNoteValue));
-    } else {
-        auto pStem = std::make_unique<CTabulatureStemChunk>(nId, nNoteValue);
-        pStem->SetVoiceSlot(nSlot);
-        if (pStem->AttachToVerticalEvent(pEvent))
-            pStem.release();
-    }
-    return TagCast<CDurationChunk>(pEvent->FindChildById(nId));
+    return CStemChunk::GetOrInsertChord(
+        pRecorder, pEvent, nSlot, nNoteValue, TAG,
+        [nNoteValue](int nId) { return std::make_unique<CTabulatureStemChunk>(nId, nNoteValue); });
 }
 
 CTabulatureNoteChunk* CTabulatureStemChunk::CreateHead(int nId)
