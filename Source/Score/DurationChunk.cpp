@@ -13,7 +13,6 @@
 #include "Score/ObjectTags.h"
 #include "Score/RestChunk.h"
 #include "Score/StemChunk.h"
-#include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
@@ -245,6 +244,10 @@ void CDurationChunk::CollectHeadKeys(std::vector<int>&) const
 }
 
 void CDurationChunk::CollectNoteHeads(std::vector<CNoteBaseChunk*>&) const
+{
+}
+
+void CDurationChunk::DrawLedgerLines(CPaintContext&, int) const
 {
 }
 

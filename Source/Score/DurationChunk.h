@@ -116,6 +116,10 @@ public:
     virtual void CollectHeadKeys(std::vector<int>& keys) const;
     // The heads in their own order; nothing without heads.
     virtual void CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const;
+    // The ledger lines of the heads on one staff (-1 the staff above, 0
+    // the own, 1 the staff below), drawn on the current staff of the
+    // context; nothing without heads there.
+    virtual void DrawLedgerLines(CPaintContext& context, int nStaffGroup) const;
     // Each head stores the key it sounds now.
     virtual void UpdateHeadKeys();
     virtual int GetParam(int nType) const;

@@ -2160,6 +2160,14 @@ void CMeasure::CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) 
     }
 }
 
+void CMeasure::CollectHeadKeyPairs(HeadKeyPairs& pairs) const
+{
+    for (const auto& pChunk : m_chunks) {
+        if (const auto* pEvent = TagCast<CVeBaseChunk>(pChunk))
+            pEvent->CollectHeadKeyPairs(pairs);
+    }
+}
+
 void CMeasure::CollectChords(std::vector<EventChord>& chords) const
 {
     for (const auto& pChunk : m_chunks) {
@@ -2362,6 +2370,14 @@ void CMeasure::RegisterEventHits(IDisplayItemPool& pool, int x, int nLineSpacing
     for (const auto& pChunk : m_chunks) {
         if (auto* pEvent = TagCast<CVerticalEventChunk>(pChunk))
             pEvent->RegisterHit(pool, x, nLineSpacing, hitItems);
+    }
+}
+
+void CMeasure::DrawLedgerLines(CPaintContext& context) const
+{
+    for (const auto& pChunk : m_chunks) {
+        if (const auto* pEvent = TagCast<CVeBaseChunk>(pChunk))
+            pEvent->DrawLedgerLines(context, 0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/Direction.h"
+#include "Score/EventContext.h"
 #include "Score/ImageRegion.h"
 #include "Score/ScoreObject.h"
 
@@ -434,6 +435,9 @@ public:
     CDurationChunk* GetWholeMeasureRest() const;
     int CountVerticalEvents() const;
     void CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) const;
+    // The heads of the events standing in the measure, those visiting from
+    // a neighbouring staff too, each with the key it sounds now.
+    void CollectHeadKeyPairs(HeadKeyPairs& pairs) const;
     // One chord per vertical event, in list order.
     void CollectChords(std::vector<EventChord>& chords) const;
     // Voices 0 .. 3 that hold a chunk in some vertical event.
@@ -554,6 +558,9 @@ public:
     static constexpr int DRAW_PLAIN = 0x80;
     // Staff lines and highlights at the context's x origin.
     void DrawStaff(CPaintContext& context, int nFlags, const CLayoutStaffRow* pRow, int nRowIndex) const;
+    // The ledger lines of the heads that stand on this staff, those of
+    // chords on a neighbouring staff included, at their items' x.
+    void DrawLedgerLines(CPaintContext& context) const;
     // Lyric lines: text per line, which lines are used.
     void CollectLyricText(std::vector<tagLyricLineText>& lines) const;
     void CollectUsedLyricLines(std::vector<BYTE>& flags) const;

@@ -653,6 +653,22 @@ void CVerticalEventChunk::UpdateAccidentalState(CAccidentalState& state)
     PassAccidentals(*this, state, PITCH_SELECTOR_OWN);
 }
 
+void CVerticalEventChunk::DrawLedgerLines(CPaintContext& context, int nStaffOffset) const
+{
+    for (const auto& pChunk : m_voices) {
+        if (pChunk != nullptr)
+            pChunk->DrawLedgerLines(context, nStaffOffset);
+    }
+}
+
+void CVerticalEventChunk::CollectHeadKeyPairs(HeadKeyPairs& pairs) const
+{
+    for (const auto& pChunk : m_voices) {
+        if (const auto* pStem = TagCast<CStemChunk>(pChunk.get()))
+            pStem->CollectHeadKeyPairs(pairs);
+    }
+}
+
 CDurationChunk* CVerticalEventChunk::GetVoiceChunk(int nSlot) const
 {
     return nSlot >= 0 && nSlot < VOICE_SLOTS ? m_voices[static_cast<size_t>(nSlot)].get() : nullptr;
@@ -1444,6 +1460,25 @@ void CVerticalEventChunk::ForgetVisitingEvent(const CVisitingVe* pVisiting)
         m_pVisitingAbove = nullptr;
     if (m_pVisitingBelow == pVisiting)
         m_pVisitingBelow = nullptr;
+}
+
+CVeBaseChunk* CVerticalEventChunk::GetEventForStaff(DWORD dwStaffReference)
+{
+    if (dwStaffReference != PITCH_SELECTOR_ABOVE && dwStaffReference != PITCH_SELECTOR_BELOW)
+        return this;
+    // Without a neighbouring staff the head answers from its own.
+    CVeBaseChunk* pVisiting = GetVisitingEvent(dwStaffReference);
+    return pVisiting != nullptr ? pVisiting : this;
+}
+
+const CAccidentalState& CVerticalEventChunk::GetAccidentalState(DWORD dwStaffReference)
+{
+    return GetEventForStaff(dwStaffReference)->GetAccidentalsAfter();
+}
+
+CClefChunk* CVerticalEventChunk::GetClefForStaff(DWORD dwStaffReference)
+{
+    return GetEventForStaff(dwStaffReference)->GetClef();
 }
 
 void CVerticalEventChunk::MeasureLyrics(CDC* pDC)

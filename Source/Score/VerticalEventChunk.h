@@ -75,6 +75,13 @@ public:
     const CAccidentalState& GetAccidentalsBefore() const { return m_accidentalsBefore; }
     const CAccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
 
+    // The ledger lines of the heads on the staff this event stands in;
+    // nStaffOffset names the staff of the heads as the stems group them
+    // (-1 above, 0 own, 1 below).
+    virtual void DrawLedgerLines(CPaintContext& context, int nStaffOffset) const = 0;
+    // The heads of the stems with the keys they sound now.
+    virtual void CollectHeadKeyPairs(HeadKeyPairs& pairs) const = 0;
+
 protected:
     // Keeps the state before, applies the accidentals of the host's heads on
     // the staff of the selector, keeps the state after; then those heads
@@ -165,6 +172,9 @@ public:
     int GetTimePosition() const override;
     // The state passes through the accidentals of the stems' heads.
     void UpdateAccidentalState(CAccidentalState& state) override;
+    // Each voice chunk draws the ledger lines of its heads of that staff.
+    void DrawLedgerLines(CPaintContext& context, int nStaffOffset) const override;
+    void CollectHeadKeyPairs(HeadKeyPairs& pairs) const override;
 
     // The next (previous) event of the measure, or with bWithinMeasure
     // clear of the staff; with bSkipGrace only ordinary events count.
@@ -340,6 +350,13 @@ public:
     CVisitingVe* GetVisitingEvent(DWORD dwStaffReference);
     // Clears whichever of the two links names it.
     void ForgetVisitingEvent(const CVisitingVe* pVisiting);
+    // The event whose clef and accidentals hold for heads of the staff
+    // reference: the visiting event on a neighbouring staff (made when
+    // first asked for), else this one.
+    CVeBaseChunk* GetEventForStaff(DWORD dwStaffReference);
+    // The accidentals after that event and the clef in force there.
+    const CAccidentalState& GetAccidentalState(DWORD dwStaffReference);
+    CClefChunk* GetClefForStaff(DWORD dwStaffReference);
 
 private:
     CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;

@@ -475,7 +475,11 @@ void CLayoutStaffRow::Draw(CPaintContext& context, ILayoutContext* pEditing)
         x += nWidth;
         m_nRight += nWidth;
     }
+    // Items, and with them the ledger lines at their x, are placed from the
+    // row's origin; the lines take the staff's colour.
     context.SetXOrigin(nOrigin);
+    for (CMeasure* pMeasure : m_measures)
+        pMeasure->DrawLedgerLines(context);
     context.PopColors(1);
 }
 
