@@ -899,12 +899,21 @@ void CSystem::SwapOssiaRows(COperationManager* pRecorder, CStaff* pStaffA, CSyst
         return;
     for (const Direction direction : {Direction::Previous, Direction::Next}) {
         const BOOL bAbove = direction == Direction::Previous;
-        const int nLevels = bAbove ? std::min(pStaffA->CountOssiaAbove(), pStaffB->CountOssiaAbove())
-                                   : std::min(pStaffA->CountOssiaBelow(), pStaffB->CountOssiaBelow());
+        const int nLevels = bAbove ? std::max(pStaffA->CountOssiaAbove(), pStaffB->CountOssiaAbove())
+                                   : std::max(pStaffA->CountOssiaBelow(), pStaffB->CountOssiaBelow());
         for (int i = 0; i < nLevels; ++i) {
-            CStaff* pOssiaA = bAbove ? pStaffA->GetOssiaAbove(i) : pStaffA->GetOssiaBelow(i);
-            CStaff* pOssiaB = bAbove ? pStaffB->GetOssiaAbove(i) : pStaffB->GetOssiaBelow(i);
-            SwapMeasuresOf(pManager, pRecorder, pOssiaA, pSystemA, pOssiaB, pSystemB);
+            // A side that lacks the level gets one shaped like the other's.
+            const auto existing = [&](const CStaff* pStaff) {
+                return bAbove ? pStaff->GetOssiaAbove(i) : pStaff->GetOssiaBelow(i);
+            };
+            const auto fetch = [&](CStaff* pStaff, const CStaff* pOther) {
+                return bAbove ? pStaff->GetOrCreateOssiaAbove(pRecorder, i, existing(pOther))
+                              : pStaff->GetOrCreateOssiaBelow(pRecorder, i, existing(pOther));
+            };
+            CStaff* pOssiaA = fetch(pStaffA, pStaffB);
+            CStaff* pOssiaB = fetch(pStaffB, pStaffA);
+            if (pOssiaA != nullptr && pOssiaB != nullptr)
+                SwapMeasuresOf(pManager, pRecorder, pOssiaA, pSystemA, pOssiaB, pSystemB);
         }
     }
 }
