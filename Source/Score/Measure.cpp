@@ -655,6 +655,15 @@ void CMeasure::RescaleChunks(int nFrom, int nTo, COperationManager* pRecorder)
             pChunk->MoveTo(pRecorder,
                            nFrom + static_cast<int>((nTo - nFrom) * std::ldexp(1.0, -15) * pChunk->GetPosition()));
     }
+    FollowSpannerMarkers(pRecorder);
+}
+
+void CMeasure::FollowSpannerMarkers(COperationManager* pRecorder)
+{
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
+        if (auto* pEvent = TagCast<CVerticalEventChunk>(pChunk))
+            pEvent->FollowSpannerMarkers(pRecorder);
+    }
 }
 
 int CMeasure::GetLayoutLeft() const
@@ -877,6 +886,8 @@ void CMeasure::SplitInto(int x, CMeasure* pTarget, COperationManager* pRecorder)
             pChunk->MoveTo(pRecorder, (pChunk->GetPosition() - nSplit) * MEASURE_POSITION_END
                                           / (MEASURE_POSITION_END - nSplit));
     }
+    FollowSpannerMarkers(pRecorder);
+    pTarget->FollowSpannerMarkers(pRecorder);
     if (!m_imageRegion.IsSet() || m_pSystem->GetWidth() <= 0)
         return;
     const RECT rc = m_imageRegion.rect;

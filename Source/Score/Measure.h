@@ -272,8 +272,11 @@ public:
     // Tempo marks, tempo words and texts move into the target.
     void MoveTextItemsTo(COperationManager* pRecorder, CMeasure* pTarget);
     // Every chunk but the spanner markers (pedal steps move too) maps from
-    // 0 .. 0x8000 to from .. to.
+    // 0 .. 0x8000 to from .. to; the markers then follow their events.
     void RescaleChunks(int nFrom, int nTo, COperationManager* pRecorder);
+    // Every vertical event's spanner markers in the measure take their
+    // places around it again.
+    void FollowSpannerMarkers(COperationManager* pRecorder);
 
     // The layout box is where the system's layout put the notes: from its
     // layout left to its display width minus its right reserve. 0 without

@@ -323,6 +323,37 @@ void CStemChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     context.PopColors(1);
 }
 
+void CStemChunk::MoveSpannerMarkers(COperationManager* pRecorder, Direction side, int nPosition, BOOL bAnyMeasure,
+                                    BOOL bForce)
+{
+    CDurationChunk::MoveSpannerMarkers(pRecorder, side, nPosition, bAnyMeasure, bForce);
+    CVerticalEventChunk* pEvent = GetVerticalEvent();
+    CMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    if (pMeasure == nullptr)
+        return;
+    const BOOL bBegins = side == Direction::Previous;
+    const auto follow = [&](const CLongChunkData& spanner, BOOL bAtEvent, BOOL bStayBehind) {
+        CLongChunkEnd* pMarker = bBegins ? spanner.GetBeginMarker() : spanner.GetEndMarker();
+        if (bAtEvent && pMarker != nullptr)
+            pMarker->FollowEvent(pRecorder, pMeasure, nPosition, bAnyMeasure, bStayBehind);
+    };
+    // The lists are copied: a marker's move may make a spanner relink.
+    for (const CSlurChunkData* pSlur : std::vector<CSlurChunkData*>(m_slurs))
+        follow(*pSlur, bBegins ? pSlur->StartsAtEvent(pEvent) : pSlur->EndsAtEvent(pEvent),
+               bForce || pSlur->GetAnchors().size() < 2);
+    for (const CDynamicCommonChunkData* pLine : std::vector<CDynamicCommonChunkData*>(m_dynamicsLines))
+        follow(*pLine, bBegins ? pLine->IsFirstStemOf(pEvent) : pLine->IsLastStemOf(pEvent),
+               bForce || pLine->GetStems().size() < 2);
+    for (const CAll8ChunkData* pOttava : std::vector<CAll8ChunkData*>(m_ottavas))
+        follow(*pOttava, bBegins ? pOttava->IsFirstStemOf(pEvent) : pOttava->IsLastStemOf(pEvent),
+               bForce || pOttava->GetStems().size() < 2);
+    for (const CTrillChunkData* pTrill : std::vector<CTrillChunkData*>(m_trills)) {
+        const std::vector<CStemChunk*>& stems = pTrill->GetStems();
+        follow(*pTrill, !stems.empty() && (bBegins ? stems.front() : stems.back())->GetVerticalEvent() == pEvent,
+               bForce);
+    }
+}
+
 void CStemChunk::DrawLedgerLines(CPaintContext& context, int nStaffGroup) const
 {
     const int nStaff = nStaffGroup + 1;

@@ -312,6 +312,12 @@ public:
     // "Insert multiple tie"; with bFlip each new tie takes the other side.
     void InsertMultipleTie(COperationManager* pRecorder, BOOL bFlip);
 
+protected:
+    // After the tuplets, the slurs, dynamics, ottava and trill lines; a
+    // trill line keeps a marker on the far side only when forced.
+    void MoveSpannerMarkers(COperationManager* pRecorder, Direction side, int nPosition, BOOL bAnyMeasure,
+                            BOOL bForce) override;
+
 private:
     BOOL HasHeadsOnSide(BOOL bRight) const;
     // A chord on a neighbouring staff is joined by a line to the chunks of

@@ -592,6 +592,8 @@ BOOL CVerticalEventChunk::CanMoveEventTo(int nPosition, int* pAdjusted)
 
 void CVerticalEventChunk::MoveTo(COperationManager* pRecorder, int nPosition)
 {
+    MoveSpannerBeginsWith(pRecorder, nPosition - 1, FALSE, FALSE);
+    MoveSpannerEndsWith(pRecorder, nPosition + 1, FALSE, FALSE);
     if (m_pArpeggio != nullptr)
         m_pArpeggio->MoveChainTo(pRecorder, nPosition, TRUE, TRUE);
     else
@@ -601,6 +603,46 @@ void CVerticalEventChunk::MoveTo(COperationManager* pRecorder, int nPosition)
 void CVerticalEventChunk::MoveWithVisitingEvents(COperationManager* pRecorder, int nPosition)
 {
     CVeBaseChunk::MoveTo(pRecorder, nPosition);
+}
+
+void CVerticalEventChunk::MoveSpannerBeginsWith(COperationManager* pRecorder, int nPosition, BOOL bAnyMeasure,
+                                                BOOL bForce)
+{
+    MoveSpannerMarkersWith(pRecorder, Direction::Previous, nPosition, bAnyMeasure, bForce);
+}
+
+void CVerticalEventChunk::MoveSpannerEndsWith(COperationManager* pRecorder, int nPosition, BOOL bAnyMeasure,
+                                              BOOL bForce)
+{
+    MoveSpannerMarkersWith(pRecorder, Direction::Next, nPosition, bAnyMeasure, bForce);
+}
+
+void CVerticalEventChunk::FollowSpannerMarkers(COperationManager* pRecorder)
+{
+    MoveSpannerBeginsWith(pRecorder, GetPosition() - 1, FALSE, FALSE);
+    MoveSpannerEndsWith(pRecorder, GetPosition() + 1, FALSE, FALSE);
+}
+
+void CVerticalEventChunk::MoveSpannerMarkersWith(COperationManager* pRecorder, Direction side, int nPosition,
+                                                 BOOL bAnyMeasure, BOOL bForce)
+{
+    const BOOL bBegins = side == Direction::Previous;
+    for (const auto& pChunk : m_voices) {
+        if (pChunk == nullptr)
+            continue;
+        if (bBegins)
+            pChunk->MoveSpannerBegins(pRecorder, nPosition, bAnyMeasure, bForce);
+        else
+            pChunk->MoveSpannerEnds(pRecorder, nPosition, bAnyMeasure, bForce);
+    }
+    for (CTempoChunkData* pLine : std::vector<CTempoChunkData*>(m_tempoLines)) {
+        if ((bBegins ? pLine->GetFirstEvent() : pLine->GetLastEvent()) != this)
+            continue;
+        CLongChunkEnd* pMarker = bBegins ? pLine->GetBeginMarker() : pLine->GetEndMarker();
+        if (pMarker != nullptr)
+            pMarker->FollowEvent(pRecorder, GetMeasure(), nPosition, bAnyMeasure,
+                                 bForce || pLine->GetEvents().size() < 2);
+    }
 }
 
 CVerticalEventChunk* CVerticalEventChunk::GetNextEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const

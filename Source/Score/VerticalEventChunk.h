@@ -160,10 +160,20 @@ public:
     // The test of CanMoveTo for the event alone: the arpeggio's chain is
     // not asked.
     BOOL CanMoveEventTo(int nPosition, int* pAdjusted);
-    // With an arpeggio the events of its chain move along.
+    // The markers of the spanners beginning (ending) here follow to one
+    // unit before (after) the position; with an arpeggio the events of its
+    // chain move along.
     void MoveTo(COperationManager* pRecorder, int nPosition) override;
     // The event's own move, without its arpeggio's chain.
     void MoveWithVisitingEvents(COperationManager* pRecorder, int nPosition);
+    // The begin (end) markers of the spanners and tempo lines that start
+    // (end) at this event follow it to the position, as the voice chunks'
+    // MoveSpannerBegins (MoveSpannerEnds) have them.
+    void MoveSpannerBeginsWith(COperationManager* pRecorder, int nPosition, BOOL bAnyMeasure, BOOL bForce);
+    void MoveSpannerEndsWith(COperationManager* pRecorder, int nPosition, BOOL bAnyMeasure, BOOL bForce);
+    // The markers of this measure take their places around the event again:
+    // begins one unit before it, ends one unit after.
+    void FollowSpannerMarkers(COperationManager* pRecorder);
     // Each stem sorts its heads.
     void RefreshVoices() override;
     // A voice chunk of the tag (any when 0) is selected.
@@ -360,6 +370,9 @@ public:
 
 private:
     CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;
+    // MoveSpannerBeginsWith (Previous) or MoveSpannerEndsWith (Next).
+    void MoveSpannerMarkersWith(COperationManager* pRecorder, Direction side, int nPosition, BOOL bAnyMeasure,
+                                BOOL bForce);
     // The tuplets, slurs and trills of one voice that begin at a voice
     // chunk follow it into its slot's voice.
     void MoveBegunSpannersToVoices(COperationManager* pRecorder);
