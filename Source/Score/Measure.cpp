@@ -552,6 +552,23 @@ void CMeasure::RemoveEmptyVerticalEvents(COperationManager* pRecorder)
 
 void CMeasure::ConvertTablatureStems(COperationManager* pRecorder)
 {
+void CMeasure::RemoveInvalidChunks(COperationManager* pRecorder)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events) {
+        for (int nSlot = 0; StillHolds(*this, pEvent) && nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+            CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot);
+            if (pVoice != nullptr && !pVoice->IsValid())
+                pVoice->Delete(pRecorder);
+        }
+    }
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
+        if (StillHolds(*this, pChunk) && !pChunk->IsValid())
+            pChunk->Delete(pRecorder);
+    }
+}
+
     const BOOL bTablature = IsTablature();
     std::vector<CVerticalEventChunk*> events;
     CollectVerticalEvents(events);

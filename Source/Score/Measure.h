@@ -249,6 +249,9 @@ public:
     void DeleteAllVerticalEvents(COperationManager* pRecorder);
     void RemoveEmptyVerticalEvents(COperationManager* pRecorder);
     // Every vertical event converts its stems to what the staff is now:
+    // The events first delete their invalid voice chunks, then every
+    // invalid chunk is deleted.
+    void RemoveInvalidChunks(COperationManager* pRecorder);
     // tablature chords on a tablature staff, stems otherwise.
     void ConvertTablatureStems(COperationManager* pRecorder);
     // Every head of every voice stores the key it sounds now, so that it

@@ -39,6 +39,8 @@ public:
     DWORD GetStaffReference() const { return m_dwStaffReference; }
     // The host's side of its destruction: the pointer alone.
     void ForgetHost() { m_pHost = nullptr; }
+    // A stand-in whose host is gone stands in for nothing.
+    BOOL IsValid() const override { return m_pHost != nullptr; }
 
 private:
     CVerticalEventChunk* m_pHost;

@@ -176,6 +176,25 @@ TEST_F(VisitingVeTest, StandInsAreNeverWritten)
     EXPECT_EQ(Records(upper), before);
 }
 
+TEST_F(VisitingVeTest, TheCleanUpRemovesAStandInWhoseHostIsGone)
+{
+    CVerticalEventChunk* pOther = PlaceEvent(lower, 0x4000, 6, {QUARTER});
+    CVisitingVe* pOrphan = host->GetVisitingEvent(PITCH_SELECTOR_ABOVE);
+    CVisitingVe* pLive = pOther->GetVisitingEvent(PITCH_SELECTOR_ABOVE);
+    ASSERT_NE(pOrphan, nullptr);
+    ASSERT_NE(pLive, nullptr);
+    // As the host's destruction leaves it.
+    host->ForgetVisitingEvent(pOrphan);
+    pOrphan->ForgetHost();
+    upper->RemoveInvalidChunks(nullptr);
+    EXPECT_EQ(FindVisitor(upper), pLive);
+    EXPECT_EQ(upper->GetChunks().size(), 1u);
+    // The own staff's events and their voices are all valid.
+    lower->RemoveInvalidChunks(nullptr);
+    EXPECT_EQ(lower->CountVerticalEvents(), 2);
+    EXPECT_NE(host->GetVoiceChunk(0), nullptr);
+}
+
 TEST_F(VisitingVeTest, AStandInWithoutHostPassesTheStateOn)
 {
     CVisitingVe visiting(99, nullptr, PITCH_SELECTOR_ABOVE);
