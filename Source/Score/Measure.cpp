@@ -42,7 +42,9 @@
 #include "Score/TieChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ToolPaletteState.h"
+#include "Score/SelectionCollector.h"
 #include "Score/VerticalEventChunk.h"
+#include "Score/VisitingVe.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/TabulatureNoteChunk.h"
@@ -550,8 +552,6 @@ void CMeasure::RemoveEmptyVerticalEvents(COperationManager* pRecorder)
     }
 }
 
-void CMeasure::ConvertTablatureStems(COperationManager* pRecorder)
-{
 void CMeasure::RemoveInvalidChunks(COperationManager* pRecorder)
 {
     std::vector<CVerticalEventChunk*> events;
@@ -569,6 +569,8 @@ void CMeasure::RemoveInvalidChunks(COperationManager* pRecorder)
     }
 }
 
+void CMeasure::ConvertTablatureStems(COperationManager* pRecorder)
+{
     const BOOL bTablature = IsTablature();
     std::vector<CVerticalEventChunk*> events;
     CollectVerticalEvents(events);
@@ -2905,6 +2907,41 @@ void CMeasure::DeselectAll()
     if (m_pKeySignature != nullptr)
         m_pKeySignature->Deselect();
     DeselectMeasure();
+}
+
+void CMeasure::CollectAll(ISelectionCollector& collector)
+{
+    if (CTimeSignatureChunk* pTimeSignature = GetTimeSignature())
+        collector.AddChunk(pTimeSignature);
+    for (const auto& pChunk : m_chunks) {
+        if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk)) {
+            for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+                if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot))
+                    collector.AddChunk(pVoice);
+            }
+        } else if (!IsA<CVisitingVe>(pChunk)) {
+            collector.AddChunk(pChunk.get());
+        }
+    }
+    collector.AddMeasure(this);
+}
+
+void CMeasure::CollectSelection(ISelectionCollector& collector)
+{
+    if (m_bMeasureSelected) {
+        CollectAll(collector);
+        return;
+    }
+    if (CTimeSignatureChunk* pTimeSignature = GetTimeSignature(); pTimeSignature != nullptr && pTimeSignature->IsSelected())
+        collector.AddChunk(pTimeSignature);
+    for (const auto& pChunk : m_chunks) {
+        if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk)) {
+            for (CDurationChunk* pVoice : pEvent->GetSelectedVoices())
+                collector.AddChunk(pVoice);
+        } else if (pChunk->IsSelected() && !IsA<CVisitingVe>(pChunk)) {
+            collector.AddChunk(pChunk.get());
+        }
+    }
 }
 
 void CMeasure::ClearMarks()

@@ -27,6 +27,7 @@ class CBarlineChunk;
 class CLayoutStaffRow;
 class CPaintContext;
 class IDisplayItemPool;
+class ISelectionCollector;
 class IPropertiesOwner;
 class CClefChunk;
 class CDurationChunk;
@@ -248,10 +249,10 @@ public:
     void DeleteVoice(COperationManager* pRecorder, int nVoice);
     void DeleteAllVerticalEvents(COperationManager* pRecorder);
     void RemoveEmptyVerticalEvents(COperationManager* pRecorder);
-    // Every vertical event converts its stems to what the staff is now:
     // The events first delete their invalid voice chunks, then every
     // invalid chunk is deleted.
     void RemoveInvalidChunks(COperationManager* pRecorder);
+    // Every vertical event converts its stems to what the staff is now:
     // tablature chords on a tablature staff, stems otherwise.
     void ConvertTablatureStems(COperationManager* pRecorder);
     // Every head of every voice stores the key it sounds now, so that it
@@ -644,6 +645,12 @@ public:
     int GetChunkPlacementMin(LONG tag, BOOL bSelectedOnly) const;
     // Every chunk, the key signature and the measure.
     void DeselectAll();
+    // For a copy: the system's time signature, every chunk (an event by its
+    // voice chunks; stand-ins for other staves never), then the measure.
+    void CollectAll(ISelectionCollector& collector);
+    // The whole measure as CollectAll when it is selected; else only the
+    // selected time signature, voice chunks and chunks, without it.
+    void CollectSelection(ISelectionCollector& collector);
     void ClearMarks();
     // Every chunk goes to the target, keeping its position.
     void MoveChunksTo(CMeasure* pTarget);

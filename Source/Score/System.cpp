@@ -243,6 +243,14 @@ void CSystem::CountTags(std::map<LONG, int>& counts) const
         ++counts[CTimeSignatureChunk::TAG];
 }
 
+void CSystem::CollectSelection(ISelectionCollector& collector)
+{
+    for (int s = 0; s < GetMeasureCount(); ++s) {
+        if (CMeasure* pMeasure = GetMeasure(s))
+            pMeasure->CollectSelection(collector);
+    }
+}
+
 int CSystem::CountEventsWithSelection() const
 {
     int nCount = 0;

@@ -29,6 +29,7 @@ class CSystemManager;
 class CTimeSignatureChunk;
 class CZuzWriter;
 class IPropertiesOwner;
+class ISelectionCollector;
 
 // The document's playback choice for time signatures: 1 plays every
 // measure as written, whatever a system's lock says.
@@ -130,6 +131,8 @@ public:
     void CountTags(std::map<LONG, int>& counts) const;
     // The vertical events of its measures that hold a selected voice chunk.
     int CountEventsWithSelection() const;
+    // Each measure adds what of it is selected.
+    void CollectSelection(ISelectionCollector& collector);
     // A measure among the first n slots has its rhythm-error flag set.
     BOOL HasRhythmErrorAbove(int n) const;
     void MarkAllRhythmErrors();
