@@ -252,17 +252,10 @@ CStaff* CStaff::GetOrCreateOssia(COperationManager* pRecorder, int i, const CSta
         return nullptr;
     if (i < nCount)
         return bAbove ? GetOssiaAbove(i) : GetOssiaBelow(i);
-    const int nId = m_pOwner->NextObjectId();
-    const int nIndex = bAbove ? GetIndex() : GetIndex() + nCount + 1;
-    const int nKind = bAbove ? kindOssiaAbove : kindOssiaBelow;
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpStaffIns>(GetPart(), nIndex, nId, nKind));
-    else
-        m_pOwner->CreateStaff(nId, nKind, nIndex);
-    CStaff* pOssia = m_pOwner->FindStaffById(nId);
+    CStaff* pOssia = m_pOwner->InsertStaff(pRecorder, bAbove ? kindOssiaAbove : kindOssiaBelow,
+                                           bAbove ? GetIndex() : GetIndex() + nCount + 1);
     if (pOssia == nullptr)
         return nullptr;
-    m_pOwner->CreateMeasuresForStaff(pRecorder, nId, nullptr);
     const CMeasure* pModel = pSource != nullptr ? pSource->GetMeasure(0) : nullptr;
     if (pModel != nullptr)
         pOssia->SetMeasureParams(pRecorder, pModel->GetParam(CMeasure::paramLayoutLength0),

@@ -899,6 +899,35 @@ void CSystem::ReorderRows(const std::vector<int>& order, int nCount, COperationM
     }
 }
 
+BOOL CSystem::MoveShownRowsInto(CSystem* pOther, COperationManager* pRecorder)
+{
+    CSystemManager* pManager = GetManager();
+    if (pOther == nullptr || pOther == this || pManager == nullptr || pOther->GetManager() != pManager)
+        return FALSE;
+    const int nLast = IndexOfMeasure(GetLastShownMeasure());
+    for (int i = 0; i <= nLast; ++i) {
+        const int nTarget = pOther->IndexOfMeasure(pOther->GetLastShownMeasure()) + 1;
+        CStaff* pStaff = pManager->GetStaff(i);
+        CStaff* pTarget = nullptr;
+        if (nTarget >= pOther->GetMeasureCount()) {
+            pTarget = pManager->InsertStaff(pRecorder, CStaff::kindNormal, pManager->GetStaffCount());
+            if (pTarget != nullptr && pStaff != nullptr) {
+                pTarget->SetBracketing(pRecorder, pStaff->GetFlags());
+                pTarget->SetTemplate(pRecorder, pStaff->GetTemplateIndex());
+            }
+        } else {
+            pTarget = pManager->GetStaff(nTarget);
+        }
+        if (pTarget == nullptr || pStaff == nullptr)
+            return FALSE;
+        SwapMeasuresOf(pManager, pRecorder, pTarget, pOther, pStaff, this);
+    }
+    if (CMidiSystem* pBar = GetMidiSystem())
+        pBar->MoveFirstTrackEventsTo(pOther->GetMidiSystem());
+    Delete(pRecorder);
+    return TRUE;
+}
+
 void CSystem::SwapOssiaRows(COperationManager* pRecorder, CStaff* pStaffA, CSystem* pSystemA, CStaff* pStaffB,
                             CSystem* pSystemB)
 {

@@ -289,6 +289,12 @@ public:
     // rows. With ROWS_TO_PART_END the following systems follow.
     static constexpr int ROWS_TO_PART_END = 8;
     void ReorderRows(const std::vector<int>& order, int nCount, COperationManager* pRecorder, int nMode);
+    // The rows of this system down to its last shown one go, in order, after
+    // the other system's last shown row (onto staves added to the part
+    // where the other runs out of rows, with the flags and template of the
+    // row's staff); the MIDI bar's events follow and this system is
+    // deleted. FALSE when no staff could be had.
+    BOOL MoveShownRowsInto(CSystem* pOther, COperationManager* pRecorder);
     // The ossia rows above and below the two grid positions are exchanged
     // level by level.
     static void SwapOssiaRows(COperationManager* pRecorder, CStaff* pStaffA, CSystem* pSystemA, CStaff* pStaffB,

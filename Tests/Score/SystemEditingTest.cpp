@@ -319,5 +319,38 @@ TEST_F(SystemEditingTest, SwappingOssiaRowsMakesTheLevelOneSideLacks)
     ExpectUndoRedo(strBefore);
 }
 
+TEST_F(SystemEditingTest, ShownRowsMoveBelowTheOtherSystemsShownRows)
+{
+    // System 1 shows rows 0 and 1, system 2 row 0 only.
+    for (int s = 0; s < 3; ++s) {
+        M(1, s)->StoreShown(s < 2);
+        M(2, s)->StoreShown(s == 0);
+    }
+    Place<TestChunk>(M(2, 0), 0x1000, 900);
+    grid.manager.GetStaff(0)->SetFlags(0x17);
+    const std::string strBefore = Snapshot(grid.manager);
+    CSystem* pOther = System(1);
+    BOOL bMoved = FALSE;
+    Step([&] { bMoved = System(2)->MoveShownRowsInto(pOther, &recorder); });
+    EXPECT_TRUE(bMoved);
+    EXPECT_EQ(grid.manager.GetSystemCount(), 3);
+    EXPECT_EQ(System(1), pOther);
+    EXPECT_NE(M(1, 2)->FindChunkById(900), nullptr);
+    EXPECT_EQ(grid.manager.GetStaffCount(), 3);
+    EXPECT_TRUE(GridHolds(grid.manager));
+    ExpectUndoRedo(strBefore);
+
+    // With every row of the other system in use, a staff like the row's
+    // own joins the part to take it.
+    ASSERT_EQ(history.Undo(), 1);
+    M(1, 2)->StoreShown(TRUE);
+    Step([&] { bMoved = System(2)->MoveShownRowsInto(pOther, &recorder); });
+    EXPECT_TRUE(bMoved);
+    ASSERT_EQ(grid.manager.GetStaffCount(), 4);
+    EXPECT_EQ(grid.manager.GetStaff(3)->GetFlags(), 0x17);
+    EXPECT_NE(M(1, 3)->FindChunkById(900), nullptr);
+    EXPECT_TRUE(GridHolds(grid.manager));
+}
+
 } // namespace
 } // namespace tv
