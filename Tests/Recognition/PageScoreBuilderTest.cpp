@@ -3,6 +3,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/StaffTable.h"
 #include "Score/GridTestSupport.h"
 #include "Score/Measure.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <thread>
@@ -64,7 +66,10 @@ public:
     {
         if (m_pBuilder->GetPart() == nullptr)
             m_pBuilder->StartPart();
-        m_pBuilder->BeginPage(pszFile, 1, m_pageRecord, DPI);
+        TRecogPageInfo info{};
+        if (pszFile != nullptr)
+            std::snprintf(info.szFileName, sizeof info.szFileName, "%s", pszFile);
+        m_pBuilder->BeginPage(pszFile != nullptr ? &info : nullptr, 1, m_pageRecord, DPI);
         m_pBuilder->AddSystems(*m_pTable);
         if (bFinish)
             m_pBuilder->FinishPage();
