@@ -64,25 +64,21 @@ int GetMeasureAreas(const CPageRecognizer& recognizer, int n, const TStaffTable&
     const int t = ((lastR - firstR) + (lastL - firstL)) >> 1;
     const int half = t >> 1;
 
-    TStaffKnot left{};
-    TStaffKnot right{};
-    int first = 0, last = 0;
-    auto previousLast = [&](int index) {
-        StaffLinesAt(table.records[index], L, left);
-        StaffLinesAt(table.records[index], R, right);
-        MeasureStaffEnd(left, false, first, last);
-        const int atLeft = last;
-        MeasureStaffEnd(right, false, first, last);
-        return (last + atLeft) >> 1;
+    // A neighbour's last line (bLast) or first line, the mean of both ends.
+    auto neighbourLine = [&](int index, bool bLast) {
+        TStaffKnot lines{};
+        int first = 0;
+        int last = 0;
+        int sum = 0;
+        for (const int x : {L, R}) {
+            StaffLinesAt(table.records[index], x, lines);
+            MeasureStaffEnd(lines, false, first, last);
+            sum += bLast ? last : first;
+        }
+        return sum >> 1;
     };
-    auto nextFirst = [&](int index) {
-        StaffLinesAt(table.records[index], L, left);
-        StaffLinesAt(table.records[index], R, right);
-        MeasureStaffEnd(left, false, first, last);
-        const int atLeft = first;
-        MeasureStaffEnd(right, false, first, last);
-        return (first + atLeft) >> 1;
-    };
+    auto previousLast = [&](int index) { return neighbourLine(index, true); };
+    auto nextFirst = [&](int index) { return neighbourLine(index, false); };
 
     int top = c - t;
     int bottom = c + t;

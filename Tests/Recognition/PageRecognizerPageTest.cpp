@@ -2,9 +2,7 @@
 
 #include "CapturedMessageBoxes.h"
 #include "GeneratedPages.h"
-#include "IO/ZuzReader.h"
-#include "IO/ZuzTestBytes.h"
-#include "IO/ZuzWriter.h"
+#include "PageScoreReadBack.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Recognition/LocExc.h"
 #include "Recognition/MeasureAreas.h"
@@ -206,16 +204,12 @@ TEST(PageRecognizerPage, GeneratedPageBecomesAPageScoreThatSavesAsZuz)
     EXPECT_STREQ(strPath.GetString(), page.info.szFileName);
     EXPECT_EQ(nPage, 0);
 
-    CZuzWriter writer("");
-    ASSERT_TRUE(worker.m_score.Write(writer, FALSE));
-    const ZuzBytes bytes = Written(writer);
-    CZuzReader reader = ReaderOver(bytes);
-    reader.SetPosition(0);
-    ASSERT_TRUE(reader.ReadHeader());
     scoretest::FirstBarDocument document(1);
     CScore loaded;
     loaded.SetDocument(&document);
-    ASSERT_TRUE(loaded.ReadZuz(nullptr, reader)) << reader.GetFailure().Describe();
+    test::ReadPageScoreBack(worker.m_score, loaded);
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(loaded.GetPartCount(), 1);
     const CSystemManager& systems = *loaded.GetPart(0)->GetSystemManager();
     EXPECT_EQ(systems.GetStaffCount(), 4);
