@@ -441,6 +441,58 @@ public:
     bool bFound = false;
 };
 
+// The areas of a measure of a staff between two close neighbours: the band
+// and the areas above and below stop short of the neighbours' lines.
+TEST(PageRecognizerOssias, MeasureAreasStopAtTheNeighbouringStaves)
+{
+    CPageRecognizer recognizer;
+    recognizer.SetResolution(300);
+    recognizer.SetPageSize(2550, 3300);
+    const int u = recognizer.unit;
+    auto table = std::make_unique<TStaffTable>();
+    // An ossia staff may lie between the staff and the one above it.
+    FillStraightStaff(table->records[0], 200, 2300, 100, 0);
+    FillStraightStaff(table->records[1], 200, 2300, 200, 0);
+    FillStraightStaff(table->records[2], 200, 2300, 330, 0);
+    FillStraightStaff(table->records[3], 200, 2300, 460, 0);
+    table->staffCount() = 4;
+    std::vector<TBarlineEntry> block(STAFF_BARLINE_SLOTS, TBarlineEntry{});
+    block[0].v[2] = 1;   // the staff's first measure
+    block[0].v[4] = 2;   // measures
+    block[1] = TBarlineEntry{{1200, 330, 1203, 410, 2}};
+    const TStaffNeighbours neighbours{1, 2, 3};
+    struct Case {
+        int ossiaMark;
+        TShortRect above;
+    };
+    for (const Case& c : {Case{0, {204, 300, 1196, 330}}, Case{1, {204, 200, 1196, 330}}}) {
+        SCOPED_TRACE(c.ossiaMark);
+        table->records[1].ossiaMark() = c.ossiaMark;
+        TMeasureAreas areas{};
+        TStaffKnot left{};
+        TStaffKnot right{};
+        ASSERT_EQ(GetMeasureAreas(recognizer, 1, *table, neighbours, left, right, areas, block.data()), 1);
+        EXPECT_EQ(left.x(), 200 + u);
+        EXPECT_EQ(right.x(), 1200 - u);
+        EXPECT_EQ(areas.m_above, c.above);
+        EXPECT_EQ(areas.m_band, (TShortRect{204, 292, 1196, 418}));
+        EXPECT_EQ(areas.m_below, (TShortRect{204, 410, 1196, 440}));
+    }
+    // The last measure reaches the staff's end; a barline within a line
+    // spacing of that end leaves no measure after it.
+    TMeasureAreas areas{};
+    areas.minLeft() = 1500;
+    TStaffKnot left{};
+    TStaffKnot right{};
+    ASSERT_EQ(GetMeasureAreas(recognizer, 2, *table, neighbours, left, right, areas, block.data()), 1);
+    EXPECT_EQ(areas.m_band.left, 1500 + u);
+    EXPECT_EQ(areas.m_band.right, 2300 - u);
+    block[1].right() = 2285;
+    const TMeasureAreas before = areas;
+    EXPECT_EQ(GetMeasureAreas(recognizer, 2, *table, neighbours, left, right, areas, block.data()), 0);
+    EXPECT_EQ(std::memcmp(&areas, &before, sizeof areas), 0);
+}
+
 TEST(PageRecognizerOssias, EachMeasureAboveAStaffIsSearchedAndAFindMovesTheStaffDown)
 {
     OssiaWalkPage page;
