@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -529,6 +530,25 @@ TEST(PageRecognizerOssias, EachMeasureAboveAStaffIsSearchedAndAFindMovesTheStaff
     // The barline blocks are as they were.
     EXPECT_EQ(page.m_barlines, blocksBefore);
     EXPECT_EQ(page.m_recognizer.GetHeldBlockCount(), 0);
+}
+
+// The two fragments of a split system lie side by side: neither is the
+// other's neighbour above, so the area above each reaches its full height.
+TEST(PageRecognizerOssias, AFragmentOfASplitSystemIsNoNeighbourOfTheOther)
+{
+    OssiaWalkPage page;
+    TStaffTable& table = *page.m_table;
+    FillStraightStaff(table.records[0], 200, 1100, 600, 0);
+    FillStraightStaff(table.records[1], 1300, 2300, 600, 0);
+    table.records[0].splitFlags() = 1 | 2 | 4;
+    table.records[1].splitFlags() = 0x10 | 0x20 | 0x40;
+    std::fill(page.m_barlines.begin(), page.m_barlines.end(), BYTE{0});
+    page.FindOssiaPast(30000);
+    page.m_recognizer.FindOssias(table, page.m_barlines.data());
+    ASSERT_EQ(page.boxes.size(), 2u);
+    for (const TShortRect& box : page.boxes)
+        EXPECT_EQ(box.top, 640 - 40 - 2 * 80);
+    EXPECT_EQ(page.boxes[1].right, 2300 - page.m_recognizer.unit);
 }
 
 TEST(PageRecognizerOssias, WithoutItsBlocksTheSearchReportsAndStops)
