@@ -233,7 +233,7 @@ int16_t CPageRecognizer::FindStavesClassic()
         hLongRuns = FreeBlock(hLongRuns);
         return 0;
     }
-    FreeBlock(hSmallProjection);
+    hSmallProjection = FreeBlock(hSmallProjection);
     hSmallProjection = AllocateBlock(GMEM_ZEROINIT, SMALL_PROJECTION_BYTES);
     if (hSmallProjection == nullptr) {
         ShowStaffFindingMemoryBox();

@@ -194,10 +194,14 @@ public:
 private:
     // The row-run and column-run blocks of the run-length image.
     void FreeRunBlocks();
-    // The page's blocks and staff-finding's message boxes.
+    // A block of the page unless one is held; its data, or null after the
+    // "Memory" box when it cannot be had.
     template <typename T>
     T* HoldPageBlock(HGLOBAL& hBlock, size_t nBytes, UINT nFlags);
+    // A barline table, cleared; null after the box of the text when it
+    // cannot be had.
     BYTE* HoldBarlineTable(HGLOBAL& hBlock, UINT nLockText, UINT nLockFlags);
+    // A run block of the size; false after its box when it cannot be had.
     bool AllocateRunBlock(HGLOBAL& hBlock, uint16_t*& pData, size_t nBytes);
 
     void UpdateMeanCandidateLength(TLineCandidateList& list) const;
