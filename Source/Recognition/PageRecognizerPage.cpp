@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
 namespace tv {
@@ -52,7 +53,7 @@ TStaffNeighbours OssiaSearchNeighbours(const TStaffTable& table, int i)
 
 int CPageRecognizer::ResolutionOfHeader(const BITMAPINFOHEADER& header)
 {
-    const LONG mean = (header.biXPelsPerMeter + header.biYPelsPerMeter) >> 1;
+    const int64_t mean = (int64_t{header.biXPelsPerMeter} + header.biYPelsPerMeter) >> 1;
     return static_cast<int16_t>(mean * 254.023 / 10000);
 }
 
