@@ -297,13 +297,15 @@ void CStemChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     for (const auto& pHead : m_heads)
         pHead->Draw(context, pItem, nFlags, nMode);
 
-    // Dots beside the heads; the ledger lines are the measures' pass.
+    // Dots beside the heads, on each head's staff; the ledger lines are the
+    // measures' pass.
     bool bHeadRight = false;
     std::vector<int> dotSteps;
     for (const auto& pHead : m_heads) {
         const int nStep = pHead->GetPitchPosition() & 0xFFFF;
         bHeadRight = bHeadRight || pHead->IsDisplaced() == FALSE;
-        const int nDotStep = (nStep % 2 == 0 ? nStep + 1 : nStep) | CPaintContext::STEP_CURRENT_STAFF;
+        const int nDotStep = static_cast<int>((nStep % 2 == 0 ? nStep + 1 : nStep)
+                                              | GetPitchSelector(pHead->GetPitchPosition()));
         if (dotSteps.empty() || dotSteps.back() != nDotStep)
             dotSteps.push_back(nDotStep);
     }

@@ -693,6 +693,28 @@ int CVerticalEventChunk::GetTimePosition() const
 void CVerticalEventChunk::UpdateAccidentalState(CAccidentalState& state)
 {
     PassAccidentals(*this, state, PITCH_SELECTOR_OWN);
+    // Heads on a neighbouring staff are spelled there, and get their ledger
+    // lines there, through the stand-in.
+    CMeasure* pMeasure = GetMeasure();
+    for (const DWORD dwSelector : {PITCH_SELECTOR_ABOVE, PITCH_SELECTOR_BELOW}) {
+        const CMeasure* pNeighbour = pMeasure == nullptr                     ? nullptr
+                                     : dwSelector == PITCH_SELECTOR_ABOVE ? pMeasure->GetMeasureAbove(FALSE)
+                                                                          : pMeasure->GetMeasureBelow(FALSE);
+        if (pNeighbour != nullptr && HasHeadsOnStaff(dwSelector))
+            GetVisitingEvent(dwSelector);
+    }
+}
+
+BOOL CVerticalEventChunk::HasHeadsOnStaff(DWORD dwSelector) const
+{
+    for (const auto& pChunk : m_voices) {
+        const auto* pStem = TagCast<CStemChunk>(pChunk.get());
+        for (int i = 0; pStem != nullptr && i < pStem->GetHeadCount(); ++i) {
+            if (GetPitchSelector(pStem->GetHead(i)->GetPitchPosition()) == dwSelector)
+                return TRUE;
+        }
+    }
+    return FALSE;
 }
 
 void CVerticalEventChunk::DrawLedgerLines(CPaintContext& context, int nStaffOffset) const

@@ -180,7 +180,8 @@ public:
     BOOL IsPartSelected(LONG tag) const override;
     // The event's own time position, as the measure computed it.
     int GetTimePosition() const override;
-    // The state passes through the accidentals of the stems' heads.
+    // The state passes through the accidentals of the stems' heads; heads
+    // on a neighbouring staff get the event's stand-in there.
     void UpdateAccidentalState(CAccidentalState& state) override;
     // Each voice chunk draws the ledger lines of its heads of that staff.
     void DrawLedgerLines(CPaintContext& context, int nStaffOffset) const override;
@@ -358,6 +359,8 @@ public:
     // measure. Making one takes an id from the staff's counter before the
     // reference is checked.
     CVisitingVe* GetVisitingEvent(DWORD dwStaffReference);
+    // Some stem has a head on the staff of the selector.
+    BOOL HasHeadsOnStaff(DWORD dwSelector) const;
     // Clears whichever of the two links names it.
     void ForgetVisitingEvent(const CVisitingVe* pVisiting);
     // The event whose clef and accidentals hold for heads of the staff

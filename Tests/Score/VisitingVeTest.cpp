@@ -114,8 +114,10 @@ TEST_F(CrossStaffHeadTest, AnAccidentalOnTheStaffAboveHoldsForItsLaterNotes)
     cross->SetAccidentalDirect(CNoteChunk::accSharp);
     CVerticalEventChunk* pAfter = PlaceEvent(upper, 0x3000, 8, {QUARTER});
     CNoteChunk* pLater = AddHead(pAfter, 0, 81, STAFF_STEP_BOTTOM_LINE + 1);
-    ASSERT_NE(host->GetVisitingEvent(PITCH_SELECTOR_ABOVE), nullptr);
+    // The host's own pass makes its stand-in above.
     Resolve();
+    ASSERT_NE(FindVisitor(upper), nullptr);
+    EXPECT_EQ(FindVisitor(upper)->GetHost(), host);
     // Read in the treble clef of its staff, not the host's bass clef.
     EXPECT_EQ(pLater->GetMidiKey(TRUE), 66);
     EXPECT_EQ(cross->GetMidiKey(TRUE), 66);
@@ -129,7 +131,6 @@ TEST_F(CrossStaffHeadTest, AnAccidentalOnTheStaffAboveHoldsForItsLaterNotes)
 TEST_F(CrossStaffHeadTest, EachStaffCollectsTheHeadsStandingOnIt)
 {
     Resolve();
-    ASSERT_NE(host->GetVisitingEvent(PITCH_SELECTOR_ABOVE), nullptr);
     for (const CMeasure* pMeasure : {upper, lower}) {
         HeadKeyPairs pairs;
         pMeasure->CollectHeadKeyPairs(pairs);

@@ -129,6 +129,18 @@ TEST_F(ChunkDrawing, CrossStaffHeadsGetTheirLedgerLinesOnTheirOwnStaff)
     EXPECT_EQ(rects[0].rect.center().y(), 100 - 20);
     EXPECT_EQ(rects[1].rect.center().y(), 100 - 40);
 
+    // The head's dot goes beside it, on its staff.
+    device.Clear();
+    context.SetCurrentStaff(test::DrawingRowKey(1));
+    host.GetVoiceChunk(0)->SetParam(CDurationChunk::paramDots, 1);
+    host.GetVoiceChunk(0)->Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+    const auto glyphs = Glyphs();
+    ASSERT_EQ(glyphs.size(), 2u);
+    context.SetCurrentStaff(test::DrawingRowKey(0));
+    device.Clear();
+    context.DrawDot(1000, context.StepToY(PITCH_MIDDLE_LINE + 9));
+    EXPECT_EQ(glyphs[1].second.y(), Glyphs()[0].second.y());
+
     // A stand-in whose host is gone draws nothing.
     device.Clear();
     CVisitingVe orphan(6, nullptr, PITCH_SELECTOR_ABOVE);
