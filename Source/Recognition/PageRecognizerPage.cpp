@@ -53,8 +53,10 @@ TStaffNeighbours OssiaSearchNeighbours(const TStaffTable& table, int i)
 
 int CPageRecognizer::ResolutionOfHeader(const BITMAPINFOHEADER& header)
 {
+    // Page images come from the image toolkit, whose resolution fields hold dpi x 39
+    // (GetXResolution); reading them as pixels per metre would make a 300-dpi page 297.
     const int64_t mean = (int64_t{header.biXPelsPerMeter} + header.biYPelsPerMeter) >> 1;
-    return static_cast<int16_t>(mean * 254.023 / 10000);
+    return static_cast<int16_t>(mean / 39);
 }
 
 BOOL CPageRecognizer::RecognizePage(TRecogPageInfo* pInfo, CProgressInterface* pProgress)

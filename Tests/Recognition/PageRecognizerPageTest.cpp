@@ -149,9 +149,10 @@ TEST(PageRecognizerPage, ResolutionUnitsAndRowBytesComeFromTheHeader)
         int width;
         int dpi, unit, sixth, rowBytes;
     };
-    for (const Case& c : {Case{0, 0, 2550, 300, 4, 50, 320}, Case{11811, 11811, 2550, 300, 4, 50, 320},
-                          Case{11811, 11812, 33, 300, 4, 50, 8}, Case{3937, 3937, 32, 100, 1, 16, 4},
-                          Case{1969, 1969, 1, 50, 1, 8, 4}, Case{23622, 23622, 4960, 600, 9, 100, 620}}) {
+    // Resolution fields as the image toolkit stores them: dpi x 39.
+    for (const Case& c : {Case{0, 0, 2550, 300, 4, 50, 320}, Case{11700, 11700, 2550, 300, 4, 50, 320},
+                          Case{11700, 11738, 33, 300, 4, 50, 8}, Case{3900, 3900, 32, 100, 1, 16, 4},
+                          Case{1950, 1950, 1, 50, 1, 8, 4}, Case{23400, 23400, 4960, 600, 9, 100, 620}}) {
         SCOPED_TRACE(c.xPels);
         RecognitionWorkerPage worker;
         BlankPageDib page(c.width, 40, c.xPels, c.yPels);
