@@ -41,7 +41,7 @@ from render_pages import degrade  # noqa: E402
 
 SETS = {
     # seed, scores (about two pages each), staff sizes, resolutions
-    'train': (101, 66, (16, 17, 18, 20, 22, 23, 24, 26), (200, 250, 300, 400, 500, 600)),
+    'train': (101, 90, (16, 17, 18, 20, 22, 23, 24, 26), (200, 250, 300, 400, 500, 600)),
     'heldout': (90001, 17, (19, 20, 23), (220, 350, 450, 550)),
 }
 PROCESSES = 3
@@ -68,7 +68,6 @@ TIME_PAIRS += [(1, 2), (2, 1), (4, 1), (3, 2), (4, 2)]
 DYNAMICS = ['\\pp', '\\p', '\\mp', '\\mf', '\\f', '\\ff', '\\sfz', '\\fp']
 TEXTS = ['dolce', 'cresc.', 'dim.', 'rit.', 'a tempo', 'legato', 'espr.', 'sempre', 'poco a poco', 'simile']
 TEMPI = ['Allegro', 'Andante', 'Moderato', 'Adagio', 'Presto', 'Lento']
-REST_STYLES = ['default', 'classical', 'z']
 ARTICULATIONS = ['-.', '->', '--', '\\fermata']
 
 
@@ -107,7 +106,7 @@ class StaffWriter:
         self.clef = clef
         self.most_events = most_events   # per measure, so that one fits on a line
         self.pedal_down = False
-        self.closing = False          # last measure: release the pedal, press it no more
+        self.closing = False          # last segment: release the pedal, press it no more
 
     def step(self, low=-9, high=9):
         rng = self.rng
@@ -160,7 +159,9 @@ class StaffWriter:
         return head + duration_text(log, dots) + extra + self.marks(len(head.split()))
 
     def rest(self, log, dots):
-        return 'r' + duration_text(log, dots) + (self.pedal() if self.closing else '')
+        style = weighted(self.rng, [(None, 2), ('classical', 1), ('z', 1)])
+        once = "\\once \\override Rest.style = #'%s " % style if style else ''
+        return once + 'r' + duration_text(log, dots) + (self.pedal() if self.closing else '')
 
     def fill(self, length):
         """Random events filling `length` whole notes; a list of strings."""
@@ -168,12 +169,18 @@ class StaffWriter:
         events = []
         left = Fraction(length)
         long_measure = length >= 2
-        while left > 0:
-            kind = weighted(rng, [('note', 30), ('chord', 10), ('rest', 30), ('beam', 12), ('short', 14),
-                                  ('tie', 5), ('slur', 5), ('trill', 3), ('tuplet', 2), ('whole', 5 if length >= 1 else 0)])
+        while left > 0 and len(events) < self.most_events:
+            kind = weighted(rng, [('note', 26), ('chord', 10), ('rest', 30), ('beam', 10), ('short', 14), ('tie', 10),
+                                  ('slur', 5), ('trill', 3), ('tuplet', 2), ('half', 14), ('whole', 16 if length >= 1 else 0)])
             if kind == 'whole' and left >= 1:
-                events.append(self.note(0, 0, chord=rng.random() < 0.3))
+                events.append(self.rest(0, 0) if rng.random() < 0.35 else self.note(0, 0, chord=rng.random() < 0.3))
                 left -= 1
+                continue
+            if kind == 'half':
+                dots = 1 if rng.random() < 0.2 else 0
+                if duration_value(1, dots) <= left:
+                    events.append(self.note(1, dots, chord=rng.random() < 0.35))
+                    left -= duration_value(1, dots)
                 continue
             if kind == 'short':
                 # unbeamed flagged notes, many of them 64ths and 128ths
@@ -202,7 +209,7 @@ class StaffWriter:
                     left -= Fraction(1, 4)
                 continue
             if kind in ('tie', 'slur', 'trill'):
-                log = weighted(rng, [(2, 2), (3, 3), (4, 3), (5, 1)])
+                log = weighted(rng, [(2, 2), (3, 3), (4, 3), (5, 2), (6, 1)])
                 count = 2 if kind != 'slur' else rng.randint(2, 4)
                 value = duration_value(log, 0) * count
                 if value > left:
@@ -222,7 +229,10 @@ class StaffWriter:
                 left -= value
                 continue
             # single notes, chords and rests of any value, sometimes dotted
-            log = weighted(rng, [(0, 1), (1, 4), (2, 6), (3, 5), (4, 4), (5, 3), (6, 2), (7, 2)])
+            if kind == 'rest':
+                log = weighted(rng, [(0, 3), (1, 4), (2, 7), (3, 5), (4, 4), (5, 3), (6, 3), (7, 3)])
+            else:
+                log = weighted(rng, [(0, 1), (1, 4), (2, 6), (3, 5), (4, 4), (5, 3), (6, 2), (7, 2)])
             if long_measure and rng.random() < 0.6:
                 log = rng.choice((0, 1))
             dots = 0 if log == 7 or rng.random() < 0.75 else (1 if log == 6 or rng.random() < 0.85 else 2)
@@ -234,8 +244,6 @@ class StaffWriter:
             else:
                 events.append(self.note(log, dots, chord=kind == 'chord'))
             left -= value
-            if len(events) >= self.most_events:
-                break
         # whatever is left (a remainder of a long measure) becomes rests
         for log in range(8):
             while left >= Fraction(1, 2 ** log):
@@ -248,7 +256,7 @@ class StaffWriter:
 
 
 def time_signature(rng, longest):
-    style = weighted(rng, [('numeric', 6), ('C', 2), ('cut', 2)])
+    style = weighted(rng, [('numeric', 4), ('C', 2), ('cut', 5)])
     if style == 'C':
         return style, (4, 4)
     if style == 'cut':
@@ -268,7 +276,9 @@ def score_plan(rng, measures, longest):
     total = 0
     while total < measures:
         style, pair = time_signature(rng, longest)
-        count = rng.randint(2, 5)
+        while plan and (style, pair) == plan[-1][:2]:       # a change, so that it is printed
+            style, pair = time_signature(rng, longest)
+        count = rng.choice((1, 2, 2, 3, 4))
         key = rng.choice(KEYS) if not plan or rng.random() < 0.3 else None
         plan.append((style, pair, key, count))
         total += count
@@ -278,7 +288,6 @@ def score_plan(rng, measures, longest):
 def staff_music(rng, clef, plan, most_events):
     writer = StaffWriter(rng, clef, most_events)
     out = ['\\clef %s' % clef]
-    rest_style = 'default'
     for index, (style, pair, key, count) in enumerate(plan):
         if key:
             out.append('\\key %s \\major' % key)
@@ -286,22 +295,17 @@ def staff_music(rng, clef, plan, most_events):
         length = Fraction(pair[0], pair[1])
         left = count
         while left > 0:
-            if rng.random() < 0.12:
-                new_style = rng.choice(REST_STYLES)
-                if new_style != rest_style:
-                    rest_style = new_style
-                    out.append('\\revert Rest.style' if rest_style == 'default' else "\\override Rest.style = #'" + rest_style)
             if rng.random() < 0.04:
                 new_clef = rng.choice([c for c in CLEF_MIDDLE if c != writer.clef])
                 writer.clef = new_clef
                 out.append('\\clef %s' % new_clef)
-            writer.closing = index == len(plan) - 1 and left == 1
+            writer.closing = index == len(plan) - 1
             chunk = rng.random()
-            if chunk < 0.16 and left >= 2:
+            if chunk < 0.3 and left >= 2:
                 times = rng.randint(2, min(3, left))
                 out.append('\\repeat percent %d { %s | }' % (times, ' '.join(writer.fill(length))))
                 left -= times
-            elif chunk < 0.24 and left >= 4:
+            elif chunk < 0.42 and left >= 4:
                 bars = ' | '.join(' '.join(writer.fill(length)) for _ in range(2))
                 out.append('\\repeat percent 2 { %s | }' % bars)
                 left -= 4
