@@ -36,6 +36,7 @@ from fractions import Fraction
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
+sys.dont_write_bytecode = True     # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from render_pages import degrade  # noqa: E402
 
@@ -96,6 +97,10 @@ def duration_text(log, dots):
 
 def duration_value(log, dots):
     return Fraction(1, 2 ** log) * (2 - Fraction(1, 2 ** dots))
+
+
+REST_FILL = sorted(((log, dots) for log in range(8) for dots in range(3) if log + dots <= 7),
+                   key=lambda rest: -duration_value(*rest))
 
 
 class StaffWriter:
@@ -244,11 +249,11 @@ class StaffWriter:
             else:
                 events.append(self.note(log, dots, chord=kind == 'chord'))
             left -= value
-        # whatever is left (a remainder of a long measure) becomes rests
-        for log in range(8):
-            while left >= Fraction(1, 2 ** log):
-                events.append(self.rest(log, 0))
-                left -= Fraction(1, 2 ** log)
+        # whatever is left becomes as few rests as may be
+        for log, dots in REST_FILL:
+            while left >= duration_value(log, dots):
+                events.append(self.rest(log, dots))
+                left -= duration_value(log, dots)
         # allowed line breaks inside the measure, so that no system runs off the paper
         for index in range(len(events) - 4, 0, -4):
             events.insert(index, '\\bar ""')
@@ -371,10 +376,11 @@ ENGRAVER = r'''
 
 
 def score_source(rng, staff_size, paper):
-    layout = weighted(rng, [('single', 6), ('piano', 4)])
-    measures = {'a4': 44, 'a5': 22, 'a6': 12}[paper] * 20 // staff_size // (1 if layout == 'single' else 2)
-    # line width in staff spaces over the room a crowded event takes
-    most_events = int((PAPER_WIDTH[paper] - 12) / (staff_size * 25.4 / 72 / 4) / 6)
+    layout = weighted(rng, [('single', 6), ('piano', 4 if paper != 'a6' else 0)])    # a piano system is too wide for A6
+    measures = {'a4': 66, 'a5': 33, 'a6': 18}[paper] * 20 // staff_size // (1 if layout == 'single' else 2)
+    # line width in staff spaces over the room a crowded event takes; the two
+    # staves of a piano system can only break at the same bar line
+    most_events = int((PAPER_WIDTH[paper] - 12) / (staff_size * 25.4 / 72 / 4) / (6 if layout == 'single' else 10))
     plan = score_plan(rng, measures, max(1, Fraction(most_events, 8)))
     tempo = '\\tempo "%s" ' % rng.choice(TEMPI) if rng.random() < 0.4 else ''
     if layout == 'single':
@@ -389,6 +395,7 @@ def score_source(rng, staff_size, paper):
         '#(set-default-paper-size "%s")' % paper,
         '\\header { tagline = ##f }',
         '\\paper { indent = 0 print-page-number = ##f ragged-bottom = ##t ragged-last-bottom = ##t',
+        '  page-breaking = #ly:minimal-breaking',
         '  top-margin = 6\\mm bottom-margin = 6\\mm left-margin = 6\\mm right-margin = 6\\mm }',
         ENGRAVER,
         '\\score { << %s >> \\layout { } }' % staves,
@@ -772,6 +779,42 @@ class Staff:
         return dy + dx
 
 
+def move(grob, dy):
+    for shape, origin in grob.pieces:
+        shape.fills = [[(x, y + dy) for x, y in poly] for poly in shape.fills]
+        shape.strokes = [([(x, y + dy) for x, y in poly], width, closed) for poly, width, closed in shape.strokes]
+    grob.pieces = [(shape, (ox, oy + dy)) for shape, (ox, oy) in grob.pieces]
+
+
+def register_staves(grobs, inked):
+    """Moves every staff with its grobs to the rows where the PNG engraving
+    drew its lines: when LilyPond has to compress a page, the two
+    engravings may place the systems a few pixels apart."""
+    staves = [Staff(g) for g in grobs if g['class'] == 'StaffSymbol' and g.pieces]
+    if not staves:
+        return
+    shifts = []
+    for staff in staves:
+        x0, x1 = int(staff.x0), int(staff.x1)
+        profile = inked[:, x0 + (x1 - x0) // 10:x1 - (x1 - x0) // 10].mean(axis=1)
+        offsets = []
+        for (_, y), _ in staff.lines:
+            top = max(0, int(y - staff.space / 2))
+            rows = np.nonzero(profile[top:int(y + staff.space / 2)] >= 0.6)[0]
+            if rows.size:
+                offsets.append(top + rows.mean() + 0.5 - y)
+        shift = float(np.median(offsets)) if offsets else 0.0
+        shifts.append(shift if abs(shift) > 0.5 else 0.0)     # below that: measuring noise
+    for grob in grobs:
+        if not grob.pieces:
+            continue
+        y = grob.pieces[0][1][1]
+        candidates = [i for i, staff in enumerate(staves) if staff.id == grob['data-staff']] or range(len(staves))
+        nearest = min(candidates, key=lambda i: abs(staves[i].middle - y))
+        if shifts[nearest]:
+            move(grob, shifts[nearest])
+
+
 def page_truth(grobs, rotate):
     """The staves and objects of one page."""
     staves = [Staff(g) for g in grobs if g['class'] == 'StaffSymbol' and g.pieces]
@@ -950,8 +993,9 @@ def engrave(source, work, dpi):
 
     pngs = sorted(glob.glob(os.path.join(work, 'score*.png')), key=page_number)
     svgs = sorted(glob.glob(os.path.join(work, 'score*.svg')), key=page_number)
-    if len(pngs) != len(svgs) or not pngs:
-        raise RuntimeError('%d PNG pages but %d SVG pages' % (len(pngs), len(svgs)))
+    if not pngs or not svgs:
+        raise RuntimeError('lilypond made no pages')
+    # PNG and SVG pages that do not match are caught by the ink check
     return pngs, svgs
 
 
@@ -971,6 +1015,7 @@ def make_score(job):
             grey = Image.open(png).convert('L')
             width, height = grey.size
             grobs, scale = read_svg(svg, width)
+            register_staves(grobs, np.asarray(grey) < 128)
             degrees = rng.uniform(-0.5, 0.5)
             rotate = Rotation(degrees, width, height)
             staves, staff_records, objects = page_truth(grobs, rotate)
@@ -980,6 +1025,10 @@ def make_score(job):
                 print('%s: a system runs off the paper; page left out' % name, file=sys.stderr)
                 continue
             ink = rotate.image(Image.fromarray(255 - np.asarray(grey)))
+            stray = unexplained_ink(ink, objects, staff_records, staves[0].width if staves else 1)
+            if stray > 0.005:
+                print('%s: %.1f %% of the ink lies outside every box; page left out' % (name, 100 * stray), file=sys.stderr)
+                continue
             image = degrade(rng, ink, dpi)
             Image.fromarray(image).save(os.path.join(folder, name + '.pgm'))
             truth = {
@@ -996,6 +1045,24 @@ def make_score(job):
     with open(os.path.join(folder, '%s%03d.ly' % (set_name, number)), 'w') as out:
         out.write(source)
     return names
+
+
+def unexplained_ink(ink, objects, staff_records, line_width):
+    """The share of the page's ink (bright) outside every object box and
+    staff line: more than a speck means the two engravings disagree. Text
+    boxes come from the font, not the engraving, and get some room."""
+    known = Image.new('1', ink.size, 0)
+    draw = ImageDraw.Draw(known)
+    for record in objects:
+        x, y, w, h = record['box']
+        room = 1 if record['kind'] != 'text' else max(3, h // 3)
+        draw.rectangle((x - room, y - room, x + w - 1 + room, y + h - 1 + room), fill=1)
+    for staff in staff_records:
+        for left, right in staff['lines']:
+            draw.line((staff['x0'] - 2, left + 0.5, staff['x1'] + 2, right + 0.5), fill=1, width=int(line_width) + 5)
+    inked = np.asarray(ink) >= 128
+    total = int(inked.sum())
+    return float((inked & ~np.asarray(known)).sum()) / total if total else 0.0
 
 
 def inside(box, width, height):
