@@ -67,8 +67,10 @@ KEYS = ['c', 'g', 'd', 'a', 'e', 'b', 'fis', 'cis', 'f', 'bes', 'es', 'as', 'des
 TIME_PAIRS = [(n, d) for n in (2, 3, 4, 5, 6, 7, 8, 9, 12) for d in (2, 4, 8, 16) if Fraction(n, d) <= 2]
 TIME_PAIRS += [(1, 2), (2, 1), (4, 1), (3, 2), (4, 2)]
 DYNAMICS = ['\\pp', '\\p', '\\mp', '\\mf', '\\f', '\\ff', '\\sfz', '\\fp']
-TEXTS = ['dolce', 'cresc.', 'dim.', 'rit.', 'a tempo', 'legato', 'espr.', 'sempre', 'poco a poco', 'simile']
-TEMPI = ['Allegro', 'Andante', 'Moderato', 'Adagio', 'Presto', 'Lento']
+# Words set beside the staves on the page itself: LilyPond's own text is
+# measured differently by its PNG and SVG engravings and would move them apart.
+WORDS = ['dolce', 'cresc.', 'dim.', 'rit.', 'a tempo', 'legato', 'espr.', 'sempre', 'poco a poco', 'simile',
+         'Allegro', 'Andante', 'Moderato', 'Adagio', 'Presto', 'Lento', 'Fine', 'D.C. al Fine', 'pizz.', 'arco']
 ARTICULATIONS = ['-.', '->', '--', '\\fermata']
 
 
@@ -133,8 +135,6 @@ class StaffWriter:
             out.append('-%d' % rng.randint(1, 5))
         if rng.random() < 0.05:
             out.append(rng.choice(DYNAMICS))
-        if rng.random() < 0.025:
-            out.append('%s\\markup { %s"%s" }' % (rng.choice('^_'), rng.choice(['', '\\italic ']), rng.choice(TEXTS)))
         out.append(self.pedal())
         return ''.join(out)
 
@@ -369,8 +369,9 @@ ENGRAVER = r'''
             (hashq-set! tv-ids grob tv-next)
             (ly:grob-set-property! grob 'output-attributes tv-attrs)))))
   }
+  \context { \Score \omit BarNumber }
   \context { \Staff pedalSustainStyle = #'text }
-  \context { \Voice \autoBeamOff }
+  \context { \Voice \autoBeamOff \override TupletNumber.font-encoding = #'fetaText }
 }
 '''
 
@@ -382,20 +383,18 @@ def score_source(rng, staff_size, paper):
     # staves of a piano system can only break at the same bar line
     most_events = int((PAPER_WIDTH[paper] - 12) / (staff_size * 25.4 / 72 / 4) / (6 if layout == 'single' else 10))
     plan = score_plan(rng, measures, max(1, Fraction(most_events, 8)))
-    tempo = '\\tempo "%s" ' % rng.choice(TEMPI) if rng.random() < 0.4 else ''
     if layout == 'single':
         clef = weighted(rng, [('treble', 5), ('bass', 3), ('alto', 1), ('tenor', 1)])
-        staves = '\\new Staff { %s%s }' % (tempo, staff_music(rng, clef, plan, most_events))
+        staves = '\\new Staff { %s }' % staff_music(rng, clef, plan, most_events)
     else:
-        staves = '\\new PianoStaff << \\new Staff { %s%s } \\new Staff { %s } >>' % (
-            tempo, staff_music(rng, 'treble', plan, most_events), staff_music(rng, 'bass', plan, most_events))
+        staves = '\\new PianoStaff << \\new Staff { %s } \\new Staff { %s } >>' % (
+            staff_music(rng, 'treble', plan, most_events), staff_music(rng, 'bass', plan, most_events))
     return '\n'.join([
         '\\version "2.24.0"',
         '#(set-global-staff-size %d)' % staff_size,
         '#(set-default-paper-size "%s")' % paper,
         '\\header { tagline = ##f }',
         '\\paper { indent = 0 print-page-number = ##f ragged-bottom = ##t ragged-last-bottom = ##t',
-        '  page-breaking = #ly:minimal-breaking',
         '  top-margin = 6\\mm bottom-margin = 6\\mm left-margin = 6\\mm right-margin = 6\\mm }',
         ENGRAVER,
         '\\score { << %s >> \\layout { } }' % staves,
@@ -788,8 +787,8 @@ def move(grob, dy):
 
 def register_staves(grobs, inked):
     """Moves every staff with its grobs to the rows where the PNG engraving
-    drew its lines: when LilyPond has to compress a page, the two
-    engravings may place the systems a few pixels apart."""
+    drew its lines: the two engravings may space the staves of a page
+    differently (by up to a few staff spaces)."""
     staves = [Staff(g) for g in grobs if g['class'] == 'StaffSymbol' and g.pieces]
     if not staves:
         return
@@ -797,10 +796,17 @@ def register_staves(grobs, inked):
     for staff in staves:
         x0, x1 = int(staff.x0), int(staff.x1)
         profile = inked[:, x0 + (x1 - x0) // 10:x1 - (x1 - x0) // 10].mean(axis=1)
+        centres = [y for (_, y), _ in staff.lines]
+        reach = int(2 * staff.space)
+
+        def fit(dy):
+            return sum(profile[int(y + dy)] for y in centres if 0 <= int(y + dy) < len(profile))
+
+        coarse = max(range(-reach, reach + 1), key=lambda dy: (fit(dy), -abs(dy)))
         offsets = []
-        for (_, y), _ in staff.lines:
-            top = max(0, int(y - staff.space / 2))
-            rows = np.nonzero(profile[top:int(y + staff.space / 2)] >= 0.6)[0]
+        for y in centres:
+            top = max(0, int(y + coarse - staff.space / 2))
+            rows = np.nonzero(profile[top:max(top, int(y + coarse + staff.space / 2))] >= 0.6)[0]
             if rows.size:
                 offsets.append(top + rows.mean() + 0.5 - y)
         shift = float(np.median(offsets)) if offsets else 0.0
@@ -1024,10 +1030,17 @@ def make_score(job):
             if not all(inside(record['box'], width, height) for record in objects):
                 print('%s: a system runs off the paper; page left out' % name, file=sys.stderr)
                 continue
-            ink = rotate.image(Image.fromarray(255 - np.asarray(grey)))
+            ink_image = Image.fromarray(255 - np.asarray(grey))
+            for mask, staff in set_words(rng, ink_image, staves):
+                box = mask_box(rotate.image(mask))
+                if box:
+                    objects.append({'kind': 'text', 'box': box, 'staff': staff})
+            ink = rotate.image(ink_image)
             stray = unexplained_ink(ink, objects, staff_records, staves[0].width if staves else 1)
-            if stray > 0.005:
-                print('%s: %.1f %% of the ink lies outside every box; page left out' % (name, 100 * stray), file=sys.stderr)
+            loose = loose_boxes(ink, objects)
+            if stray > 0.005 or loose:
+                print('%s: %.1f %% of the ink outside every box, %d boxes not tight on ink; page left out'
+                      % (name, 100 * stray, loose), file=sys.stderr)
                 continue
             image = degrade(rng, ink, dpi)
             Image.fromarray(image).save(os.path.join(folder, name + '.pgm'))
@@ -1047,6 +1060,48 @@ def make_score(job):
     return names
 
 
+def set_words(rng, ink_image, staves):
+    """Sets a few words (C059) into empty room above or below staves of the
+    page (ink bright, unrotated); answers per word its own ink mask and staff."""
+    inked = np.asarray(ink_image) >= 128
+    draw = ImageDraw.Draw(ink_image)
+    words = []
+    for index, staff in enumerate(staves):
+        if rng.random() < 0.4:
+            continue
+        font = ImageFont.truetype(TEXT_FONTS[(rng.random() < 0.6, rng.random() < 0.2)],
+                                  int(staff.space * rng.uniform(1.3, 2.0)))
+        text = rng.choice(WORDS)
+        x0, y0, x1, y1 = font.getbbox(text)
+        room = int(staff.space / 2)
+        for _ in range(6):
+            x = rng.uniform(staff.x0, max(staff.x0, staff.x1 - (x1 - x0)))
+            if rng.random() < 0.5:
+                y = staff.top - staff.space * rng.uniform(2.5, 5) - (y1 - y0)
+            else:
+                y = staff.bottom + staff.space * rng.uniform(2.5, 5)
+            left, top = int(x + x0) - room, int(y + y0) - room
+            right, bottom = int(x + x1) + room, int(y + y1) + room
+            if top < 0 or left < 0 or bottom >= inked.shape[0] or right >= inked.shape[1]:
+                continue
+            if inked[top:bottom, left:right].any():
+                continue
+            mask = Image.new('L', ink_image.size, 0)
+            ImageDraw.Draw(mask).text((x, y), text, font=font, fill=255)
+            draw.text((x, y), text, font=font, fill=255)
+            inked[top:bottom, left:right] = True
+            words.append((mask, index))
+            break
+    return words
+
+
+def mask_box(mask):
+    rows, cols = np.nonzero(np.asarray(mask) >= 128)
+    if rows.size == 0:
+        return None
+    return [int(cols.min()), int(rows.min()), int(cols.max() - cols.min() + 1), int(rows.max() - rows.min() + 1)]
+
+
 def unexplained_ink(ink, objects, staff_records, line_width):
     """The share of the page's ink (bright) outside every object box and
     staff line: more than a speck means the two engravings disagree. Text
@@ -1063,6 +1118,21 @@ def unexplained_ink(ink, objects, staff_records, line_width):
     inked = np.asarray(ink) >= 128
     total = int(inked.sum())
     return float((inked & ~np.asarray(known)).sum()) / total if total else 0.0
+
+
+def loose_boxes(ink, objects):
+    """How many boxes (text aside) have no ink along one of their edges:
+    such a box is not where the PNG engraving drew its grob."""
+    inked = np.asarray(ink) >= 128
+    loose = 0
+    for record in objects:
+        if record['kind'] == 'text':
+            continue
+        x, y, w, h = record['box']
+        inner = inked[y:y + h, x:x + w]
+        if not (inner[:3].any() and inner[-3:].any() and inner[:, :3].any() and inner[:, -3:].any()):
+            loose += 1
+    return loose
 
 
 def inside(box, width, height):
