@@ -330,6 +330,11 @@ void CSystem::DeleteSelection(COperationManager* pRecorder)
     ForEachMeasure([pRecorder](CMeasure& measure) { measure.DeleteSelection(pRecorder); });
 }
 
+void CSystem::RemoveInvalidChunks(COperationManager* pRecorder)
+{
+    ForEachMeasure([pRecorder](CMeasure& measure) { measure.RemoveInvalidChunks(pRecorder); });
+}
+
 void CSystem::AddBarRests(COperationManager* pRecorder)
 {
     ForEachMeasure([pRecorder](CMeasure& measure) { measure.InsertCentredWholeRest(pRecorder); });

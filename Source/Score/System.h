@@ -150,6 +150,9 @@ public:
     void ReorderVoices(COperationManager* pManager, BOOL bGraceOnly);
     // Every measure deletes its selected content.
     void DeleteSelection(COperationManager* pRecorder);
+    // Every measure deletes the chunks and voices that report themselves
+    // invalid.
+    void RemoveInvalidChunks(COperationManager* pRecorder);
     // A centred whole rest in every measure.
     void AddBarRests(COperationManager* pRecorder);
     // The measures of normal (not ossia) staves are shown.

@@ -973,6 +973,14 @@ void CSystemManager::UnifyKeySignaturesPerSystem(COperationManager* pRecorder)
         pSystem->UnifyKeySignatures(pRecorder);
 }
 
+void CSystemManager::RemoveInvalidContent(COperationManager* pRecorder)
+{
+    for (auto& pSystem : m_systems)
+        pSystem->RemoveInvalidChunks(pRecorder);
+    for (const auto& pStaff : m_staves)
+        pStaff->DeleteInvalidSpanners(pRecorder);
+}
+
 void CSystemManager::ClearMarks()
 {
     for (size_t k = 0; k < m_systems.size(); ++k)

@@ -184,6 +184,9 @@ public:
     // shown measure is deleted, or, when it is the only one, the part is
     // cleared. The first system's measures then reorder their voices.
     void DeleteSelectedContent(COperationManager* pRecorder);
+    // Every system's measures delete their invalid chunks, then every staff
+    // its invalid spanners.
+    void RemoveInvalidContent(COperationManager* pRecorder);
     // Every system holding a multi-measure rest of m bars becomes m systems
     // of single bars, each with a whole rest in every measure and its
     // regular measures shown.

@@ -2,6 +2,7 @@
 
 #include "../Undo/UndoTestModel.h"
 #include "GridTestSupport.h"
+#include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -19,6 +20,7 @@
 #include "Score/TempoMarkChunk.h"
 #include "Score/TempoSymbolChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/VisitingVe.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
@@ -1087,6 +1089,50 @@ TEST_F(PartWideEditTest, DeleteSelectedContentOfTheOnlySystemClearsThePart)
     ASSERT_EQ(manager.GetStaffCount(), 1);
     EXPECT_TRUE(GridHolds(manager));
     ExpectUndoRedo(strBefore);
+}
+
+TEST_F(PartWideEditTest, InvalidContentGoesFromEverySystemAndStaffAndTheRestStays)
+{
+    BuildGrid(manager, 2, 2);
+    // A host on the lower staff of each system with its stand-in above;
+    // the second stand-in is left without its host.
+    std::vector<CVisitingVe*> standIns;
+    for (int k = 0; k < 2; ++k) {
+        CVerticalEventChunk* pHost =
+            scoretest::PlaceEvent(manager.GetSystem(k)->GetMeasure(1), 0x2000, 900 + k, {scoretest::QUARTER});
+        standIns.push_back(pHost->GetVisitingEvent(PITCH_SELECTOR_ABOVE));
+        ASSERT_NE(standIns.back(), nullptr);
+    }
+    standIns[1]->GetHost()->ForgetVisitingEvent(standIns[1]);
+    standIns[1]->ForgetHost();
+    // Beams without stems on both staves; a slur is valid as it is.
+    manager.GetStaff(0)->AddSpanner(std::make_unique<CBeamChunkData>(910));
+    manager.GetStaff(1)->AddSpanner(std::make_unique<CBeamChunkData>(911));
+    manager.GetStaff(1)->AddSpanner(std::make_unique<CSlurChunkData>(912));
+
+    Record([this](COperationManager* pRecorder) { manager.RemoveInvalidContent(pRecorder); });
+
+    const struct {
+        int nSystem;
+        size_t nChunks;  // in the upper staff's measure: the stand-in or nothing
+    } measures[] = {{0, 1}, {1, 0}};
+    for (const auto& c : measures) {
+        SCOPED_TRACE(c.nSystem);
+        const CMeasure* pUpper = manager.GetSystem(c.nSystem)->GetMeasure(0);
+        EXPECT_EQ(pUpper->GetChunks().size(), c.nChunks);
+        EXPECT_EQ(manager.GetSystem(c.nSystem)->GetMeasure(1)->CountVerticalEvents(), 1);
+    }
+    EXPECT_EQ(manager.GetSystem(0)->GetMeasure(0)->GetChunks().front().get(), standIns[0]);
+    const struct {
+        int nStaff;
+        int nId;
+        BOOL bKept;
+    } spanners[] = {{0, 910, FALSE}, {1, 911, FALSE}, {1, 912, TRUE}};
+    for (const auto& c : spanners) {
+        SCOPED_TRACE(c.nId);
+        EXPECT_EQ(manager.GetStaff(c.nStaff)->FindSpannerById(c.nId) != nullptr, c.bKept);
+    }
+    EXPECT_TRUE(GridHolds(manager));
 }
 
 TEST_F(PartWideEditTest, AnEightBarRestBecomesEightSystemsOfSingleRests)
