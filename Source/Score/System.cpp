@@ -251,6 +251,16 @@ void CSystem::CollectSelection(ISelectionCollector& collector)
     }
 }
 
+void CSystem::ForStaffFilter(ISelectionCollector& collector, int nStaff)
+{
+    ForEachMeasureOfStaff(nStaff, [&collector](CMeasure& measure) { measure.CollectAll(collector); });
+}
+
+void CSystem::ForStaffFilter(std::vector<CMeasure*>& measures, int nStaff) const
+{
+    ForEachMeasureOfStaff(nStaff, [&measures](CMeasure& measure) { measures.push_back(&measure); });
+}
+
 int CSystem::CountEventsWithSelection() const
 {
     int nCount = 0;

@@ -133,6 +133,10 @@ public:
     int CountEventsWithSelection() const;
     // Each measure adds what of it is selected.
     void CollectSelection(ISelectionCollector& collector);
+    // The measure of the staff nStaff (of every staff when -1) hands all it
+    // holds to the collector, or is appended to the list.
+    void ForStaffFilter(ISelectionCollector& collector, int nStaff);
+    void ForStaffFilter(std::vector<CMeasure*>& measures, int nStaff) const;
     // A measure among the first n slots has its rhythm-error flag set.
     BOOL HasRhythmErrorAbove(int n) const;
     void MarkAllRhythmErrors();
@@ -344,6 +348,15 @@ private:
             if (CMeasure* pMeasure = GetMeasure(s))
                 fn(*pMeasure);
         }
+    }
+    // ForEachMeasure narrowed to the slot nStaff unless it is -1.
+    template <typename Fn>
+    void ForEachMeasureOfStaff(int nStaff, Fn fn) const
+    {
+        if (nStaff == -1)
+            ForEachMeasure(fn);
+        else if (CMeasure* pMeasure = GetMeasure(nStaff))
+            fn(*pMeasure);
     }
 
     int m_nMultiRest = 0;

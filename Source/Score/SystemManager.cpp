@@ -981,6 +981,36 @@ void CSystemManager::RemoveInvalidContent(COperationManager* pRecorder)
         pStaff->DeleteInvalidSpanners(pRecorder);
 }
 
+void CSystemManager::CollectSelection(ISelectionCollector& collector)
+{
+    for (auto& pSystem : m_systems)
+        pSystem->CollectSelection(collector);
+}
+
+namespace {
+
+// Calls fn with the systems nFirst to nLast that exist; -1 for nFirst is
+// the first system, for nLast the last.
+template <typename Fn>
+void ForSystemsInRange(const CSystemManager& manager, int nFirst, int nLast, Fn fn)
+{
+    const int nEnd = nLast == -1 ? manager.GetSystemCount() - 1 : std::min(nLast, manager.GetSystemCount() - 1);
+    for (int k = std::max(nFirst, 0); k <= nEnd; ++k)
+        fn(*manager.GetSystem(k));
+}
+
+} // namespace
+
+void CSystemManager::ForSystemRange(int nFirst, int nLast, int nStaff, ISelectionCollector& collector)
+{
+    ForSystemsInRange(*this, nFirst, nLast, [&](CSystem& system) { system.ForStaffFilter(collector, nStaff); });
+}
+
+void CSystemManager::ForSystemRange(int nFirst, int nLast, int nStaff, std::vector<CMeasure*>& measures) const
+{
+    ForSystemsInRange(*this, nFirst, nLast, [&](const CSystem& system) { system.ForStaffFilter(measures, nStaff); });
+}
+
 void CSystemManager::ClearMarks()
 {
     for (size_t k = 0; k < m_systems.size(); ++k)

@@ -34,6 +34,7 @@ class CStaff;
 class CSystem;
 class CZuzWriter;
 class IPropertiesOwner;
+class ISelectionCollector;
 struct CPasteOptions;
 
 // The document setting that holds the number of the first bar.
@@ -187,6 +188,12 @@ public:
     // Every system's measures delete their invalid chunks, then every staff
     // its invalid spanners.
     void RemoveInvalidContent(COperationManager* pRecorder);
+    // Every system adds what of it is selected.
+    void CollectSelection(ISelectionCollector& collector);
+    // CSystem::ForStaffFilter on the systems nFirst to nLast (from the
+    // first when nFirst is -1, to the last when nLast is -1).
+    void ForSystemRange(int nFirst, int nLast, int nStaff, ISelectionCollector& collector);
+    void ForSystemRange(int nFirst, int nLast, int nStaff, std::vector<CMeasure*>& measures) const;
     // Every system holding a multi-measure rest of m bars becomes m systems
     // of single bars, each with a whole rest in every measure and its
     // regular measures shown.

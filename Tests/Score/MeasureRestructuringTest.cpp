@@ -5,7 +5,6 @@
 #include "Score/ObjectTags.h"
 #include "Score/PasteAssociationsMap.h"
 #include "Score/PasteOptions.h"
-#include "Score/SelectionCollector.h"
 #include "Score/SlurChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
@@ -29,6 +28,7 @@ namespace {
 using scoretest::Place;
 using scoretest::PlaceEvent;
 using scoretest::QUARTER;
+using scoretest::RecordingCollector;
 using scoretest::TestChunk;
 using scoretest::TestSimpleChunk;
 
@@ -308,16 +308,6 @@ TEST_F(MeasureRestructuringTest, MarkingVoicesForCopyAsksVoicedSpannerMarkersByT
         EXPECT_TRUE(pText->IsCopyMarked());
     }
 }
-
-// Lists what the measures hand to a copy, in order.
-class RecordingCollector : public ISelectionCollector {
-public:
-    void AddChunk(CChunk* pChunk) override { chunks.push_back(pChunk); }
-    void AddMeasure(CMeasure* pMeasure) override { measures.push_back(pMeasure); }
-
-    std::vector<CChunk*> chunks;
-    std::vector<CMeasure*> measures;
-};
 
 TEST_F(MeasureRestructuringTest, ACopyCollectsTheVoicesOfEventsAndAWholeMeasureItself)
 {

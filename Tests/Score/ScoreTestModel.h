@@ -18,6 +18,7 @@
 #include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
+#include "Score/SelectionCollector.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
@@ -36,6 +37,16 @@
 #include <vector>
 
 namespace tv::scoretest {
+
+// Lists what the model hands to a copy, in order.
+class RecordingCollector : public ISelectionCollector {
+public:
+    void AddChunk(CChunk* pChunk) override { chunks.push_back(pChunk); }
+    void AddMeasure(CMeasure* pMeasure) override { measures.push_back(pMeasure); }
+
+    std::vector<CChunk*> chunks;
+    std::vector<CMeasure*> measures;
+};
 
 // The measure's chunks in list order, as pointers to compare.
 inline std::vector<CMeasureChunk*> ChunksOf(const CMeasure& measure)

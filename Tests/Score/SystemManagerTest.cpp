@@ -31,6 +31,7 @@
 #include <array>
 #include <climits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -1133,6 +1134,58 @@ TEST_F(PartWideEditTest, InvalidContentGoesFromEverySystemAndStaffAndTheRestStay
         EXPECT_EQ(manager.GetStaff(c.nStaff)->FindSpannerById(c.nId) != nullptr, c.bKept);
     }
     EXPECT_TRUE(GridHolds(manager));
+}
+
+TEST_F(PartWideEditTest, ASelectionIsCollectedSystemBySystemAndASelectedMeasureWhole)
+{
+    BuildGrid(manager, 2, 2);
+    CDynaSymbolChunk* pLower = Mark(1, 0, 900);
+    CDynaSymbolChunk* pUpper = Mark(0, 1, 901);
+    Mark(0, 0, 902);
+    CDynaSymbolChunk* pInMeasure = Mark(1, 1, 903);
+    pLower->Select();
+    pUpper->Select();
+    CMeasure* pWhole = manager.GetSystem(1)->GetMeasure(1);
+    pWhole->SelectMeasure();
+
+    scoretest::RecordingCollector collector;
+    manager.CollectSelection(collector);
+    EXPECT_EQ(collector.chunks, (std::vector<CChunk*>{pLower, pUpper, pInMeasure}));
+    EXPECT_EQ(collector.measures, std::vector<CMeasure*>{pWhole});
+}
+
+TEST_F(PartWideEditTest, ARangeOfSystemsHandsOverTheMeasuresOfTheFilteredStaff)
+{
+    BuildGrid(manager, 2, 3);
+    using Cell = std::pair<int, int>;  // system, staff
+    const struct {
+        int nFirst, nLast, nStaff;
+        std::vector<Cell> cells;
+    } cases[] = {
+        {-1, -1, -1, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}}},
+        {1, -1, 0, {{1, 0}, {2, 0}}},
+        {-1, 0, 1, {{0, 1}}},
+        {1, 9, 1, {{1, 1}, {2, 1}}},
+        {0, 2, 2, {}},
+        {2, 1, -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nFirst << " " << c.nLast << " " << c.nStaff);
+        std::vector<CMeasure*> expected;
+        for (const auto& [k, s] : c.cells)
+            expected.push_back(manager.GetSystem(k)->GetMeasure(s));
+        std::vector<CMeasure*> measures;
+        manager.ForSystemRange(c.nFirst, c.nLast, c.nStaff, measures);
+        EXPECT_EQ(measures, expected);
+    }
+
+    // The collector takes everything a filtered measure holds, selected or not.
+    CDynaSymbolChunk* pMark = Mark(1, 2, 900);
+    Mark(0, 2, 901);
+    scoretest::RecordingCollector collector;
+    manager.ForSystemRange(2, 2, 1, collector);
+    EXPECT_EQ(collector.chunks, std::vector<CChunk*>{pMark});
+    EXPECT_EQ(collector.measures, std::vector<CMeasure*>{manager.GetSystem(2)->GetMeasure(1)});
 }
 
 TEST_F(PartWideEditTest, AnEightBarRestBecomesEightSystemsOfSingleRests)
