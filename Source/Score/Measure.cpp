@@ -2627,7 +2627,7 @@ void CMeasure::CleanUpRecognisedEvents(COperationManager* pManager)
     UpdateTimePositions();
 }
 
-void CMeasure::MergeCloseEvents(int nThreshold, COperationManager*)
+void CMeasure::MergeCloseEvents(int nThreshold, COperationManager* pManager)
 {
     constexpr int MAX_LINES = 5;
     if (m_nStaffLineCount > MAX_LINES)
@@ -2651,6 +2651,10 @@ void CMeasure::MergeCloseEvents(int nThreshold, COperationManager*)
             nVoiceNumber = 1;
             continue;
         }
+        // The markers of what begins or ends at the joining event go around
+        // the event it joins, before its voices move there.
+        pEvent->MoveSpannerBeginsWith(pManager, pTarget->GetPosition() - 1, FALSE, FALSE);
+        pEvent->MoveSpannerEndsWith(pManager, pTarget->GetPosition() + 1, FALSE, FALSE);
         while (CDurationChunk* pVoice = pEvent->GetNextVoiceChunk(nullptr)) {
             pVoice->DetachFromVerticalEvent(FALSE);
             if (!pVoice->AttachToVerticalEvent(pTarget)) {

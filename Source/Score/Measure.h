@@ -601,8 +601,9 @@ public:
     void CleanUpRecognisedEvents(COperationManager* pManager);
     // An ordinary event whose heads begin within nThreshold of the heads
     // of the event it follows joins that one when their voices fit
-    // together; events left without voices go. Staves of more than five
-    // lines are left alone.
+    // together, taking the markers of the spanners that begin or end at it
+    // along (recorded); events left without voices go. Staves of more than
+    // five lines are left alone.
     void MergeCloseEvents(int nThreshold, COperationManager* pManager);
     // Lyric lines empty in every event go; a lone syllable per event moves
     // to line 0.

@@ -1,5 +1,6 @@
 #include "Score/Measure.h"
 
+#include "Score/SlurChunk.h"
 #include "ScorePageTestSupport.h"
 #include "ScoreTestModel.h"
 
@@ -78,6 +79,38 @@ TEST_F(MeasureCleanUpTest, CloseEventsJoinTheEventTheyFollow)
             EXPECT_EQ(pFirst->GetVoiceChunk(1)->GetNoteValue(), EIGHTH);
             EXPECT_EQ(pFirst->GetLyric(0).text, CString("la"));
         }
+    }
+}
+
+TEST_F(MeasureCleanUpTest, TheMarkersAtAJoiningEventGoAroundTheEventItJoins)
+{
+    const struct {
+        int nThreshold;
+        int nEndBefore;   // of the slur from the first event to the joining one
+        int nBeginAfter;  // of the slur from the joining event to the last
+    } cases[] = {
+        {5, 0x1001, 0x0FFF},
+        {0, 0x1201, 0x11FF},  // not joined: the markers stay
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nThreshold);
+        TestGrid fresh{1, 1};
+        measure = fresh.Measure(0, 0);
+        Recognised(0x0800, 1, {10});
+        Recognised(0x1000, 2, {100});
+        Recognised(0x1200, 3, {125});
+        Recognised(0x3000, 4, {400});
+        CSlurChunkData* pBefore = CreateSlur(nullptr, measure, 0x07FF, measure, 0x1201);
+        CSlurChunkData* pAfter = CreateSlur(nullptr, measure, 0x11FF, measure, 0x3001);
+        ASSERT_NE(pBefore, nullptr);
+        ASSERT_NE(pAfter, nullptr);
+        fresh.Staff(0)->RefreshSpanners();
+        measure->MergeCloseEvents(c.nThreshold, nullptr);
+        EXPECT_EQ(measure->CountVerticalEvents(), c.nThreshold == 5 ? 3 : 4);
+        EXPECT_EQ(pBefore->GetBeginMarker()->GetPosition(), 0x07FF);
+        EXPECT_EQ(pBefore->GetEndMarker()->GetPosition(), c.nEndBefore);
+        EXPECT_EQ(pAfter->GetBeginMarker()->GetPosition(), c.nBeginAfter);
+        EXPECT_EQ(pAfter->GetEndMarker()->GetPosition(), 0x3001);
     }
 }
 
