@@ -924,6 +924,12 @@ int CStemChunk::GetOctaveShift() const
     return nShift;
 }
 
+CVeBaseChunk* CStemChunk::GetEventOnStaff(DWORD dwSelector) const
+{
+    CVerticalEventChunk* pEvent = GetVerticalEvent();
+    return pEvent != nullptr ? pEvent->GetEventForStaff(dwSelector) : nullptr;
+}
+
 void CStemChunk::ComputeExtent()
 {
     for (size_t i = 0; i < m_extents.size(); ++i)

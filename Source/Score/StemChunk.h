@@ -25,6 +25,7 @@ class CNoteChunk;
 class CDynamicCommonChunkData;
 class CSlurChunkData;
 class CTrillChunkData;
+class CVeBaseChunk;
 
 class CStemChunk : public CDurationChunk {
 public:
@@ -234,6 +235,11 @@ public:
     // Octaves the ottava lines over the chord shift its heads by: one up
     // for every 8va line, one down for every other.
     int GetOctaveShift() const;
+    // The event whose clef and accidentals hold for the heads on the staff
+    // of the selector: the vertical event's stand-in on the staff above or
+    // below (made when first asked for), else the event itself; null
+    // outside an event.
+    CVeBaseChunk* GetEventOnStaff(DWORD dwSelector) const;
 
     // Head layout: the side of every head and the extents of each side.
     void ComputeExtent();

@@ -138,6 +138,32 @@ TEST_F(CrossStaffHeadTest, EachStaffCollectsTheHeadsStandingOnIt)
     }
 }
 
+TEST_F(VisitingVeTest, AStemAnswersWithTheEventThatHoldsOnTheStaffOfASelector)
+{
+    auto* pStem = TagCast<CStemChunk>(host->GetVoiceChunk(0));
+    ASSERT_NE(pStem, nullptr);
+    const struct {
+        DWORD dwSelector;
+        BOOL bStandIn;
+    } cases[] = {
+        {PITCH_SELECTOR_ABOVE, TRUE},
+        {PITCH_SELECTOR_OWN, FALSE},
+        {PITCH_SELECTOR_BELOW, FALSE},  // the host's staff is the lowest
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dwSelector);
+        CVeBaseChunk* pEvent = pStem->GetEventOnStaff(c.dwSelector);
+        if (c.bStandIn) {
+            ASSERT_NE(pEvent, nullptr);
+            EXPECT_EQ(pEvent, FindVisitor(upper));
+            EXPECT_EQ(pEvent->GetMeasure(), upper);
+        } else {
+            EXPECT_EQ(pEvent, host);
+        }
+    }
+    EXPECT_EQ(CStemChunk(99, QUARTER).GetEventOnStaff(PITCH_SELECTOR_ABOVE), nullptr);
+}
+
 TEST_F(VisitingVeTest, NoneAboveTheTopStaff)
 {
     CVerticalEventChunk* pTop = PlaceEvent(upper, 0x1000, 6, {QUARTER});
