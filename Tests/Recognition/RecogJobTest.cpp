@@ -20,6 +20,7 @@
 #include "Score/Score.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "RecognizedScoreIds.h"
 #include "StaffTestRecords.h"
 #include "TestWinApp.h"
 
@@ -339,31 +340,6 @@ BOOL BuildRecogPianoPage(TRecogPageInfo* pInfo, TRecogWorkerContext* pContext)
     return TRUE;
 }
 
-// Every id of the score, measures included, with how often it occurs.
-std::multiset<int> CollectRecogJobIds(CScore& score)
-{
-    CScoreObjectList objects;
-    score.CollectInto(objects);
-    std::multiset<int> ids;
-    for (const CScoreObject* pObject : objects)
-        ids.insert(pObject->GetObjectId());
-    for (int p = 0; p < score.GetPartCount(); ++p) {
-        const CSystemManager& systems = *score.GetPart(p)->GetSystemManager();
-        for (int k = 0; k < systems.GetSystemCount(); ++k) {
-            for (int s = 0; s < systems.GetSystem(k)->GetMeasureCount(); ++s)
-                ids.insert(systems.GetSystem(k)->GetMeasure(s)->GetObjectId());
-        }
-    }
-    return ids;
-}
-
-void ExpectUniqueRecogJobIds(CScore& score)
-{
-    const std::multiset<int> ids = CollectRecogJobIds(score);
-    for (int nId : ids)
-        EXPECT_EQ(ids.count(nId), 1u) << nId;
-}
-
 TEST_F(RecogJobTest, BuilderPagesOnParallelWorkersMakeOneScoreInPageOrder)
 {
     constexpr int PAGES = 6;
@@ -418,7 +394,7 @@ TEST_F(RecogJobTest, BuilderPagesOnParallelWorkersMakeOneScoreInPageOrder)
     EXPECT_EQ(m_statistics.nLeastStaves, 2);
 
     // Ids are unique, in the score and in what a save and a load give.
-    ExpectUniqueRecogJobIds(target);
+    test::ExpectUniqueIds(test::CollectScoreIds(target));
     CZuzWriter writer("");
     ASSERT_TRUE(target.Write(writer, FALSE));
     const ZuzBytes bytes = Written(writer);
@@ -437,8 +413,8 @@ TEST_F(RecogJobTest, BuilderPagesOnParallelWorkersMakeOneScoreInPageOrder)
         loadedWidths.push_back(loadedSystems.GetSystem(i)->GetWidth());
     EXPECT_EQ(loadedWidths, expectedWidths);
     EXPECT_EQ(loaded.GetPart(0)->GetPageList().pages, pages);
-    ExpectUniqueRecogJobIds(loaded);
-    EXPECT_EQ(CollectRecogJobIds(loaded).size(), CollectRecogJobIds(target).size());
+    test::ExpectUniqueIds(test::CollectScoreIds(loaded));
+    EXPECT_EQ(test::CollectScoreIds(loaded).size(), test::CollectScoreIds(target).size());
 }
 
 TEST_F(RecogJobTest, AnEmptyListAndMoreWorkersThanPages)
