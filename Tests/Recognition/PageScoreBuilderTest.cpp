@@ -1,8 +1,5 @@
 #include "Recognition/PageScoreBuilder.h"
 
-#include "IO/ZuzReader.h"
-#include "IO/ZuzTestBytes.h"
-#include "IO/ZuzWriter.h"
 #include "Recognition/RecogList.h"
 #include "Recognition/StaffTable.h"
 #include "Score/GridTestSupport.h"
@@ -15,7 +12,7 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
-#include "RecognizedScoreIds.h"
+#include "RecognizedScoreChecks.h"
 #include "StaffTestRecords.h"
 
 #include <gtest/gtest.h>
@@ -538,16 +535,10 @@ TEST(PageScoreBuilder, PageScoreSavesAsZuzAndReadsBackWithUniqueIds)
     page.BuildPage();
     test::ExpectUniqueIds(test::CollectScoreIds(page.Score()));
 
-    CZuzWriter writer("");
-    ASSERT_TRUE(page.Score().Write(writer, FALSE));
-    const ZuzBytes bytes = Written(writer);
-    CZuzReader reader = ReaderOver(bytes);
-    reader.SetPosition(0);
-    ASSERT_TRUE(reader.ReadHeader());
     scoretest::FirstBarDocument document(1);
     CScore loaded;
     loaded.SetDocument(&document);
-    ASSERT_TRUE(loaded.ReadZuz(nullptr, reader)) << reader.GetFailure().Describe();
+    ASSERT_TRUE(test::ReloadAsZuz(page.Score(), loaded));
 
     ASSERT_EQ(loaded.GetPartCount(), 1);
     const CPart& part = *loaded.GetPart(0);

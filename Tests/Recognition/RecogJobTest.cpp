@@ -1,8 +1,5 @@
 #include "Recognition/RecogJob.h"
 
-#include "IO/ZuzReader.h"
-#include "IO/ZuzTestBytes.h"
-#include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/Controls/ProgressDlg.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TaskEvent.h"
@@ -20,7 +17,7 @@
 #include "Score/Score.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
-#include "RecognizedScoreIds.h"
+#include "RecognizedScoreChecks.h"
 #include "StaffTestRecords.h"
 #include "TestWinApp.h"
 
@@ -395,16 +392,10 @@ TEST_F(RecogJobTest, BuilderPagesOnParallelWorkersMakeOneScoreInPageOrder)
 
     // Ids are unique, in the score and in what a save and a load give.
     test::ExpectUniqueIds(test::CollectScoreIds(target));
-    CZuzWriter writer("");
-    ASSERT_TRUE(target.Write(writer, FALSE));
-    const ZuzBytes bytes = Written(writer);
-    CZuzReader reader = ReaderOver(bytes);
-    reader.SetPosition(0);
-    ASSERT_TRUE(reader.ReadHeader());
     scoretest::FirstBarDocument loadedDocument(1);
     CScore loaded;
     loaded.SetDocument(&loadedDocument);
-    ASSERT_TRUE(loaded.ReadZuz(nullptr, reader)) << reader.GetFailure().Describe();
+    ASSERT_TRUE(test::ReloadAsZuz(target, loaded));
     ASSERT_EQ(loaded.GetPartCount(), 1);
     const CSystemManager& loadedSystems = *loaded.GetPart(0)->GetSystemManager();
     EXPECT_EQ(loadedSystems.GetStaffCount(), 2);
