@@ -12,7 +12,8 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
-#include "RecognizedScoreChecks.h"
+#include "PageScoreReadBack.h"
+#include "RecognizedScoreIds.h"
 #include "StaffTestRecords.h"
 
 #include <gtest/gtest.h>
@@ -538,7 +539,9 @@ TEST(PageScoreBuilder, PageScoreSavesAsZuzAndReadsBackWithUniqueIds)
     scoretest::FirstBarDocument document(1);
     CScore loaded;
     loaded.SetDocument(&document);
-    ASSERT_TRUE(test::ReloadAsZuz(page.Score(), loaded));
+    test::ReadPageScoreBack(page.Score(), loaded);
+    if (HasFatalFailure())
+        return;
 
     ASSERT_EQ(loaded.GetPartCount(), 1);
     const CPart& part = *loaded.GetPart(0);

@@ -17,7 +17,8 @@
 #include "Score/Score.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
-#include "RecognizedScoreChecks.h"
+#include "PageScoreReadBack.h"
+#include "RecognizedScoreIds.h"
 #include "StaffTestRecords.h"
 #include "TestWinApp.h"
 
@@ -395,7 +396,9 @@ TEST_F(RecogJobTest, BuilderPagesOnParallelWorkersMakeOneScoreInPageOrder)
     scoretest::FirstBarDocument loadedDocument(1);
     CScore loaded;
     loaded.SetDocument(&loadedDocument);
-    ASSERT_TRUE(test::ReloadAsZuz(target, loaded));
+    test::ReadPageScoreBack(target, loaded);
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(loaded.GetPartCount(), 1);
     const CSystemManager& loadedSystems = *loaded.GetPart(0)->GetSystemManager();
     EXPECT_EQ(loadedSystems.GetStaffCount(), 2);
