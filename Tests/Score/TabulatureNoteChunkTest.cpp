@@ -1,8 +1,6 @@
 #include "Score/TabulatureNoteChunk.h"
 
 #include "../Undo/UndoTestModel.h"
-#include "IO/ZuzReader.h"
-#include "IO/ZuzWriter.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
@@ -233,12 +231,8 @@ TEST_F(TabulatureNoteTest, AKeyBelowEveryStringGetsAFretItsRecordHolds)
     EXPECT_EQ(pHead->GetFret(), 0);
     EXPECT_EQ(pHead->GetMidiKey(FALSE), 76);
 
-    CZuzWriter writer{CString()};
-    stem->WriteRecord(writer, FALSE);
-    CZuzReader reader(writer, nullptr);
     CLoadedObjects objects;
-    ASSERT_TRUE(ReadZuzObjects(objects, reader));
-    LinkLoadedObjects(objects);
+    ASSERT_TRUE(scoretest::ReadBackLinked(*stem, objects));
     const auto* pRead = TagCast<CTabulatureStemChunk>(objects.GetObjects().front());
     ASSERT_NE(pRead, nullptr);
     ASSERT_EQ(pRead->GetHeadCount(), 1);
