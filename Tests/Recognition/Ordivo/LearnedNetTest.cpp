@@ -3,6 +3,8 @@
 #include "Recognition/Ordivo/LearnedNet.h"
 #include "Recognition/Ordivo/SymbolData.h"
 
+#include "GoldenNetCases.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,12 +74,6 @@ Image Blank(unsigned width, unsigned height, int value)
     return image;
 }
 
-struct GoldenCase {
-    std::string name;
-    Image pixels;
-    std::vector<float> outputs;
-};
-
 std::vector<float> ReadGoldenBlob(const std::string& path = TV_TEST_DATA "/nets/golden-3class.blob")
 {
     std::ifstream file(path, std::ios::binary);
@@ -85,33 +81,6 @@ std::vector<float> ReadGoldenBlob(const std::string& path = TV_TEST_DATA "/nets/
     std::vector<float> blob(bytes.size() / sizeof(float));
     std::memcpy(blob.data(), bytes.data(), blob.size() * sizeof(float));
     return blob;
-}
-
-std::vector<GoldenCase> ReadGoldenCases(const std::string& path = TV_TEST_DATA "/nets/golden-3class.txt", size_t classes = 3)
-{
-    std::ifstream file(path);
-    std::vector<GoldenCase> cases;
-    std::string word;
-    while (file >> word) {
-        if (word[0] == '#') {
-            std::getline(file, word);
-            continue;
-        }
-        GoldenCase c{"", Image(kSize, kSize, Image::kGray), std::vector<float>(classes)};
-        file >> c.name;
-        for (unsigned y = 0; y < kSize; ++y) {
-            for (unsigned x = 0; x < kSize; ++x) {
-                int value = 0;
-                file >> value;
-                c.pixels(x, y) = static_cast<unsigned char>(value);
-            }
-        }
-        file >> word;
-        for (float& output : c.outputs)
-            file >> output;
-        cases.push_back(std::move(c));
-    }
-    return cases;
 }
 
 void Paste(Image& page, const Image& image, unsigned left, unsigned top)
