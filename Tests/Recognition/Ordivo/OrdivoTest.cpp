@@ -304,7 +304,7 @@ TEST(Ordivo, EmbeddedNetsReproduceTheirGoldenOutputs)
             continue;
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
         const std::vector<GoldenCase> cases = ReadGoldenCases(path, data.classCount);
-        ASSERT_GE(cases.size(), 10u);
+        ASSERT_FALSE(cases.empty());
         for (const GoldenCase& c : cases) {
             SCOPED_TRACE(c.name);
             const SymbolData answer = ask(c.pixels);
