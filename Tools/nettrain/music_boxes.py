@@ -66,10 +66,10 @@ ACCIDENTAL_KINDS = {'sharp': 120, 'flat': 121, 'natural': 122, 'doubleflat': 123
 # Rests by duration (0 whole ... 7 128th) for the general net; whole and
 # half rests are the block rest.
 MUSIC_REST_KINDS = {0: 112, 1: 112, 2: 114, 3: 115, 4: 116, 5: 117, 6: 118, 7: 119}
-# The rest net: quarter rests of the old style have their own class; 64th
-# and 128th rests have none.
+# The rest net: the quarter rests of other shapes than the usual one have
+# their own class; 64th and 128th rests have none.
 REST_NET_KINDS = {0: 194, 1: 194, 2: 114, 3: 115, 4: 116, 5: 117}
-OLD_QUARTER_STYLES = ('classical',)
+OTHER_QUARTER_STYLES = ('classical', 'z')
 NUMBER_KINDS = {value: 171 + value for value in range(2, 10)}
 NUMBER_KINDS[12] = 183
 
@@ -121,7 +121,7 @@ class Page:
         self.rng = rng
 
     def kind(self, *kinds):
-        return [o for o in self.objects if o['kind'] in kinds]
+        return [o for o in self.objects if o['kind'] in kinds and not o.get('inkless')]
 
     def lines_at(self, staff, x):
         st = self.staves[staff]
@@ -174,9 +174,7 @@ class Page:
     def object_points(self, kinds=STAFF_KINDS_FOR_NOTHING, inner=True):
         """The centre of every object of the kinds, and a point inside it."""
         points = []
-        for o in self.objects:
-            if o['kind'] not in kinds:
-                continue
+        for o in self.kind(*kinds):
             box = o['box']
             points.append((centre(box), box, self.staff_of(o)))
             if inner and (box[2] > 2 * self.s or box[3] > 2 * self.s):
@@ -349,7 +347,7 @@ def musical_symbols(page):
     margin of a key-signature check now and then."""
     out = Boxes(page, 'musicalSymbolsNet')
     symbols = []
-    for o in page.objects:
+    for o in [o for o in page.objects if not o.get('inkless')]:
         if o['kind'] == 'tsdigit' or (o['kind'] == 'stem' and o.get('heads')):
             continue
         label = music_symbol_kind(o)
@@ -502,11 +500,12 @@ def rests(page):
         label = REST_NET_KINDS.get(rest['duration_log'])
         if label is None:
             continue
-        if label == 114 and rest.get('style') in OLD_QUARTER_STYLES:
+        if label == 114 and rest.get('style') in OTHER_QUARTER_STYLES:
             label = 195
         cx, cy = centre(rest['box'])
         out.add(label, square(cx, cy, side))
         if label == 114:
+            # The upper or the lower part of a broken rest.
             part = int(h * page.rng.uniform(0.45, 0.7))
             upper = [x, y, w, part]
             lower = [x, y + h - part, w, part]
@@ -774,6 +773,37 @@ FORMERS = [
 ]
 
 
+def read_pgm(path):
+    with open(path, 'rb') as f:
+        magic, size, depth, data = f.read().split(b'\n', 3)
+    width, height = map(int, size.split())
+    if magic != b'P5' or depth != b'255':
+        raise ValueError(f'not an 8-bit grey PGM: {path}')
+    return np.frombuffer(data, np.uint8)[:width * height].reshape(height, width)
+
+
+# Objects that always carry ink in their whole box; the truth of a page where
+# many of them hold none does not fit the page.
+SOLID_KINDS = ('notehead', 'wholenote', 'rest', 'accidental', 'clef', 'flag', 'stem', 'timesig', 'pedal', 'dot')
+MISPLACED_SHARE = 0.05
+
+
+def ink_check(truth, image):
+    """Drops the objects whose box holds no ink (lost to the page's wear) and
+    tells whether the truth fits the page."""
+    solid = 0
+    empty = 0
+    for o in truth['objects']:
+        x, y, w, h = o['box']
+        box = image[max(0, y):max(0, y + h), max(0, x):max(0, x + w)]
+        share = (box < 128).mean() if box.size else 0.0
+        o['inkless'] = share < (0.05 if o['kind'] in SOLID_KINDS else 0.002)
+        if o['kind'] in SOLID_KINDS:
+            solid += 1
+            empty += o['inkless']
+    return empty <= MISPLACED_SHARE * max(1, solid)
+
+
 def page_boxes(truth, seed):
     page = Page(truth, np.random.default_rng(seed))
     if not page.staves:
@@ -785,10 +815,13 @@ def page_boxes(truth, seed):
 
 
 def page_lines(job):
-    """The box list's lines of one page."""
+    """The box list's lines of one page; none for a page its truth does not fit."""
     pgm, truth_path, seed = job
     with open(truth_path) as f:
         truth = json.load(f)
+    if not ink_check(truth, read_pgm(pgm)):
+        print(f'{truth_path}: the boxes miss the ink, page left out', file=sys.stderr)
+        return [], []
     items = page_boxes(truth, seed)
     return [f'page {pgm}'] + [f'{net} {label} {x} {y} {w} {h}' for net, label, (x, y, w, h) in items], \
         [(net, label) for net, label, _ in items]
@@ -806,7 +839,8 @@ def main():
     counts = {}
     with multiprocessing.Pool(WORKERS) as pool, open(output, 'w') as out:
         for lines, labels in pool.imap(page_lines, jobs):
-            out.write('\n'.join(lines) + '\n')
+            if lines:
+                out.write('\n'.join(lines) + '\n')
             for key in labels:
                 counts[key] = counts.get(key, 0) + 1
     for i, (name, _) in enumerate(MUSIC_NETS):

@@ -58,7 +58,9 @@ MUSIC_SOURCES = ('LilyPond 2.24 pages with their ground truth (sets "train" and 
                  'make_crops --boxes')
 
 # Sample-epochs a music net trains for: the epochs follow its sample count.
-MUSIC_BUDGET = 450000
+# The general music net, with 70 outputs, gets more.
+MUSIC_BUDGET = 350000
+GENERAL_MUSIC_BUDGET = 700000
 MUSIC_EPOCHS = (6, 30)
 # Class balance of the music nets' training crops: the reject (or nothing)
 # crops at most this many times the symbol crops, and every symbol class
@@ -121,13 +123,11 @@ def select(labels, pixels, table):
     return classes, pixels[keep]
 
 
-def balance(name, classes, pixels, table, seed):
+def balance(classes, pixels, table, seed):
     """Caps the reject (or nothing) crops and repeats the rare symbol classes."""
     rng = np.random.default_rng(seed)
     reject = table.index(REJECT) if REJECT in table else NOTHING
     symbol = classes != reject
-    if not symbol.any():
-        raise RuntimeError(f'{name}: the pages hold none of its symbols')
     counts = np.bincount(classes[symbol], minlength=len(table))
     largest = counts.max()
     chosen = [np.flatnonzero(symbol)]
@@ -286,10 +286,14 @@ def train_one(job):
     name, table, seed, epochs, group, data = job
     torch.set_num_threads(THREADS)
     (train_classes, train_pixels), (held_classes, held) = data
+    if not any(c not in (NOTHING, table.index(REJECT) if REJECT in table else NOTHING) for c in train_classes):
+        print(f'{name}: the pages hold none of its symbols; not trained', flush=True)
+        return name, None
     started = time.time()
     if group == 'music':
-        train_classes, train_pixels = balance(name, train_classes, train_pixels, table, seed)
-        epochs = int(np.clip(round(MUSIC_BUDGET / max(1, len(train_classes))), *MUSIC_EPOCHS))
+        train_classes, train_pixels = balance(train_classes, train_pixels, table, seed)
+        budget = MUSIC_BUDGET if REJECT in table else GENERAL_MUSIC_BUDGET
+        epochs = int(np.clip(round(budget / len(train_classes)), *MUSIC_EPOCHS))
     net = train(train_classes, train_pixels, len(table), seed, epochs)
     seconds = time.time() - started
     data = blob(net)
@@ -360,6 +364,8 @@ def main():
     loaders = {group: load_sets(folder, group) for group in {net[4] for net in nets}}
     jobs = [(name, table, seed, epochs, group, loaders[group](music_numbers.get(name), table))
             for name, table, seed, epochs, group in nets]
+    # The largest first, so that the last to finish is a short one.
+    jobs.sort(key=lambda job: -len(job[5][0][0]))
     os.makedirs(os.path.join(ROOT, 'Resources', 'nets'), exist_ok=True)
     with multiprocessing.get_context('fork').Pool(WORKERS) as pool:
         results = pool.map(train_one, jobs, chunksize=1)
@@ -368,7 +374,7 @@ def main():
     if os.path.exists(manifest_path):
         with open(manifest_path) as f:
             manifest = json.load(f)
-    manifest.update(results)
+    manifest.update((name, entry) for name, entry in results if entry)
     manifest = {name: manifest[name] for name, *_ in NETS if name in manifest}
     with open(manifest_path, 'w') as out:
         json.dump(manifest, out, indent=2)
