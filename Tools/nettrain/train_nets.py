@@ -59,14 +59,17 @@ MUSIC_SOURCES = ('LilyPond 2.24 pages with their ground truth (sets "train" and 
 
 # Sample-epochs a music net trains for: the epochs follow its sample count.
 # The general music net, with 70 outputs, gets more.
-MUSIC_BUDGET = 350000
-GENERAL_MUSIC_BUDGET = 700000
-MUSIC_EPOCHS = (6, 30)
+MUSIC_BUDGET = 1000000
+GENERAL_MUSIC_BUDGET = 2000000
+MUSIC_EPOCHS = (6, 150)
 # Class balance of the music nets' training crops: the reject (or nothing)
-# crops at most this many times the symbol crops, and every symbol class
-# repeated up to a share of the largest one.
+# crops at most this many times the symbol crops, but keeping a good number
+# for their variety; every symbol class repeated up to a share of the
+# largest one, and all of them up to a share of the rejects kept.
 REJECT_SHARE = 1.5
+MIN_REJECTS = 6000
 RARE_SHARE = 0.3
+SYMBOL_SHARE = 0.5
 MAX_REPEAT = 20
 
 # name word, labels, seed, epochs (None: from the sample count), group
@@ -124,7 +127,8 @@ def select(labels, pixels, table):
 
 
 def balance(classes, pixels, table, seed):
-    """Caps the reject (or nothing) crops and repeats the rare symbol classes."""
+    """Caps the reject (or nothing) crops and repeats the rare symbol classes
+    and, where the symbols are few, all of them."""
     rng = np.random.default_rng(seed)
     reject = table.index(REJECT) if REJECT in table else NOTHING
     symbol = classes != reject
@@ -134,10 +138,13 @@ def balance(classes, pixels, table, seed):
     for c in np.flatnonzero(counts):
         repeat = min(MAX_REPEAT, int(np.ceil(RARE_SHARE * largest / counts[c]))) - 1
         chosen += [np.flatnonzero(classes == c)] * max(0, repeat)
+    chosen = np.concatenate(chosen)
     rejects = np.flatnonzero(~symbol)
-    cap = int(REJECT_SHARE * sum(len(c) for c in chosen))
+    cap = max(int(REJECT_SHARE * len(chosen)), MIN_REJECTS)
     if len(rejects) > cap:
         rejects = rng.choice(rejects, cap, replace=False)
+    repeat = min(MAX_REPEAT, int(np.ceil(SYMBOL_SHARE * len(rejects) / len(chosen))))
+    chosen = [chosen] * max(1, repeat)
     order = np.concatenate(chosen + [rejects])
     return classes[order], pixels[order]
 
