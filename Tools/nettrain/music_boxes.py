@@ -96,6 +96,11 @@ def around(box, size):
     return [cx - half, cy - half, 2 * half, 2 * half]
 
 
+def reach(box, share=0.5):
+    """An anchor on the box's centre reaching a share of its larger side."""
+    return centre(box), share * max(box[2], box[3])
+
+
 def union(boxes):
     x0 = min(b[0] for b in boxes)
     y0 = min(b[1] for b in boxes)
@@ -146,6 +151,10 @@ class Page:
     def staff_height(self, staff, x):
         lines = self.lines_at(staff, x)
         return int(round(lines[-1] - lines[0]))
+
+    def height_square(self, point, staff, extra=0):
+        """The square of the staff's height (plus extra) centred on the point."""
+        return square(point[0], point[1], self.staff_height(staff, point[0]) + extra)
 
     def position_y(self, staff, x, pos):
         lines = self.lines_at(staff, x)
@@ -263,7 +272,7 @@ class Boxes:
 def staff_square(page):
     """A square of a staff height centred on the point."""
     def geometry(point, box, staff):
-        return square(point[0], point[1], page.staff_height(staff, point[0]) + 1)
+        return page.height_square(point, staff, 1)
     return geometry
 
 
@@ -274,7 +283,7 @@ def dots(page):
         c = centre(dot['box'])
         staff = page.staff_of(dot)
         # The finder asks with a staff height, the rest's dots with one space.
-        out.add(15, square(c[0], c[1], page.staff_height(staff, c[0])))
+        out.add(15, page.height_square(c, staff))
         out.add(15, square(c[0], c[1], page.s))
         anchors.append((c, 0.6 * page.space))
     blocked = anchors + [(centre(o['box']), 0.6 * page.space) for o in page.kind('staccato')]
@@ -304,7 +313,7 @@ def flags(page):
         sx = centre(stem['box'])[0]
         fy = centre(flag['box'])[1]
         staff = page.staff_of(stem)
-        out.add(201 + flag['count'], square(sx, fy, page.staff_height(staff, sx)))
+        out.add(201 + flag['count'], page.height_square((sx, fy), staff))
         anchors.append(((sx, fy), 1.2 * page.space))
     points = []
     for stem in stems:
@@ -560,12 +569,9 @@ def short_ties(page):
     out = Boxes(page, 'shortTieNet')
     anchors = []
     for tie in page.kind('tie', 'slur'):
-        c = centre(tie['box'])
-        anchors.append((c, 0.5 * max(tie['box'][2], tie['box'][3])))
-        if tie['kind'] != 'tie' or not tie.get('short'):
-            continue
-        staff = page.staff_of(tie)
-        out.add(207 if tie['dir'] == 'below' else 208, square(c[0], c[1], page.staff_height(staff, c[0])))
+        anchors.append(reach(tie['box']))
+        if tie['kind'] == 'tie' and tie.get('short'):
+            out.add(207 if tie['dir'] == 'below' else 208, page.height_square(centre(tie['box']), page.staff_of(tie)))
     # Between neighbouring heads, where the pass looks for ties.
     points = []
     heads = sorted(page.kind('notehead') + page.kind('wholenote'), key=lambda o: (page.staff_of(o), o['box'][0]))
@@ -589,11 +595,9 @@ def similes(page):
     out = Boxes(page, 'SimileMarkNet')
     anchors = []
     for mark in page.kind('simile'):
-        c = centre(mark['box'])
-        anchors.append((c, 0.6 * max(mark['box'][2], mark['box'][3])))
+        anchors.append(reach(mark['box'], 0.6))
         if not mark.get('double'):
-            staff = page.staff_of(mark)
-            out.add(193, square(c[0], c[1], page.staff_height(staff, c[0]) + 1))
+            out.add(193, page.height_square(centre(mark['box']), page.staff_of(mark), 1))
     points = page.object_points() + page.staff_points(10)
     out.rejects(points, staff_square(page), anchors)
     return out.items
@@ -611,7 +615,7 @@ def single_digits(page):
     anchors = []
     for o in page.kind('fingering', 'tupletnumber', 'tsdigit'):
         c = centre(o['box'])
-        anchors.append((c, 0.5 * max(o['box'][2], o['box'][3])))
+        anchors.append(reach(o['box']))
         value = o.get('value')
         if o['kind'] != 'tsdigit' and isinstance(value, int) and 1 <= value <= 5:
             out.add(17 + value, digit_test_box(o['box']), jitter=1)
@@ -669,7 +673,7 @@ def trills(page):
     anchors = []
     for trill in page.kind('trill'):
         c = centre(trill['box'])
-        anchors.append((c, 0.5 * max(trill['box'][2], trill['box'][3])))
+        anchors.append(reach(trill['box']))
         out.add(201, square(c[0], c[1], 2 * max(trill['box'][2], trill['box'][3])))
     points = [p for p in page.object_points(('text', 'dynamic', 'fingering', 'tupletnumber', 'accidental', 'rest',
                                              'fermata', 'accent', 'notehead', 'pedal', 'flag', 'trillspan',
@@ -699,7 +703,7 @@ def pedals(page):
     out = Boxes(page, 'pedalsNet')
     anchors = []
     for pedal in page.kind('pedal'):
-        anchors.append((centre(pedal['box']), 0.5 * max(pedal['box'][2], pedal['box'][3])))
+        anchors.append(reach(pedal['box']))
         label = {'ped': 158, 'release': 159}.get(pedal['type'])
         if label:
             out.add(label, pedal_box(pedal['box']), jitter=1)
