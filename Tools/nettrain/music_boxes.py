@@ -766,15 +766,70 @@ def whole_notes_at(page, name, on_line):
     return out.items
 
 
-FORMERS = [
-    dots, flags, musical_symbols, noteheads, pedals, rests, semicircles, short_ties, similes, single_digits,
-    solid_noteheads, stem_middles,
-    lambda page: stem_notes(page, 'stemNotesLinesNet', True),
-    lambda page: stem_notes(page, 'stemNotesSpacesNet', False),
-    time_sign_numbers, trills, whole_notes,
-    lambda page: whole_notes_at(page, 'wholeNotesOnLinesNet', True),
-    lambda page: whole_notes_at(page, 'wholeNotesOnSpacesNet', False),
+# Per net: the function forming its boxes, the boxes with its symbol and the
+# boxes without it (s the staff space, H the staff height, both rounded).
+BOX_FORMING = [
+    ('dotNet', dots,
+     'squares of H and of s centred on a dot',
+     'the same squares on other objects, beside heads and rests, on bare staff, near a dot'),
+    ('flagNet', flags,
+     'a square of H at the stem\'s centre column and the flags\' middle row; label by flag count',
+     'the same square at stem ends without flags (plain or beamed), along stems, on other objects'),
+    ('musicalSymbolsNet', musical_symbols,
+     'the ink box of a rest, accidental, C or cut C, listed time signature, pedal mark or whole note, '
+     'sometimes with up to s/3 of margin',
+     'every output low: ink boxes of other objects (a head with its stem and chord), bare staff'),
+    ('noteheadsNet', noteheads,
+     'the square of 2 * (3s / 2) centred on a head; hollow or filled',
+     'the same square at head probes beside stems where no head is, on other objects, near a head'),
+    ('pedalsNet', pedals,
+     'the pedal mark\'s box squared on its larger side and grown by an eighth of it',
+     'the same on dynamics, text, fingering and other symbols'),
+    ('restsNet', rests,
+     'a square of H + 1 centred on a rest, or on the upper or lower part of a quarter rest; quarter '
+     'rests of other shapes have their own label',
+     'the same square on other objects, on bare staff, near a rest'),
+    ('semicircleTimeSignNet', semicircles,
+     'the symbol\'s columns over the staff lines, squared on the larger side',
+     'the same box over other objects of the staff, numeric time signatures, bare staff, beside a C'),
+    ('shortTieNet', short_ties,
+     'a square of H centred on a short tie; above or below',
+     'the same square between neighbouring heads without a tie, on beams, hairpins, other objects'),
+    ('SimileMarkNet', similes,
+     'a square of H + 1 centred on a one-bar repeat mark',
+     'the same square on any other object, on bare staff'),
+    ('SingleDigitsNet', single_digits,
+     'the test square of (6 * max(w, h) + 2) / 4 centred on a fingering or tuplet digit 1 to 5',
+     'the same square on small objects, on bare staff, near a digit'),
+    ('solidNoteheadsNet', solid_noteheads,
+     'a square of 3s + 1 on a head, a little off its centre column as a try beside the stem lies',
+     'the same square at head probes beside stems where no head is, on other objects, near a head'),
+    ('stemMiddlesNet', stem_middles,
+     'a square of 3s centred on a stem\'s middle part',
+     'the same square on barlines, the upright strokes of accidentals, clefs and text, beams, beside stems'),
+    ('stemNotesLinesNet', lambda page: stem_notes(page, 'stemNotesLinesNet', True),
+     'the probe square (2 * (3s / 2)) on the stem side of a stemmed head on a line',
+     'the same square at line positions beside stems without a head there, also half a space from one'),
+    ('stemNotesSpacesNet', lambda page: stem_notes(page, 'stemNotesSpacesNet', False),
+     'the probe square on the stem side of a stemmed head in a space',
+     'the same square at space positions beside stems without a head there, also half a space from one'),
+    ('timeSignNumbersNet', time_sign_numbers,
+     'the boxes above and below the middle line of a numeric time signature; label by number',
+     'the same boxes over clefs, key signatures, chords, rests, barlines, bare staff'),
+    ('TrillNet', trills,
+     'a square of twice the larger side of the "tr" centred on it',
+     'the same square on text, dynamics, digits, small symbols, bare staff'),
+    ('wholeNotesNet', whole_notes,
+     'the square of 2 * (3s / 2) centred on a whole note',
+     'the same square on other heads, rests, accidentals, letters, ledger lines, near a whole note'),
+    ('wholeNotesOnLinesNet', lambda page: whole_notes_at(page, 'wholeNotesOnLinesNet', True),
+     'the square of 2 * (3s / 2) on a window of 1.5 s at a whole note on a line',
+     'the same at line positions of other objects and bare staff, also half a space from a whole note'),
+    ('wholeNotesOnSpacesNet', lambda page: whole_notes_at(page, 'wholeNotesOnSpacesNet', False),
+     'the same at a whole note in a space',
+     'the same at space positions of other objects and bare staff, also half a space from a whole note'),
 ]
+assert [row[0] for row in BOX_FORMING] == [name for name, _ in MUSIC_NETS]
 
 
 def read_pgm(path):
@@ -813,7 +868,7 @@ def page_boxes(truth, seed):
     if not page.staves:
         return []
     items = []
-    for former in FORMERS:
+    for _, former, _, _ in BOX_FORMING:
         items += former(page)
     return items
 
