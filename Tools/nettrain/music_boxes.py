@@ -614,7 +614,6 @@ def single_digits(page):
     out = Boxes(page, 'SingleDigitsNet')
     anchors = []
     for o in page.kind('fingering', 'tupletnumber', 'tsdigit'):
-        c = centre(o['box'])
         anchors.append(reach(o['box']))
         value = o.get('value')
         if o['kind'] != 'tsdigit' and isinstance(value, int) and 1 <= value <= 5:
