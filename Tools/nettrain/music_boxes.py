@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Forms the boxes the music nets are asked about from the truth of engraved pages.
 
-    /usr/bin/python3 Tools/nettrain/music_boxes.py PAGE_FOLDER BOX_LIST [SEED]
+    /usr/bin/python3 Tools/nettrain/music_boxes.py [--once] PAGE_FOLDER BOX_LIST [SEED]
 
 PAGE_FOLDER holds per page NAME.pgm and NAME.json (staves with their line
 rows, every inked object with its ink box and kind). For every net the script
@@ -12,7 +12,9 @@ signature, and so on. Boxes where the net's symbol is present get its label;
 the same geometry where it is absent (bare staff, stems, beams, barlines,
 other symbols, text, the symbol itself off centre) gets the reject label 171,
 or -1 for the general music net, which has no reject class and learns to keep
-every output low there. Every box is moved by a pixel or two.
+every output low there. Every box is moved by a pixel or two; the rarest
+symbols (hollow and whole heads, short ties, repeat marks, time signatures)
+give several moved boxes each, unless --once (for the held-out pages).
 
 BOX_LIST is the input of `make_crops --boxes`: "page PATH" lines followed by
 "NET LABEL X Y WIDTH HEIGHT", NET the index into MUSIC_NETS.
@@ -28,6 +30,7 @@ import numpy as np
 
 REJECT = 171
 WORKERS = 3           # pages formed at once
+RARE_COPIES = 4       # jittered boxes per symbol of the rarest kinds
 NOTHING = -1          # the general music net: every output toward -1
 
 # Name word and labels in output order of each music net; the order of this
@@ -116,7 +119,7 @@ def overlap(a, b):
 
 
 class Page:
-    def __init__(self, truth, rng):
+    def __init__(self, truth, rng, rare_copies):
         self.width = truth['width']
         self.height = truth['height']
         self.space = float(truth['staff_space'])
@@ -124,6 +127,7 @@ class Page:
         self.staves = truth['staves']
         self.objects = truth['objects']
         self.rng = rng
+        self.rare_copies = rare_copies
 
     def kind(self, *kinds):
         return [o for o in self.objects if o['kind'] in kinds and not o.get('inkless')]
@@ -243,10 +247,13 @@ class Boxes:
         self.net = NET_INDEX[net]
         self.items = []
 
-    def add(self, label, box, jitter=2):
-        box = self.page.jitter(box, jitter) if jitter else box
-        if self.page.inside(box):
-            self.items.append((self.net, label, box))
+    def add(self, label, box, jitter=2, copies=1):
+        """The box moved by up to jitter pixels, copies times for a symbol
+        that the pages hold few of."""
+        for _ in range(copies):
+            moved = self.page.jitter(box, jitter) if jitter else box
+            if self.page.inside(moved):
+                self.items.append((self.net, label, moved))
 
     def rejects(self, points, geometry, absent, jitter=2):
         """Reject boxes by the geometry (one box or a list) around a random
@@ -410,7 +417,7 @@ def noteheads(page):
     out = Boxes(page, 'noteheadsNet')
     heads = page.kind('notehead')
     for head in heads:
-        out.add(head_label(head), around(head['box'], page.s))
+        out.add(head_label(head), around(head['box'], page.s), copies=1 if head['filled'] else page.rare_copies)
     blocked = [(centre(o['box']), 0.6 * page.space) for o in heads + page.kind('wholenote')]
 
     def geometry(point, box, staff):
@@ -427,7 +434,7 @@ def solid_noteheads(page):
     for head in heads:
         cx, cy = centre(head['box'])
         shift = int(page.rng.integers(-page.s // 6, page.s // 6 + 1))
-        out.add(head_label(head), square(cx + shift, cy, side))
+        out.add(head_label(head), square(cx + shift, cy, side), copies=1 if head['filled'] else page.rare_copies)
     blocked = [(centre(o['box']), 0.6 * page.space) for o in heads + page.kind('wholenote')]
 
     def geometry(point, box, staff):
@@ -548,7 +555,7 @@ def semicircles(page):
     for ts in page.kind('timesig'):
         if ts['style'] in ('C', 'cut'):
             staff = page.staff_of(ts)
-            out.add(125 if ts['style'] == 'C' else 126, staff_band_square(page, ts['box'], staff))
+            out.add(125 if ts['style'] == 'C' else 126, staff_band_square(page, ts['box'], staff), copies=page.rare_copies)
             c = centre(ts['box'])
             anchors.append(((c[0], page.position_y(staff, c[0], 0)), 0.5 * ts['box'][2] + 0.2 * page.space))
     points = [((centre(b)[0], page.position_y(st, centre(b)[0], 0)), b, st)
@@ -571,7 +578,8 @@ def short_ties(page):
     for tie in page.kind('tie', 'slur'):
         anchors.append(reach(tie['box']))
         if tie['kind'] == 'tie' and tie.get('short'):
-            out.add(207 if tie['dir'] == 'below' else 208, page.height_square(centre(tie['box']), page.staff_of(tie)))
+            out.add(207 if tie['dir'] == 'below' else 208, page.height_square(centre(tie['box']), page.staff_of(tie)),
+                    copies=page.rare_copies)
     # Between neighbouring heads, where the pass looks for ties.
     points = []
     heads = sorted(page.kind('notehead') + page.kind('wholenote'), key=lambda o: (page.staff_of(o), o['box'][0]))
@@ -597,7 +605,7 @@ def similes(page):
     for mark in page.kind('simile'):
         anchors.append(reach(mark['box'], 0.6))
         if not mark.get('double'):
-            out.add(193, page.height_square(centre(mark['box']), page.staff_of(mark), 1))
+            out.add(193, page.height_square(centre(mark['box']), page.staff_of(mark), 1), copies=page.rare_copies)
     points = page.object_points() + page.staff_points(10)
     out.rejects(points, staff_square(page), anchors)
     return out.items
@@ -651,7 +659,7 @@ def time_sign_numbers(page):
         upper, lower = number_boxes(page, ts['box'], staff)
         for value, box in ((ts.get('num'), upper), (ts.get('den'), lower)):
             if value in NUMBER_KINDS:
-                out.add(NUMBER_KINDS[value], box, jitter=1)
+                out.add(NUMBER_KINDS[value], box, jitter=1, copies=page.rare_copies)
     points = []
     for point, box, staff in page.object_points(('accidental', 'clef', 'notehead', 'rest', 'barline', 'dynamic',
                                                  'text', 'wholenote', 'simile', 'stem', 'fingering'),
@@ -722,7 +730,7 @@ def whole_notes(page):
     anchors = []
     for note in page.kind('wholenote'):
         anchors.append((centre(note['box']), 0.6 * page.space))
-        out.add(97, around(note['box'], page.s))
+        out.add(97, around(note['box'], page.s), copies=page.rare_copies)
     points = page.object_points(('notehead', 'rest', 'accidental', 'clef', 'dynamic', 'text', 'tsdigit', 'timesig',
                                  'fingering', 'ledgerline', 'pedal', 'trill', 'tie', 'slur'))
     points += page.staff_points(15)
@@ -745,7 +753,7 @@ def whole_notes_at(page, name, on_line):
             continue
         cx, cy = centre(note['box'])
         shift = int(page.rng.integers(-page.s // 5, page.s // 5 + 1))
-        out.add(97, around([cx + shift - width // 2, cy - page.s // 2, width, page.s], page.s))
+        out.add(97, around([cx + shift - width // 2, cy - page.s // 2, width, page.s], page.s), copies=page.rare_copies)
         wanted.append(((cx, cy), 0.3 * page.space))
     points = []
     for point, box, staff in (page.object_points(('notehead', 'wholenote', 'rest', 'accidental', 'clef', 'dynamic',
@@ -862,8 +870,8 @@ def ink_check(truth, image):
     return empty <= MISPLACED_SHARE * max(1, solid)
 
 
-def page_boxes(truth, seed):
-    page = Page(truth, np.random.default_rng(seed))
+def page_boxes(truth, seed, rare_copies=RARE_COPIES):
+    page = Page(truth, np.random.default_rng(seed), rare_copies)
     if not page.staves:
         return []
     items = []
@@ -874,25 +882,29 @@ def page_boxes(truth, seed):
 
 def page_lines(job):
     """The box list's lines of one page; none for a page its truth does not fit."""
-    pgm, truth_path, seed = job
+    pgm, truth_path, seed, rare_copies = job
     with open(truth_path) as f:
         truth = json.load(f)
     if not ink_check(truth, read_pgm(pgm)):
         print(f'{truth_path}: the boxes miss the ink, page left out', file=sys.stderr)
         return [], []
-    items = page_boxes(truth, seed)
+    items = page_boxes(truth, seed, rare_copies)
     return [f'page {pgm}'] + [f'{net} {label} {x} {y} {w} {h}' for net, label, (x, y, w, h) in items], \
         [(net, label) for net, label, _ in items]
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
-        sys.exit('usage: music_boxes.py PAGE_FOLDER BOX_LIST [SEED]')
-    folder, output = sys.argv[1], sys.argv[2]
-    seed = int(sys.argv[3]) if len(sys.argv) == 4 else 57
+    args = sys.argv[1:]
+    once = args[:1] == ['--once']
+    if once:
+        args = args[1:]
+    if len(args) not in (2, 3):
+        sys.exit('usage: music_boxes.py [--once] PAGE_FOLDER BOX_LIST [SEED]')
+    folder, output = args[0], args[1]
+    seed = int(args[2]) if len(args) == 3 else 57
     names = sorted(n[:-5] for n in os.listdir(folder) if n.endswith('.json'))
     jobs = [(os.path.abspath(os.path.join(folder, name + '.pgm')), os.path.join(folder, name + '.json'),
-             seed * 100003 + number) for number, name in enumerate(names)]
+             seed * 100003 + number, 1 if once else RARE_COPIES) for number, name in enumerate(names)]
     jobs = [job for job in jobs if os.path.exists(job[0])]
     counts = {}
     with multiprocessing.Pool(WORKERS) as pool, open(output, 'w') as out:

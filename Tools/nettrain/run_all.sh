@@ -15,7 +15,8 @@ done
 /usr/bin/python3 "$top/Tools/nettrain/train_nets.py" "$work" characters
 for set in train heldout; do
     /usr/bin/python3 "$top/Tools/nettrain/render_music.py" $set "$work/music-$set"
-    /usr/bin/python3 "$top/Tools/nettrain/music_boxes.py" "$work/music-$set" "$work/music-$set.boxes"
+    once=; [ $set = heldout ] && once=--once
+    /usr/bin/python3 "$top/Tools/nettrain/music_boxes.py" $once "$work/music-$set" "$work/music-$set.boxes"
     "$top/build/Tools/nettrain/make_crops" --boxes "$work/music-$set.boxes" "$work/music-$set.crops"
 done
 /usr/bin/python3 "$top/Tools/nettrain/train_nets.py" "$work" music

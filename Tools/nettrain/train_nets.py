@@ -59,8 +59,8 @@ MUSIC_SOURCES = ('LilyPond 2.24 pages with their ground truth (sets "train" and 
 
 # Sample-epochs a music net trains for: the epochs follow its sample count.
 # The general music net, with 70 outputs, gets more.
-MUSIC_BUDGET = 1000000
-GENERAL_MUSIC_BUDGET = 2000000
+MUSIC_BUDGET = 400000
+GENERAL_MUSIC_BUDGET = 800000
 MUSIC_EPOCHS = (6, 150)
 # Class balance of the music nets' training crops: the reject (or nothing)
 # crops at most this many times the symbol crops, but keeping a good number
