@@ -61,7 +61,7 @@ MUSIC_SOURCES = ('LilyPond 2.24 pages with their ground truth (sets "train" and 
 # The general music net, with 70 outputs, gets more.
 MUSIC_BUDGET = 400000
 GENERAL_MUSIC_BUDGET = 800000
-MUSIC_EPOCHS = (6, 150)
+MUSIC_EPOCHS = (4, 150)
 # Class balance of the music nets' training crops: the reject (or nothing)
 # crops at most this many times the symbol crops, but keeping a good number
 # for their variety; every symbol class repeated up to a share of the
