@@ -1,6 +1,7 @@
 #!/bin/sh
-# Rebuilds the nets from nothing: packages, pages, crops, training, export,
-# manifest and golden fixtures. Run as root from anywhere on Debian 12.
+# Rebuilds the nets from nothing: packages, text and music pages, crops,
+# training, export, manifest and golden fixtures. Run as root from anywhere
+# on Debian 12.
 set -e
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=${NETTRAIN_WORK:-$top/build/nettrain}
