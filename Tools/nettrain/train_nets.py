@@ -53,7 +53,7 @@ SAME_SHAPE = ['oO0', 'cC', 'sS', 'vV', 'wW', 'xX', 'zZ', 'lI1|']
 
 CHARACTER_SOURCES = ('Tools/nettrain/render_pages.py sets "train" (DejaVu, Liberation, FreeFont) and '
                      '"heldout" (URW base35), cut by make_crops')
-MUSIC_SOURCES = ('LilyPond 2.24 pages with their ground truth (sets "train" and "heldout": other scores, seeds '
+MUSIC_SOURCES = ('Tools/nettrain/render_music.py sets "train" and "heldout" (LilyPond 2.24; other scores, seeds '
                  'and one staff size never trained), boxes by Tools/nettrain/music_boxes.py, cut by '
                  'make_crops --boxes')
 
