@@ -95,7 +95,12 @@ def render_line(rng, font_path, points, dpi):
             continue
         boxes.append((char, [int(cols.min()), int(rows.min()), int(cols.max() - cols.min() + 1), int(rows.max() - rows.min() + 1)]))
         canvas = np.maximum(canvas, ink)
-    image = Image.fromarray(canvas.astype(np.uint8))
+    return degrade(rng, Image.fromarray(canvas.astype(np.uint8)), dpi), boxes
+
+
+def degrade(rng, image, dpi):
+    """Blurs, binarises, thickens or thins and speckles a grey image whose
+    ink is bright; returns the page as 8-bit grey with 0 = ink."""
     if rng.random() < 0.5:
         image = image.filter(ImageFilter.GaussianBlur(rng.uniform(0.3, 0.9) * dpi / 300))
     threshold = rng.uniform(100, 160)
@@ -108,7 +113,7 @@ def render_line(rng, font_path, points, dpi):
     ink = np.asarray(image) >= 128
     noise = np.random.default_rng(rng.randrange(1 << 30)).random(ink.shape)
     ink = (ink & (noise >= 0.002)) | (noise < 0.0005)       # lost ink and specks
-    return np.where(ink, 0, 255).astype(np.uint8), boxes
+    return np.where(ink, 0, 255).astype(np.uint8)
 
 
 def render_page(rng, fonts, sizes, resolutions):
