@@ -1,8 +1,6 @@
 #include "Recognition/PageScoreBuilder.h"
 
-#include "IO/ZuzReader.h"
-#include "IO/ZuzTestBytes.h"
-#include "IO/ZuzWriter.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/StaffTable.h"
 #include "Score/GridTestSupport.h"
 #include "Score/Measure.h"
@@ -14,10 +12,12 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "PageScoreReadBack.h"
 #include "StaffTestRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <thread>
@@ -64,7 +64,10 @@ public:
     {
         if (m_pBuilder->GetPart() == nullptr)
             m_pBuilder->StartPart();
-        m_pBuilder->BeginPage(pszFile, 1, m_pageRecord, DPI);
+        TRecogPageInfo info{};
+        if (pszFile != nullptr)
+            std::snprintf(info.szFileName, sizeof info.szFileName, "%s", pszFile);
+        m_pBuilder->BeginPage(pszFile != nullptr ? &info : nullptr, 1, m_pageRecord, DPI);
         m_pBuilder->AddSystems(*m_pTable);
         if (bFinish)
             m_pBuilder->FinishPage();
@@ -557,16 +560,12 @@ TEST(PageScoreBuilder, PageScoreSavesAsZuzAndReadsBackWithUniqueIds)
     page.BuildPage();
     ExpectUnique(CollectIds(page.Score()));
 
-    CZuzWriter writer("");
-    ASSERT_TRUE(page.Score().Write(writer, FALSE));
-    const ZuzBytes bytes = Written(writer);
-    CZuzReader reader = ReaderOver(bytes);
-    reader.SetPosition(0);
-    ASSERT_TRUE(reader.ReadHeader());
     scoretest::FirstBarDocument document(1);
     CScore loaded;
     loaded.SetDocument(&document);
-    ASSERT_TRUE(loaded.ReadZuz(nullptr, reader)) << reader.GetFailure().Describe();
+    test::ReadPageScoreBack(page.Score(), loaded);
+    if (HasFatalFailure())
+        return;
 
     ASSERT_EQ(loaded.GetPartCount(), 1);
     const CPart& part = *loaded.GetPart(0);
