@@ -39,15 +39,14 @@ void Ordivo::SetImage(std::shared_ptr<Image> image)
 
 void Ordivo::LoadNets()
 {
-    EmbeddedNet* const order[] = {&allNet,           &musicalSymbolsNet,     &noteheadsNet,        &dotNet,
+    LearnedNet* const order[] = {&allNet,           &musicalSymbolsNet,     &noteheadsNet,        &dotNet,
                                  &netDigits,        &timeSignNumbersNet,    &flagNet,             &trillNet,
                                  &restsNet,         &shortTieNet,           &simileMarkNet,       &singleDigitsNet,
                                  &solidNoteheadsNet, &stemMiddlesNet,       &stemNotesLinesNet,   &stemNotesSpacesNet,
                                  &pedalsNet,        &semicircleTimeSignNet, &wholeNotesOnLineNet, &wholeNotesOnSpaceNet,
                                  &wholeNotesNet};
-    // A net whose weights are not compiled in yet stays unloaded.
-    for (EmbeddedNet* net : order) {
-        if (!net->IsLoaded() && net->GetEmbeddedWeightCount() > 0)
+    for (LearnedNet* net : order) {
+        if (!net->IsLoaded())
             net->Load();
     }
 }

@@ -181,9 +181,7 @@ TEST(EmbeddedNet, EveryNetHoldsItsCompiledInData)
         for (size_t i = 0; i < facts.labels.size(); ++i)
             EXPECT_EQ(net.GetLabel(static_cast<unsigned>(i)), facts.labels[i]) << i;
         EXPECT_EQ(net.GetWeightCount(), facts.weights);
-        if (net.GetEmbeddedWeightCount() != 0) {
-            EXPECT_EQ(net.GetEmbeddedWeightCount(), facts.weights);
-        }
+        EXPECT_EQ(net.GetEmbeddedWeightCount(), facts.weights);
         std::string name;
         net.GetName(name);
         EXPECT_EQ(name, std::string("/opt/tonvia/ordivo/") + facts.word);
@@ -243,7 +241,7 @@ TEST(Ordivo, LoadNetsLoadsEveryNet)
     for (const EmbeddedNet* net : OrdivoProbe::Nets(engine)) {
         std::string name;
         net->GetName(name);
-        EXPECT_EQ(net->IsLoaded(), net->GetEmbeddedWeightCount() > 0) << name; // NetDigits too, which nothing asks
+        EXPECT_TRUE(net->IsLoaded()) << name; // NetDigits too, which nothing asks
     }
     engine.LoadNets();
 
@@ -251,11 +249,9 @@ TEST(Ordivo, LoadNetsLoadsEveryNet)
     const tv::TBox box{12, 6, 22, 48};
     for (const Question& q : Questions()) {
         SCOPED_TRACE(q.name);
-        const EmbeddedNetData& data = GetEmbeddedNetData(q.net);
-        if (data.weights == data.weightsEnd)
-            continue;
         const SymbolData answer = q.ask(engine, box);
         EXPECT_EQ(answer.box, box);
+        const EmbeddedNetData& data = GetEmbeddedNetData(q.net);
         EXPECT_NE(std::find(data.labels, data.labels + data.classCount, answer.label), data.labels + data.classCount) << answer.label;
         EXPECT_GE(answer.confidence, 0.0f);
         EXPECT_LT(answer.confidence, 1.05f);
@@ -295,13 +291,12 @@ TEST(Ordivo, EmbeddedNetsReproduceTheirGoldenOutputs)
         digits.Classify(crop, whole, answer);
         return answer;
     });
+    ASSERT_EQ(checks.size(), AllNetFacts().size());
 
     for (const auto& [id, ask] : checks) {
         const EmbeddedNetData& data = GetEmbeddedNetData(id);
         SCOPED_TRACE(data.nameWord);
         const std::string path = TV_TEST_DATA "/nets/" + std::string(data.nameWord) + "-golden.txt";
-        if (data.weights == data.weightsEnd)
-            continue;
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
         const std::vector<GoldenCase> cases = ReadGoldenCases(path, data.classCount);
         ASSERT_FALSE(cases.empty());
