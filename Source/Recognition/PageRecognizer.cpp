@@ -15,71 +15,10 @@ namespace {
 
 constexpr int16_t SMALL_PROJECTION_BYTES = 2500;
 
-void FreeStaffFindingBlock(HGLOBAL& hBlock)
-{
-    if (hBlock != nullptr)
-        hBlock = GlobalFree(hBlock);
-}
-
 // "Memory" with no caption: a block of staff finding could not be had.
 void ShowStaffFindingMemoryBox()
 {
     MessageBoxA(nullptr, LoadStringResource(IDS_RECOGNITION_MEMORY), "", MB_ICONHAND);
-}
-
-// A block of the page unless one is held; its data, or null after the
-// "Memory" box when it cannot be had.
-template <typename T>
-T* HoldPageBlock(HGLOBAL& hBlock, size_t nBytes, UINT nFlags)
-{
-    if (hBlock == nullptr)
-        hBlock = GlobalAlloc(nFlags, nBytes);
-    void* pData = GlobalLock(hBlock);
-    if (pData == nullptr) {
-        ShowStaffFindingMemoryBox();
-        FreeStaffFindingBlock(hBlock);
-        return nullptr;
-    }
-    std::memset(pData, 0, nBytes);
-    return static_cast<T*>(pData);
-}
-
-// A barline table, cleared; null after the box of the text when it cannot
-// be had.
-BYTE* HoldBarlineTable(HGLOBAL& hBlock, UINT nLockText, UINT nLockFlags)
-{
-    if (hBlock == nullptr)
-        hBlock = GlobalAlloc(GMEM_ZEROINIT, STAFF_BARLINE_TABLE_BYTES);
-    if (hBlock == nullptr) {
-        ShowStaffFindingMemoryBox();
-        return nullptr;
-    }
-    auto* pData = static_cast<BYTE*>(GlobalLock(hBlock));
-    if (pData == nullptr) {
-        MessageBoxA(nullptr, LoadStringResource(nLockText), LoadStringResource(IDS_RECOGNITION_MESSAGE), nLockFlags);
-        FreeStaffFindingBlock(hBlock);
-        return nullptr;
-    }
-    std::memset(pData, 0, STAFF_BARLINE_TABLE_BYTES);
-    return pData;
-}
-
-// Half the bitmap for a run block, as the builders start it.
-bool AllocateRunBlock(HGLOBAL& hBlock, uint16_t*& pData, size_t nBytes)
-{
-    const CString caption = LoadStringResource(IDS_RECOGNITION_MESSAGE);
-    hBlock = GlobalAlloc(0, nBytes);
-    if (hBlock == nullptr) {
-        MessageBoxA(nullptr, LoadStringResource(IDS_RUN_LIST_ALLOCATION_FAILED), caption, MB_ICONHAND);
-        return false;
-    }
-    pData = static_cast<uint16_t*>(GlobalLock(hBlock));
-    if (pData == nullptr) {
-        MessageBoxA(nullptr, LoadStringResource(IDS_RUN_LIST_LOCK_FAILED), caption, MB_YESNO);
-        FreeStaffFindingBlock(hBlock);
-        return false;
-    }
-    return true;
 }
 
 // Rows of the candidate search walk the records by their lengths.
@@ -118,11 +57,88 @@ int CandidateDistance(const TLineCandidate& upper, const TLineCandidate& lower)
 
 } // namespace
 
-CPageRecognizer::CPageRecognizer() : runs(bitmap, sixth, unit) {}
+CPageRecognizer::CPageRecognizer(TRecogWorkerContext* pContext)
+    : runs(bitmap, sixth, unit), m_pContext(pContext), m_locMgrs(&runs, &pStaffTable, this)
+{
+}
 
 CPageRecognizer::~CPageRecognizer()
 {
     FreePageBlocks();
+}
+
+HGLOBAL CPageRecognizer::AllocateBlock(UINT nFlags, size_t nBytes)
+{
+    HGLOBAL hBlock = m_allocator ? m_allocator(nFlags, nBytes) : GlobalAlloc(nFlags, nBytes);
+    if (hBlock != nullptr)
+        ++m_nHeldBlocks;
+    return hBlock;
+}
+
+HGLOBAL CPageRecognizer::FreeBlock(HGLOBAL hBlock)
+{
+    if (hBlock != nullptr)
+        --m_nHeldBlocks;
+    return GlobalFree(hBlock);
+}
+
+template <typename T>
+T* CPageRecognizer::HoldPageBlock(HGLOBAL& hBlock, size_t nBytes, UINT nFlags)
+{
+    if (hBlock == nullptr)
+        hBlock = AllocateBlock(nFlags, nBytes);
+    void* pData = GlobalLock(hBlock);
+    if (pData == nullptr) {
+        ShowStaffFindingMemoryBox();
+        hBlock = FreeBlock(hBlock);
+        return nullptr;
+    }
+    std::memset(pData, 0, nBytes);
+    return static_cast<T*>(pData);
+}
+
+BYTE* CPageRecognizer::HoldBarlineTable(HGLOBAL& hBlock, UINT nLockText, UINT nLockFlags)
+{
+    if (hBlock == nullptr)
+        hBlock = AllocateBlock(GMEM_ZEROINIT, STAFF_BARLINE_TABLE_BYTES);
+    if (hBlock == nullptr) {
+        ShowStaffFindingMemoryBox();
+        return nullptr;
+    }
+    auto* pData = static_cast<BYTE*>(GlobalLock(hBlock));
+    if (pData == nullptr) {
+        MessageBoxA(nullptr, LoadStringResource(nLockText), LoadStringResource(IDS_RECOGNITION_MESSAGE), nLockFlags);
+        hBlock = FreeBlock(hBlock);
+        return nullptr;
+    }
+    std::memset(pData, 0, STAFF_BARLINE_TABLE_BYTES);
+    return pData;
+}
+
+// Half the bitmap for a run block, as the builders start it.
+bool CPageRecognizer::AllocateRunBlock(HGLOBAL& hBlock, uint16_t*& pData, size_t nBytes)
+{
+    const CString caption = LoadStringResource(IDS_RECOGNITION_MESSAGE);
+    hBlock = AllocateBlock(0, nBytes);
+    if (hBlock == nullptr) {
+        MessageBoxA(nullptr, LoadStringResource(IDS_RUN_LIST_ALLOCATION_FAILED), caption, MB_ICONHAND);
+        return false;
+    }
+    pData = static_cast<uint16_t*>(GlobalLock(hBlock));
+    if (pData == nullptr) {
+        MessageBoxA(nullptr, LoadStringResource(IDS_RUN_LIST_LOCK_FAILED), caption, MB_YESNO);
+        hBlock = FreeBlock(hBlock);
+        return false;
+    }
+    return true;
+}
+
+void CPageRecognizer::FreeRunBlocks()
+{
+    runs.m_pRowData = nullptr;
+    runs.m_pColumnData = nullptr;
+    runs.m_hRowBlock = FreeBlock(runs.m_hRowBlock);
+    runs.m_hColumnBlock = FreeBlock(runs.m_hColumnBlock);
 }
 
 void CPageRecognizer::SetResolution(int nDpi)
@@ -160,17 +176,17 @@ int InflateRectInPage(const CPageRecognizer& recognizer, TShortRect& rect, int d
 void CPageRecognizer::FreePageBlocks()
 {
     pStaffTable = nullptr;
-    FreeStaffFindingBlock(hStaffTable);
+    hStaffTable = FreeBlock(hStaffTable);
     pStaffGroups = nullptr;
-    FreeStaffFindingBlock(hStaffGroups);
-    runs.FreeRunLists();
+    hStaffGroups = FreeBlock(hStaffGroups);
+    FreeRunBlocks();
     pLongRuns = nullptr;
-    FreeStaffFindingBlock(hLongRuns);
+    hLongRuns = FreeBlock(hLongRuns);
     pBarlines = nullptr;
-    FreeStaffFindingBlock(hBarlines);
+    hBarlines = FreeBlock(hBarlines);
     pSpaceBarlines = nullptr;
-    FreeStaffFindingBlock(hSpaceBarlines);
-    FreeStaffFindingBlock(hSmallProjection);
+    hSpaceBarlines = FreeBlock(hSpaceBarlines);
+    hSmallProjection = FreeBlock(hSmallProjection);
     nSmallProjectionSize = 0;
 }
 
@@ -178,7 +194,7 @@ int16_t CPageRecognizer::FindStaves(const BYTE* pBits)
 {
     // Run lists of the page, each block starting at half the bitmap; those
     // of an earlier page go first.
-    runs.FreeRunLists();
+    FreeRunBlocks();
     const size_t nHalf = bitmap.imageBytes >> 1;
     size_t nRowBytes = nHalf;
     size_t nColumnBytes = nHalf;
@@ -209,15 +225,16 @@ int16_t CPageRecognizer::FindStavesClassic()
     if (pStaffGroups == nullptr)
         return 0;
     if (hLongRuns == nullptr)
-        hLongRuns = GlobalAlloc(GMEM_ZEROINIT, sizeof(TLineCandidateList));
+        hLongRuns = AllocateBlock(GMEM_ZEROINIT, sizeof(TLineCandidateList));
     pLongRuns = static_cast<TLineCandidateList*>(GlobalLock(hLongRuns));
     if (pLongRuns == nullptr) {
         MessageBoxA(nullptr, LoadStringResource(IDS_LONG_RUNS_ALLOCATION_FAILED),
                     LoadStringResource(IDS_RECOGNITION_MESSAGE), MB_OK);
-        FreeStaffFindingBlock(hLongRuns);
+        hLongRuns = FreeBlock(hLongRuns);
         return 0;
     }
-    hSmallProjection = GlobalAlloc(GMEM_ZEROINIT, SMALL_PROJECTION_BYTES);
+    hSmallProjection = FreeBlock(hSmallProjection);
+    hSmallProjection = AllocateBlock(GMEM_ZEROINIT, SMALL_PROJECTION_BYTES);
     if (hSmallProjection == nullptr) {
         ShowStaffFindingMemoryBox();
         return 0;
@@ -236,12 +253,12 @@ int16_t CPageRecognizer::FindStavesClassic()
     pStaffGroups[1] = 0;
     pLongRuns->header.searchCount = 0;
     pStaffTable->currentIndex() = 0;
-    FreeStaffFindingBlock(hSmallProjection);
+    hSmallProjection = FreeBlock(hSmallProjection);
     nSmallProjectionSize = 0;
     pStaffGroups = nullptr;
-    FreeStaffFindingBlock(hStaffGroups);
+    hStaffGroups = FreeBlock(hStaffGroups);
     pLongRuns = nullptr;
-    FreeStaffFindingBlock(hLongRuns);
+    hLongRuns = FreeBlock(hLongRuns);
     return bSystemsFailed ? 0 : 1;
 }
 

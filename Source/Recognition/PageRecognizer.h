@@ -1,26 +1,67 @@
 #pragma once
 // The working state of one recognition worker for one page at a time: the
-// page's resolution and size units, its bitmap descriptor, its run lists and
-// the memory blocks of staff finding.
+// page's resolution and size units, its bitmap descriptor, its run lists,
+// the memory blocks of its stages and its location managers.
 
 #include "Mac/MacMFC/WinApi/GlobalMemory.h"
 #include "Recognition/LineCandidate.h"
+#include "Recognition/LocMgrSet.h"
 #include "Recognition/PageBitmap.h"
+#include "Recognition/RecogThread.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffGroup.h"
 #include "Recognition/StaffTable.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace tv {
 
-class CPageRecognizer {
+// Settings that the page recogniser reads.
+constexpr UINT SETTING_RECOGNIZE_OSSIAS = 529;
+
+class CPageRecognizer : public IPageRecognizer {
 public:
-    CPageRecognizer();
+    // The worker's context (null outside a job) gives the page's builder.
+    explicit CPageRecognizer(TRecogWorkerContext* pContext = nullptr);
     // Frees every page block still held.
-    ~CPageRecognizer();
+    ~CPageRecognizer() override;
     CPageRecognizer(const CPageRecognizer&) = delete;
     CPageRecognizer& operator=(const CPageRecognizer&) = delete;
+
+    // Runs the page's stages into the context's builder: resolution, staff
+    // finding, the page start, barlines, systems, ossias, the symbol
+    // pipeline and the page's end; every block of the page is freed on
+    // every path. A skewed page that may be retried comes back at once
+    // with its skew in the page info.
+    BOOL RecognizePage(TRecogPageInfo* pInfo, CProgressInterface* pProgress) override;
+    // The dpi of the header's resolution, 0 when it gives none.
+    static int ResolutionOfHeader(const BITMAPINFOHEADER& header);
+    // Every barline candidate of the barline table, and each space barline
+    // within 2 × unit of one, goes to the barline manager as linked.
+    void HandOverBarlines(const TStaffTable& table);
+    // Measure by measure, the area above each staff is searched for an
+    // ossia staff, which goes into the table marked as one. 0.
+    int FindOssias(TStaffTable& table, BYTE* pBarlineTable);
+    // The staff-level passes: the barline and space-barline tables of every
+    // staff. 1, or 0 when the page fails.
+    int GetBarlines();
+    // Links the barlines across the staves of each system; 1, or 0.
+    int FinishBarlines(TStaffTable& table, BYTE* pBarlineTable);
+    // The symbol stages and the hand-over of every located symbol to the
+    // builder; non-zero when the page was recognised. Empties the set.
+    int16_t RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTable, TRecogPageInfo* pInfo,
+                              CProgressInterface* pProgress);
+
+    // Every block of the recogniser is made and freed through these, so
+    // that the blocks it holds are known.
+    HGLOBAL AllocateBlock(UINT nFlags, size_t nBytes);
+    // Null; nothing for a null block.
+    HGLOBAL FreeBlock(HGLOBAL hBlock);
+    int GetHeldBlockCount() const { return m_nHeldBlocks; }
+    // Makes the blocks instead of GlobalAlloc (null: GlobalAlloc again).
+    using BlockAllocator = std::function<HGLOBAL(UINT nFlags, size_t nBytes)>;
+    void SetBlockAllocator(BlockAllocator allocator) { m_allocator = std::move(allocator); }
 
     // The page resolution (300 when the page gives none) and the size units
     // derived from it.
@@ -147,8 +188,22 @@ public:
     BYTE* pStaffGroups = nullptr;
     HGLOBAL hSmallProjection = nullptr;
     int16_t nSmallProjectionSize = 0;
+    TRecogWorkerContext* m_pContext;
+    CLocMgrSet m_locMgrs;
 
 private:
+    // The row-run and column-run blocks of the run-length image.
+    void FreeRunBlocks();
+    // A block of the page unless one is held; its data, or null after the
+    // "Memory" box when it cannot be had.
+    template <typename T>
+    T* HoldPageBlock(HGLOBAL& hBlock, size_t nBytes, UINT nFlags);
+    // A barline table, cleared; null after the box of the text when it
+    // cannot be had.
+    BYTE* HoldBarlineTable(HGLOBAL& hBlock, UINT nLockText, UINT nLockFlags);
+    // A run block of the size; false after its box when it cannot be had.
+    bool AllocateRunBlock(HGLOBAL& hBlock, uint16_t*& pData, size_t nBytes);
+
     void UpdateMeanCandidateLength(TLineCandidateList& list) const;
     void SetGroupLineFromCandidate(TGroupLine& line, const TLineCandidate& c, int index) const;
     // A line crossing the page centre within rows [fromRow, fromRow + rows).
@@ -163,6 +218,9 @@ private:
     // The first white gap across the rows of [left, right): 1 with its ends.
     int FindSystemGap(int left, int right, int top, int bottom, int16_t* pProfile, int& gapLeft,
                       int& gapRight) const;
+
+    BlockAllocator m_allocator;
+    int m_nHeldBlocks = 0;
 };
 
 // Widens the rectangle by dx and dy on every side (16-bit edges) and clamps

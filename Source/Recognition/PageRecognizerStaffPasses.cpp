@@ -90,4 +90,12 @@ int CPageRecognizer::CheckColumnSurroundings(const TStaffRecord& staff, const TS
     return standsOut(half, rect.bottom) ? 1 : 0;
 }
 
+int CPageRecognizer::GetBarlines()
+{
+    // The passes that find the barlines on the staves are still to come:
+    // the tables stay as staff finding cleared them, so each line of
+    // staves becomes one system without barlines.
+    return 1;
+}
+
 } // namespace tv

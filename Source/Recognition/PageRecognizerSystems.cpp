@@ -68,7 +68,7 @@ void CPageRecognizer::ImproveStaffEnds(TStaffTable& table)
 {
     const CString text = LoadStringResource(IDS_LONG_RUNS_ALLOCATION_FAILED);
     const CString caption = LoadStringResource(IDS_RECOGNITION_MESSAGE);
-    HGLOBAL hProfile = GlobalAlloc(0, size_t(2) * std::max(int(bitmap.height), 4 * sixth) + 2 * bitmap.width);
+    HGLOBAL hProfile = AllocateBlock(0, size_t(2) * std::max(int(bitmap.height), 4 * sixth) + 2 * bitmap.width);
     if (hProfile == nullptr) {
         MessageBoxA(nullptr, text, caption, MB_ICONHAND);
         return;
@@ -76,7 +76,7 @@ void CPageRecognizer::ImproveStaffEnds(TStaffTable& table)
     auto* profile = static_cast<int16_t*>(GlobalLock(hProfile));
     if (profile == nullptr) {
         MessageBoxA(nullptr, text, caption, MB_YESNO);
-        GlobalFree(hProfile);
+        FreeBlock(hProfile);
         return;
     }
     const int count = std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES);
@@ -142,7 +142,7 @@ void CPageRecognizer::ImproveStaffEnds(TStaffTable& table)
                 ReachRightBarline(table.records[i], profile, 2 * sixth);
         }
     }
-    GlobalFree(hProfile);
+    FreeBlock(hProfile);
 }
 
 void CPageRecognizer::RefineKnotLines(const TShortRect& rect, int maximum, int spacing, TStaffKnot& knot,
@@ -305,12 +305,12 @@ int CPageRecognizer::GetSystems()
     const CString text = LoadStringResource(IDS_GET_SYSTEMS_NO_MEMORY);
     const CString caption = LoadStringResource(IDS_RECOGNITION_ERROR);
     const int width = bitmap.width;
-    HGLOBAL hProfile = GlobalAlloc(GMEM_ZEROINIT, size_t(2) * std::max(width, int(bitmap.height)));
+    HGLOBAL hProfile = AllocateBlock(GMEM_ZEROINIT, size_t(2) * std::max(width, int(bitmap.height)));
     auto* profile = static_cast<int16_t*>(GlobalLock(hProfile));
     if (profile == nullptr) {
         MessageBoxA(nullptr, text, caption, MB_ICONHAND);
         if (hProfile != nullptr)
-            GlobalFree(hProfile);
+            FreeBlock(hProfile);
         return 0;
     }
     const int count = std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES);
@@ -369,7 +369,7 @@ int CPageRecognizer::GetSystems()
         const int right = std::min(width, std::max(a.leftX(), b.leftX()) + 2 * S);
         if (right - left >= width) {
             MessageBoxA(nullptr, text, caption, MB_ICONHAND);
-            GlobalFree(hProfile);
+            FreeBlock(hProfile);
             return 0;
         }
         TShortRect r = rect(left, gapTop + quarter, right, gapBottom - quarter);
@@ -452,7 +452,7 @@ int CPageRecognizer::GetSystems()
                 table.records[i].rightEndFlags() |= 0x10;
         first = last + 1;
     }
-    GlobalFree(hProfile);
+    FreeBlock(hProfile);
     if (count % 2 == 0)
         PairGrandStaves();
     return 1;
@@ -655,11 +655,11 @@ int CPageRecognizer::FindSystemGap(int left, int right, int top, int bottom, int
 int CPageRecognizer::SplitSystems()
 {
     TStaffTable& table = *pStaffTable;
-    HGLOBAL hWork = GlobalAlloc(GMEM_ZEROINIT, SPLIT_WORK_BYTES);
+    HGLOBAL hWork = AllocateBlock(GMEM_ZEROINIT, SPLIT_WORK_BYTES);
     auto* profile = static_cast<int16_t*>(GlobalLock(hWork));
     if (profile == nullptr) {
         if (hWork != nullptr)
-            GlobalFree(hWork);
+            FreeBlock(hWork);
         return 0;
     }
     for (int first = 0; first < std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES);) {
@@ -725,7 +725,7 @@ int CPageRecognizer::SplitSystems()
         }
         first += size;
     }
-    GlobalFree(hWork);
+    FreeBlock(hWork);
     return 1;
 }
 

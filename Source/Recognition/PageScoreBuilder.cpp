@@ -1,5 +1,6 @@
 #include "Recognition/PageScoreBuilder.h"
 
+#include "Recognition/RecogList.h"
 #include "Recognition/StaffTable.h"
 #include "Score/BarlineChunk.h"
 #include "Score/GuchLibrary.h"
@@ -231,7 +232,7 @@ void CPageScoreBuilder::StartPart()
     m_nPageIndex = -1;
 }
 
-void CPageScoreBuilder::BeginPage(const char* pszImageFile, int nPage, const tagScorePage& page, int nDpi)
+void CPageScoreBuilder::BeginPage(const TRecogPageInfo* pInfo, int nPage, const tagScorePage& page, int nDpi)
 {
     m_nState = statePageBegun;
     m_lineSystems.clear();
@@ -240,8 +241,8 @@ void CPageScoreBuilder::BeginPage(const char* pszImageFile, int nPage, const tag
     m_pLines = std::make_unique<TBuilderLineList>();
     for (TCursor& cursor : m_cursors)
         cursor = TCursor{};
-    if (pszImageFile != nullptr && m_pPart != nullptr)
-        m_pPart->SetPageImage(m_nPageIndex, CString(pszImageFile), nPage - 1, CString(), CString());
+    if (pInfo != nullptr && m_pPart != nullptr)
+        m_pPart->SetPageImage(m_nPageIndex, CString(pInfo->szFileName), nPage - 1, CString(), CString());
     m_pageRecord = page;
     m_nDpi = nDpi > 0 ? nDpi : BUILDER_DEFAULT_DPI;
 }

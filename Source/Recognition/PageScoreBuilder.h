@@ -23,6 +23,7 @@ class CSystem;
 class CVerticalEventChunk;
 class CWordDictionary;
 struct TBuilderLine;
+struct TRecogPageInfo;
 struct TStaffRecord;
 struct TStaffTable;
 
@@ -138,10 +139,10 @@ public:
     // Page steps, in this order for each page.
     // Creates the page's part in the page score.
     void StartPart();
-    // pszImageFile (null: no page source) names the scanned file, nPage the
-    // page within it from 1; the record holds the page size in units and
-    // its default margins. A dpi of 0 or less is taken as 300.
-    void BeginPage(const char* pszImageFile, int nPage, const tagScorePage& page, int nDpi);
+    // The page info (null: no page source) names the scanned file, nPage
+    // the page within it from 1; the record holds the page size in units
+    // and its default margins. A dpi of 0 or less is taken as 300.
+    void BeginPage(const TRecogPageInfo* pInfo, int nPage, const tagScorePage& page, int nDpi);
     void AddSystems(const TStaffTable& table);
     // One line from record nFirst on; answers the next line's first record.
     int AddSystem(const TStaffTable& table, int nFirst);

@@ -15,6 +15,9 @@ void TakeOverRecogImage(CGear& to, CGear& from)
     to.FreeImage();
     to.m_pImage = from.m_pImage;
     from.m_pImage = nullptr;
+    // The source's display preview would outlive it: its destructor frees
+    // nothing once the page is gone.
+    from.FreeImage();
     to.UpdateRects();
 }
 

@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Recognition/PageRecognizer.h"
 #include "Recognition/PageScoreBuilder.h"
 #include "Recognition/RecogJob.h"
 #include "Resources/ResourceIds.h"
@@ -17,9 +18,15 @@ namespace tv {
 
 namespace {
 
+// The page recogniser unless a factory was set.
+std::unique_ptr<IPageRecognizer> MakePageRecognizer(TRecogWorkerContext* pContext)
+{
+    return std::make_unique<CPageRecognizer>(pContext);
+}
+
 PageRecognizerFactory& PageRecognizerFactorySlot()
 {
-    static PageRecognizerFactory factory;
+    static PageRecognizerFactory factory = MakePageRecognizer;
     return factory;
 }
 
@@ -36,7 +43,7 @@ CString PageStatusText(const char* pszFileName, DWORD nPage)
 
 void SetPageRecognizerFactory(PageRecognizerFactory factory)
 {
-    PageRecognizerFactorySlot() = std::move(factory);
+    PageRecognizerFactorySlot() = factory ? std::move(factory) : MakePageRecognizer;
 }
 
 CRecogThread::CRecogThread(CRecogJob* pJob, int nIndex)

@@ -28,7 +28,8 @@ public:
     virtual BOOL RecognizePage(TRecogPageInfo* pInfo, CProgressInterface* pProgress) = 0;
 };
 
-// Makes the recogniser of a new worker; without a factory every page fails.
+// Makes the recogniser of a new worker: the page recogniser unless another
+// factory is set (an empty one sets it back).
 using PageRecognizerFactory = std::function<std::unique_ptr<IPageRecognizer>(TRecogWorkerContext* pContext)>;
 void SetPageRecognizerFactory(PageRecognizerFactory factory);
 

@@ -14,6 +14,31 @@ constexpr int STAFF_KNOT_MAX_LINES = 12;
 constexpr int STAFF_RECORD_MAX_KNOTS = 9;
 // Each of the two barline tables: 36 staves of 150 ten-byte entries.
 constexpr std::size_t STAFF_BARLINE_TABLE_BYTES = 54000;
+constexpr int STAFF_BARLINE_SLOTS = 150;
+
+// One slot of a staff's barline block. Slot 0 is the block's header, whose
+// left value is the number of used slots counting the header (0 or 1: no
+// entry); the entries follow.
+struct TBarlineEntry {
+    int16_t v[5];
+
+    int16_t& left() { return v[0]; }
+    int16_t left() const { return v[0]; }
+    int16_t& top() { return v[1]; }
+    int16_t& right() { return v[2]; }   // exclusive
+    int16_t right() const { return v[2]; }
+    int16_t& bottom() { return v[3]; }
+    int16_t& kind() { return v[4]; }
+    // The used slots of the block whose header this is, within the block.
+    int SlotCount() const { return v[0] < 0 ? 0 : v[0] > STAFF_BARLINE_SLOTS ? STAFF_BARLINE_SLOTS : v[0]; }
+};
+static_assert(sizeof(TBarlineEntry) == 10);
+
+// The block of staff slot i (0 .. 35) of a barline table.
+inline TBarlineEntry* GetBarlineBlock(void* pTable, int i)
+{
+    return static_cast<TBarlineEntry*>(pTable) + std::size_t(i) * STAFF_BARLINE_SLOTS;
+}
 
 // The staff lines at one x: between knots the lines are straight.
 struct TStaffKnot {
@@ -57,7 +82,9 @@ struct TStaffRecord {
     int32_t& knotCount() { return ints[19]; }
     int32_t knotCount() const { return ints[19]; }
     int32_t& splitFlags() { return ints[20]; }
+    int32_t splitFlags() const { return ints[20]; }
     int32_t& ossiaMark() { return ints[23]; }
+    int32_t ossiaMark() const { return ints[23]; }
 };
 
 struct TStaffTable {

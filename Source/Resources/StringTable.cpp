@@ -1125,6 +1125,7 @@ constexpr StringResource kStringTable[] = {
     {24613, QT_TRANSLATE_NOOP("QObject", "Untitled")},
     {24614, QT_TRANSLATE_NOOP("QObject", "Play")},
     {24615, QT_TRANSLATE_NOOP("QObject", "Pause")},
+    {24616, QT_TRANSLATE_NOOP("QObject", "Ossia search: Not enough memory.")},
     {24617, QT_TRANSLATE_NOOP("QObject", "NoteOff")},
     {24618, QT_TRANSLATE_NOOP("QObject", "NoteDuration")},
     {24619, QT_TRANSLATE_NOOP("QObject", "Part placement not specified !")},

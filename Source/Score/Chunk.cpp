@@ -130,6 +130,11 @@ BOOL CChunk::HasContent() const
     return TRUE;
 }
 
+BOOL CChunk::IsValid() const
+{
+    return TRUE;
+}
+
 int CChunk::GetVoice() const
 {
     return -1;

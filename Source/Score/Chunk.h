@@ -65,6 +65,8 @@ public:
     virtual void AddDisplayItem(IDisplayItemPool* pPool, int nSlot);
     virtual void SetVoice(COperationManager* pRecorder, int nVoice);
     virtual BOOL HasContent() const;
+    // FALSE for a chunk left over that its measure's clean-up removes.
+    virtual BOOL IsValid() const;
     // -1: no voice.
     virtual int GetVoice() const;
     virtual CChunk* FindChildById(int nId);

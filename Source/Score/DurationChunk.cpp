@@ -248,6 +248,39 @@ void CDurationChunk::CollectNoteHeads(std::vector<CNoteBaseChunk*>&) const
 {
 }
 
+void CDurationChunk::DrawLedgerLines(CPaintContext&, int) const
+{
+}
+
+void CDurationChunk::MoveSpannerBegins(COperationManager* pRecorder, int nPosition, BOOL bAnyMeasure, BOOL bForce)
+{
+    MoveSpannerMarkers(pRecorder, Direction::Previous, nPosition, bAnyMeasure, bForce);
+}
+
+void CDurationChunk::MoveSpannerEnds(COperationManager* pRecorder, int nPosition, BOOL bAnyMeasure, BOOL bForce)
+{
+    MoveSpannerMarkers(pRecorder, Direction::Next, nPosition, bAnyMeasure, bForce);
+}
+
+void CDurationChunk::MoveSpannerMarkers(COperationManager* pRecorder, Direction side, int nPosition,
+                                        BOOL bAnyMeasure, BOOL bForce)
+{
+    CMeasure* pMeasure = m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetMeasure() : nullptr;
+    if (pMeasure == nullptr)
+        return;
+    const BOOL bBegins = side == Direction::Previous;
+    // A marker's move may re-collect the tuplets' elements.
+    for (CTupletChunkData* pTuplet : std::vector<CTupletChunkData*>(m_tuplets)) {
+        const std::vector<CDurationChunk*>& elements = pTuplet->GetElements();
+        if (elements.empty() || (bBegins ? elements.front() : elements.back())->GetVerticalEvent() != m_pVerticalEvent)
+            continue;
+        CLongChunkEnd* pMarker = bBegins ? pTuplet->GetBeginMarker() : pTuplet->GetEndMarker();
+        if (pMarker != nullptr)
+            pMarker->FollowEvent(pRecorder, pMeasure, nPosition, bAnyMeasure,
+                                 bForce || (bBegins && elements.size() < 2));
+    }
+}
+
 void CDurationChunk::UpdateHeadKeys()
 {
 }

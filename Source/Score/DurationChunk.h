@@ -9,6 +9,7 @@
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/Chunk.h"
+#include "Score/Direction.h"
 #include "Score/ImageRegion.h"
 
 #include <memory>
@@ -116,6 +117,17 @@ public:
     virtual void CollectHeadKeys(std::vector<int>& keys) const;
     // The heads in their own order; nothing without heads.
     virtual void CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const;
+    // The begin (end) markers of the spanners whose first (last) element
+    // stands in the chunk's event follow the event to the position in its
+    // measure: from another measure only with bAnyMeasure; a marker already
+    // on the far side stays there with bForce (a begin marker also when
+    // its spanner has one element only).
+    void MoveSpannerBegins(COperationManager* pRecorder, int nPosition, BOOL bAnyMeasure, BOOL bForce);
+    void MoveSpannerEnds(COperationManager* pRecorder, int nPosition, BOOL bAnyMeasure, BOOL bForce);
+    // The ledger lines of the heads on one staff (-1 the staff above, 0
+    // the own, 1 the staff below), drawn on the current staff of the
+    // context; nothing without heads there.
+    virtual void DrawLedgerLines(CPaintContext& context, int nStaffGroup) const;
     // Each head stores the key it sounds now.
     virtual void UpdateHeadKeys();
     virtual int GetParam(int nType) const;
@@ -257,6 +269,12 @@ public:
     void DetachFromVerticalEvent(BOOL bDelete);
     // The event's own side of linking and of destruction: the pointer alone.
     void SetVerticalEventPointer(CVerticalEventChunk* pEvent) { m_pVerticalEvent = pEvent; }
+
+protected:
+    // MoveSpannerBegins (Previous) or MoveSpannerEnds (Next): here the
+    // tuplets; a kind with more spanners adds its own.
+    virtual void MoveSpannerMarkers(COperationManager* pRecorder, Direction side, int nPosition, BOOL bAnyMeasure,
+                                    BOOL bForce);
 
 private:
     CVerticalEventChunk* m_pVerticalEvent = nullptr;

@@ -3,10 +3,17 @@
 // and key in effect at them. The vertical event classes implement it.
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace tv {
 
 class CClefChunk;
+class CNoteChunk;
+
+// Note heads with the MIDI keys they sound, as the measure collects them
+// from its events before heads are spelled again.
+using HeadKeyPairs = std::vector<std::pair<CNoteChunk*, int>>;
 
 // Alterations by octave (0 .. 10) and diatonic degree (0 .. 6 = C .. B):
 // +1 sharp, -1 flat, 0 none; more for double alterations.

@@ -740,6 +740,20 @@ BOOL CLongChunkEnd::IsEndMarker() const
     return m_pSpanner != nullptr && m_pSpanner->GetEndMarker() == this;
 }
 
+void CLongChunkEnd::FollowEvent(COperationManager* pRecorder, CMeasure* pMeasure, int nPosition, BOOL bAnyMeasure,
+                                BOOL bStayBehind)
+{
+    const BOOL bSameMeasure = GetMeasure() == pMeasure;
+    if (pMeasure == nullptr || (!bAnyMeasure && !bSameMeasure))
+        return;
+    if (bSameMeasure) {
+        const BOOL bBehind = IsBeginMarker() ? GetPosition() <= nPosition : GetPosition() >= nPosition;
+        if (GetPosition() == nPosition || (bBehind && bStayBehind))
+            return;
+    }
+    MoveToMeasure(pRecorder, pMeasure, nPosition);
+}
+
 namespace {
 
 // Into the neighbour measure of the staff, shown when it was hidden.

@@ -255,6 +255,12 @@ public:
     void CopyMarkVoices(const int* pVoices, int nCount);
     BOOL IsBeginMarker() const;
     BOOL IsEndMarker() const;
+    // Follows the spanner's first (last) event to the position in that
+    // measure. From another measure only with bAnyMeasure; in that measure
+    // a begin marker at or before the position (an end marker at or after
+    // it) stays where it is when bStayBehind.
+    void FollowEvent(COperationManager* pRecorder, CMeasure* pMeasure, int nPosition, BOOL bAnyMeasure,
+                     BOOL bStayBehind);
     // To the position in the row that the hot spot lies in: at most one
     // measure over (a hidden one is shown), never past the other marker.
     void MoveTo(const IHotSpot& row, int nPosition, COperationManager* pRecorder);

@@ -42,7 +42,9 @@
 #include "Score/TieChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ToolPaletteState.h"
+#include "Score/SelectionCollector.h"
 #include "Score/VerticalEventChunk.h"
+#include "Score/VisitingVe.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/TabulatureNoteChunk.h"
@@ -550,6 +552,23 @@ void CMeasure::RemoveEmptyVerticalEvents(COperationManager* pRecorder)
     }
 }
 
+void CMeasure::RemoveInvalidChunks(COperationManager* pRecorder)
+{
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events) {
+        for (int nSlot = 0; StillHolds(*this, pEvent) && nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+            CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot);
+            if (pVoice != nullptr && !pVoice->IsValid())
+                pVoice->Delete(pRecorder);
+        }
+    }
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
+        if (StillHolds(*this, pChunk) && !pChunk->IsValid())
+            pChunk->Delete(pRecorder);
+    }
+}
+
 void CMeasure::ConvertTablatureStems(COperationManager* pRecorder)
 {
     const BOOL bTablature = IsTablature();
@@ -654,6 +673,15 @@ void CMeasure::RescaleChunks(int nFrom, int nTo, COperationManager* pRecorder)
         if (IsRescaled(*pChunk))
             pChunk->MoveTo(pRecorder,
                            nFrom + static_cast<int>((nTo - nFrom) * std::ldexp(1.0, -15) * pChunk->GetPosition()));
+    }
+    FollowSpannerMarkers(pRecorder);
+}
+
+void CMeasure::FollowSpannerMarkers(COperationManager* pRecorder)
+{
+    for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
+        if (auto* pEvent = TagCast<CVerticalEventChunk>(pChunk))
+            pEvent->FollowSpannerMarkers(pRecorder);
     }
 }
 
@@ -877,6 +905,8 @@ void CMeasure::SplitInto(int x, CMeasure* pTarget, COperationManager* pRecorder)
             pChunk->MoveTo(pRecorder, (pChunk->GetPosition() - nSplit) * MEASURE_POSITION_END
                                           / (MEASURE_POSITION_END - nSplit));
     }
+    FollowSpannerMarkers(pRecorder);
+    pTarget->FollowSpannerMarkers(pRecorder);
     if (!m_imageRegion.IsSet() || m_pSystem->GetWidth() <= 0)
         return;
     const RECT rc = m_imageRegion.rect;
@@ -2160,6 +2190,14 @@ void CMeasure::CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) 
     }
 }
 
+void CMeasure::CollectHeadKeyPairs(HeadKeyPairs& pairs) const
+{
+    for (const auto& pChunk : m_chunks) {
+        if (const auto* pEvent = TagCast<CVeBaseChunk>(pChunk))
+            pEvent->CollectHeadKeyPairs(pairs);
+    }
+}
+
 void CMeasure::CollectChords(std::vector<EventChord>& chords) const
 {
     for (const auto& pChunk : m_chunks) {
@@ -2362,6 +2400,14 @@ void CMeasure::RegisterEventHits(IDisplayItemPool& pool, int x, int nLineSpacing
     for (const auto& pChunk : m_chunks) {
         if (auto* pEvent = TagCast<CVerticalEventChunk>(pChunk))
             pEvent->RegisterHit(pool, x, nLineSpacing, hitItems);
+    }
+}
+
+void CMeasure::DrawLedgerLines(CPaintContext& context) const
+{
+    for (const auto& pChunk : m_chunks) {
+        if (const auto* pEvent = TagCast<CVeBaseChunk>(pChunk))
+            pEvent->DrawLedgerLines(context, 0);
     }
 }
 
@@ -2861,6 +2907,41 @@ void CMeasure::DeselectAll()
     if (m_pKeySignature != nullptr)
         m_pKeySignature->Deselect();
     DeselectMeasure();
+}
+
+void CMeasure::CollectAll(ISelectionCollector& collector)
+{
+    if (CTimeSignatureChunk* pTimeSignature = GetTimeSignature())
+        collector.AddChunk(pTimeSignature);
+    for (const auto& pChunk : m_chunks) {
+        if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk)) {
+            for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+                if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot))
+                    collector.AddChunk(pVoice);
+            }
+        } else if (!IsA<CVisitingVe>(pChunk)) {
+            collector.AddChunk(pChunk.get());
+        }
+    }
+    collector.AddMeasure(this);
+}
+
+void CMeasure::CollectSelection(ISelectionCollector& collector)
+{
+    if (m_bMeasureSelected) {
+        CollectAll(collector);
+        return;
+    }
+    if (CTimeSignatureChunk* pTimeSignature = GetTimeSignature(); pTimeSignature != nullptr && pTimeSignature->IsSelected())
+        collector.AddChunk(pTimeSignature);
+    for (const auto& pChunk : m_chunks) {
+        if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk)) {
+            for (CDurationChunk* pVoice : pEvent->GetSelectedVoices())
+                collector.AddChunk(pVoice);
+        } else if (pChunk->IsSelected() && !IsA<CVisitingVe>(pChunk)) {
+            collector.AddChunk(pChunk.get());
+        }
+    }
 }
 
 void CMeasure::ClearMarks()

@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/Direction.h"
+#include "Score/EventContext.h"
 #include "Score/ImageRegion.h"
 #include "Score/ScoreObject.h"
 
@@ -26,6 +27,7 @@ class CBarlineChunk;
 class CLayoutStaffRow;
 class CPaintContext;
 class IDisplayItemPool;
+class ISelectionCollector;
 class IPropertiesOwner;
 class CClefChunk;
 class CDurationChunk;
@@ -247,6 +249,9 @@ public:
     void DeleteVoice(COperationManager* pRecorder, int nVoice);
     void DeleteAllVerticalEvents(COperationManager* pRecorder);
     void RemoveEmptyVerticalEvents(COperationManager* pRecorder);
+    // The events first delete their invalid voice chunks, then every
+    // invalid chunk is deleted.
+    void RemoveInvalidChunks(COperationManager* pRecorder);
     // Every vertical event converts its stems to what the staff is now:
     // tablature chords on a tablature staff, stems otherwise.
     void ConvertTablatureStems(COperationManager* pRecorder);
@@ -271,8 +276,11 @@ public:
     // Tempo marks, tempo words and texts move into the target.
     void MoveTextItemsTo(COperationManager* pRecorder, CMeasure* pTarget);
     // Every chunk but the spanner markers (pedal steps move too) maps from
-    // 0 .. 0x8000 to from .. to.
+    // 0 .. 0x8000 to from .. to; the markers then follow their events.
     void RescaleChunks(int nFrom, int nTo, COperationManager* pRecorder);
+    // Every vertical event's spanner markers in the measure take their
+    // places around it again.
+    void FollowSpannerMarkers(COperationManager* pRecorder);
 
     // The layout box is where the system's layout put the notes: from its
     // layout left to its display width minus its right reserve. 0 without
@@ -434,6 +442,9 @@ public:
     CDurationChunk* GetWholeMeasureRest() const;
     int CountVerticalEvents() const;
     void CollectVerticalEvents(std::vector<CVerticalEventChunk*>& events) const;
+    // The heads of the events standing in the measure, those visiting from
+    // a neighbouring staff too, each with the key it sounds now.
+    void CollectHeadKeyPairs(HeadKeyPairs& pairs) const;
     // One chord per vertical event, in list order.
     void CollectChords(std::vector<EventChord>& chords) const;
     // Voices 0 .. 3 that hold a chunk in some vertical event.
@@ -554,6 +565,9 @@ public:
     static constexpr int DRAW_PLAIN = 0x80;
     // Staff lines and highlights at the context's x origin.
     void DrawStaff(CPaintContext& context, int nFlags, const CLayoutStaffRow* pRow, int nRowIndex) const;
+    // The ledger lines of the heads that stand on this staff, those of
+    // chords on a neighbouring staff included, at their items' x.
+    void DrawLedgerLines(CPaintContext& context) const;
     // Lyric lines: text per line, which lines are used.
     void CollectLyricText(std::vector<tagLyricLineText>& lines) const;
     void CollectUsedLyricLines(std::vector<BYTE>& flags) const;
@@ -631,6 +645,12 @@ public:
     int GetChunkPlacementMin(LONG tag, BOOL bSelectedOnly) const;
     // Every chunk, the key signature and the measure.
     void DeselectAll();
+    // For a copy: the system's time signature, every chunk (an event by its
+    // voice chunks; stand-ins for other staves never), then the measure.
+    void CollectAll(ISelectionCollector& collector);
+    // The whole measure as CollectAll when it is selected; else only the
+    // selected time signature, voice chunks and chunks, without it.
+    void CollectSelection(ISelectionCollector& collector);
     void ClearMarks();
     // Every chunk goes to the target, keeping its position.
     void MoveChunksTo(CMeasure* pTarget);

@@ -439,30 +439,18 @@ void CNoteChunk::SetHeadShape(COperationManager* pRecorder, int nShape)
 CClefChunk* CNoteChunk::GetClefInForce() const
 {
     const CDurationChunk* pStem = GetStem();
-    const CVerticalEventChunk* pEvent = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;
-    if (pEvent == nullptr)
-        return nullptr;
-    const CMeasure* pMeasure = pEvent->GetMeasure();
-    switch (GetPitchSelector(m_nPitchPosition)) {
-    case PITCH_SELECTOR_ABOVE:
-        pMeasure = pMeasure != nullptr ? pMeasure->GetMeasureAbove(FALSE) : nullptr;
-        return pMeasure != nullptr ? pMeasure->GetStartClef() : nullptr;
-    case PITCH_SELECTOR_BELOW:
-        pMeasure = pMeasure != nullptr ? pMeasure->GetMeasureBelow(FALSE) : nullptr;
-        return pMeasure != nullptr ? pMeasure->GetStartClef() : nullptr;
-    default:
-        return pEvent->GetClef();
-    }
+    CVerticalEventChunk* pEvent = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;
+    return pEvent != nullptr ? pEvent->GetClefForStaff(GetPitchSelector(m_nPitchPosition)) : nullptr;
 }
 
 int CNoteChunk::GetStateAlteration(int nDiatonic, BOOL bAfter) const
 {
     const CDurationChunk* pStem = GetStem();
-    const CVerticalEventChunk* pEvent = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;
-    const DWORD dwSelector = GetPitchSelector(m_nPitchPosition);
-    if (pEvent == nullptr || nDiatonic < 0 || dwSelector == PITCH_SELECTOR_ABOVE || dwSelector == PITCH_SELECTOR_BELOW)
+    CVerticalEventChunk* pEvent = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;
+    if (pEvent == nullptr || nDiatonic < 0)
         return 0;
-    const CAccidentalState& state = bAfter ? pEvent->GetAccidentalsAfter() : pEvent->GetAccidentalsBefore();
+    const CVeBaseChunk* pContext = pEvent->GetEventForStaff(GetPitchSelector(m_nPitchPosition));
+    const CAccidentalState& state = bAfter ? pContext->GetAccidentalsAfter() : pContext->GetAccidentalsBefore();
     return state[static_cast<size_t>(nDiatonic / 7 % ACCIDENTAL_OCTAVES)][static_cast<size_t>(nDiatonic % 7)];
 }
 
@@ -707,22 +695,15 @@ void CNoteChunk::SetMidiKey(int nKey, COperationManager* pRecorder)
     // Every head keeps the key it sounds now unless it is in the chain; the
     // heads are spelled again in time order, each after the accidentals
     // that those before it were given.
-    std::vector<std::pair<CNoteChunk*, int>> assigned;
+    HeadKeyPairs assigned;
     for (CMeasure* pMeasure = pFirst; pMeasure != nullptr; pMeasure = pMeasure->GetNextInStaff()) {
-        std::vector<CVerticalEventChunk*> events;
-        pMeasure->CollectVerticalEvents(events);
-        for (const CVerticalEventChunk* pEvent : events) {
-            for (int k = 0; k < CVerticalEventChunk::VOICE_SLOTS; ++k) {
-                const auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(k));
-                for (int i = 0; pStem != nullptr && i < pStem->GetHeadCount(); ++i) {
-                    CNoteChunk* pHead = pStem->GetHead(i);
-                    const BOOL bInChain = std::find(chain.begin(), chain.end(), pHead) != chain.end();
-                    assigned.emplace_back(pHead, bInChain ? nKey : pHead->GetMidiKey(TRUE));
-                }
-            }
-        }
+        pMeasure->CollectHeadKeyPairs(assigned);
         if (pMeasure == pLast)
             break;
+    }
+    for (auto& [pHead, nAssigned] : assigned) {
+        if (std::find(chain.begin(), chain.end(), pHead) != chain.end())
+            nAssigned = nKey;
     }
     for (const auto& [pHead, nAssigned] : assigned) {
         if (pHead->GetMidiKey(TRUE) != nAssigned)

@@ -196,7 +196,8 @@ public:
     int ComputeAlteration();
     int GetDiatonic() const { return m_nDiatonic; }
     int GetAlteration() const { return m_nAlteration; }
-    // The clef in force for the head's staff selector; null when none.
+    // The clef in force for the head's staff selector (on a neighbouring
+    // staff the one at its visiting event there); null when none.
     CClefChunk* GetClefInForce() const;
     static AccidentalExtents GetAccidentalExtents(int nCode);
     // Two voices' heads may be drawn as one: the document allows it, both
@@ -241,9 +242,9 @@ private:
     CStemChunk* GetStemChunk() const;
     // The first head of the tie chain the head lies in; itself when untied.
     const CNoteChunk* GetChainStart() const;
-    // The accidental state the head's event was given for the own staff
-    // (before or after its own accidentals); 0 for any other position or
-    // without an event.
+    // The accidental state in force for the head's staff (before or after
+    // the event's own accidentals): its event's, or on a neighbouring staff
+    // the visiting event's there; 0 without an event.
     int GetStateAlteration(int nDiatonic, BOOL bAfter = FALSE) const;
 
     int m_nPitchPosition;

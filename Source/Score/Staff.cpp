@@ -234,6 +234,36 @@ CStaff* CStaff::GetOssiaBelow(int i) const
     return m_pOwner->GetStaff(m_nIndex + 1 + i);
 }
 
+CStaff* CStaff::GetOrCreateOssiaAbove(COperationManager* pRecorder, int i, const CStaff* pSource)
+{
+    return GetOrCreateOssia(pRecorder, i, pSource, Direction::Previous);
+}
+
+CStaff* CStaff::GetOrCreateOssiaBelow(COperationManager* pRecorder, int i, const CStaff* pSource)
+{
+    return GetOrCreateOssia(pRecorder, i, pSource, Direction::Next);
+}
+
+CStaff* CStaff::GetOrCreateOssia(COperationManager* pRecorder, int i, const CStaff* pSource, Direction side)
+{
+    const BOOL bAbove = side == Direction::Previous;
+    const int nCount = bAbove ? CountOssiaAbove() : CountOssiaBelow();
+    if (m_pOwner == nullptr || nCount < 0 || i < 0 || i > nCount)
+        return nullptr;
+    if (i < nCount)
+        return bAbove ? GetOssiaAbove(i) : GetOssiaBelow(i);
+    CStaff* pOssia = m_pOwner->InsertStaff(pRecorder, bAbove ? kindOssiaAbove : kindOssiaBelow,
+                                           bAbove ? GetIndex() : GetIndex() + nCount + 1);
+    if (pOssia == nullptr)
+        return nullptr;
+    const CMeasure* pModel = pSource != nullptr ? pSource->GetMeasure(0) : nullptr;
+    if (pModel != nullptr)
+        pOssia->SetMeasureParams(pRecorder, pModel->GetParam(CMeasure::paramLayoutLength0),
+                                 pModel->GetParam(CMeasure::paramLayoutLength1),
+                                 pModel->GetParam(CMeasure::paramLayoutLength2));
+    return pOssia;
+}
+
 void CStaff::SetTemplateIndex(int nIndex)
 {
     const CPart* pPart = GetPart();

@@ -135,6 +135,13 @@ public:
     // Counted from the topmost above, from the nearest below.
     CStaff* GetOssiaAbove(int i) const;
     CStaff* GetOssiaBelow(int i) const;
+    // The i-th ossia staff; for i one past the run a new one joins it next
+    // to this staff (above) or at the run's far end (below), with measures
+    // in every system that take the layout lengths of pSource's first
+    // measure (none without). Null for i beyond that, for an ossia staff
+    // itself, or when no staff could be made.
+    CStaff* GetOrCreateOssiaAbove(COperationManager* pRecorder, int i, const CStaff* pSource);
+    CStaff* GetOrCreateOssiaBelow(COperationManager* pRecorder, int i, const CStaff* pSource);
 
     int GetTemplateIndex() const { return m_nTemplateIndex; }
     // Only an index of the score's instrument templates is stored.
@@ -531,6 +538,8 @@ private:
     // The document's next id through the owner; 0 without one.
     int NextObjectId() const;
     CMeasure* GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const;
+    // GetOrCreateOssiaAbove (Previous) or GetOrCreateOssiaBelow (Next).
+    CStaff* GetOrCreateOssia(COperationManager* pRecorder, int i, const CStaff* pSource, Direction side);
     // The selected stems of the staff, in order.
     std::vector<CStemChunk*> CollectSelectedStems() const;
     // Every measure joins or spreads its selected events, then the voices

@@ -297,29 +297,18 @@ void CStemChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     for (const auto& pHead : m_heads)
         pHead->Draw(context, pItem, nFlags, nMode);
 
-    // Ledger lines and dots from the heads on either side of the stem.
-    const CMeasure* pMeasure = GetMeasure();
-    const int nBottomLine = pMeasure != nullptr ? pMeasure->GetBottomStep() : STAFF_STEP_BOTTOM_LINE;
-    const int nTopLine = pMeasure != nullptr ? pMeasure->GetTopStep() : STAFF_STEP_BOTTOM_LINE + 8;
-    int nLowLeft = nBottomLine, nHighLeft = nTopLine, nLowRight = nBottomLine, nHighRight = nTopLine;
+    // Dots beside the heads, on each head's staff; the ledger lines are the
+    // measures' pass.
     bool bHeadRight = false;
     std::vector<int> dotSteps;
     for (const auto& pHead : m_heads) {
         const int nStep = pHead->GetPitchPosition() & 0xFFFF;
-        const bool bLeft = pHead->IsDisplaced() != FALSE;
-        bHeadRight = bHeadRight || !bLeft;
-        int& nLow = bLeft ? nLowLeft : nLowRight;
-        int& nHigh = bLeft ? nHighLeft : nHighRight;
-        nLow = std::min(nLow, nStep);
-        nHigh = std::max(nHigh, nStep);
-        const int nDotStep = (nStep % 2 == 0 ? nStep + 1 : nStep) | CPaintContext::STEP_CURRENT_STAFF;
+        bHeadRight = bHeadRight || pHead->IsDisplaced() == FALSE;
+        const int nDotStep = static_cast<int>((nStep % 2 == 0 ? nStep + 1 : nStep)
+                                              | GetPitchSelector(pHead->GetPitchPosition()));
         if (dotSteps.empty() || dotSteps.back() != nDotStep)
             dotSteps.push_back(nDotStep);
     }
-    if (!m_heads.empty())
-        context.DrawLedgerLines(x, nLowLeft, nHighLeft, nLowRight, nHighRight,
-                                nGrace != CVerticalEventChunk::graceNone ? 1 : nCode <= 2 ? 2 : 0, nBottomLine,
-                                nTopLine);
     if (GetDots() > 0 && !dotSteps.empty())
         context.DrawAugmentationDots(x + s * 3 / 4 + (bHeadRight ? s : 0), GetDots(),
                                      static_cast<int>(dotSteps.size()), dotSteps.data());
@@ -334,6 +323,58 @@ void CStemChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     if (!HasBeam() && (IsOnStaffAbove() || IsOnStaffBelow()))
         DrawCrossStaffLines(context, *pItem, nFlags);
     context.PopColors(1);
+}
+
+void CStemChunk::MoveSpannerMarkers(COperationManager* pRecorder, Direction side, int nPosition, BOOL bAnyMeasure,
+                                    BOOL bForce)
+{
+    CDurationChunk::MoveSpannerMarkers(pRecorder, side, nPosition, bAnyMeasure, bForce);
+    CVerticalEventChunk* pEvent = GetVerticalEvent();
+    CMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    if (pMeasure == nullptr)
+        return;
+    const BOOL bBegins = side == Direction::Previous;
+    const auto follow = [&](const CLongChunkData& spanner, BOOL bAtEvent, BOOL bStayBehind) {
+        CLongChunkEnd* pMarker = bBegins ? spanner.GetBeginMarker() : spanner.GetEndMarker();
+        if (bAtEvent && pMarker != nullptr)
+            pMarker->FollowEvent(pRecorder, pMeasure, nPosition, bAnyMeasure, bStayBehind);
+    };
+    // The lists are copied: a marker's move may make a spanner relink.
+    for (const CSlurChunkData* pSlur : std::vector<CSlurChunkData*>(m_slurs))
+        follow(*pSlur, bBegins ? pSlur->StartsAtEvent(pEvent) : pSlur->EndsAtEvent(pEvent),
+               bForce || pSlur->GetAnchors().size() < 2);
+    for (const CDynamicCommonChunkData* pLine : std::vector<CDynamicCommonChunkData*>(m_dynamicsLines))
+        follow(*pLine, bBegins ? pLine->IsFirstStemOf(pEvent) : pLine->IsLastStemOf(pEvent),
+               bForce || pLine->GetStems().size() < 2);
+    for (const CAll8ChunkData* pOttava : std::vector<CAll8ChunkData*>(m_ottavas))
+        follow(*pOttava, bBegins ? pOttava->IsFirstStemOf(pEvent) : pOttava->IsLastStemOf(pEvent),
+               bForce || pOttava->GetStems().size() < 2);
+    for (const CTrillChunkData* pTrill : std::vector<CTrillChunkData*>(m_trills)) {
+        const std::vector<CStemChunk*>& stems = pTrill->GetStems();
+        follow(*pTrill, !stems.empty() && (bBegins ? stems.front() : stems.back())->GetVerticalEvent() == pEvent,
+               bForce);
+    }
+}
+
+void CStemChunk::DrawLedgerLines(CPaintContext& context, int nStaffGroup) const
+{
+    const int nStaff = nStaffGroup + 1;
+    const CDisplayItem* pItem = GetFirstDisplayItem();
+    if (pItem == nullptr || nStaff < 0 || nStaff >= static_cast<int>(EXTENT_STAVES)
+        || (GetExtent(FALSE, FALSE, nStaff) == EXTENT_HIGHEST_EMPTY
+            && GetExtent(TRUE, FALSE, nStaff) == EXTENT_HIGHEST_EMPTY))
+        return;
+    // The lines belong to the staff the heads stand on, which may have
+    // another line count than the stem's own.
+    const CMeasure* pMeasure = GetMeasure();
+    if (pMeasure != nullptr && nStaffGroup != 0)
+        pMeasure = nStaffGroup < 0 ? pMeasure->GetMeasureAbove(FALSE) : pMeasure->GetMeasureBelow(FALSE);
+    const int nBottomLine = pMeasure != nullptr ? pMeasure->GetBottomStep() : STAFF_STEP_BOTTOM_LINE;
+    const int nTopLine = pMeasure != nullptr ? pMeasure->GetTopStep() : STAFF_STEP_BOTTOM_LINE + 8;
+    const int nKind = GetGraceKind() != CVerticalEventChunk::graceNone ? 1 : GetNoteValue() <= 2 ? 2 : 0;
+    context.DrawLedgerLines(pItem->GetValue(), GetExtent(FALSE, TRUE, nStaff), GetExtent(FALSE, FALSE, nStaff),
+                            GetExtent(TRUE, TRUE, nStaff), GetExtent(TRUE, FALSE, nStaff), nKind, nBottomLine,
+                            nTopLine);
 }
 
 void CStemChunk::DrawCrossStaffLines(CPaintContext& context, const CDisplayItem& item, int nFlags) const
@@ -1082,8 +1123,12 @@ BOOL CStemChunk::DeleteThroughZone(COperationManager* pRecorder, WORD nZoneFlags
 
 void CStemChunk::ApplyAccidentalsToState(CAccidentalState& state, DWORD dwSelector) const
 {
-    const CVerticalEventChunk* pEvent = GetVerticalEvent();
-    const CClefChunk* pClef = pEvent != nullptr ? pEvent->GetClef() : nullptr;
+    CVerticalEventChunk* pEvent = GetVerticalEvent();
+    const CClefChunk* pOwnClef = pEvent != nullptr ? pEvent->GetClef() : nullptr;
+    if (pOwnClef == nullptr || pOwnClef->GetKind() == CClefChunk::kindPercussion)
+        return;
+    // Heads on a neighbouring staff are read in the clef in force there.
+    const CClefChunk* pClef = pEvent->GetClefForStaff(dwSelector);
     if (pClef == nullptr || !CClefChunk::HasPitchReference(pClef->GetKind()))
         return;
     for (const auto& pHead : m_heads) {
@@ -1140,7 +1185,7 @@ void CStemChunk::SumHeadImageWidths(int& nSum, int& nCount) const
     }
 }
 
-void CStemChunk::CollectHeadKeyPairs(std::vector<std::pair<CNoteChunk*, int>>& pairs) const
+void CStemChunk::CollectHeadKeyPairs(HeadKeyPairs& pairs) const
 {
     for (const auto& pHead : m_heads)
         pairs.emplace_back(pHead.get(), pHead->GetMidiKey(FALSE));

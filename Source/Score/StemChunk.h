@@ -104,6 +104,9 @@ public:
     // The stem-end handle of an unbeamed stem of a half note or shorter.
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
+    // At the x of the stem's item, between the lines of that staff's
+    // measure; nothing before the stem is laid out.
+    void DrawLedgerLines(CPaintContext& context, int nStaffGroup) const override;
     // The stem's display item in a staff row (its measure at x): a head
     // column to each side where heads or a flag stand, from the unbeamed
     // bottom to the top; anchored at the stem's x, where it draws.
@@ -269,7 +272,7 @@ public:
     // Adds the image width of every recognised head to nSum and counts it.
     void SumHeadImageWidths(int& nSum, int& nCount) const;
     // Each head with the key it sounds.
-    void CollectHeadKeyPairs(std::vector<std::pair<CNoteChunk*, int>>& pairs) const;
+    void CollectHeadKeyPairs(HeadKeyPairs& pairs) const;
     // Unisons of two stems pointing apart may be drawn once: the chords
     // overlap, and paired from the lowest heads up, every pair may overlap.
     BOOL CanShareHeadsWith(const CStemChunk& other) const;
@@ -308,6 +311,12 @@ public:
     // Every head that can tie forward ties to its target, in a step
     // "Insert multiple tie"; with bFlip each new tie takes the other side.
     void InsertMultipleTie(COperationManager* pRecorder, BOOL bFlip);
+
+protected:
+    // After the tuplets, the slurs, dynamics, ottava and trill lines; a
+    // trill line keeps a marker on the far side only when forced.
+    void MoveSpannerMarkers(COperationManager* pRecorder, Direction side, int nPosition, BOOL bAnyMeasure,
+                            BOOL bForce) override;
 
 private:
     BOOL HasHeadsOnSide(BOOL bRight) const;

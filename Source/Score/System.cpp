@@ -243,6 +243,14 @@ void CSystem::CountTags(std::map<LONG, int>& counts) const
         ++counts[CTimeSignatureChunk::TAG];
 }
 
+void CSystem::CollectSelection(ISelectionCollector& collector)
+{
+    for (int s = 0; s < GetMeasureCount(); ++s) {
+        if (CMeasure* pMeasure = GetMeasure(s))
+            pMeasure->CollectSelection(collector);
+    }
+}
+
 int CSystem::CountEventsWithSelection() const
 {
     int nCount = 0;
@@ -891,6 +899,35 @@ void CSystem::ReorderRows(const std::vector<int>& order, int nCount, COperationM
     }
 }
 
+BOOL CSystem::MoveShownRowsInto(CSystem* pOther, COperationManager* pRecorder)
+{
+    CSystemManager* pManager = GetManager();
+    if (pOther == nullptr || pOther == this || pManager == nullptr || pOther->GetManager() != pManager)
+        return FALSE;
+    const int nLast = IndexOfMeasure(GetLastShownMeasure());
+    for (int i = 0; i <= nLast; ++i) {
+        const int nTarget = pOther->IndexOfMeasure(pOther->GetLastShownMeasure()) + 1;
+        CStaff* pStaff = pManager->GetStaff(i);
+        CStaff* pTarget = nullptr;
+        if (nTarget >= pOther->GetMeasureCount()) {
+            pTarget = pManager->InsertStaff(pRecorder, CStaff::kindNormal, pManager->GetStaffCount());
+            if (pTarget != nullptr && pStaff != nullptr) {
+                pTarget->SetBracketing(pRecorder, pStaff->GetFlags());
+                pTarget->SetTemplate(pRecorder, pStaff->GetTemplateIndex());
+            }
+        } else {
+            pTarget = pManager->GetStaff(nTarget);
+        }
+        if (pTarget == nullptr || pStaff == nullptr)
+            return FALSE;
+        SwapMeasuresOf(pManager, pRecorder, pTarget, pOther, pStaff, this);
+    }
+    if (CMidiSystem* pBar = GetMidiSystem())
+        pBar->MoveFirstTrackEventsTo(pOther->GetMidiSystem());
+    Delete(pRecorder);
+    return TRUE;
+}
+
 void CSystem::SwapOssiaRows(COperationManager* pRecorder, CStaff* pStaffA, CSystem* pSystemA, CStaff* pStaffB,
                             CSystem* pSystemB)
 {
@@ -899,12 +936,21 @@ void CSystem::SwapOssiaRows(COperationManager* pRecorder, CStaff* pStaffA, CSyst
         return;
     for (const Direction direction : {Direction::Previous, Direction::Next}) {
         const BOOL bAbove = direction == Direction::Previous;
-        const int nLevels = bAbove ? std::min(pStaffA->CountOssiaAbove(), pStaffB->CountOssiaAbove())
-                                   : std::min(pStaffA->CountOssiaBelow(), pStaffB->CountOssiaBelow());
+        const int nLevels = bAbove ? std::max(pStaffA->CountOssiaAbove(), pStaffB->CountOssiaAbove())
+                                   : std::max(pStaffA->CountOssiaBelow(), pStaffB->CountOssiaBelow());
         for (int i = 0; i < nLevels; ++i) {
-            CStaff* pOssiaA = bAbove ? pStaffA->GetOssiaAbove(i) : pStaffA->GetOssiaBelow(i);
-            CStaff* pOssiaB = bAbove ? pStaffB->GetOssiaAbove(i) : pStaffB->GetOssiaBelow(i);
-            SwapMeasuresOf(pManager, pRecorder, pOssiaA, pSystemA, pOssiaB, pSystemB);
+            // A side that lacks the level gets one shaped like the other's.
+            const auto existing = [&](const CStaff* pStaff) {
+                return bAbove ? pStaff->GetOssiaAbove(i) : pStaff->GetOssiaBelow(i);
+            };
+            const auto fetch = [&](CStaff* pStaff, const CStaff* pOther) {
+                return bAbove ? pStaff->GetOrCreateOssiaAbove(pRecorder, i, existing(pOther))
+                              : pStaff->GetOrCreateOssiaBelow(pRecorder, i, existing(pOther));
+            };
+            CStaff* pOssiaA = fetch(pStaffA, pStaffB);
+            CStaff* pOssiaB = fetch(pStaffB, pStaffA);
+            if (pOssiaA != nullptr && pOssiaB != nullptr)
+                SwapMeasuresOf(pManager, pRecorder, pOssiaA, pSystemA, pOssiaB, pSystemB);
         }
     }
 }

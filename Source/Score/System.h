@@ -29,6 +29,7 @@ class CSystemManager;
 class CTimeSignatureChunk;
 class CZuzWriter;
 class IPropertiesOwner;
+class ISelectionCollector;
 
 // The document's playback choice for time signatures: 1 plays every
 // measure as written, whatever a system's lock says.
@@ -130,6 +131,8 @@ public:
     void CountTags(std::map<LONG, int>& counts) const;
     // The vertical events of its measures that hold a selected voice chunk.
     int CountEventsWithSelection() const;
+    // Each measure adds what of it is selected.
+    void CollectSelection(ISelectionCollector& collector);
     // A measure among the first n slots has its rhythm-error flag set.
     BOOL HasRhythmErrorAbove(int n) const;
     void MarkAllRhythmErrors();
@@ -286,6 +289,12 @@ public:
     // rows. With ROWS_TO_PART_END the following systems follow.
     static constexpr int ROWS_TO_PART_END = 8;
     void ReorderRows(const std::vector<int>& order, int nCount, COperationManager* pRecorder, int nMode);
+    // The rows of this system down to its last shown one go, in order, after
+    // the other system's last shown row (onto staves added to the part
+    // where the other runs out of rows, with the flags and template of the
+    // row's staff); the MIDI bar's events follow and this system is
+    // deleted. FALSE when no staff could be had.
+    BOOL MoveShownRowsInto(CSystem* pOther, COperationManager* pRecorder);
     // The ossia rows above and below the two grid positions are exchanged
     // level by level.
     static void SwapOssiaRows(COperationManager* pRecorder, CStaff* pStaffA, CSystem* pSystemA, CStaff* pStaffB,

@@ -592,6 +592,8 @@ BOOL CVerticalEventChunk::CanMoveEventTo(int nPosition, int* pAdjusted)
 
 void CVerticalEventChunk::MoveTo(COperationManager* pRecorder, int nPosition)
 {
+    MoveSpannerBeginsWith(pRecorder, nPosition - 1, FALSE, FALSE);
+    MoveSpannerEndsWith(pRecorder, nPosition + 1, FALSE, FALSE);
     if (m_pArpeggio != nullptr)
         m_pArpeggio->MoveChainTo(pRecorder, nPosition, TRUE, TRUE);
     else
@@ -601,6 +603,46 @@ void CVerticalEventChunk::MoveTo(COperationManager* pRecorder, int nPosition)
 void CVerticalEventChunk::MoveWithVisitingEvents(COperationManager* pRecorder, int nPosition)
 {
     CVeBaseChunk::MoveTo(pRecorder, nPosition);
+}
+
+void CVerticalEventChunk::MoveSpannerBeginsWith(COperationManager* pRecorder, int nPosition, BOOL bAnyMeasure,
+                                                BOOL bForce)
+{
+    MoveSpannerMarkersWith(pRecorder, Direction::Previous, nPosition, bAnyMeasure, bForce);
+}
+
+void CVerticalEventChunk::MoveSpannerEndsWith(COperationManager* pRecorder, int nPosition, BOOL bAnyMeasure,
+                                              BOOL bForce)
+{
+    MoveSpannerMarkersWith(pRecorder, Direction::Next, nPosition, bAnyMeasure, bForce);
+}
+
+void CVerticalEventChunk::FollowSpannerMarkers(COperationManager* pRecorder)
+{
+    MoveSpannerBeginsWith(pRecorder, GetPosition() - 1, FALSE, FALSE);
+    MoveSpannerEndsWith(pRecorder, GetPosition() + 1, FALSE, FALSE);
+}
+
+void CVerticalEventChunk::MoveSpannerMarkersWith(COperationManager* pRecorder, Direction side, int nPosition,
+                                                 BOOL bAnyMeasure, BOOL bForce)
+{
+    const BOOL bBegins = side == Direction::Previous;
+    for (const auto& pChunk : m_voices) {
+        if (pChunk == nullptr)
+            continue;
+        if (bBegins)
+            pChunk->MoveSpannerBegins(pRecorder, nPosition, bAnyMeasure, bForce);
+        else
+            pChunk->MoveSpannerEnds(pRecorder, nPosition, bAnyMeasure, bForce);
+    }
+    for (CTempoChunkData* pLine : std::vector<CTempoChunkData*>(m_tempoLines)) {
+        if ((bBegins ? pLine->GetFirstEvent() : pLine->GetLastEvent()) != this)
+            continue;
+        CLongChunkEnd* pMarker = bBegins ? pLine->GetBeginMarker() : pLine->GetEndMarker();
+        if (pMarker != nullptr)
+            pMarker->FollowEvent(pRecorder, GetMeasure(), nPosition, bAnyMeasure,
+                                 bForce || pLine->GetEvents().size() < 2);
+    }
 }
 
 CVerticalEventChunk* CVerticalEventChunk::GetNextEvent(BOOL bWithinMeasure, BOOL bSkipGrace) const
@@ -651,6 +693,44 @@ int CVerticalEventChunk::GetTimePosition() const
 void CVerticalEventChunk::UpdateAccidentalState(CAccidentalState& state)
 {
     PassAccidentals(*this, state, PITCH_SELECTOR_OWN);
+    // Heads on a neighbouring staff are spelled there, and get their ledger
+    // lines there, through the stand-in.
+    CMeasure* pMeasure = GetMeasure();
+    for (const DWORD dwSelector : {PITCH_SELECTOR_ABOVE, PITCH_SELECTOR_BELOW}) {
+        const CMeasure* pNeighbour = pMeasure == nullptr                     ? nullptr
+                                     : dwSelector == PITCH_SELECTOR_ABOVE ? pMeasure->GetMeasureAbove(FALSE)
+                                                                          : pMeasure->GetMeasureBelow(FALSE);
+        if (pNeighbour != nullptr && HasHeadsOnStaff(dwSelector))
+            GetVisitingEvent(dwSelector);
+    }
+}
+
+BOOL CVerticalEventChunk::HasHeadsOnStaff(DWORD dwSelector) const
+{
+    for (const auto& pChunk : m_voices) {
+        const auto* pStem = TagCast<CStemChunk>(pChunk.get());
+        for (int i = 0; pStem != nullptr && i < pStem->GetHeadCount(); ++i) {
+            if (GetPitchSelector(pStem->GetHead(i)->GetPitchPosition()) == dwSelector)
+                return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CVerticalEventChunk::DrawLedgerLines(CPaintContext& context, int nStaffOffset) const
+{
+    for (const auto& pChunk : m_voices) {
+        if (pChunk != nullptr)
+            pChunk->DrawLedgerLines(context, nStaffOffset);
+    }
+}
+
+void CVerticalEventChunk::CollectHeadKeyPairs(HeadKeyPairs& pairs) const
+{
+    for (const auto& pChunk : m_voices) {
+        if (const auto* pStem = TagCast<CStemChunk>(pChunk.get()))
+            pStem->CollectHeadKeyPairs(pairs);
+    }
 }
 
 CDurationChunk* CVerticalEventChunk::GetVoiceChunk(int nSlot) const
@@ -1444,6 +1524,25 @@ void CVerticalEventChunk::ForgetVisitingEvent(const CVisitingVe* pVisiting)
         m_pVisitingAbove = nullptr;
     if (m_pVisitingBelow == pVisiting)
         m_pVisitingBelow = nullptr;
+}
+
+CVeBaseChunk* CVerticalEventChunk::GetEventForStaff(DWORD dwStaffReference)
+{
+    if (dwStaffReference != PITCH_SELECTOR_ABOVE && dwStaffReference != PITCH_SELECTOR_BELOW)
+        return this;
+    // Without a neighbouring staff the head answers from its own.
+    CVeBaseChunk* pVisiting = GetVisitingEvent(dwStaffReference);
+    return pVisiting != nullptr ? pVisiting : this;
+}
+
+const CAccidentalState& CVerticalEventChunk::GetAccidentalState(DWORD dwStaffReference)
+{
+    return GetEventForStaff(dwStaffReference)->GetAccidentalsAfter();
+}
+
+CClefChunk* CVerticalEventChunk::GetClefForStaff(DWORD dwStaffReference)
+{
+    return GetEventForStaff(dwStaffReference)->GetClef();
 }
 
 void CVerticalEventChunk::MeasureLyrics(CDC* pDC)

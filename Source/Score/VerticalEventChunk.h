@@ -75,6 +75,13 @@ public:
     const CAccidentalState& GetAccidentalsBefore() const { return m_accidentalsBefore; }
     const CAccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
 
+    // The ledger lines of the heads on the staff this event stands in;
+    // nStaffOffset names the staff of the heads as the stems group them
+    // (-1 above, 0 own, 1 below).
+    virtual void DrawLedgerLines(CPaintContext& context, int nStaffOffset) const = 0;
+    // The heads of the stems with the keys they sound now.
+    virtual void CollectHeadKeyPairs(HeadKeyPairs& pairs) const = 0;
+
 protected:
     // Keeps the state before, applies the accidentals of the host's heads on
     // the staff of the selector, keeps the state after; then those heads
@@ -153,18 +160,32 @@ public:
     // The test of CanMoveTo for the event alone: the arpeggio's chain is
     // not asked.
     BOOL CanMoveEventTo(int nPosition, int* pAdjusted);
-    // With an arpeggio the events of its chain move along.
+    // The markers of the spanners beginning (ending) here follow to one
+    // unit before (after) the position; with an arpeggio the events of its
+    // chain move along.
     void MoveTo(COperationManager* pRecorder, int nPosition) override;
     // The event's own move, without its arpeggio's chain.
     void MoveWithVisitingEvents(COperationManager* pRecorder, int nPosition);
+    // The begin (end) markers of the spanners and tempo lines that start
+    // (end) at this event follow it to the position, as the voice chunks'
+    // MoveSpannerBegins (MoveSpannerEnds) have them.
+    void MoveSpannerBeginsWith(COperationManager* pRecorder, int nPosition, BOOL bAnyMeasure, BOOL bForce);
+    void MoveSpannerEndsWith(COperationManager* pRecorder, int nPosition, BOOL bAnyMeasure, BOOL bForce);
+    // The markers of this measure take their places around the event again:
+    // begins one unit before it, ends one unit after.
+    void FollowSpannerMarkers(COperationManager* pRecorder);
     // Each stem sorts its heads.
     void RefreshVoices() override;
     // A voice chunk of the tag (any when 0) is selected.
     BOOL IsPartSelected(LONG tag) const override;
     // The event's own time position, as the measure computed it.
     int GetTimePosition() const override;
-    // The state passes through the accidentals of the stems' heads.
+    // The state passes through the accidentals of the stems' heads; heads
+    // on a neighbouring staff get the event's stand-in there.
     void UpdateAccidentalState(CAccidentalState& state) override;
+    // Each voice chunk draws the ledger lines of its heads of that staff.
+    void DrawLedgerLines(CPaintContext& context, int nStaffOffset) const override;
+    void CollectHeadKeyPairs(HeadKeyPairs& pairs) const override;
 
     // The next (previous) event of the measure, or with bWithinMeasure
     // clear of the staff; with bSkipGrace only ordinary events count.
@@ -338,11 +359,23 @@ public:
     // measure. Making one takes an id from the staff's counter before the
     // reference is checked.
     CVisitingVe* GetVisitingEvent(DWORD dwStaffReference);
+    // Some stem has a head on the staff of the selector.
+    BOOL HasHeadsOnStaff(DWORD dwSelector) const;
     // Clears whichever of the two links names it.
     void ForgetVisitingEvent(const CVisitingVe* pVisiting);
+    // The event whose clef and accidentals hold for heads of the staff
+    // reference: the visiting event on a neighbouring staff (made when
+    // first asked for), else this one.
+    CVeBaseChunk* GetEventForStaff(DWORD dwStaffReference);
+    // The accidentals after that event and the clef in force there.
+    const CAccidentalState& GetAccidentalState(DWORD dwStaffReference);
+    CClefChunk* GetClefForStaff(DWORD dwStaffReference);
 
 private:
     CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;
+    // MoveSpannerBeginsWith (Previous) or MoveSpannerEndsWith (Next).
+    void MoveSpannerMarkersWith(COperationManager* pRecorder, Direction side, int nPosition, BOOL bAnyMeasure,
+                                BOOL bForce);
     // The tuplets, slurs and trills of one voice that begin at a voice
     // chunk follow it into its slot's voice.
     void MoveBegunSpannersToVoices(COperationManager* pRecorder);

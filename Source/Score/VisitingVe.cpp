@@ -1,6 +1,7 @@
 #include "Score/VisitingVe.h"
 
 #include "Score/Measure.h"
+#include "Score/StaffPositionWord.h"
 
 namespace tv {
 
@@ -56,6 +57,22 @@ void CVisitingVe::UpdateAccidentalState(CAccidentalState& state)
     }
     m_accidentalsBefore = state;
     m_accidentalsAfter = state;
+}
+
+void CVisitingVe::DrawLedgerLines(CPaintContext& context, int) const
+{
+    if (m_pHost == nullptr)
+        return;
+    if (m_dwStaffReference == PITCH_SELECTOR_ABOVE)
+        m_pHost->DrawLedgerLines(context, -1);
+    else if (m_dwStaffReference == PITCH_SELECTOR_BELOW)
+        m_pHost->DrawLedgerLines(context, 1);
+}
+
+void CVisitingVe::CollectHeadKeyPairs(HeadKeyPairs& pairs) const
+{
+    if (m_pHost != nullptr)
+        m_pHost->CollectHeadKeyPairs(pairs);
 }
 
 } // namespace tv

@@ -29,11 +29,18 @@ public:
     // The accidentals of the host's heads on this staff; without a host the
     // state passes unchanged.
     void UpdateAccidentalState(CAccidentalState& state) override;
+    // The host's heads of this staff draw their ledger lines here; nothing
+    // without a host.
+    void DrawLedgerLines(CPaintContext& context, int nStaffOffset) const override;
+    // The host's pairs; none without a host.
+    void CollectHeadKeyPairs(HeadKeyPairs& pairs) const override;
 
     CVerticalEventChunk* GetHost() const { return m_pHost; }
     DWORD GetStaffReference() const { return m_dwStaffReference; }
     // The host's side of its destruction: the pointer alone.
     void ForgetHost() { m_pHost = nullptr; }
+    // A stand-in whose host is gone stands in for nothing.
+    BOOL IsValid() const override { return m_pHost != nullptr; }
 
 private:
     CVerticalEventChunk* m_pHost;

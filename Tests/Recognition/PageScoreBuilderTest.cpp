@@ -1,8 +1,6 @@
 #include "Recognition/PageScoreBuilder.h"
 
-#include "IO/ZuzReader.h"
-#include "IO/ZuzTestBytes.h"
-#include "IO/ZuzWriter.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/StaffTable.h"
 #include "Score/GridTestSupport.h"
 #include "Score/Measure.h"
@@ -14,10 +12,13 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "PageScoreReadBack.h"
+#include "RecognizedScoreIds.h"
 #include "StaffTestRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <thread>
@@ -64,7 +65,10 @@ public:
     {
         if (m_pBuilder->GetPart() == nullptr)
             m_pBuilder->StartPart();
-        m_pBuilder->BeginPage(pszFile, 1, m_pageRecord, DPI);
+        TRecogPageInfo info{};
+        if (pszFile != nullptr)
+            std::snprintf(info.szFileName, sizeof info.szFileName, "%s", pszFile);
+        m_pBuilder->BeginPage(pszFile != nullptr ? &info : nullptr, 1, m_pageRecord, DPI);
         m_pBuilder->AddSystems(*m_pTable);
         if (bFinish)
             m_pBuilder->FinishPage();
@@ -522,31 +526,6 @@ TEST(PageScoreBuilder, PositionInMeasureCountsFromTheStartOffsetInDouble)
     }
 }
 
-// Every id of the score's parts, staves, systems, barlines and measures,
-// with how often it occurs.
-std::multiset<int> CollectIds(CScore& score)
-{
-    CScoreObjectList objects;
-    score.CollectInto(objects);
-    std::multiset<int> ids;
-    for (const CScoreObject* pObject : objects)
-        ids.insert(pObject->GetObjectId());
-    for (int p = 0; p < score.GetPartCount(); ++p) {
-        const CSystemManager& systems = *score.GetPart(p)->GetSystemManager();
-        for (int k = 0; k < systems.GetSystemCount(); ++k) {
-            for (int s = 0; s < systems.GetSystem(k)->GetMeasureCount(); ++s)
-                ids.insert(systems.GetSystem(k)->GetMeasure(s)->GetObjectId());
-        }
-    }
-    return ids;
-}
-
-void ExpectUnique(const std::multiset<int>& ids)
-{
-    for (int nId : ids)
-        EXPECT_EQ(ids.count(nId), 1u) << nId;
-}
-
 TEST(PageScoreBuilder, PageScoreSavesAsZuzAndReadsBackWithUniqueIds)
 {
     BuilderPage page;
@@ -555,18 +534,14 @@ TEST(PageScoreBuilder, PageScoreSavesAsZuzAndReadsBackWithUniqueIds)
     page.AddStaff(300, 2300, 1200, true);
     page.AddStaff(300, 2300, 1400);
     page.BuildPage();
-    ExpectUnique(CollectIds(page.Score()));
+    test::ExpectUniqueIds(test::CollectScoreIds(page.Score()));
 
-    CZuzWriter writer("");
-    ASSERT_TRUE(page.Score().Write(writer, FALSE));
-    const ZuzBytes bytes = Written(writer);
-    CZuzReader reader = ReaderOver(bytes);
-    reader.SetPosition(0);
-    ASSERT_TRUE(reader.ReadHeader());
     scoretest::FirstBarDocument document(1);
     CScore loaded;
     loaded.SetDocument(&document);
-    ASSERT_TRUE(loaded.ReadZuz(nullptr, reader)) << reader.GetFailure().Describe();
+    test::ReadPageScoreBack(page.Score(), loaded);
+    if (HasFatalFailure())
+        return;
 
     ASSERT_EQ(loaded.GetPartCount(), 1);
     const CPart& part = *loaded.GetPart(0);
@@ -576,9 +551,9 @@ TEST(PageScoreBuilder, PageScoreSavesAsZuzAndReadsBackWithUniqueIds)
     const CMeasure* pMeasure = part.GetSystemManager()->GetSystem(1)->GetMeasure(1);
     EXPECT_EQ(pMeasure->GetImageRegion().rect.top, 1400);
     EXPECT_EQ(pMeasure->GetParam(CMeasure::paramLayoutLength2), 609);
-    const std::multiset<int> ids = CollectIds(loaded);
-    ExpectUnique(ids);
-    EXPECT_EQ(ids, CollectIds(page.Score()));
+    const std::multiset<int> ids = test::CollectScoreIds(loaded);
+    test::ExpectUniqueIds(ids);
+    EXPECT_EQ(ids, test::CollectScoreIds(page.Score()));
 }
 
 TEST(PageScoreBuilder, BuildersOfOneDocumentOnParallelThreadsTakeDistinctIds)
@@ -620,9 +595,9 @@ TEST(PageScoreBuilder, BuildersOfOneDocumentOnParallelThreadsTakeDistinctIds)
     std::multiset<int> ids;
     for (const auto& pScore : scores) {
         ASSERT_EQ(pScore->GetPartCount(), 10);
-        ids.merge(CollectIds(*pScore));
+        ids.merge(test::CollectScoreIds(*pScore));
     }
-    ExpectUnique(ids);
+    test::ExpectUniqueIds(ids);
     EXPECT_EQ(*ids.rbegin(), document.GetObjectIdCounter().GetValue());
 }
 

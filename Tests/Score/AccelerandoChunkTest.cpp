@@ -110,6 +110,37 @@ TEST_F(AccelerandoTest, TheLineHoldsTheEventsFromItsBeginMarkerToItsEnd)
     EXPECT_TRUE(pFirst->GetTempoLines().empty());
 }
 
+TEST_F(AccelerandoTest, TheMarkersFollowTheFirstAndLastEventsOfTheLine)
+{
+    CVerticalEventChunk* pFirst = PlaceEvent(grid.Measure(0, 0), 0x2000, 1, {QUARTER});
+    PlaceEvent(grid.Measure(0, 0), 0x4000, 2, {QUARTER});
+    CVerticalEventChunk* pLast = PlaceEvent(grid.Measure(0, 0), 0x5000, 3, {QUARTER});
+    CAccelerandoChunkData* pLine = Line(3, 0x1FFF, 0x5001);
+    ASSERT_EQ(pLine->GetEvents().size(), 3u);
+    manager.BeginOperation(44100);
+    pFirst->MoveTo(&manager, 0x3000);
+    pLast->MoveTo(&manager, 0x6000);
+    manager.EndOperation();
+    EXPECT_EQ(pLine->GetBeginMarker()->GetPosition(), 0x2FFF);
+    EXPECT_EQ(pLine->GetEndMarker()->GetPosition(), 0x6001);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pLine->GetBeginMarker()->GetPosition(), 0x1FFF);
+    EXPECT_EQ(pLine->GetEndMarker()->GetPosition(), 0x5001);
+
+    // A line over one event keeps a begin marker left of it, and a marker
+    // in another measure stays unless any measure may be left.
+    CAccelerandoChunkData* pShort = Line(3, 0x4800, 0x5800);
+    ASSERT_EQ(pShort->GetEvents(), std::vector<CVerticalEventChunk*>{pLast});
+    pLast->MoveSpannerBeginsWith(nullptr, 0x4FFF, FALSE, FALSE);
+    EXPECT_EQ(pShort->GetBeginMarker()->GetPosition(), 0x4800);
+    pShort->GetEndMarker()->ChangeMeasure(nullptr, grid.Measure(0, 1));
+    pLast->MoveSpannerEndsWith(nullptr, 0x5001, FALSE, FALSE);
+    EXPECT_EQ(pShort->GetEndMarker()->GetMeasure(), grid.Measure(0, 1));
+    pLast->MoveSpannerEndsWith(nullptr, 0x5001, TRUE, FALSE);
+    EXPECT_EQ(pShort->GetEndMarker()->GetMeasure(), grid.Measure(0, 0));
+    EXPECT_EQ(pShort->GetEndMarker()->GetPosition(), 0x5001);
+}
+
 TEST_F(AccelerandoTest, UndoingADeletionRestoresValuesAndText)
 {
     CAccelerandoChunkData* pRit = Line(9, 0x1000, 0x3000);

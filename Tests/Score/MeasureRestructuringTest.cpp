@@ -5,12 +5,15 @@
 #include "Score/ObjectTags.h"
 #include "Score/PasteAssociationsMap.h"
 #include "Score/PasteOptions.h"
+#include "Score/SelectionCollector.h"
 #include "Score/SlurChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/TabulatureStemChunk.h"
+#include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Score/VisitingVe.h"
 #include "ScoreTestModel.h"
 #include "../Undo/UndoTestModel.h"
 #include "Undo/OperationHistory.h"
@@ -24,6 +27,8 @@ namespace tv {
 namespace {
 
 using scoretest::Place;
+using scoretest::PlaceEvent;
+using scoretest::QUARTER;
 using scoretest::TestChunk;
 using scoretest::TestSimpleChunk;
 
@@ -302,6 +307,50 @@ TEST_F(MeasureRestructuringTest, MarkingVoicesForCopyAsksVoicedSpannerMarkersByT
         EXPECT_EQ(pSlur->GetEndMarker()->IsCopyMarked(), c.bMarkers);
         EXPECT_TRUE(pText->IsCopyMarked());
     }
+}
+
+// Lists what the measures hand to a copy, in order.
+class RecordingCollector : public ISelectionCollector {
+public:
+    void AddChunk(CChunk* pChunk) override { chunks.push_back(pChunk); }
+    void AddMeasure(CMeasure* pMeasure) override { measures.push_back(pMeasure); }
+
+    std::vector<CChunk*> chunks;
+    std::vector<CMeasure*> measures;
+};
+
+TEST_F(MeasureRestructuringTest, ACopyCollectsTheVoicesOfEventsAndAWholeMeasureItself)
+{
+    scoretest::TestTimeSignature meter(9, 3, 4);
+    grid.System(0)->AttachTimeSignaturePointer(&meter);
+    CMeasure* pMeasure = M(0);
+    TestChunk* pText = Place<TestChunk>(pMeasure, 0x1000, 900);
+    CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, 0x2000, 5, {QUARTER, 0, -QUARTER});
+    TestChunk* pLater = Place<TestChunk>(pMeasure, 0x3000, 901);
+    // A stand-in of the staff below's event is no chunk of this measure's.
+    ASSERT_NE(PlaceEvent(M(0, 1), 0x2800, 6, {QUARTER})->GetVisitingEvent(PITCH_SELECTOR_ABOVE), nullptr);
+    CDurationChunk* pStem = pEvent->GetVoiceChunk(0);
+    CDurationChunk* pRest = pEvent->GetVoiceChunk(2);
+
+    RecordingCollector all;
+    pMeasure->CollectAll(all);
+    EXPECT_EQ(all.chunks, (std::vector<CChunk*>{&meter, pText, pStem, pRest, pLater}));
+    EXPECT_EQ(all.measures, std::vector<CMeasure*>{pMeasure});
+
+    // Only what is selected, and not the measure.
+    pRest->Select();
+    pLater->Select();
+    RecordingCollector some;
+    grid.System(0)->CollectSelection(some);
+    EXPECT_EQ(some.chunks, (std::vector<CChunk*>{pRest, pLater}));
+    EXPECT_TRUE(some.measures.empty());
+    meter.Select();
+    pMeasure->SelectMeasure();
+    RecordingCollector whole;
+    pMeasure->CollectSelection(whole);
+    EXPECT_EQ(whole.chunks, all.chunks);
+    EXPECT_EQ(whole.measures, all.measures);
+    grid.System(0)->AttachTimeSignaturePointer(nullptr);
 }
 
 } // namespace

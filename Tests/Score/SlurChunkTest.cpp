@@ -156,6 +156,34 @@ TEST_F(SlurTest, TheSlurCollectsTheStemsOfItsVoiceAndItsEndFollowsTheLast)
     EXPECT_FALSE(pSlur->GetMidiSlur()->Contains(pOther->GetHead(0)));
 }
 
+TEST_F(SlurTest, TheMarkersTakeTheirPlacesAroundTheEventsAgainAfterARescale)
+{
+    CStemChunk* pFirst = Stem(0, 0x2000);
+    Stem(0, 0x3000);
+    CStemChunk* pLast = Stem(0, 0x5000);
+    CSlurChunkData* pSlur = Slur(0, 0x1000, 0, 0x6000);
+    ASSERT_NE(pSlur, nullptr);
+    ASSERT_EQ(pSlur->GetAnchors().size(), 3u);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    // Markers left behind come back around their events.
+    pSlur->GetBeginMarker()->SetPosition(0x0100);
+    pSlur->GetEndMarker()->SetPosition(0x7000);
+    pMeasure->FollowSpannerMarkers(nullptr);
+    EXPECT_EQ(pSlur->GetBeginMarker()->GetPosition(), 0x1FFF);
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x5001);
+
+    // Squeezed into the first half, the markers stay with their events.
+    manager.BeginOperation(44100);
+    pMeasure->RescaleChunks(0, 0x4000, &manager);
+    manager.EndOperation();
+    EXPECT_EQ(pFirst->GetVerticalEvent()->GetPosition(), 0x1000);
+    EXPECT_EQ(pSlur->GetBeginMarker()->GetPosition(), 0x0FFF);
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), pLast->GetVerticalEvent()->GetPosition() + 1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pSlur->GetBeginMarker()->GetPosition(), 0x1FFF);
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x5001);
+}
+
 TEST_F(SlurTest, TheDirectionPutsBothEndsTwoStepsOutsideTheAnchoredEvents)
 {
     Stem(0, 0x2000);

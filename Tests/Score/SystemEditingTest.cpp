@@ -258,5 +258,99 @@ TEST_F(SystemEditingTest, AStaffAddedLaterGetsMeasuresWithConvertedParameters)
     EXPECT_EQ(M(0, 0), nullptr);
 }
 
+TEST_F(SystemEditingTest, AnOssiaLevelIsFetchedOrMadeAtTheEndOfItsRun)
+{
+    for (int k = 0; k < 4; ++k)
+        M(k, 0)->SetLayoutLengths(nullptr, 571, 571, 456);
+    CStaff* pSource = grid.manager.GetStaff(0);
+    CStaff* pStaff = grid.manager.GetStaff(1);
+    const std::string strBefore = Snapshot(grid.manager);
+    CStaff* pFirst = nullptr;
+    CStaff* pSecond = nullptr;
+    Step([&] {
+        pFirst = pStaff->GetOrCreateOssiaBelow(&recorder, 0, pSource);
+        pSecond = pStaff->GetOrCreateOssiaBelow(&recorder, 1, pSource);
+    });
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pFirst->GetIndex(), 2);
+    EXPECT_EQ(pSecond->GetIndex(), 3);
+    EXPECT_EQ(pSecond->GetKind(), CStaff::kindOssiaBelow);
+    EXPECT_EQ(pStaff->CountOssiaBelow(), 2);
+    EXPECT_TRUE(GridHolds(grid.manager));
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(pSecond->GetMeasure(k)->GetParam(CMeasure::paramLayoutLength1), 571);
+        EXPECT_EQ(pSecond->GetMeasure(k)->GetParam(CMeasure::paramLayoutLength2), 456);
+    }
+    // An existing level comes back as it is; past the run's end, none.
+    EXPECT_EQ(pStaff->GetOrCreateOssiaBelow(&recorder, 0, pSource), pFirst);
+    EXPECT_EQ(pStaff->GetOrCreateOssiaBelow(&recorder, 3, pSource), nullptr);
+    EXPECT_EQ(pFirst->GetOrCreateOssiaAbove(&recorder, 0, pSource), nullptr);
+    ExpectUndoRedo(strBefore);
+
+    // Above, a new level joins the run next to its staff, without recorder.
+    CStaff* pTop = pStaff->GetOrCreateOssiaAbove(nullptr, 0, nullptr);
+    CStaff* pNext = pStaff->GetOrCreateOssiaAbove(nullptr, 1, nullptr);
+    ASSERT_NE(pNext, nullptr);
+    EXPECT_EQ(pStaff->GetOssiaAbove(0), pTop);
+    EXPECT_EQ(pStaff->GetOssiaAbove(1), pNext);
+    EXPECT_EQ(pNext->GetIndex() + 1, pStaff->GetIndex());
+    EXPECT_TRUE(GridHolds(grid.manager));
+}
+
+TEST_F(SystemEditingTest, SwappingOssiaRowsMakesTheLevelOneSideLacks)
+{
+    // Staff 2 has an ossia above; staff 1 has none.
+    CStaff* pOssia = grid.manager.CreateStaff(0, CStaff::kindOssiaAbove, 2);
+    grid.manager.CreateMeasuresForStaff(nullptr, pOssia->GetObjectId(), nullptr);
+    CStaff* pWithout = grid.manager.GetStaff(1);
+    CStaff* pWith = grid.manager.GetStaff(3);
+    ASSERT_EQ(pWith->GetOssiaAbove(0), pOssia);
+    Place<TestChunk>(pOssia->GetMeasure(1), 0x1000, 900);
+    const std::string strBefore = Snapshot(grid.manager);
+    Step([&] { CSystem::SwapOssiaRows(&recorder, pWithout, System(1), pWith, System(1)); });
+    CStaff* pMade = pWithout->GetOssiaAbove(0);
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_NE(pMade, pOssia);
+    EXPECT_NE(pMade->GetMeasure(1)->FindChunkById(900), nullptr);
+    EXPECT_EQ(pOssia->GetMeasure(1)->FindChunkById(900), nullptr);
+    EXPECT_TRUE(GridHolds(grid.manager));
+    ExpectUndoRedo(strBefore);
+}
+
+TEST_F(SystemEditingTest, ShownRowsMoveBelowTheOtherSystemsShownRows)
+{
+    // System 1 shows rows 0 and 1, system 2 row 0 only.
+    for (int s = 0; s < 3; ++s) {
+        M(1, s)->StoreShown(s < 2);
+        M(2, s)->StoreShown(s == 0);
+    }
+    Place<TestChunk>(M(2, 0), 0x1000, 900);
+    grid.manager.GetStaff(0)->SetFlags(0x17);
+    const std::string strBefore = Snapshot(grid.manager);
+    CSystem* pOther = System(1);
+    BOOL bMoved = FALSE;
+    Step([&] { bMoved = System(2)->MoveShownRowsInto(pOther, &recorder); });
+    EXPECT_TRUE(bMoved);
+    EXPECT_EQ(grid.manager.GetSystemCount(), 3);
+    EXPECT_EQ(System(1), pOther);
+    EXPECT_NE(M(1, 2)->FindChunkById(900), nullptr);
+    EXPECT_EQ(grid.manager.GetStaffCount(), 3);
+    EXPECT_TRUE(GridHolds(grid.manager));
+    ExpectUndoRedo(strBefore);
+
+    // With every row of the other system in use, a staff like the row's
+    // own joins the part to take it.
+    ASSERT_EQ(history.Undo(), 1);
+    M(1, 2)->StoreShown(TRUE);
+    Step([&] { bMoved = System(2)->MoveShownRowsInto(pOther, &recorder); });
+    EXPECT_TRUE(bMoved);
+    ASSERT_EQ(grid.manager.GetStaffCount(), 4);
+    EXPECT_EQ(grid.manager.GetStaff(3)->GetFlags(), 0x17);
+    EXPECT_NE(M(1, 3)->FindChunkById(900), nullptr);
+    EXPECT_TRUE(GridHolds(grid.manager));
+}
+
 } // namespace
 } // namespace tv

@@ -91,6 +91,28 @@ TEST_F(TupletTest, ElementsOfItsVoicePlayAtTheRatio)
     EXPECT_TRUE(pFirst->GetTupletRatios().empty());
 }
 
+TEST_F(TupletTest, ItsMarkersFollowTheFirstAndLastElementsEvents)
+{
+    CDurationChunk* pFirst = Note(0x1000);
+    Note(0x2000);
+    CDurationChunk* pLast = Note(0x3000);
+    CTupletChunkData* pTuplet = Tuplet(0x0FFF, 0x3001);
+    ASSERT_EQ(pTuplet->GetElements().size(), 3u);
+    manager.BeginOperation(44100);
+    pFirst->GetVerticalEvent()->MoveTo(&manager, 0x1800);
+    pLast->GetVerticalEvent()->MoveTo(&manager, 0x3800);
+    manager.EndOperation();
+    EXPECT_EQ(pTuplet->GetBeginMarker()->GetPosition(), 0x17FF);
+    EXPECT_EQ(pTuplet->GetEndMarker()->GetPosition(), 0x3801);
+    // Forced, an end marker already past the position stays.
+    pLast->MoveSpannerEnds(nullptr, 0x3000, FALSE, TRUE);
+    EXPECT_EQ(pTuplet->GetEndMarker()->GetPosition(), 0x3801);
+    pLast->MoveSpannerEnds(nullptr, 0x3000, FALSE, FALSE);
+    EXPECT_EQ(pTuplet->GetEndMarker()->GetPosition(), 0x3000);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pTuplet->GetBeginMarker()->GetPosition(), 0x0FFF);
+}
+
 TEST_F(TupletTest, OlderRecordsLackTheVoiceAndTheHeights)
 {
     CTupletChunkData tuplet(7);

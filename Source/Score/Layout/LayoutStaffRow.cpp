@@ -483,6 +483,13 @@ void CLayoutStaffRow::DrawItems(CPaintContext& context, ILayoutContext* pEditing
 {
     SelectRow(context);
     const int nFlags = GetColorFlags(context, pEditing);
+    // Every row of the line has its items by now, so the stems of heads
+    // visiting from a neighbouring staff know their x. The lines extend
+    // the staff and take its colour.
+    context.PushColor(nFlags, -1, 0);
+    for (CMeasure* pMeasure : m_measures)
+        pMeasure->DrawLedgerLines(context);
+    context.PopColors(1);
     for (int nIndex : std::vector<int>(m_items))
         if (CDisplayItem* pItem = m_pools.items.Get(nIndex))
             pItem->DrawItem(context, nFlags, pClip, DRAW_MODE_PLAIN);

@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/Layout/LayoutPool.h"
+#include "Score/SelectionCollector.h"
 
 #include <memory>
 #include <vector>
@@ -21,7 +22,7 @@ class CSystemManager;
 class CToolPaletteState;
 class IHighlightContext;
 
-class CScoreSelection {
+class CScoreSelection final : public ISelectionCollector {
 public:
     // Empty lists, no rectangle.
     CScoreSelection() = default;
@@ -29,9 +30,9 @@ public:
     // Kept as the item's pool and index, so that a grown pool or a freed
     // item never leaves a dangling pointer: a freed item reads as null.
     void AddLayoutItem(CDisplayItem* pItem);
-    void AddChunk(CChunk* pChunk);
+    void AddChunk(CChunk* pChunk) override;
     // The page layout selects measures by rectangle directly.
-    void AddMeasure(CMeasure* pMeasure);
+    void AddMeasure(CMeasure* pMeasure) override;
     void ClearLayoutItems() { m_layoutItems.clear(); }
     void ClearChunks() { m_chunks.clear(); }
     // All three lists are empty.

@@ -15,8 +15,12 @@
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
+#include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEventChunk.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -220,6 +224,44 @@ TEST_F(Tonvia4ViewTest, DrawsTheLaidOutPagesWithStaffLinesAndNoteHeadsWhereTheLa
         for (int x = spot.x1; x <= spot.x2; ++x)
             nBest = std::max(nBest, InkAround(image, x, spot.y, spot.nHalf, spot.nHalf));
         EXPECT_GE(nBest, (2 * spot.nHalf + 1) * (2 * spot.nHalf + 1) / 3) << "head at " << spot.x1 << "," << spot.y;
+    }
+}
+
+TEST_F(Tonvia4ViewTest, AHeadOnTheStaffAboveGetsItsLedgerLinesThere)
+{
+    // The lower staff's first head goes two ledger lines above the upper
+    // staff.
+    ASSERT_TRUE(document.bLoaded);
+    CPart* pPart = document.GetScore()->GetPart(0);
+    CMeasure* pLower = pPart->GetSystemManager()->GetStaff(1)->GetMeasure(0);
+    std::vector<CVerticalEventChunk*> events;
+    pLower->CollectVerticalEvents(events);
+    ASSERT_FALSE(events.empty());
+    const auto* pStem = TagCast<CStemChunk>(events.front()->GetVoiceChunk(0));
+    ASSERT_NE(pStem, nullptr);
+    pStem->GetHead(0)->SetPitchLinked(MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 12, PITCH_SELECTOR_ABOVE), TRUE);
+    pLower->ResolveClefs();
+    document.GetScore()->InvalidateLayout(pPart);
+    const QImage image = Render();
+
+    CPaintContext& paint = pView->GetContext()->GetPaintContext();
+    const CLayoutPage* pPage = pView->GetContext()->GetCurrentPage();
+    ASSERT_NE(pPage, nullptr);
+    const std::vector<HeadSpot> spots = FindHeadSpots(paint, *pPage);
+    const auto cross = std::find_if(spots.begin(), spots.end(), [&](const HeadSpot& spot) {
+        return spot.pRow == pPage->GetLines().front()->GetRows().back().get() && spot.y < paint.GetStaffTopY();
+    });
+    ASSERT_NE(cross, spots.end());
+    // Ink runs through the head's column on both ledger lines, the upper
+    // one through the head itself.
+    paint.SetCurrentStaff(cross->pRow);
+    const int nMargin = CTonvia4View::RULER_MARGIN;
+    for (const int nStep : {STAFF_STEP_BOTTOM_LINE + 10, STAFF_STEP_BOTTOM_LINE + 12}) {
+        const int y = nMargin + paint.StepToY(MakePitchPosition(nStep, PITCH_SELECTOR_ABOVE));
+        int nRun = 0;
+        for (int x = cross->x1 - 2 * cross->nHalf; x <= cross->x2 + 2 * cross->nHalf; ++x)
+            nRun += InkAround(image, x, y, 0, 1) > 0 ? 1 : 0;
+        EXPECT_GT(nRun, cross->x2 - cross->x1) << "ledger line at " << y;
     }
 }
 

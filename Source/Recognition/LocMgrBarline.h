@@ -1,0 +1,31 @@
+#pragma once
+// The barlines of a page: the candidates that the staff-level passes left
+// in the barline tables (linked: counted in overlaps, never emitted) and
+// the barlines that barline linking decided on.
+
+#include "Recognition/LocMgr.h"
+
+#include <cstdint>
+
+namespace tv {
+
+class CLocMgrBarline : public CLocMgr {
+public:
+    struct TBarlineData : TLocMgrData {
+        uint8_t m_bLinked = 0;
+    };
+
+    using CLocMgr::CLocMgr;
+
+    // Inserts the entry in the order of the managers' sort: staff index
+    // ascending, then left edge descending; before the entries of the same
+    // staff and left edge.
+    void AddSorted(int nStaff, const CRect& rect, bool bLinked, int nValue);
+    // Entry i as a barline entry; an index outside throws CLocExc_BadNum.
+    TBarlineData& GetBarlineAt(int i) const;
+
+protected:
+    std::unique_ptr<TLocMgrData> NewEntry() const override { return std::make_unique<TBarlineData>(); }
+};
+
+} // namespace tv

@@ -1,0 +1,603 @@
+#include "Recognition/PageRecognizer.h"
+
+#include "CapturedMessageBoxes.h"
+#include "GeneratedPages.h"
+#include "PageScoreReadBack.h"
+#include "Mac/MacMFC/ProgressInterface.h"
+#include "Recognition/LocExc.h"
+#include "Recognition/MeasureAreas.h"
+#include "Recognition/PageScoreBuilder.h"
+#include "Recognition/RecogThread.h"
+#include "Resources/ResourceIds.h"
+#include "Resources/StringTable.h"
+#include "Score/GridTestSupport.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/ScorePageTestSupport.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "StaffTestRecords.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+namespace tv {
+namespace {
+
+// A blank 1-bit page as the job hands it over: header, two-entry palette
+// and rows with the paper set. Words keep the header aligned.
+class BlankPageDib {
+public:
+    BlankPageDib(int width, int height, LONG xPels, LONG yPels)
+        : m_words((sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD) + size_t(PageRowBytes(width)) * height + 3) / 4,
+                  0xFFFFFFFF)
+    {
+        BITMAPINFOHEADER& header = *Header();
+        header = BITMAPINFOHEADER{};
+        header.biSize = sizeof(BITMAPINFOHEADER);
+        header.biWidth = width;
+        header.biHeight = height;
+        header.biPlanes = 1;
+        header.biBitCount = 1;
+        header.biXPelsPerMeter = xPels;
+        header.biYPelsPerMeter = yPels;
+    }
+    BITMAPINFOHEADER* Header() { return reinterpret_cast<BITMAPINFOHEADER*>(m_words.data()); }
+
+private:
+    std::vector<uint32_t> m_words;
+};
+
+// A page score with its builder and the worker context over them, as a
+// worker holds them while it recognises a page; ossias off.
+class RecognitionWorkerPage {
+public:
+    RecognitionWorkerPage() : m_document(1)
+    {
+        m_settings.SetInt(PROPERTY_RECOGNITION_PART_LINKING, 1);
+        m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
+        m_score.SetDocument(&m_document);
+        m_pBuilder = std::make_unique<CPageScoreBuilder>(&m_score, nullptr);
+        m_pBuilder->StartPart();
+        m_context.pPageScore = &m_score;
+        m_context.pBuilder = m_pBuilder.get();
+    }
+
+    page_test::SettingsScope m_settings;
+    scoretest::FirstBarDocument m_document;
+    CScore m_score;
+    std::unique_ptr<CPageScoreBuilder> m_pBuilder;
+    TRecogWorkerContext m_context;
+};
+
+// A generated page loaded as the job loads it, with its page info.
+struct LoadedGeneratedPage {
+    explicit LoadedGeneratedPage(const QString& name)
+    {
+        const QString factsPath = TestDataPath(QStringLiteral("pages/") + name + QStringLiteral(".json"));
+        facts = test::ReadPageFacts(factsPath);
+        const QString image = TestDataPath(QStringLiteral("pages/") + facts[QStringLiteral("image")].toString());
+        item = std::make_unique<CRecogItem>(CString(image.toUtf8().constData()), 1, nullptr);
+        item->LoadImages(true);
+        DibImage* pPage = item->m_pageImage.m_pImage;
+        EXPECT_NE(pPage, nullptr) << image.toStdString();
+        if (pPage == nullptr)
+            return;
+        std::snprintf(info.szFileName, sizeof info.szFileName, "%s", image.toUtf8().constData());
+        info.nPage = 1;
+        info.pBitmapHeader = &pPage->pInfo->bmiHeader;
+        info.pGreyImage = item->m_greyImage.m_pImage;
+        info.bRetryAllowed = 1;
+        // The recogniser finds the rows right after the header and palette.
+        EXPECT_EQ(pPage->pBits,
+                  reinterpret_cast<BYTE*>(info.pBitmapHeader) + info.pBitmapHeader->biSize + 2 * sizeof(RGBQUAD));
+    }
+
+    QJsonObject facts;
+    std::unique_ptr<CRecogItem> item;
+    TRecogPageInfo info{};
+};
+
+// Counts the blocks a recogniser makes and refuses those the test names.
+struct CountingBlockAllocator {
+    int nMade = 0;
+    int nRefuseIndex = -1;   // the n-th request from 0
+    size_t nRefuseBytes = 0;
+
+    void InstallOn(CPageRecognizer& recognizer)
+    {
+        recognizer.SetBlockAllocator([this](UINT nFlags, size_t nBytes) -> HGLOBAL {
+            const int n = nRequests++;
+            if (n == nRefuseIndex || (nRefuseBytes != 0 && nBytes == nRefuseBytes))
+                return nullptr;
+            ++nMade;
+            return GlobalAlloc(nFlags, nBytes);
+        });
+    }
+
+    int nRequests = 0;
+};
+
+// Every page block of the recogniser is gone.
+void ExpectNoPageBlocks(const CPageRecognizer& recognizer)
+{
+    EXPECT_EQ(recognizer.GetHeldBlockCount(), 0);
+    EXPECT_EQ(recognizer.hStaffTable, nullptr);
+    EXPECT_EQ(recognizer.hStaffGroups, nullptr);
+    EXPECT_EQ(recognizer.runs.m_hRowBlock, nullptr);
+    EXPECT_EQ(recognizer.runs.m_hColumnBlock, nullptr);
+    EXPECT_EQ(recognizer.hLongRuns, nullptr);
+    EXPECT_EQ(recognizer.hBarlines, nullptr);
+    EXPECT_EQ(recognizer.hSpaceBarlines, nullptr);
+    EXPECT_EQ(recognizer.hSmallProjection, nullptr);
+    EXPECT_EQ(recognizer.pStaffTable, nullptr);
+    EXPECT_EQ(recognizer.pBarlines, nullptr);
+    EXPECT_EQ(recognizer.m_locMgrs.m_barline.GetCount(), 0);
+}
+
+TEST(PageRecognizerPage, ResolutionUnitsAndRowBytesComeFromTheHeader)
+{
+    struct Case {
+        LONG xPels, yPels;
+        int width;
+        int dpi, unit, sixth, rowBytes;
+    };
+    // Resolution fields as the image toolkit stores them: dpi x 39.
+    for (const Case& c : {Case{0, 0, 2550, 300, 4, 50, 320}, Case{11700, 11700, 2550, 300, 4, 50, 320},
+                          Case{11700, 11738, 33, 300, 4, 50, 8}, Case{3900, 3900, 32, 100, 1, 16, 4},
+                          Case{1950, 1950, 1, 50, 1, 8, 4}, Case{23400, 23400, 4960, 600, 9, 100, 620}}) {
+        SCOPED_TRACE(c.xPels);
+        RecognitionWorkerPage worker;
+        BlankPageDib page(c.width, 40, c.xPels, c.yPels);
+        TRecogPageInfo info{};
+        info.pBitmapHeader = page.Header();
+        CPageRecognizer recognizer(&worker.m_context);
+        test::CapturedMessageBoxes messages;
+        // A blank page has no staff: it fails before the page starts.
+        EXPECT_FALSE(recognizer.RecognizePage(&info, nullptr));
+        EXPECT_EQ(worker.m_pBuilder->GetState(), CPageScoreBuilder::statePartStarted);
+        EXPECT_EQ(recognizer.dpi, c.dpi);
+        EXPECT_EQ(recognizer.unit, c.unit);
+        EXPECT_EQ(recognizer.sixth, c.sixth);
+        EXPECT_EQ(recognizer.bitmap.width, c.width);
+        EXPECT_EQ(recognizer.bitmap.rowBytes, c.rowBytes);
+        EXPECT_EQ(recognizer.bitmap.imageBytes, uint32_t(c.rowBytes) * 40);
+        EXPECT_EQ(worker.m_context.pBitmapHeader, page.Header());
+        ExpectNoPageBlocks(recognizer);
+    }
+}
+
+// A generated page of two four-staff systems becomes a page score of four
+// staves and two systems with its page record and source, and it saves
+// and reads back as ZUZ.
+TEST(PageRecognizerPage, GeneratedPageBecomesAPageScoreThatSavesAsZuz)
+{
+    RecognitionWorkerPage worker;
+    LoadedGeneratedPage page(QStringLiteral("four-staff-300"));
+    ASSERT_NE(page.info.pBitmapHeader, nullptr);
+    CPageRecognizer recognizer(&worker.m_context);
+    worker.m_pBuilder->m_bNewPart = 0;
+    ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+    ExpectNoPageBlocks(recognizer);
+    EXPECT_EQ(page.info.nSkew, 0);
+    EXPECT_NEAR(recognizer.dpi, 300, 3);
+
+    const CPageScoreBuilder& builder = *worker.m_pBuilder;
+    EXPECT_EQ(builder.GetState(), CPageScoreBuilder::statePartStarted);
+    EXPECT_EQ(builder.GetStatistics().nLines, 2);
+    EXPECT_EQ(builder.GetStatistics().nMostStaves, 4);
+    const CPart& part = *builder.GetPart();
+    ASSERT_EQ(part.GetSystemManager()->GetStaffCount(), 4);
+    ASSERT_EQ(part.GetSystemManager()->GetSystemCount(), 2);
+    ASSERT_EQ(part.GetPageList().pages.size(), 1u);
+    EXPECT_EQ(part.GetPageList().pages[0].width, 2550 * 9144 / recognizer.dpi);
+    EXPECT_EQ(part.GetPageList().pages[0].height, 3300 * 9144 / recognizer.dpi);
+    ASSERT_EQ(part.GetPageImageCount(), 1);
+    CString strPath;
+    int nPage = -1;
+    ASSERT_TRUE(part.GetPageImageInfo(0, strPath, nPage));
+    EXPECT_STREQ(strPath.GetString(), page.info.szFileName);
+    EXPECT_EQ(nPage, 0);
+
+    scoretest::FirstBarDocument document(1);
+    CScore loaded;
+    loaded.SetDocument(&document);
+    test::ReadPageScoreBack(worker.m_score, loaded);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(loaded.GetPartCount(), 1);
+    const CSystemManager& systems = *loaded.GetPart(0)->GetSystemManager();
+    EXPECT_EQ(systems.GetStaffCount(), 4);
+    ASSERT_EQ(systems.GetSystemCount(), 2);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(systems.GetSystem(k)->GetWidth(), part.GetSystemManager()->GetSystem(k)->GetWidth());
+    EXPECT_EQ(loaded.GetPart(0)->GetPageList().pages, part.GetPageList().pages);
+}
+
+// Whatever ends the page, no block of the recogniser is left and its
+// location managers are empty.
+TEST(PageRecognizerPage, EveryBlockIsFreedAfterSuccessFailureAndCancel)
+{
+    LoadedGeneratedPage level(QStringLiteral("piano-150"));
+    LoadedGeneratedPage rotated(QStringLiteral("single-staff-300-rot+1"));
+    ASSERT_NE(level.info.pBitmapHeader, nullptr);
+    ASSERT_NE(rotated.info.pBitmapHeader, nullptr);
+    CProgressInterface cancelled(CProgressInterface::Task{});
+    cancelled.Cancel();
+    struct Case {
+        const char* what;
+        TRecogPageInfo* pInfo;
+        CProgressInterface* pProgress;
+        BOOL bResult;
+        int nState;   // the builder's afterwards
+    };
+    for (const Case& c : {Case{"recognised", &level.info, nullptr, TRUE, CPageScoreBuilder::statePartStarted},
+                          Case{"cancelled", &level.info, &cancelled, FALSE, CPageScoreBuilder::statePartStarted},
+                          Case{"skewed", &rotated.info, nullptr, FALSE, CPageScoreBuilder::statePartStarted}}) {
+        SCOPED_TRACE(c.what);
+        RecognitionWorkerPage worker;
+        CPageRecognizer recognizer(&worker.m_context);
+        CountingBlockAllocator blocks;
+        blocks.InstallOn(recognizer);
+        // A symbol of an earlier page must not reach this one.
+        recognizer.m_locMgrs.m_barline.AddSorted(0, CRect(1, 2, 3, 4), true, 1);
+        EXPECT_EQ(recognizer.RecognizePage(c.pInfo, c.pProgress), c.bResult);
+        EXPECT_GT(blocks.nMade, 5);
+        ExpectNoPageBlocks(recognizer);
+        EXPECT_EQ(worker.m_pBuilder->GetState(), c.nState);
+        // A page handed back for the retry never began.
+        EXPECT_EQ(worker.m_pBuilder->GetPageCounter(), c.pInfo == &rotated.info ? -1 : 0);
+    }
+    EXPECT_NE(rotated.info.nSkew, 0);
+
+    // Without its retry the skewed page is recognised as it is.
+    RecognitionWorkerPage worker;
+    CPageRecognizer recognizer(&worker.m_context);
+    rotated.info.bRetryAllowed = 0;
+    rotated.info.nSkew = 0;
+    EXPECT_TRUE(recognizer.RecognizePage(&rotated.info, nullptr));
+    EXPECT_EQ(rotated.info.nSkew, 0);
+    EXPECT_EQ(worker.m_pBuilder->GetStatistics().nLines, 3);
+    ExpectNoPageBlocks(recognizer);
+}
+
+// Each block the page asks for refused in turn: the page fails or gets on
+// without it, and nothing is left held.
+TEST(PageRecognizerPage, ARefusedBlockAnywhereLeavesNoBlockBehind)
+{
+    LoadedGeneratedPage page(QStringLiteral("piano-150"));
+    ASSERT_NE(page.info.pBitmapHeader, nullptr);
+    int nRequests = 0;
+    {
+        RecognitionWorkerPage worker;
+        CPageRecognizer recognizer(&worker.m_context);
+        CountingBlockAllocator blocks;
+        blocks.InstallOn(recognizer);
+        ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+        nRequests = blocks.nRequests;
+    }
+    test::CapturedMessageBoxes messages;
+    for (int n = 0; n < nRequests; ++n) {
+        SCOPED_TRACE(n);
+        RecognitionWorkerPage worker;
+        CPageRecognizer recognizer(&worker.m_context);
+        CountingBlockAllocator blocks;
+        blocks.nRefuseIndex = n;
+        blocks.InstallOn(recognizer);
+        recognizer.RecognizePage(&page.info, nullptr);
+        ExpectNoPageBlocks(recognizer);
+    }
+    EXPECT_FALSE(messages.texts.empty());
+}
+
+// Without the block of the system search the staves lack their system
+// flags: the page fails instead of going on with them.
+TEST(PageRecognizerPage, SystemsWithoutTheirBlockFailThePage)
+{
+    LoadedGeneratedPage page(QStringLiteral("piano-150"));
+    ASSERT_NE(page.info.pBitmapHeader, nullptr);
+    RecognitionWorkerPage worker;
+    CPageRecognizer recognizer(&worker.m_context);
+    CountingBlockAllocator blocks;
+    blocks.nRefuseBytes = size_t(2) * 1650;   // a profile along the page's longer side
+    blocks.InstallOn(recognizer);
+    test::CapturedMessageBoxes messages;
+    EXPECT_FALSE(recognizer.RecognizePage(&page.info, nullptr));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], QString(LoadStringResource(IDS_GET_SYSTEMS_NO_MEMORY)));
+    EXPECT_EQ(messages.captions[0], QStringLiteral("ERROR"));
+    EXPECT_EQ(worker.m_pBuilder->GetPageCounter(), -1);
+    ExpectNoPageBlocks(recognizer);
+}
+
+TEST(PageRecognizerPage, BarlineManagerKeepsStavesAscendingAndLeftEdgesDescending)
+{
+    struct Added {
+        int staff, left, top;
+    };
+    CLocMgrSet set(nullptr, nullptr, nullptr);
+    CLocMgrBarline& manager = set.m_barline;
+    for (const Added& a : {Added{1, 5, 0}, Added{0, 10, 0}, Added{0, 50, 0}, Added{0, 10, 1}, Added{2, 0, 0}}) {
+        manager.AddSorted(a.staff, CRect(a.left, a.top, a.left + 2, 40), a.top == 0, 7);
+    }
+    const std::vector<Added> expected = {{0, 50, 0}, {0, 10, 1}, {0, 10, 0}, {1, 5, 0}, {2, 0, 0}};
+    ASSERT_EQ(manager.GetCount(), int(expected.size()));
+    for (int i = 0; i < manager.GetCount(); ++i) {
+        const CLocMgrBarline::TBarlineData& entry = manager.GetBarlineAt(i);
+        EXPECT_EQ(entry.m_staff, expected[i].staff) << i;
+        EXPECT_EQ(entry.m_rc.left, expected[i].left) << i;
+        EXPECT_EQ(entry.m_rc.top, expected[i].top) << i;
+        EXPECT_EQ(entry.m_bLinked, expected[i].top == 0 ? 1 : 0) << i;
+        EXPECT_EQ(entry.m_value, 7);
+    }
+    for (const int bad : {-1, manager.GetCount()}) {
+        try {
+            manager.GetAt(bad);
+            ADD_FAILURE() << bad;
+        } catch (const CLocExc_BadNum& exception) {
+            EXPECT_EQ(exception.m_nNumber, bad);
+            EXPECT_STREQ(exception.GetMessage().GetString(), bad < 0 ? "CLocExc_BadNum(-1)" : "CLocExc_BadNum(5)");
+        }
+    }
+    set.Clear();
+    EXPECT_EQ(manager.GetCount(), 0);
+}
+
+// The space barlines within 2 × unit of a barline's left edge go to the
+// manager with it, once for every barline near them; the walk stops at the
+// first one further right.
+TEST(PageRecognizerPage, SpaceBarlinesNearABarlineAreHandedOverWithIt)
+{
+    CPageRecognizer recognizer;
+    recognizer.SetResolution(300);
+    auto table = std::make_unique<TStaffTable>();
+    table->staffCount() = 2;
+    std::vector<BYTE> barlines(STAFF_BARLINE_TABLE_BYTES);
+    std::vector<BYTE> spaces(STAFF_BARLINE_TABLE_BYTES);
+    recognizer.pBarlines = barlines.data();
+    recognizer.pSpaceBarlines = spaces.data();
+    auto fill = [](BYTE* pTable, int staff, std::vector<int> lefts, int top) {
+        TBarlineEntry* pBlock = GetBarlineBlock(pTable, staff);
+        pBlock[0].left() = static_cast<int16_t>(lefts.size() + 1);
+        for (size_t j = 0; j < lefts.size(); ++j)
+            pBlock[j + 1] = TBarlineEntry{{int16_t(lefts[j]), int16_t(top), int16_t(lefts[j] + 3), 400, 2}};
+    };
+    fill(recognizer.pBarlines, 0, {500, 504, 900}, 100);
+    fill(recognizer.pSpaceBarlines, 0, {480, 492, 500, 508, 509, 495, 900}, 200);
+    fill(recognizer.pBarlines, 1, {300}, 100);
+    recognizer.HandOverBarlines(*table);
+
+    struct Entry {
+        int staff, left, top;
+    };
+    const std::vector<Entry> expected = {{0, 900, 200}, {0, 900, 100}, {0, 509, 200}, {0, 508, 200},
+                                         {0, 508, 200}, {0, 504, 100}, {0, 500, 200}, {0, 500, 200},
+                                         {0, 500, 100}, {0, 492, 200}, {1, 300, 100}};
+    const CLocMgrBarline& manager = recognizer.m_locMgrs.m_barline;
+    ASSERT_EQ(manager.GetCount(), int(expected.size()));
+    for (int i = 0; i < manager.GetCount(); ++i) {
+        const CLocMgrBarline::TBarlineData& entry = manager.GetBarlineAt(i);
+        EXPECT_EQ(entry.m_staff, expected[i].staff) << i;
+        EXPECT_EQ(entry.m_rc, CRect(expected[i].left, expected[i].top, expected[i].left + 3, 400)) << i;
+        EXPECT_EQ(entry.m_value, 1);
+        EXPECT_EQ(entry.m_bLinked, 1);
+    }
+    recognizer.pBarlines = nullptr;
+    recognizer.pSpaceBarlines = nullptr;
+}
+
+// The ossia walk: a page of two one-staff lines whose first staff has an
+// opening barline and one more, the second none.
+class OssiaWalkPage {
+public:
+    OssiaWalkPage() : m_recognizer(&m_worker.m_context), m_table(std::make_unique<TStaffTable>())
+    {
+        m_recognizer.SetResolution(300);
+        m_recognizer.SetPageSize(2550, 3300);
+        FillStraightStaff(m_table->records[0], 200, 2300, 600, 0);
+        FillStraightStaff(m_table->records[1], 200, 2300, 1200, 0);
+        m_table->staffCount() = 2;
+        m_worker.m_pBuilder->BeginPage(nullptr, 1, tagScorePage{}, 300);
+        m_worker.m_pBuilder->AddSystems(*m_table);
+        TBarlineEntry* pBlock = GetBarlineBlock(m_barlines.data(), 0);
+        pBlock[0].left() = 3;
+        pBlock[1] = TBarlineEntry{{205, 600, 208, 680, 8}};
+        pBlock[2] = TBarlineEntry{{1200, 600, 1203, 680, 2}};
+    }
+
+    // An ossia staff found in the first box whose left edge lies past x:
+    // inserted above the staff searched, reaching 300 pixels on.
+    void FindOssiaPast(int x)
+    {
+        m_recognizer.m_locMgrs.SetOssiaDetector([this, x](const TStaffRecord&, int16_t*, TShortRect box,
+                                                          int16_t nIndex, int16_t& nRight, TStaffTable& table,
+                                                          int16_t nInsert) {
+            boxes.push_back(box);
+            indices.push_back(nIndex);
+            EXPECT_EQ(nInsert, 1);
+            if (box.left <= x || bFound)
+                return;
+            bFound = true;
+            TStaffRecord* records = table.records;
+            std::memmove(&records[nIndex + 1], &records[nIndex], sizeof(TStaffRecord) * (table.staffCount() - nIndex));
+            FillStraightStaff(records[nIndex], box.left, box.left + 300, box.bottom - 60, 0, 10, 2);
+            records[nIndex].ossiaMark() = 1;
+            ++table.staffCount();
+            nRight = static_cast<int16_t>(box.left + 300);
+        });
+    }
+
+    RecognitionWorkerPage m_worker;
+    CPageRecognizer m_recognizer;
+    std::unique_ptr<TStaffTable> m_table;
+    std::vector<BYTE> m_barlines = std::vector<BYTE>(STAFF_BARLINE_TABLE_BYTES);
+    std::vector<TShortRect> boxes;
+    std::vector<int> indices;
+    bool bFound = false;
+};
+
+// The areas of a measure of a staff between two close neighbours: the band
+// and the areas above and below stop short of the neighbours' lines.
+TEST(PageRecognizerOssias, MeasureAreasStopAtTheNeighbouringStaves)
+{
+    CPageRecognizer recognizer;
+    recognizer.SetResolution(300);
+    recognizer.SetPageSize(2550, 3300);
+    const int u = recognizer.unit;
+    auto table = std::make_unique<TStaffTable>();
+    // An ossia staff may lie between the staff and the one above it.
+    FillStraightStaff(table->records[0], 200, 2300, 100, 0);
+    FillStraightStaff(table->records[1], 200, 2300, 200, 0);
+    FillStraightStaff(table->records[2], 200, 2300, 330, 0);
+    FillStraightStaff(table->records[3], 200, 2300, 460, 0);
+    table->staffCount() = 4;
+    std::vector<TBarlineEntry> block(STAFF_BARLINE_SLOTS, TBarlineEntry{});
+    block[0].v[2] = 1;   // the staff's first measure
+    block[0].v[4] = 2;   // measures
+    block[1] = TBarlineEntry{{1200, 330, 1203, 410, 2}};
+    const TStaffNeighbours neighbours{1, 2, 3};
+    struct Case {
+        int ossiaMark;
+        TShortRect above;
+    };
+    for (const Case& c : {Case{0, {204, 300, 1196, 330}}, Case{1, {204, 200, 1196, 330}}}) {
+        SCOPED_TRACE(c.ossiaMark);
+        table->records[1].ossiaMark() = c.ossiaMark;
+        TMeasureAreas areas{};
+        TStaffKnot left{};
+        TStaffKnot right{};
+        ASSERT_EQ(GetMeasureAreas(recognizer, 1, *table, neighbours, left, right, areas, block.data()), 1);
+        EXPECT_EQ(left.x(), 200 + u);
+        EXPECT_EQ(right.x(), 1200 - u);
+        EXPECT_EQ(areas.m_above, c.above);
+        EXPECT_EQ(areas.m_band, (TShortRect{204, 292, 1196, 418}));
+        EXPECT_EQ(areas.m_below, (TShortRect{204, 410, 1196, 440}));
+    }
+    // The last measure reaches the staff's end; a barline within a line
+    // spacing of that end leaves no measure after it.
+    TMeasureAreas areas{};
+    areas.minLeft() = 1500;
+    TStaffKnot left{};
+    TStaffKnot right{};
+    ASSERT_EQ(GetMeasureAreas(recognizer, 2, *table, neighbours, left, right, areas, block.data()), 1);
+    EXPECT_EQ(areas.m_band.left, 1500 + u);
+    EXPECT_EQ(areas.m_band.right, 2300 - u);
+    block[1].right() = 2285;
+    const TMeasureAreas before = areas;
+    EXPECT_EQ(GetMeasureAreas(recognizer, 2, *table, neighbours, left, right, areas, block.data()), 0);
+    EXPECT_EQ(std::memcmp(&areas, &before, sizeof areas), 0);
+}
+
+TEST(PageRecognizerOssias, EachMeasureAboveAStaffIsSearchedAndAFindMovesTheStaffDown)
+{
+    OssiaWalkPage page;
+    page.FindOssiaPast(1000);
+    const std::vector<BYTE> blocksBefore = page.m_barlines;
+    EXPECT_EQ(page.m_recognizer.FindOssias(*page.m_table, page.m_barlines.data()), 0);
+
+    // Staff 0 from its second measure (the first barline opens the staff),
+    // the last measure ending at the staff's end; staff 1 without barlines
+    // gets a closing one for the search.
+    const int u = page.m_recognizer.unit;
+    ASSERT_EQ(page.boxes.size(), 3u);
+    EXPECT_EQ(page.boxes[0].left, 208 + u);
+    EXPECT_EQ(page.boxes[0].right, 1200 - u);
+    // Two staff heights above the staff's middle; no staff above stops it.
+    EXPECT_EQ(page.boxes[0].top, 640 - 40 - 2 * 80);
+    EXPECT_EQ(page.boxes[0].bottom, 600);
+    EXPECT_EQ(page.boxes[1].left, 1203 + u);
+    EXPECT_EQ(page.boxes[1].right, 2300 - u);
+    EXPECT_EQ(page.indices[0], 0);
+    EXPECT_EQ(page.indices[1], 0);
+    // The ossia found in the second measure moved staff 1 to index 2.
+    EXPECT_EQ(page.indices[2], 2);
+    EXPECT_EQ(page.boxes[2].right, 2300 - u);
+    EXPECT_GE(page.boxes[2].top, 680);
+    EXPECT_LE(page.boxes[2].bottom, 1200);
+
+    ASSERT_EQ(page.m_table->staffCount(), 3);
+    EXPECT_EQ(page.m_table->records[0].ossiaMark(), 1);
+    EXPECT_EQ(page.m_table->records[0].leftX(), 1203 + u);
+    EXPECT_EQ(page.m_table->records[1].ossiaMark(), 0);
+    EXPECT_EQ(page.m_table->records[1].knots[0].lineY(0), 600);
+    EXPECT_EQ(page.m_table->records[2].knots[0].lineY(0), 1200);
+    // The barline blocks are as they were.
+    EXPECT_EQ(page.m_barlines, blocksBefore);
+    EXPECT_EQ(page.m_recognizer.GetHeldBlockCount(), 0);
+}
+
+// The two fragments of a split system lie side by side: neither is the
+// other's neighbour above, so the area above each reaches its full height.
+TEST(PageRecognizerOssias, AFragmentOfASplitSystemIsNoNeighbourOfTheOther)
+{
+    OssiaWalkPage page;
+    TStaffTable& table = *page.m_table;
+    FillStraightStaff(table.records[0], 200, 1100, 600, 0);
+    FillStraightStaff(table.records[1], 1300, 2300, 600, 0);
+    table.records[0].splitFlags() = 1 | 2 | 4;
+    table.records[1].splitFlags() = 0x10 | 0x20 | 0x40;
+    std::fill(page.m_barlines.begin(), page.m_barlines.end(), BYTE{0});
+    page.FindOssiaPast(30000);
+    page.m_recognizer.FindOssias(table, page.m_barlines.data());
+    ASSERT_EQ(page.boxes.size(), 2u);
+    for (const TShortRect& box : page.boxes)
+        EXPECT_EQ(box.top, 640 - 40 - 2 * 80);
+    EXPECT_EQ(page.boxes[1].right, 2300 - page.m_recognizer.unit);
+}
+
+TEST(PageRecognizerOssias, WithoutItsBlocksTheSearchReportsAndStops)
+{
+    OssiaWalkPage page;
+    page.FindOssiaPast(0);
+    CountingBlockAllocator blocks;
+    blocks.nRefuseBytes = size_t(8) * 3300;
+    blocks.InstallOn(page.m_recognizer);
+    test::CapturedMessageBoxes messages;
+    EXPECT_EQ(page.m_recognizer.FindOssias(*page.m_table, page.m_barlines.data()), 0);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], QStringLiteral("Ossia search: Not enough memory."));
+    EXPECT_EQ(messages.captions[0], QStringLiteral("ERROR"));
+    EXPECT_TRUE(page.boxes.empty());
+    EXPECT_EQ(page.m_table->staffCount(), 2);
+    EXPECT_EQ(page.m_recognizer.GetHeldBlockCount(), 0);
+}
+
+// The ossia search runs within the page only while its setting is on.
+TEST(PageRecognizerOssias, ThePageSearchesOssiasOnlyWithTheSetting)
+{
+    LoadedGeneratedPage page(QStringLiteral("single-staff-150"));
+    ASSERT_NE(page.info.pBitmapHeader, nullptr);
+    for (const int setting : {0, 1}) {
+        SCOPED_TRACE(setting);
+        RecognitionWorkerPage worker;
+        worker.m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, setting);
+        CPageRecognizer recognizer(&worker.m_context);
+        int nSearches = 0;
+        recognizer.m_locMgrs.SetOssiaDetector(
+            [&nSearches](const TStaffRecord&, int16_t*, TShortRect, int16_t, int16_t&, TStaffTable&, int16_t) {
+                ++nSearches;
+            });
+        EXPECT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+        EXPECT_EQ(nSearches > 0, setting != 0);
+        ExpectNoPageBlocks(recognizer);
+    }
+}
+
+TEST(PageRecognizerPage, WorkersGetThePageRecognizerUnlessAnotherIsSet)
+{
+    SetPageRecognizerFactory({});
+    CRecogThread worker(nullptr, 0);
+    ASSERT_NE(worker.GetContext().pRecognizer, nullptr);
+    const IPageRecognizer& recognizer = *worker.GetContext().pRecognizer;
+    EXPECT_EQ(typeid(recognizer), typeid(CPageRecognizer));
+}
+
+} // namespace
+} // namespace tv
