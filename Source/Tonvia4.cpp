@@ -19,6 +19,7 @@
 #include "Resources/StringTable.h"
 #include "Score/Pagging/MusicFont.h"
 #include "Score/View/Tonvia4View.h"
+#include "Recognition/Ordivo/Ordivo.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
 #include "Tonvia4Doc.h"
@@ -112,6 +113,8 @@ BOOL CTonvia4App::InitInstance()
         m_languageManager.LoadTranslations();
     RegisterProperties();
     RegisterMoreProperties();
+    // The recogniser's data folder lies beside the executable.
+    ordivo::SetOrdivoDataFolder((QCoreApplication::applicationDirPath() + "/ordivo").toStdString());
     CopySampleFiles();
     WriteRunMarkerFile();
     CreateDocTemplates();

@@ -10,7 +10,10 @@
 #include "Resources/ResourceIds.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/ScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/OperationDocument.h"
+#include "Undo/OperationManager.h"
 
 #include <QThread>
 
@@ -125,6 +128,9 @@ bool CRecogResultList::MergeIntoScore()
 
 void CRecogResultList::PostProcessScore(CProgressInterface* pProgress)
 {
+    COperationManager recorder(dynamic_cast<COperationDocument*>(m_pTarget->GetDocument()), nullptr,
+                               &m_pTarget->GetObjectIdCounter());
+    recorder.SetScoreOverride(m_pTarget);
     m_pTarget->ApplyParam(0, 1);
     if (pProgress)
         pProgress->BeginSubRange(1);
@@ -134,6 +140,7 @@ void CRecogResultList::PostProcessScore(CProgressInterface* pProgress)
         pProgress->AdvanceStep(1);
         pProgress->EndSubRange();
     }
+    m_pTarget->FinishSystems(&recorder);
     m_pTarget->InvalidateLayout(nullptr);
 }
 

@@ -36,7 +36,9 @@ public:
     // Appends every page score in order to the target, then gives every
     // object of the target a fresh id. False without pages.
     bool MergeIntoScore();
-    // Marks the target as freshly recognised and lays it out again.
+    // Marks the target as freshly recognised, cleans it up, gives staves
+    // whose first measure is off the pages their start clef and key there
+    // and lays it out again.
     void PostProcessScore(CProgressInterface* pProgress);
     // The builders' statistics added up; true.
     bool CollectStatistics(TRecogStatistics* pStatistics) const;

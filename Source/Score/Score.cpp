@@ -481,6 +481,19 @@ void CScore::PostProcessRecognition(const ILyricDictionary* pDictionary, CProgre
     }
 }
 
+void CScore::FinishSystems(COperationManager* pRecorder)
+{
+    // One step, so that a recorder without history applies the moves too.
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(0);
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pSystems = pPart->GetSystemManager())
+            pSystems->PullStartSymbolsIntoHiddenFirstMeasure(pRecorder);
+    }
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
 void CScore::ApplyCutTimeTempo(COperationManager* pManager)
 {
     const CPart* pFirst = GetPart(0);

@@ -162,6 +162,10 @@ public:
     // dynamics, restated clefs go, and cut time sets the default tempo.
     // Without undo; the progress (when given) gets one step a part.
     void PostProcessRecognition(const ILyricDictionary* pDictionary, CProgressInterface* pProgress);
+    // The last step of a recognised score: in every part, a staff whose
+    // first measure is not on any page takes there the clef and key it
+    // starts with on the page. One step.
+    void FinishSystems(COperationManager* pRecorder);
     // A score whose first time signature is cut time (2 over 0 or 2) plays
     // by default at 60 half notes a minute, as a "Set default tempo" step.
     void ApplyCutTimeTempo(COperationManager* pManager);

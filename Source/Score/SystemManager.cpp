@@ -736,6 +736,12 @@ void CSystemManager::CopyParamsToHiddenStart(COperationManager* pRecorder)
         pStaff->CopyParamsToHiddenStart(pRecorder);
 }
 
+void CSystemManager::PullStartSymbolsIntoHiddenFirstMeasure(COperationManager* pRecorder)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->PullStartSymbolsIntoHiddenFirstMeasure(pRecorder);
+}
+
 BOOL CSystemManager::AlignChunksToMinimum(COperationManager* pRecorder, LONG tag, BOOL bSelectedOnly)
 {
     int nMinimum = INT_MAX;

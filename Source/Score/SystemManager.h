@@ -151,6 +151,10 @@ public:
     // Every staff's hidden opening measures take the layout lengths of its
     // first shown one (CStaff::CopyParamsToHiddenStart).
     void CopyParamsToHiddenStart(COperationManager* pRecorder);
+    // Every staff whose first measure is hidden takes there the start clef
+    // and key of its measures up to the first shown one
+    // (CStaff::PullStartSymbolsIntoHiddenFirstMeasure).
+    void PullStartSymbolsIntoHiddenFirstMeasure(COperationManager* pRecorder);
     // Every chunk of the tag (only selected ones with bSelectedOnly) takes
     // the smallest placement word among them, over all staves; FALSE when
     // there is no such chunk.

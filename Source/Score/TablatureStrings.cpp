@@ -109,6 +109,10 @@ tagStringChoice ChooseTablatureStrings(const std::vector<int>& pitches, const st
         for (size_t i = k; i < nNotes; ++i)
             strings[i] = strings[i - 1] + 1;
     }
+    // A fret number holds no negative fret (its record keeps one unsigned
+    // byte): a note below its string sounds the open string.
+    for (int& nFret : best.frets)
+        nFret = std::max(nFret, 0);
     return best;
 }
 

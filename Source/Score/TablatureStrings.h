@@ -30,8 +30,9 @@ int GetTablatureStringCost(const std::vector<int>& frets, int nHand);
 
 // The cheapest placement of the pitches (ascending) on strings of the given
 // open pitches (lowest string first); the first one found on ties, which
-// keeps lower notes on lower strings. Empty when there are more notes than
-// strings.
+// keeps lower notes on lower strings. A note below the open pitch of its
+// string, costed as a negative fret, is given fret 0. Empty when there are
+// more notes than strings.
 tagStringChoice ChooseTablatureStrings(const std::vector<int>& pitches, const std::vector<int>& openPitches,
                                        int nHand);
 

@@ -13,6 +13,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "PageScoreReadBack.h"
+#include "RecognizedScoreIds.h"
 #include "StaffTestRecords.h"
 
 #include <gtest/gtest.h>
@@ -525,31 +526,6 @@ TEST(PageScoreBuilder, PositionInMeasureCountsFromTheStartOffsetInDouble)
     }
 }
 
-// Every id of the score's parts, staves, systems, barlines and measures,
-// with how often it occurs.
-std::multiset<int> CollectIds(CScore& score)
-{
-    CScoreObjectList objects;
-    score.CollectInto(objects);
-    std::multiset<int> ids;
-    for (const CScoreObject* pObject : objects)
-        ids.insert(pObject->GetObjectId());
-    for (int p = 0; p < score.GetPartCount(); ++p) {
-        const CSystemManager& systems = *score.GetPart(p)->GetSystemManager();
-        for (int k = 0; k < systems.GetSystemCount(); ++k) {
-            for (int s = 0; s < systems.GetSystem(k)->GetMeasureCount(); ++s)
-                ids.insert(systems.GetSystem(k)->GetMeasure(s)->GetObjectId());
-        }
-    }
-    return ids;
-}
-
-void ExpectUnique(const std::multiset<int>& ids)
-{
-    for (int nId : ids)
-        EXPECT_EQ(ids.count(nId), 1u) << nId;
-}
-
 TEST(PageScoreBuilder, PageScoreSavesAsZuzAndReadsBackWithUniqueIds)
 {
     BuilderPage page;
@@ -558,7 +534,7 @@ TEST(PageScoreBuilder, PageScoreSavesAsZuzAndReadsBackWithUniqueIds)
     page.AddStaff(300, 2300, 1200, true);
     page.AddStaff(300, 2300, 1400);
     page.BuildPage();
-    ExpectUnique(CollectIds(page.Score()));
+    test::ExpectUniqueIds(test::CollectScoreIds(page.Score()));
 
     scoretest::FirstBarDocument document(1);
     CScore loaded;
@@ -575,9 +551,9 @@ TEST(PageScoreBuilder, PageScoreSavesAsZuzAndReadsBackWithUniqueIds)
     const CMeasure* pMeasure = part.GetSystemManager()->GetSystem(1)->GetMeasure(1);
     EXPECT_EQ(pMeasure->GetImageRegion().rect.top, 1400);
     EXPECT_EQ(pMeasure->GetParam(CMeasure::paramLayoutLength2), 609);
-    const std::multiset<int> ids = CollectIds(loaded);
-    ExpectUnique(ids);
-    EXPECT_EQ(ids, CollectIds(page.Score()));
+    const std::multiset<int> ids = test::CollectScoreIds(loaded);
+    test::ExpectUniqueIds(ids);
+    EXPECT_EQ(ids, test::CollectScoreIds(page.Score()));
 }
 
 TEST(PageScoreBuilder, BuildersOfOneDocumentOnParallelThreadsTakeDistinctIds)
@@ -619,9 +595,9 @@ TEST(PageScoreBuilder, BuildersOfOneDocumentOnParallelThreadsTakeDistinctIds)
     std::multiset<int> ids;
     for (const auto& pScore : scores) {
         ASSERT_EQ(pScore->GetPartCount(), 10);
-        ids.merge(CollectIds(*pScore));
+        ids.merge(test::CollectScoreIds(*pScore));
     }
-    ExpectUnique(ids);
+    test::ExpectUniqueIds(ids);
     EXPECT_EQ(*ids.rbegin(), document.GetObjectIdCounter().GetValue());
 }
 

@@ -9,11 +9,17 @@
 #include "Recognition/PageScoreBuilder.h"
 #include "Recognition/RecogThread.h"
 #include "Recognition/ImageToolkit/ToolkitTestImages.h"
+#include "Recognition/StaffTable.h"
+#include "Score/GridTestSupport.h"
+#include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/ScorePageTestSupport.h"
 #include "Score/Score.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "PageScoreReadBack.h"
+#include "RecognizedScoreIds.h"
+#include "StaffTestRecords.h"
 #include "TestWinApp.h"
 
 #include <QMessageBox>
@@ -28,6 +34,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -287,6 +294,121 @@ TEST_F(RecogJobTest, PagesOnParallelWorkersMergeInListOrderWithUniqueIds)
     EXPECT_EQ(*ids.begin(), 1);
     EXPECT_EQ(*ids.rbegin(), static_cast<int>(objects.size()));
     EXPECT_EQ(m_target.GetObjectIdCounter().GetValue(), static_cast<int>(objects.size()));
+}
+
+// A page step that does what the page recogniser does with the builder:
+// page record from the bitmap, page begun, a staff table of piano lines
+// added, page finished. Page k holds 1 + k % 3 lines; a line's right end
+// at 400 + 10k + line tells the page and the line apart.
+constexpr int RECOG_PIANO_LEFT = 50;
+
+int RecogPianoLines(int nPage)
+{
+    return 1 + nPage % 3;
+}
+
+int RecogPianoRight(int nPage, int nLine)
+{
+    return 400 + 10 * nPage + nLine;
+}
+
+BOOL BuildRecogPianoPage(TRecogPageInfo* pInfo, TRecogWorkerContext* pContext)
+{
+    const int nPage = PageNumberOfRecogTestFile(pInfo->szFileName);
+    const BITMAPINFOHEADER& header = *pContext->pBitmapHeader;
+    tagScorePage record;
+    record.SetSizeFromPixels(header.biWidth, std::abs(header.biHeight), 300);
+    auto pTable = std::make_unique<TStaffTable>();
+    *pTable = TStaffTable{};
+    for (int nLine = 0; nLine < RecogPianoLines(nPage); ++nLine) {
+        for (int nStaff = 0; nStaff < 2; ++nStaff) {
+            TStaffRecord& staff = pTable->records[pTable->staffCount()++];
+            FillStraightStaff(staff, RECOG_PIANO_LEFT, RecogPianoRight(nPage, nLine), 60 + 230 * nLine + 100 * nStaff,
+                              0, 12);
+            if (nStaff == 0)
+                staff.leftEdgeFlags() |= 4;   // joined to the staff below
+        }
+    }
+    thread_local std::mt19937 random(std::random_device{}());
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 10)(random)));
+    CPageScoreBuilder& builder = *pContext->pBuilder;
+    builder.BeginPage(pInfo, static_cast<int>(pInfo->nPage), record, 300);
+    builder.AddSystems(*pTable);
+    builder.FinishPage();
+    return TRUE;
+}
+
+TEST_F(RecogJobTest, BuilderPagesOnParallelWorkersMakeOneScoreInPageOrder)
+{
+    constexpr int PAGES = 6;
+    scoretest::FirstBarDocument document(1);
+    CScore target;
+    target.SetDocument(&document);
+    page_test::SettingsScope settings;
+    settings.SetInt(SETTING_PART_LINKING, 1);
+    CRecogList list;
+    for (int k = 1; k <= PAGES; ++k)
+        AddRecogTestItem(list, WriteRecogTestPage(m_dir, "p" + std::to_string(k) + ".tif", 600, 800, 300));
+    InstallStep(BuildRecogPianoPage);
+    ASSERT_EQ(RunJobOver(target, list), 1);
+
+    // One part of two staves; its systems are the pages' lines in order.
+    ASSERT_EQ(target.GetPartCount(), 1);
+    const CPart& part = *target.GetPart(0);
+    const CSystemManager& systems = *part.GetSystemManager();
+    EXPECT_EQ(systems.GetStaffCount(), 2);
+    std::vector<int> widths;
+    std::vector<int> expectedWidths;
+    for (int k = 1; k <= PAGES; ++k) {
+        for (int nLine = 0; nLine < RecogPianoLines(k); ++nLine)
+            expectedWidths.push_back((RecogPianoRight(k, nLine) - RECOG_PIANO_LEFT) * 9144 / 300);
+    }
+    for (int i = 0; i < systems.GetSystemCount(); ++i) {
+        const CSystem* pSystem = systems.GetSystem(i);
+        widths.push_back(pSystem->GetWidth());
+        ASSERT_EQ(pSystem->GetMeasureCount(), 2);
+        EXPECT_TRUE(pSystem->GetMeasure(0)->IsShown() && pSystem->GetMeasure(1)->IsShown()) << i;
+        EXPECT_EQ(pSystem->GetMeasure(1)->GetParam(CMeasure::paramLayoutLength2), 12 * 9144 / 300) << i;
+    }
+    EXPECT_EQ(widths, expectedWidths);
+
+    // A page record and a page image per page, in page order.
+    const std::vector<tagScorePage>& pages = part.GetPageList().pages;
+    ASSERT_EQ(pages.size(), static_cast<size_t>(PAGES));
+    for (int k = 1; k <= PAGES; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(pages[k - 1].width, 600 * 9144 / 300);
+        EXPECT_EQ(pages[k - 1].height, 800 * 9144 / 300);
+        CString strPath;
+        int nPage = -1;
+        ASSERT_TRUE(part.GetPageImageInfo(k - 1, strPath, nPage));
+        EXPECT_EQ(PageNumberOfRecogTestFile(strPath.GetString()), k);
+        EXPECT_EQ(nPage, 0);
+    }
+    EXPECT_EQ(m_statistics.nPages, PAGES);
+    EXPECT_EQ(m_statistics.nLines, static_cast<int>(expectedWidths.size()));
+    EXPECT_EQ(m_statistics.nMostStaves, 2);
+    EXPECT_EQ(m_statistics.nMostCount, static_cast<int>(expectedWidths.size()));
+    EXPECT_EQ(m_statistics.nLeastStaves, 2);
+
+    // Ids are unique, in the score and in what a save and a load give.
+    test::ExpectUniqueIds(test::CollectScoreIds(target));
+    scoretest::FirstBarDocument loadedDocument(1);
+    CScore loaded;
+    loaded.SetDocument(&loadedDocument);
+    test::ReadPageScoreBack(target, loaded);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(loaded.GetPartCount(), 1);
+    const CSystemManager& loadedSystems = *loaded.GetPart(0)->GetSystemManager();
+    EXPECT_EQ(loadedSystems.GetStaffCount(), 2);
+    std::vector<int> loadedWidths;
+    for (int i = 0; i < loadedSystems.GetSystemCount(); ++i)
+        loadedWidths.push_back(loadedSystems.GetSystem(i)->GetWidth());
+    EXPECT_EQ(loadedWidths, expectedWidths);
+    EXPECT_EQ(loaded.GetPart(0)->GetPageList().pages, pages);
+    test::ExpectUniqueIds(test::CollectScoreIds(loaded));
+    EXPECT_EQ(test::CollectScoreIds(loaded).size(), test::CollectScoreIds(target).size());
 }
 
 TEST_F(RecogJobTest, AnEmptyListAndMoreWorkersThanPages)

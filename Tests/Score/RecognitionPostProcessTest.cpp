@@ -311,6 +311,49 @@ TEST(CopyParamsToHiddenStart, HiddenOpeningMeasuresTakeTheFirstShownLayoutUnless
     EXPECT_EQ(grid.Measure(1, 0)->GetParam(CMeasure::paramLayoutLength0), nUnsetBefore);
 }
 
+TEST(FinishSystems, InEveryPartAStaffWhoseFirstMeasureIsHiddenTakesTheClefAndKeyItStartsWith)
+{
+    CScore score;
+    for (int p = 0; p < 2; ++p) {
+        auto pPart = std::make_unique<CPart>(7 + p);
+        pPart->InitDefault(&score, &score.GetObjectIdCounter());
+        CSystemManager& manager = *pPart->GetSystemManager();
+        manager.InsertSystem(nullptr, 1, FALSE);
+        manager.InsertStaff(nullptr, CStaff::kindNormal, 1);
+        for (int s = 0; s < 2; ++s) {
+            manager.GetSystem(0)->GetMeasure(s)->StoreShown(s == 0);
+            manager.GetSystem(1)->GetMeasure(s)->StoreShown(TRUE);
+        }
+        // The lower staff starts on the page in its second measure.
+        CMeasure* pFirstShown = manager.GetSystem(1)->GetMeasure(1);
+        CClefChunk::Insert(nullptr, pFirstShown, 0, 800 + p)->ChangeType(nullptr, CClefChunk::kindBass);
+        CKeySignatureChunk* pKey = CKeySignatureChunk::Insert(nullptr, 810 + p, pFirstShown);
+        pKey->Change(nullptr, 2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+        // The upper staff starts on the page; its clef in the second
+        // measure stays there.
+        CMeasure* pUpperSecond = manager.GetSystem(1)->GetMeasure(0);
+        CClefChunk::Insert(nullptr, pUpperSecond, 0, 820 + p)->ChangeType(nullptr, CClefChunk::kindAlto);
+        manager.ChainClefsAndKeys();
+        score.AddPart(std::move(pPart));
+    }
+    COperationManager recorder(nullptr, nullptr, &score.GetObjectIdCounter());
+    score.FinishSystems(&recorder);
+
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        const CSystemManager& manager = *score.GetPart(p)->GetSystemManager();
+        const CMeasure* pHidden = manager.GetSystem(0)->GetMeasure(1);
+        ASSERT_NE(pHidden->GetStartClef(), nullptr);
+        EXPECT_EQ(pHidden->GetStartClef()->GetKind(), CClefChunk::kindBass);
+        EXPECT_EQ(pHidden->GetStartClef()->GetMeasure(), pHidden);
+        ASSERT_TRUE(pHidden->StartsKeySignature());
+        EXPECT_EQ(pHidden->GetKeySignature()->GetCount(), 2);
+        EXPECT_FALSE(manager.GetSystem(1)->GetMeasure(1)->StartsKeySignature());
+        EXPECT_EQ(manager.GetSystem(0)->GetMeasure(0)->GetStartClef(), nullptr);
+        EXPECT_NE(manager.GetSystem(1)->GetMeasure(0)->FindClefAtStart(), nullptr);
+    }
+}
+
 TEST(AlignChunksToMinimum, EveryChunkOfTheTagTakesTheSmallestPlacementOverAllStaves)
 {
     TestGrid grid(2, 2);

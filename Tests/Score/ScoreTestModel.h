@@ -380,6 +380,19 @@ inline std::unique_ptr<CScoreObject> ReadRecord(LONG tag, int nId, const std::ve
     return objects.Take(objects.GetObjects().front());
 }
 
+// The chunk's record, with the records it writes after its own, read back
+// through the object reader and linked; false when the reader rejects them.
+inline bool ReadBackLinked(CChunk& chunk, CLoadedObjects& objects)
+{
+    CZuzWriter writer{CString()};
+    chunk.WriteRecord(writer, FALSE);
+    CZuzReader reader(writer, nullptr);
+    if (!ReadZuzObjects(objects, reader))
+        return false;
+    LinkLoadedObjects(objects);
+    return true;
+}
+
 template <typename Chunk>
 std::unique_ptr<Chunk> ReadBack(Chunk& chunk)
 {

@@ -218,6 +218,29 @@ TEST_F(TabulatureNoteTest, StringsFollowTheKeysAndSurplusFretNumbersGo)
     EXPECT_EQ(stem->GetHeadCount(), 2);
 }
 
+// A key below every string (a fret number on a string the tuning lacks
+// sounds its fret alone) costs least on the highest string, where it cannot
+// be played: it keeps fret 0 there instead of a negative fret, and its
+// record gives back what it holds.
+TEST_F(TabulatureNoteTest, AKeyBelowEveryStringGetsAFretItsRecordHolds)
+{
+    CTabulatureNoteChunk* pHead = Fret(6, 40);
+    ASSERT_EQ(pHead->GetMidiKey(FALSE), 40);
+    AssignTablatureStrings(nullptr, stem, 0);
+    EXPECT_EQ(pHead->GetString(), 5);
+    EXPECT_EQ(pHead->GetFret(), 0);
+    EXPECT_EQ(pHead->GetMidiKey(FALSE), 76);
+
+    CLoadedObjects objects;
+    ASSERT_TRUE(scoretest::ReadBackLinked(*stem, objects));
+    const auto* pRead = TagCast<CTabulatureStemChunk>(objects.GetObjects().front());
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_EQ(pRead->GetHeadCount(), 1);
+    EXPECT_EQ(pRead->GetHead(0)->GetString(), 5);
+    EXPECT_EQ(pRead->GetHead(0)->GetFret(), 0);
+    EXPECT_EQ(pRead->GetHead(0)->GetMidiKeyCache(), 76);
+}
+
 // The measure of the chord is mirrored by a MIDI measure: fret numbers
 // are played by notes that follow their key and velocity and go with them.
 class TabulatureMidiTest : public TabulatureNoteTest {

@@ -129,12 +129,8 @@ TEST_F(TabulatureTest, ChordsAndFretNumbersComeBackFromTheirRecords)
     CTabulatureStemChunk* pStem = Chord(0x1000, 3);
     Fret(pStem, 301, 0, 3);
     Fret(pStem, 302, 4, 12)->SetParam(CNoteBaseChunk::paramVelocity, 70);
-    CZuzWriter writer{CString()};
-    pStem->WriteRecord(writer, FALSE);
-    CZuzReader reader(writer, nullptr);
     CLoadedObjects objects;
-    ASSERT_TRUE(ReadZuzObjects(objects, reader));
-    LinkLoadedObjects(objects);
+    ASSERT_TRUE(scoretest::ReadBackLinked(*pStem, objects));
     auto* pRead = dynamic_cast<CTabulatureStemChunk*>(objects.GetObjects().front());
     ASSERT_NE(pRead, nullptr);
     ASSERT_EQ(pRead->GetHeadCount(), 2);

@@ -1,13 +1,20 @@
-// Cuts the character nets' training crops out of rendered pages with the
-// recogniser's own code: the vertical-object scanner finds the ink objects,
-// each is matched to the recorded characters, and every box is prepared as
-// the net prepares it (Crop, then FitInto 29 × 29).
+// Cuts the nets' training crops out of rendered pages with the recogniser's
+// own code; every box is prepared as the net prepares it (Crop, then FitInto
+// 29 × 29 unless the box already has that size).
 //
 //     make_crops PAGE_FOLDER OUTPUT
 //
-// Reads every NAME.pgm with its NAME.txt (code x y width height per
-// character) and writes per crop a 32-bit little-endian label and the 841
-// pixels row by row.
+// The character nets: the vertical-object scanner finds the ink objects of
+// every NAME.pgm, each is matched to the characters of its NAME.txt (code x y
+// width height per character). Per crop a 32-bit little-endian label and the
+// 841 pixels row by row.
+//
+//     make_crops --boxes BOX_LIST OUTPUT
+//
+// Boxes chosen by the caller: BOX_LIST holds lines "page PATH.pgm", each
+// followed by the boxes of that page as "NET LABEL X Y WIDTH HEIGHT" (NET a
+// number of the caller's choosing, LABEL -1 where every output is to be low).
+// Per crop a 32-bit little-endian net number, the label and the 841 pixels.
 
 #include "Mac/MacMFC/Box.h"
 #include "Mac/MacMFC/Rect.h"
@@ -135,13 +142,20 @@ int PieceLabel(const Character& c, const tv::TBox& piece, const tv::TBox& whole)
     return 0;
 }
 
-void WriteCrop(std::ofstream& out, const ordivo::Image& page, const tv::TBox& box, int label)
+void WriteInt32(std::ofstream& out, int value)
 {
-    const std::unique_ptr<ordivo::Image> crop = page.Crop(box.x, box.y, box.width, box.height)->FitInto(kNetSize, kNetSize);
-    const uint32_t code = static_cast<uint32_t>(label);
+    const uint32_t code = static_cast<uint32_t>(value);
     const unsigned char bytes[4] = {static_cast<unsigned char>(code), static_cast<unsigned char>(code >> 8),
                                     static_cast<unsigned char>(code >> 16), static_cast<unsigned char>(code >> 24)};
     out.write(reinterpret_cast<const char*>(bytes), 4);
+}
+
+void WriteCrop(std::ofstream& out, const ordivo::Image& page, const tv::TBox& box, int label)
+{
+    std::unique_ptr<ordivo::Image> crop = page.Crop(box.x, box.y, box.width, box.height);
+    if (box.width != kNetSize || box.height != kNetSize)
+        crop = crop->FitInto(kNetSize, kNetSize);
+    WriteInt32(out, label);
     for (unsigned y = 0; y < kNetSize; ++y)
         for (unsigned x = 0; x < kNetSize; ++x)
             out.put(static_cast<char>((*crop)(x, y)));
@@ -183,12 +197,61 @@ int CropPage(const std::filesystem::path& pgm, std::ofstream& out)
     return written;
 }
 
+// Returns the number of crops written.
+int CropListedBoxes(const std::filesystem::path& list, std::ofstream& out)
+{
+    std::ifstream file(list);
+    if (!file)
+        throw std::runtime_error("cannot read " + list.string());
+    std::shared_ptr<ordivo::Image> page;
+    int written = 0;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.rfind("page ", 0) == 0) {
+            page = ReadPgm(line.substr(5));
+            continue;
+        }
+        std::istringstream fields(line);
+        int net = 0;
+        int label = 0;
+        tv::TBox box{};
+        if (!(fields >> net >> label >> box.x >> box.y >> box.width >> box.height) || box.width <= 0 || box.height <= 0)
+            throw std::runtime_error("bad box line in " + list.string() + ": " + line);
+        if (!page)
+            throw std::runtime_error("box before the first page line in " + list.string());
+        WriteInt32(out, net);
+        WriteCrop(out, *page, box, label);
+        ++written;
+    }
+    return written;
+}
+
+int CutListedBoxes(const char* list, const char* output)
+{
+    std::ofstream out(output, std::ios::binary);
+    if (!out) {
+        std::cerr << "cannot write " << output << "\n";
+        return 1;
+    }
+    try {
+        std::cout << CropListedBoxes(list, out) << " crops\n";
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
+        return 1;
+    }
+    return out ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--boxes")
+        return CutListedBoxes(argv[2], argv[3]);
     if (argc != 3) {
-        std::cerr << "usage: make_crops PAGE_FOLDER OUTPUT\n";
+        std::cerr << "usage: make_crops PAGE_FOLDER OUTPUT\n       make_crops --boxes BOX_LIST OUTPUT\n";
         return 2;
     }
     std::vector<std::filesystem::path> pages;

@@ -13,7 +13,11 @@ for set in train heldout; do
     /usr/bin/python3 "$top/Tools/nettrain/render_pages.py" $set "$work/pages-$set"
     "$top/build/Tools/nettrain/make_crops" "$work/pages-$set" "$work/$set.crops"
 done
+/usr/bin/python3 "$top/Tools/nettrain/train_nets.py" "$work" characters
 for set in train heldout; do
     /usr/bin/python3 "$top/Tools/nettrain/render_music.py" $set "$work/music-$set"
+    once=; [ $set = heldout ] && once=--once
+    /usr/bin/python3 "$top/Tools/nettrain/music_boxes.py" $once "$work/music-$set" "$work/music-$set.boxes"
+    "$top/build/Tools/nettrain/make_crops" --boxes "$work/music-$set.boxes" "$work/music-$set.crops"
 done
-/usr/bin/python3 "$top/Tools/nettrain/train_nets.py" "$work"
+/usr/bin/python3 "$top/Tools/nettrain/train_nets.py" "$work" music

@@ -1,21 +1,27 @@
 #!/usr/bin/env python3
-"""Trains the character nets AllNet and NetDigits and exports their blobs.
+"""Trains the recogniser's nets and exports their blobs.
 
-    python3 Tools/nettrain/train_nets.py CROP_FOLDER
+    python3 Tools/nettrain/train_nets.py CROP_FOLDER [characters] [music] [NAME ...]
 
-CROP_FOLDER holds train.crops and heldout.crops from make_crops (per crop a
-32-bit little-endian label and 29 x 29 pixels, row-major). The script writes
-Resources/nets/NAME.blob (little-endian float32 with the layer headers, the
-program's layout), Resources/nets/MANIFEST.json, the golden fixtures
+Without a choice it trains every net whose crops exist. The character nets
+AllNet and NetDigits read train.crops and heldout.crops from make_crops (per
+crop a 32-bit little-endian label and 29 x 29 pixels, row-major); the music
+nets read music-train.crops and music-heldout.crops from make_crops --boxes
+(per crop a 32-bit net number, a 32-bit label, -1 for "every output low",
+and the pixels). The script writes Resources/nets/NAME.blob (little-endian
+float32 with the layer headers, the program's layout), updates the nets'
+entries of Resources/nets/MANIFEST.json, writes the golden fixtures
 Tests/data/nets/NAME-golden.txt and prints the held-out table.
 
 The program reads a crop as values[x][y] = 1 - p / 128; training on the
 transposed crops makes torch's own (map, channel, x, y) weight order and its
-(map, x, y) flattening the order the blob needs. Needs python3-torch.
+(map, x, y) flattening the order the blob needs. Up to three nets train at
+once, one thread each. Needs python3-torch.
 """
 
 import hashlib
 import json
+import multiprocessing
 import os
 import sys
 import time
@@ -23,9 +29,13 @@ import time
 import numpy as np
 import torch
 
+from music_boxes import MUSIC_NETS, REJECT, UNREAD_MUSIC_KINDS
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 SIZE = 29
 THREADS = 1          # the fastest on a machine busy with builds
+WORKERS = 3          # nets trained at once
+NOTHING = -1         # a music crop on which every output is to be low
 
 ALLNET_LABELS = (list(range(34, 60)) + list(range(66, 92)) + list(range(17, 27))
                  + [2, 3, 4, 5, 6, 7, 13, 9, 10, 11, 12, 14, 15, 16, 27, 28, 29, 30, 31, 32, 33,
@@ -41,11 +51,32 @@ def code(char):
 # the apostrophe, has no class.
 SAME_SHAPE = ['oO0', 'cC', 'sS', 'vV', 'wW', 'xX', 'zZ', 'lI1|']
 
+CHARACTER_SOURCES = ('Tools/nettrain/render_pages.py sets "train" (DejaVu, Liberation, FreeFont) and '
+                     '"heldout" (URW base35), cut by make_crops')
+MUSIC_SOURCES = ('Tools/nettrain/render_music.py sets "train" and "heldout" (LilyPond 2.24; other scores, seeds '
+                 'and one staff size never trained), boxes by Tools/nettrain/music_boxes.py, cut by '
+                 'make_crops --boxes')
+
+# Sample-epochs a music net trains for: the epochs follow its sample count.
+# The general music net, with 70 outputs, gets more.
+MUSIC_BUDGET = 400000
+GENERAL_MUSIC_BUDGET = 800000
+MUSIC_EPOCHS = (4, 150)
+# Class balance of the music nets' training crops: the reject (or nothing)
+# crops at most this many times the symbol crops, but keeping a good number
+# for their variety; every symbol class repeated up to a share of the
+# largest one, and all of them up to a share of the rejects kept.
+REJECT_SHARE = 1.5
+MIN_REJECTS = 6000
+RARE_SHARE = 0.3
+SYMBOL_SHARE = 0.5
+MAX_REPEAT = 20
+
+# name word, labels, seed, epochs (None: from the sample count), group
 NETS = [
-    # name word, labels, seed, epochs
-    ('all', ALLNET_LABELS, 52, 24),
-    ('digitRecognitionNet', DIGIT_LABELS, 53, 24),
-]
+    ('all', ALLNET_LABELS, 52, 24, 'characters'),
+    ('digitRecognitionNet', DIGIT_LABELS, 53, 24, 'characters'),
+] + [(name, labels, 60 + i, None, 'music') for i, (name, labels) in enumerate(MUSIC_NETS)]
 
 
 class Net(torch.nn.Module):
@@ -70,6 +101,15 @@ def read_crops(path):
     return labels, pixels
 
 
+def read_music_crops(path):
+    """(net numbers, labels, pixels) of make_crops --boxes."""
+    raw = np.fromfile(path, dtype=np.uint8).reshape(-1, 8 + SIZE * SIZE)
+    nets = raw[:, :4].copy().view('<i4').ravel().astype(np.int64)
+    labels = raw[:, 4:8].copy().view('<i4').ravel().astype(np.int64)
+    pixels = raw[:, 8:].reshape(-1, SIZE, SIZE)
+    return nets, labels, pixels
+
+
 def net_inputs(pixels):
     """pixels[n][y][x] -> values[n][1][x][y] as the program computes them."""
     values = 1.0 - pixels.astype(np.float32).transpose(0, 2, 1) / np.float32(128.0)
@@ -77,10 +117,36 @@ def net_inputs(pixels):
 
 
 def select(labels, pixels, table):
+    """The crops of the table's labels as class indices; a NOTHING crop
+    keeps the index NOTHING."""
     index = {label: i for i, label in enumerate(table)}
+    index[NOTHING] = NOTHING
     keep = np.array([label in index for label in labels], dtype=bool)
     classes = np.array([index[label] for label in labels[keep]], dtype=np.int64)
     return classes, pixels[keep]
+
+
+def balance(classes, pixels, table, seed):
+    """Caps the reject (or nothing) crops and repeats the rare symbol classes
+    and, where the symbols are few, all of them."""
+    rng = np.random.default_rng(seed)
+    reject = table.index(REJECT) if REJECT in table else NOTHING
+    symbol = classes != reject
+    counts = np.bincount(classes[symbol], minlength=len(table))
+    largest = counts.max()
+    chosen = [np.flatnonzero(symbol)]
+    for c in np.flatnonzero(counts):
+        repeat = min(MAX_REPEAT, int(np.ceil(RARE_SHARE * largest / counts[c]))) - 1
+        chosen += [np.flatnonzero(classes == c)] * max(0, repeat)
+    chosen = np.concatenate(chosen)
+    rejects = np.flatnonzero(~symbol)
+    cap = max(int(REJECT_SHARE * len(chosen)), MIN_REJECTS)
+    if len(rejects) > cap:
+        rejects = rng.choice(rejects, cap, replace=False)
+    repeat = min(MAX_REPEAT, int(np.ceil(SYMBOL_SHARE * len(rejects) / len(chosen))))
+    chosen = [chosen] * max(1, repeat)
+    order = np.concatenate(chosen + [rejects])
+    return classes[order], pixels[order]
 
 
 def train(classes, pixels, count, seed, epochs):
@@ -89,7 +155,8 @@ def train(classes, pixels, count, seed, epochs):
     net = Net(count)
     inputs = net_inputs(pixels)
     targets = -torch.ones(len(classes), count)
-    targets[torch.arange(len(classes)), torch.from_numpy(classes)] = 1.0
+    marked = torch.from_numpy(np.flatnonzero(classes >= 0))
+    targets[marked, torch.from_numpy(classes)[marked]] = 1.0
     optimiser = torch.optim.Adam(net.parameters(), lr=2e-3)
     schedule = torch.optim.lr_scheduler.StepLR(optimiser, step_size=max(1, epochs // 3), gamma=0.3)
     for _ in range(epochs):
@@ -149,63 +216,174 @@ def measure(raw, classes, table):
     }
 
 
+def confidence(raw):
+    """The program's confidence: the distance of the two best outputs, 0.95
+    once it reaches 1.05."""
+    ordered = np.sort(raw, axis=1)
+    distance = ordered[:, -1] - ordered[:, -2]
+    return np.where(distance >= 1.05, 0.95, distance)
+
+
+def label_counts(classes, table):
+    counts = {}
+    for c in classes:
+        label = NOTHING if c == NOTHING else table[c]
+        counts[str(label)] = counts.get(str(label), 0) + 1
+    return dict(sorted(counts.items(), key=lambda item: int(item[0])))
+
+
+def measure_music(raw, classes, table):
+    """Right answers of a music net. With a reject class: the share of
+    symbols rejected and of reject crops taken for a symbol. Without (the
+    general net): a symbol counts when its label wins, a crop without one
+    when the confidence stays below the merge's 0.5."""
+    best = raw.argmax(axis=1)
+    symbol = classes != NOTHING
+    result = {'samples': int(len(classes)), 'perLabel': label_counts(classes, table)}
+    if REJECT in table:
+        reject = table.index(REJECT)
+        symbol = classes != reject
+        right = best == classes
+        result['exact'] = float(right.mean())
+        result['symbolRejected'] = float((best[symbol] == reject).mean()) if symbol.any() else 0.0
+        result['nothingTakenForSymbol'] = float((best[~symbol] != reject).mean()) if (~symbol).any() else 0.0
+    else:
+        sure = confidence(raw) >= 0.5
+        right = np.where(symbol, best == classes, ~sure)
+        result['exact'] = float(right.mean())
+        result['symbolsRight'] = float((best[symbol] == classes[symbol]).mean()) if symbol.any() else 0.0
+        result['symbolsAccepted'] = (float(((best == classes) & sure)[symbol].mean()) if symbol.any() else 0.0)
+        result['nothingAccepted'] = float(sure[~symbol].mean()) if (~symbol).any() else 0.0
+    answered = set(int(b) for b in best)
+    trained = set(int(c) for c in classes if c != NOTHING)
+    result['neverAnswered'] = [table[c] for c in sorted(trained - answered)]
+    return result
+
+
 def write_golden(path, name, raw, pixels, classes, table):
-    """A few dozen held-out crops, two per class where there are, whose two
-    best outputs are far enough apart that rounding cannot swap them."""
+    """A few dozen held-out crops spread over the classes, whose two best
+    outputs are far enough apart that rounding cannot swap them."""
     chosen = []
     seen = {}
+    per_class = max(2, 40 // len(table))
     for i in range(len(classes)):
         ordered = np.sort(raw[i])
-        if ordered[-1] - ordered[-2] < 1e-3 or seen.get(classes[i], 0) >= 2 or len(chosen) >= 40:
+        if ordered[-1] - ordered[-2] < 1e-3 or seen.get(classes[i], 0) >= per_class or len(chosen) >= 40:
             continue
         seen[classes[i]] = seen.get(classes[i], 0) + 1
         chosen.append(i)
     with open(path, 'w') as out:
         out.write(f'# Written by Tools/nettrain/train_nets.py: held-out crops of the net "{name}", per case\n')
-        out.write('# its true label, the 29 rows of pixels (0 ink, 255 paper) and torch\'s raw outputs.\n')
+        out.write('# its true label (-1: none of the net\'s symbols), the 29 rows of pixels (0 ink, 255 paper)\n')
+        out.write('# and torch\'s raw outputs.\n')
         for i in chosen:
-            out.write(f'case {table[classes[i]]}\n')
+            out.write(f'case {NOTHING if classes[i] == NOTHING else table[classes[i]]}\n')
             for row in pixels[i]:
                 out.write(' '.join(str(int(p)) for p in row) + '\n')
             out.write('outputs ' + ' '.join(f'{v:.9f}' for v in raw[i]) + '\n')
     return len(chosen)
 
 
+def golden_order(classes, seed):
+    """Held-out crops in a seeded order, so the fixtures mix pages."""
+    return np.random.default_rng(seed).permutation(len(classes))
+
+
+def train_one(job):
+    name, table, seed, epochs, group, data = job
+    torch.set_num_threads(THREADS)
+    (train_classes, train_pixels), (held_classes, held) = data
+    if not any(c not in (NOTHING, table.index(REJECT) if REJECT in table else NOTHING) for c in train_classes):
+        print(f'{name}: the pages hold none of its symbols; not trained', flush=True)
+        return name, None
+    started = time.time()
+    if group == 'music':
+        train_classes, train_pixels = balance(train_classes, train_pixels, table, seed)
+        budget = MUSIC_BUDGET if REJECT in table else GENERAL_MUSIC_BUDGET
+        epochs = int(np.clip(round(budget / len(train_classes)), *MUSIC_EPOCHS))
+    net = train(train_classes, train_pixels, len(table), seed, epochs)
+    seconds = time.time() - started
+    data = blob(net)
+    data.tofile(os.path.join(ROOT, 'Resources', 'nets', name + '.blob'))
+    raw = outputs(net, held)
+    train_raw = outputs(net, train_pixels)
+    if group == 'music':
+        result = measure_music(raw, held_classes, table)
+        train_result = measure_music(train_raw, train_classes, table)
+        order = golden_order(held_classes, seed)
+        raw, held, held_classes = raw[order], held[order], held_classes[order]
+    else:
+        result = measure(raw, held_classes, table)
+        train_result = {'exact': float((train_raw.argmax(axis=1) == train_classes).mean())}
+    golden = write_golden(os.path.join(ROOT, 'Tests', 'data', 'nets', name + '-golden.txt'), name, raw, held,
+                          held_classes, table)
+    entry = {
+        'sources': MUSIC_SOURCES if group == 'music' else CHARACTER_SOURCES,
+        'seed': seed,
+        'epochs': epochs,
+        'trainingSamples': int(len(train_classes)),
+        'trainingAccuracy': train_result['exact'],
+        'heldOut': result,
+        'goldenCases': golden,
+        'trainingSeconds': round(seconds, 1),
+        'floats': int(data.size),
+        'sha256': hashlib.sha256(data.tobytes()).hexdigest(),
+    }
+    if group == 'music':
+        entry['labels'] = table
+        entry['trainingPerLabel'] = train_result['perLabel']
+        trained = {int(label) for label in train_result['perLabel']}
+        entry['untrainedLabels'] = [label for label in table if label not in trained]
+        if REJECT not in table:
+            entry['unreadLabels'] = UNREAD_MUSIC_KINDS
+    print(name, json.dumps(entry['heldOut']), flush=True)
+    return name, entry
+
+
+def load_sets(folder, group):
+    """Per net of the group its (train, held-out) crops as class indices."""
+    if group == 'characters':
+        sets = [read_crops(os.path.join(folder, n + '.crops')) for n in ('train', 'heldout')]
+        return lambda index, table: tuple(select(labels, pixels, table) for labels, pixels in sets)
+    sets = [read_music_crops(os.path.join(folder, 'music-' + n + '.crops')) for n in ('train', 'heldout')]
+    return lambda index, table: tuple(select(labels[nets == index], pixels[nets == index], table)
+                                      for nets, labels, pixels in sets)
+
+
+def chosen_nets(folder, words):
+    groups = {'characters': os.path.exists(os.path.join(folder, 'train.crops')),
+              'music': os.path.exists(os.path.join(folder, 'music-train.crops'))}
+    if not words:
+        return [net for net in NETS if groups[net[4]]]
+    unknown = [w for w in words if w not in groups and w not in [net[0] for net in NETS]]
+    if unknown:
+        sys.exit('unknown nets: ' + ' '.join(unknown))
+    return [net for net in NETS if net[4] in words or net[0] in words]
+
+
 def main():
+    if len(sys.argv) < 2:
+        sys.exit('usage: train_nets.py CROP_FOLDER [characters] [music] [NAME ...]')
     torch.set_num_threads(THREADS)
     folder = sys.argv[1]
-    train_labels, train_pixels = read_crops(os.path.join(folder, 'train.crops'))
-    held_labels, held_pixels = read_crops(os.path.join(folder, 'heldout.crops'))
-    manifest = {}
+    nets = chosen_nets(folder, sys.argv[2:])
+    music_numbers = {name: i for i, (name, _) in enumerate(MUSIC_NETS)}
+    loaders = {group: load_sets(folder, group) for group in {net[4] for net in nets}}
+    jobs = [(name, table, seed, epochs, group, loaders[group](music_numbers.get(name), table))
+            for name, table, seed, epochs, group in nets]
+    # The largest first, so that the last to finish is a short one.
+    jobs.sort(key=lambda job: -len(job[5][0][0]))
     os.makedirs(os.path.join(ROOT, 'Resources', 'nets'), exist_ok=True)
-    for name, table, seed, epochs in NETS:
-        started = time.time()
-        classes, pixels = select(train_labels, train_pixels, table)
-        net = train(classes, pixels, len(table), seed, epochs)
-        seconds = time.time() - started
-        data = blob(net)
-        blob_path = os.path.join(ROOT, 'Resources', 'nets', name + '.blob')
-        data.tofile(blob_path)
-        held_classes, held = select(held_labels, held_pixels, table)
-        raw = outputs(net, held)
-        result = measure(raw, held_classes, table)
-        golden = write_golden(os.path.join(ROOT, 'Tests', 'data', 'nets', name + '-golden.txt'), name, raw, held,
-                              held_classes, table)
-        manifest[name] = {
-            'sources': 'Tools/nettrain/render_pages.py sets "train" (DejaVu, Liberation, FreeFont) and '
-                       '"heldout" (URW base35), cut by make_crops',
-            'seed': seed,
-            'epochs': epochs,
-            'trainingSamples': int(len(classes)),
-            'trainingAccuracy': float((outputs(net, pixels).argmax(axis=1) == classes).mean()),
-            'heldOut': result,
-            'goldenCases': golden,
-            'trainingSeconds': round(seconds, 1),
-            'floats': int(data.size),
-            'sha256': hashlib.sha256(data.tobytes()).hexdigest(),
-        }
-        print(name, json.dumps(manifest[name], indent=1), flush=True)
-    with open(os.path.join(ROOT, 'Resources', 'nets', 'MANIFEST.json'), 'w') as out:
+    with multiprocessing.get_context('fork').Pool(WORKERS) as pool:
+        results = pool.map(train_one, jobs, chunksize=1)
+    manifest_path = os.path.join(ROOT, 'Resources', 'nets', 'MANIFEST.json')
+    manifest = {}
+    if os.path.exists(manifest_path):
+        with open(manifest_path) as f:
+            manifest = json.load(f)
+    manifest.update((name, entry) for name, entry in results if entry)
+    manifest = {name: manifest[name] for name, *_ in NETS if name in manifest}
+    with open(manifest_path, 'w') as out:
         json.dump(manifest, out, indent=2)
         out.write('\n')
 

@@ -10,6 +10,7 @@ namespace tv {
 
 bool GlobalEventFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    MarkEventReceived(pEvent);
     if (pEvent->type() != TVQtTaskEvent::kType)
         return QObject::eventFilter(pWatched, pEvent);
     // Qt's own user events share the type number.

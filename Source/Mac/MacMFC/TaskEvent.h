@@ -56,6 +56,13 @@ void PostTaskEvent(std::unique_ptr<TVQtTaskEvent> pEvent);
 // Whether the caller runs on the GUI thread (the one whose id main recorded).
 bool IsGuiThread();
 
+// Qt's event queue orders what the posting thread wrote before posting an
+// event before what the receiving thread does with it; the thread
+// sanitizer cannot see that inside Qt, so in such a build the two ends of
+// the hand-over say so. No effect in other builds.
+void MarkEventPosted(const QEvent* pEvent);
+void MarkEventReceived(const QEvent* pEvent);
+
 // Runs fn later on the GUI thread. Safe from any thread; the result is
 // dropped.
 template <typename F>

@@ -3,6 +3,7 @@
 // of the components, the band sizes and the rounding are fixed: the
 // classifiers' trained tables are indexed by component.
 
+#include <cstddef>
 #include <vector>
 
 namespace tv {

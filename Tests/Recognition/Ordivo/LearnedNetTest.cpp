@@ -3,6 +3,8 @@
 #include "Recognition/Ordivo/LearnedNet.h"
 #include "Recognition/Ordivo/SymbolData.h"
 
+#include "GoldenNetCases.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,10 +60,10 @@ std::vector<float> ConstantBlob(const std::vector<float>& outputs)
     return blob;
 }
 
-std::vector<int> Labels(int count)
+std::vector<int> Labels(int count, int first = 200)
 {
     std::vector<int> labels(count);
-    std::iota(labels.begin(), labels.end(), 200);
+    std::iota(labels.begin(), labels.end(), first);
     return labels;
 }
 
@@ -72,12 +74,6 @@ Image Blank(unsigned width, unsigned height, int value)
     return image;
 }
 
-struct GoldenCase {
-    std::string name;
-    Image pixels;
-    std::vector<float> outputs;
-};
-
 std::vector<float> ReadGoldenBlob(const std::string& path = TV_TEST_DATA "/nets/golden-3class.blob")
 {
     std::ifstream file(path, std::ios::binary);
@@ -85,33 +81,6 @@ std::vector<float> ReadGoldenBlob(const std::string& path = TV_TEST_DATA "/nets/
     std::vector<float> blob(bytes.size() / sizeof(float));
     std::memcpy(blob.data(), bytes.data(), blob.size() * sizeof(float));
     return blob;
-}
-
-std::vector<GoldenCase> ReadGoldenCases(const std::string& path = TV_TEST_DATA "/nets/golden-3class.txt", size_t classes = 3)
-{
-    std::ifstream file(path);
-    std::vector<GoldenCase> cases;
-    std::string word;
-    while (file >> word) {
-        if (word[0] == '#') {
-            std::getline(file, word);
-            continue;
-        }
-        GoldenCase c{"", Image(kSize, kSize, Image::kGray), std::vector<float>(classes)};
-        file >> c.name;
-        for (unsigned y = 0; y < kSize; ++y) {
-            for (unsigned x = 0; x < kSize; ++x) {
-                int value = 0;
-                file >> value;
-                c.pixels(x, y) = static_cast<unsigned char>(value);
-            }
-        }
-        file >> word;
-        for (float& output : c.outputs)
-            file >> output;
-        cases.push_back(std::move(c));
-    }
-    return cases;
 }
 
 void Paste(Image& page, const Image& image, unsigned left, unsigned top)
@@ -177,31 +146,50 @@ TEST(LearnedNet, ReproducesTheGoldenForwardPass)
     ExpectGoldenOutputs(net, labels, cases);
 }
 
-// The trained character nets give what training gave on held-out crops;
-// the blobs are the ones the program ships.
-TEST(LearnedNet, TrainedCharacterNetsReproduceTraining)
+// The trained nets give what training gave on held-out crops; the blobs are
+// the ones the program ships.
+TEST(LearnedNet, TrainedNetsReproduceTraining)
 {
-    std::vector<int> allLabels;
-    for (int code = 34; code <= 59; ++code)
-        allLabels.push_back(code);
-    for (int code = 66; code <= 91; ++code)
-        allLabels.push_back(code);
-    for (int code = 17; code <= 26; ++code)
-        allLabels.push_back(code);
+    std::vector<int> allLabels = Labels(26, 34);
+    for (const std::vector<int>& more : {Labels(26, 66), Labels(10, 17)})
+        allLabels.insert(allLabels.end(), more.begin(), more.end());
     allLabels.insert(allLabels.end(), {2, 3, 4, 5, 6, 7, 13, 9, 10, 11, 12, 14, 15, 16, 27, 28, 29, 30, 31, 32, 33, 60, 61, 62, 63, 64,
                                        65, 92, 93, 94, 95});
-    std::vector<int> digitLabels(10);
-    std::iota(digitLabels.begin(), digitLabels.end(), 17);
+    std::vector<int> musicLabels = Labels(17, 96);
+    const std::vector<int> moreMusic = Labels(53, 114);
+    musicLabels.insert(musicLabels.end(), moreMusic.begin(), moreMusic.end());
 
-    const std::pair<std::string, const std::vector<int>*> nets[] = {{"all", &allLabels}, {"digitRecognitionNet", &digitLabels}};
+    const std::pair<std::string, std::vector<int>> nets[] = {
+        {"all", allLabels},
+        {"digitRecognitionNet", Labels(10, 17)},
+        {"dotNet", {15, 171}},
+        {"flagNet", {202, 203, 204, 205, 206, 171}},
+        {"musicalSymbolsNet", musicLabels},
+        {"noteheadsNet", {169, 170, 171}},
+        {"pedalsNet", {158, 159, 171}},
+        {"restsNet", {114, 115, 116, 117, 194, 195, 197, 198, 199, 200, 171}},
+        {"semicircleTimeSignNet", {125, 126, 171}},
+        {"shortTieNet", {207, 208, 171}},
+        {"SimileMarkNet", {193, 171}},
+        {"SingleDigitsNet", {18, 19, 20, 21, 22, 171}},
+        {"solidNoteheadsNet", {169, 170, 171}},
+        {"stemMiddlesNet", {191, 171}},
+        {"stemNotesLinesNet", {169, 171}},
+        {"stemNotesSpacesNet", {169, 171}},
+        {"timeSignNumbersNet", {173, 174, 175, 176, 177, 178, 179, 180, 183, 171}},
+        {"TrillNet", {201, 171}},
+        {"wholeNotesNet", {97, 171}},
+        {"wholeNotesOnLinesNet", {97, 171}},
+        {"wholeNotesOnSpacesNet", {97, 171}},
+    };
     for (const auto& [name, labels] : nets) {
         SCOPED_TRACE(name);
-        TestNet net(ReadGoldenBlob(TV_TEST_DATA "/../../Resources/nets/" + name + ".blob"), *labels, true);
+        TestNet net(ReadGoldenBlob(TV_TEST_DATA "/../../Resources/nets/" + name + ".blob"), labels, true);
         ASSERT_TRUE(net.IsLoaded());
-        EXPECT_EQ(net.blob.size(), 132830 + 101 * labels->size());
-        const std::vector<GoldenCase> cases = ReadGoldenCases(TV_TEST_DATA "/nets/" + name + "-golden.txt", labels->size());
+        EXPECT_EQ(net.blob.size(), 132830 + 101 * labels.size());
+        const std::vector<GoldenCase> cases = ReadGoldenCases(TV_TEST_DATA "/nets/" + name + "-golden.txt", labels.size());
         ASSERT_GE(cases.size(), 10u);
-        ExpectGoldenOutputs(net, *labels, cases);
+        ExpectGoldenOutputs(net, labels, cases);
     }
 }
 

@@ -1,0 +1,146 @@
+// The cost of staff finding: FindStaves on every generated 300-dpi page of
+// Tests/data/pages, one benchmark per page. Each page is loaded once, as the
+// recognition job loads it; the timed region is the call alone. Besides the
+// time each benchmark reports, as counters, the peak memory the call added
+// to the process (the resident high-water mark, reset before the call, over
+// the resident size before it), the bytes of the blocks the recogniser still
+// holds after it, and the staves it found.
+
+#include "Mac/MacMFC/Exception.h"
+#include "Mac/MacMFC/WinApi/GlobalMemory.h"
+#include "Recognition/ImageToolkit/Gear.h"
+#include "Recognition/PageBitmap.h"
+#include "Recognition/PageRecognizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace tv {
+namespace {
+
+// A field of /proc/self/status in kB; -1 when it cannot be read.
+long StaffFindingStatusKilobytes(const char* pszField)
+{
+    std::ifstream status("/proc/self/status");
+    const size_t nLength = std::strlen(pszField);
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, nLength, pszField) == 0 && line.size() > nLength && line[nLength] == ':')
+            return std::stol(line.substr(nLength + 1));
+    }
+    return -1;
+}
+
+// Gives freed heap back first, so that the mark starts from what is in use.
+bool ResetPeakResidentSize()
+{
+    malloc_trim(0);
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    clearRefs << "5";
+    clearRefs.flush();
+    return static_cast<bool>(clearRefs);
+}
+
+size_t StaffFindingBlockBytes(HGLOBAL hBlock)
+{
+    return hBlock != nullptr ? GlobalSize(hBlock) : 0;
+}
+
+size_t HeldBlockBytes(const CPageRecognizer& recognizer)
+{
+    size_t nBytes = 0;
+    for (HGLOBAL hBlock : {recognizer.hLongRuns, recognizer.hBarlines, recognizer.hSpaceBarlines,
+                           recognizer.hStaffTable, recognizer.hStaffGroups, recognizer.hSmallProjection,
+                           recognizer.runs.m_hRowBlock, recognizer.runs.m_hColumnBlock})
+        nBytes += StaffFindingBlockBytes(hBlock);
+    return nBytes;
+}
+
+void BM_FindStaves(benchmark::State& state, const std::string& path)
+{
+    CGear gear;
+    try {
+        if (gear.LoadFile(path.c_str(), 1, false) != 0 || gear.m_pImage == nullptr) {
+            state.SkipWithError("the page does not load");
+            return;
+        }
+    } catch (CException* pException) {
+        pException->Delete();
+        state.SkipWithError("the page cannot be opened");
+        return;
+    }
+    const CSize size = gear.GetSize();
+    if (gear.m_pImage->nStride != PageRowBytes(size.cx)) {
+        state.SkipWithError("the page rows are not laid out as recognition reads them");
+        return;
+    }
+    auto pRecognizer = std::make_unique<CPageRecognizer>();
+    pRecognizer->SetResolution(static_cast<int>(std::lround(gear.GetResolution())));
+    pRecognizer->SetPageSize(size.cx, size.cy);
+    const BYTE* pBits = gear.GetImageBits();
+
+    long nPeakKilobytes = 0;
+    size_t nHeldBytes = 0;
+    int nStaves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pRecognizer->FreePageBlocks();
+        if (!ResetPeakResidentSize()) {
+            state.SkipWithError("the resident high-water mark cannot be reset (Linux 4.0 and later)");
+            return;
+        }
+        const long nResidentBefore = StaffFindingStatusKilobytes("VmRSS");
+        state.ResumeTiming();
+
+        const int nResult = pRecognizer->FindStaves(pBits);
+
+        state.PauseTiming();
+        nPeakKilobytes = std::max(nPeakKilobytes, StaffFindingStatusKilobytes("VmHWM") - nResidentBefore);
+        nHeldBytes = HeldBlockBytes(*pRecognizer);
+        nStaves = nResult == 1 && pRecognizer->pStaffTable != nullptr ? pRecognizer->pStaffTable->staffCount() : 0;
+        state.ResumeTiming();
+    }
+    pRecognizer->FreePageBlocks();
+    state.counters["peak_MB"] = static_cast<double>(nPeakKilobytes) / 1024.0;
+    state.counters["held_MB"] = static_cast<double>(nHeldBytes) / (1024.0 * 1024.0);
+    state.counters["staves"] = nStaves;
+}
+
+// One benchmark for each generated 300-dpi page, by file name.
+int RegisterStaffFindingBenchmarks()
+{
+    const QDir dir(QStringLiteral(TV_TEST_DATA "/pages"));
+    const QStringList names = dir.entryList({QStringLiteral("*-300*.tif")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        const std::string path = dir.filePath(name).toStdString();
+        benchmark::RegisterBenchmark(("BM_FindStaves/" + name.toStdString()).c_str(), BM_FindStaves, path)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return static_cast<int>(names.size());
+}
+
+} // namespace
+} // namespace tv
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (tv::RegisterStaffFindingBenchmarks() == 0) {
+        std::fprintf(stderr, "No generated 300-dpi pages under %s/pages\n", TV_TEST_DATA);
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

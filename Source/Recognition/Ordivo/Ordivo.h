@@ -1,0 +1,100 @@
+#pragma once
+// The net recogniser's front object: one per page and worker thread. It holds
+// the page image and the 21 trained nets and answers, per net, what symbol a
+// rectangle of the page holds.
+
+#include "Mac/MacMFC/Box.h"
+#include "Recognition/Ordivo/EmbeddedNet.h"
+#include "Recognition/Ordivo/SymbolData.h"
+#include "Recognition/Ordivo/TextSymbolRecognizer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ordivo {
+
+class Image;
+
+// Sets the recogniser's data folder for the whole process ("/" is appended)
+// and seeds the C library's random generator. Called once at start-up,
+// before any recognition runs; no file is read from the folder.
+void SetOrdivoDataFolder(const std::string& path);
+// The folder with its trailing "/", empty before it is set.
+std::string GetOrdivoDataFolder();
+
+class Ordivo {
+public:
+    // No net loaded, no image.
+    Ordivo() = default;
+    Ordivo(const Ordivo&) = delete;
+    Ordivo& operator=(const Ordivo&) = delete;
+    virtual ~Ordivo() = default;
+
+    // The only page image from now on.
+    void SetImage(std::shared_ptr<Image> image);
+    // Decodes every net not yet loaded; a load failure propagates and leaves
+    // the nets after it unloaded.
+    void LoadNets();
+
+    // Each asks one net about the rectangle. A net that is not loaded (or no
+    // page image) answers all zeros: box {0, 0, 0, 0}, label 0, confidence 0.
+    std::shared_ptr<SymbolData> RecognizeCharacter(const tv::TBox& box);
+    std::shared_ptr<SymbolData> RecognizeMusicalSymbol(const tv::TBox& box);
+    SymbolData RecognizeDot(const tv::TBox& box);
+    SymbolData RecognizeFlag(const tv::TBox& box);
+    SymbolData RecognizeNotehead(const tv::TBox& box);
+    SymbolData RecognizePedal(const tv::TBox& box);
+    SymbolData RecognizeRest(const tv::TBox& box);
+    SymbolData RecognizeSemicircleTimeSign(const tv::TBox& box);
+    SymbolData RecognizeShortTie(const tv::TBox& box);
+    SymbolData RecognizeSimileMark(const tv::TBox& box);
+    SymbolData RecognizeSingleDigit(const tv::TBox& box);
+    SymbolData RecognizeSolidNotehead(const tv::TBox& box);
+    SymbolData RecognizeStemMiddle(const tv::TBox& box);
+    SymbolData RecognizeStemNoteOnLine(const tv::TBox& box);
+    SymbolData RecognizeStemNoteOnSpace(const tv::TBox& box);
+    SymbolData RecognizeTimeSignNumber(const tv::TBox& box);
+    SymbolData RecognizeTrill(const tv::TBox& box);
+    SymbolData RecognizeWholeNote(const tv::TBox& box);
+    SymbolData RecognizeWholeNoteOnLine(const tv::TBox& box);
+    SymbolData RecognizeWholeNoteOnSpace(const tv::TBox& box);
+
+    // Appends the character symbols of a text region to out, each with
+    // candidateCount candidates; nothing when the character net is not loaded.
+    void RecognizeTextSymbols(const tv::TBox& region, SymbolList& out, int candidateCount);
+
+private:
+    // Lets the tests see the image list and the nets' state.
+    friend class OrdivoProbe;
+
+    SymbolData Recognize(LearnedNet& net, const tv::TBox& box);
+
+    // The first image is the page. The nets follow in the order they are
+    // built; they go in the reverse order, the images last.
+    std::vector<std::shared_ptr<Image>> images;
+    AllNet allNet;
+    DotNet dotNet;
+    FlagNet flagNet;
+    MusicalSymbolsNet musicalSymbolsNet;
+    NoteheadsNet noteheadsNet;
+    // Loaded with the others; no question asks it.
+    NetDigits netDigits;
+    TimeSignNumbersNet timeSignNumbersNet;
+    TrillNet trillNet;
+    RestsNet restsNet;
+    SemicircleTimeSignNet semicircleTimeSignNet;
+    ShortTieNet shortTieNet;
+    SimileMarkNet simileMarkNet;
+    SingleDigitsNet singleDigitsNet;
+    SolidNoteheadsNet solidNoteheadsNet;
+    StemMiddlesNet stemMiddlesNet;
+    StemNotesLinesNet stemNotesLinesNet;
+    StemNotesSpacesNet stemNotesSpacesNet;
+    PedalsNet pedalsNet;
+    WholeNotesOnLineNet wholeNotesOnLineNet;
+    WholeNotesOnSpaceNet wholeNotesOnSpaceNet;
+    WholeNotesNet wholeNotesNet;
+};
+
+} // namespace ordivo
