@@ -522,6 +522,16 @@ void CPaintContext::ClipToStaffSpans(const std::vector<CStaffSpan>& spans)
     m_pDC->SelectClipRgn(&clip);
 }
 
+void CPaintContext::ClipToDeviceRect(int nLeft, int nTop, int nRight, int nBottom)
+{
+    if (m_pDC == nullptr)
+        return;
+    const CPoint origin = m_pDC->GetViewportOrg();
+    CRgn clip;
+    clip.CreateRectRgn(nLeft + origin.x, nTop + origin.y, nRight + origin.x, nBottom + origin.y);
+    m_pDC->SelectClipRgn(&clip);
+}
+
 void CPaintContext::ClearClip()
 {
     if (m_pDC != nullptr)

@@ -93,6 +93,11 @@ public:
     // Score origin of the first page on screen.
     static constexpr int FIRST_PAGE_ORIGIN = 3600;
     static constexpr int ROLE_COUNT = 18;
+    // Tuplet bracket styles.
+    static constexpr int TUPLET_FLAT = 0;
+    static constexpr int TUPLET_BEAMED = 1;
+    static constexpr int TUPLET_ROUND = 2;
+    static constexpr int TUPLET_NONE = 3;
     // Colour role flags.
     static constexpr int COLOR_SELECTED = 1;
     static constexpr int COLOR_HIGHLIGHTED = 2;
@@ -328,6 +333,19 @@ public:
                         int nPosition);
     // A straight line between two fine positions in the text colour.
     void DrawGlissando(int x1, int nPosition1, int x2, int nPosition2, int nSegStart, int nSegEnd);
+    // A slur or tie through four points (score x, fine position), filled
+    // with the brush and clipped to the view.
+    void DrawSlur(const std::array<POINT, 4>& points, int nSegStart, int nSegEnd);
+    // The trill sign at xSign where the line begins (bShowSign), then the
+    // wavy line from two spacings after it to nSpanEnd. nAccidental is the
+    // sign's accidental code.
+    void DrawTrill(BOOL bShowSign, int xSign, int nSegStart, int nSegEnd, int nSpanEnd, int nPosition,
+                   int nAccidental);
+    // A tuplet bracket from (x1, nPosition1) to (x2, nPosition2) in one of
+    // the styles (0 flat, 1 beamed: hooked band; 2 round: curve; 3 none)
+    // with its label, inside the bracket or outside it.
+    void DrawTuplet(int x1, int nPosition1, int nSegStart, int nSegEnd, int x2, int nPosition2,
+                    const char* pszLabel, int nStyle, BOOL bTablature, BOOL bInside);
 
     virtual RECT GetStaffSlotRect(int x, int y) const = 0;
 
@@ -369,6 +387,9 @@ private:
     const tagPaintPageRecord* PageAt(int nIndex) const;
     WORD YToStepOnRow(int y, const tagStaffRowRecord& row) const;
     int ToDeviceX(int x) const { return ToDevice(x + m_nXOrigin); }
+    // Clips to a rectangle of the paint plane (device units); ClearClip
+    // removes it.
+    void ClipToDeviceRect(int nLeft, int nTop, int nRight, int nBottom);
     // A fixed score thickness in device units, at least one.
     int Thickness(int n) const { return std::max(1, ToDevice(n)); }
     // The score fonts for the current staff.

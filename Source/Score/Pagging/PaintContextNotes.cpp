@@ -359,14 +359,10 @@ void CPaintContext::DrawBeamBand(int nWidth, int nRise, int xs, int cx1, int cx2
         nClipLeft += GetStaffLineSpacing() / 2;
         nClipRight -= GetStaffLineSpacing() / 2;
     }
-    const CPoint origin = m_pDC->GetViewportOrg();
-    CRgn clip;
-    clip.CreateRectRgn(nClipLeft + origin.x, std::min(nTopL, nTopR) - 1 + origin.y, nClipRight + origin.x,
-                       std::max(nBottomL, nBottomR) + 1 + origin.y);
-    m_pDC->SelectClipRgn(&clip);
+    ClipToDeviceRect(nClipLeft, std::min(nTopL, nTopR) - 1, nClipRight, std::max(nBottomL, nBottomR) + 1);
     const POINT corners[4] = {{xl, nTopL}, {xr, nTopR}, {xr, nBottomR}, {xl, nBottomL}};
     m_pDC->Polygon(corners, 4);
-    m_pDC->SelectClipRgn(nullptr);
+    ClearClip();
 }
 
 void CPaintContext::DrawBeamLines(int nCount, int nWidth, int nRise, int xs, int cx1, int cx2, int nPosition,

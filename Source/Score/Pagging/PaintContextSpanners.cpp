@@ -4,8 +4,10 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObject.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/Pagging/SlurOutline.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace tv {
@@ -27,11 +29,7 @@ void CPaintContext::DrawExtensionLine(int nSpanStart, int nSegStart, int nSegEnd
     const int yl = PositionToY(nPosition);
     const int yh = PositionToY(nHookPosition);
     const int t = std::abs(yh - yl) + 1;
-    const CPoint origin = m_pDC->GetViewportOrg();
-    CRgn clip;
-    clip.CreateRectRgn(ToDeviceX(nSegStart) + origin.x, std::min(yl, yh) - t + origin.y,
-                       ToDeviceX(nSegEnd) + 1 + origin.x, std::max(yl, yh) + t + origin.y);
-    m_pDC->SelectClipRgn(&clip);
+    ClipToDeviceRect(ToDeviceX(nSegStart), std::min(yl, yh) - t, ToDeviceX(nSegEnd) + 1, std::max(yl, yh) + t);
     LOGPEN current{PS_SOLID, {0, 0}, m_pDC->GetTextColor()};
     if (m_pDC->GetCurrentPen() != nullptr)
         m_pDC->GetCurrentPen()->GetLogPen(&current);
@@ -47,7 +45,7 @@ void CPaintContext::DrawExtensionLine(int nSpanStart, int nSegStart, int nSegEnd
         m_pDC->LineTo(xe, yh);
     }
     m_pDC->SelectPen(pPrevious);
-    m_pDC->SelectClipRgn(nullptr);
+    ClearClip();
 }
 
 void CPaintContext::DrawOctaveLine(BOOL bShowText, int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd,
@@ -66,16 +64,85 @@ void CPaintContext::DrawGlissando(int x1, int nPosition1, int x2, int nPosition2
         return;
     const int y1 = PositionToY(nPosition1);
     const int y2 = PositionToY(nPosition2);
-    const CPoint origin = m_pDC->GetViewportOrg();
-    CRgn clip;
-    clip.CreateRectRgn(ToDeviceX(nSegStart) + origin.x, std::min(y1, y2) - 10 + origin.y,
-                       ToDeviceX(nSegEnd) + origin.x, std::max(y1, y2) + 10 + origin.y);
-    m_pDC->SelectClipRgn(&clip);
+    ClipToDeviceRect(ToDeviceX(nSegStart), std::min(y1, y2) - 10, ToDeviceX(nSegEnd), std::max(y1, y2) + 10);
     PushPen(m_pDC->GetTextColor(), static_cast<int>(GetZoom() * 2 / 100), PS_SOLID);
     m_pDC->MoveTo(ToDeviceX(x1), y1);
     m_pDC->LineTo(ToDeviceX(x2), y2);
     PopPens(1);
-    m_pDC->SelectClipRgn(nullptr);
+    ClearClip();
+}
+
+void CPaintContext::DrawSlur(const std::array<POINT, 4>& points, int nSegStart, int nSegEnd)
+{
+    if (m_pDC == nullptr)
+        return;
+    POINT device[4];
+    int nTop = INT_MAX;
+    int nBottom = INT_MIN;
+    for (size_t i = 0; i < points.size(); ++i) {
+        device[i] = {ToDeviceX(points[i].x), PositionToY(points[i].y)};
+        nTop = std::min(nTop, device[i].y);
+        nBottom = std::max(nBottom, device[i].y);
+    }
+    ClipToDeviceRect(ToDeviceX(nSegStart), nTop - 5, ToDeviceX(nSegEnd), nBottom + 5);
+    const int s = GetStaffLineSpacing();
+    DrawSlurOutline(m_pDC, device, s < 12 ? 1 : s / 6, TRUE);
+    ClearClip();
+}
+
+void CPaintContext::DrawTrill(BOOL bShowSign, int xSign, int nSegStart, int nSegEnd, int nSpanEnd, int nPosition,
+                              int nAccidental)
+{
+    PrepareStaffFonts();
+    const int g = ToDeviceX(xSign);
+    const int y = PositionToY(nPosition);
+    if (bShowSign)
+        DrawTrillSign(g, y, nAccidental);
+    const int s = GetStaffLineSpacing();
+    const int m = g + 2 * s;
+    const int nLength = ToDeviceX(nSpanEnd) - m;
+    if (nLength <= 0 || m_pDC == nullptr)
+        return;
+    ClipToDeviceRect(ToDeviceX(nSegStart), y - s, ToDeviceX(nSegEnd), y + s);
+    DrawTrillLine(m, y, nLength);
+    ClearClip();
+}
+
+void CPaintContext::DrawTuplet(int x1, int nPosition1, int nSegStart, int nSegEnd, int x2, int nPosition2,
+                               const char* pszLabel, int nStyle, BOOL bTablature, BOOL bInside)
+{
+    if (m_pDC == nullptr)
+        return;
+    const int B = ToDeviceX(x1);
+    const int C = ToDeviceX(x2);
+    const int t = PositionToY(nPosition1);
+    const int u = PositionToY(nPosition2);
+    const int v = PositionToY(nPosition1 + 2 * kStep);
+    const int s = GetStaffLineSpacing();
+    // The hooks point toward the notes: up from a bracket below them.
+    const int k = bTablature ? (t - v) / 2 : t - v;
+    const bool bBelow = nPosition1 < kMiddleLinePosition;
+    ClipToDeviceRect(ToDeviceX(nSegStart), 0, ToDeviceX(nSegEnd) + 1, StepToY(0));
+    if (nStyle == TUPLET_FLAT || nStyle == TUPLET_BEAMED) {
+        const int D = static_cast<int>(m_dZoom * 45 / 100);
+        const int E = bBelow ? u - k : u + k;
+        const int F = bBelow ? t - k : t + k;
+        const POINT band[8] = {{B, F}, {B, t}, {C, u}, {C, E}, {C - D, E}, {C - D, u + D}, {B + D, t + D}, {B + D, F}};
+        m_pDC->Polygon(band, 8);
+    } else if (nStyle == TUPLET_ROUND) {
+        const int h = bBelow ? s : -s;
+        const POINT curve[4] = {{B, t}, {B + (C - B) / 4, t + h}, {C - (C - B) / 4, u + h}, {C, u}};
+        DrawSlurOutline(m_pDC, curve, s < 10 ? 1 : s / 5, TRUE);
+    }
+    Prepare(m_pDC, bTablature ? s / 2 : s, m_nTextSpacing, m_dZoom);
+    const int x = (C + B) / 2;
+    const int nMid = (t + u) / 2;
+    const int nAway = nStyle == TUPLET_ROUND ? s : s / 2;
+    if (bInside == bBelow)
+        DrawTextCentered(x, nMid - (bInside ? s / 2 : nAway), SLOT_TUPLET, pszLabel);
+    else
+        DrawTextTopCentered(x, nMid + nAway, SLOT_TUPLET, pszLabel);
+    ClearClip();
 }
 
 } // namespace tv

@@ -30,6 +30,7 @@ public:
     static constexpr int SLOT_FIXED_TEXT = 2;
     static constexpr int SLOT_METRONOME = 3;
     static constexpr int SLOT_MEASURE_NUMBERS = 4;
+    static constexpr int SLOT_TUPLET = 8;
     static constexpr int SLOT_PAGE_NUMBERS = 12;
     static constexpr int SLOT_TAB_HALO = 13;
     static constexpr int SLOT_TAB_NUMBERS = 14;

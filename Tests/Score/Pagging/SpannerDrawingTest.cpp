@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -96,6 +99,180 @@ TEST_F(SpannerDrawing, ATremoloDrawsItsStrokesBetweenTheStems)
     EXPECT_EQ(pTremolo->GetFirstEnd(), pFirst->GetTopY(TRUE));
     DrawViews(*pTremolo);
     EXPECT_EQ(Of(PaintRecord::Polygon).size(), 3u);
+}
+
+// The routines at zoom 100 on row 0 (top line y 100, spacing 20): device
+// x equals score x; a fine position two steps above the top line is y 80.
+class SpannerRoutines : public test::DrawingFixture, public ::testing::Test {
+protected:
+    static constexpr int ABOVE = 0x8801000;   // step 16: y 20
+    static constexpr int BELOW = 0x87FFC00;   // step -4: y 220
+
+    // The bounding rectangle of a clip made from (l, t, r, b), right and
+    // bottom exclusive.
+    static QRect ClipRect(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+    // The least and the largest x the line records reach.
+    static std::pair<double, double> XRange(const std::vector<PaintRecord>& lines)
+    {
+        double lo = 1e9;
+        double hi = -1e9;
+        for (const PaintRecord& line : lines)
+            for (const QPointF& point : line.points) {
+                lo = std::min(lo, point.x());
+                hi = std::max(hi, point.x());
+            }
+        return {lo, hi};
+    }
+};
+
+TEST_F(SpannerRoutines, ASlurRunsThroughItsPointsClippedToTheSegmentAndItsHeight)
+{
+    // Ends on the middle line (y 140), control points two steps above the
+    // top line (y 60).
+    const std::array<POINT, 4> points = {{{100, 0x8800400}, {300, 0x8800C00}, {700, 0x8800C00}, {900, 0x8800400}}};
+    context.DrawSlur(points, 400, 600);
+    const std::vector<PaintRecord> lines = Of(PaintRecord::Line);
+    ASSERT_FALSE(lines.empty());
+    for (const PaintRecord& line : lines) {
+        ASSERT_TRUE(line.clipped);
+        EXPECT_EQ(line.clip.boundingRect(), ClipRect(400, 60 - 5, 600, 140 + 5));
+    }
+    // The whole band is drawn, the clip keeps the segment.
+    const auto [lo, hi] = XRange(lines);
+    EXPECT_NEAR(lo, 100, 1.5);
+    EXPECT_NEAR(hi, 900, 1.5);
+    // The clip goes with the routine.
+    dc.MoveTo(0, 0);
+    dc.LineTo(10, 10);
+    EXPECT_FALSE(device.Records().back().clipped);
+
+    // A line spacing under 12 draws the plain curve, one unit thick.
+    device.Clear();
+    context.AddStaffRow(2, test::DrawingRowKey(2), 0, 100, 10, 0, 3, FALSE, FALSE, FALSE, TRUE, FALSE, {}, 0x8008,
+                        0x8000);
+    context.SetCurrentStaff(test::DrawingRowKey(2));
+    context.DrawSlur(points, 0, 1000);
+    EXPECT_TRUE(Of(PaintRecord::Line).empty());
+    EXPECT_EQ(Of(PaintRecord::Path).size(), 1u);
+}
+
+TEST_F(SpannerRoutines, ATrillShowsItsSignWhereAskedAndItsLineOnlyWhenItHasLength)
+{
+    // The line starts two spacings after the sign at x 100: at 140.
+    struct Case {
+        BOOL bShowSign;
+        int nSpanEnd;
+        size_t nSigns;
+        int nLineLength;   // 0: no line
+    };
+    for (const Case& c : {Case{TRUE, 500, 1, 360}, Case{FALSE, 500, 0, 360}, Case{TRUE, 140, 1, 0},
+                          Case{TRUE, 120, 1, 0}, Case{FALSE, 100, 0, 0}}) {
+        SCOPED_TRACE(c.nSpanEnd);
+        device.Clear();
+        context.DrawTrill(c.bShowSign, 100, 50, 300, c.nSpanEnd, ABOVE, 0x80);
+        const std::vector<PaintRecord> drawn = Of(PaintRecord::Text);
+        device.Clear();
+        if (c.bShowSign)
+            context.DrawTrillSign(100, 20, 0x80);
+        if (c.nLineLength > 0)
+            context.DrawTrillLine(140, 20, c.nLineLength);
+        const std::vector<PaintRecord> expected = Of(PaintRecord::Text);
+        ASSERT_EQ(drawn.size(), expected.size());
+        ASSERT_EQ(drawn.size(), c.nSigns + (c.nLineLength > 0 ? 1 : 0));
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(drawn[i].text, expected[i].text);
+            EXPECT_EQ(TextPoint(drawn[i]), TextPoint(expected[i]));
+            // Only the line is clipped: to the segment, a spacing around it.
+            EXPECT_EQ(drawn[i].clipped, i >= c.nSigns);
+            if (drawn[i].clipped) {
+                EXPECT_EQ(drawn[i].clip.boundingRect(), ClipRect(50, 0, 300, 40));
+            }
+        }
+    }
+}
+
+TEST_F(SpannerRoutines, ATupletLabelStandsInsideOrOutsideTheBracketOnEitherSide)
+{
+    // Bracket from x 100 to 500, level; the label is centred at x 300.
+    struct Case {
+        BOOL bInside;
+        bool bBelow;
+        int nStyle;
+        bool bTopCentred;
+        int nOffset;   // from the bracket's height
+    };
+    const int flat = CPaintContext::TUPLET_FLAT;
+    const int round = CPaintContext::TUPLET_ROUND;
+    for (const Case& c : {Case{FALSE, false, flat, false, -10}, Case{TRUE, false, flat, true, 10},
+                          Case{FALSE, true, flat, true, 10}, Case{TRUE, true, flat, false, -10},
+                          Case{FALSE, false, round, false, -20}, Case{TRUE, false, round, true, 20},
+                          Case{FALSE, true, round, true, 20}, Case{TRUE, true, round, false, -10}}) {
+        SCOPED_TRACE(testing::Message() << c.bInside << c.bBelow << c.nStyle);
+        const int nPosition = c.bBelow ? BELOW : ABOVE;
+        const int y = c.bBelow ? 220 : 20;
+        device.Clear();
+        context.DrawTuplet(100, nPosition, 0, 1000, 500, nPosition, "3", c.nStyle, FALSE, c.bInside);
+        const std::vector<PaintRecord> drawn = Of(PaintRecord::Text);
+        device.Clear();
+        if (c.bTopCentred)
+            context.DrawTextTopCentered(300, y + c.nOffset, CScoreFonts::SLOT_TUPLET, "3");
+        else
+            context.DrawTextCentered(300, y + c.nOffset, CScoreFonts::SLOT_TUPLET, "3");
+        const std::vector<PaintRecord> expected = Of(PaintRecord::Text);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].text, QStringLiteral("3"));
+        EXPECT_EQ(TextPoint(drawn[0]), TextPoint(expected[0]));
+    }
+}
+
+TEST_F(SpannerRoutines, ATupletBracketHooksTowardItsNotesInItsStyle)
+{
+    // Two steps make a hook of 20, 10 on a tablature staff; the band is
+    // 45 thick at zoom 100.
+    struct Case {
+        int nPosition;
+        BOOL bTablature;
+        int nHookY;
+    };
+    for (const Case& c : {Case{ABOVE, FALSE, 20 + 20}, Case{BELOW, FALSE, 220 - 20}, Case{ABOVE, TRUE, 20 + 10},
+                          Case{BELOW, TRUE, 220 - 10}}) {
+        SCOPED_TRACE(testing::Message() << c.nPosition << c.bTablature);
+        device.Clear();
+        context.DrawTuplet(100, c.nPosition, 200, 300, 500, c.nPosition, "3", CPaintContext::TUPLET_BEAMED,
+                           c.bTablature, FALSE);
+        const std::vector<PaintRecord> polygons = Of(PaintRecord::Polygon);
+        ASSERT_EQ(polygons.size(), 1u);
+        const int t = c.nPosition == ABOVE ? 20 : 220;
+        const int F = c.nHookY;
+        const std::vector<QPoint> corners = {{100, F}, {100, t},      {500, t},      {500, F},
+                                             {455, F}, {455, t + 45}, {145, t + 45}, {145, F}};
+        ASSERT_EQ(polygons[0].points.size(), 8);
+        for (size_t i = 0; i < corners.size(); ++i)
+            EXPECT_EQ(polygons[0].points[static_cast<int>(i)].toPoint(), corners[i]) << i;
+        ASSERT_TRUE(polygons[0].clipped);
+        EXPECT_EQ(polygons[0].clip.boundingRect(), ClipRect(200, 0, 301, context.StepToY(0)));
+    }
+
+    // Round: a curve and no band; none: the label alone.
+    device.Clear();
+    context.DrawTuplet(100, ABOVE, 0, 1000, 500, ABOVE, "3", CPaintContext::TUPLET_ROUND, FALSE, FALSE);
+    EXPECT_TRUE(Of(PaintRecord::Polygon).empty());
+    EXPECT_FALSE(Of(PaintRecord::Line).empty());
+    device.Clear();
+    context.DrawTuplet(100, ABOVE, 0, 1000, 500, ABOVE, "3", CPaintContext::TUPLET_NONE, FALSE, FALSE);
+    EXPECT_TRUE(Of(PaintRecord::Polygon).empty());
+    EXPECT_TRUE(Of(PaintRecord::Line).empty());
+    EXPECT_EQ(Of(PaintRecord::Text).size(), 1u);
+}
+
+TEST_F(SpannerRoutines, NothingIsDrawnWithoutADeviceContext)
+{
+    context.EndPaint();
+    const std::array<POINT, 4> points = {{{100, ABOVE}, {200, ABOVE}, {300, ABOVE}, {400, ABOVE}}};
+    context.DrawSlur(points, 0, 1000);
+    context.DrawTrill(TRUE, 100, 0, 1000, 900, ABOVE, 0);
+    context.DrawTuplet(100, ABOVE, 0, 1000, 500, ABOVE, "3", CPaintContext::TUPLET_FLAT, FALSE, TRUE);
+    EXPECT_TRUE(device.Records().empty());
 }
 
 } // namespace
