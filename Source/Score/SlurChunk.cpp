@@ -4,9 +4,11 @@
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/PasteAssociationsMap.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
@@ -346,7 +348,27 @@ void CSlurChunk::Deselect()
         GetSlur()->Deselect();
 }
 
-void CSlurChunk::Draw(CPaintContext&, CDisplayItem*, int, int) {}
+void CSlurChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
+{
+    const CSlurChunkData* pSlur = GetSlur();
+    if (pItem == nullptr || pSlur == nullptr)
+        return;
+    // The whole curve in the row's coordinates, drawn over the item only.
+    const int x0 = pItem->GetLeft();
+    const int x1 = pItem->GetRight();
+    const auto curve = ComputeCurve(x0, x1, context.GetItemLineSpacing(*pItem), TRUE);
+    std::array<POINT, CArcChunkData::POINT_COUNT> points{};
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = {curve[i].x, curve[i].y};
+    int nColor = nFlags | CPaintContext::COLOR_SLUR;
+    if (IsSelected())
+        nColor |= CPaintContext::COLOR_SELECTED;
+    if (IsHidden())
+        nColor |= CPaintContext::COLOR_HIDDEN;
+    context.PushColor(nColor, pSlur->GetVoice(), 0);
+    context.DrawSlur(points, x0, x1);
+    context.PopColors(1);
+}
 
 BOOL CSlurChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
 {

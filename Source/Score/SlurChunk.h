@@ -133,7 +133,7 @@ public:
     BOOL IsSelected() const override;
     void Select() override;
     void Deselect() override;
-    // The curve waits for the score view's curve routine.
+    // The curve of the view, clamped, over its item in the slur colour.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;

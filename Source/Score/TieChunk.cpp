@@ -3,14 +3,22 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/DisplayItemPool.h"
+#include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/PasteAssociationsMap.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Undo/OperationManager.h"
 #include "Undo/SpannerOperations.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace tv {
 
@@ -244,6 +252,34 @@ int CTieChunkData::GetHeightClass(int nSpace, int nLength) const
     return m_bBelow ? -nHeight : nHeight;
 }
 
+int CTieChunkData::ComputeRowWidths(const CTieChunk* pView, const CLayoutStaffRow* pRow, Direction direction) const
+{
+    const CLongChunkViewList& views = m_views.Get();
+    const auto it = std::find(views.begin(), views.end(), pView);
+    if (it == views.end())
+        return 0;
+    int nWidth = 0;
+    const std::ptrdiff_t nStep = StepOf(direction);
+    for (std::ptrdiff_t i = (it - views.begin()) + nStep; i >= 0 && i < std::ssize(views); i += nStep) {
+        const CLongChunk* pOther = views[static_cast<size_t>(i)];
+        const CDisplayItem* pItem = pOther->FindDisplayItem(pRow);
+        if (pItem == nullptr || pItem->GetRow() != pRow)
+            break;
+        nWidth += pOther->GetEndX() - pOther->GetBeginX();
+    }
+    return nWidth;
+}
+
+int CTieChunkData::ComputeRowWidthsBefore(const CTieChunk* pView, const CLayoutStaffRow* pRow) const
+{
+    return ComputeRowWidths(pView, pRow, Direction::Previous);
+}
+
+int CTieChunkData::ComputeRowWidthsAfter(const CTieChunk* pView, const CLayoutStaffRow* pRow) const
+{
+    return ComputeRowWidths(pView, pRow, Direction::Next);
+}
+
 CTieChunk* CTieChunkData::GetFirstViewUnchecked() const
 {
     return static_cast<CTieChunk*>(m_views.Get().front());
@@ -271,7 +307,41 @@ CTieChunk::~CTieChunk()
         pTie->ForgetView(this);
 }
 
-void CTieChunk::Draw(CPaintContext&, CDisplayItem*, int, int) {}
+void CTieChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
+{
+    const CTieChunkData* pTie = GetTie();
+    const CMeasure* pMeasure = GetMeasure();
+    if (pItem == nullptr || pTie == nullptr || pMeasure == nullptr)
+        return;
+    const CLayoutStaffRow* pRow = pItem->GetRow();
+    if (pItem->GetRowWidthBefore() < 0 || pItem->GetRowWidthAfter() < 0)
+        pItem->SetRowWidths(pTie->ComputeRowWidthsBefore(this, pRow), pTie->ComputeRowWidthsAfter(this, pRow));
+    // The curve spans the tie's views in this row, in the row's coordinates.
+    const int x0 = pItem->GetLeft();
+    const int x1 = pItem->GetRight();
+    const int g = context.GetItemLineSpacing(*pItem);
+    int nBefore = pItem->GetRowWidthBefore();
+    const int nAfter = pItem->GetRowWidthAfter();
+    // Coming from an earlier row it starts half a space before the
+    // measure's box; running on into the next row it ends at the row's end.
+    const BOOL bContinues = nBefore == 0 && x0 == 0;
+    if (bContinues)
+        nBefore = pMeasure->GetSpacingUnit() / 2 - pMeasure->GetLayoutLeft();
+    const BOOL bEnds = nAfter == 0 && pRow != nullptr && x1 == pRow->GetRight() - pRow->GetLeft();
+    const int nLength = nBefore + (x1 - x0) + nAfter;
+    const int nInset = CTieChunkData::GetControlInset(nLength);
+    const int h = pTie->GetHeightClass(g, nLength);
+    std::array<POINT, CArcChunkData::POINT_COUNT> p{};
+    p[0] = {x0 - nBefore + (bContinues ? 0 : static_cast<int>(g * pTie->GetStartInset())), pTie->GetPoint(0).y};
+    p[3] = {x1 + nAfter - (bEnds ? 0 : static_cast<int>(g * pTie->GetEndInset())), pTie->GetPoint(3).y};
+    p[1] = {p[0].x + nInset, p[0].y + h};
+    p[2] = {p[3].x - nInset, p[3].y + h};
+    if (p[2].x < p[1].x)
+        p[1].x = p[2].x = (p[1].x + p[2].x) / 2;
+    context.PushColor(nFlags, GetVoice(), 0);
+    context.DrawSlur(p, x0, x1);
+    context.PopColors(1);
+}
 
 int CTieChunk::GetToolId() const
 {
@@ -281,6 +351,8 @@ int CTieChunk::GetToolId() const
 void CTieChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
 {
     AddArcItem(pool, nXOffset + GetBeginX(), nXOffset + GetEndX(), nXOffset + GetBeginX(), rowItems);
+    if (CDisplayItem* pItem = pool.GetItem(rowItems.back()))
+        pItem->SetRowWidths(-1, -1);
 }
 
 } // namespace tv

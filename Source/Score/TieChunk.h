@@ -5,10 +5,12 @@
 // (second head) tie. Its curve is laid out from the heads; its views
 // ('tie~') draw it in every measure it crosses.
 
+#include "Score/Direction.h"
 #include "Score/TwoAnchorSpannerData.h"
 
 namespace tv {
 
+class CLayoutStaffRow;
 class CNoteChunk;
 class CTieChunk;
 
@@ -71,6 +73,10 @@ public:
     // 48, 128, 256, 512 or 768 by the length against 1, 4, 8 and 16 staff
     // spaces; negative below.
     int GetHeightClass(int nSpace, int nLength) const;
+    // The widths of the views before (after) the view whose display item
+    // lies in the row, up to the first view in another row.
+    int ComputeRowWidthsBefore(const CTieChunk* pView, const CLayoutStaffRow* pRow) const;
+    int ComputeRowWidthsAfter(const CTieChunk* pView, const CLayoutStaffRow* pRow) const;
     // The list must not be empty.
     CTieChunk* GetFirstViewUnchecked() const;
     CTieChunk* GetLastViewUnchecked() const;
@@ -85,6 +91,8 @@ public:
     double GetEndInset() const { return m_dEndInset; }
 
 private:
+    int ComputeRowWidths(const CTieChunk* pView, const CLayoutStaffRow* pRow, Direction direction) const;
+
     BYTE m_bBelow = 1;
     double m_dStartInset = 1.2;
     double m_dEndInset = 0.2;
@@ -98,10 +106,12 @@ public:
     CTieChunk(int nId, CTieChunkData* pTie);
     ~CTieChunk() override;
 
-    // The curve waits for the score view's curve routine.
+    // The curve over the tie's views in the item's row, running on from
+    // the row's start when the tie comes from an earlier row.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     int GetToolId() const override;
-    // Over the view's x range and the curve's height.
+    // Over the view's x range and the curve's height; the row widths are
+    // computed when first drawn.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
 
     CTieChunkData* GetTie() const { return static_cast<CTieChunkData*>(GetSpanner()); }

@@ -4,9 +4,11 @@
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/StemChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
@@ -267,7 +269,22 @@ int CTrillChunk::GetVoice() const
     return GetTrill() != nullptr ? GetTrill()->GetVoice() : -1;
 }
 
-void CTrillChunk::Draw(CPaintContext&, CDisplayItem*, int, int) {}
+void CTrillChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
+{
+    const CTrillChunkData* pTrill = GetTrill();
+    if (pItem == nullptr || pTrill == nullptr)
+        return;
+    const int s = context.GetItemLineSpacing(*pItem);
+    // The item stands at the view's begin x; the line is drawn in the
+    // measure's coordinates, where the whole line starts before this view.
+    context.PushXOrigin();
+    context.SetXOrigin(context.GetXOrigin() + pItem->GetValue() - GetBeginX());
+    context.PushColor(nFlags | (IsSelected() ? CPaintContext::COLOR_SELECTED : 0), GetVoice(), 0);
+    context.DrawTrill(IsFirstView(), GetBeginX() - GetWidthBefore(), GetBeginX(), GetEndX(),
+                      GetEndX() + GetDistanceToEnd(s), pTrill->GetBasePitch(), pTrill->GetAccidental());
+    context.PopColors(1);
+    context.PopXOrigin();
+}
 
 BOOL CTrillChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
 {

@@ -106,7 +106,7 @@ public:
     void Select() override;
     void Deselect() override;
     int GetVoice() const override;
-    // The line waits for the score view's trill routine.
+    // The sign on the first view, the wavy line on every view.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;

@@ -7,10 +7,12 @@
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/RestChunk.h"
 #include "Score/Staff.h"
 #include "Settings/PropertiesOwner.h"
@@ -27,11 +29,10 @@ namespace {
 // Files from these versions on store the heights and the voice.
 constexpr WORD ZUZ_VERSION_TUPLET_HEIGHTS = 514;
 constexpr WORD ZUZ_VERSION_TUPLET_VOICE = 524;
-// Document property: the bracket style (0 "Flat", 1 "Beamed", 2 "Round",
-// 3 "None").
+// Document properties: the bracket style (0 "Flat", 1 "Beamed", 2 "Round",
+// 3 "None") and "Inside Bracket".
 constexpr UINT PROPERTY_TUPLET_STYLE = 8208;
-constexpr int STYLE_FLAT = 0;
-constexpr int STYLE_NONE = 3;
+constexpr UINT PROPERTY_TUPLET_INSIDE = 8209;
 // Three steps in 1/256 step: the bracket's distance from its elements.
 constexpr int OUTSIDE_DISTANCE = 768;
 // The average height at the middle line, and the limits of an automatic
@@ -484,9 +485,14 @@ int CTupletChunk::GetVoice() const
 
 BOOL CTupletChunk::IsLevel() const
 {
+    const int nStyle = GetStyle();
+    return nStyle == CPaintContext::TUPLET_FLAT || nStyle == CPaintContext::TUPLET_NONE;
+}
+
+int CTupletChunk::GetStyle() const
+{
     const IPropertiesOwner* pProperties = GetDocumentProperties();
-    const int nStyle = pProperties != nullptr ? pProperties->GetVisibleIntOr(PROPERTY_TUPLET_STYLE, -1) : -1;
-    return nStyle == STYLE_FLAT || nStyle == STYLE_NONE;
+    return pProperties != nullptr ? pProperties->GetVisibleIntOr(PROPERTY_TUPLET_STYLE, -1) : -1;
 }
 
 int CTupletChunk::GetEndHeight() const
@@ -526,7 +532,28 @@ void CTupletChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, c
             pool.NewHotSpot(this, pCell->GetX() + GetEndX(), GetEndHeight(), TUPLET_HOT_SPOT_KIND, HOT_SPOT_RIGHT));
 }
 
-void CTupletChunk::Draw(CPaintContext&, CDisplayItem*, int, int) {}
+void CTupletChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
+{
+    const CTupletChunkData* pTuplet = GetTuplet();
+    if (pItem == nullptr || pTuplet == nullptr)
+        return;
+    const BOOL bTablature = pTuplet->GetStaff() != nullptr && pTuplet->GetStaff()->IsTablature();
+    if (bTablature && !context.GetTablatureRhythmFlags(nFlags))
+        return;
+    const IPropertiesOwner* pProperties = GetDocumentProperties();
+    const BOOL bInside = pProperties != nullptr && pProperties->GetVisibleBoolOr(PROPERTY_TUPLET_INSIDE, false);
+    const int s = context.GetItemLineSpacing(*pItem);
+    // The item stands at the view's begin x; the bracket is drawn in the
+    // measure's coordinates, where the whole bracket starts before this view.
+    context.PushXOrigin();
+    context.SetXOrigin(context.GetXOrigin() + pItem->GetValue() - GetBeginX());
+    context.PushColor(nFlags | (IsSelected() ? CPaintContext::COLOR_SELECTED : 0), GetVoice(), 0);
+    context.DrawTuplet(GetBeginX() - GetDistanceFromStart(s), pTuplet->GetLeftPosition(), GetBeginX(), GetEndX(),
+                       GetEndX() + GetDistanceToEnd(s), GetEndHeight(), pTuplet->GetText().c_str(), GetStyle(),
+                       bTablature, bInside);
+    context.PopColors(1);
+    context.PopXOrigin();
+}
 
 BOOL CTupletChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
 {

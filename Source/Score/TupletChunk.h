@@ -163,7 +163,8 @@ public:
     // it at both ends.
     void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
-    // The bracket waits for the score view's tuplet routine.
+    // The bracket in the score's style with the text; on a tablature staff
+    // only where its rhythm shows.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;
@@ -174,6 +175,8 @@ public:
     CTupletChunkData* GetTuplet() const { return static_cast<CTupletChunkData*>(GetSpanner()); }
     // The bracket is level: style 0 ("Flat") or 3 ("None").
     BOOL IsLevel() const;
+    // The score's bracket style; -1 without the property.
+    int GetStyle() const;
     // The height the bracket's end is drawn at, by the style.
     int GetEndHeight() const;
 };

@@ -59,6 +59,11 @@ public:
     int GetValue() const { return m_nValue; }
     WORD GetFlags() const { return m_nFlags; }
     void SetFlags(WORD nFlags) { m_nFlags = nFlags; }
+    // A tie's item keeps the widths of the tie's views before and after it
+    // in its row; -1 until computed.
+    int GetRowWidthBefore() const { return m_nRowWidthBefore; }
+    int GetRowWidthAfter() const { return m_nRowWidthAfter; }
+    void SetRowWidths(int nBefore, int nAfter) { m_nRowWidthBefore = nBefore, m_nRowWidthAfter = nAfter; }
 
 private:
     int m_nLeft = 0;
@@ -69,6 +74,8 @@ private:
     CChunk* m_pChunk = nullptr;
     int m_nValue = 0;
     WORD m_nFlags = 0;
+    int m_nRowWidthBefore = -1;
+    int m_nRowWidthAfter = -1;
 };
 
 // The score's pool of display items, as the chunks see it.

@@ -1,15 +1,26 @@
-// Spanner views drawn through their items at zoom 100 on a row of spacing
-// 20: what each view of an ottava line and a two-note tremolo asks of the
-// device.
+// Spanners drawn at zoom 100 on a row of spacing 20: the paint context's
+// spanner routines, and what the views of ottava lines, tremolos, slurs,
+// ties, trill lines and tuplets ask of the device through their items.
 
 #include "../../Undo/UndoTestModel.h"
+#include "../GridTestSupport.h"
 #include "Resources/ResourceIds.h"
 #include "Score/All8Chunk.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/LayoutPools.h"
+#include "Score/Layout/LayoutStaffRow.h"
+#include "Score/Layout/RecordingPaintContext.h"
 #include "Score/LongTremoloChunk.h"
+#include "Score/NoteChunk.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/SlurChunk.h"
 #include "Score/Pagging/DrawingTestContext.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
+#include "Score/TieChunk.h"
+#include "Score/TrillChunk.h"
+#include "Score/TupletChunk.h"
 #include "Score/ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
@@ -18,6 +29,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +38,19 @@ namespace tv {
 namespace {
 
 using test::PaintRecord;
+
+// The least and the largest x that line records reach.
+std::pair<double, double> LineXRange(const std::vector<PaintRecord>& lines)
+{
+    double lo = 1e9;
+    double hi = -1e9;
+    for (const PaintRecord& line : lines)
+        for (const QPointF& point : line.points) {
+            lo = std::min(lo, point.x());
+            hi = std::max(hi, point.x());
+        }
+    return {lo, hi};
+}
 
 class SpannerDrawing : public test::DrawingFixture, public ::testing::Test {
 protected:
@@ -39,6 +65,22 @@ protected:
             item.SetItem(nullptr, pView->GetBeginX(), 0, pView->GetEndX(), 0, pView->GetBeginX());
             pView->Draw(context, &item, CPaintContext::COLOR_FULL, 0);
         }
+    }
+    // The records of one view drawn with an item over its own stretch, as
+    // when its measure starts a row.
+    std::vector<PaintRecord> DrawView(CLongChunk* pView, PaintRecord::Kind kind)
+    {
+        CDisplayItem item;
+        item.SetItem(nullptr, pView->GetBeginX(), 0, pView->GetEndX(), 0, pView->GetBeginX());
+        device.Clear();
+        pView->Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+        return Of(kind);
+    }
+    CNoteChunk* Head(int nSystem, int nPosition)
+    {
+        CVerticalEventChunk* pEvent =
+            scoretest::PlaceEvent(grid.Measure(0, nSystem), nPosition, m_nNextId++, {scoretest::QUARTER});
+        return scoretest::AddHead(pEvent, 0, 3000 + m_nNextId++, STAFF_STEP_BOTTOM_LINE + 4);
     }
     CStemChunk* Stem(int nSystem, int nPosition)
     {
@@ -111,18 +153,6 @@ protected:
     // The bounding rectangle of a clip made from (l, t, r, b), right and
     // bottom exclusive.
     static QRect ClipRect(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
-    // The least and the largest x the line records reach.
-    static std::pair<double, double> XRange(const std::vector<PaintRecord>& lines)
-    {
-        double lo = 1e9;
-        double hi = -1e9;
-        for (const PaintRecord& line : lines)
-            for (const QPointF& point : line.points) {
-                lo = std::min(lo, point.x());
-                hi = std::max(hi, point.x());
-            }
-        return {lo, hi};
-    }
 };
 
 TEST_F(SpannerRoutines, ASlurRunsThroughItsPointsClippedToTheSegmentAndItsHeight)
@@ -138,7 +168,7 @@ TEST_F(SpannerRoutines, ASlurRunsThroughItsPointsClippedToTheSegmentAndItsHeight
         EXPECT_EQ(line.clip.boundingRect(), ClipRect(400, 60 - 5, 600, 140 + 5));
     }
     // The whole band is drawn, the clip keeps the segment.
-    const auto [lo, hi] = XRange(lines);
+    const auto [lo, hi] = LineXRange(lines);
     EXPECT_NEAR(lo, 100, 1.5);
     EXPECT_NEAR(hi, 900, 1.5);
     // The clip goes with the routine.
@@ -273,6 +303,196 @@ TEST_F(SpannerRoutines, NothingIsDrawnWithoutADeviceContext)
     context.DrawTrill(TRUE, 100, 0, 1000, 900, ABOVE, 0);
     context.DrawTuplet(100, ABOVE, 0, 1000, 500, ABOVE, "3", CPaintContext::TUPLET_FLAT, FALSE, TRUE);
     EXPECT_TRUE(device.Records().empty());
+}
+
+TEST_F(SpannerDrawing, ASlurOverTwoRowsDrawsItsWholeCurveClippedToEachView)
+{
+    CSlurChunkData* pSlur = CreateSlur(nullptr, grid.Measure(0, 0), 0x2000, grid.Measure(0, 1), 0x4000);
+    ASSERT_NE(pSlur, nullptr);
+    pSlur->RebuildViews();
+    CLongChunk* pFirst = pSlur->GetFirstView();
+    CLongChunk* pLast = pSlur->GetLastView();
+    ASSERT_NE(pFirst, pLast);
+    // Each view shows its own stretch; the curve runs on past it into the
+    // other row.
+    for (CLongChunk* pView : {pFirst, pLast}) {
+        SCOPED_TRACE(pView == pFirst ? "first" : "last");
+        const std::vector<PaintRecord> lines = DrawView(pView, PaintRecord::Line);
+        ASSERT_FALSE(lines.empty());
+        for (const PaintRecord& line : lines) {
+            ASSERT_TRUE(line.clipped);
+            EXPECT_EQ(line.clip.boundingRect().left(), pView->GetBeginX());
+            EXPECT_EQ(line.clip.boundingRect().right(), pView->GetEndX() - 1);
+        }
+        const auto [lo, hi] = LineXRange(lines);
+        if (pView == pFirst) {
+            EXPECT_NEAR(lo, pView->GetBeginX(), 1.5);
+            EXPECT_GT(hi, pView->GetEndX() + pView->GetWidthAfter() - 2);
+        } else {
+            EXPECT_LT(lo, pView->GetBeginX() - pView->GetWidthBefore() + 20);
+            EXPECT_NEAR(hi, pView->GetEndX(), 1.5);
+        }
+    }
+    EXPECT_EQ(dc.GetTextColor(), 0u);
+
+    // The slur colour, selected and hidden, in the slur's voice.
+    pSlur->Select();
+    pSlur->SetHiddenFlag(TRUE);
+    pSlur->SetVoice(2);
+    layouttest::CRecordingPaintContext recording;
+    CDisplayItem item;
+    item.SetItem(nullptr, pFirst->GetBeginX(), 0, pFirst->GetEndX(), 0, pFirst->GetBeginX());
+    pFirst->Draw(recording, &item, CPaintContext::COLOR_FULL, 0);
+    const int nFlags = CPaintContext::COLOR_FULL | CPaintContext::COLOR_SLUR | CPaintContext::COLOR_SELECTED |
+                       CPaintContext::COLOR_HIDDEN;
+    EXPECT_EQ(recording.CallsStartingWith("PushColor"),
+              std::vector<std::string>{"PushColor " + std::to_string(nFlags) + " 2"});
+}
+
+TEST_F(SpannerDrawing, ATieDrawsOneCurveOverItsViewsInARowAndRunsOnFromAnEarlierRow)
+{
+    CTieChunkData* pTie = Head(0, 0x6000)->TieTo(&manager, Head(1, 0x1000), FALSE, TRUE);
+    ASSERT_NE(pTie, nullptr);
+    CLongChunk* pFirst = pTie->GetFirstView();
+    CLongChunk* pLast = pTie->GetLastView();
+    ASSERT_NE(pFirst, pLast);
+    const int w0 = pFirst->GetEndX() - pFirst->GetBeginX();
+    const int w1 = pLast->GetEndX() - pLast->GetBeginX();
+    // The x the drawn band reaches on the left and the right, and its clip.
+    struct Drawn {
+        std::pair<double, double> range;
+        QRect clip;
+    };
+    const auto draw = [&](CLongChunk* pView, CDisplayItem* pItem) {
+        device.Clear();
+        pView->Draw(context, pItem, CPaintContext::COLOR_FULL, 0);
+        const std::vector<PaintRecord> lines = Of(PaintRecord::Line);
+        return Drawn{LineXRange(lines), lines.empty() ? QRect() : lines[0].clip.boundingRect()};
+    };
+
+    {
+        // Both measures in one row: each view draws the tie from the first
+        // head to the second, over its own item.
+        CLayoutPools pools;
+        CLayoutStaffRow row(grid.Staff(0), nullptr, pools);
+        row.AddMeasure(grid.Measure(0, 0));
+        row.AddMeasure(grid.Measure(0, 1));
+        row.FinishRange();
+        row.BuildItems({}, FALSE);
+        CDisplayItem* pItem0 = pFirst->FindDisplayItem(&row);
+        CDisplayItem* pItem1 = pLast->FindDisplayItem(&row);
+        ASSERT_NE(pItem0, nullptr);
+        ASSERT_NE(pItem1, nullptr);
+        EXPECT_EQ(pItem0->GetRowWidthBefore(), -1);
+        EXPECT_EQ(pItem0->GetRowWidthAfter(), -1);
+        const Drawn first = draw(pFirst, pItem0);
+        const Drawn last = draw(pLast, pItem1);
+        EXPECT_EQ(pItem0->GetRowWidthBefore(), 0);
+        EXPECT_EQ(pItem0->GetRowWidthAfter(), w1);
+        EXPECT_EQ(pItem1->GetRowWidthBefore(), w0);
+        EXPECT_EQ(pItem1->GetRowWidthAfter(), 0);
+        const int g = pItem0->GetItemLineSpacing();
+        const int nStart = static_cast<int>(g * pTie->GetStartInset());
+        const int nEnd = static_cast<int>(g * pTie->GetEndInset());
+        EXPECT_NEAR(first.range.first, pItem0->GetLeft() + nStart, 1.5);
+        EXPECT_NEAR(first.range.second, pItem0->GetRight() + w1 - nEnd, 1.5);
+        EXPECT_NEAR(last.range.first, pItem1->GetLeft() - w0 + nStart, 1.5);
+        EXPECT_NEAR(last.range.second, pItem1->GetRight() - nEnd, 1.5);
+        EXPECT_EQ(first.clip.left(), pItem0->GetLeft());
+        EXPECT_EQ(last.clip.left(), pItem1->GetLeft());
+    }
+    {
+        // The second measure starts the next row: the tie comes in from
+        // half a staff space before the measure's box, without the inset.
+        CLayoutPools pools;
+        CLayoutStaffRow upper(grid.Staff(0), nullptr, pools);
+        upper.AddMeasure(grid.Measure(0, 0));
+        upper.FinishRange();
+        upper.BuildItems({}, FALSE);
+        CLayoutStaffRow lower(grid.Staff(0), nullptr, pools);
+        lower.AddMeasure(grid.Measure(0, 1));
+        lower.FinishRange();
+        lower.BuildItems({}, FALSE);
+        CDisplayItem* pItem1 = pLast->FindDisplayItem(&lower);
+        ASSERT_NE(pItem1, nullptr);
+        ASSERT_EQ(pItem1->GetLeft(), 0);
+        const Drawn last = draw(pLast, pItem1);
+        EXPECT_EQ(pItem1->GetRowWidthBefore(), 0);
+        const CMeasure* pMeasure = grid.Measure(0, 1);
+        EXPECT_NEAR(last.range.first, pMeasure->GetLayoutLeft() - pMeasure->GetSpacingUnit() / 2, 1.5);
+    }
+}
+
+TEST_F(SpannerDrawing, ATrillShowsItsSignInItsFirstViewOnly)
+{
+    auto* pTrill = TagCast<CTrillChunkData>(
+        CreateSpannerWithMarkers(nullptr, CTrillChunkData::TAG, grid.Measure(0, 0), 0x2000, grid.Measure(0, 1), 0x4000));
+    ASSERT_NE(pTrill, nullptr);
+    pTrill->RebuildViews();
+    DrawViews(*pTrill);
+    const std::vector<PaintRecord> texts = Of(PaintRecord::Text);
+    EXPECT_EQ(dc.GetTextColor(), 0u);
+    device.Clear();
+    context.DrawTrillSign(0, 0, 0);
+    const QString sign = Of(PaintRecord::Text).at(0).text;
+    int nSigns = 0;
+    int nLines = 0;
+    for (const PaintRecord& text : texts)
+        ++(text.text == sign ? nSigns : nLines);
+    EXPECT_EQ(nSigns, 1);
+    EXPECT_EQ(nLines, 2);
+}
+
+// A tuplet in one measure of a score whose documents set the bracket style
+// and "Inside Bracket".
+TEST(TupletDrawing, TheBracketFollowsTheScoresStyleAndTheLabelItsPlace)
+{
+    struct Case {
+        int nStyle;
+        bool bInside;
+        size_t nPolygons;
+        bool bLevel;
+        bool bCurve;
+    };
+    for (const Case& c : {Case{0, false, 1, true, false}, Case{1, false, 1, false, false},
+                          Case{2, false, 0, false, true}, Case{3, false, 0, false, false},
+                          Case{0, true, 1, true, false}}) {
+        SCOPED_TRACE(testing::Message() << c.nStyle << " " << c.bInside);
+        scoretest::SettingsDocument document({{8208, c.nStyle}}, {{8209, c.bInside}});
+        CScore score;
+        score.SetDocument(&document);
+        auto pPart = std::make_unique<CPart>(1);
+        pPart->InitEmpty(&score, &score.GetObjectIdCounter());
+        scoretest::BuildGrid(*pPart->GetSystemManager(), 1, 1);
+        CSystemManager& manager = *pPart->GetSystemManager();
+        score.AddPart(std::move(pPart));
+        CMeasure* pMeasure = manager.GetSystem(0)->GetMeasure(0);
+        CTupletChunkData* pTuplet = CreateTuplet(nullptr, pMeasure, 0x1000, pMeasure, 0x6000);
+        ASSERT_NE(pTuplet, nullptr);
+        pTuplet->SetParam(CTupletChunkData::END_RIGHT, 0x8800C00);
+        pTuplet->RebuildViews();
+        CLongChunk* pView = pTuplet->GetFirstView();
+
+        test::DrawingFixture fixture;
+        CDisplayItem item;
+        item.SetItem(nullptr, pView->GetBeginX(), 0, pView->GetEndX(), 0, pView->GetBeginX());
+        pView->Draw(fixture.context, &item, CPaintContext::COLOR_FULL, 0);
+        const std::vector<PaintRecord> polygons = fixture.Of(PaintRecord::Polygon);
+        ASSERT_EQ(polygons.size(), c.nPolygons);
+        if (!polygons.empty()) {
+            EXPECT_EQ(polygons[0].points[1].y() == polygons[0].points[2].y(), c.bLevel);
+        }
+        EXPECT_EQ(!fixture.Of(PaintRecord::Line).empty(), c.bCurve);
+        const std::vector<PaintRecord> texts = fixture.Of(PaintRecord::Text);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, QStringLiteral("3"));
+        // Above the notes the label stands over the bracket's middle, or
+        // under it when inside.
+        const int y = (fixture.context.PositionToY(pTuplet->GetLeftPosition()) +
+                       fixture.context.PositionToY(static_cast<CTupletChunk*>(pView)->GetEndHeight())) /
+                      2;
+        EXPECT_EQ(test::DrawingFixture::TextPoint(texts[0]).y() > y, c.bInside);
+    }
 }
 
 } // namespace
