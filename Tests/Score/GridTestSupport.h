@@ -5,6 +5,8 @@
 #include "Score/BarlineChunk.h"
 #include "Score/Measure.h"
 #include "Score/ObjectIdCounter.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
 #include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
@@ -31,6 +33,18 @@ inline void BuildGrid(CSystemManager& manager, int nStaves, int nSystems)
         manager.CreateStaff(0, CStaff::kindNormal, s);
     for (int k = 0; k < nSystems; ++k)
         manager.CreateSystemWithMeasures(k, 1000, CBarlineChunk::kindSingle);
+}
+
+// A new part of the score with nStaves × nSystems measures, as BuildGrid
+// makes them; its system manager.
+inline CSystemManager& AddGridPart(CScore& score, int nStaves, int nSystems)
+{
+    auto pPart = std::make_unique<CPart>(1);
+    pPart->InitEmpty(&score, &score.GetObjectIdCounter());
+    BuildGrid(*pPart->GetSystemManager(), nStaves, nSystems);
+    CSystemManager& manager = *pPart->GetSystemManager();
+    score.AddPart(std::move(pPart));
+    return manager;
 }
 
 // Every cell holds one measure, the same in the staff's and the system's

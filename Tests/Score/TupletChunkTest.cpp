@@ -320,11 +320,7 @@ TEST(TupletStyle, AFlatBracketTakesADraggedHeightAtBothEnds)
         StyleDocument document(nStyle);
         CScore score;
         score.SetDocument(&document);
-        auto pPart = std::make_unique<CPart>(1);
-        pPart->InitEmpty(&score, &score.GetObjectIdCounter());
-        scoretest::BuildGrid(*pPart->GetSystemManager(), 1, 1);
-        CSystemManager& manager = *pPart->GetSystemManager();
-        score.AddPart(std::move(pPart));
+        CSystemManager& manager = scoretest::AddGridPart(score, 1, 1);
         CMeasure* pMeasure = manager.GetSystem(0)->GetMeasure(0);
         CTupletChunkData* pTuplet = CreateTuplet(nullptr, pMeasure, 0x1000, pMeasure, 0x3000);
         ASSERT_NE(pTuplet, nullptr);

@@ -12,7 +12,6 @@
 #include "Score/Layout/RecordingPaintContext.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/NoteChunk.h"
-#include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/SlurChunk.h"
 #include "Score/Pagging/DrawingTestContext.h"
@@ -461,11 +460,7 @@ TEST(TupletDrawing, TheBracketFollowsTheScoresStyleAndTheLabelItsPlace)
         scoretest::SettingsDocument document({{8208, c.nStyle}}, {{8209, c.bInside}});
         CScore score;
         score.SetDocument(&document);
-        auto pPart = std::make_unique<CPart>(1);
-        pPart->InitEmpty(&score, &score.GetObjectIdCounter());
-        scoretest::BuildGrid(*pPart->GetSystemManager(), 1, 1);
-        CSystemManager& manager = *pPart->GetSystemManager();
-        score.AddPart(std::move(pPart));
+        CSystemManager& manager = scoretest::AddGridPart(score, 1, 1);
         CMeasure* pMeasure = manager.GetSystem(0)->GetMeasure(0);
         CTupletChunkData* pTuplet = CreateTuplet(nullptr, pMeasure, 0x1000, pMeasure, 0x6000);
         ASSERT_NE(pTuplet, nullptr);

@@ -16,6 +16,11 @@
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Measure.h"
+#include "Score/SlurChunk.h"
+#include "Score/Staff.h"
+#include "Score/TieChunk.h"
+#include "Score/TrillChunk.h"
+#include "Score/TupletChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
@@ -33,6 +38,8 @@
 #include "Score/ToolPaletteState.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Settings/PropertiesOwner.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -51,6 +58,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace tv {
@@ -320,6 +328,84 @@ TEST_F(Tonvia4ViewTest, NotesTakeTheColourOfTheirVoiceAndTheBraceTheDefaultColou
         nInk += InkAround(image, band.CenterPoint().x, y, band.Width() / 2, 0) > 0 ? 1 : 0;
     EXPECT_GT(nInk, (nBottom - nTop) / 2) << "the brace is drawn";
     EXPECT_LT(Chroma(MostColoured(image, band)), 40);
+}
+
+TEST_F(Tonvia4ViewTest, SlursTiesTupletsAndTrillsAreDrawnWhereTheirViewsAreLaidOut)
+{
+    // On the upper staff a slur from the first stem into the next measure,
+    // a triplet bracket over the first measure, and a tie from the first
+    // head to a head of the same pitch on the next measure's stem; a trill
+    // over the lower staff's first measure. Brackets beamed, slurs in red.
+    ASSERT_TRUE(document.bLoaded);
+    settings.SetDword(CPaintContext::ROLE_PROPERTIES[static_cast<size_t>(CPaintContext::ROLE_SLUR)], 0x0000FF);
+    CPart* pPart = document.GetScore()->GetPart(0);
+    CStaff* pUpper = pPart->GetSystemManager()->GetStaff(0);
+    CMeasure* pFirst = pUpper->GetMeasure(0);
+    CMeasure* pSecond = pUpper->GetMeasure(1);
+    std::vector<CVerticalEventChunk*> first;
+    std::vector<CVerticalEventChunk*> second;
+    pFirst->CollectVerticalEvents(first);
+    pSecond->CollectVerticalEvents(second);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    auto* pFrom = TagCast<CStemChunk>(first.front()->GetVoiceChunk(0));
+    auto* pTo = TagCast<CStemChunk>(second.front()->GetVoiceChunk(0));
+    ASSERT_NE(pFrom, nullptr);
+    ASSERT_NE(pTo, nullptr);
+    CNoteChunk* pTarget = pTo->CreateHead(document.GetObjectIdCounter().Next());
+    pTarget->SetPitchLinked(pFrom->GetHead(0)->GetPitchPosition(), FALSE);
+    ASSERT_NE(pFrom->GetHead(0)->TieTo(nullptr, pTarget, FALSE, TRUE), nullptr);
+    const int nStart = first.front()->GetPosition() - 1;
+    ASSERT_NE(CreateSlur(nullptr, pFirst, nStart, pSecond, second.front()->GetPosition() + 1), nullptr);
+    CTupletChunkData* pTuplet = CreateTuplet(nullptr, pFirst, nStart, pFirst, 0x7000);
+    ASSERT_NE(pTuplet, nullptr);
+    // In a voice without notes, so that the measure keeps its length.
+    pTuplet->SetVoice(3);
+    pTuplet->SetParam(CTupletChunkData::END_RIGHT, 0x8801400);
+    auto pStyle = std::make_unique<CPropertyItem_int>(8208);
+    pStyle->Init(CPaintContext::TUPLET_BEAMED, false);
+    document.GetDocumentProperties().GetVisibleSet()->AddItem(std::move(pStyle));
+    CMeasure* pLower = pPart->GetSystemManager()->GetStaff(1)->GetMeasure(0);
+    auto* pTrill = TagCast<CTrillChunkData>(
+        CreateSpannerWithMarkers(nullptr, CTrillChunkData::TAG, pLower, 0x1000, pLower, 0x7000));
+    ASSERT_NE(pTrill, nullptr);
+    pTrill->SetBasePitch(0x8801400);
+    for (int s = 0; s < 2; ++s)
+        pPart->GetSystemManager()->GetStaff(s)->RefreshSpanners();
+    document.GetScore()->InvalidateLayout(pPart);
+    const QImage image = Render();
+
+    // Every view has ink inside its item's box.
+    CPaintContext& paint = pView->GetContext()->GetPaintContext();
+    const CLayoutPage* pPage = pView->GetContext()->GetCurrentPage();
+    ASSERT_NE(pPage, nullptr);
+    const int nMargin = CTonvia4View::RULER_MARGIN;
+    std::map<LONG, int> inked;
+    bool bRedSlur = false;
+    for (const auto& pLine : pPage->GetLines()) {
+        for (const auto& pRow : pLine->GetRows()) {
+            paint.SetCurrentStaff(pRow.get());
+            for (const int nItem : pRow->GetItems()) {
+                const CDisplayItem* pItem = pRow->GetPools().items.Get(nItem);
+                const CChunk* pChunk = pItem != nullptr ? pItem->GetChunk() : nullptr;
+                if (pChunk == nullptr || !IsA<CLongChunk>(pChunk))
+                    continue;
+                const CRect box(nMargin + paint.ToDevice(pRow->GetLeft() + pItem->GetLeft()),
+                                nMargin + paint.PositionToY(pItem->GetBottom()) - 2,
+                                nMargin + paint.ToDevice(pRow->GetLeft() + pItem->GetRight()),
+                                nMargin + paint.PositionToY(pItem->GetTop()) + 2);
+                int nInk = 0;
+                for (int y = box.top; y <= box.bottom; ++y)
+                    nInk += InkAround(image, box.CenterPoint().x, y, box.Width() / 2, 0);
+                inked[pChunk->GetTag()] += nInk;
+                if (pChunk->GetTag() == CSlurChunk::TAG)
+                    bRedSlur = bRedSlur || qRed(MostColoured(image, box)) > 200;
+            }
+        }
+    }
+    for (const LONG tag : {CSlurChunk::TAG, CTieChunk::TAG, CTupletChunk::TAG, CTrillChunk::TAG})
+        EXPECT_GT(inked[tag], 10) << std::hex << tag;
+    EXPECT_TRUE(bRedSlur);
 }
 
 TEST_F(Tonvia4ViewTest, ShowsOnlyPleaseWaitWhileTheDocumentIsBusyAndRepaintsWhenItIsFree)
