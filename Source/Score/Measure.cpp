@@ -709,7 +709,9 @@ int CMeasure::GetSystemIndex() const
 
 int CMeasure::GetLayoutRight() const
 {
-    return GetSystemWidth();
+    // The right edge of the box the chunks are laid out in: the justified
+    // width, as in GetLayoutWidth and the row's measure widths.
+    return m_pSystem != nullptr ? m_pSystem->GetDisplayWidth() : 0;
 }
 
 int CMeasure::SpacingUnitToPosition() const

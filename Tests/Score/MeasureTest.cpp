@@ -176,6 +176,13 @@ TEST(Measure, CoordinatesComeFromTheSystem)
     EXPECT_EQ(pMeasure->GetLayoutRight(), 10000);
     // 609 * 9 / 8 = 685 (integer), then 685 / 8000 * 32768.
     EXPECT_EQ(pMeasure->SpacingUnitToPosition(), 2805);
+    // A justified line widens the box the chunks lie in, its right edge
+    // with it; the system's own width stays.
+    grid.System(0)->ScaleDisplayWidth(1.5);
+    EXPECT_EQ(pMeasure->GetLayoutWidth(), 13000);
+    EXPECT_EQ(pMeasure->GetLayoutRight(), 15000);
+    EXPECT_EQ(pMeasure->GetSystemWidth(), 10000);
+    grid.System(0)->ScaleDisplayWidth(1.0);
     pMeasure->SetParam(CMeasure::paramLayoutLength2, 1000);
     // 1125 / 10000 * 32768.
     EXPECT_EQ(pMeasure->LengthToPosition(), 3686);

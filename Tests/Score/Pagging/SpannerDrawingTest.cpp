@@ -306,12 +306,15 @@ TEST_F(SpannerRoutines, NothingIsDrawnWithoutADeviceContext)
 
 TEST_F(SpannerDrawing, ASlurOverTwoRowsDrawsItsWholeCurveClippedToEachView)
 {
+    // The first measure ends a justified line.
+    grid.System(0)->ScaleDisplayWidth(1.25);
     CSlurChunkData* pSlur = CreateSlur(nullptr, grid.Measure(0, 0), 0x2000, grid.Measure(0, 1), 0x4000);
     ASSERT_NE(pSlur, nullptr);
     pSlur->RebuildViews();
     CLongChunk* pFirst = pSlur->GetFirstView();
     CLongChunk* pLast = pSlur->GetLastView();
     ASSERT_NE(pFirst, pLast);
+    EXPECT_EQ(pFirst->GetEndX(), grid.System(0)->GetDisplayWidth());
     // Each view shows its own stretch; the curve runs on past it into the
     // other row.
     for (CLongChunk* pView : {pFirst, pLast}) {
