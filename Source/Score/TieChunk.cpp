@@ -327,7 +327,7 @@ void CTieChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, in
     const BOOL bContinues = nBefore == 0 && x0 == 0;
     if (bContinues)
         nBefore = pMeasure->GetSpacingUnit() / 2 - pMeasure->GetLayoutLeft();
-    const BOOL bEnds = nAfter == 0 && pRow != nullptr && x1 == pRow->GetRight() - pRow->GetLeft();
+    const BOOL bEnds = nAfter == 0 && pRow != nullptr && x1 == pRow->GetWidth();
     const int nLength = nBefore + (x1 - x0) + nAfter;
     const int nInset = CTieChunkData::GetControlInset(nLength);
     const int h = pTie->GetHeightClass(g, nLength);

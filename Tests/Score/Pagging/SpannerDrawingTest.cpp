@@ -404,8 +404,9 @@ TEST_F(SpannerDrawing, ATieDrawsOneCurveOverItsViewsInARowAndRunsOnFromAnEarlier
         EXPECT_EQ(last.clip.left(), pItem1->GetLeft());
     }
     {
-        // The second measure starts the next row: the tie comes in from
-        // half a staff space before the measure's box, without the inset.
+        // The second measure starts the next row: the tie runs out to the
+        // end of the first row and comes in from half a staff space before
+        // the second measure's box, without the insets.
         CLayoutPools pools;
         CLayoutStaffRow upper(grid.Staff(0), nullptr, pools);
         upper.AddMeasure(grid.Measure(0, 0));
@@ -415,9 +416,15 @@ TEST_F(SpannerDrawing, ATieDrawsOneCurveOverItsViewsInARowAndRunsOnFromAnEarlier
         lower.AddMeasure(grid.Measure(0, 1));
         lower.FinishRange();
         lower.BuildItems({}, FALSE);
+        CDisplayItem* pItem0 = pFirst->FindDisplayItem(&upper);
         CDisplayItem* pItem1 = pLast->FindDisplayItem(&lower);
+        ASSERT_NE(pItem0, nullptr);
         ASSERT_NE(pItem1, nullptr);
+        ASSERT_EQ(pItem0->GetRight(), upper.GetWidth());
         ASSERT_EQ(pItem1->GetLeft(), 0);
+        const Drawn first = draw(pFirst, pItem0);
+        EXPECT_EQ(pItem0->GetRowWidthAfter(), 0);
+        EXPECT_NEAR(first.range.second, upper.GetWidth(), 1.5);
         const Drawn last = draw(pLast, pItem1);
         EXPECT_EQ(pItem1->GetRowWidthBefore(), 0);
         const CMeasure* pMeasure = grid.Measure(0, 1);
