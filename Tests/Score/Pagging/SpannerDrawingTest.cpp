@@ -6,6 +6,7 @@
 #include "../GridTestSupport.h"
 #include "Resources/ResourceIds.h"
 #include "Score/All8Chunk.h"
+#include "Score/ClefChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
@@ -20,6 +21,7 @@
 #include "Score/TieChunk.h"
 #include "Score/TrillChunk.h"
 #include "Score/TupletChunk.h"
+#include "Score/ScorePageTestSupport.h"
 #include "Score/ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
@@ -450,6 +452,34 @@ TEST_F(SpannerDrawing, ATrillShowsItsSignInItsFirstViewOnly)
         ++(text.text == sign ? nSigns : nLines);
     EXPECT_EQ(nSigns, 1);
     EXPECT_EQ(nLines, 2);
+}
+
+TEST_F(SpannerDrawing, ATupletOnATablatureStaffShowsOnlyWhereTheRhythmShows)
+{
+    InsertClefDirectly(grid.Measure(0, 0), 0, 90)->SetKind(CClefChunk::kindTablature);
+    CTupletChunkData* pTuplet = CreateTuplet(nullptr, grid.Measure(0, 0), 0x1000, grid.Measure(0, 0), 0x6000);
+    ASSERT_NE(pTuplet, nullptr);
+    pTuplet->RebuildViews();
+    CLongChunk* pView = pTuplet->GetFirstView();
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(DrawView(pView, PaintRecord::Text).size(), 1u);
+
+    // Without "Print note values": only on the screen at full strength, in
+    // the hidden colour.
+    page_test::SettingsScope settings;
+    settings.SetBool(CPaintContext::PROPERTY_PRINT_NOTE_VALUES, false);
+    settings.SetDword(CPaintContext::ROLE_PROPERTIES[static_cast<size_t>(CPaintContext::ROLE_HIDDEN)], 0x0000FF);
+    context.BeginPaint(&dc, FALSE, FALSE);
+    CDisplayItem item;
+    item.SetItem(nullptr, pView->GetBeginX(), 0, pView->GetEndX(), 0, pView->GetBeginX());
+    device.Clear();
+    pView->Draw(context, &item, 0, 0);
+    EXPECT_TRUE(Of(PaintRecord::Text).empty());
+    const std::vector<PaintRecord> shown = DrawView(pView, PaintRecord::Text);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].pen.color(), QColor(255, 0, 0));
+    context.BeginPaint(&dc, FALSE, TRUE);
+    EXPECT_TRUE(DrawView(pView, PaintRecord::Text).empty());
 }
 
 // A tuplet in one measure of a score whose documents set the bracket style
