@@ -8,6 +8,7 @@
 #include "Score/GuchLibrary.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
+#include "Score/Layout/HotSpotPool.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/ToolFlags.h"
@@ -234,6 +235,14 @@ void CGuitarChordChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nW
     const int p = GetPlacement();
     rowItems.push_back(pool.NewItem(this, static_cast<int>(x - W / 2 - L), static_cast<int>(x - W / 2 + R),
                                     p - GetStepsBelow() * 256, p + (H + GetStepsAbove()) * 256, x));
+}
+
+void CGuitarChordChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    const size_t nBefore = rowSlots.size();
+    CMeasureSimplePosChunk::AddHotSpots(pool, rowSlots, pCell);
+    if (rowSlots.size() > nBefore)
+        pool.SetWidth(rowSlots.back(), static_cast<int>(m_data.GetStringCount() * STRING_SPACING * GetScale() / 100));
 }
 
 IPropertiesOwner* CGuitarChordChunk::GetDocumentProperties() const

@@ -48,6 +48,8 @@ public:
     // The diagram centred on the anchor, the name beside and above it, as
     // the display kind shows them.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+    // The placement's hot spot, as wide as the diagram at the chord scale.
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     // The measure's document; without a measure the chunk's own owner.
     IPropertiesOwner* GetDocumentProperties() const override;
     // A new chord at the offset position with this record, override and

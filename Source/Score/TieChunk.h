@@ -103,6 +103,8 @@ public:
     int GetToolId() const override;
     // Over the view's x range and the curve's height.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+    // Nothing to drag.
+    void AddHotSpots(IHotSpotPool&, std::vector<int>&, const CLayoutCell*) override {}
 
     CTieChunkData* GetTie() const { return static_cast<CTieChunkData*>(GetSpanner()); }
 };

@@ -205,6 +205,43 @@ TEST(ChunkHandle, SetLinkAndRelease)
     EXPECT_EQ(chunk.GetHotSpots(), (std::vector<int>{a, b}));
 }
 
+TEST(ChunkHandle, ThePoolKeepsOffsetFlagsWidthAndPartnerOfASlot)
+{
+    CChunkHandlePool pool;
+    IHotSpotPool& spots = pool;
+    ItemChunk chunk(7);
+    const int a = spots.NewHotSpot(&chunk, 100, 0x8804, 3, 0);
+    const int b = spots.NewHotSpot(&chunk, 200, 0x8806, 3, 1);
+    spots.SetStoredOffset(a, -45);
+    spots.SetFlags(a, HOT_SPOT_FLAG_MOVES_ITSELF);
+    spots.SetWidth(b, 86);
+    spots.LinkPartners(a, b);
+    // Stale slots change nothing.
+    spots.SetWidth(999, 1);
+    spots.LinkPartners(a, 999);
+
+    const CChunkHandle& first = *pool.Get(a);
+    const CChunkHandle& second = *pool.Get(b);
+    const IHotSpot& firstSpot = first;
+    EXPECT_EQ(firstSpot.GetXOffset(), 100);
+    EXPECT_EQ(firstSpot.GetStoredOffset(), -45);
+    EXPECT_EQ(first.GetFlags(), CChunkHandle::FLAG_MOVES_ITSELF);
+    EXPECT_EQ(first.GetWidth(), 0);
+    EXPECT_EQ(second.GetStoredOffset(), 0);
+    EXPECT_EQ(second.GetFlags(), 0u);
+    EXPECT_EQ(second.GetWidth(), 86);
+    EXPECT_EQ(first.GetPartner(), &second);
+    EXPECT_EQ(second.GetPartner(), &first);
+
+    // The slot taken again starts clean.
+    pool.Get(a)->Release();
+    ASSERT_EQ(spots.NewHotSpot(&chunk, 300, 0, 3, 2), a);
+    EXPECT_EQ(pool.Get(a)->GetStoredOffset(), 0);
+    EXPECT_EQ(pool.Get(a)->GetFlags(), 0u);
+    EXPECT_EQ(pool.Get(a)->GetPartner(), nullptr);
+    EXPECT_EQ(pool.Get(b)->GetPartner(), nullptr);
+}
+
 TEST(ChunkHandle, AHandleFreedWithItsChunkLeavesNoPartnerLink)
 {
     CChunkHandlePool pool;
@@ -254,6 +291,16 @@ TEST(ChunkHandle, MovesGoThroughTheChunkAsARowOffset)
     // A chunk that moves itself takes x on the row.
     pools.handles.Get(c)->MoveTo(500 + 123, 4, nullptr);
     EXPECT_EQ(loose.moves, (std::vector<Call>{{40, 25, 0}, {123, 4, 0}}));
+
+    // The x a self-moving handle hands on counts from a measure's left
+    // edge in the row; other handles hand an offset in a measure already.
+    int nOffset = 0;
+    EXPECT_TRUE(pools.handles.Get(c)->GetOffsetInMeasure(grid.Measure(0, 2), 20000 + 75, &nOffset));
+    EXPECT_EQ(nOffset, 75);
+    EXPECT_TRUE(pools.handles.Get(b)->GetOffsetInMeasure(grid.Measure(0, 2), 75, &nOffset));
+    EXPECT_EQ(nOffset, 75);
+    TestGrid other(1, 1);
+    EXPECT_FALSE(pools.handles.Get(c)->GetOffsetInMeasure(other.Measure(0, 0), 75, &nOffset));
 }
 
 } // namespace
