@@ -2,10 +2,13 @@
 
 #include "Score/Layout/ChunkHandle.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Layout/LayoutTestChunks.h"
 #include "Score/Layout/RecordingPaintContext.h"
+#include "Score/Measure.h"
+#include "Score/TrillChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +304,38 @@ TEST(ChunkHandle, MovesGoThroughTheChunkAsARowOffset)
     EXPECT_EQ(nOffset, 75);
     TestGrid other(1, 1);
     EXPECT_FALSE(pools.handles.Get(c)->GetOffsetInMeasure(other.Measure(0, 0), 75, &nOffset));
+}
+
+TEST(ChunkHandle, AViewsEndHandleMovesItsMarkerWithinTheMarkersMeasureOfTheRow)
+{
+    CLayoutPools pools;
+    TestGrid grid(1, 3);
+    CLayoutStaffRow row(grid.Staff(0), nullptr, pools);
+    for (int k = 0; k < 3; ++k)
+        row.AddMeasure(grid.Measure(0, k));
+    CRecordingPaintContext context;
+    context.AddStaffRow(0, &row, 0, 0, 600, 0, 1, FALSE, FALSE, TRUE, TRUE, FALSE, {}, 0x8008, 0x8000);
+    context.SetXOrigin(500);
+    row.SetGeometry(context);
+
+    CMeasure* pSecond = grid.Measure(0, 1);
+    CLongChunkData* pTrill = CreateSpannerWithMarkers(nullptr, CTrillChunkData::TAG, pSecond, 0x1000, pSecond, 0x4000);
+    ASSERT_NE(pTrill, nullptr);
+    pTrill->RebuildViews();
+    std::vector<int> handles;
+    const int xMeasure = row.GetMeasureX(pSecond);
+    const CLayoutCell cell(xMeasure + 1000, xMeasure + 3000);
+    pTrill->GetFirstView()->AddHotSpots(pools.handles, handles, &cell);
+    ASSERT_EQ(handles.size(), 2u);
+    CChunkHandle* pEnd = pools.handles.Get(handles[1]);
+    pEnd->SetRow(&row);
+    // Three quarters into the measure's notes, the overhang past the end
+    // marker added.
+    const int xThreeQuarters = pSecond->GetLayoutLeft() + pSecond->GetLayoutWidth() * 3 / 4;
+    pEnd->MoveTo(row.GetLeft() + xMeasure + xThreeQuarters + pEnd->GetStoredOffset(), 0x8800400, nullptr);
+    EXPECT_EQ(pTrill->GetEndMarker()->GetMeasure(), pSecond);
+    EXPECT_EQ(pTrill->GetEndMarker()->GetPosition(), 0x6000);
+    EXPECT_EQ(pTrill->GetBasePitch(), 0x8800400);
 }
 
 } // namespace
