@@ -261,18 +261,27 @@ TEST(ChunkHandle, AHandleFreedWithItsChunkLeavesNoPartnerLink)
     EXPECT_EQ(pool.Get(a)->GetPartner(), nullptr);
 }
 
-TEST(ChunkHandle, MovesGoThroughTheChunkAsARowOffset)
-{
-    // The pools outlive the grid's chunks, which withdraw their handles.
+// A staff row of three measures of 10000 with its left at 500. The pools
+// outlive the grid's chunks, which withdraw their handles.
+class HandleRowTest : public testing::Test {
+protected:
+    HandleRowTest()
+    {
+        for (int k = 0; k < 3; ++k)
+            row.AddMeasure(grid.Measure(0, k));
+        context.AddStaffRow(0, &row, 0, 0, 600, 0, 1, FALSE, FALSE, TRUE, TRUE, FALSE, {}, 0x8008, 0x8000);
+        context.SetXOrigin(500);
+        row.SetGeometry(context);
+    }
+
     CLayoutPools pools;
-    TestGrid grid(1, 3);
-    CLayoutStaffRow row(grid.Staff(0), nullptr, pools);
-    for (int k = 0; k < 3; ++k)
-        row.AddMeasure(grid.Measure(0, k));
+    TestGrid grid{1, 3};
+    CLayoutStaffRow row{grid.Staff(0), nullptr, pools};
     CRecordingPaintContext context;
-    context.AddStaffRow(0, &row, 0, 0, 600, 0, 1, FALSE, FALSE, TRUE, TRUE, FALSE, {}, 0x8008, 0x8000);
-    context.SetXOrigin(500);
-    row.SetGeometry(context);
+};
+
+TEST_F(HandleRowTest, MovesGoThroughTheChunkAsARowOffset)
+{
     ASSERT_EQ(row.GetLeft(), 500);
 
     ItemChunk* pInSecond = Place<ItemChunk>(grid.Measure(0, 1), 0, 40);
@@ -306,18 +315,8 @@ TEST(ChunkHandle, MovesGoThroughTheChunkAsARowOffset)
     EXPECT_FALSE(pools.handles.Get(c)->GetOffsetInMeasure(other.Measure(0, 0), 75, &nOffset));
 }
 
-TEST(ChunkHandle, AViewsEndHandleMovesItsMarkerWithinTheMarkersMeasureOfTheRow)
+TEST_F(HandleRowTest, AViewsEndHandleMovesItsMarkerWithinTheMarkersMeasureOfTheRow)
 {
-    CLayoutPools pools;
-    TestGrid grid(1, 3);
-    CLayoutStaffRow row(grid.Staff(0), nullptr, pools);
-    for (int k = 0; k < 3; ++k)
-        row.AddMeasure(grid.Measure(0, k));
-    CRecordingPaintContext context;
-    context.AddStaffRow(0, &row, 0, 0, 600, 0, 1, FALSE, FALSE, TRUE, TRUE, FALSE, {}, 0x8008, 0x8000);
-    context.SetXOrigin(500);
-    row.SetGeometry(context);
-
     CMeasure* pSecond = grid.Measure(0, 1);
     CLongChunkData* pTrill = CreateSpannerWithMarkers(nullptr, CTrillChunkData::TAG, pSecond, 0x1000, pSecond, 0x4000);
     ASSERT_NE(pTrill, nullptr);
