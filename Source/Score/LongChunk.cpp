@@ -897,7 +897,7 @@ void CLongChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationM
         m_pSpanner->ChangeBasePitch(pRecorder, nValue);
     CLongChunkEnd* pMarker = (nNumber & HOT_SPOT_END_MARKER) != 0     ? m_pSpanner->GetEndMarker()
                              : (nNumber & HOT_SPOT_BEGIN_MARKER) != 0 ? m_pSpanner->GetBeginMarker()
-                                                               : nullptr;
+                                                                      : nullptr;
     // The marker's move may rebuild the views, this one among them.
     if (pMarker != nullptr)
         pMarker->MoveToX(hotSpot, x - hotSpot.GetStoredOffset(), nValue, pRecorder);
