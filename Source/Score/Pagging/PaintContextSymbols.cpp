@@ -1,8 +1,9 @@
 // The measure symbols of the paint context: barlines with repeat dots,
 // endings and measure numbers, clefs, key and time signatures, breath and
-// jump marks.
+// jump marks, expressions and chord symbols.
 
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Score/Pagging/GuitarChordChunkDrawer.h"
 #include "Score/Pagging/PaintContext.h"
 
 #include <cstdio>
@@ -332,6 +333,21 @@ void CPaintContext::DrawJump(int x, int nPosition, int nKind)
     default:
         break;
     }
+}
+
+void CPaintContext::DrawExpression(int x, int nPosition, const CString& strText)
+{
+    PrepareStaffFonts();
+    DrawExpressionText(ToDeviceX(x), PositionToY(nPosition), strText.GetString());
+}
+
+void CPaintContext::DrawGuitarChord(int x, int nPosition, int nScale, CGuitarChordChunkDrawer& drawer, int nFlags,
+                                    int nAppearance)
+{
+    PrepareStaffFonts();
+    const COLORREF crColor = GetColor(-1, nFlags, 0);
+    drawer.Draw(m_pDC, this, ToDeviceX(x), PositionToY(nPosition), nScale, m_dZoom, nullptr, nullptr, crColor, crColor,
+                nFlags, nAppearance);
 }
 
 } // namespace tv

@@ -1,5 +1,6 @@
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/ExpressionChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Pagging/DrawingTestContext.h"
 
@@ -247,6 +248,28 @@ TEST_F(SymbolDrawing, ChunksDrawThroughTheirItems)
     CBarlineChunk barline(2, nullptr, CBarlineChunk::kindFinal);
     barline.Draw(context, &item, 0, 0);
     EXPECT_TRUE(device.Records().empty());
+}
+
+TEST_F(SymbolDrawing, AnExpressionDrawsItsTextAtTheItemsAnchorAndItsPlacement)
+{
+    CExpressionChunk expression(7);
+    expression.SetUncommonName("espr.");
+    expression.StorePlacement(0x08800A00);
+    CDisplayItem item;
+    item.SetItem(nullptr, 1200, 0, 1300, 0, 1210);
+    expression.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+    const auto drawn = Of(PaintRecord::Text);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].text, QStringLiteral("espr."));
+    EXPECT_EQ(dc.GetTextColor(), 0u);
+
+    device.Clear();
+    context.Prepare(&dc, SPACING, context.GetPaintTextSpacing(), context.GetZoom());
+    context.DrawExpressionText(1210, context.PositionToY(0x08800A00), "espr.");
+    const auto expected = Of(PaintRecord::Text);
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(TextPoint(drawn[0]), TextPoint(expected[0]));
+    EXPECT_EQ(drawn[0].font, expected[0].font);
 }
 
 TEST(MidiNoteLetterName, SpellsBlackKeysAsSharps)
