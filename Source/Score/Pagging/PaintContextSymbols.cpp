@@ -335,10 +335,60 @@ void CPaintContext::DrawJump(int x, int nPosition, int nKind)
     }
 }
 
+void CPaintContext::DrawDynamicSymbol(int x, int nPosition, int nKind)
+{
+    PrepareStaffFonts();
+    DrawDynamic(ToDeviceX(x), PositionToY(nPosition), nKind);
+}
+
+void CPaintContext::DrawDynamicSymbolText(int x, int nPosition, const CString& strText)
+{
+    PrepareStaffFonts();
+    DrawDynamicText(ToDeviceX(x), PositionToY(nPosition), strText.GetString());
+}
+
 void CPaintContext::DrawExpression(int x, int nPosition, const CString& strText)
 {
     PrepareStaffFonts();
     DrawExpressionText(ToDeviceX(x), PositionToY(nPosition), strText.GetString());
+}
+
+void CPaintContext::DrawPedalSymbol(int x, int nPosition, int nKind)
+{
+    PrepareStaffFonts();
+    DrawPedalMark(ToDeviceX(x), PositionToY(nPosition), nKind);
+}
+
+void CPaintContext::DrawProgramChange(int x, int nPosition)
+{
+    PrepareStaffFonts();
+    DrawProgramChangeMark(ToDeviceX(x), PositionToY(nPosition), nPosition >= ((STEP_CURRENT_STAFF | MIDDLE_LINE_STEP) << 8));
+}
+
+void CPaintContext::DrawTempoMark(int x, int nPosition, int nNoteValue, int nDots, int nBeatsPerMinute)
+{
+    PrepareTempoFonts();
+    DrawMetronomeMark(ToDeviceX(x), PositionToY(nPosition), nNoteValue, nDots, nBeatsPerMinute);
+}
+
+void CPaintContext::DrawTempoRubato(int x, int nPosition, int nPermill)
+{
+    PrepareTempoFonts();
+    CString strText;
+    strText.Format("R=%i\u2030", nPermill);
+    DrawTextCentered(ToDeviceX(x), PositionToY(nPosition), SLOT_FIXED_TEXT, strText.GetString());
+}
+
+void CPaintContext::DrawTempoSymbol(int x, int nPosition, int nKind)
+{
+    PrepareStaffFonts();
+    DrawTempoWord(ToDeviceX(x), PositionToY(nPosition), nKind);
+}
+
+void CPaintContext::DrawTempoSymbolText(int x, int nPosition, const CString& strText)
+{
+    PrepareStaffFonts();
+    DrawTempoText(ToDeviceX(x), PositionToY(nPosition), strText.GetString());
 }
 
 void CPaintContext::DrawGuitarChord(int x, int nPosition, int nScale, CGuitarChordChunkDrawer& drawer, int nFlags,
