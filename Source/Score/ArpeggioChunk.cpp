@@ -205,11 +205,26 @@ void CArpeggioChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots,
         rowSlots.push_back(pool.NewHotSpot(this, x, GetShownBottom() << 8, HOT_SPOT_KIND_HANDLE, HOT_SPOT_BOTTOM));
 }
 
-void CArpeggioChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
+void CArpeggioChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode)
 {
-    if (pItem == nullptr || m_pNext != nullptr)
+    if (pItem == nullptr)
         return;
+    if (m_pNext != nullptr) {
+        // A drawing mode (such as a highlight) asked of any member reaches
+        // the last one, which draws the chain; otherwise the last member is
+        // drawn in its own turn.
+        if (nMode != 0)
+            m_pNext->Draw(context, m_pNext->GetFirstDisplayItem(), nFlags, nMode);
+        return;
+    }
+    // Items keep the smaller value as their top: for fine positions that is
+    // the lower end. A first member not laid out leaves this item's range.
+    const CDisplayItem* pFirstItem = GetFirst()->GetFirstDisplayItem();
+    if (pFirstItem == nullptr)
+        pFirstItem = pItem;
     context.PushColor(nFlags | (m_pPrevious != nullptr ? DRAW_FLAG_CONTINUED : 0), -1, 0);
+    context.DrawArpeggioLine(pItem->GetValue(), pFirstItem->GetRow(), pFirstItem->GetBottom(), pItem->GetRow(),
+                             pItem->GetTop(), m_nKind == KIND_ARROW);
     context.PopColors(1);
 }
 

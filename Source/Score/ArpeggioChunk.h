@@ -55,8 +55,8 @@ public:
     // A handle at the top of the chain's first member and one at the bottom
     // of its last, in the middle of the item.
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
-    // A chain is drawn once, by its last member; the paint context has no
-    // arpeggio line yet, so only the colour is pushed and popped.
+    // A chain is drawn once, by its last member: one line from the top of
+    // the first member's item to the bottom of the last one's.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // In one step: the range and spread are recorded, the whole chain is
     // disconnected and deleted.

@@ -16,7 +16,7 @@ void CBreathChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags,
 {
     if (pItem == nullptr)
         return;
-    context.PushColor(nFlags, GetVoice(), 0);
+    context.PushColor(nFlags | (IsSelected() ? CPaintContext::COLOR_SELECTED : 0), GetVoice(), 0);
     context.DrawBreath(pItem->GetValue(), GetPlacement());
     context.PopColors(1);
 }

@@ -397,6 +397,14 @@ void DeleteClefDirectly(CClefChunk* pClef)
     ChainStaffClefs(pStaff);
 }
 
+const CClefChunk& GetDefaultClef()
+{
+    // Built on first use: it needs nothing registered and is shared by all
+    // scores, so nothing may attach it to a measure or an event.
+    static const CClefChunk defaultClef(0);
+    return defaultClef;
+}
+
 CString MidiNoteLetterName(int nNote)
 {
     // Black keys are spelled as sharps of the letter below.

@@ -116,6 +116,10 @@ CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId);
 // clefs; no undo.
 void DeleteClefDirectly(CClefChunk* pClef);
 
+// The program's treble clef for events whose measure has no clef in effect.
+// It stands in no measure, so it governs nothing; callers only read it.
+const CClefChunk& GetDefaultClef();
+
 // The letter name of a MIDI note, "C" to "B" with "#" for the black keys.
 CString MidiNoteLetterName(int nNote);
 

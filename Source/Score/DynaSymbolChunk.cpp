@@ -121,6 +121,10 @@ void CDynaSymbolChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFl
     if (pItem == nullptr)
         return;
     context.PushColor(IsSelected() ? nFlags | CPaintContext::COLOR_SELECTED : nFlags, GetVoice(), 0);
+    if (!m_strText.IsEmpty())
+        context.DrawDynamicSymbolText(pItem->GetValue(), GetPlacement(), m_strText);
+    else
+        context.DrawDynamicSymbol(pItem->GetValue(), GetPlacement(), GetKind());
     context.PopColors(1);
 }
 

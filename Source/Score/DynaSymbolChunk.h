@@ -45,8 +45,7 @@ public:
     // The simple-symbol body, then volume and text.
     void Read(CZuzReader& reader) override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
-    // The paint context has no dynamics-letter routine yet: only the colour
-    // is pushed and popped.
+    // The own text when there is one, else the letters of the code.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // One step "Delete symbol": placement, visibility, volume and text go
     // first so that undo brings them back, then the symbol.

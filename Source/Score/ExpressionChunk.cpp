@@ -40,7 +40,8 @@ void CExpressionChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFl
 {
     if (pItem == nullptr)
         return;
-    context.PushColor(nFlags, GetVoice(), 0);
+    context.PushColor(nFlags | (IsSelected() ? CPaintContext::COLOR_SELECTED : 0), GetVoice(), 0);
+    context.DrawExpression(pItem->GetValue(), GetPlacement(), m_strText);
     context.PopColors(1);
 }
 

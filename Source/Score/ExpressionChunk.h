@@ -24,8 +24,7 @@ public:
     // The simple-symbol body, then the text.
     void Read(CZuzReader& reader) override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
-    // The paint context has no text at a placement yet: only the colour
-    // is pushed and popped.
+    // The text at the item's anchor and the placement.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // One step "Delete expression": the text goes first so that undo
     // brings it back, then the symbol.

@@ -78,6 +78,8 @@ public:
     int GetToolId() const override;
     // Over the view's x range, a fixed band of the staff.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+    // Nothing to drag.
+    void AddHotSpots(IHotSpotPool&, std::vector<int>&, const CLayoutCell*) override {}
 
     CGlissChunkData* GetGlissando() const { return static_cast<CGlissChunkData*>(GetSpanner()); }
 };

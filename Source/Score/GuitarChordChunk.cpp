@@ -8,7 +8,9 @@
 #include "Score/GuchLibrary.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
+#include "Score/Layout/HotSpotPool.h"
 #include "Score/Measure.h"
+#include "Score/Pagging/GuitarChordChunkDrawer.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/ToolFlags.h"
 #include "Settings/PropertiesOwner.h"
@@ -31,14 +33,19 @@ namespace {
 // Streams from this version on store the display override.
 constexpr WORD ZUZ_VERSION_DISPLAY_OVERRIDE = 515;
 
+constexpr UINT PROPERTY_NAME_COLOR = 8193;
 constexpr UINT PROPERTY_DISPLAY_KIND = 8194;
 constexpr UINT PROPERTY_LONG_NAMES = 8196;
+constexpr UINT PROPERTY_NAME_FACE = 8197;
+constexpr UINT PROPERTY_NAME_ITALIC = 8198;
+constexpr UINT PROPERTY_NAME_BOLD = 8200;
 constexpr UINT PROPERTY_NAME_SIZE = 8201;
 constexpr UINT PROPERTY_SCALE = 8203;
 
 constexpr int DISPLAY_NAME_ONLY = 2;
 constexpr double STRING_SPACING = 14.4;
 constexpr double POINTS_PER_CENTIMETRE = 28.346456692913385;
+constexpr const char* CHORD_NAME_FACE = "Times New Roman";
 
 constexpr BYTE ROOT_SHARP = 0x40;
 constexpr BYTE ROOT_FLAT = 0x80;
@@ -143,14 +150,14 @@ void CGuitarChordChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nF
 {
     if (pItem == nullptr || GetStaff() == nullptr)
         return;
-    const int nKind = GetDisplayKind();
-    if (nKind != 0 && nKind != DISPLAY_NAME_ONLY)
-        return;
-    context.PushColor(nFlags | (IsSelected() ? 1 : 0), GetVoice(), 0);
+    const int nColorFlags = nFlags | (IsSelected() ? CPaintContext::COLOR_SELECTED : 0);
+    context.PushColor(nColorFlags, GetVoice(), 0);
     std::string label;
     GetDocumentLabel(label);
-    context.DrawChordName(context.ToDevice(pItem->GetValue() + context.GetXOrigin()),
-                          context.PositionToY(GetPlacement()), label.c_str(), FALSE);
+    const LOGFONT font = GetNameFont();
+    CGuitarChordChunkDrawer drawer(&m_data, CString(label), &font, GetNameColor());
+    drawer.SetScaleMode(CGuitarChordChunkDrawer::SCALE_SCORE);
+    context.DrawGuitarChord(pItem->GetValue(), GetPlacement(), GetScale(), drawer, nColorFlags, GetDisplayKind());
     context.PopColors(1);
 }
 
@@ -234,6 +241,14 @@ void CGuitarChordChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nW
     const int p = GetPlacement();
     rowItems.push_back(pool.NewItem(this, static_cast<int>(x - W / 2 - L), static_cast<int>(x - W / 2 + R),
                                     p - GetStepsBelow() * 256, p + (H + GetStepsAbove()) * 256, x));
+}
+
+void CGuitarChordChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    const size_t nBefore = rowSlots.size();
+    CMeasureSimplePosChunk::AddHotSpots(pool, rowSlots, pCell);
+    if (rowSlots.size() > nBefore)
+        pool.SetWidth(rowSlots.back(), static_cast<int>(m_data.GetStringCount() * STRING_SPACING * GetScale() / 100));
 }
 
 IPropertiesOwner* CGuitarChordChunk::GetDocumentProperties() const
@@ -430,6 +445,31 @@ int CGuitarChordChunk::GetIntProperty(UINT nId, int nDefault) const
 {
     const IPropertiesOwner* pProperties = GetDocumentProperties();
     return pProperties != nullptr ? pProperties->GetVisibleIntOr(nId, nDefault) : nDefault;
+}
+
+LOGFONT CGuitarChordChunk::GetNameFont() const
+{
+    LOGFONT font;
+    std::memset(&font, 0, sizeof(font));
+    const IPropertiesOwner* pProperties = GetDocumentProperties();
+    // The document's display setting sizes the name, whatever this chord
+    // shows.
+    const int nFactor = GetIntProperty(PROPERTY_DISPLAY_KIND, 0) == DISPLAY_NAME_ONLY ? -10 : -8;
+    font.lfHeight = GetIntProperty(PROPERTY_NAME_SIZE, 100) * nFactor / 100;
+    if (pProperties == nullptr) {
+        std::strncpy(font.lfFaceName, CHORD_NAME_FACE, LF_FACESIZE - 1);
+        return font;
+    }
+    font.lfWeight = pProperties->GetVisibleBool(PROPERTY_NAME_BOLD) ? FW_BOLD : 0;
+    font.lfItalic = pProperties->GetVisibleBool(PROPERTY_NAME_ITALIC) ? 1 : 0;
+    std::strncpy(font.lfFaceName, pProperties->GetVisibleString(PROPERTY_NAME_FACE).GetString(), LF_FACESIZE - 1);
+    return font;
+}
+
+COLORREF CGuitarChordChunk::GetNameColor() const
+{
+    const IPropertiesOwner* pProperties = GetDocumentProperties();
+    return pProperties != nullptr ? pProperties->GetVisibleDword(PROPERTY_NAME_COLOR) : 0;
 }
 
 int CopyChordNameField(char* pField, const char* pszText, int nSize)

@@ -3,6 +3,7 @@
 // fretboard diagram, kept in one CGuitarChunkData record, placed by its
 // staff position word.
 
+#include "Mac/MacMFC/WinApi/WinGdi.h"
 #include "Score/GuitarChunkData.h"
 #include "Score/MeasureSimplePosChunk.h"
 #include "Score/ObjectTags.h"
@@ -38,6 +39,8 @@ public:
     // override byte.
     void Read(CZuzReader& reader) override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
+    // Name and diagram through the chord drawer, as the display kind shows
+    // them; nothing without a staff.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // One step "Delete guitar chord": the record reset, placement 0, then
     // the delete, so that undo brings all of it back.
@@ -48,6 +51,8 @@ public:
     // The diagram centred on the anchor, the name beside and above it, as
     // the display kind shows them.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+    // The placement's hot spot, as wide as the diagram at the chord scale.
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     // The measure's document; without a measure the chunk's own owner.
     IPropertiesOwner* GetDocumentProperties() const override;
     // A new chord at the offset position with this record, override and
@@ -108,6 +113,9 @@ private:
     // Name, position byte and string words; the shape byte stays.
     void TakeNameAndDiagram(const CGuitarChunkData& entry);
     int GetIntProperty(UINT nId, int nDefault) const;
+    // The chord name's font and colour from the document's settings.
+    LOGFONT GetNameFont() const;
+    COLORREF GetNameColor() const;
 
     int m_nDisplayOverride = 0;
     CGuitarChunkData m_data;

@@ -8,6 +8,7 @@
 #include "Score/DurationChunk.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectIdCounter.h"
@@ -706,10 +707,11 @@ void CLongChunkEnd::LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&) 
 void CLongChunkEnd::MoveToX(const IHotSpot& hotSpot, int x, int, COperationManager* pRecorder)
 {
     CMeasure* pMeasure = GetMeasure();
-    if (pMeasure == nullptr || pMeasure->GetLayoutWidth() <= 0)
+    int nOffset = 0;
+    if (pMeasure == nullptr || pMeasure->GetLayoutWidth() <= 0 || !hotSpot.GetOffsetInMeasure(pMeasure, x, &nOffset))
         return;
     const double dPosition =
-        std::trunc((x - pMeasure->GetLayoutLeft()) / static_cast<double>(pMeasure->GetLayoutWidth()) * 32768.0);
+        std::trunc((nOffset - pMeasure->GetLayoutLeft()) / static_cast<double>(pMeasure->GetLayoutWidth()) * 32768.0);
     MoveTo(hotSpot, static_cast<int>(dPosition), pRecorder);
     if (m_pSpanner != nullptr) {
         m_pSpanner->RebuildViews();
@@ -871,6 +873,43 @@ BOOL CLongChunk::IsLastView() const
 int CLongChunk::GetHandleY() const
 {
     return 0;
+}
+
+void CLongChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    if (pCell == nullptr || m_pSpanner == nullptr)
+        return;
+    const int nSpacing = GetMeasure() != nullptr ? GetMeasure()->GetSpacingUnit() : 0;
+    if (IsFirstView())
+        AddEndHotSpot(pool, rowSlots, pCell->GetX(), GetHandleY(), HOT_SPOT_BEGIN_MARKER | HOT_SPOT_BASE_PITCH,
+                      m_pSpanner->GetBeginOverhang(nSpacing));
+    if (IsLastView())
+        AddEndHotSpot(pool, rowSlots, pCell->GetRight(), GetHandleY(), HOT_SPOT_END_MARKER | HOT_SPOT_BASE_PITCH,
+                      m_pSpanner->GetEndOverhang(nSpacing));
+}
+
+void CLongChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder)
+{
+    if (m_pSpanner == nullptr)
+        return;
+    const int nNumber = hotSpot.GetSubKind();
+    if ((nNumber & HOT_SPOT_BASE_PITCH) != 0)
+        m_pSpanner->ChangeBasePitch(pRecorder, nValue);
+    CLongChunkEnd* pMarker = (nNumber & HOT_SPOT_END_MARKER) != 0     ? m_pSpanner->GetEndMarker()
+                             : (nNumber & HOT_SPOT_BEGIN_MARKER) != 0 ? m_pSpanner->GetBeginMarker()
+                                                                      : nullptr;
+    // The marker's move may rebuild the views, this one among them.
+    if (pMarker != nullptr)
+        pMarker->MoveToX(hotSpot, x - hotSpot.GetStoredOffset(), nValue, pRecorder);
+}
+
+void CLongChunk::AddEndHotSpot(IHotSpotPool& pool, std::vector<int>& rowSlots, int x, int y, int nNumber,
+                               int nOffset)
+{
+    const int nSlot = pool.NewHotSpot(this, x, y, HOT_SPOT_KIND_VIEW, nNumber);
+    pool.SetStoredOffset(nSlot, nOffset);
+    pool.SetFlags(nSlot, HOT_SPOT_FLAG_MOVES_ITSELF);
+    rowSlots.push_back(nSlot);
 }
 
 int CLongChunk::GetBeginOverhang(int nLineSpacing) const

@@ -246,8 +246,9 @@ public:
     void PrepareReferenceLists() override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
-    // The drag of the marker to x in its row: see MoveTo; then the views
-    // follow and the playback learns of it.
+    // The drag of the marker to x, which the hot spot makes an offset in
+    // the marker's measure (nothing when the measure is not in its row):
+    // see MoveTo; then the views follow and the playback learns of it.
     void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
 
     // Copy-marked when the spanner's voice is one of the voices (no
@@ -278,6 +279,13 @@ private:
 // A run-time view of a spanner in one measure it crosses.
 class CLongChunk : public CMeasureChunk {
 public:
+    // The kind of a view's hot spots. Their numbers are bits: which marker
+    // a drag moves, and whether it takes the height as the base pitch.
+    static constexpr int HOT_SPOT_KIND_VIEW = 3;
+    static constexpr int HOT_SPOT_BEGIN_MARKER = 1;
+    static constexpr int HOT_SPOT_END_MARKER = 2;
+    static constexpr int HOT_SPOT_BASE_PITCH = 4;
+
     // Position 0x7FFF, shown; a view of the spanner.
     CLongChunk(int nId, LONG tag, CLongChunkData* pSpanner);
 
@@ -292,6 +300,12 @@ public:
     BOOL Delete(COperationManager* pRecorder) override;
     void SetVoice(COperationManager* pRecorder, int nVoice) override;
     BOOL IsIgnoredAsContent() const override;
+    // The first view's begin and the last view's end at the handle height,
+    // each keeping the spanner's overhang on that side.
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
+    // By the number's bits: the base pitch takes the height, then the end
+    // marker (else the begin marker) moves to x less the stored overhang.
+    void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
 
     CLongChunkData* GetSpanner() const { return m_pSpanner; }
     virtual BOOL IsFirstView() const;
@@ -309,6 +323,9 @@ public:
     // What every spanner view answers to: the flags of selecting, copying
     // and any chunk, or the plain pointer tool.
     static BOOL AcceptsCommonTool(DWORD dwToolFlags, int nToolId);
+    // A hot spot of a marker end at (x, y) that moves its chunk itself and
+    // keeps the overhang; its slot goes to the row's list.
+    void AddEndHotSpot(IHotSpotPool& pool, std::vector<int>& rowSlots, int x, int y, int nNumber, int nOffset);
 
     int GetBeginX() const { return m_nBeginX; }
     int GetEndX() const { return m_nEndX; }

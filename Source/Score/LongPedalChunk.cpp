@@ -332,7 +332,7 @@ void CLongPedalStepChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, CO
     if (pLine != nullptr && (nSpot & SPOT_TOP) != 0)
         pLine->ChangeProperty0(pRecorder, nValue - pLine->GetBasePitch());
     if ((nSpot & SPOT_POSITION) != 0)
-        CLongChunkEnd::MoveToX(hotSpot, x, nValue, pRecorder);
+        CLongChunkEnd::MoveToX(hotSpot, x - hotSpot.GetStoredOffset(), nValue, pRecorder);
 }
 
 void CLongPedalStepChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
@@ -342,14 +342,17 @@ void CLongPedalStepChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowS
         return;
     const int x = GetX() + (pCell != nullptr ? pCell->GetX() : 0);
     const int nBase = pLine->GetBasePitch();
+    const auto add = [&](int nValue, int nKind, int nSpot) {
+        const int nSlot = pool.NewHotSpot(this, x, nValue, nKind, nSpot);
+        pool.SetFlags(nSlot, HOT_SPOT_FLAG_MOVES_ITSELF);
+        rowSlots.push_back(nSlot);
+    };
     if (GetRole() == roleChange) {
-        rowSlots.push_back(
-            pool.NewHotSpot(this, x, nBase + pLine->GetHeight() / 2, HOT_SPOT_KIND_CHANGE_STEP, SPOT_POSITION));
+        add(nBase + pLine->GetHeight() / 2, HOT_SPOT_KIND_CHANGE_STEP, SPOT_POSITION);
         return;
     }
-    rowSlots.push_back(pool.NewHotSpot(this, x, nBase, HOT_SPOT_KIND_END_STEP, SPOT_POSITION | SPOT_BASE));
-    rowSlots.push_back(
-        pool.NewHotSpot(this, x, nBase + pLine->GetHeight(), HOT_SPOT_KIND_END_STEP, SPOT_POSITION | SPOT_TOP));
+    add(nBase, HOT_SPOT_KIND_END_STEP, SPOT_POSITION | SPOT_BASE);
+    add(nBase + pLine->GetHeight(), HOT_SPOT_KIND_END_STEP, SPOT_POSITION | SPOT_TOP);
 }
 
 BOOL CLongPedalStepChunk::Delete(COperationManager* pRecorder)

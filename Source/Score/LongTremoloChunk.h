@@ -105,6 +105,8 @@ public:
     int GetToolId() const override;
     // Over the view's x range, a fixed band of the staff.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+    // Nothing to drag.
+    void AddHotSpots(IHotSpotPool&, std::vector<int>&, const CLayoutCell*) override {}
 
     CLongTremoloChunkData* GetTremolo() const { return static_cast<CLongTremoloChunkData*>(GetSpanner()); }
 };

@@ -400,13 +400,12 @@ int CProgramChangeChunk::GetMarkPlacement() const
     return nVoice == 2 || nVoice == 3 ? PLACEMENT_LOWER_VOICES : PLACEMENT;
 }
 
-void CProgramChangeChunk::Draw(CPaintContext& context, CDisplayItem*, int nFlags, int)
+void CProgramChangeChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    if (GetStaff() == nullptr || context.IsPrintOutput())
+    if (pItem == nullptr || GetStaff() == nullptr || context.IsPrintOutput())
         return;
-    // The paint context has no program-change glyph yet: the colour is
-    // pushed and popped around where the mark goes.
     context.PushColor(nFlags, GetState().nVoice, 0);
+    context.DrawProgramChange(pItem->GetValue(), GetMarkPlacement());
     context.PopColors(1);
 }
 

@@ -201,7 +201,8 @@ public:
     static constexpr int PLACEMENT_LOWER_VOICES = 0x087FFC00;
     explicit CProgramChangeChunk(int nId) : CMidiChunk(nId, TAG) {}
 
-    // Nothing when printing.
+    // The mark above the staff for voices 1 and 2, below for 3 and 4;
+    // nothing when printing.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;

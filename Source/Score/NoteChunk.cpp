@@ -436,7 +436,7 @@ void CNoteChunk::SetHeadShape(COperationManager* pRecorder, int nShape)
     ChangeParam(pRecorder, paramHeadShape, nShape);
 }
 
-CClefChunk* CNoteChunk::GetClefInForce() const
+const CClefChunk* CNoteChunk::GetClefInForce() const
 {
     const CDurationChunk* pStem = GetStem();
     CVerticalEventChunk* pEvent = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;

@@ -197,8 +197,9 @@ public:
     int GetDiatonic() const { return m_nDiatonic; }
     int GetAlteration() const { return m_nAlteration; }
     // The clef in force for the head's staff selector (on a neighbouring
-    // staff the one at its visiting event there); null when none.
-    CClefChunk* GetClefInForce() const;
+    // staff the one at its visiting event there); null only for a head
+    // outside any vertical event.
+    const CClefChunk* GetClefInForce() const;
     static AccidentalExtents GetAccidentalExtents(int nCode);
     // Two voices' heads may be drawn as one: the document allows it, both
     // are half notes or shorter, both or neither half notes, with the same

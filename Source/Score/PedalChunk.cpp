@@ -2,6 +2,7 @@
 
 #include "MIDI/MidiTrackEvent.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/ToolFlags.h"
 
@@ -60,11 +61,12 @@ CPedalChunk* CPedalChunk::Create(COperationManager* pRecorder, CMeasure* pMeasur
     return TagCast<CPedalChunk>(CreateSimpleMeasureChunk(pRecorder, pMeasure, TAG, nKind, nPosition));
 }
 
-void CPedalChunk::Draw(CPaintContext& context, CDisplayItem*, int nFlags, int)
+void CPedalChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    if (GetStaff() == nullptr)
+    if (pItem == nullptr || GetStaff() == nullptr)
         return;
     context.PushColor(IsSelected() ? nFlags | CPaintContext::COLOR_SELECTED : nFlags, GetVoice(), 0);
+    context.DrawPedalSymbol(pItem->GetValue(), GetPlacement(), GetKind());
     context.PopColors(1);
 }
 

@@ -46,7 +46,7 @@ public:
     // Through the simple-symbol insert; null when none was made.
     static CPedalChunk* Create(COperationManager* pRecorder, CMeasure* pMeasure, int nKind, int nPosition);
 
-    // The colour is pushed and popped; the paint context has no pedal glyph yet.
+    // The mark of the kind at the item's anchor and the placement.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;

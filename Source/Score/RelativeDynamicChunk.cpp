@@ -292,13 +292,7 @@ void CHarpinChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperatio
         const int nOpening = std::abs(nValue - pHairpin->GetBasePitch());
         pHairpin->ChangeProperty0(pRecorder, std::max(nOpening, CHairpinChunkData::MIN_OPENING));
     }
-    if ((nSpot & spotBase) != 0)
-        pHairpin->ChangeBasePitch(pRecorder, nValue);
-    CLongChunkEnd* pMarker = (nSpot & spotEnd) != 0     ? pHairpin->GetEndMarker()
-                             : (nSpot & spotBegin) != 0 ? pHairpin->GetBeginMarker()
-                                                        : nullptr;
-    if (pMarker != nullptr)
-        pMarker->MoveToX(hotSpot, x, nValue, pRecorder);
+    CLongChunk::MoveToX(hotSpot, x, nValue, pRecorder);
 }
 
 void CHarpinChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)

@@ -113,7 +113,14 @@ class CHarpinChunk : public CDynamicCommonChunk {
 public:
     static constexpr LONG TAG = TAG_HAIRPIN_VIEW;
     // Hot-spot numbers, a bit set.
-    enum HotSpot { spotBegin = 1, spotEnd = 2, spotBase = 4, spotOpening = 8, spotUpper = 16, spotLower = 32 };
+    enum HotSpot {
+        spotBegin = HOT_SPOT_BEGIN_MARKER,
+        spotEnd = HOT_SPOT_END_MARKER,
+        spotBase = HOT_SPOT_BASE_PITCH,
+        spotOpening = 8,
+        spotUpper = 16,
+        spotLower = 32
+    };
 
     CHarpinChunk(int nId, CHairpinChunkData* pHairpin) : CDynamicCommonChunk(nId, pHairpin) {}
 

@@ -6,6 +6,8 @@
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
+#include "Score/Layout/HotSpotPool.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/Pagging/PaintContext.h"
@@ -393,6 +395,59 @@ void CSlurChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vec
     if (nRight < nLeft)
         nLeft = nRight = nBegin;
     AddArcItem(pool, nLeft, nRight, nBegin, rowItems);
+}
+
+void CSlurChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    if (pCell == nullptr || GetSlur() == nullptr)
+        return;
+    const int s = GetMeasure() != nullptr ? GetMeasure()->GetSpacingUnit() : 0;
+    const auto points = ComputeCurve(pCell->GetX(), pCell->GetRight(), s, FALSE);
+    const auto addPair = [&](int nFirst, int nOffset) {
+        int slots[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const tagArcPoint& point = points[static_cast<size_t>(nFirst + k)];
+            slots[k] = pool.NewHotSpot(this, point.x, point.y, HOT_SPOT_KIND_VIEW, nFirst + k);
+            pool.SetStoredOffset(slots[k], nOffset);
+            rowSlots.push_back(slots[k]);
+        }
+        pool.LinkPartners(slots[0], slots[1]);
+    };
+    if (IsFirstView())
+        addPair(HOT_SPOT_START, GetBeginOverhang(s));
+    if (IsLastView())
+        addPair(HOT_SPOT_END_CONTROL, GetEndOverhang(s));
+}
+
+void CSlurChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder)
+{
+    CSlurChunkData* pSlur = GetSlur();
+    if (pSlur == nullptr)
+        return;
+    const int xMade = hotSpot.GetXOffset();
+    const int nOffset = hotSpot.GetStoredOffset();
+    // A marker's move may rebuild the views, this one among them: it comes
+    // last.
+    switch (hotSpot.GetSubKind()) {
+    case HOT_SPOT_START:
+        pSlur->ChangePoint(pRecorder, 0, {pSlur->GetPoint(0).x, nValue});
+        if (CLongChunkEnd* pMarker = pSlur->GetBeginMarker())
+            pMarker->MoveToX(hotSpot, x + nOffset, nValue, pRecorder);
+        break;
+    case HOT_SPOT_START_CONTROL:
+        pSlur->DragControlPoint(pRecorder, 1, x - xMade, nValue);
+        break;
+    case HOT_SPOT_END_CONTROL:
+        pSlur->DragControlPoint(pRecorder, 2, xMade - x, nValue);
+        break;
+    case HOT_SPOT_END:
+        pSlur->ChangePoint(pRecorder, 3, {pSlur->GetPoint(3).x, nValue});
+        if (CLongChunkEnd* pMarker = pSlur->GetEndMarker())
+            pMarker->MoveToX(hotSpot, x - nOffset, nValue, pRecorder);
+        break;
+    default:
+        break;
+    }
 }
 
 std::array<tagArcPoint, CArcChunkData::POINT_COUNT> CSlurChunk::ComputeCurve(int x0, int x1, int s, BOOL bClamp) const

@@ -124,6 +124,8 @@ public:
     static constexpr LONG TAG = TAG_SLUR_VIEW;
     // Hot spots: the ends (0, 3) and control points (1, 2).
     static constexpr int HOT_SPOT_START = 0;
+    static constexpr int HOT_SPOT_START_CONTROL = 1;
+    static constexpr int HOT_SPOT_END_CONTROL = 2;
     static constexpr int HOT_SPOT_END = 3;
 
     CSlurChunk(int nId, CSlurChunkData* pSlur);
@@ -139,6 +141,13 @@ public:
     int GetToolId() const override;
     // From the begin to the end x, with the overhangs of a continued curve.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+    // The first view's start and first control point, the last view's
+    // second control point and end, at the unclamped curve; each pair is
+    // linked and keeps the overhang of its side.
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
+    // An end takes the height and its marker follows, the overhang off; a
+    // control point moves by the drag from where its hot spot was made.
+    void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
 
     CSlurChunkData* GetSlur() const { return static_cast<CSlurChunkData*>(GetSpanner()); }
     // The four points of the curve between x0 and x1 in a row of line

@@ -97,6 +97,8 @@ void CTempoMarkChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFla
     if (pItem == nullptr)
         return;
     context.PushColor(nFlags, -1, 0);
+    context.DrawTempoMark(pItem->GetValue(), GetPlacement(), m_values.nBeatUnit, m_values.nDots,
+                          m_values.nBeatsPerMinute);
     context.PopColors(1);
 }
 
@@ -238,6 +240,7 @@ void CTempoRubatoChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nF
     if (pItem == nullptr)
         return;
     context.PushColor(nFlags, -1, 0);
+    context.DrawTempoRubato(pItem->GetValue(), GetPlacement(), m_nDeviation);
     context.PopColors(1);
 }
 

@@ -34,8 +34,7 @@ public:
     // byte again and (from version 522) the shown byte.
     void Read(CZuzReader& reader) override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
-    // The paint context has no metronome routine yet: only the colour is
-    // pushed and popped.
+    // The metronome mark: note value, dots and beats per minute.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // One step "Remove tempo mark": the values and the visibility go first
     // so that undo brings them back, then the mark.
@@ -92,8 +91,7 @@ public:
     // The positioned body, then the deviation.
     void Read(CZuzReader& reader) override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
-    // The paint context has no rubato routine yet: only the colour is
-    // pushed and popped.
+    // "R=" with the deviation in per mille.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // Never picked by a tool.
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;

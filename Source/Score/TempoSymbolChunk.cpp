@@ -96,6 +96,10 @@ void CTempoSymbolChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nF
     if (pItem == nullptr)
         return;
     context.PushColor(IsSelected() ? nFlags | CPaintContext::COLOR_SELECTED : nFlags, -1, 0);
+    if (HasText())
+        context.DrawTempoSymbolText(pItem->GetValue(), GetPlacement(), m_strText);
+    else
+        context.DrawTempoSymbol(pItem->GetValue(), GetPlacement(), GetKind());
     context.PopColors(1);
 }
 

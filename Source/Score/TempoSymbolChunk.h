@@ -30,8 +30,7 @@ public:
     // again.
     void Read(CZuzReader& reader) override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
-    // The paint context has no tempo-word routine yet: only the colour is
-    // pushed and popped.
+    // The own text when there is one, else the word of the code.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // One step "Delete symbol": placement, tempo value, text and visibility
     // go first so that undo brings them back, then the word.

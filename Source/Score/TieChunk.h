@@ -113,6 +113,8 @@ public:
     // Over the view's x range and the curve's height; the row widths are
     // computed when first drawn.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+    // Nothing to drag.
+    void AddHotSpots(IHotSpotPool&, std::vector<int>&, const CLayoutCell*) override {}
 
     CTieChunkData* GetTie() const { return static_cast<CTieChunkData*>(GetSpanner()); }
 };

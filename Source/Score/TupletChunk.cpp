@@ -41,7 +41,6 @@ constexpr LONGLONG BELOW_LIMIT_SUM = 0x11000802;
 constexpr int LOWEST_AUTOMATIC = 0x87FFA00;
 constexpr int HIGHEST_AUTOMATIC = 0x8800E00;
 constexpr int TUPLET_HIT_MARGIN = 512;
-constexpr int TUPLET_HOT_SPOT_KIND = 3;
 
 struct StandardRatio {
     int nActual;
@@ -512,24 +511,21 @@ void CTupletChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperatio
         pTuplet->ChangeParam(pRecorder, CTupletChunkData::END_LEFT, nValue);
     if ((nNumber & HOT_SPOT_RIGHT) != 0 || bLevel)
         pTuplet->ChangeParam(pRecorder, CTupletChunkData::END_RIGHT, nValue);
-    // The marker of the end follows, less the bracket's overhang past it.
-    const int nSpacing = GetMeasure() != nullptr ? GetMeasure()->GetSpacingUnit() : 0;
-    if (nNumber == HOT_SPOT_LEFT && pTuplet->GetBeginMarker() != nullptr)
-        pTuplet->GetBeginMarker()->MoveToX(hotSpot, x - GetBeginOverhang(nSpacing), nValue, pRecorder);
-    else if (nNumber == HOT_SPOT_RIGHT && pTuplet->GetEndMarker() != nullptr)
-        pTuplet->GetEndMarker()->MoveToX(hotSpot, x - pTuplet->GetEndOverhang(nSpacing), nValue, pRecorder);
+    CLongChunk::MoveToX(hotSpot, x, nValue, pRecorder);
 }
 
 void CTupletChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
 {
-    if (pCell == nullptr || GetTuplet() == nullptr)
+    const CTupletChunkData* pTuplet = GetTuplet();
+    if (pCell == nullptr || pTuplet == nullptr)
         return;
+    const int nSpacing = GetMeasure() != nullptr ? GetMeasure()->GetSpacingUnit() : 0;
     if (IsFirstView())
-        rowSlots.push_back(pool.NewHotSpot(this, pCell->GetX() + GetBeginX(), GetTuplet()->GetLeftPosition(),
-                                           TUPLET_HOT_SPOT_KIND, HOT_SPOT_LEFT));
+        AddEndHotSpot(pool, rowSlots, pCell->GetX() + GetBeginX(), pTuplet->GetLeftPosition(), HOT_SPOT_LEFT,
+                      pTuplet->GetBeginOverhang(nSpacing));
     if (IsLastView())
-        rowSlots.push_back(
-            pool.NewHotSpot(this, pCell->GetX() + GetEndX(), GetEndHeight(), TUPLET_HOT_SPOT_KIND, HOT_SPOT_RIGHT));
+        AddEndHotSpot(pool, rowSlots, pCell->GetX() + GetEndX(), GetEndHeight(), HOT_SPOT_RIGHT,
+                      pTuplet->GetEndOverhang(nSpacing));
 }
 
 void CTupletChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)

@@ -148,8 +148,8 @@ class CTupletChunk : public CLongChunk {
 public:
     static constexpr LONG TAG = TAG_TUPLET_VIEW;
     // Hot spot numbers of the two ends.
-    static constexpr int HOT_SPOT_LEFT = 1;
-    static constexpr int HOT_SPOT_RIGHT = 2;
+    static constexpr int HOT_SPOT_LEFT = HOT_SPOT_BEGIN_MARKER;
+    static constexpr int HOT_SPOT_RIGHT = HOT_SPOT_END_MARKER;
 
     CTupletChunk(int nId, CTupletChunkData* pTuplet);
     ~CTupletChunk() override;
@@ -160,8 +160,9 @@ public:
     void Deselect() override;
     int GetVoice() const override;
     // The height of the dragged end; a level bracket (style 0 or 3) takes
-    // it at both ends.
+    // it at both ends. The end's marker follows as any spanner's.
     void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
+    // The ends at their heights, keeping the overhangs.
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     // The bracket in the score's style with the text; on a tablature staff
     // only where its rhythm shows.

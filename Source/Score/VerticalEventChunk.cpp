@@ -177,11 +177,13 @@ void CVeBaseChunk::SetClef(CClefChunk* pClef)
         pClef->AddGovernedEvent(this);
 }
 
-CClefChunk* CVeBaseChunk::GetClef() const
+const CClefChunk* CVeBaseChunk::GetClef() const
 {
     if (m_pClef != nullptr)
         return m_pClef;
-    return GetMeasure() != nullptr ? GetMeasure()->GetStartClef() : nullptr;
+    if (GetMeasure() != nullptr && GetMeasure()->GetStartClef() != nullptr)
+        return GetMeasure()->GetStartClef();
+    return &GetDefaultClef();
 }
 
 CVerticalEventChunk::CVerticalEventChunk(int nId) : CVeBaseChunk(nId, TAG) {}
@@ -1540,7 +1542,7 @@ const CAccidentalState& CVerticalEventChunk::GetAccidentalState(DWORD dwStaffRef
     return GetEventForStaff(dwStaffReference)->GetAccidentalsAfter();
 }
 
-CClefChunk* CVerticalEventChunk::GetClefForStaff(DWORD dwStaffReference)
+const CClefChunk* CVerticalEventChunk::GetClefForStaff(DWORD dwStaffReference)
 {
     return GetEventForStaff(dwStaffReference)->GetClef();
 }

@@ -69,8 +69,8 @@ public:
     void SetClef(CClefChunk* pClef) override;
 
     // The clef in force: the one the measure told, else the measure's start
-    // clef; null when there is none.
-    CClefChunk* GetClef() const;
+    // clef, else the program's default clef. Never null.
+    const CClefChunk* GetClef() const;
     // The state before the event's own accidentals and after them.
     const CAccidentalState& GetAccidentalsBefore() const { return m_accidentalsBefore; }
     const CAccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
@@ -369,7 +369,7 @@ public:
     CVeBaseChunk* GetEventForStaff(DWORD dwStaffReference);
     // The accidentals after that event and the clef in force there.
     const CAccidentalState& GetAccidentalState(DWORD dwStaffReference);
-    CClefChunk* GetClefForStaff(DWORD dwStaffReference);
+    const CClefChunk* GetClefForStaff(DWORD dwStaffReference);
 
 private:
     CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;

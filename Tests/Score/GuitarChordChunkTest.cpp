@@ -3,8 +3,12 @@
 #include "../Undo/UndoTestModel.h"
 #include "Resources/ResourceIds.h"
 #include "Score/GuchLibrary.h"
+#include "Score/Layout/LayoutCell.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
+#include "Settings/PropertiesOwner.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
 #include "Undo/OperationManager.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +182,39 @@ TEST(GuitarChordChunk, RecordKeepsFixedFieldsAndTheOverrideFromVersion515)
     ASSERT_NE(pOldChord, nullptr);
     EXPECT_EQ(pOldChord->GetDisplayOverride(), 0);
     EXPECT_EQ(pOldChord->GetData(), chord.GetData());
+}
+
+TEST(GuitarChordChunk, ItsHotSpotIsAsWideAsTheDiagramAtTheChordScale)
+{
+    struct Case {
+        BYTE shape;
+        int nScale;
+        int nWidth;
+    };
+    // strings x 14.4 x scale / 100, truncated.
+    const Case cases[] = {{0x65, 100, 86}, {0x65, 150, 129}, {0x45, 250, 144}, {0x05, 100, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nScale);
+        IPropertiesOwner document;
+        document.CreateVisibleSet(false);
+        auto pScale = std::make_unique<CPropertyItem_int>(8203);
+        pScale->Init(c.nScale, false);
+        document.GetVisibleSet()->AddItem(std::move(pScale));
+        CGuitarChordChunk chord(40);
+        chord.SetPropertyOwner(&document);
+        chord.Data().shape = c.shape;
+        chord.SetPlacement(nullptr, 0x08800700);
+        scoretest::TestHotSpotPool pool;
+        std::vector<int> row;
+        const CLayoutCell cell(250);
+        chord.AddHotSpots(pool, row, &cell);
+        ASSERT_EQ(pool.made.size(), 1u);
+        EXPECT_EQ(row, std::vector<int>{100});
+        EXPECT_EQ(pool.made[0].x, 250);
+        EXPECT_EQ(pool.made[0].nValue, 0x08800700);
+        EXPECT_EQ(pool.made[0].nSubKind, 7);
+        EXPECT_EQ(pool.made[0].nWidth, c.nWidth);
+    }
 }
 
 TEST(GuitarChordChunk, ShapesMatchUpTheNeckButNotBelowTheLibraryPosition)

@@ -176,6 +176,8 @@ TEST_F(LongPedalTest, StepHandlesMoveTheBaseTheTopAndTheStep)
     EXPECT_EQ(hotSpotPool.made[2].nValue, nBase + nHeight / 2);
     EXPECT_EQ(hotSpotPool.made[2].nKind, 2);
     EXPECT_EQ(hotSpotPool.made[2].nSubKind, 1);
+    for (const auto& made : hotSpotPool.made)
+        EXPECT_EQ(made.nFlags, HOT_SPOT_FLAG_MOVES_ITSELF);
 
     manager.BeginOperation(44131);
     pLine->GetFirstStep()->MoveToX(scoretest::TestHotSpot(CLongPedalStepChunk::SPOT_BASE), 0, nBase - 0x300, &manager);

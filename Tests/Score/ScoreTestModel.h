@@ -322,30 +322,53 @@ public:
     struct HotSpot {
         CChunk* pOwner;
         int x, nValue, nKind, nSubKind;
+        int nOffset;
+        UINT nFlags;
+        int nWidth;
+        int nPartner;
     };
+
+    static constexpr int FIRST_SLOT = 100;
 
     int NewHotSpot(CChunk* pOwner, int x, int nValue, int nKind, int nSubKind) override
     {
-        const int nSlot = static_cast<int>(made.size()) + 100;
-        made.push_back({pOwner, x, nValue, nKind, nSubKind});
+        const int nSlot = static_cast<int>(made.size()) + FIRST_SLOT;
+        made.push_back({pOwner, x, nValue, nKind, nSubKind, 0, 0, 0, -1});
         pOwner->AddHotSpot(this, nSlot);
         return nSlot;
     }
     void WithdrawFromRow(int nSlot) override { log.push_back("withdraw " + std::to_string(nSlot)); }
     void PushFreeSlot(int nSlot) override { log.push_back("free " + std::to_string(nSlot)); }
+    void SetStoredOffset(int nSlot, int nOffset) override { At(nSlot).nOffset = nOffset; }
+    void SetFlags(int nSlot, UINT nFlags) override { At(nSlot).nFlags = nFlags; }
+    void SetWidth(int nSlot, int nWidth) override { At(nSlot).nWidth = nWidth; }
+    void LinkPartners(int nSlot, int nOtherSlot) override
+    {
+        At(nSlot).nPartner = nOtherSlot;
+        At(nOtherSlot).nPartner = nSlot;
+    }
+    HotSpot& At(int nSlot) { return made.at(static_cast<size_t>(nSlot - FIRST_SLOT)); }
 
     std::vector<HotSpot> made;
     std::vector<std::string> log;
 };
 
-// A hot spot in a staff row from pFirst to pLast, or in none.
+// A hot spot in a staff row from pFirst to pLast, or in none; made at x
+// with the stored offset.
 class TestHotSpot : public IHotSpot {
 public:
     explicit TestHotSpot(int nSubKind, const CMeasure* pFirst = nullptr, const CMeasure* pLast = nullptr)
         : m_nSubKind(nSubKind), m_pFirst(pFirst), m_pLast(pLast)
     {
     }
+    // The hot spot the pool made: its number, x and offset.
+    explicit TestHotSpot(const TestHotSpotPool::HotSpot& made)
+        : m_nSubKind(made.nSubKind), m_nX(made.x), m_nOffset(made.nOffset)
+    {
+    }
     int GetSubKind() const override { return m_nSubKind; }
+    int GetXOffset() const override { return m_nX; }
+    int GetStoredOffset() const override { return m_nOffset; }
     const CMeasure* GetRowFirstMeasure() const override { return m_pFirst; }
     const CMeasure* GetRowLastMeasure() const override { return m_pLast; }
 
@@ -353,6 +376,8 @@ private:
     int m_nSubKind;
     const CMeasure* m_pFirst;
     const CMeasure* m_pLast;
+    int m_nX = 0;
+    int m_nOffset = 0;
 };
 
 // The body bytes of the chunk's record.

@@ -2,6 +2,7 @@
 
 #include "../Undo/UndoTestModel.h"
 #include "MIDI/MidiNoteGroup.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/PasteAssociationsMap.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace tv {
 namespace {
 
@@ -20,6 +23,7 @@ using scoretest::AddHead;
 using scoretest::EIGHTH;
 using scoretest::PlaceEvent;
 using scoretest::TestGrid;
+using scoretest::TestHotSpotPool;
 
 class SlurTest : public testing::Test {
 protected:
@@ -42,6 +46,8 @@ protected:
         return pSlur;
     }
 
+    // Outlives the views, which withdraw their hot spots from it.
+    scoretest::TestHotSpotPool pool;
     TestGrid grid{1, 3};
     undotest::TestDocument document{&grid};
     COperationHistory history{&document};
@@ -288,6 +294,104 @@ TEST_F(SlurTest, AContinuedViewRunsOnPastItsEdgesAndStaysWithinItsEnds)
     EXPECT_LE(last[1].x, last[3].x);
     const auto unclamped = pLast->ComputeCurve(0, 500, s, FALSE);
     EXPECT_EQ(unclamped[2].x, 500 - 5000);
+}
+
+TEST_F(SlurTest, HotSpotsStandAtTheEndsAndControlPointsInLinkedPairsWithTheirOverhangs)
+{
+    const int s = grid.Measure(0, 0)->GetSpacingUnit();
+    const int nBegin = -(9 * s / 16);
+    const int nEnd = 9 * s / 8 * 3 / 4;
+    const CLayoutCell cell(500, 4500);
+    const int y0 = 0x8800A00;
+    // Of one view, then of the two views of a slur into the next system.
+    for (const int nEndSystem : {0, 1}) {
+        SCOPED_TRACE(nEndSystem);
+        CSlurChunkData* pSlur = Slur(0, 0x1000, nEndSystem, 0x5000);
+        pSlur->SetPoint(1, {600, 375});
+        pSlur->SetPoint(2, {700, -400});
+        auto* pFirst = static_cast<CSlurChunk*>(pSlur->GetFirstView());
+        auto* pLast = static_cast<CSlurChunk*>(pSlur->GetLastView());
+        ASSERT_EQ(pFirst == pLast, nEndSystem == 0);
+        pFirst->SetWidths(10, 20);
+        pLast->SetWidths(pLast == pFirst ? 10 : 30, 40);
+        const int nSlot = TestHotSpotPool::FIRST_SLOT + static_cast<int>(pool.made.size());
+        std::vector<int> row;
+        pFirst->AddHotSpots(pool, row, &cell);
+        if (pLast != pFirst)
+            pLast->AddHotSpots(pool, row, &cell);
+        const struct {
+            CChunk* pOwner;
+            int x, y, nOffset, nPartner;
+        } expected[] = {
+            {pFirst, 500 - 10, y0, nBegin, nSlot + 1},
+            {pFirst, 500 - 10 + 600, y0 + 375, nBegin, nSlot},
+            {pLast, 4500 + 40 - 700, y0 - 400, nEnd, nSlot + 3},
+            {pLast, 4500 + 40, y0, nEnd, nSlot + 2},
+        };
+        EXPECT_EQ(row, (std::vector<int>{nSlot, nSlot + 1, nSlot + 2, nSlot + 3}));
+        for (int k = 0; k < 4; ++k) {
+            const auto& made = pool.At(nSlot + k);
+            EXPECT_EQ(made.pOwner, expected[k].pOwner) << k;
+            EXPECT_EQ(made.nSubKind, k);
+            EXPECT_EQ(made.nKind, 3);
+            EXPECT_EQ(made.x, expected[k].x) << k;
+            EXPECT_EQ(made.nValue, expected[k].y) << k;
+            EXPECT_EQ(made.nOffset, expected[k].nOffset) << k;
+            EXPECT_EQ(made.nPartner, expected[k].nPartner) << k;
+        }
+    }
+}
+
+TEST_F(SlurTest, EachHotSpotDragsItsPointAndTheEndsTheirMarkersInOneUndoableStep)
+{
+    CSlurChunkData* pSlur = Slur(0, 0x1000, 0, 0x4000);
+    auto* pView = static_cast<CSlurChunk*>(pSlur->GetFirstView());
+    std::vector<int> row;
+    const CLayoutCell cell(1500, 3500);
+    pView->AddHotSpots(pool, row, &cell);
+    ASSERT_EQ(pool.made.size(), 4u);
+    const CMeasure* pMeasure = grid.Measure(0, 0);
+    const auto at = [pMeasure](int nEighths) {
+        return pMeasure->GetLayoutLeft() + pMeasure->GetLayoutWidth() * nEighths / 8;
+    };
+    const int y0 = pSlur->GetPoint(0).y;
+    // P3.x holds the length the layout last found, not a value of the
+    // slur's own.
+    const auto shape = [pSlur] {
+        return std::array<tagArcPoint, 4>{pSlur->GetPoint(0), pSlur->GetPoint(1), pSlur->GetPoint(2),
+                                          {0, pSlur->GetPoint(3).y}};
+    };
+    const std::array<tagArcPoint, 4> before = shape();
+    struct Case {
+        int nNumber, x, y;
+        tagArcPoint point;
+        int nBegin, nEnd;
+    };
+    const int xStart = pool.made[1].x;
+    const int xEnd = pool.made[2].x;
+    const Case cases[] = {
+        // An end's x is the layout's; its marker goes where the hot spot
+        // went, less the overhang.
+        {0, at(2) - pool.made[0].nOffset, y0 + 512, {before[0].x, y0 + 512}, 0x2000, 0x4000},
+        {1, xStart + 100, y0 + 1000, {700, 1000}, 0x1000, 0x4000},
+        {1, xStart - 1000, y0 + 10, {0, 256}, 0x1000, 0x4000},
+        {2, xEnd - 100, y0 - 100, {700, -256}, 0x1000, 0x4000},
+        {3, at(6) + pool.made[3].nOffset, y0 - 512, {0, y0 - 512}, 0x1000, 0x6000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nNumber << " to " << c.x);
+        manager.BeginOperation(44100);
+        pSlur->GetFirstView()->MoveToX(scoretest::TestHotSpot(pool.made[static_cast<size_t>(c.nNumber)]), c.x, c.y,
+                                       &manager);
+        manager.EndOperation();
+        EXPECT_EQ(shape()[static_cast<size_t>(c.nNumber)], c.point);
+        EXPECT_EQ(pSlur->GetBeginMarker()->GetPosition(), c.nBegin);
+        EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), c.nEnd);
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(shape(), before);
+        EXPECT_EQ(pSlur->GetBeginMarker()->GetPosition(), 0x1000);
+        EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x4000);
+    }
 }
 
 } // namespace

@@ -642,15 +642,34 @@ TEST(StemChunk, HeadShapesFollowAModelHeadOrApplyToAll)
 
 TEST(StemChunk, HeadsWithoutClefOrUnderATablatureClef)
 {
+    // Only a head outside any event has no clef: its key is the bare step.
+    CNoteChunk loose(30);
+    loose.SetPitchLinked(MakePitchPosition(0x8000), FALSE);
+    EXPECT_EQ(loose.GetMidiKey(FALSE), 0x8000);
+
     TestGrid grid;
     CMeasure* measure = grid.Measure(0, 0);
     CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x1000, 3, {QUARTER});
     CNoteChunk* pHead = AddHead(pEvent, 0, 31, 0x8000);
-    // Without a clef the key is the bare step.
-    EXPECT_EQ(pHead->GetMidiKey(FALSE), 0x8000);
+    // A measure without a clef reads its heads in the default treble clef:
+    // the bottom line is E4.
+    EXPECT_EQ(pHead->GetMidiKey(FALSE), 64);
     InsertClefDirectly(measure, 0, 1)->SetKind(CClefChunk::kindTablature);
     measure->ResolveClefs();
     EXPECT_EQ(pHead->GetMidiKey(FALSE), 0);
+}
+
+TEST(StemChunk, AccidentalsCarryUnderTheDefaultClef)
+{
+    TestGrid grid(1, 1);
+    CMeasure* measure = grid.Measure(0, 0);
+    CVerticalEventChunk* pSharp = PlaceEvent(measure, 0x1000, 3, {QUARTER});
+    CVerticalEventChunk* pPlain = PlaceEvent(measure, 0x3000, 4, {QUARTER});
+    // F sharp on the bottom space, then F without an accidental.
+    AddHead(pSharp, 0, 31, 0x8001, CNoteChunk::accSharp);
+    CNoteChunk* pLater = AddHead(pPlain, 0, 41, 0x8001);
+    measure->ResolveClefs();
+    EXPECT_EQ(pLater->GetMidiKey(TRUE), 66);
 }
 
 TEST(StemChunk, AccidentalExtentsAndSpace)

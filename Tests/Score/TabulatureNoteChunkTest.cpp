@@ -27,10 +27,10 @@ using scoretest::PlaceEvent;
 using scoretest::QUARTER;
 using scoretest::TestGrid;
 
-class StringHandle : public IHotSpot {
-public:
-    int GetSubKind() const override { return CTabulatureNoteChunk::HOT_SPOT_STRING; }
-};
+scoretest::TestHotSpot StringHandle()
+{
+    return scoretest::TestHotSpot(CTabulatureNoteChunk::HOT_SPOT_STRING);
+}
 
 // One tablature chord on a six-line staff of default tuning
 // (52 57 62 67 71 76).

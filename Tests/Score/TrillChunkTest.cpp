@@ -3,6 +3,8 @@
 #include "../Undo/UndoTestModel.h"
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Layout/HotSpotPool.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/NoteChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
@@ -41,6 +43,8 @@ protected:
         return pTrill;
     }
 
+    // Outlives the views, which withdraw their hot spots from it.
+    scoretest::TestHotSpotPool pool;
     TestGrid grid{1, 2};
     undotest::TestDocument document{&grid};
     COperationHistory history{&document};
@@ -158,6 +162,53 @@ TEST_F(TrillTest, DeletingAndUndoingRestoresEveryValue)
     EXPECT_EQ(pBack->GetPermutationLevel(), 12);
     EXPECT_TRUE(pBack->IsHidden());
     EXPECT_NE(pBack->GetEndMarker(), nullptr);
+}
+
+TEST_F(TrillTest, TheEndsTakeTheHeightAndMoveTheirMarkersLessTheOverhang)
+{
+    CTrillChunkData* pTrill = Trill(0x1000, 0x4000);
+    pTrill->SetBasePitch(0x8800C00);
+    CLongChunk* pView = pTrill->GetFirstView();
+    ASSERT_NE(pView, nullptr);
+    std::vector<int> row;
+    const CLayoutCell cell(2000, 5000);
+    pView->AddHotSpots(pool, row, &cell);
+    const CMeasure* pMeasure = grid.Measure(0, 0);
+    const int nEndOverhang = pMeasure->GetSpacingUnit() * 9 / 8;
+    ASSERT_EQ(pool.made.size(), 2u);
+    EXPECT_EQ(row, (std::vector<int>{100, 101}));
+    const struct {
+        int x, nNumber, nOffset;
+    } spots[] = {{2000, 5, 0}, {5000, 6, nEndOverhang}};
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(pool.made[k].x, spots[k].x);
+        EXPECT_EQ(pool.made[k].nValue, 0x8800C00);
+        EXPECT_EQ(pool.made[k].nKind, 3);
+        EXPECT_EQ(pool.made[k].nSubKind, spots[k].nNumber);
+        EXPECT_EQ(pool.made[k].nOffset, spots[k].nOffset);
+        EXPECT_EQ(pool.made[k].nFlags, HOT_SPOT_FLAG_MOVES_ITSELF);
+    }
+
+    // Three quarters into the measure, once the overhang is off.
+    const int xThreeQuarters = pMeasure->GetLayoutLeft() + pMeasure->GetLayoutWidth() * 3 / 4;
+    const struct {
+        size_t nSpot;
+        int nBegin, nEnd;
+    } drags[] = {{1, 0x1000, 0x6000}, {0, 0x3FFF, 0x4000}};
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(drag.nSpot);
+        manager.BeginOperation(44131);
+        pTrill->GetFirstView()->MoveToX(scoretest::TestHotSpot(pool.made[drag.nSpot]),
+                                        xThreeQuarters + spots[drag.nSpot].nOffset, 0x8800400, &manager);
+        manager.EndOperation();
+        EXPECT_EQ(pTrill->GetBasePitch(), 0x8800400);
+        EXPECT_EQ(pTrill->GetBeginMarker()->GetPosition(), drag.nBegin);
+        EXPECT_EQ(pTrill->GetEndMarker()->GetPosition(), drag.nEnd);
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(pTrill->GetBasePitch(), 0x8800C00);
+        EXPECT_EQ(pTrill->GetBeginMarker()->GetPosition(), 0x1000);
+        EXPECT_EQ(pTrill->GetEndMarker()->GetPosition(), 0x4000);
+    }
 }
 
 } // namespace

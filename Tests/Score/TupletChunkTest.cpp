@@ -4,6 +4,7 @@
 #include "GridTestSupport.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/PasteAssociationsMap.h"
 #include "Score/Part.h"
@@ -54,6 +55,8 @@ protected:
         return std::vector<BYTE>(writer.GetBuffer() + ZUZ_RECORD_FRAME_SIZE, writer.GetBuffer() + writer.GetPosition());
     }
 
+    // Outlives the views, which withdraw their hot spots from it.
+    scoretest::TestHotSpotPool pool;
     TestGrid grid{1, 2};
     undotest::TestDocument document{&grid};
     COperationHistory history{&document};
@@ -268,6 +271,59 @@ TEST_F(TupletTest, TheNormalNoteTypeUndoesTheRatio)
     int nCode = 0;
     int nDots = 0;
     EXPECT_FALSE(empty.GetNormalNoteType(6, nCode, nDots));
+}
+
+TEST_F(TupletTest, TheEndsKeepTheirOverhangsAndDragTheirMarkersLessThem)
+{
+    CTupletChunkData* pTuplet = Tuplet(0x1000, 0x3000);
+    auto* pView = static_cast<CTupletChunk*>(pTuplet->GetFirstView());
+    ASSERT_NE(pView, nullptr);
+    pTuplet->SetParam(CTupletChunkData::END_LEFT, 0x8800C00);
+    pTuplet->SetParam(CTupletChunkData::END_RIGHT, 0x8800E00);
+    std::vector<int> row;
+    const CLayoutCell cell(300);
+    pView->AddHotSpots(pool, row, &cell);
+    const CMeasure* pMeasure = grid.Measure(0, 0);
+    const int b = pMeasure->GetSpacingUnit() * 9 / 8;
+    ASSERT_EQ(pool.made.size(), 2u);
+    const struct {
+        int x, y, nNumber, nOffset;
+    } spots[] = {{300 + pView->GetBeginX(), 0x8800C00, 1, 0}, {300 + pView->GetEndX(), 0x8800E00, 2, b + b / 4}};
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(pool.made[k].x, spots[k].x);
+        EXPECT_EQ(pool.made[k].nValue, spots[k].y);
+        EXPECT_EQ(pool.made[k].nKind, 3);
+        EXPECT_EQ(pool.made[k].nSubKind, spots[k].nNumber);
+        EXPECT_EQ(pool.made[k].nOffset, spots[k].nOffset);
+        EXPECT_EQ(pool.made[k].nFlags, HOT_SPOT_FLAG_MOVES_ITSELF);
+    }
+
+    const auto at = [pMeasure](int nQuarters) {
+        return pMeasure->GetLayoutLeft() + pMeasure->GetLayoutWidth() * nQuarters / 4;
+    };
+    const struct {
+        size_t nSpot;
+        int x;
+        int nBegin, nEnd, nLeft, nRight;
+    } drags[] = {
+        {0, at(1), 0x2000, 0x3000, 0x8800400, 0x8800E00},
+        {1, at(3) + spots[1].nOffset, 0x1000, 0x6000, 0x8800C00, 0x8800400},
+    };
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(drag.nSpot);
+        manager.BeginOperation(44131);
+        pTuplet->GetFirstView()->MoveToX(scoretest::TestHotSpot(pool.made[drag.nSpot]), drag.x, 0x8800400, &manager);
+        manager.EndOperation();
+        EXPECT_EQ(pTuplet->GetBeginMarker()->GetPosition(), drag.nBegin);
+        EXPECT_EQ(pTuplet->GetEndMarker()->GetPosition(), drag.nEnd);
+        EXPECT_EQ(pTuplet->GetLeftPosition(), drag.nLeft);
+        EXPECT_EQ(pTuplet->GetRightPosition(), drag.nRight);
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(pTuplet->GetBeginMarker()->GetPosition(), 0x1000);
+        EXPECT_EQ(pTuplet->GetEndMarker()->GetPosition(), 0x3000);
+        EXPECT_EQ(pTuplet->GetLeftPosition(), 0x8800C00);
+        EXPECT_EQ(pTuplet->GetRightPosition(), 0x8800E00);
+    }
 }
 
 TEST_F(TupletTest, DeletingAndUndoingRestoresRatioTextHeightsVoiceAndVisibility)

@@ -7,6 +7,7 @@
 #include "MIDI/MidiMetaEvent.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Score/ClefChunk.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/ZuzObjectReader.h"
 #include "ScoreTestModel.h"
@@ -417,6 +418,42 @@ TEST(VerticalEvent, NeighbourEventsWithinTheMeasureOrAcrossTheStaff)
     EXPECT_EQ(pNextBar->GetPreviousEvent(FALSE, FALSE), pGrace);
     EXPECT_EQ(pNextBar->GetPreviousEvent(FALSE, TRUE), pFirst);
     EXPECT_EQ(pNextBar->GetPreviousEvent(TRUE, FALSE), nullptr);
+}
+
+TEST(VerticalEvent, WithoutAClefInEffectEventsShareTheDefaultTrebleClef)
+{
+    const CClefChunk* pDefault = &GetDefaultClef();
+    EXPECT_EQ(pDefault->GetKind(), CClefChunk::kindTreble);
+
+    TestGrid grid(2, 1);
+    TestGrid otherScore(1, 1);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    CVerticalEventChunk* pFirst = PlaceEvent(pMeasure, 0x1000, 1, {scoretest::QUARTER});
+    CVerticalEventChunk* pLater = PlaceEvent(pMeasure, 0x3000, 2, {scoretest::QUARTER});
+    CVerticalEventChunk* pElsewhere = PlaceEvent(otherScore.Measure(0, 0), 0x1000, 3, {scoretest::QUARTER});
+    pMeasure->ResolveClefs();
+    CVerticalEventChunk unplaced(4);
+    for (const CVerticalEventChunk* pEvent : {pFirst, pLater, pElsewhere, &unplaced})
+        EXPECT_EQ(pEvent->GetClef(), pDefault) << pEvent->GetObjectId();
+    // The staff below has no clef either.
+    EXPECT_EQ(pFirst->GetClefForStaff(PITCH_SELECTOR_BELOW), pDefault);
+
+    // A clef change governs the events after it; gone, it leaves them to the
+    // default again.
+    CClefChunk* pBass = InsertClefDirectly(pMeasure, 0x2000, 10);
+    pBass->ChangeType(nullptr, CClefChunk::kindBass);
+    EXPECT_EQ(pFirst->GetClef(), pDefault);
+    EXPECT_EQ(pLater->GetClef(), pBass);
+    DeleteClefDirectly(pBass);
+    EXPECT_EQ(pLater->GetClef(), pDefault);
+
+    // The shared clef never governs anything, so a destroyed event leaves
+    // no dangling entry on it.
+    pMeasure->ReleaseChunk(pLater, nullptr).reset();
+    EXPECT_EQ(pFirst->GetClef(), pDefault);
+    EXPECT_TRUE(pDefault->GetGovernedEvents().empty());
+    EXPECT_TRUE(pDefault->GetMeasures(CClefChunk::START_MEASURES).empty());
+    EXPECT_TRUE(pDefault->GetMeasures(CClefChunk::END_MEASURES).empty());
 }
 
 } // namespace

@@ -100,6 +100,17 @@ const CMeasure* CChunkHandle::GetRowLastMeasure() const
     return m_pRow != nullptr ? m_pRow->GetLastMeasure() : nullptr;
 }
 
+BOOL CChunkHandle::GetOffsetInMeasure(const CMeasure* pMeasure, int x, int* pOffset) const
+{
+    if ((m_nFlags & FLAG_MOVES_ITSELF) == 0 || m_pRow == nullptr)
+        return IHotSpot::GetOffsetInMeasure(pMeasure, x, pOffset);
+    const int nMeasureX = m_pRow->GetMeasureX(pMeasure);
+    if (nMeasureX < 0)
+        return FALSE;
+    *pOffset = x - nMeasureX;
+    return TRUE;
+}
+
 int CChunkHandlePool::NewHotSpot(CChunk* pOwner, int x, int nValue, int nKind, int nSubKind)
 {
     const int nSlot = Take();
@@ -120,6 +131,30 @@ void CChunkHandlePool::PushFreeSlot(int nSlot)
     if (CChunkHandle* pHandle = Get(nSlot))
         pHandle->UnlinkPartner();
     Release(nSlot);
+}
+
+void CChunkHandlePool::SetStoredOffset(int nSlot, int nOffset)
+{
+    if (CChunkHandle* pHandle = Get(nSlot))
+        pHandle->SetStoredOffset(nOffset);
+}
+
+void CChunkHandlePool::SetFlags(int nSlot, UINT nFlags)
+{
+    if (CChunkHandle* pHandle = Get(nSlot))
+        pHandle->SetFlags(nFlags);
+}
+
+void CChunkHandlePool::SetWidth(int nSlot, int nWidth)
+{
+    if (CChunkHandle* pHandle = Get(nSlot))
+        pHandle->SetWidth(nWidth);
+}
+
+void CChunkHandlePool::LinkPartners(int nSlot, int nOtherSlot)
+{
+    if (CChunkHandle* pHandle = Get(nSlot))
+        pHandle->LinkPartner(nOtherSlot);
 }
 
 } // namespace tv

@@ -23,7 +23,7 @@ struct CChunkRef {
 class CChunkHandle : public CLayoutPoolEntry<CChunkHandle>, public IHotSpot {
 public:
     // Flag: the chunk moves itself to the new x, no measure look-up.
-    static constexpr UINT FLAG_MOVES_ITSELF = 0x2;
+    static constexpr UINT FLAG_MOVES_ITSELF = HOT_SPOT_FLAG_MOVES_ITSELF;
 
     // Stores the values; the chunk records the handle.
     void Set(int nXOffset, int nYValue, UINT nKind, CChunk* pChunk, UINT nId);
@@ -44,17 +44,24 @@ public:
     int GetSubKind() const override { return static_cast<int>(m_nId); }
     const CMeasure* GetRowFirstMeasure() const override;
     const CMeasure* GetRowLastMeasure() const override;
+    int GetXOffset() const override { return m_nXOffset; }
+    int GetStoredOffset() const override { return m_nStoredOffset; }
+    // A handle that moves its chunk itself hands x on the row: the offset
+    // counts from the measure's left edge in the row.
+    BOOL GetOffsetInMeasure(const CMeasure* pMeasure, int x, int* pOffset) const override;
 
     CLayoutStaffRow* GetRow() const { return m_pRow; }
     void SetRow(CLayoutStaffRow* pRow) { m_pRow = pRow; }
     CChunk* GetChunk() const { return m_pChunk; }
     UINT GetId() const { return m_nId; }
     UINT GetKind() const { return m_nKind; }
-    int GetXOffset() const { return m_nXOffset; }
     int GetYValue() const { return m_nYValue; }
     UINT GetFlags() const { return m_nFlags; }
     void SetFlags(UINT nFlags) { m_nFlags = nFlags; }
     int GetPartnerIndex() const { return m_nPartner; }
+    void SetStoredOffset(int nOffset) { m_nStoredOffset = nOffset; }
+    int GetWidth() const { return m_nWidth; }
+    void SetWidth(int nWidth) { m_nWidth = nWidth; }
 
 private:
     CLayoutStaffRow* m_pRow = nullptr;
@@ -65,6 +72,8 @@ private:
     int m_nXOffset = 0;
     int m_nYValue = 0;
     UINT m_nFlags = 0;
+    int m_nStoredOffset = 0;
+    int m_nWidth = 0;
 };
 
 // The score's pool of drag handles, as the chunks see it.
@@ -73,6 +82,10 @@ public:
     int NewHotSpot(CChunk* pOwner, int x, int nValue, int nKind, int nSubKind) override;
     void WithdrawFromRow(int nSlot) override;
     void PushFreeSlot(int nSlot) override;
+    void SetStoredOffset(int nSlot, int nOffset) override;
+    void SetFlags(int nSlot, UINT nFlags) override;
+    void SetWidth(int nSlot, int nWidth) override;
+    void LinkPartners(int nSlot, int nOtherSlot) override;
 };
 
 } // namespace tv

@@ -26,6 +26,7 @@ class CChunkHandle;
 class CDisplayItem;
 class CDC;
 class CETextStyleMgr;
+class CGuitarChordChunkDrawer;
 class CLayoutPage;
 class CLayoutStaffRow;
 class CPen;
@@ -321,6 +322,23 @@ public:
     void DrawTimeSignatureSymbol(int x, int nUpper, int nLower, BOOL bTablature);
     void DrawBreath(int x, int nPosition);
     void DrawJump(int x, int nPosition, int nKind);
+    // Single-point marks at a score x and a fine position. A kind outside
+    // its table draws nothing.
+    void DrawDynamicSymbol(int x, int nPosition, int nKind);
+    void DrawDynamicSymbolText(int x, int nPosition, const CString& strText);
+    void DrawExpression(int x, int nPosition, const CString& strText);
+    void DrawPedalSymbol(int x, int nPosition, int nKind);
+    // The mark's variant for above the staff at or above the middle line.
+    void DrawProgramChange(int x, int nPosition);
+    // Metronome mark and rubato at three quarters of the staff's size.
+    void DrawTempoMark(int x, int nPosition, int nNoteValue, int nDots, int nBeatsPerMinute);
+    void DrawTempoRubato(int x, int nPosition, int nPermill);
+    void DrawTempoSymbol(int x, int nPosition, int nKind);
+    void DrawTempoSymbolText(int x, int nPosition, const CString& strText);
+    // The chord's drawer in the colour of the flags, centred on x with its
+    // lowest fret line at the position; nAppearance as the drawer takes it.
+    void DrawGuitarChord(int x, int nPosition, int nScale, CGuitarChordChunkDrawer& drawer, int nFlags,
+                         int nAppearance);
 
     // Spanners, drawn once per view: the whole line runs from nSpanStart to
     // nSpanEnd, the view shows nSegStart to nSegEnd of it (score x).
@@ -346,6 +364,10 @@ public:
     // with its label, inside the bracket or outside it.
     void DrawTuplet(int x1, int nPosition1, int nSegStart, int nSegEnd, int x2, int nPosition2,
                     const char* pszLabel, int nStyle, BOOL bTablature, BOOL bInside);
+    // A wavy line at x from a position on one staff row to a position on
+    // another (or the same); the current staff is the same afterwards.
+    void DrawArpeggioLine(int x, const CLayoutStaffRow* pRow1, int nPosition1, const CLayoutStaffRow* pRow2,
+                          int nPosition2, BOOL bArrow);
 
     virtual RECT GetStaffSlotRect(int x, int y) const = 0;
 
@@ -394,6 +416,8 @@ private:
     int Thickness(int n) const { return std::max(1, ToDevice(n)); }
     // The score fonts for the current staff.
     void PrepareStaffFonts();
+    // The score fonts at three quarters of the current staff's spacing.
+    void PrepareTempoFonts();
     int StaffHeight(const tagStaffRowRecord& row) const { return (row.topStep - row.bottomStep) / 2 * row.lineSpacing; }
     // Text colour of a style; style 0 when the table is shorter.
     COLORREF TextStyleColor(int nStyle) const;

@@ -38,6 +38,11 @@ void CPaintContext::PrepareStaffFonts()
     Prepare(m_pDC, GetStaffLineSpacing(), m_nTextSpacing, m_dZoom);
 }
 
+void CPaintContext::PrepareTempoFonts()
+{
+    Prepare(m_pDC, GetStaffLineSpacing() * 3 / 4, m_nTextSpacing, m_dZoom);
+}
+
 COLORREF CPaintContext::TextStyleColor(int nStyle) const
 {
     return m_pTextStyles != nullptr ? m_pTextStyles->GetStyle(nStyle).crColor : 0;

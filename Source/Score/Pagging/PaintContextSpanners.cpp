@@ -145,4 +145,24 @@ void CPaintContext::DrawTuplet(int x1, int nPosition1, int nSegStart, int nSegEn
     ClearClip();
 }
 
+void CPaintContext::DrawArpeggioLine(int x, const CLayoutStaffRow* pRow1, int nPosition1,
+                                     const CLayoutStaffRow* pRow2, int nPosition2, BOOL bArrow)
+{
+    // Kept as they are, not through SetCurrentStaff, so that a paint with no
+    // current staff yet has none afterwards either.
+    const int nPage = m_nCurrentPage;
+    const int nRow = m_nCurrentRow;
+    const CLayoutStaffRow* pKey = m_pCurrentStaffKey;
+    SetCurrentStaff(pRow1);
+    const int y1 = PositionToY(nPosition1);
+    // The wave is sized by the staff where the line begins.
+    PrepareStaffFonts();
+    SetCurrentStaff(pRow2);
+    const int y2 = PositionToY(nPosition2);
+    DrawArpeggio(ToDeviceX(x), y1, y2, bArrow);
+    m_nCurrentPage = nPage;
+    m_nCurrentRow = nRow;
+    m_pCurrentStaffKey = pKey;
+}
+
 } // namespace tv

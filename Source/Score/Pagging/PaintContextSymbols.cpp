@@ -1,8 +1,9 @@
 // The measure symbols of the paint context: barlines with repeat dots,
 // endings and measure numbers, clefs, key and time signatures, breath and
-// jump marks.
+// jump marks, expressions and chord symbols.
 
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Score/Pagging/GuitarChordChunkDrawer.h"
 #include "Score/Pagging/PaintContext.h"
 
 #include <cstdio>
@@ -332,6 +333,71 @@ void CPaintContext::DrawJump(int x, int nPosition, int nKind)
     default:
         break;
     }
+}
+
+void CPaintContext::DrawDynamicSymbol(int x, int nPosition, int nKind)
+{
+    PrepareStaffFonts();
+    DrawDynamic(ToDeviceX(x), PositionToY(nPosition), nKind);
+}
+
+void CPaintContext::DrawDynamicSymbolText(int x, int nPosition, const CString& strText)
+{
+    PrepareStaffFonts();
+    DrawDynamicText(ToDeviceX(x), PositionToY(nPosition), strText.GetString());
+}
+
+void CPaintContext::DrawExpression(int x, int nPosition, const CString& strText)
+{
+    PrepareStaffFonts();
+    DrawExpressionText(ToDeviceX(x), PositionToY(nPosition), strText.GetString());
+}
+
+void CPaintContext::DrawPedalSymbol(int x, int nPosition, int nKind)
+{
+    PrepareStaffFonts();
+    DrawPedalMark(ToDeviceX(x), PositionToY(nPosition), nKind);
+}
+
+void CPaintContext::DrawProgramChange(int x, int nPosition)
+{
+    PrepareStaffFonts();
+    DrawProgramChangeMark(ToDeviceX(x), PositionToY(nPosition), nPosition >= ((STEP_CURRENT_STAFF | MIDDLE_LINE_STEP) << 8));
+}
+
+void CPaintContext::DrawTempoMark(int x, int nPosition, int nNoteValue, int nDots, int nBeatsPerMinute)
+{
+    PrepareTempoFonts();
+    DrawMetronomeMark(ToDeviceX(x), PositionToY(nPosition), nNoteValue, nDots, nBeatsPerMinute);
+}
+
+void CPaintContext::DrawTempoRubato(int x, int nPosition, int nPermill)
+{
+    PrepareTempoFonts();
+    CString strText;
+    strText.Format("R=%i\u2030", nPermill);
+    DrawTextCentered(ToDeviceX(x), PositionToY(nPosition), SLOT_FIXED_TEXT, strText.GetString());
+}
+
+void CPaintContext::DrawTempoSymbol(int x, int nPosition, int nKind)
+{
+    PrepareStaffFonts();
+    DrawTempoWord(ToDeviceX(x), PositionToY(nPosition), nKind);
+}
+
+void CPaintContext::DrawTempoSymbolText(int x, int nPosition, const CString& strText)
+{
+    PrepareStaffFonts();
+    DrawTempoText(ToDeviceX(x), PositionToY(nPosition), strText.GetString());
+}
+
+void CPaintContext::DrawGuitarChord(int x, int nPosition, int nScale, CGuitarChordChunkDrawer& drawer, int nFlags,
+                                    int nAppearance)
+{
+    PrepareStaffFonts();
+    const COLORREF crColor = GetColor(-1, nFlags, 0);
+    drawer.Draw(m_pDC, this, ToDeviceX(x), PositionToY(nPosition), nScale, m_dZoom, nullptr, nullptr, crColor, crColor,
+                nFlags, nAppearance);
 }
 
 } // namespace tv

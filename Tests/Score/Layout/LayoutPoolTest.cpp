@@ -2,10 +2,13 @@
 
 #include "Score/Layout/ChunkHandle.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Layout/LayoutTestChunks.h"
 #include "Score/Layout/RecordingPaintContext.h"
+#include "Score/Measure.h"
+#include "Score/TrillChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +208,43 @@ TEST(ChunkHandle, SetLinkAndRelease)
     EXPECT_EQ(chunk.GetHotSpots(), (std::vector<int>{a, b}));
 }
 
+TEST(ChunkHandle, ThePoolKeepsOffsetFlagsWidthAndPartnerOfASlot)
+{
+    CChunkHandlePool pool;
+    IHotSpotPool& spots = pool;
+    ItemChunk chunk(7);
+    const int a = spots.NewHotSpot(&chunk, 100, 0x8804, 3, 0);
+    const int b = spots.NewHotSpot(&chunk, 200, 0x8806, 3, 1);
+    spots.SetStoredOffset(a, -45);
+    spots.SetFlags(a, HOT_SPOT_FLAG_MOVES_ITSELF);
+    spots.SetWidth(b, 86);
+    spots.LinkPartners(a, b);
+    // Stale slots change nothing.
+    spots.SetWidth(999, 1);
+    spots.LinkPartners(a, 999);
+
+    const CChunkHandle& first = *pool.Get(a);
+    const CChunkHandle& second = *pool.Get(b);
+    const IHotSpot& firstSpot = first;
+    EXPECT_EQ(firstSpot.GetXOffset(), 100);
+    EXPECT_EQ(firstSpot.GetStoredOffset(), -45);
+    EXPECT_EQ(first.GetFlags(), CChunkHandle::FLAG_MOVES_ITSELF);
+    EXPECT_EQ(first.GetWidth(), 0);
+    EXPECT_EQ(second.GetStoredOffset(), 0);
+    EXPECT_EQ(second.GetFlags(), 0u);
+    EXPECT_EQ(second.GetWidth(), 86);
+    EXPECT_EQ(first.GetPartner(), &second);
+    EXPECT_EQ(second.GetPartner(), &first);
+
+    // The slot taken again starts clean.
+    pool.Get(a)->Release();
+    ASSERT_EQ(spots.NewHotSpot(&chunk, 300, 0, 3, 2), a);
+    EXPECT_EQ(pool.Get(a)->GetStoredOffset(), 0);
+    EXPECT_EQ(pool.Get(a)->GetFlags(), 0u);
+    EXPECT_EQ(pool.Get(a)->GetPartner(), nullptr);
+    EXPECT_EQ(pool.Get(b)->GetPartner(), nullptr);
+}
+
 TEST(ChunkHandle, AHandleFreedWithItsChunkLeavesNoPartnerLink)
 {
     CChunkHandlePool pool;
@@ -221,18 +261,27 @@ TEST(ChunkHandle, AHandleFreedWithItsChunkLeavesNoPartnerLink)
     EXPECT_EQ(pool.Get(a)->GetPartner(), nullptr);
 }
 
-TEST(ChunkHandle, MovesGoThroughTheChunkAsARowOffset)
-{
-    // The pools outlive the grid's chunks, which withdraw their handles.
+// A staff row of three measures of 10000 with its left at 500. The pools
+// outlive the grid's chunks, which withdraw their handles.
+class HandleRowTest : public testing::Test {
+protected:
+    HandleRowTest()
+    {
+        for (int k = 0; k < 3; ++k)
+            row.AddMeasure(grid.Measure(0, k));
+        context.AddStaffRow(0, &row, 0, 0, 600, 0, 1, FALSE, FALSE, TRUE, TRUE, FALSE, {}, 0x8008, 0x8000);
+        context.SetXOrigin(500);
+        row.SetGeometry(context);
+    }
+
     CLayoutPools pools;
-    TestGrid grid(1, 3);
-    CLayoutStaffRow row(grid.Staff(0), nullptr, pools);
-    for (int k = 0; k < 3; ++k)
-        row.AddMeasure(grid.Measure(0, k));
+    TestGrid grid{1, 3};
+    CLayoutStaffRow row{grid.Staff(0), nullptr, pools};
     CRecordingPaintContext context;
-    context.AddStaffRow(0, &row, 0, 0, 600, 0, 1, FALSE, FALSE, TRUE, TRUE, FALSE, {}, 0x8008, 0x8000);
-    context.SetXOrigin(500);
-    row.SetGeometry(context);
+};
+
+TEST_F(HandleRowTest, MovesGoThroughTheChunkAsARowOffset)
+{
     ASSERT_EQ(row.GetLeft(), 500);
 
     ItemChunk* pInSecond = Place<ItemChunk>(grid.Measure(0, 1), 0, 40);
@@ -254,6 +303,38 @@ TEST(ChunkHandle, MovesGoThroughTheChunkAsARowOffset)
     // A chunk that moves itself takes x on the row.
     pools.handles.Get(c)->MoveTo(500 + 123, 4, nullptr);
     EXPECT_EQ(loose.moves, (std::vector<Call>{{40, 25, 0}, {123, 4, 0}}));
+
+    // The x a self-moving handle hands on counts from a measure's left
+    // edge in the row; other handles hand an offset in a measure already.
+    int nOffset = 0;
+    EXPECT_TRUE(pools.handles.Get(c)->GetOffsetInMeasure(grid.Measure(0, 2), 20000 + 75, &nOffset));
+    EXPECT_EQ(nOffset, 75);
+    EXPECT_TRUE(pools.handles.Get(b)->GetOffsetInMeasure(grid.Measure(0, 2), 75, &nOffset));
+    EXPECT_EQ(nOffset, 75);
+    TestGrid other(1, 1);
+    EXPECT_FALSE(pools.handles.Get(c)->GetOffsetInMeasure(other.Measure(0, 0), 75, &nOffset));
+}
+
+TEST_F(HandleRowTest, AViewsEndHandleMovesItsMarkerWithinTheMarkersMeasureOfTheRow)
+{
+    CMeasure* pSecond = grid.Measure(0, 1);
+    CLongChunkData* pTrill = CreateSpannerWithMarkers(nullptr, CTrillChunkData::TAG, pSecond, 0x1000, pSecond, 0x4000);
+    ASSERT_NE(pTrill, nullptr);
+    pTrill->RebuildViews();
+    std::vector<int> handles;
+    const int xMeasure = row.GetMeasureX(pSecond);
+    const CLayoutCell cell(xMeasure + 1000, xMeasure + 3000);
+    pTrill->GetFirstView()->AddHotSpots(pools.handles, handles, &cell);
+    ASSERT_EQ(handles.size(), 2u);
+    CChunkHandle* pEnd = pools.handles.Get(handles[1]);
+    pEnd->SetRow(&row);
+    // Three quarters into the measure's notes, the overhang past the end
+    // marker added.
+    const int xThreeQuarters = pSecond->GetLayoutLeft() + pSecond->GetLayoutWidth() * 3 / 4;
+    pEnd->MoveTo(row.GetLeft() + xMeasure + xThreeQuarters + pEnd->GetStoredOffset(), 0x8800400, nullptr);
+    EXPECT_EQ(pTrill->GetEndMarker()->GetMeasure(), pSecond);
+    EXPECT_EQ(pTrill->GetEndMarker()->GetPosition(), 0x6000);
+    EXPECT_EQ(pTrill->GetBasePitch(), 0x8800400);
 }
 
 } // namespace

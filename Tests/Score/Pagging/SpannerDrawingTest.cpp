@@ -1,13 +1,16 @@
 // Spanners drawn at zoom 100 on a row of spacing 20: the paint context's
 // spanner routines, and what the views of ottava lines, tremolos, slurs,
-// ties, trill lines and tuplets ask of the device through their items.
+// ties, trill lines, tuplets and arpeggios ask of the device through their
+// items.
 
 #include "../../Undo/UndoTestModel.h"
 #include "../GridTestSupport.h"
 #include "Resources/ResourceIds.h"
 #include "Score/All8Chunk.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Layout/RecordingPaintContext.h"
@@ -51,6 +54,19 @@ std::pair<double, double> LineXRange(const std::vector<PaintRecord>& lines)
             hi = std::max(hi, point.x());
         }
     return {lo, hi};
+}
+
+// The glyphs and polygons of a drawing, where they land.
+std::vector<std::pair<QString, QPolygonF>> ArpeggioShapes(const test::RecordingPaintDevice& device)
+{
+    std::vector<std::pair<QString, QPolygonF>> shapes;
+    for (const PaintRecord& r : device.Records()) {
+        if (r.kind == PaintRecord::Text)
+            shapes.push_back({r.text, QPolygonF({test::DrawingFixture::TextPoint(r)})});
+        else if (r.kind == PaintRecord::Polygon)
+            shapes.push_back({QString(), r.points});
+    }
+    return shapes;
 }
 
 class SpannerDrawing : public test::DrawingFixture, public ::testing::Test {
@@ -528,6 +544,66 @@ TEST(TupletDrawing, TheBracketFollowsTheScoresStyleAndTheLabelItsPlace)
                       2;
         EXPECT_EQ(test::DrawingFixture::TextPoint(texts[0]).y() > y, c.bInside);
     }
+}
+
+TEST_F(SpannerDrawing, AnArpeggioLineRunsAcrossStavesAndLeavesTheCurrentStaff)
+{
+    // A third row of spacing 10: top line at 460, bottom line at 500.
+    context.AddStaffRow(2, test::DrawingRowKey(2), 0, 100, 10, 0, 3, FALSE, FALSE, FALSE, TRUE, FALSE, {}, 0x8008,
+                        0x8000);
+    context.SetCurrentStaff(test::DrawingRowKey(0));
+    const int nTopLine = (CPaintContext::STEP_CURRENT_STAFF | 0x8008) << 8;
+    const int nBottomLine = (CPaintContext::STEP_CURRENT_STAFF | 0x8000) << 8;
+    context.DrawArpeggioLine(1000, test::DrawingRowKey(1), nTopLine, test::DrawingRowKey(2), nBottomLine, TRUE);
+    const auto drawn = ArpeggioShapes(device);
+    EXPECT_EQ(context.GetCurrentStaffKey(), test::DrawingRowKey(0));
+    EXPECT_EQ(context.GetStaffTopY(), TOP);
+    // The wave is sized by the staff where the line begins (spacing 20).
+    EXPECT_EQ(context.GetLineSpacing(), SPACING);
+
+    device.Clear();
+    context.Prepare(&dc, SPACING, context.GetPaintTextSpacing(), context.GetZoom());
+    context.DrawArpeggio(1000, 280, 500, TRUE);
+    const auto expected = ArpeggioShapes(device);
+    ASSERT_GT(expected.size(), 3u);
+    EXPECT_TRUE(expected.back().first.isEmpty()) << "the arrowhead";
+    EXPECT_EQ(drawn, expected);
+}
+
+TEST_F(SpannerDrawing, AnArpeggioChainIsDrawnOnceByItsLastMember)
+{
+    // The pool outlives the chunks, which withdraw their items.
+    CDisplayItemPool pool;
+    CArpeggioChunk upper(1, 0);
+    CArpeggioChunk lower(2, CArpeggioChunk::KIND_ARROW);
+    upper.SetNext(&lower, TRUE);
+    // Items reach one step beyond the ends: above the upper staff's top
+    // line, below the lower staff's bottom line.
+    const int nAbove = (CPaintContext::STEP_CURRENT_STAFF | 0x8009) << 8;
+    const int nBelow = (CPaintContext::STEP_CURRENT_STAFF | 0x7FFF) << 8;
+    const int nMiddle = (CPaintContext::STEP_CURRENT_STAFF | 0x8004) << 8;
+    CDisplayItem* pUpperItem = pool.GetItem(pool.NewItem(&upper, 960, 990, nMiddle, nAbove, 990));
+    CDisplayItem* pLowerItem = pool.GetItem(pool.NewItem(&lower, 960, 990, nBelow, nMiddle, 990));
+    pUpperItem->SetRow(const_cast<CLayoutStaffRow*>(test::DrawingRowKey(0)));
+    pLowerItem->SetRow(const_cast<CLayoutStaffRow*>(test::DrawingRowKey(1)));
+
+    upper.Draw(context, pUpperItem, CPaintContext::COLOR_FULL, 0);
+    EXPECT_TRUE(device.Records().empty()) << "the upper member leaves the line to the last";
+    lower.Draw(context, pLowerItem, CPaintContext::COLOR_FULL, 0);
+    const auto drawn = ArpeggioShapes(device);
+
+    // A drawing mode asked of the upper member draws the chain through the
+    // last one's item.
+    device.Clear();
+    upper.Draw(context, pUpperItem, CPaintContext::COLOR_FULL, 1);
+    EXPECT_EQ(ArpeggioShapes(device), drawn);
+
+    // From y 90 on the upper staff to y 370 on the lower, with the arrow.
+    device.Clear();
+    context.DrawArpeggioLine(990, test::DrawingRowKey(0), nAbove, test::DrawingRowKey(1), nBelow, TRUE);
+    EXPECT_EQ(context.PositionToY(nAbove), TOP - SPACING / 2);
+    EXPECT_EQ(drawn, ArpeggioShapes(device));
+    EXPECT_EQ(dc.GetTextColor(), 0u);
 }
 
 } // namespace

@@ -1,5 +1,12 @@
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/DynaSymbolChunk.h"
+#include "Score/ExpressionChunk.h"
+#include "Score/MidiChunk.h"
+#include "Score/PedalChunk.h"
+#include "Score/ScoreTestModel.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TempoSymbolChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Pagging/DrawingTestContext.h"
 
@@ -247,6 +254,112 @@ TEST_F(SymbolDrawing, ChunksDrawThroughTheirItems)
     CBarlineChunk barline(2, nullptr, CBarlineChunk::kindFinal);
     barline.Draw(context, &item, 0, 0);
     EXPECT_TRUE(device.Records().empty());
+}
+
+TEST_F(SymbolDrawing, AnExpressionDrawsItsTextAtTheItemsAnchorAndItsPlacement)
+{
+    CExpressionChunk expression(7);
+    expression.SetUncommonName("espr.");
+    expression.StorePlacement(0x08800A00);
+    CDisplayItem item;
+    item.SetItem(nullptr, 1200, 0, 1300, 0, 1210);
+    expression.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+    const auto drawn = Of(PaintRecord::Text);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].text, QStringLiteral("espr."));
+    EXPECT_EQ(dc.GetTextColor(), 0u);
+
+    device.Clear();
+    context.Prepare(&dc, SPACING, context.GetPaintTextSpacing(), context.GetZoom());
+    context.DrawExpressionText(1210, context.PositionToY(0x08800A00), "espr.");
+    const auto expected = Of(PaintRecord::Text);
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(TextPoint(drawn[0]), TextPoint(expected[0]));
+    EXPECT_EQ(drawn[0].font, expected[0].font);
+}
+
+TEST_F(SymbolDrawing, WordMarksDrawTheirOwnTextElseTheirKindsWord)
+{
+    CDynaSymbolChunk dynamic(1, 7);
+    CDynaSymbolChunk dynamicText(2, 7);
+    dynamicText.SetUncommonName("poco f");
+    CTempoSymbolChunk tempo(3, 5);
+    CTempoSymbolChunk tempoText(4, 5);
+    tempoText.SetUncommonName("Vivace");
+    CTempoRubatoChunk rubato(5);
+    rubato.SetPermill(15);
+    struct Case {
+        CChunk* pChunk;
+        const char* pszText;
+    };
+    const Case cases[] = {
+        {&dynamic, "mf"}, {&dynamicText, "poco f"}, {&tempo, "Allegro"}, {&tempoText, "Vivace"},
+        {&rubato, "R=15\u2030"},
+    };
+    CDisplayItem item;
+    item.SetItem(nullptr, 1200, 0, 1300, 0, 1210);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        device.Clear();
+        c.pChunk->Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+        const auto texts = Of(PaintRecord::Text);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, QString::fromUtf8(c.pszText));
+    }
+    EXPECT_EQ(dc.GetTextColor(), 0u);
+}
+
+TEST_F(SymbolDrawing, TempoMarksUseThreeQuartersOfTheStaffSize)
+{
+    CTempoMarkChunk mark(1);
+    mark.SetValues(4, 1, 96, 1);
+    CDisplayItem item;
+    item.SetItem(nullptr, 1200, 0, 1300, 0, 1210);
+    mark.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+    const auto drawn = Of(PaintRecord::Text);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().text, QStringLiteral(" = 96  "));
+    EXPECT_EQ(context.GetLineSpacing(), SPACING * 3 / 4);
+    EXPECT_EQ(TextPoint(drawn[0]).x(), 1210);
+}
+
+TEST_F(SymbolDrawing, ProgramChangeMarksStandAboveOrBelowAndStayOffPrint)
+{
+    // The variant above the staff from the middle line up.
+    for (const int nPosition : {0x08800C00, 0x08800400, 0x087FFC00}) {
+        SCOPED_TRACE(nPosition);
+        device.Clear();
+        context.DrawProgramChange(1000, nPosition);
+        const auto drawn = Of(PaintRecord::Text);
+        device.Clear();
+        context.DrawProgramChangeMark(1000, context.PositionToY(nPosition), nPosition >= 0x08800400);
+        const auto expected = Of(PaintRecord::Text);
+        ASSERT_EQ(drawn.size(), 1u);
+        ASSERT_EQ(expected.size(), 1u);
+        EXPECT_EQ(drawn[0].text, expected[0].text);
+        EXPECT_EQ(TextPoint(drawn[0]), TextPoint(expected[0]));
+    }
+
+    scoretest::TestGrid grid{1, 1};
+    auto* pChange = scoretest::Place<CProgramChangeChunk>(grid.Measure(0, 0), 0x1000, 7);
+    auto* pPedal = scoretest::Place<CPedalChunk>(grid.Measure(0, 0), 0x2000, 8, CPedalChunk::kindPed);
+    CDisplayItem item;
+    item.SetItem(nullptr, 1200, 0, 1300, 0, 1210);
+    for (CChunk* pChunk : std::initializer_list<CChunk*>{pChange, pPedal}) {
+        device.Clear();
+        pChunk->Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+        EXPECT_EQ(Of(PaintRecord::Text).size(), 1u);
+    }
+    context.BeginPaint(&dc, FALSE, TRUE);
+    device.Clear();
+    pChange->Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+    EXPECT_TRUE(device.Records().empty()) << "not in print output";
+    pPedal->Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+    EXPECT_EQ(Of(PaintRecord::Text).size(), 1u);
+    CPedalChunk loose(9, CPedalChunk::kindPed);
+    device.Clear();
+    loose.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+    EXPECT_TRUE(device.Records().empty()) << "nothing without a staff";
 }
 
 TEST(MidiNoteLetterName, SpellsBlackKeysAsSharps)

@@ -130,6 +130,7 @@ constexpr int DEFAULT_GUI_FONT = 17;
 
 // Font weight and character set.
 constexpr int FW_NORMAL = 400;
+constexpr int FW_BOLD = 700;
 constexpr BYTE SYMBOL_CHARSET = 2;
 
 // Region types and combination modes.
