@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -98,6 +99,16 @@ protected:
         CVerticalEventChunk* pEvent =
             scoretest::PlaceEvent(grid.Measure(0, nSystem), nPosition, m_nNextId++, {scoretest::QUARTER});
         return scoretest::AddHead(pEvent, 0, 3000 + m_nNextId++, STAFF_STEP_BOTTOM_LINE + 4);
+    }
+    // A row of the staff over the measures of the systems, its items built.
+    std::unique_ptr<CLayoutStaffRow> BuildRow(CLayoutPools& pools, std::initializer_list<int> systems)
+    {
+        auto pRow = std::make_unique<CLayoutStaffRow>(grid.Staff(0), nullptr, pools);
+        for (const int nSystem : systems)
+            pRow->AddMeasure(grid.Measure(0, nSystem));
+        pRow->FinishRange();
+        pRow->BuildItems({}, FALSE);
+        return pRow;
     }
     CStemChunk* Stem(int nSystem, int nPosition)
     {
@@ -394,13 +405,9 @@ TEST_F(SpannerDrawing, ATieDrawsOneCurveOverItsViewsInARowAndRunsOnFromAnEarlier
         // Both measures in one row: each view draws the tie from the first
         // head to the second, over its own item.
         CLayoutPools pools;
-        CLayoutStaffRow row(grid.Staff(0), nullptr, pools);
-        row.AddMeasure(grid.Measure(0, 0));
-        row.AddMeasure(grid.Measure(0, 1));
-        row.FinishRange();
-        row.BuildItems({}, FALSE);
-        CDisplayItem* pItem0 = pFirst->FindDisplayItem(&row);
-        CDisplayItem* pItem1 = pLast->FindDisplayItem(&row);
+        const auto pRow = BuildRow(pools, {0, 1});
+        CDisplayItem* pItem0 = pFirst->FindDisplayItem(pRow.get());
+        CDisplayItem* pItem1 = pLast->FindDisplayItem(pRow.get());
         ASSERT_NE(pItem0, nullptr);
         ASSERT_NE(pItem1, nullptr);
         EXPECT_EQ(pItem0->GetRowWidthBefore(), -1);
@@ -426,23 +433,17 @@ TEST_F(SpannerDrawing, ATieDrawsOneCurveOverItsViewsInARowAndRunsOnFromAnEarlier
         // end of the first row and comes in from half a staff space before
         // the second measure's box, without the insets.
         CLayoutPools pools;
-        CLayoutStaffRow upper(grid.Staff(0), nullptr, pools);
-        upper.AddMeasure(grid.Measure(0, 0));
-        upper.FinishRange();
-        upper.BuildItems({}, FALSE);
-        CLayoutStaffRow lower(grid.Staff(0), nullptr, pools);
-        lower.AddMeasure(grid.Measure(0, 1));
-        lower.FinishRange();
-        lower.BuildItems({}, FALSE);
-        CDisplayItem* pItem0 = pFirst->FindDisplayItem(&upper);
-        CDisplayItem* pItem1 = pLast->FindDisplayItem(&lower);
+        const auto pUpper = BuildRow(pools, {0});
+        const auto pLower = BuildRow(pools, {1});
+        CDisplayItem* pItem0 = pFirst->FindDisplayItem(pUpper.get());
+        CDisplayItem* pItem1 = pLast->FindDisplayItem(pLower.get());
         ASSERT_NE(pItem0, nullptr);
         ASSERT_NE(pItem1, nullptr);
-        ASSERT_EQ(pItem0->GetRight(), upper.GetWidth());
+        ASSERT_EQ(pItem0->GetRight(), pUpper->GetWidth());
         ASSERT_EQ(pItem1->GetLeft(), 0);
         const Drawn first = draw(pFirst, pItem0);
         EXPECT_EQ(pItem0->GetRowWidthAfter(), 0);
-        EXPECT_NEAR(first.range.second, upper.GetWidth(), 1.5);
+        EXPECT_NEAR(first.range.second, pUpper->GetWidth(), 1.5);
         const Drawn last = draw(pLast, pItem1);
         EXPECT_EQ(pItem1->GetRowWidthBefore(), 0);
         const CMeasure* pMeasure = grid.Measure(0, 1);
