@@ -43,8 +43,6 @@ constexpr UINT PROPERTY_NAME_SIZE = 8201;
 constexpr UINT PROPERTY_SCALE = 8203;
 
 constexpr int DISPLAY_NAME_ONLY = 2;
-constexpr double STRING_SPACING = 14.4;
-constexpr double POINTS_PER_CENTIMETRE = 28.346456692913385;
 constexpr const char* CHORD_NAME_FACE = "Times New Roman";
 
 constexpr BYTE ROOT_SHARP = 0x40;
@@ -202,16 +200,16 @@ void CGuitarChordChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nW
     if (pMeasure == nullptr)
         return;
     const int nScale = GetScale();
-    const double s = nScale * POINTS_PER_CENTIMETRE / 100;
+    const double s = nScale * CGuitarChunkData::POINTS_PER_CENTIMETRE / 100;
     const double h = -GetIntProperty(PROPERTY_NAME_SIZE, 100) * 8 / 100.0;
     const double dHeight = std::ceil(std::fabs(h));
     std::string label;
     const int n = GetDocumentLabel(label);
     const int nStrings = m_data.GetStringCount();
     const int nFrets = m_data.GetFretCount();
-    const double W = (nStrings - 1) * STRING_SPACING * s;
+    const double W = (nStrings - 1) * CGuitarChunkData::STRING_SPACING * s;
     const int nKind = GetDisplayKind();
-    const double M = nStrings * STRING_SPACING * s;
+    const double M = nStrings * CGuitarChunkData::STRING_SPACING * s;
     const double dHalfGlyph = std::max(nWidth / 2.0, 1.0);
 
     double L = 0;
@@ -227,11 +225,12 @@ void CGuitarChordChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nW
         T = nT;
         const double F = nKind == 0 ? n * static_cast<int>(dHeight * 1.9) : 0;
         R = std::max(T, F / 2 + T / 2);
-        L = std::max(STRING_SPACING * nScale * POINTS_PER_CENTIMETRE / 100, F / 2 - W / 2);
+        L = std::max(CGuitarChunkData::STRING_SPACING * nScale * CGuitarChunkData::POINTS_PER_CENTIMETRE / 100,
+                     F / 2 - W / 2);
         const int nDiagram = static_cast<int>(nFrets * 16 * s / dHalfGlyph);
         H = nKind == 1 ? 1 + nDiagram : static_cast<int>(dHeight * 3.7 / dHalfGlyph) + nDiagram + 1;
     } else if (nKind == DISPLAY_NAME_ONLY) {
-        R = static_cast<int>(dHeight * 1.9 * POINTS_PER_CENTIMETRE * n) / 2;
+        R = static_cast<int>(dHeight * 1.9 * CGuitarChunkData::POINTS_PER_CENTIMETRE * n) / 2;
         H = static_cast<int>(dHeight * 2.7 / dHalfGlyph);
         L = R - W / 2 + 20;
         R += T / 2;
@@ -248,7 +247,8 @@ void CGuitarChordChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlo
     const size_t nBefore = rowSlots.size();
     CMeasureSimplePosChunk::AddHotSpots(pool, rowSlots, pCell);
     if (rowSlots.size() > nBefore)
-        pool.SetWidth(rowSlots.back(), static_cast<int>(m_data.GetStringCount() * STRING_SPACING * GetScale() / 100));
+        pool.SetWidth(rowSlots.back(),
+                      static_cast<int>(m_data.GetStringCount() * CGuitarChunkData::STRING_SPACING * GetScale() / 100));
 }
 
 IPropertiesOwner* CGuitarChordChunk::GetDocumentProperties() const

@@ -17,6 +17,10 @@ struct CGuitarChunkData {
     static constexpr BYTE DEFAULT_SHAPE = 0x65;
     static constexpr WORD MARK_PLAYED = 0x10;
     static constexpr WORD MARK_MUTED = 0x20;
+    // Diagram geometry in points: the distance between two strings, and
+    // points per centimetre (the scale setting is in centimetres per 100).
+    static constexpr double STRING_SPACING = 14.4;
+    static constexpr double POINTS_PER_CENTIMETRE = 28.346456692913385;
 
 
     // Letter number in bits 0-5 (1 C ... 7 B), bit 6 sharp, bit 7 flat;

@@ -16,7 +16,6 @@ namespace tv {
 
 namespace {
 
-constexpr double CHORD_POINTS_PER_CENTIMETRE = 28.346456692913385;
 constexpr int CHORD_DEFAULT_STRINGS = 6;
 constexpr int CHORD_DEFAULT_FRETS = 5;
 constexpr COLORREF CHORD_OPEN_FILL = 0xFFFFFF;
@@ -64,9 +63,9 @@ CGuitarChordChunkDrawer::Lengths CGuitarChordChunkDrawer::ComputeLengths(int nSc
     Lengths lengths;
     if (m_nScaleMode != SCALE_SCORE && m_nScaleMode != SCALE_DIALOG)
         return lengths;
-    const double Z = m_nScaleMode == SCALE_SCORE ? dZoom * CHORD_POINTS_PER_CENTIMETRE : dZoom;
+    const double Z = m_nScaleMode == SCALE_SCORE ? dZoom * CGuitarChunkData::POINTS_PER_CENTIMETRE : dZoom;
     const auto roundedUp = [Z](double v) { return static_cast<int>(std::ceil(Z * v / 100)); };
-    lengths.nString = static_cast<int>(Z * (nScale * 14.4 / 100) / 100);
+    lengths.nString = static_cast<int>(Z * (nScale * CGuitarChunkData::STRING_SPACING / 100) / 100);
     lengths.nFret = static_cast<int>(Z * (nScale * 16 / 100.0) / 100);
     lengths.nLine = roundedUp(nScale * 0.004);
     lengths.nNut = roundedUp(nScale * 0.024);
