@@ -4,6 +4,7 @@
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"
@@ -275,12 +276,33 @@ void CLongPedalChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots
         pStep->AddHotSpots(pool, rowSlots, pCell);
 }
 
-void CLongPedalChunk::Draw(CPaintContext& context, CDisplayItem*, int nFlags, int)
+void CLongPedalChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    if (GetPedalLine() == nullptr)
+    const CLongPedalChunkData* pLine = GetPedalLine();
+    if (pItem == nullptr || pLine == nullptr)
         return;
-    context.PushColor(GetPedalLine()->IsSelected() ? nFlags | CPaintContext::COLOR_SELECTED : nFlags, -1, 0);
+    const int s = context.GetItemLineSpacing(*pItem);
+    // The item stands at the view's begin x; the line is drawn in the
+    // measure's coordinates, where the whole line starts before this view.
+    context.PushXOrigin();
+    context.SetXOrigin(context.GetXOrigin() + pItem->GetValue() - GetBeginX());
+    context.PushColor(pLine->IsSelected() ? nFlags | CPaintContext::COLOR_SELECTED : nFlags, -1, 0);
+    const int nSpanStart = GetBeginX() - GetWidthBefore();
+    const int nSegEnd = GetEndX() + GetEndOverhang(s);
+    const int nSpanEnd = GetEndX() + GetDistanceToEnd(s);
+    const int nBase = pLine->GetBasePitch();
+    const int nTop = nBase + pLine->GetHeight();
+    if (pLine->GetKind() == CLongPedalChunkData::KIND_PLAIN) {
+        context.DrawPedalLineKind7(nSpanStart, GetBeginX(), nSegEnd, nSpanEnd, nBase, nTop);
+    } else {
+        std::vector<int> changes;
+        for (const CLongPedalStepChunk* pStep : m_steps)
+            if (pStep != pLine->GetFirstStep() && pStep != pLine->GetLastStep())
+                changes.push_back(pStep->GetX() - GetBeginX());
+        context.DrawPedalLine(nSpanStart, GetBeginX(), nSegEnd, nSpanEnd, nBase, nTop, changes);
+    }
     context.PopColors(1);
+    context.PopXOrigin();
 }
 
 BOOL CLongPedalChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)

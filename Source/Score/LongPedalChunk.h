@@ -116,8 +116,8 @@ public:
 
     // Those of its steps.
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
-    // The colour is pushed and popped; the paint context has no pedal-line
-    // routine yet.
+    // The line over the whole span, clipped to this view: plain for kind
+    // 7, else with a notch at each change step in this view's measure.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;

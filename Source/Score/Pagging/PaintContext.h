@@ -368,6 +368,16 @@ public:
     // another (or the same); the current staff is the same afterwards.
     void DrawArpeggioLine(int x, const CLayoutStaffRow* pRow1, int nPosition1, const CLayoutStaffRow* pRow2,
                           int nPosition2, BOOL bArrow);
+    // A pedal bracket: a tick from nTickPosition down to the line at
+    // nPosition where the span starts, the line, a tick up where it ends,
+    // and a notch up toward the tick end at each change (score x relative
+    // to nSegStart). In the selected pen.
+    void DrawPedalLine(int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd, int nPosition, int nTickPosition,
+                       const std::vector<int>& changes);
+    // The N-shaped pedal line: the start tick, a diagonal from its foot to
+    // the top of the end tick, and the end tick.
+    void DrawPedalLineKind7(int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd, int nPosition,
+                            int nTickPosition);
 
     virtual RECT GetStaffSlotRect(int x, int y) const = 0;
 
@@ -412,6 +422,10 @@ private:
     // Clips to a rectangle of the paint plane (device units); ClearClip
     // removes it.
     void ClipToDeviceRect(int nLeft, int nTop, int nRight, int nBottom);
+    // Both pedal lines: clipped to the segment (a unit wider each side)
+    // between the line and the tick ends, the start tick drawn; the pen
+    // stands at the tick's foot. False without a device context.
+    bool StartPedalLine(int nSpanStart, int nSegStart, int nSegEnd, int yLine, int yTick);
     // A fixed score thickness in device units, at least one.
     int Thickness(int n) const { return std::max(1, ToDevice(n)); }
     // The score fonts for the current staff.

@@ -165,4 +165,49 @@ void CPaintContext::DrawArpeggioLine(int x, const CLayoutStaffRow* pRow1, int nP
     m_pCurrentStaffKey = pKey;
 }
 
+bool CPaintContext::StartPedalLine(int nSpanStart, int nSegStart, int nSegEnd, int yLine, int yTick)
+{
+    if (m_pDC == nullptr)
+        return false;
+    ClipToDeviceRect(ToDeviceX(nSegStart) - 1, std::min(yLine, yTick) - 1, ToDeviceX(nSegEnd) + 1,
+                     std::max(yLine, yTick) + 1);
+    m_pDC->MoveTo(ToDeviceX(nSpanStart), yTick);
+    m_pDC->LineTo(ToDeviceX(nSpanStart), yLine);
+    return true;
+}
+
+void CPaintContext::DrawPedalLine(int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd, int nPosition,
+                                  int nTickPosition, const std::vector<int>& changes)
+{
+    const int yl = PositionToY(nPosition);
+    const int yt = PositionToY(nTickPosition);
+    if (!StartPedalLine(nSpanStart, nSegStart, nSegEnd, yl, yt))
+        return;
+    const int ym = (yl + yt) / 2;
+    const int s = GetStaffLineSpacing();
+    for (const int nOffset : changes) {
+        const int c = ToDeviceX(nSegStart + nOffset);
+        m_pDC->LineTo(c - s, yl);
+        m_pDC->LineTo(c, ym);
+        m_pDC->LineTo(c + s, yl);
+    }
+    const int xe = ToDeviceX(nSpanEnd);
+    m_pDC->LineTo(xe, yl);
+    m_pDC->LineTo(xe, yt);
+    ClearClip();
+}
+
+void CPaintContext::DrawPedalLineKind7(int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd, int nPosition,
+                                       int nTickPosition)
+{
+    const int yl = PositionToY(nPosition);
+    const int yt = PositionToY(nTickPosition);
+    if (!StartPedalLine(nSpanStart, nSegStart, nSegEnd, yl, yt))
+        return;
+    const int xe = ToDeviceX(nSpanEnd);
+    m_pDC->LineTo(xe, yt);
+    m_pDC->LineTo(xe, yl);
+    ClearClip();
+}
+
 } // namespace tv

@@ -1,7 +1,7 @@
 // Spanners drawn at zoom 100 on a row of spacing 20: the paint context's
 // spanner routines, and what the views of ottava lines, tremolos, slurs,
-// ties, trill lines, tuplets and arpeggios ask of the device through their
-// items.
+// ties, trill lines, tuplets, arpeggios and pedal lines ask of the device
+// through their items.
 
 #include "../../Undo/UndoTestModel.h"
 #include "../GridTestSupport.h"
@@ -14,6 +14,7 @@
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Layout/RecordingPaintContext.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/Score.h"
@@ -55,6 +56,19 @@ std::pair<double, double> LineXRange(const std::vector<PaintRecord>& lines)
             hi = std::max(hi, point.x());
         }
     return {lo, hi};
+}
+
+// The points a run of connected lines passes through, on the device grid
+// (the device takes pixel centres: half a unit on).
+std::vector<QPoint> LineChain(const std::vector<PaintRecord>& lines)
+{
+    std::vector<QPoint> chain;
+    for (const PaintRecord& line : lines) {
+        if (chain.empty())
+            chain.push_back((line.points[0] - QPointF(0.5, 0.5)).toPoint());
+        chain.push_back((line.points[1] - QPointF(0.5, 0.5)).toPoint());
+    }
+    return chain;
 }
 
 // The glyphs and polygons of a drawing, where they land.
@@ -323,6 +337,59 @@ TEST_F(SpannerRoutines, ATupletBracketHooksTowardItsNotesInItsStyle)
     EXPECT_EQ(Of(PaintRecord::Text).size(), 1u);
 }
 
+TEST_F(SpannerRoutines, APedalLineNotchesAtEachChangeAndIsClippedToItsSegment)
+{
+    // The line at y 260, the ticks up to y 220, the notches up to y 240,
+    // a spacing (20) wide on each side; changes count from the segment's
+    // start (200).
+    constexpr int LINE = 0x87FF800;
+    constexpr int TICK = 0x87FFC00;
+    struct Case {
+        const char* name;
+        std::vector<int> changes;
+        std::vector<QPoint> chain;
+    };
+    const std::vector<QPoint> start = {{50, 220}, {50, 260}};
+    const std::vector<QPoint> end = {{650, 260}, {650, 220}};
+    const auto join = [&](std::vector<QPoint> middle) {
+        std::vector<QPoint> chain = start;
+        chain.insert(chain.end(), middle.begin(), middle.end());
+        chain.insert(chain.end(), end.begin(), end.end());
+        return chain;
+    };
+    for (const Case& c :
+         {Case{"no change", {}, join({})},
+          Case{"change at the segment's start", {0}, join({{180, 260}, {200, 240}, {220, 260}})},
+          Case{"two changes",
+               {100, 300},
+               join({{280, 260}, {300, 240}, {320, 260}, {480, 260}, {500, 240}, {520, 260}})}}) {
+        SCOPED_TRACE(c.name);
+        device.Clear();
+        context.DrawPedalLine(50, 200, 600, 650, LINE, TICK, c.changes);
+        const std::vector<PaintRecord> lines = Of(PaintRecord::Line);
+        EXPECT_EQ(LineChain(lines), c.chain);
+        for (const PaintRecord& line : lines) {
+            ASSERT_TRUE(line.clipped);
+            EXPECT_EQ(line.clip.boundingRect(), ClipRect(199, 219, 601, 261));
+        }
+    }
+
+    // Kind 7: the start tick, a diagonal from its foot to the end tick's
+    // top, the end tick; the same clip.
+    device.Clear();
+    context.DrawPedalLineKind7(50, 200, 600, 650, LINE, TICK);
+    const std::vector<PaintRecord> lines = Of(PaintRecord::Line);
+    EXPECT_EQ(LineChain(lines), (std::vector<QPoint>{{50, 220}, {50, 260}, {650, 220}, {650, 260}}));
+    for (const PaintRecord& line : lines) {
+        ASSERT_TRUE(line.clipped);
+        EXPECT_EQ(line.clip.boundingRect(), ClipRect(199, 219, 601, 261));
+    }
+    // The clip goes with the routine.
+    dc.MoveTo(0, 0);
+    dc.LineTo(10, 10);
+    EXPECT_FALSE(device.Records().back().clipped);
+}
+
 TEST_F(SpannerRoutines, NothingIsDrawnWithoutADeviceContext)
 {
     context.EndPaint();
@@ -330,6 +397,8 @@ TEST_F(SpannerRoutines, NothingIsDrawnWithoutADeviceContext)
     context.DrawSlur(points, 0, 1000);
     context.DrawTrill(TRUE, 100, 0, 1000, 900, ABOVE, 0);
     context.DrawTuplet(100, ABOVE, 0, 1000, 500, ABOVE, "3", CPaintContext::TUPLET_FLAT, FALSE, TRUE);
+    context.DrawPedalLine(100, 100, 500, 500, BELOW, ABOVE, {200});
+    context.DrawPedalLineKind7(100, 100, 500, 500, BELOW, ABOVE);
     EXPECT_TRUE(device.Records().empty());
 }
 
@@ -605,6 +674,97 @@ TEST_F(SpannerDrawing, AnArpeggioChainIsDrawnOnceByItsLastMember)
     EXPECT_EQ(context.PositionToY(nAbove), TOP - SPACING / 2);
     EXPECT_EQ(drawn, ArpeggioShapes(device));
     EXPECT_EQ(dc.GetTextColor(), 0u);
+}
+
+TEST_F(SpannerDrawing, APedalLineNotchesAtItsChangeStepsOnlyInTheirMeasureAndNotForKind7)
+{
+    for (const int nKind : {CLongPedalChunkData::KIND_MARKED, CLongPedalChunkData::KIND_PLAIN}) {
+        SCOPED_TRACE(nKind);
+        manager.BeginOperation(44131);
+        CLongPedalChunkData* pLine =
+            CreatePedalLine(&manager, nKind, grid.Measure(0, 0), 0x1000, grid.Measure(0, 1), 0x6000);
+        ASSERT_NE(pLine, nullptr);
+        CLongPedalStepChunk* pChange = CreatePedalStep(&manager, grid.Measure(0, 0), 0x4000, pLine);
+        manager.EndOperation();
+        ASSERT_NE(pChange, nullptr);
+        pLine->RebuildViews();
+        auto* pFirst = static_cast<CLongPedalChunk*>(pLine->GetFirstView());
+        auto* pLast = static_cast<CLongPedalChunk*>(pLine->GetLastView());
+        ASSERT_NE(pFirst, pLast);
+        const int yl = context.PositionToY(pLine->GetBasePitch());
+        const int yt = context.PositionToY(pLine->GetBasePitch() + pLine->GetHeight());
+        const int ym = (yl + yt) / 2;
+        const int s = SPACING;
+        // Each view draws the whole line in its measure's coordinates.
+        const int x0 = pLine->GetFirstStep()->GetX();
+        const int x1 = pFirst->GetEndX() + pFirst->GetWidthAfter();
+        const int xc = pChange->GetX();
+        const std::vector<PaintRecord> first = DrawView(pFirst, PaintRecord::Line);
+        const std::vector<PaintRecord> last = DrawView(pLast, PaintRecord::Line);
+        if (nKind == CLongPedalChunkData::KIND_MARKED) {
+            EXPECT_EQ(LineChain(first), (std::vector<QPoint>{{x0, yt}, {x0, yl}, {xc - s, yl}, {xc, ym}, {xc + s, yl},
+                                                             {x1, yl}, {x1, yt}}));
+            const int x2 = pLast->GetBeginX() - pLast->GetWidthBefore();
+            const int x3 = pLine->GetLastStep()->GetX();
+            EXPECT_EQ(LineChain(last), (std::vector<QPoint>{{x2, yt}, {x2, yl}, {x3, yl}, {x3, yt}}));
+        } else {
+            EXPECT_EQ(LineChain(first), (std::vector<QPoint>{{x0, yt}, {x0, yl}, {x1, yt}, {x1, yl}}));
+        }
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first[0].clip.boundingRect().left(), pFirst->GetBeginX() - 1);
+        EXPECT_EQ(first[0].clip.boundingRect().right(), pFirst->GetEndX());
+        EXPECT_EQ(dc.GetTextColor(), 0u);
+
+        // The role colour, plus the selected flag with the line selected,
+        // for no voice.
+        pLine->Select();
+        layouttest::CRecordingPaintContext recording;
+        CDisplayItem item;
+        item.SetItem(nullptr, pFirst->GetBeginX(), 0, pFirst->GetEndX(), 0, pFirst->GetBeginX());
+        pFirst->Draw(recording, &item, CPaintContext::COLOR_FULL, 0);
+        const int nFlags = CPaintContext::COLOR_FULL | CPaintContext::COLOR_SELECTED;
+        EXPECT_EQ(recording.CallsStartingWith("PushColor"),
+                  std::vector<std::string>{"PushColor " + std::to_string(nFlags) + " -1"});
+    }
+}
+
+TEST_F(SpannerDrawing, APedalLineOverTwoRowsRunsOnPastEachRowsEdge)
+{
+    manager.BeginOperation(44131);
+    CLongPedalChunkData* pLine = CreatePedalLine(&manager, CLongPedalChunkData::KIND_MARKED, grid.Measure(0, 0),
+                                                 0x2000, grid.Measure(0, 1), 0x4000);
+    manager.EndOperation();
+    ASSERT_NE(pLine, nullptr);
+    pLine->RebuildViews();
+    CLayoutPools pools;
+    const auto pUpper = BuildRow(pools, {0});
+    const auto pLower = BuildRow(pools, {1});
+    CLongChunk* pFirst = pLine->GetFirstView();
+    CLongChunk* pLast = pLine->GetLastView();
+    CDisplayItem* pItem0 = pFirst->FindDisplayItem(pUpper.get());
+    CDisplayItem* pItem1 = pLast->FindDisplayItem(pLower.get());
+    ASSERT_NE(pItem0, nullptr);
+    ASSERT_NE(pItem1, nullptr);
+    // Row x: the line leaves the upper row past its item and enters the
+    // lower one from before its item, clipped to each item.
+    const auto draw = [&](CLongChunk* pView, CDisplayItem* pItem) {
+        device.Clear();
+        pView->Draw(context, pItem, CPaintContext::COLOR_FULL, 0);
+        return Of(PaintRecord::Line);
+    };
+    const std::vector<PaintRecord> upper = draw(pFirst, pItem0);
+    ASSERT_FALSE(upper.empty());
+    const auto [lo0, hi0] = LineXRange(upper);
+    EXPECT_NEAR(lo0, pItem0->GetLeft(), 1);
+    EXPECT_NEAR(hi0, pItem0->GetRight() + pFirst->GetWidthAfter(), 1);
+    EXPECT_EQ(upper[0].clip.boundingRect().left(), pItem0->GetLeft() - 1);
+    EXPECT_EQ(upper[0].clip.boundingRect().right(), pItem0->GetRight());
+    const std::vector<PaintRecord> lower = draw(pLast, pItem1);
+    ASSERT_FALSE(lower.empty());
+    const auto [lo1, hi1] = LineXRange(lower);
+    EXPECT_NEAR(lo1, pItem1->GetLeft() - pLast->GetWidthBefore(), 1);
+    EXPECT_NEAR(hi1, pItem1->GetRight(), 1);
+    EXPECT_EQ(lower[0].clip.boundingRect().left(), pItem1->GetLeft() - 1);
 }
 
 } // namespace

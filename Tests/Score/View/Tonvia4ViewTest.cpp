@@ -15,6 +15,7 @@
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/Measure.h"
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
@@ -40,6 +41,8 @@
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
+#include "Undo/OperationDocument.h"
+#include "Undo/OperationManager.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -118,6 +121,25 @@ protected:
         QImage image = pView->m_hWnd->grab().toImage();
         image.save(QDir::current().filePath("score-view.png"));
         return image;
+    }
+
+    // Each display item of the current page's rows, its row made the
+    // current staff of the paint context.
+    template <class Visit>
+    void ForEachRowItem(Visit visit)
+    {
+        CPaintContext& paint = pView->GetContext()->GetPaintContext();
+        const CLayoutPage* pPage = pView->GetContext()->GetCurrentPage();
+        ASSERT_NE(pPage, nullptr);
+        for (const auto& pLine : pPage->GetLines()) {
+            for (const auto& pRow : pLine->GetRows()) {
+                paint.SetCurrentStaff(pRow.get());
+                for (const int nItem : pRow->GetItems()) {
+                    if (const CDisplayItem* pItem = pRow->GetPools().items.Get(nItem))
+                        visit(*pRow, *pItem);
+                }
+            }
+        }
     }
 
     static constexpr UINT PAGE_COLOR_PROPERTY = 1566;
@@ -377,35 +399,85 @@ TEST_F(Tonvia4ViewTest, SlursTiesTupletsAndTrillsAreDrawnWhereTheirViewsAreLaidO
 
     // Every view has ink inside its item's box.
     CPaintContext& paint = pView->GetContext()->GetPaintContext();
-    const CLayoutPage* pPage = pView->GetContext()->GetCurrentPage();
-    ASSERT_NE(pPage, nullptr);
     const int nMargin = CTonvia4View::RULER_MARGIN;
     std::map<LONG, int> inked;
     bool bRedSlur = false;
-    for (const auto& pLine : pPage->GetLines()) {
-        for (const auto& pRow : pLine->GetRows()) {
-            paint.SetCurrentStaff(pRow.get());
-            for (const int nItem : pRow->GetItems()) {
-                const CDisplayItem* pItem = pRow->GetPools().items.Get(nItem);
-                const CChunk* pChunk = pItem != nullptr ? pItem->GetChunk() : nullptr;
-                if (pChunk == nullptr || !IsA<CLongChunk>(pChunk))
-                    continue;
-                const CRect box(nMargin + paint.ToDevice(pRow->GetLeft() + pItem->GetLeft()),
-                                nMargin + paint.PositionToY(pItem->GetBottom()) - 2,
-                                nMargin + paint.ToDevice(pRow->GetLeft() + pItem->GetRight()),
-                                nMargin + paint.PositionToY(pItem->GetTop()) + 2);
-                int nInk = 0;
-                for (int y = box.top; y <= box.bottom; ++y)
-                    nInk += InkAround(image, box.CenterPoint().x, y, box.Width() / 2, 0);
-                inked[pChunk->GetTag()] += nInk;
-                if (pChunk->GetTag() == CSlurChunk::TAG)
-                    bRedSlur = bRedSlur || qRed(MostColoured(image, box)) > 200;
-            }
-        }
-    }
+    ForEachRowItem([&](const CLayoutStaffRow& row, const CDisplayItem& item) {
+        const CChunk* pChunk = item.GetChunk();
+        if (pChunk == nullptr || !IsA<CLongChunk>(pChunk))
+            return;
+        const CRect box(nMargin + paint.ToDevice(row.GetLeft() + item.GetLeft()),
+                        nMargin + paint.PositionToY(item.GetBottom()) - 2,
+                        nMargin + paint.ToDevice(row.GetLeft() + item.GetRight()),
+                        nMargin + paint.PositionToY(item.GetTop()) + 2);
+        int nInk = 0;
+        for (int y = box.top; y <= box.bottom; ++y)
+            nInk += InkAround(image, box.CenterPoint().x, y, box.Width() / 2, 0);
+        inked[pChunk->GetTag()] += nInk;
+        if (pChunk->GetTag() == CSlurChunk::TAG)
+            bRedSlur = bRedSlur || qRed(MostColoured(image, box)) > 200;
+    });
     for (const LONG tag : {CSlurChunk::TAG, CTieChunk::TAG, CTupletChunk::TAG, CTrillChunk::TAG})
         EXPECT_GT(inked[tag], 10) << std::hex << tag;
     EXPECT_TRUE(bRedSlur);
+}
+
+// Edits applied straight to a score, with no history.
+class DirectEditDocument : public COperationDocument {
+public:
+    explicit DirectEditDocument(CScore* pScore) : m_pScore(pScore) {}
+    CScorePathRoot* GetScorePathRoot() override { return m_pScore; }
+    CMidiPathRoot* GetMidiPathRoot() override { return nullptr; }
+    void SetModifiedFlag(BOOL) override {}
+    void OnAutosaveEdit() override {}
+
+private:
+    CScore* m_pScore;
+};
+
+TEST_F(Tonvia4ViewTest, APedalLineIsDrawnWithANotchAtItsChange)
+{
+    // Under the upper staff from its first measure into the next, with a
+    // pedal change in the first measure.
+    ASSERT_TRUE(document.bLoaded);
+    DirectEditDocument edits(document.GetScore());
+    COperationManager direct(&edits, nullptr, &document.GetObjectIdCounter());
+    CPart* pPart = document.GetScore()->GetPart(0);
+    CStaff* pUpper = pPart->GetSystemManager()->GetStaff(0);
+    CLongPedalChunkData* pLine = CreatePedalLine(&direct, CLongPedalChunkData::KIND_MARKED, pUpper->GetMeasure(0),
+                                                 0x1000, pUpper->GetMeasure(1), 0x6000);
+    ASSERT_NE(pLine, nullptr);
+    CLongPedalStepChunk* pChange = CreatePedalStep(&direct, pUpper->GetMeasure(0), 0x4000, pLine);
+    ASSERT_NE(pChange, nullptr);
+    pUpper->RefreshSpanners();
+    document.GetScore()->InvalidateLayout(pPart);
+    const QImage image = Render();
+
+    // The notch rises from the line to half the bracket's height at the
+    // change and falls back; beside it the line runs on at its own height.
+    CPaintContext& paint = pView->GetContext()->GetPaintContext();
+    const int nMargin = CTonvia4View::RULER_MARGIN;
+    int nViews = 0;
+    ForEachRowItem([&](const CLayoutStaffRow& row, const CDisplayItem& item) {
+        const auto* pPedal = TagCast<CLongPedalChunk>(item.GetChunk());
+        if (pPedal == nullptr)
+            return;
+        ++nViews;
+        const int yLine = nMargin + paint.PositionToY(pLine->GetBasePitch());
+        const int yTop = nMargin + paint.PositionToY(pLine->GetBasePitch() + pLine->GetHeight());
+        const int nMeasureX = row.GetLeft() + item.GetValue() - pPedal->GetBeginX();
+        const int xEnd = nMargin + paint.ToDevice(row.GetLeft() + item.GetRight());
+        EXPECT_GT(InkAround(image, xEnd - 4, yLine, 2, 1), 0) << "the line reaches the item's end";
+        if (pPedal->GetMeasure() != pChange->GetMeasure())
+            return;
+        const int xChange = nMargin + paint.ToDevice(nMeasureX + pChange->GetX());
+        const int yNotch = (yLine + yTop) / 2;
+        EXPECT_GT(InkAround(image, xChange, yNotch, 1, 1), 0) << "the notch's tip";
+        EXPECT_EQ(InkAround(image, xChange, yLine, 1, 1), 0) << "the line opens under the notch";
+        const int xStart = nMargin + paint.ToDevice(nMeasureX + pLine->GetFirstStep()->GetX());
+        EXPECT_GT(InkAround(image, xStart, yTop + 2, 1, 1), 0) << "the pedal-down tick";
+    });
+    EXPECT_EQ(nViews, 2);
 }
 
 TEST_F(Tonvia4ViewTest, ShowsOnlyPleaseWaitWhileTheDocumentIsBusyAndRepaintsWhenItIsFree)
