@@ -207,10 +207,20 @@ void CAccelerandoChunk::Deselect()
 
 void CAccelerandoChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    if (pItem == nullptr)
+    const CAccelerandoChunkData* pLine = GetLine();
+    if (pItem == nullptr || pLine == nullptr)
         return;
-    context.PushColor(IsSelected() ? nFlags | CPaintContext::COLOR_SELECTED : nFlags, -1, 0);
-    context.PopColors(1);
+    const int nColor = IsSelected() ? nFlags | CPaintContext::COLOR_SELECTED : nFlags;
+    const BOOL bShowLine = (nFlags & CPaintContext::COLOR_EDITING_MODES) != 0;
+    const CString strText = pLine->GetUncommonName();
+    DrawOverSpan(context, *pItem, nColor, -1, [&](int nStart, int nEnd) {
+        if (!strText.IsEmpty())
+            context.DrawTempoTextLine(nStart, pLine->GetBasePitch(), strText, nColor, bShowLine, nStart, GetBeginX(),
+                                      GetEndX(), nEnd);
+        else
+            context.DrawTempoChangeLine(nStart, pLine->GetBasePitch(), pLine->GetCreateParam(), nColor, bShowLine,
+                                        nStart, GetBeginX(), GetEndX(), nEnd);
+    });
 }
 
 BOOL CAccelerandoChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)

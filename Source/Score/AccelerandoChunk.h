@@ -70,8 +70,8 @@ public:
     BOOL IsSelected() const override;
     void Select() override;
     void Deselect() override;
-    // The paint context has no word-and-line routine yet: only the colour
-    // is pushed and popped.
+    // The line's own text, or else its kind's word, where it begins; the
+    // dashed line after it in the editing modes that show it.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     // By kind; an accelerando for a kind outside the table.

@@ -216,10 +216,20 @@ int CDynamicCommonChunk::GetVoice() const
 
 void CDynamicCommonChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    if (pItem == nullptr)
+    const CDynamicCommonChunkData* pLine = GetLine();
+    if (pItem == nullptr || pLine == nullptr)
         return;
-    context.PushColor(nFlags, GetVoice(), 0);
-    context.PopColors(1);
+    const int nColor = nFlags | (IsSelected() ? CPaintContext::COLOR_SELECTED : 0);
+    const BOOL bShowLine = (nFlags & CPaintContext::COLOR_EDITING_MODES) != 0;
+    const CString strText = pLine->GetUncommonName();
+    DrawOverSpan(context, *pItem, nColor, GetVoice(), [&](int nStart, int nEnd) {
+        if (!strText.IsEmpty())
+            context.DrawDynamicTextLine(nStart, pLine->GetBasePitch(), strText, nColor, bShowLine, nStart,
+                                        GetBeginX(), GetEndX(), nEnd);
+        else
+            context.DrawHairpinWordLine(nStart, pLine->GetBasePitch(), pLine->IsCrescendo(), nColor, bShowLine,
+                                        nStart, GetBeginX(), GetEndX(), nEnd);
+    });
 }
 
 BOOL CDynamicCommonChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)

@@ -117,8 +117,8 @@ public:
     void Select() override;
     void Deselect() override;
     int GetVoice() const override;
-    // The paint context has no wedge or word routine yet: only the colour
-    // is pushed and popped.
+    // The spanner's own text, or else its default word, where it begins;
+    // the dashed line after it in the editing modes that show it.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     // The crescendo line's tools: decrescendo for any kind but 1.

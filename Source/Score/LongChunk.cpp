@@ -6,12 +6,14 @@
 #include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
 #include "Score/DurationChunk.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectIdCounter.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/PasteAssociationsMap.h"
 #include "Score/ScoreObjectFactory.h"
@@ -927,6 +929,18 @@ void CLongChunk::AddLineItem(IDisplayItemPool& pool, int nXOffset, int nBottom, 
     const int nOverhang = GetEndOverhang(GetMeasure() != nullptr ? GetMeasure()->GetSpacingUnit() : 0);
     rowItems.push_back(pool.NewItem(this, nXOffset + m_nBeginX, nXOffset + m_nEndX + nOverhang, nBottom, nTop,
                                     nXOffset + m_nBeginX));
+}
+
+void CLongChunk::DrawOverSpan(CPaintContext& context, const CDisplayItem& item, int nFlags, int nVoice,
+                              const std::function<void(int nSpanStart, int nSpanEnd)>& draw)
+{
+    const int s = context.GetItemLineSpacing(item);
+    context.PushXOrigin();
+    context.SetXOrigin(context.GetXOrigin() + item.GetValue() - m_nBeginX);
+    context.PushColor(nFlags, nVoice, 0);
+    draw(m_nBeginX - m_nWidthBefore, m_nEndX + GetDistanceToEnd(s));
+    context.PopColors(1);
+    context.PopXOrigin();
 }
 
 int CLongChunk::GetDistanceFromStart(int nLineSpacing) const

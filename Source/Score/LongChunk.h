@@ -317,6 +317,13 @@ public:
     // One display item from the view's begin x to its end x (plus the end
     // overhang on the last view) between the two staff positions.
     void AddLineItem(IDisplayItemPool& pool, int nXOffset, int nBottom, int nTop, std::vector<int>& rowItems);
+    // Draws a line view over its item: with the x origin that puts the
+    // view's begin x at the item and the colour of the flags and voice
+    // pushed, draw gets the whole spanner's start and end x (score x of
+    // the measure, the end through the overhang when the spanner runs on
+    // past this view). Both are popped afterwards.
+    void DrawOverSpan(CPaintContext& context, const CDisplayItem& item, int nFlags, int nVoice,
+                      const std::function<void(int nSpanStart, int nSpanEnd)>& draw);
     int GetDistanceFromStart(int nLineSpacing) const;
     int GetDistanceToEnd(int nLineSpacing) const;
     CScore* GetScore() const;

@@ -9,6 +9,7 @@
 #include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/StemChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
@@ -326,6 +327,20 @@ void CHarpinChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, c
             add(xEnd, nBase, spotEnd | spotBase);
         }
     }
+}
+
+void CHarpinChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
+{
+    const CHairpinChunkData* pHairpin = GetHairpin();
+    if (pItem == nullptr || pHairpin == nullptr)
+        return;
+    const int nBase = pHairpin->GetBasePitch();
+    const int nOpening = pHairpin->GetOpening();
+    DrawOverSpan(context, *pItem, nFlags | (IsSelected() ? CPaintContext::COLOR_SELECTED : 0), GetVoice(),
+                 [&](int nStart, int nEnd) {
+                     context.DrawHairpin(nStart, GetBeginX(), GetEndX(), nEnd, pHairpin->IsCrescendo(),
+                                         nBase + nOpening, nBase - nOpening);
+                 });
 }
 
 int CHarpinChunk::GetToolId() const

@@ -130,6 +130,8 @@ public:
     // At the point of the wedge the base pitch and the marker, at the open
     // end the two edges with the opening.
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
+    // The part of the whole wedge that lies over this view.
+    void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // The hairpin tools: decrescendo only for kind 2.
     int GetToolId() const override;
     // From the base pitch less the opening to the base pitch plus it.

@@ -204,8 +204,6 @@ constexpr int MAX_VELOCITY = 127;
 // Colour flags of the row's drawing.
 constexpr int COLOR_ACTIVE = 8;
 constexpr int COLOR_PRINT_BLACK = 128;
-constexpr int COLOR_NUDGE = 4096;
-constexpr int COLOR_SHOW_HIDDEN = 8192;
 
 // The chunk draws the item in its plain pass (a barline only in the
 // line's last row).
@@ -413,9 +411,9 @@ int CLayoutStaffRow::GetColorFlags(const CPaintContext& context, const ILayoutCo
     const CToolPaletteState& tools = GetToolPaletteState();
     int nFlags = bActive ? COLOR_ACTIVE : 0;
     if (tools.HasMode(CToolPaletteState::MODE_NUDGE))
-        nFlags |= COLOR_NUDGE;
+        nFlags |= CPaintContext::COLOR_NUDGE;
     if (tools.HasMode(CToolPaletteState::MODE_SHOW_HIDDEN))
-        nFlags |= COLOR_SHOW_HIDDEN;
+        nFlags |= CPaintContext::COLOR_SHOW_HIDDEN;
     return nFlags;
 }
 
@@ -457,7 +455,7 @@ void CLayoutStaffRow::Draw(CPaintContext& context, ILayoutContext* pEditing)
         BuildItems(m_pLine != nullptr ? m_pLine->GetColumns() : std::vector<tagLayoutColumn>(), FALSE);
     SetGeometry(context);
     const int nFlags = GetColorFlags(context, pEditing);
-    if (pEditing != nullptr && (nFlags & COLOR_NUDGE) != 0 && pEditing->GetCurrentRow() == this) {
+    if (pEditing != nullptr && (nFlags & CPaintContext::COLOR_NUDGE) != 0 && pEditing->GetCurrentRow() == this) {
         BuildHandles();
         // The context draws the link of a handle that has a partner.
         for (int nIndex : m_handles)

@@ -109,6 +109,11 @@ public:
     static constexpr int COLOR_GIVEN = 0x40;
     static constexpr int COLOR_BLACK = 0x80;
     static constexpr int COLOR_SLUR = 0x100;
+    // Editing modes a staff row adds to its flags; the lines of word
+    // spanners show under either.
+    static constexpr int COLOR_NUDGE = 0x1000;
+    static constexpr int COLOR_SHOW_HIDDEN = 0x2000;
+    static constexpr int COLOR_EDITING_MODES = COLOR_NUDGE | COLOR_SHOW_HIDDEN;
     // Colour roles read from the application settings.
     static constexpr int ROLE_HIDDEN = 4;
     static constexpr int ROLE_HIDDEN_VOICE = 5;
@@ -364,6 +369,23 @@ public:
     // with its label, inside the bracket or outside it.
     void DrawTuplet(int x1, int nPosition1, int nSegStart, int nSegEnd, int x2, int nPosition2,
                     const char* pszLabel, int nStyle, BOOL bTablature, BOOL bInside);
+    // A wedge between the upper and the lower fine position, open at the
+    // span's end for a crescendo and at its start otherwise, in the
+    // selected pen's colour and style.
+    void DrawHairpin(int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd, BOOL bCrescendo, int nUpper,
+                     int nLower);
+    // A word where the spanner begins (nSpanStart == nSegStart) and, with
+    // bShowLine, its dashed extension line in the hidden colour of nFlags.
+    // nKind: 3 "accel.", 4 "decel.", 9 "rit."; others draw no word.
+    void DrawTempoChangeLine(int xWord, int nPosition, int nKind, int nFlags, BOOL bShowLine, int nSpanStart,
+                             int nSegStart, int nSegEnd, int nSpanEnd);
+    void DrawTempoTextLine(int xWord, int nPosition, const CString& strText, int nFlags, BOOL bShowLine,
+                           int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd);
+    // "crescendo" or "decrescendo".
+    void DrawHairpinWordLine(int xWord, int nPosition, BOOL bCrescendo, int nFlags, BOOL bShowLine, int nSpanStart,
+                             int nSegStart, int nSegEnd, int nSpanEnd);
+    void DrawDynamicTextLine(int xWord, int nPosition, const CString& strText, int nFlags, BOOL bShowLine,
+                             int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd);
     // A wavy line at x from a position on one staff row to a position on
     // another (or the same); the current staff is the same afterwards.
     void DrawArpeggioLine(int x, const CLayoutStaffRow* pRow1, int nPosition1, const CLayoutStaffRow* pRow2,
@@ -426,6 +448,13 @@ private:
     // between the line and the tick ends, the start tick drawn; the pen
     // stands at the tick's foot. False without a device context.
     bool StartPedalLine(int nSpanStart, int nSegStart, int nSegEnd, int yLine, int yTick);
+    // The pen selected in the device context; a solid one of the text
+    // colour when there is none.
+    LOGPEN SelectedLogPen() const;
+    // The word-plus-line pattern: the line starts nSpacings staff spacings
+    // after the span's start, the word is drawn by drawWord at (x, y).
+    void DrawWordLine(int xWord, int nPosition, int nFlags, BOOL bShowLine, int nSpanStart, int nSegStart,
+                      int nSegEnd, int nSpanEnd, int nSpacings, const std::function<void(int x, int y)>& drawWord);
     // A fixed score thickness in device units, at least one.
     int Thickness(int n) const { return std::max(1, ToDevice(n)); }
     // The score fonts for the current staff.

@@ -3,6 +3,7 @@
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObject.h"
+#include "Mac/MacMFC/String.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/SlurOutline.h"
 
@@ -19,7 +20,21 @@ namespace {
 constexpr int kMiddleLinePosition = 0x8800400;
 constexpr int kStep = 256;
 
+// One step from a spanner line toward the staff.
+int SpannerHookPosition(int nPosition)
+{
+    return nPosition <= kMiddleLinePosition ? nPosition + kStep : nPosition - kStep;
+}
+
 } // namespace
+
+LOGPEN CPaintContext::SelectedLogPen() const
+{
+    LOGPEN current{PS_SOLID, {0, 0}, m_pDC->GetTextColor()};
+    if (m_pDC->GetCurrentPen() != nullptr)
+        m_pDC->GetCurrentPen()->GetLogPen(&current);
+    return current;
+}
 
 void CPaintContext::DrawExtensionLine(int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd, int nPosition,
                                       int nHookPosition, int nOffset)
@@ -30,9 +45,7 @@ void CPaintContext::DrawExtensionLine(int nSpanStart, int nSegStart, int nSegEnd
     const int yh = PositionToY(nHookPosition);
     const int t = std::abs(yh - yl) + 1;
     ClipToDeviceRect(ToDeviceX(nSegStart), std::min(yl, yh) - t, ToDeviceX(nSegEnd) + 1, std::max(yl, yh) + t);
-    LOGPEN current{PS_SOLID, {0, 0}, m_pDC->GetTextColor()};
-    if (m_pDC->GetCurrentPen() != nullptr)
-        m_pDC->GetCurrentPen()->GetLogPen(&current);
+    const LOGPEN current = SelectedLogPen();
     CPen dashed(PS_DASH, current.lopnWidth.x, current.lopnColor);
     CPen solid(PS_SOLID, current.lopnWidth.x, current.lopnColor);
     const int xs = ToDeviceX(nSpanStart) + nOffset;
@@ -54,8 +67,8 @@ void CPaintContext::DrawOctaveLine(BOOL bShowText, int nSpanStart, int nSegStart
     PrepareStaffFonts();
     if (bShowText)
         DrawOctavaText(ToDeviceX(nSpanStart), PositionToY(nPosition), bAlta);
-    const int nHook = nPosition <= kMiddleLinePosition ? nPosition + kStep : nPosition - kStep;
-    DrawExtensionLine(nSpanStart, nSegStart, nSegEnd, nSpanEnd, nPosition, nHook, GetStaffLineSpacing() * 7 / 2);
+    DrawExtensionLine(nSpanStart, nSegStart, nSegEnd, nSpanEnd, nPosition, SpannerHookPosition(nPosition),
+                      GetStaffLineSpacing() * 7 / 2);
 }
 
 void CPaintContext::DrawGlissando(int x1, int nPosition1, int x2, int nPosition2, int nSegStart, int nSegEnd)
@@ -143,6 +156,72 @@ void CPaintContext::DrawTuplet(int x1, int nPosition1, int nSegStart, int nSegEn
     else
         DrawTextTopCentered(x, nMid + nAway, SLOT_TUPLET, pszLabel);
     ClearClip();
+}
+
+void CPaintContext::DrawHairpin(int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd, BOOL bCrescendo, int nUpper,
+                                int nLower)
+{
+    if (m_pDC == nullptr)
+        return;
+    const int y1 = PositionToY(nUpper);
+    const int y2 = PositionToY(nLower);
+    const int t = std::max(1, static_cast<int>(m_dZoom * 91 / 100));
+    ClipToDeviceRect(ToDeviceX(nSegStart), std::min(y1, y2) - t - 1, ToDeviceX(nSegEnd), std::max(y1, y2) + t + 1);
+    const LOGPEN current = SelectedLogPen();
+    PushPen(current.lopnColor, t, static_cast<int>(current.lopnStyle));
+    const int a = ToDeviceX(nSpanStart);
+    const int d = ToDeviceX(nSpanEnd);
+    const int nMid = (y1 + y2) / 2;
+    const int nOpen = bCrescendo ? d : a;
+    m_pDC->MoveTo(nOpen, 2 * nMid - y1);
+    m_pDC->LineTo(bCrescendo ? a : d, nMid);
+    m_pDC->LineTo(nOpen, y1);
+    PopPens(1);
+    ClearClip();
+}
+
+void CPaintContext::DrawWordLine(int xWord, int nPosition, int nFlags, BOOL bShowLine, int nSpanStart, int nSegStart,
+                                 int nSegEnd, int nSpanEnd, int nSpacings,
+                                 const std::function<void(int x, int y)>& drawWord)
+{
+    if (bShowLine) {
+        PushColorValue(GetColor(-1, nFlags | COLOR_HIDDEN, 0));
+        DrawExtensionLine(nSpanStart, nSegStart, nSegEnd, nSpanEnd, nPosition, SpannerHookPosition(nPosition),
+                          GetStaffLineSpacing() * nSpacings);
+        PopColors(1);
+    }
+    if (nSpanStart != nSegStart)
+        return;
+    PrepareStaffFonts();
+    drawWord(ToDeviceX(xWord), PositionToY(nPosition));
+}
+
+void CPaintContext::DrawTempoChangeLine(int xWord, int nPosition, int nKind, int nFlags, BOOL bShowLine,
+                                        int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd)
+{
+    DrawWordLine(xWord, nPosition, nFlags, bShowLine, nSpanStart, nSegStart, nSegEnd, nSpanEnd, 5,
+                 [&](int x, int y) { DrawTempoChangeWord(x, y, nKind); });
+}
+
+void CPaintContext::DrawTempoTextLine(int xWord, int nPosition, const CString& strText, int nFlags, BOOL bShowLine,
+                                      int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd)
+{
+    DrawWordLine(xWord, nPosition, nFlags, bShowLine, nSpanStart, nSegStart, nSegEnd, nSpanEnd, strText.GetLength(),
+                 [&](int x, int y) { DrawTempoText(x, y, strText.GetString()); });
+}
+
+void CPaintContext::DrawHairpinWordLine(int xWord, int nPosition, BOOL bCrescendo, int nFlags, BOOL bShowLine,
+                                        int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd)
+{
+    DrawWordLine(xWord, nPosition, nFlags, bShowLine, nSpanStart, nSegStart, nSegEnd, nSpanEnd, 10,
+                 [&](int x, int y) { DrawHairpinWord(x, y, bCrescendo); });
+}
+
+void CPaintContext::DrawDynamicTextLine(int xWord, int nPosition, const CString& strText, int nFlags,
+                                        BOOL bShowLine, int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd)
+{
+    DrawWordLine(xWord, nPosition, nFlags, bShowLine, nSpanStart, nSegStart, nSegEnd, nSpanEnd, strText.GetLength(),
+                 [&](int x, int y) { DrawDynamicText(x, y, strText.GetString()); });
 }
 
 void CPaintContext::DrawArpeggioLine(int x, const CLayoutStaffRow* pRow1, int nPosition1,

@@ -7,6 +7,7 @@
 #include "../GridTestSupport.h"
 #include "Resources/ResourceIds.h"
 #include "Score/All8Chunk.h"
+#include "Score/AccelerandoChunk.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/Layout/DisplayItem.h"
@@ -17,6 +18,7 @@
 #include "Score/LongPedalChunk.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/NoteChunk.h"
+#include "Score/RelativeDynamicChunk.h"
 #include "Score/Score.h"
 #include "Score/SlurChunk.h"
 #include "Score/Pagging/DrawingTestContext.h"
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -87,7 +90,7 @@ std::vector<std::pair<QString, QPolygonF>> ArpeggioShapes(const test::RecordingP
 class SpannerDrawing : public test::DrawingFixture, public ::testing::Test {
 protected:
     // Every view of the spanner drawn with its item at its begin x.
-    void DrawViews(CLongChunkData& spanner)
+    void DrawViews(CLongChunkData& spanner, int nFlags = CPaintContext::COLOR_FULL)
     {
         CScoreObjectList views;
         spanner.CollectViews(views);
@@ -95,7 +98,7 @@ protected:
             auto* pView = static_cast<CLongChunk*>(pObject);
             CDisplayItem item;
             item.SetItem(nullptr, pView->GetBeginX(), 0, pView->GetEndX(), 0, pView->GetBeginX());
-            pView->Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+            pView->Draw(context, &item, nFlags, 0);
         }
     }
     // The records of one view drawn with an item over its own stretch, as
@@ -107,6 +110,19 @@ protected:
         device.Clear();
         pView->Draw(context, &item, CPaintContext::COLOR_FULL, 0);
         return Of(kind);
+    }
+    // A word-and-line spanner of the kind from the first measure into the
+    // second, with its own text (empty: none), its views built.
+    template <class Line>
+    Line* WordLine(int nKind, const char* pszText)
+    {
+        auto* pLine = TagCast<Line>(CreateSpannerWithMarkers(nullptr, Line::TAG, grid.Measure(0, 0), 0x2000,
+                                                             grid.Measure(0, 1), 0x4000, nKind));
+        if (pLine != nullptr) {
+            pLine->SetUncommonName(pszText);
+            pLine->RebuildViews();
+        }
+        return pLine;
     }
     CNoteChunk* Head(int nSystem, int nPosition)
     {
@@ -390,6 +406,126 @@ TEST_F(SpannerRoutines, APedalLineNotchesAtEachChangeAndIsClippedToItsSegment)
     EXPECT_FALSE(device.Records().back().clipped);
 }
 
+TEST_F(SpannerRoutines, AHairpinOpensTowardTheEndOfACrescendoAndTheStartOfADecrescendo)
+{
+    // Upper edge y 0, lower edge y 40; the span runs from 100 to 500, the
+    // segment shows 200 to 400. At zoom 100 the pen is 91 thick.
+    constexpr int nUpper = 0x8801200;
+    constexpr int nLower = 0x8800E00;
+    context.PushColorValue(0x0000FF);
+    struct Case {
+        BOOL bCrescendo;
+        int nOpen;
+        int nPoint;
+    };
+    for (const Case& c : {Case{TRUE, 500, 100}, Case{FALSE, 100, 500}}) {
+        SCOPED_TRACE(c.bCrescendo);
+        device.Clear();
+        context.DrawHairpin(100, 200, 400, 500, c.bCrescendo, nUpper, nLower);
+        const std::vector<PaintRecord> lines = Of(PaintRecord::Line);
+        ASSERT_EQ(lines.size(), 2u);
+        // From the lower edge at the open end to the point, then back out
+        // to the upper edge.
+        const std::vector<QPointF> expected = {{double(c.nOpen), 40}, {double(c.nPoint), 20},
+                                               {double(c.nPoint), 20}, {double(c.nOpen), 0}};
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const QPointF drawn = lines[i / 2].points[static_cast<int>(i % 2)];
+            EXPECT_NEAR(drawn.x(), expected[i].x(), 1) << i;
+            EXPECT_NEAR(drawn.y(), expected[i].y(), 1) << i;
+        }
+        for (const PaintRecord& line : lines) {
+            EXPECT_EQ(line.pen.color(), QColor(255, 0, 0));
+            EXPECT_EQ(line.pen.width(), 91);
+            EXPECT_EQ(line.pen.style(), Qt::SolidLine);
+            ASSERT_TRUE(line.clipped);
+            EXPECT_EQ(line.clip.boundingRect(), ClipRect(200, -92, 400, 132));
+        }
+    }
+    // The pen and the clip go with the routine.
+    device.Clear();
+    dc.MoveTo(0, 0);
+    dc.LineTo(10, 10);
+    EXPECT_FALSE(device.Records().back().clipped);
+    EXPECT_NE(device.Records().back().pen.width(), 91);
+    context.PopColors(1);
+}
+
+TEST_F(SpannerRoutines, AWordSpannerWritesItsWordWhereItBeginsAndStartsItsLineAfterTheWord)
+{
+    // The routine, the word it writes and how many spacings (20) its line
+    // leaves for the word: five, ten, or the text's length in bytes.
+    using Draw = std::function<void(int nSpanStart, int nSegStart, BOOL bShowLine)>;
+    struct Case {
+        const char* pszName;
+        Draw draw;
+        std::function<void(int x, int y)> word;
+        int nSpacings;
+    };
+    const int nFlags = CPaintContext::COLOR_FULL;
+    const std::vector<Case> cases = {
+        {"tempo change",
+         [&](int a, int b, BOOL l) { context.DrawTempoChangeLine(100, ABOVE, 9, nFlags, l, a, b, 800, 900); },
+         [&](int x, int y) { context.DrawTempoChangeWord(x, y, 9); }, 5},
+        {"tempo text",
+         [&](int a, int b, BOOL l) { context.DrawTempoTextLine(100, ABOVE, "Presto", nFlags, l, a, b, 800, 900); },
+         [&](int x, int y) { context.DrawTempoText(x, y, "Presto"); }, 6},
+        {"hairpin word",
+         [&](int a, int b, BOOL l) { context.DrawHairpinWordLine(100, ABOVE, FALSE, nFlags, l, a, b, 800, 900); },
+         [&](int x, int y) { context.DrawHairpinWord(x, y, FALSE); }, 10},
+        {"dynamic text",
+         [&](int a, int b, BOOL l) { context.DrawDynamicTextLine(100, ABOVE, "mf!!", nFlags, l, a, b, 800, 900); },
+         [&](int x, int y) { context.DrawDynamicText(x, y, "mf!!"); }, 4},
+    };
+    // The line takes the hidden colour.
+    page_test::SettingsScope settings;
+    settings.SetDword(CPaintContext::ROLE_PROPERTIES[static_cast<size_t>(CPaintContext::ROLE_HIDDEN)], 0x0000FF);
+    context.BeginPaint(&dc, FALSE, FALSE);
+    const COLORREF crText = dc.GetTextColor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        device.Clear();
+        context.Prepare(&dc, SPACING, context.GetPaintTextSpacing(), context.GetZoom());
+        c.word(100, 20);
+        const std::vector<PaintRecord> word = Of(PaintRecord::Text);
+        ASSERT_EQ(word.size(), 1u);
+
+        // Where the spanner begins: the word, and the dashed line from
+        // after it to the span's end, hooked one step down to the staff.
+        device.Clear();
+        c.draw(100, 100, TRUE);
+        const std::vector<PaintRecord> texts = Of(PaintRecord::Text);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, word[0].text);
+        EXPECT_EQ(TextPoint(texts[0]), TextPoint(word[0]));
+        EXPECT_EQ(dc.GetTextColor(), crText);
+        const std::vector<PaintRecord> lines = Of(PaintRecord::Line);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].pen.style(), Qt::DashLine);
+        EXPECT_NEAR(lines[0].points[0].x(), 100 + c.nSpacings * SPACING, 1);
+        EXPECT_NEAR(lines[0].points[1].x(), 900, 1);
+        EXPECT_EQ(lines[1].pen.style(), Qt::SolidLine);
+        EXPECT_NEAR(lines[1].points[1].y(), 30, 1);
+        for (const PaintRecord& line : lines) {
+            EXPECT_EQ(line.pen.color(), QColor(255, 0, 0));
+            ASSERT_TRUE(line.clipped);
+            EXPECT_EQ(line.clip.boundingRect().left(), 100);
+            EXPECT_EQ(line.clip.boundingRect().right(), 800);
+        }
+
+        // Without the line only the word; in a later segment only the line,
+        // clipped to that segment.
+        device.Clear();
+        c.draw(100, 100, FALSE);
+        EXPECT_EQ(Of(PaintRecord::Text).size(), 1u);
+        EXPECT_TRUE(Of(PaintRecord::Line).empty());
+        device.Clear();
+        c.draw(100, 500, TRUE);
+        EXPECT_TRUE(Of(PaintRecord::Text).empty());
+        ASSERT_FALSE(Of(PaintRecord::Line).empty());
+        EXPECT_EQ(Of(PaintRecord::Line)[0].clip.boundingRect().left(), 500);
+    }
+}
+
 TEST_F(SpannerRoutines, NothingIsDrawnWithoutADeviceContext)
 {
     context.EndPaint();
@@ -399,6 +535,9 @@ TEST_F(SpannerRoutines, NothingIsDrawnWithoutADeviceContext)
     context.DrawTuplet(100, ABOVE, 0, 1000, 500, ABOVE, "3", CPaintContext::TUPLET_FLAT, FALSE, TRUE);
     context.DrawPedalLine(100, 100, 500, 500, BELOW, ABOVE, {200});
     context.DrawPedalLineKind7(100, 100, 500, 500, BELOW, ABOVE);
+    context.DrawHairpin(100, 100, 500, 500, TRUE, ABOVE + 256, ABOVE - 256);
+    context.DrawHairpinWordLine(100, ABOVE, TRUE, CPaintContext::COLOR_FULL, TRUE, 100, 100, 900, 900);
+    context.DrawTempoTextLine(100, ABOVE, "Presto", CPaintContext::COLOR_FULL, TRUE, 100, 100, 900, 900);
     EXPECT_TRUE(device.Records().empty());
 }
 
@@ -765,6 +904,100 @@ TEST_F(SpannerDrawing, APedalLineOverTwoRowsRunsOnPastEachRowsEdge)
     EXPECT_NEAR(lo1, pItem1->GetLeft() - pLast->GetWidthBefore(), 1);
     EXPECT_NEAR(hi1, pItem1->GetRight(), 1);
     EXPECT_EQ(lower[0].clip.boundingRect().left(), pItem1->GetLeft() - 1);
+}
+
+TEST_F(SpannerDrawing, AHairpinOverTwoRowsDrawsEachViewsPartOfOneWedge)
+{
+    // The first measure ends a justified line.
+    grid.System(0)->ScaleDisplayWidth(1.25);
+    for (const int nKind : {CDynamicCommonChunkData::kindCrescendo, CDynamicCommonChunkData::kindDecrescendo}) {
+        SCOPED_TRACE(nKind);
+        auto* pHairpin = TagCast<CHairpinChunkData>(CreateSpannerWithMarkers(
+            nullptr, CHairpinChunkData::TAG, grid.Measure(0, 0), 0x2000, grid.Measure(0, 1), 0x4000, nKind));
+        ASSERT_NE(pHairpin, nullptr);
+        pHairpin->RebuildViews();
+        CLongChunk* pFirst = pHairpin->GetFirstView();
+        CLongChunk* pLast = pHairpin->GetLastView();
+        ASSERT_NE(pFirst, pLast);
+        const int yUpper = context.PositionToY(pHairpin->GetBasePitch() + pHairpin->GetOpening());
+        const int yLower = context.PositionToY(pHairpin->GetBasePitch() - pHairpin->GetOpening());
+        const int yMid = (yUpper + yLower) / 2;
+        for (CLongChunk* pView : {pFirst, pLast}) {
+            SCOPED_TRACE(pView == pFirst ? "first" : "last");
+            const std::vector<PaintRecord> lines = DrawView(pView, PaintRecord::Line);
+            ASSERT_EQ(lines.size(), 2u);
+            // The wedge runs over the whole span, in this view's
+            // coordinates (the first view's end through the overhang), and
+            // is clipped to the view.
+            const int nStart = pView->GetBeginX() - pView->GetWidthBefore();
+            const int nEnd = pView->GetEndX() + pView->GetDistanceToEnd(SPACING);
+            EXPECT_EQ(nEnd, pView == pFirst ? pView->GetEndX() + pView->GetWidthAfter() + SPACING * 9 / 8
+                                            : pView->GetEndX());
+            const bool bCrescendo = nKind == CDynamicCommonChunkData::kindCrescendo;
+            const int nOpen = bCrescendo ? nEnd : nStart;
+            const int nPoint = bCrescendo ? nStart : nEnd;
+            EXPECT_NEAR(lines[0].points[0].x(), nOpen, 1);
+            EXPECT_NEAR(lines[0].points[0].y(), yLower, 1);
+            EXPECT_NEAR(lines[0].points[1].x(), nPoint, 1);
+            EXPECT_NEAR(lines[0].points[1].y(), yMid, 1);
+            EXPECT_NEAR(lines[1].points[1].x(), nOpen, 1);
+            EXPECT_NEAR(lines[1].points[1].y(), yUpper, 1);
+            for (const PaintRecord& line : lines) {
+                ASSERT_TRUE(line.clipped);
+                EXPECT_EQ(line.clip.boundingRect().left(), pView->GetBeginX());
+                EXPECT_EQ(line.clip.boundingRect().right(), pView->GetEndX() - 1);
+            }
+        }
+        EXPECT_EQ(dc.GetTextColor(), 0u);
+    }
+}
+
+TEST_F(SpannerDrawing, ACrescendoLineWritesItsTextOrItsWordOnceAndShowsItsLineInTheEditingModes)
+{
+    struct Case {
+        int nKind;
+        const char* pszText;
+        QString expected;
+    };
+    for (const Case& c : {Case{CDynamicCommonChunkData::kindCrescendo, "", QStringLiteral("crescendo")},
+                          Case{CDynamicCommonChunkData::kindDecrescendo, "", QStringLiteral("decrescendo")},
+                          Case{CDynamicCommonChunkData::kindCrescendo, "cresc. poco", QStringLiteral("cresc. poco")}}) {
+        SCOPED_TRACE(c.pszText);
+        auto* pLine = WordLine<CCrescendoChunkData>(c.nKind, c.pszText);
+        ASSERT_NE(pLine, nullptr);
+        for (const int nMode : {0, CPaintContext::COLOR_NUDGE, CPaintContext::COLOR_SHOW_HIDDEN}) {
+            SCOPED_TRACE(nMode);
+            device.Clear();
+            DrawViews(*pLine, CPaintContext::COLOR_FULL | nMode);
+            const std::vector<PaintRecord> texts = Of(PaintRecord::Text);
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0].text, c.expected);
+            // Per view the dashed line and its hook, clipped to the view.
+            EXPECT_EQ(Of(PaintRecord::Line).size(), nMode == 0 ? 0u : 4u);
+        }
+    }
+}
+
+TEST_F(SpannerDrawing, AnAccelerandoLineWritesItsKindsWordOrItsOwnText)
+{
+    struct Case {
+        int nKind;
+        const char* pszText;
+        QString expected;   // empty: no word
+    };
+    for (const Case& c : {Case{3, "", QStringLiteral("accel.")}, Case{4, "", QStringLiteral("decel.")},
+                          Case{9, "", QStringLiteral("rit.")}, Case{9, "allarg.", QStringLiteral("allarg.")}}) {
+        SCOPED_TRACE(c.nKind);
+        auto* pLine = WordLine<CAccelerandoChunkData>(c.nKind, c.pszText);
+        ASSERT_NE(pLine, nullptr);
+        device.Clear();
+        DrawViews(*pLine, CPaintContext::COLOR_FULL | CPaintContext::COLOR_NUDGE);
+        const std::vector<PaintRecord> texts = Of(PaintRecord::Text);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, c.expected);
+        EXPECT_EQ(Of(PaintRecord::Line).size(), 4u);
+        EXPECT_EQ(dc.GetTextColor(), 0u);
+    }
 }
 
 } // namespace

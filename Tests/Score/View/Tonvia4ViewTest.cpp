@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/SplitterWnd.h"
 #include "Mac/MacMFC/VirtualKeyTable.h"
 #include "Mac/MacMFC/Wnd.h"
+#include "Score/AccelerandoChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
@@ -17,6 +18,7 @@
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/LongPedalChunk.h"
 #include "Score/Measure.h"
+#include "Score/RelativeDynamicChunk.h"
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
 #include "Score/TieChunk.h"
@@ -142,6 +144,25 @@ protected:
         }
     }
 
+    // The image boxes of the spanner views laid out on the current page,
+    // with their chunks' tags.
+    std::vector<std::pair<LONG, CRect>> SpannerViewBoxes()
+    {
+        std::vector<std::pair<LONG, CRect>> boxes;
+        CPaintContext& paint = pView->GetContext()->GetPaintContext();
+        const int nMargin = CTonvia4View::RULER_MARGIN;
+        ForEachRowItem([&](const CLayoutStaffRow& row, const CDisplayItem& item) {
+            const CChunk* pChunk = item.GetChunk();
+            if (pChunk == nullptr || !IsA<CLongChunk>(pChunk))
+                return;
+            boxes.push_back({pChunk->GetTag(), CRect(nMargin + paint.ToDevice(row.GetLeft() + item.GetLeft()),
+                                                     nMargin + paint.PositionToY(item.GetBottom()) - 2,
+                                                     nMargin + paint.ToDevice(row.GetLeft() + item.GetRight()),
+                                                     nMargin + paint.PositionToY(item.GetTop()) + 2)});
+        });
+        return boxes;
+    }
+
     static constexpr UINT PAGE_COLOR_PROPERTY = 1566;
     page_test::SettingsScope settings;
     ViewTestDocument document;
@@ -163,6 +184,15 @@ int InkAround(const QImage& image, int x, int y, int nHalfWidth, int nHalfHeight
         for (int i = x - nHalfWidth; i <= x + nHalfWidth; ++i)
             n += image.valid(i, j) && IsInk(image.pixel(i, j)) ? 1 : 0;
     }
+    return n;
+}
+
+// Dark pixels inside a box, its edges included.
+int InkIn(const QImage& image, const CRect& box)
+{
+    int n = 0;
+    for (int y = box.top; y <= box.bottom; ++y)
+        n += InkAround(image, box.CenterPoint().x, y, box.Width() / 2, 0);
     return n;
 }
 
@@ -398,25 +428,13 @@ TEST_F(Tonvia4ViewTest, SlursTiesTupletsAndTrillsAreDrawnWhereTheirViewsAreLaidO
     const QImage image = Render();
 
     // Every view has ink inside its item's box.
-    CPaintContext& paint = pView->GetContext()->GetPaintContext();
-    const int nMargin = CTonvia4View::RULER_MARGIN;
     std::map<LONG, int> inked;
     bool bRedSlur = false;
-    ForEachRowItem([&](const CLayoutStaffRow& row, const CDisplayItem& item) {
-        const CChunk* pChunk = item.GetChunk();
-        if (pChunk == nullptr || !IsA<CLongChunk>(pChunk))
-            return;
-        const CRect box(nMargin + paint.ToDevice(row.GetLeft() + item.GetLeft()),
-                        nMargin + paint.PositionToY(item.GetBottom()) - 2,
-                        nMargin + paint.ToDevice(row.GetLeft() + item.GetRight()),
-                        nMargin + paint.PositionToY(item.GetTop()) + 2);
-        int nInk = 0;
-        for (int y = box.top; y <= box.bottom; ++y)
-            nInk += InkAround(image, box.CenterPoint().x, y, box.Width() / 2, 0);
-        inked[pChunk->GetTag()] += nInk;
-        if (pChunk->GetTag() == CSlurChunk::TAG)
+    for (const auto& [tag, box] : SpannerViewBoxes()) {
+        inked[tag] += InkIn(image, box);
+        if (tag == CSlurChunk::TAG)
             bRedSlur = bRedSlur || qRed(MostColoured(image, box)) > 200;
-    });
+    }
     for (const LONG tag : {CSlurChunk::TAG, CTieChunk::TAG, CTupletChunk::TAG, CTrillChunk::TAG})
         EXPECT_GT(inked[tag], 10) << std::hex << tag;
     EXPECT_TRUE(bRedSlur);
@@ -545,6 +563,45 @@ public:
 private:
     DWORD m_dwSaved;
 };
+
+TEST_F(Tonvia4ViewTest, HairpinsAndWordLinesAreDrawnWhereTheirViewsAreLaidOut)
+{
+    // A crescendo hairpin over the upper staff's first measure, a "cresc."
+    // line over its second, an "accel." line over both measures of the
+    // lower staff.
+    ASSERT_TRUE(document.bLoaded);
+    CPart* pPart = document.GetScore()->GetPart(0);
+    CStaff* pUpper = pPart->GetSystemManager()->GetStaff(0);
+    CStaff* pLower = pPart->GetSystemManager()->GetStaff(1);
+    ASSERT_NE(CreateSpannerWithMarkers(nullptr, CHairpinChunkData::TAG, pUpper->GetMeasure(0), 0x1000,
+                                       pUpper->GetMeasure(0), 0x7000, CDynamicCommonChunkData::kindCrescendo),
+              nullptr);
+    auto* pCresc = TagCast<CCrescendoChunkData>(
+        CreateSpannerWithMarkers(nullptr, CCrescendoChunkData::TAG, pUpper->GetMeasure(1), 0x1000,
+                                 pUpper->GetMeasure(1), 0x7000, CDynamicCommonChunkData::kindCrescendo));
+    ASSERT_NE(pCresc, nullptr);
+    pCresc->SetUncommonName("cresc.");
+    ASSERT_NE(CreateSpannerWithMarkers(nullptr, CAccelerandoChunkData::TAG, pLower->GetMeasure(0), 0x1000,
+                                       pLower->GetMeasure(1), 0x4000, 3),
+              nullptr);
+    for (CStaff* pStaff : {pUpper, pLower})
+        pStaff->RefreshSpanners();
+    document.GetScore()->InvalidateLayout(pPart);
+
+    // The words alone; with hidden symbols shown, the lines after them.
+    std::map<LONG, int> inked[2];
+    for (const int nShown : {0, 1}) {
+        ModeFlagsScope mode(nShown != 0 ? CToolPaletteState::MODE_SHOW_HIDDEN : 0);
+        const QImage image = Render();
+        for (const auto& [tag, box] : SpannerViewBoxes())
+            inked[nShown][tag] += InkIn(image, box);
+    }
+    for (const LONG tag : {CHarpinChunk::TAG, CCrescendoChunk::TAG, CAccelerandoChunk::TAG})
+        EXPECT_GT(inked[0][tag], 10) << std::hex << tag;
+    EXPECT_EQ(inked[1][CHarpinChunk::TAG], inked[0][CHarpinChunk::TAG]);
+    for (const LONG tag : {CCrescendoChunk::TAG, CAccelerandoChunk::TAG})
+        EXPECT_GT(inked[1][tag], inked[0][tag]) << std::hex << tag;
+}
 
 constexpr CPoint NO_MOUSE(-1, -1);
 
