@@ -6,12 +6,15 @@
 #include "Resources/ResourceIds.h"
 #include "Score/JumpChunk.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/HotSpotPool.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
+#include "Score/Score.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/ToolFlags.h"
@@ -33,6 +36,10 @@ constexpr size_t JUMP_ID_LIST = 2;
 constexpr DWORD TOOL_FLAG_INSERT_SYMBOL = 0x10;
 constexpr DWORD TOOL_FLAG_BARLINE_TOOL = 0x40;
 constexpr DWORD TOOL_FLAGS_ANY_BARLINE_CHUNK = 0x1000 | 0x2000 | 0x100000;
+
+// The kind and value of a barline's hot spot.
+constexpr int HOT_SPOT_KIND_BARLINE = 2;
+constexpr int BARLINE_HOT_SPOT_VALUE = 0x800800;
 
 } // namespace
 
@@ -419,17 +426,67 @@ void CBarlineChunk::CollectInto(CScoreObjectList& objects)
     CChunk::CollectInto(objects);
 }
 
+void CBarlineChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    const CDisplayItem* pItem = pCell != nullptr ? pCell->GetItem() : nullptr;
+    BOOL bRowStart = FALSE;
+    BOOL bRowEnd = FALSE;
+    if (pItem == nullptr || (pItem->GetFlags() & CDisplayItem::flagRepeat) != 0
+        || !FindRowPlace(*pItem, &bRowStart, &bRowEnd) || bRowStart)
+        return;
+    const int nSlot = pool.NewHotSpot(this, pItem->GetValue(), BARLINE_HOT_SPOT_VALUE, HOT_SPOT_KIND_BARLINE,
+                                      bRowEnd ? HOT_SPOT_ROW_END : HOT_SPOT_BETWEEN);
+    pool.SetFlags(nSlot, HOT_SPOT_FLAG_MOVES_ITSELF);
+    rowSlots.push_back(nSlot);
+}
+
+void CBarlineChunk::MoveToX(const IHotSpot& hotSpot, int x, int, COperationManager* pRecorder)
+{
+    CLayoutStaffRow* pRow = hotSpot.GetRow();
+    const CDisplayItem* pItem = pRow != nullptr ? FindDisplayItem(pRow) : nullptr;
+    if (pItem == nullptr)
+        return;
+    int nDelta = x - pItem->GetValue();
+    if (m_pSystemBefore != nullptr && m_pSystemAfter != nullptr) {
+        if (m_pSystemAfter->GetWidth() - nDelta <= 0)
+            nDelta = m_pSystemAfter->GetWidth() - 1;
+        else if (m_pSystemBefore->GetWidth() + nDelta <= 0)
+            nDelta = 1 - m_pSystemBefore->GetWidth();
+    }
+    const int nSubKind = hotSpot.GetSubKind();
+    if (nSubKind == HOT_SPOT_ROW_END) {
+        if (CLayoutLine* pLine = pRow->GetLine())
+            pLine->ScaleWidths(pRecorder, nDelta);
+    }
+    if (nSubKind == HOT_SPOT_BETWEEN && m_pSystemBefore != nullptr)
+        m_pSystemBefore->SetWidthRecorded(pRecorder, m_pSystemBefore->GetWidth() + nDelta);
+    if ((nSubKind == HOT_SPOT_SYSTEM_AFTER || nSubKind == HOT_SPOT_BETWEEN) && m_pSystemAfter != nullptr)
+        m_pSystemAfter->SetWidthRecorded(pRecorder, m_pSystemAfter->GetWidth() - nDelta);
+    // Widths set by hand end the layout that recognition left.
+    CScore* pScore = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
+    if (pScore != nullptr && pScore->GetParam(0) != 0)
+        pScore->SetParam(IsRecording(pRecorder) ? pRecorder : nullptr, 0, 0);
+}
+
+BOOL CBarlineChunk::FindRowPlace(const CDisplayItem& item, BOOL* pRowStart, BOOL* pRowEnd) const
+{
+    const CLayoutStaffRow* pRow = item.GetRow();
+    if (pRow == nullptr || pRow->GetFirstMeasure() == nullptr)
+        return FALSE;
+    *pRowStart = (item.GetFlags() & CDisplayItem::flagRepeat) == 0
+                 && pRow->GetFirstMeasure()->GetSystemBarline(TRUE) == this;
+    *pRowEnd = !*pRowStart && pRow->GetLastMeasure()->GetSystemBarline(FALSE) == this;
+    return TRUE;
+}
+
 void CBarlineChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
     const CLayoutStaffRow* pRow = pItem != nullptr ? pItem->GetRow() : nullptr;
-    const CLayoutLine* pLine = pRow != nullptr ? pRow->GetLine() : nullptr;
-    if (pLine == nullptr || pRow->GetFirstMeasure() == nullptr)
+    BOOL bOwn = FALSE;
+    BOOL bLast = FALSE;
+    if (pRow == nullptr || pRow->GetLine() == nullptr || !FindRowPlace(*pItem, &bOwn, &bLast))
         return;
-    // The line's own barline opens its first measure; the start-repeat
-    // item after the opening signs is not it.
-    const BOOL bOwn = (pItem->GetFlags() & CDisplayItem::flagRepeat) == 0 &&
-                      pRow->GetFirstMeasure()->GetSystemBarline(TRUE) == this;
-    const BOOL bLast = !bOwn && pRow->GetLastMeasure()->GetSystemBarline(FALSE) == this;
+    const CLayoutLine* pLine = pRow->GetLine();
     const BOOL bRepeatKind = m_nKind == kindStartRepeat || m_nKind == kindEndAndStartRepeat ||
                              m_nKind == kindStartRepeatAfterDouble || m_nKind == kindStartRepeatAfterFinal;
     const DWORD dwEndings = bOwn && bRepeatKind ? 0 : m_dwEndingNumbers;

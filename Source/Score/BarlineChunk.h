@@ -54,6 +54,12 @@ public:
     static constexpr UINT PROPERTY_NUMBER_FIRST_MEASURE = 8241;
     static constexpr UINT PROPERTY_MEASURE_NUMBERS = 8243;
     enum BarNumbers { NUMBERS_NONE, NUMBERS_EVERY_STAFF, NUMBERS_EVERY_MEASURE };
+    // Sub-kinds of the hot spot a barline is dragged by: the barline that
+    // ends a row scales the whole line, one that only moves the start of
+    // the system after it, one between two systems of a row.
+    static constexpr int HOT_SPOT_ROW_END = 2;
+    static constexpr int HOT_SPOT_SYSTEM_AFTER = 3;
+    static constexpr int HOT_SPOT_BETWEEN = 4;
 
     // Single, no systems, no part, no jumps, no endings, repeat count 2,
     // default page layout.
@@ -165,6 +171,12 @@ public:
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     // The jumps, then the barline.
     void CollectInto(CScoreObjectList& objects) override;
+    // One hot spot at the barline's x, none at a row's start or on the
+    // separate start-repeat sign.
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
+    // Dragging the barline resizes the systems around it, or every system
+    // of the line for a row's end; each keeps a width of at least 1.
+    void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
     // One line over every row of its layout line, with its bar number and
     // endings over the last row.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
@@ -183,6 +195,10 @@ private:
 
     // The part's bar numbers follow the endings.
     void RenumberPartBars();
+    // Whether the item is its row's own opening barline (the start-repeat
+    // sign after the opening signs is not) or the barline that ends the
+    // row; FALSE when the item lies in no row with measures.
+    BOOL FindRowPlace(const CDisplayItem& item, BOOL* pRowStart, BOOL* pRowEnd) const;
     // The bar number shows by the settings: at every barline or only at a
     // line's own, never at a line's end, over endings or on the separate
     // start-repeat sign; the part's first only with "Number first measure".

@@ -6,6 +6,8 @@
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/HotSpotPool.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Undo/BarlineOperations.h"
 #include "Undo/OperationManager.h"
@@ -22,6 +24,9 @@ constexpr int TOOL_IDS[CJumpChunk::LAST_KIND] = {
     TOOL_FINE, TOOL_SEGNO, TOOL_DAL_SEGNO_AL_FINE, TOOL_CODA,
     TOOL_TO_CODA, TOOL_REPEAT_LAST_MEASURE, TOOL_DA_CAPO, TOOL_DAL_SEGNO,
 };
+
+// The kind of a jump's hot spot.
+constexpr int HOT_SPOT_KIND_JUMP = 3;
 
 BOOL IsValidKind(int nKind)
 {
@@ -50,6 +55,26 @@ void CJumpChunk::Read(CZuzReader& reader)
     m_nY = reader.ReadInt();
     SetHiddenFlag(reader.ReadByte());
     SetBarlineRefId(nBarlineId);
+}
+
+void CJumpChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    const CDisplayItem* pItem = pCell != nullptr ? pCell->GetItem() : nullptr;
+    if (pItem == nullptr)
+        return;
+    // The item stands at the barline; the mark is drawn its offset away.
+    const int nSlot = pool.NewHotSpot(this, pItem->GetValue() + m_nXOffset, m_nY, HOT_SPOT_KIND_JUMP, 0);
+    pool.SetFlags(nSlot, HOT_SPOT_FLAG_MOVES_ITSELF);
+    rowSlots.push_back(nSlot);
+}
+
+void CJumpChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder)
+{
+    const int nXOffset = m_nXOffset + x - hotSpot.GetXOffset();
+    if (IsRecording(pRecorder))
+        pRecorder->RecordOperation(std::make_unique<COpJumpSymbolPos>(this, nValue, nXOffset));
+    else
+        SetPlacement(nValue, nXOffset);
 }
 
 void CJumpChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)

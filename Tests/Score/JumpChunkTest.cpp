@@ -1,14 +1,26 @@
 #include "Score/JumpChunk.h"
 
+#include "../Undo/UndoTestModel.h"
+#include "GridTestSupport.h"
 #include "ScoreTestModel.h"
+#include "Score/BarlineChunk.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/LayoutCell.h"
+#include "Score/System.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
 
 #include <gtest/gtest.h>
 
 namespace tv {
 namespace {
 
+using scoretest::BuildGrid;
 using scoretest::ReadBack;
 using scoretest::RecordBody;
+using scoretest::TestGrid;
+using scoretest::TestHotSpot;
+using scoretest::TestHotSpotPool;
 
 TEST(JumpChunkTest, KindsAnswerTheirToolsAndPlaces)
 {
@@ -70,6 +82,56 @@ TEST(JumpChunkTest, RecordsRoundTrip)
         EXPECT_EQ(pRead->GetY(), 0x08800A80);
         EXPECT_EQ(pRead->IsHidden(), nKind % 2 != 0);
     }
+}
+
+TEST(JumpChunkTest, TheHotSpotStandsOnTheMarkAndItsDragMovesTheMarkUndoably)
+{
+    // The pools outlive the jump, which withdraws its registrations.
+    CDisplayItemPool items;
+    TestHotSpotPool pool;
+    TestGrid grid{0, 0};
+    BuildGrid(grid.manager, 1, 2);
+    CBarlineChunk* pBarline = grid.System(1)->GetLeftBarline();
+    auto* pJump = new CJumpChunk(500, CJumpChunk::kindCoda);
+    pJump->AttachToBarline(pBarline);
+    pJump->SetPlacement(0x08800C00, 40);
+
+    // The item stands at the barline's x; the mark its offset to the right.
+    const int nItem = items.NewItem(pJump, 900, 1100, 0, 0, 1000);
+    std::vector<int> rowSlots;
+    pJump->AddHotSpots(pool, rowSlots, nullptr);
+    const CLayoutCell bare(900, 1100);
+    pJump->AddHotSpots(pool, rowSlots, &bare);
+    EXPECT_TRUE(pool.made.empty());
+    const CLayoutCell cell(900, 1100, items.Get(nItem));
+    pJump->AddHotSpots(pool, rowSlots, &cell);
+    ASSERT_EQ(pool.made.size(), 1u);
+    const TestHotSpotPool::HotSpot& made = pool.made.front();
+    EXPECT_EQ(made.pOwner, pJump);
+    EXPECT_EQ(made.x, 1040);
+    EXPECT_EQ(made.nValue, 0x08800C00);
+    EXPECT_EQ(made.nKind, 3);
+    EXPECT_EQ(made.nSubKind, 0);
+    EXPECT_EQ(made.nFlags, HOT_SPOT_FLAG_MOVES_ITSELF);
+    EXPECT_EQ(rowSlots, std::vector<int>{TestHotSpotPool::FIRST_SLOT});
+
+    // Dragged 250 to the left and one step down, in one undo step.
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &grid.counter};
+    recorder.BeginOperation(44164);
+    pJump->MoveToX(TestHotSpot(made), 790, 0x08800B00, &recorder);
+    recorder.EndOperation();
+    EXPECT_EQ(pJump->GetXOffset(), -210);
+    EXPECT_EQ(pJump->GetY(), 0x08800B00);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pJump->GetXOffset(), 40);
+    EXPECT_EQ(pJump->GetY(), 0x08800C00);
+
+    // Without a history the mark moves directly.
+    pJump->MoveToX(TestHotSpot(made), 1140, 0x08800D00, nullptr);
+    EXPECT_EQ(pJump->GetXOffset(), 140);
+    EXPECT_EQ(pJump->GetY(), 0x08800D00);
 }
 
 } // namespace

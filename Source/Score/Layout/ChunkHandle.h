@@ -50,7 +50,7 @@ public:
     // counts from the measure's left edge in the row.
     BOOL GetOffsetInMeasure(const CMeasure* pMeasure, int x, int* pOffset) const override;
 
-    CLayoutStaffRow* GetRow() const { return m_pRow; }
+    CLayoutStaffRow* GetRow() const override { return m_pRow; }
     void SetRow(CLayoutStaffRow* pRow) { m_pRow = pRow; }
     CChunk* GetChunk() const { return m_pChunk; }
     UINT GetId() const { return m_nId; }

@@ -7,6 +7,7 @@
 namespace tv {
 
 class CChunk;
+class CLayoutStaffRow;
 class CMeasure;
 
 // The kind of a hot spot that drags a handle of its chunk.
@@ -58,6 +59,8 @@ public:
     // in; null when it lies in no row.
     virtual const CMeasure* GetRowFirstMeasure() const { return nullptr; }
     virtual const CMeasure* GetRowLastMeasure() const { return nullptr; }
+    // The staff row the hot spot lies in; null when none.
+    virtual CLayoutStaffRow* GetRow() const { return nullptr; }
 
 protected:
     ~IHotSpot() = default;

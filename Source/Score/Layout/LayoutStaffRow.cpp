@@ -351,7 +351,7 @@ void CLayoutStaffRow::BuildHandles()
                 continue;
             if (bOssia && IsA<CBarlineChunk>(pItem->GetChunk()))
                 continue;
-            const CLayoutCell cell(pItem->GetLeft(), pItem->GetRight());
+            const CLayoutCell cell(pItem->GetLeft(), pItem->GetRight(), pItem);
             pItem->GetChunk()->AddHotSpots(m_pools.handles, m_handles, &cell);
         }
     }
