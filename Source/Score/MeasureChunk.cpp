@@ -30,9 +30,6 @@ namespace tv {
 
 namespace {
 
-// The hot spot that drags a measure chunk sideways.
-constexpr int HOT_SPOT_POSITION = 1;
-
 constexpr std::array<LONG, 14> INSERTABLE_TAGS = {
     TAG_PITCH_BEND, TAG_CHANNEL_PRESSURE, TAG_CONTROL_CHANGE,  TAG_FINGERING,        TAG_KEY_PRESSURE,
     TAG_META,       TAG_PROGRAM_CHANGE,   TAG_PEDAL_LINE_STEP, TAG_SYSTEM_EXCLUSIVE, TAG_TEMPO_MARK,

@@ -27,6 +27,9 @@ constexpr int WHOLE_NOTE_DURATION = 0x2A000;
 
 class CMeasureChunk : public CChunk {
 public:
+    // The hot spot that drags a measure chunk sideways.
+    static constexpr int HOT_SPOT_POSITION = 1;
+
     // Every chunk kind but those held by a vertical event (duration chunks,
     // note heads, arpeggios), barlines, jumps and key and time signatures.
     static BOOL MatchesTag(LONG tag);

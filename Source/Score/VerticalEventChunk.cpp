@@ -18,6 +18,7 @@
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/LoadedObjects.h"
@@ -67,6 +68,12 @@ constexpr int EVENT_ITEM_TOP = MakeStaffPosition(0xFFFF, 0, STAFF_REFERENCE_ABOV
 // The band of an event's lyric hit item, below the staff.
 constexpr int LYRIC_ITEM_BOTTOM = MakeStaffPosition(STAFF_STEP_BOTTOM_LINE - 16, 0);
 constexpr int LYRIC_ITEM_TOP = MakeStaffPosition(STAFF_STEP_BOTTOM_LINE - 11, 0);
+
+// The event's drag hot spots: their kind, and their heights five staff
+// spaces above the top line and below the bottom line.
+constexpr int HOT_SPOT_KIND_EVENT = 2;
+constexpr int EVENT_HOT_SPOT_ABOVE = 0x801200;
+constexpr int EVENT_HOT_SPOT_BELOW = 0x7FF600;
 
 // Pending list 2: the ids of the four slots, then the arpeggio's.
 constexpr size_t DEPENDENT_ID_LIST = 2;
@@ -340,6 +347,18 @@ void CVerticalEventChunk::CollectInto(CScoreObjectList& objects)
             pChunk->CollectInto(objects);
     }
     CVeBaseChunk::CollectInto(objects);
+}
+
+void CVerticalEventChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    if (pCell == nullptr)
+        return;
+    const int x = pCell->GetX();
+    const int nAbove = pool.NewHotSpot(this, x, EVENT_HOT_SPOT_ABOVE, HOT_SPOT_KIND_EVENT, HOT_SPOT_POSITION);
+    const int nBelow = pool.NewHotSpot(this, x, EVENT_HOT_SPOT_BELOW, HOT_SPOT_KIND_EVENT, HOT_SPOT_POSITION);
+    rowSlots.push_back(nAbove);
+    rowSlots.push_back(nBelow);
+    pool.LinkPartners(nAbove, nBelow);
 }
 
 void CVerticalEventChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode)

@@ -126,6 +126,9 @@ public:
     // An event with four empty slots leaves its measure and is destroyed.
     BOOL RemoveIfEmpty(COperationManager* pManager, CScoreObjectList* pRemoved) override;
     void CollectInto(CScoreObjectList& objects) override;
+    // Two linked hot spots, far above and far below the staff, that drag
+    // the event sideways.
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     int GetToolId() const override;
     // The voice chunks, then (recorded) the reset of the grace kind and the

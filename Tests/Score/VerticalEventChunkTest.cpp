@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/TextConversion.h"
 #include "Score/ClefChunk.h"
 #include "Score/ETextStyleMgr.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/ZuzObjectReader.h"
 #include "ScoreTestModel.h"
 
@@ -23,6 +24,8 @@ namespace {
 
 using scoretest::PlaceEvent;
 using scoretest::TestGrid;
+using scoretest::TestHotSpot;
+using scoretest::TestHotSpotPool;
 
 // Objects read back from a stream, linked; the load frees what no other
 // object owns.
@@ -454,6 +457,38 @@ TEST(VerticalEvent, WithoutAClefInEffectEventsShareTheDefaultTrebleClef)
     EXPECT_TRUE(pDefault->GetGovernedEvents().empty());
     EXPECT_TRUE(pDefault->GetMeasures(CClefChunk::START_MEASURES).empty());
     EXPECT_TRUE(pDefault->GetMeasures(CClefChunk::END_MEASURES).empty());
+}
+
+TEST(VerticalEvent, TwoPartnerHotSpotsAboveAndBelowDragTheEventSideways)
+{
+    // The pool outlives the event, which withdraws its hot spots.
+    TestHotSpotPool pool;
+    TestGrid grid(1, 1);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, 0x2000, 50, {scoretest::QUARTER});
+    std::vector<int> rowSlots;
+    pEvent->AddHotSpots(pool, rowSlots, nullptr);
+    EXPECT_TRUE(pool.made.empty());
+    const CLayoutCell cell(700);
+    pEvent->AddHotSpots(pool, rowSlots, &cell);
+    ASSERT_EQ(pool.made.size(), 2u);
+    const int nFirst = TestHotSpotPool::FIRST_SLOT;
+    EXPECT_EQ(rowSlots, (std::vector<int>{nFirst, nFirst + 1}));
+    const int values[] = {0x801200, 0x7FF600};
+    for (int i = 0; i < 2; ++i) {
+        const TestHotSpotPool::HotSpot& made = pool.made[static_cast<size_t>(i)];
+        EXPECT_EQ(made.pOwner, pEvent);
+        EXPECT_EQ(made.x, 700);
+        EXPECT_EQ(made.nValue, values[i]);
+        EXPECT_EQ(made.nKind, 2);
+        EXPECT_EQ(made.nSubKind, CMeasureChunk::HOT_SPOT_POSITION);
+        EXPECT_EQ(made.nPartner, nFirst + 1 - i);
+    }
+
+    // Either one moves the event to the position under x.
+    pEvent->MoveToX(TestHotSpot(pool.made[1]), pMeasure->GetLayoutLeft() + pMeasure->GetLayoutWidth() * 3 / 4,
+                    0x7FF600, nullptr);
+    EXPECT_EQ(pEvent->GetPosition(), 0x6000);
 }
 
 } // namespace
