@@ -404,7 +404,7 @@ public:
     // Screen rectangle of a staff slot: the empty rectangle at its point.
     virtual RECT GetStaffSlotRect(int x, int y) const { return RECT{x, y, x, y}; }
 
-    // Editing overlays, drawn over the score and never printed.
+    // Editing overlays, drawn over the score while it is edited.
     // Bars 2 units high along the top and bottom edges of each staff's
     // extent, from the first row to the last on the first row's page;
     // the last row stays current.
