@@ -62,6 +62,9 @@ public:
     void SetStoredOffset(int nOffset) { m_nStoredOffset = nOffset; }
     int GetWidth() const { return m_nWidth; }
     void SetWidth(int nWidth) { m_nWidth = nWidth; }
+    // Where the handle was last drawn, device units, for hit tests.
+    POINT GetDevicePosition() const { return m_ptDevice; }
+    void SetDevicePosition(POINT point) { m_ptDevice = point; }
 
 private:
     CLayoutStaffRow* m_pRow = nullptr;
@@ -74,6 +77,7 @@ private:
     UINT m_nFlags = 0;
     int m_nStoredOffset = 0;
     int m_nWidth = 0;
+    POINT m_ptDevice = {0, 0};
 };
 
 // The score's pool of drag handles, as the chunks see it.

@@ -21,19 +21,18 @@ constexpr int kBottomLineStep = 0x8000;
 constexpr COLORREF kShadowColor = 0x888888;
 constexpr int kLyricTextKind = 1;
 
-// Each of the four bytes two thirds of the way from c to b.
-COLORREF Fade(COLORREF c, COLORREF b)
+} // namespace
+
+COLORREF CPaintContext::MixColors(COLORREF a, int nWeightA, COLORREF b, int nWeightB)
 {
     COLORREF result = 0;
     for (int nShift = 0; nShift < 32; nShift += 8) {
-        const COLORREF cb = (c >> nShift) & 0xFF;
+        const COLORREF ab = (a >> nShift) & 0xFF;
         const COLORREF bb = (b >> nShift) & 0xFF;
-        result |= ((cb + 2 * bb) / 3) << nShift;
+        result |= ((ab * nWeightA + bb * nWeightB) / (nWeightA + nWeightB)) << nShift;
     }
     return result;
 }
-
-} // namespace
 
 CPaintContext::CPaintContext(CETextStyleMgr* pTextStyles) : m_pTextStyles(pTextStyles) {}
 
@@ -568,7 +567,7 @@ COLORREF CPaintContext::GetColor(int nVoice, int nFlags, COLORREF crGiven) const
     // Objects drawn without full strength fade toward the page.
     if ((nFlags & (COLOR_PAGE | COLOR_FULL | COLOR_HIGHLIGHTED | COLOR_SELECTED)) != 0)
         return c;
-    return Fade(c, GetRoleColor(ROLE_PAGE));
+    return MixColors(c, 1, GetRoleColor(ROLE_PAGE), 2);
 }
 
 void CPaintContext::PushColor(int nFlags, int nVoice, COLORREF crGiven)

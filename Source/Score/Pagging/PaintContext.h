@@ -401,17 +401,36 @@ public:
     void DrawPedalLineKind7(int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd, int nPosition,
                             int nTickPosition);
 
-    virtual RECT GetStaffSlotRect(int x, int y) const = 0;
+    // Screen rectangle of a staff slot: the empty rectangle at its point.
+    virtual RECT GetStaffSlotRect(int x, int y) const { return RECT{x, y, x, y}; }
 
-    // Editing overlays.
-    virtual void DrawLineHighlight(const CLayoutStaffRow* pFirst, const CLayoutStaffRow* pLast) = 0;
-    virtual RECT DrawLineMarker(int x, int nYOffset) = 0;
-    virtual void DrawShapeHandle(CChunkHandle& handle) = 0;
-    virtual void DrawShapeHandleLink(CChunkHandle& handle) = 0;
-    virtual void DrawTempoCurveStep(int x1, int x2, int nPosition) = 0;
-    virtual void DrawOverlayRule(int x, int nPosition1, int nPosition2, DWORD dwColor) = 0;
-    virtual void DrawOverlayLabel(int x, int nPosition, const CString& strText) = 0;
-    virtual void DrawVelocityBar(int x, int nPosition) = 0;
+    // Editing overlays, drawn over the score while it is edited.
+    // Bars 2 units high along the top and bottom edges of each staff's
+    // extent, from the first row to the last on the first row's page;
+    // the last row stays current.
+    virtual void DrawLineStaffBands(const CLayoutStaffRow* pFirst, const CLayoutStaffRow* pLast);
+    // A pale band behind the line from the first row's extent above to the
+    // last row's extent below; the last row stays current.
+    virtual void DrawLineHighlight(const CLayoutStaffRow* pFirst, const CLayoutStaffRow* pLast);
+    // A triangle pointing at the current staff's top line plus nYOffset
+    // (score units), left of x; answers its device rectangle for hit tests,
+    // empty without a device context.
+    virtual RECT DrawLineMarker(int x, int nYOffset);
+    // A small square at the handle's point on the current row; the handle
+    // keeps the device point for hit tests.
+    virtual void DrawShapeHandle(CChunkHandle& handle);
+    // A dotted line to the handle's partner; nothing without one.
+    virtual void DrawShapeHandleLink(CChunkHandle& handle);
+    // Tempo overlay: a step of the curve from x1 to x2 at a fine position,
+    // a vertical rule in a given colour, a label centred on its baseline.
+    virtual void DrawTempoCurveStep(int x1, int x2, int nPosition);
+    virtual void DrawOverlayRule(int x, int nPosition1, int nPosition2, DWORD dwColor);
+    virtual void DrawOverlayLabel(int x, int nPosition, const CString& strText);
+    // A velocity bar at x from the overlay's base line up to the position.
+    virtual void DrawVelocityBar(int x, int nPosition);
+    // The translucent selection rectangle, device units, any corner order;
+    // nothing for null.
+    virtual void DrawRubberBand(const RECT* pRect);
 
 private:
     // A pushed pen or brush: what was selected before and the one made for
@@ -474,6 +493,14 @@ private:
     static bool RowShowsBarline(const tagStaffRowRecord& row, int nRel);
     // Pen, brush and text colour of the page, a halo text, then the text.
     void DrawOverHalo(const std::function<void(int nHalo)>& draw);
+    // Each of the four bytes the weighted mean of a's and b's.
+    static COLORREF MixColors(COLORREF a, int nWeightA, COLORREF b, int nWeightB);
+    // Makes the row current; null when it was never registered.
+    const tagStaffRowRecord* MakeRowCurrent(const CLayoutStaffRow* pRow);
+    // A handle's point in device units on the current row.
+    POINT HandlePoint(const CChunkHandle& handle) const;
+    // A line between two device points in a pen pushed for it.
+    void DrawPenLine(COLORREF crColor, int nWidth, int nStyle, POINT from, POINT to);
 
     double m_dZoom = 100.0;
     int m_nExtentBottom = 0;

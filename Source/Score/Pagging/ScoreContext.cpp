@@ -3,7 +3,7 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
-#include "Score/Pagging/PlainPaintContext.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 
@@ -13,7 +13,7 @@ namespace tv {
 
 CScoreContext::CScoreContext(CScore* pScore, COperationManager* pManager, CTonvia4View* pView)
     : m_pScore(pScore), m_pManager(pManager), m_pView(pView),
-      m_pPaint(std::make_unique<CPlainPaintContext>(&pScore->GetTextStyles()))
+      m_pPaint(std::make_unique<CPaintContext>(&pScore->GetTextStyles()))
 {
     m_pPaint->SetDocument(pScore->GetDocument());
 }

@@ -1,13 +1,12 @@
 #pragma once
-// A paint context with the real drawing routines bound to a recording
-// device at zoom 100: the editing overlays draw nothing. Two staff rows of
-// five lines on one page: row 0 with its top line at y 100 and spacing 20
+// A paint context bound to a recording device at zoom 100. Two staff rows
+// of five lines on one page: row 0 with its top line at y 100 and spacing 20
 // (bottom line 180), row 1 at 280 (bottom line 360); the page is 10000 by
 // 20000 at the origin, x origin 0.
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "RecordingPaintDevice.h"
-#include "Score/Pagging/PlainPaintContext.h"
+#include "Score/Pagging/PaintContext.h"
 
 #include <QPainter>
 
@@ -15,11 +14,6 @@
 #include <vector>
 
 namespace tv::test {
-
-class CDrawingTestContext : public CPlainPaintContext {
-public:
-    using CPlainPaintContext::CPlainPaintContext;
-};
 
 // Registered rows and pages are only keys: addresses never followed.
 inline const CLayoutStaffRow* DrawingRowKey(int n)
@@ -90,7 +84,7 @@ public:
 
     RecordingPaintDevice device;
     CDC dc;
-    CDrawingTestContext context{nullptr};
+    CPaintContext context{nullptr};
 };
 
 } // namespace tv::test

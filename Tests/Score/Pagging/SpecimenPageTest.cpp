@@ -28,7 +28,7 @@ TEST(SpecimenPage, DrawsAPageWithTwoStaffRows)
     image.fill(Qt::white);
     {
         CDC dc(nullptr, new QPainter(&image), nullptr);
-        test::CDrawingTestContext context(nullptr);
+        CPaintContext context(nullptr);
         context.SetZoom(1.0);
         context.ResetPages(CPaintContext::ARRANGE_PRINT);
         context.AddPage(test::DrawingPageKey(), kWidth, kHeight, kMargin, kMargin, kMargin, kMargin, 0, 0, FALSE);

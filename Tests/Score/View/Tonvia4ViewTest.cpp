@@ -11,6 +11,7 @@
 #include "Mac/MacMFC/VirtualKeyTable.h"
 #include "Mac/MacMFC/Wnd.h"
 #include "Score/AccelerandoChunk.h"
+#include "Score/Layout/ChunkHandle.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
@@ -601,6 +602,73 @@ TEST_F(Tonvia4ViewTest, HairpinsAndWordLinesAreDrawnWhereTheirViewsAreLaidOut)
     EXPECT_EQ(inked[1][CHarpinChunk::TAG], inked[0][CHarpinChunk::TAG]);
     for (const LONG tag : {CCrescendoChunk::TAG, CAccelerandoChunk::TAG})
         EXPECT_GT(inked[1][tag], inked[0][tag]) << std::hex << tag;
+}
+
+TEST_F(Tonvia4ViewTest, TheNudgeModeShowsTheHandlesOfASlurOnTheCurrentRowLinkedInPairs)
+{
+    // A slur on the upper staff, whose row is the current one, from its
+    // first stem into the next measure; handles and links in green.
+    ASSERT_TRUE(document.bLoaded);
+    settings.SetDword(CPaintContext::ROLE_PROPERTIES[static_cast<size_t>(CPaintContext::ROLE_HIGHLIGHTED)], 0x00CC00);
+    CPart* pPart = document.GetScore()->GetPart(0);
+    CStaff* pUpper = pPart->GetSystemManager()->GetStaff(0);
+    std::vector<CVerticalEventChunk*> first;
+    std::vector<CVerticalEventChunk*> second;
+    pUpper->GetMeasure(0)->CollectVerticalEvents(first);
+    pUpper->GetMeasure(1)->CollectVerticalEvents(second);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    ASSERT_NE(CreateSlur(nullptr, pUpper->GetMeasure(0), first.front()->GetPosition() - 1, pUpper->GetMeasure(1),
+                         second.front()->GetPosition() + 1),
+              nullptr);
+    pUpper->RefreshSpanners();
+    document.GetScore()->InvalidateLayout(pPart);
+    const ModeFlagsScope mode(CToolPaletteState::MODE_NUDGE);
+    const QImage image = Render();
+
+    const CLayoutStaffRow* pRow = pView->GetContext()->GetCurrentRow();
+    ASSERT_NE(pRow, nullptr);
+    std::vector<const CChunkHandle*> handles;
+    for (const int nIndex : pRow->GetHandles()) {
+        const CChunkHandle* pHandle = pRow->GetPools().handles.Get(nIndex);
+        if (pHandle != nullptr && IsA<CSlurChunk>(pHandle->GetChunk()))
+            handles.push_back(pHandle);
+    }
+    ASSERT_EQ(handles.size(), 4u);
+    const auto isHandleColour = [&](int x, int y) {
+        const QRgb c = image.valid(x, y) ? image.pixel(x, y) : qRgb(255, 255, 255);
+        return qGreen(c) > 150 && qRed(c) < 100 && qBlue(c) < 100;
+    };
+    const CSize margin(CTonvia4View::RULER_MARGIN, CTonvia4View::RULER_MARGIN);
+    for (size_t k = 0; k < handles.size(); ++k) {
+        SCOPED_TRACE(k);
+        // Each handle is a filled square with a dark outline where it
+        // stored its point; 0 and 1, 2 and 3 are partners.
+        ASSERT_EQ(handles[k]->GetPartner(), handles[k ^ 1]);
+        const CPoint pt = CPoint(handles[k]->GetDevicePosition()) + margin;
+        EXPECT_TRUE(isHandleColour(pt.x, pt.y));
+        int nOutline = 0;
+        for (int y = pt.y - 3; y <= pt.y + 3; ++y) {
+            for (int x = pt.x - 3; x <= pt.x + 3; ++x)
+                nOutline += image.valid(x, y) && qGray(image.pixel(x, y)) < 150 && Chroma(image.pixel(x, y)) < 40;
+        }
+        EXPECT_GE(nOutline, 12);
+    }
+    // A dotted link runs from each handle to its partner.
+    for (size_t k = 0; k < handles.size(); k += 2) {
+        SCOPED_TRACE(k);
+        const CPoint a = CPoint(handles[k]->GetDevicePosition()) + margin;
+        const CPoint b = CPoint(handles[k + 1]->GetDevicePosition()) + margin;
+        const int nSteps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+        ASSERT_GT(nSteps, 8);
+        int nDotted = 0;
+        for (int i = 4; i <= nSteps - 4; ++i) {
+            const int x = a.x + (b.x - a.x) * i / nSteps;
+            const int y = a.y + (b.y - a.y) * i / nSteps;
+            nDotted += isHandleColour(x, y) || isHandleColour(x + 1, y) || isHandleColour(x, y + 1) ? 1 : 0;
+        }
+        EXPECT_GT(nDotted, (nSteps - 8) / 3);
+    }
 }
 
 constexpr CPoint NO_MOUSE(-1, -1);
