@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRegion>
+#include <QFontMetricsF>
 #include <QTextItem>
 #include <QTransform>
 
@@ -108,8 +109,18 @@ public:
             record.points << QPointF(path.elementAt(i));
         records.push_back(record);
     }
+    // Qt may hand one string over in several runs (a space from a fallback
+    // font, say): a run that continues the last one on its baseline joins it.
     void drawTextItem(const QPointF& point, const QTextItem& item) override
     {
+        if (!records.empty() && records.back().kind == PaintRecord::Text && records.back().font == item.font()) {
+            PaintRecord& last = records.back();
+            const QPointF end = last.points.back() + QPointF(QFontMetricsF(last.font).horizontalAdvance(last.text), 0);
+            if (qAbs(end.y() - point.y()) < 0.01 && qAbs(end.x() - point.x()) < 0.5) {
+                last.text += item.text();
+                return;
+            }
+        }
         PaintRecord record = Record(PaintRecord::Text);
         record.points << point;
         record.text = item.text();
