@@ -9,6 +9,7 @@
 #include "MIDI/MidiSysExEvent.h"
 #include "MIDI/MidiSystem.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"

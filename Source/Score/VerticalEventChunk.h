@@ -300,6 +300,7 @@ public:
     void ClearTimeOffsets() { m_dwTimeOffset = 0; }
 
     int GetGraceKind() const { return m_nGraceKind; }
+    BOOL IsGrace() const { return m_nGraceKind != graceNone; }
     // Stores the kind; no undo.
     void StoreGraceKind(int nKind);
     // Records the change in the caller's step (directly without history).
