@@ -81,6 +81,7 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
 {
     g_pApp = this;
     setWindowIcon(QIcon(":/logo/TV64_Window_Logo.tif"));
+    TVQtActionManager::SetRegistration(kRegisterTonvia4App, &CTonvia4App::RegisterCommands);
 }
 
 CTonvia4App::~CTonvia4App()
@@ -300,6 +301,11 @@ void CTonvia4App::OnFileNew()
 {
     if (m_pScoreTemplate != nullptr)
         m_pScoreTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void CTonvia4App::RegisterCommands(TVQtActionManager& manager)
+{
+    manager.RegisterCommand<CTonvia4App>(kTargetApplication, ID_FILE_NEW, [](CTonvia4App* pApp) { pApp->OnFileNew(); });
 }
 
 CDocTemplate* CTonvia4App::GetDocTemplate(DWORD dwMask) const

@@ -16,8 +16,12 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
+#include "Score/NewRirSettings.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/ScorePageList.h"
+#include "Score/SystemTemplateList.h"
+#include "Score/ToolPaletteState.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
 #include "Tonvia4.h"
@@ -106,6 +110,9 @@ void DeclareTextRow(CPropertySet& set, UINT nFontId, const char* lpszFont, bool 
     DeclareProperty<CPropertyItem_bool>(set, nFontId + 3, false, false);
     DeclareProperty<CPropertyItem_int>(set, nFontId + 4, 100, false);
 }
+
+// The preset the drum-template request builds its score from.
+constexpr const char* kDrumSystemTemplate = "IDR_ST_SYSTEM_DRUM";
 
 constexpr UINT PROPERTY_TEXT_STYLES_BUTTON = 8292;
 constexpr UINT ID_TEXT_STYLES = 33212;
@@ -224,15 +231,58 @@ BOOL CTonvia4Doc::OnNewDocument()
         return OpenRecoveredFile();
     if (dwFlags & APP_FLAG_NEW_MIDI)
         return CreateMidiDocument((dwFlags & APP_FLAG_MIDI_RECORD_VIEW) != 0);
+    CToolPaletteState& tools = GetToolPaletteState();
     if (dwFlags & APP_FLAG_DRUM_TEMPLATE) {
         pApp->ClearFlag(APP_FLAG_DRUM_TEMPLATE);
-        return ReportUnavailable("The drum system template");
-    }
-    if (dwFlags & APP_FLAG_MIDI_DRUM_TRACK) {
+        // A document without the score it was asked for would be an empty
+        // window: the request fails instead.
+        if (!CreateScoreFromStartingValues(kDrumSystemTemplate))
+            return FALSE;
+        TakeStoredProperties();
+        tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_AUTO_BEAMING);
+    } else if (dwFlags & APP_FLAG_MIDI_DRUM_TRACK) {
         pApp->ClearFlag(APP_FLAG_MIDI_DRUM_TRACK | APP_FLAG_DRUM_TEMPLATE);
         return ReportUnavailable("The automatic drum track");
+    } else {
+        // The new-score dialog is still to come: a new score takes the
+        // settings the dialog starts with.
+        if (!CreateScoreFromStartingValues(nullptr))
+            return FALSE;
+        TakeStoredProperties();
+        tools.SetModeFlags(CToolPaletteState::MODE_MASK | CToolPaletteState::MODE_AUTO_BEAMING, 0);
     }
-    return ReportUnavailable("The new-score dialog");
+    tools.SetModeFlags(CToolPaletteState::MODE_MASK | CToolPaletteState::MODE_AUTO_SPACING,
+                       CToolPaletteState::MODE_AUTO_SPACING);
+    CreateMidiFromScore();
+    return TRUE;
+}
+
+BOOL CTonvia4Doc::CreateScoreFromSettings(CNewRirSettings settings, CSystemTemplate custom,
+                                          const CScorePageList& pageList, const CSystemTemplateList& list)
+{
+    m_pScore = std::make_unique<CScore>();
+    if (m_pScore->LoadTemplate(this, settings, custom, pageList, list))
+        return TRUE;
+    LOG(WARNING) << "The system template " << settings.systemType << " did not load";
+    m_pScore.reset();
+    return FALSE;
+}
+
+BOOL CTonvia4Doc::CreateScoreFromStartingValues(const char* lpszPreset)
+{
+    const CSystemTemplateList list;
+    CNewRirSettings settings;
+    if (lpszPreset != nullptr)
+        settings.systemType = list.Find(lpszPreset);
+    const CSystemTemplate* pCustom = list.GetTemplate(CUSTOM_SYSTEM_TEMPLATE);
+    return CreateScoreFromSettings(settings, pCustom != nullptr ? *pCustom : CSystemTemplate(), CScorePageList(),
+                                   list);
+}
+
+void CTonvia4Doc::TakeStoredProperties()
+{
+    ResetToDefaults();
+    ReloadFromStore();
 }
 
 BOOL CTonvia4Doc::ReportUnavailable(const char* lpszWhat)

@@ -23,6 +23,10 @@ class COperationManager;
 class CPart;
 class CPropertySet;
 class CScore;
+class CScorePageList;
+class CSystemTemplateList;
+struct CNewRirSettings;
+struct CSystemTemplate;
 
 // Output formats of WriteFile.
 constexpr int SAVE_FORMAT_ZUZ = 0;
@@ -48,8 +52,16 @@ public:
     static void DeclareSharedProperties(CPropertySet& set);
 
     // Fills the new document as the application's flags word asks: the
-    // first of its request bits decides, and is cleared.
+    // first of its request bits decides, and is cleared. Without one it is
+    // a new score from the new-score settings, as is the drum template's
+    // score; both then take the document properties the user stored.
     BOOL OnNewDocument() override;
+    // A new score of this document from the preset of the list that the
+    // settings choose, or built from the custom line-up, on the page list's
+    // paper. FALSE, leaving the document without a score, when the preset
+    // is not listed or its file cannot be read.
+    BOOL CreateScoreFromSettings(CNewRirSettings settings, CSystemTemplate custom, const CScorePageList& pageList,
+                                 const CSystemTemplateList& list);
     // Reads the file by its extension, compared in lower case: a Standard
     // MIDI File ("mid", "midi", "rmi"), ZUZ ("zuz") or MusicXML ("xml").
     // Any other type is reported as not supported.
@@ -121,6 +133,12 @@ public:
 private:
     // The branches of OnNewDocument.
     BOOL OpenRecoveredFile();
+    // The score the new-score dialog makes with its starting values, of the
+    // named preset (null: the dialog's first).
+    BOOL CreateScoreFromStartingValues(const char* lpszPreset);
+    // Every document property back to its default, then to the value the
+    // user stored for it.
+    void TakeStoredProperties();
     // Why a request cannot be met yet; FALSE.
     BOOL ReportUnavailable(const char* lpszWhat);
     // The branches of OnOpenDocument.

@@ -1,11 +1,15 @@
 #include "AppTestSupport.h"
 
 #include "Autosave.h"
+#include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "ScopedEnv.h"
 #include "TestData.h"
 #include "TestWinApp.h"
+#include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
 
 #include <QDir>
@@ -135,6 +139,27 @@ TEST_F(OpenDocument, AnOpenDocumentIsReloadedOnlyOnYes)
         ASSERT_EQ(ScoreDocuments().size(), 1u);
         EXPECT_FALSE(ScoreDocuments()[0]->IsModified());
     }
+}
+
+TEST_F(OpenDocument, FileNewOpensANewScoreInAWindow)
+{
+    TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(ID_FILE_NEW);
+    ASSERT_NE(pAction, nullptr);
+    apptest::ScriptedMessageBoxes boxes;
+    pAction->trigger();
+    EXPECT_TRUE(boxes.Texts().empty());
+    const std::vector<CDocument*> documents = ScoreDocuments();
+    ASSERT_EQ(documents.size(), 1u);
+    auto* pDocument = dynamic_cast<CTonvia4Doc*>(documents[0]);
+    ASSERT_NE(pDocument, nullptr);
+    EXPECT_TRUE(pDocument->HasOwnScore());
+    EXPECT_TRUE(pDocument->GetPathName().IsEmpty());
+    EXPECT_FALSE(pDocument->IsModified());
+    POSITION pos = pDocument->GetFirstViewPosition();
+    ASSERT_NE(pos, nullptr);
+    CView* pView = pDocument->GetNextView(pos);
+    ASSERT_NE(pView->GetParentFrame(), nullptr);
+    EXPECT_TRUE(pView->GetParentFrame()->m_hWnd->isVisible());
 }
 
 TEST_F(OpenDocument, StartFilesAreMatchedExactly)

@@ -4,8 +4,13 @@
 #include "IO/ZuzWriter.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPart.h"
+#include "Score/NewRirSettings.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/ScorePageList.h"
+#include "Score/SystemManager.h"
+#include "Score/SystemTemplateList.h"
+#include "Score/ToolPaletteState.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
 #include "TestData.h"
@@ -201,10 +206,7 @@ TEST(Tonvia4Doc, EachRequestBitIsClearedByTheBranchItChooses)
         {APP_FLAG_RECOGNIZE | APP_FLAG_NEW_MIDI, APP_FLAG_RECOGNIZE, APP_FLAG_NEW_MIDI},
         {APP_FLAG_SCORE_STRUCTURE | APP_FLAG_MIDI_TO_SCORE, APP_FLAG_SCORE_STRUCTURE, APP_FLAG_MIDI_TO_SCORE},
         {APP_FLAG_MIDI_TO_SCORE, APP_FLAG_MIDI_TO_SCORE, 0},
-        {APP_FLAG_DRUM_TEMPLATE, APP_FLAG_DRUM_TEMPLATE, 0},
-        {APP_FLAG_MIDI_DRUM_TRACK | APP_FLAG_DRUM_TEMPLATE, APP_FLAG_DRUM_TEMPLATE, APP_FLAG_MIDI_DRUM_TRACK},
         {APP_FLAG_MIDI_DRUM_TRACK, APP_FLAG_MIDI_DRUM_TRACK, 0},
-        {0, 0, 0},
     };
     for (const Case& c : cases) {
         app.SetFlag(c.dwSet);
@@ -219,6 +221,91 @@ TEST(Tonvia4Doc, EachRequestBitIsClearedByTheBranchItChooses)
         EXPECT_TRUE(boxes.Texts()[0].endsWith(" is not available in this version."));
         app.ClearFlag(c.dwSet);
     }
+}
+
+// The tool-palette mode word for the scope, as it was before afterwards.
+class ModeWordScope {
+public:
+    explicit ModeWordScope(DWORD dwFlags) : m_dwSaved(GetToolPaletteState().GetModeFlags())
+    {
+        GetToolPaletteState().SetModeFlags(~DWORD{0}, dwFlags);
+    }
+    ~ModeWordScope() { GetToolPaletteState().SetModeFlags(~DWORD{0}, m_dwSaved); }
+    ModeWordScope(const ModeWordScope&) = delete;
+    ModeWordScope& operator=(const ModeWordScope&) = delete;
+
+private:
+    DWORD m_dwSaved;
+};
+
+TEST(Tonvia4Doc, ANewScoreStartsFromTheNewScoreSettingsAndTheStoredProperties)
+{
+    CTonvia4App& app = PreparedApp();
+    constexpr DWORD INSERT_MODE = 0x10;
+    constexpr DWORD NATURAL_STEMS = 0x1;
+    struct Case {
+        DWORD dwRequest;
+        int nStaves;
+        bool bPercussion;
+        DWORD dwModes;
+    };
+    // A plain new score is the first preset, one staff; the drum template's
+    // is one percussion staff and beams automatically.
+    const Case cases[] = {
+        {0, 1, false, CToolPaletteState::MODE_AUTO_SPACING | NATURAL_STEMS},
+        {APP_FLAG_DRUM_TEMPLATE, 1, true,
+         CToolPaletteState::MODE_AUTO_SPACING | CToolPaletteState::MODE_AUTO_BEAMING | NATURAL_STEMS},
+    };
+    app.SetVisibleInt(8240, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dwRequest);
+        const ModeWordScope modes(INSERT_MODE | NATURAL_STEMS | CToolPaletteState::MODE_AUTO_BEAMING);
+        app.SetFlag(c.dwRequest);
+        TestDoc document;
+        // Values set before the score is made go back to the stored ones.
+        document.SetVisibleInt(8240, 3);
+        document.SetVisibleBool(8388, true);
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(document.OnNewDocument());
+        EXPECT_TRUE(boxes.Texts().empty());
+        EXPECT_EQ(app.GetFlags() & c.dwRequest, 0u);
+        EXPECT_TRUE(document.IsReady());
+        ASSERT_TRUE(document.HasOwnScore());
+        const CScore& score = *document.GetScore();
+        EXPECT_EQ(score.GetTitle(), CString("Untitled"));
+        ASSERT_EQ(score.GetPartCount(), 1);
+        const CSystemManager& systems = *score.GetPart(0)->GetSystemManager();
+        EXPECT_EQ(systems.GetStaffCount(), c.nStaves);
+        EXPECT_EQ(systems.HasPercussionStaff(), c.bPercussion);
+        ASSERT_TRUE(document.HasOwnMidi());
+        EXPECT_EQ(document.GetMidi()->GetScore(), document.GetScore());
+        EXPECT_EQ(document.GetVisibleInt(8240), 0);
+        EXPECT_FALSE(document.GetVisibleBool(8388));
+        EXPECT_EQ(GetToolPaletteState().GetModeFlags(), c.dwModes);
+    }
+    app.SetVisibleInt(8240, 5);
+}
+
+TEST(Tonvia4Doc, ASystemTemplateThatCannotLoadLeavesNoScore)
+{
+    PreparedApp();
+    CSystemTemplateList empty;
+    empty.ReadFile("/nonexistent/SysTempl.dat");
+    const CSystemTemplateList list;
+    TestDoc document;
+    EXPECT_FALSE(document.CreateScoreFromSettings(CNewRirSettings(), CSystemTemplate(), CScorePageList(), empty));
+    EXPECT_EQ(document.GetScore(), nullptr);
+    // A preset the list names but whose file is gone.
+    CSystemTemplateList broken;
+    QTemporaryDir folder;
+    const QString strList = folder.path() + "/SysTempl.dat";
+    WriteBytes(strList, "2 IDR_GONE Gone.tpl 1 1 1 4 - - 10 10 1 10 10 0x0000 1 0 "
+                        "IDR_ST_SYSTEM_CUSTOM Custom.tpl 1 1 1 4 - - 10 10 1 10 10 0x0000 1 0");
+    broken.ReadFile(strList.toUtf8().constData());
+    ASSERT_EQ(broken.GetCount(), 2);
+    EXPECT_FALSE(document.CreateScoreFromSettings(CNewRirSettings(), *list.GetTemplate(CUSTOM_SYSTEM_TEMPLATE),
+                                                  CScorePageList(), broken));
+    EXPECT_EQ(document.GetScore(), nullptr);
 }
 
 TEST(Tonvia4Doc, ANewMidiRequestMakesAMidiOnlyDocument)
