@@ -4,6 +4,8 @@
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/View.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "ScopedEnv.h"
@@ -160,6 +162,41 @@ TEST_F(OpenDocument, FileNewOpensANewScoreInAWindow)
     CView* pView = pDocument->GetNextView(pos);
     ASSERT_NE(pView->GetParentFrame(), nullptr);
     EXPECT_TRUE(pView->GetParentFrame()->m_hWnd->isVisible());
+}
+
+TEST_F(OpenDocument, APartBecomesAnUntitledDocumentOfItsOwnInAWindow)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    auto* pSource = dynamic_cast<CTonvia4Doc*>(app.OpenDocumentFile(ScoreFile("song.zuz").c_str()));
+    ASSERT_NE(pSource, nullptr);
+    CPart* pPart = pSource->GetScore()->GetPart(0);
+    CTonviaMultiDocTemplate& scoreTemplate = *app.GetScoreTemplate();
+    CTonvia4Doc* pDocument = scoreTemplate.CreateDocumentFromPart(pSource, pPart);
+    ASSERT_NE(pDocument, nullptr);
+    EXPECT_EQ(ScoreDocuments(), (std::vector<CDocument*>{pSource, pDocument}));
+    ASSERT_TRUE(pDocument->HasOwnScore());
+    ASSERT_EQ(pDocument->GetScore()->GetPartCount(), 1);
+    EXPECT_NE(pDocument->GetScore()->GetPart(0), pPart);
+    EXPECT_EQ(pSource->GetScore()->GetPart(0), pPart);
+    EXPECT_TRUE(pDocument->GetPathName().IsEmpty());
+    EXPECT_FALSE(pDocument->IsModified());
+    POSITION pos = pDocument->GetFirstViewPosition();
+    ASSERT_NE(pos, nullptr);
+    EXPECT_TRUE(pDocument->GetNextView(pos)->GetParentFrame()->m_hWnd->isVisible());
+
+    // Each such document counts as untitled: the next takes the next number.
+    const QString strTitle = pDocument->GetTitle().ToQString();
+    ASSERT_TRUE(strTitle.startsWith("ZUZ"));
+    CTonvia4Doc* pNext = scoreTemplate.CreateDocumentFromPart(pSource, pPart);
+    ASSERT_NE(pNext, nullptr);
+    EXPECT_EQ(pNext->GetTitle().ToQString(), QString("ZUZ%1").arg(strTitle.mid(3).toInt() + 1));
+
+    // Without a part to copy the user is told and nothing stays open.
+    apptest::ScriptedMessageBoxes boxes;
+    EXPECT_EQ(scoreTemplate.CreateDocumentFromPart(pSource, nullptr), nullptr);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "Failed to create an empty document.");
+    EXPECT_EQ(ScoreDocuments(), (std::vector<CDocument*>{pSource, pDocument, pNext}));
 }
 
 TEST_F(OpenDocument, StartFilesAreMatchedExactly)
