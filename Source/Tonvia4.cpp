@@ -228,6 +228,9 @@ CDocument* CTonvia4App::OpenDocumentFile(const char* lpszFileName)
         m_pendingFiles.emplace_back(lpszFileName != nullptr ? lpszFileName : "");
         return nullptr;
     }
+    // A dialog left open would act on the document shown before.
+    if (CMainFrame* pMainFrame = GetMainFrame())
+        pMainFrame->EndRegisteredDialogs();
     const CString strName = PathGetFileName(lpszFileName);
     if (strName == ".startrecognition") {
         PostMainWindowCommand(ID_RECOGNIZE);

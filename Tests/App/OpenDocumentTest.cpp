@@ -2,6 +2,8 @@
 
 #include "Autosave.h"
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/ModalDriver.h"
+#include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/View.h"
 #include "Score/Part.h"
@@ -14,11 +16,14 @@
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -197,6 +202,38 @@ TEST_F(OpenDocument, APartBecomesAnUntitledDocumentOfItsOwnInAWindow)
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0], "Failed to create an empty document.");
     EXPECT_EQ(ScoreDocuments(), (std::vector<CDocument*>{pSource, pDocument, pNext}));
+}
+
+// A dialog that only Cancel or OK ends.
+class ListedDialog : public CDialog {
+public:
+    ListedDialog() : CDialog(kListedDialogId, nullptr)
+    {
+        RegisterDialogFactory(this, [this] {
+            auto pDialog = std::make_unique<TVQtDialog>(nullptr, this);
+            pDialog->setButtonBox(
+                new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, pDialog.get()));
+            return pDialog.release();
+        });
+    }
+
+private:
+    static constexpr UINT kListedDialogId = 4713;
+};
+
+TEST_F(OpenDocument, OpeningAFileEndsTheMainWindowsListedDialogs)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    CMainFrame& frame = apptest::MainWindow();
+    const std::string strPath = ScoreFile("song.zuz");
+    ListedDialog dialog;
+    frame.RegisterDialog(&dialog);
+    QTimer::singleShot(0, [&] { app.OpenDocumentFile(strPath.c_str()); });
+    ModalFailSafe failSafe;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_FALSE(failSafe.Fired());
+    frame.UnregisterDialog(&dialog);
+    EXPECT_EQ(ScoreDocuments().size(), 1u);
 }
 
 TEST_F(OpenDocument, StartFilesAreMatchedExactly)
