@@ -499,6 +499,9 @@ void CTonvia4App::RegisterProperties()
     DeclareProperty<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_RULE, 0);
     DeclareProperty<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_MINUTES, 5);
     DeclareProperty<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_EDITS, 30);
+    DeclareProperty<CPropertyItem_int>(set, PROPERTY_MIDI_ARTICULATIONS, 1);
+    DeclareProperty<CPropertyItem_bool>(set, PROPERTY_ASK_MIDI_ARTICULATIONS, true);
+    DeclareProperty<CPropertyItem_int>(set, CTonvia4View::PROPERTY_VIEW_PANES, 0);
     // The colours the score is drawn in, by property id.
     static constexpr std::pair<UINT, DWORD> kColors[] = {
         {1552, 0x000000}, {1553, 0xCCFFFF}, {1554, 0x000000}, {1555, 0x0000CC}, {1556, 0x00CC00},

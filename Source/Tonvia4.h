@@ -70,6 +70,10 @@ constexpr UINT PROPERTY_LAST_FILE = 265;
 constexpr UINT PROPERTY_LAST_SCORE_FOLDER = 266;
 constexpr UINT PROPERTY_LAST_MIDI_FOLDER = 267;
 constexpr UINT PROPERTY_LAST_AUTOSAVE_NUMBER = 1537;
+// MIDI files of scores: 1 with articulations (for playback), 0 without
+// (for notation programs); and whether to ask.
+constexpr UINT PROPERTY_MIDI_ARTICULATIONS = 1442;
+constexpr UINT PROPERTY_ASK_MIDI_ARTICULATIONS = 1443;
 
 // File > New.
 constexpr UINT ID_FILE_NEW = 57600;

@@ -485,7 +485,7 @@ BOOL CTonvia4Doc::OnSaveDocument(LPCSTR lpszPathName)
     return FALSE;
 }
 
-BOOL CTonvia4Doc::WriteFile(const CString& strPath, int nFormat, bool /*bSilent*/)
+BOOL CTonvia4Doc::WriteFile(const CString& strPath, int nFormat, bool bSilent)
 {
     const CNotReadyScope notReady(m_bReady);
     switch (nFormat) {
@@ -493,7 +493,7 @@ BOOL CTonvia4Doc::WriteFile(const CString& strPath, int nFormat, bool /*bSilent*
         return SaveZuz(strPath);
     case SAVE_FORMAT_SMF0:
     case SAVE_FORMAT_SMF1:
-        return SaveMidi(strPath, nFormat);
+        return SaveMidi(strPath, nFormat, bSilent);
     case SAVE_FORMAT_MUSICXML:
         return ExportMusicXml(strPath);
     default:
@@ -522,14 +522,21 @@ BOOL CTonvia4Doc::SaveZuz(const CString& strPath)
     return TRUE;
 }
 
-BOOL CTonvia4Doc::SaveMidi(const CString& strPath, int nFormat)
+bool CTonvia4Doc::RemovesArticulations(bool bSilent) const
+{
+    return !bSilent && m_pMidi && m_pMidi->GetScore() != nullptr
+        && GetSettingIntOr(PROPERTY_MIDI_ARTICULATIONS, 1) == 0;
+}
+
+BOOL CTonvia4Doc::SaveMidi(const CString& strPath, int nFormat, bool bSilent)
 {
     if (!m_pMidi)
         return ReportUnavailable("A MIDI file of this document");
+    const bool bRemoveArticulations = RemovesArticulations(bSilent);
     const int nOldFormat = m_pMidi->GetSmfFormat();
     m_pMidi->SetSmfFormat(nFormat == SAVE_FORMAT_SMF1 ? 1 : 0);
     CMidiFileWriter writer(*m_pMidi);
-    const bool bWritten = writer.Save(false, strPath);
+    const bool bWritten = writer.Save(bRemoveArticulations, strPath);
     m_pMidi->SetSmfFormat(nOldFormat);
     if (!bWritten) {
         // Unreported, a MIDI-only document would pass for saved.

@@ -90,6 +90,11 @@ public:
     // The name Save As proposes, without extension: the path, or for an
     // untitled score the last ZUZ folder with the score's title.
     CString MakeSaveName(const CString& strPath, const CString& strExtension) const;
+    // Whether a MIDI file of the document leaves out the articulations:
+    // only of a MIDI model that mirrors a score, never in a silent write,
+    // and then as the user last answered (application property 1442, 0:
+    // for notation programs, without articulations).
+    bool RemovesArticulations(bool bSilent) const;
     // The autosave file: the score alone, the document left as it was;
     // false without a score.
     bool WriteAutosaveFile(const CString& strPath);
@@ -154,7 +159,7 @@ private:
 
     // The formats of WriteFile.
     BOOL SaveZuz(const CString& strPath);
-    BOOL SaveMidi(const CString& strPath, int nFormat);
+    BOOL SaveMidi(const CString& strPath, int nFormat, bool bSilent);
     BOOL ExportMusicXml(const CString& strPath);
 
     BYTE m_bBusy = 0;

@@ -494,6 +494,35 @@ TEST_F(SaveDocument, AScoreSavedAsMidiKeepsItsTitlePathAndModifiedFlag)
     EXPECT_FALSE(QFile::exists(strChosen));
 }
 
+TEST_F(SaveDocument, AScoresMidiFileLeavesOutArticulationsOnlyAsTheUserLastChose)
+{
+    CTonvia4App& app = PreparedApp();
+    TestDoc document;
+    Open(document);
+    struct Case {
+        int nChoice;
+        bool bSilent;
+        bool bRemoved;
+    };
+    const Case cases[] = {
+        {1, false, false},
+        {0, false, true},
+        // A silent write, the audio export's, keeps them whatever was chosen.
+        {0, true, false},
+        {1, true, false},
+    };
+    for (const Case& c : cases) {
+        app.SetVisibleInt(PROPERTY_MIDI_ARTICULATIONS, c.nChoice);
+        EXPECT_EQ(document.RemovesArticulations(c.bSilent), c.bRemoved) << c.nChoice << " " << c.bSilent;
+    }
+    // A MIDI model of its own mirrors no score: nothing to leave out.
+    app.SetFlag(APP_FLAG_NEW_MIDI);
+    TestDoc midi;
+    ASSERT_TRUE(midi.OnNewDocument());
+    EXPECT_FALSE(midi.RemovesArticulations(false));
+    app.SetVisibleInt(PROPERTY_MIDI_ARTICULATIONS, 1);
+}
+
 TEST_F(SaveDocument, AFailedWriteIsReportedAndKeepsTheDocumentAsItWas)
 {
     TestDoc document;

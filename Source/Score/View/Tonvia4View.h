@@ -58,6 +58,9 @@ public:
     static constexpr DWORD MODE_DELETE_GROUP = 0x40;
     // The score's context menu.
     static constexpr int IDM_SCORE_PROPERTIES = 22502;
+    // The panes a score window shows when its score has page images: 0
+    // both, 1 the image pane only, 2 the score pane only.
+    static constexpr UINT PROPERTY_VIEW_PANES = 8373;
 
     CTonvia4View();
     // The editing context goes first; deferred calls still queued find the
