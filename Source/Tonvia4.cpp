@@ -511,7 +511,7 @@ void CTonvia4App::RegisterProperties()
     };
     for (const auto& [nId, crDefault] : kColors)
         DeclareProperty<CPropertyItem_dword>(set, nId, crDefault);
-    CTonvia4Doc::DeclareSharedProperties(set);
+    CTonvia4Doc::DeclareSharedProperties(*this);
 }
 
 void CTonvia4App::RegisterMoreProperties()

@@ -21,7 +21,6 @@ namespace tv {
 class CMidi;
 class COperationManager;
 class CPart;
-class CPropertySet;
 class CScore;
 class CScorePageList;
 class CSystemTemplateList;
@@ -44,12 +43,13 @@ public:
     CTonvia4Doc();
     ~CTonvia4Doc() override;
 
-    // The document's own settings: the visible pages in dialog order, then
-    // the internal set. The application declares the shared pages for its
-    // copy with DeclareSharedProperties, so that the values the user saved
-    // become the defaults of new documents.
+    // The document's own settings with the pages the settings dialog shows
+    // them on, in dialog order, then the internal set. The application
+    // declares the shared pages for its copy with DeclareSharedProperties,
+    // so that the values the user saved become the defaults of new
+    // documents.
     void RegisterProperties();
-    static void DeclareSharedProperties(CPropertySet& set);
+    static void DeclareSharedProperties(IPropertiesOwner& owner);
 
     // Fills the new document as the application's flags word asks: the
     // first of its request bits decides, and is cleared. Without one it is

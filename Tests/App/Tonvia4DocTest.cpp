@@ -11,12 +11,23 @@
 #include "Score/SystemManager.h"
 #include "Score/SystemTemplateList.h"
 #include "Score/ToolPaletteState.h"
+#include "Mac/MacMFC/ModalDriver.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "Settings/DialogPropertiesManager.h"
 #include "Settings/PropertyItem.h"
+#include "Settings/PropertyPageNode.h"
 #include "Settings/PropertySet.h"
 #include "TestData.h"
 #include "Tonvia4Doc.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -600,6 +611,129 @@ TEST(DocumentProperties, TravelInZuzSkippingWhatThisVersionDoesNotDeclare)
         EXPECT_FALSE(damaged.ReadZuz(damagedReader)) << nCut;
         EXPECT_LE(damagedReader.GetPosition(), damagedReader.GetLength()) << nCut;
     }
+}
+
+TEST(DocumentProperties, EachStandsOnItsPageInItsGroupWithItsControl)
+{
+    CTonvia4App& app = PreparedApp();
+    TestDoc document;
+    const CPropertySet& set = *document.GetVisibleSet();
+    std::vector<UINT> pages;
+    for (const auto& [nKey, pPage] : set.GetPages())
+        pages.push_back(pPage->GetNameId());
+    EXPECT_EQ(pages, (std::vector<UINT>{54005, 53002, 53001, 54019, 53000, 53017}));
+
+    struct Case {
+        UINT nId;
+        UINT nPage;
+        const char* pszGroup;
+        int nKind;
+    };
+    const Case cases[] = {
+        {8256, 54005, "Text symbols", PROPERTY_CONTROL_COMBO},
+        {8257, 54005, "Text symbols", PROPERTY_CONTROL_CHECK_BOX},
+        {8297, 54005, "Text symbols", PROPERTY_CONTROL_SPIN},
+        {8292, 54005, "Text symbols", PROPERTY_CONTROL_BUTTON},
+        {8240, 53002, "Part names", PROPERTY_CONTROL_COMBO},
+        {8242, 53002, "Measure numbers", PROPERTY_CONTROL_SPIN},
+        {8254, 53002, "Clefs", PROPERTY_CONTROL_COMBO},
+        {8352, 53002, "Auto-spacing", PROPERTY_CONTROL_CHECK_BOX},
+        {8253, 53002, "Editing", PROPERTY_CONTROL_CHECK_BOX},
+        {8208, 53001, "Triplet", PROPERTY_CONTROL_COMBO},
+        {8213, 53001, "Octavas", PROPERTY_CONTROL_COMBO},
+        {8225, 53001, "Overlap mode", PROPERTY_CONTROL_CHECK_BOX},
+        {8300, 54019, "Page numbers", PROPERTY_CONTROL_SPIN},
+        {8194, 53000, "General", PROPERTY_CONTROL_COMBO},
+        {8193, 53000, "Chord name", PROPERTY_CONTROL_BUTTON},
+        {8201, 53000, "Chord name", PROPERTY_CONTROL_SPIN},
+        {8321, 53017, "Time Signature", PROPERTY_CONTROL_COMBO},
+        {8326, 53017, "Randomizer", PROPERTY_CONTROL_SLIDER},
+        {8388, 53017, "", PROPERTY_CONTROL_CHECK_BOX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nId);
+        const CPropertyItem* pItem = set.FindItem(c.nId);
+        ASSERT_NE(pItem, nullptr);
+        ASSERT_NE(pItem->GetGroup(), nullptr);
+        EXPECT_EQ(pItem->GetGroup()->GetPage()->GetNameId(), c.nPage);
+        EXPECT_EQ(pItem->GetGroup()->GetTitle(), CString(c.pszGroup));
+        EXPECT_EQ(pItem->GetPrimaryKind(), c.nKind);
+    }
+    // Nothing is declared without a place on a page.
+    for (const auto& [nId, pItem] : set.GetItems()) {
+        EXPECT_NE(pItem->GetGroup(), nullptr) << nId;
+        EXPECT_NE(pItem->GetPrimaryKind(), 0) << nId;
+    }
+
+    // A choice's value is the position of its entry.
+    const auto entries = [](const CPropertyItem& item) {
+        for (const CPropertyControlDesc& desc : item.GetControlDescs()) {
+            if (desc.nKind == PROPERTY_CONTROL_COMBO)
+                return desc.texts;
+        }
+        return std::vector<CString>();
+    };
+    const std::vector<CString> partNames = entries(*set.FindItem(8240));
+    ASSERT_EQ(partNames.size(), 6u);
+    EXPECT_EQ(partNames.front(), CString("Names and abbreviations"));
+    EXPECT_EQ(partNames.back(), CString("Don't show"));
+    EXPECT_EQ(entries(*set.FindItem(8245)),
+              (std::vector<CString>{"Left", "Right", "Middle", "Inside", "Outside"}));
+    // A font list offers the installed families.
+    EXPECT_FALSE(entries(*set.FindItem(8213)).empty());
+
+    // The program's copy of the shared pages is laid out alike.
+    std::vector<UINT> programPages;
+    for (const auto& [nKey, pPage] : app.GetVisibleSet()->GetPages())
+        programPages.push_back(pPage->GetNameId());
+    EXPECT_EQ(programPages, (std::vector<UINT>{53002, 53001, 54019}));
+    EXPECT_EQ(app.GetVisibleSet()->FindItem(8240)->GetPrimaryKind(), PROPERTY_CONTROL_COMBO);
+}
+
+template <class Widget>
+Widget* DocumentDialogWidget(QWidget* pDialog, int nId)
+{
+    return qobject_cast<Widget*>(tv::GetDlgItem(pDialog, nId));
+}
+
+TEST(DocumentProperties, TheSettingsDialogShowsTheDocumentsPagesAndValues)
+{
+    PreparedApp();
+    TestDoc document;
+    document.SetVisibleInt(8243, 1);
+    bool bChecked = false;
+    ModalFailSafe failSafe;
+    ModalDriver driver([&](TVQtDialog* pDialog) {
+        bChecked = true;
+        EXPECT_EQ(pDialog->windowTitle(), "Document Preferences");
+        auto* pList = DocumentDialogWidget<QListWidget>(pDialog, CDialogPropertiesManager::IDC_PAGE_LIST);
+        EXPECT_NE(pList, nullptr);
+        QStringList names;
+        for (int i = 0; pList != nullptr && i < pList->count(); ++i)
+            names << pList->item(i)->text();
+        EXPECT_EQ(names, (QStringList{"Text symbols", "Systems", "Score symbols", "Page numbers", "Chord symbols",
+                                      "Playback"}));
+        auto* pAppearance = DocumentDialogWidget<QComboBox>(pDialog, 8243);
+        EXPECT_NE(pAppearance, nullptr);
+        if (pAppearance != nullptr) {
+            EXPECT_EQ(pAppearance->count(), 3);
+            EXPECT_EQ(pAppearance->currentText(), "Every staff");
+        }
+        auto* pSize = DocumentDialogWidget<QSpinBox>(pDialog, 8260);
+        EXPECT_TRUE(pSize != nullptr && pSize->value() == 100);
+        auto* pStart = DocumentDialogWidget<QSlider>(pDialog, 8324);
+        EXPECT_TRUE(pStart != nullptr && pStart->value() == 5);
+        auto* pStartValue = DocumentDialogWidget<QLabel>(pDialog, 8325);
+        EXPECT_TRUE(pStartValue != nullptr && pStartValue->text() == "5%");
+        EXPECT_NE(DocumentDialogWidget<QWidget>(pDialog, 8193 + PROPERTY_SECONDARY_CONTROL), nullptr);
+        auto* pButton = DocumentDialogWidget<QPushButton>(pDialog, 8292);
+        EXPECT_TRUE(pButton != nullptr && pButton->text() == "Text styles");
+        pDialog->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        return true;
+    });
+    EXPECT_EQ(document.RunPropertiesDialog(nullptr, 1, -1), IDCANCEL);
+    EXPECT_TRUE(bChecked);
+    EXPECT_FALSE(failSafe.Fired());
 }
 
 } // namespace
