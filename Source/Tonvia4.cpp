@@ -81,6 +81,7 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
 {
     g_pApp = this;
     setWindowIcon(QIcon(":/logo/TV64_Window_Logo.tif"));
+    TVQtActionManager::SetRegistration(kRegisterTonvia4App, &CTonvia4App::RegisterCommands);
 }
 
 CTonvia4App::~CTonvia4App()
@@ -227,6 +228,9 @@ CDocument* CTonvia4App::OpenDocumentFile(const char* lpszFileName)
         m_pendingFiles.emplace_back(lpszFileName != nullptr ? lpszFileName : "");
         return nullptr;
     }
+    // A dialog left open would act on the document shown before.
+    if (CMainFrame* pMainFrame = GetMainFrame())
+        pMainFrame->EndRegisteredDialogs();
     const CString strName = PathGetFileName(lpszFileName);
     if (strName == ".startrecognition") {
         PostMainWindowCommand(ID_RECOGNIZE);
@@ -300,6 +304,11 @@ void CTonvia4App::OnFileNew()
 {
     if (m_pScoreTemplate != nullptr)
         m_pScoreTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void CTonvia4App::RegisterCommands(TVQtActionManager& manager)
+{
+    manager.RegisterCommand<CTonvia4App>(kTargetApplication, ID_FILE_NEW, [](CTonvia4App* pApp) { pApp->OnFileNew(); });
 }
 
 CDocTemplate* CTonvia4App::GetDocTemplate(DWORD dwMask) const
@@ -490,6 +499,9 @@ void CTonvia4App::RegisterProperties()
     DeclareProperty<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_RULE, 0);
     DeclareProperty<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_MINUTES, 5);
     DeclareProperty<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_EDITS, 30);
+    DeclareProperty<CPropertyItem_int>(set, PROPERTY_MIDI_ARTICULATIONS, 1);
+    DeclareProperty<CPropertyItem_bool>(set, PROPERTY_ASK_MIDI_ARTICULATIONS, true);
+    DeclareProperty<CPropertyItem_int>(set, CTonvia4View::PROPERTY_VIEW_PANES, 0);
     // The colours the score is drawn in, by property id.
     static constexpr std::pair<UINT, DWORD> kColors[] = {
         {1552, 0x000000}, {1553, 0xCCFFFF}, {1554, 0x000000}, {1555, 0x0000CC}, {1556, 0x00CC00},
@@ -499,7 +511,7 @@ void CTonvia4App::RegisterProperties()
     };
     for (const auto& [nId, crDefault] : kColors)
         DeclareProperty<CPropertyItem_dword>(set, nId, crDefault);
-    CTonvia4Doc::DeclareSharedProperties(set);
+    CTonvia4Doc::DeclareSharedProperties(*this);
 }
 
 void CTonvia4App::RegisterMoreProperties()

@@ -24,6 +24,7 @@ namespace tv {
 
 class CMainFrame;
 class CMultiExtDocTemplate;
+class TVQtActionManager;
 class CTonviaMultiDocTemplate;
 class CView;
 
@@ -69,6 +70,13 @@ constexpr UINT PROPERTY_LAST_FILE = 265;
 constexpr UINT PROPERTY_LAST_SCORE_FOLDER = 266;
 constexpr UINT PROPERTY_LAST_MIDI_FOLDER = 267;
 constexpr UINT PROPERTY_LAST_AUTOSAVE_NUMBER = 1537;
+// MIDI files of scores: 1 with articulations (for playback), 0 without
+// (for notation programs); and whether to ask.
+constexpr UINT PROPERTY_MIDI_ARTICULATIONS = 1442;
+constexpr UINT PROPERTY_ASK_MIDI_ARTICULATIONS = 1443;
+
+// File > New.
+constexpr UINT ID_FILE_NEW = 57600;
 
 // Kinds of the MIDI view templates, the index of their table.
 constexpr int MIDI_VIEW_PIANO_ROLL = 0;
@@ -107,6 +115,8 @@ public:
     const std::vector<std::string>& GetPendingFiles() const { return m_pendingFiles; }
     // A new document of the score template, made as the flags word asks.
     void OnFileNew();
+    // The application's commands, for the action manager's first use.
+    static void RegisterCommands(TVQtActionManager& manager);
 
     // The first template whose bit is in the mask, or null.
     CDocTemplate* GetDocTemplate(DWORD dwMask) const;

@@ -16,10 +16,12 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
+#include "Score/NewRirSettings.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
-#include "Settings/PropertyItem.h"
-#include "Settings/PropertySet.h"
+#include "Score/ScorePageList.h"
+#include "Score/SystemTemplateList.h"
+#include "Score/ToolPaletteState.h"
 #include "Tonvia4.h"
 #include "UI/ChildFrame.h"
 #include "Undo/OperationManager.h"
@@ -94,22 +96,8 @@ int SaveFormatOfMidi(const CMidi& midi)
     return midi.GetSmfFormat() == 1 ? SAVE_FORMAT_SMF1 : SAVE_FORMAT_SMF0;
 }
 
-constexpr const char* kTimesNewRoman = "Times New Roman";
-
-// One row of the text-symbol table: font name, bold, italic, underline and
-// size in %, under consecutive ids from the font's.
-void DeclareTextRow(CPropertySet& set, UINT nFontId, const char* lpszFont, bool bBold, bool bItalic)
-{
-    DeclareProperty<CPropertyItem_string>(set, nFontId, CString(lpszFont), false);
-    DeclareProperty<CPropertyItem_bool>(set, nFontId + 1, bBold, false);
-    DeclareProperty<CPropertyItem_bool>(set, nFontId + 2, bItalic, false);
-    DeclareProperty<CPropertyItem_bool>(set, nFontId + 3, false, false);
-    DeclareProperty<CPropertyItem_int>(set, nFontId + 4, 100, false);
-}
-
-constexpr UINT PROPERTY_TEXT_STYLES_BUTTON = 8292;
-constexpr UINT ID_TEXT_STYLES = 33212;
-constexpr UINT PROPERTY_LAST_MEASURE_NUMBERS = 8299;
+// The preset the drum-template request builds its score from.
+constexpr const char* kDrumSystemTemplate = "IDR_ST_SYSTEM_DRUM";
 
 } // namespace
 
@@ -129,75 +117,6 @@ CTonvia4Doc::~CTonvia4Doc()
     m_pMidi.reset();
     m_pOperationManager.reset();
     m_pSelf.reset();
-}
-
-void CTonvia4Doc::RegisterProperties()
-{
-    // The document's own settings travel in its files; they are not stored.
-    CreateVisibleSet(false);
-    CPropertySet& set = *GetVisibleSet();
-    // "Text symbols".
-    DeclareTextRow(set, 8256, kTimesNewRoman, true, true);   // multimeasure rests
-    DeclareTextRow(set, 8262, kTimesNewRoman, true, true);   // tuplets
-    DeclareTextRow(set, 8268, kTimesNewRoman, true, true);   // dynamics
-    DeclareTextRow(set, 8274, kTimesNewRoman, true, true);   // coda markings
-    DeclareTextRow(set, 8280, kTimesNewRoman, true, true);   // tempo
-    DeclareTextRow(set, 8286, kTimesNewRoman, false, true);  // expression
-    DeclareTextRow(set, 8293, "Arial", false, false);        // measure numbers
-    set.AddItem(std::make_unique<CPropertyItem_command>(PROPERTY_TEXT_STYLES_BUTTON, ID_TEXT_STYLES));
-    DeclareSharedProperties(set);
-    // "Chord symbols".
-    DeclareProperty<CPropertyItem_int>(set, 8194, 0, false);
-    DeclareProperty<CPropertyItem_bool>(set, 8196, true, false);
-    DeclareProperty<CPropertyItem_int>(set, 8203, 100, false);
-    DeclareProperty<CPropertyItem_string>(set, 8197, CString(kTimesNewRoman), false);
-    DeclareProperty<CPropertyItem_dword>(set, 8193, DWORD{0}, false);
-    DeclareProperty<CPropertyItem_bool>(set, 8200, false, false);
-    DeclareProperty<CPropertyItem_bool>(set, 8198, false, false);
-    DeclareProperty<CPropertyItem_int>(set, 8201, 100, false);
-    // "Playback": time-signature lock, swing, randomizer with its start-time
-    // and velocity percentages, dynamics applied to the active staff only.
-    DeclareProperty<CPropertyItem_int>(set, 8321, 0, false);
-    DeclareProperty<CPropertyItem_bool>(set, 8322, false, false);
-    DeclareProperty<CPropertyItem_bool>(set, 8323, false, false);
-    DeclareProperty<CPropertyItem_int>(set, 8324, 5, false);
-    DeclareProperty<CPropertyItem_int>(set, 8326, 15, false);
-    DeclareProperty<CPropertyItem_bool>(set, 8388, false, false);
-
-    CreateInternalSet(false);
-    // The measure-number appearance the view's toggle brings back.
-    DeclareProperty<CPropertyItem_int>(*GetInternalSet(), PROPERTY_LAST_MEASURE_NUMBERS, 2, false);
-}
-
-void CTonvia4Doc::DeclareSharedProperties(CPropertySet& set)
-{
-    // "Systems": part names, measure numbers (first, start, appearance),
-    // clefs, lyrics, cross-staff line style, constrained widths, and the
-    // editing switches.
-    DeclareProperty<CPropertyItem_int>(set, 8240, 5);
-    DeclareProperty<CPropertyItem_bool>(set, 8241, true);
-    DeclareProperty<CPropertyItem_int>(set, 8242, 1);
-    DeclareProperty<CPropertyItem_int>(set, 8243, 2);
-    DeclareProperty<CPropertyItem_int>(set, 8254, 0);
-    DeclareProperty<CPropertyItem_int>(set, 8247, 0);
-    DeclareProperty<CPropertyItem_int>(set, 8248, 0);
-    DeclareProperty<CPropertyItem_bool>(set, 8352, true);
-    DeclareProperty<CPropertyItem_bool>(set, 8251, true);
-    DeclareProperty<CPropertyItem_bool>(set, 8252, true);
-    DeclareProperty<CPropertyItem_bool>(set, 8253, true);
-    // "Score symbols": triplet angle and bracket, octava font and size,
-    // overlapping notes.
-    DeclareProperty<CPropertyItem_int>(set, 8208, 0);
-    DeclareProperty<CPropertyItem_bool>(set, 8209, false);
-    DeclareProperty<CPropertyItem_string>(set, 8213, CString(kTimesNewRoman));
-    DeclareProperty<CPropertyItem_int>(set, 8214, 100);
-    DeclareProperty<CPropertyItem_bool>(set, 8225, true);
-    // "Page numbers": which pages, horizontal and vertical place, first
-    // number.
-    DeclareProperty<CPropertyItem_int>(set, 8244, 2);
-    DeclareProperty<CPropertyItem_int>(set, 8245, 2);
-    DeclareProperty<CPropertyItem_int>(set, 8246, 1);
-    DeclareProperty<CPropertyItem_int>(set, 8300, 1);
 }
 
 BOOL CTonvia4Doc::OnNewDocument()
@@ -224,15 +143,58 @@ BOOL CTonvia4Doc::OnNewDocument()
         return OpenRecoveredFile();
     if (dwFlags & APP_FLAG_NEW_MIDI)
         return CreateMidiDocument((dwFlags & APP_FLAG_MIDI_RECORD_VIEW) != 0);
+    CToolPaletteState& tools = GetToolPaletteState();
     if (dwFlags & APP_FLAG_DRUM_TEMPLATE) {
         pApp->ClearFlag(APP_FLAG_DRUM_TEMPLATE);
-        return ReportUnavailable("The drum system template");
-    }
-    if (dwFlags & APP_FLAG_MIDI_DRUM_TRACK) {
+        // A document without the score it was asked for would be an empty
+        // window: the request fails instead.
+        if (!CreateScoreFromStartingValues(kDrumSystemTemplate))
+            return FALSE;
+        TakeStoredProperties();
+        tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_AUTO_BEAMING);
+    } else if (dwFlags & APP_FLAG_MIDI_DRUM_TRACK) {
         pApp->ClearFlag(APP_FLAG_MIDI_DRUM_TRACK | APP_FLAG_DRUM_TEMPLATE);
         return ReportUnavailable("The automatic drum track");
+    } else {
+        // The new-score dialog is still to come: a new score takes the
+        // settings the dialog starts with.
+        if (!CreateScoreFromStartingValues(nullptr))
+            return FALSE;
+        TakeStoredProperties();
+        tools.SetModeFlags(CToolPaletteState::MODE_MASK | CToolPaletteState::MODE_AUTO_BEAMING, 0);
     }
-    return ReportUnavailable("The new-score dialog");
+    tools.SetModeFlags(CToolPaletteState::MODE_MASK | CToolPaletteState::MODE_AUTO_SPACING,
+                       CToolPaletteState::MODE_AUTO_SPACING);
+    CreateMidiFromScore();
+    return TRUE;
+}
+
+BOOL CTonvia4Doc::CreateScoreFromSettings(CNewRirSettings settings, CSystemTemplate custom,
+                                          const CScorePageList& pageList, const CSystemTemplateList& list)
+{
+    m_pScore = std::make_unique<CScore>();
+    if (m_pScore->LoadTemplate(this, settings, custom, pageList, list))
+        return TRUE;
+    LOG(WARNING) << "The system template " << settings.systemType << " did not load";
+    m_pScore.reset();
+    return FALSE;
+}
+
+BOOL CTonvia4Doc::CreateScoreFromStartingValues(const char* lpszPreset)
+{
+    const CSystemTemplateList list;
+    CNewRirSettings settings;
+    if (lpszPreset != nullptr)
+        settings.systemType = list.Find(lpszPreset);
+    const CSystemTemplate* pCustom = list.GetTemplate(CUSTOM_SYSTEM_TEMPLATE);
+    return CreateScoreFromSettings(settings, pCustom != nullptr ? *pCustom : CSystemTemplate(), CScorePageList(),
+                                   list);
+}
+
+void CTonvia4Doc::TakeStoredProperties()
+{
+    ResetToDefaults();
+    ReloadFromStore();
 }
 
 BOOL CTonvia4Doc::ReportUnavailable(const char* lpszWhat)
@@ -435,7 +397,7 @@ BOOL CTonvia4Doc::OnSaveDocument(LPCSTR lpszPathName)
     return FALSE;
 }
 
-BOOL CTonvia4Doc::WriteFile(const CString& strPath, int nFormat, bool /*bSilent*/)
+BOOL CTonvia4Doc::WriteFile(const CString& strPath, int nFormat, bool bSilent)
 {
     const CNotReadyScope notReady(m_bReady);
     switch (nFormat) {
@@ -443,7 +405,7 @@ BOOL CTonvia4Doc::WriteFile(const CString& strPath, int nFormat, bool /*bSilent*
         return SaveZuz(strPath);
     case SAVE_FORMAT_SMF0:
     case SAVE_FORMAT_SMF1:
-        return SaveMidi(strPath, nFormat);
+        return SaveMidi(strPath, nFormat, bSilent);
     case SAVE_FORMAT_MUSICXML:
         return ExportMusicXml(strPath);
     default:
@@ -472,14 +434,21 @@ BOOL CTonvia4Doc::SaveZuz(const CString& strPath)
     return TRUE;
 }
 
-BOOL CTonvia4Doc::SaveMidi(const CString& strPath, int nFormat)
+bool CTonvia4Doc::RemovesArticulations(bool bSilent) const
+{
+    return !bSilent && m_pMidi && m_pMidi->GetScore() != nullptr
+        && GetSettingIntOr(PROPERTY_MIDI_ARTICULATIONS, 1) == 0;
+}
+
+BOOL CTonvia4Doc::SaveMidi(const CString& strPath, int nFormat, bool bSilent)
 {
     if (!m_pMidi)
         return ReportUnavailable("A MIDI file of this document");
+    const bool bRemoveArticulations = RemovesArticulations(bSilent);
     const int nOldFormat = m_pMidi->GetSmfFormat();
     m_pMidi->SetSmfFormat(nFormat == SAVE_FORMAT_SMF1 ? 1 : 0);
     CMidiFileWriter writer(*m_pMidi);
-    const bool bWritten = writer.Save(false, strPath);
+    const bool bWritten = writer.Save(bRemoveArticulations, strPath);
     m_pMidi->SetSmfFormat(nOldFormat);
     if (!bWritten) {
         // Unreported, a MIDI-only document would pass for saved.

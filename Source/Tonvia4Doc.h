@@ -21,8 +21,11 @@ namespace tv {
 class CMidi;
 class COperationManager;
 class CPart;
-class CPropertySet;
 class CScore;
+class CScorePageList;
+class CSystemTemplateList;
+struct CNewRirSettings;
+struct CSystemTemplate;
 
 // Output formats of WriteFile.
 constexpr int SAVE_FORMAT_ZUZ = 0;
@@ -40,16 +43,25 @@ public:
     CTonvia4Doc();
     ~CTonvia4Doc() override;
 
-    // The document's own settings: the visible pages in dialog order, then
-    // the internal set. The application declares the shared pages for its
-    // copy with DeclareSharedProperties, so that the values the user saved
-    // become the defaults of new documents.
+    // The document's own settings with the pages the settings dialog shows
+    // them on, in dialog order, then the internal set. The application
+    // declares the shared pages for its copy with DeclareSharedProperties,
+    // so that the values the user saved become the defaults of new
+    // documents.
     void RegisterProperties();
-    static void DeclareSharedProperties(CPropertySet& set);
+    static void DeclareSharedProperties(IPropertiesOwner& owner);
 
     // Fills the new document as the application's flags word asks: the
-    // first of its request bits decides, and is cleared.
+    // first of its request bits decides, and is cleared. Without one it is
+    // a new score from the new-score settings, as is the drum template's
+    // score; both then take the document properties the user stored.
     BOOL OnNewDocument() override;
+    // A new score of this document from the preset of the list that the
+    // settings choose, or built from the custom line-up, on the page list's
+    // paper. FALSE, leaving the document without a score, when the preset
+    // is not listed or its file cannot be read.
+    BOOL CreateScoreFromSettings(CNewRirSettings settings, CSystemTemplate custom, const CScorePageList& pageList,
+                                 const CSystemTemplateList& list);
     // Reads the file by its extension, compared in lower case: a Standard
     // MIDI File ("mid", "midi", "rmi"), ZUZ ("zuz") or MusicXML ("xml").
     // Any other type is reported as not supported.
@@ -78,6 +90,11 @@ public:
     // The name Save As proposes, without extension: the path, or for an
     // untitled score the last ZUZ folder with the score's title.
     CString MakeSaveName(const CString& strPath, const CString& strExtension) const;
+    // Whether a MIDI file of the document leaves out the articulations:
+    // only of a MIDI model that mirrors a score, never in a silent write,
+    // and then as the user last answered (application property 1442, 0:
+    // for notation programs, without articulations).
+    bool RemovesArticulations(bool bSilent) const;
     // The autosave file: the score alone, the document left as it was;
     // false without a score.
     bool WriteAutosaveFile(const CString& strPath);
@@ -121,6 +138,12 @@ public:
 private:
     // The branches of OnNewDocument.
     BOOL OpenRecoveredFile();
+    // The score the new-score dialog makes with its starting values, of the
+    // named preset (null: the dialog's first).
+    BOOL CreateScoreFromStartingValues(const char* lpszPreset);
+    // Every document property back to its default, then to the value the
+    // user stored for it.
+    void TakeStoredProperties();
     // Why a request cannot be met yet; FALSE.
     BOOL ReportUnavailable(const char* lpszWhat);
     // The branches of OnOpenDocument.
@@ -136,7 +159,7 @@ private:
 
     // The formats of WriteFile.
     BOOL SaveZuz(const CString& strPath);
-    BOOL SaveMidi(const CString& strPath, int nFormat);
+    BOOL SaveMidi(const CString& strPath, int nFormat, bool bSilent);
     BOOL ExportMusicXml(const CString& strPath);
 
     BYTE m_bBusy = 0;

@@ -20,8 +20,9 @@ packages=(
   libtiff-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # running the program without a display, and its screenshot
-  xvfb imagemagick
+  # running the program without a display, and its screenshot once its
+  # window shows
+  xvfb imagemagick x11-utils
 )
 
 missing=()

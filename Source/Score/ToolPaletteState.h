@@ -20,6 +20,9 @@ public:
     static constexpr DWORD MODE_PROPERTIES = 0x100000;
     // The editing modes; the chunks' tool filter sees only these bits.
     static constexpr DWORD MODE_MASK = 0x30BF58;
+    // Switches outside the editing modes, set when a new score starts.
+    static constexpr DWORD MODE_AUTO_SPACING = 0x400000;
+    static constexpr DWORD MODE_AUTO_BEAMING = 0x800000;
 
     // The palette tools are the ids FIRST_TOOL .. FIRST_TOOL + TOOL_COUNT - 1.
     static constexpr int FIRST_TOOL = TOOL_NOTE_BREVE;

@@ -18,6 +18,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -172,6 +173,12 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
     if (cs.lpszClass == nullptr)
         cs.lpszClass = "AfxMDIFrame70s";
     return TRUE;
+}
+
+void CMainFrame::GetClientRect(RECT* lpRect) const
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    *lpRect = screens.isEmpty() ? CRect() : CRect(screens.front()->availableGeometry());
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT)

@@ -56,6 +56,9 @@ public:
     BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                    CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The room the first screen leaves for windows, not the frame's own
+    // area; empty without a screen.
+    void GetClientRect(RECT* lpRect) const override;
     // The mode tab bar with its pages, mode 0, then closing and showing
     // reach this frame.
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;

@@ -1,18 +1,29 @@
 #include "AppTestSupport.h"
 
 #include "Autosave.h"
+#include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/ModalDriver.h"
+#include "Mac/MacMFC/QtDialog.h"
+#include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/View.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "ScopedEnv.h"
 #include "TestData.h"
 #include "TestWinApp.h"
+#include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -135,6 +146,94 @@ TEST_F(OpenDocument, AnOpenDocumentIsReloadedOnlyOnYes)
         ASSERT_EQ(ScoreDocuments().size(), 1u);
         EXPECT_FALSE(ScoreDocuments()[0]->IsModified());
     }
+}
+
+TEST_F(OpenDocument, FileNewOpensANewScoreInAWindow)
+{
+    TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(ID_FILE_NEW);
+    ASSERT_NE(pAction, nullptr);
+    apptest::ScriptedMessageBoxes boxes;
+    pAction->trigger();
+    EXPECT_TRUE(boxes.Texts().empty());
+    const std::vector<CDocument*> documents = ScoreDocuments();
+    ASSERT_EQ(documents.size(), 1u);
+    auto* pDocument = dynamic_cast<CTonvia4Doc*>(documents[0]);
+    ASSERT_NE(pDocument, nullptr);
+    EXPECT_TRUE(pDocument->HasOwnScore());
+    EXPECT_TRUE(pDocument->GetPathName().IsEmpty());
+    EXPECT_FALSE(pDocument->IsModified());
+    POSITION pos = pDocument->GetFirstViewPosition();
+    ASSERT_NE(pos, nullptr);
+    CView* pView = pDocument->GetNextView(pos);
+    ASSERT_NE(pView->GetParentFrame(), nullptr);
+    EXPECT_TRUE(pView->GetParentFrame()->m_hWnd->isVisible());
+}
+
+TEST_F(OpenDocument, APartBecomesAnUntitledDocumentOfItsOwnInAWindow)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    auto* pSource = dynamic_cast<CTonvia4Doc*>(app.OpenDocumentFile(ScoreFile("song.zuz").c_str()));
+    ASSERT_NE(pSource, nullptr);
+    CPart* pPart = pSource->GetScore()->GetPart(0);
+    CTonviaMultiDocTemplate& scoreTemplate = *app.GetScoreTemplate();
+    CTonvia4Doc* pDocument = scoreTemplate.CreateDocumentFromPart(pSource, pPart);
+    ASSERT_NE(pDocument, nullptr);
+    EXPECT_EQ(ScoreDocuments(), (std::vector<CDocument*>{pSource, pDocument}));
+    ASSERT_TRUE(pDocument->HasOwnScore());
+    ASSERT_EQ(pDocument->GetScore()->GetPartCount(), 1);
+    EXPECT_NE(pDocument->GetScore()->GetPart(0), pPart);
+    EXPECT_EQ(pSource->GetScore()->GetPart(0), pPart);
+    EXPECT_TRUE(pDocument->GetPathName().IsEmpty());
+    EXPECT_FALSE(pDocument->IsModified());
+    POSITION pos = pDocument->GetFirstViewPosition();
+    ASSERT_NE(pos, nullptr);
+    EXPECT_TRUE(pDocument->GetNextView(pos)->GetParentFrame()->m_hWnd->isVisible());
+
+    // Each such document counts as untitled: the next takes the next number.
+    const QString strTitle = pDocument->GetTitle().ToQString();
+    ASSERT_TRUE(strTitle.startsWith("ZUZ"));
+    CTonvia4Doc* pNext = scoreTemplate.CreateDocumentFromPart(pSource, pPart);
+    ASSERT_NE(pNext, nullptr);
+    EXPECT_EQ(pNext->GetTitle().ToQString(), QString("ZUZ%1").arg(strTitle.mid(3).toInt() + 1));
+
+    // Without a part to copy the user is told and nothing stays open.
+    apptest::ScriptedMessageBoxes boxes;
+    EXPECT_EQ(scoreTemplate.CreateDocumentFromPart(pSource, nullptr), nullptr);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "Failed to create an empty document.");
+    EXPECT_EQ(ScoreDocuments(), (std::vector<CDocument*>{pSource, pDocument, pNext}));
+}
+
+// A dialog that only Cancel or OK ends.
+class ListedDialog : public CDialog {
+public:
+    ListedDialog() : CDialog(kListedDialogId, nullptr)
+    {
+        RegisterDialogFactory(this, [this] {
+            auto pDialog = std::make_unique<TVQtDialog>(nullptr, this);
+            pDialog->setButtonBox(
+                new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, pDialog.get()));
+            return pDialog.release();
+        });
+    }
+
+private:
+    static constexpr UINT kListedDialogId = 4713;
+};
+
+TEST_F(OpenDocument, OpeningAFileEndsTheMainWindowsListedDialogs)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    CMainFrame& frame = apptest::MainWindow();
+    const std::string strPath = ScoreFile("song.zuz");
+    ListedDialog dialog;
+    frame.RegisterDialog(&dialog);
+    QTimer::singleShot(0, [&] { app.OpenDocumentFile(strPath.c_str()); });
+    ModalFailSafe failSafe;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_FALSE(failSafe.Fired());
+    frame.UnregisterDialog(&dialog);
+    EXPECT_EQ(ScoreDocuments().size(), 1u);
 }
 
 TEST_F(OpenDocument, StartFilesAreMatchedExactly)

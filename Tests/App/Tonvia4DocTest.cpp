@@ -4,14 +4,30 @@
 #include "IO/ZuzWriter.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPart.h"
+#include "Score/NewRirSettings.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/ScorePageList.h"
+#include "Score/SystemManager.h"
+#include "Score/SystemTemplateList.h"
+#include "Score/ToolPaletteState.h"
+#include "Mac/MacMFC/ModalDriver.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "Settings/DialogPropertiesManager.h"
 #include "Settings/PropertyItem.h"
+#include "Settings/PropertyPageNode.h"
 #include "Settings/PropertySet.h"
 #include "TestData.h"
 #include "Tonvia4Doc.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -201,10 +217,7 @@ TEST(Tonvia4Doc, EachRequestBitIsClearedByTheBranchItChooses)
         {APP_FLAG_RECOGNIZE | APP_FLAG_NEW_MIDI, APP_FLAG_RECOGNIZE, APP_FLAG_NEW_MIDI},
         {APP_FLAG_SCORE_STRUCTURE | APP_FLAG_MIDI_TO_SCORE, APP_FLAG_SCORE_STRUCTURE, APP_FLAG_MIDI_TO_SCORE},
         {APP_FLAG_MIDI_TO_SCORE, APP_FLAG_MIDI_TO_SCORE, 0},
-        {APP_FLAG_DRUM_TEMPLATE, APP_FLAG_DRUM_TEMPLATE, 0},
-        {APP_FLAG_MIDI_DRUM_TRACK | APP_FLAG_DRUM_TEMPLATE, APP_FLAG_DRUM_TEMPLATE, APP_FLAG_MIDI_DRUM_TRACK},
         {APP_FLAG_MIDI_DRUM_TRACK, APP_FLAG_MIDI_DRUM_TRACK, 0},
-        {0, 0, 0},
     };
     for (const Case& c : cases) {
         app.SetFlag(c.dwSet);
@@ -219,6 +232,91 @@ TEST(Tonvia4Doc, EachRequestBitIsClearedByTheBranchItChooses)
         EXPECT_TRUE(boxes.Texts()[0].endsWith(" is not available in this version."));
         app.ClearFlag(c.dwSet);
     }
+}
+
+// The tool-palette mode word for the scope, as it was before afterwards.
+class ModeWordScope {
+public:
+    explicit ModeWordScope(DWORD dwFlags) : m_dwSaved(GetToolPaletteState().GetModeFlags())
+    {
+        GetToolPaletteState().SetModeFlags(~DWORD{0}, dwFlags);
+    }
+    ~ModeWordScope() { GetToolPaletteState().SetModeFlags(~DWORD{0}, m_dwSaved); }
+    ModeWordScope(const ModeWordScope&) = delete;
+    ModeWordScope& operator=(const ModeWordScope&) = delete;
+
+private:
+    DWORD m_dwSaved;
+};
+
+TEST(Tonvia4Doc, ANewScoreStartsFromTheNewScoreSettingsAndTheStoredProperties)
+{
+    CTonvia4App& app = PreparedApp();
+    constexpr DWORD INSERT_MODE = 0x10;
+    constexpr DWORD NATURAL_STEMS = 0x1;
+    struct Case {
+        DWORD dwRequest;
+        int nStaves;
+        bool bPercussion;
+        DWORD dwModes;
+    };
+    // A plain new score is the first preset, one staff; the drum template's
+    // is one percussion staff and beams automatically.
+    const Case cases[] = {
+        {0, 1, false, CToolPaletteState::MODE_AUTO_SPACING | NATURAL_STEMS},
+        {APP_FLAG_DRUM_TEMPLATE, 1, true,
+         CToolPaletteState::MODE_AUTO_SPACING | CToolPaletteState::MODE_AUTO_BEAMING | NATURAL_STEMS},
+    };
+    app.SetVisibleInt(8240, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dwRequest);
+        const ModeWordScope modes(INSERT_MODE | NATURAL_STEMS | CToolPaletteState::MODE_AUTO_BEAMING);
+        app.SetFlag(c.dwRequest);
+        TestDoc document;
+        // Values set before the score is made go back to the stored ones.
+        document.SetVisibleInt(8240, 3);
+        document.SetVisibleBool(8388, true);
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(document.OnNewDocument());
+        EXPECT_TRUE(boxes.Texts().empty());
+        EXPECT_EQ(app.GetFlags() & c.dwRequest, 0u);
+        EXPECT_TRUE(document.IsReady());
+        ASSERT_TRUE(document.HasOwnScore());
+        const CScore& score = *document.GetScore();
+        EXPECT_EQ(score.GetTitle(), CString("Untitled"));
+        ASSERT_EQ(score.GetPartCount(), 1);
+        const CSystemManager& systems = *score.GetPart(0)->GetSystemManager();
+        EXPECT_EQ(systems.GetStaffCount(), c.nStaves);
+        EXPECT_EQ(systems.HasPercussionStaff(), c.bPercussion);
+        ASSERT_TRUE(document.HasOwnMidi());
+        EXPECT_EQ(document.GetMidi()->GetScore(), document.GetScore());
+        EXPECT_EQ(document.GetVisibleInt(8240), 0);
+        EXPECT_FALSE(document.GetVisibleBool(8388));
+        EXPECT_EQ(GetToolPaletteState().GetModeFlags(), c.dwModes);
+    }
+    app.SetVisibleInt(8240, 5);
+}
+
+TEST(Tonvia4Doc, ASystemTemplateThatCannotLoadLeavesNoScore)
+{
+    PreparedApp();
+    CSystemTemplateList empty;
+    empty.ReadFile("/nonexistent/SysTempl.dat");
+    const CSystemTemplateList list;
+    TestDoc document;
+    EXPECT_FALSE(document.CreateScoreFromSettings(CNewRirSettings(), CSystemTemplate(), CScorePageList(), empty));
+    EXPECT_EQ(document.GetScore(), nullptr);
+    // A preset the list names but whose file is gone.
+    CSystemTemplateList broken;
+    QTemporaryDir folder;
+    const QString strList = folder.path() + "/SysTempl.dat";
+    WriteBytes(strList, "2 IDR_GONE Gone.tpl 1 1 1 4 - - 10 10 1 10 10 0x0000 1 0 "
+                        "IDR_ST_SYSTEM_CUSTOM Custom.tpl 1 1 1 4 - - 10 10 1 10 10 0x0000 1 0");
+    broken.ReadFile(strList.toUtf8().constData());
+    ASSERT_EQ(broken.GetCount(), 2);
+    EXPECT_FALSE(document.CreateScoreFromSettings(CNewRirSettings(), *list.GetTemplate(CUSTOM_SYSTEM_TEMPLATE),
+                                                  CScorePageList(), broken));
+    EXPECT_EQ(document.GetScore(), nullptr);
 }
 
 TEST(Tonvia4Doc, ANewMidiRequestMakesAMidiOnlyDocument)
@@ -407,6 +505,35 @@ TEST_F(SaveDocument, AScoreSavedAsMidiKeepsItsTitlePathAndModifiedFlag)
     EXPECT_FALSE(QFile::exists(strChosen));
 }
 
+TEST_F(SaveDocument, AScoresMidiFileLeavesOutArticulationsOnlyAsTheUserLastChose)
+{
+    CTonvia4App& app = PreparedApp();
+    TestDoc document;
+    Open(document);
+    struct Case {
+        int nChoice;
+        bool bSilent;
+        bool bRemoved;
+    };
+    const Case cases[] = {
+        {1, false, false},
+        {0, false, true},
+        // A silent write, the audio export's, keeps them whatever was chosen.
+        {0, true, false},
+        {1, true, false},
+    };
+    for (const Case& c : cases) {
+        app.SetVisibleInt(PROPERTY_MIDI_ARTICULATIONS, c.nChoice);
+        EXPECT_EQ(document.RemovesArticulations(c.bSilent), c.bRemoved) << c.nChoice << " " << c.bSilent;
+    }
+    // A MIDI model of its own mirrors no score: nothing to leave out.
+    app.SetFlag(APP_FLAG_NEW_MIDI);
+    TestDoc midi;
+    ASSERT_TRUE(midi.OnNewDocument());
+    EXPECT_FALSE(midi.RemovesArticulations(false));
+    app.SetVisibleInt(PROPERTY_MIDI_ARTICULATIONS, 1);
+}
+
 TEST_F(SaveDocument, AFailedWriteIsReportedAndKeepsTheDocumentAsItWas)
 {
     TestDoc document;
@@ -484,6 +611,129 @@ TEST(DocumentProperties, TravelInZuzSkippingWhatThisVersionDoesNotDeclare)
         EXPECT_FALSE(damaged.ReadZuz(damagedReader)) << nCut;
         EXPECT_LE(damagedReader.GetPosition(), damagedReader.GetLength()) << nCut;
     }
+}
+
+TEST(DocumentProperties, EachStandsOnItsPageInItsGroupWithItsControl)
+{
+    CTonvia4App& app = PreparedApp();
+    TestDoc document;
+    const CPropertySet& set = *document.GetVisibleSet();
+    std::vector<UINT> pages;
+    for (const auto& [nKey, pPage] : set.GetPages())
+        pages.push_back(pPage->GetNameId());
+    EXPECT_EQ(pages, (std::vector<UINT>{54005, 53002, 53001, 54019, 53000, 53017}));
+
+    struct Case {
+        UINT nId;
+        UINT nPage;
+        const char* pszGroup;
+        int nKind;
+    };
+    const Case cases[] = {
+        {8256, 54005, "Text symbols", PROPERTY_CONTROL_COMBO},
+        {8257, 54005, "Text symbols", PROPERTY_CONTROL_CHECK_BOX},
+        {8297, 54005, "Text symbols", PROPERTY_CONTROL_SPIN},
+        {8292, 54005, "Text symbols", PROPERTY_CONTROL_BUTTON},
+        {8240, 53002, "Part names", PROPERTY_CONTROL_COMBO},
+        {8242, 53002, "Measure numbers", PROPERTY_CONTROL_SPIN},
+        {8254, 53002, "Clefs", PROPERTY_CONTROL_COMBO},
+        {8352, 53002, "Auto-spacing", PROPERTY_CONTROL_CHECK_BOX},
+        {8253, 53002, "Editing", PROPERTY_CONTROL_CHECK_BOX},
+        {8208, 53001, "Triplet", PROPERTY_CONTROL_COMBO},
+        {8213, 53001, "Octavas", PROPERTY_CONTROL_COMBO},
+        {8225, 53001, "Overlap mode", PROPERTY_CONTROL_CHECK_BOX},
+        {8300, 54019, "Page numbers", PROPERTY_CONTROL_SPIN},
+        {8194, 53000, "General", PROPERTY_CONTROL_COMBO},
+        {8193, 53000, "Chord name", PROPERTY_CONTROL_BUTTON},
+        {8201, 53000, "Chord name", PROPERTY_CONTROL_SPIN},
+        {8321, 53017, "Time Signature", PROPERTY_CONTROL_COMBO},
+        {8326, 53017, "Randomizer", PROPERTY_CONTROL_SLIDER},
+        {8388, 53017, "", PROPERTY_CONTROL_CHECK_BOX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nId);
+        const CPropertyItem* pItem = set.FindItem(c.nId);
+        ASSERT_NE(pItem, nullptr);
+        ASSERT_NE(pItem->GetGroup(), nullptr);
+        EXPECT_EQ(pItem->GetGroup()->GetPage()->GetNameId(), c.nPage);
+        EXPECT_EQ(pItem->GetGroup()->GetTitle(), CString(c.pszGroup));
+        EXPECT_EQ(pItem->GetPrimaryKind(), c.nKind);
+    }
+    // Nothing is declared without a place on a page.
+    for (const auto& [nId, pItem] : set.GetItems()) {
+        EXPECT_NE(pItem->GetGroup(), nullptr) << nId;
+        EXPECT_NE(pItem->GetPrimaryKind(), 0) << nId;
+    }
+
+    // A choice's value is the position of its entry.
+    const auto entries = [](const CPropertyItem& item) {
+        for (const CPropertyControlDesc& desc : item.GetControlDescs()) {
+            if (desc.nKind == PROPERTY_CONTROL_COMBO)
+                return desc.texts;
+        }
+        return std::vector<CString>();
+    };
+    const std::vector<CString> partNames = entries(*set.FindItem(8240));
+    ASSERT_EQ(partNames.size(), 6u);
+    EXPECT_EQ(partNames.front(), CString("Names and abbreviations"));
+    EXPECT_EQ(partNames.back(), CString("Don't show"));
+    EXPECT_EQ(entries(*set.FindItem(8245)),
+              (std::vector<CString>{"Left", "Right", "Middle", "Inside", "Outside"}));
+    // A font list offers the installed families.
+    EXPECT_FALSE(entries(*set.FindItem(8213)).empty());
+
+    // The program's copy of the shared pages is laid out alike.
+    std::vector<UINT> programPages;
+    for (const auto& [nKey, pPage] : app.GetVisibleSet()->GetPages())
+        programPages.push_back(pPage->GetNameId());
+    EXPECT_EQ(programPages, (std::vector<UINT>{53002, 53001, 54019}));
+    EXPECT_EQ(app.GetVisibleSet()->FindItem(8240)->GetPrimaryKind(), PROPERTY_CONTROL_COMBO);
+}
+
+template <class Widget>
+Widget* DocumentDialogWidget(QWidget* pDialog, int nId)
+{
+    return qobject_cast<Widget*>(tv::GetDlgItem(pDialog, nId));
+}
+
+TEST(DocumentProperties, TheSettingsDialogShowsTheDocumentsPagesAndValues)
+{
+    PreparedApp();
+    TestDoc document;
+    document.SetVisibleInt(8243, 1);
+    bool bChecked = false;
+    ModalFailSafe failSafe;
+    ModalDriver driver([&](TVQtDialog* pDialog) {
+        bChecked = true;
+        EXPECT_EQ(pDialog->windowTitle(), "Document Preferences");
+        auto* pList = DocumentDialogWidget<QListWidget>(pDialog, CDialogPropertiesManager::IDC_PAGE_LIST);
+        EXPECT_NE(pList, nullptr);
+        QStringList names;
+        for (int i = 0; pList != nullptr && i < pList->count(); ++i)
+            names << pList->item(i)->text();
+        EXPECT_EQ(names, (QStringList{"Text symbols", "Systems", "Score symbols", "Page numbers", "Chord symbols",
+                                      "Playback"}));
+        auto* pAppearance = DocumentDialogWidget<QComboBox>(pDialog, 8243);
+        EXPECT_NE(pAppearance, nullptr);
+        if (pAppearance != nullptr) {
+            EXPECT_EQ(pAppearance->count(), 3);
+            EXPECT_EQ(pAppearance->currentText(), "Every staff");
+        }
+        auto* pSize = DocumentDialogWidget<QSpinBox>(pDialog, 8260);
+        EXPECT_TRUE(pSize != nullptr && pSize->value() == 100);
+        auto* pStart = DocumentDialogWidget<QSlider>(pDialog, 8324);
+        EXPECT_TRUE(pStart != nullptr && pStart->value() == 5);
+        auto* pStartValue = DocumentDialogWidget<QLabel>(pDialog, 8325);
+        EXPECT_TRUE(pStartValue != nullptr && pStartValue->text() == "5%");
+        EXPECT_NE(DocumentDialogWidget<QWidget>(pDialog, 8193 + PROPERTY_SECONDARY_CONTROL), nullptr);
+        auto* pButton = DocumentDialogWidget<QPushButton>(pDialog, 8292);
+        EXPECT_TRUE(pButton != nullptr && pButton->text() == "Text styles");
+        pDialog->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        return true;
+    });
+    EXPECT_EQ(document.RunPropertiesDialog(nullptr, 1, -1), IDCANCEL);
+    EXPECT_TRUE(bChecked);
+    EXPECT_FALSE(failSafe.Fired());
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -236,6 +238,21 @@ TEST(MainFrame, WithoutStoredGeometryTheWindowIsMaximised)
     frame.ShowInitially();
     EXPECT_FALSE(frame.isMaximized());
     EXPECT_EQ(frame.geometry().size(), saved);
+}
+
+TEST(MainFrame, ItsClientRectangleIsTheFirstScreensRoomForWindows)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    const bool bMaximized = frame.isMaximized();
+    frame.showNormal();
+    frame.setGeometry(20, 30, 300, 200);
+    CRect rect;
+    frame.GetClientRect(&rect);
+    ASSERT_FALSE(QGuiApplication::screens().isEmpty());
+    EXPECT_EQ(QRect(rect), QGuiApplication::screens().front()->availableGeometry());
+    EXPECT_NE(rect.Width(), 300);
+    if (bMaximized)
+        frame.showMaximized();
 }
 
 // Closing ends the program's run, so it runs in a child process of its own.

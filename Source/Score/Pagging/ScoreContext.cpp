@@ -1,5 +1,6 @@
 #include "Score/Pagging/ScoreContext.h"
 
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
@@ -62,6 +63,12 @@ void CScoreContext::SetZoom(double dZoom)
 {
     m_pPaint->SetZoom(dZoom);
     m_nRevision = 0;
+    DropPageBitmaps();
+}
+
+void CScoreContext::DropPageBitmaps()
+{
+    m_pageBitmaps.clear();
 }
 
 void CScoreContext::DrawForEditing(CDC* pDC, const CRect& rectVisible)
@@ -76,16 +83,17 @@ void CScoreContext::DrawForEditing(CDC* pDC, const CRect& rectVisible)
     m_pPaint->EndPaint();
 }
 
-void CScoreContext::Draw(CDC* pDC, const CRect&)
+void CScoreContext::Draw(CDC* pDC, const CRect& rectVisible)
 {
     if (m_nRevision != m_pScore->GetLayoutRevision())
         SyncWithScore();
     const CPart* pPart = GetCurrentPart();
     if (pPart == nullptr)
         return;
+    if (m_pageBitmaps.size() != static_cast<size_t>(GetPartCount()))
+        m_pScore->MakeBitmapCaches(m_pageBitmaps);
     m_pPaint->BeginPaint(pDC, FALSE, pDC->IsPrinting());
-    for (const auto& pPage : pPart->GetLayoutPages())
-        m_pPaint->DrawPageFrame(pPage.get(), TRUE);
+    pPart->DrawPageImages(*m_pPaint, &rectVisible, m_pageBitmaps[static_cast<size_t>(m_nCurrentPart)]);
     m_pPaint->EndPaint();
 }
 

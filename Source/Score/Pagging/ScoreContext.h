@@ -8,8 +8,10 @@
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/String.h"
 #include "Score/Layout/LayoutContext.h"
+#include "Score/PageImage.h"
 
 #include <memory>
+#include <vector>
 
 namespace tv {
 
@@ -46,13 +48,17 @@ public:
     // The current page's first row is the one being edited.
     BOOL IsRowActive(const CLayoutStaffRow* pRow) const override;
 
-    // The paint context's zoom percent; the layout is registered anew.
+    // The paint context's zoom percent; the layout is registered anew and
+    // the page-image bitmaps, made at the old zoom, go.
     void SetZoom(double dZoom);
     // Both take device coordinates of the page plane for the visible
-    // rectangle. DrawForEditing draws the score, Draw the page sheets the
-    // scanned images go on.
+    // rectangle. DrawForEditing draws the score, Draw the pages of the
+    // current part as their scanned images: each page's bitmap is made at
+    // the zoom on its first paint and kept for the next.
     void DrawForEditing(CDC* pDC, const CRect& rectVisible);
     void Draw(CDC* pDC, const CRect& rectVisible);
+    // The kept page-image bitmaps go; the next Draw makes them anew.
+    void DropPageBitmaps();
 
     // Laid-out size in device pixels at the zoom.
     void GetLayoutSize(int& nWidth, int& nHeight) const;
@@ -101,6 +107,8 @@ private:
     int m_nCurrentPart = 0;
     int m_nCurrentPage = 0;
     CPoint m_ptMouse{-1, -1};
+    // Per part, the bitmaps of its page images at the paint context's zoom.
+    std::vector<PageBitmapCache> m_pageBitmaps;
 };
 
 } // namespace tv

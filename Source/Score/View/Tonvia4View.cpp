@@ -1,8 +1,10 @@
 #include "Score/View/Tonvia4View.h"
 
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/GDI/Cursor.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObject.h"
 #include "Mac/MacMFC/LambdaEventFilter.h"
@@ -10,6 +12,7 @@
 #include "Mac/MacMFC/SplitterWnd.h"
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/VirtualKeyTable.h"
+#include "Mac/MacMFC/WinApi/CursorFunctions.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Resources/StringTable.h"
@@ -17,6 +20,7 @@
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScoreViewDocument.h"
+#include "Score/View/ScorePaneSplitter.h"
 #include "Score/View/ScoreViewHost.h"
 #include "Settings/PropertiesOwner.h"
 
@@ -331,8 +335,32 @@ void CTonvia4View::OnInitialUpdate()
         SetZoom(pPartner->GetZoom());
     else
         OnZoomCommand(ID_ZOOM_100);
+    ShowChosenPanes();
     OnUpdate(nullptr, HINT_REFRESH, nullptr);
     SetTimer(TIMER_AUTOSAVE, AUTOSAVE_PERIOD, nullptr);
+}
+
+void CTonvia4View::ShowChosenPanes()
+{
+    const CScore* pScore = GetScore();
+    if (pScore == nullptr || !pScore->HasPageImages() || !pScore->AllPageImagesLoaded())
+        return;
+    if (auto* pPanes = dynamic_cast<IScorePaneSplitter*>(GetParent())) {
+        switch (GetSettingIntOr(PROPERTY_VIEW_PANES, 0)) {
+        case 0:
+            pPanes->ShowBothPanes();
+            break;
+        case 1:
+            pPanes->ShowImagePaneOnly();
+            break;
+        case 2:
+            pPanes->ShowScorePaneOnly();
+            break;
+        default:
+            break;
+        }
+    }
+    GetDocument()->UpdateAllViews(nullptr, HINT_RELAYOUT, nullptr);
 }
 
 void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject*)
@@ -358,6 +386,7 @@ void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject*)
         Invalidate(FALSE);
         const int nLine = static_cast<int>(m_dZoom * 36);
         SetScrollSizes(CSize(nWidth + rectClient.Width() / 4, nHeight + rectClient.Height() / 4), CSize(nLine, nLine));
+        TVQtActionManager::Instance()->UpdateAllActions();
         break;
     }
     case HINT_PLAY_HIGHLIGHT:
@@ -366,6 +395,8 @@ void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject*)
     case HINT_RELAYOUT:
         GetScore()->RelayoutPages();
         m_pContext->SyncWithScore();
+        if (!IsScorePane())
+            m_pContext->DropPageBitmaps();
         Invalidate(TRUE);
         break;
     case HINT_RELAYOUT_ROWS:
@@ -435,6 +466,14 @@ void CTonvia4View::RunTasksAfterOpening()
     KillTimer(TIMER_AFTER_OPENING);
     CScrollZoomView::OnTimer(TIMER_AFTER_OPENING);
     pDocument->OnShownAfterOpening();
+}
+
+BOOL CTonvia4View::OnSetCursor(CWnd*, UINT, UINT)
+{
+    const CPoint ptMouse = GetLastMousePoint();
+    if (ptMouse.x < m_nLeftMargin || ptMouse.y < m_nTopMargin)
+        SetCursor(LoadCursorA(nullptr, IDC_ARROW), m_hWnd);
+    return TRUE;
 }
 
 CSize CTonvia4View::GetZoomAreaSize()

@@ -1,8 +1,8 @@
 #pragma once
 // The view of a score document. A score frame holds two of them over one
 // document: the score pane draws the score for editing and takes the mouse
-// and the keys, the image pane draws the page sheets of the scanned images
-// and passes its keys on. The view owns the editing context, writes the
+// and the keys, the image pane draws the scanned page images and passes its
+// keys on. The view owns the editing context, writes the
 // status bar and keeps the two panes scrolling together.
 
 #include "Score/View/ScrollZoomView.h"
@@ -58,6 +58,9 @@ public:
     static constexpr DWORD MODE_DELETE_GROUP = 0x40;
     // The score's context menu.
     static constexpr int IDM_SCORE_PROPERTIES = 22502;
+    // The panes a score window shows when its score has page images: 0
+    // both, 1 the image pane only, 2 the score pane only.
+    static constexpr UINT PROPERTY_VIEW_PANES = 8373;
 
     CTonvia4View();
     // The editing context goes first; deferred calls still queued find the
@@ -117,6 +120,8 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnTimer(UINT_PTR nIDEvent) override;
+    // Over the ruler bands the arrow, whatever the tool.
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
     CSize GetZoomAreaSize() override;
     CPoint GetZoomAreaOrigin(int nFlag) override;
     void SetZoom(double dZoom) override;
@@ -145,6 +150,8 @@ public:
 
 private:
     CScoreViewDocument* GetViewDocument() const;
+    // A score whose every page image loaded shows the panes the user chose.
+    void ShowChosenPanes();
     bool IsDocumentBusy() const;
     // Mouse events reach the context in the score pane, or in either pane
     // under the hand or zoom mode.

@@ -1,6 +1,7 @@
 #include "Score/View/Tonvia4View.h"
 
 #include "IO/ZuzReader.h"
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Document/Document.h"
@@ -33,6 +34,7 @@
 #include "Score/ObjectIdCounter.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreContext.h"
+#include "Score/PageImage.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
@@ -45,6 +47,7 @@
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
 #include "Undo/OperationDocument.h"
+#include "UI/ScoreSplitter.h"
 #include "Undo/OperationManager.h"
 
 #include <QApplication>
@@ -52,6 +55,8 @@
 #include <QMenu>
 #include <QTimer>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QToolButton>
@@ -550,6 +555,124 @@ TEST_F(Tonvia4ViewTest, AnImagePaneLeftAloneIsItsOwnPartnerAndHandlesKeysAndTheW
     EXPECT_LT(pView->GetScrollPosition().y, nBottom);
 }
 
+// A command id no class registers.
+constexpr int ID_COUNTED_COMMAND = 64998;
+
+// Stands in for the image toolkit: a file holding "block L T R B" is one
+// page of 64 x 80 pixels at 8 dpi, inked inside that rectangle of pixels.
+class ViewPageDecoder : public IPageImageDecoder {
+public:
+    ViewPageDecoder() { SetPageImageDecoder(this); }
+    ~ViewPageDecoder() override { SetPageImageDecoder(nullptr); }
+    ViewPageDecoder(const ViewPageDecoder&) = delete;
+    ViewPageDecoder& operator=(const ViewPageDecoder&) = delete;
+
+    bool DecodePage(const CString& strPath, int nPage, int& nPageCount, double& dResolution,
+                    PageImageBitmap& bitmap) override
+    {
+        QFile file(strPath.ToQString());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> words = file.readAll().split(' ');
+        if (words.size() != 5 || words[0] != "block" || nPage != 0)
+            return false;
+        nPageCount = 1;
+        dResolution = 8.0;
+        bitmap.width = WIDTH;
+        bitmap.height = HEIGHT;
+        bitmap.bits.assign(static_cast<size_t>(STRIDE * HEIGHT), 0);
+        for (int y = words[2].toInt(); y < words[4].toInt(); ++y) {
+            for (int x = words[1].toInt(); x < words[3].toInt(); ++x)
+                bitmap.bits[static_cast<size_t>(STRIDE * (HEIGHT - 1 - y) + x / 8)] |= BYTE(0x80 >> (x % 8));
+        }
+        return true;
+    }
+
+    static constexpr int WIDTH = 64;
+    static constexpr int HEIGHT = 80;
+    static constexpr int STRIDE = WIDTH / 8;
+};
+
+// A page-image file of the block, in the folder.
+CString MakeBlockImage(const QTemporaryDir& folder, const char* pszName, const char* pszBlock)
+{
+    const QString strPath = folder.filePath(pszName);
+    QFile file(strPath);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pszBlock);
+    return CString(strPath);
+}
+
+TEST_F(Tonvia4ViewTest, AFullRefreshUpdatesTheStateOfEveryCommand)
+{
+    // A command whose state update counts its calls.
+    auto pUpdates = std::make_shared<int>(0);
+    TVQtActionManager::Instance()->RegisterCommand<CObject>(
+        kTargetApplication, ID_COUNTED_COMMAND, [](CObject*) {}, [pUpdates](CObject*, CCmdUI*) { ++*pUpdates; });
+    pView->OnUpdate(nullptr, CTonvia4View::HINT_REFRESH, nullptr);
+    const int nAfterRefresh = *pUpdates;
+    EXPECT_GT(nAfterRefresh, 0);
+    pView->OnUpdate(nullptr, CTonvia4View::HINT_RELAYOUT_ROWS, nullptr);
+    EXPECT_EQ(*pUpdates, nAfterRefresh);
+}
+
+TEST_F(Tonvia4ViewTest, OverTheRulerBandsTheCursorIsTheArrowWhateverTheTool)
+{
+    const struct {
+        CPoint point;
+        bool bArrow;
+    } cases[] = {
+        {CPoint(5, 300), true},
+        {CPoint(300, 19), true},
+        {CPoint(20, 20), false},
+        {CPoint(300, 300), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
+        // The tool's cursor, as the palettes would set it.
+        pView->m_hWnd->setCursor(Qt::CrossCursor);
+        pView->OnMouseMove(0, c.point);
+        EXPECT_TRUE(pView->OnSetCursor(pView.get(), HTCLIENT, 0));
+        EXPECT_EQ(pView->m_hWnd->cursor().shape(), c.bArrow ? Qt::ArrowCursor : Qt::CrossCursor);
+    }
+}
+
+TEST_F(Tonvia4ViewTest, TheImagePaneDrawsEachPageAsItsScannedImageAtTheZoom)
+{
+    ViewPageDecoder decoder;
+    QTemporaryDir folder;
+    settings.SetDword(CPaintContext::ROLE_PROPERTIES[static_cast<size_t>(CPaintContext::ROLE_IMAGE_PAGE)], 0xFFFFFF);
+    pView->SetPaneRole(0, 1);
+    // The middle half of the page across, half of it down.
+    ASSERT_TRUE(document.GetScore()->SetPageImage(0, 0, MakeBlockImage(folder, "middle.tif", "block 16 20 48 60"), 1));
+    document.UpdateAllViews(nullptr, CTonvia4View::HINT_RELAYOUT, nullptr);
+
+    // Ink along the page's middle row, its edges left out.
+    const auto inkAcrossThePage = [this](QImage image) {
+        const CRect rectPage = pView->GetContext()->GetPaintContext().GetPageRect(0);
+        const int nMargin = CTonvia4View::RULER_MARGIN;
+        const CPoint ptCentre(nMargin + rectPage.CenterPoint().x, nMargin + rectPage.CenterPoint().y);
+        const int nHalf = rectPage.Width() / 2 - 4;
+        return std::make_pair(InkAround(image, ptCentre.x, ptCentre.y, nHalf, 0),
+                              InkAround(image, nMargin + rectPage.left + nHalf / 4, ptCentre.y, 2, 2));
+    };
+    const auto [nInkAtTwo, nLeftAtTwo] = inkAcrossThePage(Render());
+    EXPECT_GT(nInkAtTwo, 700);
+    EXPECT_EQ(nLeftAtTwo, 0);
+    // At half the zoom the page's image is made again at half the size.
+    pView->SetZoom(1.0);
+    const auto [nInkAtOne, nLeftAtOne] = inkAcrossThePage(Render());
+    EXPECT_NEAR(nInkAtOne, nInkAtTwo / 2, 3);
+    EXPECT_EQ(nLeftAtOne, 0);
+
+    // A new image for the page shows after the pages are laid out again.
+    ASSERT_TRUE(document.GetScore()->SetPageImage(0, 0, MakeBlockImage(folder, "left.tif", "block 0 20 16 60"), 1));
+    document.UpdateAllViews(nullptr, CTonvia4View::HINT_RELAYOUT, nullptr);
+    const auto [nInkNow, nLeftNow] = inkAcrossThePage(Render());
+    EXPECT_NEAR(nInkNow, nInkAtOne / 2, 3);
+    EXPECT_GT(nLeftNow, 20);
+}
+
 // The tool-palette mode flags of one test, restored after it.
 class ModeFlagsScope {
 public:
@@ -789,21 +912,22 @@ TEST_F(Tonvia4ViewTest, ARightPressOpensTheScoreMenuInPropertiesModeAndWithoutAT
 }
 
 // The score pane on the left and the image pane on the right of a score
-// window's splitter, both over the fixture.
+// window's splitter, both over the fixture, its first page with the image
+// of the block when one is given.
 class ScoreWindowPanesTest : public testing::Test {
 protected:
-    class Splitter : public CSplitterWnd {
-    public:
-        void SetScrollStyle(DWORD) override {}
-    };
-
-    explicit ScoreWindowPanesTest(int nRows = 1, int nCols = 2) : m_nRows(nRows)
+    explicit ScoreWindowPanesTest(int nRows = 1, int nCols = 2, const char* pszPageImage = nullptr) : m_nRows(nRows)
     {
         settings.SetDword(1566, 0xFFFFFF);
+        if (pszPageImage != nullptr) {
+            pDecoder = std::make_unique<ViewPageDecoder>();
+            document.GetScore()->SetPageImage(0, 0, MakeBlockImage(imageFolder, "page.tif", pszPageImage), 1);
+        }
         auto* pInner = new QWidget();
         auto* pLayout = new QHBoxLayout(pInner);
         pLayout->setContentsMargins(0, 0, 0, 0);
         subWindow.setWidget(pInner);
+        subWindow.resize(500, 800);
         frame.m_hWnd = &subWindow;
         splitter.CreateStatic(&frame, nRows, nCols);
         // Side by side the left pane is the score pane, stacked the lower.
@@ -830,10 +954,12 @@ protected:
     QString PaneText(int nPane) const { return frame.FindStatusBar()->GetPane(nPane)->text(); }
 
     page_test::SettingsScope settings;
+    std::unique_ptr<ViewPageDecoder> pDecoder;
+    QTemporaryDir imageFolder;
     ViewTestDocument document;
     QMdiSubWindow subWindow;
     CFrameWnd frame;
-    Splitter splitter;
+    CScoreSplitter splitter;
     int m_nRows;
 };
 
@@ -960,6 +1086,46 @@ TEST_F(StackedPanesTest, StackedPanesAreTheOrdinaryScoreModeAndScrollTogetherVer
     Pane(0)->OnHScroll(SB_LINEDOWN, 0, nullptr);
     EXPECT_GT(Pane(0)->GetScrollPosition().x, 0);
     EXPECT_EQ(Pane(1)->GetScrollPosition().x, 0);
+}
+
+// A score window of stacked panes whose score has its page image.
+class PageImagePanesTest : public ScoreWindowPanesTest {
+protected:
+    PageImagePanesTest() : ScoreWindowPanesTest(2, 1, "block 16 20 48 60") {}
+
+    // Which of the image pane above and the score pane below have room.
+    std::pair<bool, bool> PanesShown() const
+    {
+        const QList<int> sizes = splitter.GetSplitter()->sizes();
+        return {sizes.value(0) > 0, sizes.value(1) > 0};
+    }
+};
+
+TEST_F(PageImagePanesTest, AScoreWithItsPageImagesShowsThePanesTheUserChose)
+{
+    // Nothing chosen yet: both.
+    EXPECT_EQ(PanesShown(), std::make_pair(true, true));
+    const struct {
+        int nChoice;
+        std::pair<bool, bool> shown;
+    } cases[] = {
+        {1, {true, false}},
+        {2, {false, true}},
+        {0, {true, true}},
+        // An unknown choice leaves the panes as they are.
+        {3, {true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nChoice);
+        settings.SetInt(CTonvia4View::PROPERTY_VIEW_PANES, c.nChoice);
+        Pane(1)->OnInitialUpdate();
+        EXPECT_EQ(PanesShown(), c.shown);
+    }
+    // An image that did not load leaves the choice alone.
+    settings.SetInt(CTonvia4View::PROPERTY_VIEW_PANES, 1);
+    document.GetScore()->SetPageImage(0, 1, CString(imageFolder.filePath("missing.tif")), 1);
+    Pane(1)->OnInitialUpdate();
+    EXPECT_EQ(PanesShown(), std::make_pair(true, true));
 }
 
 } // namespace

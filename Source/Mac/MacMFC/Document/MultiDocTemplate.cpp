@@ -47,8 +47,9 @@ void CMultiDocTemplate::RemoveDocument(CDocument* pDoc)
         m_docList.RemoveAt(pos);
 }
 
-CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVisible)
+CDocument* CMultiDocTemplate::CreateDocumentAndFrame(CFrameWnd*& pFrame)
 {
+    pFrame = nullptr;
     CDocument* pDocument = CreateNewDocument();
     if (pDocument == nullptr) {
         AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC, MB_OK);
@@ -58,27 +59,38 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVi
     // The document must outlive a view that its frame makes and drops.
     const BOOL bAutoDelete = pDocument->m_bAutoDelete;
     pDocument->m_bAutoDelete = FALSE;
-    CFrameWnd* pFrame = CreateNewFrame(pDocument, nullptr);
+    pFrame = CreateNewFrame(pDocument, nullptr);
     pDocument->m_bAutoDelete = bAutoDelete;
     if (pFrame == nullptr) {
         AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC, MB_OK);
         delete pDocument;
         return nullptr;
     }
+    return pDocument;
+}
 
-    // On failure the frame goes, and its last view takes the document
-    // along; a document that is left without views is deleted here.
-    const auto discard = [&] {
-        pFrame->DestroyWindow();
-        if (m_docList.Find(pDocument) != nullptr && pDocument->GetFirstViewPosition() == nullptr)
-            delete pDocument;
-    };
+void CMultiDocTemplate::DiscardDocumentAndFrame(CDocument* pDocument, CFrameWnd* pFrame)
+{
+    // The frame's last view takes the document along; a document that is
+    // left without views is deleted here.
+    pFrame->DestroyWindow();
+    if (m_docList.Find(pDocument) != nullptr && pDocument->GetFirstViewPosition() == nullptr)
+        delete pDocument;
+}
+
+CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVisible)
+{
+    CFrameWnd* pFrame = nullptr;
+    CDocument* pDocument = CreateDocumentAndFrame(pFrame);
+    if (pDocument == nullptr)
+        return nullptr;
+
     if (lpszPathName == nullptr) {
         SetDefaultTitle(pDocument);
         if (!bMakeVisible)
             pDocument->m_bEmbedded = TRUE;
         if (!pDocument->OnNewDocument()) {
-            discard();
+            DiscardDocumentAndFrame(pDocument, pFrame);
             return nullptr;
         }
         ++m_nUntitledCount;
@@ -87,7 +99,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVi
         const BOOL bOpened = pDocument->OnOpenDocument(lpszPathName);
         pDocument->EndWaitCursor();
         if (!bOpened) {
-            discard();
+            DiscardDocumentAndFrame(pDocument, pFrame);
             return nullptr;
         }
         pDocument->SetPathName(lpszPathName);

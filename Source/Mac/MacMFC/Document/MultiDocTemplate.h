@@ -29,6 +29,14 @@ public:
 
     CPtrList m_docList;
     int m_nUntitledCount = 0;
+
+protected:
+    // A new document of the class with a new frame (and view) for it; null,
+    // with the user told and nothing left behind, when either cannot be
+    // made.
+    CDocument* CreateDocumentAndFrame(CFrameWnd*& pFrame);
+    // Destroys the frame and with it the document, which has failed to fill.
+    void DiscardDocumentAndFrame(CDocument* pDocument, CFrameWnd* pFrame);
 };
 
 } // namespace tv

@@ -1,0 +1,17 @@
+#pragma once
+// What the score view asks of the splitter that holds a score window's two
+// panes: which of them show. Both panes always exist; a pane that does not
+// show has no room. The score window's splitter implements it.
+
+namespace tv {
+
+class IScorePaneSplitter {
+public:
+    virtual ~IScorePaneSplitter() = default;
+
+    virtual void ShowBothPanes() = 0;
+    virtual void ShowImagePaneOnly() = 0;
+    virtual void ShowScorePaneOnly() = 0;
+};
+
+} // namespace tv
