@@ -5,12 +5,14 @@
 #include "Mac/MacMFC/Wnd.h"
 
 #include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include <QObject>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace tv {
 
@@ -36,6 +38,62 @@ UINT HiWord(UINT_PTR nValue)
 {
     return HIWORD(static_cast<DWORD>(nValue));
 }
+
+// The device context a handler gets for a painter handle: with bLiveFirst
+// the live device context that draws with the painter, when there is one;
+// otherwise a temporary one that borrows the painter and gives it back when
+// it goes. With bLiveFirst a null handle gives none.
+class HandlerDC {
+public:
+    HandlerDC(HDC hDC, bool bLiveFirst) : m_pDC(bLiveFirst ? CDC::FromHandle(hDC) : nullptr)
+    {
+        if (m_pDC == nullptr && (hDC != nullptr || !bLiveFirst)) {
+            m_pTemporary = std::make_unique<CDC>();
+            m_pTemporary->Attach(hDC);
+            m_pDC = m_pTemporary.get();
+        }
+    }
+    ~HandlerDC()
+    {
+        if (m_pTemporary)
+            m_pTemporary->Detach();
+    }
+    HandlerDC(const HandlerDC&) = delete;
+    HandlerDC& operator=(const HandlerDC&) = delete;
+
+    CDC* Get() const { return m_pDC; }
+
+private:
+    std::unique_ptr<CDC> m_pTemporary;
+    CDC* m_pDC;
+};
+
+// The window object of a control-colour record's widget; a widget without
+// one gets a temporary window object, bound for the handler's call only.
+class ControlColorWnd {
+public:
+    explicit ControlColorWnd(HWND hWnd) : m_pWnd(CWnd::FromHandle(hWnd))
+    {
+        if (m_pWnd == nullptr && !IsSpecialHandle(hWnd)) {
+            m_temporary.m_hWnd = hWnd;
+            m_temporary.AttachWidget();
+            m_pWnd = &m_temporary;
+        }
+    }
+    ~ControlColorWnd()
+    {
+        if (m_pWnd == &m_temporary)
+            m_temporary.Detach();
+    }
+    ControlColorWnd(const ControlColorWnd&) = delete;
+    ControlColorWnd& operator=(const ControlColorWnd&) = delete;
+
+    CWnd* Get() const { return m_pWnd; }
+
+private:
+    CWnd m_temporary;
+    CWnd* m_pWnd;
+};
 
 // The process-wide cache of message-map lookups: a row remembers the entry
 // a (message, map) pair found, or that it found none.
@@ -155,6 +213,32 @@ BOOL CWnd::DispatchMessageEntry(const AFX_MSGMAP_ENTRY& entry, WPARAM wParam, LP
     const UINT nLoL = LoWord(nLParam);
     const UINT nHiL = HiWord(nLParam);
     switch (entry.nSig) {
+    case AfxSig_bD: {
+        const HandlerDC dc(reinterpret_cast<HDC>(wParam), true);
+        lResult = (this->*pfn.pfn_b_D)(dc.Get());
+        break;
+    }
+    case AfxSig_vD: {
+        const HandlerDC dc(reinterpret_cast<HDC>(wParam), true);
+        (this->*pfn.pfn_v_D)(dc.Get());
+        break;
+    }
+    case AfxSig_hDWw:
+    case AfxSig_hDw: {
+        const auto* pCtlColor = reinterpret_cast<const AFX_CTLCOLOR*>(lParam);
+        if (pCtlColor == nullptr)
+            return FALSE;
+        const HandlerDC dc(pCtlColor->hDC, false);
+        HBRUSH hBrush = nullptr;
+        if (entry.nSig == AfxSig_hDw) {
+            hBrush = (this->*pfn.pfn_h_D_u)(dc.Get(), pCtlColor->nCtlType);
+        } else {
+            const ControlColorWnd control(pCtlColor->hWnd);
+            hBrush = (this->*pfn.pfn_h_D_W_u)(dc.Get(), control.Get(), pCtlColor->nCtlType);
+        }
+        lResult = reinterpret_cast<LRESULT>(hBrush);
+        break;
+    }
     case AfxSig_bb:
         lResult = (this->*pfn.pfn_b_b)(static_cast<BOOL>(wParam));
         break;
@@ -296,7 +380,7 @@ BOOL CWnd::DispatchMessageEntry(const AFX_MSGMAP_ENTRY& entry, WPARAM wParam, LP
         lResult = (this->*pfn.pfn_l_v)();
         return lResult == 0;
     default:
-        // Command rows, device-context kinds and unknown codes call nothing.
+        // Command rows and unknown codes call nothing.
         break;
     }
     return TRUE;

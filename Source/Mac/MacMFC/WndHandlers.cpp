@@ -3,6 +3,10 @@
 
 #include "Mac/MacMFC/Wnd.h"
 
+#include "Mac/MacMFC/GDI/Cursor.h"
+#include "Mac/MacMFC/WinApi/CursorFunctions.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -11,7 +15,14 @@ namespace tv {
 
 BOOL CWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 {
-    return m_pParent != nullptr && m_pParent->OnSetCursor(pWnd, nHitTest, message);
+    if (m_pParent != nullptr && m_pParent->OnSetCursor(pWnd, nHitTest, message))
+        return TRUE;
+    if (nHitTest != HTBOTTOM)
+        return FALSE;
+    CCursor* pCursor = LoadCursorA(nullptr, IDC_SIZENS);
+    if (pCursor != nullptr && !IsSpecialHandle(m_hWnd))
+        pCursor->Apply(m_hWnd);
+    return TRUE;
 }
 
 void CWnd::OnActivate(UINT, CWnd*, BOOL)
@@ -35,6 +46,12 @@ void CWnd::OnContextMenu(CWnd*, CPoint)
     Default();
 }
 
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT)
+{
+    Default();
+    return nullptr;
+}
+
 void CWnd::OnEnable(BOOL)
 {
     Default();
@@ -48,6 +65,12 @@ void CWnd::OnEndSession(BOOL)
 void CWnd::OnEnterIdle(UINT, CWnd*)
 {
     Default();
+}
+
+BOOL CWnd::OnEraseBkgnd(CDC*)
+{
+    Default();
+    return FALSE;
 }
 
 void CWnd::OnKillFocus(CWnd*)
@@ -242,8 +265,13 @@ void CWnd::OnDrawItem(int, void*)
     Default();
 }
 
-void CWnd::OnMeasureItem(int, void*)
+void CWnd::OnMeasureItem(int, void* lpMeasureItemStruct)
 {
+    // A control that has a window object measures its items itself.
+    const auto* pItem = static_cast<const MEASUREITEMSTRUCT*>(lpMeasureItemStruct);
+    if (pItem != nullptr && pItem->CtlType != ODT_MENU
+        && GetDescendantWindow(m_hWnd, static_cast<int>(pItem->CtlID), TRUE) != nullptr)
+        return;
     Default();
 }
 

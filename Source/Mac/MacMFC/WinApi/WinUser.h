@@ -117,9 +117,21 @@ struct DRAWITEMSTRUCT {
     DWORD_PTR itemData;
 };
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
+constexpr UINT ODT_MENU = 1;
 constexpr UINT ODT_LISTBOX = 2;
 constexpr UINT ODA_DRAWENTIRE = 0x0001;
 constexpr UINT ODS_SELECTED = 0x0001;
+
+// The owner-draw record that asks for an item's size.
+struct MEASUREITEMSTRUCT {
+    UINT CtlType;      // ODT_ kind of control
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    DWORD_PTR itemData;
+};
+using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
 
 // Activation states of OnActivate.
 constexpr UINT WA_INACTIVE = 0;
