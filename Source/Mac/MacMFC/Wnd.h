@@ -56,6 +56,7 @@ constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;   // the first of the seven control-c
 constexpr UINT WM_CTLCOLORSTATIC = 0x0138;   // the last of them
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_PARENTNOTIFY = 0x0210;
+constexpr UINT WM_COMMANDHELP = 0x0365;
 constexpr UINT WM_ACTIVATETOPLEVEL = 0x036E;
 // The reflected control colour.
 constexpr UINT WM_REFLECT_CTLCOLOR = WM_REFLECT_BASE + WM_CTLCOLOR;

@@ -133,6 +133,12 @@ struct MEASUREITEMSTRUCT {
 };
 using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
 
+// The help command of a context id, and the bases of the help ids of
+// commands (and their menu prompts) and of resources.
+constexpr UINT HELP_CONTEXT = 1;
+constexpr DWORD HID_BASE_COMMAND = 0x10000;
+constexpr DWORD HID_BASE_RESOURCE = 0x20000;
+
 // Activation states of OnActivate.
 constexpr UINT WA_INACTIVE = 0;
 constexpr UINT WA_ACTIVE = 1;
