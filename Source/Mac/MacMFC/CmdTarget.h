@@ -298,6 +298,11 @@ public:
 // The first row of the table (up to its end row) whose message and code equal
 // the given ones and whose id range holds nID; null when none does.
 const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMsg, UINT nCode, UINT nID);
+// The first row of the map chain, from pMap through its bases, for a window
+// or thread message: a row of the message with code 0 and id 0, or, from
+// WM_REGISTERED_FIRST on, the registered-message row whose variable holds
+// the number at this moment; null when no map has one.
+const AFX_MSGMAP_ENTRY* AfxFindWindowMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage);
 
 // Calls the handler on the object that declares it with the arguments of its
 // signature code, or only reports it through pHandlerInfo.
@@ -361,6 +366,14 @@ public:                                                                       \
 // void memberFxn(WPARAM, LPARAM).
 #define ON_THREAD_MESSAGE(message, memberFxn)                                 \
     TV_MSGMAP_ENTRY(message, 0, 0, 0, ::tv::AfxSig_vwl, memberFxn)
+
+// A thread message whose number is registered at run time into the UINT
+// variable nMessageVariable, handled as void memberFxn(WPARAM, LPARAM).
+#define ON_REGISTERED_THREAD_MESSAGE(nMessageVariable, memberFxn)             \
+    {::tv::WM_REGISTERED_FIRST, 0, 0, 0, ::tv::AfxSig_vwl,                    \
+     ::tv::AfxSigHandler<::tv::AfxSig_vwl>::Make(                             \
+         static_cast<::tv::AfxSigHandler<::tv::AfxSig_vwl>::Pmf>(&ThisClass::memberFxn)), \
+     &nMessageVariable},
 
 #define ON_COMMAND(id, memberFxn)                                             \
     TV_MSGMAP_ENTRY(::tv::WM_COMMAND, ::tv::CN_COMMAND, id, id, ::tv::AfxSigCmd_v, memberFxn)

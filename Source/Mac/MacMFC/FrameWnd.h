@@ -217,6 +217,7 @@ public:
     UINT m_nIDLastMessage = 0;      // the status message last shown
     HMENU m_hMenuAlt = nullptr;     // the menu of DelayUpdateFrameMenu
     DWORD m_nIdleFlags = 0;         // idleMenu, idleTitle, idleNotify, idleLayout
+    int m_nShowDelay = -1;          // the SW_ command the next idle update carries out; -1 none
     CRect m_rectBorder;
 
 protected:

@@ -113,26 +113,6 @@ public:
     }
 };
 
-// The first row of the map chain for the message: a window message's row
-// with code 0 and id 0, or the registered-message row whose variable holds
-// the number; null when no map has one.
-const AFX_MSGMAP_ENTRY* FindWindowMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage)
-{
-    for (; pMap != nullptr; pMap = pMap->pfnGetBaseMap != nullptr ? pMap->pfnGetBaseMap() : nullptr) {
-        if (nMessage < WM_REGISTERED_FIRST) {
-            if (const AFX_MSGMAP_ENTRY* pEntry = AfxFindMessageEntry(pMap->lpEntries, nMessage, 0, 0))
-                return pEntry;
-            continue;
-        }
-        for (const AFX_MSGMAP_ENTRY* pEntry = pMap->lpEntries; pEntry->nSig != AfxSig_end; ++pEntry) {
-            if (pEntry->nMessage == WM_REGISTERED_FIRST && pEntry->pnRegisteredMessage != nullptr
-                && *pEntry->pnRegisteredMessage == nMessage)
-                return pEntry;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 BOOL CWnd::PreTranslateMessage(MSG*)
@@ -188,7 +168,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         if (row.nMessage != message || row.pMap != pMap) {
             row.nMessage = message;
             row.pMap = pMap;
-            row.pEntry = FindWindowMessageEntry(pMap, message);
+            row.pEntry = AfxFindWindowMessageEntry(pMap, message);
         }
         if (row.pEntry == nullptr)
             return FALSE;
