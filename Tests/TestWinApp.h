@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class CTestWinApp : public tv::CWinApp {
@@ -33,6 +34,8 @@ public:
     // Answers the commands routed to the application while set.
     std::function<tv::BOOL(tv::UINT)> m_onCmdMsg;
     int m_nExitInstanceCalls = 0;
+    // The help requests (id, command) the application was asked to show.
+    std::vector<std::pair<tv::DWORD_PTR, tv::UINT>> m_helpRequests;
 
     tv::CDocument* OpenDocumentFile(const char* lpszFileName) override
     {
@@ -57,6 +60,8 @@ public:
             return TRUE;
         return tv::CWinApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
     }
+
+    void WinHelp(tv::DWORD_PTR dwData, tv::UINT nCmd) override { m_helpRequests.emplace_back(dwData, nCmd); }
 
     int ExitInstance() override
     {

@@ -108,6 +108,23 @@ const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UIN
     return nullptr;
 }
 
+const AFX_MSGMAP_ENTRY* AfxFindWindowMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage)
+{
+    for (; pMap != nullptr; pMap = pMap->pfnGetBaseMap != nullptr ? pMap->pfnGetBaseMap() : nullptr) {
+        if (nMessage < WM_REGISTERED_FIRST) {
+            if (const AFX_MSGMAP_ENTRY* pEntry = AfxFindMessageEntry(pMap->lpEntries, nMessage, 0, 0))
+                return pEntry;
+            continue;
+        }
+        for (const AFX_MSGMAP_ENTRY* pEntry = pMap->lpEntries; pEntry->nSig != AfxSig_end; ++pEntry) {
+            if (pEntry->nMessage == WM_REGISTERED_FIRST && pEntry->pnRegisteredMessage != nullptr
+                && *pEntry->pnRegisteredMessage == nMessage)
+                return pEntry;
+        }
+    }
+    return nullptr;
+}
+
 BOOL AfxDispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int, const MessageMapFunctions& pfn, void* pExtra,
                        UINT_PTR nSig, AFX_CMDHANDLERINFO* pHandlerInfo)
 {

@@ -9,6 +9,7 @@ namespace tv {
 
 class CCmdTarget;
 class CCmdUI;
+class CDC;
 class CMenu;
 class CWnd;
 struct CREATESTRUCTA;
@@ -20,15 +21,20 @@ constexpr UINT CN_UPDATE_COMMAND_UI = 0xFFFFFFFF;
 // Signature codes of message-map rows: the handler's form and how it is
 // called. Window messages take their arguments from wParam and lParam: LO and
 // HI are their low and high words, "window" the window object of a widget
-// handle; a handler that answers gives the message's result.
+// handle; a handler that answers gives the message's result. "DC" is the
+// device context of a painter handle, a temporary one over the handle when
+// no live device context draws with it.
 enum AfxSig : UINT_PTR {
     AfxSig_end = 0,              // ends an entry table
+    AfxSig_bD = 1,               // BOOL (DC of wParam)
     AfxSig_bb = 2,               // BOOL (BOOL wParam)
     AfxSig_iu = 3,               // int (UINT wParam)
     AfxSig_iw = 4,               // int (WPARAM)
     AfxSig_bWuu = 5,             // BOOL (window of wParam, LO(lParam), HI(lParam))
     AfxSig_iWl = 6,              // int (window of wParam, lParam)
     AfxSig_il = 7,               // int (CREATESTRUCT* lParam)
+    AfxSig_hDWw = 8,             // HBRUSH (DC, window, type) of the control-colour record at lParam
+    AfxSig_hDw = 9,              // HBRUSH (DC, type) of the control-colour record at lParam
     AfxSig_iuWu = 10,            // int (LO(wParam), window of lParam, HI(wParam))
     AfxSig_iuu = 11,             // int (LO(wParam), HI(wParam))
     AfxSig_iWuu = 12,            // as 5
@@ -48,6 +54,7 @@ enum AfxSig : UINT_PTR {
     AfxSig_iv = 26,              // int ()
     AfxSig_vwl = 27,             // void (WPARAM, LPARAM)
     AfxSig_vbWW = 28,            // void (lParam is this window, window of lParam, window of wParam)
+    AfxSig_vD = 29,              // void (DC of wParam)
     AfxSig_vM = 30,              // void (null menu)
     AfxSig_vMwb = 31,            // void (null menu, LO(lParam), HI(lParam))
     AfxSig_vW = 32,              // void (window of wParam)
@@ -145,6 +152,10 @@ union MessageMapFunctions {
     void (CCmdTarget::*pfn_v_u_u_l)(UINT, UINT, LPARAM);
     void (CCmdTarget::*pfn_v_u_p)(UINT, CPoint);
     BOOL (CCmdTarget::*pfn_b_u_s_p)(UINT, short, CPoint);
+    BOOL (CCmdTarget::*pfn_b_D)(CDC*);
+    HBRUSH (CCmdTarget::*pfn_h_D_W_u)(CDC*, CWnd*, UINT);
+    HBRUSH (CCmdTarget::*pfn_h_D_u)(CDC*, UINT);
+    void (CCmdTarget::*pfn_v_D)(CDC*);
 };
 
 // Per signature code: the exact handler type and the union member it fills.
@@ -220,6 +231,10 @@ TV_SIG_HANDLER(AfxSig_wv, pfn_u_v, UINT (CCmdTarget::*)())
 TV_SIG_HANDLER(AfxSig_vwwh, pfn_v_u_u_l, void (CCmdTarget::*)(UINT, UINT, LPARAM))
 TV_SIG_HANDLER(AfxSig_vwp2, pfn_v_u_p, void (CCmdTarget::*)(UINT, CPoint))
 TV_SIG_HANDLER(AfxSig_bwsp, pfn_b_u_s_p, BOOL (CCmdTarget::*)(UINT, short, CPoint))
+TV_SIG_HANDLER(AfxSig_bD, pfn_b_D, BOOL (CCmdTarget::*)(CDC*))
+TV_SIG_HANDLER(AfxSig_hDWw, pfn_h_D_W_u, HBRUSH (CCmdTarget::*)(CDC*, CWnd*, UINT))
+TV_SIG_HANDLER(AfxSig_hDw, pfn_h_D_u, HBRUSH (CCmdTarget::*)(CDC*, UINT))
+TV_SIG_HANDLER(AfxSig_vD, pfn_v_D, void (CCmdTarget::*)(CDC*))
 
 #undef TV_SIG_HANDLER
 
@@ -283,6 +298,11 @@ public:
 // The first row of the table (up to its end row) whose message and code equal
 // the given ones and whose id range holds nID; null when none does.
 const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMsg, UINT nCode, UINT nID);
+// The first row of the map chain, from pMap through its bases, for a window
+// or thread message: a row of the message with code 0 and id 0, or, from
+// WM_REGISTERED_FIRST on, the registered-message row whose variable holds
+// the number at this moment; null when no map has one.
+const AFX_MSGMAP_ENTRY* AfxFindWindowMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage);
 
 // Calls the handler on the object that declares it with the arguments of its
 // signature code, or only reports it through pHandlerInfo.
@@ -346,6 +366,14 @@ public:                                                                       \
 // void memberFxn(WPARAM, LPARAM).
 #define ON_THREAD_MESSAGE(message, memberFxn)                                 \
     TV_MSGMAP_ENTRY(message, 0, 0, 0, ::tv::AfxSig_vwl, memberFxn)
+
+// A thread message whose number is registered at run time into the UINT
+// variable nMessageVariable, handled as void memberFxn(WPARAM, LPARAM).
+#define ON_REGISTERED_THREAD_MESSAGE(nMessageVariable, memberFxn)             \
+    {::tv::WM_REGISTERED_FIRST, 0, 0, 0, ::tv::AfxSig_vwl,                    \
+     ::tv::AfxSigHandler<::tv::AfxSig_vwl>::Make(                             \
+         static_cast<::tv::AfxSigHandler<::tv::AfxSig_vwl>::Pmf>(&ThisClass::memberFxn)), \
+     &nMessageVariable},
 
 #define ON_COMMAND(id, memberFxn)                                             \
     TV_MSGMAP_ENTRY(::tv::WM_COMMAND, ::tv::CN_COMMAND, id, id, ::tv::AfxSigCmd_v, memberFxn)

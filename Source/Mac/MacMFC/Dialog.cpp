@@ -57,9 +57,6 @@ void RemoveDialogFactory(UINT nKey)
     registry.factories.erase(nKey);
 }
 
-// The help context of a dialog is its help id above this base.
-constexpr LRESULT HID_BASE_RESOURCE = 0x20000;
-
 // Holds one extent of the widget at the laid-out size as the constraint
 // says; a free extent keeps its limits.
 void ConstrainExtent(QWidget* pWidget, int nConstraint, int nExtent, void (QWidget::*pfnFixed)(int),

@@ -45,7 +45,6 @@ constexpr UINT kFrameCommandPrompt = 0xEF1F;
 // The close command's prompt, and the one a frame with a close procedure shows.
 constexpr UINT kClosePrompt = 0xEF06;
 constexpr UINT kCloseProcPrompt = 0xF005;
-constexpr int kHelpContextBase = 0x20000;
 constexpr UINT WM_NCACTIVATE = 0x0086;
 
 // The head of the frame list; GUI thread only.
@@ -400,7 +399,30 @@ void CFrameWnd::OnSysCommand(UINT nID)
 
 DWORD CFrameWnd::GetHelpContext()
 {
-    return m_nIDHelp != 0 ? m_nIDHelp + kHelpContextBase : 0;
+    return m_nIDHelp != 0 ? m_nIDHelp + HID_BASE_RESOURCE : 0;
+}
+
+DWORD CFrameWnd::DefaultHelpId() const
+{
+    const bool bTracking = m_nIDTracking != 0 && m_nIDTracking != AFX_IDS_IDLEMESSAGE
+                           && m_nIDTracking != AFX_IDS_HELPMODEMESSAGE;
+    return bTracking ? HID_BASE_COMMAND + m_nIDTracking : HID_BASE_RESOURCE + m_nIDHelp;
+}
+
+BOOL CFrameWnd::OnCommandHelp(WPARAM, LPARAM lParam)
+{
+    if (lParam == 0)
+        lParam = static_cast<LPARAM>(DefaultHelpId());
+    if (lParam == 0)
+        return FALSE;
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WinHelp(static_cast<DWORD_PTR>(lParam), HELP_CONTEXT);
+    return TRUE;
+}
+
+BOOL CFrameWnd::OnToolTipText(UINT, NMHDR*, LRESULT*)
+{
+    return FALSE;
 }
 
 void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI)
@@ -570,6 +592,14 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
         }
         state.m_nIndexMax = nCount;
     }
+}
+
+BOOL CFrameWnd::OnEraseBkgnd(CDC*)
+{
+    if (m_pViewActive != nullptr)
+        return TRUE;
+    Default();
+    return FALSE;
 }
 
 void CFrameWnd::OnEnterIdle(UINT, CWnd*)

@@ -45,6 +45,9 @@ constexpr DWORD idleMenu = 1;
 constexpr DWORD idleTitle = 2;
 constexpr DWORD idleNotify = 4;
 constexpr DWORD idleLayout = 8;
+// The tool-tip text requests of a document frame, as notification codes.
+constexpr UINT TTN_NEEDTEXTA = 0xFDEE;
+constexpr UINT TTN_NEEDTEXTW = 0xFDF8;
 
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
@@ -118,6 +121,12 @@ public:
     virtual void OnSysCommand(UINT nID);
     // The help context of the frame's resource id; 0 without one.
     virtual DWORD GetHelpContext();
+    // Shows the application's help of the id; a request without one asks for
+    // the help of the menu prompt being tracked, else of the frame's
+    // resource. FALSE only when that leaves no id.
+    virtual BOOL OnCommandHelp(WPARAM wParam, LPARAM lParam);
+    // No tool tip gets a text here: FALSE, not handled.
+    virtual BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
     // Caps and num lock enable their indicators; other ids route on.
     virtual void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
 
@@ -157,6 +166,9 @@ public:
     void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) override;
     // Updates the state of every command item of the popup.
     void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) override;
+    // A view covers the frame: TRUE, nothing erased. Without an active view,
+    // default processing.
+    BOOL OnEraseBkgnd(CDC* pDC) override;
     // Scroll messages and idle notices need nothing from a frame.
     void OnEnterIdle(UINT nWhy, CWnd* pWho) override;
     void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) override;
@@ -205,7 +217,13 @@ public:
     UINT m_nIDLastMessage = 0;      // the status message last shown
     HMENU m_hMenuAlt = nullptr;     // the menu of DelayUpdateFrameMenu
     DWORD m_nIdleFlags = 0;         // idleMenu, idleTitle, idleNotify, idleLayout
+    int m_nShowDelay = -1;          // the SW_ command the next idle update carries out; -1 none
     CRect m_rectBorder;
+
+protected:
+    // The help id of a help request without one: the tracked menu prompt's
+    // (other than the idle ones) as a command, else the frame's resource.
+    DWORD DefaultHelpId() const;
 
 private:
     // Whether the window is still a direct child of the frame's widget.

@@ -34,6 +34,8 @@ BEGIN_MESSAGE_MAP(CMDIChildWnd, CWnd)
     ON_MESSAGE_SIG(0x0081, AfxSig_is, OnNcCreate)          // WM_NCCREATE
     ON_MESSAGE_SIG(0x0001, AfxSig_is, OnCreate)            // WM_CREATE
     ON_MESSAGE_SIG(0x0002, AfxSig_vv, OnDestroy)           // WM_DESTROY
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 CMDIChildWnd::~CMDIChildWnd() = default;

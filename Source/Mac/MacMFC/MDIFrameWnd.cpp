@@ -236,6 +236,16 @@ void CMDIFrameWnd::OnIdleUpdateCmdUI()
     CFrameWnd::OnIdleUpdateCmdUI();
 }
 
+BOOL CMDIFrameWnd::OnCommandHelp(WPARAM wParam, LPARAM lParam)
+{
+    if (lParam == 0)
+        lParam = static_cast<LPARAM>(DefaultHelpId());
+    CMDIChildWnd* pChild = MDIGetActive();
+    if (pChild != nullptr && pChild->WindowProc(WM_COMMANDHELP, wParam, lParam) != 0)
+        return TRUE;
+    return CFrameWnd::OnCommandHelp(wParam, lParam);
+}
+
 LRESULT CMDIFrameWnd::OnMenuChar(UINT, UINT, CMenu*)
 {
     // No document window has a system menu to take '-', so every character

@@ -77,6 +77,9 @@ public:
     // menu work left.
     void DelayUpdateFrameMenu(HMENU hMenuAlt) override;
     void OnIdleUpdateCmdUI() override;
+    // The active document frame's window procedure answers first (its help
+    // id made as the frame makes it); then the frame's own help.
+    BOOL OnCommandHelp(WPARAM wParam, LPARAM lParam) override;
     // 0; a character other than '-' gets the default processing first.
     LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) override;
     // The active document frame's answer; shortcuts are the actions' own.

@@ -143,6 +143,10 @@ void CWinApp::DoWaitCursor(int)
 {
 }
 
+void CWinApp::WinHelp(DWORD_PTR, UINT)
+{
+}
+
 BOOL CWinApp::OnDDECommand(LPSTR lpszCommand)
 {
     return m_pDocManager ? m_pDocManager->OnDDECommand(lpszCommand) : FALSE;

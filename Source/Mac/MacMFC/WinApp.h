@@ -5,6 +5,7 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/Threads/WinThread.h"
+#include "Mac/MacMFC/WinApi/WinUser.h"
 
 #include <QApplication>
 
@@ -53,6 +54,8 @@ public:
     virtual void DoWaitCursor(int nCode);
     // The manager's, which takes none; FALSE.
     virtual BOOL OnDDECommand(LPSTR lpszCommand);
+    // Shows the help of the id; there is no help here.
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
     // Makes a print set-up dialog object and lets it go unshown: printing
     // sets itself up in Qt's print dialog.
     virtual void OnFilePrintSetup();

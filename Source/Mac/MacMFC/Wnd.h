@@ -28,14 +28,17 @@ class CWndTimer;
 struct SCROLLINFO;
 class Qt2MfcEventFilter;
 
-// Hit-test codes: the client area, and a click the window refuses.
+// Hit-test codes: the client area, the bottom sizing border, and a click the
+// window refuses.
 constexpr UINT HTCLIENT = 1;
+constexpr UINT HTBOTTOM = 15;
 constexpr UINT HTERROR = static_cast<UINT>(-2);
 
 // Window messages that the framework's own maps and reflection name.
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_CTLCOLOR = 0x0019;
 constexpr UINT WM_DRAWITEM = 0x002B;
@@ -53,6 +56,7 @@ constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;   // the first of the seven control-c
 constexpr UINT WM_CTLCOLORSTATIC = 0x0138;   // the last of them
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_PARENTNOTIFY = 0x0210;
+constexpr UINT WM_COMMANDHELP = 0x0365;
 constexpr UINT WM_ACTIVATETOPLEVEL = 0x036E;
 // The reflected control colour.
 constexpr UINT WM_REFLECT_CTLCOLOR = WM_REFLECT_BASE + WM_CTLCOLOR;
@@ -62,7 +66,8 @@ constexpr UINT RDW_INVALIDATE = 0x0001;
 constexpr UINT RDW_ERASE = 0x0004;
 constexpr UINT RDW_UPDATENOW = 0x0100;
 
-// The control-colour record of WM_CTLCOLOR and its reflection.
+// The control-colour record of WM_CTLCOLOR and its reflection: the control's
+// widget, the painter it is drawn with and the CTLCOLOR_ type.
 struct AFX_CTLCOLOR {
     HWND hWnd;
     HDC hDC;
@@ -262,7 +267,8 @@ public:
     void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
 
     // Sets the cursor that fits the window's state; TRUE when it did. The
-    // base asks the parent window first.
+    // base asks the parent window first, then gives the bottom sizing border
+    // the vertical-resize cursor.
     virtual BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
 
     // TRUE when the window takes the message before it is dispatched.
@@ -289,9 +295,13 @@ public:
     virtual LRESULT OnActivateTopLevel(WPARAM wParam, LPARAM lParam);
     virtual void OnCancelMode();
     virtual void OnContextMenu(CWnd* pWnd, CPoint point);
+    // The brush a control of the window is drawn on; none here.
+    virtual HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     virtual void OnEnable(BOOL bEnable);
     virtual void OnEndSession(BOOL bEnding);
     virtual void OnEnterIdle(UINT nWhy, CWnd* pWho);
+    // TRUE when the handler erased the background itself.
+    virtual BOOL OnEraseBkgnd(CDC* pDC);
     virtual void OnKillFocus(CWnd* pNewWnd);
     virtual LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
     virtual void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
@@ -331,6 +341,9 @@ public:
     virtual int OnCompareItem(int nIDCtl, void* lpCompareItemStruct);
     virtual void OnDeleteItem(int nIDCtl, void* lpDeleteItemStruct);
     virtual void OnDrawItem(int nIDCtl, void* lpDrawItemStruct);
+    // A control item (MEASUREITEMSTRUCT) whose control has a window object
+    // among the window's widgets is left to it; anything else gets the
+    // default processing. Nothing is measured.
     virtual void OnMeasureItem(int nIDCtl, void* lpMeasureItemStruct);
     // With a list box given they answer 0 at once.
     virtual int OnVKeyToItem(UINT nKey, CWnd* pListBox, UINT nIndex);

@@ -136,9 +136,11 @@ void CTextDataDrawer::DrawCaret(int x, int y, int nLine, int nCharacter)
 {
     if (m_pDC == nullptr)
         return;
+    // White in exclusive-or mode inverts what lies under the caret: black on
+    // the paper, white over ink.
     const int nOldMode = m_pDC->SetROP2(R2_XORPEN);
-    CBrush brush(0);
-    CPen pen(PS_SOLID, 0, 0);
+    CBrush brush(0xFFFFFF);
+    CPen pen(PS_SOLID, 0, 0xFFFFFF);
     CBrush* pOldBrush = m_pDC->SelectBrush(&brush);
     CPen* pOldPen = m_pDC->SelectPen(&pen);
     const int nBottom = CaretBottom(y, nLine);

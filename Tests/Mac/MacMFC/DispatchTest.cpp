@@ -1,13 +1,18 @@
 #include "Mac/MacMFC/CmdTarget.h"
 #include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/GDI/GdiObject.h"
 #include "Mac/MacMFC/Wnd.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
+#include <QImage>
 #include <QObject>
+#include <QPainter>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -1093,6 +1098,158 @@ TEST_F(CommandRouting, NotificationsGoToTheSenderFirst)
     parent.m_log.clear();
     EXPECT_FALSE(parent.OnWndMsg(WM_NOTIFY, ID_CONTROL, reinterpret_cast<LPARAM>(&anonymous), &lResult));
     EXPECT_EQ(parent.m_log, "");
+}
+
+// Messages that carry a painter handle: the erase rows of the device-context
+// kinds, the framework's control-colour row and the reflected control colour.
+constexpr UINT MSG_ERASE_ICON = 0x0027;   // a kind 29 row
+
+class CPaintKindWnd : public CWnd {
+public:
+    struct Call {
+        std::string handler;
+        CDC* pDC;
+        QPainter* pPainter;   // the device context's, read during the call
+        CWnd* pWnd;
+        HWND hWndBoundTo;     // the widget whose window object pWnd was during the call
+        UINT nType;
+    };
+
+    std::vector<Call> m_calls;
+    BOOL m_bErased = TRUE;
+    CBrush m_brush{0x00FF00};
+    HBRUSH m_hAnswer = m_brush.GetSafeHandle();
+
+    void Record(const char* handler, CDC* pDC, CWnd* pWnd = nullptr, UINT nType = 0)
+    {
+        const HWND hBound = pWnd != nullptr && FromHandle(pWnd->m_hWnd) == pWnd ? pWnd->m_hWnd : nullptr;
+        m_calls.push_back({handler, pDC, pDC != nullptr ? pDC->GetPainter() : nullptr, pWnd, hBound, nType});
+    }
+    BOOL OnEraseBkgnd(CDC* pDC) override
+    {
+        Record("erase", pDC);
+        return m_bErased;
+    }
+    void OnEraseIcon(CDC* pDC) { Record("erase icon", pDC); }
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override
+    {
+        Record("ctlcolor", pDC, pWnd, nCtlColor);
+        return m_hAnswer;
+    }
+    HBRUSH CtlColor(CDC* pDC, UINT nCtlColor)
+    {
+        Record("reflected", pDC, nullptr, nCtlColor);
+        return m_hAnswer;
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// The control-colour row comes from the window's own map.
+BEGIN_MESSAGE_MAP(CPaintKindWnd, CWnd)
+    ON_MESSAGE_SIG(WM_ERASEBKGND, AfxSig_bD, OnEraseBkgnd)
+    ON_MESSAGE_SIG(MSG_ERASE_ICON, AfxSig_vD, OnEraseIcon)
+    ON_MESSAGE_SIG(WM_REFLECT_CTLCOLOR, AfxSig_hDw, CtlColor)
+END_MESSAGE_MAP()
+
+// A painter that a live device context draws with, and one that none does.
+class PaintMessages : public ::testing::Test {
+protected:
+    PaintMessages() : image(8, 8, QImage::Format_ARGB32_Premultiplied), pLivePainter(new QPainter(&image))
+    {
+        live.Attach(pLivePainter);
+    }
+    ~PaintMessages() override { loosePainter.end(); }
+
+    static WPARAM Handle(const void* p) { return reinterpret_cast<WPARAM>(p); }
+
+    QImage image;
+    QImage looseImage{8, 8, QImage::Format_ARGB32_Premultiplied};
+    QPainter* pLivePainter;
+    CDC live;
+    QPainter loosePainter{&looseImage};
+    CPaintKindWnd wnd;
+};
+
+TEST_F(PaintMessages, EraseHandlersGetTheDeviceContextOfThePainter)
+{
+    EXPECT_EQ(wnd.WindowProc(WM_ERASEBKGND, Handle(pLivePainter), 0), 1);
+    wnd.m_bErased = FALSE;
+    EXPECT_EQ(wnd.WindowProc(WM_ERASEBKGND, Handle(pLivePainter), 0), 0);
+    EXPECT_EQ(wnd.WindowProc(MSG_ERASE_ICON, Handle(pLivePainter), 0), 0);
+    ASSERT_EQ(wnd.m_calls.size(), 3u);
+    for (const CPaintKindWnd::Call& call : wnd.m_calls) {
+        SCOPED_TRACE(call.handler);
+        EXPECT_EQ(call.pDC, &live);
+    }
+
+    // A painter of no device context is lent to a temporary one, which gives
+    // it back; no painter gives no device context.
+    wnd.m_calls.clear();
+    EXPECT_EQ(wnd.WindowProc(MSG_ERASE_ICON, Handle(&loosePainter), 0), 0);
+    EXPECT_EQ(wnd.WindowProc(WM_ERASEBKGND, 0, 0), 0);
+    ASSERT_EQ(wnd.m_calls.size(), 2u);
+    EXPECT_NE(wnd.m_calls[0].pDC, nullptr);
+    EXPECT_EQ(wnd.m_calls[0].pPainter, &loosePainter);
+    EXPECT_EQ(wnd.m_calls[1].pDC, nullptr);
+    EXPECT_EQ(CDC::FromHandle(&loosePainter), nullptr);
+    EXPECT_TRUE(loosePainter.isActive());
+}
+
+TEST_F(PaintMessages, ControlColourGivesATemporaryDeviceContextAndTheControlsWindow)
+{
+    QWidget boundWidget;
+    QWidget bareWidget;
+    CWnd control(&boundWidget);
+    const struct {
+        const char* name;
+        HWND hWnd;
+        CWnd* pExpectedWnd;   // null: a temporary window bound to the widget
+    } cases[] = {
+        {"bound control", &boundWidget, &control},
+        {"widget without window object", &bareWidget, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wnd.m_calls.clear();
+        AFX_CTLCOLOR record{c.hWnd, pLivePainter, 6};
+        EXPECT_EQ(wnd.WindowProc(WM_CTLCOLOR, 0, reinterpret_cast<LPARAM>(&record)),
+                  reinterpret_cast<LRESULT>(wnd.m_hAnswer));
+        ASSERT_EQ(wnd.m_calls.size(), 1u);
+        const CPaintKindWnd::Call& call = wnd.m_calls[0];
+        EXPECT_NE(call.pDC, &live);
+        EXPECT_EQ(call.pPainter, pLivePainter);
+        EXPECT_EQ(call.hWndBoundTo, c.hWnd);
+        if (c.pExpectedWnd != nullptr) {
+            EXPECT_EQ(call.pWnd, c.pExpectedWnd);
+        }
+        EXPECT_EQ(call.nType, 6u);
+    }
+    EXPECT_EQ(CWnd::FromHandle(&bareWidget), nullptr) << "the temporary window lets the widget go";
+    EXPECT_TRUE(pLivePainter->isActive());
+
+    wnd.m_calls.clear();
+    EXPECT_FALSE(wnd.OnWndMsg(WM_CTLCOLOR, 0, 0, nullptr)) << "no record";
+    EXPECT_TRUE(wnd.m_calls.empty());
+}
+
+TEST_F(PaintMessages, AControlAnswersItsReflectedControlColourWithABrush)
+{
+    for (const UINT message : {WM_CTLCOLORMSGBOX, WM_CTLCOLORSTATIC}) {
+        SCOPED_TRACE(message);
+        wnd.m_calls.clear();
+        LRESULT lResult = 0;
+        EXPECT_TRUE(wnd.OnChildNotify(message, Handle(pLivePainter), 0, &lResult));
+        EXPECT_EQ(lResult, reinterpret_cast<LRESULT>(wnd.m_hAnswer));
+        ASSERT_EQ(wnd.m_calls.size(), 1u);
+        EXPECT_EQ(wnd.m_calls[0].pPainter, pLivePainter);
+        EXPECT_EQ(wnd.m_calls[0].nType, message - WM_CTLCOLORMSGBOX);
+    }
+
+    // No brush: the parent colours the control.
+    wnd.m_hAnswer = nullptr;
+    LRESULT lResult = 0;
+    EXPECT_FALSE(wnd.OnChildNotify(WM_CTLCOLORSTATIC, Handle(pLivePainter), 0, &lResult));
 }
 
 } // namespace

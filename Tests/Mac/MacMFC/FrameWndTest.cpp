@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -385,6 +386,67 @@ TEST(FrameServices, HelpContextSystemCommandsAndDelayedWork)
     // Frames that are not the main window let the session end.
     EXPECT_TRUE(frame.OnQueryEndSession());
     frame.m_hWnd = nullptr;
+}
+
+TEST(FrameHelp, ARequestWithoutIdAsksForTheTrackedPromptOrTheFramesResource)
+{
+    CTestWinApp& app = *CTestWinApp::Get();
+    CFrameWnd frame;
+    frame.m_nIDHelp = 300;
+    const struct {
+        UINT nIDTracking;
+        LPARAM lParam;
+        DWORD_PTR nExpectedId;
+    } cases[] = {
+        {0, 0, HID_BASE_RESOURCE + 300},
+        {AFX_IDS_IDLEMESSAGE, 0, HID_BASE_RESOURCE + 300},   // the idle prompts name no command
+        {AFX_IDS_HELPMODEMESSAGE, 0, HID_BASE_RESOURCE + 300},
+        {0xE000, 0, HID_BASE_COMMAND + 0xE000},
+        {0xE003, 0, HID_BASE_COMMAND + 0xE003},
+        {57600, 0x4444, 0x4444},   // a given id is kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nIDTracking);
+        app.m_helpRequests.clear();
+        frame.m_nIDTracking = c.nIDTracking;
+        EXPECT_TRUE(frame.OnCommandHelp(0, c.lParam));
+        EXPECT_EQ(app.m_helpRequests, (std::vector<std::pair<DWORD_PTR, UINT>>{{c.nExpectedId, HELP_CONTEXT}}));
+    }
+
+    // An id that wraps round to 0 names no help.
+    app.m_helpRequests.clear();
+    frame.m_nIDTracking = 0;
+    frame.m_nIDHelp = 0u - HID_BASE_RESOURCE;
+    EXPECT_FALSE(frame.OnCommandHelp(0, 0));
+    EXPECT_TRUE(app.m_helpRequests.empty());
+}
+
+// Counts the handlers that hand the Qt event back.
+class CDefaultCountingFrame : public CFrameWnd {
+public:
+    void SetQtEventHandled(BOOL bHandled) override
+    {
+        m_nDefaults += bHandled ? 0 : 1;
+        CFrameWnd::SetQtEventHandled(bHandled);
+    }
+    int m_nDefaults = 0;
+};
+
+TEST(FrameServices, AnActiveViewKeepsTheBackgroundAndToolTipsGetNoText)
+{
+    CDefaultCountingFrame frame;
+    EXPECT_FALSE(frame.OnEraseBkgnd(nullptr));
+    EXPECT_EQ(frame.m_nDefaults, 1);
+
+    CRecordingView view;
+    frame.SetActiveView(&view, FALSE);
+    EXPECT_TRUE(frame.OnEraseBkgnd(nullptr));
+    EXPECT_EQ(frame.m_nDefaults, 1);
+    frame.SetActiveView(nullptr, FALSE);
+
+    NMHDR header{nullptr, 0, TTN_NEEDTEXTA};
+    LRESULT lResult = 0;
+    EXPECT_FALSE(frame.OnToolTipText(0, &header, &lResult));
 }
 
 TEST(FrameServices, KeyIndicatorsFollowTheirLocksAndOtherIdsRouteOn)

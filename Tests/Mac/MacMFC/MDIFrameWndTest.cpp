@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -301,6 +302,96 @@ TEST_F(MdiFrameTest, NewWindowFramesTheActiveDocumentAgain)
     EXPECT_EQ(pNew->GetActiveDocument(), pDoc);
     EXPECT_EQ(pNew->m_nWindow, 2);
     EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+// A document frame that answers help requests through its window procedure.
+class CHelpChildFrame : public CMDIChildWnd {
+public:
+    LRESULT OnHelpRequest(WPARAM, LPARAM lParam)
+    {
+        m_requests.push_back(lParam);
+        return m_nAnswer;
+    }
+
+    std::vector<LPARAM> m_requests;
+    LRESULT m_nAnswer = 1;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHelpChildFrame, CMDIChildWnd)
+    ON_MESSAGE(WM_COMMANDHELP, OnHelpRequest)
+END_MESSAGE_MAP()
+
+TEST_F(MdiFrameTest, HelpRequestsGoToTheActiveChildFirst)
+{
+    using HelpRequests = std::vector<std::pair<DWORD_PTR, UINT>>;
+    CTestWinApp& app = *CTestWinApp::Get();
+    app.m_helpRequests.clear();
+    m_pMainFrame->m_nIDHelp = 128;
+    EXPECT_TRUE(m_pMainFrame->OnCommandHelp(0, 0)) << "no child: the main frame's own help";
+    EXPECT_EQ(app.m_helpRequests, (HelpRequests{{HID_BASE_RESOURCE + 128, HELP_CONTEXT}}));
+
+    auto* pChild = new CHelpChildFrame;
+    ASSERT_TRUE(pChild->CreateSubWindow(nullptr, "Help", WS_CHILD, CFrameWnd::rectDefault, m_pMainFrame.get(),
+                                        nullptr));
+    Area()->addSubWindow(SubWindow(pChild));
+    SubWindow(pChild)->show();
+    Area()->setActiveSubWindow(SubWindow(pChild));
+    ASSERT_EQ(m_pMainFrame->MDIGetActive(), pChild);
+
+    // The id is the main frame's tracked prompt, made before the child is asked.
+    app.m_helpRequests.clear();
+    m_pMainFrame->m_nIDTracking = 57600;
+    EXPECT_TRUE(m_pMainFrame->OnCommandHelp(0, 0));
+    EXPECT_EQ(pChild->m_requests, std::vector<LPARAM>{HID_BASE_COMMAND + 57600});
+    EXPECT_TRUE(app.m_helpRequests.empty());
+
+    // A child that answers 0 leaves the request to the main frame.
+    pChild->m_nAnswer = 0;
+    EXPECT_TRUE(m_pMainFrame->OnCommandHelp(0, 0x4444));
+    EXPECT_EQ(pChild->m_requests.back(), 0x4444);
+    EXPECT_EQ(app.m_helpRequests, (HelpRequests{{0x4444, HELP_CONTEXT}}));
+
+    m_pMainFrame->m_nIDTracking = 0;
+    pChild->DestroyWindow();
+}
+
+// A document frame whose tool tips have texts.
+class CToolTipChildFrame : public CMDIChildWnd {
+public:
+    BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT*) override
+    {
+        m_requests.emplace_back(nID, pNMHDR->code);
+        return TRUE;
+    }
+
+    std::vector<std::pair<UINT, UINT>> m_requests;   // control id, notification code
+};
+
+TEST(MdiChildFrame, ToolTipTextRequestsOfAnyControlReachOnToolTipText)
+{
+    QWidget form;
+    QWidget* pTool = new QWidget(&form);
+    RegisterDialogItem(pTool, 0xE123);
+    const UINT nAnsi = static_cast<UINT>(-530);
+    const UINT nWide = static_cast<UINT>(-520);
+
+    CToolTipChildFrame child;
+    for (const UINT nCode : {nAnsi, nWide}) {
+        NMHDR header{pTool, 0, nCode};
+        LRESULT lResult = 0;
+        EXPECT_TRUE(child.OnWndMsg(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header), &lResult));
+    }
+    NMHDR other{pTool, 0, static_cast<UINT>(-529)};
+    EXPECT_FALSE(child.OnWndMsg(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&other), nullptr));
+    EXPECT_EQ(child.m_requests,
+              (std::vector<std::pair<UINT, UINT>>{{0xE123, nAnsi}, {0xE123, nWide}}));
+
+    // The frame's own answer leaves the request unhandled.
+    CMDIChildWnd plain;
+    NMHDR header{pTool, 0, nAnsi};
+    EXPECT_FALSE(plain.OnWndMsg(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header), nullptr));
 }
 
 } // namespace

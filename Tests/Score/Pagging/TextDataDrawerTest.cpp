@@ -5,6 +5,7 @@
 #include "Score/ChunkTextList.h"
 #include "Score/ETextStyleMgr.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -267,6 +268,32 @@ TEST_F(TextDrawing, CaretAndSelectionSpanTheLineBoxes)
     EXPECT_EQ(rows[1].top(), 98.5 + 16);
     EXPECT_EQ(rows[2].right(), left + drawer.GetPrefixWidth(2, 2) - 1);
     EXPECT_EQ(dc.GetCurrentFont(), &own);
+}
+
+TEST_F(TextDrawing, TheCaretInvertsWhatLiesUnderIt)
+{
+    SetStyle(-17, 0);
+    QImage image(100, 70, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDC imageDC(nullptr, new QPainter(&image), nullptr);
+    imageDC.FillSolidRect(50, 0, 50, 70, 0);   // ink on the right half
+    CTextDataDrawer drawer(&imageDC, &text, &styles, 1.0, false);
+    drawer.DrawCaret(20, 40, 0, 0);
+    drawer.DrawCaret(70, 40, 0, 0);
+    EXPECT_EQ(imageDC.SetROP2(R2_COPYPEN), R2_COPYPEN) << "the drawing mode is restored";
+    imageDC.DeleteDC();
+
+    // Two columns from 1 below the line's bottom (57) to 19 above it.
+    for (const int y : {40, 57}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(image.pixel(19, y) & 0xFFFFFF, 0u);
+        EXPECT_EQ(image.pixel(20, y) & 0xFFFFFF, 0u);
+        EXPECT_EQ(image.pixel(69, y) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(image.pixel(70, y) & 0xFFFFFF, 0xFFFFFFu);
+    }
+    EXPECT_EQ(image.pixel(21, 45) & 0xFFFFFF, 0xFFFFFFu) << "paper beside the caret";
+    EXPECT_EQ(image.pixel(20, 62) & 0xFFFFFF, 0xFFFFFFu) << "paper below the caret";
+    EXPECT_EQ(image.pixel(71, 45) & 0xFFFFFF, 0u) << "ink beside the caret";
 }
 
 TEST(ChunkTextList, ItemsAreKeptWithinTheList)

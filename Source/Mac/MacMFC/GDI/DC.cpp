@@ -1,7 +1,6 @@
 #include "Mac/MacMFC/GDI/DC.h"
 
 #include "Mac/MacMFC/GDI/Bitmap.h"
-#include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/Wnd.h"
 
 #include <QFontMetrics>
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -255,11 +255,23 @@ int CDC::GetDeviceCaps(int nIndex) const
 
 int CDC::SetROP2(int nDrawMode)
 {
-    if (nDrawMode == R2_NOT)
-        m_pPainter->setCompositionMode(QPainter::RasterOp_NotDestination);
-    else
-        TV_NOT_IMPLEMENTED_WARN("SetROP2::Mode");
-    return 0;
+    // The painter's mode of each R2_ mode, from R2_BLACK on.
+    static constexpr QPainter::CompositionMode kModes[] = {
+        QPainter::RasterOp_ClearDestination,           QPainter::RasterOp_NotSourceAndNotDestination,
+        QPainter::RasterOp_NotSourceAndDestination,    QPainter::RasterOp_NotSource,
+        QPainter::RasterOp_SourceAndNotDestination,    QPainter::RasterOp_NotDestination,
+        QPainter::RasterOp_SourceXorDestination,       QPainter::RasterOp_NotSourceOrNotDestination,
+        QPainter::RasterOp_SourceAndDestination,       QPainter::RasterOp_NotSourceXorDestination,
+        QPainter::CompositionMode_Destination,         QPainter::RasterOp_NotSourceOrDestination,
+        QPainter::CompositionMode_SourceOver,          QPainter::RasterOp_SourceOrNotDestination,
+        QPainter::RasterOp_SourceOrDestination,        QPainter::RasterOp_SetDestination,
+    };
+    static_assert(std::size(kModes) == R2_WHITE - R2_BLACK + 1);
+    if (nDrawMode < R2_BLACK || nDrawMode > R2_WHITE)
+        return 0;
+    if (m_pPainter)
+        m_pPainter->setCompositionMode(kModes[nDrawMode - R2_BLACK]);
+    return std::exchange(m_nDrawMode, nDrawMode);
 }
 
 void CDC::MakeBrushOpaque()

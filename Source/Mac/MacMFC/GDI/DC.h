@@ -83,8 +83,12 @@ public:
     // LOGPIXELSX and LOGPIXELSY of the painter's device; 0 for the rest.
     int GetDeviceCaps(int nIndex) const;
     COLORREF GetNearestColor(COLORREF crColor) const { return crColor; }
-    // R2_NOT inverts the destination; other modes are reported as not
-    // implemented and change nothing. 0.
+    // How drawing combines with the destination from now on: the R2_ mode as
+    // the painter's raster operation (R2_COPYPEN plain drawing, R2_NOT
+    // inverting the destination, R2_XORPEN the exclusive or with the pen).
+    // Answers the previous mode; 0, changing nothing, for a mode outside
+    // R2_BLACK .. R2_WHITE. A new clip region restores the painter's mode of
+    // the previous one.
     int SetROP2(int nDrawMode);
     // The painter's brush becomes solid in its colour, opaque or transparent.
     void MakeBrushOpaque();
@@ -171,6 +175,7 @@ private:
     CRgn m_clipRgn;
     bool m_bClipSaved = false;   // a clip level is pushed on the painter
     int m_nBkMode = OPAQUE;
+    int m_nDrawMode = R2_COPYPEN;
     COLORREF m_crTextColor = 0;
     COLORREF m_crBkColor = 0xFFFFFF;
     UINT m_nTextAlign = TA_TOP | TA_LEFT;

@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
@@ -23,6 +24,13 @@ void SendToDescendants(QWidget* pWidget, UINT message, WPARAM wParam, LPARAM lPa
             pWnd->WindowProc(message, wParam, lParam);
         SendToDescendants(pChild, message, wParam, lParam);
     }
+}
+
+// The idle command update to a window with a widget and to its descendants.
+void SendIdleUpdate(CWnd* pWnd)
+{
+    pWnd->WindowProc(WM_IDLEUPDATECMDUI, TRUE, 0);
+    SendToDescendants(pWnd->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
 }
 
 } // namespace
@@ -63,9 +71,20 @@ BOOL CWinThread::OnIdle(LONG lCount)
 {
     if (lCount > 0)
         return FALSE;
-    if (m_pMainWnd != nullptr && !IsSpecialHandle(m_pMainWnd->m_hWnd)) {
-        m_pMainWnd->WindowProc(WM_IDLEUPDATECMDUI, TRUE, 0);
-        SendToDescendants(m_pMainWnd->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+    if (m_pMainWnd != nullptr && !IsSpecialHandle(m_pMainWnd->m_hWnd))
+        SendIdleUpdate(m_pMainWnd);
+    // The other frames: a pending hide comes first, a pending show after the
+    // update, and a frame that is hidden with nothing pending is left alone.
+    for (CFrameWnd* pFrame = CFrameWnd::GetFirstFrame(); pFrame != nullptr; pFrame = pFrame->m_pNextFrameWnd) {
+        if (pFrame == m_pMainWnd || IsSpecialHandle(pFrame->m_hWnd))
+            continue;
+        if (pFrame->m_nShowDelay == SW_HIDE)
+            pFrame->ShowWindow(SW_HIDE);
+        if (pFrame->IsWindowVisible() || pFrame->m_nShowDelay >= 0)
+            SendIdleUpdate(pFrame);
+        if (pFrame->m_nShowDelay > SW_HIDE)
+            pFrame->ShowWindow(pFrame->m_nShowDelay);
+        pFrame->m_nShowDelay = -1;
     }
     return lCount < 0;
 }
@@ -99,15 +118,12 @@ BOOL CWinThread::DispatchThreadMessage(MSG* pMsg)
 {
     if (pMsg == nullptr)
         return FALSE;
-    for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap != nullptr;
-         pMap = pMap->pfnGetBaseMap != nullptr ? pMap->pfnGetBaseMap() : nullptr) {
-        const AFX_MSGMAP_ENTRY* lpEntry = AfxFindMessageEntry(pMap->lpEntries, pMsg->message, 0, 0);
-        if (lpEntry != nullptr && lpEntry->nSig == AfxSig_vwl) {
-            (this->*lpEntry->pfn.pfn_v_w_l)(pMsg->wParam, pMsg->lParam);
-            return TRUE;
-        }
-    }
-    return FALSE;
+    const AFX_MSGMAP_ENTRY* lpEntry = AfxFindWindowMessageEntry(GetMessageMap(), pMsg->message);
+    // Thread rows are of the one handler form.
+    if (lpEntry == nullptr || lpEntry->nSig != AfxSig_vwl)
+        return FALSE;
+    (this->*lpEntry->pfn.pfn_v_w_l)(pMsg->wParam, pMsg->lParam);
+    return TRUE;
 }
 
 BOOL PumpOneMessage()

@@ -24,7 +24,9 @@ public:
     virtual int Run();
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     // Count above 0: nothing, FALSE. Otherwise sends the idle update to the
-    // main window and its descendants; TRUE only for a count below 0.
+    // main window and its descendants, then to every other frame that is
+    // visible or has a show command pending, which is carried out; TRUE only
+    // for a count below 0.
     virtual BOOL OnIdle(LONG lCount);
     virtual BOOL IsIdleMessage(MSG* pMsg);
     virtual int ExitInstance();
@@ -35,7 +37,8 @@ public:
     virtual void Delete();
 
     // Runs the handler of the first row of the thread's message maps (most
-    // derived first) for a thread message; FALSE when none matches.
+    // derived first) for a thread message, registered messages by the number
+    // their variable holds; FALSE when none matches.
     BOOL DispatchThreadMessage(MSG* pMsg);
 
     CWnd* m_pMainWnd = nullptr;

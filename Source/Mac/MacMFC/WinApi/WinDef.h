@@ -36,6 +36,9 @@ using LPSTR = char*;
 using LPCSTR = const char*;
 using HWND = QWidget*;
 using HANDLE = void*;
+// A brush's handle is the brush object's own address, as for every drawing
+// object.
+using HBRUSH = void*;
 
 struct SECURITY_ATTRIBUTES;
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;

@@ -143,9 +143,24 @@ constexpr int RGN_XOR = 3;
 constexpr int RGN_DIFF = 4;
 constexpr int RGN_COPY = 5;
 
-// Raster operations of SetROP2.
-constexpr int R2_NOT = 6;
-constexpr int R2_XORPEN = 7;
+// Raster operations of SetROP2: how the pen or brush (P) and the destination
+// (D) combine, bit by bit.
+constexpr int R2_BLACK = 1;          // 0
+constexpr int R2_NOTMERGEPEN = 2;    // ~(P | D)
+constexpr int R2_MASKNOTPEN = 3;     // ~P & D
+constexpr int R2_NOTCOPYPEN = 4;     // ~P
+constexpr int R2_MASKPENNOT = 5;     // P & ~D
+constexpr int R2_NOT = 6;            // ~D
+constexpr int R2_XORPEN = 7;         // P ^ D
+constexpr int R2_NOTMASKPEN = 8;     // ~(P & D)
+constexpr int R2_MASKPEN = 9;        // P & D
+constexpr int R2_NOTXORPEN = 10;     // ~(P ^ D)
+constexpr int R2_NOP = 11;           // D
+constexpr int R2_MERGENOTPEN = 12;   // ~P | D
+constexpr int R2_COPYPEN = 13;       // P
+constexpr int R2_MERGEPENNOT = 14;   // P | ~D
+constexpr int R2_MERGEPEN = 15;      // P | D
+constexpr int R2_WHITE = 16;         // 1
 
 // Background modes.
 constexpr int TRANSPARENT = 1;

@@ -117,9 +117,27 @@ struct DRAWITEMSTRUCT {
     DWORD_PTR itemData;
 };
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
+constexpr UINT ODT_MENU = 1;
 constexpr UINT ODT_LISTBOX = 2;
 constexpr UINT ODA_DRAWENTIRE = 0x0001;
 constexpr UINT ODS_SELECTED = 0x0001;
+
+// The owner-draw record that asks for an item's size.
+struct MEASUREITEMSTRUCT {
+    UINT CtlType;      // ODT_ kind of control
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    DWORD_PTR itemData;
+};
+using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
+
+// The help command of a context id, and the bases of the help ids of
+// commands (and their menu prompts) and of resources.
+constexpr UINT HELP_CONTEXT = 1;
+constexpr DWORD HID_BASE_COMMAND = 0x10000;
+constexpr DWORD HID_BASE_RESOURCE = 0x20000;
 
 // Activation states of OnActivate.
 constexpr UINT WA_INACTIVE = 0;

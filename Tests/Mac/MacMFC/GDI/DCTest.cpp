@@ -252,37 +252,84 @@ TEST(DeviceContext, PenStylesDrawDashedDottedSolidOrNothing)
     }
 }
 
-TEST(DeviceContext, NotInvertsTheDestination)
+TEST(DeviceContext, EveryRasterModeCombinesTheFillWithTheDestinationBitByBit)
 {
-    ImageDC i(20, 10);
-    i.dc.FillSolidRect(0, 0, 5, 10, 0);
-    EXPECT_EQ(i.dc.SetROP2(R2_NOT), 0);
-    EXPECT_EQ(i.dc.GetPainter()->compositionMode(), QPainter::RasterOp_NotDestination);
-    i.dc.FillSolidRect(0, 0, 10, 10, kRed);
-    const QImage& image = i.Finish();
-    EXPECT_EQ(image.pixel(2, 5) & 0xFFFFFF, 0xFFFFFFu);   // black became white
-    EXPECT_EQ(image.pixel(7, 5) & 0xFFFFFF, 0u);          // white became black
-    EXPECT_EQ(image.pixel(15, 5) & 0xFFFFFF, 0xFFFFFFu);  // untouched
+    using Rgb = uint32_t;
+    const Rgb fill = 0xF00F55;
+    const struct {
+        int nMode;
+        Rgb (*combine)(Rgb p, Rgb d);
+    } cases[] = {
+        {R2_BLACK, [](Rgb, Rgb) -> Rgb { return 0; }},
+        {R2_NOTMERGEPEN, [](Rgb p, Rgb d) -> Rgb { return ~(p | d); }},
+        {R2_MASKNOTPEN, [](Rgb p, Rgb d) -> Rgb { return ~p & d; }},
+        {R2_NOTCOPYPEN, [](Rgb p, Rgb) -> Rgb { return ~p; }},
+        {R2_MASKPENNOT, [](Rgb p, Rgb d) -> Rgb { return p & ~d; }},
+        {R2_NOT, [](Rgb, Rgb d) -> Rgb { return ~d; }},
+        {R2_XORPEN, [](Rgb p, Rgb d) -> Rgb { return p ^ d; }},
+        {R2_NOTMASKPEN, [](Rgb p, Rgb d) -> Rgb { return ~(p & d); }},
+        {R2_MASKPEN, [](Rgb p, Rgb d) -> Rgb { return p & d; }},
+        {R2_NOTXORPEN, [](Rgb p, Rgb d) -> Rgb { return ~(p ^ d); }},
+        {R2_NOP, [](Rgb, Rgb d) -> Rgb { return d; }},
+        {R2_MERGENOTPEN, [](Rgb p, Rgb d) -> Rgb { return ~p | d; }},
+        {R2_COPYPEN, [](Rgb p, Rgb) -> Rgb { return p; }},
+        {R2_MERGEPENNOT, [](Rgb p, Rgb d) -> Rgb { return p | ~d; }},
+        {R2_MERGEPEN, [](Rgb p, Rgb d) -> Rgb { return p | d; }},
+        {R2_WHITE, [](Rgb, Rgb) -> Rgb { return 0xFFFFFF; }},
+    };
+    const Rgb destinations[] = {0x336699, 0xFFFFFF, 0x000000};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nMode);
+        ImageDC i(30, 10);
+        for (int k = 0; k < 3; ++k)
+            i.dc.FillSolidRect(10 * k, 0, 10, 10, ColorRefFromColor(QColor::fromRgb(destinations[k])));
+        EXPECT_EQ(i.dc.SetROP2(c.nMode), R2_COPYPEN);
+        i.dc.FillSolidRect(0, 0, 30, 10, ColorRefFromColor(QColor::fromRgb(fill)));
+        const QImage& image = i.Finish();
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(image.pixel(10 * k + 5, 5) & 0xFFFFFF, c.combine(fill, destinations[k]) & 0xFFFFFF);
+        }
+    }
 }
 
-TEST(DeviceContext, OtherRasterModesAreReportedAndChangeNothing)
+TEST(DeviceContext, AnExclusiveOrLineDrawnTwiceLeavesNoTrace)
 {
-    const char* old = std::getenv("TV_NOT_IMPLEMENTED");
-    const std::string saved = old ? old : "";
-    for (const char* env : {"warn", "ignore"}) {
-        setenv("TV_NOT_IMPLEMENTED", env, 1);
-        RecordedDC r;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(r.dc.SetROP2(R2_XORPEN), 0);
-        const std::string out = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(out.find("NOT_IMPLEMENTED_WARN: SetROP2::Mode") != std::string::npos, env == std::string("warn"))
-            << out;
-        EXPECT_EQ(r.dc.GetPainter()->compositionMode(), QPainter::CompositionMode_SourceOver);
+    ImageDC i(30, 10);
+    i.dc.FillSolidRect(10, 0, 10, 10, 0);
+    const QImage before = i.image.copy();
+    i.dc.SetROP2(R2_XORPEN);
+    CPen pen(PS_SOLID, 0, 0x808080);
+    i.dc.SelectPen(&pen);
+    i.dc.MoveTo(0, 5);
+    i.dc.LineTo(30, 5);
+    const QImage once = i.image.copy();
+    i.dc.MoveTo(0, 5);
+    i.dc.LineTo(30, 5);
+    const QImage& twice = i.Finish();
+    EXPECT_EQ(once.pixel(5, 5) & 0xFFFFFF, 0x7F7F7Fu);    // on white
+    EXPECT_EQ(once.pixel(15, 5) & 0xFFFFFF, 0x808080u);   // on black
+    EXPECT_EQ(twice, before);
+}
+
+TEST(DeviceContext, SetROP2AnswersThePreviousModeAndRefusesUnknownOnes)
+{
+    RecordedDC r;
+    QPainter& painter = *r.dc.GetPainter();
+    EXPECT_EQ(r.dc.SetROP2(R2_XORPEN), R2_COPYPEN);
+    EXPECT_EQ(painter.compositionMode(), QPainter::RasterOp_SourceXorDestination);
+    EXPECT_EQ(r.dc.SetROP2(R2_NOT), R2_XORPEN);
+    for (const int nUnknown : {0, R2_WHITE + 1, -1}) {
+        SCOPED_TRACE(nUnknown);
+        EXPECT_EQ(r.dc.SetROP2(nUnknown), 0);
+        EXPECT_EQ(painter.compositionMode(), QPainter::RasterOp_NotDestination);
     }
-    if (old)
-        setenv("TV_NOT_IMPLEMENTED", saved.c_str(), 1);
-    else
-        unsetenv("TV_NOT_IMPLEMENTED");
+    EXPECT_EQ(r.dc.SetROP2(R2_COPYPEN), R2_NOT);
+    EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
+
+    CDC noPainter;
+    EXPECT_EQ(noPainter.SetROP2(R2_XORPEN), R2_COPYPEN);
+    EXPECT_EQ(noPainter.SetROP2(R2_COPYPEN), R2_XORPEN);
 }
 
 TEST(DeviceContext, ClipRegionsOfAPaintTimeContext)

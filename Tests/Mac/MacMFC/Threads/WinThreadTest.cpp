@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/Threads/WinThread.h"
 
 #include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/Wnd.h"
 #include "TestWinApp.h"
@@ -17,16 +18,17 @@
 namespace tv {
 namespace {
 
-// Records the messages its WindowProc gets, in a log shared by several
-// windows.
-class CLoggingWnd : public CWnd {
+// A window (or frame) that records the messages its WindowProc gets, in a
+// log shared by several windows.
+template <class Base>
+class CLogging : public Base {
 public:
-    CLoggingWnd(QWidget* pWidget, std::vector<std::pair<CWnd*, UINT>>& log) : m_log(log)
+    CLogging(QWidget* pWidget, std::vector<std::pair<CWnd*, UINT>>& log) : m_log(log)
     {
-        m_hWnd = pWidget;
-        AttachWidget();
+        this->m_hWnd = pWidget;
+        this->AttachWidget();
     }
-    ~CLoggingWnd() override { DetachWidget(); }
+    ~CLogging() override { this->Detach(); }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override
     {
@@ -37,6 +39,8 @@ public:
 
     std::vector<std::pair<CWnd*, UINT>>& m_log;
 };
+using CLoggingWnd = CLogging<CWnd>;
+using CLoggingFrame = CLogging<CFrameWnd>;
 
 TEST(WinThread, OnIdleUpdatesTheMainWindowTreeForCountsUpToZero)
 {
@@ -63,6 +67,51 @@ TEST(WinThread, OnIdleUpdatesTheMainWindowTreeForCountsUpToZero)
     log.clear();
     EXPECT_TRUE(thread.OnIdle(-1));
     EXPECT_EQ(log, expected);
+}
+
+TEST(WinThread, OnIdleUpdatesTheOtherFramesAndCarriesOutTheirPendingShowCommands)
+{
+    std::vector<std::pair<CWnd*, UINT>> log;
+    QWidget mainWidget, shownWidget, hiddenWidget, hidingWidget, showingWidget;
+    QWidget* pPane = new QWidget(&shownWidget);
+    for (QWidget* pWidget : {&mainWidget, &shownWidget, &hidingWidget})
+        pWidget->show();
+    CLoggingFrame mainFrame(&mainWidget, log);
+    CLoggingFrame shown(&shownWidget, log);
+    CLoggingWnd pane(pPane, log);
+    CLoggingFrame hidden(&hiddenWidget, log);
+    CLoggingFrame hiding(&hidingWidget, log);
+    hiding.m_nShowDelay = SW_HIDE;
+    CLoggingFrame showing(&showingWidget, log);
+    showing.m_nShowDelay = SW_SHOWNORMAL;
+    CFrameWnd unbound;
+    unbound.m_nShowDelay = SW_SHOWNORMAL;
+
+    CWinThread thread;
+    thread.m_pMainWnd = &mainFrame;
+    EXPECT_FALSE(thread.OnIdle(0));
+    // A frame about to be hidden still gets its update; the main frame gets
+    // one only as the main window.
+    using Log = std::vector<std::pair<CWnd*, UINT>>;
+    EXPECT_EQ(log, (Log{{&mainFrame, WM_IDLEUPDATECMDUI},
+                        {&shown, WM_IDLEUPDATECMDUI},
+                        {&pane, WM_IDLEUPDATECMDUI},
+                        {&hiding, WM_IDLEUPDATECMDUI},
+                        {&showing, WM_IDLEUPDATECMDUI}}));
+    EXPECT_FALSE(hidingWidget.isVisible());
+    EXPECT_TRUE(showingWidget.isVisible());
+    EXPECT_FALSE(hiddenWidget.isVisible());
+    for (const CFrameWnd* pFrame : {&hiding, &showing})
+        EXPECT_EQ(pFrame->m_nShowDelay, -1);
+    EXPECT_EQ(unbound.m_nShowDelay, SW_SHOWNORMAL) << "frames without a widget are passed over";
+
+    // Nothing pending: the visible frames only.
+    log.clear();
+    EXPECT_FALSE(thread.OnIdle(0));
+    EXPECT_EQ(log, (Log{{&mainFrame, WM_IDLEUPDATECMDUI},
+                        {&shown, WM_IDLEUPDATECMDUI},
+                        {&pane, WM_IDLEUPDATECMDUI},
+                        {&showing, WM_IDLEUPDATECMDUI}}));
 }
 
 TEST(WinThread, MainWindowPrefersTheActiveWindow)
@@ -122,6 +171,34 @@ TEST(WinThread, ThreadMessagesRunTheMostDerivedHandler)
     EXPECT_FALSE(derived.DispatchThreadMessage(&msg));
     EXPECT_FALSE(derived.DispatchThreadMessage(nullptr));
     EXPECT_EQ(derived.m_calls, (std::vector<std::string>{"derived ping", "base pong"}));
+}
+
+UINT g_nRegisteredPing = 0;   // registered at run time, after the map is built
+
+class CRegisteredPingThread : public CPingThread {
+public:
+    void OnRegisteredPing(WPARAM wParam, LPARAM) { m_calls.push_back("registered " + std::to_string(wParam)); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRegisteredPingThread, CPingThread)
+    ON_REGISTERED_THREAD_MESSAGE(g_nRegisteredPing, OnRegisteredPing)
+END_MESSAGE_MAP()
+
+TEST(WinThread, RegisteredThreadMessagesAreMatchedByTheirNumber)
+{
+    CRegisteredPingThread thread;
+    MSG msg{};
+    msg.message = 0xC042;
+    msg.wParam = 7;
+    EXPECT_FALSE(thread.DispatchThreadMessage(&msg)) << "not registered yet";
+    g_nRegisteredPing = 0xC042;
+    EXPECT_TRUE(thread.DispatchThreadMessage(&msg));
+    msg.message = 0xC043;
+    EXPECT_FALSE(thread.DispatchThreadMessage(&msg));
+    msg.message = 0x8001;   // the base map's rows still answer
+    EXPECT_TRUE(thread.DispatchThreadMessage(&msg));
+    EXPECT_EQ(thread.m_calls, (std::vector<std::string>{"registered 7", "base ping 7"}));
 }
 
 TEST(WinThread, DeleteDestroysOnlyAnAutoDeleteThread)
