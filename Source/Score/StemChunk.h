@@ -233,7 +233,7 @@ public:
     BOOL IsOnStaffBelow() const;
     BOOL IsOnOwnStaff() const;
     // Octaves the ottava lines over the chord shift its heads by: one up
-    // for every 8va line, one down for every other.
+    // for every 8va line, one down for every 8vb line.
     int GetOctaveShift() const;
     // The event whose clef and accidentals hold for the heads on the staff
     // of the selector: the vertical event's stand-in on the staff above or
