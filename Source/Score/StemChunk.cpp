@@ -9,6 +9,7 @@
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DynamicCommonChunk.h"
+#include "Score/ImageLine.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
@@ -31,6 +32,7 @@
 #include "Undo/StemOperations.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace tv {
 
@@ -774,6 +776,14 @@ CNoteChunk* CStemChunk::GetNextHead(const CNoteChunk* pHead) const
     return nIndex >= 0 ? GetHead(nIndex + 1) : nullptr;
 }
 
+std::vector<CNoteChunk*> CStemChunk::GetHeads() const
+{
+    std::vector<CNoteChunk*> heads;
+    for (const auto& pHead : m_heads)
+        heads.push_back(pHead.get());
+    return heads;
+}
+
 CNoteChunk* CStemChunk::FindHeadAtPosition(int nPitchPosition) const
 {
     const auto it = std::find_if(m_heads.begin(), m_heads.end(), [nPitchPosition](const auto& pHead) {
@@ -787,6 +797,20 @@ CNoteChunk* CStemChunk::FindHeadByKey(int nKey) const
     const auto it = std::find_if(m_heads.begin(), m_heads.end(),
                                  [nKey](const auto& pHead) { return pHead->GetMidiKey(FALSE) == nKey; });
     return it != m_heads.end() ? it->get() : nullptr;
+}
+
+CNoteChunk* CStemChunk::FindHeadNearImagePoint(const tagImageLine& line, int nEnd, int& nDistance) const
+{
+    CNoteChunk* pNearest = nullptr;
+    nDistance = INT_MAX;
+    for (const auto& pHead : m_heads) {
+        int nHeadDistance = INT_MAX;
+        if (pHead->MatchImagePoint(line, nEnd, nHeadDistance) && nHeadDistance < nDistance) {
+            pNearest = pHead.get();
+            nDistance = nHeadDistance;
+        }
+    }
+    return pNearest;
 }
 
 void CStemChunk::SortHeads()

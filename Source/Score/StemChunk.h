@@ -26,6 +26,7 @@ class CDynamicCommonChunkData;
 class CSlurChunkData;
 class CTrillChunkData;
 class CVeBaseChunk;
+struct tagImageLine;
 
 class CStemChunk : public CDurationChunk {
 public:
@@ -194,8 +195,14 @@ public:
     // The head after the given one; the first for null; null after the
     // last or for a head that is not this stem's.
     CNoteChunk* GetNextHead(const CNoteChunk* pHead) const;
+    // A copy of the head list, lowest first, for edits that may re-sort it.
+    std::vector<CNoteChunk*> GetHeads() const;
     CNoteChunk* FindHeadAtPosition(int nPitchPosition) const;
     CNoteChunk* FindHeadByKey(int nKey) const;
+    // The head whose image region the end of a recognised line (0 its
+    // second point, 1 its first) matches nearest; its squared distance goes
+    // to nDistance. Null and INT_MAX when no head matches.
+    CNoteChunk* FindHeadNearImagePoint(const tagImageLine& line, int nEnd, int& nDistance) const;
     // Stable by pitch position; the extremes and the head layout follow.
     void SortHeads();
     // After a head changed: sort, lay out, and let the measure pass its
