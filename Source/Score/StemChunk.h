@@ -233,6 +233,11 @@ public:
     // its own side.
     int GetTopY(BOOL bUnbeamed) const;
     int GetBottomY(BOOL bUnbeamed) const;
+    // The band the flags of an eighth or shorter take, from the stem's tip
+    // six steps toward the heads and one more for every two further note
+    // values (1/256 step); 0 for longer values.
+    int GetFlagTopY() const;
+    int GetFlagBottomY() const;
     int GetHighestHeadPosition() const { return m_nHighestHead; }
     int GetLowestHeadPosition() const { return m_nLowestHead; }
     int GetMiddlePosition() const { return (m_nHighestHead + m_nLowestHead) / 2; }
@@ -324,6 +329,29 @@ public:
     // Every head that can tie forward ties to its target, in a step
     // "Insert multiple tie"; with bFlip each new tie takes the other side.
     void InsertMultipleTie(COperationManager* pRecorder, BOOL bFlip);
+    // Every head's outgoing tie goes, in a step "Delete multiple tie".
+    void DeleteMultipleTie(COperationManager* pRecorder);
+    // After the chord moved in time, in the caller's step: a tie of a head
+    // that lost its other head takes the head the tie rules find now (the
+    // predecessor for an incoming tie, the target for an outgoing one), or
+    // is deleted when there is none. Then this chord and each chord a tie
+    // was joined to tie their other heads on ("Insert multiple tie") when
+    // one of their heads ties on.
+    void ReconnectTies(COperationManager* pRecorder);
+    // Every slur over the chord takes the side of the heads: below the
+    // chord of an up stem, above that of a down stem.
+    void UpdateSlurSides(COperationManager* pRecorder);
+
+    // The beam tools, in the caller's step. A neighbour of the voice counts
+    // when it is a beamed stem that is a grace stem exactly when this one
+    // is. "Right Beam": the stem joins the next one's beam (or a new one),
+    // whose stems before it leave for a beam of their own. "Left Beam": the
+    // same towards the previous one. "Middle Beam": the beams on both
+    // sides become one with the stem (or it starts a new one). The beam
+    // then aligns its end stems.
+    void BeginBeamHere(COperationManager* pRecorder);
+    void EndBeamHere(COperationManager* pRecorder);
+    void BeamBothSides(COperationManager* pRecorder);
 
 protected:
     // After the tuplets, the slurs, dynamics, ottava and trill lines; a
@@ -333,6 +361,15 @@ protected:
 
 private:
     BOOL HasHeadsOnSide(BOOL bRight) const;
+    // The beam of the neighbour of the voice in the direction when it
+    // counts for the beam tools; null otherwise.
+    CBeamChunkData* GetNeighbourBeam(Direction direction) const;
+    // A new beam in the staff of the stem's measure.
+    CBeamChunkData* CreateBeam(COperationManager* pRecorder) const;
+    // Into the beam unless the stem is in it already.
+    void JoinBeam(COperationManager* pRecorder, CBeamChunkData* pBeam);
+    // "Right Beam" (Next) and "Left Beam" (Previous).
+    void BeamFromHere(COperationManager* pRecorder, Direction direction);
     // A chord on a neighbouring staff is joined by a line to the chunks of
     // its voice before and after it that stand on their own staff.
     void DrawCrossStaffLines(CPaintContext& context, const CDisplayItem& item, int nFlags) const;
