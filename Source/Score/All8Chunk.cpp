@@ -107,6 +107,18 @@ void CAll8ChunkData::MarkAnchors(BOOL bFlag)
     }
 }
 
+int CAll8ChunkData::GetOctaveStep() const
+{
+    switch (m_nKind) {
+    case KIND_ALTA:
+        return 1;
+    case KIND_BASSA:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
 int CAll8ChunkData::GetToolId() const
 {
     return IsAlta() ? TOOL_OTTAVA_ALTO : TOOL_OTTAVA_BASSO;

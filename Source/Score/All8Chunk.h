@@ -1,8 +1,9 @@
 #pragma once
 // Ottava lines: "8va" above the staff or "8vb" below it, between a begin
 // marker 'al8[' and an end marker 'al8]'. The stems of its voice between
-// the markers sound an octave higher (kind 5) or lower (any other kind):
-// each stem lists the line and the line lists the stem. Its views
+// the markers sound an octave higher (kind 5) or lower (kind 6); a kind the
+// model does not know is drawn and deleted as 8vb but moves no pitch. Each
+// stem lists the line and the line lists the stem. Its views
 // ('al8~') draw it; it has no MIDI partner of its own.
 
 #include "Score/ViewedSpannerData.h"
@@ -51,10 +52,11 @@ public:
 
     int GetKind() const { return m_nKind; }
     void SetKind(int nKind) { m_nKind = nKind; }
-    // Kind 5; every other kind acts as 8vb.
+    // Kind 5; every other kind is drawn, offered and deleted as 8vb.
     BOOL IsAlta() const { return m_nKind == KIND_ALTA; }
-    // Octaves a stem under the line moves by: +1 or -1.
-    int GetOctaveStep() const { return IsAlta() ? 1 : -1; }
+    // Octaves a stem under the line moves by: +1 for 8va, -1 for 8vb and
+    // 0 for any other kind, whose meaning is unknown.
+    int GetOctaveStep() const;
     int GetToolId() const;
 
     // The stem's own side of linking.

@@ -418,11 +418,15 @@ void CArpeggioChunk::RefreshMidi()
 {
     m_pMidi->Clear();
     ForEachHead(m_pVerticalEvent, [this](const CNoteChunk* pHead) {
-        const int nPosition = pHead->GetPitchPosition();
-        if ((nPosition >= m_nBottom || m_pNext != nullptr) && (nPosition <= m_nTop || m_pPrevious != nullptr))
+        if (Covers(pHead->GetPitchPosition()))
             m_pMidi->AddNote(pHead);
     });
     m_pMidi->Refresh();
+}
+
+BOOL CArpeggioChunk::Covers(int nPitchPosition) const
+{
+    return (nPitchPosition >= m_nBottom || m_pNext != nullptr) && (nPitchPosition <= m_nTop || m_pPrevious != nullptr);
 }
 
 CMidiArpeggio* CArpeggioChunk::GetMidiArpeggio() const

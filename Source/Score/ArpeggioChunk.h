@@ -89,6 +89,9 @@ public:
     int GetKind() const { return m_nKind; }
     int GetTop() const { return m_nTop; }
     int GetBottom() const { return m_nBottom; }
+    // The pitch position lies in the range; an end that continues into a
+    // neighbour of the chain sets no limit there.
+    BOOL Covers(int nPitchPosition) const;
     // Pitch positions; the notes refresh.
     void SetRange(int nTop, int nBottom);
     void ChangeRange(COperationManager* pRecorder, int nTop, int nBottom);

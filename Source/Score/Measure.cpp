@@ -11,14 +11,17 @@
 #include "Score/DurationChunk.h"
 #include "Score/EventChord.h"
 #include "Score/EventContext.h"
+#include "Score/ImageLine.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LoadedObjects.h"
 #include "Score/MeasureChunk.h"
 #include "Score/MidiChunk.h"
+#include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
@@ -36,6 +39,35 @@
 namespace tv {
 
 namespace {
+
+// The head nearest to the end of the line over the stems of the measure
+// and, with bWithNeighbours, of its neighbours in the staff; the first of
+// equally near heads wins.
+CNoteChunk* FindNearestHeadOfLine(const CMeasure& measure, const tagImageLine& line, int nEnd, BOOL bWithNeighbours,
+                                  int& nDistance)
+{
+    CNoteChunk* pNearest = nullptr;
+    nDistance = INT_MAX;
+    const CMeasure* measures[] = {&measure, bWithNeighbours ? measure.GetNextInStaff() : nullptr,
+                                  bWithNeighbours ? measure.GetPreviousInStaff() : nullptr};
+    for (const CMeasure* pMeasure : measures) {
+        if (pMeasure == nullptr)
+            continue;
+        for (const auto& pChunk : pMeasure->GetChunks()) {
+            const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk);
+            for (int nSlot = 0; pEvent != nullptr && nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+                const auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(nSlot));
+                int nStemDistance = INT_MAX;
+                CNoteChunk* pHead = pStem != nullptr ? pStem->FindHeadNearImagePoint(line, nEnd, nStemDistance) : nullptr;
+                if (pHead != nullptr && nStemDistance < nDistance) {
+                    pNearest = pHead;
+                    nDistance = nStemDistance;
+                }
+            }
+        }
+    }
+    return pNearest;
+}
 
 BOOL ChunkHasTag(const CMeasureChunk* pChunk, LONG tag)
 {
@@ -762,6 +794,45 @@ CDurationChunk* CMeasure::FindNextDurationChunk(const CDurationChunk* pChunk) co
     }
     const CVerticalEventChunk* pNextEvent = FindNextEventChunk(pEvent);
     return pNextEvent != nullptr ? pNextEvent->GetNextVoiceChunk(nullptr) : nullptr;
+}
+
+CNoteChunk* CMeasure::FindNearestNoteHead(const tagImageLine& line, int nEnd, BOOL bWithNeighbours, int& nDistance,
+                                          const std::vector<tagImageLine>& others) const
+{
+    CNoteChunk* pHead = FindNearestHeadOfLine(*this, line, nEnd, bWithNeighbours, nDistance);
+    if (pHead == nullptr)
+        return nullptr;
+    const tagImageLine* pRival = nullptr;
+    int nRivals = 0;
+    for (const tagImageLine& other : others) {
+        int nOtherDistance = INT_MAX;
+        if (!(other == line) && FindNearestHeadOfLine(*this, other, nEnd, bWithNeighbours, nOtherDistance) == pHead) {
+            pRival = &other;
+            ++nRivals;
+        }
+    }
+    const auto* pStem = TagCast<CStemChunk>(pHead->GetStem());
+    if (nRivals != 1 || pStem == nullptr)
+        return pHead;
+    // Two heads of the chord, one each, nearest in sum; both must match.
+    const std::vector<CNoteChunk*> heads = pStem->GetHeads();
+    LONGLONG nBestSum = LLONG_MAX;
+    for (CNoteChunk* pOwn : heads) {
+        int nOwn = INT_MAX;
+        if (!pOwn->MatchImagePoint(line, nEnd, nOwn))
+            continue;
+        for (const CNoteChunk* pOther : heads) {
+            int nOther = INT_MAX;
+            if (pOther == pOwn || !pOther->MatchImagePoint(*pRival, nEnd, nOther))
+                continue;
+            if (static_cast<LONGLONG>(nOwn) + nOther < nBestSum) {
+                nBestSum = static_cast<LONGLONG>(nOwn) + nOther;
+                pHead = pOwn;
+                nDistance = nOwn;
+            }
+        }
+    }
+    return pHead;
 }
 
 int CMeasure::CountVerticalEvents() const

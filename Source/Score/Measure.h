@@ -50,6 +50,7 @@ class CVerticalEventChunk;
 class EventChord;
 class CZuzReader;
 class CZuzWriter;
+struct tagImageLine;
 
 // What beaming by beat needs of one stem of a voice.
 struct CBeamCandidate {
@@ -438,6 +439,16 @@ public:
     // The next voice chunk of the same event, else the first of the next
     // event; the first of the first event when null.
     CDurationChunk* FindNextDurationChunk(const CDurationChunk* pChunk) const;
+    // The head whose image region the end of a recognised line (0 its
+    // second point, 1 its first) matches nearest, over the stems of this
+    // measure and, with bWithNeighbours, of the staff's measures in the
+    // next and previous systems; its squared distance goes to nDistance
+    // (null and INT_MAX when no head matches). When exactly one of the
+    // other lines (the line itself among them is skipped) finds the same
+    // head, the two take two heads of its stem, the pair nearest in sum,
+    // and this line its member; when more do, the head stays.
+    CNoteChunk* FindNearestNoteHead(const tagImageLine& line, int nEnd, BOOL bWithNeighbours, int& nDistance,
+                                    const std::vector<tagImageLine>& others) const;
     // The whole rest that is the measure's only content; null otherwise.
     CDurationChunk* GetWholeMeasureRest() const;
     int CountVerticalEvents() const;

@@ -5,20 +5,25 @@
 #include "IO/ZuzWriter.h"
 #include "MIDI/PitchSpelling.h"
 #include "Resources/ResourceIds.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/GlissChunk.h"
+#include "Score/ImageLine.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Measure.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/ObjectTags.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/TieChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
@@ -29,6 +34,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
 #include <utility>
 
 namespace tv {
@@ -42,6 +49,14 @@ constexpr int ACCIDENTAL_OCTAVES = 11;
 // Document setting: unisons of two voices may share one head (on unless a
 // document says otherwise).
 constexpr UINT PROPERTY_OVERLAP_NOTES = 8225;
+// The record keeps the velocity in one unsigned byte.
+constexpr int MAX_STORED_VELOCITY = 255;
+// Quarter columns a head is wide.
+constexpr int NOTE_HEAD_COLUMN_WIDTH = 4;
+// A matched line end lies within five head diagonals; the windows reach
+// three head widths sideways and 6/5 of a head height on the line's side.
+constexpr double IMAGE_MATCH_RADIUS_SQUARED = 25.0;
+constexpr int IMAGE_MATCH_SIDEWAYS = 3;
 
 } // namespace
 
@@ -106,6 +121,11 @@ int CNoteBaseChunk::GetParam(int nIndex) const
     return nIndex == paramVelocity ? GetEffectiveVelocity() : 0;
 }
 
+int CNoteBaseChunk::GetStoredParam(int nIndex) const
+{
+    return nIndex == paramVelocity ? m_nVelocity : GetParam(nIndex);
+}
+
 void CNoteBaseChunk::SetParam(int nIndex, int nValue)
 {
     if (nIndex == paramVelocity)
@@ -130,6 +150,19 @@ void CNoteBaseChunk::ChangeStem(COperationManager* pRecorder, CDurationChunk* pS
 void CNoteBaseChunk::SetVelocity(COperationManager* pRecorder, int nVelocity)
 {
     ChangeParam(pRecorder, paramVelocity, nVelocity);
+}
+
+void CNoteBaseChunk::SetVelocityScaled(COperationManager* pRecorder, int nVelocity)
+{
+    const CDynaSymbolChunk* pDynamics = m_pStem != nullptr ? m_pStem->GetDynamicsInForce() : nullptr;
+    if (pDynamics != nullptr) {
+        // Rounded up: the smallest stored value that sounds at least as
+        // loud, and exactly so whenever one does.
+        const LONGLONG nVolume = std::max(pDynamics->GetVolume(), 1);
+        const LONGLONG nScaled = std::max(nVelocity, 0) * static_cast<LONGLONG>(DEFAULT_VELOCITY);
+        nVelocity = static_cast<int>(std::min<LONGLONG>((nScaled + nVolume - 1) / nVolume, MAX_STORED_VELOCITY));
+    }
+    SetVelocity(pRecorder, std::clamp(nVelocity, 0, MAX_STORED_VELOCITY));
 }
 
 void CNoteBaseChunk::ChangeParam(COperationManager* pRecorder, int nIndex, int nValue)
@@ -625,6 +658,74 @@ int CNoteChunk::ScaleHeadWidth(int nWidth, int nShape)
     default:
         return nWidth * 6 / 4;
     }
+}
+
+int CNoteChunk::GetHeadColumn() const
+{
+    const CStemChunk* pStem = GetStemChunk();
+    if (pStem == nullptr)
+        return 0;
+    return pStem->GetColumnOffset() + (!IsDisplaced() && pStem->HasLeftHeads() ? NOTE_HEAD_COLUMN_WIDTH : 0);
+}
+
+BOOL CNoteChunk::IsInsideArpeggio() const
+{
+    const CDurationChunk* pStem = GetStem();
+    const CVerticalEventChunk* pEvent = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;
+    const CArpeggioChunk* pArpeggio = pEvent != nullptr ? pEvent->GetArpeggio() : nullptr;
+    return pArpeggio != nullptr && pArpeggio->Covers(m_nPitchPosition);
+}
+
+BOOL CNoteChunk::MatchImagePoint(const tagImageLine& line, int nEnd, int& nDistance) const
+{
+    if (!m_imageRegion.IsSet())
+        return FALSE;
+    // In doubles: rectangles come from files, and their squares would
+    // overflow any integer.
+    const RECT& r = m_imageRegion.rect;
+    const double w = static_cast<double>(r.right) - r.left;
+    const double h = static_cast<double>(r.bottom) - r.top;
+    const POINT& point = nEnd == 0 ? line.second : line.first;
+    const double x = point.x;
+    const double y = point.y;
+    if (nEnd == 0 ? x > r.right + IMAGE_MATCH_SIDEWAYS * w : x < r.left - IMAGE_MATCH_SIDEWAYS * w)
+        return FALSE;
+    const double dReach = std::trunc(h * 6 / 5);
+    const double dHalf = std::trunc(h / 2);
+    const BOOL bBelow = line.nOrientation == 1;
+    if (bBelow ? (y < r.top - dHalf || y > r.bottom + dReach) : (y < r.top - dReach || y > r.bottom + dHalf))
+        return FALSE;
+    // The window reaches further on the line's side; there the vertical
+    // distance counts double.
+    const double yCentre = std::trunc((static_cast<double>(r.top) + r.bottom) / 2);
+    double dy = y - yCentre;
+    if (bBelow ? y > yCentre : y < yCentre)
+        dy *= 2;
+    const double dx = x - std::trunc((static_cast<double>(r.left) + r.right) / 2);
+    const double dSquared = dx * dx + dy * dy;
+    if (dSquared >= IMAGE_MATCH_RADIUS_SQUARED * (h * h + w * w))
+        return FALSE;
+    // INT_MAX stands for "no head" with the callers.
+    nDistance = static_cast<int>(std::min(dSquared, static_cast<double>(INT_MAX - 1)));
+    return TRUE;
+}
+
+CTabulatureNoteChunk* CNoteChunk::PasteIntoTablature(CTabulatureStemChunk* pTarget, COperationManager* pRecorder,
+                                                     CPasteAssociationsMap* pPasteMap)
+{
+    CTabulatureNoteChunk* pCopy = CTabulatureNoteChunk::Create(pRecorder, pTarget, 0);
+    if (pCopy == nullptr)
+        return nullptr;
+    const int nKey = GetMidiKeyCache();
+    pCopy->SetMidiKey(nKey, pRecorder);
+    if (pCopy->GetMidiKey(FALSE) != nKey) {
+        pCopy->DeleteFromChord(pRecorder);
+        return nullptr;
+    }
+    if (pPasteMap != nullptr)
+        pPasteMap->Associate(GetObjectId(), pCopy);
+    pCopy->SetVelocity(pRecorder, m_nVelocity);
+    return pCopy;
 }
 
 CStemChunk* CNoteChunk::GetStemChunk() const

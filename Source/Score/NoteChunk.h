@@ -17,8 +17,12 @@ namespace tv {
 class CClefChunk;
 class CDurationChunk;
 class CGlissChunkData;
+class CPasteAssociationsMap;
 class CStemChunk;
+class CTabulatureNoteChunk;
+class CTabulatureStemChunk;
 class CTieChunkData;
+struct tagImageLine;
 
 class CNoteBaseChunk : public CChunk {
 public:
@@ -46,6 +50,9 @@ public:
     virtual void DeleteDirect();
     // Index 3 the effective velocity, others 0 here.
     virtual int GetParam(int nIndex) const;
+    // What SetParam stored: GetParam, but the velocity as stored, not as it
+    // sounds. Undo gives this back.
+    int GetStoredParam(int nIndex) const;
     // Index 3 stores the velocity; others are ignored here.
     virtual void SetParam(int nIndex, int nValue);
     // bOwn: the head's own key even when it continues a tie.
@@ -67,6 +74,12 @@ public:
     // new one adopts it. A head without a stem stays where it is.
     void ChangeStem(COperationManager* pRecorder, CDurationChunk* pStem);
     void SetVelocity(COperationManager* pRecorder, int nVelocity);
+    // The velocity that is to sound under the dynamics in force: the
+    // smallest stored value that GetEffectiveVelocity (before a grace
+    // head's 5/4) turns into it or more, that is velocity x 85 / the
+    // dynamics' volume (at least 1) rounded up; without dynamics the
+    // velocity itself. Kept within the record's byte, 0 .. 255.
+    void SetVelocityScaled(COperationManager* pRecorder, int nVelocity);
     // Any parameter, recorded in the caller's step (directly without history).
     void ChangeParam(COperationManager* pRecorder, int nIndex, int nValue);
 
@@ -207,6 +220,24 @@ public:
     BOOL CanOverlapWith(const CNoteChunk& other) const;
     // The width of a head of the shape: 3/4 (shape 1), 7/4 (2), else 6/4.
     static int ScaleHeadWidth(int nWidth, int nShape);
+    // The column of the stem the head stands in (quarters of a head width);
+    // a head right of a stem that has heads left of it one head further.
+    int GetHeadColumn() const;
+    // The arpeggio of the head's event covers its pitch position.
+    BOOL IsInsideArpeggio() const;
+    // Whether the end of the line (0 its second point, 1 its first) lies
+    // near enough to the head's image region to belong to it; the squared
+    // distance, the smaller the nearer, goes to nDistance. FALSE for a head
+    // without image region.
+    BOOL MatchImagePoint(const tagImageLine& line, int nEnd, int& nDistance) const;
+
+    // Into a tablature chord: a new fret number sounding this head's stored
+    // key, with its velocity; the paste map records it. Null without a
+    // recorder, or when no string of the target plays the key (the fret
+    // number made for it goes again, as a wrong one would sound the open
+    // string).
+    CTabulatureNoteChunk* PasteIntoTablature(CTabulatureStemChunk* pTarget, COperationManager* pRecorder,
+                                             CPasteAssociationsMap* pPasteMap);
 
     // The tie's own side of linking: the incoming or the outgoing tie.
     void SetTieLink(CTieChunkData* pTie, BOOL bIncoming);

@@ -9,6 +9,7 @@
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DynamicCommonChunk.h"
+#include "Score/ImageLine.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
@@ -31,6 +32,7 @@
 #include "Undo/StemOperations.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace tv {
 
@@ -98,6 +100,13 @@ signed char Mark(BYTE nByte)
 // Shorter values draw flags.
 constexpr int NOTE_VALUE_QUARTER = 4;
 constexpr int NOTE_VALUE_EIGHTH = 5;
+
+// How far the flags reach from the stem's tip toward the heads: six steps,
+// and one more for every two note values beyond the eighth.
+int StemFlagReach(int nNoteValue)
+{
+    return (6 + (nNoteValue - NOTE_VALUE_EIGHTH) / 2) * STAFF_POSITION_STEP_UNIT;
+}
 
 // Document setting "Cross-staff voicing", "Line style:" (0 solid).
 constexpr UINT PROPERTY_CROSS_STAFF_LINE = 8248;
@@ -774,6 +783,14 @@ CNoteChunk* CStemChunk::GetNextHead(const CNoteChunk* pHead) const
     return nIndex >= 0 ? GetHead(nIndex + 1) : nullptr;
 }
 
+std::vector<CNoteChunk*> CStemChunk::GetHeads() const
+{
+    std::vector<CNoteChunk*> heads;
+    for (const auto& pHead : m_heads)
+        heads.push_back(pHead.get());
+    return heads;
+}
+
 CNoteChunk* CStemChunk::FindHeadAtPosition(int nPitchPosition) const
 {
     const auto it = std::find_if(m_heads.begin(), m_heads.end(), [nPitchPosition](const auto& pHead) {
@@ -787,6 +804,20 @@ CNoteChunk* CStemChunk::FindHeadByKey(int nKey) const
     const auto it = std::find_if(m_heads.begin(), m_heads.end(),
                                  [nKey](const auto& pHead) { return pHead->GetMidiKey(FALSE) == nKey; });
     return it != m_heads.end() ? it->get() : nullptr;
+}
+
+CNoteChunk* CStemChunk::FindHeadNearImagePoint(const tagImageLine& line, int nEnd, int& nDistance) const
+{
+    CNoteChunk* pNearest = nullptr;
+    nDistance = INT_MAX;
+    for (const auto& pHead : m_heads) {
+        int nHeadDistance = INT_MAX;
+        if (pHead->MatchImagePoint(line, nEnd, nHeadDistance) && nHeadDistance < nDistance) {
+            pNearest = pHead.get();
+            nDistance = nHeadDistance;
+        }
+    }
+    return pNearest;
 }
 
 void CStemChunk::SortHeads()
@@ -899,6 +930,20 @@ int CStemChunk::GetBottomY(BOOL bUnbeamed) const
         nBottom += GetEffectiveStemLength();
     }
     return nBottom;
+}
+
+int CStemChunk::GetFlagTopY() const
+{
+    if (GetNoteValue() < NOTE_VALUE_EIGHTH)
+        return 0;
+    return IsStemDown() ? GetBottomY(FALSE) + StemFlagReach(GetNoteValue()) : GetTopY(FALSE);
+}
+
+int CStemChunk::GetFlagBottomY() const
+{
+    if (GetNoteValue() < NOTE_VALUE_EIGHTH)
+        return 0;
+    return IsStemDown() ? GetBottomY(FALSE) : GetTopY(FALSE) - StemFlagReach(GetNoteValue());
 }
 
 BOOL CStemChunk::IsOnStaffAbove() const
@@ -1210,62 +1255,6 @@ BOOL CStemChunk::CanShareHeadsWith(const CStemChunk& other) const
             return FALSE;
     }
     return TRUE;
-}
-
-void CStemChunk::SplitChord(COperationManager* pRecorder)
-{
-    CVerticalEventChunk* pEvent = GetVerticalEvent();
-    const int nHeads = GetHeadCount();
-    if (nHeads == 0 || nHeads % 2 != 0 || pEvent == nullptr || pEvent->GetFirstFreeSlot() == -1)
-        return;
-    if (IsStemDown())
-        FlipStem(pRecorder, FALSE);
-    auto* pLower = TagCast<CStemChunk>(GetOrInsert(pRecorder, pEvent, -1, GetNoteValue()));
-    if (pLower == nullptr || pLower == this)
-        return;
-    pLower->ChangeParam(pRecorder, paramDots, GetDots());
-    pLower->FlipStem(pRecorder, FALSE);
-    for (int i = 0; i < nHeads / 2; ++i) {
-        if (CNoteChunk* pLowest = GetFirstHead())
-            pLowest->ChangeStem(pRecorder, pLower);
-    }
-}
-
-void CStemChunk::SetHeadShapes(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape)
-{
-    const CDurationChunk* pModelStem = pModel != nullptr ? pModel->GetStem() : nullptr;
-    const BOOL bStemMatches = pModelStem == nullptr
-                              || (pModelStem->GetNoteValue() == GetNoteValue() && pModelStem->GetDots() == GetDots()
-                                  && pModelStem->HasBeam() == HasBeam());
-    // A copy: a shape change may re-sort the heads.
-    std::vector<CNoteChunk*> heads;
-    for (const auto& pHead : m_heads)
-        heads.push_back(pHead.get());
-    for (CNoteChunk* pHead : heads) {
-        const BOOL bMatches = pModel == nullptr
-                              || (bStemMatches && pHead->GetPitchPosition() == pModel->GetPitchPosition()
-                                  && pHead->GetAccidental() == pModel->GetAccidental()
-                                  && pHead->GetMidiKey(FALSE) == pModel->GetMidiKey(FALSE));
-        if (bMatches)
-            pHead->SetHeadShape(pRecorder, nShape);
-    }
-}
-
-void CStemChunk::InsertMultipleTie(COperationManager* pRecorder, BOOL bFlip)
-{
-    if (pRecorder != nullptr)
-        pRecorder->BeginOperation(IDS_INSERT_MULTIPLE_TIE);
-    for (const auto& pHead : m_heads) {
-        if (!pHead->CanTieForward())
-            continue;
-        CTieChunkData* pTie = pHead->TieToNextAuto(pRecorder, FALSE);
-        if (pTie != nullptr && bFlip) {
-            const int nBelow = pTie->GetProperty(CTieChunkData::PROPERTY_BELOW);
-            pTie->ChangeProperty(pRecorder, CTieChunkData::PROPERTY_BELOW, nBelow != 0 ? 0 : 1);
-        }
-    }
-    if (pRecorder != nullptr)
-        pRecorder->EndOperation();
 }
 
 CStemChunk* CStemChunk::GetTiedStem(int nSide) const

@@ -26,6 +26,7 @@ class CDynamicCommonChunkData;
 class CSlurChunkData;
 class CTrillChunkData;
 class CVeBaseChunk;
+struct tagImageLine;
 
 class CStemChunk : public CDurationChunk {
 public:
@@ -194,8 +195,14 @@ public:
     // The head after the given one; the first for null; null after the
     // last or for a head that is not this stem's.
     CNoteChunk* GetNextHead(const CNoteChunk* pHead) const;
+    // A copy of the head list, lowest first, for edits that may re-sort it.
+    std::vector<CNoteChunk*> GetHeads() const;
     CNoteChunk* FindHeadAtPosition(int nPitchPosition) const;
     CNoteChunk* FindHeadByKey(int nKey) const;
+    // The head whose image region the end of a recognised line (0 its
+    // second point, 1 its first) matches nearest; its squared distance goes
+    // to nDistance. Null and INT_MAX when no head matches.
+    CNoteChunk* FindHeadNearImagePoint(const tagImageLine& line, int nEnd, int& nDistance) const;
     // Stable by pitch position; the extremes and the head layout follow.
     void SortHeads();
     // After a head changed: sort, lay out, and let the measure pass its
@@ -226,6 +233,11 @@ public:
     // its own side.
     int GetTopY(BOOL bUnbeamed) const;
     int GetBottomY(BOOL bUnbeamed) const;
+    // The band the flags of an eighth or shorter take, from the stem's tip
+    // six steps toward the heads and one more for every two further note
+    // values (1/256 step); 0 for longer values.
+    int GetFlagTopY() const;
+    int GetFlagBottomY() const;
     int GetHighestHeadPosition() const { return m_nHighestHead; }
     int GetLowestHeadPosition() const { return m_nLowestHead; }
     int GetMiddlePosition() const { return (m_nHighestHead + m_nLowestHead) / 2; }
@@ -233,7 +245,7 @@ public:
     BOOL IsOnStaffBelow() const;
     BOOL IsOnOwnStaff() const;
     // Octaves the ottava lines over the chord shift its heads by: one up
-    // for every 8va line, one down for every other.
+    // for every 8va line, one down for every 8vb line.
     int GetOctaveShift() const;
     // The event whose clef and accidentals hold for the heads on the staff
     // of the selector: the vertical event's stand-in on the staff above or
@@ -317,6 +329,29 @@ public:
     // Every head that can tie forward ties to its target, in a step
     // "Insert multiple tie"; with bFlip each new tie takes the other side.
     void InsertMultipleTie(COperationManager* pRecorder, BOOL bFlip);
+    // Every head's outgoing tie goes, in a step "Delete multiple tie".
+    void DeleteMultipleTie(COperationManager* pRecorder);
+    // After the chord moved in time, in the caller's step: a tie of a head
+    // that lost its other head takes the head the tie rules find now (the
+    // predecessor for an incoming tie, the target for an outgoing one), or
+    // is deleted when there is none. Then this chord and each chord a tie
+    // was joined to tie their other heads on ("Insert multiple tie") when
+    // one of their heads ties on.
+    void ReconnectTies(COperationManager* pRecorder);
+    // Every slur over the chord takes the side of the heads: below the
+    // chord of an up stem, above that of a down stem.
+    void UpdateSlurSides(COperationManager* pRecorder);
+
+    // The beam tools, in the caller's step. A neighbour of the voice counts
+    // when it is a beamed stem that is a grace stem exactly when this one
+    // is. "Right Beam": the stem joins the next one's beam (or a new one),
+    // whose stems before it leave for a beam of their own. "Left Beam": the
+    // same towards the previous one. "Middle Beam": the beams on both
+    // sides become one with the stem (or it starts a new one). The beam
+    // then aligns its end stems.
+    void BeginBeamHere(COperationManager* pRecorder);
+    void EndBeamHere(COperationManager* pRecorder);
+    void BeamBothSides(COperationManager* pRecorder);
 
 protected:
     // After the tuplets, the slurs, dynamics, ottava and trill lines; a
@@ -326,6 +361,15 @@ protected:
 
 private:
     BOOL HasHeadsOnSide(BOOL bRight) const;
+    // The beam of the neighbour of the voice in the direction when it
+    // counts for the beam tools; null otherwise.
+    CBeamChunkData* GetNeighbourBeam(Direction direction) const;
+    // A new beam in the staff of the stem's measure.
+    CBeamChunkData* CreateBeam(COperationManager* pRecorder) const;
+    // Into the beam unless the stem is in it already.
+    void JoinBeam(COperationManager* pRecorder, CBeamChunkData* pBeam);
+    // "Right Beam" (Next) and "Left Beam" (Previous).
+    void BeamFromHere(COperationManager* pRecorder, Direction direction);
     // A chord on a neighbouring staff is joined by a line to the chunks of
     // its voice before and after it that stand on their own staff.
     void DrawCrossStaffLines(CPaintContext& context, const CDisplayItem& item, int nFlags) const;

@@ -109,10 +109,6 @@ tagStringChoice ChooseTablatureStrings(const std::vector<int>& pitches, const st
         for (size_t i = k; i < nNotes; ++i)
             strings[i] = strings[i - 1] + 1;
     }
-    // A fret number holds no negative fret (its record keeps one unsigned
-    // byte): a note below its string sounds the open string.
-    for (int& nFret : best.frets)
-        nFret = std::max(nFret, 0);
     return best;
 }
 
@@ -151,6 +147,10 @@ void AssignTablatureStrings(COperationManager* pRecorder, CTabulatureStemChunk* 
         pitches.push_back(pHead->GetMidiKey(FALSE));
     const tagStringChoice choice = ChooseTablatureStrings(pitches, openPitches, nHand);
     for (size_t i = 0; i < choice.strings.size(); ++i) {
+        // No string the chord leaves it can play the note: it keeps its
+        // string and fret, and so its key.
+        if (choice.frets[i] < 0)
+            continue;
         heads[i]->ChangeParam(pRecorder, CTabulatureNoteChunk::paramFret, choice.frets[i]);
         heads[i]->ChangeParam(pRecorder, CTabulatureNoteChunk::paramString, choice.strings[i]);
     }

@@ -31,16 +31,17 @@ int GetTablatureStringCost(const std::vector<int>& frets, int nHand);
 // The cheapest placement of the pitches (ascending) on strings of the given
 // open pitches (lowest string first); the first one found on ties, which
 // keeps lower notes on lower strings. A note below the open pitch of its
-// string, costed as a negative fret, is given fret 0. Empty when there are
-// more notes than strings.
+// string keeps its negative fret there. Empty when there are more notes
+// than strings.
 tagStringChoice ChooseTablatureStrings(const std::vector<int>& pitches, const std::vector<int>& openPitches,
                                        int nHand);
 
 // Places the chord's fret numbers anew by their sounding keys, at hand
 // position nHand (below 0: the lowest fret of the staff's previous
 // tablature chord). Fret numbers the strings cannot hold go first: those
-// the staff cannot sound, then the highest. Recorded in the caller's step.
-// Nothing on a staff without strings.
+// the staff cannot sound, then the highest. A fret number the placement
+// would give a negative fret keeps its string and fret. Recorded in the
+// caller's step. Nothing on a staff without strings.
 void AssignTablatureStrings(COperationManager* pRecorder, CTabulatureStemChunk* pStem, int nHand);
 
 } // namespace tv

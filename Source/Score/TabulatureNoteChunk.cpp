@@ -38,6 +38,9 @@ BOOL IsFretInRange(int nFret, int nMax)
     return nFret >= 0 && nFret <= nMax;
 }
 
+// The largest string and fret a record holds.
+constexpr int RECORD_BYTE_MAX = 255;
+
 } // namespace
 
 CTabulatureNoteChunk::CTabulatureNoteChunk(int nId) : CNoteBaseChunk(TAG, nId) {}
@@ -256,10 +259,12 @@ void CTabulatureNoteChunk::SetParam(int nIndex, int nValue)
 {
     switch (nIndex) {
     case paramFret:
-        m_nFret = static_cast<DWORD>(nValue);
-        break;
     case paramString:
-        m_nString = static_cast<DWORD>(nValue);
+        // The record keeps each in one unsigned byte; a value it cannot
+        // hold would come back as another note.
+        if (!IsFretInRange(nValue, RECORD_BYTE_MAX))
+            return;
+        (nIndex == paramFret ? m_nFret : m_nString) = static_cast<DWORD>(nValue);
         break;
     default:
         CNoteBaseChunk::SetParam(nIndex, nValue);

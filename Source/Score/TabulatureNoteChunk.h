@@ -66,6 +66,8 @@ public:
     void DeleteDirect() override;
     int GetParam(int nIndex) const override;
     // The chord's event refreshes and the MIDI note takes key and velocity.
+    // A fret or string outside 0 .. 255, which the record cannot hold, is
+    // not stored: the fret number keeps its sound.
     void SetParam(int nIndex, int nValue) override;
     // The open pitch of the string plus the fret.
     int GetMidiKey(BOOL bOwn) const override;

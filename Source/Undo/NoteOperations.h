@@ -63,9 +63,12 @@ private:
     explicit COpNoteDel(const CScoreAtomOperation& source);
 };
 
-// One parameter of a head (GetParam / SetParam). A later change of the same
-// kind on the same head from where this one ends folds into it.
-using COpNoteParam = CValueChangeOperation<COpNoteBase, &CNoteBaseChunk::GetParam, &CNoteBaseChunk::SetParam, 8>;
+// One parameter of a head (GetStoredParam / SetParam: under dynamics the
+// velocity it gives back is the stored one, not the one that sounds). A
+// later change of the same kind on the same head from where this one ends
+// folds into it.
+using COpNoteParam =
+    CValueChangeOperation<COpNoteBase, &CNoteBaseChunk::GetStoredParam, &CNoteBaseChunk::SetParam, 8>;
 
 // Moves the head onto another stem, keeping its id.
 class COpNoteHeadChgStem : public COpNoteBase {

@@ -87,7 +87,10 @@ TEST_F(OttavaTest, TheLinesOverAStemAddAnOctaveEachInTheirDirection)
     const Case cases[] = {
         {"two 8va lines", {5, 5}, -1, {24, 24, 24, 24}},
         {"8va and 8vb cancel", {5, 6}, -1, {0, 0, 0, 0}},
-        {"a kind of 0 acts as 8vb", {0}, -1, {-12, -12, -12, -12}},
+        // A file may hold any kind; one the model does not know moves no
+        // pitch, alone or beside an 8va.
+        {"a kind of 0 moves nothing", {0}, -1, {0, 0, 0, 0}},
+        {"an unknown kind beside an 8va", {7, 5}, -1, {12, 12, 12, 12}},
         {"8va of voice 1 only", {5}, 1, {0, 12, 0, 12}},
     };
     for (const Case& c : cases) {

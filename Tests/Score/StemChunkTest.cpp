@@ -182,6 +182,43 @@ TEST(StemChunk, DirectionLengthAndVerticalExtent)
     EXPECT_EQ(pStem->GetStemEndY(), 0x88002 * 256 - 1792);
 }
 
+// Flags reach from the stem's tip six steps toward the heads, one step more
+// for every two values beyond the eighth; longer values have none.
+TEST(StemChunk, TheFlagBandRunsFromTheTipTowardTheHeads)
+{
+    TestGrid grid;
+    struct Case {
+        int nNoteValue;
+        BOOL bDown;
+        int nTop;
+        int nBottom;
+    };
+    constexpr int TIP_UP = 0x88006 * 256 + 1792;
+    constexpr int TIP_DOWN = 0x88002 * 256 - 1792;
+    const Case cases[] = {
+        {QUARTER, FALSE, 0, 0},
+        {5, FALSE, TIP_UP, TIP_UP - 1536},
+        {6, FALSE, TIP_UP, TIP_UP - 1536},
+        {7, FALSE, TIP_UP, TIP_UP - 1792},
+        {9, FALSE, TIP_UP, TIP_UP - 2048},
+        {5, TRUE, TIP_DOWN + 1536, TIP_DOWN},
+        {8, TRUE, TIP_DOWN + 1792, TIP_DOWN},
+    };
+    int nId = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nNoteValue * 10 + c.bDown);
+        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000 * nId, nId, {c.nNoteValue});
+        AddHead(pEvent, 0, 100 + nId, 0x8002);
+        AddHead(pEvent, 0, 200 + nId, 0x8006);
+        ++nId;
+        CStemChunk* pStem = StemAt(pEvent);
+        if (c.bDown)
+            pStem->FlipStem(nullptr, FALSE);
+        EXPECT_EQ(pStem->GetFlagTopY(), c.nTop);
+        EXPECT_EQ(pStem->GetFlagBottomY(), c.nBottom);
+    }
+}
+
 TEST(StemChunk, DraggingTheStemEndSetsLengthAndDirection)
 {
     // The pool outlives the chunks, which give their slots back when they go.

@@ -47,10 +47,10 @@ TEST(TablatureStrings, TheCheapestCandidateFirstOnTies)
         {{45}, 0, {1}, {0}},
         // Equal pitches on neighbouring strings, the lower strings first.
         {{50, 50}, 0, {1, 2}, {5, 0}},
-        // Below every string: the most negative fret costs least, and the
-        // note keeps fret 0 there.
-        {{39}, 0, {5}, {0}},
-        {{38, 45}, 0, {0, 1}, {0, 0}},
+        // Below every string: the most negative fret costs least; the
+        // choice keeps it negative for the caller to see.
+        {{39}, 0, {5}, {-25}},
+        {{38, 45}, 0, {0, 1}, {-2, 0}},
         {{}, 0, {}, {}},
     };
     for (const Case& c : cases) {

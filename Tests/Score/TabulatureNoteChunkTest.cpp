@@ -180,9 +180,13 @@ TEST_F(TabulatureNoteTest, StringsFollowTheKeysAndSurplusFretNumbersGo)
     const auto place = [&](std::initializer_list<int> keys) {
         while (stem->GetHeadCount() > 0)
             stem->GetHead(0)->DeleteFromChord(nullptr);
+        // A key below the open strings stands on string 6, which the
+        // tuning lacks and which sounds its fret alone.
         for (int nKey : keys) {
             CTabulatureNoteChunk* pHead = stem->CreateHead(grid.counter.Next());
-            pHead->SetParam(CTabulatureNoteChunk::paramFret, nKey - 52);
+            if (nKey < 52)
+                pHead->SetParam(CTabulatureNoteChunk::paramString, 6);
+            pHead->SetParam(CTabulatureNoteChunk::paramFret, nKey < 52 ? nKey : nKey - 52);
         }
     };
     const auto keysAndStrings = [&] {
@@ -218,27 +222,54 @@ TEST_F(TabulatureNoteTest, StringsFollowTheKeysAndSurplusFretNumbersGo)
     EXPECT_EQ(stem->GetHeadCount(), 2);
 }
 
-// A key below every string (a fret number on a string the tuning lacks
-// sounds its fret alone) costs least on the highest string, where it cannot
-// be played: it keeps fret 0 there instead of a negative fret, and its
-// record gives back what it holds.
-TEST_F(TabulatureNoteTest, AKeyBelowEveryStringGetsAFretItsRecordHolds)
+// A note no string can play with a fret of 0 or more keeps its string
+// and fret, and so its key, where the cheapest placement would give it a
+// negative fret; the record gives back what it holds.
+TEST_F(TabulatureNoteTest, ANoteNoStringCanPlayKeepsItsPlaceAndKey)
 {
-    CTabulatureNoteChunk* pHead = Fret(6, 40);
-    ASSERT_EQ(pHead->GetMidiKey(FALSE), 40);
+    // Below every string: the tuning lacks string 6, which sounds its fret.
+    CTabulatureNoteChunk* pLow = Fret(6, 40);
+    ASSERT_EQ(pLow->GetMidiKey(FALSE), 40);
     AssignTablatureStrings(nullptr, stem, 0);
-    EXPECT_EQ(pHead->GetString(), 5);
-    EXPECT_EQ(pHead->GetFret(), 0);
-    EXPECT_EQ(pHead->GetMidiKey(FALSE), 76);
+    EXPECT_EQ(pLow->GetString(), 6);
+    EXPECT_EQ(pLow->GetFret(), 40);
+    EXPECT_EQ(pLow->GetMidiKey(FALSE), 40);
 
     CLoadedObjects objects;
     ASSERT_TRUE(scoretest::ReadBackLinked(*stem, objects));
     const auto* pRead = TagCast<CTabulatureStemChunk>(objects.GetObjects().front());
     ASSERT_NE(pRead, nullptr);
     ASSERT_EQ(pRead->GetHeadCount(), 1);
-    EXPECT_EQ(pRead->GetHead(0)->GetString(), 5);
-    EXPECT_EQ(pRead->GetHead(0)->GetFret(), 0);
-    EXPECT_EQ(pRead->GetHead(0)->GetMidiKeyCache(), 76);
+    EXPECT_EQ(pRead->GetHead(0)->GetString(), 6);
+    EXPECT_EQ(pRead->GetHead(0)->GetFret(), 40);
+    EXPECT_EQ(pRead->GetHead(0)->GetMidiKeyCache(), 40);
+
+    // A semitone above the lowest string: no higher string plays it once
+    // 52 holds string 0. The one that fits is placed, the other stays.
+    pLow->DeleteFromChord(nullptr);
+    CTabulatureNoteChunk* pE = Fret(0, 0);
+    CTabulatureNoteChunk* pF = Fret(0, 1);
+    AssignTablatureStrings(nullptr, stem, 0);
+    EXPECT_EQ(pE->GetMidiKey(FALSE), 52);
+    EXPECT_EQ(pF->GetMidiKey(FALSE), 53);
+    EXPECT_EQ(pF->GetString(), 0);
+}
+
+// Fret and string go into one unsigned byte of the record each: a value
+// it cannot hold is refused and the fret number sounds as before.
+TEST_F(TabulatureNoteTest, AFretOrStringTheRecordCannotHoldIsRefused)
+{
+    CTabulatureNoteChunk* pHead = Fret(1, 3);
+    for (const int nValue : {-1, -12, 256}) {
+        SCOPED_TRACE(nValue);
+        pHead->ChangeParam(nullptr, CTabulatureNoteChunk::paramFret, nValue);
+        pHead->ChangeParam(nullptr, CTabulatureNoteChunk::paramString, nValue);
+        EXPECT_EQ(pHead->GetFret(), 3);
+        EXPECT_EQ(pHead->GetString(), 1);
+        EXPECT_EQ(pHead->GetMidiKey(FALSE), 60);
+    }
+    pHead->ChangeParam(nullptr, CTabulatureNoteChunk::paramFret, 255);
+    EXPECT_EQ(pHead->GetFret(), 255);
 }
 
 // The measure of the chord is mirrored by a MIDI measure: fret numbers

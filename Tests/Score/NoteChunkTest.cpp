@@ -1,0 +1,303 @@
+#include "Score/NoteChunk.h"
+
+#include "../Undo/UndoTestModel.h"
+#include "Score/ArpeggioChunk.h"
+#include "Score/ClefChunk.h"
+#include "Score/DynaSymbolChunk.h"
+#include "Score/ImageLine.h"
+#include "Score/PasteAssociationsMap.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TabulatureStemChunk.h"
+#include "ScoreTestModel.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+namespace tv {
+namespace {
+
+using scoretest::AddHead;
+using scoretest::PlaceEvent;
+using scoretest::QUARTER;
+using scoretest::TestGrid;
+
+// Quarter chords on staff 0 of a grid whose staff 1 has six lines for
+// tablature; the heads' steps count from the bottom line.
+class NoteHeadTest : public testing::Test {
+protected:
+    CStemChunk* Chord(int nSystem, int nPosition, std::initializer_list<int> steps, int nStaff = 0)
+    {
+        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(nStaff, nSystem), nPosition, m_nNextId++, {QUARTER});
+        for (const int nStep : steps)
+            AddHead(pEvent, 0, 3000 + m_nNextId++, STAFF_STEP_BOTTOM_LINE + nStep);
+        return TagCast<CStemChunk>(pEvent->GetVoiceChunk(0));
+    }
+    CTabulatureStemChunk* TabChord()
+    {
+        grid.Measure(1, 0)->SetParam(CMeasure::paramStaffLineCount, 6);
+        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(1, 0), 0x1000, m_nNextId++);
+        auto pChord = std::make_unique<CTabulatureStemChunk>(m_nNextId++, QUARTER);
+        pChord->SetVoiceSlot(0);
+        EXPECT_TRUE(pChord->AttachToVerticalEvent(pEvent));
+        return pChord.release();
+    }
+
+    TestGrid grid{2, 2};
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+    int m_nNextId = 1;
+};
+
+TEST_F(NoteHeadTest, AHeadRightOfAStemWithLeftHeadsStandsOneHeadFurther)
+{
+    struct Case {
+        const char* pszName;
+        std::vector<int> steps;
+        BOOL bDown;
+        std::vector<int> columns; // per head, lowest first
+    };
+    const Case cases[] = {
+        {"up stem, one head left", {4}, FALSE, {8}},
+        {"down stem, one head right", {4}, TRUE, {8}},
+        {"up stem with a second", {4, 5}, FALSE, {8, 12}},
+        {"down stem with a second", {4, 5}, TRUE, {8, 12}},
+        {"up stem, third apart", {4, 6}, FALSE, {8, 8}},
+    };
+    int nPosition = 0x1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CStemChunk* pStem = Chord(0, nPosition, {});
+        nPosition += 0x1000;
+        for (const int nStep : c.steps)
+            AddHead(pStem->GetVerticalEvent(), 0, 3000 + m_nNextId++, STAFF_STEP_BOTTOM_LINE + nStep);
+        if (c.bDown)
+            pStem->SetStemLength(nullptr, -CStemChunk::DEFAULT_STEM_LENGTH);
+        pStem->SetColumnOffset(8);
+        std::vector<int> columns;
+        for (const CNoteChunk* pHead : pStem->GetHeads())
+            columns.push_back(pHead->GetHeadColumn());
+        EXPECT_EQ(columns, c.columns);
+    }
+    CNoteChunk loose(1);
+    EXPECT_EQ(loose.GetHeadColumn(), 0);
+}
+
+TEST_F(NoteHeadTest, AnArpeggioCoversItsRangeAndNoLimitTowardsAChainedNeighbour)
+{
+    CStemChunk* pStem = Chord(0, 0x1000, {2, 4, 8});
+    const std::vector<CNoteChunk*> heads = pStem->GetHeads();
+    const auto inside = [&heads] {
+        std::vector<BOOL> result;
+        for (const CNoteChunk* pHead : heads)
+            result.push_back(pHead->IsInsideArpeggio());
+        return result;
+    };
+    using Flags = std::vector<BOOL>;
+    EXPECT_EQ(inside(), (Flags{FALSE, FALSE, FALSE}));
+
+    CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
+    pEvent->AdoptArpeggio(std::make_unique<CArpeggioChunk>(m_nNextId++, 0));
+    CArpeggioChunk* pArpeggio = pEvent->GetArpeggio();
+    ASSERT_NE(pArpeggio, nullptr);
+    // A new arpeggio takes every note.
+    EXPECT_EQ(inside(), (Flags{TRUE, TRUE, TRUE}));
+    pArpeggio->SetRange(MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 6), MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 3));
+    EXPECT_EQ(inside(), (Flags{FALSE, TRUE, FALSE}));
+
+    // Joined to an arpeggio on the staff below, the lower end runs on.
+    CVerticalEventChunk* pBelow = PlaceEvent(grid.Measure(1, 0), 0x1000, m_nNextId++, {QUARTER});
+    pBelow->AdoptArpeggio(std::make_unique<CArpeggioChunk>(m_nNextId++, 0));
+    pArpeggio->SetNext(pBelow->GetArpeggio(), TRUE);
+    EXPECT_EQ(inside(), (Flags{TRUE, TRUE, FALSE}));
+    pArpeggio->SetNext(nullptr, TRUE);
+    EXPECT_EQ(inside(), (Flags{FALSE, TRUE, FALSE}));
+}
+
+// The scaled velocity is the one that sounds: the stored value is scaled
+// back by the volume in force, and undo gives back the stored velocity.
+TEST_F(NoteHeadTest, AScaledVelocitySoundsUnderTheDynamicsAndUndoRestoresTheStoredOne)
+{
+    CNoteChunk* pHead = Chord(0, 0x2000, {2})->GetFirstHead();
+    pHead->SetVelocityScaled(nullptr, 70);
+    EXPECT_EQ(pHead->GetVelocity(), 70);
+
+    auto* pDynamics = scoretest::Place<CDynaSymbolChunk>(grid.Measure(0, 0), 0x1000, m_nNextId++,
+                                                         CDynaSymbolChunk::codeMF);
+    grid.Measure(0, 0)->ResolveDynamics();
+    ASSERT_EQ(pHead->GetStem()->GetDynamicsInForce(), pDynamics);
+    struct Case {
+        int nVolume;
+        int nVelocity;
+        int nStored;
+    };
+    const Case cases[] = {{85, 70, 70}, {60, 70, 100}, {95, 60, 54}, {100, 64, 55}, {127, 127, 85}, {1, 2, 170}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nVolume);
+        pDynamics->SetVolume(c.nVolume);
+        pHead->SetVelocityScaled(nullptr, c.nVelocity);
+        EXPECT_EQ(pHead->GetVelocity(), c.nStored);
+        EXPECT_EQ(pHead->GetEffectiveVelocity(), c.nVelocity);
+    }
+    // More than the record's byte can hold stays at its top.
+    pDynamics->SetVolume(20);
+    pHead->SetVelocityScaled(nullptr, 127);
+    EXPECT_EQ(pHead->GetVelocity(), 255);
+    pDynamics->SetVolume(0);
+    pHead->SetVelocityScaled(nullptr, 1);
+    EXPECT_EQ(pHead->GetVelocity(), 85);
+
+    pDynamics->SetVolume(95);
+    pHead->SetVelocity(nullptr, 60);
+    manager.BeginOperation(44143);
+    pHead->SetVelocityScaled(&manager, 100);
+    manager.EndOperation();
+    EXPECT_EQ(pHead->GetEffectiveVelocity(), 100);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pHead->GetVelocity(), 60);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pHead->GetEffectiveVelocity(), 100);
+}
+
+TEST_F(NoteHeadTest, PastedIntoTablatureAHeadBecomesAFretNumberOfItsKey)
+{
+    InsertClefDirectly(grid.Measure(0, 0), 0, 500);
+    grid.Measure(0, 0)->ResolveClefs();
+    // G4 and E2, which lies below every string of the guitar tuning.
+    CStemChunk* pStem = Chord(0, 0x2000, {-14, 2});
+    CNoteChunk* pLow = pStem->GetFirstHead();
+    CNoteChunk* pG = pStem->GetLastHead();
+    pG->SetVelocity(nullptr, 70);
+    ASSERT_EQ(pG->UpdateMidiKeyCache(), 67);
+    ASSERT_EQ(pLow->UpdateMidiKeyCache(), 40);
+    CTabulatureStemChunk* pChord = TabChord();
+
+    CPasteAssociationsMap map;
+    manager.BeginOperation(44093);
+    CTabulatureNoteChunk* pFret = pG->PasteIntoTablature(pChord, &manager, &map);
+    EXPECT_EQ(pLow->PasteIntoTablature(pChord, &manager, &map), nullptr);
+    manager.EndOperation();
+    ASSERT_NE(pFret, nullptr);
+    EXPECT_EQ(pFret->GetMidiKey(FALSE), 67);
+    EXPECT_EQ(pFret->GetString(), 0);
+    EXPECT_EQ(pFret->GetFret(), 15);
+    EXPECT_EQ(pFret->GetVelocity(), 70);
+    EXPECT_EQ(map.Find(pG->GetObjectId()), pFret);
+    // The key no string plays leaves neither a fret number nor a pair.
+    EXPECT_EQ(pChord->GetHeadCount(), 1);
+    EXPECT_EQ(map.Find(pLow->GetObjectId()), nullptr);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pChord->GetHeadCount(), 0);
+    EXPECT_EQ(pG->PasteIntoTablature(pChord, nullptr, &map), nullptr);
+}
+
+// A head whose image region spans x 100 .. 120 and y 200 .. 216: 20 wide,
+// 16 high, centre (110, 208).
+class HeadImageTest : public NoteHeadTest {
+protected:
+    static tagImageRegion Region(int nTop) { return tagImageRegion(0, RECT{100, nTop, 120, nTop + 16}); }
+    static tagImageLine Line(int x, int y, int nOrientation = 0)
+    {
+        // The end looked at is the first point for end 1, the second for 0.
+        return tagImageLine{POINT{x, y}, POINT{x, y}, nOrientation};
+    }
+};
+
+TEST_F(HeadImageTest, ALineEndMatchesInsideTheWindowsOfTheHeadsRegion)
+{
+    CNoteChunk* pHead = Chord(0, 0x1000, {4})->GetFirstHead();
+    int nDistance = -1;
+    EXPECT_FALSE(pHead->MatchImagePoint(Line(110, 208), 1, nDistance)) << "no region";
+    pHead->SetImageRegion(Region(200));
+    struct Case {
+        const char* pszName;
+        int x, y, nOrientation, nEnd;
+        BOOL bMatches;
+        int nDistance;
+    };
+    const Case cases[] = {
+        {"on the centre", 110, 208, 0, 1, TRUE, 0},
+        {"three widths right, end 0", 180, 208, 0, 0, TRUE, 4900},
+        {"further right, end 0", 181, 208, 0, 0, FALSE, 0},
+        {"three widths left, end 1", 40, 208, 0, 1, TRUE, 4900},
+        {"further left, end 1", 39, 208, 0, 1, FALSE, 0},
+        {"far right, end 1: too far", 300, 208, 0, 1, FALSE, 0},
+        {"below by 6/5 height, side below", 110, 235, 1, 1, TRUE, 54 * 54},
+        {"lower still", 110, 236, 1, 1, FALSE, 0},
+        {"above by half a height, side below", 110, 192, 1, 1, TRUE, 16 * 16},
+        {"higher still", 110, 191, 1, 1, FALSE, 0},
+        {"above by 6/5 height, side above", 110, 181, 0, 1, TRUE, 54 * 54},
+        {"below by half a height, side above", 110, 224, 0, 1, TRUE, 16 * 16},
+        {"lower still, side above", 110, 225, 0, 1, FALSE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        nDistance = -1;
+        EXPECT_EQ(pHead->MatchImagePoint(Line(c.x, c.y, c.nOrientation), c.nEnd, nDistance), c.bMatches);
+        if (c.bMatches) {
+            EXPECT_EQ(nDistance, c.nDistance);
+        }
+    }
+    // End 0 looks at the second point, end 1 at the first.
+    const tagImageLine line{POINT{110, 208}, POINT{400, 208}, 0};
+    EXPECT_TRUE(pHead->MatchImagePoint(line, 1, nDistance));
+    EXPECT_FALSE(pHead->MatchImagePoint(line, 0, nDistance));
+}
+
+TEST_F(HeadImageTest, TheStemAnswersItsNearestMatchingHead)
+{
+    CStemChunk* pStem = Chord(0, 0x1000, {4, 5});
+    CNoteChunk* pLower = pStem->GetFirstHead();
+    CNoteChunk* pUpper = pStem->GetLastHead();
+    int nDistance = 0;
+    EXPECT_EQ(pStem->FindHeadNearImagePoint(Line(130, 214), 1, nDistance), nullptr);
+    EXPECT_EQ(nDistance, INT_MAX);
+    pUpper->SetImageRegion(Region(200));
+    pLower->SetImageRegion(Region(216));
+    EXPECT_EQ(pStem->FindHeadNearImagePoint(Line(130, 214), 1, nDistance), pUpper);
+    EXPECT_EQ(nDistance, 436);
+    EXPECT_EQ(pStem->FindHeadNearImagePoint(Line(130, 222), 1, nDistance), pLower);
+    EXPECT_EQ(pStem->FindHeadNearImagePoint(Line(500, 214), 1, nDistance), nullptr);
+    EXPECT_EQ(nDistance, INT_MAX);
+}
+
+TEST_F(HeadImageTest, TheMeasureFindsTheNearestHeadAndSharesAChordBetweenTwoLines)
+{
+    CStemChunk* pStem = Chord(1, 0x1000, {4, 5});
+    CNoteChunk* pLower = pStem->GetFirstHead();
+    CNoteChunk* pUpper = pStem->GetLastHead();
+    pUpper->SetImageRegion(Region(200));
+    pLower->SetImageRegion(Region(216));
+    CMeasure* pMeasure = grid.Measure(0, 1);
+    const tagImageLine a = Line(130, 214); // 436 from the upper head, 800 from the lower
+    const tagImageLine b = Line(130, 208); // 400 and 1424
+    const tagImageLine c = Line(130, 210);
+    int nDistance = 0;
+
+    EXPECT_EQ(pMeasure->FindNearestNoteHead(a, 1, FALSE, nDistance, {}), pUpper);
+    EXPECT_EQ(nDistance, 436);
+    // From the measure before, only with the neighbours.
+    EXPECT_EQ(grid.Measure(0, 0)->FindNearestNoteHead(a, 1, FALSE, nDistance, {}), nullptr);
+    EXPECT_EQ(nDistance, INT_MAX);
+    EXPECT_EQ(grid.Measure(0, 0)->FindNearestNoteHead(a, 1, TRUE, nDistance, {}), pUpper);
+
+    // One other line wants the same head: the pair nearest in sum.
+    EXPECT_EQ(pMeasure->FindNearestNoteHead(a, 1, FALSE, nDistance, {a, b}), pLower);
+    EXPECT_EQ(nDistance, 800);
+    EXPECT_EQ(pMeasure->FindNearestNoteHead(b, 1, FALSE, nDistance, {a, b}), pUpper);
+    EXPECT_EQ(nDistance, 400);
+    // Two others want it: the head stays as found.
+    EXPECT_EQ(pMeasure->FindNearestNoteHead(a, 1, FALSE, nDistance, {b, c}), pUpper);
+    EXPECT_EQ(nDistance, 436);
+}
+
+} // namespace
+} // namespace tv
