@@ -27,6 +27,7 @@ class CNoteChunk;
 class CObjectIdCounter;
 class COperationManager;
 class CPasteAssociationsMap;
+struct CPasteOptions;
 class CProgressInterface;
 class CStemChunk;
 class CVerticalEventChunk;
@@ -380,12 +381,24 @@ public:
     // The first measure whose shown flag is set; null when none is.
     CMeasure* FirstVisibleMeasure() const;
 
-    // Pastes the staff's spanners onto the target staff where their measures
-    // were pasted (the paste map knows them), shifted by nOffset; a spanner
-    // whose ends were not pasted stays behind. Needs a recorder: pasted
+    // Pastes the staff into the target from its system nSystemIndex on
+    // (kept within the part); a system is made there first when the target
+    // has no measure in it. Unless bSpannersOnly, each measure pastes itself
+    // into the target's measure of the next system (one is made where the
+    // part has none) and its system's time signature, vertical gap and
+    // barlines come along; a made system takes the source system's width
+    // and layout, one that was there only when the options paste whole
+    // staves for the first staff; the target takes the staff's grouping
+    // flags, template, name and abbreviation. Always: the spanners follow
+    // where the paste map sent their ends, shifted by nOffset (one whose
+    // ends were not pasted stays behind), and the target's spanners are
+    // rebuilt; the voices take the MIDI settings but loudness, mute and
+    // solo; the paste map learns that this staff went to the target.
+    // Progress advances a step per measure. Needs a recorder: pasted
     // objects take its ids.
-    void CopyInto(CStaff* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap, int nBarIndex,
-                  int nOffset) const;
+    void CopyInto(CStaff* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                  const CPasteOptions* pOptions, CProgressInterface* pProgress, int nSystemIndex, int nOffset,
+                  BOOL bSpannersOnly) const;
     // Step "Delete staff": a normal staff first deletes its ossia staves,
     // then the spanners and the measures go (a key or clef change a measure
     // ends in passes to the next one), the flags and percussion map are

@@ -189,12 +189,6 @@ BOOL HasTupletInVoice(const CDurationChunk& chunk, int nVoice)
     return FALSE;
 }
 
-// Stems and tablature stems, not rests.
-BOOL IsStemKind(const CDurationChunk* pChunk)
-{
-    return IsA<CStemChunk>(pChunk) || IsA<CTabulatureStemChunk>(pChunk);
-}
-
 } // namespace
 
 void CStaff::CreateTupletsByPattern(COperationManager* pRecorder, const std::string& pattern, int nMode, int nVoice,
