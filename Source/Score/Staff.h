@@ -229,6 +229,14 @@ public:
     void UpdateSpannerAnchors();
     // Deletes (Delete(recorder, 0)) every spanner that is not valid.
     void DeleteInvalidSpanners(COperationManager* pRecorder);
+    // Every spanner rebuilds its views; one that is still incomplete then
+    // is deleted (Delete(recorder, 0)). The MIDI part renders the measures
+    // that waited.
+    void RepairSpanners(COperationManager* pRecorder);
+    // Every spanner whose markers (anchors) went to another staff follows
+    // them there, and one left across two staves goes
+    // (CLongChunkData::MoveToMarkersStaff).
+    void RecreateSpannerMarkers(COperationManager* pRecorder);
     void ClearSpannerMarks();
     // Every slur takes the extend duration and switch, every trill the
     // permutation level, each in a step of its own.
@@ -399,6 +407,13 @@ public:
     void CopyInto(CStaff* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
                   const CPasteOptions* pOptions, CProgressInterface* pProgress, int nSystemIndex, int nOffset,
                   BOOL bSpannersOnly) const;
+    // Takes the staff apart without undo, for the clipboard: the spanners
+    // go, every measure is emptied and leaves its system, and the owner
+    // drops the staff, which is destroyed. What goes is appended to
+    // pGarbage when given (identities only), the staff last.
+    void Dismantle(CScoreObjectList* pGarbage);
+    // Dismantle, when every measure is empty; TRUE when the staff went.
+    BOOL DismantleIfEmpty(CScoreObjectList* pGarbage);
     // Step "Delete staff": a normal staff first deletes its ossia staves,
     // then the spanners and the measures go (a key or clef change a measure
     // ends in passes to the next one), the flags and percussion map are

@@ -1,4 +1,4 @@
-// Pasting a staff into another staff.
+// Pasting a staff into another staff, and taking a clipboard's staff apart.
 
 #include "Score/Staff.h"
 
@@ -133,6 +133,37 @@ void CStaff::CopyInto(CStaff* pTarget, COperationManager* pRecorder, CPasteAssoc
     }
     if (pPasteMap != nullptr)
         pPasteMap->Associate(GetObjectId(), pTarget);
+}
+
+void CStaff::Dismantle(CScoreObjectList* pGarbage)
+{
+    // The spanners first, so that no view is made again while the measures
+    // they cross are emptied. Out of the list, each is listed and then
+    // destroyed here.
+    std::vector<std::unique_ptr<CLongChunkData>> spanners = std::exchange(m_spanners, {});
+    for (const auto& pSpanner : spanners)
+        pSpanner->Destroy(pGarbage);
+    spanners.clear();
+    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_measures)) {
+        if (pMeasure == nullptr)
+            continue;
+        pMeasure->ClearContentsDirect(pGarbage, FALSE);
+        pMeasure->Remove(pGarbage);
+    }
+    if (pGarbage != nullptr)
+        pGarbage->push_back(this);
+    // The owner destroys the staff.
+    if (m_pOwner != nullptr)
+        m_pOwner->RemoveStaff(this);
+}
+
+BOOL CStaff::DismantleIfEmpty(CScoreObjectList* pGarbage)
+{
+    if (std::any_of(m_measures.begin(), m_measures.end(),
+                    [](const CMeasure* pMeasure) { return pMeasure != nullptr && !pMeasure->IsEmpty(); }))
+        return FALSE;
+    Dismantle(pGarbage);
+    return TRUE;
 }
 
 } // namespace tv

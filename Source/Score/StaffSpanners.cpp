@@ -3,6 +3,7 @@
 
 #include "Score/Staff.h"
 
+#include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/BeamChunk.h"
 #include "Score/DurationChunk.h"
@@ -86,6 +87,43 @@ void CStaff::DeleteInvalidSpanners(COperationManager* pRecorder)
     }
     for (CLongChunkData* pSpanner : invalid)
         pSpanner->Delete(pRecorder, 0);
+}
+
+namespace {
+
+// The staff's spanners as they stand: a pass that deletes or moves some
+// walks this copy.
+std::vector<CLongChunkData*> SpannerSnapshot(const std::vector<std::unique_ptr<CLongChunkData>>& spanners)
+{
+    std::vector<CLongChunkData*> snapshot;
+    for (const auto& pSpanner : spanners)
+        snapshot.push_back(pSpanner.get());
+    return snapshot;
+}
+
+} // namespace
+
+void CStaff::RepairSpanners(COperationManager* pRecorder)
+{
+    for (CLongChunkData* pSpanner : SpannerSnapshot(m_spanners)) {
+        // An earlier deletion may have taken it along.
+        if (std::none_of(m_spanners.begin(), m_spanners.end(), Holds(pSpanner)))
+            continue;
+        pSpanner->RebuildViews();
+        if (!pSpanner->IsComplete())
+            pSpanner->Delete(pRecorder, 0);
+    }
+    auto* pTrack = static_cast<CMidiTrack*>(GetSyncPartner());
+    if (pTrack != nullptr && pTrack->GetPart() != nullptr)
+        pTrack->GetPart()->FlushPendingUpdates(FALSE);
+}
+
+void CStaff::RecreateSpannerMarkers(COperationManager* pRecorder)
+{
+    for (CLongChunkData* pSpanner : SpannerSnapshot(m_spanners)) {
+        if (std::any_of(m_spanners.begin(), m_spanners.end(), Holds(pSpanner)))
+            pSpanner->MoveToMarkersStaff(pRecorder);
+    }
 }
 
 void CStaff::SetSlurExtension(COperationManager* pRecorder, int nValue, BOOL bOn)

@@ -431,5 +431,94 @@ TEST(StaffCopyInto, APartWithoutBarsGetsItsFirstOne)
     EXPECT_EQ(target.System(0)->GetWidth(), 2500);
 }
 
+// Spanners are rebuilt; those left incomplete go, in the caller's step.
+TEST_F(StaffPasteTest, RepairDeletesTheSpannersLeftIncomplete)
+{
+    auto* pGlissando = static_cast<CGlissChunkData*>(
+        target.Staff(0)->AddSpanner(CreateLongChunkOfKind(TAG_GLISSANDO, target.counter.Next(), 0)));
+    pGlissando->AddHead(targetNotes.heads[2]);
+    COperationManager direct{&targetDocument, nullptr, &target.counter};
+    auto* pTremolo = CreateTwoNoteTremolo(&direct, targetNotes.stems[4], targetNotes.stems[5]);
+    ASSERT_NE(pTremolo, nullptr);
+    const int nGlissandoId = pGlissando->GetObjectId();
+
+    manager.BeginOperation(IDS_DELETE_SYMBOL);
+    target.Staff(0)->RepairSpanners(&manager);
+    manager.EndOperation();
+    EXPECT_EQ(target.Staff(0)->FindSpannerById(nGlissandoId), nullptr);
+    EXPECT_EQ(target.Staff(0)->GetSpanners().size(), 1u);
+    EXPECT_NE(pTremolo->GetFirstView(), nullptr);
+
+    ASSERT_EQ(history.Undo(), 1);
+    const auto* pRestored = TagCast<CGlissChunkData>(target.Staff(0)->FindSpannerById(nGlissandoId));
+    ASSERT_NE(pRestored, nullptr);
+    EXPECT_EQ(pRestored->GetFirstHead(), targetNotes.heads[2]);
+}
+
+// Spanners whose markers went to the other staff follow them; one whose
+// markers now lie in two staves goes.
+TEST_F(StaffPasteTest, SpannerMarkersMovedToAnotherStaffTakeTheirSpannersAlong)
+{
+    CLongChunkData* pWhole =
+        CreateSpannerWithMarkers(nullptr, TAG_TRILL, target.Measure(0, 0), 0x1000, target.Measure(0, 1), 0x2000);
+    CLongChunkData* pSplit =
+        CreateSpannerWithMarkers(nullptr, TAG_TRILL, target.Measure(0, 1), 0x3000, target.Measure(0, 2), 0x1000);
+    CLongChunkData* pStays =
+        CreateSpannerWithMarkers(nullptr, TAG_TRILL, target.Measure(0, 2), 0x3000, target.Measure(0, 2), 0x4000);
+    ASSERT_NE(pWhole, nullptr);
+    const int nSplitId = pSplit->GetObjectId();
+    for (CLongChunkEnd* pMarker : {pWhole->GetBeginMarker(), pWhole->GetEndMarker(), pSplit->GetEndMarker()})
+        RecordOrApply(nullptr, std::make_unique<COpMeasureChunkChangeMeasure>(
+                                   pMarker, target.Measure(1, pMarker->GetMeasure()->GetIndexInStaff())));
+
+    target.Staff(0)->RecreateSpannerMarkers(nullptr);
+    ASSERT_EQ(target.Staff(0)->GetSpanners().size(), 1u);
+    EXPECT_EQ(target.Staff(0)->GetSpanners().front().get(), pStays);
+    EXPECT_EQ(target.Staff(0)->FindSpannerById(nSplitId), nullptr);
+    ASSERT_EQ(target.Staff(1)->GetSpanners().size(), 1u);
+    const CLongChunkData* pRemade = target.Staff(1)->GetSpanners().front().get();
+    EXPECT_EQ(pRemade->GetTag(), TAG_TRILL);
+    EXPECT_EQ(pRemade->GetBeginMarker()->GetMeasure(), target.Measure(1, 0));
+    EXPECT_EQ(pRemade->GetEndMarker()->GetPosition(), 0x2000);
+}
+
+// The clipboard takes a staff apart: its spanners, its measures with their
+// content, then the staff itself go into the garbage, and the part keeps a
+// whole grid without it.
+TEST_F(StaffPasteTest, DismantlingAStaffEmptiesItAndTheOwnerDropsIt)
+{
+    CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, target.Staff(0));
+    pBeam->AddStem(targetNotes.stems[0]);
+    pBeam->AddStem(targetNotes.stems[1]);
+    CLongChunkData* pTrill =
+        CreateSpannerWithMarkers(nullptr, TAG_TRILL, target.Measure(0, 0), 0x1000, target.Measure(0, 2), 0x2000);
+    pTrill->RebuildViews();
+    CStaff* pStaff = target.Staff(0);
+    CMeasure* pMeasure = target.Measure(0, 1);
+    CScoreObjectList garbage;
+
+    // Only an empty staff goes on request.
+    EXPECT_FALSE(pStaff->DismantleIfEmpty(&garbage));
+    EXPECT_TRUE(garbage.empty());
+    ASSERT_EQ(target.manager.GetStaffCount(), 2);
+
+    pStaff->Dismantle(&garbage);
+    ASSERT_EQ(target.manager.GetStaffCount(), 1);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(target.System(k)->GetMeasureCount(), 1);
+        EXPECT_EQ(target.System(k)->GetMeasure(0), target.Staff(0)->GetMeasure(k));
+    }
+    ASSERT_FALSE(garbage.empty());
+    EXPECT_EQ(garbage.back(), static_cast<CScoreObject*>(pStaff));
+    for (const CScoreObject* pGone : {static_cast<CScoreObject*>(pBeam), static_cast<CScoreObject*>(pTrill),
+                                      static_cast<CScoreObject*>(pMeasure)})
+        EXPECT_NE(std::find(garbage.begin(), garbage.end(), pGone), garbage.end());
+
+    // The ossia staff, now alone, holds nothing and goes on request.
+    CStaff* pOssia = target.Staff(0);
+    EXPECT_TRUE(pOssia->DismantleIfEmpty(nullptr));
+    EXPECT_EQ(target.manager.GetStaffCount(), 0);
+}
+
 } // namespace
 } // namespace tv
