@@ -156,11 +156,10 @@ protected:
     // A copy of this one's kind (and construction parameter) made by
     // COpLongChunkCreate in the staff, with markers of this one's tags where
     // the paste map sent this one's, carried on by the offset; then the copy
-    // takes this one's properties. Null, with nothing
-    // made, when a marker or its measure's copy is missing, a marker is
-    // carried past the staff's last measure or the end measure comes before
-    // the begin measure; an end before the begin in one measure goes to the
-    // measure's end.
+    // takes this one's properties. Null, with nothing made, when a marker or
+    // its measure's copy is missing, a marker is carried past the staff's
+    // last measure or the end measure comes before the begin measure; an
+    // end before the begin in one measure goes to the measure's end.
     CLongChunkData* PasteWithMarkers(CStaff* pStaff, COperationManager* pRecorder,
                                      const CPasteAssociationsMap* pPasteMap, int nOffset);
     // A copy of this one's kind made by COpLongChunkCreate in the staff and

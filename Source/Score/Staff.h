@@ -565,6 +565,9 @@ private:
     CClefChunk* InsertStartClef(COperationManager* pRecorder, int nKind);
     // The document's next id through the owner; 0 without one.
     int NextObjectId() const;
+    // The spanners as they stand, for a pass that may delete, move or add
+    // some.
+    std::vector<CLongChunkData*> GetSpannerSnapshot() const;
     CMeasure* GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const;
     // GetOrCreateOssiaAbove (Previous) or GetOrCreateOssiaBelow (Next).
     CStaff* GetOrCreateOssia(COperationManager* pRecorder, int i, const CStaff* pSource, Direction side);

@@ -102,10 +102,7 @@ void CStaff::CopyInto(CStaff* pTarget, COperationManager* pRecorder, CPasteAssoc
         }
     }
     if (pPasteMap != nullptr) {
-        std::vector<CLongChunkData*> spanners;
-        for (const auto& pSpanner : m_spanners)
-            spanners.push_back(pSpanner.get());
-        for (CLongChunkData* pSpanner : spanners)
+        for (CLongChunkData* pSpanner : GetSpannerSnapshot())
             pSpanner->PasteInto(pTarget, pRecorder, pPasteMap, nSystemIndex, nOffset);
         // The copies make their views and find the notes they lie over.
         pTarget->RefreshSpanners();

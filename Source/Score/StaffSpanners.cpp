@@ -89,23 +89,17 @@ void CStaff::DeleteInvalidSpanners(COperationManager* pRecorder)
         pSpanner->Delete(pRecorder, 0);
 }
 
-namespace {
-
-// The staff's spanners as they stand: a pass that deletes or moves some
-// walks this copy.
-std::vector<CLongChunkData*> SpannerSnapshot(const std::vector<std::unique_ptr<CLongChunkData>>& spanners)
+std::vector<CLongChunkData*> CStaff::GetSpannerSnapshot() const
 {
     std::vector<CLongChunkData*> snapshot;
-    for (const auto& pSpanner : spanners)
+    for (const auto& pSpanner : m_spanners)
         snapshot.push_back(pSpanner.get());
     return snapshot;
 }
 
-} // namespace
-
 void CStaff::RepairSpanners(COperationManager* pRecorder)
 {
-    for (CLongChunkData* pSpanner : SpannerSnapshot(m_spanners)) {
+    for (CLongChunkData* pSpanner : GetSpannerSnapshot()) {
         // An earlier deletion may have taken it along.
         if (std::none_of(m_spanners.begin(), m_spanners.end(), Holds(pSpanner)))
             continue;
@@ -120,7 +114,7 @@ void CStaff::RepairSpanners(COperationManager* pRecorder)
 
 void CStaff::RecreateSpannerMarkers(COperationManager* pRecorder)
 {
-    for (CLongChunkData* pSpanner : SpannerSnapshot(m_spanners)) {
+    for (CLongChunkData* pSpanner : GetSpannerSnapshot()) {
         if (std::any_of(m_spanners.begin(), m_spanners.end(), Holds(pSpanner)))
             pSpanner->MoveToMarkersStaff(pRecorder);
     }
