@@ -151,6 +151,12 @@ int CAccelerandoChunkData::GetEndOverhang(int nLineSpacing) const
     return nLineSpacing * 9 / 8;
 }
 
+CLongChunkData* CAccelerandoChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder,
+                                                 CPasteAssociationsMap* pPasteMap, int, int nOffset)
+{
+    return PasteWithMarkers(pStaff, pRecorder, pPasteMap, nOffset);
+}
+
 void CAccelerandoChunkData::CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source)
 {
     const auto* pSource = TagCast<CAccelerandoChunkData>(&source);

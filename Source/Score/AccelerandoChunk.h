@@ -42,6 +42,10 @@ public:
     CLongChunk* GetLastView() const override;
     // 9/8 of a line spacing past the end marker.
     int GetEndOverhang(int nLineSpacing) const override;
+    // A line of the kind with its markers where the paste map sent this
+    // one's, carrying this one's values, height and text.
+    CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                              int nIgnored, int nOffset) override;
     void CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source) override;
     void SetUncommonName(const CString& strText) override { m_strText = strText; }
     CString GetUncommonName() const override { return m_strText; }

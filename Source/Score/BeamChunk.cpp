@@ -8,12 +8,15 @@
 #include "Score/Layout/LayoutCell.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Measure.h"
+#include "Score/NoteChunk.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 #include "Undo/SpannerOperations.h"
@@ -255,6 +258,42 @@ void CBeamChunkData::WriteBody(CZuzWriter& writer)
 int CBeamChunkData::GetVoice() const
 {
     return m_stems.empty() ? -1 : m_stems.front()->GetVoice();
+}
+
+CLongChunkData* CBeamChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder,
+                                          CPasteAssociationsMap* pPasteMap, int, int)
+{
+    if (pStaff == nullptr || pRecorder == nullptr || pPasteMap == nullptr)
+        return nullptr;
+    std::vector<CDurationChunk*> pasted;
+    for (const CDurationChunk* pStem : m_stems) {
+        CScoreObject* pCopy = pPasteMap->Find(pStem->GetObjectId());
+        if (IsStemKind(pCopy))
+            pasted.push_back(static_cast<CDurationChunk*>(pCopy));
+    }
+    if (pasted.size() < 2)
+        return nullptr;
+    CBeamChunkData* pBeam = CreateInStaff(pRecorder, pStaff);
+    if (pBeam == nullptr)
+        return nullptr;
+    for (CDurationChunk* pStem : pasted)
+        pBeam->AssociateStem(pRecorder, pStem);
+    const auto* pFirst = TagCast<CStemChunk>(GetFirstStem());
+    const auto* pPastedFirst = TagCast<CStemChunk>(pBeam->GetFirstStem());
+    if (pFirst != nullptr && pPastedFirst != nullptr) {
+        const CNoteChunk* pHead = pFirst->GetFirstHead();
+        const CNoteChunk* pPastedHead = pPastedFirst->GetFirstHead();
+        const auto step = [](const CNoteChunk* pNote) {
+            return static_cast<int>(static_cast<DWORD>(pNote->GetPitchPosition()) & ~PITCH_SELECTOR_MASK);
+        };
+        const int nShift =
+            pHead != nullptr && pPastedHead != nullptr ? (step(pPastedHead) - step(pHead)) << PITCH_POSITION_SHIFT : 0;
+        pBeam->ChangeLeftPosition(pRecorder, m_nLeft + nShift);
+        pBeam->ChangeRightPosition(pRecorder, m_nRight + nShift);
+    } else if (IsA<CTabulatureStemChunk>(GetFirstStem()) && pPastedFirst != nullptr) {
+        pBeam->AlignEndStems(pRecorder);
+    }
+    return pBeam;
 }
 
 void CBeamChunkData::MoveToMarkersStaff(COperationManager* pRecorder)
@@ -564,6 +603,11 @@ void CBeamChunkData::ChangePermanentVoiceOfStems(COperationManager* pRecorder, i
 void CBeamChunkData::ForgetView(const CBeamChunk* pView)
 {
     std::erase(m_views, pView);
+}
+
+BOOL IsStemKind(const CScoreObject* pObject)
+{
+    return IsA<CStemChunk>(pObject) || IsA<CTabulatureStemChunk>(pObject);
 }
 
 BOOL HasBeamedChunk(const std::vector<CDurationChunk*>& chunks, int nFirst, int nEnd)

@@ -60,6 +60,13 @@ public:
     void WriteBody(CZuzWriter& writer) override;
     // The first stem's voice; -1 without stems.
     int GetVoice() const override;
+    // A beam over the pasted counterparts of its stems: its line shifted
+    // with the notes from a staff to a staff, aligned to the notes from
+    // tablature to a staff, the new beam's own line otherwise. Nothing is
+    // made (null) unless two stems or more were pasted: a beam of fewer is
+    // not valid.
+    CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                              int nIgnored, int nOffset) override;
     // To the staff of its stems; a beam over two staves deletes itself.
     void MoveToMarkersStaff(COperationManager* pRecorder) override;
     BOOL IsValid() const override;
@@ -161,6 +168,9 @@ struct tagBeamSegment {
     int nEnd;
     bool operator==(const tagBeamSegment&) const = default;
 };
+
+// Stems and tablature stems: the chunks a beam joins.
+BOOL IsStemKind(const CScoreObject* pObject);
 
 // Checks over the run chunks[nFirst] .. chunks[nEnd - 1] of a list of
 // duration chunks; indices outside the list are left out of the run.

@@ -100,6 +100,12 @@ int CDynamicCommonChunkData::GetEndOverhang(int nLineSpacing) const
     return nLineSpacing * 9 / 8;
 }
 
+CLongChunkData* CDynamicCommonChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder,
+                                                   CPasteAssociationsMap* pPasteMap, int, int nOffset)
+{
+    return PasteWithMarkers(pStaff, pRecorder, pPasteMap, nOffset);
+}
+
 void CDynamicCommonChunkData::OnVoiceChanged()
 {
     RelinkStems();

@@ -62,6 +62,10 @@ public:
     void SetVoice(int nVoice) override { m_nVoice = nVoice; }
     // 9/8 of a line spacing past the end marker.
     int GetEndOverhang(int nLineSpacing) const override;
+    // A line of the kind and direction with its markers where the paste map
+    // sent this one's, carrying this one's properties.
+    CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                              int nIgnored, int nOffset) override;
     void OnVoiceChanged() override;
     void RebuildMidiPartner() override;
     void MarkAnchors(BOOL bFlag) override;

@@ -98,6 +98,12 @@ BOOL CGlissChunkData::Delete(COperationManager* pRecorder, int)
     return bResult;
 }
 
+CLongChunkData* CGlissChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder,
+                                           CPasteAssociationsMap* pPasteMap, int, int)
+{
+    return PasteWithAnchors(pStaff, pRecorder, pPasteMap, m_pFirst, m_pSecond);
+}
+
 void CGlissChunkData::RebuildMidiPartner()
 {
     m_pMidiGlissando->Clear();

@@ -41,6 +41,11 @@ public:
     void LayoutViews() override;
     // One step of its own; undo re-attaches both heads in their roles.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
+    // Between the copies the paste map knows of both heads; nothing when a
+    // head's copy is unknown or no staff head, as a glissando missing a
+    // head would only be left incomplete.
+    CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                              int nIgnored, int nOffset) override;
     void RebuildMidiPartner() override;
 
     // The routines of associating: the first head taken starts the line,

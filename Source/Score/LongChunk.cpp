@@ -353,9 +353,7 @@ CLongChunkData* CLongChunkData::PasteWithMarkers(CStaff* pStaff, COperationManag
         nEnd = MEASURE_POSITION_END;
     if (pEnd->GetIndexInStaff() < pBegin->GetIndexInStaff())
         return nullptr;
-    const int nId = pRecorder->NextObjectId();
-    RecordOrApply(pRecorder, std::make_unique<COpLongChunkCreate>(pStaff, GetTag(), nId, 0));
-    CLongChunkData* pCopy = pStaff->FindSpannerById(nId);
+    CLongChunkData* pCopy = CreateCopyIn(pStaff, pRecorder);
     if (pCopy == nullptr)
         return nullptr;
     RecordOrApply(pRecorder, std::make_unique<COpLongChunkEndCreate>(pCopy, pBegin, m_pBeginMarker->GetTag(),
@@ -363,6 +361,35 @@ CLongChunkData* CLongChunkData::PasteWithMarkers(CStaff* pStaff, COperationManag
     RecordOrApply(pRecorder, std::make_unique<COpLongChunkEndCreate>(pCopy, pEnd, m_pEndMarker->GetTag(),
                                                                      pRecorder->NextObjectId(), nEnd));
     pCopy->CopyPropertiesFrom(pRecorder, *this);
+    return pCopy;
+}
+
+CLongChunkData* CLongChunkData::CreateCopyIn(CStaff* pStaff, COperationManager* pRecorder) const
+{
+    const int nId = pRecorder->NextObjectId();
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkCreate>(pStaff, GetTag(), nId, GetCreateParam()));
+    return pStaff->FindSpannerById(nId);
+}
+
+CLongChunkData* CLongChunkData::PasteWithAnchors(CStaff* pStaff, COperationManager* pRecorder,
+                                                 const CPasteAssociationsMap* pPasteMap, const CChunk* pFirst,
+                                                 const CChunk* pSecond)
+{
+    if (pStaff == nullptr || pRecorder == nullptr || pPasteMap == nullptr || pFirst == nullptr || pSecond == nullptr)
+        return nullptr;
+    const auto counterpart = [pPasteMap](const CChunk* pAnchor) -> CChunk* {
+        CScoreObject* pCopy = pPasteMap->Find(pAnchor->GetObjectId());
+        return pCopy != nullptr && pCopy->GetTag() == pAnchor->GetTag() ? static_cast<CChunk*>(pCopy) : nullptr;
+    };
+    CChunk* pPastedFirst = counterpart(pFirst);
+    CChunk* pPastedSecond = counterpart(pSecond);
+    if (pPastedFirst == nullptr || pPastedSecond == nullptr)
+        return nullptr;
+    CLongChunkData* pCopy = CreateCopyIn(pStaff, pRecorder);
+    if (pCopy == nullptr)
+        return nullptr;
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pCopy, pPastedFirst));
+    RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pCopy, pPastedSecond));
     return pCopy;
 }
 

@@ -153,15 +153,23 @@ public:
     int CountExtraRefs() const;
 
 protected:
-    // A copy made by COpLongChunkCreate in the staff, with markers of this
-    // one's tags where the paste map sent this one's, carried on by the
-    // offset; then the copy takes this one's properties. Null, with nothing
-    // made, when a marker or its measure's copy is missing, a marker is
-    // carried past the staff's last measure or the end measure comes before
-    // the begin measure; an end before the begin in one measure goes to the
-    // measure's end.
+    // A copy of this one's kind (and construction parameter) made by
+    // COpLongChunkCreate in the staff, with markers of this one's tags where
+    // the paste map sent this one's, carried on by the offset; then the copy
+    // takes this one's properties. Null, with nothing made, when a marker or
+    // its measure's copy is missing, a marker is carried past the staff's
+    // last measure or the end measure comes before the begin measure; an
+    // end before the begin in one measure goes to the measure's end.
     CLongChunkData* PasteWithMarkers(CStaff* pStaff, COperationManager* pRecorder,
                                      const CPasteAssociationsMap* pPasteMap, int nOffset);
+    // A copy of this one's kind made by COpLongChunkCreate in the staff and
+    // associated (COpLongChunkAssociate) with the pasted counterparts of the
+    // two anchors, in order. Null, with nothing made, unless both anchors
+    // have a counterpart of their own kind: a spanner of one anchor would be
+    // incomplete.
+    CLongChunkData* PasteWithAnchors(CStaff* pStaff, COperationManager* pRecorder,
+                                     const CPasteAssociationsMap* pPasteMap, const CChunk* pFirst,
+                                     const CChunk* pSecond);
     // The measure the paste map sent the start of the chunk's measure to;
     // null when the map does not know it. Looking the chunk's own position
     // up would count the carry past the measure's end twice.
@@ -195,6 +203,10 @@ protected:
 private:
     // The marker tag of the kind with the suffix ('[' or ']').
     LONG MarkerTag(char suffix) const;
+    // A new spanner of this one's kind and construction parameter in the
+    // staff (COpLongChunkCreate with the recorder's next id); null when it
+    // is not there after.
+    CLongChunkData* CreateCopyIn(CStaff* pStaff, COperationManager* pRecorder) const;
 
     CLongChunkEnd* m_pBeginMarker = nullptr;
     CLongChunkEnd* m_pEndMarker = nullptr;

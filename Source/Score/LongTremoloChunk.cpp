@@ -135,6 +135,15 @@ int CLongTremoloChunkData::GetVoice() const
     return m_pSecond != nullptr ? m_pSecond->GetVoice() : -1;
 }
 
+CLongChunkData* CLongTremoloChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder,
+                                                 CPasteAssociationsMap* pPasteMap, int, int)
+{
+    CLongChunkData* pCopy = PasteWithAnchors(pStaff, pRecorder, pPasteMap, m_pFirst, m_pSecond);
+    if (pCopy != nullptr)
+        pCopy->ChangeProperty(pRecorder, PROPERTY_STROKES, m_nStrokes);
+    return pCopy;
+}
+
 void CLongTremoloChunkData::RebuildMidiPartner()
 {
     m_pMidiTremolo->Clear();

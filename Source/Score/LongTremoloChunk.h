@@ -48,6 +48,11 @@ public:
     void SetProperty(int nIndex, int nValue) override;
     // The first stem's, else the second stem's; -1 without stems.
     int GetVoice() const override;
+    // Between the copies the paste map knows of both stems, with this one's
+    // strokes; nothing when a stem's copy is unknown or no staff stem, as a
+    // tremolo of one stem would halve that stem's time for nothing.
+    CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                              int nIgnored, int nOffset) override;
     void RebuildMidiPartner() override;
 
     // The routines of associating: the first stem taken fills the first

@@ -89,6 +89,12 @@ BOOL COssiaChunkData::HasBasePitch() const
     return TRUE;
 }
 
+CLongChunkData* COssiaChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder,
+                                           CPasteAssociationsMap* pPasteMap, int, int nOffset)
+{
+    return PasteWithMarkers(pStaff, pRecorder, pPasteMap, nOffset);
+}
+
 COssiaChunkData* COssiaChunkData::Create(COperationManager* pRecorder, CMeasure* pBegin, int nBegin, CMeasure* pEnd,
                                          int nEnd)
 {

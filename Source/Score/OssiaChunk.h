@@ -37,6 +37,9 @@ public:
     void OnMarkerMoved(COperationManager* pRecorder) override;
     BOOL HasBasePitch() const override;
     int GetBasePitch() const override { return HANDLE_HEIGHT; }
+    // An ossia with its markers where the paste map sent this one's.
+    CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                              int nIgnored, int nOffset) override;
 
     // A new ossia over the measures of an ossia staff, with its markers:
     // ids for the ossia and its two markers, recorded with a history, made

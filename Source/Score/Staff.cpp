@@ -634,18 +634,6 @@ void CStaff::DeleteContent(COperationManager* pRecorder)
     }
 }
 
-void CStaff::CopyInto(CStaff* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
-                      int nBarIndex, int nOffset) const
-{
-    if (pTarget == nullptr || pRecorder == nullptr || pPasteMap == nullptr)
-        return;
-    std::vector<CLongChunkData*> spanners;
-    for (const auto& pSpanner : m_spanners)
-        spanners.push_back(pSpanner.get());
-    for (CLongChunkData* pSpanner : spanners)
-        pSpanner->PasteInto(pTarget, pRecorder, pPasteMap, nBarIndex, nOffset);
-}
-
 void CStaff::Delete(COperationManager* pRecorder)
 {
     CSystemManager* pOwner = m_pOwner;

@@ -27,6 +27,7 @@ class CNoteChunk;
 class CObjectIdCounter;
 class COperationManager;
 class CPasteAssociationsMap;
+struct CPasteOptions;
 class CProgressInterface;
 class CStemChunk;
 class CVerticalEventChunk;
@@ -228,6 +229,14 @@ public:
     void UpdateSpannerAnchors();
     // Deletes (Delete(recorder, 0)) every spanner that is not valid.
     void DeleteInvalidSpanners(COperationManager* pRecorder);
+    // Every spanner rebuilds its views; one that is still incomplete then
+    // is deleted (Delete(recorder, 0)). The MIDI part renders the measures
+    // that waited.
+    void RepairSpanners(COperationManager* pRecorder);
+    // Every spanner whose markers (anchors) went to another staff follows
+    // them there, and one left across two staves goes
+    // (CLongChunkData::MoveToMarkersStaff).
+    void RecreateSpannerMarkers(COperationManager* pRecorder);
     void ClearSpannerMarks();
     // Every slur takes the extend duration and switch, every trill the
     // permutation level, each in a step of its own.
@@ -380,12 +389,31 @@ public:
     // The first measure whose shown flag is set; null when none is.
     CMeasure* FirstVisibleMeasure() const;
 
-    // Pastes the staff's spanners onto the target staff where their measures
-    // were pasted (the paste map knows them), shifted by nOffset; a spanner
-    // whose ends were not pasted stays behind. Needs a recorder: pasted
+    // Pastes the staff into the target from its system nSystemIndex on
+    // (kept within the part); a system is made there first when the target
+    // has no measure in it. Unless bSpannersOnly, each measure pastes itself
+    // into the target's measure of the next system (one is made where the
+    // part has none) and its system's time signature, vertical gap and
+    // barlines come along; a made system takes the source system's width
+    // and layout, one that was there only when the options paste whole
+    // staves for the first staff; the target takes the staff's grouping
+    // flags, template, name and abbreviation. Always: the spanners follow
+    // where the paste map sent their ends, shifted by nOffset (one whose
+    // ends were not pasted stays behind), and the target's spanners are
+    // rebuilt; the voices take the MIDI settings but loudness, mute and
+    // solo; the paste map learns that this staff went to the target.
+    // Progress advances a step per measure. Needs a recorder: pasted
     // objects take its ids.
-    void CopyInto(CStaff* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap, int nBarIndex,
-                  int nOffset) const;
+    void CopyInto(CStaff* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                  const CPasteOptions* pOptions, CProgressInterface* pProgress, int nSystemIndex, int nOffset,
+                  BOOL bSpannersOnly) const;
+    // Takes the staff apart without undo, for the clipboard: the spanners
+    // go, every measure is emptied and leaves its system, and the owner
+    // drops the staff, which is destroyed. What goes is appended to
+    // pGarbage when given (identities only), the staff last.
+    void Dismantle(CScoreObjectList* pGarbage);
+    // Dismantle, when every measure is empty; TRUE when the staff went.
+    BOOL DismantleIfEmpty(CScoreObjectList* pGarbage);
     // Step "Delete staff": a normal staff first deletes its ossia staves,
     // then the spanners and the measures go (a key or clef change a measure
     // ends in passes to the next one), the flags and percussion map are
@@ -537,6 +565,9 @@ private:
     CClefChunk* InsertStartClef(COperationManager* pRecorder, int nKind);
     // The document's next id through the owner; 0 without one.
     int NextObjectId() const;
+    // The spanners as they stand, for a pass that may delete, move or add
+    // some.
+    std::vector<CLongChunkData*> GetSpannerSnapshot() const;
     CMeasure* GetNeighbourMeasure(const CMeasure* pMeasure, Direction direction) const;
     // GetOrCreateOssiaAbove (Previous) or GetOrCreateOssiaBelow (Next).
     CStaff* GetOrCreateOssia(COperationManager* pRecorder, int i, const CStaff* pSource, Direction side);

@@ -3,6 +3,7 @@
 
 #include "Score/Staff.h"
 
+#include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/BeamChunk.h"
 #include "Score/DurationChunk.h"
@@ -86,6 +87,37 @@ void CStaff::DeleteInvalidSpanners(COperationManager* pRecorder)
     }
     for (CLongChunkData* pSpanner : invalid)
         pSpanner->Delete(pRecorder, 0);
+}
+
+std::vector<CLongChunkData*> CStaff::GetSpannerSnapshot() const
+{
+    std::vector<CLongChunkData*> snapshot;
+    for (const auto& pSpanner : m_spanners)
+        snapshot.push_back(pSpanner.get());
+    return snapshot;
+}
+
+void CStaff::RepairSpanners(COperationManager* pRecorder)
+{
+    for (CLongChunkData* pSpanner : GetSpannerSnapshot()) {
+        // An earlier deletion may have taken it along.
+        if (std::none_of(m_spanners.begin(), m_spanners.end(), Holds(pSpanner)))
+            continue;
+        pSpanner->RebuildViews();
+        if (!pSpanner->IsComplete())
+            pSpanner->Delete(pRecorder, 0);
+    }
+    auto* pTrack = static_cast<CMidiTrack*>(GetSyncPartner());
+    if (pTrack != nullptr && pTrack->GetPart() != nullptr)
+        pTrack->GetPart()->FlushPendingUpdates(FALSE);
+}
+
+void CStaff::RecreateSpannerMarkers(COperationManager* pRecorder)
+{
+    for (CLongChunkData* pSpanner : GetSpannerSnapshot()) {
+        if (std::any_of(m_spanners.begin(), m_spanners.end(), Holds(pSpanner)))
+            pSpanner->MoveToMarkersStaff(pRecorder);
+    }
 }
 
 void CStaff::SetSlurExtension(COperationManager* pRecorder, int nValue, BOOL bOn)
@@ -187,12 +219,6 @@ BOOL HasTupletInVoice(const CDurationChunk& chunk, int nVoice)
             return TRUE;
     }
     return FALSE;
-}
-
-// Stems and tablature stems, not rests.
-BOOL IsStemKind(const CDurationChunk* pChunk)
-{
-    return IsA<CStemChunk>(pChunk) || IsA<CTabulatureStemChunk>(pChunk);
 }
 
 } // namespace

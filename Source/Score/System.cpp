@@ -972,23 +972,6 @@ void CSystem::SwapOssiaRows(COperationManager* pRecorder, CStaff* pStaffA, CSyst
 
 namespace {
 
-// The target system shows the source's time signature from here on.
-void PasteTimeSignature(const CTimeSignatureChunk& source, CSystem* pTarget, COperationManager* pRecorder,
-                        CPasteAssociationsMap* pPasteMap)
-{
-    const int nNumerator = source.GetNumerator();
-    const int nDenominator = source.GetDenominator();
-    const BOOL bCourtesy = source.IsCourtesy();
-    CTimeSignatureChunk* pPasted = pTarget->StartsTimeSignature()
-                                       ? pTarget->GetTimeSignature()
-                                       : InsertTimeSignature(pTarget, pRecorder, pTarget->GetManager()->NextObjectId());
-    if (pPasted == nullptr)
-        return;
-    ChangeTimeSignature(pPasted, pRecorder, nNumerator, nDenominator, bCourtesy);
-    if (pPasteMap != nullptr)
-        pPasteMap->Associate(source.GetObjectId(), pPasted);
-}
-
 // The n-th measure of the system whose staff has the template index.
 CMeasure* FindMeasureOfTemplate(const CSystem& system, int nTemplate, int n)
 {
@@ -1056,12 +1039,12 @@ CSystem* CSystem::CopyInto(CSystemManager* pTarget, int& nIndex, COperationManag
     }
     if (options.CarriesStartItems()) {
         if (StartsTimeSignature()) {
-            PasteTimeSignature(*m_pTimeSignature, pSystem, pRecorder, pPasteMap);
+            m_pTimeSignature->CopyToSystem(pSystem, pRecorder, pPasteMap);
         } else if (pSystem->GetTimeSignature() == nullptr) {
             for (CSystem* pLater = pSystem->GetNext(); pLater != nullptr; pLater = pLater->GetNext()) {
                 if (pLater->StartsTimeSignature()) {
                     CTimeSignatureChunk* pLaterSignature = pLater->GetTimeSignature();
-                    PasteTimeSignature(*pLaterSignature, pSystem, pRecorder, pPasteMap);
+                    pLaterSignature->CopyToSystem(pSystem, pRecorder, pPasteMap);
                     DeleteTimeSignature(pLaterSignature, pRecorder);
                     break;
                 }

@@ -1046,7 +1046,7 @@ void CSystemManager::CopyInto(CSystemManager* pTarget, int nStart, COperationMan
     if (pPasteMap != nullptr) {
         for (CStaff* pStaff : GetStaves()) {
             if (auto* pTargetStaff = TagCast<CStaff>(pPasteMap->Find(pStaff->GetObjectId())))
-                pStaff->CopyInto(pTargetStaff, pRecorder, pPasteMap, nStart, 0);
+                pStaff->CopyInto(pTargetStaff, pRecorder, pPasteMap, nullptr, nullptr, nStart, 0, TRUE);
         }
     }
     if (CPart* pTargetPart = pTarget->GetPart())

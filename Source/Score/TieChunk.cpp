@@ -164,21 +164,9 @@ int CTieChunkData::GetVoice() const
 CLongChunkData* CTieChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder,
                                          CPasteAssociationsMap* pPasteMap, int, int)
 {
-    if (pStaff == nullptr || pStaff->IsTablature() || pRecorder == nullptr || pPasteMap == nullptr ||
-        m_pFirst == nullptr || m_pSecond == nullptr)
+    if (pStaff == nullptr || pStaff->IsTablature())
         return nullptr;
-    auto* pFirst = TagCast<CNoteChunk>(pPasteMap->Find(m_pFirst->GetObjectId()));
-    auto* pSecond = TagCast<CNoteChunk>(pPasteMap->Find(m_pSecond->GetObjectId()));
-    if (pFirst == nullptr || pSecond == nullptr)
-        return nullptr;
-    const int nId = pRecorder->NextObjectId();
-    RecordOrApply(pRecorder, std::make_unique<COpLongChunkCreate>(pStaff, TAG, nId, 0));
-    CLongChunkData* pTie = pStaff->FindSpannerById(nId);
-    if (pTie == nullptr)
-        return nullptr;
-    RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pTie, pFirst));
-    RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pTie, pSecond));
-    return pTie;
+    return PasteWithAnchors(pStaff, pRecorder, pPasteMap, m_pFirst, m_pSecond);
 }
 
 void CTieChunkData::AttachNote(CNoteChunk* pHead)

@@ -10,7 +10,9 @@
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "Undo/OperationManager.h"
 #include "Undo/TimeSignatureOperations.h"
 
@@ -175,6 +177,28 @@ CTimeSignatureChunk* CTimeSignatureChunk::Insert(COperationManager* pRecorder, C
     if (pRecorder != nullptr)
         pRecorder->RecordOperation(std::make_unique<COpTimeSignatureIns>(pSystem, nId));
     return pSystem->GetTimeSignature();
+}
+
+CTimeSignatureChunk* CTimeSignatureChunk::CopyToSystem(CSystem* pTarget, COperationManager* pRecorder,
+                                                      CPasteAssociationsMap* pPasteMap) const
+{
+    if (pTarget == nullptr || pTarget->GetManager() == nullptr)
+        return nullptr;
+    const BOOL bRecording = IsRecording(pRecorder);
+    CTimeSignatureChunk* pPasted = pTarget->GetTimeSignature();
+    if (!pTarget->StartsTimeSignature()) {
+        const int nId = pTarget->GetManager()->NextObjectId();
+        pPasted = bRecording ? Insert(pRecorder, pTarget, nId) : InsertTimeSignatureDirectly(pTarget, nId);
+    }
+    if (pPasted == nullptr)
+        return nullptr;
+    if (bRecording)
+        pPasted->Change(pRecorder, m_nNumerator, m_nDenominator, m_bCourtesy);
+    else
+        pPasted->SetMeter(m_nNumerator, m_nDenominator, m_bCourtesy);
+    if (pPasteMap != nullptr)
+        pPasteMap->Associate(GetObjectId(), pPasted);
+    return pPasted;
 }
 
 std::pair<int, int> CTimeSignatureChunk::GetMeter() const

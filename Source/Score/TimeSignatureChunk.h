@@ -15,6 +15,7 @@
 
 namespace tv {
 
+class CPasteAssociationsMap;
 class CSystem;
 
 class CTimeSignatureChunk : public CChunk {
@@ -47,6 +48,12 @@ public:
     void SetHidden(COperationManager* pRecorder, BOOL bHidden);
     // Answers the system's time signature afterwards.
     static CTimeSignatureChunk* Insert(COperationManager* pRecorder, CSystem* pSystem, int nId);
+    // The target shows this signature from its system on: its own signature
+    // takes the values, or a new one does (an id of the target's manager);
+    // the paste map learns which. Recorded with a history, else direct.
+    // Answers the target's signature; null for a system outside a part.
+    CTimeSignatureChunk* CopyToSystem(CSystem* pTarget, COperationManager* pRecorder,
+                                      CPasteAssociationsMap* pPasteMap) const;
 
     int GetNumerator() const { return m_nNumerator; }
     int GetDenominator() const { return m_nDenominator; }

@@ -161,6 +161,16 @@ void SetStaffNameAbbr(CStaff& staff, const tagStaffNameAbbr& texts)
     staff.SetAbbreviationText(texts.strAbbreviation);
 }
 
+tagVoiceInstrumentSettings GetStaffVoiceSettings(const CStaff& staff, int nVoice)
+{
+    return staff.GetVoiceSettings(nVoice);
+}
+
+void SetStaffVoiceSettings(CStaff& staff, int nVoice, const tagVoiceInstrumentSettings& settings)
+{
+    staff.GetVoiceSettings(nVoice) = settings;
+}
+
 const CScorePageList& GetPartPageList(const CPart& part)
 {
     return part.GetPageList();

@@ -150,6 +150,11 @@ using COpStaffTemplate = CValueChangeOperation<COpStaffBase, &CStaff::GetTemplat
 // The program byte of one voice (255: the template's).
 using COpStaffVoiceInstr = CValueChangeOperation<COpStaffBase, &CStaff::GetVoiceProgram, &CStaff::SetVoiceProgram>;
 
+// The MIDI settings of one voice, read and replaced whole.
+tagVoiceInstrumentSettings GetStaffVoiceSettings(const CStaff& staff, int nVoice);
+void SetStaffVoiceSettings(CStaff& staff, int nVoice, const tagVoiceInstrumentSettings& settings);
+using COpStaffVoiceSettings = CValueChangeOperation<COpStaffBase, &GetStaffVoiceSettings, &SetStaffVoiceSettings>;
+
 using COpPartName = CValueChangeOperation<COpPartBase, &CPart::GetName, &CPart::SetNameText>;
 
 // The part's page list, read and replaced whole.
