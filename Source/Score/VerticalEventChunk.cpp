@@ -586,8 +586,9 @@ BOOL CVerticalEventChunk::CanMoveEventTo(int nPosition, int* pAdjusted)
     const int nGapBefore = nGap + GetAccidentalSpace() * nSpacing / 4;
     const int nGapAfter = nGap + (pNext != nullptr ? pNext->GetAccidentalSpace() * nSpacing / 4 : 0);
     int nLower = pPrevious != nullptr ? pPrevious->GetPosition() + nGapBefore : 0;
-    int nUpper = pNext != nullptr ? pNext->GetPosition() - nGapAfter
-                                  : (pMeasure != nullptr ? pMeasure->GetLayoutRight() : MEASURE_POSITION_END);
+    // Without a next event the measure's right edge bounds the move: a
+    // position, not the layout's x of that edge.
+    int nUpper = pNext != nullptr ? pNext->GetPosition() - nGapAfter : MEASURE_POSITION_END;
     if (nUpper < nLower) {
         nLower = nCurrent;
         nUpper = nCurrent;
