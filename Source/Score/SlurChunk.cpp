@@ -99,8 +99,13 @@ void CSlurChunkData::RebuildViews()
 void CSlurChunkData::LayoutViews()
 {
     const int nTotal = m_views.LayoutBetweenMarkers(*this);
-    if (!m_views.Get().empty() && GetBeginMarker() != nullptr && GetEndMarker() != nullptr)
+    if (!m_views.Get().empty() && IsComplete())
         SetPoint(3, {std::max(nTotal, 1), GetPoint(3).y});
+}
+
+BOOL CSlurChunkData::IsComplete() const
+{
+    return GetBeginMarker() != nullptr && GetEndMarker() != nullptr;
 }
 
 BOOL CSlurChunkData::Delete(COperationManager* pRecorder, int)
