@@ -6,10 +6,12 @@
 
 #include "Score/ArpeggioChunk.h"
 #include "Score/BeamChunk.h"
+#include "Score/ChordArrangement.h"
 #include "Score/DurationChunk.h"
 #include "Score/EventChord.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/SelectionCollector.h"
 #include "Score/SlurChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 #include <vector>
 
 namespace tv {
@@ -104,6 +107,7 @@ std::unique_ptr<CDurationChunk> CVerticalEventChunk::ReleaseVoiceChunk(CDuration
     std::unique_ptr<CDurationChunk> pReleased = it != m_voices.end() ? std::move(*it) : nullptr;
     if (m_pArpeggio != nullptr)
         m_pArpeggio->RefreshMidi();
+    RebuildVoiceLinks();
     UpdateSystemTimes();
     return pReleased;
 }
@@ -137,6 +141,29 @@ void CVerticalEventChunk::ApplyVoiceOrder(const std::array<int, VOICE_SLOTS>& or
             m_voices[static_cast<size_t>(i)]->SetVoiceSlot(i);
     }
     UpdateSystemTimes();
+}
+
+void CVerticalEventChunk::RebuildVoiceLinks()
+{
+    ArrangeVerticalEvent(this);
+}
+
+void CVerticalEventChunk::UpdatePermanentVoices(COperationManager* pRecorder, int nSlot)
+{
+    for (int nOther = 0; nOther < VOICE_SLOTS; ++nOther) {
+        CDurationChunk* pChunk = GetVoiceChunk(nOther);
+        if (pChunk == nullptr)
+            continue;
+        if (nOther == nSlot)
+            pChunk->ChangePermanentVoice(pRecorder, nSlot);
+        else if (pChunk->GetPermanentVoice() != -1 && pChunk->GetPermanentVoice() != nOther)
+            pChunk->ChangePermanentVoice(pRecorder, -1);
+    }
+}
+
+BOOL CVerticalEventChunk::IsTablature() const
+{
+    return GetMeasure() != nullptr && GetMeasure()->IsTablature();
 }
 
 void CVerticalEventChunk::ReorderVoices(COperationManager* pRecorder, BOOL bMoveSpanners)
@@ -353,8 +380,11 @@ void CVerticalEventChunk::SwapSelectedVoiceNumbers(COperationManager* pRecorder)
         pA->SetVoiceNumber(pRecorder, nB);
         pB->SetVoiceNumber(pRecorder, nA);
     } else {
-        pA->SetVoiceNumber(pRecorder, nA + VOICE_NUMBER_RAISE);
+        // The arrangement puts the one to go behind the other left.
+        CDurationChunk* pLeft = pB->GetColumnOffset() < pA->GetColumnOffset() ? pB : pA;
+        pLeft->SetVoiceNumber(pRecorder, nA + VOICE_NUMBER_RAISE);
     }
+    RebuildVoiceLinks();
 }
 
 std::vector<CDurationChunk*> CVerticalEventChunk::GetSelectedVoices() const
@@ -640,14 +670,182 @@ void CVerticalEventChunk::SetVelocity(COperationManager* pRecorder, int nVelocit
     ForEachHead(*this, [&](CNoteChunk& head) { head.SetVelocity(pRecorder, nVelocity); });
 }
 
+int CVerticalEventChunk::GetAverageEffectiveVelocity() const
+{
+    int nSum = 0;
+    int nCount = 0;
+    ForEachHead(*this, [&](const CNoteChunk& head) {
+        nSum += head.GetEffectiveVelocity();
+        ++nCount;
+    });
+    return nCount > 0 ? nSum / nCount : 0;
+}
+
+namespace {
+
+// The largest (smallest with Direction::Previous) value the occupied slots
+// give, or the value for none; a voice that gives no value is passed over.
+template <class Value>
+int ExtremeOfVoices(const CVerticalEventChunk& event, Direction side, int nNone, Value value)
+{
+    std::optional<int> extreme;
+    for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+        const CDurationChunk* pChunk = event.GetVoiceChunk(nSlot);
+        const std::optional<int> n = pChunk != nullptr ? std::optional<int>(value(*pChunk)) : std::nullopt;
+        if (!n.has_value())
+            continue;
+        if (!extreme.has_value())
+            extreme = *n;
+        else
+            extreme = side == Direction::Previous ? std::min(*extreme, *n) : std::max(*extreme, *n);
+    }
+    return extreme.value_or(nNone);
+}
+
+// An edge of the voice's image region; none for a voice not recognised
+// from a page, whose empty rectangle would claim the page's corner.
+template <class Edge>
+auto ImageEdgeOf(Edge edge)
+{
+    return [edge](const CDurationChunk& chunk) -> std::optional<int> {
+        tagImageRegion region;
+        chunk.GetImageRegion(region);
+        return region.IsSet() ? std::optional<int>((chunk.*edge)()) : std::nullopt;
+    };
+}
+
+// The event's stems, or only the selected ones.
+std::vector<CStemChunk*> StemsOfEvent(const CVerticalEventChunk& event, BOOL bSelectedOnly)
+{
+    std::vector<CStemChunk*> stems;
+    for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+        auto* pStem = TagCast<CStemChunk>(event.GetVoiceChunk(nSlot));
+        if (pStem != nullptr && (!bSelectedOnly || pStem->IsSelected()))
+            stems.push_back(pStem);
+    }
+    return stems;
+}
+
+} // namespace
+
 int CVerticalEventChunk::GetAccidentalSpace() const
 {
-    int nSpace = 0;
+    return ExtremeOfVoices(*this, Direction::Next, 0, [](const CDurationChunk& c) { return c.GetAccidentalSpace(); });
+}
+
+int CVerticalEventChunk::GetRightExtent() const
+{
+    return ExtremeOfVoices(*this, Direction::Next, 0, [](const CDurationChunk& c) { return c.GetRightExtent(); });
+}
+
+int CVerticalEventChunk::GetImageLeft() const
+{
+    return ExtremeOfVoices(*this, Direction::Previous, INT_MAX, ImageEdgeOf(&CDurationChunk::GetImageLeft));
+}
+
+int CVerticalEventChunk::GetImageRight() const
+{
+    return ExtremeOfVoices(*this, Direction::Next, 0, ImageEdgeOf(&CDurationChunk::GetImageRight));
+}
+
+int CVerticalEventChunk::GetImageTop() const
+{
+    return ExtremeOfVoices(*this, Direction::Previous, INT_MAX, ImageEdgeOf(&CDurationChunk::GetImageTop));
+}
+
+int CVerticalEventChunk::GetImageBottom() const
+{
+    return ExtremeOfVoices(*this, Direction::Next, 0, ImageEdgeOf(&CDurationChunk::GetImageBottom));
+}
+
+void CVerticalEventChunk::GetImageRegion(tagImageRegion& region) const
+{
+    region = tagImageRegion();
+    for (const auto& pChunk : m_voices) {
+        if (pChunk == nullptr)
+            continue;
+        tagImageRegion voice;
+        pChunk->GetImageRegion(voice);
+        region.Union(voice);
+    }
+}
+
+int CVerticalEventChunk::GetTopY() const
+{
+    return ExtremeOfVoices(*this, Direction::Next, 0, [](const CDurationChunk& c) { return c.GetTopEnd(); });
+}
+
+int CVerticalEventChunk::GetBottomY() const
+{
+    return ExtremeOfVoices(*this, Direction::Previous, INT_MAX,
+                           [](const CDurationChunk& c) { return c.GetBottomEnd(); });
+}
+
+void CVerticalEventChunk::AddVoicesToSelection(ISelectionCollector& selection) const
+{
     for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr)
-            nSpace = std::max(nSpace, pChunk->GetAccidentalSpace());
+            selection.AddChunk(pChunk.get());
     }
-    return nSpace;
+}
+
+void CVerticalEventChunk::AddSelectedVoicesToSelection(ISelectionCollector& selection) const
+{
+    for (CDurationChunk* pChunk : GetSelectedVoices())
+        selection.AddChunk(pChunk);
+}
+
+void CVerticalEventChunk::ToggleBeamSideOfSelected(COperationManager* pRecorder)
+{
+    for (CStemChunk* pStem : StemsOfEvent(*this, TRUE))
+        pStem->ToggleBeamSide(pRecorder);
+}
+
+void CVerticalEventChunk::SetArticulationOfSelected(COperationManager* pRecorder, int nType, BOOL bAbove)
+{
+    for (CStemChunk* pStem : StemsOfEvent(*this, TRUE))
+        pStem->SetArticulation(pRecorder, nType, bAbove);
+}
+
+void CVerticalEventChunk::ResetSelectedStems(COperationManager* pRecorder)
+{
+    for (CStemChunk* pStem : StemsOfEvent(*this, TRUE)) {
+        pStem->ChangeArticulations(pRecorder, CStemChunk::GetDefaultArticulations());
+        // Each slur leaves the stem's list as it goes.
+        std::vector<CSlurChunkData*> slurs;
+        for (int i = 0; pStem->GetSlur(i) != nullptr; ++i)
+            slurs.push_back(pStem->GetSlur(i));
+        for (CSlurChunkData* pSlur : slurs)
+            pSlur->Delete(pRecorder, 0);
+    }
+}
+
+void CVerticalEventChunk::SetHeadShapes(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape)
+{
+    for (CStemChunk* pStem : StemsOfEvent(*this, FALSE))
+        pStem->SetHeadShapes(pRecorder, pModel, nShape);
+}
+
+void CVerticalEventChunk::SetHeadShapesOfSelected(COperationManager* pRecorder, int nShape)
+{
+    for (CStemChunk* pStem : StemsOfEvent(*this, TRUE))
+        pStem->SetHeadShapes(pRecorder, nullptr, nShape);
+}
+
+void CVerticalEventChunk::UpdateHeadKeys()
+{
+    for (const auto& pChunk : m_voices) {
+        if (pChunk != nullptr)
+            pChunk->UpdateHeadKeys();
+    }
+}
+
+void CVerticalEventChunk::CollectTablatureHeads(std::vector<CTabulatureNoteChunk*>& heads) const
+{
+    for (const auto& pChunk : m_voices) {
+        if (const auto* pStem = TagCast<CTabulatureStemChunk>(pChunk.get()))
+            pStem->CollectHeads(heads);
+    }
 }
 
 } // namespace tv
