@@ -243,7 +243,8 @@ public:
     BOOL CanMergeWith(const CVerticalEventChunk& other) const;
     // The voices go over into the other event (stopping when it is full),
     // a clashing voice number raised by 4; a voice beamed with one of the
-    // other event's stays.
+    // other event's stays. A tablature chord meeting one in its slot there
+    // hands that one its fret numbers instead.
     void MergeVoicesInto(COperationManager* pRecorder, CVerticalEventChunk* pOther);
     // The selected voices, deselected and their numbers raised by 4, go
     // over as in the merge.

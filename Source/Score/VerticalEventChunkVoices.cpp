@@ -313,7 +313,14 @@ void CVerticalEventChunk::MergeVoicesInto(COperationManager* pRecorder, CVertica
             pRaised->SetVoiceNumber(pRecorder, nNumber + VOICE_NUMBER_RAISE);
             break;
         }
-        if (bFree)
+        if (!bFree)
+            continue;
+        // Tablature chords of one slot become one chord: the other takes
+        // over the fret numbers.
+        auto* pChord = TagCast<CTabulatureStemChunk>(pChunk);
+        if (auto* pTarget = pChord != nullptr ? TagCast<CTabulatureStemChunk>(pOther->GetVoiceChunk(nSlot)) : nullptr)
+            pTarget->MergeFrom(pRecorder, pChord);
+        else
             pChunk->MoveToVerticalEvent(pRecorder, pOther);
     }
 }

@@ -1,5 +1,6 @@
 #include "Score/VerticalEventChunk.h"
 
+#include "../Undo/UndoTestModel.h"
 #include "Score/ImageRegion.h"
 #include "Score/NoteChunk.h"
 #include "Score/RestChunk.h"
@@ -7,6 +8,8 @@
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/TabulatureStemChunk.h"
 #include "ScoreTestModel.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,46 @@ TEST(VerticalEventVoices, AnEventIsTablatureOnATablatureStaffOnly)
     EXPECT_TRUE(pTab->IsTablature());
     EXPECT_FALSE(pNotes->IsTablature());
     EXPECT_FALSE(CVerticalEventChunk(4).IsTablature());
+}
+
+TEST(VerticalEventVoices, MergingTablatureChordsOfOneSlotJoinsTheirFretNumbers)
+{
+    TestGrid grid{1, 1};
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+    // A chord with frets on strings 0 and 2 and a rest meets a chord with a
+    // fret on string 2 in the same slot.
+    CVerticalEventChunk* pFrom = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {0, -QUARTER});
+    CVerticalEventChunk* pInto = PlaceEvent(grid.Measure(0, 0), 0x1100, 2);
+    const auto chord = [](CVerticalEventChunk* pEvent, int nId, std::initializer_list<int> strings) {
+        auto pChord = std::make_unique<CTabulatureStemChunk>(nId);
+        pChord->SetVoiceSlot(0);
+        EXPECT_TRUE(pChord->AttachToVerticalEvent(pEvent));
+        CTabulatureStemChunk* pPlaced = pChord.release();
+        int nHead = nId;
+        for (int nString : strings)
+            pPlaced->AddHead(std::make_unique<CTabulatureNoteChunk>(++nHead))->SetParam(
+                CTabulatureNoteChunk::paramString, nString);
+        return pPlaced;
+    };
+    CTabulatureStemChunk* pGiving = chord(pFrom, 30, {0, 2});
+    CTabulatureStemChunk* pTaking = chord(pInto, 40, {2});
+    CDurationChunk* pRest = pFrom->GetVoiceChunk(1);
+
+    manager.BeginOperation(44100);
+    pFrom->MergeVoicesInto(&manager, pInto);
+    manager.EndOperation();
+    EXPECT_EQ(pTaking->GetHeadCount(), 2);
+    EXPECT_TRUE(pTaking->HasHeadOnString(0));
+    // The fret on a string the chord uses already stays behind.
+    EXPECT_EQ(pGiving->GetHeadCount(), 1);
+    EXPECT_EQ(pGiving->GetVerticalEvent(), pFrom);
+    EXPECT_EQ(pRest->GetVerticalEvent(), pInto);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pTaking->GetHeadCount(), 1);
+    EXPECT_EQ(pGiving->GetHeadCount(), 2);
 }
 
 TEST(VerticalEventVoices, ImageQueriesSpanTheRecognisedVoicesOnly)
