@@ -112,14 +112,35 @@ CMidiMeasure* CMidiSystem::GetMeasureAbove(const CMidiMeasure* pMeasure) const
     return GetAdjacentMeasure(pMeasure, Direction::Previous);
 }
 
-void CMidiSystem::MoveFirstTrackEventsTo(CMidiSystem* pBar)
+void CMidiSystem::MoveFirstTrackEventsTo(CMidiSystem* pBar, COperationManager* pManager)
+{
+    CSystem* pSystem = GetScoreSystem();
+    CSystem* pOther = pBar != nullptr ? pBar->GetScoreSystem() : nullptr;
+    if (IsRecording(pManager) && pSystem != nullptr && pOther != nullptr)
+        pManager->RecordOperation(std::make_unique<COpSystemMoveBarEvents>(pSystem, pOther));
+    else
+        MoveFirstTrackEventsDirect(pBar, GetFirstTrackEventIds());
+}
+
+void CMidiSystem::MoveFirstTrackEventsDirect(CMidiSystem* pBar, const std::vector<int>& eventIds)
 {
     CMidiMeasure* pFrom = GetFirstMeasure();
     CMidiMeasure* pTo = pBar != nullptr ? pBar->GetFirstMeasure() : nullptr;
     if (pFrom == nullptr || pTo == nullptr || pFrom == pTo)
         return;
-    while (pFrom->GetEventCount() > 0)
-        pTo->AddEvent(pFrom->RemoveEvent(pFrom->GetEvent(0), FALSE));
+    for (int nId : eventIds) {
+        if (CMidiTrackEvent* pEvent = pFrom->FindEventById(nId))
+            pTo->AddEvent(pFrom->RemoveEvent(pEvent, FALSE));
+    }
+}
+
+std::vector<int> CMidiSystem::GetFirstTrackEventIds() const
+{
+    std::vector<int> ids;
+    const CMidiMeasure* pFirst = GetFirstMeasure();
+    for (int i = 0; pFirst != nullptr && i < pFirst->GetEventCount(); ++i)
+        ids.push_back(pFirst->GetEvent(i)->GetObjectId());
+    return ids;
 }
 
 BOOL CMidiSystem::GetSelStateTrackRange(int* pFirst, int* pLast) const

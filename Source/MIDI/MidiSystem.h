@@ -67,8 +67,15 @@ public:
     CMidiMeasure* GetMeasureBelow(const CMidiMeasure* pMeasure) const;
     CMidiMeasure* GetMeasureAbove(const CMidiMeasure* pMeasure) const;
     // Every event of this bar's first measure goes to the other bar's first
-    // measure (when the score joins two systems).
-    void MoveFirstTrackEventsTo(CMidiSystem* pBar);
+    // measure (when the score joins two systems), recorded when the manager
+    // keeps a history and both bars follow score systems, so that undo
+    // brings the events back.
+    void MoveFirstTrackEventsTo(CMidiSystem* pBar, COperationManager* pManager);
+    // The move itself, of the events with the listed ids that the first
+    // measure holds.
+    void MoveFirstTrackEventsDirect(CMidiSystem* pBar, const std::vector<int>& eventIds);
+    // The ids of the first measure's events, in its order.
+    std::vector<int> GetFirstTrackEventIds() const;
     // Whether a measure of the bar holds an event with its third selection
     // byte set; the range of such tracks from 1 on into the outputs, both 0
     // when only the first track has one. Without outputs, the first track's

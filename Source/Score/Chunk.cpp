@@ -1,10 +1,12 @@
 #include "Score/Chunk.h"
 
 #include "IO/ZuzWriter.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Measure.h"
 #include "Score/ObjectTags.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
@@ -209,6 +211,62 @@ BOOL CChunk::IsSpannerEnd() const
 
 void CChunk::WriteBody(CZuzWriter&, BOOL)
 {
+}
+
+namespace {
+
+// The flags with COLOR_FULL set or cleared.
+int WithFullColor(int nFlags, BOOL bFull)
+{
+    return bFull ? nFlags | CPaintContext::COLOR_FULL : nFlags & ~CPaintContext::COLOR_FULL;
+}
+
+// Makes the row current while it lives, and the one current before again
+// when it goes.
+class CCurrentStaffScope {
+public:
+    CCurrentStaffScope(CPaintContext& context, const CLayoutStaffRow* pRow)
+        : m_context(context), m_pPrevious(context.GetCurrentStaffKey())
+    {
+        m_context.SetCurrentStaff(pRow);
+    }
+    ~CCurrentStaffScope() { m_context.SetCurrentStaff(m_pPrevious); }
+    CCurrentStaffScope(const CCurrentStaffScope&) = delete;
+    CCurrentStaffScope& operator=(const CCurrentStaffScope&) = delete;
+
+private:
+    CPaintContext& m_context;
+    const CLayoutStaffRow* m_pPrevious;
+};
+
+} // namespace
+
+void CChunk::DrawAtDisplayItems(CPaintContext& context, const CLayoutStaffRow* pRow, int nFlags, int nMode)
+{
+    if (m_pDisplayPool == nullptr)
+        return;
+    CCurrentStaffScope scope(context, context.GetCurrentStaffKey());
+    // Drawing may lay out again; the slots are taken as they are now.
+    for (int nSlot : std::vector<int>(m_displayItems)) {
+        CDisplayItem* pItem = m_pDisplayPool->GetItem(nSlot);
+        if (pItem == nullptr)
+            continue;
+        context.SetCurrentStaff(pItem->GetRow());
+        pItem->DrawItem(context, WithFullColor(nFlags, pRow == nullptr || pRow == pItem->GetRow()), nullptr, nMode);
+    }
+}
+
+void CChunk::DrawInRow(const CLayoutStaffRow* pRow, CPaintContext& context, const CLayoutStaffRow* pEmphasised,
+                       int nFlags, int nMode)
+{
+    if (m_pDisplayPool == nullptr)
+        return;
+    CCurrentStaffScope scope(context, pEmphasised);
+    for (int nSlot : std::vector<int>(m_displayItems)) {
+        CDisplayItem* pItem = m_pDisplayPool->GetItem(nSlot);
+        if (pItem != nullptr && pItem->GetRow() == pRow)
+            pItem->DrawItem(context, WithFullColor(nFlags, pItem->GetRow() == pEmphasised), nullptr, nMode);
+    }
 }
 
 CDisplayItem* CChunk::FindDisplayItem(const CLayoutStaffRow* pRow) const

@@ -90,6 +90,16 @@ public:
     virtual BOOL IsSpannerEnd() const;
     virtual void WriteBody(CZuzWriter& writer, BOOL bCopy);
 
+    // Draws the chunk at each of its items in list order, each with its own
+    // staff row current; COLOR_FULL is set for the items of pRow (of every
+    // row when null) and cleared for the others. The staff current before,
+    // if any, is current again afterwards.
+    void DrawAtDisplayItems(CPaintContext& context, const CLayoutStaffRow* pRow, int nFlags, int nMode);
+    // Draws only the items of pRow, with pEmphasised current: COLOR_FULL is
+    // set for the items of the emphasised row and cleared for the others.
+    // The staff current before, if any, is current again afterwards.
+    void DrawInRow(const CLayoutStaffRow* pRow, CPaintContext& context, const CLayoutStaffRow* pEmphasised,
+                   int nFlags, int nMode);
     // The item of the first display registration of that row (any row when
     // null); null when there is none.
     CDisplayItem* FindDisplayItem(const CLayoutStaffRow* pRow) const;

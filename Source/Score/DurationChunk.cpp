@@ -6,7 +6,6 @@
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
-#include "Score/ChordArrangement.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
@@ -124,17 +123,7 @@ void CDurationChunk::SetVoice(COperationManager* pRecorder, int nSlot)
         pRecorder->RecordOperation(std::make_unique<COpDurationChunkVoice>(this, nSlot));
     else
         pEvent->PutIntoSlot(this, nSlot, m_nVoiceSlot);
-    // The chunk is pinned to its new slot; a pin that no longer matches its
-    // chunk's slot goes.
-    for (int nOther = 0; nOther < VOICE_SLOTS; ++nOther) {
-        CDurationChunk* pChunk = pEvent->GetVoiceChunk(nOther);
-        if (pChunk == nullptr)
-            continue;
-        if (nOther == nSlot)
-            pChunk->ChangePermanentVoice(pRecorder, nSlot);
-        else if (pChunk->GetPermanentVoice() != -1 && pChunk->GetPermanentVoice() != nOther)
-            pChunk->ChangePermanentVoice(pRecorder, -1);
-    }
+    pEvent->UpdatePermanentVoices(pRecorder, nSlot);
     // A tied note continues in the same voice.
     for (int nSide = 0; nSide < 2; ++nSide) {
         if (CStemChunk* pTied = GetTiedStem(nSide))
@@ -300,6 +289,21 @@ int CDurationChunk::GetImageLeft() const
     return m_imageRegion.rect.left;
 }
 
+int CDurationChunk::GetImageRight() const
+{
+    return m_imageRegion.rect.right;
+}
+
+int CDurationChunk::GetImageTop() const
+{
+    return m_imageRegion.rect.top;
+}
+
+int CDurationChunk::GetImageBottom() const
+{
+    return m_imageRegion.rect.bottom;
+}
+
 int CDurationChunk::GetParam(int nType) const
 {
     switch (nType) {
@@ -328,7 +332,7 @@ void CDurationChunk::SetParam(int nType, int nValue)
         m_nVoiceNumber = static_cast<BYTE>(nValue);
         // The byte orders the chunks of the event side by side.
         if (m_pVerticalEvent != nullptr)
-            ArrangeVerticalEvent(m_pVerticalEvent);
+            m_pVerticalEvent->RebuildVoiceLinks();
         return;
     case paramNoteValue:
         // A code outside 1 .. 9 has no length.
@@ -698,6 +702,11 @@ void CDurationChunk::ChangeParam(COperationManager* pRecorder, int nType, int nV
         SetParam(nType, nValue);
 }
 
+void CDurationChunk::ToggleBeamSide(COperationManager* pRecorder)
+{
+    ChangeParam(pRecorder, CStemChunk::paramPartialBeamSide, GetPartialBeamSide() == 0 ? 1 : 0);
+}
+
 void CDurationChunk::ChangeHidden(COperationManager* pRecorder, BOOL bHidden)
 {
     if (!IsRecording(pRecorder)) {
@@ -720,7 +729,7 @@ BOOL CDurationChunk::AttachToVerticalEvent(CVerticalEventChunk* pEvent)
         return FALSE;
     }
     SetVoiceSlot(nSlot);
-    ArrangeVerticalEvent(pEvent);
+    pEvent->RebuildVoiceLinks();
     UpdateVelocityGroup();
     return TRUE;
 }

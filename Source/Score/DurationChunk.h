@@ -111,8 +111,11 @@ public:
     // the spacing unit: its accidentals on the left, nothing on the right.
     virtual int GetLeftExtent() const;
     virtual int GetRightExtent() const;
-    // Left edge of the region the chunk was recognised from.
+    // Edges of the region the chunk was recognised from.
     virtual int GetImageLeft() const;
+    virtual int GetImageRight() const;
+    virtual int GetImageTop() const;
+    virtual int GetImageBottom() const;
     // The sounding keys of the heads, as last stored; nothing without heads.
     virtual void CollectHeadKeys(std::vector<int>& keys) const;
     // The heads in their own order; nothing without heads.
@@ -258,6 +261,9 @@ public:
     void ChangeFermata(COperationManager* pRecorder, int nValue);
     void ChangeParam(COperationManager* pRecorder, int nType, int nValue);
     void ChangeHidden(COperationManager* pRecorder, BOOL bHidden);
+    // The hooks of extra beam lines turn to the other side, in the caller's
+    // step; only stems know the side as a parameter.
+    void ToggleBeamSide(COperationManager* pRecorder);
 
     // Joins the event in the slot of the voice-slot field (-1: the first
     // free one, written back), arranges the event's chunks side by side and

@@ -182,11 +182,8 @@ void CMeasure::ConvertTablatureStems(COperationManager* pRecorder)
 void CMeasure::UpdateVoiceChunks()
 {
     for (const auto& pChunk : m_chunks) {
-        const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
-        for (int nSlot = 0; pEvent != nullptr && nSlot < CDurationChunk::VOICE_SLOTS; ++nSlot) {
-            if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot))
-                pVoice->UpdateHeadKeys();
-        }
+        if (auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get()))
+            pEvent->UpdateHeadKeys();
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include "Resources/ResourceIds.h"
 #include "Score/ArpeggioChunk.h"
-#include "Score/ChordArrangement.h"
 #include "Score/DurationChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/MeasureChunk.h"
@@ -13,7 +12,6 @@
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
 #include "Score/SelectionCollector.h"
-#include "Score/SlurChunk.h"
 #include "Score/StemChunk.h"
 #include "Score/TextChunk.h"
 #include "Score/TimeSignatureChunk.h"
@@ -116,10 +114,7 @@ void CMeasure::CollectAll(ISelectionCollector& collector)
         collector.AddChunk(pTimeSignature);
     for (const auto& pChunk : m_chunks) {
         if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk)) {
-            for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
-                if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot))
-                    collector.AddChunk(pVoice);
-            }
+            pEvent->AddVoicesToSelection(collector);
         } else if (!IsA<CVisitingVe>(pChunk)) {
             collector.AddChunk(pChunk.get());
         }
@@ -137,8 +132,7 @@ void CMeasure::CollectSelection(ISelectionCollector& collector)
         collector.AddChunk(pTimeSignature);
     for (const auto& pChunk : m_chunks) {
         if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk)) {
-            for (CDurationChunk* pVoice : pEvent->GetSelectedVoices())
-                collector.AddChunk(pVoice);
+            pEvent->AddSelectedVoicesToSelection(collector);
         } else if (pChunk->IsSelected() && !IsA<CVisitingVe>(pChunk)) {
             collector.AddChunk(pChunk.get());
         }
@@ -192,10 +186,10 @@ std::vector<CStemChunk*> CollectMeasureStems(const CMeasure& measure, BOOL bSele
 
 void CMeasure::ToggleSelectedStemsParam5(COperationManager* pRecorder)
 {
-    for (CStemChunk* pStem : CollectMeasureStems(*this, TRUE)) {
-        const int nParam = CStemChunk::paramPartialBeamSide;
-        pStem->ChangeParam(pRecorder, nParam, pStem->GetParam(nParam) == 0 ? 1 : 0);
-    }
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events)
+        pEvent->ToggleBeamSideOfSelected(pRecorder);
 }
 
 void CMeasure::SetSelectedVoiceParams(COperationManager* pRecorder, int nParam, int nValue)
@@ -210,44 +204,44 @@ void CMeasure::SetSelectedVoiceParams(COperationManager* pRecorder, int nParam, 
 
 void CMeasure::SetMatchingNoteHeadParam(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape)
 {
-    for (CStemChunk* pStem : CollectMeasureStems(*this, FALSE))
-        pStem->SetHeadShapes(pRecorder, pModel, nShape);
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events)
+        pEvent->SetHeadShapes(pRecorder, pModel, nShape);
 }
 
 void CMeasure::SetSelectedNoteHeadParam(COperationManager* pRecorder, int nShape)
 {
-    for (CStemChunk* pStem : CollectMeasureStems(*this, TRUE))
-        pStem->SetHeadShapes(pRecorder, nullptr, nShape);
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    for (CVerticalEventChunk* pEvent : events)
+        pEvent->SetHeadShapesOfSelected(pRecorder, nShape);
 }
 
 void CMeasure::ChangeSelectedArticulations(COperationManager* pRecorder, int nType, BOOL bAbove)
 {
-    const std::vector<CStemChunk*> stems = CollectMeasureStems(*this, TRUE);
-    if (stems.empty())
+    if (CollectMeasureStems(*this, TRUE).empty())
         return;
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
     if (pRecorder != nullptr)
         pRecorder->BeginOperation(IDS_CHANGE_ARTICULATION);
-    for (CStemChunk* pStem : stems)
-        pStem->SetArticulation(pRecorder, nType, bAbove);
+    for (CVerticalEventChunk* pEvent : events)
+        pEvent->SetArticulationOfSelected(pRecorder, nType, bAbove);
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
 }
 
 void CMeasure::ClearSelectedArticulations(COperationManager* pRecorder)
 {
-    const std::vector<CStemChunk*> stems = CollectMeasureStems(*this, TRUE);
-    if (stems.empty())
+    if (CollectMeasureStems(*this, TRUE).empty())
         return;
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
     if (pRecorder != nullptr)
         pRecorder->BeginOperation(IDS_CHANGE_ARTICULATION);
-    for (CStemChunk* pStem : stems) {
-        pStem->ChangeArticulations(pRecorder, CStemChunk::GetDefaultArticulations());
-        std::vector<CSlurChunkData*> slurs;
-        for (int i = 0; pStem->GetSlur(i) != nullptr; ++i)
-            slurs.push_back(pStem->GetSlur(i));
-        for (CSlurChunkData* pSlur : slurs)
-            pSlur->Delete(pRecorder, 0);
-    }
+    for (CVerticalEventChunk* pEvent : events)
+        pEvent->ResetSelectedStems(pRecorder);
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
 }
@@ -268,7 +262,7 @@ void CMeasure::RefreshEventLayout()
     std::vector<CVerticalEventChunk*> events;
     CollectVerticalEvents(events);
     for (CVerticalEventChunk* pEvent : events)
-        ArrangeVerticalEvent(pEvent);
+        pEvent->RebuildVoiceLinks();
 }
 
 void CMeasure::SetArpeggioProperty(COperationManager* pRecorder, int nValue)
@@ -283,26 +277,10 @@ void CMeasure::SetArpeggioProperty(COperationManager* pRecorder, int nValue)
 
 void CMeasure::SwapSelectedVoices(COperationManager* pRecorder)
 {
-    constexpr int ORDER_RAISE = 4;
     std::vector<CVerticalEventChunk*> events;
     CollectVerticalEvents(events);
-    for (CVerticalEventChunk* pEvent : events) {
-        const std::vector<CDurationChunk*> selected = pEvent->GetSelectedVoices();
-        if (selected.size() < 2)
-            continue;
-        CDurationChunk* pFirst = selected[0];
-        CDurationChunk* pSecond = selected[1];
-        const int nFirst = pFirst->GetVoiceNumber();
-        const int nSecond = pSecond->GetVoiceNumber();
-        if (nFirst != nSecond) {
-            pFirst->ChangeParam(pRecorder, CDurationChunk::paramVoiceNumber, nSecond);
-            pSecond->ChangeParam(pRecorder, CDurationChunk::paramVoiceNumber, nFirst);
-        } else {
-            CDurationChunk* pLeft = pSecond->GetColumnOffset() < pFirst->GetColumnOffset() ? pSecond : pFirst;
-            pLeft->ChangeParam(pRecorder, CDurationChunk::paramVoiceNumber, nFirst + ORDER_RAISE);
-        }
-        ArrangeVerticalEvent(pEvent);
-    }
+    for (CVerticalEventChunk* pEvent : events)
+        pEvent->SwapSelectedVoiceNumbers(pRecorder);
 }
 
 void CMeasure::ResetTextStyle(COperationManager* pRecorder, int nStyle)

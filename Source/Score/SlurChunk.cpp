@@ -47,19 +47,6 @@ int ReadExtendDurationSetting()
     return static_cast<int>(pSettings->GetVisibleDword(SETTING_SLUR_EXTEND_DURATION));
 }
 
-// The lowest and highest laid-out end of the event's voice chunks.
-void GetEventExtent(const CVerticalEventChunk& event, int& nLowest, int& nHighest)
-{
-    nLowest = INT_MAX;
-    nHighest = INT_MIN;
-    for (int k = 0; k < CVerticalEventChunk::VOICE_SLOTS; ++k) {
-        if (const CDurationChunk* pChunk = event.GetVoiceChunk(k)) {
-            nLowest = std::min(nLowest, pChunk->GetBottomEnd());
-            nHighest = std::max(nHighest, pChunk->GetTopEnd());
-        }
-    }
-}
-
 } // namespace
 
 CSlurChunkData::CSlurChunkData(int nId)
@@ -99,8 +86,13 @@ void CSlurChunkData::RebuildViews()
 void CSlurChunkData::LayoutViews()
 {
     const int nTotal = m_views.LayoutBetweenMarkers(*this);
-    if (!m_views.Get().empty() && GetBeginMarker() != nullptr && GetEndMarker() != nullptr)
+    if (!m_views.Get().empty() && IsComplete())
         SetPoint(3, {std::max(nTotal, 1), GetPoint(3).y});
+}
+
+BOOL CSlurChunkData::IsComplete() const
+{
+    return GetBeginMarker() != nullptr && GetEndMarker() != nullptr;
 }
 
 BOOL CSlurChunkData::Delete(COperationManager* pRecorder, int)
@@ -238,15 +230,11 @@ void CSlurChunkData::SetDirection(COperationManager* pRecorder, BOOL bBelow)
     if (m_anchors.empty() || m_anchors.front()->GetVerticalEvent() == nullptr
         || m_anchors.back()->GetVerticalEvent() == nullptr)
         return;
-    int nFirstLow = 0;
-    int nFirstHigh = 0;
-    int nLastLow = 0;
-    int nLastHigh = 0;
-    GetEventExtent(*m_anchors.front()->GetVerticalEvent(), nFirstLow, nFirstHigh);
-    GetEventExtent(*m_anchors.back()->GetVerticalEvent(), nLastLow, nLastHigh);
+    const CVerticalEventChunk* pFirst = m_anchors.front()->GetVerticalEvent();
+    const CVerticalEventChunk* pLast = m_anchors.back()->GetVerticalEvent();
     SetCurveSide(pRecorder, !bBelow);
-    SetEndHeight(pRecorder, TRUE, bBelow ? nFirstLow - TWO_STEPS : nFirstHigh + TWO_STEPS);
-    SetEndHeight(pRecorder, FALSE, bBelow ? nLastLow - TWO_STEPS : nLastHigh + TWO_STEPS);
+    SetEndHeight(pRecorder, TRUE, bBelow ? pFirst->GetBottomY() - TWO_STEPS : pFirst->GetTopY() + TWO_STEPS);
+    SetEndHeight(pRecorder, FALSE, bBelow ? pLast->GetBottomY() - TWO_STEPS : pLast->GetTopY() + TWO_STEPS);
     AdjustControlPoints(pRecorder);
 }
 

@@ -47,6 +47,8 @@ public:
     void RebuildViews() override;
     // The shared layout from marker to marker; the length goes to P3.x.
     void LayoutViews() override;
+    // Both markers are there.
+    BOOL IsComplete() const override;
     // One step of its own; undo restores voice, visibility, shape, markers
     // and extend duration.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;

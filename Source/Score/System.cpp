@@ -938,7 +938,7 @@ BOOL CSystem::MoveShownRowsInto(CSystem* pOther, COperationManager* pRecorder)
         SwapMeasuresOf(pManager, pRecorder, pTarget, pOther, pStaff, this);
     }
     if (CMidiSystem* pBar = GetMidiSystem())
-        pBar->MoveFirstTrackEventsTo(pOther->GetMidiSystem());
+        pBar->MoveFirstTrackEventsTo(pOther->GetMidiSystem(), pRecorder);
     Delete(pRecorder);
     return TRUE;
 }

@@ -23,8 +23,12 @@ class CDC;
 class CDisplayItem;
 class CDurationChunk;
 class CDynaSymbolChunk;
+class CNoteChunk;
+class CTabulatureNoteChunk;
+class ISelectionCollector;
 class EventChord;
 class CTempoChunkData;
+struct tagImageRegion;
 class CETextStyleMgr;
 class CVerticalEventChunk;
 class CVisitingVe;
@@ -216,6 +220,14 @@ public:
     BOOL PutIntoSlot(CDurationChunk* pChunk, int nSlot, int nOldSlot);
     // New slot i receives the chunk of old slot order[i].
     void ApplyVoiceOrder(const std::array<int, VOICE_SLOTS>& order);
+    // The voices take their places side by side again: the arrangement
+    // order of their voice numbers, their columns and their accidentals'.
+    void RebuildVoiceLinks();
+    // The chunk in the slot is pinned to it; every other pin that no longer
+    // names its chunk's own slot goes.
+    void UpdatePermanentVoices(COperationManager* pRecorder, int nSlot);
+    // The event's measure is on a tablature staff.
+    BOOL IsTablature() const;
     // Puts the voices into the order the voice-order solver finds, recorded
     // when the recorder keeps a history; nothing when it is 0, 1, 2, 3.
     // With bMoveSpanners the tuplets, slurs and trills of one voice that
@@ -231,7 +243,8 @@ public:
     BOOL CanMergeWith(const CVerticalEventChunk& other) const;
     // The voices go over into the other event (stopping when it is full),
     // a clashing voice number raised by 4; a voice beamed with one of the
-    // other event's stays.
+    // other event's stays. A tablature chord meeting one in its slot there
+    // hands that one its fret numbers instead.
     void MergeVoicesInto(COperationManager* pRecorder, CVerticalEventChunk* pOther);
     // The selected voices, deselected and their numbers raised by 4, go
     // over as in the merge.
@@ -239,8 +252,8 @@ public:
     // Each selected voice moves into a new event of its own between the
     // neighbouring events, in the order of the voice numbers.
     void SpreadSelectedVoices(COperationManager* pRecorder);
-    // The first two selected voices exchange their voice numbers; equal
-    // numbers part by 4.
+    // The first two selected voices exchange their voice numbers; of equal
+    // numbers the one arranged left takes the number plus 4.
     void SwapSelectedVoiceNumbers(COperationManager* pRecorder);
     // The selected voice chunks in slot order.
     std::vector<CDurationChunk*> GetSelectedVoices() const;
@@ -290,6 +303,39 @@ public:
     void SetVelocity(COperationManager* pRecorder, int nVelocity);
     // The widest accidental column of the voices.
     int GetAccidentalSpace() const;
+    // The most room a voice needs right of the event; 0 without voices.
+    int GetRightExtent() const;
+    // The mean velocity the heads sound with; 0 without heads.
+    int GetAverageEffectiveVelocity() const;
+    // Extremes of the image regions of the voices recognised from a page:
+    // 0x7FFFFFFF for the left and top edges and 0 for the right and bottom
+    // ones when there is none.
+    int GetImageLeft() const;
+    int GetImageRight() const;
+    int GetImageTop() const;
+    int GetImageBottom() const;
+    // The union of the voices' regions that name a page; none when no
+    // region does.
+    void GetImageRegion(tagImageRegion& region) const;
+    // The highest top end (lowest bottom end) of the voices, in 1/256
+    // steps; 0 (0x7FFFFFFF) without voices.
+    int GetTopY() const;
+    int GetBottomY() const;
+
+    // What the measure's commands hand on to the voices; the selected ones
+    // where the name says so, the stems among them where only stems take it.
+    void AddVoicesToSelection(ISelectionCollector& selection) const;
+    void AddSelectedVoicesToSelection(ISelectionCollector& selection) const;
+    void ToggleBeamSideOfSelected(COperationManager* pRecorder);
+    void SetArticulationOfSelected(COperationManager* pRecorder, int nType, BOOL bAbove);
+    // Articulations back to the default block; the slurs through the stems
+    // go.
+    void ResetSelectedStems(COperationManager* pRecorder);
+    // Heads like the model (every head when null) take the shape.
+    void SetHeadShapes(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape);
+    void SetHeadShapesOfSelected(COperationManager* pRecorder, int nShape);
+    void UpdateHeadKeys();
+    void CollectTablatureHeads(std::vector<CTabulatureNoteChunk*>& heads) const;
 
     // Timing, kept by the measure.
     DWORD GetTime() const { return m_dwTimePosition; }

@@ -1,5 +1,6 @@
 #include "Undo/SystemOperations.h"
 
+#include "MIDI/MidiSystem.h"
 #include "Score/BarlineChunk.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
@@ -122,6 +123,39 @@ BOOL COpSwapMeasures::Apply()
     auto* pStaffB = static_cast<CStaff*>(m_second.m_pObjects[CScoreObjectPath::levelStaff]);
     pManager->SwapMeasures(pStaffA, pManager->IndexOfSystem(PathSystem(m_path)), pStaffB,
                            pManager->IndexOfSystem(PathSystem(m_second)));
+    return TRUE;
+}
+
+COpSystemMoveBarEvents::COpSystemMoveBarEvents(CSystem* pFrom, CSystem* pTo) : m_nToId(pTo->GetObjectId())
+{
+    FillFromSystem(pFrom, TRUE);
+    if (const CMidiSystem* pBar = pFrom->GetMidiSystem())
+        m_eventIds = pBar->GetFirstTrackEventIds();
+}
+
+COpSystemMoveBarEvents::COpSystemMoveBarEvents(const COpSystemMoveBarEvents& source, int nFromId, int nToId)
+    : CScoreAtomOperation(source, 0), m_nToId(nToId), m_eventIds(source.m_eventIds)
+{
+    m_path.m_nIds[CScoreObjectPath::levelSystem] = nFromId;
+}
+
+std::unique_ptr<COperation> COpSystemMoveBarEvents::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(
+        new COpSystemMoveBarEvents(*this, m_nToId, m_path.m_nIds[CScoreObjectPath::levelSystem]));
+}
+
+BOOL COpSystemMoveBarEvents::Apply()
+{
+    if (!ResolvePath())
+        return FALSE;
+    CSystemManager* pManager = GetPathManager(m_path);
+    const CSystem* pTo = pManager != nullptr ? pManager->FindSystemById(m_nToId) : nullptr;
+    CMidiSystem* pFromBar = PathSystem(m_path)->GetMidiSystem();
+    CMidiSystem* pToBar = pTo != nullptr ? pTo->GetMidiSystem() : nullptr;
+    if (pFromBar == nullptr || pToBar == nullptr)
+        return FALSE;
+    pFromBar->MoveFirstTrackEventsDirect(pToBar, m_eventIds);
     return TRUE;
 }
 

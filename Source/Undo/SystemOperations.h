@@ -8,6 +8,8 @@
 #include "Undo/ScoreAtomOperation.h"
 #include "Undo/ValueChangeOperation.h"
 
+#include <vector>
+
 namespace tv {
 
 class CPart;
@@ -93,6 +95,25 @@ private:
     explicit COpSwapMeasures(const COpSwapMeasures& source);
 
     CScoreObjectPath m_second;
+};
+
+// The events of the first MIDI measure of one system's bar move into the
+// first MIDI measure of another system's bar (the path names part and the
+// first system); the inverse moves the same events back. The bars are
+// reached through their systems, so a bar made again when the deletion of
+// its system is undone takes its events back too.
+class COpSystemMoveBarEvents : public CScoreAtomOperation {
+public:
+    COpSystemMoveBarEvents(CSystem* pFrom, CSystem* pTo);
+
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    COpSystemMoveBarEvents(const COpSystemMoveBarEvents& source, int nFromId, int nToId);
+
+    int m_nToId;
+    std::vector<int> m_eventIds;
 };
 
 } // namespace tv

@@ -341,7 +341,7 @@ TEST_F(MidiPartContentTest, BarsFindAndHandOverTheirMeasures)
     CMidiSystem* pSecond = m_pPart->GetBarByIndex(1);
     CMidiTrackEvent* pTempo =
         Measure(0, 1)->AddEvent(std::make_unique<CMidiMetaEvent>(doc.midi.NextObjectId(), CMidiTrackEvent::META_TEMPO));
-    pSecond->MoveFirstTrackEventsTo(m_pPart->GetFirstSystem());
+    pSecond->MoveFirstTrackEventsTo(m_pPart->GetFirstSystem(), nullptr);
     EXPECT_EQ(Measure(0, 1)->GetEventCount(), 0);
     EXPECT_EQ(pTempo->GetMeasure(), Measure(0, 0));
     EXPECT_EQ(Measure(0, 0)->GetEventCount(), 2);

@@ -2,6 +2,8 @@
 #include "../Score/ScoreTestModel.h"
 #include "../Undo/UndoTestModel.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "Score/BarlineChunk.h"
@@ -215,6 +217,39 @@ TEST_F(MidiScoreLinkTest, MeterLockFollowsTheSystemAndTheSetting)
     EXPECT_TRUE(pBar->HasOwnMeter());
     EXPECT_EQ(pBar->GetBarLength(), 480);
     EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetStartTick(), 480);
+}
+
+TEST_F(MidiScoreLinkTest, TheBarEventsOfAJoinedSystemComeBackWithItsUndo)
+{
+    // System 1 shows no row, so system 2's row moves into its slot 0 and
+    // system 2 goes; the tempo of system 2's bar joins system 1's bar.
+    grid.System(1)->GetMeasure(0)->StoreShown(FALSE);
+    CMidiMeasure* pFrom = m_pMidiPart->GetBarByIndex(2)->GetFirstMeasure();
+    ASSERT_NE(pFrom, nullptr);
+    const int nTempoId = 4321;
+    pFrom->AddEvent(std::make_unique<CMidiMetaEvent>(nTempoId, CMidiTrackEvent::META_TEMPO));
+    // Bars, then where the tempo stands.
+    const auto state = [&] {
+        std::string text = Bars();
+        for (int k = 0; k < m_pMidiPart->GetBarCount(); ++k) {
+            const CMidiMeasure* pFirst = m_pMidiPart->GetBarByIndex(k)->GetFirstMeasure();
+            text += "|" + std::to_string(pFirst != nullptr && pFirst->FindEventById(nTempoId) != nullptr);
+        }
+        return text;
+    };
+    const std::string strBefore = state();
+
+    recorder.BeginOperation(44100);
+    ASSERT_TRUE(grid.System(2)->MoveShownRowsInto(grid.System(1), &recorder));
+    recorder.EndOperation();
+    const std::string strAfter = state();
+    EXPECT_EQ(m_pMidiPart->GetBarCount(), 2);
+    EXPECT_NE(m_pMidiPart->GetBarByIndex(1)->GetFirstMeasure()->FindEventById(nTempoId), nullptr);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(state(), strBefore);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(state(), strAfter);
 }
 
 TEST(MidiScoreAttachTest, AttachingCopiesPortVolumes)

@@ -2,6 +2,10 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "Layout/RecordingPaintContext.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/LayoutPools.h"
+#include "Score/Layout/LayoutStaffRow.h"
 #include "Score/LoadedObjects.h"
 #include "ScoreTestModel.h"
 
@@ -169,6 +173,81 @@ TEST(ChunkRegistrations, FindDisplayItemTakesTheFirstItemOfTheRow)
     EXPECT_EQ(chunk.FindDisplayItem(pRowB), pool.GetItem(3));
     EXPECT_EQ(chunk.FindDisplayItem(reinterpret_cast<CLayoutStaffRow*>(&pool.items[0])), nullptr);
     chunk.ClearDisplayItems();
+}
+
+// A chunk that notes, for each draw, the item's left edge, the flags, the
+// mode and which of the fixture's rows was current.
+class RowDrawnChunk : public TestChunk {
+public:
+    struct DrawCall {
+        int nLeft, nFlags, nMode;
+        const CLayoutStaffRow* pCurrent;
+        bool operator==(const DrawCall&) const = default;
+    };
+    using TestChunk::TestChunk;
+    void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override
+    {
+        draws.push_back({pItem->GetLeft(), nFlags, nMode, context.GetCurrentStaffKey()});
+    }
+    std::vector<DrawCall> draws;
+};
+
+// Two registered rows; the chunk has an item in row B, then one in row A.
+class ChunkDrawingInRowsTest : public testing::Test {
+protected:
+    ChunkDrawingInRowsTest()
+    {
+        for (CLayoutStaffRow* pRow : {&rowA, &rowB})
+            context.AddStaffRow(0, pRow, 0, 0, 600, 0, 1, FALSE, FALSE, TRUE, TRUE, FALSE, {}, 0x8008, 0x8000);
+        for (auto [nLeft, pRow] : {std::pair{20, &rowB}, std::pair{10, &rowA}}) {
+            const int nSlot = pools.items.NewItem(&chunk, nLeft, nLeft + 5, 0x8800000, 0x8800800, nLeft);
+            pools.items.Get(nSlot)->SetRow(pRow);
+        }
+    }
+
+    static constexpr int FULL = CPaintContext::COLOR_FULL;
+    TestGrid grid{1, 1};
+    CLayoutPools pools;
+    CLayoutStaffRow rowA{grid.Staff(0), nullptr, pools};
+    CLayoutStaffRow rowB{grid.Staff(0), nullptr, pools};
+    layouttest::CRecordingPaintContext context;
+    RowDrawnChunk chunk{7};
+};
+
+TEST_F(ChunkDrawingInRowsTest, EveryItemIsDrawnInItsOwnRowAndOnlyTheGivenRowsInFull)
+{
+    using Draw = RowDrawnChunk::DrawCall;
+    const struct {
+        const CLayoutStaffRow* pRow;
+        int nFlags;
+        std::vector<Draw> expected;
+    } cases[] = {
+        {&rowA, 0x100, {{20, 0x100, 3, &rowB}, {10, 0x100 | FULL, 3, &rowA}}},
+        {&rowA, 0x100 | FULL, {{20, 0x100, 3, &rowB}, {10, 0x100 | FULL, 3, &rowA}}},
+        {nullptr, 0x100, {{20, 0x100 | FULL, 3, &rowB}, {10, 0x100 | FULL, 3, &rowA}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nFlags);
+        context.SetCurrentStaff(&rowB);
+        chunk.draws.clear();
+        chunk.DrawAtDisplayItems(context, c.pRow, c.nFlags, 3);
+        EXPECT_EQ(chunk.draws, c.expected);
+        EXPECT_EQ(context.GetCurrentStaffKey(), &rowB);
+    }
+}
+
+TEST_F(ChunkDrawingInRowsTest, InOneRowOnlyItsItemsAreDrawnWithTheEmphasisedRowCurrent)
+{
+    using Draw = RowDrawnChunk::DrawCall;
+    context.SetCurrentStaff(&rowB);
+    chunk.DrawInRow(&rowA, context, &rowA, 0x100, 2);
+    EXPECT_EQ(chunk.draws, (std::vector<Draw>{{10, 0x100 | FULL, 2, &rowA}}));
+    EXPECT_EQ(context.GetCurrentStaffKey(), &rowB);
+
+    chunk.draws.clear();
+    chunk.DrawInRow(&rowB, context, &rowA, 0x100 | FULL, 2);
+    EXPECT_EQ(chunk.draws, (std::vector<Draw>{{20, 0x100, 2, &rowA}}));
+    EXPECT_EQ(context.GetCurrentStaffKey(), &rowB);
 }
 
 TEST(ChunkReferences, LegacySettersPrepareTheListsFirst)

@@ -162,6 +162,20 @@ TEST_F(SlurTest, TheSlurCollectsTheStemsOfItsVoiceAndItsEndFollowsTheLast)
     EXPECT_FALSE(pSlur->GetMidiSlur()->Contains(pOther->GetHead(0)));
 }
 
+TEST_F(SlurTest, ASlurIsCompleteOnlyWithBothMarkers)
+{
+    for (const bool bBegin : {true, false}) {
+        SCOPED_TRACE(bBegin);
+        CSlurChunkData* pSlur = Slur(0, 0x1000, 1, 0x5000);
+        ASSERT_NE(pSlur, nullptr);
+        EXPECT_TRUE(pSlur->IsComplete());
+        DeleteMeasureChunkDirectly(bBegin ? pSlur->GetBeginMarker() : pSlur->GetEndMarker());
+        EXPECT_FALSE(pSlur->IsComplete());
+    }
+    // Never placed, it has no marker at all.
+    EXPECT_FALSE(CSlurChunkData(5).IsComplete());
+}
+
 TEST_F(SlurTest, TheMarkersTakeTheirPlacesAroundTheEventsAgainAfterARescale)
 {
     CStemChunk* pFirst = Stem(0, 0x2000);

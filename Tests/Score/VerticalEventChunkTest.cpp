@@ -408,6 +408,37 @@ TEST(VerticalEvent, MovesKeepAGapToNeighbouringEventsAndClefs)
     EXPECT_GE(nProposal, 1);
 }
 
+TEST(VerticalEvent, TheLastEventOfAMeasureIsBoundedByTheMeasuresEndNotItsLayoutWidth)
+{
+    // The last event stands too close to the one before it and is dragged
+    // closer still: the proposal keeps the gap when the measure has room
+    // for it and leaves the event where it is when the gap would end past
+    // the measure, however wide the system is laid out.
+    const struct {
+        int nSystemWidth;
+        int nPrevious, nCurrent, nRequested;
+        bool bKeepsGap;
+    } cases[] = {
+        {23920, 0x5C00, 0x5E00, 0x5D00, true},
+        {60000, 0x7F00, 0x7F80, 0x7F40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nSystemWidth);
+        TestGrid grid(1, 1);
+        grid.manager.GetSystem(0)->SetWidth(c.nSystemWidth);
+        CMeasure* pMeasure = grid.Measure(0, 0);
+        const int nSpacing = pMeasure->SpacingUnitToPosition();
+        const int nGap = nSpacing + nSpacing / 4;
+        PlaceEvent(pMeasure, c.nPrevious, 1, {scoretest::QUARTER});
+        CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, c.nCurrent, 2, {scoretest::QUARTER});
+        ASSERT_EQ(c.bKeepsGap, c.nPrevious + nGap <= MEASURE_POSITION_END);
+
+        int nProposal = 0;
+        EXPECT_FALSE(pEvent->CanMoveTo(c.nRequested, &nProposal, 0));
+        EXPECT_EQ(nProposal, c.bKeepsGap ? c.nPrevious + nGap : c.nCurrent);
+    }
+}
+
 TEST(VerticalEvent, NeighbourEventsWithinTheMeasureOrAcrossTheStaff)
 {
     TestGrid grid(1, 2);
