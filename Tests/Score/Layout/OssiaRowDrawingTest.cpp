@@ -121,6 +121,13 @@ TEST_F(OssiaRowDrawing, TheOssiaRowDrawsTheNotesInsideItsOssiaAsTheStaffBelowDoe
     EXPECT_EQ(range.nValue, pOssia->GetObjectId());
     EXPECT_EQ(pOssiaRow->OssiaValueAt((range.nFrom + range.nTo) / 2), pOssia->GetObjectId());
     EXPECT_EQ(pOssiaRow->OssiaValueAt(range.nTo + 1), 0);
+    // The row registered before its items gave it the range; drawing hands
+    // the range to the paint context, which bounds the row's barlines by it.
+    context.SetCurrentStaff(pOssiaRow);
+    ASSERT_NE(context.GetCurrentRow(), nullptr);
+    ASSERT_EQ(context.GetCurrentRow()->spans.size(), 1u);
+    EXPECT_EQ(context.GetCurrentRow()->spans[0].nStart, range.nFrom);
+    EXPECT_EQ(context.GetCurrentRow()->spans[0].nEnd, range.nTo);
 
     // The staff below draws a head for each of its notes.
     const std::vector<DrawnGlyph> below = GlyphsOnRow(pStaffRow);
