@@ -79,13 +79,16 @@ long long CDisplayItem::GetArea() const
 
 BOOL CDisplayItem::ItemHitsRect(const RECT& rect) const
 {
-    // Centre test: the rectangle's centre lies within the item widened by
-    // half the rectangle on each side.
+    return RectMeetsBox(RECT{m_nLeft, m_nTop, m_nRight, m_nBottom}, rect);
+}
+
+BOOL RectMeetsBox(const RECT& box, const RECT& rect)
+{
     const long long cx = (static_cast<long long>(rect.left) + rect.right) / 2;
     const long long cy = (static_cast<long long>(rect.top) + rect.bottom) / 2;
     const long long hw = std::abs(static_cast<long long>(rect.right) - rect.left) / 2;
     const long long hh = std::abs(static_cast<long long>(rect.bottom) - rect.top) / 2;
-    return cx >= m_nLeft - hw && cx <= m_nRight + hw && cy >= m_nTop - hh && cy <= m_nBottom + hh;
+    return cx >= box.left - hw && cx <= box.right + hw && cy >= box.top - hh && cy <= box.bottom + hh;
 }
 
 int CDisplayItemPool::NewItem(CChunk* pChunk, int nLeft, int nRight, int nBottom, int nTop, int nAnchorX)

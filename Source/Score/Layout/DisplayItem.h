@@ -78,6 +78,10 @@ private:
     int m_nRowWidthAfter = -1;
 };
 
+// The rubber band's test: the rectangle's centre lies within the box
+// (smaller coordinates first) widened by half the rectangle on each side.
+BOOL RectMeetsBox(const RECT& box, const RECT& rect);
+
 // The score's pool of display items, as the chunks see it.
 class CDisplayItemPool : public CLayoutPool<CDisplayItem>, public IDisplayItemPool {
 public:

@@ -11,6 +11,7 @@
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
@@ -462,6 +463,12 @@ void CLayoutLine::Draw(CPaintContext& context, ILayoutContext* pEditing, const R
             pRow->DrawLyrics(context);
         if (pEditing != nullptr && pEditing->ShowsVelocityOverlay())
             pRow->DrawVelocityOverlay(context);
+        // The curve runs on from where the previous line's ended.
+        if (pEditing != nullptr && pEditing->ShowsTempoOverlay() && pRow.get() == GetFirstRegularRow()) {
+            const CLayoutLine* pPrevLine = GetPrevLine();
+            pRow->DrawTempoOverlay(context, m_columns,
+                                   pPrevLine != nullptr ? pPrevLine->GetFirstRegularRow() : nullptr);
+        }
     }
     m_rows.back()->DrawLineItems(context, pClip);
     if (pEditing != nullptr && pEditing->GetCurrentLine() == this) {
@@ -674,15 +681,48 @@ BOOL CLayoutLine::CanMergeWithPrev() const
     return CanMergeWith(GetPrevLine());
 }
 
-void CLayoutLine::SetVerticalPadding(COperationManager* pRecorder, int nValue, BOOL bAllFollowing)
+std::vector<CSystem*> CLayoutLine::SystemsFrom(BOOL bAllFollowing) const
 {
+    std::vector<CSystem*> systems;
     if (bAllFollowing) {
         for (CSystem* pSystem = GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext())
-            pSystem->SetLayoutParamRecorded(pRecorder, CSystem::paramVerticalGap, nValue);
-        return;
+            systems.push_back(pSystem);
+    } else {
+        for (const tagLayoutColumn& column : m_columns)
+            systems.push_back(column.pSystem);
     }
-    for (const tagLayoutColumn& column : m_columns)
-        column.pSystem->SetLayoutParamRecorded(pRecorder, CSystem::paramVerticalGap, nValue);
+    return systems;
+}
+
+void CLayoutLine::SetVerticalPadding(COperationManager* pRecorder, int nValue, BOOL bAllFollowing)
+{
+    for (CSystem* pSystem : SystemsFrom(bAllFollowing))
+        pSystem->SetLayoutParamRecorded(pRecorder, CSystem::paramVerticalGap, nValue);
+}
+
+namespace {
+
+// A parameter only the line's first system gives the line; the other
+// columns first take the parameters of a line start.
+void SetLineStartParam(CLayoutLine& line, COperationManager* pRecorder, int nKind, int nValue)
+{
+    CSystem* pFirst = line.GetFirstSystem();
+    if (pFirst == nullptr)
+        return;
+    line.RestoreColumns(pRecorder);
+    pFirst->SetLayoutParamRecorded(pRecorder, nKind, nValue);
+}
+
+} // namespace
+
+void CLayoutLine::SetLeftIndent(COperationManager* pRecorder, int nValue)
+{
+    SetLineStartParam(*this, pRecorder, CSystem::paramLeftIndent, nValue);
+}
+
+void CLayoutLine::SetRightIndent(COperationManager* pRecorder, int nValue)
+{
+    SetLineStartParam(*this, pRecorder, CSystem::paramRightIndent, nValue);
 }
 
 void CLayoutLine::SetNameOffset(COperationManager* pRecorder, int nValue)
@@ -706,17 +746,9 @@ void CLayoutLine::SetRowMeasureSpacing(COperationManager* pRecorder, int nRow, i
     if (nRow < 0 || nRow >= GetRowCount())
         return;
     const int nStaff = m_rows[static_cast<size_t>(nRow)]->GetIndexOfStaff();
-    auto apply = [&](const CSystem* pSystem) {
+    for (const CSystem* pSystem : SystemsFrom(bAllFollowing))
         if (CMeasure* pMeasure = pSystem->GetMeasure(nStaff))
             pMeasure->SetLayoutLengths(pRecorder, nAbove, nBelow, nLineSpacing);
-    };
-    if (bAllFollowing) {
-        for (const CSystem* pSystem = GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext())
-            apply(pSystem);
-        return;
-    }
-    for (const tagLayoutColumn& column : m_columns)
-        apply(column.pSystem);
 }
 
 void CLayoutLine::ScaleWidths(COperationManager* pRecorder, int nDelta)
@@ -750,6 +782,190 @@ void CLayoutLine::CollectVoiceUsage(int table[100][4]) const
                                                                                                                   : 0;
         }
     }
+}
+
+void CLayoutLine::CopyColumnParameters(COperationManager* pRecorder, const CSystem* pSystem)
+{
+    if (pSystem == nullptr)
+        return;
+    for (size_t i = 1; i < m_columns.size(); ++i)
+        if (m_columns[i].pSystem != pSystem)
+            pSystem->CopyLayoutTo(m_columns[i].pSystem, pRecorder, FALSE, FALSE);
+}
+
+void CLayoutLine::RestoreColumns(COperationManager* pRecorder)
+{
+    const CSystem* pLast = GetLastSystem();
+    if (pLast == nullptr)
+        return;
+    const CSystem* pNext = pLast->GetNext();
+    CopyColumnParameters(pRecorder, pNext != nullptr ? pNext : GetFirstSystem());
+}
+
+void CLayoutLine::ShowStaff(COperationManager* pRecorder, int nStaff, BOOL bAllFollowing)
+{
+    for (const CSystem* pSystem : SystemsFrom(bAllFollowing))
+        if (CMeasure* pMeasure = pSystem->GetMeasure(nStaff))
+            pMeasure->SetShown(pRecorder, TRUE);
+}
+
+void CLayoutLine::ClearOssiaGroup(COperationManager* pRecorder, int nStaff, BOOL bAllFollowing)
+{
+    const CSystem* pFirst = GetFirstSystem();
+    const CSystemManager* pManager = pFirst != nullptr ? pFirst->GetManager() : nullptr;
+    if (pManager == nullptr || pManager->GetStaff(nStaff) == nullptr)
+        return;
+    const auto isKind = [pManager](int nIndex, int nKind) {
+        const CStaff* pStaff = pManager->GetStaff(nIndex);
+        return pStaff != nullptr && pStaff->GetKind() == nKind;
+    };
+    int nTop = nStaff;
+    while (isKind(nTop - 1, CStaff::kindOssiaAbove))
+        --nTop;
+    int nBottom = nStaff;
+    while (isKind(nBottom + 1, CStaff::kindOssiaBelow))
+        ++nBottom;
+    for (const CSystem* pSystem : SystemsFrom(bAllFollowing))
+        for (int s = nTop; s <= nBottom; ++s)
+            if (CMeasure* pMeasure = pSystem->GetMeasure(s))
+                pMeasure->ClearContents(pRecorder, TRUE);
+}
+
+void CLayoutLine::DeleteUnusedVoices(COperationManager* pRecorder, const int table[100][4], BOOL bToEnd)
+{
+    for (const auto& pRow : m_rows) {
+        const int nStaff = pRow->GetIndexOfStaff();
+        if (nStaff < 0 || nStaff >= 100)
+            continue;
+        for (int v = 0; v < 4; ++v)
+            if (table[nStaff][v] == 0)
+                pRow->DeleteVoice(pRecorder, v, bToEnd);
+    }
+}
+
+void CLayoutLine::ApplyStaffOrder(COperationManager* pRecorder, const std::vector<int>& order, int nCount, int nMode)
+{
+    for (const tagLayoutColumn& column : m_columns) {
+        column.pSystem->ReorderRows(order, nCount, pRecorder, nMode);
+        // The first column carried the order on; a second pass over the
+        // same systems would exchange their rows back.
+        if (nMode == CSystem::ROWS_TO_PART_END)
+            break;
+    }
+}
+
+BOOL CLayoutLine::MergeStaves(COperationManager* pRecorder, Direction direction)
+{
+    const CLayoutLine* pOther = direction == Direction::Next ? GetNextLine() : GetPrevLine();
+    // Lines of different columns would merge only partly before failing.
+    if (pOther == nullptr || pOther->GetColumnCount() != GetColumnCount())
+        return FALSE;
+    const CLayoutLine& from = direction == Direction::Next ? *pOther : *this;
+    const CLayoutLine& into = direction == Direction::Next ? *this : *pOther;
+    // Taken first: each move deletes a system of the line it comes from.
+    std::vector<std::pair<CSystem*, CSystem*>> moves;
+    for (int i = 0; i < GetColumnCount(); ++i)
+        moves.emplace_back(from.GetSystemAt(i), into.GetSystemAt(i));
+    for (const auto& [pFrom, pInto] : moves)
+        if (!pFrom->MoveShownRowsInto(pInto, pRecorder))
+            return FALSE;
+    return TRUE;
+}
+
+BOOL CLayoutLine::MergeStavesWithNext(COperationManager* pRecorder)
+{
+    return MergeStaves(pRecorder, Direction::Next);
+}
+
+BOOL CLayoutLine::MergeStavesWithPrev(COperationManager* pRecorder)
+{
+    return MergeStaves(pRecorder, Direction::Previous);
+}
+
+int CLayoutLine::FindStaffPlace(const CLayoutStaffRow& row, BOOL bBelow, int nKind, int x, CStaff*& pReused) const
+{
+    pReused = nullptr;
+    const CStaff* pOwn = row.GetStaff();
+    const CSystemManager* pManager = pOwn->GetOwner();
+    const int d = pOwn->GetIndex();
+    const int nStaves = pManager->GetStaffCount();
+    // An ossia staff is taken again unless its row here shows an ossia at x.
+    const auto ossiaFree = [this, x](const CStaff* pStaff) {
+        const CLayoutStaffRow* pRow = FindRowOfStaff(pStaff);
+        return pRow == nullptr || pRow->OssiaValueAt(x) == 0;
+    };
+    switch (nKind) {
+    case CStaff::kindNormal: {
+        // Between the ossia staves of the row's staff and those of the
+        // regular staff beyond them: the first ossia staff met that
+        // belongs to that staff marks the place.
+        const int nStep = bBelow ? 1 : -1;
+        const int nTheirs = bBelow ? CStaff::kindOssiaAbove : CStaff::kindOssiaBelow;
+        int nPlace = -1;
+        for (int i = d + nStep;; i += nStep) {
+            if (i < 0 || i >= nStaves)
+                return nPlace >= 0 ? nPlace : (bBelow ? nStaves : 0);
+            CStaff* pStaff = pManager->GetStaff(i);
+            if (pStaff->IsOssia()) {
+                if (pStaff->GetKind() == nTheirs && nPlace < 0)
+                    nPlace = bBelow ? i : i + 1;
+                continue;
+            }
+            if (FindRowOfStaff(pStaff) == nullptr) {
+                pReused = pStaff;
+                return -1;
+            }
+            return nPlace >= 0 ? nPlace : (bBelow ? i : i + 1);
+        }
+    }
+    case CStaff::kindOssiaAbove:
+        if (bBelow)
+            return d + 1;
+        if (d > 0) {
+            CStaff* pAbove = pManager->GetStaff(d - 1);
+            if (pAbove->GetKind() == CStaff::kindOssiaAbove && ossiaFree(pAbove)) {
+                pReused = pAbove;
+                return -1;
+            }
+        }
+        return d;
+    case CStaff::kindOssiaBelow:
+        if (!bBelow)
+            return d;
+        if (d + 1 < nStaves) {
+            CStaff* pBelow = pManager->GetStaff(d + 1);
+            if (pBelow->GetKind() == CStaff::kindOssiaBelow && ossiaFree(pBelow)) {
+                pReused = pBelow;
+                return -1;
+            }
+        }
+        return d + 1;
+    default:
+        return bBelow ? nStaves : 0;
+    }
+}
+
+CStaff* CLayoutLine::AddStaffNear(COperationManager* pRecorder, const CLayoutStaffRow* pRow, BOOL bBelow, int nKind,
+                                  int x)
+{
+    CStaff* pModel = pRow != nullptr ? pRow->GetStaff() : nullptr;
+    CPart* pPart = pModel != nullptr && pModel->GetOwner() != nullptr ? pModel->GetPart() : nullptr;
+    if (pPart == nullptr)
+        return nullptr;
+    const std::vector<CSystem*> systems = SystemsFrom(FALSE);
+    CStaff* pStaff = nullptr;
+    const int nIndex = FindStaffPlace(*pRow, bBelow, nKind, x, pStaff);
+    if (pStaff == nullptr)
+        pStaff = pPart->InsertStaff(pRecorder, nIndex, nKind, pModel);
+    if (pStaff == nullptr)
+        return nullptr;
+    if (!pStaff->IsOssia()) {
+        for (const CSystem* pSystem : systems)
+            if (CMeasure* pMeasure = pStaff->GetMeasure(pSystem->GetIndex()))
+                pMeasure->SetShown(pRecorder, TRUE);
+    }
+    pStaff->CopyParamsToHiddenStart(pRecorder);
+    return pStaff;
 }
 
 void CLayoutLine::SplitAtBarline(COperationManager* pRecorder, CSystem* pBefore, CSystem* pAfter, int x)

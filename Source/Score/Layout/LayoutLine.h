@@ -7,6 +7,7 @@
 // slot, hidden staves included.
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/Direction.h"
 
 #include <memory>
 #include <vector>
@@ -124,19 +125,58 @@ public:
 
     // Editing, each change an undoable operation of the manager.
     void SetVerticalPadding(COperationManager* pRecorder, int nValue, BOOL bAllFollowing);
+    // The first system's indents, once the other columns took the line
+    // start's parameters (RestoreColumns).
+    void SetLeftIndent(COperationManager* pRecorder, int nValue);
+    void SetRightIndent(COperationManager* pRecorder, int nValue);
     void SetNameOffset(COperationManager* pRecorder, int nValue);
     void SetSpaceAbove(COperationManager* pRecorder, int nValue, BOOL bAllColumns);
     void SetRowMeasureSpacing(COperationManager* pRecorder, int nRow, int nAbove, int nBelow, int nLineSpacing,
                               BOOL bAllFollowing);
     void ScaleWidths(COperationManager* pRecorder, int nDelta);
     void FreezeWidths(COperationManager* pRecorder);
+    // The system's measure parameters and layout parameters 0 to 4 go to
+    // every column but the first.
+    void CopyColumnParameters(COperationManager* pRecorder, const CSystem* pSystem);
+    // CopyColumnParameters with the system after the line, or with the
+    // line's first system when the line ends the part.
+    void RestoreColumns(COperationManager* pRecorder);
+    // The staff's measures in the line (or from the line on) are shown.
+    void ShowStaff(COperationManager* pRecorder, int nStaff, BOOL bAllFollowing);
+    // The staff and the ossia staves above and below it are cleared and
+    // hidden in the line (or from the line on).
+    void ClearOssiaGroup(COperationManager* pRecorder, int nStaff, BOOL bAllFollowing);
     // Table: 100 staves x 4 voices.
     void CollectVoiceUsage(int table[100][4]) const;
+    // Every voice the table marks unused goes from the row's measures, or
+    // from the line to the end of the part.
+    void DeleteUnusedVoices(COperationManager* pRecorder, const int table[100][4], BOOL bToEnd);
+    // Every column's system reorders its rows; a system that carries the
+    // order on to the part's end (CSystem::ROWS_TO_PART_END) does so for
+    // the columns after it.
+    void ApplyStaffOrder(COperationManager* pRecorder, const std::vector<int>& order, int nCount, int nMode);
     BOOL CanMergeWithNext() const;
     BOOL CanMergeWithPrev() const;
+    // Column by column the systems of the next line move their shown rows
+    // into this line's (of this line into the previous line's) and go;
+    // FALSE at the first column that cannot.
+    BOOL MergeStavesWithNext(COperationManager* pRecorder);
+    BOOL MergeStavesWithPrev(COperationManager* pRecorder);
+    // A staff of the kind next to the row's, above or below it, shown in
+    // this line: a staff that exists but has no row here is reused, else
+    // the part inserts one modelled on the row's staff. x (relative to the
+    // rows' left) decides whether an ossia staff already used there is
+    // reused. Null when none could be had.
+    CStaff* AddStaffNear(COperationManager* pRecorder, const CLayoutStaffRow* pRow, BOOL bBelow, int nKind, int x);
     void SplitAtBarline(COperationManager* pRecorder, CSystem* pBefore, CSystem* pAfter, int x);
 
 private:
+    BOOL MergeStaves(COperationManager* pRecorder, Direction direction);
+    // The line's systems, or its first system and every one after it.
+    std::vector<CSystem*> SystemsFrom(BOOL bAllFollowing) const;
+    // The index at which AddStaffNear inserts a staff, or the staff it
+    // reuses (then the index is -1).
+    int FindStaffPlace(const CLayoutStaffRow& row, BOOL bBelow, int nKind, int x, CStaff*& pReused) const;
     void DrawBracketsAndBraces(CPaintContext& context);
     void DrawStaffNames(CPaintContext& context);
     // Shows the message and answers FALSE when the lines differ in columns.

@@ -47,6 +47,48 @@ BOOL CLayoutPage::AddLine(std::unique_ptr<CLayoutLine>& pLine)
     return TRUE;
 }
 
+void CLayoutPage::SelectMeasuresInRect(ILayoutSelection& selection, const RECT& rect) const
+{
+    for (const auto& pLine : m_lines)
+        for (const auto& pRow : pLine->GetRows())
+            pRow->SelectMeasuresInRect(selection, rect);
+}
+
+void CLayoutPage::SelectItemsInRect(ILayoutSelection& selection, const RECT& rect, DWORD dwToolFlags, int nToolId,
+                                    DWORD dwModifiers) const
+{
+    for (const auto& pLine : m_lines)
+        for (const auto& pRow : pLine->GetRows())
+            pRow->SelectItemsInRect(selection, rect, dwToolFlags, nToolId, dwModifiers);
+}
+
+void CLayoutPage::DeleteStaffRows(COperationManager* pRecorder, const CStaff* pStaff, int nFirstSystem)
+{
+    std::vector<CLayoutStaffRow*> rows;
+    for (const auto& pLine : m_lines) {
+        const CSystem* pFirst = pLine->GetFirstSystem();
+        if (pFirst == nullptr || pFirst->GetIndex() < nFirstSystem)
+            continue;
+        if (CLayoutStaffRow* pRow = pLine->FindRowOfStaff(pStaff))
+            rows.push_back(pRow);
+    }
+    // A change that paginates the part again leaves every row stale (and
+    // this page with them): the walk stops there.
+    const CScore* pScore = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
+    const int nRevision = pScore != nullptr ? pScore->GetLayoutRevision() : 0;
+    for (CLayoutStaffRow* pRow : rows) {
+        pRow->DeleteStaff(pRecorder);
+        if (pScore != nullptr && pScore->GetLayoutRevision() != nRevision)
+            return;
+    }
+}
+
+void CLayoutPage::RestoreColumns(COperationManager* pRecorder)
+{
+    for (const auto& pLine : m_lines)
+        pLine->RestoreColumns(pRecorder);
+}
+
 void CLayoutPage::FitHeightToFirstLine()
 {
     if (m_lines.empty())

@@ -17,9 +17,11 @@ class CLayoutStaffRow;
 class COperationManager;
 class CPaintContext;
 class CPart;
+class CStaff;
 class CString;
 class CSystem;
 class ILayoutContext;
+class ILayoutSelection;
 
 class CLayoutPage {
 public:
@@ -68,6 +70,17 @@ public:
     CLayoutStaffRow* HitTestRow(POINT point, CPaintContext& context, CLayoutLine** ppLine) const;
     BOOL GetPageImage(CString& strFile, int& nPage) const;
     CString GetFormatText() const;
+
+    // Rubber-band selection over every row of the page; the rectangle in
+    // document units, as the rows' left and top.
+    void SelectMeasuresInRect(ILayoutSelection& selection, const RECT& rect) const;
+    void SelectItemsInRect(ILayoutSelection& selection, const RECT& rect, DWORD dwToolFlags, int nToolId,
+                           DWORD dwModifiers) const;
+    // The staff's row runs "Delete staff" in every line whose first system
+    // has an index not below nFirstSystem.
+    void DeleteStaffRows(COperationManager* pRecorder, const CStaff* pStaff, int nFirstSystem);
+    // Every line's columns take the parameters of a line start.
+    void RestoreColumns(COperationManager* pRecorder);
 
     // Layout and drawing.
     void RegisterGeometry(CPaintContext& context);

@@ -1,23 +1,32 @@
 #include "Score/Layout/LayoutStaffRow.h"
 
 #include "Mac/MacMFC/String.h"
+#include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
+#include "Score/DynamicCommonChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/LayoutCell.h"
 #include "Score/Layout/LayoutContext.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPools.h"
+#include "Score/Layout/LayoutSelection.h"
 #include "Score/Measure.h"
+#include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
+#include "Score/OssiaChunk.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TempoSymbolChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/OperationManager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -232,6 +241,15 @@ BOOL HasNotes(const CChunk* pChunk)
     return pEvent != nullptr && pEvent->CountHeads() > 0;
 }
 
+// What the paint context keeps of an ossia row's ranges.
+std::vector<CStaffSpan> StaffSpansOf(const std::vector<tagOssiaRange>& ranges)
+{
+    std::vector<CStaffSpan> spans;
+    for (const tagOssiaRange& range : ranges)
+        spans.push_back({range.nFrom, range.nTo});
+    return spans;
+}
+
 } // namespace
 
 int CLayoutStaffRow::GetMeasureWidth(const CMeasure* pMeasure)
@@ -310,10 +328,27 @@ void CLayoutStaffRow::BuildItems(const std::vector<tagLayoutColumn>& columns, BO
             return m_pools.items.Get(a)->GetArea() < m_pools.items.Get(b)->GetArea();
         });
     }
-    if (IsOssia())
+    if (IsOssia()) {
+        // A lyrics-only pass keeps the ranges of the last full one.
+        if (!bLyricsOnly)
+            RebuildOssiaRanges();
         ReleaseItemsOutsideOssia();
+    }
     if (!bLyricsOnly)
         m_bItemsBuilt = TRUE;
+}
+
+void CLayoutStaffRow::RebuildOssiaRanges()
+{
+    m_ossiaRanges.clear();
+    for (int nIndex : m_items) {
+        const CDisplayItem* pItem = m_pools.items.Get(nIndex);
+        const COssiaChunk* pMark = pItem != nullptr ? TagCast<COssiaChunk>(pItem->GetChunk()) : nullptr;
+        if (pMark == nullptr)
+            continue;
+        const COssiaChunkData* pOssia = pMark->GetOssia();
+        m_ossiaRanges.push_back({pItem->GetLeft(), pItem->GetRight(), pOssia != nullptr ? pOssia->GetObjectId() : 0});
+    }
 }
 
 void CLayoutStaffRow::ReleaseItemsOutsideOssia()
@@ -419,9 +454,7 @@ int CLayoutStaffRow::GetColorFlags(const CPaintContext& context, const ILayoutCo
 
 void CLayoutStaffRow::RegisterGeometry(CPaintContext& context)
 {
-    std::vector<CStaffSpan> spans;
-    for (const tagOssiaRange& range : m_ossiaRanges)
-        spans.push_back({range.nFrom, range.nTo});
+    const std::vector<CStaffSpan> spans = StaffSpansOf(m_ossiaRanges);
     const int nRows = m_pLine != nullptr ? m_pLine->GetRowCount() : 1;
     const int nIndex = GetIndexInLine();
     context.AddStaffRow(GetStaffNumber(), this, m_pLine != nullptr ? m_pLine->GetLeftIndent() : 0, m_nSpaceAbove,
@@ -432,6 +465,8 @@ void CLayoutStaffRow::RegisterGeometry(CPaintContext& context)
 
 void CLayoutStaffRow::SetGeometry(CPaintContext& context)
 {
+    // The row's own registered place, whichever row was current.
+    SelectRow(context);
     const double dZoom = context.GetZoom() > 0 ? context.GetZoom() : 100.0;
     const int nTopPixel = context.GetStaffTopY();
     m_nTop = static_cast<int>(nTopPixel * 100 / dZoom);
@@ -453,6 +488,11 @@ void CLayoutStaffRow::Draw(CPaintContext& context, ILayoutContext* pEditing)
     SelectRow(context);
     if (!m_bItemsBuilt)
         BuildItems(m_pLine != nullptr ? m_pLine->GetColumns() : std::vector<tagLayoutColumn>(), FALSE);
+    // The row may have registered its geometry before its items gave it
+    // its ossia ranges; a row the context does not have leaves another
+    // current.
+    if (IsOssia() && context.GetCurrentStaffKey() == this)
+        context.SetStaffSpans(StaffSpansOf(m_ossiaRanges));
     SetGeometry(context);
     const int nFlags = GetColorFlags(context, pEditing);
     if (pEditing != nullptr && (nFlags & CPaintContext::COLOR_NUDGE) != 0 && pEditing->GetCurrentRow() == this) {
@@ -533,13 +573,145 @@ void CLayoutStaffRow::DrawVelocityOverlay(CPaintContext& context)
     if (IsOssia())
         return;
     SelectRow(context);
+    struct EventVelocity {
+        int x;
+        int nVelocity;
+        BOOL bDefault;
+    };
+    std::vector<EventVelocity> events;
     for (int nIndex : m_items) {
         const CDisplayItem* pItem = m_pools.items.Get(nIndex);
         if (pItem == nullptr || !HasNotes(pItem->GetChunk()))
             continue;
-        const auto* pEvent = TagCast<CVerticalEventChunk>(pItem->GetChunk());
-        context.DrawVelocityBar(pItem->GetLeft() - 2, pEvent->GetAverageVelocity() * VELOCITY_SCALE + LEVEL_LOW);
+        const int nVelocity = TagCast<CVerticalEventChunk>(pItem->GetChunk())->GetAverageVelocity();
+        events.push_back({pItem->GetLeft(), nVelocity, nVelocity == CNoteChunk::DEFAULT_VELOCITY});
     }
+    // A line's views share its span: each knows the widths of the views
+    // before and after it, so the ramp runs on across measures and rows.
+    for (int nIndex : m_items) {
+        const CDisplayItem* pItem = m_pools.items.Get(nIndex);
+        const CDynamicCommonChunk* pView = pItem != nullptr ? TagCast<CDynamicCommonChunk>(pItem->GetChunk()) : nullptr;
+        const CDynamicCommonChunkData* pLine = pView != nullptr ? pView->GetLine() : nullptr;
+        if (pLine == nullptr)
+            continue;
+        const int nStart = pItem->GetLeft();
+        const int nWidth = pView->GetEndX() - pView->GetBeginX();
+        const long long nSpan = static_cast<long long>(pView->GetWidthBefore()) + nWidth + pView->GetWidthAfter();
+        if (nSpan <= 0)
+            continue;
+        const int nBegin = pLine->GetBeginVelocity();
+        const int nEnd = pLine->GetEndVelocity();
+        for (EventVelocity& event : events) {
+            if (!event.bDefault || event.x < nStart || event.x > nStart + nWidth)
+                continue;
+            const long long nAlong = pView->GetWidthBefore() + static_cast<long long>(event.x - nStart);
+            event.nVelocity = static_cast<int>(nBegin + (nEnd - nBegin) * nAlong / nSpan);
+        }
+    }
+    for (const EventVelocity& event : events)
+        context.DrawVelocityBar(event.x - 2, event.nVelocity * VELOCITY_SCALE + LEVEL_LOW);
+}
+
+void CLayoutStaffRow::BuildTempoPoints()
+{
+    ClearTempoPoints();
+    const auto addPointsOf = [this](const CLayoutStaffRow& row) {
+        int nMeasureX = 0;
+        for (const CMeasure* pMeasure : row.m_measures) {
+            for (const auto& pChunk : pMeasure->GetChunks()) {
+                const LONG tag = pChunk->GetTag();
+                if (tag != CTempoMarkChunk::TAG && tag != CTempoSymbolChunk::TAG && tag != CTempoRubatoChunk::TAG)
+                    continue;
+                const auto* pRubato = TagCast<CTempoRubatoChunk>(pChunk.get());
+                const int x = nMeasureX + pChunk->GetX();
+                const int y = TempoToY(pRubato != nullptr ? pRubato->GetPermill() : 0);
+                const int nPoint = m_pools.tempoPoints.Take();
+                CLayoutPoint* pPoint = m_pools.tempoPoints.Get(nPoint);
+                pPoint->nLeft = x;
+                pPoint->nTop = y;
+                pPoint->nRight = x + 5;
+                pPoint->nBottom = y;
+                pPoint->nValue = x;
+                pPoint->pChunk = pChunk.get();
+                pPoint->pRow = this;
+                // In x order; of equal x the later point comes first.
+                const auto it = std::find_if(m_tempoPoints.begin(), m_tempoPoints.end(),
+                                             [this, x](int n) { return m_pools.tempoPoints.Get(n)->nLeft >= x; });
+                m_tempoPoints.insert(it, nPoint);
+            }
+            nMeasureX += GetMeasureWidth(pMeasure);
+        }
+    };
+    if (m_pLine == nullptr) {
+        addPointsOf(*this);
+    } else {
+        for (const auto& pRow : m_pLine->GetRows())
+            addPointsOf(*pRow);
+    }
+    m_bTempoBuilt = TRUE;
+}
+
+int CLayoutStaffRow::GetLastTempoLevel()
+{
+    if (!m_bTempoBuilt)
+        BuildTempoPoints();
+    const CLayoutPoint* pLast = m_tempoPoints.empty() ? nullptr : m_pools.tempoPoints.Get(m_tempoPoints.back());
+    return pLast != nullptr ? pLast->nTop : TempoToY(0);
+}
+
+namespace {
+
+constexpr COLORREF TEMPO_CURVE_COLOR = 0x0080FF;
+constexpr COLORREF TEMPO_MARK_COLOR = 0x008092;
+constexpr int TEMPO_MARK_RULE_VALUE = 100;
+
+// The beats per minute a tempo mark or tempo word sets; FALSE for a
+// rubato mark, which only bends the tempo.
+BOOL SetsTempo(const CChunk* pChunk, int& nBeatsPerMinute)
+{
+    if (const auto* pMark = TagCast<CTempoMarkChunk>(pChunk)) {
+        nBeatsPerMinute = pMark->GetBeatsPerMinute();
+        return TRUE;
+    }
+    if (const auto* pWord = TagCast<CTempoSymbolChunk>(pChunk)) {
+        nBeatsPerMinute = pWord->GetTempo();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+void CLayoutStaffRow::DrawTempoOverlay(CPaintContext& context, const std::vector<tagLayoutColumn>& columns,
+                                       CLayoutStaffRow* pPrevious)
+{
+    if (IsOssia())
+        return;
+    if (!m_bTempoBuilt)
+        BuildTempoPoints();
+    int nLevel = pPrevious != nullptr ? pPrevious->GetLastTempoLevel() : TempoToY(0);
+    SelectRow(context);
+    int nEndX = 0;
+    for (size_t i = 0; i < m_measures.size(); ++i)
+        nEndX += GetMeasureWidth(m_measures[i]) - (i < columns.size() ? columns[i].nEndPad : 0);
+    int x = 0;
+    for (int nIndex : m_tempoPoints) {
+        const CLayoutPoint* pPoint = m_pools.tempoPoints.Get(nIndex);
+        if (pPoint == nullptr)
+            continue;
+        context.DrawTempoCurveStep(x, pPoint->nLeft, nLevel);
+        context.DrawOverlayRule(pPoint->nLeft, nLevel, pPoint->nTop, TEMPO_CURVE_COLOR);
+        int nBeatsPerMinute = 0;
+        if (SetsTempo(pPoint->pChunk, nBeatsPerMinute)) {
+            context.DrawOverlayRule(pPoint->nLeft, LEVEL_LOW, TempoToY(TEMPO_MARK_RULE_VALUE), TEMPO_MARK_COLOR);
+            CString strLabel;
+            strLabel.Format("BPM=%i", nBeatsPerMinute);
+            context.DrawOverlayLabel(pPoint->nLeft, LEVEL_HIGH, strLabel);
+        }
+        x = pPoint->nLeft;
+        nLevel = pPoint->nTop;
+    }
+    context.DrawTempoCurveStep(x, nEndX, nLevel);
 }
 
 int CLayoutStaffRow::GetStaffNumber() const
@@ -821,6 +993,114 @@ void CLayoutStaffRow::InsertLyricLine(COperationManager* pRecorder, int nLine)
 void CLayoutStaffRow::DeleteLyricLine(COperationManager* pRecorder, int nLine)
 {
     EditLyricLines(m_measures, [&](CVerticalEventChunk& event) { event.DeleteLyricLine(pRecorder, nLine); });
+}
+
+void CLayoutStaffRow::DeleteVoice(COperationManager* pRecorder, int nVoice, BOOL bToEnd)
+{
+    if (m_pStaff == nullptr || m_measures.empty())
+        return;
+    m_pStaff->DeleteVoiceInRange(pRecorder, m_measures.front(), bToEnd ? nullptr : m_measures.back(), nVoice);
+}
+
+void CLayoutStaffRow::DeleteStaff(COperationManager* pRecorder)
+{
+    // Everything is gathered from the layout before the model changes.
+    const std::vector<CMeasure*> measures = m_measures;
+    std::vector<CMeasure*> targets;
+    std::vector<CMeasure*> ossiaMeasures;
+    if (m_pLine != nullptr) {
+        const auto& rows = m_pLine->GetRows();
+        const int nOwn = GetIndexInLine();
+        const int nRows = static_cast<int>(rows.size());
+        const auto rowAt = [&rows](int r) { return rows[static_cast<size_t>(r)].get(); };
+        for (int r = nOwn + 1; r < nRows && targets.empty(); ++r)
+            if (!rowAt(r)->IsOssia())
+                targets = rowAt(r)->GetMeasures();
+        for (int r = nOwn - 1; r >= 0 && targets.empty(); --r)
+            if (!rowAt(r)->IsOssia())
+                targets = rowAt(r)->GetMeasures();
+        const auto isKind = [&rowAt](int r, int nKind) {
+            return rowAt(r)->GetStaff() != nullptr && rowAt(r)->GetStaff()->GetKind() == nKind;
+        };
+        for (int r = nOwn - 1; r >= 0 && isKind(r, CStaff::kindOssiaAbove); --r)
+            ossiaMeasures.insert(ossiaMeasures.end(), rowAt(r)->GetMeasures().begin(), rowAt(r)->GetMeasures().end());
+        for (int r = nOwn + 1; r < nRows && isKind(r, CStaff::kindOssiaBelow); ++r)
+            ossiaMeasures.insert(ossiaMeasures.end(), rowAt(r)->GetMeasures().begin(), rowAt(r)->GetMeasures().end());
+    }
+    const CSystemManager* pManager = m_pStaff != nullptr ? m_pStaff->GetOwner() : nullptr;
+
+    const BOOL bRecording = IsRecording(pRecorder);
+    if (bRecording)
+        pRecorder->BeginOperation(IDS_DELETE_STAFF);
+    for (size_t i = 0; i < measures.size() && i < targets.size(); ++i)
+        measures[i]->MoveTextItemsTo(pRecorder, targets[i]);
+    for (CMeasure* pMeasure : ossiaMeasures)
+        pMeasure->ClearContents(pRecorder, TRUE);
+    // In order, so that start items pass on through the row's measures to
+    // the first one after it.
+    for (CMeasure* pMeasure : measures)
+        if (CMeasure* pNext = pMeasure->GetNextInStaff())
+            pMeasure->MoveOwnedStartItemsTo(pRecorder, pNext);
+    for (CMeasure* pMeasure : measures)
+        pMeasure->ClearContents(pRecorder, TRUE);
+    // Each staff's first measure reorders the voices along its staff.
+    for (int s = 0; pManager != nullptr && s < pManager->GetStaffCount(); ++s)
+        if (CMeasure* pFirst = pManager->GetStaff(s)->GetMeasure(0))
+            pFirst->ReorderVoices(pRecorder, FALSE, FALSE);
+    if (bRecording)
+        pRecorder->EndOperation();
+}
+
+void CLayoutStaffRow::CopyMeasuresFrom(COperationManager* pRecorder, const std::vector<CMeasure*>& measures)
+{
+    for (size_t i = 0; i < m_measures.size() && i < measures.size(); ++i)
+        if (measures[i] != nullptr && measures[i] != m_measures[i])
+            measures[i]->CopyParamsTo(m_measures[i], pRecorder, FALSE, FALSE);
+}
+
+void CLayoutStaffRow::ApplyToSelectedDurations(COperationManager* pRecorder, int nParam, int nValue)
+{
+    for (CMeasure* pMeasure : m_measures)
+        pMeasure->SetSelectedVoiceParams(pRecorder, nParam, nValue);
+}
+
+RECT CLayoutStaffRow::ToItemUnits(const RECT& rect) const
+{
+    // A step is half a line spacing, 256 units of an item's y; the top
+    // line lies at the row's top and its top step.
+    const auto toPosition = [this](int y) {
+        const long long nTop = MakeStaffPosition(m_nTopStep, 0);
+        return static_cast<int>(nTop - (static_cast<long long>(y) - m_nTop) * 2 * STAFF_POSITION_STEP_UNIT
+                                           / m_nLineSpacing);
+    };
+    const int a = toPosition(rect.top);
+    const int b = toPosition(rect.bottom);
+    return RECT{rect.left - m_nLeft, std::min(a, b), rect.right - m_nLeft, std::max(a, b)};
+}
+
+void CLayoutStaffRow::SelectMeasuresInRect(ILayoutSelection& selection, const RECT& rect) const
+{
+    const RECT band = ToItemUnits(rect);
+    const int nBottom = MakeStaffPosition(STEP_BOTTOM_LINE, 0);
+    const int nTop = MakeStaffPosition(STEP_TOP_LINE, 0);
+    int x = 0;
+    for (CMeasure* pMeasure : m_measures) {
+        const int nWidth = GetMeasureWidth(pMeasure);
+        if (RectMeetsBox(RECT{x, nBottom, x + nWidth, nTop}, band))
+            selection.AddMeasure(pMeasure);
+        x += nWidth;
+    }
+}
+
+void CLayoutStaffRow::SelectItemsInRect(ILayoutSelection& selection, const RECT& rect, DWORD dwToolFlags,
+                                        int nToolId, DWORD dwModifiers) const
+{
+    const RECT band = ToItemUnits(rect);
+    for (int nIndex : m_items) {
+        CDisplayItem* pItem = m_pools.items.Get(nIndex);
+        if (pItem != nullptr && pItem->ItemMatches(dwToolFlags, nToolId, dwModifiers) && pItem->ItemHitsRect(band))
+            selection.AddLayoutItem(pItem);
+    }
 }
 
 } // namespace tv

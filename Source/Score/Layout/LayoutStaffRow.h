@@ -21,10 +21,12 @@ class CPaintContext;
 class CStaff;
 class CVerticalEventChunk;
 class ILayoutContext;
+class ILayoutSelection;
 struct CLayoutPools;
 struct tagLayoutColumn;
 
-// Where an ossia staff is shown, relative to the row's left.
+// Where an ossia staff is shown, relative to the row's left; the value is
+// the ossia's object id.
 struct tagOssiaRange {
     int nFrom = 0;
     int nTo = 0;
@@ -71,6 +73,9 @@ public:
     void BuildHandles();
     // One point per vertical event with notes.
     void BuildVelocityPoints();
+    // One point per tempo mark, tempo word and rubato mark of every row of
+    // the line, in x order.
+    void BuildTempoPoints();
     // bKeepOrdinary keeps the ordinary and line items (only the lyric
     // items go).
     void ClearItems(BOOL bKeepOrdinary);
@@ -83,13 +88,22 @@ public:
 
     // Geometry and drawing.
     void RegisterGeometry(CPaintContext& context);
+    // Makes the row current and takes its top, left and middle from the
+    // place it registered.
     void SetGeometry(CPaintContext& context);
     void Draw(CPaintContext& context, ILayoutContext* pEditing);
     void DrawItems(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip);
     void DrawLineItems(CPaintContext& context, const RECT* pClip);
     void DrawLyrics(CPaintContext& context);
     void DrawHandles(CPaintContext& context);
+    // A bar per event with notes at the level of its velocity; an event
+    // at the default velocity under a hairpin or crescendo line takes the
+    // velocity the line gives it there.
     void DrawVelocityOverlay(CPaintContext& context);
+    // The tempo curve over the row's width, starting at the level where
+    // the previous line's row (null for none) ended.
+    void DrawTempoOverlay(CPaintContext& context, const std::vector<tagLayoutColumn>& columns,
+                          CLayoutStaffRow* pPrevious);
     // Overlay level of a relative tempo value (clamped to -150..150).
     static int TempoToY(int nValue);
     // The colour flags of the row's drawing: print, active, nudge and
@@ -160,6 +174,8 @@ public:
     const std::vector<int>& GetLyricItems() const { return m_lyricItems; }
     const std::vector<int>& GetHandles() const { return m_handles; }
     const std::vector<int>& GetVelocityPoints() const { return m_velocityPoints; }
+    const std::vector<int>& GetTempoPoints() const { return m_tempoPoints; }
+    BOOL AreTempoPointsBuilt() const { return m_bTempoBuilt; }
     BOOL AreItemsBuilt() const { return m_bItemsBuilt; }
     BOOL AreHandlesBuilt() const { return m_bHandlesBuilt; }
     CLayoutPools& GetPools() const { return m_pools; }
@@ -176,6 +192,26 @@ public:
     BOOL SetVelocityRamp(COperationManager* pRecorder, int x1, int y1, int x2, int y2);
     void InsertLyricLine(COperationManager* pRecorder, int nLine);
     void DeleteLyricLine(COperationManager* pRecorder, int nLine);
+    // The staff deletes the voice over the row's measures, or from the
+    // row's first measure to the end of the part.
+    void DeleteVoice(COperationManager* pRecorder, int nVoice, BOOL bToEnd);
+    // Step "Delete staff": tempo marks and texts go to the nearest regular
+    // row below (above for the last), the ossia rows right above and below
+    // are cleared and hidden, the start key and clef move on to the
+    // staff's next measure, the row's measures are cleared and hidden and
+    // the part's voices reordered.
+    void DeleteStaff(COperationManager* pRecorder);
+    // Each measure takes the parameters of the other row's measure in the
+    // same column.
+    void CopyMeasuresFrom(COperationManager* pRecorder, const std::vector<CMeasure*>& measures);
+    // Every measure's selected voice chunks take the duration parameter.
+    void ApplyToSelectedDurations(COperationManager* pRecorder, int nParam, int nValue);
+    // The rectangle is in document units (as the row's left and top): the
+    // measures whose box (the staff's five lines) it meets, and the
+    // ordinary items that it meets and that match the filter.
+    void SelectMeasuresInRect(ILayoutSelection& selection, const RECT& rect) const;
+    void SelectItemsInRect(ILayoutSelection& selection, const RECT& rect, DWORD dwToolFlags, int nToolId,
+                           DWORD dwModifiers) const;
 
 private:
     static int GetMeasureWidth(const CMeasure* pMeasure);
@@ -183,8 +219,16 @@ private:
     int GetIndexInLine() const;
     // Sorts freshly registered item indices into the row's lists.
     void AdoptItems(const std::vector<int>& registered);
-    // An ossia row keeps only items inside its ranges.
+    // The ranges of the row's ossia marks, then every other item outside
+    // them goes.
+    void RebuildOssiaRanges();
     void ReleaseItemsOutsideOssia();
+    // The level the tempo curve ends at; the middle of the band without
+    // points.
+    int GetLastTempoLevel();
+    // The rectangle in the row's item units: x from the row's left, y in
+    // 1/256 staff steps with the step flag.
+    RECT ToItemUnits(const RECT& rect) const;
     // Makes the row current at its own x origin.
     void SelectRow(CPaintContext& context) const;
 

@@ -7,7 +7,7 @@
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/Layout/LayoutPool.h"
-#include "Score/SelectionCollector.h"
+#include "Score/Layout/LayoutSelection.h"
 
 #include <memory>
 #include <vector>
@@ -22,14 +22,14 @@ class CSystemManager;
 class CToolPaletteState;
 class IHighlightContext;
 
-class CScoreSelection final : public ISelectionCollector {
+class CScoreSelection final : public ILayoutSelection {
 public:
     // Empty lists, no rectangle.
     CScoreSelection() = default;
 
     // Kept as the item's pool and index, so that a grown pool or a freed
     // item never leaves a dangling pointer: a freed item reads as null.
-    void AddLayoutItem(CDisplayItem* pItem);
+    void AddLayoutItem(CDisplayItem* pItem) override;
     void AddChunk(CChunk* pChunk) override;
     // The page layout selects measures by rectangle directly.
     void AddMeasure(CMeasure* pMeasure) override;

@@ -4,6 +4,7 @@
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
+#include "Score/TempoMarkChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "../../Undo/UndoTestModel.h"
 #include "../GridTestSupport.h"
@@ -630,6 +631,28 @@ TEST_F(DrawnLineTest, LayoutAdvancesTheRunningYByTheLineHeight)
                                                        "DrawLineMarker 0 " + std::to_string(STAFF_HEIGHT)}));
 }
 
+TEST_F(DrawnLineTest, TheTempoOverlayRunsOnTheFirstRegularRowWhenTheContextShowsIt)
+{
+    Build();
+    pManager->GetStaff(0)->SetKind(CStaff::kindOssiaAbove);
+    auto* pMark = scoretest::Place<CTempoMarkChunk>(pManager->GetSystem(0)->GetMeasure(2), 0x4000, 900);
+    pMark->SetValues(4, 0, 90, 1);
+    layouttest::CTestLayoutContext editing;
+    DrawLine(0, &editing);
+    EXPECT_TRUE(context.CallsStartingWith("DrawTempoCurveStep").empty());
+
+    // One mark: a step up to it and one on to the end, drawn once.
+    editing.bTempo = TRUE;
+    context.calls.clear();
+    DrawLine(0, &editing);
+    EXPECT_EQ(context.CallsStartingWith("DrawTempoCurveStep").size(), 2u);
+    EXPECT_EQ(context.CallsStartingWith("DrawOverlayLabel"),
+              std::vector<std::string>{"DrawOverlayLabel " + std::to_string(pMark->GetX()) + " "
+                                       + std::to_string(CLayoutStaffRow::LEVEL_HIGH) + " \"BPM=90\""});
+    EXPECT_EQ(context.nColorDepth, 0);
+    EXPECT_EQ(context.nXOriginDepth, 0);
+}
+
 TEST_F(DrawnLineTest, BarNumbersFollowTheirSettings)
 {
     // A line of both systems: its own barline is bar 1 (the part's first),
@@ -847,6 +870,36 @@ TEST_F(PagedLineTest, MergingNeedsTheSameColumnsAndSaysWhenNot)
     EXPECT_FALSE(lines[2]->CanMergeWithNext());
     EXPECT_EQ(messages.size(), 1u);
     SetMessageBoxHook({});
+}
+
+TEST_F(PagedLineTest, TheNextLinesStavesMoveUnderThisLinesAndItsSystemsGo)
+{
+    CSystem* pTarget = layout.System(2);
+    const CMeasure* pMoved = layout.System(3)->GetMeasure(0);
+    EXPECT_TRUE(lines[1]->MergeStavesWithNext(nullptr));
+    EXPECT_EQ(layout.Manager().GetSystemCount(), 3);
+    EXPECT_EQ(layout.Manager().GetStaffCount(), 4);
+    EXPECT_EQ(pTarget->GetMeasure(2), pMoved);
+    EXPECT_TRUE(scoretest::GridHolds(layout.Manager()));
+}
+
+TEST_F(PagedLineTest, ThisLinesStavesMoveUnderThePreviousLines)
+{
+    CSystem* pTarget = layout.System(2);
+    const CMeasure* pMoved = layout.System(3)->GetMeasure(1);
+    EXPECT_TRUE(lines[2]->MergeStavesWithPrev(nullptr));
+    EXPECT_EQ(layout.Manager().GetSystemCount(), 3);
+    EXPECT_EQ(pTarget->GetMeasure(3), pMoved);
+}
+
+TEST_F(PagedLineTest, LinesOfOtherColumnsOrWithoutANeighbourMergeNothing)
+{
+    const std::string strBefore = scoretest::Snapshot(layout.Manager());
+    EXPECT_FALSE(lines[0]->MergeStavesWithNext(nullptr));
+    EXPECT_FALSE(lines[1]->MergeStavesWithPrev(nullptr));
+    EXPECT_FALSE(lines[0]->MergeStavesWithPrev(nullptr));
+    EXPECT_FALSE(lines[2]->MergeStavesWithNext(nullptr));
+    EXPECT_EQ(scoretest::Snapshot(layout.Manager()), strBefore);
 }
 
 TEST(LayoutLineNames, StaffNamesFollowTheSettingOnTheScoresFirstLineAndTheOthers)

@@ -1,13 +1,24 @@
 #include "LayoutTestScore.h"
+#include "RecordingLayoutSelection.h"
 #include "RecordingPaintContext.h"
 #include "TestLayoutContext.h"
 
+#include "../../Undo/UndoTestModel.h"
 #include "../GridTestSupport.h"
+#include "Resources/ResourceIds.h"
+#include "Score/Layout/LayoutStaffRow.h"
+#include "Score/Layout/LayoutTestChunks.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
 #include "../ScorePageTestSupport.h"
 #include "Mac/MacMFC/String.h"
 #include "Score/ScoreDocument.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace tv::layouttest {
 namespace {
@@ -235,6 +246,71 @@ TEST_F(LaidOutPart, AnEditingContextGetsTheFrameAndTheMarginsItShows)
     EXPECT_EQ(stale.nSyncs, 1);
 }
 
+TEST_F(LaidOutPart, RowsTakeTheirOwnPlacesAndTheRubberBandSelectsOverThem)
+{
+    // Measures 10000 wide; the item 100 wide at x 3000 of system 4's
+    // measure of staff 1.
+    ItemChunk* pChunk = scoretest::Place<ItemChunk>(fixture.System(4)->GetMeasure(1), 3000, 900);
+    CRecordingPaintContext context;
+    pFirst->RegisterGeometry(context);
+    pFirst->LayoutRows(context);
+    pFirst->PrepareLines();
+    // Each row stands where it registered, below the one before.
+    std::vector<int> tops;
+    for (const auto& pLine : pFirst->GetLines())
+        for (const auto& pRow : pLine->GetRows())
+            tops.push_back(pRow->GetTop());
+    ASSERT_EQ(tops.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
+    EXPECT_EQ(std::adjacent_find(tops.begin(), tops.end()), tops.end());
+
+    const CLayoutStaffRow* pRow = Line(0, 1)->GetRows()[1].get();
+    const int y = pRow->GetTop() + pRow->GetStaffHeight() / 2;
+    RecordingLayoutSelection measures;
+    pFirst->SelectMeasuresInRect(measures, RECT{pRow->GetLeft() + 14900, y, pRow->GetLeft() + 15100, y + 100});
+    EXPECT_EQ(measures.measures, std::vector<CMeasure*>{fixture.System(4)->GetMeasure(1)});
+
+    // A band over the whole page takes every measure on it, line by line
+    // and row by row, and the one item.
+    RecordingLayoutSelection all;
+    const RECT page{-1000000, -1000000, 3000000, 3000000};
+    pFirst->SelectMeasuresInRect(all, page);
+    pFirst->SelectItemsInRect(all, page, 0, 0, 0);
+    std::vector<CMeasure*> expected;
+    for (int nLine = 0; nLine < 2; ++nLine)
+        for (int s = 0; s < 2; ++s)
+            for (int k = 3 * nLine; k < 3 * nLine + 3; ++k)
+                expected.push_back(fixture.System(k)->GetMeasure(s));
+    EXPECT_EQ(all.measures, expected);
+    ASSERT_EQ(all.items.size(), 1u);
+    EXPECT_EQ(all.items[0]->GetChunk(), pChunk);
+}
+
+TEST_F(LaidOutPart, AStaffsRowsAreDeletedFromAGivenSystemOn)
+{
+    undotest::TestDocument document{&fixture.score};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &fixture.score.GetObjectIdCounter()};
+    const auto shown = [this](int s) {
+        std::string text;
+        for (int k = 0; k < 7; ++k)
+            text += fixture.System(k)->GetMeasure(s)->IsShown() ? 'o' : '-';
+        return text;
+    };
+    // The second line starts at system 3; the first line at 0 is older.
+    pFirst->DeleteStaffRows(&recorder, fixture.Manager().GetStaff(1), 1);
+    EXPECT_EQ(shown(1), "ooo---o");
+    EXPECT_EQ(shown(0), "ooooooo");
+    ASSERT_EQ(history.GetUndoCount(), 1u);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_DELETE_STAFF);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(shown(1), "ooooooo");
+
+    // From the first system on every line of the page; the second page
+    // has its own.
+    pFirst->DeleteStaffRows(nullptr, fixture.Manager().GetStaff(0), 0);
+    EXPECT_EQ(shown(0), "------o");
+}
 
 TEST_F(LaidOutPart, AnImagePageDrawsItsBitmapWhenGiven)
 {

@@ -269,8 +269,8 @@ protected:
     {
         for (int k = 0; k < 3; ++k)
             row.AddMeasure(grid.Measure(0, k));
-        context.AddStaffRow(0, &row, 0, 0, 600, 0, 1, FALSE, FALSE, TRUE, TRUE, FALSE, {}, 0x8008, 0x8000);
         context.SetXOrigin(500);
+        context.AddStaffRow(0, &row, 0, 0, 600, 0, 1, FALSE, FALSE, TRUE, TRUE, FALSE, {}, 0x8008, 0x8000);
         row.SetGeometry(context);
     }
 

@@ -13,6 +13,10 @@
 #include "Score/ETextStyleMgr.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/ObjectTags.h"
+#include "Score/RelativeDynamicChunk.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TempoSymbolChunk.h"
+#include "Score/OssiaChunk.h"
 #include "Score/RestChunk.h"
 #include "Score/Score.h"
 #include "Score/StaffPositionWord.h"
@@ -27,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace tv {
 namespace {
@@ -786,19 +791,53 @@ TEST(LayoutStaffRowItems, BarlinesStandAtTheColumnEdgesAndOnlyTheFirstRowSelects
     EXPECT_EQ(context.calls.size(), 1u);
 }
 
-TEST(LayoutStaffRowItems, AnOssiaRowKeepsOnlyItsOssiaMarks)
+TEST(LayoutStaffRowItems, AnOssiaRowKeepsWhatLiesInItsOssiasAndReleasesTheRest)
 {
-    TestGrid grid(2, 1);
-    grid.Staff(1)->SetKind(CStaff::kindOssiaAbove);
-    Place<ItemChunk>(grid.Measure(1, 0), 100, 50);
-    ItemChunk* pMark = Place<ItemChunk>(grid.Measure(1, 0), 200, 51, TAG_OSSIA_VIEW);
-    PlaceEvent(grid.Measure(1, 0), 0x2000, 60, {QUARTER});
+    // The layout box of each measure runs from 1000 to 9000: the ossia
+    // covers 3000 to 5000 of the ossia staff's first measure.
+    TestGrid grid(2, 2);
+    grid.Staff(0)->SetKind(CStaff::kindOssiaAbove);
+    COssiaChunkData* pOssia =
+        COssiaChunkData::Create(nullptr, grid.Measure(0, 0), 0x2000, grid.Measure(0, 0), 0x4000);
+    ASSERT_NE(pOssia, nullptr);
+    pOssia->RebuildViews();
+    ItemChunk* pBefore = Place<ItemChunk>(grid.Measure(0, 0), 2000, 50);
+    ItemChunk* pInside = Place<ItemChunk>(grid.Measure(0, 0), 4000, 51);
+    ItemChunk* pEndingInside = Place<ItemChunk>(grid.Measure(0, 0), 2950, 52);
+    ItemChunk* pAcross = Place<ItemChunk>(grid.Measure(0, 0), 2500, 53, MakeTag("text"), 3000);
+    ItemChunk* pLater = Place<ItemChunk>(grid.Measure(0, 1), 4000, 54);
+    CVerticalEventChunk* pSung = PlaceEvent(grid.Measure(0, 0), 0x3000, 60, {QUARTER});
+    CVerticalEventChunk* pUnsung = PlaceEvent(grid.Measure(0, 0), 0x6000, 61, {QUARTER});
     CLayoutPools pools;
-    const auto pRow = MakeRow(grid, pools, 1);
+    const auto pRow = MakeRow(grid, pools, 0);
     pRow->BuildItems({}, FALSE);
-    EXPECT_EQ(pRow->GetItems(), pMark->GetDisplayItems());
-    EXPECT_TRUE(pRow->GetLyricItems().empty());
-    EXPECT_EQ(pools.items.GetFreeCount(), 999);
+
+    ASSERT_EQ(pRow->GetOssiaRanges().size(), 1u);
+    const tagOssiaRange range = pRow->GetOssiaRanges()[0];
+    EXPECT_EQ(range.nFrom, 3000);
+    EXPECT_EQ(range.nTo, 5000);
+    EXPECT_EQ(range.nValue, pOssia->GetObjectId());
+    EXPECT_EQ(pRow->OssiaValueAt(4000), pOssia->GetObjectId());
+    EXPECT_EQ(pRow->OssiaValueAt(5001), 0);
+    for (const auto& [pChunk, bKept] : {std::pair<const ItemChunk*, bool>{pBefore, false}, {pInside, true},
+                                        {pEndingInside, true}, {pAcross, true}, {pLater, false}})
+        EXPECT_EQ(ItemOf(pChunk, *pRow) != nullptr, bKept) << pChunk->GetPosition();
+    EXPECT_NE(ItemOf(pOssia->GetFirstView(), *pRow), nullptr);
+
+    // A pass over the lyrics keeps the ranges and only the lyric items
+    // inside them.
+    pRow->BuildItems({}, TRUE);
+    EXPECT_EQ(pRow->GetOssiaRanges().size(), 1u);
+    EXPECT_GE(pRow->FindLyricItem(pSung), 0);
+    EXPECT_EQ(pRow->FindLyricItem(pUnsung), -1);
+    EXPECT_NE(ItemOf(pInside, *pRow), nullptr);
+
+    // A row of a regular staff has no ranges and keeps everything.
+    const auto pRegular = MakeRow(grid, pools, 1);
+    Place<ItemChunk>(grid.Measure(1, 0), 100, 70);
+    pRegular->BuildItems({}, FALSE);
+    EXPECT_TRUE(pRegular->GetOssiaRanges().empty());
+    EXPECT_FALSE(pRegular->GetItems().empty());
 }
 
 TEST(LayoutStaffRowDrawing, RowsDrawTheirStavesAndItemsThroughTheContext)
@@ -938,6 +977,169 @@ TEST(LayoutStaffRowOverlay, VelocityRampsSetTheEventsBetweenTheEnds)
     EXPECT_EQ(context.CallsStartingWith("DrawVelocityBar"),
               (std::vector<std::string>{"DrawVelocityBar " + std::to_string(xa) + " " + std::to_string(level(127)),
                                         "DrawVelocityBar " + std::to_string(xb) + " " + std::to_string(level(10))}));
+}
+
+// The rows of a line over systems [nFrom, nTo) of the grid, every staff
+// shown; the line lives in the list.
+CLayoutLine& LineOver(const TestGrid& grid, CLayoutPools& pools, int nFrom, int nTo,
+                      std::vector<std::unique_ptr<CLayoutLine>>& lines)
+{
+    for (int s = 0; s < grid.manager.GetStaffCount(); ++s)
+        for (int k = nFrom; k < nTo; ++k)
+            grid.Measure(s, k)->StoreShown(TRUE);
+    lines.push_back(std::make_unique<CLayoutLine>(pools));
+    for (int k = nFrom; k < nTo; ++k)
+        lines.back()->AddSystem(grid.System(k));
+    lines.back()->BuildRows();
+    return *lines.back();
+}
+
+TEST(LayoutStaffRowOverlay, TempoPointsGatherEveryRowsTempoChangesInXOrder)
+{
+    // Measures 10000 wide, their layout box 1000 to 9000.
+    TestGrid grid(2, 2);
+    auto* pWord = Place<CTempoSymbolChunk>(grid.Measure(0, 0), 0x4000, 50, CTempoSymbolChunk::codeAllegro);
+    pWord->SetTempoValue(72);
+    auto* pMark = Place<CTempoMarkChunk>(grid.Measure(0, 1), 0, 51);
+    pMark->SetValues(4, 0, 96, 1);
+    auto* pRubato = Place<CTempoRubatoChunk>(grid.Measure(1, 0), 0x4000, 52);
+    pRubato->SetPermill(60);
+    Place<ItemChunk>(grid.Measure(1, 1), 0, 53);
+    CLayoutPools pools;
+    std::vector<std::unique_ptr<CLayoutLine>> lines;
+    CLayoutLine& line = LineOver(grid, pools, 0, 2, lines);
+    CLayoutStaffRow* pRow = line.GetRows()[0].get();
+    pRow->BuildTempoPoints();
+    ASSERT_TRUE(pRow->AreTempoPointsBuilt());
+
+    // Of the two at x 5000 the later one (the rubato mark of the row
+    // below) comes first; a rubato mark stands at its deviation, the
+    // others in the middle of the band.
+    struct Expected {
+        const CChunk* pChunk;
+        int x;
+        int nLevel;
+    };
+    const Expected expected[] = {{pRubato, 5000, CLayoutStaffRow::TempoToY(60)},
+                                 {pWord, 5000, CLayoutStaffRow::TempoToY(0)},
+                                 {pMark, 11000, CLayoutStaffRow::TempoToY(0)}};
+    ASSERT_EQ(pRow->GetTempoPoints().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const CLayoutPoint* pPoint = pools.tempoPoints.Get(pRow->GetTempoPoints()[i]);
+        EXPECT_EQ(pPoint->pChunk, expected[i].pChunk) << i;
+        EXPECT_EQ(pPoint->nLeft, expected[i].x) << i;
+        EXPECT_EQ(pPoint->nRight, expected[i].x + 5) << i;
+        EXPECT_EQ(pPoint->nValue, expected[i].x) << i;
+        EXPECT_EQ(pPoint->nTop, expected[i].nLevel) << i;
+        EXPECT_EQ(pPoint->pRow, pRow) << i;
+    }
+
+    // Built again, the old points go back to the pool.
+    const int nFree = pools.tempoPoints.GetFreeCount();
+    pRow->BuildTempoPoints();
+    EXPECT_EQ(pools.tempoPoints.GetFreeCount(), nFree);
+    pRow->ClearTempoPoints();
+    EXPECT_FALSE(pRow->AreTempoPointsBuilt());
+    EXPECT_EQ(pRow->GetCachedTempo(), -1);
+}
+
+TEST(LayoutStaffRowOverlay, TheTempoCurveStepsThroughThePointsAndRunsOnFromThePreviousLine)
+{
+    TestGrid grid(2, 2);
+    grid.Staff(1)->SetKind(CStaff::kindOssiaBelow);
+    auto* pWord = Place<CTempoSymbolChunk>(grid.Measure(0, 0), 0x4000, 50, CTempoSymbolChunk::codeAllegro);
+    pWord->SetTempoValue(72);
+    Place<CTempoRubatoChunk>(grid.Measure(1, 0), 0x6000, 52)->SetPermill(-40);
+    Place<CTempoMarkChunk>(grid.Measure(0, 1), 0x4000, 51)->SetValues(4, 0, 96, 1);
+    CLayoutPools pools;
+    std::vector<std::unique_ptr<CLayoutLine>> lines;
+    CLayoutLine& first = LineOver(grid, pools, 0, 1, lines);
+    CLayoutLine& second = LineOver(grid, pools, 1, 2, lines);
+    const int nMiddle = CLayoutStaffRow::TempoToY(0);
+    const int nSlower = CLayoutStaffRow::TempoToY(-40);
+    const int nRuleTop = CLayoutStaffRow::TempoToY(100);
+    const std::string curve = " 33023";
+    const std::string rule = " " + std::to_string(CLayoutStaffRow::LEVEL_LOW) + " " + std::to_string(nRuleTop)
+                             + " 32914";
+    const std::string label = " " + std::to_string(CLayoutStaffRow::LEVEL_HIGH);
+
+    // The first line: from the middle to the tempo word, which names its
+    // tempo, then down to the rubato mark and on to the line's end.
+    CRecordingPaintContext context;
+    CLayoutStaffRow* pFirstRow = first.GetRows()[0].get();
+    pFirstRow->RegisterGeometry(context);
+    context.calls.clear();
+    pFirstRow->DrawTempoOverlay(context, first.GetColumns(), nullptr);
+    const auto n = [](int v) { return std::to_string(v); };
+    EXPECT_EQ(context.calls,
+              (std::vector<std::string>{
+                  "DrawTempoCurveStep 0 5000 " + n(nMiddle),
+                  "DrawOverlayRule 5000 " + n(nMiddle) + " " + n(nMiddle) + curve,
+                  "DrawOverlayRule 5000" + rule,
+                  "DrawOverlayLabel 5000" + label + " \"BPM=72\"",
+                  "DrawTempoCurveStep 5000 7000 " + n(nMiddle),
+                  "DrawOverlayRule 7000 " + n(nMiddle) + " " + n(nSlower) + curve,
+                  "DrawTempoCurveStep 7000 10000 " + n(nSlower),
+              }));
+
+    // The second line goes on at the level the first one ended at; the
+    // column's end pad is left free.
+    std::vector<tagLayoutColumn> columns = second.GetColumns();
+    columns[0].nEndPad = 600;
+    CLayoutStaffRow* pSecondRow = second.GetRows()[0].get();
+    pSecondRow->RegisterGeometry(context);
+    context.calls.clear();
+    pSecondRow->DrawTempoOverlay(context, columns, pFirstRow);
+    EXPECT_EQ(context.calls,
+              (std::vector<std::string>{
+                  "DrawTempoCurveStep 0 5000 " + n(nSlower),
+                  "DrawOverlayRule 5000 " + n(nSlower) + " " + n(nMiddle) + curve,
+                  "DrawOverlayRule 5000" + rule,
+                  "DrawOverlayLabel 5000" + label + " \"BPM=96\"",
+                  "DrawTempoCurveStep 5000 9400 " + n(nMiddle),
+              }));
+
+    // An ossia row draws no curve.
+    context.calls.clear();
+    first.GetRows()[1]->DrawTempoOverlay(context, first.GetColumns(), nullptr);
+    EXPECT_TRUE(context.calls.empty());
+}
+
+TEST(LayoutStaffRowOverlay, EventsAtTheDefaultVelocityFollowTheHairpinOverThem)
+{
+    // A crescendo hairpin from the first measure's start to the middle of
+    // the second: 9000 in the first measure and 5000 in the second.
+    TestGrid grid(1, 2);
+    auto* pEarly = layouttest::PlaceItemEvent(grid.Measure(0, 0), 0x4000, 60, {0x8004});
+    auto* pLoud = layouttest::PlaceItemEvent(grid.Measure(0, 0), 0x6000, 61, {0x8004});
+    auto* pLate = layouttest::PlaceItemEvent(grid.Measure(0, 1), 0x2000, 62, {0x8004});
+    auto* pAfter = layouttest::PlaceItemEvent(grid.Measure(0, 1), 0x6000, 63, {0x8004});
+    pLoud->SetVelocity(nullptr, 100);
+    CHairpinChunkData* pHairpin =
+        CHairpinChunkData::Create(nullptr, grid.Measure(0, 0), 0, grid.Measure(0, 1), 0x4000, 1);
+    ASSERT_NE(pHairpin, nullptr);
+    pHairpin->SetBeginEndPermill({500, 1200});
+    pHairpin->RebuildViews();
+    ASSERT_EQ(pHairpin->GetBeginVelocity(), 43);
+    ASSERT_EQ(pHairpin->GetEndVelocity(), 102);
+    CLayoutPools pools;
+    const auto pRow = MakeRow(grid, pools, 0);
+    pRow->BuildItems({}, FALSE);
+    ASSERT_EQ(ItemOf(pHairpin->GetFirstView(), *pRow)->GetLeft(), 1000);
+    ASSERT_EQ(ItemOf(pHairpin->GetLastView(), *pRow)->GetLeft(), 10000);
+
+    CRecordingPaintContext context;
+    pRow->RegisterGeometry(context);
+    context.calls.clear();
+    pRow->DrawVelocityOverlay(context);
+    const auto bar = [pRow = pRow.get()](const CChunk* pEvent, int nVelocity) {
+        return "DrawVelocityBar " + std::to_string(ItemOf(pEvent, *pRow)->GetLeft() - 2) + " "
+               + std::to_string(CLayoutStaffRow::LEVEL_LOW + nVelocity * 44);
+    };
+    // 4000 and 12000 of the 14000 along the hairpin; an event of its own
+    // velocity and one past the hairpin keep theirs.
+    EXPECT_EQ(context.calls, (std::vector<std::string>{bar(pEarly, 43 + 59 * 4000 / 14000), bar(pLoud, 100),
+                                                       bar(pLate, 43 + 59 * 12000 / 14000), bar(pAfter, 85)}));
 }
 
 } // namespace

@@ -17,8 +17,8 @@ public:
     BOOL IsPrintPreview() const override { return bPreview; }
     BOOL ShowsLineHighlight() const override { return FALSE; }
     BOOL ShowsLineMarker() const override { return FALSE; }
-    BOOL ShowsTempoOverlay() const override { return FALSE; }
-    BOOL ShowsVelocityOverlay() const override { return FALSE; }
+    BOOL ShowsTempoOverlay() const override { return bTempo; }
+    BOOL ShowsVelocityOverlay() const override { return bVelocity; }
     BOOL IsRowActive(const CLayoutStaffRow*) const override { return bActive; }
 
     int nRevision = 1;
@@ -28,6 +28,8 @@ public:
     BOOL bImage = FALSE;
     BOOL bPreview = FALSE;
     BOOL bActive = TRUE;
+    BOOL bTempo = FALSE;
+    BOOL bVelocity = FALSE;
 };
 
 } // namespace tv::layouttest
