@@ -836,7 +836,8 @@ void CScore::ApplyDefaultTempo(int nBeatUnit, int nDots, int nBeatsPerMinute)
     m_nBeatUnit = nBeatUnit;
     m_nDots = nDots;
     m_nBeatsPerMinute = nBeatsPerMinute;
-    if (CMidiTempo* pFirst = m_pMidi != nullptr ? m_pMidi->GetFirstTempo() : nullptr)
+    CMidi* pMidi = GetMidi();
+    if (CMidiTempo* pFirst = pMidi != nullptr ? pMidi->GetFirstTempo() : nullptr)
         pFirst->SetBpm(GetDefaultTempoValue());
 }
 
@@ -919,15 +920,37 @@ void CScore::ApplyParam(int nIndex, int nValue)
         m_bFreshRecognition = nValue != 0;
 }
 
-void CScore::AttachMidi(CMidi* pMidi)
+BOOL CScore::AttachMidi(CMidi* pMidi, BOOL bLink)
 {
-    m_pMidi = pMidi;
-    if (pMidi == nullptr)
-        return;
+    if (pMidi == nullptr) {
+        // Both sides: a document left naming this score would reach it after
+        // the score has gone.
+        if (bLink)
+            UnlinkSync();
+        return TRUE;
+    }
+    const CScoreSyncObject* pHolder = pMidi->GetSyncPartner();
+    if (pHolder != nullptr && pHolder != this)
+        return FALSE;
+    if (bLink) {
+        // The document links itself and calls back without the flag.
+        if (GetMidi() != pMidi)
+            pMidi->SyncWithScore(this);
+        return TRUE;
+    }
+    if (GetMidi() != pMidi)
+        return FALSE;
     for (int nDevice = 0; nDevice < DEVICE_VOLUME_COUNT; ++nDevice) {
         pMidi->SetPortVolumeLeft(static_cast<int>(GetDeviceVolumeLeft(nDevice)), nDevice);
         pMidi->SetPortVolumeRight(static_cast<int>(GetDeviceVolumeRight(nDevice)), nDevice);
     }
+    return TRUE;
+}
+
+CMidi* CScore::GetMidi() const
+{
+    CMidiSyncObject* pPartner = GetSyncPartner();
+    return pPartner != nullptr ? pPartner->AsMidi() : nullptr;
 }
 
 DWORD CScore::GetDeviceVolumeLeft(int nDevice) const

@@ -80,10 +80,16 @@ public:
 
     CScoreDocument* GetDocument() const { return m_pDocument; }
     void SetDocument(CScoreDocument* pDocument) { m_pDocument = pDocument; }
-    // Links back to the MIDI document that mirrors this score and copies the
-    // output device volumes into it.
-    void AttachMidi(CMidi* pMidi);
-    CMidi* GetMidi() const { return m_pMidi; }
+    // Links the score with the MIDI document that mirrors it. With bLink
+    // the score makes the link, and the document builds itself from the
+    // score (nothing when it is the partner already); without it the
+    // document has linked itself and takes the output device volumes. A
+    // document that another object is linked with is refused: FALSE,
+    // nothing changed. A null document with bLink breaks the link on both
+    // sides.
+    BOOL AttachMidi(CMidi* pMidi, BOOL bLink);
+    // The linked MIDI document; null without one, also once it has gone.
+    CMidi* GetMidi() const;
     // The document's own settings; null without a document.
     IPropertiesOwner* GetDocumentProperties() const;
     // The document's id counter; a score without a document (clipboard and
@@ -360,7 +366,6 @@ private:
     void PostLoadObjects(const CScoreObjectList& objects);
 
     CScoreDocument* m_pDocument = nullptr;
-    CMidi* m_pMidi = nullptr;
     CObjectIdCounter m_ownIdCounter;
     CInstrumentTemplateSet m_instrumentTemplates;
     CETextStyleMgr m_textStyles;

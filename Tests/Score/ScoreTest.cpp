@@ -360,6 +360,58 @@ TEST(Score, ALinkedMidiDocumentStartsAtTheDefaultTempoAndFollowsItThroughUndo)
     EXPECT_EQ(midi.GetFirstTempoMicroseconds(), 500000);
 }
 
+TEST(ScoreAttachMidi, TheLinkIsMadeOnceAndEndsWithTheMidiDocument)
+{
+    CScore score;
+    score.SetDeviceVolumes(3, 10, 20);
+    {
+        CMidi midi;
+        EXPECT_TRUE(score.AttachMidi(&midi, TRUE));
+        EXPECT_EQ(score.GetMidi(), &midi);
+        EXPECT_EQ(midi.GetScore(), &score);
+        // The document built itself from the score.
+        EXPECT_EQ(midi.GetPortVolumeLeft(3), 10);
+        EXPECT_EQ(midi.GetPortVolumeRight(3), 20);
+        // Attached again, it is not built again.
+        midi.SetPortVolumeLeft(77, 3);
+        EXPECT_TRUE(score.AttachMidi(&midi, TRUE));
+        EXPECT_EQ(midi.GetPortVolumeLeft(3), 77);
+    }
+    // The score keeps no pointer to a document that has gone.
+    EXPECT_EQ(score.GetMidi(), nullptr);
+    EXPECT_EQ(score.GetSyncPartner(), nullptr);
+}
+
+TEST(ScoreAttachMidi, AMidiDocumentLinkedElsewhereIsRefused)
+{
+    CScore first;
+    CScore second;
+    second.SetDeviceVolumes(0, 5, 6);
+    CMidi midi;
+    CMidi loose;
+    ASSERT_TRUE(first.AttachMidi(&midi, TRUE));
+    for (const BOOL bLink : {TRUE, FALSE}) {
+        SCOPED_TRACE(bLink);
+        EXPECT_FALSE(second.AttachMidi(&midi, bLink));
+        EXPECT_EQ(second.GetMidi(), nullptr);
+        EXPECT_EQ(first.GetMidi(), &midi);
+        EXPECT_EQ(midi.GetScore(), &first);
+        EXPECT_NE(midi.GetPortVolumeLeft(0), 5);
+    }
+    // Without the flag the document must have linked itself.
+    EXPECT_FALSE(second.AttachMidi(&loose, FALSE));
+    EXPECT_EQ(loose.GetScore(), nullptr);
+
+    // A null document with the flag frees both sides; then the other score
+    // may have it.
+    EXPECT_TRUE(first.AttachMidi(nullptr, TRUE));
+    EXPECT_EQ(first.GetMidi(), nullptr);
+    EXPECT_EQ(midi.GetScore(), nullptr);
+    EXPECT_TRUE(second.AttachMidi(&midi, TRUE));
+    EXPECT_EQ(midi.GetScore(), &second);
+    EXPECT_EQ(midi.GetPortVolumeLeft(0), 5);
+}
+
 TEST(Score, OnlyParameterZeroIsStored)
 {
     const struct {
