@@ -767,6 +767,17 @@ void CScore::ForEachManager(COperationManager* pRecorder, UINT nStepId,
         pRecorder->EndOperation();
 }
 
+BOOL CScore::AnyManager(COperationManager* pRecorder, UINT nStepId,
+                        const std::function<BOOL(CSystemManager&)>& apply)
+{
+    BOOL bAny = FALSE;
+    ForEachManager(pRecorder, nStepId, [&](CSystemManager& manager) {
+        if (apply(manager))
+            bAny = TRUE;
+    });
+    return bAny;
+}
+
 void CScore::SetHairpinValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind)
 {
     ForEachManager(pRecorder, IDS_DYNAMICS_PROPERTIES,
@@ -799,22 +810,26 @@ void CScore::SetTempoSymbolValues(COperationManager* pRecorder, int nCode, int n
 
 BOOL CScore::ScaleTempoMarks(COperationManager* pRecorder, double dFactor)
 {
-    BOOL bChanged = FALSE;
-    ForEachManager(pRecorder, IDS_EDIT_TEMPO, [&](CSystemManager& manager) {
-        if (manager.ScaleTempoMarks(pRecorder, dFactor))
-            bChanged = TRUE;
-    });
-    return bChanged;
+    return AnyManager(pRecorder, IDS_EDIT_TEMPO,
+                      [&](CSystemManager& manager) { return manager.ScaleTempoMarks(pRecorder, dFactor); });
 }
 
 BOOL CScore::RemoveRubatoMarks(COperationManager* pRecorder)
 {
-    BOOL bRemoved = FALSE;
-    ForEachManager(pRecorder, IDS_EDIT_TEMPO, [&](CSystemManager& manager) {
-        if (manager.RemoveRubatoMarks(pRecorder))
-            bRemoved = TRUE;
-    });
-    return bRemoved;
+    return AnyManager(pRecorder, IDS_EDIT_TEMPO,
+                      [&](CSystemManager& manager) { return manager.RemoveRubatoMarks(pRecorder); });
+}
+
+BOOL CScore::ScaleVerticalEvents(COperationManager* pRecorder, double dFactor)
+{
+    return AnyManager(pRecorder, IDS_CHANGE_VELOCITY,
+                      [&](CSystemManager& manager) { return manager.ScaleVerticalEvents(pRecorder, dFactor); });
+}
+
+BOOL CScore::ResetVelocities(COperationManager* pRecorder)
+{
+    return AnyManager(pRecorder, IDS_CHANGE_VELOCITY,
+                      [&](CSystemManager& manager) { return manager.ResetVelocities(pRecorder); });
 }
 
 void CScore::GetDefaultTempo(int& nBeatUnit, int& nDots, int& nBeatsPerMinute) const

@@ -272,6 +272,12 @@ public:
     // In one step "Edit tempo"; TRUE when any part changed.
     BOOL ScaleTempoMarks(COperationManager* pRecorder, double dFactor);
     BOOL RemoveRubatoMarks(COperationManager* pRecorder);
+    // In one step "Change velocity"; TRUE when any part changed: every
+    // event's velocities move the fraction (0 .. 1) of the way towards the
+    // middle of their measure's range, or every event whose notes differ
+    // from 85 on average gets 85 on every note.
+    BOOL ScaleVerticalEvents(COperationManager* pRecorder, double dFactor);
+    BOOL ResetVelocities(COperationManager* pRecorder);
 
     const CString& GetTitle() const { return m_strTitle; }
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
@@ -347,6 +353,9 @@ public:
 private:
     // Every part's system manager in one undo step of the recorder's.
     void ForEachManager(COperationManager* pRecorder, UINT nStepId, const std::function<void(CSystemManager&)>& apply);
+    // The same for an operation with an answer: TRUE when any manager's
+    // was, every manager asked.
+    BOOL AnyManager(COperationManager* pRecorder, UINT nStepId, const std::function<BOOL(CSystemManager&)>& apply);
     // Part i gets index i.
     void RenumberParts();
     int GetDrumController(int nController, int nKept) const;

@@ -40,6 +40,34 @@ void ForSystemsInRange(const CSystemManager& manager, int nFirst, int nLast, Fn 
         fn(*manager.GetSystem(k));
 }
 
+// fn(staff) for every staff, none skipped; TRUE when any answered TRUE.
+template <typename Fn>
+BOOL AnyStaff(const std::vector<std::unique_ptr<CStaff>>& staves, Fn fn)
+{
+    BOOL bAny = FALSE;
+    for (const auto& pStaff : staves) {
+        if (fn(*pStaff))
+            bAny = TRUE;
+    }
+    return bAny;
+}
+
+// The chunks of the tag on every staff (only selected ones with
+// bApplyToSelected) take the smallest placement word among them (among the
+// selected ones with bMinimumOfSelected); FALSE when there is none.
+BOOL AlignChunks(const std::vector<std::unique_ptr<CStaff>>& staves, COperationManager* pRecorder, LONG tag,
+                 BOOL bMinimumOfSelected, BOOL bApplyToSelected)
+{
+    int nMinimum = INT_MAX;
+    for (const auto& pStaff : staves)
+        nMinimum = std::min(nMinimum, pStaff->MinimumChunkValue(tag, bMinimumOfSelected));
+    if (nMinimum == INT_MAX)
+        return FALSE;
+    for (const auto& pStaff : staves)
+        pStaff->ApplyToChunks(pRecorder, tag, bApplyToSelected, nMinimum);
+    return TRUE;
+}
+
 } // namespace
 
 void CSystemManager::ChainClefsAndKeys()
@@ -87,18 +115,7 @@ void CSystemManager::PullStartSymbolsIntoHiddenFirstMeasure(COperationManager* p
 
 BOOL CSystemManager::AlignChunksToMinimum(COperationManager* pRecorder, LONG tag, BOOL bSelectedOnly)
 {
-    int nMinimum = INT_MAX;
-    for (const auto& pStaff : m_staves)
-        nMinimum = std::min(nMinimum, pStaff->MinimumChunkValue(tag, bSelectedOnly));
-    if (nMinimum == INT_MAX)
-        return FALSE;
-    for (const auto& pSystem : m_systems) {
-        for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
-            if (CMeasure* pMeasure = pSystem->GetMeasure(s))
-                pMeasure->SetChunkPlacement(pRecorder, tag, bSelectedOnly, nMinimum);
-        }
-    }
-    return TRUE;
+    return AlignChunks(m_staves, pRecorder, tag, bSelectedOnly, bSelectedOnly);
 }
 
 void CSystemManager::SetTwoStaffBraceFlags(COperationManager* pRecorder)
@@ -210,12 +227,7 @@ void CSystemManager::SetTempoSymbolValues(COperationManager* pRecorder, int nCod
 
 BOOL CSystemManager::RemoveRubatoMarks(COperationManager* pRecorder)
 {
-    BOOL bRemoved = FALSE;
-    for (const auto& pStaff : m_staves) {
-        if (pStaff->DeleteRubatos(pRecorder))
-            bRemoved = TRUE;
-    }
-    return bRemoved;
+    return AnyStaff(m_staves, [&](CStaff& staff) { return staff.DeleteRubatos(pRecorder); });
 }
 
 void CSystemManager::RelinkPedals()
@@ -226,12 +238,181 @@ void CSystemManager::RelinkPedals()
 
 BOOL CSystemManager::ScaleTempoMarks(COperationManager* pRecorder, double dFactor)
 {
-    BOOL bChanged = FALSE;
-    for (const auto& pStaff : m_staves) {
-        if (pStaff->CompressTempoMarks(pRecorder, dFactor))
-            bChanged = TRUE;
+    return AnyStaff(m_staves, [&](CStaff& staff) { return staff.CompressTempoMarks(pRecorder, dFactor); });
+}
+
+BOOL CSystemManager::ScaleVerticalEvents(COperationManager* pRecorder, double dFactor)
+{
+    return AnyStaff(m_staves, [&](CStaff& staff) { return staff.CompressVelocities(pRecorder, dFactor); });
+}
+
+BOOL CSystemManager::ResetVelocities(COperationManager* pRecorder)
+{
+    return AnyStaff(m_staves, [&](CStaff& staff) { return staff.ResetVelocities(pRecorder); });
+}
+
+void CSystemManager::CreateTupletsByPattern(COperationManager* pRecorder, const std::string& pattern, int nMode,
+                                            int nVoice, const tagTupletData& values)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->CreateTupletsByPattern(pRecorder, pattern, nMode, nVoice, values);
+}
+
+void CSystemManager::SetArpeggioProperty(COperationManager* pRecorder, int nValue)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->SetArpeggioProperty(pRecorder, nValue);
+}
+
+void CSystemManager::SetStemParam(COperationManager* pRecorder, int nParam, int nValue, BOOL bStems, BOOL bRests)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->ChangeDurationParams(pRecorder, nParam, nValue, bStems, bRests);
+}
+
+void CSystemManager::SetTupletText(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->SetTupletText(pRecorder, nActual, nNormal, text);
+}
+
+void CSystemManager::ReleaseSelectedFixedVoices(COperationManager* pRecorder)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->ReleaseSelectedFixedVoices(pRecorder);
+}
+
+void CSystemManager::ResetSelectedStems(COperationManager* pRecorder)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->ResetSelectedStems(pRecorder);
+}
+
+BOOL CSystemManager::FlipSelectedStems(COperationManager* pRecorder)
+{
+    return AnyStaff(m_staves, [&](CStaff& staff) { return staff.FlipSelectedStems(pRecorder); });
+}
+
+void CSystemManager::ToggleSelectedParam5(COperationManager* pRecorder)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->ToggleSelectedParam5(pRecorder);
+}
+
+void CSystemManager::ChangeSelectedArticulation(COperationManager* pRecorder, int nType, BOOL bAbove)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->ChangeSelectedArticulation(pRecorder, nType, bAbove);
+}
+
+void CSystemManager::SetSelectedNotesParam4(COperationManager* pRecorder, int nShape)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->SetSelectedNotesParam4(pRecorder, nShape);
+}
+
+void CSystemManager::SplitSelectedChords(COperationManager* pRecorder)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->SplitSelectedChords(pRecorder);
+}
+
+void CSystemManager::SwapSelectedStemOffsets(COperationManager* pRecorder)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->SwapSelectedStemOffsets(pRecorder);
+}
+
+void CSystemManager::RefreshEventLayouts()
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->RefreshEventLayouts();
+}
+
+void CSystemManager::UpdateSpannerAnchors()
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->UpdateSpannerAnchors();
+}
+
+void CSystemManager::SetVoiceUse(COperationManager* pRecorder, const VoiceUseTable& table)
+{
+    for (int i = 0; i < std::min(GetStaffCount(), MAX_STAVES); ++i) {
+        for (int nVoice = 0; nVoice < VOICES; ++nVoice) {
+            if (table[static_cast<size_t>(i)][static_cast<size_t>(nVoice)] == 0)
+                GetStaff(i)->DeleteVoiceInRange(pRecorder, nullptr, nullptr, nVoice);
+        }
     }
-    return bChanged;
+}
+
+BOOL CSystemManager::AlignChunksToSelectedMinimum(COperationManager* pRecorder, LONG tag)
+{
+    return AlignChunks(m_staves, pRecorder, tag, TRUE, FALSE);
+}
+
+void CSystemManager::RemapStaffTemplates(COperationManager* pRecorder, const std::vector<int>& templateMap)
+{
+    for (const auto& pStaff : m_staves) {
+        const int nIndex = pStaff->GetTemplateIndex();
+        if (nIndex < 0 || nIndex >= static_cast<int>(templateMap.size()))
+            continue;
+        const int nMapped = templateMap[static_cast<size_t>(nIndex)];
+        if (nMapped >= 0 && nMapped != nIndex)
+            pStaff->SetTemplate(pRecorder, nMapped);
+    }
+}
+
+BOOL CSystemManager::RebeamMarkedMeasures(COperationManager* pRecorder)
+{
+    BOOL bRebeamed = FALSE;
+    for (const auto& pSystem : m_systems) {
+        if (pSystem->RebeamSelectedMeasures(pRecorder))
+            bRebeamed = TRUE;
+    }
+    return bRebeamed;
+}
+
+BOOL CSystemManager::UpdateSpacing(COperationManager* pRecorder)
+{
+    for (const auto& pSystem : m_systems)
+        pSystem->UpdateSpacing(pRecorder);
+    return TRUE;
+}
+
+BOOL CSystemManager::UpdateSpacingOfMarked(COperationManager* pRecorder)
+{
+    BOOL bUpdated = FALSE;
+    for (const auto& pSystem : m_systems) {
+        if (!pSystem->HasSelectedMeasure())
+            continue;
+        pSystem->UpdateSpacing(pRecorder);
+        bUpdated = TRUE;
+    }
+    return bUpdated;
+}
+
+void CSystemManager::UpdateMidiMeterLocks()
+{
+    for (const auto& pSystem : m_systems)
+        pSystem->UpdateMidiMeterLock();
+}
+
+void CSystemManager::DeselectAll()
+{
+    for (const auto& pSystem : m_systems)
+        pSystem->DeselectAll();
+}
+
+void CSystemManager::ResetTextStyle(COperationManager* pRecorder, int nStyle)
+{
+    for (const auto& pSystem : m_systems)
+        pSystem->ResetTextStyle(pRecorder, nStyle);
+}
+
+void CSystemManager::SetSelectedTextStyle(COperationManager* pRecorder, int nStyle)
+{
+    for (const auto& pSystem : m_systems)
+        pSystem->SetSelectedTextStyle(pRecorder, nStyle);
 }
 
 } // namespace tv

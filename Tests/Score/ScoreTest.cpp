@@ -4,6 +4,7 @@
 #include "IO/ZuzFormat.h"
 #include "GridTestSupport.h"
 #include "MIDI/Midi.h"
+#include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/ImageRegion.h"
@@ -13,6 +14,7 @@
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
 #include "Score/NewRirSettings.h"
+#include "Score/NoteChunk.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
@@ -20,6 +22,8 @@
 #include "Score/SystemTemplateList.h"
 #include "Score/TextChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
+#include "ScoreTestModel.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
@@ -410,6 +414,80 @@ TEST(ScoreAttachMidi, AMidiDocumentLinkedElsewhereIsRefused)
     EXPECT_TRUE(second.AttachMidi(&midi, TRUE));
     EXPECT_EQ(midi.GetScore(), &second);
     EXPECT_EQ(midi.GetPortVolumeLeft(0), 5);
+}
+
+// Two parts of one staff and one system: the first part's measure holds a
+// note of velocity 40 and one of 100, the second's a single note of 85.
+class ScoreVelocityTest : public testing::Test {
+protected:
+    ScoreVelocityTest()
+    {
+        for (const int nPart : {1, 2}) {
+            auto pPart = std::make_unique<CPart>(nPart);
+            pPart->InitEmpty(&score, &score.GetObjectIdCounter());
+            scoretest::BuildGrid(*pPart->GetSystemManager(), 1, 1);
+            score.AddPart(std::move(pPart));
+        }
+        const struct {
+            int nPart;
+            int nPosition;
+            int nVelocity;
+        } notes[] = {{0, 0x1000, 40}, {0, 0x3000, 100}, {1, 0x1000, 85}};
+        int nId = 9000;
+        for (const auto& note : notes) {
+            CMeasure* pMeasure = score.GetPart(note.nPart)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+            CVerticalEventChunk* pEvent =
+                scoretest::PlaceEvent(pMeasure, note.nPosition, nId++, {scoretest::QUARTER});
+            heads.push_back(scoretest::AddHead(pEvent, 0, nId++, STAFF_STEP_BOTTOM_LINE));
+            heads.back()->SetParam(CNoteBaseChunk::paramVelocity, note.nVelocity);
+        }
+    }
+
+    std::vector<int> Velocities() const
+    {
+        std::vector<int> velocities;
+        for (const CNoteChunk* pHead : heads)
+            velocities.push_back(pHead->GetVelocity());
+        return velocities;
+    }
+
+    CScore score;
+    std::vector<CNoteChunk*> heads;
+    undotest::TestDocument document{&score};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &score.GetObjectIdCounter()};
+};
+
+TEST_F(ScoreVelocityTest, ResettingVelocitiesIsOneStepOverEveryPart)
+{
+    EXPECT_TRUE(score.ResetVelocities(&recorder));
+    EXPECT_EQ(Velocities(), (std::vector<int>{85, 85, 85}));
+    ASSERT_EQ(history.GetUndoCount(), 1u);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_CHANGE_VELOCITY);
+    // Nothing left to reset: no step.
+    EXPECT_FALSE(score.ResetVelocities(&recorder));
+    EXPECT_EQ(history.GetUndoCount(), 1u);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Velocities(), (std::vector<int>{40, 100, 85}));
+}
+
+TEST_F(ScoreVelocityTest, ScalingVelocitiesAnswersForAnyPartThatChanged)
+{
+    // The first part's notes close half the way on the middle of their
+    // range (70); the second part has no range and answers FALSE.
+    EXPECT_TRUE(score.ScaleVerticalEvents(&recorder, 0.5));
+    EXPECT_EQ(Velocities(), (std::vector<int>{55, 86, 85}));
+    ASSERT_EQ(history.GetUndoCount(), 1u);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_CHANGE_VELOCITY);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Velocities(), (std::vector<int>{40, 100, 85}));
+    // A factor that moves nothing changes nothing.
+    EXPECT_FALSE(score.ScaleVerticalEvents(&recorder, 1.0));
+    EXPECT_EQ(Velocities(), (std::vector<int>{40, 100, 85}));
+    // Without a manager the change is made directly.
+    EXPECT_TRUE(score.ScaleVerticalEvents(nullptr, 0.5));
+    EXPECT_EQ(Velocities(), (std::vector<int>{55, 86, 85}));
+    EXPECT_EQ(history.GetUndoCount(), 0u);
 }
 
 TEST(Score, OnlyParameterZeroIsStored)
