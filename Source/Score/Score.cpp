@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
@@ -718,6 +719,31 @@ void CScore::RelayoutPages()
         pPage->PrepareLines();
 }
 
+void CScore::LayoutParts(CDC* pDC)
+{
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pManager = pPart->GetSystemManager())
+            pManager->MeasureTexts(pDC);
+    }
+}
+
+void CScore::LayoutWithPainter(CDC* pDC)
+{
+    LayoutParts(pDC);
+    InvalidateLayout(nullptr);
+}
+
+BOOL CScore::LayoutWithFirstView()
+{
+    CView* pView = m_pDocument != nullptr ? m_pDocument->GetFirstView() : nullptr;
+    CDC* pDC = pView != nullptr ? pView->GetDC() : nullptr;
+    if (pDC == nullptr)
+        return FALSE;
+    LayoutParts(pDC);
+    pView->ReleaseDC(pDC);
+    return TRUE;
+}
+
 void CScore::UpdateTimePositions()
 {
     for (const auto& pPart : m_parts) {
@@ -1162,6 +1188,10 @@ BOOL CScore::LoadZuz(CScoreDocument* pDocument, CZuzReader& reader)
         AfxMessageBox(IDS_FILE_CORRUPTED, MB_OK | MB_ICONERROR);
         return FALSE;
     }
+    // Texts read from a file have no widths yet: the first view's window
+    // measures them before the parts are laid out.
+    if (LayoutWithFirstView())
+        InvalidateLayout(nullptr);
     return TRUE;
 }
 

@@ -26,6 +26,7 @@
 namespace tv {
 
 struct CLayoutPools;
+class CDC;
 class CLayoutPage;
 class CMidi;
 struct CNewRirSettings;
@@ -248,6 +249,15 @@ public:
     void DrawPages(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip) const;
     // Every page recomputes the offsets and items of its lines.
     void RelayoutPages();
+    // Every measure of every part measures its texts and lyric syllables
+    // in the score's text styles with the device context; the layout keeps
+    // the widths until the texts are measured again.
+    void LayoutParts(CDC* pDC);
+    // LayoutParts, then every part is laid out again.
+    void LayoutWithPainter(CDC* pDC);
+    // LayoutParts with a device context of the document's first view,
+    // without a new layout. FALSE, nothing measured, without such a view.
+    BOOL LayoutWithFirstView();
 
     // Every part's system manager: time positions of all measures (after
     // undo, redo and opening), key signatures and clefs chained through the

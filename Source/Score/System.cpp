@@ -461,6 +461,11 @@ void CSystem::RebeamRegularMeasures(COperationManager* pRecorder)
     });
 }
 
+void CSystem::MeasureTexts(CDC* pDC)
+{
+    ForEachMeasure([pDC](CMeasure& measure) { measure.MeasureTexts(pDC); });
+}
+
 void CSystem::DeselectAll()
 {
     ForEachMeasure([](CMeasure& measure) { measure.DeselectAll(); });

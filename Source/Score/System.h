@@ -16,6 +16,7 @@
 namespace tv {
 
 class CBarlineChunk;
+class CDC;
 class CMeasure;
 class CMidiSystem;
 class CObjectIdCounter;
@@ -188,6 +189,8 @@ public:
     BOOL RebeamSelectedMeasures(COperationManager* pRecorder);
     // The same for every measure of a regular staff.
     void RebeamRegularMeasures(COperationManager* pRecorder);
+    // Every measure measures its texts and lyrics with the device context.
+    void MeasureTexts(CDC* pDC);
     // The measures with all they hold, and the time signature, are
     // deselected.
     void DeselectAll();

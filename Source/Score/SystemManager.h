@@ -22,6 +22,7 @@
 namespace tv {
 
 class CBarlineChunk;
+class CDC;
 class CLayoutPage;
 class CMeasure;
 class CObjectIdCounter;
@@ -326,6 +327,8 @@ public:
     BOOL UpdateSpacingOfMarked(COperationManager* pRecorder);
     // Every MIDI bar follows its system's lock to the time signature.
     void UpdateMidiMeterLocks();
+    // Every measure measures its texts and lyrics with the device context.
+    void MeasureTexts(CDC* pDC);
     // Nothing in the part stays selected.
     void DeselectAll();
     // Texts of the style go back to style 0; selected texts take the style.

@@ -397,6 +397,12 @@ void CSystemManager::UpdateMidiMeterLocks()
         pSystem->UpdateMidiMeterLock();
 }
 
+void CSystemManager::MeasureTexts(CDC* pDC)
+{
+    for (const auto& pSystem : m_systems)
+        pSystem->MeasureTexts(pDC);
+}
+
 void CSystemManager::DeselectAll()
 {
     for (const auto& pSystem : m_systems)

@@ -4,6 +4,8 @@
 #include "IO/ZuzFormat.h"
 #include "GridTestSupport.h"
 #include "MIDI/Midi.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/View.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
@@ -24,6 +26,7 @@
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "ScoreTestModel.h"
+#include "ViewedScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
@@ -33,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryFile>
 
 #include <memory>
@@ -488,6 +493,82 @@ TEST_F(ScoreVelocityTest, ScalingVelocitiesAnswersForAnyPartThatChanged)
     EXPECT_TRUE(score.ScaleVerticalEvents(nullptr, 0.5));
     EXPECT_EQ(Velocities(), (std::vector<int>{55, 86, 85}));
     EXPECT_EQ(history.GetUndoCount(), 0u);
+}
+
+// A score of the document (when given) with two parts of one staff and one
+// system, each measure singing one syllable.
+class ScoreLayoutTest : public testing::Test {
+protected:
+    void Build(CScoreDocument* pDocument)
+    {
+        score.SetDocument(pDocument);
+        int nId = 500;
+        for (const char* pszText : {"Hal", "lelujah"}) {
+            auto pPart = std::make_unique<CPart>(nId++);
+            pPart->InitEmpty(&score, &score.GetObjectIdCounter());
+            scoretest::BuildGrid(*pPart->GetSystemManager(), 1, 1);
+            CMeasure* pMeasure = pPart->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+            events.push_back(scoretest::PlaceEvent(pMeasure, 0x2000, nId++, {scoretest::QUARTER}));
+            events.back()->StoreLyric(tagLyric(pszText, ' ', 0), 0);
+            score.AddPart(std::move(pPart));
+        }
+    }
+    std::vector<int> Widths() const
+    {
+        std::vector<int> widths;
+        for (const CVerticalEventChunk* pEvent : events)
+            widths.push_back(pEvent->GetLyric(0).width);
+        return widths;
+    }
+    // What a score's texts were read as: no width.
+    void ForgetWidths()
+    {
+        for (CVerticalEventChunk* pEvent : events)
+            pEvent->StoreLyric(tagLyric(pEvent->GetLyric(0).text, ' ', 0), 0);
+    }
+
+    CScore score;
+    std::vector<CVerticalEventChunk*> events;
+};
+
+TEST_F(ScoreLayoutTest, ThePainterMeasuresEveryPartAndOnlyLayingOutRenewsTheLayout)
+{
+    Build(nullptr);
+    QImage image(64, 64, QImage::Format_ARGB32);
+    CDC dc(nullptr, new QPainter(&image), nullptr);
+    const int nRevision = score.GetLayoutRevision();
+    score.LayoutParts(&dc);
+    const std::vector<int> widths = Widths();
+    EXPECT_GT(widths[0], 0);
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_EQ(score.GetLayoutRevision(), nRevision);
+    EXPECT_TRUE(score.GetLayoutPages().empty());
+
+    ForgetWidths();
+    score.LayoutWithPainter(&dc);
+    EXPECT_EQ(Widths(), widths);
+    EXPECT_NE(score.GetLayoutRevision(), nRevision);
+    // Both parts were laid out again.
+    EXPECT_GE(score.GetLayoutPages().size(), 2u);
+}
+
+TEST_F(ScoreLayoutTest, TheDocumentsFirstViewMeasuresWithoutANewLayout)
+{
+    scoretest::ViewedScoreDocument document;
+    Build(&document);
+    EXPECT_FALSE(score.LayoutWithFirstView());
+    EXPECT_EQ(Widths(), (std::vector<int>{0, 0}));
+
+    CView view;
+    document.AddView(&view);
+    const int nRevision = score.GetLayoutRevision();
+    EXPECT_TRUE(score.LayoutWithFirstView());
+    const std::vector<int> widths = Widths();
+    EXPECT_GT(widths[0], 0);
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_EQ(score.GetLayoutRevision(), nRevision);
+    EXPECT_TRUE(score.GetLayoutPages().empty());
+    document.RemoveView(&view);
 }
 
 TEST(Score, OnlyParameterZeroIsStored)
