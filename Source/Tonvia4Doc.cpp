@@ -537,6 +537,12 @@ BOOL CTonvia4Doc::HasOwnMidi() const
     return m_pMidi != nullptr && m_pMidi->GetDocument() == this;
 }
 
+CView* CTonvia4Doc::GetFirstView() const
+{
+    POSITION pos = GetFirstViewPosition();
+    return pos != nullptr ? GetNextView(pos) : nullptr;
+}
+
 bool CTonvia4Doc::IsBusy() const
 {
     const CTonvia4App* pApp = CTonvia4App::GetTonvia4App();

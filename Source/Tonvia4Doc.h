@@ -115,6 +115,7 @@ public:
     CAutosave& GetAutosave() { return m_autosave; }
     BOOL HasOwnScore() const override;
     BOOL HasOwnMidi() const;
+    CView* GetFirstView() const override;
     // This document's export or the application's document building.
     bool IsBusy() const override;
     BOOL IsReady() const override { return m_bReady; }

@@ -57,7 +57,7 @@ void CMidi::SyncWithScore(CScore* pScore)
     if (pScore == nullptr)
         return;
     AttachDocument(pScore->GetDocument());
-    pScore->AttachMidi(this);
+    pScore->AttachMidi(this, FALSE);
     // The parts follow the score once the score-to-MIDI conversion exists.
 }
 

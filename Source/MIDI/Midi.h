@@ -62,6 +62,7 @@ public:
     ~CMidi() override;
     CMidi(const CMidi&) = delete;
     CMidi& operator=(const CMidi&) = delete;
+    CMidi* AsMidi() override { return this; }
 
     // Construction and attachment.
     void AttachDocument(CScoreDocument* pDocument);

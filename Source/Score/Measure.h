@@ -24,6 +24,7 @@ namespace tv {
 
 class CMidiMeasure;
 class CBarlineChunk;
+class CDC;
 class CLayoutStaffRow;
 class CPaintContext;
 class IDisplayItemPool;
@@ -80,6 +81,13 @@ struct tagLyricLineText {
     CString strText;
     // Where each syllable starts in the text, then the text's length.
     std::vector<int> offsets;
+};
+
+// One syllable of a measure's lyrics: the event that carries it and its
+// line.
+struct tagLyricItem {
+    CVerticalEventChunk* pEvent;
+    int nLine;
 };
 
 class CMeasure : public CScoreObject {
@@ -576,12 +584,20 @@ public:
     static constexpr int DRAW_PLAIN = 0x80;
     // Staff lines and highlights at the context's x origin.
     void DrawStaff(CPaintContext& context, int nFlags, const CLayoutStaffRow* pRow, int nRowIndex) const;
-    // The ledger lines of the heads that stand on this staff, those of
-    // chords on a neighbouring staff included, at their items' x.
-    void DrawLedgerLines(CPaintContext& context) const;
+    // What the events draw over the staff lines: the ledger lines of the
+    // heads that stand on this staff, those of chords on a neighbouring
+    // staff included, at their items' x.
+    void DrawEventExtras(CPaintContext& context) const;
+    // The lyric line count, then the widths of the texts, fingerings and
+    // lyric syllables in the score's text styles, measured with the device
+    // context at zoom 100.
+    void MeasureTexts(CDC* pDC);
     // Lyric lines: text per line, which lines are used.
     void CollectLyricText(std::vector<tagLyricLineText>& lines) const;
     void CollectUsedLyricLines(std::vector<BYTE>& flags) const;
+    // One entry per syllable of every vertical event, in list order and
+    // line by line.
+    void CollectLyricItems(std::vector<tagLyricItem>& items) const;
 
     // The system's left or right barline.
     CBarlineChunk* GetSystemBarline(BOOL bLeft) const;

@@ -1,5 +1,5 @@
 // A measure laid out and drawn: its signs, hit items, barlines, ledger lines
-// and staff lines, and the lyric text it holds.
+// and staff lines, its texts measured, and the lyric text it holds.
 
 #include "Score/Measure.h"
 
@@ -12,6 +12,7 @@
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/System.h"
+#include "Score/TextChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/VerticalEventChunk.h"
@@ -192,11 +193,22 @@ void CMeasure::RegisterEventHits(IDisplayItemPool& pool, int x, int nLineSpacing
     }
 }
 
-void CMeasure::DrawLedgerLines(CPaintContext& context) const
+void CMeasure::DrawEventExtras(CPaintContext& context) const
 {
     for (const auto& pChunk : m_chunks) {
         if (const auto* pEvent = TagCast<CVeBaseChunk>(pChunk))
             pEvent->DrawLedgerLines(context, 0);
+    }
+}
+
+void CMeasure::MeasureTexts(CDC* pDC)
+{
+    UpdateLyricLineCount();
+    for (const auto& pChunk : m_chunks) {
+        if (auto* pText = TagCast<CTextChunk>(pChunk))
+            pText->Measure(pDC);
+        else if (auto* pEvent = TagCast<CVerticalEventChunk>(pChunk))
+            pEvent->MeasureLyrics(pDC);
     }
 }
 
@@ -260,6 +272,19 @@ void CMeasure::CollectUsedLyricLines(std::vector<BYTE>& flags) const
             if (flags.size() <= static_cast<size_t>(nLine))
                 flags.resize(static_cast<size_t>(nLine) + 1, 0);
             flags[static_cast<size_t>(nLine)] = 1;
+        }
+    }
+}
+
+void CMeasure::CollectLyricItems(std::vector<tagLyricItem>& items) const
+{
+    for (const auto& pChunk : m_chunks) {
+        auto* pEvent = TagCast<CVerticalEventChunk>(pChunk);
+        if (pEvent == nullptr)
+            continue;
+        for (int nLine = 0; nLine < pEvent->GetLyricCount(); ++nLine) {
+            if (!pEvent->GetLyric(nLine).empty)
+                items.push_back({pEvent, nLine});
         }
     }
 }

@@ -6,6 +6,7 @@
 
 namespace tv {
 
+class CMidi;
 class CMidiTrackEvent;
 class CScoreSyncObject;
 
@@ -25,6 +26,8 @@ public:
     CScoreSyncObject* GetSyncPartner() const { return m_pScorePartner; }
     // The object as an event of a MIDI track; null for the other kinds.
     virtual CMidiTrackEvent* AsTrackEvent() { return nullptr; }
+    // The object as the MIDI document; null for the other kinds.
+    virtual CMidi* AsMidi() { return nullptr; }
 
 private:
     friend class CScoreSyncObject;

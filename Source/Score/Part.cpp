@@ -36,6 +36,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
 #include <system_error>
 #include <vector>
 
@@ -397,6 +398,22 @@ void CPart::ScaleLayout(COperationManager* pManager, int nPercent)
         pManager->RecordOperation(std::make_unique<COpPartPageTemplates>(this, pages));
     else
         m_pageList = pages;
+}
+
+void CPart::UpdateSpacing(COperationManager* pManager)
+{
+    if (m_pSystemManager)
+        m_pSystemManager->UpdateSpacing(pManager);
+}
+
+int CPart::GetCommonDivisor() const
+{
+    int nCommon = 1;
+    if (m_pSystemManager) {
+        for (const CStaff* pStaff : m_pSystemManager->GetStaves())
+            nCommon = std::lcm(nCommon, pStaff->CommonDivisions());
+    }
+    return nCommon;
 }
 
 void CPart::BuildFromSettings(COperationManager* pManager, const CNewRirSettings& settings,

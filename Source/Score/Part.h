@@ -162,6 +162,12 @@ public:
     // Every system with its measures, and the page templates, scaled by
     // the percentage.
     void ScaleLayout(COperationManager* pManager, int nPercent);
+    // Every system's spacing pass (CSystem::UpdateSpacing).
+    void UpdateSpacing(COperationManager* pManager);
+    // The divisions of a quarter note that give every duration of every
+    // staff a whole number: the least common multiple of the staves' own
+    // (CStaff::CommonDivisions), 1 for a part without notes.
+    int GetCommonDivisor() const;
     // A new part's share of a score made from the new-score settings: the
     // header switches and name, lines x bars-per-line bars in 4/4 common
     // time, one staff per entry of the line-up (instrument template and

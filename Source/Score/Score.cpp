@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
@@ -718,6 +719,31 @@ void CScore::RelayoutPages()
         pPage->PrepareLines();
 }
 
+void CScore::LayoutParts(CDC* pDC)
+{
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pManager = pPart->GetSystemManager())
+            pManager->MeasureTexts(pDC);
+    }
+}
+
+void CScore::LayoutWithPainter(CDC* pDC)
+{
+    LayoutParts(pDC);
+    InvalidateLayout(nullptr);
+}
+
+BOOL CScore::LayoutWithFirstView()
+{
+    CView* pView = m_pDocument != nullptr ? m_pDocument->GetFirstView() : nullptr;
+    CDC* pDC = pView != nullptr ? pView->GetDC() : nullptr;
+    if (pDC == nullptr)
+        return FALSE;
+    LayoutParts(pDC);
+    pView->ReleaseDC(pDC);
+    return TRUE;
+}
+
 void CScore::UpdateTimePositions()
 {
     for (const auto& pPart : m_parts) {
@@ -767,6 +793,17 @@ void CScore::ForEachManager(COperationManager* pRecorder, UINT nStepId,
         pRecorder->EndOperation();
 }
 
+BOOL CScore::AnyManager(COperationManager* pRecorder, UINT nStepId,
+                        const std::function<BOOL(CSystemManager&)>& apply)
+{
+    BOOL bAny = FALSE;
+    ForEachManager(pRecorder, nStepId, [&](CSystemManager& manager) {
+        if (apply(manager))
+            bAny = TRUE;
+    });
+    return bAny;
+}
+
 void CScore::SetHairpinValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind)
 {
     ForEachManager(pRecorder, IDS_DYNAMICS_PROPERTIES,
@@ -799,22 +836,26 @@ void CScore::SetTempoSymbolValues(COperationManager* pRecorder, int nCode, int n
 
 BOOL CScore::ScaleTempoMarks(COperationManager* pRecorder, double dFactor)
 {
-    BOOL bChanged = FALSE;
-    ForEachManager(pRecorder, IDS_EDIT_TEMPO, [&](CSystemManager& manager) {
-        if (manager.ScaleTempoMarks(pRecorder, dFactor))
-            bChanged = TRUE;
-    });
-    return bChanged;
+    return AnyManager(pRecorder, IDS_EDIT_TEMPO,
+                      [&](CSystemManager& manager) { return manager.ScaleTempoMarks(pRecorder, dFactor); });
 }
 
 BOOL CScore::RemoveRubatoMarks(COperationManager* pRecorder)
 {
-    BOOL bRemoved = FALSE;
-    ForEachManager(pRecorder, IDS_EDIT_TEMPO, [&](CSystemManager& manager) {
-        if (manager.RemoveRubatoMarks(pRecorder))
-            bRemoved = TRUE;
-    });
-    return bRemoved;
+    return AnyManager(pRecorder, IDS_EDIT_TEMPO,
+                      [&](CSystemManager& manager) { return manager.RemoveRubatoMarks(pRecorder); });
+}
+
+BOOL CScore::ScaleVerticalEvents(COperationManager* pRecorder, double dFactor)
+{
+    return AnyManager(pRecorder, IDS_CHANGE_VELOCITY,
+                      [&](CSystemManager& manager) { return manager.ScaleVerticalEvents(pRecorder, dFactor); });
+}
+
+BOOL CScore::ResetVelocities(COperationManager* pRecorder)
+{
+    return AnyManager(pRecorder, IDS_CHANGE_VELOCITY,
+                      [&](CSystemManager& manager) { return manager.ResetVelocities(pRecorder); });
 }
 
 void CScore::GetDefaultTempo(int& nBeatUnit, int& nDots, int& nBeatsPerMinute) const
@@ -836,7 +877,8 @@ void CScore::ApplyDefaultTempo(int nBeatUnit, int nDots, int nBeatsPerMinute)
     m_nBeatUnit = nBeatUnit;
     m_nDots = nDots;
     m_nBeatsPerMinute = nBeatsPerMinute;
-    if (CMidiTempo* pFirst = m_pMidi != nullptr ? m_pMidi->GetFirstTempo() : nullptr)
+    CMidi* pMidi = GetMidi();
+    if (CMidiTempo* pFirst = pMidi != nullptr ? pMidi->GetFirstTempo() : nullptr)
         pFirst->SetBpm(GetDefaultTempoValue());
 }
 
@@ -919,15 +961,37 @@ void CScore::ApplyParam(int nIndex, int nValue)
         m_bFreshRecognition = nValue != 0;
 }
 
-void CScore::AttachMidi(CMidi* pMidi)
+BOOL CScore::AttachMidi(CMidi* pMidi, BOOL bLink)
 {
-    m_pMidi = pMidi;
-    if (pMidi == nullptr)
-        return;
+    if (pMidi == nullptr) {
+        // Both sides: a document left naming this score would reach it after
+        // the score has gone.
+        if (bLink)
+            UnlinkSync();
+        return TRUE;
+    }
+    const CScoreSyncObject* pHolder = pMidi->GetSyncPartner();
+    if (pHolder != nullptr && pHolder != this)
+        return FALSE;
+    if (bLink) {
+        // The document links itself and calls back without the flag.
+        if (GetMidi() != pMidi)
+            pMidi->SyncWithScore(this);
+        return TRUE;
+    }
+    if (GetMidi() != pMidi)
+        return FALSE;
     for (int nDevice = 0; nDevice < DEVICE_VOLUME_COUNT; ++nDevice) {
         pMidi->SetPortVolumeLeft(static_cast<int>(GetDeviceVolumeLeft(nDevice)), nDevice);
         pMidi->SetPortVolumeRight(static_cast<int>(GetDeviceVolumeRight(nDevice)), nDevice);
     }
+    return TRUE;
+}
+
+CMidi* CScore::GetMidi() const
+{
+    CMidiSyncObject* pPartner = GetSyncPartner();
+    return pPartner != nullptr ? pPartner->AsMidi() : nullptr;
 }
 
 DWORD CScore::GetDeviceVolumeLeft(int nDevice) const
@@ -1124,6 +1188,10 @@ BOOL CScore::LoadZuz(CScoreDocument* pDocument, CZuzReader& reader)
         AfxMessageBox(IDS_FILE_CORRUPTED, MB_OK | MB_ICONERROR);
         return FALSE;
     }
+    // Texts read from a file have no widths yet: the first view's window
+    // measures them before the parts are laid out.
+    if (LayoutWithFirstView())
+        InvalidateLayout(nullptr);
     return TRUE;
 }
 

@@ -26,6 +26,7 @@
 namespace tv {
 
 struct CLayoutPools;
+class CDC;
 class CLayoutPage;
 class CMidi;
 struct CNewRirSettings;
@@ -80,10 +81,16 @@ public:
 
     CScoreDocument* GetDocument() const { return m_pDocument; }
     void SetDocument(CScoreDocument* pDocument) { m_pDocument = pDocument; }
-    // Links back to the MIDI document that mirrors this score and copies the
-    // output device volumes into it.
-    void AttachMidi(CMidi* pMidi);
-    CMidi* GetMidi() const { return m_pMidi; }
+    // Links the score with the MIDI document that mirrors it. With bLink
+    // the score makes the link, and the document builds itself from the
+    // score (nothing when it is the partner already); without it the
+    // document has linked itself and takes the output device volumes. A
+    // document that another object is linked with is refused: FALSE,
+    // nothing changed. A null document with bLink breaks the link on both
+    // sides.
+    BOOL AttachMidi(CMidi* pMidi, BOOL bLink);
+    // The linked MIDI document; null without one, also once it has gone.
+    CMidi* GetMidi() const;
     // The document's own settings; null without a document.
     IPropertiesOwner* GetDocumentProperties() const;
     // The document's id counter; a score without a document (clipboard and
@@ -242,6 +249,15 @@ public:
     void DrawPages(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip) const;
     // Every page recomputes the offsets and items of its lines.
     void RelayoutPages();
+    // Every measure of every part measures its texts and lyric syllables
+    // in the score's text styles with the device context; the layout keeps
+    // the widths until the texts are measured again.
+    void LayoutParts(CDC* pDC);
+    // LayoutParts, then every part is laid out again.
+    void LayoutWithPainter(CDC* pDC);
+    // LayoutParts with a device context of the document's first view,
+    // without a new layout. FALSE, nothing measured, without such a view.
+    BOOL LayoutWithFirstView();
 
     // Every part's system manager: time positions of all measures (after
     // undo, redo and opening), key signatures and clefs chained through the
@@ -266,6 +282,12 @@ public:
     // In one step "Edit tempo"; TRUE when any part changed.
     BOOL ScaleTempoMarks(COperationManager* pRecorder, double dFactor);
     BOOL RemoveRubatoMarks(COperationManager* pRecorder);
+    // In one step "Change velocity"; TRUE when any part changed: every
+    // event's velocities move the fraction (0 .. 1) of the way towards the
+    // middle of their measure's range, or every event whose notes differ
+    // from 85 on average gets 85 on every note.
+    BOOL ScaleVerticalEvents(COperationManager* pRecorder, double dFactor);
+    BOOL ResetVelocities(COperationManager* pRecorder);
 
     const CString& GetTitle() const { return m_strTitle; }
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
@@ -341,6 +363,9 @@ public:
 private:
     // Every part's system manager in one undo step of the recorder's.
     void ForEachManager(COperationManager* pRecorder, UINT nStepId, const std::function<void(CSystemManager&)>& apply);
+    // The same for an operation with an answer: TRUE when any manager's
+    // was, every manager asked.
+    BOOL AnyManager(COperationManager* pRecorder, UINT nStepId, const std::function<BOOL(CSystemManager&)>& apply);
     // Part i gets index i.
     void RenumberParts();
     int GetDrumController(int nController, int nKept) const;
@@ -360,7 +385,6 @@ private:
     void PostLoadObjects(const CScoreObjectList& objects);
 
     CScoreDocument* m_pDocument = nullptr;
-    CMidi* m_pMidi = nullptr;
     CObjectIdCounter m_ownIdCounter;
     CInstrumentTemplateSet m_instrumentTemplates;
     CETextStyleMgr m_textStyles;

@@ -31,6 +31,8 @@ public:
     // FALSE for a document opened from a MIDI file.
     virtual BOOL HasOwnScore() const { return TRUE; }
     virtual BOOL HasPerTrackMidiView() const { return FALSE; }
+    // The view whose window measures the score's texts; null without one.
+    virtual CView* GetFirstView() const { return nullptr; }
 };
 
 } // namespace tv

@@ -431,6 +431,48 @@ void CSystem::RemapTextStyles(COperationManager* pRecorder, const std::map<int, 
     ForEachMeasure([&](CMeasure& measure) { measure.RemapTextStyles(pRecorder, styleMap); });
 }
 
+void CSystem::ResetTextStyle(COperationManager* pRecorder, int nStyle)
+{
+    ForEachMeasure([&](CMeasure& measure) { measure.ResetTextStyle(pRecorder, nStyle); });
+}
+
+void CSystem::SetSelectedTextStyle(COperationManager* pRecorder, int nStyle)
+{
+    ForEachMeasure([&](CMeasure& measure) { measure.SetSelectedTextStyle(pRecorder, nStyle); });
+}
+
+BOOL CSystem::RebeamSelectedMeasures(COperationManager* pRecorder)
+{
+    BOOL bRebeamed = FALSE;
+    ForEachMeasure([&](CMeasure& measure) {
+        if (!measure.IsMeasureSelected() || measure.IsOssia())
+            return;
+        measure.RebeamVoices(pRecorder);
+        bRebeamed = TRUE;
+    });
+    return bRebeamed;
+}
+
+void CSystem::RebeamRegularMeasures(COperationManager* pRecorder)
+{
+    ForEachMeasure([pRecorder](CMeasure& measure) {
+        if (!measure.IsOssia())
+            measure.RebeamVoices(pRecorder);
+    });
+}
+
+void CSystem::MeasureTexts(CDC* pDC)
+{
+    ForEachMeasure([pDC](CMeasure& measure) { measure.MeasureTexts(pDC); });
+}
+
+void CSystem::DeselectAll()
+{
+    ForEachMeasure([](CMeasure& measure) { measure.DeselectAll(); });
+    if (m_pTimeSignature != nullptr)
+        m_pTimeSignature->Deselect();
+}
+
 void CSystem::SetBarline(BOOL bLeft, CBarlineChunk* pBarline, CScoreObjectList* pRemoved)
 {
     CBarlineChunk* pOld = bLeft ? m_pLeftBarline : m_pRightBarline;

@@ -16,6 +16,7 @@
 namespace tv {
 
 class CBarlineChunk;
+class CDC;
 class CMeasure;
 class CMidiSystem;
 class CObjectIdCounter;
@@ -180,6 +181,19 @@ public:
     void ClearMarks(BOOL bLeftBarline);
     // Every measure's texts of a style the map names take the mapped one.
     void RemapTextStyles(COperationManager* pRecorder, const std::map<int, int>& styleMap);
+    // Texts of the style go back to style 0; selected texts take the style.
+    void ResetTextStyle(COperationManager* pRecorder, int nStyle);
+    void SetSelectedTextStyle(COperationManager* pRecorder, int nStyle);
+    // The selected measures of regular (not ossia) staves are beamed again
+    // by beat (CMeasure::RebeamVoices); TRUE when there was one.
+    BOOL RebeamSelectedMeasures(COperationManager* pRecorder);
+    // The same for every measure of a regular staff.
+    void RebeamRegularMeasures(COperationManager* pRecorder);
+    // Every measure measures its texts and lyrics with the device context.
+    void MeasureTexts(CDC* pDC);
+    // The measures with all they hold, and the time signature, are
+    // deselected.
+    void DeselectAll();
 
     CBarlineChunk* GetLeftBarline() const { return m_pLeftBarline; }
     CBarlineChunk* GetRightBarline() const { return m_pRightBarline; }

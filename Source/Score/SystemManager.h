@@ -16,11 +16,13 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tv {
 
 class CBarlineChunk;
+class CDC;
 class CLayoutPage;
 class CMeasure;
 class CObjectIdCounter;
@@ -36,6 +38,7 @@ class CZuzWriter;
 class IPropertiesOwner;
 class ISelectionCollector;
 struct CPasteOptions;
+struct tagTupletData;
 
 // The document setting that holds the number of the first bar.
 constexpr UINT PROPERTY_FIRST_BAR_NUMBER = 8242;
@@ -272,6 +275,65 @@ public:
     // Every staff's pedals follow the brace groups (after a grouping change).
     void RelinkPedals();
     BOOL ScaleTempoMarks(COperationManager* pRecorder, double dFactor);
+    // Every staff's events move their velocities the fraction (0 .. 1) of
+    // the way towards the middle of their measure's range; or those whose
+    // notes differ from 85 on average get 85 on every note. TRUE when any
+    // staff changed one; every staff is asked.
+    BOOL ScaleVerticalEvents(COperationManager* pRecorder, double dFactor);
+    BOOL ResetVelocities(COperationManager* pRecorder);
+
+    // Commands carried to every staff in order (CStaff's operations of the
+    // same or the named meaning), each recorded when the recorder records.
+    // The voice's runs that match the rhythm pattern become tuplets
+    // (CStaff::CreateTupletsByPattern).
+    void CreateTupletsByPattern(COperationManager* pRecorder, const std::string& pattern, int nMode, int nVoice,
+                                const tagTupletData& values);
+    void SetArpeggioProperty(COperationManager* pRecorder, int nValue);
+    // Stems (with bStems) and rests (with bRests) take the value of the
+    // duration parameter (CStaff::ChangeDurationParams).
+    void SetStemParam(COperationManager* pRecorder, int nParam, int nValue, BOOL bStems, BOOL bRests);
+    void SetTupletText(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text);
+    void ReleaseSelectedFixedVoices(COperationManager* pRecorder);
+    void ResetSelectedStems(COperationManager* pRecorder);
+    // TRUE when any staff had a selected stem to flip.
+    BOOL FlipSelectedStems(COperationManager* pRecorder);
+    void ToggleSelectedParam5(COperationManager* pRecorder);
+    void ChangeSelectedArticulation(COperationManager* pRecorder, int nType, BOOL bAbove);
+    void SetSelectedNotesParam4(COperationManager* pRecorder, int nShape);
+    void SplitSelectedChords(COperationManager* pRecorder);
+    void SwapSelectedStemOffsets(COperationManager* pRecorder);
+    // Without undo.
+    void RefreshEventLayouts();
+    void UpdateSpannerAnchors();
+    // Staff i loses voice j wherever the table holds 0 there (the first
+    // MAX_STAVES staves).
+    void SetVoiceUse(COperationManager* pRecorder, const VoiceUseTable& table);
+    // Every chunk of the tag takes the smallest placement word among the
+    // selected ones; FALSE when none of the tag is selected.
+    BOOL AlignChunksToSelectedMinimum(COperationManager* pRecorder, LONG tag);
+    // A staff whose template index the map sends to another index takes
+    // that template; indices the map lacks or sends below 0 (no room in
+    // the table) stay.
+    void RemapStaffTemplates(COperationManager* pRecorder, const std::vector<int>& templateMap);
+
+    // Commands carried to every system in order.
+    // The selected measures of regular staves are beamed again by beat;
+    // TRUE when any was.
+    BOOL RebeamMarkedMeasures(COperationManager* pRecorder);
+    // Every system's spacing pass (CSystem::UpdateSpacing); TRUE.
+    BOOL UpdateSpacing(COperationManager* pRecorder);
+    // The spacing pass of the systems that hold a selected measure; TRUE
+    // when there was one.
+    BOOL UpdateSpacingOfMarked(COperationManager* pRecorder);
+    // Every MIDI bar follows its system's lock to the time signature.
+    void UpdateMidiMeterLocks();
+    // Every measure measures its texts and lyrics with the device context.
+    void MeasureTexts(CDC* pDC);
+    // Nothing in the part stays selected.
+    void DeselectAll();
+    // Texts of the style go back to style 0; selected texts take the style.
+    void ResetTextStyle(COperationManager* pRecorder, int nStyle);
+    void SetSelectedTextStyle(COperationManager* pRecorder, int nStyle);
 
     // Deletes the pages and breaks the systems into lines by width and the
     // lines into pages by height, page i taking record i of the page list;

@@ -252,6 +252,17 @@ TEST_F(MidiScoreLinkTest, TheBarEventsOfAJoinedSystemComeBackWithItsUndo)
     EXPECT_EQ(state(), strAfter);
 }
 
+TEST_F(MidiScoreLinkTest, EveryBarTakesItsSystemsLockAgain)
+{
+    grid.System(1)->SetLayoutParam(CSystem::paramLockToTimeSignature, 0);
+    // Bars set apart from their systems, as a MIDI edit may leave them.
+    for (int k = 0; k < 3; ++k)
+        m_pMidiPart->GetBarByIndex(k)->SetOwnMeter(k == 1);
+    grid.manager.UpdateMidiMeterLocks();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(m_pMidiPart->GetBarByIndex(k)->HasOwnMeter(), k != 1) << k;
+}
+
 TEST(MidiScoreAttachTest, AttachingCopiesPortVolumes)
 {
     CScore score;

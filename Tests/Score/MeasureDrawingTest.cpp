@@ -3,20 +3,28 @@
 #include "GridTestSupport.h"
 #include "Layout/RecordingItemPool.h"
 #include "Layout/RecordingPaintContext.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/TextConversion.h"
 #include "Score/BarlineChunk.h"
+#include "Score/ChunkTextList.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/Pagging/TextDataDrawer.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TextChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/VerticalEventChunk.h"
 #include "ScoreTestModel.h"
 #include "Settings/PropertiesOwner.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -349,6 +357,93 @@ TEST(MeasureDrawing, UsedLyricLinesAreFlaggedAndTheFlagsGrowToHoldThem)
     std::vector<BYTE> longer{0, 0, 1, 0, 1, 0};
     f.Measure(0)->CollectUsedLyricLines(longer);
     EXPECT_EQ(longer, (std::vector<BYTE>{1, 1, 1, 1, 1, 0}));
+}
+
+// The width of a line of text in the style, as the score's styles give it
+// at zoom 100.
+int StyledTextWidth(CDC& dc, const CScore& score, const char* pszText, int nStyle)
+{
+    const CChunkTextList text(Utf8ToUtf32(pszText), nStyle);
+    return CTextDataDrawer(&dc, &text, &score.GetTextStyles(), 100.0, false).GetLineWidth(0);
+}
+
+TEST(MeasureDrawing, MeasuredSyllablesAndTextsAreAsWideAsTheirTextInTheScoresStyles)
+{
+    constexpr int LYRIC_STYLE = 1;
+    MeasureDrawing f;
+    CMeasure* pMeasure = f.Measure(0);
+    // As a file load leaves them: syllables stored before the events join
+    // the measure, so that nothing has counted the lines yet.
+    const struct {
+        int nPosition;
+        const char* pszFirst;
+        char chSeparator;
+        const char* pszSecond;
+    } events[] = {{0x1000, "Hal", '-', "Wan"}, {0x3000, "le", '-', "_"}, {0x5000, "lujah", ' ', "dering"}};
+    std::vector<CVerticalEventChunk*> placed;
+    for (const auto& e : events) {
+        auto pEvent = std::make_unique<CVerticalEventChunk>(900 + static_cast<int>(placed.size()));
+        pEvent->StoreLyric(tagLyric(e.pszFirst, e.chSeparator, 0), 0);
+        pEvent->StoreLyric(tagLyric(e.pszSecond, ' ', 1), 1);
+        pEvent->SetPosition(e.nPosition);
+        placed.push_back(pEvent.release());
+        placed.back()->SetMeasure(pMeasure);
+    }
+    auto* pText = Place<CTextChunk>(pMeasure, 0x2000, 950);
+    pText->SetTextDirect(CChunkTextList(Utf8ToUtf32("Allegro"), 3));
+    auto* pMark = Place<CRehearsalChunk>(pMeasure, 0x4000, 951, 1);
+    EXPECT_EQ(pMeasure->GetLyricLineCount(), 0);
+    EXPECT_EQ(placed[0]->GetLyric(0).width, 0);
+
+    QImage image(64, 64, QImage::Format_ARGB32);
+    CDC dc(nullptr, new QPainter(&image), nullptr);
+    pMeasure->MeasureTexts(&dc);
+    EXPECT_EQ(pMeasure->GetLyricLineCount(), 2);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        SCOPED_TRACE(i);
+        const tagLyric first = placed[i]->GetLyric(0);
+        EXPECT_GT(first.width, 0);
+        EXPECT_EQ(first.width, StyledTextWidth(dc, f.score, events[i].pszFirst, LYRIC_STYLE));
+        // An extender has no letters to take room.
+        const tagLyric second = placed[i]->GetLyric(1);
+        EXPECT_EQ(second.width, second.text == "_" ? 0 : StyledTextWidth(dc, f.score, events[i].pszSecond, LYRIC_STYLE));
+    }
+    EXPECT_GT(placed[2]->GetLyric(0).width, placed[1]->GetLyric(0).width);
+    EXPECT_EQ(pText->GetWidth(), StyledTextWidth(dc, f.score, "Allegro", 3));
+    EXPECT_GT(pText->GetWidth(), 0);
+    EXPECT_EQ(pMark->GetWidth(), StyledTextWidth(dc, f.score, "2", CTextChunk::REHEARSAL_STYLE));
+    EXPECT_GT(pMark->GetWidth(), 0);
+
+    // The score's own lyric style is the measure: twice its size, twice
+    // the widths (give or take the rounding of the font).
+    tagETextStyle lyricStyle = f.score.GetTextStyles().GetStyle(LYRIC_STYLE);
+    const int nBefore = placed[2]->GetLyric(0).width;
+    lyricStyle.logFont.lfHeight *= 2;
+    f.score.GetTextStyles().SetAt(LYRIC_STYLE, lyricStyle);
+    pMeasure->MeasureTexts(&dc);
+    EXPECT_NEAR(placed[2]->GetLyric(0).width, 2 * nBefore, nBefore / 10);
+}
+
+TEST(MeasureDrawing, LyricItemsAreTheSyllablesEventByEventAndLineByLine)
+{
+    MeasureDrawing f;
+    CVerticalEventChunk* pFirst = scoretest::PlaceEvent(f.Measure(0), 0x1000, 901, {4});
+    CVerticalEventChunk* pSecond = scoretest::PlaceEvent(f.Measure(0), 0x3000, 902, {4});
+    scoretest::PlaceEvent(f.Measure(0), 0x4000, 903, {4});
+    pFirst->StoreLyric(tagLyric("la", ' ', 0), 0);
+    pFirst->StoreLyric(tagLyric("lu", ' ', 2), 2);
+    pSecond->StoreLyric(tagLyric("_", ' ', 1), 1);
+
+    std::vector<tagLyricItem> items{{nullptr, 7}};
+    f.Measure(0)->CollectLyricItems(items);
+    // Appended to what the list held; the empty line 1 of the first event
+    // and the event without syllables add nothing.
+    ASSERT_EQ(items.size(), 4u);
+    const std::pair<CVerticalEventChunk*, int> expected[] = {{nullptr, 7}, {pFirst, 0}, {pFirst, 2}, {pSecond, 1}};
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].pEvent, expected[i].first) << i;
+        EXPECT_EQ(items[i].nLine, expected[i].second) << i;
+    }
 }
 
 } // namespace

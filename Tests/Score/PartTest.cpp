@@ -2,6 +2,8 @@
 
 #include "IO/ZuzFormat.h"
 #include "Score/Score.h"
+#include "Score/TupletChunk.h"
+#include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,25 @@ TEST(Part, CollectsItself)
     CScoreObjectList objects;
     part.CollectInto(objects);
     EXPECT_EQ(objects, CScoreObjectList{&part});
+}
+
+TEST(Part, CommonDivisionsServeTheDurationsOfEveryStaff)
+{
+    EXPECT_EQ(CPart(1).GetCommonDivisor(), 1);
+    scoretest::TestGrid grid(2, 1);
+    EXPECT_EQ(grid.part.GetCommonDivisor(), 1);
+    // Sixteenths need 4 divisions of a quarter, triplet eighths 6: both
+    // fit 12.
+    CMeasure* pSixteenths = grid.Measure(0, 0);
+    CMeasure* pTriplets = grid.Measure(1, 0);
+    for (int i = 0; i < 2; ++i) {
+        scoretest::PlaceEvent(pSixteenths, 1000 + 1000 * i, 1 + i, {scoretest::EIGHTH + 1});
+        scoretest::PlaceEvent(pTriplets, 1000 + 1000 * i, 11 + i, {scoretest::EIGHTH});
+    }
+    CreateTuplet(nullptr, pTriplets, 999, pTriplets, 2001)->RebuildViews();
+    EXPECT_EQ(grid.Staff(0)->CommonDivisions(), 4);
+    EXPECT_EQ(grid.Staff(1)->CommonDivisions(), 6);
+    EXPECT_EQ(grid.part.GetCommonDivisor(), 12);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "IO/ZuzFormat.h"
 #include "GridTestSupport.h"
 #include "MIDI/Midi.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/View.h"
+#include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/ImageRegion.h"
@@ -13,6 +16,7 @@
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
 #include "Score/NewRirSettings.h"
+#include "Score/NoteChunk.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
@@ -20,6 +24,9 @@
 #include "Score/SystemTemplateList.h"
 #include "Score/TextChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
+#include "ScoreTestModel.h"
+#include "ViewedScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
@@ -29,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryFile>
 
 #include <memory>
@@ -358,6 +367,208 @@ TEST(Score, ALinkedMidiDocumentStartsAtTheDefaultTempoAndFollowsItThroughUndo)
     EXPECT_EQ(midi.GetFirstTempoMicroseconds(), 600000);
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(midi.GetFirstTempoMicroseconds(), 500000);
+}
+
+TEST(ScoreAttachMidi, TheLinkIsMadeOnceAndEndsWithTheMidiDocument)
+{
+    CScore score;
+    score.SetDeviceVolumes(3, 10, 20);
+    {
+        CMidi midi;
+        EXPECT_TRUE(score.AttachMidi(&midi, TRUE));
+        EXPECT_EQ(score.GetMidi(), &midi);
+        EXPECT_EQ(midi.GetScore(), &score);
+        // The document built itself from the score.
+        EXPECT_EQ(midi.GetPortVolumeLeft(3), 10);
+        EXPECT_EQ(midi.GetPortVolumeRight(3), 20);
+        // Attached again, it is not built again.
+        midi.SetPortVolumeLeft(77, 3);
+        EXPECT_TRUE(score.AttachMidi(&midi, TRUE));
+        EXPECT_EQ(midi.GetPortVolumeLeft(3), 77);
+    }
+    // The score keeps no pointer to a document that has gone.
+    EXPECT_EQ(score.GetMidi(), nullptr);
+    EXPECT_EQ(score.GetSyncPartner(), nullptr);
+}
+
+TEST(ScoreAttachMidi, AMidiDocumentLinkedElsewhereIsRefused)
+{
+    CScore first;
+    CScore second;
+    second.SetDeviceVolumes(0, 5, 6);
+    CMidi midi;
+    CMidi loose;
+    ASSERT_TRUE(first.AttachMidi(&midi, TRUE));
+    for (const BOOL bLink : {TRUE, FALSE}) {
+        SCOPED_TRACE(bLink);
+        EXPECT_FALSE(second.AttachMidi(&midi, bLink));
+        EXPECT_EQ(second.GetMidi(), nullptr);
+        EXPECT_EQ(first.GetMidi(), &midi);
+        EXPECT_EQ(midi.GetScore(), &first);
+        EXPECT_NE(midi.GetPortVolumeLeft(0), 5);
+    }
+    // Without the flag the document must have linked itself.
+    EXPECT_FALSE(second.AttachMidi(&loose, FALSE));
+    EXPECT_EQ(loose.GetScore(), nullptr);
+
+    // A null document with the flag frees both sides; then the other score
+    // may have it.
+    EXPECT_TRUE(first.AttachMidi(nullptr, TRUE));
+    EXPECT_EQ(first.GetMidi(), nullptr);
+    EXPECT_EQ(midi.GetScore(), nullptr);
+    EXPECT_TRUE(second.AttachMidi(&midi, TRUE));
+    EXPECT_EQ(midi.GetScore(), &second);
+    EXPECT_EQ(midi.GetPortVolumeLeft(0), 5);
+}
+
+// Two parts of one staff and one system: the first part's measure holds a
+// note of velocity 40 and one of 100, the second's a single note of 85.
+class ScoreVelocityTest : public testing::Test {
+protected:
+    ScoreVelocityTest()
+    {
+        for (const int nPart : {1, 2}) {
+            auto pPart = std::make_unique<CPart>(nPart);
+            pPart->InitEmpty(&score, &score.GetObjectIdCounter());
+            scoretest::BuildGrid(*pPart->GetSystemManager(), 1, 1);
+            score.AddPart(std::move(pPart));
+        }
+        const struct {
+            int nPart;
+            int nPosition;
+            int nVelocity;
+        } notes[] = {{0, 0x1000, 40}, {0, 0x3000, 100}, {1, 0x1000, 85}};
+        int nId = 9000;
+        for (const auto& note : notes) {
+            CMeasure* pMeasure = score.GetPart(note.nPart)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+            CVerticalEventChunk* pEvent =
+                scoretest::PlaceEvent(pMeasure, note.nPosition, nId++, {scoretest::QUARTER});
+            heads.push_back(scoretest::AddHead(pEvent, 0, nId++, STAFF_STEP_BOTTOM_LINE));
+            heads.back()->SetParam(CNoteBaseChunk::paramVelocity, note.nVelocity);
+        }
+    }
+
+    std::vector<int> Velocities() const
+    {
+        std::vector<int> velocities;
+        for (const CNoteChunk* pHead : heads)
+            velocities.push_back(pHead->GetVelocity());
+        return velocities;
+    }
+
+    CScore score;
+    std::vector<CNoteChunk*> heads;
+    undotest::TestDocument document{&score};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &score.GetObjectIdCounter()};
+};
+
+TEST_F(ScoreVelocityTest, ResettingVelocitiesIsOneStepOverEveryPart)
+{
+    EXPECT_TRUE(score.ResetVelocities(&recorder));
+    EXPECT_EQ(Velocities(), (std::vector<int>{85, 85, 85}));
+    ASSERT_EQ(history.GetUndoCount(), 1u);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_CHANGE_VELOCITY);
+    // Nothing left to reset: no step.
+    EXPECT_FALSE(score.ResetVelocities(&recorder));
+    EXPECT_EQ(history.GetUndoCount(), 1u);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Velocities(), (std::vector<int>{40, 100, 85}));
+}
+
+TEST_F(ScoreVelocityTest, ScalingVelocitiesAnswersForAnyPartThatChanged)
+{
+    // The first part's notes close half the way on the middle of their
+    // range (70); the second part has no range and answers FALSE.
+    EXPECT_TRUE(score.ScaleVerticalEvents(&recorder, 0.5));
+    EXPECT_EQ(Velocities(), (std::vector<int>{55, 86, 85}));
+    ASSERT_EQ(history.GetUndoCount(), 1u);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_CHANGE_VELOCITY);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(Velocities(), (std::vector<int>{40, 100, 85}));
+    // A factor that moves nothing changes nothing.
+    EXPECT_FALSE(score.ScaleVerticalEvents(&recorder, 1.0));
+    EXPECT_EQ(Velocities(), (std::vector<int>{40, 100, 85}));
+    // Without a manager the change is made directly.
+    EXPECT_TRUE(score.ScaleVerticalEvents(nullptr, 0.5));
+    EXPECT_EQ(Velocities(), (std::vector<int>{55, 86, 85}));
+    EXPECT_EQ(history.GetUndoCount(), 0u);
+}
+
+// A score of the document (when given) with two parts of one staff and one
+// system, each measure singing one syllable.
+class ScoreLayoutTest : public testing::Test {
+protected:
+    void Build(CScoreDocument* pDocument)
+    {
+        score.SetDocument(pDocument);
+        int nId = 500;
+        for (const char* pszText : {"Hal", "lelujah"}) {
+            auto pPart = std::make_unique<CPart>(nId++);
+            pPart->InitEmpty(&score, &score.GetObjectIdCounter());
+            scoretest::BuildGrid(*pPart->GetSystemManager(), 1, 1);
+            CMeasure* pMeasure = pPart->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+            events.push_back(scoretest::PlaceEvent(pMeasure, 0x2000, nId++, {scoretest::QUARTER}));
+            events.back()->StoreLyric(tagLyric(pszText, ' ', 0), 0);
+            score.AddPart(std::move(pPart));
+        }
+    }
+    std::vector<int> Widths() const
+    {
+        std::vector<int> widths;
+        for (const CVerticalEventChunk* pEvent : events)
+            widths.push_back(pEvent->GetLyric(0).width);
+        return widths;
+    }
+    // What a score's texts were read as: no width.
+    void ForgetWidths()
+    {
+        for (CVerticalEventChunk* pEvent : events)
+            pEvent->StoreLyric(tagLyric(pEvent->GetLyric(0).text, ' ', 0), 0);
+    }
+
+    CScore score;
+    std::vector<CVerticalEventChunk*> events;
+};
+
+TEST_F(ScoreLayoutTest, ThePainterMeasuresEveryPartAndOnlyLayingOutRenewsTheLayout)
+{
+    Build(nullptr);
+    QImage image(64, 64, QImage::Format_ARGB32);
+    CDC dc(nullptr, new QPainter(&image), nullptr);
+    const int nRevision = score.GetLayoutRevision();
+    score.LayoutParts(&dc);
+    const std::vector<int> widths = Widths();
+    EXPECT_GT(widths[0], 0);
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_EQ(score.GetLayoutRevision(), nRevision);
+    EXPECT_TRUE(score.GetLayoutPages().empty());
+
+    ForgetWidths();
+    score.LayoutWithPainter(&dc);
+    EXPECT_EQ(Widths(), widths);
+    EXPECT_NE(score.GetLayoutRevision(), nRevision);
+    // Both parts were laid out again.
+    EXPECT_GE(score.GetLayoutPages().size(), 2u);
+}
+
+TEST_F(ScoreLayoutTest, TheDocumentsFirstViewMeasuresWithoutANewLayout)
+{
+    scoretest::ViewedScoreDocument document;
+    Build(&document);
+    EXPECT_FALSE(score.LayoutWithFirstView());
+    EXPECT_EQ(Widths(), (std::vector<int>{0, 0}));
+
+    CView view;
+    document.AddView(&view);
+    const int nRevision = score.GetLayoutRevision();
+    EXPECT_TRUE(score.LayoutWithFirstView());
+    const std::vector<int> widths = Widths();
+    EXPECT_GT(widths[0], 0);
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_EQ(score.GetLayoutRevision(), nRevision);
+    EXPECT_TRUE(score.GetLayoutPages().empty());
+    document.RemoveView(&view);
 }
 
 TEST(Score, OnlyParameterZeroIsStored)

@@ -2,7 +2,6 @@
 
 #include "../Undo/UndoTestModel.h"
 #include "Resources/ResourceIds.h"
-#include "Score/ArpeggioChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/NoteChunk.h"
@@ -11,6 +10,7 @@
 #include "Score/VerticalEventChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "ScoreTestModel.h"
+#include "SelectionCommandSupport.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 
@@ -25,19 +25,14 @@ namespace tv {
 namespace {
 
 using scoretest::AddHead;
-using scoretest::Place;
 using scoretest::PlaceEvent;
 using scoretest::QUARTER;
 using scoretest::TestGrid;
-using scoretest::TestSimplePosChunk;
 
 constexpr LONG TAG_PLACED = MakeTag("text");
 
-// One staff over three hidden measures, each holding the same content:
-// event 1 a selected up-stem chord (velocities 100, a staccato, fixed
-// voice 3, an arpeggio) over a selected rest in voice 1, event 2 a lone
-// unselected stem of velocity 40 at the chord's upper head, and a placed
-// symbol.
+// One staff over three hidden measures, each holding the targets of the
+// selection commands (PlaceCommandTargets).
 class FamilyStaff {
 public:
     static constexpr int MEASURES = 3;
@@ -45,25 +40,8 @@ public:
     FamilyStaff()
     {
         for (int k = 0; k < MEASURES; ++k) {
-            CMeasure* pMeasure = Measure(k);
-            pMeasure->StoreShown(FALSE);
-            const int nBase = 100 * (k + 1);
-            CVerticalEventChunk* pChord = PlaceEvent(pMeasure, 0x1000, nBase + 1, {QUARTER, -QUARTER});
-            for (int nStep : {STAFF_STEP_BOTTOM_LINE, STAFF_STEP_BOTTOM_LINE + 4})
-                AddHead(pChord, 0, 5000 + nBase + nStep, nStep)->SetVelocity(nullptr, 100);
-            auto* pStem = TagCast<CStemChunk>(pChord->GetVoiceChunk(0));
-            pStem->StoreStemLength(7 * 256);
-            CStemChunk::Articulations articulations = CStemChunk::GetDefaultArticulations();
-            articulations[CStemChunk::artStaccato] = 1;
-            pStem->ApplyArticulations(articulations);
-            pStem->SetPermanentVoice(3);
-            pStem->Select();
-            pChord->GetVoiceChunk(1)->Select();
-            pChord->AdoptArpeggio(std::make_unique<CArpeggioChunk>(6000 + nBase, 0));
-            CVerticalEventChunk* pSingle = PlaceEvent(pMeasure, 0x3000, nBase + 2, {QUARTER});
-            AddHead(pSingle, 0, 7000 + nBase, STAFF_STEP_BOTTOM_LINE + 4)->SetVelocity(nullptr, 40);
-            Place<TestSimplePosChunk>(pMeasure, 0x2000, 8000 + nBase, TAG_PLACED);
-            pMeasure->UpdateTimePositions();
+            Measure(k)->StoreShown(FALSE);
+            scoretest::PlaceCommandTargets(Measure(k), 100 * (k + 1), TAG_PLACED);
         }
     }
 
@@ -75,38 +53,6 @@ public:
     COperationHistory history{&document};
     COperationManager recorder{&document, &history, &grid.counter};
 };
-
-// Per event: each voice as kind, parameters 0 .. 5, fixed voice, down,
-// articulation byte 0 and its heads as velocity/shape; the arpeggio's
-// spread.
-std::string DescribeEvents(const CMeasure& measure)
-{
-    std::ostringstream out;
-    std::vector<CVerticalEventChunk*> events;
-    measure.CollectVerticalEvents(events);
-    for (const CVerticalEventChunk* pEvent : events) {
-        out << "[" << pEvent->GetPosition();
-        if (const CArpeggioChunk* pArpeggio = pEvent->GetArpeggio())
-            out << " arp" << pArpeggio->GetSpread();
-        for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
-            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot);
-            if (pVoice == nullptr)
-                continue;
-            out << " " << nSlot << (IsA<CStemChunk>(pVoice) ? "s" : "r");
-            for (int nParam = 0; nParam <= CStemChunk::paramPartialBeamSide; ++nParam)
-                out << "," << pVoice->GetParam(nParam);
-            out << " fix" << pVoice->GetPermanentVoice() << " down" << pVoice->IsStemDown();
-            if (const auto* pStem = TagCast<CStemChunk>(pVoice)) {
-                out << " st" << int(pStem->GetArticulations()[CStemChunk::artStaccato]);
-                for (int i = 0; i < pStem->GetHeadCount(); ++i)
-                    out << " " << pStem->GetHead(i)->GetVelocity() << "/" << pStem->GetHead(i)->GetHeadShape()
-                        << (pStem->GetHead(i)->GetTie(CNoteChunk::TIE_OUTGOING) != nullptr ? "~" : "");
-            }
-        }
-        out << "]";
-    }
-    return out.str();
-}
 
 // The measure's layout parameters, shown flag and placed symbols.
 std::string DescribeLayout(const CMeasure& measure)
@@ -120,7 +66,7 @@ std::string DescribeLayout(const CMeasure& measure)
 
 std::string DescribeMeasure(const CMeasure& measure)
 {
-    return DescribeEvents(measure) + " " + DescribeLayout(measure);
+    return scoretest::DescribeEventVoices(measure) + " " + DescribeLayout(measure);
 }
 
 TEST(StaffMeasureFamily, EveryMemberChangesEveryMeasureAndUndoesInOneStep)

@@ -526,7 +526,7 @@ void CLayoutStaffRow::DrawItems(CPaintContext& context, ILayoutContext* pEditing
     // the staff and take its colour.
     context.PushColor(nFlags, -1, 0);
     for (CMeasure* pMeasure : m_measures)
-        pMeasure->DrawLedgerLines(context);
+        pMeasure->DrawEventExtras(context);
     context.PopColors(1);
     for (int nIndex : std::vector<int>(m_items))
         if (CDisplayItem* pItem = m_pools.items.Get(nIndex))
