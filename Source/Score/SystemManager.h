@@ -301,6 +301,10 @@ public:
     void ChangeSelectedArticulation(COperationManager* pRecorder, int nType, BOOL bAbove);
     void SetSelectedNotesParam4(COperationManager* pRecorder, int nShape);
     void SplitSelectedChords(COperationManager* pRecorder);
+    // Selected stems of one beam come apart; other selections are beamed
+    // by voice, grace stems apart; then every staff repairs its spanners.
+    void BeamSelection(COperationManager* pRecorder);
+    void RecreateSpannerMarkers(COperationManager* pRecorder);
     void SwapSelectedStemOffsets(COperationManager* pRecorder);
     // Without undo.
     void RefreshEventLayouts();

@@ -6,7 +6,9 @@
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Score/Measure.h"
 #include "Score/Staff.h"
+#include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TabulatureStemChunk.h"
 
 #include <algorithm>
 #include <climits>
@@ -315,6 +317,28 @@ void CSystemManager::SplitSelectedChords(COperationManager* pRecorder)
 {
     for (const auto& pStaff : m_staves)
         pStaff->SplitSelectedChords(pRecorder);
+}
+
+void CSystemManager::BeamSelection(COperationManager* pRecorder)
+{
+    for (const auto& pStaff : m_staves) {
+        if (!pStaff->HasSelection(CStemChunk::TAG) && !pStaff->HasSelection(CTabulatureStemChunk::TAG))
+            continue;
+        if (!pStaff->DetachSelectedFromBeams(pRecorder)) {
+            for (int nVoice = 0; nVoice < 4; ++nVoice) {
+                pStaff->BeamSelectedStems(pRecorder, nVoice, FALSE);
+                pStaff->BeamSelectedStems(pRecorder, nVoice, TRUE);
+            }
+        }
+        pStaff->RemoveLonelyBeams(pRecorder);
+        pStaff->RepairSpanners(pRecorder);
+    }
+}
+
+void CSystemManager::RecreateSpannerMarkers(COperationManager* pRecorder)
+{
+    for (const auto& pStaff : m_staves)
+        pStaff->RecreateSpannerMarkers(pRecorder);
 }
 
 void CSystemManager::SwapSelectedStemOffsets(COperationManager* pRecorder)

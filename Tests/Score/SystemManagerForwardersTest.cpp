@@ -2,6 +2,7 @@
 
 #include "../Undo/UndoTestModel.h"
 #include "GridTestSupport.h"
+#include "Resources/ResourceIds.h"
 #include "Score/NoteChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
@@ -257,6 +258,72 @@ TEST(SystemForwarders, OnlySelectedMeasuresOfRegularStavesAreRebeamed)
     // Every regular measure, selected or not.
     part.grid.System(0)->RebeamRegularMeasures(nullptr);
     EXPECT_EQ(part.Beams(), (std::vector<size_t>{2, 0}));
+}
+
+// Beaming a selection joins its stems in one beam by voice, unless they all
+// stand in one beam already: then they come out of it.
+TEST(SystemManagerForwarders, BeamingTheSelectionJoinsItOrTakesItsOneBeamApart)
+{
+    RebeamPart part;
+    undotest::TestDocument document{&part.grid};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &part.grid.counter};
+    std::vector<CDurationChunk*> stems;
+    for (int k = 0; k < 2; ++k) {
+        std::vector<CVerticalEventChunk*> events;
+        part.grid.Measure(0, k)->CollectVerticalEvents(events);
+        for (CVerticalEventChunk* pEvent : events)
+            stems.push_back(pEvent->GetVoiceChunk(0));
+    }
+    ASSERT_EQ(stems.size(), 4u);
+    const auto beamOf = [&](size_t i) { return stems[i]->GetBeam(); };
+
+    for (CDurationChunk* pStem : stems)
+        pStem->Select();
+    recorder.BeginOperation(IDS_PASTE);
+    part.grid.manager.BeamSelection(&recorder);
+    recorder.EndOperation();
+    EXPECT_EQ(part.Beams(), (std::vector<size_t>{1, 0}));
+    ASSERT_NE(beamOf(0), nullptr);
+    for (size_t i = 1; i < stems.size(); ++i)
+        EXPECT_EQ(beamOf(i), beamOf(0)) << i;
+
+    recorder.BeginOperation(IDS_PASTE);
+    part.grid.manager.BeamSelection(&recorder);
+    recorder.EndOperation();
+    EXPECT_EQ(part.Beams(), (std::vector<size_t>{0, 0}));
+    for (size_t i = 0; i < stems.size(); ++i)
+        EXPECT_EQ(beamOf(i), nullptr) << i;
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(part.Beams(), (std::vector<size_t>{1, 0}));
+    EXPECT_EQ(beamOf(3), beamOf(0));
+
+    // The first measure's pair, taken out of the beam and then beamed on
+    // its own, stands in a second beam; a selection across both beams
+    // joins all four in one.
+    const auto beamSelected = [&](std::initializer_list<size_t> selected) {
+        for (CDurationChunk* pStem : stems)
+            pStem->Deselect();
+        for (const size_t i : selected)
+            stems[i]->Select();
+        recorder.BeginOperation(IDS_PASTE);
+        part.grid.manager.BeamSelection(&recorder);
+        recorder.EndOperation();
+    };
+    beamSelected({0, 1});
+    EXPECT_EQ(beamOf(0), nullptr);
+    EXPECT_EQ(beamOf(2), beamOf(3));
+    beamSelected({0, 1});
+    EXPECT_EQ(part.Beams(), (std::vector<size_t>{2, 0}));
+    ASSERT_NE(beamOf(0), nullptr);
+    EXPECT_EQ(beamOf(0), beamOf(1));
+    EXPECT_NE(beamOf(0), beamOf(2));
+    beamSelected({0, 1, 2, 3});
+    EXPECT_EQ(part.Beams(), (std::vector<size_t>{1, 0}));
+    ASSERT_NE(beamOf(0), nullptr);
+    for (size_t i = 1; i < stems.size(); ++i)
+        EXPECT_EQ(beamOf(i), beamOf(0)) << i;
 }
 
 // Two systems of one staff whose quarters stand where no spacing puts them.
