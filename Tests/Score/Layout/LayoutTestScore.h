@@ -7,6 +7,7 @@
 #include "Score/BarlineChunk.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ScorePageList.h"
@@ -103,6 +104,18 @@ inline std::string LayoutText(const CPart& part)
         }
     }
     return text;
+}
+
+// Lays the part's pages out on the context over the DC and draws them, as
+// the view does.
+inline void DrawPartPages(CPaintContext& context, CDC& dc, CPart& part)
+{
+    context.BeginPaint(&dc, FALSE, FALSE);
+    context.ResetPages(CPaintContext::ARRANGE_HORIZONTAL);
+    part.RegisterPageGeometry(context);
+    context.ComputeTextSpacing();
+    part.LayoutPageRows(context);
+    part.DrawPages(context, nullptr, nullptr);
 }
 
 } // namespace tv::layouttest

@@ -65,16 +65,7 @@ protected:
         score.InvalidateLayout(nullptr);
     }
 
-    // Lays the part out on the context and draws it, as the view does.
-    void Draw()
-    {
-        context.BeginPaint(&dc, FALSE, FALSE);
-        context.ResetPages(CPaintContext::ARRANGE_HORIZONTAL);
-        pPart->RegisterPageGeometry(context);
-        context.ComputeTextSpacing();
-        pPart->LayoutPageRows(context);
-        pPart->DrawPages(context, nullptr, nullptr);
-    }
+    void Draw() { layouttest::DrawPartPages(context, dc, *pPart); }
 
     CLayoutStaffRow* Row(int n) const
     {

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes the ZUZ reader fixtures score_v<version>.zuz and their expected
-models score_v<version>.json, for the versions listed in VERSIONS.
+models score_v<version>.json, for the versions listed in VERSIONS, and the
+drawing fixtures listed in DRAWING_FIXTURES (see there).
 
 The encoder here shares no code with the program's writer: it is a second,
 independent reading of the format, so that the reader is tested against bytes
@@ -81,6 +82,8 @@ NO_ID = 0
 
 REQUIRED_TAGS = ('scor', 'part', 'staf', 'syst', 'meas', 'brln', 'clef',
                  'kysg', 'tmsg', 'vert', 'stem', 'note', 'rest')
+DRAWING_TAGS = ('scor', 'part', 'staf', 'syst', 'meas', 'brln', 'clef',
+                'tmsg', 'vert', 'stem', 'note')
 
 # ---------------------------------------------------------------------------
 # The document.  Ids are grouped by kind so that a failing reader test names
@@ -298,6 +301,115 @@ MEASURE_DATA = {
         ]),
 }
 
+
+class ScoreSpec:
+    """One document to encode: the ids of its objects and the data of its
+    records, under the names the encoder functions read."""
+
+    def __init__(self, **tables):
+        self.__dict__.update(tables)
+
+
+ETUDE = ScoreSpec(part=PART, staves=STAVES, barlines=BARLINES,
+                  systems=SYSTEMS, measures=MEASURES, score=SCORE,
+                  part_data=PART_DATA, staff_data=STAFF_DATA,
+                  system_data=SYSTEM_DATA, barline_data=BARLINE_DATA,
+                  timesig_data=TIMESIG_DATA, keysig_data=KEYSIG_DATA,
+                  measure_data=MEASURE_DATA)
+
+# ---------------------------------------------------------------------------
+# Drawing fixtures: small one-staff scores in the current version only, made
+# to be opened and drawn.  Ids follow the etude's groups; there is no key
+# signature, the meter is the etude's 3/4 in the first system, and every
+# system is 20000 wide, so that three share a line of the page.
+
+DRAWING_VERSION = 586
+DRAWING_SYSTEM_WIDTH = 20000
+
+
+def clef(cid, position, kind):
+    return dict(kind='clef', id=cid, position=position, clef=kind, hidden=0,
+                strings=[])
+
+
+def quarter(vid, position, sid, nid, step, diatonic, key):
+    """A quarter note; the stem points away from the middle line."""
+    length = 1792 if step < 0x8004 else -1792
+    return vert(vid, position,
+                stem(sid, 4, 0, length, [head(nid, step, diatonic, 0, key)]))
+
+
+def drawing_spec(title, barline_kinds, measure_chunks, barline_fields=None):
+    """One staff over len(barline_kinds) - 1 systems; measure_chunks lists
+    each system's chunks, barline_fields what differs from a new barline
+    besides the kind, by barline index."""
+    count = len(measure_chunks)
+    assert len(barline_kinds) == count + 1
+    systems = tuple(40 + k for k in range(count))
+    barlines = tuple(30 + k for k in range(count + 1))
+    measures = {(k, 0): 50 + k for k in range(count)}
+    return ScoreSpec(
+        part=PART, staves=(20,), barlines=barlines, systems=systems,
+        measures=measures,
+        score=dict(SCORE, title=title, composer='', visible_properties=[]),
+        part_data=dict(PART_DATA, name=title),
+        staff_data=[dict(name='', abbreviation='', flags=0, template=0,
+                         kind=0, voices=[voice(0)] * 4)],
+        system_data=[dict(width=DRAWING_SYSTEM_WIDTH,
+                          params=(300, 0, 0, 0, 0, 1),
+                          timesig=TIMESIG if k == 0 else NO_ID, mm_rest=0)
+                     for k in range(count)],
+        barline_data=[dict(dict(id=barlines[k], kind=kind,
+                                before=systems[k - 1] if k > 0 else NO_ID,
+                                after=systems[k] if k < count else NO_ID,
+                                endings=0, stop=0, repeat=2, page_layout=0,
+                                hidden=0),
+                           **(barline_fields or {}).get(k, {}))
+                      for k, kind in enumerate(barline_kinds)],
+        timesig_data=TIMESIG_DATA, keysig_data=KEYSIG_DATA,
+        measure_data={measures[(k, 0)]: dict(keysig=NO_ID, region=None,
+                                             len0=2286, chunks=chunks)
+                      for k, chunks in enumerate(measure_chunks)})
+
+
+# A treble staff that changes to the bass clef between the second and third
+# quarter of the first measure and back to the treble clef at the start of
+# the second.  The notes after each change stand where they only read right
+# under the new clef: D3 on the middle line, then C5, A4, F4.
+CLEF_CHANGES = drawing_spec('Clef changes', (1, 1, 1, 3), [
+    [clef(60, 0, 1),
+     quarter(90, 0x1000, 110, 130, 0x8002, 39, 67),
+     quarter(91, 0x3000, 111, 131, 0x8004, 41, 71),
+     clef(61, 0x5000, 2),
+     quarter(92, 0x6000, 112, 132, 0x8004, 29, 50)],
+    [clef(62, 0, 1),
+     quarter(93, 0x1000, 113, 133, 0x8005, 42, 72),
+     quarter(94, 0x3800, 114, 134, 0x8003, 40, 69),
+     quarter(95, 0x6000, 115, 135, 0x8001, 38, 65)],
+    [vert(96, 0x1000, stem(116, 3, 1, 1792, [head(136, 0x8000, 37, 0, 64)]))],
+])
+
+# A start repeat between the first two systems of a line, and an end-and-start
+# repeat where the first line ends, so that the second line opens with the
+# repeat's separate sign; a first ending over the third system stops at the
+# end of the first line.
+START_REPEAT = drawing_spec('Start repeat', (1, 4, 1, 6, 5), [
+    [clef(60, 0, 1),
+     quarter(90, 0x1000, 110, 130, 0x8002, 39, 67),
+     quarter(91, 0x3800, 111, 131, 0x8004, 41, 71),
+     quarter(92, 0x6000, 112, 132, 0x8003, 40, 69)],
+    [quarter(93, 0x1000, 113, 133, 0x8005, 42, 72),
+     quarter(94, 0x3800, 114, 134, 0x8004, 41, 71),
+     quarter(95, 0x6000, 115, 135, 0x8002, 39, 67)],
+    [vert(96, 0x1000, stem(116, 3, 1, 1792, [head(136, 0x8000, 37, 0, 64)]))],
+    [quarter(97, 0x1000, 117, 137, 0x8001, 38, 65),
+     quarter(98, 0x3800, 118, 138, 0x8003, 40, 69),
+     quarter(99, 0x6000, 119, 139, 0x8002, 39, 67)],
+], {2: dict(endings=1), 3: dict(stop=1)})
+
+DRAWING_FIXTURES = (('clef_changes.zuz', CLEF_CHANGES),
+                    ('start_repeat.zuz', START_REPEAT))
+
 # ---------------------------------------------------------------------------
 # Stream elements
 
@@ -369,8 +481,9 @@ class Body:
 class Document:
     """Collects framed records in file order."""
 
-    def __init__(self, version):
+    def __init__(self, version, spec):
         self.v = version
+        self.spec = spec
         self.records = []       # (tag, id, body)
 
     def body(self):
@@ -392,10 +505,10 @@ class Document:
 # Sub-records inside 'scor' and 'part'
 
 
-def put_instrument_table(b):
-    templates = SCORE['templates']
+def put_instrument_table(b, score):
+    templates = score['templates']
     b.u16(len(templates))
-    b.u16(SCORE['instrument_scheme'])
+    b.u16(score['instrument_scheme'])
     for t in templates:
         b.u16(t['index'] | (0x8000 if t['percussion'] else 0))
         b.fixed_string(t['name'], 26)
@@ -445,8 +558,8 @@ def put_property_list(b, items):
     b.u32(0)
 
 
-def put_drum_track(b):
-    entries = SCORE['drum_entries']
+def put_drum_track(b, score):
+    entries = score['drum_entries']
     b.u16(len(entries))
     for e in entries:
         b.u32(e['first'])
@@ -470,14 +583,14 @@ def put_page_record(b, p):
         b.i32(p['right_adjust'])
 
 
-def put_page_list(b):
-    b.u16(PART_DATA['page_mode'])
-    b.u16(PART_DATA['page_paper'])
-    b.u16(PART_DATA['page_orientation'])
-    for p in PART_DATA['page_defaults']:
+def put_page_list(b, part_data):
+    b.u16(part_data['page_mode'])
+    b.u16(part_data['page_paper'])
+    b.u16(part_data['page_orientation'])
+    for p in part_data['page_defaults']:
         put_page_record(b, p)
-    b.u32(len(PART_DATA['pages']))
-    for p in PART_DATA['pages']:
+    b.u32(len(part_data['pages']))
+    for p in part_data['pages']:
         put_page_record(b, p)
 
 
@@ -506,39 +619,42 @@ def put_voice_block(b, vo):
 
 
 def write_scor(doc):
+    d = doc.spec
+    score = d.score
     b = doc.body()
-    b.ref_array([PART], 'part')
-    b.string(SCORE['title'])
-    b.string(SCORE['composer'])
-    b.u16(SCORE['beat_unit'])
-    b.u8(SCORE['dots'])
-    b.u16(SCORE['bpm'])
-    put_instrument_table(b)
+    b.ref_array([d.part], 'part')
+    b.string(score['title'])
+    b.string(score['composer'])
+    b.u16(score['beat_unit'])
+    b.u8(score['dots'])
+    b.u16(score['bpm'])
+    put_instrument_table(b, score)
     put_text_styles(b)
-    put_property_list(b, SCORE['visible_properties'])
-    put_property_list(b, SCORE['internal_properties'])
+    put_property_list(b, score['visible_properties'])
+    put_property_list(b, score['internal_properties'])
     if b.v >= 581:
         b.u8(0)                             # no extension block
-    put_drum_track(b)
+    put_drum_track(b, score)
     if b.v >= 513:
-        b.ref(SCORE['drum_part'], 'part')
+        b.ref(score['drum_part'], 'part')
     if b.v < 576:
         for key in FILE_PERCUSSION_ROW:
             b.u8(key)
     if b.v >= 528:
-        for left, right in SCORE['device_volumes']:
+        for left, right in score['device_volumes']:
             b.u16(left)
             b.u16(right)
     if b.v >= 525:
-        b.u32(SCORE['drum_pan'])
-        b.u32(SCORE['drum_volume'])
+        b.u32(score['drum_pan'])
+        b.u32(score['drum_volume'])
     if b.v >= 516:
-        b.u8(SCORE['fresh_recognition'])
+        b.u8(score['fresh_recognition'])
     doc.add('scor', 0, b)
 
 
 def write_part(doc):
-    p = PART_DATA
+    d = doc.spec
+    p = d.part_data
     b = doc.body()
     b.string(p['name'])
     b.u8(p['switch0'])
@@ -546,20 +662,21 @@ def write_part(doc):
     if b.v > 522:
         b.i32(p['distance2'])
         b.i32(p['distance3'])
-    put_page_list(b)
-    b.ref_array(list(STAVES), 'staf')
-    b.ref_array(list(SYSTEMS), 'syst')
+    put_page_list(b, p)
+    b.ref_array(list(d.staves), 'staf')
+    b.ref_array(list(d.systems), 'syst')
     b.u16(len(p['page_images']))
     for path, page_index in p['page_images']:
         b.string(path)
         b.u16(page_index)
-    doc.add('part', PART, b)
+    doc.add('part', d.part, b)
 
 
 def write_staf(doc, index):
-    s = STAFF_DATA[index]
+    d = doc.spec
+    s = d.staff_data[index]
     b = doc.body()
-    b.ref(PART, 'part')
+    b.ref(d.part, 'part')
     b.i32(index)
     b.string(s['name'])
     b.string(s['abbreviation'])
@@ -573,36 +690,39 @@ def write_staf(doc, index):
         for row in STAFF_PERCUSSION_MAP:
             for key in row:
                 b.u8(key)
-    b.ref_array([MEASURES[(sy, index)] for sy in range(len(SYSTEMS))],
+    b.ref_array([d.measures[(sy, index)] for sy in range(len(d.systems))],
                 'meas')
     b.ref_array([], None)                   # no spanners
-    doc.add('staf', STAVES[index], b)
+    doc.add('staf', d.staves[index], b)
 
 
 def write_syst(doc, index):
-    s = SYSTEM_DATA[index]
+    d = doc.spec
+    s = d.system_data[index]
     b = doc.body()
-    b.ref(PART, 'part')
-    b.ref(BARLINES[index], 'brln')
-    b.ref(BARLINES[index + 1], 'brln')
+    b.ref(d.part, 'part')
+    b.ref(d.barlines[index], 'brln')
+    b.ref(d.barlines[index + 1], 'brln')
     b.ref(s['timesig'], 'tmsg')
     b.i32(s['mm_rest'])
-    b.ref_array([MEASURES[(index, st)] for st in range(len(STAVES))], 'meas')
+    b.ref_array([d.measures[(index, st)] for st in range(len(d.staves))],
+                'meas')
     b.i32(s['width'])
     p = s['params']
     b.i16(p[0])
     for x in p[1:5]:
         b.i32(x)
     b.u8(p[5])
-    doc.add('syst', SYSTEMS[index], b)
+    doc.add('syst', d.systems[index], b)
 
 
 def write_meas(doc, system, staff):
-    mid = MEASURES[(system, staff)]
-    m = MEASURE_DATA[mid]
+    d = doc.spec
+    mid = d.measures[(system, staff)]
+    m = d.measure_data[mid]
     b = doc.body()
-    b.ref(SYSTEMS[system], 'syst')
-    b.ref(STAVES[staff], 'staf')
+    b.ref(d.systems[system], 'syst')
+    b.ref(d.staves[staff], 'staf')
     b.ref(m['keysig'], 'kysg')
     b.i32(m['len0'])
     b.i32(2286)
@@ -728,7 +848,7 @@ def write_note(doc, stem_id, h):
 
 
 def write_kysg(doc, kid):
-    k = KEYSIG_DATA
+    k = doc.spec.keysig_data
     b = doc.body()
     b.u8(k['kind'])
     b.u8(k['count'])
@@ -738,7 +858,7 @@ def write_kysg(doc, kid):
 
 
 def write_tmsg(doc, tid):
-    t = TIMESIG_DATA
+    t = doc.spec.timesig_data
     b = doc.body()
     b.i32(t['numerator'])
     b.i32(t['denominator'])
@@ -748,12 +868,13 @@ def write_tmsg(doc, tid):
 
 
 def write_brln(doc, index):
-    r = BARLINE_DATA[index]
+    d = doc.spec
+    r = d.barline_data[index]
     b = doc.body()
     b.i32(r['kind'])
     b.ref(r['before'], 'syst')
     b.ref(r['after'], 'syst')
-    b.ref(PART, 'part')
+    b.ref(d.part, 'part')
     b.ref_array([], 'repe')                 # no jumps
     b.u32(r['endings'])
     b.u8(r['stop'])
@@ -768,19 +889,19 @@ WRITE_CHUNK = {'clef': write_clef, 'vert': write_vert, 'stem': write_stem,
                'rest': write_rest}
 
 
-def build(version):
-    doc = Document(version)
+def build(version, spec):
+    doc = Document(version, spec)
     write_scor(doc)
     write_part(doc)
-    for st in range(len(STAVES)):
+    for st in range(len(spec.staves)):
         write_staf(doc, st)
     write_brln(doc, 0)
-    for sy in range(len(SYSTEMS)):
+    for sy in range(len(spec.systems)):
         write_syst(doc, sy)
-        for st in range(len(STAVES)):
+        for st in range(len(spec.staves)):
             write_meas(doc, sy, st)
-        if SYSTEM_DATA[sy]['timesig']:
-            write_tmsg(doc, SYSTEM_DATA[sy]['timesig'])
+        if spec.system_data[sy]['timesig']:
+            write_tmsg(doc, spec.system_data[sy]['timesig'])
         write_brln(doc, sy + 1)
     return doc
 
@@ -788,7 +909,7 @@ def build(version):
 # Self-check: the framing read back from the bytes, ids and references.
 
 
-def self_check(doc, data):
+def self_check(doc, data, required=REQUIRED_TAGS):
     assert data[:4] == MAGIC
     assert struct.unpack('>H', data[4:6])[0] == doc.v
     pos = 6
@@ -808,10 +929,10 @@ def self_check(doc, data):
     for tag, oid, body in doc.records:
         for ref, want in body.refs:
             assert seen.get(ref) == want, (tag, oid, 'refers to', ref, want)
-    missing = set(REQUIRED_TAGS) - {t for t, _, _ in doc.records}
+    missing = set(required) - {t for t, _, _ in doc.records}
     assert not missing, missing
     for tag, oid, body in doc.records:
-        size = body_size(doc.v, tag, oid)
+        size = body_size(doc.spec, doc.v, tag, oid)
         assert size is None or size == len(body.data), (tag, oid, size)
 
 
@@ -819,7 +940,7 @@ def region_size(r):
     return 2 if r is None else 18
 
 
-def body_size(v, tag, oid):
+def body_size(spec, v, tag, oid):
     """Body sizes counted from the field tables, apart from the encoder
     functions above; None for records whose size depends on their texts."""
     duration = 4 + 1 + 1 + 2 + 1 + 1 + 1 + 1 + 1
@@ -830,14 +951,14 @@ def body_size(v, tag, oid):
     if tag == 'brln':
         return 4 + 4 + 4 + 4 + 2 + 4 + 1 + (v >= 518) + 1 + 1
     if tag == 'syst':
-        return 4 * 5 + 2 + 4 * len(STAVES) + 4 + 2 + 4 * 4 + 1
+        return 4 * 5 + 2 + 4 * len(spec.staves) + 4 + 2 + 4 * 4 + 1
     if tag == 'meas':
-        m = MEASURE_DATA[oid]
+        m = spec.measure_data[oid]
         return (12 + 4 + 4 + 2 + 4 * (v >= 518) + 8 * (v >= 576)
                 + 4 * (v >= 580) + region_size(m['region']) + 2
                 + 2 + 4 * len(m['chunks']))
     chunks = {}
-    for m in MEASURE_DATA.values():
+    for m in spec.measure_data.values():
         for c in m['chunks']:
             chunks[c['id']] = c
             if c['kind'] == 'vert':
@@ -863,6 +984,7 @@ def body_size(v, tag, oid):
 
 
 def expected_model(doc, data):
+    """The model of the etude (the tables above) in doc's version."""
     v = doc.v
     styles = STANDARD_STYLES + [REHEARSAL_STYLE, USER_STYLE]
 
@@ -1152,10 +1274,10 @@ def main():
     out_dir = (sys.argv[1] if len(sys.argv) > 1
                else os.path.dirname(os.path.abspath(__file__)))
     for v in VERSIONS:
-        doc = build(v)
+        doc = build(v, ETUDE)
         data = doc.to_bytes()
         self_check(doc, data)
-        assert build(v).to_bytes() == data, 'not deterministic'
+        assert build(v, ETUDE).to_bytes() == data, 'not deterministic'
         model = expected_model(doc, data)
         with open(os.path.join(out_dir, 'score_v%d.zuz' % v), 'wb') as f:
             f.write(data)
@@ -1164,6 +1286,13 @@ def main():
             f.write(to_json(model) + '\n')
         print('score_v%d.zuz: %d bytes, %d records'
               % (v, len(data), len(doc.records)))
+    for name, spec in DRAWING_FIXTURES:
+        doc = build(DRAWING_VERSION, spec)
+        data = doc.to_bytes()
+        self_check(doc, data, DRAWING_TAGS)
+        with open(os.path.join(out_dir, name), 'wb') as f:
+            f.write(data)
+        print('%s: %d bytes, %d records' % (name, len(data), len(doc.records)))
 
 
 if __name__ == '__main__':
