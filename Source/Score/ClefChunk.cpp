@@ -5,9 +5,12 @@
 #include "Resources/ResourceIds.h"
 #include "Score/EventContext.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/HotSpotPool.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
 #include "Score/System.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/ClefOperations.h"
@@ -26,6 +29,13 @@ constexpr int STEP_BASE = 0x8000;
 constexpr int FIRST_STRING_COUNT = 6;
 constexpr int SIX_STRING_PITCHES[FIRST_STRING_COUNT] = {52, 57, 62, 67, 71, 76};
 constexpr int TABLATURE_LINES = 6;
+// A clef's item reaches from a step below the bottom line to a step above
+// the top line of a five-line staff.
+constexpr int CLEF_ITEM_BOTTOM = MakeStaffPosition(STAFF_STEP_BOTTOM_LINE - 1, 0);
+constexpr int CLEF_ITEM_TOP = MakeStaffPosition(STAFF_STEP_BOTTOM_LINE + 9, 0);
+// The hot spot of a clef change: dragged along the measure.
+constexpr int CLEF_HOT_SPOT_VALUE = 0x800400;
+constexpr int HOT_SPOT_KIND_CLEF = 2;
 
 struct ClefKindInfo {
     int nToolId;
@@ -55,6 +65,12 @@ constexpr ClefKindInfo KIND_TABLE[CClefChunk::LAST_KIND] = {
     {TOOL_TREBLE_CLEF, 0, NO_STEPS, NO_STEPS},   // tablature answers the treble tool
     {TOOL_SOPRANO_CLEF, 0x8000, {3, 0, 4, 1, 5, 2, 6}, {6, 2, 5, 1, 4, 0, 3}},
 };
+
+// The line's opening clefs are registered at full width, changes small.
+BOOL IsSmallClefItem(const CDisplayItem& item)
+{
+    return item.GetRight() - item.GetLeft() < CClefChunk::GetWidth(item.GetItemLineSpacing(), FALSE);
+}
 
 const ClefKindInfo& InfoOf(int nKind)
 {
@@ -142,8 +158,7 @@ void CClefChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     }};
     const auto [nGlyph, nStep] = IsValidKind(m_nKind) ? kGlyphs[static_cast<size_t>(m_nKind)] : kGlyphs[1];
     const int x = pItem->GetLeft();
-    // The line's opening clefs are registered at full width.
-    const BOOL bSmall = pItem->GetRight() - pItem->GetLeft() < GetWidth(pItem->GetItemLineSpacing(), FALSE);
+    const BOOL bSmall = IsSmallClefItem(*pItem);
     context.PushColor(nFlags, -1, 0);
     const CMeasure* pMeasure = GetMeasure();
     if (m_nKind == kindTablature && !m_stringPitches.empty() && pMeasure != nullptr) {
@@ -219,9 +234,21 @@ BOOL CClefChunk::SetMeasure(CMeasure* pMeasure)
     return CMeasureChunk::SetMeasure(pMeasure);
 }
 
-void CClefChunk::LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&)
+void CClefChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems)
 {
-    // The row layout of the score view registers clef items.
+    if (GetMeasure() == nullptr)
+        return;
+    const int x = nXOffset + GetX();
+    rowItems.push_back(pool.NewItem(this, x, x + GetWidth(nWidth, TRUE), CLEF_ITEM_BOTTOM, CLEF_ITEM_TOP, x));
+}
+
+void CClefChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    // A line's opening clef stays where the line starts.
+    const CDisplayItem* pItem = pCell != nullptr ? pCell->GetItem() : nullptr;
+    if (pItem == nullptr || !IsSmallClefItem(*pItem))
+        return;
+    rowSlots.push_back(pool.NewHotSpot(this, pCell->GetX(), CLEF_HOT_SPOT_VALUE, HOT_SPOT_KIND_CLEF, HOT_SPOT_POSITION));
 }
 
 void CClefChunk::MoveTo(COperationManager* pRecorder, int nPosition)

@@ -58,7 +58,12 @@ public:
     // Empties the governed lists; the clef recomputation after every
     // attachment fills them again.
     BOOL SetMeasure(CMeasure* pMeasure) override;
+    // A clef change, small, at its place in the measure; nWidth is the
+    // row's line spacing. The measure registers a line's opening clef.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
+    // Clef changes are dragged along their measure; a line's opening clef
+    // has no hot spot.
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     // A clef inside a measure never moves to position 0: it stops at 1.
     void MoveTo(COperationManager* pRecorder, int nPosition) override;
     // Keeps a gap of 1.25 minimum spacings to the vertical events and clefs

@@ -134,6 +134,9 @@ void CMeasure::Draw(IDisplayItemPool& pool, int x, int nLineSpacing, std::vector
     if (pTime != nullptr && pTime->GetSystem() == m_pSystem && IsDrawable(pTime))
         RegisterSign(pool, pTime, *this, x + offsets.nTimeSignature, 2 * nLineSpacing, hitItems);
     for (const auto& pChunk : m_chunks) {
+        // The row's opening clef above stands for the one written here.
+        if (bFirstInRow && IsA<CClefChunk>(pChunk) && pChunk->GetPosition() == 0)
+            continue;
         if (IsDrawable(pChunk.get()))
             pChunk->LayoutInRow(pool, x, nLineSpacing, hitItems);
     }

@@ -31,6 +31,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tv {
@@ -122,6 +123,50 @@ TEST(MeasureDrawing, StartSignsRegisterAtTheirOffsetsWhenDue)
 
     // Inside a row nothing is due.
     EXPECT_TRUE(f.Draw(1, 0, FALSE, FALSE, offsets).empty());
+}
+
+TEST(MeasureDrawing, ClefChangesRegisterSmallWhereTheyStandAndARowsOpeningClefOnce)
+{
+    MeasureDrawing f;
+    CClefChunk* pStart = InsertClefDirectly(f.Measure(0), 0, 901);
+    CClefChunk* pChange = InsertClefDirectly(f.Measure(0), 0x4000, 902);
+    pChange->ChangeType(nullptr, CClefChunk::kindBass);
+    CClefChunk* pBack = InsertClefDirectly(f.Measure(1), 0, 903);
+    f.manager->ChainClefsAndKeys();
+    const tagMeasureOffsets offsets{.nClef = 10};
+    const int nSmall = CClefChunk::GetWidth(SPACING, TRUE);
+    const int nFull = CClefChunk::GetWidth(SPACING, FALSE);
+    struct Case {
+        const char* name;
+        int nSystem, x;
+        BOOL bFirst;
+        // Chunk, left and width of each item.
+        std::vector<std::tuple<const CChunk*, int, int>> items;
+    };
+    const Case cases[] = {
+        // The change at x + 100 + 800 x 0x4000 / 0x8000; the clef written at
+        // the start is the row's opening clef.
+        {"row start", 0, 200, TRUE, {{pStart, 210, nFull}, {pChange, 700, nSmall}}},
+        // Inside the row a clef at the measure's start stands where its
+        // notes begin.
+        {"inside the row", 1, 1000, FALSE, {{pBack, 1100, nSmall}}},
+        {"row start again", 1, 0, TRUE, {{pBack, 10, nFull}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::tuple<const CChunk*, int, int>> items;
+        for (const int nSlot : f.Draw(c.nSystem, c.x, c.bFirst, FALSE, offsets)) {
+            const auto& item = f.pool.At(nSlot);
+            items.emplace_back(item.pChunk, item.nLeft, item.nRight - item.nLeft);
+            EXPECT_EQ(item.nAnchorX, item.nLeft);
+        }
+        EXPECT_EQ(items, c.items);
+    }
+    // From a step below the bottom line to a step above the top line.
+    ASSERT_FALSE(pChange->GetDisplayItems().empty());
+    const auto& change = f.pool.At(pChange->GetDisplayItems().back());
+    EXPECT_EQ(change.nTop, 0x087FFF00);
+    EXPECT_EQ(change.nBottom, 0x08800900);
 }
 
 TEST(MeasureDrawing, ClefSettingDecidesWhetherAnInheritedClefIsShown)

@@ -1,0 +1,194 @@
+// The drawing fixtures opened as the program opens a file, laid out on their own pages and drawn onto a recording
+// device as the view does: what lands on the staff is checked against the
+// glyphs the paint context draws for each sign.
+
+#include "LayoutTestScore.h"
+
+#include "../GridTestSupport.h"
+#include "IO/ZuzReader.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "RecordingPaintDevice.h"
+#include "Score/ClefChunk.h"
+#include "Score/Layout/ChunkHandle.h"
+#include "Score/Layout/LayoutLine.h"
+#include "Score/Layout/LayoutPage.h"
+#include "Score/Layout/LayoutPools.h"
+#include "Score/Layout/LayoutStaffRow.h"
+#include "Score/Pagging/PaintContext.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "TestData.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace tv {
+namespace {
+
+using test::PaintRecord;
+
+class SignFixtureDrawing : public ::testing::Test {
+protected:
+    // Opens the fixture, lays its part out in the number of lines and draws
+    // its pages; the records drawn are kept, the device is left empty for
+    // reference glyphs.
+    void Open(const char* pszName, size_t nLines)
+    {
+        CZuzReader reader(CString(TestDataPath(QString("zuz/") + pszName)), nullptr);
+        ASSERT_TRUE(reader.LoadFile());
+        ASSERT_TRUE(score.LoadZuz(&document, reader));
+        pPart = score.GetPart(0);
+        ASSERT_NE(pPart, nullptr);
+        score.InvalidateLayout(nullptr);
+        layouttest::DrawPartPages(context, dc, *pPart);
+        ASSERT_EQ(pPart->GetFirstLayoutPage()->GetLines().size(), nLines);
+        drawn = device.Records();
+        device.Clear();
+    }
+
+    CLayoutLine* Line(int n) const
+    {
+        return pPart->GetFirstLayoutPage()->GetLines()[static_cast<size_t>(n)].get();
+    }
+
+    // The one glyph the context draws for the call on the row's staff.
+    PaintRecord Reference(const CLayoutStaffRow* pRow, const std::function<void()>& draw)
+    {
+        context.SetCurrentStaff(pRow);
+        device.Clear();
+        draw();
+        const std::vector<PaintRecord> texts = device.RecordsOf(PaintRecord::Text);
+        device.Clear();
+        EXPECT_FALSE(texts.empty());
+        return texts.empty() ? PaintRecord() : texts.front();
+    }
+
+    PaintRecord QuarterHead(const CLayoutStaffRow* pRow)
+    {
+        return Reference(pRow, [this] { context.DrawNote(0, 4, 0x8004, FALSE, 0); });
+    }
+
+    static double XOf(const PaintRecord& record) { return record.transform.map(record.points[0]).x(); }
+    static double YOf(const PaintRecord& record) { return record.transform.map(record.points[0]).y(); }
+    static double Advance(const PaintRecord& glyph) { return QFontMetricsF(glyph.font).horizontalAdvance(glyph.text); }
+
+    // Left to right, the x of every copy of the glyph whose baseline lies
+    // on the row's staff, a line spacing above and below included.
+    std::vector<double> XsOf(const CLayoutStaffRow* pRow, const PaintRecord& glyph)
+    {
+        context.SetCurrentStaff(pRow);
+        const int s = context.GetStaffLineSpacing();
+        const double dTop = context.GetStaffTopY() - s;
+        const double dBottom = context.GetStaffTopY() + 5 * s;
+        std::vector<double> xs;
+        for (const PaintRecord& record : drawn)
+            if (record.kind == PaintRecord::Text && record.text == glyph.text && record.font == glyph.font
+                && YOf(record) >= dTop && YOf(record) <= dBottom)
+                xs.push_back(XOf(record));
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    }
+
+    // The barline strokes over the row's staff: (left, width), left to right.
+    // A stroke is a filled rectangle and its outline; the fill counts.
+    std::vector<std::pair<double, double>> StrokesOf(const CLayoutStaffRow* pRow)
+    {
+        context.SetCurrentStaff(pRow);
+        const int s = context.GetStaffLineSpacing();
+        const double dTop = context.GetStaffTopY();
+        std::vector<std::pair<double, double>> strokes;
+        for (const PaintRecord& record : drawn) {
+            if (record.kind != PaintRecord::Rect || record.brush.style() == Qt::NoBrush)
+                continue;
+            const QRectF rect = record.transform.mapRect(record.rect);
+            // Staff lines are long and flat, stems do not reach both lines.
+            if (rect.width() < 2 * s && rect.top() <= dTop && rect.bottom() >= dTop + 4 * s)
+                strokes.emplace_back(rect.left(), rect.width());
+        }
+        std::sort(strokes.begin(), strokes.end());
+        return strokes;
+    }
+
+    scoretest::SettingsDocument document{{}};
+    CScore score;
+    CPart* pPart = nullptr;
+    test::RecordingPaintDevice device{QSize(80000, 110000)};
+    CDC dc{nullptr, new QPainter(&device), nullptr};
+    CPaintContext context{nullptr};
+    std::vector<PaintRecord> drawn;
+};
+
+// The fixture's line: treble clef, G4 B4 | bass clef | D3 in the first
+// measure; a treble clef at the second measure's start, then C5 A4 F4; a
+// dotted half in the third.
+TEST_F(SignFixtureDrawing, ClefChangesAreDrawnSmallJustBeforeTheNotesTheyPrecede)
+{
+    ASSERT_NO_FATAL_FAILURE(Open("clef_changes.zuz", 1));
+    const CLayoutStaffRow* pRow = Line(0)->GetFirstRow();
+    const PaintRecord quarter = QuarterHead(pRow);
+    const std::vector<double> heads = XsOf(pRow, quarter);
+    ASSERT_EQ(heads.size(), 6u);
+    const double dHead = Advance(quarter);
+
+    // Only the line's opening clef is drawn full size.
+    const auto clef = [this, pRow](int nGlyph, int nStep, BOOL bSmall) {
+        return Reference(pRow, [&] { context.DrawClefSymbol(nGlyph, 0, nStep, bSmall); });
+    };
+    const PaintRecord smallBass = clef(2, 0x8006, TRUE);
+    const PaintRecord smallTreble = clef(1, 0x8002, TRUE);
+    EXPECT_EQ(XsOf(pRow, clef(1, 0x8002, FALSE)).size(), 1u);
+    EXPECT_TRUE(XsOf(pRow, clef(2, 0x8006, FALSE)).empty());
+
+    // The bass clef between the second and the third quarter, clear of both.
+    const std::vector<double> bass = XsOf(pRow, smallBass);
+    ASSERT_EQ(bass.size(), 1u);
+    EXPECT_GT(bass[0], heads[1] + dHead);
+    EXPECT_LT(bass[0] + Advance(smallBass), heads[2]);
+
+    // The treble clef after the barline that ends the first measure, before
+    // the second measure's first quarter.
+    const std::vector<double> treble = XsOf(pRow, smallTreble);
+    ASSERT_EQ(treble.size(), 1u);
+    std::vector<double> barlines;
+    for (const auto& [dLeft, dWidth] : StrokesOf(pRow))
+        if (dLeft > heads[2] && dLeft < heads[3])
+            barlines.push_back(dLeft + dWidth);
+    ASSERT_EQ(barlines.size(), 1u);
+    EXPECT_GT(treble[0], barlines[0]);
+    EXPECT_LT(treble[0] + Advance(smallTreble), heads[3]);
+}
+
+TEST_F(SignFixtureDrawing, AClefChangeIsDraggedAlongItsMeasureButALinesOpeningClefIsNot)
+{
+    ASSERT_NO_FATAL_FAILURE(Open("clef_changes.zuz", 1));
+    CLayoutStaffRow* pRow = Line(0)->GetFirstRow();
+    pRow->BuildHandles();
+    std::vector<CChunkHandle*> handles;
+    for (int nIndex : pRow->GetHandles()) {
+        CChunkHandle* pHandle = pRow->GetPools().handles.Get(nIndex);
+        if (IsA<CClefChunk>(pHandle->GetChunk()))
+            handles.push_back(pHandle);
+    }
+    // The changes in the first and at the start of the second measure.
+    ASSERT_EQ(handles.size(), 2u);
+    auto* pBass = TagCast<CClefChunk>(handles[0]->GetChunk());
+    auto* pTreble = TagCast<CClefChunk>(handles[1]->GetChunk());
+    ASSERT_TRUE(pBass != nullptr && pTreble != nullptr);
+    if (pBass->GetKind() != CClefChunk::kindBass)
+        std::swap(pBass, pTreble), std::swap(handles[0], handles[1]);
+    EXPECT_EQ(pBass->GetPosition(), 0x5000);
+    EXPECT_EQ(pTreble->GetPosition(), 0);
+
+    // Dragged a little to the left, the change stays after the second note.
+    handles[0]->MoveTo(pRow->GetLeft() + handles[0]->GetXOffset() - 200, handles[0]->GetYValue(), nullptr);
+    EXPECT_LT(pBass->GetPosition(), 0x5000);
+    EXPECT_GT(pBass->GetPosition(), 0x3000);
+}
+
+} // namespace
+} // namespace tv
