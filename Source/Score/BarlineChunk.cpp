@@ -490,16 +490,20 @@ void CBarlineChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags
     const BOOL bRepeatKind = m_nKind == kindStartRepeat || m_nKind == kindEndAndStartRepeat ||
                              m_nKind == kindStartRepeatAfterDouble || m_nKind == kindStartRepeatAfterFinal;
     const DWORD dwEndings = bOwn && bRepeatKind ? 0 : m_dwEndingNumbers;
+    // The separate sign after a row's opening clef and key is only the
+    // start of the repeat; the ending that stops here closed on the line
+    // before.
+    const BOOL bSign = (pItem->GetFlags() & CDisplayItem::flagRepeat) != 0;
 
     context.PushColor(nFlags, -1, 0);
     context.PushXOrigin();
     context.SetXOrigin(context.GetXOrigin() + pItem->GetValue());
     context.SetCurrentStaff(pLine->GetFirstRow());
-    context.DrawBarline(m_nKind, bOwn, bLast);
+    context.DrawBarline(bSign ? kindStartRepeat : m_nKind, bOwn, bLast);
     context.SetCurrentStaff(pLine->GetLastRow());
     if (ShowsBarNumber(pRow->GetFirstMeasure()->GetDocumentSettings(), pItem, bOwn, bLast))
         context.DrawMeasureNumber(m_nBarNumber);
-    context.DrawBarlineEnding(bOwn, bLast, dwEndings, m_bEndingStop);
+    context.DrawBarlineEnding(bOwn, bLast, dwEndings, m_bEndingStop && !bSign);
     context.PopXOrigin();
     context.PopColors(1);
 }

@@ -574,7 +574,8 @@ public:
     // the courtesy signs of the line's end.
     void Draw(IDisplayItemPool& pool, int x, int nLineSpacing, std::vector<int>& hitItems, BOOL bFirstInRow,
               BOOL bLastInRow, const tagMeasureOffsets& offsets);
-    // Registers the hit item of the system's left or right barline at x.
+    // Registers the hit item of the system's left or right barline at x;
+    // the row calls it for the left barline of its first measure only.
     void DrawSystemBarline(IDisplayItemPool& pool, BOOL bLeft, int x, int nLineSpacing, std::vector<int>& hitItems,
                            BOOL bDraw, BOOL bSelected, BOOL bExtra, const tagMeasureOffsets& offsets);
     void RegisterEventHits(IDisplayItemPool& pool, int x, int nLineSpacing, std::vector<int>& hitItems);

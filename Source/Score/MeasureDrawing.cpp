@@ -179,7 +179,10 @@ void CMeasure::DrawSystemBarline(IDisplayItemPool& pool, BOOL bLeft, int x, int 
     pool.GetItem(nSlot)->SetFlags(CDisplayItem::flagLine | (bSelected ? CDisplayItem::flagSelectedBarline : 0)
                                   | (bExtra ? CDisplayItem::flagExtraBarline : 0));
     hitItems.push_back(nSlot);
-    if (bSelected && pBarline->IsStartRepeat()) {
+    // A start repeat that opens the row shows its sign after the row's
+    // clef and key; every row keeps it, as the line draws its barlines
+    // from its last row. Inside the row the barline itself is the sign.
+    if (bLeft && pBarline->IsStartRepeat()) {
         const int xRepeat = x + offsets.nRepeat;
         const int nRepeatSlot = pool.NewItem(pBarline, xRepeat - nLineSpacing, xRepeat + nLineSpacing,
                                              BARLINE_ITEM_BOTTOM, BARLINE_ITEM_TOP, xRepeat);

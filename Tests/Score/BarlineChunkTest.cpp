@@ -176,5 +176,35 @@ TEST_F(BarlineDragTest, ADragEndsTheFreshRecognitionLayout)
     EXPECT_EQ(layout.System(0)->GetWidth(), 8000);
 }
 
+TEST(BarlineRepeatSign, OnlyAStartRepeatThatOpensALineHasASeparateSignAndEveryRowHasIt)
+{
+    // Two staves, lines "0 1 2|3 4": a start repeat inside the first line
+    // and one that opens the second.
+    LayoutTestScore layout{2, {8000, 8000, 8000, 8000, 8000}};
+    CBarlineChunk* pInside = layout.System(1)->GetLeftBarline();
+    CBarlineChunk* pOpening = layout.System(3)->GetLeftBarline();
+    pInside->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
+    pOpening->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindEndAndStartRepeat);
+    layout.Paginate();
+    ASSERT_EQ(layouttest::LayoutText(*layout.pPart), "0 1 2|3 4");
+    const auto& lines = layout.pPart->GetFirstLayoutPage()->GetLines();
+    for (size_t n = 0; n < lines.size(); ++n) {
+        lines[n]->PrepareRows(FALSE);
+        ASSERT_EQ(lines[n]->GetRowCount(), 2);
+        // The line draws its barlines from its last row, so each row has
+        // the sign for hits and the last one for drawing.
+        for (const auto& pRow : lines[n]->GetRows()) {
+            std::vector<const CChunk*> signs;
+            for (int nIndex : pRow->GetLineItems()) {
+                const CDisplayItem* pItem = pRow->GetPools().items.Get(nIndex);
+                if ((pItem->GetFlags() & CDisplayItem::flagRepeat) != 0)
+                    signs.push_back(pItem->GetChunk());
+            }
+            EXPECT_EQ(signs, n == 0 ? std::vector<const CChunk*>{} : std::vector<const CChunk*>{pOpening})
+                << "line " << n;
+        }
+    }
+}
+
 } // namespace
 } // namespace tv

@@ -270,10 +270,13 @@ TEST(MeasureDrawing, SystemBarlineItems)
         {TRUE, FALSE, FALSE, CBarlineChunk::kindSingle, {{400, 640, 0x20}}},
         {TRUE, TRUE, FALSE, CBarlineChunk::kindSingle, {{500, 640, 0x24}}},
         {FALSE, FALSE, TRUE, CBarlineChunk::kindFinal, {{400, 600, 0x28}}},
-        // A selected repeat gets a second item at its dots.
+        // A repeat that opens the row gets a second item for its sign after
+        // the row's clef and key, in every row.
         {TRUE, TRUE, TRUE, CBarlineChunk::kindStartRepeat, {{500, 640, 0x2C}, {470, 670, 0x60}}},
-        {FALSE, TRUE, FALSE, CBarlineChunk::kindEndAndStartRepeat, {{500, 600, 0x24}, {470, 670, 0x60}}},
-        {TRUE, FALSE, FALSE, CBarlineChunk::kindStartRepeat, {{400, 640, 0x20}}},
+        {TRUE, FALSE, FALSE, CBarlineChunk::kindStartRepeatAfterFinal, {{400, 640, 0x20}, {470, 670, 0x60}}},
+        // Inside the row the barline is its own sign.
+        {FALSE, TRUE, FALSE, CBarlineChunk::kindEndAndStartRepeat, {{500, 600, 0x24}}},
+        {FALSE, FALSE, FALSE, CBarlineChunk::kindStartRepeat, {{400, 600, 0x20}}},
         {FALSE, TRUE, FALSE, CBarlineChunk::kindEndRepeat, {{500, 600, 0x24}}},
     };
     const tagMeasureOffsets offsets{.nBarlineExtension = 40, .nRepeat = 70};

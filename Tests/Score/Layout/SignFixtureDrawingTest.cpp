@@ -1,4 +1,5 @@
-// The drawing fixtures opened as the program opens a file, laid out on their own pages and drawn onto a recording
+// The drawing fixtures (clef changes, start repeats) opened as the program
+// opens a file, laid out on their own pages and drawn onto a recording
 // device as the view does: what lands on the staff is checked against the
 // glyphs the paint context draws for each sign.
 
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -114,6 +116,39 @@ protected:
         return strokes;
     }
 
+    // The rectangles drawn less than five line spacings above the row's
+    // staff, between the two x: ending brackets and their hooks.
+    int CountAbove(const CLayoutStaffRow* pRow, double dFrom, double dTo)
+    {
+        context.SetCurrentStaff(pRow);
+        const double dTop = context.GetStaffTopY();
+        const double dHigh = dTop - 5 * context.GetStaffLineSpacing();
+        int nCount = 0;
+        for (const PaintRecord& record : drawn) {
+            const QRectF rect = record.transform.mapRect(record.rect);
+            if (record.kind == PaintRecord::Rect && rect.bottom() < dTop && rect.top() > dHigh && rect.right() > dFrom
+                && rect.left() < dTo)
+                ++nCount;
+        }
+        return nCount;
+    }
+
+    // The repeat dots on the row: the glyphs in its two middle spaces.
+    std::vector<double> RepeatDotXs(const CLayoutStaffRow* pRow)
+    {
+        const PaintRecord dot = Reference(pRow, [this] { context.DrawRepeatDots(0); });
+        context.SetCurrentStaff(pRow);
+        const int s = context.GetStaffLineSpacing();
+        const double dMiddle = context.GetStaffTopY() + 2 * s;
+        std::vector<double> xs;
+        for (const PaintRecord& record : drawn)
+            if (record.kind == PaintRecord::Text && record.text == dot.text && record.font == dot.font
+                && std::abs(YOf(record) - dMiddle) <= s)
+                xs.push_back(XOf(record));
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    }
+
     scoretest::SettingsDocument document{{}};
     CScore score;
     CPart* pPart = nullptr;
@@ -188,6 +223,75 @@ TEST_F(SignFixtureDrawing, AClefChangeIsDraggedAlongItsMeasureButALinesOpeningCl
     handles[0]->MoveTo(pRow->GetLeft() + handles[0]->GetXOffset() - 200, handles[0]->GetYValue(), nullptr);
     EXPECT_LT(pBass->GetPosition(), 0x5000);
     EXPECT_GT(pBass->GetPosition(), 0x3000);
+}
+
+// The fixture's first line: | G4 B4 A4 |: C5 B4 G4 |1. E4. :| and the
+// second opens with the start of a repeat (the barline between the lines
+// ends one repeat and the first ending, and starts the next repeat).
+TEST_F(SignFixtureDrawing, AStartRepeatIsDrawnOnceWhereItStandsAndNothingOfItOverTheNextNote)
+{
+    ASSERT_NO_FATAL_FAILURE(Open("start_repeat.zuz", 2));
+    const CLayoutStaffRow* pRow = Line(0)->GetFirstRow();
+    const PaintRecord quarter = QuarterHead(pRow);
+    const std::vector<double> heads = XsOf(pRow, quarter);
+    ASSERT_EQ(heads.size(), 6u);
+    const int nThick = std::max(3, static_cast<int>(context.GetZoom() * 274 / 100));
+    const auto isThick = [nThick](const std::pair<double, double>& stroke) {
+        return std::abs(stroke.second - nThick) <= 1;
+    };
+
+    // Between the first and the second measure's notes: one thick stroke,
+    // then a thin one and the dots, all before the second measure's first
+    // note.
+    std::vector<std::pair<double, double>> between;
+    for (const auto& stroke : StrokesOf(pRow))
+        if (stroke.first > heads[2] && stroke.first < heads[5])
+            between.push_back(stroke);
+    ASSERT_EQ(between.size(), 2u);
+    EXPECT_TRUE(isThick(between[0]));
+    EXPECT_FALSE(isThick(between[1]));
+    EXPECT_LT(between[1].first + between[1].second, heads[3]);
+    std::vector<double> dots;
+    for (const double x : RepeatDotXs(pRow))
+        if (x > heads[2] && x < heads[5])
+            dots.push_back(x);
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_GT(dots[0], between[1].first);
+    EXPECT_LT(dots[1], heads[3]);
+}
+
+TEST_F(SignFixtureDrawing, ALineThatOpensARepeatShowsOnlyTheStartSignAfterItsClef)
+{
+    ASSERT_NO_FATAL_FAILURE(Open("start_repeat.zuz", 2));
+    const CLayoutStaffRow* pRow = Line(1)->GetFirstRow();
+    const PaintRecord quarter = QuarterHead(pRow);
+    const std::vector<double> heads = XsOf(pRow, quarter);
+    ASSERT_EQ(heads.size(), 3u);
+    const std::vector<double> clefs =
+        XsOf(pRow, Reference(pRow, [this] { context.DrawClefSymbol(1, 0, 0x8002, FALSE); }));
+    ASSERT_EQ(clefs.size(), 1u);
+
+    // The line's own barline, then after the clef a thick and a thin stroke
+    // with the dots to their right: nothing of the repeat that ended on the
+    // line before.
+    std::vector<std::pair<double, double>> signs;
+    for (const auto& stroke : StrokesOf(pRow))
+        if (stroke.first > clefs[0] && stroke.first < heads[0])
+            signs.push_back(stroke);
+    ASSERT_EQ(signs.size(), 2u);
+    EXPECT_GT(signs[0].second, signs[1].second);
+    std::vector<double> dots;
+    for (const double x : RepeatDotXs(pRow))
+        if (x < heads[0])
+            dots.push_back(x);
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_GT(dots[0], signs[1].first);
+
+    // The ending closes with its hook at the end of the line before, and
+    // not again over the sign.
+    const CLayoutStaffRow* pBefore = Line(0)->GetFirstRow();
+    EXPECT_GT(CountAbove(pBefore, XsOf(pBefore, quarter).back(), 1e9), 0);
+    EXPECT_EQ(CountAbove(pRow, clefs[0], heads[0]), 0);
 }
 
 } // namespace
