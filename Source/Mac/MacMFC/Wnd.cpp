@@ -1036,6 +1036,12 @@ BOOL CWnd::RedrawWindow(const RECT* lpRectUpdate, CRgn* prgnUpdate, UINT flags)
         return FALSE;
     if (prgnUpdate != nullptr)
         return TRUE;
+    if (pWidget == m_hWnd && (flags & RDW_INVALIDATE) != 0 && (flags & RDW_UPDATENOW) == 0) {
+        // The window's own invalidation knows where it draws (a view on its
+        // scroll area's viewport).
+        InvalidateRect(lpRectUpdate);
+        return TRUE;
+    }
     const QRect rect = lpRectUpdate != nullptr ? QRect(CRect(*lpRectUpdate)) : pWidget->rect();
     if ((flags & (RDW_INVALIDATE | RDW_UPDATENOW)) == (RDW_INVALIDATE | RDW_UPDATENOW))
         pWidget->repaint(rect);

@@ -380,7 +380,8 @@ public:
     void InvalidateRect(const RECT* lpRect, BOOL bErase = TRUE);
     // Paints the pending invalid areas of the widget's window now.
     void UpdateWindow();
-    // Without a region: RDW_INVALIDATE updates, RDW_INVALIDATE with
+    // Without a region: RDW_INVALIDATE updates (through InvalidateRect when
+    // the window has no separate own widget), RDW_INVALIDATE with
     // RDW_UPDATENOW repaints at once; the rectangle, or all for null. With a
     // region nothing happens. FALSE without a widget.
     BOOL RedrawWindow(const RECT* lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,

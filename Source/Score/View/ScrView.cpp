@@ -13,6 +13,7 @@
 
 #include <QLayout>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QSplitter>
 
 #include <algorithm>
@@ -66,25 +67,40 @@ int CScrView::GetScrollStep(int nBar) const
 
 void CScrView::SetScrollSizes(CSize sizeTotal, CSize sizeLine)
 {
-    CRect rectClient;
-    GetClientRect(&rectClient);
-    rectClient.right -= m_nLeftMargin;
-    rectClient.bottom -= m_nTopMargin;
     const CPoint ptOld = GetScrollPosition();
-
     m_sizeTotal = sizeTotal;
     m_sizeLine = sizeLine;
-    m_sizePage = CSize(rectClient.Width(), rectClient.Height());
-    m_sizeScrollMax = CSize(std::max(0, sizeTotal.cx - m_sizePage.cx), std::max(0, sizeTotal.cy - m_sizePage.cy));
-    // The range in steps never exceeds what a bar holds.
-    m_nStepX = m_sizeScrollMax.cx > MAX_SCROLL_STEPS ? m_sizeScrollMax.cx / MAX_SCROLL_STEPS + 1 : 1;
-    m_nStepY = m_sizeScrollMax.cy > MAX_SCROLL_STEPS ? m_sizeScrollMax.cy / MAX_SCROLL_STEPS + 1 : 1;
-    m_sizeRangeSteps = CSize(m_sizeScrollMax.cx / m_nStepX, m_sizeScrollMax.cy / m_nStepY);
-
+    if (m_bInsideUpdate)
+        return;
+    m_bInsideUpdate = true;
+    // A bar that appears or goes changes the client area, which may call
+    // for the other bar: the sizes are taken again until the area stays.
+    for (int nPass = 0; nPass < 3; ++nPass) {
+        CRect rectClient;
+        GetClientRect(&rectClient);
+        rectClient.right -= m_nLeftMargin;
+        rectClient.bottom -= m_nTopMargin;
+        m_sizePage = CSize(rectClient.Width(), rectClient.Height());
+        m_sizeScrollMax =
+            CSize(std::max(0, sizeTotal.cx - m_sizePage.cx), std::max(0, sizeTotal.cy - m_sizePage.cy));
+        // The range in steps never exceeds what a bar holds.
+        m_nStepX = m_sizeScrollMax.cx > MAX_SCROLL_STEPS ? m_sizeScrollMax.cx / MAX_SCROLL_STEPS + 1 : 1;
+        m_nStepY = m_sizeScrollMax.cy > MAX_SCROLL_STEPS ? m_sizeScrollMax.cy / MAX_SCROLL_STEPS + 1 : 1;
+        m_sizeRangeSteps = CSize(m_sizeScrollMax.cx / m_nStepX, m_sizeScrollMax.cy / m_nStepY);
+        if (IsSpecialHandle(m_hWnd))
+            break;
+        UpdateBar(SB_HORZ, m_sizeRangeSteps.cx, m_sizePage.cx / m_nStepX);
+        UpdateBar(SB_VERT, m_sizeRangeSteps.cy, m_sizePage.cy / m_nStepY);
+        CRect rectAfter;
+        GetClientRect(&rectAfter);
+        rectAfter.right -= m_nLeftMargin;
+        rectAfter.bottom -= m_nTopMargin;
+        if (CSize(rectAfter.Width(), rectAfter.Height()) == m_sizePage)
+            break;
+    }
+    m_bInsideUpdate = false;
     if (IsSpecialHandle(m_hWnd))
         return;
-    UpdateBar(SB_HORZ, m_sizeRangeSteps.cx, m_sizePage.cx / m_nStepX);
-    UpdateBar(SB_VERT, m_sizeRangeSteps.cy, m_sizePage.cy / m_nStepY);
     ScrollHorizontal(SB_THUMBTRACK, static_cast<UINT>(ptOld.x));
     ScrollVertical(SB_THUMBTRACK, static_cast<UINT>(ptOld.y));
 }
@@ -317,6 +333,51 @@ void CScrView::OnHScroll(UINT nSBCode, UINT nPos, CWnd*)
 void CScrView::OnVScroll(UINT nSBCode, UINT nPos, CWnd*)
 {
     OnScroll(ScrollCodes(SB_NONE, nSBCode), nPos, TRUE);
+}
+
+void CScrView::GetClientRect(RECT* lpRect) const
+{
+    const auto* pArea = IsSpecialHandle(m_hWnd) ? nullptr : qobject_cast<const QAbstractScrollArea*>(m_hWnd);
+    if (pArea == nullptr) {
+        CView::GetClientRect(lpRect);
+        return;
+    }
+    QSize size = pArea->viewport()->size();
+    if (!pArea->isVisible()) {
+        // A hidden area lays out its viewport only when shown: its size is
+        // what the frame and the bars the area will show leave.
+        size = pArea->maximumViewportSize();
+        const auto shows = [](Qt::ScrollBarPolicy policy, const QScrollBar* pBar) {
+            return policy == Qt::ScrollBarAsNeeded && pBar->minimum() < pBar->maximum();
+        };
+        if (shows(pArea->verticalScrollBarPolicy(), pArea->verticalScrollBar()))
+            size.rwidth() -= pArea->verticalScrollBar()->sizeHint().width();
+        if (shows(pArea->horizontalScrollBarPolicy(), pArea->horizontalScrollBar()))
+            size.rheight() -= pArea->horizontalScrollBar()->sizeHint().height();
+    }
+    *lpRect = CRect(0, 0, std::max(0, size.width()), std::max(0, size.height()));
+}
+
+QWidget* CScrView::GetViewport() const
+{
+    auto* pArea = IsSpecialHandle(m_hWnd) ? nullptr : qobject_cast<QAbstractScrollArea*>(m_hWnd);
+    return pArea != nullptr ? pArea->viewport() : nullptr;
+}
+
+void CScrView::InvalidateImpl()
+{
+    if (QWidget* pViewport = GetViewport())
+        pViewport->update();
+    else
+        CView::InvalidateImpl();
+}
+
+void CScrView::InvalidateRectImpl(const RECT* lpRect)
+{
+    if (QWidget* pViewport = GetViewport())
+        pViewport->update(QRect(CRect(*lpRect)));
+    else
+        CView::InvalidateRectImpl(lpRect);
 }
 
 void CScrView::OnMouseMove(UINT nFlags, CPoint point)

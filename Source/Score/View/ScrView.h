@@ -77,6 +77,13 @@ public:
     // One line per call whatever the delta; with Ctrl the zoom hooks. The
     // turn is used up.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    // The client area is the scroll area's viewport: what the bars and the
+    // area's frame leave of the widget.
+    void GetClientRect(RECT* lpRect) const override;
+    // The view draws on its scroll area's viewport, which covers the area
+    // opaquely: an update of the area alone would leave it unpainted.
+    void InvalidateImpl() override;
+    void InvalidateRectImpl(const RECT* lpRect) override;
 
     CSize GetTotalSize() const { return m_sizeTotal; }
     CSize GetPageSize() const { return m_sizePage; }
@@ -89,6 +96,9 @@ public:
     int GetLeftMargin() const { return m_nLeftMargin; }
 
 protected:
+    // The scroll area's viewport, on which the view draws and whose
+    // coordinates are client coordinates; null before OnCreate.
+    QWidget* GetViewport() const;
     // Makes the own bar of the axis, a child of this view whose
     // notifications go to the parent window. Its id is the splitter's
     // shared bar id of the first column (row), so that the splitter passes
@@ -105,6 +115,9 @@ protected:
     int m_nLeftMargin = 0;
     int m_nStepX = 1;
     int m_nStepY = 1;
+    // Set while SetScrollSizes runs: the bars it shows or hides resize the
+    // viewport, and it takes the new size itself.
+    bool m_bInsideUpdate = false;
     std::unique_ptr<CScrollBar> m_pHorzScrollBar;
     std::unique_ptr<CScrollBar> m_pVertScrollBar;
 

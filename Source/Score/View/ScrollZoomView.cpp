@@ -7,6 +7,8 @@
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertySet.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -105,13 +107,10 @@ void CScrollZoomView::GetClientLessMargins(CRect& rect) const
     rect.bottom -= m_nTopMargin;
 }
 
-CPoint CScrollZoomView::GetVisibleCentre(BOOL bLessMargins) const
+CPoint CScrollZoomView::GetVisibleCentre() const
 {
     CRect rectClient;
-    if (bLessMargins)
-        GetClientLessMargins(rectClient);
-    else
-        GetClientRect(&rectClient);
+    GetClientLessMargins(rectClient);
     const CPoint ptScroll = GetScrollPosition();
     const CPoint ptFirst = ToLogical(ptScroll);
     const CPoint ptLast = ToLogical(CPoint(ptScroll.x + rectClient.right, ptScroll.y + rectClient.bottom));
@@ -121,11 +120,14 @@ CPoint CScrollZoomView::GetVisibleCentre(BOOL bLessMargins) const
 void CScrollZoomView::ZoomTo(double dZoom, CPoint ptCentre, int nMode, BOOL)
 {
     SetZoom(dZoom);
-    CRect rectClient;
-    GetClientRect(&rectClient);
     const CPoint ptCentrePixels = ToPixels(ptCentre);
     const int nAreaHeight = ScaleTruncated(GetZoomAreaSize().cy, m_dZoom, 100.0);
     OnUpdate(nullptr, 0, nullptr);
+    // The score shows between the rulers and the bars, which the new sizes
+    // may have brought or taken away: the centre goes to the middle of
+    // what is left.
+    CRect rectClient;
+    GetClientLessMargins(rectClient);
     const int nHeight = nMode == 1 ? nAreaHeight : rectClient.Height();
     const int x = ClampScroll(ptCentrePixels.x - rectClient.Width() / 2, GetScrollLimit(SB_HORZ));
     const int y = ClampScroll(ptCentrePixels.y - nHeight / 2, GetScrollLimit(SB_VERT));
@@ -149,7 +151,7 @@ void CScrollZoomView::ScrollToPoint(CPoint pt, int nMode, BOOL)
 
 void CScrollZoomView::ZoomAtPoint(CPoint pt, double dFactor)
 {
-    const CPoint ptVisible = GetVisibleCentre(FALSE);
+    const CPoint ptVisible = GetVisibleCentre();
     const double dKeep = 1.0 / dFactor;
     const CPoint ptCentre(static_cast<int>(std::trunc(pt.x * (1.0 - dKeep) + ptVisible.x * dKeep)),
                           static_cast<int>(std::trunc(pt.y * (1.0 - dKeep) + ptVisible.y * dKeep)));
@@ -181,19 +183,34 @@ void CScrollZoomView::ZoomToRect(CSelectionRect* pRect, int nMode)
     ZoomTo(dScale * 100.0, ptCentre, nMode, TRUE);
 }
 
-void CScrollZoomView::OnZoomIn(UINT, short, CPoint)
+void CScrollZoomView::OnZoomIn(UINT, short, CPoint pt)
 {
-    ZoomTo(m_dZoom * ZOOM_STEP, GetVisibleCentre(FALSE), 0, TRUE);
+    ZoomAtPoint(GetWheelZoomPoint(pt), ZOOM_STEP);
 }
 
-void CScrollZoomView::OnZoomOut(UINT, short, CPoint)
+void CScrollZoomView::OnZoomOut(UINT, short, CPoint pt)
 {
-    ZoomTo(m_dZoom / ZOOM_STEP, GetVisibleCentre(FALSE), 0, TRUE);
+    ZoomAtPoint(GetWheelZoomPoint(pt), 1.0 / ZOOM_STEP);
+}
+
+CPoint CScrollZoomView::GetWheelZoomPoint(CPoint ptScreen) const
+{
+    const QWidget* pViewport = GetViewport();
+    const CPoint ptClient =
+        pViewport != nullptr ? CPoint(pViewport->mapFromGlobal(QPoint(ptScreen.x, ptScreen.y))) : ptScreen;
+    CRect rectClient;
+    GetClientRect(&rectClient);
+    rectClient.left += m_nLeftMargin;
+    rectClient.top += m_nTopMargin;
+    if (!rectClient.PtInRect(ptClient))
+        return GetVisibleCentre();
+    const CPoint ptScroll = GetScrollPosition();
+    return ToLogical(CPoint(ptClient.x + ptScroll.x - m_nLeftMargin, ptClient.y + ptScroll.y - m_nTopMargin));
 }
 
 void CScrollZoomView::OnZoomCommand(UINT nID)
 {
-    const CPoint ptCentre = GetVisibleCentre(TRUE);
+    const CPoint ptCentre = GetVisibleCentre();
     CSelectionRect rect;
     const CPoint ptOrigin = GetZoomAreaOrigin(0);
     const CSize sizeArea = GetZoomAreaSize();
@@ -205,14 +222,27 @@ void CScrollZoomView::OnZoomCommand(UINT nID)
         const int y = ptOrigin.y + sizeArea.cy / 2;
         rect.Begin(record(ptOrigin.x, y));
         rect.MoveCorner(record(ptOrigin.x + sizeArea.cx, y));
-        ZoomToRect(&rect, 1);
+        ZoomToFit(rect, 1);
     } else if (nID == ID_ZOOM_FIT_HEIGHT) {
         // No width: the vertical scale applies and the page is centred.
         const int x = ptOrigin.x + sizeArea.cx / 2;
         rect.Begin(record(x, ptOrigin.y));
         rect.MoveCorner(record(x, ptOrigin.y + sizeArea.cy));
-        ZoomToRect(&rect, 0);
+        ZoomToFit(rect, 0);
     }
+}
+
+void CScrollZoomView::ZoomToFit(CSelectionRect& rect, int nMode)
+{
+    CRect rectBefore;
+    GetClientRect(&rectBefore);
+    ZoomToRect(&rect, nMode);
+    // A bar that the new zoom brings or takes away changes the room the
+    // area fits into; once more then fits the room that is left.
+    CRect rectAfter;
+    GetClientRect(&rectAfter);
+    if (rectAfter.Size() != rectBefore.Size())
+        ZoomToRect(&rect, nMode);
 }
 
 void CScrollZoomView::OnUpdateZoomCommand(CCmdUI* pCmdUI)

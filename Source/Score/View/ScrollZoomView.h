@@ -56,9 +56,10 @@ public:
     // Stores the zoom clamped to [MIN_ZOOM, MAX_ZOOM].
     virtual void SetZoom(double dZoom);
     // Applies the zoom, lets the view recompute its sizes (OnUpdate) and
-    // scrolls the logical centre to the middle of the client area (mode
-    // 0), or horizontally to the middle with the top at the centre less
-    // half the area's height (mode 1). bSync is for views with a twin pane.
+    // scrolls the logical centre to the middle of the client area within
+    // the margins (mode 0), or horizontally to the middle with the top at
+    // the centre less half the area's height (mode 1). bSync is for views
+    // with a twin pane.
     virtual void ZoomTo(double dZoom, CPoint ptCentre, int nMode, BOOL bSync);
     // Scrolls without zooming so that the document-pixel point is centred,
     // or, with mode 2, at the top left.
@@ -68,7 +69,8 @@ public:
     virtual void ZoomToRect(CSelectionRect* pRect, int nMode);
     // Multiplies the zoom while the logical point keeps its place on screen.
     virtual void ZoomAtPoint(CPoint pt, double dFactor);
-    // The wheel's Ctrl hooks: one zoom step.
+    // The wheel's Ctrl hooks: one zoom step about the point under the
+    // cursor (a screen point).
     void OnZoomIn(UINT nFlags, short zDelta, CPoint pt) override;
     void OnZoomOut(UINT nFlags, short zDelta, CPoint pt) override;
     virtual void OnZoomCommand(UINT nID);
@@ -89,8 +91,14 @@ protected:
 
 private:
     // The logical middle of what is visible: of the client area less the
-    // margins, or of the whole client area.
-    CPoint GetVisibleCentre(BOOL bLessMargins) const;
+    // margins. ZoomTo puts its centre there, so a zoom about it keeps it.
+    CPoint GetVisibleCentre() const;
+    // The logical point under the wheel's screen point; the visible centre
+    // when the point lies outside the score, over a ruler.
+    CPoint GetWheelZoomPoint(CPoint ptScreen) const;
+    // Zooms to the fit rectangle, and once more when the zoom changed the
+    // client area by bringing or taking away a bar.
+    void ZoomToFit(CSelectionRect& rect, int nMode);
     void GetClientLessMargins(CRect& rect) const;
 };
 

@@ -16,6 +16,7 @@
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Resources/StringTable.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
@@ -384,8 +385,14 @@ void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject*)
         if (IsScorePane())
             WriteStatusTexts();
         Invalidate(FALSE);
+        // A quarter of the window more lets the end of the score scroll
+        // into view; a score that fits between the rulers needs none, and
+        // a page fitted to the window then leaves no bar.
+        const CSize sizeRoom(rectClient.Width() - m_nLeftMargin, rectClient.Height() - m_nTopMargin);
+        const int cx = nWidth > sizeRoom.cx ? nWidth + rectClient.Width() / 4 : nWidth;
+        const int cy = nHeight > sizeRoom.cy ? nHeight + rectClient.Height() / 4 : nHeight;
         const int nLine = static_cast<int>(m_dZoom * 36);
-        SetScrollSizes(CSize(nWidth + rectClient.Width() / 4, nHeight + rectClient.Height() / 4), CSize(nLine, nLine));
+        SetScrollSizes(CSize(cx, cy), CSize(nLine, nLine));
         TVQtActionManager::Instance()->UpdateAllActions();
         break;
     }
@@ -478,12 +485,22 @@ BOOL CTonvia4View::OnSetCursor(CWnd*, UINT, UINT)
 
 CSize CTonvia4View::GetZoomAreaSize()
 {
-    return m_pContext ? m_pContext->GetPageSize() : CSize(0, 0);
+    if (!m_pContext)
+        return CSize(0, 0);
+    // The layout leaves this gap around the pages.
+    const int nGap = CPaintContext::FIRST_PAGE_ORIGIN;
+    const CSize sizePage = m_pContext->GetPageSize();
+    return CSize(sizePage.cx + 2 * nGap, sizePage.cy + 2 * nGap);
 }
 
 CPoint CTonvia4View::GetZoomAreaOrigin(int nFlag)
 {
-    return m_pContext ? m_pContext->GetCurrentPageOrigin(nFlag != 0) : CPoint(0, 0);
+    if (!m_pContext)
+        return CPoint(0, 0);
+    const CPoint ptPage = m_pContext->GetCurrentPageOrigin(nFlag != 0);
+    const int nGap = nFlag != 0 ? m_pContext->GetPaintContext().ToDevice(CPaintContext::FIRST_PAGE_ORIGIN)
+                                : CPaintContext::FIRST_PAGE_ORIGIN;
+    return CPoint(ptPage.x - nGap, ptPage.y - nGap);
 }
 
 void CTonvia4View::SetZoom(double dZoom)
@@ -621,7 +638,10 @@ BOOL CTonvia4View::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
     m_bScrollSyncGuard = true;
     Invalidate(TRUE);
     const BOOL bResult = CScrollZoomView::OnMouseWheel(nFlags, zDelta, pt);
-    if (CTonvia4View* pPartner = GetPartnerScoreView(); pPartner != nullptr && pPartner != this)
+    // A zoom reaches the partner through ZoomTo; passing the turn on as
+    // well would zoom both panes twice.
+    if (CTonvia4View* pPartner = GetPartnerScoreView();
+        (nFlags & MK_CONTROL) == 0 && pPartner != nullptr && pPartner != this)
         pPartner->OnMouseWheel(nFlags, zDelta, pt);
     m_bScrollSyncGuard = false;
     return bResult;

@@ -122,6 +122,8 @@ public:
     void OnTimer(UINT_PTR nIDEvent) override;
     // Over the ruler bands the arrow, whatever the tool.
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+    // The current page with the gap around it, so that a fitted page leaves
+    // no bar; (0,0) without a context.
     CSize GetZoomAreaSize() override;
     CPoint GetZoomAreaOrigin(int nFlag) override;
     void SetZoom(double dZoom) override;

@@ -202,7 +202,7 @@ TEST_F(ScrViewTest, AResizeKeepsThePositionRoundedToTheNewStepOrClampsIt)
 
     // A client 400 pixels narrower: a maximum of 100400, step 4 still; the
     // client grows in height, so the vertical limit falls below 200.
-    pView->m_hWnd->resize(200, 700);
+    viewtest::SizeClientArea(*pView, 200, 700);
     pView->OnSize(0, 200, 700);
     EXPECT_EQ(pView->GetScrollMaximum(), CSize(100400, 120));
     EXPECT_EQ(pView->GetScrollPosition(), CPoint(50000, 120));

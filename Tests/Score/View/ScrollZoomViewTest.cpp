@@ -10,6 +10,8 @@
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
 
+#include <QAbstractScrollArea>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,7 +94,19 @@ protected:
         }
         return states;
     }
-    // The logical point shown at the client point.
+    // The client area between the rulers and the bars.
+    CSize Room() const
+    {
+        CRect rect;
+        pView->GetClientRect(&rect);
+        return CSize(rect.Width() - 20, rect.Height() - 20);
+    }
+    // The screen point of a client point.
+    CPoint ScreenOf(CPoint ptClient) const
+    {
+        return CPoint(qobject_cast<QAbstractScrollArea*>(pView->m_hWnd)->viewport()->mapToGlobal(QPoint(ptClient)));
+    }
+    // The logical point shown at the client point less the margins.
     CPoint LogicalAt(CPoint ptClient) const
     {
         const CPoint ptScroll = pView->GetScrollPosition();
@@ -167,23 +181,35 @@ TEST_F(ScrollZoomViewTest, WithoutADisplayFactorTheLowPercentagesStayEnabledAndA
     EXPECT_DOUBLE_EQ(pView->GetZoom(), CScrollZoomView::MAX_ZOOM);
 }
 
-TEST_F(ScrollZoomViewTest, FourZoomStepsDoubleTheZoomAndKeepTheVisibleCentre)
+TEST_F(ScrollZoomViewTest, FourWheelStepsDoubleTheZoomAndKeepThePointUnderTheCursorInPlace)
 {
     pView->SetZoom(4.0);
     pView->OnUpdate(nullptr, 0, nullptr);
     pView->ScrollToPosition(CPoint(100, 200));
-    const CPoint ptCentre = LogicalAt(CPoint(300, 250));
+    // The cursor at client (170, 90): document pixel scroll + (150, 70).
+    const CPoint ptCursor = LogicalAt(CPoint(150, 70));
     for (int i = 0; i < 4; ++i)
-        pView->OnMouseWheel(MK_CONTROL, 120, CPoint(0, 0));
+        pView->OnMouseWheel(MK_CONTROL, 120, ScreenOf(CPoint(170, 90)));
     EXPECT_NEAR(pView->GetZoom(), 8.0, 1e-12);
-    // Each step rounds the centre to a pixel of its zoom.
-    const CPoint ptAfter = LogicalAt(CPoint(300, 250));
-    EXPECT_NEAR(ptAfter.x, ptCentre.x, 50);
-    EXPECT_NEAR(ptAfter.y, ptCentre.y, 50);
+    // Each step rounds to a pixel of its zoom: within two pixels at 8.
+    CPoint ptAfter = LogicalAt(CPoint(150, 70));
+    EXPECT_NEAR(ptAfter.x, ptCursor.x, 25);
+    EXPECT_NEAR(ptAfter.y, ptCursor.y, 25);
 
     for (int i = 0; i < 4; ++i)
-        pView->OnMouseWheel(MK_CONTROL, -120, CPoint(0, 0));
+        pView->OnMouseWheel(MK_CONTROL, -120, ScreenOf(CPoint(170, 90)));
     EXPECT_NEAR(pView->GetZoom(), 4.0, 1e-12);
+    // Eight steps, each within a pixel or so: four pixels at 4.
+    ptAfter = LogicalAt(CPoint(150, 70));
+    EXPECT_NEAR(ptAfter.x, ptCursor.x, 100);
+    EXPECT_NEAR(ptAfter.y, ptCursor.y, 100);
+
+    // Over a ruler the visible centre stays.
+    const CPoint ptCentre = LogicalAt(CPoint(Room().cx / 2, Room().cy / 2));
+    pView->OnMouseWheel(MK_CONTROL, 120, ScreenOf(CPoint(5, 200)));
+    const CPoint ptCentreAfter = LogicalAt(CPoint(Room().cx / 2, Room().cy / 2));
+    EXPECT_NEAR(ptCentreAfter.x, ptCentre.x, 50);
+    EXPECT_NEAR(ptCentreAfter.y, ptCentre.y, 50);
 }
 
 TEST_F(ScrollZoomViewTest, ZoomAtPointKeepsThePointInPlace)
@@ -216,31 +242,38 @@ TEST_F(ScrollZoomViewTest, ADragOfFortyPixelsOrLessIsAClickThatZoomsInAroundItAn
     pView->SetZoom(0.5);
     pView->OnUpdate(nullptr, 0, nullptr);
     rect.MoveCorner({CPoint(51, 40), CPoint(10200, 8000), 0});
+    const CSize sizeRoom = Room();
     pView->ZoomToRect(&rect, 0);
-    // The smaller of 580 / 8200 and 480 / 6000.
-    EXPECT_DOUBLE_EQ(pView->GetZoom(), 580.0 / 8200 * 100);
-    // The rectangle's middle comes to the middle of the client area.
+    // The smaller of the two scales: here the width's.
+    ASSERT_LT(sizeRoom.cx / 8200.0, sizeRoom.cy / 6000.0);
+    EXPECT_DOUBLE_EQ(pView->GetZoom(), static_cast<double>(sizeRoom.cx) / 8200 * 100);
+    // The rectangle's middle comes to the middle of the client area within
+    // the rulers.
     const CPoint ptMiddle = pView->ToPixels(CPoint(6100, 5000));
-    EXPECT_EQ(pView->GetScrollPosition(), CPoint(ptMiddle.x - 300, ptMiddle.y - 250));
+    EXPECT_EQ(pView->GetScrollPosition(), CPoint(ptMiddle.x - Room().cx / 2, ptMiddle.y - Room().cy / 2));
 }
 
 TEST_F(ScrollZoomViewTest, FitPageWidthFillsTheWidthWithThePageTopAtTheTop)
 {
     pView->OnZoomCommand(CScrollZoomView::ID_ZOOM_FIT_WIDTH);
-    const double dZoom = 580.0 / 21590 * 100;
+    // The width that is left once the zoom has brought its bars.
+    const double dZoom = static_cast<double>(Room().cx) / 21590 * 100;
     EXPECT_DOUBLE_EQ(pView->GetZoom(), dZoom);
     const int nCentreX = static_cast<int>(11795 * dZoom / 100);
     const int nTop = static_cast<int>(14970 * dZoom / 100) - static_cast<int>(27940 * dZoom / 100) / 2;
-    EXPECT_EQ(pView->GetScrollPosition(), CPoint(nCentreX - 300, nTop));
+    EXPECT_EQ(pView->GetScrollPosition(), CPoint(nCentreX - Room().cx / 2, nTop));
     EXPECT_NEAR(nTop, pView->ToPixels(PageView::ORIGIN).y, 1);
+    // The page runs from the left ruler to the vertical bar.
+    EXPECT_NEAR(pView->ToPixels(PageView::ORIGIN).x, pView->GetScrollPosition().x, 1);
+    EXPECT_NEAR(pView->ToPixels(PageView::ORIGIN + PageView::PAGE).x, pView->GetScrollPosition().x + Room().cx, 1);
 }
 
 TEST_F(ScrollZoomViewTest, FitPageHeightFillsTheHeightAndCentresThePage)
 {
     pView->OnZoomCommand(CScrollZoomView::ID_ZOOM_FIT_HEIGHT);
-    const double dZoom = 480.0 / 27940 * 100;
+    const double dZoom = static_cast<double>(Room().cy) / 27940 * 100;
     EXPECT_DOUBLE_EQ(pView->GetZoom(), dZoom);
-    const int y = static_cast<int>(14970 * dZoom / 100) - 250;
+    const int y = static_cast<int>(14970 * dZoom / 100) - Room().cy / 2;
     EXPECT_EQ(pView->GetScrollPosition(), CPoint(0, y));
 }
 
@@ -274,7 +307,7 @@ TEST_F(ScrollZoomViewTest, TheZoomCommandsAreViewCommandsOfThisClass)
     }
     const TVQtCommandEntry& fitHeight = pManager->FindAction(CScrollZoomView::ID_ZOOM_FIT_HEIGHT)->GetEntries().front();
     fitHeight.handler(pView.get());
-    EXPECT_DOUBLE_EQ(pView->GetZoom(), 480.0 / 27940 * 100);
+    EXPECT_DOUBLE_EQ(pView->GetZoom(), static_cast<double>(Room().cy) / 27940 * 100);
     const TVQtCommandEntry& eight = pManager->FindAction(CScrollZoomView::ID_ZOOM_8)->GetEntries().front();
     RecordingCmdUI ui;
     ui.m_nID = static_cast<int>(CScrollZoomView::ID_ZOOM_8);

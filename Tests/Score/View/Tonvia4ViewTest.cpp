@@ -50,7 +50,12 @@
 #include "UI/ScoreSplitter.h"
 #include "Undo/OperationManager.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTimer>
@@ -69,6 +74,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -1086,6 +1092,163 @@ TEST_F(StackedPanesTest, StackedPanesAreTheOrdinaryScoreModeAndScrollTogetherVer
     Pane(0)->OnHScroll(SB_LINEDOWN, 0, nullptr);
     EXPECT_GT(Pane(0)->GetScrollPosition().x, 0);
     EXPECT_EQ(Pane(1)->GetScrollPosition().x, 0);
+}
+
+// A score window of stacked panes shown on the offscreen screen, so that
+// its paints land in the window's backing store as on a display.
+class ShownScoreWindowTest : public ScoreWindowPanesTest {
+protected:
+    ShownScoreWindowTest() : ScoreWindowPanesTest(2, 1)
+    {
+        subWindow.resize(700, 900);
+        subWindow.show();
+        Settle();
+    }
+
+    CTonvia4View* ScorePane() const { return Pane(1); }
+    QAbstractScrollArea* Area() const { return qobject_cast<QAbstractScrollArea*>(ScorePane()->m_hWnd); }
+    QWidget* Viewport() const { return Area()->viewport(); }
+    QScrollBar* Bar(Qt::Orientation orientation) const
+    {
+        return orientation == Qt::Vertical ? Area()->verticalScrollBar() : Area()->horizontalScrollBar();
+    }
+    // Runs the queued updates and paints.
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    // What the window shows of the score pane now.
+    QImage Shown() const
+    {
+        const QPoint ptInWindow = Viewport()->mapTo(Viewport()->window(), QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(Viewport()->window()->winId(), ptInWindow.x(), ptInWindow.y(), Viewport()->width(),
+                         Viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    // A fresh paint of the score pane at its present position.
+    QImage Fresh() const { return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // A glyph cut by the window's edge may rasterise a few pixels apart in
+    // the backing store and in a grab; a stale paint differs in thousands.
+    static constexpr int MAX_EDGE_PIXELS = 16;
+    static int DifferingPixels(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return a.width() * a.height() + b.width() * b.height();
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+        return n;
+    }
+    void Wheel(int nDelta, Qt::KeyboardModifiers modifiers, QPoint ptClient = QPoint(200, 150))
+    {
+        QWheelEvent wheel(QPointF(ptClient), QPointF(Viewport()->mapToGlobal(ptClient)), QPoint(),
+                          QPoint(0, nDelta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(Viewport(), &wheel);
+    }
+};
+
+TEST_F(ShownScoreWindowTest, EveryScrollAndZoomRepaintsThePaneAsAFreshPaintAtTheSamePosition)
+{
+    ASSERT_TRUE(ScorePane()->IsScorePane());
+    ASSERT_TRUE(Viewport()->isVisible());
+    ASSERT_LE(DifferingPixels(Shown(), Fresh()), MAX_EDGE_PIXELS) << "the first paint";
+    const struct {
+        const char* pszName;
+        std::function<void()> act;
+    } steps[] = {
+        {"wheel down", [&] { Wheel(-120, Qt::NoModifier); }},
+        {"wheel up", [&] { Wheel(120, Qt::NoModifier); }},
+        {"bar arrow down", [&] { Bar(Qt::Vertical)->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"bar page down", [&] { Bar(Qt::Vertical)->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"thumb drag",
+         [&] {
+             Bar(Qt::Vertical)->setSliderPosition(Bar(Qt::Vertical)->maximum() / 3);
+             Bar(Qt::Vertical)->triggerAction(QAbstractSlider::SliderMove);
+         }},
+        {"end key", [&] { ScorePane()->OnKeyDown(VK_END, 1, 0); }},
+        {"home key", [&] { ScorePane()->OnKeyDown(VK_HOME, 1, 0); }},
+        {"menu 200%", [&] { ScorePane()->OnZoomCommand(40280); }},
+        {"right arrow of the bar", [&] { Bar(Qt::Horizontal)->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"ctrl wheel in", [&] { Wheel(120, Qt::ControlModifier); }},
+        {"ctrl wheel out", [&] { Wheel(-120, Qt::ControlModifier); }},
+        {"fit page width", [&] { ScorePane()->OnZoomCommand(CScrollZoomView::ID_ZOOM_FIT_WIDTH); }},
+        {"fit page height", [&] { ScorePane()->OnZoomCommand(CScrollZoomView::ID_ZOOM_FIT_HEIGHT); }},
+        {"menu 100%", [&] { ScorePane()->OnZoomCommand(40279); }},
+    };
+    for (const auto& step : steps) {
+        const CPoint ptBefore = ScorePane()->GetScrollPosition();
+        const double dZoomBefore = ScorePane()->GetZoom();
+        step.act();
+        Settle();
+        EXPECT_TRUE(ScorePane()->GetScrollPosition() != ptBefore || ScorePane()->GetZoom() != dZoomBefore)
+            << step.pszName << " moved nothing";
+        EXPECT_LE(DifferingPixels(Shown(), Fresh()), MAX_EDGE_PIXELS) << step.pszName;
+        // The bars show the position the view draws at.
+        EXPECT_EQ(Bar(Qt::Vertical)->value() * ScorePane()->GetScrollStep(SB_VERT), ScorePane()->GetScrollPosition().y)
+            << step.pszName;
+    }
+}
+
+TEST_F(ShownScoreWindowTest, AZoomKeepsThePointUnderTheCursorOrTheCentreOfTheView)
+{
+    ScorePane()->OnZoomCommand(40279);
+    Settle();
+    ScorePane()->ScrollToPosition(CPoint(150, 200));
+    const auto pagePointAt = [&](QPoint ptClient) {
+        return ScorePane()->ToLogical(ScorePane()->ToPagePoint(CPoint(ptClient)));
+    };
+    // The wheel zooms about the cursor.
+    const QPoint ptCursor(230, 140);
+    const CPoint ptUnder = pagePointAt(ptCursor);
+    Wheel(120, Qt::ControlModifier, ptCursor);
+    EXPECT_NEAR(ScorePane()->GetZoom(), ScorePane()->GetPartnerScoreView()->GetZoom(), 1e-12);
+    const double dZoomed = ScorePane()->GetZoom();
+    CPoint ptAfter = pagePointAt(ptCursor);
+    // Within a pixel of the new zoom.
+    const double dPixel = 100 / dZoomed;
+    EXPECT_NEAR(ptAfter.x, ptUnder.x, 2 * dPixel);
+    EXPECT_NEAR(ptAfter.y, ptUnder.y, 2 * dPixel);
+
+    // The menu zooms about the middle of the view between the rulers.
+    CRect rectClient;
+    ScorePane()->GetClientRect(&rectClient);
+    const QPoint ptMiddle((rectClient.Width() + CTonvia4View::RULER_MARGIN) / 2,
+                          (rectClient.Height() + CTonvia4View::RULER_MARGIN) / 2);
+    const CPoint ptCentre = pagePointAt(ptMiddle);
+    ScorePane()->OnZoomCommand(40280);
+    ptAfter = pagePointAt(ptMiddle);
+    const double dPixelAfter = 100 / ScorePane()->GetZoom();
+    EXPECT_NEAR(ptAfter.x, ptCentre.x, 2 * dPixelAfter);
+    EXPECT_NEAR(ptAfter.y, ptCentre.y, 2 * dPixelAfter);
+}
+
+TEST_F(ShownScoreWindowTest, FitPageWidthShowsThePageWithItsGapAcrossTheWindowAndNoHorizontalBar)
+{
+    ScorePane()->OnZoomCommand(40281);
+    Settle();
+    ASSERT_GT(Bar(Qt::Horizontal)->maximum(), 0);
+    ScorePane()->OnZoomCommand(CScrollZoomView::ID_ZOOM_FIT_WIDTH);
+    Settle();
+    // Nothing to scroll across: the bar has no range and the area hides it.
+    EXPECT_EQ(Bar(Qt::Horizontal)->maximum(), 0);
+    EXPECT_FALSE(Bar(Qt::Horizontal)->isVisible());
+    EXPECT_EQ(ScorePane()->GetScrollPosition().x, 0);
+    // The page and the gap on either side fill the room between the left
+    // ruler and the vertical bar, which the tall page needs.
+    EXPECT_TRUE(Bar(Qt::Vertical)->isVisible());
+    CRect rectClient;
+    ScorePane()->GetClientRect(&rectClient);
+    EXPECT_EQ(rectClient.Width(), Viewport()->width());
+    CPaintContext& paint = ScorePane()->GetContext()->GetPaintContext();
+    const CRect rectPage = paint.GetPageRect(0);
+    const int nRoom = rectClient.Width() - CTonvia4View::RULER_MARGIN;
+    EXPECT_NEAR(rectPage.right + paint.ToDevice(CPaintContext::FIRST_PAGE_ORIGIN), nRoom, 2);
+    EXPECT_LE(DifferingPixels(Shown(), Fresh()), MAX_EDGE_PIXELS);
 }
 
 // A score window of stacked panes whose score has its page image.

@@ -1,10 +1,12 @@
 #pragma once
 // A view created as a pane of a splitter, so that it has scroll bars of its
-// own, with a client area of 600 x 500 pixels.
+// own, with a client area of 600 x 500 pixels while both bars show.
 
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/Wnd.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,17 @@
 
 namespace tv::viewtest {
 
+// Sizes the view's scroll area so that its client area, the viewport, is
+// cx x cy while both scroll bars show; a bar that goes leaves its room to
+// the client area.
+inline void SizeClientArea(CWnd& view, int cx, int cy)
+{
+    auto* pArea = qobject_cast<QAbstractScrollArea*>(view.m_hWnd);
+    const int nFrames = 2 * pArea->frameWidth();
+    pArea->resize(cx + nFrames + pArea->verticalScrollBar()->sizeHint().width(),
+                  cy + nFrames + pArea->horizontalScrollBar()->sizeHint().height());
+}
+
 template <class View>
 class SplitterPaneTest : public testing::Test {
 protected:
@@ -20,7 +33,7 @@ protected:
     {
         parent.Attach(pSplitter.get());
         pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 500), &parent, 0xE900, nullptr);
-        pView->m_hWnd->resize(600, 500);
+        SizeClientArea(*pView, 600, 500);
     }
     ~SplitterPaneTest() override { pView.reset(); }
 
