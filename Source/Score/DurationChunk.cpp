@@ -284,6 +284,8 @@ int CDurationChunk::GetRightExtent() const
     return 0;
 }
 
+void CDurationChunk::MoveBy(COperationManager*, int, int) {}
+
 int CDurationChunk::GetImageLeft() const
 {
     return m_imageRegion.rect.left;

@@ -22,6 +22,8 @@ public:
     static constexpr size_t BEAM_ID_LIST = 1;
     static constexpr size_t HEAD_ID_LIST = 2;
     static constexpr int NO_FRET = 0x7FFFFFFF;
+    // Voice slots a tablature staff uses: the first two.
+    static constexpr int TAB_VOICES = 2;
 
     CTabulatureStemChunk(int nId, int nNoteValue = 4, int nDots = 0);
     // Destroys the fret numbers.
