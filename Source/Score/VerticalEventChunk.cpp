@@ -198,7 +198,9 @@ void CVerticalEventChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* p
         if (!m_lyrics[static_cast<size_t>(nLine)].empty)
             pCopy->SetLyric(pRecorder, nLine, m_lyrics[static_cast<size_t>(nLine)]);
     }
-    if (pNearest == nullptr || !CanJoinPastedCopy(*pCopy, *pNearest))
+    // Events of the passage itself stay apart as they stood.
+    if (pNearest == nullptr || (pPasteMap != nullptr && pPasteMap->IsCopy(pNearest))
+        || !CanJoinPastedCopy(*pCopy, *pNearest))
         return;
     pCopy->MergeVoicesInto(pRecorder, pNearest);
     if (pCopy->HasVoices())

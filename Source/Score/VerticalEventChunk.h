@@ -189,9 +189,10 @@ public:
     // A new event at the position carried on by the offset (into the
     // staff's next measures past the end; nothing past the last), with the
     // grace kind, the voices, the arpeggio and the syllables pasted into
-    // it. Within the minimum spacing of an event that stood there, its
-    // voices join that one, unless a beam, a tie, an arpeggio, lyrics or
-    // a different grace status hold them apart; an emptied copy goes.
+    // it. Within the minimum spacing of an event that stood there before
+    // the paste, its voices join that one, unless a beam, a tie, an
+    // arpeggio, lyrics or a different grace status hold them apart; an
+    // emptied copy goes.
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
                        const CPasteOptions* pOptions, int nPositionOffset) override;
     // The event's own time position, as the measure computed it.

@@ -701,5 +701,19 @@ TEST_F(EventPasteTest, ACopyNearAnEventJoinsItUnlessSomethingHoldsThemApart)
     }
 }
 
+// Events of one passage nearer than the target's spacing stay apart: only
+// an event that stood there before the paste takes voices in.
+TEST_F(EventPasteTest, EventsOfThePassageStayApartHoweverNearTheyStand)
+{
+    const int nSpacing = target.Measure(0, 2)->SpacingUnitToPosition();
+    CVerticalEventChunk* pFirst = SourceEvent(0x5000);
+    CVerticalEventChunk* pSecond = SourceEvent(0x5000 + nSpacing / 2);
+    manager.BeginOperation(44100);
+    pFirst->CopyToMeasure(target.Measure(0, 2), &manager, &map, nullptr, 0);
+    pSecond->CopyToMeasure(target.Measure(0, 2), &manager, &map, nullptr, 0);
+    manager.EndOperation();
+    EXPECT_EQ(EventsOf(2), std::to_string(0x5000) + ":1 " + std::to_string(0x5000 + nSpacing / 2) + ":1 ");
+}
+
 } // namespace
 } // namespace tv
