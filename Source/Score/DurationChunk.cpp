@@ -407,6 +407,12 @@ void CDurationChunk::CopyToVerticalEvent(CVerticalEventChunk*, int, COperationMa
 {
 }
 
+void CDurationChunk::PassHiddenTo(COperationManager* pRecorder, CDurationChunk* pCopy) const
+{
+    if (IsHidden())
+        pCopy->ChangeHidden(pRecorder, TRUE);
+}
+
 int CDurationChunk::GetLayoutX() const
 {
     return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetX() : 0;

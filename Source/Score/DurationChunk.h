@@ -280,6 +280,8 @@ public:
     void SetVerticalEventPointer(CVerticalEventChunk* pEvent) { m_pVerticalEvent = pEvent; }
 
 protected:
+    // A pasted copy of a hidden chunk is hidden too, in the caller's step.
+    void PassHiddenTo(COperationManager* pRecorder, CDurationChunk* pCopy) const;
     // MoveSpannerBegins (Previous) or MoveSpannerEnds (Next): here the
     // tuplets; a kind with more spanners adds its own.
     virtual void MoveSpannerMarkers(COperationManager* pRecorder, Direction side, int nPosition, BOOL bAnyMeasure,

@@ -211,6 +211,7 @@ void CRestChunk::CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COp
     pCopy->ChangeFermata(pRecorder, GetFermata());
     pCopy->ChangeParam(pRecorder, paramFermataTempo, GetFermataTempo());
     pCopy->ChangePosition(pRecorder, m_nPosition);
+    PassHiddenTo(pRecorder, pCopy);
 }
 
 void CRestChunk::SetPosition(int nPosition)

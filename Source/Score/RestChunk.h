@@ -39,8 +39,8 @@ public:
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     BOOL HasHeads() const override;
     int GetAccidentalSpace() const override;
-    // A new rest in the slot with this one's dots, voice number, fermata
-    // and position, recorded in the paste map; on any staff.
+    // A new rest in the slot with this one's dots, voice number, fermata,
+    // position and hidden flag, recorded in the paste map; on any staff.
     void CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,
                              CPasteAssociationsMap* pPasteMap, const CPasteOptions* pOptions) override;
 

@@ -332,8 +332,8 @@ public:
     // and takes the voice number of its side. The slurs take the heads'
     // side again.
     void MoveBy(COperationManager* pRecorder, int nSteps, int nStaffShift) override;
-    // A copy in the slot with this stem's values, the heads pasting
-    // themselves into it. On a tablature staff a tablature chord of the
+    // A copy in the slot with this stem's values and hidden flag, the heads
+    // pasting themselves into it. On a tablature staff a tablature chord of the
     // heads' keys, in the first two slots only.
     void CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,
                              CPasteAssociationsMap* pPasteMap, const CPasteOptions* pOptions) override;

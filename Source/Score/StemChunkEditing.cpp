@@ -90,6 +90,7 @@ void CStemChunk::CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COp
         if (pPasteMap != nullptr)
             pPasteMap->Associate(GetObjectId(), pChord);
         pChord->SetDots(pRecorder, GetDots(), FALSE);
+        PassHiddenTo(pRecorder, pChord);
         for (CNoteChunk* pHead : GetHeads())
             pHead->PasteIntoTablature(pChord, pRecorder, pPasteMap);
         return;
@@ -105,6 +106,7 @@ void CStemChunk::CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COp
     pStem->ChangeParam(pRecorder, paramFermataTempo, GetFermataTempo());
     pStem->SetDots(pRecorder, GetDots(), FALSE);
     pStem->ChangeArticulations(pRecorder, m_articulations);
+    PassHiddenTo(pRecorder, pStem);
     for (CNoteChunk* pHead : GetHeads())
         pHead->PasteInto(pStem, pRecorder, pPasteMap, pOptions);
 }

@@ -62,7 +62,7 @@ public:
     // On a tablature staff into the chord in the slot (a rest there goes)
     // or a new one, each fret number on its string and fret; on a notation
     // staff into a stem, each fret number a head of its key. The copy takes
-    // note value, voice number and dots.
+    // note value, voice number, dots and hidden flag.
     void CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,
                              CPasteAssociationsMap* pPasteMap, const CPasteOptions* pOptions) override;
     // Takes 'tnot' heads only.

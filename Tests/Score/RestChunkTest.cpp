@@ -46,6 +46,7 @@ TEST(RestChunk, APastedRestKeepsItsValuesAndPosition)
     pSource->ChangeFermata(nullptr, -1);
     pSource->ChangeParam(nullptr, CDurationChunk::paramFermataTempo, 40);
     pSource->SetPosition(MakePitchPosition(0x8007));
+    pSource->ChangeHidden(nullptr, TRUE);
     for (const int nStaff : {0, 1}) {
         SCOPED_TRACE(nStaff);
         CMeasure* pMeasure = grid.Measure(nStaff, 0);
@@ -64,6 +65,7 @@ TEST(RestChunk, APastedRestKeepsItsValuesAndPosition)
         EXPECT_EQ(pCopy->GetFermata(), -1);
         EXPECT_EQ(pCopy->GetFermataTempo(), 40);
         EXPECT_EQ(pCopy->GetPosition(), MakePitchPosition(0x8007));
+        EXPECT_TRUE(pCopy->IsHidden());
         ASSERT_EQ(history.Undo(), 1);
         EXPECT_EQ(scoretest::MeasureRecords(*pMeasure), before);
     }

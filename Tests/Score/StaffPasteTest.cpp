@@ -547,7 +547,7 @@ std::string VoiceText(const CDurationChunk& chunk)
 {
     std::string text = std::to_string(chunk.GetTag()) + " nv" + std::to_string(chunk.GetNoteValue()) + " d"
                        + std::to_string(chunk.GetDots()) + " v" + std::to_string(chunk.GetVoiceNumber()) + " f"
-                       + std::to_string(chunk.GetFermata());
+                       + std::to_string(chunk.GetFermata()) + (chunk.IsHidden() ? " hidden" : "");
     if (const auto* pRest = TagCast<CRestChunk>(&chunk))
         return text + " at " + std::to_string(pRest->GetPosition());
     const auto* pStem = TagCast<CStemChunk>(&chunk);
@@ -638,8 +638,8 @@ protected:
             Chord(2, 0x1000, HALF, {3}), Chord(2, 0x4000, HALF, {5}), Chord(2, 0x6000, SIXTEENTH, {2}),
             Chord(2, 0x6800, SIXTEENTH, {4}), Chord(2, 0x7000, SIXTEENTH, {2}),
         };
-        // A rest standing alone in bar 2.
-        PlaceEvent(source.Measure(0, 1), 0x7000, m_nNextId++, {-QUARTER});
+        // A hidden rest standing alone in bar 2.
+        PlaceEvent(source.Measure(0, 1), 0x7000, m_nNextId++, {-QUARTER})->GetVoiceChunk(0)->SetHiddenFlag(TRUE);
         CVerticalEventChunk* pFirst = stems[0]->GetVerticalEvent();
         pFirst->StoreLyric(tagLyric(CString("la"), '-', 0), 0);
         pFirst->AdoptArpeggio(std::make_unique<CArpeggioChunk>(m_nNextId++, 1));

@@ -334,6 +334,7 @@ TEST_F(StemEditTest, APastedChordKeepsTheValuesOfTheStemAndItsHeads)
     pSource->ChangeParam(nullptr, CDurationChunk::paramFermataTempo, 70);
     pSource->SetDots(nullptr, 1, FALSE);
     pSource->SetArticulation(nullptr, CStemChunk::typeStaccato, TRUE);
+    pSource->ChangeHidden(nullptr, TRUE);
     CVerticalEventChunk* pTarget = PlaceEvent(grid.Measure(0, 1), 0x2000, 77);
     const std::string before = scoretest::MeasureRecords(*grid.Measure(0, 1));
     CPasteAssociationsMap map;
@@ -349,6 +350,7 @@ TEST_F(StemEditTest, APastedChordKeepsTheValuesOfTheStemAndItsHeads)
     EXPECT_EQ(pCopy->GetFermataTempo(), 70);
     EXPECT_EQ(pCopy->GetDots(), 1);
     EXPECT_EQ(pCopy->GetArticulations(), pSource->GetArticulations());
+    EXPECT_TRUE(pCopy->IsHidden());
     EXPECT_EQ(ChordText(*pCopy), "0 1 3 down v6");
     ASSERT_EQ(pCopy->GetHeadCount(), 3);
     for (const CNoteChunk* pHead : pSource->GetHeads()) {

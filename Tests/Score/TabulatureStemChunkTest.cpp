@@ -473,6 +473,7 @@ TEST_F(TabulaturePaste, ChordsPasteAsChordsOnTablatureAndAsHeadsOfTheirKeysOnSta
     auto pOwned = std::make_unique<CTabulatureStemChunk>(11, scoretest::EIGHTH, 1);
     pOwned->SetVoiceSlot(1);
     pOwned->SetParam(CDurationChunk::paramVoiceNumber, 5);
+    pOwned->SetHiddenFlag(TRUE);
     ASSERT_TRUE(pOwned->AttachToVerticalEvent(PlaceEvent(pTab, 0x1000, 1)));
     CTabulatureStemChunk* pSource = pOwned.release();
     for (auto [nId, nString, nFret] : {std::array{101, 1, 3}, std::array{102, 4, 0}}) {
@@ -501,6 +502,7 @@ TEST_F(TabulaturePaste, ChordsPasteAsChordsOnTablatureAndAsHeadsOfTheirKeysOnSta
     EXPECT_EQ(pChord->GetNoteValue(), scoretest::EIGHTH);
     EXPECT_EQ(pChord->GetDots(), 1);
     EXPECT_EQ(pChord->GetVoiceNumber(), 5);
+    EXPECT_TRUE(pChord->IsHidden());
     ASSERT_EQ(pChord->GetHeadCount(), 2);
     EXPECT_EQ(pChord->FindHeadOnString(1)->GetFret(), 3);
     EXPECT_EQ(pChord->FindHeadOnString(4)->GetFret(), 0);
@@ -510,6 +512,7 @@ TEST_F(TabulaturePaste, ChordsPasteAsChordsOnTablatureAndAsHeadsOfTheirKeysOnSta
     ASSERT_NE(pStem, nullptr);
     EXPECT_EQ(staffMap.Find(11), pStem);
     EXPECT_EQ(pStem->GetDots(), 1);
+    EXPECT_TRUE(pStem->IsHidden());
     ASSERT_EQ(pStem->GetHeadCount(), 2);
     std::vector<int> pasted{pStem->GetHead(0)->GetMidiKey(FALSE), pStem->GetHead(1)->GetMidiKey(FALSE)};
     std::sort(pasted.begin(), pasted.end());
