@@ -284,6 +284,8 @@ int CDurationChunk::GetRightExtent() const
     return 0;
 }
 
+void CDurationChunk::MoveBy(COperationManager*, int, int) {}
+
 int CDurationChunk::GetImageLeft() const
 {
     return m_imageRegion.rect.left;
@@ -403,6 +405,12 @@ BOOL CDurationChunk::SetBeam(CBeamChunkData* pBeam)
 void CDurationChunk::CopyToVerticalEvent(CVerticalEventChunk*, int, COperationManager*, CPasteAssociationsMap*,
                                          const CPasteOptions*)
 {
+}
+
+void CDurationChunk::PassHiddenTo(COperationManager* pRecorder, CDurationChunk* pCopy) const
+{
+    if (IsHidden())
+        pCopy->ChangeHidden(pRecorder, TRUE);
 }
 
 int CDurationChunk::GetLayoutX() const

@@ -26,7 +26,7 @@ class CMidiArticulationGroup;
 class CMidiVelocityAsMod;
 class CNoteBaseChunk;
 class CPasteAssociationsMap;
-class CPasteOptions;
+struct CPasteOptions;
 class CStemChunk;
 class CTupletChunkData;
 class CVerticalEventChunk;
@@ -111,11 +111,15 @@ public:
     // the spacing unit: its accidentals on the left, nothing on the right.
     virtual int GetLeftExtent() const;
     virtual int GetRightExtent() const;
-    // Edges of the region the chunk was recognised from.
+    // The region the chunk was recognised from, and its edges.
+    virtual void GetImageRegion(tagImageRegion& region) const { region = m_imageRegion; }
     virtual int GetImageLeft() const;
     virtual int GetImageRight() const;
     virtual int GetImageTop() const;
     virtual int GetImageBottom() const;
+    // What the chunk shows moves by the steps and onto the staff
+    // nStaffShift staves further down (up when negative); nothing here.
+    virtual void MoveBy(COperationManager* pRecorder, int nSteps, int nStaffShift);
     // The sounding keys of the heads, as last stored; nothing without heads.
     virtual void CollectHeadKeys(std::vector<int>& keys) const;
     // The heads in their own order; nothing without heads.
@@ -233,7 +237,6 @@ public:
     void SetColumnOffset(int nOffset) { m_nColumnOffset = nOffset; }
     int GetPartialBeamSide() const { return m_nPartialBeamSide; }
     void SetPartialBeamSide(int nSide) { m_nPartialBeamSide = nSide; }
-    void GetImageRegion(tagImageRegion& region) const { region = m_imageRegion; }
     void SetImageRegion(const tagImageRegion& region) { m_imageRegion = region; }
 
     // The length in duration units: note value, dots, tuplets in list order
@@ -277,6 +280,8 @@ public:
     void SetVerticalEventPointer(CVerticalEventChunk* pEvent) { m_pVerticalEvent = pEvent; }
 
 protected:
+    // A pasted copy of a hidden chunk is hidden too, in the caller's step.
+    void PassHiddenTo(COperationManager* pRecorder, CDurationChunk* pCopy) const;
     // MoveSpannerBegins (Previous) or MoveSpannerEnds (Next): here the
     // tuplets; a kind with more spanners adds its own.
     virtual void MoveSpannerMarkers(COperationManager* pRecorder, Direction side, int nPosition, BOOL bAnyMeasure,

@@ -172,8 +172,8 @@ CString CDynaSymbolChunk::GetUncommonName() const
     return m_strText;
 }
 
-void CDynaSymbolChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*, int,
-                                     int nPositionOffset)
+void CDynaSymbolChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*,
+                                     const CPasteOptions*, int nPositionOffset)
 {
     CSimpleMeasureChunk* pCopy = CopySymbolTo(pMeasure, pRecorder, nPositionOffset);
     if (pCopy == nullptr)

@@ -57,7 +57,7 @@ public:
     CString GetUncommonName() const override;
     // The copy takes placement, text and volume.
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
-                       int nIgnored, int nPositionOffset) override;
+                       const CPasteOptions* pOptions, int nPositionOffset) override;
     // The text's length, else the code's width; codes without one keep it.
     void UpdateWidth() override;
 

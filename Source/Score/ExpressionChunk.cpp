@@ -86,8 +86,8 @@ CString CExpressionChunk::GetUncommonName() const
     return m_strText;
 }
 
-void CExpressionChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*, int,
-                                     int nPositionOffset)
+void CExpressionChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*,
+                                     const CPasteOptions*, int nPositionOffset)
 {
     if (pRecorder == nullptr || pMeasure == nullptr)
         return;

@@ -37,7 +37,7 @@ public:
     CString GetUncommonName() const override;
     // The copy takes the placement and the text.
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
-                       int nIgnored, int nPositionOffset) override;
+                       const CPasteOptions* pOptions, int nPositionOffset) override;
     // The text's length in characters.
     void UpdateWidth() override;
 

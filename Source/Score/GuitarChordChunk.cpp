@@ -257,7 +257,7 @@ IPropertiesOwner* CGuitarChordChunk::GetDocumentProperties() const
 }
 
 void CGuitarChordChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*,
-                                      int, int nPositionOffset)
+                                      const CPasteOptions*, int nPositionOffset)
 {
     if (pRecorder == nullptr || pMeasure == nullptr)
         return;

@@ -58,7 +58,7 @@ public:
     // A new chord at the offset position with this record, override and
     // placement.
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
-                       int nIgnored, int nPositionOffset) override;
+                       const CPasteOptions* pOptions, int nPositionOffset) override;
 
     int GetStepsAbove() const { return 2; }
     int GetStepsBelow() const { return 0; }

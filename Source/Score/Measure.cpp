@@ -55,14 +55,11 @@ CNoteChunk* FindNearestHeadOfLine(const CMeasure& measure, const tagImageLine& l
             continue;
         for (const auto& pChunk : pMeasure->GetChunks()) {
             const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk);
-            for (int nSlot = 0; pEvent != nullptr && nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
-                const auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(nSlot));
-                int nStemDistance = INT_MAX;
-                CNoteChunk* pHead = pStem != nullptr ? pStem->FindHeadNearImagePoint(line, nEnd, nStemDistance) : nullptr;
-                if (pHead != nullptr && nStemDistance < nDistance) {
-                    pNearest = pHead;
-                    nDistance = nStemDistance;
-                }
+            int nEventDistance = INT_MAX;
+            CNoteChunk* pHead = pEvent != nullptr ? pEvent->FindNearestHeadHit(line, nEnd, nEventDistance) : nullptr;
+            if (pHead != nullptr && nEventDistance < nDistance) {
+                pNearest = pHead;
+                nDistance = nEventDistance;
             }
         }
     }

@@ -289,7 +289,7 @@ IPropertiesOwner* CMeasureChunk::GetDocumentProperties() const
     return pSystem != nullptr ? pSystem->GetDocumentSettings() : nullptr;
 }
 
-void CMeasureChunk::CopyToMeasure(CMeasure*, COperationManager*, CPasteAssociationsMap*, int, int)
+void CMeasureChunk::CopyToMeasure(CMeasure*, COperationManager*, CPasteAssociationsMap*, const CPasteOptions*, int)
 {
 }
 

@@ -18,6 +18,7 @@ class CMidiMeasure;
 class CMidiTrackEvent;
 class CPasteAssociationsMap;
 class CStaff;
+struct CPasteOptions;
 class IPropertiesOwner;
 
 // The right edge of a measure in chunk positions.
@@ -91,8 +92,11 @@ public:
     // The settings of the document that holds the score of the chunk's
     // measure; null without the chain up to a document.
     virtual IPropertiesOwner* GetDocumentProperties() const;
+    // Pastes a copy into the measure, nPositionOffset further right, and
+    // records the pair in the paste map; the options are the paste's (null
+    // outside a clipboard paste). Nothing here.
     virtual void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
-                               int nIgnored, int nPositionOffset);
+                               const CPasteOptions* pOptions, int nPositionOffset);
     // In duration units from the measure's start, interpolated between the
     // vertical events around the chunk.
     virtual int GetTimePosition() const;

@@ -407,7 +407,7 @@ void CMeasure::PasteInto(CMeasure* pTarget, COperationManager* pRecorder, CPaste
     if (nOffset == 0)
         pTarget->SetRepeatLastRecorded(pRecorder, m_bRepeatLast);
     for (CMeasureChunk* pChunk : GetChunkSnapshot())
-        pChunk->CopyToMeasure(pTarget, pRecorder, pPasteMap, 0, nOffset);
+        pChunk->CopyToMeasure(pTarget, pRecorder, pPasteMap, pOptions, nOffset);
     if (pOptions == nullptr || pOptions->CarriesStartItems()) {
         // The key: this measure's own, else the first later one when the
         // target would otherwise have none.

@@ -203,7 +203,7 @@ void CSimpleMeasureChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int 
 }
 
 void CSimpleMeasureChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*,
-                                        int, int nPositionOffset)
+                                        const CPasteOptions*, int nPositionOffset)
 {
     CopySymbolTo(pMeasure, pRecorder, nPositionOffset);
 }

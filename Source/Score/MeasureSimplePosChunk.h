@@ -76,7 +76,7 @@ public:
     // Inserts a chunk of the same tag and kind into the measure at the
     // position plus the offset and gives it this chunk's placement.
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
-                       int nIgnored, int nPositionOffset) override;
+                       const CPasteOptions* pOptions, int nPositionOffset) override;
 
     // How many steps the box reaches above and below the placement.
     virtual int GetStepsAbove() const;

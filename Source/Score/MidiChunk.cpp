@@ -200,8 +200,8 @@ BOOL CMidiChunk::AcceptsTool(CScoreContext*, DWORD, int, DWORD)
     return FALSE;
 }
 
-void CMidiChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*, int,
-                               int nPositionOffset)
+void CMidiChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*,
+                               const CPasteOptions*, int nPositionOffset)
 {
     if (pMeasure == nullptr || pRecorder == nullptr)
         return;
@@ -466,10 +466,10 @@ CSysExEvChunk* CSysExEvChunk::Create(COperationManager* pRecorder, CMeasure* pMe
 }
 
 void CMetaEvChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
-                                 int nIgnored, int nPositionOffset)
+                                 const CPasteOptions* pOptions, int nPositionOffset)
 {
     if (GetState().nDetail != TYPE_TRACK_NAME)
-        CMidiChunk::CopyToMeasure(pMeasure, pRecorder, pPasteMap, nIgnored, nPositionOffset);
+        CMidiChunk::CopyToMeasure(pMeasure, pRecorder, pPasteMap, pOptions, nPositionOffset);
 }
 
 void CMetaEvChunk::UpdatePartner()

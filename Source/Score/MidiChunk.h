@@ -97,7 +97,7 @@ public:
     // The copy lands nPositionOffset further on, in the staff's next
     // measures past the end; nothing past the last.
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
-                       int nIgnored, int nPositionOffset) override;
+                       const CPasteOptions* pOptions, int nPositionOffset) override;
 
     const CMidiChunkState& GetState() const { return m_state; }
     // All seven values, the data replaced; the partner takes them over.
@@ -240,7 +240,7 @@ public:
     CMetaEvChunk(int nId, int nType) : CMidiChunk(nId, TAG, nType) {}
 
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
-                       int nIgnored, int nPositionOffset) override;
+                       const CPasteOptions* pOptions, int nPositionOffset) override;
 
     // Without a history the chunk is inserted and set directly.
     static CMetaEvChunk* Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nType, int nTime,

@@ -17,6 +17,7 @@
 #include "Score/ObjectTags.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/PasteAssociationsMap.h"
+#include "Score/PasteOptions.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
@@ -51,6 +52,12 @@ constexpr int ACCIDENTAL_OCTAVES = 11;
 constexpr UINT PROPERTY_OVERLAP_NOTES = 8225;
 // The record keeps the velocity in one unsigned byte.
 constexpr int MAX_STORED_VELOCITY = 255;
+// The key of a diatonic number (C4 = 35) with its alteration in semitones.
+int KeyOfDiatonic(int nDiatonic, int nAlteration)
+{
+    return 12 * (nDiatonic / 7) + DIATONIC_SEMITONES[static_cast<size_t>(nDiatonic % 7)] + nAlteration;
+}
+
 // Quarter columns a head is wide.
 constexpr int NOTE_HEAD_COLUMN_WIDTH = 4;
 // A matched line end lies within five head diagonals; the windows reach
@@ -572,7 +579,7 @@ int CNoteChunk::MidiKeyFor(int nPitchPosition, int nAccidental) const
     }
     const CStemChunk* pStem = GetStemChunk();
     const int nOctaveShift = pStem != nullptr ? pStem->GetOctaveShift() : 0;
-    return 12 * (nDiatonic / 7) + DIATONIC_SEMITONES[static_cast<size_t>(nDiatonic % 7)] + nAlteration + 12 * nOctaveShift;
+    return KeyOfDiatonic(nDiatonic, nAlteration) + 12 * nOctaveShift;
 }
 
 int CNoteChunk::ComputeDiatonic()
@@ -710,18 +717,47 @@ BOOL CNoteChunk::MatchImagePoint(const tagImageLine& line, int nEnd, int& nDista
     return TRUE;
 }
 
+CNoteChunk* CNoteChunk::PasteInto(CStemChunk* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                                  const CPasteOptions* pOptions)
+{
+    const CMeasure* pMeasure = pTarget != nullptr ? pTarget->GetMeasure() : nullptr;
+    const DWORD dwSelector = GetPitchSelector(m_nPitchPosition);
+    const BOOL bNoStaffThere =
+        (dwSelector == PITCH_SELECTOR_ABOVE && (pMeasure == nullptr || pMeasure->GetMeasureAbove(FALSE) == nullptr))
+        || (dwSelector == PITCH_SELECTOR_BELOW && (pMeasure == nullptr || pMeasure->GetMeasureBelow(FALSE) == nullptr));
+    const int nPosition = bNoStaffThere ? MakePitchPosition(GetPitchStep(m_nPitchPosition)) : m_nPitchPosition;
+    CNoteChunk* pCopy = Insert(pRecorder, pTarget, nPosition);
+    if (pCopy == nullptr)
+        return nullptr;
+    if (pPasteMap != nullptr)
+        pPasteMap->Associate(GetObjectId(), pCopy);
+    pCopy->SetVelocity(pRecorder, m_nVelocity);
+    pCopy->SetHeadShape(pRecorder, m_nHeadShape);
+    if (m_nAccidental != accNone)
+        pCopy->SetAccidental(pRecorder, m_nAccidental);
+    // Whole bars and staves bring their clefs and keys: the place is kept.
+    if (pOptions == nullptr || pOptions->bAtBarline || pOptions->bWholeStaff)
+        return pCopy;
+    // A percussion or tablature head spells no pitch to keep.
+    const CClefChunk* pClef = GetClefInForce();
+    if (pClef == nullptr || !CClefChunk::HasPitchReference(pClef->GetKind()))
+        return pCopy;
+    const int nDiatonic = ComputeDiatonic();
+    const int nAlteration = ComputeAlteration();
+    if (nDiatonic < 0)
+        return pCopy;
+    // SetMidiKey spells a sounding key less the target's octave shift:
+    // adding it keeps the written pitch.
+    pCopy->SetMidiKey(KeyOfDiatonic(nDiatonic, nAlteration) + 12 * pTarget->GetOctaveShift(), pRecorder);
+    return pCopy;
+}
+
 CTabulatureNoteChunk* CNoteChunk::PasteIntoTablature(CTabulatureStemChunk* pTarget, COperationManager* pRecorder,
                                                      CPasteAssociationsMap* pPasteMap)
 {
-    CTabulatureNoteChunk* pCopy = CTabulatureNoteChunk::Create(pRecorder, pTarget, 0);
+    CTabulatureNoteChunk* pCopy = CTabulatureNoteChunk::CreateForKey(pRecorder, pTarget, 0, GetMidiKeyCache());
     if (pCopy == nullptr)
         return nullptr;
-    const int nKey = GetMidiKeyCache();
-    pCopy->SetMidiKey(nKey, pRecorder);
-    if (pCopy->GetMidiKey(FALSE) != nKey) {
-        pCopy->DeleteFromChord(pRecorder);
-        return nullptr;
-    }
     if (pPasteMap != nullptr)
         pPasteMap->Associate(GetObjectId(), pCopy);
     pCopy->SetVelocity(pRecorder, m_nVelocity);

@@ -19,6 +19,7 @@ class CDurationChunk;
 class CGlissChunkData;
 class CPasteAssociationsMap;
 class CStemChunk;
+struct CPasteOptions;
 class CTabulatureNoteChunk;
 class CTabulatureStemChunk;
 class CTieChunkData;
@@ -231,6 +232,15 @@ public:
     // without image region.
     BOOL MatchImagePoint(const tagImageLine& line, int nEnd, int& nDistance) const;
 
+    // A copy on the target stem with this head's velocity, shape and
+    // accidental, recorded in the paste map; on the own staff when the
+    // target has no staff where this head stands. Pasted at a position
+    // (options neither at a barline nor of whole staves), the copy keeps
+    // the written pitch this head spells (its diatonic number and
+    // alteration) under the target's clef, key and ottavas. Null without
+    // a recorder.
+    CNoteChunk* PasteInto(CStemChunk* pTarget, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                          const CPasteOptions* pOptions);
     // Into a tablature chord: a new fret number sounding this head's stored
     // key, with its velocity; the paste map records it. Null without a
     // recorder, or when no string of the target plays the key (the fret

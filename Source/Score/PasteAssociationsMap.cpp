@@ -8,18 +8,28 @@ void CPasteAssociationsMap::Associate(int nSourceId, CScoreObject* pObject)
 {
     if (pObject == nullptr || IsA<CMeasure>(pObject))
         return;
-    m_objects.try_emplace(nSourceId, pObject);
+    if (m_objects.try_emplace(nSourceId, pObject).second)
+        m_copies.insert(pObject);
 }
 
 void CPasteAssociationsMap::RemoveAssociation(int nSourceId)
 {
-    m_objects.erase(nSourceId);
+    const auto it = m_objects.find(nSourceId);
+    if (it == m_objects.end())
+        return;
+    m_copies.erase(m_copies.find(it->second));
+    m_objects.erase(it);
 }
 
 CScoreObject* CPasteAssociationsMap::Find(int nSourceId) const
 {
     const auto it = m_objects.find(nSourceId);
     return it != m_objects.end() ? it->second : nullptr;
+}
+
+BOOL CPasteAssociationsMap::IsCopy(const CScoreObject* pObject) const
+{
+    return m_copies.count(pObject) != 0;
 }
 
 void CPasteAssociationsMap::AssociateMeasure(int nSourceMeasureId, int nPosition, CMeasure* pTarget)
@@ -42,6 +52,7 @@ CMeasure* CPasteAssociationsMap::FindMeasure(int nSourceMeasureId, int nPosition
 void CPasteAssociationsMap::Clear()
 {
     m_objects.clear();
+    m_copies.clear();
     m_measures.clear();
 }
 

@@ -10,6 +10,7 @@
 
 #include <iterator>
 #include <map>
+#include <set>
 
 namespace tv {
 
@@ -30,6 +31,8 @@ public:
     void RemoveAssociation(int nSourceId);
     // Null when the id has no association.
     CScoreObject* Find(int nSourceId) const;
+    // Some source object was pasted as this one: it is the paste's own.
+    BOOL IsCopy(const CScoreObject* pObject) const;
 
     // The content of the source measure from the position on went into the
     // target; a position already recorded for the measure keeps its target.
@@ -42,6 +45,8 @@ public:
 
 private:
     std::map<int, CScoreObject*> m_objects;
+    // The objects of m_objects, once per id that names them.
+    std::multiset<const CScoreObject*> m_copies;
     std::map<int, std::map<int, CMeasure*>> m_measures;
 };
 

@@ -11,6 +11,7 @@
 #include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 #include "Undo/StemOperations.h"
@@ -197,6 +198,22 @@ CDurationChunk* CRestChunk::Insert(COperationManager* pRecorder, CVerticalEventC
     return TagCast<CDurationChunk>(pEvent->FindChildById(nId));
 }
 
+void CRestChunk::CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,
+                                     CPasteAssociationsMap* pPasteMap, const CPasteOptions*)
+{
+    auto* pCopy = TagCast<CRestChunk>(Insert(pRecorder, pEvent, nSlot, GetNoteValue()));
+    if (pCopy == nullptr)
+        return;
+    if (pPasteMap != nullptr)
+        pPasteMap->Associate(GetObjectId(), pCopy);
+    pCopy->SetDots(pRecorder, GetDots(), FALSE);
+    pCopy->SetVoiceNumber(pRecorder, GetVoiceNumber());
+    pCopy->ChangeFermata(pRecorder, GetFermata());
+    pCopy->ChangeParam(pRecorder, paramFermataTempo, GetFermataTempo());
+    pCopy->ChangePosition(pRecorder, m_nPosition);
+    PassHiddenTo(pRecorder, pCopy);
+}
+
 void CRestChunk::SetPosition(int nPosition)
 {
     // The voice layout that follows the position is not modelled yet.
@@ -211,7 +228,7 @@ void CRestChunk::ChangePosition(COperationManager* pRecorder, int nPosition)
         SetPosition(nPosition);
 }
 
-void CRestChunk::MoveBy(COperationManager* pRecorder, int nSteps)
+void CRestChunk::MoveBy(COperationManager* pRecorder, int nSteps, int)
 {
     ChangePosition(pRecorder, m_nPosition + nSteps);
 }

@@ -39,6 +39,10 @@ public:
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     BOOL HasHeads() const override;
     int GetAccidentalSpace() const override;
+    // A new rest in the slot with this one's dots, voice number, fermata,
+    // position and hidden flag, recorded in the paste map; on any staff.
+    void CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,
+                             CPasteAssociationsMap* pPasteMap, const CPasteOptions* pOptions) override;
 
     // A new rest with the recorder's next id in the slot (-1: the first
     // free one); null without a recorder or when the event refuses it.
@@ -53,7 +57,8 @@ public:
     void SetPosition(int nPosition);
     // In the caller's step.
     void ChangePosition(COperationManager* pRecorder, int nPosition);
-    void MoveBy(COperationManager* pRecorder, int nSteps);
+    // In the caller's step; the rest keeps its staff.
+    void MoveBy(COperationManager* pRecorder, int nSteps, int nStaffShift) override;
 
     // The glyph's extent in 1/256 step.
     int GetTopY() const;

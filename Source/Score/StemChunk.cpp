@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace tv {
 
@@ -1234,6 +1235,46 @@ void CStemChunk::SumHeadImageWidths(int& nSum, int& nCount) const
         nSum += region.rect.right - region.rect.left;
         ++nCount;
     }
+}
+
+void CStemChunk::GetImageRegion(tagImageRegion& region) const
+{
+    CDurationChunk::GetImageRegion(region);
+    for (const auto& pHead : m_heads)
+        region.Union(pHead->GetImageRegion());
+}
+
+int CStemChunk::GetHeadImageEdge(LONG RECT::*pEdge, Direction side, int nOwn) const
+{
+    std::optional<int> edge;
+    for (const auto& pHead : m_heads) {
+        const tagImageRegion& region = pHead->GetImageRegion();
+        if (!region.IsSet())
+            continue;
+        const int n = region.rect.*pEdge;
+        edge = !edge.has_value() ? n : side == Direction::Previous ? std::min(*edge, n) : std::max(*edge, n);
+    }
+    return edge.value_or(nOwn);
+}
+
+int CStemChunk::GetImageLeft() const
+{
+    return GetHeadImageEdge(&RECT::left, Direction::Previous, CDurationChunk::GetImageLeft());
+}
+
+int CStemChunk::GetImageRight() const
+{
+    return GetHeadImageEdge(&RECT::right, Direction::Next, CDurationChunk::GetImageRight());
+}
+
+int CStemChunk::GetImageTop() const
+{
+    return GetHeadImageEdge(&RECT::top, Direction::Previous, CDurationChunk::GetImageTop());
+}
+
+int CStemChunk::GetImageBottom() const
+{
+    return GetHeadImageEdge(&RECT::bottom, Direction::Next, CDurationChunk::GetImageBottom());
 }
 
 void CStemChunk::CollectHeadKeyPairs(HeadKeyPairs& pairs) const

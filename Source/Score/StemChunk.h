@@ -152,6 +152,14 @@ public:
     // A head column's width left of the stem, another one right of it for
     // right heads or a flag.
     int GetRightExtent() const override;
+    // The stem's own region united with those of its heads.
+    void GetImageRegion(tagImageRegion& region) const override;
+    // The edges over the heads recognised from a page; those of the stem's
+    // own region when no head was.
+    int GetImageLeft() const override;
+    int GetImageRight() const override;
+    int GetImageTop() const override;
+    int GetImageBottom() const override;
     // The MIDI key cache of each head.
     void CollectHeadKeys(std::vector<int>& keys) const override;
     void CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const override;
@@ -318,7 +326,18 @@ public:
     // same note value and dots, and unbeamed unless quarters or longer.
     CStemChunk* IsNextTremoloCandidate() const;
 
-    // Editing in the caller's step. An even chord of a stem whose event has
+    // Editing in the caller's step. Every head moves by the steps and
+    // staves, except one whose tie chain an earlier selected head moves
+    // along; when the highest head crosses the middle line the stem flips
+    // and takes the voice number of its side. The slurs take the heads'
+    // side again.
+    void MoveBy(COperationManager* pRecorder, int nSteps, int nStaffShift) override;
+    // A copy in the slot with this stem's values and hidden flag, the heads
+    // pasting themselves into it. On a tablature staff a tablature chord of the
+    // heads' keys, in the first two slots only.
+    void CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,
+                             CPasteAssociationsMap* pPasteMap, const CPasteOptions* pOptions) override;
+    // An even chord of a stem whose event has
     // a free slot keeps its upper half on an up stem and gives the lower
     // half to a new down stem in that slot.
     void SplitChord(COperationManager* pRecorder);
@@ -361,6 +380,9 @@ protected:
 
 private:
     BOOL HasHeadsOnSide(BOOL bRight) const;
+    // The smallest (Previous) or largest (Next) edge of the heads' image
+    // regions; nOwn when no head has a region.
+    int GetHeadImageEdge(LONG RECT::*pEdge, Direction side, int nOwn) const;
     // The beam of the neighbour of the voice in the direction when it
     // counts for the beam tools; null otherwise.
     CBeamChunkData* GetNeighbourBeam(Direction direction) const;

@@ -1,6 +1,6 @@
-// Stem edits that reach beyond the chord: splitting it into two voices,
-// head shapes, beaming from the stem, ties across it and the sides of its
-// slurs.
+// Stem edits that reach beyond the chord: moving its heads, pasting it,
+// splitting it into two voices, head shapes, beaming from the stem, ties
+// across it and the sides of its slurs.
 
 #include "Score/StemChunk.h"
 
@@ -8,8 +8,11 @@
 #include "Score/BeamChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/TieChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
@@ -18,6 +21,95 @@
 #include <algorithm>
 
 namespace tv {
+
+namespace {
+
+// The voice number of a stem whose highest head lies below the middle line
+// (an up stem) is its slot plus this.
+constexpr int STEM_UP_VOICE_RAISE = 4;
+
+// A head earlier in the head's tie chain is selected: moving that one moves
+// this one along.
+BOOL IsMovedWithEarlierTiedHead(const CNoteChunk& head)
+{
+    for (const CNoteBaseChunk* pEarlier = head.GetTiedPrevious(); pEarlier != nullptr && pEarlier != &head;
+         pEarlier = pEarlier->GetTiedPrevious()) {
+        if (pEarlier->IsSelected())
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// The position nSteps higher on the staff nStaffShift staves further down;
+// the staff selector names the own staff or one of its neighbours.
+int MovedPitchPosition(int nPosition, int nSteps, int nStaffShift)
+{
+    const int nStaff = nStaffShift + GetReferencedStaffOffset(PitchToStaffPosition(nPosition));
+    const DWORD dwSelector = nStaff == 0  ? PITCH_SELECTOR_OWN
+                             : nStaff < 0 ? PITCH_SELECTOR_ABOVE
+                                          : PITCH_SELECTOR_BELOW;
+    return MakePitchPosition(GetPitchStep(nPosition) + nSteps, dwSelector);
+}
+
+} // namespace
+
+void CStemChunk::MoveBy(COperationManager* pRecorder, int nSteps, int nStaffShift)
+{
+    const std::vector<CNoteChunk*> heads = GetHeads();
+    for (CNoteChunk* pHead : heads) {
+        if (IsMovedWithEarlierTiedHead(*pHead))
+            continue;
+        const int nOld = pHead->GetPitchPosition();
+        const int nNew = MovedPitchPosition(nOld, nSteps, nStaffShift);
+        pHead->SetPitch(pRecorder, nNew, 0);
+        // The highest head decides the side the stem points to.
+        const BOOL bUpper = nNew >= PITCH_MIDDLE_LINE;
+        if (pHead != heads.back() || (nOld >= PITCH_MIDDLE_LINE) == bUpper)
+            continue;
+        FlipStem(pRecorder, FALSE);
+        if (GetVoiceSlot() >= 0)
+            SetVoiceNumber(pRecorder, GetVoiceSlot() + (bUpper ? 0 : STEM_UP_VOICE_RAISE));
+    }
+    UpdateSlurSides(pRecorder);
+}
+
+void CStemChunk::CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,
+                                     CPasteAssociationsMap* pPasteMap, const CPasteOptions* pOptions)
+{
+    const CMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    if (pMeasure == nullptr)
+        return;
+    if (pMeasure->IsTablature()) {
+        // Tablature has two voices.
+        if (nSlot >= CTabulatureStemChunk::TAB_VOICES)
+            return;
+        auto* pChord = TagCast<CTabulatureStemChunk>(
+            CTabulatureStemChunk::GetOrInsert(pRecorder, pEvent, nSlot, GetNoteValue()));
+        if (pChord == nullptr)
+            return;
+        if (pPasteMap != nullptr)
+            pPasteMap->Associate(GetObjectId(), pChord);
+        pChord->SetDots(pRecorder, GetDots(), FALSE);
+        PassHiddenTo(pRecorder, pChord);
+        for (CNoteChunk* pHead : GetHeads())
+            pHead->PasteIntoTablature(pChord, pRecorder, pPasteMap);
+        return;
+    }
+    auto* pStem = TagCast<CStemChunk>(GetOrInsert(pRecorder, pEvent, nSlot, GetNoteValue()));
+    if (pStem == nullptr)
+        return;
+    if (pPasteMap != nullptr)
+        pPasteMap->Associate(GetObjectId(), pStem);
+    pStem->SetStemLength(pRecorder, GetStemLength());
+    pStem->SetVoiceNumber(pRecorder, GetVoiceNumber());
+    pStem->ChangeFermata(pRecorder, GetFermata());
+    pStem->ChangeParam(pRecorder, paramFermataTempo, GetFermataTempo());
+    pStem->SetDots(pRecorder, GetDots(), FALSE);
+    pStem->ChangeArticulations(pRecorder, m_articulations);
+    PassHiddenTo(pRecorder, pStem);
+    for (CNoteChunk* pHead : GetHeads())
+        pHead->PasteInto(pStem, pRecorder, pPasteMap, pOptions);
+}
 
 void CStemChunk::SplitChord(COperationManager* pRecorder)
 {

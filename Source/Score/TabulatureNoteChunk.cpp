@@ -28,8 +28,6 @@ namespace {
 constexpr WORD ZUZ_VERSION_TAB_NOTE_VELOCITY = 579;
 // The entry frame reaches this far above and below the number's box.
 constexpr int ENTRY_FRAME_MARGIN = 170;
-// Voice slots a tablature staff uses.
-constexpr int TAB_VOICES = 2;
 // Step of the staff's bottom line when the fret number has no measure.
 constexpr int DEFAULT_BOTTOM_STEP = STAFF_STEP_BOTTOM_LINE;
 
@@ -166,7 +164,7 @@ void CTabulatureNoteChunk::SetVoice(COperationManager* pRecorder, int nVoice)
     CVerticalEventChunk* pEvent = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;
     if (nVoice < 0 || pEvent == nullptr)
         return;
-    const int nSlot = nVoice % TAB_VOICES;
+    const int nSlot = nVoice % CTabulatureStemChunk::TAB_VOICES;
     if (nSlot == GetVoice())
         return;
     CDurationChunk* pTarget = pEvent->GetVoiceChunk(nSlot);
@@ -311,6 +309,19 @@ CTabulatureNoteChunk* CTabulatureNoteChunk::Create(COperationManager* pRecorder,
     if (pHead != nullptr)
         pHead->ChangeParam(pRecorder, paramString, nString);
     return pHead;
+}
+
+CTabulatureNoteChunk* CTabulatureNoteChunk::CreateForKey(COperationManager* pRecorder, CTabulatureStemChunk* pStem,
+                                                         int nString, int nKey)
+{
+    CTabulatureNoteChunk* pHead = Create(pRecorder, pStem, nString);
+    if (pHead == nullptr)
+        return nullptr;
+    pHead->SetMidiKey(nKey, pRecorder);
+    if (pHead->GetMidiKey(FALSE) == nKey)
+        return pHead;
+    pHead->DeleteFromChord(pRecorder);
+    return nullptr;
 }
 
 CTabulatureNoteChunk* CTabulatureNoteChunk::CreateAtStep(COperationManager* pRecorder, CTabulatureStemChunk* pStem,

@@ -79,6 +79,11 @@ public:
     // A new fret number with the recorder's next id on the string; opens
     // no step. Null without a recorder.
     static CTabulatureNoteChunk* Create(COperationManager* pRecorder, CTabulatureStemChunk* pStem, int nString);
+    // A new fret number sounding the key: on the string when it plays the
+    // key, else on the first string that does. Null, and nothing left, when
+    // no string plays it: fret 0 would sound the open string instead.
+    static CTabulatureNoteChunk* CreateForKey(COperationManager* pRecorder, CTabulatureStemChunk* pStem, int nString,
+                                              int nKey);
     // The string of a staff step: (step - the bottom line's) / 2. Nothing
     // below the bottom line.
     static CTabulatureNoteChunk* CreateAtStep(COperationManager* pRecorder, CTabulatureStemChunk* pStem, int nStep);

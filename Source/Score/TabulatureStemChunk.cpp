@@ -232,6 +232,7 @@ void CTabulatureStemChunk::CopyToVerticalEvent(CVerticalEventChunk* pEvent, int 
         pPasteMap->Associate(GetObjectId(), pCopy);
     pCopy->SetVoiceNumber(pRecorder, GetVoiceNumber());
     pCopy->SetDots(pRecorder, GetDots(), FALSE);
+    PassHiddenTo(pRecorder, pCopy);
     auto* pChord = TagCast<CTabulatureStemChunk>(pCopy);
     auto* pStem = TagCast<CStemChunk>(pCopy);
     for (const auto& pHead : m_heads) {

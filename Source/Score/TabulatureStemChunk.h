@@ -22,6 +22,8 @@ public:
     static constexpr size_t BEAM_ID_LIST = 1;
     static constexpr size_t HEAD_ID_LIST = 2;
     static constexpr int NO_FRET = 0x7FFFFFFF;
+    // Voice slots a tablature staff uses: the first two.
+    static constexpr int TAB_VOICES = 2;
 
     CTabulatureStemChunk(int nId, int nNoteValue = 4, int nDots = 0);
     // Destroys the fret numbers.
@@ -60,7 +62,7 @@ public:
     // On a tablature staff into the chord in the slot (a rest there goes)
     // or a new one, each fret number on its string and fret; on a notation
     // staff into a stem, each fret number a head of its key. The copy takes
-    // note value, voice number and dots.
+    // note value, voice number, dots and hidden flag.
     void CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,
                              CPasteAssociationsMap* pPasteMap, const CPasteOptions* pOptions) override;
     // Takes 'tnot' heads only.

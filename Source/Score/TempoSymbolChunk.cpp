@@ -148,8 +148,8 @@ CString CTempoSymbolChunk::GetUncommonName() const
     return m_strText;
 }
 
-void CTempoSymbolChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*, int,
-                                     int nPositionOffset)
+void CTempoSymbolChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*,
+                                      const CPasteOptions*, int nPositionOffset)
 {
     CSimpleMeasureChunk* pCopy = CopySymbolTo(pMeasure, pRecorder, nPositionOffset);
     if (pCopy == nullptr)

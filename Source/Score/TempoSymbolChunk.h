@@ -43,7 +43,7 @@ public:
     CString GetUncommonName() const override;
     // The copy takes placement, text and tempo value.
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
-                       int nIgnored, int nPositionOffset) override;
+                       const CPasteOptions* pOptions, int nPositionOffset) override;
     // The text's length, else the word's width; other codes keep it.
     void UpdateWidth() override;
 

@@ -118,8 +118,8 @@ void CTextChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vec
                                     nPlacement, x));
 }
 
-void CTextChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*, int,
-                               int nPositionOffset)
+void CTextChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*,
+                               const CPasteOptions*, int nPositionOffset)
 {
     CopyTextTo(pMeasure, pRecorder, nullptr, nullptr, nPositionOffset);
 }

@@ -43,7 +43,7 @@ public:
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
     // CopyTextTo without a style map.
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
-                       int nIgnored, int nPositionOffset) override;
+                       const CPasteOptions* pOptions, int nPositionOffset) override;
     // Copies the lines (unless the list is the chunk's own) and the style.
     virtual void SetTextDirect(const CChunkTextList& list);
 

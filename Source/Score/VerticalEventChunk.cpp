@@ -17,6 +17,7 @@
 #include "Score/NoteChunk.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/ObjectTags.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 #include <utility>
@@ -165,6 +167,69 @@ CVerticalEventChunk* CVerticalEventChunk::Insert(COperationManager* pRecorder, C
     else
         InsertMeasureChunkDirectly(TAG, nId, pMeasure, nPosition, 0);
     return TagCast<CVerticalEventChunk>(pMeasure->FindChunkById(nId));
+}
+
+void CVerticalEventChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder,
+                                        CPasteAssociationsMap* pPasteMap, const CPasteOptions* pOptions,
+                                        int nPositionOffset)
+{
+    int nPosition = nPositionOffset + GetPosition();
+    while (pMeasure != nullptr && nPosition > MEASURE_POSITION_END) {
+        nPosition -= MEASURE_POSITION_END;
+        pMeasure = pMeasure->GetNextInStaff();
+    }
+    if (pMeasure == nullptr)
+        return;
+    CVerticalEventChunk* pNearest = pMeasure->FindVerticalEventAt(nPosition, 0);
+    CVerticalEventChunk* pCopy = Insert(pRecorder, pMeasure, nPosition);
+    if (pCopy == nullptr)
+        return;
+    if (pPasteMap != nullptr)
+        pPasteMap->Associate(GetObjectId(), pCopy);
+    pCopy->SetGraceKind(pRecorder, m_nGraceKind);
+    for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
+        if (CDurationChunk* pChunk = GetVoiceChunk(nSlot))
+            pChunk->CopyToVerticalEvent(pCopy, nSlot, pRecorder, pPasteMap, pOptions);
+    }
+    if (m_pArpeggio != nullptr)
+        m_pArpeggio->CopyToEvent(pCopy, pRecorder, pPasteMap);
+    for (int nLine = 0; nLine < GetLyricCount(); ++nLine) {
+        // An empty syllable would store nothing.
+        if (!m_lyrics[static_cast<size_t>(nLine)].empty)
+            pCopy->SetLyric(pRecorder, nLine, m_lyrics[static_cast<size_t>(nLine)]);
+    }
+    // Events of the passage itself stay apart as they stood.
+    if (pNearest == nullptr || (pPasteMap != nullptr && pPasteMap->IsCopy(pNearest))
+        || !CanJoinPastedCopy(*pCopy, *pNearest))
+        return;
+    pCopy->MergeVoicesInto(pRecorder, pNearest);
+    if (pCopy->HasVoices())
+        return;
+    if (pPasteMap != nullptr)
+        pPasteMap->RemoveAssociation(GetObjectId());
+    pCopy->Delete(pRecorder);
+}
+
+BOOL CVerticalEventChunk::CanJoinPastedCopy(const CVerticalEventChunk& copy, const CVerticalEventChunk& nearest) const
+{
+    const CMeasure* pMeasure = copy.GetMeasure();
+    if (pMeasure == nullptr || nearest.IsGrace() != IsGrace()
+        || std::abs(nearest.GetPosition() - copy.GetPosition()) >= pMeasure->SpacingUnitToPosition())
+        return FALSE;
+    // The copy's arpeggio and syllables would go with it.
+    if (m_pArpeggio != nullptr || CountSyllables() > 0)
+        return FALSE;
+    std::vector<CNoteBaseChunk*> heads;
+    for (const auto& pChunk : m_voices) {
+        if (pChunk == nullptr)
+            continue;
+        if (pChunk->GetBeam() != nullptr)
+            return FALSE;
+        pChunk->CollectNoteHeads(heads);
+    }
+    return std::none_of(heads.begin(), heads.end(), [](const CNoteBaseChunk* pHead) {
+        return pHead->GetTie(CNoteChunk::TIE_INCOMING) != nullptr || pHead->GetTie(CNoteChunk::TIE_OUTGOING) != nullptr;
+    });
 }
 
 void CVerticalEventChunk::Deselect()

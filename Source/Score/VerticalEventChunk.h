@@ -28,6 +28,7 @@ class CTabulatureNoteChunk;
 class ISelectionCollector;
 class EventChord;
 class CTempoChunkData;
+struct tagImageLine;
 struct tagImageRegion;
 class CETextStyleMgr;
 class CVerticalEventChunk;
@@ -185,6 +186,15 @@ public:
     void RefreshVoices() override;
     // A voice chunk of the tag (any when 0) is selected.
     BOOL IsPartSelected(LONG tag) const override;
+    // A new event at the position carried on by the offset (into the
+    // staff's next measures past the end; nothing past the last), with the
+    // grace kind, the voices, the arpeggio and the syllables pasted into
+    // it. Within the minimum spacing of an event that stood there before
+    // the paste, its voices join that one, unless a beam, a tie, an
+    // arpeggio, lyrics or a different grace status hold them apart; an
+    // emptied copy goes.
+    void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                       const CPasteOptions* pOptions, int nPositionOffset) override;
     // The event's own time position, as the measure computed it.
     int GetTimePosition() const override;
     // The state passes through the accidentals of the stems' heads; heads
@@ -297,15 +307,19 @@ public:
     int CountHeads() const;
     // The notes of the four voices grouped by key, sorted.
     EventChord BuildChord();
-    // The mean of the heads' stored velocities; 0 without heads.
+    // The mean of the stored velocities of the heads and fret numbers; 0
+    // without them.
     int GetAverageVelocity() const;
-    // Every head takes the velocity, recorded in the caller's step.
+    // Every head and fret number takes the velocity, recorded in the
+    // caller's step; scaled, it is to sound so under the dynamics in force.
     void SetVelocity(COperationManager* pRecorder, int nVelocity);
+    void SetVelocityScaled(COperationManager* pRecorder, int nVelocity);
     // The widest accidental column of the voices.
     int GetAccidentalSpace() const;
     // The most room a voice needs right of the event; 0 without voices.
     int GetRightExtent() const;
-    // The mean velocity the heads sound with; 0 without heads.
+    // The mean velocity the heads and fret numbers sound with; 0 without
+    // them.
     int GetAverageEffectiveVelocity() const;
     // Extremes of the image regions of the voices recognised from a page:
     // 0x7FFFFFFF for the left and top edges and 0 for the right and bottom
@@ -334,6 +348,14 @@ public:
     // Heads like the model (every head when null) take the shape.
     void SetHeadShapes(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape);
     void SetHeadShapesOfSelected(COperationManager* pRecorder, int nShape);
+    // The selected voices move by the steps and staves.
+    void MoveSelectedBy(COperationManager* pRecorder, int nSteps, int nStaffShift);
+    // Each stem ties its heads again after the event moved in time.
+    void ReconnectTies(COperationManager* pRecorder);
+    // The stems' head whose image region the end of the recognised line
+    // (0 its second point, 1 its first) matches nearest, its squared
+    // distance in nDistance; null and INT_MAX when none does.
+    CNoteChunk* FindNearestHeadHit(const tagImageLine& line, int nEnd, int& nDistance) const;
     void UpdateHeadKeys();
     void CollectTablatureHeads(std::vector<CTabulatureNoteChunk*>& heads) const;
 
@@ -423,6 +445,9 @@ public:
 
 private:
     CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;
+    // The pasted copy of this event may give its voices to the event that
+    // stood nearest: neither has what the merge would part or lose.
+    BOOL CanJoinPastedCopy(const CVerticalEventChunk& copy, const CVerticalEventChunk& nearest) const;
     // MoveSpannerBeginsWith (Previous) or MoveSpannerEndsWith (Next).
     void MoveSpannerMarkersWith(COperationManager* pRecorder, Direction side, int nPosition, BOOL bAnyMeasure,
                                 BOOL bForce);

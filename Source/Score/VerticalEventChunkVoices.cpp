@@ -438,7 +438,7 @@ void CVerticalEventChunk::ConvertTablature(COperationManager* pRecorder, BOOL bT
     const CMeasure* pMeasure = GetMeasure();
     const size_t nLines = pMeasure != nullptr ? static_cast<size_t>(std::max(pMeasure->GetStaffLineCount(), 0)) : 0;
     // Tablature has two voices: the stems of slots 0 and 1 become chords.
-    const int nSlots = bToTablature ? 2 : VOICE_SLOTS;
+    const int nSlots = bToTablature ? CTabulatureStemChunk::TAB_VOICES : VOICE_SLOTS;
     for (int nSlot = 0; nSlot < nSlots; ++nSlot) {
         CDurationChunk* pOld = GetVoiceChunk(nSlot);
         if (bToTablature ? !IsA<CStemChunk>(pOld) : !IsA<CTabulatureStemChunk>(pOld))
@@ -460,10 +460,8 @@ void CVerticalEventChunk::ConvertTablature(COperationManager* pRecorder, BOOL bT
             if (pBeam != nullptr)
                 pBeam->AssociateStem(pRecorder, pChord);
             keys.resize(std::min(keys.size(), nLines));
-            for (size_t k = 0; k < keys.size(); ++k) {
-                if (CTabulatureNoteChunk* pFret = CTabulatureNoteChunk::Create(pRecorder, pChord, static_cast<int>(k)))
-                    pFret->SetMidiKey(keys[k], pRecorder);
-            }
+            for (size_t k = 0; k < keys.size(); ++k)
+                CTabulatureNoteChunk::CreateForKey(pRecorder, pChord, static_cast<int>(k), keys[k]);
         } else {
             auto* pStem = TagCast<CStemChunk>(CStemChunk::GetOrInsert(pRecorder, this, nSlot, nNoteValue));
             if (pStem == nullptr)
@@ -483,7 +481,7 @@ void CVerticalEventChunk::ConvertTablature(COperationManager* pRecorder, BOOL bT
         }
     }
     if (bToTablature) {
-        for (int nSlot = 2; nSlot < VOICE_SLOTS; ++nSlot) {
+        for (int nSlot = CTabulatureStemChunk::TAB_VOICES; nSlot < VOICE_SLOTS; ++nSlot) {
             if (CDurationChunk* pChunk = GetVoiceChunk(nSlot))
                 DeleteVoiceChunkKeepingEvent(pRecorder, pChunk);
         }
@@ -618,6 +616,29 @@ void ForEachHead(const CVerticalEventChunk& event, Visit visit)
     }
 }
 
+// Every head of the event's voices, staff heads and fret numbers, in slot
+// order.
+std::vector<CNoteBaseChunk*> CollectVoiceHeads(const CVerticalEventChunk& event)
+{
+    std::vector<CNoteBaseChunk*> heads;
+    for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+        if (const CDurationChunk* pVoice = event.GetVoiceChunk(nSlot))
+            pVoice->CollectNoteHeads(heads);
+    }
+    return heads;
+}
+
+// The mean of a value over the event's heads; 0 without heads.
+template <class Value>
+int AverageOverHeads(const CVerticalEventChunk& event, Value value)
+{
+    const std::vector<CNoteBaseChunk*> heads = CollectVoiceHeads(event);
+    int nSum = 0;
+    for (const CNoteBaseChunk* pHead : heads)
+        nSum += value(*pHead);
+    return heads.empty() ? 0 : nSum / static_cast<int>(heads.size());
+}
+
 } // namespace
 
 int CVerticalEventChunk::GetScanEdge(Direction side) const
@@ -650,12 +671,7 @@ int CVerticalEventChunk::CountHeads() const
 EventChord CVerticalEventChunk::BuildChord()
 {
     EventChord chord(this);
-    std::vector<CNoteBaseChunk*> heads;
-    for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
-        if (const CDurationChunk* pVoice = GetVoiceChunk(nSlot))
-            pVoice->CollectNoteHeads(heads);
-    }
-    for (CNoteBaseChunk* pHead : heads)
+    for (CNoteBaseChunk* pHead : CollectVoiceHeads(*this))
         chord.AddNote(pHead);
     chord.Sort();
     return chord;
@@ -663,29 +679,24 @@ EventChord CVerticalEventChunk::BuildChord()
 
 int CVerticalEventChunk::GetAverageVelocity() const
 {
-    int nSum = 0;
-    int nCount = 0;
-    ForEachHead(*this, [&](const CNoteChunk& head) {
-        nSum += head.GetVelocity();
-        ++nCount;
-    });
-    return nCount > 0 ? nSum / nCount : 0;
+    return AverageOverHeads(*this, [](const CNoteBaseChunk& head) { return head.GetVelocity(); });
 }
 
 void CVerticalEventChunk::SetVelocity(COperationManager* pRecorder, int nVelocity)
 {
-    ForEachHead(*this, [&](CNoteChunk& head) { head.SetVelocity(pRecorder, nVelocity); });
+    for (CNoteBaseChunk* pHead : CollectVoiceHeads(*this))
+        pHead->SetVelocity(pRecorder, nVelocity);
+}
+
+void CVerticalEventChunk::SetVelocityScaled(COperationManager* pRecorder, int nVelocity)
+{
+    for (CNoteBaseChunk* pHead : CollectVoiceHeads(*this))
+        pHead->SetVelocityScaled(pRecorder, nVelocity);
 }
 
 int CVerticalEventChunk::GetAverageEffectiveVelocity() const
 {
-    int nSum = 0;
-    int nCount = 0;
-    ForEachHead(*this, [&](const CNoteChunk& head) {
-        nSum += head.GetEffectiveVelocity();
-        ++nCount;
-    });
-    return nCount > 0 ? nSum / nCount : 0;
+    return AverageOverHeads(*this, [](const CNoteBaseChunk& head) { return head.GetEffectiveVelocity(); });
 }
 
 namespace {
@@ -837,6 +848,33 @@ void CVerticalEventChunk::SetHeadShapesOfSelected(COperationManager* pRecorder, 
 {
     for (CStemChunk* pStem : StemsOfEvent(*this, TRUE))
         pStem->SetHeadShapes(pRecorder, nullptr, nShape);
+}
+
+void CVerticalEventChunk::MoveSelectedBy(COperationManager* pRecorder, int nSteps, int nStaffShift)
+{
+    for (CDurationChunk* pChunk : GetSelectedVoices())
+        pChunk->MoveBy(pRecorder, nSteps, nStaffShift);
+}
+
+void CVerticalEventChunk::ReconnectTies(COperationManager* pRecorder)
+{
+    for (CStemChunk* pStem : StemsOfEvent(*this, FALSE))
+        pStem->ReconnectTies(pRecorder);
+}
+
+CNoteChunk* CVerticalEventChunk::FindNearestHeadHit(const tagImageLine& line, int nEnd, int& nDistance) const
+{
+    CNoteChunk* pNearest = nullptr;
+    nDistance = INT_MAX;
+    for (const CStemChunk* pStem : StemsOfEvent(*this, FALSE)) {
+        int nStemDistance = INT_MAX;
+        CNoteChunk* pHead = pStem->FindHeadNearImagePoint(line, nEnd, nStemDistance);
+        if (pHead != nullptr && nStemDistance < nDistance) {
+            pNearest = pHead;
+            nDistance = nStemDistance;
+        }
+    }
+    return pNearest;
 }
 
 void CVerticalEventChunk::UpdateHeadKeys()

@@ -1,11 +1,13 @@
 #include "Score/NoteChunk.h"
 
 #include "../Undo/UndoTestModel.h"
+#include "Score/All8Chunk.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ImageLine.h"
 #include "Score/PasteAssociationsMap.h"
+#include "Score/PasteOptions.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/TabulatureNoteChunk.h"
@@ -164,6 +166,63 @@ TEST_F(NoteHeadTest, AScaledVelocitySoundsUnderTheDynamicsAndUndoRestoresTheStor
     EXPECT_EQ(pHead->GetVelocity(), 60);
     ASSERT_EQ(history.Redo(), 1);
     EXPECT_EQ(pHead->GetEffectiveVelocity(), 100);
+}
+
+// Pasted at a position, a head keeps the pitch it spells under the target's
+// clef and ottavas; whole bars and staves, and a paste without options,
+// keep its place on the staff.
+TEST_F(NoteHeadTest, PastedAtAPositionAHeadKeepsItsPitchElseItsPlace)
+{
+    InsertClefDirectly(grid.Measure(0, 0), 0, 500);
+    InsertClefDirectly(grid.Measure(0, 1), 0, 501)->SetKind(CClefChunk::kindBass);
+    grid.Staff(0)->ChainClefs();
+    // F sharp 4 under the treble clef.
+    CNoteChunk* pSource = Chord(0, 0x2000, {1})->GetFirstHead();
+    pSource->SetAccidentalDirect(CNoteChunk::accSharp);
+    ASSERT_EQ(pSource->GetMidiKey(FALSE), 66);
+    CPasteOptions atPosition;
+    CPasteOptions atBarline;
+    atBarline.bAtBarline = 1;
+    CPasteOptions wholeStaff;
+    wholeStaff.bWholeStaff = 1;
+    const struct Case {
+        const char* pszName;
+        const CPasteOptions* pOptions;
+        BOOL bUnderOttava;
+        int nKey;
+        int nStep;
+    } cases[] = {
+        {"at a position", &atPosition, FALSE, 66, 0x8000 + 13},
+        {"under an 8va", &atPosition, TRUE, 78, 0x8000 + 13},
+        {"at a barline", &atBarline, FALSE, 46, 0x8001},
+        {"whole staves", &wholeStaff, FALSE, 46, 0x8001},
+        {"without options", nullptr, FALSE, 46, 0x8001},
+    };
+    int nPosition = 0x1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CStemChunk* pTarget = Chord(1, nPosition, {});
+        if (c.bUnderOttava) {
+            CreateSpannerWithMarkers(nullptr, TAG_OTTAVA, grid.Measure(0, 1), nPosition - 1, grid.Measure(0, 1),
+                                     nPosition + 1, CAll8ChunkData::KIND_ALTA);
+            grid.Staff(0)->RefreshSpanners();
+            grid.Staff(0)->UpdateSpannerAnchors();
+            ASSERT_EQ(pTarget->GetOctaveShift(), 1);
+        }
+        nPosition += 0x1000;
+        CPasteAssociationsMap map;
+        manager.BeginOperation(44100);
+        CNoteChunk* pCopy = pSource->PasteInto(pTarget, &manager, &map, c.pOptions);
+        manager.EndOperation();
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(map.Find(pSource->GetObjectId()), pCopy);
+        EXPECT_EQ(pCopy->GetMidiKey(FALSE), c.nKey);
+        EXPECT_EQ(GetPitchStep(pCopy->GetPitchPosition()), c.nStep);
+        EXPECT_EQ(pCopy->GetAccidental(), CNoteChunk::accSharp);
+        // Its sharp would hold for the next case's head.
+        ASSERT_EQ(history.Undo(), 1);
+    }
+    EXPECT_EQ(pSource->PasteInto(Chord(1, 0x7000, {}), nullptr, nullptr, &atPosition), nullptr);
 }
 
 TEST_F(NoteHeadTest, PastedIntoTablatureAHeadBecomesAFretNumberOfItsKey)

@@ -20,6 +20,28 @@ TEST(PasteAssociationsMapTest, FirstAssociationOfAnIdStaysAndMeasuresAreNotObjec
     EXPECT_EQ(map.Find(7), nullptr);
 }
 
+// An object is the paste's own while some id still names it.
+TEST(PasteAssociationsMapTest, AnObjectIsACopyWhileAnIdNamesIt)
+{
+    scoretest::TestGrid grid(2, 1);
+    CPasteAssociationsMap map;
+    map.Associate(7, grid.Staff(0));
+    map.Associate(9, grid.Staff(0));
+    map.Associate(7, grid.Staff(1));
+    map.Associate(8, grid.Measure(0, 0));
+    EXPECT_TRUE(map.IsCopy(grid.Staff(0)));
+    EXPECT_FALSE(map.IsCopy(grid.Staff(1)));
+    EXPECT_FALSE(map.IsCopy(grid.Measure(0, 0)));
+    map.RemoveAssociation(7);
+    EXPECT_TRUE(map.IsCopy(grid.Staff(0)));
+    map.RemoveAssociation(9);
+    map.RemoveAssociation(9);
+    EXPECT_FALSE(map.IsCopy(grid.Staff(0)));
+    map.Associate(10, grid.Staff(1));
+    map.Clear();
+    EXPECT_FALSE(map.IsCopy(grid.Staff(1)));
+}
+
 TEST(PasteAssociationsMapTest, FindMeasureTakesTheGreatestPositionNotAbove)
 {
     scoretest::TestGrid grid(1, 2);

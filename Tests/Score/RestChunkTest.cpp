@@ -1,7 +1,11 @@
 #include "Score/RestChunk.h"
 
+#include "../Undo/UndoTestModel.h"
 #include "Score/Layout/LayoutCell.h"
+#include "Score/PasteAssociationsMap.h"
 #include "ScoreTestModel.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +24,51 @@ TEST(RestChunk, StandsOnTheMiddleLineOfItsOwnStaff)
     EXPECT_FALSE(rest.IsOnStaffAbove());
     rest.SetPosition(MakePitchPosition(0x8002, PITCH_SELECTOR_ABOVE));
     EXPECT_TRUE(rest.IsOnStaffAbove());
-    rest.MoveBy(nullptr, -3);
+    rest.MoveBy(nullptr, -3, 0);
     EXPECT_EQ(rest.GetPosition(), MakePitchPosition(0x7FFF, PITCH_SELECTOR_ABOVE));
+}
+
+// A rest pastes with its values into the slot, on a tablature staff too;
+// undo leaves the target event empty.
+TEST(RestChunk, APastedRestKeepsItsValuesAndPosition)
+{
+    TestGrid grid{2, 1};
+    grid.Measure(1, 0)->SetParam(CMeasure::paramStaffLineCount, 6);
+    InsertClefDirectly(grid.Measure(1, 0), 0, 900)->SetKind(CClefChunk::kindTablature);
+    grid.Staff(1)->ChainClefs();
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {-scoretest::EIGHTH});
+    auto* pSource = static_cast<CRestChunk*>(pEvent->GetVoiceChunk(0));
+    pSource->SetDots(nullptr, 2, FALSE);
+    pSource->SetVoiceNumber(nullptr, 7);
+    pSource->ChangeFermata(nullptr, -1);
+    pSource->ChangeParam(nullptr, CDurationChunk::paramFermataTempo, 40);
+    pSource->SetPosition(MakePitchPosition(0x8007));
+    pSource->ChangeHidden(nullptr, TRUE);
+    for (const int nStaff : {0, 1}) {
+        SCOPED_TRACE(nStaff);
+        CMeasure* pMeasure = grid.Measure(nStaff, 0);
+        CVerticalEventChunk* pTarget = PlaceEvent(pMeasure, 0x5000, 10 + nStaff);
+        const std::string before = scoretest::MeasureRecords(*pMeasure);
+        CPasteAssociationsMap map;
+        manager.BeginOperation(44100);
+        pSource->CopyToVerticalEvent(pTarget, 3, &manager, &map, nullptr);
+        manager.EndOperation();
+        auto* pCopy = TagCast<CRestChunk>(pTarget->GetVoiceChunk(3));
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(map.Find(pSource->GetObjectId()), pCopy);
+        EXPECT_EQ(pCopy->GetNoteValue(), scoretest::EIGHTH);
+        EXPECT_EQ(pCopy->GetDots(), 2);
+        EXPECT_EQ(pCopy->GetVoiceNumber(), 7);
+        EXPECT_EQ(pCopy->GetFermata(), -1);
+        EXPECT_EQ(pCopy->GetFermataTempo(), 40);
+        EXPECT_EQ(pCopy->GetPosition(), MakePitchPosition(0x8007));
+        EXPECT_TRUE(pCopy->IsHidden());
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(scoretest::MeasureRecords(*pMeasure), before);
+    }
 }
 
 TEST(RestChunk, GlyphExtentsByNoteValue)

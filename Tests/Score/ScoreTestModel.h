@@ -380,6 +380,17 @@ private:
     int m_nOffset = 0;
 };
 
+// The records of the measure's chunks with those of their dependents
+// (voices, heads, arpeggios): its content as a file keeps it, to compare
+// after an undo.
+inline std::string MeasureRecords(const CMeasure& measure)
+{
+    CZuzWriter writer{CString()};
+    for (const auto& pChunk : measure.GetChunks())
+        pChunk->WriteRecord(writer, FALSE);
+    return std::string(reinterpret_cast<const char*>(writer.GetBuffer()), writer.GetPosition());
+}
+
 // The body bytes of the chunk's record.
 inline std::vector<BYTE> RecordBody(CChunk& chunk)
 {

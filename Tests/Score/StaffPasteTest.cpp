@@ -4,6 +4,7 @@
 #include "Resources/ResourceIds.h"
 #include "Score/AccelerandoChunk.h"
 #include "Score/All8Chunk.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/GlissChunk.h"
 #include "Score/LongTremoloChunk.h"
@@ -11,8 +12,11 @@
 #include "Score/PasteAssociationsMap.h"
 #include "Score/PasteOptions.h"
 #include "Score/RelativeDynamicChunk.h"
+#include "Score/SlurChunk.h"
 #include "Score/StaffPositionWord.h"
+#include "Score/TieChunk.h"
 #include "Score/TrillChunk.h"
+#include "Score/TupletChunk.h"
 #include "ScoreTestModel.h"
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/OperationHistory.h"
@@ -22,7 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,8 +72,29 @@ PasteNotes PlacePasteNotes(TestGrid& grid, int nFirstSystem, int nFirstId)
     return notes;
 }
 
-// Where a spanner end lies: measure index in its staff (shifted), position
-// of the marker or of the anchor's event, and the head's pitch.
+// A source and a target part of a staff and its ossia staff below, each
+// with a recorder; the target's keeps an undo history.
+template <int SOURCE_SYSTEMS, int TARGET_SYSTEMS>
+class PasteGrids : public testing::Test {
+protected:
+    PasteGrids()
+    {
+        source.Staff(1)->SetKind(CStaff::kindOssiaBelow);
+        target.Staff(1)->SetKind(CStaff::kindOssiaBelow);
+    }
+
+    TestGrid source{2, SOURCE_SYSTEMS};
+    TestGrid target{2, TARGET_SYSTEMS};
+    undotest::TestDocument sourceDocument{&source};
+    COperationManager sourceDirect{&sourceDocument, nullptr, &source.counter};
+    undotest::TestDocument targetDocument{&target};
+    COperationHistory history{&targetDocument};
+    COperationManager manager{&targetDocument, &history, &target.counter};
+};
+
+// Where a spanner end lies in its staff, counted in positions from the
+// staff's start (moved on by nShift): the marker's or the anchor's event's
+// place, and the head's pitch.
 std::string PastedEndText(const CChunk* pEnd, int nShift)
 {
     if (pEnd == nullptr)
@@ -78,7 +106,7 @@ std::string PastedEndText(const CChunk* pEnd, int nShift)
                                            : static_cast<const CMeasureChunk*>(pEnd);
     const CMeasure* pMeasure = pPlaced->GetMeasure();
     const int nPosition = pPlaced->GetPosition();
-    std::string text = "m" + std::to_string(pMeasure->GetIndexInStaff() + nShift) + "@" + std::to_string(nPosition);
+    std::string text = "@" + std::to_string(pMeasure->GetIndexInStaff() * MEASURE_POSITION_END + nPosition + nShift);
     if (pHead != nullptr)
         text += "p" + std::to_string(pHead->GetPitchPosition());
     return text;
@@ -96,6 +124,8 @@ std::string PastedSpannerText(const CLongChunkData& spanner, int nShift)
         ends = {pGlissando->GetFirstHead(), pGlissando->GetSecondHead()};
     else if (const auto* pTremolo = TagCast<CLongTremoloChunkData>(&spanner))
         ends = {pTremolo->GetFirstStem(), pTremolo->GetSecondStem()};
+    else if (const auto* pTie = TagCast<CTieChunkData>(&spanner))
+        ends = {pTie->GetFirstNote(), pTie->GetSecondNote()};
     for (const CChunk* pEnd : ends)
         text += " " + PastedEndText(pEnd, nShift);
     return text;
@@ -103,12 +133,10 @@ std::string PastedSpannerText(const CLongChunkData& spanner, int nShift)
 
 // A passage of two measures of a staff and its ossia staff below, pasted
 // into the second and third measures of a three-measure target.
-class StaffPasteTest : public testing::Test {
+class StaffPasteTest : public PasteGrids<2, 3> {
 protected:
     StaffPasteTest()
     {
-        source.Staff(1)->SetKind(CStaff::kindOssiaBelow);
-        target.Staff(1)->SetKind(CStaff::kindOssiaBelow);
         sourceNotes = PlacePasteNotes(source, 0, 40);
         targetNotes = PlacePasteNotes(target, 1, 70);
     }
@@ -153,13 +181,6 @@ protected:
         return text;
     }
 
-    TestGrid source{2, 2};
-    TestGrid target{2, 3};
-    undotest::TestDocument sourceDocument{&source};
-    COperationManager sourceDirect{&sourceDocument, nullptr, &source.counter};
-    undotest::TestDocument targetDocument{&target};
-    COperationHistory history{&targetDocument};
-    COperationManager manager{&targetDocument, &history, &target.counter};
     CPasteAssociationsMap map;
     PasteNotes sourceNotes;
     PasteNotes targetNotes;
@@ -269,7 +290,7 @@ TEST_F(StaffPasteTest, EachSpannerKindPastesWithItsEndsAndValues)
         const CLongChunkData* pPasted = find(target.Staff(c.nStaff));
         ASSERT_NE(pOriginal, nullptr);
         ASSERT_NE(pPasted, nullptr);
-        EXPECT_EQ(PastedSpannerText(*pPasted, 0), PastedSpannerText(*pOriginal, 1));
+        EXPECT_EQ(PastedSpannerText(*pPasted, 0), PastedSpannerText(*pOriginal, MEASURE_POSITION_END));
         EXPECT_EQ(c.values(*pPasted), c.values(*pOriginal));
         // The copy is shown where it lies.
         EXPECT_NE(pPasted->GetFirstView(), nullptr);
@@ -518,6 +539,296 @@ TEST_F(StaffPasteTest, DismantlingAStaffEmptiesItAndTheOwnerDropsIt)
     CStaff* pOssia = target.Staff(0);
     EXPECT_TRUE(pOssia->DismantleIfEmpty(nullptr));
     EXPECT_EQ(target.manager.GetStaffCount(), 0);
+}
+
+// What a voice chunk shows and plays: kind, value, voice number and, for a
+// chord, its direction, marks and heads (place, accidental, key, velocity).
+std::string VoiceText(const CDurationChunk& chunk)
+{
+    std::string text = std::to_string(chunk.GetTag()) + " nv" + std::to_string(chunk.GetNoteValue()) + " d"
+                       + std::to_string(chunk.GetDots()) + " v" + std::to_string(chunk.GetVoiceNumber()) + " f"
+                       + std::to_string(chunk.GetFermata()) + (chunk.IsHidden() ? " hidden" : "");
+    if (const auto* pRest = TagCast<CRestChunk>(&chunk))
+        return text + " at " + std::to_string(pRest->GetPosition());
+    const auto* pStem = TagCast<CStemChunk>(&chunk);
+    if (pStem == nullptr)
+        return text;
+    text += pStem->IsStemDown() ? " down" : " up";
+    for (const BYTE nMark : pStem->GetArticulations())
+        text += "." + std::to_string(nMark);
+    for (const CNoteChunk* pHead : pStem->GetHeads())
+        text += " [" + std::to_string(pHead->GetPitchPosition()) + " a" + std::to_string(pHead->GetAccidental())
+                + " k" + std::to_string(pHead->GetMidiKey(FALSE)) + " vel" + std::to_string(pHead->GetVelocity()) + "]";
+    return text;
+}
+
+// The chunks of a staff in order, one line each: the place counted in
+// positions from the staff's start (moved on by nShift), the kind, and for
+// a vertical event its grace kind, arpeggio, syllables and voices slot by
+// slot. Spanner views, which a layout makes again, are left out.
+std::string PassageStaffText(const CStaff& staff, int nShift)
+{
+    std::string text;
+    for (int k = 0; k < staff.GetMeasureCount(); ++k) {
+        for (const auto& pChunk : staff.GetMeasure(k)->GetChunks()) {
+            if (pChunk->IsIgnoredAsContent())
+                continue;
+            text += std::to_string(k * MEASURE_POSITION_END + pChunk->GetPosition() + nShift) + " "
+                    + std::to_string(pChunk->GetTag());
+            if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get())) {
+                text += " grace " + std::to_string(pEvent->GetGraceKind());
+                if (const CArpeggioChunk* pArpeggio = pEvent->GetArpeggio())
+                    text += " arpeggio " + std::to_string(pArpeggio->GetTop()) + "-"
+                            + std::to_string(pArpeggio->GetBottom());
+                for (int nLine = 0; nLine < pEvent->GetLyricCount(); ++nLine)
+                    text += " lyric " + std::string(pEvent->GetLyric(nLine).text.GetString());
+                for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+                    if (const CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot))
+                        text += " | " + std::to_string(nSlot) + ": " + VoiceText(*pVoice);
+                }
+            }
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+// A passage of three bars of a staff and its ossia staff below holding
+// chords, rests and a spanner of every kind, copied through a clone of its
+// part and pasted into an empty five-bar target part.
+class PassagePaste : public PasteGrids<3, 5> {
+protected:
+    PassagePaste()
+    {
+        // The system paste passes over hidden bars.
+        for (TestGrid* pGrid : {&source, &target}) {
+            for (int k = 0; k < pGrid->manager.GetSystemCount(); ++k) {
+                for (int s = 0; s < 2; ++s)
+                    pGrid->Measure(s, k)->StoreShown(TRUE);
+            }
+        }
+        BuildNotes();
+        BuildSpanners();
+        for (int k = 0; k < 3; ++k)
+            source.Measure(0, k)->ReorderVoices(&sourceDirect, FALSE, FALSE);
+    }
+
+    // A chord of the value with heads on the steps above the bottom line
+    // (and a rest of the value in slot 1 when bRest) at the position.
+    CStemChunk* Chord(int nSystem, int nPosition, int nValue, std::initializer_list<int> steps, BOOL bRest = FALSE)
+    {
+        CVerticalEventChunk* pEvent =
+            PlaceEvent(source.Measure(0, nSystem), nPosition, m_nNextId++, {nValue, bRest ? -nValue : 0});
+        for (const int nStep : steps)
+            AddHead(pEvent, 0, 100 * pEvent->GetObjectId() + nStep + 20, STAFF_STEP_BOTTOM_LINE + nStep);
+        return TagCast<CStemChunk>(pEvent->GetVoiceChunk(0));
+    }
+
+    void BuildNotes()
+    {
+        const int SIXTEENTH = EIGHTH + 1;
+        stems = {
+            // Bar 1: a chord over a rest with an arpeggio and a syllable,
+            // two beamed eighths, a tied quarter.
+            Chord(0, 0x1000, QUARTER, {0, 4}, TRUE), Chord(0, 0x3000, EIGHTH, {2}), Chord(0, 0x4000, EIGHTH, {3}),
+            Chord(0, 0x6000, QUARTER, {5}),
+            // Bar 2: the tie's end, a glissando, a trill, under the ottava.
+            Chord(1, 0x1000, QUARTER, {5}), Chord(1, 0x3000, QUARTER, {1}), Chord(1, 0x5000, QUARTER, {6}),
+            // Bar 3: halves under a tremolo, a triplet of sixteenths.
+            Chord(2, 0x1000, HALF, {3}), Chord(2, 0x4000, HALF, {5}), Chord(2, 0x6000, SIXTEENTH, {2}),
+            Chord(2, 0x6800, SIXTEENTH, {4}), Chord(2, 0x7000, SIXTEENTH, {2}),
+        };
+        // A hidden rest standing alone in bar 2.
+        PlaceEvent(source.Measure(0, 1), 0x7000, m_nNextId++, {-QUARTER})->GetVoiceChunk(0)->SetHiddenFlag(TRUE);
+        CVerticalEventChunk* pFirst = stems[0]->GetVerticalEvent();
+        pFirst->StoreLyric(tagLyric(CString("la"), '-', 0), 0);
+        pFirst->AdoptArpeggio(std::make_unique<CArpeggioChunk>(m_nNextId++, 1));
+        pFirst->GetArpeggio()->SetRange(0x88006, 0x88000);
+        stems[0]->GetFirstHead()->SetAccidentalDirect(CNoteChunk::accSharp);
+        stems[0]->GetLastHead()->SetVelocity(nullptr, 101);
+        stems[2]->SetArticulation(nullptr, CStemChunk::typeStaccato, TRUE);
+        stems[6]->SetDots(nullptr, 1, FALSE);
+        stems[6]->ChangeFermata(nullptr, 1);
+    }
+
+    void BuildSpanners()
+    {
+        CMeasure* m0 = source.Measure(0, 0);
+        CMeasure* m1 = source.Measure(0, 1);
+        CMeasure* m2 = source.Measure(0, 2);
+        CSlurChunkData* pSlur = CreateSlur(nullptr, m0, 0x0FFF, m1, 0x1001);
+        pSlur->SetDirection(nullptr, TRUE);
+        ASSERT_NE(stems[3]->GetFirstHead()->TieTo(nullptr, stems[4]->GetFirstHead(), FALSE, TRUE), nullptr);
+        CTupletChunkData* pTuplet = CreateTuplet(nullptr, m2, 0x5FFF, m2, 0x7001);
+        pTuplet->SetRatio(3, 2, "3");
+        auto* pTrill = TagCast<CTrillChunkData>(CreateSpannerWithMarkers(nullptr, TAG_TRILL, m1, 0x4FFF, m1, 0x5001));
+        pTrill->SetVoice(0);
+        CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, source.Staff(0));
+        pBeam->AddStem(stems[1]);
+        pBeam->AddStem(stems[2]);
+        CHairpinChunkData* pHairpin = CHairpinChunkData::Create(nullptr, m0, 0x0800, m0, 0x7000, 2);
+        pHairpin->SetBeginPermill(1200);
+        CCrescendoChunkData* pCrescendo = CCrescendoChunkData::Create(nullptr, m0, 0x2000, m1, 0x2000, 1);
+        pCrescendo->SetUncommonName("poco cresc.");
+        CAccelerandoChunkData* pAccelerando = CAccelerandoChunkData::Create(nullptr, m1, 0x3000, m2, 0x6000, 9);
+        pAccelerando->SetEndValue(140);
+        ASSERT_NE(CreateSpannerWithMarkers(nullptr, TAG_OTTAVA, m1, 0x0800, m2, 0x0800, CAll8ChunkData::KIND_ALTA),
+                  nullptr);
+        auto* pGlissando = static_cast<CGlissChunkData*>(
+            source.Staff(0)->AddSpanner(CreateLongChunkOfKind(TAG_GLISSANDO, source.counter.Next(), 0)));
+        pGlissando->AddHead(stems[5]->GetFirstHead());
+        pGlissando->AddHead(stems[6]->GetFirstHead());
+        CLongTremoloChunkData* pTremolo = CreateTwoNoteTremolo(&sourceDirect, stems[7], stems[8]);
+        pTremolo->SetProperty(CLongTremoloChunkData::PROPERTY_STROKES, 2);
+        ASSERT_NE(COssiaChunkData::Create(nullptr, source.Measure(1, 1), 0, source.Measure(1, 1),
+                                          COssiaChunkData::EDGE_END),
+                  nullptr);
+        for (int s = 0; s < 2; ++s) {
+            source.Staff(s)->RefreshSpanners();
+            source.Staff(s)->UpdateSpannerAnchors();
+        }
+    }
+
+    // The kind's values that a paste carries over.
+    static std::string SpannerValues(const CLongChunkData& spanner)
+    {
+        const auto dynamics = [](const CLongChunkData& s) {
+            const auto& line = static_cast<const CRelativeDynamicChunkData&>(s);
+            return std::to_string(line.GetBeginPermill()) + "-" + std::to_string(line.GetEndPermill()) + " "
+                   + line.GetUncommonName().GetString();
+        };
+        switch (spanner.GetTag()) {
+        case TAG_SLUR:
+            return std::to_string(static_cast<const CSlurChunkData&>(spanner).IsCurveBelow());
+        case TAG_TIE:
+            return std::to_string(spanner.GetProperty(CTieChunkData::PROPERTY_BELOW));
+        case TAG_TUPLET: {
+            const auto& tuplet = static_cast<const CTupletChunkData&>(spanner);
+            return std::to_string(tuplet.GetActual()) + ":" + std::to_string(tuplet.GetNormal());
+        }
+        case TAG_TRILL:
+            return std::to_string(spanner.GetVoice()) + " "
+                   + std::to_string(static_cast<const CTrillChunkData&>(spanner).GetPermutationLevel());
+        case TAG_BEAM: {
+            const auto& beam = static_cast<const CBeamChunkData&>(spanner);
+            return std::to_string(beam.GetLeftPosition()) + "-" + std::to_string(beam.GetRightPosition());
+        }
+        case TAG_HAIRPIN:
+        case TAG_CRESCENDO:
+            return dynamics(spanner);
+        case TAG_ACCELERANDO: {
+            const auto& line = static_cast<const CAccelerandoChunkData&>(spanner);
+            return std::to_string(line.GetBeginValue()) + "-" + std::to_string(line.GetEndValue());
+        }
+        case TAG_OTTAVA:
+            return std::to_string(spanner.GetVoice());
+        case TAG_TREMOLO:
+            return std::to_string(spanner.GetProperty(CLongTremoloChunkData::PROPERTY_STROKES));
+        case TAG_GLISSANDO:
+        case TAG_OSSIA:
+            return std::string();
+        default:
+            return "a kind the passage lacks";
+        }
+    }
+
+    // The target holds the passage moved on by nShift positions: every
+    // chunk, and every spanner between the copies of its ends with its
+    // values.
+    void ExpectPassageAt(int nShift) const
+    {
+        std::set<LONG> kinds;
+        for (int s = 0; s < 2; ++s) {
+            SCOPED_TRACE("staff " + std::to_string(s));
+            EXPECT_EQ(PassageStaffText(*target.Staff(s), 0), PassageStaffText(*source.Staff(s), nShift));
+            const auto& originals = source.Staff(s)->GetSpanners();
+            const auto& pasted = target.Staff(s)->GetSpanners();
+            ASSERT_EQ(pasted.size(), originals.size());
+            for (size_t i = 0; i < originals.size(); ++i) {
+                SCOPED_TRACE(std::to_string(originals[i]->GetTag()));
+                kinds.insert(originals[i]->GetTag());
+                EXPECT_EQ(PastedSpannerText(*pasted[i], 0), PastedSpannerText(*originals[i], nShift));
+                EXPECT_EQ(SpannerValues(*pasted[i]), SpannerValues(*originals[i]));
+            }
+        }
+        EXPECT_EQ(kinds, (std::set<LONG>{TAG_SLUR, TAG_TIE, TAG_TUPLET, TAG_TRILL, TAG_BEAM, TAG_HAIRPIN, TAG_CRESCENDO,
+                                         TAG_ACCELERANDO, TAG_OTTAVA, TAG_GLISSANDO, TAG_TREMOLO, TAG_OSSIA}));
+    }
+
+    // Every bar of the target, and the spanners of its staves.
+    std::string TargetContent() const
+    {
+        std::string text = scoretest::Snapshot(target.manager);
+        for (int s = 0; s < 2; ++s) {
+            for (int k = 0; k < target.manager.GetSystemCount(); ++k)
+                text += scoretest::MeasureRecords(*target.Measure(s, k));
+            for (const auto& pSpanner : target.Staff(s)->GetSpanners())
+                text += " " + PastedSpannerText(*pSpanner, 0);
+        }
+        return text;
+    }
+
+    std::vector<CStemChunk*> stems;
+    // Ids apart from those of the grids' staves, systems and measures and
+    // of the spanners made from their counters: the stream holds one
+    // object per id.
+    int m_nNextId = 300;
+};
+
+// Bars pasted at a barline, merged or at a position, bring the passage
+// back bar for bar with every event, voice and head, and every spanner lies
+// between the copies of its ends with its values. One undo leaves the
+// target as it was.
+TEST_F(PassagePaste, PastedBarsBringBackEverySymbolAndUndoTakesThemAway)
+{
+    std::unique_ptr<CPart> pClipboard = source.part.Clone(nullptr);
+    ASSERT_NE(pClipboard, nullptr);
+    ASSERT_EQ(pClipboard->GetSystemManager()->GetSystemCount(), 3);
+    const std::string strBefore = TargetContent();
+    const struct Case {
+        const char* pszName;
+        BYTE bAtBarline;
+    } cases[] = {{"at a barline", 1}, {"at a position", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CPasteAssociationsMap map;
+        CPasteOptions options;
+        options.bAtBarline = c.bAtBarline;
+        manager.BeginOperation(IDS_PASTE);
+        pClipboard->GetSystemManager()->CopyInto(&target.manager, 1, &manager, &map, options);
+        manager.EndOperation();
+        ASSERT_EQ(target.manager.GetSystemCount(), 5);
+        ExpectPassageAt(MEASURE_POSITION_END);
+
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(TargetContent(), strBefore);
+    }
+}
+
+// Pasted inside a bar, the passage keeps its rhythm across the target's
+// barlines: each bar goes in at its offset, then the spanners follow.
+TEST_F(PassagePaste, APassagePastedInsideABarKeepsItsRhythmAcrossTheBarlines)
+{
+    std::unique_ptr<CPart> pClipboard = source.part.Clone(nullptr);
+    ASSERT_NE(pClipboard, nullptr);
+    const CSystemManager& copied = *pClipboard->GetSystemManager();
+    const std::string strBefore = TargetContent();
+    const int nOffset = 0x2000;
+    CPasteAssociationsMap map;
+    CPasteOptions options;
+
+    manager.BeginOperation(IDS_PASTE);
+    for (int s = 0; s < 2; ++s) {
+        for (int k = 0; k < copied.GetSystemCount(); ++k)
+            copied.GetStaff(s)->GetMeasure(k)->PasteInto(target.Measure(s, 1), &manager, &map, &options,
+                                                         nOffset + k * MEASURE_POSITION_END);
+        copied.GetStaff(s)->CopyInto(target.Staff(s), &manager, &map, nullptr, nullptr, 1, nOffset, TRUE);
+    }
+    manager.EndOperation();
+    ExpectPassageAt(MEASURE_POSITION_END + nOffset);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(TargetContent(), strBefore);
 }
 
 } // namespace

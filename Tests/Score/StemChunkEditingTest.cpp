@@ -3,6 +3,7 @@
 #include "../Undo/UndoTestModel.h"
 #include "Score/BeamChunk.h"
 #include "Score/NoteChunk.h"
+#include "Score/PasteAssociationsMap.h"
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace tv {
@@ -225,6 +227,147 @@ TEST_F(StemEditTest, SlursTakeTheSideOfTheHeadsForTheStemsDirection)
     pFirst->FlipStem(nullptr, TRUE);
     pFirst->UpdateSlurSides(nullptr);
     EXPECT_FALSE(pSlur->IsCurveBelow()) << "a down stem: above them";
+}
+
+// The direction and voice number the note entry gives a chord: down, in
+// its slot's number, when its highest head stands on or above the middle
+// line; up, four numbers on, below it.
+void PointAsEntered(CStemChunk* pStem)
+{
+    const BOOL bDown = pStem->GetHighestHeadPosition() >= PITCH_MIDDLE_LINE;
+    if (bDown != pStem->IsStemDown())
+        pStem->FlipStem(nullptr, TRUE);
+    pStem->SetVoiceNumber(nullptr, pStem->GetVoiceSlot() + (bDown ? 0 : 4));
+}
+
+// The heads' steps (on the own staff, or with the selector's +/-) with the
+// stem's direction and voice number.
+std::string ChordText(const CStemChunk& stem)
+{
+    std::string text;
+    for (const CNoteChunk* pHead : stem.GetHeads()) {
+        const DWORD dwSelector = GetPitchSelector(pHead->GetPitchPosition());
+        text += std::to_string(GetPitchStep(pHead->GetPitchPosition()) - STAFF_STEP_BOTTOM_LINE)
+                + (dwSelector == PITCH_SELECTOR_ABOVE ? "+" : dwSelector == PITCH_SELECTOR_BELOW ? "-" : "") + " ";
+    }
+    return text + (stem.IsStemDown() ? "down" : "up") + " v" + std::to_string(stem.GetVoiceNumber());
+}
+
+// Heads move by steps and staves; the highest head crossing the middle line
+// turns the stem and gives it the voice number of its side. Undo takes all
+// back.
+TEST_F(StemEditTest, MovingAChordMovesItsHeadsAndTurnsItAcrossTheMiddleLine)
+{
+    const struct Case {
+        const char* pszName;
+        std::initializer_list<int> steps;
+        int nSteps, nStaffShift;
+        const char* pszAfter;
+    } cases[] = {
+        {"below the middle line", {0, 2}, 1, 0, "1 3 up v4"},
+        {"the highest head reaches it", {0, 3}, 1, 0, "1 4 down v0"},
+        {"it stays above", {5, 7}, -3, 0, "2 4 down v0"},
+        {"it goes below", {5, 6}, -3, 0, "2 3 up v4"},
+        {"onto the staff below", {6}, 0, 1, "6- up v4"},
+        {"back from the staff below", {-2}, 1, -1, "-1 up v4"},
+        {"two staves up", {2}, 0, -2, "2+ down v0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CStemChunk* pStem = Chord(0, 0x1000, c.steps);
+        if (c.nStaffShift == -1) {
+            // A chord that stands on the staff below.
+            for (CNoteChunk* pHead : pStem->GetHeads())
+                pHead->SetPitchLinked(MakePitchPosition(pHead->GetPitchPosition(), PITCH_SELECTOR_BELOW), TRUE);
+        }
+        PointAsEntered(pStem);
+        const std::string before = ChordText(*pStem);
+        InStep([&] { pStem->MoveBy(&manager, c.nSteps, c.nStaffShift); });
+        EXPECT_EQ(ChordText(*pStem), c.pszAfter);
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(ChordText(*pStem), before);
+        pStem->GetVerticalEvent()->Delete(nullptr);
+    }
+}
+
+// Moving a selected head moves its tie chain: a head tied from it stays
+// where its own stem's move would put it twice. The slurs take the side of
+// the turned stem.
+TEST_F(StemEditTest, AHeadTiedFromASelectedHeadMovesOnlyWithItsChain)
+{
+    CStemChunk* pFirst = Chord(0, 0x1000, {2});
+    CStemChunk* pSecond = Chord(0, 0x3000, {2, 5});
+    PointAsEntered(pFirst);
+    PointAsEntered(pSecond);
+    ASSERT_NE(pFirst->GetFirstHead()->TieToNextAuto(nullptr, FALSE), nullptr);
+    CSlurChunkData* pSlur = CreateSlur(nullptr, grid.Measure(0, 0), 0x0FFF, grid.Measure(0, 0), 0x3001);
+    grid.Staff(0)->RefreshSpanners();
+    pSlur->SetDirection(nullptr, TRUE);
+    pFirst->Select();
+    pSecond->Select();
+
+    InStep([&] {
+        pFirst->MoveBy(&manager, 3, 0);
+        pSecond->MoveBy(&manager, 3, 0);
+    });
+    EXPECT_EQ(ChordText(*pFirst), "5 down v0");
+    EXPECT_EQ(ChordText(*pSecond), "5 8 down v0");
+    EXPECT_FALSE(pSlur->IsCurveBelow());
+    EXPECT_EQ(pFirst->GetFirstHead()->GetTiedNext(), pSecond->GetFirstHead());
+}
+
+// A pasted chord keeps the stem's values and its heads'; a head meant for
+// a staff the target lacks comes onto its own staff. Undo leaves the
+// target event empty.
+TEST_F(StemEditTest, APastedChordKeepsTheValuesOfTheStemAndItsHeads)
+{
+    CStemChunk* pSource = Chord(0, 0x1000, {0, 3});
+    CNoteChunk* pAbove = AddHead(pSource->GetVerticalEvent(), 0, 3900,
+                                 MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 1, PITCH_SELECTOR_ABOVE));
+    CNoteChunk* pLow = pSource->GetFirstHead();
+    pLow->SetVelocity(nullptr, 101);
+    pLow->SetHeadShape(nullptr, 2);
+    pLow->SetAccidentalDirect(CNoteChunk::accFlat);
+    pSource->SetStemLength(nullptr, -1300);
+    pSource->SetVoiceNumber(nullptr, 6);
+    pSource->ChangeFermata(nullptr, 1);
+    pSource->ChangeParam(nullptr, CDurationChunk::paramFermataTempo, 70);
+    pSource->SetDots(nullptr, 1, FALSE);
+    pSource->SetArticulation(nullptr, CStemChunk::typeStaccato, TRUE);
+    pSource->ChangeHidden(nullptr, TRUE);
+    CVerticalEventChunk* pTarget = PlaceEvent(grid.Measure(0, 1), 0x2000, 77);
+    const std::string before = scoretest::MeasureRecords(*grid.Measure(0, 1));
+    CPasteAssociationsMap map;
+
+    InStep([&] { pSource->CopyToVerticalEvent(pTarget, 2, &manager, &map, nullptr); });
+    auto* pCopy = TagCast<CStemChunk>(pTarget->GetVoiceChunk(2));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(map.Find(pSource->GetObjectId()), pCopy);
+    EXPECT_EQ(pCopy->GetNoteValue(), EIGHTH);
+    EXPECT_EQ(pCopy->GetStemLength(), -1300);
+    EXPECT_EQ(pCopy->GetVoiceNumber(), 6);
+    EXPECT_EQ(pCopy->GetFermata(), 1);
+    EXPECT_EQ(pCopy->GetFermataTempo(), 70);
+    EXPECT_EQ(pCopy->GetDots(), 1);
+    EXPECT_EQ(pCopy->GetArticulations(), pSource->GetArticulations());
+    EXPECT_TRUE(pCopy->IsHidden());
+    EXPECT_EQ(ChordText(*pCopy), "0 1 3 down v6");
+    ASSERT_EQ(pCopy->GetHeadCount(), 3);
+    for (const CNoteChunk* pHead : pSource->GetHeads()) {
+        SCOPED_TRACE(pHead->GetObjectId());
+        const auto* pPasted = TagCast<CNoteChunk>(map.Find(pHead->GetObjectId()));
+        ASSERT_NE(pPasted, nullptr);
+        EXPECT_EQ(pPasted->GetStem(), pCopy);
+        EXPECT_EQ(pPasted->GetVelocity(), pHead->GetVelocity());
+        EXPECT_EQ(pPasted->GetHeadShape(), pHead->GetHeadShape());
+        EXPECT_EQ(pPasted->GetAccidental(), pHead->GetAccidental());
+        EXPECT_EQ(GetPitchStep(pPasted->GetPitchPosition()), GetPitchStep(pHead->GetPitchPosition()));
+    }
+    EXPECT_EQ(GetPitchSelector(TagCast<CNoteChunk>(map.Find(pAbove->GetObjectId()))->GetPitchPosition()),
+              PITCH_SELECTOR_OWN);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(scoretest::MeasureRecords(*grid.Measure(0, 1)), before);
 }
 
 } // namespace

@@ -619,6 +619,43 @@ TEST(StemChunk, HeadQueriesForEventsAndMeasures)
     EXPECT_EQ(CNoteChunk::ScaleHeadWidth(101, 0), 151);
 }
 
+// A chord is recognised by its heads: their regions make the stem's, and
+// its edges; the stem's own region counts only when no head has one.
+TEST(StemChunk, TheImageOfAChordIsThatOfItsRecognisedHeads)
+{
+    TestGrid grid;
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {QUARTER, QUARTER});
+    CStemChunk* pStem = StemAt(pEvent);
+    AddHead(pEvent, 0, 31, 0x8000)->SetImageRegion(tagImageRegion(2, RECT{100, 10, 130, 20}));
+    AddHead(pEvent, 0, 32, 0x8004)->SetImageRegion(tagImageRegion(2, RECT{200, 0, 226, 12}));
+    AddHead(pEvent, 0, 33, 0x8002);
+    // The event sees the chord although its stem was not recognised.
+    EXPECT_EQ(pEvent->GetImageLeft(), 100);
+    EXPECT_EQ(pEvent->GetImageRight(), 226);
+    EXPECT_EQ(pEvent->GetImageTop(), 0);
+    EXPECT_EQ(pEvent->GetImageBottom(), 20);
+
+    pStem->SetImageRegion(tagImageRegion(2, RECT{50, 5, 60, 40}));
+    tagImageRegion region;
+    pStem->GetImageRegion(region);
+    EXPECT_EQ(region.page, 2);
+    EXPECT_EQ(std::vector<LONG>({region.rect.left, region.rect.top, region.rect.right, region.rect.bottom}),
+              std::vector<LONG>({50, 0, 226, 40}));
+    EXPECT_EQ(std::vector<int>({pStem->GetImageLeft(), pStem->GetImageTop(), pStem->GetImageRight(),
+                                pStem->GetImageBottom()}),
+              std::vector<int>({100, 0, 226, 20}));
+
+    CStemChunk* pBare = StemAt(pEvent, 1);
+    AddHead(pEvent, 1, 34, 0x7FFE);
+    pBare->SetImageRegion(tagImageRegion(2, RECT{50, 5, 60, 40}));
+    EXPECT_EQ(std::vector<int>({pBare->GetImageLeft(), pBare->GetImageTop(), pBare->GetImageRight(),
+                                pBare->GetImageBottom()}),
+              std::vector<int>({50, 5, 60, 40}));
+    pBare->SetImageRegion(tagImageRegion());
+    pBare->GetImageRegion(region);
+    EXPECT_FALSE(region.IsSet());
+}
+
 TEST(StemChunk, UnisonsOfOpposedStemsShareHeadsWhenEveryPairMayOverlap)
 {
     struct Case {

@@ -1,8 +1,6 @@
 #include "Score/TabulatureStemChunk.h"
 
 #include "../Undo/UndoTestModel.h"
-#include "IO/ZuzReader.h"
-#include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
@@ -68,13 +66,7 @@ protected:
     }
     // The records of the measure's chunks with the voices and fret numbers
     // that follow them.
-    std::string Dump() const
-    {
-        CZuzWriter writer{CString()};
-        for (const auto& pChunk : grid.Measure(0, 0)->GetChunks())
-            pChunk->WriteRecord(writer, FALSE);
-        return std::string(reinterpret_cast<const char*>(writer.GetBuffer()), writer.GetPosition());
-    }
+    std::string Dump() const { return scoretest::MeasureRecords(*grid.Measure(0, 0)); }
 
     // The chords of the measure with their fret numbers by string: what
     // moving fret numbers between chords and undoing it must keep (undo may
@@ -452,27 +444,36 @@ TEST_F(TabulatureTest, ConvertingAnEventKeepsItWhenItsLastVoiceGoes)
     EXPECT_EQ(Chords(), before);
 }
 
-// A tablature staff above a notation staff: a chord pastes as a chord on
-// strings and frets, or as a stem with heads of the fret numbers' keys.
-TEST(TabulaturePaste, ChordsPasteAsChordsOnTablatureAndAsHeadsOfTheirKeysOnStaves)
-{
+// A tablature staff of six lines above a treble staff.
+class TabulaturePaste : public testing::Test {
+protected:
+    TabulaturePaste()
+    {
+        pTab->SetParam(CMeasure::paramStaffLineCount, 6);
+        InsertClefDirectly(pTab, 0, 900)->SetKind(CClefChunk::kindTablature);
+        InsertClefDirectly(pStaff, 0, 901)->SetKind(CClefChunk::kindTreble);
+        grid.Staff(0)->ChainClefs();
+        grid.Staff(1)->ChainClefs();
+    }
+
     TestGrid grid{2, 1};
     CMeasure* pTab = grid.Measure(0, 0);
     CMeasure* pStaff = grid.Measure(1, 0);
-    pTab->SetParam(CMeasure::paramStaffLineCount, 6);
-    InsertClefDirectly(pTab, 0, 900)->SetKind(CClefChunk::kindTablature);
-    InsertClefDirectly(pStaff, 0, 901)->SetKind(CClefChunk::kindTreble);
-    grid.Staff(0)->ChainClefs();
-    grid.Staff(1)->ChainClefs();
-    ASSERT_TRUE(pTab->IsTablature());
-    ASSERT_FALSE(pStaff->IsTablature());
     undotest::TestDocument document{&grid};
     COperationHistory history{&document};
     COperationManager manager{&document, &history, &grid.counter};
+};
 
+// A chord of tablature pastes as a chord on strings and frets, or as a stem
+// with heads of the fret numbers' keys.
+TEST_F(TabulaturePaste, ChordsPasteAsChordsOnTablatureAndAsHeadsOfTheirKeysOnStaves)
+{
+    ASSERT_TRUE(pTab->IsTablature());
+    ASSERT_FALSE(pStaff->IsTablature());
     auto pOwned = std::make_unique<CTabulatureStemChunk>(11, scoretest::EIGHTH, 1);
     pOwned->SetVoiceSlot(1);
     pOwned->SetParam(CDurationChunk::paramVoiceNumber, 5);
+    pOwned->SetHiddenFlag(TRUE);
     ASSERT_TRUE(pOwned->AttachToVerticalEvent(PlaceEvent(pTab, 0x1000, 1)));
     CTabulatureStemChunk* pSource = pOwned.release();
     for (auto [nId, nString, nFret] : {std::array{101, 1, 3}, std::array{102, 4, 0}}) {
@@ -501,6 +502,7 @@ TEST(TabulaturePaste, ChordsPasteAsChordsOnTablatureAndAsHeadsOfTheirKeysOnStave
     EXPECT_EQ(pChord->GetNoteValue(), scoretest::EIGHTH);
     EXPECT_EQ(pChord->GetDots(), 1);
     EXPECT_EQ(pChord->GetVoiceNumber(), 5);
+    EXPECT_TRUE(pChord->IsHidden());
     ASSERT_EQ(pChord->GetHeadCount(), 2);
     EXPECT_EQ(pChord->FindHeadOnString(1)->GetFret(), 3);
     EXPECT_EQ(pChord->FindHeadOnString(4)->GetFret(), 0);
@@ -510,6 +512,7 @@ TEST(TabulaturePaste, ChordsPasteAsChordsOnTablatureAndAsHeadsOfTheirKeysOnStave
     ASSERT_NE(pStem, nullptr);
     EXPECT_EQ(staffMap.Find(11), pStem);
     EXPECT_EQ(pStem->GetDots(), 1);
+    EXPECT_TRUE(pStem->IsHidden());
     ASSERT_EQ(pStem->GetHeadCount(), 2);
     std::vector<int> pasted{pStem->GetHead(0)->GetMidiKey(FALSE), pStem->GetHead(1)->GetMidiKey(FALSE)};
     std::sort(pasted.begin(), pasted.end());
@@ -519,6 +522,63 @@ TEST(TabulaturePaste, ChordsPasteAsChordsOnTablatureAndAsHeadsOfTheirKeysOnStave
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_TRUE(IsA<CRestChunk>(pTabTarget->GetVoiceChunk(1)));
     EXPECT_EQ(pStaffTarget->GetVoiceChunk(0), nullptr);
+}
+
+// A chord of a staff pastes onto tablature as a chord of fret numbers of
+// its heads' keys, in the first two slots only; a key no string plays is
+// left out.
+TEST_F(TabulaturePaste, AStaffChordPastesAsFretNumbersInTheFirstTwoSlots)
+{
+    // G4 and E2, which no string of the tuning plays.
+    CVerticalEventChunk* pEvent = PlaceEvent(pStaff, 0x1000, 1, {scoretest::EIGHTH});
+    CNoteChunk* pG = scoretest::AddHead(pEvent, 0, 101, STAFF_STEP_BOTTOM_LINE + 2);
+    CNoteChunk* pLow = scoretest::AddHead(pEvent, 0, 102, STAFF_STEP_BOTTOM_LINE - 14);
+    auto* pSource = TagCast<CStemChunk>(pEvent->GetVoiceChunk(0));
+    pSource->SetDots(nullptr, 1, FALSE);
+    pSource->UpdateHeadKeys();
+    CVerticalEventChunk* pTarget = PlaceEvent(pTab, 0x4000, 2);
+    CPasteAssociationsMap map;
+
+    manager.BeginOperation(44100);
+    pSource->CopyToVerticalEvent(pTarget, 2, &manager, &map, nullptr);
+    EXPECT_FALSE(pTarget->HasVoices());
+    pSource->CopyToVerticalEvent(pTarget, 1, &manager, &map, nullptr);
+    manager.EndOperation();
+    auto* pChord = TagCast<CTabulatureStemChunk>(pTarget->GetVoiceChunk(1));
+    ASSERT_NE(pChord, nullptr);
+    EXPECT_EQ(map.Find(pSource->GetObjectId()), pChord);
+    EXPECT_EQ(pChord->GetNoteValue(), scoretest::EIGHTH);
+    EXPECT_EQ(pChord->GetDots(), 1);
+    ASSERT_EQ(pChord->GetHeadCount(), 1);
+    EXPECT_EQ(pChord->GetHead(0)->GetMidiKey(FALSE), 67);
+    EXPECT_EQ(map.Find(pG->GetObjectId()), pChord->GetHead(0));
+    EXPECT_EQ(map.Find(pLow->GetObjectId()), nullptr);
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_FALSE(pTarget->HasVoices());
+}
+
+// A stem whose head no string plays turns into a chord without that fret
+// number: one left at fret 0 would sound the open string.
+TEST_F(TabulatureTest, ConvertingToTablatureLeavesOutKeysNoStringPlays)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {QUARTER});
+    InsertClefDirectly(grid.Measure(0, 0), 0, 900);
+    grid.Staff(0)->ChainClefs();
+    scoretest::AddHead(pEvent, 0, 301, STAFF_STEP_BOTTOM_LINE + 2);
+    scoretest::AddHead(pEvent, 0, 302, STAFF_STEP_BOTTOM_LINE - 14);
+    pEvent->UpdateHeadKeys();
+    std::vector<int> keys;
+    pEvent->GetVoiceChunk(0)->CollectHeadKeys(keys);
+    ASSERT_EQ(keys, (std::vector<int>{40, 67}));
+
+    manager.BeginOperation(0);
+    pEvent->ConvertTablature(&manager, TRUE);
+    manager.EndOperation();
+    auto* pChord = ChordIn(3, 0);
+    ASSERT_NE(pChord, nullptr);
+    ASSERT_EQ(pChord->GetHeadCount(), 1);
+    EXPECT_EQ(pChord->GetHead(0)->GetMidiKey(FALSE), 67);
 }
 
 } // namespace

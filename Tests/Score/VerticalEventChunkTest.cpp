@@ -1,5 +1,6 @@
 #include "Score/VerticalEventChunk.h"
 
+#include "../Undo/UndoTestModel.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiEvent.h"
@@ -7,16 +8,24 @@
 #include "MIDI/MidiMetaEvent.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Score/ArpeggioChunk.h"
+#include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/Layout/LayoutCell.h"
+#include "Score/PasteAssociationsMap.h"
+#include "Score/TieChunk.h"
 #include "Score/ZuzObjectReader.h"
 #include "ScoreTestModel.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <tuple>
 
 namespace tv {
@@ -520,6 +529,190 @@ TEST(VerticalEvent, TwoPartnerHotSpotsAboveAndBelowDragTheEventSideways)
     pEvent->MoveToX(TestHotSpot(pool.made[1]), pMeasure->GetLayoutLeft() + pMeasure->GetLayoutWidth() * 3 / 4,
                     0x7FF600, nullptr);
     EXPECT_EQ(pEvent->GetPosition(), 0x6000);
+}
+
+// A one-bar source whose events paste into a three-bar target that keeps
+// an undo history.
+class EventPasteTest : public testing::Test {
+protected:
+    // A source event with a quarter chord of one head in slot 0.
+    CVerticalEventChunk* SourceEvent(int nPosition, int nGraceKind = 0)
+    {
+        CVerticalEventChunk* pEvent =
+            PlaceEvent(source.Measure(0, 0), nPosition, m_nNextId++, {scoretest::QUARTER}, nGraceKind);
+        scoretest::AddHead(pEvent, 0, 100 * m_nNextId, STAFF_STEP_BOTTOM_LINE + 2);
+        return pEvent;
+    }
+    std::string Target() const
+    {
+        std::string text;
+        for (int k = 0; k < 3; ++k)
+            text += scoretest::MeasureRecords(*target.Measure(0, k));
+        return text;
+    }
+    // The events of the target bar as position:voices.
+    std::string EventsOf(int nSystem) const
+    {
+        std::string text;
+        for (const auto& pChunk : target.Measure(0, nSystem)->GetChunks()) {
+            if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get()))
+                text += std::to_string(pEvent->GetPosition()) + ":" + std::to_string(pEvent->CountVoices(FALSE)) + " ";
+        }
+        return text;
+    }
+    // Pastes in a step of its own.
+    void Paste(CVerticalEventChunk* pEvent, int nSystem, int nOffset)
+    {
+        manager.BeginOperation(44100);
+        pEvent->CopyToMeasure(target.Measure(0, nSystem), &manager, &map, nullptr, nOffset);
+        manager.EndOperation();
+    }
+
+    TestGrid source{1, 1};
+    TestGrid target{1, 3};
+    undotest::TestDocument document{&target};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &target.counter};
+    CPasteAssociationsMap map;
+    int m_nNextId = 1;
+};
+
+// The copy takes the event's voices, grace kind, arpeggio and syllables;
+// the offset carries it into the following bars, and past the last one
+// nothing is pasted.
+TEST_F(EventPasteTest, AnEventPastesWithItsVoicesGraceArpeggioAndLyricsWhereTheOffsetTakesIt)
+{
+    CVerticalEventChunk* pSource = SourceEvent(0x6000, CVerticalEventChunk::graceAppoggiatura);
+    auto pRest = std::make_unique<CRestChunk>(90, scoretest::EIGHTH);
+    pRest->SetVoiceSlot(2);
+    ASSERT_TRUE(pRest->AttachToVerticalEvent(pSource));
+    pRest.release();
+    pSource->StoreLyric(tagLyric(CString("la"), '-', 0), 0);
+    pSource->StoreLyric(tagLyric(CString("lu"), ' ', 2), 2);
+    pSource->AdoptArpeggio(std::make_unique<CArpeggioChunk>(91, 1));
+    pSource->GetArpeggio()->SetRange(0x88006, 0x88001);
+    const struct Case {
+        const char* pszName;
+        int nSystem, nOffset;
+        int nPastedSystem, nPastedPosition;
+    } cases[] = {
+        {"at its own position", 0, 0, 0, 0x6000},
+        {"carried into the next bar", 0, 0x4000, 1, 0x2000},
+        {"up to the bar's end", 1, 0x2000, 1, 0x8000},
+        {"past the last bar", 2, 0x4000, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        map.Clear();
+        const std::string before = Target();
+        Paste(pSource, c.nSystem, c.nOffset);
+        auto* pCopy = TagCast<CVerticalEventChunk>(map.Find(pSource->GetObjectId()));
+        if (c.nPastedSystem < 0) {
+            EXPECT_EQ(pCopy, nullptr);
+            EXPECT_EQ(Target(), before);
+            continue;
+        }
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetMeasure(), target.Measure(0, c.nPastedSystem));
+        EXPECT_EQ(pCopy->GetPosition(), c.nPastedPosition);
+        EXPECT_EQ(pCopy->GetGraceKind(), CVerticalEventChunk::graceAppoggiatura);
+        EXPECT_TRUE(IsA<CStemChunk>(pCopy->GetVoiceChunk(0)));
+        EXPECT_EQ(pCopy->GetVoiceChunk(0), map.Find(pSource->GetVoiceChunk(0)->GetObjectId()));
+        EXPECT_TRUE(IsA<CRestChunk>(pCopy->GetVoiceChunk(2)));
+        EXPECT_EQ(pCopy->CountVoices(FALSE), 2);
+        ASSERT_EQ(pCopy->GetLyricCount(), 3);
+        EXPECT_EQ(pCopy->GetLyric(0).text, CString("la"));
+        EXPECT_EQ(pCopy->GetLyric(0).separator, '-');
+        EXPECT_TRUE(pCopy->GetLyric(1).empty);
+        EXPECT_EQ(pCopy->GetLyric(2).text, CString("lu"));
+        ASSERT_NE(pCopy->GetArpeggio(), nullptr);
+        EXPECT_EQ(pCopy->GetArpeggio()->GetTop(), 0x88006);
+        EXPECT_EQ(pCopy->GetArpeggio()->GetBottom(), 0x88001);
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(Target(), before);
+    }
+}
+
+// Within the minimum spacing of an event that stood there, the copy gives
+// its voices to that event and goes, unless something would be parted or
+// lost by it.
+TEST_F(EventPasteTest, ACopyNearAnEventJoinsItUnlessSomethingHoldsThemApart)
+{
+    const int nSpacing = target.Measure(0, 1)->SpacingUnitToPosition();
+    ASSERT_GT(nSpacing, 2);
+    CVerticalEventChunk* pStanding = PlaceEvent(target.Measure(0, 1), 0x3000, 500, {scoretest::HALF});
+    scoretest::AddHead(pStanding, 0, 5001, STAFF_STEP_BOTTOM_LINE + 6);
+    const std::string standing = std::to_string(0x3000) + ":";
+    const struct Case {
+        const char* pszName;
+        int nDistance;
+        int nGraceKind;
+        std::function<void(CVerticalEventChunk*)> prepare;
+        BOOL bJoins;
+    } cases[] = {
+        {"near", nSpacing / 2, 0, nullptr, TRUE},
+        {"a spacing away", nSpacing, 0, nullptr, FALSE},
+        {"a grace event", nSpacing / 2, CVerticalEventChunk::graceAcciaccatura, nullptr, FALSE},
+        {"beamed",
+         nSpacing / 2,
+         0,
+         [this](CVerticalEventChunk* pEvent) {
+             CBeamChunkData::CreateInStaff(nullptr, source.Staff(0))->AddStem(pEvent->GetVoiceChunk(0));
+         },
+         FALSE},
+        {"tied",
+         nSpacing / 2,
+         0,
+         [this](CVerticalEventChunk* pEvent) {
+             CVerticalEventChunk* pNext = SourceEvent(0x7000);
+             auto* pHead = TagCast<CStemChunk>(pEvent->GetVoiceChunk(0))->GetFirstHead();
+             ASSERT_NE(pHead->TieTo(nullptr, TagCast<CStemChunk>(pNext->GetVoiceChunk(0))->GetFirstHead(), FALSE,
+                                    FALSE),
+                       nullptr);
+         },
+         FALSE},
+        {"with lyrics", nSpacing / 2, 0,
+         [](CVerticalEventChunk* pEvent) { pEvent->StoreLyric(tagLyric(CString("la"), ' ', 0), 0); }, FALSE},
+        {"with an arpeggio", nSpacing / 2, 0,
+         [](CVerticalEventChunk* pEvent) { pEvent->AdoptArpeggio(std::make_unique<CArpeggioChunk>(99, 1)); }, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        map.Clear();
+        CVerticalEventChunk* pSource = SourceEvent(0x3000 + c.nDistance, c.nGraceKind);
+        if (c.prepare)
+            c.prepare(pSource);
+        const std::string before = Target();
+        Paste(pSource, 1, 0);
+        const CDurationChunk* pPastedStem = TagCast<CDurationChunk>(map.Find(pSource->GetVoiceChunk(0)->GetObjectId()));
+        ASSERT_NE(pPastedStem, nullptr);
+        if (c.bJoins) {
+            EXPECT_EQ(EventsOf(1), standing + "2 ");
+            EXPECT_EQ(pPastedStem->GetVerticalEvent(), pStanding);
+            EXPECT_EQ(map.Find(pSource->GetObjectId()), nullptr);
+            // The clash of voice numbers: the up stem of the copy gives way.
+            EXPECT_EQ(pPastedStem->GetVoiceNumber(), 5);
+        } else {
+            EXPECT_EQ(EventsOf(1), standing + "1 " + std::to_string(0x3000 + c.nDistance) + ":1 ");
+            EXPECT_EQ(pPastedStem->GetVerticalEvent(), map.Find(pSource->GetObjectId()));
+        }
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(Target(), before);
+    }
+}
+
+// Events of one passage nearer than the target's spacing stay apart: only
+// an event that stood there before the paste takes voices in.
+TEST_F(EventPasteTest, EventsOfThePassageStayApartHoweverNearTheyStand)
+{
+    const int nSpacing = target.Measure(0, 2)->SpacingUnitToPosition();
+    CVerticalEventChunk* pFirst = SourceEvent(0x5000);
+    CVerticalEventChunk* pSecond = SourceEvent(0x5000 + nSpacing / 2);
+    manager.BeginOperation(44100);
+    pFirst->CopyToMeasure(target.Measure(0, 2), &manager, &map, nullptr, 0);
+    pSecond->CopyToMeasure(target.Measure(0, 2), &manager, &map, nullptr, 0);
+    manager.EndOperation();
+    EXPECT_EQ(EventsOf(2), std::to_string(0x5000) + ":1 " + std::to_string(0x5000 + nSpacing / 2) + ":1 ");
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "Score/VerticalEventChunk.h"
 
 #include "../Undo/UndoTestModel.h"
+#include "Score/DynaSymbolChunk.h"
+#include "Score/ImageLine.h"
 #include "Score/ImageRegion.h"
 #include "Score/NoteChunk.h"
 #include "Score/RestChunk.h"
 #include "Score/StemChunk.h"
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/TabulatureStemChunk.h"
+#include "Score/TieChunk.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
@@ -202,6 +205,119 @@ TEST(VerticalEventVoices, SelectionsAndTablatureHeadsAreCollectedInSlotOrder)
     pEvent->AddSelectedVoicesToSelection(selected);
     EXPECT_EQ(all.chunks, (std::vector<CChunk*>{pEvent->GetVoiceChunk(0), pTab, pEvent->GetVoiceChunk(2)}));
     EXPECT_EQ(selected.chunks, (std::vector<CChunk*>{pEvent->GetVoiceChunk(2)}));
+}
+
+// The event hands the measure's commands on to its voices, under one undo
+// step; fret numbers are heads of the event too.
+class EventVoicesEditTest : public testing::Test {
+protected:
+    EventVoicesEditTest()
+    {
+        pEvent = PlaceEvent(grid.Measure(0, 0), 0x2000, 1, {QUARTER, -QUARTER, QUARTER});
+        pLow = AddHead(pEvent, 0, 11, STAFF_STEP_BOTTOM_LINE + 1);
+        pHigh = AddHead(pEvent, 2, 12, STAFF_STEP_BOTTOM_LINE + 7);
+    }
+    template <typename Edit>
+    void InStep(Edit edit)
+    {
+        manager.BeginOperation(44100);
+        edit();
+        manager.EndOperation();
+    }
+
+    TestGrid grid{1, 1};
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+    CVerticalEventChunk* pEvent = nullptr;
+    CNoteChunk* pLow = nullptr;
+    CNoteChunk* pHigh = nullptr;
+};
+
+TEST_F(EventVoicesEditTest, OnlyTheSelectedVoicesMove)
+{
+    auto* pRest = static_cast<CRestChunk*>(pEvent->GetVoiceChunk(1));
+    pEvent->GetVoiceChunk(0)->Select();
+    pRest->Select();
+    const int nRest = pRest->GetPosition();
+    const std::string before = scoretest::MeasureRecords(*grid.Measure(0, 0));
+
+    InStep([&] { pEvent->MoveSelectedBy(&manager, 2, 0); });
+    EXPECT_EQ(pLow->GetPitchPosition(), MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 3));
+    EXPECT_EQ(pRest->GetPosition(), nRest + 2);
+    EXPECT_EQ(pHigh->GetPitchPosition(), MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 7));
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(scoretest::MeasureRecords(*grid.Measure(0, 0)), before);
+}
+
+TEST_F(EventVoicesEditTest, EveryStemTiesItsHeadsAgain)
+{
+    CVerticalEventChunk* pNext = PlaceEvent(grid.Measure(0, 0), 0x4000, 2, {QUARTER, 0, QUARTER});
+    CNoteChunk* pLowNext = AddHead(pNext, 0, 21, STAFF_STEP_BOTTOM_LINE + 1);
+    CNoteChunk* pHighNext = AddHead(pNext, 2, 22, STAFF_STEP_BOTTOM_LINE + 7);
+    CTieChunkData* pLowTie = pLow->TieToNextAuto(nullptr, FALSE);
+    CTieChunkData* pHighTie = pHigh->TieToNextAuto(nullptr, FALSE);
+    ASSERT_TRUE(pLowTie != nullptr && pHighTie != nullptr);
+    // The ties lost their second heads, as when the chords moved apart.
+    pLowTie->DetachNote(pLowNext);
+    pHighTie->DetachNote(pHighNext);
+
+    InStep([&] { pEvent->ReconnectTies(&manager); });
+    EXPECT_EQ(pLow->GetTiedNext(), pLowNext);
+    EXPECT_EQ(pHigh->GetTiedNext(), pHighNext);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pLowTie->GetSecondNote(), nullptr);
+    EXPECT_EQ(pHighTie->GetSecondNote(), nullptr);
+}
+
+// A recognised line's end is matched to the nearest head over the stems.
+TEST_F(EventVoicesEditTest, TheNearestHeadHitIsOverAllStems)
+{
+    pLow->SetImageRegion(tagImageRegion(0, RECT{100, 200, 120, 216}));
+    pHigh->SetImageRegion(tagImageRegion(0, RECT{130, 200, 150, 216}));
+    const struct Case {
+        int x;
+        CNoteChunk* pExpected;
+        int nDistance;
+    } cases[] = {
+        {138, pHigh, 4},
+        {112, pLow, 4},
+        {400, nullptr, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        int nDistance = -1;
+        const tagImageLine line{POINT{c.x, 208}, POINT{c.x, 208}, 0};
+        EXPECT_EQ(pEvent->FindNearestHeadHit(line, 1, nDistance), c.pExpected);
+        EXPECT_EQ(nDistance, c.nDistance);
+    }
+}
+
+// Every head and fret number takes the velocity, scaled to sound so under
+// the dynamics in force; the averages count the fret numbers too.
+TEST_F(EventVoicesEditTest, ScaledVelocitiesReachEveryHeadAndFretNumber)
+{
+    pEvent->GetVoiceChunk(1)->Delete(nullptr);
+    auto pChord = std::make_unique<CTabulatureStemChunk>(30);
+    pChord->SetVoiceSlot(1);
+    ASSERT_TRUE(pChord->AttachToVerticalEvent(pEvent));
+    CNoteBaseChunk* pFret = pChord.release()->AddHead(std::make_unique<CTabulatureNoteChunk>(31));
+    ASSERT_NE(pFret, nullptr);
+    auto* pDynamics = scoretest::Place<CDynaSymbolChunk>(grid.Measure(0, 0), 0x1000, 40, CDynaSymbolChunk::codeMF);
+    grid.Measure(0, 0)->ResolveDynamics();
+    pDynamics->SetVolume(60);
+
+    InStep([&] { pEvent->SetVelocityScaled(&manager, 70); });
+    for (const CNoteBaseChunk* pHead : std::vector<CNoteBaseChunk*>{pLow, pHigh, pFret}) {
+        EXPECT_EQ(pHead->GetVelocity(), 100);
+        EXPECT_EQ(pHead->GetEffectiveVelocity(), 70);
+    }
+    EXPECT_EQ(pEvent->GetAverageVelocity(), 100);
+    EXPECT_EQ(pEvent->GetAverageEffectiveVelocity(), 70);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pFret->GetVelocity(), CNoteBaseChunk::DEFAULT_VELOCITY);
+    pEvent->SetVelocity(nullptr, 90);
+    EXPECT_EQ(pFret->GetVelocity(), 90);
 }
 
 } // namespace

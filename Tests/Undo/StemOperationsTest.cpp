@@ -228,8 +228,8 @@ TEST_F(StemOperationsTest, ArticulationsAndRestPositionsUndo)
 
     auto* pRest = dynamic_cast<CRestChunk*>(pEvent->GetVoiceChunk(1));
     manager.BeginOperation(44010);
-    pRest->MoveBy(&manager, 2);
-    pRest->MoveBy(&manager, 2);
+    pRest->MoveBy(&manager, 2, 0);
+    pRest->MoveBy(&manager, 2, 0);
     manager.EndOperation();
     EXPECT_EQ(pRest->GetPosition(), 0x88008);
     EXPECT_EQ(dynamic_cast<const CMultiOperation*>(history.GetCurrentOperation())->GetCount(), 1u);
