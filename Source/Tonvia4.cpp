@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Mac/MacMFC/Document/MultiExtDocTemplate.h"
 #include "Mac/MacMFC/FileDialog.h"
+#include "Mac/MacMFC/Logging/CommandLine.h"
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/MDIChildWnd.h"
 #include "Mac/MacMFC/Paths.h"
@@ -31,6 +32,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
 #include <QSplashScreen>
@@ -195,12 +197,16 @@ void CTonvia4App::CreateDocTemplates()
 
 void CTonvia4App::PostCommandLineFile(const QStringList& arguments)
 {
-    if (arguments.size() < 2 || arguments[1].startsWith('-'))
+    CommandLine::StringVector argv;
+    for (const QString& strArgument : arguments)
+        argv.push_back(strArgument.toStdString());
+    const CommandLine commandLine(argv);
+    if (commandLine.GetArgs().empty())
         return;
     LOG(INFO) << "Application opened with file path argument";
-    const std::string strPath = arguments[1].toStdString();
+    const std::string strPath = commandLine.GetArgs().front();
     PostTask([this, strPath] {
-        LOG(INFO) << "Openning document file... " << strPath;
+        LOG(INFO) << "Opening document file... " << strPath;
         OpenDocumentFile(strPath.c_str());
     });
 }
@@ -245,6 +251,12 @@ CDocument* CTonvia4App::OpenDocumentFile(const char* lpszFileName)
     }
     if (strName == ".startscanning") {
         PostMainWindowCommand(ID_SCAN);
+        return nullptr;
+    }
+    // The framework would try to read it as a file and report access denied.
+    if (QFileInfo(QString::fromUtf8(lpszFileName)).isDir()) {
+        const QString strText = QString::fromUtf8(lpszFileName) + "\n" + QObject::tr("This is a folder, not a file.");
+        AfxMessageBox(strText.toUtf8().constData(), MB_ICONEXCLAMATION);
         return nullptr;
     }
     return OpenWithTemplate(FindTemplateFor(lpszFileName), lpszFileName);

@@ -201,8 +201,8 @@ public:
 
     // Steps of InitInstance. The six templates in the manager's order.
     void CreateDocTemplates();
-    // Posts the opening of the first argument after the program, unless it
-    // is a switch.
+    // Posts the opening of the first argument after the program that is not
+    // a switch; switches may stand before or after it.
     void PostCommandLineFile(const QStringList& arguments);
     // Counts the start; every 1000th is congratulated.
     void CountLaunch();

@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/ModalDriver.h"
 #include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/RecentFileList.h"
 #include "Mac/MacMFC/View.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -50,6 +51,15 @@ protected:
         const QString strPath = m_folder.path() + "/" + strName;
         QFile::copy(TestDataPath("zuz/score_v586.zuz"), strPath);
         return strPath.toStdString();
+    }
+
+    // A file of the given bytes in the test's folder.
+    std::string WrittenFile(const QString& strName, const QByteArray& bytes) const
+    {
+        QFile file(m_folder.path() + "/" + strName);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName().toStdString();
     }
 
     static std::vector<std::string> ScorePaths()
@@ -120,10 +130,26 @@ TEST_F(OpenDocument, StartupTasksRunCommandLineThenRecoveryThenQueuedFiles)
     EXPECT_FALSE(app.HasFlag(APP_FLAG_RECOVERY));
 }
 
-TEST_F(OpenDocument, ASwitchOnTheCommandLineOpensNothing)
+TEST_F(OpenDocument, TheCommandLineOpensItsFileWhereverTheSwitchesStand)
 {
     CTonvia4App& app = apptest::PreparedApp();
-    app.PostCommandLineFile({"tonvia64", "--v=2", QString::fromStdString(ScoreFile("a.zuz"))});
+    const QString strFile = QString::fromStdString(ScoreFile("a.zuz"));
+    const QStringList lines[] = {
+        {"tonvia64", "--v=1", strFile},
+        {"tonvia64", strFile, "--log-file"},
+        {"tonvia64", "--vmodule=Score*=2", strFile, "--v=1"},
+    };
+    for (const QStringList& line : lines) {
+        SCOPED_TRACE(line.join(' ').toStdString());
+        app.PostCommandLineFile(line);
+        QCoreApplication::processEvents();
+        const std::vector<CDocument*> documents = ScoreDocuments();
+        ASSERT_EQ(documents.size(), 1u);
+        EXPECT_EQ(documents[0]->GetPathName().ToQString(), strFile);
+        apptest::CloseAllDocuments();
+    }
+    // Switches alone, or nothing at all, open nothing.
+    app.PostCommandLineFile({"tonvia64", "--v=2", "--log-file"});
     app.PostCommandLineFile({"tonvia64"});
     QCoreApplication::processEvents();
     EXPECT_TRUE(ScoreDocuments().empty());
@@ -375,6 +401,57 @@ TEST_F(OpenDocument, OpenLastFileOpensTheFileLastOpened)
     pLast->trigger();
     EXPECT_EQ(ScorePaths(), std::vector<std::string>{strPath});
     app.SetString(PROPERTY_LAST_FILE, strStored);
+}
+
+TEST_F(OpenDocument, UnreadableFilesAreReportedByNameAndChangeNothing)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    if (!app.m_pRecentFileList)
+        app.LoadStdProfileSettings(4);
+    // A score opened before: the recent-file list and the last file name it.
+    const std::string strGood = ScoreFile("good.zuz");
+    ASSERT_NE(app.OpenDocumentFile(strGood.c_str()), nullptr);
+    apptest::CloseAllDocuments();
+    const auto recentFiles = [&app] {
+        std::vector<std::string> names;
+        for (int i = 0; i < app.m_pRecentFileList->GetSize(); ++i)
+            names.emplace_back((*app.m_pRecentFileList)[i].GetString());
+        return names;
+    };
+    const std::vector<std::string> recentBefore = recentFiles();
+    ASSERT_EQ(recentBefore.front(), strGood);
+
+    QFile score(TestDataPath("zuz/score_v586.zuz"));
+    ASSERT_TRUE(score.open(QIODevice::ReadOnly));
+    const QByteArray bytes = score.readAll();
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir("folder.zuz"));
+    const QString strCorrupted = "\n" + QObject::tr("File corrupted");
+    struct Case {
+        const char* name;
+        std::string strPath;
+        QString strMessage;   // after the path
+    };
+    const Case cases[] = {
+        {"empty", WrittenFile("empty.zuz", {}), strCorrupted},
+        {"four bytes", WrittenFile("four.zuz", bytes.left(4)), strCorrupted},
+        {"text", WrittenFile("text.zuz", "These are not the notes you are looking for.\n"), strCorrupted},
+        {"cut", WrittenFile("cut.zuz", bytes.left(bytes.size() / 2)), strCorrupted},
+        {"folder", m_folder.path().toStdString() + "/folder.zuz", "\n" + QObject::tr("This is a folder, not a file.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Chosen in File > Open, as the user would.
+        apptest::ScriptedFileDialogs dialogs([&c](const FileDialogRequest&) {
+            return FileDialogAnswer{{QString::fromStdString(c.strPath)}, {}};
+        });
+        apptest::ScriptedMessageBoxes boxes;
+        CommandAction(ID_FILE_OPEN)->trigger();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], QString::fromStdString(c.strPath) + c.strMessage);
+        EXPECT_TRUE(ScoreDocuments().empty());
+        EXPECT_EQ(recentFiles(), recentBefore);
+        EXPECT_EQ(app.GetString(PROPERTY_LAST_FILE), CString(strGood.c_str()));
+    }
 }
 
 } // namespace
