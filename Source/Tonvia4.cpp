@@ -42,6 +42,13 @@
 #include <future>
 #include <utility>
 
+// Resources of a static library are not registered by themselves, and the
+// initialiser must be declared outside any namespace.
+static void InitSplashResources()
+{
+    Q_INIT_RESOURCE(Splash);
+}
+
 namespace tv {
 namespace {
 
@@ -89,6 +96,7 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
     : CWinApp("Tonvia 64", argc, argv)
 {
     g_pApp = this;
+    InitSplashResources();
     setWindowIcon(QIcon(":/logo/TV64_Window_Logo.tif"));
     TVQtActionManager::SetRegistration(kRegisterTonvia4App, &CTonvia4App::RegisterCommands);
 }
@@ -136,9 +144,7 @@ BOOL CTonvia4App::InitInstance()
         return FALSE;
     }
     m_pMainWnd = pMainFrame;
-    splash.finish(pMainFrame);
-    pMainFrame->ShowInitially();
-    processEvents();
+    ShowMainWindow(*pMainFrame, splash);
 
     PostCommandLineFile(QCoreApplication::arguments());
     CountLaunch();
@@ -193,6 +199,15 @@ void CTonvia4App::CreateDocTemplates()
     AddDocTemplate(m_midiViewTemplates[MIDI_VIEW_KARAOKE]);
     m_pImageTemplate = new CMultiExtDocTemplate(IDR_IMAGE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CChildFrame), nullptr);
     AddDocTemplate(m_pImageTemplate);
+}
+
+void CTonvia4App::ShowMainWindow(CMainFrame& frame, QSplashScreen& splash)
+{
+    frame.ShowInitially();
+    processEvents();
+    // The splash screen waits until the window it finishes on is shown, for
+    // up to a second: finishing on a window still hidden would idle that long.
+    splash.finish(&frame);
 }
 
 void CTonvia4App::PostCommandLineFile(const QStringList& arguments)

@@ -13,6 +13,8 @@
 
 #include <QStringList>
 
+class QSplashScreen;
+
 #include <array>
 #include <atomic>
 #include <functional>
@@ -201,6 +203,9 @@ public:
 
     // Steps of InitInstance. The six templates in the manager's order.
     void CreateDocTemplates();
+    // Shows the main window with its stored state, then lets the splash
+    // screen go.
+    static void ShowMainWindow(CMainFrame& frame, QSplashScreen& splash);
     // Posts the opening of the first argument after the program that is not
     // a switch; switches may stand before or after it.
     void PostCommandLineFile(const QStringList& arguments);

@@ -237,6 +237,7 @@ void CMainFrame::ShowInitially()
                                                           : std::vector<BYTE>();
     const QByteArray geometry(reinterpret_cast<const char*>(stored.data()), static_cast<int>(stored.size()));
     if (!stored.empty() && restoreGeometry(geometry)) {
+        KeepOnScreen();
         showNormal();
         return;
     }
@@ -245,6 +246,26 @@ void CMainFrame::ShowInitially()
     if (const QScreen* pScreen = screen())
         setGeometry(pScreen->availableGeometry());
     showMaximized();
+}
+
+void CMainFrame::KeepOnScreen()
+{
+    // The restore leaves room above the window for a title bar; without a
+    // window manager there is none, and the bottom would leave the screen.
+    const QScreen* pScreen = QGuiApplication::screenAt(geometry().center());
+    if (pScreen == nullptr)
+        pScreen = screen();
+    if (pScreen == nullptr)
+        return;
+    const QRect available = pScreen->availableGeometry();
+    QRect fitted = geometry();
+    // A window that cannot shrink so far keeps its top left corner on the
+    // screen.
+    fitted.setSize(fitted.size().boundedTo(available.size()).expandedTo(minimumSizeHint()));
+    fitted.moveLeft(std::max(available.left(), std::min(fitted.left(), available.right() - fitted.width() + 1)));
+    fitted.moveTop(std::max(available.top(), std::min(fitted.top(), available.bottom() - fitted.height() + 1)));
+    if (fitted != geometry())
+        setGeometry(fitted);
 }
 
 void CMainFrame::SelectMode(int nMode, bool bForce)

@@ -66,8 +66,8 @@ public:
     void OnClose() override;
     QMdiArea* GetMDIArea() override;
 
-    // The stored geometry, or maximised when none is stored or it does not
-    // restore.
+    // The stored geometry, kept on the screen, or maximised when none is
+    // stored or it does not restore.
     void ShowInitially();
 
     // Which page is current and which pages are enabled. Print preview
@@ -104,6 +104,8 @@ public:
 private:
     void FillModePages();
     void OnSubWindowActivated(QMdiSubWindow* pWindow);
+    // Moves and shrinks the window into the available area of its screen.
+    void KeepOnScreen();
 
     CBlueTabBar* m_pModeTabBar = nullptr;
     int m_nCurrentMode = -1;

@@ -15,6 +15,7 @@
 #include "Mac/MacMFC/Menu.h"
 
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,6 +25,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
+#include <QSplashScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -231,13 +233,37 @@ TEST(MainFrame, WithoutStoredGeometryTheWindowIsMaximised)
     EXPECT_TRUE(frame.isMaximized());
     frame.showNormal();
     frame.setGeometry(20, 30, 1200, 500);
-    const QSize saved = frame.geometry().size();
+    const QRect saved = frame.geometry();
     const QByteArray geometry = frame.saveGeometry();
     app.SetBinary(PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
     frame.setGeometry(0, 0, 300, 300);
     frame.ShowInitially();
     EXPECT_FALSE(frame.isMaximized());
-    EXPECT_EQ(frame.geometry().size(), saved);
+    // The test screen is narrower than the window can be: only the height
+    // and the top come back unchanged.
+    EXPECT_EQ(frame.geometry().top(), saved.top());
+    EXPECT_EQ(frame.geometry().height(), saved.height());
+}
+
+TEST(MainFrame, ARestoredWindowStaysOnTheScreen)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    CTonvia4App& app = apptest::PreparedApp();
+    const bool bMaximized = frame.isMaximized();
+    frame.showNormal();
+    const QRect available = frame.screen()->availableGeometry();
+    // A window that filled the screen, as one maximised without a window
+    // manager does: the restore would leave room for a title bar above it.
+    frame.setGeometry(available);
+    const QByteArray geometry = frame.saveGeometry();
+    app.SetBinary(PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
+    frame.setGeometry(0, 0, 300, 300);
+    frame.ShowInitially();
+    EXPECT_EQ(frame.geometry().top(), available.top());
+    EXPECT_EQ(frame.geometry().height(), available.height());
+    EXPECT_GE(frame.geometry().left(), available.left());
+    if (bMaximized)
+        frame.showMaximized();
 }
 
 TEST(MainFrame, ItsClientRectangleIsTheFirstScreensRoomForWindows)
@@ -270,6 +296,38 @@ TEST(MainFrameDeathTest, ClosingStoresTheGeometryForTheNextStart)
             std::exit(!stored.isEmpty() && !frame.isVisible() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(MainFrame, StartUpShowsTheWindowWithoutWaitingForTheSplashScreen)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    const bool bMaximized = frame.isMaximized();
+    frame.hide();
+    QSplashScreen splash(QPixmap(":/splash/" + apptest::PreparedApp().GetSplashImageName().ToQString()));
+    splash.show();
+    QElapsedTimer timer;
+    timer.start();
+    CTonvia4App::ShowMainWindow(frame, splash);
+    // The splash screen waits up to a second for a window that is not shown.
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_FALSE(splash.isVisible());
+    if (bMaximized)
+        frame.showMaximized();
+}
+
+TEST(MainFrame, TheSplashImagesAreInTheResources)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    const CString strStored = app.GetProfileString("Language", "Language", "");
+    for (const quint16 nLanguage : CLanguageManager::GetSupportedLanguages()) {
+        SCOPED_TRACE(nLanguage);
+        CLanguageManager::SetLanguage(nLanguage);
+        const QPixmap splash(":/splash/" + app.GetSplashImageName().ToQString());
+        EXPECT_FALSE(splash.isNull());
+        EXPECT_GT(splash.width(), splash.height());
+    }
+    app.WriteProfileString("Language", "Language", strStored);
 }
 
 TEST(ChildFrame, TheTitleSuffixFollowsTheDocumentTitle)
