@@ -16,6 +16,7 @@
 #include "UI/BlueTabBar.h"
 #include "Win/DynamicDataExchange.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -316,10 +317,20 @@ std::vector<CMenu*> CMainFrame::GetMenus(int nMenuId)
 
 void CMainFrame::ShowCommandPrompt(int nID)
 {
+    SetPromptText(GetCommandStrings(nID).strPrompt);
+}
+
+void CMainFrame::ShowIdlePrompt()
+{
+    SetPromptText(CString(QCoreApplication::translate("QObject", "Ready")));
+}
+
+void CMainFrame::SetPromptText(const CString& strText)
+{
     CFrameWnd* pFrame = GetActiveFrame();
     CStatusBarMac* pStatusBar = pFrame != nullptr ? pFrame->FindStatusBar() : nullptr;
     if (pStatusBar != nullptr)
-        pStatusBar->SetPaneText(0, GetCommandStrings(nID).strPrompt, TRUE);
+        pStatusBar->SetPaneText(0, strText, TRUE);
 }
 
 void CMainFrame::EndRegisteredDialogs()
@@ -372,6 +383,11 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
     if (pWindow != nullptr && !pWindow->property("tvWatched").toBool()) {
         pWindow->setProperty("tvWatched", true);
         QObject::connect(pWindow, &QObject::destroyed, this, [this] { OnSubWindowActivated(nullptr); });
+        // A maximised window puts its title into the main window's in
+        // brackets, after whatever the main window's title was then: the
+        // title is made again once the window has changed its state, so
+        // that it keeps one form.
+        QObject::connect(pWindow, &QMdiSubWindow::windowStateChanged, this, [this] { OnUpdateFrameTitle(TRUE); });
     }
     CMDIChildWnd* pActive = MDIGetActive();
     if (pActive != nullptr) {

@@ -82,6 +82,7 @@ public:
     // The top-level menus of the menu bar, built on first ask and kept.
     std::vector<CMenu*> GetMenus(int nMenuId) override;
     void ShowCommandPrompt(int nID) override;
+    void ShowIdlePrompt() override;
 
     // Ends every registered dialog with IDCANCEL.
     void EndRegisteredDialogs();
@@ -104,6 +105,8 @@ public:
 private:
     void FillModePages();
     void OnSubWindowActivated(QMdiSubWindow* pWindow);
+    // Pane 0 of the active frame's status bar, when it has one.
+    void SetPromptText(const CString& strText);
     // Moves and shrinks the window into the available area of its screen.
     void KeepOnScreen();
 

@@ -1,6 +1,8 @@
 #include "App/AppTestSupport.h"
 
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
+#include "Mac/MacMFC/FileDialog.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Document/Document.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
@@ -296,6 +299,84 @@ TEST(MainFrameDeathTest, ClosingStoresTheGeometryForTheNextStart)
             std::exit(!stored.isEmpty() && !frame.isVisible() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A score opened from a copy of the test score under the name, its window
+// shown.
+CTonvia4Doc* OpenScoreCopy(const QTemporaryDir& folder, const QString& strName)
+{
+    apptest::MainWindow();
+    const QString strPath = folder.path() + "/" + strName;
+    EXPECT_TRUE(QFile::copy(TestDataPath("zuz/score_v586.zuz"), strPath));
+    auto* pDocument =
+        dynamic_cast<CTonvia4Doc*>(apptest::PreparedApp().OpenDocumentFile(strPath.toUtf8().constData()));
+    EXPECT_NE(pDocument, nullptr);
+    QCoreApplication::processEvents();
+    return pDocument;
+}
+
+TEST(MainFrame, ACommandsPromptGivesWayToReadyOnceItIsChosen)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    QTemporaryDir folder;
+    ASSERT_NE(OpenScoreCopy(folder, "x.zuz"), nullptr);
+    CFrameWnd* pChild = frame.GetActiveFrame();
+    ASSERT_NE(pChild, nullptr);
+    CStatusBarMac* pStatusBar = pChild->FindStatusBar();
+    ASSERT_NE(pStatusBar, nullptr);
+    TVQtAction* pOpen = TVQtActionManager::Instance()->FindAction(ID_FILE_OPEN);
+    ASSERT_NE(pOpen, nullptr);
+    pOpen->hover();
+    EXPECT_EQ(pStatusBar->GetPane(0)->text(), "Open an existing document");
+    {
+        apptest::ScriptedFileDialogs dialogs;
+        pOpen->trigger();
+        EXPECT_EQ(dialogs.Requests().size(), 1u);
+    }
+    EXPECT_EQ(pStatusBar->GetPane(0)->text(), "Ready");
+    apptest::CloseAllDocuments();
+}
+
+TEST(MainFrame, TheTitleKeepsItsFormAfterSaveAs)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    QTemporaryDir folder;
+    CTonvia4Doc* pDocument = OpenScoreCopy(folder, "first.zuz");
+    ASSERT_NE(pDocument, nullptr);
+    QMdiSubWindow* pWindow = frame.GetMDIArea()->activeSubWindow();
+    ASSERT_NE(pWindow, nullptr);
+    struct Case {
+        const char* name;
+        bool bMaximized;
+        const char* pszSavedAs;
+        const char* pszBefore;
+        const char* pszAfter;
+    };
+    // Maximised, the window's title stands in brackets after the program's.
+    const Case cases[] = {
+        {"maximised", true, "second.zuz", "Tonvia 64 - [first]", "Tonvia 64 - [second]"},
+        {"restored", false, "third.zuz", "Tonvia 64 - second", "Tonvia 64 - third"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bMaximized)
+            pWindow->showMaximized();
+        else
+            pWindow->showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame.windowTitle(), c.pszBefore);
+        const QString strPath = folder.path() + "/" + c.pszSavedAs;
+        apptest::ScriptedFileDialogs dialogs([&strPath](const FileDialogRequest&) {
+            return FileDialogAnswer{{strPath}, BuildFileFilter(FILE_TYPE_ZUZ)};
+        });
+        pDocument->OnFileSaveAs();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(pDocument->GetPathName().ToQString(), strPath);
+        EXPECT_EQ(frame.windowTitle(), c.pszAfter);
+    }
+    apptest::CloseAllDocuments();
 }
 
 TEST(MainFrame, StartUpShowsTheWindowWithoutWaitingForTheSplashScreen)
