@@ -98,7 +98,12 @@ QTranslator* CLanguageManager::GetTranslator(int nKey)
 
 void CLanguageManager::LoadTranslations()
 {
-    const QLocale locale(static_cast<QLocale::Language>(GetLanguage()), QLocale::AnyScript, QLocale::AnyTerritory);
+    // The program's texts are English: with English, or with no language
+    // chosen yet, there is nothing to look for.
+    const quint16 nLanguage = GetLanguage();
+    if (nLanguage == LANGUAGE_NONE || nLanguage == LANGUAGE_ENGLISH)
+        return;
+    const QLocale locale(static_cast<QLocale::Language>(nLanguage), QLocale::AnyScript, QLocale::AnyTerritory);
     const QString strFolder = QCoreApplication::applicationDirPath() + "/translations/";
     QTranslator* pProgram = GetTranslator(kProgramTranslator);
     if (!pProgram->load(locale, "Tonvia", "_", strFolder)) {

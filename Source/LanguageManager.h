@@ -46,7 +46,8 @@ public:
     QTranslator* GetTranslator(int nKey);
     // Installs the program's translation of the stored language from the
     // "translations" folder beside the executable, then Qt's own. A missing
-    // file leaves the program in English and is only logged.
+    // file leaves the program in English and is only logged; English, or no
+    // language chosen, looks for nothing.
     void LoadTranslations();
 
 private:

@@ -4,8 +4,11 @@
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Mac/MacMFC/Document/MultiExtDocTemplate.h"
+#include "Mac/MacMFC/FileDialog.h"
+#include "Mac/MacMFC/Logging/CommandLine.h"
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/MDIChildWnd.h"
 #include "Mac/MacMFC/Paths.h"
@@ -29,6 +32,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
 #include <QSplashScreen>
@@ -37,6 +41,13 @@
 #include <exception>
 #include <future>
 #include <utility>
+
+// Resources of a static library are not registered by themselves, and the
+// initialiser must be declared outside any namespace.
+static void InitSplashResources()
+{
+    Q_INIT_RESOURCE(Splash);
+}
 
 namespace tv {
 namespace {
@@ -53,6 +64,11 @@ constexpr UINT WM_MIDI_ENGINE_EXTRA = 1291;
 constexpr int kLaunchMilestone = 1000;
 constexpr int kRecentFiles = 4;
 constexpr BYTE kScanningOwnInterface = 0x8;
+// Values of property 177.
+constexpr int OPEN_TYPE_SCORES = 1;
+constexpr int OPEN_TYPE_MIDI = 2;
+constexpr int OPEN_TYPE_IMAGES = 3;
+constexpr int OPEN_TYPE_ANY = 6;
 // The word that names this build's splash images.
 constexpr const char* kEdition = "Tonvia";
 const char* const kSampleFiles[] = {"Sample1.tif", "Sample2.tif", "Sample3.tif", "Sample4.tif", "Sample5.tif"};
@@ -80,6 +96,7 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
     : CWinApp("Tonvia 64", argc, argv)
 {
     g_pApp = this;
+    InitSplashResources();
     setWindowIcon(QIcon(":/logo/TV64_Window_Logo.tif"));
     TVQtActionManager::SetRegistration(kRegisterTonvia4App, &CTonvia4App::RegisterCommands);
 }
@@ -127,9 +144,7 @@ BOOL CTonvia4App::InitInstance()
         return FALSE;
     }
     m_pMainWnd = pMainFrame;
-    splash.finish(pMainFrame);
-    pMainFrame->ShowInitially();
-    processEvents();
+    ShowMainWindow(*pMainFrame, splash);
 
     PostCommandLineFile(QCoreApplication::arguments());
     CountLaunch();
@@ -186,14 +201,27 @@ void CTonvia4App::CreateDocTemplates()
     AddDocTemplate(m_pImageTemplate);
 }
 
+void CTonvia4App::ShowMainWindow(CMainFrame& frame, QSplashScreen& splash)
+{
+    frame.ShowInitially();
+    processEvents();
+    // The splash screen waits until the window it finishes on is shown, for
+    // up to a second: finishing on a window still hidden would idle that long.
+    splash.finish(&frame);
+}
+
 void CTonvia4App::PostCommandLineFile(const QStringList& arguments)
 {
-    if (arguments.size() < 2 || arguments[1].startsWith('-'))
+    CommandLine::StringVector argv;
+    for (const QString& strArgument : arguments)
+        argv.push_back(strArgument.toStdString());
+    const CommandLine commandLine(argv);
+    if (commandLine.GetArgs().empty())
         return;
     LOG(INFO) << "Application opened with file path argument";
-    const std::string strPath = arguments[1].toStdString();
+    const std::string strPath = commandLine.GetArgs().front();
     PostTask([this, strPath] {
-        LOG(INFO) << "Openning document file... " << strPath;
+        LOG(INFO) << "Opening document file... " << strPath;
         OpenDocumentFile(strPath.c_str());
     });
 }
@@ -238,6 +266,12 @@ CDocument* CTonvia4App::OpenDocumentFile(const char* lpszFileName)
     }
     if (strName == ".startscanning") {
         PostMainWindowCommand(ID_SCAN);
+        return nullptr;
+    }
+    // The framework would try to read it as a file and report access denied.
+    if (QFileInfo(QString::fromUtf8(lpszFileName)).isDir()) {
+        const QString strText = QString::fromUtf8(lpszFileName) + "\n" + QObject::tr("This is a folder, not a file.");
+        AfxMessageBox(strText.toUtf8().constData(), MB_ICONEXCLAMATION);
         return nullptr;
     }
     return OpenWithTemplate(FindTemplateFor(lpszFileName), lpszFileName);
@@ -306,9 +340,68 @@ void CTonvia4App::OnFileNew()
         m_pScoreTemplate->OpenDocumentFile(nullptr, TRUE);
 }
 
+void CTonvia4App::OnFileOpen()
+{
+    UINT nFolder = PROPERTY_LAST_SCORE_FOLDER;
+    if (IsActiveViewOfKind(TEMPLATE_IMAGE) != 0)
+        nFolder = PROPERTY_LAST_IMAGE_FOLDER;
+    else if (IsActiveViewOfKind(TEMPLATE_MIDI_VIEWS) != 0)
+        nFolder = PROPERTY_LAST_MIDI_FOLDER;
+    int nShownFirst = FILE_TYPE_ALL;
+    switch (GetInt(PROPERTY_OPEN_FILE_TYPE)) {
+    case OPEN_TYPE_SCORES:
+        nShownFirst = FILE_TYPE_ZUZ;
+        break;
+    case OPEN_TYPE_MIDI:
+        nShownFirst = FILE_TYPE_MIDI;
+        break;
+    case OPEN_TYPE_IMAGES:
+        nShownFirst = FILE_TYPE_IMAGE;
+        break;
+    default:
+        break;
+    }
+    const QStringList paths =
+        TVQtFileDialog::GetOpenFileNames(FILE_TYPE_ALL | FILE_TYPE_ZUZ | FILE_TYPE_MIDI | FILE_TYPE_IMAGE, nShownFirst,
+                                         GetString(nFolder).ToQString());
+    for (const QString& strPath : paths)
+        OpenDocumentFile(strPath.toUtf8().constData());
+}
+
+void CTonvia4App::OnOpenAnyFile()
+{
+    SetInt(PROPERTY_OPEN_FILE_TYPE, OPEN_TYPE_ANY);
+    OnFileOpen();
+}
+
+void CTonvia4App::OnOpenImageFile()
+{
+    SetInt(PROPERTY_OPEN_FILE_TYPE, OPEN_TYPE_IMAGES);
+    OnFileOpen();
+}
+
+void CTonvia4App::OnOpenLastFile()
+{
+    OpenDocumentFile(GetString(PROPERTY_LAST_FILE));
+}
+
+void CTonvia4App::OnUpdateOpenLastFile(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!GetString(PROPERTY_LAST_FILE).IsEmpty());
+}
+
 void CTonvia4App::RegisterCommands(TVQtActionManager& manager)
 {
     manager.RegisterCommand<CTonvia4App>(kTargetApplication, ID_FILE_NEW, [](CTonvia4App* pApp) { pApp->OnFileNew(); });
+    manager.RegisterCommand<CTonvia4App>(kTargetApplication, ID_FILE_OPEN,
+                                         [](CTonvia4App* pApp) { pApp->OnFileOpen(); });
+    manager.RegisterCommand<CTonvia4App>(kTargetApplication, ID_OPEN_ANY_FILE,
+                                         [](CTonvia4App* pApp) { pApp->OnOpenAnyFile(); });
+    manager.RegisterCommand<CTonvia4App>(kTargetApplication, ID_OPEN_IMAGE_FILE,
+                                         [](CTonvia4App* pApp) { pApp->OnOpenImageFile(); });
+    manager.RegisterCommand<CTonvia4App>(
+        kTargetApplication, ID_OPEN_LAST_FILE, [](CTonvia4App* pApp) { pApp->OnOpenLastFile(); },
+        [](CTonvia4App* pApp, CCmdUI* pCmdUI) { pApp->OnUpdateOpenLastFile(pCmdUI); });
 }
 
 CDocTemplate* CTonvia4App::GetDocTemplate(DWORD dwMask) const
@@ -520,11 +613,13 @@ void CTonvia4App::RegisterMoreProperties()
     CPropertySet& set = *GetInternalSet();
     const CString strDocuments = GetUserFolder(0);
     DeclareProperty<CPropertyItem_int>(set, PROPERTY_LAUNCH_COUNTER, 0);
+    DeclareProperty<CPropertyItem_int>(set, PROPERTY_OPEN_FILE_TYPE, 0);
     DeclareProperty<CPropertyItem_dword>(set, PROPERTY_SCANNING_FLAGS, DWORD{0x196});
     DeclareProperty<CPropertyItem_int>(set, PROPERTY_LAST_AUTOSAVE_NUMBER, 0);
     DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_FILE, CString());
     DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_SCORE_FOLDER, strDocuments);
     DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_MIDI_FOLDER, strDocuments);
+    DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_IMAGE_FOLDER, strDocuments);
     DeclareProperty<CPropertyItem_binary>(set, PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>());
 }
 

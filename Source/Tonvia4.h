@@ -13,6 +13,8 @@
 
 #include <QStringList>
 
+class QSplashScreen;
+
 #include <array>
 #include <atomic>
 #include <functional>
@@ -22,6 +24,7 @@
 
 namespace tv {
 
+class CCmdUI;
 class CMainFrame;
 class CMultiExtDocTemplate;
 class TVQtActionManager;
@@ -65,18 +68,26 @@ constexpr UINT PROPERTY_AUTOSAVE_RULE = 112;       // 0 minutes, 1 edits, 2 whic
 constexpr UINT PROPERTY_AUTOSAVE_MINUTES = 116;
 constexpr UINT PROPERTY_AUTOSAVE_EDITS = 118;
 constexpr UINT PROPERTY_LAUNCH_COUNTER = 146;
+// The file type Open shows first: 1 scores, 2 MIDI files, 3 images,
+// anything else all files.
+constexpr UINT PROPERTY_OPEN_FILE_TYPE = 177;
 constexpr UINT PROPERTY_SCANNING_FLAGS = 208;      // bit 0x8: the scanner's own interface
 constexpr UINT PROPERTY_LAST_FILE = 265;
 constexpr UINT PROPERTY_LAST_SCORE_FOLDER = 266;
 constexpr UINT PROPERTY_LAST_MIDI_FOLDER = 267;
+constexpr UINT PROPERTY_LAST_IMAGE_FOLDER = 268;
 constexpr UINT PROPERTY_LAST_AUTOSAVE_NUMBER = 1537;
 // MIDI files of scores: 1 with articulations (for playback), 0 without
 // (for notation programs); and whether to ask.
 constexpr UINT PROPERTY_MIDI_ARTICULATIONS = 1442;
 constexpr UINT PROPERTY_ASK_MIDI_ARTICULATIONS = 1443;
 
-// File > New.
+// File > New and Open, and the task window's ways of opening.
 constexpr UINT ID_FILE_NEW = 57600;
+constexpr UINT ID_FILE_OPEN = 57601;
+constexpr UINT ID_OPEN_ANY_FILE = 32914;
+constexpr UINT ID_OPEN_IMAGE_FILE = 63528;
+constexpr UINT ID_OPEN_LAST_FILE = 63529;
 
 // Kinds of the MIDI view templates, the index of their table.
 constexpr int MIDI_VIEW_PIANO_ROLL = 0;
@@ -115,6 +126,17 @@ public:
     const std::vector<std::string>& GetPendingFiles() const { return m_pendingFiles; }
     // A new document of the score template, made as the flags word asks.
     void OnFileNew();
+    // The open dialog, in the last folder of the active view's kind and
+    // with the file type of property 177 shown first; every chosen file
+    // opens, in the dialog's order.
+    void OnFileOpen();
+    // Open with all files, or with the image files, shown first (and kept
+    // for the next Open).
+    void OnOpenAnyFile();
+    void OnOpenImageFile();
+    // The file last opened or saved; enabled while there is one.
+    void OnOpenLastFile();
+    void OnUpdateOpenLastFile(CCmdUI* pCmdUI);
     // The application's commands, for the action manager's first use.
     static void RegisterCommands(TVQtActionManager& manager);
 
@@ -181,8 +203,11 @@ public:
 
     // Steps of InitInstance. The six templates in the manager's order.
     void CreateDocTemplates();
-    // Posts the opening of the first argument after the program, unless it
-    // is a switch.
+    // Shows the main window with its stored state, then lets the splash
+    // screen go.
+    static void ShowMainWindow(CMainFrame& frame, QSplashScreen& splash);
+    // Posts the opening of the first argument after the program that is not
+    // a switch; switches may stand before or after it.
     void PostCommandLineFile(const QStringList& arguments);
     // Counts the start; every 1000th is congratulated.
     void CountLaunch();

@@ -52,12 +52,6 @@ QString ExtensionOf(LPCSTR lpszPathName)
     return nDot < 0 ? QString() : QLocale().toLower(strPath.mid(nDot + 1));
 }
 
-// File types of the save dialog.
-constexpr int FILE_TYPE_ZUZ = 0x2;
-constexpr int FILE_TYPE_MUSICXML = 0x20;
-constexpr int FILE_TYPE_SMF0 = 0x100;
-constexpr int FILE_TYPE_SMF1 = 0x200;
-
 // The format a type of the save dialog leads to; ZUZ for any other type.
 int FormatOfFileType(int nType)
 {

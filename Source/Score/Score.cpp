@@ -221,6 +221,17 @@ void LogRefusedFile(const CZuzReader& reader, const std::string& strWhy)
     LOG(WARNING) << "ZUZ file \"" << reader.GetPath().GetString() << "\" refused: " << strWhy;
 }
 
+// Logs why the file is refused and tells the user that it is corrupted,
+// naming it when the reader read one.
+void ReportCorruptedZuzFile(const CZuzReader& reader, const std::string& strWhy)
+{
+    LogRefusedFile(reader, strWhy);
+    CString strText = LoadStringResource(IDS_FILE_CORRUPTED);
+    if (!reader.GetPath().IsEmpty())
+        strText = reader.GetPath() + "\n" + strText;
+    AfxMessageBox(strText, MB_OK | MB_ICONERROR);
+}
+
 } // namespace
 
 int NextLayoutRevision(int nRevision)
@@ -1152,14 +1163,17 @@ CObjectIdCounter& CScore::GetObjectIdCounter()
 BOOL CScore::LoadZuz(CScoreDocument* pDocument, CZuzReader& reader)
 {
     m_pDocument = pDocument;
+    // An empty, cut or foreign file is as unreadable as a damaged one, and
+    // the user is told the same.
     if (!reader.ReadHeader()) {
-        LogRefusedFile(reader, reader.GetFailure().Describe());
+        ReportCorruptedZuzFile(reader, reader.GetFailure().Describe());
         return FALSE;
     }
     if (reader.GetMagic() != ZUZ_MAGIC && reader.GetMagic() != ZUZ_MAGIC_EMNF) {
         CString strMagic;
         strMagic.Format("%08X", static_cast<unsigned>(reader.GetMagic()));
-        LogRefusedFile(reader, "magic " + std::string(strMagic.GetString()) + " names no ZUZ document at byte 0");
+        ReportCorruptedZuzFile(reader,
+                               "magic " + std::string(strMagic.GetString()) + " names no ZUZ document at byte 0");
         return FALSE;
     }
     // Files older than the current layout need the legacy reader, which
@@ -1184,8 +1198,7 @@ BOOL CScore::LoadZuz(CScoreDocument* pDocument, CZuzReader& reader)
     progress.SetStatusText(strStatus.GetString());
     if (!progress.RunTask()) {
         const ZuzReadFailure& failure = reader.GetFailure();
-        LogRefusedFile(reader, failure.IsSet() ? failure.Describe() : std::string("reading did not finish"));
-        AfxMessageBox(IDS_FILE_CORRUPTED, MB_OK | MB_ICONERROR);
+        ReportCorruptedZuzFile(reader, failure.IsSet() ? failure.Describe() : std::string("reading did not finish"));
         return FALSE;
     }
     // Texts read from a file have no widths yet: the first view's window

@@ -16,6 +16,7 @@
 #include "UI/BlueTabBar.h"
 #include "Win/DynamicDataExchange.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -237,6 +238,7 @@ void CMainFrame::ShowInitially()
                                                           : std::vector<BYTE>();
     const QByteArray geometry(reinterpret_cast<const char*>(stored.data()), static_cast<int>(stored.size()));
     if (!stored.empty() && restoreGeometry(geometry)) {
+        KeepOnScreen();
         showNormal();
         return;
     }
@@ -245,6 +247,26 @@ void CMainFrame::ShowInitially()
     if (const QScreen* pScreen = screen())
         setGeometry(pScreen->availableGeometry());
     showMaximized();
+}
+
+void CMainFrame::KeepOnScreen()
+{
+    // The restore leaves room above the window for a title bar; without a
+    // window manager there is none, and the bottom would leave the screen.
+    const QScreen* pScreen = QGuiApplication::screenAt(geometry().center());
+    if (pScreen == nullptr)
+        pScreen = screen();
+    if (pScreen == nullptr)
+        return;
+    const QRect available = pScreen->availableGeometry();
+    QRect fitted = geometry();
+    // A window that cannot shrink so far keeps its top left corner on the
+    // screen.
+    fitted.setSize(fitted.size().boundedTo(available.size()).expandedTo(minimumSizeHint()));
+    fitted.moveLeft(std::max(available.left(), std::min(fitted.left(), available.right() - fitted.width() + 1)));
+    fitted.moveTop(std::max(available.top(), std::min(fitted.top(), available.bottom() - fitted.height() + 1)));
+    if (fitted != geometry())
+        setGeometry(fitted);
 }
 
 void CMainFrame::SelectMode(int nMode, bool bForce)
@@ -295,10 +317,20 @@ std::vector<CMenu*> CMainFrame::GetMenus(int nMenuId)
 
 void CMainFrame::ShowCommandPrompt(int nID)
 {
+    SetPromptText(GetCommandStrings(nID).strPrompt);
+}
+
+void CMainFrame::ShowIdlePrompt()
+{
+    SetPromptText(CString(QCoreApplication::translate("QObject", "Ready")));
+}
+
+void CMainFrame::SetPromptText(const CString& strText)
+{
     CFrameWnd* pFrame = GetActiveFrame();
     CStatusBarMac* pStatusBar = pFrame != nullptr ? pFrame->FindStatusBar() : nullptr;
     if (pStatusBar != nullptr)
-        pStatusBar->SetPaneText(0, GetCommandStrings(nID).strPrompt, TRUE);
+        pStatusBar->SetPaneText(0, strText, TRUE);
 }
 
 void CMainFrame::EndRegisteredDialogs()
@@ -351,6 +383,11 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
     if (pWindow != nullptr && !pWindow->property("tvWatched").toBool()) {
         pWindow->setProperty("tvWatched", true);
         QObject::connect(pWindow, &QObject::destroyed, this, [this] { OnSubWindowActivated(nullptr); });
+        // A maximised window puts its title into the main window's in
+        // brackets, after whatever the main window's title was then: the
+        // title is made again once the window has changed its state, so
+        // that it keeps one form.
+        QObject::connect(pWindow, &QMdiSubWindow::windowStateChanged, this, [this] { OnUpdateFrameTitle(TRUE); });
     }
     CMDIChildWnd* pActive = MDIGetActive();
     if (pActive != nullptr) {

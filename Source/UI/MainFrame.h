@@ -66,8 +66,8 @@ public:
     void OnClose() override;
     QMdiArea* GetMDIArea() override;
 
-    // The stored geometry, or maximised when none is stored or it does not
-    // restore.
+    // The stored geometry, kept on the screen, or maximised when none is
+    // stored or it does not restore.
     void ShowInitially();
 
     // Which page is current and which pages are enabled. Print preview
@@ -82,6 +82,7 @@ public:
     // The top-level menus of the menu bar, built on first ask and kept.
     std::vector<CMenu*> GetMenus(int nMenuId) override;
     void ShowCommandPrompt(int nID) override;
+    void ShowIdlePrompt() override;
 
     // Ends every registered dialog with IDCANCEL.
     void EndRegisteredDialogs();
@@ -104,6 +105,10 @@ public:
 private:
     void FillModePages();
     void OnSubWindowActivated(QMdiSubWindow* pWindow);
+    // Pane 0 of the active frame's status bar, when it has one.
+    void SetPromptText(const CString& strText);
+    // Moves and shrinks the window into the available area of its screen.
+    void KeepOnScreen();
 
     CBlueTabBar* m_pModeTabBar = nullptr;
     int m_nCurrentMode = -1;

@@ -2,10 +2,17 @@
 
 #include "LanguageManager.h"
 #include "Mac/MacMFC/AfxState.h"
+#include "Mac/MacMFC/Logging/CommandLine.h"
+#include "Mac/MacMFC/Logging/Logging.h"
+#include "Mac/MacMFC/Logging/LoggingSetup.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tv {
 namespace {
@@ -76,6 +83,32 @@ TEST(LanguageManager, AMissingTranslationLeavesTheProgramInEnglish)
     manager.LoadTranslations();
     EXPECT_TRUE(manager.GetTranslator(0)->isEmpty());
     EXPECT_EQ(manager.GetTranslator(0), manager.GetTranslator(0));
+}
+
+// What loading the translations logs, with the program's logging writing
+// to a log file, as with --log-file.
+std::string TranslationLog(quint16 nLanguage)
+{
+    QTemporaryDir folder;
+    const std::string strSwitch = "--log-file=" + folder.filePath("run.log").toStdString();
+    const char* argv[] = {"tonvia64", strSwitch.c_str()};
+    SetupLogging(2, argv);
+    CLanguageManager::SetLanguage(nLanguage);
+    CLanguageManager manager;
+    manager.LoadTranslations();
+    logging::ShutdownLogging();
+    CommandLine::Reset();
+    QFile log(folder.filePath("run.log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
+}
+
+TEST(LanguageManager, EnglishOrNoLanguageLooksForNoTranslation)
+{
+    const LanguageScope scope;
+    EXPECT_EQ(TranslationLog(LANGUAGE_NONE), "");
+    EXPECT_EQ(TranslationLog(LANGUAGE_ENGLISH), "");
+    // A chosen translation that is missing is worth a line.
+    EXPECT_NE(TranslationLog(LANGUAGE_GERMAN).find("Translation file not loaded"), std::string::npos);
 }
 
 } // namespace

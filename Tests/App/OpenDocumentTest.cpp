@@ -2,9 +2,11 @@
 
 #include "Autosave.h"
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/FileDialog.h"
 #include "Mac/MacMFC/ModalDriver.h"
 #include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/RecentFileList.h"
 #include "Mac/MacMFC/View.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -15,12 +17,16 @@
 #include "TestWinApp.h"
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
+#include "UI/BlueTabBar.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,6 +51,23 @@ protected:
         const QString strPath = m_folder.path() + "/" + strName;
         QFile::copy(TestDataPath("zuz/score_v586.zuz"), strPath);
         return strPath.toStdString();
+    }
+
+    // A file of the given bytes in the test's folder.
+    std::string WrittenFile(const QString& strName, const QByteArray& bytes) const
+    {
+        QFile file(m_folder.path() + "/" + strName);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName().toStdString();
+    }
+
+    static std::vector<std::string> ScorePaths()
+    {
+        std::vector<std::string> paths;
+        for (CDocument* pDocument : ScoreDocuments())
+            paths.push_back(pDocument->GetPathName().GetString());
+        return paths;
     }
 
     static std::vector<CDocument*> ScoreDocuments()
@@ -107,10 +130,26 @@ TEST_F(OpenDocument, StartupTasksRunCommandLineThenRecoveryThenQueuedFiles)
     EXPECT_FALSE(app.HasFlag(APP_FLAG_RECOVERY));
 }
 
-TEST_F(OpenDocument, ASwitchOnTheCommandLineOpensNothing)
+TEST_F(OpenDocument, TheCommandLineOpensItsFileWhereverTheSwitchesStand)
 {
     CTonvia4App& app = apptest::PreparedApp();
-    app.PostCommandLineFile({"tonvia64", "--v=2", QString::fromStdString(ScoreFile("a.zuz"))});
+    const QString strFile = QString::fromStdString(ScoreFile("a.zuz"));
+    const QStringList lines[] = {
+        {"tonvia64", "--v=1", strFile},
+        {"tonvia64", strFile, "--log-file"},
+        {"tonvia64", "--vmodule=Score*=2", strFile, "--v=1"},
+    };
+    for (const QStringList& line : lines) {
+        SCOPED_TRACE(line.join(' ').toStdString());
+        app.PostCommandLineFile(line);
+        QCoreApplication::processEvents();
+        const std::vector<CDocument*> documents = ScoreDocuments();
+        ASSERT_EQ(documents.size(), 1u);
+        EXPECT_EQ(documents[0]->GetPathName().ToQString(), strFile);
+        apptest::CloseAllDocuments();
+    }
+    // Switches alone, or nothing at all, open nothing.
+    app.PostCommandLineFile({"tonvia64", "--v=2", "--log-file"});
     app.PostCommandLineFile({"tonvia64"});
     QCoreApplication::processEvents();
     EXPECT_TRUE(ScoreDocuments().empty());
@@ -247,6 +286,172 @@ TEST_F(OpenDocument, StartFilesAreMatchedExactly)
     EXPECT_EQ(app.OpenDocumentFile((m_folder.path() + "/.STARTRECOGNITION").toUtf8().constData()), nullptr);
     EXPECT_EQ(boxes.Texts().size(), 1u);
     EXPECT_TRUE(ScoreDocuments().empty());
+}
+
+TVQtAction* CommandAction(UINT nID)
+{
+    TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(static_cast<int>(nID));
+    EXPECT_NE(pAction, nullptr) << nID;
+    return pAction;
+}
+
+// Keeps property 177, the file type Open shows first, for the scope.
+class OpenFileTypeScope {
+public:
+    OpenFileTypeScope() : m_nStored(apptest::PreparedApp().GetInt(PROPERTY_OPEN_FILE_TYPE)) {}
+    ~OpenFileTypeScope() { apptest::PreparedApp().SetInt(PROPERTY_OPEN_FILE_TYPE, m_nStored); }
+    OpenFileTypeScope(const OpenFileTypeScope&) = delete;
+    OpenFileTypeScope& operator=(const OpenFileTypeScope&) = delete;
+
+private:
+    int m_nStored;
+};
+
+TEST_F(OpenDocument, CtrlOAsksForFilesAndOpensEveryOneChosen)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    CMainFrame& frame = apptest::MainWindow();
+    // With no document Open is there, on the menu and on the mode page.
+    TVQtActionManager::Instance()->UpdateAllActions();
+    TVQtAction* pOpen = CommandAction(ID_FILE_OPEN);
+    ASSERT_NE(pOpen, nullptr);
+    EXPECT_TRUE(pOpen->isEnabled());
+    const QToolButton* pButton = frame.GetModeTabBar()->FindCommandButton(PAGE_INPUT_OUTPUT, ID_FILE_OPEN);
+    ASSERT_NE(pButton, nullptr);
+    EXPECT_TRUE(pButton->isEnabled());
+
+    const OpenFileTypeScope typeScope;
+    app.SetInt(PROPERTY_OPEN_FILE_TYPE, 0);
+    const QString strFolder = app.GetString(PROPERTY_LAST_SCORE_FOLDER).ToQString();
+    const std::string strFirst = ScoreFile("first.zuz");
+    const std::string strSecond = ScoreFile("second.zuz");
+    apptest::ScriptedFileDialogs dialogs([&](const FileDialogRequest&) {
+        return FileDialogAnswer{{QString::fromStdString(strFirst), QString::fromStdString(strSecond)}, {}};
+    });
+    frame.activateWindow();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
+
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    const FileDialogRequest& request = dialogs.Requests()[0];
+    EXPECT_EQ(request.mode, FileDialogRequest::Mode::OpenMany);
+    EXPECT_EQ(request.strStartPath, strFolder);
+    EXPECT_EQ(request.strFilter, BuildFileFilter(FILE_TYPE_ALL | FILE_TYPE_ZUZ | FILE_TYPE_MIDI | FILE_TYPE_IMAGE));
+    EXPECT_EQ(request.strSelectedFilter, BuildFileFilter(FILE_TYPE_ALL));
+    EXPECT_EQ(ScorePaths(), (std::vector<std::string>{strFirst, strSecond}));
+    // The next Open starts where the last score came from.
+    EXPECT_EQ(app.GetString(PROPERTY_LAST_SCORE_FOLDER).ToQString(), m_folder.path() + "/");
+}
+
+TEST_F(OpenDocument, CancellingOpenOpensNothing)
+{
+    apptest::ScriptedFileDialogs dialogs;
+    CommandAction(ID_FILE_OPEN)->trigger();
+    EXPECT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_TRUE(ScoreDocuments().empty());
+}
+
+TEST_F(OpenDocument, OpenShowsFirstTheFileTypeLastAskedFor)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    const OpenFileTypeScope typeScope;
+    struct Case {
+        const char* name;
+        int nStored;        // property 177 before; -1 leaves it
+        UINT nCommand;
+        int nShownFirst;
+    };
+    const Case cases[] = {
+        {"scores", 1, ID_FILE_OPEN, FILE_TYPE_ZUZ},
+        {"MIDI files", 2, ID_FILE_OPEN, FILE_TYPE_MIDI},
+        {"images", 3, ID_FILE_OPEN, FILE_TYPE_IMAGE},
+        {"anything else", 5, ID_FILE_OPEN, FILE_TYPE_ALL},
+        {"the task window's image files", 1, ID_OPEN_IMAGE_FILE, FILE_TYPE_IMAGE},
+        {"and a later Open keeps them", -1, ID_FILE_OPEN, FILE_TYPE_IMAGE},
+        {"the task window's any file", 1, ID_OPEN_ANY_FILE, FILE_TYPE_ALL},
+        {"and a later Open keeps it", -1, ID_FILE_OPEN, FILE_TYPE_ALL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.nStored >= 0)
+            app.SetInt(PROPERTY_OPEN_FILE_TYPE, c.nStored);
+        apptest::ScriptedFileDialogs dialogs;
+        CommandAction(c.nCommand)->trigger();
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_EQ(dialogs.Requests()[0].strSelectedFilter, BuildFileFilter(c.nShownFirst));
+    }
+}
+
+TEST_F(OpenDocument, OpenLastFileOpensTheFileLastOpened)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    const CString strStored = app.GetString(PROPERTY_LAST_FILE);
+    TVQtAction* pLast = CommandAction(ID_OPEN_LAST_FILE);
+    ASSERT_NE(pLast, nullptr);
+    app.SetString(PROPERTY_LAST_FILE, "");
+    TVQtActionManager::Instance()->UpdateAllActions();
+    EXPECT_FALSE(pLast->isEnabled());
+
+    const std::string strPath = ScoreFile("last.zuz");
+    ASSERT_NE(app.OpenDocumentFile(strPath.c_str()), nullptr);
+    apptest::CloseAllDocuments();
+    TVQtActionManager::Instance()->UpdateAllActions();
+    ASSERT_TRUE(pLast->isEnabled());
+    pLast->trigger();
+    EXPECT_EQ(ScorePaths(), std::vector<std::string>{strPath});
+    app.SetString(PROPERTY_LAST_FILE, strStored);
+}
+
+TEST_F(OpenDocument, UnreadableFilesAreReportedByNameAndChangeNothing)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    if (!app.m_pRecentFileList)
+        app.LoadStdProfileSettings(4);
+    // A score opened before: the recent-file list and the last file name it.
+    const std::string strGood = ScoreFile("good.zuz");
+    ASSERT_NE(app.OpenDocumentFile(strGood.c_str()), nullptr);
+    apptest::CloseAllDocuments();
+    const auto recentFiles = [&app] {
+        std::vector<std::string> names;
+        for (int i = 0; i < app.m_pRecentFileList->GetSize(); ++i)
+            names.emplace_back((*app.m_pRecentFileList)[i].GetString());
+        return names;
+    };
+    const std::vector<std::string> recentBefore = recentFiles();
+    ASSERT_EQ(recentBefore.front(), strGood);
+
+    QFile score(TestDataPath("zuz/score_v586.zuz"));
+    ASSERT_TRUE(score.open(QIODevice::ReadOnly));
+    const QByteArray bytes = score.readAll();
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir("folder.zuz"));
+    const QString strCorrupted = "\n" + QObject::tr("File corrupted");
+    struct Case {
+        const char* name;
+        std::string strPath;
+        QString strMessage;   // after the path
+    };
+    const Case cases[] = {
+        {"empty", WrittenFile("empty.zuz", {}), strCorrupted},
+        {"four bytes", WrittenFile("four.zuz", bytes.left(4)), strCorrupted},
+        {"text", WrittenFile("text.zuz", "These are not the notes you are looking for.\n"), strCorrupted},
+        {"cut", WrittenFile("cut.zuz", bytes.left(bytes.size() / 2)), strCorrupted},
+        {"folder", m_folder.path().toStdString() + "/folder.zuz", "\n" + QObject::tr("This is a folder, not a file.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Chosen in File > Open, as the user would.
+        apptest::ScriptedFileDialogs dialogs([&c](const FileDialogRequest&) {
+            return FileDialogAnswer{{QString::fromStdString(c.strPath)}, {}};
+        });
+        apptest::ScriptedMessageBoxes boxes;
+        CommandAction(ID_FILE_OPEN)->trigger();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], QString::fromStdString(c.strPath) + c.strMessage);
+        EXPECT_TRUE(ScoreDocuments().empty());
+        EXPECT_EQ(recentFiles(), recentBefore);
+        EXPECT_EQ(app.GetString(PROPERTY_LAST_FILE), CString(strGood.c_str()));
+    }
 }
 
 } // namespace

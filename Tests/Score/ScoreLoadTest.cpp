@@ -93,7 +93,7 @@ TEST_F(ScoreLoad, HeaderDecidesWhatIsRead)
     const Case cases[] = {
         {"current", ZUZ_MAGIC, 586, TRUE, nullptr},
         {"old magic", ZUZ_MAGIC_EMNF, 586, TRUE, nullptr},
-        {"foreign file", static_cast<DWORD>(MakeTag("RIFF")), 586, FALSE, nullptr},
+        {"foreign file", static_cast<DWORD>(MakeTag("RIFF")), 586, FALSE, "File corrupted"},
         {"too new", ZUZ_MAGIC, 587, FALSE, "Incorrect file version"},
         {"legacy layout", ZUZ_MAGIC, 511, FALSE, "Incorrect file version"},
     };
@@ -252,20 +252,23 @@ TEST_F(ScoreLoadLog, ARefusedFileIsLoggedWithReasonAndOffset)
         const char* lpszMessage;   // null: no message
         std::string expected;      // what the line says after the file name
     };
+    // A file read from disk is named before the message.
+    const std::string strCorrupted = m_dir.filePath("damaged.zuz").toStdString() + "\nFile corrupted";
     const Case cases[] = {
         // Marked after the hidden byte, the last but one of the record.
-        {"clef kind", clefDocument, "File corrupted",
+        {"clef kind", clefDocument, strCorrupted.c_str(),
          "clef kind 14 outside 1..12" + at(clefDocument.size() - 1) + " in record 'clef' id 9"},
         // The frame is read; its length reaches one byte beyond the file.
-        {"record cut short", cutDocument, "File corrupted",
+        {"record cut short", cutDocument, strCorrupted.c_str(),
          "record length " + std::to_string(cutShort.size() + 1) + " outside 10.." + std::to_string(cutShort.size())
              + at(nCutStart + 10) + " in record 'part' id 7"},
-        {"part not listed", unlisted, "File corrupted", "part 8 not listed" + at(unlisted.size())},
-        {"foreign file", Document(static_cast<DWORD>(MakeTag("RIFF")), 586, {7}, PartRecordBytes(7)), nullptr,
-         "magic 52494646 names no ZUZ document" + at(0)},
+        {"part not listed", unlisted, strCorrupted.c_str(), "part 8 not listed" + at(unlisted.size())},
+        {"foreign file", Document(static_cast<DWORD>(MakeTag("RIFF")), 586, {7}, PartRecordBytes(7)),
+         strCorrupted.c_str(), "magic 52494646 names no ZUZ document" + at(0)},
         {"too new", Document(ZUZ_MAGIC, 587, {7}, PartRecordBytes(7)), "Incorrect file version",
          "version 587 outside 512..586" + at(4)},
-        {"header cut short", {0x5A, 0x55, 0x5A}, nullptr, "wanted 4 bytes, 3 left" + at(0)},
+        {"header cut short", {0x5A, 0x55, 0x5A}, strCorrupted.c_str(), "wanted 4 bytes, 3 left" + at(0)},
+        {"empty", {}, strCorrupted.c_str(), "wanted 4 bytes, 0 left" + at(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,8 @@
 #include "App/AppTestSupport.h"
 
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
+#include "Mac/MacMFC/FileDialog.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Document/Document.h"
@@ -15,15 +17,18 @@
 #include "Mac/MacMFC/Menu.h"
 
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
+#include <QSplashScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -231,13 +236,37 @@ TEST(MainFrame, WithoutStoredGeometryTheWindowIsMaximised)
     EXPECT_TRUE(frame.isMaximized());
     frame.showNormal();
     frame.setGeometry(20, 30, 1200, 500);
-    const QSize saved = frame.geometry().size();
+    const QRect saved = frame.geometry();
     const QByteArray geometry = frame.saveGeometry();
     app.SetBinary(PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
     frame.setGeometry(0, 0, 300, 300);
     frame.ShowInitially();
     EXPECT_FALSE(frame.isMaximized());
-    EXPECT_EQ(frame.geometry().size(), saved);
+    // The test screen is narrower than the window can be: only the height
+    // and the top come back unchanged.
+    EXPECT_EQ(frame.geometry().top(), saved.top());
+    EXPECT_EQ(frame.geometry().height(), saved.height());
+}
+
+TEST(MainFrame, ARestoredWindowStaysOnTheScreen)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    CTonvia4App& app = apptest::PreparedApp();
+    const bool bMaximized = frame.isMaximized();
+    frame.showNormal();
+    const QRect available = frame.screen()->availableGeometry();
+    // A window that filled the screen, as one maximised without a window
+    // manager does: the restore would leave room for a title bar above it.
+    frame.setGeometry(available);
+    const QByteArray geometry = frame.saveGeometry();
+    app.SetBinary(PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
+    frame.setGeometry(0, 0, 300, 300);
+    frame.ShowInitially();
+    EXPECT_EQ(frame.geometry().top(), available.top());
+    EXPECT_EQ(frame.geometry().height(), available.height());
+    EXPECT_GE(frame.geometry().left(), available.left());
+    if (bMaximized)
+        frame.showMaximized();
 }
 
 TEST(MainFrame, ItsClientRectangleIsTheFirstScreensRoomForWindows)
@@ -270,6 +299,116 @@ TEST(MainFrameDeathTest, ClosingStoresTheGeometryForTheNextStart)
             std::exit(!stored.isEmpty() && !frame.isVisible() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A score opened from a copy of the test score under the name, its window
+// shown.
+CTonvia4Doc* OpenScoreCopy(const QTemporaryDir& folder, const QString& strName)
+{
+    apptest::MainWindow();
+    const QString strPath = folder.path() + "/" + strName;
+    EXPECT_TRUE(QFile::copy(TestDataPath("zuz/score_v586.zuz"), strPath));
+    auto* pDocument =
+        dynamic_cast<CTonvia4Doc*>(apptest::PreparedApp().OpenDocumentFile(strPath.toUtf8().constData()));
+    EXPECT_NE(pDocument, nullptr);
+    QCoreApplication::processEvents();
+    return pDocument;
+}
+
+TEST(MainFrame, ACommandsPromptGivesWayToReadyOnceItIsChosen)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    QTemporaryDir folder;
+    ASSERT_NE(OpenScoreCopy(folder, "x.zuz"), nullptr);
+    CFrameWnd* pChild = frame.GetActiveFrame();
+    ASSERT_NE(pChild, nullptr);
+    CStatusBarMac* pStatusBar = pChild->FindStatusBar();
+    ASSERT_NE(pStatusBar, nullptr);
+    TVQtAction* pOpen = TVQtActionManager::Instance()->FindAction(ID_FILE_OPEN);
+    ASSERT_NE(pOpen, nullptr);
+    pOpen->hover();
+    EXPECT_EQ(pStatusBar->GetPane(0)->text(), "Open an existing document");
+    {
+        apptest::ScriptedFileDialogs dialogs;
+        pOpen->trigger();
+        EXPECT_EQ(dialogs.Requests().size(), 1u);
+    }
+    EXPECT_EQ(pStatusBar->GetPane(0)->text(), "Ready");
+    apptest::CloseAllDocuments();
+}
+
+TEST(MainFrame, TheTitleKeepsItsFormAfterSaveAs)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    QTemporaryDir folder;
+    CTonvia4Doc* pDocument = OpenScoreCopy(folder, "first.zuz");
+    ASSERT_NE(pDocument, nullptr);
+    QMdiSubWindow* pWindow = frame.GetMDIArea()->activeSubWindow();
+    ASSERT_NE(pWindow, nullptr);
+    struct Case {
+        const char* name;
+        bool bMaximized;
+        const char* pszSavedAs;
+        const char* pszBefore;
+        const char* pszAfter;
+    };
+    // Maximised, the window's title stands in brackets after the program's.
+    const Case cases[] = {
+        {"maximised", true, "second.zuz", "Tonvia 64 - [first]", "Tonvia 64 - [second]"},
+        {"restored", false, "third.zuz", "Tonvia 64 - second", "Tonvia 64 - third"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bMaximized)
+            pWindow->showMaximized();
+        else
+            pWindow->showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame.windowTitle(), c.pszBefore);
+        const QString strPath = folder.path() + "/" + c.pszSavedAs;
+        apptest::ScriptedFileDialogs dialogs([&strPath](const FileDialogRequest&) {
+            return FileDialogAnswer{{strPath}, BuildFileFilter(FILE_TYPE_ZUZ)};
+        });
+        pDocument->OnFileSaveAs();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(pDocument->GetPathName().ToQString(), strPath);
+        EXPECT_EQ(frame.windowTitle(), c.pszAfter);
+    }
+    apptest::CloseAllDocuments();
+}
+
+TEST(MainFrame, StartUpShowsTheWindowWithoutWaitingForTheSplashScreen)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    const bool bMaximized = frame.isMaximized();
+    frame.hide();
+    QSplashScreen splash(QPixmap(":/splash/" + apptest::PreparedApp().GetSplashImageName().ToQString()));
+    splash.show();
+    QElapsedTimer timer;
+    timer.start();
+    CTonvia4App::ShowMainWindow(frame, splash);
+    // The splash screen waits up to a second for a window that is not shown.
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_FALSE(splash.isVisible());
+    if (bMaximized)
+        frame.showMaximized();
+}
+
+TEST(MainFrame, TheSplashImagesAreInTheResources)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    const CString strStored = app.GetProfileString("Language", "Language", "");
+    for (const quint16 nLanguage : CLanguageManager::GetSupportedLanguages()) {
+        SCOPED_TRACE(nLanguage);
+        CLanguageManager::SetLanguage(nLanguage);
+        const QPixmap splash(":/splash/" + app.GetSplashImageName().ToQString());
+        EXPECT_FALSE(splash.isNull());
+        EXPECT_GT(splash.width(), splash.height());
+    }
+    app.WriteProfileString("Language", "Language", strStored);
 }
 
 TEST(ChildFrame, TheTitleSuffixFollowsTheDocumentTitle)

@@ -233,6 +233,9 @@ CObject* TVQtAction::ResolveTarget(const TVQtCommandEntry& entry)
 
 void TVQtAction::Execute()
 {
+    // The prompt shown while the command was being chosen has done its job.
+    if (IMainFrameServices* pServices = AfxGetMainFrameServices())
+        pServices->ShowIdlePrompt();
     for (const TVQtCommandEntry& entry : m_entries) {
         if (CObject* pTarget = ResolveTarget(entry)) {
             entry.handler(pTarget);

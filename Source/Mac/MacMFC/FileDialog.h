@@ -12,6 +12,15 @@
 
 namespace tv {
 
+// File types, one bit each: the rows of FileFilterTable that callers name.
+constexpr int FILE_TYPE_ALL = 0x1;
+constexpr int FILE_TYPE_ZUZ = 0x2;
+constexpr int FILE_TYPE_MIDI = 0x4;
+constexpr int FILE_TYPE_IMAGE = 0x8;
+constexpr int FILE_TYPE_MUSICXML = 0x20;
+constexpr int FILE_TYPE_SMF0 = 0x100;
+constexpr int FILE_TYPE_SMF1 = 0x200;
+
 // The file types in the order the dialogs offer them, with translated
 // filter texts.
 const std::vector<std::pair<int, QString>>& FileFilterTable();

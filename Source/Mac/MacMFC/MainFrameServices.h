@@ -15,6 +15,8 @@ public:
 
     // Shows the command's prompt in the status bar.
     virtual void ShowCommandPrompt(int nID) = 0;
+    // Shows the idle text there again once a command has been chosen.
+    virtual void ShowIdlePrompt() = 0;
     // The top-level menus of the menu id, built once and kept by the frame.
     virtual std::vector<CMenu*> GetMenus(int nMenuId) = 0;
 };

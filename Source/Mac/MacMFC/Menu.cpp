@@ -80,7 +80,9 @@ bool CMenu::BuildFromTemplate(QMenu* pMenu, const CMenuTemplateItem& item)
                 pAction->setText(child.text);
                 pMenu->addAction(pAction);
             } else {
-                pMenu->addAction(QStringLiteral("NotImpl"));
+                // A command still to be built keeps its place and name, greyed.
+                QAction* pPlaceholder = pMenu->addAction(child.text);
+                pPlaceholder->setEnabled(false);
             }
             break;
         default:

@@ -21,6 +21,7 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/Wnd.h"
 
+#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QIcon>
 #include <QStyle>
@@ -182,7 +183,9 @@ BOOL CWinApp::OnOpenRecentFile(UINT nID)
         return TRUE;
     // A copy: opening may change the list.
     const CString strPath = (*m_pRecentFileList)[nIndex];
-    if (OpenDocumentFile(strPath) == nullptr)
+    // Only a file that has gone leaves the list: one that is there but did
+    // not open (damaged, or open already) stays listed.
+    if (OpenDocumentFile(strPath) == nullptr && !QFileInfo::exists(strPath.ToQString()))
         m_pRecentFileList->Remove(nIndex);
     return TRUE;
 }

@@ -63,7 +63,7 @@ public:
     virtual void OnAppExit();
     virtual void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
     // Opens entry nID - ID_FILE_MRU_FILE1 of the recent-file list; an entry
-    // that fails to open leaves the list. TRUE.
+    // that fails to open leaves the list when its file has gone. TRUE.
     virtual BOOL OnOpenRecentFile(UINT nID);
     virtual BOOL LoadSysPolicies();
     // Closes the common dialog that runs modally (the font dialog), if any.

@@ -269,6 +269,8 @@ public:
     ~CTestMainWindow() override { Detach(); }
 
     void ShowCommandPrompt(int nID) override { m_prompts.push_back(nID); }
+    // 0 stands for the idle text.
+    void ShowIdlePrompt() override { m_prompts.push_back(0); }
     std::vector<CMenu*> GetMenus(int nMenuId) override
     {
         std::vector<std::unique_ptr<CMenu>>& menus = m_menus[nMenuId];
@@ -358,6 +360,11 @@ TEST_F(MainWindowTest, HoveringShowsThePromptAndPostedCommandsRunLater)
     ASSERT_NE(pAction, nullptr);
     pAction->hover();
     EXPECT_EQ(m_pFrame->m_prompts, std::vector<int>{nID});
+    // Once chosen, the command's prompt gives way to the idle text.
+    pAction->trigger();
+    EXPECT_EQ(m_pFrame->m_prompts, (std::vector<int>{nID, 0}));
+    ASSERT_EQ(g_shell.commands, std::vector<int>{nID});
+    g_shell.commands.clear();
 
     pManager->PostCommand(nID);
     EXPECT_EQ(PostMessageA(nullptr, WM_COMMAND, static_cast<WPARAM>(nID), 0), 1);
@@ -438,7 +445,7 @@ void DumpMenu(const QMenu& menu, int nLevel, std::string& out)
         } else if (auto* pCommand = dynamic_cast<TVQtAction*>(pAction)) {
             out += indent + "\"" + text.toStdString() + "\" " + std::to_string(pCommand->GetID()) + "\n";
         } else {
-            out += indent + "\"" + text.toStdString() + "\" ?\n";
+            out += indent + "\"" + text.toStdString() + "\" " + (pAction->isEnabled() ? "?" : "greyed") + "\n";
         }
     }
 }
@@ -478,8 +485,8 @@ TEST_F(MainWindowTest, MenuBarsAndContextMenusHoldEveryItemOfTheTables)
     QFile file(TestDataPath("menus/menus.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QString listing = QString::fromUtf8(file.readAll());
-    // Every command id of the listing gets an action, so no item reads
-    // "NotImpl".
+    // Every command id of the listing gets an action, so no item is a
+    // greyed stand-in.
     std::set<int> ids;
     for (const QString& line : listing.split('\n')) {
         const QString trimmed = line.trimmed();
@@ -516,8 +523,10 @@ TEST_F(MainWindowTest, MenuBarsAreNewMenusEachTimeAndShareTheirActions)
     ASSERT_EQ(score.size(), 6u);
     EXPECT_NE(score[0].get(), again[0].get());
     EXPECT_EQ(DumpBar(score), DumpBar(again));
-    // Unregistered commands stand in as "NotImpl".
-    EXPECT_EQ(score[0]->actions()[1]->text(), "NotImpl");
+    // An unregistered command keeps its place and text, greyed.
+    EXPECT_EQ(score[0]->actions()[1]->text(), "&Open...");
+    EXPECT_FALSE(score[0]->actions()[1]->isEnabled());
+    EXPECT_EQ(dynamic_cast<TVQtAction*>(score[0]->actions()[1]), nullptr);
 
     QAction* pRewind = CMenu::FindMenuAction(score[3].get(), 32871, MF_BYCOMMAND);
     ASSERT_NE(pRewind, nullptr);
@@ -587,10 +596,10 @@ TEST_F(MainWindowTest, TemplatesBuildIntoMenusWithWin32ItemOperations)
     EXPECT_EQ(menu.title(), "Root");
     std::string dump;
     DumpMenu(menu, 0, dump);
-    EXPECT_EQ(dump, "\"&First\" 41010\n---\n\"NotImpl\" ?\n\"Call\" -1\npopup \"\"\n"
-                    "popup \"Scan View Window\"\n  \"&Show\" 288\n  ---\n  \"NotImpl\" ?\n"
-                    "  \"NotImpl\" ?\n  ---\n  \"NotImpl\" ?\n  \"NotImpl\" ?\n"
-                    "  \"NotImpl\" ?\npopup \"Own\"\n  \"Second\" 41011\n");
+    EXPECT_EQ(dump, "\"&First\" 41010\n---\n\"Unregistered\" greyed\n\"Call\" -1\npopup \"\"\n"
+                    "popup \"Scan View Window\"\n  \"&Show\" 288\n  ---\n  \"&Image View\" greyed\n"
+                    "  \"&Zuz View\" greyed\n  ---\n  \"Zoom &Normal\" greyed\n  \"Zoom &50%\" greyed\n"
+                    "  \"Zoom &25%\" greyed\npopup \"Own\"\n  \"Second\" 41011\n");
     menu.actions()[3]->trigger();
     EXPECT_EQ(nCallbacks, 1);
 

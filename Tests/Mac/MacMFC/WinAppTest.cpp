@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -323,6 +324,19 @@ TEST_F(WinAppTest, OpenRecentFileOpensItsEntryAndDropsOneThatFails)
     EXPECT_TRUE(app.OnOpenRecentFile(57618));   // an empty entry
     EXPECT_TRUE(app.OnOpenRecentFile(ID_FILE_MRU_LAST));
     EXPECT_TRUE(opened.empty());
+
+    // A file that is there but did not open (damaged, or open already)
+    // stays listed.
+    QTemporaryDir folder;
+    const QString strThere = folder.filePath("there.zuz");
+    QFile there(strThere);
+    ASSERT_TRUE(there.open(QIODevice::WriteOnly));
+    there.close();
+    app.AddToRecentFileList(strThere.toUtf8().constData());
+    EXPECT_TRUE(app.OnOpenRecentFile(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(opened, std::vector<std::string>{strThere.toStdString()});
+    EXPECT_EQ((*app.m_pRecentFileList)[0].ToQString(), strThere);
+    EXPECT_EQ((*app.m_pRecentFileList)[1], "/s/a.zuz");
 }
 
 TEST_F(WinAppTest, RecentFileMenuIsDisabledWithoutAList)

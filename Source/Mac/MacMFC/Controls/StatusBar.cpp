@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/WinApp.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
@@ -32,14 +33,26 @@ constexpr std::array<UINT, 5> kViewCommands = {ID_ADD_EMPTY_PAGES, ID_VIEW_HORIZ
                                                ID_VIEW_FACING, ID_VIEW_LONG};
 
 const char* const kPaneStyle = "QToolButton { border: none; }";
-const char* const kZoomPaneStyle =
-    "QToolButton { border: none; padding-right: 5px;}"
+const char* const kZoomPaneStyle = "QToolButton { border: none; padding-right: 5px;}";
+const char* const kZoomArrowPicture = ":icons/midiconsole/arrow_up.svg";
+const char* const kZoomArrowStyle =
     "QToolButton::menu-indicator {image: url(:icons/midiconsole/arrow_up.svg);width: 6px; height: 5px;"
     "subcontrol-origin: padding;right: 1px}"
     "QToolButton::menu-indicator:hover {image: url(:icons/midiconsole/arrow_over.svg);}"
     "QToolButton::menu-indicator:pressed, QToolButton::menu-indicator:open "
     "{image: url(:icons/midiconsole/arrow_down.svg);}"
     "QToolButton::menu-indicator:disabled {image: url(:icons/midiconsole/arrow_grey.svg);}";
+
+// The zoom pane draws its drop-down arrow from the console's arrow pictures
+// once the resources hold them; until then the style's own arrow serves, as
+// a missing picture would be reported at every repaint.
+QString ZoomPaneStyle()
+{
+    QString strStyle = kZoomPaneStyle;
+    if (QFile::exists(kZoomArrowPicture))
+        strStyle += kZoomArrowStyle;
+    return strStyle;
+}
 
 void TriggerCommand(UINT nID)
 {
@@ -98,7 +111,7 @@ BOOL CStatusBarMac::Create(CFrameWnd* pFrame, int nCount)
         } else {
             pPane = new QToolButton(this);
             pPane->setPopupMode(QToolButton::InstantPopup);
-            pPane->setStyleSheet(kZoomPaneStyle);
+            pPane->setStyleSheet(ZoomPaneStyle());
         }
         m_panes.push_back(pPane);
     }

@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/WinApp.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -87,13 +88,10 @@ TEST_F(StatusBarTest, CreationMakesTheElevenPanesOfTheLayout)
     }
     QToolButton* pZoom = m_pBar->GetPane(10);
     EXPECT_EQ(pZoom->popupMode(), QToolButton::InstantPopup);
-    EXPECT_EQ(pZoom->styleSheet(),
-              "QToolButton { border: none; padding-right: 5px;}QToolButton::menu-indicator {image: "
-              "url(:icons/midiconsole/arrow_up.svg);width: 6px; height: 5px;subcontrol-origin: padding;right: "
-              "1px}QToolButton::menu-indicator:hover {image: url(:icons/midiconsole/arrow_over.svg);}"
-              "QToolButton::menu-indicator:pressed, QToolButton::menu-indicator:open {image: "
-              "url(:icons/midiconsole/arrow_down.svg);}QToolButton::menu-indicator:disabled {image: "
-              "url(:icons/midiconsole/arrow_grey.svg);}");
+    // The console's arrow pictures are not in the resources yet: the pane
+    // keeps the style's own arrow.
+    ASSERT_FALSE(QFile::exists(":icons/midiconsole/arrow_up.svg"));
+    EXPECT_EQ(pZoom->styleSheet(), "QToolButton { border: none; padding-right: 5px;}");
     ASSERT_NE(pZoom->menu(), nullptr) << "the zoom template";
     EXPECT_EQ(pZoom->menu()->title(), "&Zoom");
     EXPECT_EQ(pZoom->menu()->actions().size(), 16);
@@ -111,6 +109,23 @@ TEST_F(StatusBarTest, CreationMakesTheElevenPanesOfTheLayout)
         EXPECT_LT(m_pBar->GetPane(i - 1)->x(), m_pBar->GetPane(i)->x());
     }
     EXPECT_GT(m_pBar->GetPane(1)->x(), 450) << "a stretch after the text pane";
+}
+
+std::vector<QString> g_statusBarWarnings;
+
+TEST_F(StatusBarTest, ShowingTheBarLooksUpNoMissingPicture)
+{
+    g_statusBarWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        g_statusBarWarnings.push_back(text);
+    });
+    m_window.show();
+    m_pBar->GetPane(10)->setText("100%");
+    m_pBar->GetPane(10)->setEnabled(false);
+    m_pBar->grab();
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_statusBarWarnings, std::vector<QString>());
 }
 
 TEST_F(StatusBarTest, PaneTextAndWidthIgnoreIndexesBeyondTheCount)
