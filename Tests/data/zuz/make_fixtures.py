@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Writes the ZUZ reader fixtures score_v<version>.zuz and their expected
-models score_v<version>.json, for the versions listed in VERSIONS.
+models score_v<version>.json, for the versions listed in VERSIONS, and the
+scores of the drawing tests collide_<name>.zuz (COLLISION_SCORES, near the
+end).
 
 The encoder here shares no code with the program's writer: it is a second,
 independent reading of the format, so that the reader is tested against bytes
@@ -470,14 +472,14 @@ def put_page_record(b, p):
         b.i32(p['right_adjust'])
 
 
-def put_page_list(b):
-    b.u16(PART_DATA['page_mode'])
-    b.u16(PART_DATA['page_paper'])
-    b.u16(PART_DATA['page_orientation'])
-    for p in PART_DATA['page_defaults']:
+def put_page_list(b, part):
+    b.u16(part['page_mode'])
+    b.u16(part['page_paper'])
+    b.u16(part['page_orientation'])
+    for p in part['page_defaults']:
         put_page_record(b, p)
-    b.u32(len(PART_DATA['pages']))
-    for p in PART_DATA['pages']:
+    b.u32(len(part['pages']))
+    for p in part['pages']:
         put_page_record(b, p)
 
 
@@ -505,40 +507,39 @@ def put_voice_block(b, vo):
 # Score-level records
 
 
-def write_scor(doc):
+def write_scor(doc, part_id, score=SCORE):
     b = doc.body()
-    b.ref_array([PART], 'part')
-    b.string(SCORE['title'])
-    b.string(SCORE['composer'])
-    b.u16(SCORE['beat_unit'])
-    b.u8(SCORE['dots'])
-    b.u16(SCORE['bpm'])
+    b.ref_array([part_id], 'part')
+    b.string(score['title'])
+    b.string(score['composer'])
+    b.u16(score['beat_unit'])
+    b.u8(score['dots'])
+    b.u16(score['bpm'])
     put_instrument_table(b)
     put_text_styles(b)
-    put_property_list(b, SCORE['visible_properties'])
-    put_property_list(b, SCORE['internal_properties'])
+    put_property_list(b, score['visible_properties'])
+    put_property_list(b, score['internal_properties'])
     if b.v >= 581:
         b.u8(0)                             # no extension block
     put_drum_track(b)
     if b.v >= 513:
-        b.ref(SCORE['drum_part'], 'part')
+        b.ref(score['drum_part'], 'part')
     if b.v < 576:
         for key in FILE_PERCUSSION_ROW:
             b.u8(key)
     if b.v >= 528:
-        for left, right in SCORE['device_volumes']:
+        for left, right in score['device_volumes']:
             b.u16(left)
             b.u16(right)
     if b.v >= 525:
-        b.u32(SCORE['drum_pan'])
-        b.u32(SCORE['drum_volume'])
+        b.u32(score['drum_pan'])
+        b.u32(score['drum_volume'])
     if b.v >= 516:
-        b.u8(SCORE['fresh_recognition'])
+        b.u8(score['fresh_recognition'])
     doc.add('scor', 0, b)
 
 
-def write_part(doc):
-    p = PART_DATA
+def write_part(doc, part_id, p, staff_ids, system_ids):
     b = doc.body()
     b.string(p['name'])
     b.u8(p['switch0'])
@@ -546,20 +547,19 @@ def write_part(doc):
     if b.v > 522:
         b.i32(p['distance2'])
         b.i32(p['distance3'])
-    put_page_list(b)
-    b.ref_array(list(STAVES), 'staf')
-    b.ref_array(list(SYSTEMS), 'syst')
+    put_page_list(b, p)
+    b.ref_array(list(staff_ids), 'staf')
+    b.ref_array(list(system_ids), 'syst')
     b.u16(len(p['page_images']))
     for path, page_index in p['page_images']:
         b.string(path)
         b.u16(page_index)
-    doc.add('part', PART, b)
+    doc.add('part', part_id, b)
 
 
-def write_staf(doc, index):
-    s = STAFF_DATA[index]
+def write_staf(doc, part_id, staff_id, index, s, measure_ids):
     b = doc.body()
-    b.ref(PART, 'part')
+    b.ref(part_id, 'part')
     b.i32(index)
     b.string(s['name'])
     b.string(s['abbreviation'])
@@ -573,36 +573,32 @@ def write_staf(doc, index):
         for row in STAFF_PERCUSSION_MAP:
             for key in row:
                 b.u8(key)
-    b.ref_array([MEASURES[(sy, index)] for sy in range(len(SYSTEMS))],
-                'meas')
+    b.ref_array(list(measure_ids), 'meas')
     b.ref_array([], None)                   # no spanners
-    doc.add('staf', STAVES[index], b)
+    doc.add('staf', staff_id, b)
 
 
-def write_syst(doc, index):
-    s = SYSTEM_DATA[index]
+def write_syst(doc, part_id, system_id, s, barline_ids, measure_ids):
     b = doc.body()
-    b.ref(PART, 'part')
-    b.ref(BARLINES[index], 'brln')
-    b.ref(BARLINES[index + 1], 'brln')
+    b.ref(part_id, 'part')
+    b.ref(barline_ids[0], 'brln')
+    b.ref(barline_ids[1], 'brln')
     b.ref(s['timesig'], 'tmsg')
     b.i32(s['mm_rest'])
-    b.ref_array([MEASURES[(index, st)] for st in range(len(STAVES))], 'meas')
+    b.ref_array(list(measure_ids), 'meas')
     b.i32(s['width'])
     p = s['params']
     b.i16(p[0])
     for x in p[1:5]:
         b.i32(x)
     b.u8(p[5])
-    doc.add('syst', SYSTEMS[index], b)
+    doc.add('syst', system_id, b)
 
 
-def write_meas(doc, system, staff):
-    mid = MEASURES[(system, staff)]
-    m = MEASURE_DATA[mid]
+def write_meas(doc, mid, m, system_id, staff_id, keysig=KEYSIG_DATA):
     b = doc.body()
-    b.ref(SYSTEMS[system], 'syst')
-    b.ref(STAVES[staff], 'staf')
+    b.ref(system_id, 'syst')
+    b.ref(staff_id, 'staf')
     b.ref(m['keysig'], 'kysg')
     b.i32(m['len0'])
     b.i32(2286)
@@ -624,7 +620,7 @@ def write_meas(doc, system, staff):
     for c in m['chunks']:
         WRITE_CHUNK[c['kind']](doc, mid, c)
     if m['keysig']:
-        write_kysg(doc, m['keysig'])
+        write_kysg(doc, m['keysig'], keysig)
 
 # ---------------------------------------------------------------------------
 # Chunk records
@@ -727,8 +723,7 @@ def write_note(doc, stem_id, h):
     doc.add('note', h['id'], b)
 
 
-def write_kysg(doc, kid):
-    k = KEYSIG_DATA
+def write_kysg(doc, kid, k):
     b = doc.body()
     b.u8(k['kind'])
     b.u8(k['count'])
@@ -737,8 +732,7 @@ def write_kysg(doc, kid):
     doc.add('kysg', kid, b)
 
 
-def write_tmsg(doc, tid):
-    t = TIMESIG_DATA
+def write_tmsg(doc, tid, t):
     b = doc.body()
     b.i32(t['numerator'])
     b.i32(t['denominator'])
@@ -747,13 +741,12 @@ def write_tmsg(doc, tid):
     doc.add('tmsg', tid, b)
 
 
-def write_brln(doc, index):
-    r = BARLINE_DATA[index]
+def write_brln(doc, part_id, r):
     b = doc.body()
     b.i32(r['kind'])
     b.ref(r['before'], 'syst')
     b.ref(r['after'], 'syst')
-    b.ref(PART, 'part')
+    b.ref(part_id, 'part')
     b.ref_array([], 'repe')                 # no jumps
     b.u32(r['endings'])
     b.u8(r['stop'])
@@ -770,25 +763,30 @@ WRITE_CHUNK = {'clef': write_clef, 'vert': write_vert, 'stem': write_stem,
 
 def build(version):
     doc = Document(version)
-    write_scor(doc)
-    write_part(doc)
+    write_scor(doc, PART)
+    write_part(doc, PART, PART_DATA, STAVES, SYSTEMS)
     for st in range(len(STAVES)):
-        write_staf(doc, st)
-    write_brln(doc, 0)
+        write_staf(doc, PART, STAVES[st], st, STAFF_DATA[st],
+                   [MEASURES[(sy, st)] for sy in range(len(SYSTEMS))])
+    write_brln(doc, PART, BARLINE_DATA[0])
     for sy in range(len(SYSTEMS)):
-        write_syst(doc, sy)
+        write_syst(doc, PART, SYSTEMS[sy], SYSTEM_DATA[sy],
+                   (BARLINES[sy], BARLINES[sy + 1]),
+                   [MEASURES[(sy, st)] for st in range(len(STAVES))])
         for st in range(len(STAVES)):
-            write_meas(doc, sy, st)
+            mid = MEASURES[(sy, st)]
+            write_meas(doc, mid, MEASURE_DATA[mid], SYSTEMS[sy], STAVES[st])
         if SYSTEM_DATA[sy]['timesig']:
-            write_tmsg(doc, SYSTEM_DATA[sy]['timesig'])
-        write_brln(doc, sy + 1)
+            write_tmsg(doc, SYSTEM_DATA[sy]['timesig'], TIMESIG_DATA)
+        write_brln(doc, PART, BARLINE_DATA[sy + 1])
     return doc
 
 # ---------------------------------------------------------------------------
 # Self-check: the framing read back from the bytes, ids and references.
 
 
-def self_check(doc, data):
+def self_check(doc, data, measure_data=MEASURE_DATA, staff_count=len(STAVES),
+               required_tags=REQUIRED_TAGS):
     assert data[:4] == MAGIC
     assert struct.unpack('>H', data[4:6])[0] == doc.v
     pos = 6
@@ -808,10 +806,10 @@ def self_check(doc, data):
     for tag, oid, body in doc.records:
         for ref, want in body.refs:
             assert seen.get(ref) == want, (tag, oid, 'refers to', ref, want)
-    missing = set(REQUIRED_TAGS) - {t for t, _, _ in doc.records}
+    missing = set(required_tags) - {t for t, _, _ in doc.records}
     assert not missing, missing
     for tag, oid, body in doc.records:
-        size = body_size(doc.v, tag, oid)
+        size = body_size(doc.v, tag, oid, measure_data, staff_count)
         assert size is None or size == len(body.data), (tag, oid, size)
 
 
@@ -819,7 +817,7 @@ def region_size(r):
     return 2 if r is None else 18
 
 
-def body_size(v, tag, oid):
+def body_size(v, tag, oid, measure_data, staff_count):
     """Body sizes counted from the field tables, apart from the encoder
     functions above; None for records whose size depends on their texts."""
     duration = 4 + 1 + 1 + 2 + 1 + 1 + 1 + 1 + 1
@@ -830,14 +828,14 @@ def body_size(v, tag, oid):
     if tag == 'brln':
         return 4 + 4 + 4 + 4 + 2 + 4 + 1 + (v >= 518) + 1 + 1
     if tag == 'syst':
-        return 4 * 5 + 2 + 4 * len(STAVES) + 4 + 2 + 4 * 4 + 1
+        return 4 * 5 + 2 + 4 * staff_count + 4 + 2 + 4 * 4 + 1
     if tag == 'meas':
-        m = MEASURE_DATA[oid]
+        m = measure_data[oid]
         return (12 + 4 + 4 + 2 + 4 * (v >= 518) + 8 * (v >= 576)
                 + 4 * (v >= 580) + region_size(m['region']) + 2
                 + 2 + 4 * len(m['chunks']))
     chunks = {}
-    for m in MEASURE_DATA.values():
+    for m in measure_data.values():
         for c in m['chunks']:
             chunks[c['id']] = c
             if c['kind'] == 'vert':
@@ -1119,6 +1117,206 @@ def absent_fields(v):
             if cond]
 
 # ---------------------------------------------------------------------------
+# Scores whose drawing shows symbols that must stand apart: each is one part
+# written in the current version only, with events where a recognised or a
+# hand-edited score may have them (not spaced by the program).  No JSON goes
+# with them: the drawing tests check what the view makes of them.
+
+COLLISION_VERSION = 586
+
+# Staff step of middle C (diatonic 35) under each clef kind.
+MIDDLE_C_STEP = {1: 0x7FFE, 2: 0x800A, 3: 0x8002, 4: 0x8004, 5: 0x8006,
+                 6: 0x7FF7, 7: 0x8005, 8: 0x8003, 9: 0x8011, 12: 0x8000}
+ALTERATION = {0: 0, 8: 0, 32: -1, 48: -2, 128: 1, 192: 2}
+SEMITONES = (0, 2, 4, 5, 7, 9, 11)
+SHARP, FLAT, NATURAL = 128, 32, 8
+
+
+def chord(position, value, heads, dots=0, fermata=0):
+    """A chord of (step, accidental) heads; the stem points down when the
+    middle of the chord lies on or above the middle line."""
+    return dict(kind='chord', position=position, value=value, heads=heads,
+                dots=dots, fermata=fermata)
+
+
+def rest_at(position, value, dots=0, fermata=0, step=0x8004):
+    return dict(kind='rest', position=position, value=value, dots=dots,
+                fermata=fermata, step=step)
+
+
+def bar(events, time=None, width=15000, barline=1):
+    """One system of a one-staff part; time starts a signature (n, d);
+    barline is the kind of its right barline."""
+    return dict(events=events, time=time, width=width, barline=barline)
+
+
+class CollisionScore:
+    """Writes one part of one staff from a list of bars."""
+
+    def __init__(self, title, clef, bars, properties=()):
+        self.title = title
+        self.clef = clef
+        self.bars = bars
+        self.properties = list(properties)
+        self.next_id = 100
+        self.measure_data = {}
+
+    def new_id(self):
+        self.next_id += 1
+        return self.next_id
+
+    def head_of(self, step, accidental):
+        d = step - MIDDLE_C_STEP[self.clef] + 35
+        alteration = ALTERATION[accidental & ~4]
+        key = 12 * (d // 7) + SEMITONES[d % 7] + alteration
+        h = head(self.new_id(), step, d, alteration, key)
+        h['accidental'] = accidental
+        return h
+
+    def vert_of(self, e):
+        vid = self.new_id()
+        if e['kind'] == 'rest':
+            d = rest(self.new_id(), e['value'], e['dots'], 0x80000 | e['step'],
+                     e['fermata'])
+        else:
+            steps = [st for st, _ in e['heads']]
+            down = (min(steps) + max(steps)) / 2 >= 0x8004
+            d = stem(self.new_id(), e['value'], e['dots'],
+                     -1792 if down else 1792,
+                     [self.head_of(st, acc) for st, acc in e['heads']],
+                     fermata=e['fermata'])
+        return vert(vid, e['position'], d)
+
+    def build(self):
+        doc = Document(COLLISION_VERSION)
+        part_id, staff_id = self.new_id(), self.new_id()
+        system_ids = [self.new_id() for _ in self.bars]
+        measure_ids = [self.new_id() for _ in self.bars]
+        barlines = [dict(id=self.new_id(), kind=1, before=NO_ID, after=NO_ID,
+                         endings=0, stop=0, repeat=2, page_layout=0,
+                         hidden=0) for _ in range(len(self.bars) + 1)]
+        for i, r in enumerate(barlines):
+            r['before'] = system_ids[i - 1] if i > 0 else NO_ID
+            r['after'] = system_ids[i] if i < len(self.bars) else NO_ID
+            r['kind'] = self.bars[i - 1]['barline'] if i > 0 else 1
+        for i, b in enumerate(self.bars):
+            chunks = [self.vert_of(e) for e in b['events']]
+            if i == 0:
+                chunks.insert(0, dict(kind='clef', id=self.new_id(),
+                                      position=0, clef=self.clef, hidden=0,
+                                      strings=[]))
+            self.measure_data[measure_ids[i]] = dict(
+                keysig=NO_ID, region=None, len0=2286, chunks=chunks)
+        score = dict(SCORE, title=self.title, drum_part=part_id,
+                     visible_properties=self.properties)
+        part = dict(PART_DATA, name=self.title)
+        staff = dict(STAFF_DATA[0], name='', abbreviation='', flags=0x7)
+        write_scor(doc, part_id, score)
+        write_part(doc, part_id, part, [staff_id], system_ids)
+        write_staf(doc, part_id, staff_id, 0, staff, measure_ids)
+        write_brln(doc, part_id, barlines[0])
+        for i, b in enumerate(self.bars):
+            time_id = self.new_id() if b['time'] else NO_ID
+            params = (300, 500, 0, 100, 0, 1) if i == 0 else (300, 0, 0, 0,
+                                                              0, 1)
+            write_syst(doc, part_id, system_ids[i],
+                       dict(width=b['width'], params=params, timesig=time_id,
+                            mm_rest=0),
+                       (barlines[i]['id'], barlines[i + 1]['id']),
+                       [measure_ids[i]])
+            write_meas(doc, measure_ids[i], self.measure_data[measure_ids[i]],
+                       system_ids[i], staff_id)
+            if time_id:
+                write_tmsg(doc, time_id,
+                           dict(numerator=b['time'][0],
+                                denominator=b['time'][1], courtesy=1,
+                                hidden=0))
+            write_brln(doc, part_id, barlines[i + 1])
+        return doc
+
+
+# Bar numbers on every barline, counted from 9 so that most take two digits.
+NUMBERED_BARS = [(8241, 'b', 1), (8242, 'i', 9), (8243, 'i', 2)]
+
+C5, D5, E5, F5, G5, A5, B5 = range(0x8005, 0x800C)
+E4, F4, G4, A4, B4 = range(0x8000, 0x8005)
+
+# Four bars a line on the fixture's page.
+COLLISION_SCORES = {
+    # A whole rest at the start of a bar that starts a time signature; 12/8
+    # starting inside a line and, as a courtesy, at the end of one; fermatas
+    # over rests.
+    'collide_signs': CollisionScore('Signs', 1, [
+        bar([rest_at(0, 2)], time=(4, 4)),
+        bar([chord(0x0800 + 0x2000 * i, 4, [(st, 0)], dots=1)
+             for i, st in enumerate((G4, C5, E5, C5))], time=(12, 8)),
+        bar([rest_at(0x0800, 4, fermata=-1), chord(0x2000, 5, [(A4, 0)]),
+             rest_at(0x3000, 3, dots=1, fermata=-1),
+             chord(0x6800, 4, [(B4, 0)], dots=1)]),
+        bar([rest_at(0x4000, 2, fermata=-1)], time=(4, 4)),
+        bar([chord(0x0800 + 0x2000 * i, 4, [(st, 0)], dots=1)
+             for i, st in enumerate((E5, D5, C5, B4))], time=(12, 8)),
+        bar([rest_at(0x0800, 5, fermata=-1), chord(0x1800, 5, [(G4, 0)]),
+             rest_at(0x2800, 5, fermata=-1), rest_at(0x3800, 3, dots=1),
+             chord(0x6800, 4, [(C5, 0)], dots=1)]),
+        bar([rest_at(0, 2)], time=(2, 4)),
+        bar([chord(0x1000, 4, [(F5, 0)]), chord(0x5000, 4, [(G5, 0)])],
+            barline=3),
+    ]),
+    # Bar numbers over an octave clef at the start of each line and over
+    # accidentals of the first chord after a barline.
+    'collide_numbers': CollisionScore('Numbers', 6, [
+        bar([chord(0x1000 + 0x1800 * i, 4, [(st, 0)])
+             for i, st in enumerate((G4, A4, B4, C5))], time=(4, 4)),
+        bar([chord(0x0100, 4, [(A5, SHARP)]), chord(0x2000, 4, [(G5, 0)]),
+             chord(0x4000, 3, [(E5, 0)])]),
+        bar([chord(0x0100, 4, [(G5, FLAT)]), chord(0x2000, 4, [(F5, 0)]),
+             chord(0x4000, 3, [(D5, 0)])]),
+        bar([chord(0x0100, 3, [(B5, NATURAL)]), chord(0x4000, 3, [(A5, 0)])]),
+        bar([chord(0x0100, 4, [(A5, SHARP), (C5, 0)]),
+             chord(0x2000, 4, [(B5, 0)]), chord(0x4000, 3, [(G5, 0)])]),
+        bar([chord(0x0100, 2, [(F5, SHARP)])]),
+        bar([chord(0x0100, 4, [(G5, FLAT)]), chord(0x2000, 4, [(F5, 0)]),
+             chord(0x4000, 3, [(E5, 0)])]),
+        bar([chord(0x1000, 2, [(C5, 0)])], barline=3),
+    ], NUMBERED_BARS),
+    # Accidentals of chords, close and wide; notes far below the first line
+    # and far above the second, whose ledger lines meet between the lines.
+    'collide_chords': CollisionScore('Chords', 1, [
+        bar([chord(0x1800, 4, [(C5, SHARP), (E5, FLAT), (G5, SHARP)]),
+             chord(0x4000, 4, [(F4, SHARP), (G4, SHARP), (A4, FLAT)]),
+             chord(0x6800, 4, [(0x7FFF, NATURAL), (F4, SHARP), (A4, FLAT),
+                               (C5, SHARP)])], time=(3, 4)),
+        bar([chord(0x1800, 4, [(E4, FLAT), (G4, FLAT), (B4, FLAT)]),
+             chord(0x4000, 4, [(D5, SHARP), (E5, SHARP)]),
+             chord(0x6800, 4, [(G4, FLAT), (D5, NATURAL), (A5, SHARP)])]),
+        bar([chord(0x1000, 4, [(0x7FF0, 0)]), chord(0x3000, 4, [(0x7FF2, 0)]),
+             chord(0x5000, 4, [(0x7FF4, 0)])]),
+        bar([chord(0x1000, 3, [(0x7FF1, 0)], dots=1)]),
+        bar([chord(0x1000, 4, [(0x8014, 0)]), chord(0x3000, 4, [(0x8012, 0)]),
+             chord(0x5000, 4, [(0x8016, 0)])]),
+        bar([chord(0x1000, 3, [(0x8013, 0)], dots=1)]),
+        bar([chord(0x2000, 3, [(C5, FLAT), (D5, SHARP), (E5, FLAT),
+                                (F5, SHARP)], dots=1)]),
+        bar([chord(0x2000, 3, [(A4, SHARP), (C5, SHARP), (E5, SHARP),
+                                (G5, SHARP)], dots=1)], barline=3),
+    ]),
+}
+
+
+def write_collision_scores(out_dir):
+    for name, score in COLLISION_SCORES.items():
+        doc = score.build()
+        data = doc.to_bytes()
+        self_check(doc, data, score.measure_data, 1,
+                   ('scor', 'part', 'staf', 'syst', 'meas', 'brln', 'clef',
+                    'tmsg', 'vert'))
+        with open(os.path.join(out_dir, name + '.zuz'), 'wb') as f:
+            f.write(data)
+        print('%s.zuz: %d bytes, %d records'
+              % (name, len(data), len(doc.records)))
+
+# ---------------------------------------------------------------------------
 
 
 def to_json(value, indent=''):
@@ -1164,6 +1362,7 @@ def main():
             f.write(to_json(model) + '\n')
         print('score_v%d.zuz: %d bytes, %d records'
               % (v, len(data), len(doc.records)))
+    write_collision_scores(out_dir)
 
 
 if __name__ == '__main__':
