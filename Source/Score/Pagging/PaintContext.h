@@ -297,6 +297,8 @@ public:
                          int nBottomLine, int nTopLine);
     void DrawCursorNoteHead(int x, int nStep);
     void DrawRestSymbol(int x, int nCode, int nStep);
+    // How wide the rest symbol of a duration code is drawn, in score units.
+    int GetRestSymbolWidth(int nCode);
     void DrawTabRestSymbol(int x, int nCode, int nDots, BOOL bAbove);
     // Beams: the group starts at xs and is nWidth wide; cx1 and cx2 bound
     // the stretch drawn.

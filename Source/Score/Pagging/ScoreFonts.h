@@ -80,6 +80,9 @@ public:
     void DrawGraceFlags(int x, int y, int nCount, BOOL bDown);
     void DrawStemTremolo(int x, int y, int nCount, BOOL bDown);
     void DrawRest(int x, int y, int nKind);
+    // The advance of the rest glyph of a kind (0 .. 9), in device units;
+    // 0 without a device context or for another kind.
+    int GetRestWidth(int nKind);
     void DrawPedalMark(int x, int y, int nKind);
     void DrawProgramChangeMark(int x, int y, BOOL bAbove);
     void DrawTrillSign(int x, int y, int nAccidental);
