@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/String.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
+#include "Score/DurationChunk.h"
 #include "Score/DynamicCommonChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/LayoutCell.h"
@@ -48,6 +49,28 @@ BOOL GroupEdgeHidden(const CStaff* pFrom, const CStaff* pStop, int nFlag, Direct
     return FALSE;
 }
 
+// The highest and lowest staff steps the chords and rests of the measure
+// reach on their own staff: heads with their ledger lines, stems, rests.
+void WidenByEvents(const CMeasure& measure, int& nLowest, int& nHighest)
+{
+    std::vector<CVerticalEventChunk*> events;
+    measure.CollectVerticalEvents(events);
+    for (const CVerticalEventChunk* pEvent : events) {
+        for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot);
+            if (pVoice == nullptr)
+                continue;
+            // A head reaches half a space beyond its step.
+            const int nTop = pVoice->GetTopEnd();
+            const int nBottom = pVoice->GetBottomEnd();
+            if (GetStaffReference(nTop) == STAFF_REFERENCE_OWN)
+                nHighest = std::max(nHighest, GetStaffPositionStep(nTop) + 1);
+            if (GetStaffReference(nBottom) == STAFF_REFERENCE_OWN)
+                nLowest = std::min(nLowest, GetStaffPositionStep(nBottom) - 1);
+        }
+    }
+}
+
 } // namespace
 
 CLayoutStaffRow::CLayoutStaffRow(CStaff* pStaff, CLayoutLine* pLine, CLayoutPools& pools)
@@ -85,6 +108,17 @@ void CLayoutStaffRow::FinishRange()
         m_nTopStep = STEP_TOP_LINE;
         m_nBottomStep = STEP_BOTTOM_LINE;
     }
+    // Chords far off the staff keep half a space clear of what stands
+    // beyond the row's spaces, the staff or the line above or below.
+    int nLowest = m_nBottomStep;
+    int nHighest = m_nTopStep;
+    for (const CMeasure* pMeasure : m_measures)
+        WidenByEvents(*pMeasure, nLowest, nHighest);
+    const int nClear = m_nLineSpacing / 2;
+    if (nHighest > m_nTopStep)
+        m_nSpaceAbove = std::max(m_nSpaceAbove, (nHighest - m_nTopStep) * m_nLineSpacing / 2 + nClear);
+    if (nLowest < m_nBottomStep)
+        m_nSpaceBelow = std::max(m_nSpaceBelow, (m_nBottomStep - nLowest) * m_nLineSpacing / 2 + nClear);
 }
 
 void CLayoutStaffRow::FixGroupFlags(const CStaff* pAbove, const CStaff* pBelow)

@@ -59,7 +59,8 @@ public:
 
     // Building.
     void AddMeasure(CMeasure* pMeasure);
-    // A row is never lower than a five-line staff.
+    // A row is never lower than a five-line staff, and its spaces above
+    // and below hold the chords and rests that reach beyond its staff.
     void FinishRange();
     // Closes a group whose first or last staff is hidden in the line at the
     // first or last shown staff; pAbove and pBelow are the staves of the

@@ -120,6 +120,18 @@ protected:
         return Pieces();
     }
 
+    // The pieces of ink the row's chords, rests and signs draw with their
+    // ledger lines (the row's item pass).
+    std::vector<InkPiece> InkOfRowItems(CLayoutStaffRow& row)
+    {
+        CPaintContext& paint = pContext->GetPaintContext();
+        device.Clear();
+        paint.BeginPaint(&dc, FALSE, FALSE);
+        row.DrawItems(paint, nullptr, nullptr);
+        paint.EndPaint();
+        return Pieces();
+    }
+
     std::vector<InkPiece> Pieces() const
     {
         std::vector<InkPiece> pieces;
@@ -317,6 +329,54 @@ TEST_F(SymbolSpacing, AccidentalsOfAChordStandInColumnsClearOfEachOtherAndOfTheH
             });
     // Three chords in each of the first two bars, one in each of the last.
     EXPECT_EQ(nChecked, 8);
+}
+
+TEST_F(SymbolSpacing, LedgerLinesOfOneLineEndAboveTheNextLine)
+{
+    ASSERT_NO_FATAL_FAILURE(Open("collide_chords"));
+    ASSERT_EQ(Lines().size(), 2u);
+    CLayoutStaffRow& upper = *Lines()[0]->GetLastRow();
+    CLayoutStaffRow& lower = *Lines()[1]->GetFirstRow();
+    const QRectF upperInk = InkUnion(InkOfRowItems(upper));
+    const QRectF lowerInk = InkUnion(InkOfRowItems(lower));
+    // At least a space apart.
+    EXPECT_GE(lowerInk.top() - upperInk.bottom(), pContext->GetPaintContext().ToDevice(609));
+}
+
+TEST(SymbolSpacingRows, ARowsSpacesHoldTheChordsAndRestsBeyondItsStaff)
+{
+    struct Case {
+        const char* name;
+        int nStep;       // of a quarter note's head, stem up
+        int nRestStep;   // of a rest in the next event, 0 for none
+        int nAbove;
+        int nBelow;
+    };
+    // Spacing 609 and spaces 2286: a quarter's stem rises 7 steps; room
+    // reaches half a space past the head or the stem's tip.
+    const Case cases[] = {
+        {"within the staff", STAFF_STEP_BOTTOM_LINE + 2, 0, 2286, 2286},
+        {"eight ledger lines below", STAFF_STEP_BOTTOM_LINE - 16, 0, 2286, 17 * 609 / 2 + 304},
+        {"a stem up from high above", STAFF_STEP_BOTTOM_LINE + 12, 0, 12 * 609 / 2 + 304, 2286},
+        {"a rest far above", STAFF_STEP_BOTTOM_LINE + 2, STAFF_STEP_BOTTOM_LINE + 16, 12 * 609 / 2 + 304, 2286},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scoretest::TestGrid grid(1, 1);
+        CVerticalEventChunk* pEvent = scoretest::PlaceEvent(grid.Measure(0, 0), 0x1000, 10, {scoretest::QUARTER});
+        scoretest::AddHead(pEvent, 0, 11, c.nStep);
+        if (c.nRestStep != 0) {
+            CVerticalEventChunk* pRestEvent =
+                scoretest::PlaceEvent(grid.Measure(0, 0), 0x4000, 20, {-scoretest::QUARTER});
+            static_cast<CRestChunk*>(pRestEvent->GetVoiceChunk(0))->SetPosition(MakePitchPosition(c.nRestStep));
+        }
+        CLayoutPools pools;
+        CLayoutStaffRow row(grid.Staff(0), nullptr, pools);
+        row.AddMeasure(grid.Measure(0, 0));
+        row.FinishRange();
+        EXPECT_EQ(row.GetSpaceAbove(), c.nAbove);
+        EXPECT_EQ(row.GetSpaceBelow(), c.nBelow);
+    }
 }
 
 } // namespace
