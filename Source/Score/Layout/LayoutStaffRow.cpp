@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/String.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynamicCommonChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -20,6 +21,7 @@
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoMarkChunk.h"
@@ -69,6 +71,25 @@ void WidenByEvents(const CMeasure& measure, int& nLowest, int& nHighest)
                 nLowest = std::min(nLowest, GetStaffPositionStep(nBottom) - 1);
         }
     }
+}
+
+// The highest step the accidentals of the chord's own-staff heads reach
+// between two x, the chord's stem standing at xStem; 0 when none does.
+int HighestAccidentalBetween(const CStemChunk& stem, int xStem, int nSpacing, int xFrom, int xTo)
+{
+    const int nHead = stem.GetHeadColumnWidth(nSpacing);
+    int nHighest = 0;
+    for (int h = 0; h < stem.GetHeadCount(); ++h) {
+        const CNoteChunk* pHead = stem.GetHead(h);
+        const int nPitch = pHead->GetPitchPosition();
+        if (pHead->GetAccidental() == CNoteChunk::accNone || GetPitchSelector(nPitch) != PITCH_SELECTOR_OWN)
+            continue;
+        const CNoteChunk::AccidentalExtents extents = CNoteChunk::GetAccidentalExtents(pHead->GetAccidental());
+        const int nRight = pHead->GetAccidentalRight(xStem, nSpacing);
+        if (nRight > xFrom && nRight - nHead * extents.nWidth / 4 < xTo)
+            nHighest = std::max(nHighest, GetPitchStep(nPitch) + extents.nAbove);
+    }
+    return nHighest;
 }
 
 } // namespace
@@ -133,6 +154,32 @@ void CLayoutStaffRow::FixGroupFlags(const CStaff* pAbove, const CStaff* pBelow)
             && (pBelow == nullptr || GroupEdgeHidden(m_pStaff, pBelow, group.nEnd, Direction::Next)))
             m_nFlags |= group.nEnd;
     }
+}
+
+int CLayoutStaffRow::GetHighestStepBetween(int xFrom, int xTo) const
+{
+    int nHighest = m_nTopStep;
+    for (int nIndex : m_items) {
+        const CDisplayItem* pItem = m_pools.items.Get(nIndex);
+        if (pItem == nullptr || (pItem->GetFlags() & CDisplayItem::flagZones) != 0)
+            continue;
+        // A chord's accidentals stand left of its item.
+        if (const auto* pStem = TagCast<CStemChunk>(pItem->GetChunk()))
+            nHighest = std::max(nHighest, HighestAccidentalBetween(*pStem, pItem->GetValue(), m_nLineSpacing,
+                                                                   xFrom, xTo));
+        // Items keep their higher staff position as their bottom.
+        const int nHigh = pItem->GetBottom();
+        if (pItem->GetRight() <= xFrom || pItem->GetLeft() >= xTo || GetStaffReference(nHigh) != STAFF_REFERENCE_OWN)
+            continue;
+        int nStep = GetStaffPositionStep(nHigh) + (GetStaffPositionFraction(nHigh) != 0 ? 1 : 0);
+        // A clef registered narrower than at full size draws small.
+        if (const auto* pClef = TagCast<CClefChunk>(pItem->GetChunk())) {
+            const BOOL bSmall = pItem->GetRight() - pItem->GetLeft() < CClefChunk::GetWidth(m_nLineSpacing, FALSE);
+            nStep = std::max(nStep, CClefChunk::GetSymbolTopStep(pClef->GetKind(), bSmall));
+        }
+        nHighest = std::max(nHighest, nStep);
+    }
+    return nHighest;
 }
 
 int CLayoutStaffRow::GetStaffHeight() const

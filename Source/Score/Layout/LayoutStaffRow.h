@@ -165,6 +165,10 @@ public:
     CMeasureChunk* NextChunk(const CMeasureChunk* pChunk, LONG tag) const;
     // The value of the ossia range holding x (relative to the row); 0.
     int OssiaValueAt(int x) const;
+    // The highest staff step that the symbols of the row's own staff reach
+    // between two x (relative to the row): the tops of their items, and of
+    // a clef the symbol it draws; at least the top line.
+    int GetHighestStepBetween(int xFrom, int xTo) const;
     BOOL IsLyricLineEmpty(int nLine) const;
     int GetMaxLyricLines() const;
     BOOL HasLyricLines() const;

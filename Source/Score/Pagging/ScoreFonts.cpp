@@ -484,6 +484,14 @@ void CScoreFonts::DrawTextCentered(int x, int y, int nSlot, const char* pszText)
     DrawSlotText(nSlot, kBaseCentre, x, y, pszText);
 }
 
+int CScoreFonts::GetTextWidth(int nSlot, const char* pszText)
+{
+    if (m_pDC == nullptr || pszText == nullptr)
+        return 0;
+    SelectFont(nSlot);
+    return m_pDC->GetTextExtentCount(pszText, static_cast<int>(std::strlen(pszText))).cx;
+}
+
 void CScoreFonts::DrawTextLeft(int x, int y, int nSlot, const char* pszText)
 {
     DrawSlotText(nSlot, kBaseLeft, x, y, pszText);

@@ -91,6 +91,9 @@ public:
     void DrawGlyphFromList(int x, int y, int nIndex, const int* pEntries, int nCount);
 
     void DrawTextCentered(int x, int y, int nSlot, const char* pszText);
+    // The advance of the text in the slot's font, in device units; 0
+    // without a device context.
+    int GetTextWidth(int nSlot, const char* pszText);
     void DrawTextLeft(int x, int y, int nSlot, const char* pszText);
     void DrawTextRight(int x, int y, int nSlot, const char* pszText);
     void DrawTextTopCentered(int x, int y, int nSlot, const char* pszText);

@@ -181,6 +181,37 @@ protected:
         return barlines;
     }
 
+    // Each barline's number and the symbols of the row whose ink it meets.
+    struct NumberMeeting {
+        QString number;
+        std::vector<std::string> symbols;
+    };
+    NumberMeeting NumberAt(const CLayoutLine& line, CDisplayItem& barline)
+    {
+        CLayoutStaffRow& row = *line.GetLastRow();
+        NumberMeeting meeting;
+        QRectF numberBox;
+        for (const InkPiece& piece : InkOf(row, barline))
+            if (!piece.text.isEmpty()) {
+                meeting.number += piece.text;
+                numberBox = piece.box;
+            }
+        if (meeting.number.isEmpty())
+            return meeting;
+        ForEachItem(row, [&](CDisplayItem& item) {
+            if (item.GetChunk() == nullptr)
+                return;
+            for (const InkPiece& piece : InkOf(row, item))
+                if (piece.box.intersects(numberBox)) {
+                    const LONG tag = item.GetChunk()->GetTag();
+                    meeting.symbols.push_back(std::string{static_cast<char>(tag >> 24), static_cast<char>(tag >> 16),
+                                                          static_cast<char>(tag >> 8), static_cast<char>(tag)});
+                    return;
+                }
+        });
+        return meeting;
+    }
+
     SpacingDocument document;
     CScore score;
     test::RecordingPaintDevice device{SPACING_DEVICE_SIZE};
@@ -287,6 +318,39 @@ TEST_F(SymbolSpacing, AFermataOverARestStandsAboveItsSymbolAndCentredOnIt)
             });
     // Quarter, dotted half and whole rests, two eighth rests.
     EXPECT_EQ(nChecked, 5);
+}
+
+TEST_F(SymbolSpacing, ABarNumberStandsClearOfTheAccidentalsAfterItsBarline)
+{
+    ASSERT_NO_FATAL_FAILURE(Open("collide_numbers"));
+    int nChecked = 0;
+    for (const auto& pLine : Lines()) {
+        const std::vector<CDisplayItem*> barlines = Barlines(*pLine);
+        // The line's own barline opens it; the one at its end shows none.
+        for (size_t i = 1; i < barlines.size(); ++i) {
+            const NumberMeeting meeting = NumberAt(*pLine, *barlines[i]);
+            if (meeting.number.isEmpty())
+                continue;
+            SCOPED_TRACE("bar " + meeting.number.toStdString());
+            EXPECT_EQ(meeting.symbols, std::vector<std::string>{});
+            ++nChecked;
+        }
+    }
+    // 10 to 12 and 14 to 16.
+    EXPECT_EQ(nChecked, 6);
+}
+
+TEST_F(SymbolSpacing, ABarNumberOpeningALineStandsClearOfTheOctaveClef)
+{
+    ASSERT_NO_FATAL_FAILURE(Open("collide_numbers"));
+    std::vector<std::string> numbers;
+    for (const auto& pLine : Lines()) {
+        const NumberMeeting meeting = NumberAt(*pLine, *Barlines(*pLine).front());
+        SCOPED_TRACE("bar " + meeting.number.toStdString());
+        EXPECT_EQ(meeting.symbols, std::vector<std::string>{});
+        numbers.push_back(meeting.number.toStdString());
+    }
+    EXPECT_EQ(numbers, (std::vector<std::string>{"9", "13"}));
 }
 
 TEST_F(SymbolSpacing, AccidentalsOfAChordStandInColumnsClearOfEachOtherAndOfTheHeads)
