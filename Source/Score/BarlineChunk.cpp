@@ -500,9 +500,16 @@ void CBarlineChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags
     context.SetXOrigin(context.GetXOrigin() + pItem->GetValue());
     context.SetCurrentStaff(pLine->GetFirstRow());
     context.DrawBarline(bSign ? kindStartRepeat : m_nKind, bOwn, bLast);
-    context.SetCurrentStaff(pLine->GetLastRow());
-    if (ShowsBarNumber(pRow->GetFirstMeasure()->GetDocumentSettings(), pItem, bOwn, bLast))
-        context.DrawMeasureNumber(m_nBarNumber);
+    const CLayoutStaffRow* pNumberRow = pLine->GetLastRow();
+    context.SetCurrentStaff(pNumberRow);
+    if (ShowsBarNumber(pRow->GetFirstMeasure()->GetDocumentSettings(), pItem, bOwn, bLast)) {
+        // Raised clear of what stands under it, with half a space to
+        // spare on each side: an opening clef, a chord's accidental next to
+        // the barline.
+        const int nHalf = context.GetMeasureNumberWidth(m_nBarNumber) / 2 + pNumberRow->GetLineSpacing() / 2;
+        const int x = pItem->GetValue();
+        context.DrawMeasureNumber(m_nBarNumber, pNumberRow->GetHighestStepBetween(x - nHalf, x + nHalf));
+    }
     context.DrawBarlineEnding(bOwn, bLast, dwEndings, m_bEndingStop && !bSign);
     context.PopXOrigin();
     context.PopColors(1);

@@ -172,11 +172,6 @@ private:
     std::vector<Cell> m_cells;
 };
 
-int HeadColumn(const CStemChunk& stem, const CNoteChunk& head)
-{
-    return stem.GetColumnOffset() + (head.IsDisplaced() ? 0 : DotsColumns(stem));
-}
-
 void ArrangeAccidentals(const std::vector<CDurationChunk*>& chunks)
 {
     std::map<int, tagAccidentalRecord> bySteps;
@@ -190,7 +185,9 @@ void ArrangeAccidentals(const std::vector<CDurationChunk*>& chunks)
         for (int h = 0; h < pStem->GetHeadCount(); ++h) {
             const CNoteChunk* pHead = pStem->GetHead(h);
             const int s = pHead->GetPitchPosition();
-            const int nColumn = HeadColumn(*pStem, *pHead);
+            // Where the head's glyph begins: the dots of a chord stand right
+            // of its heads and move none of them.
+            const int nColumn = pHead->GetHeadColumn();
             obstacles.push_back({s, s, nColumn});
             if (pHead->GetAccidental() == CNoteChunk::accNone)
                 continue;

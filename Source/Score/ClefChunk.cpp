@@ -342,6 +342,19 @@ int CClefChunk::GetWidth(int nSpacing, BOOL bSmall)
     return bSmall ? nSpacing * 7 / 4 : nSpacing * 7 / 2;
 }
 
+int CClefChunk::GetSymbolTopStep(int nKind, BOOL bSmall)
+{
+    // Steps above the bottom line, full size and small, by kind: the G
+    // clef's loop and the figure over an octave clef reach a space and a
+    // half above a five-line staff.
+    static constexpr std::array<std::pair<int, int>, LAST_KIND + 1> kTops = {{
+        {11, 10}, {11, 10}, {8, 8}, {6, 5}, {8, 7}, {10, 9}, {11, 10},
+        {11, 10}, {11, 11}, {8, 8}, {6, 6}, {9, 9}, {4, 3},
+    }};
+    const auto [nFull, nSmall] = IsValidKind(nKind) ? kTops[static_cast<size_t>(nKind)] : kTops[kindTreble];
+    return STAFF_STEP_BOTTOM_LINE + (bSmall ? nSmall : nFull);
+}
+
 void CClefChunk::AddMeasure(CMeasure* pMeasure, int nWhich)
 {
     std::vector<CMeasure*>& measures = ListOf(m_startMeasures, m_endMeasures, nWhich);

@@ -92,6 +92,10 @@ public:
     // Grows the array to hold the string (new entries 0); no undo.
     void SetStringPitchDirect(int nString, int nPitch);
     static int GetWidth(int nSpacing, BOOL bSmall);
+    // The highest staff step the symbol of a kind reaches, its octave
+    // figure included, as the music font draws it at full size or small; a
+    // kind outside the table answers as treble.
+    static int GetSymbolTopStep(int nKind, BOOL bSmall);
 
     // Keeps the list ordered by system index; equal indexes keep their order.
     void AddMeasure(CMeasure* pMeasure, int nWhich);

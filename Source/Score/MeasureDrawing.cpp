@@ -132,7 +132,7 @@ void CMeasure::Draw(IDisplayItemPool& pool, int x, int nLineSpacing, std::vector
                      pKey->GetWidth(nLineSpacing, pKey->GetMeasure() == this), hitItems);
     CTimeSignatureChunk* pTime = GetTimeSignature();
     if (pTime != nullptr && pTime->GetSystem() == m_pSystem && IsDrawable(pTime))
-        RegisterSign(pool, pTime, *this, x + offsets.nTimeSignature, 2 * nLineSpacing, hitItems);
+        RegisterSign(pool, pTime, *this, x + offsets.nTimeSignature, pTime->GetWidth(nLineSpacing), hitItems);
     for (const auto& pChunk : m_chunks) {
         // The row's opening clef above stands for the one written here.
         if (bFirstInRow && IsA<CClefChunk>(pChunk) && pChunk->GetPosition() == 0)
@@ -155,7 +155,8 @@ void CMeasure::RegisterCourtesySigns(IDisplayItemPool& pool, int x, int nLineSpa
     const CSystem* pNextSystem = m_pSystem->GetNext();
     CTimeSignatureChunk* pNextTime = pNextSystem != nullptr ? pNextSystem->GetTimeSignature() : nullptr;
     if (pNextTime != nullptr && pNextTime != GetTimeSignature() && pNextTime->IsCourtesy() && IsDrawable(pNextTime))
-        RegisterSign(pool, pNextTime, *this, nRight - offsets.nCourtesyTime, 2 * nLineSpacing, hitItems);
+        RegisterSign(pool, pNextTime, *this, nRight - offsets.nCourtesyTime, pNextTime->GetWidth(nLineSpacing),
+                     hitItems);
     const CMeasure* pNextMeasure = GetNextInStaff();
     CKeySignatureChunk* pNextKey = pNextMeasure != nullptr ? pNextMeasure->GetKeySignature() : nullptr;
     if (pNextKey != nullptr && pNextKey != m_pKeySignature && pNextKey->IsCourtesy() && IsDrawable(pNextKey))

@@ -270,16 +270,23 @@ void CNoteChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     else
         context.DrawNote(x, pStem->GetNoteValue(), m_nPitchPosition, bLeft, m_nHeadShape);
     if (m_nAccidental != accNone) {
-        // Accidental columns stand one spacing apart left of the heads.
-        const int s = context.GetItemLineSpacing(*pItem);
-        const int nHead = IsGrace() ? s * 9 / 16 : s * 9 / 8;
-        const int xAccidental = x - (bLeft ? nHead : 0) - m_nAccidentalColumn * s - s / 4;
+        const int xAccidental = GetAccidentalRight(x, context.GetItemLineSpacing(*pItem));
         if (IsGrace())
             context.DrawGraceNoteAccidental(xAccidental, m_nPitchPosition, m_nAccidental);
         else
             context.DrawNoteAccidental(xAccidental, m_nPitchPosition, m_nAccidental);
     }
     context.PopColors(1);
+}
+
+int CNoteChunk::GetAccidentalRight(int xStem, int nSpacing) const
+{
+    // The event's x is the stem's less the head column on its left and
+    // the stem's own column offset.
+    const CStemChunk* pStem = GetStemChunk();
+    const int nHead = pStem->GetHeadColumnWidth(nSpacing);
+    const int xEvent = xStem - (pStem->HasLeftHeads() ? nHead : 0) - pStem->GetColumnOffset() * nSpacing / 4;
+    return xEvent + nHead * m_nAccidentalColumn / 4;
 }
 
 BOOL CNoteChunk::Delete(COperationManager* pRecorder)

@@ -192,6 +192,11 @@ public:
     void SetDisplaced(BOOL bDisplaced) { m_bDisplaced = bDisplaced ? 1 : 0; }
     int GetAccidentalColumn() const { return m_nAccidentalColumn; }
     void SetAccidentalColumn(int nColumn) { m_nAccidentalColumn = nColumn; }
+    // The x of its accidental's right edge, where the accidental is drawn,
+    // given the x of its stem (the stem's item value) at the line spacing:
+    // the accidental's column, in quarter head columns, from the event's
+    // x. Only for a head in a stem.
+    int GetAccidentalRight(int xStem, int nSpacing) const;
 
     // Spells the key (less the octave shift) in the key signature and writes
     // it as pitch and accidental, showing only what the accidentals before

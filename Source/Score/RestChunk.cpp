@@ -16,6 +16,7 @@
 #include "Undo/OperationManager.h"
 #include "Undo/StemOperations.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tv {
@@ -25,6 +26,10 @@ namespace {
 
 // A tablature rest is hit over the staff and this many steps below it.
 constexpr int TABLATURE_REST_STEPS = 5;
+// A fermata starts this many steps above the rest's top or below its
+// bottom.
+constexpr int REST_FERMATA_ABOVE = 2;
+constexpr int REST_FERMATA_BELOW = 4;
 
 struct RestGlyph {
     int nStepsAbove;  // top = (p + steps) x 256
@@ -107,8 +112,11 @@ void CRestChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
         context.DrawAugmentationDots(nRight + s * nQuarters / 4, GetDots(), 1, &nStep);
     }
     if (GetFermata() != 0) {
-        const int nMiddle = (GetTopY() + GetBottomY()) / 2 / 256;
-        context.DrawArticulations(x, nMiddle, nMiddle, nullptr, GetFermata());
+        // Clear of the rest's box, as over a chord, and over the middle of
+        // its symbol.
+        const int xMiddle = x + context.GetRestSymbolWidth(nCode) / 2;
+        context.DrawArticulations(xMiddle, GetTopY() / 256 + REST_FERMATA_ABOVE,
+                                  GetBottomY() / 256 - REST_FERMATA_BELOW, nullptr, GetFermata());
     }
     context.PopColors(1);
 }
@@ -128,8 +136,10 @@ void CRestChunk::AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std:
         return;
     }
     const CVerticalEventChunk* pEvent = GetVerticalEvent();
+    // A whole rest alone in its event stands centred on it, but never left
+    // of where the measure's notes begin: the signs stand there.
     if (GetNoteValue() == CDurationChunk::NOTE_VALUE_WHOLE && pEvent != nullptr && pEvent->CountVoices(FALSE) == 1)
-        nLeft -= nColumn;
+        nLeft = std::max(nLeft - nColumn, x + (pMeasure != nullptr ? pMeasure->GetLayoutLeft() : 0));
     const int nRight = nLeft + nColumn * GetRightExtent() / 4;
     rowItems.push_back(pool.NewItem(this, nLeft, nRight, GetBottomY(), GetTopY(), nLeft));
 }

@@ -1004,6 +1004,10 @@ void CStemChunk::ComputeExtent()
         std::for_each(m_heads.rbegin(), m_heads.rend(), place);
     else
         std::for_each(m_heads.begin(), m_heads.end(), place);
+    // The event sets its chunks and their accidentals in columns anew: a
+    // head read, added, moved or given an accidental changes them.
+    if (CVerticalEventChunk* pEvent = GetVerticalEvent())
+        pEvent->RebuildVoiceLinks();
 }
 
 BOOL CStemChunk::HasLeftHeads() const

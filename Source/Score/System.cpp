@@ -714,6 +714,11 @@ BOOL CSystem::StartsTimeSignature() const
     return pPrevious == nullptr || pPrevious->m_pTimeSignature != m_pTimeSignature;
 }
 
+int CSystem::TimeSignatureSpace(int nUnit) const
+{
+    return StartsTimeSignature() ? m_pTimeSignature->GetWidth(nUnit) : 0;
+}
+
 namespace {
 
 // Exchanges the two grid positions, recorded when the recorder records.

@@ -273,8 +273,9 @@ public:
     // The time signature starts here: the system before has another one
     // (or there is none).
     BOOL StartsTimeSignature() const;
-    // 2 x unit where a time signature starts, else 0.
-    int TimeSignatureSpace(int nUnit) const { return StartsTimeSignature() ? 2 * nUnit : 0; }
+    // Where a time signature starts, the room it takes at the line
+    // spacing nUnit (two units for single figures), else 0.
+    int TimeSignatureSpace(int nUnit) const;
 
     // System editing; each change is recorded when the recorder records.
     // A new system after this one takes the content right of x (a width

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace tv {
 
@@ -39,9 +40,28 @@ BOOL IsTimeTool(int nToolId)
     return (nToolId >= TOOL_COMMON_TIME && nToolId <= TOOL_METER_6_8) || nToolId == TOOL_OTHER_METER;
 }
 
+// The digits a number of the signature shows: its sign has no glyph, and
+// the drawing stops after ten.
+int MeterDigitCount(int n)
+{
+    constexpr int MAX_DIGITS = 10;
+    int nDigits = 1;
+    for (long long v = std::llabs(static_cast<long long>(n)); v >= 10 && nDigits < MAX_DIGITS; v /= 10)
+        ++nDigits;
+    return nDigits;
+}
+
 } // namespace
 
 CTimeSignatureChunk::CTimeSignatureChunk(int nId) : CChunk(TAG, nId) {}
+
+int CTimeSignatureChunk::GetWidth(int nSpacing) const
+{
+    if (m_nDenominator == 0)
+        return 2 * nSpacing;
+    const int nDigits = std::max(MeterDigitCount(m_nNumerator), MeterDigitCount(m_nDenominator));
+    return nSpacing * (3 * nDigits + 1) / 2;
+}
 
 CTimeSignatureChunk::~CTimeSignatureChunk()
 {

@@ -66,6 +66,11 @@ public:
     int GetBeatLength() const;
     // The system where it is written; null without systems.
     CSystem* GetSystem() const;
+    // The room the signature takes at a line spacing: two spaces for a
+    // symbol or single digits, a space and a half more for each further
+    // digit of the wider number, whose figures stand about a space and a
+    // half wide.
+    int GetWidth(int nSpacing) const;
     const std::vector<CSystem*>& GetSystems() const { return m_systems; }
 
 private:

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tv {
@@ -169,6 +170,29 @@ TEST(ChordArrangement, AccidentalsOfAChordTakeTheirColumnsFromTheEvent)
         EXPECT_EQ(pStem->FindHeadAtPosition(0x88000 + c.nLowStep)->GetAccidentalColumn(), c.nLowColumn)
             << c.nLowStep;
     }
+}
+
+// The dots of a chord stand right of its heads: with or without them, up or
+// down, the sharps of A4 and E5 stand as close to their heads, and a head
+// given its accidental arranges the event anew.
+TEST(ChordArrangement, DotsMoveNoAccidentalAwayFromItsHeads)
+{
+    for (const int nDots : {0, 1})
+        for (const BOOL bDown : {FALSE, TRUE}) {
+            SCOPED_TRACE(std::to_string(nDots) + (bDown ? " dots, down" : " dots, up"));
+            CVerticalEventChunk event(1);
+            auto* pStem = Put(event, std::make_unique<CStemChunk>(2, 3, nDots), 0);
+            if (bDown)
+                pStem->SetStemLength(nullptr, -1792);
+            CNoteChunk* pLow = pStem->CreateHead(20);
+            pLow->SetPitchLinked(0x88003, FALSE);
+            CNoteChunk* pHigh = pStem->CreateHead(21);
+            pHigh->SetPitchLinked(0x88007, FALSE);
+            pLow->SetAccidentalDirect(CNoteChunk::accSharp);
+            pHigh->SetAccidentalDirect(CNoteChunk::accSharp);
+            EXPECT_EQ(pHigh->GetAccidentalColumn(), -1);
+            EXPECT_EQ(pLow->GetAccidentalColumn(), -5);
+        }
 }
 
 // A chunk entering a slot, or taking another arrangement byte, arranges its

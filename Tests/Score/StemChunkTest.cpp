@@ -757,10 +757,12 @@ TEST(StemChunk, AccidentalExtentsAndSpace)
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {QUARTER});
     AddHead(pEvent, 0, 31, 0x8000, CNoteChunk::accSharp);
     CNoteChunk* pFlat = AddHead(pEvent, 0, 32, 0x8004, CNoteChunk::accDoubleFlat);
-    EXPECT_EQ(StemAt(pEvent)->GetAccidentalSpace(), 6);
+    // The two accidentals fit one above the other: both stand in column -1.
+    EXPECT_EQ(pFlat->GetAccidentalColumn(), -1);
+    EXPECT_EQ(StemAt(pEvent)->GetAccidentalSpace(), 7);
     pFlat->SetAccidentalColumn(4);
-    EXPECT_EQ(StemAt(pEvent)->GetAccidentalSpace(), 4);
-    EXPECT_EQ(pEvent->GetAccidentalSpace(), 4);
+    EXPECT_EQ(StemAt(pEvent)->GetAccidentalSpace(), 5);
+    EXPECT_EQ(pEvent->GetAccidentalSpace(), 5);
 }
 
 // The stem's record followed by its heads', read back and linked.

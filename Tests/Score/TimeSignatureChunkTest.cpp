@@ -49,6 +49,27 @@ TEST(TimeSignatureChunkTest, BarAndBeatLengthsOfCommonMetersAndSymbols)
     EXPECT_EQ(huge.GetBarLength(), 0x7FFFFFFF);
 }
 
+TEST(TimeSignatureChunkTest, TakesTwoSpacesAndASpaceAndAHalfForEachFurtherFigure)
+{
+    struct Case {
+        int nNumerator;
+        int nDenominator;
+        int nWidth;   // at a spacing of 100
+    };
+    const Case cases[] = {
+        {4, 0, 200},  {2, 0, 200},    // symbols
+        {3, 4, 200},  {6, 8, 200},    // single figures
+        {12, 8, 350}, {5, 16, 350},   // the wider number counts
+        {128, 4, 500}, {-3, 4, 200},  // a sign draws nothing
+        {0x7FFFFFFF, 1, 1550},        // ten figures at most
+    };
+    for (const Case& c : cases) {
+        CTimeSignatureChunk signature(1);
+        signature.SetMeter(c.nNumerator, c.nDenominator, TRUE);
+        EXPECT_EQ(signature.GetWidth(100), c.nWidth) << c.nNumerator << "/" << c.nDenominator;
+    }
+}
+
 TEST(TimeSignatureChunkTest, RecordsRoundTrip)
 {
     CTimeSignatureChunk signature(3);

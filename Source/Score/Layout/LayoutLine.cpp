@@ -208,7 +208,7 @@ void CLayoutLine::ComputeEndOffsets()
         tagLayoutColumn& column = m_columns.back();
         const CTimeSignatureChunk* pTime = pNext->GetTimeSignature();
         if (pTime != nullptr && pTime != pLast->GetTimeSignature() && pTime->IsCourtesy())
-            column.nCourtesyTime = 2 * a;
+            column.nCourtesyTime = pTime->GetWidth(a);
         column.nCourtesyKeyEnd = column.nCourtesyTime;
         for (const auto& pRow : m_rows) {
             const CMeasure* pNextMeasure = MeasureOfRow(*pRow, pNext);

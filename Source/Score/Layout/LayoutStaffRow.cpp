@@ -3,6 +3,8 @@
 #include "Mac/MacMFC/String.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
+#include "Score/DurationChunk.h"
 #include "Score/DynamicCommonChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/LayoutCell.h"
@@ -19,6 +21,7 @@
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoMarkChunk.h"
@@ -46,6 +49,47 @@ BOOL GroupEdgeHidden(const CStaff* pFrom, const CStaff* pStop, int nFlag, Direct
             return TRUE;
     }
     return FALSE;
+}
+
+// The highest and lowest staff steps the chords and rests of the measure
+// reach on their own staff: heads with their ledger lines, stems, rests.
+void WidenByEvents(const CMeasure& measure, int& nLowest, int& nHighest)
+{
+    std::vector<CVerticalEventChunk*> events;
+    measure.CollectVerticalEvents(events);
+    for (const CVerticalEventChunk* pEvent : events) {
+        for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot);
+            if (pVoice == nullptr)
+                continue;
+            // A head reaches half a space beyond its step.
+            const int nTop = pVoice->GetTopEnd();
+            const int nBottom = pVoice->GetBottomEnd();
+            if (GetStaffReference(nTop) == STAFF_REFERENCE_OWN)
+                nHighest = std::max(nHighest, GetStaffPositionStep(nTop) + 1);
+            if (GetStaffReference(nBottom) == STAFF_REFERENCE_OWN)
+                nLowest = std::min(nLowest, GetStaffPositionStep(nBottom) - 1);
+        }
+    }
+}
+
+// The highest step the accidentals of the chord's own-staff heads reach
+// between two x, the chord's stem standing at xStem; 0 when none does.
+int HighestAccidentalBetween(const CStemChunk& stem, int xStem, int nSpacing, int xFrom, int xTo)
+{
+    const int nHead = stem.GetHeadColumnWidth(nSpacing);
+    int nHighest = 0;
+    for (int h = 0; h < stem.GetHeadCount(); ++h) {
+        const CNoteChunk* pHead = stem.GetHead(h);
+        const int nPitch = pHead->GetPitchPosition();
+        if (pHead->GetAccidental() == CNoteChunk::accNone || GetPitchSelector(nPitch) != PITCH_SELECTOR_OWN)
+            continue;
+        const CNoteChunk::AccidentalExtents extents = CNoteChunk::GetAccidentalExtents(pHead->GetAccidental());
+        const int nRight = pHead->GetAccidentalRight(xStem, nSpacing);
+        if (nRight > xFrom && nRight - nHead * extents.nWidth / 4 < xTo)
+            nHighest = std::max(nHighest, GetPitchStep(nPitch) + extents.nAbove);
+    }
+    return nHighest;
 }
 
 } // namespace
@@ -85,6 +129,17 @@ void CLayoutStaffRow::FinishRange()
         m_nTopStep = STEP_TOP_LINE;
         m_nBottomStep = STEP_BOTTOM_LINE;
     }
+    // Chords far off the staff keep half a space clear of what stands
+    // beyond the row's spaces, the staff or the line above or below.
+    int nLowest = m_nBottomStep;
+    int nHighest = m_nTopStep;
+    for (const CMeasure* pMeasure : m_measures)
+        WidenByEvents(*pMeasure, nLowest, nHighest);
+    const int nClear = m_nLineSpacing / 2;
+    if (nHighest > m_nTopStep)
+        m_nSpaceAbove = std::max(m_nSpaceAbove, (nHighest - m_nTopStep) * m_nLineSpacing / 2 + nClear);
+    if (nLowest < m_nBottomStep)
+        m_nSpaceBelow = std::max(m_nSpaceBelow, (m_nBottomStep - nLowest) * m_nLineSpacing / 2 + nClear);
 }
 
 void CLayoutStaffRow::FixGroupFlags(const CStaff* pAbove, const CStaff* pBelow)
@@ -99,6 +154,32 @@ void CLayoutStaffRow::FixGroupFlags(const CStaff* pAbove, const CStaff* pBelow)
             && (pBelow == nullptr || GroupEdgeHidden(m_pStaff, pBelow, group.nEnd, Direction::Next)))
             m_nFlags |= group.nEnd;
     }
+}
+
+int CLayoutStaffRow::GetHighestStepBetween(int xFrom, int xTo) const
+{
+    int nHighest = m_nTopStep;
+    for (int nIndex : m_items) {
+        const CDisplayItem* pItem = m_pools.items.Get(nIndex);
+        if (pItem == nullptr || (pItem->GetFlags() & CDisplayItem::flagZones) != 0)
+            continue;
+        // A chord's accidentals stand left of its item.
+        if (const auto* pStem = TagCast<CStemChunk>(pItem->GetChunk()))
+            nHighest = std::max(nHighest, HighestAccidentalBetween(*pStem, pItem->GetValue(), m_nLineSpacing,
+                                                                   xFrom, xTo));
+        // Items keep their higher staff position as their bottom.
+        const int nHigh = pItem->GetBottom();
+        if (pItem->GetRight() <= xFrom || pItem->GetLeft() >= xTo || GetStaffReference(nHigh) != STAFF_REFERENCE_OWN)
+            continue;
+        int nStep = GetStaffPositionStep(nHigh) + (GetStaffPositionFraction(nHigh) != 0 ? 1 : 0);
+        // A clef registered narrower than at full size draws small.
+        if (const auto* pClef = TagCast<CClefChunk>(pItem->GetChunk())) {
+            const BOOL bSmall = pItem->GetRight() - pItem->GetLeft() < CClefChunk::GetWidth(m_nLineSpacing, FALSE);
+            nStep = std::max(nStep, CClefChunk::GetSymbolTopStep(pClef->GetKind(), bSmall));
+        }
+        nHighest = std::max(nHighest, nStep);
+    }
+    return nHighest;
 }
 
 int CLayoutStaffRow::GetStaffHeight() const

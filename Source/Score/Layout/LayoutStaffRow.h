@@ -59,7 +59,8 @@ public:
 
     // Building.
     void AddMeasure(CMeasure* pMeasure);
-    // A row is never lower than a five-line staff.
+    // A row is never lower than a five-line staff, and its spaces above
+    // and below hold the chords and rests that reach beyond its staff.
     void FinishRange();
     // Closes a group whose first or last staff is hidden in the line at the
     // first or last shown staff; pAbove and pBelow are the staves of the
@@ -164,6 +165,10 @@ public:
     CMeasureChunk* NextChunk(const CMeasureChunk* pChunk, LONG tag) const;
     // The value of the ossia range holding x (relative to the row); 0.
     int OssiaValueAt(int x) const;
+    // The highest staff step that the symbols of the row's own staff reach
+    // between two x (relative to the row): the tops of their items, and of
+    // a clef the symbol it draws; at least the top line.
+    int GetHighestStepBetween(int xFrom, int xTo) const;
     BOOL IsLyricLineEmpty(int nLine) const;
     int GetMaxLyricLines() const;
     BOOL HasLyricLines() const;

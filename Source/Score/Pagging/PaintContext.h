@@ -297,6 +297,8 @@ public:
                          int nBottomLine, int nTopLine);
     void DrawCursorNoteHead(int x, int nStep);
     void DrawRestSymbol(int x, int nCode, int nStep);
+    // How wide the rest symbol of a duration code is drawn, in score units.
+    int GetRestSymbolWidth(int nCode);
     void DrawTabRestSymbol(int x, int nCode, int nDots, BOOL bAbove);
     // Beams: the group starts at xs and is nWidth wide; cx1 and cx2 bound
     // the stretch drawn.
@@ -315,7 +317,11 @@ public:
     // x and nWidth in device units.
     void DrawBarlineStroke(int x, int nWidth, BOOL bForce);
     void DrawRepeatDots(int x);
-    void DrawMeasureNumber(int nNumber);
+    // Centred over the x origin, its baseline half a space above the top
+    // line, or half a space above nClearStep when that step lies higher.
+    void DrawMeasureNumber(int nNumber, int nClearStep = 0);
+    // How wide a measure number is drawn, in score units.
+    int GetMeasureNumberWidth(int nNumber);
     void DrawBarlineEnding(BOOL bOwn, BOOL bLastColumn, DWORD dwEndings, BOOL bCloses);
     // x and nWidth in device units; endings a bit set, bit 0 ending 1.
     void DrawEndingBracket(int x, DWORD dwEndings, int nWidth);

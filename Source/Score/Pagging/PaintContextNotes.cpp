@@ -319,6 +319,12 @@ void CPaintContext::DrawRestSymbol(int x, int nCode, int nStep)
     DrawRest(ToDeviceX(x), StepToY(nStep), nCode);
 }
 
+int CPaintContext::GetRestSymbolWidth(int nCode)
+{
+    PrepareStaffFonts();
+    return m_dZoom > 0 ? static_cast<int>(GetRestWidth(nCode) * 100 / m_dZoom) : 0;
+}
+
 void CPaintContext::DrawTabRestSymbol(int x, int nCode, int nDots, BOOL bAbove)
 {
     const tagStaffRowRecord* pRow = GetCurrentRow();

@@ -6,6 +6,7 @@
 #include "Score/Pagging/GuitarChordChunkDrawer.h"
 #include "Score/Pagging/PaintContext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -169,15 +170,23 @@ void CPaintContext::DrawRepeatDots(int x)
     }
 }
 
-void CPaintContext::DrawMeasureNumber(int nNumber)
+void CPaintContext::DrawMeasureNumber(int nNumber, int nClearStep)
 {
     if (nNumber < 1)
         return;
     PrepareStaffFonts();
-    char szNumber[16];
-    std::snprintf(szNumber, sizeof szNumber, "%i", nNumber);
-    DrawTextCentered(static_cast<int>(m_nXOrigin * m_dZoom / 100),
-                     (2 * GetStaffTopY() - GetStaffLineSpacing()) / 2, SLOT_MEASURE_NUMBERS, szNumber);
+    int y = (2 * GetStaffTopY() - GetStaffLineSpacing()) / 2;
+    if (nClearStep != 0)
+        y = std::min(y, StepToY(nClearStep + 1));
+    DrawTextCentered(static_cast<int>(m_nXOrigin * m_dZoom / 100), y, SLOT_MEASURE_NUMBERS,
+                     std::to_string(nNumber).c_str());
+}
+
+int CPaintContext::GetMeasureNumberWidth(int nNumber)
+{
+    PrepareStaffFonts();
+    const int nWidth = GetTextWidth(SLOT_MEASURE_NUMBERS, std::to_string(nNumber).c_str());
+    return m_dZoom > 0 ? static_cast<int>(nWidth * 100 / m_dZoom) : 0;
 }
 
 void CPaintContext::DrawBarlineEnding(BOOL bOwn, BOOL bLastColumn, DWORD dwEndings, BOOL bCloses)

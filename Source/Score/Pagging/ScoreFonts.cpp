@@ -100,6 +100,8 @@ constexpr int kEntrySharp = 31;
 constexpr int kEntryCommonTime = 41;
 constexpr int kEntryCutTime = 42;
 constexpr int kEntryDot = 52;
+// The rests follow from here, one entry per duration code.
+constexpr int kEntryRests = 42;
 constexpr int kEntryCoda = 117;
 constexpr int kEntryTrillLine = 94;
 constexpr int kEntryArpeggio = 128;
@@ -407,7 +409,15 @@ void CScoreFonts::DrawRest(int x, int y, int nKind)
         nY = y + s;
     else if (nKind == 9)
         nY = y + 2 * s;
-    DrawEntry(SLOT_MUSIC, kBaseLeft, 42 + nKind, x, nY);
+    DrawEntry(SLOT_MUSIC, kBaseLeft, kEntryRests + nKind, x, nY);
+}
+
+int CScoreFonts::GetRestWidth(int nKind)
+{
+    if (m_pDC == nullptr || nKind < 0 || nKind > 9)
+        return 0;
+    SelectFont(SLOT_MUSIC);
+    return EntryWidth(kEntryRests + nKind);
 }
 
 void CScoreFonts::DrawPedalMark(int x, int y, int nKind)
@@ -472,6 +482,14 @@ void CScoreFonts::DrawGlyphFromList(int x, int y, int nIndex, const int* pEntrie
 void CScoreFonts::DrawTextCentered(int x, int y, int nSlot, const char* pszText)
 {
     DrawSlotText(nSlot, kBaseCentre, x, y, pszText);
+}
+
+int CScoreFonts::GetTextWidth(int nSlot, const char* pszText)
+{
+    if (m_pDC == nullptr || pszText == nullptr)
+        return 0;
+    SelectFont(nSlot);
+    return m_pDC->GetTextExtentCount(pszText, static_cast<int>(std::strlen(pszText))).cx;
 }
 
 void CScoreFonts::DrawTextLeft(int x, int y, int nSlot, const char* pszText)

@@ -80,6 +80,9 @@ public:
     void DrawGraceFlags(int x, int y, int nCount, BOOL bDown);
     void DrawStemTremolo(int x, int y, int nCount, BOOL bDown);
     void DrawRest(int x, int y, int nKind);
+    // The advance of the rest glyph of a kind (0 .. 9), in device units;
+    // 0 without a device context or for another kind.
+    int GetRestWidth(int nKind);
     void DrawPedalMark(int x, int y, int nKind);
     void DrawProgramChangeMark(int x, int y, BOOL bAbove);
     void DrawTrillSign(int x, int y, int nAccidental);
@@ -88,6 +91,9 @@ public:
     void DrawGlyphFromList(int x, int y, int nIndex, const int* pEntries, int nCount);
 
     void DrawTextCentered(int x, int y, int nSlot, const char* pszText);
+    // The advance of the text in the slot's font, in device units; 0
+    // without a device context.
+    int GetTextWidth(int nSlot, const char* pszText);
     void DrawTextLeft(int x, int y, int nSlot, const char* pszText);
     void DrawTextRight(int x, int y, int nSlot, const char* pszText);
     void DrawTextTopCentered(int x, int y, int nSlot, const char* pszText);

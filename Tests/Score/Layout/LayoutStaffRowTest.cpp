@@ -628,11 +628,18 @@ TEST(LayoutStaffRowItems, EventsRegisterTheirStemsAndRestsWhichDrawAtTheirItems)
                                 : Box{pItem->GetLeft(), pItem->GetRight(), pItem->GetTop(), pItem->GetBottom(),
                                       pItem->GetValue()};
     };
-    // The up stem stands right of its head column; the eighth reaches right
-    // over its second and its flag.
+    // The up stem stands right of its head column; the arrangement sets the
+    // rest one column quarter right of the event, beside the quarter's stem,
+    // and the eighth, which reaches right over its second and its flag, nine
+    // quarters right, beside the rest.
+    ASSERT_EQ(pRest->GetColumnOffset(), 1);
+    ASSERT_EQ(pEighth->GetColumnOffset(), 9);
+    const int xRest = x + s / 4;
+    const int xEighth = x + 9 * s / 4;
     EXPECT_EQ(box(pStem), (Box{x, x + w, pStem->GetBottomY(FALSE), pStem->GetTopY(FALSE), x + w}));
-    EXPECT_EQ(box(pEighth), (Box{x, x + 2 * w, pEighth->GetBottomY(FALSE), pEighth->GetTopY(FALSE), x + w}));
-    EXPECT_EQ(box(pRest), (Box{x, x + w * 8 / 4, pRest->GetBottomY(), pRest->GetTopY(), x}));
+    EXPECT_EQ(box(pEighth),
+              (Box{xEighth, xEighth + 2 * w, pEighth->GetBottomY(FALSE), pEighth->GetTopY(FALSE), xEighth + w}));
+    EXPECT_EQ(box(pRest), (Box{xRest, xRest + w * 8 / 4, pRest->GetBottomY(), pRest->GetTopY(), xRest}));
     // The event's own column spans the three staves.
     EXPECT_EQ(box(pEvent), (Box{x - 1, x - 1 + w, 0x01000000 - 1, 0x20FFFF00 + 1, x}));
 
@@ -656,7 +663,7 @@ TEST(LayoutStaffRowItems, EventsRegisterTheirStemsAndRestsWhichDrawAtTheirItems)
     for (const test::PaintRecord& record : device.RecordsOf(test::PaintRecord::Rect))
         if (record.brush.style() == Qt::SolidPattern && record.rect.height() > s)
             stemCentres.push_back(static_cast<int>(record.rect.center().x() + 0.5));
-    EXPECT_EQ(stemCentres, (std::vector<int>{x + w, x + w}));
+    EXPECT_EQ(stemCentres, (std::vector<int>{x + w, xEighth + w}));
     EXPECT_EQ(context.nColorDepth, 0);
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -157,6 +158,20 @@ TEST_F(SymbolDrawing, MeasureNumberStandsHalfASpacingAboveTheStaff)
     EXPECT_EQ(texts[0].text, "24");
     EXPECT_NEAR(TextPoint(texts[0]).x() + QFontMetricsF(texts[0].font).horizontalAdvance("24") / 2, C, 1);
     EXPECT_NEAR(TextPoint(texts[0]).y(), 100 - 10, 1);
+    EXPECT_NEAR(context.GetMeasureNumberWidth(24), QFontMetricsF(texts[0].font).horizontalAdvance("24"), 1);
+
+    // Over a symbol reaching higher it stands half a spacing above that.
+    struct Case {
+        int nClearStep;
+        int nBaseline;
+    };
+    const Case cases[] = {{0x8008, 90}, {0x8009, 80}, {0x800D, 40}};
+    for (const Case& c : cases) {
+        device.Clear();
+        context.DrawMeasureNumber(24, c.nClearStep);
+        ASSERT_EQ(Of(PaintRecord::Text).size(), 1u);
+        EXPECT_NEAR(TextPoint(Of(PaintRecord::Text)[0]).y(), c.nBaseline, 1) << std::hex << c.nClearStep;
+    }
 }
 
 TEST_F(SymbolDrawing, TablatureStringNamesAndMetersSitOnTheirLines)
@@ -204,6 +219,34 @@ TEST_F(SymbolDrawing, OctaveClefPlacesItsEight)
         EXPECT_NEAR(centre, 1000 + l / 2 + 2 * l, 1);
         EXPECT_NEAR(TextPoint(texts[0]).y(), 160 + l / 2 + 2 * l, 1);
     }
+}
+
+TEST_F(SymbolDrawing, ClefSymbolsReachUpToTheTopStepTheirKindAnswers)
+{
+    // The glyph kind and reference step each clef kind draws with.
+    struct Case {
+        int nKind;
+        int nGlyph;
+        int nStep;
+    };
+    const Case cases[] = {{1, 1, 0x8002}, {2, 2, 0x8006}, {3, 4, 0x8002},  {4, 4, 0x8004},
+                          {5, 4, 0x8006}, {6, 6, 0x8002}, {7, 7, 0x8002},  {8, 8, 0x8006},
+                          {9, 9, 0x8006}, {10, 10, 0x8004}, {11, 11, 0x8006}, {12, 4, 0x8000}};
+    for (const Case& c : cases)
+        for (const BOOL bSmall : {FALSE, TRUE}) {
+            SCOPED_TRACE(std::to_string(c.nKind) + (bSmall ? " small" : " full size"));
+            device.Clear();
+            context.DrawClefSymbol(c.nGlyph, 1000, c.nStep, bSmall);
+            double dTop = 1e9;
+            for (const PaintRecord& record : Of(PaintRecord::Text))
+                dTop = std::min(dTop, QFontMetricsF(record.font, &device).tightBoundingRect(record.text).top()
+                                          + TextPoint(record).y());
+            // The top line (step 0x8008) lies at y 100, a step is 10 high.
+            const double dStep = 0x8008 + (100 - dTop) / 10;
+            const int nTop = CClefChunk::GetSymbolTopStep(c.nKind, bSmall);
+            EXPECT_LE(dStep, nTop + 0.25);
+            EXPECT_GT(dStep, nTop - 1.25);
+        }
 }
 
 TEST_F(SymbolDrawing, KeySignatureDrawsAtMostSevenOfEach)

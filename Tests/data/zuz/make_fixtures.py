@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the ZUZ reader fixtures score_v<version>.zuz and their expected
 models score_v<version>.json, for the versions listed in VERSIONS, and the
-drawing fixtures listed in DRAWING_FIXTURES (see there).
+drawing fixtures listed in DRAWING_FIXTURES and COLLISION_SCORES (see there).
 
 The encoder here shares no code with the program's writer: it is a second,
 independent reading of the format, so that the reader is tested against bytes
@@ -314,7 +314,7 @@ ETUDE = ScoreSpec(part=PART, staves=STAVES, barlines=BARLINES,
                   systems=SYSTEMS, measures=MEASURES, score=SCORE,
                   part_data=PART_DATA, staff_data=STAFF_DATA,
                   system_data=SYSTEM_DATA, barline_data=BARLINE_DATA,
-                  timesig_data=TIMESIG_DATA, keysig_data=KEYSIG_DATA,
+                  timesig_data={TIMESIG: TIMESIG_DATA}, keysig_data=KEYSIG_DATA,
                   measure_data=MEASURE_DATA)
 
 # ---------------------------------------------------------------------------
@@ -366,7 +366,7 @@ def drawing_spec(title, barline_kinds, measure_chunks, barline_fields=None):
                                 hidden=0),
                            **(barline_fields or {}).get(k, {}))
                       for k, kind in enumerate(barline_kinds)],
-        timesig_data=TIMESIG_DATA, keysig_data=KEYSIG_DATA,
+        timesig_data={TIMESIG: TIMESIG_DATA}, keysig_data=KEYSIG_DATA,
         measure_data={measures[(k, 0)]: dict(keysig=NO_ID, region=None,
                                              len0=2286, chunks=chunks)
                       for k, chunks in enumerate(measure_chunks)})
@@ -858,7 +858,7 @@ def write_kysg(doc, kid):
 
 
 def write_tmsg(doc, tid):
-    t = doc.spec.timesig_data
+    t = doc.spec.timesig_data[tid]
     b = doc.body()
     b.i32(t['numerator'])
     b.i32(t['denominator'])
@@ -904,6 +904,188 @@ def build(version, spec):
             write_tmsg(doc, spec.system_data[sy]['timesig'])
         write_brln(doc, sy + 1)
     return doc
+
+# ---------------------------------------------------------------------------
+# Scores whose drawing shows symbols that must stand apart: each is one part
+# written in the current version only, with events where a recognised or a
+# hand-edited score may have them (not spaced by the program).  No JSON goes
+# with them: the drawing tests check what the view makes of them.
+
+# Staff step of middle C (diatonic 35) under each clef kind.
+MIDDLE_C_STEP = {1: 0x7FFE, 2: 0x800A, 3: 0x8002, 4: 0x8004, 5: 0x8006,
+                 6: 0x7FF7, 7: 0x8005, 8: 0x8003, 9: 0x8011, 12: 0x8000}
+ALTERATION = {0: 0, 8: 0, 32: -1, 48: -2, 128: 1, 192: 2}
+SEMITONES = (0, 2, 4, 5, 7, 9, 11)
+SHARP, FLAT, NATURAL = 128, 32, 8
+
+
+def chord(position, value, heads, dots=0, fermata=0):
+    """A chord of (step, accidental) heads; the stem points down when the
+    middle of the chord lies on or above the middle line."""
+    return dict(kind='chord', position=position, value=value, heads=heads,
+                dots=dots, fermata=fermata)
+
+
+def rest_at(position, value, dots=0, fermata=0, step=0x8004):
+    return dict(kind='rest', position=position, value=value, dots=dots,
+                fermata=fermata, step=step)
+
+
+def bar(events, time=None, width=15000, barline=1):
+    """One system of a one-staff part; time starts a signature (n, d);
+    barline is the kind of its right barline."""
+    return dict(events=events, time=time, width=width, barline=barline)
+
+
+class CollisionScore:
+    """Writes one part of one staff from a list of bars."""
+
+    def __init__(self, title, clef, bars, properties=()):
+        self.title = title
+        self.clef = clef
+        self.bars = bars
+        self.properties = list(properties)
+        self.next_id = 100
+        self.measure_data = {}
+
+    def new_id(self):
+        self.next_id += 1
+        return self.next_id
+
+    def head_of(self, step, accidental):
+        d = step - MIDDLE_C_STEP[self.clef] + 35
+        alteration = ALTERATION[accidental & ~4]
+        key = 12 * (d // 7) + SEMITONES[d % 7] + alteration
+        h = head(self.new_id(), step, d, alteration, key)
+        h['accidental'] = accidental
+        return h
+
+    def vert_of(self, e):
+        vid = self.new_id()
+        if e['kind'] == 'rest':
+            d = rest(self.new_id(), e['value'], e['dots'], 0x80000 | e['step'],
+                     e['fermata'])
+        else:
+            steps = [st for st, _ in e['heads']]
+            down = (min(steps) + max(steps)) / 2 >= 0x8004
+            d = stem(self.new_id(), e['value'], e['dots'],
+                     -1792 if down else 1792,
+                     [self.head_of(st, acc) for st, acc in e['heads']],
+                     fermata=e['fermata'])
+        return vert(vid, e['position'], d)
+
+    def spec(self):
+        """The document as a ScoreSpec for build()."""
+        part_id, staff_id = self.new_id(), self.new_id()
+        systems = tuple(self.new_id() for _ in self.bars)
+        measures = {(i, 0): self.new_id() for i in range(len(self.bars))}
+        barlines = tuple(self.new_id() for _ in range(len(self.bars) + 1))
+        barline_data = [dict(id=barlines[i],
+                             kind=self.bars[i - 1]['barline'] if i > 0 else 1,
+                             before=systems[i - 1] if i > 0 else NO_ID,
+                             after=systems[i] if i < len(self.bars) else NO_ID,
+                             endings=0, stop=0, repeat=2, page_layout=0,
+                             hidden=0)
+                        for i in range(len(self.bars) + 1)]
+        system_data, timesigs = [], {}
+        for i, b in enumerate(self.bars):
+            chunks = [self.vert_of(e) for e in b['events']]
+            if i == 0:
+                chunks.insert(0, dict(kind='clef', id=self.new_id(),
+                                      position=0, clef=self.clef, hidden=0,
+                                      strings=[]))
+            self.measure_data[measures[(i, 0)]] = dict(
+                keysig=NO_ID, region=None, len0=2286, chunks=chunks)
+        for i, b in enumerate(self.bars):
+            time_id = self.new_id() if b['time'] else NO_ID
+            if time_id:
+                timesigs[time_id] = dict(numerator=b['time'][0],
+                                         denominator=b['time'][1],
+                                         courtesy=1, hidden=0)
+            params = (300, 500, 0, 100, 0, 1) if i == 0 else (300, 0, 0, 0,
+                                                              0, 1)
+            system_data.append(dict(width=b['width'], params=params,
+                                    timesig=time_id, mm_rest=0))
+        return ScoreSpec(
+            part=part_id, staves=(staff_id,), barlines=barlines,
+            systems=systems, measures=measures,
+            score=dict(SCORE, title=self.title, drum_part=part_id,
+                       visible_properties=self.properties),
+            part_data=dict(PART_DATA, name=self.title),
+            staff_data=[dict(STAFF_DATA[0], name='', abbreviation='',
+                             flags=0x7)],
+            system_data=system_data, barline_data=barline_data,
+            timesig_data=timesigs, keysig_data=KEYSIG_DATA,
+            measure_data=self.measure_data)
+
+
+# Bar numbers on every barline, counted from 9 so that most take two digits.
+NUMBERED_BARS = [(8241, 'b', 1), (8242, 'i', 9), (8243, 'i', 2)]
+
+C5, D5, E5, F5, G5, A5, B5 = range(0x8005, 0x800C)
+E4, F4, G4, A4, B4 = range(0x8000, 0x8005)
+
+# Four bars a line on the fixture's page.
+COLLISION_SCORES = {
+    # A whole rest at the start of a bar that starts a time signature; 12/8
+    # starting inside a line and, as a courtesy, at the end of one; fermatas
+    # over rests.
+    'collide_signs': CollisionScore('Signs', 1, [
+        bar([rest_at(0, 2)], time=(4, 4)),
+        bar([chord(0x0800 + 0x2000 * i, 4, [(st, 0)], dots=1)
+             for i, st in enumerate((G4, C5, E5, C5))], time=(12, 8)),
+        bar([rest_at(0x0800, 4, fermata=-1), chord(0x2000, 5, [(A4, 0)]),
+             rest_at(0x3000, 3, dots=1, fermata=-1),
+             chord(0x6800, 4, [(B4, 0)], dots=1)]),
+        bar([rest_at(0x4000, 2, fermata=-1)], time=(4, 4)),
+        bar([chord(0x0800 + 0x2000 * i, 4, [(st, 0)], dots=1)
+             for i, st in enumerate((E5, D5, C5, B4))], time=(12, 8)),
+        bar([rest_at(0x0800, 5, fermata=-1), chord(0x1800, 5, [(G4, 0)]),
+             rest_at(0x2800, 5, fermata=-1), rest_at(0x3800, 3, dots=1),
+             chord(0x6800, 4, [(C5, 0)], dots=1)]),
+        bar([rest_at(0, 2)], time=(2, 4)),
+        bar([chord(0x1000, 4, [(F5, 0)]), chord(0x5000, 4, [(G5, 0)])],
+            barline=3),
+    ]),
+    # Bar numbers over an octave clef at the start of each line and over
+    # accidentals of the first chord after a barline.
+    'collide_numbers': CollisionScore('Numbers', 6, [
+        bar([chord(0x1000 + 0x1800 * i, 4, [(st, 0)])
+             for i, st in enumerate((G4, A4, B4, C5))], time=(4, 4)),
+        bar([chord(0x0100, 4, [(A5, SHARP)]), chord(0x2000, 4, [(G5, 0)]),
+             chord(0x4000, 3, [(E5, 0)])]),
+        bar([chord(0x0100, 4, [(G5, FLAT)]), chord(0x2000, 4, [(F5, 0)]),
+             chord(0x4000, 3, [(D5, 0)])]),
+        bar([chord(0x0100, 3, [(B5, NATURAL)]), chord(0x4000, 3, [(A5, 0)])]),
+        bar([chord(0x0100, 4, [(A5, SHARP), (C5, 0)]),
+             chord(0x2000, 4, [(B5, 0)]), chord(0x4000, 3, [(G5, 0)])]),
+        bar([chord(0x0100, 2, [(F5, SHARP)])]),
+        bar([chord(0x0100, 4, [(G5, FLAT)]), chord(0x2000, 4, [(F5, 0)]),
+             chord(0x4000, 3, [(E5, 0)])]),
+        bar([chord(0x1000, 2, [(C5, 0)])], barline=3),
+    ], NUMBERED_BARS),
+    # Accidentals of chords, close and wide; notes far below the first line
+    # and far above the second, whose ledger lines meet between the lines.
+    'collide_chords': CollisionScore('Chords', 1, [
+        bar([chord(0x1800, 4, [(C5, SHARP), (E5, FLAT), (G5, SHARP)]),
+             chord(0x4000, 4, [(F4, SHARP), (G4, SHARP), (A4, FLAT)]),
+             chord(0x6800, 4, [(0x7FFF, NATURAL), (F4, SHARP), (A4, FLAT),
+                               (C5, SHARP)])], time=(3, 4)),
+        bar([chord(0x1800, 4, [(E4, FLAT), (G4, FLAT), (B4, FLAT)]),
+             chord(0x4000, 4, [(D5, SHARP), (E5, SHARP)]),
+             chord(0x6800, 4, [(G4, FLAT), (D5, NATURAL), (A5, SHARP)])]),
+        bar([chord(0x1000, 4, [(0x7FF0, 0)]), chord(0x3000, 4, [(0x7FF2, 0)]),
+             chord(0x5000, 4, [(0x7FF4, 0)])]),
+        bar([chord(0x1000, 3, [(0x7FF1, 0)], dots=1)]),
+        bar([chord(0x1000, 4, [(0x8014, 0)]), chord(0x3000, 4, [(0x8012, 0)]),
+             chord(0x5000, 4, [(0x8016, 0)])]),
+        bar([chord(0x1000, 3, [(0x8013, 0)], dots=1)]),
+        bar([chord(0x2000, 3, [(C5, FLAT), (D5, SHARP), (E5, FLAT),
+                                (F5, SHARP)], dots=1)]),
+        bar([chord(0x2000, 3, [(A4, SHARP), (C5, SHARP), (E5, SHARP),
+                                (G5, SHARP)], dots=1)], barline=3),
+    ]),
+}
 
 # ---------------------------------------------------------------------------
 # Self-check: the framing read back from the bytes, ids and references.
@@ -1286,7 +1468,9 @@ def main():
             f.write(to_json(model) + '\n')
         print('score_v%d.zuz: %d bytes, %d records'
               % (v, len(data), len(doc.records)))
-    for name, spec in DRAWING_FIXTURES:
+    collisions = [(name + '.zuz', score.spec())
+                  for name, score in COLLISION_SCORES.items()]
+    for name, spec in DRAWING_FIXTURES + tuple(collisions):
         doc = build(DRAWING_VERSION, spec)
         data = doc.to_bytes()
         self_check(doc, data, DRAWING_TAGS)
