@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace tv {
 
@@ -25,6 +26,18 @@ FileDialogRequest MakeRequest(const char* lpszCaption, int nFilterBits, int nSel
     return {Translated(lpszCaption), strDirectory, BuildFileFilter(nFilterBits), BuildFileFilter(nSelectedBits)
                                                                                      .section(QStringLiteral(";;"), 0, 0),
             mode};
+}
+
+// Qt takes a start folder that does not exist for a file name to fill in:
+// an open dialog starts in its nearest folder that does.
+QString ExistingStartFolder(const QString& strDirectory)
+{
+    if (strDirectory.isEmpty())
+        return strDirectory;
+    QFileInfo folder(strDirectory);
+    while (!folder.isDir() && !folder.isRoot())
+        folder.setFile(folder.path());
+    return folder.filePath();
 }
 
 } // namespace
@@ -98,14 +111,15 @@ FileDialogAnswer RunFileDialog(const FileDialogRequest& request)
 
 QString TVQtFileDialog::GetOpenFileName(int nFilterBits, int nSelectedBits, const QString& strDirectory)
 {
-    return RunFileDialog(MakeRequest("Open", nFilterBits, nSelectedBits, strDirectory, FileDialogRequest::Mode::Open))
+    return RunFileDialog(MakeRequest("Open", nFilterBits, nSelectedBits, ExistingStartFolder(strDirectory),
+                                     FileDialogRequest::Mode::Open))
         .files.value(0);
 }
 
 QStringList TVQtFileDialog::GetOpenFileNames(int nFilterBits, int nSelectedBits, const QString& strDirectory)
 {
-    return RunFileDialog(MakeRequest("Select one or more files to open", nFilterBits, nSelectedBits, strDirectory,
-                                     FileDialogRequest::Mode::OpenMany))
+    return RunFileDialog(MakeRequest("Select one or more files to open", nFilterBits, nSelectedBits,
+                                     ExistingStartFolder(strDirectory), FileDialogRequest::Mode::OpenMany))
         .files;
 }
 

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,16 @@ TEST(FileDialog, TheHookAnswersAndTheChosenFilterGivesTheType)
     EXPECT_EQ(asked.strCaption, "Open");
     EXPECT_EQ(TVQtFileDialog::GetOpenFileNames(0x2, 0, "/tmp"), QStringList{"/tmp/a.mid"});
     EXPECT_EQ(asked.mode, FileDialogRequest::Mode::OpenMany);
+
+    // A folder that has gone: the dialog opens in the nearest one left,
+    // not with the missing folder's name as a file to open.
+    const QTemporaryDir home;
+    TVQtFileDialog::GetOpenFileNames(0x2, 0, home.path() + "/Documents/Scores");
+    EXPECT_EQ(asked.strStartPath, home.path());
+    TVQtFileDialog::GetOpenFileName(0x2, 0, home.path() + "/Documents/");
+    EXPECT_EQ(asked.strStartPath, home.path());
+    TVQtFileDialog::GetSaveFileName(0x2, 0, home.path() + "/Documents/new.zuz", nullptr);
+    EXPECT_EQ(asked.strStartPath, home.path() + "/Documents/new.zuz") << "a save names its file";
     SetFileDialogHook({});
 }
 
