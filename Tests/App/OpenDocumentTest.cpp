@@ -323,6 +323,7 @@ TEST_F(OpenDocument, CtrlOAsksForFilesAndOpensEveryOneChosen)
     const OpenFileTypeScope typeScope;
     app.SetInt(PROPERTY_OPEN_FILE_TYPE, 0);
     const QString strFolder = app.GetString(PROPERTY_LAST_SCORE_FOLDER).ToQString();
+    ASSERT_TRUE(QDir().mkpath(strFolder)) << "a folder that has gone gives way to the nearest one left";
     const std::string strFirst = ScoreFile("first.zuz");
     const std::string strSecond = ScoreFile("second.zuz");
     apptest::ScriptedFileDialogs dialogs([&](const FileDialogRequest&) {
