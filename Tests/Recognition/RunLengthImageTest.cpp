@@ -599,7 +599,7 @@ TEST(RunLengthImage, CollectRowRunsAgreesWithTheBitmap)
         const int nIntervals = intervals[1].first <= intervals[1].last ? 2 : 1;
         std::vector<TRunSpan> expected;
         for (const auto& [start, last, ink] : NaiveLineRuns([&](int x) { return page.Ink(x, y); }, 50)) {
-            const bool meets = std::any_of(intervals, intervals + nIntervals, [&](const TRunSpan& s) {
+            const bool meets = std::any_of(intervals, intervals + nIntervals, [&, start = start, last = last](const TRunSpan& s) {
                 return s.first <= last && start <= s.last;
             });
             if (meets && ink == (kind == RUN_BLACK))

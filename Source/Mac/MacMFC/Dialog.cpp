@@ -249,7 +249,7 @@ void CDialog::ConnectButtons(TVQtDialog* pDialog)
     for (const auto& [nID, pfnHandler] : handlers) {
         auto* pButton = qobject_cast<QAbstractButton*>(FindChildControl(pDialog, ControlID{nID, CONTROL_KIND_BUTTON}));
         if (pButton != nullptr)
-            connect(pButton, &QAbstractButton::clicked, this, [this, pfnHandler] { (this->*pfnHandler)(); });
+            connect(pButton, &QAbstractButton::clicked, this, [this, pfnHandler = pfnHandler] { (this->*pfnHandler)(); });
     }
 }
 

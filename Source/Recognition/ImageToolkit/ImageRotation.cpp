@@ -143,7 +143,7 @@ int RotateByAngle(DibImage* pDestination, const DibImage* pSource, double dAngle
     const double cy = h / 2;
     // The inverse of the placement below: for each destination pixel, the
     // source pixel that turns onto it.
-    SamplePixels(pDestination, pSource, bFillPaper != 0, [&](int j, int i) {
+    SamplePixels(pDestination, pSource, bFillPaper != 0, [&, c = c, s = s](int j, int i) {
         const double dx = j - o;
         const double dy = i - m;
         return std::pair(static_cast<int>(dx * c - dy * s + cx + 0.5), static_cast<int>(dy * c + dx * s + cy + 0.5));

@@ -18,6 +18,7 @@ namespace tv {
 namespace {
 
 using test::ImagePtr;
+using test::ReadTiffPage;
 using test::ShellPtr;
 
 const std::vector<std::string> kTiffPage = {
