@@ -336,10 +336,7 @@ void CMidi::ChangeDivision(COperationManager* pManager, int nTicks)
             }
         }
     }
-    if (tv::IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpMidiDivisionChg>(this, nTicks));
-    else
-        SetDivision(nTicks);
+    COpMidiDivisionChg::Change(pManager, this, nTicks);
 }
 
 void CMidi::ConvertToFormat1(BOOL bByChannel)

@@ -258,10 +258,7 @@ void CMidiEvent::SetChannel(COperationManager* pManager, int nChannel)
 {
     if (nChannel == GetChannel())
         return;
-    if (IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpMidiEventChanChg>(this, nChannel));
-    else
-        ApplyChannel(nChannel);
+    COpMidiEventChanChg::Change(pManager, this, nChannel);
 }
 
 void CMidiEvent::ApplyChannel(int nChannel)
@@ -447,10 +444,7 @@ void CMidiControlEvent::SetControl(COperationManager* pManager, int nController,
         m_pControlSource->SetEventValue(pManager, m_nControlIndex, nValue);
     if (nController == m_nController && nValue == m_nValue)
         return;
-    if (IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpMidiControlChg>(this, CMidiControlValue{nController, nValue}));
-    else
-        SetControlValue({nController, nValue});
+    COpMidiControlChg::Change(pManager, this, nController, nValue);
 }
 
 void CMidiControlEvent::SetTime(COperationManager* pManager, int nTick)
@@ -587,11 +581,7 @@ BOOL CMidiProgramChange::ApplyParam(COperationManager* pManager, CMidiParam* pPa
 
 void CMidiProgramChange::ChangeProgram(COperationManager* pManager, int nProgram, BOOL bFollowsInstrument)
 {
-    if (IsRecording(pManager)) {
-        pManager->RecordOperation(std::make_unique<COpMidiPChChg>(this, CMidiProgramValue{nProgram, bFollowsInstrument}));
-        return;
-    }
-    SetProgramValue({nProgram, bFollowsInstrument});
+    COpMidiPChChg::Change(pManager, this, nProgram, bFollowsInstrument);
 }
 
 void CMidiProgramChange::Delete(COperationManager* pManager)
@@ -687,10 +677,7 @@ void CMidiChannelPressure::SetPressure(COperationManager* pManager, int nPressur
 {
     if (nPressure == m_nPressure)
         return;
-    if (IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpMidiChannelPressureChg>(this, nPressure));
-    else
-        m_nPressure = nPressure;
+    COpMidiChannelPressureChg::Change(pManager, this, nPressure);
 }
 
 void CMidiChannelPressure::RecordValues(COperationManager* pManager)
@@ -783,10 +770,7 @@ void CMidiKeyPressure::SetKey(COperationManager* pManager, int nKey)
 {
     if (nKey == m_nKey)
         return;
-    if (IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpMidiKeyPressureChg>(this, CMidiKeyPressureValue{m_nPressure, nKey}));
-    else
-        SetKeyValue(nKey);
+    COpMidiKeyPressureChg::Change(pManager, this, m_nPressure, nKey);
 }
 
 void CMidiKeyPressure::SetKeyPressure(const CMidiKeyPressureValue& value)
@@ -874,10 +858,7 @@ void CMidiPitchBend::SetBend(COperationManager* pManager, int nBend)
 {
     if (nBend == m_nBend)
         return;
-    if (IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpMidiPitchBendChg>(this, nBend));
-    else
-        m_nBend = nBend;
+    COpMidiPitchBendChg::Change(pManager, this, nBend);
 }
 
 void CMidiPitchBend::Delete(COperationManager* pManager)

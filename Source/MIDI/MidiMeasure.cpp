@@ -603,10 +603,7 @@ void CMidiMeasure::SetRepeatLast(COperationManager* pManager, BOOL bRepeatLast)
     CMeasure* pScoreMeasure = GetScoreMeasure();
     if (pScoreMeasure == nullptr)
         return;
-    if (tv::IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpMeasureMakeRepeatLast>(pScoreMeasure, bRepeatLast));
-    else
-        pScoreMeasure->StoreRepeatLast(bRepeatLast);
+    COpMeasureMakeRepeatLast::Change(pManager, pScoreMeasure, bRepeatLast);
 }
 
 void CMidiMeasure::ReorderScoreVoices(COperationManager* pManager)

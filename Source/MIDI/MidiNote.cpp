@@ -348,10 +348,7 @@ void CMidiNote::ChangeNote(COperationManager* pManager, int nKey, int nVelocity)
         return;
     CNoteBaseChunk* pHead = GetNoteChunk();
     if (pHead == nullptr) {
-        if (IsRecording(pManager))
-            pManager->RecordOperation(std::make_unique<COpMidiNoteChg>(this, std::pair{nKey, nVelocity}));
-        else
-            ApplyKeyAndVelocity({nKey, nVelocity});
+        COpMidiNoteChg::Change(pManager, this, nKey, nVelocity);
         return;
     }
     if (nKey != m_nKey)
@@ -371,10 +368,7 @@ void CMidiNote::SetTotalDuration(COperationManager* pManager, int nLength)
         return;
     if (CMidiTrack* pTrack = GetTrack(); pTrack != nullptr && nLength > 0)
         pTrack->EnsureMeasureAt(pManager, GetAbsoluteTime() + nLength, TRUE);
-    if (IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpMidiEventDurationChg>(this, nLength));
-    else
-        PlaceTotalDuration(nLength);
+    COpMidiEventDurationChg::Change(pManager, this, nLength);
 }
 
 void CMidiNote::SetTimeAndDuration(COperationManager* pManager, int nTick, int nLength)

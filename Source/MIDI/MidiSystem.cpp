@@ -362,10 +362,7 @@ void CMidiSystem::SetScoreMultiRest(COperationManager* pManager, int nCount)
     CSystem* pSystem = GetScoreSystem();
     if (pSystem == nullptr || pSystem->GetMultiRest() == nCount)
         return;
-    if (IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpSystemSetMultiRest>(pSystem, nCount));
-    else
-        pSystem->SetMultiRest(nCount);
+    COpSystemSetMultiRest::Change(pManager, pSystem, nCount);
 }
 
 void CMidiSystem::ClearScoreMultiRest(COperationManager* pManager)

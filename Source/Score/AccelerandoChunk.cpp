@@ -178,10 +178,7 @@ void CAccelerandoChunkData::ChangeBeginEndValues(COperationManager* pRecorder, i
 
 void CAccelerandoChunkData::RecordBeginEndValues(COperationManager* pRecorder, int nBegin, int nEnd)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpAccelBeginEndValues>(this, nBegin, nEnd));
-    else
-        SetBeginEndValues({nBegin, nEnd});
+    COpAccelBeginEndValues::Change(pRecorder, this, nBegin, nEnd);
 }
 
 // Views.

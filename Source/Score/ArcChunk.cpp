@@ -63,10 +63,7 @@ void CArcChunkData::SetPoint(int nIndex, const tagArcPoint& point)
 
 void CArcChunkData::ChangePoint(COperationManager* pRecorder, int nIndex, const tagArcPoint& point)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpArcChangePoint>(this, nIndex, point));
-    else
-        SetPoint(nIndex, point);
+    COpArcChangePoint::Change(pRecorder, this, nIndex, point);
 }
 
 void CArcChunkData::RecordPoints(COperationManager* pRecorder)

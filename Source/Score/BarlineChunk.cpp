@@ -147,27 +147,18 @@ void CBarlineChunk::ApplyParam(int nParam, int nValue)
 
 void CBarlineChunk::SetParam(COperationManager* pRecorder, int nParam, int nValue)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpBarlineParam>(this, nParam, nValue));
-    else
-        ApplyParam(nParam, nValue);
+    COpBarlineParam::Change(pRecorder, this, nParam, nValue);
 }
 
 void CBarlineChunk::SetEndingStop(COperationManager* pRecorder, BOOL bStop)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpBarlineAltRepeatEnd>(this, bStop));
-    else
-        StoreEndingStop(bStop);
+    COpBarlineAltRepeatEnd::Change(pRecorder, this, bStop);
     NormaliseKind(pRecorder);
 }
 
 void CBarlineChunk::SetEndingNumbers(COperationManager* pRecorder, DWORD dwEndings)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpBarlineAltRepeatNum>(this, dwEndings));
-    else
-        StoreEndingNumbers(dwEndings);
+    COpBarlineAltRepeatNum::Change(pRecorder, this, dwEndings);
     NormaliseKind(pRecorder);
 }
 

@@ -498,18 +498,12 @@ void CBeamChunkData::Flip(COperationManager* pRecorder)
 
 void CBeamChunkData::ChangeLeftPosition(COperationManager* pRecorder, int nPosition)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpBeamPitchEx>(this, endLeft, nPosition));
-    else
-        SetLeftPosition(nPosition);
+    COpBeamPitchEx::Change(pRecorder, this, endLeft, nPosition);
 }
 
 void CBeamChunkData::ChangeRightPosition(COperationManager* pRecorder, int nPosition)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpBeamPitchEx>(this, endRight, nPosition));
-    else
-        SetRightPosition(nPosition);
+    COpBeamPitchEx::Change(pRecorder, this, endRight, nPosition);
 }
 
 DWORD CBeamChunkData::SetLeftPosition(int nPosition)

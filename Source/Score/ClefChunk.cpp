@@ -397,11 +397,7 @@ CClefChunk* CClefChunk::Insert(COperationManager* pRecorder, CMeasure* pMeasure,
 
 void CClefChunk::ChangeType(COperationManager* pRecorder, int nKind)
 {
-    if (IsRecording(pRecorder)) {
-        pRecorder->RecordOperation(std::make_unique<COpClefChg>(this, nKind));
-        return;
-    }
-    ApplyKind(nKind);
+    COpClefChg::Change(pRecorder, this, nKind);
 }
 
 void CClefChunk::ApplyKind(int nKind)
@@ -412,10 +408,7 @@ void CClefChunk::ApplyKind(int nKind)
 
 void CClefChunk::SetStringPitch(COperationManager* pRecorder, int nString, int nPitch)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpClefTabStringPitch>(this, nString, nPitch));
-    else
-        SetStringPitchDirect(nString, nPitch);
+    COpClefTabStringPitch::Change(pRecorder, this, nString, nPitch);
 }
 
 CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId)

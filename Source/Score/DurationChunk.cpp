@@ -189,10 +189,7 @@ void CDurationChunk::ChangePermanentVoice(COperationManager* pRecorder, int nVoi
 {
     if (nVoice == m_nPermanentVoice)
         return;
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpDurationChunkPermanentVoice>(this, nVoice));
-    else
-        SetPermanentVoice(nVoice);
+    COpDurationChunkPermanentVoice::Change(pRecorder, this, nVoice);
     // The other stems of the beam follow; the unchanged test above ends the
     // round trip back to this chunk.
     if (m_pBeam != nullptr)
@@ -704,10 +701,7 @@ void CDurationChunk::ChangeFermata(COperationManager* pRecorder, int nValue)
 
 void CDurationChunk::ChangeParam(COperationManager* pRecorder, int nType, int nValue)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpStemParamChg>(this, nType, nValue));
-    else
-        SetParam(nType, nValue);
+    COpStemParamChg::Change(pRecorder, this, nType, nValue);
 }
 
 void CDurationChunk::ToggleBeamSide(COperationManager* pRecorder)

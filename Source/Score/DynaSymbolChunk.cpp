@@ -218,11 +218,8 @@ void CDynaSymbolChunk::ChangeVolume(COperationManager* pRecorder, int nVolume)
 
 void CDynaSymbolChunk::RecordVolume(COperationManager* pRecorder, int nVolume)
 {
-    // An unplaced symbol has no path to record.
-    if (IsRecording(pRecorder) && GetMeasure() != nullptr)
-        pRecorder->RecordOperation(std::make_unique<COpDynamicsSymbolVolume>(this, nVolume));
-    else
-        SetVolume(nVolume);
+    // An unplaced symbol has no path to record: it is set directly.
+    COpDynamicsSymbolVolume::Change(GetMeasure() != nullptr ? pRecorder : nullptr, this, nVolume);
 }
 
 void CDynaSymbolChunk::AddMeasureRef(CMeasure* pMeasure, int nWhich)

@@ -71,10 +71,7 @@ void CJumpChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, con
 void CJumpChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder)
 {
     const int nXOffset = m_nXOffset + x - hotSpot.GetXOffset();
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpJumpSymbolPos>(this, nValue, nXOffset));
-    else
-        SetPlacement(nValue, nXOffset);
+    COpJumpSymbolPos::Change(pRecorder, this, nValue, nXOffset);
 }
 
 void CJumpChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)

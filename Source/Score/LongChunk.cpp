@@ -259,10 +259,7 @@ void CLongChunkData::SetBasePitch(int) {}
 
 void CLongChunkData::ChangeBasePitch(COperationManager* pRecorder, int nValue)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpLongChunkBasePitchEx>(this, nValue));
-    else
-        SetBasePitch(nValue);
+    COpLongChunkBasePitchEx::Change(pRecorder, this, nValue);
 }
 
 int CLongChunkData::GetProperty(int nIndex) const
@@ -290,10 +287,7 @@ void CLongChunkData::ChangeProperty0(COperationManager* pRecorder, int nValue)
 
 void CLongChunkData::ChangeProperty(COperationManager* pRecorder, int nIndex, int nValue)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpLongChunkProperty>(this, nIndex, nValue));
-    else
-        SetProperty(nIndex, nValue);
+    COpLongChunkProperty::Change(pRecorder, this, nIndex, nValue);
 }
 
 int CLongChunkData::GetVoice() const
@@ -315,10 +309,7 @@ int CLongChunkData::GetEndOverhang(int) const
 
 void CLongChunkData::ChangeVoice(COperationManager* pRecorder, int nVoice)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpLongChunkVoice>(this, nVoice));
-    else
-        ApplyLongChunkVoice(*this, nVoice);
+    COpLongChunkVoice::Change(pRecorder, this, nVoice);
 }
 
 void CLongChunkData::CopyMarkVoices(const int* pVoices, int nCount)
@@ -456,10 +447,7 @@ CString CLongChunkData::GetUncommonName() const
 
 void CLongChunkData::ChangeUncommonName(COperationManager* pRecorder, const CString& strName)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpLongChunkUncommonName>(this, strName));
-    else
-        SetUncommonName(strName);
+    COpLongChunkUncommonName::Change(pRecorder, this, strName);
 }
 
 BOOL CLongChunkData::HasUncommonName() const
@@ -795,7 +783,7 @@ void MoveMarkerInto(CLongChunkEnd* pMarker, CMeasure* pMeasure, COperationManage
         return;
     if (pRecorder != nullptr)
         pRecorder->BeginOperation(IDS_SHOW_HIDE_MEASURE);
-    RecordOrApply(pRecorder, std::make_unique<COpHideMeasure>(pMeasure, TRUE));
+    COpHideMeasure::Change(pRecorder, pMeasure, TRUE);
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
 }
@@ -834,7 +822,7 @@ void CLongChunkEnd::MoveTo(const IHotSpot& row, int nPosition, COperationManager
                  && pBegin->GetPosition() > nPosition)
             nPosition = pBegin->GetPosition() + 1;
     }
-    RecordOrApply(pRecorder, std::make_unique<COpMeasureChunkMove>(this, nPosition));
+    COpMeasureChunkMove::Change(pRecorder, this, nPosition);
     if (m_pSpanner != nullptr)
         m_pSpanner->OnMarkerMoved(pRecorder);
 }

@@ -162,10 +162,7 @@ void CMeasure::SetParam(int nKind, int nValue)
 
 void CMeasure::SetParamRecorded(COperationManager* pRecorder, int nKind, int nValue)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpMeasureParam>(this, nKind, nValue));
-    else
-        SetParam(nKind, nValue);
+    COpMeasureParam::Change(pRecorder, this, nKind, nValue);
 }
 
 void CMeasure::SetLayoutLengths(COperationManager* pRecorder, int nLength0, int nLength1, int nLength2)
@@ -232,10 +229,7 @@ void CMeasure::SetShown(COperationManager* pRecorder, BOOL bShown)
 
 void CMeasure::SetRepeatLastRecorded(COperationManager* pRecorder, BOOL bRepeatLast)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpMeasureMakeRepeatLast>(this, bRepeatLast ? 1 : 0));
-    else
-        StoreRepeatLast(bRepeatLast);
+    COpMeasureMakeRepeatLast::Change(pRecorder, this, bRepeatLast ? 1 : 0);
 }
 
 void CMeasure::InsertRepeatLastSymbol(COperationManager* pRecorder)
@@ -251,10 +245,7 @@ void CMeasure::InsertRepeatLastSymbol(COperationManager* pRecorder)
 
 void CMeasure::SetImageRegionRecorded(COperationManager* pRecorder, const tagImageRegion& region)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpMeasureRecogRect>(this, region));
-    else
-        SetImageRegion(region);
+    COpMeasureRecogRect::Change(pRecorder, this, region);
 }
 
 void CMeasure::PrepareReferenceLists()

@@ -221,10 +221,8 @@ void CMeasureChunk::MoveToMeasure(COperationManager* pRecorder, CMeasure* pMeasu
 
 void CMeasureChunk::MoveTo(COperationManager* pRecorder, int nPosition)
 {
-    if (!IsRecording(pRecorder) || m_pMeasure == nullptr)
-        ApplyPosition(nPosition);
-    else
-        pRecorder->RecordOperation(std::make_unique<COpMeasureChunkMove>(this, nPosition));
+    // An unplaced chunk has no path to record: it is moved directly.
+    COpMeasureChunkMove::Change(m_pMeasure != nullptr ? pRecorder : nullptr, this, nPosition);
 }
 
 BOOL CMeasureChunk::CanMoveTo(int, int*, int)

@@ -230,10 +230,8 @@ void CMidiChunk::SetState(const CMidiChunkState& state)
 
 void CMidiChunk::ApplyState(COperationManager* pRecorder, const CMidiChunkState& state)
 {
-    if (IsRecording(pRecorder) && GetMeasure() != nullptr)
-        pRecorder->RecordOperation(std::make_unique<COpMidiChunkChg>(this, state));
-    else
-        SetState(state);
+    // An unplaced chunk has no path to record: it is set directly.
+    COpMidiChunkChg::Change(GetMeasure() != nullptr ? pRecorder : nullptr, this, state);
 }
 
 void CMidiChunk::ChangeValue(COperationManager* pRecorder, int CMidiChunkState::*pMember, int nValue)

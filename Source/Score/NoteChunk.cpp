@@ -174,10 +174,7 @@ void CNoteBaseChunk::SetVelocityScaled(COperationManager* pRecorder, int nVeloci
 
 void CNoteBaseChunk::ChangeParam(COperationManager* pRecorder, int nIndex, int nValue)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpNoteParam>(this, nIndex, nValue));
-    else
-        SetParam(nIndex, nValue);
+    COpNoteParam::Change(pRecorder, this, nIndex, nValue);
 }
 
 int CNoteBaseChunk::GetEffectiveVelocity() const
@@ -874,7 +871,7 @@ CTieChunkData* CNoteChunk::TieTo(COperationManager* pRecorder, CNoteBaseChunk* p
     if (pTie != nullptr) {
         RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pTie, this));
         RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pTie, pTarget));
-        RecordOrApply(pRecorder, std::make_unique<COpHideLongChunk>(pTie, bHidden));
+        COpHideLongChunk::Change(pRecorder, pTie, bHidden);
         pTie->ChangeProperty(pRecorder, CTieChunkData::PROPERTY_BELOW, bBelow);
     }
     if (pRecorder != nullptr)

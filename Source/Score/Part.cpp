@@ -316,18 +316,12 @@ int CPart::GetParam(int nIndex) const
 
 void CPart::SetName(COperationManager* pManager, const CString& strName)
 {
-    if (IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpPartName>(this, strName));
-    else
-        SetNameText(strName);
+    COpPartName::Change(pManager, this, strName);
 }
 
 void CPart::SetParam(COperationManager* pManager, int nIndex, int nValue)
 {
-    if (IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpPartParam>(this, nIndex, nValue));
-    else
-        ApplyParam(nIndex, nValue);
+    COpPartParam::Change(pManager, this, nIndex, nValue);
 }
 
 template <typename Fn>
@@ -378,10 +372,7 @@ void CPart::SetPageTemplates(COperationManager* pManager, const CScorePageList& 
     CLineLayoutSnapshot snapshot(pProgress, this);
     if (bRelayout)
         snapshot.Capture(true);
-    if (IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpPartPageTemplates>(this, pages));
-    else
-        m_pageList = pages;
+    COpPartPageTemplates::Change(pManager, this, pages);
     if (bRelayout)
         snapshot.Restore(pManager);
 }
@@ -394,10 +385,7 @@ void CPart::ScaleLayout(COperationManager* pManager, int nPercent)
     }
     CScorePageList pages = m_pageList;
     pages.Scale(nPercent);
-    if (IsRecording(pManager))
-        pManager->RecordOperation(std::make_unique<COpPartPageTemplates>(this, pages));
-    else
-        m_pageList = pages;
+    COpPartPageTemplates::Change(pManager, this, pages);
 }
 
 void CPart::UpdateSpacing(COperationManager* pManager)

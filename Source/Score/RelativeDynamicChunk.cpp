@@ -154,10 +154,7 @@ void CRelativeDynamicChunkData::ChangeBeginEndPermill(COperationManager* pRecord
 
 void CRelativeDynamicChunkData::RecordBeginEndPermill(COperationManager* pRecorder, int nBegin, int nEnd)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpDynamicsBeginEndPermill>(this, nBegin, nEnd));
-    else
-        SetBeginEndPermill({nBegin, nEnd});
+    COpDynamicsBeginEndPermill::Change(pRecorder, this, nBegin, nEnd);
 }
 
 // Hairpins.

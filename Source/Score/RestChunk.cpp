@@ -232,10 +232,7 @@ void CRestChunk::SetPosition(int nPosition)
 
 void CRestChunk::ChangePosition(COperationManager* pRecorder, int nPosition)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpRestBasePitch>(this, nPosition));
-    else
-        SetPosition(nPosition);
+    COpRestBasePitch::Change(pRecorder, this, nPosition);
 }
 
 void CRestChunk::MoveBy(COperationManager* pRecorder, int nSteps, int)

@@ -217,10 +217,7 @@ void CSlurChunkData::SetExtendDuration(COperationManager* pRecorder, int nValue,
 
 void CSlurChunkData::ChangeExtension(COperationManager* pRecorder, int nValue, BOOL bOn)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpSlurExtendDurationValue>(this, nValue, bOn));
-    else
-        SetExtendDurationValue(nValue, bOn);
+    COpSlurExtendDurationValue::Change(pRecorder, this, nValue, bOn);
 }
 
 void CSlurChunkData::SetDirection(COperationManager* pRecorder, BOOL bBelow)

@@ -249,19 +249,13 @@ void CStaff::SetNameAndAbbreviation(COperationManager* pRecorder, const CString&
         if (texts.strAbbreviation == FieldString(pTemplate->abbreviation, INSTRUMENT_ABBREVIATION_SIZE))
             texts.strAbbreviation.Empty();
     }
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpStaffNameAbbr>(this, texts));
-    else
-        SetStaffNameAbbr(*this, texts);
+    COpStaffNameAbbr::Change(pRecorder, this, texts);
     SyncTrackNameEvent(pRecorder);
 }
 
 void CStaff::SetTemplate(COperationManager* pRecorder, int nIndex)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpStaffTemplate>(this, nIndex));
-    else
-        SetTemplateIndex(nIndex);
+    COpStaffTemplate::Change(pRecorder, this, nIndex);
     SyncTrackNameEvent(pRecorder);
 }
 
@@ -322,10 +316,7 @@ void CStaff::HideAllMeasures(COperationManager* pRecorder)
 
 void CStaff::SetBracketing(COperationManager* pRecorder, int nFlags)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpStaffBracketing>(this, nFlags));
-    else
-        SetFlags(nFlags);
+    COpStaffBracketing::Change(pRecorder, this, nFlags);
 }
 
 void CStaff::SetDrumSet(COperationManager* pRecorder, const PercussionMap& map)

@@ -197,13 +197,8 @@ BOOL CStaff::ConvertToTablature(COperationManager* pRecorder, int nStringCount, 
         progress.Advance();
     }
     SetNameAndAbbreviation(pOp, CString(), CString());
-    for (int nVoice = 0; nVoice < VOICE_COUNT; ++nVoice) {
-        if (IsRecording(pOp))
-            pOp->RecordOperation(
-                std::make_unique<COpStaffVoiceInstr>(this, nVoice, tagVoiceInstrumentSettings::TEMPLATE_PROGRAM));
-        else
-            SetVoiceProgram(nVoice, tagVoiceInstrumentSettings::TEMPLATE_PROGRAM);
-    }
+    for (int nVoice = 0; nVoice < VOICE_COUNT; ++nVoice)
+        COpStaffVoiceInstr::Change(pOp, this, nVoice, tagVoiceInstrumentSettings::TEMPLATE_PROGRAM);
     SetTemplate(pOp, nStringCount == TABLATURE_GUITAR_STRINGS ? TABLATURE_GUITAR_TEMPLATE : TABLATURE_BASS_TEMPLATE);
     RefreshSpanners();
     UpdateSpannerAnchors();

@@ -13,7 +13,6 @@
 #include "Score/TimeSignatureChunk.h"
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
-#include "Undo/SpannerOperations.h"
 
 #include <algorithm>
 #include <utility>
@@ -121,7 +120,7 @@ void CStaff::CopyInto(CStaff* pTarget, COperationManager* pRecorder, CPasteAssoc
         settings.channelFixed = source.channelFixed;
         settings.transpose = source.transpose;
         settings.program = source.program;
-        RecordOrApply(pRecorder, std::make_unique<COpStaffVoiceSettings>(pTarget, nVoice, settings));
+        COpStaffVoiceSettings::Change(pRecorder, pTarget, nVoice, settings);
     }
     if (!bSpannersOnly) {
         pTarget->SetBracketing(pRecorder, m_nFlags);

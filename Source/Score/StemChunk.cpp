@@ -872,12 +872,7 @@ int CStemChunk::GetEffectiveStemLength() const
 
 void CStemChunk::SetStemLength(COperationManager* pRecorder, int nLength)
 {
-    if (IsRecording(pRecorder)) {
-        pRecorder->RecordOperation(std::make_unique<COpStemHeight>(this, nLength));
-        return;
-    }
-    m_nStemLength = nLength;
-    ComputeExtent();
+    COpStemHeight::Change(pRecorder, this, nLength);
 }
 
 void CStemChunk::FlipStem(COperationManager* pRecorder, BOOL bForce)
@@ -1105,10 +1100,7 @@ void CStemChunk::SetArticulation(COperationManager* pRecorder, int nType, BOOL b
 
 void CStemChunk::ChangeArticulations(COperationManager* pRecorder, const Articulations& block)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpStemArticulationChg>(this, block));
-    else
-        ApplyArticulations(block);
+    COpStemArticulationChg::Change(pRecorder, this, block);
 }
 
 void CStemChunk::ApplyArticulations(const Articulations& block)

@@ -544,12 +544,9 @@ void CSystem::SetMultiRestRecorded(COperationManager* pRecorder, int nCount)
     // A multi-measure rest stands for whole bars of silence.
     if (nCount != 0)
         ForEachMeasure([pRecorder](CMeasure& measure) { measure.DeleteAllVerticalEvents(pRecorder); });
-    if (IsRecording(pRecorder)) {
-        pRecorder->RecordOperation(std::make_unique<COpSystemSetMultiRest>(this, nCount));
+    COpSystemSetMultiRest::Change(pRecorder, this, nCount);
+    if (IsRecording(pRecorder))
         pRecorder->EndOperation();
-    } else {
-        SetMultiRest(nCount);
-    }
 }
 
 // A system's partner is always a MIDI bar.
@@ -566,10 +563,7 @@ void CSystem::SetWidth(int nWidth)
 
 void CSystem::SetWidthRecorded(COperationManager* pRecorder, int nWidth)
 {
-    if (pRecorder != nullptr && pRecorder->IsRecording())
-        pRecorder->RecordOperation(std::make_unique<COpSystemResize>(this, nWidth));
-    else
-        SetWidth(nWidth);
+    COpSystemResize::Change(pRecorder, this, nWidth);
 }
 
 void CSystem::ScaleDisplayWidth(double dFactor)
@@ -626,10 +620,7 @@ void CSystem::SetLayoutParam(int nKind, int nValue)
 
 void CSystem::SetLayoutParamRecorded(COperationManager* pRecorder, int nKind, int nValue)
 {
-    if (pRecorder != nullptr && pRecorder->IsRecording())
-        pRecorder->RecordOperation(std::make_unique<COpSystemFavSysParam>(this, nKind, nValue));
-    else
-        SetLayoutParam(nKind, nValue);
+    COpSystemFavSysParam::Change(pRecorder, this, nKind, nValue);
 }
 
 void CSystem::UpdateMidiMeterLock()
@@ -758,14 +749,6 @@ CTimeSignatureChunk* InsertTimeSignature(CSystem* pSystem, COperationManager* pR
     return InsertTimeSignatureDirectly(pSystem, nId);
 }
 
-void SetMultiRestOf(CSystem* pSystem, COperationManager* pRecorder, int nCount)
-{
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpSystemSetMultiRest>(pSystem, nCount));
-    else
-        pSystem->SetMultiRest(nCount);
-}
-
 } // namespace
 
 CSystem* CSystem::Split(int x, COperationManager* pRecorder)
@@ -786,7 +769,7 @@ CSystem* CSystem::Split(int x, COperationManager* pRecorder)
         pNew->SetMultiRestRecorded(pRecorder, m_nMultiRest);
         if (IsRecording(pRecorder))
             pRecorder->BeginOperation(IDS_INSERT_MULTI_MEASURE_REST);
-        SetMultiRestOf(this, pRecorder, 0);
+        COpSystemSetMultiRest::Change(pRecorder, this, 0);
         if (IsRecording(pRecorder))
             pRecorder->EndOperation();
     }

@@ -204,10 +204,7 @@ CTempoRubatoChunk* CTempoRubatoChunk::Insert(COperationManager* pRecorder, CMeas
     if (pRubato == nullptr)
         return nullptr;
     const auto nDeviation = static_cast<int>(std::trunc(dDeviation));
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpTempoRubatoData>(pRubato, nDeviation));
-    else
-        pRubato->SetPermill(nDeviation);
+    COpTempoRubatoData::Change(pRecorder, pRubato, nDeviation);
     return pRubato;
 }
 

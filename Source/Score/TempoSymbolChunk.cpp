@@ -197,11 +197,8 @@ void CTempoSymbolChunk::SetTempoValue(int nValue)
 
 void CTempoSymbolChunk::ChangeTempoValue(COperationManager* pRecorder, int nValue)
 {
-    // An unplaced word has no path to record.
-    if (IsRecording(pRecorder) && GetMeasure() != nullptr)
-        pRecorder->RecordOperation(std::make_unique<COpChangeTempo>(this, nValue));
-    else
-        SetTempoValue(nValue);
+    // An unplaced word has no path to record: it is set directly.
+    COpChangeTempo::Change(GetMeasure() != nullptr ? pRecorder : nullptr, this, nValue);
 }
 
 } // namespace tv

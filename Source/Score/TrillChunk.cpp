@@ -164,10 +164,7 @@ void CTrillChunkData::ChangeAccidental(COperationManager* pRecorder, int nAccide
 {
     if (pRecorder != nullptr)
         pRecorder->BeginOperation(IDS_CHANGE_TRILL_ACCIDENTAL);
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpTrillChangeAccdt>(this, nAccidental));
-    else
-        SetAccidental(nAccidental);
+    COpTrillChangeAccdt::Change(pRecorder, this, nAccidental);
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
 }
@@ -183,10 +180,7 @@ void CTrillChunkData::ChangePermutationLevel(COperationManager* pRecorder, int n
 
 void CTrillChunkData::RecordPermutationLevel(COperationManager* pRecorder, int nLevel)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpTrillChangeValue>(this, nLevel));
-    else
-        SetPermutationLevel(nLevel);
+    COpTrillChangeValue::Change(pRecorder, this, nLevel);
 }
 
 void CTrillChunkData::AddStem(CStemChunk* pStem)

@@ -202,18 +202,12 @@ void CTupletChunkData::SetParam(int nEnd, int nPosition)
 
 void CTupletChunkData::ChangeParam(COperationManager* pRecorder, int nEnd, int nPosition)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpTupletParam>(this, nEnd, nPosition));
-    else
-        SetParam(nEnd, nPosition);
+    COpTupletParam::Change(pRecorder, this, nEnd, nPosition);
 }
 
 void CTupletChunkData::RecordSetData(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpTupletSetData>(this, tagTupletData{nActual, nNormal, text}));
-    else
-        SetRatio(nActual, nNormal, text);
+    COpTupletSetData::Change(pRecorder, this, nActual, nNormal, text);
 }
 
 void CTupletChunkData::RecordStandardData(COperationManager* pRecorder, const TupletCounts& counts)

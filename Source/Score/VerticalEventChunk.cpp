@@ -747,10 +747,7 @@ void CVerticalEventChunk::StoreGraceKind(int nKind)
 
 void CVerticalEventChunk::SetGraceKind(COperationManager* pRecorder, int nKind)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpVeGrace>(this, nKind));
-    else
-        StoreGraceKind(nKind);
+    COpVeGrace::Change(pRecorder, this, nKind);
 }
 
 std::unique_ptr<CArpeggioChunk> CVerticalEventChunk::AdoptArpeggio(std::unique_ptr<CArpeggioChunk> pArpeggio)

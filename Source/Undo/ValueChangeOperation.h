@@ -14,8 +14,14 @@
 // Get and Set; a value of several parts (a struct) may be given part by
 // part. With a merge key, a later change of the same object and key
 // that starts where this one ends folds into it.
+//
+// A model change that is recorded when there is a history and made directly
+// otherwise is one call to Change:
+//
+//     COpHideMeasure::Change(pRecorder, pMeasure, FALSE);
 
 #include "Undo/Operation.h"
+#include "Undo/OperationManager.h"
 
 #include <functional>
 #include <memory>
@@ -71,6 +77,32 @@ public:
         requires KEYED
         : Base(pTarget, MERGE_KEY), m_key(nKey), m_old(std::invoke(Get, *pTarget, nKey)), m_new(newValue)
     {
+    }
+
+    // Records the change into the recorder's open step when it keeps a
+    // history; otherwise (a null recorder, or one without a history) sets the
+    // value directly. FALSE when the recorded atom did not apply.
+    static BOOL Change(COperationManager* pRecorder, Target* pTarget, const Value& newValue)
+        requires(!KEYED)
+    {
+        if (IsRecording(pRecorder))
+            return pRecorder->RecordOperation(std::make_unique<CValueChangeOperation>(pTarget, newValue));
+        std::invoke(Set, *pTarget, newValue);
+        return TRUE;
+    }
+    template <class... Parts>
+    static BOOL Change(COperationManager* pRecorder, Target* pTarget, const Parts&... parts)
+        requires(!KEYED && sizeof...(Parts) > 1)
+    {
+        return Change(pRecorder, pTarget, Value{parts...});
+    }
+    static BOOL Change(COperationManager* pRecorder, Target* pTarget, int nKey, const Value& newValue)
+        requires KEYED
+    {
+        if (IsRecording(pRecorder))
+            return pRecorder->RecordOperation(std::make_unique<CValueChangeOperation>(pTarget, nKey, newValue));
+        std::invoke(Set, *pTarget, nKey, newValue);
+        return TRUE;
     }
 
     std::unique_ptr<COperation> CreateInverse() const override

@@ -73,6 +73,46 @@ TEST_F(ValueChangeOperationTest, OnlyAChangeThatStartsWhereTheEarlierEndsMerges)
     EXPECT_EQ(system->GetWidth(), 1000);
 }
 
+TEST_F(ValueChangeOperationTest, ChangeRecordsIntoTheOpenStepOnlyWhenTheRecorderKeepsAHistory)
+{
+    COperationManager historyless(&document, nullptr, &grid.counter);
+    const struct {
+        const char* pszRecorder;
+        COperationManager* pRecorder;
+        UINT nSteps;
+    } cases[] = {{"none", nullptr, 0}, {"without a history", &historyless, 0}, {"recording", &recorder, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszRecorder);
+        system->SetWidthRecorded(nullptr, 1000);
+        measure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength2, 500);
+        const UINT nBefore = history.GetUndoCount();
+        // Only the recording case opens a step: the direct path needs none.
+        if (c.nSteps != 0)
+            c.pRecorder->BeginOperation(44100);
+        EXPECT_TRUE(COpSystemResize::Change(c.pRecorder, system, 1200));
+        EXPECT_TRUE(COpMeasureParam::Change(c.pRecorder, measure, CMeasure::paramLayoutLength2, 700));
+        if (c.nSteps != 0)
+            c.pRecorder->EndOperation();
+        EXPECT_EQ(system->GetWidth(), 1200);
+        EXPECT_EQ(measure->GetParam(CMeasure::paramLayoutLength2), 700);
+        ASSERT_EQ(history.GetUndoCount() - nBefore, c.nSteps);
+        if (c.nSteps == 0)
+            continue;
+        // Both changes are in the one step, with the values before them.
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(system->GetWidth(), 1000);
+        EXPECT_EQ(measure->GetParam(CMeasure::paramLayoutLength2), 500);
+    }
+}
+
+TEST_F(ValueChangeOperationTest, ARecordedChangeWithoutAnOpenStepLeavesTheValue)
+{
+    system->SetWidthRecorded(nullptr, 1000);
+    EXPECT_FALSE(COpSystemResize::Change(&recorder, system, 1200));
+    EXPECT_EQ(system->GetWidth(), 1000);
+    EXPECT_EQ(history.GetUndoCount(), 0U);
+}
+
 TEST_F(ValueChangeOperationTest, AtomsWithoutAMergeKeyNeverMerge)
 {
     measure->StoreShown(FALSE);
