@@ -123,8 +123,6 @@ public:
     CMidiTempo* EnsureFirstTempo();
     // Stores the division alone, before any bar exists.
     void SetDivisionValue(int nTicks) { m_nDivision = nTicks; }
-    // Events keep their ticks; only the bars' start ticks follow.
-    void SetDivision(int nTicks);
     void ChangeDivision(COperationManager* pManager, int nTicks);
     int GetSmfFormat() const { return m_nSmfFormat; }
     void SetSmfFormat(int nFormat) { m_nSmfFormat = nFormat; }
@@ -209,6 +207,10 @@ protected:
     int GetRangeEndTick() const override { return GetEndTick(); }
 
 private:
+    // The direct twin of ChangeDivision, for its atom: events keep their
+    // ticks; only the bars' start ticks follow.
+    friend struct CMidiValueAtoms;
+    void SetDivision(int nTicks);
     CMidiPart* GetAdjacentPart(const CMidiPart* pPart, int nStep) const;
     CMidiTrack* GetAdjacentTrack(const CMidiTrack* pTrack, int nStep) const;
     // The play range's measure (the smaller or larger end) clamped to the

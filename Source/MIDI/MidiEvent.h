@@ -79,10 +79,8 @@ public:
 
     // The instrument's channel for the undo atoms; -1 without one.
     int GetChannel() const;
-    void ApplyChannel(int nChannel);
     // The instrument by its id for the undo atoms; 0 for none.
     int GetInstrumentId() const;
-    void SetInstrumentById(int nId);
 
 protected:
     // A numeric parameter's value handed to apply in a step of its own;
@@ -103,6 +101,11 @@ protected:
                                    int nOffset, int nStatus);
 
 private:
+    // The direct twins of SetChannel and ChangeInstrument, for their atoms.
+    friend struct CMidiValueAtoms;
+    void ApplyChannel(int nChannel);
+    void SetInstrumentById(int nId);
+
     CMidiInstrument* m_pInstrument = nullptr;
 };
 
@@ -201,8 +204,6 @@ public:
     BOOL FollowsInstrument() const { return m_bFollowsInstrument; }
     void SetFollowsInstrument(BOOL bFollows) { m_bFollowsInstrument = bFollows; }
     CMidiProgramValue GetProgramValue() const { return {GetProgram(), m_bFollowsInstrument}; }
-    // The flag first, so that a following event gives its instrument the program.
-    void SetProgramValue(const CMidiProgramValue& program);
     // Recorded when the manager records, else set directly.
     void ChangeProgram(COperationManager* pManager, int nProgram, BOOL bFollowsInstrument);
     // A program change gives the events after it their instrument; it takes
@@ -226,6 +227,11 @@ public:
                                       int nOffset, int nProgram, BOOL bFollowsInstrument);
 
 private:
+    // The direct twin of ChangeProgram, for its atom: the flag first, so
+    // that a following event gives its instrument the program.
+    friend struct CMidiValueAtoms;
+    void SetProgramValue(const CMidiProgramValue& program);
+
     BYTE m_byProgram = 0;
     BOOL m_bFollowsInstrument = FALSE;
 };

@@ -149,9 +149,7 @@ public:
     // The values the undo atoms keep: key with note-on velocity, and the
     // played length of all pieces.
     std::pair<int, int> GetKeyAndVelocity() const { return {m_nKey, m_nVelocity}; }
-    void ApplyKeyAndVelocity(const std::pair<int, int>& value);
     int GetPlayedTotalDuration() const;
-    void PlaceTotalDuration(int nLength);
 
     // Notes that render one notated note, in time order.
     CMidiNote* GetPrevChained() const { return m_pPrevChained; }
@@ -219,6 +217,10 @@ public:
     void UpdateEndEvent() override;
 
 private:
+    // The direct twins of ChangeNote and SetTotalDuration, for their atoms.
+    friend struct CMidiValueAtoms;
+    void ApplyKeyAndVelocity(const std::pair<int, int>& value);
+    void PlaceTotalDuration(int nLength);
     // Every tied piece before and after this one, this one included.
     template <typename Function>
     void ForEachPiece(Function function);

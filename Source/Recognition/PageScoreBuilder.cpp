@@ -303,7 +303,7 @@ int CPageScoreBuilder::AddSystem(const TStaffTable& table, int nFirst)
         pSystem = systems.GetSystem(0);
     m_lineSystems.push_back(pSystem);
     MarkPageMeasures(pSystem, b);
-    pSystem->SetWidth(w);
+    pSystem->SetWidthRecorded(nullptr, w);
 
     TBuilderLine& line = m_pLines->AddLine();
     int nLeft = INT_MAX;
@@ -314,8 +314,8 @@ int CPageScoreBuilder::AddSystem(const TStaffTable& table, int nFirst)
     CountLine(b);
 
     const int nLeftIndent = ToUnits(nLeft);
-    pSystem->SetLayoutParam(CSystem::paramLeftIndent, nLeftIndent);
-    pSystem->SetLayoutParam(CSystem::paramRightIndent, m_pageRecord.width - nLeftIndent - w - 1);
+    pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramLeftIndent, nLeftIndent);
+    pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramRightIndent, m_pageRecord.width - nLeftIndent - w - 1);
     SetLineMeasures(pSystem, table, nFirst, b);
     return nFirst + b;
 }
@@ -371,13 +371,14 @@ void CPageScoreBuilder::SetLineMeasures(CSystem* pSystem, const TStaffTable& tab
         };
         groupFlags(record.ints[3], CStaff::flagBracketGroup, CStaff::flagBracketFirst, CStaff::flagBracketLast);
         groupFlags(record.ints[5], CStaff::flagBraceGroup, CStaff::flagBraceFirst, CStaff::flagBraceLast);
-        pStaff->SetFlags(nFlags);
+        pStaff->SetBracketing(nullptr, nFlags);
 
         int nTop = 0;
         int nBottom = 0;
         BuilderFirstKnotLines(record, nTop, nBottom);
-        pMeasure->SetImageRegion(
-            tagImageRegion(m_nPageIndex, RECT{BuilderFirstKnot(record).x(), nTop, BuilderLastKnot(record).x(), nBottom}));
+        pMeasure->SetImageRegionRecorded(
+            nullptr, tagImageRegion(m_nPageIndex,
+                                    RECT{BuilderFirstKnot(record).x(), nTop, BuilderLastKnot(record).x(), nBottom}));
         const int h = nBottom - nTop;
         int n = BuilderKnotLineCount(BuilderFirstKnot(record));
         int nSpacing = 0;
@@ -390,7 +391,7 @@ void CPageScoreBuilder::SetLineMeasures(CSystem* pSystem, const TStaffTable& tab
             const CMeasure* pBefore = pPrevious != nullptr ? pPrevious->GetMeasure(s) : nullptr;
             n = pBefore != nullptr ? pBefore->GetStaffLineCount() : 5;
         }
-        pMeasure->SetParam(CMeasure::paramLayoutLength2, nSpacing);
+        pMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength2, nSpacing);
         pMeasure->SetStaffLines(n);
         if (pMeasure->IsShown())
             ++r;
@@ -407,10 +408,10 @@ void CPageScoreBuilder::MarkPageMeasures(CSystem* pSystem, int nCount)
         if (pMeasure == nullptr)
             continue;
         if (pMeasure->GetStaff() != nullptr && pMeasure->GetStaff()->IsOssia()) {
-            pMeasure->StoreShown(FALSE);
+            pMeasure->SetShown(nullptr, FALSE);
             continue;
         }
-        pMeasure->StoreShown(nMarked < nCount);
+        pMeasure->SetShown(nullptr, nMarked < nCount);
         ++nMarked;
     }
 }
@@ -434,10 +435,10 @@ void CPageScoreBuilder::SetVerticalSpacing()
             int nGap = ToUnits(staff.box.top - (bFirst ? 0 : nPreviousBottom));
             if (pMeasure != nullptr) {
                 if (nGap < 0) {
-                    pSystem->SetLayoutParam(CSystem::paramSpaceAbove, nGap);
+                    pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramSpaceAbove, nGap);
                     nGap = 0;
                 } else if (pSystem != pPreviousSystem) {
-                    pSystem->SetLayoutParam(CSystem::paramSpaceAbove, 0);
+                    pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramSpaceAbove, 0);
                 }
             } else {
                 nGap = std::max(nGap, 0);
@@ -445,10 +446,10 @@ void CPageScoreBuilder::SetVerticalSpacing()
             if (!bFirst) {
                 nGap /= 2;
                 if (pPreviousMeasure != nullptr)
-                    pPreviousMeasure->SetParam(CMeasure::paramLayoutLength1, nGap);
+                    pPreviousMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength1, nGap);
             }
             if (pMeasure != nullptr)
-                pMeasure->SetParam(CMeasure::paramLayoutLength0, nGap);
+                pMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength0, nGap);
             pPreviousMeasure = pMeasure;
             pPreviousSystem = pSystem;
             nPreviousBottom = staff.box.bottom;
@@ -458,7 +459,8 @@ void CPageScoreBuilder::SetVerticalSpacing()
         }
     }
     if (pLastMeasure != nullptr)
-        pLastMeasure->SetParam(CMeasure::paramLayoutLength1, m_pageRecord.height - ToUnits(nLastBottom));
+        pLastMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength1,
+                                       m_pageRecord.height - ToUnits(nLastBottom));
 }
 
 void CPageScoreBuilder::FinishPage()
@@ -475,23 +477,24 @@ void CPageScoreBuilder::FinishPage()
         m_pageRecord.leftMargin = nLeft;
         m_pageRecord.rightMargin = nRight;
         for (CSystem* pSystem : m_lineSystems) {
-            pSystem->SetLayoutParam(CSystem::paramLeftIndent, pSystem->GetLayoutParam(CSystem::paramLeftIndent) - nLeft);
-            pSystem->SetLayoutParam(CSystem::paramNamePosition, BUILDER_NAME_POSITION - nLeft);
-            pSystem->SetLayoutParam(CSystem::paramRightIndent,
-                                    pSystem->GetLayoutParam(CSystem::paramRightIndent) - nRight);
+            pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramLeftIndent,
+                                            pSystem->GetLayoutParam(CSystem::paramLeftIndent) - nLeft);
+            pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramNamePosition, BUILDER_NAME_POSITION - nLeft);
+            pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramRightIndent,
+                                            pSystem->GetLayoutParam(CSystem::paramRightIndent) - nRight);
         }
         if (CMeasure* pTop = m_lineSystems.front()->GetFirstShownMeasure()) {
             const int nAbove = pTop->GetParam(CMeasure::paramLayoutLength0);
             const int nTopMargin = std::min(nAbove, BUILDER_MARGIN_LIMIT);
             m_pageRecord.topMargin = nTopMargin;
-            pTop->SetParam(CMeasure::paramLayoutLength0, nAbove - nTopMargin);
+            pTop->SetParamRecorded(nullptr, CMeasure::paramLayoutLength0, nAbove - nTopMargin);
         }
         if (CMeasure* pBottom = m_lineSystems.back()->GetLastShownMeasure()) {
             const int nBelow = pBottom->GetParam(CMeasure::paramLayoutLength1);
             const int nStaffRoom = 4 * pBottom->GetParam(CMeasure::paramLayoutLength2);
             const int nBottomMargin = std::max(std::min(nBelow, nStaffRoom + BUILDER_MARGIN_LIMIT) - nStaffRoom, 0);
             m_pageRecord.bottomMargin = nBottomMargin;
-            pBottom->SetParam(CMeasure::paramLayoutLength1, nBelow - nBottomMargin);
+            pBottom->SetParamRecorded(nullptr, CMeasure::paramLayoutLength1, nBelow - nBottomMargin);
         }
     }
     if (m_pPart != nullptr)

@@ -96,8 +96,6 @@ public:
     void SetRange(int nTop, int nBottom);
     void ChangeRange(COperationManager* pRecorder, int nTop, int nBottom);
     int GetSpread() const { return m_nSpread; }
-    // The whole chain takes the spread.
-    void SetSpread(int nSpread);
     void ChangeSpread(COperationManager* pRecorder, int nSpread);
 
     // Asks the move test of the events of the members above (bUp) and
@@ -114,6 +112,10 @@ public:
     CMidiArpeggio* GetMidiArpeggio() const;
 
 private:
+    // The direct twin of ChangeSpread, for its atom: the whole chain takes
+    // the spread.
+    friend struct CArpeggioValueAtoms;
+    void SetSpread(int nSpread);
     // Calls visit with every member of the chain, this one first.
     template <class Visit>
     void ForEachInChain(Visit visit);

@@ -105,16 +105,12 @@ public:
     // The parameter table: 0 kind, 1 hidden (0 or 1), 2 page layout, 3
     // repeat count; 0 for others, which ApplyParam ignores.
     int GetParam(int nParam) const;
-    void ApplyParam(int nParam, int nValue);
     // Recorded when the recorder keeps a history, else applied directly.
     void SetParam(COperationManager* pRecorder, int nParam, int nValue);
     // The ending flags, each followed by NormaliseKind; the part renumbers
     // its bars.
     void SetEndingStop(COperationManager* pRecorder, BOOL bStop);
     void SetEndingNumbers(COperationManager* pRecorder, DWORD dwEndings);
-    // The direct twins of the two: store and renumber the part's bars.
-    void StoreEndingStop(BOOL bStop);
-    void StoreEndingNumbers(DWORD dwEndings);
     // After a change of endings or stop: an ending that stops here with new
     // endings is an end repeat, one that only stops on a single or double
     // barline is final, new endings without a stop make it single. A
@@ -192,6 +188,12 @@ public:
 
 private:
     friend class CSystem;
+    // The direct twins of SetParam, SetEndingStop and SetEndingNumbers, for
+    // their atoms; the ending flags renumber the part's bars.
+    friend struct CBarlineValueAtoms;
+    void ApplyParam(int nParam, int nValue);
+    void StoreEndingStop(BOOL bStop);
+    void StoreEndingNumbers(DWORD dwEndings);
 
     // The part's bar numbers follow the endings.
     void RenumberPartBars();

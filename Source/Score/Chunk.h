@@ -42,8 +42,6 @@ public:
     void Read(CZuzReader& reader) override;
 
     virtual BOOL IsHidden() const;
-    // Stores the flag; no undo.
-    virtual void SetHiddenFlag(BOOL bHidden);
     virtual int GetId() const;
 
     virtual void AddHotSpot(IHotSpotPool* pPool, int nSlot);
@@ -113,6 +111,15 @@ public:
     void SetPendingOwnerId(int nId);
     void AddPendingReference1(int nId);
     void AddPendingReference2(int nId);
+
+protected:
+    // Stores the flag; no undo. The hide atoms of the kinds reach it.
+    friend struct CBarlineValueAtoms;
+    friend struct CKeySignatureValueAtoms;
+    friend struct CMeasureChunkValueAtoms;
+    friend struct CStemValueAtoms;
+    friend struct CTimeSignatureValueAtoms;
+    virtual void SetHiddenFlag(BOOL bHidden);
 
 private:
     std::vector<int> m_displayItems;

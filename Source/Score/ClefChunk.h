@@ -72,8 +72,6 @@ public:
 
     int GetKind() const { return m_nKind; }
     void SetKind(int nKind) { m_nKind = nKind; }
-    // The kind, then the staff's clefs chained anew.
-    void ApplyKind(int nKind);
     static BOOL IsValidKind(int nKind) { return nKind >= kindTreble && nKind <= LAST_KIND; }
     // Percussion and tablature clefs have no pitch reference.
     static BOOL HasPitchReference(int nKind) { return nKind != kindPercussion && nKind != kindTablature; }
@@ -89,8 +87,6 @@ public:
     int GetStringPitch(int nString) const;
     static int GetDefaultStringPitch(int nLineCount, int nString);
     const std::vector<int>& GetStringPitches() const { return m_stringPitches; }
-    // Grows the array to hold the string (new entries 0); no undo.
-    void SetStringPitchDirect(int nString, int nPitch);
     static int GetWidth(int nSpacing, BOOL bSmall);
     // The highest staff step the symbol of a kind reaches, its octave
     // figure included, as the music font draws it at full size or small; a
@@ -112,6 +108,13 @@ public:
     void SetStringPitch(COperationManager* pRecorder, int nString, int nPitch);
 
 private:
+    // The direct twins of ChangeType and SetStringPitch, for their atoms.
+    friend struct CClefValueAtoms;
+    // The kind, then the staff's clefs chained anew.
+    void ApplyKind(int nKind);
+    // Grows the array to hold the string (new entries 0); no undo.
+    void SetStringPitchDirect(int nString, int nPitch);
+
     std::vector<CMeasure*> m_startMeasures;
     std::vector<CMeasure*> m_endMeasures;
     std::vector<CMeasureChunk*> m_events;

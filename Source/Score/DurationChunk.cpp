@@ -675,13 +675,11 @@ DWORD CDurationChunk::GetDuration(BOOL bRaw) const
 void CDurationChunk::SetDots(COperationManager* pRecorder, int nValue, BOOL bRelative)
 {
     const int nDots = std::clamp(bRelative ? m_nDots + nValue : nValue, 0, MAX_DOTS);
-    if (!IsRecording(pRecorder)) {
-        SetParam(paramDots, nDots);
-        return;
-    }
-    pRecorder->BeginOperation(IDS_CHANGE_DOTS);
-    pRecorder->RecordOperation(std::make_unique<COpStemParamChg>(this, paramDots, nDots));
-    pRecorder->EndOperation();
+    if (IsRecording(pRecorder))
+        pRecorder->BeginOperation(IDS_CHANGE_DOTS);
+    COpStemParamChg::Change(pRecorder, this, paramDots, nDots);
+    if (IsRecording(pRecorder))
+        pRecorder->EndOperation();
 }
 
 void CDurationChunk::SetVoiceNumber(COperationManager* pRecorder, int nValue)
@@ -711,13 +709,11 @@ void CDurationChunk::ToggleBeamSide(COperationManager* pRecorder)
 
 void CDurationChunk::ChangeHidden(COperationManager* pRecorder, BOOL bHidden)
 {
-    if (!IsRecording(pRecorder)) {
-        SetHiddenFlag(bHidden);
-        return;
-    }
-    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
-    pRecorder->RecordOperation(std::make_unique<COpHideDurationChunk>(this, bHidden));
-    pRecorder->EndOperation();
+    if (IsRecording(pRecorder))
+        pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    COpHideDurationChunk::Change(pRecorder, this, bHidden);
+    if (IsRecording(pRecorder))
+        pRecorder->EndOperation();
 }
 
 BOOL CDurationChunk::AttachToVerticalEvent(CVerticalEventChunk* pEvent)

@@ -80,7 +80,6 @@ public:
     // Stores the slot; a voice number of 0 becomes slot + 1.
     virtual void SetVoiceSlot(int nSlot);
     virtual int GetPermanentVoice() const;
-    virtual void SetPermanentVoice(int nVoice);
     // Nothing when the value is unchanged.
     void ChangePermanentVoice(COperationManager* pRecorder, int nVoice);
     // Nothing without a permanent voice.
@@ -138,8 +137,6 @@ public:
     // Each head stores the key it sounds now.
     virtual void UpdateHeadKeys();
     virtual int GetParam(int nType) const;
-    // Stores one value; dots and note value make the measure re-time.
-    virtual void SetParam(int nType, int nValue);
     // The event's grace kind; 0 without event.
     virtual int GetGraceKind() const;
     // In a two-note tremolo; only stems are.
@@ -280,6 +277,12 @@ public:
     void SetVerticalEventPointer(CVerticalEventChunk* pEvent) { m_pVerticalEvent = pEvent; }
 
 protected:
+    // The direct twins of ChangeParam and ChangePermanentVoice, for their
+    // atoms. SetParam stores one value; dots and note value make the
+    // measure re-time.
+    friend struct CStemValueAtoms;
+    virtual void SetParam(int nType, int nValue);
+    virtual void SetPermanentVoice(int nVoice);
     // A pasted copy of a hidden chunk is hidden too, in the caller's step.
     void PassHiddenTo(COperationManager* pRecorder, CDurationChunk* pCopy) const;
     // MoveSpannerBegins (Previous) or MoveSpannerEnds (Next): here the

@@ -52,8 +52,6 @@ public:
     BOOL Delete(COperationManager* pRecorder) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;
-    // The width follows.
-    void SetUncommonName(const CString& strText) override;
     CString GetUncommonName() const override;
     // The copy takes placement, text and volume.
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
@@ -62,9 +60,6 @@ public:
     void UpdateWidth() override;
 
     int GetVolume() const { return m_nVolume; }
-    // Stores it; the MIDI measures of its own measure and of every
-    // measure it governs must be made again.
-    void SetVolume(int nVolume);
     // In a step "Dynamic symbol properties".
     void ChangeVolume(COperationManager* pRecorder, int nVolume);
     // Recorded in the caller's step with a history, else set directly.
@@ -80,7 +75,16 @@ public:
     void RemoveEventRef(CVerticalEventChunk* pEvent);
     const std::vector<CVerticalEventChunk*>& GetEvents() const { return m_events; }
 
+protected:
+    // The width follows.
+    void SetUncommonName(const CString& strText) override;
+
 private:
+    // The direct twin of RecordVolume, for its atom: stores the volume; the
+    // MIDI measures of its own measure and of every measure it governs must
+    // be made again.
+    friend struct CMeasureChunkValueAtoms;
+    void SetVolume(int nVolume);
     void SortMeasures();
 
     int m_nVolume;

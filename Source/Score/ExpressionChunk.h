@@ -32,14 +32,16 @@ public:
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     // "Expression".
     int GetToolId() const override;
-    // The width follows.
-    void SetUncommonName(const CString& strText) override;
     CString GetUncommonName() const override;
     // The copy takes the placement and the text.
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
                        const CPasteOptions* pOptions, int nPositionOffset) override;
     // The text's length in characters.
     void UpdateWidth() override;
+
+protected:
+    // The width follows.
+    void SetUncommonName(const CString& strText) override;
 
 private:
     CString m_strText;

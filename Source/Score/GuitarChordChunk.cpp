@@ -341,13 +341,13 @@ void CGuitarChordChunk::SetState(const GuitarChordState& state)
 
 void CGuitarChordChunk::ChangeChord(COperationManager* pRecorder, const GuitarChordState& state)
 {
-    if (!IsRecording(pRecorder) || GetMeasure() == nullptr) {
-        SetState(state);
-        return;
-    }
-    pRecorder->BeginOperation(IDS_CHANGE_GUITAR_CHORD);
-    pRecorder->RecordOperation(std::make_unique<COpGuitarChordChunkChange>(this, state));
-    pRecorder->EndOperation();
+    // An unplaced chord has no path to record: it is set directly.
+    COperationManager* pStepRecorder = GetMeasure() != nullptr ? pRecorder : nullptr;
+    if (IsRecording(pStepRecorder))
+        pStepRecorder->BeginOperation(IDS_CHANGE_GUITAR_CHORD);
+    COpGuitarChordChunkChange::Change(pStepRecorder, this, state);
+    if (IsRecording(pStepRecorder))
+        pStepRecorder->EndOperation();
 }
 
 BOOL CGuitarChordChunk::HasSameShape(const CGuitarChordChunk& other) const

@@ -91,7 +91,6 @@ public:
     // The display kind in effect: the override minus 1, else the document's.
     int GetDisplayKind() const;
     GuitarChordState GetState() const { return {m_data, m_nDisplayOverride}; }
-    void SetState(const GuitarChordState& state);
     // One step "Change guitar chord" with a recorder, else directly.
     void ChangeChord(COperationManager* pRecorder, const GuitarChordState& state);
 
@@ -110,6 +109,9 @@ public:
     int ChooseLibraryChord(COperationManager* pRecorder, int nMode);
 
 private:
+    // The direct twin of ChangeChord, for its atom.
+    friend struct CMeasureSymbolValueAtoms;
+    void SetState(const GuitarChordState& state);
     // Name, position byte and string words; the shape byte stays.
     void TakeNameAndDiagram(const CGuitarChunkData& entry);
     int GetIntProperty(UINT nId, int nDefault) const;

@@ -195,13 +195,11 @@ BOOL CJumpChunk::CopyToBarline(CBarlineChunk* pTarget, COperationManager* pRecor
 
 void CJumpChunk::SetHidden(COperationManager* pRecorder, BOOL bHidden)
 {
-    if (!IsRecording(pRecorder)) {
-        SetHiddenFlag(bHidden);
-        return;
-    }
-    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
-    pRecorder->RecordOperation(std::make_unique<COpHideJumpSymbol>(this, bHidden));
-    pRecorder->EndOperation();
+    if (IsRecording(pRecorder))
+        pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    COpHideJumpSymbol::Change(pRecorder, this, bHidden);
+    if (IsRecording(pRecorder))
+        pRecorder->EndOperation();
 }
 
 BOOL CJumpChunk::IsShownAt(BOOL bRowStart, BOOL bRowEnd) const

@@ -61,7 +61,6 @@ public:
     int GetKind() const { return m_nKind; }
     int GetY() const { return m_nY; }
     int GetXOffset() const { return m_nXOffset; }
-    void SetPlacement(int nY, int nXOffset);
     CBarlineChunk* GetBarline() const { return m_pBarline; }
     // Sets the barline and joins the end of its list.
     void AttachToBarline(CBarlineChunk* pBarline);
@@ -82,6 +81,10 @@ public:
     std::pair<int, int> GetHorizontalExtent(int x, int nSpacing) const;
 
 private:
+    // The direct twin of MoveToX, for its atom.
+    friend struct CBarlineValueAtoms;
+    void SetPlacement(int nY, int nXOffset);
+
     CBarlineChunk* m_pBarline = nullptr;
     int m_nKind;
     int m_nY = DEFAULT_Y;

@@ -175,13 +175,11 @@ void CKeySignatureChunk::Change(COperationManager* pRecorder, int nCount, int nK
 
 void CKeySignatureChunk::SetHidden(COperationManager* pRecorder, BOOL bHidden)
 {
-    if (!IsRecording(pRecorder)) {
-        SetHiddenFlag(bHidden);
-        return;
-    }
-    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
-    pRecorder->RecordOperation(std::make_unique<COpHideKeySignature>(this, bHidden));
-    pRecorder->EndOperation();
+    if (IsRecording(pRecorder))
+        pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    COpHideKeySignature::Change(pRecorder, this, bHidden);
+    if (IsRecording(pRecorder))
+        pRecorder->EndOperation();
 }
 
 CKeySignatureChunk* CKeySignatureChunk::Insert(COperationManager* pRecorder, int nId, CMeasure* pMeasure)

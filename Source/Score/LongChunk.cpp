@@ -467,13 +467,11 @@ CObjectIdCounter* CLongChunkData::GetObjectIdCounter() const
 
 void CLongChunkData::SetHidden(COperationManager* pRecorder, BOOL bHidden)
 {
-    if (!IsRecording(pRecorder)) {
-        SetHiddenFlag(bHidden);
-        return;
-    }
-    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
-    pRecorder->RecordOperation(std::make_unique<COpHideLongChunk>(this, bHidden));
-    pRecorder->EndOperation();
+    if (IsRecording(pRecorder))
+        pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    COpHideLongChunk::Change(pRecorder, this, bHidden);
+    if (IsRecording(pRecorder))
+        pRecorder->EndOperation();
 }
 
 void CLongChunkData::NotifyPlaybackChanged()

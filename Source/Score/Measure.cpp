@@ -218,13 +218,11 @@ void CMeasure::CopyParamsTo(CMeasure* pTarget, COperationManager* pRecorder, BOO
 
 void CMeasure::SetShown(COperationManager* pRecorder, BOOL bShown)
 {
-    if (!IsRecording(pRecorder)) {
-        StoreShown(bShown);
-        return;
-    }
-    pRecorder->BeginOperation(IDS_SHOW_HIDE_MEASURE);
-    pRecorder->RecordOperation(std::make_unique<COpHideMeasure>(this, bShown ? 1 : 0));
-    pRecorder->EndOperation();
+    if (IsRecording(pRecorder))
+        pRecorder->BeginOperation(IDS_SHOW_HIDE_MEASURE);
+    COpHideMeasure::Change(pRecorder, this, bShown ? 1 : 0);
+    if (IsRecording(pRecorder))
+        pRecorder->EndOperation();
 }
 
 void CMeasure::SetRepeatLastRecorded(COperationManager* pRecorder, BOOL bRepeatLast)

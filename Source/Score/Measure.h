@@ -119,8 +119,6 @@ public:
 
     // 0 for a kind outside 0 .. 6.
     int GetParam(int nKind) const;
-    // Stores without side effects; a kind outside 0 .. 6 is ignored.
-    void SetParam(int nKind, int nValue);
     // Through the recorder when it records, else SetParam.
     void SetParamRecorded(COperationManager* pRecorder, int nKind, int nValue);
     // Layout lengths 0, 1 and 2, in this order, each as SetParamRecorded.
@@ -198,11 +196,6 @@ public:
     BOOL IsRepeatLast() const { return m_bRepeatLast; }
     // The MIDI partner; null without one.
     CMidiMeasure* GetMidiMeasure() const;
-    // The direct twins of the recorded value changes.
-    void StoreShown(BOOL bShown) { m_bShown = bShown ? 1 : 0; }
-    // The MIDI measure follows the repeat-last flag.
-    void StoreRepeatLast(BOOL bRepeatLast);
-    void SetImageRegion(const tagImageRegion& region) { m_imageRegion = region; }
     // The largest number of lyric elements among the vertical events.
     void UpdateLyricLineCount();
     int GetLyricLineCount() const { return m_nLyricLineCount; }
@@ -743,6 +736,15 @@ public:
     IPropertiesOwner* GetDocumentSettings() const;
 
 private:
+    // The direct twins of the recorded value changes, for their atoms.
+    friend struct CMeasureValueAtoms;
+    // Stores without side effects; a kind outside 0 .. 6 is ignored.
+    void SetParam(int nKind, int nValue);
+    void StoreShown(BOOL bShown) { m_bShown = bShown ? 1 : 0; }
+    // The MIDI measure follows the repeat-last flag.
+    void StoreRepeatLast(BOOL bRepeatLast);
+    void SetImageRegion(const tagImageRegion& region) { m_imageRegion = region; }
+
     // A new id from the document's counter.
     int NewObjectId() const;
     // There is a start clef, and the document shows it here: everywhere, or

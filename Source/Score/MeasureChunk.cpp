@@ -365,22 +365,17 @@ void CMeasureChunk::ApplyPosition(int nPosition)
 
 void CMeasureChunk::SetHidden(CMeasureChunk* pChunk, COperationManager* pRecorder, BOOL bHidden)
 {
-    if (pRecorder == nullptr) {
-        pChunk->SetHiddenFlag(bHidden);
-        return;
-    }
-    pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
-    pRecorder->RecordOperation(std::make_unique<COpHideChunk>(pChunk, bHidden));
-    pRecorder->EndOperation();
+    if (IsRecording(pRecorder))
+        pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
+    COpHideChunk::Change(pRecorder, pChunk, bHidden);
+    if (IsRecording(pRecorder))
+        pRecorder->EndOperation();
 }
 
 void CMeasureChunk::SetUncommonNameUndoable(CMeasureChunk* pChunk, COperationManager* pRecorder,
                                             const CString& strName)
 {
-    if (pRecorder == nullptr)
-        pChunk->SetUncommonName(strName);
-    else
-        pRecorder->RecordOperation(std::make_unique<COpMeasureChunkSetUncommonName>(pChunk, strName));
+    COpMeasureChunkSetUncommonName::Change(pRecorder, pChunk, strName);
 }
 
 BOOL DeleteMeasureChunkDirectly(CMeasureChunk* pChunk)

@@ -60,7 +60,6 @@ public:
     // Spanner views a range deletion keeps unless forced.
     virtual BOOL IsSpannerViewKept() const;
     virtual void ClearMarkedAll();
-    virtual void SetUncommonName(const CString& strName);
     virtual CString GetUncommonName() const;
     // The measure adopts the chunk: a placed chunk moves there from its own
     // measure, one in no list is handed over by its holder. Null releases
@@ -114,14 +113,18 @@ public:
     CStaff* GetStaff() const;
     // The measure id the record named; 0 before reading.
     int GetPendingMeasureId() const;
+    // One undo step of its own that shows or hides the chunk.
+    static void SetHidden(CMeasureChunk* pChunk, COperationManager* pRecorder, BOOL bHidden);
+    // Recorded in the caller's step with a history, else set directly.
+    static void SetUncommonNameUndoable(CMeasureChunk* pChunk, COperationManager* pRecorder, const CString& strName);
+
+protected:
+    // The direct twins of MoveTo and SetUncommonNameUndoable, for their atoms.
+    friend struct CMeasureChunkValueAtoms;
+    virtual void SetUncommonName(const CString& strName);
     // The position followed by what a move makes the measure redo: its list
     // order and its system's time positions. Moves apply it, recorded or not.
     void ApplyPosition(int nPosition);
-
-    // One undo step of its own that shows or hides the chunk.
-    static void SetHidden(CMeasureChunk* pChunk, COperationManager* pRecorder, BOOL bHidden);
-    // Recorded in the caller's step.
-    static void SetUncommonNameUndoable(CMeasureChunk* pChunk, COperationManager* pRecorder, const CString& strName);
 
 private:
     CMeasure* m_pMeasure = nullptr;

@@ -104,7 +104,7 @@ void CMeasure::MergeCloseEvents(int nThreshold, COperationManager* pManager)
                 pVoice->AttachToVerticalEvent(pEvent);
                 break;
             }
-            pVoice->SetParam(CDurationChunk::paramVoiceNumber, nVoiceNumber++);
+            pVoice->SetVoiceNumber(nullptr, nVoiceNumber++);
         }
         pTarget->SortVoicesByScanLeft();
         const int nLines = std::max(pTarget->GetLyricCount(), pEvent->GetLyricCount());

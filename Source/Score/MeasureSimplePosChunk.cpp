@@ -137,11 +137,8 @@ void CMeasureSimplePosChunk::SetPlacement(COperationManager* pRecorder, int nPla
 void CMeasureSimplePosChunk::SetPlacementUndoable(CMeasureSimplePosChunk* pChunk, COperationManager* pRecorder,
                                                   int nPlacement)
 {
-    // An unplaced chunk has no path to record.
-    if (pRecorder == nullptr || pChunk->GetMeasure() == nullptr)
-        pChunk->StorePlacement(nPlacement);
-    else
-        pRecorder->RecordOperation(std::make_unique<COpMeasureChunkSimplePosPitch>(pChunk, nPlacement));
+    // An unplaced chunk has no path to record: it is set directly.
+    COpMeasureChunkSimplePosPitch::Change(pChunk->GetMeasure() != nullptr ? pRecorder : nullptr, pChunk, nPlacement);
 }
 
 BOOL CSimpleMeasureChunk::MatchesTag(LONG tag)

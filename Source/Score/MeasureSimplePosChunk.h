@@ -41,12 +41,16 @@ public:
     // SetPlacementUndoable.
     void SetPlacement(COperationManager* pRecorder, int nPlacement) override;
 
-    // Stores the placement; no undo, nothing else updated.
-    void StorePlacement(int nPlacement) { m_nPlacement = nPlacement; }
-
-    // Recorded in the caller's step (nothing changes outside one); without
-    // a recorder the placement is stored directly.
+    // Recorded in the caller's step (nothing changes outside one) when the
+    // recorder keeps a history; otherwise, and for an unplaced chunk, the
+    // placement is stored directly.
     static void SetPlacementUndoable(CMeasureSimplePosChunk* pChunk, COperationManager* pRecorder, int nPlacement);
+
+protected:
+    // Stores the placement; no undo, nothing else updated. The direct twin
+    // of SetPlacementUndoable, for its atom.
+    friend struct CMeasureChunkValueAtoms;
+    void StorePlacement(int nPlacement) { m_nPlacement = nPlacement; }
 
 private:
     int m_nPlacement;

@@ -100,8 +100,6 @@ public:
                        const CPasteOptions* pOptions, int nPositionOffset) override;
 
     const CMidiChunkState& GetState() const { return m_state; }
-    // All seven values, the data replaced; the partner takes them over.
-    void SetState(const CMidiChunkState& state);
     // Recorded with a history, else set directly.
     void ApplyState(COperationManager* pRecorder, const CMidiChunkState& state);
     int GetTime() const { return m_state.nTime; }
@@ -122,6 +120,10 @@ protected:
     virtual void UpdatePartner();
     // One value changed through ApplyState; nothing when it is unchanged.
     void ChangeValue(COperationManager* pRecorder, int CMidiChunkState::*pMember, int nValue);
+    // The direct twin of ApplyState, for its atom: all seven values, the
+    // data replaced; the partner takes them over.
+    friend struct CMeasureSymbolValueAtoms;
+    void SetState(const CMidiChunkState& state);
 
 private:
     CMidiChunkState m_state;

@@ -54,8 +54,6 @@ public:
     // What SetParam stored: GetParam, but the velocity as stored, not as it
     // sounds. Undo gives this back.
     int GetStoredParam(int nIndex) const;
-    // Index 3 stores the velocity; others are ignored here.
-    virtual void SetParam(int nIndex, int nValue);
     // bOwn: the head's own key even when it continues a tie.
     virtual int GetMidiKey(BOOL bOwn) const = 0;
     // Ties: the head tied to and from, the incoming (0) or outgoing (1)
@@ -99,6 +97,11 @@ public:
     void SetImageRegion(const tagImageRegion& region) { m_imageRegion = region; }
 
 protected:
+    // The direct twin of ChangeParam, for its atom. Index 3 stores the
+    // velocity; others are ignored here.
+    friend struct CNoteValueAtoms;
+    virtual void SetParam(int nIndex, int nValue);
+
     int m_nVelocity = DEFAULT_VELOCITY;
     int m_nMidiKeyCache = 0;
     tagImageRegion m_imageRegion;
@@ -155,7 +158,6 @@ public:
     // A head without a stem cannot be written: the writer is refused.
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     int GetParam(int nIndex) const override;
-    void SetParam(int nIndex, int nValue) override;
     int GetMidiKey(BOOL bOwn) const override;
     CNoteBaseChunk* GetTiedNext() const override;
     CNoteBaseChunk* GetTiedPrevious() const override;
@@ -284,6 +286,9 @@ public:
     // A glissando to the target in a step of its own; nothing without one.
     CGlissChunkData* InsertGlissandoToNext(COperationManager* pRecorder);
     void DeleteOutgoingGlissando(COperationManager* pRecorder);
+
+protected:
+    void SetParam(int nIndex, int nValue) override;
 
 private:
     CStemChunk* GetStemChunk() const;

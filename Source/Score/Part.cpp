@@ -456,9 +456,9 @@ void CPart::SetupStavesFromSettings(COperationManager* pManager, const CNewRirSe
     for (CStaff* pStaff = m_pSystemManager->GetStaff(0); pStaff != nullptr; pStaff = pStaff->GetStaffBelow(), ++j) {
         for (int k = 0; k < pStaff->GetMeasureCount(); ++k) {
             if (CMeasure* pMeasure = pStaff->GetMeasure(k); pMeasure != nullptr) {
-                pMeasure->SetParam(CMeasure::paramLayoutLength0, nHalfHeight);
-                pMeasure->SetParam(CMeasure::paramLayoutLength1, nHalfHeight);
-                pMeasure->SetParam(CMeasure::paramLayoutLength2, nBelow);
+                pMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength0, nHalfHeight);
+                pMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength1, nHalfHeight);
+                pMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength2, nBelow);
             }
         }
         CMeasure* pFirst = pStaff->GetMeasure(0);

@@ -132,8 +132,6 @@ public:
     void AddSystemId(int nId);
 
     const CString& GetName() const { return m_strName; }
-    // Stores the name without undo.
-    void SetNameText(const CString& strName) { m_strName = strName; }
     // The name, recorded when the manager records, else stored directly;
     // likewise the other editing functions below.
     void SetName(COperationManager* pManager, const CString& strName);
@@ -141,9 +139,6 @@ public:
     // 0 and 1: the header switches as 0 or 1; 2 and 3: the header
     // distances (1/360 mm); 0 for any other index.
     int GetParam(int nIndex) const;
-    // Stores value != 0 for 0 and 1, the value for 2 and 3; other indices
-    // change nothing.
-    void ApplyParam(int nIndex, int nValue);
     void SetParam(COperationManager* pManager, int nIndex, int nValue);
 
     // The first system is indented by the value on the left, the others
@@ -302,6 +297,12 @@ public:
     void DrawPageImages(CPaintContext& context, const RECT* pClip, PageBitmapCache& cache) const;
 
 private:
+    // The direct twins of SetName and SetParam, for their atoms. ApplyParam
+    // stores value != 0 for 0 and 1, the value for 2 and 3; other indices
+    // change nothing.
+    friend struct CPartStaffValueAtoms;
+    void SetNameText(const CString& strName) { m_strName = strName; }
+    void ApplyParam(int nIndex, int nValue);
     // Calls fn with every measure of every system.
     template <typename Fn>
     void ForEachMeasure(Fn fn) const;

@@ -53,8 +53,6 @@ public:
     // Both the position.
     int GetTopPosition() const override { return m_nPosition; }
     int GetBottomPosition() const override { return m_nPosition; }
-    // No undo.
-    void SetPosition(int nPosition);
     // In the caller's step.
     void ChangePosition(COperationManager* pRecorder, int nPosition);
     // In the caller's step; the rest keeps its staff.
@@ -73,6 +71,10 @@ public:
     BOOL IsLongRest() const;
 
 private:
+    // The direct twin of ChangePosition, for its atom; no undo.
+    friend struct CStemValueAtoms;
+    void SetPosition(int nPosition);
+
     int m_nPosition = DEFAULT_POSITION;
 };
 

@@ -413,8 +413,8 @@ void CScore::AddDrumTemplateHelp(int nId)
         const double dFraction = static_cast<double>(-pMeasure->GetLayoutLeft() - HELP_LEFT_OF_NOTES) / nWidth;
         pHelp->SetPosition(static_cast<int>(dFraction * MEASURE_POSITION_END));
     }
-    pHelp->StorePlacement(HELP_PLACEMENT);
-    pHelp->SetTextDirect(lines);
+    CMeasureSimplePosChunk::SetPlacementUndoable(pHelp.get(), nullptr, HELP_PLACEMENT);
+    pHelp->SetText(nullptr, lines);
     pMeasure->AdoptChunk(std::move(pHelp));
 }
 

@@ -321,13 +321,11 @@ void CStaff::SetBracketing(COperationManager* pRecorder, int nFlags)
 
 void CStaff::SetDrumSet(COperationManager* pRecorder, const PercussionMap& map)
 {
-    if (!IsRecording(pRecorder)) {
-        SetPercussionMap(map);
-        return;
-    }
-    pRecorder->BeginOperation(IDS_CHANGE_DRUM_SET);
-    pRecorder->RecordOperation(std::make_unique<COpStaffDrumSet>(this, map));
-    pRecorder->EndOperation();
+    if (IsRecording(pRecorder))
+        pRecorder->BeginOperation(IDS_CHANGE_DRUM_SET);
+    COpStaffDrumSet::Change(pRecorder, this, map);
+    if (IsRecording(pRecorder))
+        pRecorder->EndOperation();
 }
 
 void CStaff::SetVoicesPan(COperationManager* pRecorder, int nPan)

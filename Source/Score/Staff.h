@@ -121,7 +121,6 @@ public:
     CStaff* GetStaffAbove() const;
 
     int GetFlags() const { return m_nFlags; }
-    void SetFlags(int nFlags) { m_nFlags = nFlags; }
     // Whether the other staff lies in this staff's brace group.
     BOOL IsSameBraceGroup(const CStaff* pOther) const;
     // The start clef of the first measure is the percussion (tablature)
@@ -145,8 +144,6 @@ public:
     CStaff* GetOrCreateOssiaBelow(COperationManager* pRecorder, int i, const CStaff* pSource);
 
     int GetTemplateIndex() const { return m_nTemplateIndex; }
-    // Only an index of the score's instrument templates is stored.
-    void SetTemplateIndex(int nIndex);
     // The own name and abbreviation; empty: the template's apply.
     const CString& GetOwnName() const { return m_strName; }
     const CString& GetOwnAbbreviation() const { return m_strAbbreviation; }
@@ -186,7 +183,6 @@ public:
     void SetVoicesPan(COperationManager* pRecorder, int nPan);
 
     const PercussionMap& GetPercussionMap() const { return m_percussionMap; }
-    void SetPercussionMap(const PercussionMap& map) { m_percussionMap = map; }
 
     // Voices 0 .. 3; out of range the settings of voice 0.
     const tagVoiceInstrumentSettings& GetVoiceSettings(int nVoice) const;
@@ -558,6 +554,13 @@ public:
     void SetCopyMarkByVoices(const int* pVoices, int nCount, BOOL bClearOthers);
 
 private:
+    // The direct twins of SetBracketing, SetTemplate and SetDrumSet, for
+    // their atoms. Only an index of the score's instrument templates is
+    // stored.
+    friend struct CPartStaffValueAtoms;
+    void SetFlags(int nFlags) { m_nFlags = nFlags; }
+    void SetTemplateIndex(int nIndex);
+    void SetPercussionMap(const PercussionMap& map) { m_percussionMap = map; }
     // The conversions' shared steps: every head stores its key; every
     // clef (and key signature) goes; a clef of the kind at the start.
     void StoreNoteKeys();

@@ -311,20 +311,23 @@ void CStaff::SetLineLayoutRange(COperationManager* pRecorder, int nFirst, int nL
 
 void CStaff::SetParam0(int nValue)
 {
-    RunOnStaffMeasures(nullptr, 0, m_measures,
-                       [&](CMeasure& measure) { measure.SetParam(CMeasure::paramLayoutLength0, nValue); });
+    RunOnStaffMeasures(nullptr, 0, m_measures, [&](CMeasure& measure) {
+        measure.SetParamRecorded(nullptr, CMeasure::paramLayoutLength0, nValue);
+    });
 }
 
 void CStaff::SetParam1(int nValue)
 {
-    RunOnStaffMeasures(nullptr, 0, m_measures,
-                       [&](CMeasure& measure) { measure.SetParam(CMeasure::paramLayoutLength1, nValue); });
+    RunOnStaffMeasures(nullptr, 0, m_measures, [&](CMeasure& measure) {
+        measure.SetParamRecorded(nullptr, CMeasure::paramLayoutLength1, nValue);
+    });
 }
 
 void CStaff::SetParam2(int nValue)
 {
-    RunOnStaffMeasures(nullptr, 0, m_measures,
-                       [&](CMeasure& measure) { measure.SetParam(CMeasure::paramLayoutLength2, nValue); });
+    RunOnStaffMeasures(nullptr, 0, m_measures, [&](CMeasure& measure) {
+        measure.SetParamRecorded(nullptr, CMeasure::paramLayoutLength2, nValue);
+    });
 }
 
 void CStaff::CopyParamsToHiddenStart(COperationManager* pRecorder)

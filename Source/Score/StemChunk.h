@@ -165,7 +165,6 @@ public:
     void CollectNoteHeads(std::vector<CNoteBaseChunk*>& heads) const override;
     void UpdateHeadKeys() override;
     int GetParam(int nType) const override;
-    void SetParam(int nType, int nValue) override;
     // The stem all ties arriving at (0) or leaving (1) its heads come from
     // or go to; null when there is none or they disagree, or when a tie
     // lacks that head.
@@ -277,8 +276,6 @@ public:
     void SetArticulation(COperationManager* pRecorder, int nType, BOOL bAbove);
     // In the caller's step.
     void ChangeArticulations(COperationManager* pRecorder, const Articulations& block);
-    // Copies the block and rebuilds the playback groups.
-    void ApplyArticulations(const Articulations& block);
     // One group per mark present, in playback order.
     void RebuildArticulationGroups();
     // Whether marks or the fermata stand above (below) the chord: the pick
@@ -373,12 +370,17 @@ public:
     void BeamBothSides(COperationManager* pRecorder);
 
 protected:
+    void SetParam(int nType, int nValue) override;
     // After the tuplets, the slurs, dynamics, ottava and trill lines; a
     // trill line keeps a marker on the far side only when forced.
     void MoveSpannerMarkers(COperationManager* pRecorder, Direction side, int nPosition, BOOL bAnyMeasure,
                             BOOL bForce) override;
 
 private:
+    // The direct twin of ChangeArticulations, for its atom: copies the
+    // block and rebuilds the playback groups.
+    friend struct CStemValueAtoms;
+    void ApplyArticulations(const Articulations& block);
     BOOL HasHeadsOnSide(BOOL bRight) const;
     // The smallest (Previous) or largest (Next) edge of the heads' image
     // regions; nOwn when no head has a region.

@@ -310,7 +310,7 @@ void CSystem::ShiftImagePages(int nOffset)
         if (!region.IsSet())
             return;
         region.page += nOffset;
-        measure.SetImageRegion(region);
+        measure.SetImageRegionRecorded(nullptr, region);
     });
 }
 

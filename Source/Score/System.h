@@ -218,9 +218,6 @@ public:
     int GetWidthWithKeptSystems() const;
 
     int GetMultiRest() const { return m_nMultiRest; }
-    // Stores the count, renumbers the part's bars and lets the MIDI bar
-    // stand for as many measures.
-    void SetMultiRest(int nCount);
     // In a step of its own; a count other than 0 first empties every
     // measure of its vertical events.
     void SetMultiRestRecorded(COperationManager* pRecorder, int nCount);
@@ -231,8 +228,6 @@ public:
 
     int GetWidth() const { return m_nWidth; }
     int GetDisplayWidth() const { return m_nDisplayWidth; }
-    // Width and display width become max(w, 1).
-    void SetWidth(int nWidth);
     // Through the recorder when it records, else directly.
     void SetWidthRecorded(COperationManager* pRecorder, int nWidth);
     void ScaleDisplayWidth(double dFactor);
@@ -245,8 +240,6 @@ public:
     void SetRightReserve(int nWidth) { m_nRightReserve = nWidth; }
     // Parameter 5 as 0 or 1; 0 for other kinds.
     int GetLayoutParam(int nKind) const;
-    // Kind 5 stores value != 0; other kinds are ignored.
-    void SetLayoutParam(int nKind, int nValue);
     void SetLayoutParamRecorded(COperationManager* pRecorder, int nKind, int nValue);
     // The lock (parameter 5), unless the document plays every measure as
     // written.
@@ -354,6 +347,16 @@ public:
 
 private:
     friend class CBarlineChunk;
+    // The direct twins of SetMultiRestRecorded, SetWidthRecorded and
+    // SetLayoutParamRecorded, for their atoms.
+    friend struct CSystemValueAtoms;
+    // Stores the count, renumbers the part's bars and lets the MIDI bar
+    // stand for as many measures.
+    void SetMultiRest(int nCount);
+    // Width and display width become max(w, 1).
+    void SetWidth(int nWidth);
+    // Kind 5 stores value != 0; other kinds are ignored.
+    void SetLayoutParam(int nKind, int nValue);
 
     // Calls fn with every measure, in slot order, skipping empty slots.
     template <typename Fn>

@@ -478,7 +478,7 @@ void CSystemManager::PropagateTempo()
 void CSystemManager::ScaleWidths(int nPercent)
 {
     for (auto& pSystem : m_systems)
-        pSystem->SetWidth(pSystem->GetWidth() * nPercent / 100);
+        pSystem->SetWidthRecorded(nullptr, pSystem->GetWidth() * nPercent / 100);
 }
 
 void CSystemManager::NumberAutomaticEndings(COperationManager* pRecorder)

@@ -65,10 +65,6 @@ public:
     // The MIDI note that plays the fret number goes with it.
     void DeleteDirect() override;
     int GetParam(int nIndex) const override;
-    // The chord's event refreshes and the MIDI note takes key and velocity.
-    // A fret or string outside 0 .. 255, which the record cannot hold, is
-    // not stored: the fret number keeps its sound.
-    void SetParam(int nIndex, int nValue) override;
     // The open pitch of the string plus the fret.
     int GetMidiKey(BOOL bOwn) const override;
     // The current string first, then every other from 0 up: the first on
@@ -114,6 +110,12 @@ public:
     // A note in the MIDI measure of the chord's measure, linked to the fret
     // number, when that measure has one and the fret number has none yet.
     void CreateMidiNote();
+
+protected:
+    // The chord's event refreshes and the MIDI note takes key and velocity.
+    // A fret or string outside 0 .. 255, which the record cannot hold, is
+    // not stored: the fret number keeps its sound.
+    void SetParam(int nIndex, int nValue) override;
 
 private:
     DWORD m_nString = 0;

@@ -183,14 +183,13 @@ void CTempoMarkChunk::SetMarkValues(const tagTempoMarkValues& values)
 
 void CTempoMarkChunk::SetProperties(COperationManager* pRecorder, int nBeatUnit, int nDots, int nBeatsPerMinute)
 {
-    if (!IsRecording(pRecorder) || GetMeasure() == nullptr) {
-        SetValues(nBeatUnit, nDots, nBeatsPerMinute, m_values.bShown);
-        return;
-    }
-    pRecorder->BeginOperation(IDS_TEMPO_MARK_PROPERTIES);
-    pRecorder->RecordOperation(
-        std::make_unique<COpTempoMarkData>(this, nBeatUnit, nDots, nBeatsPerMinute, m_values.bShown));
-    pRecorder->EndOperation();
+    // An unplaced mark has no path to record: it is set directly.
+    COperationManager* pStepRecorder = GetMeasure() != nullptr ? pRecorder : nullptr;
+    if (IsRecording(pStepRecorder))
+        pStepRecorder->BeginOperation(IDS_TEMPO_MARK_PROPERTIES);
+    COpTempoMarkData::Change(pStepRecorder, this, nBeatUnit, nDots, nBeatsPerMinute, m_values.bShown);
+    if (IsRecording(pStepRecorder))
+        pStepRecorder->EndOperation();
 }
 
 // Rubato marks.
@@ -271,13 +270,13 @@ void CTempoRubatoChunk::ChangeTempo(COperationManager* pRecorder, int nQuarterTe
     if (nBase == 0)
         return;
     const int nDeviation = std::clamp(((nQuarterTempo - nBase) * 1000 - 500) / nBase, -MAX_DEVIATION, MAX_DEVIATION);
-    if (!IsRecording(pRecorder) || GetMeasure() == nullptr) {
-        SetPermill(nDeviation);
-        return;
-    }
-    pRecorder->BeginOperation(IDS_TEMPO_RUBATO_PROPERTIES);
-    pRecorder->RecordOperation(std::make_unique<COpTempoRubatoData>(this, nDeviation));
-    pRecorder->EndOperation();
+    // An unplaced mark has no path to record: it is set directly.
+    COperationManager* pStepRecorder = GetMeasure() != nullptr ? pRecorder : nullptr;
+    if (IsRecording(pStepRecorder))
+        pStepRecorder->BeginOperation(IDS_TEMPO_RUBATO_PROPERTIES);
+    COpTempoRubatoData::Change(pStepRecorder, this, nDeviation);
+    if (IsRecording(pStepRecorder))
+        pStepRecorder->EndOperation();
 }
 
 int CTempoRubatoChunk::GetTime() const

@@ -58,7 +58,6 @@ public:
     // Stores the four values; the linked MIDI tempo follows.
     void SetValues(int nBeatUnit, int nDots, int nBeatsPerMinute, BYTE bShown);
     tagTempoMarkValues GetMarkValues() const { return m_values; }
-    void SetMarkValues(const tagTempoMarkValues& values);
     // In a step "Tempo mark properties"; the shown flag stays.
     void SetProperties(COperationManager* pRecorder, int nBeatUnit, int nDots, int nBeatsPerMinute);
 
@@ -68,6 +67,10 @@ public:
     BOOL IsShown() const { return m_values.bShown; }
 
 private:
+    // The direct twin of SetProperties, for its atom.
+    friend struct CMeasureSymbolValueAtoms;
+    void SetMarkValues(const tagTempoMarkValues& values);
+
     tagTempoMarkValues m_values;
 };
 
@@ -107,13 +110,16 @@ public:
     void MoveToTime(COperationManager* pRecorder, CMidiSystem* pBar, int nTime) override;
 
     int GetPermill() const { return m_nDeviation; }
-    void SetPermill(int nValue) { m_nDeviation = nValue; }
     // The tempo in effect before the mark over all staves of the part: the
     // last tempo mark or word strictly before it; the score's tempo when
     // there is none, 120 outside a score.
     int FindBaseTempo() const;
 
 private:
+    // The direct twin of ChangeTempo, for its atom.
+    friend struct CMeasureSymbolValueAtoms;
+    void SetPermill(int nValue) { m_nDeviation = nValue; }
+
     int m_nDeviation = 0;
 };
 

@@ -38,8 +38,6 @@ public:
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     // By code; Allegro's outside the table.
     int GetToolId() const override;
-    // The width follows.
-    void SetUncommonName(const CString& strText) override;
     CString GetUncommonName() const override;
     // The copy takes placement, text and tempo value.
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
@@ -55,13 +53,20 @@ public:
 
     // The stored value, 0 included.
     int GetTempoValue() const { return m_nTempoValue; }
-    // Stores it; the linked MIDI tempo follows.
-    void SetTempoValue(int nValue);
     // Recorded in the caller's step with a history, else set directly.
     void ChangeTempoValue(COperationManager* pRecorder, int nValue);
     BOOL HasText() const { return !m_strText.IsEmpty(); }
 
+protected:
+    // The width follows.
+    void SetUncommonName(const CString& strText) override;
+
 private:
+    // The direct twin of ChangeTempoValue, for its atom: stores the value;
+    // the linked MIDI tempo follows.
+    friend struct CMeasureChunkValueAtoms;
+    void SetTempoValue(int nValue);
+
     CString m_strText;
     int m_nTempoValue;
 };

@@ -156,13 +156,13 @@ CTextChunk* CTextChunk::CopyTextTo(CMeasure* pMeasure, COperationManager* pRecor
 
 void CTextChunk::SetText(COperationManager* pRecorder, const CChunkTextList& list)
 {
-    if (pRecorder == nullptr || GetMeasure() == nullptr) {
-        SetTextDirect(list);
-        return;
-    }
-    pRecorder->BeginOperation(IDS_CHANGE_TEXT);
-    pRecorder->RecordOperation(std::make_unique<COpTextChangeData>(this, list));
-    pRecorder->EndOperation();
+    // An unplaced text has no path to record: it is set directly.
+    COperationManager* pStepRecorder = GetMeasure() != nullptr ? pRecorder : nullptr;
+    if (IsRecording(pStepRecorder))
+        pStepRecorder->BeginOperation(IDS_CHANGE_TEXT);
+    COpTextChangeData::Change(pStepRecorder, this, list);
+    if (IsRecording(pStepRecorder))
+        pStepRecorder->EndOperation();
 }
 
 void CTextChunk::SetStyle(COperationManager* pRecorder, int nStyle)

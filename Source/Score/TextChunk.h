@@ -44,9 +44,6 @@ public:
     // CopyTextTo without a style map.
     void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
                        const CPasteOptions* pOptions, int nPositionOffset) override;
-    // Copies the lines (unless the list is the chunk's own) and the style.
-    virtual void SetTextDirect(const CChunkTextList& list);
-
     // A new text chunk in the measure at the offset position, with this
     // chunk's placement and lines. The style is the map's entry for this
     // chunk's style, style 0 without one; it is added to the used styles.
@@ -70,6 +67,10 @@ public:
 
 protected:
     CChunkTextList& TextList() { return m_text; }
+    // The direct twin of SetText, for its atom: copies the lines (unless
+    // the list is the chunk's own) and the style.
+    friend struct CMeasureSymbolValueAtoms;
+    virtual void SetTextDirect(const CChunkTextList& list);
 
 private:
     CChunkTextList m_text;
@@ -96,6 +97,8 @@ public:
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;
+
+protected:
     // The lines; the style stays the rehearsal-marks style.
     void SetTextDirect(const CChunkTextList& list) override;
 };

@@ -369,8 +369,6 @@ public:
 
     int GetGraceKind() const { return m_nGraceKind; }
     BOOL IsGrace() const { return m_nGraceKind != graceNone; }
-    // Stores the kind; no undo.
-    void StoreGraceKind(int nKind);
     // Records the change in the caller's step (directly without history).
     void SetGraceKind(COperationManager* pRecorder, int nKind);
 
@@ -444,6 +442,9 @@ public:
     const CClefChunk* GetClefForStaff(DWORD dwStaffReference);
 
 private:
+    // The direct twin of SetGraceKind, for its atom; no undo.
+    friend struct CVerticalEventValueAtoms;
+    void StoreGraceKind(int nKind);
     CVerticalEventChunk* GetNeighbourEvent(Direction direction, BOOL bWithinMeasure, BOOL bSkipGrace) const;
     // The pasted copy of this event may give its voices to the event that
     // stood nearest: neither has what the merge would part or lose.

@@ -567,7 +567,7 @@ void CVerticalEventChunk::RenumberVoicesByImage()
     // The first voice numbers after those the editor gives.
     constexpr int FIRST_IMAGE_VOICE = 10;
     for (size_t nRank = 0; nRank < ranked.size(); ++nRank)
-        ranked[nRank]->SetParam(CDurationChunk::paramVoiceNumber, FIRST_IMAGE_VOICE + static_cast<int>(nRank));
+        ranked[nRank]->SetVoiceNumber(nullptr, FIRST_IMAGE_VOICE + static_cast<int>(nRank));
 }
 
 void CVerticalEventChunk::SortVoicesByScanLeft()

@@ -84,8 +84,12 @@ void SetArpeggioRange(CArpeggioChunk& arpeggio, const ArpeggioRange& range);
 
 using COpArpeggioChangePitches = CValueChangeOperation<COpArpeggioBase, &GetArpeggioRange, &SetArpeggioRange>;
 
-// The spread, passed along the chain.
-using COpArpeggioProperty =
-    CValueChangeOperation<COpArpeggioBase, &CArpeggioChunk::GetSpread, &CArpeggioChunk::SetSpread>;
+// CArpeggioChunk keeps the spread's setter for this table.
+struct CArpeggioValueAtoms {
+    // The spread, passed along the chain.
+    using COpArpeggioProperty =
+        CValueChangeOperation<COpArpeggioBase, &CArpeggioChunk::GetSpread, &CArpeggioChunk::SetSpread>;
+};
+using COpArpeggioProperty = CArpeggioValueAtoms::COpArpeggioProperty;
 
 } // namespace tv

@@ -87,12 +87,12 @@ BOOL COpJumpSymbolDel::Apply()
     return TRUE;
 }
 
-tagJumpPlacement GetJumpPlacement(const CJumpChunk& jump)
+tagJumpPlacement CBarlineValueAtoms::GetJumpPlacement(const CJumpChunk& jump)
 {
     return {jump.GetY(), jump.GetXOffset()};
 }
 
-void SetJumpPlacement(CJumpChunk& jump, const tagJumpPlacement& placement)
+void CBarlineValueAtoms::SetJumpPlacement(CJumpChunk& jump, const tagJumpPlacement& placement)
 {
     jump.SetPlacement(placement.nY, placement.nXOffset);
 }

@@ -42,19 +42,6 @@ protected:
     CJumpChunk* GetTarget() { return GetJump(); }
 };
 
-// One parameter of the barline (CBarlineChunk::ApplyParam).
-using COpBarlineParam = CValueChangeOperation<COpBarlineBase, &CBarlineChunk::GetParam, &CBarlineChunk::ApplyParam>;
-
-// Whether an alternative ending stops at the barline; the part renumbers
-// its bars.
-using COpBarlineAltRepeatEnd =
-    CValueChangeOperation<COpBarlineBase, &CBarlineChunk::IsEndingStop, &CBarlineChunk::StoreEndingStop>;
-
-// The numbers of the alternative endings that start at the barline; the
-// part renumbers its bars.
-using COpBarlineAltRepeatNum =
-    CValueChangeOperation<COpBarlineBase, &CBarlineChunk::GetEndingNumbers, &CBarlineChunk::StoreEndingNumbers>;
-
 // A new jump of the id and kind at the end of the barline's list.
 class COpJumpSymbolIns : public COpBarlineBase {
 public:
@@ -85,17 +72,38 @@ private:
     int m_nKind;
 };
 
-// Both placement words of a jump. A drag folds into one: a later move of
-// the same jump that starts where this one ends.
+// Both placement words of a jump.
 struct tagJumpPlacement {
     int nY;
     int nXOffset;
     bool operator==(const tagJumpPlacement&) const = default;
 };
-tagJumpPlacement GetJumpPlacement(const CJumpChunk& jump);
-void SetJumpPlacement(CJumpChunk& jump, const tagJumpPlacement& placement);
-using COpJumpSymbolPos = CValueChangeOperation<COpJumpBase, &GetJumpPlacement, &SetJumpPlacement, 6>;
 
-using COpHideJumpSymbol = CValueChangeOperation<COpJumpBase, &CJumpChunk::IsHidden, &CJumpChunk::SetHiddenFlag>;
+// The values of barlines and jumps; CBarlineChunk, CJumpChunk and CChunk
+// keep their setters for this table.
+struct CBarlineValueAtoms {
+    // One parameter of the barline (CBarlineChunk::ApplyParam).
+    using COpBarlineParam = CValueChangeOperation<COpBarlineBase, &CBarlineChunk::GetParam, &CBarlineChunk::ApplyParam>;
+    // Whether an alternative ending stops at the barline; the part
+    // renumbers its bars.
+    using COpBarlineAltRepeatEnd =
+        CValueChangeOperation<COpBarlineBase, &CBarlineChunk::IsEndingStop, &CBarlineChunk::StoreEndingStop>;
+    // The numbers of the alternative endings that start at the barline; the
+    // part renumbers its bars.
+    using COpBarlineAltRepeatNum =
+        CValueChangeOperation<COpBarlineBase, &CBarlineChunk::GetEndingNumbers, &CBarlineChunk::StoreEndingNumbers>;
+
+    static tagJumpPlacement GetJumpPlacement(const CJumpChunk& jump);
+    static void SetJumpPlacement(CJumpChunk& jump, const tagJumpPlacement& placement);
+    // A drag folds into one: a later move of the same jump that starts
+    // where this one ends.
+    using COpJumpSymbolPos = CValueChangeOperation<COpJumpBase, &GetJumpPlacement, &SetJumpPlacement, 6>;
+    using COpHideJumpSymbol = CValueChangeOperation<COpJumpBase, &CJumpChunk::IsHidden, &CJumpChunk::SetHiddenFlag>;
+};
+using COpBarlineParam = CBarlineValueAtoms::COpBarlineParam;
+using COpBarlineAltRepeatEnd = CBarlineValueAtoms::COpBarlineAltRepeatEnd;
+using COpBarlineAltRepeatNum = CBarlineValueAtoms::COpBarlineAltRepeatNum;
+using COpJumpSymbolPos = CBarlineValueAtoms::COpJumpSymbolPos;
+using COpHideJumpSymbol = CBarlineValueAtoms::COpHideJumpSymbol;
 
 } // namespace tv

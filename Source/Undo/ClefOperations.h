@@ -45,12 +45,16 @@ private:
 // The atoms that address one clef; they fail on another chunk.
 using COpClefBase = CNarrowedOperation<COpMeasureChunkBase, CClefChunk>;
 
-// The kind, then the staff's clefs.
-using COpClefChg = CValueChangeOperation<COpClefBase, &CClefChunk::GetKind, &CClefChunk::ApplyKind>;
-
-// The pitch of one string; the old pitch is the clef's (its default when
-// none is stored).
-using COpClefTabStringPitch =
-    CValueChangeOperation<COpClefBase, &CClefChunk::GetStringPitch, &CClefChunk::SetStringPitchDirect>;
+// The values of a clef; CClefChunk keeps their setters for this table.
+struct CClefValueAtoms {
+    // The kind, then the staff's clefs.
+    using COpClefChg = CValueChangeOperation<COpClefBase, &CClefChunk::GetKind, &CClefChunk::ApplyKind>;
+    // The pitch of one string; the old pitch is the clef's (its default
+    // when none is stored).
+    using COpClefTabStringPitch =
+        CValueChangeOperation<COpClefBase, &CClefChunk::GetStringPitch, &CClefChunk::SetStringPitchDirect>;
+};
+using COpClefChg = CClefValueAtoms::COpClefChg;
+using COpClefTabStringPitch = CClefValueAtoms::COpClefTabStringPitch;
 
 } // namespace tv

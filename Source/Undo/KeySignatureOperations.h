@@ -83,7 +83,11 @@ private:
     Values m_new;
 };
 
-using COpHideKeySignature =
-    CValueChangeOperation<COpKeySignatureBase, &CKeySignatureChunk::IsHidden, &CKeySignatureChunk::SetHiddenFlag>;
+// CChunk keeps the hidden flag's setter for this table.
+struct CKeySignatureValueAtoms {
+    using COpHideKeySignature =
+        CValueChangeOperation<COpKeySignatureBase, &CKeySignatureChunk::IsHidden, &CKeySignatureChunk::SetHiddenFlag>;
+};
+using COpHideKeySignature = CKeySignatureValueAtoms::COpHideKeySignature;
 
 } // namespace tv

@@ -33,11 +33,6 @@ protected:
     CMeasureChunk* GetTarget() { return GetChunk(); }
 };
 
-// The old position is the chunk's; a later move of the same chunk from
-// where this one ends folds into it.
-using COpMeasureChunkMove =
-    CValueChangeOperation<COpMeasureChunkBase, &CMeasureChunk::GetPosition, &CMeasureChunk::ApplyPosition, 1>;
-
 // Moves the chunk into another measure, keeping its position.
 class COpMeasureChunkChangeMeasure : public COpMeasureChunkBase {
 public:
@@ -93,24 +88,35 @@ private:
     int m_nCreateParam;
 };
 
-// The placement word of a positioned symbol, nothing else updated; it
-// fails on another chunk. The old placement is the chunk's; a later change
-// of the same chunk from where this one ends folds into it.
-using COpMeasureChunkSimplePosPitch =
-    CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CMeasureSimplePosChunk>,
-                          &CMeasureSimplePosChunk::GetPlacement, &CMeasureSimplePosChunk::StorePlacement, 5>;
-
-using COpHideChunk =
-    CValueChangeOperation<COpMeasureChunkBase, &CMeasureChunk::IsHidden, &CMeasureChunk::SetHiddenFlag>;
-
-using COpMeasureChunkSetUncommonName =
-    CValueChangeOperation<COpMeasureChunkBase, &CMeasureChunk::GetUncommonName, &CMeasureChunk::SetUncommonName>;
-
-// The values of tempo words and dynamics symbols; each fails on another
-// chunk.
-using COpChangeTempo = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CTempoSymbolChunk>,
-                                             &CTempoSymbolChunk::GetTempoValue, &CTempoSymbolChunk::SetTempoValue>;
-using COpDynamicsSymbolVolume = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CDynaSymbolChunk>,
-                                                      &CDynaSymbolChunk::GetVolume, &CDynaSymbolChunk::SetVolume>;
+// The values of measure chunks; the chunk classes keep their setters for
+// this table.
+struct CMeasureChunkValueAtoms {
+    // The old position is the chunk's; a later move of the same chunk from
+    // where this one ends folds into it.
+    using COpMeasureChunkMove =
+        CValueChangeOperation<COpMeasureChunkBase, &CMeasureChunk::GetPosition, &CMeasureChunk::ApplyPosition, 1>;
+    // The placement word of a positioned symbol, nothing else updated; it
+    // fails on another chunk. The old placement is the chunk's; a later
+    // change of the same chunk from where this one ends folds into it.
+    using COpMeasureChunkSimplePosPitch =
+        CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CMeasureSimplePosChunk>,
+                              &CMeasureSimplePosChunk::GetPlacement, &CMeasureSimplePosChunk::StorePlacement, 5>;
+    using COpHideChunk =
+        CValueChangeOperation<COpMeasureChunkBase, &CMeasureChunk::IsHidden, &CMeasureChunk::SetHiddenFlag>;
+    using COpMeasureChunkSetUncommonName =
+        CValueChangeOperation<COpMeasureChunkBase, &CMeasureChunk::GetUncommonName, &CMeasureChunk::SetUncommonName>;
+    // The values of tempo words and dynamics symbols; each fails on another
+    // chunk.
+    using COpChangeTempo = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CTempoSymbolChunk>,
+                                                 &CTempoSymbolChunk::GetTempoValue, &CTempoSymbolChunk::SetTempoValue>;
+    using COpDynamicsSymbolVolume = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CDynaSymbolChunk>,
+                                                          &CDynaSymbolChunk::GetVolume, &CDynaSymbolChunk::SetVolume>;
+};
+using COpMeasureChunkMove = CMeasureChunkValueAtoms::COpMeasureChunkMove;
+using COpMeasureChunkSimplePosPitch = CMeasureChunkValueAtoms::COpMeasureChunkSimplePosPitch;
+using COpHideChunk = CMeasureChunkValueAtoms::COpHideChunk;
+using COpMeasureChunkSetUncommonName = CMeasureChunkValueAtoms::COpMeasureChunkSetUncommonName;
+using COpChangeTempo = CMeasureChunkValueAtoms::COpChangeTempo;
+using COpDynamicsSymbolVolume = CMeasureChunkValueAtoms::COpDynamicsSymbolVolume;
 
 } // namespace tv

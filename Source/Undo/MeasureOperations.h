@@ -59,15 +59,20 @@ private:
     COpMeasureDel(const CScoreAtomOperation& source, int nId);
 };
 
-// One layout parameter (kinds 0 to 6).
-using COpMeasureParam = CValueChangeOperation<COpMeasureBase, &CMeasure::GetParam, &CMeasure::SetParam>;
-
-// Visibility: the measure stores it as its shown flag.
-using COpHideMeasure = CValueChangeOperation<COpMeasureBase, &CMeasure::IsShown, &CMeasure::StoreShown>;
-
-using COpMeasureMakeRepeatLast =
-    CValueChangeOperation<COpMeasureBase, &CMeasure::IsRepeatLast, &CMeasure::StoreRepeatLast>;
-
-using COpMeasureRecogRect = CValueChangeOperation<COpMeasureBase, &CMeasure::GetImageRegion, &CMeasure::SetImageRegion>;
+// The measure's own values; CMeasure keeps their setters for this table.
+struct CMeasureValueAtoms {
+    // One layout parameter (kinds 0 to 6).
+    using COpMeasureParam = CValueChangeOperation<COpMeasureBase, &CMeasure::GetParam, &CMeasure::SetParam>;
+    // Visibility: the measure stores it as its shown flag.
+    using COpHideMeasure = CValueChangeOperation<COpMeasureBase, &CMeasure::IsShown, &CMeasure::StoreShown>;
+    using COpMeasureMakeRepeatLast =
+        CValueChangeOperation<COpMeasureBase, &CMeasure::IsRepeatLast, &CMeasure::StoreRepeatLast>;
+    using COpMeasureRecogRect =
+        CValueChangeOperation<COpMeasureBase, &CMeasure::GetImageRegion, &CMeasure::SetImageRegion>;
+};
+using COpMeasureParam = CMeasureValueAtoms::COpMeasureParam;
+using COpHideMeasure = CMeasureValueAtoms::COpHideMeasure;
+using COpMeasureMakeRepeatLast = CMeasureValueAtoms::COpMeasureMakeRepeatLast;
+using COpMeasureRecogRect = CMeasureValueAtoms::COpMeasureRecogRect;
 
 } // namespace tv

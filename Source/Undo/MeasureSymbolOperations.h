@@ -53,21 +53,28 @@ private:
 };
 
 // The values of one kind of chunk each; they fail on another chunk. The
-// MIDI event's whole state, data included.
-using COpMidiChunkChg = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CMidiChunk>,
-                                              &CMidiChunk::GetState, &CMidiChunk::SetState>;
-// Beat unit, dots, beats per minute and the shown flag; the linked MIDI
-// tempo follows.
-using COpTempoMarkData = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CTempoMarkChunk>,
-                                               &CTempoMarkChunk::GetMarkValues, &CTempoMarkChunk::SetMarkValues>;
-using COpTempoRubatoData = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CTempoRubatoChunk>,
-                                                 &CTempoRubatoChunk::GetPermill, &CTempoRubatoChunk::SetPermill>;
-// The lines and the style.
-using COpTextChangeData = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CTextChunk>,
-                                                &CTextChunk::GetText, &CTextChunk::SetTextDirect>;
-// The whole chord record and the display override.
-using COpGuitarChordChunkChange =
-    CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CGuitarChordChunk>, &CGuitarChordChunk::GetState,
-                          &CGuitarChordChunk::SetState>;
+// chunk classes keep their setters for this table.
+struct CMeasureSymbolValueAtoms {
+    // The MIDI event's whole state, data included.
+    using COpMidiChunkChg = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CMidiChunk>,
+                                                  &CMidiChunk::GetState, &CMidiChunk::SetState>;
+    // Beat unit, dots, beats per minute and the shown flag; the linked MIDI
+    // tempo follows.
+    using COpTempoMarkData = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CTempoMarkChunk>,
+                                                   &CTempoMarkChunk::GetMarkValues, &CTempoMarkChunk::SetMarkValues>;
+    using COpTempoRubatoData = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CTempoRubatoChunk>,
+                                                     &CTempoRubatoChunk::GetPermill, &CTempoRubatoChunk::SetPermill>;
+    // The lines and the style.
+    using COpTextChangeData = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CTextChunk>,
+                                                    &CTextChunk::GetText, &CTextChunk::SetTextDirect>;
+    // The whole chord record and the display override.
+    using COpGuitarChordChunkChange = CValueChangeOperation<CNarrowedOperation<COpMeasureChunkBase, CGuitarChordChunk>,
+                                                            &CGuitarChordChunk::GetState, &CGuitarChordChunk::SetState>;
+};
+using COpMidiChunkChg = CMeasureSymbolValueAtoms::COpMidiChunkChg;
+using COpTempoMarkData = CMeasureSymbolValueAtoms::COpTempoMarkData;
+using COpTempoRubatoData = CMeasureSymbolValueAtoms::COpTempoRubatoData;
+using COpTextChangeData = CMeasureSymbolValueAtoms::COpTextChangeData;
+using COpGuitarChordChunkChange = CMeasureSymbolValueAtoms::COpGuitarChordChunkChange;
 
 } // namespace tv

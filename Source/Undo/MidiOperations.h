@@ -44,11 +44,6 @@ protected:
     CMidiSystem* GetTarget();
 };
 
-using COpMidiDivisionChg = CValueChangeOperation<COpMidiRootBase, &CMidi::GetDivision, &CMidi::SetDivision>;
-using COpMidiTimeSignatureChg =
-    CValueChangeOperation<COpMidiBarBase, &CMidiSystem::GetMeter,
-                          static_cast<void (CMidiSystem::*)(const CMidiMeter&)>(&CMidiSystem::SetTimeSignature)>;
-
 // Inserts an empty bar (no measures) with a given id into a part; its
 // inverse removes it again.
 class COpMidiSystemIns : public CMidiAtomOperation {
@@ -213,29 +208,50 @@ protected:
     Kind* GetTarget() { return EventCast<Kind>(COpMidiEventBase::GetTarget()); }
 };
 
-using COpMidiChannelPressureChg =
-    CValueChangeOperation<COpMidiEventOf<CMidiChannelPressure>, &CMidiChannelPressure::GetPressure,
-                          &CMidiChannelPressure::SetValue>;
-using COpMidiKeyPressureChg = CValueChangeOperation<COpMidiEventOf<CMidiKeyPressure>, &CMidiKeyPressure::GetKeyPressure,
-                                                    &CMidiKeyPressure::SetKeyPressure>;
-using COpMidiControlChg = CValueChangeOperation<COpMidiEventOf<CMidiControlEvent>, &CMidiControlEvent::GetControl,
-                                                &CMidiControlEvent::SetControlValue>;
-using COpMidiPitchBendChg =
-    CValueChangeOperation<COpMidiEventOf<CMidiPitchBend>, &CMidiPitchBend::GetBend, &CMidiPitchBend::SetValue>;
-using COpMidiPChChg = CValueChangeOperation<COpMidiEventOf<CMidiProgramChange>, &CMidiProgramChange::GetProgramValue,
-                                            &CMidiProgramChange::SetProgramValue>;
-// The instrument by its id in the document's set, 0 for none.
-using COpMidiEventInstrChg =
-    CValueChangeOperation<COpMidiEventOf<CMidiEvent>, &CMidiEvent::GetInstrumentId, &CMidiEvent::SetInstrumentById>;
-// The channel of the instrument; applied as the document's instrument of
-// that channel.
-using COpMidiEventChanChg =
-    CValueChangeOperation<COpMidiEventOf<CMidiEvent>, &CMidiEvent::GetChannel, &CMidiEvent::ApplyChannel>;
-// Key and note-on velocity of a note and its tied pieces.
-using COpMidiNoteChg =
-    CValueChangeOperation<COpMidiEventOf<CMidiNote>, &CMidiNote::GetKeyAndVelocity, &CMidiNote::ApplyKeyAndVelocity>;
-// The played length of all tied pieces; the track splits or trims them.
-using COpMidiEventDurationChg =
-    CValueChangeOperation<COpMidiEventOf<CMidiNote>, &CMidiNote::GetPlayedTotalDuration, &CMidiNote::PlaceTotalDuration>;
+// The values of the piece, its bars and its events; the MIDI classes keep
+// the setters of some for this table.
+struct CMidiValueAtoms {
+    using COpMidiDivisionChg = CValueChangeOperation<COpMidiRootBase, &CMidi::GetDivision, &CMidi::SetDivision>;
+    using COpMidiTimeSignatureChg =
+        CValueChangeOperation<COpMidiBarBase, &CMidiSystem::GetMeter,
+                              static_cast<void (CMidiSystem::*)(const CMidiMeter&)>(&CMidiSystem::SetTimeSignature)>;
+    using COpMidiChannelPressureChg =
+        CValueChangeOperation<COpMidiEventOf<CMidiChannelPressure>, &CMidiChannelPressure::GetPressure,
+                              &CMidiChannelPressure::SetValue>;
+    using COpMidiKeyPressureChg =
+        CValueChangeOperation<COpMidiEventOf<CMidiKeyPressure>, &CMidiKeyPressure::GetKeyPressure,
+                              &CMidiKeyPressure::SetKeyPressure>;
+    using COpMidiControlChg = CValueChangeOperation<COpMidiEventOf<CMidiControlEvent>, &CMidiControlEvent::GetControl,
+                                                    &CMidiControlEvent::SetControlValue>;
+    using COpMidiPitchBendChg =
+        CValueChangeOperation<COpMidiEventOf<CMidiPitchBend>, &CMidiPitchBend::GetBend, &CMidiPitchBend::SetValue>;
+    using COpMidiPChChg =
+        CValueChangeOperation<COpMidiEventOf<CMidiProgramChange>, &CMidiProgramChange::GetProgramValue,
+                              &CMidiProgramChange::SetProgramValue>;
+    // The instrument by its id in the document's set, 0 for none.
+    using COpMidiEventInstrChg =
+        CValueChangeOperation<COpMidiEventOf<CMidiEvent>, &CMidiEvent::GetInstrumentId, &CMidiEvent::SetInstrumentById>;
+    // The channel of the instrument; applied as the document's instrument
+    // of that channel.
+    using COpMidiEventChanChg =
+        CValueChangeOperation<COpMidiEventOf<CMidiEvent>, &CMidiEvent::GetChannel, &CMidiEvent::ApplyChannel>;
+    // Key and note-on velocity of a note and its tied pieces.
+    using COpMidiNoteChg = CValueChangeOperation<COpMidiEventOf<CMidiNote>, &CMidiNote::GetKeyAndVelocity,
+                                                 &CMidiNote::ApplyKeyAndVelocity>;
+    // The played length of all tied pieces; the track splits or trims them.
+    using COpMidiEventDurationChg = CValueChangeOperation<COpMidiEventOf<CMidiNote>, &CMidiNote::GetPlayedTotalDuration,
+                                                          &CMidiNote::PlaceTotalDuration>;
+};
+using COpMidiDivisionChg = CMidiValueAtoms::COpMidiDivisionChg;
+using COpMidiTimeSignatureChg = CMidiValueAtoms::COpMidiTimeSignatureChg;
+using COpMidiChannelPressureChg = CMidiValueAtoms::COpMidiChannelPressureChg;
+using COpMidiKeyPressureChg = CMidiValueAtoms::COpMidiKeyPressureChg;
+using COpMidiControlChg = CMidiValueAtoms::COpMidiControlChg;
+using COpMidiPitchBendChg = CMidiValueAtoms::COpMidiPitchBendChg;
+using COpMidiPChChg = CMidiValueAtoms::COpMidiPChChg;
+using COpMidiEventInstrChg = CMidiValueAtoms::COpMidiEventInstrChg;
+using COpMidiEventChanChg = CMidiValueAtoms::COpMidiEventChanChg;
+using COpMidiNoteChg = CMidiValueAtoms::COpMidiNoteChg;
+using COpMidiEventDurationChg = CMidiValueAtoms::COpMidiEventDurationChg;
 
 } // namespace tv

@@ -67,8 +67,12 @@ private:
 // velocity it gives back is the stored one, not the one that sounds). A
 // later change of the same kind on the same head from where this one ends
 // folds into it.
-using COpNoteParam =
-    CValueChangeOperation<COpNoteBase, &CNoteBaseChunk::GetStoredParam, &CNoteBaseChunk::SetParam, 8>;
+// CNoteBaseChunk keeps the setter for this table.
+struct CNoteValueAtoms {
+    using COpNoteParam =
+        CValueChangeOperation<COpNoteBase, &CNoteBaseChunk::GetStoredParam, &CNoteBaseChunk::SetParam, 8>;
+};
+using COpNoteParam = CNoteValueAtoms::COpNoteParam;
 
 // Moves the head onto another stem, keeping its id.
 class COpNoteHeadChgStem : public COpNoteBase {

@@ -130,9 +130,22 @@ protected:
     CPart* GetTarget();
 };
 
-using COpStaffBracketing = CValueChangeOperation<COpStaffBase, &CStaff::GetFlags, &CStaff::SetFlags>;
-
-using COpStaffDrumSet = CValueChangeOperation<COpStaffBase, &CStaff::GetPercussionMap, &CStaff::SetPercussionMap>;
+// The values whose setters CStaff and CPart keep for this table.
+struct CPartStaffValueAtoms {
+    using COpStaffBracketing = CValueChangeOperation<COpStaffBase, &CStaff::GetFlags, &CStaff::SetFlags>;
+    using COpStaffDrumSet = CValueChangeOperation<COpStaffBase, &CStaff::GetPercussionMap, &CStaff::SetPercussionMap>;
+    // The instrument-template index (CStaff::SetTemplateIndex, which keeps
+    // only indices of the score's templates).
+    using COpStaffTemplate = CValueChangeOperation<COpStaffBase, &CStaff::GetTemplateIndex, &CStaff::SetTemplateIndex>;
+    using COpPartName = CValueChangeOperation<COpPartBase, &CPart::GetName, &CPart::SetNameText>;
+    // Header switches 0 and 1, header distances 2 and 3 (CPart::ApplyParam).
+    using COpPartParam = CValueChangeOperation<COpPartBase, &CPart::GetParam, &CPart::ApplyParam>;
+};
+using COpStaffBracketing = CPartStaffValueAtoms::COpStaffBracketing;
+using COpStaffDrumSet = CPartStaffValueAtoms::COpStaffDrumSet;
+using COpStaffTemplate = CPartStaffValueAtoms::COpStaffTemplate;
+using COpPartName = CPartStaffValueAtoms::COpPartName;
+using COpPartParam = CPartStaffValueAtoms::COpPartParam;
 
 // The staff's own name and abbreviation; empty texts follow the template.
 struct tagStaffNameAbbr {
@@ -143,10 +156,6 @@ tagStaffNameAbbr GetStaffNameAbbr(const CStaff& staff);
 void SetStaffNameAbbr(CStaff& staff, const tagStaffNameAbbr& texts);
 using COpStaffNameAbbr = CValueChangeOperation<COpStaffBase, &GetStaffNameAbbr, &SetStaffNameAbbr>;
 
-// The instrument-template index (CStaff::SetTemplateIndex, which keeps
-// only indices of the score's templates).
-using COpStaffTemplate = CValueChangeOperation<COpStaffBase, &CStaff::GetTemplateIndex, &CStaff::SetTemplateIndex>;
-
 // The program byte of one voice (255: the template's).
 using COpStaffVoiceInstr = CValueChangeOperation<COpStaffBase, &CStaff::GetVoiceProgram, &CStaff::SetVoiceProgram>;
 
@@ -155,14 +164,9 @@ tagVoiceInstrumentSettings GetStaffVoiceSettings(const CStaff& staff, int nVoice
 void SetStaffVoiceSettings(CStaff& staff, int nVoice, const tagVoiceInstrumentSettings& settings);
 using COpStaffVoiceSettings = CValueChangeOperation<COpStaffBase, &GetStaffVoiceSettings, &SetStaffVoiceSettings>;
 
-using COpPartName = CValueChangeOperation<COpPartBase, &CPart::GetName, &CPart::SetNameText>;
-
 // The part's page list, read and replaced whole.
 const CScorePageList& GetPartPageList(const CPart& part);
 void SetPartPageList(CPart& part, const CScorePageList& pages);
 using COpPartPageTemplates = CValueChangeOperation<COpPartBase, &GetPartPageList, &SetPartPageList>;
-
-// Header switches 0 and 1, header distances 2 and 3 (CPart::ApplyParam).
-using COpPartParam = CValueChangeOperation<COpPartBase, &CPart::GetParam, &CPart::ApplyParam>;
 
 } // namespace tv

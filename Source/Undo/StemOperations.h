@@ -77,23 +77,32 @@ using COpStemBase = CNarrowedOperation<COpDurationChunkBase, CStemChunk>;
 // The stem's length, and its extent with it.
 void StoreStemLengthAndExtent(CStemChunk& stem, int nLength);
 
-// The old length is the stem's GetStemLength; a later change of the same
-// stem from where this one ends folds into it.
-using COpStemHeight = CValueChangeOperation<COpStemBase, &CStemChunk::GetStemLength, &StoreStemLengthAndExtent, 4>;
-
-// One parameter of a duration chunk (GetParam / SetParam).
-using COpStemParamChg =
-    CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::GetParam, &CDurationChunk::SetParam>;
-
-using COpStemArticulationChg =
-    CValueChangeOperation<COpStemBase, &CStemChunk::GetArticulations, &CStemChunk::ApplyArticulations>;
-
-// Fails on a stem.
-using COpRestBasePitch = CValueChangeOperation<CNarrowedOperation<COpDurationChunkBase, CRestChunk>,
-                                               &CRestChunk::GetPosition, &CRestChunk::SetPosition, 5>;
-
-using COpHideDurationChunk =
-    CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::IsHidden, &CDurationChunk::SetHiddenFlag>;
+// The values of stems, rests and duration chunks; the classes keep their
+// setters for this table.
+struct CStemValueAtoms {
+    // The old length is the stem's GetStemLength; a later change of the
+    // same stem from where this one ends folds into it.
+    using COpStemHeight = CValueChangeOperation<COpStemBase, &CStemChunk::GetStemLength, &StoreStemLengthAndExtent, 4>;
+    // One parameter of a duration chunk (GetParam / SetParam).
+    using COpStemParamChg =
+        CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::GetParam, &CDurationChunk::SetParam>;
+    using COpStemArticulationChg =
+        CValueChangeOperation<COpStemBase, &CStemChunk::GetArticulations, &CStemChunk::ApplyArticulations>;
+    // Fails on a stem.
+    using COpRestBasePitch = CValueChangeOperation<CNarrowedOperation<COpDurationChunkBase, CRestChunk>,
+                                                   &CRestChunk::GetPosition, &CRestChunk::SetPosition, 5>;
+    using COpHideDurationChunk =
+        CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::IsHidden, &CDurationChunk::SetHiddenFlag>;
+    using COpDurationChunkPermanentVoice =
+        CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::GetPermanentVoice,
+                              &CDurationChunk::SetPermanentVoice>;
+};
+using COpStemHeight = CStemValueAtoms::COpStemHeight;
+using COpStemParamChg = CStemValueAtoms::COpStemParamChg;
+using COpStemArticulationChg = CStemValueAtoms::COpStemArticulationChg;
+using COpRestBasePitch = CStemValueAtoms::COpRestBasePitch;
+using COpHideDurationChunk = CStemValueAtoms::COpHideDurationChunk;
+using COpDurationChunkPermanentVoice = CStemValueAtoms::COpDurationChunkPermanentVoice;
 
 // Moves the chunk into another slot of its event; the chunk there takes the
 // old slot.
@@ -110,9 +119,6 @@ private:
     int m_nOld;
     int m_nNew;
 };
-
-using COpDurationChunkPermanentVoice =
-    CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::GetPermanentVoice, &CDurationChunk::SetPermanentVoice>;
 
 // Moves the chunk out of its event into a slot of another event (-1: the
 // first free one). When the destination refuses it, the chunk goes back to

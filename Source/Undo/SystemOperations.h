@@ -73,14 +73,19 @@ protected:
     CSystem* GetTarget();
 };
 
-// A layout parameter (kinds 0 .. 5).
-using COpSystemFavSysParam = CValueChangeOperation<COpSystemBase, &CSystem::GetLayoutParam, &CSystem::SetLayoutParam>;
-
-// A later resize of the same system from the width this one ends at folds
-// into it.
-using COpSystemResize = CValueChangeOperation<COpSystemBase, &CSystem::GetWidth, &CSystem::SetWidth, 2>;
-
-using COpSystemSetMultiRest = CValueChangeOperation<COpSystemBase, &CSystem::GetMultiRest, &CSystem::SetMultiRest>;
+// A system's values; CSystem keeps their setters for this table.
+struct CSystemValueAtoms {
+    // A layout parameter (kinds 0 .. 5).
+    using COpSystemFavSysParam =
+        CValueChangeOperation<COpSystemBase, &CSystem::GetLayoutParam, &CSystem::SetLayoutParam>;
+    // A later resize of the same system from the width this one ends at
+    // folds into it.
+    using COpSystemResize = CValueChangeOperation<COpSystemBase, &CSystem::GetWidth, &CSystem::SetWidth, 2>;
+    using COpSystemSetMultiRest = CValueChangeOperation<COpSystemBase, &CSystem::GetMultiRest, &CSystem::SetMultiRest>;
+};
+using COpSystemFavSysParam = CSystemValueAtoms::COpSystemFavSysParam;
+using COpSystemResize = CSystemValueAtoms::COpSystemResize;
+using COpSystemSetMultiRest = CSystemValueAtoms::COpSystemSetMultiRest;
 
 // Exchanges the measure of staff A in system A with that of staff B in
 // system B; its own inverse.

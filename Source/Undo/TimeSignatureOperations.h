@@ -82,7 +82,11 @@ private:
     Values m_new;
 };
 
-using COpHideTimeSignature =
-    CValueChangeOperation<COpTimeSignatureBase, &CTimeSignatureChunk::IsHidden, &CTimeSignatureChunk::SetHiddenFlag>;
+// CChunk keeps the hidden flag's setter for this table.
+struct CTimeSignatureValueAtoms {
+    using COpHideTimeSignature = CValueChangeOperation<COpTimeSignatureBase, &CTimeSignatureChunk::IsHidden,
+                                                       &CTimeSignatureChunk::SetHiddenFlag>;
+};
+using COpHideTimeSignature = CTimeSignatureValueAtoms::COpHideTimeSignature;
 
 } // namespace tv

@@ -19,6 +19,15 @@
 // otherwise is one call to Change:
 //
 //     COpHideMeasure::Change(pRecorder, pMeasure, FALSE);
+//
+// The setters an atom names are its class's direct path, private to the
+// atoms: an operations header declares its atoms inside a table struct,
+// which the classes befriend, and names them outside it:
+//
+//     struct CMeasureValueAtoms {
+//         using COpHideMeasure = CValueChangeOperation<COpMeasureBase, &CMeasure::IsShown, &CMeasure::StoreShown>;
+//     };
+//     using COpHideMeasure = CMeasureValueAtoms::COpHideMeasure;
 
 #include "Undo/Operation.h"
 #include "Undo/OperationManager.h"

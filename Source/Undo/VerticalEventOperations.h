@@ -16,9 +16,13 @@ using COpVeBase = CNarrowedOperation<COpMeasureChunkBase, CVerticalEventChunk>;
 // The syllable of one line, the line first as a keyed value takes it.
 void StoreLyricOfLine(CVerticalEventChunk& event, int nLine, const tagLyric& lyric);
 
-// The old kind is the event's.
-using COpVeGrace =
-    CValueChangeOperation<COpVeBase, &CVerticalEventChunk::GetGraceKind, &CVerticalEventChunk::StoreGraceKind>;
+// CVerticalEventChunk keeps the grace kind's setter for this table.
+struct CVerticalEventValueAtoms {
+    // The old kind is the event's.
+    using COpVeGrace =
+        CValueChangeOperation<COpVeBase, &CVerticalEventChunk::GetGraceKind, &CVerticalEventChunk::StoreGraceKind>;
+};
+using COpVeGrace = CVerticalEventValueAtoms::COpVeGrace;
 
 // The old syllable is the event's on that line.
 using COpVeLyric = CValueChangeOperation<COpVeBase, &CVerticalEventChunk::GetLyric, &StoreLyricOfLine>;

@@ -35,7 +35,7 @@ TEST(MidiArticulationGroup, PercentagesComeFromTheBoundStem)
         block[CStemChunk::artStaccatoLength] = c.nStaccato;
         block[CStemChunk::artTenutoLengthening] = c.nTenuto;
         block[CStemChunk::artAccentStrength] = c.nAccent;
-        stem.ApplyArticulations(block);
+        stem.ChangeArticulations(nullptr, block);
         EXPECT_EQ(CMidiStaccatoTenuto(&stem, TRUE).GetSoundingLength(480), c.nStaccatoLength);
         EXPECT_EQ(CMidiStaccatoTenuto(&stem, FALSE).GetSoundingLength(480), c.nTenutoLength);
         EXPECT_EQ(CMidiAccent(&stem, CMidiAccent::typeAccent).GetVelocityRaise(), c.nAccentRaise);
@@ -69,7 +69,7 @@ TEST(MidiVelocityAsMod, ChordsSendTheirMeanVelocityWhileTheSettingIsOn)
     EXPECT_EQ(pStem->GetVelocityModGroup()->GetControllerValue(), -1);
     for (auto [nId, nVelocity] : {std::pair{11, 80}, std::pair{12, 101}}) {
         CNoteChunk* pHead = scoretest::AddHead(pEvent, 0, nId, STAFF_STEP_BOTTOM_LINE + nId - 10);
-        pHead->SetParam(CNoteBaseChunk::paramVelocity, nVelocity);
+        pHead->ChangeParam(nullptr, CNoteBaseChunk::paramVelocity, nVelocity);
     }
     EXPECT_EQ(pStem->GetVelocityModGroup()->GetControllerValue(), 90 * 0x3FFF / 128);
 
@@ -77,7 +77,7 @@ TEST(MidiVelocityAsMod, ChordsSendTheirMeanVelocityWhileTheSettingIsOn)
     pChord->SetVoiceSlot(2);
     ASSERT_TRUE(pChord->AttachToVerticalEvent(pEvent));
     CTabulatureStemChunk* pTab = pChord.release();
-    pTab->CreateHead(14)->SetParam(CNoteBaseChunk::paramVelocity, 64);
+    pTab->CreateHead(14)->ChangeParam(nullptr, CNoteBaseChunk::paramVelocity, 64);
     EXPECT_EQ(pTab->GetVelocityModGroup()->GetControllerValue(), 64 * 0x3FFF / 128);
 
     pSwitch->m_current = false;

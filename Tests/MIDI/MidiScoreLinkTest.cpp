@@ -100,7 +100,7 @@ TEST_F(MidiScoreLinkTest, MultiRestSetsTheRepeatCount)
     EXPECT_EQ(m_pMidiPart->GetBarByIndex(2)->GetStartTick(), m_pMidiPart->GetBarByIndex(1)->GetStartTick() + 4 * 480);
     ExpectUndoRedo(strBefore);
     // A count of 0 leaves the bar standing for one measure.
-    grid.System(1)->SetMultiRest(0);
+    COpSystemSetMultiRest::Change(nullptr, grid.System(1), 0);
     EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetRepeatCount(), 1);
 }
 
@@ -133,7 +133,7 @@ TEST_F(MidiScoreLinkTest, BarsChangeTheMultiRestThroughTheScore)
 
 TEST_F(MidiScoreLinkTest, ARangeInAMultiRestGetsBarsOfOneMeasure)
 {
-    grid.System(1)->SetMultiRest(5);
+    COpSystemSetMultiRest::Change(nullptr, grid.System(1), 5);
     const std::string strBefore = Bars();
     // From the second measure of the rest into its third.
     recorder.BeginOperation(44100);
@@ -186,10 +186,10 @@ TEST_F(MidiScoreLinkTest, PlayedSystemsAreTheFirstHighlightedRun)
 TEST_F(MidiScoreLinkTest, WithoutHighlightTheBarsPlayInTheRepeatOrder)
 {
     // |: system 1 :| system 2
-    grid.System(1)->GetLeftBarline()->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
-    grid.System(1)->GetRightBarline()->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindEndRepeat);
+    grid.System(1)->GetLeftBarline()->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
+    grid.System(1)->GetRightBarline()->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindEndRepeat);
     for (int k = 0; k < 3; ++k)
-        grid.System(k)->SetLayoutParam(CSystem::paramLockToTimeSignature, 1);
+        grid.System(k)->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 1);
     const std::unique_ptr<CSystemSequence> pSequence = m_pMidiPart->CollectScoreSystems();
     ASSERT_EQ(pSequence->GetCount(), 4);
     const int bars[] = {0, 1, 1, 2};
@@ -208,12 +208,12 @@ TEST_F(MidiScoreLinkTest, MeterLockFollowsTheSystemAndTheSetting)
 {
     CSystem* pSystem = grid.System(0);
     CMidiSystem* pBar = m_pMidiPart->GetFirstSystem();
-    pSystem->SetLayoutParam(CSystem::paramLockToTimeSignature, 0);
+    pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 0);
     EXPECT_FALSE(pBar->HasOwnMeter());
     // Unlocked, the bar is as long as the system's content: none here.
     EXPECT_EQ(pBar->GetBarLength(), static_cast<int>(pSystem->GetDuration()));
     EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetStartTick(), 0);
-    pSystem->SetLayoutParam(CSystem::paramLockToTimeSignature, 1);
+    pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 1);
     EXPECT_TRUE(pBar->HasOwnMeter());
     EXPECT_EQ(pBar->GetBarLength(), 480);
     EXPECT_EQ(m_pMidiPart->GetBarByIndex(1)->GetStartTick(), 480);
@@ -223,7 +223,7 @@ TEST_F(MidiScoreLinkTest, TheBarEventsOfAJoinedSystemComeBackWithItsUndo)
 {
     // System 1 shows no row, so system 2's row moves into its slot 0 and
     // system 2 goes; the tempo of system 2's bar joins system 1's bar.
-    grid.System(1)->GetMeasure(0)->StoreShown(FALSE);
+    grid.System(1)->GetMeasure(0)->SetShown(nullptr, FALSE);
     CMidiMeasure* pFrom = m_pMidiPart->GetBarByIndex(2)->GetFirstMeasure();
     ASSERT_NE(pFrom, nullptr);
     const int nTempoId = 4321;
@@ -254,7 +254,7 @@ TEST_F(MidiScoreLinkTest, TheBarEventsOfAJoinedSystemComeBackWithItsUndo)
 
 TEST_F(MidiScoreLinkTest, EveryBarTakesItsSystemsLockAgain)
 {
-    grid.System(1)->SetLayoutParam(CSystem::paramLockToTimeSignature, 0);
+    grid.System(1)->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 0);
     // Bars set apart from their systems, as a MIDI edit may leave them.
     for (int k = 0; k < 3; ++k)
         m_pMidiPart->GetBarByIndex(k)->SetOwnMeter(k == 1);

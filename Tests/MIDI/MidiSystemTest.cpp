@@ -2,6 +2,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MidiTestDocument.h"
+#include "Undo/MidiOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST(MidiSystemTest, StartTicksFollowMeterAndRepeatChanges)
     EXPECT_EQ(pSecond->GetRepeatCount(), 1);
     EXPECT_EQ(pPart->GetBarByIndex(2)->GetStartTick(), 1080);
 
-    midi.SetDivision(240);
+    COpMidiDivisionChg::Change(nullptr, &midi, 240);
     EXPECT_EQ(pPart->GetBarByIndex(2)->GetStartTick(), 2160);
 }
 
@@ -139,7 +140,7 @@ TEST(MidiSystemTest, UnitsBeatsAndMeasureSlots)
     EXPECT_EQ(pBar->TicksToScoreUnits(120), 43008);
     EXPECT_EQ(pBar->ScoreUnitsToTicks(43008), 120);
     // Long multi-measure rests at large divisions stay exact.
-    midi.SetDivision(960);
+    COpMidiDivisionChg::Change(nullptr, &midi, 960);
     EXPECT_EQ(pBar->ScoreUnitsToTicks(172032LL * 100), 384000);
     EXPECT_EQ(pBar->TicksToScoreUnits(96000), 4300800);
 

@@ -4,6 +4,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MidiTestDocument.h"
+#include "Undo/MidiOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(MidiTest, SnapGrids)
     }
     // The grid is not recomputed when the division changes later.
     midi.SetSnap(22404);
-    midi.SetDivision(480);
+    COpMidiDivisionChg::Change(nullptr, &midi, 480);
     EXPECT_EQ(midi.GetSnapTicks(), 60);
 }
 

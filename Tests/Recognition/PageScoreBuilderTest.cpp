@@ -472,8 +472,8 @@ TEST(PageScoreBuilder, LocatesSystemsAndMeasuresAcrossALinesSystems)
     // Cut the first line into two systems of 20000 and 40960.
     CSystem* pFirst = systems.GetSystem(0);
     CSystem* pCut = systems.CreateSystemWithMeasures(1, 40960, 0);
-    pFirst->SetWidth(20000);
-    pCut->GetMeasure(0)->StoreShown(TRUE);
+    pFirst->SetWidthRecorded(nullptr, 20000);
+    pCut->GetMeasure(0)->SetShown(nullptr, TRUE);
 
     ASSERT_TRUE(b.SelectStaffByIndex(0, 0));
     struct Case {
@@ -513,7 +513,7 @@ TEST(PageScoreBuilder, PositionInMeasureCountsFromTheStartOffsetInDouble)
     page.AddStaff(300, 2300, 600);
     page.BuildPage();
     CMeasure* pMeasure = page.Systems().GetSystem(0)->GetMeasure(0);
-    page.Systems().GetSystem(0)->SetWidth(10000);
+    page.Systems().GetSystem(0)->SetWidthRecorded(nullptr, 10000);
     pMeasure->SetStartOffset(1000);
     struct Case {
         int x;

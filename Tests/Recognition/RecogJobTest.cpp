@@ -105,7 +105,8 @@ BOOL BuildRecogTestPage(TRecogPageInfo* pInfo, TRecogWorkerContext* pContext)
     const int nLeft = counter.Next();
     const int nRight = counter.Next();
     pPart->GetSystemManager()->InitSingle(pPart, nStaff, nSystem, nMeasure, nLeft, nRight);
-    pPart->GetSystemManager()->GetSystem(0)->SetWidth(1000 + PageNumberOfRecogTestFile(pInfo->szFileName));
+    pPart->GetSystemManager()->GetSystem(0)->SetWidthRecorded(nullptr,
+                                                              1000 + PageNumberOfRecogTestFile(pInfo->szFileName));
     return TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/ArpeggioOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ class ArpeggioChunkTest : public testing::Test {
 protected:
     ArpeggioChunkTest()
     {
-        grid.System(0)->SetWidth(23920);
+        grid.System(0)->SetWidthRecorded(nullptr, 23920);
         for (int s = 0; s < 2; ++s) {
             PlaceEvent(grid.Measure(s, 0), 0x1000, 10 + s, {QUARTER});
             events[s] = PlaceEvent(grid.Measure(s, 0), 0x2000, 20 + s, {QUARTER});
@@ -206,7 +207,7 @@ TEST_F(ArpeggioChunkTest, CopiesOfAChainReconnectInAnyOrder)
 {
     arpeggios[0]->SetRange(MakePitchPosition(9), MakePitchPosition(3));
     arpeggios[1]->SetRange(MakePitchPosition(7), MakePitchPosition(1));
-    arpeggios[0]->SetSpread(80);
+    COpArpeggioProperty::Change(nullptr, arpeggios[0], 80);
     CVerticalEventChunk* targets[2] = {};
     for (int s = 0; s < 2; ++s)
         targets[s] = PlaceEvent(grid.Measure(s, 0), 0x6000, 40 + s, {QUARTER});

@@ -109,7 +109,7 @@ TEST_F(BarlineDragTest, HandlesStandAtTheBarlinesButNotAtARowStartOrOnTheRepeatS
 
     // A start repeat that opens a row adds its separate sign, which takes no
     // handle either.
-    LeftBarline(3)->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
+    LeftBarline(3)->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
     Line(1)->PrepareRows(FALSE);
     const CLayoutStaffRow* pRow = Row(1);
     const auto items = LeftBarline(3)->GetDisplayItems();
@@ -183,8 +183,8 @@ TEST(BarlineRepeatSign, OnlyAStartRepeatThatOpensALineHasASeparateSignAndEveryRo
     LayoutTestScore layout{2, {8000, 8000, 8000, 8000, 8000}};
     CBarlineChunk* pInside = layout.System(1)->GetLeftBarline();
     CBarlineChunk* pOpening = layout.System(3)->GetLeftBarline();
-    pInside->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
-    pOpening->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindEndAndStartRepeat);
+    pInside->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
+    pOpening->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindEndAndStartRepeat);
     layout.Paginate();
     ASSERT_EQ(layouttest::LayoutText(*layout.pPart), "0 1 2|3 4");
     const auto& lines = layout.pPart->GetFirstLayoutPage()->GetLines();

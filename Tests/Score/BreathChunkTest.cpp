@@ -17,7 +17,7 @@ class BreathChunkTest : public test::DrawingFixture, public ::testing::Test {};
 TEST_F(BreathChunkTest, DrawsItsMarkAtTheItemsAnchorAndItsPlacement)
 {
     CBreathChunk breath(7);
-    breath.StorePlacement(0x08800A00);
+    breath.SetPlacement(nullptr, 0x08800A00);
     CDisplayItem item;
     item.SetItem(nullptr, 1200, 0, 1240, 0, 1210);
     breath.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
@@ -44,7 +44,7 @@ TEST_F(BreathChunkTest, ANewMarkIsOneGlyphWideAndKeepsTheSimpleRecord)
     EXPECT_EQ(breath.GetWidth(), 1);
     EXPECT_EQ(breath.GetPlacement(), CBreathChunk::DEFAULT_PLACEMENT);
     EXPECT_EQ(breath.GetToolId(), TOOL_BREATH);
-    breath.StorePlacement(0x08800400);
+    breath.SetPlacement(nullptr, 0x08800400);
     const std::unique_ptr<CBreathChunk> pRead = scoretest::ReadBack(breath);
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(pRead->GetPlacement(), 0x08800400);

@@ -86,7 +86,7 @@ T* Put(CVerticalEventChunk& event, std::unique_ptr<T> pChunk, int nSlot)
 CRestChunk* PutRest(CVerticalEventChunk& event, int nId, int nNoteValue, int nSlot)
 {
     auto* pRest = Put(event, std::make_unique<CRestChunk>(nId, nNoteValue), nSlot);
-    pRest->SetPosition(0x88004);
+    pRest->ChangePosition(nullptr, 0x88004);
     return pRest;
 }
 
@@ -137,8 +137,8 @@ TEST(ChordArrangement, SecondsInTwoVoicesMoveTheLaterVoiceRight)
     CVerticalEventChunk event(1);
     CStemChunk* pUpper = PutStem(event, 2, 1, {0x88004}, TRUE);
     CStemChunk* pLower = PutStem(event, 3, 0, {0x88003}, TRUE);
-    pUpper->SetParam(CDurationChunk::paramVoiceNumber, 1);
-    pLower->SetParam(CDurationChunk::paramVoiceNumber, 2);
+    pUpper->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 1);
+    pLower->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 2);
     ArrangeVerticalEvent(&event);
     EXPECT_EQ(pUpper->GetColumnOffset(), 0);
     EXPECT_EQ(pLower->GetColumnOffset(), 4);
@@ -205,7 +205,7 @@ TEST(ChordArrangement, EnteringAndReorderingArrangeTheEventAndRowsFollowTheColum
     CVerticalEventChunk* pEvent = scoretest::PlaceEvent(grid.Measure(0, 0), 0x2000, 1);
     const auto rest = [pEvent](int nId, int nSlot) {
         auto pRest = std::make_unique<CRestChunk>(nId, 4);
-        pRest->SetPosition(0x88004);
+        pRest->ChangePosition(nullptr, 0x88004);
         pRest->SetVoiceSlot(nSlot);
         EXPECT_TRUE(pRest->AttachToVerticalEvent(pEvent));
         return pRest.release();
@@ -214,7 +214,7 @@ TEST(ChordArrangement, EnteringAndReorderingArrangeTheEventAndRowsFollowTheColum
     CRestChunk* pSecond = rest(3, 1);
     EXPECT_EQ(pFirst->GetColumnOffset(), 0);
     EXPECT_EQ(pSecond->GetColumnOffset(), 4);
-    pFirst->SetParam(CDurationChunk::paramVoiceNumber, 5);
+    pFirst->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 5);
     EXPECT_EQ(pSecond->GetColumnOffset(), 0);
     EXPECT_EQ(pFirst->GetColumnOffset(), 4);
 

@@ -101,7 +101,7 @@ TEST(ClefChunkTest, ToolsAndTablatureStrings)
     EXPECT_EQ(CClefChunk::GetDefaultStringPitch(6, 5), 76);
     EXPECT_EQ(CClefChunk::GetDefaultStringPitch(4, 1), 45);
     EXPECT_EQ(CClefChunk::GetDefaultStringPitch(6, 6), 0);
-    clef.SetStringPitchDirect(2, 50);
+    clef.SetStringPitch(nullptr, 2, 50);
     EXPECT_EQ(clef.GetStringPitches(), (std::vector<int>{0, 0, 50}));
     // Without a measure the defaults are those of six strings.
     EXPECT_EQ(clef.GetStringPitch(3), 67);
@@ -114,9 +114,9 @@ TEST(ClefChunkTest, RecordsRoundTripAndDamagedKindsAreRejected)
     EXPECT_EQ(RecordBody(*pClef), (std::vector<BYTE>{0, 0, 0, 100, 0, 0, 1, 0, 1, 0, 0}));
 
     pClef->SetKind(CClefChunk::kindTablature);
-    pClef->SetHiddenFlag(TRUE);
-    pClef->SetStringPitchDirect(1, 45);
-    pClef->SetStringPitchDirect(0, 40);
+    CMeasureChunk::SetHidden(pClef, nullptr, TRUE);
+    pClef->SetStringPitch(nullptr, 1, 45);
+    pClef->SetStringPitch(nullptr, 0, 40);
     std::unique_ptr<CClefChunk> pRead = ReadBack(*pClef);
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(pRead->GetKind(), CClefChunk::kindTablature);

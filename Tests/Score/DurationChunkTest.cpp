@@ -4,6 +4,7 @@
 #include "IO/ZuzWriter.h"
 #include "Score/ZuzObjectReader.h"
 #include "ScoreTestModel.h"
+#include "Undo/StemOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(DurationChunk, DivisionsForExchangeFormats)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nValue << " dots " << c.nDots << " tuplets " << c.tuplets.size());
         TupletStem stem(1, c.nValue, c.tuplets, c.bTremolo);
-        stem.SetParam(CDurationChunk::paramDots, c.nDots);
+        stem.ChangeParam(nullptr, CDurationChunk::paramDots, c.nDots);
         EXPECT_EQ(stem.GetLengthInDivisions(12), c.nLength);
         EXPECT_EQ(stem.GetDivisionsNeeded(), c.nNeeded);
         int nActual = 0, nNormal = 0;
@@ -142,10 +143,10 @@ TEST(DurationChunk, RecordBodyRoundTripsAndIsShorterWithoutImageRegion)
     CVerticalEventChunk event(7);
     auto pRest = std::make_unique<CRestChunk>(8, 3, 1);
     pRest->SetVoiceSlot(2);
-    pRest->SetPermanentVoice(2);
-    pRest->SetParam(CDurationChunk::paramVoiceNumber, 6);
-    pRest->SetParam(CDurationChunk::paramFermata, -1);
-    pRest->SetHiddenFlag(TRUE);
+    COpDurationChunkPermanentVoice::Change(nullptr, pRest.get(), 2);
+    pRest->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 6);
+    pRest->ChangeParam(nullptr, CDurationChunk::paramFermata, -1);
+    pRest->ChangeHidden(nullptr, TRUE);
     ASSERT_TRUE(pRest->AttachToVerticalEvent(&event));
     CRestChunk* pHeld = pRest.release();
 

@@ -26,7 +26,7 @@ TEST(DynaSymbolChunk, ANewSymbolTakesTheVolumeOfItsCodesSettingAndALoadedOneKeep
     CDynaSymbolChunk mf(1, CDynaSymbolChunk::codeMF);
     EXPECT_EQ(mf.GetVolume(), 80);
     EXPECT_EQ(mf.GetToolId(), TOOL_MEZZOFORTE);
-    mf.SetVolume(77);
+    mf.RecordVolume(nullptr, 77);
     const std::vector<BYTE> body = scoretest::RecordBody(mf);
 
     page_test::SettingsScope settings;
@@ -63,9 +63,9 @@ TEST(DynaSymbolChunk, AnOwnTextSetsTheWidthUntilItIsCleared)
 {
     CDynaSymbolChunk symbol(1, CDynaSymbolChunk::codeMP);
     EXPECT_EQ(symbol.GetWidth(), 3);
-    symbol.SetUncommonName("subito\xC3\xA9");
+    CMeasureChunk::SetUncommonNameUndoable(&symbol, nullptr, "subito\xC3\xA9");
     EXPECT_EQ(symbol.GetWidth(), 7);
-    symbol.SetUncommonName(CString());
+    CMeasureChunk::SetUncommonNameUndoable(&symbol, nullptr, CString());
     EXPECT_EQ(symbol.GetWidth(), 3);
 }
 
@@ -137,20 +137,20 @@ TEST_F(DynamicsChainTest, EachMeasureAndEventLearnsTheSymbolInEffect)
     // A volume change makes the staff's track make those measures again.
     CMidiTrack track(1, TRUE);
     track.SyncWith(grid.Staff(0));
-    pMF->SetVolume(95);
+    pMF->RecordVolume(nullptr, 95);
     EXPECT_TRUE(track.HasPendingUpdates());
     track.FlushPendingUpdates();
-    pPP->SetVolume(20);
+    pPP->RecordVolume(nullptr, 20);
     EXPECT_TRUE(track.HasPendingUpdates()) << "the end of the first measure";
     track.FlushPendingUpdates();
     CDynaSymbolChunk loose(99, CDynaSymbolChunk::codeP);
-    loose.SetVolume(20);
+    loose.RecordVolume(nullptr, 20);
     EXPECT_FALSE(track.HasPendingUpdates());
 
     // A note plays at its velocity scaled by the volume in effect.
     CNoteChunk* pHead = scoretest::AddHead(pFourth, 0, 500, STAFF_STEP_BOTTOM_LINE + 2);
     EXPECT_EQ(pHead->GetEffectiveVelocity(), 85 * 95 / 85);
-    pHead->SetParam(CNoteBaseChunk::paramVelocity, 60);
+    pHead->ChangeParam(nullptr, CNoteBaseChunk::paramVelocity, 60);
     EXPECT_EQ(pHead->GetEffectiveVelocity(), 60 * 95 / 85);
 }
 
@@ -169,9 +169,9 @@ TEST_F(DynamicsChainTest, InsertingAndDeletingASymbolRelinksTheStaffAlsoUnderUnd
     EXPECT_EQ(pLater->GetDynamics(), pSymbol);
     EXPECT_EQ(grid.Measure(0, 2)->GetStartDynamic(), pSymbol);
 
-    pSymbol->SetUncommonName("sempre ff");
-    pSymbol->SetVolume(110);
-    pSymbol->StorePlacement(0x08800400);
+    CMeasureChunk::SetUncommonNameUndoable(pSymbol, nullptr, "sempre ff");
+    pSymbol->RecordVolume(nullptr, 110);
+    pSymbol->SetPlacement(nullptr, 0x08800400);
     EXPECT_TRUE(pSymbol->Delete(&manager));
     EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_DELETE_SYMBOL);
     EXPECT_EQ(pEvent->GetDynamics(), nullptr);
@@ -209,8 +209,8 @@ TEST_F(DynamicsChainTest, AVolumeChangeIsAStepOfItsOwnAndACopyTakesTextAndVolume
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(pSymbol->GetVolume(), 60);
 
-    pSymbol->SetUncommonName("dolce p");
-    pSymbol->SetVolume(52);
+    CMeasureChunk::SetUncommonNameUndoable(pSymbol, nullptr, "dolce p");
+    pSymbol->RecordVolume(nullptr, 52);
     manager.BeginOperation(44090);
     pSymbol->CopyToMeasure(grid.Measure(0, 3), &manager, nullptr, 0, 0x100);
     manager.EndOperation();

@@ -9,6 +9,7 @@
 #include "Score/System.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/BarlineOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(JumpChunkTest, KindsAnswerTheirToolsAndPlaces)
         EXPECT_EQ(jump.GetHorizontalExtent(1000, 10), std::make_pair(c.nLeft, c.nRight)) << c.nKind;
     }
     CJumpChunk jump(1);
-    jump.SetPlacement(0x08801000, -30);
+    COpJumpSymbolPos::Change(nullptr, &jump, 0x08801000, -30);
     EXPECT_EQ(jump.GetHorizontalExtent(1000, 10), std::make_pair(960, 980));
     EXPECT_TRUE(jump.AcceptsTool(nullptr, 0x40, 16560, 0));
     EXPECT_FALSE(jump.AcceptsTool(nullptr, 0x40, 16468, 0));
@@ -72,8 +73,8 @@ TEST(JumpChunkTest, RecordsRoundTrip)
     for (int nKind = 1; nKind <= CJumpChunk::LAST_KIND; ++nKind) {
         CJumpChunk other(3, nKind);
         other.SetBarlineRefId(77);
-        other.SetPlacement(0x08800A80, -120);
-        other.SetHiddenFlag(nKind % 2);
+        COpJumpSymbolPos::Change(nullptr, &other, 0x08800A80, -120);
+        other.SetHidden(nullptr, nKind % 2);
         std::unique_ptr<CJumpChunk> pRead = ReadBack(other);
         ASSERT_NE(pRead, nullptr);
         EXPECT_EQ(pRead->GetKind(), nKind);
@@ -94,7 +95,7 @@ TEST(JumpChunkTest, TheHotSpotStandsOnTheMarkAndItsDragMovesTheMarkUndoably)
     CBarlineChunk* pBarline = grid.System(1)->GetLeftBarline();
     auto* pJump = new CJumpChunk(500, CJumpChunk::kindCoda);
     pJump->AttachToBarline(pBarline);
-    pJump->SetPlacement(0x08800C00, 40);
+    COpJumpSymbolPos::Change(nullptr, pJump, 0x08800C00, 40);
 
     // The item stands at the barline's x; the mark its offset to the right.
     const int nItem = items.NewItem(pJump, 900, 1100, 0, 0, 1000);

@@ -89,7 +89,7 @@ TEST(KeySignatureChunkTest, RecordsRoundTripAndCountsAboveSevenAreRejected)
     CKeySignatureChunk key(4);
     EXPECT_EQ(RecordBody(key), (std::vector<BYTE>{0, 0, 0, 0}));
     key.Set(5, FLATS, TRUE);
-    key.SetHiddenFlag(TRUE);
+    key.SetHidden(nullptr, TRUE);
     EXPECT_EQ(RecordBody(key), (std::vector<BYTE>{0x20, 5, 1, 1}));
     std::unique_ptr<CKeySignatureChunk> pRead = ReadBack(key);
     ASSERT_NE(pRead, nullptr);

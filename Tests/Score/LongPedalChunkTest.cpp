@@ -31,8 +31,8 @@ class LongPedalTest : public testing::Test {
 protected:
     LongPedalTest()
     {
-        grid.Staff(0)->SetFlags(CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
-        grid.Staff(1)->SetFlags(CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
+        grid.Staff(0)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
+        grid.Staff(1)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
     }
 
     // A line of the kind in staff 1 with steps in measures 1, 2 and 4,

@@ -84,9 +84,9 @@ TEST_F(TwoNoteTremoloTest, BothStemsTakeANewValueAndDots)
     CStemChunk* pFirst = Stem(0x1000);
     CStemChunk* pSecond = Stem(0x4000);
     InsertTwoNoteTremolo(&manager, pFirst, TOOL_TWO_NOTE_TREMOLO_1);
-    pFirst->SetParam(CDurationChunk::paramDots, 1);
+    pFirst->ChangeParam(nullptr, CDurationChunk::paramDots, 1);
     EXPECT_EQ(pSecond->GetDots(), 1);
-    pSecond->SetParam(CDurationChunk::paramNoteValue, scoretest::WHOLE);
+    pSecond->ChangeParam(nullptr, CDurationChunk::paramNoteValue, scoretest::WHOLE);
     EXPECT_EQ(pFirst->GetNoteValue(), scoretest::WHOLE);
     EXPECT_EQ(pFirst->GetDuration(TRUE), pSecond->GetDuration(TRUE));
 }

@@ -172,9 +172,9 @@ TEST_F(MeasureCleanUpTest, VelocitiesMoveTowardsTheMiddleOfTheirRange)
     CVerticalEventChunk* pSoft = PlaceEvent(measure, 0x1000, 1, {QUARTER});
     CVerticalEventChunk* pLoud = PlaceEvent(measure, 0x2000, 2, {QUARTER});
     PlaceEvent(measure, 0x3000, 3, {-QUARTER}); // a rest has no velocity
-    AddHead(pSoft, 0, 11, 4)->SetParam(CNoteBaseChunk::paramVelocity, 40);
-    AddHead(pLoud, 0, 21, 4)->SetParam(CNoteBaseChunk::paramVelocity, 90);
-    AddHead(pLoud, 0, 22, 6)->SetParam(CNoteBaseChunk::paramVelocity, 110);
+    AddHead(pSoft, 0, 11, 4)->ChangeParam(nullptr, CNoteBaseChunk::paramVelocity, 40);
+    AddHead(pLoud, 0, 21, 4)->ChangeParam(nullptr, CNoteBaseChunk::paramVelocity, 90);
+    AddHead(pLoud, 0, 22, 6)->ChangeParam(nullptr, CNoteBaseChunk::paramVelocity, 110);
     EXPECT_FALSE(measure->EvenOutVelocities(nullptr, 0));
     EXPECT_FALSE(measure->EvenOutVelocities(nullptr, 1));
     EXPECT_EQ(pLoud->GetAverageVelocity(), 100);

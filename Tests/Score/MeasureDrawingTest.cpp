@@ -22,6 +22,7 @@
 #include "Score/VerticalEventChunk.h"
 #include "ScoreTestModel.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/SystemOperations.h"
 
 #include <QImage>
 #include <QPainter>
@@ -188,9 +189,9 @@ TEST(MeasureDrawing, HiddenObjectsRegisterOnlyWhileHiddenObjectsAreShown)
     MeasureDrawing f;
     auto* pMark = Place<TestSimpleChunk>(f.Measure(0), 0x4000, 901);
     auto* pHiddenMark = Place<TestSimpleChunk>(f.Measure(0), 0x6000, 902);
-    pHiddenMark->SetHiddenFlag(TRUE);
+    CMeasureChunk::SetHidden(pHiddenMark, nullptr, TRUE);
     CClefChunk* pClef = InsertClefDirectly(f.Measure(0), 0, 903);
-    pClef->SetHiddenFlag(TRUE);
+    CMeasureChunk::SetHidden(pClef, nullptr, TRUE);
     f.manager->ChainClefsAndKeys();
 
     // The simple marks lie at x + 100 + 800 x position / 0x8000 - spacing / 2.
@@ -284,7 +285,7 @@ TEST(MeasureDrawing, SystemBarlineItems)
         SCOPED_TRACE(testing::Message() << "left " << c.bLeft << " selected " << c.bSelected << " kind " << c.nKind);
         MeasureDrawing f;
         CBarlineChunk* pBarline = f.Measure(1)->GetSystemBarline(c.bLeft);
-        pBarline->ApplyParam(CBarlineChunk::paramKind, c.nKind);
+        pBarline->SetParam(nullptr, CBarlineChunk::paramKind, c.nKind);
         std::vector<int> items;
         f.Measure(1)->DrawSystemBarline(f.pool, c.bLeft, 500, SPACING, items, TRUE, c.bSelected, c.bExtra, offsets);
         ASSERT_EQ(items.size(), c.items.size());
@@ -302,7 +303,7 @@ TEST(MeasureDrawing, SystemBarlineItems)
 TEST(MeasureDrawing, HiddenBarlineRegistersOnlyWhileHiddenObjectsAreShown)
 {
     MeasureDrawing f;
-    f.Measure(0)->GetSystemBarline(FALSE)->ApplyParam(CBarlineChunk::paramHidden, 1);
+    f.Measure(0)->GetSystemBarline(FALSE)->SetParam(nullptr, CBarlineChunk::paramHidden, 1);
     std::vector<int> items;
     f.Measure(0)->DrawSystemBarline(f.pool, FALSE, 500, SPACING, items, TRUE, FALSE, FALSE, {});
     EXPECT_TRUE(items.empty());
@@ -328,10 +329,10 @@ TEST(MeasureDrawing, StaffHighlightsFollowSelectionErrorsSettingAndPrintMode)
         SCOPED_TRACE(c.pszCall);
         MeasureDrawing f(0, c.bErrorSetting);
         CMeasure* pMeasure = f.Measure(0);
-        pMeasure->SetParam(CMeasure::paramStaffLineCount, 4);
-        pMeasure->SetParam(CMeasure::paramFirstLineStep, 0x8002);
-        pMeasure->SetParam(CMeasure::paramHiddenLineMask, 2);
-        pMeasure->StoreRepeatLast(TRUE);
+        pMeasure->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, 4);
+        pMeasure->SetParamRecorded(nullptr, CMeasure::paramFirstLineStep, 0x8002);
+        pMeasure->SetParamRecorded(nullptr, CMeasure::paramHiddenLineMask, 2);
+        pMeasure->SetRepeatLastRecorded(nullptr, TRUE);
         pMeasure->SetMeasureMarked();
         pMeasure->SetRhythmError(TRUE);
         layouttest::CRecordingPaintContext context;
@@ -343,9 +344,9 @@ TEST(MeasureDrawing, StaffHighlightsFollowSelectionErrorsSettingAndPrintMode)
 TEST(MeasureDrawing, MultiRestCountStandsMidwayBetweenTheIndents)
 {
     MeasureDrawing f;
-    f.System(0)->SetLayoutParam(CSystem::paramLeftIndent, 100);
-    f.System(0)->SetLayoutParam(CSystem::paramRightIndent, 200);
-    f.System(0)->SetMultiRest(4);
+    f.System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramLeftIndent, 100);
+    f.System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramRightIndent, 200);
+    COpSystemSetMultiRest::Change(nullptr, f.System(0), 4);
     layouttest::CRecordingPaintContext context;
     f.Measure(0)->DrawStaff(context, 0, nullptr, 0);
     EXPECT_EQ(context.CallsStartingWith("DrawMultiRestSign"), std::vector<std::string>{"DrawMultiRestSign 450 4"});
@@ -438,7 +439,7 @@ TEST(MeasureDrawing, MeasuredSyllablesAndTextsAreAsWideAsTheirTextInTheScoresSty
         placed.back()->SetMeasure(pMeasure);
     }
     auto* pText = Place<CTextChunk>(pMeasure, 0x2000, 950);
-    pText->SetTextDirect(CChunkTextList(Utf8ToUtf32("Allegro"), 3));
+    pText->SetText(nullptr, CChunkTextList(Utf8ToUtf32("Allegro"), 3));
     auto* pMark = Place<CRehearsalChunk>(pMeasure, 0x4000, 951, 1);
     EXPECT_EQ(pMeasure->GetLyricLineCount(), 0);
     EXPECT_EQ(placed[0]->GetLyric(0).width, 0);

@@ -47,7 +47,7 @@ protected:
     CClefChunk* StartClef(int nSystem, int nKind, int nId)
     {
         CClefChunk* pClef = InsertClefDirectly(M(nSystem), 0, nId);
-        pClef->ApplyKind(nKind);
+        pClef->ChangeType(nullptr, nKind);
         return pClef;
     }
 
@@ -81,7 +81,7 @@ TEST_F(MeasureEditingTest, CopiedParametersConvertLengthsBetweenNormalAndOssiaSt
     CMeasure* pOssia = ossia.Measure(1, 0);
     pNormal->SetLayoutLengths(nullptr, 2286, 2286, 609);
     pNormal->SetStaffLines(2);
-    pNormal->StoreShown(TRUE);
+    pNormal->SetShown(nullptr, TRUE);
     pNormal->CopyParamsTo(pOssia, nullptr, TRUE, FALSE);
     EXPECT_EQ(pOssia->GetParam(CMeasure::paramLayoutLength0), 571);
     EXPECT_EQ(pOssia->GetParam(CMeasure::paramLayoutLength1), 571);
@@ -92,7 +92,7 @@ TEST_F(MeasureEditingTest, CopiedParametersConvertLengthsBetweenNormalAndOssiaSt
     EXPECT_EQ(pOssia->GetParam(CMeasure::paramHiddenLineMask), 0);
     EXPECT_TRUE(pOssia->IsShown());
 
-    pOssia->StoreShown(FALSE);
+    pOssia->SetShown(nullptr, FALSE);
     pOssia->CopyParamsTo(pNormal, nullptr, FALSE, TRUE);
     EXPECT_EQ(pNormal->GetParam(CMeasure::paramLayoutLength0), 2284);
     EXPECT_EQ(pNormal->GetParam(CMeasure::paramLayoutLength1), 2284);
@@ -104,8 +104,8 @@ TEST_F(MeasureEditingTest, CopiedParametersConvertLengthsBetweenNormalAndOssiaSt
 TEST_F(MeasureEditingTest, CopiedParametersAreOneUndoableChangeWithShownAndRepeatLast)
 {
     M(0)->SetLayoutLengths(nullptr, 100, 200, 300);
-    M(0)->StoreRepeatLast(TRUE);
-    M(0)->StoreShown(TRUE);
+    M(0)->SetRepeatLastRecorded(nullptr, TRUE);
+    M(0)->SetShown(nullptr, TRUE);
     recorder.BeginOperation(44000);
     M(0)->CopyParamsTo(M(1), &recorder, TRUE, FALSE);
     recorder.EndOperation();
@@ -199,7 +199,7 @@ TEST_F(MeasureEditingTest, OwnedStartItemsMoveUnlessTheTargetHasItsOwn)
 {
     CKeySignatureChunk* pKey = InsertKeySignatureDirectly(M(1), 5);
     pKey->Set(4, CKeySignatureChunk::KIND_FLATS, TRUE);
-    StartClef(1, CClefChunk::kindBass, 6)->SetHiddenFlag(TRUE);
+    CMeasureChunk::SetHidden(StartClef(1, CClefChunk::kindBass, 6), nullptr, TRUE);
     recorder.BeginOperation(44069);
     M(1)->MoveOwnedStartItemsTo(&recorder, M(2));
     recorder.EndOperation();
@@ -242,8 +242,8 @@ TEST_F(MeasureEditingTest, ClearingEmptiesHidesAndIsUndone)
 {
     Place<TestChunk>(M(0), 0x1000, 1);
     Place<TestChunk>(M(0), 0x3000, 2);
-    M(0)->StoreShown(TRUE);
-    M(0)->StoreRepeatLast(TRUE);
+    M(0)->SetShown(nullptr, TRUE);
+    M(0)->SetRepeatLastRecorded(nullptr, TRUE);
     recorder.BeginOperation(44000);
     M(0)->ClearContents(&recorder, TRUE);
     recorder.EndOperation();
@@ -383,9 +383,9 @@ TEST_F(MeasureEditingTest, SwappingSelectedVoicesExchangesTheirOrderOrRaisesTheL
     };
     for (const Case& c : {Case{1, 3, 0, 0, 3, 1}, Case{2, 2, 4, 0, 2, 6}, Case{2, 2, 0, 0, 6, 2}}) {
         SCOPED_TRACE(testing::Message() << c.nA << " " << c.nC << " " << c.nOffsetA << " " << c.nOffsetC);
-        pA->SetParam(CDurationChunk::paramVoiceNumber, c.nA);
-        pB->SetParam(CDurationChunk::paramVoiceNumber, 2);
-        pC->SetParam(CDurationChunk::paramVoiceNumber, c.nC);
+        pA->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, c.nA);
+        pB->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 2);
+        pC->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, c.nC);
         pA->SetColumnOffset(c.nOffsetA);
         pB->SetColumnOffset(99);
         pC->SetColumnOffset(c.nOffsetC);
@@ -508,7 +508,7 @@ TEST(MeasureQuarterDivisions, TheLeastCommonMultipleOfWhatEveryChunkNeeds)
             if (v.nTuplet != 0)
                 tuplets.push_back({v.nTuplet, v.nTuplet - 1});
             auto pStem = std::make_unique<QuarterDivisionsStem>(100 + nId, v.nValue, tuplets);
-            pStem->SetParam(CDurationChunk::paramDots, v.nDots);
+            pStem->ChangeParam(nullptr, CDurationChunk::paramDots, v.nDots);
             pStem->SetVoiceSlot(0);
             if (pStem->AttachToVerticalEvent(pEvent))
                 pStem.release();

@@ -130,7 +130,7 @@ TEST_F(MeasureRestructuringTest, SplittingAtTheMiddleSpreadsBothHalves)
 {
     TestChunk* pLeft = Place<TestChunk>(M(0), 0x2000, 1);
     TestChunk* pRight = Place<TestChunk>(M(0), 0x6000, 2);
-    M(0)->SetImageRegion(tagImageRegion(3, RECT{0, 10, 1000, 90}));
+    M(0)->SetImageRegionRecorded(nullptr, tagImageRegion(3, RECT{0, 10, 1000, 90}));
     // The layout box runs from 1000 to 9000: 5000 is its middle.
     recorder.BeginOperation(44100);
     M(0)->SplitInto(5000, M(1), &recorder);
@@ -168,13 +168,13 @@ TEST_F(MeasureRestructuringTest, DeletingAMeasureHandsItsKeyAndClefOnAndIsUndone
     CClefChunk* pTreble = InsertClefDirectly(M(0), 0, 5);
     ASSERT_NE(pTreble, nullptr);
     CClefChunk* pBass = InsertClefDirectly(M(1), 0x4000, 6);
-    pBass->ApplyKind(CClefChunk::kindBass);
+    pBass->ChangeType(nullptr, CClefChunk::kindBass);
     InsertKeySignatureDirectly(M(1), 7)->Set(3, CKeySignatureChunk::KIND_FLATS, FALSE);
     Place<TestChunk>(M(1), 0x1000, 8);
     M(1)->SetLayoutLengths(nullptr, 10, 20, 30);
     M(1)->SetStaffLines(1);
-    M(1)->SetImageRegion(tagImageRegion(2, RECT{0, 0, 77, 50}));
-    M(1)->StoreShown(TRUE);
+    M(1)->SetImageRegionRecorded(nullptr, tagImageRegion(2, RECT{0, 0, 77, 50}));
+    M(1)->SetShown(nullptr, TRUE);
     const std::string strBefore = StaffState(0);
 
     recorder.BeginOperation(44100);
@@ -205,7 +205,7 @@ TEST_F(MeasureRestructuringTest, APastePastTheMeasureEndStartsInTheNextMeasure)
 {
     CMeasure* pSource = M(0, 1);
     Place<TestSimpleChunk>(pSource, 0x1000, 1, TAG_BREATH);
-    pSource->StoreShown(TRUE);
+    pSource->SetShown(nullptr, TRUE);
     pSource->SetLayoutLengths(nullptr, 11, 22, 33);
     CPasteAssociationsMap map;
     CPasteOptions options;

@@ -84,8 +84,8 @@ TEST(MeasureSimplePosChunkRecord, PlacementHiddenAndKindRoundTrip)
 {
     TestGrid grid;
     TestSimpleChunk* pChunk = Place<TestSimpleChunk>(grid.Measure(1, 0), -0x20, 40, MakeTag("dyns"), 0x1234);
-    pChunk->StorePlacement(static_cast<int>(0xA07FF680u));
-    pChunk->SetHiddenFlag(TRUE);
+    pChunk->SetPlacement(nullptr, static_cast<int>(0xA07FF680u));
+    CMeasureChunk::SetHidden(pChunk, nullptr, TRUE);
 
     CZuzWriter writer{CString()};
     pChunk->WriteRecord(writer, FALSE);
@@ -241,8 +241,8 @@ TEST_F(PositionedChunkEditTest, DeletingAHiddenPositionedChunkIsUndoneWithPlacem
     MeasureCreatorScope creator(
         MakeTag("text"), [](int nId, int) { return std::make_unique<TestSimplePosChunk>(nId, MakeTag("text")); });
     auto* pChunk = Place<TestSimplePosChunk>(m1, 0x1800, 50);
-    pChunk->StorePlacement(0x08801200);
-    pChunk->SetHiddenFlag(TRUE);
+    pChunk->SetPlacement(nullptr, 0x08801200);
+    CMeasureChunk::SetHidden(pChunk, nullptr, TRUE);
 
     manager.BeginOperation(44040);
     EXPECT_TRUE(pChunk->Delete(&manager));
@@ -263,8 +263,8 @@ TEST_F(PositionedChunkEditTest, DeletingASimpleSymbolIsOneStepThatUndoesToKindPo
 {
     SimpleCreatorScope creator = TestSimpleCreator(MakeTag("pedl"));
     auto* pChunk = Place<TestSimpleChunk>(m1, 0x2000, 60, MakeTag("pedl"), 9);
-    pChunk->StorePlacement(0x087FF800);
-    pChunk->SetHiddenFlag(TRUE);
+    pChunk->SetPlacement(nullptr, 0x087FF800);
+    CMeasureChunk::SetHidden(pChunk, nullptr, TRUE);
 
     EXPECT_TRUE(pChunk->Delete(&manager));
     EXPECT_TRUE(m1->GetChunks().empty());
@@ -316,7 +316,7 @@ TEST_F(PositionedChunkEditTest, PastingASimpleSymbolInsertsItWithOffsetAndPlacem
 {
     SimpleCreatorScope creator = TestSimpleCreator(MakeTag("expr"));
     auto* pSource = Place<TestSimpleChunk>(m0, 0x1000, 70, MakeTag("expr"), 4);
-    pSource->StorePlacement(0x01800300);
+    pSource->SetPlacement(nullptr, 0x01800300);
 
     manager.BeginOperation(44090);
     pSource->CopyToMeasure(m2, &manager, nullptr, 0, 0x200);

@@ -73,11 +73,11 @@ TEST(Measure, ParamKindsZeroToSixAreStoredAndOthersIgnored)
 {
     CMeasure measure(1);
     for (int nKind = 0; nKind < CMeasure::paramCount; ++nKind)
-        measure.SetParam(nKind, 1000 + nKind);
+        measure.SetParamRecorded(nullptr, nKind, 1000 + nKind);
     for (int nKind = 0; nKind < CMeasure::paramCount; ++nKind)
         EXPECT_EQ(measure.GetParam(nKind), 1000 + nKind) << nKind;
     for (int nKind : {-1, 7, 100}) {
-        measure.SetParam(nKind, 5);
+        measure.SetParamRecorded(nullptr, nKind, 5);
         EXPECT_EQ(measure.GetParam(nKind), 0) << nKind;
     }
     for (int nKind = 0; nKind < CMeasure::paramCount; ++nKind)
@@ -95,8 +95,8 @@ TEST(Measure, VisibleLineCountDropsTheHiddenLinesAmongTheStaffLines)
     } cases[] = {{5, 0, 5}, {3, 2, 2}, {5, 0x1F, 0}, {3, 0x8, 3}, {1, 0x3, 0}, {0, 0xFF, 0}};
     for (const auto& c : cases) {
         CMeasure measure(1);
-        measure.SetParam(CMeasure::paramStaffLineCount, c.nLines);
-        measure.SetParam(CMeasure::paramHiddenLineMask, c.nMask);
+        measure.SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, c.nLines);
+        measure.SetParamRecorded(nullptr, CMeasure::paramHiddenLineMask, c.nMask);
         EXPECT_EQ(measure.GetVisibleLineCount(), c.nVisible) << c.nLines << " " << c.nMask;
     }
 }
@@ -183,7 +183,7 @@ TEST(Measure, CoordinatesComeFromTheSystem)
     EXPECT_EQ(pMeasure->GetLayoutRight(), 15000);
     EXPECT_EQ(pMeasure->GetSystemWidth(), 10000);
     grid.System(0)->ScaleDisplayWidth(1.0);
-    pMeasure->SetParam(CMeasure::paramLayoutLength2, 1000);
+    pMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength2, 1000);
     // 1125 / 10000 * 32768.
     EXPECT_EQ(pMeasure->LengthToPosition(), 3686);
 
@@ -194,7 +194,7 @@ TEST(Measure, CoordinatesComeFromTheSystem)
 
     // The indents place the line on the page; the notes' box is what the
     // layout left free of clefs, keys and courtesy signs.
-    grid.System(0)->SetLayoutParam(CSystem::paramLeftIndent, 3000);
+    grid.System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramLeftIndent, 3000);
     EXPECT_EQ(pMeasure->GetLayoutLeft(), 1000);
     grid.System(0)->SetLayoutLeft(0);
     grid.System(0)->SetRightReserve(0);
@@ -401,12 +401,12 @@ TEST(Measure, StringPitchesLyricLinesAndStaffKinds)
     CMeasure* pMeasure = grid.Measure(0, 0);
     // Without a tablature clef: the defaults, an octave lower on five lines.
     EXPECT_EQ(pMeasure->GetStringPitch(0, 0), 40);
-    pMeasure->SetParam(CMeasure::paramStaffLineCount, 6);
+    pMeasure->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, 6);
     EXPECT_EQ(pMeasure->GetStringPitch(5, 2), 78);
     EXPECT_EQ(pMeasure->GetStringPitch(6, 2), 2);
     CClefChunk* pTab = InsertClefDirectly(grid.Measure(0, 0), 0, 1);
     pTab->SetKind(CClefChunk::kindTablature);
-    pTab->SetStringPitchDirect(0, 45);
+    pTab->SetStringPitch(nullptr, 0, 45);
     grid.Staff(0)->ChainClefs();
     EXPECT_EQ(pMeasure->GetStringPitch(0, 1), 46);
     EXPECT_TRUE(grid.Measure(0, 1)->IsTablature());

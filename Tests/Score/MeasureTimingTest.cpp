@@ -2,6 +2,7 @@
 
 #include "Score/BeamChunk.h"
 #include "ScoreTestModel.h"
+#include "Undo/SystemOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +65,9 @@ TEST_F(MeasureTimingTest, DurationChangesRetimeTheFollowingEvents)
 {
     const CVerticalEventChunk* pFirst = PlaceEvent(measure, 0x0100, 1, {QUARTER});
     const CVerticalEventChunk* pSecond = PlaceEvent(measure, 0x4000, 2, {QUARTER});
-    pFirst->GetVoiceChunk(0)->SetParam(CDurationChunk::paramDots, 1);
+    pFirst->GetVoiceChunk(0)->ChangeParam(nullptr, CDurationChunk::paramDots, 1);
     EXPECT_EQ(pSecond->GetTime(), 64512u);
-    pFirst->GetVoiceChunk(0)->SetParam(CDurationChunk::paramNoteValue, EIGHTH);
+    pFirst->GetVoiceChunk(0)->ChangeParam(nullptr, CDurationChunk::paramNoteValue, EIGHTH);
     EXPECT_EQ(pSecond->GetTime(), 32256u);
 }
 
@@ -131,11 +132,11 @@ TEST_F(MeasureTimingTest, AGapInAVoiceIsAnError)
     EXPECT_TRUE(lower->HasRhythmError());
 
     // Nothing is checked in a repeat-last measure or a multi-measure rest.
-    lower->StoreRepeatLast(TRUE);
+    lower->SetRepeatLastRecorded(nullptr, TRUE);
     grid.manager.GetSystem(0)->UpdateTimePositions();
     EXPECT_FALSE(lower->HasRhythmError());
-    lower->StoreRepeatLast(FALSE);
-    grid.manager.GetSystem(0)->SetMultiRest(2);
+    lower->SetRepeatLastRecorded(nullptr, FALSE);
+    COpSystemSetMultiRest::Change(nullptr, grid.manager.GetSystem(0), 2);
     grid.manager.GetSystem(0)->UpdateTimePositions();
     EXPECT_FALSE(lower->HasRhythmError());
 }
@@ -143,7 +144,7 @@ TEST_F(MeasureTimingTest, AGapInAVoiceIsAnError)
 TEST_F(MeasureTimingTest, WithoutMeterLockVoicesAreMeasuredAgainstTheSystem)
 {
     SetMeter(4, 4);
-    grid.manager.GetSystem(0)->SetLayoutParam(CSystem::paramLockToTimeSignature, 0);
+    grid.manager.GetSystem(0)->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 0);
     PlaceEvent(measure, 0x100, 1, {HALF});
     PlaceEvent(lower, 0x100, 2, {WHOLE});
     // The upper staff misses the length the lower one reaches: every

@@ -39,7 +39,7 @@ std::unique_ptr<CMidiChunk> MakeChunk(const CMidiChunkState& state)
     if (pChunk == nullptr)
         return nullptr;
     pObject.release();
-    pChunk->SetState(state);
+    pChunk->ApplyState(nullptr, state);
     return std::unique_ptr<CMidiChunk>(pChunk);
 }
 
@@ -104,7 +104,7 @@ TEST(MidiChunk, ProgramChangesAloneShowAndTakeTheirTool)
     } cases[] = {{-1, 0x08800C00}, {0, 0x08800C00}, {1, 0x08800C00}, {2, 0x087FFC00}, {3, 0x087FFC00}};
     for (const auto& c : cases) {
         CProgramChangeChunk chunk(1);
-        chunk.SetState(State(TAG_PROGRAM_CHANGE, 0, c.nVoice, 0, 5, 0));
+        chunk.ApplyState(nullptr, State(TAG_PROGRAM_CHANGE, 0, c.nVoice, 0, 5, 0));
         EXPECT_EQ(chunk.GetMarkPlacement(), c.nPlacement) << c.nVoice;
     }
     CProgramChangeChunk program(1);
@@ -178,7 +178,7 @@ TEST_F(MidiChunkEditTest, ChangesReachTheLinkedEventAndUndoBringsBothBack)
 TEST_F(MidiChunkEditTest, AControlChunkAndItsListeningEventFollowEachOther)
 {
     CControlEvChunk* pControl = Place<CControlEvChunk>(first, 0, 70);
-    pControl->SetState(State(TAG_CONTROL_CHANGE, 0, 0, 0, 7, 100));
+    pControl->ApplyState(nullptr, State(TAG_CONTROL_CHANGE, 0, 0, 0, 7, 100));
     auto pEvent = std::make_unique<CMidiControlEvent>(71, 7, 100);
     pControl->AddListener(pEvent.get(), 0);
     pControl->AddListener(pEvent.get(), 0);
@@ -208,7 +208,7 @@ TEST_F(MidiChunkEditTest, AControlChunkAndItsListeningEventFollowEachOther)
 TEST_F(MidiChunkEditTest, ACopyPastTheMeasureEndLandsInTheNextMeasureAndNothingPastTheLast)
 {
     CProgramChangeChunk* pProgram = Place<CProgramChangeChunk>(first, 1000, 80);
-    pProgram->SetState(State(TAG_PROGRAM_CHANGE, 0, 2, 0, 33, 0));
+    pProgram->ApplyState(nullptr, State(TAG_PROGRAM_CHANGE, 0, 2, 0, 33, 0));
     CMetaEvChunk* pName = Place<CMetaEvChunk>(first, 0, 81, CMetaEvChunk::TYPE_TRACK_NAME);
     Step();
     pProgram->CopyToMeasure(first, &manager, nullptr, 0, 40000);
@@ -229,7 +229,7 @@ TEST_F(MidiChunkEditTest, FindNextMidiChunkMatchesTagAndVoice)
 {
     auto* pAny = Place<CControlEvChunk>(first, 0x1000, 90);
     auto* pVoice1 = Place<CControlEvChunk>(first, 0x2000, 91);
-    pVoice1->SetState(State(TAG_CONTROL_CHANGE, 0, 1, 0, 64, 0));
+    pVoice1->ApplyState(nullptr, State(TAG_CONTROL_CHANGE, 0, 1, 0, 64, 0));
     Place<CPitchBendChunk>(first, 0x3000, 92);
     EXPECT_EQ(first->FindNextMidiChunk(nullptr, TAG_CONTROL_CHANGE, -1), pAny);
     EXPECT_EQ(first->FindNextMidiChunk(nullptr, TAG_CONTROL_CHANGE, 1), pVoice1);
@@ -244,7 +244,7 @@ TEST(MidiChunk, AProgramChangeBoxesItsMarkByItsVoice)
     TestGrid grid{1, 1};
     CMeasure* pMeasure = grid.Measure(0, 0);
     auto* pProgram = Place<CProgramChangeChunk>(pMeasure, 0x4000, 1);
-    pProgram->SetState(State(TAG_PROGRAM_CHANGE, 0, 3, 0, 5, 0));
+    pProgram->ApplyState(nullptr, State(TAG_PROGRAM_CHANGE, 0, 3, 0, 5, 0));
     std::vector<int> row;
     pProgram->LayoutInRow(pool, 100, 40, row);
     ASSERT_EQ(pool.made.size(), 1u);
@@ -267,7 +267,7 @@ protected:
     MidiChunkTimeTest()
     {
         for (int k = 0; k < 2; ++k)
-            grid.System(k)->SetLayoutParam(CSystem::paramLockToTimeSignature, 1);
+            grid.System(k)->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 1);
         part->GetFirstSystem()->RecomputeStartTicks();
     }
 
@@ -289,7 +289,7 @@ TEST_F(MidiChunkTimeTest, AListeningEventMovesItsChunkAndDeletingItDeletesTheChu
 {
     ASSERT_GT(secondBar->GetStartTick(), 0);
     CControlEvChunk* pControl = Place<CControlEvChunk>(first, 0, 70);
-    pControl->SetState(State(TAG_CONTROL_CHANGE, 0, 0, 0, 7, 100));
+    pControl->ApplyState(nullptr, State(TAG_CONTROL_CHANGE, 0, 0, 0, 7, 100));
     auto* pEvent = EventCast<CMidiControlEvent>(
         first->GetMidiMeasure()->AddEvent(std::make_unique<CMidiControlEvent>(71, 7, 100)));
     ASSERT_NE(pEvent, nullptr);

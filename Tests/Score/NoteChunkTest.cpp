@@ -43,7 +43,7 @@ protected:
     }
     CTabulatureStemChunk* TabChord()
     {
-        grid.Measure(1, 0)->SetParam(CMeasure::paramStaffLineCount, 6);
+        grid.Measure(1, 0)->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, 6);
         CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(1, 0), 0x1000, m_nNextId++);
         auto pChord = std::make_unique<CTabulatureStemChunk>(m_nNextId++, QUARTER);
         pChord->SetVoiceSlot(0);
@@ -143,20 +143,20 @@ TEST_F(NoteHeadTest, AScaledVelocitySoundsUnderTheDynamicsAndUndoRestoresTheStor
     const Case cases[] = {{85, 70, 70}, {60, 70, 100}, {95, 60, 54}, {100, 64, 55}, {127, 127, 85}, {1, 2, 170}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nVolume);
-        pDynamics->SetVolume(c.nVolume);
+        pDynamics->RecordVolume(nullptr, c.nVolume);
         pHead->SetVelocityScaled(nullptr, c.nVelocity);
         EXPECT_EQ(pHead->GetVelocity(), c.nStored);
         EXPECT_EQ(pHead->GetEffectiveVelocity(), c.nVelocity);
     }
     // More than the record's byte can hold stays at its top.
-    pDynamics->SetVolume(20);
+    pDynamics->RecordVolume(nullptr, 20);
     pHead->SetVelocityScaled(nullptr, 127);
     EXPECT_EQ(pHead->GetVelocity(), 255);
-    pDynamics->SetVolume(0);
+    pDynamics->RecordVolume(nullptr, 0);
     pHead->SetVelocityScaled(nullptr, 1);
     EXPECT_EQ(pHead->GetVelocity(), 85);
 
-    pDynamics->SetVolume(95);
+    pDynamics->RecordVolume(nullptr, 95);
     pHead->SetVelocity(nullptr, 60);
     manager.BeginOperation(44143);
     pHead->SetVelocityScaled(&manager, 100);

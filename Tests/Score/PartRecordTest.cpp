@@ -20,6 +20,7 @@
 #include "GridTestSupport.h"
 #include "ScoreTestModel.h"
 #include "TestData.h"
+#include "Undo/PartStaffOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,10 @@ void FillPart(CScore& score, CPart& part, int nSeed, int nStaves, int nSystems)
     part.InitEmpty(&score, &score.GetObjectIdCounter());
     CSystemManager& manager = *part.GetSystemManager();
     BuildGrid(manager, nStaves, nSystems);
-    part.SetNameText(CString("Part ") + CString(std::to_string(nSeed).c_str()));
-    part.ApplyParam(0, 1);
-    part.ApplyParam(2, 1000 + nSeed);
-    part.ApplyParam(3, -nSeed);
+    part.SetName(nullptr, CString("Part ") + CString(std::to_string(nSeed).c_str()));
+    part.SetParam(nullptr, 0, 1);
+    part.SetParam(nullptr, 2, 1000 + nSeed);
+    part.SetParam(nullptr, 3, -nSeed);
     tagScorePage page;
     page.topMargin = 400 + nSeed;
     page.leftAdjust = -nSeed;
@@ -78,11 +79,12 @@ void FillPart(CScore& score, CPart& part, int nSeed, int nStaves, int nSystems)
         pStaff->SetNameText(s == 1 ? CString("Staff é") : CString());
         pStaff->SetAbbreviationText(s == 1 ? CString("St.") : CString());
         pStaff->SetKind(s == 2 ? CStaff::kindOssiaBelow : CStaff::kindNormal);
-        pStaff->SetFlags(CStaff::DEFAULT_FLAGS | (s == 0 ? CStaff::flagBraceGroup | CStaff::flagBraceFirst : 0));
-        pStaff->SetTemplateIndex(0);
+        pStaff->SetBracketing(nullptr,
+                              CStaff::DEFAULT_FLAGS | (s == 0 ? CStaff::flagBraceGroup | CStaff::flagBraceFirst : 0));
+        COpStaffTemplate::Change(nullptr, pStaff, 0);
         PercussionMap map = pStaff->GetPercussionMap();
         map.keys[4][s] = static_cast<BYTE>(30 + s + nSeed);
-        pStaff->SetPercussionMap(map);
+        pStaff->SetDrumSet(nullptr, map);
         tagVoiceInstrumentSettings& voice = pStaff->GetVoiceSettings(s % CStaff::VOICE_COUNT);
         voice.port = s;
         voice.channel = static_cast<BYTE>(9);
@@ -96,16 +98,16 @@ void FillPart(CScore& score, CPart& part, int nSeed, int nStaves, int nSystems)
     }
     for (int k = 0; k < nSystems; ++k) {
         CSystem* pSystem = manager.GetSystem(k);
-        pSystem->SetWidth(5000 + 100 * k + nSeed);
-        pSystem->SetLayoutParam(CSystem::paramVerticalGap, -k);
-        pSystem->SetLayoutParam(CSystem::paramLeftIndent, k == 0 ? 700 : 0);
-        pSystem->SetLayoutParam(CSystem::paramSpaceAbove, 3 * k);
+        pSystem->SetWidthRecorded(nullptr, 5000 + 100 * k + nSeed);
+        pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramVerticalGap, -k);
+        pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramLeftIndent, k == 0 ? 700 : 0);
+        pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramSpaceAbove, 3 * k);
         for (int s = 0; s < nStaves; ++s) {
             CMeasure* pMeasure = pSystem->GetMeasure(s);
-            pMeasure->SetParam(CMeasure::paramLayoutLength0, 2000 + k);
-            pMeasure->SetParam(CMeasure::paramLayoutLength2, 60000 + s);
-            pMeasure->SetParam(CMeasure::paramStaffLineCount, s == 1 ? 1 : 5);
-            pMeasure->SetParam(CMeasure::paramHiddenLineMask, s == 2 ? 2 : 0);
+            pMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength0, 2000 + k);
+            pMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength2, 60000 + s);
+            pMeasure->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, s == 1 ? 1 : 5);
+            pMeasure->SetParamRecorded(nullptr, CMeasure::paramHiddenLineMask, s == 2 ? 2 : 0);
         }
     }
     manager.RenumberBars();
@@ -410,7 +412,7 @@ TEST_F(PartRecord, RecordTooLongForItsFrameFailsTheWrite)
     FillPart(score, *pPart, 1, 1, 1);
     // Each string fits its own length field, but together they pass what
     // one record can hold.
-    pPart->SetNameText(CString(std::string(30000, 'a').c_str()));
+    pPart->SetName(nullptr, CString(std::string(30000, 'a').c_str()));
     pPart->SetPageImage(0, CString(std::string(20000, 'b').c_str()), 0, CString(), CString());
     pPart->SetPageImage(1, CString(std::string(20000, 'c').c_str()), 0, CString(), CString());
     score.AddPart(std::move(pPart));
@@ -482,11 +484,11 @@ TEST_F(PartRecord, CloneCopiesTheStructureWithIdsFromTheTarget)
 TEST_F(PartRecord, OlderVersionsLeaveLaterFieldsAtTheirDefaults)
 {
     CMeasure measure(1);
-    measure.SetParam(CMeasure::paramLayoutWord, 0x1234);
-    measure.SetParam(CMeasure::paramFirstLineStep, 0x8002);
-    measure.SetParam(CMeasure::paramStaffLineCount, 3);
-    measure.SetParam(CMeasure::paramHiddenLineMask, 4);
-    measure.SetParam(CMeasure::paramLayoutLength2, 0xFFF0);
+    measure.SetParamRecorded(nullptr, CMeasure::paramLayoutWord, 0x1234);
+    measure.SetParamRecorded(nullptr, CMeasure::paramFirstLineStep, 0x8002);
+    measure.SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, 3);
+    measure.SetParamRecorded(nullptr, CMeasure::paramHiddenLineMask, 4);
+    measure.SetParamRecorded(nullptr, CMeasure::paramLayoutLength2, 0xFFF0);
     CZuzWriter writer("");
     measure.Write(writer, FALSE);
     const ZuzBytes record = Written(writer);

@@ -71,7 +71,7 @@ TEST(Part, ParametersStoreSwitchesAsFlagsAndDistancesAsValues)
     };
     for (const auto& c : cases) {
         CPart part(1);
-        part.ApplyParam(c.nIndex, c.nValue);
+        part.SetParam(nullptr, c.nIndex, c.nValue);
         EXPECT_EQ(part.GetParam(c.nIndex), c.nRead) << c.nIndex << "=" << c.nValue;
         // The other parameters stay 0.
         for (int i = 0; i < 4; ++i) {

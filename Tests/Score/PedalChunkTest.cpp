@@ -57,8 +57,8 @@ class PedalGroupTest : public testing::Test {
 protected:
     PedalGroupTest()
     {
-        grid.Staff(0)->SetFlags(CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
-        grid.Staff(1)->SetFlags(CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
+        grid.Staff(0)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
+        grid.Staff(1)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
     }
 
     TestGrid grid{3, 2};

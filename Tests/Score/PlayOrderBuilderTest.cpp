@@ -47,8 +47,8 @@ public:
     {
         CBarlineChunk* pBarline = Barline(setup.nBarline);
         if (setup.nKind != 0)
-            pBarline->ApplyParam(CBarlineChunk::paramKind, setup.nKind);
-        pBarline->ApplyParam(CBarlineChunk::paramRepeatCount, setup.nRepeatCount);
+            pBarline->SetParam(nullptr, CBarlineChunk::paramKind, setup.nKind);
+        pBarline->SetParam(nullptr, CBarlineChunk::paramRepeatCount, setup.nRepeatCount);
         pBarline->SetEndingNumbersDirect(setup.dwEndings);
         pBarline->SetEndingStopDirect(setup.bEndingStop);
         for (int nKind : setup.jumps)

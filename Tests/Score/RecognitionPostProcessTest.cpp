@@ -52,7 +52,7 @@ TEST(MergeCourtesySystems, AKeySignatureAloneJoinsTheSystemBeforeKeepingItsBarli
     FillSystemsExcept(grid.manager, 1);
     CKeySignatureChunk* pKey = CKeySignatureChunk::Insert(nullptr, 700, grid.Measure(0, 1));
     pKey->Change(nullptr, 2, CKeySignatureChunk::KIND_SHARPS, FALSE);
-    grid.System(1)->GetLeftBarline()->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindDouble);
+    grid.System(1)->GetLeftBarline()->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindDouble);
     const std::string before = Snapshot(grid.manager);
     const int nLastId = grid.System(2)->GetObjectId();
 
@@ -86,8 +86,8 @@ TEST(MergeCourtesySystems, AClefAloneBeforeAStartRepeatJoinsTheNextSystemWhichOp
         BuildGrid(grid.manager, 1, 3);
         FillSystemsExcept(grid.manager, 1);
         CClefChunk::Insert(nullptr, grid.Measure(0, 1), 0, 700)->ChangeType(nullptr, CClefChunk::kindBass);
-        grid.System(1)->GetLeftBarline()->ApplyParam(CBarlineChunk::paramKind, c.nLeftKind);
-        grid.System(1)->GetRightBarline()->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
+        grid.System(1)->GetLeftBarline()->SetParam(nullptr, CBarlineChunk::paramKind, c.nLeftKind);
+        grid.System(1)->GetRightBarline()->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
         grid.manager.MergeCourtesySystems(nullptr);
         ASSERT_EQ(grid.manager.GetSystemCount(), 2) << c.nLeftKind;
         EXPECT_TRUE(GridHolds(grid.manager));
@@ -107,7 +107,7 @@ TEST(MergeCourtesySystems, SystemsWithEventsOrWithoutSignaturesOrBesideARepeated
 
     CKeySignatureChunk::Insert(nullptr, 700, grid.Measure(0, 1))
         ->Change(nullptr, 1, CKeySignatureChunk::KIND_FLATS, FALSE);
-    grid.Measure(0, 0)->StoreRepeatLast(TRUE);
+    grid.Measure(0, 0)->SetRepeatLastRecorded(nullptr, TRUE);
     grid.manager.MergeCourtesySystems(nullptr);
     EXPECT_EQ(grid.manager.GetSystemCount(), 4);
 }
@@ -131,7 +131,7 @@ protected:
             for (int k = 0; k < 4; ++k) {
                 CMeasure* pMeasure = manager.GetSystem(k)->GetMeasure(s);
                 pMeasure->SetStaffLines(lines[s]);
-                pMeasure->StoreShown(TRUE);
+                pMeasure->SetShown(nullptr, TRUE);
                 PlaceEvent(pMeasure, 0x4000, 5000 + 10 * s + k, {3});
             }
         }
@@ -185,7 +185,7 @@ TEST_F(RecognisedPartTest, AStaffWithoutAShownMeasureIsLeftAsItIs)
 {
     CStaff* pHidden = pManager->GetStaff(2);
     for (int k = 0; k < 4; ++k)
-        pHidden->GetMeasure(k)->StoreShown(FALSE);
+        pHidden->GetMeasure(k)->SetShown(nullptr, FALSE);
     pManager->PostProcessRecognizedPart(nullptr, nullptr, nullptr);
     EXPECT_FALSE(pHidden->IsPercussion());
     EXPECT_EQ(pHidden->GetMeasure(0)->GetStaffLineCount(), 1);
@@ -280,14 +280,14 @@ TEST(SetTwoStaffBraceFlags, AnOssiaBetweenThePairJoinsTheBraceAndOtherStavesAreL
     grid.manager.CreateStaff(0, CStaff::kindNormal, 2);
     grid.manager.CreateStaff(0, CStaff::kindOssiaBelow, 3);
     for (int s = 0; s < 4; ++s)
-        grid.Staff(s)->SetFlags(0x770 | 0x1);
+        grid.Staff(s)->SetBracketing(nullptr, 0x770 | 0x1);
     grid.manager.SetTwoStaffBraceFlags(nullptr);
     const int expected[] = {0x301, 0x101, 0x501, 0x001};
     for (int s = 0; s < 4; ++s)
         EXPECT_EQ(grid.Staff(s)->GetFlags(), expected[s]) << s;
 
     grid.manager.CreateStaff(0, CStaff::kindNormal, 4);
-    grid.Staff(0)->SetFlags(0x770);
+    grid.Staff(0)->SetBracketing(nullptr, 0x770);
     grid.manager.SetTwoStaffBraceFlags(nullptr);
     EXPECT_EQ(grid.Staff(0)->GetFlags(), 0x770);
 }
@@ -296,8 +296,8 @@ TEST(CopyParamsToHiddenStart, HiddenOpeningMeasuresTakeTheFirstShownLayoutUnless
 {
     TestGrid grid(2, 3);
     for (int s = 0; s < 2; ++s) {
-        grid.Measure(s, 0)->StoreShown(FALSE);
-        grid.Measure(s, 1)->StoreShown(TRUE);
+        grid.Measure(s, 0)->SetShown(nullptr, FALSE);
+        grid.Measure(s, 1)->SetShown(nullptr, TRUE);
         grid.Measure(s, 1)->SetLayoutLengths(nullptr, 100 + s, 200, s == 0 ? 300 : -1);
         grid.Measure(s, 2)->SetLayoutLengths(nullptr, 7, 8, 9);
     }
@@ -321,8 +321,8 @@ TEST(FinishSystems, InEveryPartAStaffWhoseFirstMeasureIsHiddenTakesTheClefAndKey
         manager.InsertSystem(nullptr, 1, FALSE);
         manager.InsertStaff(nullptr, CStaff::kindNormal, 1);
         for (int s = 0; s < 2; ++s) {
-            manager.GetSystem(0)->GetMeasure(s)->StoreShown(s == 0);
-            manager.GetSystem(1)->GetMeasure(s)->StoreShown(TRUE);
+            manager.GetSystem(0)->GetMeasure(s)->SetShown(nullptr, s == 0);
+            manager.GetSystem(1)->GetMeasure(s)->SetShown(nullptr, TRUE);
         }
         // The lower staff starts on the page in its second measure.
         CMeasure* pFirstShown = manager.GetSystem(1)->GetMeasure(1);
@@ -419,7 +419,7 @@ TEST(UnifyScore, KeyBasisChoosesPerStaffOrPerSystemKeys)
         TestGrid grid(2, 2);
         for (int s = 0; s < 2; ++s) {
             for (int k = 0; k < 2; ++k)
-                grid.Measure(s, k)->StoreShown(TRUE);
+                grid.Measure(s, k)->SetShown(nullptr, TRUE);
         }
         CKeySignatureChunk::Insert(nullptr, 700, grid.Measure(0, 0))
             ->Change(nullptr, 2, CKeySignatureChunk::KIND_SHARPS, FALSE);

@@ -105,7 +105,7 @@ TEST_F(DynamicsLineTest, VelocitiesScaleTheFirstNotesVelocityAndStayWithinMidiRa
         if (c.nVelocity == 0)
             pHairpin->UnlinkAllStems();
         else
-            Stem(pFirst, 0)->GetHead(0)->SetParam(CNoteBaseChunk::paramVelocity, c.nVelocity);
+            Stem(pFirst, 0)->GetHead(0)->ChangeParam(nullptr, CNoteBaseChunk::paramVelocity, c.nVelocity);
         pHairpin->SetBeginEndPermill({c.nBegin, c.nEnd});
         EXPECT_EQ(pHairpin->GetBeginVelocity(), c.nBeginVelocity);
         EXPECT_EQ(pHairpin->GetEndVelocity(), c.nEndVelocity);

@@ -22,7 +22,7 @@ TEST(RestChunk, StandsOnTheMiddleLineOfItsOwnStaff)
     EXPECT_EQ(rest.GetPosition(), 0x88004);
     EXPECT_TRUE(rest.IsOnOwnStaff());
     EXPECT_FALSE(rest.IsOnStaffAbove());
-    rest.SetPosition(MakePitchPosition(0x8002, PITCH_SELECTOR_ABOVE));
+    rest.ChangePosition(nullptr, MakePitchPosition(0x8002, PITCH_SELECTOR_ABOVE));
     EXPECT_TRUE(rest.IsOnStaffAbove());
     rest.MoveBy(nullptr, -3, 0);
     EXPECT_EQ(rest.GetPosition(), MakePitchPosition(0x7FFF, PITCH_SELECTOR_ABOVE));
@@ -33,7 +33,7 @@ TEST(RestChunk, StandsOnTheMiddleLineOfItsOwnStaff)
 TEST(RestChunk, APastedRestKeepsItsValuesAndPosition)
 {
     TestGrid grid{2, 1};
-    grid.Measure(1, 0)->SetParam(CMeasure::paramStaffLineCount, 6);
+    grid.Measure(1, 0)->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, 6);
     InsertClefDirectly(grid.Measure(1, 0), 0, 900)->SetKind(CClefChunk::kindTablature);
     grid.Staff(1)->ChainClefs();
     undotest::TestDocument document{&grid};
@@ -45,7 +45,7 @@ TEST(RestChunk, APastedRestKeepsItsValuesAndPosition)
     pSource->SetVoiceNumber(nullptr, 7);
     pSource->ChangeFermata(nullptr, -1);
     pSource->ChangeParam(nullptr, CDurationChunk::paramFermataTempo, 40);
-    pSource->SetPosition(MakePitchPosition(0x8007));
+    pSource->ChangePosition(nullptr, MakePitchPosition(0x8007));
     pSource->ChangeHidden(nullptr, TRUE);
     for (const int nStaff : {0, 1}) {
         SCOPED_TRACE(nStaff);
@@ -99,8 +99,8 @@ TEST(RestChunk, RecordRoundTripKeepsThePosition)
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3, {-QUARTER});
     auto* pRest = dynamic_cast<CRestChunk*>(pEvent->GetVoiceChunk(0));
     ASSERT_NE(pRest, nullptr);
-    pRest->SetPosition(MakePitchPosition(0x8001, PITCH_SELECTOR_BELOW));
-    pRest->SetParam(CDurationChunk::paramFermata, 1);
+    pRest->ChangePosition(nullptr, MakePitchPosition(0x8001, PITCH_SELECTOR_BELOW));
+    pRest->ChangeParam(nullptr, CDurationChunk::paramFermata, 1);
     const std::vector<BYTE> body = scoretest::RecordBody(*pRest);
     // The common body, then the position.
     ASSERT_EQ(body.size(), 19u);

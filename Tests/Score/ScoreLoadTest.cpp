@@ -14,6 +14,7 @@
 #include "Score/ScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
 #include "ScoreTestModel.h"
+#include "Undo/SystemOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,7 @@ ZuzBytes MultiRestDocument(int nMultiRest)
     score.SetDocument(&document);
     auto pPart = std::make_unique<CPart>(1);
     pPart->InitDefault(&score, &document.m_counter);
-    pPart->GetSystemManager()->GetSystem(0)->SetMultiRest(nMultiRest);
+    COpSystemSetMultiRest::Change(nullptr, pPart->GetSystemManager()->GetSystem(0), nMultiRest);
     score.AddPart(std::move(pPart));
     CZuzWriter writer("");
     EXPECT_TRUE(score.Write(writer, FALSE));

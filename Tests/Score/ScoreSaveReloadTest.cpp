@@ -197,7 +197,7 @@ TEST_F(SaveReload, DynamicsTempoAndTextsSaveAndLoadWithTheirContext)
     CMeasure* pFirst = manager.GetSystem(0)->GetMeasure(0);
     CMeasure* pSecond = manager.GetSystem(1)->GetMeasure(0);
     auto* pPiano = scoretest::Place<CDynaSymbolChunk>(pFirst, 0x1000, 900, CDynaSymbolChunk::codeP);
-    pPiano->SetVolume(57);
+    pPiano->RecordVolume(nullptr, 57);
     scoretest::PlaceEvent(pFirst, 0x2000, 901, {scoretest::QUARTER});
     scoretest::PlaceEvent(pSecond, 0x1000, 902, {scoretest::QUARTER});
     auto* pMark = scoretest::Place<CTempoMarkChunk>(pSecond, 0x3000, 903);
@@ -205,7 +205,7 @@ TEST_F(SaveReload, DynamicsTempoAndTextsSaveAndLoadWithTheirContext)
     auto* pText = scoretest::Place<CTextChunk>(pSecond, 0x4000, 904);
     CChunkTextList lines(U"Trio", 3);
     lines.AddItem(U"da capo");
-    pText->SetTextDirect(lines);
+    pText->SetText(nullptr, lines);
     CHairpinChunkData* pHairpin = CHairpinChunkData::Create(nullptr, pFirst, 0x1800, pSecond, 0x2000, 2);
     ASSERT_NE(pHairpin, nullptr);
     CAccelerandoChunkData::Create(nullptr, pFirst, 0x0100, pSecond, 0x5000, CAccelerandoChunkData::kindRitenuto);
@@ -256,10 +256,10 @@ TEST_F(SaveReload, MidiEventChunksAndPedalMarksSaveAndLoadTheSame)
     CMeasure* pFirst = manager.GetSystem(0)->GetMeasure(0);
     auto* pControl = scoretest::Place<CControlEvChunk>(pFirst, 0x1000, 910);
     const CMidiChunkState control{TAG_CONTROL_CHANGE, 500, -1, 0, 64, 127, {}};
-    pControl->SetState(control);
+    pControl->ApplyState(nullptr, control);
     auto* pSysEx = scoretest::Place<CSysExEvChunk>(pFirst, 0, 911, 0xF0);
     const CMidiChunkState sysex{TAG_SYSTEM_EXCLUSIVE, 0, -1, 0xF0, 0, 0, {0x43, 0x10, 0xF7}};
-    pSysEx->SetState(sysex);
+    pSysEx->ApplyState(nullptr, sysex);
     scoretest::Place<CPedalChunk>(pFirst, 0x2000, 912, CPedalBaseChunk::kindPed);
     const ZuzBytes saved = Saved(score);
 

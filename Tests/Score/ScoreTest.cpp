@@ -444,7 +444,7 @@ protected:
             CVerticalEventChunk* pEvent =
                 scoretest::PlaceEvent(pMeasure, note.nPosition, nId++, {scoretest::QUARTER});
             heads.push_back(scoretest::AddHead(pEvent, 0, nId++, STAFF_STEP_BOTTOM_LINE));
-            heads.back()->SetParam(CNoteBaseChunk::paramVelocity, note.nVelocity);
+            heads.back()->ChangeParam(nullptr, CNoteBaseChunk::paramVelocity, note.nVelocity);
         }
     }
 
@@ -647,7 +647,8 @@ std::unique_ptr<CScore> PageScore(int nPartId)
     pPart->InitDefault(pScore.get(), &pScore->GetObjectIdCounter());
     pPart->SetPageImage(0, CString(), 0, CString(), CString());
     pPart->GetPageList().AddRecognizedPage(tagScorePage());
-    pPart->GetSystemManager()->GetFirstMeasure(FALSE)->SetImageRegion(tagImageRegion(0, RECT{1, 2, 3, 4}));
+    pPart->GetSystemManager()->GetFirstMeasure(FALSE)->SetImageRegionRecorded(nullptr,
+                                                                              tagImageRegion(0, RECT{1, 2, 3, 4}));
     pScore->AddPart(std::move(pPart));
     return pScore;
 }
@@ -699,7 +700,7 @@ TEST(ScoreMergePageScore, RecognitionTextStylesAreAddedOnceAndTheTextsTakeTheirI
     std::vector<CTextChunk*> texts;
     for (int nStyle : {6, 7, 2}) {
         auto pText = std::make_unique<CTextChunk>(900 + nStyle);
-        pText->SetTextDirect(CChunkTextList(U"x", nStyle));
+        pText->SetText(nullptr, CChunkTextList(U"x", nStyle));
         texts.push_back(static_cast<CTextChunk*>(pMeasure->AdoptChunk(std::move(pText))));
     }
     const int nStandard = score.GetTextStyles().GetSize();
@@ -718,7 +719,7 @@ TEST(ScoreScaleTextStyles, StylesAfterTheStandardOnesAndEveryPartScaleInOneUndoa
     CScore score;
     auto pPart = std::make_unique<CPart>(7);
     pPart->InitDefault(&score, &score.GetObjectIdCounter());
-    pPart->GetSystemManager()->GetFirstSystem()->SetWidth(1000);
+    pPart->GetSystemManager()->GetFirstSystem()->SetWidthRecorded(nullptr, 1000);
     score.AddPart(std::move(pPart));
     const int nRecognition = score.GetTextStyles().AddRecognitionStyle(14, FALSE);
     const LONG nTitleHeight = score.GetTextStyles().GetStyle(2).logFont.lfHeight;
@@ -876,8 +877,8 @@ TEST_F(ScoreFromSettingsTest, SpreadWidthsRegroupTheLinesInTheRangeOnly)
 TEST_F(ScoreFromSettingsTest, AppendedLinesShareTheirWidthAndTakeTheLastSystemsLayout)
 {
     CSystemManager& manager = *pPart->GetSystemManager();
-    manager.GetLastSystem()->SetLayoutParam(CSystem::paramVerticalGap, 777);
-    manager.GetLastSystem()->GetMeasure(1)->StoreShown(FALSE);
+    manager.GetLastSystem()->SetLayoutParamRecorded(nullptr, CSystem::paramVerticalGap, 777);
+    manager.GetLastSystem()->GetMeasure(1)->SetShown(nullptr, FALSE);
     undotest::TestDocument document{&score};
     COperationHistory history{&document};
     COperationManager recorder{&document, &history, &score.GetObjectIdCounter()};
@@ -1030,7 +1031,7 @@ TEST(ScoreDrumTemplateHelp, OneTextLeftOfTheFirstMeasureHoldsTheHelpLineByLine)
     pPart->InitDefault(&score, &score.GetObjectIdCounter());
     score.AddPart(std::move(pPart));
     CSystem& system = *score.GetPart(0)->GetSystemManager()->GetFirstSystem();
-    system.SetWidth(20000);
+    system.SetWidthRecorded(nullptr, 20000);
     system.SetLayoutLeft(2000);
     score.AddDrumTemplateHelp(42);
 

@@ -96,7 +96,7 @@ inline CVerticalEventChunk* PlaceEvent(CMeasure* pMeasure, int nPosition, int nI
 {
     auto pEvent = std::make_unique<CVerticalEventChunk>(nId);
     pEvent->SetPosition(nPosition);
-    pEvent->StoreGraceKind(nGraceKind);
+    pEvent->SetGraceKind(nullptr, nGraceKind);
     int nSlot = 0;
     for (int nValue : voices) {
         if (nValue != 0) {
@@ -230,9 +230,9 @@ public:
         }
         for (int k = 0; k < nSystems; ++k) {
             auto pSystem = std::make_unique<CSystem>(21 + k, nStaves, &manager, k);
-            pSystem->SetWidth(10000);
-            pSystem->SetLayoutParam(CSystem::paramLeftIndent, 1000);
-            pSystem->SetLayoutParam(CSystem::paramRightIndent, 1000);
+            pSystem->SetWidthRecorded(nullptr, 10000);
+            pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramLeftIndent, 1000);
+            pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramRightIndent, 1000);
             // As a layout would leave the notes' box.
             pSystem->SetLayoutLeft(1000);
             pSystem->SetRightReserve(1000);

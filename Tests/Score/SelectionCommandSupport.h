@@ -6,6 +6,7 @@
 #include "Score/ArpeggioChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "ScoreTestModel.h"
+#include "Undo/StemOperations.h"
 
 #include <memory>
 #include <sstream>
@@ -27,8 +28,8 @@ inline void PlaceCommandTargets(CMeasure* pMeasure, int nBase, LONG placedTag)
     pStem->StoreStemLength(7 * 256);
     CStemChunk::Articulations articulations = CStemChunk::GetDefaultArticulations();
     articulations[CStemChunk::artStaccato] = 1;
-    pStem->ApplyArticulations(articulations);
-    pStem->SetPermanentVoice(3);
+    pStem->ChangeArticulations(nullptr, articulations);
+    COpDurationChunkPermanentVoice::Change(nullptr, pStem, 3);
     pStem->Select();
     pChord->GetVoiceChunk(1)->Select();
     pChord->AdoptArpeggio(std::make_unique<CArpeggioChunk>(6000 + nBase, 0));

@@ -66,7 +66,7 @@ protected:
         AddHead(pVoices, 2, 402, STEP_G4);
         CVerticalEventChunk* pDotted = PlaceEvent(grid.Measure(0, 1), 0x1000, 5, {-QUARTER, EIGHTH});
         AddHead(pDotted, 1, 501, STEP_A3);
-        pDotted->GetVoiceChunk(1)->SetParam(CDurationChunk::paramDots, 1);
+        pDotted->GetVoiceChunk(1)->ChangeParam(nullptr, CDurationChunk::paramDots, 1);
         for (int k = 0; k < 2; ++k)
             grid.Measure(0, k)->UpdateTimePositions();
     }

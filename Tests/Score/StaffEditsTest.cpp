@@ -49,7 +49,7 @@ protected:
     void Show(std::initializer_list<int> shown)
     {
         for (int k : shown)
-            Measure(k)->StoreShown(TRUE);
+            Measure(k)->SetShown(nullptr, TRUE);
     }
     // Kind@position of each clef in the list, measure by measure.
     std::string Clefs() const
@@ -130,7 +130,7 @@ TEST_F(StaffEditsTest, StartSymbolsStayWhereTheFirstMeasureIsVisibleOrHasItsOwn)
     InsertKeySignatureDirectly(other.Measure(0, 1), 912)->Set(4, CKeySignatureChunk::KIND_SHARPS, FALSE);
     other.Staff(0)->ChainKeySignatures();
     CClefChunk::Insert(nullptr, other.Measure(0, 1), 0x1000, 913);
-    other.Measure(0, 2)->StoreShown(TRUE);
+    other.Measure(0, 2)->SetShown(nullptr, TRUE);
     other.Staff(0)->PullStartSymbolsIntoHiddenFirstMeasure(nullptr);
     EXPECT_EQ(other.Measure(0, 0)->GetStartClef()->GetKind(), CClefChunk::kindTenor);
     EXPECT_TRUE(other.Measure(0, 1)->StartsKeySignature());
@@ -352,7 +352,7 @@ TEST_F(StaffEditsTest, CommonDivisionsCountDotsAndTuplets)
     PlaceEvent(Measure(0), 1000, 1, {QUARTER});
     EXPECT_EQ(Staff()->CommonDivisions(), 1);
     CDurationChunk* pDotted = PlaceEvent(Measure(0), 2000, 2, {EIGHTH})->GetVoiceChunk(0);
-    pDotted->SetParam(CDurationChunk::paramDots, 1);
+    pDotted->ChangeParam(nullptr, CDurationChunk::paramDots, 1);
     EXPECT_EQ(Staff()->CommonDivisions(), 4);
     PlaceEvent(Measure(1), 1000, 3, {EIGHTH + 1});
     PlaceEvent(Measure(1), 2000, 4, {EIGHTH + 1});
@@ -422,8 +422,8 @@ protected:
 TEST_F(OssiaStaffTest, OssiaMeasuresAreShownWhereAViewIsAndEmptiedAndHiddenElsewhere)
 {
     OssiaIn(1);
-    grid.Measure(1, 0)->StoreShown(TRUE);
-    grid.Measure(1, 2)->StoreShown(TRUE);
+    grid.Measure(1, 0)->SetShown(nullptr, TRUE);
+    grid.Measure(1, 2)->SetShown(nullptr, TRUE);
     CClefChunk::Insert(nullptr, grid.Measure(1, 0), 0, 900);
     Place<TestChunk>(grid.Measure(1, 0), 0x100, 901);
     Place<TestChunk>(grid.Measure(1, 2), 0x100, 902);
@@ -443,7 +443,7 @@ TEST_F(OssiaStaffTest, OssiaMeasuresAreShownWhereAViewIsAndEmptiedAndHiddenElsew
 TEST_F(OssiaStaffTest, AnOssiaStaffWithoutViewsHidesEveryMeasureAndAnswersFalse)
 {
     for (int k = 0; k < 3; ++k)
-        grid.Measure(1, k)->StoreShown(TRUE);
+        grid.Measure(1, k)->SetShown(nullptr, TRUE);
     EXPECT_FALSE(grid.Staff(1)->UpdateOssiaVisibility(nullptr));
     EXPECT_EQ(Shown(1), (std::vector<BOOL>{FALSE, FALSE, FALSE}));
 }
@@ -453,7 +453,7 @@ TEST_F(OssiaStaffTest, DeletingTheContentEmptiesTheOssiaStavesToo)
     OssiaIn(0);
     CMeasureChunk* pOwn = Place<TestChunk>(grid.Measure(0, 2), 0x100, 900);
     Place<TestChunk>(grid.Measure(1, 1), 0x100, 901);
-    grid.Measure(0, 2)->StoreShown(TRUE);
+    grid.Measure(0, 2)->SetShown(nullptr, TRUE);
     ASSERT_NE(pOwn, nullptr);
 
     grid.Staff(0)->DeleteContent(nullptr);

@@ -25,7 +25,7 @@ std::unique_ptr<TestGrid> GroupingGrid(const std::vector<int>& flags)
 {
     auto pGrid = std::make_unique<TestGrid>(static_cast<int>(flags.size()), 1);
     for (size_t i = 0; i < flags.size(); ++i)
-        pGrid->Staff(static_cast<int>(i))->SetFlags(flags[i]);
+        pGrid->Staff(static_cast<int>(i))->SetBracketing(nullptr, flags[i]);
     return pGrid;
 }
 
@@ -108,8 +108,8 @@ TEST(StaffGroupingSnapshot, ApplyWritesTheChangedFlagsInOneStepAndRelinksThePeda
     // Staff 0 closes a brace group that staff 1 still counts itself in, so
     // a pedal in staff 1 keeps a companion in staff 0.
     TestGrid grid{2, 1};
-    grid.Staff(0)->SetFlags(0x507);
-    grid.Staff(1)->SetFlags(0x107);
+    grid.Staff(0)->SetBracketing(nullptr, 0x507);
+    grid.Staff(1)->SetBracketing(nullptr, 0x107);
     undotest::TestDocument document{&grid};
     COperationHistory history{&document};
     COperationManager manager{&document, &history, &grid.counter};
@@ -152,8 +152,8 @@ class PartInsertStaffTest : public testing::Test {
 protected:
     PartInsertStaffTest()
     {
-        grid.Staff(0)->SetFlags(0x307);
-        grid.Staff(1)->SetFlags(0x507);
+        grid.Staff(0)->SetBracketing(nullptr, 0x307);
+        grid.Staff(1)->SetBracketing(nullptr, 0x507);
     }
 
     TestGrid grid{3, 2};

@@ -40,7 +40,7 @@ public:
     FamilyStaff()
     {
         for (int k = 0; k < MEASURES; ++k) {
-            Measure(k)->StoreShown(FALSE);
+            Measure(k)->SetShown(nullptr, FALSE);
             scoretest::PlaceCommandTargets(Measure(k), 100 * (k + 1), TAG_PLACED);
         }
     }
@@ -196,7 +196,7 @@ TEST(StaffMeasureFamily, HiddenStartMeasuresTakeTheFirstVisibleMeasuresLayoutLen
 {
     FamilyStaff fixture;
     CStaff* pStaff = fixture.Staff();
-    fixture.Measure(2)->StoreShown(TRUE);
+    fixture.Measure(2)->SetShown(nullptr, TRUE);
     pStaff->SetParam2(-1);
     fixture.Measure(2)->SetLayoutLengths(nullptr, 10, 20, -1);
     // Unset line spacing in the first visible measure: nothing moves.
@@ -206,7 +206,7 @@ TEST(StaffMeasureFamily, HiddenStartMeasuresTakeTheFirstVisibleMeasuresLayoutLen
     EXPECT_NE(fixture.Measure(0)->GetParam(CMeasure::paramLayoutLength0), 10);
     EXPECT_EQ(fixture.history.GetUndoCount(), 0u);
 
-    fixture.Measure(2)->SetParam(CMeasure::paramLayoutLength2, 600);
+    fixture.Measure(2)->SetParamRecorded(nullptr, CMeasure::paramLayoutLength2, 600);
     pStaff->CopyParamsToHiddenStart(&fixture.recorder);
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(fixture.Measure(k)->GetParam(CMeasure::paramLayoutLength0), 10);
@@ -219,7 +219,7 @@ TEST(StaffMeasureFamily, HiddenStartMeasuresTakeTheFirstVisibleMeasuresLayoutLen
     EXPECT_EQ(fixture.Measure(0)->GetParam(CMeasure::paramLayoutLength2), -1);
 
     // No visible measure at all: nothing.
-    fixture.Measure(2)->StoreShown(FALSE);
+    fixture.Measure(2)->SetShown(nullptr, FALSE);
     pStaff->CopyParamsToHiddenStart(&fixture.recorder);
     EXPECT_EQ(fixture.Measure(0)->GetParam(CMeasure::paramLayoutLength2), -1);
 }
@@ -229,7 +229,7 @@ TEST(StaffMeasureFamily, ShowingAndHidingAllMeasuresTakesAStepPerMeasure)
     // No step is open around the calls: each measure opens its own.
     FamilyStaff fixture;
     CStaff* pStaff = fixture.Staff();
-    fixture.Measure(1)->StoreShown(TRUE);
+    fixture.Measure(1)->SetShown(nullptr, TRUE);
     pStaff->ShowAllMeasures(&fixture.recorder);
     for (int k = 0; k < FamilyStaff::MEASURES; ++k)
         EXPECT_TRUE(fixture.Measure(k)->IsShown()) << k;

@@ -386,14 +386,14 @@ TEST(StaffCopyInto, WholeBarsBringTheirSystemsBarlinesAndTimeSignatures)
         TestGrid target(0, 0);
         scoretest::BuildGrid(source.manager, 1, 2);
         scoretest::BuildGrid(target.manager, 1, 2);
-        source.System(0)->SetWidth(3000);
-        source.System(1)->SetWidth(4000);
-        source.System(0)->SetLayoutParam(CSystem::paramVerticalGap, 500);
-        source.System(1)->SetLayoutParam(CSystem::paramLeftIndent, 250);
-        source.System(0)->GetRightBarline()->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindDouble);
+        source.System(0)->SetWidthRecorded(nullptr, 3000);
+        source.System(1)->SetWidthRecorded(nullptr, 4000);
+        source.System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramVerticalGap, 500);
+        source.System(1)->SetLayoutParamRecorded(nullptr, CSystem::paramLeftIndent, 250);
+        source.System(0)->GetRightBarline()->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindDouble);
         InsertTimeSignatureDirectly(source.System(1), 900)->SetMeter(3, 4, FALSE);
         source.Staff(0)->SetNameText("Flute");
-        source.Staff(0)->SetFlags(0x11);
+        source.Staff(0)->SetBracketing(nullptr, 0x11);
         CHairpinChunkData::Create(nullptr, source.Measure(0, 0), 0x1000, source.Measure(0, 1), 0x2000, 1);
         undotest::TestDocument document{&target};
         COperationHistory history{&document};
@@ -442,7 +442,7 @@ TEST(StaffCopyInto, APartWithoutBarsGetsItsFirstOne)
     TestGrid target(0, 0);
     scoretest::BuildGrid(source.manager, 1, 1);
     scoretest::BuildGrid(target.manager, 1, 0);
-    source.System(0)->SetWidth(2500);
+    source.System(0)->SetWidthRecorded(nullptr, 2500);
     COperationManager direct{nullptr, nullptr, &target.counter};
     CPasteAssociationsMap map;
     // An index before the part's start pastes at its start.
@@ -604,7 +604,7 @@ protected:
         for (TestGrid* pGrid : {&source, &target}) {
             for (int k = 0; k < pGrid->manager.GetSystemCount(); ++k) {
                 for (int s = 0; s < 2; ++s)
-                    pGrid->Measure(s, k)->StoreShown(TRUE);
+                    pGrid->Measure(s, k)->SetShown(nullptr, TRUE);
             }
         }
         BuildNotes();
@@ -639,7 +639,9 @@ protected:
             Chord(2, 0x6800, SIXTEENTH, {4}), Chord(2, 0x7000, SIXTEENTH, {2}),
         };
         // A hidden rest standing alone in bar 2.
-        PlaceEvent(source.Measure(0, 1), 0x7000, m_nNextId++, {-QUARTER})->GetVoiceChunk(0)->SetHiddenFlag(TRUE);
+        PlaceEvent(source.Measure(0, 1), 0x7000, m_nNextId++, {-QUARTER})
+            ->GetVoiceChunk(0)
+            ->ChangeHidden(nullptr, TRUE);
         CVerticalEventChunk* pFirst = stems[0]->GetVerticalEvent();
         pFirst->StoreLyric(tagLyric(CString("la"), '-', 0), 0);
         pFirst->AdoptArpeggio(std::make_unique<CArpeggioChunk>(m_nNextId++, 1));

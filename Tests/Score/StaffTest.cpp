@@ -4,6 +4,7 @@
 #include "Score/MidiChunk.h"
 #include "Score/Score.h"
 #include "ScoreTestModel.h"
+#include "Undo/PartStaffOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,10 @@ TEST_F(StaffGroupTest, OssiaRunsAroundANormalStaff)
 
 TEST_F(StaffGroupTest, BraceGroupsRunFromTheirFirstToTheirLastStaff)
 {
-    Staff(1)->SetFlags(0x300);
-    Staff(2)->SetFlags(0x100);
-    Staff(3)->SetFlags(0x500);
-    Staff(4)->SetFlags(0x300);
+    Staff(1)->SetBracketing(nullptr, 0x300);
+    Staff(2)->SetBracketing(nullptr, 0x100);
+    Staff(3)->SetBracketing(nullptr, 0x500);
+    Staff(4)->SetBracketing(nullptr, 0x300);
     EXPECT_TRUE(Staff(1)->IsSameBraceGroup(Staff(3)));
     EXPECT_TRUE(Staff(3)->IsSameBraceGroup(Staff(1)));
     EXPECT_TRUE(Staff(2)->IsSameBraceGroup(Staff(2)));
@@ -75,7 +76,7 @@ TEST_F(StaffGroupTest, BraceGroupsRunFromTheirFirstToTheirLastStaff)
     EXPECT_FALSE(Staff(4)->IsSameBraceGroup(Staff(3)));
     EXPECT_FALSE(Staff(0)->IsSameBraceGroup(Staff(1)));
     // A staff outside the group between the two breaks it.
-    Staff(2)->SetFlags(7);
+    Staff(2)->SetBracketing(nullptr, 7);
     EXPECT_FALSE(Staff(1)->IsSameBraceGroup(Staff(3)));
 }
 
@@ -113,15 +114,15 @@ TEST_F(StaffGroupTest, EmptySlotsAreFilledFromTheSystemsOrWithNewMeasures)
 
 TEST_F(StaffGroupTest, TemplateIndexMustNameATemplateOfTheScore)
 {
-    Staff(0)->SetTemplateIndex(2);
+    COpStaffTemplate::Change(nullptr, Staff(0), 2);
     EXPECT_EQ(Staff(0)->GetTemplateIndex(), 0); // no score
     CScore score;
     grid.part.SetScore(&score);
     const int nCount = score.GetInstrumentTemplates().count;
-    Staff(0)->SetTemplateIndex(nCount - 1);
+    COpStaffTemplate::Change(nullptr, Staff(0), nCount - 1);
     EXPECT_EQ(Staff(0)->GetTemplateIndex(), nCount - 1);
-    Staff(0)->SetTemplateIndex(nCount);
-    Staff(0)->SetTemplateIndex(-1);
+    COpStaffTemplate::Change(nullptr, Staff(0), nCount);
+    COpStaffTemplate::Change(nullptr, Staff(0), -1);
     EXPECT_EQ(Staff(0)->GetTemplateIndex(), nCount - 1);
     grid.part.SetScore(nullptr);
 }
@@ -286,12 +287,12 @@ TEST_F(StaffGroupTest, VisibleAndDisplayedMeasures)
 {
     CStaff* pStaff = Staff(4);
     for (int k = 0; k < pStaff->GetMeasureCount(); ++k) {
-        pStaff->GetMeasure(k)->StoreShown(FALSE);
+        pStaff->GetMeasure(k)->SetShown(nullptr, FALSE);
         pStaff->GetMeasure(k)->SetDisplayed(FALSE);
     }
     EXPECT_FALSE(pStaff->HasVisibleMeasure());
     EXPECT_FALSE(pStaff->HasDisplayedMeasure());
-    pStaff->GetMeasure(1)->StoreShown(TRUE);
+    pStaff->GetMeasure(1)->SetShown(nullptr, TRUE);
     EXPECT_TRUE(pStaff->HasVisibleMeasure());
     EXPECT_FALSE(pStaff->HasDisplayedMeasure());
 }

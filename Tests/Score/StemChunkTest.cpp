@@ -270,13 +270,13 @@ TEST(StemChunk, ArticulationTypesKeepOneOrnament)
     CStemChunk::Articulations block = stem.GetArticulations();
     block[CStemChunk::artTurn] = 1;
     block[CStemChunk::artFirstOrnamentAccidental] = CNoteChunk::accSharp;
-    stem.ApplyArticulations(block);
+    stem.ChangeArticulations(nullptr, block);
     stem.SetArticulation(nullptr, CStemChunk::typeMordent, TRUE);
     EXPECT_EQ(stem.GetArticulations()[CStemChunk::artTurn], 0);
     EXPECT_EQ(stem.GetArticulations()[CStemChunk::artFirstOrnamentAccidental], 0);
     EXPECT_EQ(static_cast<signed char>(stem.GetArticulations()[CStemChunk::artMordent]), -1);
     // The playback percentages are stem parameters 6 to 8.
-    stem.SetParam(CStemChunk::paramStaccatoLength, 0x80 + 50);
+    stem.ChangeParam(nullptr, CStemChunk::paramStaccatoLength, 0x80 + 50);
     EXPECT_EQ(stem.GetArticulations()[CStemChunk::artStaccatoLength], 0x80 + 50);
     EXPECT_EQ(stem.GetParam(CStemChunk::paramAccentStrength), 15);
 }
@@ -322,7 +322,7 @@ TEST(StemChunk, EveryMarkMakesItsPlaybackGroupInPlaybackOrder)
         CStemChunk::Articulations block = stem.GetArticulations();
         for (size_t i = 0; i < c.marks.size(); ++i)
             block[i] = static_cast<BYTE>(c.marks[i]);
-        stem.ApplyArticulations(block);
+        stem.ChangeArticulations(nullptr, block);
         EXPECT_EQ(Groups(stem), c.pExpected);
     }
 }
@@ -356,7 +356,7 @@ TEST(StemChunk, MarkZonesAndTheirTools)
         CStemChunk::Articulations block = stem.GetArticulations();
         for (size_t i = 0; i < c.marks.size(); ++i)
             block[i] = static_cast<BYTE>(c.marks[i]);
-        stem.ApplyArticulations(block);
+        stem.ChangeArticulations(nullptr, block);
         stem.ChangeFermata(nullptr, c.nFermata);
         EXPECT_EQ(stem.HasZoneAbove(), c.bAbove);
         EXPECT_EQ(stem.HasZoneBelow(), c.bBelow);
@@ -684,8 +684,8 @@ TEST(StemChunk, UnisonsOfOpposedStemsShareHeadsWhenEveryPairMayOverlap)
             AddHead(pEvent, 0, ++nId, nStep);
         for (int nStep : c.otherSteps)
             AddHead(pEvent, 1, ++nId, nStep);
-        StemAt(pEvent, 0)->SetParam(CDurationChunk::paramDots, c.nDots);
-        StemAt(pEvent, 1)->SetParam(CDurationChunk::paramDots, c.nOtherDots);
+        StemAt(pEvent, 0)->ChangeParam(nullptr, CDurationChunk::paramDots, c.nDots);
+        StemAt(pEvent, 1)->ChangeParam(nullptr, CDurationChunk::paramDots, c.nOtherDots);
         if (c.bOtherDown)
             StemAt(pEvent, 1)->FlipStem(nullptr, TRUE);
         EXPECT_EQ(StemAt(pEvent, 0)->CanShareHeadsWith(*StemAt(pEvent, 1)), c.bShare);
@@ -705,7 +705,7 @@ TEST(StemChunk, HeadShapesFollowAModelHeadOrApplyToAll)
     EXPECT_EQ(pSame->GetHeadShape(), 3);
     EXPECT_EQ(pOtherAccidental->GetHeadShape(), 0);
     // A model on a stem of another value changes nothing.
-    StemAt(pEvent, 1)->SetParam(CDurationChunk::paramDots, 1);
+    StemAt(pEvent, 1)->ChangeParam(nullptr, CDurationChunk::paramDots, 1);
     pStem->SetHeadShapes(nullptr, pModel, 4);
     EXPECT_EQ(pSame->GetHeadShape(), 3);
     pStem->SetHeadShapes(nullptr, nullptr, 5);
@@ -789,7 +789,7 @@ TEST(StemChunk, RecordRoundTripKeepsArticulationsLengthAndHeads)
     CStemChunk::Articulations block{};
     for (size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<BYTE>(0xF0 + i);
-    pStem->ApplyArticulations(block);
+    pStem->ChangeArticulations(nullptr, block);
     pStem->SetStemLength(nullptr, -1000);
     pStem->SetPartialBeamSide(0);
 

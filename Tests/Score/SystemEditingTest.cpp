@@ -50,8 +50,8 @@ TEST_F(SystemEditingTest, ASplitMovesAMultiRestOnlyFromTheFirstHalf)
 {
     for (const int x : {500, 400}) {
         SCOPED_TRACE(x);
-        System(1)->SetMultiRest(4);
-        System(1)->SetWidth(1000);
+        COpSystemSetMultiRest::Change(nullptr, System(1), 4);
+        System(1)->SetWidthRecorded(nullptr, 1000);
         const std::string strBefore = State();
         CSystem* pNew = nullptr;
         Step([&] { pNew = System(1)->Split(x, &recorder); });
@@ -66,7 +66,7 @@ TEST_F(SystemEditingTest, ASplitMovesAMultiRestOnlyFromTheFirstHalf)
         EXPECT_EQ(State(), strBefore);
     }
     // Without a recorder both widths are set directly.
-    System(0)->SetMultiRest(0);
+    COpSystemSetMultiRest::Change(nullptr, System(0), 0);
     CSystem* pNew = System(0)->Split(300, nullptr);
     ASSERT_NE(pNew, nullptr);
     EXPECT_EQ(System(0)->GetWidth(), 300);
@@ -103,7 +103,7 @@ TEST_F(SystemEditingTest, DeletingTheFirstSystemRestatesItsTimeSignatureAndIsUnd
     grid.manager.PropagateTimeSignatures();
     InsertKeySignatureDirectly(M(0, 1), 901)->Set(2, CKeySignatureChunk::KIND_SHARPS, FALSE);
     Place<TestChunk>(M(0, 2), 0x1000, 902);
-    System(0)->SetLayoutParam(CSystem::paramVerticalGap, 77);
+    System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramVerticalGap, 77);
     const std::string strBefore = State();
 
     Step([&] { System(0)->Delete(&recorder); });
@@ -151,7 +151,7 @@ TEST_F(SystemEditingTest, ReorderingRowsSwapsTheirMeasures)
 {
     for (int k = 0; k < 4; ++k)
         for (int s = 0; s < 3; ++s)
-            M(k, s)->StoreShown(TRUE);
+            M(k, s)->SetShown(nullptr, TRUE);
     const int nFirst = M(1, 0)->GetObjectId();
     const int nSecond = M(1, 1)->GetObjectId();
     const int nThird = M(1, 2)->GetObjectId();
@@ -176,9 +176,9 @@ TEST_F(SystemEditingTest, CopyIntoAppendsASystemPastTheTargetsEnd)
 {
     scoretest::TestGrid target(0, 0);
     scoretest::BuildGrid(target.manager, 1, 1);
-    System(2)->SetWidth(1234);
+    System(2)->SetWidthRecorded(nullptr, 1234);
     for (int s = 0; s < 3; ++s)
-        M(2, s)->StoreShown(TRUE);
+        M(2, s)->SetShown(nullptr, TRUE);
     Place<TestChunk>(M(2, 0), 0x1000, 900);
     CPasteAssociationsMap map;
     CPasteOptions options;
@@ -202,9 +202,9 @@ TEST_F(SystemEditingTest, CopyIntoKeepsDamagedTemplateIndicesOutOfItsTables)
 {
     scoretest::TestGrid target(0, 0);
     scoretest::BuildGrid(target.manager, 1, 1);
-    M(0, 0)->StoreShown(TRUE);
-    M(0, 1)->StoreShown(TRUE);
-    M(0, 2)->StoreShown(FALSE);
+    M(0, 0)->SetShown(nullptr, TRUE);
+    M(0, 1)->SetShown(nullptr, TRUE);
+    M(0, 2)->SetShown(nullptr, FALSE);
     for (const int nDamaged : {-1, 4000}) {
         SCOPED_TRACE(nDamaged);
         CPasteOptions options;
@@ -242,7 +242,7 @@ TEST_F(SystemEditingTest, AStaffAddedLaterGetsMeasuresWithConvertedParameters)
 {
     for (int k = 0; k < 4; ++k)
         M(k, 0)->SetLayoutLengths(nullptr, 2286, 2286, 609);
-    InsertClefDirectly(M(0, 0), 0, 900)->ApplyKind(CClefChunk::kindBass);
+    InsertClefDirectly(M(0, 0), 0, 900)->ChangeType(nullptr, CClefChunk::kindBass);
     CStaff* pOssia = grid.manager.CreateStaff(0, CStaff::kindOssiaAbove, 0);
     const std::string strBefore = Snapshot(grid.manager);
     Step([&] { grid.manager.CreateMeasuresForStaff(&recorder, pOssia->GetObjectId(), grid.manager.GetStaff(1)); });
@@ -323,11 +323,11 @@ TEST_F(SystemEditingTest, ShownRowsMoveBelowTheOtherSystemsShownRows)
 {
     // System 1 shows rows 0 and 1, system 2 row 0 only.
     for (int s = 0; s < 3; ++s) {
-        M(1, s)->StoreShown(s < 2);
-        M(2, s)->StoreShown(s == 0);
+        M(1, s)->SetShown(nullptr, s < 2);
+        M(2, s)->SetShown(nullptr, s == 0);
     }
     Place<TestChunk>(M(2, 0), 0x1000, 900);
-    grid.manager.GetStaff(0)->SetFlags(0x17);
+    grid.manager.GetStaff(0)->SetBracketing(nullptr, 0x17);
     const std::string strBefore = Snapshot(grid.manager);
     CSystem* pOther = System(1);
     BOOL bMoved = FALSE;
@@ -343,7 +343,7 @@ TEST_F(SystemEditingTest, ShownRowsMoveBelowTheOtherSystemsShownRows)
     // With every row of the other system in use, a staff like the row's
     // own joins the part to take it.
     ASSERT_EQ(history.Undo(), 1);
-    M(1, 2)->StoreShown(TRUE);
+    M(1, 2)->SetShown(nullptr, TRUE);
     Step([&] { bMoved = System(2)->MoveShownRowsInto(pOther, &recorder); });
     EXPECT_TRUE(bMoved);
     ASSERT_EQ(grid.manager.GetStaffCount(), 4);

@@ -13,6 +13,7 @@
 #include "SelectionCommandSupport.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/PartStaffOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -192,7 +193,7 @@ TEST(SystemManagerForwarders, StavesFollowTheTemplateMapWhereItLeadsElsewhere)
     CScore score;
     CSystemManager& manager = scoretest::AddGridPart(score, 4, 1);
     for (int s = 0; s < 4; ++s)
-        manager.GetStaff(s)->SetTemplateIndex(s);
+        COpStaffTemplate::Change(nullptr, manager.GetStaff(s), s);
     undotest::TestDocument document{&score};
     COperationHistory history{&document};
     COperationManager recorder{&document, &history, &score.GetObjectIdCounter()};
@@ -332,7 +333,7 @@ public:
     SpacedPart()
     {
         for (int k = 0; k < 2; ++k) {
-            grid.System(k)->SetWidth(40000);
+            grid.System(k)->SetWidthRecorded(nullptr, 40000);
             for (int i = 0; i < 3; ++i)
                 events.push_back(PlaceEvent(grid.Measure(0, k), 0x1000 + 0x300 * i, 10 * k + i + 1, {QUARTER}));
         }
@@ -392,7 +393,7 @@ TEST(SystemManagerForwarders, TextStylesChangeInEveryMeasureOfEverySystem)
     for (int s = 0; s < 2; ++s) {
         for (int k = 0; k < 2; ++k) {
             texts.push_back(Place<CTextChunk>(grid.Measure(s, k), 0x1000, 10 * s + k + 1));
-            texts.back()->SetTextDirect(CChunkTextList(U"Presto", 3));
+            texts.back()->SetText(nullptr, CChunkTextList(U"Presto", 3));
         }
     }
     texts[1]->Select();

@@ -24,6 +24,7 @@
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SystemOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -187,8 +188,8 @@ TEST_F(SystemManagerTest, BarsCountMultiMeasureRestsFromTheDocumentsFirstNumber)
     score.SetDocument(&document);
     grid.part.SetScore(&score);
     BuildGrid(manager, 1, 5);
-    manager.GetSystem(1)->SetMultiRest(1);
-    manager.GetSystem(2)->SetMultiRest(4);
+    COpSystemSetMultiRest::Change(nullptr, manager.GetSystem(1), 1);
+    COpSystemSetMultiRest::Change(nullptr, manager.GetSystem(2), 4);
     std::vector<int> numbers;
     for (int k = 0; k < manager.GetSystemCount(); ++k)
         numbers.push_back(manager.GetSystem(k)->GetBarNumber());
@@ -211,8 +212,8 @@ TEST_F(SystemManagerTest, HugeMultiMeasureRestsHoldBarNumbersAtTheIntLimit)
     score.SetDocument(&document);
     grid.part.SetScore(&score);
     BuildGrid(manager, 1, 3);
-    manager.GetSystem(0)->SetMultiRest(INT_MAX - 5);
-    manager.GetSystem(1)->SetMultiRest(INT_MAX);
+    COpSystemSetMultiRest::Change(nullptr, manager.GetSystem(0), INT_MAX - 5);
+    COpSystemSetMultiRest::Change(nullptr, manager.GetSystem(1), INT_MAX);
     EXPECT_EQ(manager.GetSystem(1)->GetBarNumber(), INT_MAX - 4);
     EXPECT_EQ(manager.GetSystem(2)->GetBarNumber(), INT_MAX);
     EXPECT_EQ(manager.GetSystem(2)->GetRightBarline()->GetBarNumber(), INT_MAX);
@@ -233,8 +234,8 @@ TEST_F(SystemManagerTest, SystemByBarNumberFindsBarsInsideMultiMeasureRests)
     score.SetDocument(&document);
     grid.part.SetScore(&score);
     BuildGrid(manager, 1, 4);
-    manager.GetSystem(1)->SetMultiRest(3); // bars 2 .. 4
-    manager.GetSystem(3)->SetMultiRest(2); // bars 6 and 7
+    COpSystemSetMultiRest::Change(nullptr, manager.GetSystem(1), 3); // bars 2 .. 4
+    COpSystemSetMultiRest::Change(nullptr, manager.GetSystem(3), 2); // bars 6 and 7
     const struct {
         int nBar;
         int nSystem; // -1: none
@@ -243,7 +244,7 @@ TEST_F(SystemManagerTest, SystemByBarNumberFindsBarsInsideMultiMeasureRests)
         SCOPED_TRACE(c.nBar);
         EXPECT_EQ(manager.FindSystemByBarNumber(c.nBar), manager.GetSystem(c.nSystem));
     }
-    manager.GetSystem(3)->SetMultiRest(0);
+    COpSystemSetMultiRest::Change(nullptr, manager.GetSystem(3), 0);
     EXPECT_EQ(manager.FindSystemByBarNumber(7), nullptr);
     grid.part.SetScore(nullptr);
 }
@@ -362,7 +363,7 @@ TEST_F(SystemManagerTest, FirstVisibleStaffHasADisplayedMeasure)
 TEST_F(SystemManagerTest, WidthsScaleAndGapsReachEverySystem)
 {
     BuildGrid(manager, 1, 3);
-    manager.GetSystem(1)->SetWidth(333);
+    manager.GetSystem(1)->SetWidthRecorded(nullptr, 333);
     manager.ScaleWidths(150);
     EXPECT_EQ(manager.GetSystem(0)->GetWidth(), 1500);
     EXPECT_EQ(manager.GetSystem(1)->GetWidth(), 499);
@@ -493,7 +494,7 @@ TEST(UnifyKeySignaturesPerSystem, EveryStaffTakesTheKeyOfTheFirstShownStaffAndUn
     // In system 2 the first staff is hidden: the second is the model.
     for (int k = 0; k < 3; ++k) {
         for (int s = 0; s < 3; ++s)
-            grid.Measure(s, k)->StoreShown(k != 2 || s != 0);
+            grid.Measure(s, k)->SetShown(nullptr, k != 2 || s != 0);
     }
     key(1, 2, 4, CKeySignatureChunk::KIND_FLATS, TRUE);
     const std::string before = OwnKeys(grid.manager);
@@ -591,10 +592,10 @@ TEST_F(SystemManagerTest, CopySystemLayoutFromTakesGapAndDisplayedMeasureLayouts
 {
     BuildGrid(manager, 2, 3);
     CSystem* pSource = manager.GetSystem(1);
-    pSource->SetLayoutParam(CSystem::paramVerticalGap, 777);
+    pSource->SetLayoutParamRecorded(nullptr, CSystem::paramVerticalGap, 777);
     for (int nKind = CMeasure::paramLayoutLength0; nKind <= CMeasure::paramLayoutWord; ++nKind) {
-        pSource->GetMeasure(0)->SetParam(nKind, 100 + nKind);
-        pSource->GetMeasure(1)->SetParam(nKind, 200 + nKind);
+        pSource->GetMeasure(0)->SetParamRecorded(nullptr, nKind, 100 + nKind);
+        pSource->GetMeasure(1)->SetParamRecorded(nullptr, nKind, 200 + nKind);
     }
     pSource->GetMeasure(1)->SetDisplayed(FALSE);
     const int nKept = manager.GetSystem(0)->GetMeasure(1)->GetParam(CMeasure::paramLayoutLength0);
@@ -613,7 +614,7 @@ struct BracedGrid {
     BracedGrid(int nStaves, std::initializer_list<int> braced) : grid(nStaves, 2)
     {
         for (int s : braced)
-            grid.Staff(s)->SetFlags(grid.Staff(s)->GetFlags() | CStaff::flagBraceGroup);
+            grid.Staff(s)->SetBracketing(nullptr, grid.Staff(s)->GetFlags() | CStaff::flagBraceGroup);
     }
     // In one step without a name, as recognition runs it.
     void Share()
@@ -655,8 +656,8 @@ TEST(ShareHiddenDynamics, AShownMarkIsCopiedHiddenToTheBracedStaffOnItsSide)
         BracedGrid cell(3, {1, 2});
         auto* pMark = scoretest::Place<CDynaSymbolChunk>(cell.grid.Measure(c.nStaff, 1), 0x3000, 500,
                                                          CDynaSymbolChunk::codeMF);
-        pMark->StorePlacement(c.nPlacement);
-        pMark->SetHiddenFlag(c.bHidden);
+        pMark->SetPlacement(nullptr, c.nPlacement);
+        CMeasureChunk::SetHidden(pMark, nullptr, c.bHidden);
         cell.Share();
         for (int s = 0; s < 3; ++s) {
             const size_t nExpected = (s == c.nStaff ? 1u : 0u) + (s == c.nPartner ? 1u : 0u);
@@ -697,7 +698,7 @@ TEST(ShareHiddenDynamics, LinesGoToTheStaffAboveElseBelowWithTheirValuesAndHidde
     CHairpinChunkData* pHidden = CHairpinChunkData::Create(nullptr, grid.Measure(1, 0), 0x1000, grid.Measure(1, 0),
                                                            0x3000, CDynamicCommonChunkData::kindCrescendo);
     ASSERT_NE(pHidden, nullptr);
-    pHidden->GetBeginMarker()->SetHiddenFlag(TRUE);
+    CMeasureChunk::SetHidden(pHidden->GetBeginMarker(), nullptr, TRUE);
     const std::string before = scoretest::Snapshot(grid.manager);
 
     piano.Share();
@@ -804,7 +805,7 @@ TEST_F(SystemManagerTest, EachSystemStartsAtTheLatestTempoOfTheSystemBefore)
     // passes on its stored value.
     auto* pWord = scoretest::Place<CTempoSymbolChunk>(manager.GetSystem(0)->GetMeasure(1), 0x6000, 501,
                                                       CTempoSymbolChunk::codeAllegro);
-    pWord->SetTempoValue(132);
+    pWord->ChangeTempoValue(nullptr, 132);
     // At equal times the first one met, in staff order, wins.
     auto* pFirst = scoretest::Place<CTempoMarkChunk>(manager.GetSystem(2)->GetMeasure(0), 0x4000, 502);
     pFirst->SetValues(3, 0, 40, 1);
@@ -923,7 +924,7 @@ protected:
     void HideSystem(int k)
     {
         for (int s = 0; s < manager.GetStaffCount(); ++s)
-            manager.GetSystem(k)->GetMeasure(s)->StoreShown(FALSE);
+            manager.GetSystem(k)->GetMeasure(s)->SetShown(nullptr, FALSE);
     }
     // After undo the grid is the one before, and redo gives the one after.
     void ExpectUndoRedo(const std::string& strBefore)
@@ -946,7 +947,7 @@ protected:
 TEST_F(PartWideEditTest, ClearPartLeavesOneEmptyStaffAndSystemAndUndoBringsAllBack)
 {
     BuildGrid(manager, 3, 3);
-    manager.GetStaff(1)->SetFlags(0x0505);
+    manager.GetStaff(1)->SetBracketing(nullptr, 0x0505);
     Mark(1, 1, 900);
     Mark(0, 0, 901);
     manager.GetSystem(0)->GetMeasure(0)->SelectMeasure();
@@ -1191,7 +1192,7 @@ TEST_F(PartWideEditTest, ARangeOfSystemsHandsOverTheMeasuresOfTheFilteredStaff)
 TEST_F(PartWideEditTest, AnEightBarRestBecomesEightSystemsOfSingleRests)
 {
     BuildGrid(manager, 2, 3);
-    manager.GetSystem(1)->SetMultiRest(8);
+    COpSystemSetMultiRest::Change(nullptr, manager.GetSystem(1), 8);
     const CBarlineChunk* pEnd = manager.GetSystem(1)->GetRightBarline();
     const int nLastBar = manager.GetSystem(2)->GetBarNumber();
     const std::string strBefore = scoretest::Snapshot(manager);
@@ -1282,11 +1283,11 @@ TEST(CopyPartInto, SystemsAndStaffSpannersFollowAndTheGroupingIsNormalised)
     TestGrid target(0, 0);
     BuildGrid(source.manager, 2, 2);
     BuildGrid(target.manager, 1, 1);
-    source.Staff(0)->SetFlags(0x303);
-    source.Staff(1)->SetFlags(0x505);
+    source.Staff(0)->SetBracketing(nullptr, 0x303);
+    source.Staff(1)->SetBracketing(nullptr, 0x505);
     for (int k = 0; k < 2; ++k) {
         for (int s = 0; s < 2; ++s)
-            source.Measure(s, k)->StoreShown(TRUE);
+            source.Measure(s, k)->SetShown(nullptr, TRUE);
     }
     undotest::TestDocument sourceDocument{&source};
     COperationManager sourceDirect{&sourceDocument, nullptr, &source.counter};

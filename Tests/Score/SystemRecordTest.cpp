@@ -8,6 +8,7 @@
 #include "Score/LoadedObjects.h"
 #include "Score/System.h"
 #include "ScoreTestModel.h"
+#include "Undo/SystemOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,11 @@ TEST(SystemRecord, BodyHoldsTheFieldsInOrderAndReadsBackIntoTheReferenceLists)
     CSystem* pSystem = grid.manager.GetSystem(0);
     TestTimeSignature timeSignature(77, 3, 4);
     pSystem->AttachTimeSignaturePointer(&timeSignature);
-    pSystem->SetMultiRest(3);
-    pSystem->SetWidth(12345);
+    COpSystemSetMultiRest::Change(nullptr, pSystem, 3);
+    pSystem->SetWidthRecorded(nullptr, 12345);
     const int values[] = {-1, 200, 300, 400, 500, 0};
     for (int nKind = 0; nKind < CSystem::paramCount; ++nKind)
-        pSystem->SetLayoutParam(nKind, values[nKind]);
+        pSystem->SetLayoutParamRecorded(nullptr, nKind, values[nKind]);
 
     const ZuzBytes expected = Concat({Int32(1), Int32(pSystem->GetLeftBarline()->GetObjectId()),
                                       Int32(pSystem->GetRightBarline()->GetObjectId()), Int32(77), Int32(3), Word(2),
@@ -130,10 +131,10 @@ TEST(BarlineRecord, EveryFieldRoundTrips)
     TestGrid grid{0, 0};
     BuildGrid(grid.manager, 1, 2);
     CBarlineChunk* pBarline = grid.manager.GetSystem(0)->GetRightBarline();
-    pBarline->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindEndRepeat);
-    pBarline->ApplyParam(CBarlineChunk::paramHidden, 5);
-    pBarline->ApplyParam(CBarlineChunk::paramPageLayout, CBarlineChunk::pageLayoutKeepSystem);
-    pBarline->ApplyParam(CBarlineChunk::paramRepeatCount, 4);
+    pBarline->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindEndRepeat);
+    pBarline->SetParam(nullptr, CBarlineChunk::paramHidden, 5);
+    pBarline->SetParam(nullptr, CBarlineChunk::paramPageLayout, CBarlineChunk::pageLayoutKeepSystem);
+    pBarline->SetParam(nullptr, CBarlineChunk::paramRepeatCount, 4);
     pBarline->SetEndingNumbersDirect(0x83);
     pBarline->SetEndingStopDirect(TRUE);
     const ZuzBytes body = BarlineBody(*pBarline);

@@ -21,7 +21,7 @@ protected:
         midi.AddPart(0)->SyncWith(&grid.part);
         scoretest::BuildGrid(grid.manager, 1, 4);
         for (int k = 0; k < 4; ++k)
-            grid.System(k)->SetLayoutParam(CSystem::paramLockToTimeSignature, 1);
+            grid.System(k)->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 1);
         scoretest::BuildGrid(unlinked.manager, 1, 1);
     }
 

@@ -17,7 +17,7 @@ using scoretest::WHOLE;
 // stand anywhere in the layout box.
 class SystemSpacerTest : public testing::Test {
 protected:
-    SystemSpacerTest() { grid.System(0)->SetWidth(40000); }
+    SystemSpacerTest() { grid.System(0)->SetWidthRecorded(nullptr, 40000); }
 
     CMeasure* M(int nStaff) const { return grid.Measure(nStaff, 0); }
     CSystem* System() const { return grid.System(0); }
@@ -59,7 +59,7 @@ TEST_F(SystemSpacerTest, ASystemTooNarrowIsWidenedOnceUnlessConstrained)
     for (const BOOL bMayResize : {TRUE, FALSE}) {
         SCOPED_TRACE(bMayResize);
         scoretest::TestGrid narrow(1, 1);
-        narrow.System(0)->SetWidth(40000);
+        narrow.System(0)->SetWidthRecorded(nullptr, 40000);
         CMeasure* pMeasure = narrow.Measure(0, 0);
         // A spacing unit of 9216 positions: the first column wants 2 units, the
         // last one 1, leaving less than 0x2000 free.

@@ -40,11 +40,11 @@ TEST(System, WidthsAndLayoutParametersAreClamped)
 {
     CSystem system(5, 0, nullptr, 0);
     for (const int nWidth : {0, -5}) {
-        system.SetWidth(nWidth);
+        system.SetWidthRecorded(nullptr, nWidth);
         EXPECT_EQ(system.GetWidth(), 1);
         EXPECT_EQ(system.GetDisplayWidth(), 1);
     }
-    system.SetWidth(800);
+    system.SetWidthRecorded(nullptr, 800);
     system.ScaleDisplayWidth(1.5);
     EXPECT_EQ(system.GetDisplayWidth(), 1200);
     system.SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 7);
@@ -65,9 +65,9 @@ TEST(System, NeighboursFollowTheBarlinesAndKeptSystemsAddUp)
     EXPECT_EQ(grid.manager.GetSystem(2)->GetNext(), nullptr);
 
     EXPECT_EQ(pFirst->GetWidthWithKeptSystems(), 1000);
-    pFirst->GetRightBarline()->ApplyParam(CBarlineChunk::paramPageLayout, CBarlineChunk::pageLayoutKeepSystem);
-    grid.manager.GetSystem(1)->GetRightBarline()->ApplyParam(CBarlineChunk::paramPageLayout,
-                                                             CBarlineChunk::pageLayoutKeepSystem);
+    pFirst->GetRightBarline()->SetParam(nullptr, CBarlineChunk::paramPageLayout, CBarlineChunk::pageLayoutKeepSystem);
+    grid.manager.GetSystem(1)->GetRightBarline()->SetParam(nullptr, CBarlineChunk::paramPageLayout,
+                                                           CBarlineChunk::pageLayoutKeepSystem);
     EXPECT_EQ(pFirst->GetWidthWithKeptSystems(), 3000);
     EXPECT_TRUE(grid.manager.GetSystem(1)->IsKeptWithPrevious());
     EXPECT_FALSE(grid.manager.GetSystem(1)->StartsWithForcedBreak());
@@ -151,7 +151,7 @@ TEST(System, MeasureQueriesLookAtEveryMeasure)
     TestGrid grid(3, 1);
     CSystem* pSystem = grid.System(0);
     EXPECT_FALSE(pSystem->HasRepeatLastMeasure());
-    grid.Measure(2, 0)->StoreRepeatLast(TRUE);
+    grid.Measure(2, 0)->SetRepeatLastRecorded(nullptr, TRUE);
     EXPECT_TRUE(pSystem->HasRepeatLastMeasure());
 
     grid.Measure(1, 0)->SetRhythmError(TRUE);
@@ -167,7 +167,7 @@ TEST(System, MeasureQueriesLookAtEveryMeasure)
 
     // Shown measures are OR-ed into what the array holds.
     for (int s = 0; s < 3; ++s)
-        grid.Measure(s, 0)->StoreShown(s != 1);
+        grid.Measure(s, 0)->SetShown(nullptr, s != 1);
     std::vector<DWORD> mask{0x10};
     pSystem->GetShownMask(mask);
     EXPECT_EQ(mask, (std::vector<DWORD>{0x15}));
@@ -176,7 +176,7 @@ TEST(System, MeasureQueriesLookAtEveryMeasure)
     EXPECT_EQ(empty, (std::vector<DWORD>{0x5}));
 
     // Only measures with a region move to another page image.
-    grid.Measure(0, 0)->SetImageRegion(tagImageRegion(2, RECT{1, 2, 3, 4}));
+    grid.Measure(0, 0)->SetImageRegionRecorded(nullptr, tagImageRegion(2, RECT{1, 2, 3, 4}));
     grid.manager.ShiftImagePages(3);
     EXPECT_EQ(grid.Measure(0, 0)->GetImageRegion().page, 5);
     EXPECT_EQ(grid.Measure(0, 0)->GetImageRegion().rect.right, 3);
@@ -264,7 +264,7 @@ TEST(System, LockToTheTimeSignatureGivesWayToTheDocumentsPlaybackChoice)
             score.SetDocument(&document);
             grid.part.SetScore(&score);
         }
-        grid.System(0)->SetLayoutParam(CSystem::paramLockToTimeSignature, c.nLock);
+        grid.System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, c.nLock);
         EXPECT_EQ(grid.System(0)->IsLockedToTimeSignature(), c.bLocked);
         grid.part.SetScore(nullptr);
     }

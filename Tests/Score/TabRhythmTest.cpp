@@ -34,7 +34,7 @@ void ShowAllMeasures(const TestGrid& grid)
 {
     for (int k = 0; k < grid.manager.GetSystemCount(); ++k) {
         for (int s = 0; s < grid.manager.GetStaffCount(); ++s)
-            grid.Measure(s, k)->StoreShown(TRUE);
+            grid.Measure(s, k)->SetShown(nullptr, TRUE);
     }
 }
 
@@ -132,7 +132,7 @@ protected:
         SetStaffClefKind(grid.Staff(0), CClefChunk::kindTreble, 980);
         SetStaffClefKind(grid.Staff(1), CClefChunk::kindTablature, 990);
         for (int k = 0; k < nSystems; ++k)
-            grid.Measure(1, k)->SetParam(CMeasure::paramStaffLineCount, 6);
+            grid.Measure(1, k)->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, 6);
     }
 
     TestGrid grid;
@@ -180,9 +180,9 @@ TEST_F(TabRhythmTest, TheBarLengthIsWhatTheOtherStavesAgreeOn)
     grid.Measure(1, 0)->EstimateTabRhythm();
     EXPECT_EQ(Rhythm(grid.Measure(1, 0)), "0:3.1");
     // The tablature's own content does not count, nor does a hidden bar's.
-    grid.Measure(0, 0)->StoreShown(FALSE);
+    grid.Measure(0, 0)->SetShown(nullptr, FALSE);
     EXPECT_EQ(TabRhythmEstimator::MeasureDuration(grid.System(0)), WHOLE_NOTE_DURATION);
-    grid.Measure(0, 0)->StoreShown(TRUE);
+    grid.Measure(0, 0)->SetShown(nullptr, TRUE);
     // A time signature counts once more: one against one, the first seen wins.
     TestTimeSignature meter(9, 2, 4);
     meter.AttachSystem(grid.System(0), FALSE);
@@ -201,7 +201,7 @@ TEST_F(TabRhythmTest, ABarOfNoLengthIsTakenAsAWholeNote)
     EXPECT_EQ(Rhythm(grid.Measure(1, 0)), "0:2.0");
     // So is a signature of no length.
     TestTimeSignature empty(9, 0, 4);
-    grid.Measure(0, 0)->StoreShown(FALSE);
+    grid.Measure(0, 0)->SetShown(nullptr, FALSE);
     empty.AttachSystem(grid.System(0), FALSE);
     EXPECT_EQ(TabRhythmEstimator::MeasureDuration(grid.System(0)), WHOLE_NOTE_DURATION);
 }
@@ -391,7 +391,7 @@ TEST_F(TabRhythmTest, OnlyOrdinaryNotationGivesItsRhythmToTheTablatureBelow)
         ShowAllMeasures(local);
         SetStaffClefKind(local.Staff(0), nKind, 980);
         SetStaffClefKind(local.Staff(1), CClefChunk::kindTablature, 990);
-        local.Measure(1, 0)->SetParam(CMeasure::paramStaffLineCount, 6);
+        local.Measure(1, 0)->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, 6);
         // Above: a half, two eighths and a quarter (tablature spaced so).
         const std::vector<int> positions = {0, 0x4000, 0x5000, 0x6000};
         const std::vector<int> values = {HALF, EIGHTH, EIGHTH, QUARTER};
@@ -399,7 +399,7 @@ TEST_F(TabRhythmTest, OnlyOrdinaryNotationGivesItsRhythmToTheTablatureBelow)
         for (size_t i = 0; i < positions.size(); ++i) {
             const int nId = 1 + static_cast<int>(i);
             if (nKind == CClefChunk::kindTablature) {
-                local.Measure(0, 0)->SetParam(CMeasure::paramStaffLineCount, 6);
+                local.Measure(0, 0)->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, 6);
                 PlaceTabChord(local.Measure(0, 0), positions[i], nId, {60 + 2 * nId}, values[i]);
                 keys.push_back({60 + 2 * nId});
             } else {

@@ -38,7 +38,7 @@ class TabulatureNoteTest : public testing::Test {
 protected:
     TabulatureNoteTest()
     {
-        grid.Measure(0, 0)->SetParam(CMeasure::paramStaffLineCount, 6);
+        grid.Measure(0, 0)->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, 6);
         CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x1000, 3);
         auto pStem = std::make_unique<CTabulatureStemChunk>(31, QUARTER);
         pStem->SetVoiceSlot(0);
@@ -144,7 +144,7 @@ TEST_F(TabulatureNoteTest, DraggingMovesToTheNextStringKeepingTheKey)
 TEST_F(TabulatureNoteTest, AFretNumberBeyondTheTuningSoundsItsFretAlone)
 {
     CTabulatureNoteChunk* pHead = Fret(5, 4);
-    pHead->SetParam(CTabulatureNoteChunk::paramString, 200);
+    pHead->ChangeParam(nullptr, CTabulatureNoteChunk::paramString, 200);
     EXPECT_EQ(pHead->GetMidiKey(FALSE), 4);
 }
 
@@ -185,8 +185,8 @@ TEST_F(TabulatureNoteTest, StringsFollowTheKeysAndSurplusFretNumbersGo)
         for (int nKey : keys) {
             CTabulatureNoteChunk* pHead = stem->CreateHead(grid.counter.Next());
             if (nKey < 52)
-                pHead->SetParam(CTabulatureNoteChunk::paramString, 6);
-            pHead->SetParam(CTabulatureNoteChunk::paramFret, nKey < 52 ? nKey : nKey - 52);
+                pHead->ChangeParam(nullptr, CTabulatureNoteChunk::paramString, 6);
+            pHead->ChangeParam(nullptr, CTabulatureNoteChunk::paramFret, nKey < 52 ? nKey : nKey - 52);
         }
     };
     const auto keysAndStrings = [&] {
@@ -216,7 +216,7 @@ TEST_F(TabulatureNoteTest, StringsFollowTheKeysAndSurplusFretNumbersGo)
     EXPECT_EQ(keysAndStrings(), (Result{{52, 0}, {57, 1}, {62, 2}, {67, 3}, {71, 4}, {76, 5}}));
 
     // A staff without lines has no strings: nothing is lost.
-    grid.Measure(0, 0)->SetParam(CMeasure::paramStaffLineCount, 0);
+    grid.Measure(0, 0)->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, 0);
     place({40, 52});
     AssignTablatureStrings(nullptr, stem, 0);
     EXPECT_EQ(stem->GetHeadCount(), 2);

@@ -33,7 +33,7 @@ using scoretest::TestGrid;
 // A six-line staff of default tuning with tablature chords to place.
 class TabulatureTest : public testing::Test {
 protected:
-    TabulatureTest() { grid.Measure(0, 0)->SetParam(CMeasure::paramStaffLineCount, 6); }
+    TabulatureTest() { grid.Measure(0, 0)->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, 6); }
 
     // A tablature chord in the slot of a new event at the position.
     CTabulatureStemChunk* Chord(int nPosition, int nEventId, int nSlot = 0)
@@ -54,8 +54,8 @@ protected:
     static CTabulatureNoteChunk* Fret(CTabulatureStemChunk* pStem, int nId, int nString, int nFret)
     {
         CTabulatureNoteChunk* pHead = pStem->CreateHead(nId);
-        pHead->SetParam(CTabulatureNoteChunk::paramString, nString);
-        pHead->SetParam(CTabulatureNoteChunk::paramFret, nFret);
+        pHead->ChangeParam(nullptr, CTabulatureNoteChunk::paramString, nString);
+        pHead->ChangeParam(nullptr, CTabulatureNoteChunk::paramFret, nFret);
         return pHead;
     }
 
@@ -120,7 +120,7 @@ TEST_F(TabulatureTest, ChordsAndFretNumbersComeBackFromTheirRecords)
 {
     CTabulatureStemChunk* pStem = Chord(0x1000, 3);
     Fret(pStem, 301, 0, 3);
-    Fret(pStem, 302, 4, 12)->SetParam(CNoteBaseChunk::paramVelocity, 70);
+    Fret(pStem, 302, 4, 12)->ChangeParam(nullptr, CNoteBaseChunk::paramVelocity, 70);
     CLoadedObjects objects;
     ASSERT_TRUE(scoretest::ReadBackLinked(*pStem, objects));
     auto* pRead = dynamic_cast<CTabulatureStemChunk*>(objects.GetObjects().front());
@@ -187,14 +187,14 @@ TEST_F(TabulatureTest, DeletingTheOnlyVoiceDeletesTheEvent)
 TEST_F(TabulatureTest, DeletionsUndoAndRedoToTheSameModel)
 {
     CTabulatureStemChunk* pAlone = Chord(0x1000, 3);
-    Fret(pAlone, 301, 1, 2)->SetParam(CNoteBaseChunk::paramVelocity, 70);
+    Fret(pAlone, 301, 1, 2)->ChangeParam(nullptr, CNoteBaseChunk::paramVelocity, 70);
     Fret(pAlone, 302, 4, 9);
-    pAlone->SetHiddenFlag(TRUE);
+    pAlone->ChangeHidden(nullptr, TRUE);
     pAlone->SetDots(nullptr, 1, FALSE);
     Fret(Chord(0x2000, 4, 0), 401, 0, 5);
     CTabulatureStemChunk* pShared = Chord(0x2000, 4, 1);
     Fret(pShared, 411, 2, 7);
-    Fret(pShared, 412, 3, 1)->SetParam(CNoteBaseChunk::paramVelocity, 40);
+    Fret(pShared, 412, 3, 1)->ChangeParam(nullptr, CNoteBaseChunk::paramVelocity, 40);
     pShared->SetVoiceNumber(nullptr, 3);
 
     struct Case {
@@ -260,7 +260,7 @@ TEST_F(TabulatureTest, ToolsTheChordAcceptsAndMatches)
     constexpr DWORD REMOVE = 0x40;
     CTabulatureStemChunk* pPlain = Chord(0x1000, 3);
     CTabulatureStemChunk* pSixDots = Chord(0x1000, 3, 1);
-    pSixDots->SetParam(CDurationChunk::paramDots, 6);
+    pSixDots->ChangeParam(nullptr, CDurationChunk::paramDots, 6);
     struct Case {
         DWORD dwFlags;
         int nTool;
@@ -295,7 +295,7 @@ TEST_F(TabulatureTest, ToolsTheChordAcceptsAndMatches)
     const CToolPaletteState& state = GetToolPaletteState();
     EXPECT_EQ(pPlain->GetMatchingToolIdB(state), 0);
     EXPECT_EQ(pSixDots->GetMatchingToolIdB(state), TOOL_DOT);
-    pSixDots->SetParam(CDurationChunk::paramDots, 2);
+    pSixDots->ChangeParam(nullptr, CDurationChunk::paramDots, 2);
     EXPECT_EQ(pSixDots->GetMatchingToolIdB(state), TOOL_DOUBLE_DOT);
     // First, middle and last of a beam of three; none unbeamed.
     EXPECT_EQ(pPlain->GetMatchingToolIdA(state), 0);
@@ -318,7 +318,7 @@ TEST_F(TabulatureTest, MergingTakesFreeStringsTheShorterValueAndTheBeam)
     Fret(pInto, 301, 3, 2);
     Fret(pInto, 302, 5, 0);
     CTabulatureStemChunk* pOther = Chord(0x1000, 3, 1);
-    pOther->SetParam(CDurationChunk::paramNoteValue, QUARTER + 1);
+    pOther->ChangeParam(nullptr, CDurationChunk::paramNoteValue, QUARTER + 1);
     Fret(pOther, 311, 1, 4);
     Fret(pOther, 312, 3, 7);
     CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, grid.Staff(0));
@@ -449,7 +449,7 @@ class TabulaturePaste : public testing::Test {
 protected:
     TabulaturePaste()
     {
-        pTab->SetParam(CMeasure::paramStaffLineCount, 6);
+        pTab->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, 6);
         InsertClefDirectly(pTab, 0, 900)->SetKind(CClefChunk::kindTablature);
         InsertClefDirectly(pStaff, 0, 901)->SetKind(CClefChunk::kindTreble);
         grid.Staff(0)->ChainClefs();
@@ -472,14 +472,14 @@ TEST_F(TabulaturePaste, ChordsPasteAsChordsOnTablatureAndAsHeadsOfTheirKeysOnSta
     ASSERT_FALSE(pStaff->IsTablature());
     auto pOwned = std::make_unique<CTabulatureStemChunk>(11, scoretest::EIGHTH, 1);
     pOwned->SetVoiceSlot(1);
-    pOwned->SetParam(CDurationChunk::paramVoiceNumber, 5);
-    pOwned->SetHiddenFlag(TRUE);
+    pOwned->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 5);
+    pOwned->ChangeHidden(nullptr, TRUE);
     ASSERT_TRUE(pOwned->AttachToVerticalEvent(PlaceEvent(pTab, 0x1000, 1)));
     CTabulatureStemChunk* pSource = pOwned.release();
     for (auto [nId, nString, nFret] : {std::array{101, 1, 3}, std::array{102, 4, 0}}) {
         CTabulatureNoteChunk* pHead = pSource->CreateHead(nId);
-        pHead->SetParam(CTabulatureNoteChunk::paramString, nString);
-        pHead->SetParam(CTabulatureNoteChunk::paramFret, nFret);
+        pHead->ChangeParam(nullptr, CTabulatureNoteChunk::paramString, nString);
+        pHead->ChangeParam(nullptr, CTabulatureNoteChunk::paramFret, nFret);
     }
     pSource->UpdateHeadKeys();
     std::vector<int> keys{pSource->GetHead(0)->GetMidiKey(FALSE), pSource->GetHead(1)->GetMidiKey(FALSE)};

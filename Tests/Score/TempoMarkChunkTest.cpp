@@ -10,6 +10,7 @@
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/MeasureSymbolOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST(TempoMarkChunk, TheLinkedMidiTempoFollowsEveryChange)
     CTempoSymbolChunk word(2, CTempoSymbolChunk::codeAllegro);
     CMidiTempo wordEvent(8);
     wordEvent.SyncWith(&word);
-    word.SetTempoValue(150);
+    word.ChangeTempoValue(nullptr, 150);
     EXPECT_EQ(wordEvent.GetMicroseconds(), 400000);
 }
 
@@ -73,7 +74,7 @@ TEST(TempoMarkChunk, RecordsKeepTheHiddenByteAgainAndOlderOnesShowEveryMark)
 {
     CTempoMarkChunk mark(3);
     mark.SetValues(3, 1, 66, 0);
-    mark.SetHiddenFlag(TRUE);
+    CMeasureChunk::SetHidden(&mark, nullptr, TRUE);
     const std::vector<BYTE> body = scoretest::RecordBody(mark);
     // Measure id, position, placement, hidden; unit, dots, bpm, hidden, shown.
     ASSERT_EQ(body.size(), 13u + 1 + 1 + 2 + 1 + 1);
@@ -147,7 +148,7 @@ protected:
 TEST_F(TempoScoreTest, ARubatoBendsTheLastTempoBeforeItOnAnyStaff)
 {
     CTempoRubatoChunk* pRubato = Place<CTempoRubatoChunk>(Measure(0, 1), 0x2000, 50);
-    pRubato->SetPermill(100);
+    COpTempoRubatoData::Change(nullptr, pRubato, 100);
     // Nothing before it: the score's tempo (a quarter at 100).
     EXPECT_EQ(pRubato->FindBaseTempo(), 100);
     EXPECT_EQ(pRubato->GetTempo(), 110);
@@ -208,9 +209,9 @@ TEST_F(TempoScoreTest, TempoWordsTakeTheirSettingsAndATempoTheScoresTempo)
 TEST_F(TempoScoreTest, DeletingATempoWordOrMarkIsUndoneWithItsValues)
 {
     CTempoSymbolChunk* pWord = Place<CTempoSymbolChunk>(Measure(0, 0), 0x1000, 70, 3);
-    pWord->SetTempoValue(77);
-    pWord->SetUncommonName("Adagio molto");
-    pWord->SetHiddenFlag(TRUE);
+    pWord->ChangeTempoValue(nullptr, 77);
+    CMeasureChunk::SetUncommonNameUndoable(pWord, nullptr, "Adagio molto");
+    CMeasureChunk::SetHidden(pWord, nullptr, TRUE);
     EXPECT_TRUE(pWord->Delete(&manager));
     EXPECT_EQ(Measure(0, 0)->FindChunkById(70), nullptr);
     ASSERT_EQ(history.Undo(), 1);

@@ -111,7 +111,7 @@ TEST(TextChunk, RehearsalMarksAreTextsInTheirStyleAndOldOnesANumber)
 {
     // Before 586: the positioned body, the mark's number, the hidden byte.
     CRehearsalChunk mark(2);
-    mark.SetHiddenFlag(TRUE);
+    CMeasureChunk::SetHidden(&mark, nullptr, TRUE);
     std::vector<BYTE> body = scoretest::RecordBody(mark);
     std::vector<BYTE> old(body.begin(), body.begin() + 13);
     old.insert(old.end(), {0x00, 16, 0x01});
@@ -124,7 +124,7 @@ TEST(TextChunk, RehearsalMarksAreTextsInTheirStyleAndOldOnesANumber)
     EXPECT_EQ(CRehearsalChunk(3, 0).GetText().GetItem(0), U"1");
 
     // From 586: the text's body and the hidden byte again.
-    mark.SetTextDirect(Lines({U"B"}, 2));
+    mark.SetText(nullptr, Lines({U"B"}, 2));
     EXPECT_EQ(mark.GetText().GetKind(), CTextChunk::REHEARSAL_STYLE);
     body = scoretest::RecordBody(mark);
     EXPECT_EQ(body.back(), 1);
@@ -150,7 +150,7 @@ TEST_F(TextEditTest, StyleChangesRecordOnlyRealChangesAndDeletionComesBackWithTh
     CTextChunk* pText = CTextChunk::Insert(&manager, grid.Measure(0, 0), 0x1000);
     manager.EndOperation();
     ASSERT_NE(pText, nullptr);
-    pText->SetTextDirect(Lines({U"Allegro", U"con brio"}, 2));
+    pText->SetText(nullptr, Lines({U"Allegro", U"con brio"}, 2));
     pText->SetStyle(&manager, 2);
     EXPECT_EQ(history.GetUndoCount(), 1u);
     pText->SetStyle(&manager, 3);
@@ -162,7 +162,7 @@ TEST_F(TextEditTest, StyleChangesRecordOnlyRealChangesAndDeletionComesBackWithTh
     EXPECT_EQ(pText->GetText().GetKind(), 0);
 
     const int nId = pText->GetObjectId();
-    pText->SetHiddenFlag(TRUE);
+    CMeasureChunk::SetHidden(pText, nullptr, TRUE);
     EXPECT_TRUE(pText->Delete(&manager));
     EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_DELETE_TEXT);
     ASSERT_EQ(history.Undo(), 1);
@@ -175,8 +175,8 @@ TEST_F(TextEditTest, StyleChangesRecordOnlyRealChangesAndDeletionComesBackWithTh
 TEST_F(TextEditTest, ACopyTakesTheMappedStyleAndWithoutAnEntryKeepsItsLinesInStyleZero)
 {
     CTextChunk* pText = Place<CTextChunk>(grid.Measure(0, 0), 0x1000, 5);
-    pText->SetTextDirect(Lines({U"dolce"}, 7));
-    pText->StorePlacement(0x08800800);
+    pText->SetText(nullptr, Lines({U"dolce"}, 7));
+    pText->SetPlacement(nullptr, 0x08800800);
     manager.BeginOperation(44090);
     const std::map<int, int> styles = {{7, 9}};
     std::vector<int> used;
@@ -217,7 +217,7 @@ protected:
 TEST_F(TextChunkDrawing, TheLinesHangFromThePlacementUnlessTheEditorHasThem)
 {
     CTextChunk text(1);
-    text.SetTextDirect(Lines({U"Trio", U"da capo"}, 0));
+    text.SetText(nullptr, Lines({U"Trio", U"da capo"}, 0));
     text.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
     const std::vector<test::PaintRecord> drawn = Of(test::PaintRecord::Text);
     ASSERT_EQ(drawn.size(), 2u);

@@ -1,5 +1,6 @@
 #include "Score/TimeSignatureChunk.h"
 
+#include "Undo/TimeSignatureOperations.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST(TimeSignatureChunkTest, RecordsRoundTrip)
     CTimeSignatureChunk signature(3);
     EXPECT_EQ(RecordBody(signature), (std::vector<BYTE>{0, 0, 0, 4, 0, 0, 0, 0, 1, 0}));
     signature.SetMeter(6, 8, FALSE);
-    signature.SetHiddenFlag(TRUE);
+    COpHideTimeSignature::Change(nullptr, &signature, TRUE);
     std::unique_ptr<CTimeSignatureChunk> pRead = ReadBack(signature);
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(pRead->GetNumerator(), 6);

@@ -106,7 +106,7 @@ TEST_F(TrillTest, TheTrillCollectsTheStemsOfItsVoiceButNoRests)
 TEST_F(TrillTest, ARecognisedTrillSnapsToANoteWithinTheTolerance)
 {
     // 9/8 of 800 is 900 layout units: 300 positions in a system of 98304.
-    grid.System(0)->SetWidth(98304);
+    grid.System(0)->SetWidthRecorded(nullptr, 98304);
     grid.Measure(0, 0)->SetSpacingUnit(800);
     ASSERT_EQ(grid.Measure(0, 0)->GetSnapTolerance(), 300);
     Event(0x2000, {EIGHTH});

@@ -373,7 +373,7 @@ TEST(VerticalEvent, VoiceOrderMovesChunksAndTellsThemTheirSlots)
 TEST(VerticalEvent, InsertToolsDependOnGraceKindAndFreeSlots)
 {
     CVerticalEventChunk grace(1);
-    grace.StoreGraceKind(CVerticalEventChunk::graceAcciaccatura);
+    grace.SetGraceKind(nullptr, CVerticalEventChunk::graceAcciaccatura);
     EXPECT_TRUE(grace.AcceptsTool(nullptr, 0x10, 16405, 0));   // Note 1/16
     EXPECT_FALSE(grace.AcceptsTool(nullptr, 0x10, 16403, 0));  // Note 1/4
     EXPECT_FALSE(grace.AcceptsTool(nullptr, 0x10, 16425, 0));  // Rest 1/4
@@ -393,7 +393,7 @@ TEST(VerticalEvent, MovesKeepAGapToNeighbouringEventsAndClefs)
 {
     TestGrid grid(1, 1);
     // A layout width of 21920 makes the minimum spacing 0x400 positions.
-    grid.manager.GetSystem(0)->SetWidth(23920);
+    grid.manager.GetSystem(0)->SetWidthRecorded(nullptr, 23920);
     CMeasure* pMeasure = grid.Measure(0, 0);
     ASSERT_EQ(pMeasure->SpacingUnitToPosition(), 0x400);
     PlaceEvent(pMeasure, 0x1000, 1, {scoretest::QUARTER});
@@ -434,7 +434,7 @@ TEST(VerticalEvent, TheLastEventOfAMeasureIsBoundedByTheMeasuresEndNotItsLayoutW
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nSystemWidth);
         TestGrid grid(1, 1);
-        grid.manager.GetSystem(0)->SetWidth(c.nSystemWidth);
+        grid.manager.GetSystem(0)->SetWidthRecorded(nullptr, c.nSystemWidth);
         CMeasure* pMeasure = grid.Measure(0, 0);
         const int nSpacing = pMeasure->SpacingUnitToPosition();
         const int nGap = nSpacing + nSpacing / 4;

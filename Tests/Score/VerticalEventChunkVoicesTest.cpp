@@ -13,6 +13,7 @@
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/StemOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ using scoretest::TestGrid;
 CRestChunk* AttachRest(CVerticalEventChunk* pEvent, int nId, int nSlot)
 {
     auto pRest = std::make_unique<CRestChunk>(nId, QUARTER);
-    pRest->SetPosition(0x88004);
+    pRest->ChangePosition(nullptr, 0x88004);
     pRest->SetVoiceSlot(nSlot);
     return pRest->AttachToVerticalEvent(pEvent) ? pRest.release() : nullptr;
 }
@@ -55,8 +56,8 @@ TEST(VerticalEventVoices, OnlyTheChunkOfTheSlotIsPinnedAndStalePinsGo)
     TestGrid grid{1, 1};
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0, 1, {QUARTER, QUARTER, QUARTER});
     // Pinned elsewhere, pinned where it stands, not pinned.
-    pEvent->GetVoiceChunk(0)->SetPermanentVoice(2);
-    pEvent->GetVoiceChunk(1)->SetPermanentVoice(1);
+    COpDurationChunkPermanentVoice::Change(nullptr, pEvent->GetVoiceChunk(0), 2);
+    COpDurationChunkPermanentVoice::Change(nullptr, pEvent->GetVoiceChunk(1), 1);
     pEvent->UpdatePermanentVoices(nullptr, 2);
     EXPECT_EQ(pEvent->GetVoiceChunk(0)->GetPermanentVoice(), -1);
     EXPECT_EQ(pEvent->GetVoiceChunk(1)->GetPermanentVoice(), 1);
@@ -92,8 +93,8 @@ TEST(VerticalEventVoices, MergingTablatureChordsOfOneSlotJoinsTheirFretNumbers)
         CTabulatureStemChunk* pPlaced = pChord.release();
         int nHead = nId;
         for (int nString : strings)
-            pPlaced->AddHead(std::make_unique<CTabulatureNoteChunk>(++nHead))->SetParam(
-                CTabulatureNoteChunk::paramString, nString);
+            pPlaced->AddHead(std::make_unique<CTabulatureNoteChunk>(++nHead))
+                ->ChangeParam(nullptr, CTabulatureNoteChunk::paramString, nString);
         return pPlaced;
     };
     CTabulatureStemChunk* pGiving = chord(pFrom, 30, {0, 2});
@@ -305,7 +306,7 @@ TEST_F(EventVoicesEditTest, ScaledVelocitiesReachEveryHeadAndFretNumber)
     ASSERT_NE(pFret, nullptr);
     auto* pDynamics = scoretest::Place<CDynaSymbolChunk>(grid.Measure(0, 0), 0x1000, 40, CDynaSymbolChunk::codeMF);
     grid.Measure(0, 0)->ResolveDynamics();
-    pDynamics->SetVolume(60);
+    pDynamics->RecordVolume(nullptr, 60);
 
     InStep([&] { pEvent->SetVelocityScaled(&manager, 70); });
     for (const CNoteBaseChunk* pHead : std::vector<CNoteBaseChunk*>{pLow, pHigh, pFret}) {

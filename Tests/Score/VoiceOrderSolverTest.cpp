@@ -7,6 +7,7 @@
 #include "Score/TieChunk.h"
 #include "Score/TupletChunk.h"
 #include "ScoreTestModel.h"
+#include "Undo/StemOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST_F(VoiceOrderSolverTest, DefaultOrderPutsVoicesHighestFirstAndUpStemsFirstOn
     // Empty slots sink below the occupied ones; a fixed voice keeps its slot
     // and the others sort around it.
     CVerticalEventChunk* pSparse = PlaceEvent(grid.Measure(0, 1), 0x1000, 2);
-    Add(pSparse, 1, 1)->SetPermanentVoice(1);
+    COpDurationChunkPermanentVoice::Change(nullptr, Add(pSparse, 1, 1), 1);
     Add(pSparse, 3, 5);
     EXPECT_EQ(Solve(pSparse), (Order{3, 1, 0, 2}));
 }
@@ -125,14 +126,14 @@ TEST_F(VoiceOrderSolverTest, FixedVoicesAreNeverMoved)
     Add(pBefore, 1, 8);
     // The crossing would be undone were the chunk in slot 0 not fixed there.
     CVerticalEventChunk* pEvent = Event(0x3000, 2);
-    Add(pEvent, 0, 7)->SetPermanentVoice(0);
+    COpDurationChunkPermanentVoice::Change(nullptr, Add(pEvent, 0, 7), 0);
     Add(pEvent, 1, 1);
     EXPECT_EQ(Solve(pEvent), (Order{0, 1, 2, 3}));
 
     // Four fixed chunks go to their own slots whatever came before.
     CVerticalEventChunk* pFixed = Event(0x5000, 3);
     for (int nSlot = 0; nSlot < 4; ++nSlot)
-        Add(pFixed, nSlot, nSlot)->SetPermanentVoice(3 - nSlot);
+        COpDurationChunkPermanentVoice::Change(nullptr, Add(pFixed, nSlot, nSlot), 3 - nSlot);
     EXPECT_EQ(Solve(pFixed), (Order{3, 2, 1, 0}));
 }
 
@@ -143,7 +144,7 @@ TEST_F(VoiceOrderSolverTest, WhenEveryOrderIsRejectedTheDefaultOrderStands)
     Add(pBefore, 1, 2);
     // A beam wants its chunk in voice 1, which a fixed chunk holds.
     CVerticalEventChunk* pEvent = Event(0x3000, 2);
-    Add(pEvent, 1, 0)->SetPermanentVoice(1);
+    COpDurationChunkPermanentVoice::Change(nullptr, Add(pEvent, 1, 0), 1);
     Add(pEvent, 2, 5)->nBeamVoice = 1;
     EXPECT_EQ(Solve(pEvent), (Order{2, 1, 0, 3}));
 
@@ -240,7 +241,7 @@ TEST_F(VoiceOrderSolverTest, AVoiceStillSoundingFromFurtherBackIsContinued)
     // the low chunk of the third event continues it.
     CVerticalEventChunk* pFirst = Event(0x1000, 1);
     Add(pFirst, 0, 4);
-    Add(pFirst, 1, 0)->SetParam(CDurationChunk::paramNoteValue, 3);
+    Add(pFirst, 1, 0)->ChangeParam(nullptr, CDurationChunk::paramNoteValue, 3);
     CVerticalEventChunk* pSecond = Event(0x2000, 2);
     Add(pSecond, 0, 4);
     CVerticalEventChunk* pThird = Event(0x3000, 3);

@@ -80,7 +80,7 @@ TEST_F(ArpeggioOperationsTest, AChainCutsItsNotesOnlyAtItsEnds)
     arpeggios[1]->Select();
     EXPECT_TRUE(arpeggios[0]->IsSelected());
     EXPECT_TRUE(arpeggios[2]->IsSelected());
-    arpeggios[2]->SetSpread(96);
+    COpArpeggioProperty::Change(nullptr, arpeggios[2], 96);
     EXPECT_EQ(arpeggios[0]->GetSpread(), 96);
 }
 
@@ -88,7 +88,7 @@ TEST_F(ArpeggioOperationsTest, DeletingTheMiddleTakesTheChainAndUndoBringsItBack
 {
     Chain();
     arpeggios[0]->SetRange(0x88010, 0x88002);
-    arpeggios[1]->SetSpread(128);
+    COpArpeggioProperty::Change(nullptr, arpeggios[1], 128);
     const int ids[3] = {arpeggios[0]->GetObjectId(), arpeggios[1]->GetObjectId(), arpeggios[2]->GetObjectId()};
     EXPECT_TRUE(arpeggios[1]->Delete(&manager));
     EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44119u);

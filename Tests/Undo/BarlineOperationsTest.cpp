@@ -97,7 +97,7 @@ TEST_F(BarlineOperationsTest, ParametersChangeAndComeBack)
 
 TEST_F(BarlineOperationsTest, EndingsSetTheKindRenumberTheBarsAndUndoTogether)
 {
-    barline->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindDouble);
+    barline->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindDouble);
     const std::string strBefore = State(*barline);
     const int nBar = barline->GetBarNumber();
 
@@ -124,7 +124,7 @@ TEST_F(BarlineOperationsTest, EndingsSetTheKindRenumberTheBarsAndUndoTogether)
 
     // Without a history: a stop alone on a double barline makes it final.
     CBarlineChunk* pOther = grid.manager.GetSystem(2)->GetLeftBarline();
-    pOther->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindDouble);
+    pOther->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindDouble);
     pOther->SetEndingStop(nullptr, TRUE);
     EXPECT_TRUE(pOther->IsEndingStop());
     EXPECT_EQ(pOther->GetKind(), CBarlineChunk::kindFinal);
@@ -200,8 +200,8 @@ TEST_F(BarlineOperationsTest, CopiedJumpKeepsKindAndVisibilityButNotItsPlace)
 {
     CJumpChunk* pToCoda = InsertJump(CJumpChunk::kindToCoda);
     ASSERT_NE(pToCoda, nullptr);
-    pToCoda->SetPlacement(0x08801200, 40);
-    pToCoda->SetHiddenFlag(TRUE);
+    COpJumpSymbolPos::Change(nullptr, pToCoda, 0x08801200, 40);
+    pToCoda->SetHidden(nullptr, TRUE);
     CBarlineChunk* pTarget = grid.manager.GetSystem(2)->GetRightBarline();
     EXPECT_TRUE(pToCoda->CopyToBarline(pTarget, &recorder));
     ASSERT_EQ(pTarget->GetJumps().size(), 1u);
@@ -216,7 +216,7 @@ TEST_F(BarlineOperationsTest, CopiedJumpKeepsKindAndVisibilityButNotItsPlace)
 
 TEST_F(BarlineOperationsTest, PropertiesCopyToAnotherBarlineInOneStep)
 {
-    barline->ApplyParam(CBarlineChunk::paramKind, CBarlineChunk::kindDouble);
+    barline->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindDouble);
     barline->SetEndingNumbersDirect(2);
     InsertJump(CJumpChunk::kindSegno);
     CBarlineChunk* pTarget = grid.manager.GetSystem(2)->GetRightBarline();

@@ -13,9 +13,9 @@ TEST_F(ClefOperationsTest, DeletingATablatureBassClefIsUndoneWithEverything)
     CClefChunk* pTreble = InsertClefDirectly(M(0), 0, 5);
     CClefChunk* pClef = InsertClefDirectly(M(1), 0x2000, 7);
     pClef->ChangeType(nullptr, CClefChunk::kindBass);
-    pClef->SetHiddenFlag(TRUE);
-    pClef->SetStringPitchDirect(0, 40);
-    pClef->SetStringPitchDirect(1, 45);
+    CMeasureChunk::SetHidden(pClef, nullptr, TRUE);
+    pClef->SetStringPitch(nullptr, 0, 40);
+    pClef->SetStringPitch(nullptr, 1, 45);
     ASSERT_EQ(M(2)->GetStartClef(), pClef);
 
     manager.BeginOperation(44000);

@@ -28,7 +28,7 @@ protected:
         for (int i = 0; i < 16; ++i)
             chord->Data().strings[i] = static_cast<WORD>(0x1000 * (i % 5) + 0x11 * i);
         chord->SetDisplayOverride(2);
-        chord->StorePlacement(0x08801400);
+        chord->SetPlacement(nullptr, 0x08801400);
     }
 
     TestGrid grid;

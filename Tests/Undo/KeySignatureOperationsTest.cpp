@@ -31,7 +31,7 @@ TEST_F(KeySignatureOperationsTest, DeletingIsUndoneWithValuesVisibilityAndRun)
     CKeySignatureChunk* pFirst = InsertKeySignatureDirectly(M(0), 5);
     CKeySignatureChunk* pKey = InsertKeySignatureDirectly(M(2), 6);
     pKey->Set(3, KEY_FLATS, TRUE);
-    pKey->SetHiddenFlag(TRUE);
+    pKey->SetHidden(nullptr, TRUE);
 
     manager.BeginOperation(44000);
     EXPECT_TRUE(pKey->Delete(&manager));

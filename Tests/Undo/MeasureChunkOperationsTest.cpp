@@ -99,7 +99,7 @@ TEST_F(MeasureChunkOperationsTest, MovesOfDifferentChunksOrNotChainedStayApart)
 TEST_F(MeasureChunkOperationsTest, DeletingAHiddenChunkIsUndoneWithItsHiddenFlag)
 {
     TestChunk* pChunk = Place<TestChunk>(measure, 0x1800, 7);
-    pChunk->SetHiddenFlag(TRUE);
+    CMeasureChunk::SetHidden(pChunk, nullptr, TRUE);
     manager.BeginOperation(44009);
     EXPECT_TRUE(pChunk->Delete(&manager));
     manager.EndOperation();
@@ -235,7 +235,7 @@ TEST_F(MeasureChunkOperationsTest, PlacementChangesOfDifferentChunksOrNotChained
     manager.BeginOperation(44090);
     pChunk->SetPlacement(&manager, 0x08800500);
     pOther->SetPlacement(&manager, 0x08800600);
-    pChunk->StorePlacement(0x08800900);
+    pChunk->SetPlacement(nullptr, 0x08800900);
     pChunk->SetPlacement(&manager, 0x08800A00);
     manager.EndOperation();
     EXPECT_EQ(LastStep().GetCount(), 3u);

@@ -61,9 +61,9 @@ TEST_F(MeasureOperationsTest, DeletedMeasureComesBackEmptyWithItsValuesRecordedF
     CMeasure* pMeasure = grid.Measure(0, 1);
     const int nId = pMeasure->GetObjectId();
     PlaceEvent(pMeasure, 0x1000, 1, {QUARTER});
-    pMeasure->SetParam(CMeasure::paramLayoutLength2, 700);
-    pMeasure->StoreRepeatLast(TRUE);
-    pMeasure->SetImageRegion(tagImageRegion(2, RECT{10, 20, 30, 40}));
+    pMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength2, 700);
+    pMeasure->SetRepeatLastRecorded(nullptr, TRUE);
+    pMeasure->SetImageRegionRecorded(nullptr, tagImageRegion(2, RECT{10, 20, 30, 40}));
 
     manager.BeginOperation(44000);
     manager.RecordOperation(std::make_unique<COpMeasureRecogRect>(pMeasure, pMeasure->GetImageRegion()));

@@ -185,7 +185,7 @@ TEST_F(SymbolValueOperationsTest, ATextChangeToAnEmptyListIsUndoneToEveryLineAnd
     CTextChunk* pText = Place<CTextChunk>(measure, 0x1000, 41);
     CChunkTextList lines(U"first", 4);
     lines.AddItem(U"second");
-    pText->SetTextDirect(lines);
+    pText->SetText(nullptr, lines);
     ASSERT_TRUE(Record(std::make_unique<COpTextChangeData>(pText, CChunkTextList(U"", 0))));
     EXPECT_TRUE(CChunkTextList::IsEmpty(pText->GetText()));
     EXPECT_EQ(pText->GetText().GetKind(), 0);

@@ -57,10 +57,10 @@ TEST_F(PartStaffOperationsTest, InsertedStaffUndoesAndRedoesWithItsIds)
 TEST_F(PartStaffOperationsTest, DeletedStaffComesBackWithItsFlagsAndPercussionMap)
 {
     CStaff* pStaff = Staff(1);
-    pStaff->SetFlags(0x317);
+    pStaff->SetBracketing(nullptr, 0x317);
     PercussionMap map = pStaff->GetPercussionMap();
     map.keys[4][0] = 99;
-    pStaff->SetPercussionMap(map);
+    pStaff->SetDrumSet(nullptr, map);
     const std::string strBefore = Snapshot(grid.manager);
 
     recorder.BeginOperation(44004);
@@ -80,11 +80,11 @@ TEST_F(PartStaffOperationsTest, DeletedStaffComesBackWithItsFlagsAndPercussionMa
 TEST_F(PartStaffOperationsTest, DeletedStaffTakesItsOssiaAlongAndTheGroupLeftIsClosed)
 {
     Staff(0)->SetKind(CStaff::kindOssiaAbove);
-    Staff(1)->SetFlags(0x303);
-    Staff(2)->SetFlags(0x505);
+    Staff(1)->SetBracketing(nullptr, 0x303);
+    Staff(2)->SetBracketing(nullptr, 0x505);
     PercussionMap map = Staff(1)->GetPercussionMap();
     map.keys[4][0] = 99;
-    Staff(1)->SetPercussionMap(map);
+    Staff(1)->SetDrumSet(nullptr, map);
     const int nLeftId = Staff(2)->GetObjectId();
     const std::string strBefore = Snapshot(grid.manager);
 
@@ -182,7 +182,7 @@ TEST_F(PartStaffOperationsTest, PartLayoutEditsUndoToTheExactLayout)
         }
         return s;
     };
-    grid.manager.GetSystem(2)->SetLayoutParam(CSystem::paramRightIndent, 77);
+    grid.manager.GetSystem(2)->SetLayoutParamRecorded(nullptr, CSystem::paramRightIndent, 77);
     const std::string strBefore = layout();
     recorder.BeginOperation(44166);
     grid.part.SetName(&recorder, CString("Finale"));
@@ -335,13 +335,13 @@ TEST_F(PartOperationsTest, DeletedPartWithStavesSystemsAndSettingsComesBackExact
     CSystemManager& manager = *pPart->GetSystemManager();
     manager.InsertStaff(nullptr, CStaff::kindNormal, 1);
     manager.InsertSystem(nullptr, 1, TRUE);
-    manager.GetStaff(0)->SetFlags(0x303);
-    manager.GetStaff(1)->SetFlags(0x505);
-    manager.GetSystem(0)->SetLayoutParam(CSystem::paramVerticalGap, 555);
-    manager.GetSystem(1)->SetWidth(4321);
-    pPart->SetNameText("Violins");
-    pPart->ApplyParam(0, 1);
-    pPart->ApplyParam(1, 1);
+    manager.GetStaff(0)->SetBracketing(nullptr, 0x303);
+    manager.GetStaff(1)->SetBracketing(nullptr, 0x505);
+    manager.GetSystem(0)->SetLayoutParamRecorded(nullptr, CSystem::paramVerticalGap, 555);
+    manager.GetSystem(1)->SetWidthRecorded(nullptr, 4321);
+    pPart->SetName(nullptr, "Violins");
+    pPart->SetParam(nullptr, 0, 1);
+    pPart->SetParam(nullptr, 1, 1);
     const int nPartId = pPart->GetObjectId();
     const std::string strBefore = ScoreSnapshot();
 

@@ -167,7 +167,7 @@ TEST_F(SpannerOperationsTest, MarkerDragsMoveOneMeasureAtMostAndNeverPastTheOthe
         TestDocument localDocument(&local);
         COperationHistory localHistory(&localDocument);
         COperationManager recorder(&localDocument, &localHistory, &local.counter);
-        local.Measure(0, 0)->StoreShown(!c.bHideTarget);
+        local.Measure(0, 0)->SetShown(nullptr, !c.bHideTarget);
         CMeasure* pOwn = local.Measure(0, c.nSystem);
         CMeasure* pOther = local.Measure(0, c.nOtherSystem);
         const int nId = recorder.NextObjectId();

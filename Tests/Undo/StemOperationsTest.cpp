@@ -86,15 +86,15 @@ TEST_F(StemOperationsTest, ADeletedEventComesBackWithItsChordAndRest)
     pStem->SetDots(nullptr, 1, FALSE);
     pStem->SetStemLength(nullptr, -1500);
     pStem->SetArticulation(nullptr, CStemChunk::typeStaccato, TRUE);
-    pStem->SetParam(CDurationChunk::paramFermata, -1);
-    pStem->SetParam(CDurationChunk::paramFermataTempo, 70);
-    pStem->SetParam(CStemChunk::paramPartialBeamSide, 0);
+    pStem->ChangeParam(nullptr, CDurationChunk::paramFermata, -1);
+    pStem->ChangeParam(nullptr, CDurationChunk::paramFermataTempo, 70);
+    pStem->ChangeParam(nullptr, CStemChunk::paramPartialBeamSide, 0);
     pStem->SetVoiceNumber(nullptr, 3);
-    pStem->SetHiddenFlag(TRUE);
+    pStem->ChangeHidden(nullptr, TRUE);
     auto* pRest = dynamic_cast<CRestChunk*>(pEvent->GetVoiceChunk(1));
-    pRest->SetPosition(0x88006);
+    pRest->ChangePosition(nullptr, 0x88006);
     pRest->SetDots(nullptr, 2, FALSE);
-    pRest->SetParam(CDurationChunk::paramFermata, 1);
+    pRest->ChangeParam(nullptr, CDurationChunk::paramFermata, 1);
     const std::string before = Describe(pEvent);
 
     EXPECT_TRUE(pEvent->Delete(&manager));
@@ -129,7 +129,7 @@ TEST_F(StemOperationsTest, DeletingAHeadAloneRestoresItWithItsValues)
 TEST_F(StemOperationsTest, InsertingAStemReplacesARestAndUndoBringsItBack)
 {
     CVerticalEventChunk* pEvent = PlaceEvent(measure, 0x2000, 5, {-QUARTER});
-    dynamic_cast<CRestChunk*>(pEvent->GetVoiceChunk(0))->SetPosition(0x88002);
+    dynamic_cast<CRestChunk*>(pEvent->GetVoiceChunk(0))->ChangePosition(nullptr, 0x88002);
     const std::string before = Describe(pEvent);
 
     manager.BeginOperation(44009);
@@ -251,7 +251,7 @@ TEST_F(StemOperationsTest, DeletingThroughAZoneKeepsStrokesSforzatoAndAccidental
     const std::array<int, 15> marks = {-1, 1, 0, 0, 0, -1, 0, 3, 254, 1, 50, 30, 15, 2, 0};
     for (size_t i = 0; i < marks.size(); ++i)
         block[i] = static_cast<BYTE>(marks[i]);
-    pStem->ApplyArticulations(block);
+    pStem->ChangeArticulations(nullptr, block);
     pStem->ChangeFermata(nullptr, -1);
     const std::string before = Describe(pEvent);
     const int nGroups = pStem->GetArticulationGroupCount();
@@ -344,7 +344,7 @@ TEST_F(StemOperationsTest, AVoiceChangeSwapsSlotsPinsTheChunkAndUndoes)
     CDurationChunk* pStem = pEvent->GetVoiceChunk(0);
     CDurationChunk* pRest = pEvent->GetVoiceChunk(1);
     // The rest was pinned to the slot it is about to leave.
-    pRest->SetPermanentVoice(1);
+    COpDurationChunkPermanentVoice::Change(nullptr, pRest, 1);
     const std::string strBefore = Describe(pEvent);
 
     manager.BeginOperation(44095);
@@ -447,7 +447,7 @@ TEST_F(StemOperationsTest, SplittingAChordGivesItsLowerHalfToANewDownStem)
                                       : c.nVoices == 2 ? PlaceEvent(measure, nPosition, nEvent, {QUARTER, -EIGHTH})
                                                        : PlaceEvent(measure, nPosition, nEvent, {QUARTER});
         auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0));
-        pStem->SetParam(CDurationChunk::paramDots, 1);
+        pStem->ChangeParam(nullptr, CDurationChunk::paramDots, 1);
         int nId = nEvent * 100;
         for (int nStep : c.steps)
             AddHead(pEvent, 0, ++nId, nStep);

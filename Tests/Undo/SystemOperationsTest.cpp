@@ -72,7 +72,7 @@ TEST_F(SystemOperationsTest, DeletedSystemUndoesToTheSameGrid)
 
 TEST_F(SystemOperationsTest, ResizesOfOneSystemMergeAndUndoInOneGo)
 {
-    System(1)->SetWidth(1000);
+    System(1)->SetWidthRecorded(nullptr, 1000);
     recorder.BeginOperation(44003);
     System(1)->SetWidthRecorded(&recorder, 1100);
     System(1)->SetWidthRecorded(&recorder, 1250);
@@ -121,7 +121,7 @@ TEST_F(SystemOperationsTest, ScaledSystemUndoesToItsExactLayout)
 {
     CSystem* pSystem = System(1);
     for (int nKind = 0; nKind < CSystem::paramLockToTimeSignature; ++nKind)
-        pSystem->SetLayoutParam(nKind, 100 * (nKind + 1) + 1);
+        pSystem->SetLayoutParamRecorded(nullptr, nKind, 100 * (nKind + 1) + 1);
     const std::string strBefore = LayoutSnapshot(grid.manager);
     recorder.BeginOperation(44166);
     pSystem->Scale(&recorder, 150);

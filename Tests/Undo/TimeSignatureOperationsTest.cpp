@@ -34,7 +34,7 @@ TEST_F(TimeSignatureOperationsTest, DeletingReturnsTheBarsAndUndoRestoresEveryth
     CTimeSignatureChunk* pFirst = InsertTimeSignatureDirectly(grid.System(0), 5);
     CTimeSignatureChunk* pSecond = InsertTimeSignatureDirectly(grid.System(1), 6);
     pSecond->SetMeter(2, 0, FALSE);
-    pSecond->SetHiddenFlag(TRUE);
+    COpHideTimeSignature::Change(nullptr, pSecond, TRUE);
     CTimeSignatureChunk* pThird = InsertTimeSignatureDirectly(grid.System(3), 7);
 
     manager.BeginOperation(44000);

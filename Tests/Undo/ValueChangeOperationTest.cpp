@@ -53,12 +53,12 @@ TEST_F(ValueChangeOperationTest, AnInverseOfAnInverseSetsTheNewValueAgainUnderTh
 
 TEST_F(ValueChangeOperationTest, OnlyAChangeThatStartsWhereTheEarlierEndsMerges)
 {
-    system->SetWidth(1000);
+    system->SetWidthRecorded(nullptr, 1000);
     auto pFirst = std::make_unique<COpSystemResize>(system, 1100);
-    system->SetWidth(1100);
+    system->SetWidthRecorded(nullptr, 1100);
     const COpSystemResize fromEnd(system, 1250);
     const COpSystemResize otherSystem(grid.manager.GetSystem(1), 1250);
-    system->SetWidth(1000);
+    system->SetWidthRecorded(nullptr, 1000);
     const COpSystemResize fromStart(system, 1250);
     EXPECT_TRUE(pFirst->CanMerge(fromEnd));
     EXPECT_FALSE(pFirst->CanMerge(otherSystem));
@@ -115,9 +115,9 @@ TEST_F(ValueChangeOperationTest, ARecordedChangeWithoutAnOpenStepLeavesTheValue)
 
 TEST_F(ValueChangeOperationTest, AtomsWithoutAMergeKeyNeverMerge)
 {
-    measure->StoreShown(FALSE);
+    measure->SetShown(nullptr, FALSE);
     const COpHideMeasure first(measure, TRUE);
-    measure->StoreShown(TRUE);
+    measure->SetShown(nullptr, TRUE);
     const COpHideMeasure second(measure, FALSE);
     EXPECT_FALSE(first.CanMerge(second));
 }

@@ -197,8 +197,8 @@ TEST_F(VerticalEventOperationsTest, MergingRaisesAClashingVoiceNumberAndIsUndone
     CVerticalEventChunk* pInto = PlaceEvent(measure, 0x3000, 2, {QUARTER});
     CDurationChunk* pStem = pFrom->GetVoiceChunk(0);
     CDurationChunk* pRest = pFrom->GetVoiceChunk(1);
-    pStem->SetParam(CDurationChunk::paramVoiceNumber, 1);
-    pInto->GetVoiceChunk(0)->SetParam(CDurationChunk::paramVoiceNumber, 1);
+    pStem->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 1);
+    pInto->GetVoiceChunk(0)->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 1);
     ASSERT_TRUE(pFrom->CanMergeWith(*pInto));
     manager.BeginOperation(44100);
     pFrom->MergeVoicesInto(&manager, pInto);
@@ -222,8 +222,8 @@ TEST_F(VerticalEventOperationsTest, SelectedVoicesMoveOverRaisedAndSwapNumbers)
     CVerticalEventChunk* pInto = PlaceEvent(measure, 0x3000, 2, {QUARTER});
     CDurationChunk* pFirst = pFrom->GetVoiceChunk(0);
     CDurationChunk* pSecond = pFrom->GetVoiceChunk(1);
-    pFirst->SetParam(CDurationChunk::paramVoiceNumber, 2);
-    pSecond->SetParam(CDurationChunk::paramVoiceNumber, 3);
+    pFirst->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 2);
+    pSecond->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 3);
     pFirst->Select();
     pSecond->Select();
     manager.BeginOperation(44100);
@@ -236,11 +236,11 @@ TEST_F(VerticalEventOperationsTest, SelectedVoicesMoveOverRaisedAndSwapNumbers)
     EXPECT_EQ(pSecond->GetVoiceNumber(), 3);
 
     // Equal numbers part by four.
-    pSecond->SetParam(CDurationChunk::paramVoiceNumber, 2);
+    pSecond->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 2);
     pFrom->SwapSelectedVoiceNumbers(nullptr);
     EXPECT_EQ(pFirst->GetVoiceNumber() + pSecond->GetVoiceNumber(), 8);
-    pSecond->SetParam(CDurationChunk::paramVoiceNumber, 3);
-    pFirst->SetParam(CDurationChunk::paramVoiceNumber, 2);
+    pSecond->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 3);
+    pFirst->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 2);
 
     manager.BeginOperation(44100);
     pFrom->MoveSelectedVoicesInto(&manager, pInto);
@@ -263,8 +263,8 @@ TEST_F(VerticalEventOperationsTest, SpreadVoicesGetEventsBetweenTheNeighbours)
     PlaceEvent(measure, 0x6000, 3, {QUARTER});
     CDurationChunk* pLow = pEvent->GetVoiceChunk(0);
     CDurationChunk* pHigh = pEvent->GetVoiceChunk(1);
-    pLow->SetParam(CDurationChunk::paramVoiceNumber, 2);
-    pHigh->SetParam(CDurationChunk::paramVoiceNumber, 1);
+    pLow->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 2);
+    pHigh->ChangeParam(nullptr, CDurationChunk::paramVoiceNumber, 1);
     pLow->Select();
     pHigh->Select();
     manager.BeginOperation(44100);

@@ -57,8 +57,8 @@ protected:
     void Give(int k, int nBase)
     {
         for (int nKind = 0; nKind <= CSystem::paramSpaceAbove; ++nKind)
-            grid.System(k)->SetLayoutParam(nKind, nBase + nKind);
-        grid.Measure(1, k)->SetParam(CMeasure::paramLayoutLength0, nBase + 9);
+            grid.System(k)->SetLayoutParamRecorded(nullptr, nKind, nBase + nKind);
+        grid.Measure(1, k)->SetParamRecorded(nullptr, CMeasure::paramLayoutLength0, nBase + 9);
     }
 };
 
@@ -101,7 +101,7 @@ protected:
 TEST_F(StaffVisibilityTest, AStaffIsShownInTheLineOrFromItOn)
 {
     for (int k = 0; k < 3; ++k)
-        grid.Measure(3, k)->StoreShown(FALSE);
+        grid.Measure(3, k)->SetShown(nullptr, FALSE);
     CLayoutLine& line = Line(0, 2);
     Step([&] { line.ShowStaff(&recorder, 3, FALSE); });
     EXPECT_EQ(Cells(), "ooo|ooo|ooo|oo-|ooo");
@@ -137,7 +137,7 @@ TEST_F(StaffVisibilityTest, ClearingAStaffTakesTheOssiaStavesAroundIt)
                     PlaceEvent(grid.Measure(s, k), 0x1000, nId++, {QUARTER});
         for (int s = 0; s < 5; ++s)
             for (int k = 0; k < 3; ++k)
-                grid.Measure(s, k)->StoreShown(TRUE);
+                grid.Measure(s, k)->SetShown(nullptr, TRUE);
         CLayoutLine& line = Line(0, 2);
         const std::string strBefore = Cells();
         const UINT nSteps = history.GetUndoCount();
@@ -161,8 +161,8 @@ TEST_F(VoiceAndOrderTest, UnusedVoicesGoFromTheRowsMeasuresOrToThePartsEnd)
     for (int s = 0; s < 3; ++s)
         for (int k = 0; k < 3; ++k)
             PlaceEvent(grid.Measure(s, k), 0x1000, nId++, {QUARTER, QUARTER});
-    grid.Measure(2, 0)->StoreShown(FALSE);
-    grid.Measure(2, 1)->StoreShown(FALSE);
+    grid.Measure(2, 0)->SetShown(nullptr, FALSE);
+    grid.Measure(2, 1)->SetShown(nullptr, FALSE);
     CLayoutLine& line = Line(0, 2);
     // Voice 1 of staff 0 and voice 0 of staff 1 count as unused; staff 2
     // has no row in the line, so its marks change nothing.
@@ -226,7 +226,7 @@ struct StaffNearScene {
         SetStaffKinds(grid.manager, kinds);
         for (const int s : hidden)
             for (int k = 1; k < 3; ++k)
-                grid.Measure(s, k)->StoreShown(FALSE);
+                grid.Measure(s, k)->SetShown(nullptr, FALSE);
         for (int k = 1; k < 3; ++k)
             line.AddSystem(grid.System(k));
         line.BuildRows();

@@ -49,7 +49,7 @@ struct ShownGrid : TestGrid {
     {
         for (int s = 0; s < nStaves; ++s)
             for (int k = 0; k < nSystems; ++k)
-                Measure(s, k)->StoreShown(TRUE);
+                Measure(s, k)->SetShown(nullptr, TRUE);
     }
 };
 
@@ -74,7 +74,7 @@ protected:
         return staves;
     }
 
-    static void Hide(CMeasure* pMeasure) { pMeasure->StoreShown(FALSE); }
+    static void Hide(CMeasure* pMeasure) { pMeasure->SetShown(nullptr, FALSE); }
 
     CLayoutPools pools;
     std::vector<std::unique_ptr<CLayoutLine>> lines;
@@ -84,13 +84,13 @@ TEST_F(LayoutLineTest, TheFirstSystemGivesTheParametersAndWidthsStretchToTheUsab
 {
     ShownGrid grid{2, 3};
     CSystem* pFirst = grid.System(0);
-    pFirst->SetLayoutParam(CSystem::paramVerticalGap, 100);
-    pFirst->SetLayoutParam(CSystem::paramLeftIndent, 1500);
-    pFirst->SetLayoutParam(CSystem::paramRightIndent, 500);
-    pFirst->SetLayoutParam(CSystem::paramNamePosition, 300);
-    pFirst->SetLayoutParam(CSystem::paramSpaceAbove, 50);
-    grid.System(1)->SetLayoutParam(CSystem::paramLeftIndent, 9999);
-    grid.System(1)->SetWidth(30000);
+    pFirst->SetLayoutParamRecorded(nullptr, CSystem::paramVerticalGap, 100);
+    pFirst->SetLayoutParamRecorded(nullptr, CSystem::paramLeftIndent, 1500);
+    pFirst->SetLayoutParamRecorded(nullptr, CSystem::paramRightIndent, 500);
+    pFirst->SetLayoutParamRecorded(nullptr, CSystem::paramNamePosition, 300);
+    pFirst->SetLayoutParamRecorded(nullptr, CSystem::paramSpaceAbove, 50);
+    grid.System(1)->SetLayoutParamRecorded(nullptr, CSystem::paramLeftIndent, 9999);
+    grid.System(1)->SetWidthRecorded(nullptr, 30000);
 
     CLayoutLine line(pools);
     EXPECT_EQ(line.GetNameOffset(), -100);
@@ -173,9 +173,9 @@ TEST_F(LayoutLineTest, RowQueriesSkipOssiaRows)
 TEST_F(LayoutLineTest, ABraceWhoseFirstStaffIsHiddenStartsAtTheFirstShownStaff)
 {
     ShownGrid grid{3, 1};
-    grid.Staff(0)->SetFlags(CStaff::flagBraceGroup | CStaff::flagBraceFirst);
-    grid.Staff(1)->SetFlags(CStaff::flagBraceGroup);
-    grid.Staff(2)->SetFlags(CStaff::flagBraceGroup | CStaff::flagBraceLast);
+    grid.Staff(0)->SetBracketing(nullptr, CStaff::flagBraceGroup | CStaff::flagBraceFirst);
+    grid.Staff(1)->SetBracketing(nullptr, CStaff::flagBraceGroup);
+    grid.Staff(2)->SetBracketing(nullptr, CStaff::flagBraceGroup | CStaff::flagBraceLast);
     Hide(grid.Measure(0, 0));
     CLayoutLine& line = MakeLine(grid, 0, 1);
     ASSERT_EQ(RowStaves(line), (std::vector<int>{1, 2}));
@@ -187,8 +187,8 @@ TEST_F(LayoutLineTest, ABraceWhoseFirstStaffIsHiddenStartsAtTheFirstShownStaff)
 TEST_F(LayoutLineTest, HeightAndCompression)
 {
     ShownGrid grid{2, 1};
-    grid.System(0)->SetLayoutParam(CSystem::paramVerticalGap, 100);
-    grid.System(0)->SetLayoutParam(CSystem::paramSpaceAbove, 50);
+    grid.System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramVerticalGap, 100);
+    grid.System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramSpaceAbove, 50);
     CLayoutLine& line = MakeLine(grid, 0, 1);
     const int nFull = 2 * (2 * SPACE + STAFF_HEIGHT) + 50 + 2 * 100;
     EXPECT_EQ(line.GetHeight(), nFull);
@@ -210,8 +210,8 @@ TEST_F(LayoutLineTest, HeightAndCompression)
 TEST_F(LayoutLineTest, CompressingRowsWithoutSpacesChangesNothing)
 {
     ShownGrid grid{1, 1};
-    grid.Measure(0, 0)->SetParam(CMeasure::paramLayoutLength0, 0);
-    grid.Measure(0, 0)->SetParam(CMeasure::paramLayoutLength1, 0);
+    grid.Measure(0, 0)->SetParamRecorded(nullptr, CMeasure::paramLayoutLength0, 0);
+    grid.Measure(0, 0)->SetParamRecorded(nullptr, CMeasure::paramLayoutLength1, 0);
     CLayoutLine& line = MakeLine(grid, 0, 1);
     line.Compress(0);
     EXPECT_EQ(line.GetFirstRow()->GetSpaceAbove(), 0);
@@ -224,8 +224,8 @@ class StartOffsetTest : public LayoutLineTest {
 protected:
     void SetUp() override
     {
-        grid.Measure(0, 0)->SetParam(CMeasure::paramLayoutLength2, 200);
-        grid.Measure(1, 0)->SetParam(CMeasure::paramLayoutLength2, 900);
+        grid.Measure(0, 0)->SetParamRecorded(nullptr, CMeasure::paramLayoutLength2, 200);
+        grid.Measure(1, 0)->SetParamRecorded(nullptr, CMeasure::paramLayoutLength2, 900);
         grid.Measure(1, 0)->CreateStartClef(nullptr, 500)->SetKind(CClefChunk::kindTablature);
         ASSERT_TRUE(grid.Staff(1)->IsTablature());
     }
@@ -379,7 +379,7 @@ TEST_F(LayoutLineTest, SlotInterpolationDividesFirst)
     // Staves 1..3 hidden between rows of staves 0 and 4, 7010 apart: each
     // step is 7010 / 4 = 1752 before multiplying (not 7010 x 3 / 4).
     ShownGrid grid{5, 1};
-    grid.Measure(4, 0)->SetParam(CMeasure::paramLayoutLength0, 2288);
+    grid.Measure(4, 0)->SetParamRecorded(nullptr, CMeasure::paramLayoutLength0, 2288);
     for (int s = 1; s <= 3; ++s)
         Hide(grid.Measure(s, 0));
     CLayoutLine& line = MakeLine(grid, 0, 1);
@@ -481,7 +481,7 @@ TEST_F(LayoutLineTest, RowMeasureSpacingSetsTheRowsStaffInTheLineOrOn)
 TEST_F(LayoutLineTest, WidthsScaleByTheUsableWidthOrFreezeAsDisplayed)
 {
     ShownGrid grid{1, 2};
-    grid.System(1)->SetWidth(30000);
+    grid.System(1)->SetWidthRecorded(nullptr, 30000);
     CLayoutLine& line = MakeLine(grid, 0, 2);
     // Usable 20000 of a total of 40000.
     line.SetWidth(22000);
@@ -522,9 +522,9 @@ TEST_F(LayoutLineTest, VoiceUsageCoversTheRowsMeasures)
 TEST_F(LayoutLineTest, SplittingAtABarlineContinuesAtTheSameHeightAndUndoes)
 {
     ShownGrid grid{2, 3};
-    grid.System(0)->SetLayoutParam(CSystem::paramSpaceAbove, 500);
+    grid.System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramSpaceAbove, 500);
     grid.Measure(1, 0)->SetLayoutLengths(nullptr, 100, 200, 300);
-    grid.Measure(1, 0)->SetParam(CMeasure::paramLayoutWord, 0x087FF000);
+    grid.Measure(1, 0)->SetParamRecorded(nullptr, CMeasure::paramLayoutWord, 0x087FF000);
     CLayoutLine& line = MakeLine(grid, 0, 2);
     line.SetWidth(22000); // usable 20000
     const int nHeight = line.GetHeight();
@@ -563,9 +563,9 @@ TEST_F(LayoutLineTest, SplittingAtABarlineContinuesAtTheSameHeightAndUndoes)
 TEST_F(LayoutLineTest, RowTopsStackBelowTheLinesSpaceAndPadding)
 {
     ShownGrid grid{3, 1};
-    grid.System(0)->SetLayoutParam(CSystem::paramVerticalGap, 100);
-    grid.System(0)->SetLayoutParam(CSystem::paramSpaceAbove, 50);
-    grid.Measure(1, 0)->SetParam(CMeasure::paramLayoutLength0, 1000);
+    grid.System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramVerticalGap, 100);
+    grid.System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramSpaceAbove, 50);
+    grid.Measure(1, 0)->SetParamRecorded(nullptr, CMeasure::paramLayoutLength0, 1000);
     CLayoutLine& line = MakeLine(grid, 0, 1);
     // Without a page the line starts at 0.
     EXPECT_EQ(line.GetTop(), 0);
@@ -592,7 +592,7 @@ protected:
         score.AddPart(std::move(pPart));
         for (int s = 0; s < 3; ++s)
             for (int k = 0; k < 2; ++k)
-                pManager->GetSystem(k)->GetMeasure(s)->StoreShown(TRUE);
+                pManager->GetSystem(k)->GetMeasure(s)->SetShown(nullptr, TRUE);
     }
     CLayoutLine& DrawLine(int nSystem, ILayoutContext* pEditing = nullptr)
     {
@@ -613,8 +613,8 @@ protected:
 TEST_F(DrawnLineTest, LayoutAdvancesTheRunningYByTheLineHeight)
 {
     Build();
-    pManager->GetSystem(0)->SetLayoutParam(CSystem::paramVerticalGap, 100);
-    pManager->GetSystem(0)->SetLayoutParam(CSystem::paramSpaceAbove, 50);
+    pManager->GetSystem(0)->SetLayoutParamRecorded(nullptr, CSystem::paramVerticalGap, 100);
+    pManager->GetSystem(0)->SetLayoutParamRecorded(nullptr, CSystem::paramSpaceAbove, 50);
     context.SetRunningY(1000);
     CLayoutLine& line = DrawLine(0);
     EXPECT_EQ(context.GetRunningY(), 1000 + line.GetHeight());
@@ -731,9 +731,9 @@ TEST_F(DrawnLineTest, BracesAndBracketsCloseAtTheShownStaves)
         SCOPED_TRACE(c.name);
         Build();
         for (int s = 0; s < 3; ++s)
-            pManager->GetStaff(s)->SetFlags(c.flags[static_cast<size_t>(s)]);
+            pManager->GetStaff(s)->SetBracketing(nullptr, c.flags[static_cast<size_t>(s)]);
         if (c.nHidden >= 0)
-            pManager->GetSystem(0)->GetMeasure(c.nHidden)->StoreShown(FALSE);
+            pManager->GetSystem(0)->GetMeasure(c.nHidden)->SetShown(nullptr, FALSE);
         context.calls.clear();
         context.rowOrder.clear();
         DrawLine(0);
@@ -933,7 +933,7 @@ TEST(LayoutLineNames, StaffNamesFollowTheSettingOnTheScoresFirstLineAndTheOthers
         }
         layout.Manager().GetStaff(1)->SetKind(CStaff::kindOssiaBelow);
         for (int k = 0; k < 2; ++k)
-            layout.System(k)->SetLayoutParam(CSystem::paramNamePosition, 300);
+            layout.System(k)->SetLayoutParamRecorded(nullptr, CSystem::paramNamePosition, 300);
         layout.Paginate();
         ASSERT_EQ(layouttest::LayoutText(*layout.pPart), "0|1");
 

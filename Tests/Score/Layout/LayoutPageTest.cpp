@@ -180,9 +180,9 @@ TEST_F(LaidOutPart, HeadingsAndTheOriginOfTheLines)
 {
     fixture.score.SetTitle(CString("Title"));
     fixture.score.SetComposer(CString("Composer"));
-    fixture.pPart->SetNameText(CString("Part"));
-    fixture.pPart->ApplyParam(2, 100);
-    fixture.pPart->ApplyParam(3, 200);
+    fixture.pPart->SetName(nullptr, CString("Part"));
+    fixture.pPart->SetParam(nullptr, 2, 100);
+    fixture.pPart->SetParam(nullptr, 3, 200);
     pFirst->SetTitleSpace(4572);
     pFirst->SetSubtitleSpace(3048);
 

@@ -140,7 +140,7 @@ TEST(DisplayItem, DrawItemAddsTheChunkStatesAndSkipsWhatTheClipMisses)
     pItem->DrawItem(context, 8, nullptr, 0);
     chunk.Select();
     chunk.SetMarked();
-    chunk.SetHiddenFlag(TRUE);
+    CMeasureChunk::SetHidden(&chunk, nullptr, TRUE);
     pItem->DrawItem(context, 4096, nullptr, 3);
     const RECT far = {5000, 0, 6000, 100};
     pItem->DrawItem(context, 8, &far, 0);

@@ -138,7 +138,7 @@ protected:
     RowSelectionTest() : RowEditingTest(1, 2)
     {
         for (int k = 0; k < 2; ++k)
-            grid.System(k)->SetWidth(10000);
+            grid.System(k)->SetWidthRecorded(nullptr, 10000);
     }
     CLayoutStaffRow& PlacedRow()
     {

@@ -25,6 +25,7 @@
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/MeasureSymbolOperations.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -76,8 +77,8 @@ TEST(LayoutStaffRowRange, RowsAreNeverLowerThanAFiveLineStaff)
                           Case{5, 0x8000, 0x8008, 0x8000}, Case{6, 0x7FFE, 0x8008, 0x7FFE},
                           Case{4, 0x8004, 0x800A, 0x8004}}) {
         TestGrid grid(1, 1);
-        grid.Measure(0, 0)->SetParam(CMeasure::paramStaffLineCount, c.nLines);
-        grid.Measure(0, 0)->SetParam(CMeasure::paramFirstLineStep, c.nFirstStep);
+        grid.Measure(0, 0)->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, c.nLines);
+        grid.Measure(0, 0)->SetParamRecorded(nullptr, CMeasure::paramFirstLineStep, c.nFirstStep);
         CLayoutPools pools;
         const auto pRow = MakeRow(grid, pools, 0);
         EXPECT_EQ(pRow->GetTopStep(), c.nTop) << c.nLines;
@@ -92,8 +93,8 @@ TEST(LayoutStaffRowRange, TheFirstMeasureGivesSpacingAndEveryMeasureWidensTheRan
     CMeasure* pSecond = grid.Measure(0, 1);
     pFirst->SetLayoutLengths(nullptr, 300, 400, 600);
     pSecond->SetLayoutLengths(nullptr, 900, 900, 900);
-    pSecond->SetParam(CMeasure::paramStaffLineCount, 7);
-    pSecond->SetParam(CMeasure::paramFirstLineStep, 0x7FFE);
+    pSecond->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, 7);
+    pSecond->SetParamRecorded(nullptr, CMeasure::paramFirstLineStep, 0x7FFE);
     CLayoutPools pools;
     const auto pRow = MakeRow(grid, pools, 0);
     EXPECT_EQ(pRow->GetSpaceAbove(), 300);
@@ -104,7 +105,7 @@ TEST(LayoutStaffRowRange, TheFirstMeasureGivesSpacingAndEveryMeasureWidensTheRan
     EXPECT_EQ(pRow->GetBottomStep(), 0x7FFE);
     EXPECT_EQ(pRow->GetStaffHeight(), 12 * 600 / 2);
 
-    pFirst->SetParam(CMeasure::paramLayoutLength2, 0);
+    pFirst->SetParamRecorded(nullptr, CMeasure::paramLayoutLength2, 0);
     EXPECT_EQ(MakeRow(grid, pools, 0)->GetLineSpacing(), 1);
 }
 
@@ -114,10 +115,10 @@ TEST(LayoutStaffRowGroups, AGroupWhoseEdgeStaffIsHiddenClosesAtTheShownStaff)
     TestGrid grid(4, 1);
     const int brace = CStaff::flagBraceGroup;
     const int bracket = CStaff::flagBracketGroup;
-    grid.Staff(0)->SetFlags(brace | CStaff::flagBraceFirst);
-    grid.Staff(1)->SetFlags(brace | bracket | CStaff::flagBracketFirst);
-    grid.Staff(2)->SetFlags(brace | bracket | CStaff::flagBraceLast);
-    grid.Staff(3)->SetFlags(bracket | CStaff::flagBracketLast);
+    grid.Staff(0)->SetBracketing(nullptr, brace | CStaff::flagBraceFirst);
+    grid.Staff(1)->SetBracketing(nullptr, brace | bracket | CStaff::flagBracketFirst);
+    grid.Staff(2)->SetBracketing(nullptr, brace | bracket | CStaff::flagBraceLast);
+    grid.Staff(3)->SetBracketing(nullptr, bracket | CStaff::flagBracketLast);
 
     struct Case {
         int nStaff;
@@ -163,7 +164,7 @@ TEST(LayoutStaffRowOverlay, TempoLevelsAreClampedToTheBand)
 TEST(LayoutStaffRowGeometry, RegistersItsStaffAndTakesItsPlaceFromTheContext)
 {
     TestGrid grid(2, 2);
-    grid.Staff(1)->SetFlags(CStaff::flagBarlineGroup | CStaff::flagBarlineLast);
+    grid.Staff(1)->SetBracketing(nullptr, CStaff::flagBarlineGroup | CStaff::flagBarlineLast);
     grid.Measure(1, 0)->SetLayoutLengths(nullptr, 1000, 2000, 500);
     CLayoutPools pools;
     const auto pRow = MakeRow(grid, pools, 1);
@@ -195,7 +196,7 @@ TEST(LayoutStaffRowGeometry, StaffNumbersCountTheStavesOfEarlierParts)
 TEST(LayoutStaffRowQueries, MeasureAtXTakesTheRowLeftOff)
 {
     TestGrid grid(1, 3);
-    grid.System(1)->SetWidth(5000);
+    grid.System(1)->SetWidthRecorded(nullptr, 5000);
     CLayoutPools pools;
     const auto pRow = MakeRow(grid, pools, 0);
     CRecordingPaintContext context;
@@ -234,7 +235,7 @@ TEST(LayoutStaffRowQueries, ChunkWalksAndLyricQueriesCoverTheRowsMeasures)
     ItemChunk* pLater = Place<ItemChunk>(grid.Measure(0, 2), 0, 51);
     pEvent->StoreLyric(tagLyric(CString("la"), ' ', 1), 1);
     grid.Measure(0, 1)->UpdateLyricLineCount();
-    grid.Measure(0, 0)->SetParam(CMeasure::paramLayoutWord, 0x087FF900);
+    grid.Measure(0, 0)->SetParamRecorded(nullptr, CMeasure::paramLayoutWord, 0x087FF900);
     CLayoutPools pools;
     const auto pRow = MakeRow(grid, pools, 0);
 
@@ -544,7 +545,7 @@ const CDisplayItem* ItemOf(const CChunk* pChunk, const CLayoutStaffRow& row)
 TEST(LayoutStaffRowItems, MeasuresRegisterTheirItemsAtTheirXInTheRow)
 {
     TestGrid grid(1, 2);
-    grid.System(0)->SetWidth(12000);
+    grid.System(0)->SetWidthRecorded(nullptr, 12000);
     ItemChunk* pBig = Place<ItemChunk>(grid.Measure(0, 0), 50, 50, MakeTag("text"), 5000, 0x87FF000, 0x8801000);
     ItemChunk* pSmall = Place<ItemChunk>(grid.Measure(0, 0), 100, 51);
     ItemChunk* pLater = Place<ItemChunk>(grid.Measure(0, 1), 200, 52);
@@ -644,7 +645,7 @@ TEST(LayoutStaffRowItems, EventsRegisterTheirStemsAndRestsWhichDrawAtTheirItems)
     EXPECT_EQ(box(pEvent), (Box{x - 1, x - 1 + w, 0x01000000 - 1, 0x20FFFF00 + 1, x}));
 
     // A hidden voice is laid out only while hidden objects are shown.
-    pRest->SetHiddenFlag(TRUE);
+    pRest->ChangeHidden(nullptr, TRUE);
     pRow->BuildItems({}, FALSE);
     EXPECT_EQ(ItemOf(pRest, *pRow), nullptr);
     GetToolPaletteState().SetModeFlags(CToolPaletteState::MODE_SHOW_HIDDEN, CToolPaletteState::MODE_SHOW_HIDDEN);
@@ -850,7 +851,7 @@ TEST(LayoutStaffRowItems, AnOssiaRowKeepsWhatLiesInItsOssiasAndReleasesTheRest)
 TEST(LayoutStaffRowDrawing, RowsDrawTheirStavesAndItemsThroughTheContext)
 {
     TestGrid grid(1, 2);
-    grid.System(0)->SetWidth(12000);
+    grid.System(0)->SetWidthRecorded(nullptr, 12000);
     ItemChunk* pChunk = Place<ItemChunk>(grid.Measure(0, 0), 100, 50);
     ItemChunk* pFar = Place<ItemChunk>(grid.Measure(0, 1), 9000, 51);
     pChunk->Select();
@@ -993,7 +994,7 @@ CLayoutLine& LineOver(const TestGrid& grid, CLayoutPools& pools, int nFrom, int 
 {
     for (int s = 0; s < grid.manager.GetStaffCount(); ++s)
         for (int k = nFrom; k < nTo; ++k)
-            grid.Measure(s, k)->StoreShown(TRUE);
+            grid.Measure(s, k)->SetShown(nullptr, TRUE);
     lines.push_back(std::make_unique<CLayoutLine>(pools));
     for (int k = nFrom; k < nTo; ++k)
         lines.back()->AddSystem(grid.System(k));
@@ -1006,11 +1007,11 @@ TEST(LayoutStaffRowOverlay, TempoPointsGatherEveryRowsTempoChangesInXOrder)
     // Measures 10000 wide, their layout box 1000 to 9000.
     TestGrid grid(2, 2);
     auto* pWord = Place<CTempoSymbolChunk>(grid.Measure(0, 0), 0x4000, 50, CTempoSymbolChunk::codeAllegro);
-    pWord->SetTempoValue(72);
+    pWord->ChangeTempoValue(nullptr, 72);
     auto* pMark = Place<CTempoMarkChunk>(grid.Measure(0, 1), 0, 51);
     pMark->SetValues(4, 0, 96, 1);
     auto* pRubato = Place<CTempoRubatoChunk>(grid.Measure(1, 0), 0x4000, 52);
-    pRubato->SetPermill(60);
+    COpTempoRubatoData::Change(nullptr, pRubato, 60);
     Place<ItemChunk>(grid.Measure(1, 1), 0, 53);
     CLayoutPools pools;
     std::vector<std::unique_ptr<CLayoutLine>> lines;
@@ -1055,8 +1056,8 @@ TEST(LayoutStaffRowOverlay, TheTempoCurveStepsThroughThePointsAndRunsOnFromThePr
     TestGrid grid(2, 2);
     grid.Staff(1)->SetKind(CStaff::kindOssiaBelow);
     auto* pWord = Place<CTempoSymbolChunk>(grid.Measure(0, 0), 0x4000, 50, CTempoSymbolChunk::codeAllegro);
-    pWord->SetTempoValue(72);
-    Place<CTempoRubatoChunk>(grid.Measure(1, 0), 0x6000, 52)->SetPermill(-40);
+    pWord->ChangeTempoValue(nullptr, 72);
+    COpTempoRubatoData::Change(nullptr, Place<CTempoRubatoChunk>(grid.Measure(1, 0), 0x6000, 52), -40);
     Place<CTempoMarkChunk>(grid.Measure(0, 1), 0x4000, 51)->SetValues(4, 0, 96, 1);
     CLayoutPools pools;
     std::vector<std::unique_ptr<CLayoutLine>> lines;

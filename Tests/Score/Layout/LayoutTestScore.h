@@ -63,7 +63,7 @@ public:
     // 2 keeps the system with the one before).
     void SetBreak(int k, int nPageLayout) const
     {
-        System(k)->GetLeftBarline()->ApplyParam(CBarlineChunk::paramPageLayout, nPageLayout);
+        System(k)->GetLeftBarline()->SetParam(nullptr, CBarlineChunk::paramPageLayout, nPageLayout);
     }
 
     void Paginate() { score.InvalidateLayout(pPart); }

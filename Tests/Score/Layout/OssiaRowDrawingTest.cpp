@@ -49,7 +49,7 @@ protected:
         pPart = pNew.get();
         score.AddPart(std::move(pNew));
 
-        manager.GetSystem(1)->GetMeasure(0)->StoreShown(FALSE);
+        manager.GetSystem(1)->GetMeasure(0)->SetShown(nullptr, FALSE);
         int nId = 900;
         for (int s = 0; s < 2; ++s) {
             for (const int nPosition : {0x2000, 0x6000}) {

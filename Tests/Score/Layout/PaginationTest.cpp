@@ -36,8 +36,8 @@ TEST(Pagination, BreaksSystemsIntoLinesByWidthAndLinesIntoPagesByHeight)
         LayoutTestScore fixture(2, c.widths);
         for (const auto& [nSystem, nLayout] : c.breaks)
             fixture.SetBreak(nSystem, nLayout);
-        fixture.pPart->ApplyParam(0, c.bTitles);
-        fixture.pPart->ApplyParam(1, c.bTitles);
+        fixture.pPart->SetParam(nullptr, 0, c.bTitles);
+        fixture.pPart->SetParam(nullptr, 1, c.bTitles);
         const int nLineHeight = fixture.LineHeight();
         ASSERT_GT(nLineHeight, 0);
         fixture.Pages().SetDefault(PAGE_ROLE_REGULAR,
@@ -60,9 +60,9 @@ TEST(Pagination, BreaksSystemsIntoLinesByWidthAndLinesIntoPagesByHeight)
 TEST(Pagination, ContinuousModeMakesOnePageAsWideAsAllSystemsAndFitsItsHeight)
 {
     LayoutTestScore fixture(3, {10000, 12000, 8000, 15000});
-    fixture.System(0)->SetLayoutParam(CSystem::paramLeftIndent, 700);
-    fixture.System(0)->SetLayoutParam(CSystem::paramRightIndent, 300);
-    fixture.pPart->ApplyParam(0, 1);
+    fixture.System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramLeftIndent, 700);
+    fixture.System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramRightIndent, 300);
+    fixture.pPart->SetParam(nullptr, 0, 1);
     fixture.score.SetLayoutMode(LAYOUT_MODE_CONTINUOUS);
 
     ASSERT_EQ(fixture.pPart->GetLayoutPageCount(), 1);
@@ -142,7 +142,7 @@ TEST(Pagination, InvalidatingTheLayoutPaginatesAgainAndAdvancesTheRevision)
     fixture.Paginate();
     EXPECT_EQ(LayoutText(*fixture.pPart), "0 1 2|3");
 
-    fixture.System(0)->SetWidth(25000);
+    fixture.System(0)->SetWidthRecorded(nullptr, 25000);
     const int nRevision = fixture.score.GetLayoutRevision();
     fixture.score.InvalidateLayout(nullptr);
     EXPECT_EQ(LayoutText(*fixture.pPart), "0|1 2 3");
@@ -150,7 +150,7 @@ TEST(Pagination, InvalidatingTheLayoutPaginatesAgainAndAdvancesTheRevision)
     EXPECT_NE(fixture.score.GetLayoutRevision(), 0);
 
     // Through the part, too.
-    fixture.System(0)->SetWidth(10000);
+    fixture.System(0)->SetWidthRecorded(nullptr, 10000);
     fixture.pPart->InvalidateLayout();
     EXPECT_EQ(LayoutText(*fixture.pPart), "0 1 2|3");
 }

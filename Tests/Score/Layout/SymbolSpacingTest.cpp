@@ -432,7 +432,8 @@ TEST(SymbolSpacingRows, ARowsSpacesHoldTheChordsAndRestsBeyondItsStaff)
         if (c.nRestStep != 0) {
             CVerticalEventChunk* pRestEvent =
                 scoretest::PlaceEvent(grid.Measure(0, 0), 0x4000, 20, {-scoretest::QUARTER});
-            static_cast<CRestChunk*>(pRestEvent->GetVoiceChunk(0))->SetPosition(MakePitchPosition(c.nRestStep));
+            static_cast<CRestChunk*>(pRestEvent->GetVoiceChunk(0))
+                ->ChangePosition(nullptr, MakePitchPosition(c.nRestStep));
         }
         CLayoutPools pools;
         CLayoutStaffRow row(grid.Staff(0), nullptr, pools);

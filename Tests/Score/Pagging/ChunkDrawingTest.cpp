@@ -132,7 +132,7 @@ TEST_F(ChunkDrawing, CrossStaffHeadsGetTheirLedgerLinesOnTheirOwnStaff)
     // The head's dot goes beside it, on its staff.
     device.Clear();
     context.SetCurrentStaff(test::DrawingRowKey(1));
-    host.GetVoiceChunk(0)->SetParam(CDurationChunk::paramDots, 1);
+    host.GetVoiceChunk(0)->ChangeParam(nullptr, CDurationChunk::paramDots, 1);
     host.GetVoiceChunk(0)->Draw(context, &item, CPaintContext::COLOR_FULL, 0);
     const auto glyphs = Glyphs();
     ASSERT_EQ(glyphs.size(), 2u);

@@ -9,6 +9,7 @@
 #include "Score/TempoSymbolChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Pagging/DrawingTestContext.h"
+#include "Undo/MeasureSymbolOperations.h"
 
 #include <QFontMetricsF>
 
@@ -302,8 +303,8 @@ TEST_F(SymbolDrawing, ChunksDrawThroughTheirItems)
 TEST_F(SymbolDrawing, AnExpressionDrawsItsTextAtTheItemsAnchorAndItsPlacement)
 {
     CExpressionChunk expression(7);
-    expression.SetUncommonName("espr.");
-    expression.StorePlacement(0x08800A00);
+    CMeasureChunk::SetUncommonNameUndoable(&expression, nullptr, "espr.");
+    expression.SetPlacement(nullptr, 0x08800A00);
     CDisplayItem item;
     item.SetItem(nullptr, 1200, 0, 1300, 0, 1210);
     expression.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
@@ -325,12 +326,12 @@ TEST_F(SymbolDrawing, WordMarksDrawTheirOwnTextElseTheirKindsWord)
 {
     CDynaSymbolChunk dynamic(1, 7);
     CDynaSymbolChunk dynamicText(2, 7);
-    dynamicText.SetUncommonName("poco f");
+    CMeasureChunk::SetUncommonNameUndoable(&dynamicText, nullptr, "poco f");
     CTempoSymbolChunk tempo(3, 5);
     CTempoSymbolChunk tempoText(4, 5);
-    tempoText.SetUncommonName("Vivace");
+    CMeasureChunk::SetUncommonNameUndoable(&tempoText, nullptr, "Vivace");
     CTempoRubatoChunk rubato(5);
-    rubato.SetPermill(15);
+    COpTempoRubatoData::Change(nullptr, &rubato, 15);
     struct Case {
         CChunk* pChunk;
         const char* pszText;

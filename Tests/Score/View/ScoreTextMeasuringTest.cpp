@@ -62,7 +62,7 @@ CZuzWriter WriteSungScore()
     pPart->InitEmpty(&source, &source.GetObjectIdCounter());
     scoretest::BuildGrid(*pPart->GetSystemManager(), 1, 2);
     for (int k = 0; k < 2; ++k)
-        pPart->GetSystemManager()->GetSystem(k)->GetMeasure(0)->StoreShown(TRUE);
+        pPart->GetSystemManager()->GetSystem(k)->GetMeasure(0)->SetShown(nullptr, TRUE);
     CMeasure* pMeasure = pPart->GetSystemManager()->GetSystem(0)->GetMeasure(0);
     source.AddPart(std::move(pPart));
     const struct {
