@@ -1,6 +1,6 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
-#include "IO/ZuzTestBytes.h"
+#include "../IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
@@ -17,10 +17,10 @@
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Undo/PartStaffOperations.h"
 #include "GridTestSupport.h"
 #include "ScoreTestModel.h"
-#include "TestData.h"
-#include "Undo/PartStaffOperations.h"
+#include "../TestData.h"
 
 #include <gtest/gtest.h>
 
