@@ -675,11 +675,7 @@ DWORD CDurationChunk::GetDuration(BOOL bRaw) const
 void CDurationChunk::SetDots(COperationManager* pRecorder, int nValue, BOOL bRelative)
 {
     const int nDots = std::clamp(bRelative ? m_nDots + nValue : nValue, 0, MAX_DOTS);
-    if (IsRecording(pRecorder))
-        pRecorder->BeginOperation(IDS_CHANGE_DOTS);
-    COpStemParamChg::Change(pRecorder, this, paramDots, nDots);
-    if (IsRecording(pRecorder))
-        pRecorder->EndOperation();
+    COpStemParamChg::ChangeInStep(pRecorder, IDS_CHANGE_DOTS, this, paramDots, nDots);
 }
 
 void CDurationChunk::SetVoiceNumber(COperationManager* pRecorder, int nValue)
@@ -709,11 +705,7 @@ void CDurationChunk::ToggleBeamSide(COperationManager* pRecorder)
 
 void CDurationChunk::ChangeHidden(COperationManager* pRecorder, BOOL bHidden)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
-    COpHideDurationChunk::Change(pRecorder, this, bHidden);
-    if (IsRecording(pRecorder))
-        pRecorder->EndOperation();
+    COpHideDurationChunk::ChangeInStep(pRecorder, IDS_CHANGE_CHUNK_VISIBILITY, this, bHidden);
 }
 
 BOOL CDurationChunk::AttachToVerticalEvent(CVerticalEventChunk* pEvent)

@@ -342,12 +342,8 @@ void CGuitarChordChunk::SetState(const GuitarChordState& state)
 void CGuitarChordChunk::ChangeChord(COperationManager* pRecorder, const GuitarChordState& state)
 {
     // An unplaced chord has no path to record: it is set directly.
-    COperationManager* pStepRecorder = GetMeasure() != nullptr ? pRecorder : nullptr;
-    if (IsRecording(pStepRecorder))
-        pStepRecorder->BeginOperation(IDS_CHANGE_GUITAR_CHORD);
-    COpGuitarChordChunkChange::Change(pStepRecorder, this, state);
-    if (IsRecording(pStepRecorder))
-        pStepRecorder->EndOperation();
+    COpGuitarChordChunkChange::ChangeInStep(GetMeasure() != nullptr ? pRecorder : nullptr, IDS_CHANGE_GUITAR_CHORD,
+                                            this, state);
 }
 
 BOOL CGuitarChordChunk::HasSameShape(const CGuitarChordChunk& other) const

@@ -195,11 +195,7 @@ BOOL CJumpChunk::CopyToBarline(CBarlineChunk* pTarget, COperationManager* pRecor
 
 void CJumpChunk::SetHidden(COperationManager* pRecorder, BOOL bHidden)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
-    COpHideJumpSymbol::Change(pRecorder, this, bHidden);
-    if (IsRecording(pRecorder))
-        pRecorder->EndOperation();
+    COpHideJumpSymbol::ChangeInStep(pRecorder, IDS_CHANGE_CHUNK_VISIBILITY, this, bHidden);
 }
 
 BOOL CJumpChunk::IsShownAt(BOOL bRowStart, BOOL bRowEnd) const

@@ -175,11 +175,7 @@ void CKeySignatureChunk::Change(COperationManager* pRecorder, int nCount, int nK
 
 void CKeySignatureChunk::SetHidden(COperationManager* pRecorder, BOOL bHidden)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
-    COpHideKeySignature::Change(pRecorder, this, bHidden);
-    if (IsRecording(pRecorder))
-        pRecorder->EndOperation();
+    COpHideKeySignature::ChangeInStep(pRecorder, IDS_CHANGE_CHUNK_VISIBILITY, this, bHidden);
 }
 
 CKeySignatureChunk* CKeySignatureChunk::Insert(COperationManager* pRecorder, int nId, CMeasure* pMeasure)

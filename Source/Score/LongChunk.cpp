@@ -467,11 +467,7 @@ CObjectIdCounter* CLongChunkData::GetObjectIdCounter() const
 
 void CLongChunkData::SetHidden(COperationManager* pRecorder, BOOL bHidden)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
-    COpHideLongChunk::Change(pRecorder, this, bHidden);
-    if (IsRecording(pRecorder))
-        pRecorder->EndOperation();
+    COpHideLongChunk::ChangeInStep(pRecorder, IDS_CHANGE_CHUNK_VISIBILITY, this, bHidden);
 }
 
 void CLongChunkData::NotifyPlaybackChanged()

@@ -218,11 +218,7 @@ void CMeasure::CopyParamsTo(CMeasure* pTarget, COperationManager* pRecorder, BOO
 
 void CMeasure::SetShown(COperationManager* pRecorder, BOOL bShown)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->BeginOperation(IDS_SHOW_HIDE_MEASURE);
-    COpHideMeasure::Change(pRecorder, this, bShown ? 1 : 0);
-    if (IsRecording(pRecorder))
-        pRecorder->EndOperation();
+    COpHideMeasure::ChangeInStep(pRecorder, IDS_SHOW_HIDE_MEASURE, this, bShown ? 1 : 0);
 }
 
 void CMeasure::SetRepeatLastRecorded(COperationManager* pRecorder, BOOL bRepeatLast)

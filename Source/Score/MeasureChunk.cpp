@@ -365,11 +365,7 @@ void CMeasureChunk::ApplyPosition(int nPosition)
 
 void CMeasureChunk::SetHidden(CMeasureChunk* pChunk, COperationManager* pRecorder, BOOL bHidden)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->BeginOperation(IDS_CHANGE_CHUNK_VISIBILITY);
-    COpHideChunk::Change(pRecorder, pChunk, bHidden);
-    if (IsRecording(pRecorder))
-        pRecorder->EndOperation();
+    COpHideChunk::ChangeInStep(pRecorder, IDS_CHANGE_CHUNK_VISIBILITY, pChunk, bHidden);
 }
 
 void CMeasureChunk::SetUncommonNameUndoable(CMeasureChunk* pChunk, COperationManager* pRecorder,

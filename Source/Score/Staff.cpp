@@ -321,11 +321,7 @@ void CStaff::SetBracketing(COperationManager* pRecorder, int nFlags)
 
 void CStaff::SetDrumSet(COperationManager* pRecorder, const PercussionMap& map)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->BeginOperation(IDS_CHANGE_DRUM_SET);
-    COpStaffDrumSet::Change(pRecorder, this, map);
-    if (IsRecording(pRecorder))
-        pRecorder->EndOperation();
+    COpStaffDrumSet::ChangeInStep(pRecorder, IDS_CHANGE_DRUM_SET, this, map);
 }
 
 void CStaff::SetVoicesPan(COperationManager* pRecorder, int nPan)

@@ -767,11 +767,7 @@ CSystem* CSystem::Split(int x, COperationManager* pRecorder)
     pNew->SetWidthRecorded(pRecorder, nOldWidth - x);
     if (m_nMultiRest != 0 && x < nOldWidth / 2) {
         pNew->SetMultiRestRecorded(pRecorder, m_nMultiRest);
-        if (IsRecording(pRecorder))
-            pRecorder->BeginOperation(IDS_INSERT_MULTI_MEASURE_REST);
-        COpSystemSetMultiRest::Change(pRecorder, this, 0);
-        if (IsRecording(pRecorder))
-            pRecorder->EndOperation();
+        COpSystemSetMultiRest::ChangeInStep(pRecorder, IDS_INSERT_MULTI_MEASURE_REST, this, 0);
     }
     for (int s = 0; s < GetMeasureCount(); ++s) {
         if (CMeasure* pMeasure = GetMeasure(s))

@@ -184,12 +184,8 @@ void CTempoMarkChunk::SetMarkValues(const tagTempoMarkValues& values)
 void CTempoMarkChunk::SetProperties(COperationManager* pRecorder, int nBeatUnit, int nDots, int nBeatsPerMinute)
 {
     // An unplaced mark has no path to record: it is set directly.
-    COperationManager* pStepRecorder = GetMeasure() != nullptr ? pRecorder : nullptr;
-    if (IsRecording(pStepRecorder))
-        pStepRecorder->BeginOperation(IDS_TEMPO_MARK_PROPERTIES);
-    COpTempoMarkData::Change(pStepRecorder, this, nBeatUnit, nDots, nBeatsPerMinute, m_values.bShown);
-    if (IsRecording(pStepRecorder))
-        pStepRecorder->EndOperation();
+    COpTempoMarkData::ChangeInStep(GetMeasure() != nullptr ? pRecorder : nullptr, IDS_TEMPO_MARK_PROPERTIES, this,
+                                   nBeatUnit, nDots, nBeatsPerMinute, m_values.bShown);
 }
 
 // Rubato marks.
@@ -271,12 +267,8 @@ void CTempoRubatoChunk::ChangeTempo(COperationManager* pRecorder, int nQuarterTe
         return;
     const int nDeviation = std::clamp(((nQuarterTempo - nBase) * 1000 - 500) / nBase, -MAX_DEVIATION, MAX_DEVIATION);
     // An unplaced mark has no path to record: it is set directly.
-    COperationManager* pStepRecorder = GetMeasure() != nullptr ? pRecorder : nullptr;
-    if (IsRecording(pStepRecorder))
-        pStepRecorder->BeginOperation(IDS_TEMPO_RUBATO_PROPERTIES);
-    COpTempoRubatoData::Change(pStepRecorder, this, nDeviation);
-    if (IsRecording(pStepRecorder))
-        pStepRecorder->EndOperation();
+    COpTempoRubatoData::ChangeInStep(GetMeasure() != nullptr ? pRecorder : nullptr, IDS_TEMPO_RUBATO_PROPERTIES, this,
+                                     nDeviation);
 }
 
 int CTempoRubatoChunk::GetTime() const

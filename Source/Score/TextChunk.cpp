@@ -157,12 +157,7 @@ CTextChunk* CTextChunk::CopyTextTo(CMeasure* pMeasure, COperationManager* pRecor
 void CTextChunk::SetText(COperationManager* pRecorder, const CChunkTextList& list)
 {
     // An unplaced text has no path to record: it is set directly.
-    COperationManager* pStepRecorder = GetMeasure() != nullptr ? pRecorder : nullptr;
-    if (IsRecording(pStepRecorder))
-        pStepRecorder->BeginOperation(IDS_CHANGE_TEXT);
-    COpTextChangeData::Change(pStepRecorder, this, list);
-    if (IsRecording(pStepRecorder))
-        pStepRecorder->EndOperation();
+    COpTextChangeData::ChangeInStep(GetMeasure() != nullptr ? pRecorder : nullptr, IDS_CHANGE_TEXT, this, list);
 }
 
 void CTextChunk::SetStyle(COperationManager* pRecorder, int nStyle)

@@ -20,6 +20,8 @@
 //
 //     COpHideMeasure::Change(pRecorder, pMeasure, FALSE);
 //
+// ChangeInStep does the same in an undo step of its own.
+//
 // The setters an atom names are its class's direct path, private to the
 // atoms: an operations header declares its atoms inside a table struct,
 // which the classes befriend, and names them outside it:
@@ -112,6 +114,18 @@ public:
             return pRecorder->RecordOperation(std::make_unique<CValueChangeOperation>(pTarget, nKey, newValue));
         std::invoke(Set, *pTarget, nKey, newValue);
         return TRUE;
+    }
+
+    // Change in an undo step of its own, named nStepName, when recording.
+    template <class... Args>
+    static BOOL ChangeInStep(COperationManager* pRecorder, UINT nStepName, Target* pTarget, const Args&... args)
+    {
+        if (!IsRecording(pRecorder))
+            return Change(pRecorder, pTarget, args...);
+        pRecorder->BeginOperation(nStepName);
+        const BOOL bApplied = Change(pRecorder, pTarget, args...);
+        pRecorder->EndOperation();
+        return bApplied;
     }
 
     std::unique_ptr<COperation> CreateInverse() const override

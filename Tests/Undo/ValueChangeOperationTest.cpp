@@ -113,6 +113,36 @@ TEST_F(ValueChangeOperationTest, ARecordedChangeWithoutAnOpenStepLeavesTheValue)
     EXPECT_EQ(history.GetUndoCount(), 0U);
 }
 
+TEST_F(ValueChangeOperationTest, ChangeInStepIsAStepOfItsOwnOnlyWhenRecordingAndJoinsAnOpenOne)
+{
+    COperationManager historyless(&document, nullptr, &grid.counter);
+    for (COperationManager* pRecorder : {static_cast<COperationManager*>(nullptr), &historyless}) {
+        measure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength2, 500);
+        EXPECT_TRUE(COpMeasureParam::ChangeInStep(pRecorder, 44100, measure, CMeasure::paramLayoutLength2, 700));
+        EXPECT_EQ(measure->GetParam(CMeasure::paramLayoutLength2), 700);
+    }
+    EXPECT_EQ(history.GetUndoCount(), 0U);
+
+    system->SetWidthRecorded(nullptr, 1000);
+    EXPECT_TRUE(COpSystemResize::ChangeInStep(&recorder, 44100, system, 1200));
+    ASSERT_EQ(history.GetUndoCount(), 1U);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44100U);
+    EXPECT_EQ(system->GetWidth(), 1200);
+
+    // Inside an open step the change is part of it.
+    recorder.BeginOperation(44101);
+    EXPECT_TRUE(COpMeasureParam::ChangeInStep(&recorder, 44100, measure, CMeasure::paramLayoutLength2, 900));
+    EXPECT_TRUE(COpSystemResize::ChangeInStep(&recorder, 44100, system, 1400));
+    recorder.EndOperation();
+    ASSERT_EQ(history.GetUndoCount(), 2U);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44101U);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(measure->GetParam(CMeasure::paramLayoutLength2), 700);
+    EXPECT_EQ(system->GetWidth(), 1200);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(system->GetWidth(), 1000);
+}
+
 TEST_F(ValueChangeOperationTest, AtomsWithoutAMergeKeyNeverMerge)
 {
     measure->SetShown(nullptr, FALSE);
