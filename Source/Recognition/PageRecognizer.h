@@ -3,7 +3,7 @@
 // page's resolution and size units, its bitmap descriptor, its run lists,
 // the memory blocks of its stages and its location managers.
 
-#include "Mac/MacMFC/WinApi/GlobalMemory.h"
+#include "Mac/MacMFC/WinApi/GlobalBlock.h"
 #include "Recognition/LineCandidate.h"
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/PageBitmap.h"
@@ -12,6 +12,7 @@
 #include "Recognition/StaffGroup.h"
 #include "Recognition/StaffTable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -53,12 +54,14 @@ public:
     int16_t RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTable, TRecogPageInfo* pInfo,
                               CProgressInterface* pProgress);
 
-    // Every block of the recogniser is made and freed through these, so
-    // that the blocks it holds are known.
-    HGLOBAL AllocateBlock(UINT nFlags, size_t nBytes);
-    // Null; nothing for a null block.
-    HGLOBAL FreeBlock(HGLOBAL hBlock);
+    // Every block of the recogniser is made through this and held by the
+    // holder it answers (empty when the block cannot be had), so that the
+    // blocks it holds are known and each is freed with its holder.
+    CGlobalBlock AllocateBlock(UINT nFlags, size_t nBytes);
     int GetHeldBlockCount() const { return m_nHeldBlocks; }
+    // The bytes of the page's blocks held now (run lists, tables, the
+    // finder's blocks).
+    size_t GetHeldBlockBytes() const;
     // Makes the blocks instead of GlobalAlloc (null: GlobalAlloc again).
     using BlockAllocator = std::function<HGLOBAL(UINT nFlags, size_t nBytes)>;
     void SetBlockAllocator(BlockAllocator allocator) { m_allocator = std::move(allocator); }
@@ -168,6 +171,31 @@ public:
     // Frees every block of the page; handles and pointers become null.
     void FreePageBlocks();
 
+    // The page's resolution, size units and bitmap descriptor.
+    int16_t GetDpi() const { return dpi; }
+    int16_t GetUnit() const { return unit; }
+    int16_t GetSixth() const { return sixth; }
+    const TPageBitmap& GetBitmap() const { return bitmap; }
+    // The run lists of the page (empty between pages).
+    const CRunLengthImage& GetRuns() const { return runs; }
+    // The page's staff table and its barline and space-barline tables from
+    // staff finding until the page's blocks are freed, else null; the
+    // later passes fill them.
+    TStaffTable* GetStaffTable() { return pStaffTable; }
+    const TStaffTable* GetStaffTable() const { return pStaffTable; }
+    BYTE* GetBarlineTable() { return pBarlines; }
+    const BYTE* GetBarlineTable() const { return pBarlines; }
+    BYTE* GetSpaceBarlineTable() { return pSpaceBarlines; }
+    const BYTE* GetSpaceBarlineTable() const { return pSpaceBarlines; }
+    // The location managers of the page's symbols.
+    CLocMgrSet& GetLocMgrs() { return m_locMgrs; }
+    const CLocMgrSet& GetLocMgrs() const { return m_locMgrs; }
+
+private:
+    // Counts the blocks out; declared before the holders that lower it.
+    BlockAllocator m_allocator;
+    int m_nHeldBlocks = 0;
+
     int16_t dpi = 0;
     // dpi >> 6, at least 1.
     int16_t unit = 0;
@@ -176,33 +204,37 @@ public:
     TPageBitmap bitmap;
     CRunLengthImage runs;
 
-    HGLOBAL hLongRuns = nullptr;
+    // The run image's row and column runs live in these blocks; the image
+    // itself holds none.
+    CGlobalBlock hRowRuns;
+    CGlobalBlock hColumnRuns;
+
+    CGlobalBlock hLongRuns;
     TLineCandidateList* pLongRuns = nullptr;
-    HGLOBAL hBarlines = nullptr;
+    CGlobalBlock hBarlines;
     BYTE* pBarlines = nullptr;
-    HGLOBAL hSpaceBarlines = nullptr;
+    CGlobalBlock hSpaceBarlines;
     BYTE* pSpaceBarlines = nullptr;
-    HGLOBAL hStaffTable = nullptr;
+    CGlobalBlock hStaffTable;
     TStaffTable* pStaffTable = nullptr;
-    HGLOBAL hStaffGroups = nullptr;
+    CGlobalBlock hStaffGroups;
     BYTE* pStaffGroups = nullptr;
-    HGLOBAL hSmallProjection = nullptr;
+    CGlobalBlock hSmallProjection;
     int16_t nSmallProjectionSize = 0;
     TRecogWorkerContext* m_pContext;
     CLocMgrSet m_locMgrs;
 
-private:
     // The row-run and column-run blocks of the run-length image.
     void FreeRunBlocks();
     // A block of the page unless one is held; its data, or null after the
     // "Memory" box when it cannot be had.
     template <typename T>
-    T* HoldPageBlock(HGLOBAL& hBlock, size_t nBytes, UINT nFlags);
+    T* HoldPageBlock(CGlobalBlock& hBlock, size_t nBytes, UINT nFlags);
     // A barline table, cleared; null after the box of the text when it
     // cannot be had.
-    BYTE* HoldBarlineTable(HGLOBAL& hBlock, UINT nLockText, UINT nLockFlags);
+    BYTE* HoldBarlineTable(CGlobalBlock& hBlock, UINT nLockText, UINT nLockFlags);
     // A run block of the size; false after its box when it cannot be had.
-    bool AllocateRunBlock(HGLOBAL& hBlock, uint16_t*& pData, size_t nBytes);
+    bool AllocateRunBlock(CGlobalBlock& hBlock, uint16_t*& pData, size_t nBytes);
 
     void UpdateMeanCandidateLength(TLineCandidateList& list) const;
     void SetGroupLineFromCandidate(TGroupLine& line, const TLineCandidate& c, int index) const;
@@ -218,9 +250,6 @@ private:
     // The first white gap across the rows of [left, right): 1 with its ends.
     int FindSystemGap(int left, int right, int top, int bottom, int16_t* pProfile, int& gapLeft,
                       int& gapRight) const;
-
-    BlockAllocator m_allocator;
-    int m_nHeldBlocks = 0;
 };
 
 // Widens the rectangle by dx and dy on every side (16-bit edges) and clamps

@@ -473,7 +473,7 @@ int CPageRecognizer::FindProfileBand(const int16_t* profile, int rows, int expec
 int CPageRecognizer::ImproveEnds(TStaffGroup& group, int side, TShortRect& window, int& end)
 {
     const int s = group.spacing();
-    auto* projection = static_cast<int16_t*>(GlobalLock(hSmallProjection));
+    auto* projection = hSmallProjection.Lock<int16_t>();
     if (projection == nullptr) {
         MessageBoxA(nullptr, LoadStringResource(IDS_RECOGNITION_MEMORY), LoadStringResource(IDS_IMPROVE_ENDS_LOCK),
                     MB_ICONHAND);
@@ -535,7 +535,7 @@ int CPageRecognizer::ReachStaveEnds(TStaffGroup& group, bool bImprove, int side)
     const int s = group.spacing();
     if (s <= 0 || group.LineCount() <= 0)
         return 1;
-    auto* projection = static_cast<int16_t*>(GlobalLock(hSmallProjection));
+    auto* projection = hSmallProjection.Lock<int16_t>();
     if (projection == nullptr) {
         MessageBoxA(nullptr, LoadStringResource(IDS_RECOGNITION_MEMORY),
                     LoadStringResource(IDS_REACH_STAVE_ENDS_LOCK), MB_ICONHAND);
