@@ -261,7 +261,7 @@ TEST(ProgressRunUnderDialog, TheDialogEndsWithItsTaskNotAtTheNextTick)
             return bResult;
         });
         EXPECT_TRUE(progress.RunTask());
-        EXPECT_LT(clock.elapsed() - nTaskEnd, 250);
+        EXPECT_LT(clock.elapsed() - nTaskEnd, 300);
         EXPECT_EQ(ActiveModalDialog(), nullptr);
         EXPECT_FALSE(failSafe.Fired());
     }

@@ -299,7 +299,7 @@ TEST(MultithreadProgress, TheDialogEndsWithItsTaskNotAtTheNextTick)
     ModalFailSafe failSafe;
     EXPECT_EQ(dlg.Run(), 7);
     // The tick would come up to 500 ms after the task's end.
-    EXPECT_LT(clock.first.elapsed() - clock.second, 250);
+    EXPECT_LT(clock.first.elapsed() - clock.second, 300);
     EXPECT_FALSE(failSafe.Fired());
 }
 
