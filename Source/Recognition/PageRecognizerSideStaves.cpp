@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace tv {
 
@@ -88,11 +89,18 @@ bool CPageRecognizer::CollectSideLineCandidates(TLineCandidateList& list, int si
     const int a = 2 * sixth;
     const int step = side == 0 ? -2 * a : 2 * a;
     std::memset(&list, 0, sizeof(list));
+    // Each band reads the same rows; a row with no more ink than half a
+    // band holds no line through one.
+    std::vector<const TRunRecord*> rows(std::max(height, 0));
+    for (int y = 0; y < height; ++y) {
+        const TRunRecord* pRecord = runs.GetRowRecord(y, pRowData);
+        rows[y] = pRecord != nullptr && pRecord->blackCount > a ? pRecord : nullptr;
+    }
     // Bands of the centre band's width, side by side outwards from it.
     for (int b = width / 2 - 2 * sixth + step; a > 0 && b >= 0 && b + 2 * a <= width; b += step) {
         for (int y = 4 * unit; y < height - unit;) {
-            const TRunRecord* pCursor = runs.GetRowRecord(y, pRowData);
-            if (pCursor == nullptr || pCursor->blackCount < sixth) {
+            const TRunRecord* pCursor = rows[y];
+            if (pCursor == nullptr) {
                 ++y;
                 continue;
             }
