@@ -126,6 +126,10 @@ public:
     // Whether (x, y) lies within the columns of a found staff and within
     // two spacings of its lines.
     bool IsCoveredByStaff(int x, int y) const;
+    // A system found beside the system before it, staff by staff in the
+    // same rows (a coda the side search found), is marked as the right
+    // fragment of a split system and that one as the left.
+    void MarkSideFragments();
     // The group of lines one spacing apart starting at candidate c: the
     // candidates it used, 0 when no staff starts there.
     int GroupStaffLines(int c, TStaffGroup& group);

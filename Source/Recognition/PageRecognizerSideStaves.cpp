@@ -221,4 +221,32 @@ int CPageRecognizer::FindSideStaves(TLineCandidateList& list, int staffNumber)
     return staffNumber;
 }
 
+void CPageRecognizer::MarkSideFragments()
+{
+    TStaffTable& table = *pStaffTable;
+    const int staves = std::clamp(table.staffCount(), 0, STAFF_TABLE_MAX_STAVES);
+    for (int first = 0; first < staves;) {
+        int end = first + 1;
+        while (end < staves && (table.records[end - 1].leftEdgeFlags() & 4) != 0)
+            ++end;
+        const int size = end - first;
+        const int left = first - size;
+        bool bBeside = left >= 0;
+        for (int k = 0; bBeside && k < size; ++k) {
+            const TStaffRecord& leftStaff = table.records[left + k];
+            const TStaffRecord& rightStaff = table.records[first + k];
+            bBeside = leftStaff.splitFlags() == 0 && rightStaff.splitFlags() == 0 &&
+                      StavesShareRows(leftStaff, rightStaff) && leftStaff.rightX() < rightStaff.leftX();
+        }
+        if (bBeside) {
+            for (int k = 0; k < size; ++k) {
+                const int edge = (k == 0 ? 2 : 0) | (k == size - 1 ? 4 : 0);
+                table.records[left + k].splitFlags() |= 1 | edge;
+                table.records[first + k].splitFlags() |= (1 | edge) << 4;
+            }
+        }
+        first = end;
+    }
+}
+
 } // namespace tv

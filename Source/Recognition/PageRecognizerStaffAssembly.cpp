@@ -871,6 +871,7 @@ int CPageRecognizer::BuildStaves(TLineCandidateList& list)
     }
     table.skew() = EstimateSkew();
     SplitSystems();
+    MarkSideFragments();
     reinterpret_cast<int16_t*>(pStaffGroups)[0] = static_cast<int16_t>(staffNumber);
     reinterpret_cast<int16_t*>(pStaffGroups)[1] = static_cast<int16_t>(staffNumber);
     return systemsFound != 0 ? table.staffCount() : 0;

@@ -622,7 +622,8 @@ TEST(PageRecognizerSystems, ASystemSplitsAtItsWhiteGapWhileTheTableHasRoom)
 }
 
 // Staves that miss the centre band are found beside it, in page order: a
-// coda beside the staff that crosses the centre follows it, an indented
+// coda beside the staff that crosses the centre follows it as the right
+// fragment of a split system, an indented
 // fragment and a short last system come where they stand; three lines or a
 // staff narrower than an eighth of the page make no staff.
 TEST(PageRecognizerSideStaves, StavesBesideTheCentreAreFoundInPageOrder)
@@ -658,7 +659,12 @@ TEST(PageRecognizerSideStaves, StavesBesideTheCentreAreFoundInPageOrder)
         for (int j = 0; j < 5; ++j)
             EXPECT_NEAR(at.lineY(j), staves[i].top + 20 * j + 1, 1) << j;
     }
-    // The short system's staves are one system; the level page is level.
+    // The coda and the staff beside it are the fragments of a split
+    // system; the short system's staves are one system; the level page is
+    // level.
+    const int splitFlags[6] = {0, 1 | 2 | 4, 0x10 | 0x20 | 0x40, 0, 0, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(table.records[i].ints[20], splitFlags[i]) << i;
     EXPECT_EQ(table.records[4].ints[0] & 0xC, 4);
     EXPECT_EQ(table.records[5].ints[0] & 0xC, 8);
     EXPECT_EQ(table.header[4], 0);
@@ -730,30 +736,37 @@ TEST(PageRecognizerStaves, GeneratedBeamsAreNoStaffLines)
     }
 }
 
-// A system whose lines break for half an inch across the centre band, a
-// coda beside it: found as one system and split into two fragments.
-TEST(PageRecognizerSystems, ACodaBesideItsSystemIsSplitOffWhenTheStavesAreFound)
+// A two-staff system with a coda beside it, half an inch apart: with the
+// gap in the centre band the system is found whole and split at the gap;
+// with the gap right of it the coda is found beside the centre band. Both
+// give the same two fragments.
+TEST(PageRecognizerSystems, ACodaBesideItsSystemBecomesItsRightFragment)
 {
-    StaffPage page(2400, 800);
-    for (const int top : {200, 400}) {
-        page.Staff(100, 1100, top, 20, 3);
-        page.Staff(1250, 2300, top, 20, 3);
+    for (const int gap : {1100, 1500}) {
+        SCOPED_TRACE(gap);
+        StaffPage page(2400, 800);
+        for (const int top : {200, 400}) {
+            page.Staff(100, gap, top, 20, 3);
+            page.Staff(gap + 150, 2300, top, 20, 3);
+        }
+        for (const int x : {97, gap + 147})
+            for (int row = 200; row < 483; ++row)
+                page.Line(x, x + 4, row);
+        auto recognizer = StavesFoundOn(page, 300);
+        ASSERT_NE(recognizer->pStaffTable, nullptr);
+        const TStaffTable& table = *recognizer->pStaffTable;
+        ASSERT_EQ(table.staffCount(), 4);
+        const int flags[4] = {1 | 2, 1 | 4, 0x10 | 0x20, 0x10 | 0x40};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(table.records[i].ints[20], flags[i]) << i;
+        const int unit = recognizer->unit;
+        EXPECT_NEAR(table.records[0].rightX(), gap, 2 * unit);
+        EXPECT_NEAR(table.records[1].rightX(), gap, 2 * unit);
+        EXPECT_NEAR(table.records[2].leftX(), gap + 150, 2 * unit);
+        EXPECT_NEAR(table.records[3].rightX(), 2300, 2 * unit);
+        EXPECT_NEAR(table.records[0].knots[0].lineY(0), table.records[2].knots[0].lineY(0), 1);
+        EXPECT_NEAR(table.records[1].knots[0].lineY(0), table.records[3].knots[0].lineY(0), 1);
     }
-    for (int row = 200; row < 483; ++row)
-        page.Line(97, 101, row);
-    auto recognizer = StavesFoundOn(page, 300);
-    ASSERT_NE(recognizer->pStaffTable, nullptr);
-    const TStaffTable& table = *recognizer->pStaffTable;
-    ASSERT_EQ(table.staffCount(), 4);
-    const int flags[4] = {1 | 2, 1 | 4, 0x10 | 0x20, 0x10 | 0x40};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(table.records[i].ints[20], flags[i]) << i;
-    const int unit = recognizer->unit;
-    EXPECT_NEAR(table.records[0].rightX(), 1100, 2 * unit);
-    EXPECT_NEAR(table.records[1].rightX(), 1100, 2 * unit);
-    EXPECT_NEAR(table.records[2].leftX(), 1250, 2 * unit);
-    EXPECT_NEAR(table.records[3].rightX(), 2300, 2 * unit);
-    EXPECT_EQ(table.records[0].knots[0].lineY(0), table.records[2].knots[0].lineY(0));
 }
 
 // A blank letter page has no line to find: the finder fails. So does a page
