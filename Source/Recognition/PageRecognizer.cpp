@@ -709,6 +709,10 @@ int CPageRecognizer::EstimateSkew()
         if (staff.rightX() - staff.leftX() > 16 * sixth) {
             const int knots = std::clamp(staff.knotCount(), 1, STAFF_RECORD_MAX_KNOTS);
             staff.drift() = staff.knots[knots - 1].lineY(0) - staff.knots[0].lineY(0);
+        } else if (staff.drift() == 0) {
+            // Too narrow to show the skew (a short last system, a coda): a
+            // drift nobody measured is no vote for a level page.
+            continue;
         }
         const int d = staff.drift();
         if (d > 40)

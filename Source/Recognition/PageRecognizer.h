@@ -112,6 +112,27 @@ public:
     // table, then their ends, systems, skew and splits. The staves when the
     // systems were found, else 0.
     int BuildStaves(TLineCandidateList& list);
+    // The walk over the candidates from the top: each group that makes a
+    // staff is shaped and written at the table's current index. The next
+    // staff number.
+    int AssembleStaves(TLineCandidateList& list, int staffNumber);
+    // Staves that miss the centre band (a short last system, a coda, an
+    // indented fragment): five-line groups in the bands left and right of
+    // it where no found staff lies, assembled as the centre's and put into
+    // the table in page order. The list is overwritten; the next staff
+    // number.
+    int FindSideStaves(TLineCandidateList& list, int staffNumber);
+    // Candidates of the bands on one side of the centre band (0 left, 1
+    // right) that no found staff covers, followed, cleaned and measured as
+    // the centre's; false when none is left.
+    bool CollectSideLineCandidates(TLineCandidateList& list, int side);
+    // Whether (x, y) lies within the columns of a found staff and within
+    // two spacings of its lines.
+    bool IsCoveredByStaff(int x, int y) const;
+    // A system found beside the system before it, staff by staff in the
+    // same rows (a coda the side search found), is marked as the right
+    // fragment of a split system and that one as the left.
+    void MarkSideFragments();
     // The group of lines one spacing apart starting at candidate c: the
     // candidates it used, 0 when no staff starts there.
     int GroupStaffLines(int c, TStaffGroup& group);
@@ -120,6 +141,14 @@ public:
     // Down to five lines, dropping the shorter outer line; with outer lines
     // first copies of the outer lines up to seven. The lines left.
     int TrimStaffGroup(TStaffGroup& group, bool bAddOuterLines) const;
+    // Of a group of more than five lines, the outer line that does not
+    // belong to the staff (-1 the top, 1 the bottom): its gap to its
+    // neighbour is not the staff's spacing, or its ink does not run the
+    // length of the inner lines. 0 when both or neither fit.
+    int FindMisfitOuterLine(const TStaffGroup& group) const;
+    // Of 64 columns spread over [left, right), those in which the line has
+    // ink within unit / 2 of its row.
+    int GroupLineInk(const TGroupLine& line, int left, int right) const;
     // Follows every line's end outwards; side 0 left, 1 right.
     void ExtendLineEnds(TStaffGroup& group, int side) const;
     // One step of a line end along its row's runs: false when no run that

@@ -7,6 +7,7 @@
 #include "Recognition/LocExc.h"
 #include "Recognition/MeasureAreas.h"
 #include "Recognition/PageScoreBuilder.h"
+#include "Recognition/RecogJob.h"
 #include "Recognition/RecogThread.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
@@ -215,6 +216,40 @@ TEST(PageRecognizerPage, GeneratedPageBecomesAPageScoreThatSavesAsZuz)
     for (int k = 0; k < 2; ++k)
         EXPECT_EQ(systems.GetSystem(k)->GetWidth(), part.GetSystemManager()->GetSystem(k)->GetWidth());
     EXPECT_EQ(loaded.GetPart(0)->GetPageList().pages, part.GetPageList().pages);
+}
+
+// A turned page with a short last system is handed back with its skew;
+// turned back by the angle the job takes from it, as the retry does, it is
+// level and recognised with every system, the short last one too.
+TEST(PageRecognizerPage, ATurnedPageIsHandedBackAndRecognisedLevelOnceTurnedBack)
+{
+    for (const char* name : {"short-last-300-rot+1", "short-last-300-rot-0.5"}) {
+        SCOPED_TRACE(name);
+        LoadedGeneratedPage page{QString::fromLatin1(name)};
+        ASSERT_NE(page.info.pBitmapHeader, nullptr);
+        {
+            RecognitionWorkerPage worker;
+            CPageRecognizer recognizer(&worker.m_context);
+            EXPECT_FALSE(recognizer.RecognizePage(&page.info, nullptr));
+            EXPECT_EQ(worker.m_pBuilder->GetPageCounter(), -1);
+        }
+        const int skew = page.info.nSkew;
+        ASSERT_NE(skew, 0);
+        EXPECT_EQ(skew > 0, page.facts[QStringLiteral("rotation")].toDouble() > 0);
+
+        ASSERT_EQ(page.item->m_pageImage.Rotate(DeskewAngle(skew), 0), 0);
+        DibImage* pLevel = page.item->m_pageImage.m_pImage;
+        ASSERT_NE(pLevel, nullptr);
+        page.info.pBitmapHeader = &pLevel->pInfo->bmiHeader;
+        page.info.pGreyImage = nullptr;
+        page.info.nSkew = 0;
+        RecognitionWorkerPage worker;
+        CPageRecognizer recognizer(&worker.m_context);
+        EXPECT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+        EXPECT_EQ(page.info.nSkew, 0);
+        // One line of the page score per system.
+        EXPECT_EQ(worker.m_pBuilder->GetStatistics().nLines, page.facts[QStringLiteral("systems")].toArray().size());
+    }
 }
 
 // Whatever ends the page, no block of the recogniser is left and its

@@ -24,6 +24,8 @@ public:
     {
     }
 
+    // Paper at (x, y).
+    void Clear(int x, int y) { m_bits[size_t(m_height - 1 - y) * m_rowBytes + (x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7)); }
     // Ink over [x0, x1) of the rows y .. y + thickness - 1.
     void Line(int x0, int x1, int y, int thickness = 1)
     {
@@ -146,14 +148,18 @@ TEST(PageRecognizerSkew, DisagreeingOrLevelStavesGiveZero)
     EXPECT_EQ(SkewOf({}), 0);
 }
 
-TEST(PageRecognizerSkew, NarrowStavesKeepTheirDrift)
+// At 300 dpi a staff must be wider than 800 px to have its drift measured;
+// a narrower one keeps the drift it has, and without one it does not vote:
+// the staves of a short last system do not make a turned page look level.
+TEST(PageRecognizerSkew, NarrowStavesKeepTheirDriftAndVoteOnlyWithOne)
 {
-    // At 300 dpi a staff must be wider than 800 px to have its drift measured.
     auto table = std::make_unique<TStaffTable>();
     EXPECT_EQ(SkewOf({{801, 40}, {801, 40}}), (20 + 801) / 40);
-    EXPECT_EQ(SkewOf({{800, 40}, {801, 40}}, table.get()), 0);
+    EXPECT_EQ(SkewOf({{800, 40}, {801, 40}}, table.get()), (20 + 801) / 40);
     EXPECT_EQ(table->records[0].drift(), 0);
     EXPECT_EQ(table->records[1].drift(), 40);
+    EXPECT_EQ(SkewOf({{1600, 20}, {1600, 20}, {1600, 20}, {1600, 20}, {500, 0}, {500, 0}}), 80);
+    EXPECT_EQ(SkewOf({{500, 0}, {500, 0}}), 0);
 
     auto recognizer = RecognizerWithClearedTable();
     TStaffTable& held = *recognizer->GetStaffTable();
@@ -340,8 +346,8 @@ TEST(PageRecognizerStaves, RuledPagesOfTooManyLinesAndBlankPagesFail)
     }
 }
 
-// On the generated level pages every staff gives its five lines and the
-// spacing estimate is the engraved spacing.
+// On the generated level pages every staff that crosses the page's centre
+// gives its five lines and the spacing estimate is the engraved spacing.
 TEST(PageRecognizerCandidates, GeneratedPagesGiveFiveCandidatesPerStaff)
 {
     for (const QString& path : test::GeneratedPageFacts()) {
@@ -353,8 +359,13 @@ TEST(PageRecognizerCandidates, GeneratedPagesGiveFiveCandidatesPerStaff)
         auto recognizer = RecognizerOver(page, facts[QStringLiteral("dpi")].toInt());
         TLineCandidateList list{};
         ASSERT_TRUE(recognizer->CollectLineCandidates(list));
+        // Only the staves that cross the page's centre give candidates.
         const QJsonArray staves = facts[QStringLiteral("staves")].toArray();
-        EXPECT_EQ(list.CandidateCount(), 5 * staves.size());
+        const int middle = facts[QStringLiteral("width")].toInt() / 2;
+        int crossing = 0;
+        for (const QJsonValue staff : staves)
+            crossing += staff[QStringLiteral("left")].toInt() < middle && staff[QStringLiteral("right")].toInt() > middle;
+        EXPECT_EQ(list.CandidateCount(), 5 * crossing);
         EXPECT_NEAR(list.header.spacing, staves[0][QStringLiteral("spacing")].toDouble(), 1.0);
     }
 }
@@ -623,6 +634,173 @@ TEST(PageRecognizerSystems, ASystemSplitsAtItsWhiteGapWhileTheTableHasRoom)
         if (filled > 0) {
             EXPECT_EQ(table.records[4].knots[0].lineY(0), 600);
         }
+    }
+}
+
+// Staves that miss the centre band are found beside it, in page order: a
+// coda beside the staff that crosses the centre follows it as the right
+// fragment of a split system, an indented
+// fragment and a short last system come where they stand; three lines or a
+// staff narrower than an eighth of the page make no staff.
+TEST(PageRecognizerSideStaves, StavesBesideTheCentreAreFoundInPageOrder)
+{
+    StaffPage page(2400, 2000);
+    struct Drawn {
+        int left, right, top;
+    };
+    const Drawn staves[] = {{200, 2200, 150}, {200, 1500, 450}, {1700, 2300, 450},
+                            {1500, 2200, 750}, {200, 900, 1050}, {200, 900, 1200}};
+    for (const Drawn& d : staves)
+        page.Staff(d.left, d.right, d.top, 20, 3);
+    for (int row = 1050; row < 1283; ++row)
+        page.Line(197, 201, row);   // the short system's first barline
+    for (int j = 0; j < 3; ++j)
+        page.Line(200, 900, 1500 + 20 * j, 3);
+    page.Staff(1800, 2000, 1700, 20, 3);
+    auto recognizer = StavesFoundOn(page, 300);
+    ASSERT_NE(recognizer->pStaffTable, nullptr);
+    const TStaffTable& table = *recognizer->pStaffTable;
+    ASSERT_EQ(table.staffCount(), 6);
+    const int unit = recognizer->unit;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const TStaffRecord& record = table.records[i];
+        EXPECT_NEAR(record.leftX(), staves[i].left, 2 * unit);
+        EXPECT_NEAR(record.rightX(), staves[i].right, 2 * unit);
+        EXPECT_EQ(record.lineSpacing(), 20);
+        TStaffKnot at{};
+        at.x() = (staves[i].left + staves[i].right) / 2;
+        GetStaffLinesAt(&at, &record);
+        ASSERT_EQ(at.lineCount(), 5);
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(at.lineY(j), staves[i].top + 20 * j + 1, 1) << j;
+    }
+    // The coda and the staff beside it are the fragments of a split
+    // system; the short system's staves are one system; the level page is
+    // level.
+    const int splitFlags[6] = {0, 1 | 2 | 4, 0x10 | 0x20 | 0x40, 0, 0, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(table.records[i].ints[20], splitFlags[i]) << i;
+    EXPECT_EQ(table.records[4].ints[0] & 0xC, 4);
+    EXPECT_EQ(table.records[5].ints[0] & 0xC, 8);
+    EXPECT_EQ(table.header[4], 0);
+}
+
+// A long level beam one spacing beside a staff is as long as a staff line
+// when the true outer line is broken: the staff keeps its evenly spaced
+// lines whose ink runs its length.
+TEST(PageRecognizerStaves, ALongBeamBesideAStaffIsNoLineOfIt)
+{
+    struct Case {
+        int beamLeft, beamRight, beamTop, thickness;   // beam
+        int brokenLine, gapLeft, gapRight;             // a white gap in one line
+    };
+    for (const Case& c : {Case{400, 1800, 275, 10, 4, 1000, 1080}, Case{400, 1800, 278, 4, 4, 1000, 1080},
+                          Case{300, 2000, 275, 10, 4, 600, 700}, Case{200, 1900, 396, 8, 0, 1700, 1800}}) {
+        SCOPED_TRACE(c.beamLeft * 1000 + c.beamTop);
+        StaffPage page(2400, 800);
+        page.Staff(200, 2200, 300, 20, 3);
+        page.Line(c.beamLeft, c.beamRight, c.beamTop, c.thickness);
+        for (int x = c.gapLeft; x < c.gapRight; ++x)
+            for (int row = 300 + 20 * c.brokenLine; row < 303 + 20 * c.brokenLine; ++row)
+                page.Clear(x, row);
+        auto recognizer = StavesFoundOn(page, 300);
+        ASSERT_NE(recognizer->pStaffTable, nullptr);
+        const TStaffTable& table = *recognizer->pStaffTable;
+        ASSERT_EQ(table.staffCount(), 1);
+        const TStaffRecord& record = table.records[0];
+        EXPECT_NEAR(record.leftX(), 200, 2 * recognizer->unit);
+        EXPECT_NEAR(record.rightX(), 2200, 2 * recognizer->unit);
+        for (const int x : {500, 1200, 1700}) {
+            TStaffKnot at{};
+            at.x() = x;
+            GetStaffLinesAt(&at, &record);
+            ASSERT_EQ(at.lineCount(), 5);
+            for (int j = 0; j < 5; ++j)
+                EXPECT_NEAR(at.lineY(j), 301 + 20 * j, 1) << "x " << x << " line " << j;
+        }
+    }
+}
+
+// On the generated page of long level beams no staff line is found in a
+// beam's rows.
+TEST(PageRecognizerStaves, GeneratedBeamsAreNoStaffLines)
+{
+    for (const QString& path : test::GeneratedPageFacts()) {
+        const QJsonObject facts = test::ReadPageFacts(path);
+        const QJsonArray beams = facts[QStringLiteral("beams")].toArray();
+        if (beams.isEmpty())
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        auto recognizer = StavesFoundOn(GeneratedStaffPage(path, facts), facts[QStringLiteral("dpi")].toInt());
+        ASSERT_NE(recognizer->pStaffTable, nullptr);
+        const TStaffTable& table = *recognizer->pStaffTable;
+        ASSERT_EQ(table.staffCount(), facts[QStringLiteral("staves")].toArray().size());
+        for (const QJsonValue beam : beams) {
+            const int x = (beam[QStringLiteral("left")].toInt() + beam[QStringLiteral("right")].toInt()) / 2;
+            for (int i = 0; i < table.staffCount(); ++i) {
+                TStaffKnot at{};
+                at.x() = x;
+                GetStaffLinesAt(&at, &table.records[i]);
+                for (int j = 0; j < at.lineCount(); ++j) {
+                    const bool bInBeam = at.lineY(j) >= beam[QStringLiteral("top")].toInt() - 1 &&
+                                         at.lineY(j) <= beam[QStringLiteral("bottom")].toInt() + 1;
+                    EXPECT_FALSE(bInBeam) << "staff " << i << " line " << j << " at x " << x;
+                }
+            }
+        }
+    }
+}
+
+// A two-staff system with a coda beside it, half an inch apart: with the
+// gap in the centre band the system is found whole and split at the gap;
+// with the gap right of it the coda is found beside the centre band. Both
+// give the same two fragments.
+TEST(PageRecognizerSystems, ACodaBesideItsSystemBecomesItsRightFragment)
+{
+    for (const int gap : {1100, 1500}) {
+        SCOPED_TRACE(gap);
+        StaffPage page(2400, 800);
+        for (const int top : {200, 400}) {
+            page.Staff(100, gap, top, 20, 3);
+            page.Staff(gap + 150, 2300, top, 20, 3);
+        }
+        for (const int x : {97, gap + 147})
+            for (int row = 200; row < 483; ++row)
+                page.Line(x, x + 4, row);
+        auto recognizer = StavesFoundOn(page, 300);
+        ASSERT_NE(recognizer->pStaffTable, nullptr);
+        const TStaffTable& table = *recognizer->pStaffTable;
+        ASSERT_EQ(table.staffCount(), 4);
+        const int flags[4] = {1 | 2, 1 | 4, 0x10 | 0x20, 0x10 | 0x40};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(table.records[i].ints[20], flags[i]) << i;
+        const int unit = recognizer->unit;
+        EXPECT_NEAR(table.records[0].rightX(), gap, 2 * unit);
+        EXPECT_NEAR(table.records[1].rightX(), gap, 2 * unit);
+        EXPECT_NEAR(table.records[2].leftX(), gap + 150, 2 * unit);
+        EXPECT_NEAR(table.records[3].rightX(), 2300, 2 * unit);
+        EXPECT_NEAR(table.records[0].knots[0].lineY(0), table.records[2].knots[0].lineY(0), 1);
+        EXPECT_NEAR(table.records[1].knots[0].lineY(0), table.records[3].knots[0].lineY(0), 1);
+    }
+}
+
+// A blank letter page has no line to find: the finder fails. So does a page
+// whose only staff misses the centre band, which the side search only
+// follows up.
+TEST(PageRecognizerStaves, ABlankPageOrOneWithoutACentreLineFails)
+{
+    for (const bool bSideStaff : {false, true}) {
+        SCOPED_TRACE(bSideStaff);
+        StaffPage page(2550, 3300);
+        if (bSideStaff)
+            page.Staff(150, 1000, 400, 20, 3);
+        CPageRecognizer recognizer;
+        recognizer.SetResolution(300);
+        recognizer.SetPageSize(page.Width(), page.Height());
+        test::CapturedMessageBoxes messages;
+        EXPECT_EQ(recognizer.FindStaves(page.Bits()), 0);
+        EXPECT_TRUE(messages.texts.empty());
     }
 }
 
