@@ -227,7 +227,7 @@ void CPageRecognizer::MarkSideFragments()
     const int staves = std::clamp(table.staffCount(), 0, STAFF_TABLE_MAX_STAVES);
     for (int first = 0; first < staves;) {
         int end = first + 1;
-        while (end < staves && (table.records[end - 1].leftEdgeFlags() & 4) != 0)
+        while (end < staves && (table.records[end - 1].leftEdgeFlags() & STAFF_JOINS_BELOW) != 0)
             ++end;
         const int size = end - first;
         const int left = first - size;
@@ -240,9 +240,12 @@ void CPageRecognizer::MarkSideFragments()
         }
         if (bBeside) {
             for (int k = 0; k < size; ++k) {
-                const int edge = (k == 0 ? 2 : 0) | (k == size - 1 ? 4 : 0);
-                table.records[left + k].splitFlags() |= 1 | edge;
-                table.records[first + k].splitFlags() |= (1 | edge) << 4;
+                const bool bTop = k == 0;
+                const bool bBottom = k == size - 1;
+                table.records[left + k].splitFlags() |= STAFF_SPLIT_LEFT | (bTop ? STAFF_SPLIT_LEFT_TOP : 0) |
+                                                        (bBottom ? STAFF_SPLIT_LEFT_BOTTOM : 0);
+                table.records[first + k].splitFlags() |= STAFF_SPLIT_RIGHT | (bTop ? STAFF_SPLIT_RIGHT_TOP : 0) |
+                                                         (bBottom ? STAFF_SPLIT_RIGHT_BOTTOM : 0);
             }
         }
         first = end;

@@ -658,10 +658,10 @@ TEST(PageRecognizerSideStaves, StavesBesideTheCentreAreFoundInPageOrder)
         page.Line(200, 900, 1500 + 20 * j, 3);
     page.Staff(1800, 2000, 1700, 20, 3);
     auto recognizer = StavesFoundOn(page, 300);
-    ASSERT_NE(recognizer->pStaffTable, nullptr);
-    const TStaffTable& table = *recognizer->pStaffTable;
+    ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+    const TStaffTable& table = *recognizer->GetStaffTable();
     ASSERT_EQ(table.staffCount(), 6);
-    const int unit = recognizer->unit;
+    const int unit = recognizer->GetUnit();
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         const TStaffRecord& record = table.records[i];
@@ -705,12 +705,12 @@ TEST(PageRecognizerStaves, ALongBeamBesideAStaffIsNoLineOfIt)
             for (int row = 300 + 20 * c.brokenLine; row < 303 + 20 * c.brokenLine; ++row)
                 page.Clear(x, row);
         auto recognizer = StavesFoundOn(page, 300);
-        ASSERT_NE(recognizer->pStaffTable, nullptr);
-        const TStaffTable& table = *recognizer->pStaffTable;
+        ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+        const TStaffTable& table = *recognizer->GetStaffTable();
         ASSERT_EQ(table.staffCount(), 1);
         const TStaffRecord& record = table.records[0];
-        EXPECT_NEAR(record.leftX(), 200, 2 * recognizer->unit);
-        EXPECT_NEAR(record.rightX(), 2200, 2 * recognizer->unit);
+        EXPECT_NEAR(record.leftX(), 200, 2 * recognizer->GetUnit());
+        EXPECT_NEAR(record.rightX(), 2200, 2 * recognizer->GetUnit());
         for (const int x : {500, 1200, 1700}) {
             TStaffKnot at{};
             at.x() = x;
@@ -733,8 +733,8 @@ TEST(PageRecognizerStaves, GeneratedBeamsAreNoStaffLines)
             continue;
         SCOPED_TRACE(path.toStdString());
         auto recognizer = StavesFoundOn(GeneratedStaffPage(path, facts), facts[QStringLiteral("dpi")].toInt());
-        ASSERT_NE(recognizer->pStaffTable, nullptr);
-        const TStaffTable& table = *recognizer->pStaffTable;
+        ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+        const TStaffTable& table = *recognizer->GetStaffTable();
         ASSERT_EQ(table.staffCount(), facts[QStringLiteral("staves")].toArray().size());
         for (const QJsonValue beam : beams) {
             const int x = (beam[QStringLiteral("left")].toInt() + beam[QStringLiteral("right")].toInt()) / 2;
@@ -769,13 +769,13 @@ TEST(PageRecognizerSystems, ACodaBesideItsSystemBecomesItsRightFragment)
             for (int row = 200; row < 483; ++row)
                 page.Line(x, x + 4, row);
         auto recognizer = StavesFoundOn(page, 300);
-        ASSERT_NE(recognizer->pStaffTable, nullptr);
-        const TStaffTable& table = *recognizer->pStaffTable;
+        ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+        const TStaffTable& table = *recognizer->GetStaffTable();
         ASSERT_EQ(table.staffCount(), 4);
         const int flags[4] = {1 | 2, 1 | 4, 0x10 | 0x20, 0x10 | 0x40};
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(table.records[i].ints[20], flags[i]) << i;
-        const int unit = recognizer->unit;
+        const int unit = recognizer->GetUnit();
         EXPECT_NEAR(table.records[0].rightX(), gap, 2 * unit);
         EXPECT_NEAR(table.records[1].rightX(), gap, 2 * unit);
         EXPECT_NEAR(table.records[2].leftX(), gap + 150, 2 * unit);
