@@ -7,7 +7,6 @@
 // holds after it, and the staves it found.
 
 #include "Mac/MacMFC/Exception.h"
-#include "Mac/MacMFC/WinApi/GlobalMemory.h"
 #include "Recognition/ImageToolkit/Gear.h"
 #include "Recognition/PageBitmap.h"
 #include "Recognition/PageRecognizer.h"
@@ -25,6 +24,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tv {
 namespace {
@@ -50,21 +50,6 @@ bool ResetPeakResidentSize()
     clearRefs << "5";
     clearRefs.flush();
     return static_cast<bool>(clearRefs);
-}
-
-size_t StaffFindingBlockBytes(HGLOBAL hBlock)
-{
-    return hBlock != nullptr ? GlobalSize(hBlock) : 0;
-}
-
-size_t HeldBlockBytes(const CPageRecognizer& recognizer)
-{
-    size_t nBytes = 0;
-    for (HGLOBAL hBlock : {recognizer.hLongRuns, recognizer.hBarlines, recognizer.hSpaceBarlines,
-                           recognizer.hStaffTable, recognizer.hStaffGroups, recognizer.hSmallProjection,
-                           recognizer.runs.m_hRowBlock, recognizer.runs.m_hColumnBlock})
-        nBytes += StaffFindingBlockBytes(hBlock);
-    return nBytes;
 }
 
 void BM_FindStaves(benchmark::State& state, const std::string& path)
@@ -107,8 +92,9 @@ void BM_FindStaves(benchmark::State& state, const std::string& path)
 
         state.PauseTiming();
         nPeakKilobytes = std::max(nPeakKilobytes, StaffFindingStatusKilobytes("VmHWM") - nResidentBefore);
-        nHeldBytes = HeldBlockBytes(*pRecognizer);
-        nStaves = nResult == 1 && pRecognizer->pStaffTable != nullptr ? pRecognizer->pStaffTable->staffCount() : 0;
+        nHeldBytes = pRecognizer->GetHeldBlockBytes();
+        const TStaffTable* pTable = std::as_const(*pRecognizer).GetStaffTable();
+        nStaves = nResult == 1 && pTable != nullptr ? pTable->staffCount() : 0;
         state.ResumeTiming();
     }
     pRecognizer->FreePageBlocks();

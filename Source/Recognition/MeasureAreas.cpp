@@ -42,8 +42,8 @@ int GetMeasureAreas(const CPageRecognizer& recognizer, int n, const TStaffTable&
         return 0;
     const TStaffRecord& staff = table.records[neighbours.current];
     const int s = staff.lineSpacing();
-    const int u = recognizer.unit;
-    const int pageHeight = recognizer.bitmap.height;
+    const int u = recognizer.GetUnit();
+    const int pageHeight = recognizer.GetBitmap().height;
     int L = staff.leftX() + u;
     if (n != pBlock[0].v[2]) {
         const int p = pBlock[n - 1].right();

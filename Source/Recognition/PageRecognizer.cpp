@@ -1,3 +1,6 @@
+// The recogniser's blocks and page units, and the line candidates of the
+// classic staff finder.
+
 #include "Recognition/PageRecognizer.h"
 
 #include "Mac/MacMFC/WinApi/MessageBox.h"
@@ -62,53 +65,50 @@ CPageRecognizer::CPageRecognizer(TRecogWorkerContext* pContext)
 {
 }
 
-CPageRecognizer::~CPageRecognizer()
-{
-    FreePageBlocks();
-}
+CPageRecognizer::~CPageRecognizer() = default;
 
-HGLOBAL CPageRecognizer::AllocateBlock(UINT nFlags, size_t nBytes)
+CGlobalBlock CPageRecognizer::AllocateBlock(UINT nFlags, size_t nBytes)
 {
     HGLOBAL hBlock = m_allocator ? m_allocator(nFlags, nBytes) : GlobalAlloc(nFlags, nBytes);
     if (hBlock != nullptr)
         ++m_nHeldBlocks;
-    return hBlock;
+    return CGlobalBlock(hBlock, &m_nHeldBlocks);
 }
 
-HGLOBAL CPageRecognizer::FreeBlock(HGLOBAL hBlock)
+size_t CPageRecognizer::GetHeldBlockBytes() const
 {
-    if (hBlock != nullptr)
-        --m_nHeldBlocks;
-    return GlobalFree(hBlock);
+    size_t nBytes = 0;
+    for (const CGlobalBlock* pBlock : {&hRowRuns, &hColumnRuns, &hLongRuns, &hBarlines, &hSpaceBarlines,
+                                       &hStaffTable, &hStaffGroups, &hSmallProjection})
+        nBytes += pBlock->Size();
+    return nBytes;
 }
 
 template <typename T>
-T* CPageRecognizer::HoldPageBlock(HGLOBAL& hBlock, size_t nBytes, UINT nFlags)
+T* CPageRecognizer::HoldPageBlock(CGlobalBlock& hBlock, size_t nBytes, UINT nFlags)
 {
-    if (hBlock == nullptr)
+    if (!hBlock)
         hBlock = AllocateBlock(nFlags, nBytes);
-    void* pData = GlobalLock(hBlock);
+    void* pData = hBlock.Lock<void>();
     if (pData == nullptr) {
         ShowStaffFindingMemoryBox();
-        hBlock = FreeBlock(hBlock);
         return nullptr;
     }
     std::memset(pData, 0, nBytes);
     return static_cast<T*>(pData);
 }
 
-BYTE* CPageRecognizer::HoldBarlineTable(HGLOBAL& hBlock, UINT nLockText, UINT nLockFlags)
+BYTE* CPageRecognizer::HoldBarlineTable(CGlobalBlock& hBlock, UINT nLockText, UINT nLockFlags)
 {
-    if (hBlock == nullptr)
+    if (!hBlock)
         hBlock = AllocateBlock(GMEM_ZEROINIT, STAFF_BARLINE_TABLE_BYTES);
-    if (hBlock == nullptr) {
+    if (!hBlock) {
         ShowStaffFindingMemoryBox();
         return nullptr;
     }
-    auto* pData = static_cast<BYTE*>(GlobalLock(hBlock));
+    auto* pData = hBlock.Lock<BYTE>();
     if (pData == nullptr) {
         MessageBoxA(nullptr, LoadStringResource(nLockText), LoadStringResource(IDS_RECOGNITION_MESSAGE), nLockFlags);
-        hBlock = FreeBlock(hBlock);
         return nullptr;
     }
     std::memset(pData, 0, STAFF_BARLINE_TABLE_BYTES);
@@ -116,18 +116,17 @@ BYTE* CPageRecognizer::HoldBarlineTable(HGLOBAL& hBlock, UINT nLockText, UINT nL
 }
 
 // Half the bitmap for a run block, as the builders start it.
-bool CPageRecognizer::AllocateRunBlock(HGLOBAL& hBlock, uint16_t*& pData, size_t nBytes)
+bool CPageRecognizer::AllocateRunBlock(CGlobalBlock& hBlock, uint16_t*& pData, size_t nBytes)
 {
     const CString caption = LoadStringResource(IDS_RECOGNITION_MESSAGE);
     hBlock = AllocateBlock(0, nBytes);
-    if (hBlock == nullptr) {
+    if (!hBlock) {
         MessageBoxA(nullptr, LoadStringResource(IDS_RUN_LIST_ALLOCATION_FAILED), caption, MB_ICONHAND);
         return false;
     }
-    pData = static_cast<uint16_t*>(GlobalLock(hBlock));
+    pData = hBlock.Lock<uint16_t>();
     if (pData == nullptr) {
         MessageBoxA(nullptr, LoadStringResource(IDS_RUN_LIST_LOCK_FAILED), caption, MB_YESNO);
-        hBlock = FreeBlock(hBlock);
         return false;
     }
     return true;
@@ -137,8 +136,8 @@ void CPageRecognizer::FreeRunBlocks()
 {
     runs.m_pRowData = nullptr;
     runs.m_pColumnData = nullptr;
-    runs.m_hRowBlock = FreeBlock(runs.m_hRowBlock);
-    runs.m_hColumnBlock = FreeBlock(runs.m_hColumnBlock);
+    hRowRuns.Free();
+    hColumnRuns.Free();
 }
 
 void CPageRecognizer::SetResolution(int nDpi)
@@ -168,25 +167,25 @@ int InflateRectInPage(const CPageRecognizer& recognizer, TShortRect& rect, int d
     const TShortRect inflated = rect;
     rect.left = std::max<int16_t>(rect.left, 0);
     rect.top = std::max<int16_t>(rect.top, 0);
-    rect.right = static_cast<int16_t>(std::min<int>(rect.right, recognizer.bitmap.width));
-    rect.bottom = static_cast<int16_t>(std::min<int>(rect.bottom, recognizer.bitmap.height));
+    rect.right = static_cast<int16_t>(std::min<int>(rect.right, recognizer.GetBitmap().width));
+    rect.bottom = static_cast<int16_t>(std::min<int>(rect.bottom, recognizer.GetBitmap().height));
     return rect == inflated ? 1 : 0;
 }
 
 void CPageRecognizer::FreePageBlocks()
 {
     pStaffTable = nullptr;
-    hStaffTable = FreeBlock(hStaffTable);
+    hStaffTable.Free();
     pStaffGroups = nullptr;
-    hStaffGroups = FreeBlock(hStaffGroups);
+    hStaffGroups.Free();
     FreeRunBlocks();
     pLongRuns = nullptr;
-    hLongRuns = FreeBlock(hLongRuns);
+    hLongRuns.Free();
     pBarlines = nullptr;
-    hBarlines = FreeBlock(hBarlines);
+    hBarlines.Free();
     pSpaceBarlines = nullptr;
-    hSpaceBarlines = FreeBlock(hSpaceBarlines);
-    hSmallProjection = FreeBlock(hSmallProjection);
+    hSpaceBarlines.Free();
+    hSmallProjection.Free();
     nSmallProjectionSize = 0;
 }
 
@@ -198,11 +197,11 @@ int16_t CPageRecognizer::FindStaves(const BYTE* pBits)
     const size_t nHalf = bitmap.imageBytes >> 1;
     size_t nRowBytes = nHalf;
     size_t nColumnBytes = nHalf;
-    if (!AllocateRunBlock(runs.m_hRowBlock, runs.m_pRowData, nRowBytes) ||
-        !AllocateRunBlock(runs.m_hColumnBlock, runs.m_pColumnData, nColumnBytes))
+    if (!AllocateRunBlock(hRowRuns, runs.m_pRowData, nRowBytes) ||
+        !AllocateRunBlock(hColumnRuns, runs.m_pColumnData, nColumnBytes))
         return 0;
-    if (BuildRowRuns(bitmap, pBits, runs.m_hRowBlock, runs.m_pRowData, nRowBytes) == 0 ||
-        BuildColumnRuns(bitmap, pBits, runs.m_hColumnBlock, runs.m_pColumnData, nColumnBytes) == 0)
+    if (BuildRowRuns(bitmap, pBits, hRowRuns.Handle(), runs.m_pRowData, nRowBytes) == 0 ||
+        BuildColumnRuns(bitmap, pBits, hColumnRuns.Handle(), runs.m_pColumnData, nColumnBytes) == 0)
         return 0;
 
     pStaffTable = HoldPageBlock<TStaffTable>(hStaffTable, sizeof(TStaffTable), GMEM_MOVEABLE);
@@ -224,26 +223,24 @@ int16_t CPageRecognizer::FindStavesClassic()
     pStaffGroups = HoldPageBlock<BYTE>(hStaffGroups, STAFF_GROUP_STORE_BYTES, GMEM_MOVEABLE);
     if (pStaffGroups == nullptr)
         return 0;
-    if (hLongRuns == nullptr)
+    if (!hLongRuns)
         hLongRuns = AllocateBlock(GMEM_ZEROINIT, sizeof(TLineCandidateList));
-    pLongRuns = static_cast<TLineCandidateList*>(GlobalLock(hLongRuns));
+    pLongRuns = hLongRuns.Lock<TLineCandidateList>();
     if (pLongRuns == nullptr) {
         MessageBoxA(nullptr, LoadStringResource(IDS_LONG_RUNS_ALLOCATION_FAILED),
                     LoadStringResource(IDS_RECOGNITION_MESSAGE), MB_OK);
-        hLongRuns = FreeBlock(hLongRuns);
         return 0;
     }
-    hSmallProjection = FreeBlock(hSmallProjection);
     hSmallProjection = AllocateBlock(GMEM_ZEROINIT, SMALL_PROJECTION_BYTES);
-    if (hSmallProjection == nullptr) {
+    if (!hSmallProjection) {
         ShowStaffFindingMemoryBox();
         return 0;
     }
     nSmallProjectionSize = SMALL_PROJECTION_BYTES;
 
     // The builders may have moved the run blocks.
-    runs.m_pRowData = static_cast<uint16_t*>(GlobalLock(runs.m_hRowBlock));
-    runs.m_pColumnData = static_cast<uint16_t*>(GlobalLock(runs.m_hColumnBlock));
+    runs.m_pRowData = hRowRuns.Lock<uint16_t>();
+    runs.m_pColumnData = hColumnRuns.Lock<uint16_t>();
     if (!CollectLineCandidates(*pLongRuns))
         return 0;
     // Staves without their system flags would mislead every later stage.
@@ -253,12 +250,12 @@ int16_t CPageRecognizer::FindStavesClassic()
     pStaffGroups[1] = 0;
     pLongRuns->header.searchCount = 0;
     pStaffTable->currentIndex() = 0;
-    hSmallProjection = FreeBlock(hSmallProjection);
+    hSmallProjection.Free();
     nSmallProjectionSize = 0;
     pStaffGroups = nullptr;
-    hStaffGroups = FreeBlock(hStaffGroups);
+    hStaffGroups.Free();
     pLongRuns = nullptr;
-    hLongRuns = FreeBlock(hLongRuns);
+    hLongRuns.Free();
     return bSystemsFailed ? 0 : 1;
 }
 
@@ -712,6 +709,10 @@ int CPageRecognizer::EstimateSkew()
         if (staff.rightX() - staff.leftX() > 16 * sixth) {
             const int knots = std::clamp(staff.knotCount(), 1, STAFF_RECORD_MAX_KNOTS);
             staff.drift() = staff.knots[knots - 1].lineY(0) - staff.knots[0].lineY(0);
+        } else if (staff.drift() == 0) {
+            // Too narrow to show the skew (a short last system, a coda): a
+            // drift nobody measured is no vote for a level page.
+            continue;
         }
         const int d = staff.drift();
         if (d > 40)

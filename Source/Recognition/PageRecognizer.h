@@ -3,7 +3,7 @@
 // page's resolution and size units, its bitmap descriptor, its run lists,
 // the memory blocks of its stages and its location managers.
 
-#include "Mac/MacMFC/WinApi/GlobalMemory.h"
+#include "Mac/MacMFC/WinApi/GlobalBlock.h"
 #include "Recognition/LineCandidate.h"
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/PageBitmap.h"
@@ -12,6 +12,7 @@
 #include "Recognition/StaffGroup.h"
 #include "Recognition/StaffTable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -53,12 +54,14 @@ public:
     int16_t RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTable, TRecogPageInfo* pInfo,
                               CProgressInterface* pProgress);
 
-    // Every block of the recogniser is made and freed through these, so
-    // that the blocks it holds are known.
-    HGLOBAL AllocateBlock(UINT nFlags, size_t nBytes);
-    // Null; nothing for a null block.
-    HGLOBAL FreeBlock(HGLOBAL hBlock);
+    // Every block of the recogniser is made through this and held by the
+    // holder it answers (empty when the block cannot be had), so that the
+    // blocks it holds are known and each is freed with its holder.
+    CGlobalBlock AllocateBlock(UINT nFlags, size_t nBytes);
     int GetHeldBlockCount() const { return m_nHeldBlocks; }
+    // The bytes of the page's blocks held now (run lists, tables, the
+    // finder's blocks).
+    size_t GetHeldBlockBytes() const;
     // Makes the blocks instead of GlobalAlloc (null: GlobalAlloc again).
     using BlockAllocator = std::function<HGLOBAL(UINT nFlags, size_t nBytes)>;
     void SetBlockAllocator(BlockAllocator allocator) { m_allocator = std::move(allocator); }
@@ -109,6 +112,27 @@ public:
     // table, then their ends, systems, skew and splits. The staves when the
     // systems were found, else 0.
     int BuildStaves(TLineCandidateList& list);
+    // The walk over the candidates from the top: each group that makes a
+    // staff is shaped and written at the table's current index. The next
+    // staff number.
+    int AssembleStaves(TLineCandidateList& list, int staffNumber);
+    // Staves that miss the centre band (a short last system, a coda, an
+    // indented fragment): five-line groups in the bands left and right of
+    // it where no found staff lies, assembled as the centre's and put into
+    // the table in page order. The list is overwritten; the next staff
+    // number.
+    int FindSideStaves(TLineCandidateList& list, int staffNumber);
+    // Candidates of the bands on one side of the centre band (0 left, 1
+    // right) that no found staff covers, followed, cleaned and measured as
+    // the centre's; false when none is left.
+    bool CollectSideLineCandidates(TLineCandidateList& list, int side);
+    // Whether (x, y) lies within the columns of a found staff and within
+    // two spacings of its lines.
+    bool IsCoveredByStaff(int x, int y) const;
+    // A system found beside the system before it, staff by staff in the
+    // same rows (a coda the side search found), is marked as the right
+    // fragment of a split system and that one as the left.
+    void MarkSideFragments();
     // The group of lines one spacing apart starting at candidate c: the
     // candidates it used, 0 when no staff starts there.
     int GroupStaffLines(int c, TStaffGroup& group);
@@ -117,6 +141,14 @@ public:
     // Down to five lines, dropping the shorter outer line; with outer lines
     // first copies of the outer lines up to seven. The lines left.
     int TrimStaffGroup(TStaffGroup& group, bool bAddOuterLines) const;
+    // Of a group of more than five lines, the outer line that does not
+    // belong to the staff (-1 the top, 1 the bottom): its gap to its
+    // neighbour is not the staff's spacing, or its ink does not run the
+    // length of the inner lines. 0 when both or neither fit.
+    int FindMisfitOuterLine(const TStaffGroup& group) const;
+    // Of 64 columns spread over [left, right), those in which the line has
+    // ink within unit / 2 of its row.
+    int GroupLineInk(const TGroupLine& line, int left, int right) const;
     // Follows every line's end outwards; side 0 left, 1 right.
     void ExtendLineEnds(TStaffGroup& group, int side) const;
     // One step of a line end along its row's runs: false when no run that
@@ -168,6 +200,31 @@ public:
     // Frees every block of the page; handles and pointers become null.
     void FreePageBlocks();
 
+    // The page's resolution, size units and bitmap descriptor.
+    int16_t GetDpi() const { return dpi; }
+    int16_t GetUnit() const { return unit; }
+    int16_t GetSixth() const { return sixth; }
+    const TPageBitmap& GetBitmap() const { return bitmap; }
+    // The run lists of the page (empty between pages).
+    const CRunLengthImage& GetRuns() const { return runs; }
+    // The page's staff table and its barline and space-barline tables from
+    // staff finding until the page's blocks are freed, else null; the
+    // later passes fill them.
+    TStaffTable* GetStaffTable() { return pStaffTable; }
+    const TStaffTable* GetStaffTable() const { return pStaffTable; }
+    BYTE* GetBarlineTable() { return pBarlines; }
+    const BYTE* GetBarlineTable() const { return pBarlines; }
+    BYTE* GetSpaceBarlineTable() { return pSpaceBarlines; }
+    const BYTE* GetSpaceBarlineTable() const { return pSpaceBarlines; }
+    // The location managers of the page's symbols.
+    CLocMgrSet& GetLocMgrs() { return m_locMgrs; }
+    const CLocMgrSet& GetLocMgrs() const { return m_locMgrs; }
+
+private:
+    // Counts the blocks out; declared before the holders that lower it.
+    BlockAllocator m_allocator;
+    int m_nHeldBlocks = 0;
+
     int16_t dpi = 0;
     // dpi >> 6, at least 1.
     int16_t unit = 0;
@@ -176,33 +233,37 @@ public:
     TPageBitmap bitmap;
     CRunLengthImage runs;
 
-    HGLOBAL hLongRuns = nullptr;
+    // The run image's row and column runs live in these blocks; the image
+    // itself holds none.
+    CGlobalBlock hRowRuns;
+    CGlobalBlock hColumnRuns;
+
+    CGlobalBlock hLongRuns;
     TLineCandidateList* pLongRuns = nullptr;
-    HGLOBAL hBarlines = nullptr;
+    CGlobalBlock hBarlines;
     BYTE* pBarlines = nullptr;
-    HGLOBAL hSpaceBarlines = nullptr;
+    CGlobalBlock hSpaceBarlines;
     BYTE* pSpaceBarlines = nullptr;
-    HGLOBAL hStaffTable = nullptr;
+    CGlobalBlock hStaffTable;
     TStaffTable* pStaffTable = nullptr;
-    HGLOBAL hStaffGroups = nullptr;
+    CGlobalBlock hStaffGroups;
     BYTE* pStaffGroups = nullptr;
-    HGLOBAL hSmallProjection = nullptr;
+    CGlobalBlock hSmallProjection;
     int16_t nSmallProjectionSize = 0;
     TRecogWorkerContext* m_pContext;
     CLocMgrSet m_locMgrs;
 
-private:
     // The row-run and column-run blocks of the run-length image.
     void FreeRunBlocks();
     // A block of the page unless one is held; its data, or null after the
     // "Memory" box when it cannot be had.
     template <typename T>
-    T* HoldPageBlock(HGLOBAL& hBlock, size_t nBytes, UINT nFlags);
+    T* HoldPageBlock(CGlobalBlock& hBlock, size_t nBytes, UINT nFlags);
     // A barline table, cleared; null after the box of the text when it
     // cannot be had.
-    BYTE* HoldBarlineTable(HGLOBAL& hBlock, UINT nLockText, UINT nLockFlags);
+    BYTE* HoldBarlineTable(CGlobalBlock& hBlock, UINT nLockText, UINT nLockFlags);
     // A run block of the size; false after its box when it cannot be had.
-    bool AllocateRunBlock(HGLOBAL& hBlock, uint16_t*& pData, size_t nBytes);
+    bool AllocateRunBlock(CGlobalBlock& hBlock, uint16_t*& pData, size_t nBytes);
 
     void UpdateMeanCandidateLength(TLineCandidateList& list) const;
     void SetGroupLineFromCandidate(TGroupLine& line, const TLineCandidate& c, int index) const;
@@ -218,9 +279,6 @@ private:
     // The first white gap across the rows of [left, right): 1 with its ends.
     int FindSystemGap(int left, int right, int top, int bottom, int16_t* pProfile, int& gapLeft,
                       int& gapRight) const;
-
-    BlockAllocator m_allocator;
-    int m_nHeldBlocks = 0;
 };
 
 // Widens the rectangle by dx and dy on every side (16-bit edges) and clamps

@@ -35,14 +35,14 @@ TStaffNeighbours OssiaSearchNeighbours(const TStaffTable& table, int i)
     int previous = i - 1;
     while (previous >= 0 && table.records[previous].ossiaMark() != 0)
         --previous;
-    if (previous >= 0 && (table.records[previous].splitFlags() & 4) != 0)
-        while (previous >= 0 && (table.records[previous].splitFlags() & 1) != 0)
+    if (previous >= 0 && (table.records[previous].splitFlags() & STAFF_SPLIT_LEFT_BOTTOM) != 0)
+        while (previous >= 0 && (table.records[previous].splitFlags() & STAFF_SPLIT_LEFT) != 0)
             --previous;
     int next = i + 1;
     while (next < count && table.records[next].ossiaMark() != 0)
         ++next;
-    if (next < count && (table.records[next].splitFlags() & 0x20) != 0)
-        while (next < count && (table.records[next].splitFlags() & 0x10) != 0)
+    if (next < count && (table.records[next].splitFlags() & STAFF_SPLIT_RIGHT_TOP) != 0)
+        while (next < count && (table.records[next].splitFlags() & STAFF_SPLIT_RIGHT) != 0)
             ++next;
     neighbours.previous = previous;
     neighbours.next = next < count ? next : -1;
@@ -133,19 +133,14 @@ int CPageRecognizer::FindOssias(TStaffTable& table, BYTE* pBarlineTable)
     const std::array<size_t, OSSIA_BLOCK_COUNT> sizes = {
         OSSIA_SMALL_PROFILE_BYTES, OSSIA_SMALL_PROFILE_BYTES, OSSIA_SMALL_PROFILE_BYTES, OSSIA_SMALL_PROFILE_BYTES,
         pageSide, pageSide, OSSIA_SMALL_PROFILE_BYTES, OSSIA_SMALL_PROFILE_BYTES, 4, 4};
-    std::array<HGLOBAL, OSSIA_BLOCK_COUNT> handles{};
+    std::array<CGlobalBlock, OSSIA_BLOCK_COUNT> handles;
     std::array<BYTE*, OSSIA_BLOCK_COUNT> blocks{};
-    auto freeBlocks = [&] {
-        for (HGLOBAL& hBlock : handles)
-            hBlock = FreeBlock(hBlock);
-    };
     for (int b = 0; b < OSSIA_BLOCK_COUNT; ++b) {
         handles[b] = AllocateBlock(GMEM_ZEROINIT, sizes[b]);
-        blocks[b] = static_cast<BYTE*>(GlobalLock(handles[b]));
+        blocks[b] = handles[b].Lock<BYTE>();
         if (blocks[b] == nullptr) {
             MessageBoxA(nullptr, LoadStringResource(IDS_OSSIA_SEARCH_NO_MEMORY),
                         LoadStringResource(IDS_RECOGNITION_ERROR), MB_ICONHAND);
-            freeBlocks();
             return 0;
         }
     }
@@ -206,7 +201,6 @@ int CPageRecognizer::FindOssias(TStaffTable& table, BYTE* pBarlineTable)
             ++k;
         }
     }
-    freeBlocks();
     return 0;
 }
 

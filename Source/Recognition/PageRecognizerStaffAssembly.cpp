@@ -247,6 +247,13 @@ void CPageRecognizer::FindEndClusters(TStaffGroup& group, int side) const
 int CPageRecognizer::TrimStaffGroup(TStaffGroup& group, bool bAddOuterLines) const
 {
     while (group.LineCount() > 5) {
+        if (const int misfit = FindMisfitOuterLine(group); misfit != 0) {
+            if (misfit < 0)
+                ++group.firstLine();
+            else
+                --group.endLine();
+            continue;
+        }
         const int top = group.entries[group.firstLine()].Length();
         const int bottom = group.entries[group.endLine() - 1].Length();
         if (top == bottom && group.LineCount() > 7) {
@@ -280,7 +287,10 @@ int CPageRecognizer::TrimStaffGroup(TStaffGroup& group, bool bAddOuterLines) con
             hi = std::max<int>(hi, to.Y(p));
         }
         if (hi - lo <= unit) {
-            const int xs[4] = {width / 2 - 2 * s, width / 2 - s, width / 2 + s, width / 2 + 2 * s};
+            // Around the middle of the band the line was found in: the
+            // page's centre, or a band beside it for a side staff.
+            const int centre = from.PointCount() >= 3 ? (from.X(1) + from.X(2)) / 2 : width / 2;
+            const int xs[4] = {centre - 2 * s, centre - s, centre + s, centre + 2 * s};
             for (int p = 0; p < 4; ++p)
                 to.X(p) = static_cast<int16_t>(xs[p]);
         } else {
@@ -473,7 +483,7 @@ int CPageRecognizer::FindProfileBand(const int16_t* profile, int rows, int expec
 int CPageRecognizer::ImproveEnds(TStaffGroup& group, int side, TShortRect& window, int& end)
 {
     const int s = group.spacing();
-    auto* projection = static_cast<int16_t*>(GlobalLock(hSmallProjection));
+    auto* projection = hSmallProjection.Lock<int16_t>();
     if (projection == nullptr) {
         MessageBoxA(nullptr, LoadStringResource(IDS_RECOGNITION_MEMORY), LoadStringResource(IDS_IMPROVE_ENDS_LOCK),
                     MB_ICONHAND);
@@ -535,7 +545,7 @@ int CPageRecognizer::ReachStaveEnds(TStaffGroup& group, bool bImprove, int side)
     const int s = group.spacing();
     if (s <= 0 || group.LineCount() <= 0)
         return 1;
-    auto* projection = static_cast<int16_t*>(GlobalLock(hSmallProjection));
+    auto* projection = hSmallProjection.Lock<int16_t>();
     if (projection == nullptr) {
         MessageBoxA(nullptr, LoadStringResource(IDS_RECOGNITION_MEMORY),
                     LoadStringResource(IDS_REACH_STAVE_ENDS_LOCK), MB_ICONHAND);
@@ -797,46 +807,53 @@ void CPageRecognizer::ReachGroupEnds(TStaffGroup& group)
     }
 }
 
+int CPageRecognizer::AssembleStaves(TLineCandidateList& list, int staffNumber)
+{
+    TStaffTable& table = *pStaffTable;
+    const int n = list.CandidateCount();
+    if (n <= 2)
+        return staffNumber;
+    int previousRow = 0;
+    for (int c = 1; c <= n - 2; ++c) {
+        if (list[c].row - previousRow < sixth - sixth / 4)
+            continue;
+        TStaffGroup group{};
+        const int used = GroupStaffLines(c, group);
+        if (used == 0)
+            continue;
+        FindEndClusters(group, 0);
+        FindEndClusters(group, 1);
+        TrimStaffGroup(group, true);
+        for (int side = 0; side < 2; ++side) {
+            ExtendLineEnds(group, side);
+            FindEndClusters(group, side);
+        }
+        TrimStaffGroup(group, false);
+        ReachGroupEnds(group);
+        if (staffNumber > STAFF_TABLE_MAX_STAVES) {
+            CString text;
+            text.Format(IDS_TOO_MANY_STAVES, STAFF_TABLE_MAX_STAVES);
+            MessageBoxA(nullptr, text, LoadStringResource(IDS_RECOGNITION_WARNING), MB_ICONEXCLAMATION);
+            break;
+        }
+        std::memcpy(pStaffGroups + STAFF_GROUP_SLOT_BYTES * staffNumber, &group, sizeof(group));
+        TrimStaffGroup(group, false);
+        if (WriteStaffRecord(table, group) != 0) {
+            ++staffNumber;
+            c += used - 1;
+        }
+        previousRow = list[c].row;
+    }
+    return staffNumber;
+}
+
 int CPageRecognizer::BuildStaves(TLineCandidateList& list)
 {
     TStaffTable& table = *pStaffTable;
     std::memset(pStaffGroups, 0, STAFF_GROUP_STORE_BYTES);
     std::memset(&table, 0, sizeof(table));
-    const int n = list.CandidateCount();
-    int staffNumber = 1;
-    if (n > 2) {
-        int previousRow = 0;
-        for (int c = 1; c <= n - 2; ++c) {
-            if (list[c].row - previousRow < sixth - sixth / 4)
-                continue;
-            TStaffGroup group{};
-            const int used = GroupStaffLines(c, group);
-            if (used == 0)
-                continue;
-            FindEndClusters(group, 0);
-            FindEndClusters(group, 1);
-            TrimStaffGroup(group, true);
-            for (int side = 0; side < 2; ++side) {
-                ExtendLineEnds(group, side);
-                FindEndClusters(group, side);
-            }
-            TrimStaffGroup(group, false);
-            ReachGroupEnds(group);
-            if (staffNumber > STAFF_TABLE_MAX_STAVES) {
-                CString text;
-                text.Format(IDS_TOO_MANY_STAVES, STAFF_TABLE_MAX_STAVES);
-                MessageBoxA(nullptr, text, LoadStringResource(IDS_RECOGNITION_WARNING), MB_ICONEXCLAMATION);
-                break;
-            }
-            std::memcpy(pStaffGroups + STAFF_GROUP_SLOT_BYTES * staffNumber, &group, sizeof(group));
-            TrimStaffGroup(group, false);
-            if (WriteStaffRecord(table, group) != 0) {
-                ++staffNumber;
-                c += used - 1;
-            }
-            previousRow = list[c].row;
-        }
-    }
+    int staffNumber = AssembleStaves(list, 1);
+    staffNumber = FindSideStaves(list, staffNumber);
     ImproveStaffEnds(table);
     const int systemsFound = GetSystems();
     for (int i = 0; i < table.staffCount(); ++i) {
@@ -854,6 +871,7 @@ int CPageRecognizer::BuildStaves(TLineCandidateList& list)
     }
     table.skew() = EstimateSkew();
     SplitSystems();
+    MarkSideFragments();
     reinterpret_cast<int16_t*>(pStaffGroups)[0] = static_cast<int16_t>(staffNumber);
     reinterpret_cast<int16_t*>(pStaffGroups)[1] = static_cast<int16_t>(staffNumber);
     return systemsFound != 0 ? table.staffCount() : 0;

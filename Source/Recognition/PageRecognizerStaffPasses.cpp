@@ -13,7 +13,7 @@ int CPageRecognizer::CheckColumnSurroundings(const TStaffRecord& staff, const TS
 {
     const int u = unit;
     const int s = staff.lineSpacing();
-    const int ink = staff.ints[7];
+    const int ink = staff.columnInk();
     const int width = bitmap.width;
     const int height = bitmap.height;
     std::vector<int16_t> profile(std::max(width, height) + 1);

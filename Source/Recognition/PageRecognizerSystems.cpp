@@ -68,15 +68,15 @@ void CPageRecognizer::ImproveStaffEnds(TStaffTable& table)
 {
     const CString text = LoadStringResource(IDS_LONG_RUNS_ALLOCATION_FAILED);
     const CString caption = LoadStringResource(IDS_RECOGNITION_MESSAGE);
-    HGLOBAL hProfile = AllocateBlock(0, size_t(2) * std::max(int(bitmap.height), 4 * sixth) + 2 * bitmap.width);
-    if (hProfile == nullptr) {
+    const CGlobalBlock hProfile =
+        AllocateBlock(0, size_t(2) * std::max(int(bitmap.height), 4 * sixth) + 2 * bitmap.width);
+    if (!hProfile) {
         MessageBoxA(nullptr, text, caption, MB_ICONHAND);
         return;
     }
-    auto* profile = static_cast<int16_t*>(GlobalLock(hProfile));
+    auto* profile = hProfile.Lock<int16_t>();
     if (profile == nullptr) {
         MessageBoxA(nullptr, text, caption, MB_YESNO);
-        FreeBlock(hProfile);
         return;
     }
     const int count = std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES);
@@ -142,7 +142,6 @@ void CPageRecognizer::ImproveStaffEnds(TStaffTable& table)
                 ReachRightBarline(table.records[i], profile, 2 * sixth);
         }
     }
-    FreeBlock(hProfile);
 }
 
 void CPageRecognizer::RefineKnotLines(const TShortRect& rect, int maximum, int spacing, TStaffKnot& knot,
@@ -305,12 +304,10 @@ int CPageRecognizer::GetSystems()
     const CString text = LoadStringResource(IDS_GET_SYSTEMS_NO_MEMORY);
     const CString caption = LoadStringResource(IDS_RECOGNITION_ERROR);
     const int width = bitmap.width;
-    HGLOBAL hProfile = AllocateBlock(GMEM_ZEROINIT, size_t(2) * std::max(width, int(bitmap.height)));
-    auto* profile = static_cast<int16_t*>(GlobalLock(hProfile));
+    const CGlobalBlock hProfile = AllocateBlock(GMEM_ZEROINIT, size_t(2) * std::max(width, int(bitmap.height)));
+    auto* profile = hProfile.Lock<int16_t>();
     if (profile == nullptr) {
         MessageBoxA(nullptr, text, caption, MB_ICONHAND);
-        if (hProfile != nullptr)
-            FreeBlock(hProfile);
         return 0;
     }
     const int count = std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES);
@@ -329,7 +326,7 @@ int CPageRecognizer::GetSystems()
         table.SetCurrent(i);
         TStaffRecord& staff = table.records[i];
         const int s = staff.lineSpacing();
-        staff.ints[0] = staff.ints[1] = staff.ints[2] = 0;
+        staff.leftEdgeFlags() = staff.rightEndFlags() = staff.passFlags() = 0;
         const TStaffKnot& k0 = staff.knots[0];
         TShortRect r = rect(k0.x() - s, TopLineY(k0) - 2 * s, k0.x() + s, KnotLineY(k0, 3));
         if (columns(r)) {
@@ -338,7 +335,7 @@ int CPageRecognizer::GetSystems()
                 if (x >= r.left)
                     staff.leftX() = x;
             } else {
-                staff.leftEdgeFlags() = mx > 4 * s ? 10 : 2;
+                staff.leftEdgeFlags() = mx > 4 * s ? STAFF_LEFT_LINE | STAFF_JOINS_ABOVE : STAFF_LEFT_LINE;
                 SetStaffLeft(staff, FindLastAtLeast(2 * s + s / 2, r, profile) - unit);
             }
         }
@@ -346,12 +343,12 @@ int CPageRecognizer::GetSystems()
         if (columns(r) && mx > 4 * s) {
             if (staff.leftEdgeFlags() == 0)
                 SetStaffLeft(staff, FindLastAtLeast(4 * s, r, profile) - unit);
-            staff.leftEdgeFlags() |= 4;
+            staff.leftEdgeFlags() |= STAFF_JOINS_BELOW;
         }
     }
     if (count > 0) {
-        table.records[0].leftEdgeFlags() &= ~8;
-        table.records[count - 1].leftEdgeFlags() &= ~4;
+        table.records[0].leftEdgeFlags() &= ~STAFF_JOINS_ABOVE;
+        table.records[count - 1].leftEdgeFlags() &= ~STAFF_JOINS_BELOW;
     }
 
     // Neighbours joined by a line at their left ends.
@@ -369,7 +366,6 @@ int CPageRecognizer::GetSystems()
         const int right = std::min(width, std::max(a.leftX(), b.leftX()) + 2 * S);
         if (right - left >= width) {
             MessageBoxA(nullptr, text, caption, MB_ICONHAND);
-            FreeBlock(hProfile);
             return 0;
         }
         TShortRect r = rect(left, gapTop + quarter, right, gapBottom - quarter);
@@ -402,8 +398,8 @@ int CPageRecognizer::GetSystems()
                     above.leftPullFlags() = 4;
                 }
             }
-            a.leftEdgeFlags() |= 4;
-            b.leftEdgeFlags() |= 8;
+            a.leftEdgeFlags() |= STAFF_JOINS_BELOW;
+            b.leftEdgeFlags() |= STAFF_JOINS_ABOVE;
             // Each staff's own stroke, when it stands close to the join.
             for (TStaffRecord* pStaff : {&a, &b}) {
                 const int s = pStaff->lineSpacing();
@@ -417,8 +413,8 @@ int CPageRecognizer::GetSystems()
             joinBefore = lastJoin;
             lastJoin = x;
         } else {
-            a.leftEdgeFlags() &= ~4;
-            b.leftEdgeFlags() &= ~8;
+            a.leftEdgeFlags() &= ~STAFF_JOINS_BELOW;
+            b.leftEdgeFlags() &= ~STAFF_JOINS_ABOVE;
             run = 1;
             lastJoin = joinBefore = 0;
         }
@@ -431,28 +427,27 @@ int CPageRecognizer::GetSystems()
     // Groups joined at the left.
     for (int first = 0; first < count;) {
         int last = first;
-        while (last + 1 < count && (table.records[last].leftEdgeFlags() & 4) != 0)
+        while (last + 1 < count && (table.records[last].leftEdgeFlags() & STAFF_JOINS_BELOW) != 0)
             ++last;
         bool bUnconfirmed = false;
         bool bAllJoined = true;
         for (int i = first; i < last; ++i) {
-            bUnconfirmed |= (table.records[i].rightEndFlags() & 2) == 0;
-            bAllJoined &= (table.records[i].rightEndFlags() & 4) != 0;
+            bUnconfirmed |= (table.records[i].rightEndFlags() & STAFF_RIGHT_BARLINE) == 0;
+            bAllJoined &= (table.records[i].rightEndFlags() & STAFF_JOINS_BELOW) != 0;
         }
         if (bUnconfirmed) {
             for (int i = first; i <= last; ++i) {
                 if (i < last)
-                    table.records[i].rightEndFlags() |= 0x14;
+                    table.records[i].rightEndFlags() |= STAFF_RIGHT_SYSTEM_JOIN | STAFF_JOINS_BELOW;
                 if (i > first)
-                    table.records[i].rightEndFlags() |= 0x18;
+                    table.records[i].rightEndFlags() |= STAFF_RIGHT_SYSTEM_JOIN | STAFF_JOINS_ABOVE;
             }
         }
         if (last - first + 1 > 2 && bAllJoined)
             for (int i = first; i <= last; ++i)
-                table.records[i].rightEndFlags() |= 0x10;
+                table.records[i].rightEndFlags() |= STAFF_RIGHT_SYSTEM_JOIN;
         first = last + 1;
     }
-    FreeBlock(hProfile);
     if (count % 2 == 0)
         PairGrandStaves();
     return 1;
@@ -480,7 +475,8 @@ void CPageRecognizer::JoinRightEnds(int i, int16_t* profile)
     const int gapBottom = TopLineY(kb);
     const int G = gapBottom - gapTop;
     const bool bFine = dpi > 192;
-    const bool bJoinedLeft = (a.leftEdgeFlags() & 4) != 0 && (b.leftEdgeFlags() & 8) != 0;
+    const bool bJoinedLeft =
+        (a.leftEdgeFlags() & STAFF_JOINS_BELOW) != 0 && (b.leftEdgeFlags() & STAFF_JOINS_ABOVE) != 0;
 
     // The stroke through the gap: [strokeLeft, strokeRight] around x.
     int x = 0;
@@ -536,13 +532,13 @@ void CPageRecognizer::JoinRightEnds(int i, int16_t* profile)
         SetShortRect(around, std::min(strokeLeft - unit / 2, x - 2 * unit), TopLineY(at),
                      std::max(strokeRight + unit / 2, x + 2 * unit), BottomLineY(at));
         if (CheckColumnSurroundings(staff, around, staff.columnInk() / 8 + staff.lineSpacing()) > 0) {
-            staff.rightEndFlags() |= 2;
+            staff.rightEndFlags() |= STAFF_RIGHT_BARLINE;
             ++accepted;
         }
     }
     if (accepted == 2) {
-        a.rightEndFlags() |= 4;
-        b.rightEndFlags() |= 8;
+        a.rightEndFlags() |= STAFF_JOINS_BELOW;
+        b.rightEndFlags() |= STAFF_JOINS_ABOVE;
     }
     // Lines that stop short of the joining barline reach it.
     for (int k = i == 0 ? 0 : 1; k < 2; ++k) {
@@ -565,24 +561,24 @@ void CPageRecognizer::PairGrandStaves()
 {
     TStaffTable& table = *pStaffTable;
     const int count = std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES);
-    auto upperJoined = [](int flags) { return (flags & 4) != 0 && (flags & 8) == 0; };
-    auto lowerJoined = [](int flags) { return (flags & 4) == 0 && (flags & 8) != 0; };
+    auto upperJoined = [](int flags) { return (flags & STAFF_JOINS_BELOW) != 0 && (flags & STAFF_JOINS_ABOVE) == 0; };
+    auto lowerJoined = [](int flags) { return (flags & STAFF_JOINS_BELOW) == 0 && (flags & STAFF_JOINS_ABOVE) != 0; };
     int b = 0;
     int c = 0;
     for (int i = 0; i + 1 < count; i += 2) {
         table.SetCurrent(i);
         const TStaffRecord& upper = table.records[i];
         const TStaffRecord& lower = table.records[i + 1];
-        if (!upperJoined(upper.ints[0]) || !lowerJoined(lower.ints[0]))
+        if (!upperJoined(upper.leftEdgeFlags()) || !lowerJoined(lower.leftEdgeFlags()))
             return;
         b += 2;
-        c += int(upperJoined(upper.ints[1])) + int(lowerJoined(lower.ints[1]));
+        c += int(upperJoined(upper.rightEndFlags())) + int(lowerJoined(lower.rightEndFlags()));
     }
     if (b - c >= b / 2)
         return;
     for (int i = 0; i + 1 < count; i += 2) {
-        table.records[i].rightEndFlags() |= 4;
-        table.records[i + 1].rightEndFlags() |= 8;
+        table.records[i].rightEndFlags() |= STAFF_JOINS_BELOW;
+        table.records[i + 1].rightEndFlags() |= STAFF_JOINS_ABOVE;
     }
 }
 
@@ -655,16 +651,13 @@ int CPageRecognizer::FindSystemGap(int left, int right, int top, int bottom, int
 int CPageRecognizer::SplitSystems()
 {
     TStaffTable& table = *pStaffTable;
-    HGLOBAL hWork = AllocateBlock(GMEM_ZEROINIT, SPLIT_WORK_BYTES);
-    auto* profile = static_cast<int16_t*>(GlobalLock(hWork));
-    if (profile == nullptr) {
-        if (hWork != nullptr)
-            FreeBlock(hWork);
+    const CGlobalBlock hWork = AllocateBlock(GMEM_ZEROINIT, SPLIT_WORK_BYTES);
+    auto* profile = hWork.Lock<int16_t>();
+    if (profile == nullptr)
         return 0;
-    }
     for (int first = 0; first < std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES);) {
         int last = first;
-        while (last + 1 < table.staffCount() && (table.records[last].leftEdgeFlags() & 4) != 0)
+        while (last + 1 < table.staffCount() && (table.records[last].leftEdgeFlags() & STAFF_JOINS_BELOW) != 0)
             ++last;
         const TStaffRecord& top = table.records[first];
         const TStaffRecord& bottom = table.records[last];
@@ -695,7 +688,8 @@ int CPageRecognizer::SplitSystems()
         for (int i = 0; i < size; ++i) {
             TStaffRecord& leftPart = records[first + i];
             TStaffRecord& rightPart = records[first + size + i];
-            const int flags = (i == 0 ? 2 : 0) | (i == size - 1 ? 4 : 0);
+            const bool bTop = i == 0;
+            const bool bBottom = i == size - 1;
             leftPart.rightX() = J;
             int k = 0;
             while (k < leftPart.knotCount() - 1 && leftPart.knots[k].x() < J)
@@ -704,7 +698,8 @@ int CPageRecognizer::SplitSystems()
             for (int z = k + 1; z < leftPart.knotCount(); ++z)
                 std::memset(&leftPart.knots[z], 0, sizeof(TStaffKnot));
             leftPart.knotCount() = k + 1;
-            leftPart.splitFlags() |= 1 | flags;
+            leftPart.splitFlags() |= STAFF_SPLIT_LEFT | (bTop ? STAFF_SPLIT_LEFT_TOP : 0) |
+                                     (bBottom ? STAFF_SPLIT_LEFT_BOTTOM : 0);
 
             rightPart.leftX() = K;
             k = 0;
@@ -721,11 +716,11 @@ int CPageRecognizer::SplitSystems()
                     std::memset(&rightPart.knots[z], 0, sizeof(TStaffKnot));
                 rightPart.knotCount() = kept + 1;
             }
-            rightPart.splitFlags() |= 0x10 | flags << 4;
+            rightPart.splitFlags() |= STAFF_SPLIT_RIGHT | (bTop ? STAFF_SPLIT_RIGHT_TOP : 0) |
+                                      (bBottom ? STAFF_SPLIT_RIGHT_BOTTOM : 0);
         }
         first += size;
     }
-    FreeBlock(hWork);
     return 1;
 }
 

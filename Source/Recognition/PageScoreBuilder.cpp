@@ -31,8 +31,6 @@ constexpr int BUILDER_DEFAULT_DPI = 300;
 constexpr int BUILDER_MARGIN_LIMIT = 6858;
 // Layout parameter 3 of a line's system before the left margin is taken off.
 constexpr int BUILDER_NAME_POSITION = 2286;
-// Left-edge flag: the left vertical line goes on down to the next staff.
-constexpr int BUILDER_STAFF_JOINS_NEXT = 4;
 
 // Unlike UnionShortRects, a staff of no width (one knot) still counts.
 void GrowBuilderBox(TShortRect& rect, const TShortRect& other, bool bFirst)
@@ -284,7 +282,7 @@ int CPageScoreBuilder::AddSystem(const TStaffTable& table, int nFirst)
     CSystemManager& systems = *m_pPart->GetSystemManager();
 
     int b = 1;
-    while (nFirst + b < nTableCount && (table.records[nFirst + b - 1].ints[0] & BUILDER_STAFF_JOINS_NEXT) != 0)
+    while (nFirst + b < nTableCount && (table.records[nFirst + b - 1].leftEdgeFlags() & STAFF_JOINS_BELOW) != 0)
         ++b;
     const TStaffRecord& widthRecord = table.records[b == 1 ? nFirst : nFirst + b - 2];
     const int w = ToUnits(BuilderLastKnot(widthRecord).x() - BuilderFirstKnot(widthRecord).x());
@@ -354,23 +352,24 @@ void CPageScoreBuilder::SetLineMeasures(CSystem* pSystem, const TStaffTable& tab
         CStaff* pStaff = pMeasure->GetStaff();
 
         int nFlags = pStaff->GetFlags();
-        const int nConnection = record.ints[1] & 12;
+        constexpr int nJoins = STAFF_JOINS_BELOW | STAFF_JOINS_ABOVE;
+        const int nConnection = record.rightEndFlags() & nJoins;
         if (nConnection == 0)
             nFlags |= CStaff::flagBarlineFirst | CStaff::flagBarlineLast;
-        if ((nConnection & 4) != 0)
+        if ((nConnection & STAFF_JOINS_BELOW) != 0)
             nFlags &= ~CStaff::flagBarlineLast;
-        if ((nConnection & 8) != 0)
+        if ((nConnection & STAFF_JOINS_ABOVE) != 0)
             nFlags &= ~CStaff::flagBarlineFirst;
         const auto groupFlags = [&nFlags](int nValue, int nGroup, int nStart, int nEnd) {
-            if ((nValue & 12) != 0)
+            if ((nValue & nJoins) != 0)
                 nFlags |= nGroup;
-            if ((nValue & 12) == 4)
+            if ((nValue & nJoins) == STAFF_JOINS_BELOW)
                 nFlags |= nStart;
-            if ((nValue & 12) == 8)
+            if ((nValue & nJoins) == STAFF_JOINS_ABOVE)
                 nFlags |= nEnd;
         };
-        groupFlags(record.ints[3], CStaff::flagBracketGroup, CStaff::flagBracketFirst, CStaff::flagBracketLast);
-        groupFlags(record.ints[5], CStaff::flagBraceGroup, CStaff::flagBraceFirst, CStaff::flagBraceLast);
+        groupFlags(record.bracketFlags(), CStaff::flagBracketGroup, CStaff::flagBracketFirst, CStaff::flagBracketLast);
+        groupFlags(record.braceFlags(), CStaff::flagBraceGroup, CStaff::flagBraceFirst, CStaff::flagBraceLast);
         pStaff->SetBracketing(nullptr, nFlags);
 
         int nTop = 0;

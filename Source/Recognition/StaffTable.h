@@ -56,19 +56,52 @@ struct TStaffKnot {
     int32_t spacingHint() const { return ints[14]; }
 };
 
+// The bits of a staff record's flag words. In the left-edge, right-end,
+// bracket and brace words the staff is joined to its neighbour below or
+// above: at the left end by a vertical line, at the right end by a barline,
+// or by the bracket or brace that spans both.
+constexpr int32_t STAFF_JOINS_BELOW = 0x4;
+constexpr int32_t STAFF_JOINS_ABOVE = 0x8;
+// Left edge: a vertical line at the staff's left end.
+constexpr int32_t STAFF_LEFT_LINE = 0x2;
+// Right end: the barline joining the staff to a neighbour stands out from
+// its surroundings.
+constexpr int32_t STAFF_RIGHT_BARLINE = 0x2;
+// Right end: the joins were set for the staff's system as a whole, taken
+// from its line at the left where the barlines did not confirm them, or a
+// system of more than two staves all joined.
+constexpr int32_t STAFF_RIGHT_SYSTEM_JOIN = 0x10;
+// Split: the staff is the left or right fragment of a system cut at a white
+// gap, and the top or bottom staff of its fragment.
+constexpr int32_t STAFF_SPLIT_LEFT = 0x1;
+constexpr int32_t STAFF_SPLIT_LEFT_TOP = 0x2;
+constexpr int32_t STAFF_SPLIT_LEFT_BOTTOM = 0x4;
+constexpr int32_t STAFF_SPLIT_RIGHT = 0x10;
+constexpr int32_t STAFF_SPLIT_RIGHT_TOP = 0x20;
+constexpr int32_t STAFF_SPLIT_RIGHT_BOTTOM = 0x40;
+
 struct TStaffRecord {
     int32_t ints[24];
     TStaffKnot knots[STAFF_RECORD_MAX_KNOTS];
 
-    // Bits 2, 4, 8: a vertical line at the left end, going down, coming from above.
+    // STAFF_LEFT_LINE, STAFF_JOINS_BELOW (the line goes down), STAFF_JOINS_ABOVE
+    // (it comes from above).
     int32_t& leftEdgeFlags() { return ints[0]; }
+    int32_t leftEdgeFlags() const { return ints[0]; }
+    // STAFF_RIGHT_BARLINE, STAFF_JOINS_BELOW, STAFF_JOINS_ABOVE, STAFF_RIGHT_SYSTEM_JOIN.
     int32_t& rightEndFlags() { return ints[1]; }
+    int32_t rightEndFlags() const { return ints[1]; }
     int32_t& passFlags() { return ints[2]; }
+    // STAFF_JOINS_BELOW, STAFF_JOINS_ABOVE.
     int32_t& bracketFlags() { return ints[3]; }
+    int32_t bracketFlags() const { return ints[3]; }
     int32_t& leftPullFlags() { return ints[4]; }
+    // STAFF_JOINS_BELOW, STAFF_JOINS_ABOVE.
     int32_t& braceFlags() { return ints[5]; }
+    int32_t braceFlags() const { return ints[5]; }
     // Mean line thickness from the nonstandard finder, later the column ink.
     int32_t& columnInk() { return ints[7]; }
+    int32_t columnInk() const { return ints[7]; }
     int32_t& lineSpacing() { return ints[8]; }
     int32_t lineSpacing() const { return ints[8]; }
     // Top line's y at the last knot minus at the first.
@@ -78,9 +111,12 @@ struct TStaffRecord {
     int32_t& rightX() { return ints[11]; }
     int32_t rightX() const { return ints[11]; }
     int32_t& solidBlockX() { return ints[17]; }
+    int32_t solidBlockX() const { return ints[17]; }
     int32_t& linesRightX() { return ints[18]; }
+    int32_t linesRightX() const { return ints[18]; }
     int32_t& knotCount() { return ints[19]; }
     int32_t knotCount() const { return ints[19]; }
+    // The STAFF_SPLIT_ bits.
     int32_t& splitFlags() { return ints[20]; }
     int32_t splitFlags() const { return ints[20]; }
     int32_t& ossiaMark() { return ints[23]; }
@@ -101,6 +137,7 @@ struct TStaffTable {
     int32_t& nextIndex() { return header[3]; }
     // Horizontal pixels per pixel of vertical drift; 0 when level or undecided.
     int32_t& skew() { return header[4]; }
+    int32_t skew() const { return header[4]; }
 
     // Sets the current index and the record pointer together.
     void SetCurrent(int index);

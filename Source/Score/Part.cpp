@@ -783,8 +783,12 @@ void CPart::LayoutPageRows(CPaintContext& context)
 
 void CPart::DrawPages(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip)
 {
-    for (const auto& pPage : m_layoutPages)
-        pPage->Draw(context, pEditing, pClip);
+    // A page outside the clip costs nothing: its rows keep their items
+    // unbuilt until they are drawn or asked for.
+    for (const auto& pPage : m_layoutPages) {
+        if (context.IsPageInClip(pPage.get(), pClip))
+            pPage->Draw(context, pEditing, pClip);
+    }
 }
 
 void CPart::ApplyParam(int nIndex, int nValue)

@@ -7,6 +7,7 @@
 #include "Recognition/LocExc.h"
 #include "Recognition/MeasureAreas.h"
 #include "Recognition/PageScoreBuilder.h"
+#include "Recognition/RecogJob.h"
 #include "Recognition/RecogThread.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
@@ -129,17 +130,13 @@ struct CountingBlockAllocator {
 void ExpectNoPageBlocks(const CPageRecognizer& recognizer)
 {
     EXPECT_EQ(recognizer.GetHeldBlockCount(), 0);
-    EXPECT_EQ(recognizer.hStaffTable, nullptr);
-    EXPECT_EQ(recognizer.hStaffGroups, nullptr);
-    EXPECT_EQ(recognizer.runs.m_hRowBlock, nullptr);
-    EXPECT_EQ(recognizer.runs.m_hColumnBlock, nullptr);
-    EXPECT_EQ(recognizer.hLongRuns, nullptr);
-    EXPECT_EQ(recognizer.hBarlines, nullptr);
-    EXPECT_EQ(recognizer.hSpaceBarlines, nullptr);
-    EXPECT_EQ(recognizer.hSmallProjection, nullptr);
-    EXPECT_EQ(recognizer.pStaffTable, nullptr);
-    EXPECT_EQ(recognizer.pBarlines, nullptr);
-    EXPECT_EQ(recognizer.m_locMgrs.m_barline.GetCount(), 0);
+    EXPECT_EQ(recognizer.GetHeldBlockBytes(), 0u);
+    EXPECT_EQ(recognizer.GetRuns().m_pRowData, nullptr);
+    EXPECT_EQ(recognizer.GetRuns().m_pColumnData, nullptr);
+    EXPECT_EQ(recognizer.GetStaffTable(), nullptr);
+    EXPECT_EQ(recognizer.GetBarlineTable(), nullptr);
+    EXPECT_EQ(recognizer.GetSpaceBarlineTable(), nullptr);
+    EXPECT_EQ(recognizer.GetLocMgrs().m_barline.GetCount(), 0);
 }
 
 TEST(PageRecognizerPage, ResolutionUnitsAndRowBytesComeFromTheHeader)
@@ -163,12 +160,12 @@ TEST(PageRecognizerPage, ResolutionUnitsAndRowBytesComeFromTheHeader)
         // A blank page has no staff: it fails before the page starts.
         EXPECT_FALSE(recognizer.RecognizePage(&info, nullptr));
         EXPECT_EQ(worker.m_pBuilder->GetState(), CPageScoreBuilder::statePartStarted);
-        EXPECT_EQ(recognizer.dpi, c.dpi);
-        EXPECT_EQ(recognizer.unit, c.unit);
-        EXPECT_EQ(recognizer.sixth, c.sixth);
-        EXPECT_EQ(recognizer.bitmap.width, c.width);
-        EXPECT_EQ(recognizer.bitmap.rowBytes, c.rowBytes);
-        EXPECT_EQ(recognizer.bitmap.imageBytes, uint32_t(c.rowBytes) * 40);
+        EXPECT_EQ(recognizer.GetDpi(), c.dpi);
+        EXPECT_EQ(recognizer.GetUnit(), c.unit);
+        EXPECT_EQ(recognizer.GetSixth(), c.sixth);
+        EXPECT_EQ(recognizer.GetBitmap().width, c.width);
+        EXPECT_EQ(recognizer.GetBitmap().rowBytes, c.rowBytes);
+        EXPECT_EQ(recognizer.GetBitmap().imageBytes, uint32_t(c.rowBytes) * 40);
         EXPECT_EQ(worker.m_context.pBitmapHeader, page.Header());
         ExpectNoPageBlocks(recognizer);
     }
@@ -187,7 +184,7 @@ TEST(PageRecognizerPage, GeneratedPageBecomesAPageScoreThatSavesAsZuz)
     ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
     ExpectNoPageBlocks(recognizer);
     EXPECT_EQ(page.info.nSkew, 0);
-    EXPECT_NEAR(recognizer.dpi, 300, 3);
+    EXPECT_NEAR(recognizer.GetDpi(), 300, 3);
 
     const CPageScoreBuilder& builder = *worker.m_pBuilder;
     EXPECT_EQ(builder.GetState(), CPageScoreBuilder::statePartStarted);
@@ -197,8 +194,8 @@ TEST(PageRecognizerPage, GeneratedPageBecomesAPageScoreThatSavesAsZuz)
     ASSERT_EQ(part.GetSystemManager()->GetStaffCount(), 4);
     ASSERT_EQ(part.GetSystemManager()->GetSystemCount(), 2);
     ASSERT_EQ(part.GetPageList().pages.size(), 1u);
-    EXPECT_EQ(part.GetPageList().pages[0].width, 2550 * 9144 / recognizer.dpi);
-    EXPECT_EQ(part.GetPageList().pages[0].height, 3300 * 9144 / recognizer.dpi);
+    EXPECT_EQ(part.GetPageList().pages[0].width, 2550 * 9144 / recognizer.GetDpi());
+    EXPECT_EQ(part.GetPageList().pages[0].height, 3300 * 9144 / recognizer.GetDpi());
     ASSERT_EQ(part.GetPageImageCount(), 1);
     CString strPath;
     int nPage = -1;
@@ -219,6 +216,40 @@ TEST(PageRecognizerPage, GeneratedPageBecomesAPageScoreThatSavesAsZuz)
     for (int k = 0; k < 2; ++k)
         EXPECT_EQ(systems.GetSystem(k)->GetWidth(), part.GetSystemManager()->GetSystem(k)->GetWidth());
     EXPECT_EQ(loaded.GetPart(0)->GetPageList().pages, part.GetPageList().pages);
+}
+
+// A turned page with a short last system is handed back with its skew;
+// turned back by the angle the job takes from it, as the retry does, it is
+// level and recognised with every system, the short last one too.
+TEST(PageRecognizerPage, ATurnedPageIsHandedBackAndRecognisedLevelOnceTurnedBack)
+{
+    for (const char* name : {"short-last-300-rot+1", "short-last-300-rot-0.5"}) {
+        SCOPED_TRACE(name);
+        LoadedGeneratedPage page{QString::fromLatin1(name)};
+        ASSERT_NE(page.info.pBitmapHeader, nullptr);
+        {
+            RecognitionWorkerPage worker;
+            CPageRecognizer recognizer(&worker.m_context);
+            EXPECT_FALSE(recognizer.RecognizePage(&page.info, nullptr));
+            EXPECT_EQ(worker.m_pBuilder->GetPageCounter(), -1);
+        }
+        const int skew = page.info.nSkew;
+        ASSERT_NE(skew, 0);
+        EXPECT_EQ(skew > 0, page.facts[QStringLiteral("rotation")].toDouble() > 0);
+
+        ASSERT_EQ(page.item->m_pageImage.Rotate(DeskewAngle(skew), 0), 0);
+        DibImage* pLevel = page.item->m_pageImage.m_pImage;
+        ASSERT_NE(pLevel, nullptr);
+        page.info.pBitmapHeader = &pLevel->pInfo->bmiHeader;
+        page.info.pGreyImage = nullptr;
+        page.info.nSkew = 0;
+        RecognitionWorkerPage worker;
+        CPageRecognizer recognizer(&worker.m_context);
+        EXPECT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+        EXPECT_EQ(page.info.nSkew, 0);
+        // One line of the page score per system.
+        EXPECT_EQ(worker.m_pBuilder->GetStatistics().nLines, page.facts[QStringLiteral("systems")].toArray().size());
+    }
 }
 
 // Whatever ends the page, no block of the recogniser is left and its
@@ -247,7 +278,7 @@ TEST(PageRecognizerPage, EveryBlockIsFreedAfterSuccessFailureAndCancel)
         CountingBlockAllocator blocks;
         blocks.InstallOn(recognizer);
         // A symbol of an earlier page must not reach this one.
-        recognizer.m_locMgrs.m_barline.AddSorted(0, CRect(1, 2, 3, 4), true, 1);
+        recognizer.GetLocMgrs().m_barline.AddSorted(0, CRect(1, 2, 3, 4), true, 1);
         EXPECT_EQ(recognizer.RecognizePage(c.pInfo, c.pProgress), c.bResult);
         EXPECT_GT(blocks.nMade, 5);
         ExpectNoPageBlocks(recognizer);
@@ -355,23 +386,26 @@ TEST(PageRecognizerPage, BarlineManagerKeepsStavesAscendingAndLeftEdgesDescendin
 // first one further right.
 TEST(PageRecognizerPage, SpaceBarlinesNearABarlineAreHandedOverWithIt)
 {
+    // Staff finding on a blank page leaves the recogniser its barline
+    // tables, cleared; the entries are written into them.
     CPageRecognizer recognizer;
     recognizer.SetResolution(300);
+    recognizer.SetPageSize(2400, 100);
+    const std::vector<BYTE> blank(size_t(PageRowBytes(2400)) * 100, 0xFF);
+    recognizer.FindStaves(blank.data());
+    ASSERT_NE(recognizer.GetBarlineTable(), nullptr);
+    ASSERT_NE(recognizer.GetSpaceBarlineTable(), nullptr);
     auto table = std::make_unique<TStaffTable>();
     table->staffCount() = 2;
-    std::vector<BYTE> barlines(STAFF_BARLINE_TABLE_BYTES);
-    std::vector<BYTE> spaces(STAFF_BARLINE_TABLE_BYTES);
-    recognizer.pBarlines = barlines.data();
-    recognizer.pSpaceBarlines = spaces.data();
     auto fill = [](BYTE* pTable, int staff, std::vector<int> lefts, int top) {
         TBarlineEntry* pBlock = GetBarlineBlock(pTable, staff);
         pBlock[0].left() = static_cast<int16_t>(lefts.size() + 1);
         for (size_t j = 0; j < lefts.size(); ++j)
             pBlock[j + 1] = TBarlineEntry{{int16_t(lefts[j]), int16_t(top), int16_t(lefts[j] + 3), 400, 2}};
     };
-    fill(recognizer.pBarlines, 0, {500, 504, 900}, 100);
-    fill(recognizer.pSpaceBarlines, 0, {480, 492, 500, 508, 509, 495, 900}, 200);
-    fill(recognizer.pBarlines, 1, {300}, 100);
+    fill(recognizer.GetBarlineTable(), 0, {500, 504, 900}, 100);
+    fill(recognizer.GetSpaceBarlineTable(), 0, {480, 492, 500, 508, 509, 495, 900}, 200);
+    fill(recognizer.GetBarlineTable(), 1, {300}, 100);
     recognizer.HandOverBarlines(*table);
 
     struct Entry {
@@ -380,7 +414,7 @@ TEST(PageRecognizerPage, SpaceBarlinesNearABarlineAreHandedOverWithIt)
     const std::vector<Entry> expected = {{0, 900, 200}, {0, 900, 100}, {0, 509, 200}, {0, 508, 200},
                                          {0, 508, 200}, {0, 504, 100}, {0, 500, 200}, {0, 500, 200},
                                          {0, 500, 100}, {0, 492, 200}, {1, 300, 100}};
-    const CLocMgrBarline& manager = recognizer.m_locMgrs.m_barline;
+    const CLocMgrBarline& manager = recognizer.GetLocMgrs().m_barline;
     ASSERT_EQ(manager.GetCount(), int(expected.size()));
     for (int i = 0; i < manager.GetCount(); ++i) {
         const CLocMgrBarline::TBarlineData& entry = manager.GetBarlineAt(i);
@@ -389,8 +423,6 @@ TEST(PageRecognizerPage, SpaceBarlinesNearABarlineAreHandedOverWithIt)
         EXPECT_EQ(entry.m_value, 1);
         EXPECT_EQ(entry.m_bLinked, 1);
     }
-    recognizer.pBarlines = nullptr;
-    recognizer.pSpaceBarlines = nullptr;
 }
 
 // The ossia walk: a page of two one-staff lines whose first staff has an
@@ -416,7 +448,7 @@ public:
     // inserted above the staff searched, reaching 300 pixels on.
     void FindOssiaPast(int x)
     {
-        m_recognizer.m_locMgrs.SetOssiaDetector([this, x](const TStaffRecord&, int16_t*, TShortRect box,
+        m_recognizer.GetLocMgrs().SetOssiaDetector([this, x](const TStaffRecord&, int16_t*, TShortRect box,
                                                           int16_t nIndex, int16_t& nRight, TStaffTable& table,
                                                           int16_t nInsert) {
             boxes.push_back(box);
@@ -450,7 +482,7 @@ TEST(PageRecognizerOssias, MeasureAreasStopAtTheNeighbouringStaves)
     CPageRecognizer recognizer;
     recognizer.SetResolution(300);
     recognizer.SetPageSize(2550, 3300);
-    const int u = recognizer.unit;
+    const int u = recognizer.GetUnit();
     auto table = std::make_unique<TStaffTable>();
     // An ossia staff may lie between the staff and the one above it.
     FillStraightStaff(table->records[0], 200, 2300, 100, 0);
@@ -505,7 +537,7 @@ TEST(PageRecognizerOssias, EachMeasureAboveAStaffIsSearchedAndAFindMovesTheStaff
     // Staff 0 from its second measure (the first barline opens the staff),
     // the last measure ending at the staff's end; staff 1 without barlines
     // gets a closing one for the search.
-    const int u = page.m_recognizer.unit;
+    const int u = page.m_recognizer.GetUnit();
     ASSERT_EQ(page.boxes.size(), 3u);
     EXPECT_EQ(page.boxes[0].left, 208 + u);
     EXPECT_EQ(page.boxes[0].right, 1200 - u);
@@ -541,15 +573,15 @@ TEST(PageRecognizerOssias, AFragmentOfASplitSystemIsNoNeighbourOfTheOther)
     TStaffTable& table = *page.m_table;
     FillStraightStaff(table.records[0], 200, 1100, 600, 0);
     FillStraightStaff(table.records[1], 1300, 2300, 600, 0);
-    table.records[0].splitFlags() = 1 | 2 | 4;
-    table.records[1].splitFlags() = 0x10 | 0x20 | 0x40;
+    table.records[0].splitFlags() = STAFF_SPLIT_LEFT | STAFF_SPLIT_LEFT_TOP | STAFF_SPLIT_LEFT_BOTTOM;
+    table.records[1].splitFlags() = STAFF_SPLIT_RIGHT | STAFF_SPLIT_RIGHT_TOP | STAFF_SPLIT_RIGHT_BOTTOM;
     std::fill(page.m_barlines.begin(), page.m_barlines.end(), BYTE{0});
     page.FindOssiaPast(30000);
     page.m_recognizer.FindOssias(table, page.m_barlines.data());
     ASSERT_EQ(page.boxes.size(), 2u);
     for (const TShortRect& box : page.boxes)
         EXPECT_EQ(box.top, 640 - 40 - 2 * 80);
-    EXPECT_EQ(page.boxes[1].right, 2300 - page.m_recognizer.unit);
+    EXPECT_EQ(page.boxes[1].right, 2300 - page.m_recognizer.GetUnit());
 }
 
 TEST(PageRecognizerOssias, WithoutItsBlocksTheSearchReportsAndStops)
@@ -580,7 +612,7 @@ TEST(PageRecognizerOssias, ThePageSearchesOssiasOnlyWithTheSetting)
         worker.m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, setting);
         CPageRecognizer recognizer(&worker.m_context);
         int nSearches = 0;
-        recognizer.m_locMgrs.SetOssiaDetector(
+        recognizer.GetLocMgrs().SetOssiaDetector(
             [&nSearches](const TStaffRecord&, int16_t*, TShortRect, int16_t, int16_t&, TStaffTable&, int16_t) {
                 ++nSearches;
             });

@@ -24,6 +24,8 @@ public:
     {
     }
 
+    // Paper at (x, y).
+    void Clear(int x, int y) { m_bits[size_t(m_height - 1 - y) * m_rowBytes + (x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7)); }
     // Ink over [x0, x1) of the rows y .. y + thickness - 1.
     void Line(int x0, int x1, int y, int thickness = 1)
     {
@@ -54,13 +56,16 @@ private:
     std::vector<BYTE> m_bits;
 };
 
-// A recogniser over the page with its run lists built.
+// A recogniser over the page with its run lists built and its tables held:
+// staff finding ran on it, whatever it found.
 std::unique_ptr<CPageRecognizer> RecognizerOver(const StaffPage& page, int dpi)
 {
     auto recognizer = std::make_unique<CPageRecognizer>();
     recognizer->SetResolution(dpi);
     recognizer->SetPageSize(page.Width(), page.Height());
-    EXPECT_EQ(BuildRunLists(recognizer->runs, recognizer->bitmap, page.Bits()), 1);
+    recognizer->FindStaves(page.Bits());
+    EXPECT_NE(recognizer->GetRuns().m_pRowData, nullptr);
+    EXPECT_NE(recognizer->GetStaffTable(), nullptr);
     return recognizer;
 }
 
@@ -94,22 +99,30 @@ struct SkewStaff {
     int drift;
 };
 
-// The skew of a 300 dpi page whose staves have the given widths and drifts.
-int SkewOf(const std::vector<SkewStaff>& staves, TStaffTable* pTable = nullptr)
+// A recogniser that ran staff finding on a blank 300-dpi page: it holds the
+// page's staff table, cleared, for the staves a test writes into it.
+std::unique_ptr<CPageRecognizer> RecognizerWithClearedTable()
 {
-    auto table = std::make_unique<TStaffTable>();
-    if (pTable == nullptr)
-        pTable = table.get();
+    auto recognizer = RecognizerOver(StaffPage(2400, 100), 300);
+    EXPECT_EQ(recognizer->GetStaffTable()->staffCount(), 0);
+    return recognizer;
+}
+
+// The skew of a 300 dpi page whose staves have the given widths and drifts;
+// the table afterwards into pAfter.
+int SkewOf(const std::vector<SkewStaff>& staves, TStaffTable* pAfter = nullptr)
+{
+    auto recognizer = RecognizerWithClearedTable();
+    TStaffTable* pTable = recognizer->GetStaffTable();
     int top = 100;
     for (const SkewStaff& staff : staves) {
         FillStraightStaff(pTable->records[pTable->staffCount()++], 200, 200 + staff.width, top, staff.drift);
         top += 300;
     }
-    CPageRecognizer recognizer;
-    recognizer.SetResolution(300);
-    recognizer.pStaffTable = pTable;
-    const int skew = recognizer.EstimateSkew();
+    const int skew = recognizer->EstimateSkew();
     EXPECT_EQ(pTable->skew(), skew);
+    if (pAfter != nullptr)
+        *pAfter = *pTable;
     return skew;
 }
 
@@ -135,24 +148,26 @@ TEST(PageRecognizerSkew, DisagreeingOrLevelStavesGiveZero)
     EXPECT_EQ(SkewOf({}), 0);
 }
 
-TEST(PageRecognizerSkew, NarrowStavesKeepTheirDrift)
+// At 300 dpi a staff must be wider than 800 px to have its drift measured;
+// a narrower one keeps the drift it has, and without one it does not vote:
+// the staves of a short last system do not make a turned page look level.
+TEST(PageRecognizerSkew, NarrowStavesKeepTheirDriftAndVoteOnlyWithOne)
 {
-    // At 300 dpi a staff must be wider than 800 px to have its drift measured.
     auto table = std::make_unique<TStaffTable>();
     EXPECT_EQ(SkewOf({{801, 40}, {801, 40}}), (20 + 801) / 40);
-    EXPECT_EQ(SkewOf({{800, 40}, {801, 40}}, table.get()), 0);
+    EXPECT_EQ(SkewOf({{800, 40}, {801, 40}}, table.get()), (20 + 801) / 40);
     EXPECT_EQ(table->records[0].drift(), 0);
     EXPECT_EQ(table->records[1].drift(), 40);
+    EXPECT_EQ(SkewOf({{1600, 20}, {1600, 20}, {1600, 20}, {1600, 20}, {500, 0}, {500, 0}}), 80);
+    EXPECT_EQ(SkewOf({{500, 0}, {500, 0}}), 0);
 
-    table = std::make_unique<TStaffTable>();
-    table->staffCount() = 1;
-    FillStraightStaff(table->records[0], 0, 500, 100, 0);
-    table->records[0].drift() = -30;
-    CPageRecognizer recognizer;
-    recognizer.SetResolution(300);
-    recognizer.pStaffTable = table.get();
-    EXPECT_EQ(recognizer.EstimateSkew(), (15 + 500) / -30);
-    EXPECT_EQ(table->records[0].drift(), -30);
+    auto recognizer = RecognizerWithClearedTable();
+    TStaffTable& held = *recognizer->GetStaffTable();
+    held.staffCount() = 1;
+    FillStraightStaff(held.records[0], 0, 500, 100, 0);
+    held.records[0].drift() = -30;
+    EXPECT_EQ(recognizer->EstimateSkew(), (15 + 500) / -30);
+    EXPECT_EQ(held.records[0].drift(), -30);
 }
 
 TEST(PageRecognizer, ResolutionSetsTheSizeUnits)
@@ -163,9 +178,9 @@ TEST(PageRecognizer, ResolutionSetsTheSizeUnits)
     for (const Case& c : {Case{0, 300, 4, 50}, Case{100, 100, 1, 16}, Case{50, 50, 1, 8}, Case{600, 600, 9, 100}}) {
         CPageRecognizer recognizer;
         recognizer.SetResolution(c.dpiIn);
-        EXPECT_EQ(recognizer.dpi, c.dpi);
-        EXPECT_EQ(recognizer.unit, c.unit);
-        EXPECT_EQ(recognizer.sixth, c.sixth);
+        EXPECT_EQ(recognizer.GetDpi(), c.dpi);
+        EXPECT_EQ(recognizer.GetUnit(), c.unit);
+        EXPECT_EQ(recognizer.GetSixth(), c.sixth);
     }
 }
 
@@ -219,8 +234,8 @@ TEST(PageRecognizerCandidates, FiveCandidatesPerDrawnStaffWithTheirSpacing)
         EXPECT_NEAR(list.header.spacing, c.spacing, 1);
         for (int i = 1; i <= 15; ++i) {
             // Followed to both ends, across the steps of a drifting line.
-            EXPECT_NEAR(list[i].leftX, left, recognizer->unit) << i;
-            EXPECT_NEAR(list[i].rightX, right, recognizer->unit) << i;
+            EXPECT_NEAR(list[i].leftX, left, recognizer->GetUnit()) << i;
+            EXPECT_NEAR(list[i].rightX, right, recognizer->GetUnit()) << i;
             EXPECT_NEAR(list[i].rightY - list[i].leftY, c.drift, c.thickness) << i;
         }
     }
@@ -249,8 +264,9 @@ TEST(PageRecognizerCandidates, BridgedRunsJoinShortPiecesAcrossNarrowGaps)
     page.Line(218, 400, 1);
     page.Line(100, 120, 2);   // short, far from everything
     auto recognizer = RecognizerOver(page, 300);   // bridges below 37 / 4 and 37 / 2
-    const TRunRecord* pRow = recognizer->runs.GetRowRecord(1, recognizer->runs.m_pRowData);
-    const TRunRecord* pLone = recognizer->runs.GetRowRecord(2, recognizer->runs.m_pRowData);
+    const CRunLengthImage& runs = recognizer->GetRuns();
+    const TRunRecord* pRow = runs.GetRowRecord(1, runs.m_pRowData);
+    const TRunRecord* pLone = runs.GetRowRecord(2, runs.m_pRowData);
     struct Case {
         const TRunRecord* pRecord;
         int x;
@@ -312,25 +328,26 @@ TEST(PageRecognizerStaves, RuledPagesOfTooManyLinesAndBlankPagesFail)
         recognizer.SetPageSize(page.Width(), page.Height());
         EXPECT_EQ(recognizer.FindStaves(page.Bits()), result);
         if (result == 1) {
-            // The finder's own blocks are gone, the page's tables stay.
-            EXPECT_EQ(recognizer.hLongRuns, nullptr);
-            EXPECT_EQ(recognizer.hStaffGroups, nullptr);
-            ASSERT_NE(recognizer.pStaffTable, nullptr);
-            EXPECT_NE(recognizer.pBarlines, nullptr);
-            EXPECT_NE(recognizer.pSpaceBarlines, nullptr);
+            // The finder's own blocks are gone, the page's tables stay: the
+            // row and column runs, the staff table and both barline tables.
+            EXPECT_EQ(recognizer.GetHeldBlockCount(), 5);
+            ASSERT_NE(recognizer.GetStaffTable(), nullptr);
+            EXPECT_NE(recognizer.GetBarlineTable(), nullptr);
+            EXPECT_NE(recognizer.GetSpaceBarlineTable(), nullptr);
+            EXPECT_GE(recognizer.GetHeldBlockBytes(), sizeof(TStaffTable) + 2 * STAFF_BARLINE_TABLE_BYTES);
             // The next page starts from fresh run lists and cleared tables.
-            const int staves = recognizer.pStaffTable->staffCount();
-            recognizer.pStaffTable->staffCount() = staves + 3;
-            recognizer.pBarlines[0] = 1;
+            const int staves = recognizer.GetStaffTable()->staffCount();
+            recognizer.GetStaffTable()->staffCount() = staves + 3;
+            recognizer.GetBarlineTable()[0] = 1;
             EXPECT_EQ(recognizer.FindStaves(page.Bits()), 1);
-            EXPECT_EQ(recognizer.pStaffTable->staffCount(), staves);
-            EXPECT_EQ(recognizer.pBarlines[0], 0);
+            EXPECT_EQ(recognizer.GetStaffTable()->staffCount(), staves);
+            EXPECT_EQ(recognizer.GetBarlineTable()[0], 0);
         }
     }
 }
 
-// On the generated level pages every staff gives its five lines and the
-// spacing estimate is the engraved spacing.
+// On the generated level pages every staff that crosses the page's centre
+// gives its five lines and the spacing estimate is the engraved spacing.
 TEST(PageRecognizerCandidates, GeneratedPagesGiveFiveCandidatesPerStaff)
 {
     for (const QString& path : test::GeneratedPageFacts()) {
@@ -342,8 +359,13 @@ TEST(PageRecognizerCandidates, GeneratedPagesGiveFiveCandidatesPerStaff)
         auto recognizer = RecognizerOver(page, facts[QStringLiteral("dpi")].toInt());
         TLineCandidateList list{};
         ASSERT_TRUE(recognizer->CollectLineCandidates(list));
+        // Only the staves that cross the page's centre give candidates.
         const QJsonArray staves = facts[QStringLiteral("staves")].toArray();
-        EXPECT_EQ(list.CandidateCount(), 5 * staves.size());
+        const int middle = facts[QStringLiteral("width")].toInt() / 2;
+        int crossing = 0;
+        for (const QJsonValue staff : staves)
+            crossing += staff[QStringLiteral("left")].toInt() < middle && staff[QStringLiteral("right")].toInt() > middle;
+        EXPECT_EQ(list.CandidateCount(), 5 * crossing);
         EXPECT_NEAR(list.header.spacing, staves[0][QStringLiteral("spacing")].toDouble(), 1.0);
     }
 }
@@ -358,16 +380,16 @@ TEST(PageRecognizerStaves, GeneratedPagesGiveTheirStavesAndSystems)
         SCOPED_TRACE(path.toStdString());
         const StaffPage page = GeneratedStaffPage(path, facts);
         auto recognizer = StavesFoundOn(page, facts[QStringLiteral("dpi")].toInt());
-        ASSERT_NE(recognizer->pStaffTable, nullptr);
-        const TStaffTable& table = *recognizer->pStaffTable;
+        ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+        const TStaffTable& table = *recognizer->GetStaffTable();
         const QJsonArray staves = facts[QStringLiteral("staves")].toArray();
         ASSERT_EQ(table.staffCount(), staves.size());
         if (facts[QStringLiteral("rotation")].toDouble() != 0) {
-            EXPECT_NE(table.header[4], 0);
+            EXPECT_NE(table.skew(), 0);
             continue;
         }
-        EXPECT_EQ(table.header[4], 0);
-        const int unit = recognizer->unit;
+        EXPECT_EQ(table.skew(), 0);
+        const int unit = recognizer->GetUnit();
         for (int i = 0; i < staves.size(); ++i) {
             SCOPED_TRACE(i);
             const QJsonObject staff = staves[i].toObject();
@@ -392,13 +414,14 @@ TEST(PageRecognizerStaves, GeneratedPagesGiveTheirStavesAndSystems)
         for (const QJsonValue& system : facts[QStringLiteral("systems")].toArray()) {
             const int size = system[QStringLiteral("staves")].toInt();
             for (int k = 0; k < size; ++k) {
-                const int flags = table.records[first + k].ints[0];
-                EXPECT_EQ((flags & 8) != 0, k > 0) << "staff " << first + k;
-                EXPECT_EQ((flags & 4) != 0, k < size - 1) << "staff " << first + k;
-                EXPECT_EQ(table.records[first + k].ints[20], 0);
+                const int flags = table.records[first + k].leftEdgeFlags();
+                EXPECT_EQ((flags & STAFF_JOINS_ABOVE) != 0, k > 0) << "staff " << first + k;
+                EXPECT_EQ((flags & STAFF_JOINS_BELOW) != 0, k < size - 1) << "staff " << first + k;
+                EXPECT_EQ(table.records[first + k].splitFlags(), 0);
                 // The barlines of a system join its staves at the right too.
-                EXPECT_EQ((table.records[first + k].ints[1] & 4) != 0, k < size - 1) << "staff " << first + k;
-                EXPECT_EQ((table.records[first + k].ints[1] & 8) != 0, k > 0) << "staff " << first + k;
+                const int rightFlags = table.records[first + k].rightEndFlags();
+                EXPECT_EQ((rightFlags & STAFF_JOINS_BELOW) != 0, k < size - 1) << "staff " << first + k;
+                EXPECT_EQ((rightFlags & STAFF_JOINS_ABOVE) != 0, k > 0) << "staff " << first + k;
             }
             first += size;
         }
@@ -536,7 +559,7 @@ TEST(PageRecognizerAssembly, NoStaffFromTooFewLinesOrNarrowStaves)
         recognizer.SetResolution(300);
         recognizer.SetPageSize(page.Width(), page.Height());
         if (recognizer.FindStaves(page.Bits()) == 1) {
-            EXPECT_EQ(recognizer.pStaffTable->staffCount(), c.staves);
+            EXPECT_EQ(recognizer.GetStaffTable()->staffCount(), c.staves);
         }
     }
 }
@@ -551,18 +574,19 @@ TEST(PageRecognizerSystems, LeftLinesJoinStavesIntoSystems)
     page.Line(197, 201, 200, 283);
     page.Line(197, 201, 700, 83);
     auto recognizer = StavesFoundOn(page, 300);
-    ASSERT_NE(recognizer->pStaffTable, nullptr);
-    const TStaffTable& table = *recognizer->pStaffTable;
+    ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+    const TStaffTable& table = *recognizer->GetStaffTable();
     ASSERT_EQ(table.staffCount(), 4);
-    EXPECT_EQ(table.records[0].ints[0] & 0xC, 4);
-    EXPECT_EQ(table.records[1].ints[0] & 0xC, 8);
+    const int joins = STAFF_JOINS_BELOW | STAFF_JOINS_ABOVE;
+    EXPECT_EQ(table.records[0].leftEdgeFlags() & joins, STAFF_JOINS_BELOW);
+    EXPECT_EQ(table.records[1].leftEdgeFlags() & joins, STAFF_JOINS_ABOVE);
     EXPECT_EQ(table.records[0].leftX(), table.records[1].leftX());
-    EXPECT_NEAR(table.records[0].leftX(), 197, 2 * recognizer->unit);
-    EXPECT_EQ(table.records[2].ints[0], 2);
-    EXPECT_EQ(table.records[3].ints[0], 0);
-    EXPECT_NEAR(table.records[3].leftX(), 200, recognizer->unit);
+    EXPECT_NEAR(table.records[0].leftX(), 197, 2 * recognizer->GetUnit());
+    EXPECT_EQ(table.records[2].leftEdgeFlags(), STAFF_LEFT_LINE);
+    EXPECT_EQ(table.records[3].leftEdgeFlags(), 0);
+    EXPECT_NEAR(table.records[3].leftX(), 200, recognizer->GetUnit());
     // Even staves, but not all in pairs: no grand staves.
-    EXPECT_EQ(table.records[2].ints[1] & 0xC, 0);
+    EXPECT_EQ(table.records[2].rightEndFlags() & joins, 0);
 }
 
 TEST(PageRecognizerSystems, ASystemSplitsAtItsWhiteGapWhileTheTableHasRoom)
@@ -577,36 +601,206 @@ TEST(PageRecognizerSystems, ASystemSplitsAtItsWhiteGapWhileTheTableHasRoom)
     for (const auto& [filled, splits] : {std::pair{0, true}, {32, true}, {33, false}}) {
         SCOPED_TRACE(filled);
         auto recognizer = RecognizerOver(page, 300);
-        auto table = std::make_unique<TStaffTable>();
-        FillStraightStaff(table->records[0], 100, 2300, 200, 0);
-        FillStraightStaff(table->records[1], 100, 2300, 400, 0);
-        table->records[0].ints[0] = 4;
-        table->records[1].ints[0] = 8;
-        table->staffCount() = 2;
+        // The system written over what staff finding found on the page: its
+        // lines across the gap.
+        TStaffTable& table = *recognizer->GetStaffTable();
+        table = TStaffTable{};
+        FillStraightStaff(table.records[0], 100, 2300, 200, 0);
+        FillStraightStaff(table.records[1], 100, 2300, 400, 0);
+        table.records[0].leftEdgeFlags() = STAFF_JOINS_BELOW;
+        table.records[1].leftEdgeFlags() = STAFF_JOINS_ABOVE;
+        table.staffCount() = 2;
         // Staves below that the split must move down, or that fill the table.
         for (int i = 0; i < filled; ++i)
-            FillStraightStaff(table->records[table->staffCount()++], 100, 2300, 600, 0);
-        const int before = table->staffCount();
-        recognizer->pStaffTable = table.get();
+            FillStraightStaff(table.records[table.staffCount()++], 100, 2300, 600, 0);
+        const int before = table.staffCount();
         EXPECT_EQ(recognizer->SplitSystems(), 1);
         if (!splits) {
-            EXPECT_EQ(table->staffCount(), before);
-            EXPECT_EQ(table->records[0].ints[20], 0);
-            EXPECT_EQ(table->records[before - 1].rightX(), 2300);
+            EXPECT_EQ(table.staffCount(), before);
+            EXPECT_EQ(table.records[0].splitFlags(), 0);
+            EXPECT_EQ(table.records[before - 1].rightX(), 2300);
             continue;
         }
-        ASSERT_EQ(table->staffCount(), before + 2);
+        ASSERT_EQ(table.staffCount(), before + 2);
+        const int flags[4] = {STAFF_SPLIT_LEFT | STAFF_SPLIT_LEFT_TOP, STAFF_SPLIT_LEFT | STAFF_SPLIT_LEFT_BOTTOM,
+                              STAFF_SPLIT_RIGHT | STAFF_SPLIT_RIGHT_TOP, STAFF_SPLIT_RIGHT | STAFF_SPLIT_RIGHT_BOTTOM};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(table.records[i].splitFlags(), flags[i]) << i;
+        EXPECT_NEAR(table.records[0].rightX(), 1300, 2);
+        EXPECT_NEAR(table.records[2].leftX(), 1450, 2);
+        EXPECT_EQ(table.records[0].knots[table.records[0].knotCount() - 1].x(), table.records[0].rightX());
+        EXPECT_EQ(table.records[2].knots[0].x(), table.records[2].leftX());
+        EXPECT_EQ(table.records[2].knots[table.records[2].knotCount() - 1].x(), 2300);
+        if (filled > 0) {
+            EXPECT_EQ(table.records[4].knots[0].lineY(0), 600);
+        }
+    }
+}
+
+// Staves that miss the centre band are found beside it, in page order: a
+// coda beside the staff that crosses the centre follows it as the right
+// fragment of a split system, an indented
+// fragment and a short last system come where they stand; three lines or a
+// staff narrower than an eighth of the page make no staff.
+TEST(PageRecognizerSideStaves, StavesBesideTheCentreAreFoundInPageOrder)
+{
+    StaffPage page(2400, 2000);
+    struct Drawn {
+        int left, right, top;
+    };
+    const Drawn staves[] = {{200, 2200, 150}, {200, 1500, 450}, {1700, 2300, 450},
+                            {1500, 2200, 750}, {200, 900, 1050}, {200, 900, 1200}};
+    for (const Drawn& d : staves)
+        page.Staff(d.left, d.right, d.top, 20, 3);
+    for (int row = 1050; row < 1283; ++row)
+        page.Line(197, 201, row);   // the short system's first barline
+    for (int j = 0; j < 3; ++j)
+        page.Line(200, 900, 1500 + 20 * j, 3);
+    page.Staff(1800, 2000, 1700, 20, 3);
+    auto recognizer = StavesFoundOn(page, 300);
+    ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+    const TStaffTable& table = *recognizer->GetStaffTable();
+    ASSERT_EQ(table.staffCount(), 6);
+    const int unit = recognizer->GetUnit();
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const TStaffRecord& record = table.records[i];
+        EXPECT_NEAR(record.leftX(), staves[i].left, 2 * unit);
+        EXPECT_NEAR(record.rightX(), staves[i].right, 2 * unit);
+        EXPECT_EQ(record.lineSpacing(), 20);
+        TStaffKnot at{};
+        at.x() = (staves[i].left + staves[i].right) / 2;
+        GetStaffLinesAt(&at, &record);
+        ASSERT_EQ(at.lineCount(), 5);
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(at.lineY(j), staves[i].top + 20 * j + 1, 1) << j;
+    }
+    // The coda and the staff beside it are the fragments of a split
+    // system; the short system's staves are one system; the level page is
+    // level.
+    const int splitFlags[6] = {0, 1 | 2 | 4, 0x10 | 0x20 | 0x40, 0, 0, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(table.records[i].ints[20], splitFlags[i]) << i;
+    EXPECT_EQ(table.records[4].ints[0] & 0xC, 4);
+    EXPECT_EQ(table.records[5].ints[0] & 0xC, 8);
+    EXPECT_EQ(table.header[4], 0);
+}
+
+// A long level beam one spacing beside a staff is as long as a staff line
+// when the true outer line is broken: the staff keeps its evenly spaced
+// lines whose ink runs its length.
+TEST(PageRecognizerStaves, ALongBeamBesideAStaffIsNoLineOfIt)
+{
+    struct Case {
+        int beamLeft, beamRight, beamTop, thickness;   // beam
+        int brokenLine, gapLeft, gapRight;             // a white gap in one line
+    };
+    for (const Case& c : {Case{400, 1800, 275, 10, 4, 1000, 1080}, Case{400, 1800, 278, 4, 4, 1000, 1080},
+                          Case{300, 2000, 275, 10, 4, 600, 700}, Case{200, 1900, 396, 8, 0, 1700, 1800}}) {
+        SCOPED_TRACE(c.beamLeft * 1000 + c.beamTop);
+        StaffPage page(2400, 800);
+        page.Staff(200, 2200, 300, 20, 3);
+        page.Line(c.beamLeft, c.beamRight, c.beamTop, c.thickness);
+        for (int x = c.gapLeft; x < c.gapRight; ++x)
+            for (int row = 300 + 20 * c.brokenLine; row < 303 + 20 * c.brokenLine; ++row)
+                page.Clear(x, row);
+        auto recognizer = StavesFoundOn(page, 300);
+        ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+        const TStaffTable& table = *recognizer->GetStaffTable();
+        ASSERT_EQ(table.staffCount(), 1);
+        const TStaffRecord& record = table.records[0];
+        EXPECT_NEAR(record.leftX(), 200, 2 * recognizer->GetUnit());
+        EXPECT_NEAR(record.rightX(), 2200, 2 * recognizer->GetUnit());
+        for (const int x : {500, 1200, 1700}) {
+            TStaffKnot at{};
+            at.x() = x;
+            GetStaffLinesAt(&at, &record);
+            ASSERT_EQ(at.lineCount(), 5);
+            for (int j = 0; j < 5; ++j)
+                EXPECT_NEAR(at.lineY(j), 301 + 20 * j, 1) << "x " << x << " line " << j;
+        }
+    }
+}
+
+// On the generated page of long level beams no staff line is found in a
+// beam's rows.
+TEST(PageRecognizerStaves, GeneratedBeamsAreNoStaffLines)
+{
+    for (const QString& path : test::GeneratedPageFacts()) {
+        const QJsonObject facts = test::ReadPageFacts(path);
+        const QJsonArray beams = facts[QStringLiteral("beams")].toArray();
+        if (beams.isEmpty())
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        auto recognizer = StavesFoundOn(GeneratedStaffPage(path, facts), facts[QStringLiteral("dpi")].toInt());
+        ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+        const TStaffTable& table = *recognizer->GetStaffTable();
+        ASSERT_EQ(table.staffCount(), facts[QStringLiteral("staves")].toArray().size());
+        for (const QJsonValue beam : beams) {
+            const int x = (beam[QStringLiteral("left")].toInt() + beam[QStringLiteral("right")].toInt()) / 2;
+            for (int i = 0; i < table.staffCount(); ++i) {
+                TStaffKnot at{};
+                at.x() = x;
+                GetStaffLinesAt(&at, &table.records[i]);
+                for (int j = 0; j < at.lineCount(); ++j) {
+                    const bool bInBeam = at.lineY(j) >= beam[QStringLiteral("top")].toInt() - 1 &&
+                                         at.lineY(j) <= beam[QStringLiteral("bottom")].toInt() + 1;
+                    EXPECT_FALSE(bInBeam) << "staff " << i << " line " << j << " at x " << x;
+                }
+            }
+        }
+    }
+}
+
+// A two-staff system with a coda beside it, half an inch apart: with the
+// gap in the centre band the system is found whole and split at the gap;
+// with the gap right of it the coda is found beside the centre band. Both
+// give the same two fragments.
+TEST(PageRecognizerSystems, ACodaBesideItsSystemBecomesItsRightFragment)
+{
+    for (const int gap : {1100, 1500}) {
+        SCOPED_TRACE(gap);
+        StaffPage page(2400, 800);
+        for (const int top : {200, 400}) {
+            page.Staff(100, gap, top, 20, 3);
+            page.Staff(gap + 150, 2300, top, 20, 3);
+        }
+        for (const int x : {97, gap + 147})
+            for (int row = 200; row < 483; ++row)
+                page.Line(x, x + 4, row);
+        auto recognizer = StavesFoundOn(page, 300);
+        ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+        const TStaffTable& table = *recognizer->GetStaffTable();
+        ASSERT_EQ(table.staffCount(), 4);
         const int flags[4] = {1 | 2, 1 | 4, 0x10 | 0x20, 0x10 | 0x40};
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(table->records[i].ints[20], flags[i]) << i;
-        EXPECT_NEAR(table->records[0].rightX(), 1300, 2);
-        EXPECT_NEAR(table->records[2].leftX(), 1450, 2);
-        EXPECT_EQ(table->records[0].knots[table->records[0].knotCount() - 1].x(), table->records[0].rightX());
-        EXPECT_EQ(table->records[2].knots[0].x(), table->records[2].leftX());
-        EXPECT_EQ(table->records[2].knots[table->records[2].knotCount() - 1].x(), 2300);
-        if (filled > 0) {
-            EXPECT_EQ(table->records[4].knots[0].lineY(0), 600);
-        }
+            EXPECT_EQ(table.records[i].ints[20], flags[i]) << i;
+        const int unit = recognizer->GetUnit();
+        EXPECT_NEAR(table.records[0].rightX(), gap, 2 * unit);
+        EXPECT_NEAR(table.records[1].rightX(), gap, 2 * unit);
+        EXPECT_NEAR(table.records[2].leftX(), gap + 150, 2 * unit);
+        EXPECT_NEAR(table.records[3].rightX(), 2300, 2 * unit);
+        EXPECT_NEAR(table.records[0].knots[0].lineY(0), table.records[2].knots[0].lineY(0), 1);
+        EXPECT_NEAR(table.records[1].knots[0].lineY(0), table.records[3].knots[0].lineY(0), 1);
+    }
+}
+
+// A blank letter page has no line to find: the finder fails. So does a page
+// whose only staff misses the centre band, which the side search only
+// follows up.
+TEST(PageRecognizerStaves, ABlankPageOrOneWithoutACentreLineFails)
+{
+    for (const bool bSideStaff : {false, true}) {
+        SCOPED_TRACE(bSideStaff);
+        StaffPage page(2550, 3300);
+        if (bSideStaff)
+            page.Staff(150, 1000, 400, 20, 3);
+        CPageRecognizer recognizer;
+        recognizer.SetResolution(300);
+        recognizer.SetPageSize(page.Width(), page.Height());
+        test::CapturedMessageBoxes messages;
+        EXPECT_EQ(recognizer.FindStaves(page.Bits()), 0);
+        EXPECT_TRUE(messages.texts.empty());
     }
 }
 
@@ -618,8 +812,8 @@ TEST(PageRecognizerStaves, StavesPastTheTableAreLeftWithAWarning)
         page.Staff(100, 1100, 60 + 100 * i, 12, 2);
     test::CapturedMessageBoxes messages;
     auto recognizer = StavesFoundOn(page, 300);
-    ASSERT_NE(recognizer->pStaffTable, nullptr);
-    EXPECT_EQ(recognizer->pStaffTable->staffCount(), 36);
+    ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+    EXPECT_EQ(recognizer->GetStaffTable()->staffCount(), 36);
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts[0], QStringLiteral("This version recognize up to 36 staves on page."));
     EXPECT_EQ(messages.captions[0], QString(LoadStringResource(IDS_RECOGNITION_WARNING)));
@@ -659,15 +853,15 @@ TEST(PageRecognizerSystems, RightEndsStopAtAFinalBarlineOrASolidBlock)
     page.Staff(200, 2000, 600, 20, 3);
     page.Line(1900, 2100, 540, 210);
     auto recognizer = StavesFoundOn(page, 300);
-    ASSERT_NE(recognizer->pStaffTable, nullptr);
-    const TStaffTable& table = *recognizer->pStaffTable;
+    ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+    const TStaffTable& table = *recognizer->GetStaffTable();
     ASSERT_EQ(table.staffCount(), 2);
-    EXPECT_NEAR(table.records[0].rightX(), 1992, 2 * recognizer->unit);
+    EXPECT_NEAR(table.records[0].rightX(), 1992, 2 * recognizer->GetUnit());
     // Once a block was found, the other staves look two sixths further
     // and keep their ends.
-    EXPECT_EQ(table.records[0].ints[17], table.records[0].rightX() + 2 * recognizer->sixth);
-    EXPECT_EQ(table.records[0].ints[18], table.records[0].rightX());
-    EXPECT_NEAR(table.records[1].ints[17], 1900, 2 * recognizer->unit);
+    EXPECT_EQ(table.records[0].solidBlockX(), table.records[0].rightX() + 2 * recognizer->GetSixth());
+    EXPECT_EQ(table.records[0].linesRightX(), table.records[0].rightX());
+    EXPECT_NEAR(table.records[1].solidBlockX(), 1900, 2 * recognizer->GetUnit());
     EXPECT_LE(table.records[1].rightX(), 1900);
 }
 

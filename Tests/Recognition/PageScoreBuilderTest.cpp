@@ -51,7 +51,7 @@ public:
         for (int k = 0; k < record.knotCount(); ++k)
             record.knots[k].lineCount() = nLines;
         if (bJoins)
-            record.leftEdgeFlags() |= 4;
+            record.leftEdgeFlags() |= STAFF_JOINS_BELOW;
         return record;
     }
 
@@ -367,8 +367,12 @@ TEST(PageScoreBuilder, StaffFlagsFollowTheRecordsConnectionsBracketsAndBraces)
         int nFlags;
     };
     const int nStart = CStaff::flagBarlineGroup | CStaff::flagBarlineFirst | CStaff::flagBarlineLast;
-    for (const Case& c : {Case{0, 0, 0, nStart}, Case{4, 4, 0, (nStart & ~4) | 0x30}, Case{8, 8, 12, (nStart & ~2) | 0x50 | 0x100},
-                          Case{12, 12, 4, 1 | 0x10 | 0x300}}) {
+    const int nBelow = STAFF_JOINS_BELOW;
+    const int nAbove = STAFF_JOINS_ABOVE;
+    const int nBoth = nBelow | nAbove;
+    for (const Case& c : {Case{0, 0, 0, nStart}, Case{nBelow, nBelow, 0, (nStart & ~4) | 0x30},
+                          Case{nAbove, nAbove, nBoth, (nStart & ~2) | 0x50 | 0x100},
+                          Case{nBoth, nBoth, nBelow, 1 | 0x10 | 0x300}}) {
         SCOPED_TRACE(c.nRightEnd);
         BuilderPage page;
         TStaffRecord& record = page.AddStaff(300, 2300, 600);
@@ -565,7 +569,7 @@ TEST(PageScoreBuilder, BuildersOfOneDocumentOnParallelThreadsTakeDistinctIds)
     *pTable = TStaffTable{};
     for (int k = 0; k < 8; ++k) {
         FillStraightStaff(pTable->records[k], 300, 2300, 200 + 350 * k, 0);
-        pTable->records[k].leftEdgeFlags() = k % 2 == 0 ? 4 : 0;
+        pTable->records[k].leftEdgeFlags() = k % 2 == 0 ? STAFF_JOINS_BELOW : 0;
     }
     pTable->staffCount() = 8;
     tagScorePage record;

@@ -327,7 +327,7 @@ BOOL BuildRecogPianoPage(TRecogPageInfo* pInfo, TRecogWorkerContext* pContext)
             FillStraightStaff(staff, RECOG_PIANO_LEFT, RecogPianoRight(nPage, nLine), 60 + 230 * nLine + 100 * nStaff,
                               0, 12);
             if (nStaff == 0)
-                staff.leftEdgeFlags() |= 4;   // joined to the staff below
+                staff.leftEdgeFlags() |= STAFF_JOINS_BELOW;
         }
     }
     thread_local std::mt19937 random(std::random_device{}());

@@ -7,9 +7,12 @@ and every variant is kept as a 1-bit Group 4 TIFF with its facts (JSON):
 systems, staves, measures and barline kinds from the table, and where every
 staff line lies, measured on a second engraving of the same source in which
 every grob but the staff lines is transparent (so the layout is the same).
+A page whose long beams matter has them measured the same way, on an
+engraving in which only the beams are drawn.
 
 Needs lilypond (2.24) and ImageMagick's convert; nothing goes through PS or
-PDF. Run from anywhere: /usr/bin/python3 Tools/pagegen/pagegen.py
+PDF. Run from anywhere: /usr/bin/python3 Tools/pagegen/pagegen.py [PAGE...]
+(every page, or the pages named).
 """
 
 import json
@@ -29,7 +32,10 @@ BASS = ["c2 g,", "c4 e g c'", "f,4 a, c f", "g,2. r4", "<c e g>2 <g, b, d>", "e8
 
 # Each page: staves per system ("treble", "bass"), the staff group, and per
 # system the barline after each measure ("|" single, "||" double, "|."
-# final, ".|:" repeat start, ":|." repeat end).
+# final, ".|:" repeat start, ":|." repeat end). Optional: 'ragged_last'
+# sets the last system at its natural width; 'music' gives the measures of
+# each staff in place of the stock measures above; 'beams' records the long
+# beams in the facts.
 PAGES = [
     {
         'name': 'single-staff',
@@ -49,13 +55,44 @@ PAGES = [
         'group': 'StaffGroup',
         'systems': [['|', '.|:', ':|.'], ['|', '||', '|.']],
     },
+    {
+        # The last system ends well before the middle of the page, as a
+        # short last system does on many engraved pages.
+        'name': 'short-last',
+        'staves': ['treble', 'bass'],
+        'group': 'PianoStaff',
+        'ragged_last': True,
+        'systems': [['|', '|', '|', '|'], ['|', '||', '|'], ['|.']],
+    },
+    {
+        # Long level beams one staff space above and below the staff, across
+        # the middle of the page: as long and straight as a staff line, and
+        # where a sixth line would lie.
+        'name': 'beam',
+        'staves': ['treble'],
+        'group': None,
+        'beams': True,
+        'systems': [['|', '|', '|'], ['|', '|', '|'], ['|', '|', '|.']],
+        'music': [[
+            "c''4 e'' g'' c'''",
+            r"\stemUp \once \override Beam.positions = #'(3 . 3) g'8[ a' b' c'' d'' c'' b' a'] \stemNeutral",
+            "e'4. f'8 g'4 a'",
+            "a'4 g' f' e'",
+            r"\stemDown \once \override Beam.positions = #'(-3 . -3) d''8[ c'' b' a' g' a' b' c''] \stemNeutral",
+            "b'2 c''4 r",
+            "g'4 a' b' c''",
+            r"\stemUp \once \override Beam.positions = #'(3 . 3) f'8[ g' a' b' c'' b' a' g'] \stemNeutral",
+            "c''1",
+        ]],
+    },
 ]
 
 # Variants: (suffix, engraving dpi, rotation in degrees, clockwise).
 VARIANTS = [('300', 300, 0), ('200', 200, 0), ('150', 150, 0), ('300-rot+0.5', 300, 0.5),
             ('300-rot-0.5', 300, -0.5), ('300-rot+1', 300, 1), ('300-rot-1', 300, -1)]
 
-LINES_ONLY = r'''
+# Draws only the grobs of the kinds named; the layout stays the same.
+ONLY_GROB = r'''
 \layout {
   \context {
     \Score
@@ -63,7 +100,7 @@ LINES_ONLY = r'''
       (make-engraver
         (acknowledgers
           ((grob-interface engraver grob source-engraver)
-            (if (not (eq? 'StaffSymbol (grob::name grob)))
+            (if (not (memq (grob::name grob) '(%s)))
                 (ly:grob-set-property! grob 'transparent #t))))))
   }
 }
@@ -73,9 +110,11 @@ LINES_ONLY = r'''
 def staff_music(page, staff_index):
     kind = page['staves'][staff_index]
     bars = TREBLE if kind == 'treble' else BASS
+    if 'music' in page:
+        bars = page['music'][staff_index]
     clef = 'treble' if kind == 'treble' else 'bass'
     parts = ['\\clef %s \\time 4/4' % clef]
-    n = staff_index
+    n = 0 if 'music' in page else staff_index
     for system in page['systems']:
         for bar in system:
             parts.append(bars[n % len(bars)])
@@ -85,18 +124,20 @@ def staff_music(page, staff_index):
     return '\\new Staff { %s }' % ' '.join(parts)
 
 
-def lilypond_source(page, lines_only):
+def lilypond_source(page, only_grobs=None):
+    """The page's source; with only_grobs every other grob is transparent."""
     staves = '\n    '.join(staff_music(page, i) for i in range(len(page['staves'])))
     if page['group']:
         music = '\\new %s <<\n    %s\n  >>' % (page['group'], staves)
     else:
         music = staves
+    ragged = '##t' if page.get('ragged_last') else '##f'
     return '\n'.join([
         '\\version "2.24.0"',
         '#(set-default-paper-size "letter")',
         '\\header { tagline = ##f }',
-        '\\paper { indent = 0 print-page-number = ##f ragged-last = ##f }',
-        LINES_ONLY if lines_only else '',
+        '\\paper { indent = 0 print-page-number = ##f ragged-last = %s }' % ragged,
+        ONLY_GROB % only_grobs if only_grobs else '',
         '\\score {\n  %s\n  \\layout { }\n}' % music,
         '',
     ])
@@ -178,15 +219,23 @@ def describe_line(runs, knot_columns):
 
     knots = []
     for x in knot_columns:
-        x = min(max(x, left), right)
+        # A pixel inside the line's ends: the end column of a turned line is
+        # a corner that thresholds differently on the full page.
+        x = min(max(x, left + 1), right - 1)
         top, bottom = rows_at(x)
         knots.append([x, top, bottom])
     return {'left': left, 'right': right, 'knots': knots}
 
 
+def component_width(runs):
+    return max(r[2] for r in runs) - min(r[1] for r in runs) + 1
+
+
 def measure_staves(page, pgm):
     w, h, pixels = read_pgm(pgm)
-    lines = [c for c in line_components(w, h, pixels) if max(r[2] for r in c) - min(r[1] for r in c) > w // 4]
+    # Only staff lines are drawn: an eighth of the page keeps specks out and
+    # the lines of a short last system in.
+    lines = [c for c in line_components(w, h, pixels) if component_width(c) > w // 8]
     lines.sort(key=lambda c: sum(r[0] for r in c) / len(c))
     total = len(page['staves']) * len(page['systems'])
     if len(lines) != 5 * total:
@@ -209,19 +258,36 @@ def measure_staves(page, pgm):
     return w, h, staves
 
 
+def measure_beams(pgm, dpi):
+    """The level beams at least an inch long, on the engraving of beams and
+    stems (a beam is drawn only with its stems): the rows of each whose runs
+    are that long, their ends and their top and bottom row."""
+    w, h, pixels = read_pgm(pgm)
+    beams = []
+    for c in line_components(w, h, pixels):
+        rows = [r for r in c if r[2] - r[1] + 1 >= dpi]
+        if rows:
+            beams.append({'left': min(r[1] for r in rows), 'right': max(r[2] for r in rows),
+                          'top': min(r[0] for r in rows), 'bottom': max(r[0] for r in rows)})
+    beams.sort(key=lambda b: (b['top'], b['left']))
+    return beams
+
+
 def make_page(page, work):
     name = page['name']
     with open(os.path.join(OUT, name + '.ly'), 'w') as f:
-        f.write(lilypond_source(page, False))
+        f.write(lilypond_source(page))
     engraved = {}
     for suffix, dpi, degrees in VARIANTS:
         if dpi not in engraved:
-            engraved[dpi] = (engrave(lilypond_source(page, False), work, '%s-%d' % (name, dpi), dpi),
-                             engrave(lilypond_source(page, True), work, '%s-%d-lines' % (name, dpi), dpi))
-        full, lines = engraved[dpi]
+            base = '%s-%d' % (name, dpi)
+            engraved[dpi] = {'full': engrave(lilypond_source(page), work, base, dpi),
+                             'lines': engrave(lilypond_source(page, 'StaffSymbol'), work, base + '-lines', dpi)}
+            if page.get('beams'):
+                engraved[dpi]['beams'] = engrave(lilypond_source(page, 'Beam Stem'), work, base + '-beams', dpi)
         variant = '%s-%s' % (name, suffix)
-        page_pgm = level_pgm(full, work, variant, degrees)
-        w, h, staves = measure_staves(page, level_pgm(lines, work, variant + '-lines', degrees))
+        page_pgm = level_pgm(engraved[dpi]['full'], work, variant, degrees)
+        w, h, staves = measure_staves(page, level_pgm(engraved[dpi]['lines'], work, variant + '-lines', degrees))
         run(['convert', page_pgm, '-type', 'bilevel', '-compress', 'Group4', '-units', 'PixelsPerInch',
              '-density', str(dpi), os.path.join(OUT, variant + '.tif')])
         facts = {
@@ -235,16 +301,25 @@ def make_page(page, work):
                         for bars in page['systems']],
             'staves': staves,
         }
+        if page.get('beams'):
+            beams_pgm = level_pgm(engraved[dpi]['beams'], work, variant + '-beams', degrees)
+            facts['beams'] = measure_beams(beams_pgm, dpi)
         with open(os.path.join(OUT, variant + '.json'), 'w') as f:
             json.dump(facts, f, separators=(',', ':'))
             f.write('\n')
 
 
 def main():
+    """Every page of the table, or those named on the command line."""
+    names = sys.argv[1:]
+    unknown = set(names) - {page['name'] for page in PAGES}
+    if unknown:
+        sys.exit('unknown pages: %s' % ', '.join(sorted(unknown)))
     os.makedirs(OUT, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
         for page in PAGES:
-            make_page(page, work)
+            if not names or page['name'] in names:
+                make_page(page, work)
 
 
 if __name__ == '__main__':

@@ -34,6 +34,7 @@ bool CProgressInterface::RunTask()
         m_thread.Run();
         return m_bResult;
     }
+    m_bModalTask = true;
     if (!m_thread.Start())
         return false;
     DoModal();

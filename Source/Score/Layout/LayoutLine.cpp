@@ -444,37 +444,33 @@ void CLayoutLine::Layout(CPaintContext& context)
     BuildStaffSlots();
 }
 
+void CLayoutLine::BuildRowItems()
+{
+    for (const auto& pRow : m_rows) {
+        if (!pRow->AreItemsBuilt())
+            pRow->BuildItems(m_columns, FALSE);
+    }
+}
+
 void CLayoutLine::Draw(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip)
 {
     if (m_rows.empty())
         return;
+    // A line outside the clip draws nothing and builds no items.
+    const BOOL bShown = context.IsRowBandInClip(m_rows.front().get(), m_rows.back().get(), pClip);
     context.PushColor(COLOR_FRAME, -1, 0);
-    DrawBracketsAndBraces(context);
-    DrawStaffNames(context);
+    if (bShown) {
+        DrawBracketsAndBraces(context);
+        DrawStaffNames(context);
+    }
     context.PushXOrigin();
     context.SetXOrigin(context.GetXOrigin() + m_nLeftIndent);
-    for (const auto& pRow : m_rows)
-        pRow->Draw(context, pEditing);
-    const IPropertiesOwner* pSettings = GetFirstSystem()->GetDocumentSettings();
-    const BOOL bLyrics = pSettings == nullptr || pSettings->GetVisibleIntOr(PROPERTY_LYRICS, 0) == 0;
-    for (const auto& pRow : m_rows) {
-        pRow->DrawItems(context, pEditing, pClip);
-        if (bLyrics)
-            pRow->DrawLyrics(context);
-        if (pEditing != nullptr && pEditing->ShowsVelocityOverlay())
-            pRow->DrawVelocityOverlay(context);
-        // The curve runs on from where the previous line's ended.
-        if (pEditing != nullptr && pEditing->ShowsTempoOverlay() && pRow.get() == GetFirstRegularRow()) {
-            const CLayoutLine* pPrevLine = GetPrevLine();
-            pRow->DrawTempoOverlay(context, m_columns,
-                                   pPrevLine != nullptr ? pPrevLine->GetFirstRegularRow() : nullptr);
-        }
-    }
-    m_rows.back()->DrawLineItems(context, pClip);
+    if (bShown)
+        DrawRows(context, pEditing, pClip);
     if (pEditing != nullptr && pEditing->GetCurrentLine() == this) {
         const CToolPaletteState& tools = GetToolPaletteState();
         CLayoutStaffRow* pCurrent = pEditing->GetCurrentRow();
-        if (tools.HasMode(CToolPaletteState::MODE_NUDGE) && pCurrent != nullptr && IndexOfRow(pCurrent) >= 0)
+        if (bShown && tools.HasMode(CToolPaletteState::MODE_NUDGE) && pCurrent != nullptr && IndexOfRow(pCurrent) >= 0)
             pCurrent->DrawHandles(context);
         if (tools.HasMode(CToolPaletteState::MODE_PROPERTIES)) {
             // Slot y is relative to the first row, which is made current.
@@ -486,6 +482,42 @@ void CLayoutLine::Draw(CPaintContext& context, ILayoutContext* pEditing, const R
     }
     context.PopXOrigin();
     context.PopColors(1);
+}
+
+void CLayoutLine::DrawRows(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip)
+{
+    // Every row gets its items, so the stems of heads visiting from a
+    // neighbouring staff know their x; a row draws when it or a
+    // neighbour, where its visiting heads and stems go, meets the clip.
+    BuildRowItems();
+    const size_t nRows = m_rows.size();
+    std::vector<BOOL> shown(nRows);
+    for (size_t r = 0; r < nRows; ++r)
+        shown[r] = context.IsRowBandInClip(m_rows[r > 0 ? r - 1 : 0].get(), m_rows[std::min(r + 1, nRows - 1)].get(),
+                                           pClip);
+    for (size_t r = 0; r < nRows; ++r) {
+        if (shown[r])
+            m_rows[r]->Draw(context, pEditing);
+    }
+    const IPropertiesOwner* pSettings = GetFirstSystem()->GetDocumentSettings();
+    const BOOL bLyrics = pSettings == nullptr || pSettings->GetVisibleIntOr(PROPERTY_LYRICS, 0) == 0;
+    for (size_t r = 0; r < nRows; ++r) {
+        if (!shown[r])
+            continue;
+        CLayoutStaffRow* pRow = m_rows[r].get();
+        pRow->DrawItems(context, pEditing, pClip);
+        if (bLyrics)
+            pRow->DrawLyrics(context);
+        if (pEditing != nullptr && pEditing->ShowsVelocityOverlay())
+            pRow->DrawVelocityOverlay(context);
+        // The curve runs on from where the previous line's ended.
+        if (pEditing != nullptr && pEditing->ShowsTempoOverlay() && pRow == GetFirstRegularRow()) {
+            const CLayoutLine* pPrevLine = GetPrevLine();
+            pRow->DrawTempoOverlay(context, m_columns,
+                                   pPrevLine != nullptr ? pPrevLine->GetFirstRegularRow() : nullptr);
+        }
+    }
+    m_rows.back()->DrawLineItems(context, pClip);
 }
 
 void CLayoutLine::DrawBracketsAndBraces(CPaintContext& context)
@@ -580,8 +612,8 @@ CLayoutStaffRow* CLayoutLine::FindNearestRow(POINT point, CPaintContext& context
         long long dx = 0;
         if (point.x < pRow->GetLeft())
             dx = pRow->GetLeft() - point.x;
-        else if (point.x > pRow->GetRight())
-            dx = point.x - pRow->GetRight();
+        else if (point.x > pRow->GetExtentRight())
+            dx = point.x - pRow->GetExtentRight();
         const int nTop = context.StepToY(pRow->GetTopStep());
         const int nBottom = context.StepToY(pRow->GetBottomStep());
         long long dy = 0;
@@ -603,7 +635,7 @@ CLayoutStaffRow* CLayoutLine::FindNearestRow(POINT point, CPaintContext& context
 CLayoutStaffRow* CLayoutLine::HitTestRow(POINT point, CPaintContext& context) const
 {
     for (const auto& pRow : m_rows) {
-        if (point.x < pRow->GetLeft() || point.x > pRow->GetRight())
+        if (point.x < pRow->GetLeft() || point.x > pRow->GetExtentRight())
             continue;
         context.SetCurrentStaff(pRow.get());
         const int nStep = (context.PositionToStaffStep(point.y, FALSE, 0) & 0xFFFF) - CLayoutStaffRow::STEP_BOTTOM_LINE;

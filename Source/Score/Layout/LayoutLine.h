@@ -69,6 +69,9 @@ public:
     void ComputeEndOffsets();
     void ComputeOffsets();
     void PrepareRows(BOOL bLyricsOnly);
+    // Builds the items of every row that has none yet, top to bottom as
+    // drawing does; rows build lazily, when drawn or first asked for them.
+    void BuildRowItems();
     void ClearRowItems();
     void BuildStaffSlots();
 
@@ -177,6 +180,8 @@ private:
     // The index at which AddStaffNear inserts a staff, or the staff it
     // reuses (then the index is -1).
     int FindStaffPlace(const CLayoutStaffRow& row, BOOL bBelow, int nKind, int x, CStaff*& pReused) const;
+    // The rows with their items, lyrics and overlays, and the line items.
+    void DrawRows(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip);
     void DrawBracketsAndBraces(CPaintContext& context);
     void DrawStaffNames(CPaintContext& context);
     // Shows the message and answers FALSE when the lines differ in columns.

@@ -156,8 +156,15 @@ void CLayoutStaffRow::FixGroupFlags(const CStaff* pAbove, const CStaff* pBelow)
     }
 }
 
+void CLayoutStaffRow::EnsureItemsBuilt() const
+{
+    if (!m_bItemsBuilt && m_pLine != nullptr)
+        m_pLine->BuildRowItems();
+}
+
 int CLayoutStaffRow::GetHighestStepBetween(int xFrom, int xTo) const
 {
+    EnsureItemsBuilt();
     int nHighest = m_nTopStep;
     for (int nIndex : m_items) {
         const CDisplayItem* pItem = m_pools.items.Get(nIndex);
@@ -457,6 +464,7 @@ void CLayoutStaffRow::ReleaseItemsOutsideOssia()
 
 void CLayoutStaffRow::BuildHandles()
 {
+    EnsureItemsBuilt();
     ClearHandles();
     const BOOL bOssia = IsOssia();
     for (const std::vector<int>* pList : {&m_items, &m_lineItems}) {
@@ -491,6 +499,7 @@ void CLayoutStaffRow::BuildHandles()
 
 void CLayoutStaffRow::BuildVelocityPoints()
 {
+    EnsureItemsBuilt();
     ClearVelocityPoints();
     for (int nIndex : m_items) {
         const CDisplayItem* pItem = m_pools.items.Get(nIndex);
@@ -878,6 +887,7 @@ int CLayoutStaffRow::OffsetInMeasure(const CMeasure* pMeasure, int x) const
 
 CDisplayItem* CLayoutStaffRow::HitTestItem(int x, int nStep, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) const
 {
+    EnsureItemsBuilt();
     const int nX = x - m_nLeft;
     const int nY = nStep * 256;
     for (const std::vector<int>* pList : {&m_items, &m_lineItems}) {
@@ -925,6 +935,7 @@ CChunkHandle* CLayoutStaffRow::FindHandleByKeys(UINT nKind, UINT nId) const
 
 int CLayoutStaffRow::FindLyricItem(const CChunk* pChunk) const
 {
+    EnsureItemsBuilt();
     for (int nIndex : m_lyricItems) {
         const CDisplayItem* pItem = m_pools.items.Get(nIndex);
         if (pItem != nullptr && pItem->GetChunk() == pChunk)
@@ -956,6 +967,7 @@ CVerticalEventChunk* CLayoutStaffRow::FirstVerticalEvent() const
 
 int CLayoutStaffRow::OssiaValueAt(int x) const
 {
+    EnsureItemsBuilt();
     for (const tagOssiaRange& range : m_ossiaRanges)
         if (x >= range.nFrom && x <= range.nTo)
             return range.nValue;
@@ -1176,6 +1188,7 @@ void CLayoutStaffRow::SelectMeasuresInRect(ILayoutSelection& selection, const RE
 void CLayoutStaffRow::SelectItemsInRect(ILayoutSelection& selection, const RECT& rect, DWORD dwToolFlags,
                                         int nToolId, DWORD dwModifiers) const
 {
+    EnsureItemsBuilt();
     const RECT band = ToItemUnits(rect);
     for (int nIndex : m_items) {
         CDisplayItem* pItem = m_pools.items.Get(nIndex);

@@ -125,6 +125,10 @@ public:
     int GetLeft() const { return m_nLeft; }
     int GetTop() const { return m_nTop; }
     int GetRight() const { return m_nRight; }
+    // The right end hit tests take: as the last draw set it, or where the
+    // measures end for a row not drawn since it was placed (rows outside
+    // the clip are not drawn).
+    int GetExtentRight() const { return m_nRight > m_nLeft ? m_nRight : m_nLeft + GetWidth(); }
     int GetMiddle() const { return m_nMiddle; }
     int GetFlags() const { return m_nFlags; }
     // (top step - bottom step) x line spacing / 2.
@@ -182,6 +186,10 @@ public:
     const std::vector<int>& GetTempoPoints() const { return m_tempoPoints; }
     BOOL AreTempoPointsBuilt() const { return m_bTempoBuilt; }
     BOOL AreItemsBuilt() const { return m_bItemsBuilt; }
+    // A row of a line builds its items (and those of its line) when first
+    // asked for something that needs them; the item lists themselves are
+    // read as they are.
+    void EnsureItemsBuilt() const;
     BOOL AreHandlesBuilt() const { return m_bHandlesBuilt; }
     CLayoutPools& GetPools() const { return m_pools; }
     int GetCachedTempo() const { return m_nCachedTempo; }

@@ -494,6 +494,42 @@ BOOL CPaintContext::IsSpanVisible(int x0, int x1, const RECT* pClip) const
     return !(a - w > pClip->right || b + w < pClip->left);
 }
 
+namespace {
+
+BOOL RectMeetsClip(const RECT& rect, const RECT& clip, int nSlackX, int nSlackY)
+{
+    return rect.left - nSlackX <= clip.right && rect.right + nSlackX >= clip.left && rect.top - nSlackY <= clip.bottom
+           && rect.bottom + nSlackY >= clip.top;
+}
+
+} // namespace
+
+BOOL CPaintContext::IsPageInClip(const CLayoutPage* pPage, const RECT* pClip) const
+{
+    const auto it = m_pageByKey.find(pPage);
+    if (pClip == nullptr || it == m_pageByKey.end())
+        return TRUE;
+    return RectMeetsClip(GetPageShadowRect(it->second), *pClip, CLIP_SLACK, CLIP_SLACK);
+}
+
+BOOL CPaintContext::IsRowBandInClip(const CLayoutStaffRow* pFirst, const CLayoutStaffRow* pLast,
+                                    const RECT* pClip) const
+{
+    const auto first = m_rowByKey.find(pFirst);
+    const auto last = m_rowByKey.find(pLast);
+    if (pClip == nullptr || first == m_rowByKey.end() || last == m_rowByKey.end())
+        return TRUE;
+    const tagStaffRowRecord* pTop = RowAt(first->second.first, first->second.second);
+    const tagStaffRowRecord* pBottom = RowAt(last->second.first, last->second.second);
+    const tagPaintPageRecord* pPage = PageAt(first->second.first);
+    if (pTop == nullptr || pBottom == nullptr || pPage == nullptr)
+        return TRUE;
+    const int nStaffHeight = (pBottom->topStep - pBottom->bottomStep) * pBottom->lineSpacing / 2;
+    const RECT band{ToDevice(pPage->left), pTop->topY - pTop->extentAbove, ToDevice(pPage->right),
+                    pBottom->topY + nStaffHeight + pBottom->extentBelow};
+    return RectMeetsClip(band, *pClip, CLIP_SLACK, CLIP_SLACK + std::abs(band.bottom - band.top));
+}
+
 void CPaintContext::ClipToStaffSpans(const std::vector<CStaffSpan>& spans)
 {
     if (m_pDC == nullptr)

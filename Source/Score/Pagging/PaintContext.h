@@ -93,6 +93,10 @@ public:
     static constexpr int ARRANGE_PRINT = 4;
     // Score origin of the first page on screen.
     static constexpr int FIRST_PAGE_ORIGIN = 3600;
+    // Device units the clip tests of pages and rows add on every side: more
+    // than the ruler margin by which the view's clip is offset from the
+    // paint plane.
+    static constexpr int CLIP_SLACK = 32;
     static constexpr int ROLE_COUNT = 18;
     // Tuplet bracket styles.
     static constexpr int TUPLET_FLAT = 0;
@@ -228,6 +232,13 @@ public:
     // Makes the page current and draws its sheet and shadow.
     virtual void DrawPageFrame(const CLayoutPage* pPage, BOOL bImagePage);
     BOOL IsSpanVisible(int x0, int x1, const RECT* pClip) const;
+    // Whether anything drawn for the page, or for the band of rows from
+    // pFirst down to pLast, can reach into the clip (device units); a null
+    // clip, or a page or row never registered, answers TRUE. Both widen
+    // their test (CLIP_SLACK, and a band by its own height) so that
+    // symbols reaching past their row still draw.
+    BOOL IsPageInClip(const CLayoutPage* pPage, const RECT* pClip) const;
+    BOOL IsRowBandInClip(const CLayoutStaffRow* pFirst, const CLayoutStaffRow* pLast, const RECT* pClip) const;
     void ClipToStaffSpans(const std::vector<CStaffSpan>& spans);
     void ClearClip();
 

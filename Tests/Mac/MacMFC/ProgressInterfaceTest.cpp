@@ -240,6 +240,45 @@ TEST(ProgressRunUnderDialog, ATaskThatNeverPollsRunsToItsEnd)
     EXPECT_FALSE(failSafe.Fired());
 }
 
+// The time from the task's end to RunTask's return; the dialog's tick
+// would come up to 500 ms after the end.
+TEST(ProgressRunUnderDialog, TheDialogEndsWithItsTaskNotAtTheNextTick)
+{
+    for (const bool bAfterShowing : {false, true}) {
+        SCOPED_TRACE(bAfterShowing ? "task ends while the dialog runs" : "task ends at once");
+        ModalFailSafe failSafe;
+        std::atomic<bool> bShown{false};
+        ModalDriver driver([&](TVQtDialog* pDialog) {
+            bShown = pDialog->isVisible();
+            return bShown.load();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> nTaskEnd{-1};
+        CProgressInterface progress([&](CProgressInterface*) {
+            const bool bResult = !bAfterShowing || WaitFor([&] { return bShown.load(); });
+            nTaskEnd = clock.elapsed();
+            return bResult;
+        });
+        EXPECT_TRUE(progress.RunTask());
+        EXPECT_LT(clock.elapsed() - nTaskEnd, 300);
+        EXPECT_EQ(ActiveModalDialog(), nullptr);
+        EXPECT_FALSE(failSafe.Fired());
+    }
+}
+
+TEST(ProgressRunUnderDialog, AnEndPostedForADialogThatWentIsDropped)
+{
+    {
+        CProgressInterface progress(CProgressInterface::Task{});
+        progress.m_bModalTask = true;
+        progress.m_bDone = true;
+        progress.NotifyTaskEnded();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ActiveModalDialog(), nullptr);
+}
+
 TEST(ProgressRunUnderDialog, ThrowingTasksAreReportedAsFailed)
 {
     struct Case {

@@ -5,6 +5,7 @@
 // boxes of its shapes.
 
 #include "../GridTestSupport.h"
+#include "../ScoreTestModel.h"
 #include "IO/ZuzReader.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "../../RecordingPaintDevice.h"

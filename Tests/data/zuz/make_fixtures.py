@@ -919,11 +919,12 @@ SEMITONES = (0, 2, 4, 5, 7, 9, 11)
 SHARP, FLAT, NATURAL = 128, 32, 8
 
 
-def chord(position, value, heads, dots=0, fermata=0):
+def chord(position, value, heads, dots=0, fermata=0, lyrics=()):
     """A chord of (step, accidental) heads; the stem points down when the
-    middle of the chord lies on or above the middle line."""
+    middle of the chord lies on or above the middle line.  lyrics are
+    (text, line, separator) syllables."""
     return dict(kind='chord', position=position, value=value, heads=heads,
-                dots=dots, fermata=fermata)
+                dots=dots, fermata=fermata, lyrics=lyrics)
 
 
 def rest_at(position, value, dots=0, fermata=0, step=0x8004):
@@ -972,7 +973,7 @@ class CollisionScore:
                      -1792 if down else 1792,
                      [self.head_of(st, acc) for st, acc in e['heads']],
                      fermata=e['fermata'])
-        return vert(vid, e['position'], d)
+        return vert(vid, e['position'], d, e.get('lyrics', ()))
 
     def spec(self):
         """The document as a ScoreSpec for build()."""
@@ -1086,6 +1087,27 @@ COLLISION_SCORES = {
                                 (G5, SHARP)], dots=1)], barline=3),
     ]),
 }
+
+
+
+def many_pages_score(bar_count):
+    """A song of bar_count bars of four quarters, each quarter sung on a
+    syllable, four bars a line: enough lines for several pages."""
+    steps = (E4, G4, B4, D5, F5, A5, C5, A4)
+    bars = []
+    for n in range(bar_count):
+        bars.append(bar([chord(0x0800 + 0x2000 * i, 4,
+                               [(steps[(n + i) % len(steps)], 0)],
+                               lyrics=[('la' if i % 2 else 'Sing', 0,
+                                        ' ' if i % 2 else '-')])
+                         for i in range(4)],
+                        time=(4, 4) if n == 0 else None,
+                        barline=3 if n == bar_count - 1 else 1))
+    return CollisionScore('Many pages', 1, bars)
+
+
+# Three pages in the fixture's page format (for the clipped-repaint tests).
+COLLISION_SCORES['many_pages'] = many_pages_score(120)
 
 # ---------------------------------------------------------------------------
 # Self-check: the framing read back from the bytes, ids and references.

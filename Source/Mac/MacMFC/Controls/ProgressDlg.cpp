@@ -99,11 +99,15 @@ CString FormatSeconds(long long nSeconds)
 CProgressDlg::CProgressDlg(CWnd* pParent)
     : CDialog(IDD, pParent)
     , m_dwStartTime(GetTickCount())
+    , m_pSelf(std::make_shared<std::atomic<CProgressDlg*>>(this))
 {
     RegisterDialogFactory(this, [this] { return BuildProgressForm(this); });
 }
 
-CProgressDlg::~CProgressDlg() = default;
+CProgressDlg::~CProgressDlg()
+{
+    m_pSelf->store(nullptr);
+}
 
 void CProgressDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -166,6 +170,19 @@ void CProgressDlg::RestartClock()
     m_dPos = 0.0;
 }
 
+void CProgressDlg::NotifyTaskEnded()
+{
+    // A task run on the caller's thread has no dialog to end; its object
+    // may go on that thread, so nothing is posted.
+    if (!m_bModalTask)
+        return;
+    PostTask([pSelf = m_pSelf] {
+        CProgressDlg* pDlg = pSelf->load();
+        if (pDlg != nullptr && pDlg->m_hWnd != nullptr && pDlg->m_bDone)
+            pDlg->OnTimer(TIMER_ID);
+    });
+}
+
 CString CProgressDlg::GetStatusText() const
 {
     const std::lock_guard lock(m_statusMutex);
@@ -215,6 +232,7 @@ int CMultithreadProgressDlg::Run()
         m_pThread->Run();
         return m_nResult;
     }
+    m_bModalTask = true;
     if (!m_pThread->Start())
         return 0;
     DoModal();

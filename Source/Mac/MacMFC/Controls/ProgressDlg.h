@@ -4,7 +4,8 @@
 // estimates of the remaining and the total time, and Cancel. They never do
 // the work and never end on their own decision: they read at each 500 ms
 // tick what the task side writes, and end at the first tick after the
-// worker raised the done flag.
+// worker raised the done flag; a dialog run over its worker is also told
+// when the task ends, and ends then without waiting for the tick.
 
 #include "Mac/MacMFC/Controls/Button.h"
 #include "Mac/MacMFC/Controls/ProgressCtrl.h"
@@ -45,6 +46,10 @@ public:
 
     // Times start again from zero and the position from 0.0; any thread.
     void RestartClock();
+    // The worker calls it after raising the done flag. A dialog that runs
+    // modally over the task takes a tick on the GUI thread at once, which
+    // ends it; the dialog may be gone by then, and the tick is dropped.
+    void NotifyTaskEnded();
 
     // The status line; any thread.
     CString GetStatusText() const;
@@ -55,6 +60,7 @@ public:
     std::atomic<bool> m_bDone{false};     // the task has returned
     std::atomic<DWORD> m_dwStartTime;     // tick count of the clock's start, in ms
     std::atomic<bool> m_bCancel{false};   // Cancel was pressed; never cleared
+    std::atomic<bool> m_bModalTask{false};   // runs modally while its worker works
     CString m_strElapsed;                 // "hh:mm:ss"; GUI thread only
     CString m_strRemaining;               // empty until the position passes 0.01
     CString m_strTotal;                   // as the remaining time
@@ -63,6 +69,9 @@ public:
 private:
     mutable std::mutex m_statusMutex;
     CString m_strStatus;
+    // This dialog while it lives; a tick posted by NotifyTaskEnded finds
+    // null once it has gone.
+    std::shared_ptr<std::atomic<CProgressDlg*>> m_pSelf;
 };
 
 // The dialog over work that several workers share: with its task, the bar

@@ -1,5 +1,7 @@
 #include "Mac/MacMFC/Threads/MacThread.h"
 
+#include <latch>
+
 namespace tv {
 
 CMacThread::~CMacThread()
@@ -25,12 +27,18 @@ bool CMacThread::Start()
         m_thread.join();
     }
     auto pRunning = std::make_shared<std::atomic<bool>>(true);
-    m_thread = std::thread([this, pRunning] {
+    // Run may delete the object, whose destructor joins or detaches the
+    // thread: it starts only once this call has stored the thread and
+    // touches the object no more.
+    auto pStored = std::make_shared<std::latch>(1);
+    m_thread = std::thread([this, pRunning, pStored] {
+        pStored->wait();
         Run();
         // The object may be gone by now; touch only the shared flag.
         pRunning->store(false);
     });
     m_pRunning = std::move(pRunning);
+    pStored->count_down();
     return true;
 }
 

@@ -49,6 +49,7 @@ void CMacProgressThread::Run()
     CallTask([&] { bResult = pOwner->m_task(pOwner); });
     pOwner->m_bResult = bResult;
     pOwner->m_bDone = true;
+    pOwner->NotifyTaskEnded();
 }
 
 CMProgressThread::CMProgressThread(CMultithreadProgressDlg* pOwner)
@@ -71,6 +72,7 @@ void CMProgressThread::Run()
         LOG(ERROR) << "A multi-part progress task without task function failed.";
     pOwner->m_nResult = nResult;
     pOwner->m_bDone = true;
+    pOwner->NotifyTaskEnded();
 }
 
 } // namespace tv

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -279,6 +280,26 @@ TEST(MultithreadProgress, CancelReachesEveryPart)
     EXPECT_EQ(dlg.Run(), 0);
     EXPECT_TRUE(shared.bCancelSeen);
     EXPECT_TRUE(dlg.m_bCancel);
+    EXPECT_FALSE(failSafe.Fired());
+}
+
+int QuickTask(CMultithreadProgressDlg*, void* pUserData)
+{
+    auto* pClock = static_cast<std::pair<QElapsedTimer, std::atomic<qint64>>*>(pUserData);
+    pClock->second = pClock->first.elapsed();
+    return 7;
+}
+
+TEST(MultithreadProgress, TheDialogEndsWithItsTaskNotAtTheNextTick)
+{
+    std::pair<QElapsedTimer, std::atomic<qint64>> clock;
+    clock.first.start();
+    clock.second = -1;
+    CMultithreadProgressDlg dlg(1, 1, &QuickTask, &clock);
+    ModalFailSafe failSafe;
+    EXPECT_EQ(dlg.Run(), 7);
+    // The tick would come up to 500 ms after the task's end.
+    EXPECT_LT(clock.first.elapsed() - clock.second, 300);
     EXPECT_FALSE(failSafe.Fired());
 }
 
