@@ -4,7 +4,9 @@
 // and timed as the program opens, lays out, draws, saves and closes them.
 // Each benchmark reports its steps as counters; at the end a table gives
 // every step per size and its growth exponent between 50 and 200 pages
-// (1 is linear, 2 quadratic).
+// (1 is linear, 2 quadratic). Each score is made and saved by a child run
+// of the program, so that the timed steps do not allocate from a heap that
+// held and freed the score once.
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
@@ -46,6 +48,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -61,6 +64,9 @@ constexpr int SCALING_EIGHTH = 64;
 constexpr int SCALING_QUARTER = 128;
 // The score view's zoom at about 90 %: an A4 page some 750 pixels wide.
 constexpr double SCALING_ZOOM = 1.0;
+// Run with the switch, kind, page count and path, the program only makes
+// and saves that score and prints its pages, bars and notes.
+constexpr const char* SCALING_MAKE_SWITCH = "--make-scaling-score";
 
 enum class ScalingKind { piano, staves20 };
 
@@ -208,33 +214,53 @@ struct ScalingInput {
     long nNotes = 0;
 };
 
+// Makes the score of the kind with about nPages pages and saves it to the
+// path: bars per page from a probe of a few pages, then the score.
+ScalingInput MakeScalingInput(ScalingKind kind, int nPages, const std::string& path)
+{
+    ScalingInput input;
+    double dBarsPerPage = 4.0;
+    {
+        ScalingDocument probeDocument;
+        const int nProbeBars = kind == ScalingKind::piano ? 160 : 40;
+        auto pProbe = MakeScalingScore(probeDocument, kind, nProbeBars);
+        const int nProbePages = pProbe ? LaidOutPages(*pProbe) : 0;
+        if (nProbePages > 0)
+            dBarsPerPage = double(nProbeBars) / nProbePages;
+    }
+    ScalingDocument document;
+    input.nBars = std::max(1, static_cast<int>(std::floor(dBarsPerPage * nPages)));
+    auto pScore = MakeScalingScore(document, kind, input.nBars);
+    if (!pScore)
+        return input;
+    input.nPages = LaidOutPages(*pScore);
+    input.nNotes = static_cast<long>(input.nBars) * (kind == ScalingKind::piano ? 32 : 120);
+    if (SaveScalingScore(*pScore, path))
+        input.path = path;
+    return input;
+}
+
+// The saved score of the kind and page count, made once per run by a child
+// process, so that the heap the timed steps allocate from has not held it.
 const ScalingInput& ScalingInputFor(ScalingKind kind, int nPages)
 {
     static std::map<std::pair<int, int>, ScalingInput> inputs;
     const auto key = std::make_pair(static_cast<int>(kind), nPages);
     if (const auto it = inputs.find(key); it != inputs.end())
         return it->second;
-    // Bars per page from a probe of a few pages, then the score of the size.
-    static std::map<int, double> barsPerPage;
-    if (!barsPerPage.count(static_cast<int>(kind))) {
-        ScalingDocument probeDocument;
-        const int nProbeBars = kind == ScalingKind::piano ? 160 : 40;
-        auto pProbe = MakeScalingScore(probeDocument, kind, nProbeBars);
-        const int nProbePages = pProbe ? LaidOutPages(*pProbe) : 0;
-        barsPerPage[static_cast<int>(kind)] = nProbePages > 0 ? double(nProbeBars) / nProbePages : 4.0;
-    }
     ScalingInput& input = inputs[key];
-    ScalingDocument document;
-    input.nBars = std::max(1, static_cast<int>(std::floor(barsPerPage[static_cast<int>(kind)] * nPages)));
-    auto pScore = MakeScalingScore(document, kind, input.nBars);
-    if (!pScore)
-        return input;
-    input.nPages = LaidOutPages(*pScore);
-    input.nNotes = static_cast<long>(input.nBars) * (kind == ScalingKind::piano ? 32 : 120);
     const std::string path = ScalingFolder().toStdString() + "/" + (kind == ScalingKind::piano ? "piano" : "staves")
                              + std::to_string(nPages) + ".zuz";
-    if (SaveScalingScore(*pScore, path))
+    const std::string command = "/proc/self/exe " + std::string(SCALING_MAKE_SWITCH) + " "
+                                + std::to_string(static_cast<int>(kind)) + " " + std::to_string(nPages) + " '" + path
+                                + "'";
+    FILE* pChild = popen(command.c_str(), "r");
+    if (pChild == nullptr)
+        return input;
+    if (std::fscanf(pChild, "%d %d %ld", &input.nPages, &input.nBars, &input.nNotes) == 3 && pclose(pChild) == 0)
         input.path = path;
+    else
+        pclose(pChild);
     return input;
 }
 
@@ -393,6 +419,12 @@ int main(int argc, char** argv)
     // The load runs on this thread: the progress dialog's own wait is not
     // a cost of the score.
     tv::CProgressInterface::s_bNoProgressDialog = true;
+    if (argc == 5 && std::strcmp(argv[1], tv::SCALING_MAKE_SWITCH) == 0) {
+        const tv::ScalingInput input =
+            tv::MakeScalingInput(static_cast<tv::ScalingKind>(std::atoi(argv[2])), std::atoi(argv[3]), argv[4]);
+        std::printf("%d %d %ld\n", input.nPages, input.nBars, input.nNotes);
+        return input.path.empty() ? 1 : 0;
+    }
     benchmark::Initialize(&argc, argv);
     tv::RegisterScoreScalingBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
