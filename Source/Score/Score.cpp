@@ -45,7 +45,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <set>
+#include <unordered_set>
 #include <string>
 
 namespace tv {
@@ -121,12 +121,13 @@ bool IsStructuralTag(LONG tag)
 
 // Before anything is linked, drops every object that no chain of owning
 // references from the parts reaches: records no container lists. Linking
-// would give them no owner, and they must not take part in it.
-void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& parts)
+// would give them no owner, and they must not take part in it. The id map,
+// built over the whole load, is left over what stays, for the linking.
+void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& parts, CObjectIdMap& idMap)
 {
-    CObjectIdMap idMap;
     BuildObjectIdMap(objects.GetObjects(), idMap);
-    std::set<const CScoreObject*> reached(parts.begin(), parts.end());
+    const bool bUniqueIds = idMap.size() == objects.GetObjects().size();
+    std::unordered_set<const CScoreObject*> reached(parts.begin(), parts.end());
     std::vector<const CScoreObject*> pending(parts.begin(), parts.end());
     while (!pending.empty()) {
         const CScoreObject* pObject = pending.back();
@@ -146,11 +147,17 @@ void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& 
         }
     }
     objects.KeepOnly([&reached](const CScoreObject* pObject) { return reached.count(pObject) != 0; });
+    // With an id used twice, a dropped object may have hidden one that stays.
+    if (!bUniqueIds) {
+        BuildObjectIdMap(objects.GetObjects(), idMap);
+        return;
+    }
+    std::erase_if(idMap, [&reached](const auto& entry) { return reached.count(entry.second) == 0; });
 }
 
 // What the parts own once linked: staves, systems, their measures and
 // barlines and everything these collect.
-std::set<const CScoreObject*> CollectOwnedObjects(const std::vector<std::unique_ptr<CPart>>& parts)
+std::unordered_set<const CScoreObject*> CollectOwnedObjects(const std::vector<std::unique_ptr<CPart>>& parts)
 {
     CScoreObjectList owned;
     for (const auto& pPart : parts) {
@@ -1227,10 +1234,11 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
     std::vector<CPart*> partSlots;
     if (!MatchListedParts(reader, objects.GetObjects(), partIds, partSlots))
         return FALSE;
-    DropUnreachableObjects(objects, partSlots);
+    CObjectIdMap idMap;
+    DropUnreachableObjects(objects, partSlots, idMap);
     AdoptParts(objects, partSlots);
     advance(1);
-    if (!LinkObjects(reader, objects))
+    if (!LinkObjects(reader, objects, idMap))
         return FALSE;
     advance(1);
     PostLoadObjects(objects.GetObjects());
@@ -1284,12 +1292,12 @@ void CScore::AdoptParts(CLoadedObjects& objects, const std::vector<CPart*>& part
     }
 }
 
-BOOL CScore::LinkObjects(CZuzReader& reader, CLoadedObjects& objects)
+BOOL CScore::LinkObjects(CZuzReader& reader, CLoadedObjects& objects, const CObjectIdMap& idMap)
 {
-    LinkLoadedObjects(objects);
+    LinkLoadedObjects(objects, idMap);
     SettleLoadedBarlines(objects);
     // What no part owns goes: with its owner, or from the load now.
-    const std::set<const CScoreObject*> owned = CollectOwnedObjects(m_parts);
+    const std::unordered_set<const CScoreObject*> owned = CollectOwnedObjects(m_parts);
     objects.KeepOnly([&owned](const CScoreObject* pObject) { return owned.count(pObject) != 0; });
     // A file cut short at a record boundary reads without error but leaves
     // listed staves, systems, measures or barlines missing. Linked objects
