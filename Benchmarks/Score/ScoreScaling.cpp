@@ -2,8 +2,8 @@
 // beams, lyrics) and 20-staff scores of 1, 10, 50 and 200 pages, made
 // through the program's own new-score settings and note entry, then saved,
 // and timed as the program opens, lays out, draws, saves and closes them.
-// Each benchmark reports its steps as counters; at the end a table gives
-// every step per size and its growth exponent between 50 and 200 pages
+// Each benchmark reports its steps as counters, the least of three runs;
+// at the end a table gives every step per size and its growth exponent between 50 and 200 pages
 // (1 is linear, 2 quadratic). Each score is made and saved by a child run
 // of the program, so that the timed steps do not allocate from a heap that
 // held and freed the score once.
@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -251,7 +252,9 @@ const ScalingInput& ScalingInputFor(ScalingKind kind, int nPages)
     ScalingInput& input = inputs[key];
     const std::string path = ScalingFolder().toStdString() + "/" + (kind == ScalingKind::piano ? "piano" : "staves")
                              + std::to_string(nPages) + ".zuz";
-    const std::string command = "/proc/self/exe " + std::string(SCALING_MAKE_SWITCH) + " "
+    // The shell popen starts would be /proc/self/exe in the child.
+    const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' "
+                                + std::string(SCALING_MAKE_SWITCH) + " "
                                 + std::to_string(static_cast<int>(kind)) + " " + std::to_string(nPages) + " '" + path
                                 + "'";
     FILE* pChild = popen(command.c_str(), "r");
@@ -274,6 +277,13 @@ std::map<int, std::map<int, ScalingRow>>& ScalingResults()
 {
     static std::map<int, std::map<int, ScalingRow>> results;
     return results;
+}
+
+// Each step keeps its least time over the runs: on a shared machine the
+// other processes only ever add to a run.
+void KeepLeast(double& dKept, double dValue, int nEarlierRuns)
+{
+    dKept = nEarlierRuns == 0 ? dValue : std::min(dKept, dValue);
 }
 
 void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
@@ -304,18 +314,18 @@ void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
             state.SkipWithError("the saved score does not load");
             return;
         }
-        row.dLoad += MillisecondsSince(start);
+        KeepLeast(row.dLoad, MillisecondsSince(start), nRuns);
 
         start = std::chrono::steady_clock::now();
         auto pMidi = std::make_unique<CMidi>();
         pMidi->SyncWithScore(pScore.get());
-        row.dMidi += MillisecondsSince(start);
+        KeepLeast(row.dMidi, MillisecondsSince(start), nRuns);
 
         start = std::chrono::steady_clock::now();
         CScoreContext context(pScore.get(), nullptr, nullptr);
         context.SetZoom(SCALING_ZOOM);
         context.SyncWithScore();
-        row.dLayout += MillisecondsSince(start);
+        KeepLeast(row.dLayout, MillisecondsSince(start), nRuns);
 
         // The first, middle and last page, each as the view paints it.
         const int nLaidOut = context.GetPageCount();
@@ -332,26 +342,24 @@ void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
             CDC dc{nullptr, pPainter, nullptr};
             context.DrawForEditing(&dc, CRect(origin.x, origin.y, origin.x + image.width(), origin.y + image.height()));
         }
-        row.dPaint += MillisecondsSince(start) / 3.0;
-        row.dPeakMB += static_cast<double>(ScalingStatusKilobytes("VmHWM") - nResidentBefore) / 1024.0;
+        KeepLeast(row.dPaint, MillisecondsSince(start) / 3.0, nRuns);
+        KeepLeast(row.dPeakMB, static_cast<double>(ScalingStatusKilobytes("VmHWM") - nResidentBefore) / 1024.0, nRuns);
 
         start = std::chrono::steady_clock::now();
         if (!SaveScalingScore(*pScore, ScalingFolder().toStdString() + "/saved.zuz")) {
             state.SkipWithError("the score does not save");
             return;
         }
-        row.dSave += MillisecondsSince(start);
+        KeepLeast(row.dSave, MillisecondsSince(start), nRuns);
 
         start = std::chrono::steady_clock::now();
         pMidi.reset();
         pScore.reset();
-        row.dClose += MillisecondsSince(start);
+        KeepLeast(row.dClose, MillisecondsSince(start), nRuns);
         ++nRuns;
     }
     if (nRuns == 0)
         return;
-    for (double* pValue : {&row.dLoad, &row.dMidi, &row.dLayout, &row.dPaint, &row.dSave, &row.dClose, &row.dPeakMB})
-        *pValue /= nRuns;
     state.counters["pages"] = row.nPages;
     state.counters["load_ms"] = row.dLoad;
     state.counters["midi_ms"] = row.dMidi;
@@ -401,7 +409,7 @@ void RegisterScoreScalingBenchmarks()
                                      + "/" + std::to_string(nPages);
             benchmark::RegisterBenchmark(name.c_str(), BM_ScoreScaling, kind, nPages)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(nPages >= 50 ? 1 : 3);
+                ->Iterations(3);
         }
     }
 }
