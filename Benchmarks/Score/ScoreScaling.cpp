@@ -381,8 +381,8 @@ double GrowthExponent(double dSmall, double dLarge, int nSmallPages, int nLargeP
 void PrintScalingTable()
 {
     for (const auto& [nKind, rows] : ScalingResults()) {
-        std::printf("\n%s\n%6s %8s %9s %9s %9s %9s %9s %9s %9s %12s\n", ScalingKindName(static_cast<ScalingKind>(nKind)),
-                    "pages", "notes", "load ms", "midi ms", "layout ms", "paint/pg", "save ms", "close ms", "peak MB",
+        std::printf("\n%s\n%6s %8s %9s %9s %9s %9s %9s %9s %9s %12s\n",
+                    ScalingKindName(static_cast<ScalingKind>(nKind)), "pages", "notes", "load ms", "midi ms", "layout ms", "paint/pg", "save ms", "close ms", "peak MB",
                     "peak B/note");
         for (const auto& [nRequested, row] : rows)
             std::printf("%6d %8ld %9.1f %9.1f %9.1f %9.2f %9.1f %9.1f %9.1f %12.0f\n", row.nPages, row.nNotes,
@@ -394,7 +394,9 @@ void PrintScalingTable()
             continue;
         const ScalingRow& a = small->second;
         const ScalingRow& b = large->second;
-        const auto e = [&](double ScalingRow::*pField) { return GrowthExponent(a.*pField, b.*pField, a.nPages, b.nPages); };
+        const auto e = [&](double ScalingRow::*pField) {
+            return GrowthExponent(a.*pField, b.*pField, a.nPages, b.nPages);
+        };
         std::printf("%6s %8s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", "exp", "", e(&ScalingRow::dLoad),
                     e(&ScalingRow::dMidi), e(&ScalingRow::dLayout), e(&ScalingRow::dPaint), e(&ScalingRow::dSave),
                     e(&ScalingRow::dClose), e(&ScalingRow::dPeakMB));
@@ -405,8 +407,8 @@ void RegisterScoreScalingBenchmarks()
 {
     for (ScalingKind kind : {ScalingKind::piano, ScalingKind::staves20}) {
         for (int nPages : SCALING_PAGE_COUNTS) {
-            const std::string name = std::string("BM_ScoreScaling/") + (kind == ScalingKind::piano ? "piano" : "staves20")
-                                     + "/" + std::to_string(nPages);
+            const std::string name = std::string("BM_ScoreScaling/")
+                                     + (kind == ScalingKind::piano ? "piano" : "staves20") + "/" + std::to_string(nPages);
             benchmark::RegisterBenchmark(name.c_str(), BM_ScoreScaling, kind, nPages)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);

@@ -128,6 +128,7 @@ void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& 
     BuildObjectIdMap(objects.GetObjects(), idMap);
     const bool bUniqueIds = idMap.size() == objects.GetObjects().size();
     std::unordered_set<const CScoreObject*> reached(parts.begin(), parts.end());
+    reached.reserve(objects.GetObjects().size());
     std::vector<const CScoreObject*> pending(parts.begin(), parts.end());
     while (!pending.empty()) {
         const CScoreObject* pObject = pending.back();
@@ -156,8 +157,8 @@ void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& 
 }
 
 // What the parts own once linked: staves, systems, their measures and
-// barlines and everything these collect.
-std::unordered_set<const CScoreObject*> CollectOwnedObjects(const std::vector<std::unique_ptr<CPart>>& parts)
+// barlines and everything these collect; sorted, to be searched.
+std::vector<const CScoreObject*> CollectOwnedObjects(const std::vector<std::unique_ptr<CPart>>& parts)
 {
     CScoreObjectList owned;
     for (const auto& pPart : parts) {
@@ -182,7 +183,9 @@ std::unordered_set<const CScoreObject*> CollectOwnedObjects(const std::vector<st
             }
         }
     }
-    return {owned.begin(), owned.end()};
+    std::vector<const CScoreObject*> sorted(owned.begin(), owned.end());
+    std::sort(sorted.begin(), sorted.end(), std::less<>());
+    return sorted;
 }
 
 // Matches the part records to the 'scor' record's list: every listed id
@@ -1297,8 +1300,10 @@ BOOL CScore::LinkObjects(CZuzReader& reader, CLoadedObjects& objects, const CObj
     LinkLoadedObjects(objects, idMap);
     SettleLoadedBarlines(objects);
     // What no part owns goes: with its owner, or from the load now.
-    const std::unordered_set<const CScoreObject*> owned = CollectOwnedObjects(m_parts);
-    objects.KeepOnly([&owned](const CScoreObject* pObject) { return owned.count(pObject) != 0; });
+    const std::vector<const CScoreObject*> owned = CollectOwnedObjects(m_parts);
+    objects.KeepOnly([&owned](const CScoreObject* pObject) {
+        return std::binary_search(owned.begin(), owned.end(), pObject, std::less<>());
+    });
     // A file cut short at a record boundary reads without error but leaves
     // listed staves, systems, measures or barlines missing. Linked objects
     // belong to their parts now and go with them.
