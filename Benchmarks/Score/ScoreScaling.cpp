@@ -382,8 +382,8 @@ void PrintScalingTable()
 {
     for (const auto& [nKind, rows] : ScalingResults()) {
         std::printf("\n%s\n%6s %8s %9s %9s %9s %9s %9s %9s %9s %12s\n",
-                    ScalingKindName(static_cast<ScalingKind>(nKind)), "pages", "notes", "load ms", "midi ms", "layout ms", "paint/pg", "save ms", "close ms", "peak MB",
-                    "peak B/note");
+                    ScalingKindName(static_cast<ScalingKind>(nKind)), "pages", "notes", "load ms", "midi ms",
+                    "layout ms", "paint/pg", "save ms", "close ms", "peak MB", "peak B/note");
         for (const auto& [nRequested, row] : rows)
             std::printf("%6d %8ld %9.1f %9.1f %9.1f %9.2f %9.1f %9.1f %9.1f %12.0f\n", row.nPages, row.nNotes,
                         row.dLoad, row.dMidi, row.dLayout, row.dPaint, row.dSave, row.dClose, row.dPeakMB,
@@ -407,8 +407,8 @@ void RegisterScoreScalingBenchmarks()
 {
     for (ScalingKind kind : {ScalingKind::piano, ScalingKind::staves20}) {
         for (int nPages : SCALING_PAGE_COUNTS) {
-            const std::string name = std::string("BM_ScoreScaling/")
-                                     + (kind == ScalingKind::piano ? "piano" : "staves20") + "/" + std::to_string(nPages);
+            const char* pszKind = kind == ScalingKind::piano ? "piano" : "staves20";
+            const std::string name = std::string("BM_ScoreScaling/") + pszKind + "/" + std::to_string(nPages);
             benchmark::RegisterBenchmark(name.c_str(), BM_ScoreScaling, kind, nPages)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);
