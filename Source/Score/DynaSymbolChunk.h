@@ -81,8 +81,6 @@ public:
     const std::vector<CVerticalEventChunk*>& GetEvents() const { return m_events; }
 
 private:
-    void SortMeasures();
-
     int m_nVolume;
     CString m_strText;
     std::vector<CMeasure*> m_measures[2];
