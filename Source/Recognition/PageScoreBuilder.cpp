@@ -654,7 +654,7 @@ std::vector<CVerticalEventChunk*> CPageScoreBuilder::CollectVerticalEvents(int i
     while (pSystem != nullptr) {
         if (const CMeasure* pMeasure = GetPageMeasure(pSystem, m_cursors[i].nStaff)) {
             for (const auto& pChunk : pMeasure->GetChunks()) {
-                if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk.get()))
+                if (auto* pEvent = TagCast<CVerticalEventChunk>(pChunk))
                     events.push_back(pEvent);
             }
         }

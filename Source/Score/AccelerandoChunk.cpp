@@ -49,7 +49,7 @@ const tagAccelerandoKind* FindKind(int nKind)
 
 } // namespace
 
-CAccelerandoChunkData::CAccelerandoChunkData(int nId, int nKind) : CTempoChunkData(TAG, nId)
+CAccelerandoChunkData::CAccelerandoChunkData(int nId, int nKind) : CViewedSpannerData(TAG, nId)
 {
     const tagAccelerandoKind* pKind = FindKind(nKind);
     if (pKind == nullptr) {
@@ -131,21 +131,6 @@ BOOL CAccelerandoChunkData::Delete(COperationManager* pRecorder, int)
     return bResult;
 }
 
-void CAccelerandoChunkData::CollectViews(CScoreObjectList& views)
-{
-    m_views.CollectInto(views);
-}
-
-CLongChunk* CAccelerandoChunkData::GetFirstView() const
-{
-    return m_views.GetFirst();
-}
-
-CLongChunk* CAccelerandoChunkData::GetLastView() const
-{
-    return m_views.GetLast();
-}
-
 int CAccelerandoChunkData::GetEndOverhang(int nLineSpacing) const
 {
     return nLineSpacing * 9 / 8;
@@ -186,34 +171,11 @@ void CAccelerandoChunkData::RecordBeginEndValues(COperationManager* pRecorder, i
 
 // Views.
 
-CAccelerandoChunk::CAccelerandoChunk(int nId, CAccelerandoChunkData* pLine) : CLongChunk(nId, TAG, pLine) {}
-
-CAccelerandoChunk::~CAccelerandoChunk()
-{
-    if (CAccelerandoChunkData* pLine = GetLine())
-        pLine->ForgetView(this);
-}
-
-BOOL CAccelerandoChunk::IsSelected() const
-{
-    return GetLine() != nullptr && GetLine()->IsSelected();
-}
-
-void CAccelerandoChunk::Select()
-{
-    if (GetLine() != nullptr)
-        GetLine()->Select();
-}
-
-void CAccelerandoChunk::Deselect()
-{
-    if (GetLine() != nullptr)
-        GetLine()->Deselect();
-}
+CAccelerandoChunk::CAccelerandoChunk(int nId, CAccelerandoChunkData* pLine) : CWholeSpannerView(nId, TAG, pLine) {}
 
 void CAccelerandoChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    const CAccelerandoChunkData* pLine = GetLine();
+    const CAccelerandoChunkData* pLine = GetData();
     if (pItem == nullptr || pLine == nullptr)
         return;
     const int nColor = IsSelected() ? nFlags | CPaintContext::COLOR_SELECTED : nFlags;
@@ -241,20 +203,15 @@ BOOL CAccelerandoChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nTool
 
 int CAccelerandoChunk::GetToolId() const
 {
-    const tagAccelerandoKind* pKind = GetLine() != nullptr ? FindKind(GetLine()->GetCreateParam()) : nullptr;
+    const tagAccelerandoKind* pKind = GetData() != nullptr ? FindKind(GetData()->GetCreateParam()) : nullptr;
     return pKind != nullptr ? pKind->nToolId : TOOL_ACCELERANDO;
 }
 
 void CAccelerandoChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
 {
-    if (const auto* pLine = GetLine())
+    if (const auto* pLine = GetData())
         AddLineItem(pool, nXOffset, pLine->GetBasePitch() - STAFF_POSITION_STEP_UNIT,
                     pLine->GetBasePitch() + 2 * STAFF_POSITION_STEP_UNIT, rowItems);
-}
-
-int CAccelerandoChunk::GetHandleY() const
-{
-    return GetLine() != nullptr ? GetLine()->GetBasePitch() : 0;
 }
 
 } // namespace tv

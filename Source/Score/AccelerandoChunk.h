@@ -7,10 +7,11 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Score/TempoChunk.h"
+#include "Score/ViewedSpannerData.h"
 
 namespace tv {
 
-class CAccelerandoChunkData : public CTempoChunkData {
+class CAccelerandoChunkData : public CViewedSpannerData<CTempoChunkData> {
 public:
     static constexpr LONG TAG = TAG_ACCELERANDO;
     enum Kind { kindAccelerando = 3, kindDecelerando = 4, kindRitenuto = 9 };
@@ -37,9 +38,6 @@ public:
     // One step of its own; undo restores both values, base pitch,
     // visibility and text.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
-    void CollectViews(CScoreObjectList& views) override;
-    CLongChunk* GetFirstView() const override;
-    CLongChunk* GetLastView() const override;
     // 9/8 of a line spacing past the end marker.
     int GetEndOverhang(int nLineSpacing) const override;
     // A line of the kind with its markers where the paste map sent this
@@ -54,26 +52,19 @@ public:
     void ChangeBeginEndValues(COperationManager* pRecorder, int nBegin, int nEnd);
     // Recorded in the caller's step with a history, else set directly.
     void RecordBeginEndValues(COperationManager* pRecorder, int nBegin, int nEnd);
-    void ForgetView(const CLongChunk* pView) { m_views.Forget(pView); }
 
 private:
     int m_nKind;
-    CSpannerViews m_views;
     CString m_strText;
 };
 
 // The line in one measure.
-class CAccelerandoChunk : public CLongChunk {
+class CAccelerandoChunk : public CWholeSpannerView<CAccelerandoChunkData> {
 public:
     static constexpr LONG TAG = TAG_ACCELERANDO_VIEW;
 
     CAccelerandoChunk(int nId, CAccelerandoChunkData* pLine);
-    ~CAccelerandoChunk() override;
 
-    // Those of the line.
-    BOOL IsSelected() const override;
-    void Select() override;
-    void Deselect() override;
     // The line's own text, or else its kind's word, where it begins; the
     // dashed line after it in the editing modes that show it.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
@@ -83,9 +74,6 @@ public:
     // Over the view (and the overhang on the last), a step below the base
     // pitch to two steps above it.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
-    int GetHandleY() const override;
-
-    CAccelerandoChunkData* GetLine() const { return static_cast<CAccelerandoChunkData*>(GetSpanner()); }
 };
 
 } // namespace tv

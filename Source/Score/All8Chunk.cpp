@@ -167,39 +167,11 @@ BOOL CAll8ChunkData::IsLastStemOf(const CVerticalEventChunk* pEvent) const
 
 // Views.
 
-CAll8Chunk::CAll8Chunk(int nId, CAll8ChunkData* pOttava) : CLongChunk(nId, TAG, pOttava) {}
-
-CAll8Chunk::~CAll8Chunk()
-{
-    if (CAll8ChunkData* pOttava = GetOttava())
-        pOttava->ForgetView(this);
-}
-
-BOOL CAll8Chunk::IsSelected() const
-{
-    return GetOttava() != nullptr && GetOttava()->IsSelected();
-}
-
-void CAll8Chunk::Select()
-{
-    if (GetOttava() != nullptr)
-        GetOttava()->Select();
-}
-
-void CAll8Chunk::Deselect()
-{
-    if (GetOttava() != nullptr)
-        GetOttava()->Deselect();
-}
-
-int CAll8Chunk::GetVoice() const
-{
-    return GetOttava() != nullptr ? GetOttava()->GetVoice() : -1;
-}
+CAll8Chunk::CAll8Chunk(int nId, CAll8ChunkData* pOttava) : CWholeSpannerView(nId, TAG, pOttava) {}
 
 void CAll8Chunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    const CAll8ChunkData* pOttava = GetOttava();
+    const CAll8ChunkData* pOttava = GetData();
     const CMeasure* pMeasure = GetMeasure();
     if (pItem == nullptr || pOttava == nullptr || pMeasure == nullptr)
         return;
@@ -226,12 +198,12 @@ BOOL CAll8Chunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWO
 
 int CAll8Chunk::GetToolId() const
 {
-    return GetOttava() != nullptr ? GetOttava()->GetToolId() : TOOL_OTTAVA_BASSO;
+    return GetData() != nullptr ? GetData()->GetToolId() : TOOL_OTTAVA_BASSO;
 }
 
 void CAll8Chunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
 {
-    const CAll8ChunkData* pOttava = GetOttava();
+    const CAll8ChunkData* pOttava = GetData();
     if (pOttava == nullptr)
         return;
     const int nSpacing = GetMeasure() != nullptr ? GetMeasure()->GetSpacingUnit() : 0;
@@ -239,11 +211,6 @@ void CAll8Chunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vec
     const int nHeight = pOttava->GetBasePitch();
     rowItems.push_back(pool.NewItem(this, nXOffset + GetBeginX(), nXOffset + GetEndX() + nOverhang,
                                     nHeight - OTTAVA_HIT_MARGIN, nHeight + OTTAVA_HIT_MARGIN, nXOffset + GetBeginX()));
-}
-
-int CAll8Chunk::GetHandleY() const
-{
-    return GetOttava() != nullptr ? GetOttava()->GetBasePitch() : 0;
 }
 
 } // namespace tv

@@ -85,18 +85,12 @@ private:
 };
 
 // The line in one measure; the whole line is selected at once.
-class CAll8Chunk : public CLongChunk {
+class CAll8Chunk : public CWholeSpannerView<CAll8ChunkData> {
 public:
     static constexpr LONG TAG = TAG_OTTAVA_VIEW;
 
     CAll8Chunk(int nId, CAll8ChunkData* pOttava);
-    ~CAll8Chunk() override;
 
-    // Those of the line.
-    BOOL IsSelected() const override;
-    void Select() override;
-    void Deselect() override;
-    int GetVoice() const override;
     // The text on the first view, the line across every view.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // The own tools with the delete flag, or what every spanner view takes.
@@ -105,9 +99,6 @@ public:
     // Over the view (and the overhang on the last), one step around the
     // height.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
-    int GetHandleY() const override;
-
-    CAll8ChunkData* GetOttava() const { return static_cast<CAll8ChunkData*>(GetSpanner()); }
 };
 
 } // namespace tv

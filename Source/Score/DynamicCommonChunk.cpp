@@ -26,7 +26,7 @@ constexpr WORD ZUZ_VERSION_DYNAMICS_VOICE = 524;
 } // namespace
 
 CDynamicCommonChunkData::CDynamicCommonChunkData(int nId, const ChunkTypes& types, int nKind)
-    : CLongChunkData(types.GetDataTag(), nId), m_pTypes(&types), m_nKind(nKind),
+    : CViewedSpannerData(types.GetDataTag(), nId), m_pTypes(&types), m_nKind(nKind),
       m_pMidiPartner(std::make_unique<CMidiCrescendo>(-1))
 {
     SyncWith(m_pMidiPartner.get());
@@ -73,21 +73,6 @@ void CDynamicCommonChunkData::RebuildViews()
 void CDynamicCommonChunkData::LayoutViews()
 {
     m_views.LayoutBetweenMarkers(*this);
-}
-
-void CDynamicCommonChunkData::CollectViews(CScoreObjectList& views)
-{
-    m_views.CollectInto(views);
-}
-
-CLongChunk* CDynamicCommonChunkData::GetFirstView() const
-{
-    return m_views.GetFirst();
-}
-
-CLongChunk* CDynamicCommonChunkData::GetLastView() const
-{
-    return m_views.GetLast();
 }
 
 BOOL CDynamicCommonChunkData::HasBasePitch() const
@@ -188,41 +173,13 @@ void CDynamicCommonChunkData::InvalidatePlayback()
 // Views.
 
 CDynamicCommonChunk::CDynamicCommonChunk(int nId, CDynamicCommonChunkData* pSpanner)
-    : CLongChunk(nId, pSpanner->GetTypes().GetViewTag(), pSpanner)
+    : CWholeSpannerView(nId, pSpanner->GetTypes().GetViewTag(), pSpanner)
 {
-}
-
-CDynamicCommonChunk::~CDynamicCommonChunk()
-{
-    if (CDynamicCommonChunkData* pLine = GetLine())
-        pLine->ForgetView(this);
-}
-
-BOOL CDynamicCommonChunk::IsSelected() const
-{
-    return GetLine() != nullptr && GetLine()->IsSelected();
-}
-
-void CDynamicCommonChunk::Select()
-{
-    if (GetLine() != nullptr)
-        GetLine()->Select();
-}
-
-void CDynamicCommonChunk::Deselect()
-{
-    if (GetLine() != nullptr)
-        GetLine()->Deselect();
-}
-
-int CDynamicCommonChunk::GetVoice() const
-{
-    return GetLine() != nullptr ? GetLine()->GetVoice() : -1;
 }
 
 void CDynamicCommonChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    const CDynamicCommonChunkData* pLine = GetLine();
+    const CDynamicCommonChunkData* pLine = GetData();
     if (pItem == nullptr || pLine == nullptr)
         return;
     const int nColor = nFlags | (IsSelected() ? CPaintContext::COLOR_SELECTED : 0);
@@ -250,19 +207,14 @@ BOOL CDynamicCommonChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nTo
 
 int CDynamicCommonChunk::GetToolId() const
 {
-    return GetLine() != nullptr && GetLine()->IsCrescendo() ? TOOL_CRESCENDO_LINE : TOOL_DECRESCENDO_LINE;
+    return GetData() != nullptr && GetData()->IsCrescendo() ? TOOL_CRESCENDO_LINE : TOOL_DECRESCENDO_LINE;
 }
 
 void CDynamicCommonChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
 {
-    if (const auto* pLine = GetLine())
+    if (const auto* pLine = GetData())
         AddLineItem(pool, nXOffset, pLine->GetBasePitch() - STAFF_POSITION_STEP_UNIT,
                     pLine->GetBasePitch() + 2 * STAFF_POSITION_STEP_UNIT, rowItems);
-}
-
-int CDynamicCommonChunk::GetHandleY() const
-{
-    return GetLine() != nullptr ? GetLine()->GetBasePitch() : 0;
 }
 
 } // namespace tv

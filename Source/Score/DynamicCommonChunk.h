@@ -7,7 +7,7 @@
 // kind's four tags come from one ChunkTypes object per kind, shared by all
 // its spanners and views.
 
-#include "Score/LongChunk.h"
+#include "Score/ViewedSpannerData.h"
 
 #include <memory>
 #include <vector>
@@ -18,7 +18,7 @@ class CMidiCrescendo;
 class CStemChunk;
 class CVerticalEventChunk;
 
-class CDynamicCommonChunkData : public CLongChunkData {
+class CDynamicCommonChunkData : public CViewedSpannerData<CLongChunkData> {
 public:
     // The tags of one kind.
     class ChunkTypes {
@@ -52,9 +52,6 @@ public:
     void RebuildViews() override;
     void LayoutViews() override;
     int GetCreateParam() const override { return m_nKind; }
-    void CollectViews(CScoreObjectList& views) override;
-    CLongChunk* GetFirstView() const override;
-    CLongChunk* GetLastView() const override;
     BOOL HasBasePitch() const override;
     int GetBasePitch() const override { return m_nBasePitch; }
     void SetBasePitch(int nValue) override { m_nBasePitch = nValue; }
@@ -90,7 +87,6 @@ public:
     // without both markers.
     void RelinkStems();
     CMidiCrescendo* GetMidiPartner() const { return m_pMidiPartner.get(); }
-    void ForgetView(const CLongChunk* pView) { m_views.Forget(pView); }
 
 protected:
     // The MIDI measures of the partner's notes must be made again, and the
@@ -103,24 +99,17 @@ private:
     std::vector<CStemChunk*> m_stems;
     int m_nVoice = ALL_VOICES;
     int m_nBasePitch = 0x08801000;
-    CSpannerViews m_views;
     std::unique_ptr<CMidiCrescendo> m_pMidiPartner;
 };
 
 // The line in one measure.
-class CDynamicCommonChunk : public CLongChunk {
+class CDynamicCommonChunk : public CWholeSpannerView<CDynamicCommonChunkData> {
 public:
     static BOOL MatchesTag(LONG tag) { return tag == TAG_HAIRPIN_VIEW || tag == TAG_CRESCENDO_VIEW; }
 
     // The spanner's view tag.
     CDynamicCommonChunk(int nId, CDynamicCommonChunkData* pSpanner);
-    ~CDynamicCommonChunk() override;
 
-    // Those of the spanner.
-    BOOL IsSelected() const override;
-    void Select() override;
-    void Deselect() override;
-    int GetVoice() const override;
     // The spanner's own text, or else its default word, where it begins;
     // the dashed line after it in the editing modes that show it.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
@@ -130,9 +119,6 @@ public:
     // Over the view (and the overhang on the last), a step below the base
     // pitch to two steps above it.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
-    int GetHandleY() const override;
-
-    CDynamicCommonChunkData* GetLine() const { return static_cast<CDynamicCommonChunkData*>(GetSpanner()); }
 };
 
 } // namespace tv

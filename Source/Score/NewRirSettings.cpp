@@ -1,10 +1,11 @@
 #include "Score/NewRirSettings.h"
 
+#include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 
 namespace tv {
 
-CNewRirSettings::CNewRirSettings() : title(LoadStringResource(24613))
+CNewRirSettings::CNewRirSettings() : title(LoadStringResource(IDS_NEW_SCORE_TITLE))
 {
     ResetStaffTables();
 }

@@ -11,7 +11,7 @@ constexpr int OSSIA_HIT_MARGIN = 256;
 
 } // namespace
 
-COssiaChunkData::COssiaChunkData(int nId) : CLongChunkData(TAG, nId) {}
+COssiaChunkData::COssiaChunkData(int nId) : CViewedSpannerData(TAG, nId) {}
 
 COssiaChunkData::~COssiaChunkData()
 {
@@ -41,21 +41,6 @@ void COssiaChunkData::LayoutViews()
 BOOL COssiaChunkData::Delete(COperationManager* pRecorder, int)
 {
     return DeleteWithMarkers(pRecorder, 0);
-}
-
-void COssiaChunkData::CollectViews(CScoreObjectList& views)
-{
-    m_views.CollectInto(views);
-}
-
-CLongChunk* COssiaChunkData::GetFirstView() const
-{
-    return m_views.GetFirst();
-}
-
-CLongChunk* COssiaChunkData::GetLastView() const
-{
-    return m_views.GetLast();
 }
 
 void COssiaChunkData::OnMarkerMoved(COperationManager* pRecorder)
@@ -103,30 +88,7 @@ COssiaChunkData* COssiaChunkData::Create(COperationManager* pRecorder, CMeasure*
 
 // Views.
 
-COssiaChunk::COssiaChunk(int nId, COssiaChunkData* pOssia) : CLongChunk(nId, TAG, pOssia) {}
-
-COssiaChunk::~COssiaChunk()
-{
-    if (COssiaChunkData* pOssia = GetOssia())
-        pOssia->RemoveView(this);
-}
-
-BOOL COssiaChunk::IsSelected() const
-{
-    return GetOssia() != nullptr && GetOssia()->IsSelected();
-}
-
-void COssiaChunk::Select()
-{
-    if (GetOssia() != nullptr)
-        GetOssia()->Select();
-}
-
-void COssiaChunk::Deselect()
-{
-    if (GetOssia() != nullptr)
-        GetOssia()->Deselect();
-}
+COssiaChunk::COssiaChunk(int nId, COssiaChunkData* pOssia) : CWholeSpannerView(nId, TAG, pOssia) {}
 
 void COssiaChunk::Draw(CPaintContext&, CDisplayItem*, int, int) {}
 
@@ -146,11 +108,6 @@ void COssiaChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::ve
     constexpr int nHeight = COssiaChunkData::HANDLE_HEIGHT;
     rowItems.push_back(pool.NewItem(this, nXOffset + GetBeginX(), nXOffset + GetEndX(), nHeight - OSSIA_HIT_MARGIN,
                                     nHeight + OSSIA_HIT_MARGIN, nXOffset + GetBeginX()));
-}
-
-int COssiaChunk::GetHandleY() const
-{
-    return COssiaChunkData::HANDLE_HEIGHT;
 }
 
 } // namespace tv

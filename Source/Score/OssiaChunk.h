@@ -5,11 +5,11 @@
 // the measures the ossia staff shows and give a hit area to select and
 // delete it by.
 
-#include "Score/LongChunk.h"
+#include "Score/ViewedSpannerData.h"
 
 namespace tv {
 
-class COssiaChunkData : public CLongChunkData {
+class COssiaChunkData : public CViewedSpannerData<CLongChunkData> {
 public:
     static constexpr LONG TAG = TAG_OSSIA;
     // The fixed height of its handles and hit band.
@@ -29,9 +29,6 @@ public:
     void LayoutViews() override;
     // In the caller's step; undo re-creates the ossia and its markers.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
-    void CollectViews(CScoreObjectList& views) override;
-    CLongChunk* GetFirstView() const override;
-    CLongChunk* GetLastView() const override;
     // Markers near a measure's edges snap to it; the begin stays before
     // the end.
     void OnMarkerMoved(COperationManager* pRecorder) override;
@@ -46,34 +43,21 @@ public:
     // directly otherwise. Null when it cannot be made.
     static COssiaChunkData* Create(COperationManager* pRecorder, CMeasure* pBegin, int nBegin, CMeasure* pEnd,
                                    int nEnd);
-    const CLongChunkViewList& GetViews() const { return m_views.Get(); }
-    void RemoveView(const CLongChunk* pView) { m_views.Forget(pView); }
-
-private:
-    CSpannerViews m_views;
 };
 
 // The ossia in one measure: selects the whole ossia, draws nothing.
-class COssiaChunk : public CLongChunk {
+class COssiaChunk : public CWholeSpannerView<COssiaChunkData> {
 public:
     static constexpr LONG TAG = TAG_OSSIA_VIEW;
 
     COssiaChunk(int nId, COssiaChunkData* pOssia);
-    ~COssiaChunk() override;
 
-    // Those of the ossia.
-    BOOL IsSelected() const override;
-    void Select() override;
-    void Deselect() override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // Only a rectangle selection picks it, and not with mode bit 0.
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;
     // Over the view, one step around the handle height.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
-    int GetHandleY() const override;
-
-    COssiaChunkData* GetOssia() const { return static_cast<COssiaChunkData*>(GetSpanner()); }
 };
 
 } // namespace tv

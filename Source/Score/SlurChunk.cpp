@@ -50,7 +50,7 @@ int ReadExtendDurationSetting()
 } // namespace
 
 CSlurChunkData::CSlurChunkData(int nId)
-    : CArcChunkData(TAG, nId), m_pMidiSlur(std::make_unique<CMidiSlur>(-1)),
+    : CViewedSpannerData(TAG, nId), m_pMidiSlur(std::make_unique<CMidiSlur>(-1)),
       m_nExtendDuration(ReadExtendDurationSetting())
 {
     SetPoint(0, {GetPoint(0).x, DEFAULT_END_HEIGHT});
@@ -109,21 +109,6 @@ BOOL CSlurChunkData::Delete(COperationManager* pRecorder, int)
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
     return bResult;
-}
-
-void CSlurChunkData::CollectViews(CScoreObjectList& views)
-{
-    m_views.CollectInto(views);
-}
-
-CLongChunk* CSlurChunkData::GetFirstView() const
-{
-    return m_views.GetFirst();
-}
-
-CLongChunk* CSlurChunkData::GetLastView() const
-{
-    return m_views.GetLast();
 }
 
 void CSlurChunkData::WriteBody(CZuzWriter& writer)
@@ -313,34 +298,11 @@ CSlurChunkData* CreateSlur(COperationManager* pRecorder, CMeasure* pBegin, int n
 
 // Views.
 
-CSlurChunk::CSlurChunk(int nId, CSlurChunkData* pSlur) : CArcChunk(nId, TAG, pSlur) {}
-
-CSlurChunk::~CSlurChunk()
-{
-    if (CSlurChunkData* pSlur = GetSlur())
-        pSlur->ForgetView(this);
-}
-
-BOOL CSlurChunk::IsSelected() const
-{
-    return GetSlur() != nullptr && GetSlur()->IsSelected();
-}
-
-void CSlurChunk::Select()
-{
-    if (GetSlur() != nullptr)
-        GetSlur()->Select();
-}
-
-void CSlurChunk::Deselect()
-{
-    if (GetSlur() != nullptr)
-        GetSlur()->Deselect();
-}
+CSlurChunk::CSlurChunk(int nId, CSlurChunkData* pSlur) : CWholeSpannerView(nId, TAG, pSlur) {}
 
 void CSlurChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    const CSlurChunkData* pSlur = GetSlur();
+    const CSlurChunkData* pSlur = GetData();
     if (pItem == nullptr || pSlur == nullptr)
         return;
     // The whole curve in the row's coordinates, drawn over the item only.
@@ -387,7 +349,7 @@ void CSlurChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vec
 
 void CSlurChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
 {
-    if (pCell == nullptr || GetSlur() == nullptr)
+    if (pCell == nullptr || GetData() == nullptr)
         return;
     const int s = GetMeasure() != nullptr ? GetMeasure()->GetSpacingUnit() : 0;
     const auto points = ComputeCurve(pCell->GetX(), pCell->GetRight(), s, FALSE);
@@ -409,7 +371,7 @@ void CSlurChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, con
 
 void CSlurChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder)
 {
-    CSlurChunkData* pSlur = GetSlur();
+    CSlurChunkData* pSlur = GetData();
     if (pSlur == nullptr)
         return;
     const int xMade = hotSpot.GetXOffset();
@@ -440,7 +402,7 @@ void CSlurChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationM
 
 std::array<tagArcPoint, CArcChunkData::POINT_COUNT> CSlurChunk::ComputeCurve(int x0, int x1, int s, BOOL bClamp) const
 {
-    const CSlurChunkData& slur = *GetSlur();
+    const CSlurChunkData& slur = *GetData();
     std::array<tagArcPoint, CArcChunkData::POINT_COUNT> p{};
     p[0] = {x0 - GetWidthBefore(), slur.GetPoint(0).y};
     p[3] = {GetWidthAfter() + x1, slur.GetPoint(3).y};

@@ -6,6 +6,7 @@
 // curve in every measure it crosses.
 
 #include "Score/ArcChunk.h"
+#include "Score/ViewedSpannerData.h"
 
 #include <memory>
 #include <vector>
@@ -25,7 +26,7 @@ struct tagSlurExtension {
     bool operator==(const tagSlurExtension&) const = default;
 };
 
-class CSlurChunkData : public CArcChunkData {
+class CSlurChunkData : public CViewedSpannerData<CArcChunkData> {
 public:
     static constexpr LONG TAG = TAG_SLUR;
     // Bit 7 of the extend duration switches the lengthening off.
@@ -52,9 +53,6 @@ public:
     // One step of its own; undo restores voice, visibility, shape, markers
     // and extend duration.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
-    void CollectViews(CScoreObjectList& views) override;
-    CLongChunk* GetFirstView() const override;
-    CLongChunk* GetLastView() const override;
     void WriteBody(CZuzWriter& writer) override;
     int GetVoice() const override { return m_nVoice; }
     void SetVoice(int nVoice) override { m_nVoice = nVoice; }
@@ -105,10 +103,8 @@ public:
     int CountAnchorEvents() const;
     const std::vector<CStemChunk*>& GetAnchors() const { return m_anchors; }
     CMidiSlur* GetMidiSlur() const;
-    void ForgetView(const CLongChunk* pView) { m_views.Forget(pView); }
 
 private:
-    CSpannerViews m_views;
     std::vector<CStemChunk*> m_anchors;
     std::unique_ptr<CMidiSlur> m_pMidiSlur;
     int m_nVoice = -1;
@@ -121,7 +117,7 @@ private:
 CSlurChunkData* CreateSlur(COperationManager* pRecorder, CMeasure* pBegin, int nBegin, CMeasure* pEnd, int nEnd);
 
 // The curve in one measure.
-class CSlurChunk : public CArcChunk {
+class CSlurChunk : public CWholeSpannerView<CSlurChunkData, CArcChunk> {
 public:
     static constexpr LONG TAG = TAG_SLUR_VIEW;
     // Hot spots: the ends (0, 3) and control points (1, 2).
@@ -131,12 +127,7 @@ public:
     static constexpr int HOT_SPOT_END = 3;
 
     CSlurChunk(int nId, CSlurChunkData* pSlur);
-    ~CSlurChunk() override;
 
-    // Those of the slur.
-    BOOL IsSelected() const override;
-    void Select() override;
-    void Deselect() override;
     // The curve of the view, clamped, over its item in the slur colour.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
@@ -151,7 +142,6 @@ public:
     // control point moves by the drag from where its hot spot was made.
     void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
 
-    CSlurChunkData* GetSlur() const { return static_cast<CSlurChunkData*>(GetSpanner()); }
     // The four points of the curve between x0 and x1 in a row of line
     // spacing s; with bClamp a continued view runs on past its edges and
     // the control points stay within the ends.

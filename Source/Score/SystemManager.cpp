@@ -10,8 +10,7 @@
 #include "Score/DynaSymbolChunk.h"
 #include "Score/DynamicCommonChunk.h"
 #include "Score/KeySignatureChunk.h"
-#include "Score/Layout/LayoutLine.h"
-#include "Score/Layout/LayoutPage.h"
+#include "Score/Layout/Paginator.h"
 #include "Score/Measure.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
@@ -19,7 +18,6 @@
 #include "Score/PasteOptions.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
-#include "Score/ScorePageList.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/System.h"
@@ -54,39 +52,6 @@ void CreateMeasure(CSystem* pSystem, CStaff* pStaff, int nId, COperationManager*
         pRecorder->RecordOperation(std::make_unique<COpMeasureCreate>(pSystem, pStaff, nId));
     else
         CMeasure::CreateAt(nId, pSystem, pStaff);
-}
-
-// Whether the line ends before pNext (null after the last system): the next
-// system with those it keeps does not fit the usable width, unless it is
-// kept with the line's last system; or it starts with a forced break and
-// such breaks count.
-BOOL IsLineComplete(const CLayoutLine& line, const CSystem* pNext, int nUsable, BOOL bBreaksCount)
-{
-    if (pNext == nullptr)
-        return TRUE;
-    // The systems' own widths: placing a line on a page stretches only
-    // their display widths.
-    int nWidth = line.GetLeftIndent() + line.GetRightIndent();
-    for (const tagLayoutColumn& column : line.GetColumns())
-        nWidth += column.pSystem->GetWidth();
-    if (nUsable < nWidth + pNext->GetWidthWithKeptSystems() && !pNext->IsKeptWithPrevious())
-        return TRUE;
-    return bBreaksCount && pNext->StartsWithForcedBreak();
-}
-
-// The first page of a pagination: record 0 of the list, in continuous mode
-// widened to hold every system, with the heading spaces the part asks for.
-std::unique_ptr<CLayoutPage> MakeFirstPage(CPart* pPart, CScorePageList& pageList, BOOL bContinuous, int nTotal)
-{
-    tagScorePage record = pageList.NextPageLayout();
-    if (bContinuous)
-        record.width = nTotal + record.leftMargin + record.rightMargin;
-    auto pPage = std::make_unique<CLayoutPage>(record, 0, pPart);
-    if (pPart->GetParam(0) != 0)
-        pPage->SetTitleSpace(CLayoutPage::TITLE_SPACE);
-    if (pPart->GetParam(1) != 0)
-        pPage->SetSubtitleSpace(CLayoutPage::SUBTITLE_SPACE);
-    return pPage;
 }
 
 // A staff that may take a hidden copy of a braced neighbour's dynamic: it
@@ -1041,51 +1006,7 @@ BOOL CSystemManager::AppendManager(CSystemManager& other, BOOL bAlignBottom)
 void CSystemManager::Paginate(std::vector<std::unique_ptr<CLayoutPage>>& pages, CScorePageList& pageList,
                               BOOL bContinuous)
 {
-    const size_t nOldCount = pages.size();
-    pages.clear();
-    CScore* pScore = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
-    if (pScore == nullptr)
-        return;
-    pages.reserve(nOldCount + 1);
-
-    int nTotal = 0;
-    for (const auto& pSystem : m_systems)
-        nTotal += pSystem->GetWidth();
-    if (const CSystem* pFirst = GetFirstSystem())
-        nTotal += pFirst->GetLayoutParam(CSystem::paramRightIndent) + pFirst->GetLayoutParam(CSystem::paramLeftIndent);
-
-    // An empty record list in modes 0 and 5 gives the default record, so
-    // every page has one.
-    pageList.ResetPageCounter();
-    pages.push_back(MakeFirstPage(m_pPart, pageList, bContinuous, nTotal));
-    CLayoutPage* pPage = pages.back().get();
-    int nUsable = pPage->GetUsableWidth();
-
-    std::unique_ptr<CLayoutLine> pLine;
-    for (size_t k = 0; k < m_systems.size(); ++k) {
-        if (!pLine)
-            pLine = std::make_unique<CLayoutLine>(pScore->GetLayoutPools());
-        pLine->AddSystem(m_systems[k].get());
-        const CSystem* pNext = k + 1 < m_systems.size() ? m_systems[k + 1].get() : nullptr;
-        if (!IsLineComplete(*pLine, pNext, nUsable, !bContinuous) || pPage->AddLine(pLine))
-            continue;
-        // The line did not fit: a new page, where the line may take more
-        // systems before it is placed.
-        pages.push_back(
-            std::make_unique<CLayoutPage>(pageList.NextPageLayout(), static_cast<int>(pages.size()), m_pPart));
-        pPage = pages.back().get();
-        nUsable = pPage->GetUsableWidth();
-        if (IsLineComplete(*pLine, pNext, nUsable, TRUE))
-            pPage->AddLine(pLine);
-    }
-
-    if (bContinuous)
-        pages.back()->FitHeightToFirstLine();
-    for (const auto& pEach : pages) {
-        for (const auto& pPlaced : pEach->GetLines())
-            pPlaced->ComputeOffsets();
-    }
-    pScore->CollectLayoutPages();
+    CPaginator(m_pPart, GetSystems(), pages, pageList, bContinuous).Run();
 }
 
 CStaff* CSystemManager::CreateStaff(int nId, int nKind, int nIndex)

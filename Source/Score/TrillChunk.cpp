@@ -239,39 +239,11 @@ CMidiTrill* CTrillChunkData::GetMidiPartner() const
 
 // Views.
 
-CTrillChunk::CTrillChunk(int nId, CTrillChunkData* pTrill) : CLongChunk(nId, TAG, pTrill) {}
-
-CTrillChunk::~CTrillChunk()
-{
-    if (CTrillChunkData* pTrill = GetTrill())
-        pTrill->ForgetView(this);
-}
-
-BOOL CTrillChunk::IsSelected() const
-{
-    return GetTrill() != nullptr && GetTrill()->IsSelected();
-}
-
-void CTrillChunk::Select()
-{
-    if (GetTrill() != nullptr)
-        GetTrill()->Select();
-}
-
-void CTrillChunk::Deselect()
-{
-    if (GetTrill() != nullptr)
-        GetTrill()->Deselect();
-}
-
-int CTrillChunk::GetVoice() const
-{
-    return GetTrill() != nullptr ? GetTrill()->GetVoice() : -1;
-}
+CTrillChunk::CTrillChunk(int nId, CTrillChunkData* pTrill) : CWholeSpannerView(nId, TAG, pTrill) {}
 
 void CTrillChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    const CTrillChunkData* pTrill = GetTrill();
+    const CTrillChunkData* pTrill = GetData();
     if (pItem == nullptr || pTrill == nullptr)
         return;
     const int s = context.GetItemLineSpacing(*pItem);
@@ -305,7 +277,7 @@ int CTrillChunk::GetToolId() const
 
 void CTrillChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
 {
-    const CTrillChunkData* pTrill = GetTrill();
+    const CTrillChunkData* pTrill = GetData();
     if (pTrill == nullptr)
         return;
     const int nSpacing = GetMeasure() != nullptr ? GetMeasure()->GetSpacingUnit() : 0;
@@ -315,15 +287,10 @@ void CTrillChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::ve
                                     nHeight - TRILL_HIT_MARGIN, nHeight + TRILL_HIT_MARGIN, nXOffset + GetBeginX()));
 }
 
-int CTrillChunk::GetHandleY() const
-{
-    return GetTrill() != nullptr ? GetTrill()->GetBasePitch() : 0;
-}
-
 void CTrillChunk::ChangeAccidental(COperationManager* pRecorder, int nAccidental)
 {
-    if (GetTrill() != nullptr)
-        GetTrill()->ChangeAccidental(pRecorder, nAccidental);
+    if (GetData() != nullptr)
+        GetData()->ChangeAccidental(pRecorder, nAccidental);
 }
 
 int CTrillChunk::AccidentalOfTool(int nToolId)

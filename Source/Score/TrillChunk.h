@@ -94,18 +94,12 @@ private:
 };
 
 // The line in one measure.
-class CTrillChunk : public CLongChunk {
+class CTrillChunk : public CWholeSpannerView<CTrillChunkData> {
 public:
     static constexpr LONG TAG = TAG_TRILL_VIEW;
 
     CTrillChunk(int nId, CTrillChunkData* pTrill);
-    ~CTrillChunk() override;
 
-    // Those of the trill.
-    BOOL IsSelected() const override;
-    void Select() override;
-    void Deselect() override;
-    int GetVoice() const override;
     // The sign on the first view, the wavy line on every view.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
@@ -113,9 +107,7 @@ public:
     // Over the view (and the overhang on the last), one step around the
     // height.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
-    int GetHandleY() const override;
 
-    CTrillChunkData* GetTrill() const { return static_cast<CTrillChunkData*>(GetSpanner()); }
     // The trill's, in its step.
     void ChangeAccidental(COperationManager* pRecorder, int nAccidental);
     // The accidental a palette tool gives a trill: sharp, flat or natural,

@@ -75,7 +75,7 @@ int IndexInBeam(const CBeamChunkData* pBeam, const CDurationChunk* pStem)
 
 } // namespace
 
-CTupletChunkData::CTupletChunkData(int nId) : CLongChunkData(TAG, nId) {}
+CTupletChunkData::CTupletChunkData(int nId) : CViewedSpannerData(TAG, nId) {}
 
 CTupletChunkData::~CTupletChunkData()
 {
@@ -125,21 +125,6 @@ BOOL CTupletChunkData::Delete(COperationManager* pRecorder, int)
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
     return bResult;
-}
-
-void CTupletChunkData::CollectViews(CScoreObjectList& views)
-{
-    m_views.CollectInto(views);
-}
-
-CLongChunk* CTupletChunkData::GetFirstView() const
-{
-    return m_views.GetFirst();
-}
-
-CLongChunk* CTupletChunkData::GetLastView() const
-{
-    return m_views.GetLast();
 }
 
 void CTupletChunkData::WriteBody(CZuzWriter& writer)
@@ -452,35 +437,7 @@ int ScaleByTupletRatio(const TupletCounts& counts, int nValue)
 
 // Views.
 
-CTupletChunk::CTupletChunk(int nId, CTupletChunkData* pTuplet) : CLongChunk(nId, TAG, pTuplet) {}
-
-CTupletChunk::~CTupletChunk()
-{
-    if (CTupletChunkData* pTuplet = GetTuplet())
-        pTuplet->ForgetView(this);
-}
-
-BOOL CTupletChunk::IsSelected() const
-{
-    return GetTuplet() != nullptr && GetTuplet()->IsSelected();
-}
-
-void CTupletChunk::Select()
-{
-    if (GetTuplet() != nullptr)
-        GetTuplet()->Select();
-}
-
-void CTupletChunk::Deselect()
-{
-    if (GetTuplet() != nullptr)
-        GetTuplet()->Deselect();
-}
-
-int CTupletChunk::GetVoice() const
-{
-    return GetTuplet() != nullptr ? GetTuplet()->GetVoice() : -1;
-}
+CTupletChunk::CTupletChunk(int nId, CTupletChunkData* pTuplet) : CWholeSpannerView(nId, TAG, pTuplet) {}
 
 BOOL CTupletChunk::IsLevel() const
 {
@@ -496,13 +453,13 @@ int CTupletChunk::GetStyle() const
 
 int CTupletChunk::GetEndHeight() const
 {
-    const CTupletChunkData* pTuplet = GetTuplet();
+    const CTupletChunkData* pTuplet = GetData();
     return IsLevel() ? pTuplet->GetLeftPosition() : pTuplet->GetRightPosition();
 }
 
 void CTupletChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder)
 {
-    CTupletChunkData* pTuplet = GetTuplet();
+    CTupletChunkData* pTuplet = GetData();
     if (pTuplet == nullptr)
         return;
     const int nNumber = hotSpot.GetSubKind();
@@ -516,7 +473,7 @@ void CTupletChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperatio
 
 void CTupletChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
 {
-    const CTupletChunkData* pTuplet = GetTuplet();
+    const CTupletChunkData* pTuplet = GetData();
     if (pCell == nullptr || pTuplet == nullptr)
         return;
     const int nSpacing = GetMeasure() != nullptr ? GetMeasure()->GetSpacingUnit() : 0;
@@ -530,7 +487,7 @@ void CTupletChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, c
 
 void CTupletChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
-    const CTupletChunkData* pTuplet = GetTuplet();
+    const CTupletChunkData* pTuplet = GetData();
     if (pItem == nullptr || pTuplet == nullptr)
         return;
     const BOOL bTablature = pTuplet->GetStaff() != nullptr && pTuplet->GetStaff()->IsTablature();
@@ -564,13 +521,13 @@ BOOL CTupletChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, D
 
 int CTupletChunk::GetToolId() const
 {
-    const CTupletChunkData* pTuplet = GetTuplet();
+    const CTupletChunkData* pTuplet = GetData();
     return pTuplet != nullptr ? CTupletChunkData::GetToolIdOfRatio(pTuplet->GetActual(), pTuplet->GetNormal()) : 0;
 }
 
 void CTupletChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vector<int>& rowItems)
 {
-    const CTupletChunkData* pTuplet = GetTuplet();
+    const CTupletChunkData* pTuplet = GetData();
     if (pTuplet == nullptr)
         return;
     const int nSpacing = GetMeasure() != nullptr ? GetMeasure()->GetSpacingUnit() : 0;

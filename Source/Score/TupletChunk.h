@@ -5,7 +5,7 @@
 // ('tup[', 'tup]') as its elements, each of which lists the tuplet and
 // scales its length by it; the views ('tup~') draw the bracket.
 
-#include "Score/LongChunk.h"
+#include "Score/ViewedSpannerData.h"
 
 #include <string>
 #include <utility>
@@ -26,7 +26,7 @@ struct tagTupletData {
 // A (normal, actual) pair of counts.
 using TupletCounts = std::pair<int, int>;
 
-class CTupletChunkData : public CLongChunkData {
+class CTupletChunkData : public CViewedSpannerData<CLongChunkData> {
 public:
     static constexpr LONG TAG = TAG_TUPLET;
     // Both heights of a new bracket: step 16 of the own staff.
@@ -50,9 +50,6 @@ public:
     // One step of its own; undo re-creates the tuplet and restores ratio,
     // text, heights, voice and visibility.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
-    void CollectViews(CScoreObjectList& views) override;
-    CLongChunk* GetFirstView() const override;
-    CLongChunk* GetLastView() const override;
     void WriteBody(CZuzWriter& writer) override;
     int GetVoice() const override { return m_nVoice; }
     void SetVoice(int nVoice) override { m_nVoice = nVoice; }
@@ -115,13 +112,11 @@ public:
     int GetLeftPosition() const { return m_nLeft; }
     int GetRightPosition() const { return m_nRight; }
     const std::vector<CDurationChunk*>& GetElements() const { return m_elements; }
-    void ForgetView(const CLongChunk* pView) { m_views.Forget(pView); }
 
 private:
     // A marker moved without undo, then the elements again.
     void MoveMarker(CLongChunkEnd* pMarker, int nPosition);
 
-    CSpannerViews m_views;
     std::vector<CDurationChunk*> m_elements;
     int m_nActual = 3;
     int m_nNormal = 2;
@@ -144,7 +139,7 @@ std::vector<TupletCounts> GetTupletDetectionRatios();
 int ScaleByTupletRatio(const TupletCounts& counts, int nValue);
 
 // The bracket in one measure.
-class CTupletChunk : public CLongChunk {
+class CTupletChunk : public CWholeSpannerView<CTupletChunkData> {
 public:
     static constexpr LONG TAG = TAG_TUPLET_VIEW;
     // Hot spot numbers of the two ends.
@@ -152,13 +147,7 @@ public:
     static constexpr int HOT_SPOT_RIGHT = HOT_SPOT_END_MARKER;
 
     CTupletChunk(int nId, CTupletChunkData* pTuplet);
-    ~CTupletChunk() override;
 
-    // Those of the tuplet.
-    BOOL IsSelected() const override;
-    void Select() override;
-    void Deselect() override;
-    int GetVoice() const override;
     // The height of the dragged end; a level bracket (style 0 or 3) takes
     // it at both ends. The end's marker follows as any spanner's.
     void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
@@ -173,7 +162,6 @@ public:
     // heights.
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
 
-    CTupletChunkData* GetTuplet() const { return static_cast<CTupletChunkData*>(GetSpanner()); }
     // The bracket is level: style 0 ("Flat") or 3 ("None").
     BOOL IsLevel() const;
     // The score's bracket style; -1 without the property.

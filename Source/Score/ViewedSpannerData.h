@@ -2,6 +2,14 @@
 // The spanner kinds with one view in every measure they cross keep the
 // list of their views here and answer the view queries from it. The
 // measures own the views; a view's destructor takes it off the list.
+//
+// The views of most such kinds stand for the whole spanner: selecting one
+// selects the spanner and so every view of it, and a view answers with the
+// spanner's voice and holds its handles at the spanner's base pitch. Those
+// views derive from CWholeSpannerView:
+//
+//     class CTrillChunkData : public CViewedSpannerData<CLongChunkData> { ... };
+//     class CTrillChunk : public CWholeSpannerView<CTrillChunkData> { ... };
 
 #include "Score/LongChunk.h"
 
@@ -19,6 +27,38 @@ public:
 
 protected:
     CSpannerViews m_views;
+};
+
+// A view of spanner data of the class Data (a CViewedSpannerData) that
+// hands selection, voice and handle height to the spanner; Base is
+// CLongChunk or the view base of the kind's family (CArcChunk).
+template <class Data, class Base = CLongChunk>
+class CWholeSpannerView : public Base {
+public:
+    CWholeSpannerView(int nId, LONG tag, Data* pData) : Base(nId, tag, pData) {}
+    // Off the spanner's list.
+    ~CWholeSpannerView() override
+    {
+        if (Data* pData = GetData())
+            pData->ForgetView(this);
+    }
+
+    // Those of the spanner; unlinked: not selected, voice -1, handles at 0.
+    BOOL IsSelected() const override { return GetData() != nullptr && GetData()->IsSelected(); }
+    void Select() override
+    {
+        if (GetData() != nullptr)
+            GetData()->Select();
+    }
+    void Deselect() override
+    {
+        if (GetData() != nullptr)
+            GetData()->Deselect();
+    }
+    int GetVoice() const override { return GetData() != nullptr ? GetData()->GetVoice() : -1; }
+    int GetHandleY() const override { return GetData() != nullptr ? GetData()->GetBasePitch() : 0; }
+
+    Data* GetData() const { return static_cast<Data*>(this->GetSpanner()); }
 };
 
 } // namespace tv

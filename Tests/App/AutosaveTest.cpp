@@ -2,8 +2,8 @@
 
 #include "Autosave.h"
 #include "Score/Score.h"
-#include "ScopedEnv.h"
-#include "TestData.h"
+#include "../ScopedEnv.h"
+#include "../TestData.h"
 #include "Tonvia4Doc.h"
 
 #include <QDir>

@@ -11,13 +11,13 @@
 #include "Score/SystemManager.h"
 #include "Score/SystemTemplateList.h"
 #include "Score/ToolPaletteState.h"
-#include "Mac/MacMFC/ModalDriver.h"
+#include "../Mac/MacMFC/ModalDriver.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Settings/DialogPropertiesManager.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertyPageNode.h"
 #include "Settings/PropertySet.h"
-#include "TestData.h"
+#include "../TestData.h"
 #include "Tonvia4Doc.h"
 
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
-#include "ScopedEnv.h"
-#include "TestWinApp.h"
+#include "../ScopedEnv.h"
+#include "../TestWinApp.h"
 #include "TonviaMultiDocTemplate.h"
 
 #include <QCoreApplication>

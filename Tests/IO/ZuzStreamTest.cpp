@@ -1,5 +1,5 @@
 #include "IO/ZuzReader.h"
-#include "IO/ZuzTestBytes.h"
+#include "ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/TextConversion.h"
 

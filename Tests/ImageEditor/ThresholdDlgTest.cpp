@@ -1,13 +1,13 @@
 #include "ImageEditor/ThresholdDlg.h"
 
-#include "Mac/MacMFC/ModalDriver.h"
+#include "../Mac/MacMFC/ModalDriver.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Recognition/ImageToolkit/Gear.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Recognition/ImageToolkit/ImageFiles.h"
 #include "Recognition/ImageToolkit/TiffFile.h"
 
-#include "Recognition/ImageToolkit/ToolkitTestImages.h"
+#include "../Recognition/ImageToolkit/ToolkitTestImages.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -8,7 +8,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MidiTestDocument.h"
-#include "Score/ScorePageTestSupport.h"
+#include "../Score/ScorePageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // facts file that says where its staves and staff lines lie.
 
 #include "ImageToolkit/ToolkitTestImages.h"
-#include "TestData.h"
+#include "../TestData.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // A page score written as ZUZ and read back into another score.
 
 #include "IO/ZuzReader.h"
-#include "IO/ZuzTestBytes.h"
+#include "../IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
 #include "Score/Score.h"
 

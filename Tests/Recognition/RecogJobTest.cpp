@@ -8,19 +8,19 @@
 #include "Recognition/ImageToolkit/TiffFile.h"
 #include "Recognition/PageScoreBuilder.h"
 #include "Recognition/RecogThread.h"
-#include "Recognition/ImageToolkit/ToolkitTestImages.h"
+#include "ImageToolkit/ToolkitTestImages.h"
 #include "Recognition/StaffTable.h"
-#include "Score/GridTestSupport.h"
+#include "../Score/GridTestSupport.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
-#include "Score/ScorePageTestSupport.h"
+#include "../Score/ScorePageTestSupport.h"
 #include "Score/Score.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "PageScoreReadBack.h"
 #include "RecognizedScoreIds.h"
 #include "StaffTestRecords.h"
-#include "TestWinApp.h"
+#include "../TestWinApp.h"
 
 #include <QMessageBox>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
-#include "IO/ZuzTestBytes.h"
+#include "../IO/ZuzTestBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
-#include "Score/Layout/LayoutTestScore.h"
+#include "Layout/LayoutTestScore.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 

@@ -2,8 +2,8 @@
 
 #include "Score/ClefChunk.h"
 #include "Score/Layout/DisplayItem.h"
-#include "Score/Pagging/DrawingTestContext.h"
-#include "Score/ScorePageTestSupport.h"
+#include "Pagging/DrawingTestContext.h"
+#include "ScorePageTestSupport.h"
 #include "Score/StaffPositionWord.h"
 #include "ScoreTestModel.h"
 

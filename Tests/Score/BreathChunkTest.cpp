@@ -2,7 +2,7 @@
 
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItem.h"
-#include "Score/Pagging/DrawingTestContext.h"
+#include "Pagging/DrawingTestContext.h"
 #include "ScoreTestModel.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/Paths.h"
-#include "IO/ZuzTestBytes.h"
+#include "../IO/ZuzTestBytes.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "MIDI/MidiNoteGroup.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/NoteChunk.h"
-#include "Score/Pagging/DrawingTestContext.h"
+#include "Pagging/DrawingTestContext.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "ScoreTestModel.h"

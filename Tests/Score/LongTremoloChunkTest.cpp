@@ -24,7 +24,7 @@ using scoretest::HALF;
 using scoretest::PlaceEvent;
 using scoretest::TestGrid;
 
-constexpr int TOOL_THREE_STROKES = 16566;
+constexpr int TOOL_THREE_STROKES = TOOL_TWO_NOTE_TREMOLO_1 + 2;
 
 // Half-note chords of voice slot 0 in the first measure of staff 0.
 class TwoNoteTremoloTest : public testing::Test {

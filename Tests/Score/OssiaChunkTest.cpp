@@ -32,12 +32,15 @@ protected:
         return pOssia;
     }
     // The measures of the staff that hold a view of the ossia.
-    std::vector<int> MeasuresWithViews(const COssiaChunkData& ossia) const
+    std::vector<int> MeasuresWithViews(COssiaChunkData& ossia) const
     {
+        CScoreObjectList views;
+        ossia.CollectViews(views);
         std::vector<int> found;
-        for (const CLongChunk* pView : ossia.GetViews())
+        for (const CScoreObject* pObject : views)
             for (int k = 0; k < 4; ++k)
-                if (pView->GetMeasure() == grid.Measure(0, k))
+                if (const COssiaChunk* pView = TagCast<COssiaChunk>(pObject);
+                    pView != nullptr && pView->GetMeasure() == grid.Measure(0, k))
                     found.push_back(k);
         return found;
     }
@@ -80,7 +83,7 @@ TEST_F(OssiaTest, AnOssiaHasAViewInEveryMeasureItSpans)
     // Without its end marker an ossia shows nothing.
     grid.Measure(0, 3)->RemoveChunk(pInner->GetEndMarker(), TRUE, nullptr);
     pInner->RebuildViews();
-    EXPECT_TRUE(pInner->GetViews().empty());
+    EXPECT_EQ(pInner->GetFirstView(), nullptr);
 }
 
 TEST_F(OssiaTest, MovedMarkersSnapToTheEdgesAndKeepTheBeginFirst)

@@ -2,7 +2,7 @@
 
 #include "Layout/LayoutTestScore.h"
 #include "Layout/RecordingPaintContext.h"
-#include "Mac/MacMFC/Controls/FormWindow.h"
+#include "../Mac/MacMFC/Controls/FormWindow.h"
 #include "Mac/MacMFC/Controls/ListCtrl.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/ProgressInterface.h"

@@ -1,6 +1,6 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
-#include "IO/ZuzTestBytes.h"
+#include "../IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
@@ -19,7 +19,7 @@
 #include "Score/VerticalEventChunk.h"
 #include "GridTestSupport.h"
 #include "ScoreTestModel.h"
-#include "TestData.h"
+#include "../TestData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
-#include "IO/ZuzTestBytes.h"
+#include "../IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/Logging/CommandLine.h"
 #include "Mac/MacMFC/Logging/Logging.h"

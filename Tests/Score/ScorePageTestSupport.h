@@ -2,7 +2,7 @@
 // Application settings for the page record tests, and the hand-made ZUZ
 // bytes they use.
 
-#include "IO/ZuzTestBytes.h"
+#include "../IO/ZuzTestBytes.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"

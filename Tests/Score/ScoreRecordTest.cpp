@@ -1,6 +1,6 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
-#include "IO/ZuzTestBytes.h"
+#include "../IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
@@ -15,7 +15,7 @@
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
-#include "TestData.h"
+#include "../TestData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // A document that loads without a message saves into a file that loads
 // again, to the same model.
 
-#include "IO/ZuzDamage.h"
+#include "../IO/ZuzDamage.h"
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
-#include "IO/ZuzTestBytes.h"
+#include "../IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
 #include "Score/AccelerandoChunk.h"
 #include "Score/All8Chunk.h"

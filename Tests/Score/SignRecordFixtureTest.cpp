@@ -7,7 +7,7 @@
 #include "Score/LoadedObjects.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ZuzObjectReader.h"
-#include "TestData.h"
+#include "../TestData.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "GridTestSupport.h"
 #include "IO/ZuzReader.h"
-#include "IO/ZuzTestBytes.h"
+#include "../IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"

@@ -5,7 +5,7 @@
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItem.h"
-#include "Score/Pagging/DrawingTestContext.h"
+#include "Pagging/DrawingTestContext.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"

@@ -1,4 +1,4 @@
-#include "IO/ZuzTestBytes.h"
+#include "../IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Part.h"

@@ -1,7 +1,7 @@
 #include "Settings/DialogPropertiesManager.h"
 
 #include "Mac/MacMFC/Controls/StaticColor.h"
-#include "Mac/MacMFC/ModalDriver.h"
+#include "../Mac/MacMFC/ModalDriver.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Settings/PropertiesOwner.h"
 #include "SettingsTestSupport.h"

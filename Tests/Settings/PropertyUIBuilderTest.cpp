@@ -1,7 +1,7 @@
 #include "Settings/PropertyUIBuilder.h"
 
 #include "Mac/MacMFC/Controls/Button.h"
-#include "Mac/MacMFC/Controls/FormWindow.h"
+#include "../Mac/MacMFC/Controls/FormWindow.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertySet.h"
 #include "SettingsTestSupport.h"

@@ -2,7 +2,7 @@
 // Helpers of the settings tests: the application's store, items declared
 // in code, values as text for tables, and hand-made ZUZ bytes.
 
-#include "IO/ZuzTestBytes.h"
+#include "../IO/ZuzTestBytes.h"
 #include "Mac/MacMFC/MacPreferences.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"

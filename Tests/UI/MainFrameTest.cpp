@@ -1,4 +1,4 @@
-#include "App/AppTestSupport.h"
+#include "../App/AppTestSupport.h"
 
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
@@ -7,8 +7,8 @@
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/View.h"
-#include "TestData.h"
-#include "TestWinApp.h"
+#include "../TestData.h"
+#include "../TestWinApp.h"
 #include "TonviaMultiDocTemplate.h"
 #include "Tonvia4Doc.h"
 #include "UI/BlueTabBar.h"

@@ -1,6 +1,6 @@
 #include "Undo/ObjectPath.h"
 
-#include "Undo/UndoTestModel.h"
+#include "UndoTestModel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Score/ObjectIdCounter.h"
 #include "Undo/Operation.h"
 #include "Undo/OperationManager.h"
-#include "Undo/UndoTestModel.h"
+#include "UndoTestModel.h"
 
 #include <gtest/gtest.h>
 

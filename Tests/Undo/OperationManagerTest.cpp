@@ -2,7 +2,7 @@
 
 #include "Score/ObjectIdCounter.h"
 #include "Undo/OperationHistory.h"
-#include "Undo/UndoTestModel.h"
+#include "UndoTestModel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/Exception.h"
 #include "Mac/MacMFC/IO/File.h"
+#include "Mac/MacMFC/IO/MirrorFile.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 
 #include <algorithm>
@@ -239,7 +240,9 @@ int SaveShellBMP(const char* pszPath, const ImageShell* pShell)
     out.resize(nOffBits, 0);
     out.insert(out.end(), pImage->pBits, pImage->pBits + nPixelBytes);
 
-    CFile file;
+    // Written beside the file it replaces, which stays as it was when the
+    // disk refuses the bytes.
+    CMirrorFile file;
     if (!file.Open(pszPath, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
         return -2;
     try {

@@ -22,7 +22,9 @@ ImageShell* LoadBMP(const char* pszPath, WORD* pStatus);
 ImageShell* LoadBilevelBMP(const char* pszPath, WORD* pStatus);
 
 // Writes the list's first image as a BMP file; 0, or -2 without an image or
-// when the file cannot be created or written.
+// when the file cannot be created or written. The file is written beside
+// the path and renamed over it when complete, so a failed save leaves a
+// file already there as it was.
 int SaveShellBMP(const char* pszPath, const ImageShell* pShell);
 
 // The image of a packed bitmap (header, colour table, pixels) in the block;

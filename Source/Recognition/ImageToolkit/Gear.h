@@ -44,7 +44,7 @@ public:
     int Rotate(double dAngle, int nMode);
     // The page alone by save type, or appended (append > 0) to an existing
     // TIFF file whose pages stay as they were; -4 when the file to append
-    // to is not a readable TIFF.
+    // to is not a readable TIFF. A failed save leaves the file as it was.
     int Save(const char* pszPath, int nType, int nAppend);
     // Colours as 0xRRGGBB; -1 stands for white (A) and black (B).
     int SetColours(int nMode, int nColourA, int nColourB);

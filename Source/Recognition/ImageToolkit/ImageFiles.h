@@ -23,7 +23,8 @@ int GetImageFilePageCount(const char* pszPath, int* pCount);
 // The TIFF compression of a save type; 0 for BMP and unknown types.
 int TIFFCompressionOfSaveType(int nType);
 // The list by save type (Software "KESTO" in TIFF files): 0, -4 for an
-// unknown type or a page left out, or the writer's error.
+// unknown type or a page left out, or the writer's error. A failed save
+// leaves a file already at the path as it was.
 int SaveShell(const char* pszPath, const ImageShell* pShell, int nType);
 // Copies of the images saved as SaveShell does; the caller keeps its own.
 // -4 for a null path or array, -1 when a copy cannot be made.

@@ -1,11 +1,11 @@
 #include "Recognition/ImageToolkit/TiffFile.h"
 
+#include "Mac/MacMFC/Exception.h"
+#include "Mac/MacMFC/IO/MirrorFile.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Recognition/ImageToolkit/ToolkitMessages.h"
 
 #include <tiffio.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <vector>
 
 namespace tv {
@@ -217,16 +216,6 @@ void FormatDateTime(char (&szText)[64])
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-// The file's bytes flushed to the disk; false when that fails.
-bool SyncFile(const std::filesystem::path& path)
-{
-    FILE* pStream = std::fopen(path.c_str(), "rb+");
-    if (!pStream)
-        return false;
-    const bool bSynced = ::fsync(::fileno(pStream)) == 0;
-    return std::fclose(pStream) == 0 && bSynced;
-}
-
 bool IsReadableTIFF(const char* pszPath)
 {
     TiffFile* pFile = OpenTIFFRead(pszPath);
@@ -234,6 +223,146 @@ bool IsReadableTIFF(const char* pszPath)
         return false;
     CloseTIFF(pFile);
     return true;
+}
+
+// A TIFF written into a mirror of its target (CMirrorFile), so that a save
+// that fails half-way, on a full disk or at a size limit, leaves the target
+// as it was: the mirror replaces the target only when Commit finds every
+// write done. libtiff writes through the file object; what the object
+// throws is caught and remembered here.
+class MirroredTiff {
+public:
+    MirroredTiff() = default;
+    MirroredTiff(const MirroredTiff&) = delete;
+    MirroredTiff& operator=(const MirroredTiff&) = delete;
+    // An uncommitted mirror is deleted.
+    ~MirroredTiff();
+
+    // The mirror, empty or (bAppend) holding the target's bytes, open for
+    // libtiff to add pages; false when it cannot be made.
+    bool Open(const char* pszPath, bool bAppend);
+    TiffFile* File() { return &m_file; }
+    // Closes the handle and renames the mirror over the target: 0, or -1
+    // when a write failed or the rename did, the target kept.
+    int Commit();
+
+private:
+    // The file object's call; false, and remembered, when it throws.
+    template <class Call>
+    bool Guarded(Call call);
+    bool CopyTarget(const char* pszPath);
+
+    static MirroredTiff& Of(thandle_t hClient) { return *static_cast<MirroredTiff*>(hClient); }
+    static tmsize_t ReadProc(thandle_t hClient, void* pBuffer, tmsize_t nSize);
+    static tmsize_t WriteProc(thandle_t hClient, void* pBuffer, tmsize_t nSize);
+    static toff_t SeekProc(thandle_t hClient, toff_t nOffset, int nWhence);
+    static toff_t SizeProc(thandle_t hClient);
+    // The mirror is closed by Commit or the destructor, never by libtiff,
+    // and is not mapped.
+    static int CloseProc(thandle_t) { return 0; }
+    static int MapProc(thandle_t, void**, toff_t*) { return 0; }
+    static void UnmapProc(thandle_t, void*, toff_t) {}
+
+    CMirrorFile m_mirror;
+    TiffFile m_file = {nullptr, 1, nullptr};
+    bool m_bFailed = false;
+};
+
+MirroredTiff::~MirroredTiff()
+{
+    if (!m_file.pTiff)
+        return;
+    InstallHandlers();
+    TIFFClose(m_file.pTiff);
+}
+
+template <class Call>
+bool MirroredTiff::Guarded(Call call)
+{
+    try {
+        call();
+        return true;
+    } catch (CFileException* pException) {
+        pException->Delete();
+        m_bFailed = true;
+        return false;
+    }
+}
+
+bool MirroredTiff::Open(const char* pszPath, bool bAppend)
+{
+    if (!pszPath || !m_mirror.Open(pszPath, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary))
+        return false;
+    if (bAppend && !CopyTarget(pszPath))
+        return false;
+    InstallHandlers();
+    m_file.pTiff = TIFFClientOpen(pszPath, bAppend ? "a" : "w", this, ReadProc, WriteProc, SeekProc, CloseProc,
+                                  SizeProc, MapProc, UnmapProc);
+    return m_file.pTiff != nullptr && !m_bFailed;
+}
+
+bool MirroredTiff::CopyTarget(const char* pszPath)
+{
+    CFile target;
+    if (!target.Open(pszPath, CFile::modeRead | CFile::shareDenyWrite))
+        return false;
+    std::vector<BYTE> buffer(size_t(1) << 16);
+    bool bWhole = false;
+    const bool bCopied = Guarded([&] {
+        uint64_t nCopied = 0;
+        for (UINT n; (n = target.Read(buffer.data(), UINT(buffer.size()))) > 0; nCopied += n)
+            m_mirror.Write(buffer.data(), n);
+        // A failed read ends the loop as the end does; the length tells.
+        bWhole = nCopied == target.GetLength();
+        m_mirror.Seek(0, CFile::begin);
+    });
+    return bCopied && bWhole;
+}
+
+tmsize_t MirroredTiff::ReadProc(thandle_t hClient, void* pBuffer, tmsize_t nSize)
+{
+    if (nSize < 0 || uint64_t(nSize) > UINT_MAX)
+        return -1;
+    return Of(hClient).m_mirror.Read(pBuffer, static_cast<UINT>(nSize));
+}
+
+tmsize_t MirroredTiff::WriteProc(thandle_t hClient, void* pBuffer, tmsize_t nSize)
+{
+    MirroredTiff& self = Of(hClient);
+    // Pages are smaller than INT_MAX bytes; a larger block is a fault.
+    if (nSize < 0 || uint64_t(nSize) > UINT_MAX) {
+        self.m_bFailed = true;
+        return -1;
+    }
+    return self.Guarded([&] { self.m_mirror.Write(pBuffer, static_cast<UINT>(nSize)); }) ? nSize : -1;
+}
+
+toff_t MirroredTiff::SeekProc(thandle_t hClient, toff_t nOffset, int nWhence)
+{
+    MirroredTiff& self = Of(hClient);
+    const UINT nFrom = nWhence == SEEK_SET ? CFile::begin : nWhence == SEEK_END ? CFile::end : CFile::current;
+    toff_t nPosition = toff_t(-1);
+    self.Guarded([&] {
+        self.m_mirror.Seek(static_cast<LONGLONG>(nOffset), nFrom);
+        nPosition = self.m_mirror.GetPosition();
+    });
+    return nPosition;
+}
+
+toff_t MirroredTiff::SizeProc(thandle_t hClient)
+{
+    MirroredTiff& self = Of(hClient);
+    toff_t nLength = 0;
+    self.Guarded([&] { nLength = self.m_mirror.GetLength(); });
+    return nLength;
+}
+
+int MirroredTiff::Commit()
+{
+    InstallHandlers();
+    TIFFClose(m_file.pTiff);
+    m_file.pTiff = nullptr;
+    return !m_bFailed && Guarded([&] { m_mirror.Close(); }) ? 0 : -1;
 }
 
 } // namespace
@@ -438,13 +567,12 @@ int CompressTIFF(tiff* pTiff, const DibImage* pImage, int nCompression)
 
 int SaveTIFF(const char* pszPath, const DibImage* pImage, int nCompression)
 {
-    TiffFile* pFile = OpenTIFFWrite(pszPath);
-    if (!pFile)
+    MirroredTiff out;
+    if (!out.Open(pszPath, false))
         return -5;
     // The directory is written before closing so that a failure shows.
-    const int nResult = WriteTIFFPage(pFile, pImage, nCompression);
-    CloseTIFF(pFile);
-    return nResult;
+    const int nResult = WriteTIFFPage(out.File(), pImage, nCompression);
+    return nResult != 0 ? nResult : out.Commit();
 }
 
 int SaveTIFFG4(const char* pszPath, const DibImage* pImage)
@@ -468,50 +596,34 @@ int WriteTIFFPage(TiffFile* pFile, const DibImage* pImage, int nCompression)
 
 int SaveShellTIFF(const char* pszPath, const ImageShell* pShell, int nCompression)
 {
-    TiffFile* pFile = OpenTIFFWrite(pszPath);
-    if (!pFile)
+    MirroredTiff out;
+    if (!out.Open(pszPath, false))
         return nCompression == TIFF_COMPRESSION_G4 ? -1 : -5;
     int nResult = 0;
+    int nWritten = 0;
     for (int i = 0; i < GetShellCount(pShell); ++i) {
-        const int nPage = WriteTIFFPage(pFile, GetShellImage(pShell, i), nCompression);
-        if (nPage != 0 && nResult == 0)
+        const int nPage = WriteTIFFPage(out.File(), GetShellImage(pShell, i), nCompression);
+        if (nPage == 0)
+            ++nWritten;
+        else if (nResult == 0)
             nResult = nPage;
     }
-    CloseTIFF(pFile);
-    return nResult;
+    // A list none of whose pages could be written replaces nothing.
+    if (nWritten == 0 && GetShellCount(pShell) > 0)
+        return nResult;
+    const int nCommitted = out.Commit();
+    return nCommitted != 0 ? nCommitted : nResult;
 }
 
 int AppendTIFFPage(const char* pszPath, const DibImage* pImage, int nCompression)
 {
     if (!pszPath || !IsReadableTIFF(pszPath))
         return -4;
-    namespace fs = std::filesystem;
-    const fs::path target(pszPath);
-    std::string strCopy = (target.parent_path() / (target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(strCopy.data());
-    if (fd < 0)
+    MirroredTiff out;
+    if (!out.Open(pszPath, true))
         return -1;
-    ::close(fd);
-    std::error_code error;
-    fs::copy_file(target, strCopy, fs::copy_options::overwrite_existing, error);
-    int nResult = error ? -1 : 0;
-    if (nResult == 0) {
-        InstallHandlers();
-        tiff* pTiff = TIFFOpen(strCopy.c_str(), "a");
-        if (!pTiff) {
-            nResult = -1;
-        } else {
-            nResult = CompressTIFF(pTiff, pImage, nCompression);
-            if (nResult == 0 && !TIFFWriteDirectory(pTiff))
-                nResult = -1;
-            TIFFClose(pTiff);
-        }
-    }
-    if (nResult == 0 && (!SyncFile(strCopy) || std::rename(strCopy.c_str(), pszPath) != 0))
-        nResult = -1;
-    if (nResult != 0)
-        fs::remove(strCopy, error);
-    return nResult;
+    const int nResult = WriteTIFFPage(out.File(), pImage, nCompression);
+    return nResult != 0 ? nResult : out.Commit();
 }
 
 int SaveImage(const char* pszPath, const DibImage* pImage, int nType)

@@ -69,14 +69,21 @@ ImageShell* LoadBilevelTIFF(const char* pszPath, bool bAsk);
 // Writes the tags and rows of a kind-0 or kind-1 image: 0, -4 for another
 // kind, -1 when the library fails to write a row.
 int CompressTIFF(tiff* pTiff, const DibImage* pImage, int nCompression);
-// A one-page file: 0, -5 when it cannot be created, or CompressTIFF's error.
+// Every function below that saves to a path writes a new file beside it
+// and renames that over the path once every byte is written: a save that
+// fails, whatever the cause, leaves a file already there as it was and no
+// other file behind.
+//
+// A one-page file: 0, -5 when it cannot be created, CompressTIFF's error,
+// or -1 when writing fails.
 int SaveTIFF(const char* pszPath, const DibImage* pImage, int nCompression);
 int SaveTIFFG4(const char* pszPath, const DibImage* pImage);
 int SaveTIFFPlain(const char* pszPath, const DibImage* pImage);
 // One page, closed with its directory; CompressTIFF's error writes none.
 int WriteTIFFPage(TiffFile* pFile, const DibImage* pImage, int nCompression);
 // Every image of the list in order: 0; -4 when a page was left out (the
-// others are written); -1 (Group 4) or -5 when the file cannot be created.
+// others are written; with none written the file is not replaced); -1
+// (Group 4) or -5 when the file cannot be created; -1 when writing fails.
 int SaveShellTIFF(const char* pszPath, const ImageShell* pShell, int nCompression);
 // The page as a further page of an existing TIFF file: the file is copied
 // beside itself, the page appended to the copy and the copy renamed over

@@ -427,7 +427,7 @@ void CLayoutStaffRow::RebuildOssiaRanges()
         const COssiaChunk* pMark = pItem != nullptr ? TagCast<COssiaChunk>(pItem->GetChunk()) : nullptr;
         if (pMark == nullptr)
             continue;
-        const COssiaChunkData* pOssia = pMark->GetOssia();
+        const COssiaChunkData* pOssia = pMark->GetData();
         m_ossiaRanges.push_back({pItem->GetLeft(), pItem->GetRight(), pOssia != nullptr ? pOssia->GetObjectId() : 0});
     }
 }
@@ -672,7 +672,7 @@ void CLayoutStaffRow::DrawVelocityOverlay(CPaintContext& context)
     for (int nIndex : m_items) {
         const CDisplayItem* pItem = m_pools.items.Get(nIndex);
         const CDynamicCommonChunk* pView = pItem != nullptr ? TagCast<CDynamicCommonChunk>(pItem->GetChunk()) : nullptr;
-        const CDynamicCommonChunkData* pLine = pView != nullptr ? pView->GetLine() : nullptr;
+        const CDynamicCommonChunkData* pLine = pView != nullptr ? pView->GetData() : nullptr;
         if (pLine == nullptr)
             continue;
         const int nStart = pItem->GetLeft();

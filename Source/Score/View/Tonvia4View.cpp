@@ -15,6 +15,7 @@
 #include "Mac/MacMFC/WinApi/CursorFunctions.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
+#include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -35,15 +36,11 @@ namespace tv {
 
 namespace {
 
-constexpr UINT IDS_PART_OF_PARTS = 24694;
-constexpr UINT IDS_PAGE_OF_PAGES = 24695;
-constexpr UINT IDS_PLEASE_WAIT = 63056;
 constexpr UINT AFTER_OPENING_PERIOD = 1000;
 constexpr UINT BUSY_PERIOD = 500;
 constexpr UINT AUTOSAVE_PERIOD = 60000;
-constexpr UINT ID_ZOOM_100 = 40279;
-constexpr std::array<int, CTonvia4View::STATUS_PANE_COUNT> kPaneWidths = {0,  70, 70, 100, 200, 30,
-                                                                          30, 30, 30, 30,  35};
+constexpr std::array<int, CTonvia4View::STATUS_PANE_COUNT> STATUS_PANE_WIDTHS = {0,  70, 70, 100, 200, 30,
+                                                                                 30, 30, 30, 30,  35};
 
 // The formats of the part and page panes pass through a 32-byte buffer.
 CString FormatCountText(UINT nFormatId, int nCurrent, int nCount)
@@ -240,7 +237,7 @@ int CTonvia4View::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (CFrameWnd* pFrame = GetParentFrame(); pFrame != nullptr && pFrame->FindStatusBar() == nullptr) {
         CStatusBarMac* pBar = pFrame->GetStatusBar(STATUS_PANE_COUNT);
         for (int i = 1; i < STATUS_PANE_COUNT; ++i)
-            pBar->SetPaneWidth(i, kPaneWidths[static_cast<size_t>(i)]);
+            pBar->SetPaneWidth(i, STATUS_PANE_WIDTHS[static_cast<size_t>(i)]);
     }
     auto* pFilter = new LambdaEventFilter(m_hWnd);
     pFilter->AddHandler(QEvent::ShortcutOverride, [this](QObject*, QEvent* pEvent) { return OnShortcutOverride(pEvent); });

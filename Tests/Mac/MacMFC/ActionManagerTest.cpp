@@ -13,10 +13,10 @@
 #include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/WinApp.h"
-#include "Mac/MacMFC/Document/DocumentTestSupport.h"
+#include "Document/DocumentTestSupport.h"
 #include "Resources/MenuTemplates.h"
-#include "TestData.h"
-#include "TestWinApp.h"
+#include "../../TestData.h"
+#include "../../TestWinApp.h"
 
 #include <gtest/gtest.h>
 

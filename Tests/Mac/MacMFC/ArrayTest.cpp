@@ -1,7 +1,7 @@
 #include "Mac/MacMFC/Array.h"
 #include "Mac/MacMFC/PtrArray.h"
 
-#include "Mac/MacMFC/CountedElement.h"
+#include "CountedElement.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Mac/MacMFC/PrintDialog.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "ModalDriver.h"
-#include "TestWinApp.h"
+#include "../../TestWinApp.h"
 
 #include <QApplication>
 #include <QMessageBox>

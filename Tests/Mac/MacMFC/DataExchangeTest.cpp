@@ -5,7 +5,7 @@
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/Wnd.h"
-#include "TestWinApp.h"
+#include "../../TestWinApp.h"
 
 #include <QApplication>
 #include <QButtonGroup>

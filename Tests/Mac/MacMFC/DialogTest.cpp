@@ -11,7 +11,7 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "ModalDriver.h"
-#include "ScopedEnv.h"
+#include "../../ScopedEnv.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/View.h"
-#include "TestWinApp.h"
+#include "../../TestWinApp.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

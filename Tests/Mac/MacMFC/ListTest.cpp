@@ -2,7 +2,7 @@
 #include "Mac/MacMFC/ObList.h"
 #include "Mac/MacMFC/PtrList.h"
 
-#include "Mac/MacMFC/CountedElement.h"
+#include "CountedElement.h"
 
 #include <gtest/gtest.h>
 

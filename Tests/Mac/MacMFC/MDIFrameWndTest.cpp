@@ -1,6 +1,6 @@
 #include "Mac/MacMFC/MDIFrameWnd.h"
 
-#include "Mac/MacMFC/Document/DocumentTestSupport.h"
+#include "Document/DocumentTestSupport.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
@@ -11,7 +11,7 @@
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
-#include "TestWinApp.h"
+#include "../../TestWinApp.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -1,7 +1,7 @@
 #include "Mac/MacMFC/Map.h"
 #include "Mac/MacMFC/MapPtrToPtr.h"
 
-#include "Mac/MacMFC/CountedElement.h"
+#include "CountedElement.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Mac/MacMFC/Exception.h"
 #include "ModalDriver.h"
-#include "TestWait.h"
+#include "../../TestWait.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>

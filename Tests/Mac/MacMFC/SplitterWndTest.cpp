@@ -6,7 +6,7 @@
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Mac/MacMFC/ScrollView.h"
 #include "Mac/MacMFC/SplitterHelpers.h"
-#include "ScopedEnv.h"
+#include "../../ScopedEnv.h"
 
 #include <QHBoxLayout>
 #include <QMdiSubWindow>

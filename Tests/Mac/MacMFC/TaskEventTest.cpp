@@ -2,7 +2,7 @@
 
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/Exception.h"
-#include "TestWinApp.h"
+#include "../../TestWinApp.h"
 
 #include <QMessageBox>
 

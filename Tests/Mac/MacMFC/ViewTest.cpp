@@ -4,7 +4,7 @@
 #include "Mac/MacMFC/PrintInfo.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
-#include "TestWinApp.h"
+#include "../../TestWinApp.h"
 
 #include <QFile>
 #include <QMessageBox>

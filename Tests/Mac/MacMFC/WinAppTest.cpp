@@ -6,7 +6,7 @@
 #include "Mac/MacMFC/MacPreferences.h"
 #include "Mac/MacMFC/RecentFileList.h"
 #include "Mac/MacMFC/Wnd.h"
-#include "TestWinApp.h"
+#include "../../TestWinApp.h"
 
 #include <QFile>
 #include <QFileOpenEvent>

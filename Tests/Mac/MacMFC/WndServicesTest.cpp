@@ -5,7 +5,7 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
-#include "ScopedEnv.h"
+#include "../../ScopedEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>

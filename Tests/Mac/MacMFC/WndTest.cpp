@@ -18,7 +18,7 @@
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
-#include "TestWinApp.h"
+#include "../../TestWinApp.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "Recognition/ImageToolkit/ImageShell.h"
-#include "Recognition/ImageToolkit/ToolkitTestImages.h"
+#include "ToolkitTestImages.h"
 
 #include <gtest/gtest.h>
 

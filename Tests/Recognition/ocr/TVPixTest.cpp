@@ -2,7 +2,7 @@
 
 #include "Recognition/ImageToolkit/DibImage.h"
 #include "Recognition/ImageToolkit/ImageFiles.h"
-#include "Recognition/ImageToolkit/ToolkitTestImages.h"
+#include "../ImageToolkit/ToolkitTestImages.h"
 
 #include <QTemporaryDir>
 

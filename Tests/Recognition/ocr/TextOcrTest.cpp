@@ -4,7 +4,7 @@
 #include "Recognition/StaffTable.h"
 #include "Recognition/ocr/DummyOcr.h"
 #include "Recognition/ocr/OcrPageImages.h"
-#include "Score/ScorePageTestSupport.h"
+#include "../../Score/ScorePageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "RecordingPaintContext.h"
-#include "RecordingPaintDevice.h"
+#include "../../RecordingPaintDevice.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"

@@ -7,7 +7,7 @@
 #include "../GridTestSupport.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/LayoutStaffRow.h"
-#include "Score/Layout/LayoutTestChunks.h"
+#include "LayoutTestChunks.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 #include "../ScorePageTestSupport.h"

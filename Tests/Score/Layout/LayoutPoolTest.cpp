@@ -5,8 +5,8 @@
 #include "Score/Layout/LayoutCell.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
-#include "Score/Layout/LayoutTestChunks.h"
-#include "Score/Layout/RecordingPaintContext.h"
+#include "LayoutTestChunks.h"
+#include "RecordingPaintContext.h"
 #include "Score/Measure.h"
 #include "Score/TrillChunk.h"
 

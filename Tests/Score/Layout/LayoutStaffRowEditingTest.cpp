@@ -12,7 +12,7 @@
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPools.h"
-#include "Score/Layout/LayoutTestChunks.h"
+#include "LayoutTestChunks.h"
 #include "Score/TempoMarkChunk.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Score/Layout/ChunkHandle.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutCell.h"
-#include "Score/ScoreTestModel.h"
+#include "../ScoreTestModel.h"
 
 #include <string>
 #include <vector>

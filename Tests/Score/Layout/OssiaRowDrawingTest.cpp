@@ -7,7 +7,7 @@
 
 #include "../ScoreTestModel.h"
 #include "Mac/MacMFC/GDI/DC.h"
-#include "RecordingPaintDevice.h"
+#include "../../RecordingPaintDevice.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/OssiaChunk.h"

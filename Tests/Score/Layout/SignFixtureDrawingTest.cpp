@@ -8,7 +8,7 @@
 #include "../GridTestSupport.h"
 #include "IO/ZuzReader.h"
 #include "Mac/MacMFC/GDI/DC.h"
-#include "RecordingPaintDevice.h"
+#include "../../RecordingPaintDevice.h"
 #include "Score/ClefChunk.h"
 #include "Score/Layout/ChunkHandle.h"
 #include "Score/Layout/LayoutLine.h"
@@ -18,7 +18,7 @@
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
-#include "TestData.h"
+#include "../../TestData.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

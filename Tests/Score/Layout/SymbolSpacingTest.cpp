@@ -7,7 +7,7 @@
 #include "../GridTestSupport.h"
 #include "IO/ZuzReader.h"
 #include "Mac/MacMFC/GDI/DC.h"
-#include "RecordingPaintDevice.h"
+#include "../../RecordingPaintDevice.h"
 #include "Score/BarlineChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutLine.h"

@@ -1,5 +1,5 @@
 #include "Mac/MacMFC/GDI/DC.h"
-#include "RecordingPaintDevice.h"
+#include "../../RecordingPaintDevice.h"
 #include "Score/Pagging/ScoreFonts.h"
 
 #include <QPainter>

@@ -5,7 +5,7 @@
 // 20000 at the origin, x origin 0.
 
 #include "Mac/MacMFC/GDI/DC.h"
-#include "RecordingPaintDevice.h"
+#include "../../RecordingPaintDevice.h"
 #include "Score/Pagging/PaintContext.h"
 
 #include <QPainter>

@@ -7,8 +7,8 @@
 #include "Score/GuitarChordChunk.h"
 #include "Score/GuitarChunkData.h"
 #include "Score/Layout/DisplayItem.h"
-#include "Score/Pagging/DrawingTestContext.h"
-#include "Score/ScoreTestModel.h"
+#include "DrawingTestContext.h"
+#include "../ScoreTestModel.h"
 
 #include <gtest/gtest.h>
 

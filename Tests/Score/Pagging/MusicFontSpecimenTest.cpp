@@ -1,6 +1,6 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/Pagging/ScoreFonts.h"
-#include "TestData.h"
+#include "../../TestData.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "Score/Pagging/MusicFont.h"
 #include "Score/Pagging/ScoreFonts.h"
-#include "TestData.h"
+#include "../../TestData.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Score/Pagging/DrawingTestContext.h"
+#include "DrawingTestContext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "Mac/MacMFC/String.h"
 #include "Score/Layout/ChunkHandle.h"
 #include "Score/Layout/LayoutStaffRow.h"
-#include "Score/Pagging/DrawingTestContext.h"
-#include "Score/ScorePageTestSupport.h"
+#include "DrawingTestContext.h"
+#include "../ScorePageTestSupport.h"
 
 #include <QFontMetricsF>
 

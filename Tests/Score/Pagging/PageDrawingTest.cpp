@@ -1,7 +1,7 @@
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/GDI/GdiObject.h"
 #include "Mac/MacMFC/String.h"
-#include "Score/Pagging/DrawingTestContext.h"
+#include "DrawingTestContext.h"
 
 #include <QFontMetricsF>
 

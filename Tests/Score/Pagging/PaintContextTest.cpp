@@ -1,10 +1,10 @@
 #include "Score/Pagging/PaintContext.h"
 
 #include "Mac/MacMFC/GDI/DC.h"
-#include "RecordingPaintDevice.h"
+#include "../../RecordingPaintDevice.h"
 #include "Score/ETextStyleMgr.h"
-#include "Score/Layout/RecordingPaintContext.h"
-#include "Score/ScorePageTestSupport.h"
+#include "../Layout/RecordingPaintContext.h"
+#include "../ScorePageTestSupport.h"
 
 #include <QPainter>
 

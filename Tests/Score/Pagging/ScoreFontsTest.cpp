@@ -1,9 +1,9 @@
 #include "Score/Pagging/ScoreFonts.h"
 
 #include "Mac/MacMFC/GDI/DC.h"
-#include "RecordingPaintDevice.h"
-#include "Score/GridTestSupport.h"
-#include "Score/Layout/RecordingPaintContext.h"
+#include "../../RecordingPaintDevice.h"
+#include "../GridTestSupport.h"
+#include "../Layout/RecordingPaintContext.h"
 #include "Score/Pagging/SelectedFont.h"
 
 #include <QPainter>

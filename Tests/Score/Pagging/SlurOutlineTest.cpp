@@ -2,7 +2,7 @@
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObject.h"
-#include "RecordingPaintDevice.h"
+#include "../../RecordingPaintDevice.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/String.h"
-#include "Score/Pagging/DrawingTestContext.h"
+#include "DrawingTestContext.h"
 
 #include <QDir>
 #include <QImage>

@@ -4,11 +4,11 @@
 #include "Score/ExpressionChunk.h"
 #include "Score/MidiChunk.h"
 #include "Score/PedalChunk.h"
-#include "Score/ScoreTestModel.h"
+#include "../ScoreTestModel.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/TempoSymbolChunk.h"
 #include "Score/Layout/DisplayItem.h"
-#include "Score/Pagging/DrawingTestContext.h"
+#include "DrawingTestContext.h"
 
 #include <QFontMetricsF>
 

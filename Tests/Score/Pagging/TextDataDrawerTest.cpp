@@ -1,7 +1,7 @@
 #include "Score/Pagging/TextDataDrawer.h"
 
 #include "Mac/MacMFC/GDI/DC.h"
-#include "RecordingPaintDevice.h"
+#include "../../RecordingPaintDevice.h"
 #include "Score/ChunkTextList.h"
 #include "Score/ETextStyleMgr.h"
 

@@ -1,8 +1,8 @@
 #include "Score/View/ScoreSelection.h"
 
-#include "Score/GridTestSupport.h"
+#include "../GridTestSupport.h"
 #include "Score/Layout/DisplayItem.h"
-#include "Score/ScoreTestModel.h"
+#include "../ScoreTestModel.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/HighlightContext.h"
 #include "Score/View/SelectionRect.h"

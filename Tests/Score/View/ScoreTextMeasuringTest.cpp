@@ -7,7 +7,7 @@
 #include "Mac/MacMFC/TextConversion.h"
 #include "Mac/MacMFC/Wnd.h"
 #include "Score/ChunkTextList.h"
-#include "Score/GridTestSupport.h"
+#include "../GridTestSupport.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutStaffRow.h"
@@ -16,13 +16,13 @@
 #include "Score/Pagging/TextDataDrawer.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
-#include "Score/ScorePageTestSupport.h"
-#include "Score/ScoreTestModel.h"
+#include "../ScorePageTestSupport.h"
+#include "../ScoreTestModel.h"
 #include "Score/SystemManager.h"
 #include "Score/VerticalEventChunk.h"
 #include "Score/View/ScoreViewDocument.h"
 #include "Score/View/Tonvia4View.h"
-#include "Score/ViewedScoreDocument.h"
+#include "../ViewedScoreDocument.h"
 
 #include <QSplitter>
 #include <QWidget>

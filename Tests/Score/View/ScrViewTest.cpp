@@ -9,7 +9,7 @@
 #include "Mac/MacMFC/SplitterWnd.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
-#include "Score/View/ViewTestSupport.h"
+#include "ViewTestSupport.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Score/View/SelectionRect.h"
-#include "Score/View/ViewTestSupport.h"
+#include "ViewTestSupport.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"

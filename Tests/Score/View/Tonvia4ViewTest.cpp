@@ -38,7 +38,7 @@
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
-#include "Score/ScorePageTestSupport.h"
+#include "../ScorePageTestSupport.h"
 #include "Score/View/ScoreViewDocument.h"
 #include "Score/View/ScoreViewHost.h"
 #include "Score/ToolPaletteState.h"

@@ -5,7 +5,7 @@
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
-#include "Mac/MacMFC/Controls/FormWindow.h"
+#include "FormWindow.h"
 
 #include <QEvent>
 #include <QImage>

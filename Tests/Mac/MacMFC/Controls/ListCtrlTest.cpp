@@ -2,7 +2,7 @@
 
 #include "Mac/MacMFC/WinApi/ControlID.h"
 
-#include "Mac/MacMFC/Controls/FormWindow.h"
+#include "FormWindow.h"
 
 #include <QTableWidget>
 

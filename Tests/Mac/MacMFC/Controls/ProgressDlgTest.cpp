@@ -4,8 +4,8 @@
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/TimeFunctions.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
-#include "Mac/MacMFC/ModalDriver.h"
-#include "TestWait.h"
+#include "../ModalDriver.h"
+#include "../../../TestWait.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "Mac/MacMFC/Document/MultiDocTemplate.h"
 #include "Mac/MacMFC/Document/MultiExtDocTemplate.h"
 #include "Mac/MacMFC/MDIChildWnd.h"
-#include "TestWinApp.h"
+#include "../../../TestWinApp.h"
 
 #include <QStandardPaths>
 

@@ -7,7 +7,7 @@
 #include "Mac/MacMFC/Document/MultiDocTemplate.h"
 #include "Mac/MacMFC/Exception.h"
 #include "Mac/MacMFC/MDIChildWnd.h"
-#include "TestWinApp.h"
+#include "../../../TestWinApp.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "Mac/MacMFC/MDIChildWnd.h"
 #include "Mac/MacMFC/MdiArea.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
-#include "TestWinApp.h"
+#include "../../../TestWinApp.h"
 
 #include <QCoreApplication>
 #include <QFile>

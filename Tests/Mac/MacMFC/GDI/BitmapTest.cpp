@@ -2,7 +2,7 @@
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
-#include "RecordingPaintDevice.h"
+#include "../../../RecordingPaintDevice.h"
 
 #include <QFile>
 #include <QImage>

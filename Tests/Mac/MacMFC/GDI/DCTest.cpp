@@ -2,7 +2,7 @@
 
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/Wnd.h"
-#include "RecordingPaintDevice.h"
+#include "../../../RecordingPaintDevice.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "Mac/MacMFC/GDI/DC.h"
 
-#include "RecordingPaintDevice.h"
+#include "../../../RecordingPaintDevice.h"
 
 #include <QPainter>
 

@@ -4,7 +4,7 @@
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/Wnd.h"
-#include "TestWinApp.h"
+#include "../../../TestWinApp.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 
 #include "Mac/MacMFC/TaskEvent.h"
-#include "TestWinApp.h"
+#include "../../../TestWinApp.h"
 
 #include <QMessageBox>
 #include <QWidget>
