@@ -266,9 +266,11 @@ std::string PageFixture(const char* name)
 
 TEST_F(TiffFiles, PagesWhoseRowsFailToReadAreRefusedWholeEveryTime)
 {
-    // Strips cut or pointing past the end leave rows the library cannot
-    // read: no page is made of what the image held before.
-    for (const char* name : {"cut-in-strip.tif", "strip-past-end.tif"}) {
+    // Strips cut or pointing past the end are refused before the page is
+    // made; a JPEG strip inside the file that holds no JPEG data fails its
+    // rows after the first strip's have been read. Either way no page is
+    // made of what the image held before.
+    for (const char* name : {"cut-in-strip.tif", "strip-past-end.tif", "jpeg-bad-strip.tif"}) {
         const std::string path = PageFixture(name);
         for (int i = 0; i < 2; ++i) {
             TiffFile* pFile = OpenTIFFRead(path.c_str());

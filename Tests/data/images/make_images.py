@@ -112,6 +112,14 @@ def page_of(data):
     return [data[o: o + c] for o, c in zip(offsets, counts)], entries
 
 
+def zero_strip(data, index):
+    """The file with the bytes of one strip of its first directory zeroed."""
+    entries = read_ifd(data)
+    offset = values(entries[STRIP_OFFSETS])[index]
+    count = values(entries[STRIP_BYTE_COUNTS])[index]
+    return data[:offset] + bytes(count) + data[offset + count:]
+
+
 def bmp_header(width, height, bit_count, file_size=62, off_bits=62):
     """A 14-byte file header and a 40-byte info header, then two colour entries."""
     return (b"BM" + struct.pack("<IHHI", file_size, 0, 0, off_bits)
@@ -172,6 +180,10 @@ def main():
             "-draw", "rectangle 0,16 63,31", "-depth", "8", "-type", "TrueColor", "-compress", "None",
             tmp_path("rgb.tif"))
         run(TIFFCP, "-c", "jpeg:90", "-r", "16", tmp_path("rgb.tif"), os.path.join(HERE, "jpeg-ycbcr.tif"))
+
+        # The same page with its second strip zeroed: within the file, but no
+        # JPEG data, so its rows fail to decode.
+        write("jpeg-bad-strip.tif", zero_strip(read("jpeg-ycbcr.tif"), 1))
 
         # The staff page claiming to be 100,000 x 100,000 pixels.
         lying = dict(entries)
