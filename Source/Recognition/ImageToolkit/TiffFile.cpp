@@ -264,7 +264,7 @@ private:
     static void UnmapProc(thandle_t, void*, toff_t) {}
 
     CMirrorFile m_mirror;
-    TiffFile m_file = {nullptr, 1, nullptr};
+    TiffFile m_file = {nullptr, 1, nullptr, 0, 0};
     bool m_bFailed = false;
 };
 
