@@ -457,6 +457,13 @@ int ReadTIFFImage(TiffFile* pFile, DibImage* pImage)
     const uint64_t nPlanes = nPlanar == PLANARCONFIG_SEPARATE ? nSamples : 1;
     if (!TiffPageFitsFile(pFile, nScanline * nHeight * nPlanes, uint64_t(nHeight) * nPlanes, nPageBytes))
         return -4;
+    // The first row is decoded before the page is made: a coding the library
+    // lacks, or one whose sizes the strips cannot bound, fails here when its
+    // strip is none of this page's, before the size the page only claims is
+    // allocated. LoadTiff reads the row again from the strip's start.
+    std::vector<BYTE> firstRow(static_cast<size_t>(nScanline));
+    if (TIFFReadScanline(pTiff, firstRow.data(), 0, 0) < 0)
+        return -4;
 
     const int nResult = CreateImage(pImage, static_cast<int>(nHeight), static_cast<int>(nWidth), nKind);
     if (nResult != 0)

@@ -49,8 +49,9 @@ void CloseTIFF(TiffFile* pFile);
 int NextTIFFImage(TiffFile* pFile);
 // The current page into the record: 0, -4 for a page the toolkit cannot
 // hold, whose sizes do not add up, whose strips cannot hold its rows or
-// whose rows fail to read (the record is then left empty), or the error of
-// CreateImage. JPEG pages of YCbCr samples read as RGB.
+// whose rows fail to read (the record is then left empty; a first row that
+// fails refuses the page before it is made), or the error of CreateImage.
+// JPEG pages of YCbCr samples read as RGB.
 int ReadTIFFImage(TiffFile* pFile, DibImage* pImage);
 // The rows of the current page into the created image, bottom-left pages
 // turned upright. Samples of separate planes are interleaved. 0, or -4 at

@@ -11,9 +11,15 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <optional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tv {
 namespace {
@@ -264,6 +270,33 @@ std::string PageFixture(const char* name)
     return std::string(TV_TEST_DATA "/images/") + name;
 }
 
+// ReadTIFFImage's result for the first page of the file, in a child process
+// that may map no more than nHeadroom bytes beyond what it has mapped: a page
+// made larger than that fails with -1. INT_MIN when the child did not end by
+// itself.
+int FirstPageResultWithHeadroom(const std::string& path, rlim_t nHeadroom)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        long nPages = 0;
+        std::ifstream("/proc/self/statm") >> nPages;
+        const rlim_t nLimit = rlim_t(nPages) * rlim_t(::sysconf(_SC_PAGESIZE)) + nHeadroom;
+        const rlimit limit = {nLimit, nLimit};
+        TiffFile* pFile = nPages > 0 && ::setrlimit(RLIMIT_AS, &limit) == 0 ? OpenTIFFRead(path.c_str()) : nullptr;
+        if (!pFile)
+            ::_exit(100);
+        DibImage page = {};
+        const int nResult = ReadTIFFImage(pFile, &page);
+        DestroyImage(&page);
+        CloseTIFF(pFile);
+        ::_exit(nResult & 0xFF);
+    }
+    int nStatus = 0;
+    if (pid < 0 || ::waitpid(pid, &nStatus, 0) != pid || !WIFEXITED(nStatus))
+        return INT_MIN;
+    return static_cast<signed char>(WEXITSTATUS(nStatus));
+}
+
 TEST_F(TiffFiles, PagesWhoseRowsFailToReadAreRefusedWholeEveryTime)
 {
     // Strips cut or pointing past the end are refused before the page is
@@ -329,6 +362,18 @@ TEST_F(TiffFiles, JpegPagesOfYCbCrSamplesReadAsRGB)
     const std::string ycbcr = Path("ycbcr.tif");
     test::WriteFileBytes(ycbcr, WithTag(test::ReadFileBytes(rgb), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR));
     EXPECT_EQ(ReadTiffPage(ycbcr), nullptr);
+}
+
+TEST_F(TiffFiles, LyingPagesAreRefusedBeforeTheyAreMade)
+{
+    // A page of 100,000 x 100,000 pixels takes 1.19 GB, far beyond what the
+    // child may map: made before it is refused, it fails for want of memory.
+    // Group 4 strips bound the page's rows; for JPEG and for a coding libtiff
+    // lacks the strip bounds nothing, and its first row fails to decode.
+    for (const char* name : {"lying-100000.tif", "lying-100000-jpeg.tif", "lying-100000-unknown.tif"})
+        EXPECT_EQ(FirstPageResultWithHeadroom(PageFixture(name), rlim_t(256) << 20), -4) << name;
+    // The headroom holds a true page.
+    EXPECT_EQ(FirstPageResultWithHeadroom(PageFixture("a4-staves-g4.tif"), rlim_t(256) << 20), 0);
 }
 
 TEST_F(TiffFiles, PagesLargerThanTheirStripsCanHoldAreRefused)

@@ -192,6 +192,11 @@ def main():
         lying[ROWS_PER_STRIP] = longs(100000)
         write("lying-100000.tif", build_tiff([(strips, lying)]))
 
+        # The same lie in JPEG, which the strips cannot bound, and in a coding
+        # libtiff does not know: the Group 4 strip is no data of either.
+        for name, coding in (("lying-100000-jpeg.tif", 7), ("lying-100000-unknown.tif", 65000)):
+            write(name, build_tiff([(strips, {**lying, COMPRESSION: (SHORT, 1, struct.pack("<H", coding))})]))
+
         # Eight pages that share the staff page's strip, each claiming
         # 40,000 x 40,000 pixels.
         shared = dict(lying)
