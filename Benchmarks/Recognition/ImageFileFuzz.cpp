@@ -1,27 +1,66 @@
 // Reads damaged variants of BMP and TIFF pages for as long as the benchmark
 // runs: flipped, cut, inserted and repeated bytes. A clean run, in a build
 // with the address sanitizer, means that no damaged file makes either reader
-// crash, hang, leak or read or write outside a buffer. The pages are written
-// by the program itself; the variants come from a fixed seed, so a failure
-// is repeatable.
+// crash, hang, leak or read or write outside a buffer. The seeds are pages
+// the program writes itself and the page files of Tests/data/images (pages
+// of other tools, damaged and lying ones); each seed is one benchmark, and
+// its variants come from a fixed seed, so a failure is repeatable.
+//
+// Under the address sanitizer each benchmark also reports the largest
+// single allocation any of its inputs made (largest_MB), and fails when one
+// passes the budget of a TIFF file's pages; other builds cannot see
+// allocations and leave the counter out.
 
 #include "IO/ZuzDamage.h"
 #include "Recognition/ImageToolkit/ImageFiles.h"
+#include "Recognition/ImageToolkit/TiffFile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TV_FUZZ_SEES_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TV_FUZZ_SEES_ALLOCATIONS 1
+#endif
+#endif
+
+#ifdef TV_FUZZ_SEES_ALLOCATIONS
+// The sanitizer's own, declared here since gcc ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#endif
 
 namespace tv {
 namespace {
 
 using Bytes = std::vector<BYTE>;
+
+// The largest allocation since the last reset, kept by the sanitizer's hook.
+std::atomic<size_t> g_nLargestAllocation{0};
+
+#ifdef TV_FUZZ_SEES_ALLOCATIONS
+void NoteAllocation(const volatile void*, size_t nSize)
+{
+    size_t nLargest = g_nLargestAllocation.load(std::memory_order_relaxed);
+    while (nSize > nLargest && !g_nLargestAllocation.compare_exchange_weak(nLargest, nSize))
+        ;
+}
+
+void NoteFree(const volatile void*) {}
+#endif
 
 Bytes ReadBytes(const QString& path)
 {
@@ -39,56 +78,71 @@ void WriteBytes(const QString& path, const Bytes& bytes)
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
 }
 
+struct FuzzSeed {
+    std::string name;
+    Bytes bytes;
+};
+
 // A 1-bit and an 8-bit page with a little ink, saved in every TIFF
 // compression that takes them and as BMP files.
-std::vector<Bytes> MakeFixtures(const QTemporaryDir& dir)
+void AddWrittenSeeds(const QTemporaryDir& dir, std::vector<FuzzSeed>& seeds)
 {
     DibImage bilevel = {};
     DibImage grey = {};
     if (CreateImage(&bilevel, 24, 37, IMAGE_BILEVEL) != 0 || CreateImage(&grey, 9, 13, IMAGE_GREY) != 0)
-        return {};
+        return;
     std::memset(bilevel.pBits, 0x5A, size_t(bilevel.nStride) * 24);
     for (int i = 0; i < grey.nStride * 9; ++i)
         grey.pBits[i] = static_cast<BYTE>(i * 7);
     const struct {
         const DibImage* pImage;
+        const char* name;
         int nType;
     } saves[] = {
-        {&bilevel, 40}, {&bilevel, 4}, {&bilevel, 5}, {&bilevel, 32773}, {&bilevel, 1024},
-        {&grey, 40}, {&grey, 5}, {&grey, 32773}, {&grey, 1024},
+        {&bilevel, "written-1bit-none.tif", 40}, {&bilevel, "written-1bit-g4.tif", 4},
+        {&bilevel, "written-1bit-lzw.tif", 5},   {&bilevel, "written-1bit-packbits.tif", 32773},
+        {&bilevel, "written-1bit.bmp", 1024},    {&grey, "written-grey-none.tif", 40},
+        {&grey, "written-grey-lzw.tif", 5},      {&grey, "written-grey-packbits.tif", 32773},
+        {&grey, "written-grey.bmp", 1024},
     };
-    std::vector<Bytes> fixtures;
     const QString path = dir.filePath("fixture");
     for (const auto& save : saves) {
         const DibImage* pages[] = {save.pImage, save.pImage};
         if (SaveImages(path.toUtf8().constData(), pages, 2, save.nType) == 0)
-            fixtures.push_back(ReadBytes(path));
+            seeds.push_back({save.name, ReadBytes(path)});
     }
     DestroyImage(&bilevel);
     DestroyImage(&grey);
-    return fixtures;
 }
 
-void BM_ReadDamagedImageFiles(benchmark::State& state)
+void AddFixtureSeeds(std::vector<FuzzSeed>& seeds)
 {
-    static const QTemporaryDir dir;
-    static const std::vector<Bytes> fixtures = MakeFixtures(dir);
-    if (fixtures.empty()) {
-        state.SkipWithError("the fixtures could not be written");
-        return;
-    }
-    const QByteArray path = dir.filePath("damaged").toUtf8();
-    std::mt19937 random(20261214);
-    for (auto _ : state) {
-        Bytes bytes = fixtures[std::uniform_int_distribution<size_t>(0, fixtures.size() - 1)(random)];
-        DamageZuzBytes(bytes, random);
-        WriteBytes(QString::fromUtf8(path), bytes);
-        WORD nStatus = 0;
-        FreeShell(LoadImageFile(path.constData(), &nStatus));
-        FreeShell(LoadBilevelFile(path.constData(), &nStatus, false));
-    }
+    const QDir images(TV_TEST_DATA "/images");
+    for (const QString& name : images.entryList({"*.tif", "*.bmp"}, QDir::Files, QDir::Name))
+        seeds.push_back({name.toStdString(), ReadBytes(images.filePath(name))});
 }
-BENCHMARK(BM_ReadDamagedImageFiles);
+
+void ReadDamagedVariants(benchmark::State& state, const FuzzSeed& seed, const QString& path)
+{
+    const QByteArray utf8Path = path.toUtf8();
+    std::mt19937 random(20261214);
+    size_t nLargest = 0;
+    for (auto _ : state) {
+        Bytes bytes = seed.bytes;
+        DamageZuzBytes(bytes, random);
+        WriteBytes(path, bytes);
+        g_nLargestAllocation = 0;
+        WORD nStatus = 0;
+        FreeShell(LoadImageFile(utf8Path.constData(), &nStatus));
+        FreeShell(LoadBilevelFile(utf8Path.constData(), &nStatus, false));
+        nLargest = std::max(nLargest, g_nLargestAllocation.load());
+    }
+#ifdef TV_FUZZ_SEES_ALLOCATIONS
+    state.counters["largest_MB"] = double(nLargest) / (1 << 20);
+    if (nLargest > TIFF_READ_BUDGET)
+        state.SkipWithError("an input allocated more than the budget of a file's pages");
+#endif
+}
 
 } // namespace
 } // namespace tv
@@ -97,6 +151,19 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+#ifdef TV_FUZZ_SEES_ALLOCATIONS
+    __sanitizer_install_malloc_and_free_hooks(tv::NoteAllocation, tv::NoteFree);
+#endif
+    const QTemporaryDir dir;
+    std::vector<tv::FuzzSeed> seeds;
+    tv::AddWrittenSeeds(dir, seeds);
+    tv::AddFixtureSeeds(seeds);
+    const QString path = dir.filePath("damaged");
+    for (const tv::FuzzSeed& seed : seeds)
+        benchmark::RegisterBenchmark(("BM_ReadDamagedImageFiles/" + seed.name).c_str(),
+                                     [&seed, &path](benchmark::State& state) {
+                                         tv::ReadDamagedVariants(state, seed, path);
+                                     });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,6 +12,7 @@
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/System.h"
+#include "Score/SystemOrderedList.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/ClefOperations.h"
 #include "Undo/OperationManager.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace tv {
 
@@ -87,12 +89,6 @@ std::vector<CMeasure*>& ListOf(std::vector<CMeasure*>& start, std::vector<CMeasu
     return nWhich == CClefChunk::START_MEASURES ? start : end;
 }
 
-int SystemIndexOrZero(const CMeasure* pMeasure)
-{
-    const CSystem* pSystem = pMeasure->GetSystem();
-    return pSystem != nullptr ? pSystem->GetIndex() : 0;
-}
-
 void ChainStaffClefs(CStaff* pStaff)
 {
     if (pStaff != nullptr)
@@ -105,10 +101,11 @@ CClefChunk::CClefChunk(int nId) : CMeasureChunk(nId, TAG) {}
 
 CClefChunk::~CClefChunk()
 {
-    // The setters take the measure out of the list, so walk copies.
-    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_startMeasures))
+    // The lists are emptied first, so that the setters, which take the
+    // measure out of them, find nothing to search.
+    for (CMeasure* pMeasure : std::exchange(m_startMeasures, {}))
         pMeasure->SetStartClefOnly(nullptr);
-    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_endMeasures))
+    for (CMeasure* pMeasure : std::exchange(m_endMeasures, {}))
         pMeasure->SetEndClefOnly(nullptr);
     while (!m_events.empty()) {
         CMeasureChunk* pEvent = m_events.front();
@@ -357,16 +354,13 @@ int CClefChunk::GetSymbolTopStep(int nKind, BOOL bSmall)
 
 void CClefChunk::AddMeasure(CMeasure* pMeasure, int nWhich)
 {
-    std::vector<CMeasure*>& measures = ListOf(m_startMeasures, m_endMeasures, nWhich);
-    const int nIndex = SystemIndexOrZero(pMeasure);
-    const auto it = std::find_if(measures.begin(), measures.end(),
-                                 [nIndex](const CMeasure* p) { return SystemIndexOrZero(p) > nIndex; });
-    measures.insert(it, pMeasure);
+    InsertInSystemOrder(ListOf(m_startMeasures, m_endMeasures, nWhich), pMeasure, SystemIndexOrZero);
 }
 
 void CClefChunk::RemoveMeasure(CMeasure* pMeasure, int nWhich)
 {
-    std::erase(ListOf(m_startMeasures, m_endMeasures, nWhich), pMeasure);
+    // A measure stands in the list once: its clef slot adds it once.
+    EraseLastEntry(ListOf(m_startMeasures, m_endMeasures, nWhich), pMeasure);
 }
 
 const std::vector<CMeasure*>& CClefChunk::GetMeasures(int nWhich) const

@@ -8,6 +8,7 @@
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/System.h"
+#include "Score/SystemOrderedList.h"
 #include "Score/ToolFlags.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace tv {
 
@@ -70,15 +72,17 @@ CDynaSymbolChunk::CDynaSymbolChunk(int nId, int nCode) : CSimpleMeasureChunk(nId
 
 CDynaSymbolChunk::~CDynaSymbolChunk()
 {
+    // The lists are emptied first, so that the setters, which take their
+    // entries out of them, find nothing to search.
     for (int nWhich : {measuresStarting, measuresEnding}) {
-        for (CMeasure* pMeasure : std::vector<CMeasure*>(m_measures[nWhich])) {
+        for (CMeasure* pMeasure : std::exchange(m_measures[nWhich], {})) {
             if (nWhich == measuresStarting && pMeasure->GetStartDynamic() == this)
                 pMeasure->SetStartDynamicOnly(nullptr);
             else if (nWhich == measuresEnding && pMeasure->GetEndDynamic() == this)
                 pMeasure->SetEndDynamicOnly(nullptr);
         }
     }
-    for (CVerticalEventChunk* pEvent : std::vector<CVerticalEventChunk*>(m_events)) {
+    for (CVerticalEventChunk* pEvent : std::exchange(m_events, {})) {
         if (pEvent->GetDynamics() == this)
             pEvent->SetDynamics(nullptr);
     }
@@ -224,14 +228,14 @@ void CDynaSymbolChunk::RecordVolume(COperationManager* pRecorder, int nVolume)
 
 void CDynaSymbolChunk::AddMeasureRef(CMeasure* pMeasure, int nWhich)
 {
-    m_measures[nWhich == measuresEnding ? 1 : 0].push_back(pMeasure);
-    SortMeasures();
+    InsertInSystemOrder(m_measures[nWhich == measuresEnding ? 1 : 0], pMeasure,
+                        [](const CMeasure* p) { return p->GetSystemIndex(); });
 }
 
 void CDynaSymbolChunk::RemoveMeasureRef(CMeasure* pMeasure, int nWhich)
 {
-    std::erase(m_measures[nWhich == measuresEnding ? 1 : 0], pMeasure);
-    SortMeasures();
+    // A measure stands in the list once: its dynamics slot adds it once.
+    EraseLastEntry(m_measures[nWhich == measuresEnding ? 1 : 0], pMeasure);
 }
 
 const std::vector<CMeasure*>& CDynaSymbolChunk::GetMeasures(int nWhich) const
@@ -246,16 +250,8 @@ void CDynaSymbolChunk::AddEventRef(CVerticalEventChunk* pEvent)
 
 void CDynaSymbolChunk::RemoveEventRef(CVerticalEventChunk* pEvent)
 {
-    std::erase(m_events, pEvent);
-}
-
-void CDynaSymbolChunk::SortMeasures()
-{
-    for (auto& measures : m_measures) {
-        std::stable_sort(measures.begin(), measures.end(), [](const CMeasure* a, const CMeasure* b) {
-            return a->GetSystemIndex() < b->GetSystemIndex();
-        });
-    }
+    // An event names its dynamics once: SetDynamics adds it on a change only.
+    EraseLastEntry(m_events, pEvent);
 }
 
 } // namespace tv

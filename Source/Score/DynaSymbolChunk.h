@@ -85,7 +85,6 @@ private:
     // be made again.
     friend struct CMeasureChunkValueAtoms;
     void SetVolume(int nVolume);
-    void SortMeasures();
 
     int m_nVolume;
     CString m_strText;

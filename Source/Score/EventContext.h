@@ -16,8 +16,9 @@ class CNoteChunk;
 using HeadKeyPairs = std::vector<std::pair<CNoteChunk*, int>>;
 
 // Alterations by octave (0 .. 10) and diatonic degree (0 .. 6 = C .. B):
-// +1 sharp, -1 flat, 0 none; more for double alterations.
-using CAccidentalState = std::array<std::array<int, 7>, 11>;
+// +1 sharp, -1 flat, 0 none; more for double alterations. Bytes hold them:
+// every vertical event keeps two of these tables.
+using CAccidentalState = std::array<std::array<signed char, 7>, 11>;
 
 class IEventContext {
 public:

@@ -11,6 +11,7 @@
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/SystemOrderedList.h"
 #include "Undo/KeySignatureOperations.h"
 #include "Undo/OperationManager.h"
 
@@ -42,8 +43,9 @@ CKeySignatureChunk::~CKeySignatureChunk()
         m_pPrevious->m_pNext = nullptr;
     if (m_pNext != nullptr && m_pNext->m_pPrevious == this)
         m_pNext->m_pPrevious = nullptr;
+    // From the end, where taking a measure out moves nothing.
     while (!m_measures.empty())
-        DetachMeasure(m_measures.front(), FALSE, nullptr);
+        DetachMeasure(m_measures.back(), FALSE, nullptr);
 }
 
 void CKeySignatureChunk::Read(CZuzReader& reader)
@@ -137,17 +139,19 @@ void CKeySignatureChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
 
 void CKeySignatureChunk::AttachMeasure(CMeasure* pMeasure)
 {
+    // A measure that names this key signature is in the list already.
+    if (pMeasure->GetKeySignature() == this)
+        return;
     pMeasure->SetKeySignaturePointer(this);
-    m_measures.push_back(pMeasure);
-    SortMeasures();
+    InsertInSystemOrder(m_measures, pMeasure, SystemIndexOrZero);
 }
 
 void CKeySignatureChunk::DetachMeasure(CMeasure* pMeasure, BOOL bDeleteWhenEmpty, CScoreObjectList* pRemoved)
 {
     if (pMeasure->GetKeySignature() == this)
         pMeasure->SetKeySignaturePointer(nullptr);
-    std::erase(m_measures, pMeasure);
-    SortMeasures();
+    // The list stays in order without its measure.
+    EraseLastEntry(m_measures, pMeasure);
     if (bDeleteWhenEmpty && m_measures.empty()) {
         if (pRemoved != nullptr)
             pRemoved->push_back(this);
@@ -226,9 +230,7 @@ void CKeySignatureChunk::FillAccidentalState(CAccidentalState& state) const
 void CKeySignatureChunk::SortMeasures()
 {
     std::stable_sort(m_measures.begin(), m_measures.end(), [](const CMeasure* pLeft, const CMeasure* pRight) {
-        const int nLeft = pLeft->GetSystem() != nullptr ? pLeft->GetSystem()->GetIndex() : 0;
-        const int nRight = pRight->GetSystem() != nullptr ? pRight->GetSystem()->GetIndex() : 0;
-        return nLeft < nRight;
+        return SystemIndexOrZero(pLeft) < SystemIndexOrZero(pRight);
     });
 }
 

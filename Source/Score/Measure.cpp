@@ -345,7 +345,10 @@ CMeasureChunk* CMeasure::AdoptChunk(std::unique_ptr<CMeasureChunk> pChunk)
     pAdopted->SetMeasurePointer(this);
     m_chunks.push_back(std::move(pChunk));
     SortChunks();
-    if (m_pSystem != nullptr)
+    // Times follow the vertical events alone: a beam view or a sign that
+    // comes or goes leaves them as they are, so a staff that rebuilds its
+    // beams does not re-time its systems once for every view.
+    if (m_pSystem != nullptr && IsA<CVerticalEventChunk>(pAdopted))
         m_pSystem->UpdateTimePositions();
     // A new event plays under the dynamics in effect where it stands.
     if (IsA<CVerticalEventChunk>(pAdopted))
@@ -381,7 +384,7 @@ std::unique_ptr<CMeasureChunk> CMeasure::TakeChunk(const CMeasureChunk* pChunk, 
         return nullptr;
     std::unique_ptr<CMeasureChunk> pTaken = std::move(*it);
     m_chunks.erase(it);
-    if (m_pSystem != nullptr)
+    if (m_pSystem != nullptr && IsA<CVerticalEventChunk>(pTaken.get()))
         m_pSystem->UpdateTimePositions();
     if (pRemoved != nullptr)
         pRemoved->push_back(pTaken.get());

@@ -47,6 +47,10 @@ void CMeasure::SetEndClefOnly(CClefChunk* pClef)
 // measures that matches it.
 void CMeasure::SetClefOnly(CClefChunk*& pSlot, int nWhich, CClefChunk* pClef)
 {
+    // The clef keeps its list in order; taking the measure out and in again
+    // would only search the list twice.
+    if (pSlot == pClef)
+        return;
     if (pSlot != nullptr)
         pSlot->RemoveMeasure(this, nWhich);
     pSlot = pClef;

@@ -260,6 +260,12 @@ std::unique_ptr<CPart> CPart::Clone(CScore* pTargetScore) const
     pCopy->m_pScore = pTargetScore;
     for (CScoreObject* pObject : objects.GetObjects())
         pObject->PostLoad();
+    // Linking placed the heads without their accidentals: each measure
+    // passes them through its events once, with its chunks in order.
+    for (CScoreObject* pObject : objects.GetObjects()) {
+        if (auto* pMeasure = TagCast<CMeasure>(pObject))
+            pMeasure->ResolveClefs();
+    }
     pCopy->m_pScore = nullptr;
     if (pCounter != nullptr)
         RenumberObjects(*pCounter, objects.GetObjects());

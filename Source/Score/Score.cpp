@@ -45,7 +45,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <set>
+#include <unordered_set>
 #include <string>
 
 namespace tv {
@@ -121,12 +121,14 @@ bool IsStructuralTag(LONG tag)
 
 // Before anything is linked, drops every object that no chain of owning
 // references from the parts reaches: records no container lists. Linking
-// would give them no owner, and they must not take part in it.
-void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& parts)
+// would give them no owner, and they must not take part in it. The id map,
+// built over the whole load, is left over what stays, for the linking.
+void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& parts, CObjectIdMap& idMap)
 {
-    CObjectIdMap idMap;
     BuildObjectIdMap(objects.GetObjects(), idMap);
-    std::set<const CScoreObject*> reached(parts.begin(), parts.end());
+    const bool bUniqueIds = idMap.size() == objects.GetObjects().size();
+    std::unordered_set<const CScoreObject*> reached(parts.begin(), parts.end());
+    reached.reserve(objects.GetObjects().size());
     std::vector<const CScoreObject*> pending(parts.begin(), parts.end());
     while (!pending.empty()) {
         const CScoreObject* pObject = pending.back();
@@ -146,11 +148,17 @@ void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& 
         }
     }
     objects.KeepOnly([&reached](const CScoreObject* pObject) { return reached.count(pObject) != 0; });
+    // With an id used twice, a dropped object may have hidden one that stays.
+    if (!bUniqueIds) {
+        BuildObjectIdMap(objects.GetObjects(), idMap);
+        return;
+    }
+    std::erase_if(idMap, [&reached](const auto& entry) { return reached.count(entry.second) == 0; });
 }
 
 // What the parts own once linked: staves, systems, their measures and
-// barlines and everything these collect.
-std::set<const CScoreObject*> CollectOwnedObjects(const std::vector<std::unique_ptr<CPart>>& parts)
+// barlines and everything these collect; sorted, to be searched.
+std::vector<const CScoreObject*> CollectOwnedObjects(const std::vector<std::unique_ptr<CPart>>& parts)
 {
     CScoreObjectList owned;
     for (const auto& pPart : parts) {
@@ -175,7 +183,9 @@ std::set<const CScoreObject*> CollectOwnedObjects(const std::vector<std::unique_
             }
         }
     }
-    return {owned.begin(), owned.end()};
+    std::vector<const CScoreObject*> sorted(owned.begin(), owned.end());
+    std::sort(sorted.begin(), sorted.end(), std::less<>());
+    return sorted;
 }
 
 // Matches the part records to the 'scor' record's list: every listed id
@@ -1227,10 +1237,11 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
     std::vector<CPart*> partSlots;
     if (!MatchListedParts(reader, objects.GetObjects(), partIds, partSlots))
         return FALSE;
-    DropUnreachableObjects(objects, partSlots);
+    CObjectIdMap idMap;
+    DropUnreachableObjects(objects, partSlots, idMap);
     AdoptParts(objects, partSlots);
     advance(1);
-    if (!LinkObjects(reader, objects))
+    if (!LinkObjects(reader, objects, idMap))
         return FALSE;
     advance(1);
     PostLoadObjects(objects.GetObjects());
@@ -1284,13 +1295,15 @@ void CScore::AdoptParts(CLoadedObjects& objects, const std::vector<CPart*>& part
     }
 }
 
-BOOL CScore::LinkObjects(CZuzReader& reader, CLoadedObjects& objects)
+BOOL CScore::LinkObjects(CZuzReader& reader, CLoadedObjects& objects, const CObjectIdMap& idMap)
 {
-    LinkLoadedObjects(objects);
+    LinkLoadedObjects(objects, idMap);
     SettleLoadedBarlines(objects);
     // What no part owns goes: with its owner, or from the load now.
-    const std::set<const CScoreObject*> owned = CollectOwnedObjects(m_parts);
-    objects.KeepOnly([&owned](const CScoreObject* pObject) { return owned.count(pObject) != 0; });
+    const std::vector<const CScoreObject*> owned = CollectOwnedObjects(m_parts);
+    objects.KeepOnly([&owned](const CScoreObject* pObject) {
+        return std::binary_search(owned.begin(), owned.end(), pObject, std::less<>());
+    });
     // A file cut short at a record boundary reads without error but leaves
     // listed staves, systems, measures or barlines missing. Linked objects
     // belong to their parts now and go with them.

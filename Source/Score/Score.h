@@ -377,9 +377,9 @@ private:
     // The listed parts leave the load and become the score's parts, in list
     // order.
     void AdoptParts(CLoadedObjects& objects, const std::vector<CPart*>& partSlots);
-    // Resolves the objects' references and drops what no part owns; FALSE
-    // when a part's grid lacks listed objects.
-    BOOL LinkObjects(CZuzReader& reader, CLoadedObjects& objects);
+    // Resolves the objects' references through the id map over them and
+    // drops what no part owns; FALSE when a part's grid lacks listed objects.
+    BOOL LinkObjects(CZuzReader& reader, CLoadedObjects& objects, const CObjectIdMap& idMap);
     // Fresh ids, then every object's own post-load work, then the removal of
     // objects left incomplete.
     void PostLoadObjects(const CScoreObjectList& objects);

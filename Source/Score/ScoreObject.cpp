@@ -119,6 +119,7 @@ void CScoreObject::EnsureReferenceLists(size_t nCount)
 void BuildObjectIdMap(const CScoreObjectList& objects, CObjectIdMap& idMap)
 {
     idMap.clear();
+    idMap.reserve(objects.size());
     for (CScoreObject* pObject : objects)
         idMap[pObject->GetObjectId()] = pObject;
 }
@@ -127,6 +128,11 @@ void LinkLoadedObjects(CLoadedObjects& objects)
 {
     CObjectIdMap idMap;
     BuildObjectIdMap(objects.GetObjects(), idMap);
+    LinkLoadedObjects(objects, idMap);
+}
+
+void LinkLoadedObjects(CLoadedObjects& objects, const CObjectIdMap& idMap)
+{
     for (CScoreObject* pObject : objects.GetObjects())
         pObject->ResolveReferences(idMap, objects);
 }

@@ -18,8 +18,8 @@
 #include "Score/ScoreSyncObject.h"
 
 #include <list>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace tv {
@@ -35,7 +35,7 @@ class CZuzWriter;
 // CollectInto and RemoveIfEmpty append to. It never holds null.
 using CScoreObjectList = std::list<CScoreObject*>;
 // Object id -> object, over the objects of one load.
-using CObjectIdMap = std::map<int, CScoreObject*>;
+using CObjectIdMap = std::unordered_map<int, CScoreObject*>;
 
 class CScoreObject : public CScoreSyncObject {
 public:
@@ -168,6 +168,8 @@ void BuildObjectIdMap(const CScoreObjectList& objects, CObjectIdMap& idMap);
 // The linking step of a load: the id map over its objects, then every
 // object, in stream order, resolves its references through it.
 void LinkLoadedObjects(CLoadedObjects& objects);
+// The same through a map the caller built over exactly these objects.
+void LinkLoadedObjects(CLoadedObjects& objects, const CObjectIdMap& idMap);
 // The integer-array element of a record: a 2-byte count, then 4-byte items.
 void WriteIntArray(CZuzWriter& writer, const std::vector<int>& values);
 // Gives every object of the list, in list order, the counter's next id.

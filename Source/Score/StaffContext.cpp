@@ -50,8 +50,10 @@ void CStaff::ChainClefs()
 {
     if (!m_bRefreshEnabled)
         return;
-    for (CMeasure* pMeasure : m_measures) {
-        if (pMeasure != nullptr) {
+    // From the last measure back: each then leaves the end of its clef's
+    // lists, where taking it out costs nothing.
+    for (auto it = m_measures.rbegin(); it != m_measures.rend(); ++it) {
+        if (CMeasure* pMeasure = *it) {
             pMeasure->SetStartClefOnly(nullptr);
             pMeasure->SetEndClefOnly(nullptr);
         }

@@ -235,8 +235,13 @@ void CStemChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
     auto* pHead = TagCast<CNoteChunk>(pObject);
     if (pHead != nullptr && HasReference(HEAD_ID_LIST, pHead->GetObjectId())) {
         if (CHeadList<CNoteChunk>::IsUnclaimedHeadOf(*pHead, GetObjectId())) {
-            if (std::unique_ptr<CNoteChunk> pTaken = load.Take(pHead))
-                AdoptHead(std::move(pTaken));
+            // The load passes each measure's accidentals through its events
+            // once, after linking; doing it for every head would walk the
+            // measure once per head.
+            if (std::unique_ptr<CNoteChunk> pTaken = load.Take(pHead)) {
+                m_heads.Adopt(this, std::move(pTaken));
+                SortHeads();
+            }
         }
         return;
     }

@@ -12,6 +12,7 @@
 #include "Score/Pagging/PaintContext.h"
 #include "Score/PasteAssociationsMap.h"
 #include "Score/System.h"
+#include "Score/SystemOrderedList.h"
 #include "Score/SystemManager.h"
 #include "Undo/OperationManager.h"
 #include "Undo/TimeSignatureOperations.h"
@@ -65,8 +66,9 @@ int CTimeSignatureChunk::GetWidth(int nSpacing) const
 
 CTimeSignatureChunk::~CTimeSignatureChunk()
 {
+    // From the end, where taking a system out moves nothing.
     while (!m_systems.empty())
-        DetachSystem(m_systems.front(), FALSE);
+        DetachSystem(m_systems.back(), FALSE);
 }
 
 void CTimeSignatureChunk::Read(CZuzReader& reader)
@@ -153,17 +155,25 @@ void CTimeSignatureChunk::AttachSystem(CSystem* pSystem, BOOL bSort)
     if (pFormer != nullptr)
         pFormer->DetachSystem(pSystem, TRUE);
     pSystem->AttachTimeSignaturePointer(this);
-    m_systems.push_back(pSystem);
-    if (bSort)
+    if (!bSort) {
+        m_systems.push_back(pSystem);
+        m_bSystemsInOrder = FALSE;
+    } else if (m_bSystemsInOrder) {
+        InsertInSystemOrder(m_systems, pSystem, SystemIndexOf);
+    } else {
+        m_systems.push_back(pSystem);
         SortSystems();
+    }
 }
 
 void CTimeSignatureChunk::DetachSystem(CSystem* pSystem, BOOL bDeleteWhenEmpty)
 {
     if (pSystem->GetTimeSignature() == this)
         pSystem->AttachTimeSignaturePointer(nullptr);
-    std::erase(m_systems, pSystem);
-    SortSystems();
+    // A system stands in the list once: attaching it again changes nothing.
+    EraseLastEntry(m_systems, pSystem);
+    if (!m_bSystemsInOrder)
+        SortSystems();
     if (bDeleteWhenEmpty && m_systems.empty())
         delete this;
 }
@@ -251,6 +261,7 @@ void CTimeSignatureChunk::SortSystems()
 {
     std::stable_sort(m_systems.begin(), m_systems.end(),
                      [](const CSystem* pLeft, const CSystem* pRight) { return pLeft->GetIndex() < pRight->GetIndex(); });
+    m_bSystemsInOrder = TRUE;
 }
 
 int GetBeamGroupBeats(int nNumerator, int nDenominator)

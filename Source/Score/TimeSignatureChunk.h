@@ -77,6 +77,9 @@ private:
     void SortSystems();
 
     std::vector<CSystem*> m_systems;
+    // FALSE from an unsorted attach until the next sort; the list is kept
+    // in order by inserting while it holds.
+    BYTE m_bSystemsInOrder = TRUE;
     BYTE m_bCourtesy = 1;
     int m_nNumerator = 4;
     int m_nDenominator = 0;

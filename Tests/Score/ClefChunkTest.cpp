@@ -251,6 +251,38 @@ TEST_F(ClefContextTest, EventsTakeTheirAlterationsFromKeyAndEarlierAccidentals)
     EXPECT_EQ(pNextMeasure->nFound, 1);
 }
 
+// The clef's and the key's lists hold each measure once, in system order,
+// however the measures leave and join them.
+TEST_F(ClefContextTest, MeasuresStandOnceAndInSystemOrderInTheSignsLists)
+{
+    CClefChunk* pClef = InsertClefDirectly(m0, 0, 1);
+    CKeySignatureChunk* pKey = InsertKeySignatureDirectly(m0, 2);
+    const std::vector<CMeasure*> all{m0, m1, m2};
+    ASSERT_EQ(pKey->GetMeasures(), all);
+    ASSERT_EQ(pClef->GetMeasures(CClefChunk::START_MEASURES), all);
+
+    pKey->AttachMeasure(m1);
+    EXPECT_EQ(pKey->GetMeasures(), all);
+    pKey->DetachMeasure(m1, FALSE, nullptr);
+    EXPECT_EQ(pKey->GetMeasures(), (std::vector<CMeasure*>{m0, m2}));
+    EXPECT_EQ(m1->GetKeySignature(), nullptr);
+    pKey->AttachMeasure(m1);
+    EXPECT_EQ(pKey->GetMeasures(), all);
+    EXPECT_EQ(m1->GetKeySignature(), pKey);
+
+    m1->SetStartClefOnly(pClef);
+    EXPECT_EQ(pClef->GetMeasures(CClefChunk::START_MEASURES), all);
+    m1->SetStartClefOnly(nullptr);
+    EXPECT_EQ(pClef->GetMeasures(CClefChunk::START_MEASURES), (std::vector<CMeasure*>{m0, m2}));
+    m1->SetStartClefOnly(pClef);
+    EXPECT_EQ(pClef->GetMeasures(CClefChunk::START_MEASURES), all);
+
+    // Chained anew, the staff gives the same lists.
+    staff->ChainClefs();
+    EXPECT_EQ(pClef->GetMeasures(CClefChunk::START_MEASURES), all);
+    EXPECT_EQ(pClef->GetMeasures(CClefChunk::END_MEASURES), all);
+}
+
 TEST_F(ClefContextTest, ANewMeasureTakesOverKeyAndClefOfThePreviousOne)
 {
     CClefChunk* pClef = InsertClefDirectly(m0, 0x2000, 1);

@@ -55,13 +55,13 @@ TEST(KeySignatureChunkTest, AccidentalStateAndTools)
     key.Set(2, SHARPS, FALSE);
     key.FillAccidentalState(state);
     for (const auto& octave : state)
-        EXPECT_EQ(octave, (std::array<int, 7>{1, 0, 0, 1, 0, 0, 0})); // F# and C#
+        EXPECT_EQ(octave, (CAccidentalState::value_type{1, 0, 0, 1, 0, 0, 0})); // F# and C#
     EXPECT_EQ(key.GetToolId(), 16484);
 
     state = {};
     key.Set(3, FLATS, FALSE);
     key.FillAccidentalState(state);
-    EXPECT_EQ(state[0], (std::array<int, 7>{0, 0, -1, 0, 0, -1, -1})); // Bb Eb Ab
+    EXPECT_EQ(state[0], (CAccidentalState::value_type{0, 0, -1, 0, 0, -1, -1})); // Bb Eb Ab
     EXPECT_EQ(key.GetToolId(), 16492);
 
     struct ToolCase {
@@ -78,7 +78,7 @@ TEST(KeySignatureChunkTest, AccidentalStateAndTools)
     // A count beyond the orders, set in code, alters each degree once.
     state = {};
     key.FillAccidentalState(state);
-    EXPECT_EQ(state[10], (std::array<int, 7>{-1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(state[10], (CAccidentalState::value_type{-1, -1, -1, -1, -1, -1, -1}));
     EXPECT_TRUE(key.AcceptsTool(nullptr, 0x10, 16490, 0));
     EXPECT_FALSE(key.AcceptsTool(nullptr, 0x10, 16481, 0));
     EXPECT_TRUE(key.AcceptsTool(nullptr, 0x100000, 0, 0));

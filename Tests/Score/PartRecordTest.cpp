@@ -371,6 +371,39 @@ TEST_F(PartRecord, HeadAlterationsAreRecomputedOnLoadAndSavedAsStored)
     }
 }
 
+// A clone links its heads without spelling them one by one: each measure
+// spells them once, and they come out as the original's.
+TEST_F(PartRecord, ACloneSpellsItsHeadsAsTheOriginalDoes)
+{
+    FirstBarDocument document(1);
+    CScore score;
+    score.SetDocument(&document);
+    CPart part(0);
+    FillPart(score, part, 1, 1, 1);
+    part.SetScore(&score);
+    CSystemManager& manager = *part.GetSystemManager();
+    CMeasure* pMeasure = manager.GetSystem(0)->GetMeasure(0);
+    int nId = 5000;
+    InsertClefDirectly(pMeasure, 0, nId++);
+    int nPosition = 0x1000;
+    for (int nAccidental : {CNoteChunk::accSharp, CNoteChunk::accNone, CNoteChunk::accDoubleFlat, CNoteChunk::accNone}) {
+        CVerticalEventChunk* pEvent = scoretest::PlaceEvent(pMeasure, nPosition, nId++, {4});
+        nPosition += 0x1000;
+        scoretest::AddHead(pEvent, 0, nId++, 0x8001, nAccidental);
+    }
+    manager.ChainClefsAndKeys();
+    manager.UpdateTimePositions();
+    const std::vector<int> expected{1, 1, -2, -2};
+    ASSERT_EQ(HeadAlterations(manager), expected);
+
+    FirstBarDocument targetDocument(1);
+    CScore target;
+    target.SetDocument(&targetDocument);
+    std::unique_ptr<CPart> pCopy = part.Clone(&target);
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(HeadAlterations(*pCopy->GetSystemManager()), expected);
+}
+
 TEST_F(PartRecord, CopyModeWritesOnlyCopyMarkedParts)
 {
     FirstBarDocument document(1);

@@ -159,5 +159,34 @@ TEST(TimeSignatureChunkTest, SystemsFollowTheSignatureInForce)
         EXPECT_EQ(grid.System(k)->GetTimeSignature(), nullptr);
 }
 
+// Systems a file links join unsorted; the next sorted join or any leave puts
+// the list in system order, and later sorted joins keep it there.
+TEST(TimeSignatureChunkTest, SystemsAreKeptInSystemOrderOnceSorted)
+{
+    TestGrid grid{1, 4};
+    const auto systems = [&grid](std::initializer_list<int> indexes) {
+        std::vector<CSystem*> list;
+        for (int k : indexes)
+            list.push_back(grid.System(k));
+        return list;
+    };
+    CTimeSignatureChunk* pSignature = std::make_unique<CTimeSignatureChunk>(1).release();
+    pSignature->AttachSystem(grid.System(3), FALSE);
+    pSignature->AttachSystem(grid.System(1), FALSE);
+    EXPECT_EQ(pSignature->GetSystems(), systems({3, 1}));
+    pSignature->AttachSystem(grid.System(2), TRUE);
+    EXPECT_EQ(pSignature->GetSystems(), systems({1, 2, 3}));
+    pSignature->AttachSystem(grid.System(0), TRUE);
+    EXPECT_EQ(pSignature->GetSystems(), systems({0, 1, 2, 3}));
+    pSignature->DetachSystem(grid.System(2), FALSE);
+    EXPECT_EQ(pSignature->GetSystems(), systems({0, 1, 3}));
+
+    pSignature->AttachSystem(grid.System(2), FALSE);
+    EXPECT_EQ(pSignature->GetSystems(), systems({0, 1, 3, 2}));
+    pSignature->DetachSystem(grid.System(0), FALSE);
+    EXPECT_EQ(pSignature->GetSystems(), systems({1, 2, 3}));
+    EXPECT_EQ(pSignature->GetSystem(), grid.System(1));
+}
+
 } // namespace
 } // namespace tv

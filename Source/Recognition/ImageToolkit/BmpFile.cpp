@@ -58,14 +58,17 @@ bool IsColourZeroDarker(const RGBQUAD* pColours)
     return ColourSum(pColours[0]) < ColourSum(pColours[1]);
 }
 
-// stride x height, or -1 when it does not fit the sizes images may have.
+// stride x height, or -1 for a depth no image has or a size beyond those
+// images may have. The depth is checked first: with it the stride stays
+// within 2^34, and the product is taken only when it fits.
 long long PixelBytes(const BITMAPINFOHEADER& header)
 {
-    if (header.biWidth <= 0 || header.biHeight <= 0)
+    if (KindOfBitCount(header.biBitCount, true) < 0 || header.biWidth <= 0 || header.biHeight <= 0)
         return -1;
     const long long nStride = ((static_cast<long long>(header.biWidth) * header.biBitCount + 31) / 32) * 4;
-    const long long nBytes = nStride * header.biHeight;
-    return nBytes > INT_MAX ? -1 : nBytes;
+    if (nStride > INT_MAX / header.biHeight)
+        return -1;
+    return nStride * header.biHeight;
 }
 
 // A new image of the header's size and kind holding the pixels, its

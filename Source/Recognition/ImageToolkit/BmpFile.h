@@ -34,7 +34,7 @@ int ImageFromPackedDIB(HGLOBAL hBlock, DibImage* pImage);
 // The same in a new record, or null.
 DibImage* NewImageFromPackedDIB(HGLOBAL hBlock);
 // A new image in the slot: from a copy of the packed bitmap when given, else
-// an uncleared 1-bit image of the size; a 1-bit result is normalised with
+// a cleared 1-bit image of the size; a 1-bit result is normalised with
 // the paper set. 0, or -1 without a slot or an image.
 int CreateImageFromDIB(int nHeight, int nWidth, int nReserved, const BITMAPINFOHEADER* pPacked, DibImage** ppSlot);
 // A new image of the header's size and depth holding stride x height bytes

@@ -63,10 +63,10 @@ int CreateImage(DibImage* pImage, int nHeight, int nWidth, int nKind)
     const long long nBlockSize = static_cast<long long>(nHeaderSize) + nStride * nHeight;
     if (nBlockSize > INT_MAX)
         return -1;
-    auto* pBlock = static_cast<BYTE*>(std::malloc(size_t(nBlockSize)));
+    // Cleared, so that no reader that stops early hands out leftover heap.
+    auto* pBlock = static_cast<BYTE*>(std::calloc(1, size_t(nBlockSize)));
     if (!pBlock)
         return -1;
-    std::memset(pBlock, 0, nHeaderSize);
 
     auto* pInfo = reinterpret_cast<BITMAPINFO*>(pBlock);
     BITMAPINFOHEADER& header = pInfo->bmiHeader;

@@ -40,16 +40,16 @@ struct DibImage {
 // Records are copied whole (a page list keeps its own copy).
 static_assert(sizeof(DibImage) == 64);
 
-// Fills every field of the record with a new image of the kind; the pixels
-// are not cleared. -1 when memory runs out or when a negative size or a
-// stride x height beyond 2 GiB is asked for; -4 for an unsupported kind.
+// Fills every field of the record with a new image of the kind, its pixels
+// cleared. -1 when memory runs out or when a negative size or a stride x
+// height beyond 2 GiB is asked for; -4 for an unsupported kind.
 int CreateImage(DibImage* pImage, int nHeight, int nWidth, int nKind);
 // CreateImage, the new image taking the source's resolutions as they read
 // in dpi.
 int CreateDerivedImage(DibImage* pDestination, const DibImage* pSource, int nHeight, int nWidth, int nKind);
 // A zeroed record, or null.
 DibImage* NewImage();
-// A record holding a new, uncleared kind-0 image, or null.
+// A record holding a new, cleared kind-0 image, or null.
 DibImage* NewBilevelImage(int nHeight, int nWidth);
 // Frees the block only, for records that live elsewhere; the record is zeroed.
 void DestroyImage(DibImage* pImage);

@@ -12,7 +12,7 @@ public:
     CImage() = default;
     CImage(CImage&& other) noexcept;
     CImage& operator=(CImage&& other) noexcept;
-    // An uncleared 1-bit image.
+    // A cleared 1-bit image.
     CImage(int nWidth, int nHeight);
     // Adopts the image.
     explicit CImage(DibImage* pImage);

@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -22,8 +21,8 @@ double ToRadians(double dAngle)
     return dAngle * std::numbers::pi / 180;
 }
 
-// The destination of a turn, with the source's kind and resolution; a 1-bit
-// one is cleared. -4 (reported) for a kind whose pixels the turns do not move.
+// The destination of a turn, cleared, with the source's kind and resolution.
+// -4 (reported) for a kind whose pixels the turns do not move.
 int CreateTurnedImage(DibImage* pDestination, const DibImage* pSource, int nHeight, int nWidth)
 {
     const int nKind = GetImageKind(pSource);
@@ -34,8 +33,6 @@ int CreateTurnedImage(DibImage* pDestination, const DibImage* pSource, int nHeig
         ToolkitMessage("Rotate", TOOLKIT_MESSAGE_ERROR, "Image type not supported");
         return IMAGE_UNSUPPORTED;
     }
-    if (nKind == IMAGE_BILEVEL)
-        std::memset(pDestination->pBits, 0, size_t(pDestination->nStride) * size_t(nHeight));
     return 0;
 }
 
@@ -162,7 +159,6 @@ int RotateBilevelByAngle(DibImage* pDestination, const DibImage* pSource, double
     const int nResult = CreateDerivedImage(pDestination, pSource, nHeight, nWidth, IMAGE_BILEVEL);
     if (nResult != 0)
         return nResult;
-    std::memset(pDestination->pBits, 0, size_t(pDestination->nStride) * size_t(nHeight));
     const double hx = nWidth * 0.5;
     const double hy = nHeight * 0.5;
     const double fx = w * 0.5;

@@ -7,6 +7,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -49,7 +50,13 @@ TiffFile* OpenTIFF(const char* pszPath, const char* pszMode, int32_t nMode)
     if (!pszPath)
         return nullptr;
     InstallHandlers();
-    tiff* pTiff = TIFFOpen(pszPath, pszMode);
+    // The library's own buffers are refused beyond the largest page the
+    // toolkit holds, whatever sizes a file claims.
+    TIFFOpenOptions* pOptions = TIFFOpenOptionsAlloc();
+    if (pOptions)
+        TIFFOpenOptionsSetMaxSingleMemAlloc(pOptions, INT_MAX);
+    tiff* pTiff = TIFFOpenExt(pszPath, pszMode, pOptions);
+    TIFFOpenOptionsFree(pOptions);
     if (!pTiff)
         return nullptr;
     auto* pFile = static_cast<TiffFile*>(std::calloc(1, sizeof(TiffFile)));
@@ -82,6 +89,68 @@ void ResolvePageResolution(tiff* pTiff, uint32_t nWidth, float& xRes, float& yRe
     for (float* pRes : {&xRes, &yRes})
         if (!std::isfinite(*pRes) || *pRes < 1 || *pRes > MAX_RESOLUTION)
             *pRes = DEFAULT_RESOLUTION;
+}
+
+// The fewest stored bytes a page's strips can hold it in, from the decoded
+// bytes and rows the codec must give. A stored byte yields at most 64 bytes
+// in PackBits (a two-byte run repeats a byte 128 times), 4,096 x 8 / 9 in LZW
+// (a code of at least 9 bits stands for at most 4,096 bytes) and 1,032 in
+// Deflate; the CCITT codings take at least one bit a row (a blank row of any
+// width is one code). Other codings (JPEG with its end-of-band runs, JBIG)
+// have no bound: a byte, and the budget keeps them in check.
+uint64_t TiffStoredBytesNeeded(uint16_t nCompression, uint64_t nDecoded, uint64_t nRows)
+{
+    const auto over = [](uint64_t n, uint64_t d) { return (n + d - 1) / d; };
+    switch (nCompression) {
+    case COMPRESSION_NONE: return nDecoded;
+    case COMPRESSION_PACKBITS: return over(nDecoded, 64);
+    case COMPRESSION_LZW: return over(nDecoded * 9, 4096 * 8);
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return over(nDecoded, 1032);
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return over(nRows, 8);
+    default: return 1;
+    }
+}
+
+// The bytes of the current page's strips; false when a strip reaches past
+// the end of the file.
+bool SumTiffStrips(tiff* pTiff, uint64_t nFileSize, uint64_t& nStored)
+{
+    nStored = 0;
+    const uint32_t nStrips = TIFFNumberOfStrips(pTiff);
+    for (uint32_t i = 0; i < nStrips; ++i) {
+        int nError = 0;
+        const uint64_t nOffset = TIFFGetStrileOffsetWithErr(pTiff, i, &nError);
+        const uint64_t nCount = TIFFGetStrileByteCountWithErr(pTiff, i, &nError);
+        if (nError != 0 || nOffset > nFileSize || nCount > nFileSize - nOffset)
+            return false;
+        nStored += nCount;
+    }
+    return true;
+}
+
+// Whether the current page's sizes fit its strips, the file and the file's
+// budget; a page that fits is counted against the file. Pages of one file
+// never share stored bytes, so together they need at most the file's size.
+bool TiffPageFitsFile(TiffFile* pFile, uint64_t nDecoded, uint64_t nRows, uint64_t nPageBytes)
+{
+    tiff* pTiff = pFile->pTiff;
+    const uint64_t nFileSize = TIFFGetSizeProc(pTiff)(TIFFClientdata(pTiff));
+    uint64_t nStored = 0;
+    if (TIFFIsTiled(pTiff) || !SumTiffStrips(pTiff, nFileSize, nStored))
+        return false;
+    uint16_t nCompression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
+    const uint64_t nNeeded = TiffStoredBytesNeeded(nCompression, nDecoded, nRows);
+    if (nStored < nNeeded || nNeeded > nFileSize - std::min(nFileSize, pFile->nStoredBytes)
+        || nPageBytes > TIFF_READ_BUDGET - std::min(TIFF_READ_BUDGET, pFile->nPageBytes))
+        return false;
+    pFile->nStoredBytes += nNeeded;
+    pFile->nPageBytes += nPageBytes;
+    return true;
 }
 
 int KindOfPage(uint16_t nBits, uint16_t nSamples)
@@ -195,7 +264,7 @@ private:
     static void UnmapProc(thandle_t, void*, toff_t) {}
 
     CMirrorFile m_mirror;
-    TiffFile m_file = {nullptr, 1, nullptr};
+    TiffFile m_file = {nullptr, 1, nullptr, 0, 0};
     bool m_bFailed = false;
 };
 
@@ -366,25 +435,51 @@ int ReadTIFFImage(TiffFile* pFile, DibImage* pImage)
 
     if (nWidth == 0 || nHeight == 0 || nWidth > INT_MAX || nHeight > INT_MAX)
         return -4;
-    const int nResult = CreateImage(pImage, static_cast<int>(nHeight), static_cast<int>(nWidth),
-                                    KindOfPage(nBits, nSamples));
+    // Scanlines of YCbCr samples come as subsampled blocks, not as rows of
+    // pixels: the JPEG codec turns them into RGB rows, other codings are
+    // refused.
+    if (nPhotometric == PHOTOMETRIC_YCBCR) {
+        uint16_t nCompression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
+        if (nCompression != COMPRESSION_JPEG || !TIFFSetField(pTiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+            return -4;
+    }
+    // The library fills whole scanlines: they must fit the rows read into.
+    const int nKind = KindOfPage(nBits, nSamples);
+    const uint64_t nStride = ((uint64_t(nWidth) * nBits * nSamples + 31) >> 3) & ~uint64_t(3);
+    const uint64_t nPageBytes = nStride * nHeight;
+    const uint64_t nRowBytes = nPlanar == PLANARCONFIG_SEPARATE ? nWidth : nStride;
+    const uint64_t nScanline = TIFFScanlineSize64(pTiff);
+    if (nScanline == 0 || nScanline > nRowBytes)
+        return -4;
+    if (nPageBytes > INT_MAX)
+        return -1;
+    const uint64_t nPlanes = nPlanar == PLANARCONFIG_SEPARATE ? nSamples : 1;
+    if (!TiffPageFitsFile(pFile, nScanline * nHeight * nPlanes, uint64_t(nHeight) * nPlanes, nPageBytes))
+        return -4;
+    // The first row is decoded before the page is made: a coding the library
+    // lacks, or one whose sizes the strips cannot bound, fails here when its
+    // strip is none of this page's, before the size the page only claims is
+    // allocated. LoadTiff reads the row again from the strip's start.
+    std::vector<BYTE> firstRow(static_cast<size_t>(nScanline));
+    if (TIFFReadScanline(pTiff, firstRow.data(), 0, 0) < 0)
+        return -4;
+
+    const int nResult = CreateImage(pImage, static_cast<int>(nHeight), static_cast<int>(nWidth), nKind);
     if (nResult != 0)
         return nResult;
-    // The library fills whole scanlines: they must fit the rows read into.
-    const uint64_t nRowBytes = nPlanar == PLANARCONFIG_SEPARATE ? nWidth : uint64_t(pImage->nStride);
-    if (TIFFIsTiled(pTiff) || TIFFScanlineSize64(pTiff) > nRowBytes) {
+    SetXResolution(pImage, static_cast<int>(xRes));
+    SetYResolution(pImage, static_cast<int>(yRes));
+    if (LoadTiff(pFile, pImage, nOrientation, nSamples, nPlanar) != 0) {
         DestroyImage(pImage);
         return -4;
     }
-    SetXResolution(pImage, static_cast<int>(xRes));
-    SetYResolution(pImage, static_cast<int>(yRes));
-    LoadTiff(pFile, pImage, nOrientation, nSamples, nPlanar);
     if (nBits == 1 && nPhotometric == PHOTOMETRIC_MINISBLACK)
         Invert(pImage);
     return 0;
 }
 
-void LoadTiff(TiffFile* pFile, DibImage* pImage, int nOrientation, int nSamples, int nPlanar)
+int LoadTiff(TiffFile* pFile, DibImage* pImage, int nOrientation, int nSamples, int nPlanar)
 {
     InstallHandlers();
     tiff* pTiff = pFile->pTiff;
@@ -395,20 +490,25 @@ void LoadTiff(TiffFile* pFile, DibImage* pImage, int nOrientation, int nSamples,
     const auto targetRow = [&](int j) {
         return GetImageRow(pImage, nOrientation == ORIENTATION_BOTLEFT ? h - 1 - j : j);
     };
+    // A row that fails leaves the rest unread: what is in the image then is
+    // no page, so the caller drops it.
     if (nPlanar == PLANARCONFIG_CONTIG) {
         for (int j = 0; j < h; ++j)
-            TIFFReadScanline(pTiff, targetRow(j), static_cast<uint32_t>(j), 0);
+            if (TIFFReadScanline(pTiff, targetRow(j), static_cast<uint32_t>(j), 0) < 0)
+                return -4;
     } else if (nPlanar == PLANARCONFIG_SEPARATE) {
         std::vector<BYTE> plane(size_t(w), 0);
         for (int s = 0; s < nSamples; ++s) {
             for (int j = 0; j < h; ++j) {
-                TIFFReadScanline(pTiff, plane.data(), static_cast<uint32_t>(j), static_cast<uint16_t>(s));
+                if (TIFFReadScanline(pTiff, plane.data(), static_cast<uint32_t>(j), static_cast<uint16_t>(s)) < 0)
+                    return -4;
                 BYTE* pRow = targetRow(j);
                 for (int k = 0; k < w; ++k)
                     pRow[s + nSamples * k] = plane[size_t(k)];
             }
         }
     }
+    return 0;
 }
 
 void GetTIFFCompression(TiffFile* pFile, uint16_t* pCompression)

@@ -18,10 +18,19 @@ constexpr int TIFF_COMPRESSION_G4 = 4;
 constexpr int TIFF_COMPRESSION_LZW = 5;
 constexpr int TIFF_COMPRESSION_PACKBITS = 32773;
 
+// The decoded bytes all pages read from one file may take together. A file
+// of a hundred 600-dpi grey A4 pages (3.5 GB) still reads; a small file whose
+// directories claim huge pages is refused before they are allocated.
+constexpr uint64_t TIFF_READ_BUDGET = uint64_t(4) << 30;
+
 struct TiffFile {
     tiff* pTiff;
     int32_t nMode;   // 0 opened for reading, 1 for writing
     void* pBuffer;   // always null
+    // What the pages read so far take: the stored bytes they need at least,
+    // against the file's size, and their decoded bytes, against the budget.
+    uint64_t nStoredBytes;
+    uint64_t nPageBytes;
 };
 
 // Asks the user for the threshold of a grey page, given the proposed one
@@ -39,11 +48,15 @@ void CloseTIFF(TiffFile* pFile);
 // file opened for writing.
 int NextTIFFImage(TiffFile* pFile);
 // The current page into the record: 0, -4 for a page the toolkit cannot
-// hold or whose sizes do not add up, or the error of CreateImage.
+// hold, whose sizes do not add up, whose strips cannot hold its rows or
+// whose rows fail to read (the record is then left empty; a first row that
+// fails refuses the page before it is made), or the error of CreateImage.
+// JPEG pages of YCbCr samples read as RGB.
 int ReadTIFFImage(TiffFile* pFile, DibImage* pImage);
 // The rows of the current page into the created image, bottom-left pages
-// turned upright. Samples of separate planes are interleaved.
-void LoadTiff(TiffFile* pFile, DibImage* pImage, int nOrientation, int nSamples, int nPlanar);
+// turned upright. Samples of separate planes are interleaved. 0, or -4 at
+// the first row the library fails to read.
+int LoadTiff(TiffFile* pFile, DibImage* pImage, int nOrientation, int nSamples, int nPlanar);
 // The current page's Compression tag.
 void GetTIFFCompression(TiffFile* pFile, uint16_t* pCompression);
 // Every page from the current one on, in its own kind or brought to 1 bit

@@ -1,4 +1,5 @@
 #include "Recognition/ImageToolkit/BmpFile.h"
+#include "Recognition/ImageToolkit/Image.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 
 #include "ToolkitTestImages.h"
@@ -202,6 +203,31 @@ TEST_F(BmpFiles, DamagedAndLyingFilesFailCleanly)
     status = 7;
     EXPECT_EQ(ReadBMPImage(Path("missing.bmp").c_str(), &status, false), nullptr);
     EXPECT_EQ(status, 7);
+}
+
+TEST_F(BmpFiles, SizesBeyondEveryIntegerAreRefusedByEveryReader)
+{
+    // Width and height 0x7FFFFFFF, with a bit count of 65535 and of 32:
+    // stride x height is beyond a signed 64-bit size either way.
+    for (const char* name : {"bmp-huge-bitcount.bmp", "bmp-huge-32bit.bmp"}) {
+        const std::string path = TV_TEST_DATA "/images/" + std::string(name);
+        EXPECT_EQ(ReadBMPImage(path.c_str(), nullptr, false), nullptr) << name;
+        std::vector<BYTE> bytes = test::ReadFileBytes(path);
+        ASSERT_EQ(bytes.size(), 62u);
+        // The same header as a packed bitmap, with its two colours.
+        bytes.erase(bytes.begin(), bytes.begin() + 14);
+        const auto* pHeader = reinterpret_cast<const BITMAPINFOHEADER*>(bytes.data());
+        HGLOBAL hBlock = GlobalAlloc(GMEM_ZEROINIT, bytes.size());
+        std::memcpy(GlobalLock(hBlock), bytes.data(), bytes.size());
+        GlobalUnlock(hBlock);
+        EXPECT_EQ(NewImageFromPackedDIB(hBlock), nullptr) << name;
+        GlobalFree(hBlock);
+        DibImage* pSlot = nullptr;
+        EXPECT_EQ(CreateImageFromDIB(0, 0, 0, pHeader, &pSlot), -1) << name;
+        EXPECT_EQ(pSlot, nullptr);
+        EXPECT_EQ(ImageFromDIBBits(pHeader, nullptr, bytes.data() + 48), nullptr) << name;
+        EXPECT_EQ(CImage(pHeader).Detach(), nullptr) << name;
+    }
 }
 
 // A packed bitmap: header, table and rows in one block.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <numbers>
 
 namespace tv {
@@ -99,6 +101,21 @@ TEST(DibImageTest, CreateImageRefusesKindsAndSizesItCannotHold)
         DibImage image{};
         EXPECT_EQ(CreateImage(&image, c.height, c.width, c.kind), -1) << c.width << " x " << c.height;
         EXPECT_EQ(image.pInfo, nullptr);
+    }
+}
+
+TEST(DibImageTest, NewImagesAreClearedWhateverTheHeapHeldBefore)
+{
+    for (int kind : {IMAGE_BILEVEL, IMAGE_GREY, IMAGE_RGB}) {
+        DibImage image{};
+        ASSERT_EQ(CreateImage(&image, 300, 200, kind), 0);
+        std::memset(image.pBits, 0xA5, size_t(image.nStride) * 300);
+        DestroyImage(&image);
+        ASSERT_EQ(CreateImage(&image, 300, 200, kind), 0);
+        const BYTE* pBits = image.pBits;
+        const BYTE* pEnd = pBits + size_t(image.nStride) * 300;
+        EXPECT_TRUE(std::all_of(pBits, pEnd, [](BYTE b) { return b == 0; })) << kind;
+        DestroyImage(&image);
     }
 }
 

@@ -89,6 +89,12 @@ TEST_F(Gears, LoadFileFailures)
     test::WriteFileBytes(text, {'h', 'e', 'l', 'l', 'o'});
     EXPECT_EQ(gear.LoadFile(text.c_str(), 1, false), GEAR_UNREADABLE_FILE);
     EXPECT_EQ(gear.m_nStatus, GEAR_UNREADABLE_FILE);
+    // Pages whose rows fail to read, or larger than their strips can hold.
+    for (const char* name : {"cut-in-strip.tif", "jpeg-bad-strip.tif", "lying-100000.tif"}) {
+        EXPECT_EQ(gear.LoadFile((TV_TEST_DATA "/images/" + std::string(name)).c_str(), 1, false), GEAR_UNREADABLE_FILE)
+            << name;
+        EXPECT_EQ(gear.m_pImage, nullptr);
+    }
 
     EXPECT_EQ(gear.LoadFile(nullptr, 1, false), -1);
     // Qt's own resources serve as a file with no stream behind it.

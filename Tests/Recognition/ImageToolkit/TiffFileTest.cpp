@@ -10,9 +10,16 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <optional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tv {
 namespace {
@@ -245,17 +252,197 @@ TEST_F(TiffFiles, LyingPagesAreRefused)
     ShellPtr shell(LoadImageFile(shortData.c_str(), nullptr));
     EXPECT_TRUE(!shell || GetShellCount(shell.get()) == 1);
 
-    // A file cut short reads what it can without reading past its end.
+    // A file cut short reads nothing, without reading past its end.
     for (size_t n : {size_t(0), size_t(4), size_t(10), bytes.size() / 2}) {
         const std::string cut = Path("cut.tif");
         test::WriteFileBytes(cut, std::vector<BYTE>(bytes.begin(), bytes.begin() + n));
         shell.reset(LoadImageFile(cut.c_str(), nullptr));
-        EXPECT_TRUE(!shell || GetShellCount(shell.get()) == 1) << n;
+        EXPECT_EQ(shell, nullptr) << n;
     }
 
     // Pages the toolkit cannot hold write no directory but leave the others.
     ImagePtr rgb = test::MakeImage(IMAGE_RGB, 4, 4);
     EXPECT_EQ(SaveImage(Path("rgb.tif").c_str(), rgb.get(), 40), -4);
+}
+
+std::string PageFixture(const char* name)
+{
+    return std::string(TV_TEST_DATA "/images/") + name;
+}
+
+// ReadTIFFImage's result for the first page of the file, in a child process
+// that may map no more than nHeadroom bytes beyond what it has mapped: a page
+// made larger than that fails with -1. INT_MIN when the child did not end by
+// itself.
+int FirstPageResultWithHeadroom(const std::string& path, rlim_t nHeadroom)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        long nPages = 0;
+        std::ifstream("/proc/self/statm") >> nPages;
+        const rlim_t nLimit = rlim_t(nPages) * rlim_t(::sysconf(_SC_PAGESIZE)) + nHeadroom;
+        const rlimit limit = {nLimit, nLimit};
+        TiffFile* pFile = nPages > 0 && ::setrlimit(RLIMIT_AS, &limit) == 0 ? OpenTIFFRead(path.c_str()) : nullptr;
+        if (!pFile)
+            ::_exit(100);
+        DibImage page = {};
+        const int nResult = ReadTIFFImage(pFile, &page);
+        DestroyImage(&page);
+        CloseTIFF(pFile);
+        ::_exit(nResult & 0xFF);
+    }
+    int nStatus = 0;
+    if (pid < 0 || ::waitpid(pid, &nStatus, 0) != pid || !WIFEXITED(nStatus))
+        return INT_MIN;
+    return static_cast<signed char>(WEXITSTATUS(nStatus));
+}
+
+TEST_F(TiffFiles, PagesWhoseRowsFailToReadAreRefusedWholeEveryTime)
+{
+    // Strips cut or pointing past the end are refused before the page is
+    // made; a JPEG strip inside the file that holds no JPEG data fails its
+    // rows after the first strip's have been read. Either way no page is
+    // made of what the image held before.
+    for (const char* name : {"cut-in-strip.tif", "strip-past-end.tif", "jpeg-bad-strip.tif"}) {
+        const std::string path = PageFixture(name);
+        for (int i = 0; i < 2; ++i) {
+            TiffFile* pFile = OpenTIFFRead(path.c_str());
+            ASSERT_TRUE(pFile) << name;
+            DibImage page = {};
+            EXPECT_EQ(ReadTIFFImage(pFile, &page), -4) << name;
+            EXPECT_EQ(page.pInfo, nullptr) << name;
+            CloseTIFF(pFile);
+            EXPECT_EQ(ShellPtr(LoadImageFile(path.c_str(), nullptr)), nullptr) << name;
+            EXPECT_EQ(ShellPtr(LoadBilevelFile(path.c_str(), nullptr, false)), nullptr) << name;
+        }
+    }
+
+    // A Group 4 strip that ends inside the page is decoded as far as it
+    // goes and the rows after it are paper, the same at every read.
+    const std::string cut = PageFixture("short-strip.tif");
+    ImagePtr first = ReadTiffPage(cut);
+    ImagePtr second = ReadTiffPage(cut);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(test::TextOf(first.get()), test::TextOf(second.get()));
+    // The first staff is there, the last one's lines are not.
+    EXPECT_TRUE(GetBilevelPixel(GetImageRow(first.get(), 401), 1000));
+    ImagePtr whole = ReadTiffPage(PageFixture("a4-staves-g4.tif"));
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(GetBilevelPixel(GetImageRow(whole.get(), 2801), 1000));
+    const BYTE* pRow = GetImageRow(first.get(), 2801);
+    EXPECT_TRUE(std::all_of(pRow, pRow + first->nStride, [](BYTE b) { return b == 0; }));
+}
+
+TEST_F(TiffFiles, JpegPagesOfYCbCrSamplesReadAsRGB)
+{
+    // Red on the left, blue on the right, a green band across rows 16-31.
+    ImagePtr page = ReadTiffPage(PageFixture("jpeg-ycbcr.tif"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(GetImageKind(page.get()), IMAGE_RGB);
+    const struct {
+        int x;
+        int y;
+        BYTE red;
+        BYTE green;
+        BYTE blue;
+    } samples[] = {{4, 4, 255, 0, 0}, {60, 4, 0, 0, 255}, {4, 24, 0, 255, 0}, {60, 44, 0, 0, 255}};
+    for (const auto& c : samples) {
+        const BYTE* pPixel = GetImageRow(page.get(), c.y) + 3 * c.x;
+        EXPECT_NEAR(pPixel[0], c.red, 24) << c.x << ", " << c.y;
+        EXPECT_NEAR(pPixel[1], c.green, 24) << c.x << ", " << c.y;
+        EXPECT_NEAR(pPixel[2], c.blue, 24) << c.x << ", " << c.y;
+    }
+    ShellPtr bilevel(LoadBilevelFile(PageFixture("jpeg-ycbcr.tif").c_str(), nullptr, false));
+    ASSERT_TRUE(bilevel);
+    EXPECT_EQ(GetImageKind(GetShellImage(bilevel.get(), 0)), IMAGE_BILEVEL);
+
+    // YCbCr samples of any other coding are refused, not read as RGB.
+    const std::string rgb = Path("rgb.tif");
+    WriteTiff(rgb, {{{.bits = 8, .samples = 3, .photometric = PHOTOMETRIC_RGB}, kTiffPage}});
+    const std::string ycbcr = Path("ycbcr.tif");
+    test::WriteFileBytes(ycbcr, WithTag(test::ReadFileBytes(rgb), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR));
+    EXPECT_EQ(ReadTiffPage(ycbcr), nullptr);
+}
+
+TEST_F(TiffFiles, LyingPagesAreRefusedBeforeTheyAreMade)
+{
+    // A page of 100,000 x 100,000 pixels takes 1.19 GB, far beyond what the
+    // child may map: made before it is refused, it fails for want of memory.
+    // Group 4 strips bound the page's rows; for JPEG and for a coding libtiff
+    // lacks the strip bounds nothing, and its first row fails to decode.
+    for (const char* name : {"lying-100000.tif", "lying-100000-jpeg.tif", "lying-100000-unknown.tif"})
+        EXPECT_EQ(FirstPageResultWithHeadroom(PageFixture(name), rlim_t(256) << 20), -4) << name;
+    // The headroom holds a true page.
+    EXPECT_EQ(FirstPageResultWithHeadroom(PageFixture("a4-staves-g4.tif"), rlim_t(256) << 20), 0);
+}
+
+TEST_F(TiffFiles, PagesLargerThanTheirStripsCanHoldAreRefused)
+{
+    // A page claiming 100,000 x 100,000 pixels in a few hundred bytes of
+    // Group 4; eight pages claiming 40,000 x 40,000 in one shared strip;
+    // eight true blank pages of 16,000 x 16,000 that share one strip, each
+    // alone held by it, together more than the file holds.
+    for (const char* name : {"lying-100000.tif", "shared-strip-8.tif", "shared-blank-strip-8.tif"}) {
+        const std::string path = PageFixture(name);
+        EXPECT_EQ(ShellPtr(LoadImageFile(path.c_str(), nullptr)), nullptr) << name;
+        EXPECT_EQ(ShellPtr(LoadBilevelFile(path.c_str(), nullptr, false)), nullptr) << name;
+    }
+    // The first of the blank pages is what it claims.
+    TiffFile* pFile = OpenTIFFRead(PageFixture("shared-blank-strip-8.tif").c_str());
+    ASSERT_TRUE(pFile);
+    ImagePtr page(NewImage());
+    EXPECT_EQ(ReadTIFFImage(pFile, page.get()), 0);
+    EXPECT_EQ(GetImageWidth(page.get()), 16000);
+    ASSERT_EQ(NextTIFFImage(pFile), 1);
+    ImagePtr next(NewImage());
+    EXPECT_EQ(ReadTIFFImage(pFile, next.get()), -4);
+    CloseTIFF(pFile);
+
+    // Uncompressed rows need as many bytes as they hold.
+    const std::string good = Path("good.tif");
+    WriteTiff(good, {{{}, kTiffPage}});
+    const std::string tall = Path("tall.tif");
+    test::WriteFileBytes(tall, WithTag(test::ReadFileBytes(good), TIFFTAG_IMAGELENGTH, 4000));
+    EXPECT_EQ(ReadTiffPage(tall), nullptr);
+}
+
+TEST_F(TiffFiles, RealPagesAtTheDensestOfEveryCompressionStillRead)
+{
+    // Pages written by ImageMagick and tiffcp: a staff page, blank pages in
+    // Group 4 (one bit a row) and Deflate, and the engraved test pages.
+    std::vector<std::string> paths = {PageFixture("a4-staves-g4.tif"), PageFixture("blank-a4-g4.tif"),
+                                      PageFixture("blank-a4-zip.tif")};
+    for (const auto& entry : QDir(TV_TEST_DATA "/pages").entryList({"*.tif"}))
+        paths.push_back(TV_TEST_DATA "/pages/" + entry.toStdString());
+    // A blank A4 page at 300 dpi in every compression the program writes.
+    ImagePtr blank = test::MakeImage(IMAGE_BILEVEL, 2480, 3508, 0);
+    for (int nCompression : {TIFF_COMPRESSION_NONE, TIFF_COMPRESSION_G4, TIFF_COMPRESSION_LZW,
+                             TIFF_COMPRESSION_PACKBITS}) {
+        paths.push_back(Path(("blank-" + std::to_string(nCompression) + ".tif").c_str()));
+        ASSERT_EQ(SaveTIFF(paths.back().c_str(), blank.get(), nCompression), 0);
+    }
+    for (const std::string& path : paths) {
+        ShellPtr shell(LoadBilevelFile(path.c_str(), nullptr, false));
+        ASSERT_TRUE(shell) << path;
+        EXPECT_EQ(GetShellCount(shell.get()), 1) << path;
+    }
+
+    // A hundred-page scan fits the file's budget.
+    ShellPtr scan(LoadBilevelFile(PageFixture("scan-100-pages.tif").c_str(), nullptr, false));
+    ASSERT_TRUE(scan);
+    EXPECT_EQ(GetShellCount(scan.get()), 100);
+    EXPECT_TRUE(GetBilevelPixel(GetImageRow(GetShellImage(scan.get(), 99), 401), 1000));
+
+    // A page beyond what is left of the budget is refused.
+    TiffFile* pFile = OpenTIFFRead(PageFixture("a4-staves-g4.tif").c_str());
+    ASSERT_TRUE(pFile);
+    pFile->nPageBytes = TIFF_READ_BUDGET - 1000000;
+    DibImage page = {};
+    EXPECT_EQ(ReadTIFFImage(pFile, &page), -4);
+    pFile->nPageBytes = TIFF_READ_BUDGET - 2000000;
+    EXPECT_EQ(ReadTIFFImage(pFile, &page), 0);
+    DestroyImage(&page);
+    CloseTIFF(pFile);
 }
 
 // The tags libtiff reads back from the first page of a file.
