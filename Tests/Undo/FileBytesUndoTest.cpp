@@ -1,0 +1,116 @@
+// Edits undone and redone give back the part as a file keeps it, byte for
+// byte: the records of staves, spanners, systems, measures and chunks.
+
+#include "../Score/ScoreTestModel.h"
+#include "IO/ZuzWriter.h"
+#include "Score/NoteChunk.h"
+#include "Score/SlurChunk.h"
+#include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
+#include "UndoTestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace tv {
+namespace {
+
+using scoretest::AddHead;
+using scoretest::EIGHTH;
+using scoretest::PlaceEvent;
+using scoretest::TestGrid;
+
+// Equal bytes, or where they first differ.
+testing::AssertionResult SameBytes(const std::string& strExpected, const std::string& strActual)
+{
+    if (strExpected == strActual)
+        return testing::AssertionSuccess();
+    const auto mismatch = std::mismatch(strExpected.begin(), strExpected.end(), strActual.begin(), strActual.end());
+    return testing::AssertionFailure() << "first difference at byte " << (mismatch.first - strExpected.begin())
+                                       << " of " << strExpected.size() << " expected, " << strActual.size()
+                                       << " found";
+}
+
+class FileBytesUndoTest : public testing::Test {
+protected:
+    std::string Bytes() const
+    {
+        CZuzWriter writer{CString()};
+        grid.part.Write(writer, FALSE);
+        return std::string(reinterpret_cast<const char*>(writer.GetBuffer()), writer.GetPosition());
+    }
+    // Runs the edit as one step; undo gives back the bytes before it, redo
+    // those after it.
+    void ExpectUndoRedo(const std::function<void()>& edit)
+    {
+        const std::string strBefore = Bytes();
+        manager.BeginOperation(44100);
+        edit();
+        manager.EndOperation();
+        const std::string strAfter = Bytes();
+        ASSERT_NE(strAfter, strBefore) << "the edit changed nothing";
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_TRUE(SameBytes(strBefore, Bytes())) << "undo";
+        ASSERT_EQ(history.Redo(), 1);
+        EXPECT_TRUE(SameBytes(strAfter, Bytes())) << "redo";
+    }
+    CStemChunk* Stem(int nStaff, int nSystem, int nPosition)
+    {
+        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(nStaff, nSystem), nPosition, m_nNextId++, {EIGHTH});
+        return TagCast<CStemChunk>(pEvent->GetVoiceChunk(0));
+    }
+
+    TestGrid grid{2, 3};
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+    int m_nNextId = 1;
+};
+
+TEST_F(FileBytesUndoTest, ADeletedSpannerComesBackToItsPlaceInTheStaffList)
+{
+    for (const int nDeleted : {0, 1, 2}) {
+        SCOPED_TRACE(nDeleted);
+        std::vector<CSlurChunkData*> slurs;
+        for (int k = 0; k < 3; ++k)
+            slurs.push_back(CreateSlur(nullptr, grid.Measure(0, k), 0x1000, grid.Measure(0, k), 0x5000));
+        ExpectUndoRedo([&] { slurs[static_cast<size_t>(nDeleted)]->Delete(&manager, 0); });
+        while (!grid.Staff(0)->GetSpanners().empty())
+            grid.Staff(0)->GetSpanners().front()->Delete(nullptr, 0);
+    }
+}
+
+TEST_F(FileBytesUndoTest, ADeletedHeadComesBackToItsPlaceBesideAHeadOnTheSameStep)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> accidentals; // of the heads on one step, in their order
+        size_t nDeleted;
+        bool bHeadAbove; // a further head one step higher
+    };
+    const Case cases[] = {
+        {"the first of two", {CNoteChunk::accNone, CNoteChunk::accFlat}, 0, false},
+        {"the second of two", {CNoteChunk::accNone, CNoteChunk::accFlat}, 1, false},
+        {"the middle of three", {CNoteChunk::accFlat, CNoteChunk::accNone, CNoteChunk::accSharp}, 1, false},
+        {"the first of two below a head on the next step", {CNoteChunk::accSharp, CNoteChunk::accNone}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStemChunk* pStem = Stem(0, 0, 0x1000 + m_nNextId * 0x100);
+        std::vector<CNoteChunk*> heads;
+        for (const int nAccidental : c.accidentals)
+            heads.push_back(AddHead(pStem->GetVerticalEvent(), 0, m_nNextId++, STAFF_STEP_BOTTOM_LINE + 1, nAccidental));
+        if (c.bHeadAbove)
+            AddHead(pStem->GetVerticalEvent(), 0, m_nNextId++, STAFF_STEP_BOTTOM_LINE + 2);
+        ExpectUndoRedo([&] { heads[c.nDeleted]->Delete(&manager); });
+    }
+}
+
+} // namespace
+} // namespace tv
