@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace tv {
 
@@ -67,6 +68,20 @@ void CArcChunkData::ChangePoint(COperationManager* pRecorder, int nIndex, const 
         pRecorder->RecordOperation(std::make_unique<COpArcChangePoint>(this, nIndex, point));
     else
         SetPoint(nIndex, point);
+}
+
+void CArcChunkData::LayOutRecorded(COperationManager* pRecorder)
+{
+    const std::array<tagArcPoint, POINT_COUNT> before = m_points;
+    RebuildViews();
+    LayoutViews();
+    if (!IsRecording(pRecorder))
+        return;
+    const std::array<tagArcPoint, POINT_COUNT> laidOut = std::exchange(m_points, before);
+    for (int i = 0; i < POINT_COUNT; ++i) {
+        if (laidOut[static_cast<size_t>(i)] != before[static_cast<size_t>(i)])
+            ChangePoint(pRecorder, i, laidOut[static_cast<size_t>(i)]);
+    }
 }
 
 void CArcChunkData::RecordPoints(COperationManager* pRecorder)

@@ -876,6 +876,8 @@ CTieChunkData* CNoteChunk::TieTo(COperationManager* pRecorder, CNoteBaseChunk* p
         RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pTie, pTarget));
         RecordOrApply(pRecorder, std::make_unique<COpHideLongChunk>(pTie, bHidden));
         pTie->ChangeProperty(pRecorder, CTieChunkData::PROPERTY_BELOW, bBelow);
+        // The layout shapes the tie; the step keeps the shape.
+        pTie->LayOutRecorded(pRecorder);
     }
     if (pRecorder != nullptr)
         pRecorder->EndOperation();

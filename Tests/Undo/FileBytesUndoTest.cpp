@@ -3,6 +3,9 @@
 
 #include "../Score/ScoreTestModel.h"
 #include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
+#include "Score/LongTremoloChunk.h"
+#include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
@@ -45,14 +48,12 @@ protected:
         grid.part.Write(writer, FALSE);
         return std::string(reinterpret_cast<const char*>(writer.GetBuffer()), writer.GetPosition());
     }
-    // Runs the edit as one step; undo gives back the bytes before it, redo
+    // The edit makes one step; undo gives back the bytes before it, redo
     // those after it.
     void ExpectUndoRedo(const std::function<void()>& edit)
     {
         const std::string strBefore = Bytes();
-        manager.BeginOperation(44100);
         edit();
-        manager.EndOperation();
         const std::string strAfter = Bytes();
         ASSERT_NE(strAfter, strBefore) << "the edit changed nothing";
         ASSERT_EQ(history.Undo(), 1);
@@ -60,10 +61,25 @@ protected:
         ASSERT_EQ(history.Redo(), 1);
         EXPECT_TRUE(SameBytes(strAfter, Bytes())) << "redo";
     }
-    CStemChunk* Stem(int nStaff, int nSystem, int nPosition)
+    CStemChunk* Stem(int nStaff, int nSystem, int nPosition, int nValue = EIGHTH)
     {
-        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(nStaff, nSystem), nPosition, m_nNextId++, {EIGHTH});
+        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(nStaff, nSystem), nPosition, m_nNextId++, {nValue});
         return TagCast<CStemChunk>(pEvent->GetVoiceChunk(0));
+    }
+    // A chord of voice 0 on staff 0 with heads on the steps above the bottom
+    // line.
+    CStemChunk* Chord(int nSystem, int nPosition, std::initializer_list<int> steps, int nValue = EIGHTH)
+    {
+        CStemChunk* pStem = Stem(0, nSystem, nPosition, nValue);
+        for (const int nStep : steps)
+            AddHead(pStem->GetVerticalEvent(), 0, m_nNextId++, STAFF_STEP_BOTTOM_LINE + nStep);
+        return pStem;
+    }
+    // As a loaded staff has them.
+    void LayOutSpanners()
+    {
+        grid.Staff(0)->RefreshSpanners();
+        grid.Staff(0)->UpdateSpannerAnchors();
     }
 
     TestGrid grid{2, 3};
@@ -80,6 +96,7 @@ TEST_F(FileBytesUndoTest, ADeletedSpannerComesBackToItsPlaceInTheStaffList)
         std::vector<CSlurChunkData*> slurs;
         for (int k = 0; k < 3; ++k)
             slurs.push_back(CreateSlur(nullptr, grid.Measure(0, k), 0x1000, grid.Measure(0, k), 0x5000));
+        LayOutSpanners();
         ExpectUndoRedo([&] { slurs[static_cast<size_t>(nDeleted)]->Delete(&manager, 0); });
         while (!grid.Staff(0)->GetSpanners().empty())
             grid.Staff(0)->GetSpanners().front()->Delete(nullptr, 0);
@@ -109,6 +126,58 @@ TEST_F(FileBytesUndoTest, ADeletedHeadComesBackToItsPlaceBesideAHeadOnTheSameSte
         if (c.bHeadAbove)
             AddHead(pStem->GetVerticalEvent(), 0, m_nNextId++, STAFF_STEP_BOTTOM_LINE + 2);
         ExpectUndoRedo([&] { heads[c.nDeleted]->Delete(&manager); });
+    }
+}
+
+TEST_F(FileBytesUndoTest, TheShapeOfANewSpannerIsPartOfItsStep)
+{
+    using Edit = std::function<void(CStemChunk*, CStemChunk*)>;
+    struct Case {
+        const char* name;
+        Edit prepare; // unrecorded, laid out before the step
+        Edit edit;
+    };
+    const Edit none = [](CStemChunk*, CStemChunk*) {};
+    const Edit slur = [](CStemChunk* pFirst, CStemChunk* pSecond) {
+        CreateSlur(nullptr, pFirst->GetMeasure(), pFirst->GetVerticalEventPosition() - 1, pSecond->GetMeasure(),
+                   pSecond->GetVerticalEventPosition() + 1);
+    };
+    const Case cases[] = {
+        {"a tie", none,
+         [&](CStemChunk* pFirst, CStemChunk* pSecond) {
+             pFirst->GetHead(0)->TieTo(&manager, pSecond->GetHead(0), FALSE, TRUE);
+         }},
+        {"ties of a chord", none, [&](CStemChunk* pFirst, CStemChunk*) { pFirst->InsertMultipleTie(&manager, TRUE); }},
+        {"a slur", none,
+         [&](CStemChunk* pFirst, CStemChunk* pSecond) {
+             manager.BeginOperation(IDS_INSERT_LEGATO);
+             CreateSlur(&manager, pFirst->GetMeasure(), pFirst->GetVerticalEventPosition() - 1, pSecond->GetMeasure(),
+                        pSecond->GetVerticalEventPosition() + 1);
+             manager.EndOperation();
+         }},
+        {"a slur turned by its stem", slur,
+         [&](CStemChunk* pFirst, CStemChunk*) {
+             manager.BeginOperation(IDS_FLIP_SELECTED_STEMS);
+             pFirst->MoveBy(&manager, 6, 0);
+             manager.EndOperation();
+         }},
+        {"a tremolo under a tie",
+         [](CStemChunk* pFirst, CStemChunk* pSecond) {
+             pFirst->GetHead(0)->TieTo(nullptr, pSecond->GetHead(0), FALSE, TRUE);
+         },
+         [&](CStemChunk* pFirst, CStemChunk*) { InsertTwoNoteTremolo(&manager, pFirst, TOOL_TWO_NOTE_TREMOLO_1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < 3; ++k)
+            grid.Measure(0, k)->ClearContentsDirect(nullptr, FALSE);
+        while (!grid.Staff(0)->GetSpanners().empty())
+            grid.Staff(0)->GetSpanners().front()->Delete(nullptr, 0);
+        CStemChunk* pFirst = Chord(0, 0x6000, {2, 4}, scoretest::HALF);
+        CStemChunk* pSecond = Chord(0, 0x7000, {2, 4}, scoretest::HALF);
+        c.prepare(pFirst, pSecond);
+        LayOutSpanners();
+        ExpectUndoRedo([&] { c.edit(pFirst, pSecond); });
     }
 }
 
