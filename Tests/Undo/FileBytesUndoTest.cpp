@@ -6,6 +6,9 @@
 #include "Resources/ResourceIds.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
+#include "Score/PedalChunk.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "Score/NoteChunk.h"
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace tv {
@@ -180,6 +184,74 @@ TEST_F(FileBytesUndoTest, TheShapeOfANewSpannerIsPartOfItsStep)
         ExpectUndoRedo([&] { c.edit(pFirst, pSecond); });
     }
 }
+
+// Views and pedal stand-ins are their owners' to make and remove: a step
+// that clears, splits or merges measures holding them can be undone and
+// redone, also after the owners rebuilt them.
+struct CompanionEditCase {
+    const char* name;
+    std::function<void(TestGrid&, COperationManager&)> edit;
+    // The test grid has no barlines, which clearing a part makes: there
+    // only undo and redo themselves are checked.
+    bool bSameBytes = true;
+};
+
+void PrintTo(const CompanionEditCase& edit, std::ostream* pOut)
+{
+    *pOut << edit.name;
+}
+
+class CompanionUndoTest : public FileBytesUndoTest, public testing::WithParamInterface<CompanionEditCase> {};
+
+TEST_P(CompanionUndoTest, AStepOverMeasuresWithCompanionsUndoesAndRedoes)
+{
+    grid.Staff(0)->SetFlags(CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
+    grid.Staff(1)->SetFlags(CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
+    CStemChunk* pFirst = Chord(0, 0x6000, {2});
+    CStemChunk* pSecond = Chord(1, 0x2000, {2});
+    pFirst->GetHead(0)->TieTo(nullptr, pSecond->GetHead(0), FALSE, TRUE);
+    scoretest::Place<CPedalChunk>(grid.Measure(1, 0), 0x3000, m_nNextId++, CPedalBaseChunk::kindPed);
+    LayOutSpanners();
+    ASSERT_NE(grid.Measure(0, 0)->FindChunkByTag(CVisitingPedalChunk::TAG), nullptr);
+    if (GetParam().bSameBytes) {
+        ExpectUndoRedo([&] { GetParam().edit(grid, manager); });
+    } else {
+        GetParam().edit(grid, manager);
+        EXPECT_EQ(history.Undo(), 1);
+        EXPECT_EQ(history.Redo(), 1);
+    }
+    LayOutSpanners();
+    EXPECT_EQ(history.Undo(), 1);
+    LayOutSpanners();
+    EXPECT_EQ(history.Redo(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, CompanionUndoTest,
+    testing::Values(CompanionEditCase{"DeletingTheStaffOfAPedalStandIn",
+                                      [](TestGrid& grid, COperationManager& recorder) {
+                                          grid.Staff(0)->Delete(&recorder);
+                                      }},
+                    CompanionEditCase{"ClearingThePart",
+                                      [](TestGrid& grid, COperationManager& recorder) {
+                                          recorder.BeginOperation(IDS_DELETE_PART);
+                                          grid.manager.ClearPart(&recorder);
+                                          recorder.EndOperation();
+                                      },
+                                      false},
+                    CompanionEditCase{"SplittingASystem",
+                                      [](TestGrid& grid, COperationManager& recorder) {
+                                          recorder.BeginOperation(IDS_INSERT_BARLINE);
+                                          grid.System(0)->Split(5000, &recorder);
+                                          recorder.EndOperation();
+                                      }},
+                    CompanionEditCase{"MergingTheMeasuresOfTwoSystems",
+                                      [](TestGrid& grid, COperationManager& recorder) {
+                                          recorder.BeginOperation(IDS_MERGE_SYSTEMS);
+                                          grid.System(0)->AbsorbNext(grid.System(1), &recorder, FALSE);
+                                          recorder.EndOperation();
+                                      }}),
+    [](const testing::TestParamInfo<CompanionEditCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tv
