@@ -5,6 +5,8 @@
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
 #include "Score/LongTremoloChunk.h"
+#include "Score/ClefChunk.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
 #include "Score/PedalChunk.h"
 #include "Score/System.h"
@@ -182,6 +184,81 @@ TEST_F(FileBytesUndoTest, TheShapeOfANewSpannerIsPartOfItsStep)
         c.prepare(pFirst, pSecond);
         LayOutSpanners();
         ExpectUndoRedo([&] { c.edit(pFirst, pSecond); });
+    }
+}
+
+// The staff-wide clean-ups change the document only through their steps:
+// with nothing to remove the file stays as it was, whatever clef changes
+// and keys the heads stand under.
+TEST_F(FileBytesUndoTest, CleanUpsWithNothingToRemoveLeaveTheFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CStaff&, COperationManager*)> cleanUp;
+    };
+    const Case cases[] = {
+        {"repeated keys", [](CStaff& staff, COperationManager* pRecorder) { staff.RemoveRepeatedKeySignatures(pRecorder); }},
+        {"redundant clefs", [](CStaff& staff, COperationManager* pRecorder) { staff.RemoveRedundantClefs(pRecorder); }},
+    };
+    const auto build = [&] {
+        for (const int nClefKind : {CClefChunk::kindTreble, CClefChunk::kindBass})
+            CClefChunk::Insert(&manager, grid.Measure(0, nClefKind == CClefChunk::kindTreble ? 0 : 1),
+                               nClefKind == CClefChunk::kindTreble ? 0 : 0x4000, manager.NextObjectId())
+                ->ChangeType(&manager, nClefKind);
+        CKeySignatureChunk::Insert(&manager, manager.NextObjectId(), grid.Measure(0, 1))
+            ->Change(&manager, 2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+        for (int k = 0; k < 3; ++k) {
+            for (const int nPosition : {0x2000, 0x6000}) {
+                CStemChunk* pStem = Chord(k, nPosition, {1, 3});
+                pStem->GetHead(0)->SetAccidental(&manager, CNoteChunk::accFlat);
+            }
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < 3; ++k)
+            grid.Measure(0, k)->ClearContentsDirect(nullptr, FALSE);
+        manager.BeginOperation(IDS_PASTE);
+        build();
+        manager.EndOperation();
+        const std::string strBefore = Bytes();
+        const size_t nSteps = history.GetUndoCount();
+        c.cleanUp(*grid.Staff(0), &manager);
+        EXPECT_TRUE(SameBytes(strBefore, Bytes()));
+        EXPECT_EQ(history.GetUndoCount(), nSteps);
+    }
+}
+
+// What the clean-ups remove comes back with undo, and the heads under it
+// take the spelling they had.
+TEST_F(FileBytesUndoTest, CleanUpsThatRemoveSomethingUndoToTheFileBefore)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CStaff&, COperationManager*)> cleanUp;
+    };
+    const Case cases[] = {
+        {"a repeated key", [](CStaff& staff, COperationManager* pRecorder) { staff.RemoveRepeatedKeySignatures(pRecorder); }},
+        {"a redundant clef", [](CStaff& staff, COperationManager* pRecorder) { staff.RemoveRedundantClefs(pRecorder); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < 3; ++k)
+            grid.Measure(0, k)->ClearContentsDirect(nullptr, FALSE);
+        manager.BeginOperation(IDS_PASTE);
+        for (int k = 0; k < 3; ++k) {
+            CClefChunk::Insert(&manager, grid.Measure(0, k), 0, manager.NextObjectId())
+                ->ChangeType(&manager, k == 2 ? CClefChunk::kindTreble : CClefChunk::kindBass);
+            CKeySignatureChunk::Insert(&manager, manager.NextObjectId(), grid.Measure(0, k))
+                ->Change(&manager, k == 0 ? 3 : 2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+        }
+        manager.EndOperation();
+        for (int k = 0; k < 3; ++k) {
+            for (const int nPosition : {0x2000, 0x6000})
+                Chord(k, nPosition, {1, 3, 4});
+        }
+        grid.Staff(0)->ChainKeySignatures();
+        ExpectUndoRedo([&] { c.cleanUp(*grid.Staff(0), &manager); });
     }
 }
 
