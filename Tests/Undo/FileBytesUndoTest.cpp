@@ -211,19 +211,26 @@ TEST_F(FileBytesUndoTest, CleanUpsWithNothingToRemoveLeaveTheFileAsItWas)
             for (const int nPosition : {0x2000, 0x6000}) {
                 CStemChunk* pStem = Chord(k, nPosition, {1, 3});
                 pStem->GetHead(0)->SetAccidental(&manager, CNoteChunk::accFlat);
+                AddHead(pStem->GetVerticalEvent(), 0, m_nNextId++,
+                        static_cast<int>(MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 2, PITCH_SELECTOR_BELOW)));
             }
+            CClefChunk::Insert(&manager, grid.Measure(1, k), 0x3000, manager.NextObjectId())
+                ->ChangeType(&manager, k == 1 ? CClefChunk::kindBass : CClefChunk::kindTreble);
         }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             grid.Measure(0, k)->ClearContentsDirect(nullptr, FALSE);
+            grid.Measure(1, k)->ClearContentsDirect(nullptr, FALSE);
+        }
         manager.BeginOperation(IDS_PASTE);
         build();
         manager.EndOperation();
         const std::string strBefore = Bytes();
         const size_t nSteps = history.GetUndoCount();
-        c.cleanUp(*grid.Staff(0), &manager);
+        for (int nStaff : {0, 1})
+            c.cleanUp(*grid.Staff(nStaff), &manager);
         EXPECT_TRUE(SameBytes(strBefore, Bytes()));
         EXPECT_EQ(history.GetUndoCount(), nSteps);
     }
