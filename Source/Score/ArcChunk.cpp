@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace tv {
 
@@ -64,6 +65,20 @@ void CArcChunkData::SetPoint(int nIndex, const tagArcPoint& point)
 void CArcChunkData::ChangePoint(COperationManager* pRecorder, int nIndex, const tagArcPoint& point)
 {
     COpArcChangePoint::Change(pRecorder, this, nIndex, point);
+}
+
+void CArcChunkData::LayOutRecorded(COperationManager* pRecorder)
+{
+    const std::array<tagArcPoint, POINT_COUNT> before = m_points;
+    RebuildViews();
+    LayoutViews();
+    if (!IsRecording(pRecorder))
+        return;
+    const std::array<tagArcPoint, POINT_COUNT> laidOut = std::exchange(m_points, before);
+    for (int i = 0; i < POINT_COUNT; ++i) {
+        if (laidOut[static_cast<size_t>(i)] != before[static_cast<size_t>(i)])
+            ChangePoint(pRecorder, i, laidOut[static_cast<size_t>(i)]);
+    }
 }
 
 void CArcChunkData::RecordPoints(COperationManager* pRecorder)

@@ -42,6 +42,10 @@ public:
     void SetPoint(int nIndex, const tagArcPoint& point);
     // Recorded in the caller's step with a history, else set directly.
     void ChangePoint(COperationManager* pRecorder, int nIndex, const tagArcPoint& point);
+    // Rebuilds and lays out the views, which set points from the notes and
+    // the layout; with a history the points they set are recorded in the
+    // caller's step, so that redo gives the shape back.
+    void LayOutRecorded(COperationManager* pRecorder);
 
     // Both control heights take the side, their sizes kept.
     void SetCurveSide(COperationManager* pRecorder, BOOL bAbove);

@@ -839,6 +839,11 @@ void CLongChunk::Read(CZuzReader&) {}
 
 void CLongChunk::WriteRecord(CZuzWriter&, BOOL) {}
 
+BOOL CLongChunk::IsCompanion() const
+{
+    return TRUE;
+}
+
 BOOL CLongChunk::IsHidden() const
 {
     return m_pSpanner != nullptr && m_pSpanner->IsHidden();

@@ -304,6 +304,7 @@ public:
     // Views read and write nothing.
     void Read(CZuzReader& reader) override;
     void WriteRecord(CZuzWriter& writer, BOOL bCopy) override;
+    BOOL IsCompanion() const override;
     // The spanner's.
     BOOL IsHidden() const override;
     void SetHiddenFlag(BOOL bHidden) override;

@@ -533,6 +533,11 @@ void CLongPedalStepVisitingChunk::WriteRecord(CZuzWriter&, BOOL)
 {
 }
 
+BOOL CLongPedalStepVisitingChunk::IsCompanion() const
+{
+    return TRUE;
+}
+
 void CLongPedalStepVisitingChunk::LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&)
 {
 }

@@ -919,8 +919,11 @@ void CMeasure::Write(CZuzWriter& writer, BOOL bCopy) const
         pOwnStartClef = m_pStartClef;
         written.push_back(pOwnStartClef);
     }
+    // Companions write no record: their ids would name nothing, and they
+    // change whenever their owners rebuild them.
     for (const auto& pChunk : m_chunks) {
-        if (pChunk.get() != pOwnStartClef && (!bCopy || (pChunk->IsCopyMarked() && pChunk->GetTag() != TAG_META)))
+        if (pChunk.get() != pOwnStartClef && !pChunk->IsCompanion()
+            && (!bCopy || (pChunk->IsCopyMarked() && pChunk->GetTag() != TAG_META)))
             written.push_back(pChunk.get());
     }
     CKeySignatureChunk* pOwnKey = m_pKeySignature != nullptr && m_pKeySignature->GetMeasure() == this

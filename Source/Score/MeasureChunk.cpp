@@ -145,6 +145,11 @@ BOOL CMeasureChunk::IsIgnoredAsContent() const
     return FALSE;
 }
 
+BOOL CMeasureChunk::IsCompanion() const
+{
+    return FALSE;
+}
+
 BOOL CMeasureChunk::IsSpannerViewKept() const
 {
     return std::find(KEPT_SPANNER_VIEW_TAGS.begin(), KEPT_SPANNER_VIEW_TAGS.end(), GetTag())

@@ -59,6 +59,10 @@ public:
     virtual BOOL IsIgnoredAsContent() const;
     // Spanner views a range deletion keeps unless forced.
     virtual BOOL IsSpannerViewKept() const;
+    // A run-time companion of another object (a spanner's view, a stand-in
+    // in another staff): its owner makes, moves and removes it without
+    // undo, and no file keeps it. Edits of the measure leave it alone.
+    virtual BOOL IsCompanion() const;
     virtual void ClearMarkedAll();
     virtual CString GetUncommonName() const;
     // The measure adopts the chunk: a placed chunk moves there from its own

@@ -58,11 +58,17 @@ void DeleteIfHeld(const CMeasure& measure, CMeasureChunk* pChunk, COperationMana
 
 void CMeasure::ClearContents(COperationManager* pRecorder, BOOL bHide)
 {
-    while (!m_chunks.empty()) {
-        CMeasureChunk* pFirst = m_chunks.front().get();
+    // Companions go with their owners: an atom of their own would name an
+    // object that the owner makes again under another id.
+    const auto firstOwned = [this] {
+        const auto it = std::find_if(m_chunks.begin(), m_chunks.end(),
+                                     [](const auto& pChunk) { return !pChunk->IsCompanion(); });
+        return it != m_chunks.end() ? it->get() : nullptr;
+    };
+    while (CMeasureChunk* pFirst = firstOwned()) {
         pFirst->Delete(pRecorder);
         // A chunk that refuses to go would be met again and again.
-        if (!m_chunks.empty() && m_chunks.front().get() == pFirst)
+        if (firstOwned() == pFirst)
             break;
     }
     if (m_bRepeatLast)
@@ -258,7 +264,7 @@ namespace {
 // keep their own places.
 BOOL IsRescaled(const CMeasureChunk& chunk)
 {
-    return !chunk.IsSpannerEnd() || chunk.GetTag() == TAG_PEDAL_LINE_STEP;
+    return !chunk.IsCompanion() && (!chunk.IsSpannerEnd() || chunk.GetTag() == TAG_PEDAL_LINE_STEP);
 }
 
 } // namespace
@@ -331,7 +337,8 @@ void CMeasure::SplitInto(int x, CMeasure* pTarget, COperationManager* pRecorder)
         static_cast<int>(static_cast<double>(x - nLeft) / nUsable * MEASURE_POSITION_END), 1, MEASURE_POSITION_END - 1);
     std::vector<CMeasureChunk*> moved;
     for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
-        if (pChunk->GetPosition() >= nSplit) {
+        // Companions follow their owners.
+        if (pChunk->GetPosition() >= nSplit && !pChunk->IsCompanion()) {
             pChunk->ChangeMeasure(pRecorder, pTarget);
             moved.push_back(pChunk);
         }
@@ -368,8 +375,11 @@ void CMeasure::MergeWith(CMeasure* pOther, COperationManager* pRecorder, BOOL bK
         pOther->RescaleChunks(nSplit, MEASURE_POSITION_END, pRecorder);
     }
     SetRepeatLastRecorded(pRecorder, m_bRepeatLast && pOther->m_bRepeatLast);
-    for (CMeasureChunk* pChunk : pOther->GetChunkSnapshot())
-        pChunk->ChangeMeasure(pRecorder, this);
+    // Companions follow their owners.
+    for (CMeasureChunk* pChunk : pOther->GetChunkSnapshot()) {
+        if (!pChunk->IsCompanion() && StillHolds(*pOther, pChunk))
+            pChunk->ChangeMeasure(pRecorder, this);
+    }
     tagImageRegion region;
     if (m_imageRegion.IsSet() && pOther->m_imageRegion.IsSet() && m_imageRegion.page == pOther->m_imageRegion.page) {
         region = m_imageRegion;

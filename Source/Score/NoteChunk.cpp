@@ -873,6 +873,8 @@ CTieChunkData* CNoteChunk::TieTo(COperationManager* pRecorder, CNoteBaseChunk* p
         RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pTie, pTarget));
         COpHideLongChunk::Change(pRecorder, pTie, bHidden);
         pTie->ChangeProperty(pRecorder, CTieChunkData::PROPERTY_BELOW, bBelow);
+        // The layout shapes the tie; the step keeps the shape.
+        pTie->LayOutRecorded(pRecorder);
     }
     if (pRecorder != nullptr)
         pRecorder->EndOperation();

@@ -163,6 +163,11 @@ void CVisitingPedalChunk::WriteRecord(CZuzWriter&, BOOL)
 {
 }
 
+BOOL CVisitingPedalChunk::IsCompanion() const
+{
+    return TRUE;
+}
+
 void CVisitingPedalChunk::UpdateWidth()
 {
 }

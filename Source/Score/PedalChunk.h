@@ -84,6 +84,7 @@ public:
     void Read(CZuzReader& reader) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     void WriteRecord(CZuzWriter& writer, BOOL bCopy) override;
+    BOOL IsCompanion() const override;
     void UpdateWidth() override;
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
     int GetToolId() const override;

@@ -207,6 +207,9 @@ void CSlurChunkData::ChangeExtension(COperationManager* pRecorder, int nValue, B
 
 void CSlurChunkData::SetDirection(COperationManager* pRecorder, BOOL bBelow)
 {
+    // The length the layout gives goes into the step before the ends
+    // move, so that undo leaves it as it was.
+    LayOutRecorded(pRecorder);
     if (GetStaff() != nullptr)
         GetStaff()->RefreshSpanners();
     if (m_anchors.empty() || m_anchors.front()->GetVerticalEvent() == nullptr
@@ -290,7 +293,12 @@ CMidiSlur* CSlurChunkData::GetMidiSlur() const
 
 CSlurChunkData* CreateSlur(COperationManager* pRecorder, CMeasure* pBegin, int nBegin, CMeasure* pEnd, int nEnd)
 {
-    return TagCast<CSlurChunkData>(CreateSpannerWithMarkers(pRecorder, CSlurChunkData::TAG, pBegin, nBegin, pEnd, nEnd));
+    auto* pSlur =
+        TagCast<CSlurChunkData>(CreateSpannerWithMarkers(pRecorder, CSlurChunkData::TAG, pBegin, nBegin, pEnd, nEnd));
+    // Its length is the layout's: kept by the step, as a load lays it out.
+    if (pSlur != nullptr)
+        pSlur->LayOutRecorded(pRecorder);
+    return pSlur;
 }
 
 // Views.

@@ -211,7 +211,10 @@ public:
     // Spanners, owned, in the order they came.
     const std::vector<std::unique_ptr<CLongChunkData>>& GetSpanners() const { return m_spanners; }
     // Adopts the spanner, which names this staff from now on; answers it.
-    CLongChunkData* AddSpanner(std::unique_ptr<CLongChunkData> pSpanner);
+    // It goes to the end of the list, or to the index when one is given.
+    CLongChunkData* AddSpanner(std::unique_ptr<CLongChunkData> pSpanner, int nIndex = -1);
+    // The spanner's place in the list; -1 when it is not this staff's.
+    int IndexOfSpanner(const CLongChunkData* pSpanner) const;
     // Lets the spanner go to the caller, still naming this staff; null when
     // it is not this staff's.
     std::unique_ptr<CLongChunkData> RemoveSpanner(const CLongChunkData* pSpanner);

@@ -26,11 +26,17 @@
 
 namespace tv {
 
-CLongChunkData* CStaff::AddSpanner(std::unique_ptr<CLongChunkData> pSpanner)
+CLongChunkData* CStaff::AddSpanner(std::unique_ptr<CLongChunkData> pSpanner, int nIndex)
 {
     pSpanner->SetStaffPointer(this);
-    m_spanners.push_back(std::move(pSpanner));
-    return m_spanners.back().get();
+    const size_t nAt = nIndex < 0 ? m_spanners.size() : std::min(static_cast<size_t>(nIndex), m_spanners.size());
+    return m_spanners.insert(m_spanners.begin() + static_cast<std::ptrdiff_t>(nAt), std::move(pSpanner))->get();
+}
+
+int CStaff::IndexOfSpanner(const CLongChunkData* pSpanner) const
+{
+    const auto it = std::find_if(m_spanners.begin(), m_spanners.end(), Holds(pSpanner));
+    return it != m_spanners.end() ? static_cast<int>(it - m_spanners.begin()) : -1;
 }
 
 std::unique_ptr<CLongChunkData> CStaff::RemoveSpanner(const CLongChunkData* pSpanner)

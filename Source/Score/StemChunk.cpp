@@ -828,8 +828,12 @@ CNoteChunk* CStemChunk::FindHeadNearImagePoint(const tagImageLine& line, int nEn
 
 void CStemChunk::SortHeads()
 {
+    // Heads of one step (E and E flat) go by id, so that a head whose
+    // deletion is undone takes its old place whatever joined since.
     std::stable_sort(m_heads.begin(), m_heads.end(), [](const auto& pLeft, const auto& pRight) {
-        return static_cast<DWORD>(pLeft->GetPitchPosition()) < static_cast<DWORD>(pRight->GetPitchPosition());
+        const auto left = static_cast<DWORD>(pLeft->GetPitchPosition());
+        const auto right = static_cast<DWORD>(pRight->GetPitchPosition());
+        return left != right ? left < right : pLeft->GetObjectId() < pRight->GetObjectId();
     });
     m_nLowestHead = m_heads.empty() ? 0 : m_heads.front()->GetPitchPosition();
     m_nHighestHead = m_heads.empty() ? 0 : m_heads.back()->GetPitchPosition();

@@ -158,6 +158,9 @@ void CStemChunk::InsertMultipleTie(COperationManager* pRecorder, BOOL bFlip)
         if (pTie != nullptr && bFlip) {
             const int nBelow = pTie->GetProperty(CTieChunkData::PROPERTY_BELOW);
             pTie->ChangeProperty(pRecorder, CTieChunkData::PROPERTY_BELOW, nBelow != 0 ? 0 : 1);
+            // Shaped for the new side now, in the step, not by the next
+            // tie's refresh of the staff.
+            pTie->LayOutRecorded(pRecorder);
         }
     }
     if (pRecorder != nullptr)

@@ -20,6 +20,11 @@ void CVisitingVe::WriteRecord(CZuzWriter&, BOOL)
 {
 }
 
+BOOL CVisitingVe::IsCompanion() const
+{
+    return TRUE;
+}
+
 void CVisitingVe::Draw(CPaintContext&, CDisplayItem*, int, int)
 {
 }

@@ -19,6 +19,7 @@ public:
     ~CVisitingVe() override;
 
     void WriteRecord(CZuzWriter& writer, BOOL bCopy) override;
+    BOOL IsCompanion() const override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
     int GetToolId() const override;

@@ -68,14 +68,14 @@ COpLongChunkCreate::COpLongChunkCreate(CStaff* pStaff, LONG tag, int nId, int nP
     SetDepth(DEPTH_SPANNER);
 }
 
-COpLongChunkCreate::COpLongChunkCreate(const CScoreAtomOperation& source, LONG tag, int nParam)
-    : COpLongChunkBase(source, 0), m_tag(tag), m_nParam(nParam)
+COpLongChunkCreate::COpLongChunkCreate(const CScoreAtomOperation& source, LONG tag, int nParam, int nIndex)
+    : COpLongChunkBase(source, 0), m_tag(tag), m_nParam(nParam), m_nIndex(nIndex)
 {
 }
 
 std::unique_ptr<COperation> COpLongChunkCreate::CreateInverse() const
 {
-    return std::unique_ptr<COperation>(new COpLongChunkDel(*this, m_tag, m_nParam));
+    return std::unique_ptr<COperation>(new COpLongChunkDel(*this, m_tag, m_nParam, m_nIndex));
 }
 
 BOOL COpLongChunkCreate::Apply()
@@ -87,23 +87,24 @@ BOOL COpLongChunkCreate::Apply()
     std::unique_ptr<CLongChunkData> pSpanner = CreateLongChunkOfKind(m_tag, nId, m_nParam);
     if (!pSpanner)
         return FALSE;
-    pStaff->AddSpanner(std::move(pSpanner));
+    pStaff->AddSpanner(std::move(pSpanner), m_nIndex);
     return TRUE;
 }
 
 COpLongChunkDel::COpLongChunkDel(CLongChunkData* pSpanner)
-    : COpLongChunkBase(pSpanner, 0), m_tag(pSpanner->GetTag()), m_nParam(pSpanner->GetCreateParam())
+    : COpLongChunkBase(pSpanner, 0), m_tag(pSpanner->GetTag()), m_nParam(pSpanner->GetCreateParam()),
+      m_nIndex(pSpanner->GetStaff() != nullptr ? pSpanner->GetStaff()->IndexOfSpanner(pSpanner) : -1)
 {
 }
 
-COpLongChunkDel::COpLongChunkDel(const CScoreAtomOperation& source, LONG tag, int nParam)
-    : COpLongChunkBase(source, 0), m_tag(tag), m_nParam(nParam)
+COpLongChunkDel::COpLongChunkDel(const CScoreAtomOperation& source, LONG tag, int nParam, int nIndex)
+    : COpLongChunkBase(source, 0), m_tag(tag), m_nParam(nParam), m_nIndex(nIndex)
 {
 }
 
 std::unique_ptr<COperation> COpLongChunkDel::CreateInverse() const
 {
-    return std::unique_ptr<COperation>(new COpLongChunkCreate(*this, m_tag, m_nParam));
+    return std::unique_ptr<COperation>(new COpLongChunkCreate(*this, m_tag, m_nParam, m_nIndex));
 }
 
 BOOL COpLongChunkDel::Apply()

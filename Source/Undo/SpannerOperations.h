@@ -47,7 +47,8 @@ protected:
 class COpLongChunkDel;
 
 // New spanner data of the tag with the id (and construction parameter) in
-// the staff. Fails for a tag without a spanner class.
+// the staff, at the end of its spanner list. Fails for a tag without a
+// spanner class.
 class COpLongChunkCreate : public COpLongChunkBase {
 public:
     COpLongChunkCreate(CStaff* pStaff, LONG tag, int nId, int nParam);
@@ -57,10 +58,13 @@ public:
 
 private:
     friend class COpLongChunkDel;
-    COpLongChunkCreate(const CScoreAtomOperation& source, LONG tag, int nParam);
+    COpLongChunkCreate(const CScoreAtomOperation& source, LONG tag, int nParam, int nIndex);
 
     LONG m_tag;
     int m_nParam;
+    // The place in the staff's list; -1 appends. A deletion undone puts
+    // the spanner back where it was, as the staff's record lists it.
+    int m_nIndex = -1;
 };
 
 // Destroys the spanner data; succeeds when it is gone already.
@@ -73,10 +77,11 @@ public:
 
 private:
     friend class COpLongChunkCreate;
-    COpLongChunkDel(const CScoreAtomOperation& source, LONG tag, int nParam);
+    COpLongChunkDel(const CScoreAtomOperation& source, LONG tag, int nParam, int nIndex);
 
     LONG m_tag;
     int m_nParam;
+    int m_nIndex;
 };
 
 class COpLongChunkEndDel;

@@ -30,7 +30,11 @@
 #include "Score/SystemManager.h"
 #include "Score/TieChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "../Undo/UndoTestModel.h"
+#include "Resources/ResourceIds.h"
+#include "Score/SlurChunk.h"
 #include "GridTestSupport.h"
 #include "ScoreTestModel.h"
 
@@ -354,6 +358,50 @@ TEST_F(SaveReload, ATiedChordSavesAndLoadsTheSame)
     // The load's header differs from a first save; its ties write the same.
     EXPECT_EQ(Saved(read).size(), saved.size());
     ExpectSaveReloads(read);
+}
+
+// A slur just made, as the legato tool makes it, loads with the shape it
+// was saved with: the length the load lays out is the one the making step
+// kept.
+TEST_F(SaveReload, ASlurJustMadeSavesAsItsLoadSavesIt)
+{
+    for (const BOOL bTurned : {FALSE, TRUE}) {
+        SCOPED_TRACE(bTurned);
+        FirstBarDocument document(1);
+        CScore score;
+        CSystemManager& manager = AddGridPart(score, document);
+        std::vector<CStemChunk*> stems;
+        for (int k = 0; k < 2; ++k) {
+            CVerticalEventChunk* pEvent =
+                scoretest::PlaceEvent(manager.GetSystem(k)->GetMeasure(0), 0x2000, 900 + k, {scoretest::QUARTER});
+            scoretest::AddHead(pEvent, 0, 950 + k, STAFF_STEP_BOTTOM_LINE + 3);
+            stems.push_back(TagCast<CStemChunk>(pEvent->GetVoiceChunk(0)));
+        }
+        undotest::TestDocument undoDocument{&score};
+        COperationHistory history{&undoDocument};
+        COperationManager recorder{&undoDocument, &history, &score.GetObjectIdCounter()};
+        recorder.BeginOperation(IDS_INSERT_LEGATO);
+        CSlurChunkData* pSlur = CreateSlur(&recorder, stems[0]->GetMeasure(), 0x1FFF, stems[1]->GetMeasure(), 0x2001);
+        ASSERT_NE(pSlur, nullptr);
+        if (bTurned)
+            pSlur->SetDirection(&recorder, TRUE);
+        recorder.EndOperation();
+        const ZuzBytes saved = Saved(score);
+
+        FirstBarDocument readDocument(1);
+        CScore read;
+        std::string strWhy;
+        ASSERT_TRUE(LoadDocument(saved, readDocument, read, strWhy)) << strWhy;
+        const auto* pRead = TagCast<CSlurChunkData>(
+            read.GetPart(0)->GetSystemManager()->GetStaff(0)->GetSpanners().front().get());
+        ASSERT_NE(pRead, nullptr);
+        for (int i = 0; i < CArcChunkData::POINT_COUNT; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(pRead->GetPoint(i), pSlur->GetPoint(i));
+        }
+        EXPECT_EQ(Saved(read).size(), saved.size());
+        ExpectSaveReloads(read);
+    }
 }
 
 // An ottava over a glissando between two-note tremolos, and an ossia: the

@@ -55,7 +55,7 @@ private:
 };
 
 // Ids, markers, voice, visibility, points and stems of every spanner, by
-// id: undo re-creates a spanner at the end of its staff's list.
+// id.
 std::string Snapshot(const TestGrid& grid)
 {
     std::set<std::string> lines;

@@ -1,0 +1,341 @@
+// Edits undone and redone give back the part as a file keeps it, byte for
+// byte: the records of staves, spanners, systems, measures and chunks.
+
+#include "../Score/ScoreTestModel.h"
+#include "IO/ZuzWriter.h"
+#include "Resources/ResourceIds.h"
+#include "Score/ClefChunk.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/LongTremoloChunk.h"
+#include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/PedalChunk.h"
+#include "Score/SlurChunk.h"
+#include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
+#include "UndoTestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace tv {
+namespace {
+
+using scoretest::AddHead;
+using scoretest::EIGHTH;
+using scoretest::PlaceEvent;
+using scoretest::TestGrid;
+
+// Equal bytes, or where they first differ.
+testing::AssertionResult SameBytes(const std::string& strExpected, const std::string& strActual)
+{
+    if (strExpected == strActual)
+        return testing::AssertionSuccess();
+    const auto mismatch = std::mismatch(strExpected.begin(), strExpected.end(), strActual.begin(), strActual.end());
+    return testing::AssertionFailure() << "first difference at byte " << (mismatch.first - strExpected.begin())
+                                       << " of " << strExpected.size() << " expected, " << strActual.size()
+                                       << " found";
+}
+
+class FileBytesUndoTest : public testing::Test {
+protected:
+    std::string Bytes() const
+    {
+        CZuzWriter writer{CString()};
+        grid.part.Write(writer, FALSE);
+        return std::string(reinterpret_cast<const char*>(writer.GetBuffer()), writer.GetPosition());
+    }
+    // The edit makes one step; undo gives back the bytes before it, redo
+    // those after it.
+    void ExpectUndoRedo(const std::function<void()>& edit)
+    {
+        const std::string strBefore = Bytes();
+        edit();
+        const std::string strAfter = Bytes();
+        ASSERT_NE(strAfter, strBefore) << "the edit changed nothing";
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_TRUE(SameBytes(strBefore, Bytes())) << "undo";
+        ASSERT_EQ(history.Redo(), 1);
+        EXPECT_TRUE(SameBytes(strAfter, Bytes())) << "redo";
+    }
+    CStemChunk* Stem(int nStaff, int nSystem, int nPosition, int nValue = EIGHTH)
+    {
+        CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(nStaff, nSystem), nPosition, m_nNextId++, {nValue});
+        return TagCast<CStemChunk>(pEvent->GetVoiceChunk(0));
+    }
+    // A chord of voice 0 on staff 0 with heads on the steps above the bottom
+    // line.
+    CStemChunk* Chord(int nSystem, int nPosition, std::initializer_list<int> steps, int nValue = EIGHTH)
+    {
+        CStemChunk* pStem = Stem(0, nSystem, nPosition, nValue);
+        for (const int nStep : steps)
+            AddHead(pStem->GetVerticalEvent(), 0, m_nNextId++, STAFF_STEP_BOTTOM_LINE + nStep);
+        return pStem;
+    }
+    // As a loaded staff has them.
+    void LayOutSpanners()
+    {
+        grid.Staff(0)->RefreshSpanners();
+        grid.Staff(0)->UpdateSpannerAnchors();
+    }
+
+    TestGrid grid{2, 3};
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+    int m_nNextId = 1;
+};
+
+TEST_F(FileBytesUndoTest, ADeletedSpannerComesBackToItsPlaceInTheStaffList)
+{
+    for (const int nDeleted : {0, 1, 2}) {
+        SCOPED_TRACE(nDeleted);
+        std::vector<CSlurChunkData*> slurs;
+        for (int k = 0; k < 3; ++k)
+            slurs.push_back(CreateSlur(nullptr, grid.Measure(0, k), 0x1000, grid.Measure(0, k), 0x5000));
+        LayOutSpanners();
+        ExpectUndoRedo([&] { slurs[static_cast<size_t>(nDeleted)]->Delete(&manager, 0); });
+        while (!grid.Staff(0)->GetSpanners().empty())
+            grid.Staff(0)->GetSpanners().front()->Delete(nullptr, 0);
+    }
+}
+
+TEST_F(FileBytesUndoTest, ADeletedHeadComesBackToItsPlaceBesideAHeadOnTheSameStep)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> accidentals; // of the heads on one step, in their order
+        size_t nDeleted;
+        bool bHeadAbove; // a further head one step higher
+    };
+    const Case cases[] = {
+        {"the first of two", {CNoteChunk::accNone, CNoteChunk::accFlat}, 0, false},
+        {"the second of two", {CNoteChunk::accNone, CNoteChunk::accFlat}, 1, false},
+        {"the middle of three", {CNoteChunk::accFlat, CNoteChunk::accNone, CNoteChunk::accSharp}, 1, false},
+        {"the first of two below a head on the next step", {CNoteChunk::accSharp, CNoteChunk::accNone}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStemChunk* pStem = Stem(0, 0, 0x1000 + m_nNextId * 0x100);
+        std::vector<CNoteChunk*> heads;
+        for (const int nAccidental : c.accidentals)
+            heads.push_back(AddHead(pStem->GetVerticalEvent(), 0, m_nNextId++, STAFF_STEP_BOTTOM_LINE + 1, nAccidental));
+        if (c.bHeadAbove)
+            AddHead(pStem->GetVerticalEvent(), 0, m_nNextId++, STAFF_STEP_BOTTOM_LINE + 2);
+        ExpectUndoRedo([&] { heads[c.nDeleted]->Delete(&manager); });
+    }
+}
+
+TEST_F(FileBytesUndoTest, TheShapeOfANewSpannerIsPartOfItsStep)
+{
+    using Edit = std::function<void(CStemChunk*, CStemChunk*)>;
+    struct Case {
+        const char* name;
+        Edit prepare; // unrecorded, laid out before the step
+        Edit edit;
+    };
+    const Edit none = [](CStemChunk*, CStemChunk*) {};
+    const Edit slur = [](CStemChunk* pFirst, CStemChunk* pSecond) {
+        CreateSlur(nullptr, pFirst->GetMeasure(), pFirst->GetVerticalEventPosition() - 1, pSecond->GetMeasure(),
+                   pSecond->GetVerticalEventPosition() + 1);
+    };
+    const Case cases[] = {
+        {"a tie", none,
+         [&](CStemChunk* pFirst, CStemChunk* pSecond) {
+             pFirst->GetHead(0)->TieTo(&manager, pSecond->GetHead(0), FALSE, TRUE);
+         }},
+        {"ties of a chord", none, [&](CStemChunk* pFirst, CStemChunk*) { pFirst->InsertMultipleTie(&manager, TRUE); }},
+        {"a slur", none,
+         [&](CStemChunk* pFirst, CStemChunk* pSecond) {
+             manager.BeginOperation(IDS_INSERT_LEGATO);
+             CreateSlur(&manager, pFirst->GetMeasure(), pFirst->GetVerticalEventPosition() - 1, pSecond->GetMeasure(),
+                        pSecond->GetVerticalEventPosition() + 1);
+             manager.EndOperation();
+         }},
+        {"a slur turned by its stem", slur,
+         [&](CStemChunk* pFirst, CStemChunk*) {
+             manager.BeginOperation(IDS_FLIP_SELECTED_STEMS);
+             pFirst->MoveBy(&manager, 6, 0);
+             manager.EndOperation();
+         }},
+        {"a tremolo under a tie",
+         [](CStemChunk* pFirst, CStemChunk* pSecond) {
+             pFirst->GetHead(0)->TieTo(nullptr, pSecond->GetHead(0), FALSE, TRUE);
+         },
+         [&](CStemChunk* pFirst, CStemChunk*) { InsertTwoNoteTremolo(&manager, pFirst, TOOL_TWO_NOTE_TREMOLO_1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < 3; ++k)
+            grid.Measure(0, k)->ClearContentsDirect(nullptr, FALSE);
+        while (!grid.Staff(0)->GetSpanners().empty())
+            grid.Staff(0)->GetSpanners().front()->Delete(nullptr, 0);
+        CStemChunk* pFirst = Chord(0, 0x6000, {2, 4}, scoretest::HALF);
+        CStemChunk* pSecond = Chord(0, 0x7000, {2, 4}, scoretest::HALF);
+        c.prepare(pFirst, pSecond);
+        LayOutSpanners();
+        ExpectUndoRedo([&] { c.edit(pFirst, pSecond); });
+    }
+}
+
+// The staff-wide clean-ups change the document only through their steps:
+// with nothing to remove the file stays as it was, whatever clef changes
+// and keys the heads stand under.
+TEST_F(FileBytesUndoTest, CleanUpsWithNothingToRemoveLeaveTheFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CStaff&, COperationManager*)> cleanUp;
+    };
+    const Case cases[] = {
+        {"repeated keys", [](CStaff& staff, COperationManager* pRecorder) { staff.RemoveRepeatedKeySignatures(pRecorder); }},
+        {"redundant clefs", [](CStaff& staff, COperationManager* pRecorder) { staff.RemoveRedundantClefs(pRecorder); }},
+    };
+    const auto build = [&] {
+        for (const int nClefKind : {CClefChunk::kindTreble, CClefChunk::kindBass})
+            CClefChunk::Insert(&manager, grid.Measure(0, nClefKind == CClefChunk::kindTreble ? 0 : 1),
+                               nClefKind == CClefChunk::kindTreble ? 0 : 0x4000, manager.NextObjectId())
+                ->ChangeType(&manager, nClefKind);
+        CKeySignatureChunk::Insert(&manager, manager.NextObjectId(), grid.Measure(0, 1))
+            ->Change(&manager, 2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+        for (int k = 0; k < 3; ++k) {
+            for (const int nPosition : {0x2000, 0x6000}) {
+                CStemChunk* pStem = Chord(k, nPosition, {1, 3});
+                pStem->GetHead(0)->SetAccidental(&manager, CNoteChunk::accFlat);
+                AddHead(pStem->GetVerticalEvent(), 0, m_nNextId++,
+                        static_cast<int>(MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 2, PITCH_SELECTOR_BELOW)));
+            }
+            CClefChunk::Insert(&manager, grid.Measure(1, k), 0x3000, manager.NextObjectId())
+                ->ChangeType(&manager, k == 1 ? CClefChunk::kindBass : CClefChunk::kindTreble);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < 3; ++k) {
+            grid.Measure(0, k)->ClearContentsDirect(nullptr, FALSE);
+            grid.Measure(1, k)->ClearContentsDirect(nullptr, FALSE);
+        }
+        manager.BeginOperation(IDS_PASTE);
+        build();
+        manager.EndOperation();
+        const std::string strBefore = Bytes();
+        const size_t nSteps = history.GetUndoCount();
+        for (int nStaff : {0, 1})
+            c.cleanUp(*grid.Staff(nStaff), &manager);
+        EXPECT_TRUE(SameBytes(strBefore, Bytes()));
+        EXPECT_EQ(history.GetUndoCount(), nSteps);
+    }
+}
+
+// What the clean-ups remove comes back with undo, and the heads under it
+// take the spelling they had.
+TEST_F(FileBytesUndoTest, CleanUpsThatRemoveSomethingUndoToTheFileBefore)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CStaff&, COperationManager*)> cleanUp;
+    };
+    const Case cases[] = {
+        {"a repeated key", [](CStaff& staff, COperationManager* pRecorder) { staff.RemoveRepeatedKeySignatures(pRecorder); }},
+        {"a redundant clef", [](CStaff& staff, COperationManager* pRecorder) { staff.RemoveRedundantClefs(pRecorder); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < 3; ++k)
+            grid.Measure(0, k)->ClearContentsDirect(nullptr, FALSE);
+        manager.BeginOperation(IDS_PASTE);
+        for (int k = 0; k < 3; ++k) {
+            CClefChunk::Insert(&manager, grid.Measure(0, k), 0, manager.NextObjectId())
+                ->ChangeType(&manager, k == 2 ? CClefChunk::kindTreble : CClefChunk::kindBass);
+            CKeySignatureChunk::Insert(&manager, manager.NextObjectId(), grid.Measure(0, k))
+                ->Change(&manager, k == 0 ? 3 : 2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+        }
+        manager.EndOperation();
+        for (int k = 0; k < 3; ++k) {
+            for (const int nPosition : {0x2000, 0x6000})
+                Chord(k, nPosition, {1, 3, 4});
+        }
+        grid.Staff(0)->ChainKeySignatures();
+        ExpectUndoRedo([&] { c.cleanUp(*grid.Staff(0), &manager); });
+    }
+}
+
+// Views and pedal stand-ins are their owners' to make and remove: a step
+// that clears, splits or merges measures holding them can be undone and
+// redone, also after the owners rebuilt them.
+struct CompanionEditCase {
+    const char* name;
+    std::function<void(TestGrid&, COperationManager&)> edit;
+    // The test grid has no barlines, which clearing a part makes: there
+    // only undo and redo themselves are checked.
+    bool bSameBytes = true;
+};
+
+void PrintTo(const CompanionEditCase& edit, std::ostream* pOut)
+{
+    *pOut << edit.name;
+}
+
+class CompanionUndoTest : public FileBytesUndoTest, public testing::WithParamInterface<CompanionEditCase> {};
+
+TEST_P(CompanionUndoTest, AStepOverMeasuresWithCompanionsUndoesAndRedoes)
+{
+    grid.Staff(0)->SetFlags(CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
+    grid.Staff(1)->SetFlags(CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
+    CStemChunk* pFirst = Chord(0, 0x6000, {2});
+    CStemChunk* pSecond = Chord(1, 0x2000, {2});
+    pFirst->GetHead(0)->TieTo(nullptr, pSecond->GetHead(0), FALSE, TRUE);
+    scoretest::Place<CPedalChunk>(grid.Measure(1, 0), 0x3000, m_nNextId++, CPedalBaseChunk::kindPed);
+    LayOutSpanners();
+    ASSERT_NE(grid.Measure(0, 0)->FindChunkByTag(CVisitingPedalChunk::TAG), nullptr);
+    if (GetParam().bSameBytes) {
+        ExpectUndoRedo([&] { GetParam().edit(grid, manager); });
+    } else {
+        GetParam().edit(grid, manager);
+        EXPECT_EQ(history.Undo(), 1);
+        EXPECT_EQ(history.Redo(), 1);
+    }
+    LayOutSpanners();
+    EXPECT_EQ(history.Undo(), 1);
+    LayOutSpanners();
+    EXPECT_EQ(history.Redo(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, CompanionUndoTest,
+    testing::Values(CompanionEditCase{"DeletingTheStaffOfAPedalStandIn",
+                                      [](TestGrid& grid, COperationManager& recorder) {
+                                          grid.Staff(0)->Delete(&recorder);
+                                      }},
+                    CompanionEditCase{"ClearingThePart",
+                                      [](TestGrid& grid, COperationManager& recorder) {
+                                          recorder.BeginOperation(IDS_DELETE_PART);
+                                          grid.manager.ClearPart(&recorder);
+                                          recorder.EndOperation();
+                                      },
+                                      false},
+                    CompanionEditCase{"SplittingASystem",
+                                      [](TestGrid& grid, COperationManager& recorder) {
+                                          recorder.BeginOperation(IDS_INSERT_BARLINE);
+                                          grid.System(0)->Split(5000, &recorder);
+                                          recorder.EndOperation();
+                                      }},
+                    CompanionEditCase{"MergingTheMeasuresOfTwoSystems",
+                                      [](TestGrid& grid, COperationManager& recorder) {
+                                          recorder.BeginOperation(IDS_MERGE_SYSTEMS);
+                                          grid.System(0)->AbsorbNext(grid.System(1), &recorder, FALSE);
+                                          recorder.EndOperation();
+                                      }}),
+    [](const testing::TestParamInfo<CompanionEditCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tv
