@@ -18,6 +18,7 @@
 #include "Score/SystemManager.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/PartStaffOperations.h"
 #include "UndoTestModel.h"
 
 #include <gtest/gtest.h>
@@ -289,8 +290,10 @@ class CompanionUndoTest : public FileBytesUndoTest, public testing::WithParamInt
 
 TEST_P(CompanionUndoTest, AStepOverMeasuresWithCompanionsUndoesAndRedoes)
 {
-    grid.Staff(0)->SetFlags(CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
-    grid.Staff(1)->SetFlags(CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
+    COpStaffBracketing::Change(nullptr, grid.Staff(0),
+                               CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
+    COpStaffBracketing::Change(nullptr, grid.Staff(1),
+                               CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
     CStemChunk* pFirst = Chord(0, 0x6000, {2});
     CStemChunk* pSecond = Chord(1, 0x2000, {2});
     pFirst->GetHead(0)->TieTo(nullptr, pSecond->GetHead(0), FALSE, TRUE);
