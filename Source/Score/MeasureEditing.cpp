@@ -58,11 +58,13 @@ void DeleteIfHeld(const CMeasure& measure, CMeasureChunk* pChunk, COperationMana
 
 void CMeasure::ClearContents(COperationManager* pRecorder, BOOL bHide)
 {
+    // Last first: undo re-inserts them first to last, so that chunks at one
+    // position come back in their order.
     while (!m_chunks.empty()) {
-        CMeasureChunk* pFirst = m_chunks.front().get();
-        pFirst->Delete(pRecorder);
+        CMeasureChunk* pLast = m_chunks.back().get();
+        pLast->Delete(pRecorder);
         // A chunk that refuses to go would be met again and again.
-        if (!m_chunks.empty() && m_chunks.front().get() == pFirst)
+        if (!m_chunks.empty() && m_chunks.back().get() == pLast)
             break;
     }
     if (m_bRepeatLast)

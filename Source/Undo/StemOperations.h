@@ -92,6 +92,10 @@ using COpStemArticulationChg =
 using COpRestBasePitch = CValueChangeOperation<CNarrowedOperation<COpDurationChunkBase, CRestChunk>,
                                                &CRestChunk::GetPosition, &CRestChunk::SetPosition, 5>;
 
+// The chunk's own scanned-image region (a stem's heads keep theirs).
+using COpDurationChunkImageRegion = CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::GetOwnImageRegion,
+                                                          &CDurationChunk::SetImageRegion>;
+
 using COpHideDurationChunk =
     CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::IsHidden, &CDurationChunk::SetHiddenFlag>;
 
