@@ -101,6 +101,11 @@ CClefChunk::CClefChunk(int nId) : CMeasureChunk(nId, TAG) {}
 
 CClefChunk::~CClefChunk()
 {
+    ReleaseGoverned();
+}
+
+void CClefChunk::ReleaseGoverned()
+{
     // The lists are emptied first, so that the setters, which take the
     // measure out of them, find nothing to search.
     for (CMeasure* pMeasure : std::exchange(m_startMeasures, {}))
@@ -223,11 +228,10 @@ void CClefChunk::WriteBody(CZuzWriter& writer, BOOL bCopy)
 BOOL CClefChunk::SetMeasure(CMeasure* pMeasure)
 {
     // Only a real change: the measure's own call-back must keep the lists.
-    if (pMeasure != GetMeasure()) {
-        m_startMeasures.clear();
-        m_endMeasures.clear();
-        m_events.clear();
-    }
+    // What the clef governed forgets it, so that nothing keeps pointing at
+    // a clef that no longer lists it.
+    if (pMeasure != GetMeasure())
+        ReleaseGoverned();
     return CMeasureChunk::SetMeasure(pMeasure);
 }
 
@@ -415,6 +419,17 @@ CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId)
     pMeasure->AdoptChunk(std::move(pClef));
     ChainStaffClefs(pMeasure->GetStaff());
     return pPlaced;
+}
+
+void ChainClefsAfterMove(CMeasureChunk* pChunk, CMeasure* pFrom)
+{
+    if (!IsA<CClefChunk>(pChunk))
+        return;
+    CStaff* pFromStaff = pFrom != nullptr ? pFrom->GetStaff() : nullptr;
+    CStaff* pToStaff = pChunk->GetStaff();
+    ChainStaffClefs(pToStaff);
+    if (pFromStaff != pToStaff)
+        ChainStaffClefs(pFromStaff);
 }
 
 void DeleteClefDirectly(CClefChunk* pClef)

@@ -55,8 +55,9 @@ public:
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
-    // Empties the governed lists; the clef recomputation after every
-    // attachment fills them again.
+    // Moved to another measure, the clef governs nothing: the measures and
+    // events it governed lose it. The clef recomputation after every
+    // attachment fills the lists again.
     BOOL SetMeasure(CMeasure* pMeasure) override;
     // A clef change, small, at its place in the measure; nWidth is the
     // row's line spacing. The measure registers a line's opening clef.
@@ -114,6 +115,8 @@ private:
     void ApplyKind(int nKind);
     // Grows the array to hold the string (new entries 0); no undo.
     void SetStringPitchDirect(int nString, int nPitch);
+    // Every governed measure and event is given clef none.
+    void ReleaseGoverned();
 
     std::vector<CMeasure*> m_startMeasures;
     std::vector<CMeasure*> m_endMeasures;
@@ -124,6 +127,9 @@ private:
 
 // The clef placed directly (no undo) and the staff's clefs recomputed.
 CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId);
+// After a chunk moved from pFrom into another measure: when it is a clef,
+// the clefs of the staves it left and joined are chained anew.
+void ChainClefsAfterMove(CMeasureChunk* pChunk, CMeasure* pFrom);
 // Takes the clef out of its measure, destroys it and recomputes the staff's
 // clefs; no undo.
 void DeleteClefDirectly(CClefChunk* pClef);

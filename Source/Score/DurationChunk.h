@@ -234,6 +234,8 @@ public:
     void SetColumnOffset(int nOffset) { m_nColumnOffset = nOffset; }
     int GetPartialBeamSide() const { return m_nPartialBeamSide; }
     void SetPartialBeamSide(int nSide) { m_nPartialBeamSide = nSide; }
+    // The chunk's own region; GetImageRegion adds a stem's heads.
+    const tagImageRegion& GetOwnImageRegion() const { return m_imageRegion; }
     void SetImageRegion(const tagImageRegion& region) { m_imageRegion = region; }
 
     // The length in duration units: note value, dots, tuplets in list order

@@ -138,6 +138,20 @@ void CDynamicCommonChunkData::RemoveStem(CStemChunk* pStem)
         pMeasure->InvalidateMidiMeasure();
 }
 
+void CDynamicCommonChunkData::AddStemHead(const CStemChunk* pStem, const CNoteBaseChunk* pHead)
+{
+    m_pMidiPartner->AddNote(pHead);
+    if (const CMeasure* pMeasure = pStem->GetMeasure())
+        pMeasure->InvalidateMidiMeasure();
+}
+
+void CDynamicCommonChunkData::RemoveStemHead(const CStemChunk* pStem, const CNoteBaseChunk* pHead)
+{
+    m_pMidiPartner->RemoveNote(pHead);
+    if (const CMeasure* pMeasure = pStem->GetMeasure())
+        pMeasure->InvalidateMidiMeasure();
+}
+
 void CDynamicCommonChunkData::UnlinkAllStems()
 {
     for (CStemChunk* pStem : std::vector<CStemChunk*>(m_stems))

@@ -15,6 +15,7 @@
 namespace tv {
 
 class CMidiCrescendo;
+class CNoteBaseChunk;
 class CStemChunk;
 class CVerticalEventChunk;
 
@@ -79,6 +80,10 @@ public:
     // The stem's own side of linking: the notes join or leave the partner.
     void AddStem(CStemChunk* pStem);
     void RemoveStem(CStemChunk* pStem);
+    // A head that joins or leaves one of the line's stems joins or leaves
+    // the partner.
+    void AddStemHead(const CStemChunk* pStem, const CNoteBaseChunk* pHead);
+    void RemoveStemHead(const CStemChunk* pStem, const CNoteBaseChunk* pHead);
     void UnlinkAllStems();
     // The first (last) stem belongs to the event.
     BOOL IsFirstStemOf(const CVerticalEventChunk* pEvent) const;

@@ -7,6 +7,7 @@
 #include "MIDI/MidiTrackEvent.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/JumpChunk.h"
@@ -55,9 +56,11 @@ void ChangeMeasureOf(CMeasureChunk* pChunk, COperationManager* pRecorder, CMeasu
         pRecorder->RecordOperation(std::make_unique<COpMeasureChunkChangeMeasure>(pChunk, pMeasure));
         return;
     }
-    if (pChunk->GetMeasure() != nullptr)
-        pChunk->RemoveFromMeasure(pChunk->GetMeasure(), FALSE, nullptr);
+    CMeasure* pFrom = pChunk->GetMeasure();
+    if (pFrom != nullptr)
+        pChunk->RemoveFromMeasure(pFrom, FALSE, nullptr);
     pChunk->SetMeasure(pMeasure);
+    ChainClefsAfterMove(pChunk, pFrom);
 }
 
 } // namespace

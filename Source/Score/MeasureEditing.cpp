@@ -59,16 +59,18 @@ void DeleteIfHeld(const CMeasure& measure, CMeasureChunk* pChunk, COperationMana
 void CMeasure::ClearContents(COperationManager* pRecorder, BOOL bHide)
 {
     // Companions go with their owners: an atom of their own would name an
-    // object that the owner makes again under another id.
-    const auto firstOwned = [this] {
-        const auto it = std::find_if(m_chunks.begin(), m_chunks.end(),
+    // object that the owner makes again under another id. The others go
+    // last first: undo re-inserts them first to last, so that chunks at one
+    // position come back in their order.
+    const auto lastOwned = [this] {
+        const auto it = std::find_if(m_chunks.rbegin(), m_chunks.rend(),
                                      [](const auto& pChunk) { return !pChunk->IsCompanion(); });
-        return it != m_chunks.end() ? it->get() : nullptr;
+        return it != m_chunks.rend() ? it->get() : nullptr;
     };
-    while (CMeasureChunk* pFirst = firstOwned()) {
-        pFirst->Delete(pRecorder);
+    while (CMeasureChunk* pLast = lastOwned()) {
+        pLast->Delete(pRecorder);
         // A chunk that refuses to go would be met again and again.
-        if (firstOwned() == pFirst)
+        if (lastOwned() == pLast)
             break;
     }
     if (m_bRepeatLast)

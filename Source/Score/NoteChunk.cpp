@@ -295,12 +295,14 @@ BOOL CNoteChunk::Delete(COperationManager* pRecorder)
     pRecorder->BeginOperation(IDS_DELETE_NOTEHEAD);
     BOOL bDeleted = TRUE;
     if (IsRecording(pRecorder)) {
-        // The head comes back with pitch 0, no accidental, velocity 85 and
-        // shape 0: the real values go into the step first.
+        // The head comes back with pitch 0, no accidental, velocity 85,
+        // shape 0 and no image region: the real values go into the step
+        // first.
         SetAccidental(pRecorder, accNone);
         SetVelocity(pRecorder, 0);
         SetHeadShape(pRecorder, 0);
         SetPitch(pRecorder, m_nPitchPosition, 0);
+        pRecorder->RecordOperation(std::make_unique<COpNoteImageRegion>(this, tagImageRegion()));
     }
     for (CTieChunkData* pTie : {m_pIncomingTie, m_pOutgoingTie}) {
         if (pTie != nullptr)

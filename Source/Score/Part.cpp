@@ -576,12 +576,8 @@ void CPart::Delete(COperationManager* pManager)
     // Undo recreates the part with a new part's settings: what this one
     // had comes back through the inverses of these changes to the same
     // values.
-    if (CStaff* pStaff = m_pSystemManager->GetStaff(0)) {
-        pManager->RecordOperation(std::make_unique<COpStaffBracketing>(pStaff, pStaff->GetFlags()));
-        pManager->RecordOperation(std::make_unique<COpStaffDrumSet>(pStaff, pStaff->GetPercussionMap()));
-        pManager->RecordOperation(std::make_unique<COpStaffNameAbbr>(pStaff, GetStaffNameAbbr(*pStaff)));
-        pManager->RecordOperation(std::make_unique<COpStaffTemplate>(pStaff, pStaff->GetTemplateIndex()));
-    }
+    if (CStaff* pStaff = m_pSystemManager->GetStaff(0))
+        pStaff->RecordOwnValues(pManager);
     if (CSystem* pSystem = m_pSystemManager->GetFirstSystem()) {
         for (int nKind = CSystem::paramVerticalGap; nKind < CSystem::paramCount; ++nKind)
             pSystem->SetLayoutParamRecorded(pManager, nKind, pSystem->GetLayoutParam(nKind));

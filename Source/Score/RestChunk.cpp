@@ -159,6 +159,7 @@ BOOL CRestChunk::Delete(COperationManager* pRecorder)
         ChangeParam(pRecorder, paramFermataTempo, CDurationChunk::DEFAULT_FERMATA_TEMPO);
         ChangeHidden(pRecorder, FALSE);
         ChangePosition(pRecorder, DEFAULT_POSITION);
+        pRecorder->RecordOperation(std::make_unique<COpDurationChunkImageRegion>(this, tagImageRegion()));
         bDeleted = pRecorder->RecordOperation(std::make_unique<COpStemDel>(this));
     } else {
         DetachFromVerticalEvent(TRUE);

@@ -646,10 +646,7 @@ void CStaff::Delete(COperationManager* pRecorder)
     }
     CPart* pPart = GetPart();
     if (bRecording) {
-        pRecorder->RecordOperation(std::make_unique<COpStaffBracketing>(this, m_nFlags));
-        pRecorder->BeginOperation(IDS_CHANGE_DRUM_SET);
-        pRecorder->RecordOperation(std::make_unique<COpStaffDrumSet>(this, m_percussionMap));
-        pRecorder->EndOperation();
+        RecordOwnValues(pRecorder);
         pRecorder->RecordOperation(std::make_unique<COpStaffDel>(this));
     } else {
         pOwner->RemoveStaff(this);
@@ -659,6 +656,18 @@ void CStaff::Delete(COperationManager* pRecorder)
         pPart->NormalizeStaffGrouping(pRecorder);
     if (bRecording)
         pRecorder->EndOperation();
+}
+
+void CStaff::RecordOwnValues(COperationManager* pRecorder)
+{
+    pRecorder->RecordOperation(std::make_unique<COpStaffBracketing>(this, m_nFlags));
+    pRecorder->BeginOperation(IDS_CHANGE_DRUM_SET);
+    pRecorder->RecordOperation(std::make_unique<COpStaffDrumSet>(this, m_percussionMap));
+    pRecorder->EndOperation();
+    pRecorder->RecordOperation(std::make_unique<COpStaffNameAbbr>(this, GetStaffNameAbbr(*this)));
+    pRecorder->RecordOperation(std::make_unique<COpStaffTemplate>(this, m_nTemplateIndex));
+    for (int nVoice = 0; nVoice < VOICE_COUNT; ++nVoice)
+        pRecorder->RecordOperation(std::make_unique<COpStaffVoiceSettings>(this, nVoice, m_voices[nVoice]));
 }
 
 BOOL CStaff::UpdateOssiaVisibility(COperationManager* pRecorder)

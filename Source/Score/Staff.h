@@ -415,10 +415,15 @@ public:
     BOOL DismantleIfEmpty(CScoreObjectList* pGarbage);
     // Step "Delete staff": a normal staff first deletes its ossia staves,
     // then the spanners and the measures go (a key or clef change a measure
-    // ends in passes to the next one), the flags and percussion map are
-    // recorded for undo, the staff leaves the part and the remaining staves'
-    // grouping is normalised. Direct without a recording manager.
+    // ends in passes to the next one), the staff's own values are recorded
+    // for undo (RecordOwnValues), the staff leaves the part and the
+    // remaining staves' grouping is normalised. Direct without a recording
+    // manager.
     void Delete(COperationManager* pRecorder);
+    // Records the values a re-created staff would not have: flags,
+    // percussion map, own name and abbreviation, template and every
+    // voice's MIDI settings, so that undoing a deletion gives them back.
+    void RecordOwnValues(COperationManager* pRecorder);
     // The first spanner goes until none is left (or one refuses); then the
     // part's layout is out of date.
     void DeleteAllSpanners(COperationManager* pRecorder);

@@ -36,6 +36,11 @@ void CStaff::ChainKeySignatures()
             if (pOwn != nullptr)
                 pOwn->DetachMeasure(pMeasure, TRUE, nullptr);
             pCurrent->AttachMeasure(pMeasure);
+        } else if (pCurrent == nullptr && pOwn != nullptr) {
+            // One that starts nowhere before this measure in the staff (a
+            // measure swapped in from another staff brought it): it stays
+            // with the measure that starts it.
+            pOwn->DetachMeasure(pMeasure, FALSE, nullptr);
         }
     }
     if (pCurrent != nullptr)

@@ -461,7 +461,8 @@ BOOL CStemChunk::Delete(COperationManager* pRecorder)
     pRecorder->BeginOperation(IDS_DELETE_NOTE);
     if (IsRecording(pRecorder)) {
         // A re-created stem has default articulations, its note value's
-        // length, no dots, voice number slot + 1, no fermata and is shown.
+        // length, no dots, voice number slot + 1, no fermata, no image
+        // region and is shown.
         ChangeArticulations(pRecorder, GetDefaultArticulations());
         SetStemLength(pRecorder, GetStemLength());
         SetDots(pRecorder, 0, FALSE);
@@ -470,6 +471,7 @@ BOOL CStemChunk::Delete(COperationManager* pRecorder)
         ChangeParam(pRecorder, paramFermataTempo, CDurationChunk::DEFAULT_FERMATA_TEMPO);
         ChangeParam(pRecorder, paramPartialBeamSide, 1);
         ChangeHidden(pRecorder, FALSE);
+        pRecorder->RecordOperation(std::make_unique<COpDurationChunkImageRegion>(this, tagImageRegion()));
     }
     if (m_pTremolo != nullptr)
         m_pTremolo->Delete(pRecorder, 0);
@@ -750,14 +752,20 @@ CNoteChunk* CStemChunk::AdoptHead(std::unique_ptr<CNoteChunk> pHead)
 {
     CNoteChunk* pAdopted = m_heads.Adopt(this, std::move(pHead));
     ResortHeads();
+    for (CDynamicCommonChunkData* pLine : m_dynamicsLines)
+        pLine->AddStemHead(this, pAdopted);
     return pAdopted;
 }
 
 std::unique_ptr<CNoteChunk> CStemChunk::ReleaseHead(const CNoteBaseChunk* pHead)
 {
     std::unique_ptr<CNoteChunk> pReleased = m_heads.Release(pHead);
-    if (pReleased != nullptr)
-        ResortHeads();
+    if (pReleased == nullptr)
+        return nullptr;
+    ResortHeads();
+    // The lines play the stem's heads: a head that goes must not stay there.
+    for (CDynamicCommonChunkData* pLine : m_dynamicsLines)
+        pLine->RemoveStemHead(this, pReleased.get());
     return pReleased;
 }
 

@@ -1124,6 +1124,14 @@ void CSystemManager::SwapMeasures(CStaff* pStaffA, int nSystemA, CStaff* pStaffB
     pStaffB->SetMeasureAt(nSystemB, pA);
     pSystemA->AdoptMeasureAt(pStaffA->GetIndex(), std::move(pOwnedB));
     pSystemB->AdoptMeasureAt(pStaffB->GetIndex(), std::move(pOwnedA));
+    // Each measure came with the clef and key of its old staff: both
+    // staves chain theirs anew.
+    for (CStaff* pStaff : {pStaffA, pStaffB}) {
+        pStaff->ChainKeySignatures();
+        pStaff->ChainClefs();
+        if (pStaffA == pStaffB)
+            break;
+    }
 }
 
 CStaff* CSystemManager::GetStaff(int nIndex) const

@@ -109,11 +109,10 @@ void CTabulatureStemChunk::AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, i
 BOOL CTabulatureStemChunk::Delete(COperationManager* pRecorder)
 {
     CVerticalEventChunk* pEvent = GetVerticalEvent();
-    // The event deletes its voices in turn: then this one goes alone.
-    if (pEvent != nullptr && pEvent->CountVoices(FALSE) == 1 && !m_bDeletingEvent) {
-        m_bDeletingEvent = TRUE;
+    // The only voice takes its event along, unless the event is what
+    // deletes its voices: then this one goes alone.
+    if (pEvent != nullptr && pEvent->CountVoices(FALSE) == 1 && !pEvent->IsDeletingVoices())
         return pEvent->Delete(pRecorder);
-    }
     return DeleteFromEvent(pRecorder);
 }
 
@@ -131,10 +130,12 @@ BOOL CTabulatureStemChunk::DeleteFromEvent(COperationManager* pRecorder)
     if (GetBeam() != nullptr)
         GetBeam()->DeassociateStem(pRecorder, this);
     if (IsRecording(pRecorder)) {
-        // A re-created chunk has no dots, voice number slot + 1 and is shown.
+        // A re-created chunk has no dots, voice number slot + 1, no image
+        // region and is shown.
         SetDots(pRecorder, 0, FALSE);
         SetVoiceNumber(pRecorder, 0);
         ChangeHidden(pRecorder, FALSE);
+        pRecorder->RecordOperation(std::make_unique<COpDurationChunkImageRegion>(this, tagImageRegion()));
     }
     // Not by the heads' own Delete: the last one would take the chord along
     // again.

@@ -109,7 +109,6 @@ public:
 
 private:
     CHeadList<CTabulatureNoteChunk> m_heads;
-    BOOL m_bDeletingEvent = FALSE;
 };
 
 } // namespace tv

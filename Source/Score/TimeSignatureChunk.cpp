@@ -204,8 +204,14 @@ CTimeSignatureChunk* CTimeSignatureChunk::Insert(COperationManager* pRecorder, C
 {
     if (pSystem == nullptr)
         return nullptr;
-    if (pRecorder != nullptr)
+    if (pRecorder != nullptr) {
+        // The new signature takes over the systems of the one in force. One
+        // that starts here would be left with none and go unrecorded: it is
+        // deleted first, so that undo brings it back with its values.
+        if (pSystem->StartsTimeSignature())
+            pSystem->GetTimeSignature()->Delete(pRecorder);
         pRecorder->RecordOperation(std::make_unique<COpTimeSignatureIns>(pSystem, nId));
+    }
     return pSystem->GetTimeSignature();
 }
 

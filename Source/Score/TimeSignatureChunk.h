@@ -46,7 +46,8 @@ public:
     void SetMeter(int nNumerator, int nDenominator, BOOL bCourtesy);
     void Change(COperationManager* pRecorder, int nNumerator, int nDenominator, BOOL bCourtesy);
     void SetHidden(COperationManager* pRecorder, BOOL bHidden);
-    // Answers the system's time signature afterwards.
+    // Answers the system's time signature afterwards. One that started at
+    // the system is deleted first (recorded).
     static CTimeSignatureChunk* Insert(COperationManager* pRecorder, CSystem* pSystem, int nId);
     // The target shows this signature from its system on: its own signature
     // takes the values, or a new one does (an id of the target's manager);

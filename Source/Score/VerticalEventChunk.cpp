@@ -330,6 +330,9 @@ void CVerticalEventChunk::CollectInto(CScoreObjectList& objects)
         if (pChunk != nullptr)
             pChunk->CollectInto(objects);
     }
+    // The arpeggio is written with the event, so it is numbered with it.
+    if (m_pArpeggio != nullptr)
+        m_pArpeggio->CollectInto(objects);
     CVeBaseChunk::CollectInto(objects);
 }
 
@@ -366,10 +369,12 @@ BOOL CVerticalEventChunk::Delete(COperationManager* pRecorder)
 {
     if (pRecorder != nullptr)
         pRecorder->BeginOperation(IDS_DELETE_VERTICAL_EVENT);
+    m_bDeletingVoices = TRUE;
     for (const auto& pChunk : m_voices) {
         if (pChunk != nullptr)
             pChunk->Delete(pRecorder);
     }
+    m_bDeletingVoices = FALSE;
     if (IsRecording(pRecorder)) {
         // Re-creating the event brings back neither its grace kind nor its
         // lyrics: their current values go into the step for undo.

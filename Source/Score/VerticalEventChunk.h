@@ -140,6 +140,9 @@ public:
     // lyrics that re-creating the event would not bring back, then the
     // arpeggio and the event.
     BOOL Delete(COperationManager* pRecorder) override;
+    // While Delete takes the voices: a voice's own Delete must not delete
+    // the event again.
+    BOOL IsDeletingVoices() const { return m_bDeletingVoices; }
     BOOL HasContent() const override;
     CChunk* FindChildById(int nId) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
@@ -468,6 +471,7 @@ private:
     DWORD m_dwTimePosition = 0;
     DWORD m_dwTimeOffset = 0;
     BYTE m_nGraceKind = graceNone;
+    BOOL m_bDeletingVoices = FALSE;
     std::vector<tagLyric> m_lyrics;
     int m_nLyricLineInEdit = -1;
     CDynaSymbolChunk* m_pDynamics = nullptr;

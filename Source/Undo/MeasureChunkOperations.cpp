@@ -1,6 +1,7 @@
 #include "Undo/MeasureChunkOperations.h"
 
 #include "Score/Chunk.h"
+#include "Score/ClefChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 
@@ -68,6 +69,7 @@ BOOL COpMeasureChunkChangeMeasure::Apply()
         return FALSE;
     pChunk->RemoveFromMeasure(pSource, FALSE, nullptr);
     pChunk->SetMeasure(pDestination);
+    ChainClefsAfterMove(pChunk, pSource);
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 // the note level. Objects at these levels are CChunk*.
 
 #include "Score/NoteChunk.h"
+#include "Undo/NarrowedOperation.h"
 #include "Undo/ScoreAtomOperation.h"
 #include "Undo/ValueChangeOperation.h"
 
@@ -73,6 +74,11 @@ struct CNoteValueAtoms {
         CValueChangeOperation<COpNoteBase, &CNoteBaseChunk::GetStoredParam, &CNoteBaseChunk::SetParam, 8>;
 };
 using COpNoteParam = CNoteValueAtoms::COpNoteParam;
+
+// The scanned-image region a head was recognised from; fails on a fret
+// number.
+using COpNoteImageRegion = CValueChangeOperation<CNarrowedOperation<COpNoteBase, CNoteChunk>,
+                                                 &CNoteChunk::GetImageRegion, &CNoteChunk::SetImageRegion>;
 
 // Moves the head onto another stem, keeping its id.
 class COpNoteHeadChgStem : public COpNoteBase {

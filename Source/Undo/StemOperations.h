@@ -91,6 +91,9 @@ struct CStemValueAtoms {
     // Fails on a stem.
     using COpRestBasePitch = CValueChangeOperation<CNarrowedOperation<COpDurationChunkBase, CRestChunk>,
                                                    &CRestChunk::GetPosition, &CRestChunk::SetPosition, 5>;
+    // The chunk's own scanned-image region (a stem's heads keep theirs).
+    using COpDurationChunkImageRegion = CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::GetOwnImageRegion,
+                                                              &CDurationChunk::SetImageRegion>;
     using COpHideDurationChunk =
         CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::IsHidden, &CDurationChunk::SetHiddenFlag>;
     using COpDurationChunkPermanentVoice =
@@ -101,6 +104,7 @@ using COpStemHeight = CStemValueAtoms::COpStemHeight;
 using COpStemParamChg = CStemValueAtoms::COpStemParamChg;
 using COpStemArticulationChg = CStemValueAtoms::COpStemArticulationChg;
 using COpRestBasePitch = CStemValueAtoms::COpRestBasePitch;
+using COpDurationChunkImageRegion = CStemValueAtoms::COpDurationChunkImageRegion;
 using COpHideDurationChunk = CStemValueAtoms::COpHideDurationChunk;
 using COpDurationChunkPermanentVoice = CStemValueAtoms::COpDurationChunkPermanentVoice;
 

@@ -549,7 +549,8 @@ TEST(MatchClefsAtJoin, PastedRestatementGoesAndTheMusicAfterKeepsItsClefAndUndoR
         return pClef;
     };
     CClefChunk* pTreble = clef(0, 900, CClefChunk::kindTreble);
-    CClefChunk* pRestated = clef(1, 901, CClefChunk::kindTreble);
+    // The step deletes it: only its id is looked at afterwards.
+    const int nRestatedId = clef(1, 901, CClefChunk::kindTreble)->GetId();
     CClefChunk* pBass = clef(2, 902, CClefChunk::kindBass);
     grid.manager.ChainClefsAndKeys();
     ASSERT_EQ(grid.Measure(0, 3)->GetStartClef(), pBass);
@@ -568,7 +569,7 @@ TEST(MatchClefsAtJoin, PastedRestatementGoesAndTheMusicAfterKeepsItsClefAndUndoR
 
     ASSERT_EQ(history.Undo(), 1);
     grid.manager.ChainClefsAndKeys();
-    EXPECT_EQ(grid.Measure(0, 1)->GetStartClef()->GetId(), pRestated->GetId());
+    EXPECT_EQ(grid.Measure(0, 1)->GetStartClef()->GetId(), nRestatedId);
     EXPECT_FALSE(grid.Measure(0, 3)->HasChunkWithTag(CClefChunk::TAG));
     EXPECT_EQ(grid.Measure(0, 3)->GetStartClef(), pBass);
 }
