@@ -323,11 +323,12 @@ TEST_F(TabulatureMidiTest, FretNumbersArePlayedByTheirNotes)
     // Deleted and brought back, the fret number has one note again.
     Fret(4, 0);
     EXPECT_EQ(CountNotes(), 2);
+    const int nHeadId = pHead->GetObjectId();
     EXPECT_TRUE(pHead->Delete(&manager));
     EXPECT_EQ(CountNotes(), 1);
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(CountNotes(), 2);
-    auto* pBack = TagCast<CTabulatureNoteChunk>(stem->FindChildById(pHead->GetObjectId()));
+    auto* pBack = TagCast<CTabulatureNoteChunk>(stem->FindChildById(nHeadId));
     ASSERT_NE(pBack, nullptr);
     ASSERT_NE(pBack->GetMidiNote(), nullptr);
     EXPECT_EQ(pBack->GetMidiNote()->GetKey(), 62 + 35);
