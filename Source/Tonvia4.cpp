@@ -98,6 +98,9 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
     g_pApp = this;
     InitSplashResources();
     setWindowIcon(QIcon(":/logo/TV64_Window_Logo.tif"));
+    // The dark theme is never asked for: the platform's colour scheme is not consulted.
+    m_pTheme = std::make_unique<CLightTheme>();
+    SetCurrentTheme(m_pTheme.get());
     TVQtActionManager::SetRegistration(kRegisterTonvia4App, &CTonvia4App::RegisterCommands);
 }
 
@@ -105,6 +108,8 @@ CTonvia4App::~CTonvia4App()
 {
     if (GetSettings() == this)
         SetSettings(nullptr);
+    if (GetCurrentTheme() == m_pTheme.get())
+        SetCurrentTheme(nullptr);
     if (g_pApp == this)
         g_pApp = nullptr;
 }

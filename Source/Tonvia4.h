@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/WinApp.h"
 #include "Settings/PropertiesOwner.h"
 #include "UI/MainFrame.h"
+#include "UI/Theme.h"
 
 #include <QStringList>
 
@@ -18,6 +19,7 @@ class QSplashScreen;
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -227,6 +229,8 @@ private:
     std::array<CMultiExtDocTemplate*, 4> m_midiViewTemplates{};
     CMultiExtDocTemplate* m_pImageTemplate = nullptr;
     CLanguageManager m_languageManager;
+    // Made in the constructor; every window reads its colours and images.
+    std::unique_ptr<CTheme> m_pTheme;
     std::recursive_mutex m_crossThreadLock;
     std::vector<std::string> m_pendingFiles;
     // Cleared by ExitInstance, from when no posted task runs any more.

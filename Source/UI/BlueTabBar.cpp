@@ -1,6 +1,7 @@
 #include "UI/BlueTabBar.h"
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "UI/ToolBtnStyle.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -61,10 +62,9 @@ QToolButton* CBlueTabBar::AddCommandButton(int nPageBit, int nCommandId, QSize s
     pButton->setObjectName(QString::number(nCommandId));
     pButton->setFixedSize(size);
     pButton->setAutoRaise(true);
-    // Until the command icons exist the button names its command.
-    const QString strName = GetCommandStrings(nCommandId).strToolTip.ToQString();
-    pButton->setToolTip(strName);
-    pButton->setText(strName);
+    // The picture says what the button does; the command's name is its tool tip.
+    pButton->setToolTip(GetCommandStrings(nCommandId).strToolTip.ToQString());
+    ApplyToolButtonStyle(pButton, nCommandId, false);
     TVQtActionManager* pManager = TVQtActionManager::Instance();
     TVQtAction* pAction = pManager != nullptr ? pManager->FindAction(nCommandId) : nullptr;
     pButton->setEnabled(pAction != nullptr && pAction->isEnabled());

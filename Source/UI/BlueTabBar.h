@@ -27,8 +27,8 @@ public:
 
     explicit CBlueTabBar(QWidget* pParent);
 
-    // A button that runs the command's action; without an action it is
-    // disabled and only names the command.
+    // A button that runs the command's action and shows its pictures, the
+    // command's name as tool tip; without an action it is disabled.
     QToolButton* AddCommandButton(int nPageBit, int nCommandId, QSize size = kStandardButton);
     // Buttons side by side with a spacing of 3 and no margins.
     void AddButtonGroup(int nPageBit, const std::vector<std::pair<int, QSize>>& buttons);

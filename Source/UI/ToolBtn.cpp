@@ -1,6 +1,7 @@
 #include "UI/ToolBtn.h"
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "UI/ToolBtnStyle.h"
 
 namespace tv {
 
@@ -11,6 +12,7 @@ CTVToolBtn::CTVToolBtn(const QSize& size, int nID, QWidget* pParent)
     setFixedSize(size);
     if (TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(nID))
         setDefaultAction(pAction);
+    ApplyToolButtonStyle(this, nID, false);
 }
 
 } // namespace tv
