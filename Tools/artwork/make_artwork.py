@@ -239,131 +239,160 @@ def with_text(out, base, string, above=True):
     return polys + [[(x + dx, y + dy) for x, y in p] for p in t], anchor
 
 
+def slur(width=1200, height=360, thickness=60):
+    pts = [(width * k / 16, height * math.sin(math.pi * k / 16)) for k in range(17)]
+    inner = [(x, y - thickness * math.sin(math.pi * k / 16)) for k, (x, y) in enumerate(pts)]
+    return [pts + inner[::-1]], (width / 2, 0.0)
+
+
+# What each palette picture shows, by folder and stem: the tool that the
+# command-icon table gives the stem.
+NOTE_STEMS = {"nuta01": 0, "nuta02": 1, "nuta03": 2, "nuta04": 4, "nuta05": 8, "nuta06": 16, "nuta07": 32,
+              "nuta09": 64, "nuta10": 128}
+REST_CODES = {"r01": 0x7B, "r02": 0x62, "r03": 0x61, "r04": 0x63, "r05": 0x64, "r06": 0x65, "r07": 0x66,
+              "r08": 0x67, "r09": 0x68, "r10": 0x69}
+CLEFS = {"c01": (0x6F, None), "c02": (0x70, None), "c03": (0x71, None), "c04": (0x71, None),
+         "c05": (0x6F, "8va"), "c06": (0x6F, "8vb"), "c07": (0x70, "8va"), "c08": (0x70, "8vb"),
+         "c11": (0x71, None), "c12": (0x71, None), "c13": (0x71, None)}
+BARLINES = {"b20": "|", "b01": "||", "b02": "I|:", "b03": ":|I", "b04": ":|I|:", "b05": "|I"}
+BARLINE_TEXTS = {"b06": "1.", "b07": "2.", "b09": "D.C. al Segno", "b10": "D.C. al Fine", "b11": "D.S. al Fine",
+                 "b12": "D.C. al Coda", "b13": "D.S. al Coda", "b14": "D.C.", "b15": "D.S.", "b17": "Fine",
+                 "b19": "To Coda"}
+ARTICULATION_CODES = {"n02": 0x79, "n03": 0x7C, "n04": 0x2E, "n05": 0x50, "n06": 0x53, "n07": 0x51, "n08": 0x9B,
+                      "n12": 0x78, "n13": 0x77, "n14": 0x8F, "n16": 0x90, "n17": 0x91, "n18": 0x92, "n22": 0x8F,
+                      "n23": 0x90, "n24": 0x91, "n25": 0x92, "n19": 0x60}
+DYNAMICS = {"d03": "pppp", "d04": "ppp", "d05": "pp", "d06": "p", "d07": "mp", "d08": "fp", "d09": "mf",
+            "d10": "f", "d11": "ff", "d12": "fff", "d13": "ffff", "d14": "sf", "d15": "sfz"}
+TEMPI = {"t01": "Lento", "t02": "Largo", "t03": "Adagio", "t04": "Andante", "t05": "Allegro", "t06": "Allegretto",
+         "t07": "Presto", "t08": "Prestissimo", "t09": "rit.", "t10": "accel.", "t11": "decel.", "t13": "a tempo"}
+TUPLETS = {"rytm01": "2", "rytm02": "3", "rytm03": "4", "rytm04": "5", "rytm05": "6", "rytm07": "7", "rytm08": "n"}
+EXPRESSIONS = {"tt35": 0x4B, "tt33": 0x59, "tt28": 0x8A, "tt29": 0xB1, "tt30": 0xB2}
+REHEARSAL_STEMS = ["tt04", "tt05", "tt06", "tt07", "tt08", "tt09", "tt10", "tt11", "tt12", "tt15", "tt16", "tt18",
+                   "tt19", "tt20", "tt21", "tt22", "tt23", "tt24", "tt26", "tt27"]
+REHEARSAL_KEYS = ["tt04", "tt06", "tt08", "tt10", "tt12", "tt16", "tt19", "tt21", "tt23", "tt26"]
+
+
 def palette_symbol(out, folder, stem):
-    """What each palette picture shows, by folder and stem number."""
-    num = int(re.sub(r"\D", "", stem) or 0)
     if folder == "Notes":
-        values = {1: 0, 2: 1, 3: 2, 4: 4, 5: 8, 6: 16, 7: 32, 9: 64, 10: 128}
-        if num in values:
-            return note(out, values[num])
-        if stem == "acciaccatura":
+        if stem in NOTE_STEMS:
+            return note(out, NOTE_STEMS[stem])
+        if stem in ("acciaccatura", "nuta15"):
             return glyph_symbol(out, 0xB4)
         if stem == "appoggiatura":
             return glyph_symbol(out, 0xC9)
-        extra = {11: ("cluster", None), 12: ("beam", None), 13: ("beam", None), 14: ("beam", None),
-                 15: ("grace", 0x5B), 16: ("tie", None), 17: ("tie", None), 18: ("sharp", 0x72),
-                 19: ("parenthesis", 0xA0), 25: ("dot", 0x42)}
-        kind, code = extra.get(num, ("x", None))
-        if code:
-            return glyph_symbol(out, code)
-        if kind == "cluster":
+        if stem == "nuta11":
             polys = []
             for i in range(3):
                 polys += out.music(0x4D, 0, i * SP)[0]
             return polys + rect(182, 0.5 * SP, 204, 4.5 * SP), (102, 0.5 * SP)
-        if kind == "beam":
+        if stem in ("nuta12", "nuta13", "nuta14"):
+            # Right, left and middle beam: two beamed notes, the beam's
+            # open end on the side the modifier names.
             polys = []
             for i in range(2):
                 polys += out.music(0x4D, i * 420, 0)[0] + rect(i * 420 + 182, 0.5 * SP, i * 420 + 204, 3.5 * SP)
-            polys += rect(182, 3.0 * SP, 624, 3.5 * SP)
+            x0, x1 = {"nuta12": (182, 780), "nuta13": (-180, 624), "nuta14": (-180, 780)}[stem]
+            polys += rect(x0, 3.0 * SP, x1, 3.5 * SP)
             return polys, (102, 0.5 * SP)
-        t = rect(0, 0, 700, 40) + rect(0, 0, 40, 120) + rect(660, 0, 700, 120)
-        return t, (350, 60)
+        if stem in ("nuta16", "nuta17"):
+            polys = out.music(0x42)[0] + (out.music(0x42, 130)[0] if stem == "nuta17" else [])
+            return polys, ((bbox(polys)[0] + bbox(polys)[2]) / 2, 0.0)
+        if stem == "nuta18":
+            return slur()
+        if stem == "nuta19":
+            polys = slur()[0] + [[(x, y + 220) for x, y in p] for p in slur()[0]]
+            return polys, (600, 0.0)
+        return glyph_symbol(out, 0xA0)
     if folder == "Accidentals":
-        return glyph_symbol(out, [0x72, 0x73, 0x74, 0x75, 0x76][min(4, max(0, num - 20))])
+        return glyph_symbol(out, {"nuta20": 0x72, "nuta21": 0x75, "nuta22": 0x73, "nuta23": 0x76,
+                                  "nuta24": 0x74}.get(stem, 0x72))
     if folder == "Rests":
-        return glyph_symbol(out, [0x62, 0x61, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x7B][min(9, num - 1)])
+        return glyph_symbol(out, REST_CODES[stem])
     if folder == "Clefs":
-        plan = {1: (0x6F, None), 2: (0x70, None), 3: (0x71, None), 4: (0x71, None), 5: (0x71, None),
-                6: (0x6F, "8"), 7: (0x6F, "8b"), 8: (0x70, "8"), 11: (0x70, "8b"), 12: (0xB3, None),
-                13: (0x71, None)}
-        code, mark = plan.get(num, (0x6F, None))
+        code, mark = CLEFS.get(stem, (0x6F, None))
         polys, _ = out.music(code)
-        sym = (polys, (bbox(polys)[0] + bbox(polys)[2]) / 2, 0.0)
-        sym = (polys, (sym[1], 0.0))
-        if mark:
-            sym = with_text(out, sym, "8", above=mark == "8")
-        return sym
+        sym = (polys, ((bbox(polys)[0] + bbox(polys)[2]) / 2, 0.0))
+        return with_text(out, sym, "8", above=mark == "8va") if mark else sym
     if folder == "Ottavas":
-        return text_symbol(out, "8va" if num == 9 else "8vb")
+        return text_symbol(out, "8va" if stem == "c09" else "8vb")
     if folder == "TimeSignatures":
+        num = int(stem[1:])
         if num == 1:
             return glyph_symbol(out, 0x6A)
         if num == 2:
             return glyph_symbol(out, 0x6B)
-        pairs = {3: (2, 2), 4: (2, 4), 5: (3, 4), 6: (4, 4), 7: (3, 8), 8: (6, 8), 9: (0, 0)}
-        top, bottom = pairs.get(num, (4, 4))
-        if top == 0:
+        pairs = {3: (2, 2), 4: (2, 4), 5: (3, 4), 6: (4, 4), 7: (3, 8), 8: (6, 8)}
+        if num not in pairs:
             return text_symbol(out, "n/m", SANS)
+        top, bottom = pairs[num]
         polys = out.music(0x30 + top, 0, 2 * SP)[0] + out.music(0x30 + bottom)[0]
-        return polys, (bbox(polys)[0] / 2 + bbox(polys)[2] / 2, 2 * SP)
+        return polys, ((bbox(polys)[0] + bbox(polys)[2]) / 2, 2 * SP)
     if folder == "KeySignatures":
-        count = num - 10
-        if count == 0:
+        # s10 C major, then alternately one more flat (odd) and sharp (even).
+        k = int(stem[1:]) - 10
+        if k == 0:
             return glyph_symbol(out, 0x74)
-        code, n = (0x72, count) if count <= 7 else (0x73, count - 7)
+        code, count = (0x72, k // 2) if k % 2 == 0 else (0x73, (k + 1) // 2)
+        steps = [8, 5, 9, 6, 3, 7, 4] if code == 0x72 else [4, 7, 3, 6, 2, 5, 1]
         polys = []
-        for i in range(n):
-            polys += out.music(code, i * 190, ((i * 3) % 7) * SP / 2)[0]
-        return polys, (bbox(polys)[0] / 2 + bbox(polys)[2] / 2, 0.0)
+        for i in range(count):
+            polys += out.music(code, i * 190, steps[i] * SP / 2)[0]
+        return polys, ((bbox(polys)[0] + bbox(polys)[2]) / 2, 0.0)
     if folder == "BarlinesRepeats":
-        bars = {1: "|", 2: "||", 3: "|I", 4: "I|:", 5: ":|I", 6: ":|I|:"}
-        texts = {7: "D.C. al Coda", 8: "D.C. al Fine", 9: "D.S. al Coda", 10: "D.C. al Segno", 11: "Fine",
-                 13: "1.", 14: "2.", 15: "D.S. al Fine", 17: "To Coda", 19: "D.C.", 20: "D.S."}
-        if num in bars:
-            return barline_symbol(bars[num])
-        if num == 12:
-            return glyph_symbol(out, 0x7E)
-        if num == 16:
-            return glyph_symbol(out, 0x7D)
-        if num == 18:
-            return glyph_symbol(out, 0x8B)
-        return text_symbol(out, texts.get(num, "D.C."))
+        if stem in BARLINES:
+            return barline_symbol(BARLINES[stem])
+        special = {"b08": 0x8B, "b16": 0x7E, "b18": 0x7D}
+        if stem in special:
+            return glyph_symbol(out, special[stem])
+        return text_symbol(out, BARLINE_TEXTS.get(stem, "D.C."))
     if folder == "Dynamics":
-        if num in (1, 3):
+        if stem in ("d01", "d16"):
             return hairpin(True)
-        if num in (2, 4):
+        if stem in ("d02", "d17"):
             return hairpin(False)
-        words = {5: "ppp", 6: "pp", 7: "p", 8: "mp", 9: "mf", 10: "f", 11: "ff", 12: "fff", 13: "sf",
-                 14: "sfz", 15: "pppp", 16: "ffff", 17: "fp"}
-        return text_symbol(out, words.get(num, "mf"))
+        return text_symbol(out, DYNAMICS.get(stem, "mf"))
     if folder == "Tempo":
-        words = {1: "Lento", 2: "Largo", 3: "Adagio", 4: "Andante", 5: "Allegro", 6: "Allegretto",
-                 7: "Presto", 8: "Prestissimo", 9: "rit.", 10: "accel.", 12: "a tempo", 13: "decel."}
-        if num == 11:
+        if stem == "t12":
             polys, _ = note(out, 4)
             t, _ = out.text("=", SANS, 330, 80, 0.8)
             return polys + t, (bbox(polys + t)[2] / 2, 0.5 * SP)
-        return text_symbol(out, words.get(num, "Tempo"))
+        return text_symbol(out, TEMPI.get(stem, "Tempo"))
     if folder == "Tuplets":
-        digits = {1: "2", 2: "3", 3: "4", 4: "5", 5: "6", 7: "n", 8: "7"}
-        polys, _ = out.text(digits.get(num, "3"), SERIF, 250, 520, 0.8)
+        polys, _ = out.text(TUPLETS.get(stem, "3"), SERIF, 250, 520, 0.8)
         polys += rect(0, 420, 40, 560) + rect(0, 520, 200, 560) + rect(560, 520, 760, 560) + rect(720, 420, 760, 560)
         return polys, (380, 490)
     if folder == "Articulations":
-        codes = {1: 0x2E, 2: 0x50, 3: 0x53, 4: 0x51, 5: 0x52, 6: 0x7C, 7: 0x9B, 8: 0x78, 12: 0x77, 13: 0x79,
-                 14: 0x8F, 16: 0x90, 17: 0x91, 18: 0x8F, 19: 0xB1, 20: 0xB2, 22: 0x21, 23: 0x7A, 24: 0x5E,
-                 25: 0x60}
-        return glyph_symbol(out, codes.get(num, 0x50))
+        if stem == "n01":
+            return slur()
+        if stem == "n20":
+            return [[(0, 0), (60, 0), (1000, 560), (940, 560)]], (500, 280)
+        return glyph_symbol(out, ARTICULATION_CODES.get(stem, 0x50))
     if folder == "Expressions":
-        if stem == "n21":
-            return glyph_symbol(out, 0x4B)
-        words = {28: "Ped", 29: "*", 30: "8va", 33: "gliss.", 35: "arp.", 37: "expr."}
-        if num == 29:
-            return glyph_symbol(out, 0x59)
-        return text_symbol(out, words.get(num, "expr."))
+        if stem in EXPRESSIONS:
+            return glyph_symbol(out, EXPRESSIONS[stem])
+        if stem == "tt37":
+            polys = out.music(0x4B)[0]
+            x1 = bbox(polys)[2]
+            return polys + rect(x1 + 40, 0, x1 + 800, 40) + rect(x1 + 760, 0, x1 + 800, 300), (x1 / 2, 0.0)
+        return text_symbol(out, "espr.")
     if folder == "TextTools":
         if stem == "Rehearsal_Mark":
             return boxed(out, "A")
-        if 10 <= num <= 19 or num in (20, 21):
-            return boxed(out, "ABCDEFGHIJKL"[(num - 10) % 12])
-        words = {1: ("T", SANS), 2: ("La", SERIF), 4: ("C7", SANS), 5: ("Ped", SERIF), 6: ("*", SANS),
-                 7: ("Ped", SERIF), 8: ("Ped", SERIF), 9: ("P", SANS), 22: ("8va", SERIF), 23: ("8vb", SERIF),
-                 24: ("tr", SERIF), 26: ("V", SANS), 27: ("\u2229", SANS), 31: (",", SERIF), 32: ("rit.", SERIF),
-                 34: ("x", SANS)}
-        string, font = words.get(num, ("T", SANS))
-        return text_symbol(out, string, font)
+        if stem in REHEARSAL_STEMS:
+            keys = [k for k in REHEARSAL_KEYS if REHEARSAL_STEMS.index(k) <= REHEARSAL_STEMS.index(stem)]
+            return boxed(out, "ABCDEFGHIJ"[len(keys) - 1])
+        if stem == "tt34":
+            return glyph_symbol(out, 0x21)
+        if stem == "tt32":
+            return stroke_symbol("M3 16H29M8 10L3 16L8 22M24 10L29 16L24 22")
+        words = {"tt01": ("T", SANS), "tt02": ("La", SERIF), "tt31": ("C7", SANS)}
+        return text_symbol(out, *words.get(stem, ("T", SANS)))
     return text_symbol(out, "?", SANS)
+
+
+def stroke_symbol(d):
+    polys = [[(x * 40, (32 - y) * 40) for x, y in p] for p in stroke_polys(d, 3.0)]
+    return polys, (640, 640)
 
 
 def boxed(out, letter):
