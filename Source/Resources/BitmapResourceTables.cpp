@@ -4,6 +4,14 @@
 
 #include <vector>
 
+// The bundles live in a static library: registering them here links them in
+// wherever the tables are used.
+static void RegisterIconAndCursorResources()
+{
+    Q_INIT_RESOURCE(Icons);
+    Q_INIT_RESOURCE(Cursors);
+}
+
 namespace tv {
 
 namespace {
@@ -425,6 +433,7 @@ BitmapResourceTables& BuildBitmapResourceTables(BitmapResourceTables& tables)
 const BitmapResourceTables& GetBitmapResourceTables()
 {
     static const BitmapResourceTables tables = [] {
+        RegisterIconAndCursorResources();
         BitmapResourceTables built;
         return BuildBitmapResourceTables(built);
     }();

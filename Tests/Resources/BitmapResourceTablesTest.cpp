@@ -1,7 +1,13 @@
 #include "Resources/BitmapResourceTables.h"
 
 #include "Mac/MacMFC/GDI/Bitmap.h"
+#include "Mac/MacMFC/GDI/Cursor.h"
 #include "Mac/MacMFC/StartupRegistration.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +122,123 @@ TEST(BitmapResourceTables, StartUpInstallsTheTablesForBitmapsAndCursors)
     EXPECT_STREQ(FindBitmapResource(1025, BITMAP_KIND_CURSOR).GetString(), ":/cursors/palettes/BUT_X.cur");
     CBitmap bitmap;
     EXPECT_FALSE(bitmap.LoadBitmap(503, BITMAP_KIND_IMAGE));
+}
+
+QString ResourcePath(const std::string& strPath)
+{
+    return QString::fromUtf8(strPath.c_str());
+}
+
+TEST(BitmapResourceTables, EveryIconPathLoads)
+{
+    RunStartupRegistration();
+    for (const auto& [nId, strPath] : GetBitmapResourceTables().iconPaths) {
+        SCOPED_TRACE(strPath);
+        const QPixmap pixmap(ResourcePath(strPath));
+        ASSERT_FALSE(pixmap.isNull()) << nId;
+        QImageReader reader(ResourcePath(strPath));
+        EXPECT_FALSE(reader.read().isNull()) << reader.errorString().toStdString();
+        CBitmap bitmap;
+        EXPECT_TRUE(bitmap.LoadBitmap(nId, BITMAP_KIND_IMAGE)) << nId;
+
+        // Palette symbols come tall or wide, and square in their "_ls" form.
+        if (strPath.find("/palettes/") != std::string::npos && strPath.find("/empty_") == std::string::npos
+            && strPath.rfind(".svg") == strPath.size() - 4 && strPath.find("/palettes/openSelector") == std::string::npos
+            && strPath.find("/palettes/LastSelected") == std::string::npos) {
+            const QSize size = pixmap.size();
+            if (strPath.find("_ls_") != std::string::npos)
+                EXPECT_EQ(size, QSize(30, 30));
+            else
+                EXPECT_TRUE(size == QSize(30, 45) || size == QSize(68, 30)) << size.width() << "x" << size.height();
+        }
+    }
+}
+
+TEST(BitmapResourceTables, EveryCursorLoadsWithItsHotSpot)
+{
+    RunStartupRegistration();
+    ReleaseCursorCache();
+    for (const auto& [nId, strPath] : GetBitmapResourceTables().cursorPaths) {
+        SCOPED_TRACE(strPath);
+        QFile file(ResourcePath(strPath));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // One 32 x 32 two-colour image: header, directory entry, bitmap header,
+        // two palette entries and the two masks.
+        ASSERT_EQ(bytes.size(), 326);
+        EXPECT_EQ(bytes.left(6), QByteArray::fromHex("000002000100"));
+
+        const std::optional<CPoint> hotSpot = ReadCursorHotSpot(CString(strPath.c_str()));
+        ASSERT_TRUE(hotSpot.has_value());
+        EXPECT_TRUE(hotSpot->x >= 0 && hotSpot->x < 32 && hotSpot->y >= 0 && hotSpot->y < 32);
+
+        QImageReader reader(ResourcePath(strPath));
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+        EXPECT_EQ(image.size(), QSize(32, 32));
+
+        const CCursor* pCursor = LoadTableCursor(nId);
+        ASSERT_NE(pCursor, nullptr) << nId;
+        EXPECT_EQ(pCursor->GetQCursor().hotSpot(), QPoint(hotSpot->x, hotSpot->y));
+        EXPECT_EQ(pCursor->GetQCursor().pixmap().size(), QSize(32, 32));
+    }
+    ReleaseCursorCache();
+}
+
+TEST(BitmapResourceTables, LoadCases)
+{
+    RunStartupRegistration();
+    const auto image = [](int nId, int nKind) {
+        return QImage(QString::fromUtf8(LookUpBitmapResourcePath(nId, nKind).GetString()));
+    };
+    const struct {
+        const char* lpszName;
+        int nId;
+        int nKind;
+        const char* lpszSameFileAs;   // a path loading the same picture, or null
+        const char* lpszWarning;      // null when the load succeeds
+    } cases[] = {
+        {"guitar-chord drawing", 1024, BITMAP_KIND_IMAGE, ":/icons/guch/guch_dot_color.svg", nullptr},
+        {"guitar-chord cursor", 1024, BITMAP_KIND_CURSOR, ":/cursors/palettes/BUT_D.cur", nullptr},
+        {"id above 65535", 647895, BITMAP_KIND_IMAGE, ":/icons/toolbars/tools/Show Voices_grey_DM.svg", nullptr},
+        {"no slash after the colon", 64250, BITMAP_KIND_IMAGE, ":/icons/midiconsole/btnDefaultTempo_up.svg",
+         nullptr},
+        {"shared file, first id", 668, BITMAP_KIND_IMAGE, ":/icons/miniconsole/faderBar.svg", nullptr},
+        {"shared file, second id", 669, BITMAP_KIND_IMAGE, ":/icons/miniconsole/faderBar.svg", nullptr},
+        {"released voice button", 629, BITMAP_KIND_IMAGE, ":/icons/toolbars/tools/Voice 1 Overide_up_over_LM.svg",
+         nullptr},
+        {"mouse-over voice button", 631, BITMAP_KIND_IMAGE,
+         ":/icons/toolbars/tools/Voice 1 Overide_up_over_LM.svg", nullptr},
+        {"pressed fader knob", 64249, BITMAP_KIND_IMAGE, ":/icons/miniconsole/faderKnob_down.svg", nullptr},
+        {"fortepiano insert", 16558, BITMAP_KIND_CURSOR, ":/cursors/palettes/id_ins1__ins.cur", nullptr},
+        {"fortepiano delete", 17070, BITMAP_KIND_CURSOR, ":/cursors/palettes/1Dfp_del.cur", nullptr},
+        {"text cursor", 16833, BITMAP_KIND_CURSOR, ":/cursors/palettes/1EText_ins.cur", nullptr},
+        {"capital extension", 132, BITMAP_KIND_IMAGE, ":/icons/guch/MOUSE.PNG", nullptr},
+        {"free id", 503, BITMAP_KIND_IMAGE, nullptr, "Bitmap resource 503 doesn't exist"},
+        {"unknown kind", 500, 2, nullptr, "Bitmap resource 500 doesn't exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lpszName);
+        CBitmap bitmap;
+        testing::internal::CaptureStderr();
+        const BOOL bLoaded = bitmap.LoadBitmap(c.nId, c.nKind);
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (c.lpszWarning != nullptr) {
+            EXPECT_FALSE(bLoaded);
+            EXPECT_NE(log.find("WARNING"), std::string::npos) << log;
+            EXPECT_NE(log.find(c.lpszWarning), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_TRUE(bLoaded);
+        EXPECT_EQ(log, "");
+        const QImage loaded = image(c.nId, c.nKind);
+        ASSERT_FALSE(loaded.isNull());
+        EXPECT_EQ(loaded, QImage(QString::fromUtf8(c.lpszSameFileAs)));
+    }
+    // 64250 and 64251 are different drawings of one button: equal pictures
+    // above do not come from every file being alike.
+    EXPECT_NE(image(64250, BITMAP_KIND_IMAGE), image(64251, BITMAP_KIND_IMAGE));
+    EXPECT_NE(image(16558, BITMAP_KIND_CURSOR), image(17070, BITMAP_KIND_CURSOR));
 }
 
 } // namespace

@@ -88,10 +88,16 @@ TEST_F(StatusBarTest, CreationMakesTheElevenPanesOfTheLayout)
     }
     QToolButton* pZoom = m_pBar->GetPane(10);
     EXPECT_EQ(pZoom->popupMode(), QToolButton::InstantPopup);
-    // The console's arrow pictures are not in the resources yet: the pane
-    // keeps the style's own arrow.
-    ASSERT_FALSE(QFile::exists(":icons/midiconsole/arrow_up.svg"));
-    EXPECT_EQ(pZoom->styleSheet(), "QToolButton { border: none; padding-right: 5px;}");
+    // The drop-down arrow comes from the console's arrow pictures.
+    ASSERT_TRUE(QFile::exists(":icons/midiconsole/arrow_up.svg"));
+    EXPECT_EQ(pZoom->styleSheet(),
+              "QToolButton { border: none; padding-right: 5px;}"
+              "QToolButton::menu-indicator {image: url(:icons/midiconsole/arrow_up.svg);width: 6px; height: 5px;"
+              "subcontrol-origin: padding;right: 1px}"
+              "QToolButton::menu-indicator:hover {image: url(:icons/midiconsole/arrow_over.svg);}"
+              "QToolButton::menu-indicator:pressed, QToolButton::menu-indicator:open "
+              "{image: url(:icons/midiconsole/arrow_down.svg);}"
+              "QToolButton::menu-indicator:disabled {image: url(:icons/midiconsole/arrow_grey.svg);}");
     ASSERT_NE(pZoom->menu(), nullptr) << "the zoom template";
     EXPECT_EQ(pZoom->menu()->title(), "&Zoom");
     EXPECT_EQ(pZoom->menu()->actions().size(), 16);
