@@ -271,8 +271,8 @@ TEST_F(FileBytesUndoTest, CleanUpsThatRemoveSomethingUndoToTheFileBefore)
 }
 
 // An edit leaves the heads it reaches, on other measures and staves too,
-// spelled as the chain would spell them: a clean-up after it with nothing
-// to remove changes nothing.
+// spelled as the chain would spell them, and a clean-up after it with
+// nothing to remove changes nothing.
 TEST_F(FileBytesUndoTest, CleanUpsAfterAnEditWithNothingToRemoveLeaveTheFileAsItWas)
 {
     struct Edit {
@@ -333,6 +333,10 @@ TEST_F(FileBytesUndoTest, CleanUpsAfterAnEditWithNothingToRemoveLeaveTheFileAsIt
                 cleanUps[nCleanUp](*grid.Staff(nStaff), &manager);
             EXPECT_TRUE(SameBytes(strBefore, Bytes()));
             EXPECT_EQ(history.GetUndoCount(), nSteps);
+            // What the heads store is what the chain gives them.
+            for (int nStaff : {0, 1})
+                grid.Staff(nStaff)->ChainKeySignatures();
+            EXPECT_TRUE(SameBytes(strBefore, Bytes())) << "chained again";
         }
     }
 }
