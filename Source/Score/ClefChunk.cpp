@@ -321,6 +321,21 @@ int CClefChunk::GetStringPitch(int nString) const
     return GetDefaultStringPitch(nLines, nString);
 }
 
+BOOL CClefChunk::Restates(const CClefChunk& other) const
+{
+    if (m_nKind != other.m_nKind)
+        return FALSE;
+    if (m_nKind != kindTablature)
+        return TRUE;
+    const size_t nStrings = std::max({m_stringPitches.size(), other.m_stringPitches.size(),
+                                      static_cast<size_t>(FIRST_STRING_COUNT)});
+    for (int i = 0; i < static_cast<int>(nStrings); ++i) {
+        if (GetStringPitch(i) != other.GetStringPitch(i))
+            return FALSE;
+    }
+    return TRUE;
+}
+
 int CClefChunk::GetDefaultStringPitch(int nLineCount, int nString)
 {
     if (nString < 0 || nString >= FIRST_STRING_COUNT)

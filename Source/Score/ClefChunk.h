@@ -88,6 +88,9 @@ public:
     int GetStringPitch(int nString) const;
     static int GetDefaultStringPitch(int nLineCount, int nString);
     const std::vector<int>& GetStringPitches() const { return m_stringPitches; }
+    // The same kind and, for tablature, the same tuning: standing after the
+    // other it changes nothing the heads spell or sound.
+    BOOL Restates(const CClefChunk& other) const;
     static int GetWidth(int nSpacing, BOOL bSmall);
     // The highest staff step the symbol of a kind reaches, its octave
     // figure included, as the music font draws it at full size or small; a

@@ -520,10 +520,10 @@ public:
     void MoveOwnedStartItemsTo(COperationManager* pRecorder, CMeasure* pTarget);
     // The key signature starts at this measure.
     BOOL StartsKeySignature() const;
-    // Deletes every clef at position 0 of the kind in effect before it,
-    // starting from the previous measure's end clef; the end clef is the
-    // last clef met.
-    void RemoveRedundantClefs(COperationManager* pManager);
+    // Deletes every clef at position 0 that restates the clef in effect
+    // before it, starting from the previous measure's end clef; the end clef
+    // is the last clef met. TRUE when one went.
+    BOOL RemoveRedundantClefs(COperationManager* pManager);
     // Duration units of one beam group under the system's time signature.
     int GetBeamGroupLength() const;
     // The runs of stems (indexes, in order) that beaming gives a beam each:

@@ -139,8 +139,9 @@ void CMeasure::ResolveDynamics()
     }
 }
 
-void CMeasure::RemoveRedundantClefs(COperationManager* pManager)
+BOOL CMeasure::RemoveRedundantClefs(COperationManager* pManager)
 {
+    BOOL bAny = FALSE;
     const CMeasure* pPrevious = GetPreviousInStaff();
     CClefChunk* pBefore = pPrevious != nullptr ? pPrevious->GetEndClef() : nullptr;
     CClefChunk* pLastMet = pBefore;
@@ -152,7 +153,7 @@ void CMeasure::RemoveRedundantClefs(COperationManager* pManager)
             auto* pClef = TagCast<CClefChunk>(pChunk);
             if (pClef == nullptr)
                 continue;
-            if (pClef->GetPosition() == 0 && pLastMet != nullptr && pClef->GetKind() == pLastMet->GetKind()) {
+            if (pClef->GetPosition() == 0 && pLastMet != nullptr && pClef->Restates(*pLastMet)) {
                 pRedundant = pClef;
                 break;
             }
@@ -161,8 +162,11 @@ void CMeasure::RemoveRedundantClefs(COperationManager* pManager)
         // A deletion the recorder refuses ends the passes.
         if (pRedundant != nullptr)
             bRemoved = pRedundant->Delete(pManager);
+        bAny = bAny || bRemoved;
     }
+    // The next measure starts from it while the staff does not chain.
     SetEndClefOnly(pLastMet);
+    return bAny;
 }
 
 BOOL CMeasure::StartsKeySignature() const

@@ -89,11 +89,17 @@ void CStaff::RemoveRedundantClefs(COperationManager* pRecorder)
     if (bRecording)
         pRecorder->BeginOperation(IDS_REMOVE_USELESS_CLEFS);
     SuspendRefresh();
+    BOOL bRemoved = FALSE;
     for (CMeasure* pMeasure : m_measures) {
-        if (pMeasure != nullptr)
-            pMeasure->RemoveRedundantClefs(pRecorder);
+        if (pMeasure != nullptr && pMeasure->RemoveRedundantClefs(pRecorder))
+            bRemoved = TRUE;
     }
-    ResumeRefresh();
+    // The chain would rewrite what the heads store: with nothing removed the
+    // document stays exactly as it was.
+    if (bRemoved)
+        ResumeRefresh();
+    else
+        m_bRefreshEnabled = 1;
     if (bRecording)
         pRecorder->EndOperation();
 }
@@ -214,7 +220,7 @@ void CStaff::RemoveRepeatedKeySignatures(COperationManager* pRecorder)
         else
             pInForce = pKey;
     }
-    ChainKeySignatures();
+    // Each deletion chains the keys again itself; nothing else is touched.
     if (bRecording)
         pRecorder->EndOperation();
 }

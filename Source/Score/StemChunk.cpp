@@ -851,9 +851,10 @@ void CStemChunk::SortHeads()
 void CStemChunk::ResortHeads()
 {
     SortHeads();
-    // Accidentals of one event alter the heads of the events after it.
-    if (CMeasure* pMeasure = GetMeasure())
-        pMeasure->ResolveClefs();
+    // Accidentals of one event alter the heads of the events after it, on
+    // the staves above and below too, where heads of this one are spelled.
+    if (CVerticalEventChunk* pEvent = GetVerticalEvent())
+        pEvent->RefreshClefsAndArpeggio();
 }
 
 int CStemChunk::GetTopPosition() const

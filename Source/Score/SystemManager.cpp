@@ -565,6 +565,7 @@ void CSystemManager::PostProcessRecognizedPart(COperationManager* pRecorder, con
     for (const auto& pStaff : m_staves) {
         pStaff->RefreshSpanners();
         pStaff->RemoveRepeatedKeySignatures(pRecorder);
+        pStaff->ChainKeySignatures();
     }
     PropagateTimeSignatures();
     for (const auto& pStaff : m_staves)

@@ -270,6 +270,115 @@ TEST_F(FileBytesUndoTest, CleanUpsThatRemoveSomethingUndoToTheFileBefore)
     }
 }
 
+// An edit leaves the heads it reaches, on other measures and staves too,
+// spelled as the chain would spell them, and a clean-up after it with
+// nothing to remove changes nothing.
+TEST_F(FileBytesUndoTest, CleanUpsAfterAnEditWithNothingToRemoveLeaveTheFileAsItWas)
+{
+    struct Edit {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const std::function<void(CStaff&, COperationManager*)> cleanUps[] = {
+        [](CStaff& staff, COperationManager* pRecorder) { staff.RemoveRepeatedKeySignatures(pRecorder); },
+        [](CStaff& staff, COperationManager* pRecorder) { staff.RemoveRedundantClefs(pRecorder); },
+    };
+    CNoteChunk* pTiedFrom = nullptr;
+    CStemChunk* pBelow = nullptr;
+    const Edit edits[] = {
+        {"a flat on a head tied over the barline",
+         [&] { pTiedFrom->SetAccidental(&manager, CNoteChunk::accFlat); }},
+        {"a key on the measure a tie comes from",
+         [&] {
+             CKeySignatureChunk::Insert(&manager, manager.NextObjectId(), grid.Measure(0, 0))
+                 ->Change(&manager, 4, CKeySignatureChunk::KIND_FLATS, FALSE);
+         }},
+        {"a clef change on the staff below under heads spelled there",
+         [&] {
+             CClefChunk::Insert(&manager, grid.Measure(1, 0), 0x1000, manager.NextObjectId())
+                 ->ChangeType(&manager, CClefChunk::kindBass);
+         }},
+        {"a flat on a head spelled on the staff below",
+         [&] { pBelow->GetHead(0)->SetAccidental(&manager, CNoteChunk::accFlat); }},
+    };
+    for (const Edit& e : edits) {
+        for (size_t nCleanUp = 0; nCleanUp < std::size(cleanUps); ++nCleanUp) {
+            SCOPED_TRACE(std::string(e.name) + (nCleanUp == 0 ? ", repeated keys" : ", redundant clefs"));
+            for (int k = 0; k < 3; ++k) {
+                grid.Measure(0, k)->ClearContentsDirect(nullptr, FALSE);
+                grid.Measure(1, k)->ClearContentsDirect(nullptr, FALSE);
+            }
+            manager.BeginOperation(IDS_PASTE);
+            CStemChunk* pFirst = Chord(0, 0x6000, {2});
+            CStemChunk* pSecond = Chord(1, 0x2000, {2});
+            CStemChunk* pThird = Chord(1, 0x4000, {2});
+            pFirst->GetHead(0)->TieTo(&manager, pSecond->GetHead(0), FALSE, TRUE);
+            pSecond->GetHead(0)->TieTo(&manager, pThird->GetHead(0), FALSE, TRUE);
+            pTiedFrom = pFirst->GetHead(0);
+            pBelow = Chord(0, 0x2000, {});
+            AddHead(pBelow->GetVerticalEvent(), 0, m_nNextId++,
+                    static_cast<int>(MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 2, PITCH_SELECTOR_BELOW)));
+            // The same step again later in the measure, which the flat before reaches.
+            AddHead(Chord(0, 0x4000, {})->GetVerticalEvent(), 0, m_nNextId++,
+                    static_cast<int>(MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 2, PITCH_SELECTOR_BELOW)));
+            manager.EndOperation();
+            grid.Staff(0)->ChainKeySignatures();
+            grid.Staff(1)->ChainKeySignatures();
+            manager.BeginOperation(IDS_PASTE);
+            e.edit();
+            manager.EndOperation();
+            const std::string strBefore = Bytes();
+            const size_t nSteps = history.GetUndoCount();
+            for (int nStaff : {0, 1})
+                cleanUps[nCleanUp](*grid.Staff(nStaff), &manager);
+            EXPECT_TRUE(SameBytes(strBefore, Bytes()));
+            EXPECT_EQ(history.GetUndoCount(), nSteps);
+            // What the heads store is what the chain gives them.
+            for (int nStaff : {0, 1})
+                grid.Staff(nStaff)->ChainKeySignatures();
+            EXPECT_TRUE(SameBytes(strBefore, Bytes())) << "chained again";
+        }
+    }
+}
+
+// A tablature clef at a measure's start that tunes a string otherwise is no
+// restatement: the frets under it sound other keys.
+TEST_F(FileBytesUndoTest, ATablatureClefIsRedundantOnlyWithTheSameTuning)
+{
+    struct Case {
+        const char* name;
+        int nLowString;
+        bool bRemoved;
+    };
+    const Case cases[] = {
+        {"the same tuning", 40, true},
+        {"the low string a tone lower", 38, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < 3; ++k)
+            grid.Measure(0, k)->ClearContentsDirect(nullptr, FALSE);
+        manager.BeginOperation(IDS_PASTE);
+        for (int k = 0; k < 2; ++k) {
+            CClefChunk* pClef = CClefChunk::Insert(&manager, grid.Measure(0, k), 0, manager.NextObjectId());
+            pClef->ChangeType(&manager, CClefChunk::kindTablature);
+            pClef->SetStringPitch(&manager, 0, k == 0 ? 40 : c.nLowString);
+        }
+        manager.EndOperation();
+        const auto removeRedundant = [&] { grid.Staff(0)->RemoveRedundantClefs(&manager); };
+        if (c.bRemoved) {
+            ExpectUndoRedo(removeRedundant);
+            EXPECT_EQ(grid.Measure(0, 1)->FindClefAtStart(), nullptr);
+        } else {
+            const std::string strBefore = Bytes();
+            const size_t nSteps = history.GetUndoCount();
+            removeRedundant();
+            EXPECT_TRUE(SameBytes(strBefore, Bytes()));
+            EXPECT_EQ(history.GetUndoCount(), nSteps);
+        }
+    }
+}
+
 // Views and pedal stand-ins are their owners' to make and remove: a step
 // that clears, splits or merges measures holding them can be undone and
 // redone, also after the owners rebuilt them.
