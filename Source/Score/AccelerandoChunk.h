@@ -45,7 +45,6 @@ public:
     CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
                               int nIgnored, int nOffset) override;
     void CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source) override;
-    void SetUncommonName(const CString& strText) override { m_strText = strText; }
     CString GetUncommonName() const override { return m_strText; }
 
     // In a step "Accelerando/descelerando properties".
@@ -54,6 +53,9 @@ public:
     void RecordBeginEndValues(COperationManager* pRecorder, int nBegin, int nEnd);
 
 private:
+    // For its atom: see ChangeUncommonName.
+    void SetUncommonName(const CString& strText) override { m_strText = strText; }
+
     int m_nKind;
     CString m_strText;
 };

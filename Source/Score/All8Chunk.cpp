@@ -22,8 +22,7 @@ constexpr int OTTAVA_HIT_MARGIN = 256;
 } // namespace
 
 CAll8ChunkData::CAll8ChunkData(int nId, int nKind)
-    : CViewedSpannerData(TAG, nId), m_nHeight(nKind == KIND_BASSA ? DEFAULT_HEIGHT_BASSA : DEFAULT_HEIGHT_ALTA),
-      m_nKind(nKind)
+    : CPitchedSpannerData(TAG, nId, nKind == KIND_BASSA ? DEFAULT_HEIGHT_BASSA : DEFAULT_HEIGHT_ALTA), m_nKind(nKind)
 {
 }
 
@@ -74,11 +73,6 @@ void CAll8ChunkData::WriteBody(CZuzWriter& writer)
     writer.WriteInt(m_nKind, 2);
     writer.WriteInt(m_nVoice, 1);
     writer.WriteInt(m_nHeight, 4);
-}
-
-BOOL CAll8ChunkData::HasBasePitch() const
-{
-    return TRUE;
 }
 
 int CAll8ChunkData::GetEndOverhang(int nLineSpacing) const

@@ -15,7 +15,7 @@ namespace tv {
 class CStemChunk;
 class CVerticalEventChunk;
 
-class CAll8ChunkData : public CViewedSpannerData<CLongChunkData> {
+class CAll8ChunkData : public CPitchedSpannerData<CVoicedSpannerData<CViewedSpannerData<CLongChunkData>>> {
 public:
     static constexpr LONG TAG = TAG_OTTAVA;
     static constexpr int KIND_ALTA = 5;
@@ -38,11 +38,6 @@ public:
     // One step of its own; undo restores voice, visibility and height.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
     void WriteBody(CZuzWriter& writer) override;
-    BOOL HasBasePitch() const override;
-    int GetBasePitch() const override { return m_nHeight; }
-    void SetBasePitch(int nValue) override { m_nHeight = nValue; }
-    int GetVoice() const override { return m_nVoice; }
-    void SetVoice(int nVoice) override { m_nVoice = nVoice; }
     // 9/8 of a line spacing past the end marker.
     int GetEndOverhang(int nLineSpacing) const override;
     // A line of the kind with its markers where the paste map sent this
@@ -79,8 +74,6 @@ public:
 
 private:
     std::vector<CStemChunk*> m_stems;
-    int m_nVoice = -1;
-    int m_nHeight;
     int m_nKind;
 };
 

@@ -38,8 +38,6 @@ public:
 
     // The point of the index 0 .. 3; a zero point for any other index.
     tagArcPoint GetPoint(int nIndex) const;
-    // Indices outside 0 .. 3 are ignored.
-    void SetPoint(int nIndex, const tagArcPoint& point);
     // Recorded in the caller's step with a history, else set directly.
     void ChangePoint(COperationManager* pRecorder, int nIndex, const tagArcPoint& point);
     // Rebuilds and lays out the views, which set points from the notes and
@@ -67,6 +65,11 @@ protected:
     CArcChunkData(LONG tag, int nId);
     // With a history, every point at its present value.
     void RecordPoints(COperationManager* pRecorder);
+
+    // The direct path of the kinds and of ChangePoint's atom; indices
+    // outside 0 .. 3 are ignored.
+    friend struct CSpannerValueAtoms;
+    void SetPoint(int nIndex, const tagArcPoint& point);
 
 private:
     std::array<tagArcPoint, POINT_COUNT> m_points{};

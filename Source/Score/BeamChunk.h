@@ -107,7 +107,6 @@ public:
     int GetRightPosition() const { return m_nRight; }
     // By End.
     int GetEndPosition(int nEnd) const;
-    void SetEndPosition(int nEnd, int nPosition);
 
     const std::vector<CDurationChunk*>& GetStems() const { return m_stems; }
     const std::vector<CBeamChunk*>& GetViews() const { return m_views; }
@@ -134,6 +133,10 @@ public:
     void ForgetView(const CBeamChunk* pView);
 
 private:
+    friend struct CSpannerValueAtoms;
+    // For its atom.
+    void SetEndPosition(int nEnd, int nPosition);
+
     void SortStems();
     CDurationChunk* GetNeighbourStem(const CDurationChunk* pStem, int nStep) const;
     // The stems beyond the given one in the direction move into a new beam

@@ -55,9 +55,7 @@ public:
     int GetCreateParam() const override { return m_nKind; }
     BOOL HasBasePitch() const override;
     int GetBasePitch() const override { return m_nBasePitch; }
-    void SetBasePitch(int nValue) override { m_nBasePitch = nValue; }
     int GetVoice() const override { return m_nVoice; }
-    void SetVoice(int nVoice) override { m_nVoice = nVoice; }
     // 9/8 of a line spacing past the end marker.
     int GetEndOverhang(int nLineSpacing) const override;
     // A line of the kind and direction with its markers where the paste map
@@ -97,6 +95,10 @@ protected:
     // The MIDI measures of the partner's notes must be made again, and the
     // playback learns of it.
     void InvalidatePlayback();
+    // The direct paths of ChangeBasePitch and ChangeVoice, for their atoms;
+    // a kind sets its first height here.
+    void SetBasePitch(int nValue) override { m_nBasePitch = nValue; }
+    void SetVoice(int nVoice) override { m_nVoice = nVoice; }
 
 private:
     const ChunkTypes* m_pTypes;

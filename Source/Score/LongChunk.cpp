@@ -852,7 +852,7 @@ BOOL CLongChunk::IsHidden() const
 void CLongChunk::SetHiddenFlag(BOOL bHidden)
 {
     if (m_pSpanner != nullptr)
-        m_pSpanner->SetHiddenFlag(bHidden);
+        COpHideLongChunk::Change(nullptr, m_pSpanner, bHidden);
 }
 
 int CLongChunk::GetId() const

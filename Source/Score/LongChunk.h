@@ -69,7 +69,6 @@ public:
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
 
     virtual BOOL IsHidden() const;
-    virtual void SetHiddenFlag(BOOL bHidden);
     virtual void RebuildViews();
     virtual void LayoutViews();
     virtual BOOL IsComplete() const;
@@ -96,17 +95,14 @@ public:
     virtual void OnMarkerMoved(COperationManager* pRecorder);
     virtual BOOL HasBasePitch() const;
     virtual int GetBasePitch() const;
-    virtual void SetBasePitch(int nValue);
     void ChangeBasePitch(COperationManager* pRecorder, int nValue);
     // Index 0 is GetProperty0 / SetProperty0; other indices hold nothing.
     virtual int GetProperty(int nIndex) const;
-    virtual void SetProperty(int nIndex, int nValue);
     virtual int GetProperty0() const;
     virtual void SetProperty0(int nValue);
     void ChangeProperty0(COperationManager* pRecorder, int nValue);
     // -1: all voices.
     virtual int GetVoice() const;
-    virtual void SetVoice(int nVoice);
     virtual int GetBeginOverhang(int nLineSpacing) const;
     virtual int GetEndOverhang(int nLineSpacing) const;
     void ChangeVoice(COperationManager* pRecorder, int nVoice);
@@ -122,7 +118,6 @@ public:
     // goes, one moved whole to another staff is made again there.
     virtual void MoveToMarkersStaff(COperationManager* pRecorder);
     virtual void MarkAnchors(BOOL bFlag);
-    virtual void SetUncommonName(const CString& strName);
     virtual CString GetUncommonName() const;
     void ChangeUncommonName(COperationManager* pRecorder, const CString& strName);
     BOOL HasUncommonName() const;
@@ -200,7 +195,18 @@ protected:
     // staff's end; none without a placed begin marker.
     std::vector<CDurationChunk*> CollectChunksBetweenMarkers(int nVoice) const;
 
+    // The direct twins of ChangeProperty, for its atom; a kind that keeps
+    // more values extends it.
+    friend struct CSpannerValueAtoms;
+    virtual void SetProperty(int nIndex, int nValue);
+
 private:
+    // The direct twins of SetHidden, ChangeBasePitch, ChangeVoice and
+    // ChangeUncommonName, for their atoms.
+    virtual void SetHiddenFlag(BOOL bHidden);
+    virtual void SetBasePitch(int nValue);
+    virtual void SetVoice(int nVoice);
+    virtual void SetUncommonName(const CString& strName);
     // The marker tag of the kind with the suffix ('[' or ']').
     LONG MarkerTag(char suffix) const;
     // A new spanner of this one's kind and construction parameter in the

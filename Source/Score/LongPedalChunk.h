@@ -57,7 +57,6 @@ public:
     void WriteBody(CZuzWriter& writer) override;
     BOOL HasBasePitch() const override { return TRUE; }
     int GetBasePitch() const override { return m_nBasePitch; }
-    void SetBasePitch(int nValue) override { m_nBasePitch = nValue; }
     // Property 0 is the height.
     int GetProperty0() const override { return m_nHeight; }
     void SetProperty0(int nValue) override { m_nHeight = nValue; }
@@ -87,6 +86,9 @@ public:
     int GetToolId() const;
 
 private:
+    // For its atom: see ChangeBasePitch.
+    void SetBasePitch(int nValue) override { m_nBasePitch = nValue; }
+
     // By the index of the step's system, then by position; stable.
     void SortSteps();
 

@@ -45,7 +45,6 @@ public:
     void WriteBody(CZuzWriter& writer) override;
     // Property 2 is the number of strokes; playback learns of a change.
     int GetProperty(int nIndex) const override;
-    void SetProperty(int nIndex, int nValue) override;
     // The first stem's, else the second stem's; -1 without stems.
     int GetVoice() const override;
     // Between the copies the paste map knows of both stems, with this one's
@@ -73,6 +72,9 @@ public:
     int GetSecondEnd() const { return m_nSecondEnd; }
 
 private:
+    // For its atom: see ChangeProperty.
+    void SetProperty(int nIndex, int nValue) override;
+
     // 0: the first slot, 1: the second; the stem links the tremolo.
     void SetStem(int nIndex, CStemChunk* pStem);
     // The stem leaves the slot that holds it and its notes leave playback.

@@ -35,13 +35,16 @@ public:
     void SetBeginPermill(int nValue);
     void SetEndPermill(int nValue);
     tagBeginEndValues GetBeginEndPermill() const { return m_permill; }
-    void SetBeginEndPermill(const tagBeginEndValues& permill);
     // In a step "Dynamics properties".
     void ChangeBeginEndPermill(COperationManager* pRecorder, int nBegin, int nEnd);
     // Recorded in the caller's step with a history, else set directly.
     void RecordBeginEndPermill(COperationManager* pRecorder, int nBegin, int nEnd);
 
 private:
+    friend struct CSpannerValueAtoms;
+    // The direct path of the pair, for its atom.
+    void SetBeginEndPermill(const tagBeginEndValues& permill);
+
     int VelocityOf(int nPermill) const;
 
     tagBeginEndValues m_permill;
@@ -94,11 +97,13 @@ public:
     // text and both levels.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
     void CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source) override;
-    void SetUncommonName(const CString& strText) override { m_strText = strText; }
     CString GetUncommonName() const override { return m_strText; }
     std::unique_ptr<CLongChunk> CreateView(int nId) override;
 
 private:
+    // For its atom: see ChangeUncommonName.
+    void SetUncommonName(const CString& strText) override { m_strText = strText; }
+
     CString m_strText;
 };
 

@@ -50,7 +50,7 @@ int ReadExtendDurationSetting()
 } // namespace
 
 CSlurChunkData::CSlurChunkData(int nId)
-    : CViewedSpannerData(TAG, nId), m_pMidiSlur(std::make_unique<CMidiSlur>(-1)),
+    : CVoicedSpannerData(TAG, nId), m_pMidiSlur(std::make_unique<CMidiSlur>(-1)),
       m_nExtendDuration(ReadExtendDurationSetting())
 {
     SetPoint(0, {GetPoint(0).x, DEFAULT_END_HEIGHT});

@@ -26,7 +26,7 @@ struct tagSlurExtension {
     bool operator==(const tagSlurExtension&) const = default;
 };
 
-class CSlurChunkData : public CViewedSpannerData<CArcChunkData> {
+class CSlurChunkData : public CVoicedSpannerData<CViewedSpannerData<CArcChunkData>> {
 public:
     static constexpr LONG TAG = TAG_SLUR;
     // Bit 7 of the extend duration switches the lengthening off.
@@ -54,8 +54,6 @@ public:
     // and extend duration.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
     void WriteBody(CZuzWriter& writer) override;
-    int GetVoice() const override { return m_nVoice; }
-    void SetVoice(int nVoice) override { m_nVoice = nVoice; }
     // -(9s/16) before a continued view, (9s/8) × 3/4 after one.
     int GetBeginOverhang(int nLineSpacing) const override;
     int GetEndOverhang(int nLineSpacing) const override;
@@ -78,7 +76,6 @@ public:
     // In a step of its own ("Slur properties").
     void SetExtendDuration(COperationManager* pRecorder, int nValue, BOOL bOn);
     tagSlurExtension GetExtension() const { return {GetExtendDuration(), !IsExtendDurationOff()}; }
-    void SetExtension(const tagSlurExtension& extension) { SetExtendDurationValue(extension.nValue, extension.bOn); }
     int GetSpareFlag() const { return m_nSpareFlag; }
     // Recorded in the caller's step with a history, else set directly.
     void ChangeExtension(COperationManager* pRecorder, int nValue, BOOL bOn);
@@ -105,9 +102,12 @@ public:
     CMidiSlur* GetMidiSlur() const;
 
 private:
+    friend struct CSpannerValueAtoms;
+    // For its atom: see ChangeExtension.
+    void SetExtension(const tagSlurExtension& extension) { SetExtendDurationValue(extension.nValue, extension.bOn); }
+
     std::vector<CStemChunk*> m_anchors;
     std::unique_ptr<CMidiSlur> m_pMidiSlur;
-    int m_nVoice = -1;
     int m_nExtendDuration;
     BYTE m_nSpareFlag = 0;
 };

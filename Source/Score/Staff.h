@@ -189,7 +189,6 @@ public:
     tagVoiceInstrumentSettings& GetVoiceSettings(int nVoice);
     // The program byte of the voice's settings (255: the template's).
     int GetVoiceProgram(int nVoice) const;
-    void SetVoiceProgram(int nVoice, int nProgram);
 
     // The 'staf' record listing the spanners, then each spanner's record
     // (with bCopy only the copy-marked ones). The measure ids are listed in
@@ -563,12 +562,13 @@ public:
 
 private:
     // The direct twins of SetBracketing, SetTemplate and SetDrumSet, for
-    // their atoms. Only an index of the score's instrument templates is
-    // stored.
+    // their atoms, and the direct path of a voice's program. Only an index
+    // of the score's instrument templates is stored.
     friend struct CPartStaffValueAtoms;
     void SetFlags(int nFlags) { m_nFlags = nFlags; }
     void SetTemplateIndex(int nIndex);
     void SetPercussionMap(const PercussionMap& map) { m_percussionMap = map; }
+    void SetVoiceProgram(int nVoice, int nProgram);
     // The conversions' shared steps: every head stores its key; every
     // clef (and key signature) goes; a clef of the kind at the start.
     void StoreNoteKeys();

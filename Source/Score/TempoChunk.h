@@ -32,7 +32,6 @@ public:
 
     BOOL HasBasePitch() const override;
     int GetBasePitch() const override { return m_nBasePitch; }
-    void SetBasePitch(int nValue) override { m_nBasePitch = nValue; }
     // Every note of every voice of the events joins the partner.
     void RebuildMidiPartner() override;
     void MarkAnchors(BOOL bFlag) override;
@@ -44,7 +43,6 @@ public:
     void SetBeginValue(int nValue);
     void SetEndValue(int nValue);
     tagBeginEndValues GetBeginEndValues() const { return m_values; }
-    void SetBeginEndValues(const tagBeginEndValues& values);
 
     // The event's own side of linking: its notes join or leave the partner.
     void AddEvent(CVerticalEventChunk* pEvent);
@@ -66,6 +64,11 @@ protected:
     // The read and written tempo part.
     void ReadTempoPart(CZuzReader& reader);
     void WriteTempoPart(CZuzWriter& writer) const;
+    // The direct paths of ChangeBasePitch and of the begin and end values,
+    // for their atoms and the kinds.
+    friend struct CSpannerValueAtoms;
+    void SetBasePitch(int nValue) override { m_nBasePitch = nValue; }
+    void SetBeginEndValues(const tagBeginEndValues& values);
 
 private:
     // The MIDI measures of the partner's notes must be made again, and the

@@ -50,7 +50,6 @@ public:
     void WriteBody(CZuzWriter& writer) override;
     // Property 1 is the side (0 or 1).
     int GetProperty(int nIndex) const override;
-    void SetProperty(int nIndex, int nValue) override;
     // The first head's; -1 without one.
     int GetVoice() const override;
     // Between the copies the paste map knows of both heads, with the default
@@ -91,6 +90,9 @@ public:
     double GetEndInset() const { return m_dEndInset; }
 
 private:
+    // For its atom: see ChangeProperty.
+    void SetProperty(int nIndex, int nValue) override;
+
     int ComputeRowWidths(const CTieChunk* pView, const CLayoutStaffRow* pRow, Direction direction) const;
 
     BYTE m_bBelow = 1;

@@ -39,7 +39,7 @@ int ReadPermutationLevelSetting()
 } // namespace
 
 CTrillChunkData::CTrillChunkData(int nId)
-    : CViewedSpannerData(TAG, nId), m_pMidiTrill(std::make_unique<CMidiTrill>(-1)),
+    : CPitchedSpannerData(TAG, nId, DEFAULT_HEIGHT), m_pMidiTrill(std::make_unique<CMidiTrill>(-1)),
       m_nPermutationLevel(ReadPermutationLevelSetting())
 {
     SyncWith(m_pMidiTrill.get());
@@ -101,11 +101,6 @@ void CTrillChunkData::WriteBody(CZuzWriter& writer)
     writer.WriteInt(m_nPermutationLevel, 2);
     writer.WriteInt(m_nAccidental, 1);
     writer.WriteInt(m_nHeight, 4);
-}
-
-BOOL CTrillChunkData::HasBasePitch() const
-{
-    return TRUE;
 }
 
 int CTrillChunkData::GetEndOverhang(int nLineSpacing) const

@@ -16,7 +16,7 @@ class CMidiTrill;
 class CStemChunk;
 class CTrillChunk;
 
-class CTrillChunkData : public CViewedSpannerData<CLongChunkData> {
+class CTrillChunkData : public CPitchedSpannerData<CVoicedSpannerData<CViewedSpannerData<CLongChunkData>, 0>> {
 public:
     static constexpr LONG TAG = TAG_TRILL;
     static constexpr int DEFAULT_HEIGHT = 0x8801000;
@@ -42,11 +42,6 @@ public:
     // height and level.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
     void WriteBody(CZuzWriter& writer) override;
-    BOOL HasBasePitch() const override;
-    int GetBasePitch() const override { return m_nHeight; }
-    void SetBasePitch(int nValue) override { m_nHeight = nValue; }
-    int GetVoice() const override { return m_nVoice; }
-    void SetVoice(int nVoice) override { m_nVoice = nVoice; }
     // 9/8 of a line spacing past the end marker.
     int GetEndOverhang(int nLineSpacing) const override;
     // The markers go where the paste map sent this line's, carried on by
@@ -60,11 +55,6 @@ public:
 
     // The low 6 bits of the level.
     int GetPermutationLevel() const { return m_nPermutationLevel & PERMUTATION_LEVEL_MASK; }
-    // Stores the whole value; the MIDI trill refreshes, playback learns of
-    // it.
-    void SetPermutationLevel(int nLevel);
-    // The plain setter of the accidental (an accidental code).
-    void SetAccidental(int nAccidental) { m_nAccidental = static_cast<BYTE>(nAccidental); }
     // Each in a step of its own.
     void ChangeAccidental(COperationManager* pRecorder, int nAccidental);
     void ChangePermutationLevel(COperationManager* pRecorder, int nLevel);
@@ -85,10 +75,15 @@ public:
     CMidiTrill* GetMidiPartner() const;
 
 private:
+    friend struct CSpannerValueAtoms;
+    // The direct paths of ChangePermutationLevel and ChangeAccidental, for
+    // their atoms. The level is stored whole; the MIDI trill refreshes,
+    // playback learns of it. The accidental is an accidental code.
+    void SetPermutationLevel(int nLevel);
+    void SetAccidental(int nAccidental) { m_nAccidental = static_cast<BYTE>(nAccidental); }
+
     std::vector<CStemChunk*> m_stems;
     std::unique_ptr<CMidiTrill> m_pMidiTrill;
-    int m_nHeight = DEFAULT_HEIGHT;
-    int m_nVoice = 0;
     int m_nPermutationLevel;
     BYTE m_nAccidental = 0;
 };

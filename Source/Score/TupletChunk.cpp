@@ -75,7 +75,7 @@ int IndexInBeam(const CBeamChunkData* pBeam, const CDurationChunk* pStem)
 
 } // namespace
 
-CTupletChunkData::CTupletChunkData(int nId) : CViewedSpannerData(TAG, nId) {}
+CTupletChunkData::CTupletChunkData(int nId) : CVoicedSpannerData(TAG, nId) {}
 
 CTupletChunkData::~CTupletChunkData()
 {

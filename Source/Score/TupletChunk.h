@@ -26,7 +26,7 @@ struct tagTupletData {
 // A (normal, actual) pair of counts.
 using TupletCounts = std::pair<int, int>;
 
-class CTupletChunkData : public CViewedSpannerData<CLongChunkData> {
+class CTupletChunkData : public CVoicedSpannerData<CViewedSpannerData<CLongChunkData>> {
 public:
     static constexpr LONG TAG = TAG_TUPLET;
     // Both heights of a new bracket: step 16 of the own staff.
@@ -51,8 +51,6 @@ public:
     // text, heights, voice and visibility.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
     void WriteBody(CZuzWriter& writer) override;
-    int GetVoice() const override { return m_nVoice; }
-    void SetVoice(int nVoice) override { m_nVoice = nVoice; }
     // b + b/4 with b 9/8 of a line spacing, 9/16 on a tablature staff.
     int GetEndOverhang(int nLineSpacing) const override;
     // The markers go where the paste map sent this tuplet's, carried on by
@@ -65,10 +63,8 @@ public:
     // The plain setters the undo atoms apply.
     void SetRatio(int nActual, int nNormal, const std::string& text);
     tagTupletData GetData() const { return {m_nActual, m_nNormal, m_text}; }
-    void SetData(const tagTupletData& data) { SetRatio(data.nActual, data.nNormal, data.text); }
     // The left or right height; 0 for another end.
     int GetParam(int nEnd) const;
-    void SetParam(int nEnd, int nPosition);
     // Recorded in the caller's step with a history, else set directly.
     void ChangeParam(COperationManager* pRecorder, int nEnd, int nPosition);
     void RecordSetData(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text);
@@ -114,6 +110,11 @@ public:
     const std::vector<CDurationChunk*>& GetElements() const { return m_elements; }
 
 private:
+    friend struct CSpannerValueAtoms;
+    // For their atoms: see RecordSetData and ChangeParam.
+    void SetData(const tagTupletData& data) { SetRatio(data.nActual, data.nNormal, data.text); }
+    void SetParam(int nEnd, int nPosition);
+
     // A marker moved without undo, then the elements again.
     void MoveMarker(CLongChunkEnd* pMarker, int nPosition);
 
@@ -121,7 +122,6 @@ private:
     int m_nActual = 3;
     int m_nNormal = 2;
     std::string m_text = "3";
-    int m_nVoice = -1;
     int m_nLeft = DEFAULT_HEIGHT;
     int m_nRight = DEFAULT_HEIGHT;
 };

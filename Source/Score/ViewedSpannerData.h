@@ -8,8 +8,8 @@
 // spanner's voice and holds its handles at the spanner's base pitch. Those
 // views derive from CWholeSpannerView:
 //
-//     class CTrillChunkData : public CViewedSpannerData<CLongChunkData> { ... };
-//     class CTrillChunk : public CWholeSpannerView<CTrillChunkData> { ... };
+//     class CTupletChunkData : public CVoicedSpannerData<CViewedSpannerData<CLongChunkData>> { ... };
+//     class CTupletChunk : public CWholeSpannerView<CTupletChunkData> { ... };
 
 #include "Score/LongChunk.h"
 
@@ -27,6 +27,39 @@ public:
 
 protected:
     CSpannerViews m_views;
+};
+
+// Data of a kind that holds a voice of its own (-1: all voices), which the
+// kind reads and writes with its record; a new one has DefaultVoice.
+template <class Base, int DefaultVoice = -1>
+class CVoicedSpannerData : public Base {
+public:
+    using Base::Base;
+
+    int GetVoice() const override { return m_nVoice; }
+
+protected:
+    int m_nVoice = DefaultVoice;
+
+private:
+    void SetVoice(int nVoice) override { m_nVoice = nVoice; }
+};
+
+// Data of a kind that holds a height of its own, which is its base pitch;
+// the kind reads and writes it with its record.
+template <class Base>
+class CPitchedSpannerData : public Base {
+public:
+    CPitchedSpannerData(LONG tag, int nId, int nHeight) : Base(tag, nId), m_nHeight(nHeight) {}
+
+    BOOL HasBasePitch() const override { return TRUE; }
+    int GetBasePitch() const override { return m_nHeight; }
+
+protected:
+    int m_nHeight;
+
+private:
+    void SetBasePitch(int nValue) override { m_nHeight = nValue; }
 };
 
 // A view of spanner data of the class Data (a CViewedSpannerData) that

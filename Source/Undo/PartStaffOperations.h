@@ -140,6 +140,8 @@ struct CPartStaffValueAtoms {
     using COpPartName = CValueChangeOperation<COpPartBase, &CPart::GetName, &CPart::SetNameText>;
     // Header switches 0 and 1, header distances 2 and 3 (CPart::ApplyParam).
     using COpPartParam = CValueChangeOperation<COpPartBase, &CPart::GetParam, &CPart::ApplyParam>;
+    using COpStaffVoiceInstr =
+        CValueChangeOperation<COpStaffBase, &CStaff::GetVoiceProgram, &CStaff::SetVoiceProgram>;
 };
 using COpStaffBracketing = CPartStaffValueAtoms::COpStaffBracketing;
 using COpStaffDrumSet = CPartStaffValueAtoms::COpStaffDrumSet;
@@ -157,7 +159,7 @@ void SetStaffNameAbbr(CStaff& staff, const tagStaffNameAbbr& texts);
 using COpStaffNameAbbr = CValueChangeOperation<COpStaffBase, &GetStaffNameAbbr, &SetStaffNameAbbr>;
 
 // The program byte of one voice (255: the template's).
-using COpStaffVoiceInstr = CValueChangeOperation<COpStaffBase, &CStaff::GetVoiceProgram, &CStaff::SetVoiceProgram>;
+using COpStaffVoiceInstr = CPartStaffValueAtoms::COpStaffVoiceInstr;
 
 // The MIDI settings of one voice, read and replaced whole.
 tagVoiceInstrumentSettings GetStaffVoiceSettings(const CStaff& staff, int nVoice);

@@ -333,7 +333,7 @@ BOOL COpLongChunkChangeStaff::Apply()
     return TRUE;
 }
 
-void ApplyLongChunkVoice(CLongChunkData& spanner, int nVoice)
+void CSpannerValueAtoms::ApplyVoice(CLongChunkData& spanner, int nVoice)
 {
     spanner.SetVoice(nVoice);
     spanner.OnVoiceChanged();

@@ -164,47 +164,64 @@ private:
     CScoreObjectPath m_destination;
 };
 
-// The voice change and what follows it.
-void ApplyLongChunkVoice(CLongChunkData& spanner, int nVoice);
+// The values of spanners; the classes keep their setters for this table.
+// The values of slurs, trills and tuplets apply the plain setter: a
+// recording method would open a step inside the apply.
+struct CSpannerValueAtoms {
+    // The voice change and what follows it.
+    static void ApplyVoice(CLongChunkData& spanner, int nVoice);
 
-using COpLongChunkBasePitchEx =
-    CValueChangeOperation<COpLongChunkBase, &CLongChunkData::GetBasePitch, &CLongChunkData::SetBasePitch, 5>;
-using COpLongChunkProperty =
-    CValueChangeOperation<COpLongChunkBase, &CLongChunkData::GetProperty, &CLongChunkData::SetProperty, 7>;
-using COpLongChunkUncommonName =
-    CValueChangeOperation<COpLongChunkBase, &CLongChunkData::GetUncommonName, &CLongChunkData::SetUncommonName>;
-using COpLongChunkVoice = CValueChangeOperation<COpLongChunkBase, &CLongChunkData::GetVoice, &ApplyLongChunkVoice>;
-using COpHideLongChunk =
-    CValueChangeOperation<COpLongChunkBase, &CLongChunkData::IsHidden, &CLongChunkData::SetHiddenFlag>;
-using COpAccelBeginEndValues =
-    CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTempoChunkData>, &CTempoChunkData::GetBeginEndValues,
-                          &CTempoChunkData::SetBeginEndValues>;
-using COpDynamicsBeginEndPermill =
-    CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CRelativeDynamicChunkData>,
-                          &CRelativeDynamicChunkData::GetBeginEndPermill,
-                          &CRelativeDynamicChunkData::SetBeginEndPermill>;
-// Keyed by the point index 0 .. 3.
-using COpArcChangePoint = CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CArcChunkData>,
-                                                &CArcChunkData::GetPoint, &CArcChunkData::SetPoint, 6>;
-// Keyed by the end: 1 left, 0 right.
-using COpBeamPitchEx = CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CBeamChunkData>,
-                                             &CBeamChunkData::GetEndPosition, &CBeamChunkData::SetEndPosition, 6>;
-
-// The values of slurs, trills and tuplets. Each applies the plain setter:
-// a recording method would open a step inside the apply.
-// Extend duration and its switch in the setter's sense (on = bit 7 clear).
-using COpSlurExtendDurationValue =
-    CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CSlurChunkData>, &CSlurChunkData::GetExtension,
-                          &CSlurChunkData::SetExtension>;
-using COpTrillChangeAccdt = CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTrillChunkData>,
-                                                  &CTrillChunkData::GetAccidental, &CTrillChunkData::SetAccidental>;
-using COpTrillChangeValue =
-    CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTrillChunkData>,
-                          &CTrillChunkData::GetPermutationLevel, &CTrillChunkData::SetPermutationLevel>;
-// Keyed by the end: 0 left, 1 right.
-using COpTupletParam = CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTupletChunkData>,
-                                             &CTupletChunkData::GetParam, &CTupletChunkData::SetParam>;
-using COpTupletSetData = CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTupletChunkData>,
-                                               &CTupletChunkData::GetData, &CTupletChunkData::SetData>;
+    using COpLongChunkBasePitchEx =
+        CValueChangeOperation<COpLongChunkBase, &CLongChunkData::GetBasePitch, &CLongChunkData::SetBasePitch, 5>;
+    using COpLongChunkProperty =
+        CValueChangeOperation<COpLongChunkBase, &CLongChunkData::GetProperty, &CLongChunkData::SetProperty, 7>;
+    using COpLongChunkUncommonName =
+        CValueChangeOperation<COpLongChunkBase, &CLongChunkData::GetUncommonName, &CLongChunkData::SetUncommonName>;
+    using COpLongChunkVoice = CValueChangeOperation<COpLongChunkBase, &CLongChunkData::GetVoice, &ApplyVoice>;
+    using COpHideLongChunk =
+        CValueChangeOperation<COpLongChunkBase, &CLongChunkData::IsHidden, &CLongChunkData::SetHiddenFlag>;
+    using COpAccelBeginEndValues =
+        CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTempoChunkData>,
+                              &CTempoChunkData::GetBeginEndValues, &CTempoChunkData::SetBeginEndValues>;
+    using COpDynamicsBeginEndPermill =
+        CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CRelativeDynamicChunkData>,
+                              &CRelativeDynamicChunkData::GetBeginEndPermill,
+                              &CRelativeDynamicChunkData::SetBeginEndPermill>;
+    // Keyed by the point index 0 .. 3.
+    using COpArcChangePoint = CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CArcChunkData>,
+                                                    &CArcChunkData::GetPoint, &CArcChunkData::SetPoint, 6>;
+    // Keyed by the end: 1 left, 0 right.
+    using COpBeamPitchEx = CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CBeamChunkData>,
+                                                 &CBeamChunkData::GetEndPosition, &CBeamChunkData::SetEndPosition, 6>;
+    // Extend duration and its switch in the setter's sense (on = bit 7 clear).
+    using COpSlurExtendDurationValue =
+        CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CSlurChunkData>, &CSlurChunkData::GetExtension,
+                              &CSlurChunkData::SetExtension>;
+    using COpTrillChangeAccdt =
+        CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTrillChunkData>, &CTrillChunkData::GetAccidental,
+                              &CTrillChunkData::SetAccidental>;
+    using COpTrillChangeValue =
+        CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTrillChunkData>,
+                              &CTrillChunkData::GetPermutationLevel, &CTrillChunkData::SetPermutationLevel>;
+    // Keyed by the end: 0 left, 1 right.
+    using COpTupletParam = CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTupletChunkData>,
+                                                 &CTupletChunkData::GetParam, &CTupletChunkData::SetParam>;
+    using COpTupletSetData = CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTupletChunkData>,
+                                                   &CTupletChunkData::GetData, &CTupletChunkData::SetData>;
+};
+using COpLongChunkBasePitchEx = CSpannerValueAtoms::COpLongChunkBasePitchEx;
+using COpLongChunkProperty = CSpannerValueAtoms::COpLongChunkProperty;
+using COpLongChunkUncommonName = CSpannerValueAtoms::COpLongChunkUncommonName;
+using COpLongChunkVoice = CSpannerValueAtoms::COpLongChunkVoice;
+using COpHideLongChunk = CSpannerValueAtoms::COpHideLongChunk;
+using COpAccelBeginEndValues = CSpannerValueAtoms::COpAccelBeginEndValues;
+using COpDynamicsBeginEndPermill = CSpannerValueAtoms::COpDynamicsBeginEndPermill;
+using COpArcChangePoint = CSpannerValueAtoms::COpArcChangePoint;
+using COpBeamPitchEx = CSpannerValueAtoms::COpBeamPitchEx;
+using COpSlurExtendDurationValue = CSpannerValueAtoms::COpSlurExtendDurationValue;
+using COpTrillChangeAccdt = CSpannerValueAtoms::COpTrillChangeAccdt;
+using COpTrillChangeValue = CSpannerValueAtoms::COpTrillChangeValue;
+using COpTupletParam = CSpannerValueAtoms::COpTupletParam;
+using COpTupletSetData = CSpannerValueAtoms::COpTupletSetData;
 
 } // namespace tv

@@ -7,6 +7,7 @@
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,8 @@ TEST_F(AccelerandoTest, EachKindStartsFromItsSettingsAndOthersAreAnAccelerando)
 TEST_F(AccelerandoTest, ARecordBeforeVersion577HasNoTextAndIsWrittenBackWithAnEmptyOne)
 {
     CAccelerandoChunkData line(5, 9);
-    line.SetBasePitch(0x08800F00);
-    line.SetBeginEndValues({90, 40});
+    COpLongChunkBasePitchEx::Change(nullptr, &line, 0x08800F00);
+    COpAccelBeginEndValues::Change(nullptr, &line, {90, 40});
     CZuzWriter writer{CString()};
     line.WriteRecord(writer);
     const std::vector<BYTE> body(writer.GetBuffer() + ZUZ_RECORD_FRAME_SIZE, writer.GetBuffer() + writer.GetPosition());
@@ -148,9 +149,9 @@ TEST_F(AccelerandoTest, UndoingADeletionRestoresValuesAndText)
     EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_DELETE_DECELERANDO);
 
     CAccelerandoChunkData* pAccel = Line(3, 0x1000, 0x3000, 2);
-    pAccel->SetBeginEndValues({90, 140});
-    pAccel->SetUncommonName("poco accel.");
-    pAccel->SetBasePitch(0x08801400);
+    COpAccelBeginEndValues::Change(nullptr, pAccel, {90, 140});
+    COpLongChunkUncommonName::Change(nullptr, pAccel, "poco accel.");
+    COpLongChunkBasePitchEx::Change(nullptr, pAccel, 0x08801400);
     const int nId = pAccel->GetObjectId();
     EXPECT_TRUE(pAccel->Delete(&manager, 0));
     EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_DELETE_ACCELERANDO);

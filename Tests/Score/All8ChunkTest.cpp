@@ -9,6 +9,7 @@
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -131,9 +132,9 @@ TEST_F(OttavaTest, DeletingAndUndoingRestoresAMovedHeightVoiceAndVisibility)
     CAll8ChunkData* pOttava = Ottava(CAll8ChunkData::KIND_BASSA, &manager);
     const int nId = pOttava->GetObjectId();
     EXPECT_EQ(pOttava->GetBasePitch(), CAll8ChunkData::DEFAULT_HEIGHT_BASSA);
-    pOttava->SetBasePitch(0x087FF800);
+    COpLongChunkBasePitchEx::Change(nullptr, pOttava, 0x087FF800);
     pOttava->ChangeVoice(nullptr, 0);
-    pOttava->SetHiddenFlag(TRUE);
+    COpHideLongChunk::Change(nullptr, pOttava, TRUE);
     ASSERT_TRUE(pOttava->GetFirstView()->Delete(&manager));
     EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44075u);
     EXPECT_TRUE(grid.Staff(0)->GetSpanners().empty());
@@ -167,8 +168,8 @@ TEST_F(OttavaTest, ADeleteWithoutAHistoryTakesTheMarkersAlong)
 TEST_F(OttavaTest, ARecordKeepsKindVoiceAndHeight)
 {
     CAll8ChunkData ottava(7, CAll8ChunkData::KIND_ALTA);
-    ottava.SetVoice(2);
-    ottava.SetBasePitch(0x08800C00);
+    COpLongChunkVoice::Change(nullptr, &ottava, 2);
+    COpLongChunkBasePitchEx::Change(nullptr, &ottava, 0x08800C00);
     CZuzWriter writer{CString()};
     ottava.WriteRecord(writer);
     const std::vector<BYTE> body(writer.GetBuffer() + ZUZ_RECORD_FRAME_SIZE, writer.GetBuffer() + writer.GetPosition());
@@ -185,7 +186,7 @@ TEST_F(OttavaTest, ALineMadeAgainInAnotherStaffKeepsItsVoiceButTakesTheDefaultHe
 {
     CAll8ChunkData* pOttava = Ottava(CAll8ChunkData::KIND_BASSA, &manager);
     pOttava->ChangeVoice(nullptr, 1);
-    pOttava->SetBasePitch(0x087FF000);
+    COpLongChunkBasePitchEx::Change(nullptr, pOttava, 0x087FF000);
     for (CLongChunkEnd* pMarker : {pOttava->GetBeginMarker(), pOttava->GetEndMarker()})
         pMarker->ChangeMeasure(nullptr, grid.Measure(1, 0));
     manager.BeginOperation(IDS_DELETE_SYMBOL);

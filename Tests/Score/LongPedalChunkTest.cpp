@@ -12,6 +12,7 @@
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -194,7 +195,7 @@ TEST_F(LongPedalTest, DeletingTheLineDeletesItsStepsAndUndoRestoresBasePitchAndH
 {
     CLongPedalChunkData* pLine = LineOverFourMeasures(CLongPedalChunkData::KIND_PLAIN);
     ASSERT_NE(pLine, nullptr);
-    pLine->SetBasePitch(0x08801000);
+    COpLongChunkBasePitchEx::Change(nullptr, pLine, 0x08801000);
     pLine->SetProperty0(1234);
     const int nLineId = pLine->GetObjectId();
     const std::vector<BYTE> record = scoretest::RecordBody(*pLine->GetSteps()[0]);
@@ -255,7 +256,7 @@ TEST_F(LongPedalTest, APasteKeepsTheKindAndCarriesAStepPastAMeasureEnd)
     CLongPedalChunkData* pLine = CreatePedalLine(&manager, CLongPedalChunkData::KIND_PLAIN, grid.Measure(1, 0), 0x1000,
                                                  grid.Measure(1, 1), 0x6000);
     ASSERT_NE(pLine, nullptr);
-    pLine->SetBasePitch(0x08802000);
+    COpLongChunkBasePitchEx::Change(nullptr, pLine, 0x08802000);
     CLongChunkData* pPasted = pLine->PasteInto(grid.Staff(2), &manager, nullptr, 0, 0x3000);
     manager.EndOperation();
     auto* pCopy = TagCast<CLongPedalChunkData>(pPasted);

@@ -5,6 +5,7 @@
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +166,7 @@ TEST_F(OssiaTest, DeletingWithAndWithoutAHistoryTakesTheMarkersAlong)
 TEST_F(OssiaTest, TheRecordIsTheSharedPartAlone)
 {
     COssiaChunkData* pOssia = Ossia(0, 0, 1, COssiaChunkData::EDGE_END);
-    pOssia->SetHiddenFlag(TRUE);
+    COpHideLongChunk::Change(nullptr, pOssia, TRUE);
     CZuzWriter writer{CString()};
     pOssia->WriteRecord(writer);
     const std::vector<BYTE> body(writer.GetBuffer() + ZUZ_RECORD_FRAME_SIZE, writer.GetBuffer() + writer.GetPosition());

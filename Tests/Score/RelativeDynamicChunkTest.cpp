@@ -15,6 +15,7 @@
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST_F(DynamicsLineTest, VelocitiesScaleTheFirstNotesVelocityAndStayWithinMidiRa
             pHairpin->UnlinkAllStems();
         else
             Stem(pFirst, 0)->GetHead(0)->ChangeParam(nullptr, CNoteBaseChunk::paramVelocity, c.nVelocity);
-        pHairpin->SetBeginEndPermill({c.nBegin, c.nEnd});
+        COpDynamicsBeginEndPermill::Change(nullptr, pHairpin, {c.nBegin, c.nEnd});
         EXPECT_EQ(pHairpin->GetBeginVelocity(), c.nBeginVelocity);
         EXPECT_EQ(pHairpin->GetEndVelocity(), c.nEndVelocity);
     }
@@ -115,7 +116,7 @@ TEST_F(DynamicsLineTest, VelocitiesScaleTheFirstNotesVelocityAndStayWithinMidiRa
 TEST_F(DynamicsLineTest, OlderFilesStoreTheLevelsInEightyFifthsAndAreWrittenBackInPerMille)
 {
     CHairpinChunkData hairpin(7, 2);
-    hairpin.SetVoice(1);
+    COpLongChunkVoice::Change(nullptr, &hairpin, 1);
     hairpin.SetOpening(600);
     CZuzWriter writer{CString()};
     hairpin.WriteRecord(writer);
@@ -144,7 +145,7 @@ TEST_F(DynamicsLineTest, OlderFilesStoreTheLevelsInEightyFifthsAndAreWrittenBack
     // A crescendo line's text comes from version 577 on; before 524 there
     // is no voice either.
     CCrescendoChunkData line(8, 1);
-    line.SetUncommonName("cresc. poco a poco");
+    COpLongChunkUncommonName::Change(nullptr, &line, "cresc. poco a poco");
     CZuzWriter lineWriter{CString()};
     line.WriteRecord(lineWriter);
     const std::vector<BYTE> lineBody(lineWriter.GetBuffer() + ZUZ_RECORD_FRAME_SIZE,
@@ -220,11 +221,11 @@ TEST_F(DynamicsLineTest, TheHairpinsHandlesDragOpeningBasePitchAndMarkers)
 TEST_F(DynamicsLineTest, UndoingADeletionRestoresEveryValueOfBothKinds)
 {
     CHairpinChunkData* pHairpin = Make<CHairpinChunkData>(0x0800, 0x3000, 2);
-    pHairpin->SetVoice(1);
-    pHairpin->SetBasePitch(0x08800900);
+    COpLongChunkVoice::Change(nullptr, pHairpin, 1);
+    COpLongChunkBasePitchEx::Change(nullptr, pHairpin, 0x08800900);
     pHairpin->SetOpening(300);
-    pHairpin->SetBeginEndPermill({1100, 400});
-    pHairpin->SetHiddenFlag(TRUE);
+    COpDynamicsBeginEndPermill::Change(nullptr, pHairpin, {1100, 400});
+    COpHideLongChunk::Change(nullptr, pHairpin, TRUE);
     const int nHairpinId = pHairpin->GetObjectId();
     EXPECT_TRUE(pHairpin->Delete(&manager, 0));
     EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_DELETE_DECRESCENDO);
@@ -244,8 +245,8 @@ TEST_F(DynamicsLineTest, UndoingADeletionRestoresEveryValueOfBothKinds)
 
     // The crescendo line keeps its levels too, not those of a new line.
     CCrescendoChunkData* pLine = Make<CCrescendoChunkData>(0x0800, 0x3000, 1);
-    pLine->SetUncommonName("molto cresc.");
-    pLine->SetBeginEndPermill({400, 1800});
+    COpLongChunkUncommonName::Change(nullptr, pLine, "molto cresc.");
+    COpDynamicsBeginEndPermill::Change(nullptr, pLine, {400, 1800});
     const int nLineId = pLine->GetObjectId();
     EXPECT_TRUE(pLine->Delete(&manager, 0));
     EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_DELETE_CRESCENDO);

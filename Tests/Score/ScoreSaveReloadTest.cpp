@@ -37,6 +37,7 @@
 #include "Score/SlurChunk.h"
 #include "GridTestSupport.h"
 #include "ScoreTestModel.h"
+#include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -292,7 +293,7 @@ TEST_F(SaveReload, APedalLineSavesAndLoadsWithItsSteps)
     CStaff* pStaff = manager.GetStaff(0);
     auto* pLine = static_cast<CLongPedalChunkData*>(
         pStaff->AddSpanner(std::make_unique<CLongPedalChunkData>(920, CLongPedalChunkData::KIND_PLAIN)));
-    pLine->SetBasePitch(0x08801000);
+    COpLongChunkBasePitchEx::Change(nullptr, pLine, 0x08801000);
     pLine->SetProperty0(1500);
     for (int k = 0; k < 2; ++k)
         pLine->AddStep(scoretest::Place<CLongPedalStepChunk>(manager.GetSystem(k)->GetMeasure(0), 0x2000, 921 + k));
@@ -422,7 +423,7 @@ TEST_F(SaveReload, OttavasGlissandosTremolosAndOssiasSaveAndLoadTheSame)
     COperationManager direct(nullptr, nullptr, &score.GetObjectIdCounter());
     CLongTremoloChunkData* pTremolo = CreateTwoNoteTremolo(&direct, stems[2], stems[3]);
     ASSERT_NE(pTremolo, nullptr);
-    pTremolo->SetProperty(CLongTremoloChunkData::PROPERTY_STROKES, 3);
+    COpLongChunkProperty::Change(nullptr, pTremolo, CLongTremoloChunkData::PROPERTY_STROKES, 3);
     ASSERT_NE(stems[1]->GetHead(0)->InsertGlissandoToNext(nullptr), nullptr);
     auto* pOttava = TagCast<CAll8ChunkData>(CreateSpannerWithMarkers(nullptr, CAll8ChunkData::TAG,
                                                                      manager.GetSystem(0)->GetMeasure(0), 0x800,

@@ -11,6 +11,7 @@
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +70,8 @@ TEST_F(SlurTest, ANewSlurCurvesUpTwoStepsAboveTheStaffAndAnOldFileGetsItsStaffRe
     ASSERT_NE(slur.GetMidiSlur(), nullptr);
     EXPECT_EQ(slur.GetSyncPartner(), slur.GetMidiSlur());
 
-    slur.SetPoint(0, {7, 0x00800A00});
-    slur.SetPoint(3, {9, 0x20800400});
+    COpArcChangePoint::Change(nullptr, &slur, 0, {7, 0x00800A00});
+    COpArcChangePoint::Change(nullptr, &slur, 3, {9, 0x20800400});
     slur.SetExtendDurationValue(30, FALSE);
     CZuzWriter writer{CString()};
     slur.WriteRecord(writer);
@@ -105,10 +106,10 @@ TEST_F(SlurTest, ControlPointsSuitTheEnds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CSlurChunkData slur(5);
-        slur.SetPoint(0, {0, c.a});
-        slur.SetPoint(3, {0, c.b});
-        slur.SetPoint(1, {600, c.h1});
-        slur.SetPoint(2, {700, c.h2});
+        COpArcChangePoint::Change(nullptr, &slur, 0, {0, c.a});
+        COpArcChangePoint::Change(nullptr, &slur, 3, {0, c.b});
+        COpArcChangePoint::Change(nullptr, &slur, 1, {600, c.h1});
+        COpArcChangePoint::Change(nullptr, &slur, 2, {700, c.h2});
         slur.AdjustControlPoints(nullptr);
         EXPECT_EQ(slur.GetPoint(1), (tagArcPoint{600, c.n1}));
         EXPECT_EQ(slur.GetPoint(2), (tagArcPoint{700, c.n2}));
@@ -130,8 +131,8 @@ TEST_F(SlurTest, ADraggedControlPointKeepsOneStepFromItsEnd)
         {2, 50, y0 + 300, {650, 300}},
     };
     for (const Case& c : cases) {
-        slur.SetPoint(1, {600, 375});
-        slur.SetPoint(2, {600, 375});
+        COpArcChangePoint::Change(nullptr, &slur, 1, {600, 375});
+        COpArcChangePoint::Change(nullptr, &slur, 2, {600, 375});
         slur.DragControlPoint(nullptr, c.nIndex, c.nDeltaX, c.y);
         EXPECT_EQ(slur.GetPoint(c.nIndex), c.expected) << c.nIndex << " " << c.y - y0;
     }
@@ -235,11 +236,11 @@ TEST_F(SlurTest, DeletingAndUndoingRestoresEveryValue)
     Stem(0, 0x2000);
     CSlurChunkData* pSlur = Slur(0, 0x1000, 1, 0x5000);
     const int nId = pSlur->GetObjectId();
-    pSlur->SetPoint(1, {333, -444});
-    pSlur->SetPoint(0, {0, 0x8800200});
+    COpArcChangePoint::Change(nullptr, pSlur, 1, {333, -444});
+    COpArcChangePoint::Change(nullptr, pSlur, 0, {0, 0x8800200});
     pSlur->SetExtendDurationValue(40, FALSE);
-    pSlur->SetVoice(2);
-    pSlur->SetHiddenFlag(TRUE);
+    COpLongChunkVoice::Change(nullptr, pSlur, 2);
+    COpHideLongChunk::Change(nullptr, pSlur, TRUE);
     const int nBegin = pSlur->GetBeginMarker()->GetObjectId();
     ASSERT_TRUE(pSlur->GetFirstView()->Delete(&manager));
     EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44055u);
@@ -265,7 +266,7 @@ TEST_F(SlurTest, APastedSlurKeepsItsShapeMovedWithItsFirstHead)
     CSlurChunkData* pSlur = Slur(0, 0x0FFF, 0, 0x3001);
     ASSERT_NE(pSlur, nullptr);
     ASSERT_EQ(pSlur->GetAnchors().size(), 2u);
-    pSlur->SetPoint(1, {700, -500});
+    COpArcChangePoint::Change(nullptr, pSlur, 1, {700, -500});
     // The same notes three steps higher in the third measure.
     for (int nPosition : {0x1000, 0x3000}) {
         CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 2), nPosition, m_nNextId++, {EIGHTH});
@@ -300,7 +301,7 @@ TEST_F(SlurTest, AContinuedViewRunsOnPastItsEdgesAndStaysWithinItsEnds)
     EXPECT_EQ(first[3].x, 1000 + 3100 + 9 * s / 8 * 3 / 4);
     EXPECT_EQ(first[1], (tagArcPoint{700, 0x8800A00 + 375}));
     // The last view starts before its left edge; control points meet.
-    pSlur->SetPoint(2, {5000, 375});
+    COpArcChangePoint::Change(nullptr, pSlur, 2, {5000, 375});
     const auto last = pLast->ComputeCurve(0, 500, s, TRUE);
     EXPECT_EQ(last[0].x, -3000 + 9 * s / 16);
     EXPECT_EQ(last[1].x, last[2].x);
@@ -321,8 +322,8 @@ TEST_F(SlurTest, HotSpotsStandAtTheEndsAndControlPointsInLinkedPairsWithTheirOve
     for (const int nEndSystem : {0, 1}) {
         SCOPED_TRACE(nEndSystem);
         CSlurChunkData* pSlur = Slur(0, 0x1000, nEndSystem, 0x5000);
-        pSlur->SetPoint(1, {600, 375});
-        pSlur->SetPoint(2, {700, -400});
+        COpArcChangePoint::Change(nullptr, pSlur, 1, {600, 375});
+        COpArcChangePoint::Change(nullptr, pSlur, 2, {700, -400});
         auto* pFirst = static_cast<CSlurChunk*>(pSlur->GetFirstView());
         auto* pLast = static_cast<CSlurChunk*>(pSlur->GetLastView());
         ASSERT_EQ(pFirst == pLast, nEndSystem == 0);

@@ -204,27 +204,27 @@ TEST_F(StaffPasteTest, EachSpannerKindPastesWithItsEndsAndValues)
     pGlissando->AddHead(sourceNotes.heads[2]);
     pGlissando->AddHead(sourceNotes.heads[3]);
     CLongTremoloChunkData* pTremolo = CreateTwoNoteTremolo(&sourceDirect, stems[4], stems[5]);
-    pTremolo->SetProperty(CLongTremoloChunkData::PROPERTY_STROKES, 3);
+    COpLongChunkProperty::Change(nullptr, pTremolo, CLongTremoloChunkData::PROPERTY_STROKES, 3);
     CHairpinChunkData* pHairpin = CHairpinChunkData::Create(nullptr, m0, 0x0800, m0, 0x7000, 2);
-    pHairpin->SetBasePitch(0x08801500);
+    COpLongChunkBasePitchEx::Change(nullptr, pHairpin, 0x08801500);
     pHairpin->SetOpening(700);
-    pHairpin->SetVoice(0);
+    COpLongChunkVoice::Change(nullptr, pHairpin, 0);
     pHairpin->SetBeginPermill(1200);
     pHairpin->SetEndPermill(600);
     CCrescendoChunkData* pCrescendo = CCrescendoChunkData::Create(nullptr, m0, 0x2000, m1, 0x2000, 1);
-    pCrescendo->SetBasePitch(0x08801100);
-    pCrescendo->SetVoice(1);
-    pCrescendo->SetUncommonName("poco cresc.");
+    COpLongChunkBasePitchEx::Change(nullptr, pCrescendo, 0x08801100);
+    COpLongChunkVoice::Change(nullptr, pCrescendo, 1);
+    COpLongChunkUncommonName::Change(nullptr, pCrescendo, "poco cresc.");
     pCrescendo->SetBeginPermill(650);
     pCrescendo->SetEndPermill(1400);
     CAccelerandoChunkData* pRitardando = CAccelerandoChunkData::Create(nullptr, m0, 0x3000, m1, 0x6000, 9);
-    pRitardando->SetBasePitch(0x08801200);
+    COpLongChunkBasePitchEx::Change(nullptr, pRitardando, 0x08801200);
     pRitardando->SetBeginValue(90);
     pRitardando->SetEndValue(140);
-    pRitardando->SetUncommonName("rall.");
+    COpLongChunkUncommonName::Change(nullptr, pRitardando, "rall.");
     auto* pOttava = TagCast<CAll8ChunkData>(CreateSpannerWithMarkers(nullptr, TAG_OTTAVA, m0, 0x1000, m1, 0x5000, 6));
-    pOttava->SetVoice(0);
-    pOttava->SetBasePitch(0x08800300);
+    COpLongChunkVoice::Change(nullptr, pOttava, 0);
+    COpLongChunkBasePitchEx::Change(nullptr, pOttava, 0x08800300);
     CMeasure* pOssiaMeasure = source.Measure(1, 1);
     ASSERT_NE(COssiaChunkData::Create(nullptr, pOssiaMeasure, 0, pOssiaMeasure, COssiaChunkData::EDGE_END), nullptr);
     for (int s = 0; s < 2; ++s)
@@ -664,14 +664,14 @@ protected:
         CTupletChunkData* pTuplet = CreateTuplet(nullptr, m2, 0x5FFF, m2, 0x7001);
         pTuplet->SetRatio(3, 2, "3");
         auto* pTrill = TagCast<CTrillChunkData>(CreateSpannerWithMarkers(nullptr, TAG_TRILL, m1, 0x4FFF, m1, 0x5001));
-        pTrill->SetVoice(0);
+        COpLongChunkVoice::Change(nullptr, pTrill, 0);
         CBeamChunkData* pBeam = CBeamChunkData::CreateInStaff(nullptr, source.Staff(0));
         pBeam->AddStem(stems[1]);
         pBeam->AddStem(stems[2]);
         CHairpinChunkData* pHairpin = CHairpinChunkData::Create(nullptr, m0, 0x0800, m0, 0x7000, 2);
         pHairpin->SetBeginPermill(1200);
         CCrescendoChunkData* pCrescendo = CCrescendoChunkData::Create(nullptr, m0, 0x2000, m1, 0x2000, 1);
-        pCrescendo->SetUncommonName("poco cresc.");
+        COpLongChunkUncommonName::Change(nullptr, pCrescendo, "poco cresc.");
         CAccelerandoChunkData* pAccelerando = CAccelerandoChunkData::Create(nullptr, m1, 0x3000, m2, 0x6000, 9);
         pAccelerando->SetEndValue(140);
         ASSERT_NE(CreateSpannerWithMarkers(nullptr, TAG_OTTAVA, m1, 0x0800, m2, 0x0800, CAll8ChunkData::KIND_ALTA),
@@ -681,7 +681,7 @@ protected:
         pGlissando->AddHead(stems[5]->GetFirstHead());
         pGlissando->AddHead(stems[6]->GetFirstHead());
         CLongTremoloChunkData* pTremolo = CreateTwoNoteTremolo(&sourceDirect, stems[7], stems[8]);
-        pTremolo->SetProperty(CLongTremoloChunkData::PROPERTY_STROKES, 2);
+        COpLongChunkProperty::Change(nullptr, pTremolo, CLongTremoloChunkData::PROPERTY_STROKES, 2);
         ASSERT_NE(COssiaChunkData::Create(nullptr, source.Measure(1, 1), 0, source.Measure(1, 1),
                                           COssiaChunkData::EDGE_END),
                   nullptr);

@@ -24,6 +24,7 @@
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 #include "Undo/SystemOperations.h"
 
 #include <gtest/gtest.h>
@@ -690,11 +691,11 @@ TEST(ShareHiddenDynamics, LinesGoToTheStaffAboveElseBelowWithTheirValuesAndHidde
     CCrescendoChunkData* pLower = CCrescendoChunkData::Create(nullptr, grid.Measure(1, 0), 0x2000, grid.Measure(1, 1),
                                                               0x5000, CDynamicCommonChunkData::kindDecrescendo);
     ASSERT_NE(pLower, nullptr);
-    pLower->SetBeginEndPermill({1400, 600});
+    COpDynamicsBeginEndPermill::Change(nullptr, pLower, {1400, 600});
     CHairpinChunkData* pUpper = CHairpinChunkData::Create(nullptr, grid.Measure(0, 1), 0x1000, grid.Measure(0, 1),
                                                           0x7000, CDynamicCommonChunkData::kindCrescendo);
     ASSERT_NE(pUpper, nullptr);
-    pUpper->SetBasePitch(0x08800200);
+    COpLongChunkBasePitchEx::Change(nullptr, pUpper, 0x08800200);
     // A line hidden at its begin marker stays where it is.
     CHairpinChunkData* pHidden = CHairpinChunkData::Create(nullptr, grid.Measure(1, 0), 0x1000, grid.Measure(1, 0),
                                                            0x3000, CDynamicCommonChunkData::kindCrescendo);

@@ -7,6 +7,7 @@
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/TabulatureStemChunk.h"
 #include "Score/TupletChunk.h"
+#include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -335,7 +336,7 @@ TEST_F(TabRhythmTwoSystemTest, BeamsTupletsAndVoicesFollowTheNotation)
         nullptr, CTupletChunkData::TAG, pBar2, notation[5]->GetPosition() - 1, pBar2, notation[7]->GetPosition() + 1));
     ASSERT_NE(pTriplet, nullptr);
     pTriplet->SetRatio(3, 2, "tri");
-    pTriplet->SetVoice(0);
+    COpLongChunkVoice::Change(nullptr, pTriplet, 0);
     pTriplet->RebuildViews();
     ASSERT_EQ(notation[6]->GetVoiceChunk(0)->GetTupletCount(), 1);
 

@@ -10,6 +10,7 @@
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,9 @@ TEST_F(TieTest, HeightGrowsWithTheLengthAgainstTheStaffSpace)
     const Case cases[] = {{500, 48}, {2000, 128}, {4000, 256}, {6000, 512}, {10000, 768}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nLength);
-        tie.SetProperty(CTieChunkData::PROPERTY_BELOW, 1);
+        COpLongChunkProperty::Change(nullptr, &tie, CTieChunkData::PROPERTY_BELOW, 1);
         EXPECT_EQ(tie.GetHeightClass(609, c.nLength), -c.nHeight);
-        tie.SetProperty(CTieChunkData::PROPERTY_BELOW, 0);
+        COpLongChunkProperty::Change(nullptr, &tie, CTieChunkData::PROPERTY_BELOW, 0);
         EXPECT_EQ(tie.GetHeightClass(609, c.nLength), c.nHeight);
     }
 }
@@ -134,7 +135,7 @@ TEST_F(TieTest, DeletingATieAndUndoingRestoresItBetweenTheSameHeads)
     CNoteChunk* pFirst = Head(0, 0x1000);
     CNoteChunk* pSecond = Head(1, 0x1000);
     CTieChunkData* pTie = Tie(pFirst, pSecond, FALSE);
-    pTie->SetHiddenFlag(TRUE);
+    COpHideLongChunk::Change(nullptr, pTie, TRUE);
     const int nId = pTie->GetObjectId();
     const tagArcPoint end = pTie->GetPoint(3);
     ASSERT_TRUE(pFirst->GetTie(CNoteChunk::TIE_OUTGOING)->Delete(&manager, 0));

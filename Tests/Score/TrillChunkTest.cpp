@@ -12,6 +12,7 @@
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +58,10 @@ TEST_F(TrillTest, OlderRecordsLackAccidentalVoiceAndHeight)
     CTrillChunkData trill(4);
     EXPECT_EQ(trill.GetVoice(), 0);
     EXPECT_EQ(trill.GetPermutationLevel(), CTrillChunkData::DEFAULT_PERMUTATION_LEVEL);
-    trill.SetVoice(2);
-    trill.SetPermutationLevel(0x47);
-    trill.SetAccidental(CNoteChunk::accSharp);
-    trill.SetBasePitch(0x8800600);
+    COpLongChunkVoice::Change(nullptr, &trill, 2);
+    COpTrillChangeValue::Change(nullptr, &trill, 0x47);
+    COpTrillChangeAccdt::Change(nullptr, &trill, CNoteChunk::accSharp);
+    COpLongChunkBasePitchEx::Change(nullptr, &trill, 0x8800600);
     EXPECT_EQ(trill.GetPermutationLevel(), 7);
     CZuzWriter writer{CString()};
     trill.WriteRecord(writer);
@@ -145,11 +146,11 @@ TEST_F(TrillTest, DeletingAndUndoingRestoresEveryValue)
     Event(0x1000, {EIGHTH});
     CTrillChunkData* pTrill = Trill(0x0FFF, 0x1001);
     const int nId = pTrill->GetObjectId();
-    pTrill->SetAccidental(CNoteChunk::accSharp);
-    pTrill->SetVoice(2);
-    pTrill->SetBasePitch(0x8800200);
-    pTrill->SetPermutationLevel(12);
-    pTrill->SetHiddenFlag(TRUE);
+    COpTrillChangeAccdt::Change(nullptr, pTrill, CNoteChunk::accSharp);
+    COpLongChunkVoice::Change(nullptr, pTrill, 2);
+    COpLongChunkBasePitchEx::Change(nullptr, pTrill, 0x8800200);
+    COpTrillChangeValue::Change(nullptr, pTrill, 12);
+    COpHideLongChunk::Change(nullptr, pTrill, TRUE);
     ASSERT_TRUE(pTrill->Delete(&manager, 0));
     EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44077u);
     EXPECT_TRUE(grid.Staff(0)->GetSpanners().empty());
@@ -167,7 +168,7 @@ TEST_F(TrillTest, DeletingAndUndoingRestoresEveryValue)
 TEST_F(TrillTest, TheEndsTakeTheHeightAndMoveTheirMarkersLessTheOverhang)
 {
     CTrillChunkData* pTrill = Trill(0x1000, 0x4000);
-    pTrill->SetBasePitch(0x8800C00);
+    COpLongChunkBasePitchEx::Change(nullptr, pTrill, 0x8800C00);
     CLongChunk* pView = pTrill->GetFirstView();
     ASSERT_NE(pView, nullptr);
     std::vector<int> row;

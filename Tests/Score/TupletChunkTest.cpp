@@ -120,9 +120,9 @@ TEST_F(TupletTest, OlderRecordsLackTheVoiceAndTheHeights)
 {
     CTupletChunkData tuplet(7);
     tuplet.SetRatio(5, 4, "5");
-    tuplet.SetVoice(2);
-    tuplet.SetParam(CTupletChunkData::END_LEFT, 0x8800400);
-    tuplet.SetParam(CTupletChunkData::END_RIGHT, 0x8800600);
+    COpLongChunkVoice::Change(nullptr, &tuplet, 2);
+    COpTupletParam::Change(nullptr, &tuplet, CTupletChunkData::END_LEFT, 0x8800400);
+    COpTupletParam::Change(nullptr, &tuplet, CTupletChunkData::END_RIGHT, 0x8800600);
     const std::vector<BYTE> body = Body(tuplet);
     ASSERT_EQ(body.size(), 13u + 1 + 4 + 2 + 1 + 1 + 8);
     struct Case {
@@ -235,8 +235,8 @@ TEST_F(TupletTest, TheAutomaticHeightKeepsThreeStepsOutsideTheNotesAndTheStaff)
         AddHead(pEvent, 0, 3000 + nId, STAFF_STEP_BOTTOM_LINE + c.nStep);
         TagCast<CStemChunk>(pEvent->GetVoiceChunk(0))->SortHeads();
         CTupletChunkData* pTuplet = Tuplet(nPosition - 1, nPosition + 1);
-        pTuplet->SetParam(CTupletChunkData::END_LEFT, c.nHeights);
-        pTuplet->SetParam(CTupletChunkData::END_RIGHT, c.nHeights);
+        COpTupletParam::Change(nullptr, pTuplet, CTupletChunkData::END_LEFT, c.nHeights);
+        COpTupletParam::Change(nullptr, pTuplet, CTupletChunkData::END_RIGHT, c.nHeights);
         pTuplet->PlaceOutsideElements(nullptr);
         EXPECT_EQ(pTuplet->GetLeftPosition(), c.nExpected);
         EXPECT_EQ(pTuplet->GetRightPosition(), c.nExpected);
@@ -278,8 +278,8 @@ TEST_F(TupletTest, TheEndsKeepTheirOverhangsAndDragTheirMarkersLessThem)
     CTupletChunkData* pTuplet = Tuplet(0x1000, 0x3000);
     auto* pView = static_cast<CTupletChunk*>(pTuplet->GetFirstView());
     ASSERT_NE(pView, nullptr);
-    pTuplet->SetParam(CTupletChunkData::END_LEFT, 0x8800C00);
-    pTuplet->SetParam(CTupletChunkData::END_RIGHT, 0x8800E00);
+    COpTupletParam::Change(nullptr, pTuplet, CTupletChunkData::END_LEFT, 0x8800C00);
+    COpTupletParam::Change(nullptr, pTuplet, CTupletChunkData::END_RIGHT, 0x8800E00);
     std::vector<int> row;
     const CLayoutCell cell(300);
     pView->AddHotSpots(pool, row, &cell);
@@ -332,10 +332,10 @@ TEST_F(TupletTest, DeletingAndUndoingRestoresRatioTextHeightsVoiceAndVisibility)
     CTupletChunkData* pTuplet = Tuplet(0x0FFF, 0x1001);
     const int nId = pTuplet->GetObjectId();
     pTuplet->SetRatio(5, 4, "quint");
-    pTuplet->SetParam(CTupletChunkData::END_LEFT, 0x8800300);
-    pTuplet->SetParam(CTupletChunkData::END_RIGHT, 0x8800500);
-    pTuplet->SetVoice(1);
-    pTuplet->SetHiddenFlag(TRUE);
+    COpTupletParam::Change(nullptr, pTuplet, CTupletChunkData::END_LEFT, 0x8800300);
+    COpTupletParam::Change(nullptr, pTuplet, CTupletChunkData::END_RIGHT, 0x8800500);
+    COpLongChunkVoice::Change(nullptr, pTuplet, 1);
+    COpHideLongChunk::Change(nullptr, pTuplet, TRUE);
     ASSERT_TRUE(pTuplet->Delete(&manager, 0));
     EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44082u);
     EXPECT_TRUE(grid.Staff(0)->GetSpanners().empty());

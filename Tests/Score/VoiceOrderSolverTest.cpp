@@ -7,6 +7,7 @@
 #include "Score/TieChunk.h"
 #include "Score/TupletChunk.h"
 #include "ScoreTestModel.h"
+#include "Undo/SpannerOperations.h"
 #include "Undo/StemOperations.h"
 
 #include <gtest/gtest.h>
@@ -226,7 +227,7 @@ TEST_F(VoiceOrderSolverTest, ATupletBeginningAtAMovedChunkFollowsItsVoice)
     Add(pEvent, 1, 2);
     CTupletChunkData* pTuplet = CreateTuplet(nullptr, measure, 0x2FFF, measure, 0x3001);
     ASSERT_NE(pTuplet, nullptr);
-    pTuplet->SetVoice(0);
+    COpLongChunkVoice::Change(nullptr, pTuplet, 0);
     pTuplet->CollectElements();
     ASSERT_EQ(pTuplet->GetElements(), std::vector<CDurationChunk*>{pMoved});
     pEvent->ReorderVoices(nullptr, TRUE);

@@ -3,6 +3,7 @@
 #include "Score/AccelerandoChunk.h"
 #include "Score/OssiaChunk.h"
 #include "ScoreTestModel.h"
+#include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +73,8 @@ TEST(WholeSpannerViewTest, EveryViewAnswersForTheWholeSpannerAndLeavesItsListWhe
         EXPECT_FALSE(pSpanner->IsSelected());
         EXPECT_FALSE(views[0]->IsSelected());
 
-        pSpanner->SetVoice(2);
-        pSpanner->SetBasePitch(WHOLE_SPANNER_PITCH);
+        COpLongChunkVoice::Change(nullptr, pSpanner, 2);
+        COpLongChunkBasePitchEx::Change(nullptr, pSpanner, WHOLE_SPANNER_PITCH);
         for (const CLongChunk* pView : views) {
             EXPECT_EQ(pView->GetVoice(), kind.nVoice);
             EXPECT_EQ(pView->GetHandleY(), kind.nHandleY);

@@ -201,7 +201,7 @@ TEST_F(SpannerOperationsTest, DeletingAMarkerDeletesTheWholeSlurInOneStepAndUndo
     TestSlur* pSlur = Slur(grid.Measure(0, 0), 0x1000, grid.Measure(0, 1), 0x2000);
     manager.BeginOperation(44100);
     pSlur->ChangeVoice(&manager, 2);
-    pSlur->SetPoint(1, {30, -40});
+    COpArcChangePoint::Change(nullptr, pSlur, 1, {30, -40});
     manager.EndOperation();
     pSlur->SetHidden(&manager, TRUE);
     const std::string strBefore = Snapshot(grid);

@@ -26,6 +26,7 @@
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 #include "Undo/MeasureSymbolOperations.h"
+#include "Undo/SpannerOperations.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -1126,7 +1127,7 @@ TEST(LayoutStaffRowOverlay, EventsAtTheDefaultVelocityFollowTheHairpinOverThem)
     CHairpinChunkData* pHairpin =
         CHairpinChunkData::Create(nullptr, grid.Measure(0, 0), 0, grid.Measure(0, 1), 0x4000, 1);
     ASSERT_NE(pHairpin, nullptr);
-    pHairpin->SetBeginEndPermill({500, 1200});
+    COpDynamicsBeginEndPermill::Change(nullptr, pHairpin, {500, 1200});
     pHairpin->RebuildViews();
     ASSERT_EQ(pHairpin->GetBeginVelocity(), 43);
     ASSERT_EQ(pHairpin->GetEndVelocity(), 102);

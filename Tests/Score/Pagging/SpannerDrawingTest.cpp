@@ -31,6 +31,7 @@
 #include "../ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ protected:
         auto* pLine = TagCast<Line>(CreateSpannerWithMarkers(nullptr, Line::TAG, grid.Measure(0, 0), 0x2000,
                                                              grid.Measure(0, 1), 0x4000, nKind));
         if (pLine != nullptr) {
-            pLine->SetUncommonName(pszText);
+            COpLongChunkUncommonName::Change(nullptr, pLine, pszText);
             pLine->RebuildViews();
         }
         return pLine;
@@ -576,8 +577,8 @@ TEST_F(SpannerDrawing, ASlurOverTwoRowsDrawsItsWholeCurveClippedToEachView)
 
     // The slur colour, selected and hidden, in the slur's voice.
     pSlur->Select();
-    pSlur->SetHiddenFlag(TRUE);
-    pSlur->SetVoice(2);
+    COpHideLongChunk::Change(nullptr, pSlur, TRUE);
+    COpLongChunkVoice::Change(nullptr, pSlur, 2);
     layouttest::CRecordingPaintContext recording;
     CDisplayItem item;
     item.SetItem(nullptr, pFirst->GetBeginX(), 0, pFirst->GetEndX(), 0, pFirst->GetBeginX());
@@ -729,7 +730,7 @@ TEST(TupletDrawing, TheBracketFollowsTheScoresStyleAndTheLabelItsPlace)
         CMeasure* pMeasure = manager.GetSystem(0)->GetMeasure(0);
         CTupletChunkData* pTuplet = CreateTuplet(nullptr, pMeasure, 0x1000, pMeasure, 0x6000);
         ASSERT_NE(pTuplet, nullptr);
-        pTuplet->SetParam(CTupletChunkData::END_RIGHT, 0x8800C00);
+        COpTupletParam::Change(nullptr, pTuplet, CTupletChunkData::END_RIGHT, 0x8800C00);
         pTuplet->RebuildViews();
         CLongChunk* pView = pTuplet->GetFirstView();
 

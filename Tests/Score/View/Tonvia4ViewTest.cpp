@@ -49,6 +49,7 @@
 #include "Undo/OperationDocument.h"
 #include "UI/ScoreSplitter.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SpannerOperations.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -424,8 +425,8 @@ TEST_F(Tonvia4ViewTest, SlursTiesTupletsAndTrillsAreDrawnWhereTheirViewsAreLaidO
     CTupletChunkData* pTuplet = CreateTuplet(nullptr, pFirst, nStart, pFirst, 0x7000);
     ASSERT_NE(pTuplet, nullptr);
     // In a voice without notes, so that the measure keeps its length.
-    pTuplet->SetVoice(3);
-    pTuplet->SetParam(CTupletChunkData::END_RIGHT, 0x8801400);
+    COpLongChunkVoice::Change(nullptr, pTuplet, 3);
+    COpTupletParam::Change(nullptr, pTuplet, CTupletChunkData::END_RIGHT, 0x8801400);
     auto pStyle = std::make_unique<CPropertyItem_int>(8208);
     pStyle->Init(CPaintContext::TUPLET_BEAMED, false);
     document.GetDocumentProperties().GetVisibleSet()->AddItem(std::move(pStyle));
@@ -433,7 +434,7 @@ TEST_F(Tonvia4ViewTest, SlursTiesTupletsAndTrillsAreDrawnWhereTheirViewsAreLaidO
     auto* pTrill = TagCast<CTrillChunkData>(
         CreateSpannerWithMarkers(nullptr, CTrillChunkData::TAG, pLower, 0x1000, pLower, 0x7000));
     ASSERT_NE(pTrill, nullptr);
-    pTrill->SetBasePitch(0x8801400);
+    COpLongChunkBasePitchEx::Change(nullptr, pTrill, 0x8801400);
     for (int s = 0; s < 2; ++s)
         pPart->GetSystemManager()->GetStaff(s)->RefreshSpanners();
     document.GetScore()->InvalidateLayout(pPart);
@@ -710,7 +711,7 @@ TEST_F(Tonvia4ViewTest, HairpinsAndWordLinesAreDrawnWhereTheirViewsAreLaidOut)
         CreateSpannerWithMarkers(nullptr, CCrescendoChunkData::TAG, pUpper->GetMeasure(1), 0x1000,
                                  pUpper->GetMeasure(1), 0x7000, CDynamicCommonChunkData::kindCrescendo));
     ASSERT_NE(pCresc, nullptr);
-    pCresc->SetUncommonName("cresc.");
+    COpLongChunkUncommonName::Change(nullptr, pCresc, "cresc.");
     ASSERT_NE(CreateSpannerWithMarkers(nullptr, CAccelerandoChunkData::TAG, pLower->GetMeasure(0), 0x1000,
                                        pLower->GetMeasure(1), 0x4000, 3),
               nullptr);
