@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tv {
@@ -599,7 +601,19 @@ private:
                                                BOOL bSkipGrace) const;
     CDurationChunk* FindInVoice(const CDurationChunk* pFrom, int nVoice, Direction direction) const;
 
+    // What linking a load looks up per object, indexed once per staff so
+    // that linking stays linear in the score; made by the first
+    // LinkReference after Read, dropped by PostLoad.
+    struct tagLinkIndex {
+        // The first slot listing each measure id.
+        std::unordered_map<int, size_t> measureSlots;
+        std::unordered_set<int> listedSpanners;
+        std::unordered_set<int> heldSpanners;
+    };
+    tagLinkIndex& GetLinkIndex();
+
     std::vector<std::unique_ptr<CLongChunkData>> m_spanners;
+    std::unique_ptr<tagLinkIndex> m_pLinkIndex;
     BYTE m_bRefreshEnabled = 1;
     CSystemManager* m_pOwner = nullptr;
     int m_nIndex = 0;

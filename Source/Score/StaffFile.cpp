@@ -116,6 +116,7 @@ void CStaff::Write(CZuzWriter& writer, BOOL bCopy) const
 
 void CStaff::Read(CZuzReader& reader)
 {
+    m_pLinkIndex.reset();
     ResizeReferenceLists(3);
     GetReferenceList(PART_ID_LIST).assign(1, reader.ReadInt(4));
     m_nIndex = reader.ReadInt(4);
@@ -149,17 +150,16 @@ void CStaff::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
         return;
     const int nId = pObject->GetObjectId();
     if (auto* pMeasure = TagCast<CMeasure>(pObject)) {
-        const auto& ids = lists[MEASURE_ID_LIST];
-        const auto it = std::find(ids.begin(), ids.end(), nId);
-        const auto nSlot = static_cast<size_t>(it - ids.begin());
+        const auto& slots = GetLinkIndex().measureSlots;
+        const auto it = slots.find(nId);
         // Only a measure that names this staff in turn takes a slot, so
         // that no measure of a damaged file sits in two staves.
         const auto& measureLists = pMeasure->GetReferenceLists();
         const bool bNamesThis = measureLists.size() > CMeasure::STAFF_ID_LIST
                                 && !measureLists[CMeasure::STAFF_ID_LIST].empty()
                                 && measureLists[CMeasure::STAFF_ID_LIST][0] == GetObjectId();
-        if (it != ids.end() && bNamesThis && nSlot < m_measures.size() && m_measures[nSlot] == nullptr)
-            SetMeasureAt(static_cast<int>(nSlot), pMeasure);
+        if (it != slots.end() && bNamesThis && it->second < m_measures.size() && m_measures[it->second] == nullptr)
+            SetMeasureAt(static_cast<int>(it->second), pMeasure);
     } else if (auto* pPart = TagCast<CPart>(pObject);
                pPart != nullptr && m_pOwner == nullptr && nId == lists[PART_ID_LIST].front()) {
         m_pOwner = pPart->GetSystemManager();
@@ -169,15 +169,34 @@ void CStaff::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
         const auto& spannerLists = pSpanner->GetReferenceLists();
         const bool bNamesThis = !spannerLists.empty() && !spannerLists[CLongChunkData::STAFF_ID_LIST].empty()
                                 && spannerLists[CLongChunkData::STAFF_ID_LIST][0] == GetObjectId();
-        if (bNamesThis && HasReference(SPANNER_ID_LIST, nId) && FindSpannerById(nId) == nullptr) {
-            if (std::unique_ptr<CLongChunkData> pTaken = load.Take(pSpanner))
+        tagLinkIndex& index = GetLinkIndex();
+        if (bNamesThis && index.listedSpanners.count(nId) != 0 && index.heldSpanners.count(nId) == 0) {
+            if (std::unique_ptr<CLongChunkData> pTaken = load.Take(pSpanner)) {
                 AddSpanner(std::move(pTaken));
+                index.heldSpanners.insert(nId);
+            }
         }
     }
 }
 
+CStaff::tagLinkIndex& CStaff::GetLinkIndex()
+{
+    if (!m_pLinkIndex) {
+        m_pLinkIndex = std::make_unique<tagLinkIndex>();
+        const auto& lists = GetReferenceLists();
+        const auto& measureIds = lists[MEASURE_ID_LIST];
+        for (size_t i = 0; i < measureIds.size(); ++i)
+            m_pLinkIndex->measureSlots.emplace(measureIds[i], i);
+        m_pLinkIndex->listedSpanners.insert(lists[SPANNER_ID_LIST].begin(), lists[SPANNER_ID_LIST].end());
+        for (const auto& pSpanner : m_spanners)
+            m_pLinkIndex->heldSpanners.insert(pSpanner->GetObjectId());
+    }
+    return *m_pLinkIndex;
+}
+
 void CStaff::PostLoad()
 {
+    m_pLinkIndex.reset();
     FillMissingMeasures();
     RefreshSpanners();
     UpdateSpannerAnchors();
