@@ -57,12 +57,12 @@ int CTheme::GetCommandIcon(int nCommand, int nState, int nVariant, bool bWide) c
 
 CLightTheme::CLightTheme()
 {
-    static const char* const kColors[28] = {
+    static const char* const COLOR_NAMES[28] = {
         "#ffffff", "#3a393a", "#ffffff", "#939393", "#ececec", "#cccccc", "#0b74c3", "#ececec",
         "#1f5074", "#0b74c3", "#78a5d6", "#ffffff", "#ececec", "#d3d3d3", "#d4d4d4", "#b3b3b3",
         "#0b74c3", "#0b74c3", "#ececec", "#ececec", "#3a393a", "#ffffc0", "#3a3a3a", nullptr,
         nullptr,   "#ffff00", "#00ff00", "#ffffff"};
-    SetColors(kColors);
+    SetColors(COLOR_NAMES);
 }
 
 int CLightTheme::GetSliderImage(unsigned int nSliderId, int nPart) const
@@ -88,12 +88,12 @@ UINT CLightTheme::GetKaraokeColorProperty(int nIndex) const
 
 CDarkTheme::CDarkTheme()
 {
-    static const char* const kColors[28] = {
+    static const char* const COLOR_NAMES[28] = {
         "#1e1e1e", "#dddddd", "#dddddd", "#777777", "#3a3a3a", "#757575", "#494949", "#dddddd",
         "#424242", "#dddddd", "#777777", "#494949", "#3a3a3a", "#525252", "#000000", "#525252",
         "#0b74c3", "#0b74c3", "#303030", "#303030", "#4f4f4f", "#ffffc0", "#3a3a3a", nullptr,
         nullptr,   "#909000", "#009900", "#999999"};
-    SetColors(kColors);
+    SetColors(COLOR_NAMES);
 }
 
 int CDarkTheme::GetSliderImage(unsigned int nSliderId, int nPart) const

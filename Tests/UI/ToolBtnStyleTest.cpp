@@ -20,11 +20,11 @@
 namespace tv {
 namespace {
 
-constexpr int kSide = 44;
+constexpr int BUTTON_SIDE = 44;
 
 QImage Render(const TVQtToolBtnStyle& style, const QStyleOptionComplex& option)
 {
-    QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    QImage image(BUTTON_SIDE, BUTTON_SIDE, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     style.drawComplexControl(QStyle::CC_ToolButton, &option, &painter);
@@ -34,7 +34,7 @@ QImage Render(const TVQtToolBtnStyle& style, const QStyleOptionComplex& option)
 QImage Render(const TVQtToolBtnStyle& style, QStyle::State state)
 {
     QStyleOptionToolButton option;
-    option.rect = QRect(0, 0, kSide, kSide);
+    option.rect = QRect(0, 0, BUTTON_SIDE, BUTTON_SIDE);
     option.state = state;
     option.text = "Open";
     return Render(style, option);
@@ -60,7 +60,7 @@ struct StateCase {
     int nFillRole;   // -1: no fill
 };
 
-const StateCase kStates[] = {
+const StateCase BUTTON_STATES[] = {
     {"normal", QStyle::State_Enabled, THEME_STATE_NORMAL, -1},
     {"hovered", QStyle::State_Enabled | QStyle::State_MouseOver, THEME_STATE_HOVER, THEME_BUTTON_HOVER},
     {"checked", QStyle::State_Enabled | QStyle::State_On | QStyle::State_MouseOver, THEME_STATE_PRESSED,
@@ -74,7 +74,7 @@ const StateCase kStates[] = {
 TEST(TVQtToolBtnStyle, FillsTheRoundedHighlightByState)
 {
     const TVQtToolBtnStyle style({878, 879, 880, 884});
-    for (const StateCase& c : kStates) {
+    for (const StateCase& c : BUTTON_STATES) {
         const QImage image = Render(style, c.state);
         SCOPED_TRACE(c.lpszName);
         const QColor expected = c.nFillRole < 0 ? QColor(Qt::transparent) : GetCurrentTheme()->GetColor(c.nFillRole);
@@ -89,7 +89,7 @@ TEST(TVQtToolBtnStyle, DrawsNothingForAWrongOption)
 {
     const TVQtToolBtnStyle style({521, 521, 520, 522});
     QStyleOptionComplex complex;
-    complex.rect = QRect(0, 0, kSide, kSide);
+    complex.rect = QRect(0, 0, BUTTON_SIDE, BUTTON_SIDE);
     complex.state = QStyle::State_Enabled | QStyle::State_MouseOver;
     QStyleOptionToolButton versionZero;
     versionZero.rect = complex.rect;
@@ -97,23 +97,20 @@ TEST(TVQtToolBtnStyle, DrawsNothingForAWrongOption)
     versionZero.version = 0;
     for (const QStyleOptionComplex* pOption : {&complex, static_cast<QStyleOptionComplex*>(&versionZero)}) {
         const QImage image = Render(style, *pOption);
-        QImage empty(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+        QImage empty(BUTTON_SIDE, BUTTON_SIDE, QImage::Format_ARGB32_Premultiplied);
         empty.fill(Qt::transparent);
         EXPECT_EQ(image, empty);
     }
 }
 
-// Needs the generated pictures under ":/icons/"; skipped while they are not
-// compiled in.
 TEST(TVQtToolBtnStyle, PaintsThePictureOfTheState)
 {
     const std::array<int, 4> icons = ThemeIcons(57601, false);
-    if (!QFile::exists(StyleIconPath(icons[0])))
-        GTEST_SKIP() << "the pictures are not in the resources";
+    ASSERT_TRUE(QFile::exists(StyleIconPath(icons[0])));
     const TVQtToolBtnStyle style(icons);
-    for (const StateCase& c : kStates) {
+    for (const StateCase& c : BUTTON_STATES) {
         SCOPED_TRACE(c.lpszName);
-        QImage expected(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+        QImage expected(BUTTON_SIDE, BUTTON_SIDE, QImage::Format_ARGB32_Premultiplied);
         expected.fill(Qt::transparent);
         {
             QPainter painter(&expected);
@@ -121,14 +118,14 @@ TEST(TVQtToolBtnStyle, PaintsThePictureOfTheState)
                 painter.setRenderHint(QPainter::Antialiasing, true);
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(GetCurrentTheme()->GetColor(c.nFillRole));
-                painter.drawRoundedRect(QRect(0, 0, kSide, kSide), 6, 6, Qt::AbsoluteSize);
+                painter.drawRoundedRect(QRect(0, 0, BUTTON_SIDE, BUTTON_SIDE), 6, 6, Qt::AbsoluteSize);
             }
-            QIcon(StyleIconPath(icons[c.nIconState])).paint(&painter, QRect(0, 0, kSide, kSide), Qt::AlignLeft);
+            QIcon(StyleIconPath(icons[c.nIconState])).paint(&painter, QRect(0, 0, BUTTON_SIDE, BUTTON_SIDE), Qt::AlignLeft);
         }
         const QImage image = Render(style, c.state);
         EXPECT_EQ(image, expected);
         // The picture itself shows, not only the fill.
-        QImage fillOnly(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+        QImage fillOnly(BUTTON_SIDE, BUTTON_SIDE, QImage::Format_ARGB32_Premultiplied);
         fillOnly.fill(c.nFillRole < 0 ? QColor(Qt::transparent) : GetCurrentTheme()->GetColor(c.nFillRole));
         EXPECT_NE(image.pixelColor(22, 22), fillOnly.pixelColor(22, 22));
     }
