@@ -29,7 +29,7 @@ namespace {
 constexpr int HOT_SPOT_KIND_END_STEP = 3;
 constexpr int HOT_SPOT_KIND_CHANGE_STEP = 2;
 
-int SystemIndexOf(const CMeasureChunk* pChunk)
+int ChunkSystemIndex(const CMeasureChunk* pChunk)
 {
     const CMeasure* pMeasure = pChunk->GetMeasure();
     return pMeasure != nullptr && pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetIndex() : -1;
@@ -180,7 +180,7 @@ CLongChunkData* CLongPedalChunkData::PasteInto(CStaff* pStaff, COperationManager
     pLine->CopyPropertiesFrom(pRecorder, *this);
     for (const CLongPedalStepChunk* pStep : std::vector<CLongPedalStepChunk*>(m_steps)) {
         int nPosition = nOffset + pStep->GetPosition();
-        CMeasure* pMeasure = CarryPastMeasureEnds(pPasteMap == nullptr ? pStaff->GetMeasure(SystemIndexOf(pStep))
+        CMeasure* pMeasure = CarryPastMeasureEnds(pPasteMap == nullptr ? pStaff->GetMeasure(ChunkSystemIndex(pStep))
                                                                        : FindPastedMeasureStart(*pPasteMap, *pStep),
                                                   nPosition);
         if (pMeasure == nullptr)
@@ -224,8 +224,8 @@ int CLongPedalChunkData::GetToolId() const
 void CLongPedalChunkData::SortSteps()
 {
     std::stable_sort(m_steps.begin(), m_steps.end(), [](const CLongPedalStepChunk* a, const CLongPedalStepChunk* b) {
-        const int nSystemA = SystemIndexOf(a);
-        const int nSystemB = SystemIndexOf(b);
+        const int nSystemA = ChunkSystemIndex(a);
+        const int nSystemB = ChunkSystemIndex(b);
         return nSystemA != nSystemB ? nSystemA < nSystemB : a->GetPosition() < b->GetPosition();
     });
 }
