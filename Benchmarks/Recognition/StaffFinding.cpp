@@ -6,6 +6,7 @@
 // the resident size before it), the bytes of the blocks the recogniser still
 // holds after it, and the staves it found.
 
+#include "../PeakMemory.h"
 #include "Mac/MacMFC/Exception.h"
 #include "Recognition/ImageToolkit/Gear.h"
 #include "Recognition/PageBitmap.h"
@@ -15,42 +16,15 @@
 
 #include <QDir>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 
 namespace tv {
 namespace {
-
-// A field of /proc/self/status in kB; -1 when it cannot be read.
-long StaffFindingStatusKilobytes(const char* pszField)
-{
-    std::ifstream status("/proc/self/status");
-    const size_t nLength = std::strlen(pszField);
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, nLength, pszField) == 0 && line.size() > nLength && line[nLength] == ':')
-            return std::stol(line.substr(nLength + 1));
-    }
-    return -1;
-}
-
-// Gives freed heap back first, so that the mark starts from what is in use.
-bool ResetPeakResidentSize()
-{
-    malloc_trim(0);
-    std::ofstream clearRefs("/proc/self/clear_refs");
-    clearRefs << "5";
-    clearRefs.flush();
-    return static_cast<bool>(clearRefs);
-}
 
 void BM_FindStaves(benchmark::State& state, const std::string& path)
 {
@@ -81,17 +55,17 @@ void BM_FindStaves(benchmark::State& state, const std::string& path)
     for (auto _ : state) {
         state.PauseTiming();
         pRecognizer->FreePageBlocks();
-        if (!ResetPeakResidentSize()) {
+        if (!bench::ResetPeakResidentSize()) {
             state.SkipWithError("the resident high-water mark cannot be reset (Linux 4.0 and later)");
             return;
         }
-        const long nResidentBefore = StaffFindingStatusKilobytes("VmRSS");
+        const long nResidentBefore = bench::StatusKilobytes("VmRSS");
         state.ResumeTiming();
 
         const int nResult = pRecognizer->FindStaves(pBits);
 
         state.PauseTiming();
-        nPeakKilobytes = std::max(nPeakKilobytes, StaffFindingStatusKilobytes("VmHWM") - nResidentBefore);
+        nPeakKilobytes = std::max(nPeakKilobytes, bench::StatusKilobytes("VmHWM") - nResidentBefore);
         nHeldBytes = pRecognizer->GetHeldBlockBytes();
         const TStaffTable* pTable = std::as_const(*pRecognizer).GetStaffTable();
         nStaves = nResult == 1 && pTable != nullptr ? pTable->staffCount() : 0;

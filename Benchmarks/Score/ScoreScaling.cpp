@@ -8,6 +8,7 @@
 // of the program, so that the timed steps do not allocate from a heap that
 // held and freed the score once.
 
+#include "../PeakMemory.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/Midi.h"
@@ -42,8 +43,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -51,7 +50,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,29 +88,6 @@ private:
     IPropertiesOwner m_properties;
     CObjectIdCounter m_counter;
 };
-
-// A field of /proc/self/status in kB; -1 when it cannot be read.
-long ScalingStatusKilobytes(const char* pszField)
-{
-    std::ifstream status("/proc/self/status");
-    const size_t nLength = std::strlen(pszField);
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, nLength, pszField) == 0 && line.size() > nLength && line[nLength] == ':')
-            return std::stol(line.substr(nLength + 1));
-    }
-    return -1;
-}
-
-// Gives freed heap back first, so that the mark starts from what is in use.
-bool ResetScalingPeak()
-{
-    malloc_trim(0);
-    std::ofstream clearRefs("/proc/self/clear_refs");
-    clearRefs << "5";
-    clearRefs.flush();
-    return static_cast<bool>(clearRefs);
-}
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -299,11 +274,11 @@ void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
     int nRuns = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!ResetScalingPeak()) {
+        if (!bench::ResetPeakResidentSize()) {
             state.SkipWithError("the resident high-water mark cannot be reset (Linux 4.0 and later)");
             return;
         }
-        const long nResidentBefore = ScalingStatusKilobytes("VmRSS");
+        const long nResidentBefore = bench::StatusKilobytes("VmRSS");
         state.ResumeTiming();
 
         ScalingDocument document;
@@ -343,7 +318,7 @@ void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
             context.DrawForEditing(&dc, CRect(origin.x, origin.y, origin.x + image.width(), origin.y + image.height()));
         }
         KeepLeast(row.dPaint, MillisecondsSince(start) / 3.0, nRuns);
-        KeepLeast(row.dPeakMB, static_cast<double>(ScalingStatusKilobytes("VmHWM") - nResidentBefore) / 1024.0, nRuns);
+        KeepLeast(row.dPeakMB, static_cast<double>(bench::StatusKilobytes("VmHWM") - nResidentBefore) / 1024.0, nRuns);
 
         start = std::chrono::steady_clock::now();
         if (!SaveScalingScore(*pScore, ScalingFolder().toStdString() + "/saved.zuz")) {
