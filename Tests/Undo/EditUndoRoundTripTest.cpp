@@ -35,6 +35,7 @@
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
 #include "Undo/TimeSignatureOperations.h"
+#include "SameBytes.h"
 #include "UndoTestModel.h"
 
 #include <gtest/gtest.h>
@@ -51,16 +52,6 @@ namespace {
 using scoretest::AddHead;
 using scoretest::PlaceEvent;
 using scoretest::QUARTER;
-
-// Where two saves first differ, to say more than "not equal".
-testing::AssertionResult SameSave(const ZuzBytes& actual, const ZuzBytes& expected)
-{
-    if (actual == expected)
-        return testing::AssertionSuccess();
-    const auto mismatch = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-    return testing::AssertionFailure() << "saves of " << actual.size() << " and " << expected.size()
-                                       << " bytes differ from byte " << (mismatch.first - actual.begin());
-}
 
 // Every measure is listed by the clefs it names as its start and end clef
 // and by the key signature it names, and every measure a clef or key
@@ -174,13 +165,13 @@ public:
         EXPECT_NE(after, before);
         ASSERT_EQ(history.Undo(), 1);
         EXPECT_TRUE(LinksHold());
-        EXPECT_TRUE(SameSave(Saved(), before));
+        EXPECT_TRUE(SameBytes(before, Saved()));
         ASSERT_EQ(history.Redo(), 1);
         EXPECT_TRUE(LinksHold());
-        EXPECT_TRUE(SameSave(Saved(), after));
+        EXPECT_TRUE(SameBytes(after, Saved()));
         ASSERT_EQ(history.Undo(), 1);
         EXPECT_TRUE(LinksHold());
-        EXPECT_TRUE(SameSave(Saved(), before));
+        EXPECT_TRUE(SameBytes(before, Saved()));
     }
 
     scoretest::FirstBarDocument document{1};
@@ -470,7 +461,7 @@ TEST(EditUndoRoundTrip, AnArpeggioAddedToALoadedScoreSavesAndLoadsAgain)
     RoundTripScore third(0, 0);
     ASSERT_TRUE(load(again, third));
     EXPECT_NE(FirstEvent(third.Measure(0, 1))->GetArpeggio(), nullptr);
-    EXPECT_TRUE(SameSave(third.Saved(), again));
+    EXPECT_TRUE(SameBytes(again, third.Saved()));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
+#include "SameBytes.h"
 #include "UndoTestModel.h"
 
 #include <gtest/gtest.h>
@@ -35,17 +36,6 @@ using scoretest::AddHead;
 using scoretest::EIGHTH;
 using scoretest::PlaceEvent;
 using scoretest::TestGrid;
-
-// Equal bytes, or where they first differ.
-testing::AssertionResult SameBytes(const std::string& strExpected, const std::string& strActual)
-{
-    if (strExpected == strActual)
-        return testing::AssertionSuccess();
-    const auto mismatch = std::mismatch(strExpected.begin(), strExpected.end(), strActual.begin(), strActual.end());
-    return testing::AssertionFailure() << "first difference at byte " << (mismatch.first - strExpected.begin())
-                                       << " of " << strExpected.size() << " expected, " << strActual.size()
-                                       << " found";
-}
 
 class FileBytesUndoTest : public testing::Test {
 protected:

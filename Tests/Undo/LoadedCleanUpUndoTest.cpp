@@ -21,6 +21,7 @@
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 #include "../TestData.h"
+#include "SameBytes.h"
 #include "UndoTestModel.h"
 
 #include <QDir>
@@ -65,16 +66,6 @@ const CleanUpCase CLEAN_UPS[] = {
      }},
 };
 
-testing::AssertionResult SameFileBytes(const std::string& strExpected, const std::string& strActual)
-{
-    if (strExpected == strActual)
-        return testing::AssertionSuccess();
-    const auto mismatch = std::mismatch(strExpected.begin(), strExpected.end(), strActual.begin(), strActual.end());
-    return testing::AssertionFailure() << "first difference at byte " << (mismatch.first - strExpected.begin())
-                                       << " of " << strExpected.size() << " expected, " << strActual.size()
-                                       << " found";
-}
-
 // A fixture file loaded, with a history of its own.
 class CLoadedFixture {
 public:
@@ -104,13 +95,13 @@ public:
         manager.EndOperation();
         const std::string strAfter = Bytes();
         if (history.GetUndoCount() == nSteps) {
-            EXPECT_TRUE(SameFileBytes(strBefore, strAfter)) << "changed without a step";
+            EXPECT_TRUE(SameBytes(strBefore, strAfter)) << "changed without a step";
             return;
         }
         ASSERT_EQ(history.Undo(), 1);
-        EXPECT_TRUE(SameFileBytes(strBefore, Bytes())) << "undo";
+        EXPECT_TRUE(SameBytes(strBefore, Bytes())) << "undo";
         ASSERT_EQ(history.Redo(), 1);
-        EXPECT_TRUE(SameFileBytes(strAfter, Bytes())) << "redo";
+        EXPECT_TRUE(SameBytes(strAfter, Bytes())) << "redo";
     }
     CStaff* Staff(int nIndex) const { return score.GetPart(0)->GetSystemManager()->GetStaff(nIndex); }
 
