@@ -14,7 +14,8 @@
 namespace tv {
 namespace {
 
-// The vertical line between groups of buttons, as high as a standard button.
+// The width of the vertical lines between groups of buttons; they are as
+// high as a standard button.
 constexpr int SEPARATOR_WIDTH = 2;
 
 // The pages in tab order; the symbol locator is never shown.

@@ -1,3 +1,5 @@
+#include "../App/AppTestSupport.h"
+
 #include "Mac/MacMFC/Menu.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
@@ -237,6 +239,26 @@ TEST(ThemeKaraokeColors, AreReadAndWrittenThroughTheSettings)
     light.SetKaraokeColor(1, 0x111111);
     SetSettings(pPrevious);
     EXPECT_EQ(owner.GetVisibleDword(PROPERTY_KARAOKE_CURRENT_LYRIC_LIGHT), 0x123456u);
+}
+
+// The application's settings hold both themes' colours with their defaults,
+// and the current theme reads its own.
+TEST(ThemeKaraokeColors, TheApplicationRegistersBothThemesColours)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    const std::pair<UINT, DWORD> defaults[] = {
+        {PROPERTY_KARAOKE_BACKGROUND_LIGHT, 0xFFFFFF}, {PROPERTY_KARAOKE_CURRENT_LYRIC_LIGHT, 0x8000FF},
+        {PROPERTY_KARAOKE_LYRIC_TEXT_LIGHT, 0x800040}, {PROPERTY_KARAOKE_BACKGROUND_DARK, 0x000000},
+        {PROPERTY_KARAOKE_CURRENT_LYRIC_DARK, 0x00FFFF}, {PROPERTY_KARAOKE_LYRIC_TEXT_DARK, 0xFFFFFF},
+    };
+    for (const auto& [nId, crDefault] : defaults) {
+        SCOPED_TRACE(nId);
+        EXPECT_EQ(app.GetVisibleDword(nId), crDefault);
+        app.SetVisibleDword(nId, crDefault ^ 0x010101);
+        EXPECT_EQ(app.GetVisibleDword(nId), crDefault ^ 0x010101);
+        app.SetVisibleDword(nId, crDefault);
+    }
+    EXPECT_EQ(GetCurrentTheme()->GetKaraokeColor(1), 0x8000FFu);
 }
 
 } // namespace
