@@ -30,10 +30,12 @@
 #include "UI/ChildFrame.h"
 #include "UI/ScoreFrame.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPalette>
 #include <QSettings>
 #include <QSplashScreen>
 #include <QStandardPaths>
@@ -101,6 +103,9 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
     // The dark theme is never asked for: the platform's colour scheme is not consulted.
     m_pTheme = std::make_unique<CLightTheme>();
     SetCurrentTheme(m_pTheme.get());
+    QPalette palette = QGuiApplication::palette();
+    m_pTheme->ApplyToPalette(palette);
+    QApplication::setPalette(palette);
     TVQtActionManager::SetRegistration(kRegisterTonvia4App, &CTonvia4App::RegisterCommands);
 }
 
@@ -608,6 +613,14 @@ void CTonvia4App::RegisterProperties()
         {1567, 0x0AD500}, {1568, 0xF9EDD7}, {1569, 0x86C888}, {1570, 0xA44142},
     };
     for (const auto& [nId, crDefault] : kColors)
+        DeclareProperty<CPropertyItem_dword>(set, nId, crDefault);
+    // The karaoke view's colours, one set per theme.
+    static constexpr std::pair<UINT, DWORD> KARAOKE_COLORS[] = {
+        {PROPERTY_KARAOKE_BACKGROUND_LIGHT, 0xFFFFFF}, {PROPERTY_KARAOKE_CURRENT_LYRIC_LIGHT, 0x8000FF},
+        {PROPERTY_KARAOKE_LYRIC_TEXT_LIGHT, 0x800040}, {PROPERTY_KARAOKE_BACKGROUND_DARK, 0x000000},
+        {PROPERTY_KARAOKE_CURRENT_LYRIC_DARK, 0x00FFFF}, {PROPERTY_KARAOKE_LYRIC_TEXT_DARK, 0xFFFFFF},
+    };
+    for (const auto& [nId, crDefault] : KARAOKE_COLORS)
         DeclareProperty<CPropertyItem_dword>(set, nId, crDefault);
     CTonvia4Doc::DeclareSharedProperties(*this);
 }

@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
+#include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/StartupRegistration.h"
 #include "Recognition/ImageToolkit/TiffFile.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[])
             pApp->SetLowResolutionCorrected(TRUE);
     });
     tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
+    tv::SetMenuTitleStyleBuilder(&tv::CurrentThemeTitleLabelStyleSheet);
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     tv::SetStatusBarWidgetMakers(

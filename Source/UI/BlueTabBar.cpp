@@ -1,6 +1,7 @@
 #include "UI/BlueTabBar.h"
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "UI/Theme.h"
 #include "UI/ToolBtnStyle.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,10 @@
 
 namespace tv {
 namespace {
+
+// The width of the vertical lines between groups of buttons; they are as
+// high as a standard button.
+constexpr int SEPARATOR_WIDTH = 2;
 
 // The pages in tab order; the symbol locator is never shown.
 const std::pair<int, const char*> kPages[] = {
@@ -42,8 +47,15 @@ CBlueTabBar::CBlueTabBar(QWidget* pParent)
     tabFont.setPointSizeF(tabFont.pointSizeF() * 1.2);
     tabFont.setBold(true);
     m_pTabs->tabBar()->setFont(tabFont);
+    const CTheme* pTheme = GetCurrentTheme();
+    if (pTheme != nullptr) {
+        setStyleSheet(pTheme->GetTabBarStyleSheet());
+        m_pTabs->setStyleSheet(pTheme->GetTabWidgetStyleSheet());
+    }
     for (const auto& [nBit, pszTitle] : kPages) {
         auto* pPage = new QWidget(m_pTabs);
+        if (pTheme != nullptr)
+            pPage->setStyleSheet(pTheme->GetTabPageStyleSheet());
         auto* pLayout = new QHBoxLayout(pPage);
         pLayout->setContentsMargins(4, 2, 4, 2);
         pLayout->setSpacing(2);
@@ -101,6 +113,8 @@ void CBlueTabBar::AddSeparator(int nPageBit)
     auto* pLine = new QFrame(pPage);
     pLine->setFrameShape(QFrame::VLine);
     pLine->setFrameShadow(QFrame::Sunken);
+    if (const CTheme* pTheme = GetCurrentTheme())
+        pLine->setStyleSheet(pTheme->GetSeparatorStyleSheet(SEPARATOR_WIDTH, kStandardButton.height()));
     PageLayout(pPage)->addWidget(pLine);
 }
 

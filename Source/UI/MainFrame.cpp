@@ -14,6 +14,7 @@
 #include "Resources/MenuTemplates.h"
 #include "Settings/PropertiesOwner.h"
 #include "UI/BlueTabBar.h"
+#include "UI/Theme.h"
 #include "Win/DynamicDataExchange.h"
 
 #include <QCoreApplication>
@@ -136,6 +137,8 @@ CMainFrame::CMainFrame() : m_pDDEState(std::make_unique<CDDEState>())
     setCentralWidget(m_pCentralWidget);
     m_pStatusBar = new QStatusBar(this);
     m_pStatusBar->setObjectName("statusbar");
+    if (const CTheme* pTheme = GetCurrentTheme())
+        m_pStatusBar->setStyleSheet(pTheme->GetStatusBarStyleSheet());
     setStatusBar(m_pStatusBar);
     setWindowTitle(QString());
     QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, this,

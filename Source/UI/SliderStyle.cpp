@@ -1,10 +1,12 @@
 #include "UI/SliderStyle.h"
 
+#include "UI/ImageStyleSheets.h"
+
 namespace tv {
 
-QString SliderStyleSheet(int, int, int, int, int)
+QString SliderStyleSheet(int nGroove, int nHandle, int nPressed, int nHover, int nDisabled)
 {
-    return {};
+    return BuildSliderStyleSheet(nGroove, nHandle, nPressed, nHover, nDisabled);
 }
 
 } // namespace tv

@@ -5,8 +5,8 @@
 
 namespace tv {
 
-// A QSlider style sheet: a groove part from the first two values and a
-// handle part from the last three. Empty until the themes come.
-QString SliderStyleSheet(int nGroove1, int nGroove2, int nHandle1, int nHandle2, int nHandle3);
+// The framework's slider controls' sheet: groove and handle images, then the
+// handle's pressed, hover and disabled images (BuildSliderStyleSheet).
+QString SliderStyleSheet(int nGroove, int nHandle, int nPressed, int nHover, int nDisabled);
 
 } // namespace tv

@@ -1,6 +1,7 @@
 #include "UI/Theme.h"
 
 #include "Resources/CommandIconTables.h"
+#include "Settings/PropertiesOwner.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -55,6 +56,18 @@ int CTheme::GetCommandIcon(int nCommand, int nState, int nVariant, bool bWide) c
     return LookUpCommandIcon(*this, nCommand, GetIconColumn(nState), nVariant, bWide);
 }
 
+COLORREF CTheme::GetKaraokeColor(int nIndex) const
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    return pSettings != nullptr ? pSettings->GetVisibleDword(GetKaraokeColorProperty(nIndex)) : 0;
+}
+
+void CTheme::SetKaraokeColor(int nIndex, COLORREF crColor) const
+{
+    if (IPropertiesOwner* pSettings = GetSettings())
+        pSettings->SetVisibleDword(GetKaraokeColorProperty(nIndex), crColor);
+}
+
 CLightTheme::CLightTheme()
 {
     static const char* const COLOR_NAMES[28] = {
@@ -83,7 +96,9 @@ int CLightTheme::GetIconColumn(int nState) const
 
 UINT CLightTheme::GetKaraokeColorProperty(int nIndex) const
 {
-    return nIndex == 1 ? 1446 : nIndex == 2 ? 1447 : 1445;
+    return nIndex == 1   ? PROPERTY_KARAOKE_CURRENT_LYRIC_LIGHT
+           : nIndex == 2 ? PROPERTY_KARAOKE_LYRIC_TEXT_LIGHT
+                         : PROPERTY_KARAOKE_BACKGROUND_LIGHT;
 }
 
 CDarkTheme::CDarkTheme()
@@ -115,7 +130,9 @@ int CDarkTheme::GetIconColumn(int nState) const
 
 UINT CDarkTheme::GetKaraokeColorProperty(int nIndex) const
 {
-    return nIndex == 1 ? 8386 : nIndex == 2 ? 8387 : 8385;
+    return nIndex == 1   ? PROPERTY_KARAOKE_CURRENT_LYRIC_DARK
+           : nIndex == 2 ? PROPERTY_KARAOKE_LYRIC_TEXT_DARK
+                         : PROPERTY_KARAOKE_BACKGROUND_DARK;
 }
 
 CTheme* GetCurrentTheme()

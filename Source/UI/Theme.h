@@ -6,8 +6,11 @@
 #include "Mac/MacMFC/WinApi/WinUser.h"
 
 #include <QColor>
+#include <QString>
 
 #include <map>
+
+class QPalette;
 
 namespace tv {
 
@@ -43,6 +46,15 @@ enum ThemeColorRole {
     THEME_MARK_3 = 27,
 };
 
+// The karaoke view's colours (COLORREF) in the application's visible
+// settings, one property per theme.
+constexpr UINT PROPERTY_KARAOKE_BACKGROUND_LIGHT = 1445;
+constexpr UINT PROPERTY_KARAOKE_CURRENT_LYRIC_LIGHT = 1446;
+constexpr UINT PROPERTY_KARAOKE_LYRIC_TEXT_LIGHT = 1447;
+constexpr UINT PROPERTY_KARAOKE_BACKGROUND_DARK = 8385;
+constexpr UINT PROPERTY_KARAOKE_CURRENT_LYRIC_DARK = 8386;
+constexpr UINT PROPERTY_KARAOKE_LYRIC_TEXT_DARK = 8387;
+
 // Button states of the command icons and the widget styles.
 constexpr int THEME_STATE_NORMAL = 0;
 constexpr int THEME_STATE_HOVER = 1;
@@ -68,6 +80,29 @@ public:
     int GetCommandIcon(int nCommand, int nState, int nVariant, bool bWide) const;
     // A role's colour; a role outside 0-27 throws std::out_of_range.
     const QColor& GetColor(int nRole) const { return m_colors.at(nRole); }
+
+    // Karaoke colour of the index as the application's settings hold it for
+    // this theme; 0 without settings. Setting it stores it at once.
+    COLORREF GetKaraokeColor(int nIndex) const;
+    void SetKaraokeColor(int nIndex, COLORREF crColor) const;
+
+    // Writes the theme's roles into the palette as solid brushes, the same
+    // colour for the active and inactive groups; other roles keep theirs.
+    void ApplyToPalette(QPalette& palette) const;
+
+    // Style sheets, colours written "#rrggbb". The mode tab bar: its tab
+    // widget, the band behind the tabs, each page and the vertical lines
+    // between button groups.
+    QString GetTabWidgetStyleSheet() const;
+    QString GetTabBarStyleSheet() const;
+    QString GetTabPageStyleSheet() const;
+    QString GetSeparatorStyleSheet(int nWidth, int nHeight) const;
+    QString GetToolBarStyleSheet() const;
+    QString GetStatusBarStyleSheet() const;
+    // The title line of a context menu.
+    QString GetTitleLabelStyleSheet() const;
+    // Tool buttons that show text: normal, hover, checked, pressed, disabled.
+    QString GetTextToolButtonStyleSheet() const;
 
 protected:
     // Fills the roles from the application's palette in force now; the
@@ -100,6 +135,10 @@ public:
 CTheme* GetCurrentTheme();
 // For the application object, which owns the theme.
 void SetCurrentTheme(CTheme* pTheme);
+
+// The current theme's sheet of context-menu titles; empty without a theme.
+// The framework's menus reach it through their hook.
+QString CurrentThemeTitleLabelStyleSheet();
 
 // A role's colour of the current theme as red | green << 8 | blue << 16 |
 // (255 - alpha) << 24. An unknown role throws std::out_of_range.

@@ -9,11 +9,14 @@
 #include "Mac/MacMFC/View.h"
 #include "../TestData.h"
 #include "../TestWinApp.h"
+#include "ToolButtonPicture.h"
 #include "TonviaMultiDocTemplate.h"
 #include "Tonvia4Doc.h"
 #include "UI/BlueTabBar.h"
 #include "UI/ChildFrame.h"
 #include "UI/MainFrame.h"
+#include "UI/Theme.h"
+#include "UI/ToolBtn.h"
 #include "Mac/MacMFC/Menu.h"
 
 #include <QDropEvent>
@@ -144,6 +147,28 @@ TEST(MainFrame, TheFormAndPagesHaveTheirNames)
     EXPECT_NE(bar.FindCommandButton(PAGE_IMAGE_EDITOR, 33194), nullptr);
     EXPECT_NE(bar.FindCommandButton(PAGE_NOTE_EDITOR, 34110), nullptr);
     EXPECT_EQ(bar.FindCommandButton(PAGE_PRINT_PREVIEW, 57601), nullptr);
+}
+
+// The status bar takes the theme's background; its picture buttons go on
+// drawing their pictures under the sheet.
+TEST(MainFrame, TheStatusBarWearsTheThemesSheet)
+{
+    const CTheme& theme = *GetCurrentTheme();
+    CMainFrame& frame = apptest::MainWindow();
+    ASSERT_NE(frame.statusBar(), nullptr);
+    EXPECT_EQ(frame.statusBar()->styleSheet(), theme.GetStatusBarStyleSheet());
+
+    QStatusBar bar;
+    bar.setStyleSheet(theme.GetStatusBarStyleSheet());
+    auto* pButton = new CTVToolBtn(QSize(24, 18), 903, &bar);
+    bar.addWidget(pButton);
+    bar.resize(200, 24);
+    bar.show();
+    const QImage expected =
+        uitest::ExpectedToolButtonPicture(pButton->size(), theme.GetCommandIcon(903, THEME_STATE_NORMAL, 0, false));
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(uitest::GrabbedPicture(*pButton), expected);
+    EXPECT_TRUE(pButton->text().isEmpty());
 }
 
 TEST(MainFrame, MenusOfABarAreBuiltOnce)

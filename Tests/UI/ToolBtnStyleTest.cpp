@@ -45,6 +45,17 @@ QString StyleIconPath(int nId)
     return LookUpBitmapResourcePath(nId, BITMAP_KIND_IMAGE).ToQString();
 }
 
+// The style the button owns. Under a page's style sheet Qt draws through a
+// wrapper of it, so it is looked up among the button's children.
+const TVQtToolBtnStyle* OwnToolButtonStyle(const QToolButton* pButton)
+{
+    for (const QObject* pChild : pButton->children()) {
+        if (const auto* pStyle = dynamic_cast<const TVQtToolBtnStyle*>(pChild))
+            return pStyle;
+    }
+    return nullptr;
+}
+
 std::array<int, 4> ThemeIcons(int nCommand, bool bWide)
 {
     std::array<int, 4> icons;
@@ -186,7 +197,7 @@ TEST(ApplyToolButtonStyle, EveryModePageButtonShowsItsPicture)
             EXPECT_TRUE(pButton->text().isEmpty());
             EXPECT_EQ(pButton->toolTip(), GetCommandStrings(nCommand).strToolTip.ToQString());
             EXPECT_FALSE(pButton->toolTip().isEmpty());
-            const auto* pStyle = dynamic_cast<const TVQtToolBtnStyle*>(pButton->style());
+            const TVQtToolBtnStyle* pStyle = OwnToolButtonStyle(pButton);
             ASSERT_NE(pStyle, nullptr);
             EXPECT_EQ(pStyle->GetIcons(), ThemeIcons(nCommand, false));
             ++nButtons;
@@ -198,7 +209,7 @@ TEST(ApplyToolButtonStyle, EveryModePageButtonShowsItsPicture)
         const QToolButton* pButton = bar.FindCommandButton(PAGE_NOTE_EDITOR, nCommand);
         ASSERT_NE(pButton, nullptr) << nCommand;
         EXPECT_EQ(pButton->size(), size) << nCommand;
-        EXPECT_NE(dynamic_cast<const TVQtToolBtnStyle*>(pButton->style()), nullptr) << nCommand;
+        EXPECT_NE(OwnToolButtonStyle(pButton), nullptr) << nCommand;
     }
 }
 

@@ -18,6 +18,8 @@ namespace {
 
 constexpr UINT kItemWasDisabled = MF_GRAYED | MF_DISABLED;
 
+MenuTitleStyleBuilder g_pfnMenuTitleStyleBuilder = nullptr;   // GUI thread only
+
 TVQtAction* NewSeparator(QWidget* pMenu)
 {
     auto* pSeparator = new TVQtAction(pMenu);
@@ -207,6 +209,11 @@ BOOL CMenu::InsertMenu(QWidget* pMenu, int nIDOrPosition, UINT nFlags, UINT_PTR 
     return TRUE;
 }
 
+void SetMenuTitleStyleBuilder(MenuTitleStyleBuilder pfnBuilder)
+{
+    g_pfnMenuTitleStyleBuilder = pfnBuilder;
+}
+
 TVQtContextMenuTitleAction::TVQtContextMenuTitleAction(const QString& strTitle, QObject* pParent)
     : QWidgetAction(pParent)
     , m_strTitle(strTitle)
@@ -215,7 +222,10 @@ TVQtContextMenuTitleAction::TVQtContextMenuTitleAction(const QString& strTitle, 
 
 QWidget* TVQtContextMenuTitleAction::createWidget(QWidget* pParent)
 {
-    return new QLabel(m_strTitle, pParent);
+    auto* pLabel = new QLabel(m_strTitle, pParent);
+    if (g_pfnMenuTitleStyleBuilder != nullptr)
+        pLabel->setStyleSheet(g_pfnMenuTitleStyleBuilder());
+    return pLabel;
 }
 
 void TVQtContextMenuTitleAction::deleteWidget(QWidget* pWidget)

@@ -80,6 +80,11 @@ public:
     QWidget* m_hMenu;   // what the item operations act on; null once destroyed
 };
 
+// The style sheet of context-menu title lines; the theme above the framework
+// installs the builder, without one the titles keep the menu's look.
+using MenuTitleStyleBuilder = QString (*)();
+void SetMenuTitleStyleBuilder(MenuTitleStyleBuilder pfnBuilder);
+
 // A context menu's title line.
 class TVQtContextMenuTitleAction : public QWidgetAction {
 public:
