@@ -1,8 +1,10 @@
 #include "ImageEditor/ThresholdDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Controls/StyledComboBox.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/Paths.h"
@@ -16,8 +18,10 @@
 #include "Tonvia4.h"
 #include "UI/MainFrame.h"
 #include "UI/SliderStyle.h"
+#include "UI/ThemeComboBoxStyle.h"
 #include "UI/ToolBtn.h"
 #include "UI/ToolSearchWidget.h"
+#include "UI/WindowStyle.h"
 
 #include <QCoreApplication>
 
@@ -36,6 +40,8 @@ int main(int argc, char* argv[])
     });
     tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
     tv::SetMenuTitleStyleBuilder(&tv::CurrentThemeTitleLabelStyleSheet);
+    tv::SetComboBoxStyleFactory(&tv::NewThemeComboBoxStyle);
+    tv::SetSubWindowStyleFactory(&tv::NewWindowStyle);
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     tv::SetStatusBarWidgetMakers(

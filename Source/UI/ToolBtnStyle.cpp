@@ -74,17 +74,23 @@ void TVQtToolBtnStyle::DrawIcon(int nIconId, const QRect& rect, QPainter* pPaint
         icon.paint(pPainter, rect, Qt::AlignLeft, QIcon::Normal, QIcon::Off);
 }
 
+std::array<int, 4> GetCommandStateIcons(int nCommand, bool bWide)
+{
+    std::array<int, 4> icons = {};
+    if (const CTheme* pTheme = GetCurrentTheme()) {
+        for (int nState = THEME_STATE_NORMAL; nState <= THEME_STATE_DISABLED; ++nState)
+            icons[nState] = pTheme->GetCommandIcon(nCommand, nState, 0, bWide);
+    }
+    return icons;
+}
+
 void ApplyToolButtonStyle(QToolButton* pButton, int nCommand, bool bWide)
 {
-    const CTheme* pTheme = GetCurrentTheme();
-    if (pButton == nullptr || pTheme == nullptr)
+    if (pButton == nullptr || GetCurrentTheme() == nullptr)
         return;
-    std::array<int, 4> icons;
-    for (int nState = THEME_STATE_NORMAL; nState <= THEME_STATE_DISABLED; ++nState)
-        icons[nState] = pTheme->GetCommandIcon(nCommand, nState, 0, bWide);
     // The button is the style's parent, so that the style goes with it.
     QStyle* pOld = pButton->style();
-    auto* pStyle = new TVQtToolBtnStyle(icons);
+    auto* pStyle = new TVQtToolBtnStyle(GetCommandStateIcons(nCommand, bWide));
     pStyle->setParent(pButton);
     pButton->setStyle(pStyle);
     if (pOld != nullptr && pOld->parent() == pButton)

@@ -27,6 +27,10 @@ private:
     std::array<int, 4> m_icons;
 };
 
+// The current theme's pictures of a command in the button states 0-3
+// (variant 0, wide pictures when bWide); zeros without a theme.
+std::array<int, 4> GetCommandStateIcons(int nCommand, bool bWide);
+
 // Gives the button a new style of the current theme's pictures of the command
 // (states 0-3, variant 0, wide pictures when bWide) and deletes the style it
 // had from here before. The button owns the style; its command and action

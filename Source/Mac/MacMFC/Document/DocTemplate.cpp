@@ -13,8 +13,10 @@
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -22,6 +24,26 @@ namespace tv {
 namespace {
 
 constexpr const char* kSubWindowIcon = ":/icons/sub_window/TV64_logo.png";
+
+SubWindowStyleFactory& SubWindowStyleMaker()
+{
+    static SubWindowStyleFactory factory;   // GUI thread only
+    return factory;
+}
+
+// A widget does not own its style: as the sub-window's child the style goes
+// with it.
+void InstallSubWindowStyle(QMdiSubWindow* pSubWindow)
+{
+    const SubWindowStyleFactory& factory = SubWindowStyleMaker();
+    if (pSubWindow == nullptr || !factory)
+        return;
+    QStyle* pStyle = factory();
+    if (pStyle == nullptr)
+        return;
+    pStyle->setParent(pSubWindow);
+    pSubWindow->setStyle(pStyle);
+}
 
 // Whether the document is still one of the template's.
 bool HasDocument(const CDocTemplate& docTemplate, const CDocument* pDocument)
@@ -35,6 +57,11 @@ bool HasDocument(const CDocTemplate& docTemplate, const CDocument* pDocument)
 }
 
 } // namespace
+
+void SetSubWindowStyleFactory(SubWindowStyleFactory factory)
+{
+    SubWindowStyleMaker() = std::move(factory);
+}
 
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 
@@ -146,7 +173,7 @@ void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL b
     QMdiArea* pArea = pMainFrame != nullptr ? pMainFrame->GetMDIArea() : nullptr;
     QWidget* pWidget = pFrame->m_hWnd;
     if (pArea != nullptr && !IsSpecialHandle(pWidget)) {
-        pArea->addSubWindow(pWidget);
+        InstallSubWindowStyle(pArea->addSubWindow(pWidget));
         if (pArea->viewMode() != QMdiArea::TabbedView)
             pWidget->adjustSize();
     }

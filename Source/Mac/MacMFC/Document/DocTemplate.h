@@ -6,6 +6,10 @@
 #include "Mac/MacMFC/CmdTarget.h"
 #include "Mac/MacMFC/String.h"
 
+#include <functional>
+
+class QStyle;
+
 namespace tv {
 
 class CDocument;
@@ -83,5 +87,11 @@ protected:
     // it loads its strings.
     CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass);
 };
+
+// Makes the style of each MDI sub-window a template adds, so that the
+// framework does not depend on the user interface that draws it. The
+// sub-window owns the style. An empty factory leaves the application's style.
+using SubWindowStyleFactory = std::function<QStyle*()>;
+void SetSubWindowStyleFactory(SubWindowStyleFactory factory);
 
 } // namespace tv
