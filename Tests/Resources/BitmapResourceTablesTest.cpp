@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace tv {
 namespace {
@@ -151,6 +152,21 @@ TEST(BitmapResourceTables, EveryIconPathLoads)
             else
                 EXPECT_TRUE(size == QSize(30, 45) || size == QSize(68, 30)) << size.width() << "x" << size.height();
         }
+    }
+}
+
+// The document windows' icon and the application's window icon are named
+// outside the tables; the TIFF one needs Qt's image-format plugin.
+TEST(BitmapResourceTables, TheProgramLogosLoad)
+{
+    const std::pair<const char*, QSize> logos[] = {
+        {":/icons/sub_window/TV64_logo.png", QSize(32, 32)},
+        {":/logo/TV64_Window_Logo.tif", QSize(256, 256)},
+    };
+    for (const auto& [pszPath, size] : logos) {
+        QImageReader reader(pszPath);
+        const QImage image = reader.read();
+        EXPECT_EQ(image.size(), size) << pszPath << ": " << reader.errorString().toStdString();
     }
 }
 

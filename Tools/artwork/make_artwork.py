@@ -16,6 +16,7 @@ import sys
 import tempfile
 
 import fontforge
+from PIL import Image
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 TABLES = os.path.join(ROOT, "Source", "Resources", "BitmapResourceTables.cpp")
@@ -963,6 +964,29 @@ def contact_sheet(icon_files, cursor_bits_by_file, resources, dest):
     os.unlink(name)
 
 
+def logo_svg(out, size):
+    """The program's logo: a white treble clef on a blue rounded square."""
+    polys, _ = out.music(0x6F)
+    scale, dx, dy = fit(polys, size, size, size * 0.14)
+    body = ('<rect width="%s" height="%s" rx="%s" fill="#2a64b4"/>\n<path fill="#ffffff" d="%s"/>\n'
+            % (size, size, fmt(size * 0.2), polys_to_path(polys, scale, dx, dy, size)))
+    return svg(size, size, body)
+
+
+def logos(out, resources):
+    """The document windows' icon (PNG) and the application's window icon (TIFF)."""
+    sub_window = "icons/sub_window/TV64_logo.png"
+    render_png(logo_svg(out, 32), os.path.join(resources, sub_window))
+    window = "logo/TV64_Window_Logo.tif"
+    with tempfile.NamedTemporaryFile(suffix=".png", delete=False) as f:
+        name = f.name
+    render_png(logo_svg(out, 256), name)
+    os.makedirs(os.path.join(resources, "logo"), exist_ok=True)
+    Image.open(name).save(os.path.join(resources, window), compression="tiff_deflate")
+    os.unlink(name)
+    return [sub_window, window]
+
+
 def main():
     resources = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "Resources")
     sheet = os.path.join(ROOT, "Tools", "artwork", "contact_sheet.png") if len(sys.argv) <= 1 else \
@@ -981,13 +1005,14 @@ def main():
             render_png(picture, dest)
         else:
             write(dest, picture)
+    logo_files = logos(out, resources)
     bits = {}
     for path in sorted(set(cursors.values())):
         rel = path[2:]
         name = os.path.basename(rel)[:-4]
         bits[rel] = cursor_bits(out, name)
         write(os.path.join(resources, rel), cursor_file(*bits[rel]))
-    write(os.path.join(resources, "Icons.qrc"), qrc(icon_files))
+    write(os.path.join(resources, "Icons.qrc"), qrc(icon_files | set(logo_files)))
     write(os.path.join(resources, "Cursors.qrc"), qrc(bits))
     contact_sheet(icon_files, bits, resources, sheet)
     print("%d icon files, %d cursor files" % (len(icon_files), len(bits)))
