@@ -10,6 +10,7 @@
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "../Recognition/CapturedMessageBoxes.h"
 #include "../Recognition/ImageToolkit/ToolkitTestImages.h"
+#include "ImageEditorShots.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -418,6 +419,7 @@ public:
             ++m_nAsked;
             m_strShownPath = qobject_cast<QLineEdit*>(GetDlgItem(pDialog, CPdfToTiffFileExistDlg::IDC_FILE_PATH))->text();
             m_strTitle = pDialog->windowTitle();
+            SaveShotIfAsked(pDialog, "pdf-file-exists");
             if (nChoice >= 0)
                 qobject_cast<QRadioButton*>(GetDlgItem(pDialog, CPdfToTiffFileExistDlg::IDC_CONVERT_AGAIN + nChoice))
                     ->setChecked(true);
@@ -531,6 +533,7 @@ TEST(ConvertPdfToTiff, CancelStopsTheConverterAndLeavesNoTiff)
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
             if (pWidget->objectName() == "CPDFtoTIFFDlg" && pWidget->isVisible()) {
                 bNoticeShown = true;
+                SaveShotIfAsked(pWidget, "pdf-conversion-notice");
                 strNoticePdf = qobject_cast<QLineEdit*>(GetDlgItem(pWidget, CPDFtoTIFFDlg::IDC_PDF_PATH))->text();
             }
         }
