@@ -40,14 +40,14 @@ QString ImageInfoText(const char* pszText)
     return QCoreApplication::translate("CImageInfoDlg", pszText);
 }
 
-CString LoadedText(UINT nID)
+CString ImageInfoCaption(UINT nID)
 {
     CString strText;
     strText.LoadString(nID);
     return strText;
 }
 
-QFrame* MakeSunkenPanel(QFrame* pFrame, const char* pszName)
+QFrame* MakeImageInfoPanel(QFrame* pFrame, const char* pszName)
 {
     pFrame->setObjectName(pszName);
     pFrame->setFrameShape(QFrame::Panel);
@@ -55,7 +55,7 @@ QFrame* MakeSunkenPanel(QFrame* pFrame, const char* pszName)
     return pFrame;
 }
 
-QLabel* MakeValueLabel(QWidget* pParent, const char* pszName, int nID)
+QLabel* MakeImageInfoValue(QWidget* pParent, const char* pszName, int nID)
 {
     auto* pLabel = new QLabel(pParent);
     pLabel->setObjectName(pszName);
@@ -74,20 +74,20 @@ TVQtDialog* BuildImageInfoForm(CImageInfoDlg* pDlg)
     pDialog->resize(582, 418);
     auto* pGrid = new QGridLayout(pForm);
 
-    auto* pPreview = MakeSunkenPanel(new TVQtPaintFrame(pForm), "framePreview");
+    auto* pPreview = MakeImageInfoPanel(new TVQtPaintFrame(pForm), "framePreview");
     pPreview->setMinimumSize(300, 400);
     RegisterDialogItem(pPreview, CImageInfoDlg::IDC_PREVIEW);
     pGrid->addWidget(pPreview, 0, 0, 6, 1);
 
-    auto* pFileFrame = MakeSunkenPanel(new QFrame(pForm), "frame");
+    auto* pFileFrame = MakeImageInfoPanel(new QFrame(pForm), "frame");
     auto* pFileLayout = new QFormLayout(pFileFrame);
-    pFileLayout->addRow(ImageInfoText("Title:"), MakeValueLabel(pFileFrame, "labelTitle", CImageInfoDlg::IDC_TITLE));
-    pFileLayout->addRow(ImageInfoText("Page:"), MakeValueLabel(pFileFrame, "labelPage", CImageInfoDlg::IDC_PAGE));
-    pFileLayout->addRow(ImageInfoText("Type:"), MakeValueLabel(pFileFrame, "labelType", CImageInfoDlg::IDC_TYPE));
-    pFileLayout->addRow(ImageInfoText("Folder:"), MakeValueLabel(pFileFrame, "labelFolder", CImageInfoDlg::IDC_FOLDER));
+    pFileLayout->addRow(ImageInfoText("Title:"), MakeImageInfoValue(pFileFrame, "labelTitle", CImageInfoDlg::IDC_TITLE));
+    pFileLayout->addRow(ImageInfoText("Page:"), MakeImageInfoValue(pFileFrame, "labelPage", CImageInfoDlg::IDC_PAGE));
+    pFileLayout->addRow(ImageInfoText("Type:"), MakeImageInfoValue(pFileFrame, "labelType", CImageInfoDlg::IDC_TYPE));
+    pFileLayout->addRow(ImageInfoText("Folder:"), MakeImageInfoValue(pFileFrame, "labelFolder", CImageInfoDlg::IDC_FOLDER));
     pGrid->addWidget(pFileFrame, 0, 1);
 
-    auto* pPageFrame = MakeSunkenPanel(new QFrame(pForm), "frame_2");
+    auto* pPageFrame = MakeImageInfoPanel(new QFrame(pForm), "frame_2");
     auto* pPageGrid = new QGridLayout(pPageFrame);
     struct ValueRow {
         const char* pszCaption;
@@ -108,13 +108,13 @@ TVQtDialog* BuildImageInfoForm(CImageInfoDlg* pDlg)
     int nRow = 0;
     for (const ValueRow& row : rows) {
         pPageGrid->addWidget(new QLabel(ImageInfoText(row.pszCaption), pPageFrame), nRow, 0);
-        pPageGrid->addWidget(MakeValueLabel(pPageFrame, row.pszValue, row.nValueID), nRow, 1);
+        pPageGrid->addWidget(MakeImageInfoValue(pPageFrame, row.pszValue, row.nValueID), nRow, 1);
         if (row.pszUnit != nullptr) {
-            QLabel* pUnit = MakeValueLabel(pPageFrame, row.pszUnit, row.nUnitID);
+            QLabel* pUnit = MakeImageInfoValue(pPageFrame, row.pszUnit, row.nUnitID);
             // Wide enough for every unit, so that changing it keeps the form.
             int nWidest = 0;
             for (UINT nID : {IDS_UNIT_PIXELS, IDS_UNIT_DPI, IDS_UNIT_INCHES, IDS_UNIT_MM, IDS_UNIT_DPMM})
-                nWidest = std::max(nWidest, pUnit->fontMetrics().horizontalAdvance(LoadedText(nID).ToQString()));
+                nWidest = std::max(nWidest, pUnit->fontMetrics().horizontalAdvance(ImageInfoCaption(nID).ToQString()));
             pUnit->setMinimumWidth(nWidest);
             pPageGrid->addWidget(pUnit, nRow, 2);
         }
@@ -262,8 +262,8 @@ void CImageInfoDlg::FillValues()
     SetDlgItemInt(IDC_VERTICAL_RESOLUTION, bMillimetres ? (nPelsY + 500) / 1000 : nDpiY);
     static constexpr UINT SIZE_CAPTIONS[] = {IDS_UNIT_PIXELS, IDS_UNIT_INCHES, IDS_UNIT_MM};
     static constexpr UINT RESOLUTION_CAPTIONS[] = {IDS_UNIT_DPI, IDS_UNIT_DPI, IDS_UNIT_DPMM};
-    const CString strSize = LoadedText(SIZE_CAPTIONS[nUnit]);
-    const CString strResolution = LoadedText(RESOLUTION_CAPTIONS[nUnit]);
+    const CString strSize = ImageInfoCaption(SIZE_CAPTIONS[nUnit]);
+    const CString strResolution = ImageInfoCaption(RESOLUTION_CAPTIONS[nUnit]);
     SetDlgItemText(IDC_WIDTH_UNIT, strSize);
     SetDlgItemText(IDC_HEIGHT_UNIT, strSize);
     SetDlgItemText(IDC_HORIZONTAL_RESOLUTION_UNIT, strResolution);

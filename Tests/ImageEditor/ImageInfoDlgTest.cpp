@@ -50,15 +50,15 @@ TEST(ImageInfoDlg, TheFileNameSplitsIntoTitleTypeAndFolder)
 }
 
 // The application's settings with the unit property, for one test.
-class UnitSettings {
+class InfoUnitSettings {
 public:
-    UnitSettings() : m_pPrevious(GetSettings())
+    InfoUnitSettings() : m_pPrevious(GetSettings())
     {
         m_owner.CreateInternalSet(false);
         m_owner.DeclareInt(CImageInfoDlg::PROPERTY_UNIT, false, 0);
         SetSettings(&m_owner);
     }
-    ~UnitSettings() { SetSettings(m_pPrevious); }
+    ~InfoUnitSettings() { SetSettings(m_pPrevious); }
 
     IPropertiesOwner m_owner;
 
@@ -66,21 +66,21 @@ private:
     IPropertiesOwner* m_pPrevious;
 };
 
-QString LabelText(QWidget* pDialog, int nID)
+QString InfoLabelText(QWidget* pDialog, int nID)
 {
     auto* pLabel = qobject_cast<QLabel*>(GetDlgItem(pDialog, nID));
     return pLabel != nullptr ? pLabel->text() : QString("(none)");
 }
 
 // The value and unit labels, in the order of the form's grid.
-QStringList PageValues(QWidget* pDialog)
+QStringList InfoPageValues(QWidget* pDialog)
 {
     QStringList values;
     for (int nID : {CImageInfoDlg::IDC_BITS_PER_PIXEL, CImageInfoDlg::IDC_WIDTH, CImageInfoDlg::IDC_WIDTH_UNIT,
                     CImageInfoDlg::IDC_HEIGHT, CImageInfoDlg::IDC_HEIGHT_UNIT, CImageInfoDlg::IDC_HORIZONTAL_RESOLUTION,
                     CImageInfoDlg::IDC_HORIZONTAL_RESOLUTION_UNIT, CImageInfoDlg::IDC_VERTICAL_RESOLUTION,
                     CImageInfoDlg::IDC_VERTICAL_RESOLUTION_UNIT})
-        values << LabelText(pDialog, nID);
+        values << InfoLabelText(pDialog, nID);
     return values;
 }
 
@@ -110,22 +110,22 @@ void RunInfoDialog(const DibImage* pPage, int nBitDepth, const std::function<voi
 
 TEST(ImageInfoDlg, ValuesFollowTheChosenUnit)
 {
-    UnitSettings settings;
+    InfoUnitSettings settings;
     test::ImagePtr page = test::MakeImage(IMAGE_BILEVEL, 2550, 3300, 0);
     SetXPelsPerMeter(page.get(), 11811);
     SetYPelsPerMeter(page.get(), 11811);
     RunInfoDialog(page.get(), 0, [](TVQtDialog* pDialog) {
         EXPECT_EQ(pDialog->windowTitle(), "Image Info");
-        EXPECT_EQ(LabelText(pDialog, CImageInfoDlg::IDC_TITLE), "Etude");
-        EXPECT_EQ(LabelText(pDialog, CImageInfoDlg::IDC_PAGE), "3");
-        EXPECT_EQ(LabelText(pDialog, CImageInfoDlg::IDC_TYPE), "TIF");
-        EXPECT_EQ(LabelText(pDialog, CImageInfoDlg::IDC_FOLDER), "/scans");
-        EXPECT_EQ(PageValues(pDialog), QStringList({"1", "2550", "pixels", "3300", "pixels", "300", "dpi", "300", "dpi"}));
+        EXPECT_EQ(InfoLabelText(pDialog, CImageInfoDlg::IDC_TITLE), "Etude");
+        EXPECT_EQ(InfoLabelText(pDialog, CImageInfoDlg::IDC_PAGE), "3");
+        EXPECT_EQ(InfoLabelText(pDialog, CImageInfoDlg::IDC_TYPE), "TIF");
+        EXPECT_EQ(InfoLabelText(pDialog, CImageInfoDlg::IDC_FOLDER), "/scans");
+        EXPECT_EQ(InfoPageValues(pDialog), QStringList({"1", "2550", "pixels", "3300", "pixels", "300", "dpi", "300", "dpi"}));
         SaveShotIfAsked(pDialog, "image-info-pixels");
         UnitButton(pDialog, "radioButtonMilimeter")->click();
-        EXPECT_EQ(PageValues(pDialog), QStringList({"1", "216", "mm", "279", "mm", "12", "dpmm", "12", "dpmm"}));
+        EXPECT_EQ(InfoPageValues(pDialog), QStringList({"1", "216", "mm", "279", "mm", "12", "dpmm", "12", "dpmm"}));
         UnitButton(pDialog, "radioButtonInch")->click();
-        EXPECT_EQ(PageValues(pDialog), QStringList({"1", "8.5", "inches", "11.0", "inches", "300", "dpi", "300", "dpi"}));
+        EXPECT_EQ(InfoPageValues(pDialog), QStringList({"1", "8.5", "inches", "11.0", "inches", "300", "dpi", "300", "dpi"}));
         SaveShotIfAsked(pDialog, "image-info-inches");
         // The thumbnail paints the preview frame.
         auto* pFrame = dynamic_cast<TVQtPaintFrame*>(GetDlgItem(pDialog, CImageInfoDlg::IDC_PREVIEW));
@@ -137,7 +137,7 @@ TEST(ImageInfoDlg, ValuesFollowTheChosenUnit)
     EXPECT_EQ(settings.m_owner.GetInt(CImageInfoDlg::PROPERTY_UNIT), CImageInfoDlg::unitInches);
     RunInfoDialog(page.get(), 0, [](TVQtDialog* pDialog) {
         EXPECT_TRUE(UnitButton(pDialog, "radioButtonInch")->isChecked());
-        EXPECT_EQ(LabelText(pDialog, CImageInfoDlg::IDC_WIDTH), "8.5");
+        EXPECT_EQ(InfoLabelText(pDialog, CImageInfoDlg::IDC_WIDTH), "8.5");
         // Closing the window keeps the stored unit.
         UnitButton(pDialog, "radioButtonMilimeter")->click();
         pDialog->close();
@@ -148,7 +148,7 @@ TEST(ImageInfoDlg, ValuesFollowTheChosenUnit)
     settings.m_owner.SetInt(CImageInfoDlg::PROPERTY_UNIT, 7);
     RunInfoDialog(page.get(), 8, [](TVQtDialog* pDialog) {
         EXPECT_TRUE(UnitButton(pDialog, "radioButtonPixel")->isChecked());
-        EXPECT_EQ(PageValues(pDialog), QStringList({"8", "2550", "pixels", "3300", "pixels", "300", "dpi", "300", "dpi"}));
+        EXPECT_EQ(InfoPageValues(pDialog), QStringList({"8", "2550", "pixels", "3300", "pixels", "300", "dpi", "300", "dpi"}));
         pDialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
     });
     EXPECT_EQ(settings.m_owner.GetInt(CImageInfoDlg::PROPERTY_UNIT), CImageInfoDlg::unitPixels);
@@ -156,23 +156,23 @@ TEST(ImageInfoDlg, ValuesFollowTheChosenUnit)
 
 TEST(ImageInfoDlg, AResolutionOfZeroShowsZeroInEveryUnit)
 {
-    UnitSettings settings;
+    InfoUnitSettings settings;
     test::ImagePtr page = test::MakeImage(IMAGE_BILEVEL, 640, 480, 0);
     SetXPelsPerMeter(page.get(), 0);
     SetYPelsPerMeter(page.get(), 0);
     RunInfoDialog(page.get(), 0, [](TVQtDialog* pDialog) {
-        EXPECT_EQ(PageValues(pDialog), QStringList({"1", "640", "pixels", "480", "pixels", "0", "dpi", "0", "dpi"}));
+        EXPECT_EQ(InfoPageValues(pDialog), QStringList({"1", "640", "pixels", "480", "pixels", "0", "dpi", "0", "dpi"}));
         UnitButton(pDialog, "radioButtonInch")->click();
-        EXPECT_EQ(PageValues(pDialog), QStringList({"1", "0.0", "inches", "0.0", "inches", "0", "dpi", "0", "dpi"}));
+        EXPECT_EQ(InfoPageValues(pDialog), QStringList({"1", "0.0", "inches", "0.0", "inches", "0", "dpi", "0", "dpi"}));
         UnitButton(pDialog, "radioButtonMilimeter")->click();
-        EXPECT_EQ(PageValues(pDialog), QStringList({"1", "0", "mm", "0", "mm", "0", "dpmm", "0", "dpmm"}));
+        EXPECT_EQ(InfoPageValues(pDialog), QStringList({"1", "0", "mm", "0", "mm", "0", "dpmm", "0", "dpmm"}));
         pDialog->close();
     });
 }
 
 TEST(ImageInfoDlg, AFilePageIsShownWithItsOwnDepthOrNotAtAll)
 {
-    UnitSettings settings;
+    InfoUnitSettings settings;
     QTemporaryDir dir;
     const QString path = dir.filePath("Etude.tif");
     // Two grey pages at 300 dpi; the second has a dark half.
@@ -193,9 +193,9 @@ TEST(ImageInfoDlg, AFilePageIsShownWithItsOwnDepthOrNotAtAll)
     ModalFailSafe failSafe;
     ModalDriver driver([&](TVQtDialog* pDialog) {
         ++nShown;
-        shown[CImageInfoDlg::IDC_PAGE] = LabelText(pDialog, CImageInfoDlg::IDC_PAGE);
-        shown[CImageInfoDlg::IDC_BITS_PER_PIXEL] = LabelText(pDialog, CImageInfoDlg::IDC_BITS_PER_PIXEL);
-        shown[CImageInfoDlg::IDC_TYPE] = LabelText(pDialog, CImageInfoDlg::IDC_TYPE);
+        shown[CImageInfoDlg::IDC_PAGE] = InfoLabelText(pDialog, CImageInfoDlg::IDC_PAGE);
+        shown[CImageInfoDlg::IDC_BITS_PER_PIXEL] = InfoLabelText(pDialog, CImageInfoDlg::IDC_BITS_PER_PIXEL);
+        shown[CImageInfoDlg::IDC_TYPE] = InfoLabelText(pDialog, CImageInfoDlg::IDC_TYPE);
         // The thumbnail comes from the binarised copy: the dark half black.
         const QImage shot = pDialog->grab().toImage();
         SaveShotIfAsked(shot, "image-info-file-page");

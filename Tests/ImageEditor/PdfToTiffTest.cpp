@@ -63,7 +63,7 @@ void WriteSmallTiff(const QString& path)
     ASSERT_EQ(SaveImages(path.toUtf8().constData(), pages, 1, 1), 0);
 }
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadPdfTestFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -92,8 +92,8 @@ public:
     QString Folder() const { return m_dir.path(); }
     bool WasCalled() const { return QFile::exists(m_dir.filePath("called")); }
     // The working folder, then the arguments.
-    QStringList CallLines() const { return QString::fromUtf8(ReadAll(m_dir.filePath("called"))).split('\n', Qt::SkipEmptyParts); }
-    qint64 ChildPid() const { return ReadAll(m_dir.filePath("pid")).trimmed().toLongLong(); }
+    QStringList CallLines() const { return QString::fromUtf8(ReadPdfTestFile(m_dir.filePath("called"))).split('\n', Qt::SkipEmptyParts); }
+    qint64 ChildPid() const { return ReadPdfTestFile(m_dir.filePath("pid")).trimmed().toLongLong(); }
 
 private:
     QTemporaryDir m_dir;
@@ -322,7 +322,7 @@ TEST(ConvertPdfToTiff, DamagedPdfsFailWithAMessageAndLeaveNoTiff)
 {
     QTemporaryDir dir;
     WriteTestPdf(dir.filePath("good.pdf"), 2);
-    const QByteArray good = ReadAll(dir.filePath("good.pdf"));
+    const QByteArray good = ReadPdfTestFile(dir.filePath("good.pdf"));
     QByteArray flipped = good;
     for (qsizetype i = flipped.size() / 4; i < flipped.size(); i += 7)
         flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
@@ -405,7 +405,7 @@ TEST(ConvertPdfToTiff, ANormalExitWithPagesSucceedsWithoutOutput)
     EXPECT_TRUE(ConvertPdfToTiff(dir.filePath("Etude.pdf").toUtf8().constData(), tiff.toUtf8().constData()));
     EXPECT_FALSE(failSafe.Fired());
     EXPECT_TRUE(boxes.texts.empty());
-    EXPECT_EQ(ReadAll(tiff), ReadAll(QDir(converter.Folder()).filePath("valid.tif")));
+    EXPECT_EQ(ReadPdfTestFile(tiff), ReadPdfTestFile(QDir(converter.Folder()).filePath("valid.tif")));
 }
 
 // Answers the existing-file question: checks the button of the choice
@@ -471,7 +471,7 @@ TEST(ConvertPdfToTiff, AnEarlierTiffIsKeptReplacedOrLeftAsTheUserAnswers)
         EXPECT_EQ(answer.m_strTitle, "PDF to Tiff conversion");
         EXPECT_TRUE(boxes.texts.empty());
         EXPECT_EQ(converter.WasCalled(), c.bConverterRuns);
-        EXPECT_EQ(ReadAll(tiff) == "earlier", !c.bConverterRuns);
+        EXPECT_EQ(ReadPdfTestFile(tiff) == "earlier", !c.bConverterRuns);
     }
 }
 

@@ -78,7 +78,7 @@ test::ImagePtr PageWithSetRect(int nWidth, int nHeight, const CRect& rect, bool 
     return page;
 }
 
-int GreyAt(const CBitmap& bitmap, int x, int y)
+int ThumbnailGreyAt(const CBitmap& bitmap, int x, int y)
 {
     return qGray(bitmap.GetQPixmap()->toImage().pixel(x, y));
 }
@@ -149,10 +149,10 @@ TEST(PreviewWnd, BlocksGoFromWhiteToBlackOnTheSquareCurve)
     ASSERT_EQ(host.m_preview.SetImage(page.get()), 1);
     ASSERT_EQ(host.m_preview.GetReduction(), 4);
     CBitmap& thumb = host.m_preview.GetThumbnail();
-    EXPECT_EQ(GreyAt(thumb, 2, 2), 0);
-    EXPECT_EQ(GreyAt(thumb, 12, 2), ExpectedGrey(8 * 255 / 16, 255));   // 127: grey 65
-    EXPECT_EQ(GreyAt(thumb, 12, 2), 65);
-    EXPECT_EQ(GreyAt(thumb, 30, 30), 255);
+    EXPECT_EQ(ThumbnailGreyAt(thumb, 2, 2), 0);
+    EXPECT_EQ(ThumbnailGreyAt(thumb, 12, 2), ExpectedGrey(8 * 255 / 16, 255));   // 127: grey 65
+    EXPECT_EQ(ThumbnailGreyAt(thumb, 12, 2), 65);
+    EXPECT_EQ(ThumbnailGreyAt(thumb, 30, 30), 255);
     // The image is left as it was.
     EXPECT_TRUE(GetBilevelPixel(GetImageRow(page.get(), 0), 0));
     EXPECT_FALSE(GetBilevelPixel(GetImageRow(page.get(), 100), 100));
@@ -160,11 +160,11 @@ TEST(PreviewWnd, BlocksGoFromWhiteToBlackOnTheSquareCurve)
     // No ink at all: white; ink everywhere: black.
     test::ImagePtr blank = PageWithSetRect(1200, 1600, CRect());
     ASSERT_EQ(host.m_preview.SetImage(blank.get()), 1);
-    EXPECT_EQ(GreyAt(thumb, 150, 200), 255);
+    EXPECT_EQ(ThumbnailGreyAt(thumb, 150, 200), 255);
     test::ImagePtr full = PageWithSetRect(1200, 1600, CRect(0, 0, 1200, 1600));
     ASSERT_EQ(host.m_preview.SetImage(full.get()), 1);
-    EXPECT_EQ(GreyAt(thumb, 150, 200), 0);
-    EXPECT_EQ(GreyAt(thumb, 299, 399), 0);
+    EXPECT_EQ(ThumbnailGreyAt(thumb, 150, 200), 0);
+    EXPECT_EQ(ThumbnailGreyAt(thumb, 299, 399), 0);
 }
 
 TEST(PreviewWnd, OnlyOneBitImagesGetAThumbnail)
@@ -200,8 +200,8 @@ TEST(PreviewWnd, AHolderShowsItsClearBitsDarkAndKeepsItsOwnCopy)
     EXPECT_TRUE(host.m_preview.SetGear(gear, true));
     EXPECT_EQ(host.m_preview.GetReduction(), 2);
     CBitmap& thumb = host.m_preview.GetThumbnail();
-    EXPECT_EQ(GreyAt(thumb, 75, 75), 0);
-    EXPECT_EQ(GreyAt(thumb, 10, 10), 255);
+    EXPECT_EQ(ThumbnailGreyAt(thumb, 75, 75), 0);
+    EXPECT_EQ(ThumbnailGreyAt(thumb, 10, 10), 255);
     // A label shows the thumbnail as its pixmap.
     EXPECT_EQ(host.m_pLabel->pixmap().size(), QSize(300, 400));
     ASSERT_NE(host.m_preview.GetOwnPage().m_pImage, nullptr);
