@@ -1,5 +1,6 @@
 #include "ImageEditor/PdfConversionRun.h"
 
+#include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <regex>
+#include <string>
 
 namespace tv {
 
@@ -102,9 +104,6 @@ bool CPdfConversionRun::Run()
     pProcess->setProgram(strProgram);
     pProcess->setArguments({"-r", "350", "-gray", "-multipage", m_strPdfPath, m_strTiffPath});
     pProcess->setProcessChannelMode(QProcess::SeparateChannels);
-    // Standard error is not read: it goes nowhere, so that a talkative
-    // converter cannot fill the pipe and stall.
-    pProcess->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(pProcess.get(), &QProcess::readyReadStandardOutput, [this] {
         HandleOutput(QString::fromUtf8(m_pProcess->readAllStandardOutput()));
     });
@@ -126,6 +125,13 @@ bool CPdfConversionRun::Run()
     if (m_bBegun && m_pProgress != nullptr)
         m_pProgress->EndSubRange();
     const bool bResult = pProcess->exitStatus() == QProcess::NormalExit && pProcess->exitCode() == 0 && !m_bError;
+    // The converter's reason goes to the log; the user sees the program's
+    // own message.
+    if (!bResult)
+        LOG(WARNING) << "PDF conversion of " << m_strPdfPath.toStdString() << " failed: "
+                     << (pProcess->exitStatus() == QProcess::CrashExit ? std::string("the converter crashed")
+                                                                       : "exit status " + std::to_string(pProcess->exitCode()))
+                     << ", " << pProcess->readAllStandardError().trimmed().toStdString();
     m_pProcess = nullptr;
     return bResult;
 }
