@@ -200,8 +200,10 @@ bool CPreviewWnd::BuildThumbnail(const DibImage* pPage, bool bCountSetBits)
 
 int CPreviewWnd::SetImage(const DibImage* pImage)
 {
-    if (pImage == nullptr || pImage->pInfo == nullptr)
+    if (pImage == nullptr || pImage->pInfo == nullptr) {
+        Invalidate();
         return 0;
+    }
     DropThumbnail();
     const bool bBuilt = GetImageBitCount(pImage) == 1 && BuildThumbnail(pImage, true);
     Invalidate();
