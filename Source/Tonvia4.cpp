@@ -1,6 +1,7 @@
 #include "Tonvia4.h"
 
 #include "Autosave.h"
+#include "ImageEditor/ImageInfoDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
@@ -639,6 +640,7 @@ void CTonvia4App::RegisterMoreProperties()
     DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_MIDI_FOLDER, strDocuments);
     DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_IMAGE_FOLDER, strDocuments);
     DeclareProperty<CPropertyItem_binary>(set, PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>());
+    DeclareProperty<CPropertyItem_int>(set, CImageInfoDlg::PROPERTY_UNIT, 0);
 }
 
 int GetDynamicsVelocity(int nCode)

@@ -18,6 +18,8 @@ packages=(
   cimg-dev
   # TIFF page images
   libtiff-dev
+  # PDF pages rendered by the converter program
+  libpoppler-cpp-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # running the program without a display, and its screenshot once its
