@@ -35,6 +35,8 @@ namespace tv {
 
 namespace {
 
+constexpr double MILLIMETRES_PER_INCH = 25.4;
+
 QString ImageInfoText(const char* pszText)
 {
     return QCoreApplication::translate("CImageInfoDlg", pszText);
@@ -230,10 +232,11 @@ void CImageInfoDlg::FillValues()
     const BITMAPINFOHEADER& header = m_pImage->pInfo->bmiHeader;
     const int nWidth = header.biWidth;
     const int nHeight = std::abs(header.biHeight);
-    const LONG nPelsX = header.biXPelsPerMeter;
-    const LONG nPelsY = header.biYPelsPerMeter;
-    const int nDpiX = static_cast<int>(std::trunc(nPelsX * 0.0254 + 0.5));
-    const int nDpiY = static_cast<int>(std::trunc(nPelsY * 0.0254 + 0.5));
+    // The toolkit keeps a page's resolution as whole dpi (dpi x 39 in the
+    // pels-per-metre fields), so the dpi is read back its way: converting
+    // the field as true pels per metre would show a 300-dpi page as 297.
+    const int nDpiX = GetXResolution(m_pImage);
+    const int nDpiY = GetYResolution(m_pImage);
     const int nUnit = m_nUnit >= unitPixels && m_nUnit <= unitMillimetres ? m_nUnit : unitPixels;
 
     SetDlgItemInt(IDC_BITS_PER_PIXEL, m_nBitDepth != 0 ? m_nBitDepth : header.biBitCount);
@@ -247,8 +250,8 @@ void CImageInfoDlg::FillValues()
         strHeight.Format("%.1f", nDpiY != 0 ? static_cast<double>(nHeight) / nDpiY : 0.0);
         break;
     case unitMillimetres:
-        strWidth.Format("%d", nPelsX != 0 ? static_cast<int>(std::trunc(static_cast<double>(nWidth) / nPelsX * 1000 + 0.5)) : 0);
-        strHeight.Format("%d", nPelsY != 0 ? static_cast<int>(std::trunc(static_cast<double>(nHeight) / nPelsY * 1000 + 0.5)) : 0);
+        strWidth.Format("%d", nDpiX != 0 ? static_cast<int>(std::trunc(nWidth * MILLIMETRES_PER_INCH / nDpiX + 0.5)) : 0);
+        strHeight.Format("%d", nDpiY != 0 ? static_cast<int>(std::trunc(nHeight * MILLIMETRES_PER_INCH / nDpiY + 0.5)) : 0);
         break;
     default:
         strWidth.Format("%d", nWidth);
@@ -258,8 +261,8 @@ void CImageInfoDlg::FillValues()
     SetDlgItemText(IDC_WIDTH, strWidth);
     SetDlgItemText(IDC_HEIGHT, strHeight);
     const bool bMillimetres = nUnit == unitMillimetres;
-    SetDlgItemInt(IDC_HORIZONTAL_RESOLUTION, bMillimetres ? (nPelsX + 500) / 1000 : nDpiX);
-    SetDlgItemInt(IDC_VERTICAL_RESOLUTION, bMillimetres ? (nPelsY + 500) / 1000 : nDpiY);
+    SetDlgItemInt(IDC_HORIZONTAL_RESOLUTION, bMillimetres ? static_cast<int>(std::trunc(nDpiX / MILLIMETRES_PER_INCH + 0.5)) : nDpiX);
+    SetDlgItemInt(IDC_VERTICAL_RESOLUTION, bMillimetres ? static_cast<int>(std::trunc(nDpiY / MILLIMETRES_PER_INCH + 0.5)) : nDpiY);
     static constexpr UINT SIZE_CAPTIONS[] = {IDS_UNIT_PIXELS, IDS_UNIT_INCHES, IDS_UNIT_MM};
     static constexpr UINT RESOLUTION_CAPTIONS[] = {IDS_UNIT_DPI, IDS_UNIT_DPI, IDS_UNIT_DPMM};
     const CString strSize = ImageInfoCaption(SIZE_CAPTIONS[nUnit]);

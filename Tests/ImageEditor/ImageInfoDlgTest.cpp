@@ -112,8 +112,9 @@ TEST(ImageInfoDlg, ValuesFollowTheChosenUnit)
 {
     InfoUnitSettings settings;
     test::ImagePtr page = test::MakeImage(IMAGE_BILEVEL, 2550, 3300, 0);
-    SetXPelsPerMeter(page.get(), 11811);
-    SetYPelsPerMeter(page.get(), 11811);
+    // As every page the toolkit reads or converts: whole dpi, kept as dpi x 39.
+    SetXResolution(page.get(), 300);
+    SetYResolution(page.get(), 300);
     RunInfoDialog(page.get(), 0, [](TVQtDialog* pDialog) {
         EXPECT_EQ(pDialog->windowTitle(), "Image Info");
         EXPECT_EQ(InfoLabelText(pDialog, CImageInfoDlg::IDC_TITLE), "Etude");
@@ -196,6 +197,7 @@ TEST(ImageInfoDlg, AFilePageIsShownWithItsOwnDepthOrNotAtAll)
         shown[CImageInfoDlg::IDC_PAGE] = InfoLabelText(pDialog, CImageInfoDlg::IDC_PAGE);
         shown[CImageInfoDlg::IDC_BITS_PER_PIXEL] = InfoLabelText(pDialog, CImageInfoDlg::IDC_BITS_PER_PIXEL);
         shown[CImageInfoDlg::IDC_TYPE] = InfoLabelText(pDialog, CImageInfoDlg::IDC_TYPE);
+        shown[CImageInfoDlg::IDC_HORIZONTAL_RESOLUTION] = InfoLabelText(pDialog, CImageInfoDlg::IDC_HORIZONTAL_RESOLUTION);
         // The thumbnail comes from the binarised copy: the dark half black.
         const QImage shot = pDialog->grab().toImage();
         SaveShotIfAsked(shot, "image-info-file-page");
@@ -211,6 +213,8 @@ TEST(ImageInfoDlg, AFilePageIsShownWithItsOwnDepthOrNotAtAll)
     EXPECT_EQ(shown[CImageInfoDlg::IDC_PAGE], "2");
     EXPECT_EQ(shown[CImageInfoDlg::IDC_BITS_PER_PIXEL], "8");
     EXPECT_EQ(shown[CImageInfoDlg::IDC_TYPE], "TIF");
+    // The page read back keeps its 300 dpi (not 297).
+    EXPECT_EQ(shown[CImageInfoDlg::IDC_HORIZONTAL_RESOLUTION], "300");
 
     // A page past the end, a missing file and no path show nothing.
     ShowImageInfoForFile(path.toUtf8().constData(), 2);
