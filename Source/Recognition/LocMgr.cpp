@@ -4,13 +4,6 @@
 
 namespace tv {
 
-CString CLocExc_BadNum::GetMessage() const
-{
-    CString strMessage;
-    strMessage.Format("CLocExc_BadNum(%d)", m_nNumber);
-    return strMessage;
-}
-
 void CLocMgr::RemoveAll()
 {
     m_entries.clear();

@@ -6,12 +6,20 @@
 #include "Mac/MacMFC/ShortRect.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Recognition/LocMgrBarline.h"
+#include "Recognition/LocStaveData.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+namespace ordivo {
+class Ordivo;
+}
 
 namespace tv {
 
+class CInkComponentFinder;
 class CPageRecognizer;
 class CRunLengthImage;
 struct TStaffRecord;
@@ -24,6 +32,9 @@ struct TStaffNeighbours {
     int current = 0;
     int next = -1;
 };
+
+// Per-staff blocks a page may hold.
+constexpr int LOC_MAX_STAVES = 64;
 
 // Tests the box beside the reference staff for the five lines of an ossia
 // staff. A find becomes a new staff record (at nIndex when nInsert is set,
@@ -39,8 +50,28 @@ public:
     CLocMgrSet(const CLocMgrSet&) = delete;
     CLocMgrSet& operator=(const CLocMgrSet&) = delete;
 
-    // Empties every manager, so that nothing of a page reaches the next.
+    // Empties every manager and frees the per-staff blocks, so that
+    // nothing of a page reaches the next.
     void Clear();
+
+    // The per-staff blocks that exist: the first empty slot's index, or
+    // LOC_MAX_STAVES when all are filled. The passes take it as the page's
+    // staff count.
+    int GetStaveCount() const;
+    // Staff i's block; CLocExc_BadNumStave(i) for an index outside 0 .. 63
+    // or a staff without one.
+    CLocStaveData* GetStaveData(int i) const;
+    // Staff i's block, made (reset, its work buffers of the page's longer
+    // side) when missing; CLocExc_BadNumStave(i) outside 0 .. 63,
+    // CLocExc_NoMemory when it cannot be made.
+    CLocStaveData* GetOrCreateStaveData(int i);
+
+    // The page's net engine and component finder, lent by the symbol
+    // pipeline for the page; null outside it.
+    void SetNetEngine(ordivo::Ordivo* pEngine) { m_pEngine = pEngine; }
+    ordivo::Ordivo* GetNetEngine() const { return m_pEngine; }
+    void SetComponentFinder(CInkComponentFinder* pFinder) { m_pInkComponents = pFinder; }
+    CInkComponentFinder* GetComponentFinder() const { return m_pInkComponents; }
 
     // Looks in the box (the area above a measure of the neighbours' current
     // staff) for an ossia staff; one found is inserted into the table at
@@ -62,6 +93,9 @@ private:
     CRunLengthImage* m_pRunImage;
     TStaffTable* const* m_ppStaffTable;
     OssiaDetector m_ossiaDetector;
+    ordivo::Ordivo* m_pEngine = nullptr;
+    CInkComponentFinder* m_pInkComponents = nullptr;
+    std::array<std::unique_ptr<CLocStaveData>, LOC_MAX_STAVES> m_staves;
 };
 
 } // namespace tv

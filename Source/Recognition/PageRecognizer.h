@@ -15,11 +15,47 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
+
+namespace ordivo {
+class Image;
+class Ordivo;
+}
 
 namespace tv {
 
+class CTextOcr;
+struct TMeasureAreas;
+
 // Settings that the page recogniser reads.
 constexpr UINT SETTING_RECOGNIZE_OSSIAS = 529;
+
+// The symbol pipeline's stages, numbered from 1.
+constexpr int SYMBOL_PIPELINE_STAGES = 15;
+// A staff none of whose measures has a region has this left limit.
+constexpr int STAFF_NO_LEFT_LIMIT = 100000;
+
+// What the note stage takes for one staff, in page order.
+struct TStaffNoteInputs {
+    int staff = 0;          // page staff index, ossia staves included
+    int block = 0;          // its barline block
+    BYTE filledWidth = 0;   // first estimates of the notehead widths
+    BYTE hollowWidth = 0;
+    int firstMeasure = 1;   // 2 when the first barline opens the staff
+    // The smallest left edge of its measure regions.
+    int leftLimit = STAFF_NO_LEFT_LIMIT;
+};
+
+// The page bits of a 1-bit page: after its header and two-entry palette.
+inline const BYTE* PageBitsOf(const BITMAPINFOHEADER& header)
+{
+    return reinterpret_cast<const BYTE*>(&header) + header.biSize + 2 * sizeof(RGBQUAD);
+}
+
+// The 1-bit page (rows bottom-up, paper set) as an 8-bit image of its
+// size, rows top-down: 255 paper, 0 ink.
+std::unique_ptr<ordivo::Image> MakeEightBitPageCopy(const TPageBitmap& bitmap, const BYTE* pBits);
 
 class CPageRecognizer : public IPageRecognizer {
 public:
@@ -50,9 +86,42 @@ public:
     // Links the barlines across the staves of each system; 1, or 0.
     int FinishBarlines(TStaffTable& table, BYTE* pBarlineTable);
     // The symbol stages and the hand-over of every located symbol to the
-    // builder; non-zero when the page was recognised. Empties the set.
+    // builder, on a progress sub-range of one step a stage with a cancel
+    // check after each; non-zero when the page was recognised. Whatever
+    // ends it, an exception included, the set is emptied and the pipeline's
+    // blocks, engines and page copy are gone.
     int16_t RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTable, TRecogPageInfo* pInfo,
                               CProgressInterface* pProgress);
+    // The page's net engine is made by this for every page (empty: the
+    // program's engine).
+    using NetEngineFactory = std::function<std::unique_ptr<ordivo::Ordivo>()>;
+    void SetNetEngineFactory(NetEngineFactory factory) { m_netEngineFactory = std::move(factory); }
+    // Told the number of each pipeline stage as it starts.
+    using StageObserver = std::function<void(int nStage)>;
+    void SetStageObserver(StageObserver observer) { m_stageObserver = std::move(observer); }
+    // The text engine of the page in the pipeline, else null.
+    CTextOcr* GetTextOcr() const { return m_pTextOcr.get(); }
+
+    // The note stage's inputs of every staff: its barline block (the staves
+    // above it without the ossia mark: an ossia staff shares the block of
+    // the staff below it), which gets a closing barline when it has none,
+    // the notehead-width estimates, the first measure and the left limit.
+    std::vector<TStaffNoteInputs> PrepareStaffNoteInputs(TStaffTable& table, BYTE* pBarlineTable);
+    // The first notehead-width estimates from the staff's first knot, or
+    // from its line spacing when the knot has two lines or fewer.
+    static void InitialNoteheadWidths(const TStaffRecord& staff, int& nFilled, int& nHollow);
+    // The barline block of page staff i.
+    static int BarlineBlockOfStaff(const TStaffTable& table, int i);
+    // Readies a staff's barline block for a walk over its measures: header
+    // value 4 becomes the slot count, and a block without an entry gets a
+    // closing barline at the staff's right end. The first measure: 2 when
+    // the first barline opens the staff, else 1.
+    int BeginMeasureWalk(TBarlineEntry* pBlock, const TStaffRecord& staff) const;
+    // The areas of measure m of the neighbours' current staff, its left edge
+    // no further left than the slot that header value 2 names; false when
+    // the measure has none.
+    bool GetWalkMeasureAreas(int m, const TStaffTable& table, const TStaffNeighbours& neighbours,
+                             const TBarlineEntry* pBlock, TMeasureAreas& areas) const;
 
     // Every block of the recogniser is made through this and held by the
     // holder it answers (empty when the block cannot be had), so that the
@@ -221,6 +290,9 @@ public:
     const CLocMgrSet& GetLocMgrs() const { return m_locMgrs; }
 
 private:
+    // What the pipeline makes for one page, freed when it goes.
+    class SymbolPage;
+
     // Counts the blocks out; declared before the holders that lower it.
     BlockAllocator m_allocator;
     int m_nHeldBlocks = 0;
@@ -252,6 +324,10 @@ private:
     int16_t nSmallProjectionSize = 0;
     TRecogWorkerContext* m_pContext;
     CLocMgrSet m_locMgrs;
+    // Made and deleted by the symbol pipeline.
+    std::unique_ptr<CTextOcr> m_pTextOcr;
+    NetEngineFactory m_netEngineFactory;
+    StageObserver m_stageObserver;
 
     // The row-run and column-run blocks of the run-length image.
     void FreeRunBlocks();
@@ -280,6 +356,12 @@ private:
     int FindSystemGap(int left, int right, int top, int bottom, int16_t* pProfile, int& gapLeft,
                       int& gapRight) const;
 };
+
+// The staves above and below staff i as the staff walks set them: ossia
+// staves are passed over, and so is the other fragment of a split system.
+TStaffNeighbours StaffWalkNeighbours(const TStaffTable& table, int i);
+// The same, made the table's current staff and neighbours.
+TStaffNeighbours SelectWalkStaff(TStaffTable& table, int i);
 
 // Widens the rectangle by dx and dy on every side (16-bit edges) and clamps
 // a non-empty result to the recogniser's page: 1 when no edge was clamped,

@@ -25,9 +25,9 @@ namespace {
 constexpr size_t OSSIA_SMALL_PROFILE_BYTES = 2008;
 constexpr int OSSIA_BLOCK_COUNT = 10;
 
-// The staff walked at index i with its neighbours: ossia staves are passed
-// over, and so is the other fragment of a split system.
-TStaffNeighbours OssiaSearchNeighbours(const TStaffTable& table, int i)
+} // namespace
+
+TStaffNeighbours StaffWalkNeighbours(const TStaffTable& table, int i)
 {
     const int count = std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES);
     TStaffNeighbours neighbours;
@@ -49,7 +49,36 @@ TStaffNeighbours OssiaSearchNeighbours(const TStaffTable& table, int i)
     return neighbours;
 }
 
-} // namespace
+TStaffNeighbours SelectWalkStaff(TStaffTable& table, int i)
+{
+    const TStaffNeighbours neighbours = StaffWalkNeighbours(table, i);
+    table.previousIndex() = neighbours.previous;
+    table.SetCurrent(i);
+    table.nextIndex() = neighbours.next;
+    return neighbours;
+}
+
+int CPageRecognizer::BeginMeasureWalk(TBarlineEntry* pBlock, const TStaffRecord& staff) const
+{
+    pBlock[0].kind() = static_cast<int16_t>(pBlock[0].SlotCount());
+    if (pBlock[0].SlotCount() <= 1) {
+        pBlock[2] = pBlock[1];
+        pBlock[2].left() = static_cast<int16_t>(staff.rightX() - 2 * unit);
+        pBlock[2].right() = static_cast<int16_t>(staff.rightX());
+        ++pBlock[0].kind();
+    }
+    return std::abs(pBlock[1].left() - staff.leftX()) <= staff.lineSpacing() ? 2 : 1;
+}
+
+bool CPageRecognizer::GetWalkMeasureAreas(int m, const TStaffTable& table, const TStaffNeighbours& neighbours,
+                                          const TBarlineEntry* pBlock, TMeasureAreas& areas) const
+{
+    const int minLeftSlot = std::clamp<int>(pBlock[0].v[2], 0, STAFF_BARLINE_SLOTS - 1);
+    areas.minLeft() = pBlock[minLeftSlot].right();
+    TStaffKnot leftLines{};
+    TStaffKnot rightLines{};
+    return GetMeasureAreas(*this, m, table, neighbours, leftLines, rightLines, areas, pBlock) != 0;
+}
 
 int CPageRecognizer::ResolutionOfHeader(const BITMAPINFOHEADER& header)
 {
@@ -70,6 +99,16 @@ BOOL CPageRecognizer::RecognizePage(TRecogPageInfo* pInfo, CProgressInterface* p
     }
     CPageScoreBuilder* pBuilder = m_pContext != nullptr ? m_pContext->pBuilder : nullptr;
     FreeRunBlocks();
+    // Whatever ends the page, an exception of a pass included, no located
+    // symbol and no block of it reaches the next page.
+    struct PageEnd {
+        CPageRecognizer& recognizer;
+        ~PageEnd()
+        {
+            recognizer.m_locMgrs.Clear();
+            recognizer.FreePageBlocks();
+        }
+    } pageEnd{*this};
 
     const BITMAPINFOHEADER& header = *pInfo->pBitmapHeader;
     SetResolution(ResolutionOfHeader(header));
@@ -78,7 +117,7 @@ BOOL CPageRecognizer::RecognizePage(TRecogPageInfo* pInfo, CProgressInterface* p
     page.SetSizeFromPixels(bitmap.width, bitmap.height, dpi);
 
     BOOL bResult = FALSE;
-    const BYTE* pBits = reinterpret_cast<const BYTE*>(&header) + header.biSize + 2 * sizeof(RGBQUAD);
+    const BYTE* pBits = PageBitsOf(header);
     if (pBuilder != nullptr && FindStaves(pBits) != 0) {
         if (pStaffTable->skew() != 0 && pInfo->bRetryAllowed != 0) {
             pInfo->nSkew = pStaffTable->skew();
@@ -95,8 +134,6 @@ BOOL CPageRecognizer::RecognizePage(TRecogPageInfo* pInfo, CProgressInterface* p
             pBuilder->FinishPage();
         }
     }
-    m_locMgrs.Clear();
-    FreePageBlocks();
     return bResult;
 }
 
@@ -151,32 +188,17 @@ int CPageRecognizer::FindOssias(TStaffTable& table, BYTE* pBarlineTable)
         while (pBuilder->MoveStaffCursor(0, CPageScoreBuilder::CURSOR_NEXT) != 0) {
             if (i >= std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES) || k >= STAFF_TABLE_MAX_STAVES)
                 break;
-            TStaffNeighbours neighbours = OssiaSearchNeighbours(table, i);
-            table.previousIndex() = neighbours.previous;
-            table.SetCurrent(i);
-            table.nextIndex() = neighbours.next;
+            TStaffNeighbours neighbours = SelectWalkStaff(table, i);
 
             // The search sees a closing barline on a staff without barlines;
             // the block gets its own back afterwards.
             TBarlineEntry* pBlock = GetBarlineBlock(pBarlineTable, k);
             const std::array<TBarlineEntry, 3> saved = {pBlock[0], pBlock[1], pBlock[2]};
-            const TStaffRecord& staff = table.records[i];
-            pBlock[0].kind() = static_cast<int16_t>(pBlock[0].SlotCount());
-            if (pBlock[0].SlotCount() <= 1) {
-                pBlock[2] = pBlock[1];
-                pBlock[2].left() = static_cast<int16_t>(staff.rightX() - 2 * unit);
-                pBlock[2].right() = static_cast<int16_t>(staff.rightX());
-                ++pBlock[0].kind();
-            }
-            const int first = std::abs(pBlock[1].left() - staff.leftX()) <= staff.lineSpacing() ? 2 : 1;
-            const int minLeftSlot = std::clamp<int>(pBlock[0].v[2], 0, STAFF_BARLINE_SLOTS - 1);
+            const int first = BeginMeasureWalk(pBlock, table.records[i]);
             int16_t lastRight = 0;
             for (int m = first; m <= pBlock[0].kind(); ++m) {
                 TMeasureAreas areas{};
-                areas.minLeft() = pBlock[minLeftSlot].right();
-                TStaffKnot leftLines{};
-                TStaffKnot rightLines{};
-                if (GetMeasureAreas(*this, m, table, neighbours, leftLines, rightLines, areas, pBlock) == 0)
+                if (!GetWalkMeasureAreas(m, table, neighbours, pBlock, areas))
                     break;
                 // A full table takes no further staff.
                 if (table.staffCount() >= STAFF_TABLE_MAX_STAVES)

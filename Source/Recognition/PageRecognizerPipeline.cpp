@@ -1,20 +1,318 @@
-// The symbol pipeline of a page: the stages that find the symbols beside
-// the staves, and their hand-over to the page score builder.
+// The symbol pipeline of a page: its engines, page copy and work blocks,
+// the fifteen stages that find the symbols beside the staves, and their
+// hand-over to the page score builder.
 
 #include "Recognition/PageRecognizer.h"
 
 #include "Mac/MacMFC/ProgressInterface.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Recognition/ImageToolkit/BilevelPixels.h"
+#include "Recognition/ImageToolkit/ImageConversions.h"
+#include "Recognition/MeasureAreas.h"
+#include "Recognition/Ordivo/Image.h"
+#include "Recognition/Ordivo/Ordivo.h"
+#include "Recognition/PageScoreBuilder.h"
+#include "Recognition/ocr/TextOcr.h"
+#include "Resources/ResourceIds.h"
+#include "Resources/StringTable.h"
+#include "Settings/PropertiesOwner.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace tv {
 
-int16_t CPageRecognizer::RunSymbolPipeline(TStaffTable& table, BYTE* /*pBarlineTable*/, TRecogPageInfo* /*pInfo*/,
+namespace {
+
+// The measure table: one layer for the staff starts and one for each
+// barline slot, of up to 100 staves each.
+constexpr size_t MEASURE_TABLE_LAYER_BYTES = 7800;
+// The profile blocks: small profiles, two of a page side in 16-bit values,
+// and two of 1,024 values per staff for 100 staves and for 101.
+constexpr int PIPELINE_PROFILE_BLOCKS = 10;
+constexpr size_t PIPELINE_SMALL_PROFILE_BYTES = 2008;
+constexpr int PIPELINE_STAFF_PROFILE_VALUES = 1024;
+constexpr int PIPELINE_PROFILE_STAVES = 100;
+// The per-staff areas of blocks 8 and 9 open with this value.
+constexpr int16_t PIPELINE_STAFF_AREA_MARK = 4;
+
+} // namespace
+
+std::unique_ptr<ordivo::Image> MakeEightBitPageCopy(const TPageBitmap& bitmap, const BYTE* pBits)
+{
+    auto pCopy = std::make_unique<ordivo::Image>(bitmap.width, bitmap.height, ordivo::Image::kGray);
+    unsigned char* pOut = pCopy->data();
+    if (pOut == nullptr || pBits == nullptr)
+        return pCopy;
+    for (int y = 0; y < bitmap.height; ++y) {
+        const BYTE* pRow = pBits + size_t(bitmap.rowBytes) * size_t(bitmap.height - 1 - y);
+        for (int x = 0; x < bitmap.width; ++x)
+            *pOut++ = GetBilevelPixel(pRow, x) ? 255 : 0;
+    }
+    return pCopy;
+}
+
+// What the pipeline makes for one page. Its end runs on every path out of
+// the pipeline, an exception's included: the set emptied, the blocks freed,
+// the sub-range closed, the text engine, the page copy and the net engine
+// gone.
+class CPageRecognizer::SymbolPage {
+public:
+    SymbolPage(CPageRecognizer& recognizer, CProgressInterface* pProgress)
+        : m_recognizer(recognizer), m_pProgress(pProgress)
+    {
+    }
+    SymbolPage(const SymbolPage&) = delete;
+    SymbolPage& operator=(const SymbolPage&) = delete;
+
+    ~SymbolPage()
+    {
+        CLocMgrSet& set = m_recognizer.m_locMgrs;
+        set.Clear();
+        m_measureTable.Free();
+        for (CGlobalBlock& block : m_profileBlocks)
+            block.Free();
+        if (m_bSubRange)
+            m_pProgress->EndSubRange();
+        m_recognizer.m_pTextOcr.reset();
+        set.SetComponentFinder(nullptr);
+        set.SetNetEngine(nullptr);
+        m_pPageCopy.reset();
+        m_pEngine.reset();
+    }
+
+    // The net engine over the grey page, which the nets always see with at
+    // least half its pixels at 128 or more, and the 8-bit page copy; the
+    // set gets the engine for the page.
+    void MakeEngine(const TRecogPageInfo* pInfo)
+    {
+        const NetEngineFactory& factory = m_recognizer.m_netEngineFactory;
+        if (factory)
+            m_pEngine = factory();
+        if (!m_pEngine)
+            m_pEngine = std::make_unique<ordivo::Ordivo>();
+        if (pInfo != nullptr && pInfo->pBitmapHeader != nullptr)
+            m_pPageCopy = MakeEightBitPageCopy(m_recognizer.bitmap, PageBitsOf(*pInfo->pBitmapHeader));
+        std::shared_ptr<ordivo::Image> pNetImage;
+        // A page without its grey image leaves the nets without an image:
+        // they answer nothing, and the page goes on.
+        if (pInfo != nullptr && ToNetImage(&pNetImage, pInfo->pGreyImage) == 0) {
+            if (pNetImage->IsMostlyDark())
+                pNetImage->Invert();
+            m_pEngine->SetImage(std::move(pNetImage));
+        }
+        m_pEngine->LoadNets();
+        m_recognizer.m_locMgrs.SetNetEngine(m_pEngine.get());
+    }
+
+    void BeginSubRange()
+    {
+        if (m_pProgress == nullptr)
+            return;
+        m_pProgress->BeginSubRange(SYMBOL_PIPELINE_STAGES);
+        m_bSubRange = true;
+    }
+
+    // The measure table and the profile blocks; false after the message of
+    // the block that could not be had.
+    bool AllocateBlocks(const TStaffTable& table, BYTE* pBarlineTable)
+    {
+        const size_t nLayers = size_t(LargestFirstStaffSlotCount(table, pBarlineTable)) + 3;
+        const size_t nMeasureBytes = nLayers * MEASURE_TABLE_LAYER_BYTES;
+        m_measureTable = m_recognizer.AllocateBlock(GMEM_MOVEABLE, nMeasureBytes);
+        BYTE* pMeasures = m_measureTable.Lock<BYTE>();
+        if (pMeasures == nullptr) {
+            ShowError(IDS_RECOGNIZE_SIGNS_NO_MEMORY);
+            return false;
+        }
+        std::memset(pMeasures, 0, nMeasureBytes);
+
+        const TPageBitmap& bitmap = m_recognizer.bitmap;
+        const size_t nPageSide = size_t(8) * std::max(bitmap.width, bitmap.height);
+        const size_t nStaffArea = size_t(PIPELINE_STAFF_PROFILE_VALUES) * sizeof(int16_t);
+        const std::array<size_t, PIPELINE_PROFILE_BLOCKS> sizes = {
+            PIPELINE_SMALL_PROFILE_BYTES, PIPELINE_SMALL_PROFILE_BYTES, PIPELINE_SMALL_PROFILE_BYTES,
+            PIPELINE_SMALL_PROFILE_BYTES, nPageSide,
+            nPageSide,                    PIPELINE_SMALL_PROFILE_BYTES, PIPELINE_SMALL_PROFILE_BYTES,
+            nStaffArea * PIPELINE_PROFILE_STAVES, nStaffArea * (PIPELINE_PROFILE_STAVES + 1)};
+        for (int b = 0; b < PIPELINE_PROFILE_BLOCKS; ++b) {
+            m_profileBlocks[b] = m_recognizer.AllocateBlock(GMEM_ZEROINIT, sizes[b]);
+            m_profiles[b] = m_profileBlocks[b].Lock<BYTE>();
+            if (m_profiles[b] == nullptr) {
+                // The end of the page releases the blocks made so far.
+                ShowError(IDS_RECOGNIZE_CHORDS_NO_MEMORY);
+                return false;
+            }
+        }
+        // Each staff's area of block 8 opens with 4, and in block 9 one
+        // area more.
+        const int nStaves = std::clamp(table.staffCount(), 0, PIPELINE_PROFILE_STAVES);
+        auto* pStaffAreas = reinterpret_cast<int16_t*>(m_profiles[8]);
+        auto* pStaffAreasAndOne = reinterpret_cast<int16_t*>(m_profiles[9]);
+        for (int s = 0; s <= nStaves; ++s) {
+            if (s < nStaves)
+                pStaffAreas[s * PIPELINE_STAFF_PROFILE_VALUES] = PIPELINE_STAFF_AREA_MARK;
+            pStaffAreasAndOne[s * PIPELINE_STAFF_PROFILE_VALUES] = PIPELINE_STAFF_AREA_MARK;
+        }
+        return true;
+    }
+
+    // The note stage's inputs, kept for its passes.
+    std::vector<TStaffNoteInputs> staffNoteInputs;
+
+private:
+    void ShowError(UINT nText) const
+    {
+        MessageBoxA(nullptr, LoadStringResource(nText), LoadStringResource(IDS_RECOGNITION_ERROR), MB_ICONHAND);
+    }
+
+    // The largest barline-slot count of the first staff of any system: the
+    // builder's staves are those with barline blocks, in block order.
+    int LargestFirstStaffSlotCount(const TStaffTable& table, BYTE* pBarlineTable) const
+    {
+        CPageScoreBuilder* pBuilder = m_recognizer.m_pContext != nullptr ? m_recognizer.m_pContext->pBuilder : nullptr;
+        const int nBlocks = std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES);
+        int nLargest = 0;
+        if (pBuilder == nullptr) {
+            for (int k = 0; k < nBlocks; ++k)
+                nLargest = std::max(nLargest, GetBarlineBlock(pBarlineTable, k)[0].SlotCount());
+            return nLargest;
+        }
+        pBuilder->ClearCursor(0);
+        int k = 0;
+        while (pBuilder->MoveSystemCursor(0, CPageScoreBuilder::CURSOR_NEXT) != 0) {
+            bool bFirst = true;
+            while (pBuilder->MoveStaffCursor(0, CPageScoreBuilder::CURSOR_NEXT) != 0) {
+                if (bFirst && k < nBlocks)
+                    nLargest = std::max(nLargest, GetBarlineBlock(pBarlineTable, k)[0].SlotCount());
+                bFirst = false;
+                ++k;
+            }
+        }
+        return nLargest;
+    }
+
+    CPageRecognizer& m_recognizer;
+    CProgressInterface* m_pProgress;
+    bool m_bSubRange = false;
+    std::unique_ptr<ordivo::Ordivo> m_pEngine;
+    std::unique_ptr<ordivo::Image> m_pPageCopy;
+    CGlobalBlock m_measureTable;
+    std::array<CGlobalBlock, PIPELINE_PROFILE_BLOCKS> m_profileBlocks;
+    std::array<BYTE*, PIPELINE_PROFILE_BLOCKS> m_profiles{};
+};
+
+int16_t CPageRecognizer::RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTable, TRecogPageInfo* pInfo,
                                            CProgressInterface* pProgress)
 {
-    // No symbol stage runs yet: a page with staves is recognised as its
-    // staves and systems, unless the user cancelled.
-    const bool bRecognized = table.staffCount() > 0 && (pProgress == nullptr || !pProgress->IsCancelled());
-    m_locMgrs.Clear();
-    return bRecognized ? 1 : 0;
+    SymbolPage page(*this, pProgress);
+    page.MakeEngine(pInfo);
+    if (table.staffCount() <= 0 || pBarlineTable == nullptr)
+        return 0;
+    page.BeginSubRange();
+    CPageScoreBuilder* pBuilder = m_pContext != nullptr ? m_pContext->pBuilder : nullptr;
+    m_pTextOcr = CTextOcr::Create(m_locMgrs.GetNetEngine(), pBuilder);
+    if (!m_pTextOcr)
+        return 0;
+
+    auto begin = [this](int nStage) {
+        if (m_stageObserver)
+            m_stageObserver(nStage);
+    };
+    auto step = [pProgress]() {
+        if (pProgress != nullptr)
+            pProgress->AdvanceStep(1);
+    };
+    auto cancelled = [pProgress]() { return pProgress != nullptr && pProgress->IsCancelled(); };
+
+    // 1: the page's text, read before the symbols when text is recognised.
+    begin(1);
+    if (GetSettingInt(SETTING_RECOGNIZE_TEXT) != 0 && pInfo != nullptr)
+        m_pTextOcr->RecognizePage(*pInfo, table, pProgress);
+    step();
+    if (cancelled())
+        return 0;
+
+    // 2: the work blocks the passes share.
+    begin(2);
+    if (!page.AllocateBlocks(table, pBarlineTable))
+        return 0;
+    step();
+    if (cancelled())
+        return 0;
+
+    // 3 to 14: the location passes. The note stage (8) hands each staff its
+    // barline block, notehead widths and left limit.
+    for (int nStage = 3; nStage < SYMBOL_PIPELINE_STAGES; ++nStage) {
+        begin(nStage);
+        if (nStage == 8)
+            page.staffNoteInputs = PrepareStaffNoteInputs(table, pBarlineTable);
+        step();
+        if (cancelled())
+            return 0;
+    }
+
+    // 15: the hand-over; no cancel after it, the page is recognised.
+    begin(SYMBOL_PIPELINE_STAGES);
+    m_pTextOcr->Interpret(&m_locMgrs);
+    step();
+    return 1;
+}
+
+void CPageRecognizer::InitialNoteheadWidths(const TStaffRecord& staff, int& nFilled, int& nHollow)
+{
+    const TStaffKnot& knot = staff.knots[0];
+    const int lines = std::min<int>(knot.lineCount(), STAFF_KNOT_MAX_LINES);
+    if (lines > 2) {
+        const int s = knot.lineY(lines - 1) - knot.lineY(0);
+        nFilled = (s + 2) / 4 + (s + 16) / 32;
+        nHollow = (s + 2) / 4 + (s + 8) / 16;
+    } else {
+        const int d = staff.lineSpacing();
+        nFilled = d + (d + 1) / 2;
+        nHollow = d + (d + 2) / 4;
+    }
+}
+
+int CPageRecognizer::BarlineBlockOfStaff(const TStaffTable& table, int i)
+{
+    int nBlock = 0;
+    for (int j = 0; j < std::min(i, STAFF_TABLE_MAX_STAVES); ++j)
+        if (table.records[j].ossiaMark() == 0)
+            ++nBlock;
+    return nBlock;
+}
+
+std::vector<TStaffNoteInputs> CPageRecognizer::PrepareStaffNoteInputs(TStaffTable& table, BYTE* pBarlineTable)
+{
+    std::vector<TStaffNoteInputs> inputs;
+    const int count = std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES);
+    for (int i = 0; i < count; ++i) {
+        const TStaffNeighbours neighbours = SelectWalkStaff(table, i);
+        const TStaffRecord& staff = table.records[i];
+
+        TStaffNoteInputs input;
+        input.staff = i;
+        input.block = std::min(BarlineBlockOfStaff(table, i), STAFF_TABLE_MAX_STAVES - 1);
+        int nFilled = 0;
+        int nHollow = 0;
+        InitialNoteheadWidths(staff, nFilled, nHollow);
+        input.filledWidth = static_cast<BYTE>(nFilled);
+        input.hollowWidth = static_cast<BYTE>(nHollow);
+
+        // A staff without barlines ends at a closing one, which stays.
+        TBarlineEntry* pBlock = GetBarlineBlock(pBarlineTable, input.block);
+        input.firstMeasure = BeginMeasureWalk(pBlock, staff);
+        for (int m = input.firstMeasure; m <= pBlock[0].kind(); ++m) {
+            TMeasureAreas areas{};
+            if (!GetWalkMeasureAreas(m, table, neighbours, pBlock, areas))
+                break;
+            input.leftLimit = std::min<int>(input.leftLimit, areas.m_above.left);
+        }
+        inputs.push_back(input);
+    }
+    return inputs;
 }
 
 } // namespace tv

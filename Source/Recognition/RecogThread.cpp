@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Recognition/LocExc.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/PageScoreBuilder.h"
 #include "Recognition/RecogJob.h"
@@ -72,8 +73,16 @@ bool CRecogThread::RecognizeOutsideLock(CProgressInterface* pLine)
         return false;
     // Whatever escapes the recogniser would end the program with every open
     // document; it fails this page only.
+    auto logLocation = [this](const CString& strDescription) {
+        LOG(ERROR) << "Recognition of page " << m_pageInfo.nPage << " threw " << strDescription.GetString() << ".";
+    };
     try {
         return m_context.pRecognizer->RecognizePage(&m_pageInfo, pLine);
+    } catch (const CLocExc_BadNum& exception) {
+        // An index outside its table: a fault of the program, not of the page.
+        logLocation(exception.GetDescription());
+    } catch (const CLocExc& exception) {
+        logLocation(exception.GetDescription());
     } catch (CException* pException) {
         LOG(ERROR) << "A framework exception ended the recognition of page " << m_pageInfo.nPage << ".";
         pException->Delete();

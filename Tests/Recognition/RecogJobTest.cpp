@@ -6,8 +6,12 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Recognition/ImageToolkit/DibImage.h"
 #include "Recognition/ImageToolkit/TiffFile.h"
+#include "Recognition/LocExc.h"
+#include "Recognition/PageRecognizer.h"
 #include "Recognition/PageScoreBuilder.h"
 #include "Recognition/RecogThread.h"
+#include "GeneratedPages.h"
+#include "ScriptedNetEngine.h"
 #include "ImageToolkit/ToolkitTestImages.h"
 #include "Recognition/StaffTable.h"
 #include "../Score/GridTestSupport.h"
@@ -22,6 +26,7 @@
 #include "StaffTestRecords.h"
 #include "../TestWinApp.h"
 
+#include <QJsonArray>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -540,6 +545,78 @@ TEST_F(RecogJobTest, AnExceptionFailsOnlyItsPage)
     ASSERT_EQ(RunJob(), 1);
     EXPECT_EQ(pAsked->texts, RECOG_PAGE_TWO_FAILED);
     EXPECT_EQ(MergedPages(0), std::vector<int>({1, 3}));
+}
+
+// The page recogniser of a worker whose pipeline throws an index exception
+// from its stage 9 on the pages named "piano…"; after every page it notes
+// the blocks still held.
+class StageThrowingRecognizer : public IPageRecognizer {
+public:
+    struct Notes {
+        std::mutex mutex;
+        std::vector<int> heldAfterPage;
+    };
+
+    StageThrowingRecognizer(TRecogWorkerContext* pContext, std::shared_ptr<Notes> pNotes)
+        : m_recognizer(pContext), m_pNotes(std::move(pNotes))
+    {
+        auto pLog = std::make_shared<test::NetEngineLog>();
+        m_recognizer.SetNetEngineFactory([pLog] { return std::make_unique<test::ScriptedNetEngine>(pLog); });
+        m_recognizer.SetStageObserver([this](int nStage) {
+            if (nStage == 9 && m_bThrow)
+                throw CLocExc_BadNumNote(3);
+        });
+    }
+
+    BOOL RecognizePage(TRecogPageInfo* pInfo, CProgressInterface* pProgress) override
+    {
+        m_bThrow = std::strstr(pInfo->szFileName, "/piano") != nullptr;
+        struct NoteHeld {
+            StageThrowingRecognizer& owner;
+            ~NoteHeld()
+            {
+                const std::lock_guard<std::mutex> guard(owner.m_pNotes->mutex);
+                owner.m_pNotes->heldAfterPage.push_back(owner.m_recognizer.GetHeldBlockCount());
+            }
+        } noteHeld{*this};
+        return m_recognizer.RecognizePage(pInfo, pProgress);
+    }
+
+private:
+    CPageRecognizer m_recognizer;
+    std::shared_ptr<Notes> m_pNotes;
+    bool m_bThrow = false;
+};
+
+// An index exception out of a stage fails only its page: the user is asked
+// about it, the pages after it are recognised and no block of the failed
+// page is held.
+TEST_F(RecogJobTest, AnIndexExceptionFromAStageFailsOnlyItsPage)
+{
+    scoretest::FirstBarDocument document(1);
+    CScore target;
+    target.SetDocument(&document);
+    page_test::SettingsScope settings;
+    settings.SetInt(SETTING_PART_LINKING, 1);
+    settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
+    CRecogList list;
+    int nSystems = 0;
+    for (const char* name : {"single-staff-150", "piano-150", "beam-150"}) {
+        const QString facts = TestDataPath(QStringLiteral("pages/") + name + QStringLiteral(".json"));
+        if (std::strcmp(name, "piano-150") != 0)
+            nSystems += test::ReadPageFacts(facts)[QStringLiteral("systems")].toArray().size();
+        AddRecogTestItem(list, TestDataPath(QStringLiteral("pages/") + name + QStringLiteral(".tif")).toStdString());
+    }
+    auto pAsked = AnswerRecogFailures(QMessageBox::Ok);
+    auto pNotes = std::make_shared<StageThrowingRecognizer::Notes>();
+    SetPageRecognizerFactory([pNotes](TRecogWorkerContext* pContext) {
+        return std::make_unique<StageThrowingRecognizer>(pContext, pNotes);
+    });
+    ASSERT_EQ(RunJobOver(target, list), 1);
+    EXPECT_EQ(pAsked->texts, std::vector<std::string>({"WARNING|Recognition failed for page piano-150.tif, p. 1"}));
+    ASSERT_EQ(target.GetPartCount(), 1);
+    EXPECT_EQ(target.GetPart(0)->GetSystemManager()->GetSystemCount(), nSystems);
+    EXPECT_EQ(pNotes->heldAfterPage, std::vector<int>({0, 0, 0}));
 }
 
 } // namespace

@@ -32,33 +32,34 @@ public:
     virtual ~Ordivo() = default;
 
     // The only page image from now on.
-    void SetImage(std::shared_ptr<Image> image);
+    virtual void SetImage(std::shared_ptr<Image> image);
     // Decodes every net not yet loaded; a load failure propagates and leaves
     // the nets after it unloaded.
-    void LoadNets();
+    virtual void LoadNets();
 
     // Each asks one net about the rectangle. A net that is not loaded (or no
     // page image) answers all zeros: box {0, 0, 0, 0}, label 0, confidence 0.
-    std::shared_ptr<SymbolData> RecognizeCharacter(const tv::TBox& box);
-    std::shared_ptr<SymbolData> RecognizeMusicalSymbol(const tv::TBox& box);
-    SymbolData RecognizeDot(const tv::TBox& box);
-    SymbolData RecognizeFlag(const tv::TBox& box);
-    SymbolData RecognizeNotehead(const tv::TBox& box);
-    SymbolData RecognizePedal(const tv::TBox& box);
-    SymbolData RecognizeRest(const tv::TBox& box);
-    SymbolData RecognizeSemicircleTimeSign(const tv::TBox& box);
-    SymbolData RecognizeShortTie(const tv::TBox& box);
-    SymbolData RecognizeSimileMark(const tv::TBox& box);
-    SymbolData RecognizeSingleDigit(const tv::TBox& box);
-    SymbolData RecognizeSolidNotehead(const tv::TBox& box);
-    SymbolData RecognizeStemMiddle(const tv::TBox& box);
-    SymbolData RecognizeStemNoteOnLine(const tv::TBox& box);
-    SymbolData RecognizeStemNoteOnSpace(const tv::TBox& box);
-    SymbolData RecognizeTimeSignNumber(const tv::TBox& box);
-    SymbolData RecognizeTrill(const tv::TBox& box);
-    SymbolData RecognizeWholeNote(const tv::TBox& box);
-    SymbolData RecognizeWholeNoteOnLine(const tv::TBox& box);
-    SymbolData RecognizeWholeNoteOnSpace(const tv::TBox& box);
+    // Virtual, so that a test engine can answer in the nets' place.
+    virtual std::shared_ptr<SymbolData> RecognizeCharacter(const tv::TBox& box);
+    virtual std::shared_ptr<SymbolData> RecognizeMusicalSymbol(const tv::TBox& box);
+    virtual SymbolData RecognizeDot(const tv::TBox& box);
+    virtual SymbolData RecognizeFlag(const tv::TBox& box);
+    virtual SymbolData RecognizeNotehead(const tv::TBox& box);
+    virtual SymbolData RecognizePedal(const tv::TBox& box);
+    virtual SymbolData RecognizeRest(const tv::TBox& box);
+    virtual SymbolData RecognizeSemicircleTimeSign(const tv::TBox& box);
+    virtual SymbolData RecognizeShortTie(const tv::TBox& box);
+    virtual SymbolData RecognizeSimileMark(const tv::TBox& box);
+    virtual SymbolData RecognizeSingleDigit(const tv::TBox& box);
+    virtual SymbolData RecognizeSolidNotehead(const tv::TBox& box);
+    virtual SymbolData RecognizeStemMiddle(const tv::TBox& box);
+    virtual SymbolData RecognizeStemNoteOnLine(const tv::TBox& box);
+    virtual SymbolData RecognizeStemNoteOnSpace(const tv::TBox& box);
+    virtual SymbolData RecognizeTimeSignNumber(const tv::TBox& box);
+    virtual SymbolData RecognizeTrill(const tv::TBox& box);
+    virtual SymbolData RecognizeWholeNote(const tv::TBox& box);
+    virtual SymbolData RecognizeWholeNoteOnLine(const tv::TBox& box);
+    virtual SymbolData RecognizeWholeNoteOnSpace(const tv::TBox& box);
 
     // Appends the character symbols of a text region to out, each with
     // candidateCount candidates; nothing when the character net is not loaded.

@@ -9,9 +9,25 @@
 
 namespace tv {
 
-std::unique_ptr<CTextOcr> CTextOcr::Create([[maybe_unused]] ordivo::Ordivo* pOrdivo,
-                                           [[maybe_unused]] CPageScoreBuilder* pBuilder)
+namespace {
+
+TextOcrFactory& TextOcrFactorySlot()
 {
+    static TextOcrFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void SetTextOcrFactory(TextOcrFactory factory)
+{
+    TextOcrFactorySlot() = std::move(factory);
+}
+
+std::unique_ptr<CTextOcr> CTextOcr::Create(ordivo::Ordivo* pOrdivo, CPageScoreBuilder* pBuilder)
+{
+    if (const TextOcrFactory& factory = TextOcrFactorySlot())
+        return factory(pOrdivo, pBuilder);
     const int nChoice = GetSettingIntOr(PROPERTY_OCR_ENGINE, 0);
     if (nChoice < 0 || nChoice > 3)
         LOG(WARNING) << "unknown OCR engine option: " << nChoice;

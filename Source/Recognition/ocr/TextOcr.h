@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/String.h"
 #include "Recognition/ocr/OcrResultStore.h"
 
+#include <functional>
 #include <memory>
 
 namespace ordivo {
@@ -28,10 +29,21 @@ struct TStaffTable;
 // engine, 2 Tesseract's default engine, 3 none.
 constexpr UINT PROPERTY_OCR_ENGINE = 8359;
 
+class CTextOcr;
+
+// Makes the engines in CTextOcr::Create's place while set, for tests that
+// script what the page's text engine answers (null: no engine could be
+// made). An empty one gives the settings' choice back. Set it before a job
+// starts, never while one runs.
+using TextOcrFactory =
+    std::function<std::unique_ptr<CTextOcr>(ordivo::Ordivo* pOrdivo, CPageScoreBuilder* pBuilder)>;
+void SetTextOcrFactory(TextOcrFactory factory);
+
 class CTextOcr {
 public:
     // A new engine of the kind the settings choose, never null. An unknown
-    // choice is logged and gives the own engine.
+    // choice is logged and gives the own engine. A test factory, when set,
+    // makes it instead.
     static std::unique_ptr<CTextOcr> Create(ordivo::Ordivo* pOrdivo, CPageScoreBuilder* pBuilder);
 
     virtual ~CTextOcr() = default;
