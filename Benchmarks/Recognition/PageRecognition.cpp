@@ -6,9 +6,10 @@
 // peak memory the job added (the resident high-water mark, reset before the
 // job, over the resident size before it); per kind: note precision, recall
 // and F1 (staff, measure, onset, pitch and duration all right), pitch-only
-// and rhythm-only F1, and the share of staves whose clef, key, time and
-// measure count are right. After Google Benchmark's own report it prints one
-// table and writes it as JSON.
+// and rhythm-only F1, the share of staves whose clef, key, time and measure
+// count are right and of pages whose staves and systems are counted right.
+// After Google Benchmark's own report it prints one table and writes it, with
+// each page's figures, as JSON.
 //
 //   page_recognition [--pages FILE_OR_FOLDER...] [--save FOLDER] [--json FILE]
 //                    [--workers N] [--benchmark_...]
@@ -320,9 +321,9 @@ std::vector<const TBenchRow*> TableRows()
 void PrintAndWriteTable(const std::string& strJson)
 {
     std::printf("\n| workers | pages of | pages | note P | note R | note F1 | pitch F1 | rhythm F1 | clef | key | "
-                "time | measures | systems | ms per page | CPU ms per page | MB |\n");
+                "time | measures | staves | systems | ms per page | CPU ms per page | MB |\n");
     std::printf("| ---: | --- |");
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < 15; ++i)
         std::printf(" ---: |");
     std::printf("\n");
     QJsonArray rowsJson;
@@ -350,10 +351,11 @@ void PrintAndWriteTable(const std::string& strJson)
                                      test::PageRatio(a.nKeysRight, a.nStaves),
                                      test::PageRatio(a.nTimesRight, a.nStaves),
                                      test::PageRatio(a.nMeasureCountsRight, a.nStaves),
+                                     test::PageRatio(a.nStaffCountsRight, a.nPages),
                                      test::PageRatio(a.nSystemCountsRight, a.nPages)};
             const char* names[] = {"note_precision", "note_recall", "note_F1", "pitch_F1", "rhythm_F1",
                                    "clef_accuracy", "key_accuracy", "time_accuracy", "measure_count_accuracy",
-                                   "system_count_accuracy"};
+                                   "staff_count_accuracy", "system_count_accuracy"};
             for (size_t i = 0; i < std::size(values); ++i) {
                 cells << Figure(values[i], 3);
                 json[names[i]] = values[i];
@@ -361,7 +363,7 @@ void PrintAndWriteTable(const std::string& strJson)
             json["true_symbols"] = a.nTruth;
             json["found_symbols"] = a.nFound;
         } else {
-            for (int i = 0; i < 10; ++i)
+            for (int i = 0; i < 11; ++i)
                 cells << "-";
         }
         cells << Figure(dMsPerPage, 0) << Figure(dCpuPerPage, 0) << Figure(pRow->dPeakMb, 1);
@@ -382,6 +384,7 @@ void PrintAndWriteTable(const std::string& strJson)
                                      {"true_symbols", a.nTruth},
                                      {"found_symbols", a.nFound},
                                      {"note_F1", test::PageF1(a.nMatched, a.nTruth, a.nFound)},
+                                     {"staff_count_right", a.nStaffCountsRight == 1},
                                      {"system_count_right", a.nSystemCountsRight == 1}});
     }
     QFile file(QString::fromStdString(strJson));

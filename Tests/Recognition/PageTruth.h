@@ -85,7 +85,7 @@ struct TPageAgreement {
     int nPitchMatched = 0;                      // on staff, measure, onset and pitch
     int nRhythmMatched = 0;                     // on staff, measure, onset and duration
     int nStaves = 0, nClefsRight = 0, nKeysRight = 0, nTimesRight = 0, nMeasureCountsRight = 0;
-    int nPages = 0, nSystemCountsRight = 0;
+    int nPages = 0, nStaffCountsRight = 0, nSystemCountsRight = 0;
 
     TPageAgreement& operator+=(const TPageAgreement& other)
     {
@@ -100,6 +100,7 @@ struct TPageAgreement {
         nTimesRight += other.nTimesRight;
         nMeasureCountsRight += other.nMeasureCountsRight;
         nPages += other.nPages;
+        nStaffCountsRight += other.nStaffCountsRight;
         nSystemCountsRight += other.nSystemCountsRight;
         return *this;
     }
@@ -322,6 +323,7 @@ inline TPageAgreement ComparePage(const TPageContent& truth, const TPageContent&
         a.nMeasureCountsRight += t.nMeasures == f.nMeasures ? 1 : 0;
     }
     a.nPages = 1;
+    a.nStaffCountsRight = truth.staves.size() == found.staves.size() ? 1 : 0;
     a.nSystemCountsRight = truth.nSystems == found.nSystems ? 1 : 0;
     return a;
 }

@@ -161,13 +161,14 @@ TEST(RecogJobPage, ComparingAPageMatchesEachSymbolOncePerKey)
     EXPECT_EQ(a.nTimesRight, 2);
     EXPECT_EQ(a.nMeasureCountsRight, 1);
     EXPECT_EQ(a.nPages, 1);
+    EXPECT_EQ(a.nStaffCountsRight, 1);
     EXPECT_EQ(a.nSystemCountsRight, 0);
     EXPECT_DOUBLE_EQ(test::PageF1(a.nMatched, a.nTruth, a.nFound), 0.2);
     EXPECT_DOUBLE_EQ(test::PageF1(0, 0, 0), 1.0);
 
     // Nothing found on a page with music matches nothing.
     const test::TPageAgreement none = test::ComparePage(truth, test::TPageContent{});
-    EXPECT_EQ(none.nMatched + none.nPitchMatched + none.nRhythmMatched + none.nClefsRight, 0);
+    EXPECT_EQ(none.nMatched + none.nPitchMatched + none.nRhythmMatched + none.nClefsRight + none.nStaffCountsRight, 0);
     EXPECT_DOUBLE_EQ(test::PageF1(none.nMatched, none.nTruth, none.nFound), 0.0);
 }
 
