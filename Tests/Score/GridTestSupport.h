@@ -1,23 +1,19 @@
 #pragma once
 // Checks and snapshots of a part's grid for the system-manager and system
-// operation tests, and a document that carries the first bar number.
+// operation tests.
 
 #include "Score/BarlineChunk.h"
 #include "Score/Measure.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
-#include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
-#include "Settings/PropertiesOwner.h"
-#include "Settings/PropertyItem.h"
-#include "Settings/PropertySet.h"
+#include "SettingsDocument.h"
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -114,38 +110,5 @@ inline std::string Snapshot(const CSystemManager& manager)
     }
     return s;
 }
-
-// A document whose visible settings hold the given int and bool items.
-class SettingsDocument : public CScoreDocument {
-public:
-    explicit SettingsDocument(std::initializer_list<std::pair<UINT, int>> ints,
-                              std::initializer_list<std::pair<UINT, bool>> bools = {})
-    {
-        m_properties.CreateVisibleSet(false);
-        m_properties.CreateInternalSet(false);
-        for (auto [nId, nValue] : ints) {
-            auto pItem = std::make_unique<CPropertyItem_int>(nId);
-            pItem->Init(nValue, false);
-            m_properties.GetVisibleSet()->AddItem(std::move(pItem));
-        }
-        for (auto [nId, bValue] : bools) {
-            auto pItem = std::make_unique<CPropertyItem_bool>(nId);
-            pItem->Init(bValue, false);
-            m_properties.GetVisibleSet()->AddItem(std::move(pItem));
-        }
-    }
-    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
-
-private:
-    IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter;
-};
-
-// A document whose settings hold the first bar number.
-class FirstBarDocument : public SettingsDocument {
-public:
-    explicit FirstBarDocument(int nFirstBar) : SettingsDocument({{PROPERTY_FIRST_BAR_NUMBER, nFirstBar}}) {}
-};
 
 } // namespace tv::scoretest

@@ -1,0 +1,331 @@
+#pragma once
+// The music of a page in one form, whether it comes from a generated page's
+// truth file (Tools/pagegen/pieces.py) or from the score recognition made
+// of the page, and how far the two agree. Free of the test framework: the
+// page recognition benchmark scores its pages with it.
+//
+// Staves are counted from the top of the page's systems (0 the top staff),
+// measures from the page's first (1), onsets from the measure's start and
+// durations in 48ths of a quarter, exact for 32nd notes, dots and triplets.
+
+#include "Mac/MacMFC/String.h"
+#include "Score/ClefChunk.h"
+#include "Score/DurationChunk.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+#include "Score/NoteChunk.h"
+#include "Score/Part.h"
+#include "Score/RestChunk.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/StemChunk.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace tv::test {
+
+constexpr int PAGE_TICKS_PER_QUARTER = 48;
+
+// A note head or a rest.
+struct TPageSymbol {
+    int nStaff = 0;
+    int nMeasure = 0;
+    int nOnset = 0;      // ticks from the measure's start
+    int nDuration = 0;   // ticks
+    bool bRest = false;
+    int nStep = -1;      // 0 C .. 6 B; -1 for a rest
+    int nOctave = 0;     // 4 holds middle C
+    int nAlter = 0;      // -1 flat, 1 sharp
+};
+
+// What a staff opens the page with, and its measures there.
+struct TPageStaff {
+    int nClef = 0;   // a CClefChunk kind; 0 none
+    int nFifths = 0;   // sharps above 0, flats below
+    int nTimeNumerator = 0;   // 0: no time signature
+    int nTimeDenominator = 0;
+    int nMeasures = 0;
+};
+
+struct TPageContent {
+    int nSystems = 0;   // lines of the page
+    std::vector<TPageStaff> staves;
+    std::vector<TPageSymbol> symbols;
+};
+
+// A generated page's truth file.
+struct TPageTruth {
+    bool bValid = false;
+    QString strKind;   // single, piano, four
+    QString strVariant;
+    bool bNoisy = false;
+    int nDpi = 0;
+    TPageContent content;
+};
+
+// Matched and unmatched counts of one comparison; they add up over pages.
+struct TPageAgreement {
+    int nMatched = 0, nTruth = 0, nFound = 0;   // on staff, measure, onset, pitch and duration
+    int nPitchMatched = 0;                      // on staff, measure, onset and pitch
+    int nRhythmMatched = 0;                     // on staff, measure, onset and duration
+    int nStaves = 0, nClefsRight = 0, nKeysRight = 0, nTimesRight = 0, nMeasureCountsRight = 0;
+    int nPages = 0, nStaffCountsRight = 0, nSystemCountsRight = 0;
+
+    TPageAgreement& operator+=(const TPageAgreement& other)
+    {
+        nMatched += other.nMatched;
+        nTruth += other.nTruth;
+        nFound += other.nFound;
+        nPitchMatched += other.nPitchMatched;
+        nRhythmMatched += other.nRhythmMatched;
+        nStaves += other.nStaves;
+        nClefsRight += other.nClefsRight;
+        nKeysRight += other.nKeysRight;
+        nTimesRight += other.nTimesRight;
+        nMeasureCountsRight += other.nMeasureCountsRight;
+        nPages += other.nPages;
+        nStaffCountsRight += other.nStaffCountsRight;
+        nSystemCountsRight += other.nSystemCountsRight;
+        return *this;
+    }
+};
+
+inline double PageRatio(int nPart, int nWhole)
+{
+    return nWhole > 0 ? static_cast<double>(nPart) / nWhole : 0.0;
+}
+
+// F1 of nMatched symbols among nTruth true and nFound recognised ones; 1
+// when both are empty.
+inline double PageF1(int nMatched, int nTruth, int nFound)
+{
+    if (nTruth + nFound == 0)
+        return 1.0;
+    return 2.0 * nMatched / (nTruth + nFound);
+}
+
+inline int PageClefKind(const QString& strClef)
+{
+    if (strClef == QLatin1String("treble"))
+        return CClefChunk::kindTreble;
+    if (strClef == QLatin1String("bass"))
+        return CClefChunk::kindBass;
+    if (strClef == QLatin1String("alto"))
+        return CClefChunk::kindAlto;
+    return 0;
+}
+
+inline int PageTicks(double dQuarters)
+{
+    return static_cast<int>(std::lround(dQuarters * PAGE_TICKS_PER_QUARTER));
+}
+
+// Reads a truth file; bValid stays false when it is not one (a staff
+// facts file of Tests/data/pages, say, or no JSON at all).
+inline TPageTruth ReadPageTruth(const QString& path)
+{
+    TPageTruth truth;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return truth;
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    if (!root.contains(QLatin1String("notes")) || !root.contains(QLatin1String("staves")))
+        return truth;
+    truth.strKind = root[QLatin1String("kind")].toString();
+    truth.strVariant = root[QLatin1String("variant")].toString();
+    truth.bNoisy = root[QLatin1String("noisy")].toBool();
+    truth.nDpi = root[QLatin1String("dpi")].toInt();
+    TPageContent& content = truth.content;
+    content.nSystems = static_cast<int>(root[QLatin1String("systems")].toArray().size());
+    for (const QJsonValue& value : root[QLatin1String("staves")].toArray()) {
+        const QJsonObject staff = value.toObject();
+        TPageStaff entry;
+        entry.nClef = PageClefKind(staff[QLatin1String("clef")].toString());
+        entry.nFifths = staff[QLatin1String("key")].toInt();
+        const QStringList time = staff[QLatin1String("time")].toString().split(QLatin1Char('/'));
+        if (time.size() == 2) {
+            entry.nTimeNumerator = time[0].toInt();
+            entry.nTimeDenominator = time[1].toInt();
+        }
+        entry.nMeasures = staff[QLatin1String("measures")].toInt();
+        content.staves.push_back(entry);
+    }
+    for (const QJsonValue& value : root[QLatin1String("notes")].toArray()) {
+        const QJsonObject note = value.toObject();
+        TPageSymbol symbol;
+        symbol.nStaff = note[QLatin1String("staff")].toInt();
+        symbol.nMeasure = note[QLatin1String("measure")].toInt();
+        symbol.nOnset = PageTicks(note[QLatin1String("onset")].toDouble());
+        symbol.nDuration = PageTicks(note[QLatin1String("duration")].toDouble());
+        symbol.bRest = note[QLatin1String("rest")].toBool();
+        if (!symbol.bRest) {
+            const QString strStep = note[QLatin1String("step")].toString();
+            symbol.nStep = strStep.isEmpty() ? -1 : static_cast<int>(std::string("CDEFGAB").find(strStep.at(0).toLatin1()));
+            symbol.nOctave = note[QLatin1String("octave")].toInt();
+            symbol.nAlter = note[QLatin1String("alter")].toInt();
+        }
+        content.symbols.push_back(symbol);
+    }
+    truth.bValid = true;
+    return truth;
+}
+
+// The key signature as a count of fifths; 0 without one.
+inline int PageFifths(const CKeySignatureChunk* pKey)
+{
+    if (pKey == nullptr)
+        return 0;
+    return (pKey->GetKind() & CKeySignatureChunk::KIND_FLATS) != 0 ? -pKey->GetCount() : pKey->GetCount();
+}
+
+// The notes and rests of one staff's measure, added to the page.
+inline void AddMeasureSymbols(const CMeasure& measure, int nStaff, int nMeasure, TPageContent& page)
+{
+    constexpr double TIME_PER_TICK = static_cast<double>(WHOLE_NOTE_DURATION) / (4 * PAGE_TICKS_PER_QUARTER);
+    for (const auto& pChunk : measure.GetChunks()) {
+        const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
+        if (pEvent == nullptr || pEvent->IsGrace())
+            continue;
+        const int nOnset = static_cast<int>(std::lround(pEvent->GetTime() / TIME_PER_TICK));
+        for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot);
+            if (pVoice == nullptr)
+                continue;
+            TPageSymbol symbol;
+            symbol.nStaff = nStaff;
+            symbol.nMeasure = nMeasure;
+            symbol.nOnset = nOnset;
+            symbol.nDuration = static_cast<int>(std::lround(pVoice->GetDuration(FALSE) / TIME_PER_TICK));
+            if (IsA<CRestChunk>(pVoice)) {
+                symbol.bRest = true;
+                page.symbols.push_back(symbol);
+            } else if (const auto* pStem = TagCast<CStemChunk>(pVoice)) {
+                for (const CNoteChunk* pHead : pStem->GetHeads()) {
+                    symbol.nStep = pHead->GetDiatonic() % 7;
+                    symbol.nOctave = pHead->GetDiatonic() / 7 - 1;
+                    symbol.nAlter = pHead->GetAlteration();
+                    page.symbols.push_back(symbol);
+                }
+            }
+        }
+    }
+}
+
+// What recognition made of each page of a score, by page image path. A
+// system of the score is one measure; one whose left barline does not keep
+// it with the one before starts a line of its page. Each system belongs to
+// the page its first shown measure was found on.
+inline std::map<std::string, TPageContent> SummarizeRecognizedPages(const CScore& score)
+{
+    std::map<std::string, TPageContent> pages;
+    for (int p = 0; p < score.GetPartCount(); ++p) {
+        const CPart& part = *score.GetPart(p);
+        const CSystemManager& systems = *part.GetSystemManager();
+        std::map<std::string, int> measuresOnPage;
+        std::string strPage;
+        for (int k = 0; k < systems.GetSystemCount(); ++k) {
+            const CSystem& system = *systems.GetSystem(k);
+            const CMeasure* pFirst = system.GetFirstShownMeasure();
+            CString strPath;
+            int nPage = 0;
+            const std::string strBefore = strPage;
+            if (pFirst != nullptr && pFirst->GetImageRegion().IsSet()
+                && part.GetPageImageInfo(pFirst->GetImageRegion().page, strPath, nPage))
+                strPage = strPath.GetString();
+            TPageContent& page = pages[strPage];
+            if (k == 0 || strPage != strBefore || !system.IsKeptWithPrevious())
+                ++page.nSystems;
+            const int nMeasure = ++measuresOnPage[strPage];
+            int nStaff = 0;
+            for (int s = 0; s < system.GetMeasureCount(); ++s) {
+                const CMeasure* pMeasure = system.GetMeasure(s);
+                if (pMeasure == nullptr || !pMeasure->IsShown() || pMeasure->GetStaff() == nullptr
+                    || pMeasure->GetStaff()->IsOssia())
+                    continue;
+                if (static_cast<int>(page.staves.size()) <= nStaff)
+                    page.staves.resize(static_cast<size_t>(nStaff) + 1);
+                TPageStaff& staff = page.staves[static_cast<size_t>(nStaff)];
+                if (staff.nMeasures++ == 0) {
+                    const CClefChunk* pClef = pMeasure->GetStartClef();
+                    staff.nClef = pClef != nullptr ? pClef->GetKind() : 0;
+                    staff.nFifths = PageFifths(pMeasure->GetKeySignature());
+                    if (const CTimeSignatureChunk* pTime = pMeasure->GetTimeSignature()) {
+                        staff.nTimeNumerator = pTime->GetNumerator();
+                        staff.nTimeDenominator = pTime->GetDenominator();
+                    }
+                }
+                AddMeasureSymbols(*pMeasure, nStaff, nMeasure, page);
+                ++nStaff;
+            }
+        }
+    }
+    return pages;
+}
+
+// How many symbols of two lists agree on the key, each symbol matched once.
+template <typename Key>
+int CountPageMatches(const std::vector<TPageSymbol>& truth, const std::vector<TPageSymbol>& found, Key key)
+{
+    std::map<decltype(key(TPageSymbol{})), int> counts;
+    for (const TPageSymbol& symbol : truth)
+        ++counts[key(symbol)];
+    int nMatched = 0;
+    for (const TPageSymbol& symbol : found) {
+        auto it = counts.find(key(symbol));
+        if (it != counts.end() && it->second > 0) {
+            --it->second;
+            ++nMatched;
+        }
+    }
+    return nMatched;
+}
+
+inline TPageAgreement ComparePage(const TPageContent& truth, const TPageContent& found)
+{
+    const auto pitch = [](const TPageSymbol& s) {
+        return std::make_tuple(s.bRest, s.nStep, s.nOctave, s.bRest ? 0 : s.nAlter);
+    };
+    TPageAgreement a;
+    a.nTruth = static_cast<int>(truth.symbols.size());
+    a.nFound = static_cast<int>(found.symbols.size());
+    a.nMatched = CountPageMatches(truth.symbols, found.symbols, [&pitch](const TPageSymbol& s) {
+        return std::tuple_cat(std::make_tuple(s.nStaff, s.nMeasure, s.nOnset, s.nDuration), pitch(s));
+    });
+    a.nPitchMatched = CountPageMatches(truth.symbols, found.symbols, [&pitch](const TPageSymbol& s) {
+        return std::tuple_cat(std::make_tuple(s.nStaff, s.nMeasure, s.nOnset), pitch(s));
+    });
+    a.nRhythmMatched = CountPageMatches(truth.symbols, found.symbols, [](const TPageSymbol& s) {
+        return std::make_tuple(s.nStaff, s.nMeasure, s.nOnset, s.nDuration);
+    });
+    a.nStaves = static_cast<int>(truth.staves.size());
+    for (size_t i = 0; i < truth.staves.size() && i < found.staves.size(); ++i) {
+        const TPageStaff& t = truth.staves[i];
+        const TPageStaff& f = found.staves[i];
+        a.nClefsRight += t.nClef == f.nClef ? 1 : 0;
+        a.nKeysRight += t.nFifths == f.nFifths ? 1 : 0;
+        a.nTimesRight += t.nTimeNumerator == f.nTimeNumerator && t.nTimeDenominator == f.nTimeDenominator ? 1 : 0;
+        a.nMeasureCountsRight += t.nMeasures == f.nMeasures ? 1 : 0;
+    }
+    a.nPages = 1;
+    a.nStaffCountsRight = truth.staves.size() == found.staves.size() ? 1 : 0;
+    a.nSystemCountsRight = truth.nSystems == found.nSystems ? 1 : 0;
+    return a;
+}
+
+} // namespace tv::test

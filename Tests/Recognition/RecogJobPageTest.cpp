@@ -1,0 +1,176 @@
+// A generated piece recognised end to end through the recognition job, and
+// the truth files and page comparison the page recognition benchmark
+// scores with.
+
+#include "Recognition/RecogJob.h"
+
+#include "CapturedMessageBoxes.h"
+#include "PageTruth.h"
+#include "Recognition/PageRecognizer.h"
+#include "Recognition/PageScoreBuilder.h"
+#include "../Score/ScorePageTestSupport.h"
+#include "../Score/SettingsDocument.h"
+#include "../TestData.h"
+#include "../TestWinApp.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tv {
+namespace {
+
+// The committed pieces: a clean 300-dpi page and a scan-like 200-dpi page
+// of one staff, of a piano grand staff and of four-staff systems.
+QStringList CommittedPieceTruths()
+{
+    QStringList paths;
+    const QDir dir(TestDataPath(QStringLiteral("pages/pieces")));
+    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+        paths << dir.filePath(name);
+    return paths;
+}
+
+TEST(RecogJobPage, AGeneratedPianoPieceBecomesAScoreWithItsStavesAndSystems)
+{
+    const QString truthPath = TestDataPath(QStringLiteral("pages/pieces/piano-1-00-clean-300.json"));
+    const test::TPageTruth truth = test::ReadPageTruth(truthPath);
+    ASSERT_TRUE(truth.bValid);
+    const std::string imagePath = TestDataPath(QStringLiteral("pages/pieces/piano-1-00-clean-300.tif")).toStdString();
+
+    page_test::SettingsScope settings;
+    settings.SetInt(SETTING_PART_LINKING, 1);
+    settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
+    scoretest::FirstBarDocument document(1);
+    CScore target;
+    target.SetDocument(&document);
+    CRecogList list;
+    auto* pItem = new CRecogItem(imagePath.c_str(), 1, nullptr);
+    list.AddTail(pItem);
+    ASSERT_TRUE(pItem->LoadImages(true));
+
+    test::CapturedMessageBoxes boxes;
+    CRecogJob job(&target, &list, nullptr);
+    std::atomic<int> nResult{-1};
+    std::thread runner([&] { nResult = job.Run(nullptr); });
+    const bool bEnded = ProcessEventsUntil([&] { return nResult.load() >= 0; }, 120000);
+    runner.join();
+    ASSERT_TRUE(bEnded);
+    EXPECT_TRUE(boxes.texts.empty());
+    ASSERT_EQ(nResult, 1);
+
+    TRecogStatistics statistics;
+    job.CollectStatistics(&statistics);
+    EXPECT_EQ(statistics.nPages, 1);
+    EXPECT_EQ(statistics.nLines, truth.content.nSystems);
+    EXPECT_EQ(statistics.nMostStaves, 2);
+    EXPECT_EQ(statistics.nLeastStaves, 2);
+
+    const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages.begin()->first, imagePath);
+    const test::TPageContent& found = pages.begin()->second;
+    EXPECT_EQ(found.staves.size(), truth.content.staves.size());
+    EXPECT_EQ(found.nSystems, truth.content.nSystems);
+}
+
+// Each staff's measures in a truth file are numbered from 1 to its count,
+// and their notes and rests follow each other from the measure's start to
+// its end, chord heads at one onset sharing one duration.
+TEST(RecogJobPage, EveryCommittedTruthFillsEachMeasureToItsTime)
+{
+    const QStringList paths = CommittedPieceTruths();
+    ASSERT_GE(paths.size(), 3);
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const test::TPageTruth truth = test::ReadPageTruth(path);
+        ASSERT_TRUE(truth.bValid);
+        ASSERT_FALSE(truth.content.staves.empty());
+        EXPECT_GT(truth.content.nSystems, 0);
+        for (int nStaff = 0; nStaff < static_cast<int>(truth.content.staves.size()); ++nStaff) {
+            const test::TPageStaff& staff = truth.content.staves[static_cast<size_t>(nStaff)];
+            EXPECT_NE(staff.nClef, 0);
+            EXPECT_GE(staff.nFifths, -6);
+            EXPECT_LE(staff.nFifths, 6);
+            ASSERT_GT(staff.nTimeDenominator, 0);
+            const int nBar = staff.nTimeNumerator * 4 * test::PAGE_TICKS_PER_QUARTER / staff.nTimeDenominator;
+            std::map<int, std::map<int, std::vector<int>>> durations;   // measure, onset: durations
+            for (const test::TPageSymbol& symbol : truth.content.symbols) {
+                if (symbol.nStaff == nStaff)
+                    durations[symbol.nMeasure][symbol.nOnset].push_back(symbol.nDuration);
+            }
+            ASSERT_EQ(static_cast<int>(durations.size()), staff.nMeasures);
+            EXPECT_EQ(durations.begin()->first, 1);
+            EXPECT_EQ(durations.rbegin()->first, staff.nMeasures);
+            for (const auto& [nMeasure, onsets] : durations) {
+                int nNext = 0;
+                for (const auto& [nOnset, lengths] : onsets) {
+                    EXPECT_EQ(nOnset, nNext) << "measure " << nMeasure;
+                    EXPECT_TRUE(std::all_of(lengths.begin(), lengths.end(), [&](int n) { return n == lengths[0]; }));
+                    nNext = nOnset + lengths[0];
+                }
+                EXPECT_EQ(nNext, nBar) << "measure " << nMeasure;
+            }
+        }
+    }
+}
+
+// A symbol matches on every key it shares with a true one, each true symbol
+// once; staff openings, measure counts and the page's lines are compared
+// staff by staff.
+TEST(RecogJobPage, ComparingAPageMatchesEachSymbolOncePerKey)
+{
+    using test::TPageSymbol;
+    const auto note = [](int nMeasure, int nOnset, int nDuration, int nStep, int nOctave, int nAlter) {
+        return TPageSymbol{0, nMeasure, nOnset, nDuration, false, nStep, nOctave, nAlter};
+    };
+    const auto rest = [](int nMeasure, int nOnset, int nDuration) {
+        return TPageSymbol{0, nMeasure, nOnset, nDuration, true, -1, 0, 0};
+    };
+    test::TPageContent truth;
+    truth.nSystems = 2;
+    truth.staves = {{CClefChunk::kindTreble, -3, 3, 4, 2}, {CClefChunk::kindBass, -3, 3, 4, 2}};
+    truth.symbols = {note(1, 0, 48, 0, 4, 0), rest(1, 48, 48), note(1, 96, 48, 2, 4, -1), note(1, 96, 48, 4, 4, 0)};
+    test::TPageContent found;
+    found.nSystems = 1;
+    found.staves = {{CClefChunk::kindTreble, -3, 3, 4, 1}, {CClefChunk::kindTreble, 0, 3, 4, 2}};
+    found.symbols = {
+        note(1, 0, 48, 0, 4, 0),    // right
+        note(1, 0, 48, 0, 4, 0),    // the same again: no second match
+        rest(1, 48, 24),            // pitch right, duration wrong
+        note(1, 96, 48, 2, 5, -1),  // rhythm right, octave wrong
+        note(1, 96, 48, 4, 4, 1),   // rhythm right, alteration wrong
+        note(2, 96, 48, 4, 4, 0),   // a measure late
+    };
+    const test::TPageAgreement a = test::ComparePage(truth, found);
+    EXPECT_EQ(a.nTruth, 4);
+    EXPECT_EQ(a.nFound, 6);
+    EXPECT_EQ(a.nMatched, 1);
+    EXPECT_EQ(a.nPitchMatched, 2);
+    EXPECT_EQ(a.nRhythmMatched, 3);
+    EXPECT_EQ(a.nStaves, 2);
+    EXPECT_EQ(a.nClefsRight, 1);
+    EXPECT_EQ(a.nKeysRight, 1);
+    EXPECT_EQ(a.nTimesRight, 2);
+    EXPECT_EQ(a.nMeasureCountsRight, 1);
+    EXPECT_EQ(a.nPages, 1);
+    EXPECT_EQ(a.nStaffCountsRight, 1);
+    EXPECT_EQ(a.nSystemCountsRight, 0);
+    EXPECT_DOUBLE_EQ(test::PageF1(a.nMatched, a.nTruth, a.nFound), 0.2);
+    EXPECT_DOUBLE_EQ(test::PageF1(0, 0, 0), 1.0);
+
+    // Nothing found on a page with music matches nothing.
+    const test::TPageAgreement none = test::ComparePage(truth, test::TPageContent{});
+    EXPECT_EQ(none.nMatched + none.nPitchMatched + none.nRhythmMatched + none.nClefsRight + none.nStaffCountsRight, 0);
+    EXPECT_DOUBLE_EQ(test::PageF1(none.nMatched, none.nTruth, none.nFound), 0.0);
+}
+
+} // namespace
+} // namespace tv
