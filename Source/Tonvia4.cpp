@@ -572,7 +572,8 @@ void CTonvia4App::ResetToFactoryDefaults()
 void CTonvia4App::CopySampleFiles()
 {
     const CString strTarget = GetUserFolder(0) + "/" + LoadStringResource(IDS_SAMPLE_FILES_FOLDER);
-    CreateDirectoryA(strTarget, nullptr);
+    // A new account may not have its documents folder yet.
+    CreatePathDirectories(strTarget);
     CopySamples(QCoreApplication::applicationDirPath() + "/Samples", strTarget.ToQString());
 }
 

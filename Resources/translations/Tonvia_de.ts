@@ -9441,7 +9441,7 @@ You will then be able to select it from the Automatic Drum Pattern Library.</sou
     </message>
     <message>
       <source>Tonvia Sample Files</source>
-      <translation>Tonvia-Beispieldateien</translation>
+      <translation type="unfinished" />
     </message>
     <message>
       <source>Open Recent File</source>

@@ -286,6 +286,19 @@ TEST(Tonvia4App, SamplesAreCopiedWholeAndNeverOverAFileThatIsThere)
     EXPECT_FALSE(QFile::exists(target.filePath("Sample5.tif")));
 }
 
+TEST(Tonvia4App, SamplesGetTheirFolderEvenWithoutADocumentsFolder)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ScopedEnv env("HOME", home.path().toUtf8().constData());
+    ScopedEnv documents("XDG_DOCUMENTS_DIR", nullptr);
+    const QString strDocuments = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+    ASSERT_TRUE(strDocuments.startsWith(home.path()));
+    ASSERT_FALSE(QDir(strDocuments).exists());
+    PreparedApp().CopySampleFiles();
+    EXPECT_TRUE(QDir(strDocuments + "/Tonvia Sample Files").exists());
+}
+
 TEST(Tonvia4App, EveryThousandthStartIsCongratulated)
 {
     CTonvia4App& app = PreparedApp();
