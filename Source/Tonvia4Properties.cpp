@@ -256,10 +256,10 @@ void DeclareKaraokePage(IPropertiesOwner& owner)
     // Each light-theme colour with its dark-theme partner's swatch beside it.
     grid.Group(IDS_KARAOKE_COLORS, 3);
     grid.Colour(PROPERTY_KARAOKE_BACKGROUND_LIGHT, 0xFFFFFF, IDS_KARAOKE_BACKGROUND);
-    grid.Colour(PROPERTY_KARAOKE_CURRENT_LYRIC_LIGHT, 0x8000FF, IDS_KARAOKE_CURRENT_LYRIC);
-    grid.Colour(PROPERTY_KARAOKE_LYRIC_TEXT_LIGHT, 0x800040, IDS_KARAOKE_LYRIC_TEXT);
     grid.Swatch(PROPERTY_KARAOKE_BACKGROUND_DARK, 0x000000);
+    grid.Colour(PROPERTY_KARAOKE_CURRENT_LYRIC_LIGHT, 0x8000FF, IDS_KARAOKE_CURRENT_LYRIC);
     grid.Swatch(PROPERTY_KARAOKE_CURRENT_LYRIC_DARK, 0x00FFFF);
+    grid.Colour(PROPERTY_KARAOKE_LYRIC_TEXT_LIGHT, 0x800040, IDS_KARAOKE_LYRIC_TEXT);
     grid.Swatch(PROPERTY_KARAOKE_LYRIC_TEXT_DARK, 0xFFFFFF);
     grid.Group(IDS_KARAOKE_OPTIONS, 5);
     grid.Check(1448, false, IDS_SHOW_DASHES_AND_UNDERLINES);
@@ -292,8 +292,8 @@ void DeclareAutosavePage(IPropertiesOwner& owner)
 void DeclareNotificationsPage(IPropertiesOwner& owner)
 {
     CPropertyGrid grid(owner, IDS_PAGE_NOTIFICATIONS, true);
-    grid.Group(IDS_SYSTEM_MANAGER_AND_LINKING, 2);
-    grid.Choice(769, 0, IDS_PREV_NEXT_BUTTON, {IDS_ASK_FOR_APPLYING_CHANGES, IDS_APPLY_CHANGES, IDS_DISCARD_CHANGES});
+    grid.Group(IDS_SYSTEM_MANAGER_AND_LINKING, 3);
+    grid.ChoiceUnderLabel(769, 0, IDS_PREV_NEXT_BUTTON, {IDS_ASK_FOR_APPLYING_CHANGES, IDS_APPLY_CHANGES, IDS_DISCARD_CHANGES});
     grid.Check(770, true, IDS_WARN_DATA_LOSS);
     grid.Hidden(539, true);
     grid.Group(IDS_SCORE_EDITING_NOTIFICATIONS, 3);

@@ -42,6 +42,15 @@ void CPropertyGrid::Choice(UINT nId, int nDefault, const CString& strLabel, cons
     NextRow();
 }
 
+void CPropertyGrid::ChoiceUnderLabel(UINT nId, int nDefault, UINT nLabelId, const std::vector<UINT>& entries)
+{
+    m_owner.DeclareInt(nId, m_bLoad, nDefault);
+    m_owner.AddLabel(nLabelId, ControlRect(LABEL_LEFT, RIGHT - LABEL_LEFT - 20), 0, 0, 0);
+    NextRow();
+    m_owner.AddCombo(entries, ControlRect(CONTROL_LEFT, CONTROL_WIDTH), 1);
+    NextRow();
+}
+
 void CPropertyGrid::Radio(UINT nId, int nDefault, const std::vector<UINT>& entries)
 {
     m_owner.DeclareInt(nId, m_bLoad, nDefault);

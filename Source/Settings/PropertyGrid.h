@@ -46,6 +46,9 @@ public:
     // label shows none.
     void Choice(UINT nId, int nDefault, UINT nLabelId, const std::vector<UINT>& entries);
     void Choice(UINT nId, int nDefault, const CString& strLabel, const std::vector<CString>& entries);
+    // A choice list on the row under its label, for a label too long to
+    // stand beside it.
+    void ChoiceUnderLabel(UINT nId, int nDefault, UINT nLabelId, const std::vector<UINT>& entries);
     // Radio buttons, one row each; the value is the position of the chosen one.
     void Radio(UINT nId, int nDefault, const std::vector<UINT>& entries);
     void Check(UINT nId, bool bDefault, UINT nTextId);
@@ -65,7 +68,7 @@ public:
     // A colour: its label, the button that changes it and a swatch.
     void Colour(UINT nId, DWORD dwDefault, UINT nLabelId);
     void Colour(UINT nId, DWORD dwDefault, const CString& strLabel);
-    // A colour shown only as a swatch, at the right end of the last row.
+    // A colour shown only as a swatch, beside the colour of the row above.
     void Swatch(UINT nId, DWORD dwDefault);
     // A button that runs the command.
     void Command(UINT nId, UINT nCommandId, UINT nTextId);
