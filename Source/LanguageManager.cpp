@@ -98,13 +98,17 @@ QTranslator* CLanguageManager::GetTranslator(int nKey)
 
 void CLanguageManager::LoadTranslations()
 {
+    LoadTranslations(QCoreApplication::applicationDirPath() + "/translations/");
+}
+
+void CLanguageManager::LoadTranslations(const QString& strFolder)
+{
     // The program's texts are English: with English, or with no language
     // chosen yet, there is nothing to look for.
     const quint16 nLanguage = GetLanguage();
     if (nLanguage == LANGUAGE_NONE || nLanguage == LANGUAGE_ENGLISH)
         return;
     const QLocale locale(static_cast<QLocale::Language>(nLanguage), QLocale::AnyScript, QLocale::AnyTerritory);
-    const QString strFolder = QCoreApplication::applicationDirPath() + "/translations/";
     QTranslator* pProgram = GetTranslator(kProgramTranslator);
     if (!pProgram->load(locale, "Tonvia", "_", strFolder)) {
         LOG(WARNING) << "Translation file not loaded";

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QString;
 class QTranslator;
 
 namespace tv {
@@ -49,6 +50,8 @@ public:
     // file leaves the program in English and is only logged; English, or no
     // language chosen, looks for nothing.
     void LoadTranslations();
+    // The same from the folder (with its final '/').
+    void LoadTranslations(const QString& strFolder);
 
 private:
     std::map<int, std::unique_ptr<QTranslator>> m_translators;

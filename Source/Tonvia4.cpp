@@ -1,7 +1,7 @@
 #include "Tonvia4.h"
 
 #include "Autosave.h"
-#include "ImageEditor/ImageInfoDlg.h"
+#include "LanguageSettingsDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
@@ -29,6 +29,7 @@
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
 #include "UI/ChildFrame.h"
+#include "UI/PageLayoutsFile.h"
 #include "UI/ScoreFrame.h"
 
 #include <QApplication>
@@ -135,11 +136,7 @@ BOOL CTonvia4App::InitInstance()
     RegisterMusicFont();
     LoadStdProfileSettings(kRecentFiles);
     SetSettings(this);
-    // The score model picks language-dependent built-in texts through the
-    // framework; with no stored choice it follows the locale.
-    AfxSetInterfaceLanguage(CLanguageManager::GetLanguage());
-    if (CLanguageManager::GetLanguage() != LANGUAGE_ENGLISH)
-        m_languageManager.LoadTranslations();
+    ChooseLanguage(splash);
     RegisterProperties();
     RegisterMoreProperties();
     // The recogniser's data folder lies beside the executable.
@@ -190,6 +187,24 @@ BOOL CTonvia4App::IsIdleMessage(MSG* pMsg)
     if (pMsg->message == WM_TIMER || IsMidiEngineMessage(pMsg->message))
         return FALSE;
     return CWinApp::IsIdleMessage(pMsg);
+}
+
+void CTonvia4App::ChooseLanguage(QSplashScreen& splash)
+{
+    if (CLanguageManager::GetLanguage() == LANGUAGE_NONE) {
+        splash.hide();
+        CLanguageSettingsDlg dialog(&m_languageManager);
+        dialog.DoModal();
+        // The splash screen is in the language just chosen.
+        splash.setPixmap(QPixmap(":/splash/" + GetSplashImageName().ToQString()));
+        splash.show();
+        processEvents();
+    }
+    // The score model picks language-dependent built-in texts through the
+    // framework; with no stored choice it follows the locale.
+    AfxSetInterfaceLanguage(CLanguageManager::GetLanguage());
+    if (CLanguageManager::GetLanguage() != LANGUAGE_ENGLISH)
+        m_languageManager.LoadTranslations();
 }
 
 void CTonvia4App::CreateDocTemplates()
@@ -551,27 +566,32 @@ void CTonvia4App::ResetToFactoryDefaults()
     store.setFallbacksEnabled(false);
     store.clear();
     store.sync();
-    QFile::remove(PathInAppDataDir("Pages/pages.dud").ToQString());
+    QFile::remove(GetPageLayoutsFilePath(false).ToQString());
 }
 
 void CTonvia4App::CopySampleFiles()
 {
     const CString strTarget = GetUserFolder(0) + "/" + LoadStringResource(IDS_SAMPLE_FILES_FOLDER);
-    CreateDirectoryA(strTarget, nullptr);
-    const QString strSource = QCoreApplication::applicationDirPath() + "/Samples/";
+    // A new account may not have its documents folder yet.
+    CreatePathDirectories(strTarget);
+    CopySamples(QCoreApplication::applicationDirPath() + "/Samples", strTarget.ToQString());
+}
+
+void CTonvia4App::CopySamples(const QString& strSourceFolder, const QString& strTargetFolder)
+{
     for (const char* pszName : kSampleFiles) {
-        const QString strTargetFile = strTarget.ToQString() + "/" + pszName;
+        const QString strTargetFile = strTargetFolder + "/" + pszName;
         // A sample the user has, even changed or emptied, stays as it is.
         if (QFile::exists(strTargetFile))
             continue;
-        QFile source(strSource + pszName);
+        QFile source(strSourceFolder + "/" + pszName);
         if (!source.open(QIODevice::ReadOnly))
             continue;
         const QByteArray bytes = source.readAll();
         if (bytes.isEmpty() || bytes.size() != source.size())
             continue;
         QFile target(strTargetFile);
-        if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size()) {
+        if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.flush()) {
             target.remove();
             continue;
         }
@@ -591,56 +611,6 @@ void CTonvia4App::WriteRunMarkerFile()
     if (GetVisibleBool(PROPERTY_WRITE_PROGRAM_PATH))
         marker.write(QCoreApplication::applicationFilePath().toUtf8());
     marker.write("\n");
-}
-
-void CTonvia4App::RegisterProperties()
-{
-    CreateVisibleSet(true);
-    SetVisibleSetCaption(LoadStringResource(IDS_PROGRAM_PREFERENCES));
-    CPropertySet& set = *GetVisibleSet();
-    DeclareProperty<CPropertyItem_bool>(set, PROPERTY_SHOW_TASK_WINDOW, true);
-    DeclareProperty<CPropertyItem_bool>(set, PROPERTY_WRITE_PROGRAM_PATH, true);
-    DeclareProperty<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_RULE, 0);
-    DeclareProperty<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_MINUTES, 5);
-    DeclareProperty<CPropertyItem_int>(set, PROPERTY_AUTOSAVE_EDITS, 30);
-    DeclareProperty<CPropertyItem_int>(set, PROPERTY_MIDI_ARTICULATIONS, 1);
-    DeclareProperty<CPropertyItem_bool>(set, PROPERTY_ASK_MIDI_ARTICULATIONS, true);
-    DeclareProperty<CPropertyItem_int>(set, CTonvia4View::PROPERTY_VIEW_PANES, 0);
-    // The colours the score is drawn in, by property id.
-    static constexpr std::pair<UINT, DWORD> kColors[] = {
-        {1552, 0x000000}, {1553, 0xCCFFFF}, {1554, 0x000000}, {1555, 0x0000CC}, {1556, 0x00CC00},
-        {1557, 0xCC0000}, {1558, 0x999999}, {1559, 0x999999}, {1560, 0x9999FF}, {1561, 0xC0FFFF},
-        {1562, 0x99FF99}, {1563, 0xFF9999}, {1564, 0x0BADBF}, {1565, 0x6DA4F4}, {1566, 0xFFFFFF},
-        {1567, 0x0AD500}, {1568, 0xF9EDD7}, {1569, 0x86C888}, {1570, 0xA44142},
-    };
-    for (const auto& [nId, crDefault] : kColors)
-        DeclareProperty<CPropertyItem_dword>(set, nId, crDefault);
-    // The karaoke view's colours, one set per theme.
-    static constexpr std::pair<UINT, DWORD> KARAOKE_COLORS[] = {
-        {PROPERTY_KARAOKE_BACKGROUND_LIGHT, 0xFFFFFF}, {PROPERTY_KARAOKE_CURRENT_LYRIC_LIGHT, 0x8000FF},
-        {PROPERTY_KARAOKE_LYRIC_TEXT_LIGHT, 0x800040}, {PROPERTY_KARAOKE_BACKGROUND_DARK, 0x000000},
-        {PROPERTY_KARAOKE_CURRENT_LYRIC_DARK, 0x00FFFF}, {PROPERTY_KARAOKE_LYRIC_TEXT_DARK, 0xFFFFFF},
-    };
-    for (const auto& [nId, crDefault] : KARAOKE_COLORS)
-        DeclareProperty<CPropertyItem_dword>(set, nId, crDefault);
-    CTonvia4Doc::DeclareSharedProperties(*this);
-}
-
-void CTonvia4App::RegisterMoreProperties()
-{
-    CreateInternalSet(true);
-    CPropertySet& set = *GetInternalSet();
-    const CString strDocuments = GetUserFolder(0);
-    DeclareProperty<CPropertyItem_int>(set, PROPERTY_LAUNCH_COUNTER, 0);
-    DeclareProperty<CPropertyItem_int>(set, PROPERTY_OPEN_FILE_TYPE, 0);
-    DeclareProperty<CPropertyItem_dword>(set, PROPERTY_SCANNING_FLAGS, DWORD{0x196});
-    DeclareProperty<CPropertyItem_int>(set, PROPERTY_LAST_AUTOSAVE_NUMBER, 0);
-    DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_FILE, CString());
-    DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_SCORE_FOLDER, strDocuments);
-    DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_MIDI_FOLDER, strDocuments);
-    DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_IMAGE_FOLDER, strDocuments);
-    DeclareProperty<CPropertyItem_binary>(set, PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>());
-    DeclareProperty<CPropertyItem_int>(set, CImageInfoDlg::PROPERTY_UNIT, 0);
 }
 
 int GetDynamicsVelocity(int nCode)

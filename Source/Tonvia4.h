@@ -70,6 +70,7 @@ constexpr UINT PROPERTY_AUTOSAVE_RULE = 112;       // 0 minutes, 1 edits, 2 whic
 constexpr UINT PROPERTY_AUTOSAVE_MINUTES = 116;
 constexpr UINT PROPERTY_AUTOSAVE_EDITS = 118;
 constexpr UINT PROPERTY_LAUNCH_COUNTER = 146;
+constexpr UINT PROPERTY_INSTRUMENT_NAME_FILE = 147;
 // The file type Open shows first: 1 scores, 2 MIDI files, 3 images,
 // anything else all files.
 constexpr UINT PROPERTY_OPEN_FILE_TYPE = 177;
@@ -78,6 +79,14 @@ constexpr UINT PROPERTY_LAST_FILE = 265;
 constexpr UINT PROPERTY_LAST_SCORE_FOLDER = 266;
 constexpr UINT PROPERTY_LAST_MIDI_FOLDER = 267;
 constexpr UINT PROPERTY_LAST_IMAGE_FOLDER = 268;
+constexpr UINT PROPERTY_SAMPLE_FOLDER = 269;
+// The OCR dictionary's language: 0 English, 1 German; English at every start.
+constexpr UINT PROPERTY_OCR_LANGUAGE = 526;
+// The staff-finding switch of recognition, which starts every run from the
+// visible default the user sets.
+constexpr UINT PROPERTY_STAFF_FINDING = 531;
+constexpr UINT PROPERTY_STAFF_FINDING_DEFAULT = 8393;
+constexpr UINT PROPERTY_RECENT_TOOLS = 8349;
 constexpr UINT PROPERTY_LAST_AUTOSAVE_NUMBER = 1537;
 // MIDI files of scores: 1 with articulations (for playback), 0 without
 // (for notation programs); and whether to ask.
@@ -194,6 +203,9 @@ public:
     // Copies the sample pages beside the program into the user's documents,
     // never over a file that is there.
     void CopySampleFiles();
+    // The copy itself: each sample missing in the target folder, whole or
+    // not at all.
+    static void CopySamples(const QString& strSourceFolder, const QString& strTargetFolder);
     // "$HOME/.halvorn/.tvliterun": the program's path (when property 69 is
     // set) and a line feed.
     void WriteRunMarkerFile();
@@ -203,7 +215,11 @@ public:
     // Offers the first leftover autosave file for retrieval.
     void RecoverAutosavedDocument();
 
-    // Steps of InitInstance. The six templates in the manager's order.
+    // Steps of InitInstance. While no language is chosen, asks for one with
+    // the splash screen hidden and shows the splash screen of the chosen
+    // one; then installs the translations of a language other than English.
+    void ChooseLanguage(QSplashScreen& splash);
+    // The six templates in the manager's order.
     void CreateDocTemplates();
     // Shows the main window with its stored state, then lets the splash
     // screen go.
@@ -236,6 +252,10 @@ private:
     // Cleared by ExitInstance, from when no posted task runs any more.
     std::atomic<bool> m_bRunningTasks{true};
 };
+
+// Appends the names of the built-in instrument list, in its order: the
+// choices of the default instruments of new scores.
+void FillInstrumentNames(std::vector<CString>& names);
 
 // The playback velocity of a dynamics code (its low byte): 30 for pppp up to
 // 120 for ffff, 0 for none, 85 for anything unknown.

@@ -22,6 +22,8 @@ packages=(
   libpoppler-cpp-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the German catalogue: lupdate and lrelease, and Qt's own German texts
+  qt6-l10n-tools qt6-translations-l10n
   # running the program without a display, and its screenshot once its
   # window shows
   xvfb imagemagick x11-utils

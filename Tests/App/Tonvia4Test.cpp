@@ -7,8 +7,16 @@
 #include "../ScopedEnv.h"
 #include "../TestWinApp.h"
 #include "TonviaMultiDocTemplate.h"
+#include "LanguageSettingsDlg.h"
+#include "Mac/MacMFC/AfxState.h"
+#include "UI/PageLayoutsFile.h"
+#include "../Mac/MacMFC/ModalDriver.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSplashScreen>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -169,23 +177,126 @@ TEST(Tonvia4AppDeathTest, NoTaskRunsAfterExitInstance)
 }
 
 // The reset empties the test program's settings store: a child process.
-TEST(Tonvia4AppDeathTest, AFactoryResetClearsTheStoreOnce)
+TEST(Tonvia4AppDeathTest, AFactoryResetClearsTheStoreOnceAndAsksForTheLanguage)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             CTonvia4App& app = PreparedApp();
             app.SetInt(PROPERTY_LAUNCH_COUNTER, 12);
+            QFile layouts(GetPageLayoutsFilePath(true).ToQString());
+            const bool bLayoutsMade = layouts.open(QIODevice::WriteOnly) && layouts.write("VER 008") == 7;
+            layouts.close();
             app.WriteProfileInt("ResetToFactoryDefault", "ResetToFactoryDefault", 1);
             app.ResetToFactoryDefaults();
             const bool bCleared = app.GetProfileInt("Settings", "92", -1) == -1
                                   && app.GetProfileInt("ResetToFactoryDefault", "ResetToFactoryDefault", 0) == 0
-                                  && CLanguageManager::GetLanguage() == LANGUAGE_NONE;
+                                  && CLanguageManager::GetLanguage() == LANGUAGE_NONE && !layouts.exists();
+            // With no language left, start-up asks for one over a hidden
+            // splash screen, which then shows the chosen language's picture.
+            QSplashScreen splash(QPixmap(":/splash/" + app.GetSplashImageName().ToQString()));
+            splash.show();
+            bool bSplashHidden = false;
+            QString strTitle;
+            ModalDriver driver([&](TVQtDialog* pDialog) {
+                bSplashHidden = !splash.isVisible();
+                strTitle = pDialog->windowTitle();
+                auto* pCombo = pDialog->findChild<QComboBox*>("comboBox");
+                if (pCombo == nullptr || pCombo->count() != 2 || pCombo->itemText(0) != "English")
+                    return false;
+                pCombo->setCurrentIndex(pCombo->findText("Deutsch"));
+                pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+                return true;
+            });
+            ModalFailSafe failSafe;
+            app.ChooseLanguage(splash);
+            const bool bAsked = !failSafe.Fired() && bSplashHidden && strTitle == "Language Settings"
+                                && CLanguageManager::GetLanguage() == LANGUAGE_GERMAN && splash.isVisible()
+                                && splash.pixmap().toImage() == QPixmap(":/splash/TonviaSplash_ger.png").toImage();
+            // A second start does not reset again.
             app.WriteProfileString("Language", "Language", "English");
             app.ResetToFactoryDefaults();
-            std::exit(bCleared && CLanguageManager::GetLanguage() == LANGUAGE_ENGLISH ? 0 : 1);
+            std::exit(bLayoutsMade && bCleared && bAsked && CLanguageManager::GetLanguage() == LANGUAGE_ENGLISH ? 0
+                                                                                                             : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Tonvia4App, AChosenLanguageIsNotAskedFor)
+{
+    CTonvia4App& app = PreparedApp();
+    ASSERT_EQ(CLanguageManager::GetLanguage(), LANGUAGE_ENGLISH);
+    QSplashScreen splash;
+    bool bAsked = false;
+    ModalDriver driver([&](TVQtDialog* pDialog) {
+        bAsked = true;
+        pDialog->reject();
+        return true;
+    });
+    app.ChooseLanguage(splash);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bAsked);
+}
+
+TEST(Tonvia4App, LanguageDialogShowsTheChosenLanguage)
+{
+    const CString strStored = AfxGetApp()->GetProfileString("Language", "Language", "");
+    CLanguageManager::SetLanguage(LANGUAGE_GERMAN);
+    CLanguageManager manager;
+    CLanguageSettingsDlg dialog(&manager);
+    QString strShown;
+    ModalDriver driver([&](TVQtDialog* pDialog) {
+        strShown = pDialog->findChild<QComboBox*>("comboBox")->currentText();
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    ModalFailSafe failSafe;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(strShown, "Deutsch");
+    EXPECT_EQ(CLanguageManager::GetLanguage(), LANGUAGE_GERMAN);
+    AfxGetApp()->WriteProfileString("Language", "Language", strStored);
+}
+
+TEST(Tonvia4App, SamplesAreCopiedWholeAndNeverOverAFileThatIsThere)
+{
+    QTemporaryDir source;
+    QTemporaryDir target;
+    ASSERT_TRUE(source.isValid() && target.isValid());
+    const auto write = [](const QString& strPath, const QByteArray& bytes) {
+        QFile file(strPath);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString& strPath) {
+        QFile file(strPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    // Sample1 is new, Sample2 the user emptied, Sample3 the user changed,
+    // Sample4 is empty at the source and Sample5 missing there.
+    ASSERT_TRUE(write(source.filePath("Sample1.tif"), "II*\0one"));
+    ASSERT_TRUE(write(source.filePath("Sample2.tif"), "II*\0two"));
+    ASSERT_TRUE(write(source.filePath("Sample3.tif"), "II*\0three"));
+    ASSERT_TRUE(write(source.filePath("Sample4.tif"), ""));
+    ASSERT_TRUE(write(target.filePath("Sample2.tif"), ""));
+    ASSERT_TRUE(write(target.filePath("Sample3.tif"), "mine"));
+    CTonvia4App::CopySamples(source.path(), target.path());
+    EXPECT_EQ(read(target.filePath("Sample1.tif")), QByteArray("II*\0one"));
+    EXPECT_EQ(read(target.filePath("Sample2.tif")), QByteArray());
+    EXPECT_EQ(read(target.filePath("Sample3.tif")), QByteArray("mine"));
+    EXPECT_FALSE(QFile::exists(target.filePath("Sample4.tif")));
+    EXPECT_FALSE(QFile::exists(target.filePath("Sample5.tif")));
+}
+
+TEST(Tonvia4App, SamplesGetTheirFolderEvenWithoutADocumentsFolder)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ScopedEnv env("HOME", home.path().toUtf8().constData());
+    ScopedEnv documents("XDG_DOCUMENTS_DIR", nullptr);
+    const QString strDocuments = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+    ASSERT_TRUE(strDocuments.startsWith(home.path()));
+    ASSERT_FALSE(QDir(strDocuments).exists());
+    PreparedApp().CopySampleFiles();
+    EXPECT_TRUE(QDir(strDocuments + "/Tonvia Sample Files").exists());
 }
 
 TEST(Tonvia4App, EveryThousandthStartIsCongratulated)
@@ -218,18 +329,41 @@ TEST(Tonvia4App, PresetAndDefaultsReachTheProperties)
     EXPECT_EQ(app.GetDword(PROPERTY_SCANNING_FLAGS), 0x196u);
 }
 
-TEST(Tonvia4App, RunMarkerFileNamesTheProgram)
+TEST(Tonvia4App, RunMarkerFileNamesTheProgramWhenAsked)
 {
     CTonvia4App& app = PreparedApp();
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
+    const bool bStored = app.GetVisibleBool(PROPERTY_WRITE_PROGRAM_PATH);
+    for (const bool bWritePath : {true, false}) {
+        SCOPED_TRACE(bWritePath);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        app.SetVisibleBool(PROPERTY_WRITE_PROGRAM_PATH, bWritePath);
+        {
+            ScopedEnv env("HOME", home.path().toUtf8().constData());
+            app.WriteRunMarkerFile();
+        }
+        QFile marker(home.path() + "/.halvorn/.tvliterun");
+        ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+        EXPECT_EQ(marker.readAll(),
+                  (bWritePath ? QCoreApplication::applicationFilePath().toUtf8() : QByteArray()) + "\n");
+    }
+    app.SetVisibleBool(PROPERTY_WRITE_PROGRAM_PATH, bStored);
+}
+
+TEST(Tonvia4App, WithoutHomeNoMarkerIsWritten)
+{
+    CTonvia4App& app = PreparedApp();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strBefore = QDir::currentPath();
+    // A relative folder would land in the working folder.
+    QDir::setCurrent(folder.path());
     {
-        ScopedEnv env("HOME", home.path().toUtf8().constData());
+        ScopedEnv env("HOME", nullptr);
         app.WriteRunMarkerFile();
     }
-    QFile marker(home.path() + "/.halvorn/.tvliterun");
-    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
-    EXPECT_EQ(marker.readAll(), QCoreApplication::applicationFilePath().toUtf8() + "\n");
+    QDir::setCurrent(strBefore);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 } // namespace

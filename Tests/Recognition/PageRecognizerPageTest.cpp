@@ -534,5 +534,33 @@ TEST(PageRecognizerPage, WorkersGetThePageRecognizerUnlessAnotherIsSet)
     EXPECT_EQ(typeid(recognizer), typeid(CPageRecognizer));
 }
 
+// The sample pages a new user finds in the documents folder are read as
+// the staves and systems they were drawn with.
+TEST(PageRecognizerPage, TheSamplePagesGiveTheirStavesAndSystems)
+{
+    struct Case {
+        const char* pszFile;
+        int nSystems;
+        int nStaves;
+    };
+    const Case cases[] = {
+        {"Sample1.tif", 4, 1}, {"Sample2.tif", 3, 2}, {"Sample3.tif", 2, 3},
+        {"Sample4.tif", 2, 4}, {"Sample5.tif", 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszFile);
+        RecognitionWorkerPage worker;
+        LoadedGeneratedPage page;
+        page.LoadImage(TestDataPath(QStringLiteral("../../Resources/samples/") + QString::fromLatin1(c.pszFile)));
+        ASSERT_NE(page.info.pBitmapHeader, nullptr);
+        CPageRecognizer recognizer(&worker.m_context);
+        worker.m_pBuilder->m_bNewPart = 0;
+        ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+        EXPECT_NEAR(recognizer.GetDpi(), 300, 3);
+        EXPECT_EQ(worker.m_pBuilder->GetStatistics().nLines, c.nSystems);
+        EXPECT_EQ(worker.m_pBuilder->GetStatistics().nMostStaves, c.nStaves);
+    }
+}
+
 } // namespace
 } // namespace tv

@@ -52,7 +52,13 @@ struct LoadedGeneratedPage {
     {
         const QString factsPath = TestDataPath(QStringLiteral("pages/") + name + QStringLiteral(".json"));
         facts = test::ReadPageFacts(factsPath);
-        const QString image = TestDataPath(QStringLiteral("pages/") + facts[QStringLiteral("image")].toString());
+        LoadImage(TestDataPath(QStringLiteral("pages/") + facts[QStringLiteral("image")].toString()));
+    }
+    // A page without facts.
+    LoadedGeneratedPage() = default;
+
+    void LoadImage(const QString& image)
+    {
         item = std::make_unique<CRecogItem>(CString(image.toUtf8().constData()), 1, nullptr);
         item->LoadImages(true);
         DibImage* pPage = item->m_pageImage.m_pImage;

@@ -14,28 +14,15 @@
 
 namespace tv {
 
-namespace {
+CPresetDocument::CPresetDocument()
+{
+    m_properties.CreateVisibleSet(false);
+    m_properties.CreateInternalSet(false);
+}
 
-// A document without settings of its own: the file carries empty setting
-// lists, so that loading a template keeps the new document's settings.
-class CPresetDocument : public CScoreDocument {
-public:
-    CPresetDocument()
-    {
-        m_properties.CreateVisibleSet(false);
-        m_properties.CreateInternalSet(false);
-    }
-    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
+CPresetDocument::~CPresetDocument() = default;
 
-private:
-    IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter;
-};
-
-} // namespace
-
-std::vector<BYTE> MakePresetFile(const CSystemTemplate& preset, int nIndex)
+void BuildPresetScore(CScore& score, const CSystemTemplate& preset, int nIndex)
 {
     CNewRirSettings settings;
     settings.systemType = nIndex;
@@ -51,11 +38,15 @@ std::vector<BYTE> MakePresetFile(const CSystemTemplate& preset, int nIndex)
     }
     if (preset.tablature && nStaves > 0)
         settings.staffClefs[static_cast<size_t>(nStaves - 1)] = CClefChunk::kindTablature;
+    score.BuildFromSettings(0, nullptr, settings, preset, CScorePageList());
+}
 
+std::vector<BYTE> MakePresetFile(const CSystemTemplate& preset, int nIndex)
+{
     CPresetDocument document;
     CScore score;
     score.SetDocument(&document);
-    score.BuildFromSettings(0, nullptr, settings, preset, CScorePageList());
+    BuildPresetScore(score, preset, nIndex);
     CZuzWriter writer{CString()};
     if (!score.Write(writer, FALSE))
         return {};
