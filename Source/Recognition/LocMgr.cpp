@@ -1,12 +1,54 @@
 #include "Recognition/LocMgr.h"
 
 #include "Recognition/LocExc.h"
+#include "Recognition/PageScoreBuilder.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace tv {
+
+int CLocMgr::Compare(int i, int j) const
+{
+    const TLocMgrData& a = *m_entries[i];
+    const TLocMgrData& b = *m_entries[j];
+    if (a.m_staff < b.m_staff)
+        return -1;
+    if (a.m_staff == b.m_staff)
+        return a.m_rc.left > b.m_rc.left ? -1 : 0;
+    return a.m_rc.left == b.m_rc.left ? 0 : 1;
+}
+
+void CLocMgr::Swap(int i, int j)
+{
+    std::swap(m_entries[i], m_entries[j]);
+}
+
+void CLocMgr::Emit(int, CPageScoreBuilder*, int)
+{
+}
 
 void CLocMgr::RemoveAll()
 {
     m_entries.clear();
+}
+
+void CLocMgr::Transfer(CPageScoreBuilder* pBuilder, int nCursor)
+{
+    SortEntries();
+    for (int i = 0; i < GetCount(); ++i) {
+        if (i == 0 || m_entries[i]->m_staff != m_entries[i - 1]->m_staff)
+            pBuilder->SelectStaffByIndex(nCursor, m_entries[i]->m_staff);
+        Emit(i, pBuilder, nCursor);
+    }
+}
+
+int CLocMgr::MaxOverlap(const TBox& box) const
+{
+    int nMax = 0;
+    for (const std::unique_ptr<TLocMgrData>& pEntry : m_entries)
+        nMax = std::max(nMax, BoxOverlapArea(box, XYWHFromRect(pEntry->m_rc)));
+    return nMax;
 }
 
 void CLocMgr::AddEntry(int nStaff, const CRect& rect, int nValue)
@@ -18,11 +60,106 @@ void CLocMgr::AddEntry(int nStaff, const CRect& rect, int nValue)
     m_entries.push_back(std::move(pEntry));
 }
 
+CLocMgr::TLocMgrData& CLocMgr::AddRecord(std::unique_ptr<TLocMgrData> pEntry)
+{
+    m_entries.push_back(std::move(pEntry));
+    return *m_entries.back();
+}
+
 CLocMgr::TLocMgrData& CLocMgr::GetAt(int i) const
 {
-    if (i < 0 || i >= GetCount())
+    if (i < 0 || i >= static_cast<int>(m_entries.size()))
         throw CLocExc_BadNum(i);
     return *m_entries[i];
+}
+
+void CLocMgr::RemoveAt(int i)
+{
+    if (i < 0 || i >= static_cast<int>(m_entries.size()))
+        throw CLocExc_BadNum(i);
+    m_entries.erase(m_entries.begin() + i);
+}
+
+void CLocMgr::SortEntries()
+{
+    const int nCount = GetCount();
+    for (int p = 0; p < nCount - 1; ++p) {
+        int best = p;
+        for (int j = p + 1; j < nCount; ++j) {
+            if (Compare(j, best) == -1)
+                best = j;
+        }
+        if (best != p)
+            Swap(best, p);
+    }
+}
+
+bool CLocMgr::OverlapsAtLeast(const TBox& box, int nPerMille) const
+{
+    if (box.width == 0 || box.height == 0)
+        return false;
+    return static_cast<long long>(MaxOverlap(box)) * 1000 / (static_cast<long long>(box.width) * box.height) >=
+           nPerMille;
+}
+
+bool OverlapsHalfOfSmaller(const CRect& a, const CRect& b)
+{
+    const long long nAreaA = static_cast<long long>(a.Width()) * a.Height();
+    const long long nAreaB = static_cast<long long>(b.Width()) * b.Height();
+    if (nAreaA <= 0 || nAreaB <= 0)
+        return false;
+    const long long nOverlap = BoxOverlapArea(XYWHFromRect(a), XYWHFromRect(b));
+    return nOverlap * 1000 / std::min(nAreaA, nAreaB) > 499;
+}
+
+
+namespace {
+
+void AddCodeEntry(CLocMgr& manager, std::unique_ptr<TLocMgrCodeData> pEntry, int nStaff, const CRect& rect,
+                  char code)
+{
+    pEntry->m_staff = nStaff;
+    pEntry->m_rc = rect;
+    pEntry->m_code = code;
+    manager.AddRecord(std::move(pEntry));
+}
+
+} // namespace
+
+void CLocMgrJumps::Add(int nStaff, const CRect& rect, char code)
+{
+    AddCodeEntry(*this, std::make_unique<TLocMgrCodeData>(), nStaff, rect, code);
+}
+
+void CLocMgrMeasureRepeat::Add(int nStaff, const CRect& rect, char code)
+{
+    AddCodeEntry(*this, std::make_unique<TLocMgrCodeData>(), nStaff, rect, code);
+}
+
+bool CLocMgrTrill::Intersects(const CRect& rect) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const std::unique_ptr<TLocMgrData>& pEntry) {
+        const CRect& e = pEntry->m_rc;
+        return std::min(e.right, rect.right) > std::max(e.left, rect.left) &&
+               std::min(e.bottom, rect.bottom) > std::max(e.top, rect.top);
+    });
+}
+
+bool CLocMgrFingering::CoversEntry(const CRect& rect) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const std::unique_ptr<TLocMgrData>& pEntry) {
+        const long long nArea = static_cast<long long>(pEntry->m_rc.Width()) * pEntry->m_rc.Height();
+        return nArea > 0 && BoxOverlapArea(XYWHFromRect(rect), XYWHFromRect(pEntry->m_rc)) * 1000LL / nArea >= 600;
+    });
+}
+
+void CLocMgrLongPedal::Add(int nStaff, const CRect& rect, const std::vector<CPoint>& points)
+{
+    auto pEntry = std::make_unique<TLongPedalData>();
+    pEntry->m_staff = nStaff;
+    pEntry->m_rc = rect;
+    pEntry->m_points = points;
+    AddRecord(std::move(pEntry));
 }
 
 } // namespace tv

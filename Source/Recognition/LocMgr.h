@@ -1,8 +1,15 @@
 #pragma once
 // A location manager: the symbols of one kind found on a page, each a
 // page staff index, a box in page pixels and a value whose meaning is the
-// kind's. The managers of a page live in its location-manager set.
+// kind's. The managers of a page live in its location-manager set, which
+// hands their entries to the page score builder staff by staff.
+//
+// Entries sort by staff ascending, then left edge descending (right to
+// left). Compare answers -1 only for "before": it is no strict weak
+// ordering, so the sort is the selection sort of SortEntries, never
+// std::sort.
 
+#include "Mac/MacMFC/Box.h"
 #include "Mac/MacMFC/Rect.h"
 
 #include <memory>
@@ -11,6 +18,7 @@
 namespace tv {
 
 class CLocMgrSet;
+class CPageScoreBuilder;
 
 class CLocMgr {
 public:
@@ -27,14 +35,38 @@ public:
     CLocMgr(const CLocMgr&) = delete;
     CLocMgr& operator=(const CLocMgr&) = delete;
 
-    int GetCount() const { return static_cast<int>(m_entries.size()); }
+    // -1 when entry i goes before entry j: a lower staff, or the same staff
+    // and a greater left edge.
+    virtual int Compare(int i, int j) const;
+    virtual void Swap(int i, int j);
+    virtual int GetCount() const { return static_cast<int>(m_entries.size()); }
+    // Emits entry i into the cursor's staff; kinds that emit override it.
+    virtual void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor);
     // Deletes every entry.
     virtual void RemoveAll();
+    virtual void Sort() { SortEntries(); }
+    // Sorts, then emits every entry, selecting the builder's staff only when
+    // it changes from the previous entry's.
+    virtual void Transfer(CPageScoreBuilder* pBuilder, int nCursor);
+    // The largest overlap area between the box and an entry's box; 0
+    // without entries.
+    virtual int MaxOverlap(const TBox& box) const;
 
     // Appends an entry; the kind's other fields keep their defaults.
     void AddEntry(int nStaff, const CRect& rect, int nValue);
     // Entry i; an index outside the entries throws CLocExc_BadNum.
     TLocMgrData& GetAt(int i) const;
+    // Deletes entry i, the later ones moving down; an index outside the
+    // entries throws CLocExc_BadNum and changes nothing.
+    void RemoveAt(int i);
+    // Selection sort through Compare and Swap: only -1 moves an entry.
+    void SortEntries();
+    // Whether MaxOverlap covers at least perMille of the box; false for a
+    // box without area.
+    bool OverlapsAtLeast(const TBox& box, int nPerMille) const;
+
+    // Appends a record of the manager's kind made by the caller.
+    TLocMgrData& AddRecord(std::unique_ptr<TLocMgrData> pEntry);
 
     CLocMgrSet* GetSet() const { return m_pSet; }
 
@@ -47,6 +79,115 @@ protected:
 
 private:
     CLocMgrSet* m_pSet;
+};
+
+// Whether the overlap covers more than half of the smaller box (per mille,
+// integer division); false when either box has no area.
+bool OverlapsHalfOfSmaller(const CRect& a, const CRect& b);
+
+
+// Boxes erased with the others and never emitted: key readings at
+// measure starts that turned out to be nothing.
+class CLocMgrTrash : public CLocMgr {
+public:
+    using CLocMgr::CLocMgr;
+    void Emit(int, CPageScoreBuilder*, int) override {}
+    void Sort() override {}
+};
+
+// Guitar chord grids, kept apart from the chords read into them.
+class CLocMgrGuitar : public CLocMgr {
+public:
+    using CLocMgr::CLocMgr;
+    void Emit(int, CPageScoreBuilder*, int) override {}
+    void Sort() override {}
+};
+
+class CLocMgrText : public CLocMgr {
+public:
+    using CLocMgr::CLocMgr;
+    void Emit(int, CPageScoreBuilder*, int) override {}
+    void Sort() override {}
+};
+
+// Chord diagrams; the chords read into them come with the chord-diagram
+// pass.
+class CLocMgrGuitarChord : public CLocMgr {
+public:
+    using CLocMgr::CLocMgr;
+};
+
+class CLocMgrOssia : public CLocMgr {
+public:
+    using CLocMgr::CLocMgr;
+    void Emit(int, CPageScoreBuilder*, int) override {}
+};
+
+class CLocMgrClef : public CLocMgr {
+public:
+    using CLocMgr::CLocMgr;
+};
+
+class CLocMgrRest : public CLocMgr {
+public:
+    struct TRestData : TLocMgrData {
+        int m_kind = 0;   // the net's label
+        CRect m_rcZone;   // the fermata zone; empty until the emit fills it
+    };
+
+    using CLocMgr::CLocMgr;
+
+protected:
+    std::unique_ptr<TLocMgrData> NewEntry() const override { return std::make_unique<TRestData>(); }
+};
+
+// Records whose value is a character code: a sign letter for jumps, the
+// weak flag 0 or 1 for measure repeats.
+struct TLocMgrCodeData : CLocMgr::TLocMgrData {
+    char m_code = 0;
+};
+
+class CLocMgrJumps : public CLocMgr {
+public:
+    using CLocMgr::CLocMgr;
+    void Add(int nStaff, const CRect& rect, char code);
+};
+
+class CLocMgrMeasureRepeat : public CLocMgr {
+public:
+    using CLocMgr::CLocMgr;
+    void Sort() override {}
+    void Add(int nStaff, const CRect& rect, char code);
+};
+
+class CLocMgrMultiMeasureRests : public CLocMgr {
+public:
+    using CLocMgr::CLocMgr;
+};
+
+class CLocMgrTrill : public CLocMgr {
+public:
+    using CLocMgr::CLocMgr;
+    void Add(int nStaff, const CRect& rect) { AddEntry(nStaff, rect, 0); }
+    // Whether some entry and the rectangle share a positive area.
+    bool Intersects(const CRect& rect) const;
+};
+
+class CLocMgrFingering : public CLocMgr {
+public:
+    using CLocMgr::CLocMgr;
+    // Whether the rectangle covers at least 600 per mille of some entry.
+    bool CoversEntry(const CRect& rect) const;
+};
+
+class CLocMgrLongPedal : public CLocMgr {
+public:
+    struct TLongPedalData : TLocMgrData {
+        std::vector<CPoint> m_points;   // the pedal line's steps
+    };
+
+    using CLocMgr::CLocMgr;
+    void Add(int nStaff, const CRect& rect, const std::vector<CPoint>& points);
 };
 
 } // namespace tv

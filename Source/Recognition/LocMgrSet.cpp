@@ -2,23 +2,60 @@
 
 #include "Recognition/LocExc.h"
 #include "Recognition/PageRecognizer.h"
+#include "Recognition/PageScoreBuilder.h"
 #include "Recognition/StaffTable.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 namespace tv {
 
 CLocMgrSet::CLocMgrSet(CRunLengthImage* pRunImage, TStaffTable* const* ppStaffTable, CPageRecognizer* pRecognizer)
-    : m_pRecognizer(pRecognizer), m_pRunImage(pRunImage), m_ppStaffTable(ppStaffTable)
+    : m_pRecognizer(pRecognizer), m_pRunImage(pRunImage), m_ppStaffTable(ppStaffTable),
+      m_strokeFinders{{this, pRunImage}, {this, pRunImage}}, m_arcs(pRunImage, this), m_ottavas(pRunImage, this),
+      m_tabFrets(pRunImage, this), m_eraser(pRunImage, this)
 {
+    FreeStaveData();
+}
+
+CLocMgrSet::~CLocMgrSet() = default;
+
+std::array<CLocMgr*, LOC_SET_MANAGERS> CLocMgrSet::GetManagers()
+{
+    return {&m_trash,  &m_guitar,        &m_guitarChord, &m_text,      &m_beam,          &m_clef,
+            &m_keySign, &m_timeSign,     &m_rest,        &m_barline,   &m_jumps,         &m_multiMeasureRests,
+            &m_graceNotes, &m_ossia,     &m_measureRepeat, &m_trill,   &m_fingering,     &m_longPedal,
+            &m_ped,    &m_star,          &m_pppp,        &m_ppp,       &m_pp,            &m_p,
+            &m_mp,     &m_fp,            &m_mf,          &m_f,         &m_ff,            &m_fff,
+            &m_ffff,   &m_sf,            &m_sfz};
 }
 
 void CLocMgrSet::Clear()
 {
-    m_barline.RemoveAll();
+    for (CLocMgr* pManager : GetManagers())
+        pManager->RemoveAll();
+    m_arpeggios.Reset();
+    for (CVerticalStrokeFinder& finder : m_strokeFinders)
+        finder.Reset();
+    m_arcs.Reset();
+    m_singleDigits.Reset();
+    m_ottavas.Reset();
+    m_tabFrets.Reset();
+    m_eraser.Reset();
+    FreeStaveData();
+    m_pSpareBitmap.reset();
+    // Page state too: kept, a page's notes would depend on which page the
+    // worker had before.
+    m_bThinStems = 0;
+}
+
+void CLocMgrSet::FreeStaveData()
+{
     for (std::unique_ptr<CLocStaveData>& pStave : m_staves)
         pStave.reset();
+    m_beamDefaults.fill({1, 1});
+    m_nStaves = 0;
 }
 
 int CLocMgrSet::GetStaveCount() const
@@ -47,8 +84,288 @@ CLocStaveData* CLocMgrSet::GetOrCreateStaveData(int i)
         } catch (const std::bad_alloc&) {
             throw CLocExc_NoMemory();
         }
+        ++m_nStaves;
     }
     return m_staves[i].get();
+}
+
+CLocStaveData* CLocMgrSet::FindStaveData(const TStaveParams* pParams) const
+{
+    const int n = GetStaveCount();
+    for (int i = 0; i < n; ++i) {
+        if (&m_staves[i]->params == pParams)
+            return m_staves[i].get();
+    }
+    return nullptr;
+}
+
+CLocStaveData* CLocMgrSet::FindNearestStaveData(const CRect& rect, int* pIndex) const
+{
+    const int n = GetStaveCount();
+    if (n == 0)
+        return nullptr;
+    const int yMid = (rect.top + rect.bottom) / 2;
+    auto distance = [&](int i) {
+        const TStaveParams& params = m_staves[i]->params;
+        const int y0 = params.GetOrigin().y;
+        const int s = params.pStaff != nullptr ? params.pStaff->lineSpacing() : 0;
+        return std::abs(y0 + s / 2 - yMid);
+    };
+    // Equal distances go on, so the lower of two equally near staves wins.
+    int nBest = 0;
+    int nPrevious = distance(0);
+    for (int i = 1; i < n; ++i) {
+        const int d = distance(i);
+        if (d > nPrevious)
+            break;
+        nBest = i;
+        nPrevious = d;
+    }
+    if (pIndex != nullptr)
+        *pIndex = nBest;
+    return m_staves[nBest].get();
+}
+
+TStaveParams* CLocMgrSet::FindNearestStave(const CRect& rect, int* pIndex) const
+{
+    CLocStaveData* pData = FindNearestStaveData(rect, pIndex);
+    return pData != nullptr ? &pData->params : nullptr;
+}
+
+CLocStem* CLocMgrSet::GetStem(int nStaff, int i) const
+{
+    return GetStaveData(nStaff)->GetStem(i);
+}
+
+std::pair<int, int>& CLocMgrSet::GetBeamDefaults(int nStaff)
+{
+    if (nStaff < 0 || nStaff >= LOC_MAX_STAVES)
+        throw CLocExc_BadNumStave(nStaff);
+    return m_beamDefaults[nStaff];
+}
+
+int CLocMgrSet::GetGapMidY(int nStaff, int x) const
+{
+    if (nStaff < 0 || nStaff >= LOC_MAX_STAVES - 1)
+        throw CLocExc_BadNumStave(nStaff);
+    const CLocStaveData* pData = m_staves[nStaff].get();
+    const CLocStaveData* pNext = m_staves[nStaff + 1].get();
+    if (pData == nullptr || pNext == nullptr || pData->params.pStaff == nullptr || pNext->params.pStaff == nullptr)
+        return GetPageHeight() - 1;
+    TStaffKnot upper{};
+    upper.x() = x;
+    GetStaffLinesAt(&upper, pData->params.pStaff);
+    TStaffKnot lower{};
+    lower.x() = x;
+    GetStaffLinesAt(&lower, pNext->params.pStaff);
+    int a = upper.lineY(std::clamp(upper.lineCount(), 1, STAFF_KNOT_MAX_LINES) - 1);
+    if (upper.lineCount() < 4)
+        a += upper.spacingHint();
+    int b = lower.lineY(0);
+    if (lower.lineCount() < 4)
+        b -= lower.spacingHint();
+    return (a + b) / 2;
+}
+
+int CLocMgrSet::GetPageWidth() const
+{
+    return m_pRecognizer != nullptr ? m_pRecognizer->GetBitmap().width : 0;
+}
+
+int CLocMgrSet::GetPageHeight() const
+{
+    return m_pRecognizer != nullptr ? m_pRecognizer->GetBitmap().height : 0;
+}
+
+void CLocMgrSet::ClipBoxToPage(TBox& box) const
+{
+    if (box.x < 0) {
+        box.width += box.x;
+        box.x = 0;
+    }
+    if (box.y < 0) {
+        box.height += box.y;
+        box.y = 0;
+    }
+    box.width = std::min(box.width, GetPageWidth() - box.x);
+    box.height = std::min(box.height, GetPageHeight() - box.y);
+    if (box.width <= 0 || box.height <= 0)
+        box = TBox{};
+}
+
+void CLocMgrSet::ClipRectToPage(CRect& rect) const
+{
+    rect.left = std::max(rect.left, 0);
+    rect.top = std::max(rect.top, 0);
+    rect.right = std::min(rect.right, GetPageWidth());
+    rect.bottom = std::min(rect.bottom, GetPageHeight());
+    if (rect.left >= rect.right || rect.top >= rect.bottom)
+        rect.SetRectEmpty();
+}
+
+bool CLocMgrSet::IsInsidePage(const TBox& box) const
+{
+    return box.width > 0 && box.height > 0 && box.x >= 0 && box.x + box.width - 1 < GetPageWidth() && box.y >= 0 &&
+           box.y + box.height - 1 < GetPageHeight();
+}
+
+namespace {
+
+// The first entry whose rectangle meets rect, edges included, taking the
+// entries' tops nRaise(height) higher; copied into rect.
+template <typename Raise>
+bool FindEntryAt(const CLocMgr& manager, CRect& rect, Raise nRaise)
+{
+    for (int i = 0; i < manager.GetCount(); ++i) {
+        const CRect& e = manager.GetAt(i).m_rc;
+        if (e.top - nRaise(e.Height()) <= rect.bottom && rect.top <= e.bottom && rect.left <= e.right &&
+            e.left <= rect.right) {
+            rect = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FindEntryAt(const CLocMgr& manager, CRect& rect)
+{
+    return FindEntryAt(manager, rect, [](int) { return 0; });
+}
+
+} // namespace
+
+bool CLocMgrSet::FindClefAt(CRect& rect) const
+{
+    return FindEntryAt(m_clef, rect);
+}
+
+bool CLocMgrSet::FindTimeSignAt(CRect& rect) const
+{
+    return FindEntryAt(m_timeSign, rect);
+}
+
+bool CLocMgrSet::FindGuitarGridAt(CRect& rect) const
+{
+    return FindEntryAt(m_guitar, rect, [](int h) { return h / 6; });
+}
+
+bool CLocMgrSet::TouchesLongPedal(const CRect& rect) const
+{
+    for (int i = 0; i < m_longPedal.GetCount(); ++i) {
+        CRect common;
+        if (common.IntersectRect(m_longPedal.GetAt(i).m_rc, rect))
+            return true;
+    }
+    return false;
+}
+
+bool CLocMgrSet::IsDynamicOrPedal(CRect& rect) const
+{
+    // fp included: it is a mark like the others, and skipping it lets an
+    // fp come back as text.
+    for (const CLocMgr* pManager : {static_cast<const CLocMgr*>(&m_ped), static_cast<const CLocMgr*>(&m_star),
+                                    static_cast<const CLocMgr*>(&m_pppp), static_cast<const CLocMgr*>(&m_ppp),
+                                    static_cast<const CLocMgr*>(&m_pp), static_cast<const CLocMgr*>(&m_p),
+                                    static_cast<const CLocMgr*>(&m_mp), static_cast<const CLocMgr*>(&m_fp),
+                                    static_cast<const CLocMgr*>(&m_mf), static_cast<const CLocMgr*>(&m_f),
+                                    static_cast<const CLocMgr*>(&m_ff), static_cast<const CLocMgr*>(&m_fff),
+                                    static_cast<const CLocMgr*>(&m_ffff), static_cast<const CLocMgr*>(&m_sf),
+                                    static_cast<const CLocMgr*>(&m_sfz)}) {
+        if (FindEntryAt(*pManager, rect))
+            return true;
+    }
+    return false;
+}
+
+bool CLocMgrSet::IsDynamicOrPedalText(CRect& rect, const CString& text) const
+{
+    struct TMark {
+        const CLocMgr* pManager;
+        int nMaxLength;   // -1: any text
+    };
+    const TMark marks[] = {{&m_ped, 3}, {&m_star, -1}, {&m_pppp, 4}, {&m_ppp, 3}, {&m_pp, 2},
+                           {&m_p, 1},   {&m_mp, 2},    {&m_fp, 2},   {&m_mf, 2},  {&m_f, 1},
+                           {&m_ff, 2},  {&m_fff, 3},   {&m_ffff, 4}, {&m_sf, 2},  {&m_sfz, 3}};
+    for (const TMark& mark : marks) {
+        if (FindEntryAt(*mark.pManager, rect) && (mark.nMaxLength < 0 || text.GetLength() <= mark.nMaxLength))
+            return true;
+    }
+    return false;
+}
+
+void CLocMgrSet::AddGuitarGrid(int nStaff, const CRect& rect)
+{
+    for (int i = 0; i < m_guitar.GetCount(); ++i) {
+        const CRect& e = m_guitar.GetAt(i).m_rc;
+        if (std::abs(e.left - rect.left) < 5 && std::abs(e.top - rect.top) < 5 && std::abs(e.right - rect.right) < 5 &&
+            std::abs(e.bottom - rect.bottom) < 5)
+            return;
+    }
+    m_guitar.AddEntry(nStaff, CRect(rect.left, rect.top, rect.right + 3, rect.bottom + 3), 0);
+}
+
+void CLocMgrSet::TransferManager(CLocMgr& manager, CPageScoreBuilder* pBuilder, int nCursor)
+{
+    manager.Transfer(pBuilder, nCursor);
+}
+
+void CLocMgrSet::TransferToBuilder(CPageScoreBuilder* pBuilder, int nCursor)
+{
+    TransferManager(m_barline, pBuilder, nCursor);
+    TransferManager(m_keySign, pBuilder, nCursor);
+    TransferManager(m_timeSign, pBuilder, nCursor);
+    TransferManager(m_clef, pBuilder, nCursor);
+    TransferManager(m_beam, pBuilder, nCursor);
+    TransferNotes(pBuilder, nCursor);
+    TransferManager(m_rest, pBuilder, nCursor);
+    m_arpeggios.Transfer(pBuilder, nCursor);
+    TransferManager(m_ped, pBuilder, nCursor);
+    TransferManager(m_star, pBuilder, nCursor);
+    // Every dynamics mark the recognisers fill; sf and sfz too, whose boxes
+    // are erased and skipped by the text reading, so nothing else keeps them.
+    for (CLocMgr* pManager : std::initializer_list<CLocMgr*>{&m_pppp, &m_ppp, &m_pp, &m_p, &m_mp, &m_fp, &m_mf, &m_f,
+                                                             &m_ff, &m_fff, &m_ffff, &m_sf, &m_sfz})
+        TransferManager(*pManager, pBuilder, nCursor);
+    m_arcs.Transfer(pBuilder, nCursor, this);
+    for (CLocMgr* pManager : std::initializer_list<CLocMgr*>{&m_jumps, &m_multiMeasureRests, &m_graceNotes,
+                                                             &m_measureRepeat, &m_longPedal})
+        TransferManager(*pManager, pBuilder, nCursor);
+    m_ottavas.Transfer(pBuilder, nCursor);
+    TransferManager(m_trill, pBuilder, nCursor);
+    m_tabFrets.Transfer(pBuilder, nCursor);
+    TransferManager(m_fingering, pBuilder, nCursor);
+}
+
+void CLocMgrSet::TransferGuitarChords(CPageScoreBuilder* pBuilder, int nCursor)
+{
+    TransferManager(m_guitarChord, pBuilder, nCursor);
+}
+
+void CLocMgrSet::EmitNoteGroup(CLocStem&, CPageScoreBuilder*, int, TStaveParams&)
+{
+}
+
+void CLocMgrSet::TransferNotes(CPageScoreBuilder* pBuilder, int nCursor)
+{
+    for (int s = 0; s < LOC_MAX_STAVES && m_staves[s]; ++s) {
+        if (!pBuilder->SelectStaffByIndex(nCursor, s))
+            continue;
+        CLocStaveData& data = *m_staves[s];
+        auto emit = [&](CLocStem& stem) {
+            if (stem.emitted)
+                return;
+            // A group that cannot be emitted is dropped; the index family
+            // is a broken invariant and goes on to the pipeline.
+            try {
+                EmitNoteGroup(stem, pBuilder, nCursor, data.params);
+            } catch (const CLocExc&) {
+            }
+        };
+        for (int i = 0; i < data.stemCount; ++i)
+            emit(data.stems[i]);
+        for (CLocStem& stem : data.extraStems)
+            emit(stem);
+    }
 }
 
 void CLocMgrSet::SearchOssia(const TStaffNeighbours& neighbours, BYTE* const* ppBlocks, TShortRect box, int d,

@@ -5,13 +5,28 @@
 
 #include "Mac/MacMFC/ShortRect.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Mac/MacMFC/String.h"
+#include "Recognition/ArcLocator.h"
+#include "Recognition/ArpeggioLocator.h"
+#include "Recognition/DynamicSymbol.h"
 #include "Recognition/LocMgrBarline.h"
+#include "Recognition/LocMgrBeam.h"
+#include "Recognition/LocMgrGraceNotes.h"
+#include "Recognition/LocMgrKeySign.h"
+#include "Recognition/LocMgrTimeSign.h"
 #include "Recognition/LocStaveData.h"
+#include "Recognition/OttavaLocator.h"
+#include "Recognition/PageEraser.h"
+#include "Recognition/PedalSymbol.h"
+#include "Recognition/SingleDigits.h"
+#include "Recognition/TabFretReader.h"
+#include "Recognition/VerticalStrokeFinder.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace ordivo {
 class Ordivo;
@@ -35,6 +50,7 @@ struct TStaffNeighbours {
 
 // Per-staff blocks a page may hold.
 constexpr int LOC_MAX_STAVES = 64;
+constexpr int LOC_SET_MANAGERS = 33;
 
 // Tests the box beside the reference staff for the five lines of an ossia
 // staff. A find becomes a new staff record (at nIndex when nInsert is set,
@@ -42,17 +58,25 @@ constexpr int LOC_MAX_STAVES = 64;
 using OssiaDetector = std::function<void(const TStaffRecord& reference, int16_t* pRowBuffer, TShortRect box,
                                          int16_t nIndex, int16_t& nRight, TStaffTable& table, int16_t nInsert)>;
 
+// A set belongs to one worker: it takes no lock and keeps no page state
+// outside itself.
 class CLocMgrSet {
 public:
     // Over the owner's run-length image and its staff-table field, through
     // which the passes always reach the page's present table.
     CLocMgrSet(CRunLengthImage* pRunImage, TStaffTable* const* ppStaffTable, CPageRecognizer* pRecognizer);
+    virtual ~CLocMgrSet();
     CLocMgrSet(const CLocMgrSet&) = delete;
     CLocMgrSet& operator=(const CLocMgrSet&) = delete;
 
-    // Empties every manager and frees the per-staff blocks, so that
-    // nothing of a page reaches the next.
+    // Empties every manager and locator, frees the per-staff blocks and the
+    // spare bitmap and clears the thin-stem flag, so that nothing of a page
+    // reaches the next (whichever worker takes it).
     void Clear();
+    // Deletes the per-staff blocks; every staff's beam defaults back to (1, 1).
+    void FreeStaveData();
+    // The managers in member order, m_trash to m_sfz.
+    std::array<CLocMgr*, LOC_SET_MANAGERS> GetManagers();
 
     // The per-staff blocks that exist: the first empty slot's index, or
     // LOC_MAX_STAVES when all are filled. The passes take it as the page's
@@ -65,6 +89,54 @@ public:
     // side) when missing; CLocExc_BadNumStave(i) outside 0 .. 63,
     // CLocExc_NoMemory when it cannot be made.
     CLocStaveData* GetOrCreateStaveData(int i);
+    // The block whose staff parameters these are; null when none.
+    CLocStaveData* FindStaveData(const TStaveParams* pParams) const;
+    // The staff whose middle is nearest to the box's vertical centre, the
+    // lower one of two equally near (its index into *pIndex when given);
+    // null, *pIndex untouched, without blocks.
+    CLocStaveData* FindNearestStaveData(const CRect& rect, int* pIndex = nullptr) const;
+    TStaveParams* FindNearestStave(const CRect& rect, int* pIndex = nullptr) const;
+    // Note group i of the staff; CLocExc_BadNumStave for a staff outside
+    // 0 .. 63 or without a block.
+    CLocStem* GetStem(int nStaff, int i) const;
+    // CLocExc_BadNumStave outside 0 .. 63.
+    std::pair<int, int>& GetBeamDefaults(int nStaff);
+    // The row halfway between the staff and the one below at column x; the
+    // page's last row for the last staff; CLocExc_BadNumStave above 62.
+    int GetGapMidY(int nStaff, int x) const;
+
+    // The page's bitmap size; 0 without an owner.
+    int GetPageWidth() const;
+    int GetPageHeight() const;
+    // Cuts the box to the page; a box left without area becomes all zeros.
+    void ClipBoxToPage(TBox& box) const;
+    // Cuts the rectangle to the page; one left empty is set empty.
+    void ClipRectToPage(CRect& rect) const;
+    bool IsInsidePage(const TBox& box) const;
+
+    // The find-at queries test edges inclusively and on a hit copy the
+    // entry's rectangle into rect.
+    bool FindClefAt(CRect& rect) const;
+    bool FindTimeSignAt(CRect& rect) const;
+    // A grid reaches a sixth of its height above its box.
+    bool FindGuitarGridAt(CRect& rect) const;
+    bool TouchesLongPedal(const CRect& rect) const;
+    // A pedal or dynamics mark at the rectangle.
+    bool IsDynamicOrPedal(CRect& rect) const;
+    // Whether text read at the rectangle is a pedal or dynamics mark: a
+    // mark there and the text no longer than the mark's letters.
+    bool IsDynamicOrPedalText(CRect& rect, const CString& text) const;
+    // Adds a grid unless one lies within 4 pixels on every edge; the stored
+    // box reaches 3 pixels further right and down.
+    void AddGuitarGrid(int nStaff, const CRect& rect);
+
+    // Every located symbol into the builder, in the fixed order of the
+    // managers and locators; the chords follow the text.
+    void TransferToBuilder(CPageScoreBuilder* pBuilder, int nCursor);
+    void TransferGuitarChords(CPageScoreBuilder* pBuilder, int nCursor);
+    // Every staff's note groups that are not yet emitted, staff by staff; a
+    // group whose emit throws CLocExc is dropped.
+    void TransferNotes(CPageScoreBuilder* pBuilder, int nCursor);
 
     // The page's net engine and component finder, lent by the symbol
     // pipeline for the page; null outside it.
@@ -86,16 +158,72 @@ public:
     CRunLengthImage* GetRunImage() const { return m_pRunImage; }
     TStaffTable* const* GetStaffTableRef() const { return m_ppStaffTable; }
 
-    CLocMgrBarline m_barline{this};
+protected:
+    // One manager's part of the transfer.
+    virtual void TransferManager(CLocMgr& manager, CPageScoreBuilder* pBuilder, int nCursor);
+    // One note group's emit.
+    virtual void EmitNoteGroup(CLocStem& stem, CPageScoreBuilder* pBuilder, int nCursor, TStaveParams& params);
 
 private:
     CPageRecognizer* m_pRecognizer;
-    CRunLengthImage* m_pRunImage;
-    TStaffTable* const* m_ppStaffTable;
-    OssiaDetector m_ossiaDetector;
     ordivo::Ordivo* m_pEngine = nullptr;
     CInkComponentFinder* m_pInkComponents = nullptr;
+    CRunLengthImage* m_pRunImage;
+    TStaffTable* const* m_ppStaffTable;
+    int m_nStaves = 0;
+    // The blocks in use are a leading run.
     std::array<std::unique_ptr<CLocStaveData>, LOC_MAX_STAVES> m_staves;
+
+public:
+    // Set by the page drivers when the page's stems are mostly thin.
+    BYTE m_bThinStems = 0;
+    CVerticalStrokeFinder m_strokeFinders[2];
+    CArpeggioLocator m_arpeggios{this};
+    CLocMgrTrash m_trash{this};
+    CLocMgrGuitar m_guitar{this};
+    CLocMgrGuitarChord m_guitarChord{this};
+    CLocMgrText m_text{this};
+    CLocMgrBeam m_beam{this};
+    CLocMgrClef m_clef{this};
+    CLocMgrKeySign m_keySign{this};
+    CLocMgrTimeSign m_timeSign{this};
+    CLocMgrRest m_rest{this};
+    CLocMgrBarline m_barline{this};
+    CLocMgrJumps m_jumps{this};
+    CLocMgrMultiMeasureRests m_multiMeasureRests{this};
+    CLocMgrGraceNotes m_graceNotes{this};
+    CLocMgrOssia m_ossia{this};
+    CLocMgrMeasureRepeat m_measureRepeat{this};
+    CLocMgrTrill m_trill{this};
+    CLocMgrFingering m_fingering{this};
+    CLocMgrLongPedal m_longPedal{this};
+    CPedalPed m_ped{this};
+    CPedalStar m_star{this};
+    CDynamicPPPP m_pppp{this};
+    CDynamicPPP m_ppp{this};
+    CDynamicPP m_pp{this};
+    CDynamicP m_p{this};
+    CDynamicMP m_mp{this};
+    CDynamicFP m_fp{this};
+    CDynamicMF m_mf{this};
+    CDynamicF m_f{this};
+    CDynamicFF m_ff{this};
+    CDynamicFFF m_fff{this};
+    CDynamicFFFF m_ffff{this};
+    CDynamicSF m_sf{this};
+    CDynamicSFZ m_sfz{this};
+    CArcLocator m_arcs;
+    CSingleDigits m_singleDigits{this};
+    COttavaLocator m_ottavas;
+    CTabFretReader m_tabFrets;
+    CPageEraser m_eraser;
+    // The spare page bitmap the eraser swaps in; freed after each page.
+    std::unique_ptr<BYTE[]> m_pSpareBitmap;
+    // Per staff; the beam manager copies the pair into each beam it starts.
+    std::array<std::pair<int, int>, LOC_MAX_STAVES> m_beamDefaults;
+
+private:
+    OssiaDetector m_ossiaDetector;
 };
 
 } // namespace tv

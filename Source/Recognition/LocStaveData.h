@@ -1,9 +1,17 @@
 #pragma once
 // The working store of symbol location for one staff of one page, made by
 // the location-manager set when a pass first asks for the staff and freed
-// with the set's other page contents. So far it holds the staff's
-// parameters and the work buffers they hand out.
+// with the set's other page contents: the staff's note groups (a stem with
+// its heads, end beams, dots, flags and marks) in fixed tables, so that a
+// page needs no allocation per symbol, the staff's parameters and their
+// work buffers.
+//
+// A block is well over a megabyte: it lives on the heap only.
 
+#include "Mac/MacMFC/Box.h"
+#include "Mac/MacMFC/Rect.h"
+#include "Recognition/BeamLine.h"
+#include "Recognition/StaffTable.h"
 #include "Recognition/StaveParams.h"
 
 #include <array>
@@ -14,6 +22,143 @@
 namespace tv {
 
 class CLocMgrSet;
+class CPageScoreBuilder;
+
+// One note head.
+struct CLocNote {
+    int density = 0;   // black per mille for the solid-head finder, -1 to drop; not reset
+    int used = 0;
+    int valid = 0;   // 0 marks the head for removal
+    CRect headBox;
+    int left = 0;   // 1 when the head lies left of the stem
+    int filledHead = 0;
+    double score = 0.0;
+    int pitch = 0;   // 132 the staff's middle, one per line or space upwards
+    CRect accBox;
+    int accidental = -1;   // -1 none, else the builder's code
+    int accValue = 0;
+    int dots = 0;
+    CRect dotsBox;
+    int staffOffset = 0;   // -1 or +1 for a head of the staff above or below
+    uint8_t tryFlagA = 0;
+    int hollowStage1 = 0;
+    CLocMgrSet* locSet = nullptr;
+
+    // Every field but the density and the set back to a new head's.
+    void Reset();
+};
+
+// A place along a stem where a head may lie.
+struct TNoteTry {
+    CRect box;
+    int side = 0;   // 0 left of the stem, 1 right
+    int pitch = 0;
+};
+
+// The beams at one end of a stem.
+struct TStemEnd {
+    int leftBeams = 0;
+    int rightBeams = 0;
+    int firstBeamY = 0;
+    int lastBeamYLeft = 0;
+    int lastBeamYRight = 0;
+    // Signed step from one beam to the next: + at the upper end, - at the lower.
+    int beamStep = 0;
+    double slope = 0.0;
+};
+
+constexpr int LOC_STEM_NOTES = 16;
+constexpr int LOC_STEM_NOTE_TRIES = 56;
+constexpr int LOC_STAVE_STEMS = 256;
+
+// One note group: a chord on one stem, or a stemless whole-note group.
+// Copied by value; the copy's order points at its own notes.
+struct CLocStem {
+    enum { endUpper = 0, endLower = 1 };
+
+    int located = 0;
+    int shared = 0;   // 1 for a stem shared with the neighbouring staff
+    CRect stemRect;
+    CRect box;   // stem, heads, accidentals, dots, flags and the up-bow
+    int direction = 0;   // 0 stem up, 1 stem down
+    CLocMgrSet* locSet = nullptr;
+    TStemEnd ends[2];
+    TBeamLine beams[2];
+    TNoteTry headTries[LOC_STEM_NOTE_TRIES];
+    int headTryCount = 0;
+    // The net's tries; neither reset nor copied with the group.
+    TNoteTry netTries[LOC_STEM_NOTE_TRIES];
+    int netTryCount = 0;
+    // Left heads first, then right ones, each side from the top down.
+    CLocNote notes[LOC_STEM_NOTES];
+    // The heads in emit order (SortNotes); null past noteCount.
+    CLocNote* order[LOC_STEM_NOTES] = {};
+    int noteCount = 0;
+    CRect headsBox;
+    CRect headsAccBox;
+    int filled = 1;
+    int stemless = 0;
+    int leftHeads = 0;
+    int rightHeads = 0;
+    int sidePeaks = 0;
+    CRect sidePeaksBox;
+    int dots = 0;
+    int dotsRight = 0;
+    CRect markBoxes[16];
+    int marks = 0;
+    int flagStyle = 1;
+    int flagCount = 0;
+    CRect flagsBox;
+    int emitted = 0;
+    uint8_t relocate = 0;
+
+    CLocStem() = default;
+    // With bReset the set is given to the group, its beams and its notes,
+    // and the group is reset.
+    CLocStem(CLocMgrSet* pSet, bool bReset);
+    CLocStem(const CLocStem& other) { *this = other; }
+    CLocStem& operator=(const CLocStem& other);
+
+    void SetLocSet(CLocMgrSet* pSet);
+    void Reset();
+
+    // Note i of the table (0 .. 15); CLocExc_BadNumNote(i) outside.
+    CLocNote* GetNote(int i);
+    // Takes note i (0 .. noteCount - 1) out, the later ones moving down;
+    // with bFixOrder its pointer leaves order too. CLocExc_BadNumNote(i)
+    // outside.
+    void RemoveNote(int i, bool bFixOrder);
+    // Removes the hollow heads (keepFilled 1) or the filled ones (0).
+    void RemoveNotesOfKind(int nKeepFilled);
+    // Recounts the sides and fills order by descending pitch, the right
+    // head first on equal pitch.
+    void SortNotes();
+    void UpdateHeadBoxes();
+    void UpdateBox(bool bWithHeads);
+    void DecideDirection();
+    // Whether some head lies at the pitch.
+    bool HasPitch(int nPitch);
+
+    // A beam at the end (endUpper or endLower) from beamLeft to beamRight
+    // with its upper edge at y; refused when the end has one already or
+    // the beam leaves the stem on neither side.
+    bool AttachBeam(int y, int nBeamLeft, int nBeamRight, int nThickness, double dSlope, int nEnd);
+    // The stem's column on that side (0 left, 1 right) and the rows of the
+    // side's beams, ascending; false when the side has none.
+    bool GetBeamSpan(int nEnd, int nSide, int& x, int& y1, int& y2) const;
+    // The rows of beam k of the side; false past the side's beams.
+    bool GetBeamLine(int nEnd, int nSide, int k, int& x, int& y1, int& y2) const;
+    // The stem's columns over the rows of the chosen sides' beams (0 left,
+    // 1 right, other both), clipped to the stem; empty without beams.
+    TBox GetEndBeamBox(int nEnd, int nSides) const;
+    void ClearEnd(int nEnd) { ends[nEnd].leftBeams = ends[nEnd].rightBeams = 0; }
+    // The end's beam; CLocExc_NotRecognizedBeam when it holds none.
+    TBeamLine* GetEndBeam(int nEnd);
+    TBeamLine* EndBeam(int nEnd) { return &beams[nEnd]; }
+    // Makes the next head a stemless one at the pitch and box; refused
+    // (false) when the group holds all its heads.
+    bool AddStemlessNote(int nPitch, const CRect& rect);
+};
 
 class CLocStaveData {
 public:
@@ -23,12 +168,53 @@ public:
     CLocStaveData(const CLocStaveData&) = delete;
     CLocStaveData& operator=(const CLocStaveData&) = delete;
 
+    // Table entry i (0 .. 255, used or not); CLocExc_BadNumStem(i) outside.
+    CLocStem* GetStem(int i);
+    // Copies the stem into entry i (0 .. stemCount), the later entries
+    // moving up; CLocExc_BadNumStem(i) outside, CLocExc_NoEmptyStem when
+    // the table is full.
+    void InsertStem(int i, const CLocStem& stem);
+    // Inserts a copy after every entry whose left edge is not smaller and
+    // marks both shared; a table of 255 or more drops it.
+    void InsertStemSorted(CLocStem& stem);
+    // CLocExc_BadNumStem(i) outside the used entries.
+    void RemoveStem(int i);
+    // Pointers to the table's and the extra stems, by descending left edge.
+    void CollectAllStems();
+
+    // Staff geometry at one column; CLocExc_BadStaveParams before the staff
+    // parameters are set up.
+    // The top and the bottom line's y.
+    CPoint GetStaffSpanAt(int x) const;
+    // Whether the rectangle stays within the margin of the staff's lines.
+    bool IsWithinStaff(const CRect& rect, int nMargin) const;
+    // Whether the box's rows meet the staff's and it reaches the staff's x range.
+    bool BoxTouchesStaff(const TBox& box) const;
+    // Rows between the box and the staff's lines; 0 when they meet.
+    int VerticalGapToStaff(const TBox& box) const;
+    // The system of the page score builder the staff belongs to; -1 when
+    // there is none or no builder.
+    int GetSystemIndex() const;
+    // The located head at the point: the nearest stems right of it (within
+    // 3 line spacings) whose heads are at the point's pitch; null when none.
+    CLocNote* FindHeadAt(const CPoint& point);
+
+    // Kept in descending order of stemRect.left.
+    CLocStem stems[LOC_STAVE_STEMS];
+    int stemCount = 0;
+    TBox stemCandidates[LOC_STAVE_STEMS] = {};
+    int stemCandidateCount = 0;
+    std::vector<TBox> objectBoxes;
+    std::vector<CLocStem> extraStems;
+    std::vector<CLocStem*> allStems;
     // Reset when the block is made, its buffer table attached.
     TStaveParams params;
     CLocMgrSet* const locSet;
     const int staffNo;
 
 private:
+    TStaffKnot LinesAt(int x) const;
+
     std::array<std::vector<int16_t>, STAVE_WORK_BUFFERS> m_buffers;
     std::array<int16_t*, STAVE_WORK_BUFFERS> m_bufferTable{};
 };

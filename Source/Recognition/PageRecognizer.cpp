@@ -67,6 +67,11 @@ CPageRecognizer::CPageRecognizer(TRecogWorkerContext* pContext)
 
 CPageRecognizer::~CPageRecognizer() = default;
 
+CPageScoreBuilder* CPageRecognizer::GetBuilder() const
+{
+    return m_pContext != nullptr ? m_pContext->pBuilder : nullptr;
+}
+
 CGlobalBlock CPageRecognizer::AllocateBlock(UINT nFlags, size_t nBytes)
 {
     HGLOBAL hBlock = m_allocator ? m_allocator(nFlags, nBytes) : GlobalAlloc(nFlags, nBytes);

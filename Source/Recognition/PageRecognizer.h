@@ -287,6 +287,8 @@ public:
     const BYTE* GetSpaceBarlineTable() const { return pSpaceBarlines; }
     // The location managers of the page's symbols.
     CLocMgrSet& GetLocMgrs() { return m_locMgrs; }
+    // The worker's page score builder; null without a worker context.
+    CPageScoreBuilder* GetBuilder() const;
     const CLocMgrSet& GetLocMgrs() const { return m_locMgrs; }
 
 private:

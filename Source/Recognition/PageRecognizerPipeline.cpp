@@ -255,7 +255,11 @@ int16_t CPageRecognizer::RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTab
 
     // 15: the hand-over; no cancel after it, the page is recognised.
     begin(SYMBOL_PIPELINE_STAGES);
+    if (pBuilder != nullptr)
+        m_locMgrs.TransferToBuilder(pBuilder, 0);
     m_pTextOcr->Interpret(&m_locMgrs);
+    if (pBuilder != nullptr)
+        m_locMgrs.TransferGuitarChords(pBuilder, 0);
     step();
     return 1;
 }

@@ -559,6 +559,19 @@ bool CPageScoreBuilder::SelectStaffByIndex(int i, int n)
     return false;
 }
 
+int CPageScoreBuilder::GetSystemOfStaff(int n) const
+{
+    if (m_pLines == nullptr || n < 0)
+        return -1;
+    int nTotal = 0;
+    for (int l = 0; l < m_pLines->GetLineCount(); ++l) {
+        nTotal += static_cast<int>(m_pLines->GetLine(l)->staves.size());
+        if (nTotal > n)
+            return l;
+    }
+    return -1;
+}
+
 bool CPageScoreBuilder::SelectStaffNearestY(int i, int y)
 {
     return m_pLines != nullptr && SelectStaffByIndex(i, m_pLines->FindNearestStaff(y));

@@ -177,6 +177,8 @@ public:
     int GetCursorLineStaffCount(int i) const;
     int GetCursorStaffPageIndex(int i) const;
     int GetLineCount() const;
+    // The line (system) holding page staff n; -1 past the last staff.
+    int GetSystemOfStaff(int n) const;
 
     // x in units from the left edge of cursor i's line: the system of that
     // line it falls in, with the offset from that system's left edge.

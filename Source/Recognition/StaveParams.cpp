@@ -5,6 +5,7 @@
 #include "Recognition/StaffTable.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tv {
 
@@ -187,6 +188,48 @@ double TrapezoidScore(double (*pTable)[trapezoidColumns], int nRows)
     pTable[nRows - 1][trapezoidValue] = score;
     pTable[nRows - 1][trapezoidMembership] = score;
     return score;
+}
+
+} // namespace tv
+
+namespace tv {
+
+int TStaveParams::PitchAt(const CRect& rect) const
+{
+    TStaffKnot lines{};
+    lines.x() = (rect.left + rect.right) / 2;
+    GetStaffLinesAt(&lines, &Staff());
+    const int n = std::clamp(lines.lineCount(), 1, STAFF_KNOT_MAX_LINES);
+    const int yRow = (rect.top + rect.bottom) / 2;
+    const float y = static_cast<float>(yRow);
+    const float f = static_cast<float>(Staff().lineSpacing()) / 2.0f;
+    const float top = static_cast<float>(lines.lineY(0));
+    const float bottom = static_cast<float>(lines.lineY(n - 1));
+    if (y < top - f)
+        return n + static_cast<int>((top + f - y) / f) + 130;
+    if (y > bottom + f)
+        return 132 - n - static_cast<int>((y - bottom - f / 2.0f) / f);
+    int r = 132 - n;
+    float h = std::abs(y - bottom);
+    for (int i = n - 1; i >= 0; --i) {
+        const float line = static_cast<float>(lines.lineY(i));
+        const float m = std::abs(y - line);
+        if (h < m)
+            break;
+        // The space above line i.
+        h = std::abs(y - line + f);
+        r += 2;
+        if (m < h)
+            return r - 1;
+    }
+    return r;
+}
+
+void TStaveParams::HeadSizeAt(const TStaffKnot& lines, CSize& size) const
+{
+    size.cx = 9 * flaggedWidth.mean / 8;
+    const int n = std::clamp(lines.lineCount(), 0, STAFF_KNOT_MAX_LINES);
+    size.cy = n < 2 ? lines.spacingHint() - 2 : (lines.lineY(n - 1) - lines.lineY(0) + 2) / (n - 1) - 2;
 }
 
 } // namespace tv

@@ -13,6 +13,7 @@
 namespace tv {
 
 struct TPageBitmap;
+struct TStaffKnot;
 struct TStaffRecord;
 
 // The staff work buffers are numbered 0 to 10.
@@ -81,6 +82,14 @@ struct TStaveParams {
     // The staff's left x at its first knot's top line; throws
     // CLocExc_BadStaveParamsCut without a record of two knots or more.
     CPoint GetOrigin() const;
+    // The staff position of the rectangle's vertical centre at its centre
+    // column as a pitch: 132 the staff's middle, one more per line or space
+    // upwards (133 - n the bottom line of n). Rows down to half a space
+    // below the bottom line still count as that line.
+    int PitchAt(const CRect& rect) const;
+    // The expected notehead size over the lines: 9/8 of the filled heads'
+    // mean width, and one spacing less 2 pixels high.
+    void HeadSizeAt(const TStaffKnot& lines, CSize& size) const;
     // Buffer n (0 .. 10); throws CLocExc_BadStaveParamsTrBuf without a
     // table and CLocExc_BadStaveParamsTrBufNum(n) for another n.
     int16_t* GetWorkBuffer(int n) const;

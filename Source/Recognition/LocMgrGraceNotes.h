@@ -1,0 +1,24 @@
+#pragma once
+// The grace-note groups of a page: a box per group with its note groups.
+
+#include "Recognition/LocMgr.h"
+#include "Recognition/LocStaveData.h"
+
+#include <vector>
+
+namespace tv {
+
+class CLocMgrGraceNotes : public CLocMgr {
+public:
+    struct TGraceNotesData : TLocMgrData {
+        std::vector<CLocStem> m_notes;
+    };
+
+    using CLocMgr::CLocMgr;
+
+    // A new record for the caller to fill; null, adding nothing, when the
+    // box covers at least half of an entry's box or an entry half of it.
+    TGraceNotesData* AddUnique(int nStaff, const CRect& rect);
+};
+
+} // namespace tv
