@@ -263,14 +263,9 @@ bool CLocMgrSet::IsDynamicOrPedal(CRect& rect) const
 {
     // fp included: it is a mark like the others, and skipping it lets an
     // fp come back as text.
-    for (const CLocMgr* pManager : {static_cast<const CLocMgr*>(&m_ped), static_cast<const CLocMgr*>(&m_star),
-                                    static_cast<const CLocMgr*>(&m_pppp), static_cast<const CLocMgr*>(&m_ppp),
-                                    static_cast<const CLocMgr*>(&m_pp), static_cast<const CLocMgr*>(&m_p),
-                                    static_cast<const CLocMgr*>(&m_mp), static_cast<const CLocMgr*>(&m_fp),
-                                    static_cast<const CLocMgr*>(&m_mf), static_cast<const CLocMgr*>(&m_f),
-                                    static_cast<const CLocMgr*>(&m_ff), static_cast<const CLocMgr*>(&m_fff),
-                                    static_cast<const CLocMgr*>(&m_ffff), static_cast<const CLocMgr*>(&m_sf),
-                                    static_cast<const CLocMgr*>(&m_sfz)}) {
+    for (const CLocMgr* pManager :
+         std::initializer_list<const CLocMgr*>{&m_ped, &m_star, &m_pppp, &m_ppp, &m_pp, &m_p, &m_mp, &m_fp, &m_mf,
+                                               &m_f, &m_ff, &m_fff, &m_ffff, &m_sf, &m_sfz}) {
         if (FindEntryAt(*pManager, rect))
             return true;
     }

@@ -319,13 +319,16 @@ TEST(LocMgrSet, NoteTransferDropsOnlyTheGroupThatFails)
 }
 
 // Each worker fills, transfers and clears its own set at the same time.
+// The page scores are built first: the settings they install are global.
 TEST(LocMgrSet, SetsOfTwoWorkersRunSideBySide)
 {
-    auto work = [](int nSeed, std::vector<std::pair<int, int>>* pEmitted) {
-        BuilderPage page;
+    BuilderPage pages[2];
+    for (BuilderPage& page : pages) {
         page.AddStaff(100, 2300, 600);
         page.AddStaff(100, 2300, 1000);
         page.BuildPage(nullptr, false);
+    }
+    auto work = [](CPageScoreBuilder* pBuilder, int nSeed, std::vector<std::pair<int, int>>* pEmitted) {
         auto pSet = std::make_unique<RecordingSet>();
         for (int round = 0; round < 3; ++round) {
             for (int s = 0; s < 2; ++s) {
@@ -335,14 +338,14 @@ TEST(LocMgrSet, SetsOfTwoWorkersRunSideBySide)
                 for (CLocMgr* pManager : pSet->GetManagers())
                     pManager->AddEntry(s, CRect(round, 0, 10, 10), s);
             }
-            pSet->TransferToBuilder(&page.Builder(), 0);
+            pSet->TransferToBuilder(pBuilder, 0);
             pSet->Clear();
         }
         *pEmitted = pSet->emitted;
     };
     std::vector<std::pair<int, int>> first, second;
-    std::thread a(work, 100, &first);
-    std::thread b(work, 105, &second);
+    std::thread a(work, &pages[0].Builder(), 100, &first);
+    std::thread b(work, &pages[1].Builder(), 105, &second);
     a.join();
     b.join();
     ASSERT_EQ(first.size(), 120u);
