@@ -2,6 +2,7 @@
 
 #include "Autosave.h"
 #include "ImageEditor/ImageInfoDlg.h"
+#include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
@@ -413,6 +414,11 @@ void CTonvia4App::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4App>(
         kTargetApplication, ID_OPEN_LAST_FILE, [](CTonvia4App* pApp) { pApp->OnOpenLastFile(); },
         [](CTonvia4App* pApp, CCmdUI* pCmdUI) { pApp->OnUpdateOpenLastFile(pCmdUI); });
+    // The association dialog is still to come; the missing-image question
+    // posts this command.
+    manager.RegisterCommand<CTonvia4App>(kTargetApplication, ID_ASSOCIATE_IMAGE_FILES, [](CTonvia4App*) {
+        CTonvia4Doc::ReportUnavailable("Associating image files");
+    });
 }
 
 CDocTemplate* CTonvia4App::GetDocTemplate(DWORD dwMask) const
@@ -606,6 +612,7 @@ void CTonvia4App::RegisterProperties()
     DeclareProperty<CPropertyItem_int>(set, PROPERTY_MIDI_ARTICULATIONS, 1);
     DeclareProperty<CPropertyItem_bool>(set, PROPERTY_ASK_MIDI_ARTICULATIONS, true);
     DeclareProperty<CPropertyItem_int>(set, CTonvia4View::PROPERTY_VIEW_PANES, 0);
+    DeclareProperty<CPropertyItem_bool>(set, SETTING_NONSTANDARD_STAVES_DEFAULT, false);
     // The colours the score is drawn in, by property id.
     static constexpr std::pair<UINT, DWORD> kColors[] = {
         {1552, 0x000000}, {1553, 0xCCFFFF}, {1554, 0x000000}, {1555, 0x0000CC}, {1556, 0x00CC00},
@@ -641,6 +648,8 @@ void CTonvia4App::RegisterMoreProperties()
     DeclareProperty<CPropertyItem_string>(set, PROPERTY_LAST_IMAGE_FOLDER, strDocuments);
     DeclareProperty<CPropertyItem_binary>(set, PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>());
     DeclareProperty<CPropertyItem_int>(set, CImageInfoDlg::PROPERTY_UNIT, 0);
+    DeclareRecognitionSettings(set, GetVisibleBool(SETTING_NONSTANDARD_STAVES_DEFAULT),
+                               strDocuments + "/" + LoadStringResource(IDS_SAMPLE_FILES_FOLDER));
 }
 
 int GetDynamicsVelocity(int nCode)
