@@ -14,6 +14,7 @@
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "../Recognition/CapturedMessageBoxes.h"
 #include "../Recognition/ImageToolkit/ToolkitTestImages.h"
+#include "../TestData.h"
 #include "FakePdfConverter.h"
 #include "ImageEditorShots.h"
 
@@ -658,6 +659,35 @@ TEST(RecognitionDlg, ATooLongTiffPathIsRefusedUnconverted)
     EXPECT_FALSE(converter.WasCalled());
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.captions[0], strPdf);
+}
+
+TEST(RecognitionDlg, TheSelectedPageIsPreviewedOnThePreviewTab)
+{
+    RecognitionSettings settings;
+    const QString strPage = TestDataPath("pages/piano-300.tif");
+    CRecognitionDlg dialog;
+    RunRecognitionScript(dialog, {
+        {RECOGNITION_FORM, [&](TVQtDialog* p) {
+             dialog.AddFile(strPage.toUtf8().constData());
+             dialog.UpdateControls();
+             SelectRows(p, {0});
+             // The options tab shows no preview.
+             EXPECT_FALSE(dialog.m_preview.HasThumbnail());
+             qobject_cast<QTabWidget*>(GetDlgItem(p, CRecognitionDlg::IDC_TABS))->setCurrentIndex(CRecognitionDlg::TAB_PREVIEW);
+             EXPECT_TRUE(dialog.m_preview.HasThumbnail());
+             auto* pPreview = qobject_cast<QLabel*>(GetDlgItem(p, CRecognitionDlg::IDC_PREVIEW));
+             EXPECT_TRUE(pPreview->isVisible());
+             EXPECT_FALSE(pPreview->pixmap().isNull());
+             SaveShotIfAsked(p, "recognition-dialog-preview");
+             // No single row selected: nothing previewed.
+             PageList(p)->clearSelection();
+             EXPECT_FALSE(dialog.m_preview.HasThumbnail());
+             SelectRows(p, {0});
+             qobject_cast<QTabWidget*>(GetDlgItem(p, CRecognitionDlg::IDC_TABS))->setCurrentIndex(CRecognitionDlg::TAB_OPTIONS);
+             SaveShotIfAsked(p, "recognition-dialog-options");
+             p->close();
+         }},
+    });
 }
 
 TEST(ImageAssociateNotFoundDlg, OkReadsTheChosenButtonAndEscapeCancels)
