@@ -6,7 +6,13 @@
 #include "Mac/MacMFC/FileDialog.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Recognition/ImageToolkit/ImageFiles.h"
+#include "IO/ZuzWriter.h"
+#include "Mac/MacMFC/Controls/ProgressDlg.h"
+#include "Recognition/RecogJob.h"
 #include "Recognition/RecogList.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/SystemManager.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
@@ -14,7 +20,10 @@
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "../Recognition/CapturedMessageBoxes.h"
 #include "../Recognition/ImageToolkit/ToolkitTestImages.h"
+#include "../IO/ZuzTestBytes.h"
+#include "../Score/GridTestSupport.h"
 #include "../TestData.h"
+#include "../TestWinApp.h"
 #include "FakePdfConverter.h"
 #include "ImageEditorShots.h"
 
@@ -32,9 +41,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -688,6 +699,63 @@ TEST(RecognitionDlg, TheSelectedPageIsPreviewedOnThePreviewTab)
              p->close();
          }},
     });
+}
+
+// Runs a recognition job over the list beside the GUI thread, its pages'
+// images loaded as the job's caller loads them; the job's result.
+int RunRecognitionJob(CScore& target, CRecogList& list)
+{
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
+        auto* pItem = static_cast<CRecogItem*>(list.CPtrList::GetNext(pos));
+        if (pItem->m_nPage > 0) {
+            EXPECT_TRUE(pItem->LoadImages(true));
+        }
+    }
+    CMultithreadProgressDlg progress{1, 1, nullptr, nullptr};
+    CRecogJob job(&target, &list, nullptr);
+    std::atomic<int> nResult{-1};
+    std::thread runner([&] { nResult = job.Run(&progress); });
+    EXPECT_TRUE(ProcessEventsUntil([&] { return nResult.load() >= 0; }, 60000));
+    runner.join();
+    return nResult;
+}
+
+TEST(RecognitionDlg, TheHandedOverPageRecognisesAsTheSamePageListedDirectly)
+{
+    RecognitionSettings settings;
+    const QString strPage = TestDataPath("pages/piano-300.tif");
+    CRecogList handed;
+    CRecognitionDlg dialog;
+    dialog.m_pRecogList = &handed;
+    RunRecognitionScript(dialog, {
+        {RECOGNITION_FORM, [&](TVQtDialog* p) {
+             dialog.AddFile(strPage.toUtf8().constData());
+             dialog.UpdateControls();
+             RecognitionButton(p, IDOK)->click();
+         }},
+    });
+    ASSERT_EQ(DumpRecogList(handed), QStringList({"piano-300 0 [0]", "piano-300.tif 1 -"}));
+    // The same page as a job's caller lists it by hand: a part and its page.
+    CRecogList direct;
+    direct.AddTail(new CRecogItem("piano-300", 0, new CRecogList));
+    direct.AddTail(new CRecogItem(strPage.toUtf8().constData(), 1, nullptr));
+
+    scoretest::FirstBarDocument handedDocument(1);
+    CScore handedScore;
+    handedScore.SetDocument(&handedDocument);
+    ASSERT_EQ(RunRecognitionJob(handedScore, handed), 1);
+    scoretest::FirstBarDocument directDocument(1);
+    CScore directScore;
+    directScore.SetDocument(&directDocument);
+    ASSERT_EQ(RunRecognitionJob(directScore, direct), 1);
+
+    ASSERT_EQ(handedScore.GetPartCount(), 1);
+    EXPECT_GT(handedScore.GetPart(0)->GetSystemManager()->GetSystemCount(), 0);
+    CZuzWriter handedWriter("");
+    ASSERT_TRUE(handedScore.Write(handedWriter, FALSE));
+    CZuzWriter directWriter("");
+    ASSERT_TRUE(directScore.Write(directWriter, FALSE));
+    EXPECT_EQ(Written(handedWriter), Written(directWriter));
 }
 
 TEST(ImageAssociateNotFoundDlg, OkReadsTheChosenButtonAndEscapeCancels)
