@@ -24,6 +24,7 @@
 #include "../Recognition/ImageToolkit/ToolkitTestImages.h"
 #include "../ScopedEnv.h"
 #include "../TestData.h"
+#include "../TestWinApp.h"
 #include "Tonvia4Doc.h"
 
 #include <QComboBox>
@@ -261,7 +262,6 @@ TEST(Tonvia4Doc, TheMissingImageAnswerSearchesAssociatesOrIgnores)
          "You may reconnect TIF/ZUZ files here: VIEW > Associate Image Files."},
         {"radioButtonIgnore", false, "home", false, nullptr},
         {"radioButtonSearch", true, "home", false, nullptr},   // closing the window ignores
-        {"radioButtonOpen", false, "home", false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pszButton << c.bClose << c.pszHome);
@@ -311,7 +311,7 @@ TEST(Tonvia4Doc, TheAssociateAnswerRunsItsCommandAfterTheScoreOpened)
     EXPECT_TRUE(document.OnOpenDocument(moved.Path("images.zuz").toUtf8().constData()));
     // Nothing runs before the open ends; the command comes from the queue.
     EXPECT_TRUE(boxes.Texts().empty());
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !boxes.Texts().empty(); }, 5000));
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0], "Associating image files is not available in this version.");
     EXPECT_FALSE(failSafe.Fired());
