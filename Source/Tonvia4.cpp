@@ -428,6 +428,11 @@ void CTonvia4App::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4App>(
         kTargetApplication, ID_OPEN_LAST_FILE, [](CTonvia4App* pApp) { pApp->OnOpenLastFile(); },
         [](CTonvia4App* pApp, CCmdUI* pCmdUI) { pApp->OnUpdateOpenLastFile(pCmdUI); });
+    // The association dialog is still to come; the missing-image question
+    // posts this command.
+    manager.RegisterCommand<CTonvia4App>(kTargetApplication, ID_ASSOCIATE_IMAGE_FILES, [](CTonvia4App*) {
+        CTonvia4Doc::ReportUnavailable("Associating image files");
+    });
 }
 
 CDocTemplate* CTonvia4App::GetDocTemplate(DWORD dwMask) const

@@ -99,6 +99,8 @@ constexpr UINT ID_FILE_OPEN = 57601;
 constexpr UINT ID_OPEN_ANY_FILE = 32914;
 constexpr UINT ID_OPEN_IMAGE_FILE = 63528;
 constexpr UINT ID_OPEN_LAST_FILE = 63529;
+// View > Associate Image Files.
+constexpr UINT ID_ASSOCIATE_IMAGE_FILES = 32814;
 
 // Kinds of the MIDI view templates, the index of their table.
 constexpr int MIDI_VIEW_PIANO_ROLL = 0;

@@ -1,6 +1,7 @@
 #include "Tonvia4Doc.h"
 
 #include "IO/ZuzReader.h"
+#include "ImageEditor/ImageAssociateNotFoundDlg.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiFileReader.h"
@@ -12,6 +13,7 @@
 #include "Mac/MacMFC/FileDialog.h"
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/Paths.h"
+#include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
@@ -292,11 +294,8 @@ BOOL CTonvia4Doc::OpenZuz(LPCSTR lpszPathName)
     CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
     if (pApp != nullptr)
         pApp->SetString(PROPERTY_LAST_FILE, lpszPathName);
-    if ((pApp == nullptr || !pApp->HasFlag(APP_FLAG_NO_IMAGE_ASSOCIATION)) && !HasAllPageImages()) {
-        // Searching for the images and associating them again come with the
-        // image association dialogs; until then the user is told.
-        AfxMessageBox("The page images associated with this file were not found.", MB_ICONWARNING);
-    }
+    if ((pApp == nullptr || !pApp->HasFlag(APP_FLAG_NO_IMAGE_ASSOCIATION)) && !HasAllPageImages())
+        AskForMissingPageImages();
     CreateMidiFromScore();
     if (pApp != nullptr) {
         pApp->SetModeForView(VIEW_KIND_SCORE, false);
@@ -317,6 +316,48 @@ bool CTonvia4Doc::HasAllPageImages() const
             return false;
     }
     return true;
+}
+
+void CTonvia4Doc::AskForMissingPageImages()
+{
+    CImageAssociateNotFoundDlg dialog;
+    if (dialog.DoModal() != IDOK)
+        return;
+    switch (dialog.GetChoice()) {
+    case CImageAssociateNotFoundDlg::choiceSearch: {
+        CProgressInterface progress([this](CProgressInterface* pProgress) { return SearchImagesTask(pProgress); });
+        if (!progress.RunTask())
+            AfxMessageBox("Searching failed.\nThe TIF image associated with this file was not found in home "
+                          "directory.\nYou may reconnect TIF/ZUZ files here: VIEW > Associate Image Files.",
+                          MB_ICONEXCLAMATION);
+        break;
+    }
+    case CImageAssociateNotFoundDlg::choiceAssociate:
+        // Runs once the score's window is open.
+        if (CWnd* pMainWnd = AfxGetMainWnd())
+            pMainWnd->PostMessage(WM_COMMAND, ID_ASSOCIATE_IMAGE_FILES, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CTonvia4Doc::SearchImagesTask(CProgressInterface* pProgress)
+{
+    pProgress->SetStatusText("Searching associated image files");
+    const int nParts = m_pScore->GetPartCount();
+    pProgress->BeginSubRange(nParts);
+    bool bFound = true;
+    for (int i = 0; i < nParts; ++i) {
+        if (pProgress->IsCancelled())
+            return false;
+        pProgress->SetStep(i);
+        CPart* pPart = m_pScore->GetPart(i);
+        if (!pPart->AllPageImagesLoaded())
+            bFound = pPart->FindMissingPageImages(pProgress) && bFound;
+    }
+    pProgress->EndSubRange();
+    return bFound && !pProgress->IsCancelled();
 }
 
 void CTonvia4Doc::CreateScore()

@@ -21,6 +21,7 @@ namespace tv {
 class CMidi;
 class COperationManager;
 class CPart;
+class CProgressInterface;
 class CScore;
 class CScorePageList;
 class CSystemTemplateList;
@@ -73,6 +74,8 @@ public:
     // one bar. The record view is a MIDI editor view, which the program
     // does not have yet, so bRecordView opens nothing.
     BOOL CreateMidiDocument(bool bRecordView);
+    // Why a request cannot be met yet; FALSE.
+    static BOOL ReportUnavailable(const char* lpszWhat);
 
     // Save: the document's own file again, or Save As when it has none or
     // was just recognised. A MIDI-only document keeps the SMF format it has.
@@ -145,14 +148,18 @@ private:
     // Every document property back to its default, then to the value the
     // user stored for it.
     void TakeStoredProperties();
-    // Why a request cannot be met yet; FALSE.
-    BOOL ReportUnavailable(const char* lpszWhat);
     // The branches of OnOpenDocument.
     BOOL OpenMidi(LPCSTR lpszPathName);
     BOOL OpenZuz(LPCSTR lpszPathName);
     BOOL OpenMusicXml(LPCSTR lpszPathName);
     // Every page image of every part was found.
     bool HasAllPageImages() const;
+    // Asks what to do about page images that are not where the score says,
+    // and does it: search, associate them again, or nothing.
+    void AskForMissingPageImages();
+    // Looks for every part's missing page images, a progress step a part;
+    // false when one stays missing or the user cancels.
+    bool SearchImagesTask(CProgressInterface* pProgress);
     // A new empty score of this document with its operation manager.
     void CreateScore();
     // A MIDI model of this document that mirrors the score.

@@ -134,6 +134,12 @@ constexpr UINT IDS_RECOGNITION_POSTPROCESSING = 272;
 constexpr UINT IDS_RECOGNITION_FAILED_FOR_PAGE = 24596;   // followed by the page's status text
 constexpr UINT IDS_PLEASE_WAIT = 63056;   // the status bar during a long operation
 constexpr UINT IDS_PDF_CONVERSION_FAILED = 63044;
+constexpr UINT IDS_COMPRESSED_BMP_UNSUPPORTED = 63057;
+constexpr UINT IDS_IMAGE_FORMAT_UNSUPPORTED = 63041;
+constexpr UINT IDS_OPEN_CONVERTED_PAGES = 63069;        // asked after a PDF is converted for recognition
+constexpr UINT IDS_DO_NOT_SHOW_OPTION_AGAIN = 63070;
+constexpr UINT IDS_OPEN_IN_IMAGE_EDITOR = 63071;
+constexpr UINT IDS_IMAGE_EDITOR_REMINDER = 63072;
 constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 61697;
 constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 61698;
 constexpr UINT AFX_IDP_ASK_TO_SAVE = 61699;
@@ -152,6 +158,14 @@ constexpr UINT AFX_IDP_FAILED_ACCESS_READ = 61731;
 constexpr UINT AFX_IDP_FAILED_ACCESS_WRITE = 61732;
 
 // Names and labels.
+constexpr UINT IDS_BUTTON_ABORT = 24598;   // the standard button texts of the checked message box
+constexpr UINT IDS_BUTTON_RETRY = 24599;
+constexpr UINT IDS_BUTTON_IGNORE = 24600;
+constexpr UINT IDS_BUTTON_YES = 24601;
+constexpr UINT IDS_BUTTON_NO = 24602;
+constexpr UINT IDS_BUTTON_CANCEL = 24603;
+constexpr UINT IDS_BUTTON_OK = 24604;
+constexpr UINT IDS_PART_ROW_PREFIX = 24620;   // "PART: ", before a score part's name in the recognition list
 constexpr UINT IDS_TEXT_STYLE_DEFAULT = 24580;   // the standard text styles
 constexpr UINT IDS_TEXT_STYLE_LYRIC = 24581;
 constexpr UINT IDS_PAPER_A4 = 24700;

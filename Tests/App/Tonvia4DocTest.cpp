@@ -13,11 +13,18 @@
 #include "Score/ToolPaletteState.h"
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "ImageEditor/RecognitionDlg.h"
+#include "Recognition/ImageToolkit/ImageFiles.h"
+#include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
+#include "Recognition/RecogList.h"
 #include "Settings/DialogPropertiesManager.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertyPageNode.h"
 #include "Settings/PropertySet.h"
+#include "../Recognition/ImageToolkit/ToolkitTestImages.h"
+#include "../ScopedEnv.h"
 #include "../TestData.h"
+#include "../TestWinApp.h"
 #include "Tonvia4Doc.h"
 
 #include <QComboBox>
@@ -26,6 +33,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -180,28 +188,146 @@ TEST(Tonvia4Doc, ADamagedZuzFileIsRefused)
     EXPECT_TRUE(document.IsReady());
 }
 
-TEST(Tonvia4Doc, ImageQuestionIsLeftOutWhenAskedNotToAssociate)
+// A ZUZ file whose first part's page image, "scan.tif", was in a folder
+// that no longer holds it; the image itself lies below "home/deep".
+// The program's page decoder reads the images for the test's scope.
+class MovedPageImage {
+public:
+    MovedPageImage()
+    {
+        SetPageImageDecoder(&m_decoder);
+        QDir(m_dir.path()).mkpath("old");
+        QDir(m_dir.path()).mkpath("home/deep");
+        test::ImagePtr page = test::MakeImage(IMAGE_BILEVEL, 32, 16, 0);
+        const DibImage* pages[] = {page.get()};
+        EXPECT_EQ(SaveImages(Path("old/scan.tif").toUtf8().constData(), pages, 1, 4), 0);
+        TestDoc document;
+        EXPECT_TRUE(document.OnOpenDocument(TestDataPath("zuz/score_v586.zuz").toUtf8().constData()));
+        document.GetScore()->GetPart(0)->SetPageImage(0, Path("old/scan.tif").toUtf8().constData(), 0, CString(), CString());
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(document.WriteFile(Path("images.zuz").toUtf8().constData(), SAVE_FORMAT_ZUZ, false));
+        EXPECT_TRUE(QFile::rename(Path("old/scan.tif"), Path("home/deep/scan.tif")));
+    }
+    ~MovedPageImage() { SetPageImageDecoder(nullptr); }
+    QString Path(const char* pszName) const { return m_dir.filePath(pszName); }
+
+    CToolkitPageDecoder m_decoder;
+    QTemporaryDir m_dir;
+};
+
+TEST(Tonvia4Doc, MissingPageImagesAreAskedAboutUnlessAskedNotToAssociate)
 {
     CTonvia4App& app = PreparedApp();
-    QTemporaryDir folder;
-    const QString strPath = folder.path() + "/images.zuz";
-    {
-        TestDoc document;
-        ASSERT_TRUE(document.OnOpenDocument(TestDataPath("zuz/score_v586.zuz").toUtf8().constData()));
-        document.GetScore()->GetPart(0)->SetPageImage(0, (folder.path() + "/gone.tif").toUtf8().constData(), 0,
-                                                       CString(), CString());
-        ScriptedMessageBoxes boxes;
-        ASSERT_TRUE(document.WriteFile(strPath.toUtf8().constData(), SAVE_FORMAT_ZUZ, false));
-    }
+    MovedPageImage moved;
     for (const bool bNoAssociation : {false, true}) {
         if (bNoAssociation)
             app.SetFlag(APP_FLAG_NO_IMAGE_ASSOCIATION);
         ScriptedMessageBoxes boxes;
+        bool bAsked = false;
+        ModalFailSafe failSafe;
+        ModalDriver driver([&](TVQtDialog* pDialog) {
+            // The file's own progress dialog ends by itself.
+            if (pDialog->objectName() != "CImageAssociateNotFoundDlg")
+                return false;
+            bAsked = true;
+            // OK at once: ignore the image.
+            pDialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
         TestDoc document;
-        EXPECT_TRUE(document.OnOpenDocument(strPath.toUtf8().constData()));
-        EXPECT_EQ(boxes.Texts().size(), bNoAssociation ? 0u : 1u);
+        EXPECT_TRUE(document.OnOpenDocument(moved.Path("images.zuz").toUtf8().constData()));
+        EXPECT_EQ(bAsked, !bNoAssociation);
+        EXPECT_TRUE(boxes.Texts().empty());
+        EXPECT_FALSE(document.GetScore()->GetPart(0)->AllPageImagesLoaded());
+        EXPECT_FALSE(failSafe.Fired());
     }
     app.ClearFlag(APP_FLAG_NO_IMAGE_ASSOCIATION);
+}
+
+TEST(Tonvia4Doc, TheMissingImageAnswerSearchesAssociatesOrIgnores)
+{
+    PreparedApp();
+    MovedPageImage moved;
+    struct Case {
+        const char* pszButton;
+        bool bClose;
+        const char* pszHome;   // the home folder during the open
+        bool bFound;
+        const char* pszMessage;   // null: none
+    };
+    const Case cases[] = {
+        {"radioButtonSearch", false, "home", true, nullptr},
+        {"radioButtonSearch", false, "old", false,
+         "Searching failed.\nThe TIF image associated with this file was not found in home directory.\n"
+         "You may reconnect TIF/ZUZ files here: VIEW > Associate Image Files."},
+        {"radioButtonIgnore", false, "home", false, nullptr},
+        {"radioButtonSearch", true, "home", false, nullptr},   // closing the window ignores
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pszButton << c.bClose << c.pszHome);
+        ScopedEnv home("HOME", moved.Path(c.pszHome).toUtf8().constData());
+        ScriptedMessageBoxes boxes;
+        ModalFailSafe failSafe;
+        ModalDriver driver([&c](TVQtDialog* pDialog) {
+            if (pDialog->objectName() != "CImageAssociateNotFoundDlg")
+                return false;
+            pDialog->findChild<QRadioButton*>(c.pszButton)->click();
+            if (c.bClose)
+                pDialog->close();
+            else
+                pDialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        TestDoc document;
+        EXPECT_TRUE(document.OnOpenDocument(moved.Path("images.zuz").toUtf8().constData()));
+        const CPart* pPart = document.GetScore()->GetPart(0);
+        EXPECT_EQ(pPart->AllPageImagesLoaded(), c.bFound);
+        EXPECT_EQ(CString(pPart->GetPageImage(0)->path),
+                  CString(moved.Path(c.bFound ? "home/deep/scan.tif" : "old/scan.tif").toUtf8().constData()));
+        ASSERT_EQ(boxes.Texts().size(), c.pszMessage != nullptr ? 1u : 0u);
+        if (c.pszMessage != nullptr) {
+            EXPECT_EQ(boxes.Texts()[0], c.pszMessage);
+            EXPECT_EQ(boxes.Icons()[0], QMessageBox::Warning);
+        }
+        EXPECT_FALSE(failSafe.Fired());
+    }
+}
+
+TEST(Tonvia4Doc, TheAssociateAnswerRunsItsCommandAfterTheScoreOpened)
+{
+    PreparedApp();
+    apptest::MainWindow();
+    MovedPageImage moved;
+    ScriptedMessageBoxes boxes;
+    ModalFailSafe failSafe;
+    ModalDriver driver([](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != "CImageAssociateNotFoundDlg")
+            return false;
+        pDialog->findChild<QRadioButton*>("radioButtonOpen")->click();
+        pDialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    TestDoc document;
+    EXPECT_TRUE(document.OnOpenDocument(moved.Path("images.zuz").toUtf8().constData()));
+    // Nothing runs before the open ends; the command comes from the queue.
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !boxes.Texts().empty(); }, 5000));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "Associating image files is not available in this version.");
+    EXPECT_FALSE(failSafe.Fired());
+}
+
+TEST(Tonvia4Doc, RecognitionSettingsStartAtTheirDefaults)
+{
+    CTonvia4App& app = PreparedApp();
+    EXPECT_EQ(app.GetInt(SETTING_FRETBOARD_STRINGS), 6);
+    EXPECT_EQ(app.GetInt(SETTING_JOIN_OFFSET_VOICES), 1);
+    EXPECT_TRUE(app.GetBool(SETTING_RECOGNIZE_TEXT));
+    EXPECT_TRUE(app.GetBool(SETTING_RECOGNIZE_TUPLETS));
+    EXPECT_TRUE(app.GetBool(SETTING_ASK_OPEN_CONVERTED_PDF));
+    EXPECT_FALSE(app.GetBool(SETTING_OPEN_CONVERTED_PDF));
+    EXPECT_EQ(app.GetBool(SETTING_NONSTANDARD_STAVES), app.GetVisibleBool(SETTING_NONSTANDARD_STAVES_DEFAULT));
+    EXPECT_TRUE(app.GetString(SETTING_RECOGNITION_FOLDER).ToQString().endsWith("/Tonvia Sample Files"));
 }
 
 TEST(Tonvia4Doc, EachRequestBitIsClearedByTheBranchItChooses)

@@ -207,6 +207,13 @@ int CGear::Save(const char* pszPath, int nType, int nAppend)
     return m_nStatus;
 }
 
+int CGear::WritePage(const char* pszPath, int nCode, int nIndex)
+{
+    // Save types 40 (uncompressed) and 4 (Group 4) of SaveShell.
+    const int nType = nCode == 40 ? 40 : 4;
+    return Save(pszPath, nType, nIndex > 0 ? 1 : 0) == 0 ? 0 : -1;
+}
+
 int CGear::SetColours(int nMode, int nColourA, int nColourB)
 {
     if (!m_pImage)

@@ -46,6 +46,11 @@ public:
     // TIFF file whose pages stay as they were; -4 when the file to append
     // to is not a readable TIFF. A failed save leaves the file as it was.
     int Save(const char* pszPath, int nType, int nAppend);
+    // The page into a TIFF file: a new file for nIndex <= 0, else appended
+    // (a file that is not there yet is created). Code 40 writes it
+    // uncompressed, any other code CCITT Group 4. 0, or -1 on failure, which
+    // leaves a file already at the path as it was.
+    int WritePage(const char* pszPath, int nCode, int nIndex);
     // Colours as 0xRRGGBB; -1 stands for white (A) and black (B).
     int SetColours(int nMode, int nColourA, int nColourB);
 

@@ -144,6 +144,59 @@ TEST_F(Gears, AppendingKeepsEveryEarlierPage)
     EXPECT_EQ(empty.Save(fresh.c_str(), 4, 1), -1);
 }
 
+// The compression of every page of a TIFF file.
+static std::vector<int> TiffCompressions(const std::string& path)
+{
+    std::vector<int> compressions;
+    TIFF* pTiff = TIFFOpen(path.c_str(), "r");
+    if (pTiff == nullptr)
+        return compressions;
+    do {
+        uint16_t nCompression = 0;
+        TIFFGetField(pTiff, TIFFTAG_COMPRESSION, &nCompression);
+        compressions.push_back(nCompression);
+    } while (TIFFReadDirectory(pTiff));
+    TIFFClose(pTiff);
+    return compressions;
+}
+
+TEST_F(Gears, WritePageCreatesAtIndexZeroAndAppendsAfter)
+{
+    ImagePtr first = SparsePage(24, 6);
+    ImagePtr second = test::MakeImage(IMAGE_BILEVEL, 24, 6, 0x81);
+    const std::string path = Path("book.tif");
+    test::WriteFileBytes(path, {'o', 'l', 'd'});
+    CGear gear;
+    ASSERT_EQ(gear.SetImage(first.get()), 0);
+    // Index 0 replaces what was there; later indexes append in the code's
+    // compression: 40 uncompressed, anything else Group 4.
+    ASSERT_EQ(gear.WritePage(path.c_str(), 40, 0), 0);
+    ASSERT_EQ(gear.SetImage(second.get()), 0);
+    ASSERT_EQ(gear.WritePage(path.c_str(), 7, 1), 0);
+    ASSERT_EQ(gear.WritePage(path.c_str(), 4, 2), 0);
+    ShellPtr read(LoadImageFile(path.c_str(), nullptr));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(GetShellCount(read.get()), 3);
+    InvertImage(first.get());
+    InvertImage(second.get());
+    EXPECT_EQ(test::TextOf(GetShellImage(read.get(), 0)), test::TextOf(first.get()));
+    EXPECT_EQ(test::TextOf(GetShellImage(read.get(), 2)), test::TextOf(second.get()));
+    EXPECT_EQ(TiffCompressions(path), std::vector<int>({COMPRESSION_NONE, COMPRESSION_CCITTFAX4, COMPRESSION_CCITTFAX4}));
+
+    // Appending to a missing file creates it; to a file that is not a TIFF
+    // fails and leaves it alone; an empty holder writes nothing.
+    const std::string fresh = Path("fresh.tif");
+    ASSERT_EQ(gear.WritePage(fresh.c_str(), 4, 3), 0);
+    EXPECT_EQ(TiffCompressions(fresh), std::vector<int>({COMPRESSION_CCITTFAX4}));
+    const std::string text = Path("notes.tif");
+    test::WriteFileBytes(text, {'n', 'o'});
+    EXPECT_EQ(gear.WritePage(text.c_str(), 4, 1), -1);
+    EXPECT_EQ(test::ReadFileBytes(text), std::vector<BYTE>({'n', 'o'}));
+    CGear empty;
+    EXPECT_EQ(empty.WritePage(fresh.c_str(), 4, 0), -1);
+    EXPECT_EQ(TiffCompressions(fresh).size(), 1u);
+}
+
 TEST_F(Gears, FitToWindowCentresThePageAndRoundsTheZoom)
 {
     QWidget widget;
