@@ -1030,7 +1030,7 @@ def make_score(job):
             width, height = grey.size
             grobs, scale = read_svg(svg, width)
             register_staves(grobs, np.asarray(grey) < 128)
-            degrees = rng.uniform(-0.5, 0.5)
+            degrees = rng.uniform(-1.0, 1.0)     # scanned pages lie up to a degree askew
             rotate = Rotation(degrees, width, height)
             staves, staff_records, objects = page_truth(grobs, rotate)
             if not objects:

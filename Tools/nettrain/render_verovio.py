@@ -44,7 +44,7 @@ VEROVIO_HOME = os.environ.get('VEROVIO_HOME', '/opt/tonvia64-nettrain/verovio')
 TRAINED_FONTS = ('Leipzig', 'Leland', 'Gootville', 'Petaluma')
 SETS = {
     # seed, scores, fonts, staff sizes, resolutions, largest rotation
-    'train': (301, 90, TRAINED_FONTS, (16, 17, 18, 20, 22, 23, 24, 26), (200, 250, 300, 400, 500, 600), 1.0),
+    'train': (301, 48, TRAINED_FONTS, (16, 17, 18, 20, 22, 23, 24, 26), (200, 250, 300, 400, 500, 600), 1.0),
     'heldout': (93001, 24, TRAINED_FONTS, (19, 20, 23), (220, 350, 450, 550), 1.0),
     'unseen': (95001, 24, ('Bravura',), (19, 20, 23), (220, 350, 450, 550), 1.0),
 }
