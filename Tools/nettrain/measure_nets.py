@@ -19,7 +19,8 @@ import torch
 sys.dont_write_bytecode = True     # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from music_boxes import MUSIC_NETS, REJECT  # noqa: E402
-from train_nets import MUSIC_HELDOUT, MUSIC_UNSEEN, ROOT, Net, measure_music, outputs, read_music_crops, select  # noqa: E402
+from train_nets import (MUSIC_HELDOUT, MUSIC_UNSEEN, ROOT, Net, measure_music, outputs,  # noqa: E402
+                        read_music_crops, select)
 
 
 def load_blob(path, classes):

@@ -28,7 +28,6 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
-from fractions import Fraction
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
@@ -44,7 +43,7 @@ VEROVIO_HOME = os.environ.get('VEROVIO_HOME', '/opt/tonvia64-nettrain/verovio')
 TRAINED_FONTS = ('Leipzig', 'Leland', 'Gootville', 'Petaluma')
 SETS = {
     # seed, scores, fonts, staff sizes, resolutions, largest rotation
-    'train': (301, 48, TRAINED_FONTS, (16, 17, 18, 20, 22, 23, 24, 26), (200, 250, 300, 400, 500, 600), 1.0),
+    'train': (301, 90, TRAINED_FONTS, (16, 17, 18, 20, 22, 23, 24, 26), (200, 250, 300, 400, 500, 600), 1.0),
     'heldout': (93001, 24, TRAINED_FONTS, (19, 20, 23), (220, 350, 450, 550), 1.0),
     'unseen': (95001, 24, ('Bravura',), (19, 20, 23), (220, 350, 450, 550), 1.0),
 }
@@ -223,8 +222,8 @@ class MeiWriter:
             xml = '<rest xml:id="%s" %s/>' % (ident, duration)
             self.facts[ident] = {'kind': 'rest', 'log': log}
         elif m.group('note'):
-            xml = '<note xml:id="%s" %s %s%s>%s</note>' % (ident, self.pitch(re.match(PITCH, m.group('note')).groups()), duration,
-                                                         stem, artics)
+            written = self.pitch(re.match(PITCH, m.group('note')).groups())
+            xml = '<note xml:id="%s" %s %s%s>%s</note>' % (ident, written, duration, stem, artics)
             self.facts[ident] = {'kind': 'note', 'log': log}
             fingers = [(ident, t[1]) for t in post if re.fullmatch(r'-\d', t)]
         else:
@@ -532,7 +531,8 @@ def box_of(cover):
     rows, cols = np.nonzero(c >= 0.5)
     if rows.size == 0:
         return None
-    return [x0 + int(cols.min()), y0 + int(rows.min()), int(cols.max() - cols.min() + 1), int(rows.max() - rows.min() + 1)]
+    return [x0 + int(cols.min()), y0 + int(rows.min()), int(cols.max() - cols.min() + 1),
+            int(rows.max() - rows.min() + 1)]
 
 
 # ---------------------------------------------------------------------------
@@ -642,15 +642,10 @@ def page_truth(elements, facts, rotate):
             fact = facts.get(e.id, {'log': 0})
             add('rest', e, pieces, ident=e.id, duration_log=fact['log'], style='default', pos=None)
         elif cls == 'stem':
-            holder = e.owner('note', 'chord')
             stem_pieces = [p for p in pieces if p[2] is None]
-            if not stem_pieces:
-                continue
-            record = add('stem', e, stem_pieces, ident=e.id, dir='up', heads=[], flag=-1,
-                         beamed=e.owner('beam') is not None)
-            if record:
-                links.append((record, e))
-                record['holder'] = holder.id if holder else None
+            if stem_pieces:
+                add('stem', e, stem_pieces, ident=e.id, dir='up', heads=[], flag=-1,
+                    beamed=e.owner('beam') is not None)
         elif cls == 'flag':
             stem = e.owner('stem')
             holder = e.owner('note', 'chord')
@@ -739,7 +734,6 @@ def page_truth(elements, facts, rotate):
             if heads:
                 head_y = np.mean([h['box'][1] + h['box'][3] / 2 for h in heads])
                 o['dir'] = 'up' if o['box'][1] + o['box'][3] / 2 < head_y else 'down'
-            o.pop('holder', None)
     for o in objects:
         if o['kind'] == 'flag':
             stem = first.get(o.pop('stem_id'), -1)
@@ -754,7 +748,8 @@ def page_truth(elements, facts, rotate):
             space = staves[o['staff']].space if o['staff'] >= 0 else staves[0].space
             o['short'] = o['box'][2] <= 3 * space
             centre = o['box'][1] + o['box'][3] / 2
-            heads = [h for h in objects if h['kind'] in ('notehead', 'wholenote') and abs(h['box'][0] - o['box'][0]) < 3 * space]
+            heads = [h for h in objects
+                     if h['kind'] in ('notehead', 'wholenote') and abs(h['box'][0] - o['box'][0]) < 3 * space]
             if heads:
                 near = min(heads, key=lambda h: abs(h['box'][1] + h['box'][3] / 2 - centre))
                 o['dir'] = 'above' if centre < near['box'][1] + near['box'][3] / 2 else 'below'
