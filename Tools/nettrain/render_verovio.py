@@ -476,6 +476,26 @@ def read_page(path, scale):
     return elements
 
 
+def fill_nonzero(polys, size):
+    """The pixels of the contours filled by SVG's nonzero rule (a counter,
+    drawn the other way round, stays open), as an 8-bit mask, or None.
+    Each contour adds its direction inside it; ink where the sum is not 0."""
+    winding = None
+    for poly in polys:
+        if len(poly) < 3:
+            continue
+        area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(poly, poly[1:] + poly[:1]))
+        if area == 0:
+            continue
+        mask = Image.new('L', size, 0)
+        ImageDraw.Draw(mask).polygon(poly, fill=1)
+        inside = np.asarray(mask, dtype=np.int16)
+        winding = inside * (1 if area > 0 else -1) + (winding if winding is not None else 0)
+    if winding is None:
+        return None
+    return np.where(winding != 0, 255, 0).astype(np.uint8)
+
+
 def coverage(pieces, texts, rotate):
     """(x0, y0, coverage 0..1 per pixel) of shapes after rotation, or None."""
     rotated = []
@@ -511,9 +531,9 @@ def coverage(pieces, texts, rotate):
         return [((x - x0) * s, (y - y0) * s) for x, y in poly]
 
     for fills, strokes in rotated:
-        for poly in fills:
-            if len(poly) >= 3:
-                draw.polygon(local(poly), fill=1)
+        winding = fill_nonzero([local(poly) for poly in fills], (w * s, h * s))
+        if winding is not None:
+            canvas.paste(1, mask=Image.fromarray(winding))
         for poly, width, closed in strokes:
             points = local(poly + poly[:1] if closed else poly)
             pen = max(1, int(round(width * s)))
