@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """Measures the committed music nets on held-out crops, without training.
 
-    /usr/bin/python3 Tools/nettrain/measure_nets.py CROP_FOLDER [SET ...] [--json OUT]
+    /usr/bin/python3 Tools/nettrain/measure_nets.py CROP_FOLDER [SET ...] [NET ...] [--json OUT] [--manifest]
 
 SET names a crop file CROP_FOLDER/SET.crops (by default train_nets.py's
 held-out sets of the trained fonts and of the font no net is trained on). Prints per
 net and set the share of right answers (train_nets.py's measure) and, for
 the flag net, its errors by number of flags; --json writes all of it.
+--manifest records the unseen font's figures as "unseenFont" in the entries
+of Resources/nets/MANIFEST.json whose blob was measured (a net trained
+before that set existed gets its figure so).
 """
 
 import json
@@ -86,8 +89,11 @@ def main():
         at = args.index('--json')
         out = args[at + 1]
         del args[at:at + 2]
+    manifest = '--manifest' in args
+    if manifest:
+        args.remove('--manifest')
     if not args:
-        sys.exit('usage: measure_nets.py CROP_FOLDER [SET ...] [--json OUT]')
+        sys.exit('usage: measure_nets.py CROP_FOLDER [SET ...] [NET ...] [--json OUT] [--manifest]')
     torch.set_num_threads(3)
     folder = args[0]
     nets = [a for a in args[1:] if a in dict(MUSIC_NETS)]
@@ -102,6 +108,15 @@ def main():
     if out:
         with open(out, 'w') as f:
             json.dump(results, f, indent=1)
+    if manifest and MUSIC_UNSEEN in results:
+        path = os.path.join(ROOT, 'Resources', 'nets', 'MANIFEST.json')
+        with open(path) as f:
+            entries = json.load(f)
+        for name, result in results[MUSIC_UNSEEN].items():
+            entries[name]['unseenFont'] = result
+        with open(path, 'w') as f:
+            json.dump(entries, f, indent=2)
+            f.write('\n')
 
 
 if __name__ == '__main__':
