@@ -376,7 +376,9 @@ ENGRAVER = r'''
 '''
 
 
-def score_source(rng, staff_size, paper):
+def score_staves(rng, staff_size, paper):
+    """The music of a generated score's staves in LilyPond notation: one
+    staff, or the two of a piano system."""
     layout = weighted(rng, [('single', 6), ('piano', 4 if paper != 'a6' else 0)])    # a piano system is too wide for A6
     measures = {'a4': 66, 'a5': 33, 'a6': 18}[paper] * 20 // staff_size // (1 if layout == 'single' else 2)
     # line width in staff spaces over the room a crowded event takes; the two
@@ -385,10 +387,16 @@ def score_source(rng, staff_size, paper):
     plan = score_plan(rng, measures, max(1, Fraction(most_events, 8)))
     if layout == 'single':
         clef = weighted(rng, [('treble', 5), ('bass', 3), ('alto', 1), ('tenor', 1)])
-        staves = '\\new Staff { %s }' % staff_music(rng, clef, plan, most_events)
+        return [staff_music(rng, clef, plan, most_events)]
+    return [staff_music(rng, 'treble', plan, most_events), staff_music(rng, 'bass', plan, most_events)]
+
+
+def score_source(rng, staff_size, paper):
+    music = score_staves(rng, staff_size, paper)
+    if len(music) == 1:
+        staves = '\\new Staff { %s }' % music[0]
     else:
-        staves = '\\new PianoStaff << \\new Staff { %s } \\new Staff { %s } >>' % (
-            staff_music(rng, 'treble', plan, most_events), staff_music(rng, 'bass', plan, most_events))
+        staves = '\\new PianoStaff << \\new Staff { %s } \\new Staff { %s } >>' % tuple(music)
     return '\n'.join([
         '\\version "2.24.0"',
         '#(set-global-staff-size %d)' % staff_size,
@@ -1022,7 +1030,7 @@ def make_score(job):
             width, height = grey.size
             grobs, scale = read_svg(svg, width)
             register_staves(grobs, np.asarray(grey) < 128)
-            degrees = rng.uniform(-0.5, 0.5)
+            degrees = rng.uniform(-1.0, 1.0)     # scanned pages lie up to a degree askew
             rotate = Rotation(degrees, width, height)
             staves, staff_records, objects = page_truth(grobs, rotate)
             if not objects:

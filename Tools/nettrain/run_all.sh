@@ -5,6 +5,7 @@
 set -e
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=${NETTRAIN_WORK:-$top/build/nettrain}
+export VEROVIO_HOME=${VEROVIO_HOME:-/opt/tonvia64-nettrain/verovio}
 "$top/Tools/install-deps.sh"
 "$top/Tools/nettrain/install.sh"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -14,10 +15,19 @@ for set in train heldout; do
     "$top/build/Tools/nettrain/make_crops" "$work/pages-$set" "$work/$set.crops"
 done
 /usr/bin/python3 "$top/Tools/nettrain/train_nets.py" "$work" characters
-for set in train heldout; do
-    /usr/bin/python3 "$top/Tools/nettrain/render_music.py" $set "$work/music-$set"
-    once=; [ $set = heldout ] && once=--once
-    /usr/bin/python3 "$top/Tools/nettrain/music_boxes.py" $once "$work/music-$set" "$work/music-$set.boxes"
-    "$top/build/Tools/nettrain/make_crops" --boxes "$work/music-$set.boxes" "$work/music-$set.crops"
+# Music pages per engraver: LilyPond (music-*), Verovio in four fonts
+# (verovio-*) and, never trained, Verovio in Bravura (music-unseen).
+for set in train heldout unseen; do
+    once=; [ $set = train ] || once=--once
+    engravers="music verovio"; [ $set = unseen ] && engravers=music
+    for engraver in $engravers; do
+        if [ $engraver = verovio ] || [ $set = unseen ]; then
+            /usr/bin/python3 "$top/Tools/nettrain/render_verovio.py" $set "$work/$engraver-$set"
+        else
+            /usr/bin/python3 "$top/Tools/nettrain/render_music.py" $set "$work/$engraver-$set"
+        fi
+        /usr/bin/python3 "$top/Tools/nettrain/music_boxes.py" $once "$work/$engraver-$set" "$work/$engraver-$set.boxes"
+        "$top/build/Tools/nettrain/make_crops" --boxes "$work/$engraver-$set.boxes" "$work/$engraver-$set.crops"
+    done
 done
 /usr/bin/python3 "$top/Tools/nettrain/train_nets.py" "$work" music

@@ -30,6 +30,8 @@ import numpy as np
 import torch
 
 from music_boxes import MUSIC_NETS, REJECT, UNREAD_MUSIC_KINDS
+import render_music
+import render_verovio
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 SIZE = 29
@@ -53,9 +55,23 @@ SAME_SHAPE = ['oO0', 'cC', 'sS', 'vV', 'wW', 'xX', 'zZ', 'lI1|']
 
 CHARACTER_SOURCES = ('Tools/nettrain/render_pages.py sets "train" (DejaVu, Liberation, FreeFont) and '
                      '"heldout" (URW base35), cut by make_crops')
-MUSIC_SOURCES = ('Tools/nettrain/render_music.py sets "train" and "heldout" (LilyPond 2.24; other scores, seeds '
-                 'and one staff size never trained), boxes by Tools/nettrain/music_boxes.py, cut by '
-                 'make_crops --boxes')
+MUSIC_SOURCES = ('Tools/nettrain/render_music.py sets "train" and "heldout" (LilyPond 2.24, Emmentaler) and '
+                 'Tools/nettrain/render_verovio.py sets "train" and "heldout" (Verovio, Leipzig, Leland, Gootville '
+                 'and Petaluma), the same generated score plans; held-out pages: other scores, seeds and one staff '
+                 'size never trained; "unseenFont": render_verovio.py set "unseen" (Bravura, never trained); boxes by '
+                 'Tools/nettrain/music_boxes.py, cut by make_crops --boxes')
+# Crop files of the music nets (CROP_FOLDER/NAME.crops), per engraver: the
+# nets train on every one that exists, "heldOut" measures the trained fonts'
+# held-out pages, "unseenFont" the pages in a font no net trains on.
+MUSIC_TRAIN = ('music-train', 'verovio-train')
+MUSIC_HELDOUT = ('music-heldout', 'verovio-heldout')
+MUSIC_UNSEEN = 'music-unseen'
+# The first seed and the score count of every music page set.
+PAGE_SEEDS = {
+    'render_music.py': {name: {'seed': v[0], 'scores': v[1]} for name, v in render_music.SETS.items()},
+    'render_verovio.py': {name: {'seed': v[0], 'scores': v[1], 'fonts': list(v[2])}
+                          for name, v in render_verovio.SETS.items()},
+}
 
 # Sample-epochs a music net trains for: the epochs follow its sample count.
 # The general music net, with 70 outputs, gets more.
@@ -73,6 +89,8 @@ SYMBOL_SHARE = 0.5
 MAX_REPEAT = 20
 
 # name word, labels, seed, epochs (None: from the sample count), group
+CROP_FOLDER = ['']     # set by main
+
 NETS = [
     ('all', ALLNET_LABELS, 52, 24, 'characters'),
     ('digitRecognitionNet', DIGIT_LABELS, 53, 24, 'characters'),
@@ -292,7 +310,7 @@ def golden_order(classes, seed):
 def train_one(job):
     name, table, seed, epochs, group, data = job
     torch.set_num_threads(THREADS)
-    (train_classes, train_pixels), (held_classes, held) = data
+    (train_classes, train_pixels), (held_classes, held), parts, unseen = data
     if not any(c not in (NOTHING, table.index(REJECT) if REJECT in table else NOTHING) for c in train_classes):
         print(f'{name}: the pages hold none of its symbols; not trained', flush=True)
         return name, None
@@ -309,6 +327,9 @@ def train_one(job):
     train_raw = outputs(net, train_pixels)
     if group == 'music':
         result = measure_music(raw, held_classes, table)
+        if len(parts) > 1:
+            result['perSet'] = {part: measure_music(raw[parts == k], held_classes[parts == k], table)['exact']
+                                for k, part in enumerate(MUSIC_HELDOUT) if (parts == k).any()}
         train_result = measure_music(train_raw, train_classes, table)
         order = golden_order(held_classes, seed)
         raw, held, held_classes = raw[order], held[order], held_classes[order]
@@ -330,6 +351,10 @@ def train_one(job):
         'sha256': hashlib.sha256(data.tobytes()).hexdigest(),
     }
     if group == 'music':
+        if unseen is not None and len(unseen[0]):
+            entry['unseenFont'] = measure_music(outputs(net, unseen[1]), unseen[0], table)
+        entry['trainingSets'] = [n for n in MUSIC_TRAIN if os.path.exists(os.path.join(CROP_FOLDER[0], n + '.crops'))]
+        entry['pageSeeds'] = PAGE_SEEDS
         entry['labels'] = table
         entry['trainingPerLabel'] = train_result['perLabel']
         trained = {int(label) for label in train_result['perLabel']}
@@ -341,13 +366,42 @@ def train_one(job):
 
 
 def load_sets(folder, group):
-    """Per net of the group its (train, held-out) crops as class indices."""
+    """Per net of the group its (train, held-out) crops as class indices; for
+    the music nets also the held-out crops' set numbers (MUSIC_HELDOUT order)
+    and the unseen font's crops (or None)."""
     if group == 'characters':
         sets = [read_crops(os.path.join(folder, n + '.crops')) for n in ('train', 'heldout')]
-        return lambda index, table: tuple(select(labels, pixels, table) for labels, pixels in sets)
-    sets = [read_music_crops(os.path.join(folder, 'music-' + n + '.crops')) for n in ('train', 'heldout')]
-    return lambda index, table: tuple(select(labels[nets == index], pixels[nets == index], table)
-                                      for nets, labels, pixels in sets)
+        return lambda index, table: tuple(select(labels, pixels, table) for labels, pixels in sets) + \
+            (np.zeros(0, dtype=np.int64), None)
+
+    def read(names):
+        found = [(k, read_music_crops(os.path.join(folder, n + '.crops'))) for k, n in enumerate(names)
+                 if os.path.exists(os.path.join(folder, n + '.crops'))]
+        return (np.concatenate([nets for _, (nets, _, _) in found]),
+                np.concatenate([labels for _, (_, labels, _) in found]),
+                np.concatenate([pixels for _, (_, _, pixels) in found]),
+                np.concatenate([np.full(len(nets), k) for k, (nets, _, _) in found]))
+
+    train, held = read(MUSIC_TRAIN), read(MUSIC_HELDOUT)
+    unseen_path = os.path.join(folder, MUSIC_UNSEEN + '.crops')
+    unseen = read_music_crops(unseen_path) if os.path.exists(unseen_path) else None
+
+    def per_net(index, table):
+        out = []
+        for nets, labels, pixels, parts in (train, held):
+            mine = nets == index
+            out.append(select(labels[mine], pixels[mine], table))
+        nets, labels, _, parts = held
+        keep = np.array([label in table or label == NOTHING for label in labels[nets == index]], dtype=bool)
+        out.append(parts[nets == index][keep])
+        if unseen is None:
+            out.append(None)
+        else:
+            u_nets, u_labels, u_pixels = unseen
+            out.append(select(u_labels[u_nets == index], u_pixels[u_nets == index], table))
+        return tuple(out)
+
+    return per_net
 
 
 def chosen_nets(folder, words):
@@ -366,6 +420,7 @@ def main():
         sys.exit('usage: train_nets.py CROP_FOLDER [characters] [music] [NAME ...]')
     torch.set_num_threads(THREADS)
     folder = sys.argv[1]
+    CROP_FOLDER[0] = folder
     nets = chosen_nets(folder, sys.argv[2:])
     music_numbers = {name: i for i, (name, _) in enumerate(MUSIC_NETS)}
     loaders = {group: load_sets(folder, group) for group in {net[4] for net in nets}}
