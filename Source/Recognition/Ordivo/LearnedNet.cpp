@@ -51,8 +51,8 @@ int Stride(int in, int kernel, int out)
 
 void ConvolutionLayer::Load(const float*& cursor, const float* end)
 {
-    weights.clear();
-    biases.clear();
+    weights = nullptr;
+    biases = nullptr;
     outputs.clear();
     const auto header = ReadHeader<8>(cursor, end);
     maps = header[0];
@@ -71,8 +71,8 @@ void ConvolutionLayer::Load(const float*& cursor, const float* end)
     const int64_t weightCount = int64_t{maps} * inMaps * kX * kY;
     const float* w = Take(cursor, end, weightCount);
     const float* b = Take(cursor, end, maps);
-    weights.assign(w, w + weightCount);
-    biases.assign(b, b + maps);
+    weights = w;
+    biases = b;
     outputs.assign(static_cast<size_t>(maps) * outX * outY, 0.0f);
 }
 
@@ -95,30 +95,23 @@ void ConvolutionLayer::Run(const std::vector<float>& inputs)
 
 void FullLayer::Load(const float*& cursor, const float* end)
 {
-    weights.clear();
-    biases.clear();
+    units = nullptr;
     outputs.clear();
     const auto header = ReadHeader<2>(cursor, end);
     neurons = header[0];
     inputCount = header[1];
-    const float* units = Take(cursor, end, int64_t{neurons} * (inputCount + 1));
-    weights.reserve(static_cast<size_t>(neurons) * inputCount);
-    for (int n = 0; n < neurons; ++n) {
-        const float* unit = units + static_cast<size_t>(n) * (inputCount + 1);
-        weights.insert(weights.end(), unit, unit + inputCount);
-        biases.push_back(unit[inputCount]);
-    }
+    units = Take(cursor, end, int64_t{neurons} * (inputCount + 1));
     outputs.assign(neurons, 0.0f);
 }
 
 void FullLayer::Run(const std::vector<float>& inputs)
 {
     for (int n = 0; n < neurons; ++n) {
-        const float* unit = weights.data() + static_cast<size_t>(n) * inputCount;
+        const float* unit = units + static_cast<size_t>(n) * (inputCount + 1);
         float sum = 0;
         for (int k = 0; k < inputCount; ++k)
             sum += unit[k] * inputs[k];
-        outputs[n] = std::tanh(sum + biases[n]);
+        outputs[n] = std::tanh(sum + unit[inputCount]);
     }
 }
 

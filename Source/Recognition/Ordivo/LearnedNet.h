@@ -16,11 +16,16 @@ class Image;
 struct SymbolData;
 struct ComplexSymbolData;
 
+// The layers read their weights in place in the net's blob, which outlives
+// the net: a page's engine loads every net, and copying the blobs would cost
+// each page tens of megabytes.
+
 // Output (m, i, j), i along x, is at (m × outX + i) × outY + j; weight
 // (m, c, u, v) at ((m × inMaps + c) × kX + u) × kY + v.
 struct ConvolutionLayer {
-    // Reads the header, all weights, then all biases, replacing what the
-    // layer held. Throws FileReadException past end or on a bad header.
+    // Reads the header, then finds all weights and all biases after it,
+    // replacing what the layer held. Throws FileReadException past end or on
+    // a bad header.
     void Load(const float*& cursor, const float* end);
     void Run(const std::vector<float>& inputs);
 
@@ -34,21 +39,21 @@ struct ConvolutionLayer {
     int inY = 0;
     int strideX = 0;
     int strideY = 0;
-    std::vector<float> weights;
-    std::vector<float> biases;
+    const float* weights = nullptr;
+    const float* biases = nullptr;
     std::vector<float> outputs;
 };
 
-// Weight (n, k) connects input k to unit n.
+// Unit n is inputCount + 1 floats at n × (inputCount + 1): its weight of
+// each input, then its bias.
 struct FullLayer {
-    // Reads the header, then each unit's weights followed by its bias.
+    // Reads the header, then finds the units after it.
     void Load(const float*& cursor, const float* end);
     void Run(const std::vector<float>& inputs);
 
     int neurons = 0;
     int inputCount = 0;
-    std::vector<float> weights;
-    std::vector<float> biases;
+    const float* units = nullptr;
     std::vector<float> outputs;
 };
 
