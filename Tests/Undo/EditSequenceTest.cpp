@@ -71,5 +71,14 @@ TEST(EditSequence, ATremoloRetimesItsMeasure)
     });
 }
 
+// A new slur's layout pulls its end marker behind its last stem; redo
+// puts the marker there as the first apply did.
+TEST(EditSequence, ASlurRedoesWithItsEndMarkerWhereItsLayoutPutIt)
+{
+    ExpectSequencesPass({
+        {"collide_chords.zuz", {{"slur", 1971578197u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
