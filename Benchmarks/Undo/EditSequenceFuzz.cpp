@@ -34,10 +34,15 @@ namespace {
 using namespace editsequence;
 
 uint32_t g_nSeed = 0;
-int g_nSteps = 20;
+int g_nSequenceLength = 20;
 int g_nFailures = 0;
 // --edit_keep_going: report every failing sequence instead of stopping at the first.
 bool g_bKeepGoing = false;
+// Sequences, steps and operations of the whole run: repetitions of the
+// benchmark go on drawing new sequences.
+uint32_t g_nSequences = 0;
+int64_t g_nSteps = 0;
+std::map<std::string, int64_t> g_operationCounts;
 // What runs now, for a crash report.
 char g_szCurrent[256] = "";
 
@@ -62,16 +67,17 @@ void BM_EditSequences(benchmark::State& state)
     }
     uint32_t nSequence = 0;
     int64_t nSteps = 0;
-    std::map<std::string, int64_t> operationCounts;
     for (auto _ : state) {
-        const uint32_t nSeed = g_nSeed + nSequence++;
+        ++nSequence;
+        const uint32_t nSeed = g_nSeed + g_nSequences++;
         std::mt19937 random(nSeed);
         const EditSource& source = sources[std::uniform_int_distribution<size_t>(0, sources.size() - 1)(random)];
-        const std::vector<EditStep> steps = RandomEditSequence(random, g_nSteps);
+        const std::vector<EditStep> steps = RandomEditSequence(random, g_nSequenceLength);
         std::snprintf(g_szCurrent, sizeof g_szCurrent, "sequence seed %u on %s", nSeed, source.name.c_str());
         nSteps += static_cast<int64_t>(steps.size());
+        g_nSteps += static_cast<int64_t>(steps.size());
         for (const EditStep& step : steps)
-            ++operationCounts[step.operation];
+            ++g_operationCounts[step.operation];
         EditFailure failure = RunEditSequence(source.bytes, steps);
         if (!failure.IsSet())
             continue;
@@ -91,9 +97,10 @@ void BM_EditSequences(benchmark::State& state)
     }
     state.counters["sequences"] = nSequence;
     state.counters["steps"] = static_cast<double>(nSteps);
-    state.counters["operations"] = static_cast<double>(operationCounts.size());
-    std::printf("edit sequence fuzz: seed %u, %u sequences, %lld steps, %zu of %zu operations used\n", g_nSeed,
-                nSequence, static_cast<long long>(nSteps), operationCounts.size(), EditOperationNames().size());
+    std::printf("edit sequence fuzz: seed %u, so far %u sequences, %lld steps, %zu of %zu operations used, %d failed\n",
+                g_nSeed, g_nSequences, static_cast<long long>(g_nSteps), g_operationCounts.size(),
+                EditOperationNames().size(), g_nFailures);
+    std::fflush(stdout);
 }
 BENCHMARK(BM_EditSequences)->Unit(benchmark::kSecond);
 
@@ -108,7 +115,7 @@ void TakeOwnArguments(int& argc, char** argv)
         else if (std::strcmp(argv[i], "--edit_keep_going") == 0)
             g_bKeepGoing = true;
         else if (std::strncmp(argv[i], "--edit_steps=", 13) == 0)
-            g_nSteps = std::max(1, std::atoi(argv[i] + 13));
+            g_nSequenceLength = std::max(1, std::atoi(argv[i] + 13));
         else
             argv[nKept++] = argv[i];
     }
@@ -124,7 +131,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     tv::TakeOwnArguments(argc, argv);
-    std::printf("edit sequence fuzz: seed %u, %d steps a sequence\n", tv::g_nSeed, tv::g_nSteps);
+    std::printf("edit sequence fuzz: seed %u, %d steps a sequence\n", tv::g_nSeed, tv::g_nSequenceLength);
     std::fflush(stdout);
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback(tv::ReportCurrentSequence);

@@ -80,5 +80,14 @@ TEST(EditSequence, ASlurRedoesWithItsEndMarkerWhereItsLayoutPutIt)
     });
 }
 
+// A load drops an empty event with everything it holds; the objects read
+// after it (its arpeggio) are not reached once it went.
+TEST(EditSequence, AnEmptyEventWithAnArpeggioSavesAndLoads)
+{
+    ExpectSequencesPass({
+        {"created preset 0", {{"insert note", 1u}, {"arpeggio", 2u}, {"delete voice chunk", 3u}}},
+    });
+}
+
 } // namespace
 } // namespace tv

@@ -50,6 +50,8 @@ public:
         std::map<LONG, int> counts;
         for (const CScoreObject* pObject : m_live) {
             const auto* pEvent = TagCast<CVerticalEventChunk>(pObject);
+            if (const auto* pArpeggio = TagCast<CArpeggioChunk>(pObject))
+                pEvent = pArpeggio->GetVerticalEvent();
             if (!IsRuntimeTag(pObject->GetTag()) && (pEvent == nullptr || pEvent->HasVoices()))
                 ++counts[pObject->GetTag()];
         }

@@ -20,7 +20,7 @@ class CScore;
 std::string CheckModelInvariants(CScore& score);
 
 // How many objects of each tag the score would write, without the empty
-// vertical events, which a load drops: what a save and load must keep
+// vertical events and their arpeggios, which a load drops: what a save and load must keep
 // when the load renumbers the objects.
 std::map<LONG, int> CountWrittenObjects(CScore& score);
 
