@@ -80,6 +80,16 @@ TEST(EditSequence, ASlurRedoesWithItsEndMarkerWhereItsLayoutPutIt)
     });
 }
 
+// A clef whose deletion is undone comes back to its place among the
+// chunks of its position, not after them.
+TEST(EditSequence, AClefComesBackToItsPlaceAtItsPosition)
+{
+    ExpectSequencesPass({
+        {"created preset 1", {{"keep first clef only", 1130198501u}}},
+        {"collide_signs.zuz", {{"staff to tablature", 3170302265u}}},
+    });
+}
+
 // A load drops an empty event with everything it holds; the objects read
 // after it (its arpeggio) are not reached once it went.
 TEST(EditSequence, AnEmptyEventWithAnArpeggioSavesAndLoads)
