@@ -90,6 +90,15 @@ TEST(EditSequence, AClefComesBackToItsPlaceAtItsPosition)
     });
 }
 
+// A whole note keeps a stored stem length that its value does not show;
+// undo of its deletion gives that back.
+TEST(EditSequence, DeletingAWholeNoteUndoesItsStoredStemLength)
+{
+    ExpectSequencesPass({
+        {"collide_numbers.zuz", {{"delete staff content", 1631421990u}}},
+    });
+}
+
 // A load drops an empty event with everything it holds; the objects read
 // after it (its arpeggio) are not reached once it went.
 TEST(EditSequence, AnEmptyEventWithAnArpeggioSavesAndLoads)
