@@ -2,7 +2,8 @@
 // scores made through score creation, for as long as the benchmark runs.
 // After every step, undo and redo the model's invariants must hold; after
 // a sequence undo gives back the loaded document byte for byte, redo the
-// edited one, and the edited one saves, loads and saves again unchanged.
+// edited one, and the edited one reloads with all it holds and, once the
+// load has numbered it afresh, saves and loads again unchanged.
 // The run prints its seed (--edit_seed=N chooses it, --edit_steps=N the
 // length of a sequence, --edit_keep_going goes on after failures); a failure prints the shortest sequence that still
 // fails, ready for a regression test, and the step, operation and

@@ -5,7 +5,9 @@
 // failure report does the same again. After every step, undo and redo the
 // model's invariants must hold; after the sequence undo gives back the
 // loaded document byte for byte, redo the edited one, and the edited one
-// saves, loads and saves again to the same bytes. The edit-sequence fuzz
+// loads with every object it holds (a load numbers the objects afresh and
+// drops empty events) and, from the second reload on, saves to the same
+// bytes. The edit-sequence fuzz
 // driver draws the sequences; the tests replay those that once failed.
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
