@@ -424,7 +424,7 @@ void CClefChunk::SetStringPitch(COperationManager* pRecorder, int nString, int n
     COpClefTabStringPitch::Change(pRecorder, this, nString, nPitch);
 }
 
-CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId)
+CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId, int nRank)
 {
     if (pMeasure == nullptr)
         return nullptr;
@@ -432,6 +432,7 @@ CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId)
     pClef->SetPosition(nPosition);
     CClefChunk* pPlaced = pClef.get();
     pMeasure->AdoptChunk(std::move(pClef));
+    pMeasure->SetRankAtPosition(pPlaced, nRank);
     ChainStaffClefs(pMeasure->GetStaff());
     return pPlaced;
 }

@@ -128,8 +128,9 @@ private:
     std::vector<int> m_stringPitches;
 };
 
-// The clef placed directly (no undo) and the staff's clefs recomputed.
-CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId);
+// The clef placed directly (no undo) and the staff's clefs recomputed;
+// with a rank, at that place among the chunks of its position.
+CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId, int nRank = -1);
 // After a chunk moved from pFrom into another measure: when it is a clef,
 // the clefs of the staves it left and joined are chained anew.
 void ChainClefsAfterMove(CMeasureChunk* pChunk, CMeasure* pFrom);

@@ -398,6 +398,32 @@ void CMeasure::SortChunks()
     });
 }
 
+int CMeasure::GetRankAtPosition(const CMeasureChunk* pChunk) const
+{
+    const auto it = std::find_if(m_chunks.begin(), m_chunks.end(), Holds(pChunk));
+    if (it == m_chunks.end())
+        return -1;
+    const int nPosition = pChunk->GetPosition();
+    return static_cast<int>(std::count_if(m_chunks.begin(), it, [nPosition](const auto& pOther) {
+        return pOther->GetPosition() == nPosition;
+    }));
+}
+
+void CMeasure::SetRankAtPosition(const CMeasureChunk* pChunk, int nRank)
+{
+    auto it = std::find_if(m_chunks.begin(), m_chunks.end(), Holds(pChunk));
+    if (it == m_chunks.end() || nRank < 0)
+        return;
+    const int nPosition = pChunk->GetPosition();
+    std::unique_ptr<CMeasureChunk> pTaken = std::move(*it);
+    m_chunks.erase(it);
+    auto target = std::find_if(m_chunks.begin(), m_chunks.end(),
+                               [nPosition](const auto& pOther) { return pOther->GetPosition() >= nPosition; });
+    for (; nRank > 0 && target != m_chunks.end() && (*target)->GetPosition() == nPosition; --nRank)
+        ++target;
+    m_chunks.insert(target, std::move(pTaken));
+}
+
 std::vector<CMeasureChunk*> CMeasure::GetChunkSnapshot() const
 {
     std::vector<CMeasureChunk*> chunks;

@@ -234,6 +234,12 @@ public:
     void RemoveChunk(CMeasureChunk* pChunk, BOOL bDelete, CScoreObjectList* pRemoved);
     // Stable: chunks at one position keep their order.
     void SortChunks();
+    // Where the chunk stands among the chunks of its position, 0 first; -1
+    // when it is not here.
+    int GetRankAtPosition(const CMeasureChunk* pChunk) const;
+    // Moves the chunk to that rank among the chunks of its position (last
+    // when there are fewer): undo puts a chunk it brings back where it was.
+    void SetRankAtPosition(const CMeasureChunk* pChunk, int nRank);
     // Every chunk deleted through its own delete, the repeat-last flag
     // cleared and the MIDI measure emptied; with bHide the measure is hidden.
     void ClearContents(COperationManager* pRecorder, BOOL bHide);

@@ -1323,8 +1323,11 @@ void CScore::PostLoadObjects(const CScoreObjectList& objects)
     RenumberObjects(GetObjectIdCounter(), objects);
     for (CScoreObject* pObject : objects)
         pObject->PostLoad();
-    for (CScoreObject* pObject : objects)
-        pObject->RemoveIfEmpty(nullptr, nullptr);
+    // Newest record first: an object that goes takes its children with it
+    // (an empty event its arpeggio), and children are read after their
+    // owner, so none is reached after it went.
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        (*it)->RemoveIfEmpty(nullptr, nullptr);
 }
 
 } // namespace tv

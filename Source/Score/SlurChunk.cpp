@@ -18,6 +18,7 @@
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertySet.h"
+#include "Undo/MeasureChunkOperations.h"
 #include "Undo/OperationManager.h"
 #include "Undo/SpannerOperations.h"
 
@@ -295,9 +296,20 @@ CSlurChunkData* CreateSlur(COperationManager* pRecorder, CMeasure* pBegin, int n
 {
     auto* pSlur =
         TagCast<CSlurChunkData>(CreateSpannerWithMarkers(pRecorder, CSlurChunkData::TAG, pBegin, nBegin, pEnd, nEnd));
+    if (pSlur == nullptr)
+        return nullptr;
     // Its length is the layout's: kept by the step, as a load lays it out.
-    if (pSlur != nullptr)
-        pSlur->LayOutRecorded(pRecorder);
+    // Laying it out finds its stems, which moves the end marker behind the
+    // last of them: that move is part of the step too, or redo would leave
+    // the marker where it was asked for.
+    CLongChunkEnd* pEndMarker = pSlur->GetEndMarker();
+    const int nAsked = pEndMarker != nullptr ? pEndMarker->GetPosition() : 0;
+    pSlur->LayOutRecorded(pRecorder);
+    if (pEndMarker != nullptr && IsRecording(pRecorder) && pEndMarker->GetPosition() != nAsked) {
+        const int nAnchored = pEndMarker->GetPosition();
+        pEndMarker->SetPosition(nAsked);
+        COpMeasureChunkMove::Change(pRecorder, pEndMarker, nAnchored);
+    }
     return pSlur;
 }
 

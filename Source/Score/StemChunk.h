@@ -226,6 +226,9 @@ public:
     // 0 for breves and whole notes.
     int GetStemLength() const;
     int GetEffectiveStemLength() const;
+    // The length as stored, which a breve or whole note keeps for when it
+    // becomes shorter: what undo must give back.
+    int GetStoredStemLength() const { return m_nStemLength; }
     // No undo, no layout.
     void StoreStemLength(int nLength) { m_nStemLength = nLength; }
     void SetStemLength(COperationManager* pRecorder, int nLength);

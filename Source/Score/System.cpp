@@ -1113,6 +1113,13 @@ void CSystem::UpdateTimePositions()
     }
 }
 
+void CSystem::UpdateTimePositionsOfMeterRun()
+{
+    const CTimeSignatureChunk* pMeter = m_pTimeSignature;
+    for (CSystem* pRun = this; pRun != nullptr && pRun->GetTimeSignature() == pMeter; pRun = pRun->GetNext())
+        pRun->UpdateTimePositions();
+}
+
 void CSystem::UpdateDuration()
 {
     DWORD dwDuration = 0;

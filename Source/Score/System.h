@@ -323,6 +323,9 @@ public:
 
     // Lets every measure compute the time positions of its chunks.
     void UpdateTimePositions();
+    // The same for this system and the following ones under its time
+    // signature: their bar length follows the signature.
+    void UpdateTimePositionsOfMeterRun();
     // The measures' time positions, then the spacing pass, which may widen
     // the system unless the document constrains measure widths.
     void UpdateSpacing(COperationManager* pRecorder);

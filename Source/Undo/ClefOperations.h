@@ -21,13 +21,16 @@ public:
 
 private:
     friend class COpClefDel;
-    COpClefIns(const CScoreAtomOperation& source, int nPosition);
+    COpClefIns(const CScoreAtomOperation& source, int nPosition, int nRank);
 
     int m_nPosition;
+    // Among the chunks of the position; -1: after them.
+    int m_nRank = -1;
 };
 
-// Takes the clef out and destroys it, then the staff's clefs. Only id and
-// position come back with the inverse insert.
+// Takes the clef out and destroys it, then the staff's clefs. Only id,
+// position and its place among the chunks of the position come back with
+// the inverse insert.
 class COpClefDel : public COpMeasureChunkBase {
 public:
     explicit COpClefDel(CClefChunk* pClef);
@@ -37,9 +40,10 @@ public:
 
 private:
     friend class COpClefIns;
-    COpClefDel(const CScoreAtomOperation& source, int nPosition);
+    COpClefDel(const CScoreAtomOperation& source, int nPosition, int nRank);
 
     int m_nPosition;
+    int m_nRank;
 };
 
 // The atoms that address one clef; they fail on another chunk.

@@ -270,6 +270,9 @@ BOOL COpLongChunkAssociate::Apply()
             pTremolo->AddStem(pTremoloStem);
         else
             pTremolo->RemoveStem(pTremoloStem);
+        // The pair of a tremolo shares its duration: the measure's times change.
+        if (CMeasure* pMeasure = pTremoloStem->GetMeasure())
+            pMeasure->UpdateTimePositions();
         return TRUE;
     }
     // Of the kinds anchored to stems the beam is left.

@@ -80,9 +80,11 @@ void StoreStemLengthAndExtent(CStemChunk& stem, int nLength);
 // The values of stems, rests and duration chunks; the classes keep their
 // setters for this table.
 struct CStemValueAtoms {
-    // The old length is the stem's GetStemLength; a later change of the
-    // same stem from where this one ends folds into it.
-    using COpStemHeight = CValueChangeOperation<COpStemBase, &CStemChunk::GetStemLength, &StoreStemLengthAndExtent, 4>;
+    // The old length is the stem's stored one (GetStemLength answers 0 for
+    // a whole note, whose stored length must come back too); a later change
+    // of the same stem from where this one ends folds into it.
+    using COpStemHeight =
+        CValueChangeOperation<COpStemBase, &CStemChunk::GetStoredStemLength, &StoreStemLengthAndExtent, 4>;
     // One parameter of a duration chunk (GetParam / SetParam).
     using COpStemParamChg =
         CValueChangeOperation<COpDurationChunkBase, &CDurationChunk::GetParam, &CDurationChunk::SetParam>;

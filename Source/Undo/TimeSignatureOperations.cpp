@@ -44,6 +44,7 @@ BOOL COpTimeSignatureIns::Apply()
     if (pSystem == nullptr)
         return FALSE;
     InsertTimeSignatureDirectly(pSystem, m_nId);
+    pSystem->UpdateTimePositionsOfMeterRun();
     return TRUE;
 }
 
@@ -69,6 +70,8 @@ BOOL COpTimeSignatureDel::Apply()
     if (pTimeSignature == nullptr || pTimeSignature->GetSystem() != GetSystem())
         return FALSE;
     DeleteTimeSignatureDirectly(pTimeSignature);
+    // The systems it governed take the bar length of the one before.
+    GetSystem()->UpdateTimePositionsOfMeterRun();
     return TRUE;
 }
 
@@ -97,6 +100,7 @@ BOOL COpTimeSignatureChg::Apply()
     if (pTimeSignature == nullptr)
         return FALSE;
     pTimeSignature->SetMeter(m_new.nNumerator, m_new.nDenominator, m_new.bCourtesy);
+    GetSystem()->UpdateTimePositionsOfMeterRun();
     return TRUE;
 }
 

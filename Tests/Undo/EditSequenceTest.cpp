@@ -1,0 +1,112 @@
+// Edit sequences that the edit-sequence driver once found failing: each
+// runs on its document with every check (invariants after each step, undo
+// and redo, undo all and redo all byte for byte, the save loading to the
+// same bytes) and must now pass.
+
+#include "EditSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tv {
+namespace {
+
+using namespace editsequence;
+
+struct FoundSequence {
+    const char* pszSource;
+    std::vector<EditStep> steps;
+};
+
+void ExpectSequencesPass(const std::vector<FoundSequence>& sequences)
+{
+    std::map<std::string, DocumentBytes> documents;
+    for (const EditSource& source : LoadEditSources())
+        documents[source.name] = source.bytes;
+    for (const FoundSequence& sequence : sequences) {
+        SCOPED_TRACE(DescribeSequence(sequence.pszSource, sequence.steps));
+        const auto it = documents.find(sequence.pszSource);
+        ASSERT_NE(it, documents.end()) << "no document " << sequence.pszSource;
+        const EditFailure failure = RunEditSequence(it->second, sequence.steps);
+        EXPECT_FALSE(failure.IsSet()) << "step " << failure.nStep << " (" << failure.operation << "), "
+                                      << failure.stage << ": " << failure.invariant;
+    }
+}
+
+TEST(EditSequence, EveryOperationKnowsItsFamily)
+{
+    for (const std::string& operation : EditOperationNames())
+        EXPECT_FALSE(EditOperationFamily(operation).empty()) << operation;
+}
+
+// Every document loads, passes the checks unedited and saves to a file
+// that loads back to itself.
+TEST(EditSequence, EveryDocumentPassesUnedited)
+{
+    const std::vector<EditSource> sources = LoadEditSources();
+    ASSERT_GE(sources.size(), 4u);
+    for (const EditSource& source : sources) {
+        const EditFailure failure = RunEditSequence(source.bytes, {});
+        EXPECT_FALSE(failure.IsSet()) << source.name << ", " << failure.stage << ": " << failure.invariant;
+    }
+}
+
+// A meter change, and the undo of a meter's deletion, retimes the systems
+// under the meter: their rhythm flags follow the new bar length.
+TEST(EditSequence, MeterChangesRetimeTheSystemsTheyGovern)
+{
+    ExpectSequencesPass({
+        {"score_v579.zuz", {{"time signature", 798714916u}}},
+        {"score_v528.zuz", {{"delete time signature", 3576615828u}}},
+    });
+}
+
+// The two stems of a new tremolo share one duration: their measure is
+// retimed.
+TEST(EditSequence, ATremoloRetimesItsMeasure)
+{
+    ExpectSequencesPass({
+        {"many_pages.zuz", {{"two-note tremolo", 2594585085u}}},
+    });
+}
+
+// A new slur's layout pulls its end marker behind its last stem; redo
+// puts the marker there as the first apply did.
+TEST(EditSequence, ASlurRedoesWithItsEndMarkerWhereItsLayoutPutIt)
+{
+    ExpectSequencesPass({
+        {"collide_chords.zuz", {{"slur", 1971578197u}}},
+    });
+}
+
+// A clef whose deletion is undone comes back to its place among the
+// chunks of its position, not after them.
+TEST(EditSequence, AClefComesBackToItsPlaceAtItsPosition)
+{
+    ExpectSequencesPass({
+        {"created preset 1", {{"keep first clef only", 1130198501u}}},
+        {"collide_signs.zuz", {{"staff to tablature", 3170302265u}}},
+    });
+}
+
+// A whole note keeps a stored stem length that its value does not show;
+// undo of its deletion gives that back.
+TEST(EditSequence, DeletingAWholeNoteUndoesItsStoredStemLength)
+{
+    ExpectSequencesPass({
+        {"collide_numbers.zuz", {{"delete staff content", 1631421990u}}},
+    });
+}
+
+// A load drops an empty event with everything it holds; the objects read
+// after it (its arpeggio) are not reached once it went.
+TEST(EditSequence, AnEmptyEventWithAnArpeggioSavesAndLoads)
+{
+    ExpectSequencesPass({
+        {"created preset 0", {{"insert note", 1u}, {"arpeggio", 2u}, {"delete voice chunk", 3u}}},
+    });
+}
+
+} // namespace
+} // namespace tv
