@@ -291,19 +291,19 @@ def quarters(thirty_seconds):
 def make_piece(seed, index, kind):
     """The LilyPond source of one piece and its truth (without image facts)."""
     rng = Rng('%d/%d/%s' % (seed, index, kind))
-    spec = KINDS[kind]
+    layout = KINDS[kind]
     # Times and keys go round by piece, so that a few pieces of each kind
     # cover every time signature and keys of both signs.
     kind_index = list(KINDS).index(kind)
     num, den = TIMES[(index + 3 * kind_index) % len(TIMES)]
     fifths = (5 * index + 4 * kind_index) % 13 - 6
     per_system = MEASURES_PER_SYSTEM[(num, den)]
-    measures = per_system * spec['systems']
-    clefs = [c or rng.pick(['treble', 'bass', 'alto']) for c in spec['clefs']]
+    measures = per_system * layout['systems']
+    clefs = [c or rng.pick(['treble', 'bass', 'alto']) for c in layout['clefs']]
     chord_chance = {'single': 0.12, 'piano': 0.2, 'four': 0.05}[kind]
     title = '%s No. %d' % (rng.pick(TITLES), index + 1)
     tempo = rng.pick(TEMPI)
-    lyrics = spec['lyrics'] and rng.chance(0.6)
+    lyrics = layout['lyrics'] and rng.chance(0.6)
 
     staves = []
     notes = []
@@ -340,8 +340,8 @@ def make_piece(seed, index, kind):
         sources.append(source)
 
     body = '\n'.join(sources)
-    if spec['group']:
-        body = '\\new %s <<\n%s\n>>' % (spec['group'], body)
+    if layout['group']:
+        body = '\\new %s <<\n%s\n>>' % (layout['group'], body)
     ly = '\n'.join([
         '\\version "2.24.0"',
         '#(set-default-paper-size "letter")',
@@ -355,7 +355,7 @@ def make_piece(seed, index, kind):
         'piece': '%s-%d-%02d' % (kind, seed, index),
         'seed': seed,
         'kind': kind,
-        'systems': [{'staves': len(clefs), 'measures': per_system} for _ in range(spec['systems'])],
+        'systems': [{'staves': len(clefs), 'measures': per_system} for _ in range(layout['systems'])],
         'staves': staves,
         'notes': notes,
         'texts': texts,
