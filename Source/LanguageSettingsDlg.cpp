@@ -17,8 +17,7 @@ namespace {
 
 TVQtDialog* BuildLanguageSettingsForm(CLanguageSettingsDlg* pDlg)
 {
-    CWnd* pOwner = GetOwnerOrMainWnd(pDlg->m_pParentWnd);
-    QWidget* pParentWidget = pOwner != nullptr && !IsSpecialHandle(pOwner->m_hWnd) ? pOwner->m_hWnd : nullptr;
+    QWidget* pParentWidget = GetDialogParentWidget(pDlg->m_pParentWnd);
     auto pDialog = std::make_unique<TVQtDialog>(pParentWidget, pDlg);
     pDialog->setObjectName("CLanguageSettingsDlg");
     pDialog->setWindowTitle(QCoreApplication::translate("CLanguageSettingsDlg", "Language Settings"));

@@ -23,8 +23,7 @@ QString AssociateNotFoundText(const char* pszText)
 
 TVQtDialog* BuildAssociateNotFoundForm(CImageAssociateNotFoundDlg* pDlg)
 {
-    CWnd* pOwner = GetOwnerOrMainWnd(pDlg->m_pParentWnd);
-    QWidget* pParentWidget = pOwner != nullptr && !IsSpecialHandle(pOwner->m_hWnd) ? pOwner->m_hWnd : nullptr;
+    QWidget* pParentWidget = GetDialogParentWidget(pDlg->m_pParentWnd);
     auto pDialog = std::make_unique<TVQtDialog>(pParentWidget, pDlg);
     QWidget* pForm = pDialog.get();
     pDialog->setObjectName("CImageAssociateNotFoundDlg");

@@ -22,8 +22,7 @@ QString ConversionNoticeText(const char* pszText)
 
 TVQtDialog* BuildConversionNoticeForm(CPDFtoTIFFDlg* pDlg)
 {
-    CWnd* pOwner = GetOwnerOrMainWnd(pDlg->m_pParentWnd);
-    QWidget* pParentWidget = pOwner != nullptr && !IsSpecialHandle(pOwner->m_hWnd) ? pOwner->m_hWnd : nullptr;
+    QWidget* pParentWidget = GetDialogParentWidget(pDlg->m_pParentWnd);
     auto pDialog = std::make_unique<TVQtDialog>(pParentWidget, pDlg);
     pDialog->setObjectName("CPDFtoTIFFDlg");
     pDialog->setWindowTitle(ConversionNoticeText("PDF to Tiff conversion"));

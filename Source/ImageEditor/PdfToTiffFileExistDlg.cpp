@@ -25,8 +25,7 @@ QString FileExistText(const char* pszText)
 
 TVQtDialog* BuildFileExistForm(CPdfToTiffFileExistDlg* pDlg)
 {
-    CWnd* pOwner = GetOwnerOrMainWnd(pDlg->m_pParentWnd);
-    QWidget* pParentWidget = pOwner != nullptr && !IsSpecialHandle(pOwner->m_hWnd) ? pOwner->m_hWnd : nullptr;
+    QWidget* pParentWidget = GetDialogParentWidget(pDlg->m_pParentWnd);
     auto pDialog = std::make_unique<TVQtDialog>(pParentWidget, pDlg);
     pDialog->setObjectName("CPdfToTiffFileExistDlg");
     pDialog->setWindowTitle(FileExistText("PDF to Tiff conversion"));

@@ -20,8 +20,7 @@ namespace {
 
 TVQtDialog* BuildThresholdForm(CThresholdDlg* pDlg)
 {
-    CWnd* pOwner = GetOwnerOrMainWnd(pDlg->m_pParentWnd);
-    QWidget* pParentWidget = pOwner != nullptr && !IsSpecialHandle(pOwner->m_hWnd) ? pOwner->m_hWnd : nullptr;
+    QWidget* pParentWidget = GetDialogParentWidget(pDlg->m_pParentWnd);
     auto pDialog = std::make_unique<TVQtDialog>(pParentWidget, pDlg);
     pDialog->setObjectName("CThresholdDlg");
     pDialog->setWindowTitle(QCoreApplication::translate("CThresholdDlg", "Thresholding"));

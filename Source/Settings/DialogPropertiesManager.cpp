@@ -145,8 +145,7 @@ QWidget* BuildPage(const CPropertyPageNode& node)
 
 TVQtDialog* BuildPropertiesForm(CDialogPropertiesManager* pDlg)
 {
-    CWnd* pOwner = GetOwnerOrMainWnd(pDlg->m_pParentWnd);
-    QWidget* pParentWidget = pOwner != nullptr && !IsSpecialHandle(pOwner->m_hWnd) ? pOwner->m_hWnd : nullptr;
+    QWidget* pParentWidget = GetDialogParentWidget(pDlg->m_pParentWnd);
     auto pDialog = std::make_unique<TVQtDialog>(pParentWidget, pDlg);
     pDialog->setObjectName("CPropertiesManagerDlg");
     pDialog->setWindowTitle(pDlg->m_strTitle.ToQString());

@@ -382,4 +382,10 @@ CWnd* GetOwnerOrMainWnd(CWnd* pWnd)
     return pWnd != nullptr ? pWnd : AfxGetMainWnd();
 }
 
+QWidget* GetDialogParentWidget(CWnd* pParentWnd)
+{
+    CWnd* pOwner = GetOwnerOrMainWnd(pParentWnd);
+    return pOwner != nullptr && !IsSpecialHandle(pOwner->m_hWnd) ? pOwner->m_hWnd : nullptr;
+}
+
 } // namespace tv

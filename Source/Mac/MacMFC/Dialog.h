@@ -147,5 +147,9 @@ private:
 
 // The window, or the main window when it is null.
 CWnd* GetOwnerOrMainWnd(CWnd* pWnd);
+// The widget a dialog's window is made under: that of the dialog's parent
+// or of the main window; none when there is neither or it is a special
+// handle.
+QWidget* GetDialogParentWidget(CWnd* pParentWnd);
 
 } // namespace tv

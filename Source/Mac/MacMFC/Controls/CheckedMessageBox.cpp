@@ -50,8 +50,7 @@ CString CheckedBoxString(UINT nID)
 
 TVQtDialog* BuildCheckedMessageBoxForm(CCheckedMessageBox* pBox)
 {
-    CWnd* pOwner = GetOwnerOrMainWnd(pBox->m_pParentWnd);
-    QWidget* pParentWidget = pOwner != nullptr && !IsSpecialHandle(pOwner->m_hWnd) ? pOwner->m_hWnd : nullptr;
+    QWidget* pParentWidget = GetDialogParentWidget(pBox->m_pParentWnd);
     auto pDialog = std::make_unique<TVQtDialog>(pParentWidget, pBox);
     QWidget* pForm = pDialog.get();
     pDialog->setObjectName("CCheckedMessageBox");

@@ -47,8 +47,7 @@ QLabel* AddLabel(TVQtDialog* pDialog, QGridLayout* pGrid, const char* lpszName, 
 
 TVQtDialog* BuildProgressForm(CProgressDlg* pDlg)
 {
-    CWnd* pOwner = GetOwnerOrMainWnd(pDlg->m_pParentWnd);
-    QWidget* pParentWidget = pOwner != nullptr && !IsSpecialHandle(pOwner->m_hWnd) ? pOwner->m_hWnd : nullptr;
+    QWidget* pParentWidget = GetDialogParentWidget(pDlg->m_pParentWnd);
     auto pDialog = std::make_unique<TVQtDialog>(pParentWidget, pDlg);
     pDialog->setObjectName("CProgressDlg");
     pDialog->setWindowTitle(Translate("Please wait"));
