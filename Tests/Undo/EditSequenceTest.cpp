@@ -108,5 +108,18 @@ TEST(EditSequence, AnEmptyEventWithAnArpeggioSavesAndLoads)
     });
 }
 
+// A measure's rhythm flag follows its whole system: new dots retime the
+// system, a retimed system sets its flags once every content end is known,
+// and a measure under a flagged one still reports its own miss of the
+// system's length.
+TEST(EditSequence, RhythmFlagsFollowTheSystemAfterDotsTupletsAndMeters)
+{
+    ExpectSequencesPass({
+        {"score_v586.zuz", {{"tuplet", 3763727403u}, {"delete time signature", 1454204006u}}},
+        {"score_v585.zuz", {{"set dots", 3884913887u}, {"delete time signature", 2131044675u}}},
+        {"score_v579.zuz", {{"delete time signature", 4202551679u}, {"set dots", 2363867449u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
