@@ -121,5 +121,15 @@ TEST(EditSequence, RhythmFlagsFollowTheSystemAfterDotsTupletsAndMeters)
     });
 }
 
+// A stem that leaves the beam it alone held for a beam of its own deletes
+// the empty one, which a load would drop.
+TEST(EditSequence, ABeamLeftWithoutStemsIsDeleted)
+{
+    ExpectSequencesPass({
+        {"score_v528.zuz", {{"begin beam here", 3415779968u}, {"end beam here", 4030590325u}}},
+        {"score_v575.zuz", {{"begin beam here", 3086459185u}, {"end beam here", 1690792833u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
