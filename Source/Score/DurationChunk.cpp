@@ -12,6 +12,7 @@
 #include "Score/ObjectTags.h"
 #include "Score/RestChunk.h"
 #include "Score/StemChunk.h"
+#include "Score/System.h"
 #include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
@@ -348,9 +349,14 @@ void CDurationChunk::SetParam(int nType, int nValue)
     default:
         return;
     }
-    // A new length moves every later event of the measure.
-    if (CMeasure* pMeasure = GetMeasure())
-        pMeasure->UpdateTimePositions();
+    // A new length moves every later event of the measure, and a new
+    // content end may change the flags of the system's other measures.
+    if (CMeasure* pMeasure = GetMeasure()) {
+        if (CSystem* pSystem = pMeasure->GetSystem())
+            pSystem->UpdateTimePositions();
+        else
+            pMeasure->UpdateTimePositions();
+    }
     // Both chords of a two-note tremolo are written with the whole figure.
     CDurationChunk* pPartner = GetTremoloPartner();
     if (pPartner != nullptr && pPartner->GetParam(nType) != GetParam(nType))

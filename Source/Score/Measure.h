@@ -329,6 +329,10 @@ public:
     // rhythm error flag (of every measure of the system when the error
     // concerns the system as a whole).
     void UpdateTimePositions();
+    // The rhythm error flag alone, from the content ends the measures of
+    // the system hold (of every measure of the system when the error
+    // concerns the system as a whole).
+    void UpdateRhythmError();
     // Places a grace event ahead of the next ordinary event, which moves
     // later by the time the grace group takes.
     void PlaceGraceEvents(CVerticalEventChunk* pGrace);
@@ -775,9 +779,6 @@ private:
     DWORD TimeOrdinaryEvents(const std::vector<CVerticalEventChunk*>& events);
     // Unplaces every grace event, then places each before its next event.
     void TimeGraceEvents(const std::vector<CVerticalEventChunk*>& events);
-    // The rhythm error flag, of every measure of the system when the error
-    // concerns the system as a whole.
-    void UpdateRhythmError();
     // Out of the list with the time positions updated; the chunk's measure
     // pointer stays.
     std::unique_ptr<CMeasureChunk> TakeChunk(const CMeasureChunk* pChunk, CScoreObjectList* pRemoved);

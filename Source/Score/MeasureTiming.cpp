@@ -196,6 +196,10 @@ BOOL CMeasure::CheckRhythm(BOOL& bSystemWide) const
     const BOOL bAgainstTimeSignature =
         m_pSystem->GetLayoutParam(CSystem::paramLockToTimeSignature) != 0 && pTimeSignature != nullptr;
     LONGLONG nExpected = 0;
+    // A flagged measure above flags this one too; its voices are still
+    // measured, so that a miss of the system's length is reported however
+    // the flags above came to be set.
+    BOOL bFlaggedAbove = FALSE;
     if (bAgainstTimeSignature) {
         nExpected = pTimeSignature->GetBarLength();
     } else {
@@ -205,7 +209,7 @@ BOOL CMeasure::CheckRhythm(BOOL& bSystemWide) const
             if (pMeasure == nullptr)
                 continue;
             if (i < nOwnSlot && pMeasure->m_bRhythmError)
-                return TRUE;
+                bFlaggedAbove = TRUE;
             nExpected = std::max<LONGLONG>(nExpected, pMeasure->m_dwContentEnd);
         }
     }
@@ -247,7 +251,7 @@ BOOL CMeasure::CheckRhythm(BOOL& bSystemWide) const
         }
     }
     if (nEvents == 1 && bWholeRest)
-        return FALSE;
+        return bFlaggedAbove;
     for (const std::optional<LONGLONG>& end : ends) {
         if (!end || std::llabs(*end - nExpected) <= RHYTHM_TOLERANCE)
             continue;
@@ -255,7 +259,7 @@ BOOL CMeasure::CheckRhythm(BOOL& bSystemWide) const
             return TRUE;
         bSystemWide = TRUE;
     }
-    return FALSE;
+    return bFlaggedAbove;
 }
 
 int CMeasure::TimeToPosition(DWORD dwTime) const

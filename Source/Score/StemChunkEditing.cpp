@@ -249,8 +249,13 @@ void CStemChunk::JoinBeam(COperationManager* pRecorder, CBeamChunkData* pBeam)
 {
     // Joining its own beam again would record a step whose undo takes the
     // stem out of it.
-    if (GetBeam() != pBeam)
-        pBeam->AssociateStem(pRecorder, this);
+    CBeamChunkData* pLeft = GetBeam();
+    if (pLeft == pBeam)
+        return;
+    pBeam->AssociateStem(pRecorder, this);
+    // A beam left without stems beams nothing, and a load drops it.
+    if (pLeft != nullptr && pLeft->GetStemCount() == 0)
+        pLeft->Delete(pRecorder, 0);
 }
 
 void CStemChunk::BeamFromHere(COperationManager* pRecorder, Direction direction)

@@ -1111,6 +1111,12 @@ void CSystem::UpdateTimePositions()
         if (pMeasure != nullptr)
             pMeasure->UpdateTimePositions();
     }
+    // A measure's flag was set against the content ends of the measures
+    // below it as they stood before they were retimed.
+    for (const auto& pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->UpdateRhythmError();
+    }
 }
 
 void CSystem::UpdateTimePositionsOfMeterRun()

@@ -108,5 +108,28 @@ TEST(EditSequence, AnEmptyEventWithAnArpeggioSavesAndLoads)
     });
 }
 
+// A measure's rhythm flag follows its whole system: new dots retime the
+// system, a retimed system sets its flags once every content end is known,
+// and a measure under a flagged one still reports its own miss of the
+// system's length.
+TEST(EditSequence, RhythmFlagsFollowTheSystemAfterDotsTupletsAndMeters)
+{
+    ExpectSequencesPass({
+        {"score_v586.zuz", {{"tuplet", 3763727403u}, {"delete time signature", 1454204006u}}},
+        {"score_v585.zuz", {{"set dots", 3884913887u}, {"delete time signature", 2131044675u}}},
+        {"score_v579.zuz", {{"delete time signature", 4202551679u}, {"set dots", 2363867449u}}},
+    });
+}
+
+// A stem that leaves the beam it alone held for a beam of its own deletes
+// the empty one, which a load would drop.
+TEST(EditSequence, ABeamLeftWithoutStemsIsDeleted)
+{
+    ExpectSequencesPass({
+        {"score_v528.zuz", {{"begin beam here", 3415779968u}, {"end beam here", 4030590325u}}},
+        {"score_v575.zuz", {{"begin beam here", 3086459185u}, {"end beam here", 1690792833u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
