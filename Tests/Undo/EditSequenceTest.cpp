@@ -108,5 +108,23 @@ TEST(EditSequence, AnEmptyEventWithAnArpeggioSavesAndLoads)
     });
 }
 
+// Deleting a system and undoing it gives back the score as it was.
+TEST(EditSequence, DeletingASystemUndoesExactly)
+{
+    ExpectSequencesPass({
+        {"start_repeat.zuz", {{"delete system", 85698171u}}},
+    });
+}
+
+// Inserting or deleting a part and undoing it gives back the score as it
+// was.
+TEST(EditSequence, InsertingOrDeletingAPartUndoesExactly)
+{
+    ExpectSequencesPass({
+        {"clef_changes.zuz", {{"insert part", 3488201363u}}},
+        {"clef_changes.zuz", {{"delete part", 2284640434u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
