@@ -126,5 +126,19 @@ TEST(EditSequence, InsertingOrDeletingAPartUndoesExactly)
     });
 }
 
+// A split or a removed barline moves events, and clefs among them, into
+// another measure; undo moves them back: each event takes the clef and
+// accidentals before it in the measure it lands in, so it is spelled as it
+// was.
+TEST(EditSequence, AnEventMovedToAnotherMeasureTakesItsClefThere)
+{
+    ExpectSequencesPass({
+        {"clef_changes.zuz", {{"split system", 1304683004u}}},
+        {"clef_changes.zuz", {{"split system", 3345604837u}}},
+        {"collide_numbers.zuz", {{"remove barline", 3317681985u}, {"keep first clef only", 1080791360u}}},
+        {"collide_numbers.zuz", {{"remove barline", 3474797680u}, {"insert clef", 1002218196u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
