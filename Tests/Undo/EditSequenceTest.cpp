@@ -117,12 +117,14 @@ TEST(EditSequence, DeletingASystemUndoesExactly)
 }
 
 // Inserting or deleting a part and undoing it gives back the score as it
-// was.
+// was: the deleted part's header switches and distances, and the drum
+// track it played, come back with it.
 TEST(EditSequence, InsertingOrDeletingAPartUndoesExactly)
 {
     ExpectSequencesPass({
         {"clef_changes.zuz", {{"insert part", 3488201363u}}},
         {"clef_changes.zuz", {{"delete part", 2284640434u}}},
+        {"clef_changes.zuz", {{"insert part", 3189355635u}, {"delete part", 719734561u}}},
     });
 }
 
