@@ -439,6 +439,16 @@ CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId, int n
 
 void ChainClefsAfterMove(CMeasureChunk* pChunk, CMeasure* pFrom)
 {
+    if (IsA<CVeBaseChunk>(pChunk)) {
+        // Its heads are spelled by what stands before it in its new measure,
+        // and the events after it in either measure by what it brings or
+        // took away.
+        if (CMeasure* pTo = pChunk->GetMeasure())
+            pTo->ResolveClefs();
+        if (pFrom != nullptr)
+            pFrom->ResolveClefs();
+        return;
+    }
     if (!IsA<CClefChunk>(pChunk))
         return;
     CStaff* pFromStaff = pFrom != nullptr ? pFrom->GetStaff() : nullptr;

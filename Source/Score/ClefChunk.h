@@ -132,7 +132,9 @@ private:
 // with a rank, at that place among the chunks of its position.
 CClefChunk* InsertClefDirectly(CMeasure* pMeasure, int nPosition, int nId, int nRank = -1);
 // After a chunk moved from pFrom into another measure: when it is a clef,
-// the clefs of the staves it left and joined are chained anew.
+// the clefs of the staves it left and joined are chained anew; when it is
+// an event, the events of both measures take their clefs and accidentals
+// again.
 void ChainClefsAfterMove(CMeasureChunk* pChunk, CMeasure* pFrom);
 // Takes the clef out of its measure, destroys it and recomputes the staff's
 // clefs; no undo.

@@ -584,8 +584,13 @@ void CPart::Delete(COperationManager* pManager)
     }
     pManager->RecordOperation(std::make_unique<COpPartPageTemplates>(this, m_pageList));
     pManager->RecordOperation(std::make_unique<COpPartName>(this, CString()));
-    pManager->RecordOperation(std::make_unique<COpPartParam>(this, 1, 0));
-    pManager->RecordOperation(std::make_unique<COpPartParam>(this, 0, 0));
+    // The header switches and distances.
+    for (int nIndex = 3; nIndex >= 0; --nIndex)
+        pManager->RecordOperation(std::make_unique<COpPartParam>(this, nIndex, 0));
+    // The score's drum track plays through no part once its part went;
+    // undo gives it this part again.
+    if (m_pScore->GetDrumTrackPart() == this)
+        pManager->RecordOperation(std::make_unique<COpScoreDrumTrack>(m_pScore, m_pScore->GetDrumTrack(), 0));
     pManager->RecordOperation(std::make_unique<COpPartDel>(this));
     pManager->EndOperation();
 }

@@ -821,9 +821,16 @@ void CSystem::ResetContents(COperationManager* pRecorder)
 {
     if (IsRecording(pRecorder)) {
         pRecorder->RecordOperation(std::make_unique<COpSystemResize>(this, m_nWidth));
+        // The barline that goes comes back with a new barline's values:
+        // every value it has, its ending flags too, is recorded to return.
         for (CBarlineChunk* pBarline : {m_pLeftBarline, m_pRightBarline}) {
-            if (pBarline != nullptr)
-                pRecorder->RecordOperation(std::make_unique<COpBarlineParam>(pBarline, 0, pBarline->GetParam(0)));
+            if (pBarline == nullptr)
+                continue;
+            for (int nParam = CBarlineChunk::paramKind; nParam <= CBarlineChunk::paramRepeatCount; ++nParam)
+                pRecorder->RecordOperation(
+                    std::make_unique<COpBarlineParam>(pBarline, nParam, pBarline->GetParam(nParam)));
+            pRecorder->RecordOperation(std::make_unique<COpBarlineAltRepeatEnd>(pBarline, pBarline->IsEndingStop()));
+            pRecorder->RecordOperation(std::make_unique<COpBarlineAltRepeatNum>(pBarline, pBarline->GetEndingNumbers()));
         }
     }
     if (StartsTimeSignature())

@@ -131,5 +131,39 @@ TEST(EditSequence, ABeamLeftWithoutStemsIsDeleted)
     });
 }
 
+// Deleting a system and undoing it gives back the score as it was.
+TEST(EditSequence, DeletingASystemUndoesExactly)
+{
+    ExpectSequencesPass({
+        {"start_repeat.zuz", {{"delete system", 85698171u}}},
+    });
+}
+
+// Inserting or deleting a part and undoing it gives back the score as it
+// was: the deleted part's header switches and distances, and the drum
+// track it played, come back with it.
+TEST(EditSequence, InsertingOrDeletingAPartUndoesExactly)
+{
+    ExpectSequencesPass({
+        {"clef_changes.zuz", {{"insert part", 3488201363u}}},
+        {"clef_changes.zuz", {{"delete part", 2284640434u}}},
+        {"clef_changes.zuz", {{"insert part", 3189355635u}, {"delete part", 719734561u}}},
+    });
+}
+
+// A split or a removed barline moves events, and clefs among them, into
+// another measure; undo moves them back: each event takes the clef and
+// accidentals before it in the measure it lands in, so it is spelled as it
+// was.
+TEST(EditSequence, AnEventMovedToAnotherMeasureTakesItsClefThere)
+{
+    ExpectSequencesPass({
+        {"clef_changes.zuz", {{"split system", 1304683004u}}},
+        {"clef_changes.zuz", {{"split system", 3345604837u}}},
+        {"collide_numbers.zuz", {{"remove barline", 3317681985u}, {"keep first clef only", 1080791360u}}},
+        {"collide_numbers.zuz", {{"remove barline", 3474797680u}, {"insert clef", 1002218196u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
