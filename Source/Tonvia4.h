@@ -79,13 +79,9 @@ constexpr UINT PROPERTY_LAST_FILE = 265;
 constexpr UINT PROPERTY_LAST_SCORE_FOLDER = 266;
 constexpr UINT PROPERTY_LAST_MIDI_FOLDER = 267;
 constexpr UINT PROPERTY_LAST_IMAGE_FOLDER = 268;
-constexpr UINT PROPERTY_SAMPLE_FOLDER = 269;
-// The OCR dictionary's language: 0 English, 1 German; English at every start.
-constexpr UINT PROPERTY_OCR_LANGUAGE = 526;
-// The staff-finding switch of recognition, which starts every run from the
-// visible default the user sets.
-constexpr UINT PROPERTY_STAFF_FINDING = 531;
-constexpr UINT PROPERTY_STAFF_FINDING_DEFAULT = 8393;
+// The sample folder 269, the OCR language 526 and the staff switch 531 with
+// its visible default 8393 are named beside the recognition dialog, which
+// reads them.
 constexpr UINT PROPERTY_RECENT_TOOLS = 8349;
 constexpr UINT PROPERTY_LAST_AUTOSAVE_NUMBER = 1537;
 // MIDI files of scores: 1 with articulations (for playback), 0 without

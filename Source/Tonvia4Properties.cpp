@@ -2,6 +2,7 @@
 // dialog, and the internal set that other parts of the program keep there.
 #include "Tonvia4.h"
 
+#include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/Rect.h"
 #include "Resources/ResourceIds.h"
@@ -72,7 +73,7 @@ constexpr tagInternalSetting INTERNAL_SETTINGS[] = {
     {PROPERTY_SCANNING_FLAGS, D, 0x196, true},
     {209, I, 300, true}, {210, I, -25, true}, {213, I, 0, true}, {214, B, 1, true}, {215, B, 1, true},
     {216, I, 8, true},
-    {513, I, 6, NOT_LOADED}, {525, I, 1, NOT_LOADED}, {PROPERTY_OCR_LANGUAGE, I, 0, NOT_LOADED},
+    {513, I, 6, NOT_LOADED}, {525, I, 1, NOT_LOADED}, {SETTING_OCR_DICTIONARY, I, 0, NOT_LOADED},
     {8359, I, 0, NOT_LOADED},
     {515, B, 1, NOT_LOADED}, {516, B, 0, NOT_LOADED}, {534, B, 0, NOT_LOADED}, {8391, B, 0, NOT_LOADED},
     {535, B, 0, NOT_LOADED},
@@ -134,7 +135,7 @@ void DeclareUserInterfacePage(IPropertiesOwner& owner)
     grid.Check(8249, true, IDS_SHOW_SUMMARY_AFTER_RECOGNITION);
     grid.Check(8250, true, IDS_SHOW_SAVE_AS_AFTER_RECOGNITION);
     grid.Check(530, true, IDS_LAUNCH_IMAGE_EDITOR_AFTER_RECOGNITION);
-    grid.Check(PROPERTY_STAFF_FINDING_DEFAULT, false, CString());
+    grid.Check(SETTING_NONSTANDARD_STAVES_DEFAULT, false, CString());
     grid.Check(532, false, IDS_CHORD_NAMES_ONLY);
 }
 
@@ -378,7 +379,7 @@ void CTonvia4App::RegisterProperties()
 void CTonvia4App::RegisterMoreProperties()
 {
     // The visible set is declared first: its switch is known here.
-    const bool bStaffFinding = GetVisibleBool(PROPERTY_STAFF_FINDING_DEFAULT);
+    const bool bStaffFinding = GetVisibleBool(SETTING_NONSTANDARD_STAVES_DEFAULT);
     CreateInternalSet(true);
     for (const tagInternalSetting& setting : INTERNAL_SETTINGS) {
         switch (setting.kind) {
@@ -393,13 +394,13 @@ void CTonvia4App::RegisterMoreProperties()
             break;
         }
     }
-    DeclareBool(PROPERTY_STAFF_FINDING, false, bStaffFinding);
+    DeclareBool(SETTING_NONSTANDARD_STAVES, false, bStaffFinding);
     for (const UINT nId : INTERNAL_EMPTY_STRINGS)
         DeclareStringProperty(nId, true, CString(), false);
     const CString strDocuments = GetUserFolder(0);
     for (const UINT nId : {PROPERTY_LAST_SCORE_FOLDER, PROPERTY_LAST_MIDI_FOLDER, PROPERTY_LAST_IMAGE_FOLDER})
         DeclareStringProperty(nId, true, strDocuments, false);
-    DeclareStringProperty(PROPERTY_SAMPLE_FOLDER, true,
+    DeclareStringProperty(SETTING_RECOGNITION_FOLDER, true,
                           strDocuments + "/" + LoadStringResource(IDS_SAMPLE_FILES_FOLDER), false);
     for (const UINT nId : INTERNAL_EMPTY_BINARIES)
         DeclareBinary(nId, true, std::vector<BYTE>());

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "ImageEditor/RecognitionDlg.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StartupTables.h"
 #include "Score/InstrumentTemplateSet.h"
@@ -144,19 +145,19 @@ TEST(Tonvia4PropertiesDeathTest, AFreshStoreGivesEverySettingItsDefault)
 TEST(Tonvia4PropertiesDeathTest, SettingsNotLoadedStartAgainAtTheirDefault)
 {
     ExpectInFreshStore([](CTonvia4App& app) {
-        app.SetInt(PROPERTY_OCR_LANGUAGE, 1);
+        app.SetInt(SETTING_OCR_DICTIONARY, 1);
         app.SetInt(PROPERTY_MIDI_TIME_FORMAT, 1);
-        app.SetVisibleBool(PROPERTY_STAFF_FINDING_DEFAULT, true);
-        app.SetBool(PROPERTY_STAFF_FINDING, false);
+        app.SetVisibleBool(SETTING_NONSTANDARD_STAVES_DEFAULT, true);
+        app.SetBool(SETTING_NONSTANDARD_STAVES, false);
         app.RegisterProperties();
         app.RegisterMoreProperties();
         // 526 is not loaded, 1282 is; 531 starts from the visible switch.
-        const bool bFirst = app.GetInt(PROPERTY_OCR_LANGUAGE) == 0 && app.GetInt(PROPERTY_MIDI_TIME_FORMAT) == 1
-                            && app.GetBool(PROPERTY_STAFF_FINDING);
-        app.SetVisibleBool(PROPERTY_STAFF_FINDING_DEFAULT, false);
+        const bool bFirst = app.GetInt(SETTING_OCR_DICTIONARY) == 0 && app.GetInt(PROPERTY_MIDI_TIME_FORMAT) == 1
+                            && app.GetBool(SETTING_NONSTANDARD_STAVES);
+        app.SetVisibleBool(SETTING_NONSTANDARD_STAVES_DEFAULT, false);
         app.RegisterProperties();
         app.RegisterMoreProperties();
-        return bFirst && !app.GetBool(PROPERTY_STAFF_FINDING);
+        return bFirst && !app.GetBool(SETTING_NONSTANDARD_STAVES);
     });
 }
 
