@@ -194,7 +194,7 @@ int TBuilderLineList::FindStaffNotAbove(int y) const
 
 // ---- CPageScoreBuilder: page steps
 
-CPageScoreBuilder::CPageScoreBuilder(CScore* pPageScore, const CWordDictionary* pDictionary)
+CPageScoreBuilder::CPageScoreBuilder(CScore* pPageScore, const OcrWordDictionary* pDictionary)
     : m_pPageScore(pPageScore), m_counter(pPageScore->GetObjectIdCounter()), m_pDictionary(pDictionary)
 {
     m_pageRecord.SetLetterDefaults();

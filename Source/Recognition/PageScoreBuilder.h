@@ -21,7 +21,7 @@ class CPart;
 class CScore;
 class CSystem;
 class CVerticalEventChunk;
-class CWordDictionary;
+class OcrWordDictionary;
 struct TBuilderLine;
 struct TRecogPageInfo;
 struct TStaffRecord;
@@ -131,7 +131,7 @@ public:
     // Over a page score whose document is the job's: every id the builder
     // hands out comes from that document's counter. Opens one unnamed step
     // on a recorder without history.
-    CPageScoreBuilder(CScore* pPageScore, const CWordDictionary* pDictionary);
+    CPageScoreBuilder(CScore* pPageScore, const OcrWordDictionary* pDictionary);
     ~CPageScoreBuilder();
     CPageScoreBuilder(const CPageScoreBuilder&) = delete;
     CPageScoreBuilder& operator=(const CPageScoreBuilder&) = delete;
@@ -205,7 +205,7 @@ public:
     CPart* GetPart() const { return m_pPart; }
     CObjectIdCounter& GetObjectIdCounter() const { return m_counter; }
     COperationManager* GetRecorder() const { return m_pRecorder.get(); }
-    const CWordDictionary* GetDictionary() const { return m_pDictionary; }
+    const OcrWordDictionary* GetDictionary() const { return m_pDictionary; }
     const TRecogStatistics& GetStatistics() const { return m_statistics; }
     const tagScorePage& GetPageRecord() const { return m_pageRecord; }
     int GetState() const { return m_nState; }
@@ -237,7 +237,7 @@ private:
     CPart* m_pPart = nullptr;
     CObjectIdCounter& m_counter;
     std::unique_ptr<COperationManager> m_pRecorder;
-    const CWordDictionary* m_pDictionary;
+    const OcrWordDictionary* m_pDictionary;
     int m_nPageCounter = -1;
     tagScorePage m_pageRecord;
     int m_nDpi = 300;

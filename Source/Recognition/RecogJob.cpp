@@ -75,7 +75,7 @@ int PaperSizeClass(double dLargerSide)
 
 // --- result list -----------------------------------------------------------
 
-CRecogResultList::CRecogResultList(CScore* pTarget, const CWordDictionary* pDictionary)
+CRecogResultList::CRecogResultList(CScore* pTarget, const OcrWordDictionary* pDictionary)
     : m_pTarget(pTarget), m_pDictionary(pDictionary)
 {
 }
@@ -172,7 +172,7 @@ bool CRecogResultList::CollectStatistics(TRecogStatistics* pStatistics) const
 
 // --- job ---------------------------------------------------------------
 
-CRecogJob::CRecogJob(CScore* pTarget, CRecogList* pList, const CWordDictionary* pDictionary)
+CRecogJob::CRecogJob(CScore* pTarget, CRecogList* pList, const OcrWordDictionary* pDictionary)
     : m_pList(pList), m_results(pTarget, pDictionary)
 {
 }

@@ -16,14 +16,14 @@ class CMultithreadProgressDlg;
 class CPageScoreBuilder;
 class CProgressInterface;
 class CScore;
-class CWordDictionary;
+class OcrWordDictionary;
 struct TRecogWorkerContext;
 
 // The page scores of a job in the order their pages were taken; owns the
 // builders and their page scores until the merge.
 class CRecogResultList {
 public:
-    CRecogResultList(CScore* pTarget, const CWordDictionary* pDictionary);
+    CRecogResultList(CScore* pTarget, const OcrWordDictionary* pDictionary);
     ~CRecogResultList();
     CRecogResultList(const CRecogResultList&) = delete;
     CRecogResultList& operator=(const CRecogResultList&) = delete;
@@ -55,12 +55,12 @@ private:
 
     std::vector<TResultEntry> m_entries;
     CScore* m_pTarget;
-    const CWordDictionary* m_pDictionary;
+    const OcrWordDictionary* m_pDictionary;
 };
 
 class CRecogJob {
 public:
-    CRecogJob(CScore* pTarget, CRecogList* pList, const CWordDictionary* pDictionary);
+    CRecogJob(CScore* pTarget, CRecogList* pList, const OcrWordDictionary* pDictionary);
     ~CRecogJob();
     CRecogJob(const CRecogJob&) = delete;
     CRecogJob& operator=(const CRecogJob&) = delete;
