@@ -4,7 +4,7 @@
 
 namespace tv {
 
-const std::vector<OcrConfusion>& OcrConfusionTable()
+const std::vector<OcrConfusion>& OcrConfusions()
 {
     static const std::vector<OcrConfusion> table = {
         {"l", {"u", "i", "I", "T"}}, {"c", {"e"}},       {"e", {"c"}},       {"m", {"rn"}},

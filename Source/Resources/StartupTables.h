@@ -17,7 +17,7 @@ struct OcrConfusion {
 };
 
 // The 25 rows in the order the word correction tries them.
-const std::vector<OcrConfusion>& OcrConfusionTable();
+const std::vector<OcrConfusion>& OcrConfusions();
 
 // The window-style flags of the title-bar buttons, in display order.
 const std::array<int, 7>& TitleBarButtonOrder();

@@ -17,7 +17,7 @@ std::string Joined(const std::vector<const char*>& groups)
 
 TEST(StartupTables, OcrConfusionRowsInOrder)
 {
-    const auto& table = OcrConfusionTable();
+    const auto& table = OcrConfusions();
     ASSERT_EQ(table.size(), 25u);
     const struct {
         size_t nRow;

@@ -20,7 +20,7 @@ void RunStartupRegistration()
     AfxGetThreadState();
     // Built before any translator is installed, so its texts stay as written.
     FileFilterTable();
-    OcrConfusionTable();
+    OcrConfusions();
     TitleBarButtonOrder();
     DefaultRecentToolsValue();
     GetBarSizes();
