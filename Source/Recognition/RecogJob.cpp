@@ -7,6 +7,7 @@
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Recognition/PageScoreBuilder.h"
 #include "Recognition/RecogThread.h"
+#include "Recognition/ocr/OcrWordDictionary.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -134,8 +135,7 @@ void CRecogResultList::PostProcessScore(CProgressInterface* pProgress)
     m_pTarget->ApplyParam(0, 1);
     if (pProgress)
         pProgress->BeginSubRange(1);
-    // The word dictionary is not yet a lyric dictionary, so lyrics stay uncorrected.
-    m_pTarget->PostProcessRecognition(nullptr, pProgress);
+    m_pTarget->PostProcessRecognition(m_pDictionary, pProgress);
     if (pProgress) {
         pProgress->AdvanceStep(1);
         pProgress->EndSubRange();

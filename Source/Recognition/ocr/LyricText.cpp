@@ -2,6 +2,9 @@
 
 #include "Score/Measure.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tv {
 
 void SplitLyricSyllables(tagLyricLineText& line)
@@ -29,6 +32,27 @@ CString ReplaceShapeWildcards(const CString& strText, BOOL bToSpaces)
     strResult.Replace("**", "*");
     strResult.Replace("*", " ");
     return strResult;
+}
+
+int NextWordEnd(const CString& strText, int nStart)
+{
+    const int nLength = strText.GetLength();
+    nStart = std::max(nStart, 0);
+    int e = -1;
+    for (int i = nStart; i < nLength && e < 0; ++i) {
+        if (strText[i] != '\0' && std::strchr(" ,.-?!:\"_", strText[i]) != nullptr)
+            e = i;
+    }
+    const int nOpen = strText.Find('(', nStart);
+    if (nOpen >= 0 && (nOpen < e || e < 0) && (nOpen == 0 || strText[nOpen - 1] == ' '))
+        e = nOpen;
+    const int nClose = strText.Find(')', nStart);
+    if (nClose >= 0 && (e < 0 || nClose < e)) {
+        const char chAfter = nClose + 1 < nLength ? strText[nClose + 1] : ' ';
+        if (chAfter == ' ' || chAfter == ',' || chAfter == '.')
+            return nClose;
+    }
+    return e;
 }
 
 void CLyricTextRoutines::SplitLyricSyllables(tagLyricLineText& line) const

@@ -13,6 +13,11 @@ void SplitLyricSyllables(tagLyricLineText& line);
 // '*' instead, runs of '*' shrink to one and that one becomes a blank.
 // '$' stays in both cases.
 CString ReplaceShapeWildcards(const CString& strText, BOOL bToSpaces);
+// Where the word from nStart ends: the first blank or punctuation mark
+// (,.-?!:"_), an opening bracket at nStart after a blank or at the text's
+// start, or an earlier closing bracket that ends the text or stands before a
+// blank, ',' or '.'; -1 when the word runs to the end.
+int NextWordEnd(const CString& strText, int nStart);
 
 class CLyricTextRoutines : public ILyricTextRoutines {
 public:

@@ -56,6 +56,36 @@ TEST(LyricText, ShapeMarksAreRemovedOrBecomeOneBlank)
     }
 }
 
+TEST(LyricText, WordsEndAtBlanksPunctuationAndBrackets)
+{
+    const struct {
+        const char* lpszText;
+        int nStart;
+        int nEnd;
+    } cases[] = {
+        {"word", 0, -1},
+        {"two words", 0, 3},
+        {"two words", 4, -1},
+        {"(la) x", 0, 0},      // an opening bracket at the start ends nothing before it
+        {"(la) x", 1, 3},      // the closing bracket before a blank
+        {"x (la)", 3, 5},      // ... or at the end
+        {"(la),", 1, 3},
+        {"a)b c", 0, 3},       // a bracket inside a word is no end
+        {"a (b", 2, 2},        // an opening bracket after a blank
+        {"a(b c", 1, 3},       // ... but not inside a word
+        {"", 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lpszText) + " @" + std::to_string(c.nStart));
+        EXPECT_EQ(NextWordEnd(c.lpszText, c.nStart), c.nEnd);
+    }
+    for (char chSeparator : std::string(" ,.-?!:\"_")) {
+        SCOPED_TRACE(chSeparator);
+        EXPECT_EQ(NextWordEnd(CString("ab") + chSeparator + "c" + chSeparator, 1), 2);
+    }
+    EXPECT_EQ(NextWordEnd("ab;c'd", 0), -1);
+}
+
 // A word list made in code: whole words replaced, syllables and all.
 class TestWordList : public ILyricDictionary {
 public:
