@@ -25,11 +25,11 @@ namespace {
 // "cart", "tone" before "tune" in the '@' alphabet, words of two and three
 // syllables, a German word whose sharp s takes two bytes, "l0", which the
 // digit confusion 1 -> l would reach, "one", which ( -> o would, and
-// "barn" and "balm" for "ba*m".
+// "barn" and "balm" for "ba*m"; no word has five syllables.
 const char* const DICTIONARY_FIXTURE_WORDS[] = {
     "a",    "turn",    "bin",      "bun",    "cat",     "cart",        "tune",     "tone",
     "can|dle", "Glo|ri|a", "glo|ry", "Stra|\xC3\x9F" "e", "beau|ti|ful", "be|au|ty", "in", "l0",
-    "as|pi|ra|tion", "one", "he", "barn", "balm",
+    "as|pi|ra|tion", "one", "he", "barn", "balm", "ex|com|mu|ni|ca|tion",
 };
 
 class OcrWordDictionaryTest : public testing::Test {
@@ -85,8 +85,9 @@ TEST_F(OcrWordDictionaryTest, WordsAreIndexedByBytePositionCaseAsideAndBySyllabl
         {"t~rn", -1, FALSE, nullptr},     // '~' is a mark too
         {"*urn", -1, TRUE, "-2"},
         {"***", -1, TRUE, nullptr},       // nothing but marks
+        {"***", 5, TRUE, nullptr},        // ... and no word of that syllable count
         {"tunes", -1, FALSE, nullptr},
-        {"aspirationism", -1, FALSE, nullptr},   // longer than any word
+        {"excommunications", -1, FALSE, nullptr},   // longer than any word
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lpszPattern);
@@ -143,6 +144,7 @@ TEST_F(OcrWordDictionaryTest, MatchWordRespectsTheMarkLimitsAndTriesTheVariantWi
         {"be*utiful", 3, "beautiful", "beau|ti|ful"},
         {"be*utiful", 2, nullptr, nullptr},
         {"x*yz", -1, nullptr, nullptr},
+        {"Stra**e", -1, nullptr, nullptr},    // no alphabet holds the sharp s's bytes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lpszPattern);
