@@ -291,7 +291,7 @@ int CMidi::TicksToMs(int nTicks) const
 
 int CMidi::GetFirstTempoMicroseconds() const
 {
-    return m_pFirstTempo != nullptr ? m_pFirstTempo->GetMicroseconds() : DEFAULT_MICROSECONDS_PER_QUARTER;
+    return m_pFirstTempo != nullptr ? m_pFirstTempo->GetMicrosecondsPerQuarter() : DEFAULT_MICROSECONDS_PER_QUARTER;
 }
 
 CMidiTempo* CMidi::EnsureFirstTempo()
@@ -452,7 +452,7 @@ void CMidi::OnEventLeaving(const CMidiTrackEvent* pEvent)
 
 CMidiInstrument* CMidi::AddInstrument()
 {
-    return m_pInstruments->AddInstrument(std::make_unique<CMidiInstrument>(NextObjectId()));
+    return m_pInstruments->AddExisting(std::make_unique<CMidiInstrument>(NextObjectId()));
 }
 
 CMidiInstrument* CMidi::GetDrumInstrument()
@@ -462,7 +462,7 @@ CMidiInstrument* CMidi::GetDrumInstrument()
     auto pDrums = std::make_unique<CMidiInstrument>(NextObjectId());
     pDrums->SetPercussion(TRUE);
     pDrums->SetChannel(CMidiInstrument::PERCUSSION_CHANNEL);
-    return m_pInstruments->AddInstrument(std::move(pDrums));
+    return m_pInstruments->AddExisting(std::move(pDrums));
 }
 
 void CMidi::DetachPlayController()

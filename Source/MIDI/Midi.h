@@ -167,6 +167,7 @@ public:
 
     // Instruments.
     CMidiInstrumentSet& GetInstrumentSet() { return *m_pInstruments; }
+    const CMidiInstrumentSet& GetInstrumentSet() const { return *m_pInstruments; }
     // A new instrument of the set.
     CMidiInstrument* AddInstrument();
     // The percussion instrument of the automatic drum track, made on first use.

@@ -115,10 +115,17 @@ int CMidiEvent::GetInstrumentId() const
     return m_pInstrument != nullptr ? m_pInstrument->GetId() : 0;
 }
 
-void CMidiEvent::SetInstrumentById(int nId)
+bool CMidiEvent::SetInstrumentById(int nId)
 {
-    CMidi* pMidi = GetMidi();
-    SetInstrument(nId != 0 && pMidi != nullptr ? pMidi->GetInstrumentSet().FindById(nId) : nullptr);
+    CMidiInstrument* pInstrument = nullptr;
+    if (nId != 0) {
+        CMidi* pMidi = GetMidi();
+        pInstrument = pMidi != nullptr ? pMidi->GetInstrumentSet().FindById(nId) : nullptr;
+        if (pInstrument == nullptr)
+            return false;
+    }
+    SetInstrument(pInstrument);
+    return true;
 }
 
 int CMidiEvent::GetChannelOrVoice() const
@@ -269,7 +276,7 @@ void CMidiEvent::ApplyChannel(int nChannel)
     CMidiInstrumentSet& instruments = pMidi->GetInstrumentSet();
     CMidiInstrument* pInstrument = instruments.FindByChannel(nChannel);
     if (pInstrument == nullptr) {
-        pInstrument = instruments.AddInstrument(std::make_unique<CMidiInstrument>(pMidi->NextObjectId()));
+        pInstrument = instruments.AddExisting(std::make_unique<CMidiInstrument>(pMidi->NextObjectId()));
         pInstrument->SetChannel(nChannel);
         pInstrument->SetPort(m_pInstrument != nullptr ? m_pInstrument->GetPort() : 0);
     }

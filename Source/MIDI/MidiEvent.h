@@ -104,7 +104,9 @@ private:
     // The direct twins of SetChannel and ChangeInstrument, for their atoms.
     friend struct CMidiValueAtoms;
     void ApplyChannel(int nChannel);
-    void SetInstrumentById(int nId);
+    // False, changing nothing, when the document has no instrument of a
+    // non-zero id.
+    bool SetInstrumentById(int nId);
 
     CMidiInstrument* m_pInstrument = nullptr;
 };

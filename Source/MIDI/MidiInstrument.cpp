@@ -1,5 +1,7 @@
 #include "MIDI/MidiInstrument.h"
 
+#include <algorithm>
+
 namespace tv {
 
 void CMidiInstrument::AddEventUse()
@@ -37,10 +39,20 @@ BOOL CMidiInstrument::TakeReallocation()
     return bReallocate;
 }
 
-CMidiInstrument* CMidiInstrumentSet::AddInstrument(std::unique_ptr<CMidiInstrument> pInstrument)
+CMidiInstrument* CMidiInstrumentSet::AddExisting(std::unique_ptr<CMidiInstrument> pInstrument)
 {
     m_instruments.push_back(std::move(pInstrument));
     return m_instruments.back().get();
+}
+
+BOOL CMidiInstrumentSet::Remove(CMidiInstrument* pInstrument)
+{
+    const auto it = std::find_if(m_instruments.begin(), m_instruments.end(),
+                                 [pInstrument](const auto& pHeld) { return pHeld.get() == pInstrument; });
+    if (it == m_instruments.end())
+        return FALSE;
+    m_instruments.erase(it);
+    return TRUE;
 }
 
 CMidiInstrument* CMidiInstrumentSet::FindById(int nId) const

@@ -29,6 +29,8 @@ public:
     int GetProgram() const { return m_nProgram == PROGRAM_FROM_STAFF ? 0 : m_nProgram; }
     void SetProgram(int nProgram) { m_nProgram = nProgram; }
     BOOL HasOwnProgram() const { return m_nProgram != PROGRAM_FROM_STAFF; }
+    // The program as stored: PROGRAM_FROM_STAFF while it defers.
+    int GetStoredProgram() const { return m_nProgram; }
     // Semitones added to every key; 0 while it defers to a staff.
     int GetTranspose() const { return m_nTranspose == TRANSPOSE_FROM_STAFF ? 0 : m_nTranspose; }
     void SetTranspose(int nTranspose) { m_nTranspose = nTranspose; }
@@ -75,7 +77,10 @@ private:
 // The instruments of one MIDI document.
 class CMidiInstrumentSet {
 public:
-    CMidiInstrument* AddInstrument(std::unique_ptr<CMidiInstrument> pInstrument);
+    // Appends an instrument made elsewhere and answers it.
+    CMidiInstrument* AddExisting(std::unique_ptr<CMidiInstrument> pInstrument);
+    // Deletes the instrument; false when the set does not hold it.
+    BOOL Remove(CMidiInstrument* pInstrument);
     CMidiInstrument* FindById(int nId) const;
     int GetCount() const { return static_cast<int>(m_instruments.size()); }
     CMidiInstrument* GetInstrument(int nIndex) const { return m_instruments[static_cast<size_t>(nIndex)].get(); }

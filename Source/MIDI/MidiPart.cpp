@@ -265,6 +265,13 @@ CMidiSystem* CMidiPart::FindBarContaining(int nTick, BOOL bEndInclusive) const
     return pFound;
 }
 
+CMidiSystem* CMidiPart::FindBarHolding(int nTick, BOOL bEndInclusive) const
+{
+    CMidiSystem* pBar = FindBarContaining(nTick, bEndInclusive);
+    const std::int64_t nTickAt = static_cast<std::int64_t>(nTick) - (bEndInclusive ? 1 : 0);
+    return pBar != nullptr && nTickAt < pBar->GetEndTick() ? pBar : nullptr;
+}
+
 CMidiSystem* CMidiPart::FindBarFrom(CMidiSystem* pBar, int nTick, BOOL bEndInclusive) const
 {
     if (pBar == nullptr)

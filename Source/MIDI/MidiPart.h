@@ -78,6 +78,9 @@ public:
     // tick on a bar's start belongs to the bar before); the first bar for
     // an earlier tick.
     CMidiSystem* FindBarContaining(int nTick, BOOL bEndInclusive) const;
+    // The bar that holds the tick, null when the tick lies past the last
+    // bar's end.
+    CMidiSystem* FindBarHolding(int nTick, BOOL bEndInclusive) const;
     // The same, walking from a nearby bar.
     CMidiSystem* FindBarFrom(CMidiSystem* pBar, int nTick, BOOL bEndInclusive) const;
     // Appends bars without undo until one contains the tick.

@@ -14,4 +14,26 @@ BOOL CMidiSysExEvent::WriteSmf(CMidiByteBuffer& buffer, int /*nKind*/) const
     return buffer.WriteBlock({static_cast<BYTE>(GetStatus())}, m_data);
 }
 
+BOOL CMidiSysCommon::WriteSmf(CMidiByteBuffer& buffer, int /*nKind*/) const
+{
+    return buffer.WriteBlock({static_cast<BYTE>(GetStatus())}, GetStoredBytes());
+}
+
+void CMidiSysCommon::SetData(const std::vector<BYTE>& data)
+{
+    if (data.empty()) {
+        m_data.clear();
+        return;
+    }
+    m_nSystemType = data.front();
+    m_data.assign(data.begin() + 1, data.end());
+}
+
+std::vector<BYTE> CMidiSysCommon::GetStoredBytes() const
+{
+    std::vector<BYTE> bytes{static_cast<BYTE>(m_nSystemType)};
+    bytes.insert(bytes.end(), m_data.begin(), m_data.end());
+    return bytes;
+}
+
 } // namespace tv

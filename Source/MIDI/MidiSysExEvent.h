@@ -1,6 +1,6 @@
 #pragma once
-// System-exclusive events (status 0xF0, or 0xF7 for a continued or escaped
-// message) with their data bytes.
+// System-exclusive events (status 0xF0) with their data bytes, and the
+// other system messages a file holds behind status 0xF7, with their type.
 
 #include "MIDI/MidiTrackEvent.h"
 
@@ -10,9 +10,12 @@ namespace tv {
 
 class CMidiSysExEvent : public CMidiTrackEvent {
 public:
-    CMidiSysExEvent(int nId, int nStatus) : CMidiTrackEvent(nId, nStatus) {}
+    explicit CMidiSysExEvent(int nId) : CMidiSysExEvent(nId, statusSysEx, statusSysEx) {}
+    // Both classes.
     static BOOL Matches(const CMidiTrackEvent& event);
 
+    // The system status the event stands for.
+    int GetNumber() const override { return m_nSystemType; }
     // Not sent as a short message.
     int GetMessageCount() const override { return 0; }
     DWORD GetMessage(int /*nIndex*/) const override { return 0; }
@@ -20,10 +23,31 @@ public:
     BOOL WriteSmf(CMidiByteBuffer& buffer, int nKind) const override;
 
     const std::vector<BYTE>& GetData() const { return m_data; }
-    void SetData(const std::vector<BYTE>& data) { m_data = data; }
+    // A system-common event takes a first byte as its type.
+    virtual void SetData(const std::vector<BYTE>& data) { m_data = data; }
+    // What SetData takes back to this state: the data, after the type of a
+    // system-common event.
+    virtual std::vector<BYTE> GetStoredBytes() const { return m_data; }
 
-private:
+protected:
+    CMidiSysExEvent(int nId, int nStatus, int nSystemType)
+        : CMidiTrackEvent(nId, nStatus), m_nSystemType(nSystemType)
+    {
+    }
+
+    int m_nSystemType;
     std::vector<BYTE> m_data;
+};
+
+class CMidiSysCommon : public CMidiSysExEvent {
+public:
+    CMidiSysCommon(int nId, int nType) : CMidiSysExEvent(nId, statusSysCommon, nType) {}
+    static BOOL Matches(const CMidiTrackEvent& event) { return event.GetStatus() == statusSysCommon; }
+
+    // The status, the length of the type and the data, the type and the data.
+    BOOL WriteSmf(CMidiByteBuffer& buffer, int nKind) const override;
+    void SetData(const std::vector<BYTE>& data) override;
+    std::vector<BYTE> GetStoredBytes() const override;
 };
 
 } // namespace tv

@@ -438,11 +438,15 @@ BOOL CMidiTrack::SetNoteDuration(CMidiNote* pNote, int nDuration)
     return TRUE;
 }
 
-void CMidiTrack::MoveEvent(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd)
+BOOL CMidiTrack::MoveEvent(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd)
 {
     if (pEvent == nullptr || pEvent->GetMeasure() == nullptr || pEvent->GetMeasure()->GetBar() == nullptr)
-        return;
-    PlaceAt(pEvent, nTick, bAtBarEnd || pEvent->IsEndOfTrack());
+        return FALSE;
+    const BOOL bAllowAtEnd = bAtBarEnd || pEvent->IsEndOfTrack();
+    // Placing would append bars to reach the tick, which no undo removes.
+    if (m_pPart == nullptr || m_pPart->FindBarHolding(nTick, bAllowAtEnd) == nullptr)
+        return FALSE;
+    return PlaceAt(pEvent, nTick, bAllowAtEnd);
 }
 
 void CMidiTrack::ResortEvents(int nKind)

@@ -105,8 +105,9 @@ public:
     // left in its measure, reusing and deleting pieces as needed.
     BOOL SetNoteDuration(CMidiNote* pNote, int nDuration);
     // bAtBarEnd: a tick at the very end of a bar still belongs to it; the
-    // end of the track always does.
-    void MoveEvent(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd = FALSE);
+    // end of the track always does. False, leaving the event where it is,
+    // when no bar of the part holds the tick.
+    BOOL MoveEvent(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd = FALSE);
     // 1: by written time; anything else: by played time.
     void ResortEvents(int nKind);
     // After the part's bars took the new division: tracks of the score

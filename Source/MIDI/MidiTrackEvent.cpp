@@ -166,6 +166,9 @@ void CMidiTrackEvent::SetTime(COperationManager* pManager, int nTick)
     if (m_pMeasure == nullptr || nTick == GetAbsoluteTime())
         return;
     CMidiTrack* pTrack = GetTrack();
+    // Bars up to the tick first, recorded when recording.
+    if (CMidiPart* pPart = m_pMeasure->GetPart())
+        pPart->EnsureBarAt(pManager, nTick, IsEndOfTrack());
     if (tv::IsRecording(pManager))
         pManager->RecordOperation(std::make_unique<COpMidiEventTimeChg>(this, nTick, FALSE));
     else if (pTrack != nullptr)

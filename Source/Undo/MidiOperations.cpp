@@ -1,5 +1,6 @@
 #include "Undo/MidiOperations.h"
 
+#include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
@@ -99,12 +100,32 @@ std::unique_ptr<CMidiTrackEvent> CreateMidiEvent(int nId, int nStatus, int nType
     case CMidiTrackEvent::statusPitchBend: return std::make_unique<CMidiPitchBend>(nId);
     default: break;
     }
-    if (nStatus == CMidiTrackEvent::statusMeta) {
-        if (nType == CMidiTrackEvent::META_END_OF_TRACK)
-            return std::make_unique<CMidiMetaEOT>(nId);
-        return std::make_unique<CMidiMetaEvent>(nId, nType);
+    switch (nStatus) {
+    case CMidiTrackEvent::statusSysEx: return std::make_unique<CMidiSysExEvent>(nId);
+    case CMidiTrackEvent::statusSysCommon: return std::make_unique<CMidiSysCommon>(nId, nType);
+    case CMidiTrackEvent::statusMeta: break;
+    default: return nullptr;
     }
-    return nullptr;
+    switch (nType) {
+    case CMidiMetaEvent::META_SEQUENCE_NUMBER:
+    case CMidiMetaEvent::META_CHANNEL_PREFIX:
+    case CMidiMetaEvent::META_PORT_PREFIX: return std::make_unique<CMidiMetaNumber>(nId, -1, nType);
+    case CMidiMetaEvent::META_TEXT:
+    case 0x06:
+    case 0x07:
+    case 0x08:
+    case 0x09: return std::make_unique<CMidiMetaText>(nId, nType);
+    case CMidiMetaEvent::META_COPYRIGHT: return std::make_unique<CMidiCopyrightText>(nId);
+    case CMidiMetaEvent::META_TRACK_NAME: return std::make_unique<CMidiTrackNameText>(nId);
+    case CMidiMetaEvent::META_INSTRUMENT_NAME: return std::make_unique<CMidiInstrumentNameText>(nId);
+    case CMidiMetaEvent::META_LYRIC: return std::make_unique<CMidiLyricText>(nId);
+    case CMidiTrackEvent::META_END_OF_TRACK: return std::make_unique<CMidiMetaEOT>(nId);
+    case CMidiTrackEvent::META_TEMPO: return std::make_unique<CMidiTempo>(nId);
+    case CMidiMetaEvent::META_SMPTE_OFFSET: return std::make_unique<CMidiMetaSMPTE>(nId);
+    case CMidiMetaEvent::META_TIME_SIGNATURE: return std::make_unique<CMidiTimeSignature>(nId);
+    case CMidiMetaEvent::META_KEY_SIGNATURE: return std::make_unique<CMidiMetaKeySignature>(nId);
+    default: return std::make_unique<CMidiMetaData>(nId, nType);
+    }
 }
 
 namespace {
@@ -203,7 +224,8 @@ BOOL COpMidiEventTimeChg::Apply()
         return FALSE;
     auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
     auto* pEvent = static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent));
-    pTrack->MoveEvent(pEvent, m_nNewTick, m_bAtBarEnd);
+    if (!pTrack->MoveEvent(pEvent, m_nNewTick, m_bAtBarEnd))
+        return FALSE;
     // The inverse finds the event where it landed; a redo starts from
     // where this one did.
     if (const CMidiMeasure* pLanded = pEvent->GetMeasure()) {
@@ -395,6 +417,92 @@ CMidiTrackEvent* COpMidiEventBase::GetTarget()
     if (!ResolvePath())
         return nullptr;
     return static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent));
+}
+
+COpMidiInstrumentBase::COpMidiInstrumentBase(int nInstrumentId, int nMergeKey)
+    : CMidiAtomOperation(nMergeKey), m_nInstrumentId(nInstrumentId)
+{
+    SetDepth(-1);
+}
+
+CMidiInstrumentSet* COpMidiInstrumentBase::GetInstrumentSet() const
+{
+    auto* pMidi = static_cast<CMidi*>(GetRoot());
+    return pMidi != nullptr ? &pMidi->GetInstrumentSet() : nullptr;
+}
+
+BOOL COpMidiInstrumentBase::ResolveInstrument()
+{
+    if (m_nInstrumentId == 0)
+        return TRUE;
+    const CMidiInstrumentSet* pSet = GetInstrumentSet();
+    return pSet != nullptr && pSet->FindById(m_nInstrumentId) != nullptr;
+}
+
+CMidiInstrument* COpMidiInstrumentBase::GetTarget()
+{
+    const CMidiInstrumentSet* pSet = GetInstrumentSet();
+    return pSet != nullptr && m_nInstrumentId != 0 ? pSet->FindById(m_nInstrumentId) : nullptr;
+}
+
+TMidiInstrumentFields TMidiInstrumentFields::Of(const CMidiInstrument& instrument)
+{
+    return {instrument.GetId(),      instrument.GetStoredProgram(),     instrument.GetPort(),
+            instrument.GetChannel(), instrument.IsPercussion(), instrument.IsChannelFixed()};
+}
+
+COpMidiInstrumentIns::COpMidiInstrumentIns(const TMidiInstrumentFields& fields)
+    : COpMidiInstrumentBase(fields.nId, 0), m_fields(fields)
+{
+}
+
+BOOL COpMidiInstrumentIns::Apply()
+{
+    CMidiInstrumentSet* pSet = GetInstrumentSet();
+    if (pSet == nullptr || m_fields.nId == 0 || pSet->FindById(m_fields.nId) != nullptr)
+        return FALSE;
+    auto pInstrument = std::make_unique<CMidiInstrument>(m_fields.nId);
+    pInstrument->SetProgram(m_fields.nProgram);
+    pInstrument->SetPort(m_fields.nPort);
+    pInstrument->SetChannel(m_fields.nChannel);
+    pInstrument->SetPercussion(m_fields.bPercussion);
+    pInstrument->SetChannelFixed(m_fields.bChannelFixed);
+    pSet->AddExisting(std::move(pInstrument));
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMidiInstrumentIns::CreateInverse() const
+{
+    auto pInverse = std::make_unique<COpMidiInstrumentDel>(m_fields);
+    pInverse->SetRoot(GetRoot());
+    return pInverse;
+}
+
+COpMidiInstrumentDel::COpMidiInstrumentDel(CMidiInstrument* pInstrument)
+    : COpMidiInstrumentDel(TMidiInstrumentFields::Of(*pInstrument))
+{
+}
+
+COpMidiInstrumentDel::COpMidiInstrumentDel(const TMidiInstrumentFields& fields)
+    : COpMidiInstrumentBase(fields.nId, 0), m_fields(fields)
+{
+}
+
+BOOL COpMidiInstrumentDel::Apply()
+{
+    // An instrument that events still play on stays: they would keep a
+    // pointer to a deleted instrument.
+    CMidiInstrument* pInstrument = GetTarget();
+    if (pInstrument == nullptr || pInstrument->GetEventUseCount() > 0 || pInstrument->GetNoteUseCount() > 0)
+        return FALSE;
+    return GetInstrumentSet()->Remove(pInstrument);
+}
+
+std::unique_ptr<COperation> COpMidiInstrumentDel::CreateInverse() const
+{
+    auto pInverse = std::make_unique<COpMidiInstrumentIns>(m_fields);
+    pInverse->SetRoot(GetRoot());
+    return pInverse;
 }
 
 } // namespace tv

@@ -4,8 +4,12 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiSysExEvent.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
 #include "Undo/MidiAtomOperation.h"
 #include "Undo/ValueChangeOperation.h"
 
@@ -208,6 +212,70 @@ protected:
     Kind* GetTarget() { return EventCast<Kind>(COpMidiEventBase::GetTarget()); }
 };
 
+// An atom on one instrument of the document's set, addressed by its id.
+class COpMidiInstrumentBase : public CMidiAtomOperation {
+public:
+    using Target = CMidiInstrument;
+
+    // The instrument of the id in the root's set; false without a root, a
+    // set or the instrument, and true at once for id 0 (no instrument).
+    BOOL ResolveInstrument();
+
+protected:
+    COpMidiInstrumentBase(int nInstrumentId, int nMergeKey);
+    COpMidiInstrumentBase(CMidiInstrument* pInstrument, int nMergeKey)
+        : COpMidiInstrumentBase(pInstrument->GetId(), nMergeKey)
+    {
+    }
+    COpMidiInstrumentBase(const COpMidiInstrumentBase& source, int nMergeKey)
+        : CMidiAtomOperation(source, nMergeKey), m_nInstrumentId(source.m_nInstrumentId)
+    {
+    }
+    CMidiInstrument* GetTarget();
+    int GetInstrumentId() const { return m_nInstrumentId; }
+    CMidiInstrumentSet* GetInstrumentSet() const;
+
+private:
+    int m_nInstrumentId;
+};
+
+// The fields of an instrument that its insert and delete carry.
+struct TMidiInstrumentFields {
+    int nId = 0;
+    int nProgram = 0;
+    int nPort = 0;
+    int nChannel = 0;
+    BOOL bPercussion = FALSE;
+    BOOL bChannelFixed = FALSE;
+
+    static TMidiInstrumentFields Of(const CMidiInstrument& instrument);
+};
+
+// Makes an instrument with its fields and adds it to the document's set;
+// its inverse deletes it again.
+class COpMidiInstrumentIns : public COpMidiInstrumentBase {
+public:
+    explicit COpMidiInstrumentIns(const TMidiInstrumentFields& fields);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    TMidiInstrumentFields m_fields;
+};
+
+// Deletes an instrument that no event uses; its inverse brings it back
+// under its id with its fields.
+class COpMidiInstrumentDel : public COpMidiInstrumentBase {
+public:
+    explicit COpMidiInstrumentDel(CMidiInstrument* pInstrument);
+    explicit COpMidiInstrumentDel(const TMidiInstrumentFields& fields);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    TMidiInstrumentFields m_fields;
+};
+
 // The values of the piece, its bars and its events; the MIDI classes keep
 // the setters of some for this table.
 struct CMidiValueAtoms {
@@ -241,6 +309,30 @@ struct CMidiValueAtoms {
     // The played length of all tied pieces; the track splits or trims them.
     using COpMidiEventDurationChg = CValueChangeOperation<COpMidiEventOf<CMidiNote>, &CMidiNote::GetPlayedTotalDuration,
                                                           &CMidiNote::PlaceTotalDuration>;
+    using COpMidiTempoChg = CValueChangeOperation<COpMidiEventOf<CMidiTempo>, &CMidiTempo::GetMicrosecondsPerQuarter,
+                                                  &CMidiTempo::SetMicrosecondsPerQuarter>;
+    // The named instrument by its id in the document's set, 0 for none.
+    using COpMidiTextInstrChg =
+        CValueChangeOperation<COpMidiEventOf<CMidiInstrumentNameText>, &CMidiInstrumentNameText::GetInstrumentId,
+                              &CMidiInstrumentNameText::SetInstrumentById>;
+    // Sharps or flats and the mode, each clamped when set.
+    using COpMidiKeySignatureChg =
+        CValueChangeOperation<COpMidiEventOf<CMidiMetaKeySignature>, &CMidiMetaKeySignature::GetKeyAndMode,
+                              &CMidiMetaKeySignature::SetKeyAndMode>;
+    using COpMidiMetaNumberChg =
+        CValueChangeOperation<COpMidiEventOf<CMidiMetaNumber>, &CMidiMetaNumber::GetValue, &CMidiMetaNumber::SetValue>;
+    using COpMidiSMPTEChg =
+        CValueChangeOperation<COpMidiEventOf<CMidiMetaSMPTE>, &CMidiMetaSMPTE::GetOffset, &CMidiMetaSMPTE::SetOffset>;
+    using COpMidiTextChg =
+        CValueChangeOperation<COpMidiEventOf<CMidiMetaText>, &CMidiMetaText::GetString, &CMidiMetaText::SetString>;
+    using COpMidiMetaDataChg =
+        CValueChangeOperation<COpMidiEventOf<CMidiMetaData>, &CMidiMetaData::GetData, &CMidiMetaData::SetData>;
+    // The bytes as SetData takes them back, a system-common event's type
+    // first, so that undo brings back type and data alike.
+    using COpMidiSysExChg = CValueChangeOperation<COpMidiEventOf<CMidiSysExEvent>, &CMidiSysExEvent::GetStoredBytes,
+                                                  &CMidiSysExEvent::SetData>;
+    using COpMidiInstrumentChg =
+        CValueChangeOperation<COpMidiInstrumentBase, &CMidiInstrument::GetStoredProgram, &CMidiInstrument::SetProgram>;
 };
 using COpMidiDivisionChg = CMidiValueAtoms::COpMidiDivisionChg;
 using COpMidiTimeSignatureChg = CMidiValueAtoms::COpMidiTimeSignatureChg;
@@ -253,5 +345,14 @@ using COpMidiEventInstrChg = CMidiValueAtoms::COpMidiEventInstrChg;
 using COpMidiEventChanChg = CMidiValueAtoms::COpMidiEventChanChg;
 using COpMidiNoteChg = CMidiValueAtoms::COpMidiNoteChg;
 using COpMidiEventDurationChg = CMidiValueAtoms::COpMidiEventDurationChg;
+using COpMidiTempoChg = CMidiValueAtoms::COpMidiTempoChg;
+using COpMidiTextInstrChg = CMidiValueAtoms::COpMidiTextInstrChg;
+using COpMidiKeySignatureChg = CMidiValueAtoms::COpMidiKeySignatureChg;
+using COpMidiMetaNumberChg = CMidiValueAtoms::COpMidiMetaNumberChg;
+using COpMidiSMPTEChg = CMidiValueAtoms::COpMidiSMPTEChg;
+using COpMidiTextChg = CMidiValueAtoms::COpMidiTextChg;
+using COpMidiMetaDataChg = CMidiValueAtoms::COpMidiMetaDataChg;
+using COpMidiSysExChg = CMidiValueAtoms::COpMidiSysExChg;
+using COpMidiInstrumentChg = CMidiValueAtoms::COpMidiInstrumentChg;
 
 } // namespace tv

@@ -133,15 +133,24 @@ public:
         return std::unique_ptr<COperation>(new CValueChangeOperation(*this, m_new, m_old));
     }
 
+    // A Set that answers bool tells whether it could set the value; false
+    // (which must leave the object unchanged) fails the apply.
     BOOL Apply() override
     {
         Target* pTarget = this->GetTarget();
         if (pTarget == nullptr)
             return FALSE;
-        if constexpr (KEYED)
-            std::invoke(Set, *pTarget, m_key, m_new);
-        else
-            std::invoke(Set, *pTarget, m_new);
+        if constexpr (KEYED) {
+            if constexpr (std::is_same_v<decltype(std::invoke(Set, *pTarget, m_key, m_new)), bool>)
+                return std::invoke(Set, *pTarget, m_key, m_new) ? TRUE : FALSE;
+            else
+                std::invoke(Set, *pTarget, m_key, m_new);
+        } else {
+            if constexpr (std::is_same_v<decltype(std::invoke(Set, *pTarget, m_new)), bool>)
+                return std::invoke(Set, *pTarget, m_new) ? TRUE : FALSE;
+            else
+                std::invoke(Set, *pTarget, m_new);
+        }
         return TRUE;
     }
 

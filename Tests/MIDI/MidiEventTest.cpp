@@ -4,13 +4,14 @@
 #include "MIDI/MidiByteBuffer.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
-#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteGroup.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSysExEvent.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MidiTestDocument.h"
 #include "Resources/ResourceIds.h"
@@ -59,7 +60,7 @@ protected:
     CMidiInstrument* NewInstrument(int nChannel)
     {
         CMidiInstrument* pInstrument =
-            doc.midi.GetInstrumentSet().AddInstrument(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()));
+            doc.midi.GetInstrumentSet().AddExisting(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()));
         pInstrument->SetChannel(nChannel);
         return pInstrument;
     }
@@ -97,21 +98,7 @@ protected:
                 text += " #" + (bLaterPiece ? std::string("piece") : std::to_string(pEvent->GetObjectId())) + " "
                         + std::to_string(pEvent->GetStatus()) + "@"
                         + std::to_string(pEvent->GetPlayedOffset()) + "/" + std::to_string(pEvent->GetWrittenOffset());
-                if (const auto* pChannelEvent = EventCast<CMidiEvent>(pEvent))
-                    text += " i" + std::to_string(pChannelEvent->GetInstrumentId());
-                if (const auto* pControl = EventCast<CMidiControlEvent>(pEvent))
-                    text += " c" + std::to_string(pControl->GetController()) + "=" + std::to_string(pControl->GetValue());
-                if (const auto* pProgram = EventCast<CMidiProgramChange>(pEvent))
-                    text += " p" + std::to_string(pProgram->GetProgram()) + (pProgram->FollowsInstrument() ? "f" : "");
-                if (const auto* pPressure = EventCast<CMidiChannelPressure>(pEvent))
-                    text += " pr" + std::to_string(pPressure->GetPressure());
-                if (const auto* pKey = EventCast<CMidiKeyPressure>(pEvent))
-                    text += " k" + std::to_string(pKey->GetKey());
-                if (const auto* pBend = EventCast<CMidiPitchBend>(pEvent))
-                    text += " b" + std::to_string(pBend->GetBend());
-                if (const auto* pNote = EventCast<CMidiNote>(pEvent))
-                    text += " n" + std::to_string(pNote->GetKey()) + "v" + std::to_string(pNote->GetVelocity()) + "/"
-                            + std::to_string(pNote->GetWrittenVelocity()) + "+" + std::to_string(pNote->GetPlayedDuration());
+                text += midi_test::DumpEventValues(*pEvent);
             }
         }
         return text;
@@ -592,6 +579,8 @@ TEST_F(MidiEventTest, ANoteReadAsANoteOffComesBackWhenItsDeletionIsUndone)
     CMidiNote* pNote = Add(std::move(pRead));
     pNote->SetOffsets(30, 30);
     pNote->SetDurations(60, 60);
+    // Undo gives the note-off the note-on velocity.
+    pNote->SetOffVelocities(pNote->GetVelocity(), pNote->GetVelocity(), TRUE);
     const std::string strBefore = Dump();
     ASSERT_NE(strBefore.find(" 128@30/30"), std::string::npos) << strBefore;
 
@@ -629,13 +618,31 @@ TEST(MidiFileBytesTest, VariableLengthsAndBlocks)
 
     // Meta and system-exclusive events write their status, length and data.
     CMidiMetaEOT end(1);
-    CMidiSysExEvent sysex(2, CMidiTrackEvent::statusSysEx);
+    CMidiSysExEvent sysex(2);
     sysex.SetData(std::vector<BYTE>(200, 0x11));
-    CMidiMetaEvent text(3, 0x01);
-    text.SetData(CMidiMetaEvent::EncodeText("Tonvia"));
+    CMidiMetaText text(3, 0x01);
+    text.SetString("Tonvia");
+    CMidiTempo tempo(4);
+    CMidiMetaKeySignature key(5);
+    key.SetKey(-3);
+    key.SetMode(1);
+    CMidiMetaNumber sequence(6, -1, 0x00);
+    sequence.SetValue(0x1234);
+    CMidiMetaSMPTE smpte(7);
+    smpte.SetOffset({0x01020304, 5});
+    CMidiSysCommon songPosition(8, 0xF2);
+    songPosition.SetData({0xF2, 0x10, 0x20});
+    CMidiTimeSignature meter(9);
     const std::pair<const CMidiTrackEvent*, std::vector<BYTE>> events[] = {
         {&end, {0xFF, 0x2F, 0x00}},
         {&text, {0xFF, 0x01, 0x06, 'T', 'o', 'n', 'v', 'i', 'a'}},
+        {&tempo, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
+        {&key, {0xFF, 0x59, 0x02, 0xFD, 0x01}},
+        {&sequence, {0xFF, 0x00, 0x02, 0x12, 0x34}},
+        {&smpte, {0xFF, 0x54, 0x05, 1, 2, 3, 4, 5}},
+        {&songPosition, {0xF7, 0x03, 0xF2, 0x10, 0x20}},
+        // Outside a bar the meter is the default one.
+        {&meter, {0xFF, 0x58, 0x04, 4, 2, 120, 8}},
     };
     for (const auto& [pEvent, bytes] : events) {
         CMidiByteBuffer buffer;

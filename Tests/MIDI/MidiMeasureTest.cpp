@@ -5,9 +5,10 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteGroup.h"
 #include "MIDI/MidiStylesGroup.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
-#include "Score/DrumData.h"
 #include "MidiTestDocument.h"
+#include "Score/DrumData.h"
 
 #include <gtest/gtest.h>
 
@@ -372,7 +373,7 @@ TEST_F(MidiMeasureTest, GeneratedDuplicateTemposGoAndTheUsersStay)
 {
     TestNoteGroup group(1);
     auto tempo = [&](int nOffset, CMidiNoteGroup* pGroup) {
-        auto pTempo = std::make_unique<CMidiMetaEvent>(doc.midi.NextObjectId(), 0x51);
+        auto pTempo = std::make_unique<CMidiTempo>(doc.midi.NextObjectId());
         pTempo->SetOffsets(nOffset, nOffset);
         pTempo->SetNoteGroup(pGroup);
         return m_pMeasure->AddEvent(std::move(pTempo))->GetObjectId();
@@ -392,7 +393,7 @@ TEST_F(MidiMeasureTest, GeneratedDuplicateTemposGoAndTheUsersStay)
 TEST_F(MidiMeasureTest, MarkingARangeHonoursTheChannelMask)
 {
     CMidiInstrument* pOnChannel2 =
-        doc.midi.GetInstrumentSet().AddInstrument(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()));
+        doc.midi.GetInstrumentSet().AddExisting(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()));
     pOnChannel2->SetChannel(2);
     CMidiTrackEvent* pEarly = m_pMeasure->AddEvent(Control(doc.midi.NextObjectId(), 10, 7, 1));
     CMidiTrackEvent* pInside = m_pMeasure->AddEvent(Control(doc.midi.NextObjectId(), 100, 7, 1));
@@ -447,11 +448,11 @@ TEST_F(MidiMeasureTest, EventsGoToTheTracksOfTheirChannels)
     m_pPart->AppendTrack(std::move(pSplit));
     pChannel2->AppendMeasure(std::make_unique<CMidiMeasure>(doc.midi.NextObjectId()), nullptr);
     CMidiInstrument* pOnChannel2 =
-        doc.midi.GetInstrumentSet().AddInstrument(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()));
+        doc.midi.GetInstrumentSet().AddExisting(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()));
     pOnChannel2->SetChannel(2);
     CMidiTrackEvent* pMoved = m_pMeasure->AddEvent(Control(doc.midi.NextObjectId(), 10, 7, 1));
     static_cast<CMidiEvent*>(pMoved)->SetInstrument(pOnChannel2);
-    CMidiTrackEvent* pTempo = m_pMeasure->AddEvent(std::make_unique<CMidiMetaEvent>(doc.midi.NextObjectId(), 0x51));
+    CMidiTrackEvent* pTempo = m_pMeasure->AddEvent(std::make_unique<CMidiTempo>(doc.midi.NextObjectId()));
     CMidiTrackEvent* pEnd = m_pMeasure->AddEvent(EndOfTrack(doc.midi.NextObjectId(), 480));
 
     m_pTrack->DistributeEvents({nullptr, nullptr, pChannel2}, m_pTrack);

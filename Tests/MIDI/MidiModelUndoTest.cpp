@@ -1,6 +1,7 @@
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MidiTestDocument.h"
 
@@ -28,7 +29,7 @@ protected:
         m_pTrack = midi_test::AddPartWithTrack(doc, 3);
         m_pPart = m_pTrack->GetPart();
         CMidiMeasure* pFirst = m_pTrack->GetFirstMeasure();
-        pFirst->AddEvent(std::make_unique<CMidiMetaEvent>(doc.midi.NextObjectId(), META_TEMPO));
+        pFirst->AddEvent(std::make_unique<CMidiTempo>(doc.midi.NextObjectId()));
         m_pControl = pFirst->AddEvent(std::make_unique<CMidiControlEvent>(doc.midi.NextObjectId(), 7, 100));
         m_pControl->SetOffsets(100, 100);
     }

@@ -1,3 +1,4 @@
+#include "../Score/ScorePageTestSupport.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
@@ -6,9 +7,9 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MidiTestDocument.h"
-#include "../Score/ScorePageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -266,8 +267,8 @@ TEST_F(MidiPartContentTest, AFormatZeroFileSplitsItsFirstTrackByChannel)
     CMidiEvent* pNote = AddOn(0, 1, std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 60, 90, 10, 100), pChannel5);
     CMidiEvent* pVolume = AddOn(0, 0, std::make_unique<CMidiControlEvent>(doc.midi.NextObjectId(), 7, 100), pChannel2);
     CMidiTrackEvent* pTempo =
-        Measure(0, 0)->AddEvent(std::make_unique<CMidiMetaEvent>(doc.midi.NextObjectId(), CMidiTrackEvent::META_TEMPO));
-    CMidiTrackEvent* pText = Measure(0, 0)->AddEvent(std::make_unique<CMidiMetaEvent>(doc.midi.NextObjectId(), 0x01));
+        Measure(0, 0)->AddEvent(std::make_unique<CMidiTempo>(doc.midi.NextObjectId()));
+    CMidiTrackEvent* pText = Measure(0, 0)->AddEvent(std::make_unique<CMidiMetaText>(doc.midi.NextObjectId(), 0x01));
     m_pPart->GetFirstTrack()->SetEndOfTrack(900);
     doc.midi.SetSmfFormat(0);
 
@@ -340,7 +341,7 @@ TEST_F(MidiPartContentTest, BarsFindAndHandOverTheirMeasures)
     // The first track's events of a joined bar go to the bar it joins.
     CMidiSystem* pSecond = m_pPart->GetBarByIndex(1);
     CMidiTrackEvent* pTempo =
-        Measure(0, 1)->AddEvent(std::make_unique<CMidiMetaEvent>(doc.midi.NextObjectId(), CMidiTrackEvent::META_TEMPO));
+        Measure(0, 1)->AddEvent(std::make_unique<CMidiTempo>(doc.midi.NextObjectId()));
     pSecond->MoveFirstTrackEventsTo(m_pPart->GetFirstSystem(), nullptr);
     EXPECT_EQ(Measure(0, 1)->GetEventCount(), 0);
     EXPECT_EQ(pTempo->GetMeasure(), Measure(0, 0));

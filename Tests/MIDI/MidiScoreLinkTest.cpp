@@ -6,6 +6,7 @@
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
 #include "Score/BarlineChunk.h"
 #include "Score/Score.h"
 #include "Score/SystemSequence.h"
@@ -227,7 +228,7 @@ TEST_F(MidiScoreLinkTest, TheBarEventsOfAJoinedSystemComeBackWithItsUndo)
     CMidiMeasure* pFrom = m_pMidiPart->GetBarByIndex(2)->GetFirstMeasure();
     ASSERT_NE(pFrom, nullptr);
     const int nTempoId = 4321;
-    pFrom->AddEvent(std::make_unique<CMidiMetaEvent>(nTempoId, CMidiTrackEvent::META_TEMPO));
+    pFrom->AddEvent(std::make_unique<CMidiTempo>(nTempoId));
     // Bars, then where the tempo stands.
     const auto state = [&] {
         std::string text = Bars();

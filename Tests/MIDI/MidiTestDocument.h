@@ -4,9 +4,14 @@
 // views would see.
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
 #include "MIDI/MidiHint.h"
+#include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiSysExEvent.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
@@ -83,11 +88,68 @@ inline std::string DumpBars(const CMidi& midi)
     return text;
 }
 
-// Parts, bars, tracks, measures and events with their ids and offsets;
-// note-offs without ids, since a note makes them anew.
+inline std::string HexBytes(const std::vector<BYTE>& bytes)
+{
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string text;
+    for (BYTE byte : bytes) {
+        text += DIGITS[byte >> 4];
+        text += DIGITS[byte & 0xF];
+    }
+    return text;
+}
+
+// The values of an event of any kind, with the instrument it plays on or
+// names.
+inline std::string DumpEventValues(const CMidiTrackEvent& event)
+{
+    std::string text;
+    if (const auto* pChannelEvent = EventCast<CMidiEvent>(&event))
+        text += " i" + std::to_string(pChannelEvent->GetInstrumentId());
+    if (const auto* pControl = EventCast<CMidiControlEvent>(&event))
+        text += " c" + std::to_string(pControl->GetController()) + "=" + std::to_string(pControl->GetValue());
+    if (const auto* pProgram = EventCast<CMidiProgramChange>(&event))
+        text += " p" + std::to_string(pProgram->GetProgram()) + (pProgram->FollowsInstrument() ? "f" : "");
+    if (const auto* pPressure = EventCast<CMidiChannelPressure>(&event))
+        text += " pr" + std::to_string(pPressure->GetPressure());
+    if (const auto* pKey = EventCast<CMidiKeyPressure>(&event))
+        text += " k" + std::to_string(pKey->GetKey());
+    if (const auto* pBend = EventCast<CMidiPitchBend>(&event))
+        text += " b" + std::to_string(pBend->GetBend());
+    if (const auto* pNote = EventCast<CMidiNote>(&event))
+        text += " n" + std::to_string(pNote->GetKey()) + "v" + std::to_string(pNote->GetVelocity()) + "/"
+                + std::to_string(pNote->GetWrittenVelocity()) + "/" + std::to_string(pNote->GetOffVelocity()) + "+"
+                + std::to_string(pNote->GetPlayedDuration());
+    if (const auto* pMeta = EventCast<CMidiMetaEvent>(&event))
+        text += " m" + std::to_string(pMeta->GetMetaType()) + "=" + HexBytes(pMeta->GetData());
+    if (const auto* pName = EventCast<CMidiInstrumentNameText>(&event))
+        text += " i" + std::to_string(pName->GetInstrumentId());
+    if (const auto* pSysEx = EventCast<CMidiSysExEvent>(&event))
+        text += " x" + std::to_string(pSysEx->GetNumber()) + "=" + HexBytes(pSysEx->GetData());
+    return text;
+}
+
+// The instruments of the document with their ids and fields.
+inline std::string DumpInstruments(const CMidi& midi)
+{
+    std::string text;
+    const CMidiInstrumentSet& instruments = midi.GetInstrumentSet();
+    for (int i = 0; i < instruments.GetCount(); ++i) {
+        const CMidiInstrument* pInstrument = instruments.GetInstrument(i);
+        text += "instrument #" + std::to_string(pInstrument->GetId()) + " prog"
+                + std::to_string(pInstrument->GetStoredProgram()) + " port" + std::to_string(pInstrument->GetPort())
+                + " ch" + std::to_string(pInstrument->GetChannel()) + (pInstrument->IsPercussion() ? " drums" : "")
+                + (pInstrument->IsChannelFixed() ? " fixed" : "") + "\n";
+    }
+    return text;
+}
+
+// Parts, bars, tracks, measures and events with their ids, offsets and
+// values, and the instruments; note-offs and later pieces of notes without
+// ids, since a note makes them anew.
 inline std::string DumpModel(const CMidi& midi)
 {
-    std::string text = DumpBars(midi);
+    std::string text = DumpBars(midi) + DumpInstruments(midi);
     for (int p = 0; p < midi.GetPartCount(); ++p) {
         const CMidiPart* pPart = midi.GetPart(p);
         for (int t = 0; t < pPart->GetTrackCount(FALSE); ++t) {
@@ -101,9 +163,14 @@ inline std::string DumpModel(const CMidi& midi)
                 for (int i = 0; i < pMeasure->GetEventCount(); ++i) {
                     const CMidiTrackEvent* pEvent = pMeasure->GetEvent(i);
                     const bool bNoteOff = pEvent->GetStatus() == CMidiTrackEvent::statusNoteOff;
-                    text += " " + (bNoteOff ? std::string("off") : "#" + std::to_string(pEvent->GetObjectId())) + "/"
+                    const auto* pPiece = EventCast<CMidiNote>(pEvent);
+                    const bool bLaterPiece = pPiece != nullptr && pPiece->GetPrevPiece() != nullptr;
+                    const std::string strId = bNoteOff      ? std::string("off")
+                                              : bLaterPiece ? std::string("piece")
+                                                            : "#" + std::to_string(pEvent->GetObjectId());
+                    text += " " + strId + "/"
                             + std::to_string(pEvent->GetStatus()) + "@" + std::to_string(pEvent->GetPlayedOffset()) + ","
-                            + std::to_string(pEvent->GetWrittenOffset());
+                            + std::to_string(pEvent->GetWrittenOffset()) + DumpEventValues(*pEvent);
                 }
                 text += "\n";
             }

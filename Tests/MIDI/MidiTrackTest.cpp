@@ -4,6 +4,7 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MidiTestDocument.h"
 
@@ -33,7 +34,7 @@ protected:
 
     CMidiInstrument* NewInstrument()
     {
-        return doc.midi.GetInstrumentSet().AddInstrument(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()));
+        return doc.midi.GetInstrumentSet().AddExisting(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()));
     }
 
     CMidiNote* AddNote(int nBar, int nOffset, int nDuration)
@@ -132,7 +133,7 @@ TEST_F(MidiTrackTest, PlacingANoteBeyondTheLastBarAppendsBars)
 
 TEST_F(MidiTrackTest, FindEventBeforeIsStrictlyBefore)
 {
-    auto pTempo = std::make_unique<CMidiMetaEvent>(doc.midi.NextObjectId(), TEMPO);
+    auto pTempo = std::make_unique<CMidiTempo>(doc.midi.NextObjectId());
     CMidiTrackEvent* pPlaced = m_pTrack->GetMeasureByIndex(1)->AddEvent(std::move(pTempo));
     EXPECT_EQ(m_pTrack->FindEventBefore(480, 0xFF, TEMPO), nullptr);
     EXPECT_EQ(m_pTrack->FindEventBefore(481, 0xFF, TEMPO), pPlaced);

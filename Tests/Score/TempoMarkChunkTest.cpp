@@ -59,15 +59,15 @@ TEST(TempoMarkChunk, TheLinkedMidiTempoFollowsEveryChange)
     CMidiTempo event(7);
     event.SyncWith(&mark);
     mark.SetValues(4, 0, 100, 1);
-    EXPECT_EQ(event.GetMicroseconds(), 600000);
+    EXPECT_EQ(event.GetMicrosecondsPerQuarter(), 600000);
     mark.SetValues(40, 0, 100, 1);
-    EXPECT_EQ(event.GetMicroseconds(), 0);
+    EXPECT_EQ(event.GetMicrosecondsPerQuarter(), 0);
 
     CTempoSymbolChunk word(2, CTempoSymbolChunk::codeAllegro);
     CMidiTempo wordEvent(8);
     wordEvent.SyncWith(&word);
     word.ChangeTempoValue(nullptr, 150);
-    EXPECT_EQ(wordEvent.GetMicroseconds(), 400000);
+    EXPECT_EQ(wordEvent.GetMicrosecondsPerQuarter(), 400000);
 }
 
 TEST(TempoMarkChunk, RecordsKeepTheHiddenByteAgainAndOlderOnesShowEveryMark)
