@@ -37,7 +37,7 @@ void CLocMgrSet::Clear()
         pManager->RemoveAll();
     m_arpeggios.Reset();
     for (CVerticalStrokeFinder& finder : m_strokeFinders)
-        finder.Reset();
+        finder.Clear();
     m_arcs.Reset();
     m_singleDigits.Reset();
     m_ottavas.Reset();
