@@ -42,6 +42,7 @@ void CLocMgrSet::Clear()
     m_singleDigits.Reset();
     m_ottavas.Reset();
     m_tabFrets.Reset();
+    // The eraser puts the page's own bitmap back before its copy goes.
     m_eraser.Reset();
     FreeStaveData();
     m_pSpareBitmap.reset();

@@ -204,8 +204,12 @@ int CLocMgrSet::PaintOutLocatedSymbols(TRecogPageInfo* pPage, const TStaffTable&
         pManager->PaintRects(m_eraser);
     // The net merge looks for leftovers on the page with its symbols gone
     // and its staff lines not yet drawn back.
-    if (pImageHolder != nullptr)
+    // The old image goes first: two page-sized copies at once would raise
+    // the page's peak memory.
+    if (pImageHolder != nullptr) {
+        pImageHolder->reset();
         *pImageHolder = MakeEightBitPageCopy(m_eraser.GetBitmap(), m_eraser.GetBits());
+    }
     m_eraser.RedrawStaffLines();
     if (m_eraser.RebuildRunImage() == 0)
         return 0;

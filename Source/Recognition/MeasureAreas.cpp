@@ -33,6 +33,22 @@ void StaffLinesAt(const TStaffRecord& record, int x, TStaffKnot& lines)
     GetStaffLinesAt(&lines, &record);
 }
 
+// A neighbour's last line (bLast) or first line, the mean of its ends at
+// columns L and R.
+int NeighbourLineMean(const TStaffRecord& record, int L, int R, bool bLast)
+{
+    TStaffKnot lines{};
+    int first = 0;
+    int last = 0;
+    int sum = 0;
+    for (const int x : {L, R}) {
+        StaffLinesAt(record, x, lines);
+        MeasureStaffEnd(lines, false, first, last);
+        sum += bLast ? last : first;
+    }
+    return sum >> 1;
+}
+
 } // namespace
 
 int GetMeasureAreas(const CPageRecognizer& recognizer, int n, const TStaffTable& table,
@@ -65,19 +81,7 @@ int GetMeasureAreas(const CPageRecognizer& recognizer, int n, const TStaffTable&
     const int t = ((lastR - firstR) + (lastL - firstL)) >> 1;
     const int half = t >> 1;
 
-    // A neighbour's last line (bLast) or first line, the mean of both ends.
-    auto neighbourLine = [&](int index, bool bLast) {
-        TStaffKnot lines{};
-        int first = 0;
-        int last = 0;
-        int sum = 0;
-        for (const int x : {L, R}) {
-            StaffLinesAt(table.records[index], x, lines);
-            MeasureStaffEnd(lines, false, first, last);
-            sum += bLast ? last : first;
-        }
-        return sum >> 1;
-    };
+    auto neighbourLine = [&](int index, bool bLast) { return NeighbourLineMean(table.records[index], L, R, bLast); };
     auto previousLast = [&](int index) { return neighbourLine(index, true); };
     auto nextFirst = [&](int index) { return neighbourLine(index, false); };
 
@@ -132,18 +136,7 @@ int GetStaffAreas(const CPageRecognizer& recognizer, const TStaffTable& table, c
     const int c = (lastR + lastL + firstL + firstR) >> 2;
     const int u = t >> 1;
 
-    auto neighbourLine = [&](int index, bool bLast) {
-        TStaffKnot lines{};
-        int first = 0;
-        int last = 0;
-        int sum = 0;
-        for (const int x : {L, R}) {
-            StaffLinesAt(table.records[index], x, lines);
-            MeasureStaffEnd(lines, false, first, last);
-            sum += bLast ? last : first;
-        }
-        return sum >> 1;
-    };
+    auto neighbourLine = [&](int index, bool bLast) { return NeighbourLineMean(table.records[index], L, R, bLast); };
     const int previous = neighbours.previous;
     const int next = neighbours.current + 1 < std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES)
                          ? neighbours.current + 1

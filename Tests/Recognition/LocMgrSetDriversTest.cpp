@@ -100,6 +100,29 @@ TEST(LocMgrSetDrivers, StemsLeftOfTheMeasuresAreRemoved)
     EXPECT_THROW(page.set().RemoveStem(5, 0), CLocExc_BadNumStave);
 }
 
+// A group inserted after another lands next to it; a full table drops it
+// quietly, as it does a split that finds no room.
+TEST(LocMgrSetDrivers, AGroupIsInsertedAfterItsNeighbourOrDroppedWhenFull)
+{
+    DriverSetPage page;
+    page.AddGroup(0, 300, 2);
+    page.AddGroup(0, 100, 2);
+    CLocStem group(&page.set(), true);
+    group.stemRect = CRect(200, 100, 202, 160);
+    page.set().InsertNoteGroupAfter(0, 0, group);
+    CLocStaveData& data = *page.set().GetStaveData(0);
+    ASSERT_EQ(data.stemCount, 3);
+    EXPECT_EQ(data.stems[1].stemRect.left, 200);
+    EXPECT_EQ(data.stems[2].stemRect.left, 100);
+
+    while (data.stemCount < LOC_STAVE_STEMS)
+        page.AddGroup(0, 50, 2);
+    page.set().InsertNoteGroupAfter(0, 0, group);
+    EXPECT_EQ(data.stemCount, LOC_STAVE_STEMS);
+    page.set().SplitNoteGroups();
+    EXPECT_EQ(data.stemCount, LOC_STAVE_STEMS);
+}
+
 // A word's length decides which dynamics managers it is searched in, the
 // rows cumulatively from the longest; in each the first entry touching
 // the word goes, and the next manager is searched with that entry's box.

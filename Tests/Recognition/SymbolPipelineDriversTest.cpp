@@ -1,6 +1,8 @@
 #include "Recognition/PageRecognizer.h"
 
 #include "Mac/MacMFC/ProgressInterface.h"
+#include "CapturedMessageBoxes.h"
+#include "DrawnPage.h"
 #include "Recognition/LocExc.h"
 #include "RecognitionWorkerPage.h"
 #include "ScriptedNetEngine.h"
@@ -108,6 +110,30 @@ TEST(SymbolPipelineDrivers, AStubbedPageRunsTheDriversInOrder)
     ExpectDriverOrder(log, 2, false);
 }
 
+// A run image that cannot be rebuilt after the erasing fails the page at
+// that stage, and the page's own image is back in its record.
+TEST(SymbolPipelineDrivers, ARunImageThatCannotBeRebuiltFailsThePage)
+{
+    test::TwoStaffLinesPage page;
+    ScriptedTextOcrScope text;
+    page.m_recognizer.SetNetEngineFactory(
+        [pLog = std::make_shared<NetEngineLog>()] { return std::make_unique<ScriptedNetEngine>(pLog); });
+    std::vector<BYTE> dib = test::StaffPage(2550, 3300).MakeDib();
+    TRecogPageInfo info{};
+    info.pBitmapHeader = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    test::CountingBlockAllocator blocks;
+    blocks.nRefuseBytes = page.m_recognizer.GetBitmap().imageBytes >> 1;
+    blocks.InstallOn(page.m_recognizer);
+    std::vector<int> stages;
+    page.m_recognizer.SetStageObserver([&](int nStage) { stages.push_back(nStage); });
+    test::CapturedMessageBoxes messages;
+    EXPECT_EQ(page.m_recognizer.RunSymbolPipeline(*page.m_table, page.m_barlines.data(), &info, nullptr), 0);
+    EXPECT_EQ(stages.back(), 12);
+    EXPECT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(info.pBitmapHeader, reinterpret_cast<BITMAPINFOHEADER*>(dib.data()));
+    EXPECT_FALSE(page.m_recognizer.GetLocMgrs().m_pSpareBitmap);
+}
+
 // A generated page: every staff's passes, the page erased and the tuplets
 // found on the untouched page between two swaps; the item's image is in
 // place afterwards.
@@ -212,11 +238,12 @@ std::map<std::pair<int, int>, int> StemmedChordsOf(const QJsonObject& facts)
 // than three line spacings as it has stemmed chords.
 TEST(SymbolPipelineDrivers, EngravedStaffLinesHaveAStrokeForEachStemmedChord)
 {
-    for (const char* name : {"piano-1-00-clean-300", "four-1-00-clean-300"}) {
+    for (const char* name : {"pieces/piano-1-00-clean-300", "pieces/four-1-00-clean-300", "snippets/snippet-stems-300",
+                             "snippets/snippet-beams-flags-300", "snippets/snippet-accidentals-300"}) {
         SCOPED_TRACE(name);
         ScriptedTextOcrScope text;
         RecognitionWorkerPage worker;
-        const QString piece = QStringLiteral("pages/pieces/") + QString::fromLatin1(name);
+        const QString piece = QStringLiteral("pages/") + QString::fromLatin1(name);
         LoadedGeneratedPage page;
         page.facts = test::ReadPageFacts(TestDataPath(piece + QStringLiteral(".json")));
         page.LoadImage(TestDataPath(piece + QStringLiteral(".tif")));
@@ -252,7 +279,7 @@ TEST(SymbolPipelineDrivers, EngravedStaffLinesHaveAStrokeForEachStemmedChord)
                 nAllChords += nChords;
                 EXPECT_GE(tall[k], nChords) << "system " << system << " staff " << staff;
             }
-        EXPECT_GT(nAllChords, 20);
+        EXPECT_GT(nAllChords, 4);
     }
 }
 
