@@ -47,9 +47,20 @@ std::unique_ptr<ordivo::Image> MakeEightBitPageCopy(const TPageBitmap& bitmap, c
     unsigned char* pOut = pCopy->data();
     if (pOut == nullptr || pBits == nullptr)
         return pCopy;
+    // Eight pixels of a byte at a time: the copy is made twice a page.
+    static const auto expanded = [] {
+        std::array<std::array<unsigned char, 8>, 256> table{};
+        for (int b = 0; b < 256; ++b)
+            for (int k = 0; k < 8; ++k)
+                table[b][k] = (b & (0x80 >> k)) != 0 ? 255 : 0;
+        return table;
+    }();
+    const int wholeBytes = bitmap.width / 8;
     for (int y = 0; y < bitmap.height; ++y) {
         const BYTE* pRow = pBits + size_t(bitmap.rowBytes) * size_t(bitmap.height - 1 - y);
-        for (int x = 0; x < bitmap.width; ++x)
+        for (int i = 0; i < wholeBytes; ++i, pOut += 8)
+            std::memcpy(pOut, expanded[pRow[i]].data(), 8);
+        for (int x = wholeBytes * 8; x < bitmap.width; ++x)
             *pOut++ = GetBilevelPixel(pRow, x) ? 255 : 0;
     }
     return pCopy;

@@ -163,13 +163,18 @@ bool CVerticalStrokeFinder::Widen(TShortRect& c) const
 bool CVerticalStrokeFinder::Refine(TShortRect& c) const
 {
     c.right = areaBand->right;
+    // Only a fall within the first maxWidth columns can give a stroke
+    // narrow enough; the columns beyond it are not profiled.
+    TShortRect window = c;
+    window.right = static_cast<int16_t>(std::min<int>(c.right, c.left + maxWidth));
+    const int nColumns = std::max(window.right - window.left, 0);
     int nMin = 0;
     int nMax = 0;
     int nMean = 0;
     // A stroke reaching off the page reads as no ink.
-    std::fill_n(profileB, std::max(c.right - c.left, 0), int16_t{0});
-    runImage->GetColumnProfile(c, nMin, nMax, nMean, profileB, runImage->m_pColumnData);
-    for (int i = 0; i < c.right - c.left - 1; ++i) {
+    std::fill_n(profileB, nColumns, int16_t{0});
+    runImage->GetColumnProfile(window, nMin, nMax, nMean, profileB, runImage->m_pColumnData);
+    for (int i = 0; i < nColumns - 1; ++i) {
         if (profileB[i] >= profileB[i + 1] + minHeight) {
             c.right = static_cast<int16_t>(c.left + i + 1);
             break;
