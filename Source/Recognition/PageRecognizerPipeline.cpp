@@ -318,7 +318,6 @@ int16_t CPageRecognizer::RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTab
     if (cancelled())
         return 0;
 
-    CLocMgrSet& set = m_locMgrs;
     for (int nStage = 3; nStage < SYMBOL_PIPELINE_STAGES; ++nStage) {
         begin(nStage);
         if (!RunLocationStage(nStage, page, table, pBarlineTable, pInfo, pProgress))
@@ -330,7 +329,7 @@ int16_t CPageRecognizer::RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTab
 
     // 15: the hand-over; no cancel after it, the page is recognised.
     begin(SYMBOL_PIPELINE_STAGES);
-    set.DropDynamicsInsideWords(m_pTextOcr.get());
+    m_locMgrs.DropDynamicsInsideWords(m_pTextOcr.get());
     page.MergeNetSymbols();
     if (pBuilder != nullptr)
         m_locMgrs.TransferToBuilder(pBuilder, 0);

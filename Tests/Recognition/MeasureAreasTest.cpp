@@ -24,7 +24,7 @@ std::vector<ShortEntry> EntriesOf(const TShortBoxList& list, int from = 4)
     return entries;
 }
 
-std::vector<int> Edges(const TShortRect& r)
+std::vector<int> AreaEdges(const TShortRect& r)
 {
     return {r.left, r.top, r.right, r.bottom};
 }
@@ -45,15 +45,15 @@ TEST(MeasureAreas, StaffAreasSpanTheStaffAndStopAtNeighboursAndThePage)
     TMeasureAreas areas{};
 
     ASSERT_EQ(GetStaffAreas(run.recognizer, table, TStaffNeighbours{-1, 0, 1}, left, right, areas), 1);
-    EXPECT_EQ(Edges(areas.m_band), (std::vector<int>{100, 0, 900, 140}));
-    EXPECT_EQ(Edges(areas.m_above), (std::vector<int>{100, 0, 900, 20}));
-    EXPECT_EQ(Edges(areas.m_below), (std::vector<int>{100, 100, 900, 260}));
+    EXPECT_EQ(AreaEdges(areas.m_band), (std::vector<int>{100, 0, 900, 140}));
+    EXPECT_EQ(AreaEdges(areas.m_above), (std::vector<int>{100, 0, 900, 20}));
+    EXPECT_EQ(AreaEdges(areas.m_below), (std::vector<int>{100, 100, 900, 260}));
     EXPECT_EQ(left.lineY(4), 100);
 
     ASSERT_EQ(GetStaffAreas(run.recognizer, table, TStaffNeighbours{0, 1, -1}, left, right, areas), 1);
-    EXPECT_EQ(Edges(areas.m_band), (std::vector<int>{100, 260, 900, 400}));
-    EXPECT_EQ(Edges(areas.m_above), (std::vector<int>{100, 140, 900, 300}));
-    EXPECT_EQ(Edges(areas.m_below), (std::vector<int>{100, 380, 900, 400}));
+    EXPECT_EQ(AreaEdges(areas.m_band), (std::vector<int>{100, 260, 900, 400}));
+    EXPECT_EQ(AreaEdges(areas.m_above), (std::vector<int>{100, 140, 900, 300}));
+    EXPECT_EQ(AreaEdges(areas.m_below), (std::vector<int>{100, 380, 900, 400}));
 }
 
 // Runs of columns at or above the threshold, up to element 1000.

@@ -54,7 +54,7 @@ struct StrokeFinderPage {
     std::unique_ptr<DrawnPageRun> run;
 };
 
-std::vector<TShortRect> Strokes(std::initializer_list<TShortRect> strokes)
+std::vector<TShortRect> StrokeList(std::initializer_list<TShortRect> strokes)
 {
     return strokes;
 }
@@ -74,18 +74,18 @@ TEST(VerticalStrokeFinder, StrokesBridgeShortGapsAndMustBeTallAndNarrow)
              p.Stem(100, 20, 50);
              p.Stem(100, 56, 90);
          },
-         Strokes({{100, 20, 102, 90}})},
+         StrokeList({{100, 20, 102, 90}})},
         {"a gap of 7 rows splits",
          [](StaffPage& p) {
              p.Stem(100, 20, 50);
              p.Stem(100, 57, 90);
          },
-         Strokes({{100, 57, 102, 90}, {100, 20, 102, 50}})},
-        {"one line spacing tall is too short", [](StaffPage& p) { p.Stem(100, 40, 60); }, Strokes({})},
-        {"one row more is kept", [](StaffPage& p) { p.Stem(100, 40, 61); }, Strokes({{100, 40, 102, 61}})},
-        {"as wide as the limit", [](StaffPage& p) { p.Stem(100, 20, 90, 6); }, Strokes({})},
-        {"one narrower", [](StaffPage& p) { p.Stem(100, 20, 90, 5); }, Strokes({{100, 20, 105, 90}})},
-        {"less ink than 0.4 s", [](StaffPage& p) { p.Stem(100, 20, 27); }, Strokes({})},
+         StrokeList({{100, 57, 102, 90}, {100, 20, 102, 50}})},
+        {"one line spacing tall is too short", [](StaffPage& p) { p.Stem(100, 40, 60); }, StrokeList({})},
+        {"one row more is kept", [](StaffPage& p) { p.Stem(100, 40, 61); }, StrokeList({{100, 40, 102, 61}})},
+        {"as wide as the limit", [](StaffPage& p) { p.Stem(100, 20, 90, 6); }, StrokeList({})},
+        {"one narrower", [](StaffPage& p) { p.Stem(100, 20, 90, 5); }, StrokeList({{100, 20, 105, 90}})},
+        {"less ink than 0.4 s", [](StaffPage& p) { p.Stem(100, 20, 27); }, StrokeList({})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,7 +105,7 @@ TEST(VerticalStrokeFinder, StrokesAreOrderedAndBelongToTheNearestStaff)
     page.page.Stem(100, 80, 120);
     page.page.Stem(200, 250, 280);   // 20 below its staff, 50 above the next
     page.page.Stem(250, 285, 320);   // 55 below its staff, 10 above the next
-    EXPECT_EQ(page.Run(), Strokes({{300, 30, 302, 70}, {200, 250, 202, 280}, {100, 80, 102, 120}, {100, 20, 102, 60}}));
+    EXPECT_EQ(page.Run(), StrokeList({{300, 30, 302, 70}, {200, 250, 202, 280}, {100, 80, 102, 120}, {100, 20, 102, 60}}));
 }
 
 // A stroke through a clef is cut at the clef, keeping its longer part; one
@@ -118,18 +118,18 @@ TEST(VerticalStrokeFinder, ClefsGridsAndDynamicsCutOrDropStrokes)
         std::vector<TShortRect> strokes;
     };
     const std::vector<Case> cases = {
-        {"nothing in the way", {}, Strokes({{100, 20, 102, 90}})},
+        {"nothing in the way", {}, StrokeList({{100, 20, 102, 90}})},
         {"a clef over its lower part",
-         [](CLocMgrSet& set) { set.m_clef.AddEntry(0, CRect(90, 50, 120, 65), 0); }, Strokes({{100, 20, 102, 50}})},
+         [](CLocMgrSet& set) { set.m_clef.AddEntry(0, CRect(90, 50, 120, 65), 0); }, StrokeList({{100, 20, 102, 50}})},
         {"a clef over its upper part",
-         [](CLocMgrSet& set) { set.m_clef.AddEntry(0, CRect(90, 30, 120, 45), 0); }, Strokes({{100, 45, 102, 90}})},
-        {"inside a clef", [](CLocMgrSet& set) { set.m_clef.AddEntry(0, CRect(90, 10, 120, 100), 0); }, Strokes({})},
+         [](CLocMgrSet& set) { set.m_clef.AddEntry(0, CRect(90, 30, 120, 45), 0); }, StrokeList({{100, 45, 102, 90}})},
+        {"inside a clef", [](CLocMgrSet& set) { set.m_clef.AddEntry(0, CRect(90, 10, 120, 100), 0); }, StrokeList({})},
         {"inside a chord grid", [](CLocMgrSet& set) { set.m_guitar.AddEntry(0, CRect(95, 15, 110, 95), 0); },
-         Strokes({})},
+         StrokeList({})},
         {"inside a dynamics mark", [](CLocMgrSet& set) { set.m_ff.AddEntry(0, CRect(95, 15, 110, 95), 0); },
-         Strokes({})},
+         StrokeList({})},
         {"a clef elsewhere", [](CLocMgrSet& set) { set.m_clef.AddEntry(0, CRect(200, 10, 220, 100), 0); },
-         Strokes({{100, 20, 102, 90}})},
+         StrokeList({{100, 20, 102, 90}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
