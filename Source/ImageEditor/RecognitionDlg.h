@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/Controls/Static.h"
 #include "Mac/MacMFC/Dialog.h"
 #include "Mac/MacMFC/String.h"
+#include "Recognition/RecogList.h"
 
 #include <vector>
 
@@ -22,20 +23,17 @@ extern CString PendingRecognitionImage;
 
 // Settings of the dialog's options (recognition reads them), and of the
 // questions it asks.
-constexpr UINT SETTING_FRETBOARD_STRINGS = 513;   // the number of strings; below 1: no fretboards
 constexpr UINT SETTING_LYRICS_OUTSIDE_SYSTEMS = 516;
 constexpr UINT SETTING_HYMNAL_FONTS = 520;
 constexpr UINT SETTING_RECOGNIZE_PEDALS = 522;
 constexpr UINT SETTING_RECOGNIZE_BOWINGS = 523;
 constexpr UINT SETTING_JOIN_OFFSET_VOICES = 525;
 constexpr UINT SETTING_OCR_DICTIONARY = 526;
-constexpr UINT SETTING_NONSTANDARD_STAVES = 531;   // tablature, percussion, split systems
 constexpr UINT SETTING_LIMIT_TO_TRIPLETS = 533;
 constexpr UINT SETTING_SUPPRESS_LYRICS = 534;
 constexpr UINT SETTING_SUPPRESS_CHORD_SYMBOLS = 535;
 constexpr UINT SETTING_OPEN_CONVERTED_PDF = 544;    // open converted PDFs in the image editor
 constexpr UINT SETTING_ASK_OPEN_CONVERTED_PDF = 545;
-constexpr UINT SETTING_SUPPRESS_FINGERINGS = 8391;
 constexpr UINT SETTING_NONSTANDARD_STAVES_DEFAULT = 8393;   // visible: where 531 starts each time
 constexpr UINT SETTING_RECOGNITION_FOLDER = 269;            // the folder files were last added from
 

@@ -2,6 +2,10 @@
 // The arpeggio lines of a page. So far the empty member of the location-
 // manager set: nothing to empty or to hand over.
 
+#include "Mac/MacMFC/Rect.h"
+
+#include <vector>
+
 namespace tv {
 
 class CLocMgrSet;
@@ -13,6 +17,8 @@ public:
     explicit CArpeggioLocator(CLocMgrSet* pSet) : m_pSet(pSet) {}
     void Reset() {}
     void Transfer(CPageScoreBuilder*, int) {}
+    // The boxes of the arpeggio lines found.
+    std::vector<CRect> GetBoxes() const { return {}; }
 
 private:
     [[maybe_unused]] CLocMgrSet* m_pSet;

@@ -1,6 +1,7 @@
 #include "Recognition/LocMgr.h"
 
 #include "Recognition/LocExc.h"
+#include "Recognition/PageEraser.h"
 #include "Recognition/PageScoreBuilder.h"
 
 #include <algorithm>
@@ -160,6 +161,26 @@ void CLocMgrLongPedal::Add(int nStaff, const CRect& rect, const std::vector<CPoi
     pEntry->m_rc = rect;
     pEntry->m_points = points;
     AddRecord(std::move(pEntry));
+}
+
+void CLocMgr::PaintRects(CPageEraser& eraser) const
+{
+    for (const std::unique_ptr<TLocMgrData>& pEntry : m_entries)
+        eraser.EraseRect(pEntry->m_rc);
+}
+
+void CLocMgrClef::PaintRects(CPageEraser& eraser) const
+{
+    for (const std::unique_ptr<TLocMgrData>& pEntry : m_entries) {
+        CRect rect = pEntry->m_rc;
+        const auto kind = static_cast<signed char>(pEntry->m_value & 0xFF);
+        if (kind >= 0 && (kind & 0x0F) == 1) {
+            const int grow = rect.Height() / 6;
+            rect.top -= grow;
+            rect.bottom += grow;
+        }
+        eraser.EraseRect(rect);
+    }
 }
 
 } // namespace tv

@@ -11,6 +11,7 @@
 
 #include "Mac/MacMFC/Box.h"
 #include "Mac/MacMFC/Rect.h"
+#include "Score/GuitarChunkData.h"
 
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@
 namespace tv {
 
 class CLocMgrSet;
+class CPageEraser;
 class CPageScoreBuilder;
 
 class CLocMgr {
@@ -51,6 +53,8 @@ public:
     // The largest overlap area between the box and an entry's box; 0
     // without entries.
     virtual int MaxOverlap(const TBox& box) const;
+    // Erases every entry's box from the page, in entry order.
+    virtual void PaintRects(CPageEraser& eraser) const;
 
     // Appends an entry; the kind's other fields keep their defaults.
     void AddEntry(int nStaff, const CRect& rect, int nValue);
@@ -114,7 +118,14 @@ public:
 // pass.
 class CLocMgrGuitarChord : public CLocMgr {
 public:
+    struct TGuitarChordData : TLocMgrData {
+        CGuitarChunkData m_chord;
+    };
+
     using CLocMgr::CLocMgr;
+
+protected:
+    std::unique_ptr<TLocMgrData> NewEntry() const override { return std::make_unique<TGuitarChordData>(); }
 };
 
 class CLocMgrOssia : public CLocMgr {
@@ -126,6 +137,9 @@ public:
 class CLocMgrClef : public CLocMgr {
 public:
     using CLocMgr::CLocMgr;
+    // A clef of kind 1 (the low four bits of a non-negative low byte)
+    // reaches a sixth of its height above and below its box.
+    void PaintRects(CPageEraser& eraser) const override;
 };
 
 class CLocMgrRest : public CLocMgr {

@@ -6,6 +6,7 @@
 #include "Recognition/LocMgr.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace tv {
 
@@ -23,6 +24,8 @@ public:
     void AddSorted(int nStaff, const CRect& rect, bool bLinked, int nValue);
     // Entry i as a barline entry; an index outside throws CLocExc_BadNum.
     TBarlineData& GetBarlineAt(int i) const;
+    // The barlines at the boxes (arpeggio lines) go; so far none.
+    void RemoveAtBoxes(const std::vector<CRect>&) {}
 
 protected:
     std::unique_ptr<TLocMgrData> NewEntry() const override { return std::make_unique<TBarlineData>(); }

@@ -22,6 +22,11 @@ class CLocMgrKeySign : public CLocMgr {
 public:
     using CLocMgr::CLocMgr;
 
+    // The key-signature pass (LocMgrKeySignPass.cpp).
+    void RecognizeKeySignatures();
+    void RemoveStemsUnderKeySignatures();
+    void DropKeysOnStems();
+
 protected:
     std::unique_ptr<TLocMgrData> NewEntry() const override { return std::make_unique<TKeySignData>(); }
 };

@@ -37,11 +37,12 @@ void CLocMgrSet::Clear()
         pManager->RemoveAll();
     m_arpeggios.Reset();
     for (CVerticalStrokeFinder& finder : m_strokeFinders)
-        finder.Reset();
+        finder.Clear();
     m_arcs.Reset();
     m_singleDigits.Reset();
     m_ottavas.Reset();
     m_tabFrets.Reset();
+    // The eraser puts the page's own bitmap back before its copy goes.
     m_eraser.Reset();
     FreeStaveData();
     m_pSpareBitmap.reset();

@@ -16,6 +16,7 @@
 #include "Recognition/LocMgrTimeSign.h"
 #include "Recognition/LocStaveData.h"
 #include "Recognition/OttavaLocator.h"
+#include "Recognition/PageBitmap.h"
 #include "Recognition/PageEraser.h"
 #include "Recognition/PedalSymbol.h"
 #include "Recognition/SingleDigits.h"
@@ -27,16 +28,23 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace ordivo {
+class Image;
 class Ordivo;
 }
 
 namespace tv {
 
+class CGuchLibrary;
 class CInkComponentFinder;
 class CPageRecognizer;
+class CProgressInterface;
 class CRunLengthImage;
+class CTextOcr;
+struct TMeasureAreas;
+struct TRecogPageInfo;
 struct TStaffRecord;
 struct TStaffTable;
 
@@ -158,6 +166,90 @@ public:
     CRunLengthImage* GetRunImage() const { return m_pRunImage; }
     TStaffTable* const* GetStaffTableRef() const { return m_ppStaffTable; }
 
+    // The page-level drivers of the symbol pipeline (LocMgrSetDrivers.cpp),
+    // in the order the pipeline runs them. "Buffers" are the pipeline's
+    // profile blocks; blocks 4 and 5 hold a count per page column.
+    // Told the name of each driver and pass of the pipeline as it starts.
+    using PassObserver = std::function<void(const char* pszPass)>;
+    void SetPassObserver(PassObserver observer) { m_passObserver = std::move(observer); }
+    void NotePass(const char* pszPass) const;
+
+    void InitStaveParams(int nStaff, const TStaffRecord* pRecord, const TPageBitmap* pPage, BYTE filledWidth,
+                         BYTE hollowWidth, int nInk);
+    // Compacts both stroke lists and finds the staff's note groups in them;
+    // a CLocExc ends the staff's stem finding, the groups made stay.
+    void FindStrokesOfStaff(int nStaff, BYTE* const* ppBuffers);
+    void CopyStemsToNeighbourStaves();
+    // Staff i's note groups starting left of pMinX[i] go, for i < n.
+    void RemoveStemsLeftOfMeasures(const int* pMinX, int n);
+    void FindStemBeamsOnAllStaves();
+    void FindLooseHeadsOnAllStaves();
+    void DropObjectBoxesOnBeamsOnAllStaves();
+    // Sets m_bThinStems unless the stems 3 pixels wide or wider are at
+    // least twice as many as the narrower ones; a page without note groups
+    // or staves sets it.
+    void DecideThinStems();
+    void LocateAllStaves();
+    void ReconcileStems();
+    void FindGraceNotes();
+    void ReadTablatureNumbers(TRecogPageInfo* pPage, TStaffTable& table, BYTE* pBarlines, CProgressInterface* pProgress);
+    void FindOttavas(TStaffTable& table, CProgressInterface* pProgress);
+    // Erases every note group and the erased managers' boxes, keeps the
+    // untouched page in m_pSpareBitmap and, in the holder when given, an
+    // 8-bit copy of the erased page before its staff lines come back; then
+    // the lines are redrawn and the run image rebuilt (again after the
+    // accidentals when any was found). 1, or 0 when the run image could not
+    // be rebuilt and the page has to fail.
+    int PaintOutLocatedSymbols(TRecogPageInfo* pPage, const TStaffTable& table,
+                               std::unique_ptr<ordivo::Image>* pImageHolder);
+    // The symbol routing over what is left, the boxes nothing took into
+    // the list when given, then the marks that two symbols claim.
+    void RouteSymbolsAndMarks(TRecogPageInfo* pPage, TStaffTable& table, std::vector<TBox>* pBoxes,
+                              CProgressInterface* pProgress);
+    // The tuplet pass on the untouched page, swapped in and out again: 1,
+    // or 0 when the run image could not be rebuilt.
+    int FindTupletsOnOriginalPage(TRecogPageInfo* pPage, TStaffTable& table, BYTE* const* ppBuffers);
+    void AddFingeringsFromNumbers();
+    void DropFingeringsOnTablature();
+    void SeparateFingeringsFromTuplets();
+    void DropTupletsOnTablature();
+    // A dynamics mark inside a word the text engine read goes.
+    void DropDynamicsInsideWords(CTextOcr* pOcr);
+    // The one way to remove note group i of the staff: the beams forget it
+    // first. CLocExc_BadNumStave without the staff's block.
+    void RemoveStem(int nStaff, int i);
+    void PaintStems(CPageEraser& eraser, int nPass);
+    // The heads given an accidental, summed over every note group.
+    int FindAllAccidentals();
+    // The spare bitmap in, the page's bitmap out, or back again.
+    void SwapMaskBitmap();
+    // The first guitar-chord entry under the text takes the library's chord
+    // of the name when there is one; false when no entry lies there.
+    bool LookUpGuitarChord(const CRect& text, CString* pName, CGuchLibrary* pLibrary);
+    int GetFretboardStringCount() const;
+
+    // Steps the pipeline and the drivers share (LocMgrSetSteps.cpp).
+    // The upper median of the black counts of the staff-line cells, one
+    // line spacing wide; 0 for a staff without a cell.
+    int StaffLineInk(const TStaffRecord& staff, int16_t* pBuffer) const;
+    void MeasureStemWidths();
+    void SplitNoteGroups();
+    void InsertNoteGroupAfter(int nStaff, int i, const CLocStem& group);
+    // 1 when a note group of the staff keeps the mark at its own box, else
+    // 0 (the bit is cleared on groups that lose it).
+    int ResolveSharedMark(const CRect& mark, int bit, int slot, int nStaff, const CLocStem& owner);
+    // Both stroke finders over the measure's areas; finder B's answer.
+    int RunStrokeFinders(const TStaffTable& table, const TStaffNeighbours& neighbours, BYTE* const* ppBuffers,
+                         const TMeasureAreas& areas, int nStaff);
+
+    // The passes of the cross-staff stems, the stem clean-up and the marks
+    // between symbols that the drivers call.
+    void MergeOverlappingStems();
+    void DropDotsAtRests();
+    void ResolveStaccatoDots();
+    void ResolveKeySignatureAccidentals();
+    void ResolveMarks();
+
 protected:
     // One manager's part of the transfer.
     virtual void TransferManager(CLocMgr& manager, CPageScoreBuilder* pBuilder, int nCursor);
@@ -224,6 +316,7 @@ public:
 
 private:
     OssiaDetector m_ossiaDetector;
+    PassObserver m_passObserver;
 };
 
 } // namespace tv

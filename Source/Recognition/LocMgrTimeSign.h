@@ -25,6 +25,10 @@ class CLocMgrTimeSign : public CLocMgr {
 public:
     using CLocMgr::CLocMgr;
 
+    // The time-signature pass (LocMgrTimeSignPass.cpp).
+    void LocateTimeSignatures();
+    void RemoveStemsUnderTimeSignatures();
+
 protected:
     std::unique_ptr<TLocMgrData> NewEntry() const override { return std::make_unique<TTimeSignData>(); }
 };

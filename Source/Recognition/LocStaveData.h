@@ -10,6 +10,7 @@
 
 #include "Mac/MacMFC/Box.h"
 #include "Mac/MacMFC/Rect.h"
+#include "Mac/MacMFC/ShortRect.h"
 #include "Recognition/BeamLine.h"
 #include "Recognition/StaffTable.h"
 #include "Recognition/StaveParams.h"
@@ -158,6 +159,14 @@ struct CLocStem {
     // Makes the next head a stemless one at the pitch and box; refused
     // (false) when the group holds all its heads.
     bool AddStemlessNote(int nPitch, const CRect& rect);
+
+    // The accidentals before the heads (LocStemAccidentals.cpp); mode 1 is
+    // the page-wide search. The heads given one.
+    int FindAccidentals(int nMode);
+    // Two voices on one stem (LocStemSplit.cpp): whether the group needs
+    // splitting, and the split into this group and the fresh one.
+    bool NeedsSplit();
+    void Split(CLocStem& fresh);
 };
 
 class CLocStaveData {
@@ -181,6 +190,21 @@ public:
     void RemoveStem(int i);
     // Pointers to the table's and the extra stems, by descending left edge.
     void CollectAllStems();
+
+    // Stem finding (LocStaveDataStems.cpp): the note groups of the staff
+    // from the first stroke list's strokes as stems and the second's as
+    // candidates; the end beams of each group, bSecond adding the second
+    // search.
+    void FindStems(BYTE* const* ppBuffers, const TShortRect* pStems, int nStems, const TShortRect* pCandidates,
+                   int nCandidates);
+    void FindStemBeams(bool bSecond);
+    // The heads, accidentals, dots, flags and marks of every note group
+    // (LocStaveDataHeads.cpp).
+    void LocateStaff();
+    // Staff-wide note passes (LocStaveDataNotePasses.cpp).
+    void MeasureStemWidth();
+    void FindLooseHeads();
+    void DropObjectBoxesOnBeams();
 
     // Staff geometry at one column; CLocExc_BadStaveParams before the staff
     // parameters are set up.

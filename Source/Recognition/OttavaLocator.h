@@ -6,6 +6,8 @@ namespace tv {
 
 class CLocMgrSet;
 class CPageScoreBuilder;
+class CProgressInterface;
+struct TStaffTable;
 class CRunLengthImage;
 
 class COttavaLocator {
@@ -13,6 +15,8 @@ public:
     COttavaLocator(CRunLengthImage* pRunImage, CLocMgrSet* pSet) : m_pRunImage(pRunImage), m_pSet(pSet) {}
     void Reset() {}
     void Transfer(CPageScoreBuilder*, int) {}
+    // The ottava lines of the page's staves, a cancel checked after each.
+    void Run(TStaffTable&, CProgressInterface*) {}
 
 private:
     [[maybe_unused]] CRunLengthImage* m_pRunImage;

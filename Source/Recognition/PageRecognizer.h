@@ -276,6 +276,11 @@ public:
     const TPageBitmap& GetBitmap() const { return bitmap; }
     // The run lists of the page (empty between pages).
     const CRunLengthImage& GetRuns() const { return runs; }
+    // Both run lists again from changed page bits of the bitmap's size, in
+    // the page's run blocks: 1, or 0 when either cannot be built.
+    int RebuildRunLists(const TPageBitmap& pageBitmap, const BYTE* pBits);
+    // The worker's context; null outside a job.
+    TRecogWorkerContext* GetContext() const { return m_pContext; }
     // The page's staff table and its barline and space-barline tables from
     // staff finding until the page's blocks are freed, else null; the
     // later passes fill them.
@@ -294,6 +299,9 @@ public:
 private:
     // What the pipeline makes for one page, freed when it goes.
     class SymbolPage;
+    // The drivers of pipeline stage 3 to 14; false when the page fails.
+    bool RunLocationStage(int nStage, SymbolPage& page, TStaffTable& table, BYTE* pBarlineTable, TRecogPageInfo* pInfo,
+                          CProgressInterface* pProgress);
 
     // Counts the blocks out; declared before the holders that lower it.
     BlockAllocator m_allocator;

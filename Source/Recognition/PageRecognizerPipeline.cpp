@@ -9,9 +9,11 @@
 #include "Recognition/ImageToolkit/BilevelPixels.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Recognition/MeasureAreas.h"
+#include "Recognition/MultiRestDetector.h"
 #include "Recognition/Ordivo/Image.h"
 #include "Recognition/Ordivo/Ordivo.h"
 #include "Recognition/PageScoreBuilder.h"
+#include "Recognition/SegnoCoda.h"
 #include "Recognition/ocr/TextOcr.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
@@ -45,9 +47,20 @@ std::unique_ptr<ordivo::Image> MakeEightBitPageCopy(const TPageBitmap& bitmap, c
     unsigned char* pOut = pCopy->data();
     if (pOut == nullptr || pBits == nullptr)
         return pCopy;
+    // Eight pixels of a byte at a time: the copy is made twice a page.
+    static const auto expanded = [] {
+        std::array<std::array<unsigned char, 8>, 256> table{};
+        for (int b = 0; b < 256; ++b)
+            for (int k = 0; k < 8; ++k)
+                table[b][k] = (b & (0x80 >> k)) != 0 ? 255 : 0;
+        return table;
+    }();
+    const int wholeBytes = bitmap.width / 8;
     for (int y = 0; y < bitmap.height; ++y) {
         const BYTE* pRow = pBits + size_t(bitmap.rowBytes) * size_t(bitmap.height - 1 - y);
-        for (int x = 0; x < bitmap.width; ++x)
+        for (int i = 0; i < wholeBytes; ++i, pOut += 8)
+            std::memcpy(pOut, expanded[pRow[i]].data(), 8);
+        for (int x = wholeBytes * 8; x < bitmap.width; ++x)
             *pOut++ = GetBilevelPixel(pRow, x) ? 255 : 0;
     }
     return pCopy;
@@ -158,8 +171,71 @@ public:
         return true;
     }
 
+    // The strokes of one staff, measure by measure and in its opening
+    // region, the measure searches of its areas, its stave parameters and
+    // its note groups.
+    void FindStaffStrokes(TStaffTable& table, BYTE* pBarlineTable, const TStaffNoteInputs& input)
+    {
+        CLocMgrSet& set = m_recognizer.m_locMgrs;
+        const int i = input.staff;
+        const TStaffNeighbours neighbours = SelectWalkStaff(table, i);
+        const TStaffRecord& staff = table.records[i];
+        const TBarlineEntry* pBlock = GetBarlineBlock(pBarlineTable, input.block);
+        std::vector<TMeasureAreas> measures;
+        for (int m = input.firstMeasure; m <= pBlock[0].v[4]; ++m) {
+            TMeasureAreas areas{};
+            if (!m_recognizer.GetWalkMeasureAreas(m, table, neighbours, pBlock, areas))
+                break;
+            set.RunStrokeFinders(table, neighbours, m_profiles.data(), areas, i);
+            measures.push_back(areas);
+        }
+        // Before the first measure; a staff without measures is all opening,
+        // up to its right end.
+        const int left = staff.leftX() + 5;
+        const int right = std::min(input.leftLimit, staff.rightX());
+        if (left < right) {
+            TStaffKnot lines{};
+            lines.x() = (left + right) / 2;
+            GetStaffLinesAt(&lines, &staff);
+            const int s = staff.lineSpacing();
+            const int top = std::max(lines.lineY(0) - 2 * s, 0);
+            const int bottom = std::min(lines.lineY(std::clamp(lines.lineCount(), 1, STAFF_KNOT_MAX_LINES) - 1) + 2 * s,
+                                        int(m_recognizer.bitmap.height));
+            TMeasureAreas opening{};
+            SetShortRect(opening.m_above, left, top, right, bottom);
+            SetShortRect(opening.m_band, left, top - 1, right, top);
+            SetShortRect(opening.m_below, left, bottom, right, bottom + 1);
+            set.RunStrokeFinders(table, neighbours, m_profiles.data(), opening, i);
+        }
+        for (const TMeasureAreas& areas : measures) {
+            set.NotePass("DetectMultiMeasureRest");
+            CMultiRestDetector detector(&set, &staff);
+            const TShortRect& band = areas.m_band;
+            if (detector.Detect(CRect(band.left, band.top, band.right, band.bottom)))
+                set.m_multiMeasureRests.AddEntry(i, detector.bar, detector.number);
+        }
+        int scanX = 0;
+        for (const TMeasureAreas& areas : measures) {
+            set.NotePass("FindSegnoCoda");
+            FindSegnoCoda(set, staff, areas.m_above, m_profiles.data(), scanX, i);
+        }
+        const int ink = set.StaffLineInk(staff, reinterpret_cast<int16_t*>(m_profiles[4]));
+        set.InitStaveParams(i, &staff, &m_recognizer.bitmap, input.filledWidth, input.hollowWidth, ink);
+        set.FindStrokesOfStaff(i, m_profiles.data());
+    }
+
+    BYTE* const* Profiles() const { return m_profiles.data(); }
+    // The 8-bit page: untouched, then with its symbols erased.
+    std::unique_ptr<ordivo::Image>& PageCopy() { return m_pPageCopy; }
+
+    // The net merge, given the 8-bit page of the erasing and the boxes the
+    // routing left; its passes come with it.
+    void MergeNetSymbols() {}
+
     // The note stage's inputs, kept for its passes.
     std::vector<TStaffNoteInputs> staffNoteInputs;
+    // The boxes the symbol routing left.
+    std::vector<TBox> leftoverBoxes;
 
 private:
     void ShowError(UINT nText) const
@@ -242,12 +318,10 @@ int16_t CPageRecognizer::RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTab
     if (cancelled())
         return 0;
 
-    // 3 to 14: the location passes. The note stage (8) hands each staff its
-    // barline block, notehead widths and left limit.
     for (int nStage = 3; nStage < SYMBOL_PIPELINE_STAGES; ++nStage) {
         begin(nStage);
-        if (nStage == 8)
-            page.staffNoteInputs = PrepareStaffNoteInputs(table, pBarlineTable);
+        if (!RunLocationStage(nStage, page, table, pBarlineTable, pInfo, pProgress))
+            return 0;
         step();
         if (cancelled())
             return 0;
@@ -255,6 +329,8 @@ int16_t CPageRecognizer::RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTab
 
     // 15: the hand-over; no cancel after it, the page is recognised.
     begin(SYMBOL_PIPELINE_STAGES);
+    m_locMgrs.DropDynamicsInsideWords(m_pTextOcr.get());
+    page.MergeNetSymbols();
     if (pBuilder != nullptr)
         m_locMgrs.TransferToBuilder(pBuilder, 0);
     m_pTextOcr->Interpret(&m_locMgrs);
@@ -262,6 +338,98 @@ int16_t CPageRecognizer::RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTab
         m_locMgrs.TransferGuitarChords(pBuilder, 0);
     step();
     return 1;
+}
+
+bool CPageRecognizer::RunLocationStage(int nStage, SymbolPage& page, TStaffTable& table, BYTE* pBarlineTable,
+                                       TRecogPageInfo* pInfo, CProgressInterface* pProgress)
+{
+    CLocMgrSet& set = m_locMgrs;
+    // The manager passes are told to the pass observer like the drivers.
+    auto pass = [&set](const char* pszPass) { set.NotePass(pszPass); };
+    switch (nStage) {
+    case 8: {
+        // Strokes and note groups staff by staff, each staff handed its
+        // barline block, notehead widths and left limit; then the passes
+        // over the note groups of the page.
+        page.staffNoteInputs = PrepareStaffNoteInputs(table, pBarlineTable);
+        std::vector<int> minX;
+        for (const TStaffNoteInputs& input : page.staffNoteInputs) {
+            page.FindStaffStrokes(table, pBarlineTable, input);
+            minX.push_back(input.leftLimit);
+        }
+        set.MeasureStemWidths();
+        set.CopyStemsToNeighbourStaves();
+        pass("RecognizeKeySignatures");
+        set.m_keySign.RecognizeKeySignatures();
+        pass("LocateTimeSignatures");
+        set.m_timeSign.LocateTimeSignatures();
+        pass("RemoveStemsUnderTimeSignatures");
+        set.m_timeSign.RemoveStemsUnderTimeSignatures();
+        set.RemoveStemsLeftOfMeasures(minX.data(), static_cast<int>(minX.size()));
+        pass("RemoveStemsUnderKeySignatures");
+        set.m_keySign.RemoveStemsUnderKeySignatures();
+        set.FindStemBeamsOnAllStaves();
+        set.FindLooseHeadsOnAllStaves();
+        set.DropObjectBoxesOnBeamsOnAllStaves();
+        pass("SortBeams");
+        set.m_beam.Sort();
+        return true;
+    }
+    case 9:
+        set.DecideThinStems();
+        set.LocateAllStaves();
+        set.ReconcileStems();
+        pass("DropKeysOnStems");
+        set.m_keySign.DropKeysOnStems();
+        pass("SortBarlines");
+        set.m_barline.Sort();
+        set.FindGraceNotes();
+        return true;
+    case 10:
+        set.ReadTablatureNumbers(pInfo, table, pBarlineTable, pProgress);
+        return true;
+    case 11:
+        set.FindOttavas(table, pProgress);
+        return true;
+    case 12:
+        return set.PaintOutLocatedSymbols(pInfo, table, &page.PageCopy()) != 0;
+    case 13:
+        set.RouteSymbolsAndMarks(pInfo, table, &page.leftoverBoxes, pProgress);
+        return true;
+    case 14:
+        pass("RemoveAtBoxes");
+        set.m_barline.RemoveAtBoxes(set.m_arpeggios.GetBoxes());
+        if (set.FindTupletsOnOriginalPage(pInfo, table, page.Profiles()) == 0)
+            return false;
+        set.AddFingeringsFromNumbers();
+        set.DropFingeringsOnTablature();
+        set.SeparateFingeringsFromTuplets();
+        set.DropTupletsOnTablature();
+        return true;
+    default:
+        return true;
+    }
+}
+
+int CPageRecognizer::RebuildRunLists(const TPageBitmap& pageBitmap, const BYTE* pBits)
+{
+    size_t nRowBytes = hRowRuns.Size();
+    size_t nColumnBytes = hColumnRuns.Size();
+    if (nRowBytes == 0 || nColumnBytes == 0) {
+        FreeRunBlocks();
+        nRowBytes = nColumnBytes = pageBitmap.imageBytes >> 1;
+        if (!AllocateRunBlock(hRowRuns, runs.m_pRowData, nRowBytes) ||
+            !AllocateRunBlock(hColumnRuns, runs.m_pColumnData, nColumnBytes))
+            return 0;
+    }
+    runs.m_pRowData = hRowRuns.Lock<uint16_t>();
+    runs.m_pColumnData = hColumnRuns.Lock<uint16_t>();
+    const bool bBuilt = BuildRowRuns(pageBitmap, pBits, hRowRuns.Handle(), runs.m_pRowData, nRowBytes) != 0 &&
+                        BuildColumnRuns(pageBitmap, pBits, hColumnRuns.Handle(), runs.m_pColumnData, nColumnBytes) != 0;
+    // The builders may have moved the blocks.
+    runs.m_pRowData = hRowRuns.Lock<uint16_t>();
+    runs.m_pColumnData = hColumnRuns.Lock<uint16_t>();
+    return bBuilt ? 1 : 0;
 }
 
 void CPageRecognizer::InitialNoteheadWidths(const TStaffRecord& staff, int& nFilled, int& nHollow)

@@ -16,10 +16,13 @@ namespace tv {
 struct DibImage;
 
 // Settings that recognition reads.
+constexpr UINT SETTING_FRETBOARD_STRINGS = 513;   // the number of strings; below 1: no fretboards
 constexpr UINT SETTING_RECOGNIZE_TEXT = 515;
 constexpr UINT SETTING_RECOGNIZE_TUPLETS = 517;
 // 0: a page's staves align with the part's bottom staves; else with its top.
 constexpr UINT SETTING_PART_LINKING = 524;
+constexpr UINT SETTING_NONSTANDARD_STAVES = 531;   // tablature, percussion, split systems
+constexpr UINT SETTING_SUPPRESS_FINGERINGS = 8391;
 
 class CRecogList;
 

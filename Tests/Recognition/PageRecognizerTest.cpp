@@ -1,6 +1,7 @@
 #include "Recognition/PageRecognizer.h"
 
 #include "CapturedMessageBoxes.h"
+#include "DrawnPage.h"
 #include "GeneratedPages.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
@@ -16,45 +17,7 @@
 namespace tv {
 namespace {
 
-// A page drawn in code as recognition reads it: rows bottom-up, paper set.
-class StaffPage {
-public:
-    StaffPage(int width, int height)
-        : m_width(width), m_height(height), m_rowBytes(PageRowBytes(width)), m_bits(size_t(m_rowBytes) * height, 0xFF)
-    {
-    }
-
-    // Paper at (x, y).
-    void Clear(int x, int y) { m_bits[size_t(m_height - 1 - y) * m_rowBytes + (x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7)); }
-    // Ink over [x0, x1) of the rows y .. y + thickness - 1.
-    void Line(int x0, int x1, int y, int thickness = 1)
-    {
-        for (int row = y; row < y + thickness; ++row)
-            for (int x = x0; x < x1; ++x)
-                m_bits[size_t(m_height - 1 - row) * m_rowBytes + (x >> 3)] &= static_cast<BYTE>(~(0x80 >> (x & 7)));
-    }
-    // Five lines of a staff whose top line runs from (x0, y) to (x1, y + drift).
-    void Staff(int x0, int x1, int y, int spacing, int thickness, int drift = 0)
-    {
-        const int steps = std::abs(drift) + 1;
-        for (int j = 0; j < 5; ++j)
-            for (int k = 0; k < steps; ++k) {
-                const int a = x0 + (x1 - x0) * k / steps;
-                const int b = x0 + (x1 - x0) * (k + 1) / steps;
-                Line(a, b, y + j * spacing + (drift < 0 ? -k : drift > 0 ? k : 0), thickness);
-            }
-    }
-    const BYTE* Bits() const { return m_bits.data(); }
-    void SetBits(std::vector<BYTE> bits) { m_bits = std::move(bits); }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-
-private:
-    int m_width;
-    int m_height;
-    int m_rowBytes;
-    std::vector<BYTE> m_bits;
-};
+using test::StaffPage;
 
 // A recogniser over the page with its run lists built and its tables held:
 // staff finding ran on it, whatever it found.

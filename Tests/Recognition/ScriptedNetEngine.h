@@ -1,13 +1,18 @@
 #pragma once
-// A net engine that answers from a script instead of its nets: for a net
-// and a box the label given, else label 0 (no answer). What it was given
+// The location test kit: a net engine that answers from a script instead
+// of its nets. For a net and a box it answers the label scripted for them;
+// else the net's default answer: nothing (label 0, no answer) unless the
+// net is set to confirm, when it answers the net's one positive label (the
+// label of a two-class net that is not the reject label). What it was given
 // and asked goes into a log that outlives the engine, which the page's
-// pipeline deletes at its end.
+// pipeline deletes at its end. Give it to a page through
+// CPageRecognizer::SetNetEngineFactory, scripting it in the factory.
 
 #include "Mac/MacMFC/Box.h"
 #include "Recognition/Ordivo/EmbeddedNet.h"
 #include "Recognition/Ordivo/Image.h"
 #include "Recognition/Ordivo/Ordivo.h"
+#include "Recognition/Ordivo/SymbolKinds.h"
 
 #include <map>
 #include <memory>
@@ -34,8 +39,21 @@ class ScriptedNetEngine : public ordivo::Ordivo {
 public:
     explicit ScriptedNetEngine(std::shared_ptr<NetEngineLog> pLog) : m_pLog(std::move(pLog)) { ++m_pLog->nEngines; }
 
+    enum class Default { nothing, confirm };
+
     // The net answers the box with the label.
     void Script(ordivo::NetId net, const TBox& box, int nLabel) { m_labels[{net, Key(box)}] = nLabel; }
+    // What the net answers for boxes without a script.
+    void SetDefault(ordivo::NetId net, Default answer) { m_defaults[net] = answer; }
+    // The label of a two-class net that is not the reject label; 0 for a
+    // net of more classes, which has no single positive label.
+    static int PositiveLabel(ordivo::NetId net)
+    {
+        const ordivo::EmbeddedNetData& data = ordivo::GetEmbeddedNetData(net);
+        if (data.classCount != 2)
+            return 0;
+        return data.labels[0] != ordivo::kRejectLabel ? data.labels[0] : data.labels[1];
+    }
 
     void SetImage(std::shared_ptr<ordivo::Image> image) override
     {
@@ -113,9 +131,14 @@ private:
         m_pLog->questions.push_back({net, box});
         ordivo::SymbolData answer;
         const auto found = m_labels.find({net, Key(box)});
-        if (found != m_labels.end()) {
+        int nLabel = 0;
+        if (found != m_labels.end())
+            nLabel = found->second;
+        else if (const auto d = m_defaults.find(net); d != m_defaults.end() && d->second == Default::confirm)
+            nLabel = PositiveLabel(net);
+        if (nLabel != 0) {
             answer.box = box;
-            answer.label = found->second;
+            answer.label = nLabel;
             answer.confidence = 1.0f;
         }
         return answer;
@@ -123,6 +146,7 @@ private:
 
     std::shared_ptr<NetEngineLog> m_pLog;
     std::map<std::pair<ordivo::NetId, BoxKey>, int> m_labels;
+    std::map<ordivo::NetId, Default> m_defaults;
 };
 
 } // namespace tv::test

@@ -1,0 +1,84 @@
+#pragma once
+// The location test kit: a text engine that answers from a script. Its
+// line results are the words the test adds (AddLine), ReadNumber answers
+// the number scripted for the rectangle (else -1), and what the pipeline
+// asked is counted. ScriptedTextOcrScope makes it the engine every
+// pipeline of the scope gets (through CTextOcr::Create's test hook) and
+// keeps the last one made for the test to read.
+
+#include "Recognition/ocr/DummyOcr.h"
+#include "Recognition/ocr/TextOcr.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace tv::test {
+
+struct ScriptedWord {
+    std::string text;
+    CRect rect;
+};
+
+class ScriptedTextOcr : public DummyOcr {
+public:
+    // One text line of words, in reading order.
+    void AddLine(const std::vector<ScriptedWord>& words)
+    {
+        COcrSymbolList line;
+        for (const ScriptedWord& word : words) {
+            COcrSymbolResult result;
+            result.Rect = word.rect;
+            result.Recognized = CString(word.text.c_str());
+            result.Group = 1;
+            line.Append(result);
+        }
+        GetLineResults().push_back(line);
+    }
+    void ScriptNumber(const CRect& rect, int nNumber) { m_numbers[Key(rect)] = nNumber; }
+
+    void RecognizePage(const TRecogPageInfo&, const TStaffTable&, CProgressInterface*) override { ++nPagesRead; }
+    int ReadNumber(const TOcrPageImages&, const CRect& rect) override
+    {
+        const auto found = m_numbers.find(Key(rect));
+        return found != m_numbers.end() ? found->second : -1;
+    }
+    void Interpret(CLocMgrSet*) override { ++nInterpreted; }
+
+    int nPagesRead = 0;
+    int nInterpreted = 0;
+
+private:
+    using RectKey = std::tuple<int, int, int, int>;
+    static RectKey Key(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+    std::map<RectKey, int> m_numbers;
+};
+
+class ScriptedTextOcrScope {
+public:
+    // Each engine made is scripted by the function before the pipeline
+    // gets it.
+    explicit ScriptedTextOcrScope(std::function<void(ScriptedTextOcr&)> script = {})
+    {
+        SetTextOcrFactory([this, script = std::move(script)](ordivo::Ordivo*, CPageScoreBuilder*) {
+            auto pEngine = std::make_unique<ScriptedTextOcr>();
+            if (script)
+                script(*pEngine);
+            pLast = pEngine.get();
+            ++nMade;
+            return std::unique_ptr<CTextOcr>(std::move(pEngine));
+        });
+    }
+    ~ScriptedTextOcrScope() { SetTextOcrFactory({}); }
+    ScriptedTextOcrScope(const ScriptedTextOcrScope&) = delete;
+    ScriptedTextOcrScope& operator=(const ScriptedTextOcrScope&) = delete;
+
+    // The last engine made; it lives only as long as its pipeline.
+    ScriptedTextOcr* pLast = nullptr;
+    int nMade = 0;
+};
+
+} // namespace tv::test

@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""Small fixed pages for the tests of the symbol location passes.
+
+Each snippet is one line of one staff on an A6 page: a few measures written
+out here (stems up and down, beams, flags, dots, accidentals, chords, rests),
+engraved at 300 dpi with LilyPond 2.24 and thresholded to a 1-bit Group 4
+TIFF as the benchmark pieces are. Beside each TIFF, NAME.json is its truth
+in the format of the benchmark pieces (pieces.py): kind "snippet", its
+system, its staff's clef, key and time, and every note and rest.
+
+    /usr/bin/python3 Tools/pagegen/snippets.py [--out Tests/data/pages/snippets] [NAME...]
+
+The output is the same on every run; the tests compare against it.
+"""
+
+import argparse
+import json
+import os
+import sys
+import tempfile
+from fractions import Fraction
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pagegen  # noqa: E402
+import pieces  # noqa: E402
+
+# Per snippet: clef, key (fifths), time, and its measures; an event is
+# (LilyPond duration, heads), a head (step, octave, alteration) and no heads
+# a rest. A beam runs over the events between '[' and ']' in the duration.
+SNIPPETS = {
+    'stems': ('treble', 0, (4, 4), [
+        [('4', [('G', 4, 0)]), ('4', [('D', 5, 0)]), ('2', [('A', 4, 0)])],
+        [('4', [('E', 4, 0), ('G', 4, 0), ('C', 5, 0)]), ('4', []), ('2', [('F', 5, 0)])],
+    ]),
+    'beams-flags': ('treble', 0, (2, 4), [
+        [('8[', [('G', 4, 0)]), ('8]', [('B', 4, 0)]), ('8', [('D', 5, 0)]), ('16[', [('C', 5, 0)]),
+         ('16]', [('A', 4, 0)])],
+        [('8.', [('F', 4, 0)]), ('16', [('E', 5, 0)]), ('4', [('G', 4, 0)])],
+    ]),
+    'accidentals': ('bass', -2, (3, 4), [
+        [('4', [('B', 2, -1)]), ('4', [('F', 3, 1)]), ('4', [('E', 3, 0)])],
+        [('4.', [('D', 3, -1), ('F', 3, 0)]), ('8', [('C', 3, 1)]), ('4', [('G', 2, 0)])],
+    ]),
+}
+
+LILY_LENGTH = {'1': 4, '2': 2, '4': 1, '8': Fraction(1, 2), '16': Fraction(1, 4), '32': Fraction(1, 8)}
+
+
+def quarters(duration):
+    """The length in quarters of a LilyPond duration such as '8.'."""
+    base = duration.rstrip('.[]')
+    dots = duration.count('.')
+    value = Fraction(LILY_LENGTH[base])
+    return value * (2 - Fraction(1, 2 ** dots))
+
+
+def lily_head(step, octave, alter):
+    name = step.lower() + {1: 'is', -1: 'es', 0: ''}[alter]
+    if name in ('ees', 'aes'):
+        name = name[0] + 's'
+    marks = octave - 3
+    return name + ("'" * marks if marks > 0 else ',' * -marks)
+
+
+def snippet(name):
+    clef, fifths, (num, den), measures = SNIPPETS[name]
+    tokens = []
+    notes = []
+    for m, events in enumerate(measures):
+        onset = Fraction(0)
+        for duration, heads in events:
+            beam = ''.join(c for c in duration if c in '[]')
+            length = duration.rstrip('[]')
+            if heads:
+                chord = ' '.join(lily_head(*h) for h in heads)
+                text = ('<%s>' % chord if len(heads) > 1 else chord) + length + beam
+            else:
+                text = 'r' + length
+            tokens.append(text)
+            for head in heads or [None]:
+                note = {'staff': 0, 'measure': m + 1, 'onset': float(onset), 'duration': float(quarters(length)),
+                        'rest': head is None, 'step': None, 'octave': None, 'alter': None}
+                if head is not None:
+                    note.update(dict(zip(('step', 'octave', 'alter'), head)))
+                notes.append(note)
+            onset += quarters(length)
+        tokens.append('|')
+    key_text = {0: 'c \\major', -2: 'bes \\major'}[fifths]
+    music = '\\clef %s \\key %s \\time %d/%d \\autoBeamOff \\accidentalStyle modern %s \\bar "|."' % (
+        clef, key_text, num, den, ' '.join(tokens[:-1]))
+    ly = '\n'.join([
+        '\\version "2.24.0"',
+        '#(set-default-paper-size "a6")',
+        '\\header { tagline = ##f }',
+        '\\paper { indent = 0 print-page-number = ##f ragged-right = ##t page-count = 1 }',
+        '\\score {\n\\new Staff { %s }\n\\layout { }\n}' % music,
+        '',
+    ])
+    truth = {
+        'piece': 'snippet-' + name,
+        'seed': 0,
+        'kind': 'snippet',
+        'systems': [{'staves': 1, 'measures': len(measures)}],
+        'staves': [{'staff': 0, 'clef': clef, 'key': fifths, 'time': '%d/%d' % (num, den),
+                    'measures': len(measures)}],
+        'notes': notes,
+        'texts': [],
+    }
+    return ly, truth
+
+
+def main():
+    parser = argparse.ArgumentParser(description='Small fixed pages with truth files for the location tests.')
+    parser.add_argument('--out', default=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..',
+                                                      'Tests', 'data', 'pages', 'snippets'))
+    parser.add_argument('names', nargs='*', default=list(SNIPPETS))
+    options = parser.parse_args()
+    os.makedirs(options.out, exist_ok=True)
+    made_with = {'lilypond': pieces.tool_version(['lilypond', '--version']).replace('GNU LilyPond ', '')}
+    with tempfile.TemporaryDirectory() as work:
+        for name in options.names:
+            ly, truth = snippet(name)
+            base = truth['piece']
+            with open(os.path.join(options.out, base + '.ly'), 'w') as f:
+                f.write(ly)
+            png = pagegen.engrave(ly, work, base, 300)
+            pgm = pagegen.level_pgm(png, work, base, 0)
+            image = base + '-300.tif'
+            pagegen.run(['convert', pgm, '-type', 'bilevel', '-compress', 'Group4', '-units', 'PixelsPerInch',
+                         '-density', '300', os.path.join(options.out, image)])
+            truth.update({'image': image, 'source': base + '.ly', 'variant': 'clean-300', 'noisy': False,
+                          'dpi': 300, 'rotation': 0.0, 'made_with': made_with})
+            with open(os.path.join(options.out, base + '-300.json'), 'w') as f:
+                json.dump(truth, f, separators=(',', ':'))
+                f.write('\n')
+            print(base, file=sys.stderr)
+
+
+if __name__ == '__main__':
+    main()
