@@ -1,0 +1,63 @@
+#pragma once
+// The working arrays of the staff-level barline passes. Each page
+// recogniser holds one set, so no two workers share them, and the passes
+// allocate nothing per staff or stroke.
+
+#include "Recognition/StaffTable.h"
+
+#include <cstdint>
+
+namespace tv {
+
+// Kinds of a barline-table entry; the thickness and repeat bits combine.
+constexpr int BARLINE_UNDECIDED = 0x1;
+constexpr int BARLINE_THIN = 0x2;
+constexpr int BARLINE_THICK = 0x4;
+// The system's opening line at the staff's start; no other bit with it.
+constexpr int BARLINE_STAFF_START = 0x8;
+constexpr int BARLINE_REPEAT_DOTS = 0x10;
+// A vertical object wider than a thick barline.
+constexpr int BARLINE_WIDE_OBJECT = 0x20;
+
+// Pass flags (staff record int 2): the staff's barlines were found by
+// tracing the system's barlines, and pass 3 leaves it alone.
+constexpr int32_t STAFF_PASS_TRACED = 0x2;
+
+// The vertical runs a column profile is cut into.
+constexpr int STAFF_PASS_MAX_RUNS = 99;
+// The longest profile of a classifier and the tallest band whose column
+// histogram is built.
+constexpr int STAFF_PASS_PROFILE_LENGTH = 2000;
+
+// A maximal sequence of columns at or above a threshold.
+struct TVerticalRun {
+    int16_t start = 0;   // page x
+    int16_t width = 0;   // columns
+};
+
+struct TVerticalRunList {
+    int count = 0;
+    TVerticalRun runs[STAFF_PASS_MAX_RUNS];
+
+    // The end of run r's predecessor and the start of its successor, when
+    // it has them.
+    bool HasPrevious(int r) const { return r > 0; }
+    bool HasNext(int r) const { return r + 1 < count; }
+    int PreviousEnd(int r) const { return runs[r - 1].start + runs[r - 1].width; }
+    int NextStart(int r) const { return runs[r + 1].start; }
+};
+
+struct TStaffPassWork {
+    TVerticalRunList runList;
+    // The column profile of the rectangle a classifier examines.
+    int16_t profile[STAFF_PASS_PROFILE_LENGTH];
+    // Column-count histogram of pass 1: the band, two reference counts,
+    // then one bin per black count 0 .. band height.
+    int16_t histogram[STAFF_PASS_PROFILE_LENGTH + 9];
+    // One count per page column: the column-count block while the passes run.
+    int16_t* pColumnCounts = nullptr;
+    // The barline block of the staff the passes work on.
+    TBarlineEntry* pCurrentBlock = nullptr;
+};
+
+} // namespace tv
