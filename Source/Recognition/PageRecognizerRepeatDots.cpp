@@ -8,31 +8,6 @@
 
 namespace tv {
 
-namespace {
-
-struct TDotProbe {
-    int nMin = 0;
-    int nMax = 0;
-    int nMean = 0;
-};
-
-// Counts of [x0, x1) × [y0, y1) per column or per row; 0s for a rectangle
-// that leaves the page or is empty.
-TDotProbe ProbeRepeatDots(const CRunLengthImage& runs, bool bColumns, int x0, int y0, int x1, int y1,
-                          int16_t* pProfile = nullptr)
-{
-    TDotProbe probe;
-    TShortRect rect{};
-    SetShortRect(rect, x0, y0, x1, y1);
-    if (bColumns)
-        runs.GetColumnProfile(rect, probe.nMin, probe.nMax, probe.nMean, pProfile, runs.m_pColumnData);
-    else
-        runs.GetRowProfile(rect, probe.nMin, probe.nMax, probe.nMean, pProfile, runs.m_pRowData);
-    return probe;
-}
-
-} // namespace
-
 void CPageRecognizer::FindRepeatMarks()
 {
     const int u = unit;
@@ -81,9 +56,9 @@ bool CPageRecognizer::FindRepeatDots(TBarlineEntry& entry, int side, int pattern
     int16_t* pProfile = m_staffPass.profile;
     const bool bRight = side > 0;
     auto columns = [this](int x0, int y0, int x1, int y1, int16_t* pInto = nullptr) {
-        return ProbeRepeatDots(runs, true, x0, y0, x1, y1, pInto);
+        return ProbeStaffPassRect(runs, true, x0, y0, x1, y1, pInto);
     };
-    auto rows = [this](int x0, int y0, int x1, int y1) { return ProbeRepeatDots(runs, false, x0, y0, x1, y1); };
+    auto rows = [this](int x0, int y0, int x1, int y1) { return ProbeStaffPassRect(runs, false, x0, y0, x1, y1); };
     // The columns [from, from + width) beside the line, outwards from e.
     auto strip = [bRight](int e, int offset, int width, int& x0, int& x1) {
         x0 = bRight ? e + offset : e - offset - width;
@@ -111,7 +86,7 @@ bool CPageRecognizer::FindRepeatDots(TBarlineEntry& entry, int side, int pattern
     strip(e, 1, 5 * u - 1, x0, x1);
     if (x1 - x0 > STAFF_PASS_PROFILE_LENGTH)
         return false;
-    const TDotProbe gapStrip = columns(x0, y[0], x1, yLast, pProfile);
+    const TStaffPassProbe gapStrip = columns(x0, y[0], x1, yLast, pProfile);
     int g = 0;
     if (x1 > x0 && gapStrip.nMax > 0) {
         const int nColumns = x1 - x0;
@@ -152,8 +127,8 @@ bool CPageRecognizer::FindRepeatDots(TBarlineEntry& entry, int side, int pattern
             top -= (u + 2) >> 2;
             bottom += (u + 2) >> 2;
         }
-        const TDotProbe across = rows(x0, top, x1, bottom);
-        const TDotProbe down = columns(x0, top, x1, bottom);
+        const TStaffPassProbe across = rows(x0, top, x1, bottom);
+        const TStaffPassProbe down = columns(x0, top, x1, bottom);
         if (j == 1 || j == 2) {
             const bool bDot = across.nMax >= w || down.nMax >= w || (across.nMax >= u && across.nMin <= u >> 1) ||
                               (down.nMax >= u && down.nMin <= u >> 1);
@@ -172,7 +147,7 @@ bool CPageRecognizer::FindRepeatDots(TBarlineEntry& entry, int side, int pattern
         const int nColumns = right - left;
         if (nColumns > STAFF_PASS_PROFILE_LENGTH)
             return false;
-        const TDotProbe shape = columns(left, y[1], right, y[3], pProfile);
+        const TStaffPassProbe shape = columns(left, y[1], right, y[3], pProfile);
         int cut = nColumns;
         if (nColumns > 3 && shape.nMax > 0) {
             // Down past the line's edge, up the dot, down its far side.

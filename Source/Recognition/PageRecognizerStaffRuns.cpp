@@ -11,28 +11,6 @@ namespace tv {
 
 namespace {
 
-// Minimum, maximum and mean of the column (or row) counts of [x0, x1) ×
-// [y0, y1), which the caller clamps where it must; a rectangle that leaves
-// the page or is empty gives 0s.
-struct TRunProbe {
-    int nMin = 0;
-    int nMax = 0;
-    int nMean = 0;
-};
-
-TRunProbe ProbeStaffRun(const CRunLengthImage& runs, bool bColumns, int x0, int y0, int x1, int y1,
-                        int16_t* pProfile = nullptr)
-{
-    TRunProbe probe;
-    TShortRect rect{};
-    SetShortRect(rect, x0, y0, x1, y1);
-    if (bColumns)
-        runs.GetColumnProfile(rect, probe.nMin, probe.nMax, probe.nMean, pProfile, runs.m_pColumnData);
-    else
-        runs.GetRowProfile(rect, probe.nMin, probe.nMax, probe.nMean, pProfile, runs.m_pRowData);
-    return probe;
-}
-
 // The stroke of a column profile (see MeasureStroke); -1 when no column
 // reaches the threshold.
 int MeasureStrokeOfProfile(const TShortRect& rect, int T, int M, int A, const int16_t* pProfile, int& x, int& width,
@@ -151,10 +129,10 @@ int CPageRecognizer::ClassifyRunOnStaff(int r, int J, int m, TBarlineEntry& entr
         return 0;
     };
     auto columns = [this](int x0, int y0, int x1, int y1, int16_t* pInto = nullptr) {
-        return ProbeStaffRun(runs, true, x0, y0, x1, y1, pInto);
+        return ProbeStaffPassRect(runs, true, x0, y0, x1, y1, pInto);
     };
     auto rowsHaveGap = [this](int x0, int y0, int x1, int y1) {
-        return ProbeStaffRun(runs, false, x0, y0, x1, y1).nMin == 0;
+        return ProbeStaffPassRect(runs, false, x0, y0, x1, y1).nMin == 0;
     };
 
     // 1. The staff's lines at the run and the rectangle around it.
@@ -184,7 +162,7 @@ int CPageRecognizer::ClassifyRunOnStaff(int r, int J, int m, TBarlineEntry& entr
         const int qx0 = std::max(S - m / 2, 0);
         const int qx1 = std::min(S + W + m / 2, width);
         const int M1 = columns(qx0, std::max(Y0, 0), qx1, std::min(Yn, height)).nMax;
-        const TRunProbe outer = columns(qx0, std::max(Y0 - m, 0), qx1, std::min(Yn + m, height), pProfile);
+        const TStaffPassProbe outer = columns(qx0, std::max(Y0 - m, 0), qx1, std::min(Yn + m, height), pProfile);
         const int M2 = outer.nMax;
         if (qx1 > qx0 && H - P <= M2 && M2 <= H + P && H - 3 * u <= M1 && M1 <= H - u) {
             const int core = M2 - 2 * u;
@@ -236,7 +214,7 @@ int CPageRecognizer::ClassifyRunOnStaff(int r, int J, int m, TBarlineEntry& entr
     // 3.-5. The stroke in the rectangle.
     if (right - left >= STAFF_PASS_PROFILE_LENGTH)
         return reject();
-    const TRunProbe probe = columns(left, top, right, bottom, pProfile);
+    const TStaffPassProbe probe = columns(left, top, right, bottom, pProfile);
     const int M = probe.nMax;
     int T = 2 * k - (k >> 2) + (k > s ? u >> 1 : 0);
     if (dpi > 192)
@@ -313,8 +291,8 @@ int CPageRecognizer::ClassifyRunOnStaff(int r, int J, int m, TBarlineEntry& entr
     // 12.2 Light side bands.
     const int sy0 = bLone ? Y0 + u : std::max(Y0 - (u + 1) / 2, 0);
     const int sy1 = bLone ? Yn - u : std::min(Yn + (u + 1) / 2, height);
-    const TRunProbe leftBand = columns(std::max(x - 2 * u, 0), sy0, std::max(x, 0), sy1);
-    const TRunProbe rightBand = columns(std::min(x + w, width), sy0, std::min(x + w + 2 * u, width), sy1);
+    const TStaffPassProbe leftBand = columns(std::max(x - 2 * u, 0), sy0, std::max(x, 0), sy1);
+    const TStaffPassProbe rightBand = columns(std::min(x + w, width), sy0, std::min(x + w + 2 * u, width), sy1);
     const int Lmin = leftBand.nMin;
     const int Rmin = rightBand.nMin;
     const int Lmax = leftBand.nMax;
@@ -418,7 +396,7 @@ int CPageRecognizer::ClassifyRunOnStaff(int r, int J, int m, TBarlineEntry& entr
     for (const int y0 : {Yn - q, Y0}) {
         int score = q;
         if (q - h <= 2 * u) {
-            const TRunProbe quarter = columns(std::max(x - u / 2, 0), y0, std::min(x + w + u / 2, width), y0 + q);
+            const TStaffPassProbe quarter = columns(std::max(x - u / 2, 0), y0, std::min(x + w + u / 2, width), y0 + q);
             score = quarter.nMax - quarter.nMin;
             if (score < u)
                 return reject();

@@ -3,6 +3,7 @@
 // recogniser holds one set, so no two workers share them, and the passes
 // allocate nothing per staff or stroke.
 
+#include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffTable.h"
 
 #include <cstdint>
@@ -59,5 +60,27 @@ struct TStaffPassWork {
     // The barline block of the staff the passes work on.
     TBarlineEntry* pCurrentBlock = nullptr;
 };
+
+// Minimum, maximum and mean of the column (or row) counts of [x0, x1) ×
+// [y0, y1), which the caller clamps where it must; a rectangle that leaves
+// the page or is empty gives 0s. The counts go into pProfile when given.
+struct TStaffPassProbe {
+    int nMin = 0;
+    int nMax = 0;
+    int nMean = 0;
+};
+
+inline TStaffPassProbe ProbeStaffPassRect(const CRunLengthImage& runs, bool bColumns, int x0, int y0, int x1, int y1,
+                                          int16_t* pProfile = nullptr)
+{
+    TStaffPassProbe probe;
+    TShortRect rect{};
+    SetShortRect(rect, x0, y0, x1, y1);
+    if (bColumns)
+        runs.GetColumnProfile(rect, probe.nMin, probe.nMax, probe.nMean, pProfile, runs.m_pColumnData);
+    else
+        runs.GetRowProfile(rect, probe.nMin, probe.nMax, probe.nMean, pProfile, runs.m_pRowData);
+    return probe;
+}
 
 } // namespace tv

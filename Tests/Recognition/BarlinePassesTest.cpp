@@ -148,7 +148,29 @@ std::vector<TEntryExpected> ExamineStaff(CPageRecognizer& recognizer, int i, std
     return BarlineEntriesOf(recognizer, i);
 }
 
+// Writes the entries (left, right, kind) into staff i's block.
+struct TEntryWritten {
+    int left, right, kind;
+};
+void WriteBarlineBlock(BYTE* pTable, int i, const std::vector<TEntryWritten>& entries, int top = 100)
+{
+    TBarlineEntry* pBlock = GetBarlineBlock(pTable, i);
+    pBlock[0] = TBarlineEntry{};
+    pBlock[0].left() = static_cast<int16_t>(entries.size() + 1);
+    for (size_t e = 0; e < entries.size(); ++e)
+        pBlock[e + 1] = TBarlineEntry{{int16_t(entries[e].left), int16_t(top), int16_t(entries[e].right),
+                                       int16_t(top + 82), int16_t(entries[e].kind)}};
+}
+
 constexpr int BARLINE_TEST_TOP = 200;
+
+// The top rows of a lone staff, or of the two staves of a system.
+std::vector<int> BarlineTestTops(bool bTwoStaves)
+{
+    if (bTwoStaves)
+        return {BARLINE_TEST_TOP, BARLINE_TEST_TOP + 160};
+    return {BARLINE_TEST_TOP};
+}
 
 // Each stroke drawn on a lone staff and on both staves of a two-staff
 // system: the kinds pass 3 gives its runs.
@@ -186,9 +208,7 @@ TEST(BarlineStaffPass, StrokesOnAStaffGetTheKindsOfTheirShapes)
         for (const bool bJoined : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (bJoined ? ", two staves" : ", lone staff"));
             BarlineTestPage page(1400, 600);
-            std::vector<int> tops = {BARLINE_TEST_TOP};
-            if (bJoined)
-                tops.push_back(BARLINE_TEST_TOP + 160);
+            const std::vector<int> tops = BarlineTestTops(bJoined);
             for (const int top : tops) {
                 page.Staff(top);
                 c.draw(page, top);
@@ -213,9 +233,7 @@ TEST(BarlineStaffPass, ClassesAndRepeatDotsOfAWholeStaff)
     for (const bool bJoined : {false, true}) {
         SCOPED_TRACE(bJoined ? "two staves" : "lone staff");
         BarlineTestPage page(1400, 600);
-        std::vector<int> tops = {BARLINE_TEST_TOP};
-        if (bJoined)
-            tops.push_back(BARLINE_TEST_TOP + 160);
+        const std::vector<int> tops = BarlineTestTops(bJoined);
         for (const int top : tops) {
             page.Staff(top);
             page.Barline(top, 300, 3);
@@ -241,6 +259,50 @@ TEST(BarlineStaffPass, ClassesAndRepeatDotsOfAWholeStaff)
             EXPECT_EQ(DescribeEntries(BarlineEntriesOf(*recognizer, i)), DescribeEntries(expected)) << "staff " << i;
         EXPECT_EQ(recognizer->GetStaffPassWork().pColumnCounts, nullptr);
     }
+}
+
+// The last run of a staff joined to its neighbours may go on into the
+// next staff; a barline through both staves elsewhere is no barline of
+// either staff here: the system barline trace finds those.
+TEST(BarlineStaffPass, OnlyTheLastRunOfAJoinedStaffMayGoOnPastIt)
+{
+    BarlineTestPage page(1400, 600);
+    const std::vector<int> tops = BarlineTestTops(true);
+    for (const int top : tops)
+        page.Staff(top);
+    for (const int x : {700, 1250})
+        page.Ink(x, tops[0], x + 3, tops[1] + 4 * BARLINE_TEST_SPACING + 2);
+    auto recognizer = BarlineRecognizerOver(page, tops, true);
+    std::vector<int16_t> counts;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(DescribeEntries(ExamineStaff(*recognizer, i, counts)), DescribeEntries({{1250, 2}})) << i;
+}
+
+// Column ink is the usual count of a column of the band; a band of 2,000
+// rows or more keeps the least ink. A staff the system trace settled keeps
+// its block; a system whose last staff shows no run is neither linked nor
+// classed, so its thick line stays thick.
+TEST(BarlineStaffPass, TallBandsTracedStavesAndSystemsWithoutRunsOnTheirLastStaff)
+{
+    BarlineTestPage page(1400, 2300);
+    page.Staff(BARLINE_TEST_TOP);
+    page.Barline(BARLINE_TEST_TOP, 600, 3);
+    page.Staff(500);
+    page.Barline(500, 600, 10);
+    auto recognizer = BarlineRecognizerOver(page, {BARLINE_TEST_TOP, 500, 660, 1000}, false);
+    TStaffTable& table = *recognizer->GetStaffTable();
+    // Staves 1 and 2 make a system whose second staff has nothing on it.
+    table.records[1].leftEdgeFlags() = STAFF_JOINS_BELOW;
+    table.records[2].leftEdgeFlags() = STAFF_JOINS_ABOVE;
+    table.records[0].passFlags() = STAFF_PASS_TRACED;
+    WriteBarlineBlock(recognizer->GetBarlineTable(), 0, {{700, 703, 2}}, BARLINE_TEST_TOP);
+    FillStraightStaff(table.records[3], BARLINE_TEST_LEFT, BARLINE_TEST_RIGHT, 100, 0, 520);
+    ASSERT_EQ(recognizer->GetBarlines(), 1);
+    EXPECT_EQ(DescribeEntries(BarlineEntriesOf(*recognizer, 0)), DescribeEntries({{700, 2}}));
+    EXPECT_EQ(DescribeEntries(BarlineEntriesOf(*recognizer, 1)), DescribeEntries({{600, 4}}));
+    EXPECT_TRUE(BarlineEntriesOf(*recognizer, 2).empty());
+    EXPECT_NEAR(table.records[1].columnInk(), 10, 1);
+    EXPECT_EQ(table.records[3].columnInk(), 2);
 }
 
 // Without its column-count block the passes fail the page with their
@@ -283,20 +345,6 @@ std::unique_ptr<CPageRecognizer> BlankBarlineRecognizer(TRecogWorkerContext* pCo
 {
     BarlineTestPage page(1400, 600);
     return BarlineRecognizerOver(page, {}, false, pContext);
-}
-
-// Writes the entries (left, right, kind) into staff i's block.
-struct TEntryWritten {
-    int left, right, kind;
-};
-void WriteBarlineBlock(BYTE* pTable, int i, const std::vector<TEntryWritten>& entries, int top = 100)
-{
-    TBarlineEntry* pBlock = GetBarlineBlock(pTable, i);
-    pBlock[0] = TBarlineEntry{};
-    pBlock[0].left() = static_cast<int16_t>(entries.size() + 1);
-    for (size_t e = 0; e < entries.size(); ++e)
-        pBlock[e + 1] = TBarlineEntry{{int16_t(entries[e].left), int16_t(top), int16_t(entries[e].right),
-                                       int16_t(top + 82), int16_t(entries[e].kind)}};
 }
 
 std::vector<int> BarlineKindsOf(CPageRecognizer& recognizer, int i)
@@ -490,6 +538,16 @@ TEST(BarlineLinking, FinishingMergesStrokesIntoBarlinesAndReportsOneKindPerColum
             EXPECT_EQ(lefts, c.lefts) << "staff " << s;
         }
     }
+}
+
+// A system none of whose staves has a barline gets no entry from the walk.
+TEST(BarlineLinking, ASystemWithoutBarlinesGetsNoEntry)
+{
+    FinishBarlinesPage page({2});
+    EXPECT_EQ(page.Finish(), 1);
+    for (int s = 0; s < 2; ++s)
+        EXPECT_TRUE(BarlineEntriesOf(*page.m_recognizer, s).empty()) << s;
+    EXPECT_TRUE(page.Reported().empty());
 }
 
 // A staff whose first barline starts more than a sixth of an inch into it
