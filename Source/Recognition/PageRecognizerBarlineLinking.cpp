@@ -95,12 +95,12 @@ int BarlinePairCode(int previous, int current, bool bThinClose)
     return BARLINE_CODE_NONE;
 }
 
-int BlockCount(const TBarlineEntry* pBlock)
+int BarlineBlockCount(const TBarlineEntry* pBlock)
 {
     return pBlock[0].SlotCount();
 }
 
-void SetBlockCount(TBarlineEntry* pBlock, int count)
+void SetBarlineBlockCount(TBarlineEntry* pBlock, int count)
 {
     pBlock[0].v[0] = static_cast<int16_t>(std::clamp(count, 0, STAFF_BARLINE_SLOTS));
 }
@@ -108,21 +108,21 @@ void SetBlockCount(TBarlineEntry* pBlock, int count)
 // Entry w goes; the later entries move down.
 void RemoveBarlineEntry(TBarlineEntry* pBlock, int w)
 {
-    const int count = BlockCount(pBlock);
+    const int count = BarlineBlockCount(pBlock);
     if (w < 1 || w >= count)
         return;
     std::copy(pBlock + w + 1, pBlock + count, pBlock + w);
-    SetBlockCount(pBlock, count - 1);
+    SetBarlineBlockCount(pBlock, count - 1);
 }
 
 // The entries from w on move up one place (the last drops out of a full
 // block); slot w keeps what it held.
 void InsertBarlineEntry(TBarlineEntry* pBlock, int w)
 {
-    const int count = std::max(BlockCount(pBlock), w);
+    const int count = std::max(BarlineBlockCount(pBlock), w);
     const int last = std::min(count, STAFF_BARLINE_SLOTS - 1);
     std::copy_backward(pBlock + w, pBlock + last, pBlock + last + 1);
-    SetBlockCount(pBlock, std::min(count + 1, STAFF_BARLINE_SLOTS));
+    SetBarlineBlockCount(pBlock, std::min(count + 1, STAFF_BARLINE_SLOTS));
 }
 
 // The columns of one system lined up; E grows with the system and never shrinks.
@@ -138,7 +138,7 @@ void LinkBarlineColumns(BYTE* pTable, const TLinkedSystem& system, int u, int& E
     auto largestCount = [&]() {
         int m = 1;
         for (int s = 0; s < n; ++s)
-            m = std::max(m, BlockCount(blocks[s]));
+            m = std::max(m, BarlineBlockCount(blocks[s]));
         return m;
     };
     int m = largestCount();
@@ -148,7 +148,7 @@ void LinkBarlineColumns(BYTE* pTable, const TLinkedSystem& system, int u, int& E
         int S = 0;
         for (int s = 0; s < n; ++s) {
             const TBarlineEntry* pBlock = blocks[s];
-            if (BlockCount(pBlock) <= w)
+            if (BarlineBlockCount(pBlock) <= w)
                 continue;
             B = std::min<int>(B, pBlock[w].left());
             if (w > 1) {
@@ -158,14 +158,14 @@ void LinkBarlineColumns(BYTE* pTable, const TLinkedSystem& system, int u, int& E
         }
         const int g = ((S + n + 1) >> 1) / n;
         // A staff without entry w counts as having one at x = 0.
-        auto leftOf = [&](int s) { return BlockCount(blocks[s]) > w ? int(blocks[s][w].left()) : 0; };
+        auto leftOf = [&](int s) { return BarlineBlockCount(blocks[s]) > w ? int(blocks[s][w].left()) : 0; };
         int c = 0;
         for (int s = 0; s < n; ++s)
             c += std::abs(leftOf(s) - B) < E ? 1 : 0;
 
         if (c < (n + n / 4) / 2 || (n > 1 && c < 2) || (D < E && E / 2 < g)) {
             for (int s = 0; s < n; ++s)
-                if (BlockCount(blocks[s]) > w && std::abs(blocks[s][w].left() - B) < E)
+                if (BarlineBlockCount(blocks[s]) > w && std::abs(blocks[s][w].left() - B) < E)
                     RemoveBarlineEntry(blocks[s], w);
             m = std::max(m - 1, largestCount());
             continue;
@@ -195,9 +195,9 @@ void LinkBarlineColumns(BYTE* pTable, const TLinkedSystem& system, int u, int& E
 
     int smallest = STAFF_BARLINE_SLOTS;
     for (int s = 0; s < n; ++s)
-        smallest = std::min(smallest, BlockCount(blocks[s]));
+        smallest = std::min(smallest, BarlineBlockCount(blocks[s]));
     for (int s = 0; s < n; ++s)
-        SetBlockCount(blocks[s], smallest);
+        SetBarlineBlockCount(blocks[s], smallest);
 
     // The staves vote on each entry's kind; bits 4 and 8 stay each staff's own.
     for (int w = 1; w < smallest; ++w) {
@@ -299,7 +299,7 @@ int CPageRecognizer::FinishBarlines(TStaffTable& table, BYTE* pBarlineTable)
             blocks[s] = GetBarlineBlock(pBarlineTable, system.staves[s]);
         const int first = system.staves[0];
         table.SetCurrent(first);
-        auto count = [&](int s) { return BlockCount(blocks[s]); };
+        auto count = [&](int s) { return BarlineBlockCount(blocks[s]); };
         auto origin = [&](int s) { return int(system.boxes[s].left); };
         auto left = [&](int s, int e) { return int(blocks[s][e].left()); };
         auto right = [&](int s, int e) { return int(blocks[s][e].right()); };
@@ -427,7 +427,7 @@ int CPageRecognizer::FinishBarlines(TStaffTable& table, BYTE* pBarlineTable)
             ++f;
         }
         for (int s = 0; s < n; ++s)
-            SetBlockCount(blocks[s], f);
+            SetBarlineBlockCount(blocks[s], f);
     }
     FixStaffStartBarlines(pBarlineTable);
     return 1;
@@ -445,7 +445,7 @@ void CPageRecognizer::FixStaffStartBarlines(BYTE* pBarlineTable)
     while (NextBuilderSystem(*pBuilder, system)) {
         for (int s = 0; s < system.n; ++s) {
             TBarlineEntry* pBlock = GetBarlineBlock(pBarlineTable, system.staves[s]);
-            if (BlockCount(pBlock) < 2 || pBlock[1].left() - system.boxes[s].left <= sixth)
+            if (BarlineBlockCount(pBlock) < 2 || pBlock[1].left() - system.boxes[s].left <= sixth)
                 continue;
             InsertBarlineEntry(pBlock, 1);
             const int x = pStaffTable->records[system.staves[s]].leftX();
@@ -459,7 +459,7 @@ void CPageRecognizer::FixStaffStartBarlines(BYTE* pBarlineTable)
     while (NextBuilderSystem(*pBuilder, system)) {
         for (int s = 0; s < system.n; ++s) {
             TBarlineEntry* pBlock = GetBarlineBlock(pBarlineTable, system.staves[s]);
-            if (BlockCount(pBlock) >= 3 && pBlock[2].left() - system.boxes[s].left < 4 * u)
+            if (BarlineBlockCount(pBlock) >= 3 && pBlock[2].left() - system.boxes[s].left < 4 * u)
                 RemoveBarlineEntry(pBlock, 1);
         }
     }

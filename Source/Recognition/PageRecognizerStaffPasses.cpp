@@ -247,11 +247,13 @@ int CPageRecognizer::FindStaffBarlines(int i)
     for (; r < list.count; ++r) {
         if (list.runs[r].width >= 4 * u)
             continue;
+        // The staff's last run may go on into the neighbours its right end joins.
         const bool bLast = r == list.count - 1;
+        const bool bTop = bLast && (staff.rightEndFlags() & STAFF_RIGHT_BARLINE) != 0;
+        const bool bBottom = bLast && (staff.rightEndFlags() & STAFF_JOINS_BELOW) != 0;
         TBarlineEntry& entry = slot();
-        const int kind = bSystem ? ClassifyStaffRun(r, J, m, entry, bLast && (staff.rightEndFlags() & STAFF_RIGHT_BARLINE) != 0,
-                                                    bLast && (staff.rightEndFlags() & STAFF_JOINS_BELOW) != 0)
-                                 : ClassifyLoneStaffRun(r, J, m, entry);
+        const int kind =
+            bSystem ? ClassifyStaffRun(r, J, m, entry, bTop, bBottom) : ClassifyLoneStaffRun(r, J, m, entry);
         if (kind != 0)
             advance();
     }

@@ -376,7 +376,8 @@ int CPageRecognizer::ClassifyRunOnStaff(int r, int J, int m, TBarlineEntry& entr
                              columns(x + w, y0, std::min(x + w + u, width), y1).nMin};
         };
         const CoreSides upper = coreSides(Y0, mid);
-        if (std::abs(upper.leftMin - upper.rightMin) > u || upper.core - std::max(upper.leftMin, upper.rightMin) < 2 * u)
+        if (std::abs(upper.leftMin - upper.rightMin) > u ||
+            upper.core - std::max(upper.leftMin, upper.rightMin) < 2 * u)
             return reject();
         const CoreSides lower = coreSides(mid, Yn);
         h = lower.core;

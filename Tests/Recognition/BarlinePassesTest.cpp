@@ -114,31 +114,32 @@ std::unique_ptr<CPageRecognizer> BarlineRecognizerOver(const BarlineTestPage& pa
     return recognizer;
 }
 
-struct TEntryExpected {
+struct TBarlineEntryFound {
     int left;
     int kind;
 };
 
 // Staff i's entries as (left, kind).
-std::vector<TEntryExpected> BarlineEntriesOf(CPageRecognizer& recognizer, int i)
+std::vector<TBarlineEntryFound> BarlineEntriesOf(CPageRecognizer& recognizer, int i)
 {
-    std::vector<TEntryExpected> entries;
+    std::vector<TBarlineEntryFound> entries;
     TBarlineEntry* pBlock = GetBarlineBlock(recognizer.GetBarlineTable(), i);
     for (int e = 1; e < pBlock[0].SlotCount(); ++e)
         entries.push_back({pBlock[e].left(), pBlock[e].kind()});
     return entries;
 }
 
-std::string DescribeEntries(const std::vector<TEntryExpected>& entries)
+std::string DescribeEntries(const std::vector<TBarlineEntryFound>& entries)
 {
     std::string text;
-    for (const TEntryExpected& e : entries)
+    for (const TBarlineEntryFound& e : entries)
         text += "(" + std::to_string(e.left) + "," + std::to_string(e.kind) + ")";
     return text;
 }
 
 // Pass 3 alone on staff i: column ink, then the staff's runs classified.
-std::vector<TEntryExpected> ExamineStaff(CPageRecognizer& recognizer, int i, std::vector<int16_t>& columnCounts)
+std::vector<TBarlineEntryFound> ExamineBarlineStaff(CPageRecognizer& recognizer, int i,
+                                                    std::vector<int16_t>& columnCounts)
 {
     columnCounts.assign(size_t(recognizer.GetBitmap().width) + 1, 0);
     recognizer.GetStaffPassWork().pColumnCounts = columnCounts.data();
@@ -149,10 +150,10 @@ std::vector<TEntryExpected> ExamineStaff(CPageRecognizer& recognizer, int i, std
 }
 
 // Writes the entries (left, right, kind) into staff i's block.
-struct TEntryWritten {
+struct TBarlineEntryWritten {
     int left, right, kind;
 };
-void WriteBarlineBlock(BYTE* pTable, int i, const std::vector<TEntryWritten>& entries, int top = 100)
+void WriteBarlineBlock(BYTE* pTable, int i, const std::vector<TBarlineEntryWritten>& entries, int top = 100)
 {
     TBarlineEntry* pBlock = GetBarlineBlock(pTable, i);
     pBlock[0] = TBarlineEntry{};
@@ -180,7 +181,7 @@ TEST(BarlineStaffPass, StrokesOnAStaffGetTheKindsOfTheirShapes)
     struct Case {
         const char* what;
         std::function<void(BarlineTestPage&, int top)> draw;
-        std::vector<TEntryExpected> expected;
+        std::vector<TBarlineEntryFound> expected;
     };
     const std::vector<Case> cases = {
         {"a clean barline 3 pixels wide", [X](BarlineTestPage& p, int top) { p.Barline(top, X, 3); }, {{X, 2}}},
@@ -216,7 +217,7 @@ TEST(BarlineStaffPass, StrokesOnAStaffGetTheKindsOfTheirShapes)
             auto recognizer = BarlineRecognizerOver(page, tops, bJoined);
             std::vector<int16_t> counts;
             for (int i = 0; i < int(tops.size()); ++i) {
-                const std::vector<TEntryExpected> found = ExamineStaff(*recognizer, i, counts);
+                const std::vector<TBarlineEntryFound> found = ExamineBarlineStaff(*recognizer, i, counts);
                 EXPECT_EQ(DescribeEntries(found), DescribeEntries(c.expected)) << "staff " << i;
             }
             // The column ink: five lines of two pixels.
@@ -253,7 +254,7 @@ TEST(BarlineStaffPass, ClassesAndRepeatDotsOfAWholeStaff)
         }
         auto recognizer = BarlineRecognizerOver(page, tops, bJoined);
         ASSERT_EQ(recognizer->GetBarlines(), 1);
-        const std::vector<TEntryExpected> expected = {{300, 2},  {500, 4},  {516, 0x12}, {798, 0x12}, {807, 4},
+        const std::vector<TBarlineEntryFound> expected = {{300, 2},  {500, 4},  {516, 0x12}, {798, 0x12}, {807, 4},
                                                       {1000, 2}, {1009, 2}, {1200, 2},   {1209, 4}};
         for (int i = 0; i < int(tops.size()); ++i)
             EXPECT_EQ(DescribeEntries(BarlineEntriesOf(*recognizer, i)), DescribeEntries(expected)) << "staff " << i;
@@ -275,7 +276,7 @@ TEST(BarlineStaffPass, OnlyTheLastRunOfAJoinedStaffMayGoOnPastIt)
     auto recognizer = BarlineRecognizerOver(page, tops, true);
     std::vector<int16_t> counts;
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(DescribeEntries(ExamineStaff(*recognizer, i, counts)), DescribeEntries({{1250, 2}})) << i;
+        EXPECT_EQ(DescribeEntries(ExamineBarlineStaff(*recognizer, i, counts)), DescribeEntries({{1250, 2}})) << i;
 }
 
 // Column ink is the usual count of a column of the band; a band of 2,000
@@ -313,8 +314,8 @@ TEST(BarlineStaffPass, ARefusedColumnCountBlockFailsThePageAndChangesNothing)
     page.Staff(BARLINE_TEST_TOP);
     page.Barline(BARLINE_TEST_TOP, 600, 3);
     auto recognizer = BarlineRecognizerOver(page, {BARLINE_TEST_TOP}, false);
-    const std::vector<BYTE> tableBefore(reinterpret_cast<const BYTE*>(recognizer->GetStaffTable()),
-                                        reinterpret_cast<const BYTE*>(recognizer->GetStaffTable()) + sizeof(TStaffTable));
+    const BYTE* pTable = reinterpret_cast<const BYTE*>(recognizer->GetStaffTable());
+    const std::vector<BYTE> tableBefore(pTable, pTable + sizeof(TStaffTable));
     CountingBlockAllocator blocks;
     blocks.nRefuseBytes = size_t(16) * recognizer->GetBitmap().rowBytes;
     blocks.InstallOn(*recognizer);
@@ -350,7 +351,7 @@ std::unique_ptr<CPageRecognizer> BlankBarlineRecognizer(TRecogWorkerContext* pCo
 std::vector<int> BarlineKindsOf(CPageRecognizer& recognizer, int i)
 {
     std::vector<int> kinds;
-    for (const TEntryExpected& e : BarlineEntriesOf(recognizer, i))
+    for (const TBarlineEntryFound& e : BarlineEntriesOf(recognizer, i))
         kinds.push_back(e.kind);
     return kinds;
 }
@@ -359,7 +360,7 @@ TEST(BarlineWidthClasses, EachSlotTakesTheClassMostStavesShow)
 {
     struct Case {
         const char* what;
-        std::vector<std::vector<TEntryWritten>> staves;
+        std::vector<std::vector<TBarlineEntryWritten>> staves;
         std::vector<std::vector<int>> kinds;
     };
     // Widths are right - left; kinds other than 0 are replaced whole.
@@ -393,7 +394,7 @@ TEST(BarlineWidthClasses, EachSlotTakesTheClassMostStavesShow)
 }
 
 // Staves joined into one system of the table, without a builder.
-void JoinTableStaves(CPageRecognizer& recognizer, int n)
+void JoinBarlineTestStaves(CPageRecognizer& recognizer, int n)
 {
     TStaffTable& table = *recognizer.GetStaffTable();
     table.staffCount() = n;
@@ -413,9 +414,9 @@ TEST(BarlineLinking, ColumnsTooFewStavesShowAreRemovedAndMissingOnesInserted)
     for (const Case& c : {Case{5, 2, false}, Case{4, 2, true}, Case{1, 1, true}, Case{2, 1, false}, Case{3, 2, true}}) {
         SCOPED_TRACE(std::to_string(c.staves) + " staves, " + std::to_string(c.showing) + " showing");
         auto recognizer = BlankBarlineRecognizer();
-        JoinTableStaves(*recognizer, c.staves);
+        JoinBarlineTestStaves(*recognizer, c.staves);
         for (int s = 0; s < c.staves; ++s) {
-            std::vector<TEntryWritten> entries = {{400, 403, 2}};
+            std::vector<TBarlineEntryWritten> entries = {{400, 403, 2}};
             if (s < c.showing)
                 entries.push_back({700 + s, 703 + s, 2});
             entries.push_back({1000, 1003, 2});
@@ -423,7 +424,7 @@ TEST(BarlineLinking, ColumnsTooFewStavesShowAreRemovedAndMissingOnesInserted)
         }
         EXPECT_EQ(recognizer->LinkBarlines(*recognizer->GetStaffTable(), recognizer->GetBarlineTable()), 1);
         for (int s = 0; s < c.staves; ++s) {
-            const std::vector<TEntryExpected> entries = BarlineEntriesOf(*recognizer, s);
+            const std::vector<TBarlineEntryFound> entries = BarlineEntriesOf(*recognizer, s);
             ASSERT_EQ(entries.size(), c.bKept ? 3u : 2u) << "staff " << s;
             EXPECT_EQ(entries[0].left, 400);
             EXPECT_EQ(entries.back().left, 1000);
@@ -447,7 +448,7 @@ TEST(BarlineLinking, StavesVoteOnTheKindsOfEachColumn)
         SCOPED_TRACE(c.kinds.size());
         auto recognizer = BlankBarlineRecognizer();
         const int n = static_cast<int>(c.kinds.size());
-        JoinTableStaves(*recognizer, n);
+        JoinBarlineTestStaves(*recognizer, n);
         for (int s = 0; s < n; ++s)
             WriteBarlineBlock(recognizer->GetBarlineTable(), s, {{400 + s, 403 + s, c.kinds[s]}});
         recognizer->LinkBarlines(*recognizer->GetStaffTable(), recognizer->GetBarlineTable());
@@ -468,7 +469,8 @@ public:
         for (const int n : systemSizes) {
             for (int s = 0; s < n; ++s, ++i) {
                 FillStraightStaff(table.records[i], BARLINE_TEST_LEFT, BARLINE_TEST_RIGHT, 100 + 150 * i, 0);
-                table.records[i].leftEdgeFlags() = (s + 1 < n ? STAFF_JOINS_BELOW : 0) | (s > 0 ? STAFF_JOINS_ABOVE : 0);
+                table.records[i].leftEdgeFlags() =
+                    (s + 1 < n ? STAFF_JOINS_BELOW : 0) | (s > 0 ? STAFF_JOINS_ABOVE : 0);
             }
         }
         table.staffCount() = i;
@@ -502,7 +504,7 @@ TEST(BarlineLinking, FinishingMergesStrokesIntoBarlinesAndReportsOneKindPerColum
     const int u = 4;
     struct Case {
         const char* what;
-        std::vector<TEntryWritten> entries;   // on every staff
+        std::vector<TBarlineEntryWritten> entries;   // on every staff
         std::vector<std::vector<int>> reported;   // staff, staff-relative left, kind
         std::vector<int> lefts;                    // the entries after
     };
@@ -533,7 +535,7 @@ TEST(BarlineLinking, FinishingMergesStrokesIntoBarlinesAndReportsOneKindPerColum
         EXPECT_EQ(page.Reported(), c.reported);
         for (int s = 0; s < 2; ++s) {
             std::vector<int> lefts;
-            for (const TEntryExpected& e : BarlineEntriesOf(*page.m_recognizer, s))
+            for (const TBarlineEntryFound& e : BarlineEntriesOf(*page.m_recognizer, s))
                 lefts.push_back(e.left);
             EXPECT_EQ(lefts, c.lefts) << "staff " << s;
         }
@@ -559,12 +561,12 @@ TEST(BarlineLinking, AStaffWithoutItsOpeningBarlineGetsOneInFront)
     WriteBarlineBlock(page.m_recognizer->GetBarlineTable(), 0, {{600, 603, 2}, {1296, 1299, 2}});
     WriteBarlineBlock(page.m_recognizer->GetBarlineTable(), 1, {{101, 104, 8}});
     EXPECT_EQ(page.Finish(), 1);
-    const std::vector<TEntryExpected> first = BarlineEntriesOf(*page.m_recognizer, 0);
+    const std::vector<TBarlineEntryFound> first = BarlineEntriesOf(*page.m_recognizer, 0);
     ASSERT_EQ(first.size(), 3u);
     EXPECT_EQ(first[0].left, BARLINE_TEST_LEFT);
     EXPECT_EQ(GetBarlineBlock(page.m_recognizer->GetBarlineTable(), 0)[1].right(), BARLINE_TEST_LEFT + 4);
     EXPECT_EQ(GetBarlineBlock(page.m_recognizer->GetBarlineTable(), 0)[0].v[2], 2);
-    const std::vector<TEntryExpected> second = BarlineEntriesOf(*page.m_recognizer, 1);
+    const std::vector<TBarlineEntryFound> second = BarlineEntriesOf(*page.m_recognizer, 1);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_LT(second[0].left, BARLINE_TEST_LEFT);
 }
@@ -606,7 +608,7 @@ struct TLinkedGeneratedPage {
     int MeasuresOf(int i)
     {
         const TStaffRecord& record = recognizer.GetStaffTable()->records[i];
-        const std::vector<TEntryExpected> entries = BarlineEntriesOf(recognizer, i);
+        const std::vector<TBarlineEntryFound> entries = BarlineEntriesOf(recognizer, i);
         const bool bOpens = !entries.empty() && std::abs(entries[0].left - record.leftX()) <= record.lineSpacing();
         return int(entries.size()) - (bOpens ? 1 : 0);
     }
@@ -684,10 +686,11 @@ TEST(BarlineGeneratedPages, TheStavesOfASystemHoldTheSameColumns)
         const int u = linked.recognizer.GetUnit();
         for (int l = 0; l < builder.GetLineCount(); ++l) {
             const TBuilderLine& line = *builder.GetLineList()->GetLine(l);
-            const std::vector<TEntryExpected> first = BarlineEntriesOf(linked.recognizer, line.staves[0].nPageIndex);
+            const std::vector<TBarlineEntryFound> first =
+                BarlineEntriesOf(linked.recognizer, line.staves[0].nPageIndex);
             EXPECT_FALSE(first.empty());
             for (const TBuilderStaff& staff : line.staves) {
-                const std::vector<TEntryExpected> entries = BarlineEntriesOf(linked.recognizer, staff.nPageIndex);
+                const std::vector<TBarlineEntryFound> entries = BarlineEntriesOf(linked.recognizer, staff.nPageIndex);
                 ASSERT_EQ(entries.size(), first.size()) << l;
                 for (size_t e = 0; e < entries.size(); ++e)
                     EXPECT_LT(std::abs(entries[e].left - first[e].left), 5 * u) << l;
