@@ -279,6 +279,25 @@ TEST(BarlineStaffPass, OnlyTheLastRunOfAJoinedStaffMayGoOnPastIt)
         EXPECT_EQ(DescribeEntries(ExamineBarlineStaff(*recognizer, i, counts)), DescribeEntries({{1250, 2}})) << i;
 }
 
+// The run list of a staff band holds 99 runs: a staff crossed by more
+// barlines keeps the first 99.
+TEST(BarlineStaffPass, AStaffKeepsTheBarlinesOfTheFirst99Runs)
+{
+    BarlineTestPage page(2400, 600);
+    page.Staff(BARLINE_TEST_TOP, BARLINE_TEST_LEFT, 2300);
+    for (int b = 0; b < 160; ++b)
+        page.Barline(BARLINE_TEST_TOP, 300 + 12 * b, 3);
+    auto recognizer = BarlineRecognizerOver(page, {BARLINE_TEST_TOP}, false);
+    FillStraightStaff(recognizer->GetStaffTable()->records[0], BARLINE_TEST_LEFT, 2300, BARLINE_TEST_TOP, 0,
+                      BARLINE_TEST_SPACING);
+    std::vector<int16_t> counts;
+    const std::vector<TBarlineEntryFound> entries = ExamineBarlineStaff(*recognizer, 0, counts);
+    EXPECT_EQ(recognizer->GetStaffPassWork().runList.count, STAFF_PASS_MAX_RUNS);
+    ASSERT_EQ(entries.size(), 99u);
+    EXPECT_EQ(entries.front().left, 300);
+    EXPECT_EQ(entries.back().left, 300 + 12 * 98);
+}
+
 // Column ink is the usual count of a column of the band; a band of 2,000
 // rows or more keeps the least ink. A staff the system trace settled keeps
 // its block; a system whose last staff shows no run is neither linked nor
@@ -434,6 +453,29 @@ TEST(BarlineLinking, ColumnsTooFewStavesShowAreRemovedAndMissingOnesInserted)
             }
         }
     }
+}
+
+// A full block that gets a column inserted loses its last entry: 149
+// entries at most, and the next staff's block is untouched.
+TEST(BarlineLinking, AnInsertionIntoAFullBlockDropsItsLastEntry)
+{
+    auto recognizer = BlankBarlineRecognizer();
+    JoinBarlineTestStaves(*recognizer, 4);
+    std::vector<TBarlineEntryWritten> full;
+    for (int e = 0; e < STAFF_BARLINE_SLOTS - 1; ++e)
+        full.push_back({200 + 30 * e, 203 + 30 * e, 2});
+    // The last staff misses the tenth column and has one more at the end.
+    std::vector<TBarlineEntryWritten> missing = full;
+    missing.erase(missing.begin() + 10);
+    missing.push_back({200 + 30 * 149, 203 + 30 * 149, 2});
+    for (int s = 0; s < 3; ++s)
+        WriteBarlineBlock(recognizer->GetBarlineTable(), s, full);
+    WriteBarlineBlock(recognizer->GetBarlineTable(), 3, missing);
+    recognizer->LinkBarlines(*recognizer->GetStaffTable(), recognizer->GetBarlineTable());
+    const std::vector<TBarlineEntryFound> first = BarlineEntriesOf(*recognizer, 0);
+    ASSERT_EQ(first.size(), size_t(STAFF_BARLINE_SLOTS - 1));
+    EXPECT_EQ(DescribeEntries(BarlineEntriesOf(*recognizer, 3)), DescribeEntries(first));
+    EXPECT_EQ(GetBarlineBlock(recognizer->GetBarlineTable(), 4)[0].left(), 0);
 }
 
 // The staves vote on each entry's kind, the smallest value winning a tie;
