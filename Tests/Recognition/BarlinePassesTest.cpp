@@ -325,6 +325,22 @@ TEST(BarlineStaffPass, TallBandsTracedStavesAndSystemsWithoutRunsOnTheirLastStaf
     EXPECT_EQ(table.records[3].columnInk(), 2);
 }
 
+// Right of a thick and a thin line, a block that fills the second space
+// beside a dot in the third is no pair of repeat dots.
+TEST(BarlineStaffPass, ABlockFillingASpaceIsNoRepeatDot)
+{
+    BarlineTestPage page(1400, 600);
+    const int top = BARLINE_TEST_TOP;
+    page.Staff(top);
+    page.Barline(top, 500, 10);
+    page.Barline(top, 516, 3);
+    page.Ink(525, top + BARLINE_TEST_SPACING + 2, 534, top + 2 * BARLINE_TEST_SPACING);
+    page.Disc(529, top + 2 * BARLINE_TEST_SPACING + 11, 4);
+    auto recognizer = BarlineRecognizerOver(page, {top}, false);
+    ASSERT_EQ(recognizer->GetBarlines(), 1);
+    EXPECT_EQ(DescribeEntries(BarlineEntriesOf(*recognizer, 0)), DescribeEntries({{500, 4}, {516, 2}}));
+}
+
 // Without its column-count block the passes fail the page with their
 // message before anything changed; an empty table has nothing to do.
 TEST(BarlineStaffPass, ARefusedColumnCountBlockFailsThePageAndChangesNothing)
