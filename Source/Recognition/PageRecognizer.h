@@ -10,6 +10,7 @@
 #include "Recognition/RecogThread.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffGroup.h"
+#include "Recognition/StaffPassWork.h"
 #include "Recognition/StaffTable.h"
 
 #include <cstddef>
@@ -83,8 +84,58 @@ public:
     // The staff-level passes: the barline and space-barline tables of every
     // staff. 1, or 0 when the page fails.
     int GetBarlines();
-    // Links the barlines across the staves of each system; 1, or 0.
+    // Links the barlines across the staves of each system, merges double,
+    // final and repeat barlines and reports each one's kind to the barline
+    // manager; 1.
     int FinishBarlines(TStaffTable& table, BYTE* pBarlineTable);
+
+    // The staff-level barline passes (PageRecognizerStaffPasses.cpp and
+    // the PageRecognizerBarline*.cpp files), each on the current staff.
+    // Pass 1: every staff's column ink (record int 7).
+    void MeasureColumnInk();
+    // The passes of the lines between staves, of the system barlines and of
+    // the brackets and braces.
+    void FindSpaceBarlines();
+    void AlignSpaceBarlines();
+    void ConfirmSystemBarlines();
+    int FindBrackets();
+    // Pass 3 over every staff, each system linked and classed thin and
+    // thick once its staves are examined.
+    void FindBarlinesOfSystems();
+    // Pass 3 on staff i: the runs of its band classified into its barline
+    // block. The number of runs (0: the block was left alone).
+    int FindStaffBarlines(int i);
+    // Cuts the profile of the columns from x = left into the vertical-run list.
+    void CutVerticalRuns(const int16_t* pProfile, int left, int nColumns, int nThreshold);
+    // Makes staff i current: table index, record and barline block.
+    void SelectBarlineStaff(int i);
+    // Run r as entry J of the current block: its rectangle and kind (0, 1,
+    // 2, 4), for a staff of a system of several staves (the flags: the
+    // line may go on above, below) or for a staff alone.
+    int ClassifyStaffRun(int r, int J, int m, TBarlineEntry& entry, bool bTop, bool bBottom);
+    int ClassifyLoneStaffRun(int r, int J, int m, TBarlineEntry& entry);
+    // The stroke in a column profile of the rectangle: x and width; 2 thin,
+    // 4 thick, 0 none, -1 no column reaches the threshold (0 for Lone).
+    int MeasureStroke(const TShortRect& rect, int T, int M, int A, const int16_t* pProfile, int& x, int& w) const;
+    int MeasureStrokeLone(const TShortRect& rect, int T, int M, int A, const int16_t* pProfile, int& x,
+                          int& w) const;
+    // Staves first .. end - 1 of one system: every barline slot thin (2) or
+    // thick (4) by the width classes of the system.
+    void ClassifyBarlineWidths(int first, int end);
+    // Drops the entries of kind 0 from every block, then marks the barlines
+    // beside repeat dots.
+    void FindRepeatMarks();
+    // Repeat dots beside the entry (side 1 right, -1 left) of a pair
+    // (pattern 6 thick with thin, 4 two thick, 2 two thin)
+    // whose lines' left edges lie nPairDistance apart: true with 0x10 added
+    // to its kind.
+    bool FindRepeatDots(TBarlineEntry& entry, int side, int pattern, int nPairDistance);
+    // Lines the barline candidates up across the staves of every system; 1.
+    int LinkBarlines(TStaffTable& table, BYTE* pBarlineTable);
+    // Each staff's list starts with the barline at the staff's left end.
+    void FixStaffStartBarlines(BYTE* pBarlineTable);
+    // The working arrays of the barline passes.
+    TStaffPassWork& GetStaffPassWork() { return m_staffPass; }
     // The symbol stages and the hand-over of every located symbol to the
     // builder, on a progress sub-range of one step a stage with a cancel
     // check after each; non-zero when the page was recognised. Whatever
@@ -334,6 +385,7 @@ private:
     int16_t nSmallProjectionSize = 0;
     TRecogWorkerContext* m_pContext;
     CLocMgrSet m_locMgrs;
+    TStaffPassWork m_staffPass;
     // Made and deleted by the symbol pipeline.
     std::unique_ptr<CTextOcr> m_pTextOcr;
     NetEngineFactory m_netEngineFactory;
@@ -341,6 +393,9 @@ private:
 
     // The row-run and column-run blocks of the run-length image.
     void FreeRunBlocks();
+    // The chain of tests of ClassifyStaffRun and, with bLone, of
+    // ClassifyLoneStaffRun.
+    int ClassifyRunOnStaff(int r, int J, int m, TBarlineEntry& entry, bool bTop, bool bBottom, bool bLone);
     // A block of the page unless one is held; its data, or null after the
     // "Memory" box when it cannot be had.
     template <typename T>

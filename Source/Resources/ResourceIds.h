@@ -120,6 +120,7 @@ constexpr UINT IDS_RUN_LIST_NO_MEMORY = 24647;
 constexpr UINT IDS_RUN_LIST_ALLOCATION_FAILED = 24651;
 constexpr UINT IDS_RUN_LIST_LOCK_FAILED = 24652;
 constexpr UINT IDS_RECOGNITION_MEMORY = 24643;     // staff finding's blocks
+constexpr UINT IDS_GET_BARLINES_NO_MEMORY = 24646;  // the staff-level passes' column counts
 constexpr UINT IDS_IMPROVE_ENDS_LOCK = 24644;
 constexpr UINT IDS_REACH_STAVE_ENDS_LOCK = 24645;
 constexpr UINT IDS_RECOGNITION_MESSAGE = 24648;    // the caption of staff finding's boxes
