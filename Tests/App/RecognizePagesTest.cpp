@@ -16,6 +16,7 @@
 #include "Recognition/RecogJob.h"
 #include "Recognition/RecogList.h"
 #include "Score/Score.h"
+#include "Score/ToolPaletteState.h"
 #include "Tonvia4Doc.h"
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "../ImageEditor/TestPdfFile.h"
@@ -370,6 +371,10 @@ TEST_F(RecognizePages, OpeningAPageRecognisesItIntoAnUnsavedScoreNamedAfterIt)
     EXPECT_TRUE(PendingRecognitionImage.IsEmpty());
     EXPECT_EQ(app.GetFlags() & APP_FLAG_RECOGNIZE, 0u);
     EXPECT_EQ(app.GetInt(PROPERTY_RECOGNITION_COUNT), nRecognitions + 1);
+    // A recognised score is edited with automatic spacing and without automatic beaming.
+    const DWORD dwModes = GetToolPaletteState().GetModeFlags();
+    EXPECT_EQ(dwModes & (CToolPaletteState::MODE_AUTO_SPACING | CToolPaletteState::MODE_AUTO_BEAMING),
+              CToolPaletteState::MODE_AUTO_SPACING);
     ASSERT_TRUE(pDocument->HasOwnScore());
     EXPECT_EQ(pDocument->GetScore()->GetPartCount(), 1);
     EXPECT_NE(pDocument->GetMidi(), nullptr);
