@@ -1,6 +1,7 @@
 #include "Tonvia4.h"
 
 #include "Autosave.h"
+#include "ImageEditor/RecognitionDlg.h"
 #include "LanguageSettingsDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
@@ -60,21 +61,11 @@ constexpr UINT IDR_SCORE = 129;
 constexpr UINT IDR_MIDI = 20753;
 constexpr UINT IDR_KARAOKE = 271;
 constexpr UINT IDR_IMAGE = 130;
-constexpr UINT ID_RECOGNIZE = 32863;
-constexpr UINT ID_SCAN = 32867;
 constexpr UINT WM_MIDI_ENGINE_FIRST = 1286;
 constexpr UINT WM_MIDI_ENGINE_LAST = 1289;
 constexpr UINT WM_MIDI_ENGINE_EXTRA = 1291;
 constexpr int kLaunchMilestone = 1000;
 constexpr int kRecentFiles = 4;
-constexpr BYTE kScanningOwnInterface = 0x8;
-// Values of property 177.
-constexpr int OPEN_TYPE_SCORES = 1;
-constexpr int OPEN_TYPE_MIDI = 2;
-constexpr int OPEN_TYPE_IMAGES = 3;
-constexpr int OPEN_TYPE_ANY = 6;
-// The word that names this build's splash images.
-constexpr const char* kEdition = "Tonvia";
 const char* const kSampleFiles[] = {"Sample1.tif", "Sample2.tif", "Sample3.tif", "Sample4.tif", "Sample5.tif"};
 
 CTonvia4App* g_pApp = nullptr;
@@ -82,14 +73,6 @@ CTonvia4App* g_pApp = nullptr;
 bool IsMidiEngineMessage(UINT nMessage)
 {
     return (nMessage >= WM_MIDI_ENGINE_FIRST && nMessage <= WM_MIDI_ENGINE_LAST) || nMessage == WM_MIDI_ENGINE_EXTRA;
-}
-
-// Sends the command to the main window from the event loop.
-void PostMainWindowCommand(UINT nID)
-{
-    CWnd* pMainWnd = AfxGetMainWnd();
-    if (pMainWnd != nullptr)
-        pMainWnd->PostMessage(WM_COMMAND, nID, 0);
 }
 
 } // namespace
@@ -126,6 +109,13 @@ CTonvia4App* CTonvia4App::GetTonvia4App()
     return g_pApp;
 }
 
+void CTonvia4App::PostMainWindowCommand(UINT nID)
+{
+    CWnd* pMainWnd = AfxGetMainWnd();
+    if (pMainWnd != nullptr)
+        pMainWnd->PostMessage(WM_COMMAND, nID, 0);
+}
+
 BOOL CTonvia4App::InitInstance()
 {
     CWinApp::InitInstance();
@@ -158,7 +148,7 @@ BOOL CTonvia4App::InitInstance()
     CountLaunch();
     PostStartWindows();
     // The program's own scanning interface is chosen again at every start.
-    SetDword(PROPERTY_SCANNING_FLAGS, GetDword(PROPERTY_SCANNING_FLAGS) & ~kScanningOwnInterface);
+    SetDword(PROPERTY_SCANNING_FLAGS, GetDword(PROPERTY_SCANNING_FLAGS) & ~SCANNING_OWN_INTERFACE);
     TVQtActionManager::Instance()->UpdateAllActions();
     ProcessPendingFiles();
     return TRUE;
@@ -300,7 +290,12 @@ CDocument* CTonvia4App::OpenDocumentFile(const char* lpszFileName)
         AfxMessageBox(strText.toUtf8().constData(), MB_ICONEXCLAMATION);
         return nullptr;
     }
-    return OpenWithTemplate(FindTemplateFor(lpszFileName), lpszFileName);
+    CDocTemplate* pTemplate = FindTemplateFor(lpszFileName);
+    if (pTemplate != nullptr && pTemplate == m_pImageTemplate) {
+        PendingRecognitionImage = lpszFileName;
+        return StartRecognition();
+    }
+    return OpenWithTemplate(pTemplate, lpszFileName);
 }
 
 bool CTonvia4App::IsStartupComplete() const
@@ -358,81 +353,6 @@ void CTonvia4App::ProcessPendingFiles()
 {
     for (const std::string& strPath : m_pendingFiles)
         PostTask([this, strPath] { OpenDocumentFile(strPath.c_str()); });
-}
-
-void CTonvia4App::OnFileNew()
-{
-    if (m_pScoreTemplate != nullptr)
-        m_pScoreTemplate->OpenDocumentFile(nullptr, TRUE);
-}
-
-void CTonvia4App::OnFileOpen()
-{
-    UINT nFolder = PROPERTY_LAST_SCORE_FOLDER;
-    if (IsActiveViewOfKind(TEMPLATE_IMAGE) != 0)
-        nFolder = PROPERTY_LAST_IMAGE_FOLDER;
-    else if (IsActiveViewOfKind(TEMPLATE_MIDI_VIEWS) != 0)
-        nFolder = PROPERTY_LAST_MIDI_FOLDER;
-    int nShownFirst = FILE_TYPE_ALL;
-    switch (GetInt(PROPERTY_OPEN_FILE_TYPE)) {
-    case OPEN_TYPE_SCORES:
-        nShownFirst = FILE_TYPE_ZUZ;
-        break;
-    case OPEN_TYPE_MIDI:
-        nShownFirst = FILE_TYPE_MIDI;
-        break;
-    case OPEN_TYPE_IMAGES:
-        nShownFirst = FILE_TYPE_IMAGE;
-        break;
-    default:
-        break;
-    }
-    const QStringList paths =
-        TVQtFileDialog::GetOpenFileNames(FILE_TYPE_ALL | FILE_TYPE_ZUZ | FILE_TYPE_MIDI | FILE_TYPE_IMAGE, nShownFirst,
-                                         GetString(nFolder).ToQString());
-    for (const QString& strPath : paths)
-        OpenDocumentFile(strPath.toUtf8().constData());
-}
-
-void CTonvia4App::OnOpenAnyFile()
-{
-    SetInt(PROPERTY_OPEN_FILE_TYPE, OPEN_TYPE_ANY);
-    OnFileOpen();
-}
-
-void CTonvia4App::OnOpenImageFile()
-{
-    SetInt(PROPERTY_OPEN_FILE_TYPE, OPEN_TYPE_IMAGES);
-    OnFileOpen();
-}
-
-void CTonvia4App::OnOpenLastFile()
-{
-    OpenDocumentFile(GetString(PROPERTY_LAST_FILE));
-}
-
-void CTonvia4App::OnUpdateOpenLastFile(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(!GetString(PROPERTY_LAST_FILE).IsEmpty());
-}
-
-void CTonvia4App::RegisterCommands(TVQtActionManager& manager)
-{
-    manager.RegisterCommand<CTonvia4App>(kTargetApplication, ID_FILE_NEW, [](CTonvia4App* pApp) { pApp->OnFileNew(); });
-    manager.RegisterCommand<CTonvia4App>(kTargetApplication, ID_FILE_OPEN,
-                                         [](CTonvia4App* pApp) { pApp->OnFileOpen(); });
-    manager.RegisterCommand<CTonvia4App>(kTargetApplication, ID_OPEN_ANY_FILE,
-                                         [](CTonvia4App* pApp) { pApp->OnOpenAnyFile(); });
-    manager.RegisterCommand<CTonvia4App>(kTargetApplication, ID_OPEN_IMAGE_FILE,
-                                         [](CTonvia4App* pApp) { pApp->OnOpenImageFile(); });
-    manager.RegisterCommand<CTonvia4App>(
-        kTargetApplication, ID_OPEN_LAST_FILE, [](CTonvia4App* pApp) { pApp->OnOpenLastFile(); },
-        [](CTonvia4App* pApp, CCmdUI* pCmdUI) { pApp->OnUpdateOpenLastFile(pCmdUI); });
-    // The association dialog is still to come; the missing-image question
-    // posts this command.
-    manager.RegisterCommand<CTonvia4App>(kTargetApplication, ID_ASSOCIATE_IMAGE_FILES, [](CTonvia4App*) {
-        CTonvia4Doc::ReportUnavailable("Associating image files");
-    });
 }
 
 CDocTemplate* CTonvia4App::GetDocTemplate(DWORD dwMask) const
@@ -557,7 +477,7 @@ int CTonvia4App::AskOnGuiThread(const CString& strText, const CString& strCaptio
 CString CTonvia4App::GetSplashImageName() const
 {
     CString strName = "{edition}Splash_{language}.png";
-    strName.Replace("{edition}", kEdition);
+    strName.Replace("{edition}", PROGRAM_EDITION);
     strName.Replace("{language}", CLanguageManager::GetLanguageCode(CLanguageManager::GetLanguage()));
     return strName;
 }

@@ -8,6 +8,7 @@
 
 #include "LanguageManager.h"
 #include "Mac/MacMFC/WinApp.h"
+#include "Resources/ResourceIds.h"
 #include "Settings/PropertiesOwner.h"
 #include "UI/MainFrame.h"
 #include "UI/Theme.h"
@@ -15,6 +16,7 @@
 #include <QStringList>
 
 class QSplashScreen;
+class QUrl;
 
 #include <array>
 #include <atomic>
@@ -32,6 +34,7 @@ class CMultiExtDocTemplate;
 class TVQtActionManager;
 class CTonviaMultiDocTemplate;
 class CView;
+struct DibImage;
 
 // Pending-action bits of the flags word. The document, view or dialog a bit
 // is meant for reads it once and clears it.
@@ -54,6 +57,9 @@ constexpr DWORD APP_FLAG_MIDI_DRUM_TRACK = 0x200000;
 // What the end of a recognition run clears.
 constexpr DWORD APP_FLAGS_RECOGNITION_RUN = 0xA033;
 
+// The word that names this build's edition and its splash images.
+constexpr const char* PROGRAM_EDITION = "Tonvia";
+
 // Template masks: bit n is the n-th template of the document manager.
 constexpr DWORD TEMPLATE_SCORE = 0x1;
 constexpr DWORD TEMPLATE_MIDI_OVERVIEW = 0x2;
@@ -69,12 +75,16 @@ constexpr UINT PROPERTY_WRITE_PROGRAM_PATH = 69;   // into the run marker file
 constexpr UINT PROPERTY_AUTOSAVE_RULE = 112;       // 0 minutes, 1 edits, 2 whichever first, 3 never
 constexpr UINT PROPERTY_AUTOSAVE_MINUTES = 116;
 constexpr UINT PROPERTY_AUTOSAVE_EDITS = 118;
+constexpr UINT PROPERTY_RECOGNITION_COUNT = 144;
 constexpr UINT PROPERTY_LAUNCH_COUNTER = 146;
 constexpr UINT PROPERTY_INSTRUMENT_NAME_FILE = 147;
 // The file type Open shows first: 1 scores, 2 MIDI files, 3 images,
 // anything else all files.
 constexpr UINT PROPERTY_OPEN_FILE_TYPE = 177;
 constexpr UINT PROPERTY_SCANNING_FLAGS = 208;      // bit 0x8: the scanner's own interface
+constexpr DWORD SCANNING_OWN_INTERFACE = 0x8;
+constexpr UINT PROPERTY_SELECT_SCANNER_FIRST = 215;   // the next scan first asks for the scanner
+constexpr UINT PROPERTY_SCAN_BIT_DEPTH = 216;
 constexpr UINT PROPERTY_LAST_FILE = 265;
 constexpr UINT PROPERTY_LAST_SCORE_FOLDER = 266;
 constexpr UINT PROPERTY_LAST_MIDI_FOLDER = 267;
@@ -89,12 +99,6 @@ constexpr UINT PROPERTY_LAST_AUTOSAVE_NUMBER = 1537;
 constexpr UINT PROPERTY_MIDI_ARTICULATIONS = 1442;
 constexpr UINT PROPERTY_ASK_MIDI_ARTICULATIONS = 1443;
 
-// File > New and Open, and the task window's ways of opening.
-constexpr UINT ID_FILE_NEW = 57600;
-constexpr UINT ID_FILE_OPEN = 57601;
-constexpr UINT ID_OPEN_ANY_FILE = 32914;
-constexpr UINT ID_OPEN_IMAGE_FILE = 63528;
-constexpr UINT ID_OPEN_LAST_FILE = 63529;
 // View > Associate Image Files.
 constexpr UINT ID_ASSOCIATE_IMAGE_FILES = 32814;
 
@@ -113,6 +117,8 @@ public:
     ~CTonvia4App() override;
 
     static CTonvia4App* GetTonvia4App();
+    // Sends the command to the main window from the event loop.
+    static void PostMainWindowCommand(UINT nID);
 
     // Start-up, from the splash screen to the posted opening tasks; FALSE
     // when the main window cannot be made.
@@ -124,8 +130,9 @@ public:
 
     // Before start-up is complete the path is only queued. A file named
     // exactly ".startrecognition" or ".startscanning" starts that command;
-    // any other path opens through the first template that claims it (the
-    // score template when none does).
+    // a page image or a PDF starts recognition with it listed first (the
+    // image editor is still to come); any other path opens through the
+    // first template that claims it (the score template when none does).
     CDocument* OpenDocumentFile(const char* lpszFileName) override;
     // An open document of the path is brought to the front instead; a
     // modified one is read again only when the user agrees.
@@ -146,8 +153,85 @@ public:
     // The file last opened or saved; enabled while there is one.
     void OnOpenLastFile();
     void OnUpdateOpenLastFile(CCmdUI* pCmdUI);
+    // Open with the MIDI files shown first; the opened file is to become a
+    // score.
+    void OnOpenMidiFile();
+    // A new MIDI document of the MIDI overview template.
+    void OnFileNewMidi();
+    // A new document of the score template that recognises pages.
+    void OnRecognize();
+    // OnRecognize for the file PendingRecognitionImage names, which the
+    // set-up dialog lists first; the new document, or null.
+    CDocument* StartRecognition();
     // The application's commands, for the action manager's first use.
     static void RegisterCommands(TVQtActionManager& manager);
+
+    // Scanning. The scanner dialogs are still to come, so no scanner is
+    // ever available: Scan and Select Scanner stay disabled.
+    void OnScan();
+    void OnUpdateScan(CCmdUI* pCmdUI);
+    BOOL OnSelectScanner();
+    void OnUpdateSelectScanner(CCmdUI* pCmdUI);
+    // The scanning interface: the program's own, or the scanner's.
+    void OnUseOwnScanInterface();
+    void OnUpdateUseOwnScanInterface(CCmdUI* pCmdUI);
+    void OnUseScannerInterface();
+    void OnUpdateUseScannerInterface(CCmdUI* pCmdUI);
+    // Writes the scanned pages, each at 1 bit per pixel, into one
+    // multi-page TIFF file the user names (".tif" in place of any other
+    // extension), and with bRecognize recognises it. FALSE without pages or
+    // when the user cancels; the pages stay the caller's.
+    BOOL SaveScannedImages(const std::vector<const DibImage*>& pages, BOOL bRecognize);
+
+    // How the MIDI views show times and velocities; a choice that is
+    // already current changes nothing.
+    void OnTimeAsMeasureBeatTick();
+    void OnUpdateTimeAsMeasureBeatTick(CCmdUI* pCmdUI);
+    void OnTimeAsTicks();
+    void OnUpdateTimeAsTicks(CCmdUI* pCmdUI);
+    void OnVelocityAsNumber();
+    void OnUpdateVelocityAsNumber(CCmdUI* pCmdUI);
+    void OnVelocityAsPercent();
+    void OnUpdateVelocityAsPercent(CCmdUI* pCmdUI);
+
+    // The program's preferences over the application's settings.
+    void OnPreferences();
+    // The program's name and edition, over the given window.
+    void OnAppAbout();
+    static void ShowAboutDialog(CWnd* pParent);
+    void OnDownloadManual();
+    void OnDevelopmentBuildNotice();
+    void OnMidiSetup();
+    // Asks, and on OK has the next start reset every setting.
+    void OnResetToFactorySettings();
+
+    // Web pages and help, opened in the user's browser through the URL
+    // hook. An empty address opens nothing.
+    void OnVisitWebSite();
+    void OnOnlineManual();
+    void OnOnlineResource();
+    void OnCheckForUpdates();
+    void OnHelpTableOfContents();
+    void OnHelpSearch();
+    void OnHelpIndex();
+    void OnHelpKeyboardShortcuts();
+    void OnHelpGettingStarted();
+    // Opens the address the string holds, unless it is empty.
+    static void OpenUrlFromString(UINT nID);
+    // The address of the string for the interface language: the English,
+    // the German or (no language chosen) none.
+    static CString GetLanguageUrl(UINT nEnglishID, UINT nGermanID);
+    // Every address goes through the hook, QDesktopServices::openUrl while
+    // none is set. An empty hook restores that.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    static void SetUrlOpener(UrlOpener opener);
+    static bool OpenUrl(const QUrl& url);
+
+    // Image files to recognise without the set-up dialog; the next
+    // recognition takes them and empties the list.
+    void AddHandedOverFile(const CString& strPath) { m_handedOverFiles.push_back(strPath); }
+    const std::vector<CString>& GetHandedOverFiles() const { return m_handedOverFiles; }
+    void ClearHandedOverFiles() { m_handedOverFiles.clear(); }
 
     // The first template whose bit is in the mask, or null.
     CDocTemplate* GetDocTemplate(DWORD dwMask) const;
@@ -247,6 +331,7 @@ private:
     std::unique_ptr<CTheme> m_pTheme;
     std::recursive_mutex m_crossThreadLock;
     std::vector<std::string> m_pendingFiles;
+    std::vector<CString> m_handedOverFiles;
     // Cleared by ExitInstance, from when no posted task runs any more.
     std::atomic<bool> m_bRunningTasks{true};
 };

@@ -18,6 +18,7 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
+#include "Recognition/RecogList.h"
 #include "Score/NewRirSettings.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -123,9 +124,18 @@ BOOL CTonvia4Doc::OnNewDocument()
     m_pOperationManager = std::make_unique<COperationManager>(this, &m_history, &m_counter);
     CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
     const DWORD dwFlags = pApp != nullptr ? pApp->GetFlags() : 0;
+    CToolPaletteState& tools = GetToolPaletteState();
     if (dwFlags & APP_FLAG_RECOGNIZE) {
         pApp->ClearFlag(APP_FLAG_RECOGNIZE);
-        return ReportUnavailable("Recognition");
+        const int nResult = RecognizePages();
+        m_bSaveAsRequired = 1;
+        tools.SetModeFlags(CToolPaletteState::MODE_AUTO_BEAMING | CToolPaletteState::MODE_AUTO_SPACING,
+                           CToolPaletteState::MODE_AUTO_SPACING);
+        if (nResult == 0)
+            return FALSE;
+        pApp->SetInt(PROPERTY_RECOGNITION_COUNT, pApp->GetInt(PROPERTY_RECOGNITION_COUNT) + 1);
+        CreateMidiFromScore();
+        return TRUE;
     }
     if (dwFlags & APP_FLAG_SCORE_STRUCTURE) {
         pApp->ClearFlag(APP_FLAG_SCORE_STRUCTURE);
@@ -139,7 +149,6 @@ BOOL CTonvia4Doc::OnNewDocument()
         return OpenRecoveredFile();
     if (dwFlags & APP_FLAG_NEW_MIDI)
         return CreateMidiDocument((dwFlags & APP_FLAG_MIDI_RECORD_VIEW) != 0);
-    CToolPaletteState& tools = GetToolPaletteState();
     if (dwFlags & APP_FLAG_DRUM_TEMPLATE) {
         pApp->ClearFlag(APP_FLAG_DRUM_TEMPLATE);
         // A document without the score it was asked for would be an empty

@@ -6,6 +6,7 @@
 // exports Standard MIDI Files and MusicXML.
 
 #include "Autosave.h"
+#include "Recognition/PageScoreBuilder.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/ScoreDocument.h"
@@ -21,7 +22,10 @@ namespace tv {
 class CMidi;
 class COperationManager;
 class CPart;
+class CMultithreadProgressDlg;
 class CProgressInterface;
+class CRecogList;
+class OcrWordDictionary;
 class CScore;
 class CScorePageList;
 class CSystemTemplateList;
@@ -76,6 +80,31 @@ public:
     BOOL CreateMidiDocument(bool bRecordView);
     // Why a request cannot be met yet; FALSE.
     static BOOL ReportUnavailable(const char* lpszWhat);
+
+    // Recognition into this new document: the pages from the set-up dialog
+    // or the application's handed-over files, prepared, then recognised on
+    // worker threads under a progress dialog into a new score, laid out
+    // with the first view. The document is then named after the pages in
+    // the last score folder, unwritten and modified. 0 on failure: no
+    // pages, a cancelled dialog or job, a failed job or no view.
+    int RecognizePages();
+    // The pages to recognise, prepared; null when the user cancels or no
+    // page is left. The list is the document's recognition list.
+    CRecogList* BuildRecognitionList();
+    // Adds the handed-over files' pages (when there are any) and raises
+    // the list's largest page size to every page scanned at 200 to 1200
+    // dpi. False when no handed-over page was found or the user cancelled.
+    bool PreparePages(CRecogList* pList, CProgressInterface* pProgress);
+    // The destination item, named after the first file, then one item per
+    // page of each file; a PDF is converted to a TIFF beside it first.
+    // False when no page was appended.
+    bool AddHandedOverPages(CRecogList* pList, CProgressInterface* pProgress);
+    // The tasks of the progress dialogs; the user data is the document.
+    static BOOL PreparePagesTask(CProgressInterface* pProgress, void* pUserData);
+    static int RecognitionTask(CMultithreadProgressDlg* pDialog, void* pUserData);
+    CRecogList* GetRecognitionList() const { return m_pRecogList.get(); }
+    // The counts of the last successful recognition.
+    const TRecogStatistics& GetRecognitionStatistics() const { return m_recogStatistics; }
 
     // Save: the document's own file again, or Save As when it has none or
     // was just recognised. A MIDI-only document keeps the SMF format it has.
@@ -180,6 +209,10 @@ private:
     CObjectIdCounter m_counter;
     std::unique_ptr<COperationManager> m_pOperationManager;
     CAutosave m_autosave;
+    // Only while RecognizePages runs.
+    std::unique_ptr<CRecogList> m_pRecogList;
+    const OcrWordDictionary* m_pRecogDictionary = nullptr;
+    TRecogStatistics m_recogStatistics;
     std::shared_ptr<CTonvia4Doc> m_pSelf;
 };
 

@@ -31,7 +31,6 @@ namespace tv {
 namespace {
 
 constexpr UINT PROPERTY_SELECT_SCANNER_BUTTON = 217;
-constexpr UINT ID_SELECT_SCANNER = 32868;
 constexpr UINT PROPERTY_FIRST_DYNAMICS_VELOCITY = 1031;
 constexpr int DYNAMICS_CODES = 16;
 constexpr UINT PROPERTY_FIRST_CHANNEL_COLOR = 1284;
@@ -65,14 +64,14 @@ constexpr bool NOT_LOADED = false;
 // Every internal number and switch but the staff-finding switch 531, whose
 // default is read from the visible set.
 constexpr tagInternalSetting INTERNAL_SETTINGS[] = {
-    {144, I, 0, true}, {145, I, 0, true}, {PROPERTY_LAUNCH_COUNTER, I, 0, true}, {160, D, 1, true},
+    {PROPERTY_RECOGNITION_COUNT, I, 0, true}, {145, I, 0, true}, {PROPERTY_LAUNCH_COUNTER, I, 0, true}, {160, D, 1, true},
     {PROPERTY_OPEN_FILE_TYPE, I, 0, true}, {178, D, 0, true}, {96, B, 1, true},
     {224, I, 0, true}, {225, I, 2, true}, {226, I, 3, true}, {230, I, 4, true},
     {227, I, 317, true}, {228, I, 400, true}, {229, I, 50, true},
     {193, I, 0, true}, {194, I, 1, true}, {195, I, 1, true}, {197, D, 0, true}, {196, D, 0xCC0020, true},
     {PROPERTY_SCANNING_FLAGS, D, 0x196, true},
-    {209, I, 300, true}, {210, I, -25, true}, {213, I, 0, true}, {214, B, 1, true}, {215, B, 1, true},
-    {216, I, 8, true},
+    {209, I, 300, true}, {210, I, -25, true}, {213, I, 0, true}, {214, B, 1, true}, {PROPERTY_SELECT_SCANNER_FIRST, B, 1, true},
+    {PROPERTY_SCAN_BIT_DEPTH, I, 8, true},
     {513, I, 6, NOT_LOADED}, {525, I, 1, NOT_LOADED}, {SETTING_OCR_DICTIONARY, I, 0, NOT_LOADED},
     {8359, I, 0, NOT_LOADED},
     {515, B, 1, NOT_LOADED}, {516, B, 0, NOT_LOADED}, {534, B, 0, NOT_LOADED}, {8391, B, 0, NOT_LOADED},

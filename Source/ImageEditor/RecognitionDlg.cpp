@@ -44,6 +44,7 @@
 namespace tv {
 
 CString PendingRecognitionImage;
+CString LastScannedFile;
 
 namespace {
 

@@ -20,6 +20,9 @@ class CRecogList;
 // A file the application asks the next recognition dialog to list first
 // (UTF-8 path); the dialog empties it once it has used it.
 extern CString PendingRecognitionImage;
+// The multi-page TIFF file the scanned pages were last saved to (UTF-8
+// path); empty when the last scan ended without pages.
+extern CString LastScannedFile;
 
 // Settings of the dialog's options (recognition reads them), and of the
 // questions it asks.

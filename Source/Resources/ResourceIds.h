@@ -470,6 +470,51 @@ constexpr UINT IDS_DOTTED = 25114;
 constexpr UINT IDS_TUPLET_NAME_BASE = 25113;   // + notes of the tuplet, 2 to 15
 constexpr UINT IDS_AND = 25129;
 
+// The application's commands, in the order it registers them.
+constexpr UINT ID_FILE_NEW = 57600;
+constexpr UINT ID_FILE_OPEN = 57601;
+constexpr UINT ID_OPEN_ANY_FILE = 32914;
+constexpr UINT ID_OPEN_IMAGE_FILE = 63528;
+constexpr UINT ID_OPEN_LAST_FILE = 63529;
+constexpr UINT ID_OPEN_MIDI_FILE = 63530;
+constexpr UINT ID_RECOGNIZE = 32863;
+constexpr UINT ID_FILE_PRINT_SETUP = 57606;
+constexpr UINT ID_SCAN = 32867;
+constexpr UINT ID_SELECT_SCANNER = 32868;
+constexpr UINT ID_USE_OWN_SCAN_INTERFACE = 32949;
+constexpr UINT ID_USE_SCANNER_INTERFACE = 32950;
+constexpr UINT ID_TIME_AS_MEASURE_BEAT_TICK = 22417;
+constexpr UINT ID_TIME_AS_TICKS = 22416;
+constexpr UINT ID_VELOCITY_AS_NUMBER = 22414;
+constexpr UINT ID_VELOCITY_AS_PERCENT = 22415;
+constexpr UINT ID_FILE_NEW_MIDI = 32923;
+constexpr UINT ID_PREFERENCES = 35023;
+constexpr UINT ID_APP_ABOUT = 57664;
+constexpr UINT ID_VISIT_WEB_SITE = 356;
+constexpr UINT ID_DOWNLOAD_MANUAL = 334;
+constexpr UINT ID_HELP_TABLE_OF_CONTENTS = 648007;
+constexpr UINT ID_HELP_SEARCH = 648008;
+constexpr UINT ID_HELP_INDEX = 648009;
+constexpr UINT ID_HELP_KEYBOARD_SHORTCUTS = 648010;
+constexpr UINT ID_HELP_GETTING_STARTED = 648011;
+constexpr UINT ID_ONLINE_RESOURCE = 397;
+constexpr UINT ID_ONLINE_MANUAL = 331;
+constexpr UINT ID_CHECK_FOR_UPDATES = 336;
+constexpr UINT ID_RESET_TO_FACTORY_SETTINGS = 64526;
+constexpr UINT ID_MIDI_SETUP = 32769;
+constexpr UINT ID_DEVELOPMENT_BUILD_NOTICE = 32884;
+
+// Web addresses: the maker's home page, the online manual and the online
+// resource; then, by interface language, the update check and the help
+// pages (empty while the project has none).
+constexpr UINT IDS_URL_HOME_PAGE = 63027;
+constexpr UINT IDS_URL_ONLINE_MANUAL = 1178;
+constexpr UINT IDS_URL_ONLINE_RESOURCE = 64216;
+constexpr UINT IDS_URL_HELP_ENGLISH = 63073;
+constexpr UINT IDS_URL_HELP_GERMAN = 63074;
+constexpr UINT IDS_URL_UPDATES_ENGLISH = 63075;
+constexpr UINT IDS_URL_UPDATES_GERMAN = 63076;
+
 // Palette tools.
 constexpr int TOOL_NOTE_BREVE = 16400;
 constexpr int TOOL_NOTE_QUARTER = 16403;

@@ -23,6 +23,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -279,7 +280,22 @@ TEST_F(OpenDocument, StartFilesAreMatchedExactly)
 {
     CTonvia4App& app = apptest::PreparedApp();
     EXPECT_EQ(app.OpenDocumentFile((m_folder.path() + "/.startrecognition").toUtf8().constData()), nullptr);
+    // Scanning stays disabled without a scanner: its posted command does nothing.
     EXPECT_EQ(app.OpenDocumentFile((m_folder.path() + "/.startscanning").toUtf8().constData()), nullptr);
+    {
+        // The posted command begins recognition with the set-up dialog.
+        bool bAsked = false;
+        ModalDriver cancel([&bAsked](TVQtDialog* pDialog) {
+            if (pDialog->objectName() != "CRecognitionDlg")
+                return false;
+            bAsked = true;
+            pDialog->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+            return true;
+        });
+        ModalFailSafe failSafe;
+        EXPECT_TRUE(ProcessEventsUntil([&bAsked] { return bAsked; }));
+        EXPECT_FALSE(failSafe.Fired());
+    }
     // In capitals the name is a file like any other, which the score
     // template fails to read: it reports that and opens nothing.
     apptest::ScriptedMessageBoxes boxes;
@@ -372,6 +388,8 @@ TEST_F(OpenDocument, OpenShowsFirstTheFileTypeLastAskedFor)
         {"and a later Open keeps them", -1, ID_FILE_OPEN, FILE_TYPE_IMAGE},
         {"the task window's any file", 1, ID_OPEN_ANY_FILE, FILE_TYPE_ALL},
         {"and a later Open keeps it", -1, ID_FILE_OPEN, FILE_TYPE_ALL},
+        {"the task window's MIDI file", 1, ID_OPEN_MIDI_FILE, FILE_TYPE_MIDI},
+        {"and a later Open keeps that", -1, ID_FILE_OPEN, FILE_TYPE_MIDI},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,6 +400,9 @@ TEST_F(OpenDocument, OpenShowsFirstTheFileTypeLastAskedFor)
         ASSERT_EQ(dialogs.Requests().size(), 1u);
         EXPECT_EQ(dialogs.Requests()[0].strSelectedFilter, BuildFileFilter(c.nShownFirst));
     }
+    // The MIDI file opened from the task window is to become a score.
+    EXPECT_TRUE(app.HasFlag(APP_FLAG_MIDI_FILE_TO_SCORE));
+    app.ClearFlag(APP_FLAG_MIDI_FILE_TO_SCORE);
 }
 
 TEST_F(OpenDocument, OpenLastFileOpensTheFileLastOpened)

@@ -12,6 +12,7 @@
 #include "../Recognition/ImageToolkit/ToolkitTestImages.h"
 #include "FakePdfConverter.h"
 #include "ImageEditorShots.h"
+#include "TestPdfFile.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -39,22 +40,6 @@
 
 namespace tv {
 namespace {
-
-// A PDF of US-letter pages, each with a black square whose side grows
-// with the page number, drawn by Qt.
-void WriteTestPdf(const QString& path, int nPages)
-{
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::Letter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int i = 0; i < nPages; ++i) {
-        if (i > 0)
-            writer.newPage();
-        painter.fillRect(QRectF(72, 72, 72 * (i + 1), 72 * (i + 1)), Qt::black);
-    }
-}
 
 // The real converter, where the build put it.
 class RealConverter {
@@ -209,7 +194,7 @@ TEST(ConvertPdfToTiff, TheConverterMakesOneGreyPageAt350DpiForEveryPdfPage)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("Etude.pdf");
-    WriteTestPdf(pdf, 3);
+    test::WriteTestPdf(pdf, 3);
     RealConverter converter;
     test::CapturedMessageBoxes boxes;
     ModalFailSafe failSafe(20000);
@@ -244,7 +229,7 @@ TEST(ConvertPdfToTiff, TheConverterMakesOneGreyPageAt350DpiForEveryPdfPage)
 TEST(ConvertPdfToTiff, TheConverterPrintsEachProgressLineAsItsPageStarts)
 {
     QTemporaryDir dir;
-    WriteTestPdf(dir.filePath("a.pdf"), 3);
+    test::WriteTestPdf(dir.filePath("a.pdf"), 3);
     QProcess process;
     process.setProgram(QDir(TV_PDF_CONVERTER_DIR).filePath(CPdfConversionRun::PROGRAM_NAME));
     process.setArguments({"-r", "350", "-gray", "-multipage", dir.filePath("a.pdf"), dir.filePath("a.tif")});
@@ -271,7 +256,7 @@ TEST(ConvertPdfToTiff, TheConverterPrintsEachProgressLineAsItsPageStarts)
 TEST(ConvertPdfToTiff, DamagedPdfsFailWithAMessageAndLeaveNoTiff)
 {
     QTemporaryDir dir;
-    WriteTestPdf(dir.filePath("good.pdf"), 2);
+    test::WriteTestPdf(dir.filePath("good.pdf"), 2);
     const QByteArray good = ReadPdfTestFile(dir.filePath("good.pdf"));
     QByteArray flipped = good;
     for (qsizetype i = flipped.size() / 4; i < flipped.size(); i += 7)

@@ -20,6 +20,8 @@ constexpr int FILE_TYPE_IMAGE = 0x8;
 constexpr int FILE_TYPE_MUSICXML = 0x20;
 constexpr int FILE_TYPE_SMF0 = 0x100;
 constexpr int FILE_TYPE_SMF1 = 0x200;
+constexpr int FILE_TYPE_TIFF_UNCOMPRESSED = 0x400;
+constexpr int FILE_TYPE_TIFF_G4 = 0x1000;
 
 // The file types in the order the dialogs offer them, with translated
 // filter texts.

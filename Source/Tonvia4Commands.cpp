@@ -1,0 +1,528 @@
+// The application's own commands: new documents, opening, recognition, scanning, the MIDI display, dialogs, web pages and the factory reset.
+#include "Tonvia4.h"
+
+#include "ImageEditor/RecognitionDlg.h"
+#include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/Document/MultiExtDocTemplate.h"
+#include "Mac/MacMFC/FileDialog.h"
+#include "Mac/MacMFC/Logging/Logging.h"
+#include "Mac/MacMFC/Paths.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "MIDI/MidiParam.h"
+#include "MIDI/MidiPart.h"
+#include "Recognition/ImageToolkit/Gear.h"
+#include "Recognition/ImageToolkit/ImageConversions.h"
+#include "Resources/StringTable.h"
+#include "Tonvia4Doc.h"
+#include "TonviaMultiDocTemplate.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <cstdio>
+#include <string>
+
+namespace tv {
+namespace {
+
+// Values of property 177.
+constexpr int OPEN_TYPE_SCORES = 1;
+constexpr int OPEN_TYPE_MIDI = 2;
+constexpr int OPEN_TYPE_IMAGES = 3;
+constexpr int OPEN_TYPE_ANY = 6;
+// Property 216 as Select Scanner sets it.
+constexpr int SELECT_SCANNER_BIT_DEPTH = 8;
+// The save options of the two scan file types.
+constexpr int SCAN_SAVE_UNCOMPRESSED = 40;
+constexpr int SCAN_SAVE_GROUP4 = 262184;
+// Values of properties 1282 and 1283.
+constexpr int TIME_AS_MEASURE_BEAT_TICK = 0;
+constexpr int TIME_AS_TICKS = 1;
+constexpr int VELOCITY_AS_PERCENT = 0;
+constexpr int VELOCITY_AS_NUMBER = 1;
+constexpr const char* FACTORY_RESET_CAPTION = "Reset to Factory Settings";
+
+CTonvia4App::UrlOpener g_urlOpener;
+
+// The main window's widget, the parent of the application's boxes.
+HWND MainWindowWidget()
+{
+    CWnd* pMainWnd = AfxGetMainWnd();
+    return pMainWnd != nullptr && !IsSpecialHandle(pMainWnd->m_hWnd) ? pMainWnd->m_hWnd : nullptr;
+}
+
+// The path cut at its last '/' (the whole path when it has none).
+CString ScanFolderOf(const std::string& strPath)
+{
+    const size_t nSlash = strPath.rfind('/');
+    return CString(nSlash == std::string::npos ? strPath.c_str() : strPath.substr(0, nSlash).c_str());
+}
+
+// The path with ".tif" in place of the extension of its file name; a '.'
+// in a folder's name starts no extension.
+std::string ScanTiffPathOf(const std::string& strPath)
+{
+    const size_t nDot = strPath.rfind('.');
+    const size_t nSlash = strPath.rfind('/');
+    const bool bInName = nDot != std::string::npos && (nSlash == std::string::npos || nDot > nSlash);
+    return (bInName ? strPath.substr(0, nDot) : strPath) + ".tif";
+}
+
+// Sets the MIDI display property when the value changes it, and has the
+// MIDI views redraw then.
+void ChangeMidiDisplay(CTonvia4App& app, UINT nProperty, int nValue)
+{
+    if (app.GetInt(nProperty) == nValue)
+        return;
+    app.SetInt(nProperty, nValue);
+    app.UpdateAllDocuments(0, nullptr);
+}
+
+void UpdateMidiDisplay(const CTonvia4App& app, CCmdUI* pCmdUI, UINT nProperty, int nValue)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(app.GetInt(nProperty) == nValue ? 1 : 0);
+}
+
+void OpenLanguageUrl(UINT nEnglishID, UINT nGermanID)
+{
+    const CString strUrl = CTonvia4App::GetLanguageUrl(nEnglishID, nGermanID);
+    if (strUrl.IsEmpty()) {
+        LOG(INFO) << "No address of string " << nEnglishID << " for the interface language";
+        return;
+    }
+    CTonvia4App::OpenUrl(QUrl(strUrl.ToQString()));
+}
+
+} // namespace
+
+void CTonvia4App::OnFileNew()
+{
+    if (m_pScoreTemplate != nullptr)
+        m_pScoreTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void CTonvia4App::OnFileNewMidi()
+{
+    SetFlag(APP_FLAG_NEW_MIDI);
+    if (CDocTemplate* pTemplate = GetDocTemplate(TEMPLATE_MIDI_OVERVIEW))
+        pTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void CTonvia4App::OnRecognize()
+{
+    SetFlag(APP_FLAG_RECOGNIZE);
+    if (CDocTemplate* pTemplate = GetDocTemplate(TEMPLATE_SCORE))
+        pTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+CDocument* CTonvia4App::StartRecognition()
+{
+    SetFlag(APP_FLAG_RECOGNIZE);
+    CDocTemplate* pTemplate = GetDocTemplate(TEMPLATE_SCORE);
+    CDocument* pDocument = pTemplate != nullptr ? pTemplate->OpenDocumentFile(nullptr, TRUE) : nullptr;
+    // A run that never showed the set-up dialog must not leave the file
+    // for the next one.
+    PendingRecognitionImage.Empty();
+    return pDocument;
+}
+
+void CTonvia4App::OnFileOpen()
+{
+    UINT nFolder = PROPERTY_LAST_SCORE_FOLDER;
+    if (IsActiveViewOfKind(TEMPLATE_IMAGE) != 0)
+        nFolder = PROPERTY_LAST_IMAGE_FOLDER;
+    else if (IsActiveViewOfKind(TEMPLATE_MIDI_VIEWS) != 0)
+        nFolder = PROPERTY_LAST_MIDI_FOLDER;
+    int nShownFirst = FILE_TYPE_ALL;
+    switch (GetInt(PROPERTY_OPEN_FILE_TYPE)) {
+    case OPEN_TYPE_SCORES:
+        nShownFirst = FILE_TYPE_ZUZ;
+        break;
+    case OPEN_TYPE_MIDI:
+        nShownFirst = FILE_TYPE_MIDI;
+        break;
+    case OPEN_TYPE_IMAGES:
+        nShownFirst = FILE_TYPE_IMAGE;
+        break;
+    default:
+        break;
+    }
+    const QStringList paths =
+        TVQtFileDialog::GetOpenFileNames(FILE_TYPE_ALL | FILE_TYPE_ZUZ | FILE_TYPE_MIDI | FILE_TYPE_IMAGE, nShownFirst,
+                                         GetString(nFolder).ToQString());
+    for (const QString& strPath : paths)
+        OpenDocumentFile(strPath.toUtf8().constData());
+}
+
+void CTonvia4App::OnOpenAnyFile()
+{
+    SetInt(PROPERTY_OPEN_FILE_TYPE, OPEN_TYPE_ANY);
+    OnFileOpen();
+}
+
+void CTonvia4App::OnOpenImageFile()
+{
+    SetInt(PROPERTY_OPEN_FILE_TYPE, OPEN_TYPE_IMAGES);
+    OnFileOpen();
+}
+
+void CTonvia4App::OnOpenMidiFile()
+{
+    SetFlag(APP_FLAG_MIDI_FILE_TO_SCORE);
+    SetInt(PROPERTY_OPEN_FILE_TYPE, OPEN_TYPE_MIDI);
+    OnFileOpen();
+}
+
+void CTonvia4App::OnOpenLastFile()
+{
+    OpenDocumentFile(GetString(PROPERTY_LAST_FILE));
+}
+
+void CTonvia4App::OnUpdateOpenLastFile(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!GetString(PROPERTY_LAST_FILE).IsEmpty());
+}
+
+void CTonvia4App::OnScan()
+{
+    if (GetDword(PROPERTY_SCANNING_FLAGS) & SCANNING_OWN_INTERFACE) {
+        MessageBoxA(MainWindowWidget(),
+                    QObject::tr("Scan interface is not available.\nPlease choose Tonvia's interface in File > Scan "
+                                "Music > Select Scanner...")
+                        .toUtf8()
+                        .constData(),
+                    "", MB_ICONHAND);
+        return;
+    }
+    CTonvia4Doc::ReportUnavailable("Scanning");
+}
+
+void CTonvia4App::OnUpdateScan(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(HasFlag(APP_FLAG_SCANNER_AVAILABLE));
+}
+
+BOOL CTonvia4App::OnSelectScanner()
+{
+    SetInt(PROPERTY_SCAN_BIT_DEPTH, SELECT_SCANNER_BIT_DEPTH);
+    return CTonvia4Doc::ReportUnavailable("Selecting a scanner");
+}
+
+void CTonvia4App::OnUpdateSelectScanner(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(HasFlag(APP_FLAG_SCANNER_AVAILABLE));
+}
+
+void CTonvia4App::OnUseOwnScanInterface()
+{
+    SetDword(PROPERTY_SCANNING_FLAGS, GetDword(PROPERTY_SCANNING_FLAGS) & ~SCANNING_OWN_INTERFACE);
+}
+
+void CTonvia4App::OnUpdateUseOwnScanInterface(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetRadio((GetDword(PROPERTY_SCANNING_FLAGS) & SCANNING_OWN_INTERFACE) == 0);
+}
+
+void CTonvia4App::OnUseScannerInterface()
+{
+    SetDword(PROPERTY_SCANNING_FLAGS, GetDword(PROPERTY_SCANNING_FLAGS) | SCANNING_OWN_INTERFACE);
+}
+
+void CTonvia4App::OnUpdateUseScannerInterface(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetRadio((GetDword(PROPERTY_SCANNING_FLAGS) & SCANNING_OWN_INTERFACE) != 0);
+}
+
+BOOL CTonvia4App::SaveScannedImages(const std::vector<const DibImage*>& pages, BOOL bRecognize)
+{
+    if (pages.empty())
+        return FALSE;
+    int nType = FILE_TYPE_TIFF_G4;
+    const QString strChosen = TVQtFileDialog::GetSaveFileName(FILE_TYPE_TIFF_UNCOMPRESSED | FILE_TYPE_TIFF_G4,
+                                                              FILE_TYPE_TIFF_G4, QString(), &nType);
+    if (strChosen.isEmpty())
+        return FALSE;
+    const std::string strChosenPath = strChosen.toStdString();
+    SetString(PROPERTY_LAST_IMAGE_FOLDER, ScanFolderOf(strChosenPath));
+    const std::string strTarget = ScanTiffPathOf(strChosenPath);
+    // The save dialog confirmed replacing the chosen file only; another file
+    // of the TIFF's name is replaced only when the user says so.
+    if (strTarget != strChosenPath && QFileInfo::exists(QString::fromStdString(strTarget))) {
+        CString strQuestion = strTarget.c_str();
+        strQuestion += "\n";
+        strQuestion += QObject::tr("This file already exists. Replace it?").toUtf8().constData();
+        if (AfxMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return FALSE;
+    }
+
+    // The pages go to a new file beside the target, which replaces it only
+    // when every page is written: a failed save leaves the old file alone.
+    QTemporaryFile temporary(QFileInfo(QString::fromStdString(strTarget)).absolutePath() + "/.scanXXXXXX");
+    temporary.setAutoRemove(false);
+    if (!temporary.open()) {
+        AfxMessageBox((strTarget + "\nThe scanned pages could not be saved: no file can be made in that folder.").c_str(),
+                      MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    const QString strTemporary = temporary.fileName();
+    temporary.close();
+    const QByteArray temporaryPath = strTemporary.toUtf8();
+    const int nSaveOption = nType == FILE_TYPE_TIFF_UNCOMPRESSED ? SCAN_SAVE_UNCOMPRESSED : SCAN_SAVE_GROUP4;
+    bool bWritten = true;
+    int nIndex = 0;
+    for (const DibImage* pPage : pages) {
+        CGear gear;
+        bWritten = gear.SetImage(pPage) == 0;
+        if (bWritten && gear.GetImageInfo() > 1)
+            bWritten = ConvertToGrey(gear.m_ppSlot) == 0
+                       && ConvertToBilevel(gear.m_ppSlot, FindGreyThreshold(gear.m_pImage)) == 0;
+        bWritten = bWritten && gear.WritePage(temporaryPath.constData(), nSaveOption, nIndex++) == 0;
+        gear.FreeImage();
+        if (!bWritten)
+            break;
+    }
+    if (!bWritten || std::rename(temporaryPath.constData(), strTarget.c_str()) != 0) {
+        QFile::remove(strTemporary);
+        AfxMessageBox((strTarget + "\nThe scanned pages could not be saved.").c_str(), MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    AddToRecentFileList(strTarget.c_str());
+    LastScannedFile = strTarget.c_str();
+    if (bRecognize) {
+        PendingRecognitionImage = strTarget.c_str();
+        StartRecognition();
+    }
+    return TRUE;
+}
+
+void CTonvia4App::OnTimeAsMeasureBeatTick()
+{
+    ChangeMidiDisplay(*this, PROPERTY_MIDI_TIME_FORMAT, TIME_AS_MEASURE_BEAT_TICK);
+}
+
+void CTonvia4App::OnUpdateTimeAsMeasureBeatTick(CCmdUI* pCmdUI)
+{
+    UpdateMidiDisplay(*this, pCmdUI, PROPERTY_MIDI_TIME_FORMAT, TIME_AS_MEASURE_BEAT_TICK);
+}
+
+void CTonvia4App::OnTimeAsTicks()
+{
+    ChangeMidiDisplay(*this, PROPERTY_MIDI_TIME_FORMAT, TIME_AS_TICKS);
+}
+
+void CTonvia4App::OnUpdateTimeAsTicks(CCmdUI* pCmdUI)
+{
+    UpdateMidiDisplay(*this, pCmdUI, PROPERTY_MIDI_TIME_FORMAT, TIME_AS_TICKS);
+}
+
+void CTonvia4App::OnVelocityAsNumber()
+{
+    ChangeMidiDisplay(*this, PROPERTY_MIDI_VELOCITY_FORMAT, VELOCITY_AS_NUMBER);
+}
+
+void CTonvia4App::OnUpdateVelocityAsNumber(CCmdUI* pCmdUI)
+{
+    UpdateMidiDisplay(*this, pCmdUI, PROPERTY_MIDI_VELOCITY_FORMAT, VELOCITY_AS_NUMBER);
+}
+
+void CTonvia4App::OnVelocityAsPercent()
+{
+    ChangeMidiDisplay(*this, PROPERTY_MIDI_VELOCITY_FORMAT, VELOCITY_AS_PERCENT);
+}
+
+void CTonvia4App::OnUpdateVelocityAsPercent(CCmdUI* pCmdUI)
+{
+    UpdateMidiDisplay(*this, pCmdUI, PROPERTY_MIDI_VELOCITY_FORMAT, VELOCITY_AS_PERCENT);
+}
+
+void CTonvia4App::OnPreferences()
+{
+    RunPropertiesDialog(nullptr, 0, -1);
+}
+
+void CTonvia4App::OnAppAbout()
+{
+    ShowAboutDialog(nullptr);
+}
+
+void CTonvia4App::ShowAboutDialog(CWnd* pParent)
+{
+    HWND hParent = pParent != nullptr && !IsSpecialHandle(pParent->m_hWnd) ? pParent->m_hWnd : MainWindowWidget();
+    const QString strName = QCoreApplication::applicationName();
+    const QString strText = strName + "\n" + QObject::tr("Edition: %1").arg(PROGRAM_EDITION);
+    MessageBoxA(hParent, strText.toUtf8().constData(), QObject::tr("About %1").arg(strName).toUtf8().constData(),
+                MB_ICONINFORMATION);
+}
+
+void CTonvia4App::OnDownloadManual()
+{
+    CTonvia4Doc::ReportUnavailable("Downloading the manual");
+}
+
+void CTonvia4App::OnDevelopmentBuildNotice()
+{
+    MessageBoxA(MainWindowWidget(),
+                "This build is ONLY for development purposes. PLEASE DO NOT MAKE IT PUBLIC AVAILABLE!",
+                "Development Build", MB_ICONEXCLAMATION);
+}
+
+void CTonvia4App::OnMidiSetup()
+{
+    // The system's MIDI set-up program is started by a platform script,
+    // which this platform does not run.
+    MessageBoxA(MainWindowWidget(), "Not implemented yet. ", "", MB_OK);
+}
+
+void CTonvia4App::OnResetToFactorySettings()
+{
+    const int nAnswer = MessageBoxA(MainWindowWidget(),
+                                    "This will reset all your preferences to default settings.\n\n"
+                                    "Are you sure you want to proceed?",
+                                    FACTORY_RESET_CAPTION, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    if (nAnswer == IDCANCEL)
+        return;
+    WriteProfileInt("ResetToFactoryDefault", "ResetToFactoryDefault", 1);
+    MessageBoxA(MainWindowWidget(), "You must restart the application for the changes to take effect.",
+                FACTORY_RESET_CAPTION, MB_ICONINFORMATION);
+}
+
+void CTonvia4App::OnVisitWebSite()
+{
+    OpenUrlFromString(IDS_URL_HOME_PAGE);
+}
+
+void CTonvia4App::OnOnlineManual()
+{
+    OpenUrlFromString(IDS_URL_ONLINE_MANUAL);
+}
+
+void CTonvia4App::OnOnlineResource()
+{
+    OpenUrlFromString(IDS_URL_ONLINE_RESOURCE);
+}
+
+void CTonvia4App::OnCheckForUpdates()
+{
+    OpenLanguageUrl(IDS_URL_UPDATES_ENGLISH, IDS_URL_UPDATES_GERMAN);
+}
+
+void CTonvia4App::OnHelpTableOfContents()
+{
+    OpenLanguageUrl(IDS_URL_HELP_ENGLISH, IDS_URL_HELP_GERMAN);
+}
+
+void CTonvia4App::OnHelpSearch()
+{
+    OpenLanguageUrl(IDS_URL_HELP_ENGLISH, IDS_URL_HELP_GERMAN);
+}
+
+void CTonvia4App::OnHelpIndex()
+{
+    OpenLanguageUrl(IDS_URL_HELP_ENGLISH, IDS_URL_HELP_GERMAN);
+}
+
+void CTonvia4App::OnHelpKeyboardShortcuts()
+{
+    OpenLanguageUrl(IDS_URL_HELP_ENGLISH, IDS_URL_HELP_GERMAN);
+}
+
+void CTonvia4App::OnHelpGettingStarted()
+{
+    OpenLanguageUrl(IDS_URL_HELP_ENGLISH, IDS_URL_HELP_GERMAN);
+}
+
+void CTonvia4App::OpenUrlFromString(UINT nID)
+{
+    const CString strUrl = LoadStringResource(nID);
+    if (!strUrl.IsEmpty())
+        OpenUrl(QUrl(strUrl.ToQString()));
+}
+
+CString CTonvia4App::GetLanguageUrl(UINT nEnglishID, UINT nGermanID)
+{
+    switch (CLanguageManager::GetLanguage()) {
+    case LANGUAGE_ENGLISH:
+        return LoadStringResource(nEnglishID);
+    case LANGUAGE_GERMAN:
+        return LoadStringResource(nGermanID);
+    default:
+        return CString();
+    }
+}
+
+void CTonvia4App::SetUrlOpener(UrlOpener opener)
+{
+    g_urlOpener = std::move(opener);
+}
+
+bool CTonvia4App::OpenUrl(const QUrl& url)
+{
+    return g_urlOpener ? g_urlOpener(url) : QDesktopServices::openUrl(url);
+}
+
+void CTonvia4App::RegisterCommands(TVQtActionManager& manager)
+{
+    using App = CTonvia4App;
+    // A command with no state of its own: always enabled.
+    const auto command = [&manager](UINT nID, void (App::*pfnHandler)()) {
+        manager.RegisterCommand<App>(kTargetApplication, static_cast<int>(nID),
+                                     [pfnHandler](App* pApp) { (pApp->*pfnHandler)(); });
+    };
+    const auto updated = [&manager](UINT nID, void (App::*pfnHandler)(), void (App::*pfnUpdate)(CCmdUI*)) {
+        manager.RegisterCommand<App>(
+            kTargetApplication, static_cast<int>(nID), [pfnHandler](App* pApp) { (pApp->*pfnHandler)(); },
+            [pfnUpdate](App* pApp, CCmdUI* pCmdUI) { (pApp->*pfnUpdate)(pCmdUI); });
+    };
+    command(ID_FILE_NEW, &App::OnFileNew);
+    command(ID_FILE_OPEN, &App::OnFileOpen);
+    command(ID_OPEN_ANY_FILE, &App::OnOpenAnyFile);
+    command(ID_OPEN_IMAGE_FILE, &App::OnOpenImageFile);
+    updated(ID_OPEN_LAST_FILE, &App::OnOpenLastFile, &App::OnUpdateOpenLastFile);
+    command(ID_OPEN_MIDI_FILE, &App::OnOpenMidiFile);
+    // An empty update handler: the action keeps whatever state it has.
+    manager.RegisterCommand<App>(
+        kTargetApplication, static_cast<int>(ID_RECOGNIZE), [](App* pApp) { pApp->OnRecognize(); },
+        [](App*, CCmdUI*) {});
+    manager.RegisterCommand<CWinApp>(kTargetApplication, static_cast<int>(ID_FILE_PRINT_SETUP),
+                                     [](CWinApp* pApp) { pApp->OnFilePrintSetup(); });
+    updated(ID_SCAN, &App::OnScan, &App::OnUpdateScan);
+    manager.RegisterCommand<App>(
+        kTargetApplication, static_cast<int>(ID_SELECT_SCANNER), [](App* pApp) { pApp->OnSelectScanner(); },
+        [](App* pApp, CCmdUI* pCmdUI) { pApp->OnUpdateSelectScanner(pCmdUI); });
+    updated(ID_USE_OWN_SCAN_INTERFACE, &App::OnUseOwnScanInterface, &App::OnUpdateUseOwnScanInterface);
+    updated(ID_USE_SCANNER_INTERFACE, &App::OnUseScannerInterface, &App::OnUpdateUseScannerInterface);
+    updated(ID_TIME_AS_MEASURE_BEAT_TICK, &App::OnTimeAsMeasureBeatTick, &App::OnUpdateTimeAsMeasureBeatTick);
+    updated(ID_TIME_AS_TICKS, &App::OnTimeAsTicks, &App::OnUpdateTimeAsTicks);
+    updated(ID_VELOCITY_AS_NUMBER, &App::OnVelocityAsNumber, &App::OnUpdateVelocityAsNumber);
+    updated(ID_VELOCITY_AS_PERCENT, &App::OnVelocityAsPercent, &App::OnUpdateVelocityAsPercent);
+    command(ID_FILE_NEW_MIDI, &App::OnFileNewMidi);
+    command(ID_PREFERENCES, &App::OnPreferences);
+    command(ID_APP_ABOUT, &App::OnAppAbout);
+    command(ID_VISIT_WEB_SITE, &App::OnVisitWebSite);
+    command(ID_DOWNLOAD_MANUAL, &App::OnDownloadManual);
+    command(ID_HELP_TABLE_OF_CONTENTS, &App::OnHelpTableOfContents);
+    command(ID_HELP_SEARCH, &App::OnHelpSearch);
+    command(ID_HELP_INDEX, &App::OnHelpIndex);
+    command(ID_HELP_KEYBOARD_SHORTCUTS, &App::OnHelpKeyboardShortcuts);
+    command(ID_HELP_GETTING_STARTED, &App::OnHelpGettingStarted);
+    command(ID_ONLINE_RESOURCE, &App::OnOnlineResource);
+    command(ID_ONLINE_MANUAL, &App::OnOnlineManual);
+    command(ID_CHECK_FOR_UPDATES, &App::OnCheckForUpdates);
+    command(ID_RESET_TO_FACTORY_SETTINGS, &App::OnResetToFactorySettings);
+    command(ID_MIDI_SETUP, &App::OnMidiSetup);
+    command(ID_DEVELOPMENT_BUILD_NOTICE, &App::OnDevelopmentBuildNotice);
+    // The association dialog is still to come; the missing-image question
+    // posts this command.
+    manager.RegisterCommand<App>(kTargetApplication, ID_ASSOCIATE_IMAGE_FILES,
+                                 [](App*) { CTonvia4Doc::ReportUnavailable("Associating image files"); });
+}
+
+} // namespace tv

@@ -1,0 +1,423 @@
+// The application's own commands: their entries, the MIDI display, the
+// scanning choices, saving scans, the dialogs, web pages and the factory
+// reset.
+
+#include "AppTestSupport.h"
+
+#include "ImageEditor/RecognitionDlg.h"
+#include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Mac/MacMFC/QtDialog.h"
+#include "Mac/MacMFC/RecentFileList.h"
+#include "Mac/MacMFC/View.h"
+#include "MIDI/MidiParam.h"
+#include "MIDI/MidiPart.h"
+#include "Recognition/ImageToolkit/DibImage.h"
+#include "Recognition/ImageToolkit/ImageFiles.h"
+#include "Recognition/ImageToolkit/ImageShell.h"
+#include "Resources/StringTable.h"
+#include "Tonvia4Doc.h"
+#include "TonviaMultiDocTemplate.h"
+#include "../Mac/MacMFC/ModalDriver.h"
+#include "../TestWinApp.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QPushButton>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tv {
+namespace {
+
+using apptest::PreparedApp;
+using apptest::ScriptedFileDialogs;
+using apptest::ScriptedMessageBoxes;
+
+TVQtAction* AppAction(UINT nID)
+{
+    apptest::MainWindow();
+    TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(static_cast<int>(nID));
+    EXPECT_NE(pAction, nullptr) << nID;
+    return pAction;
+}
+
+TEST(AppCommands, EveryCommandIsAnApplicationEntryInTheTablesOrder)
+{
+    CTonvia4App& app = PreparedApp();
+    const UINT table[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_OPEN_ANY_FILE, ID_OPEN_IMAGE_FILE, ID_OPEN_LAST_FILE,
+                          ID_OPEN_MIDI_FILE, ID_RECOGNIZE, ID_FILE_PRINT_SETUP, ID_SCAN, ID_SELECT_SCANNER,
+                          ID_USE_OWN_SCAN_INTERFACE, ID_USE_SCANNER_INTERFACE, ID_TIME_AS_MEASURE_BEAT_TICK,
+                          ID_TIME_AS_TICKS, ID_VELOCITY_AS_NUMBER, ID_VELOCITY_AS_PERCENT, ID_FILE_NEW_MIDI,
+                          ID_PREFERENCES, ID_APP_ABOUT, ID_VISIT_WEB_SITE, ID_DOWNLOAD_MANUAL,
+                          ID_HELP_TABLE_OF_CONTENTS, ID_HELP_SEARCH, ID_HELP_INDEX, ID_HELP_KEYBOARD_SHORTCUTS,
+                          ID_HELP_GETTING_STARTED, ID_ONLINE_RESOURCE, ID_ONLINE_MANUAL, ID_CHECK_FOR_UPDATES,
+                          ID_RESET_TO_FACTORY_SETTINGS, ID_MIDI_SETUP, ID_DEVELOPMENT_BUILD_NOTICE};
+    const std::vector<TVQtAction*>& actions = TVQtActionManager::Instance()->GetActions();
+    std::ptrdiff_t nLastIndex = -1;
+    for (const UINT nID : table) {
+        SCOPED_TRACE(nID);
+        TVQtAction* pAction = AppAction(nID);
+        ASSERT_NE(pAction, nullptr);
+        const auto entry = std::find_if(pAction->GetEntries().begin(), pAction->GetEntries().end(),
+                                        [](const TVQtCommandEntry& e) { return e.nKind == kTargetApplication; });
+        ASSERT_NE(entry, pAction->GetEntries().end());
+        EXPECT_TRUE(entry->isTarget(&app));
+        const std::ptrdiff_t nIndex = std::find(actions.begin(), actions.end(), pAction) - actions.begin();
+        EXPECT_GT(nIndex, nLastIndex);
+        nLastIndex = nIndex;
+    }
+}
+
+class DisplayTestDoc : public CTonvia4Doc {
+public:
+    DisplayTestDoc() { m_bAutoDelete = FALSE; }
+};
+
+// A view that counts the updates its document hands it.
+class CountingView : public CView {
+public:
+    void OnDraw(CDC*) override {}
+    void OnUpdate(CView*, LPARAM, CObject*) override { ++m_nUpdates; }
+    int m_nUpdates = 0;
+};
+
+TEST(AppCommands, MidiDisplayChoicesRedrawOnlyWhenTheyChangeSomething)
+{
+    CTonvia4App& app = PreparedApp();
+    apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    const int nTime = app.GetInt(PROPERTY_MIDI_TIME_FORMAT);
+    const int nVelocity = app.GetInt(PROPERTY_MIDI_VELOCITY_FORMAT);
+    DisplayTestDoc document;
+    CountingView view;
+    document.AddView(&view);
+    CDocTemplate* pTemplate = app.GetScoreTemplate();
+    pTemplate->AddDocument(&document);
+    struct Case {
+        UINT nCommand;
+        UINT nProperty;
+        int nBefore;
+        int nAfter;
+        int nUpdates;
+    };
+    const Case cases[] = {
+        {ID_TIME_AS_TICKS, PROPERTY_MIDI_TIME_FORMAT, 0, 1, 1},
+        {ID_TIME_AS_TICKS, PROPERTY_MIDI_TIME_FORMAT, 1, 1, 0},
+        {ID_TIME_AS_MEASURE_BEAT_TICK, PROPERTY_MIDI_TIME_FORMAT, 1, 0, 1},
+        {ID_TIME_AS_MEASURE_BEAT_TICK, PROPERTY_MIDI_TIME_FORMAT, 0, 0, 0},
+        {ID_VELOCITY_AS_PERCENT, PROPERTY_MIDI_VELOCITY_FORMAT, 1, 0, 1},
+        {ID_VELOCITY_AS_PERCENT, PROPERTY_MIDI_VELOCITY_FORMAT, 0, 0, 0},
+        {ID_VELOCITY_AS_NUMBER, PROPERTY_MIDI_VELOCITY_FORMAT, 0, 1, 1},
+        {ID_VELOCITY_AS_NUMBER, PROPERTY_MIDI_VELOCITY_FORMAT, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nCommand);
+        SCOPED_TRACE(c.nBefore);
+        app.SetInt(c.nProperty, c.nBefore);
+        view.m_nUpdates = 0;
+        TVQtAction* pAction = AppAction(c.nCommand);
+        ASSERT_NE(pAction, nullptr);
+        pAction->trigger();
+        EXPECT_EQ(app.GetInt(c.nProperty), c.nAfter);
+        EXPECT_EQ(view.m_nUpdates, c.nUpdates);
+        // The chosen display is checked.
+        pAction->UpdateCommandUI();
+        EXPECT_TRUE(pAction->isEnabled());
+        EXPECT_TRUE(pAction->isChecked());
+    }
+    pTemplate->RemoveDocument(&document);
+    document.RemoveView(&view);
+    app.SetInt(PROPERTY_MIDI_TIME_FORMAT, nTime);
+    app.SetInt(PROPERTY_MIDI_VELOCITY_FORMAT, nVelocity);
+}
+
+TEST(AppCommands, WithoutAScannerScanningStaysDisabledAndTheInterfaceChoiceIsMarked)
+{
+    CTonvia4App& app = PreparedApp();
+    const DWORD dwStored = app.GetDword(PROPERTY_SCANNING_FLAGS);
+    ASSERT_FALSE(app.HasFlag(APP_FLAG_SCANNER_AVAILABLE));
+    for (const UINT nID : {ID_SCAN, ID_SELECT_SCANNER}) {
+        TVQtAction* pAction = AppAction(nID);
+        ASSERT_NE(pAction, nullptr);
+        pAction->UpdateCommandUI();
+        EXPECT_FALSE(pAction->isEnabled()) << nID;
+    }
+    TVQtAction* pOwn = AppAction(ID_USE_OWN_SCAN_INTERFACE);
+    TVQtAction* pScanner = AppAction(ID_USE_SCANNER_INTERFACE);
+    ASSERT_TRUE(pOwn != nullptr && pScanner != nullptr);
+    pScanner->trigger();
+    EXPECT_EQ(app.GetDword(PROPERTY_SCANNING_FLAGS), dwStored | SCANNING_OWN_INTERFACE);
+    pOwn->UpdateCommandUI();
+    pScanner->UpdateCommandUI();
+    EXPECT_FALSE(pOwn->isChecked());
+    EXPECT_TRUE(pScanner->isChecked());
+    {
+        // With the scanner's own interface chosen, Scan says so and stops.
+        ScriptedMessageBoxes boxes;
+        app.OnScan();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_TRUE(boxes.Texts()[0].startsWith("Scan interface is not available."));
+        EXPECT_EQ(boxes.Icons()[0], QMessageBox::Critical);
+    }
+    pOwn->trigger();
+    EXPECT_EQ(app.GetDword(PROPERTY_SCANNING_FLAGS), dwStored & ~SCANNING_OWN_INTERFACE);
+    pOwn->UpdateCommandUI();
+    pScanner->UpdateCommandUI();
+    EXPECT_TRUE(pOwn->isChecked());
+    EXPECT_FALSE(pScanner->isChecked());
+    app.SetDword(PROPERTY_SCANNING_FLAGS, dwStored);
+}
+
+TEST(AppCommands, ResetToFactorySettingsWritesTheRequestOnlyOnOk)
+{
+    CTonvia4App& app = PreparedApp();
+    const auto stored = [&app] { return app.GetProfileInt("ResetToFactoryDefault", "ResetToFactoryDefault", 0); };
+    ASSERT_EQ(stored(), 0);
+    {
+        ScriptedMessageBoxes boxes([](QMessageBox&) { return int(QMessageBox::Cancel); });
+        AppAction(ID_RESET_TO_FACTORY_SETTINGS)->trigger();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_TRUE(boxes.Texts()[0].startsWith("This will reset all your preferences to default settings."));
+        EXPECT_EQ(boxes.Captions()[0], "Reset to Factory Settings");
+        EXPECT_EQ(stored(), 0);
+    }
+    {
+        ScriptedMessageBoxes boxes;
+        AppAction(ID_RESET_TO_FACTORY_SETTINGS)->trigger();
+        ASSERT_EQ(boxes.Texts().size(), 2u);
+        EXPECT_EQ(boxes.Texts()[1], "You must restart the application for the changes to take effect.");
+        EXPECT_EQ(boxes.Icons()[1], QMessageBox::Information);
+        EXPECT_EQ(stored(), 1);
+    }
+    app.WriteProfileInt("ResetToFactoryDefault", "ResetToFactoryDefault", 0);
+}
+
+// Keeps the opened addresses for the scope instead of starting a browser.
+class OpenedUrls {
+public:
+    OpenedUrls()
+    {
+        CTonvia4App::SetUrlOpener([this](const QUrl& url) {
+            m_urls.push_back(url.toString());
+            return true;
+        });
+    }
+    ~OpenedUrls() { CTonvia4App::SetUrlOpener({}); }
+    const std::vector<QString>& Urls() const { return m_urls; }
+
+private:
+    std::vector<QString> m_urls;
+};
+
+TEST(AppCommands, WebPagesOpenTheirAddressesAndNothingForAnEmptyOne)
+{
+    PreparedApp();
+    const quint16 nLanguage = CLanguageManager::GetLanguage();
+    OpenedUrls opened;
+    // No address of the project's is set: the commands open nothing.
+    for (const UINT nID : {ID_VISIT_WEB_SITE, ID_ONLINE_MANUAL, ID_ONLINE_RESOURCE, ID_CHECK_FOR_UPDATES,
+                           ID_HELP_TABLE_OF_CONTENTS, ID_HELP_GETTING_STARTED})
+        AppAction(nID)->trigger();
+    EXPECT_TRUE(opened.Urls().empty());
+    // A string that holds text opens it.
+    CTonvia4App::OpenUrlFromString(IDS_PLEASE_WAIT);
+    ASSERT_EQ(opened.Urls().size(), 1u);
+    EXPECT_EQ(opened.Urls()[0], QUrl(LoadStringResource(IDS_PLEASE_WAIT).ToQString()).toString());
+    // The address by interface language; none without one.
+    const struct {
+        quint16 nLanguage;
+        UINT nExpected;   // 0: none
+    } cases[] = {{LANGUAGE_ENGLISH, IDS_PLEASE_WAIT}, {LANGUAGE_GERMAN, IDS_PDF_CONVERSION_FAILED}, {LANGUAGE_NONE, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nLanguage);
+        CLanguageManager::SetLanguage(c.nLanguage);
+        const CString strUrl = CTonvia4App::GetLanguageUrl(IDS_PLEASE_WAIT, IDS_PDF_CONVERSION_FAILED);
+        EXPECT_EQ(strUrl, c.nExpected != 0 ? LoadStringResource(c.nExpected) : CString());
+    }
+    CLanguageManager::SetLanguage(nLanguage);
+}
+
+TEST(AppCommands, TheSmallDialogsSayWhatTheyMust)
+{
+    PreparedApp();
+    struct Case {
+        UINT nCommand;
+        QString strText;
+        QString strCaption;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {ID_MIDI_SETUP, "Not implemented yet. ", "", QMessageBox::NoIcon},
+        {ID_DEVELOPMENT_BUILD_NOTICE,
+         "This build is ONLY for development purposes. PLEASE DO NOT MAKE IT PUBLIC AVAILABLE!", "Development Build",
+         QMessageBox::Warning},
+        {ID_APP_ABOUT, "Tonvia 64\nEdition: Tonvia", "About Tonvia 64", QMessageBox::Information},
+        {ID_DOWNLOAD_MANUAL, "Downloading the manual is not available in this version.", "",
+         QMessageBox::Information},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nCommand);
+        ScriptedMessageBoxes boxes;
+        AppAction(c.nCommand)->trigger();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], c.strText);
+        if (!c.strCaption.isEmpty()) {
+            EXPECT_EQ(boxes.Captions()[0], c.strCaption);
+        }
+        EXPECT_EQ(boxes.Icons()[0], c.icon);
+    }
+}
+
+TEST(AppCommands, PreferencesRunTheSettingsDialogOverTheProgramsSettings)
+{
+    CTonvia4App& app = PreparedApp();
+    bool bShown = false;
+    ModalDriver driver([&](TVQtDialog* pDialog) {
+        bShown = true;
+        pDialog->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        return true;
+    });
+    ModalFailSafe failSafe;
+    AppAction(ID_PREFERENCES)->trigger();
+    EXPECT_TRUE(bShown);
+    EXPECT_FALSE(failSafe.Fired());
+    EXPECT_NE(app.GetVisibleSet(), nullptr);
+}
+
+// A page of the kind with a black square in the middle of white paper.
+DibImage* SquarePage(int nKind)
+{
+    DibImage* pPage = NewImage();
+    EXPECT_EQ(CreateImage(pPage, 64, 64, nKind), 0);
+    SetXResolution(pPage, 300);
+    SetYResolution(pPage, 300);
+    const int nBytes = nKind == IMAGE_RGB ? 3 : 1;
+    for (int y = 0; y < 64; ++y) {
+        BYTE* pRow = pPage->pBits + y * GetImageStride(pPage);
+        for (int x = 0; x < 64; ++x) {
+            const bool bInk = x >= 16 && x < 48 && y >= 16 && y < 48;
+            for (int b = 0; b < nBytes; ++b)
+                pRow[x * nBytes + b] = bInk ? 0 : 255;
+        }
+    }
+    return pPage;
+}
+
+bool BilevelBit(const DibImage* pImage, int x, int y)
+{
+    const BYTE* pRow = pImage->pBits + y * GetImageStride(pImage);
+    return ((pRow[x >> 3] >> (7 - (x & 7))) & 1) != 0;
+}
+
+TEST(AppCommands, ScansAreSavedAsOneBitTiffPagesUnderTheTiffName)
+{
+    CTonvia4App& app = PreparedApp();
+    apptest::MainWindow();
+    if (!app.m_pRecentFileList)
+        app.LoadStdProfileSettings(4);
+    const CString strImageFolder = app.GetString(PROPERTY_LAST_IMAGE_FOLDER);
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("my.scans"));
+    DibImage* pColour = SquarePage(IMAGE_RGB);
+    DibImage* pGrey = SquarePage(IMAGE_GREY);
+    const std::vector<const DibImage*> pages = {pColour, pGrey};
+    struct Case {
+        const char* pszChosen;   // in the folder
+        const char* pszWritten;
+        int nType;
+    };
+    const Case cases[] = {
+        {"my.scans/scan.png", "my.scans/scan.tif", FILE_TYPE_TIFF_G4},
+        {"my.scans/plain", "my.scans/plain.tif", FILE_TYPE_TIFF_UNCOMPRESSED},
+        {"my.scans/page.tif", "my.scans/page.tif", FILE_TYPE_TIFF_G4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszChosen);
+        const QString strChosen = folder.filePath(c.pszChosen);
+        ScriptedFileDialogs dialogs([&](const FileDialogRequest&) {
+            return FileDialogAnswer{{strChosen}, BuildFileFilter(c.nType)};
+        });
+        ASSERT_TRUE(app.SaveScannedImages(pages, FALSE));
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_EQ(dialogs.Requests()[0].mode, FileDialogRequest::Mode::Save);
+        EXPECT_EQ(dialogs.Requests()[0].strSelectedFilter, BuildFileFilter(FILE_TYPE_TIFF_G4));
+        const QString strWritten = folder.filePath(c.pszWritten);
+        EXPECT_EQ(app.GetString(PROPERTY_LAST_IMAGE_FOLDER).ToQString(), folder.filePath("my.scans"));
+        EXPECT_EQ(LastScannedFile.ToQString(), strWritten);
+        EXPECT_EQ((*app.m_pRecentFileList)[0].ToQString(), strWritten);
+        WORD nStatus = 0;
+        ImageShell* pShell = LoadImageFile(strWritten.toUtf8().constData(), &nStatus);
+        ASSERT_NE(pShell, nullptr);
+        ASSERT_EQ(GetShellCount(pShell), 2);
+        for (int i = 0; i < 2; ++i) {
+            const DibImage* pPage = GetShellImage(pShell, i);
+            ASSERT_EQ(GetImageKind(pPage), IMAGE_BILEVEL);
+            // The square and the paper come out apart.
+            EXPECT_NE(BilevelBit(pPage, 32, 32), BilevelBit(pPage, 2, 2)) << i;
+        }
+        FreeShell(pShell);
+    }
+    // Saved to be recognised, the file is the set-up dialog's first.
+    {
+        ScriptedFileDialogs dialogs([&](const FileDialogRequest&) {
+            return FileDialogAnswer{{folder.filePath("my.scans/scan.tif")}, BuildFileFilter(FILE_TYPE_TIFF_G4)};
+        });
+        QStringList rows;
+        ModalDriver cancel([&rows](TVQtDialog* pDialog) {
+            if (pDialog->objectName() != "CRecognitionDlg")
+                return false;
+            auto* pList = pDialog->findChild<QListWidget*>("listWidget");
+            for (int i = 0; pList != nullptr && i < pList->count(); ++i)
+                rows << pList->item(i)->text();
+            pDialog->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+            return true;
+        });
+        ScriptedMessageBoxes boxes;
+        ModalFailSafe failSafe;
+        EXPECT_TRUE(app.SaveScannedImages(pages, TRUE));
+        EXPECT_FALSE(failSafe.Fired());
+        EXPECT_TRUE(boxes.Texts().empty());
+        EXPECT_EQ(rows, (QStringList{"scan.tif p   1", "scan.tif p   2"}));
+        EXPECT_TRUE(PendingRecognitionImage.IsEmpty());
+    }
+    // Only the chosen file is replaced unasked; the other TIFF is replaced
+    // when the user agrees.
+    const QString strOther = folder.filePath("my.scans/other.tif");
+    QFile other(strOther);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("keep me");
+    other.close();
+    for (const bool bAgree : {false, true}) {
+        SCOPED_TRACE(bAgree);
+        ScriptedFileDialogs dialogs([&](const FileDialogRequest&) {
+            return FileDialogAnswer{{folder.filePath("my.scans/other.bmp")}, BuildFileFilter(FILE_TYPE_TIFF_G4)};
+        });
+        ScriptedMessageBoxes boxes(
+            [bAgree](QMessageBox&) { return int(bAgree ? QMessageBox::Yes : QMessageBox::No); });
+        EXPECT_EQ(app.SaveScannedImages(pages, FALSE), bAgree ? TRUE : FALSE);
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        int nCount = 0;
+        EXPECT_EQ(GetImageFilePageCount(strOther.toUtf8().constData(), &nCount) == 0 && nCount == 2, bAgree);
+    }
+    // Cancel and no pages save nothing.
+    {
+        ScriptedFileDialogs dialogs;
+        EXPECT_FALSE(app.SaveScannedImages(pages, FALSE));
+        EXPECT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_FALSE(app.SaveScannedImages({}, FALSE));
+        EXPECT_EQ(dialogs.Requests().size(), 1u);
+    }
+    FreeImage(pColour);
+    FreeImage(pGrey);
+    LastScannedFile.Empty();
+    app.SetString(PROPERTY_LAST_IMAGE_FOLDER, strImageFolder);
+}
+
+} // namespace
+} // namespace tv
