@@ -209,11 +209,11 @@ int CKeySignatureReader::ReadKeySignature(bool bFirst, int nClef, TKeyReading& r
     return result;
 }
 
-int CKeySignatureReader::FindWithOctave(int nKind, TShortRect& box, int position, int nClef)
+int CKeySignatureReader::FindWithOctave(int nKind, TShortRect& box, int position, int nClef, bool bLastFlat)
 {
     const TShortRect original = box;
     const int nFound = FindAccidentalAt(nKind, box, position);
-    if (nFound > 0 || nClef < 3 || nClef > 5)
+    if (nFound > 0 || ((nClef < 3 || nClef > 5) && !bLastFlat))
         return nFound;
     int other = 0;
     if (position > 133)
@@ -242,7 +242,7 @@ int CKeySignatureReader::ReadAccidentalRow(TKeyReading& reading, const int* pPat
     };
 
     TShortRect probe = probeBox(x, bFirst ? H : (H + 1) / 2 + s);
-    if (FindWithOctave(reading.kind, probe, pPattern[0], nClef) == 0)
+    if (FindWithOctave(reading.kind, probe, pPattern[0], nClef, false) == 0)
         return 0;
     if (bFirst && IsCancelled(probe))
         return 0;
@@ -250,7 +250,11 @@ int CKeySignatureReader::ReadAccidentalRow(TKeyReading& reading, const int* pPat
     for (int i = 0; i < KEY_READING_MAX; ++i) {
         const int start = i == 0 ? probe.left - m_nUnit : reading.boxes[i - 1].right;
         TShortRect box = probeBox(start, s + h);
-        if (box.left >= box.right || FindWithOctave(reading.kind, box, pPattern[i], nClef) == 0)
+        // The seventh flat of the treble and bass patterns stands an octave
+        // above where engravers put it (F4 in the treble, F2 in the bass):
+        // it gets the octave's try too.
+        const bool bLastFlat = reading.kind == KEY_ACCIDENTAL_FLAT && i == KEY_READING_MAX - 1;
+        if (box.left >= box.right || FindWithOctave(reading.kind, box, pPattern[i], nClef, bLastFlat) == 0)
             break;
         if (bFirst && i > 0 && box.left > reading.boxes[i - 1].left + H / 4 && IsCancelled(box))
             return 0;
@@ -267,6 +271,26 @@ int CKeySignatureReader::FindAccidentalAt(int nKind, TShortRect& box, int positi
     if (nKind == KEY_ACCIDENTAL_SHARP)
         return FindSharpAt(box, position);
     return 0;
+}
+
+int CKeySignatureReader::LineInk(int left, int right, const TStaffKnot& lines) const
+{
+    const int H = StaffHeightAt(lines);
+    const int from = std::max(0, left - H);
+    const int to = std::min(m_runs.GetWidth(), right + H);
+    int ink = 0;
+    for (int j = 0; j < 5; ++j) {
+        const int y = StaffLineY(lines, j);
+        int thinnest = -1;
+        for (int x = from; x < to; ++x) {
+            int start = y;
+            int end = 0;
+            if (m_runs.GetColumnRunAt(x, start, end) == RUN_BLACK && (thinnest < 0 || end - start < thinnest))
+                thinnest = end - start;
+        }
+        ink += std::max(0, thinnest);
+    }
+    return ink;
 }
 
 int CKeySignatureReader::FindFlatAt(TShortRect& box, int position)
@@ -360,28 +384,44 @@ int CKeySignatureReader::FindSharpAt(TShortRect& box, int position)
         return 0;
 
     // 1. Cut at the first empty column after ink, or before a stroke
-    // across the staff. The staff's lines cross every column: a column
-    // that holds no more than the box's thinnest is empty. The rows reach
-    // over the sharp's own where it stands beyond an outer line.
-    Profile p = Columns(left, std::min(staffTop, c - 3 * H / 8), right, std::max(staffBottom, c + 3 * H / 8),
-                        m_pColumns);
+    // across the staff. The rows reach over the sharp's own where it
+    // stands beyond an outer line.
+    const int rowsTop = std::min(staffTop, c - 3 * H / 8);
+    const int rowsBottom = std::max(staffBottom, c + 3 * H / 8);
+    Profile p = Columns(left, rowsTop, right, rowsBottom, m_pColumns);
     if (p.n == 0)
         return 0;
-    const int empty = p.nMin + 1;
-    // A sliver of the accidental before (the box starts at its right
-    // edge as found) stays out.
+    // The staff's lines cross every column: a column is empty when it
+    // holds no more than the lines' own ink.
+    const int empty = LineInk(left, right, lines) + 1;
+    const auto isEmpty = [&](int i) { return m_pColumns[i] <= empty; };
+    const Profile before = Columns(left - 1, rowsTop, left, rowsBottom, m_pSpare);
+    // A sliver of the accidental before (the box starts at its right edge
+    // as found) stays out: from inside ink that began left of the box, the
+    // box starts at the next empty column within an eighth of the staff,
+    // or, where the accidentals touch, where the counts stop falling.
     int lead = 0;
-    while (lead < p.n && m_pColumns[lead] > empty)
-        ++lead;
-    if (lead > H / 8)
-        lead = 0;
+    if (before.n > 0 && before.nMax > empty) {
+        const int reach = std::min(p.n, H / 8 + 1);
+        while (lead < reach && !isEmpty(lead))
+            ++lead;
+        if (lead == reach) {
+            lead = 0;
+            while (lead + 1 < reach && m_pColumns[lead + 1] <= m_pColumns[lead])
+                ++lead;
+        }
+    }
+    // Ink means a run of three columns: the thin tips of a sharp's bars
+    // add little to the lines' ink.
     int cut = -1;
-    for (int i = lead, bInk = 0; i < p.n; ++i) {
-        if (m_pColumns[i] > empty)
-            bInk = 1;
-        else if (bInk) {
+    for (int i = lead, run = 0; i < p.n; ++i) {
+        if (!isEmpty(i)) {
+            ++run;
+        } else if (run >= 3) {
             cut = i;
             break;
+        } else {
+            run = 0;
         }
     }
     // The empty column's own side of the cut: cutting two columns further
@@ -401,7 +441,9 @@ int CKeySignatureReader::FindSharpAt(TShortRect& box, int position)
     int edge = firstStroke;
     while (edge > 0 && m_pColumns[edge - 1] >= p.nMean)
         --edge;
-    // 3. The right edge above and below the position.
+    // 3. The right edge above and below the position, within the widest
+    // span a sharp may have: engraved sharps of a key signature touch, so
+    // no empty column need end the box before the next one.
     const bool bSpace = position % 2 != 0;
     int rightEdges[2] = {};
     const int bands[2][2] = {{c - H / 4, c}, {c, c + H / 4}};
@@ -409,16 +451,20 @@ int CKeySignatureReader::FindSharpAt(TShortRect& box, int position)
         const Profile q = Columns(left, bands[b][0], right, bands[b][1], m_pColumns);
         if (q.n == 0 || !(q.nMin < q.nMean - 1 || q.nMean + 1 < q.nMax))
             return 0;
-        const int rightMin = ProfileMinimum(m_pColumns, std::min(firstStroke + 1, q.n - 1), q.n);
+        const int last = std::min(q.n - 1, edge + 2 * w);
+        const int rightMin = ProfileMinimum(m_pColumns, std::min(firstStroke + 1, last), last + 1);
         const int level = bSpace ? (q.nMean + 3 * rightMin) / 4 : (q.nMean + rightMin) / 2;
-        int e = q.n - 1;
+        int e = last;
         while (e > firstStroke && m_pColumns[e] <= level)
             --e;
         rightEdges[b] = e;
     }
-    const int nearer = std::abs(rightEdges[0] - rightEdges[1]) < 3 ? std::max(rightEdges[0], rightEdges[1])
-                                                                   : std::min(rightEdges[0], rightEdges[1]);
-    const int span = nearer - edge + 1;
+    // The nearer edge, unless it leaves too narrow a sharp: one band may
+    // end early where the strokes' ends are staggered.
+    const int lower = std::min(rightEdges[0], rightEdges[1]);
+    const int upper = std::max(rightEdges[0], rightEdges[1]);
+    const bool bNearerFits = upper - lower < 3 || (lower - edge + 1) * 16 >= 7 * w;
+    const int span = (bNearerFits && upper - lower >= 3 ? lower : upper) - edge + 1;
     if (span * 16 < 7 * w || span > 2 * w || left + edge + span / 2 <= box.left)
         return 0;
     left += edge;
@@ -435,8 +481,9 @@ int CKeySignatureReader::FindSharpAt(TShortRect& box, int position)
     };
     if (strokeRefuses(c + 2 * w, staffBottom) || strokeRefuses(staffTop, c - 2 * w))
         return 0;
-    // 6. Two strokes in the band.
-    p = Columns(left, c - w, right, c + w, m_pColumns);
+    // 6. Two strokes in the band; the right one's edge may lie a little
+    // past the span as measured.
+    p = Columns(left, c - w, std::min<int>(box.right, right + 3), c + w, m_pColumns);
     int peaks = 0;
     bool bHigh = false;
     const int level = (p.nMax + p.nMean) / 2;

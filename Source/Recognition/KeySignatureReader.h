@@ -118,8 +118,12 @@ private:
     Profile Columns(int left, int top, int right, int bottom, int16_t* pOut) const;
     Profile Rows(int left, int top, int right, int bottom, int16_t* pOut) const;
     bool IsCancelled(const TShortRect& box) const;
-    // Finds at the position or, for the patterns that allow it, an octave away.
-    int FindWithOctave(int nKind, TShortRect& box, int position, int nClef);
+    // The ink of the staff's five lines in one column: each line's thinnest
+    // black run within a staff height of [left, right).
+    int LineInk(int left, int right, const TStaffKnot& lines) const;
+    // Finds at the position or, for the patterns that allow it (and for a
+    // seventh flat), an octave away.
+    int FindWithOctave(int nKind, TShortRect& box, int position, int nClef, bool bLastFlat);
     // The sharp scorers' shared measures: step 1 and the parts' strokes.
     int SharpPartPoints(const TShortRect& box, int c, int v, int w, bool bStaffStart);
     // Two strokes of matching height where an accidental at y needs them,

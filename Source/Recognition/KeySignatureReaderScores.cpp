@@ -386,29 +386,29 @@ int CKeySignatureReader::ContinueKeySignature(int nClef, int nReading, const TSh
     const int* pPattern = bSharps ? KeySharpPattern(nClef) : KeyFlatPattern(nClef);
     if (pPattern == nullptr || n <= 0)
         return 0;
-    // 1. The accidental's two strokes: the first two at or after the box.
+    // 1. The accidental's strokes, the first at or after the box: a sharp's
+    // two of one size whose ends agree, a flat's stem as long as a flat's.
     int i0 = 0;
     while (i0 < nStrokes && pStrokes[i0].x < box.left)
         ++i0;
-    if (i0 + 1 >= nStrokes)
+    if (i0 >= nStrokes || (bSharps && i0 + 1 >= nStrokes))
         return 0;
     const TKeyStroke& a = pStrokes[i0];
-    const TKeyStroke& b = pStrokes[i0 + 1];
-    const int x = (a.x + b.x) / 2;
-    const TStaffKnot lines = LinesAt(x);
+    const TKeyStroke& b = bSharps ? pStrokes[i0 + 1] : a;
+    const TStaffKnot lines = LinesAt((a.x + b.x) / 2);
     const int H = StaffLineY(lines, 4) - StaffLineY(lines, 0);
     const int s = std::max(1, H / 4);
     const int la = a.bottom - a.top;
     const int lb = b.bottom - b.top;
-    if (la <= 0 || lb <= 0 || b.x - a.x > 2 * s)
+    if (la < s || la > 4 * s || lb < s || lb > 4 * s || b.x - a.x > 2 * s)
         return 0;
     if (bSharps && (4 * std::min(la, lb) < 3 * std::max(la, lb) || std::abs(a.top - b.top) > s ||
                     std::abs(a.bottom - b.bottom) > s))
         return 0;
-    if (!bSharps && (lb > la || a.bottom + s / 2 < b.top))
-        return 0;
-    // 2. The middle snapped to a staff position between 126 and 138.
-    const int middle = bSharps ? (std::min(a.top, b.top) + std::max(a.bottom, b.bottom)) / 2 : (b.top + b.bottom) / 2;
+    // 2. The middle snapped to a staff position between 126 and 138: a
+    // sharp's between its strokes' ends, a flat's bowl half a spacing above
+    // its stem's foot.
+    const int middle = bSharps ? (std::min(a.top, b.top) + std::max(a.bottom, b.bottom)) / 2 : a.bottom - s / 2;
     int snapped = -1;
     int nBest = 0;
     for (int p = 126; p <= 138; ++p) {

@@ -166,6 +166,17 @@ TEST_F(KeySignatureReaderTest, FlatsReadByTheirPattern)
     EXPECT_EQ(record.kind, KEY_ACCIDENTAL_FLAT);
 }
 
+// The seventh treble flat stands where engravers set it, F4 (129), an
+// octave below the pattern's 136: it is read there.
+TEST_F(KeySignatureReaderTest, TheSeventhFlatIsReadAnOctaveBelow)
+{
+    Flats(200, {132, 135, 131, 134, 130, 133, 129});
+    CKeySignatureReader& r = Build();
+    TKeyReading record = StartRecord(190);
+    EXPECT_EQ(r.ReadKeySignature(true, 1, record), 7 | KEY_READ_FLATS);
+    EXPECT_NEAR(record.boxes[6].left, 200 + 6 * 18, 4);
+}
+
 // The alto flats start at 129; missing there, the octave above (136) is
 // tried. The second, 132, gets no second try.
 TEST_F(KeySignatureReaderTest, AltoFlatsTryTheOctaveOfTheirFirst)
