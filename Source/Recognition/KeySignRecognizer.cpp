@@ -134,6 +134,17 @@ TKeySignItem* KeySignatureRecognizer::PrepareItem(CKeySignItemArea& items, int i
     return pItem;
 }
 
+TKeySignItem* KeySignatureRecognizer::PrepareItem(CKeySignItemArea& items, int i, const CLocStaveData& block,
+                                                  int nClef, TKeySignKind kind)
+{
+    TKeySignItem* pItem = items.Item(i);
+    if (pItem != nullptr) {
+        pItem->staff = block.staffNo;
+        StartKeySignItem(*pItem, nClef, kind);
+    }
+    return pItem;
+}
+
 bool KeySignatureRecognizer::BeginStaff(CLocStaveData& block)
 {
     m_pStaff = block.params.pStaff;

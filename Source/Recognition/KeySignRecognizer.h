@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/Box.h"
 
 #include <array>
+#include <cstdint>
 
 namespace tv {
 
@@ -99,6 +100,15 @@ void BuildSharpPattern(TColumnPattern& pattern, int p);
 // below p (left stroke) or above p (right stroke) are left out.
 void BuildNaturalPattern(TColumnPattern& pattern, int p, bool bLeft, bool bSkip);
 
+// A new item of the clef code and kind: two accidentals so far.
+inline void StartKeySignItem(TKeySignItem& item, int nClef, TKeySignKind kind)
+{
+    item.clef = nClef;
+    item.kind = kind;
+    item.count = 2;
+    item.last = 0;
+}
+
 inline bool IsBoxEmpty(const TBox& box)
 {
     return box.width <= 0 || box.height <= 0;
@@ -154,6 +164,9 @@ protected:
     bool NetAnswers(const TBox& box, int nLabel) const;
     // Item i prepared for this recogniser, or null when the area is full.
     TKeySignItem* PrepareItem(CKeySignItemArea& items, int i, const CLocStaveData& block);
+    // The same, started with the clef code and kind instead.
+    TKeySignItem* PrepareItem(CKeySignItemArea& items, int i, const CLocStaveData& block, int nClef,
+                              TKeySignKind kind);
 
     CLocMgrSet* m_pSet;
     // The staff being scanned and its measures.

@@ -115,10 +115,7 @@ FlatSignatureRecognizer::FlatSignatureRecognizer(CLocMgrSet* pSet, int nClef)
 
 void FlatSignatureRecognizer::ResetItem(TKeySignItem& item)
 {
-    item.clef = m_nClef;
-    item.kind = keySignFlats;
-    item.count = 2;
-    item.last = 0;
+    StartKeySignItem(item, m_nClef, keySignFlats);
 }
 
 bool FlatSignatureRecognizer::Covers(const TBox& box, int p) const
@@ -236,6 +233,10 @@ TBox FlatSignatureRecognizer::ConfirmFlat(const CLocStaveData& block, int p, con
 
 int FlatSignatureRecognizer::FindNext(CLocStaveData& block, int x, TKeySignItem& item)
 {
+    // A clef code without tables (4, or the treble's, whose recogniser
+    // searches on its own) would take any box for a flat.
+    if (m_patterns[0].alwaysCount == 0)
+        return -1;
     const int s = m_nSpacing;
     const int end = m_nRight - 10;
     int x0 = x;

@@ -56,16 +56,7 @@ int NaturalSignatureRecognizer::ScanStaff(CLocStaveData& block, CKeySignItemArea
 {
     if (!BeginStaff(block))
         return first;
-    const auto prepare = [&](int i) {
-        TKeySignItem* pItem = PrepareItem(items, i, block);
-        if (pItem != nullptr) {
-            pItem->clef = keyClefTreble;
-            pItem->kind = keySignNaturals;
-            pItem->count = 2;
-            pItem->last = 0;
-        }
-        return pItem;
-    };
+    const auto prepare = [&](int i) { return PrepareItem(items, i, block, keyClefTreble, keySignNaturals); };
     int n = first;
     for (const auto& P : NATURAL_SEQUENCES) {
         TKeySignItem* pItem = prepare(n);

@@ -131,10 +131,7 @@ bool SharpSignatureRecognizer::CheckPair(CLocStaveData&, const TStrokePair&, con
 
 void TrebleSharpSignatureRecognizer::ResetItem(TKeySignItem& item)
 {
-    item.clef = keyClefTreble;
-    item.kind = keySignSharps;
-    item.count = 2;
-    item.last = 0;
+    StartKeySignItem(item, keyClefTreble, keySignSharps);
 }
 
 void TrebleSharpSignatureRecognizer::GetColumnPatterns(TColumnPattern patterns[KEY_SIGN_MAX_RECTS])
@@ -175,10 +172,7 @@ bool TrebleSharpSignatureRecognizer::CheckPair(CLocStaveData&, const TStrokePair
 
 void BassSharpSignatureRecognizer::ResetItem(TKeySignItem& item)
 {
-    item.clef = keyClefBass;
-    item.kind = keySignSharps;
-    item.count = 2;
-    item.last = 0;
+    StartKeySignItem(item, keyClefBass, keySignSharps);
 }
 
 void BassSharpSignatureRecognizer::GetColumnPatterns(TColumnPattern patterns[KEY_SIGN_MAX_RECTS])
@@ -220,16 +214,7 @@ int CClefSharpSignatureRecognizer::ScanStaff(CLocStaveData& block, CKeySignItemA
     if (!BeginStaff(block))
         return first;
     // Every C-clef table's items carry clef 2.
-    const auto prepare = [&](int i) {
-        TKeySignItem* pItem = PrepareItem(items, i, block);
-        if (pItem != nullptr) {
-            pItem->clef = keyClefTenor;
-            pItem->kind = keySignSharps;
-            pItem->count = 2;
-            pItem->last = 0;
-        }
-        return pItem;
-    };
+    const auto prepare = [&](int i) { return PrepareItem(items, i, block, keyClefTenor, keySignSharps); };
     int n = first;
     for (int code : {keyClefTenor, keyClefAlto, keyClefNone, keyClefSoprano}) {
         GetKeyPositions(keySignSharps, code, m_table);

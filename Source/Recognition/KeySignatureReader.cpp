@@ -156,29 +156,19 @@ int CKeySignatureReader::PositionY(int x, int position) const
     return PositionY(LinesAt(x), position);
 }
 
-CKeySignatureReader::Profile CKeySignatureReader::Columns(int left, int top, int right, int bottom,
-                                                          int16_t* pOut) const
-{
-    Profile profile;
-    TShortRect rect;
-    SetShortRect(rect, left, top, right, bottom);
-    m_runs.GetColumnProfile(rect, profile.nMin, profile.nMax, profile.nMean, pOut, m_runs.m_pColumnData);
-    if (left >= 0 && top >= 0 && right <= m_runs.GetWidth() && bottom <= m_runs.GetHeight() && left < right &&
-        top < bottom)
-        profile.n = right - left;
-    return profile;
-}
-
-CKeySignatureReader::Profile CKeySignatureReader::Rows(int left, int top, int right, int bottom,
+CKeySignatureReader::Profile CKeySignatureReader::Line(bool bColumns, int left, int top, int right, int bottom,
                                                        int16_t* pOut) const
 {
     Profile profile;
     TShortRect rect;
     SetShortRect(rect, left, top, right, bottom);
-    m_runs.GetRowProfile(rect, profile.nMin, profile.nMax, profile.nMean, pOut, m_runs.m_pRowData);
+    if (bColumns)
+        m_runs.GetColumnProfile(rect, profile.nMin, profile.nMax, profile.nMean, pOut, m_runs.m_pColumnData);
+    else
+        m_runs.GetRowProfile(rect, profile.nMin, profile.nMax, profile.nMean, pOut, m_runs.m_pRowData);
     if (left >= 0 && top >= 0 && right <= m_runs.GetWidth() && bottom <= m_runs.GetHeight() && left < right &&
         top < bottom)
-        profile.n = bottom - top;
+        profile.n = bColumns ? right - left : bottom - top;
     return profile;
 }
 

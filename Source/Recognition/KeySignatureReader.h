@@ -115,8 +115,17 @@ private:
     TStaffKnot LinesAt(int x) const;
     int StaffHeightAt(const TStaffKnot& lines) const;
     static int PositionY(const TStaffKnot& lines, int position);
-    Profile Columns(int left, int top, int right, int bottom, int16_t* pOut) const;
-    Profile Rows(int left, int top, int right, int bottom, int16_t* pOut) const;
+    // The column (row) profile of the rectangle into pOut; n is 0 for a
+    // rectangle not inside the page.
+    Profile Line(bool bColumns, int left, int top, int right, int bottom, int16_t* pOut) const;
+    Profile Columns(int left, int top, int right, int bottom, int16_t* pOut) const
+    {
+        return Line(true, left, top, right, bottom, pOut);
+    }
+    Profile Rows(int left, int top, int right, int bottom, int16_t* pOut) const
+    {
+        return Line(false, left, top, right, bottom, pOut);
+    }
     bool IsCancelled(const TShortRect& box) const;
     // The ink of the staff's five lines in one column: each line's thinnest
     // black run within a staff height of [left, right).

@@ -127,6 +127,13 @@ public:
         return pEngine;
     }
 
+    // The staff-start reader of staff i.
+    CKeySignatureReader MakeReader(size_t i)
+    {
+        CLocStaveData& block = *recognizer.GetLocMgrs().GetStaveData(static_cast<int>(i));
+        return CKeySignatureReader(recognizer.GetRuns(), recognizer.GetUnit(), staves[i].record, block.params);
+    }
+
     std::vector<TKeyPageStaff> staves;
     CPageRecognizer recognizer;
 
@@ -175,6 +182,15 @@ private:
     LoadedGeneratedPage m_loaded;
 };
 
+// The reading record with the clef's box as its start box.
+TKeyReading StartRecordOf(const TKeyPageStaff& s)
+{
+    TKeyReading record;
+    SetShortRect(record.boxes[0], s.clefRight - 40, s.record.knots[0].lineY(0), s.clefRight + 1,
+                 s.record.knots[0].lineY(4));
+    return record;
+}
+
 QString KeyPageName(const char* clef, const char* kind)
 {
     return QStringLiteral("keys-%1-%2").arg(QLatin1String(clef), QLatin1String(kind));
@@ -196,11 +212,8 @@ TEST(KeySignPages, EveryStaffStartKeyIsRead)
                 const TKeyPageStaff& s = page.staves[i];
                 SCOPED_TRACE(std::string(clef) + " " + kind + " staff " + std::to_string(i) + " key " +
                              std::to_string(s.key));
-                CLocStaveData& block = *page.recognizer.GetLocMgrs().GetStaveData(static_cast<int>(i));
-                CKeySignatureReader reader(page.recognizer.GetRuns(), page.recognizer.GetUnit(), s.record, block.params);
-                TKeyReading record;
-                SetShortRect(record.boxes[0], s.clefRight - 40, s.record.knots[0].lineY(0), s.clefRight + 1,
-                             s.record.knots[0].lineY(4));
+                CKeySignatureReader reader = page.MakeReader(i);
+                TKeyReading record = StartRecordOf(s);
                 EXPECT_EQ(reader.ReadKeySignature(true, ReaderClefCode(s.clef), record), ExpectedReading(s.key));
                 ++nStaves;
             }
@@ -256,11 +269,8 @@ TEST(KeySignPages, ReadAccidentalsConfirmTheirFollowers)
                 if (std::abs(s.key) < 2)
                     continue;
                 SCOPED_TRACE(std::string(clef) + " " + kind + " staff " + std::to_string(i));
-                CLocStaveData& block = *page.recognizer.GetLocMgrs().GetStaveData(static_cast<int>(i));
-                CKeySignatureReader reader(page.recognizer.GetRuns(), page.recognizer.GetUnit(), s.record, block.params);
-                TKeyReading record;
-                SetShortRect(record.boxes[0], s.clefRight - 40, s.record.knots[0].lineY(0), s.clefRight + 1,
-                             s.record.knots[0].lineY(4));
+                CKeySignatureReader reader = page.MakeReader(i);
+                TKeyReading record = StartRecordOf(s);
                 const int code = ReaderClefCode(s.clef);
                 const int reading = reader.ReadKeySignature(true, code, record);
                 const std::vector<TKeyStroke> strokes =

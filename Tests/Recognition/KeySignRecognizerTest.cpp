@@ -14,11 +14,11 @@ namespace {
 using test::KeySignTestPage;
 
 // The first positions of the sharp, flat and natural orders drawn here.
-constexpr int TREBLE_SHARPS[] = {0, 3, -1, 2, 5, 1, 4};
-constexpr int BASS_SHARPS[] = {2, 5, 1, 4, 7, 3, 6};
-constexpr int BASS_FLATS[] = {6, 3, 7, 4, 8, 5, -1};
-constexpr int TREBLE_FLATS[] = {4, 1, 5, 2, 6, 3, 7};
-constexpr int ALTO_SHARPS[] = {1, 4, 0, 3, 6, 2, 5};
+constexpr int DRAWN_TREBLE_SHARPS[] = {0, 3, -1, 2, 5, 1, 4};
+constexpr int DRAWN_BASS_SHARPS[] = {2, 5, 1, 4, 7, 3, 6};
+constexpr int DRAWN_BASS_FLATS[] = {6, 3, 7, 4, 8, 5, -1};
+constexpr int DRAWN_TREBLE_FLATS[] = {4, 1, 5, 2, 6, 3, 7};
+constexpr int DRAWN_ALTO_SHARPS[] = {1, 4, 0, 3, 6, 2, 5};
 
 // Sharps every 24 columns from x, the net answering a sharp over them.
 std::vector<TBox> DrawSharps(KeySignTestPage& page, int x, const int* positions, int n, bool bAnswer = true)
@@ -132,8 +132,8 @@ TEST(KeySignRecognizer, TrebleSharpPairsNeedTheirDistanceAndAlikeStrokes)
     for (const TSharpCase& c : cases) {
         SCOPED_TRACE(c.name);
         KeySignTestPage page;
-        page.Sharp(200, TREBLE_SHARPS[0]);
-        page.Sharp(200 + c.step, TREBLE_SHARPS[1]);
+        page.Sharp(200, DRAWN_TREBLE_SHARPS[0]);
+        page.Sharp(200 + c.step, DRAWN_TREBLE_SHARPS[1]);
         page.net.Answer(TBox{190, 0, 80, 400}, NET_LABEL_SHARP);
         CLocStaveData& block = page.Build();
         TrebleSharpSignatureRecognizer recognizer(&page.Set());
@@ -147,7 +147,7 @@ TEST(KeySignRecognizer, TrebleSharpsAreFoundWhereTheNetConfirmsThem)
     for (int n : {2, 3, 5, 7}) {
         SCOPED_TRACE(n);
         KeySignTestPage page;
-        const std::vector<TBox> drawn = DrawSharps(page, 200, TREBLE_SHARPS, n);
+        const std::vector<TBox> drawn = DrawSharps(page, 200, DRAWN_TREBLE_SHARPS, n);
         page.Build();
         TrebleSharpSignatureRecognizer recognizer(&page.Set());
         CKeySignItemArea items;
@@ -162,7 +162,7 @@ TEST(KeySignRecognizer, TrebleSharpsAreFoundWhereTheNetConfirmsThem)
     }
     // Without the net's word there is no key signature.
     KeySignTestPage page;
-    DrawSharps(page, 200, TREBLE_SHARPS, 3, false);
+    DrawSharps(page, 200, DRAWN_TREBLE_SHARPS, 3, false);
     CLocStaveData& block = page.Build();
     TrebleSharpSignatureRecognizer recognizer(&page.Set());
     CKeySignItemArea items;
@@ -176,7 +176,7 @@ TEST(KeySignRecognizer, BassSharpsFiveToSevenStandAtTheNaturalsBassOrder)
     for (int n : {4, 5, 6, 7}) {
         SCOPED_TRACE(n);
         KeySignTestPage page;
-        DrawSharps(page, 200, BASS_SHARPS, n);
+        DrawSharps(page, 200, DRAWN_BASS_SHARPS, n);
         CLocStaveData& block = page.Build();
         BassSharpSignatureRecognizer recognizer(&page.Set());
         CKeySignItemArea items;
@@ -189,7 +189,7 @@ TEST(KeySignRecognizer, BassSharpsFiveToSevenStandAtTheNaturalsBassOrder)
 TEST(KeySignRecognizer, CClefSharpsCarryClefTwo)
 {
     KeySignTestPage page;
-    DrawSharps(page, 200, ALTO_SHARPS, 4);
+    DrawSharps(page, 200, DRAWN_ALTO_SHARPS, 4);
     CLocStaveData& block = page.Build();
     CClefSharpSignatureRecognizer recognizer(&page.Set());
     CKeySignItemArea items;
@@ -208,7 +208,7 @@ TEST(KeySignRecognizer, FlatsAreFoundAmongTheObjectBoxes)
     for (int n : {2, 4, 6}) {
         SCOPED_TRACE(n);
         KeySignTestPage page;
-        const std::vector<TBox> drawn = DrawFlats(page, 200, BASS_FLATS, n);
+        const std::vector<TBox> drawn = DrawFlats(page, 200, DRAWN_BASS_FLATS, n);
         CLocStaveData& block = page.Build();
         SetObjectBoxes(block, drawn);
         FlatSignatureRecognizer recognizer(&page.Set(), keyClefBass);
@@ -217,6 +217,9 @@ TEST(KeySignRecognizer, FlatsAreFoundAmongTheObjectBoxes)
         EXPECT_EQ(items.Item(0)->clef, keyClefBass);
         EXPECT_EQ(items.Item(0)->kind, keySignFlats);
         EXPECT_EQ(items.Item(0)->count, n);
+        // No flat recogniser for clef code 4: one built for it finds nothing.
+        FlatSignatureRecognizer none(&page.Set(), keyClefNone);
+        EXPECT_EQ(none.ScanStaff(block, items, 0), 0);
         // No object boxes, no flats.
         block.objectBoxes.clear();
         EXPECT_EQ(recognizer.ScanStaff(block, items, 0), 0);
@@ -228,7 +231,7 @@ TEST(KeySignRecognizer, TrebleFlatsAreFoundByTheirOwnSearch)
     for (int n : {2, 3, 5, 7}) {
         SCOPED_TRACE(n);
         KeySignTestPage page;
-        const std::vector<TBox> drawn = DrawFlats(page, 200, TREBLE_FLATS, n);
+        const std::vector<TBox> drawn = DrawFlats(page, 200, DRAWN_TREBLE_FLATS, n);
         CLocStaveData& block = page.Build();
         SetObjectBoxes(block, drawn);
         TrebleFlatSignatureRecognizer recognizer(&page.Set());
@@ -244,7 +247,7 @@ TEST(KeySignRecognizer, NaturalsCancellingTrebleSharpsAreFound)
 {
     KeySignTestPage page;
     for (int i = 0; i < 3; ++i)
-        page.Natural(200 + 16 * i, TREBLE_SHARPS[i]);
+        page.Natural(200 + 16 * i, DRAWN_TREBLE_SHARPS[i]);
     page.net.Answer(TBox{190, 0, 70, 400}, NET_LABEL_NATURAL);
     CLocStaveData& block = page.Build();
     NaturalSignatureRecognizer recognizer(&page.Set());
@@ -327,9 +330,9 @@ TEST(KeySignRecognizer, ANarrowStaffYieldsNoItem)
 TEST(KeySignRecognizer, TheHundredAndTwentyNinthItemStopsARun)
 {
     KeySignTestPage page;
-    DrawSharps(page, 200, TREBLE_SHARPS, 2);
-    DrawSharps(page, 500, TREBLE_SHARPS, 2);
-    const std::vector<TBox> flats = DrawFlats(page, 700, BASS_FLATS, 2);
+    DrawSharps(page, 200, DRAWN_TREBLE_SHARPS, 2);
+    DrawSharps(page, 500, DRAWN_TREBLE_SHARPS, 2);
+    const std::vector<TBox> flats = DrawFlats(page, 700, DRAWN_BASS_FLATS, 2);
     CLocStaveData& block = page.Build();
     SetObjectBoxes(block, flats);
     TrebleSharpSignatureRecognizer recognizer(&page.Set());
