@@ -54,9 +54,11 @@ TBox RangeBox(const QJsonValue& range, int top, int bottom)
 // its run lists built and a block per staff.
 class KeyPage {
 public:
-    explicit KeyPage(const QString& name) : m_loaded(name)
+    explicit KeyPage(const QString& name)
     {
+        m_loaded.facts = ReadPageFacts(TestDataPath(QStringLiteral("pages/keys/") + name + QStringLiteral(".json")));
         const QJsonObject& facts = m_loaded.facts;
+        m_loaded.LoadImage(TestDataPath(QStringLiteral("pages/keys/") + facts[QStringLiteral("image")].toString()));
         const BITMAPINFOHEADER& header = *m_loaded.info.pBitmapHeader;
         recognizer.SetResolution(facts[QStringLiteral("dpi")].toInt());
         recognizer.SetPageSize(static_cast<int>(header.biWidth), static_cast<int>(header.biHeight));

@@ -357,9 +357,14 @@ def ink_ranges_in_band(w, pixels, top, bottom):
     return ranges
 
 
+# The key pages have a folder of their own: the staff finder's tests take
+# every page in the main folder.
+KEY_OUT = os.path.join(OUT, 'keys')
+
+
 def make_key_page(clef, kind, keys, work, dpi=300):
     name = 'keys-%s-%s' % (clef, kind)
-    with open(os.path.join(OUT, name + '.ly'), 'w') as f:
+    with open(os.path.join(KEY_OUT, name + '.ly'), 'w') as f:
         f.write(key_page_source(clef, keys))
     full = engrave(key_page_source(clef, keys), work, name, dpi)
     lines_png = engrave(key_page_source(clef, keys, 'StaffSymbol'), work, name + '-lines', dpi)
@@ -386,16 +391,17 @@ def make_key_page(clef, kind, keys, work, dpi=300):
         staff['change'] = {'key': changed, 'range': later[0] if changed else None,
                            'naturals': cancels[0] if cancels else None}
     run(['convert', level_pgm(full, work, name, 0), '-type', 'bilevel', '-compress', 'Group4', '-units',
-         'PixelsPerInch', '-density', str(dpi), os.path.join(OUT, name + '.tif')])
+         'PixelsPerInch', '-density', str(dpi), os.path.join(KEY_OUT, name + '.tif')])
     facts = {'image': name + '.tif', 'source': name + '.ly', 'dpi': dpi, 'rotation': 0, 'width': w, 'height': h,
              'systems': [{'staves': 1, 'measures': 4, 'barlines': ['|', '|', '|', '|.']} for _ in keys],
              'staves': staves}
-    with open(os.path.join(OUT, name + '.json'), 'w') as f:
+    with open(os.path.join(KEY_OUT, name + '.json'), 'w') as f:
         json.dump(facts, f, separators=(',', ':'))
         f.write('\n')
 
 
 def make_key_pages(work):
+    os.makedirs(KEY_OUT, exist_ok=True)
     for clef in KEY_CLEFS:
         for kind, keys in KEY_PAGES.items():
             make_key_page(clef, kind, keys, work)
