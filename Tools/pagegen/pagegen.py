@@ -12,7 +12,7 @@ engraving in which only the beams are drawn.
 
 Needs lilypond (2.24) and ImageMagick's convert; nothing goes through PS or
 PDF. Run from anywhere: /usr/bin/python3 Tools/pagegen/pagegen.py [PAGE...]
-(every page, or the pages named).
+(every page, or the pages named; keys names the key-signature pages).
 """
 
 import json
@@ -309,10 +309,108 @@ def make_page(page, work):
             f.write('\n')
 
 
+# Key-signature pages: per clef, one staff a system, each opening with one
+# key from seven flats to seven sharps and changing in its third measure to
+# a key whose naturals cancel the old one.
+KEY_CLEFS = {'treble': "c''4 d'' e'' f''", 'bass': "c4 d e f", 'alto': "c'4 d' e' f'", 'tenor': "a4 b c' d'"}
+KEY_TONICS = {-7: 'ces', -6: 'ges', -5: 'des', -4: 'as', -3: 'es', -2: 'bes', -1: 'f', 0: 'c', 1: 'g', 2: 'd',
+              3: 'a', 4: 'e', 5: 'b', 6: 'fis', 7: 'cis'}
+# The measures are moved to each key's scale (so that no note needs an
+# accidental), at most a fifth either way.
+KEY_TRANSPOSE = {-7: 'ces', -6: 'ges,', -5: 'des', -4: 'as,', -3: 'es', -2: 'bes,', -1: 'f', 0: 'c', 1: 'g,',
+                 2: 'd', 3: 'a,', 4: 'e', 5: 'b,', 6: 'fis', 7: 'cis'}
+# Each page: (first key, changed key) per system.
+KEY_PAGES = {'flats': [(-7, 2), (-6, 0), (-5, -1), (-4, 3), (-3, 0), (-2, 1), (-1, 0), (0, -3)],
+             'sharps': [(1, 0), (2, -1), (3, 0), (4, -2), (5, 1), (6, 0), (7, -4)]}
+
+
+def key_page_source(clef, keys, only_grobs=None):
+    """One score a system, so that no key carries over a line's end (no
+    courtesy signature, no naturals at a line's start)."""
+    bar = KEY_CLEFS[clef]
+    scores = []
+    for first, changed in keys:
+        scores.append('\\score {\n  \\new Staff { \\clef %s \\time 4/4 '
+                      '\\key %s \\major \\transpose c %s { %s %s } '
+                      '\\key %s \\major \\transpose c %s { %s %s } \\bar "|." }\n  \\layout { }\n}'
+                      % (clef, KEY_TONICS[first], KEY_TRANSPOSE[first], bar, bar, KEY_TONICS[changed],
+                         KEY_TRANSPOSE[changed], bar, bar))
+    return '\n'.join([
+        '\\version "2.24.0"',
+        '#(set-default-paper-size "letter")',
+        '\\header { tagline = ##f }',
+        '\\paper { indent = 0 print-page-number = ##f ragged-right = ##t }',
+        ONLY_GROB % only_grobs if only_grobs else '',
+    ] + scores + [''])
+
+
+def ink_ranges_in_band(w, pixels, top, bottom):
+    """The column ranges with ink between rows top and bottom, left to right,
+    ranges less than a few pixels apart joined."""
+    columns = [x for x in range(w) if any(pixels[y * w + x] == 0 for y in range(max(top, 0), bottom))]
+    ranges = []
+    for x in columns:
+        if ranges and x - ranges[-1][1] <= 12:
+            ranges[-1][1] = x
+        else:
+            ranges.append([x, x])
+    return ranges
+
+
+# The key pages have a folder of their own: the staff finder's tests take
+# every page in the main folder.
+KEY_OUT = os.path.join(OUT, 'keys')
+
+
+def make_key_page(clef, kind, keys, work, dpi=300):
+    name = 'keys-%s-%s' % (clef, kind)
+    with open(os.path.join(KEY_OUT, name + '.ly'), 'w') as f:
+        f.write(key_page_source(clef, keys))
+    full = engrave(key_page_source(clef, keys), work, name, dpi)
+    lines_png = engrave(key_page_source(clef, keys, 'StaffSymbol'), work, name + '-lines', dpi)
+    keys_png = engrave(key_page_source(clef, keys, 'KeySignature'), work, name + '-keys', dpi)
+    cancel_png = engrave(key_page_source(clef, keys, 'KeyCancellation'), work, name + '-cancel', dpi)
+    clef_png = engrave(key_page_source(clef, keys, 'Clef'), work, name + '-clef', dpi)
+    page = {'staves': [clef], 'systems': [['|', '|', '|', '|']] * len(keys)}
+    w, h, staves = measure_staves(page, level_pgm(lines_png, work, name + '-lines', 0))
+    _, _, key_pixels = read_pgm(level_pgm(keys_png, work, name + '-keys', 0))
+    _, _, cancel_pixels = read_pgm(level_pgm(cancel_png, work, name + '-cancel', 0))
+    _, _, clef_pixels = read_pgm(level_pgm(clef_png, work, name + '-clef', 0))
+    for staff, (first, changed) in zip(staves, keys):
+        top = staff['lines'][0]['knots'][8][1]
+        bottom = staff['lines'][4]['knots'][8][2]
+        reach = int(2 * (bottom - top) / 4)
+        signs = ink_ranges_in_band(w, key_pixels, top - reach, bottom + reach)
+        cancels = ink_ranges_in_band(w, cancel_pixels, top - reach, bottom + reach)
+        staff['clef'] = clef
+        staff['clef_range'] = ink_ranges_in_band(w, clef_pixels, top - reach, bottom + reach)[0]
+        staff['key'] = first
+        staff['key_range'] = signs[0] if first else None
+        # The changed key's signature follows its naturals.
+        later = [r for r in signs if cancels and r[0] > cancels[0][1]] or signs[1:] or signs
+        staff['change'] = {'key': changed, 'range': later[0] if changed else None,
+                           'naturals': cancels[0] if cancels else None}
+    run(['convert', level_pgm(full, work, name, 0), '-type', 'bilevel', '-compress', 'Group4', '-units',
+         'PixelsPerInch', '-density', str(dpi), os.path.join(KEY_OUT, name + '.tif')])
+    facts = {'image': name + '.tif', 'source': name + '.ly', 'dpi': dpi, 'rotation': 0, 'width': w, 'height': h,
+             'systems': [{'staves': 1, 'measures': 4, 'barlines': ['|', '|', '|', '|.']} for _ in keys],
+             'staves': staves}
+    with open(os.path.join(KEY_OUT, name + '.json'), 'w') as f:
+        json.dump(facts, f, separators=(',', ':'))
+        f.write('\n')
+
+
+def make_key_pages(work):
+    os.makedirs(KEY_OUT, exist_ok=True)
+    for clef in KEY_CLEFS:
+        for kind, keys in KEY_PAGES.items():
+            make_key_page(clef, kind, keys, work)
+
+
 def main():
     """Every page of the table, or those named on the command line."""
     names = sys.argv[1:]
-    unknown = set(names) - {page['name'] for page in PAGES}
+    unknown = set(names) - {page['name'] for page in PAGES} - {'keys'}
     if unknown:
         sys.exit('unknown pages: %s' % ', '.join(sorted(unknown)))
     os.makedirs(OUT, exist_ok=True)
@@ -320,6 +418,8 @@ def main():
         for page in PAGES:
             if not names or page['name'] in names:
                 make_page(page, work)
+        if not names or 'keys' in names:
+            make_key_pages(work)
 
 
 if __name__ == '__main__':

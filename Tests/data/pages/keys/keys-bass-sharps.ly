@@ -1,0 +1,33 @@
+\version "2.24.0"
+#(set-default-paper-size "letter")
+\header { tagline = ##f }
+\paper { indent = 0 print-page-number = ##f ragged-right = ##t }
+
+\score {
+  \new Staff { \clef bass \time 4/4 \key g \major \transpose c g, { c4 d e f c4 d e f } \key c \major \transpose c c { c4 d e f c4 d e f } \bar "|." }
+  \layout { }
+}
+\score {
+  \new Staff { \clef bass \time 4/4 \key d \major \transpose c d { c4 d e f c4 d e f } \key f \major \transpose c f { c4 d e f c4 d e f } \bar "|." }
+  \layout { }
+}
+\score {
+  \new Staff { \clef bass \time 4/4 \key a \major \transpose c a, { c4 d e f c4 d e f } \key c \major \transpose c c { c4 d e f c4 d e f } \bar "|." }
+  \layout { }
+}
+\score {
+  \new Staff { \clef bass \time 4/4 \key e \major \transpose c e { c4 d e f c4 d e f } \key bes \major \transpose c bes, { c4 d e f c4 d e f } \bar "|." }
+  \layout { }
+}
+\score {
+  \new Staff { \clef bass \time 4/4 \key b \major \transpose c b, { c4 d e f c4 d e f } \key g \major \transpose c g, { c4 d e f c4 d e f } \bar "|." }
+  \layout { }
+}
+\score {
+  \new Staff { \clef bass \time 4/4 \key fis \major \transpose c fis { c4 d e f c4 d e f } \key c \major \transpose c c { c4 d e f c4 d e f } \bar "|." }
+  \layout { }
+}
+\score {
+  \new Staff { \clef bass \time 4/4 \key cis \major \transpose c cis { c4 d e f c4 d e f } \key as \major \transpose c as, { c4 d e f c4 d e f } \bar "|." }
+  \layout { }
+}
