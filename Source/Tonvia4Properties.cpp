@@ -5,6 +5,7 @@
 #include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/Rect.h"
+#include "Recognition/RecogList.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StartupTables.h"
 #include "Resources/StringTable.h"

@@ -1,5 +1,7 @@
 // The cost of staff finding: FindStaves on every generated 300-dpi page of
-// Tests/data/pages, one benchmark per page. Each page is loaded once, as the
+// Tests/data/pages and of its nonstandard/ folder, one benchmark per page
+// with setting 531 off (the classic finder) and one with it on (the finder
+// of staves of one to six lines). Each page is loaded once, as the
 // recognition job loads it; the timed region is the call alone. Besides the
 // time each benchmark reports, as counters, the peak memory the call added
 // to the process (the resident high-water mark, reset before the call, over
@@ -11,6 +13,10 @@
 #include "Recognition/ImageToolkit/Gear.h"
 #include "Recognition/PageBitmap.h"
 #include "Recognition/PageRecognizer.h"
+#include "Recognition/RecogList.h"
+#include "Settings/PropertiesOwner.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,8 +32,23 @@
 namespace tv {
 namespace {
 
-void BM_FindStaves(benchmark::State& state, const std::string& path)
+// The settings the benchmarks run under: 531 chooses the staff finder.
+IPropertiesOwner& StaffFindingSettings()
 {
+    static IPropertiesOwner owner;
+    if (owner.GetVisibleSet() == nullptr) {
+        owner.CreateVisibleSet(false);
+        auto pItem = std::make_unique<CPropertyItem_int>(SETTING_NONSTANDARD_STAVES);
+        pItem->Init(0, false);
+        owner.GetVisibleSet()->AddItem(std::move(pItem));
+        SetSettings(&owner);
+    }
+    return owner;
+}
+
+void BM_FindStaves(benchmark::State& state, const std::string& path, bool bNonstandard)
+{
+    StaffFindingSettings().SetVisibleInt(SETTING_NONSTANDARD_STAVES, bNonstandard ? 1 : 0);
     CGear gear;
     try {
         if (gear.LoadFile(path.c_str(), 1, false) != 0 || gear.m_pImage == nullptr) {
@@ -77,17 +98,25 @@ void BM_FindStaves(benchmark::State& state, const std::string& path)
     state.counters["staves"] = nStaves;
 }
 
-// One benchmark for each generated 300-dpi page, by file name.
+// Two benchmarks for each generated 300-dpi page, by file name: 531 off
+// and on.
 int RegisterStaffFindingBenchmarks()
 {
-    const QDir dir(QStringLiteral(TV_TEST_DATA "/pages"));
-    const QStringList names = dir.entryList({QStringLiteral("*-300*.tif")}, QDir::Files, QDir::Name);
-    for (const QString& name : names) {
-        const std::string path = dir.filePath(name).toStdString();
-        benchmark::RegisterBenchmark(("BM_FindStaves/" + name.toStdString()).c_str(), BM_FindStaves, path)
-            ->Unit(benchmark::kMillisecond);
+    int count = 0;
+    for (const char* folder : {"", "/nonstandard"}) {
+        const QDir dir(QStringLiteral(TV_TEST_DATA "/pages") + QLatin1String(folder));
+        const QStringList names = dir.entryList({QStringLiteral("*-300*.tif")}, QDir::Files, QDir::Name);
+        for (const QString& name : names) {
+            const std::string path = dir.filePath(name).toStdString();
+            for (const bool bNonstandard : {false, true})
+                benchmark::RegisterBenchmark(
+                    ((bNonstandard ? "BM_FindStaves531/" : "BM_FindStaves/") + name.toStdString()).c_str(),
+                    BM_FindStaves, path, bNonstandard)
+                    ->Unit(benchmark::kMillisecond);
+        }
+        count += static_cast<int>(names.size());
     }
-    return static_cast<int>(names.size());
+    return count;
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 #include "Recognition/PageRecognizer.h"
 
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Recognition/NonstandardStaveFinder.h"
+#include "Recognition/RecogList.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
+#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace tv {
@@ -218,9 +222,22 @@ int16_t CPageRecognizer::FindStaves(const BYTE* pBits)
     pSpaceBarlines = HoldBarlineTable(hSpaceBarlines, IDS_SPACE_BARLINE_TABLE_LOCK_FAILED, MB_YESNO);
     if (pSpaceBarlines == nullptr)
         return 0;
-    // The finder of nonstandard staves is not there yet: every page goes
-    // to the classic one.
-    return FindStavesClassic();
+    if (GetSettingInt(SETTING_NONSTANDARD_STAVES) == 0)
+        return FindStavesClassic();
+
+    // The builders may have moved the run blocks.
+    runs.m_pRowData = hRowRuns.Lock<uint16_t>();
+    runs.m_pColumnData = hColumnRuns.Lock<uint16_t>();
+    // The finder's lists and buffers go with it on every way out.
+    const auto pFinder = std::make_unique<CNonstandardStaveFinder>(runs, bitmap);
+    if (!pFinder->Run())
+        return 0;
+    pFinder->WriteStaffTable(*pStaffTable);
+    pStaffTable->skew() = EstimateSkew();
+    // Staves without their system flags would mislead every later stage.
+    const bool bSystemsFailed = GetSystems() == 0 && pStaffTable->staffCount() > 0;
+    pStaffTable->SetCurrent(0);
+    return bSystemsFailed ? 0 : 1;
 }
 
 int16_t CPageRecognizer::FindStavesClassic()

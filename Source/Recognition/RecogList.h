@@ -21,7 +21,8 @@ constexpr UINT SETTING_RECOGNIZE_TEXT = 515;
 constexpr UINT SETTING_RECOGNIZE_TUPLETS = 517;
 // 0: a page's staves align with the part's bottom staves; else with its top.
 constexpr UINT SETTING_PART_LINKING = 524;
-constexpr UINT SETTING_NONSTANDARD_STAVES = 531;   // tablature, percussion, split systems
+// Staves of one to six lines (tablature, percussion) and split systems.
+constexpr UINT SETTING_NONSTANDARD_STAVES = 531;
 constexpr UINT SETTING_SUPPRESS_FINGERINGS = 8391;
 
 class CRecogList;

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "ImageEditor/RecognitionDlg.h"
+#include "Recognition/RecogList.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StartupTables.h"
 #include "Score/InstrumentTemplateSet.h"

@@ -12,7 +12,9 @@ engraving in which only the beams are drawn.
 
 Needs lilypond (2.24) and ImageMagick's convert; nothing goes through PS or
 PDF. Run from anywhere: /usr/bin/python3 Tools/pagegen/pagegen.py [PAGE...]
-(every page, or the pages named; keys names the key-signature pages).
+(every page, or the pages named; keys names the key-signature pages);
+pagegen.py nonstandard [PAGE...] writes the pages of staves that need not
+have five lines instead.
 """
 
 import json
@@ -400,6 +402,218 @@ def make_key_page(clef, kind, keys, work, dpi=300):
         f.write('\n')
 
 
+# Pages for the staff finder of staves that need not have five lines (the
+# recognition setting "Recognize tablature, percussion and/or split systems"):
+# written under pages/nonstandard, 300 dpi only. Each page is a whole
+# LilyPond source ('%(layout)s' marks where the lines-only engraving puts its
+# layout, '%(rule)s' the colour of a drawn rule, white on that engraving);
+# 'staves' gives each staff's line count in reading order (top to bottom,
+# left to right) and 'split' its split fragment (1 left, 0x10 right, 0
+# none). 'rules' counts the lone horizontal rules drawn between scores.
+NONSTANDARD_OUT = os.path.join(OUT, 'nonstandard')
+NONSTANDARD_HEAD = ('\\version "2.24.0"\n#(set-default-paper-size "letter")\n\\header { tagline = ##f }\n'
+                    '\\paper { indent = 0 print-page-number = ##f ragged-last = ##f }\n')
+NONSTANDARD_MELODY = "c'4 e' g' c'' | d''8 c'' b' a' g'2 | e'4. f'8 g'4 a' | b'2 c''4 r |"
+NONSTANDARD_BASS = "e,4 a, d g | a,2 e, | g4 d a, e, | d2 a, |"
+NONSTANDARD_PAGES = [
+    {
+        # A melody staff over its six-line tablature, and a four-string bass
+        # tablature under them.
+        'name': 'tablature',
+        'staves': [5, 6, 4] * 3,
+        'split': [0] * 9,
+        'rules': 0,
+        'source': NONSTANDARD_HEAD + r'''
+music = { \repeat unfold 3 { MELODY \break } }
+bass = { \repeat unfold 3 { BASS \break } }
+\score {
+  <<
+    \new Staff { \clef "treble_8" \music }
+    \new TabStaff { \music }
+    \new TabStaff \with { stringTunings = #bass-tuning } { \bass }
+  >>
+  \layout { %(layout)s }
+}
+''',
+    },
+    {
+        # A drum part on one line under a melody staff: notes on the line
+        # and above it.
+        'name': 'drum-line',
+        'staves': [5, 1] * 3,
+        'split': [0] * 6,
+        'rules': 0,
+        'source': NONSTANDARD_HEAD + r'''
+\score {
+  <<
+    \new Staff { \repeat unfold 3 { MELODY \break } }
+    \new Staff \with { \override StaffSymbol.line-count = #1 } {
+      \clef percussion \stemUp
+      \repeat unfold 3 { b'4 d'' b' d'' | b'8 b' d''4 b' d'' | b'4 b' d''2 | b'4 d'' d'' r | \break }
+    }
+  >>
+  \layout { %(layout)s }
+}
+''',
+    },
+    {
+        # A horizontal rule across the page between two scores, nothing
+        # above or below it.
+        'name': 'lone-rule',
+        'staves': [5] * 4,
+        'split': [0] * 4,
+        'rules': 1,
+        'source': NONSTANDARD_HEAD + r'''
+\score { { \repeat unfold 2 { MELODY \break } } \layout { %(layout)s } }
+\markup { \vspace #4 }
+\markup { \with-color #%(rule)s \override #'(thickness . 3) \draw-hline }
+\markup { \vspace #4 }
+\score { { \repeat unfold 2 { MELODY \break } } \layout { %(layout)s } }
+''',
+    },
+    {
+        # Two full systems, then a short system with its coda fragment
+        # beside it on the same rows.
+        'name': 'coda-fragment',
+        'staves': [5, 5, 5, 5, 5, 5, 5, 5],
+        'split': [0, 0, 0, 0, 1, 0x10, 1, 0x10],
+        'rules': 0,
+        'source': NONSTANDARD_HEAD + r'''
+\score {
+  \new PianoStaff << \new Staff { \repeat unfold 2 { MELODY \break } }
+                     \new Staff { \clef bass \repeat unfold 2 { c4 e g c' | g,1 | c2 e | f1 | \break } } >>
+  \layout { %(layout)s }
+}
+\markup { \vspace #3 }
+\markup {
+  \fill-line {
+    \score {
+      \new PianoStaff << \new Staff { MELODY \bar "||" } \new Staff { \clef bass c4 e g c' | g,1 | c2 e | f1 | } >>
+      \layout { line-width = 110\mm indent = 0 %(layout)s }
+    }
+    \score {
+      \new PianoStaff << \new Staff { \mark \markup \musicglyph "scripts.coda" c''2 g' | c''1 \bar "|." }
+                         \new Staff { \clef bass c2 g, | c1 } >>
+      \layout { line-width = 55\mm indent = 0 %(layout)s }
+    }
+  }
+}
+''',
+    },
+    {
+        # Two staves of one system whose lines are evenly spaced across
+        # both: the gap between the staves is one staff space.
+        'name': 'touching-staves',
+        'staves': [5, 5] * 3,
+        'split': [0] * 6,
+        'rules': 0,
+        'source': NONSTANDARD_HEAD + r'''
+\score {
+  \new StaffGroup \with {
+    \override StaffGrouper.staff-staff-spacing =
+      #'((basic-distance . 5) (minimum-distance . 5) (padding . -100) (stretchability . 0))
+  } << \new Staff { \repeat unfold 3 { b'4 a' b' c'' | b'2 a' | c''4 b' a' b' | a'1 | \break } }
+       \new Staff { \clef bass \repeat unfold 3 { d4 c d e | d2 c | e4 d c d | c1 | \break } } >>
+  \layout { %(layout)s }
+}
+''',
+    },
+]
+
+# The layout of the lines-only engraving: every grob but the staff lines
+# transparent (inside \layout { } of each score, markup scores included).
+ONLY_STAFF_LINES_LAYOUT = r'''
+  \context {
+    \Score
+    \consists #(lambda (context)
+      (make-engraver
+        (acknowledgers
+          ((grob-interface engraver grob source-engraver)
+            (if (not (eq? (grob::name grob) 'StaffSymbol))
+                (ly:grob-set-property! grob 'transparent #t))))))
+  }
+'''
+
+
+def nonstandard_source(page, layout, rule):
+    source = page['source'].replace('MELODY', NONSTANDARD_MELODY).replace('BASS', NONSTANDARD_BASS)
+    return source % {'layout': layout, 'rule': rule}
+
+
+def nonstandard_staves(page, pgm):
+    """The staves of the lines-only engraving in reading order: the staff
+    lines clustered by their ends, split where a gap passes two and a half
+    smallest ones (tablature lines stand wider than a staff's), and a run of more lines than the next staff has cut at
+    that staff's count (staves that touch)."""
+    w, h, pixels = read_pgm(pgm)
+    lines = [c for c in line_components(w, h, pixels) if component_width(c) > w // 8]
+    clusters = {}
+    for c in lines:
+        key = (min(r[1] for r in c) // 40, max(r[2] for r in c) // 40)
+        clusters.setdefault(key, []).append(c)
+    groups = []
+    for cluster in clusters.values():
+        cluster.sort(key=lambda c: sum(r[0] for r in c) / len(c))
+        rows = [sum(r[0] for r in c) / len(c) for c in cluster]
+        gaps = [b - a for a, b in zip(rows, rows[1:])]
+        smallest = min(gaps) if gaps else 0
+        current = [cluster[0]]
+        for c, gap in zip(cluster[1:], gaps):
+            if gap > 2.5 * smallest:
+                groups.append(current)
+                current = []
+            current.append(c)
+        groups.append(current)
+    # Reading order: by rows, fragments of one row (tops within 50 pixels)
+    # left to right.
+    groups.sort(key=lambda g: min(r[0] for r in g[0]))
+    rows_ = []
+    for g in groups:
+        if rows_ and min(r[0] for r in g[0]) - min(r[0] for r in rows_[-1][0][0]) < 50:
+            rows_[-1].append(g)
+        else:
+            rows_.append([g])
+    groups = [g for row in rows_ for g in sorted(row, key=lambda g: min(r[1] for r in g[0]))]
+    staves = []
+    expected = list(page['staves'])
+    for group in groups:
+        while group:
+            if not expected:
+                sys.exit('%s: more staff lines than the page has staves' % pgm)
+            n = expected.pop(0)
+            if len(group) < n:
+                sys.exit('%s: a staff of %d lines, %d expected' % (pgm, len(group), n))
+            staves.append(group[:n])
+            group = group[n:]
+    if expected:
+        sys.exit('%s: %d staves missing' % (pgm, len(expected)))
+    described = []
+    for group, split in zip(staves, page['split']):
+        left = min(min(r[1] for r in c) for c in group)
+        right = max(max(r[2] for r in c) for c in group)
+        columns = [left + (right - left) * k // 16 for k in range(17)]
+        described.append({'line_count': len(group), 'split': split, 'left': left, 'right': right,
+                          'lines': [describe_line(c, columns) for c in group]})
+    return w, h, described
+
+
+def make_nonstandard_page(page, work):
+    name = page['name']
+    with open(os.path.join(NONSTANDARD_OUT, name + '.ly'), 'w') as f:
+        f.write(nonstandard_source(page, '', 'black'))
+    full = engrave(nonstandard_source(page, '', 'black'), work, name, 300)
+    only_lines = engrave(nonstandard_source(page, ONLY_STAFF_LINES_LAYOUT, 'white'), work, name + '-lines', 300)
+    page_pgm = level_pgm(full, work, name, 0)
+    w, h, staves = nonstandard_staves(page, level_pgm(only_lines, work, name + '-lines', 0))
+    run(['convert', page_pgm, '-type', 'bilevel', '-compress', 'Group4', '-units', 'PixelsPerInch', '-density',
+         '300', os.path.join(NONSTANDARD_OUT, name + '-300.tif')])
+    facts = {'image': name + '-300.tif', 'source': name + '.ly', 'dpi': 300, 'width': w, 'height': h,
+             'rules': page['rules'], 'staves': staves}
+    with open(os.path.join(NONSTANDARD_OUT, name + '-300.json'), 'w') as f:
+        json.dump(facts, f, separators=(',', ':'))
+        f.write('\n')
+
+
 def make_key_pages(work):
     os.makedirs(KEY_OUT, exist_ok=True)
     for clef in KEY_CLEFS:
@@ -407,9 +621,23 @@ def make_key_pages(work):
             make_key_page(clef, kind, keys, work)
 
 
+def make_nonstandard_pages(names):
+    """The pages of NONSTANDARD_PAGES, every one or those named."""
+    unknown = set(names) - {page['name'] for page in NONSTANDARD_PAGES}
+    if unknown:
+        sys.exit('unknown pages: %s' % ', '.join(sorted(unknown)))
+    os.makedirs(NONSTANDARD_OUT, exist_ok=True)
+    with tempfile.TemporaryDirectory() as work:
+        for page in NONSTANDARD_PAGES:
+            if not names or page['name'] in names:
+                make_nonstandard_page(page, work)
+
+
 def main():
     """Every page of the table, or those named on the command line."""
     names = sys.argv[1:]
+    if names[:1] == ['nonstandard']:
+        return make_nonstandard_pages(names[1:])
     unknown = set(names) - {page['name'] for page in PAGES} - {'keys'}
     if unknown:
         sys.exit('unknown pages: %s' % ', '.join(sorted(unknown)))
