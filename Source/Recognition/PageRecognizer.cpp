@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Recognition/NonstandardStaveFinder.h"
 #include "Recognition/RecogList.h"
+#include "Recognition/ocr/TextOcr.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Settings/PropertiesOwner.h"
