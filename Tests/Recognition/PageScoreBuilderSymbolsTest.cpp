@@ -26,7 +26,7 @@
 #include "Score/TextChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
-#include "BuilderPage.h"
+#include "BuilderSymbolPage.h"
 #include "PageScoreReadBack.h"
 #include "RecognizedScoreIds.h"
 
@@ -39,31 +39,9 @@
 namespace tv {
 namespace {
 
-using test::BuilderPage;
 
-// One five-line staff, 300 .. 2300 pixels wide (one system of 60960 units
-// whose left edge is 9144 units from the page's), lines 600 .. 680 at 300
-// dpi; cursor 0 on it.
-class SymbolPage : public BuilderPage {
-public:
-    SymbolPage()
-    {
-        AddStaff(300, 2300, 600);
-        BuildPage(nullptr, false);
-        Builder().SelectStaffByIndex(0, 0);
-    }
-
-    CSystem* System(int k) { return Systems().GetSystem(k); }
-    CMeasure* Measure(int k = 0) { return System(k)->GetMeasure(0); }
-    int Counter() { return Document().GetObjectIdCounter().GetValue(); }
-};
-
-// Page pixels of a vertical position of the staff: (640 - y) x 25.6 steps
-// from the middle.
-int StaffPosition(SymbolPage& page, int y)
-{
-    return page.Builder().GetCursorStaff(0)->VerticalPosition(y);
-}
+using test::StaffPosition;
+using test::SymbolPage;
 
 TEST(PageScoreBuilderSymbols, ABarlineNearASystemEndIsThatEndsBarlineElseTheSystemIsCut)
 {
@@ -126,8 +104,9 @@ TEST(PageScoreBuilderSymbols, FindMeasureColumnAtAnswersNoneOutsideTheLine)
         int nOffset = -7;
         CSystem* pSystem = page.Builder().FindMeasureColumnAt(0, c.x, nOffset);
         EXPECT_EQ(pSystem, c.nSystem < 0 ? nullptr : page.System(c.nSystem));
-        if (pSystem != nullptr)
+        if (pSystem != nullptr) {
             EXPECT_EQ(nOffset, c.nOffset);
+        }
     }
 }
 
