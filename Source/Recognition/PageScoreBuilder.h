@@ -344,6 +344,11 @@ private:
     void CountLine(int nStaves);
     // The left edge of cursor i's line in units.
     int LineLeft(int i) const;
+    // The chunk make(id) gives, placed at x (units from the page's left
+    // edge) in cursor i's staff and at row y of the page; null, with no id
+    // taken, when the staff has no measure there.
+    template <class Chunk, class Make>
+    Chunk* AddPlacedChunk(int i, int x, int y, Make make);
     // Where a spanner's markers go: the measures at its two ends (units
     // from the page's left edge) and the positions there.
     struct TSpanEnds {

@@ -371,42 +371,36 @@ CArpeggioChunk* CPageScoreBuilder::AddArpeggio(int i, CVerticalEventChunk* pEven
 
 // ---- Marks and texts
 
-CDynaSymbolChunk* CPageScoreBuilder::AddDynamic(int i, const CRect& rect, int nKind)
+template <class Chunk, class Make>
+Chunk* CPageScoreBuilder::AddPlacedChunk(int i, int x, int y, Make make)
 {
     int nOffset = 0;
-    CMeasure* pMeasure = LocateMeasure(i, ToUnits(rect.left), nOffset);
+    CMeasure* pMeasure = LocateMeasure(i, x, nOffset);
     if (pMeasure == nullptr)
         return nullptr;
-    auto pDynamic = std::make_unique<CDynaSymbolChunk>(NextId(), nKind);
-    pDynamic->SetPosition(PositionInMeasure(pMeasure, nOffset));
-    pDynamic->SetPlacement(nullptr, GetCursorStaff(i)->VerticalPosition(BuilderRectCentre(rect.top, rect.bottom))
-                                        | BUILDER_POSITION_FLAG);
-    return static_cast<CDynaSymbolChunk*>(pMeasure->AdoptChunk(std::move(pDynamic)));
+    std::unique_ptr<Chunk> pChunk = make(NextId());
+    pChunk->SetPosition(PositionInMeasure(pMeasure, nOffset));
+    pChunk->SetPlacement(nullptr, GetCursorStaff(i)->VerticalPosition(y) | BUILDER_POSITION_FLAG);
+    return static_cast<Chunk*>(pMeasure->AdoptChunk(std::move(pChunk)));
+}
+
+CDynaSymbolChunk* CPageScoreBuilder::AddDynamic(int i, const CRect& rect, int nKind)
+{
+    return AddPlacedChunk<CDynaSymbolChunk>(i, ToUnits(rect.left), BuilderRectCentre(rect.top, rect.bottom),
+                                            [nKind](int nId) { return std::make_unique<CDynaSymbolChunk>(nId, nKind); });
 }
 
 CPedalChunk* CPageScoreBuilder::AddPedal(int i, const CRect& rect, int nKind)
 {
-    int nOffset = 0;
-    CMeasure* pMeasure = LocateMeasure(i, ToUnits(rect.left), nOffset);
-    if (pMeasure == nullptr)
-        return nullptr;
-    auto pPedal = std::make_unique<CPedalChunk>(NextId(), nKind);
-    pPedal->SetPosition(PositionInMeasure(pMeasure, nOffset));
-    pPedal->SetPlacement(nullptr, GetCursorStaff(i)->VerticalPosition(BuilderRectCentre(rect.top, rect.bottom))
-                                      | BUILDER_POSITION_FLAG);
-    return static_cast<CPedalChunk*>(pMeasure->AdoptChunk(std::move(pPedal)));
+    return AddPlacedChunk<CPedalChunk>(i, ToUnits(rect.left), BuilderRectCentre(rect.top, rect.bottom),
+                                       [nKind](int nId) { return std::make_unique<CPedalChunk>(nId, nKind); });
 }
 
 CTempoSymbolChunk* CPageScoreBuilder::AddTempoSymbol(int i, const CRect& rect, int nKind)
 {
-    int nOffset = 0;
-    CMeasure* pMeasure = LocateMeasure(i, ToUnits(rect.left), nOffset);
-    if (pMeasure == nullptr)
-        return nullptr;
-    auto pTempo = std::make_unique<CTempoSymbolChunk>(NextId(), nKind);
-    pTempo->SetPosition(PositionInMeasure(pMeasure, nOffset));
-    pTempo->SetPlacement(nullptr, GetCursorStaff(i)->VerticalPosition(rect.bottom) | BUILDER_POSITION_FLAG);
-    return static_cast<CTempoSymbolChunk*>(pMeasure->AdoptChunk(std::move(pTempo)));
+    return AddPlacedChunk<CTempoSymbolChunk>(i, ToUnits(rect.left), rect.bottom, [nKind](int nId) {
+        return std::make_unique<CTempoSymbolChunk>(nId, nKind);
+    });
 }
 
 CTextChunk* CPageScoreBuilder::AddText(int i, const CRect& rect, const CString& strText, int nHeight, int nKind)
@@ -415,38 +409,31 @@ CTextChunk* CPageScoreBuilder::AddText(int i, const CRect& rect, const CString& 
     CString strClean = strText;
     strClean.Replace('%', 'b');
     strClean = ReplaceShapeWildcards(strClean, TRUE);
-
-    int nOffset = 0;
-    CMeasure* pMeasure = LocateMeasure(i, ToUnits(rect.left), nOffset);
-    if (pMeasure == nullptr)
-        return nullptr;
-    const int nPoints = ToUnits(nHeight) / BUILDER_UNITS_PER_POINT;
-    const BOOL bItalic = nKind != 0;
-    CETextStyleMgr& styles = m_pPageScore->GetTextStyles();
-    int nStyle = styles.FindRecognitionStyle(nPoints, bItalic);
-    if (nStyle < 0)
-        nStyle = styles.AddRecognitionStyle(nPoints, bItalic);
-
-    auto pText = std::make_unique<CTextChunk>(NextId());
-    pText->SetPosition(PositionInMeasure(pMeasure, nOffset));
-    pText->SetText(nullptr, CChunkTextList(Utf8ToUtf32(strClean.GetString()), nStyle));
-    pText->SetPlacement(nullptr, GetCursorStaff(i)->VerticalPosition(rect.top) | BUILDER_POSITION_FLAG);
-    return static_cast<CTextChunk*>(pMeasure->AdoptChunk(std::move(pText)));
+    return AddPlacedChunk<CTextChunk>(i, ToUnits(rect.left), rect.top, [&](int nId) {
+        const int nPoints = ToUnits(nHeight) / BUILDER_UNITS_PER_POINT;
+        const BOOL bItalic = nKind != 0;
+        CETextStyleMgr& styles = m_pPageScore->GetTextStyles();
+        int nStyle = styles.FindRecognitionStyle(nPoints, bItalic);
+        if (nStyle < 0)
+            nStyle = styles.AddRecognitionStyle(nPoints, bItalic);
+        auto pText = std::make_unique<CTextChunk>(nId);
+        pText->SetText(nullptr, CChunkTextList(Utf8ToUtf32(strClean.GetString()), nStyle));
+        return pText;
+    });
 }
 
 CGuitarChordChunk* CPageScoreBuilder::AddGuitarChord(int i, const CRect& rect, const CGuitarChunkData& chord,
                                                      BOOL bLibrary, int nValue)
 {
-    int nOffset = 0;
-    CMeasure* pMeasure = LocateMeasure(i, BuilderRectCentre(ToUnits(rect.left), ToUnits(rect.right)), nOffset);
-    if (pMeasure == nullptr)
+    const int x = BuilderRectCentre(ToUnits(rect.left), ToUnits(rect.right));
+    CGuitarChordChunk* pChord = AddPlacedChunk<CGuitarChordChunk>(i, x, rect.bottom, [&](int nId) {
+        auto pNew = std::make_unique<CGuitarChordChunk>(nId);
+        pNew->SetDisplayOverride(nValue);
+        pNew->Data() = chord;
+        return pNew;
+    });
+    if (pChord == nullptr)
         return nullptr;
-    auto pNewChord = std::make_unique<CGuitarChordChunk>(NextId());
-    pNewChord->SetPosition(PositionInMeasure(pMeasure, nOffset));
-    pNewChord->SetDisplayOverride(nValue);
-    pNewChord->SetPlacement(nullptr, GetCursorStaff(i)->VerticalPosition(rect.bottom) | BUILDER_POSITION_FLAG);
-    pNewChord->Data() = chord;
-    auto* pChord = static_cast<CGuitarChordChunk*>(pMeasure->AdoptChunk(std::move(pNewChord)));
 
     const CGuchLibrary& library = GetChordLibrary();
     if (bLibrary) {
@@ -462,7 +449,8 @@ CGuitarChordChunk* CPageScoreBuilder::AddGuitarChord(int i, const CRect& rect, c
         // A diagram without a name: named from the library, spelled the way
         // the key signature in effect leans.
         const CKeySignatureChunk* pKey = nullptr;
-        for (const CMeasure* pRun = pMeasure; pRun != nullptr && pKey == nullptr; pRun = pRun->GetPreviousInStaff())
+        for (const CMeasure* pRun = pChord->GetMeasure(); pRun != nullptr && pKey == nullptr;
+             pRun = pRun->GetPreviousInStaff())
             pKey = pRun->GetKeySignature();
         const int nKeyKind = pKey != nullptr ? pKey->GetKind() : 0;
         pChord->MatchLibraryByShape(library, nKeyKind == BUILDER_SHARPS, nKeyKind == BUILDER_FLATS);

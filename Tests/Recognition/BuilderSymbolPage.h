@@ -4,9 +4,16 @@
 // lies 9144 units from the page's), lines 600 .. 680, cursor 0 on it.
 
 #include "BuilderPage.h"
+#include "PageScoreReadBack.h"
+#include "RecognizedScoreIds.h"
 #include "Score/Measure.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/System.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace tv::test {
 
@@ -29,6 +36,38 @@ public:
 inline int StaffPosition(SymbolPage& page, int y)
 {
     return page.Builder().GetCursorStaff(0)->VerticalPosition(y);
+}
+
+// Every id the counter gave from nFirst on belongs to exactly one object
+// of the page score, and no id twice.
+inline void ExpectIdsTakenOnce(SymbolPage& page, int nFirst)
+{
+    const std::multiset<int> ids = CollectScoreIds(page.Score());
+    ExpectUniqueIds(ids);
+    for (int nId = nFirst + 1; nId <= page.Counter(); ++nId)
+        EXPECT_EQ(ids.count(nId), 1u) << nId;
+}
+
+// The score's objects a file keeps: no spanner views, which a load makes.
+inline long CountWrittenObjects(CScore& score)
+{
+    CScoreObjectList objects;
+    score.CollectInto(objects);
+    return std::count_if(objects.begin(), objects.end(), [](const CScoreObject* pObject) {
+        const auto* pChunk = TagCast<CMeasureChunk>(pObject);
+        return pChunk == nullptr || !pChunk->IsCompanion();
+    });
+}
+
+// Finishes the page, checks the ids taken from nFirst on and reads the
+// page score back, which keeps as many objects as it wrote.
+inline std::unique_ptr<ReadBackScore> FinishAndReadBack(SymbolPage& page, int nFirst)
+{
+    page.Builder().FinishPage();
+    ExpectIdsTakenOnce(page, nFirst);
+    auto pReadBack = std::make_unique<ReadBackScore>(page.Score());
+    EXPECT_EQ(CountWrittenObjects(pReadBack->Score()), CountWrittenObjects(page.Score()));
+    return pReadBack;
 }
 
 } // namespace tv::test

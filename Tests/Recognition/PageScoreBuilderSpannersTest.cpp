@@ -28,8 +28,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -456,12 +454,10 @@ TEST(PageScoreBuilderSpanners, ApplyOssiasMakesTheMarkedRecordsStavesAndRenumber
     EXPECT_EQ(b.LocateMeasure(0, 9144 + 100, nOffset)->GetStaff(), page.Systems().GetStaff(1));
     b.FinishPage();
 
-    scoretest::FirstBarDocument document(1);
-    CScore loaded;
-    loaded.SetDocument(&document);
-    test::ReadPageScoreBack(page.Score(), loaded);
+    test::ReadBackScore readBack(page.Score());
     if (HasFatalFailure())
         return;
+    CScore& loaded = readBack.Score();
     const CSystemManager& systems = *loaded.GetPart(0)->GetSystemManager();
     ASSERT_EQ(systems.GetStaffCount(), 2);
     EXPECT_TRUE(systems.GetStaff(0)->IsOssia());
@@ -489,29 +485,11 @@ TEST(PageScoreBuilderSpanners, APageOfSpannersAndTiesSavesAndReadsBackUnchanged)
     AddNoteAt(b, 2010, 640, 132);
     ASSERT_TRUE(b.AddTie(0, MakeArc({1815, 628}, {1985, 628}, RECT{1815, 615, 1985, 628}), {}));
     ASSERT_NE(pFirst->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
-    b.FinishPage();
 
-    const std::multiset<int> ids = test::CollectScoreIds(page.Score());
-    test::ExpectUniqueIds(ids);
-    for (int nId = nStart + 1; nId <= page.Counter(); ++nId)
-        EXPECT_EQ(ids.count(nId), 1u) << nId;
-
-    scoretest::FirstBarDocument document(1);
-    CScore loaded;
-    loaded.SetDocument(&document);
-    test::ReadPageScoreBack(page.Score(), loaded);
+    const auto pReadBack = test::FinishAndReadBack(page, nStart);
     if (HasFatalFailure())
         return;
-    // The load makes the spanners' views, which no file keeps.
-    const auto countWritten = [](CScore& score) {
-        CScoreObjectList objects;
-        score.CollectInto(objects);
-        return std::count_if(objects.begin(), objects.end(), [](const CScoreObject* pObject) {
-            const auto* pChunk = TagCast<CMeasureChunk>(pObject);
-            return pChunk == nullptr || !pChunk->IsCompanion();
-        });
-    };
-    EXPECT_EQ(countWritten(loaded), countWritten(page.Score()));
+    CScore& loaded = pReadBack->Score();
     // Each spanner comes back with its kind and its markers' places.
     const auto spannersOf = [](const CStaff& staff) {
         std::multiset<std::pair<LONG, std::pair<int, int>>> spanners;
@@ -534,20 +512,13 @@ TEST(PageScoreBuilderSpanners, APageRecognisedWithAnOssiaGetsItsOssiaStaff)
     test::RecognitionWorkerPage worker;
     worker.m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 1);
     CPageRecognizer recognizer(&worker.m_context);
-    // The first search finds an ossia staff 60 pixels above its box's
-    // bottom, reaching 300 pixels on.
+    // The first search finds an ossia staff.
     bool bFound = false;
     recognizer.GetLocMgrs().SetOssiaDetector([&bFound](const TStaffRecord&, int16_t*, TShortRect box, int16_t nIndex,
                                                        int16_t& nRight, TStaffTable& table, int16_t) {
-        if (bFound)
-            return;
+        if (!bFound)
+            InsertFoundOssia(table, nIndex, box, nRight);
         bFound = true;
-        TStaffRecord* records = table.records;
-        std::memmove(&records[nIndex + 1], &records[nIndex], sizeof(TStaffRecord) * (table.staffCount() - nIndex));
-        FillStraightStaff(records[nIndex], box.left, box.left + 300, box.bottom - 60, 0, 10, 2);
-        records[nIndex].ossiaMark() = 1;
-        ++table.staffCount();
-        nRight = static_cast<int16_t>(box.left + 300);
     });
     ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
     ASSERT_TRUE(bFound);

@@ -510,23 +510,12 @@ TEST(PageScoreBuilderSymbols, APageOfSymbolsSavesAndReadsBackWithUniqueOrderedId
     CRect ending(1100, 500, 1800, 520);
     b.AddEnding(0, ending, TRUE, TRUE, 1);
     b.SetMeasureRepeat(0, CRect(500, 600, 600, 680), FALSE);
-    b.FinishPage();
 
-    const std::multiset<int> ids = test::CollectScoreIds(page.Score());
-    test::ExpectUniqueIds(ids);
-    // Every id the symbols took came from the document's counter.
-    EXPECT_EQ(*ids.rbegin(), page.Counter());
-    for (int nId = nStart + 1; nId <= page.Counter(); ++nId)
-        EXPECT_EQ(ids.count(nId), 1u) << nId;
-
-    scoretest::FirstBarDocument document(1);
-    CScore loaded;
-    loaded.SetDocument(&document);
-    test::ReadPageScoreBack(page.Score(), loaded);
+    const auto pReadBack = test::FinishAndReadBack(page, nStart);
     if (HasFatalFailure())
         return;
+    CScore& loaded = pReadBack->Score();
     test::ExpectUniqueIds(test::CollectScoreIds(loaded));
-    EXPECT_EQ(test::CollectScoreIds(loaded).size(), ids.size());
     const CSystemManager& systems = *loaded.GetPart(0)->GetSystemManager();
     ASSERT_EQ(systems.GetSystemCount(), 2);
     const CMeasure* pMeasure = systems.GetSystem(0)->GetMeasure(0);
