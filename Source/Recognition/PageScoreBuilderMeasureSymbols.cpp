@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Recognition/ocr/LyricText.h"
+#include "Recognition/ocr/OcrWordDictionary.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
@@ -408,6 +409,8 @@ CTextChunk* CPageScoreBuilder::AddText(int i, const CRect& rect, const CString& 
     // The recogniser reads a flat sign as '%'.
     CString strClean = strText;
     strClean.Replace('%', 'b');
+    if (m_pDictionary != nullptr)
+        m_pDictionary->CorrectText(strClean);
     strClean = ReplaceShapeWildcards(strClean, TRUE);
     return AddPlacedChunk<CTextChunk>(i, ToUnits(rect.left), rect.top, [&](int nId) {
         const int nPoints = ToUnits(nHeight) / BUILDER_UNITS_PER_POINT;

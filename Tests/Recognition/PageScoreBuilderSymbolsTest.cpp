@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Recognition/ocr/OcrWordDictionary.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -353,6 +355,40 @@ TEST(PageScoreBuilderSymbols, TextsAreCleanedAndStyledBySize)
     EXPECT_EQ(styles.GetSize(), nCount + 1);
     EXPECT_EQ(b.AddText(0, CRect(1000, 500, 1100, 550), "y", 50, 0)->GetText().GetKind(), nStyle);
     EXPECT_EQ(styles.GetSize(), nCount + 1);
+}
+
+TEST(PageScoreBuilderSymbols, ABuilderWithAWordDictionaryCorrectsTextsBeforeTheMarksGo)
+{
+    OcrWordDictionary dictionary;
+    dictionary.AddWord("Allegro");
+    dictionary.AddWord("dolce");
+    // A second builder of the page's document, over a score of its own.
+    SymbolPage page;
+    CScore score;
+    score.SetDocument(&page.Document());
+    CPageScoreBuilder builder(&score, &dictionary);
+    auto pTable = std::make_unique<TStaffTable>();
+    *pTable = TStaffTable{};
+    FillStraightStaff(pTable->records[0], 300, 2300, 600, 0);
+    pTable->staffCount() = 1;
+    tagScorePage record;
+    record.SetSizeFromPixels(2550, 3300, 300);
+    builder.StartPart();
+    builder.BeginPage(nullptr, 1, record, 300);
+    builder.AddSystems(*pTable);
+    ASSERT_TRUE(builder.SelectStaffByIndex(0, 0));
+    struct Case {
+        const char* pszIn;
+        const char* pszOut;
+    };
+    // Shape marks the dictionary cannot fill still become blanks.
+    for (const Case& c : {Case{"A*legro", "Allegro"}, Case{"do^ce", "dolce"}, Case{"3%", "3b"}, Case{"xy~~z", "xy z"}}) {
+        SCOPED_TRACE(c.pszIn);
+        CTextChunk* pText = builder.AddText(0, CRect(1000, 500, 1100, 550), c.pszIn, 50, 0);
+        ASSERT_NE(pText, nullptr);
+        EXPECT_EQ(Utf32ToUtf8(pText->GetText().GetItem(0)), c.pszOut);
+    }
+    builder.FinishPage();
 }
 
 TEST(PageScoreBuilderSymbols, GuitarChordsLookTheirDiagramsUpInTheLibrary)
