@@ -414,8 +414,14 @@ TEST(PageScoreBuilderSpanners, TwoOssiasOnOneLineEachGetAStaffAboveTheRealOne)
     const auto* pSecond = TagCast<COssiaChunkData>(systems.GetStaff(1)->GetSpanners().front().get());
     ASSERT_NE(pSecond, nullptr);
     EXPECT_EQ(pSecond->GetBeginMarker()->GetMeasure(), page.System(1)->GetMeasure(1));
-    // The real staff's measure is the line's third on the page.
+    // The real staff's measure is the line's third on the page, also in a
+    // system cut off later: its measures are on the page as the cut one's.
     EXPECT_EQ(CPageScoreBuilder::GetPageMeasure(page.System(0), 2)->GetStaff(), systems.GetStaff(2));
+    b.AddBarline(0, 1500, -1);
+    ASSERT_EQ(systems.GetSystemCount(), 3);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_TRUE(page.System(2)->GetMeasure(s)->IsShown()) << s;
+    EXPECT_EQ(CPageScoreBuilder::GetPageMeasure(page.System(2), 2)->GetStaff(), systems.GetStaff(2));
     test::ExpectUniqueIds(test::CollectScoreIds(page.Score()));
 }
 
