@@ -17,9 +17,9 @@
 
 namespace tv::test {
 
-class SymbolPage : public BuilderPage {
+class BuilderSymbolPage : public BuilderPage {
 public:
-    SymbolPage()
+    BuilderSymbolPage()
     {
         AddStaff(300, 2300, 600);
         BuildPage(nullptr, false);
@@ -33,14 +33,14 @@ public:
 
 // The staff-relative position of page row y on the staff of cursor 0:
 // (640 - y) x 25.6 steps from the middle.
-inline int StaffPosition(SymbolPage& page, int y)
+inline int StaffPosition(BuilderSymbolPage& page, int y)
 {
     return page.Builder().GetCursorStaff(0)->VerticalPosition(y);
 }
 
 // Every id the counter gave from nFirst on belongs to exactly one object
 // of the page score, and no id twice.
-inline void ExpectIdsTakenOnce(SymbolPage& page, int nFirst)
+inline void ExpectIdsTakenOnce(BuilderSymbolPage& page, int nFirst)
 {
     const std::multiset<int> ids = CollectScoreIds(page.Score());
     ExpectUniqueIds(ids);
@@ -61,7 +61,7 @@ inline long CountWrittenObjects(CScore& score)
 
 // Finishes the page, checks the ids taken from nFirst on and reads the
 // page score back, which keeps as many objects as it wrote.
-inline std::unique_ptr<ReadBackScore> FinishAndReadBack(SymbolPage& page, int nFirst)
+inline std::unique_ptr<ReadBackScore> FinishAndReadBack(BuilderSymbolPage& page, int nFirst)
 {
     page.Builder().FinishPage();
     ExpectIdsTakenOnce(page, nFirst);

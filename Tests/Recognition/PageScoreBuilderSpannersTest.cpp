@@ -36,7 +36,7 @@ namespace tv {
 namespace {
 
 using test::StaffPosition;
-using test::SymbolPage;
+using test::BuilderSymbolPage;
 
 constexpr int SPANNER_TEST_FLAG = 0x8000000;
 
@@ -71,7 +71,7 @@ CArcheInfo MakeArc(POINT first, POINT second, RECT span, BOOL bDown = FALSE)
 
 TEST(PageScoreBuilderSpanners, LinesOverARectangleGetDataThenMarkersAndTheirAnchor)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     const int nBefore = page.Counter();
     // Pixels 1000 .. 1300 lie at offsets 21336 and 30480 (0x4000) of the
@@ -113,7 +113,7 @@ TEST(PageScoreBuilderSpanners, LinesOverARectangleGetDataThenMarkersAndTheirAnch
 
 TEST(PageScoreBuilderSpanners, OttavasAndHairpinsTakeTheirKindFromTheirPlace)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     struct Case {
         int nTop, nBottom;
@@ -139,7 +139,7 @@ TEST(PageScoreBuilderSpanners, OttavasAndHairpinsTakeTheirKindFromTheirPlace)
 }
 
 // Two systems of 30480 units each: pixel 300 + 1000 is the cut.
-class TupletPage : public SymbolPage {
+class TupletPage : public BuilderSymbolPage {
 public:
     TupletPage() { Builder().AddBarline(0, 1000, -1); }
 
@@ -232,7 +232,7 @@ TEST(PageScoreBuilderSpanners, APedalLineHasEndStepsThenOneStepPerChange)
 
 TEST(PageScoreBuilderSpanners, ASlursEndsMoveOutAndItsBowsComeFromTheSpan)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     // Staff height 80: the start moves 20 pixels left, the end 5 right.
     const CArcheInfo arc = MakeArc({1000, 630}, {1300, 632}, RECT{1000, 600, 1300, 632});
@@ -273,7 +273,7 @@ CNoteChunk* AddNoteAt(CPageScoreBuilder& b, int x, int y, int nStep)
 
 TEST(PageScoreBuilderSpanners, TiesJoinNotesOfOnePitchOrReachOverALineBreak)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     CNoteChunk* pFirst = AddNoteAt(b, 1010, 640, 132);
     CNoteChunk* pSecond = AddNoteAt(b, 1210, 640, 132);
@@ -304,7 +304,7 @@ TEST(PageScoreBuilderSpanners, TiesJoinNotesOfOnePitchOrReachOverALineBreak)
 
 TEST(PageScoreBuilderSpanners, ATieAtTheLinesEndGoesToTheNextLineAndOneAtItsStartComesFromThePrevious)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     const std::vector<tagImageLine> none;
     CNoteChunk* pOpening = AddNoteAt(b, 400, 640, 132);
@@ -369,7 +369,7 @@ TStaffRecord OssiaRecord(int left, int right, int top)
 
 TEST(PageScoreBuilderSpanners, TwoOssiasOnOneLineEachGetAStaffAboveTheRealOne)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     b.AddBarline(0, 1000, -1);
     const int nBefore = page.Counter();
@@ -473,7 +473,7 @@ TEST(PageScoreBuilderSpanners, ApplyOssiasMakesTheMarkedRecordsStavesAndRenumber
 
 TEST(PageScoreBuilderSpanners, APageOfSpannersAndTiesSavesAndReadsBackUnchanged)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     b.AddBarline(0, 1000, -1);
     const int nStart = page.Counter();

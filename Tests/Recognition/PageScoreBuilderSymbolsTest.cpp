@@ -43,11 +43,11 @@ namespace {
 
 
 using test::StaffPosition;
-using test::SymbolPage;
+using test::BuilderSymbolPage;
 
 TEST(PageScoreBuilderSymbols, ABarlineNearASystemEndIsThatEndsBarlineElseTheSystemIsCut)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     CSystem* pSystem = page.System(0);
     // Half the staff's height is 40 pixels, 1219 units.
@@ -93,7 +93,7 @@ TEST(PageScoreBuilderSymbols, ABarlineNearASystemEndIsThatEndsBarlineElseTheSyst
 
 TEST(PageScoreBuilderSymbols, FindMeasureColumnAtAnswersNoneOutsideTheLine)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     page.Builder().AddBarline(0, 1000, -1);
     struct Case {
         int x;
@@ -114,7 +114,7 @@ TEST(PageScoreBuilderSymbols, FindMeasureColumnAtAnswersNoneOutsideTheLine)
 
 TEST(PageScoreBuilderSymbols, ClefsKeysAndTimeSignaturesMoveTheMeasureStart)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     CMeasure* pMeasure = page.Measure();
     // Offset 304 units (pixel 310), 396 units wide: the start moves to 700.
@@ -169,7 +169,7 @@ TEST(PageScoreBuilderSymbols, ClefsKeysAndTimeSignaturesMoveTheMeasureStart)
 
 TEST(PageScoreBuilderSymbols, StemsAndNoteHeadsTakeTheirPositionPitchAndKind)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     EXPECT_EQ(b.AddNoteHead(132, 0, 0, CRect()), nullptr);
     const int nBefore = page.Counter();
@@ -224,7 +224,7 @@ TEST(PageScoreBuilderSymbols, StemsAndNoteHeadsTakeTheirPositionPitchAndKind)
 
 TEST(PageScoreBuilderSymbols, PositionsLeftOfTheStartAreNegativeExceptForStemsRestsAndTabStems)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     page.Measure()->SetStartOffset(3048);
     const int nNegative = static_cast<int>(-3048 * 32768.0 / (60960 - 3048));
@@ -243,7 +243,7 @@ TEST(PageScoreBuilderSymbols, PositionsLeftOfTheStartAreNegativeExceptForStemsRe
 
 TEST(PageScoreBuilderSymbols, MarksStandAtTheirRectanglesHeight)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     const CRect rect(1000, 600, 1040, 660);
     CDynaSymbolChunk* pDynamic = b.AddDynamic(0, rect, 5);
@@ -260,7 +260,7 @@ TEST(PageScoreBuilderSymbols, MarksStandAtTheirRectanglesHeight)
 
 TEST(PageScoreBuilderSymbols, GraceNotesTabulatureAndArpeggios)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     CStemChunk* pGrace = b.AddGraceNote(0, CRect(800, 620, 812, 640), 133);
     ASSERT_NE(pGrace, nullptr);
@@ -298,7 +298,7 @@ TEST(PageScoreBuilderSymbols, GraceNotesTabulatureAndArpeggios)
 
 TEST(PageScoreBuilderSymbols, RestStepsSnapToTheMiddleAndLongRestsToTheirLine)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     struct Case {
         int nKind;
@@ -328,7 +328,7 @@ TEST(PageScoreBuilderSymbols, RestStepsSnapToTheMiddleAndLongRestsToTheirLine)
 
 TEST(PageScoreBuilderSymbols, TextsAreCleanedAndStyledBySize)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     // No dictionary: only the flat sign and the shape marks change.
     ASSERT_EQ(b.GetDictionary(), nullptr);
@@ -363,7 +363,7 @@ TEST(PageScoreBuilderSymbols, ABuilderWithAWordDictionaryCorrectsTextsBeforeTheM
     dictionary.AddWord("Allegro");
     dictionary.AddWord("dolce");
     // A second builder of the page's document, over a score of its own.
-    SymbolPage page;
+    BuilderSymbolPage page;
     CScore score;
     score.SetDocument(&page.Document());
     CPageScoreBuilder builder(&score, &dictionary);
@@ -393,7 +393,7 @@ TEST(PageScoreBuilderSymbols, ABuilderWithAWordDictionaryCorrectsTextsBeforeTheM
 
 TEST(PageScoreBuilderSymbols, GuitarChordsLookTheirDiagramsUpInTheLibrary)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     CGuitarChordChunk entry;
     entry.SetName(5, 0, "m", "", "");
@@ -432,7 +432,7 @@ TEST(PageScoreBuilderSymbols, GuitarChordsLookTheirDiagramsUpInTheLibrary)
 
 TEST(PageScoreBuilderSymbols, JumpsAtABarlineKeepOneToCoda)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     CBarlineChunk* pRight = page.System(0)->GetRightBarline();
     const CRect nearRight(2200, 500, 2260, 540);
@@ -453,7 +453,7 @@ TEST(PageScoreBuilderSymbols, JumpsAtABarlineKeepOneToCoda)
 
 TEST(PageScoreBuilderSymbols, EndingsMeasureRepeatsAndMultiRestsMoveTheirRectangle)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     b.AddBarline(0, 1000, -1);
     CSystem* pFirst = page.System(0);
@@ -487,7 +487,7 @@ TEST(PageScoreBuilderSymbols, EndingsMeasureRepeatsAndMultiRestsMoveTheirRectang
 
 TEST(PageScoreBuilderSymbols, NothingIsMadeAndNoIdTakenForAStaffWithoutAMeasureThere)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     page.Measure()->SetShown(nullptr, FALSE);
     const int nCounter = page.Counter();
@@ -519,7 +519,7 @@ TEST(PageScoreBuilderSymbols, NothingIsMadeAndNoIdTakenForAStaffWithoutAMeasureT
 
 TEST(PageScoreBuilderSymbols, APageOfSymbolsSavesAndReadsBackWithUniqueOrderedIds)
 {
-    SymbolPage page;
+    BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     const int nStart = page.Counter();
     b.AddBarline(0, 1000, -1);
