@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <initializer_list>
 #include <set>
 #include <utility>
 #include <vector>
@@ -326,22 +327,24 @@ TEST(PageScoreBuilderSymbols, RestStepsSnapToTheMiddleAndLongRestsToTheirLine)
     EXPECT_EQ(page.Counter(), nCounter + 2);
 }
 
+// Each text added through cursor 0 reads as expected.
+void ExpectTextsRead(CPageScoreBuilder& b, std::initializer_list<std::pair<const char*, const char*>> texts)
+{
+    for (const auto& [pszIn, pszOut] : texts) {
+        SCOPED_TRACE(pszIn);
+        CTextChunk* pText = b.AddText(0, CRect(1000, 500, 1100, 550), pszIn, 50, 0);
+        ASSERT_NE(pText, nullptr);
+        EXPECT_EQ(Utf32ToUtf8(pText->GetText().GetItem(0)), pszOut);
+    }
+}
+
 TEST(PageScoreBuilderSymbols, TextsAreCleanedAndStyledBySize)
 {
     BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     // No dictionary: only the flat sign and the shape marks change.
     ASSERT_EQ(b.GetDictionary(), nullptr);
-    struct Case {
-        const char* pszIn;
-        const char* pszOut;
-    };
-    for (const Case& c : {Case{"3%", "3b"}, Case{"Allegro~~ma", "Allegro ma"}, Case{"a@b", "a b"}, Case{"%", "b"}}) {
-        SCOPED_TRACE(c.pszIn);
-        CTextChunk* pText = b.AddText(0, CRect(1000, 500, 1100, 550), c.pszIn, 50, 0);
-        ASSERT_NE(pText, nullptr);
-        EXPECT_EQ(Utf32ToUtf8(pText->GetText().GetItem(0)), c.pszOut);
-    }
+    ExpectTextsRead(b, {{"3%", "3b"}, {"Allegro~~ma", "Allegro ma"}, {"a@b", "a b"}, {"%", "b"}});
     // 50 pixels: 1524 units, 12 points; one style for every such text.
     const CTextChunk* pFirst = TagCast<CTextChunk>(page.Measure()->GetChunks().front().get());
     ASSERT_NE(pFirst, nullptr);
@@ -377,17 +380,8 @@ TEST(PageScoreBuilderSymbols, ABuilderWithAWordDictionaryCorrectsTextsBeforeTheM
     builder.BeginPage(nullptr, 1, record, 300);
     builder.AddSystems(*pTable);
     ASSERT_TRUE(builder.SelectStaffByIndex(0, 0));
-    struct Case {
-        const char* pszIn;
-        const char* pszOut;
-    };
     // Shape marks the dictionary cannot fill still become blanks.
-    for (const Case& c : {Case{"A*legro", "Allegro"}, Case{"do^ce", "dolce"}, Case{"3%", "3b"}, Case{"xy~~z", "xy z"}}) {
-        SCOPED_TRACE(c.pszIn);
-        CTextChunk* pText = builder.AddText(0, CRect(1000, 500, 1100, 550), c.pszIn, 50, 0);
-        ASSERT_NE(pText, nullptr);
-        EXPECT_EQ(Utf32ToUtf8(pText->GetText().GetItem(0)), c.pszOut);
-    }
+    ExpectTextsRead(builder, {{"A*legro", "Allegro"}, {"do^ce", "dolce"}, {"3%", "3b"}, {"xy~~z", "xy z"}});
     builder.FinishPage();
 }
 
