@@ -31,6 +31,7 @@ struct TMeasureAreas;
 
 // Settings that the page recogniser reads.
 constexpr UINT SETTING_RECOGNIZE_OSSIAS = 529;
+constexpr UINT SETTING_LIMIT_TO_TRIPLETS = 533;
 
 // The symbol pipeline's stages, numbered from 1.
 constexpr int SYMBOL_PIPELINE_STAGES = 15;

@@ -127,8 +127,10 @@ BOOL CPageRecognizer::RecognizePage(TRecogPageInfo* pInfo, CProgressInterface* p
             pBuilder->AddSystems(*pStaffTable);
             if (nBarlines != 0 && FinishBarlines(*pStaffTable, pBarlines) != 0) {
                 HandOverBarlines(*pStaffTable);
-                if (GetSettingInt(SETTING_RECOGNIZE_OSSIAS) != 0)
+                if (GetSettingInt(SETTING_RECOGNIZE_OSSIAS) != 0) {
                     FindOssias(*pStaffTable, pBarlines);
+                    pBuilder->ApplyOssias(*pStaffTable);
+                }
                 bResult = RunSymbolPipeline(*pStaffTable, pBarlines, pInfo, pProgress) != 0;
             }
             pBuilder->FinishPage();

@@ -237,6 +237,7 @@ void CPageScoreBuilder::BeginPage(const TRecogPageInfo* pInfo, int nPage, const 
     ++m_nPageCounter;
     ++m_nPageIndex;
     m_pLines = std::make_unique<TBuilderLineList>();
+    m_pLastStem = nullptr;
     for (TCursor& cursor : m_cursors)
         cursor = TCursor{};
     if (pInfo != nullptr && m_pPart != nullptr)

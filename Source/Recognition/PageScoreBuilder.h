@@ -5,6 +5,7 @@
 // bottom) so that the symbol passes can name a staff through a cursor.
 
 #include "Mac/MacMFC/ShortRect.h"
+#include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/ScorePage.h"
 
@@ -13,14 +14,42 @@
 
 namespace tv {
 
+class CAccelerandoChunkData;
+class CAll8ChunkData;
+class CArcheInfo;
+class CArpeggioChunk;
+class CBarlineChunk;
+class CBeamChunkData;
+class CCrescendoChunkData;
+class CDynaSymbolChunk;
 class CGuchLibrary;
+class CGuitarChordChunk;
+class CHairpinChunkData;
+class CJumpChunk;
+class CLongChunkData;
+class CLongPedalChunkData;
 class CMeasure;
+class CMeasureChunk;
+class CNoteChunk;
 class CObjectIdCounter;
 class COperationManager;
 class CPart;
+class CPedalChunk;
+class CRect;
+class CRestChunk;
 class CScore;
+class CStemChunk;
 class CSystem;
+class CTabulatureNoteChunk;
+class CTabulatureStemChunk;
+class CTempoSymbolChunk;
+class CTextChunk;
+class CTimeSignatureChunk;
+class CTrillChunkData;
+class CTupletChunkData;
 class CVerticalEventChunk;
+struct CGuitarChunkData;
+struct tagImageLine;
 class OcrWordDictionary;
 struct TBuilderLine;
 struct TRecogPageInfo;
@@ -200,6 +229,88 @@ public:
     // Page pixels to units at the page's dpi, truncated toward zero.
     int ToUnits(int v) const;
 
+    // The system of cursor i's line that holds x (units from the line's
+    // left edge), with the offset from its left edge; null when x lies
+    // left of the line or past its right end.
+    CSystem* FindMeasureColumnAt(int i, int x, int& nOffset) const;
+
+    // Measure symbols. Each works in cursor i's staff; rectangles are in
+    // page pixels. Null (nothing made, no id taken) when the staff has no
+    // measure at the symbol's x.
+    // x in pixels from the line's left edge; nMinimumWidth in pixels, -1
+    // none. The barline there, cutting the system when x lies inside it.
+    CBarlineChunk* AddBarline(int i, int x, int nMinimumWidth);
+    // Bit 0x80 of the kind: the clef stands inside the measure.
+    void AddClef(int i, const CRect& rect, int nKind);
+    void AddKeySignature(int i, const CRect& rect, int nKind, int nCount);
+    // a over b; a = 0: the symbol of b. Null within a quarter of the first
+    // staff's height of the line's right end.
+    CTimeSignatureChunk* AddTimeSignature(int i, const CRect& rect, int a, int b);
+    // The new stem becomes the one AddNoteHead adds to; with a beam it
+    // joins the beam.
+    CStemChunk* AddStem(int i, int x, int nKind, int nFlags, int nSide, CBeamChunkData* pBeam);
+    // On the last stem; null without one.
+    CNoteChunk* AddNoteHead(int nStep, int nHeadKind, int nAccidentalSign, const CRect& rect);
+    void SetStemLength(int i, CStemChunk* pStem, BOOL bUp, const CRect& rect);
+    CStemChunk* AddGraceNote(int i, const CRect& rect, int nStep);
+    // Null as well for a rest more than 20 steps off the staff.
+    CRestChunk* AddRest(int i, int x, int nKind, int nValue, const CRect& rect);
+    CTabulatureStemChunk* AddTabStem(int i, const CRect& rect, int nKind, int nFlags);
+    CTabulatureNoteChunk* AddTabNote(CTabulatureStemChunk* pStem, int nFret, int nString, const CRect& rect);
+    // Null when the staff has no measure in its line's first system.
+    CBeamChunkData* AddBeamData(int i, int y1, int y2);
+    // The arpeggio of the event, chained after the neighbour when given.
+    CArpeggioChunk* AddArpeggio(int i, CVerticalEventChunk* pEvent, const CRect& rect, CArpeggioChunk* pNeighbour);
+    CDynaSymbolChunk* AddDynamic(int i, const CRect& rect, int nKind);
+    CPedalChunk* AddPedal(int i, const CRect& rect, int nKind);
+    CTempoSymbolChunk* AddTempoSymbol(int i, const CRect& rect, int nKind);
+    // nHeight in pixels; nKind 1 for an italic text.
+    CTextChunk* AddText(int i, const CRect& rect, const CString& strText, int nHeight, int nKind);
+    CGuitarChordChunk* AddGuitarChord(int i, const CRect& rect, const CGuitarChunkData& chord, BOOL bLibrary,
+                                      int nValue);
+    // On the left or right barline of the measure at the centre; null for a
+    // jump the barline has already (a coda next to a to-coda).
+    CJumpChunk* AddJump(int i, const CRect& rect, int nType);
+    // The rectangle is moved left by the line's left edge.
+    void AddEnding(int i, CRect& rect, BOOL bStart, BOOL bEnd, int nNumbers);
+    // With bKeep, a measure that holds a chunk answers its first one and
+    // stays as it is.
+    CMeasureChunk* SetMeasureRepeat(int i, const CRect& rect, BOOL bKeep);
+    // The rectangle is moved left by the line's left edge.
+    void SetMultiMeasureRest(int i, CRect& rect, int nCount);
+
+    // Spanners: data in cursor i's staff with markers in the measures at
+    // the rectangle's two ends; null when either end has no measure.
+    CAccelerandoChunkData* AddAccelerando(int i, const CRect& rect, int nKind);
+    CAll8ChunkData* AddOttava(int i, const CRect& rect);
+    CCrescendoChunkData* AddCrescendoLine(int i, const CRect& rect, int nKind);
+    // The rectangle's left moves out by a sixteenth of the staff's height.
+    CHairpinChunkData* AddHairpin(int i, CRect& rect, BOOL bOpening);
+    CTrillChunkData* AddTrillLine(int i, const CRect& rect);
+    // Null as well for a number other than 3 while setting 533 is on.
+    CTupletChunkData* AddTuplet(int i, const CRect& rect, int nNumber);
+    // A step at each change x (pixels) after the two end steps.
+    CLongPedalChunkData* AddLongPedal(int i, const CRect& rect, const std::vector<int>& changes);
+    // A tie, else (when allowed) a slur; nToolId tells which.
+    BOOL AddTieOrSlur(int i, const CArcheInfo& arc, BOOL bSlurAllowed, int& nToolId,
+                      const std::vector<tagImageLine>& others);
+    // A tie between the notes at the arc's ends, or one end's half of a tie
+    // across a line break; others are the page's other arcs, for the note
+    // search.
+    BOOL AddTie(int i, const CArcheInfo& arc, const std::vector<tagImageLine>& others);
+    void AddSlur(int i, const CArcheInfo& arc);
+    // An ossia staff over cursor i's staff for the record's stretch.
+    void AddOssia(const TStaffRecord& record, int nPageIndex, int i);
+    // Every ossia record of the table (after the ossia walk) becomes an
+    // ossia staff; the page's entries take the table's indices.
+    void ApplyOssias(const TStaffTable& table);
+
+    CStemChunk* GetLastStem() const { return m_pLastStem; }
+    // Guitar chords of more than one string, and the sum of their string
+    // spacings in pixels.
+    int GetChordCount() const { return m_nChordCount; }
+    int GetChordSpacingSum() const { return m_nChordSpacingSum; }
+
     CScore* GetPageScore() const { return m_pPageScore; }
     // Null before StartPart and after Reset.
     CPart* GetPart() const { return m_pPart; }
@@ -231,6 +342,30 @@ private:
     // new line, from the line's records.
     void SetLineMeasures(CSystem* pSystem, const TStaffTable& table, int nFirst, int nCount);
     void CountLine(int nStaves);
+    // The left edge of cursor i's line in units.
+    int LineLeft(int i) const;
+    // The chunk make(id) gives, placed at x (units from the page's left
+    // edge) in cursor i's staff and at row y of the page; null, with no id
+    // taken, when the staff has no measure there.
+    template <class Chunk, class Make>
+    Chunk* AddPlacedChunk(int i, int x, int y, Make make);
+    // Where a spanner's markers go: the measures at its two ends (units
+    // from the page's left edge) and the positions there.
+    struct TSpanEnds {
+        CMeasure* pStart = nullptr;
+        CMeasure* pEnd = nullptr;
+        int nBegin = 0;
+        int nEnd = 0;
+    };
+    bool LocateSpan(int i, int xLeft, int xRight, TSpanEnds& ends) const;
+    // The spanner of the tag over the ends, with the vertical anchor of the
+    // rectangle's centre in cursor i's staff.
+    CLongChunkData* AddAnchoredSpanner(int i, LONG tag, int nParam, const TSpanEnds& ends, const CRect& rect);
+    // A tie between the notes (either may be null) in the start measure's
+    // staff.
+    void MakeTie(CMeasure* pStart, CNoteChunk* pFirst, CNoteChunk* pSecond, BOOL bBelow);
+    BOOL IsTieToNextLine(const CNoteChunk& note) const;
+    BOOL IsTieFromPreviousLine(const CNoteChunk& note) const;
     int NextId();
 
     CScore* m_pPageScore;
@@ -246,6 +381,9 @@ private:
     std::unique_ptr<TBuilderLineList> m_pLines;
     TCursor m_cursors[CURSOR_COUNT];
     std::unique_ptr<CGuchLibrary> m_pChordLibrary;
+    CStemChunk* m_pLastStem = nullptr;
+    int m_nChordCount = 0;
+    int m_nChordSpacingSum = 0;
     int m_nState = stateIdle;
     TRecogStatistics m_statistics;
 };

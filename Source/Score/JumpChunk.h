@@ -59,6 +59,8 @@ public:
     int GetBarlineId() const;
 
     int GetKind() const { return m_nKind; }
+    // Recognition only, before the score is edited: no undo.
+    void SetKind(int nKind) { m_nKind = nKind; }
     int GetY() const { return m_nY; }
     int GetXOffset() const { return m_nXOffset; }
     CBarlineChunk* GetBarline() const { return m_pBarline; }

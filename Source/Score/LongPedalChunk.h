@@ -81,6 +81,8 @@ public:
     CLongPedalStepChunk* GetLastStep() const { return m_steps.empty() ? nullptr : m_steps.back(); }
     int GetKind() const { return m_nKind; }
     int GetHeight() const { return m_nHeight; }
+    // The height (property 0), recorded in the caller's step.
+    void SetHeight(COperationManager* pRecorder, int nHeight) { ChangeProperty0(pRecorder, nHeight); }
     // The widths of all views; at least 1.
     int GetTotalWidth() const { return m_nTotalWidth; }
     int GetToolId() const;

@@ -206,6 +206,10 @@ public:
     // the left of the measure, in units; chunk positions count from there.
     int GetStartOffset() const { return m_nStartOffset; }
     void SetStartOffset(int nOffset) { m_nStartOffset = nOffset; }
+    // Recognition only: the start offset before a time signature moved it;
+    // -1 while none has.
+    int GetSavedStartOffset() const { return m_nSavedStartOffset; }
+    void SetSavedStartOffset(int nOffset) { m_nSavedStartOffset = nOffset; }
     int GetStaffLineCount() const { return m_nStaffLineCount; }
     // Staff steps of the bottom and top lines (0x8000 and 0x8008 for a
     // five-line staff).
@@ -795,6 +799,7 @@ private:
     int m_nLayoutLength2 = 609;
     int m_nSpacingUnit = 609;
     int m_nStartOffset = 0;
+    int m_nSavedStartOffset = -1;
     int m_nLayoutWord = 0x087FF900;
     int m_nLyricLineCount = 0;
     int m_nStaffLineCount = 5;

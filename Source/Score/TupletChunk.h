@@ -67,6 +67,8 @@ public:
     int GetParam(int nEnd) const;
     // Recorded in the caller's step with a history, else set directly.
     void ChangeParam(COperationManager* pRecorder, int nEnd, int nPosition);
+    // The height of an end (END_LEFT or END_RIGHT), as ChangeParam.
+    void SetEndAnchor(COperationManager* pRecorder, int nEnd, int nAnchor) { ChangeParam(pRecorder, nEnd, nAnchor); }
     void RecordSetData(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text);
     void RecordStandardData(COperationManager* pRecorder, const TupletCounts& counts);
 

@@ -364,12 +364,7 @@ public:
             if (box.left <= x || bFound)
                 return;
             bFound = true;
-            TStaffRecord* records = table.records;
-            std::memmove(&records[nIndex + 1], &records[nIndex], sizeof(TStaffRecord) * (table.staffCount() - nIndex));
-            FillStraightStaff(records[nIndex], box.left, box.left + 300, box.bottom - 60, 0, 10, 2);
-            records[nIndex].ossiaMark() = 1;
-            ++table.staffCount();
-            nRight = static_cast<int16_t>(box.left + 300);
+            InsertFoundOssia(table, nIndex, box, nRight);
         });
     }
 

@@ -4,6 +4,7 @@
 #include "IO/ZuzReader.h"
 #include "../IO/ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
+#include "../Score/SettingsDocument.h"
 #include "Score/Score.h"
 
 #include <gtest/gtest.h>
@@ -22,5 +23,21 @@ inline void ReadPageScoreBack(CScore& score, CScore& loaded)
     ASSERT_TRUE(reader.ReadHeader());
     ASSERT_TRUE(loaded.ReadZuz(nullptr, reader)) << reader.GetFailure().Describe();
 }
+
+// A page score read back into a score of a document of its own.
+class ReadBackScore {
+public:
+    explicit ReadBackScore(CScore& source) : m_document(1)
+    {
+        m_score.SetDocument(&m_document);
+        ReadPageScoreBack(source, m_score);
+    }
+
+    CScore& Score() { return m_score; }
+
+private:
+    scoretest::FirstBarDocument m_document;
+    CScore m_score;
+};
 
 } // namespace tv::test

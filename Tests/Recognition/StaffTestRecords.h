@@ -2,7 +2,11 @@
 // Staff records built in code: five straight lines from (left, top) to
 // (right, top + drift), with knots spread evenly along them.
 
+#include "Mac/MacMFC/ShortRect.h"
 #include "Recognition/StaffTable.h"
+
+#include <cstdint>
+#include <cstring>
 
 namespace tv {
 
@@ -21,6 +25,20 @@ inline void FillStraightStaff(TStaffRecord& staff, int left, int right, int top,
         for (int j = 0; j < 5; ++j)
             knot.lineY(j) = top + drift * k / (knots - 1) + j * spacing;
     }
+}
+
+// What an ossia search that finds a staff in the box does to the table: a
+// two-knot staff 300 pixels wide, spacing 10, its top line 60 pixels above
+// the box's bottom, goes in at nIndex with the ossia mark; nRight becomes
+// its right end.
+inline void InsertFoundOssia(TStaffTable& table, int nIndex, const TShortRect& box, int16_t& nRight)
+{
+    TStaffRecord* records = table.records;
+    std::memmove(&records[nIndex + 1], &records[nIndex], sizeof(TStaffRecord) * (table.staffCount() - nIndex));
+    FillStraightStaff(records[nIndex], box.left, box.left + 300, box.bottom - 60, 0, 10, 2);
+    records[nIndex].ossiaMark() = 1;
+    ++table.staffCount();
+    nRight = static_cast<int16_t>(box.left + 300);
 }
 
 } // namespace tv
