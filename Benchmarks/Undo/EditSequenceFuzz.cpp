@@ -1,5 +1,6 @@
 // Applies random sequences of recorded edits to each ZUZ fixture and to
-// scores made through score creation, for as long as the benchmark runs.
+// scores made through score creation, and sequences of MIDI model edits to
+// MIDI-only documents, for as long as the benchmark runs.
 // After every step, undo and redo the model's invariants must hold; after
 // a sequence undo gives back the loaded document byte for byte, redo the
 // edited one, and the edited one reloads with all it holds and, once the
@@ -11,6 +12,7 @@
 
 #include "Score/ScoreObjectFactory.h"
 #include "Undo/EditSequence.h"
+#include "Undo/MidiEditSequence.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +106,44 @@ void BM_EditSequences(benchmark::State& state)
     std::fflush(stdout);
 }
 BENCHMARK(BM_EditSequences)->Unit(benchmark::kSecond);
+
+// The MIDI-only document of a sequence is made from the sequence's seed.
+void BM_MidiEditSequences(benchmark::State& state)
+{
+    uint32_t nSequence = 0;
+    for (auto _ : state) {
+        ++nSequence;
+        const uint32_t nSeed = g_nSeed + g_nSequences++;
+        std::mt19937 random(nSeed);
+        const std::vector<EditStep> steps = RandomMidiEditSequence(random, g_nSequenceLength);
+        std::snprintf(g_szCurrent, sizeof g_szCurrent, "MIDI sequence seed %u", nSeed);
+        g_nSteps += static_cast<int64_t>(steps.size());
+        for (const EditStep& step : steps)
+            ++g_operationCounts[step.operation];
+        EditFailure failure = RunMidiEditSequence(nSeed, steps);
+        if (!failure.IsSet())
+            continue;
+        ++g_nFailures;
+        const std::vector<EditStep> shortest = ShortestFailingSequence(
+            steps, failure, [nSeed](const std::vector<EditStep>& shorter) { return RunMidiEditSequence(nSeed, shorter); });
+        std::printf("FAILED: MIDI sequence seed %u\n  shortest sequence (%zu of %zu steps): %s\n"
+                    "  broke at step %d (%s), stage \"%s\": %s\n",
+                    nSeed, shortest.size(), steps.size(), DescribeSequence(std::to_string(nSeed), shortest).c_str(),
+                    failure.nStep, failure.operation.empty() ? "after the sequence" : failure.operation.c_str(),
+                    failure.stage.c_str(), failure.invariant.c_str());
+        std::fflush(stdout);
+        if (g_bKeepGoing)
+            continue;
+        state.SkipWithError("a MIDI edit sequence failed");
+        break;
+    }
+    state.counters["sequences"] = nSequence;
+    std::printf("edit sequence fuzz: seed %u, so far %u sequences, %lld steps, %zu of %zu operations used, %d failed\n",
+                g_nSeed, g_nSequences, static_cast<long long>(g_nSteps), g_operationCounts.size(),
+                EditOperationNames().size() + MidiEditOperationNames().size(), g_nFailures);
+    std::fflush(stdout);
+}
+BENCHMARK(BM_MidiEditSequences)->Unit(benchmark::kSecond);
 
 // Takes --edit_seed=N and --edit_steps=N out of the arguments.
 void TakeOwnArguments(int& argc, char** argv)

@@ -265,7 +265,23 @@ void CMidiEvent::SetChannel(COperationManager* pManager, int nChannel)
 {
     if (nChannel == GetChannel())
         return;
-    COpMidiEventChanChg::Change(pManager, this, nChannel);
+    CMidi* pMidi = GetMidi();
+    if (!IsRecording(pManager) || pMidi == nullptr || nChannel < 0) {
+        COpMidiEventChanChg::Change(pManager, this, nChannel);
+        return;
+    }
+    // Recorded as the change to the channel's instrument, made in the same
+    // step when the channel has none: undo then gives back the very
+    // instrument the event had, also where several share its channel, and
+    // takes a made one away again.
+    CMidiInstrumentSet& instruments = pMidi->GetInstrumentSet();
+    if (instruments.FindByChannel(nChannel) == nullptr) {
+        pManager->RecordOperation(std::make_unique<COpMidiInstrumentIns>(TMidiInstrumentFields{
+            pMidi->NextObjectId(), CMidiInstrument::PROGRAM_FROM_STAFF,
+            m_pInstrument != nullptr ? m_pInstrument->GetPort() : 0, nChannel, FALSE, FALSE}));
+    }
+    if (const CMidiInstrument* pInstrument = instruments.FindByChannel(nChannel))
+        COpMidiEventInstrChg::Change(pManager, this, pInstrument->GetId());
 }
 
 void CMidiEvent::ApplyChannel(int nChannel)

@@ -39,10 +39,23 @@ BOOL CMidiInstrument::TakeReallocation()
     return bReallocate;
 }
 
-CMidiInstrument* CMidiInstrumentSet::AddExisting(std::unique_ptr<CMidiInstrument> pInstrument)
+CMidiInstrument* CMidiInstrumentSet::AddExisting(std::unique_ptr<CMidiInstrument> pInstrument, int nIndex)
 {
-    m_instruments.push_back(std::move(pInstrument));
-    return m_instruments.back().get();
+    CMidiInstrument* pAdded = pInstrument.get();
+    if (nIndex < 0 || nIndex >= GetCount())
+        m_instruments.push_back(std::move(pInstrument));
+    else
+        m_instruments.insert(m_instruments.begin() + nIndex, std::move(pInstrument));
+    return pAdded;
+}
+
+int CMidiInstrumentSet::IndexOf(const CMidiInstrument* pInstrument) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        if (m_instruments[static_cast<size_t>(i)].get() == pInstrument)
+            return i;
+    }
+    return -1;
 }
 
 BOOL CMidiInstrumentSet::Remove(CMidiInstrument* pInstrument)

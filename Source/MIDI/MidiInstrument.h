@@ -77,8 +77,11 @@ private:
 // The instruments of one MIDI document.
 class CMidiInstrumentSet {
 public:
-    // Appends an instrument made elsewhere and answers it.
-    CMidiInstrument* AddExisting(std::unique_ptr<CMidiInstrument> pInstrument);
+    // Adds an instrument made elsewhere at the index (appends it for -1 or
+    // an index past the end) and answers it.
+    CMidiInstrument* AddExisting(std::unique_ptr<CMidiInstrument> pInstrument, int nIndex = -1);
+    // The instrument's index, -1 when the set does not hold it.
+    int IndexOf(const CMidiInstrument* pInstrument) const;
     // Deletes the instrument; false when the set does not hold it.
     BOOL Remove(CMidiInstrument* pInstrument);
     CMidiInstrument* FindById(int nId) const;

@@ -226,6 +226,22 @@ void CMidiMeasure::ReinsertEvent(CMidiTrackEvent* pEvent, CMidiTrackEvent* pAfte
     }
 }
 
+BOOL CMidiMeasure::MoveEventToIndex(CMidiTrackEvent* pEvent, int nIndex)
+{
+    const int nFrom = IndexOfEvent(pEvent);
+    if (nFrom < 0 || nIndex < 0 || nIndex >= GetEventCount())
+        return FALSE;
+    if (nFrom == nIndex)
+        return TRUE;
+    std::unique_ptr<CMidiTrackEvent> pOwned = std::move(m_events[static_cast<size_t>(nFrom)]);
+    m_events.erase(m_events.begin() + nFrom);
+    const auto at = m_events.begin() + nIndex;
+    const BOOL bInOrder = (at == m_events.begin() || !PlayedBefore(*pEvent, **(at - 1)))
+                          && (at == m_events.end() || !PlayedBefore(**at, *pEvent));
+    m_events.insert(bInOrder ? at : m_events.begin() + nFrom, std::move(pOwned));
+    return bInOrder;
+}
+
 template <typename Less>
 void CMidiMeasure::StableSort(Less less)
 {

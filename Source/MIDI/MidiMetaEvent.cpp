@@ -5,7 +5,11 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "Resources/ResourceIds.h"
+#include "Undo/MidiOperations.h"
+#include "Undo/OperationManager.h"
 
 #include <algorithm>
 
@@ -25,6 +29,51 @@ CString CMidiMetaEvent::DecodeText(const std::vector<BYTE>& data)
 BOOL CMidiMetaEvent::WriteSmf(CMidiByteBuffer& buffer, int /*nKind*/) const
 {
     return buffer.WriteBlock({static_cast<BYTE>(statusMeta), static_cast<BYTE>(m_nType)}, GetData());
+}
+
+void CMidiMetaEvent::Delete(COperationManager* pManager)
+{
+    BeginStep(pManager, IDS_DELETE_MIDI_EVENT);
+    if (IsRecording(pManager))
+        RecordValues(*pManager);
+    CMidiTrackEvent::Delete(pManager);
+    EndStep(pManager);
+}
+
+void CMidiMetaData::RecordValues(COperationManager& manager)
+{
+    manager.RecordOperation(std::make_unique<COpMidiMetaDataChg>(this, GetData()));
+}
+
+void CMidiMetaNumber::RecordValues(COperationManager& manager)
+{
+    manager.RecordOperation(std::make_unique<COpMidiMetaNumberChg>(this, GetValue()));
+}
+
+void CMidiMetaSMPTE::RecordValues(COperationManager& manager)
+{
+    manager.RecordOperation(std::make_unique<COpMidiSMPTEChg>(this, GetOffset()));
+}
+
+void CMidiMetaText::RecordValues(COperationManager& manager)
+{
+    manager.RecordOperation(std::make_unique<COpMidiTextChg>(this, GetString()));
+}
+
+void CMidiInstrumentNameText::RecordValues(COperationManager& manager)
+{
+    CMidiMetaText::RecordValues(manager);
+    manager.RecordOperation(std::make_unique<COpMidiTextInstrChg>(this, GetInstrumentId()));
+}
+
+void CMidiTempo::RecordValues(COperationManager& manager)
+{
+    manager.RecordOperation(std::make_unique<COpMidiTempoChg>(this, GetMicrosecondsPerQuarter()));
+}
+
+void CMidiMetaKeySignature::RecordValues(COperationManager& manager)
+{
+    manager.RecordOperation(std::make_unique<COpMidiKeySignatureChg>(this, GetKeyAndMode()));
 }
 
 BOOL CMidiMetaEvent::IsMetaOf(const CMidiTrackEvent& event, std::initializer_list<int> types)

@@ -35,6 +35,10 @@ public:
     // FF, the type, the length of the data and the data.
     BOOL WriteSmf(CMidiByteBuffer& buffer, int nKind) const override;
 
+    // With undo; the values go first as a change to themselves, so that
+    // undoing the deletion brings them back.
+    void Delete(COperationManager* pManager) override;
+
     // The values as the data bytes of a file, and back.
     virtual std::vector<BYTE> GetData() const = 0;
     virtual void SetData(const std::vector<BYTE>& data) = 0;
@@ -44,6 +48,8 @@ public:
 
 protected:
     CMidiMetaEvent(int nId, int nType) : CMidiTrackEvent(nId, statusMeta), m_nType(nType) {}
+    // Records a change of every value of the kind to its present value.
+    virtual void RecordValues(COperationManager& /*manager*/) {}
     // Whether an event is a meta event of one of the types.
     static BOOL IsMetaOf(const CMidiTrackEvent& event, std::initializer_list<int> types);
 
@@ -60,6 +66,10 @@ public:
 
     std::vector<BYTE> GetData() const override { return m_data; }
     void SetData(const std::vector<BYTE>& data) override { m_data = data; }
+
+
+protected:
+    void RecordValues(COperationManager& manager) override;
 
 private:
     std::vector<BYTE> m_data;
@@ -82,6 +92,10 @@ public:
     void SetValue(DWORD dwValue) { m_dwValue = dwValue; }
     std::vector<BYTE> GetData() const override;
     void SetData(const std::vector<BYTE>& data) override;
+
+
+protected:
+    void RecordValues(COperationManager& manager) override;
 
 private:
     int m_nByteCount;
@@ -106,6 +120,10 @@ public:
     std::vector<BYTE> GetData() const override;
     void SetData(const std::vector<BYTE>& data) override;
 
+
+protected:
+    void RecordValues(COperationManager& manager) override;
+
 private:
     BYTE m_nHours = 0;
     BYTE m_nMinutes = 0;
@@ -126,6 +144,10 @@ public:
     CString GetText() const override { return m_strText; }
     std::vector<BYTE> GetData() const override { return EncodeText(m_strText); }
     void SetData(const std::vector<BYTE>& data) override { m_strText = DecodeText(data); }
+
+
+protected:
+    void RecordValues(COperationManager& manager) override;
 
 private:
     CString m_strText;
@@ -153,6 +175,10 @@ public:
     void SetInstrument(CMidiInstrument* pInstrument) { m_pInstrument = pInstrument; }
     // The id of the named instrument, 0 for none.
     int GetInstrumentId() const;
+
+
+protected:
+    void RecordValues(COperationManager& manager) override;
 
 private:
     // The direct path of the instrument-name atom: the document's
@@ -208,6 +234,10 @@ public:
     void SetKeyAndMode(const TMidiKey& key);
     std::vector<BYTE> GetData() const override;
     void SetData(const std::vector<BYTE>& data) override;
+
+
+protected:
+    void RecordValues(COperationManager& manager) override;
 
 private:
     int m_nKey = 0;

@@ -1,6 +1,9 @@
 #include "MIDI/MidiSysExEvent.h"
 
 #include "MIDI/MidiByteBuffer.h"
+#include "Resources/ResourceIds.h"
+#include "Undo/MidiOperations.h"
+#include "Undo/OperationManager.h"
 
 namespace tv {
 
@@ -12,6 +15,15 @@ BOOL CMidiSysExEvent::Matches(const CMidiTrackEvent& event)
 BOOL CMidiSysExEvent::WriteSmf(CMidiByteBuffer& buffer, int /*nKind*/) const
 {
     return buffer.WriteBlock({static_cast<BYTE>(GetStatus())}, m_data);
+}
+
+void CMidiSysExEvent::Delete(COperationManager* pManager)
+{
+    BeginStep(pManager, IDS_DELETE_MIDI_EVENT);
+    if (IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpMidiSysExChg>(this, GetStoredBytes()));
+    CMidiTrackEvent::Delete(pManager);
+    EndStep(pManager);
 }
 
 BOOL CMidiSysCommon::WriteSmf(CMidiByteBuffer& buffer, int /*nKind*/) const

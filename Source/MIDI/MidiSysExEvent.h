@@ -21,6 +21,9 @@ public:
     DWORD GetMessage(int /*nIndex*/) const override { return 0; }
     // The status, the length of the data and the data.
     BOOL WriteSmf(CMidiByteBuffer& buffer, int nKind) const override;
+    // With undo; the bytes go first as a change to themselves, so that
+    // undoing the deletion brings them back.
+    void Delete(COperationManager* pManager) override;
 
     const std::vector<BYTE>& GetData() const { return m_data; }
     // A system-common event takes a first byte as its type.

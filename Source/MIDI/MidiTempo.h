@@ -36,6 +36,9 @@ public:
             m_nMicroseconds = (data[0] << 16) | (data[1] << 8) | data[2];
     }
 
+protected:
+    void RecordValues(COperationManager& manager) override;
+
 private:
     int m_nMicroseconds = DEFAULT_MICROSECONDS;
 };

@@ -151,8 +151,10 @@ COpMidiEventIns::COpMidiEventIns(CMidiMeasure* pMeasure, int nEventId, int nOffs
     SetDepth(CMidiObjectPath::levelMeasure);
 }
 
-COpMidiEventIns::COpMidiEventIns(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType)
-    : CMidiAtomOperation(source, 0), m_nEventId(nEventId), m_nOffset(nOffset), m_nStatus(nStatus), m_nType(nType)
+COpMidiEventIns::COpMidiEventIns(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType,
+                                 int nIndex)
+    : CMidiAtomOperation(source, 0), m_nEventId(nEventId), m_nOffset(nOffset), m_nStatus(nStatus), m_nType(nType),
+      m_nIndex(nIndex)
 {
     SetPathId(CMidiObjectPath::levelEvent, 0);
     SetDepth(CMidiObjectPath::levelMeasure);
@@ -163,7 +165,12 @@ BOOL COpMidiEventIns::Apply()
     if (!ResolvePath())
         return FALSE;
     auto* pMeasure = static_cast<CMidiMeasure*>(GetPathObject(CMidiObjectPath::levelMeasure));
-    return pMeasure->CreateEvent(nullptr, m_nEventId, m_nOffset, m_nStatus, m_nType) != nullptr;
+    CMidiTrackEvent* pEvent = pMeasure->CreateEvent(nullptr, m_nEventId, m_nOffset, m_nStatus, m_nType);
+    if (pEvent == nullptr)
+        return FALSE;
+    if (m_nIndex >= 0)
+        pMeasure->MoveEventToIndex(pEvent, m_nIndex);
+    return TRUE;
 }
 
 std::unique_ptr<COperation> COpMidiEventIns::CreateInverse() const
@@ -172,7 +179,8 @@ std::unique_ptr<COperation> COpMidiEventIns::CreateInverse() const
 }
 
 COpMidiEventDel::COpMidiEventDel(CMidiTrackEvent* pEvent)
-    : m_nOffset(pEvent->GetPlayedOffset()), m_nStatus(pEvent->GetStatus()), m_nType(pEvent->GetNumber())
+    : m_nOffset(pEvent->GetPlayedOffset()), m_nStatus(pEvent->GetStatus()), m_nType(pEvent->GetNumber()),
+      m_nIndex(pEvent->GetMeasure()->GetEventIndex(pEvent))
 {
     SetMeasurePath(*this, *pEvent->GetMeasure());
     SetPathId(CMidiObjectPath::levelEvent, pEvent->GetObjectId());
@@ -198,7 +206,7 @@ BOOL COpMidiEventDel::Apply()
 std::unique_ptr<COperation> COpMidiEventDel::CreateInverse() const
 {
     return std::make_unique<COpMidiEventIns>(*this, GetPath().m_nIds[CMidiObjectPath::levelEvent], m_nOffset, m_nStatus,
-                                             m_nType);
+                                             m_nType, m_nIndex);
 }
 
 COpMidiEventTimeChg::COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd)
@@ -445,10 +453,11 @@ CMidiInstrument* COpMidiInstrumentBase::GetTarget()
     return pSet != nullptr && m_nInstrumentId != 0 ? pSet->FindById(m_nInstrumentId) : nullptr;
 }
 
-TMidiInstrumentFields TMidiInstrumentFields::Of(const CMidiInstrument& instrument)
+TMidiInstrumentFields TMidiInstrumentFields::Of(const CMidiInstrument& instrument, const CMidiInstrumentSet* pSet)
 {
-    return {instrument.GetId(),      instrument.GetStoredProgram(),     instrument.GetPort(),
-            instrument.GetChannel(), instrument.IsPercussion(), instrument.IsChannelFixed()};
+    return {instrument.GetId(),      instrument.GetStoredProgram(), instrument.GetPort(),
+            instrument.GetChannel(), instrument.IsPercussion(),     instrument.IsChannelFixed(),
+            pSet != nullptr ? pSet->IndexOf(&instrument) : -1};
 }
 
 COpMidiInstrumentIns::COpMidiInstrumentIns(const TMidiInstrumentFields& fields)
@@ -467,7 +476,7 @@ BOOL COpMidiInstrumentIns::Apply()
     pInstrument->SetChannel(m_fields.nChannel);
     pInstrument->SetPercussion(m_fields.bPercussion);
     pInstrument->SetChannelFixed(m_fields.bChannelFixed);
-    pSet->AddExisting(std::move(pInstrument));
+    pSet->AddExisting(std::move(pInstrument), m_fields.nIndex);
     return TRUE;
 }
 
@@ -478,8 +487,8 @@ std::unique_ptr<COperation> COpMidiInstrumentIns::CreateInverse() const
     return pInverse;
 }
 
-COpMidiInstrumentDel::COpMidiInstrumentDel(CMidiInstrument* pInstrument)
-    : COpMidiInstrumentDel(TMidiInstrumentFields::Of(*pInstrument))
+COpMidiInstrumentDel::COpMidiInstrumentDel(CMidiInstrument* pInstrument, const CMidiInstrumentSet* pSet)
+    : COpMidiInstrumentDel(TMidiInstrumentFields::Of(*pInstrument, pSet))
 {
 }
 

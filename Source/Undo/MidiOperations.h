@@ -78,8 +78,10 @@ private:
 class COpMidiEventIns : public CMidiAtomOperation {
 public:
     COpMidiEventIns(CMidiMeasure* pMeasure, int nEventId, int nOffset, int nStatus, int nType);
-    // From the path of another atom: the measure's ids.
-    COpMidiEventIns(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType);
+    // From the path of another atom: the measure's ids; nIndex, when not
+    // -1, the place in the measure's list the event takes back.
+    COpMidiEventIns(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType,
+                    int nIndex = -1);
     BOOL Apply() override;
     std::unique_ptr<COperation> CreateInverse() const override;
 
@@ -88,9 +90,11 @@ private:
     int m_nOffset;
     int m_nStatus;
     int m_nType;
+    int m_nIndex = -1;
 };
 
-// Deletes an event; its inverse brings back an empty event of its kind.
+// Deletes an event; its inverse brings back an empty event of its kind at
+// its place among the events of its tick.
 class COpMidiEventDel : public CMidiAtomOperation {
 public:
     explicit COpMidiEventDel(CMidiTrackEvent* pEvent);
@@ -102,6 +106,7 @@ private:
     int m_nOffset;
     int m_nStatus;
     int m_nType;
+    int m_nIndex = -1;
 };
 
 // Moves an event to an absolute tick through its track. The inverse finds
@@ -247,8 +252,11 @@ struct TMidiInstrumentFields {
     int nChannel = 0;
     BOOL bPercussion = FALSE;
     BOOL bChannelFixed = FALSE;
+    // Its place in the set, which decides the instrument a channel finds
+    // first; -1 appends.
+    int nIndex = -1;
 
-    static TMidiInstrumentFields Of(const CMidiInstrument& instrument);
+    static TMidiInstrumentFields Of(const CMidiInstrument& instrument, const CMidiInstrumentSet* pSet);
 };
 
 // Makes an instrument with its fields and adds it to the document's set;
@@ -267,7 +275,8 @@ private:
 // under its id with its fields.
 class COpMidiInstrumentDel : public COpMidiInstrumentBase {
 public:
-    explicit COpMidiInstrumentDel(CMidiInstrument* pInstrument);
+    // pSet: the set that holds it, for its place there.
+    COpMidiInstrumentDel(CMidiInstrument* pInstrument, const CMidiInstrumentSet* pSet);
     explicit COpMidiInstrumentDel(const TMidiInstrumentFields& fields);
     BOOL Apply() override;
     std::unique_ptr<COperation> CreateInverse() const override;

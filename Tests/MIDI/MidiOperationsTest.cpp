@@ -150,7 +150,7 @@ TEST_F(MidiOperationsTest, EveryAtomIsUndoneAndRedoneExactly)
              return std::make_unique<COpMidiInstrumentIns>(
                  TMidiInstrumentFields{doc.midi.NextObjectId(), 19, 1, 9, TRUE, FALSE});
          }},
-        {"instrument delete", [&] { return std::make_unique<COpMidiInstrumentDel>(m_pSpare); }},
+        {"instrument delete", [&] { return std::make_unique<COpMidiInstrumentDel>(m_pSpare, &doc.midi.GetInstrumentSet()); }},
     };
     // The deletes of bars and tracks are the inserts' inverses: their
     // undo applies them.
@@ -235,7 +235,7 @@ TEST_F(MidiOperationsTest, AtomsThatCannotApplyChangeNothing)
              return std::make_unique<COpMidiInstrumentIns>(TMidiInstrumentFields{m_pSpare->GetId(), 1, 0, 0, FALSE, FALSE});
          }},
         // Events still play on it.
-        {"instrument in use", [&] { return std::make_unique<COpMidiInstrumentDel>(m_pInstrument); }},
+        {"instrument in use", [&] { return std::make_unique<COpMidiInstrumentDel>(m_pInstrument, &doc.midi.GetInstrumentSet()); }},
     };
     for (const auto& [name, make] : cases) {
         SCOPED_TRACE(name);
@@ -312,7 +312,7 @@ TEST_F(MidiOperationsTest, TracksAndInstrumentsComeBackUnderTheirIds)
     EXPECT_EQ(std::string(pTrack->GetOwnName()), "Viola");
 
     const int nSpareId = m_pSpare->GetId();
-    ASSERT_TRUE(Record(std::make_unique<COpMidiInstrumentDel>(m_pSpare)));
+    ASSERT_TRUE(Record(std::make_unique<COpMidiInstrumentDel>(m_pSpare, &doc.midi.GetInstrumentSet())));
     EXPECT_EQ(doc.midi.GetInstrumentSet().FindById(nSpareId), nullptr);
     ASSERT_EQ(doc.history.Undo(), 1);
     const CMidiInstrument* pBack = doc.midi.GetInstrumentSet().FindById(nSpareId);
@@ -321,6 +321,56 @@ TEST_F(MidiOperationsTest, TracksAndInstrumentsComeBackUnderTheirIds)
     EXPECT_EQ(pBack->GetPort(), 2);
     EXPECT_EQ(pBack->GetChannel(), 5);
     EXPECT_TRUE(pBack->IsChannelFixed());
+}
+
+TEST_F(MidiOperationsTest, UndoingADeletionBringsBackValuesPlaceAndInstrument)
+{
+    // Two events at one tick: the first one deleted comes back first.
+    auto* pFirst = Add<CMidiTempo>(CMidiTrackEvent::statusMeta, 0x51, 50);
+    Add<CMidiMetaText>(CMidiTrackEvent::statusMeta, 0x01, 50);
+    auto* pKey = Add<CMidiMetaKeySignature>(CMidiTrackEvent::statusMeta, 0x59);
+    auto* pNumber = Add<CMidiMetaNumber>(CMidiTrackEvent::statusMeta, 0x20);
+    auto* pSmpte = Add<CMidiMetaSMPTE>(CMidiTrackEvent::statusMeta, 0x54);
+    auto* pData = Add<CMidiMetaData>(CMidiTrackEvent::statusMeta, 0x7F);
+    auto* pText = Add<CMidiMetaText>(CMidiTrackEvent::statusMeta, 0x07);
+    auto* pSysEx = Add<CMidiSysCommon>(CMidiTrackEvent::statusSysCommon, 0xF2);
+    ASSERT_TRUE(pFirst && pKey && pNumber && pSmpte && pData && pText && pSysEx);
+    pFirst->SetMicrosecondsPerQuarter(400000);
+    pKey->SetKeyAndMode({-2, 1});
+    pNumber->SetValue(9);
+    pSmpte->SetOffset({0x01020304, 5});
+    pData->SetData({1, 2});
+    pText->SetString("cue");
+    pSysEx->SetData({0xF3, 4});
+    const CMidiTrackEvent* const events[] = {pFirst, pKey, pNumber, pSmpte, pData, pText, pSysEx};
+    for (const CMidiTrackEvent* pEvent : events) {
+        const std::string strBefore = DumpModel(doc.midi);
+        const_cast<CMidiTrackEvent*>(pEvent)->Delete(&doc.manager);
+        EXPECT_NE(DumpModel(doc.midi), strBefore);
+        ASSERT_EQ(doc.history.Undo(), 1);
+        EXPECT_EQ(DumpModel(doc.midi), strBefore);
+    }
+
+    // An instrument comes back at its place in the set, which decides what
+    // a channel finds first.
+    m_pSpare->SetChannel(m_pInstrument->GetChannel());
+    auto* pAlone = doc.midi.GetInstrumentSet().AddExisting(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()), 0);
+    pAlone->SetChannel(3);
+    const std::string strInstruments = DumpModel(doc.midi);
+    ASSERT_TRUE(Record(std::make_unique<COpMidiInstrumentDel>(pAlone, &doc.midi.GetInstrumentSet())));
+    ASSERT_EQ(doc.history.Undo(), 1);
+    EXPECT_EQ(DumpModel(doc.midi), strInstruments);
+
+    // A channel without an instrument gets one in the same step.
+    auto* pBend = Add<CMidiPitchBend>(CMidiTrackEvent::statusPitchBend);
+    const std::string strChannel = DumpModel(doc.midi);
+    const int nCount = doc.midi.GetInstrumentSet().GetCount();
+    doc.manager.BeginOperation(STEP);
+    pBend->SetChannel(&doc.manager, 11);
+    doc.manager.EndOperation();
+    EXPECT_EQ(doc.midi.GetInstrumentSet().GetCount(), nCount + 1);
+    EXPECT_EQ(pBend->GetChannel(), 11);
+    midi_test::ExpectUndoRedo(doc, strChannel, DumpModel);
 }
 
 TEST(MidiEventFactory, MakesTheClassOfEveryStatusAndType)

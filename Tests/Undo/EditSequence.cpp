@@ -999,13 +999,21 @@ BOOL IsSameFault(const EditFailure& result, const EditFailure& failure)
 std::vector<EditStep> ShortestFailingSequence(const DocumentBytes& document, std::vector<EditStep> steps,
                                               EditFailure& failure)
 {
+    return ShortestFailingSequence(std::move(steps), failure, [&document](const std::vector<EditStep>& shorter) {
+        return RunEditSequence(document, shorter);
+    });
+}
+
+std::vector<EditStep> ShortestFailingSequence(std::vector<EditStep> steps, EditFailure& failure,
+                                              const std::function<EditFailure(const std::vector<EditStep>&)>& run)
+{
     BOOL bDropped = TRUE;
     while (bDropped) {
         bDropped = FALSE;
         for (size_t i = steps.size(); i-- > 0;) {
             std::vector<EditStep> shorter = steps;
             shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(i));
-            const EditFailure result = RunEditSequence(document, shorter);
+            const EditFailure result = run(shorter);
             if (IsSameFault(result, failure)) {
                 steps = std::move(shorter);
                 failure = result;

@@ -13,6 +13,7 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ EditFailure RunEditSequence(const DocumentBytes& document, const std::vector<Edi
 // single step can go; the failure is that of the shortest sequence.
 std::vector<EditStep> ShortestFailingSequence(const DocumentBytes& document, std::vector<EditStep> steps,
                                               EditFailure& failure);
+// The same for any runner of a sequence.
+std::vector<EditStep> ShortestFailingSequence(std::vector<EditStep> steps, EditFailure& failure,
+                                              const std::function<EditFailure(const std::vector<EditStep>&)>& run);
 
 // The sequence as a table row to paste into a regression test.
 std::string DescribeSequence(const std::string& source, const std::vector<EditStep>& steps);

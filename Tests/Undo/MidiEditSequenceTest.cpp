@@ -1,0 +1,49 @@
+#include "MidiEditSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tv {
+namespace {
+
+using namespace editsequence;
+
+// MIDI edit sequences that once failed, each on the MIDI-only document of
+// its seed.
+struct FoundMidiSequence {
+    uint32_t nDocumentSeed;
+    std::vector<EditStep> steps;
+};
+
+void ExpectClean(const std::vector<FoundMidiSequence>& sequences)
+{
+    for (const FoundMidiSequence& sequence : sequences) {
+        const EditFailure failure = RunMidiEditSequence(sequence.nDocumentSeed, sequence.steps);
+        EXPECT_FALSE(failure.IsSet()) << DescribeSequence(std::to_string(sequence.nDocumentSeed), sequence.steps)
+                                      << ": step " << failure.nStep << " (" << failure.operation << "), "
+                                      << failure.stage << ": " << failure.invariant;
+    }
+}
+
+TEST(MidiEditSequence, EveryOperationIsKnownAndEveryDocumentPassesUnedited)
+{
+    const std::vector<std::string>& names = MidiEditOperationNames();
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    for (uint32_t nSeed = 0; nSeed < 20; ++nSeed)
+        EXPECT_FALSE(RunMidiEditSequence(nSeed, {}).IsSet()) << nSeed;
+}
+
+TEST(MidiEditSequence, AChannelChangeUndoesToTheInstrumentItHadAndTakesAMadeOneAway)
+{
+    ExpectClean({
+        {1010, {{"midi event channel", 3504326344u}}},
+        {1030, {{"midi event channel", 3414813489u}}},
+        {1053, {{"midi event channel", 1468748306u}}},
+    });
+}
+
+} // namespace
+} // namespace tv
