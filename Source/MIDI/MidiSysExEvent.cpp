@@ -5,6 +5,8 @@
 #include "Undo/MidiOperations.h"
 #include "Undo/OperationManager.h"
 
+#include <algorithm>
+
 namespace tv {
 
 BOOL CMidiSysExEvent::Matches(const CMidiTrackEvent& event)
@@ -43,8 +45,9 @@ void CMidiSysCommon::SetData(const std::vector<BYTE>& data)
 
 std::vector<BYTE> CMidiSysCommon::GetStoredBytes() const
 {
-    std::vector<BYTE> bytes{static_cast<BYTE>(m_nSystemType)};
-    bytes.insert(bytes.end(), m_data.begin(), m_data.end());
+    std::vector<BYTE> bytes(m_data.size() + 1);
+    bytes[0] = static_cast<BYTE>(m_nSystemType);
+    std::copy(m_data.begin(), m_data.end(), bytes.begin() + 1);
     return bytes;
 }
 
