@@ -15,8 +15,8 @@ Tests/data/nets/NAME-golden.txt and prints the held-out table.
 
 The program reads a crop as values[x][y] = 1 - p / 128; training on the
 transposed crops makes torch's own (map, channel, x, y) weight order and its
-(map, x, y) flattening the order the blob needs. Up to three nets train at
-once, one thread each. Needs python3-torch.
+(map, x, y) flattening the order the blob needs. Up to three nets (NETTRAIN_JOBS)
+train at once, one thread each. Needs python3-torch.
 """
 
 import hashlib
@@ -32,11 +32,11 @@ import torch
 from music_boxes import MUSIC_NETS, REJECT, UNREAD_MUSIC_KINDS
 import render_music
 import render_verovio
+from render_pages import JOBS
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 SIZE = 29
 THREADS = 1          # the fastest on a machine busy with builds
-WORKERS = 3          # nets trained at once
 NOTHING = -1         # a music crop on which every output is to be low
 
 ALLNET_LABELS = (list(range(34, 60)) + list(range(66, 92)) + list(range(17, 27))
@@ -429,7 +429,7 @@ def main():
     # The largest first, so that the last to finish is a short one.
     jobs.sort(key=lambda job: -len(job[5][0][0]))
     os.makedirs(os.path.join(ROOT, 'Resources', 'nets'), exist_ok=True)
-    with multiprocessing.get_context('fork').Pool(WORKERS) as pool:
+    with multiprocessing.get_context('fork').Pool(JOBS) as pool:
         results = pool.map(train_one, jobs, chunksize=1)
     manifest_path = os.path.join(ROOT, 'Resources', 'nets', 'MANIFEST.json')
     manifest = {}
