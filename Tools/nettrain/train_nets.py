@@ -31,6 +31,7 @@ import torch
 
 from music_boxes import MUSIC_NETS, REJECT, UNREAD_MUSIC_KINDS
 import render_music
+import render_own
 import render_verovio
 from render_pages import JOBS
 
@@ -57,20 +58,23 @@ CHARACTER_SOURCES = ('Tools/nettrain/render_pages.py sets "train" (DejaVu, Liber
                      '"heldout" (URW base35), cut by make_crops')
 MUSIC_SOURCES = ('Tools/nettrain/render_music.py sets "train" and "heldout" (LilyPond 2.24, Emmentaler) and '
                  'Tools/nettrain/render_verovio.py sets "train" and "heldout" (Verovio, Leipzig, Leland, Gootville '
-                 'and Petaluma), the same generated score plans; held-out pages: other scores, seeds and one staff '
+                 'and Petaluma) and Tools/nettrain/render_own.py sets "train" and "heldout" (the program\'s own '
+                 'drawing through its paint context, Corvina12), the same generated score plans; held-out pages: other scores, seeds and one staff '
                  'size never trained; "unseenFont": render_verovio.py set "unseen" (Bravura, never trained); boxes by '
                  'Tools/nettrain/music_boxes.py, cut by make_crops --boxes')
 # Crop files of the music nets (CROP_FOLDER/NAME.crops), per engraver: the
 # nets train on every one that exists, "heldOut" measures the trained fonts'
 # held-out pages, "unseenFont" the pages in a font no net trains on.
-MUSIC_TRAIN = ('music-train', 'verovio-train')
-MUSIC_HELDOUT = ('music-heldout', 'verovio-heldout')
+MUSIC_TRAIN = ('music-train', 'verovio-train', 'own-train')
+MUSIC_HELDOUT = ('music-heldout', 'verovio-heldout', 'own-heldout')
 MUSIC_UNSEEN = 'music-unseen'
 # The first seed and the score count of every music page set.
 PAGE_SEEDS = {
     'render_music.py': {name: {'seed': v[0], 'scores': v[1]} for name, v in render_music.SETS.items()},
     'render_verovio.py': {name: {'seed': v[0], 'scores': v[1], 'fonts': list(v[2])}
                           for name, v in render_verovio.SETS.items()},
+    'render_own.py': {name: {'seed': v[0], 'scores': v[1], 'fonts': ['Corvina12']}
+                      for name, v in render_own.SETS.items()},
 }
 
 # Sample-epochs a music net trains for: the epochs follow its sample count.
