@@ -20,7 +20,7 @@
 // time (x upper lower), pedal (x position kind), trill (sign x end
 // position), slur (x1 p1 x2 p2 x3 p3 x4 p4), artic (x above below byte
 // value), dynamic (x position kind), tuplet (x1 p1 x2 p2 label inside),
-// simile (x), barline (x).
+// simile (x), barline (x); the label is written in double quotes.
 // PAGE.pgm is the page, 8-bit grey with 255 for ink; BOXES.txt gives per
 // object "ID x y width height" of its ink on the tilted page, and per row
 // "row R x0 x1" and the centre rows of its five lines at both ends.
@@ -243,12 +243,10 @@ int Run(const QString& strPlan, const QString& strPage, const QString& strBoxes)
             command.strCall = words[1];
             command.nRow = words[2].toInt();
             for (qsizetype i = 3; i < words.size(); ++i) {
-                bool bNumber = false;
-                const int n = words[i].toInt(&bNumber);
-                if (bNumber)
-                    command.args.push_back(n);
+                if (words[i].startsWith('"'))
+                    command.strText = words[i].mid(1, words[i].size() - 2);
                 else
-                    command.strText = words[i];
+                    command.args.push_back(words[i].toInt());
             }
             commands.push_back(command);
         }
@@ -293,15 +291,14 @@ int Run(const QString& strPlan, const QString& strPage, const QString& strBoxes)
     pgm.close();
 
     // Each object alone on a mask around where it is drawn, tilted like
-    // the page.
+    // the page; a long one (a tie across a wide measure) on a wider mask.
     std::map<int, QRect> boxes;
     {
-        int nLargest = 0;
+        int nLargest = 4;
         for (const auto& [nRow, row] : rows)
             nLargest = std::max(nLargest, static_cast<int>(row.nSpacing * dZoom / 100));
-        const int nMaskWidth = 40 * std::max(nLargest, 4);
-        const int nMaskHeight = 28 * std::max(nLargest, 4);
-        QImage mask(nMaskWidth, nMaskHeight, QImage::Format_Grayscale8);
+        QImage masks[2] = {QImage(40 * nLargest, 28 * nLargest, QImage::Format_Grayscale8),
+                           QImage(std::min(nWidth, 200 * nLargest), 40 * nLargest, QImage::Format_Grayscale8)};
         std::map<int, std::vector<const Command*>> byObject;
         for (const Command& command : commands)
             if (command.nId >= 0)
@@ -309,20 +306,29 @@ int Run(const QString& strPlan, const QString& strPage, const QString& strBoxes)
         Canvas probe(page, tilt, dZoom, rows, nPageWidth, nPageHeight);
         for (const auto& [nId, parts] : byObject) {
             const QPointF anchor = tilt.map(QPointF(Anchor(probe.Context(), *parts.front())));
-            const QPointF corner(std::round(anchor.x()) - nMaskWidth / 2, std::round(anchor.y()) - nMaskHeight / 2);
-            mask.fill(255);
-            {
-                Canvas canvas(mask, tilt * QTransform::fromTranslate(-corner.x(), -corner.y()), dZoom, rows,
-                              nPageWidth, nPageHeight);
-                for (const Command* pCommand : parts)
-                    Draw(canvas.Context(), *pCommand);
+            for (QImage& mask : masks) {
+                // The anchor sits a quarter in, as long objects run right.
+                const QPointF corner(std::round(anchor.x()) - mask.width() / 4,
+                                     std::round(anchor.y()) - mask.height() / 2);
+                mask.fill(255);
+                {
+                    Canvas canvas(mask, tilt * QTransform::fromTranslate(-corner.x(), -corner.y()), dZoom, rows,
+                                  nPageWidth, nPageHeight);
+                    for (const Command* pCommand : parts)
+                        Draw(canvas.Context(), *pCommand);
+                }
+                const QRect box = InkBox(mask);
+                const bool bEdge = !box.isEmpty() && (box.left() == 0 || box.top() == 0 ||
+                                                     box.right() == mask.width() - 1 ||
+                                                     box.bottom() == mask.height() - 1);
+                if (bEdge && &mask != &masks[1])
+                    continue;
+                if (bEdge)
+                    std::fprintf(stderr, "%s: object %d reaches its mask's edge\n", qPrintable(strPlan), nId);
+                else if (!box.isEmpty())
+                    boxes[nId] = box.translated(static_cast<int>(corner.x()), static_cast<int>(corner.y()));
+                break;
             }
-            const QRect box = InkBox(mask);
-            if (box.isEmpty())
-                continue;
-            if (box.left() == 0 || box.top() == 0 || box.right() == nMaskWidth - 1 || box.bottom() == nMaskHeight - 1)
-                std::fprintf(stderr, "%s: object %d reaches its mask's edge\n", qPrintable(strPlan), nId);
-            boxes[nId] = box.translated(static_cast<int>(corner.x()), static_cast<int>(corner.y()));
         }
     }
 

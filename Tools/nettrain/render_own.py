@@ -387,9 +387,12 @@ def draw_controls(plan, controls, events):
         elif t == 'fing':
             digit = (c.text or '').strip()
             if digit.isdigit():
-                position = fine(max(top + 3, 6) if not e.up else min(low - 3, -6))
+                # The label is centred a step above the position either way.
+                above = not e.up
+                position = fine(max(top + 3, 7) if above else min(low - 5, -8))
                 centre = e.x + sp(plan, HEAD / 2)
-                plan.add('fingering', [('tuplet', r, centre, position, centre, position, digit, 1)], staff=r,
+                plan.add('fingering', [('tuplet', r, centre, position, centre, position, '"%s"' % digit,
+                                        0 if above else 1)], staff=r,
                          value=int(digit))
 
 
@@ -557,7 +560,7 @@ def draw_staff_measure(rng, plan, r, staff_measure, cursor, room, line_clefs, st
         edge = max(max(e.heads[-1][0] for e in group if e.heads) + 9, 6) if up else \
             min(min(e.heads[0][0] for e in group if e.heads) - 9, -6)
         mid = (a.x + b.x) // 2 + sp(plan, HEAD / 2)
-        plan.add('tupletnumber', [('tuplet', r, mid, ((MIDDLE + edge) << 8), mid, ((MIDDLE + edge) << 8), '3', 1)],
+        plan.add('tupletnumber', [('tuplet', r, mid, ((MIDDLE + edge) << 8), mid, ((MIDDLE + edge) << 8), '"3"', 1)],
                  staff=r, value=3)
     return placed
 
@@ -579,7 +582,13 @@ def write_pages(job, rng, pages, dpi, zoom, width_units, height_units, staff_siz
                 out.write('\n'.join(plan.lines) + '\n')
             pgm = os.path.join(work, name + '.pgm')
             boxes_path = os.path.join(work, name + '.boxes')
-            subprocess.run([DRAW, plan_path, pgm, boxes_path], check=True)
+            done = subprocess.run([DRAW, plan_path, pgm, boxes_path], stderr=subprocess.PIPE, text=True)
+            # Qt's note on the missing runtime folder says nothing here.
+            for line in done.stderr.splitlines():
+                if not line.startswith('QStandardPaths:'):
+                    print('%s: %s' % (name, line), file=sys.stderr)
+            if done.returncode:
+                sys.exit('%s: draw_own_pages failed' % name)
             objects = plan.objects
             boxes = {}
             staves = {}
