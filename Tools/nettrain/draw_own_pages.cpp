@@ -303,25 +303,28 @@ int Run(const QString& strPlan, const QString& strPage, const QString& strBoxes)
         for (const Command& command : commands)
             if (command.nId >= 0)
                 byObject[command.nId].push_back(&command);
-        Canvas probe(page, tilt, dZoom, rows, nPageWidth, nPageHeight);
+        // One context per mask, so that its fonts are made once.
+        Canvas canvases[2] = {{masks[0], tilt, dZoom, rows, nPageWidth, nPageHeight},
+                              {masks[1], tilt, dZoom, rows, nPageWidth, nPageHeight}};
         for (const auto& [nId, parts] : byObject) {
-            const QPointF anchor = tilt.map(QPointF(Anchor(probe.Context(), *parts.front())));
-            for (QImage& mask : masks) {
+            const QPointF anchor = tilt.map(QPointF(Anchor(canvases[0].Context(), *parts.front())));
+            for (int m = 0; m < 2; ++m) {
+                const QImage& mask = masks[m];
+                QPainter& painter = canvases[m].Painter();
                 // The anchor sits a quarter in, as long objects run right.
                 const QPointF corner(std::round(anchor.x()) - mask.width() / 4,
                                      std::round(anchor.y()) - mask.height() / 2);
-                mask.fill(255);
-                {
-                    Canvas canvas(mask, tilt * QTransform::fromTranslate(-corner.x(), -corner.y()), dZoom, rows,
-                                  nPageWidth, nPageHeight);
-                    for (const Command* pCommand : parts)
-                        Draw(canvas.Context(), *pCommand);
-                }
+                painter.resetTransform();
+                painter.setClipping(false);
+                painter.fillRect(mask.rect(), Qt::white);
+                painter.setTransform(tilt * QTransform::fromTranslate(-corner.x(), -corner.y()));
+                for (const Command* pCommand : parts)
+                    Draw(canvases[m].Context(), *pCommand);
                 const QRect box = InkBox(mask);
                 const bool bEdge = !box.isEmpty() && (box.left() == 0 || box.top() == 0 ||
                                                      box.right() == mask.width() - 1 ||
                                                      box.bottom() == mask.height() - 1);
-                if (bEdge && &mask != &masks[1])
+                if (bEdge && m == 0)
                     continue;
                 if (bEdge)
                     std::fprintf(stderr, "%s: object %d reaches its mask's edge\n", qPrintable(strPlan), nId);

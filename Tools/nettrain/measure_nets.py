@@ -109,12 +109,19 @@ def main():
     if out:
         with open(out, 'w') as f:
             json.dump(results, f, indent=1)
-    if manifest and MUSIC_UNSEEN in results:
+    if manifest:
         path = os.path.join(ROOT, 'Resources', 'nets', 'MANIFEST.json')
         with open(path) as f:
             entries = json.load(f)
-        for name, result in results[MUSIC_UNSEEN].items():
+        for name, result in results.get(MUSIC_UNSEEN, {}).items():
             entries[name]['unseenFont'] = result
+        # A held-out set the blob was measured without (one added since it
+        # was trained) joins its per-set figures.
+        for held in MUSIC_HELDOUT:
+            for name, result in results.get(held, {}).items():
+                per_set = entries[name]['heldOut'].setdefault('perSet', {})
+                if held not in per_set:
+                    per_set[held] = result['exact']
         with open(path, 'w') as f:
             json.dump(entries, f, indent=2)
             f.write('\n')

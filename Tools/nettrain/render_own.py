@@ -41,7 +41,7 @@ ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
 DRAW = os.environ.get('DRAW_OWN_PAGES', os.path.join(ROOT, 'build', 'Tools', 'nettrain', 'draw_own_pages'))
 SETS = {
     # seed, scores, staff sizes, resolutions, largest rotation
-    'train': (501, 60, (16, 17, 18, 20, 22, 23, 24, 26), (200, 250, 300, 400, 500, 600), 1.0),
+    'train': (501, 40, (16, 17, 18, 20, 22, 23, 24, 26), (200, 250, 300, 400, 500, 600), 1.0),
     'heldout': (97001, 16, (19, 20, 23), (220, 350, 450, 550), 1.0),
 }
 MEI = '{http://www.music-encoding.org/ns/mei}'
