@@ -178,13 +178,21 @@ void Draw(CPaintContext& context, const Command& c)
     }
 }
 
-// The ink box of the mask's dark pixels, or an empty rectangle.
-QRect InkBox(const QImage& mask)
+struct Ink {
+    QRect flat;      // the mask's dark pixels
+    QRect tilted;    // their centres on the tilted page
+};
+
+// The ink of the mask's dark pixels, the mask lying at the corner of the
+// untilted page; empty rectangles without ink. A row's extremes under the
+// tilt lie at its first and last dark pixel.
+Ink InkOf(const QImage& mask, QPointF corner, const QTransform& tilt)
 {
-    int nLeft = mask.width();
-    int nRight = -1;
-    int nTop = -1;
-    int nBottom = -1;
+    Ink ink;
+    double dLeft = 1e18;
+    double dRight = -1e18;
+    double dTop = 1e18;
+    double dBottom = -1e18;
     for (int y = 0; y < mask.height(); ++y) {
         const uchar* pLine = mask.constScanLine(y);
         int nFirst = -1;
@@ -198,13 +206,19 @@ QRect InkBox(const QImage& mask)
         }
         if (nFirst < 0)
             continue;
-        if (nTop < 0)
-            nTop = y;
-        nBottom = y;
-        nLeft = std::min(nLeft, nFirst);
-        nRight = std::max(nRight, nLast);
+        ink.flat |= QRect(nFirst, y, nLast - nFirst + 1, 1);
+        for (const int x : {nFirst, nLast}) {
+            const QPointF p = tilt.map(corner + QPointF(x + 0.5, y + 0.5));
+            dLeft = std::min(dLeft, p.x());
+            dRight = std::max(dRight, p.x());
+            dTop = std::min(dTop, p.y());
+            dBottom = std::max(dBottom, p.y());
+        }
     }
-    return nTop < 0 ? QRect() : QRect(QPoint(nLeft, nTop), QPoint(nRight, nBottom));
+    if (!ink.flat.isEmpty())
+        ink.tilted = QRect(QPoint(static_cast<int>(std::floor(dLeft)), static_cast<int>(std::floor(dTop))),
+                           QPoint(static_cast<int>(std::floor(dRight)), static_cast<int>(std::floor(dBottom))));
+    return ink;
 }
 
 int Run(const QString& strPlan, const QString& strPage, const QString& strBoxes)
@@ -262,11 +276,13 @@ int Run(const QString& strPlan, const QString& strPage, const QString& strBoxes)
     tilt.rotate(dDegrees);
     tilt.translate(-nWidth / 2.0, -nHeight / 2.0);
 
-    QImage page(nWidth, nHeight, QImage::Format_Grayscale8);
-    page.fill(255);
+    // Drawn level, then turned as a whole: the context's clipping stays
+    // cheap on level rectangles.
+    QImage flat(nWidth, nHeight, QImage::Format_Grayscale8);
+    flat.fill(255);
     std::map<int, std::pair<int, int>> rowSpans;   // device x of each row's first and last staff
     {
-        Canvas canvas(page, tilt, dZoom, rows, nPageWidth, nPageHeight);
+        Canvas canvas(flat, QTransform(), dZoom, rows, nPageWidth, nPageHeight);
         for (const Command& command : commands) {
             Draw(canvas.Context(), command);
             if (command.strCall == "staff") {
@@ -277,6 +293,14 @@ int Run(const QString& strPlan, const QString& strPage, const QString& strBoxes)
                 it->second.second = std::max(it->second.second, x1);
             }
         }
+    }
+    QImage page(nWidth, nHeight, QImage::Format_Grayscale8);
+    page.fill(255);
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setTransform(tilt);
+        painter.drawImage(0, 0, flat);
     }
     QFile pgm(strPage);
     if (!pgm.open(QIODevice::WriteOnly)) {
@@ -290,8 +314,8 @@ int Run(const QString& strPlan, const QString& strPage, const QString& strBoxes)
         pgm.write(reinterpret_cast<const char*>(page.constScanLine(y)), nWidth);
     pgm.close();
 
-    // Each object alone on a mask around where it is drawn, tilted like
-    // the page; a long one (a tie across a wide measure) on a wider mask.
+    // Each object alone on a mask around where it is drawn, its box taken
+    // on the tilted page; a long one (a tie across a wide measure) on a wider mask.
     std::map<int, QRect> boxes;
     {
         int nLargest = 4;
@@ -304,10 +328,10 @@ int Run(const QString& strPlan, const QString& strPage, const QString& strBoxes)
             if (command.nId >= 0)
                 byObject[command.nId].push_back(&command);
         // One context per mask, so that its fonts are made once.
-        Canvas canvases[2] = {{masks[0], tilt, dZoom, rows, nPageWidth, nPageHeight},
-                              {masks[1], tilt, dZoom, rows, nPageWidth, nPageHeight}};
+        Canvas canvases[2] = {{masks[0], QTransform(), dZoom, rows, nPageWidth, nPageHeight},
+                              {masks[1], QTransform(), dZoom, rows, nPageWidth, nPageHeight}};
         for (const auto& [nId, parts] : byObject) {
-            const QPointF anchor = tilt.map(QPointF(Anchor(canvases[0].Context(), *parts.front())));
+            const QPointF anchor(Anchor(canvases[0].Context(), *parts.front()));
             for (int m = 0; m < 2; ++m) {
                 const QImage& mask = masks[m];
                 QPainter& painter = canvases[m].Painter();
@@ -317,10 +341,11 @@ int Run(const QString& strPlan, const QString& strPage, const QString& strBoxes)
                 painter.resetTransform();
                 painter.setClipping(false);
                 painter.fillRect(mask.rect(), Qt::white);
-                painter.setTransform(tilt * QTransform::fromTranslate(-corner.x(), -corner.y()));
+                painter.setTransform(QTransform::fromTranslate(-corner.x(), -corner.y()));
                 for (const Command* pCommand : parts)
                     Draw(canvases[m].Context(), *pCommand);
-                const QRect box = InkBox(mask);
+                const Ink ink = InkOf(mask, corner, tilt);
+                const QRect& box = ink.flat;
                 const bool bEdge = !box.isEmpty() && (box.left() == 0 || box.top() == 0 ||
                                                      box.right() == mask.width() - 1 ||
                                                      box.bottom() == mask.height() - 1);
@@ -329,7 +354,7 @@ int Run(const QString& strPlan, const QString& strPage, const QString& strBoxes)
                 if (bEdge)
                     std::fprintf(stderr, "%s: object %d reaches its mask's edge\n", qPrintable(strPlan), nId);
                 else if (!box.isEmpty())
-                    boxes[nId] = box.translated(static_cast<int>(corner.x()), static_cast<int>(corner.y()));
+                    boxes[nId] = ink.tilted;
                 break;
             }
         }
