@@ -6,12 +6,14 @@
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 verovio=${VEROVIO_HOME:-/opt/tonvia64-nettrain/verovio}
-apt-get update
-apt-get install -y --no-install-recommends \
+# Waits for another package run to end rather than failing at once.
+apt="apt-get -o DPkg::Lock::Timeout=900"
+$apt update
+$apt install -y --no-install-recommends \
     python3 python3-numpy python3-pil python3-torch \
     fonts-dejavu-core fonts-liberation2 fonts-urw-base35 fonts-freefont-ttf \
     lilypond nodejs
-command -v npm >/dev/null || apt-get install -y --no-install-recommends npm
+command -v npm >/dev/null || $apt install -y --no-install-recommends npm
 mkdir -p "$verovio"
 cp "$here/verovio/package.json" "$here/verovio/package-lock.json" "$verovio/"
 (cd "$verovio" && npm ci --no-audit --no-fund)

@@ -22,6 +22,7 @@ import torch
 sys.dont_write_bytecode = True     # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from music_boxes import MUSIC_NETS, REJECT  # noqa: E402
+from render_pages import JOBS  # noqa: E402
 from train_nets import (MUSIC_HELDOUT, MUSIC_UNSEEN, ROOT, Net, measure_music, outputs,  # noqa: E402
                         read_music_crops, select)
 
@@ -94,7 +95,7 @@ def main():
         args.remove('--manifest')
     if not args:
         sys.exit('usage: measure_nets.py CROP_FOLDER [SET ...] [NET ...] [--json OUT] [--manifest]')
-    torch.set_num_threads(3)
+    torch.set_num_threads(JOBS)
     folder = args[0]
     nets = [a for a in args[1:] if a in dict(MUSIC_NETS)]
     sets = [a for a in args[1:] if a not in nets] or list(MUSIC_HELDOUT) + [MUSIC_UNSEEN]
@@ -108,12 +109,19 @@ def main():
     if out:
         with open(out, 'w') as f:
             json.dump(results, f, indent=1)
-    if manifest and MUSIC_UNSEEN in results:
+    if manifest:
         path = os.path.join(ROOT, 'Resources', 'nets', 'MANIFEST.json')
         with open(path) as f:
             entries = json.load(f)
-        for name, result in results[MUSIC_UNSEEN].items():
+        for name, result in results.get(MUSIC_UNSEEN, {}).items():
             entries[name]['unseenFont'] = result
+        # A held-out set the blob was measured without (one added since it
+        # was trained) joins its per-set figures.
+        for held in MUSIC_HELDOUT:
+            for name, result in results.get(held, {}).items():
+                per_set = entries[name]['heldOut'].setdefault('perSet', {})
+                if held not in per_set:
+                    per_set[held] = result['exact']
         with open(path, 'w') as f:
             json.dump(entries, f, indent=2)
             f.write('\n')

@@ -28,8 +28,11 @@ import sys
 
 import numpy as np
 
+sys.dont_write_bytecode = True     # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from render_pages import JOBS  # noqa: E402
+
 REJECT = 171
-WORKERS = 3           # pages formed at once
 RARE_COPIES = 4       # jittered boxes per symbol of the rarest kinds
 NOTHING = -1          # the general music net: every output toward -1
 
@@ -907,7 +910,7 @@ def main():
              seed * 100003 + number, 1 if once else RARE_COPIES) for number, name in enumerate(names)]
     jobs = [job for job in jobs if os.path.exists(job[0])]
     counts = {}
-    with multiprocessing.Pool(WORKERS) as pool, open(output, 'w') as out:
+    with multiprocessing.Pool(JOBS) as pool, open(output, 'w') as out:
         for lines, labels in pool.imap(page_lines, jobs):
             if lines:
                 out.write('\n'.join(lines) + '\n')

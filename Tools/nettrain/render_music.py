@@ -38,14 +38,13 @@ from PIL import Image, ImageDraw, ImageFont
 
 sys.dont_write_bytecode = True     # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from render_pages import degrade  # noqa: E402
+from render_pages import JOBS, degrade  # noqa: E402
 
 SETS = {
     # seed, scores (about two pages each), staff sizes, resolutions
     'train': (101, 90, (16, 17, 18, 20, 22, 23, 24, 26), (200, 250, 300, 400, 500, 600)),
     'heldout': (90001, 17, (19, 20, 23), (220, 350, 450, 550)),
 }
-PROCESSES = 3
 # Paper per resolution, so that pages stay near 8 megapixels.
 PAPER = ((250, 'a4'), (400, 'a5'), (10000, 'a6'))
 PAPER_WIDTH = {'a4': 210, 'a5': 148, 'a6': 105}     # mm
@@ -1201,7 +1200,7 @@ def main():
     seed, scores, sizes, resolutions = SETS[set_name]
     os.makedirs(folder, exist_ok=True)
     jobs = [(set_name, folder, number, seed + number, sizes, resolutions) for number in range(scores)]
-    with multiprocessing.Pool(PROCESSES) as pool:
+    with multiprocessing.Pool(JOBS) as pool:
         names = [name for page_names in pool.imap(make_score, jobs) for name in page_names]
     counts, bad = summary(folder, names)
     print('%d pages in %s' % (len(names), folder))

@@ -21,6 +21,9 @@ import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 FONT_ROOT = '/usr/share/fonts'
+# Processes at once in every step (pages, boxes, nets); NETTRAIN_JOBS lowers
+# it on a shared machine.
+JOBS = int(os.environ.get('NETTRAIN_JOBS', '3'))
 
 # Regular, bold and italic faces per family; the held-out set uses families
 # that are never trained.

@@ -37,7 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from render_music import (PAPER, PAPER_WIDTH, SUPERSAMPLE, NUMBER, Rotation, Shape, apply, inside,  # noqa: E402
                           multiply, parse_transform, path_polygons, score_staves, set_words, summary)
-from render_pages import degrade  # noqa: E402
+from render_pages import JOBS, degrade  # noqa: E402
 
 VEROVIO_HOME = os.environ.get('VEROVIO_HOME', '/opt/tonvia64-nettrain/verovio')
 TRAINED_FONTS = ('Leipzig', 'Leland', 'Gootville', 'Petaluma')
@@ -47,7 +47,6 @@ SETS = {
     'heldout': (93001, 24, TRAINED_FONTS, (19, 20, 23), (220, 350, 450, 550), 1.0),
     'unseen': (95001, 24, ('Bravura',), (19, 20, 23), (220, 350, 450, 550), 1.0),
 }
-PROCESSES = 3
 PAPER_HEIGHT = {'a4': 297, 'a5': 210, 'a6': 148}     # mm
 MARGIN = 6                                           # mm
 UNITS_PER_SPACE = 180                                # Verovio's svg units per staff space
@@ -882,7 +881,7 @@ def main():
         scores = int(sys.argv[3])
     os.makedirs(folder, exist_ok=True)
     jobs = [(set_name, folder, number, seed + number, fonts, sizes, resolutions, degrees) for number in range(scores)]
-    with multiprocessing.Pool(PROCESSES) as pool:
+    with multiprocessing.Pool(JOBS) as pool:
         names = [name for page_names in pool.imap(make_score, jobs) for name in page_names]
     counts, bad = summary(folder, names)
     print('%d pages in %s' % (len(names), folder))

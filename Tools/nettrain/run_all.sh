@@ -9,20 +9,23 @@ export VEROVIO_HOME=${VEROVIO_HOME:-/opt/tonvia64-nettrain/verovio}
 "$top/Tools/install-deps.sh"
 "$top/Tools/nettrain/install.sh"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$top/build" -j2 --target make_crops
+cmake --build "$top/build" -j2 --target make_crops draw_own_pages
 for set in train heldout; do
     /usr/bin/python3 "$top/Tools/nettrain/render_pages.py" $set "$work/pages-$set"
     "$top/build/Tools/nettrain/make_crops" "$work/pages-$set" "$work/$set.crops"
 done
 /usr/bin/python3 "$top/Tools/nettrain/train_nets.py" "$work" characters
 # Music pages per engraver: LilyPond (music-*), Verovio in four fonts
-# (verovio-*) and, never trained, Verovio in Bravura (music-unseen).
+# (verovio-*), the program's own drawing in Corvina12 (own-*) and, never
+# trained, Verovio in Bravura (music-unseen).
 for set in train heldout unseen; do
     once=; [ $set = train ] || once=--once
-    engravers="music verovio"; [ $set = unseen ] && engravers=music
+    engravers="music verovio own"; [ $set = unseen ] && engravers=music
     for engraver in $engravers; do
         if [ $engraver = verovio ] || [ $set = unseen ]; then
             /usr/bin/python3 "$top/Tools/nettrain/render_verovio.py" $set "$work/$engraver-$set"
+        elif [ $engraver = own ]; then
+            /usr/bin/python3 "$top/Tools/nettrain/render_own.py" $set "$work/$engraver-$set"
         else
             /usr/bin/python3 "$top/Tools/nettrain/render_music.py" $set "$work/$engraver-$set"
         fi

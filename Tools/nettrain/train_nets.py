@@ -15,8 +15,8 @@ Tests/data/nets/NAME-golden.txt and prints the held-out table.
 
 The program reads a crop as values[x][y] = 1 - p / 128; training on the
 transposed crops makes torch's own (map, channel, x, y) weight order and its
-(map, x, y) flattening the order the blob needs. Up to three nets train at
-once, one thread each. Needs python3-torch.
+(map, x, y) flattening the order the blob needs. Up to three nets (NETTRAIN_JOBS)
+train at once, one thread each. Needs python3-torch.
 """
 
 import hashlib
@@ -31,12 +31,13 @@ import torch
 
 from music_boxes import MUSIC_NETS, REJECT, UNREAD_MUSIC_KINDS
 import render_music
+import render_own
 import render_verovio
+from render_pages import JOBS
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 SIZE = 29
 THREADS = 1          # the fastest on a machine busy with builds
-WORKERS = 3          # nets trained at once
 NOTHING = -1         # a music crop on which every output is to be low
 
 ALLNET_LABELS = (list(range(34, 60)) + list(range(66, 92)) + list(range(17, 27))
@@ -57,20 +58,23 @@ CHARACTER_SOURCES = ('Tools/nettrain/render_pages.py sets "train" (DejaVu, Liber
                      '"heldout" (URW base35), cut by make_crops')
 MUSIC_SOURCES = ('Tools/nettrain/render_music.py sets "train" and "heldout" (LilyPond 2.24, Emmentaler) and '
                  'Tools/nettrain/render_verovio.py sets "train" and "heldout" (Verovio, Leipzig, Leland, Gootville '
-                 'and Petaluma), the same generated score plans; held-out pages: other scores, seeds and one staff '
+                 'and Petaluma) and Tools/nettrain/render_own.py sets "train" and "heldout" (the program\'s own '
+                 'drawing through its paint context, Corvina12), the same generated score plans; held-out pages: other scores, seeds and one staff '
                  'size never trained; "unseenFont": render_verovio.py set "unseen" (Bravura, never trained); boxes by '
                  'Tools/nettrain/music_boxes.py, cut by make_crops --boxes')
 # Crop files of the music nets (CROP_FOLDER/NAME.crops), per engraver: the
 # nets train on every one that exists, "heldOut" measures the trained fonts'
 # held-out pages, "unseenFont" the pages in a font no net trains on.
-MUSIC_TRAIN = ('music-train', 'verovio-train')
-MUSIC_HELDOUT = ('music-heldout', 'verovio-heldout')
+MUSIC_TRAIN = ('music-train', 'verovio-train', 'own-train')
+MUSIC_HELDOUT = ('music-heldout', 'verovio-heldout', 'own-heldout')
 MUSIC_UNSEEN = 'music-unseen'
 # The first seed and the score count of every music page set.
 PAGE_SEEDS = {
     'render_music.py': {name: {'seed': v[0], 'scores': v[1]} for name, v in render_music.SETS.items()},
     'render_verovio.py': {name: {'seed': v[0], 'scores': v[1], 'fonts': list(v[2])}
                           for name, v in render_verovio.SETS.items()},
+    'render_own.py': {name: {'seed': v[0], 'scores': v[1], 'fonts': ['Corvina12']}
+                      for name, v in render_own.SETS.items()},
 }
 
 # Sample-epochs a music net trains for: the epochs follow its sample count.
@@ -429,7 +433,7 @@ def main():
     # The largest first, so that the last to finish is a short one.
     jobs.sort(key=lambda job: -len(job[5][0][0]))
     os.makedirs(os.path.join(ROOT, 'Resources', 'nets'), exist_ok=True)
-    with multiprocessing.get_context('fork').Pool(WORKERS) as pool:
+    with multiprocessing.get_context('fork').Pool(JOBS) as pool:
         results = pool.map(train_one, jobs, chunksize=1)
     manifest_path = os.path.join(ROOT, 'Resources', 'nets', 'MANIFEST.json')
     manifest = {}
