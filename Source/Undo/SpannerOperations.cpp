@@ -153,8 +153,10 @@ BOOL COpLongChunkEndCreate::Apply()
     pMarker->SetPosition(m_nPosition);
     auto* pPlaced = static_cast<CLongChunkEnd*>(pMeasure->AdoptChunk(std::move(pMarker)));
     pSpanner->AttachMarker(pPlaced);
-    if (pPlaced->GetSpanner() == pSpanner)
+    if (pPlaced->GetSpanner() == pSpanner) {
+        pSpanner->OnMarkersChanged();
         return TRUE;
+    }
     // A marker of another kind: the spanner would not know it.
     pPlaced->RemoveFromMeasure(pMeasure, TRUE, nullptr);
     return FALSE;
@@ -186,7 +188,12 @@ BOOL COpLongChunkEndDel::Apply()
     auto* pMarker = TagCast<CLongChunkEnd>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelChunk)));
     if (pMarker == nullptr)
         return FALSE;
-    return pMarker->RemoveFromMeasure(pMarker->GetMeasure(), TRUE, nullptr);
+    CLongChunkData* pSpanner = pMarker->GetSpanner();
+    if (!pMarker->RemoveFromMeasure(pMarker->GetMeasure(), TRUE, nullptr))
+        return FALSE;
+    if (pSpanner != nullptr)
+        pSpanner->OnMarkersChanged();
+    return TRUE;
 }
 
 // Links.

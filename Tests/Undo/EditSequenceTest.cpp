@@ -165,5 +165,19 @@ TEST(EditSequence, AnEventMovedToAnotherMeasureTakesItsClefThere)
     });
 }
 
+// A tuplet's elements follow its markers: a marker placed, moved or
+// removed, by an edit, its undo or its redo, collects them again, and the
+// systems of the chunks that gained or lost the ratio are retimed, so the
+// rhythm flags follow the lengths the ratio gives.
+TEST(EditSequence, ATupletRetimesTheSystemsOfItsElements)
+{
+    ExpectSequencesPass({
+        {"many_pages.zuz", {{"tuplet", 3450518259u}, {"delete all spanners", 3215732551u}}},
+        {"collide_numbers.zuz", {{"tuplet", 127501785u}, {"glissando to next", 690653831u}}},
+        {"clef_changes.zuz", {{"tuplet", 3170401788u}, {"tie to next", 4173882779u}}},
+        {"score_v520.zuz", {{"tuplet", 616722999u}, {"delete staff", 2481403785u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
