@@ -179,5 +179,16 @@ TEST(EditSequence, ATupletRetimesTheSystemsOfItsElements)
     });
 }
 
+// A spanner that lost the ends it needs with a system or a measure's
+// content is left out of the save, as the staff's record leaves it out.
+TEST(EditSequence, ASpannerThatLostItsEndsIsNotCountedAsWritten)
+{
+    ExpectSequencesPass({
+        {"start_repeat.zuz", {{"pedal line", 1230052673u}, {"delete system", 4140671477u}}},
+        {"score_v528.zuz", {{"pedal line", 3928584914u}, {"clear measure", 1667445224u}}},
+        {"score_v579.zuz", {{"begin beam here", 3363624848u}, {"delete system", 2928348816u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
