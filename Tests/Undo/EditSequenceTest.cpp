@@ -190,5 +190,15 @@ TEST(EditSequence, ASpannerThatLostItsEndsIsNotCountedAsWritten)
     });
 }
 
+// Deleting a part and undoing it gives back the key signature its first
+// measure held, which is no chunk for clearing to record.
+TEST(EditSequence, DeletingAPartUndoesItsKeySignature)
+{
+    ExpectSequencesPass({
+        {"score_v575.zuz", {{"insert part", 3563996052u}, {"delete part", 2247359561u}}},
+        {"score_v520.zuz", {{"insert part", 2458110322u}, {"delete part", 2460518158u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
