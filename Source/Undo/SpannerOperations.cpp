@@ -9,6 +9,7 @@
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
+#include "Score/System.h"
 #include "Score/TieChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
@@ -277,9 +278,14 @@ BOOL COpLongChunkAssociate::Apply()
             pTremolo->AddStem(pTremoloStem);
         else
             pTremolo->RemoveStem(pTremoloStem);
-        // The pair of a tremolo shares its duration: the measure's times change.
-        if (CMeasure* pMeasure = pTremoloStem->GetMeasure())
-            pMeasure->UpdateTimePositions();
+        // The pair of a tremolo shares its duration: the measure's times
+        // change, and with its content end the flags of its system.
+        if (CMeasure* pMeasure = pTremoloStem->GetMeasure()) {
+            if (CSystem* pSystem = pMeasure->GetSystem())
+                pSystem->UpdateTimePositions();
+            else
+                pMeasure->UpdateTimePositions();
+        }
         return TRUE;
     }
     // Of the kinds anchored to stems the beam is left.

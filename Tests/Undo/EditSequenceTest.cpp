@@ -200,5 +200,18 @@ TEST(EditSequence, DeletingAPartUndoesItsKeySignature)
     });
 }
 
+// A tremolo's stems, a measure that enters or leaves a system and a
+// multi-measure rest that comes or goes change what the system's measures
+// are checked against: the whole system is retimed and flagged anew.
+TEST(EditSequence, TremolosMeasuresAndMultiRestsRetimeTheirSystem)
+{
+    ExpectSequencesPass({
+        {"score_v579.zuz", {{"delete time signature", 3842685704u}, {"two-note tremolo", 2406014950u}}},
+        {"score_v520.zuz",
+         {{"delete time signature", 1317173563u}, {"delete voice chunk", 665595029u}, {"insert staff", 4200047694u}}},
+        {"score_v585.zuz", {{"multi-rest", 2385163399u}, {"insert note", 435029399u}, {"split system", 2109499499u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
