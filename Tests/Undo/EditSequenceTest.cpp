@@ -213,5 +213,17 @@ TEST(EditSequence, TremolosMeasuresAndMultiRestsRetimeTheirSystem)
     });
 }
 
+// A slur's stored length is what its layout measured when it was made or
+// loaded; a layout that follows a later edit (new systems, a conversion,
+// a refresh of the staff's spanners) leaves it, so redo stores the same.
+TEST(EditSequence, ASlurKeepsTheLengthItWasMadeWith)
+{
+    ExpectSequencesPass({
+        {"score_v575.zuz", {{"slur", 3393666703u}, {"append systems", 1119890310u}}},
+        {"collide_chords.zuz", {{"slur", 3810032466u}, {"scale layout", 2887663058u}, {"two-note tremolo", 704490008u}}},
+        {"many_pages.zuz", {{"slur", 874622555u}, {"staff to tablature", 281823746u}, {"split system", 756015584u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
