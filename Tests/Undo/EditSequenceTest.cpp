@@ -225,5 +225,19 @@ TEST(EditSequence, ASlurKeepsTheLengthItWasMadeWith)
     });
 }
 
+// A beam whose stems all went (with their events, a cleared measure, a
+// multi-measure rest, a conversion) beams nothing: the save leaves it out
+// whatever views an earlier layout left it, as a load would find it empty.
+TEST(EditSequence, ABeamWhoseStemsAllWentIsNotSaved)
+{
+    ExpectSequencesPass({
+        {"score_v579.zuz", {{"beam both sides", 3178676727u}, {"delete event", 4078971710u}}},
+        {"score_v520.zuz", {{"begin beam here", 3390128814u}, {"multi-rest", 130615687u}}},
+        {"score_v528.zuz", {{"end beam here", 945061451u}, {"delete voice of measure", 2080521298u}}},
+        {"clef_changes.zuz",
+         {{"beam both sides", 3224730999u}, {"delete event", 171789953u}, {"staff to tablature", 3443601213u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
