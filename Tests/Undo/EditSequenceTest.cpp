@@ -239,5 +239,17 @@ TEST(EditSequence, ABeamWhoseStemsAllWentIsNotSaved)
     });
 }
 
+// A staff turned into tablature is no longer checked for rhythm: the
+// other measures of its systems are flagged against what they hold now.
+TEST(EditSequence, ATablatureConversionRetimesItsSystems)
+{
+    ExpectSequencesPass({
+        {"score_v528.zuz",
+         {{"delete time signature", 3702485667u}, {"insert rest", 683229945u}, {"staff to tablature", 3126595347u}}},
+        {"score_v585.zuz",
+         {{"change note value", 4070892181u}, {"delete time signature", 2303150706u}, {"staff to tablature", 3259917170u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
