@@ -72,6 +72,7 @@ void CArcChunkData::LayOutRecorded(COperationManager* pRecorder)
     const std::array<tagArcPoint, POINT_COUNT> before = m_points;
     RebuildViews();
     LayoutViews();
+    StoreLaidOutLength();
     if (!IsRecording(pRecorder))
         return;
     const std::array<tagArcPoint, POINT_COUNT> laidOut = std::exchange(m_points, before);
@@ -80,6 +81,8 @@ void CArcChunkData::LayOutRecorded(COperationManager* pRecorder)
             ChangePoint(pRecorder, i, laidOut[static_cast<size_t>(i)]);
     }
 }
+
+void CArcChunkData::StoreLaidOutLength() {}
 
 void CArcChunkData::RecordPoints(COperationManager* pRecorder)
 {

@@ -41,8 +41,9 @@ public:
     // Recorded in the caller's step with a history, else set directly.
     void ChangePoint(COperationManager* pRecorder, int nIndex, const tagArcPoint& point);
     // Rebuilds and lays out the views, which set points from the notes and
-    // the layout; with a history the points they set are recorded in the
-    // caller's step, so that redo gives the shape back.
+    // the layout, and stores what the layout measured; with a history the
+    // points they set are recorded in the caller's step, so that redo gives
+    // the shape back.
     void LayOutRecorded(COperationManager* pRecorder);
 
     // Both control heights take the side, their sizes kept.
@@ -65,6 +66,12 @@ protected:
     CArcChunkData(LONG tag, int nId);
     // With a history, every point at its present value.
     void RecordPoints(COperationManager* pRecorder);
+    // Stores what the last layout measured that the file keeps and nothing
+    // draws (a slur's length). Only a layout made on purpose (creation,
+    // LayOutRecorded) and a load store it: a layout that follows an edit
+    // would store it unrecorded, and redo, which lays nothing out, would
+    // leave another value.
+    virtual void StoreLaidOutLength();
 
     // The direct path of the kinds and of ChangePoint's atom; indices
     // outside 0 .. 3 are ignored.

@@ -210,7 +210,7 @@ void CBeamChunkData::LayoutViews()
 
 BOOL CBeamChunkData::IsComplete() const
 {
-    return !m_stems.empty() || !m_views.empty();
+    return !m_stems.empty();
 }
 
 void CBeamChunkData::AttachMarker(CLongChunkEnd*) {}

@@ -46,6 +46,9 @@ public:
     void RebuildViews() override;
     // View widths, the length, the stem tips and the level tables.
     void LayoutViews() override;
+    // It holds a stem: a beam whose stems all went beams nothing, however
+    // many views an earlier layout left it (a save leaves it out, as a
+    // load would find it empty).
     BOOL IsComplete() const override;
     void AttachMarker(CLongChunkEnd* pMarker) override;
     // With a history both positions are recorded first, so that undo gives

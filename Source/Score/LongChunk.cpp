@@ -188,6 +188,8 @@ BOOL CLongChunkData::DeleteWithMarkers(COperationManager* pRecorder, UINT nStepI
         else if (pMarker->GetMeasure() != nullptr)
             pMarker->RemoveFromMeasure(pMarker->GetMeasure(), TRUE, nullptr);
     }
+    if (!bHistory)
+        OnMarkersChanged();
     BOOL bResult;
     if (bHistory) {
         bResult = pRecorder->RecordOperation(std::make_unique<COpLongChunkDel>(this));
@@ -244,6 +246,8 @@ void CLongChunkData::WriteBody(CZuzWriter& writer)
 }
 
 void CLongChunkData::OnMarkerMoved(COperationManager*) {}
+
+void CLongChunkData::OnMarkersChanged() {}
 
 BOOL CLongChunkData::HasBasePitch() const
 {

@@ -93,6 +93,10 @@ public:
     void WriteRecord(CZuzWriter& writer);
     virtual void WriteBody(CZuzWriter& writer);
     virtual void OnMarkerMoved(COperationManager* pRecorder);
+    // A marker was placed, moved or removed by an undo atom: a kind whose
+    // content follows its markers (a tuplet's elements) takes it again, so
+    // that an edit, its undo and its redo leave the same content.
+    virtual void OnMarkersChanged();
     virtual BOOL HasBasePitch() const;
     virtual int GetBasePitch() const;
     void ChangeBasePitch(COperationManager* pRecorder, int nValue);

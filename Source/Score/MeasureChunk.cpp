@@ -12,6 +12,7 @@
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
@@ -369,6 +370,9 @@ void CMeasureChunk::ApplyPosition(int nPosition)
     m_pMeasure->SortChunks();
     if (CSystem* pSystem = m_pMeasure->GetSystem())
         pSystem->UpdateTimePositions();
+    const auto* pMarker = TagCast<CLongChunkEnd>(this);
+    if (pMarker != nullptr && pMarker->GetSpanner() != nullptr)
+        pMarker->GetSpanner()->OnMarkersChanged();
 }
 
 void CMeasureChunk::SetHidden(CMeasureChunk* pChunk, COperationManager* pRecorder, BOOL bHidden)

@@ -573,6 +573,24 @@ void CPart::Delete(COperationManager* pManager)
         return;
     }
     m_pSystemManager->ClearPart(pManager);
+    // Undo recreates the measures that stay as new ones: their layout
+    // values go into the step, and their key signatures, which are no
+    // chunks for clearing to take, through their recorded deletion.
+    if (CSystem* pSystem = m_pSystemManager->GetFirstSystem()) {
+        for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+            CMeasure* pMeasure = pSystem->GetMeasure(s);
+            if (pMeasure == nullptr)
+                continue;
+            // As a deleted measure records them: undo sets the line count
+            // before the first line's step.
+            for (const int nKind : {CMeasure::paramLayoutLength0, CMeasure::paramLayoutLength1,
+                                    CMeasure::paramLayoutLength2, CMeasure::paramLayoutWord,
+                                    CMeasure::paramFirstLineStep, CMeasure::paramStaffLineCount})
+                pMeasure->SetParamRecorded(pManager, nKind, pMeasure->GetParam(nKind));
+            if (pMeasure->StartsKeySignature())
+                pMeasure->GetKeySignature()->Delete(pManager);
+        }
+    }
     // Undo recreates the part with a new part's settings: what this one
     // had comes back through the inverses of these changes to the same
     // values.

@@ -87,8 +87,19 @@ void CSlurChunkData::RebuildViews()
 void CSlurChunkData::LayoutViews()
 {
     const int nTotal = m_views.LayoutBetweenMarkers(*this);
-    if (!m_views.Get().empty() && IsComplete())
-        SetPoint(3, {std::max(nTotal, 1), GetPoint(3).y});
+    m_nLaidOutLength = !m_views.Get().empty() && IsComplete() ? std::max(nTotal, 1) : 0;
+}
+
+void CSlurChunkData::StoreLaidOutLength()
+{
+    if (m_nLaidOutLength > 0)
+        SetPoint(3, {m_nLaidOutLength, GetPoint(3).y});
+}
+
+void CSlurChunkData::PostLoad()
+{
+    CVoicedSpannerData::PostLoad();
+    StoreLaidOutLength();
 }
 
 BOOL CSlurChunkData::IsComplete() const

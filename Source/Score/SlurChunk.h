@@ -46,8 +46,11 @@ public:
     // Views from the begin marker's measure to the end marker's, the
     // anchors, the layout.
     void RebuildViews() override;
-    // The shared layout from marker to marker; the length goes to P3.x.
+    // The shared layout from marker to marker; it measures the length that
+    // StoreLaidOutLength puts into P3.x.
     void LayoutViews() override;
+    // After its staff laid out its spanners: the length as laid out.
+    void PostLoad() override;
     // Both markers are there.
     BOOL IsComplete() const override;
     // One step of its own; undo restores voice, visibility, shape, markers
@@ -105,11 +108,15 @@ private:
     friend struct CSpannerValueAtoms;
     // For its atom: see ChangeExtension.
     void SetExtension(const tagSlurExtension& extension) { SetExtendDurationValue(extension.nValue, extension.bOn); }
+    // P3.x takes the length the last layout measured, when it measured one.
+    void StoreLaidOutLength() override;
 
     std::vector<CStemChunk*> m_anchors;
     std::unique_ptr<CMidiSlur> m_pMidiSlur;
     int m_nExtendDuration;
     BYTE m_nSpareFlag = 0;
+    // The length the last layout measured; 0 when it measured none.
+    int m_nLaidOutLength = 0;
 };
 
 // A slur in the begin measure's staff with its two markers, in the

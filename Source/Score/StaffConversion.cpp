@@ -9,6 +9,7 @@
 #include "Score/EntryRecorder.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
+#include "Score/System.h"
 #include "Undo/MeasureOperations.h"
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
@@ -202,8 +203,14 @@ BOOL CStaff::ConvertToTablature(COperationManager* pRecorder, int nStringCount, 
     SetTemplate(pOp, nStringCount == TABLATURE_GUITAR_STRINGS ? TABLATURE_GUITAR_TEMPLATE : TABLATURE_BASS_TEMPLATE);
     RefreshSpanners();
     UpdateSpannerAnchors();
+    // A tablature measure is not checked for rhythm: the other measures of
+    // its system are flagged against what the system holds now.
     for (CMeasure* pMeasure : m_measures) {
-        if (pMeasure != nullptr)
+        if (pMeasure == nullptr)
+            continue;
+        if (CSystem* pSystem = pMeasure->GetSystem())
+            pSystem->UpdateTimePositions();
+        else
             pMeasure->UpdateTimePositions();
     }
     pOp->EndOperation();

@@ -23,6 +23,7 @@
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
+#include "Score/TempoChunk.h"
 #include "Score/TieChunk.h"
 #include "Score/ToolFlags.h"
 #include "Score/TrillChunk.h"
@@ -754,6 +755,10 @@ CNoteChunk* CStemChunk::AdoptHead(std::unique_ptr<CNoteChunk> pHead)
     ResortHeads();
     for (CDynamicCommonChunkData* pLine : m_dynamicsLines)
         pLine->AddStemHead(this, pAdopted);
+    if (const CVerticalEventChunk* pEvent = GetVerticalEvent()) {
+        for (CTempoChunkData* pLine : pEvent->GetTempoLines())
+            pLine->AddStemHead(pAdopted);
+    }
     return pAdopted;
 }
 
@@ -766,6 +771,10 @@ std::unique_ptr<CNoteChunk> CStemChunk::ReleaseHead(const CNoteBaseChunk* pHead)
     // The lines play the stem's heads: a head that goes must not stay there.
     for (CDynamicCommonChunkData* pLine : m_dynamicsLines)
         pLine->RemoveStemHead(this, pReleased.get());
+    if (const CVerticalEventChunk* pEvent = GetVerticalEvent()) {
+        for (CTempoChunkData* pLine : pEvent->GetTempoLines())
+            pLine->RemoveStemHead(pReleased.get());
+    }
     return pReleased;
 }
 

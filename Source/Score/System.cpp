@@ -535,6 +535,9 @@ void CSystem::SetMultiRest(int nCount)
         m_pOwner->RenumberBars();
     if (CMidiSystem* pBar = GetMidiSystem())
         pBar->SetRepeatCount(std::max(nCount, 1));
+    // The measures of a multi-measure rest are never flagged; those of a
+    // system that stops being one are checked again.
+    UpdateTimePositions();
 }
 
 void CSystem::SetMultiRestRecorded(COperationManager* pRecorder, int nCount)

@@ -353,8 +353,8 @@ private:
     // The direct twins of SetMultiRestRecorded, SetWidthRecorded and
     // SetLayoutParamRecorded, for their atoms.
     friend struct CSystemValueAtoms;
-    // Stores the count, renumbers the part's bars and lets the MIDI bar
-    // stand for as many measures.
+    // Stores the count, renumbers the part's bars, lets the MIDI bar stand
+    // for as many measures and sets the rhythm flags anew.
     void SetMultiRest(int nCount);
     // Width and display width become max(w, 1).
     void SetWidth(int nWidth);

@@ -100,6 +100,16 @@ void CTempoChunkData::RemoveEvent(CVerticalEventChunk* pEvent)
         pMeasure->InvalidateMidiMeasure();
 }
 
+void CTempoChunkData::AddStemHead(const CNoteBaseChunk* pHead)
+{
+    m_pMidiPartner->AddNote(pHead);
+}
+
+void CTempoChunkData::RemoveStemHead(const CNoteBaseChunk* pHead)
+{
+    m_pMidiPartner->RemoveNote(pHead);
+}
+
 void CTempoChunkData::UnlinkAllEvents()
 {
     for (CVerticalEventChunk* pEvent : std::vector<CVerticalEventChunk*>(m_events))

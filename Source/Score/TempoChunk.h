@@ -12,6 +12,7 @@
 namespace tv {
 
 class CMidiAccelerando;
+class CNoteBaseChunk;
 class CVerticalEventChunk;
 
 struct tagBeginEndValues {
@@ -47,6 +48,10 @@ public:
     // The event's own side of linking: its notes join or leave the partner.
     void AddEvent(CVerticalEventChunk* pEvent);
     void RemoveEvent(CVerticalEventChunk* pEvent);
+    // A head that joins or leaves a stem of one of the events: the line
+    // plays the heads its events' stems hold, and never one that is gone.
+    void AddStemHead(const CNoteBaseChunk* pHead);
+    void RemoveStemHead(const CNoteBaseChunk* pHead);
     void UnlinkAllEvents();
     // The events from the begin marker on, up to the end marker or (without
     // one) the staff's end; none without a begin marker.

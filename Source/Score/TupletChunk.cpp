@@ -15,6 +15,7 @@
 #include "Score/Pagging/PaintContext.h"
 #include "Score/RestChunk.h"
 #include "Score/Staff.h"
+#include "Score/System.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/SpannerOperations.h"
@@ -71,6 +72,24 @@ int IndexInBeam(const CBeamChunkData* pBeam, const CDurationChunk* pStem)
     const auto& stems = pBeam->GetStems();
     const auto it = std::find(stems.begin(), stems.end(), pStem);
     return it != stems.end() ? static_cast<int>(it - stems.begin()) : -1;
+}
+
+// The systems of the chunks that entered or left a tuplet: their events'
+// times and their rhythm flags follow the chunks' lengths.
+void RetimeSystemsOfTupletElements(const std::vector<CDurationChunk*>& before,
+                                   const std::vector<CDurationChunk*>& after)
+{
+    std::vector<CSystem*> systems;
+    for (const std::vector<CDurationChunk*>* pList : {&before, &after}) {
+        for (const CDurationChunk* pChunk : *pList) {
+            CMeasure* pMeasure = pChunk->GetMeasure();
+            CSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+            if (pSystem != nullptr && std::find(systems.begin(), systems.end(), pSystem) == systems.end())
+                systems.push_back(pSystem);
+        }
+    }
+    for (CSystem* pSystem : systems)
+        pSystem->UpdateTimePositions();
 }
 
 } // namespace
@@ -200,11 +219,29 @@ void CTupletChunkData::RecordStandardData(COperationManager* pRecorder, const Tu
     RecordSetData(pRecorder, counts.second, counts.first, GetDefaultText(counts.first, counts.second));
 }
 
+void CTupletChunkData::OnMarkersChanged()
+{
+    if (GetBeginMarker() != nullptr && GetEndMarker() != nullptr)
+        CollectElements();
+    else
+        ReleaseElements();
+}
+
 void CTupletChunkData::CollectElements()
 {
+    const std::vector<CDurationChunk*> before = m_elements;
     ClearElements();
     for (CDurationChunk* pChunk : CollectChunksBetweenMarkers(m_nVoice))
         pChunk->AddTuplet(this);
+    if (m_elements != before)
+        RetimeSystemsOfTupletElements(before, m_elements);
+}
+
+void CTupletChunkData::ReleaseElements()
+{
+    const std::vector<CDurationChunk*> before = m_elements;
+    ClearElements();
+    RetimeSystemsOfTupletElements(before, m_elements);
 }
 
 void CTupletChunkData::ClearElements()

@@ -59,6 +59,8 @@ public:
                               int nIgnored, int nOffset) override;
     void CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source) override;
     void OnVoiceChanged() override;
+    // Both markers: the elements again; one or none: no elements.
+    void OnMarkersChanged() override;
 
     // The plain setters the undo atoms apply.
     void SetRatio(int nActual, int nNormal, const std::string& text);
@@ -73,8 +75,12 @@ public:
     void RecordStandardData(COperationManager* pRecorder, const TupletCounts& counts);
 
     // The duration chunks of the voice between the markers become the
-    // elements.
+    // elements. Their lengths follow the ratio, so when the elements change
+    // the systems of those that gained or lost it are retimed.
     void CollectElements();
+    // No elements; the systems of those it had are retimed.
+    void ReleaseElements();
+    // No elements, nothing retimed: for a tuplet that goes with its measures.
     void ClearElements();
     CDurationChunk* GetFirstElement() const override { return m_elements.empty() ? nullptr : m_elements.front(); }
     // Null after the last or for a chunk that is no element.

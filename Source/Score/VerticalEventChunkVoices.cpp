@@ -16,6 +16,7 @@
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/TablatureStrings.h"
+#include "Score/TempoChunk.h"
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/TabulatureStemChunk.h"
 #include "Score/TrillChunk.h"
@@ -78,6 +79,25 @@ CDurationChunk* CVerticalEventChunk::GetNextVoiceChunk(const CDurationChunk* pCh
     return nullptr;
 }
 
+namespace {
+
+// The tempo lines over an event play the heads of its stems: a stem that
+// joins or leaves the event brings its heads or takes them along.
+void ShareStemHeadsWithTempoLines(const std::vector<CTempoChunkData*>& lines, const CDurationChunk* pChunk, BOOL bJoin)
+{
+    const auto* pStem = TagCast<CStemChunk>(pChunk);
+    for (int i = 0; pStem != nullptr && i < pStem->GetHeadCount(); ++i) {
+        for (CTempoChunkData* pLine : lines) {
+            if (bJoin)
+                pLine->AddStemHead(pStem->GetHead(i));
+            else
+                pLine->RemoveStemHead(pStem->GetHead(i));
+        }
+    }
+}
+
+} // namespace
+
 BOOL CVerticalEventChunk::AcceptVoiceChunk(CDurationChunk* pChunk, int& nSlot)
 {
     if (pChunk == nullptr)
@@ -95,6 +115,7 @@ BOOL CVerticalEventChunk::AcceptVoiceChunk(CDurationChunk* pChunk, int& nSlot)
     if (!IsVoiceSlotFree(nSlot))
         return FALSE;
     m_voices[static_cast<size_t>(nSlot)].reset(pChunk);
+    ShareStemHeadsWithTempoLines(m_tempoLines, pChunk, TRUE);
     if (m_pArpeggio != nullptr)
         m_pArpeggio->RefreshMidi();
     UpdateSystemTimes();
@@ -105,6 +126,7 @@ std::unique_ptr<CDurationChunk> CVerticalEventChunk::ReleaseVoiceChunk(CDuration
 {
     const auto it = std::find_if(m_voices.begin(), m_voices.end(), Holds(pChunk));
     std::unique_ptr<CDurationChunk> pReleased = it != m_voices.end() ? std::move(*it) : nullptr;
+    ShareStemHeadsWithTempoLines(m_tempoLines, pReleased.get(), FALSE);
     if (m_pArpeggio != nullptr)
         m_pArpeggio->RefreshMidi();
     RebuildVoiceLinks();

@@ -45,6 +45,9 @@ BOOL COpMeasureCreate::Apply()
     if (pSystem == nullptr || pStaff == nullptr || pSystem->GetMeasure(pStaff->GetIndex()) != nullptr)
         return FALSE;
     CMeasure::CreateAt(m_nId, pSystem, pStaff);
+    // A measure that misses the system's length flags the whole system:
+    // the new one takes its share of the system's flags.
+    pSystem->UpdateTimePositions();
     return TRUE;
 }
 
@@ -70,7 +73,11 @@ BOOL COpMeasureDel::Apply()
     auto* pMeasure = static_cast<CMeasure*>(GetPathObject(CScoreObjectPath::levelMeasure));
     if (pMeasure == nullptr)
         return FALSE;
+    CSystem* pSystem = pMeasure->GetSystem();
     pMeasure->Delete(nullptr);
+    // The measures that stay are flagged by what the system holds now.
+    if (pSystem != nullptr)
+        pSystem->UpdateTimePositions();
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
+#include "Score/System.h"
 #include "Score/TieChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
@@ -153,8 +154,10 @@ BOOL COpLongChunkEndCreate::Apply()
     pMarker->SetPosition(m_nPosition);
     auto* pPlaced = static_cast<CLongChunkEnd*>(pMeasure->AdoptChunk(std::move(pMarker)));
     pSpanner->AttachMarker(pPlaced);
-    if (pPlaced->GetSpanner() == pSpanner)
+    if (pPlaced->GetSpanner() == pSpanner) {
+        pSpanner->OnMarkersChanged();
         return TRUE;
+    }
     // A marker of another kind: the spanner would not know it.
     pPlaced->RemoveFromMeasure(pMeasure, TRUE, nullptr);
     return FALSE;
@@ -186,7 +189,12 @@ BOOL COpLongChunkEndDel::Apply()
     auto* pMarker = TagCast<CLongChunkEnd>(static_cast<CChunk*>(GetPathObject(CScoreObjectPath::levelChunk)));
     if (pMarker == nullptr)
         return FALSE;
-    return pMarker->RemoveFromMeasure(pMarker->GetMeasure(), TRUE, nullptr);
+    CLongChunkData* pSpanner = pMarker->GetSpanner();
+    if (!pMarker->RemoveFromMeasure(pMarker->GetMeasure(), TRUE, nullptr))
+        return FALSE;
+    if (pSpanner != nullptr)
+        pSpanner->OnMarkersChanged();
+    return TRUE;
 }
 
 // Links.
@@ -270,9 +278,14 @@ BOOL COpLongChunkAssociate::Apply()
             pTremolo->AddStem(pTremoloStem);
         else
             pTremolo->RemoveStem(pTremoloStem);
-        // The pair of a tremolo shares its duration: the measure's times change.
-        if (CMeasure* pMeasure = pTremoloStem->GetMeasure())
-            pMeasure->UpdateTimePositions();
+        // The pair of a tremolo shares its duration: the measure's times
+        // change, and with its content end the flags of its system.
+        if (CMeasure* pMeasure = pTremoloStem->GetMeasure()) {
+            if (CSystem* pSystem = pMeasure->GetSystem())
+                pSystem->UpdateTimePositions();
+            else
+                pMeasure->UpdateTimePositions();
+        }
         return TRUE;
     }
     // Of the kinds anchored to stems the beam is left.

@@ -3,7 +3,9 @@
 #include "../Undo/UndoTestModel.h"
 #include "MIDI/MidiAccelerando.h"
 #include "Resources/ResourceIds.h"
+#include "Score/NoteChunk.h"
 #include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
@@ -109,6 +111,27 @@ TEST_F(AccelerandoTest, TheLineHoldsTheEventsFromItsBeginMarkerToItsEnd)
     EXPECT_EQ(pLine->GetLastEvent(), pSecond);
     DeleteLongChunkDirectly(pLine);
     EXPECT_TRUE(pFirst->GetTempoLines().empty());
+}
+
+// The line plays the heads of its events' stems: a head or a stem that
+// leaves an event leaves the line, one that joins it joins the line, so
+// the line never holds a head that is gone.
+TEST_F(AccelerandoTest, TheLinePlaysOnlyTheHeadsItsEventsHold)
+{
+    CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x2000, 1, {QUARTER});
+    const CNoteChunk* pLow = scoretest::AddHead(pEvent, 0, 11, STAFF_STEP_BOTTOM_LINE + 2);
+    CNoteChunk* pHigh = scoretest::AddHead(pEvent, 0, 12, STAFF_STEP_BOTTOM_LINE + 4);
+    const CAccelerandoChunkData* pLine = Line(3, 0x1000, 0x5000);
+    const auto notes = [pLine] { return pLine->GetMidiPartner()->GetNotes(); };
+    ASSERT_EQ(notes().size(), 2u);
+    pHigh->DeleteDirect();
+    EXPECT_EQ(notes(), std::vector<const CNoteBaseChunk*>{pLow});
+    auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(0));
+    ASSERT_NE(pStem, nullptr);
+    const CNoteChunk* pAdded = pStem->CreateHead(13);
+    EXPECT_EQ(notes(), (std::vector<const CNoteBaseChunk*>{pLow, pAdded}));
+    pStem->DetachFromVerticalEvent(TRUE);
+    EXPECT_TRUE(notes().empty());
 }
 
 TEST_F(AccelerandoTest, TheMarkersFollowTheFirstAndLastEventsOfTheLine)

@@ -165,5 +165,91 @@ TEST(EditSequence, AnEventMovedToAnotherMeasureTakesItsClefThere)
     });
 }
 
+// A tuplet's elements follow its markers: a marker placed, moved or
+// removed, by an edit, its undo or its redo, collects them again, and the
+// systems of the chunks that gained or lost the ratio are retimed, so the
+// rhythm flags follow the lengths the ratio gives.
+TEST(EditSequence, ATupletRetimesTheSystemsOfItsElements)
+{
+    ExpectSequencesPass({
+        {"many_pages.zuz", {{"tuplet", 3450518259u}, {"delete all spanners", 3215732551u}}},
+        {"collide_numbers.zuz", {{"tuplet", 127501785u}, {"glissando to next", 690653831u}}},
+        {"clef_changes.zuz", {{"tuplet", 3170401788u}, {"tie to next", 4173882779u}}},
+        {"score_v520.zuz", {{"tuplet", 616722999u}, {"delete staff", 2481403785u}}},
+    });
+}
+
+// A spanner that lost the ends it needs with a system or a measure's
+// content is left out of the save, as the staff's record leaves it out.
+TEST(EditSequence, ASpannerThatLostItsEndsIsNotCountedAsWritten)
+{
+    ExpectSequencesPass({
+        {"start_repeat.zuz", {{"pedal line", 1230052673u}, {"delete system", 4140671477u}}},
+        {"score_v528.zuz", {{"pedal line", 3928584914u}, {"clear measure", 1667445224u}}},
+        {"score_v579.zuz", {{"begin beam here", 3363624848u}, {"delete system", 2928348816u}}},
+    });
+}
+
+// Deleting a part and undoing it gives back the key signature its first
+// measure held, which is no chunk for clearing to record.
+TEST(EditSequence, DeletingAPartUndoesItsKeySignature)
+{
+    ExpectSequencesPass({
+        {"score_v575.zuz", {{"insert part", 3563996052u}, {"delete part", 2247359561u}}},
+        {"score_v520.zuz", {{"insert part", 2458110322u}, {"delete part", 2460518158u}}},
+    });
+}
+
+// A tremolo's stems, a measure that enters or leaves a system and a
+// multi-measure rest that comes or goes change what the system's measures
+// are checked against: the whole system is retimed and flagged anew.
+TEST(EditSequence, TremolosMeasuresAndMultiRestsRetimeTheirSystem)
+{
+    ExpectSequencesPass({
+        {"score_v579.zuz", {{"delete time signature", 3842685704u}, {"two-note tremolo", 2406014950u}}},
+        {"score_v520.zuz",
+         {{"delete time signature", 1317173563u}, {"delete voice chunk", 665595029u}, {"insert staff", 4200047694u}}},
+        {"score_v585.zuz", {{"multi-rest", 2385163399u}, {"insert note", 435029399u}, {"split system", 2109499499u}}},
+    });
+}
+
+// A slur's stored length is what its layout measured when it was made or
+// loaded; a layout that follows a later edit (new systems, a conversion,
+// a refresh of the staff's spanners) leaves it, so redo stores the same.
+TEST(EditSequence, ASlurKeepsTheLengthItWasMadeWith)
+{
+    ExpectSequencesPass({
+        {"score_v575.zuz", {{"slur", 3393666703u}, {"append systems", 1119890310u}}},
+        {"collide_chords.zuz", {{"slur", 3810032466u}, {"scale layout", 2887663058u}, {"two-note tremolo", 704490008u}}},
+        {"many_pages.zuz", {{"slur", 874622555u}, {"staff to tablature", 281823746u}, {"split system", 756015584u}}},
+    });
+}
+
+// A beam whose stems all went (with their events, a cleared measure, a
+// multi-measure rest, a conversion) beams nothing: the save leaves it out
+// whatever views an earlier layout left it, as a load would find it empty.
+TEST(EditSequence, ABeamWhoseStemsAllWentIsNotSaved)
+{
+    ExpectSequencesPass({
+        {"score_v579.zuz", {{"beam both sides", 3178676727u}, {"delete event", 4078971710u}}},
+        {"score_v520.zuz", {{"begin beam here", 3390128814u}, {"multi-rest", 130615687u}}},
+        {"score_v528.zuz", {{"end beam here", 945061451u}, {"delete voice of measure", 2080521298u}}},
+        {"clef_changes.zuz",
+         {{"beam both sides", 3224730999u}, {"delete event", 171789953u}, {"staff to tablature", 3443601213u}}},
+    });
+}
+
+// A staff turned into tablature is no longer checked for rhythm: the
+// other measures of its systems are flagged against what they hold now.
+TEST(EditSequence, ATablatureConversionRetimesItsSystems)
+{
+    ExpectSequencesPass({
+        {"score_v528.zuz",
+         {{"delete time signature", 3702485667u}, {"insert rest", 683229945u}, {"staff to tablature", 3126595347u}}},
+        {"score_v585.zuz",
+         {{"change note value", 4070892181u}, {"delete time signature", 2303150706u}, {"staff to tablature", 3259917170u}}},
+    });
+}
+
 } // namespace
 } // namespace tv

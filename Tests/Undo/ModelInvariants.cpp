@@ -52,7 +52,11 @@ public:
             const auto* pEvent = TagCast<CVerticalEventChunk>(pObject);
             if (const auto* pArpeggio = TagCast<CArpeggioChunk>(pObject))
                 pEvent = pArpeggio->GetVerticalEvent();
-            if (!IsRuntimeTag(pObject->GetTag()) && (pEvent == nullptr || pEvent->HasVoices()))
+            // The staff's record leaves out a spanner that lost an end it
+            // needs (CStaff::Write).
+            const auto* pSpanner = TagCast<CLongChunkData>(pObject);
+            if (!IsRuntimeTag(pObject->GetTag()) && (pEvent == nullptr || pEvent->HasVoices())
+                && (pSpanner == nullptr || pSpanner->IsComplete()))
                 ++counts[pObject->GetTag()];
         }
         return counts;

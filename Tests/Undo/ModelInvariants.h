@@ -20,8 +20,9 @@ class CScore;
 std::string CheckModelInvariants(CScore& score);
 
 // How many objects of each tag the score would write, without the empty
-// vertical events and their arpeggios, which a load drops: what a save and load must keep
-// when the load renumbers the objects.
+// vertical events and their arpeggios, which a load drops, and without the
+// spanners that lost an end they need, which a save leaves out: what a
+// save and load must keep when the load renumbers the objects.
 std::map<LONG, int> CountWrittenObjects(CScore& score);
 
 } // namespace tv
