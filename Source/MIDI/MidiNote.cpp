@@ -418,6 +418,14 @@ CMidiTrackEvent* CMidiNote::CopyTo(COperationManager* pManager, CMidiMeasure* pM
 void CMidiNote::Delete(COperationManager* pManager)
 {
     BeginStep(pManager, IDS_DELETE_MIDI_EVENT);
+    if (GetPrevPiece() != nullptr) {
+        // A later piece of a tied note (a cleared measure's): the note ends
+        // where this piece begins, which takes this piece and those after.
+        CMidiNote* pFirst = GetFirstTiedPiece();
+        pFirst->SetTotalDuration(pManager, GetAbsoluteTime() - pFirst->GetAbsoluteTime());
+        EndStep(pManager);
+        return;
+    }
     if (IsRecording(pManager)) {
         SetTotalDuration(pManager, 0);
         // On the note itself, also for a note of a head: the head stays.

@@ -373,6 +373,23 @@ TEST_F(MidiOperationsTest, UndoingADeletionBringsBackValuesPlaceAndInstrument)
     midi_test::ExpectUndoRedo(doc, strChannel, DumpModel);
 }
 
+TEST_F(MidiOperationsTest, DeletingAMeasureEndsANoteTiedIntoItAtItsStart)
+{
+    // From offset 400 of the first bar over the bar line into the second.
+    auto* pNote = Add<CMidiNote>(CMidiTrackEvent::statusNoteOn, 0, 400);
+    ASSERT_NE(pNote, nullptr);
+    ASSERT_TRUE(Record(std::make_unique<COpMidiNoteChg>(pNote, std::pair{64, 90})));
+    ASSERT_TRUE(Record(std::make_unique<COpMidiEventDurationChg>(pNote, 300)));
+    ASSERT_NE(pNote->GetNextPiece(), nullptr);
+    const std::string strBefore = DumpModel(doc.midi);
+
+    Measure(1)->Delete(&doc.manager);
+    EXPECT_EQ(pNote->GetNextPiece(), nullptr);
+    EXPECT_EQ(pNote->GetPlayedTotalDuration(), 80);
+    EXPECT_EQ(pNote->GetKey(), 64);
+    midi_test::ExpectUndoRedo(doc, strBefore, DumpModel);
+}
+
 TEST(MidiEventFactory, MakesTheClassOfEveryStatusAndType)
 {
     const struct {
