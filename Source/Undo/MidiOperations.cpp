@@ -497,12 +497,37 @@ COpMidiInstrumentDel::COpMidiInstrumentDel(const TMidiInstrumentFields& fields)
 {
 }
 
+namespace {
+
+// Whether an instrument-name event of the document names the instrument.
+BOOL IsInstrumentNamed(const CMidi& midi, const CMidiInstrument* pInstrument)
+{
+    for (int p = 0; p < midi.GetPartCount(); ++p) {
+        const CMidiPart* pPart = midi.GetPart(p);
+        for (int t = 0; t < pPart->GetTrackCount(FALSE); ++t) {
+            const CMidiTrack* pTrack = pPart->GetTrack(t);
+            for (int m = 0; m < pTrack->GetMeasureCount(); ++m) {
+                const CMidiMeasure* pMeasure = pTrack->GetMeasureByIndex(m);
+                for (int i = 0; i < pMeasure->GetEventCount(); ++i) {
+                    const auto* pName = EventCast<CMidiInstrumentNameText>(pMeasure->GetEvent(i));
+                    if (pName != nullptr && pName->GetInstrument() == pInstrument)
+                        return TRUE;
+                }
+            }
+        }
+    }
+    return FALSE;
+}
+
+} // namespace
+
 BOOL COpMidiInstrumentDel::Apply()
 {
-    // An instrument that events still play on stays: they would keep a
-    // pointer to a deleted instrument.
+    // An instrument that events still play on or name stays: they would
+    // keep a pointer to a deleted instrument.
     CMidiInstrument* pInstrument = GetTarget();
-    if (pInstrument == nullptr || pInstrument->GetEventUseCount() > 0 || pInstrument->GetNoteUseCount() > 0)
+    if (pInstrument == nullptr || pInstrument->GetEventUseCount() > 0 || pInstrument->GetNoteUseCount() > 0
+        || IsInstrumentNamed(*static_cast<CMidi*>(GetRoot()), pInstrument))
         return FALSE;
     return GetInstrumentSet()->Remove(pInstrument);
 }

@@ -244,6 +244,11 @@ TEST_F(MidiOperationsTest, AtomsThatCannotApplyChangeNothing)
         EXPECT_EQ(doc.history.GetUndoCount(), nSteps);
     }
 
+    // Nor is an instrument that an instrument-name event names deleted.
+    ASSERT_TRUE(Record(std::make_unique<COpMidiTextInstrChg>(pName, m_pSpare->GetId())));
+    EXPECT_FALSE(Record(std::make_unique<COpMidiInstrumentDel>(m_pSpare, &doc.midi.GetInstrumentSet())));
+    EXPECT_EQ(doc.midi.GetInstrumentSet().FindById(m_pSpare->GetId()), m_pSpare);
+
     // Without a root the division stays.
     auto pDivision = std::make_unique<COpMidiDivisionChg>(&doc.midi, 960);
     pDivision->SetRoot(nullptr);
