@@ -1,7 +1,5 @@
 #include "MIDI/MidiInstrument.h"
 
-#include <algorithm>
-
 namespace tv {
 
 void CMidiInstrument::AddEventUse()
@@ -60,11 +58,10 @@ int CMidiInstrumentSet::IndexOf(const CMidiInstrument* pInstrument) const
 
 BOOL CMidiInstrumentSet::Remove(CMidiInstrument* pInstrument)
 {
-    const auto it = std::find_if(m_instruments.begin(), m_instruments.end(),
-                                 [pInstrument](const auto& pHeld) { return pHeld.get() == pInstrument; });
-    if (it == m_instruments.end())
+    const int nIndex = IndexOf(pInstrument);
+    if (nIndex < 0)
         return FALSE;
-    m_instruments.erase(it);
+    m_instruments.erase(m_instruments.begin() + nIndex);
     return TRUE;
 }
 
