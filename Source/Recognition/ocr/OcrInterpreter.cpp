@@ -35,31 +35,31 @@ constexpr int OCR_MOST_VERSES = 8;
 // Words holding any of these are no lyric syllables.
 constexpr const char* OCR_NON_LYRIC_CHARACTERS = "#&%@^+/\\<>|";
 
-bool IsAsciiLetter(char ch)
+bool IsOcrLetter(char ch)
 {
     return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
 }
 
-bool IsAsciiDigit(char ch)
+bool IsOcrDigit(char ch)
 {
     return ch >= '0' && ch <= '9';
 }
 
-bool HasLetter(const CString& text)
+bool HasOcrLetter(const CString& text)
 {
-    return std::any_of(text.GetString(), text.GetString() + text.GetLength(), IsAsciiLetter);
+    return std::any_of(text.GetString(), text.GetString() + text.GetLength(), IsOcrLetter);
 }
 
-bool HasLetterOrDigit(const CString& text)
+bool HasOcrLetterOrDigit(const CString& text)
 {
     return std::any_of(text.GetString(), text.GetString() + text.GetLength(),
-                       [](char ch) { return IsAsciiLetter(ch) || IsAsciiDigit(ch); });
+                       [](char ch) { return IsOcrLetter(ch) || IsOcrDigit(ch); });
 }
 
-int CountLettersAndDigits(const CString& text)
+int CountOcrLettersAndDigits(const CString& text)
 {
     return static_cast<int>(std::count_if(text.GetString(), text.GetString() + text.GetLength(),
-                                          [](char ch) { return IsAsciiLetter(ch) || IsAsciiDigit(ch); }));
+                                          [](char ch) { return IsOcrLetter(ch) || IsOcrDigit(ch); }));
 }
 
 bool ParsesAsChord(const CString& text, CGuitarChunkData& chord)
@@ -82,7 +82,7 @@ bool IsClaimedByChordDiagram(CLocMgrSet* pLocMgrs, const COcrSymbolResult& word,
 }
 
 // The line's info: its height and anchor row; 0 and -1 without one.
-void FindLineMetrics(const CTextOcr& engine, const COcrSymbolList& line, int& nHeight, int& y)
+void FindOcrLineMetrics(const CTextOcr& engine, const COcrSymbolList& line, int& nHeight, int& y)
 {
     nHeight = 0;
     y = -1;
@@ -96,7 +96,7 @@ void FindLineMetrics(const CTextOcr& engine, const COcrSymbolList& line, int& nH
     }
 }
 
-bool OverlapsHorizontally(const RECT& a, const CRect& b)
+bool OverlapsLyricPiece(const RECT& a, const CRect& b)
 {
     return a.left < b.right && b.left < a.right;
 }
@@ -115,7 +115,7 @@ int FindLyricEvent(const std::vector<CVerticalEventChunk*>& events, size_t nStar
         pEvent->GetImageRegion(region);
         if (!region.IsSet() || pEvent->IsGrace())
             continue;
-        if (!OverlapsHorizontally(region.rect, piece)) {
+        if (!OverlapsLyricPiece(region.rect, piece)) {
             if (region.rect.left > piece.left)
                 break;
             continue;
@@ -152,7 +152,7 @@ void COcrInterpreter::InterpretLine(COcrSymbolList& line, CLocMgrSet* pLocMgrs)
     const bool bItalic = line.IsMostlyItalic();
     int nHeight = 0;
     int y = -1;
-    FindLineMetrics(*m_pEngine, line, nHeight, y);
+    FindOcrLineMetrics(*m_pEngine, line, nHeight, y);
     const int nFontSize = 2 * nHeight;
 
     // Chord symbols, when most words read as chords.
@@ -187,7 +187,7 @@ bool COcrInterpreter::AddScoreTextPhrases(COcrSymbolList& line, int y, CLocMgrSe
     int nSum = 0;
     for (int n = OCR_LONGEST_PHRASE; n >= 1; --n) {
         for (int k = 0; k < nCount; ++k) {
-            if (line[k].bInserted || !HasLetterOrDigit(line[k].Recognized))
+            if (line[k].bInserted || !HasOcrLetterOrDigit(line[k].Recognized))
                 continue;
             CString phrase = line[k].Recognized;
             CRect rect = line[k].Rect;
@@ -292,7 +292,7 @@ bool COcrInterpreter::AddLyrics(COcrSymbolList& line, int y, CLocMgrSet* pLocMgr
     if (joined.GetLength() < 6 && joined.FindOneOf("-_") < 0)
         return false;
     if (std::none_of(line.begin(), line.end(),
-                     [](const COcrSymbolResult& word) { return HasLetter(word.Recognized); }))
+                     [](const COcrSymbolResult& word) { return HasOcrLetter(word.Recognized); }))
         return true;
 
     // The syllable pieces: each word split at hyphens, extenders and blanks.
@@ -420,8 +420,8 @@ void COcrInterpreter::CloseTextBlock(CString& strBlock, CRect& rcBlock, bool bFi
     if (!strBlock.IsEmpty() && !AddScoreText(strBlock, rcBlock, pLocMgrs)) {
         // A block cut off at a gap needs two characters; the line's last
         // block two letters or digits.
-        const bool bText = HasLetter(strBlock) &&
-                           (bFinal ? CountLettersAndDigits(strBlock) >= 2 : strBlock.GetLength() >= 2);
+        const bool bText = HasOcrLetter(strBlock) &&
+                           (bFinal ? CountOcrLettersAndDigits(strBlock) >= 2 : strBlock.GetLength() >= 2);
         if (bText)
             m_pEngine->GetBuilder()->AddText(OCR_TEXT_CURSOR, rcBlock, strBlock, nFontSize, bItalic ? 1 : 0);
     }
