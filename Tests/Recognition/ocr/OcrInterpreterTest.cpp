@@ -290,6 +290,15 @@ TEST(OcrInterpreter, ATablePhraseThatNoMeasureTakesEndsAsFreeText)
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(Utf32ToUtf8(texts[0]->GetText().GetItem(0)), "mf");
     EXPECT_EQ(texts[0]->GetMeasure(), page.StaffMeasure(0));
+
+    // So do chord symbols for the staff below that no measure takes.
+    InterpreterPage chords;
+    chords.StaffMeasure(1)->SetShown(nullptr, FALSE);
+    chords.AddLine({{"C", 1000, 1020}, {"G7", 1030, 1070}}, 700);
+    chords.Store().GetLineInfos().back().AnchorPoint = CPoint(1000, 670);
+    chords.Interpret();
+    EXPECT_TRUE(chords.Objects<CGuitarChordChunk>().empty());
+    EXPECT_EQ(chords.Texts(), std::vector<std::string>{"C G7"});
 }
 
 TEST(OcrInterpreter, LyricsSpreadSyllablesOverTheNotes)
