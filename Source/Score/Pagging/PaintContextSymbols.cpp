@@ -405,8 +405,8 @@ void CPaintContext::DrawGuitarChord(int x, int nPosition, int nScale, CGuitarCho
 {
     PrepareStaffFonts();
     const COLORREF crColor = GetColor(-1, nFlags, 0);
-    drawer.Draw(m_pDC, this, ToDeviceX(x), PositionToY(nPosition), nScale, m_dZoom, nullptr, nullptr, crColor, crColor,
-                nFlags, nAppearance);
+    drawer.Draw(m_pDC, this, ToDeviceX(x), PositionToY(nPosition), nScale, m_dZoom, {}, {}, crColor, crColor, nFlags,
+                nAppearance);
 }
 
 } // namespace tv
