@@ -132,6 +132,19 @@ void CTonvia4View::ReleaseEditingDC(CDC* pDC)
     ReleaseDC(pDC);
 }
 
+BOOL CTonvia4View::MeasureScoreTexts()
+{
+    CScore* pScore = GetScore();
+    if (pScore == nullptr)
+        return FALSE;
+    CDC* pDC = GetEditingDC();
+    if (pDC == nullptr)
+        return FALSE;
+    pScore->LayoutWithPainter(pDC);
+    ReleaseEditingDC(pDC);
+    return TRUE;
+}
+
 void CTonvia4View::InvalidateView()
 {
     if (m_hWnd != nullptr)

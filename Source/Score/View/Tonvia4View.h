@@ -75,6 +75,9 @@ public:
     // drawing outside a paint. Each Get needs its Release.
     CDC* GetEditingDC();
     void ReleaseEditingDC(CDC* pDC);
+    // The score measures its texts with the editing DC and lays its parts
+    // out again; FALSE (nothing done) without a score or a window.
+    BOOL MeasureScoreTexts();
     void InvalidateView();
     // Null without a document or score.
     CScore* GetScore() const;
