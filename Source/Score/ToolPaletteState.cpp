@@ -15,7 +15,7 @@ namespace tv {
 
 namespace {
 
-using State = CToolPaletteState;
+using PaletteState = CToolPaletteState;
 
 // A run of tool ids that start with the same flag byte.
 struct tagToolFlagRun {
@@ -41,10 +41,10 @@ constexpr tagToolFlagRun INITIAL_TOOL_FLAGS[] = {
 
 size_t ToolIndex(int nToolId)
 {
-    return static_cast<size_t>(nToolId - State::FIRST_TOOL);
+    return static_cast<size_t>(nToolId - PaletteState::FIRST_TOOL);
 }
 
-bool IsInRange(int nId, int nFirst, int nLast)
+bool IsToolInRange(int nId, int nFirst, int nLast)
 {
     return nId >= nFirst && nId <= nLast;
 }
@@ -52,10 +52,10 @@ bool IsInRange(int nId, int nFirst, int nLast)
 // Notes and rests from the whole value down, which a dot goes with.
 bool IsDottableDuration(int nId)
 {
-    return IsInRange(nId, TOOL_NOTE_WHOLE, TOOL_NOTE_128TH) || IsInRange(nId, TOOL_REST_WHOLE, TOOL_REST_128TH);
+    return IsToolInRange(nId, TOOL_NOTE_WHOLE, TOOL_NOTE_128TH) || IsToolInRange(nId, TOOL_REST_WHOLE, TOOL_REST_128TH);
 }
 
-bool IsDot(int nId)
+bool IsDotTool(int nId)
 {
     return nId == TOOL_DOT || nId == TOOL_DOUBLE_DOT;
 }
@@ -63,7 +63,7 @@ bool IsDot(int nId)
 // The note and rest tools whose value a palette click remembers.
 bool IsDurationTool(int nId)
 {
-    return IsInRange(nId, TOOL_NOTE_BREVE, TOOL_NOTE_128TH) || IsInRange(nId, TOOL_REST_BREVE, TOOL_REST_128TH);
+    return IsToolInRange(nId, TOOL_NOTE_BREVE, TOOL_NOTE_128TH) || IsToolInRange(nId, TOOL_REST_BREVE, TOOL_REST_128TH);
 }
 
 // The custom-entry dialogs in the state's order, by the tool each serves.
@@ -186,9 +186,9 @@ void CToolPaletteState::ChangeSelection(int nToolId)
                 continue;
             // A dot stays with the note or rest this click deselects, and a
             // note or rest stays when the dot is picked.
-            if (IsDot(nId) && IsDottableDuration(nToolId) && bWasSelected)
+            if (IsDotTool(nId) && IsDottableDuration(nToolId) && bWasSelected)
                 continue;
-            if (IsDot(nToolId) && IsDottableDuration(nId))
+            if (IsDotTool(nToolId) && IsDottableDuration(nId))
                 continue;
             bFlags &= static_cast<BYTE>(~TOOL_SELECTED);
         }
@@ -198,7 +198,7 @@ void CToolPaletteState::ChangeSelection(int nToolId)
     // Within the beam family and within the grace family one at most.
     for (const auto& [nFirst, nLast] : {std::pair{TOOL_RIGHT_BEAM, TOOL_LEFT_BEAM},
                                         std::pair{TOOL_ACCIACCATURA, TOOL_APPOGGIATURA}}) {
-        if (!IsInRange(nToolId, nFirst, nLast) || (bTool & TOOL_SELECTED) == 0)
+        if (!IsToolInRange(nToolId, nFirst, nLast) || (bTool & TOOL_SELECTED) == 0)
             continue;
         for (int nId = nFirst; nId <= nLast; ++nId)
             table[ToolIndex(nId)] &= static_cast<BYTE>(~TOOL_SELECTED);
@@ -264,9 +264,10 @@ void CToolPaletteState::UpdateCursor(int nTool, BOOL bBusy, BOOL bBusyAlternate,
         int nId = nTool;
         if (HasMode(MODE_DELETE))
             nId += CURSOR_OFFSET_DELETE;
-        if (IsInRange(nTool, TOOL_NOTE_HALF, TOOL_NOTE_128TH) && (m_dwModeFlags & (MODE_INSERT | MODE_STEM_UP)) == (MODE_INSERT | MODE_STEM_UP))
+        constexpr DWORD dwStemUpInsert = MODE_INSERT | MODE_STEM_UP;
+        if (IsToolInRange(nTool, TOOL_NOTE_HALF, TOOL_NOTE_128TH) && (m_dwModeFlags & dwStemUpInsert) == dwStemUpInsert)
             nId += CURSOR_OFFSET_STEM_UP;
-        if (IsInRange(nTool, TOOL_NOTE_EIGHTH, TOOL_NOTE_128TH)) {
+        if (IsToolInRange(nTool, TOOL_NOTE_EIGHTH, TOOL_NOTE_128TH)) {
             if (IsToolActive(TOOL_RIGHT_BEAM))
                 nId += CURSOR_OFFSET_RIGHT_BEAM;
             else if (IsToolActive(TOOL_MIDDLE_BEAM))

@@ -717,7 +717,8 @@ void CTonvia4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         // Shift held: a temporary nudge mode without tools; the tools come
         // back from the recent list when it is let go.
         CToolPaletteState& tools = GetToolPaletteState();
-        if (!tools.HasMode(CToolPaletteState::MODE_TEMPORARY) && !(m_pContext && m_pContext->IsTracking())) {
+        const bool bContextBusy = m_pContext && (m_pContext->IsTracking() || m_pContext->IsPrintPreview());
+        if (!tools.HasMode(CToolPaletteState::MODE_TEMPORARY) && !bContextBusy) {
             tools.PushRecent();
             tools.ClearToolSelection(TRUE);
             tools.SetModeFlags(CToolPaletteState::MODE_MASK,
