@@ -7,6 +7,7 @@
 #include "Score/ScoreObjectFactory.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScrollZoomView.h"
+#include "Mac/MacMFC/View.h"
 #include "Tonvia4.h"
 #include "UI/MainFrame.h"
 #include "UI/PalCustomDlg.h"
@@ -14,8 +15,10 @@
 #include "UI/PaletteSelectorDlg.h"
 #include "UI/ToolBtn.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -130,6 +133,20 @@ int main(int argc, char* argv[])
         }
     }
     nFailures += !Save(pFrame, "main_window_quarter.png");
+    // The mouse moves over the score: the score view shows the tool's cursor.
+    if (tv::CView* pView = app.GetActiveView(); pView != nullptr && pView->m_hWnd != nullptr) {
+        const QPointF point(400, 300);
+        auto* pArea = qobject_cast<QAbstractScrollArea*>(pView->m_hWnd);
+        QWidget* pViewport = pArea != nullptr ? pArea->viewport() : pView->m_hWnd;
+        QMouseEvent move(QEvent::MouseMove, point, pViewport->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(pViewport, &move);
+        Settle();
+        const QString strPath = g_folder + "/cursor_over_score.png";
+        const bool bSaved = pView->m_hWnd->cursor().pixmap().save(strPath);
+        std::printf("%s %s\n", bSaved ? "saved" : "FAILED", strPath.toUtf8().constData());
+        nFailures += !bSaved;
+    }
     nFailures += !Save(pSelector->m_hWnd, "selector_after_click.png");
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
