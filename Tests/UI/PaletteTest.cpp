@@ -138,6 +138,34 @@ TEST(PalCustomDlg, TheDenominatorTakesOnlyOneAndEvenValues)
     time.ShowDialog(false);
 }
 
+TEST(PalCustomDlg, TheMainWindowsDialogsShowWhileTheirToolIsSelected)
+{
+    apptest::MainWindow();
+    const PaletteStateScope scope;
+    CToolPaletteState& tools = GetToolPaletteState();
+    tools.ClearToolSelection(TRUE);
+    const std::vector<IPaletteCustomDialog*>& dialogs = tools.GetCustomDialogs();
+    ASSERT_EQ(dialogs.size(), 3u);
+    const auto shown = [&] {
+        std::vector<bool> visible;
+        for (IPaletteCustomDialog* pDialog : dialogs)
+            visible.push_back(dynamic_cast<CPalCustomDlg*>(pDialog)->m_hWnd->isVisible());
+        return visible;
+    };
+    auto* pTime = dynamic_cast<CPalCustomTimeSignatureDlg*>(dialogs[1]);
+    ASSERT_NE(pTime, nullptr);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+    pTime->m_nNumerator = 7;
+    tools.SelectTool(TOOL_OTHER_METER);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(PaletteCustomValues().timeSigNumerator, 7) << "the dialog's numbers feed the custom values";
+    tools.SelectTool(TOOL_NOTE_QUARTER);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+    tools.SelectTool(TOOL_MULTIPLE_MEASURE_REST);
+    tools.SelectTool(TOOL_MULTIPLE_MEASURE_REST);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false})) << "picked again, the tool closes its own";
+}
+
 TEST(PaletteSelector, PagesHoldTheirToolsInTheirGrid)
 {
     CMainFrame& frame = apptest::MainWindow();
