@@ -642,5 +642,32 @@ constexpr int TOOL_DA_CAPO = 16559;
 constexpr int TOOL_DAL_SEGNO = 16560;
 constexpr int TOOL_EXPRESSION = 16563;
 constexpr int TOOL_SOPRANO_CLEF = 16578;
+constexpr int TOOL_NOTE_WHOLE = 16401;
+constexpr int TOOL_NOTE_HALF = 16402;
+constexpr int TOOL_NOTE_16TH = 16405;
+constexpr int TOOL_NOTE_64TH = 16407;
+constexpr int TOOL_GRACE_NOTE = 16413;   // never enabled
+constexpr int TOOL_DOUBLE_SHARP = 16417;
+constexpr int TOOL_DOUBLE_FLAT = 16419;
+constexpr int TOOL_PARENTHESIS = 16421;
+constexpr int TOOL_REST_WHOLE = 16423;
+constexpr int TOOL_REST_HALF = 16424;
+constexpr int TOOL_REST_QUARTER = 16425;
+constexpr int TOOL_REST_EIGHTH = 16426;
+constexpr int TOOL_REST_16TH = 16427;
+constexpr int TOOL_REST_32ND = 16428;
+constexpr int TOOL_REST_64TH = 16429;
+constexpr int TOOL_MULTIPLE_MEASURE_REST = 16431;
+constexpr int TOOL_REHEARSAL_MARK_LAST = 16544;   // the ninth rehearsal-mark kind
+constexpr int TOOL_UNUSED_FIRST = 16568;          // 16568 .. 16573 have no symbol
+constexpr int TOOL_UNUSED_LAST = 16573;
+// The commands around the palettes.
+constexpr int ID_SYMBOL_SELECTION = 64349;
+constexpr int ID_SHOW_LAST_USED_SYMBOLS = 64703;
+constexpr int ID_SELECTOR_PAGE_FIRST = 64759;   // one command per selector page, to 64772
+constexpr int ID_SELECTOR_PAGE_NOTES = 64766;
+constexpr int ID_SELECTOR_PAGE_LAST = 64772;
+constexpr int ID_NUDGE_MODE = 32957;
+constexpr int ID_PALETTE_LAST = 16579;   // the palette commands' range ends here, one past the tools
 
 } // namespace tv
