@@ -319,6 +319,91 @@ TEST(SystemBarlineTrace, ACandidateIsAcceptedOnlyWhenItsStrokesLineUp)
     }
 }
 
+// A staff on which the trace finds no stroke gets an empty slot at the
+// window's middle instead of keeping the rectangle of a rejected trace.
+TEST(SystemBarlineTrace, AStaffWithoutAStrokeGetsAFreshEmptySlot)
+{
+    test::StaffPage page = TwoStaffPage();
+    page.Fill(CRect(615, SYSTEM_TEST_TOP, 618, SYSTEM_TEST_TOP + 82));
+    page.Fill(CRect(600, SYSTEM_TEST_SECOND_TOP, 603, SYSTEM_TEST_SECOND_TOP + 82));
+    page.Fill(CRect(900, SYSTEM_TEST_TOP, 903, SYSTEM_TEST_TOP + 82));
+    TSystemTestRun run(page, {SYSTEM_TEST_TOP, SYSTEM_TEST_SECOND_TOP}, true);
+    run.WriteCandidates({{600, 607}, {897, 906}}, 2);
+    run.Trace(1, 2);
+    ASSERT_EQ(run.Block(1)[0].left(), 1);
+    ASSERT_EQ(run.Block(1)[1].left(), 600);
+    run.Trace(2, 2);
+    const TBarlineEntry& slot = run.Block(1)[1];
+    EXPECT_EQ(slot.v[0], slot.v[2]);
+    EXPECT_NEAR(slot.v[0], 901, SYSTEM_TEST_SPACING / 2);
+    EXPECT_EQ(slot.v[4], 0);
+    EXPECT_EQ(run.Block(0)[1].left(), 900);
+}
+
+// The tests of a stroke found on a staff alone (spacing 20, top line at
+// row 200, bottom line at row 280): a barline, a stem beside its head, and
+// strokes that go on beyond the staff.
+TEST(SystemBarlineTrace, StrokeTestsTellBarlinesFromStemsAndLongStrokes)
+{
+    struct Case {
+        const char* what;
+        void (*draw)(test::StaffPage&);
+        int column;   // CheckStaffColumn
+        bool bEndAbove;
+        bool bEndBelow;
+    };
+    const Case cases[] = {
+        {"a clean barline", [](test::StaffPage& p) { p.Stem(600, 200, 282, 3); }, 1, true, true},
+        {"a stem beside its head",
+         [](test::StaffPage& p) {
+             p.Stem(600, 200, 282, 3);
+             p.Oval(591, 270, 11, 10, true);
+         },
+         0, true, true},
+        {"a stroke from far above the staff", [](test::StaffPage& p) { p.Stem(600, 60, 282, 3); }, -1, false, true},
+        {"a stroke on far below the staff", [](test::StaffPage& p) { p.Stem(600, 200, 420, 3); }, -1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::StaffPage page(1400, 700);
+        page.Staff(SYSTEM_TEST_LEFT, SYSTEM_TEST_RIGHT, SYSTEM_TEST_TOP, SYSTEM_TEST_SPACING, 2);
+        c.draw(page);
+        TSystemTestRun run(page, {SYSTEM_TEST_TOP}, false);
+        run.recognizer->SelectBarlineStaff(0);
+        TShortRect stroke{};
+        SetShortRect(stroke, 600, SYSTEM_TEST_TOP, 603, SYSTEM_TEST_TOP + 82);
+        EXPECT_EQ(run.recognizer->CheckStaffColumn(run.Staff(0), stroke), c.column);
+        EXPECT_EQ(run.recognizer->CheckBarlineEndAbove(stroke), c.bEndAbove);
+        EXPECT_EQ(run.recognizer->CheckBarlineEndBelow(stroke), c.bEndBelow);
+    }
+}
+
+// The width of the stroke in the middle of a profile (u = 4, level 12).
+TEST(SystemBarlineTrace, CoreWidthClasses)
+{
+    struct Case {
+        const char* what;
+        std::vector<int16_t> profile;
+        int kind;
+    };
+    const std::vector<Case> cases = {
+        {"3 columns", {0, 0, 0, 0, 40, 40, 40, 0, 0, 0, 0, 0}, BARLINE_THIN},
+        {"10 columns", {0, 0, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 0, 0, 0, 0}, BARLINE_THICK},
+        {"16 columns", std::vector<int16_t>(20, 40), 0},
+        {"3 columns in a skirt of 6 above the level", {0, 0, 15, 15, 15, 40, 40, 40, 15, 15, 15, 0}, 0},
+        {"3 columns in a skirt of 4 above the level", {0, 0, 0, 15, 15, 40, 40, 40, 15, 15, 0, 0}, BARLINE_THIN},
+        {"nothing reaches the core", {0, 0, 0, 0, 20, 20, 20, 0, 0, 0, 0, 0}, 0},
+    };
+    test::StaffPage page(200, 200);
+    TSystemTestRun run(page, {50}, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TShortRect rect{};
+        SetShortRect(rect, 10, 0, 10 + int(c.profile.size()), 60);
+        EXPECT_EQ(run.recognizer->ClassifyCoreWidth(rect, 12, 40, c.profile.data()), c.kind);
+    }
+}
+
 // Brackets and braces at the left of a two-staff system of staves 60 rows
 // high (spacing 15), the opening line at the staves' left x.
 test::StaffPage GroupTestPage()
