@@ -35,7 +35,9 @@ BASS = ["c2 g,", "c4 e g c'", "f,4 a, c f", "g,2. r4", "<c e g>2 <g, b, d>", "e8
 # Each page: staves per system ("treble", "bass"), the staff group, and per
 # system the barline after each measure ("|" single, "||" double, "|."
 # final, ".|:" repeat start, ":|." repeat end). Optional: 'ragged_last'
-# sets the last system at its natural width; 'music' gives the measures of
+# sets the last system at its natural width; 'level_only' leaves out the
+# rotated variants (on the rotated choir page a staff line's measured rows
+# are not all ink where notes touch it); 'music' gives the measures of
 # each staff in place of the stock measures above; 'beams' records the long
 # beams in the facts.
 PAGES = [
@@ -56,6 +58,15 @@ PAGES = [
         'staves': ['treble', 'treble', 'bass', 'bass'],
         'group': 'StaffGroup',
         'systems': [['|', '.|:', ':|.'], ['|', '||', '|.']],
+    },
+    {
+        # A choir's staves: a bracket at the left, but barlines that stop at
+        # every staff instead of running through the gaps.
+        'name': 'choir',
+        'staves': ['treble', 'treble', 'treble', 'bass'],
+        'group': 'ChoirStaff',
+        'level_only': True,
+        'systems': [['|', '|', '||'], ['|', '|', '|.']],
     },
     {
         # The last system ends well before the middle of the page, as a
@@ -88,6 +99,16 @@ PAGES = [
         ]],
     },
 ]
+
+# What a staff group draws at the left of each system ('group': 'brace',
+# 'bracket' or None) and whether its barlines run through the gaps between
+# the staves ('joined').
+SYSTEM_GROUPS = {
+    None: {'group': None, 'joined': False},
+    'PianoStaff': {'group': 'brace', 'joined': True},
+    'StaffGroup': {'group': 'bracket', 'joined': True},
+    'ChoirStaff': {'group': 'bracket', 'joined': False},
+}
 
 # Variants: (suffix, engraving dpi, rotation in degrees, clockwise).
 VARIANTS = [('300', 300, 0), ('200', 200, 0), ('150', 150, 0), ('300-rot+0.5', 300, 0.5),
@@ -281,6 +302,8 @@ def make_page(page, work):
         f.write(lilypond_source(page))
     engraved = {}
     for suffix, dpi, degrees in VARIANTS:
+        if degrees and page.get('level_only'):
+            continue
         if dpi not in engraved:
             base = '%s-%d' % (name, dpi)
             engraved[dpi] = {'full': engrave(lilypond_source(page), work, base, dpi),
@@ -299,7 +322,8 @@ def make_page(page, work):
             'rotation': degrees,
             'width': w,
             'height': h,
-            'systems': [{'staves': len(page['staves']), 'measures': len(bars), 'barlines': bars}
+            'systems': [dict({'staves': len(page['staves']), 'measures': len(bars), 'barlines': bars},
+                             **SYSTEM_GROUPS[page['group']])
                         for bars in page['systems']],
             'staves': staves,
         }
