@@ -74,11 +74,11 @@ def line_text(rng):
     return ' '.join(words)
 
 
-def render_line(rng, font_path, points, dpi):
-    """Returns (grey line image, [(char, box)])."""
+def render_line(rng, font_path, points, dpi, make_text=line_text):
+    """Returns (grey line image, [(char, box)]); make_text(rng) gives the text."""
     pixels = max(8, int(round(points * dpi / 72.0)))
     font = ImageFont.truetype(font_path, pixels)
-    text = line_text(rng)
+    text = make_text(rng)
     margin = pixels
     width = int(font.getlength(text)) + 2 * margin
     height = 2 * pixels + margin
@@ -119,10 +119,10 @@ def degrade(rng, image, dpi):
     return np.where(ink, 0, 255).astype(np.uint8)
 
 
-def render_page(rng, fonts, sizes, resolutions):
+def render_page(rng, fonts, sizes, resolutions, make_text=line_text):
     font = os.path.join(FONT_ROOT, rng.choice(fonts))
     dpi = rng.choice(resolutions)
-    lines = [render_line(rng, font, rng.choice(sizes), dpi) for _ in range(LINES_PER_PAGE)]
+    lines = [render_line(rng, font, rng.choice(sizes), dpi, make_text) for _ in range(LINES_PER_PAGE)]
     width = max(line.shape[1] for line, _ in lines)
     page = np.full((sum(line.shape[0] for line, _ in lines), width), 255, dtype=np.uint8)
     boxes = []
