@@ -134,19 +134,23 @@ def render_page(rng, fonts, sizes, resolutions, make_text=line_text):
     return page, boxes, font, dpi
 
 
+def save_page(stem, page, boxes, font, dpi):
+    """Writes STEM.pgm and STEM.txt (the font and resolution, then code x y
+    width height per character)."""
+    Image.fromarray(page).save(stem + '.pgm')
+    with open(stem + '.txt', 'w') as out:
+        out.write(f'# {os.path.relpath(font, FONT_ROOT)} {dpi} dpi\n')
+        for char, (x, y, w, h) in boxes:
+            out.write(f'{ord(char) - 31} {x} {y} {w} {h}\n')
+
+
 def main():
     name, folder = sys.argv[1], sys.argv[2]
     fonts, seed, pages, sizes, resolutions = SETS[name]
     os.makedirs(folder, exist_ok=True)
     rng = random.Random(seed)
     for number in range(pages):
-        page, boxes, font, dpi = render_page(rng, fonts, sizes, resolutions)
-        stem = os.path.join(folder, f'{name}{number:03d}')
-        Image.fromarray(page).save(stem + '.pgm')
-        with open(stem + '.txt', 'w') as out:
-            out.write(f'# {os.path.relpath(font, FONT_ROOT)} {dpi} dpi\n')
-            for char, (x, y, w, h) in boxes:
-                out.write(f'{ord(char) - 31} {x} {y} {w} {h}\n')
+        save_page(os.path.join(folder, f'{name}{number:03d}'), *render_page(rng, fonts, sizes, resolutions))
 
 
 if __name__ == '__main__':

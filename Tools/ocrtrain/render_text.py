@@ -18,8 +18,6 @@ import os
 import random
 import sys
 
-from PIL import Image
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'nettrain'))
 import render_pages  # noqa: E402
 
@@ -101,13 +99,8 @@ def draw_page(job):
     name, folder, number = job
     fonts, seed, _, sizes, resolutions = SETS[name]
     rng = random.Random(seed * 1000 + number)
-    page, boxes, font, dpi = render_pages.render_page(rng, fonts, sizes, resolutions, ocr_line_text)
-    stem = os.path.join(folder, f'{name}{number:03d}')
-    Image.fromarray(page).save(stem + '.pgm')
-    with open(stem + '.txt', 'w') as out:
-        out.write(f'# {os.path.relpath(font, render_pages.FONT_ROOT)} {dpi} dpi\n')
-        for char, (x, y, w, h) in boxes:
-            out.write(f'{ord(char) - 31} {x} {y} {w} {h}\n')
+    render_pages.save_page(os.path.join(folder, f'{name}{number:03d}'),
+                           *render_pages.render_page(rng, fonts, sizes, resolutions, ocr_line_text))
 
 
 def main():

@@ -413,7 +413,7 @@ def measure(nodes, children, labels, plausibility, digits, italic, held):
     return figures, answers, paths
 
 
-def write_vectors(nodes, children, labels, plausibility, digits, italic, held, answers, paths, count=50):
+def write_vectors(labels, plausibility, digits, italic, held, answers, paths, count=50):
     """Held-out vectors spread over the characters with every figure the
     glyph recogniser computes from them."""
     rng = np.random.default_rng(SEED)
@@ -458,7 +458,7 @@ def main():
     italic = train_italic(train, np.random.default_rng(SEED))
     hashes = write_tables(nodes, shape, labels, plausibility, digits, italic)
     figures, answers, paths = measure(nodes, children, labels, plausibility, digits, italic, held)
-    write_vectors(nodes, children, labels, plausibility, digits, italic, held, answers, paths)
+    write_vectors(labels, plausibility, digits, italic, held, answers, paths)
     counts = {label: int(np.sum(train.labels == label)) for label in labels}
     manifest = {
         'sources': {'renderer': 'Tools/ocrtrain/render_text.py (Tools/nettrain/render_pages.py)',

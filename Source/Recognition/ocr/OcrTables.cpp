@@ -141,17 +141,6 @@ private:
     size_t m_nPos = 0;
 };
 
-// The class names of every node the tree builds.
-std::set<std::string> OcrTreeNodeNames()
-{
-    std::set<std::string> names;
-    for (const TOcrTreeNode& node : OcrTreeShape)
-        names.insert(node.pszName);
-    for (const char* pszLabel : OCR_LEAF_LABELS)
-        names.insert(std::string("CSVM") + pszLabel);
-    return names;
-}
-
 TOcrSvmNode ReadOcrSvmNode(COcrTableCursor& cursor)
 {
     TOcrSvmNode node;
@@ -184,6 +173,16 @@ TOcrSvmNode ReadOcrSvmNode(COcrTableCursor& cursor)
 }
 
 } // namespace
+
+std::vector<std::string> OcrTreeNodeNames()
+{
+    std::vector<std::string> names;
+    for (const TOcrTreeNode& node : OcrTreeShape)
+        names.push_back(node.pszName);
+    for (const char* pszLabel : OCR_LEAF_LABELS)
+        names.push_back(std::string("CSVM") + pszLabel);
+    return names;
+}
 
 std::string TOcrTableFailure::Describe() const
 {
@@ -220,7 +219,8 @@ BOOL ReadOcrSvmTables(const std::vector<unsigned char>& bytes, TOcrSvmNodeTables
     cursor.ReadHeader("OSVM");
     cursor.ExpectCount(OCR_FEATURES, "the feature count");
     cursor.ExpectCount(OCR_NODE_COUNT, "the node count");
-    std::set<std::string> missing = OcrTreeNodeNames();
+    const std::vector<std::string> names = OcrTreeNodeNames();
+    std::set<std::string> missing(names.begin(), names.end());
     std::vector<TOcrSvmNode> nodes;
     while (!cursor.Failed() && nodes.size() < size_t(OCR_NODE_COUNT)) {
         TOcrSvmNode node = ReadOcrSvmNode(cursor);

@@ -75,6 +75,10 @@ inline constexpr const char* OCR_LEAF_LABELS[OCR_LEAF_COUNT] = {
     "_Y", "sa", "sd", "se", "sf", "sh", "si", "sj", "sl", "sm", "sn", "sq", "sr", "ss", "st", "gs",
 };
 
+// Every node's class name: the inner nodes in OcrTreeShape's order, then
+// the leaves in OCR_LEAF_LABELS order.
+std::vector<std::string> OcrTreeNodeNames();
+
 // The first thing wrong with a refused table.
 struct TOcrTableFailure {
     long nOffset = -1; // -1 while nothing has gone wrong

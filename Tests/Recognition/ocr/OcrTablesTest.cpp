@@ -68,23 +68,13 @@ struct COcrTableBytes {
     }
 };
 
-std::vector<std::string> OcrTestNodeNames()
-{
-    std::vector<std::string> names;
-    for (const TOcrTreeNode& node : OcrTreeShape)
-        names.push_back(node.pszName);
-    for (const char* pszLabel : OCR_LEAF_LABELS)
-        names.push_back(std::string("CSVM") + pszLabel);
-    return names;
-}
-
 // A well-formed tree table; change(i, bytes) may write node i otherwise.
 std::vector<unsigned char> OcrTestSvmTable(
     const std::function<bool(size_t, const std::string&, COcrTableBytes&)>& change = nullptr)
 {
     COcrTableBytes table;
     table.Raw("OSVM").Int(OCR_TABLE_VERSION).Int(OCR_TEST_FEATURES).Int(OCR_NODE_COUNT);
-    const std::vector<std::string> names = OcrTestNodeNames();
+    const std::vector<std::string> names = OcrTreeNodeNames();
     for (size_t i = 0; i < names.size(); ++i)
         if (!change || !change(i, names[i], table))
             table.Node(names[i]);
@@ -131,7 +121,7 @@ TEST(OcrTables, CommittedTablesAreComplete)
     TOcrTableFailure failure;
     TOcrSvmNodeTables svm;
     ASSERT_TRUE(ReadOcrSvmTables(CommittedOcrTable("svm_tree.bin"), svm, failure)) << failure.Describe();
-    for (const std::string& strName : OcrTestNodeNames()) {
+    for (const std::string& strName : OcrTreeNodeNames()) {
         const TOcrSvmNode* pNode = svm.Find(strName);
         ASSERT_NE(pNode, nullptr) << strName;
         EXPECT_EQ(pNode->supportVectors.size(), size_t(pNode->l) * OCR_TEST_FEATURES) << strName;
