@@ -19,8 +19,10 @@ namespace tv {
 
 class CDrumData;
 class CMeasure;
+class CMidiMetaKeySignature;
 class CMidiNoteGroup;
 class CMidiPart;
+struct CMidiLyricItem;
 class CMidiTrack;
 class CMidiTrackEvent;
 class COperationManager;
@@ -132,6 +134,16 @@ public:
     void ClearEvents(COperationManager* pManager);
     void SetRepeatLast(COperationManager* pManager, BOOL bRepeatLast);
     void ReorderScoreVoices(COperationManager* pManager);
+    // The key through the score measure when there is one (the mode on the
+    // bar's key event of the track), else on the bar's key event of the
+    // track, inserted when there is none (the answer is then null).
+    CMidiMetaKeySignature* SetKeySignature(COperationManager* pManager, int nKey, int nMode);
+    // The bar's key signature of this measure's track, no undo.
+    void SetBarKeySignature(int nKey, int nMode);
+    void RemoveBarKeySignature();
+    // Syllable groups for the karaoke view: one per vertical event with
+    // lyrics (a syllable per verse), else one per lyric event in the bar.
+    std::vector<std::vector<CMidiLyricItem>> CollectLyrics() const;
 
     // Hands the events to the tracks of their channels (the table's track
     // of a channel, else the default track) when those have a measure here.

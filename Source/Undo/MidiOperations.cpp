@@ -147,6 +147,12 @@ void SetMeasurePath(CMidiAtomOperation& operation, const CMidiMeasure& measure)
 COpMidiEventIns::COpMidiEventIns(CMidiMeasure* pMeasure, int nEventId, int nOffset, int nStatus, int nType)
     : m_nEventId(nEventId), m_nOffset(nOffset), m_nStatus(nStatus), m_nType(nType)
 {
+    // Tempo and time-signature events land in the bar's first measure,
+    // where the inverse must find them.
+    const bool bFirstMeasureKind = nStatus == CMidiTrackEvent::statusMeta
+                                   && (nType == CMidiTrackEvent::META_TEMPO || nType == CMidiMetaEvent::META_TIME_SIGNATURE);
+    if (bFirstMeasureKind && pMeasure->GetBar() != nullptr && pMeasure->GetBar()->GetFirstMeasure() != nullptr)
+        pMeasure = pMeasure->GetBar()->GetFirstMeasure();
     SetMeasurePath(*this, *pMeasure);
     SetDepth(CMidiObjectPath::levelMeasure);
 }

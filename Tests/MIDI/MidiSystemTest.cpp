@@ -57,7 +57,8 @@ TEST(MidiSystemTest, StartTicksFollowMeterAndRepeatChanges)
 {
     CMidi midi;
     CMidiPart* pPart = midi.AddPart(0);
-    AddBars(*pPart, {{CMidiMeter{}, 1}, {CMidiMeter{}, 1}, {CMidiMeter{}, 1}, {CMidiMeter{}, 1}});
+    for (int i = 0; i < 4; ++i)
+        pPart->AppendBar(TRUE);
     CMidiSystem* pSecond = pPart->GetBarByIndex(1);
 
     pSecond->SetTimeSignature(3, 4, 24, 8);
@@ -65,7 +66,7 @@ TEST(MidiSystemTest, StartTicksFollowMeterAndRepeatChanges)
     EXPECT_EQ(pPart->GetBarByIndex(3)->GetStartTick(), 480 + 2 * 360);
     EXPECT_EQ(pPart->GetFirstSystem()->GetNumerator(), 4);
 
-    // A later bar with a meter of its own keeps it.
+    // A later bar whose meter begins with its own event keeps it.
     pPart->GetBarByIndex(3)->SetTimeSignature(2, 4, 24, 8);
     pSecond->SetTimeSignature(5, 4, 24, 8);
     EXPECT_EQ(pPart->GetBarByIndex(2)->GetNumerator(), 5);
