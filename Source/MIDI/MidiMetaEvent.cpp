@@ -603,7 +603,9 @@ void CMidiTrackNameText::ChangeString(COperationManager* pManager, const CString
 BOOL CMidiTrackNameText::Attach(CMidiMeasure* pMeasure)
 {
     const BOOL bAttached = CMidiMetaText::Attach(pMeasure);
-    if (bAttached && GetTrack() != nullptr)
+    // A staff names its track itself: an event coming or going (an empty
+    // one made by an insert, say) must not rename the staff unrecorded.
+    if (bAttached && GetTrack() != nullptr && GetTrack()->GetStaff() == nullptr)
         GetTrack()->ReadNameFromEvents();
     return bAttached;
 }
@@ -611,7 +613,7 @@ BOOL CMidiTrackNameText::Attach(CMidiMeasure* pMeasure)
 std::unique_ptr<CMidiTrackEvent> CMidiTrackNameText::Detach(CMidiMeasure* pMeasure, BOOL bDelete)
 {
     // Read while the event is still there: deleting it keeps the name.
-    if (bDelete && pMeasure == GetMeasure() && GetTrack() != nullptr)
+    if (bDelete && pMeasure == GetMeasure() && GetTrack() != nullptr && GetTrack()->GetStaff() == nullptr)
         GetTrack()->ReadNameFromEvents();
     return CMidiMetaText::Detach(pMeasure, bDelete);
 }

@@ -166,9 +166,7 @@ CMidiTempo* CMidiTempo::Insert(COperationManager* pManager, CMidiMeasure* pMeasu
         BeginStep(pManager, IDS_TEMPO_MARK_PROPERTIES);
         pMark->SetProperties(pManager, 4, 0, Convert(nMicroseconds));
         EndStep(pManager);
-        BeginStep(pManager, IDS_CHANGE_CHUNK_VISIBILITY);
         CMeasureChunk::SetHidden(pMark, pManager, TRUE);
-        EndStep(pManager);
         return EventCast<CMidiTempo>(pMark->GetMidiEvent());
     }
     // Tempo events live in the bar's first measure.
