@@ -333,6 +333,9 @@ void CMidiSystem::SetTimeSignature(const CMidiMeter& meter)
 
 void CMidiSystem::SetMeterValues(const CMidiMeter& meter)
 {
+    // Bar lengths divide by the denominator.
+    if (meter.nDenominator < 1)
+        return;
     // Time-signature events mark where meters begin: the following bars
     // take the meter up to the next one.
     m_meter = meter;

@@ -231,6 +231,11 @@ TEST_F(MidiMetaEventTest, ReadingATimeSignatureSetsItsBarUpToTheNextOne)
         EXPECT_FALSE(Read(*pTime, 4, {0x05, nPower, 0x18, 0x08}));
         EXPECT_EQ(m_pPart->GetBarByIndex(1)->GetMeter(), (CMidiMeter{3, 4, 24, 8}));
     }
+    // No other path stores a denominator of 0 either.
+    m_pPart->GetBarByIndex(1)->SetTimeSignature(5, 0, 24, 8);
+    EXPECT_EQ(m_pPart->GetBarByIndex(1)->GetDenominator(), 4);
+    pTime->ChangeMeter(nullptr, CMidiMeter{5, 0, 24, 8});
+    EXPECT_EQ(m_pPart->GetBarByIndex(1)->GetDenominator(), 4);
     EXPECT_TRUE(Read(*pTime, 4, {0x05, 0x07, 0x18, 0x08}));
     EXPECT_EQ(m_pPart->GetBarByIndex(1)->GetDenominator(), 128);
 }

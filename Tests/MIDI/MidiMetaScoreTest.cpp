@@ -17,6 +17,7 @@
 #include "Score/System.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 
@@ -152,6 +153,52 @@ TEST_F(MidiMetaScoreTest, InsertsIntoAScoreMeasureMakeScoreObjects)
         TagCast<CTempoMarkChunk>(grid.Measure(0, 1)->FindChunkByTagFrom(nullptr, CTempoMarkChunk::TAG, Direction::Next));
     ASSERT_NE(pMark, nullptr);
     EXPECT_EQ(pMark->GetTempo(), 100);
+}
+
+TEST_F(MidiMetaScoreTest, ALyricOfAVerticalEventChangesTheScoresSyllable)
+{
+    CVerticalEventChunk* pEvent = scoretest::PlaceEvent(grid.Measure(0, 0), 10, 60, {-4});
+    pEvent->SetLyric(nullptr, 0, tagLyric("la", '-', 0));
+    auto pOwned = std::make_unique<CMidiLyricText>(953);
+    CMidiLyricText* pLyric = pOwned.get();
+    m_pPart->GetTrack(1)->GetFirstMeasure()->AddEvent(std::move(pOwned));
+    pLyric->SyncWith(pEvent);
+    ASSERT_EQ(pLyric->GetVerticalEvent(), pEvent);
+    EXPECT_EQ(pLyric->GetSyllable().syllable.text, CString("la"));
+    EXPECT_EQ(pLyric->CreateParam(2), nullptr);
+    ExpectOneStep([&] { pLyric->ChangeString(&manager, "lo "); },
+                  [&] {
+                      const tagLyric lyric = pEvent->GetLyric(0);
+                      return std::string(lyric.text) + "|" + lyric.separator;
+                  });
+    EXPECT_EQ(pEvent->GetLyric(0).text, CString("lo "));
+    EXPECT_EQ(pEvent->GetLyric(0).separator, ' ');
+}
+
+TEST_F(MidiMetaScoreTest, ATempoMarkPlacesItsEventAmongTheEventsOfItsMeasure)
+{
+    // Tempo events live in the first track.
+    CMidiMeasure* pMeasure = m_pPart->GetBarByIndex(1)->GetFirstMeasure();
+    manager.BeginOperation(IDS_INSERT_MIDI_EVENT);
+    CTempoMarkChunk* pMark = CTempoMarkChunk::Insert(&manager, grid.Measure(0, 1), 0, 960);
+    manager.EndOperation();
+    ASSERT_NE(pMark, nullptr);
+    auto pOwned = std::make_unique<CMidiTempo>(954);
+    pOwned->SetOffsets(300, 300);
+    CMidiTempo* pTempo = pOwned.get();
+    pMeasure->AddEvent(std::move(pOwned));
+    auto pLater = std::make_unique<CMidiMetaText>(955, 0x01);
+    pLater->SetOffsets(100, 100);
+    pMeasure->AddEvent(std::move(pLater));
+    pTempo->SyncWith(pMark);
+    const CMidiTrackEvent* pText = pMeasure->FindEventById(955);
+    ASSERT_GT(pMeasure->GetEventIndex(pTempo), pMeasure->GetEventIndex(pText));
+    pMark->SetValues(4, 0, 90, TRUE);
+    EXPECT_EQ(pTempo->GetBpm(), 90);
+    EXPECT_EQ(pTempo->GetPlayedOffset(), m_pPart->GetBarByIndex(1)->ScoreUnitsToTicks(pMark->GetTime()));
+    ASSERT_LT(pTempo->GetPlayedOffset(), 100);
+    EXPECT_LT(pMeasure->GetEventIndex(pTempo), pMeasure->GetEventIndex(pText));
+    EXPECT_EQ(pTempo->GetTempoChange(), static_cast<ITempoChange*>(pMark));
 }
 
 TEST(MidiFirstTempoTest, AScoreDocumentsFirstTempoSitsAtTheStartAndDrivesTheDefaultTempo)

@@ -36,8 +36,8 @@ TEST(MidiSystemTest, LengthsAndBeats)
         {{6, 8, 36, 8}, 1, 360, 60, 360},
         {{3, 4, 24, 8}, 3, 360, 120, 1080},
         {{5, 2, 24, 8}, 0, 1200, 240, 1200},
-        // A zero denominator never divides.
-        {{4, 0, 24, 8}, 2, 0, 0, 0},
+        // A zero denominator is refused: the bar keeps 4/4.
+        {{4, 0, 24, 8}, 2, 480, 120, 960},
     };
     for (const Case& c : cases) {
         CMidi midi;
