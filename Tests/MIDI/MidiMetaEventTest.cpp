@@ -777,5 +777,49 @@ TEST_F(MidiMetaEventTest, SplittingByChannelGivesEveryTrackTheKey)
     }
 }
 
+TEST_F(MidiMetaEventTest, TheEndOfTrackMovesAndGoesWithoutUpdatingItself)
+{
+    CMidiTrack* pTrack = m_pPart->GetTrack(1);
+    pTrack->SetEndOfTrack(100);
+    CMidiMetaEOT* pEnd = pTrack->GetEndOfTrack();
+    ASSERT_NE(pEnd, nullptr);
+    // A tick at a bar's end stays in that bar.
+    const std::string strBefore = DumpModel(doc.midi);
+    doc.manager.BeginOperation(IDS_CHANGE_NOTE_START_TIME);
+    pEnd->SetTime(&doc.manager, 960);
+    doc.manager.EndOperation();
+    EXPECT_EQ(pEnd->GetMeasure(), Measure(1, 1));
+    EXPECT_EQ(pEnd->GetPlayedOffset(), 480);
+    ExpectUndoRedo(doc, strBefore, DumpModel);
+
+    // Its deletion records itself alone in the caller's step.
+    const std::string strEnd = DumpModel(doc.midi);
+    doc.manager.BeginOperation(IDS_DELETE_MIDI_EVENT);
+    pEnd->Delete(&doc.manager);
+    doc.manager.EndOperation();
+    EXPECT_EQ(pTrack->GetEndOfTrack(), nullptr);
+    ExpectUndoRedo(doc, strEnd, DumpModel);
+    const std::string strNone = DumpModel(doc.midi);
+    CMidiMetaEOT* pNew = CMidiMetaEOT::Insert(&doc.manager, Measure(1, 2), 10);
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pTrack->GetEndOfTrack(), pNew);
+    ExpectUndoRedo(doc, strNone, DumpModel);
+}
+
+TEST_F(MidiMetaEventTest, AnInstrumentNameCopyNamesTheSameInstrument)
+{
+    CMidiInstrument* pInstrument = doc.midi.GetInstrumentSet().AddExisting(std::make_unique<CMidiInstrument>(Id()));
+    pInstrument->SetName("Harp");
+    const std::string strBefore = DumpModel(doc.midi);
+    CMidiInstrumentNameText* pName = CMidiInstrumentNameText::Insert(&doc.manager, Measure(1, 0), 0, pInstrument);
+    ASSERT_NE(pName, nullptr);
+    EXPECT_EQ(pName->GetInstrument(), pInstrument);
+    EXPECT_EQ(pName->GetString(), CString("Harp"));
+    ExpectUndoRedo(doc, strBefore, DumpModel);
+    auto* pCopy = EventCast<CMidiInstrumentNameText>(pName->CopyTo(&doc.manager, Measure(1, 2), 5));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetInstrument(), pInstrument);
+}
+
 } // namespace
 } // namespace tv

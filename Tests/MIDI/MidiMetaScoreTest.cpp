@@ -201,6 +201,70 @@ TEST_F(MidiMetaScoreTest, ATempoMarkPlacesItsEventAmongTheEventsOfItsMeasure)
     EXPECT_EQ(pTempo->GetTempoChange(), static_cast<ITempoChange*>(pMark));
 }
 
+TEST_F(MidiMetaScoreTest, AnEventOfAMetaChunkChangesAndGoesWithItsChunk)
+{
+    manager.BeginOperation(IDS_INSERT_MIDI_EVENT);
+    CMetaEvChunk* pChunk = CMetaEvChunk::CreateText(&manager, grid.Measure(0, 0), 956, 0x06, 0, "Coda");
+    manager.EndOperation();
+    ASSERT_NE(pChunk, nullptr);
+    auto pOwned = std::make_unique<CMidiMetaText>(957, 0x06);
+    pOwned->SetString("Coda");
+    CMidiMetaText* pText = pOwned.get();
+    m_pPart->GetTrack(1)->GetFirstMeasure()->AddEvent(std::move(pOwned));
+    pText->SyncWith(pChunk);
+    ASSERT_EQ(pText->GetMetaChunk(), pChunk);
+    // The event takes the text at once and hands it to its chunk.
+    ExpectOneStep([&] { pText->ChangeString(&manager, "Fine"); }, [&] { return std::string(pChunk->GetText()); });
+    EXPECT_EQ(pChunk->GetText(), CString("Fine"));
+
+    // Deleting the event deletes the chunk, in one step.
+    const UINT nSteps = history.GetUndoCount();
+    pText->Delete(&manager);
+    EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), IDS_DELETE_MIDI_EVENT);
+    EXPECT_EQ(grid.Measure(0, 0)->FindChunkByTagFrom(nullptr, CMetaEvChunk::TAG, Direction::Next), nullptr);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_NE(grid.Measure(0, 0)->FindChunkByTagFrom(nullptr, CMetaEvChunk::TAG, Direction::Next), nullptr);
+}
+
+TEST_F(MidiMetaScoreTest, KeyAndMeterEventsOfTheScoreAreDeletedThroughIt)
+{
+    // A key inserted into a score measure is the score measure's key.
+    CMidiMeasure* pMeasure = m_pPart->GetTrack(1)->GetMeasureByIndex(1);
+    manager.BeginOperation(IDS_INSERT_MIDI_EVENT);
+    CMidiMetaKeySignature::Insert(&manager, pMeasure, 0, 2, 0);
+    manager.EndOperation();
+    ASSERT_NE(grid.Measure(0, 1)->GetKeySignature(), nullptr);
+    EXPECT_EQ(grid.Measure(0, 1)->GetKeySignature()->GetCount(), 2);
+    EXPECT_EQ(grid.Measure(0, 1)->GetKeySignature()->GetKind(), CKeySignatureChunk::KIND_SHARPS);
+
+    auto pOwned = std::make_unique<CMidiMetaKeySignature>(958);
+    CMidiMetaKeySignature* pKey = pOwned.get();
+    pMeasure->AddEvent(std::move(pOwned));
+    manager.BeginOperation(IDS_DELETE_MIDI_EVENT);
+    pKey->Delete(&manager);
+    manager.EndOperation();
+    EXPECT_FALSE(grid.Measure(0, 1)->StartsKeySignature());
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_TRUE(grid.Measure(0, 1)->StartsKeySignature());
+
+    // A meter event of a score bar goes with the system's time signature.
+    CMidiSystem* pBar = m_pPart->GetBarByIndex(1);
+    manager.BeginOperation(IDS_CHANGE_TIME_SIGNATURE);
+    pBar->SetMeter(&manager, 3, 4);
+    manager.EndOperation();
+    ASSERT_NE(grid.System(1)->GetTimeSignature(), nullptr);
+    auto pTimeOwned = std::make_unique<CMidiTimeSignature>(959);
+    CMidiTimeSignature* pTime = pTimeOwned.get();
+    pBar->GetFirstMeasure()->AddEvent(std::move(pTimeOwned));
+    manager.BeginOperation(IDS_DELETE_MIDI_EVENT);
+    pTime->Delete(&manager);
+    manager.EndOperation();
+    EXPECT_EQ(grid.System(1)->GetTimeSignature(), nullptr);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_NE(grid.System(1)->GetTimeSignature(), nullptr);
+}
+
 TEST(MidiFirstTempoTest, AScoreDocumentsFirstTempoSitsAtTheStartAndDrivesTheDefaultTempo)
 {
     CMidi midi;
