@@ -148,6 +148,14 @@ CMidiTrackEvent* CMidiMeasure::AddEvent(std::unique_ptr<CMidiTrackEvent> pEvent)
     if (pFirst != nullptr && pFirst != this && !HoldsEvent(pAdded)
         && (EventCast<CMidiTempo>(pAdded) != nullptr || EventCast<CMidiTimeSignature>(pAdded) != nullptr))
         return pFirst->AddEvent(std::move(pEvent));
+    return AddEventHere(std::move(pEvent));
+}
+
+CMidiTrackEvent* CMidiMeasure::AddEventHere(std::unique_ptr<CMidiTrackEvent> pEvent)
+{
+    CMidiTrackEvent* pAdded = pEvent.get();
+    if (pAdded == nullptr)
+        return nullptr;
     if (!HoldsEvent(pAdded))
         m_events.push_back(std::move(pEvent));
     pAdded->Attach(this);

@@ -65,6 +65,9 @@ public:
     // Adopts a detached event, puts it in time order and registers its
     // instrument with the track; answers the event.
     CMidiTrackEvent* AddEvent(std::unique_ptr<CMidiTrackEvent> pEvent);
+    // The same in this very measure, also for a tempo or meter event: undo
+    // brings a deleted event back where it was.
+    CMidiTrackEvent* AddEventHere(std::unique_ptr<CMidiTrackEvent> pEvent);
     // Lets an event go: the play controller forgets it, the track its
     // instrument use. Answers the event, or null when deleted or not here.
     std::unique_ptr<CMidiTrackEvent> RemoveEvent(CMidiTrackEvent* pEvent, BOOL bDelete);

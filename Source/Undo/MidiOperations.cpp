@@ -171,11 +171,15 @@ BOOL COpMidiEventIns::Apply()
     if (!ResolvePath())
         return FALSE;
     auto* pMeasure = static_cast<CMidiMeasure*>(GetPathObject(CMidiObjectPath::levelMeasure));
-    CMidiTrackEvent* pEvent = pMeasure->CreateEvent(nullptr, m_nEventId, m_nOffset, m_nStatus, m_nType);
-    if (pEvent == nullptr)
+    if (m_nIndex < 0)
+        return pMeasure->CreateEvent(nullptr, m_nEventId, m_nOffset, m_nStatus, m_nType) != nullptr;
+    // A deleted event comes back into its own measure at its place.
+    std::unique_ptr<CMidiTrackEvent> pNew = CreateMidiEvent(m_nEventId, m_nStatus, m_nType);
+    if (pNew == nullptr)
         return FALSE;
-    if (m_nIndex >= 0)
-        pMeasure->MoveEventToIndex(pEvent, m_nIndex);
+    pNew->SetOffsets(m_nOffset, m_nOffset);
+    CMidiTrackEvent* pEvent = pMeasure->AddEventHere(std::move(pNew));
+    pMeasure->MoveEventToIndex(pEvent, m_nIndex);
     return TRUE;
 }
 
