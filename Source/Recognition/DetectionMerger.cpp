@@ -217,6 +217,9 @@ void TDetectionMerger::GrowCandidates()
         m_grown = m_notText;
         return;
     }
+    // The page-sized copy is made only for candidates.
+    if (m_notText.empty())
+        return;
     // The remaining ink without the staff lines.
     ordivo::Image copy(*m_pRemaining);
     std::vector<TBox> allRuns;

@@ -235,7 +235,7 @@ public:
     void MergeNetSymbols()
     {
         CLocMgrSet& set = m_recognizer.m_locMgrs;
-        if (!m_pPageCopy || m_pPageCopy->is_empty() || set.GetRunImage() == nullptr)
+        if (leftoverBoxes.empty() || !m_pPageCopy || m_pPageCopy->is_empty() || set.GetRunImage() == nullptr)
             return;
         TStaffLineRuns lineRuns(&set);
         lineRuns.Collect(*set.GetRunImage());
