@@ -93,7 +93,7 @@ bool CDynamicsClassifier::Classify(CRect& box, int nStaff)
     ComputeFeatures(b);
 
     CSymbol* pBest = nullptr;
-    int bestScore = m_nCommonLimit;
+    int bestScore = COMMON_LIMIT;
     auto offer = [&](CSymbol* pManager) {
         const int score = pManager->Recognize(b, nStaff, this);
         if (score >= 0 && score < bestScore) {
@@ -115,7 +115,7 @@ bool CDynamicsClassifier::Classify(CRect& box, int nStaff)
         offer(m_pPed);
         offer(m_pStar);
     }
-    if (pBest == nullptr || bestScore >= m_nCommonLimit)
+    if (pBest == nullptr || bestScore >= COMMON_LIMIT)
         return false;
     if ((pBest == m_pPed || pBest == m_pStar) && !PedalNetAgrees(b, pBest))
         return false;
@@ -134,7 +134,7 @@ bool CDynamicsClassifier::RecheckAsLongerMark(CRect& box, int nStaff)
     temporary.ComputeFeatures(b2);
     CLocMgrSet& set = *GetSet();
     CSymbol* pWinner = nullptr;
-    int bestScore = m_nCommonLimit;
+    int bestScore = COMMON_LIMIT;
     for (CSymbol* pManager : std::initializer_list<CSymbol*>{&set.m_pp, &set.m_mp, &set.m_fp}) {
         const int score = pManager->Recognize(b2, nStaff, &temporary);
         if (score >= 0 && score < bestScore) {

@@ -63,7 +63,6 @@ private:
     CPedalStar* m_pStar = nullptr;
     std::array<int, 6> m_features{};
     int m_nInk = 0;
-    int m_nCommonLimit = COMMON_LIMIT;
 };
 
 } // namespace tv

@@ -81,7 +81,7 @@ bool SameMergeBox(const TBox& a, const TBox& b)
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-std::vector<int> Labels(const std::vector<TDetection>& detections)
+std::vector<int> DetectionLabels(const std::vector<TDetection>& detections)
 {
     std::vector<int> labels;
     for (const TDetection& d : detections)
@@ -152,7 +152,7 @@ TEST(DetectionMerger, CandidatesGrowToTheirComponentAndAreClassifiedOnce)
     ASSERT_EQ(merger.m_toClassify.size(), 1u);
     EXPECT_EQ(net.questions.size(), 1u);
     EXPECT_EQ(net.questions[MergeNetDouble::Key(whole)], 1);
-    EXPECT_EQ(Labels(merger.m_accepted), std::vector<int>{114});
+    EXPECT_EQ(DetectionLabels(merger.m_accepted), std::vector<int>{114});
 
     // Without the collector the candidates go to the filters as they are.
     TDetectionMerger plain(&net);
@@ -278,7 +278,7 @@ TEST(DetectionMerger, PlacesRestsAndPedalMarksByTheirLabelsTests)
     EXPECT_EQ(set.m_ped.GetAt(0).m_rc, CRect(790, 190, 820, 215));
     ASSERT_EQ(set.m_star.GetCount(), 1);
     EXPECT_EQ(set.m_star.GetAt(0).m_rc, CRect(830, 190, 860, 215));
-    EXPECT_EQ(Labels(pedals.m_leftOver), (std::vector<int>{158, 159}));
+    EXPECT_EQ(DetectionLabels(pedals.m_leftOver), (std::vector<int>{158, 159}));
 }
 
 // An accidental takes the note at its right edge's anchor when that note
@@ -309,8 +309,8 @@ TEST(DetectionMerger, AccidentalsAttachToNotesWithoutOne)
     EXPECT_EQ(first.accBox, CRect(455, 131, 467, 150));
     EXPECT_EQ(second.accidental, 32);
     EXPECT_EQ(second.accBox, CRect(650, 126, 662, 147));
-    EXPECT_EQ(Labels(merger.m_placed), (std::vector<int>{120, 121}));
-    EXPECT_EQ(Labels(merger.m_leftOver), (std::vector<int>{122, 124}));
+    EXPECT_EQ(DetectionLabels(merger.m_placed), (std::vector<int>{120, 121}));
+    EXPECT_EQ(DetectionLabels(merger.m_leftOver), (std::vector<int>{122, 124}));
 }
 
 // The rests of the engraved page, which no location pass takes yet, are

@@ -46,7 +46,7 @@ public:
     std::unique_ptr<CDynamicsClassifier> classifier;
 };
 
-std::array<int, 6> Offset(std::array<int, 6> reference, const std::array<int, 6>& delta)
+std::array<int, 6> ShiftedFeatures(std::array<int, 6> reference, const std::array<int, 6>& delta)
 {
     for (int k = 0; k < 6; ++k)
         reference[k] += delta[k];
@@ -80,7 +80,7 @@ TEST(DynamicsClassifier, DistanceWithinTheKindsLimitScoresItsTruncatedValue)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.delta[0] << "," << c.delta[1] << "," << c.delta[5] << " w "
                                         << c.box.Width());
-        classifier.SetFeatures(Offset(ref, c.delta), 1000);
+        classifier.SetFeatures(ShiftedFeatures(ref, c.delta), 1000);
         EXPECT_EQ(sfz.Recognize(c.box, 0, &classifier), c.nScore);
     }
     EXPECT_EQ(sfz.GetLimit(), 20);
@@ -119,10 +119,10 @@ TEST(DynamicsClassifier, FFTakesTheNearerOfItsTwoVectors)
     const Case cases[] = {
         {first, nFilled, 0},
         {second, nFilled, 0},
-        {Offset(second, {0, 0, 0, 0, 0, 20}), nFilled, 20},   // 29.5 from the first
-        {Offset(second, {0, 0, 0, 0, 0, 21}), nFilled, 21},
-        {Offset(second, {0, 0, 0, 0, 0, 26}), nFilled, -1},   // past the limit 25
-        {Offset(first, {0, 0, 0, 0, 0, -25}), nFilled, 25},
+        {ShiftedFeatures(second, {0, 0, 0, 0, 0, 20}), nFilled, 20},   // 29.5 from the first
+        {ShiftedFeatures(second, {0, 0, 0, 0, 0, 21}), nFilled, 21},
+        {ShiftedFeatures(second, {0, 0, 0, 0, 0, 26}), nFilled, -1},   // past the limit 25
+        {ShiftedFeatures(first, {0, 0, 0, 0, 0, -25}), nFilled, 25},
         {second, nFilled - 1, -1},                              // under a fifth
     };
     for (const Case& c : cases) {
@@ -169,8 +169,9 @@ TEST(DynamicsClassifier, FitBoxGivesUpWhereNoMarkCanBe)
         SCOPED_TRACE(testing::Message() << c.box.left << "," << c.box.top);
         CRect box = c.box;
         EXPECT_EQ(classifier.FitBox(box, c.nStaff), c.bFit);
-        if (c.bFit)
+        if (c.bFit) {
             EXPECT_EQ(box, c.fitted);
+        }
     }
 }
 

@@ -52,24 +52,8 @@ public:
         recognizer.SetPageSize(static_cast<int>(header.biWidth), static_cast<int>(header.biHeight));
         recognizer.FindStaves(PageBitsOf(header));
         table = std::make_unique<TStaffTable>();
-        for (const QJsonValue value : facts[QStringLiteral("staves")].toArray()) {
-            const QJsonObject staff = value.toObject();
-            TStaffRecord& r = table->records[table->staffCount()++];
-            r.leftX() = staff[QStringLiteral("left")].toInt();
-            r.rightX() = staff[QStringLiteral("right")].toInt();
-            r.lineSpacing() = static_cast<int>(std::lround(staff[QStringLiteral("spacing")].toDouble()));
-            r.knotCount() = STAFF_RECORD_MAX_KNOTS;
-            const QJsonArray lines = staff[QStringLiteral("lines")].toArray();
-            for (int k = 0; k < STAFF_RECORD_MAX_KNOTS; ++k) {
-                TStaffKnot& knot = r.knots[k];
-                knot.lineCount() = 5;
-                for (int j = 0; j < 5; ++j) {
-                    const QJsonArray at = lines[j].toObject()[QStringLiteral("knots")].toArray()[2 * k].toArray();
-                    knot.x() = at[0].toInt();
-                    knot.lineY(j) = (at[1].toInt() + at[2].toInt()) / 2;
-                }
-            }
-        }
+        for (const QJsonValue value : facts[QStringLiteral("staves")].toArray())
+            table->records[table->staffCount()++] = FactsStaffRecord(value.toObject());
         for (const char* pszList : {"marks", "pedals"}) {
             for (const QJsonValue value : facts[QLatin1String(pszList)].toArray()) {
                 const QJsonObject mark = value.toObject();
