@@ -130,6 +130,13 @@ TEST(DynamicsClassifier, FFTakesTheNearerOfItsTwoVectors)
         classifier.SetFeatures(c.features, c.nInk);
         EXPECT_EQ(ff.Recognize(box, 0, &classifier), c.nScore);
     }
+    // A profile longer than the buffer is never written: the shape test
+    // fails instead.
+    std::vector<int16_t> small(40);
+    classifier.Attach(page.table.get(), small.data(), static_cast<int>(small.size()));
+    classifier.SetFeatures(first, nFilled);
+    EXPECT_EQ(ff.Recognize(box, 0, &classifier), -1);
+    EXPECT_EQ(small.size(), 40u);
 }
 
 // The box is given up above the first staff and below the last beyond four
