@@ -14,6 +14,13 @@ namespace {
 // How far ledger lines reach from the staff, in line spacings.
 constexpr int LEDGER_REACH_SPACINGS = 7;
 
+// The thickest ledger line for a line spacing: a third of it, since a line
+// through a head thickens by the head's ring; a beam is thicker still.
+int LedgerMaxThickness(int nSpacing)
+{
+    return std::max(2, (nSpacing + 2) / 3);
+}
+
 // The thin horizontal lines in the area: runs of at least nMinLength
 // columns (cut to the area) in neighbouring rows joined while they overlap,
 // kept when at most nMaxThickness rows thick and at most nMaxLength wide;
@@ -80,7 +87,7 @@ int CountLedgerLinesInBox(const CRunLengthImage& image, const CRect& box, const 
         return 0;
     const bool bAbove = box.bottom <= lines.lineY(0) + 1;
     const std::vector<TBox> found =
-        FindLedgerCandidates(image, box, bAbove, box.Width() * 3 / 4, box.Width(), std::max(2, nSpacing / 4));
+        FindLedgerCandidates(image, box, bAbove, box.Width() * 3 / 4, box.Width(), LedgerMaxThickness(nSpacing));
     // From the staff's outer line outward, a spacing at a time.
     TBox previous{box.left, bAbove ? lines.lineY(0) : lines.lineY(n - 1), box.Width(), 1};
     int count = 0;
@@ -110,7 +117,8 @@ void CollectLedgerRuns(const CRunLengthImage& image, int xFrom, int xTo, bool bA
     const CRect area = bAbove ? CRect(xFrom, outer - LEDGER_REACH_SPACINGS * s, xTo, outer - s / 2)
                               : CRect(xFrom, outer + s / 2 + 1, xTo, outer + LEDGER_REACH_SPACINGS * s);
     const int lineThickness = std::max(1, (staff.columnInk() + n / 2) / n);
-    std::vector<TBox> found = FindLedgerCandidates(image, area, bAbove, s, 4 * s, std::max(2, 2 * lineThickness));
+    std::vector<TBox> found =
+        FindLedgerCandidates(image, area, bAbove, s, 4 * s, std::max(LedgerMaxThickness(s), 2 * lineThickness));
     std::vector<bool> used(found.size(), false);
     for (size_t i = 0; i < found.size(); ++i) {
         const TBox staffLine{found[i].x, outer, found[i].width, 1};

@@ -16,7 +16,7 @@ struct TStaveParams;
 
 // The ledger lines in the box, which lies above or below the staff whose
 // lines at the box are given: lines that cross three quarters of the box,
-// at most a quarter spacing thick, counted from the staff outward while
+// at most a third of a spacing thick, counted from the staff outward while
 // each lies about a spacing beyond the one before; at most nMax.
 int CountLedgerLinesInBox(const CRunLengthImage& image, const CRect& box, const TStaffKnot& lines, int nSpacing,
                           int nMax);

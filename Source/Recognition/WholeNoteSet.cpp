@@ -56,12 +56,14 @@ bool TWholeNoteSet::AddNote(int nStaff, const TWholeNoteCandidate& candidate)
         return true;
     }
     auto pGroup = std::make_unique<CLocStem>(m_pSet, true);
-    int highest = candidate.positions[0];
     for (int i = 0; i < count; ++i) {
         if (!pGroup->AddStemlessNote(candidate.positions[i], candidate.boxes[i]))
             continue;
-        highest = std::max(highest, candidate.positions[i]);
-        pGroup->ledgerLines = CountLedgerLines(highest, candidate.boxes[i], nStaff);
+        // Each head's own lines, the most kept: a chord's highest head may
+        // lie in the staff while its lowest needs lines below it, and the
+        // lines above a head lie outside the box of the one under it.
+        pGroup->ledgerLines =
+            std::max(pGroup->ledgerLines, CountLedgerLines(candidate.positions[i], candidate.boxes[i], nStaff));
         pGroup->firstNoteBox = candidate.boxes[i];
     }
     groups.push_back(std::move(pGroup));
@@ -195,6 +197,10 @@ bool TWholeNoteSet::Finish()
 {
     if (m_nStaves == 0)
         return false;
+    // Without groups there is nothing to measure: the page's run lists are
+    // not rebuilt twice for nothing.
+    if (std::all_of(m_groups.begin(), m_groups.end(), [](const auto& groups) { return groups.empty(); }))
+        return true;
     if (!SwapPage()) {
         // Back to the erased page rather than measure a broken image.
         SwapPage();

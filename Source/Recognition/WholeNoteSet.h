@@ -48,7 +48,8 @@ public:
     void InsertGroup(int nStaff, const CLocStem& group);
     // Settles every group on the untouched page and inserts it; false when
     // the set has no staves or the page's run lists cannot be rebuilt (the
-    // erased page is then put back and nothing is measured).
+    // erased page is then put back and nothing is measured). Without groups
+    // the pages are not swapped.
     bool Finish();
 
     int GetStaveCount() const { return m_nStaves; }
