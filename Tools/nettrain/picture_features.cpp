@@ -5,8 +5,9 @@
 //     picture_features FOLDER OUTPUT
 //
 // FOLDER holds pictures.txt (lines "NAME SET LABEL DPI") and NAME.pgm (grey,
-// ink below 128). OUTPUT gets one line per picture: "SET LABEL DPI" and the
-// 183 features.
+// ink below 128). OUTPUT gets one line per picture: "SET LABEL DPI LINED"
+// (LINED 1 for a picture crossed by staff lines, NAME-lines) and the 183
+// features.
 
 #include "Recognition/ImageToolkit/Image.h"
 #include "Recognition/PictureClassifier.h"
@@ -96,7 +97,8 @@ int main(int argc, char** argv)
             int width = 0;
             int height = 0;
             extractor.GetFeatures(tv::PICTURE_FEATURES, features, &width, &height);
-            out << set << ' ' << label << ' ' << dpi;
+            const bool bLined = name.size() > 6 && name.compare(name.size() - 6, 6, "-lines") == 0;
+            out << set << ' ' << label << ' ' << dpi << ' ' << (bLined ? 1 : 0);
             for (int i = 0; i < tv::PICTURE_FEATURES; ++i)
                 out << ' ' << features.GetAt(i);
             out << '\n';

@@ -5,7 +5,9 @@
 
 Every symbol is a score of its own without staff lines, clef, time signature
 or barlines, engraved by lilypond on a page of its own (one-line breaking),
-so the page's ink box is the symbol's exact box. SET "train" draws staff
+so the page's ink box is the symbol's exact box; each picture is kept
+once more as NAME-lines.pgm, crossed by staff lines (a staff space apart, at
+a random phase), as the symbols stand on a page. SET "train" draws staff
 sizes 16-26 pt at 150-400 dpi; SET "heldout" other seeds at sizes never
 trained (17, 19, 21 and 25 pt) and at 150, 200 and 300 dpi. Per page:
 NAME.pgm (grey, 0 ink, cut to the ink box with a margin of 2 pixels), and
@@ -133,9 +135,27 @@ def engrave(job):
             top, bottom = max(ys.min() - 2, 0), min(ys.max() + 3, grey.shape[0])
             left, right = max(xs.min() - 2, 0), min(xs.max() + 3, grey.shape[1])
             name = '%s%03d-%03d' % (set_name, number, k)
-            Image.fromarray(grey[top:bottom, left:right]).save(os.path.join(folder, name + '.pgm'))
+            picture = grey[top:bottom, left:right]
+            Image.fromarray(picture).save(os.path.join(folder, name + '.pgm'))
             lines.append('%s %d %s %d\n' % (name, label_set, label, dpi))
+            lined = with_staff_lines(picture, random.Random(seed * 1000 + k), size, dpi)
+            Image.fromarray(lined).save(os.path.join(folder, name + '-lines.pgm'))
+            lines.append('%s-lines %d %s %d\n' % (name, label_set, label, dpi))
     return lines
+
+
+def with_staff_lines(picture, rng, size, dpi):
+    """The picture crossed by staff lines as a page draws them under a
+    symbol: a staff space of size / 4 points, lines a tenth of it thick (at
+    least a pixel), at a random phase across the whole picture."""
+    space = size / 4 * dpi / 72
+    thickness = max(1, round(0.1 * space))
+    lined = picture.copy()
+    y = rng.uniform(0, space)
+    while y < lined.shape[0]:
+        lined[int(y):int(y) + thickness, :] = 0
+        y += space
+    return lined
 
 
 def main():
