@@ -35,7 +35,7 @@ void CLocMgrSet::Clear()
 {
     for (CLocMgr* pManager : GetManagers())
         pManager->RemoveAll();
-    m_arpeggios.Reset();
+    m_arpeggios.Clear();
     for (CVerticalStrokeFinder& finder : m_strokeFinders)
         finder.Clear();
     m_arcs.Reset();
@@ -243,6 +243,21 @@ bool CLocMgrSet::FindClefAt(CRect& rect) const
 bool CLocMgrSet::FindTimeSignAt(CRect& rect) const
 {
     return FindEntryAt(m_timeSign, rect);
+}
+
+bool CLocMgrSet::FindMeasureRepeatAt(CRect& rect) const
+{
+    return FindEntryAt(m_measureRepeat, rect);
+}
+
+int CLocMgrSet::FindSmallDot(const CRect&, int16_t*, int16_t*, int, int, CRect&)
+{
+    return 0;
+}
+
+bool CLocMgrSet::IsDotByNet(const CRect&)
+{
+    return false;
 }
 
 bool CLocMgrSet::FindGuitarGridAt(CRect& rect) const

@@ -126,6 +126,7 @@ public:
     // entry's rectangle into rect.
     bool FindClefAt(CRect& rect) const;
     bool FindTimeSignAt(CRect& rect) const;
+    bool FindMeasureRepeatAt(CRect& rect) const;
     // A grid reaches a sixth of its height above its box.
     bool FindGuitarGridAt(CRect& rect) const;
     bool TouchesLongPedal(const CRect& rect) const;
@@ -244,6 +245,15 @@ public:
     int RunStrokeFinders(const TStaffTable& table, const TStaffNeighbours& neighbours, BYTE* const* ppBuffers,
                          const TMeasureAreas& areas, int nStaff);
 
+    // The augmentation-dot candidate in the box, between nMinSize and
+    // nMaxSize pixels, with the staff's work buffers 5 and 4: its x and box
+    // into dot, or 0. The dot finder of the note-group passes answers it;
+    // until it is given, no dot is found.
+    virtual int FindSmallDot(const CRect& box, int16_t* pBuffer5, int16_t* pBuffer4, int nMinSize, int nMaxSize,
+                             CRect& dot);
+    // Whether the dot net takes the candidate box.
+    virtual bool IsDotByNet(const CRect& dot);
+
     // The passes of the cross-staff stems, the stem clean-up and the marks
     // between symbols that the drivers call.
     void MergeOverlappingStems();
@@ -272,7 +282,7 @@ public:
     // Set by the page drivers when the page's stems are mostly thin.
     BYTE m_bThinStems = 0;
     CVerticalStrokeFinder m_strokeFinders[2];
-    CArpeggioLocator m_arpeggios{this};
+    TArpeggioLocator m_arpeggios{this};
     CLocMgrTrash m_trash{this};
     CLocMgrGuitar m_guitar{this};
     CLocMgrGuitarChord m_guitarChord{this};

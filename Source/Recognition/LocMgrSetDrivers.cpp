@@ -10,8 +10,8 @@
 #include "Recognition/Ordivo/Image.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/RecogList.h"
-#include "Recognition/StemlessNoteCollector.h"
 #include "Recognition/SymbolBoxRouter.h"
+#include "Recognition/WholeNoteSet.h"
 #include "Recognition/ocr/TextOcr.h"
 #include "Score/GuitarChordChunk.h"
 #include "Settings/PropertiesOwner.h"
@@ -227,7 +227,7 @@ void CLocMgrSet::RouteSymbolsAndMarks(TRecogPageInfo* pPage, TStaffTable& table,
                                       CProgressInterface* pProgress)
 {
     NotePass("RouteSymbolsAndMarks");
-    CStemlessNoteCollector collector(m_ppStaffTable, this);
+    TWholeNoteSet collector(m_ppStaffTable, this);
     CSymbolBoxRouter router(m_pRunImage, m_ppStaffTable, pPage, &table, this, &collector);
     router.ClearOption(CSymbolBoxRouter::routeDynamics);
     DriverSubRange progress(pProgress, 2);

@@ -69,6 +69,8 @@ CLocStem& CLocStem::operator=(const CLocStem& other)
     sidePeaksBox = other.sidePeaksBox;
     dots = other.dots;
     dotsRight = other.dotsRight;
+    ledgerLines = other.ledgerLines;
+    firstNoteBox = other.firstNoteBox;
     std::copy(std::begin(other.markBoxes), std::end(other.markBoxes), markBoxes);
     marks = other.marks;
     flagStyle = other.flagStyle;
@@ -98,6 +100,7 @@ void CLocStem::Reset()
     headsBox.SetRectEmpty();
     headsAccBox.SetRectEmpty();
     sidePeaksBox.SetRectEmpty();
+    firstNoteBox.SetRectEmpty();
     for (CRect& rect : markBoxes)
         rect.SetRectEmpty();
     flagsBox.SetRectEmpty();
@@ -106,6 +109,7 @@ void CLocStem::Reset()
     for (TStemEnd& end : ends)
         end = TStemEnd{};
     noteCount = headTryCount = leftHeads = rightHeads = sidePeaks = dots = dotsRight = marks = flagCount = emitted = 0;
+    ledgerLines = 0;
     relocate = 0;
     stemless = 0;
     filled = 1;

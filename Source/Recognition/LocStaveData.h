@@ -105,6 +105,9 @@ struct CLocStem {
     CRect sidePeaksBox;
     int dots = 0;
     int dotsRight = 0;
+    // A stemless group's ledger lines and the box of its first head.
+    int ledgerLines = 0;
+    CRect firstNoteBox;
     CRect markBoxes[16];
     int marks = 0;
     int flagStyle = 1;

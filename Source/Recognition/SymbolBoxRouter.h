@@ -11,7 +11,7 @@ namespace tv {
 
 class CLocMgrSet;
 class CRunLengthImage;
-class CStemlessNoteCollector;
+class TWholeNoteSet;
 struct TRecogPageInfo;
 struct TStaffTable;
 
@@ -21,7 +21,7 @@ public:
     enum { routeDynamics = 0x1 };
 
     CSymbolBoxRouter(CRunLengthImage* pRunImage, TStaffTable* const* ppStaffTable, TRecogPageInfo* pPage,
-                     TStaffTable* pTable, CLocMgrSet* pSet, CStemlessNoteCollector* pCollector)
+                     TStaffTable* pTable, CLocMgrSet* pSet, TWholeNoteSet* pCollector)
         : m_pRunImage(pRunImage), m_ppStaffTable(ppStaffTable), m_pPage(pPage), m_pTable(pTable), m_pSet(pSet),
           m_pCollector(pCollector)
     {
@@ -38,7 +38,7 @@ private:
     [[maybe_unused]] TRecogPageInfo* m_pPage;
     [[maybe_unused]] TStaffTable* m_pTable;
     [[maybe_unused]] CLocMgrSet* m_pSet;
-    [[maybe_unused]] CStemlessNoteCollector* m_pCollector;
+    [[maybe_unused]] TWholeNoteSet* m_pCollector;
     int m_nOptions = ~0;
     std::vector<TBox> m_leftOver;
 };

@@ -12,7 +12,9 @@ engraving in which only the beams are drawn.
 
 Needs lilypond (2.24) and ImageMagick's convert; nothing goes through PS or
 PDF. Run from anywhere: /usr/bin/python3 Tools/pagegen/pagegen.py [PAGE...]
-(every page, or the pages named; keys names the key-signature pages);
+(every page, or the pages named; keys names the key-signature pages,
+chords the grand-staff page of whole-note chords, grace notes, arpeggios,
+segno and coda);
 pagegen.py nonstandard [PAGE...] writes the pages of staves that need not
 have five lines instead.
 """
@@ -791,12 +793,226 @@ def make_nonstandard_pages(names):
                 make_nonstandard_page(page, work)
 
 
+# Chord pages: a grand staff of whole-note chords, many on ledger lines and
+# dotted, with grace notes (slashed and not) before some, arpeggios joined
+# across both staves and segno and coda marks. Per staff a list of measures,
+# each (music, dots of its chord, grace note before it: None, 'slashed' or
+# 'plain'); the two staves' measures sound together. No grace note opens a
+# system: LilyPond would set it on a line of its own.
+CHORD_TREBLE = [
+    ("<c' e' g'>1", 0, None), ("<a'' c'''>1.", 1, 'slashed'), ("<e''' g'''>1", 0, None),
+    ("<a c' e'>1..", 2, None), ("<f' a' c''>1\\arpeggio", 0, 'plain'), ("<b'' d'''>1.", 1, None),
+    ("<g e' c''>1\\arpeggio", 0, None), ("<c''' e'''>1", 0, 'slashed'), ("<d' f' a'>1.", 1, 'plain'),
+]
+CHORD_BASS = [
+    ("<c e g>1", 0, None), ("<c, e,>1.", 1, None), ("<e' g'>1", 0, 'plain'),
+    ("<a,, c, e,>1..", 2, None), ("<f, a, c>1\\arpeggio", 0, None), ("<g b>1.", 1, 'slashed'),
+    ("<c, g,>1\\arpeggio", 0, None), ("<e, g, b,>1", 0, None), ("<d f a>1.", 1, None),
+]
+# Marks above the treble staff before a measure: measure index -> mark.
+CHORD_MARKS = {1: '\\segnoMark 1', 6: '\\codaMark 1'}
+CHORD_SYSTEMS = 3
+CHORD_DPI = (300, 200)
+
+
+def chord_staff_music(measures, clef, marks):
+    parts = ['\\clef %s \\cadenzaOn \\omit Staff.TimeSignature' % clef]
+    per_system = len(measures) // CHORD_SYSTEMS
+    grace_pitch = "d''8" if clef == 'treble' else 'd8'
+    for n, (music, _, grace) in enumerate(measures):
+        if n in marks:
+            parts.append(marks[n])
+        if grace:
+            parts.append('%s %s' % ('\\slashedGrace' if grace == 'slashed' else '\\grace', grace_pitch))
+        parts.append(music)
+        parts.append('\\bar "|"')
+        parts.append('\\break' if (n + 1) % per_system == 0 else '\\noBreak')
+    return '\\new Staff { %s }' % ' '.join(parts)
+
+
+def chord_page_source(only_grobs=None):
+    staves = '\n    '.join([chord_staff_music(CHORD_TREBLE, 'treble', CHORD_MARKS),
+                            chord_staff_music(CHORD_BASS, 'bass', {})])
+    return '\n'.join([
+        '\\version "2.24.0"',
+        '#(set-default-paper-size "letter")',
+        '\\header { tagline = ##f }',
+        '\\paper { indent = 0 print-page-number = ##f ragged-last = ##f }',
+        ONLY_GROB % only_grobs if only_grobs else '',
+        '\\score {\n  \\new PianoStaff \\with { connectArpeggios = ##t } <<\n    %s\n  >>\n  \\layout { }\n}' % staves,
+        '',
+    ])
+
+
+def component_box(runs):
+    left = min(r[1] for r in runs)
+    top = min(r[0] for r in runs)
+    return [left, top, max(r[2] for r in runs) - left + 1, max(r[0] for r in runs) - top + 1]
+
+
+def staff_position(staff, y):
+    """The position code of row y on the staff: 136 the top line, 128 the
+    bottom line, one per half spacing, at the staff's middle knot."""
+    top = sum(staff['lines'][0]['knots'][8][1:]) / 2
+    return 136 - round((y - top) / (staff['spacing'] / 2))
+
+
+def nearest_staff(staves, y):
+    def distance(staff):
+        top = staff['lines'][0]['knots'][8][1]
+        bottom = staff['lines'][4]['knots'][8][2]
+        return 0 if top <= y <= bottom else min(abs(y - top), abs(y - bottom))
+    return min(range(len(staves)), key=lambda i: distance(staves[i]))
+
+
+def chord_size(music):
+    """The heads of a measure's chord: the pitches between < and >."""
+    return len(music[music.index('<') + 1:music.index('>')].split())
+
+
+def chord_heads(pgm, staves):
+    """The whole-note chords per page staff, left to right: each the boxes
+    of its heads (the widest heads: grace heads are smaller), top first."""
+    w, h, pixels = read_pgm(pgm)
+    heads = [component_box(c) for c in line_components(w, h, pixels)]
+    widest = max(b[2] for b in heads)
+    heads = [b for b in heads if b[2] >= 0.85 * widest]
+    # The heads of a third touch: a component k heads tall is cut into k
+    # heads one staff space apart.
+    single = min(b[3] for b in heads)
+    cut = []
+    for box in heads:
+        space = staves[nearest_staff(staves, box[1] + box[3] // 2)]['spacing']
+        k = max(1, round((box[3] - single) / space) + 1)
+        cut += [[box[0], round(box[1] + i * (box[3] - single) / max(k - 1, 1)), box[2], single] for i in range(k)]
+    # Per system the heads that sound together, left to right; the top ones
+    # are the treble chord's (heads between the staves may lie nearer the
+    # other staff), as many as its measure has.
+    chords = [[] for _ in staves]
+    for system in range(CHORD_SYSTEMS):
+        mine = sorted((b for b in cut if staves[nearest_staff(staves, b[1] + b[3] // 2)]['system'] == system),
+                      key=lambda b: b[0])
+        columns = []
+        for box in mine:
+            if columns and abs(columns[-1][0][0] - box[0]) < box[2]:
+                columns[-1].append(box)
+            else:
+                columns.append([box])
+        treble = next(i for i, s in enumerate(staves) if s['system'] == system)
+        measures = zip(staff_measures(staves, treble), staff_measures(staves, treble + 1))
+        for column, (upper, lower) in zip(columns, measures):
+            column.sort(key=lambda b: b[1])
+            k = chord_size(upper[0])
+            if len(column) != k + chord_size(lower[0]):
+                sys.exit('%s: %d heads at x %d, %d expected' % (pgm, len(column), column[0][0],
+                                                               k + chord_size(lower[0])))
+            chords[treble].append(column[:k])
+            chords[treble + 1].append(column[k:])
+    return chords
+
+
+def staff_measures(staves, staff_index):
+    """The measures of CHORD_TREBLE or CHORD_BASS that the page staff holds."""
+    measures = CHORD_TREBLE if staff_index % 2 == 0 else CHORD_BASS
+    per_system = len(measures) // CHORD_SYSTEMS
+    system = staves[staff_index]['system']
+    return measures[system * per_system:(system + 1) * per_system]
+
+
+def merge_near(boxes, reach):
+    """Boxes within reach of each other joined (a segno's dots are
+    components of their own)."""
+    merged = []
+    for box in boxes:
+        for m in merged:
+            if box[0] < m[0] + m[2] + reach and box[0] + box[2] > m[0] - reach and \
+                    box[1] < m[1] + m[3] + reach and box[1] + box[3] > m[1] - reach:
+                right, bottom = max(m[0] + m[2], box[0] + box[2]), max(m[1] + m[3], box[1] + box[3])
+                m[0], m[1] = min(m[0], box[0]), min(m[1], box[1])
+                m[2], m[3] = right - m[0], bottom - m[1]
+                break
+        else:
+            merged.append(list(box))
+    return merged
+
+
+def engraved_boxes(work, base, dpi, grobs):
+    pgm = level_pgm(engrave(chord_page_source(grobs), work, base, dpi), work, base, 0)
+    return [component_box(c) for c in line_components(*read_pgm(pgm))]
+
+
+def make_chord_page(work):
+    """Tests/data/pages/chords/grand-chords-DPI.tif with its facts: the
+    staves, the whole-note chords (per staff, left to right: head boxes and
+    positions, dots, ledger lines the positions need), the arpeggios (box and
+    the staves they span), the grace notes (box, slashed) and the segno and
+    coda marks (box)."""
+    out = os.path.join(OUT, 'chords')
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, 'grand-chords.ly'), 'w') as f:
+        f.write(chord_page_source())
+    page = {'staves': ['treble', 'bass'], 'systems': [[]] * CHORD_SYSTEMS}
+    for dpi in CHORD_DPI:
+        base = 'grand-chords-%d' % dpi
+        full = level_pgm(engrave(chord_page_source(), work, base, dpi), work, base, 0)
+        w, h, staves = measure_staves(page, level_pgm(engrave(chord_page_source('StaffSymbol'), work, base + '-l', dpi),
+                                                      work, base + '-l', 0))
+        heads = chord_heads(level_pgm(engrave(chord_page_source('NoteHead'), work, base + '-h', dpi), work,
+                                      base + '-h', 0), staves)
+        chords = []
+        for staff_index, staff_chords in enumerate(heads):
+            mine = staff_measures(staves, staff_index)
+            if len(staff_chords) != len(mine):
+                sys.exit('%s: staff %d has %d chords, %d expected' % (base, staff_index, len(staff_chords), len(mine)))
+            for chord, (_, dots, _) in zip(staff_chords, mine):
+                positions = [staff_position(staves[staff_index], b[1] + b[3] / 2) for b in chord]
+                ledgers = max([(p - 136) // 2 for p in positions if p > 136] +
+                              [(128 - p) // 2 for p in positions if p < 128] + [0])
+                chords.append({'staff': staff_index, 'heads': chord, 'positions': positions, 'dots': dots,
+                               'ledgers': ledgers})
+        arpeggios = []
+        for box in engraved_boxes(work, base + '-a', dpi, 'Arpeggio'):
+            spanned = [i for i, s in enumerate(staves)
+                       if box[1] < s['lines'][4]['knots'][8][2] and box[1] + box[3] > s['lines'][0]['knots'][8][1]]
+            arpeggios.append({'box': box, 'staves': spanned})
+        arpeggios.sort(key=lambda a: (a['staves'][0] if a['staves'] else -1, a['box'][0]))
+        # A grace note has a stem; the whole notes are heads alone.
+        stems = engraved_boxes(work, base + '-s', dpi, 'Stem')
+        stems = [b for b in engraved_boxes(work, base + '-g', dpi, 'NoteHead Stem Flag')
+                 if any(b[0] <= s[0] and s[0] + s[2] <= b[0] + b[2] and b[1] <= s[1] and s[1] + s[3] <= b[1] + b[3]
+                        for s in stems)]
+        graces = []
+        for staff_index in range(len(staves)):
+            mine = sorted((b for b in stems if nearest_staff(staves, b[1] + b[3] // 2) == staff_index),
+                          key=lambda b: b[0])
+            kinds = [g for _, _, g in staff_measures(staves, staff_index) if g]
+            if len(mine) != len(kinds):
+                sys.exit('%s: staff %d has %d grace notes, %d expected' % (base, staff_index, len(mine), len(kinds)))
+            graces += [{'box': b, 'slashed': k == 'slashed', 'staff': staff_index} for b, k in zip(mine, kinds)]
+        space = round(staves[0]['spacing'])
+        marks = merge_near(sorted(engraved_boxes(work, base + '-m', dpi, 'SegnoMark CodaMark')), space)
+        marks.sort(key=lambda b: (nearest_staff(staves, b[1] + b[3]), b[0]))
+        if len(marks) != len(CHORD_MARKS):
+            sys.exit('%s: %d marks, %d expected' % (base, len(marks), len(CHORD_MARKS)))
+        kinds = ['segno' if 'segno' in CHORD_MARKS[k] else 'coda' for k in sorted(CHORD_MARKS)]
+        run(['convert', full, '-type', 'bilevel', '-compress', 'Group4', '-units', 'PixelsPerInch', '-density',
+             str(dpi), os.path.join(out, base + '.tif')])
+        facts = {
+            'image': base + '.tif', 'source': 'grand-chords.ly', 'dpi': dpi, 'rotation': 0, 'width': w, 'height': h,
+            'staves': staves, 'chords': chords, 'arpeggios': arpeggios, 'graces': graces,
+            'marks': [{'kind': k, 'box': b} for k, b in zip(kinds, marks)],
+        }
+        with open(os.path.join(out, base + '.json'), 'w') as f:
+            json.dump(facts, f, separators=(',', ':'))
+            f.write('\n')
+
+
 def main():
     """Every page of the table, or those named on the command line."""
     names = sys.argv[1:]
     if names[:1] == ['nonstandard']:
         return make_nonstandard_pages(names[1:])
-    unknown = set(names) - {page['name'] for page in PAGES} - {'keys', 'dynamics'}
+    unknown = set(names) - {page['name'] for page in PAGES} - {'keys', 'dynamics', 'chords'}
     if unknown:
         sys.exit('unknown pages: %s' % ', '.join(sorted(unknown)))
     os.makedirs(OUT, exist_ok=True)
@@ -808,6 +1024,8 @@ def main():
             make_key_pages(work)
         if not names or 'dynamics' in names:
             make_dynamics_page(work)
+        if not names or 'chords' in names:
+            make_chord_page(work)
 
 
 if __name__ == '__main__':

@@ -1,0 +1,221 @@
+#include "Recognition/WholeNoteSet.h"
+
+#include "Recognition/LedgerLines.h"
+#include "Recognition/LocExc.h"
+#include "Recognition/LocMgrSet.h"
+#include "Recognition/StaffTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tv {
+
+namespace {
+
+// Staff positions of a five-line staff's bottom and top line.
+constexpr int WHOLE_BOTTOM_LINE = 128;
+constexpr int WHOLE_TOP_LINE = 136;
+constexpr int WHOLE_MAX_LEDGERS = 20;
+constexpr int WHOLE_MAX_DOTS = 3;
+
+int CentreX(const CRect& rect)
+{
+    return (rect.left + rect.right) / 2;
+}
+
+} // namespace
+
+TWholeNoteSet::TWholeNoteSet(TStaffTable* const* ppOwner, CLocMgrSet* pSet)
+    : m_ppOwner(ppOwner), m_nStaves(pSet->GetStaveCount()), m_groups(static_cast<size_t>(m_nStaves)), m_pSet(pSet)
+{
+}
+
+bool TWholeNoteSet::AddNote(int nStaff, const TWholeNoteCandidate& candidate)
+{
+    if (candidate.count <= 0 || m_nStaves == 0)
+        return false;
+    if (nStaff < 0 || nStaff >= m_nStaves)
+        throw CLocExc_BadNumStave(nStaff);
+    const int count = std::min(candidate.count, LOC_STEM_NOTES);
+    const int a = candidate.boxes[0].Width();
+    const int x = CentreX(candidate.boxes[0]);
+    auto& groups = m_groups[static_cast<size_t>(nStaff)];
+    const auto found = std::find_if(groups.begin(), groups.end(), [&](const std::unique_ptr<CLocStem>& group) {
+        return std::abs(CentreX(group->headsBox) - x) < 2 * a;
+    });
+    if (found != groups.end()) {
+        CLocStem& group = **found;
+        for (int i = 0; i < count; ++i) {
+            const int p = candidate.positions[i];
+            if (group.HasPitch(p) || !group.AddStemlessNote(p, candidate.boxes[i]))
+                continue;
+            group.ledgerLines = std::max(group.ledgerLines, CountLedgerLines(p, candidate.boxes[i], nStaff));
+            if (group.firstNoteBox.IsRectEmpty())
+                group.firstNoteBox = candidate.boxes[i];
+        }
+        return true;
+    }
+    auto pGroup = std::make_unique<CLocStem>(m_pSet, true);
+    for (int i = 0; i < count; ++i) {
+        if (!pGroup->AddStemlessNote(candidate.positions[i], candidate.boxes[i]))
+            continue;
+        // Each head's own lines, the most kept: a chord's highest head may
+        // lie in the staff while its lowest needs lines below it, and the
+        // lines above a head lie outside the box of the one under it.
+        pGroup->ledgerLines =
+            std::max(pGroup->ledgerLines, CountLedgerLines(candidate.positions[i], candidate.boxes[i], nStaff));
+        pGroup->firstNoteBox = candidate.boxes[i];
+    }
+    groups.push_back(std::move(pGroup));
+    return true;
+}
+
+int TWholeNoteSet::CountLedgerLines(int nPosition, const CRect& box, int nStaff) const
+{
+    if (nPosition >= WHOLE_BOTTOM_LINE && nPosition <= WHOLE_TOP_LINE)
+        return 0;
+    const bool bAbove = nPosition > WHOLE_TOP_LINE;
+    const int d = bAbove ? nPosition - WHOLE_TOP_LINE : WHOLE_BOTTOM_LINE - nPosition;
+    const TStaveParams& params = m_pSet->GetStaveData(nStaff)->params;
+    if (params.pStaff == nullptr)
+        return 0;
+    TStaffKnot lines{};
+    lines.x() = CentreX(box);
+    GetStaffLinesAt(&lines, params.pStaff);
+    const int n = lines.lineCount();
+    const int s = params.pStaff->lineSpacing();
+    if (n <= 0)
+        return 0;
+    CRect search = box;
+    const int widen = static_cast<int>(0.1 * box.Width());
+    search.left -= widen;
+    search.right += widen;
+    if (bAbove) {
+        search.bottom = static_cast<int>(lines.lineY(0) - 0.5 * s);
+        search.top -= static_cast<int>(0.3 * s);
+    } else {
+        search.top = static_cast<int>(lines.lineY(n - 1) + 0.5 * s);
+        search.bottom -= static_cast<int>(0.3 * s);
+    }
+    return CountLedgerLinesInBox(*m_pSet->GetRunImage(), search, lines, s,
+                                 std::min(d / 2 + 2, WHOLE_MAX_LEDGERS));
+}
+
+void TWholeNoteSet::InsertGroup(int nStaff, const CLocStem& group)
+{
+    try {
+        CLocStaveData& data = *m_pSet->GetStaveData(nStaff);
+        int i = 0;
+        while (i < data.stemCount && data.GetStem(i)->box.left >= group.box.left)
+            ++i;
+        data.InsertStem(i, group);
+        m_pSet->m_beam.ShiftStems(nStaff, i, true);
+    } catch (const CLocExc&) {
+        // The group stays out of the staff.
+    }
+}
+
+void TWholeNoteSet::RemoveDuplicateHeads(CLocStem& group)
+{
+    const int n = group.noteCount;
+    for (int a = 0; a < n - 1; ++a) {
+        if (a >= group.noteCount)
+            break;
+        const CLocNote head = group.notes[a];
+        for (int b = a + 1; b < n;) {
+            if (b >= group.noteCount) {
+                ++b;
+                continue;
+            }
+            const CLocNote& other = group.notes[b];
+            if (std::abs(head.pitch - other.pitch) == 1 &&
+                std::abs(head.headBox.left - other.headBox.left) < 0.25 * head.headBox.Width()) {
+                if (head.pitch % 2 == 0) {
+                    group.RemoveNote(a, true);
+                    ++b;
+                } else {
+                    group.RemoveNote(b, true);
+                    ++a;
+                    ++b;
+                }
+            } else {
+                ++b;
+            }
+        }
+    }
+}
+
+int TWholeNoteSet::CountDots(const CLocStem& group, const TStaveParams& params) const
+{
+    const int s = params.pStaff->lineSpacing();
+    const CRect& heads = group.headsBox;
+    CRect search(heads.right + static_cast<int>(0.3 * s), heads.top - static_cast<int>(0.3 * s),
+                 heads.right + static_cast<int>(1.2 * s), heads.bottom);
+    int dots = 0;
+    while (dots < WHOLE_MAX_DOTS) {
+        CRect dot;
+        const int x = m_pSet->FindSmallDot(search, params.GetWorkBuffer(5), params.GetWorkBuffer(4),
+                                           static_cast<int>(0.2 * s), static_cast<int>(0.7 * s), dot);
+        if (x == 0 || !m_pSet->IsDotByNet(dot))
+            break;
+        ++dots;
+        // On from the dot's right edge: from its x the same dot would be
+        // found again.
+        search.left = std::max(x, int(dot.right));
+        search.right = search.left + static_cast<int>(1.2 * s);
+    }
+    return dots;
+}
+
+void TWholeNoteSet::FinishGroup(int nStaff, CLocStem& group)
+{
+    const TStaveParams& params = m_pSet->GetStaveData(nStaff)->params;
+    group.SortNotes();
+    RemoveDuplicateHeads(group);
+    CRect heads = group.headsBox;
+    if (m_pSet->FindMeasureRepeatAt(heads))
+        return;
+    group.SortNotes();
+    // The heads alone make a stemless group's box.
+    group.stemRect = group.notes[0].headBox;
+    group.UpdateBox(true);
+    group.stemRect = group.headsBox;
+    group.dots = CountDots(group, params);
+    group.located = 1;
+    InsertGroup(nStaff, group);
+}
+
+bool TWholeNoteSet::SwapPage() const
+{
+    if (!m_pSet->m_eraser.IsReady() || !m_pSet->m_pSpareBitmap)
+        return true;
+    m_pSet->SwapMaskBitmap();
+    return m_pSet->m_eraser.RebuildRunImage() != 0;
+}
+
+bool TWholeNoteSet::Finish()
+{
+    if (m_nStaves == 0)
+        return false;
+    // Without groups there is nothing to measure: the page's run lists are
+    // not rebuilt twice for nothing.
+    if (std::all_of(m_groups.begin(), m_groups.end(), [](const auto& groups) { return groups.empty(); }))
+        return true;
+    if (!SwapPage()) {
+        // Back to the erased page rather than measure a broken image.
+        SwapPage();
+        return false;
+    }
+    for (int s = 0; s < m_nStaves; ++s)
+        for (const std::unique_ptr<CLocStem>& pGroup : m_groups[static_cast<size_t>(s)]) {
+            try {
+                if (pGroup->noteCount > 0)
+                    FinishGroup(s, *pGroup);
+            } catch (const CLocExc&) {
+                // The group stays out of its staff.
+            }
+        }
+    return SwapPage();
+}
+
+} // namespace tv
