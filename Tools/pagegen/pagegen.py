@@ -100,6 +100,24 @@ PAGES = [
             "c''1",
         ]],
     },
+    {
+        # Rests only: whole to thirty-second rests on the staff, rests moved
+        # onto and beyond ledger lines, and two voices whose rests shift
+        # apart. 'rests' counts each system's rests by code (2 whole, 3 half,
+        # 4 quarter, 5 to 7 eighth to thirty-second).
+        'name': 'rests',
+        'staves': ['treble'],
+        'group': None,
+        'systems': [['|', '|', '|', '|'], ['|', '|'], ['|', '|', '|'], ['|', '|.']],
+        'music': [[
+            "r1", "r2 r2", "r4 r4 r4 r4", "r8 r8 r8 r8 r8 r8 r8 r8",
+            "r16 r16 r16 r16 r16 r16 r16 r16 r4 r4", "r32 r32 r32 r32 r32 r32 r32 r32 r4 r4 r4",
+            r"c'''1\rest", r"c'''2\rest a2\rest", r"d'''4\rest b4\rest g4\rest f'''4\rest",
+            r"<< { r4 r8 r16 r16 r2 } \\ { r4 r8 r16 r16 r2 } >>", r"<< { r1 } \\ { r1 } >>",
+        ]],
+        'rests': [{'2': 1, '3': 2, '4': 4, '5': 8}, {'4': 5, '6': 8, '7': 8}, {'2': 1, '3': 2, '4': 4},
+                  {'2': 2, '3': 2, '4': 2, '5': 2, '6': 4}],
+    },
 ]
 
 # What a staff group draws at the left of each system ('group': 'brace',
@@ -329,6 +347,8 @@ def make_page(page, work):
                         for bars in page['systems']],
             'staves': staves,
         }
+        if page.get('rests'):
+            facts['rests'] = page['rests']
         if page.get('beams'):
             beams_pgm = level_pgm(engraved[dpi]['beams'], work, variant + '-beams', degrees)
             facts['beams'] = measure_beams(beams_pgm, dpi)
