@@ -209,6 +209,38 @@ std::unique_ptr<COperation> COpMidiEventDel::CreateInverse() const
                                              m_nType, m_nIndex);
 }
 
+COpMidiKeepEventOrder::COpMidiKeepEventOrder(CMidi* pMidi, CMidiEventOrder order) : m_order(std::move(order))
+{
+    SetRoot(pMidi);
+    SetDepth(-1);
+}
+
+void COpMidiKeepEventOrder::Record(COperationManager* pManager, CMidiTrackEvent& event)
+{
+    if (IsRecording(pManager) && event.GetMidi() != nullptr)
+        pManager->RecordOperation(std::make_unique<COpMidiKeepEventOrder>(event.GetMidi(), CMidiEventOrder::OfEvent(event)));
+}
+
+void COpMidiKeepEventOrder::Record(COperationManager* pManager, CMidi& midi)
+{
+    if (IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpMidiKeepEventOrder>(&midi, CMidiEventOrder::OfDocument(midi)));
+}
+
+BOOL COpMidiKeepEventOrder::Apply()
+{
+    if (m_bRestore && GetRoot() != nullptr)
+        m_order.Restore(*static_cast<CMidi*>(GetRoot()));
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMidiKeepEventOrder::CreateInverse() const
+{
+    auto pInverse = std::make_unique<COpMidiKeepEventOrder>(*this);
+    pInverse->m_bRestore = !m_bRestore;
+    return pInverse;
+}
+
 COpMidiEventTimeChg::COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd)
     : m_nOldTick(pEvent->GetAbsoluteTime()), m_nNewTick(nTick), m_bAtBarEnd(bAtBarEnd)
 {

@@ -45,5 +45,23 @@ TEST(MidiEditSequence, AChannelChangeUndoesToTheInstrumentItHadAndTakesAMadeOneA
     });
 }
 
+TEST(MidiEditSequence, ReplacedEventsTakeBackTheirOrderAtOneTick)
+{
+    ExpectClean({
+        // Notes re-placed at another division, and tied pieces made again.
+        {5001070, {{"midi division", 1257116829u}}},
+        {5041029, {{"midi division", 3754807074u}}},
+        // A moved event, and a deleted track's note-offs beside program changes.
+        {5007916, {{"midi move event", 2546245758u}}},
+        {5034717, {{"midi delete track", 1506550411u}}},
+        {5044000, {{"midi delete track", 3892349273u}}},
+    });
+}
+
+TEST(MidiEditSequence, ADivisionChangeUndoesTheEndOfTrackItMadeWhereverItWent)
+{
+    ExpectClean({{5008388, {{"midi division", 462820755u}}}});
+}
+
 } // namespace
 } // namespace tv
