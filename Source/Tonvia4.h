@@ -92,7 +92,6 @@ constexpr UINT PROPERTY_LAST_IMAGE_FOLDER = 268;
 // The sample folder 269, the OCR language 526 and the staff switch 531 with
 // its visible default 8393 are named beside the recognition dialog, which
 // reads them.
-constexpr UINT PROPERTY_RECENT_TOOLS = 8349;
 constexpr UINT PROPERTY_LAST_AUTOSAVE_NUMBER = 1537;
 // MIDI files of scores: 1 with articulations (for playback), 0 without
 // (for notation programs); and whether to ask.

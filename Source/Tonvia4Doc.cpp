@@ -25,6 +25,7 @@
 #include "Score/ScorePageList.h"
 #include "Score/SystemTemplateList.h"
 #include "Score/ToolPaletteState.h"
+#include "Score/View/Tonvia4View.h"
 #include "Tonvia4.h"
 #include "UI/ChildFrame.h"
 #include "Undo/OperationManager.h"
@@ -300,6 +301,7 @@ BOOL CTonvia4Doc::OpenZuz(LPCSTR lpszPathName)
     }
     if (!m_pScore->LoadZuz(this, reader))
         return FALSE;
+    MeasureTextsInView();
     CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
     if (pApp != nullptr)
         pApp->SetString(PROPERTY_LAST_FILE, lpszPathName);
@@ -579,6 +581,15 @@ BOOL CTonvia4Doc::HasOwnScore() const
 BOOL CTonvia4Doc::HasOwnMidi() const
 {
     return m_pMidi != nullptr && m_pMidi->GetDocument() == this;
+}
+
+BOOL CTonvia4Doc::MeasureTextsInView()
+{
+    POSITION pos = GetFirstViewPosition();
+    while (pos != nullptr)
+        if (auto* pView = dynamic_cast<CTonvia4View*>(GetNextView(pos)))
+            return pView->MeasureScoreTexts();
+    return FALSE;
 }
 
 CView* CTonvia4Doc::GetFirstView() const

@@ -193,6 +193,9 @@ private:
     void CreateScore();
     // A MIDI model of this document that mirrors the score.
     void CreateMidiFromScore();
+    // The first score view measures the score's texts and has the parts
+    // laid out again; FALSE without such a view or its window.
+    BOOL MeasureTextsInView();
 
     // The formats of WriteFile.
     BOOL SaveZuz(const CString& strPath);

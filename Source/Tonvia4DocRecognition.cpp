@@ -87,7 +87,7 @@ int CTonvia4Doc::RecognizePages()
     m_pRecogList.reset();
 
     if (nResult != 0) {
-        if (GetFirstView() == nullptr || !m_pScore->LayoutWithFirstView()) {
+        if (!MeasureTextsInView()) {
             LOG(WARNING) << "The recognised score has no view to be laid out with";
             nResult = 0;
         } else if (pApp != nullptr) {

@@ -16,6 +16,7 @@
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ScorePage.h"
+#include "Score/ToolPaletteState.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Score/View/Tonvia4View.h"
 #include "Settings/PropertyGrid.h"
@@ -404,7 +405,7 @@ void CTonvia4App::RegisterMoreProperties()
                           strDocuments + "/" + LoadStringResource(IDS_SAMPLE_FILES_FOLDER), false);
     for (const UINT nId : INTERNAL_EMPTY_BINARIES)
         DeclareBinary(nId, true, std::vector<BYTE>());
-    DeclareBinary(PROPERTY_RECENT_TOOLS, true, DefaultRecentToolsValue());
+    CToolPaletteState::DeclareRecentToolsProperty(*this);
     for (const UINT nId : PLAYBACK_STRINGS)
         DeclareStringProperty(nId, true, CString(), false);
 }

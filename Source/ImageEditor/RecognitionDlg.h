@@ -26,14 +26,10 @@ extern CString LastScannedFile;
 
 // Settings of the dialog's options (recognition reads them), and of the
 // questions it asks.
-constexpr UINT SETTING_LYRICS_OUTSIDE_SYSTEMS = 516;
 constexpr UINT SETTING_HYMNAL_FONTS = 520;
-constexpr UINT SETTING_RECOGNIZE_PEDALS = 522;
 constexpr UINT SETTING_RECOGNIZE_BOWINGS = 523;
 constexpr UINT SETTING_JOIN_OFFSET_VOICES = 525;
 constexpr UINT SETTING_OCR_DICTIONARY = 526;
-constexpr UINT SETTING_SUPPRESS_LYRICS = 534;
-constexpr UINT SETTING_SUPPRESS_CHORD_SYMBOLS = 535;
 constexpr UINT SETTING_OPEN_CONVERTED_PDF = 544;    // open converted PDFs in the image editor
 constexpr UINT SETTING_ASK_OPEN_CONVERTED_PDF = 545;
 constexpr UINT SETTING_NONSTANDARD_STAVES_DEFAULT = 8393;   // visible: where 531 starts each time

@@ -36,6 +36,8 @@ CMidi::CMidi() : m_pInstruments(std::make_unique<CMidiInstrumentSet>())
 // is going away.
 CMidi::~CMidi()
 {
+    if (m_pFirstTempo != nullptr)
+        m_pFirstTempo->SetOwnerMidi(nullptr);
     DetachPlayController();
     m_parts.clear();
 }
@@ -296,13 +298,40 @@ int CMidi::GetFirstTempoMicroseconds() const
 
 CMidiTempo* CMidi::EnsureFirstTempo()
 {
+    const CScore* pScore = GetScore();
     if (m_pFirstTempo == nullptr) {
-        m_pFirstTempo = std::make_unique<CMidiTempo>(NextObjectId());
-        const CScore* pScore = GetScore();
+        m_pOwnedFirstTempo = std::make_unique<CMidiTempo>(NextObjectId());
+        m_pFirstTempo = m_pOwnedFirstTempo.get();
+        m_pFirstTempo->SetOwnerMidi(this);
         m_pFirstTempo->SetBpm(pScore != nullptr ? pScore->GetDefaultTempoValue()
                                                 : 60000000 / DEFAULT_MICROSECONDS_PER_QUARTER);
     }
-    return m_pFirstTempo.get();
+    // A document read from a file places its own tempo events.
+    if (pScore == nullptr)
+        return m_pFirstTempo;
+    const CMidiTrack* pTrack = GetFirstTrack();
+    CMidiMeasure* pMeasure = pTrack != nullptr ? pTrack->GetFirstMeasure() : nullptr;
+    CMidiMeasure* pHolder = m_pFirstTempo->GetMeasure();
+    if (pHolder != nullptr && pHolder != pMeasure)
+        m_pOwnedFirstTempo.reset(static_cast<CMidiTempo*>(pHolder->RemoveEvent(m_pFirstTempo, FALSE).release()));
+    m_pFirstTempo->SetOffsets(0, 0);
+    if (pMeasure == nullptr)
+        return m_pFirstTempo;
+    if (m_pFirstTempo->GetMeasure() == pMeasure)
+        pMeasure->ReinsertEvent(m_pFirstTempo, nullptr);
+    else
+        pMeasure->AddEvent(std::move(m_pOwnedFirstTempo));
+    return m_pFirstTempo;
+}
+
+void CMidi::ClearFirstTempo(const CMidiTempo* pTempo)
+{
+    if (pTempo != m_pFirstTempo)
+        return;
+    m_pFirstTempo = nullptr;
+    // Only a tempo no measure holds is the document's to free.
+    if (m_pOwnedFirstTempo.get() == pTempo)
+        static_cast<void>(m_pOwnedFirstTempo.release());
 }
 
 void CMidi::SetDivision(int nTicks)

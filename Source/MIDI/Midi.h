@@ -117,10 +117,13 @@ public:
     int GetFirstTempoMicroseconds() const;
     // The tempo the piece starts with, which ticks become time by; the
     // document keeps it. Null until EnsureFirstTempo made it.
-    CMidiTempo* GetFirstTempo() const { return m_pFirstTempo.get(); }
+    CMidiTempo* GetFirstTempo() const { return m_pFirstTempo; }
     // Makes the first tempo when there is none: the score's default tempo,
-    // else 100 quarters a minute. Answers it.
+    // else 100 quarters a minute. With a score it sits at tick 0 of the
+    // first track's first measure, which then owns it. Answers it.
     CMidiTempo* EnsureFirstTempo();
+    // The first tempo event is going away.
+    void ClearFirstTempo(const CMidiTempo* pTempo);
     // Stores the division alone, before any bar exists.
     void SetDivisionValue(int nTicks) { m_nDivision = nTicks; }
     void ChangeDivision(COperationManager* pManager, int nTicks);
@@ -227,7 +230,9 @@ private:
     std::unique_ptr<CMidiInstrumentSet> m_pInstruments;
     std::vector<std::unique_ptr<CMidiPart>> m_parts;
     std::unique_ptr<CMidiPlayController> m_pPlayController;
-    std::unique_ptr<CMidiTempo> m_pFirstTempo;
+    // The first tempo, held here while no measure holds it.
+    std::unique_ptr<CMidiTempo> m_pOwnedFirstTempo;
+    CMidiTempo* m_pFirstTempo = nullptr;
     std::array<int, PORT_COUNT> m_portVolumeLeft;
     std::array<int, PORT_COUNT> m_portVolumeRight;
     int m_nTranspose = 0;

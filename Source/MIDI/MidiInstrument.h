@@ -3,6 +3,7 @@
 // the events and notes that use it, from which ports and channels are
 // allocated. The set of a document owns its instruments.
 
+#include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <memory>
@@ -46,6 +47,9 @@ public:
     // A fixed instrument keeps its port and channel when channels are allocated.
     BOOL IsChannelFixed() const { return m_bChannelFixed; }
     void SetChannelFixed(BOOL bFixed) { m_bChannelFixed = bFixed; }
+    // The name an instrument-name event gives it.
+    const CString& GetName() const { return m_strName; }
+    void SetName(const CString& strName) { m_strName = strName; }
 
     // Use counts; a count crossing between 0 and 1 asks for a new allocation.
     int GetEventUseCount() const { return m_nEventUseCount; }
@@ -72,6 +76,7 @@ private:
     int m_nEventUseCount = 0;
     int m_nNoteUseCount = 0;
     BOOL m_bReallocate = FALSE;
+    CString m_strName;
 };
 
 // The instruments of one MIDI document.

@@ -143,6 +143,19 @@ CMidiTrackEvent* CMidiMeasure::AddEvent(std::unique_ptr<CMidiTrackEvent> pEvent)
     CMidiTrackEvent* pAdded = pEvent.get();
     if (pAdded == nullptr)
         return nullptr;
+    // Tempo and time-signature events belong to the bar's first measure.
+    CMidiMeasure* pFirst = m_pBar != nullptr ? m_pBar->GetFirstMeasure() : nullptr;
+    if (pFirst != nullptr && pFirst != this && !HoldsEvent(pAdded)
+        && (EventCast<CMidiTempo>(pAdded) != nullptr || EventCast<CMidiTimeSignature>(pAdded) != nullptr))
+        return pFirst->AddEvent(std::move(pEvent));
+    return AddEventHere(std::move(pEvent));
+}
+
+CMidiTrackEvent* CMidiMeasure::AddEventHere(std::unique_ptr<CMidiTrackEvent> pEvent)
+{
+    CMidiTrackEvent* pAdded = pEvent.get();
+    if (pAdded == nullptr)
+        return nullptr;
     if (!HoldsEvent(pAdded))
         m_events.push_back(std::move(pEvent));
     pAdded->Attach(this);
@@ -645,6 +658,7 @@ void CMidiMeasure::DistributeEventsByChannel(const std::vector<CMidiTrack*>& cha
         if (!CMidiDurationEndEvent::Matches(event) && !event.IsEndOfTrack())
             events.push_back(&event);
     });
+    std::vector<TMidiKey> keys;
     for (CMidiTrackEvent* pEvent : events) {
         CMidiTrack* pTarget = pDefaultTrack;
         if (pEvent->GetInstrument() != nullptr) {
@@ -658,10 +672,18 @@ void CMidiMeasure::DistributeEventsByChannel(const std::vector<CMidiTrack*>& cha
             else if (nType == META_INSTRUMENT_NAME)
                 pTarget = pDefaultTrack;
         }
+        if (const auto* pKey = EventCast<CMidiMetaKeySignature>(pEvent))
+            keys.push_back(pKey->GetKeyAndMode());
         CMidiMeasure* pTargetMeasure = m_pBar->GetMeasureOfTrack(pTarget);
         if (pTarget == m_pTrack || pTargetMeasure == nullptr)
             continue;
         pTargetMeasure->AddEvent(RemoveEvent(pEvent, FALSE));
+    }
+    // Every other track of the bar keeps the key of the split track, once
+    // no event is moving any more.
+    for (const TMidiKey& key : keys) {
+        for (int i = 1; i < pPart->GetTrackCount(FALSE); ++i)
+            m_pBar->SetKeySignature(i, key.nKey, key.nMode);
     }
 }
 

@@ -19,8 +19,10 @@ namespace tv {
 
 class CDrumData;
 class CMeasure;
+class CMidiMetaKeySignature;
 class CMidiNoteGroup;
 class CMidiPart;
+struct CMidiLyricItem;
 class CMidiTrack;
 class CMidiTrackEvent;
 class COperationManager;
@@ -63,6 +65,9 @@ public:
     // Adopts a detached event, puts it in time order and registers its
     // instrument with the track; answers the event.
     CMidiTrackEvent* AddEvent(std::unique_ptr<CMidiTrackEvent> pEvent);
+    // The same in this very measure, also for a tempo or meter event: undo
+    // brings a deleted event back where it was.
+    CMidiTrackEvent* AddEventHere(std::unique_ptr<CMidiTrackEvent> pEvent);
     // Lets an event go: the play controller forgets it, the track its
     // instrument use. Answers the event, or null when deleted or not here.
     std::unique_ptr<CMidiTrackEvent> RemoveEvent(CMidiTrackEvent* pEvent, BOOL bDelete);
@@ -133,6 +138,16 @@ public:
     void ClearEvents(COperationManager* pManager);
     void SetRepeatLast(COperationManager* pManager, BOOL bRepeatLast);
     void ReorderScoreVoices(COperationManager* pManager);
+    // The key through the score measure when there is one (the mode on the
+    // bar's key event of the track), else on the bar's key event of the
+    // track, inserted when there is none (the answer is then null).
+    CMidiMetaKeySignature* SetKeySignature(COperationManager* pManager, int nKey, int nMode);
+    // The bar's key signature of this measure's track, no undo.
+    void SetBarKeySignature(int nKey, int nMode);
+    void RemoveBarKeySignature();
+    // Syllable groups for the karaoke view: one per vertical event with
+    // lyrics (a syllable per verse), else one per lyric event in the bar.
+    std::vector<std::vector<CMidiLyricItem>> CollectLyrics() const;
 
     // Hands the events to the tracks of their channels (the table's track
     // of a channel, else the default track) when those have a measure here.

@@ -4,15 +4,19 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "Resources/ResourceIds.h"
+#include "Resources/StringTable.h"
 #include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace tv {
 
@@ -299,6 +303,162 @@ void CMidiDurationParam::Refresh()
 {
     if (m_pNote != nullptr)
         Load(m_pNote->GetTotalDuration(GetTimeKind()));
+}
+
+CMidiKeySignatureParam::CMidiKeySignatureParam(CMidiMetaKeySignature* pEvent, int nColumn, const CString& strLabel)
+    : CMidiNumericBoundParam(pEvent != nullptr ? pEvent->GetKey() : 0, -7, 7, pEvent, nColumn, strLabel, 10, 0)
+{
+}
+
+CString CMidiKeySignatureParam::FormatKey(int nKey)
+{
+    CString strText;
+    if (nKey < 0)
+        strText.Format("%d b", -nKey);
+    else if (nKey == 0)
+        strText = "C";
+    else
+        strText.Format("%d #", nKey);
+    return strText;
+}
+
+CString CMidiKeySignatureParam::GetText() const
+{
+    return FormatKey(m_nValue);
+}
+
+void CMidiKeySignatureParam::Refresh()
+{
+    if (const auto* pKey = EventCast<CMidiMetaKeySignature>(GetEvent()))
+        Load(pKey->GetKey());
+    else
+        Load(m_nLoadedValue);
+}
+
+CMidiTonalityParam::CMidiTonalityParam(CMidiMetaKeySignature* pEvent, int nColumn, const CString& strLabel)
+    : CMidiNumericBoundParam(pEvent != nullptr ? pEvent->GetMode() : 0, 0, 1, pEvent, nColumn, strLabel, 10, 0)
+{
+}
+
+CString CMidiTonalityParam::FormatMode(int nMode)
+{
+    return LoadStringResource(nMode == 0 ? IDS_MODE_MAJOR : IDS_MODE_MINOR);
+}
+
+CString CMidiTonalityParam::GetText() const
+{
+    return FormatMode(m_nValue);
+}
+
+void CMidiTonalityParam::Refresh()
+{
+    if (const auto* pKey = EventCast<CMidiMetaKeySignature>(GetEvent()))
+        Load(pKey->GetMode());
+    else
+        Load(m_nLoadedValue);
+}
+
+CMidiMetrumNumerator::CMidiMetrumNumerator(CMidiTimeSignature* pEvent, int nColumn, const CString& strLabel)
+    : CMidiNumericBoundParam(pEvent != nullptr ? pEvent->GetMeter().nNumerator : 4, 1, 32, pEvent, nColumn, strLabel,
+                             10, 0)
+{
+}
+
+void CMidiMetrumNumerator::Refresh()
+{
+    if (const auto* pTime = EventCast<CMidiTimeSignature>(GetEvent()))
+        Load(pTime->GetMeter().nNumerator);
+    else
+        Load(m_nLoadedValue);
+}
+
+CMidiMetrumDenominator::CMidiMetrumDenominator(CMidiTimeSignature* pEvent, int nColumn, const CString& strLabel)
+    : CMidiNumericBoundParam(pEvent != nullptr ? pEvent->GetMeter().nDenominator : 4, 1, 64, pEvent, nColumn, strLabel,
+                             10, 0)
+{
+}
+
+void CMidiMetrumDenominator::Refresh()
+{
+    if (const auto* pTime = EventCast<CMidiTimeSignature>(GetEvent()))
+        Load(pTime->GetMeter().nDenominator);
+    else
+        Load(m_nLoadedValue);
+}
+
+CMidiStringParam::CMidiStringParam(const CString& strText, CMidiTrackEvent* pEvent, int nColumn,
+                                   const CString& strLabel, int nMaxLength)
+    : CMidiParam(pEvent, nColumn, strLabel), m_strText(strText), m_strLoadedText(strText), m_nMaxLength(nMaxLength)
+{
+}
+
+BOOL CMidiStringParam::SetFromText(const CString& strText)
+{
+    m_strText = m_nMaxLength >= 0 && strText.GetLength() > m_nMaxLength ? strText.Left(m_nMaxLength) : strText;
+    return TRUE;
+}
+
+void CMidiStringParam::Refresh()
+{
+    if (GetEvent() != nullptr)
+        m_strText = GetEvent()->GetColumnText(GetColumn(), GetTimeKind());
+    m_strLoadedText = m_strText;
+}
+
+CMidiHexDataParam::CMidiHexDataParam(const std::vector<BYTE>& bytes, CMidiTrackEvent* pEvent, int nColumn,
+                                     const CString& strLabel)
+    : CMidiParam(pEvent, nColumn, strLabel), m_bytes(bytes), m_loadedBytes(bytes)
+{
+}
+
+CString CMidiHexDataParam::FormatBytes(const std::vector<BYTE>& bytes)
+{
+    CString strText;
+    for (BYTE byte : bytes) {
+        CString strByte;
+        strByte.Format("%02X ", byte);
+        strText += strByte;
+    }
+    return strText;
+}
+
+BOOL CMidiHexDataParam::IsValidText(const CString& strText) const
+{
+    int nDigits = 0;
+    for (const char* p = strText; *p != '\0'; ++p) {
+        if (*p == ' ') {
+            nDigits = 0;
+            continue;
+        }
+        if (std::strchr("0123456789ABCDEF", *p) == nullptr || ++nDigits > 2)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CMidiHexDataParam::SetFromText(const CString& strText)
+{
+    if (!IsValidText(strText))
+        return FALSE;
+    m_bytes.clear();
+    const char* p = strText;
+    while (*p != '\0') {
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0')
+            break;
+        char* pEnd = nullptr;
+        m_bytes.push_back(static_cast<BYTE>(std::strtol(p, &pEnd, 16)));
+        p = pEnd;
+    }
+    return TRUE;
+}
+
+void CMidiHexDataParam::Refresh()
+{
+    if (GetEvent() != nullptr)
+        SetFromText(GetEvent()->GetColumnText(GetColumn(), GetTimeKind()));
+    m_loadedBytes = m_bytes;
 }
 
 } // namespace tv

@@ -8,10 +8,14 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
+#include <vector>
+
 namespace tv {
 
+class CMidiMetaKeySignature;
 class CMidiNote;
 class CMidiSystem;
+class CMidiTimeSignature;
 class CMidiTrackEvent;
 class COperationManager;
 
@@ -169,6 +173,76 @@ public:
 
 private:
     CMidiNote* m_pNote;
+};
+
+// A key signature, -7 (seven flats) to 7 (seven sharps): "3 b", "C", "2 #".
+class CMidiKeySignatureParam : public CMidiNumericBoundParam {
+public:
+    CMidiKeySignatureParam(CMidiMetaKeySignature* pEvent, int nColumn, const CString& strLabel);
+    CString GetText() const override;
+    void Refresh() override;
+    // The text of a key, as the key column shows it.
+    static CString FormatKey(int nKey);
+};
+
+// A mode: 0 "major", 1 "minor".
+class CMidiTonalityParam : public CMidiNumericBoundParam {
+public:
+    CMidiTonalityParam(CMidiMetaKeySignature* pEvent, int nColumn, const CString& strLabel);
+    CString GetText() const override;
+    void Refresh() override;
+    static CString FormatMode(int nMode);
+};
+
+// The numerator of a time-signature event's meter, 1 to 32.
+class CMidiMetrumNumerator : public CMidiNumericBoundParam {
+public:
+    CMidiMetrumNumerator(CMidiTimeSignature* pEvent, int nColumn, const CString& strLabel);
+    void Refresh() override;
+};
+
+// The denominator of a time-signature event's meter, 1 to 64.
+class CMidiMetrumDenominator : public CMidiNumericBoundParam {
+public:
+    CMidiMetrumDenominator(CMidiTimeSignature* pEvent, int nColumn, const CString& strLabel);
+    void Refresh() override;
+};
+
+// A text, cut to a length limit when there is one (-1: none).
+class CMidiStringParam : public CMidiParam {
+public:
+    CMidiStringParam(const CString& strText, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel,
+                     int nMaxLength);
+    CString GetText() const override { return m_strText; }
+    BOOL IsValidText(const CString& /*strText*/) const override { return TRUE; }
+    BOOL SetFromText(const CString& strText) override;
+    BOOL IsModified() const override { return m_strText != m_strLoadedText; }
+    void Refresh() override;
+
+private:
+    CString m_strText;
+    CString m_strLoadedText;
+    int m_nMaxLength;
+};
+
+// Bytes as hexadecimal pairs: "00 7F 41 ".
+class CMidiHexDataParam : public CMidiParam {
+public:
+    CMidiHexDataParam(const std::vector<BYTE>& bytes, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel);
+    CString GetText() const override { return FormatBytes(m_bytes); }
+    // Upper-case hexadecimal digits and spaces only, and no token of more
+    // than two digits: each token must make one byte.
+    BOOL IsValidText(const CString& strText) const override;
+    BOOL SetFromText(const CString& strText) override;
+    BOOL IsModified() const override { return m_bytes != m_loadedBytes; }
+    void Refresh() override;
+    const std::vector<BYTE>& GetBytes() const { return m_bytes; }
+    // Each byte as two upper-case digits and a space.
+    static CString FormatBytes(const std::vector<BYTE>& bytes);
+
+private:
+    std::vector<BYTE> m_bytes;
+    std::vector<BYTE> m_loadedBytes;
 };
 
 } // namespace tv

@@ -2,6 +2,7 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "MIDI/MidiPart.h"
@@ -325,11 +326,21 @@ void CMidiSystem::SetTimeSignature(int nNumerator, int nDenominator, int nClocks
 
 void CMidiSystem::SetTimeSignature(const CMidiMeter& meter)
 {
-    // Until bars carry their time-signature events, a following bar whose
-    // meter differs from this one's stands where its own event would.
-    const CMidiMeter old = m_meter;
+    SetMeterValues(meter);
+    if (NeedsTimeSignatureEvent())
+        GetFirstMeasure()->AddEvent(std::make_unique<CMidiTimeSignature>(GetMidi() != nullptr ? GetMidi()->NextObjectId() : 0));
+}
+
+void CMidiSystem::SetMeterValues(const CMidiMeter& meter)
+{
+    // Bar lengths divide by the denominator.
+    if (meter.nDenominator < 1)
+        return;
+    // Time-signature events mark where meters begin: the following bars
+    // take the meter up to the next one.
     m_meter = meter;
-    for (CMidiSystem* pBar = GetNext(); pBar != nullptr && pBar->m_meter == old; pBar = pBar->GetNext())
+    for (CMidiSystem* pBar = GetNext(); pBar != nullptr && pBar->GetTimeSignatureEvent() == nullptr;
+         pBar = pBar->GetNext())
         pBar->m_meter = meter;
     RecomputeStartTicks();
 }

@@ -18,6 +18,8 @@ class CMidi;
 class CMidiMeasure;
 class CMidiPart;
 class CMidiTrack;
+class CMidiMetaKeySignature;
+class CMidiTimeSignature;
 class CMidiTrackEvent;
 class COperationManager;
 class CSystem;
@@ -117,9 +119,39 @@ public:
     int GetNumerator() const { return m_meter.nNumerator; }
     int GetDenominator() const { return m_meter.nDenominator; }
     // Stores the meter here and in the following bars up to the next bar
-    // with its own time-signature event; no undo.
+    // with its own time-signature event, and gives this bar one where a
+    // meter begins; no undo.
     void SetTimeSignature(int nNumerator, int nDenominator, int nClocks, int nThirtySeconds);
     void SetTimeSignature(const CMidiMeter& meter);
+    // The meter values alone, without the event: what the undo atom sets,
+    // so that undo leaves exactly the events it found (the recorded change
+    // records the event first).
+    void SetMeterValues(const CMidiMeter& meter);
+    // The time-signature event of the first measure, null for none.
+    CMidiTimeSignature* GetTimeSignatureEvent() const;
+    // Whether a meter begins here (the first bar, or one of another meter
+    // than the bar before) and the first measure has no event for it.
+    BOOL NeedsTimeSignatureEvent() const;
+    // Nothing when numerator and denominator are unchanged and the event
+    // exists; else SetMeterFull with the bar's clocks and 32nds.
+    void SetMeter(COperationManager* pManager, int nNumerator, int nDenominator);
+    // With undo: through the score system when there is one. Answers the
+    // bar's time-signature event.
+    CMidiTimeSignature* SetMeterFull(COperationManager* pManager, const CMidiMeter& meter);
+    // Changes the tempo in effect at the bar's start, or inserts one here.
+    void SetTempo(COperationManager* pManager, int nMicroseconds);
+
+    // Key signatures, per track (by index in the part).
+    // The latest before the bar's end, else the first in the bar's
+    // measure of the track; null for none.
+    CMidiMetaKeySignature* GetKeySignature(int nTrackIndex) const;
+    CMidiMetaKeySignature* GetAnyKeySignature() const;
+    // No undo: an event at the bar's start where the key changes, none
+    // where the bar before has the key already.
+    void SetKeySignature(int nTrackIndex, int nKey, int nMode);
+    void RemoveKeySignature(int nTrackIndex);
+    // With undo, on every measure of the bar.
+    void ChangeKeySignature(COperationManager* pManager, int nKey, int nMode);
     BOOL HasOwnMeter() const { return m_bOwnMeter; }
     void SetOwnMeter(BOOL bOwn);
     int GetRepeatCount() const { return m_nRepeatCount; }

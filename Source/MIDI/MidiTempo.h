@@ -7,13 +7,46 @@
 
 namespace tv {
 
+class ITempoChange;
+
 class CMidiTempo : public CMidiMetaEvent {
 public:
     // 120 quarter notes per minute.
     static constexpr int DEFAULT_MICROSECONDS = 500000;
 
     explicit CMidiTempo(int nId) : CMidiMetaEvent(nId, META_TEMPO) {}
+    // The document whose first tempo this is forgets it.
+    ~CMidiTempo() override;
     static BOOL Matches(const CMidiTrackEvent& event) { return IsMetaOf(event, {META_TEMPO}); }
+
+    std::unique_ptr<CMidiTrackEvent> Clone() const override;
+    // The document that keeps this event as its first tempo, null for
+    // any other tempo event.
+    void SetOwnerMidi(CMidi* pMidi) { m_pOwnerMidi = pMidi; }
+    // 60,000,000 / value: microseconds per quarter to quarters a minute and
+    // back; 0 for a value of 0 or less.
+    static int Convert(int nValue) { return nValue > 0 ? 60000000 / nValue : 0; }
+    int GetBpm() const { return Convert(m_nMicroseconds); }
+    int GetMessageCount() const override { return 1; }
+    // 0x89 and the low 24 bits; below 0 the word of the tempo before it.
+    DWORD GetMessage(int nIndex) const override;
+    BOOL ReadData(int nLength, CMidiByteBuffer& buffer) override;
+    CString GetColumnName(int nColumn) const override;
+    CString GetColumnText(int nColumn, int nKind) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int nColumn) override;
+    BOOL ApplyParam(COperationManager* pManager, CMidiParam* pParam) override;
+    void SetTime(COperationManager* pManager, int nTick) override;
+    void Delete(COperationManager* pManager) override;
+    CMidiTrackEvent* CopyTo(COperationManager* pManager, CMidiMeasure* pMeasure, int nOffset) override;
+
+    // The score tempo object the event mirrors, null for none.
+    ITempoChange* GetTempoChange() const;
+    // Through the score tempo object, or the score's default tempo for
+    // the first tempo of a score document; in the caller's step.
+    void ChangeTempo(COperationManager* pManager, int nMicroseconds);
+    // A hidden score tempo mark when the bar follows a score system, else
+    // an event in the bar's first measure; in a step of its own.
+    static CMidiTempo* Insert(COperationManager* pManager, CMidiMeasure* pMeasure, int nOffset, int nMicroseconds);
 
     // The offset from the bar's start, played and written alike.
     int GetTick() const { return GetPlayedOffset(); }
@@ -30,17 +63,13 @@ public:
         return {static_cast<BYTE>(m_nMicroseconds >> 16), static_cast<BYTE>(m_nMicroseconds >> 8),
                 static_cast<BYTE>(m_nMicroseconds)};
     }
-    void SetData(const std::vector<BYTE>& data) override
-    {
-        if (data.size() >= 3)
-            m_nMicroseconds = (data[0] << 16) | (data[1] << 8) | data[2];
-    }
 
 protected:
     void RecordValues(COperationManager& manager) override;
 
 private:
     int m_nMicroseconds = DEFAULT_MICROSECONDS;
+    CMidi* m_pOwnerMidi = nullptr;
 };
 
 } // namespace tv

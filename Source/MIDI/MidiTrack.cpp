@@ -61,6 +61,26 @@ void CMidiTrack::SetName(const CString& strName)
         pStaff->SetNameText(strName);
 }
 
+void CMidiTrack::ReadNameFromEvents()
+{
+    const auto* pFirst = EventCast<CMidiTrackNameText>(
+        FindNextEvent(nullptr, CMidiTrackEvent::statusMeta, CMidiMetaEvent::META_TRACK_NAME));
+    SetName(pFirst != nullptr ? pFirst->GetOwnText() : CString());
+}
+
+void CMidiTrack::Rename(COperationManager* pManager, const CString& strName)
+{
+    if (CStaff* pStaff = GetStaff()) {
+        pStaff->SetNameAndAbbreviation(pManager, strName, strName);
+        return;
+    }
+    if (auto* pFirst = EventCast<CMidiMetaText>(
+            FindNextEvent(nullptr, CMidiTrackEvent::statusMeta, CMidiMetaEvent::META_TRACK_NAME)))
+        pFirst->ChangeString(pManager, strName);
+    else
+        CMidiMetaText::Insert(pManager, CMidiMetaEvent::META_TRACK_NAME, GetFirstMeasure(), 0, strName);
+}
+
 CString CMidiTrack::GetTitle(BOOL bShort) const
 {
     const CString strName = GetName();

@@ -57,6 +57,12 @@ public:
     CString GetName() const;
     // Stores the own name, and gives it to a linked staff of another name.
     void SetName(const CString& strName);
+    // The own name (and a linked staff's) becomes the text of the first
+    // track-name event, empty without one.
+    void ReadNameFromEvents();
+    // With undo: through the staff when there is one, else by the first
+    // track-name event, inserted at the start when there is none.
+    void Rename(COperationManager* pManager, const CString& strName);
     // "n: name" or, long and with several parts, "Part p, Track n: name".
     CString GetTitle(BOOL bShort) const;
     int GetGlobalIndex() const;

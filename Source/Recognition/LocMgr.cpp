@@ -103,6 +103,24 @@ bool CLocMgr::OverlapsAtLeast(const TBox& box, int nPerMille) const
            nPerMille;
 }
 
+void CLocMgr::AddUnlessCovered(int nStaff, const CRect& rect)
+{
+    if (!OverlapsAtLeast(XYWHFromRect(rect), 700))
+        AddEntry(nStaff, rect, 0);
+}
+
+int CLocMgr::FindIntersecting(CRect& rect) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        const CRect& e = GetAt(i).m_rc;
+        if (e.top <= rect.bottom && e.bottom >= rect.top && e.right >= rect.left && e.left <= rect.right) {
+            rect = e;
+            return i;
+        }
+    }
+    return -1;
+}
+
 bool OverlapsHalfOfSmaller(const CRect& a, const CRect& b)
 {
     const long long nAreaA = static_cast<long long>(a.Width()) * a.Height();
@@ -135,6 +153,16 @@ void CLocMgrJumps::Add(int nStaff, const CRect& rect, char code)
 void CLocMgrMeasureRepeat::Add(int nStaff, const CRect& rect, char code)
 {
     AddCodeEntry(*this, std::make_unique<TLocMgrCodeData>(), nStaff, rect, code);
+}
+
+void CLocMgrRest::Add(int nStaff, const CRect& rect, int nKind, int nLabel)
+{
+    auto pEntry = std::make_unique<TRestData>();
+    pEntry->m_staff = nStaff;
+    pEntry->m_rc = rect;
+    pEntry->m_value = nKind;
+    pEntry->m_kind = nLabel;
+    AddRecord(std::move(pEntry));
 }
 
 bool CLocMgrTrill::Intersects(const CRect& rect) const

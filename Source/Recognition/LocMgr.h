@@ -68,6 +68,14 @@ public:
     // Whether MaxOverlap covers at least perMille of the box; false for a
     // box without area.
     bool OverlapsAtLeast(const TBox& box, int nPerMille) const;
+    // Appends an entry unless entries already cover 700 per mille or more
+    // of the rectangle.
+    void AddUnlessCovered(int nStaff, const CRect& rect);
+    // The first entry whose rectangle meets the given one, edges counted as
+    // inside (a touching edge meets), whatever its staff; the rectangle
+    // becomes the entry's. -1, the rectangle untouched, when none does.
+    int FindIntersecting(CRect& rect) const;
+    bool Intersects(CRect& rect) const { return FindIntersecting(rect) >= 0; }
 
     // Appends a record of the manager's kind made by the caller.
     TLocMgrData& AddRecord(std::unique_ptr<TLocMgrData> pEntry);
@@ -150,6 +158,8 @@ public:
     };
 
     using CLocMgr::CLocMgr;
+    // A rest of the kind (2 to 9) that the net gave the label.
+    void Add(int nStaff, const CRect& rect, int nKind, int nLabel);
 
 protected:
     std::unique_ptr<TLocMgrData> NewEntry() const override { return std::make_unique<TRestData>(); }

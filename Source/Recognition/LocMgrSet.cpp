@@ -230,7 +230,7 @@ bool FindEntryAt(const CLocMgr& manager, CRect& rect, Raise nRaise)
 
 bool FindEntryAt(const CLocMgr& manager, CRect& rect)
 {
-    return FindEntryAt(manager, rect, [](int) { return 0; });
+    return manager.FindIntersecting(rect) >= 0;
 }
 
 } // namespace

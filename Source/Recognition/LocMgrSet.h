@@ -134,6 +134,8 @@ public:
     // Whether text read at the rectangle is a pedal or dynamics mark: a
     // mark there and the text no longer than the mark's letters.
     bool IsDynamicOrPedalText(CRect& rect, const CString& text) const;
+    // Whether the rectangle lies on an ottava line the page's passes found.
+    bool IsInOttava(const CRect& rect) const { return m_ottavas.IsInOttava(rect); }
     // Adds a grid unless one lies within 4 pixels on every edge; the stored
     // box reaches 3 pixels further right and down.
     void AddGuitarGrid(int nStaff, const CRect& rect);

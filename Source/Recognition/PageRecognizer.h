@@ -100,6 +100,43 @@ public:
     void AlignSpaceBarlines();
     void ConfirmSystemBarlines();
     int FindBrackets();
+    // Pass 2 on staff i (joined to the staff above): the vertical runs of the
+    // gap above it, classified into its space-barline block.
+    void FindSpaceBarlinesAbove(int i);
+    // Run r of the gap above the current staff as a space barline: the
+    // entry's rectangle, and a code 0 (no line) to 6 (below s is the current
+    // staff's spacing; nEntry is not used).
+    int ClassifySpaceRun(int r, int nEntry, int s, TBarlineEntry& entry);
+    // The staves first .. end - 1 of one system: every merged candidate
+    // traced, the connection flags corrected by the traces and the barlines
+    // classed thin and thick. Keep mark 0 marks every staff as traced.
+    void ConfirmGroupBarlines(int first, int end, int nKeep);
+    // Candidate j of the system's first staff carried down through the
+    // system; d is the first staff's top-line y at the first candidate.
+    void TraceSystemBarline(int j, int first, int end, int d, int nKeep);
+    // The stroke in the middle of a column profile: 2 narrow, 4 wider, 0
+    // when none or its skirt above the level is too wide.
+    int ClassifyCoreWidth(const TShortRect& rect, int nLevel, int nMax, const int16_t* pProfile) const;
+    // Whether the stroke over the staff's lines is a barline: 1, or 0 / -1.
+    int CheckStaffColumn(const TStaffRecord& staff, const TShortRect& rect);
+    int CheckStaffColumnSides(const TStaffRecord& staff, const TShortRect& rect, int s);
+    // Whether the stroke on the current staff ends as a barline at the
+    // staff's top (bottom).
+    bool CheckBarlineEndAbove(const TShortRect& rect);
+    bool CheckBarlineEndBelow(const TShortRect& rect);
+    // The dark segments of the profile of rect from x = nStart leftwards
+    // into the list, from its value 0 down; value 0 then names the first.
+    void FindDarkSegments(int16_t* pList, const int16_t* pProfile, const TShortRect& rect, int nStart,
+                          int nThreshold) const;
+    // Whether the height histogram of an area left of a gap (of a staff)
+    // shows a curved shape.
+    bool IsBraceShape(const TShortRect& rect, const int16_t* pHeights) const;
+    bool IsBraceShapeAtStaff(const TShortRect& rect, const int16_t* pHeights) const;
+    // Whether the barline candidate is a wavy vertical line (an arpeggio).
+    bool IsWavyBarlineCandidate(const TShortRect& rect) const;
+    // Answers IsWavyBarlineCandidate (empty: no candidate is wavy).
+    using WavyLineTest = std::function<bool(const TShortRect&)>;
+    void SetWavyLineTest(WavyLineTest test) { m_wavyLineTest = std::move(test); }
     // Pass 3 over every staff, each system linked and classed thin and
     // thick once its staves are examined.
     void FindBarlinesOfSystems();
@@ -391,6 +428,7 @@ private:
     std::unique_ptr<CTextOcr> m_pTextOcr;
     NetEngineFactory m_netEngineFactory;
     StageObserver m_stageObserver;
+    WavyLineTest m_wavyLineTest;
 
     // The row-run and column-run blocks of the run-length image.
     void FreeRunBlocks();

@@ -6,6 +6,7 @@
 
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Recognition/DetectionMerger.h"
 #include "Recognition/ImageToolkit/BilevelPixels.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Recognition/MeasureAreas.h"
@@ -228,9 +229,21 @@ public:
     // The 8-bit page: untouched, then with its symbols erased.
     std::unique_ptr<ordivo::Image>& PageCopy() { return m_pPageCopy; }
 
-    // The net merge, given the 8-bit page of the erasing and the boxes the
-    // routing left; its passes come with it.
-    void MergeNetSymbols() {}
+    // The net merge over the 8-bit page of the erasing and the boxes the
+    // routing left: what the net recognises there becomes rests, pedal
+    // marks and accidentals of located notes.
+    void MergeNetSymbols()
+    {
+        CLocMgrSet& set = m_recognizer.m_locMgrs;
+        if (leftoverBoxes.empty() || !m_pPageCopy || m_pPageCopy->is_empty() || set.GetRunImage() == nullptr)
+            return;
+        TStaffLineRuns lineRuns(&set);
+        lineRuns.Collect(*set.GetRunImage());
+        TDetectionMerger merger(m_pEngine.get());
+        merger.Setup(&lineRuns, m_pPageCopy.get(), &set, m_recognizer.m_pTextOcr.get());
+        merger.CollectCandidates(leftoverBoxes);
+        merger.PlaceDetections();
+    }
 
     // The note stage's inputs, kept for its passes.
     std::vector<TStaffNoteInputs> staffNoteInputs;

@@ -120,29 +120,6 @@ void CPageRecognizer::MeasureColumnInk()
     }
 }
 
-void CPageRecognizer::FindSpaceBarlines()
-{
-    // The lines between the staves of a system come with the system
-    // barline passes; until then no space barline is found.
-}
-
-void CPageRecognizer::AlignSpaceBarlines()
-{
-    // Comes with the lines between staves: nothing to align without them.
-}
-
-void CPageRecognizer::ConfirmSystemBarlines()
-{
-    // Comes with the system barline trace: no staff is traced, so pass 3
-    // examines every staff.
-}
-
-int CPageRecognizer::FindBrackets()
-{
-    // Comes with the bracket and brace pass: no group flag is set.
-    return 1;
-}
-
 void CPageRecognizer::FindBarlinesOfSystems()
 {
     const int count = std::clamp(pStaffTable->staffCount(), 0, STAFF_TABLE_MAX_STAVES);

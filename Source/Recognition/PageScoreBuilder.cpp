@@ -593,6 +593,21 @@ bool CPageScoreBuilder::SelectStaffNotAboveY(int i, int y)
     return m_pLines != nullptr && SelectStaffByIndex(i, m_pLines->FindStaffNotAbove(y));
 }
 
+void CPageScoreBuilder::PushCursors()
+{
+    std::array<TCursor, CURSOR_COUNT> saved;
+    std::copy(std::begin(m_cursors), std::end(m_cursors), saved.begin());
+    m_cursorStack.push_back(saved);
+}
+
+void CPageScoreBuilder::PopCursors()
+{
+    if (m_cursorStack.empty())
+        return;
+    std::copy(m_cursorStack.back().begin(), m_cursorStack.back().end(), std::begin(m_cursors));
+    m_cursorStack.pop_back();
+}
+
 TBuilderLine* CPageScoreBuilder::GetCursorLine(int i) const
 {
     return m_pLines->GetLine(m_cursors[i].nLine);
@@ -661,6 +676,19 @@ BOOL CPageScoreBuilder::IsLastSystemOfLine(const CSystem* pSystem) const
 {
     const CSystem* pNext = pSystem->GetNext();
     return pNext == nullptr || std::find(m_lineSystems.begin(), m_lineSystems.end(), pNext) != m_lineSystems.end();
+}
+
+bool CPageScoreBuilder::IsPageSystem(const CMeasure* pMeasure) const
+{
+    const CSystem* pTarget = pMeasure->GetSystem();
+    for (const CSystem* pFirst : m_lineSystems) {
+        for (const CSystem* pSystem = pFirst; pSystem != nullptr;
+             pSystem = IsLastSystemOfLine(pSystem) ? nullptr : pSystem->GetNext()) {
+            if (pSystem == pTarget)
+                return true;
+        }
+    }
+    return false;
 }
 
 std::vector<CVerticalEventChunk*> CPageScoreBuilder::CollectVerticalEvents(int i) const

@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/ScorePage.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,10 @@ struct TBuilderStaff {
     int nLineCount = 0;
     int nLineSpacing = 0;   // pixels
     TBuilderLine* pLine = nullptr;
+    // The lyric lines read under the staff so far, and the anchor row of
+    // the last one (page pixels).
+    int nVerseCount = 0;
+    int nLastVerseY = 0;
 
     // The staff-relative position of page row y: the box centre is
     // BUILDER_MIDDLE_POSITION, one line spacing BUILDER_SPACING_STEPS, up
@@ -198,6 +203,10 @@ public:
     void ClearStaffCursor(int i) { m_cursors[i].nStaff = -1; }
     void ClearCursor(int i) { m_cursors[i] = TCursor{}; }
     void CopyCursor(int i, int j) { m_cursors[j] = m_cursors[i]; }
+    // Saves the four cursors on the builder's stack; PopCursors restores
+    // the last saved ones and drops them (nothing on an empty stack).
+    void PushCursors();
+    void PopCursors();
     // The getters do not check the cursor: ask only with a valid one.
     TBuilderStaff* GetCursorStaff(int i) const;
     TBuilderLine* GetCursorLine(int i) const;
@@ -217,6 +226,8 @@ public:
     CMeasure* LocateMeasure(int i, int x, int& nOffset) const;
     BOOL IsFirstSystemOfLine(const CMeasure* pMeasure) const;
     BOOL IsLastSystemOfLine(const CSystem* pSystem) const;
+    // Whether the measure's system is one of this page's lines.
+    bool IsPageSystem(const CMeasure* pMeasure) const;
     // Cursor i's staff's vertical events over every system of its line.
     std::vector<CVerticalEventChunk*> CollectVerticalEvents(int i) const;
     // Made on first use.
@@ -380,6 +391,7 @@ private:
     std::vector<CSystem*> m_lineSystems;
     std::unique_ptr<TBuilderLineList> m_pLines;
     TCursor m_cursors[CURSOR_COUNT];
+    std::vector<std::array<TCursor, CURSOR_COUNT>> m_cursorStack;
     std::unique_ptr<CGuchLibrary> m_pChordLibrary;
     CStemChunk* m_pLastStem = nullptr;
     int m_nChordCount = 0;

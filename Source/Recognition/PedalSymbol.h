@@ -1,19 +1,19 @@
 #pragma once
-// The pedal-down and pedal-up marks of a page. So far plain managers: the
-// recognisers come with the pedal marks' pass.
+// The pedal-down and pedal-up marks of a page. The dynamics classifier
+// offers them its boxes; until their recognisers come they match nothing.
 
-#include "Recognition/LocMgr.h"
+#include "Recognition/DynamicSymbol.h"
 
 namespace tv {
 
-class CPedalPed : public CLocMgr {
+class CPedalPed : public CSymbol {
 public:
-    using CLocMgr::CLocMgr;
+    using CSymbol::CSymbol;
 };
 
-class CPedalStar : public CLocMgr {
+class CPedalStar : public CSymbol {
 public:
-    using CLocMgr::CLocMgr;
+    using CSymbol::CSymbol;
 };
 
 } // namespace tv

@@ -30,12 +30,6 @@ namespace {
 
 ResolutionCorrectedNotice g_pResolutionCorrectedNotice = nullptr;
 
-bool RecogSettingBool(UINT nId)
-{
-    const IPropertiesOwner* pSettings = GetSettings();
-    return pSettings && pSettings->GetVisibleBool(nId);
-}
-
 void RecogWaitCursor(int nCode)
 {
     if (CWinApp* pApp = AfxGetApp())

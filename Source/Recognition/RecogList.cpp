@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/Exception.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
+#include "Settings/PropertiesOwner.h"
 
 #include <QFileInfo>
 
@@ -82,6 +83,12 @@ bool CRecogItem::LoadImages(bool bFull)
     else
         m_textPage.LoadTiff(m_strFileName);
     return HasImages();
+}
+
+bool RecogSettingBool(UINT nId)
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    return pSettings != nullptr && pSettings->GetVisibleBool(nId);
 }
 
 CRecogList::~CRecogList()

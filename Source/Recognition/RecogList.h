@@ -19,11 +19,21 @@ struct DibImage;
 constexpr UINT SETTING_FRETBOARD_STRINGS = 513;   // the number of strings; below 1: no fretboards
 constexpr UINT SETTING_RECOGNIZE_TEXT = 515;
 constexpr UINT SETTING_RECOGNIZE_TUPLETS = 517;
+constexpr UINT SETTING_RECOGNIZE_PEDALS = 522;
 // 0: a page's staves align with the part's bottom staves; else with its top.
 constexpr UINT SETTING_PART_LINKING = 524;
 // Staves of one to six lines (tablature, percussion) and split systems.
 constexpr UINT SETTING_NONSTANDARD_STAVES = 531;
 constexpr UINT SETTING_SUPPRESS_FINGERINGS = 8391;
+// The text interpreter's: lyrics under a system's last staff too, chord
+// symbols shown as names only (no diagram), no lyrics, no chord symbols.
+constexpr UINT SETTING_LYRICS_OUTSIDE_SYSTEMS = 516;
+constexpr UINT SETTING_CHORD_NAMES_ONLY = 532;
+constexpr UINT SETTING_SUPPRESS_LYRICS = 534;
+constexpr UINT SETTING_SUPPRESS_CHORD_SYMBOLS = 535;
+
+// The application's visible bool setting; false without settings or item.
+bool RecogSettingBool(UINT nId);
 
 class CRecogList;
 

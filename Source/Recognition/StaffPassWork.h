@@ -24,6 +24,16 @@ constexpr int BARLINE_WIDE_OBJECT = 0x20;
 // tracing the system's barlines, and pass 3 leaves it alone.
 constexpr int32_t STAFF_PASS_TRACED = 0x2;
 
+// Kinds of a space-barline entry besides the classifier's codes: a line
+// left of the staff's start, and a merged candidate of a system.
+constexpr int SPACE_BARLINE_LEFT_OF_STAFF = 0x20;
+constexpr int SPACE_BARLINE_SYSTEM_CANDIDATE = 0x4;
+
+// A bracket-pass segment list: (left x, right x) pairs stored from index 8
+// down, value 0 the index of the first stored value, value 1 the first index
+// of the second search (0 none).
+constexpr int BRACKET_SEGMENT_VALUES = 10;
+
 // The vertical runs a column profile is cut into.
 constexpr int STAFF_PASS_MAX_RUNS = 99;
 // The longest profile of a classifier and the tallest band whose column
@@ -55,6 +65,19 @@ struct TStaffPassWork {
     // Column-count histogram of pass 1: the band, two reference counts,
     // then one bin per black count 0 .. band height.
     int16_t histogram[STAFF_PASS_PROFILE_LENGTH + 9];
+    // The staves whose space barlines are merged into their system's first.
+    bool mergeSources[STAFF_TABLE_MAX_STAVES];
+    // Per staff, how far a traced system barline lies from where it was carried.
+    int deviations[STAFF_TABLE_MAX_STAVES];
+    // The bracket pass: the profile of the area left of a gap and a height
+    // histogram; per staff the segment lists left of the staff and left of
+    // the gap above it, and whether each area shows a curved shape.
+    int16_t gapProfile[STAFF_PASS_PROFILE_LENGTH];
+    int16_t heights[STAFF_PASS_PROFILE_LENGTH];
+    int16_t staffSegments[STAFF_TABLE_MAX_STAVES][BRACKET_SEGMENT_VALUES];
+    int16_t gapSegments[STAFF_TABLE_MAX_STAVES][BRACKET_SEGMENT_VALUES];
+    bool staffBraces[STAFF_TABLE_MAX_STAVES];
+    bool gapBraces[STAFF_TABLE_MAX_STAVES];
     // One count per page column: the column-count block while the passes run.
     int16_t* pColumnCounts = nullptr;
     // The barline block of the staff the passes work on.

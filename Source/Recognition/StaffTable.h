@@ -54,6 +54,12 @@ struct TStaffKnot {
     // The page's mean line spacing when the nonstandard finder wrote it.
     int32_t& spacingHint() { return ints[14]; }
     int32_t spacingHint() const { return ints[14]; }
+    // The lowest meaningful line's y.
+    int32_t bottomLineY() const
+    {
+        const int32_t n = lineCount() < 1 ? 1 : lineCount() > STAFF_KNOT_MAX_LINES ? STAFF_KNOT_MAX_LINES : lineCount();
+        return lineY(n - 1);
+    }
 };
 
 // The bits of a staff record's flag words. In the left-edge, right-end,
@@ -80,6 +86,12 @@ constexpr int32_t STAFF_SPLIT_RIGHT = 0x10;
 constexpr int32_t STAFF_SPLIT_RIGHT_TOP = 0x20;
 constexpr int32_t STAFF_SPLIT_RIGHT_BOTTOM = 0x40;
 
+// The inverse slope of a level staff that is not its system's first.
+constexpr int32_t STAFF_LEVEL_INVERSE_SLOPE = 32767;
+// Alignment modes of a system.
+constexpr int32_t STAFF_ALIGN_BY_SLOPE = 1;
+constexpr int32_t STAFF_ALIGN_BY_OFFSETS = 2;
+
 struct TStaffRecord {
     int32_t ints[24];
     TStaffKnot knots[STAFF_RECORD_MAX_KNOTS];
@@ -92,6 +104,7 @@ struct TStaffRecord {
     int32_t& rightEndFlags() { return ints[1]; }
     int32_t rightEndFlags() const { return ints[1]; }
     int32_t& passFlags() { return ints[2]; }
+    int32_t passFlags() const { return ints[2]; }
     // STAFF_JOINS_BELOW, STAFF_JOINS_ABOVE.
     int32_t& bracketFlags() { return ints[3]; }
     int32_t bracketFlags() const { return ints[3]; }
@@ -106,10 +119,24 @@ struct TStaffRecord {
     int32_t lineSpacing() const { return ints[8]; }
     // Top line's y at the last knot minus at the first.
     int32_t& drift() { return ints[9]; }
+    // The same int once the system barline passes have run: horizontal
+    // pixels per pixel of that drift (STAFF_LEVEL_INVERSE_SLOPE for a level
+    // staff below its system's first, 0 for a level first staff).
+    int32_t& inverseSlope() { return ints[9]; }
+    int32_t inverseSlope() const { return ints[9]; }
     int32_t& leftX() { return ints[10]; }
     int32_t leftX() const { return ints[10]; }
     int32_t& rightX() { return ints[11]; }
     int32_t rightX() const { return ints[11]; }
+    // Left and right x minus those of the first staff of the staff's system.
+    int32_t& leftEndOffset() { return ints[12]; }
+    int32_t leftEndOffset() const { return ints[12]; }
+    int32_t& rightEndOffset() { return ints[13]; }
+    int32_t rightEndOffset() const { return ints[13]; }
+    // On a system's first staff: how x positions are carried from staff to
+    // staff (STAFF_ALIGN_BY_SLOPE, STAFF_ALIGN_BY_OFFSETS).
+    int32_t& alignmentMode() { return ints[14]; }
+    int32_t alignmentMode() const { return ints[14]; }
     int32_t& solidBlockX() { return ints[17]; }
     int32_t solidBlockX() const { return ints[17]; }
     int32_t& linesRightX() { return ints[18]; }

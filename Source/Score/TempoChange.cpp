@@ -1,6 +1,7 @@
 #include "Score/TempoChange.h"
 
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiTempo.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
@@ -69,8 +70,12 @@ void ITempoChange::UpdateMidiTempo(const CMeasureChunk& chunk, int nTime, int nT
     if (pEvent == nullptr)
         return;
     const CSystem* pSystem = chunk.GetMeasure() != nullptr ? chunk.GetMeasure()->GetSystem() : nullptr;
-    if (pSystem != nullptr && pSystem->GetMidiSystem() != nullptr)
+    if (pSystem != nullptr && pSystem->GetMidiSystem() != nullptr) {
         pEvent->SetTick(pSystem->GetMidiSystem()->ScoreUnitsToTicks(nTime));
+        // An event in a measure takes its place among the events there.
+        if (CMidiMeasure* pMeasure = pEvent->GetMeasure())
+            pMeasure->ReinsertEvent(pEvent, nullptr);
+    }
     pEvent->SetBpm(nTempo);
 }
 

@@ -74,10 +74,7 @@ void CTextChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     const CETextStyleMgr* pStyles = context.GetTextStyles();
     const COLORREF crStyle = pStyles != nullptr ? pStyles->GetStyle(m_text.GetKind()).crColor : 0;
     context.PushColor(nFlags | CPaintContext::COLOR_GIVEN, -1, crStyle);
-    if (context.GetDC() != nullptr) {
-        CTextDataDrawer drawer(context.GetDC(), &m_text, pStyles, context.GetZoom(), false);
-        drawer.Draw(context.ToDevice(pItem->GetValue() + context.GetXOrigin()), context.PositionToY(GetPlacement()));
-    }
+    context.DrawTextBlock(pItem->GetValue(), GetPlacement(), m_text);
     context.PopColors(1);
 }
 

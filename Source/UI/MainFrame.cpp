@@ -1,6 +1,7 @@
 #include "UI/MainFrame.h"
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/Controls/CheckedMessageBox.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Dialog.h"
@@ -13,7 +14,11 @@
 #include "Mac/MacMFC/WinApp.h"
 #include "Resources/MenuTemplates.h"
 #include "Settings/PropertiesOwner.h"
+#include "Score/ToolPaletteState.h"
 #include "UI/BlueTabBar.h"
+#include "UI/PalCustomDlg.h"
+#include "UI/PaletteBar.h"
+#include "UI/PaletteSelectorDlg.h"
 #include "UI/Theme.h"
 #include "Win/DynamicDataExchange.h"
 
@@ -156,6 +161,10 @@ CMainFrame::~CMainFrame()
         menuBar()->clear();
     m_menuCache.clear();
     m_pDDEState.reset();
+    // The state lists the bars and dialogs that go with this window.
+    GetToolPaletteState().ForgetPaletteWidgets();
+    m_pPaletteSelector.reset();
+    m_paletteDialogs.clear();
     DetachWidget();
     m_hWnd = nullptr;
     if (AfxGetModuleState()->m_pMainWnd == this)
@@ -190,8 +199,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT)
     m_pModeTabBar = new CBlueTabBar(this);
     addToolBar(Qt::TopToolBarArea, m_pModeTabBar);
     FillModePages();
+    CToolPaletteState& tools = GetToolPaletteState();
+    CPaletteWidgetFactory factory(this, this, m_paletteDialogs, [this] { OnPaletteToolClicked(); });
+    tools.CreatePaletteBars(factory);
     m_nCurrentMode = -1;
     SelectMode(MODE_NO_DOCUMENT, false);
+    tools.PersistRecentTools(FALSE);
+    m_pPaletteSelector = std::make_unique<CPaletteSelectorDlg>(this);
+    m_pPaletteSelector->CreateModeless();
+    tools.RefreshRecentToolsBar(TRUE);
     TVQtActionManager::Instance()->UpdateAllActions();
     FilterQtEvents({QEvent::Close, QEvent::Show});
     DDEEnable(m_pDDEState.get(), this);
@@ -222,11 +238,71 @@ void CMainFrame::FillModePages()
 
 void CMainFrame::OnClose()
 {
+    GetToolPaletteState().PersistRecentTools(TRUE);
     if (IPropertiesOwner* pSettings = GetSettings()) {
         const QByteArray geometry = saveGeometry();
         pSettings->SetBinary(PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
     }
     CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnPaletteToolClicked()
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    if (pSettings != nullptr && pSettings->GetVisibleBoolOr(PROPERTY_SUPPRESS_SELECTOR, false))
+        return;
+    if (m_pPaletteSelector != nullptr && !m_pPaletteSelector->IsShown())
+        m_pPaletteSelector->ShowWindow(SW_SHOW);
+}
+
+void CMainFrame::OnPaletteToolSelected(int nTool)
+{
+    if (m_pModeTabBar != nullptr)
+        m_pModeTabBar->SelectModePage(PAGE_NOTE_EDITOR);
+    if (m_pPaletteSelector != nullptr)
+        m_pPaletteSelector->SelectPageOfTool(nTool);
+}
+
+void CMainFrame::RunPaletteWindowCommand(int nCommand)
+{
+    if (nCommand == ID_SHOW_LAST_USED_SYMBOLS) {
+        ToggleRecentToolsBar();
+        return;
+    }
+    if (m_pPaletteSelector == nullptr)
+        return;
+    if (nCommand == ID_SYMBOL_SELECTION)
+        m_pPaletteSelector->Toggle();
+    else if (nCommand >= ID_SELECTOR_PAGE_FIRST && nCommand <= ID_SELECTOR_PAGE_LAST)
+        m_pPaletteSelector->OnPageCommand(nCommand);
+}
+
+bool CMainFrame::IsPaletteWindowCommandChecked(int nCommand) const
+{
+    if (nCommand == ID_SHOW_LAST_USED_SYMBOLS) {
+        const IPropertiesOwner* pSettings = GetSettings();
+        return pSettings != nullptr && pSettings->GetBool(PROPERTY_FOLLOW_RECENT_TOOLS);
+    }
+    return nCommand == ID_SYMBOL_SELECTION && m_pPaletteSelector != nullptr && m_pPaletteSelector->IsShown();
+}
+
+void CMainFrame::ToggleRecentToolsBar()
+{
+    IPropertiesOwner* pSettings = GetSettings();
+    if (pSettings == nullptr)
+        return;
+    if (pSettings->GetBool(PROPERTY_EXPLAIN_RECENT_TOOLS)) {
+        CCheckedMessageBox box(this);
+        const auto text = [](const char* pszText) { return CString(QCoreApplication::translate("CMainFrame", pszText)); };
+        box.ShowMessage(text("Show Last Used Symbols"),
+                        text("When activated, this button will cycle the last selected symbols.\nWhen it is "
+                             "deactivated, it will stop cycling and \"lock in\" the last used symbols."),
+                        text("Don't show this message again."), MB_ICONINFORMATION, 0);
+        if (box.m_nCheckState != 0)
+            pSettings->SetBool(PROPERTY_EXPLAIN_RECENT_TOOLS, false);
+    }
+    pSettings->SetBool(PROPERTY_FOLLOW_RECENT_TOOLS, !pSettings->GetBool(PROPERTY_FOLLOW_RECENT_TOOLS));
+    GetToolPaletteState().RefreshRecentToolsBar(FALSE);
 }
 
 QMdiArea* CMainFrame::GetMDIArea()

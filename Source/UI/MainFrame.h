@@ -23,6 +23,8 @@ namespace tv {
 
 class CBlueTabBar;
 class CDDEState;
+class CPalCustomDlg;
+class CPaletteSelectorDlg;
 class CDialog;
 class CMenu;
 class CStatusBarMac;
@@ -95,6 +97,12 @@ public:
     void SetCurrentView(CView* pView) override { m_pCurrentView = pView; }
 
     CBlueTabBar* GetModeTabBar() const { return m_pModeTabBar; }
+    CPaletteSelectorDlg* GetPaletteSelector() const { return m_pPaletteSelector.get(); }
+    // The selector shows, unless the user suppressed its opening (8377).
+    void OnPaletteToolClicked();
+    void OnPaletteToolSelected(int nTool) override;
+    void RunPaletteWindowCommand(int nCommand) override;
+    bool IsPaletteWindowCommandChecked(int nCommand) const override;
     TVQtMdiArea* GetMdiArea() const { return m_pMdiArea; }
 
     // Only a copy of URLs is taken; each file opens from a task of its own,
@@ -104,6 +112,9 @@ public:
 
 private:
     void FillModePages();
+    // "Show Last Used Symbols": the explanation while it is wanted, then the
+    // recent-tools bar's switch flips.
+    void ToggleRecentToolsBar();
     void OnSubWindowActivated(QMdiSubWindow* pWindow);
     // Pane 0 of the active frame's status bar, when it has one.
     void SetPromptText(const CString& strText);
@@ -120,6 +131,8 @@ private:
     std::unique_ptr<CDDEState> m_pDDEState;
     std::vector<CDialog*> m_registeredDialogs;
     CView* m_pCurrentView = nullptr;
+    std::vector<std::unique_ptr<CPalCustomDlg>> m_paletteDialogs;
+    std::unique_ptr<CPaletteSelectorDlg> m_pPaletteSelector;
 };
 
 // Makes a document frame's status bar the main window's: the bar shown

@@ -74,27 +74,29 @@ void TVQtToolBtnStyle::DrawIcon(int nIconId, const QRect& rect, QPainter* pPaint
         icon.paint(pPainter, rect, Qt::AlignLeft, QIcon::Normal, QIcon::Off);
 }
 
-std::array<int, 4> GetCommandStateIcons(int nCommand, bool bWide)
+std::array<int, 4> GetCommandStateIcons(int nCommand, bool bWide, int nVariant)
 {
     std::array<int, 4> icons = {};
     if (const CTheme* pTheme = GetCurrentTheme()) {
         for (int nState = THEME_STATE_NORMAL; nState <= THEME_STATE_DISABLED; ++nState)
-            icons[nState] = pTheme->GetCommandIcon(nCommand, nState, 0, bWide);
+            icons[nState] = pTheme->GetCommandIcon(nCommand, nState, nVariant, bWide);
     }
     return icons;
 }
 
-void ApplyToolButtonStyle(QToolButton* pButton, int nCommand, bool bWide)
+void ApplyToolButtonStyle(QToolButton* pButton, int nCommand, bool bWide, int nVariant)
 {
     if (pButton == nullptr || GetCurrentTheme() == nullptr)
         return;
     // The button is the style's parent, so that the style goes with it.
-    QStyle* pOld = pButton->style();
-    auto* pStyle = new TVQtToolBtnStyle(GetCommandStateIcons(nCommand, bWide));
+    // The earlier style is found among the button's children before the
+    // change: under a style sheet, style() answers the sheet's wrapper,
+    // which setStyle deletes.
+    const QList<TVQtToolBtnStyle*> old = pButton->findChildren<TVQtToolBtnStyle*>(Qt::FindDirectChildrenOnly);
+    auto* pStyle = new TVQtToolBtnStyle(GetCommandStateIcons(nCommand, bWide, nVariant));
     pStyle->setParent(pButton);
     pButton->setStyle(pStyle);
-    if (pOld != nullptr && pOld->parent() == pButton)
-        delete pOld;
+    qDeleteAll(old);
 }
 
 } // namespace tv

@@ -27,14 +27,15 @@ private:
     std::array<int, 4> m_icons;
 };
 
-// The current theme's pictures of a command in the button states 0-3
-// (variant 0, wide pictures when bWide); zeros without a theme.
-std::array<int, 4> GetCommandStateIcons(int nCommand, bool bWide);
+// The current theme's pictures of a command in the button states 0-3 (of
+// the icon set nVariant, the square pictures of standard-size buttons when
+// bWide); zeros without a theme.
+std::array<int, 4> GetCommandStateIcons(int nCommand, bool bWide, int nVariant = 0);
 
 // Gives the button a new style of the current theme's pictures of the command
-// (states 0-3, variant 0, wide pictures when bWide) and deletes the style it
-// had from here before. The button owns the style; its command and action
-// stay. Nothing without a theme.
-void ApplyToolButtonStyle(QToolButton* pButton, int nCommand, bool bWide);
+// (states 0-3, icon set nVariant, square pictures when bWide) and deletes the
+// style it had from here before. The button owns the style; its command and
+// action stay. Nothing without a theme.
+void ApplyToolButtonStyle(QToolButton* pButton, int nCommand, bool bWide, int nVariant = 0);
 
 } // namespace tv

@@ -147,6 +147,12 @@ void SetMeasurePath(CMidiAtomOperation& operation, const CMidiMeasure& measure)
 COpMidiEventIns::COpMidiEventIns(CMidiMeasure* pMeasure, int nEventId, int nOffset, int nStatus, int nType)
     : m_nEventId(nEventId), m_nOffset(nOffset), m_nStatus(nStatus), m_nType(nType)
 {
+    // Tempo and time-signature events land in the bar's first measure,
+    // where the inverse must find them.
+    const bool bFirstMeasureKind = nStatus == CMidiTrackEvent::statusMeta
+                                   && (nType == CMidiTrackEvent::META_TEMPO || nType == CMidiMetaEvent::META_TIME_SIGNATURE);
+    if (bFirstMeasureKind && pMeasure->GetBar() != nullptr && pMeasure->GetBar()->GetFirstMeasure() != nullptr)
+        pMeasure = pMeasure->GetBar()->GetFirstMeasure();
     SetMeasurePath(*this, *pMeasure);
     SetDepth(CMidiObjectPath::levelMeasure);
 }
@@ -165,11 +171,15 @@ BOOL COpMidiEventIns::Apply()
     if (!ResolvePath())
         return FALSE;
     auto* pMeasure = static_cast<CMidiMeasure*>(GetPathObject(CMidiObjectPath::levelMeasure));
-    CMidiTrackEvent* pEvent = pMeasure->CreateEvent(nullptr, m_nEventId, m_nOffset, m_nStatus, m_nType);
-    if (pEvent == nullptr)
+    if (m_nIndex < 0)
+        return pMeasure->CreateEvent(nullptr, m_nEventId, m_nOffset, m_nStatus, m_nType) != nullptr;
+    // A deleted event comes back into its own measure at its place.
+    std::unique_ptr<CMidiTrackEvent> pNew = CreateMidiEvent(m_nEventId, m_nStatus, m_nType);
+    if (pNew == nullptr)
         return FALSE;
-    if (m_nIndex >= 0)
-        pMeasure->MoveEventToIndex(pEvent, m_nIndex);
+    pNew->SetOffsets(m_nOffset, m_nOffset);
+    CMidiTrackEvent* pEvent = pMeasure->AddEventHere(std::move(pNew));
+    pMeasure->MoveEventToIndex(pEvent, m_nIndex);
     return TRUE;
 }
 

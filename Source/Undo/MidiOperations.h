@@ -310,8 +310,7 @@ private:
 struct CMidiValueAtoms {
     using COpMidiDivisionChg = CValueChangeOperation<COpMidiRootBase, &CMidi::GetDivision, &CMidi::SetDivision>;
     using COpMidiTimeSignatureChg =
-        CValueChangeOperation<COpMidiBarBase, &CMidiSystem::GetMeter,
-                              static_cast<void (CMidiSystem::*)(const CMidiMeter&)>(&CMidiSystem::SetTimeSignature)>;
+        CValueChangeOperation<COpMidiBarBase, &CMidiSystem::GetMeter, &CMidiSystem::SetMeterValues>;
     using COpMidiChannelPressureChg =
         CValueChangeOperation<COpMidiEventOf<CMidiChannelPressure>, &CMidiChannelPressure::GetPressure,
                               &CMidiChannelPressure::SetValue>;

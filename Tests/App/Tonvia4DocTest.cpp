@@ -10,6 +10,13 @@
 #include "Score/ScorePageList.h"
 #include "Score/SystemManager.h"
 #include "Score/SystemTemplateList.h"
+#include "Score/Measure.h"
+#include "Score/System.h"
+#include "Score/TextChunk.h"
+#include "Score/Pagging/TextDataDrawer.h"
+#include "Score/View/Tonvia4View.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/Wnd.h"
 #include "Score/ToolPaletteState.h"
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
@@ -36,6 +43,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -172,6 +180,43 @@ TEST(Tonvia4Doc, MidiFilesAreReadByTheirExtensionInAnyCase)
         EXPECT_EQ(boxes.Captions()[0], "MIDI file");
         EXPECT_EQ(boxes.Icons()[0], QMessageBox::Critical);
     }
+}
+
+TEST(Tonvia4Doc, AZuzOpenedUnderAScoreViewHasItsTextBoxesMeasured)
+{
+    PreparedApp();
+    QTemporaryDir folder;
+    const QString strPath = folder.filePath("text.zuz");
+    {
+        TestDoc source;
+        ASSERT_TRUE(source.OnOpenDocument(TestDataPath("zuz/score_v586.zuz").toUtf8().constData()));
+        CMeasure* pMeasure = source.GetScore()->GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+        auto* pText = TagCast<CTextChunk>(
+            pMeasure->AdoptChunk(std::make_unique<CTextChunk>(source.GetObjectIdCounter().Next())));
+        ASSERT_NE(pText, nullptr);
+        pText->SetText(nullptr, CChunkTextList(U"Andante cantabile", 0));
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(source.WriteFile(strPath.toUtf8().constData(), SAVE_FORMAT_ZUZ, false));
+    }
+
+    TestDoc document;
+    auto pSplitter = std::make_unique<QSplitter>();
+    CWnd parent;
+    parent.Attach(pSplitter.get());
+    CTonvia4View view;
+    view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &parent, 0xE900, nullptr);
+    view.SetPaneRole(1, 1);
+    document.AddView(&view);
+    ASSERT_TRUE(document.OnOpenDocument(strPath.toUtf8().constData()));
+    CMeasure* pMeasure = document.GetScore()->GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    const auto* pText = TagCast<CTextChunk>(pMeasure->FindChunkByTag(TAG_TEXT));
+    ASSERT_NE(pText, nullptr);
+    CDC* pDC = view.GetDC();
+    CTextDataDrawer drawer(pDC, &pText->GetText(), &document.GetScore()->GetTextStyles(), 100.0, false);
+    EXPECT_GT(pText->GetWidth(), 0);
+    EXPECT_EQ(pText->GetWidth(), drawer.GetMaxLineWidth());
+    view.ReleaseDC(pDC);
+    EXPECT_FALSE(document.GetScore()->GetLayoutPages().empty());
 }
 
 TEST(Tonvia4Doc, ADamagedZuzFileIsRefused)

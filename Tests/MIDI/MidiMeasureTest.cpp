@@ -371,23 +371,25 @@ TEST_F(MidiMeasureTest, StylesOfKind21GoLast)
 
 TEST_F(MidiMeasureTest, GeneratedDuplicateTemposGoAndTheUsersStay)
 {
+    // Tempo events live in the bar's first measure, whichever they are given to.
+    CMidiMeasure* pFirst = m_pMeasure->GetBar()->GetFirstMeasure();
     TestNoteGroup group(1);
     auto tempo = [&](int nOffset, CMidiNoteGroup* pGroup) {
         auto pTempo = std::make_unique<CMidiTempo>(doc.midi.NextObjectId());
         pTempo->SetOffsets(nOffset, nOffset);
         pTempo->SetNoteGroup(pGroup);
-        return m_pMeasure->AddEvent(std::move(pTempo))->GetObjectId();
+        return pFirst->AddEvent(std::move(pTempo))->GetObjectId();
     };
     const int nUser = tempo(100, nullptr);
     tempo(100, &group);
     const int nLastOfFirst = tempo(100, &group);
     const int nOwnOffset = tempo(200, &group);
-    m_pMeasure->RemoveDuplicateTempos();
-    ASSERT_EQ(m_pMeasure->GetEventCount(), 3);
-    EXPECT_NE(m_pMeasure->FindEventById(nUser), nullptr);
-    EXPECT_NE(m_pMeasure->FindEventById(nLastOfFirst), nullptr);
-    EXPECT_NE(m_pMeasure->FindEventById(nOwnOffset), nullptr);
-    m_pMeasure->DeleteAllEvents(TRUE);
+    pFirst->RemoveDuplicateTempos();
+    ASSERT_EQ(pFirst->GetEventCount(), 3);
+    EXPECT_NE(pFirst->FindEventById(nUser), nullptr);
+    EXPECT_NE(pFirst->FindEventById(nLastOfFirst), nullptr);
+    EXPECT_NE(pFirst->FindEventById(nOwnOffset), nullptr);
+    pFirst->DeleteAllEvents(TRUE);
 }
 
 TEST_F(MidiMeasureTest, MarkingARangeHonoursTheChannelMask)

@@ -36,8 +36,8 @@ TEST(MidiSystemTest, LengthsAndBeats)
         {{6, 8, 36, 8}, 1, 360, 60, 360},
         {{3, 4, 24, 8}, 3, 360, 120, 1080},
         {{5, 2, 24, 8}, 0, 1200, 240, 1200},
-        // A zero denominator never divides.
-        {{4, 0, 24, 8}, 2, 0, 0, 0},
+        // A zero denominator is refused: the bar keeps 4/4.
+        {{4, 0, 24, 8}, 2, 480, 120, 960},
     };
     for (const Case& c : cases) {
         CMidi midi;
@@ -57,7 +57,8 @@ TEST(MidiSystemTest, StartTicksFollowMeterAndRepeatChanges)
 {
     CMidi midi;
     CMidiPart* pPart = midi.AddPart(0);
-    AddBars(*pPart, {{CMidiMeter{}, 1}, {CMidiMeter{}, 1}, {CMidiMeter{}, 1}, {CMidiMeter{}, 1}});
+    for (int i = 0; i < 4; ++i)
+        pPart->AppendBar(TRUE);
     CMidiSystem* pSecond = pPart->GetBarByIndex(1);
 
     pSecond->SetTimeSignature(3, 4, 24, 8);
@@ -65,7 +66,7 @@ TEST(MidiSystemTest, StartTicksFollowMeterAndRepeatChanges)
     EXPECT_EQ(pPart->GetBarByIndex(3)->GetStartTick(), 480 + 2 * 360);
     EXPECT_EQ(pPart->GetFirstSystem()->GetNumerator(), 4);
 
-    // A later bar with a meter of its own keeps it.
+    // A later bar whose meter begins with its own event keeps it.
     pPart->GetBarByIndex(3)->SetTimeSignature(2, 4, 24, 8);
     pSecond->SetTimeSignature(5, 4, 24, 8);
     EXPECT_EQ(pPart->GetBarByIndex(2)->GetNumerator(), 5);

@@ -133,15 +133,19 @@ TEST_F(MidiTrackTest, PlacingANoteBeyondTheLastBarAppendsBars)
 
 TEST_F(MidiTrackTest, FindEventBeforeIsStrictlyBefore)
 {
+    // A tempo given to any track lands in the first track.
+    CMidiTrack* pFirst = m_pPart->GetFirstTrack();
     auto pTempo = std::make_unique<CMidiTempo>(doc.midi.NextObjectId());
     CMidiTrackEvent* pPlaced = m_pTrack->GetMeasureByIndex(1)->AddEvent(std::move(pTempo));
-    EXPECT_EQ(m_pTrack->FindEventBefore(480, 0xFF, TEMPO), nullptr);
-    EXPECT_EQ(m_pTrack->FindEventBefore(481, 0xFF, TEMPO), pPlaced);
-    EXPECT_EQ(m_pTrack->FindEventBefore(5000, 0xFF, TEMPO), pPlaced);
-    EXPECT_EQ(m_pTrack->FindEventAt(480, 0xFF, TEMPO), pPlaced);
-    EXPECT_EQ(m_pTrack->FindEventAt(481, 0xFF, TEMPO), nullptr);
-    EXPECT_EQ(m_pTrack->FindNextEvent(nullptr, 0xFF, TEMPO), pPlaced);
-    EXPECT_EQ(m_pTrack->FindPrevEvent(nullptr, 0xFF, TEMPO), pPlaced);
+    EXPECT_EQ(pPlaced->GetTrack(), pFirst);
+    EXPECT_EQ(m_pTrack->FindNextEvent(nullptr, 0xFF, TEMPO), nullptr);
+    EXPECT_EQ(pFirst->FindEventBefore(480, 0xFF, TEMPO), nullptr);
+    EXPECT_EQ(pFirst->FindEventBefore(481, 0xFF, TEMPO), pPlaced);
+    EXPECT_EQ(pFirst->FindEventBefore(5000, 0xFF, TEMPO), pPlaced);
+    EXPECT_EQ(pFirst->FindEventAt(480, 0xFF, TEMPO), pPlaced);
+    EXPECT_EQ(pFirst->FindEventAt(481, 0xFF, TEMPO), nullptr);
+    EXPECT_EQ(pFirst->FindNextEvent(nullptr, 0xFF, TEMPO), pPlaced);
+    EXPECT_EQ(pFirst->FindPrevEvent(nullptr, 0xFF, TEMPO), pPlaced);
 }
 
 TEST_F(MidiTrackTest, EndOfTrackStaysAtTheEndOfTheLastBar)

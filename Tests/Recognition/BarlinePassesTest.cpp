@@ -11,6 +11,9 @@
 #include "Recognition/PageScoreBuilder.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
+#include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
 #include "StaffTestRecords.h"
 
 #include <QJsonArray>
@@ -97,20 +100,8 @@ std::unique_ptr<CPageRecognizer> BarlineRecognizerOver(const BarlineTestPage& pa
     EXPECT_NE(recognizer->GetRuns().m_pColumnData, nullptr);
     if (pTable == nullptr)
         return recognizer;
-    std::memset(static_cast<void*>(pTable), 0, sizeof(TStaffTable));
-    const int n = static_cast<int>(tops.size());
-    for (int i = 0; i < n; ++i) {
-        TStaffRecord& staff = pTable->records[i];
-        FillStraightStaff(staff, BARLINE_TEST_LEFT, BARLINE_TEST_RIGHT, tops[i], 0, BARLINE_TEST_SPACING);
-        if (bJoined && n > 1) {
-            const int32_t joins = (i + 1 < n ? STAFF_JOINS_BELOW : 0) | (i > 0 ? STAFF_JOINS_ABOVE : 0);
-            staff.leftEdgeFlags() = STAFF_LEFT_LINE | joins;
-            staff.rightEndFlags() = STAFF_RIGHT_BARLINE | joins;
-        }
-    }
-    pTable->staffCount() = n;
-    std::memset(recognizer->GetBarlineTable(), 0, STAFF_BARLINE_TABLE_BYTES);
-    std::memset(recognizer->GetSpaceBarlineTable(), 0, STAFF_BARLINE_TABLE_BYTES);
+    FillBarlineTestTable(*pTable, recognizer->GetBarlineTable(), recognizer->GetSpaceBarlineTable(), tops, bJoined,
+                         BARLINE_TEST_LEFT, BARLINE_TEST_RIGHT, BARLINE_TEST_SPACING);
     return recognizer;
 }
 
@@ -299,9 +290,9 @@ TEST(BarlineStaffPass, AStaffKeepsTheBarlinesOfTheFirst99Runs)
 }
 
 // Column ink is the usual count of a column of the band; a band of 2,000
-// rows or more keeps the least ink. A staff the system trace settled keeps
-// its block; a system whose last staff shows no run is neither linked nor
-// classed, so its thick line stays thick.
+// rows or more keeps the least ink. In pass 3 a staff the system trace
+// settled keeps its block; a system whose last staff shows no run is
+// neither linked nor classed, so its thick line stays thick.
 TEST(BarlineStaffPass, TallBandsTracedStavesAndSystemsWithoutRunsOnTheirLastStaff)
 {
     BarlineTestPage page(1400, 2300);
@@ -317,7 +308,11 @@ TEST(BarlineStaffPass, TallBandsTracedStavesAndSystemsWithoutRunsOnTheirLastStaf
     table.records[0].passFlags() = STAFF_PASS_TRACED;
     WriteBarlineBlock(recognizer->GetBarlineTable(), 0, {{700, 703, 2}}, BARLINE_TEST_TOP);
     FillStraightStaff(table.records[3], BARLINE_TEST_LEFT, BARLINE_TEST_RIGHT, 100, 0, 520);
-    ASSERT_EQ(recognizer->GetBarlines(), 1);
+    std::vector<int16_t> counts(size_t(page.Width()) + 1, 0);
+    recognizer->GetStaffPassWork().pColumnCounts = counts.data();
+    recognizer->MeasureColumnInk();
+    recognizer->FindBarlinesOfSystems();
+    recognizer->FindRepeatMarks();
     EXPECT_EQ(DescribeEntries(BarlineEntriesOf(*recognizer, 0)), DescribeEntries({{700, 2}}));
     EXPECT_EQ(DescribeEntries(BarlineEntriesOf(*recognizer, 1)), DescribeEntries({{600, 4}}));
     EXPECT_TRUE(BarlineEntriesOf(*recognizer, 2).empty());
@@ -739,7 +734,7 @@ TEST(BarlineGeneratedPages, OneStaffSystemsHaveTheBarlinesAndMeasuresOfTheFacts)
 // holds the same number of entries at the same columns.
 TEST(BarlineGeneratedPages, TheStavesOfASystemHoldTheSameColumns)
 {
-    for (const char* name : {"four-staff-300", "piano-200", "short-last-300"}) {
+    for (const char* name : {"four-staff-300", "piano-200", "short-last-300", "choir-300"}) {
         SCOPED_TRACE(name);
         TLinkedGeneratedPage linked{QString::fromLatin1(name)};
         ASSERT_TRUE(linked.bLinked);
@@ -757,6 +752,56 @@ TEST(BarlineGeneratedPages, TheStavesOfASystemHoldTheSameColumns)
                 for (size_t e = 0; e < entries.size(); ++e)
                     EXPECT_LT(std::abs(entries[e].left - first[e].left), 5 * u) << l;
             }
+        }
+    }
+}
+
+// The group at the left of each system and the joins of its barlines are
+// the facts': a brace or a bracket joins every pair of neighbouring staves
+// of the system, barlines through the gaps join them at the right, and the
+// page score's staves carry the group flags.
+TEST(BarlineGeneratedPages, BracesBracketsAndJoinsAreTheFacts)
+{
+    for (const char* name :
+         {"piano-300", "piano-200", "four-staff-300", "four-staff-200", "choir-300", "choir-200", "short-last-300"}) {
+        SCOPED_TRACE(name);
+        TLinkedGeneratedPage linked{QString::fromLatin1(name)};
+        ASSERT_TRUE(linked.bLinked);
+        const QJsonArray systems = linked.page.facts[QStringLiteral("systems")].toArray();
+        const CPageScoreBuilder& builder = *linked.worker.m_pBuilder;
+        ASSERT_EQ(builder.GetLineCount(), systems.size());
+        const TStaffTable& table = *linked.recognizer.GetStaffTable();
+        for (int l = 0; l < builder.GetLineCount(); ++l) {
+            SCOPED_TRACE(l);
+            const QJsonObject system = systems[l].toObject();
+            const QString group = system[QStringLiteral("group")].toString();
+            const bool bJoined = system[QStringLiteral("joined")].toBool();
+            const TBuilderLine& line = *builder.GetLineList()->GetLine(l);
+            const int n = int(line.staves.size());
+            for (int k = 0; k < n; ++k) {
+                SCOPED_TRACE(k);
+                const TStaffRecord& record = table.records[line.staves[k].nPageIndex];
+                const int32_t joins = (k + 1 < n ? STAFF_JOINS_BELOW : 0) | (k > 0 ? STAFF_JOINS_ABOVE : 0);
+                EXPECT_EQ(record.bracketFlags(), group == QStringLiteral("bracket") ? joins : 0);
+                EXPECT_EQ(record.braceFlags(), group == QStringLiteral("brace") ? joins : 0);
+                EXPECT_EQ(record.rightEndFlags() & (STAFF_JOINS_BELOW | STAFF_JOINS_ABOVE), bJoined ? joins : 0);
+                EXPECT_EQ(linked.MeasuresOf(line.staves[k].nPageIndex), system[QStringLiteral("measures")].toInt())
+                    << DescribeEntries(BarlineEntriesOf(linked.recognizer, line.staves[k].nPageIndex));
+            }
+        }
+        // The part's staves: the group flags of the first system.
+        const QString group = systems[0].toObject()[QStringLiteral("group")].toString();
+        const CSystemManager& manager = *builder.GetPart()->GetSystemManager();
+        const int n = int(builder.GetLineList()->GetLine(0)->staves.size());
+        for (int k = 0; k < n; ++k) {
+            const int nFlags = manager.GetStaff(k)->GetFlags();
+            const int nGroup = group == QStringLiteral("brace") ? CStaff::flagBraceGroup : CStaff::flagBracketGroup;
+            const int nFirst = group == QStringLiteral("brace") ? CStaff::flagBraceFirst : CStaff::flagBracketFirst;
+            const int nLast = group == QStringLiteral("brace") ? CStaff::flagBraceLast : CStaff::flagBracketLast;
+            const int nAll = CStaff::flagBraceGroup | CStaff::flagBraceFirst | CStaff::flagBraceLast |
+                             CStaff::flagBracketGroup | CStaff::flagBracketFirst | CStaff::flagBracketLast;
+            const int nExpected = group.isEmpty() ? 0 : nGroup | (k == 0 ? nFirst : 0) | (k + 1 == n ? nLast : 0);
+            EXPECT_EQ(nFlags & nAll, nExpected) << k;
         }
     }
 }

@@ -4,13 +4,17 @@
 
 #include "ImageToolkit/ToolkitTestImages.h"
 #include "../TestData.h"
+#include "Recognition/StaffTable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+
+#include <cmath>
 
 namespace tv::test {
 
@@ -37,6 +41,29 @@ inline ImagePtr ReadFactsPage(const QString& factsPath, const QJsonObject& facts
 {
     const QString tiff = QFileInfo(factsPath).dir().filePath(facts[QStringLiteral("image")].toString());
     return ReadTiffPage(tiff.toStdString());
+}
+
+// A five-line staff of the facts as a staff record: its ends and spacing,
+// and nine knots at every second of its 17 measured columns, each line at
+// the middle of its rows there.
+inline TStaffRecord FactsStaffRecord(const QJsonObject& staff)
+{
+    TStaffRecord r{};
+    r.leftX() = staff[QStringLiteral("left")].toInt();
+    r.rightX() = staff[QStringLiteral("right")].toInt();
+    r.lineSpacing() = static_cast<int>(std::lround(staff[QStringLiteral("spacing")].toDouble()));
+    r.knotCount() = STAFF_RECORD_MAX_KNOTS;
+    const QJsonArray lines = staff[QStringLiteral("lines")].toArray();
+    for (int k = 0; k < STAFF_RECORD_MAX_KNOTS; ++k) {
+        TStaffKnot& knot = r.knots[k];
+        knot.lineCount() = 5;
+        for (int j = 0; j < 5; ++j) {
+            const QJsonArray at = lines[j].toObject()[QStringLiteral("knots")].toArray()[2 * k].toArray();
+            knot.x() = at[0].toInt();
+            knot.lineY(j) = (at[1].toInt() + at[2].toInt()) / 2;
+        }
+    }
+    return r;
 }
 
 } // namespace tv::test

@@ -69,21 +69,8 @@ public:
             s.clef = staff[QStringLiteral("clef")].toString().toStdString();
             s.key = staff[QStringLiteral("key")].toInt();
             s.clefRight = staff[QStringLiteral("clef_range")].toArray()[1].toInt();
-            const QJsonArray lines = staff[QStringLiteral("lines")].toArray();
-            TStaffRecord& r = s.record;
-            r.leftX() = staff[QStringLiteral("left")].toInt();
-            r.rightX() = staff[QStringLiteral("right")].toInt();
-            r.lineSpacing() = static_cast<int>(std::lround(staff[QStringLiteral("spacing")].toDouble()));
-            r.knotCount() = STAFF_RECORD_MAX_KNOTS;
-            for (int k = 0; k < STAFF_RECORD_MAX_KNOTS; ++k) {
-                TStaffKnot& knot = r.knots[k];
-                knot.lineCount() = 5;
-                for (int j = 0; j < 5; ++j) {
-                    const QJsonArray at = lines[j].toObject()[QStringLiteral("knots")].toArray()[2 * k].toArray();
-                    knot.x() = at[0].toInt();
-                    knot.lineY(j) = (at[1].toInt() + at[2].toInt()) / 2;
-                }
-            }
+            s.record = FactsStaffRecord(staff);
+            const TStaffRecord& r = s.record;
             const int top = r.knots[4].lineY(0) - 3 * r.lineSpacing();
             const int bottom = r.knots[4].lineY(4) + 3 * r.lineSpacing();
             s.keyRange = RangeBox(staff[QStringLiteral("key_range")], top, bottom);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace tv {
 
@@ -25,6 +26,28 @@ inline void FillStraightStaff(TStaffRecord& staff, int left, int right, int top,
         for (int j = 0; j < 5; ++j)
             knot.lineY(j) = top + drift * k / (knots - 1) + j * spacing;
     }
+}
+
+// The table as level staves at the top rows given, from left to right x,
+// joined into one system when asked (a left line and a right barline both
+// ways); both barline tables cleared.
+inline void FillBarlineTestTable(TStaffTable& table, void* pBarlines, void* pSpaceBarlines, const std::vector<int>& tops,
+                                 bool bJoined, int left, int right, int spacing)
+{
+    std::memset(static_cast<void*>(&table), 0, sizeof(TStaffTable));
+    const int n = static_cast<int>(tops.size());
+    for (int i = 0; i < n; ++i) {
+        TStaffRecord& staff = table.records[i];
+        FillStraightStaff(staff, left, right, tops[i], 0, spacing);
+        if (bJoined && n > 1) {
+            const int32_t joins = (i + 1 < n ? STAFF_JOINS_BELOW : 0) | (i > 0 ? STAFF_JOINS_ABOVE : 0);
+            staff.leftEdgeFlags() = STAFF_LEFT_LINE | joins;
+            staff.rightEndFlags() = STAFF_RIGHT_BARLINE | joins;
+        }
+    }
+    table.staffCount() = n;
+    std::memset(pBarlines, 0, STAFF_BARLINE_TABLE_BYTES);
+    std::memset(pSpaceBarlines, 0, STAFF_BARLINE_TABLE_BYTES);
 }
 
 // What an ossia search that finds a staff in the box does to the table: a

@@ -4,6 +4,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
+#include "Score/ETextStyleMgr.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Pagging/DrawingTestContext.h"
 #include "ScoreTestModel.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace tv {
 namespace {
@@ -236,6 +238,64 @@ TEST_F(TextChunkDrawing, TheLinesHangFromThePlacementUnlessTheEditorHasThem)
     text.SetEditing(TRUE);
     text.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
     EXPECT_TRUE(Of(test::PaintRecord::Text).empty());
+}
+
+// The styles a drawn text takes its colour from: style 0 dark red,
+// style 2 green, the rehearsal-marks style blue.
+struct TextChunkDrawingStyles {
+    TextChunkDrawingStyles()
+    {
+        for (const auto& [nStyle, crColor] : {std::pair{0, COLORREF{0x000080}}, std::pair{2, COLORREF{0x008000}},
+                                              std::pair{REHEARSAL_TEST_STYLE, COLORREF{0xFF0000}}}) {
+            tagETextStyle style = styles.GetStyle(nStyle);
+            style.crColor = crColor;
+            styles.SetAt(nStyle, style);
+        }
+    }
+    static constexpr int REHEARSAL_TEST_STYLE = CTextChunk::REHEARSAL_STYLE;
+    CETextStyleMgr styles;
+};
+
+class StyledTextChunkDrawing : public TextChunkDrawingStyles, public test::DrawingFixture, public testing::Test {
+protected:
+    StyledTextChunkDrawing() : test::DrawingFixture(QSize(2000, 2000), &styles)
+    {
+        item.SetItem(nullptr, 1000, 0, 1400, 0, 1000);
+    }
+
+    CDisplayItem item;
+};
+
+TEST_F(StyledTextChunkDrawing, TextsAndRehearsalMarksAreDrawnInTheirStylesColour)
+{
+    CTextChunk text(1);
+    CRehearsalChunk mark(2, 0);
+    CTextChunk stray(3);
+    text.SetText(nullptr, Lines({U"Trio"}, 2));
+    stray.SetText(nullptr, Lines({U"Coda"}, 40));
+    const struct {
+        const char* name;
+        CTextChunk* pChunk;
+        QString text;
+        COLORREF crColor;
+    } cases[] = {
+        {"a text of style 2", &text, "Trio", 0x008000},
+        {"a rehearsal mark", &mark, "1", 0xFF0000},
+        {"a style outside the table: style 0", &stray, "Coda", 0x000080},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.Clear();
+        c.pChunk->Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+        const std::vector<test::PaintRecord> drawn = Of(test::PaintRecord::Text);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].text, c.text);
+        EXPECT_EQ(drawn[0].pen.color(), ColorFromColorRef(c.crColor));
+        EXPECT_NEAR(TextPoint(drawn[0]).x(), 1000, 1);
+        // The style's own font, at the zoom.
+        const tagETextStyle& style = styles.GetStyle(c.pChunk->GetText().GetKind());
+        EXPECT_EQ(drawn[0].font.family(), QString(style.logFont.lfFaceName));
+    }
 }
 
 } // namespace

@@ -63,5 +63,14 @@ TEST(MidiEditSequence, ADivisionChangeUndoesTheEndOfTrackItMadeWhereverItWent)
     ExpectClean({{5008388, {{"midi division", 462820755u}}}});
 }
 
+// A tempo event deleted from a track that is no longer the first one (a
+// track was inserted before it) comes back into its own measure.
+TEST(MidiEditSequence, UndoingADeletionBringsATempoBackIntoItsOwnMeasure)
+{
+    ExpectClean({
+        {11, {{"midi insert track", 833720247u}, {"midi insert track", 451723847u}, {"midi delete track", 969428760u}}},
+    });
+}
+
 } // namespace
 } // namespace tv

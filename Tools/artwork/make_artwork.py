@@ -964,6 +964,23 @@ def contact_sheet(icon_files, cursor_bits_by_file, resources, dest):
     os.unlink(name)
 
 
+def expand_arrow_svg(direction):
+    """The small corner arrow of a tool button with a drop-down list: a
+    triangle pointing down (held, checked or disabled) or up (otherwise)."""
+    points = "1,2 7,2 4,6" if direction == "down" else "1,6 7,6 4,2"
+    return svg(8, 8, '<polygon points="%s" fill="#3a393a"/>\n' % points)
+
+
+def expand_arrows(resources):
+    """The two arrows, which no table names: the tool button loads them by path."""
+    files = []
+    for direction in ("up", "down"):
+        rel = "icons/palettes/expandArrow_%s.svg" % direction
+        write(os.path.join(resources, rel), expand_arrow_svg(direction))
+        files.append(rel)
+    return files
+
+
 def logo_svg(out, size):
     """The program's logo: a white treble clef on a blue rounded square."""
     polys, _ = out.music(0x6F)
@@ -1005,7 +1022,7 @@ def main():
             render_png(picture, dest)
         else:
             write(dest, picture)
-    logo_files = logos(out, resources)
+    logo_files = logos(out, resources) + expand_arrows(resources)
     bits = {}
     for path in sorted(set(cursors.values())):
         rel = path[2:]

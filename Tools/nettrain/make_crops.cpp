@@ -20,6 +20,7 @@
 #include "Mac/MacMFC/Rect.h"
 #include "Recognition/Ordivo/Image.h"
 #include "Recognition/Ordivo/VerScanner.h"
+#include "RenderedPages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -49,40 +50,21 @@ struct Character {
 
 std::shared_ptr<ordivo::Image> ReadPgm(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::string magic;
     int width = 0;
     int height = 0;
-    int maxValue = 0;
-    file >> magic >> width >> height >> maxValue;
-    file.get();
-    if (magic != "P5" || width <= 0 || height <= 0 || maxValue != 255)
-        throw std::runtime_error("not an 8-bit grey PGM: " + path.string());
+    const std::vector<unsigned char> pixels = tvtools::ReadGreyPgm(path, width, height);
     auto image = std::make_shared<ordivo::Image>(width, height, ordivo::Image::kGray);
-    std::vector<char> row(width);
-    for (int y = 0; y < height; ++y) {
-        if (!file.read(row.data(), width))
-            throw std::runtime_error("PGM ends early: " + path.string());
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            (*image)(x, y) = static_cast<unsigned char>(row[x]);
-    }
+            (*image)(x, y) = pixels[size_t(y) * size_t(width) + size_t(x)];
     return image;
 }
 
 std::vector<Character> ReadCharacters(const std::filesystem::path& path)
 {
-    std::ifstream file(path);
     std::vector<Character> characters;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        Character c{};
-        if (!(fields >> c.code >> c.box.x >> c.box.y >> c.box.width >> c.box.height))
-            throw std::runtime_error("bad character line in " + path.string() + ": " + line);
-        characters.push_back(c);
-    }
+    for (const tvtools::TRenderedCharacter& c : tvtools::ReadRenderedCharacters(path))
+        characters.push_back({c.code, c.box, {}});
     return characters;
 }
 
@@ -92,34 +74,6 @@ tv::TBox Union(const std::vector<tv::TBox>& boxes)
     for (const tv::TBox& box : boxes)
         all.UnionRect(all, tv::RectFromXYWH(box));
     return tv::XYWHFromRect(all);
-}
-
-int Area(const tv::TBox& box)
-{
-    return box.width * box.height;
-}
-
-// The character an ink object belongs to: the one whose box covers most of
-// it, when that is at least half of it and no other covers a quarter (an
-// object spanning two characters has no class).
-Character* Owner(std::vector<Character>& characters, const tv::TBox& object)
-{
-    Character* best = nullptr;
-    int bestArea = 0;
-    int secondArea = 0;
-    for (Character& c : characters) {
-        const int area = tv::BoxOverlapArea(c.box, object);
-        if (area > bestArea) {
-            secondArea = bestArea;
-            bestArea = area;
-            best = &c;
-        } else if (area > secondArea) {
-            secondArea = area;
-        }
-    }
-    if (2 * bestArea < Area(object) || 4 * secondArea >= Area(object))
-        return nullptr;
-    return best;
 }
 
 // The label of a piece of a character in several objects, by what it looks
@@ -142,20 +96,12 @@ int PieceLabel(const Character& c, const tv::TBox& piece, const tv::TBox& whole)
     return 0;
 }
 
-void WriteInt32(std::ofstream& out, int value)
-{
-    const uint32_t code = static_cast<uint32_t>(value);
-    const unsigned char bytes[4] = {static_cast<unsigned char>(code), static_cast<unsigned char>(code >> 8),
-                                    static_cast<unsigned char>(code >> 16), static_cast<unsigned char>(code >> 24)};
-    out.write(reinterpret_cast<const char*>(bytes), 4);
-}
-
 void WriteCrop(std::ofstream& out, const ordivo::Image& page, const tv::TBox& box, int label)
 {
     std::unique_ptr<ordivo::Image> crop = page.Crop(box.x, box.y, box.width, box.height);
     if (box.width != kNetSize || box.height != kNetSize)
         crop = crop->FitInto(kNetSize, kNetSize);
-    WriteInt32(out, label);
+    tvtools::WriteInt32(out, label);
     for (unsigned y = 0; y < kNetSize; ++y)
         for (unsigned x = 0; x < kNetSize; ++x)
             out.put(static_cast<char>((*crop)(x, y)));
@@ -173,7 +119,7 @@ int CropPage(const std::filesystem::path& pgm, std::ofstream& out)
     for (const auto& object : *objects) {
         const tv::TBox box = object->GetBox();
         // Specks of the renderer's noise are no part of the character.
-        Character* owner = Owner(characters, box);
+        Character* owner = tvtools::BoxOwner(characters, box);
         if (owner && std::max(box.width, box.height) >= std::max(2, owner->box.height / 8))
             owner->pieces.push_back(box);
     }
@@ -221,7 +167,7 @@ int CropListedBoxes(const std::filesystem::path& list, std::ofstream& out)
             throw std::runtime_error("bad box line in " + list.string() + ": " + line);
         if (!page)
             throw std::runtime_error("box before the first page line in " + list.string());
-        WriteInt32(out, net);
+        tvtools::WriteInt32(out, net);
         WriteCrop(out, *page, box, label);
         ++written;
     }
@@ -254,11 +200,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: make_crops PAGE_FOLDER OUTPUT\n       make_crops --boxes BOX_LIST OUTPUT\n";
         return 2;
     }
-    std::vector<std::filesystem::path> pages;
-    for (const auto& entry : std::filesystem::directory_iterator(argv[1]))
-        if (entry.path().extension() == ".pgm")
-            pages.push_back(entry.path());
-    std::sort(pages.begin(), pages.end());
+    const std::vector<std::filesystem::path> pages = tvtools::RenderedPageFiles(argv[1]);
     std::ofstream out(argv[2], std::ios::binary);
     if (!out) {
         std::cerr << "cannot write " << argv[2] << "\n";

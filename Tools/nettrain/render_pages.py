@@ -74,11 +74,11 @@ def line_text(rng):
     return ' '.join(words)
 
 
-def render_line(rng, font_path, points, dpi):
-    """Returns (grey line image, [(char, box)])."""
+def render_line(rng, font_path, points, dpi, make_text=line_text):
+    """Returns (grey line image, [(char, box)]); make_text(rng) gives the text."""
     pixels = max(8, int(round(points * dpi / 72.0)))
     font = ImageFont.truetype(font_path, pixels)
-    text = line_text(rng)
+    text = make_text(rng)
     margin = pixels
     width = int(font.getlength(text)) + 2 * margin
     height = 2 * pixels + margin
@@ -119,10 +119,10 @@ def degrade(rng, image, dpi):
     return np.where(ink, 0, 255).astype(np.uint8)
 
 
-def render_page(rng, fonts, sizes, resolutions):
+def render_page(rng, fonts, sizes, resolutions, make_text=line_text):
     font = os.path.join(FONT_ROOT, rng.choice(fonts))
     dpi = rng.choice(resolutions)
-    lines = [render_line(rng, font, rng.choice(sizes), dpi) for _ in range(LINES_PER_PAGE)]
+    lines = [render_line(rng, font, rng.choice(sizes), dpi, make_text) for _ in range(LINES_PER_PAGE)]
     width = max(line.shape[1] for line, _ in lines)
     page = np.full((sum(line.shape[0] for line, _ in lines), width), 255, dtype=np.uint8)
     boxes = []
@@ -134,19 +134,23 @@ def render_page(rng, fonts, sizes, resolutions):
     return page, boxes, font, dpi
 
 
+def save_page(stem, page, boxes, font, dpi):
+    """Writes STEM.pgm and STEM.txt (the font and resolution, then code x y
+    width height per character)."""
+    Image.fromarray(page).save(stem + '.pgm')
+    with open(stem + '.txt', 'w') as out:
+        out.write(f'# {os.path.relpath(font, FONT_ROOT)} {dpi} dpi\n')
+        for char, (x, y, w, h) in boxes:
+            out.write(f'{ord(char) - 31} {x} {y} {w} {h}\n')
+
+
 def main():
     name, folder = sys.argv[1], sys.argv[2]
     fonts, seed, pages, sizes, resolutions = SETS[name]
     os.makedirs(folder, exist_ok=True)
     rng = random.Random(seed)
     for number in range(pages):
-        page, boxes, font, dpi = render_page(rng, fonts, sizes, resolutions)
-        stem = os.path.join(folder, f'{name}{number:03d}')
-        Image.fromarray(page).save(stem + '.pgm')
-        with open(stem + '.txt', 'w') as out:
-            out.write(f'# {os.path.relpath(font, FONT_ROOT)} {dpi} dpi\n')
-            for char, (x, y, w, h) in boxes:
-                out.write(f'{ord(char) - 31} {x} {y} {w} {h}\n')
+        save_page(os.path.join(folder, f'{name}{number:03d}'), *render_page(rng, fonts, sizes, resolutions))
 
 
 if __name__ == '__main__':

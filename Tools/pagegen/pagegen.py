@@ -35,7 +35,9 @@ BASS = ["c2 g,", "c4 e g c'", "f,4 a, c f", "g,2. r4", "<c e g>2 <g, b, d>", "e8
 # Each page: staves per system ("treble", "bass"), the staff group, and per
 # system the barline after each measure ("|" single, "||" double, "|."
 # final, ".|:" repeat start, ":|." repeat end). Optional: 'ragged_last'
-# sets the last system at its natural width; 'music' gives the measures of
+# sets the last system at its natural width; 'level_only' leaves out the
+# rotated variants (on the rotated choir page a staff line's measured rows
+# are not all ink where notes touch it); 'music' gives the measures of
 # each staff in place of the stock measures above; 'beams' records the long
 # beams in the facts.
 PAGES = [
@@ -56,6 +58,15 @@ PAGES = [
         'staves': ['treble', 'treble', 'bass', 'bass'],
         'group': 'StaffGroup',
         'systems': [['|', '.|:', ':|.'], ['|', '||', '|.']],
+    },
+    {
+        # A choir's staves: a bracket at the left, but barlines that stop at
+        # every staff instead of running through the gaps.
+        'name': 'choir',
+        'staves': ['treble', 'treble', 'treble', 'bass'],
+        'group': 'ChoirStaff',
+        'level_only': True,
+        'systems': [['|', '|', '||'], ['|', '|', '|.']],
     },
     {
         # The last system ends well before the middle of the page, as a
@@ -88,6 +99,16 @@ PAGES = [
         ]],
     },
 ]
+
+# What a staff group draws at the left of each system ('group': 'brace',
+# 'bracket' or None) and whether its barlines run through the gaps between
+# the staves ('joined').
+SYSTEM_GROUPS = {
+    None: {'group': None, 'joined': False},
+    'PianoStaff': {'group': 'brace', 'joined': True},
+    'StaffGroup': {'group': 'bracket', 'joined': True},
+    'ChoirStaff': {'group': 'bracket', 'joined': False},
+}
 
 # Variants: (suffix, engraving dpi, rotation in degrees, clockwise).
 VARIANTS = [('300', 300, 0), ('200', 200, 0), ('150', 150, 0), ('300-rot+0.5', 300, 0.5),
@@ -281,6 +302,8 @@ def make_page(page, work):
         f.write(lilypond_source(page))
     engraved = {}
     for suffix, dpi, degrees in VARIANTS:
+        if degrees and page.get('level_only'):
+            continue
         if dpi not in engraved:
             base = '%s-%d' % (name, dpi)
             engraved[dpi] = {'full': engrave(lilypond_source(page), work, base, dpi),
@@ -299,7 +322,8 @@ def make_page(page, work):
             'rotation': degrees,
             'width': w,
             'height': h,
-            'systems': [{'staves': len(page['staves']), 'measures': len(bars), 'barlines': bars}
+            'systems': [dict({'staves': len(page['staves']), 'measures': len(bars), 'barlines': bars},
+                             **SYSTEM_GROUPS[page['group']])
                         for bars in page['systems']],
             'staves': staves,
         }
@@ -614,6 +638,140 @@ def make_nonstandard_page(page, work):
         f.write('\n')
 
 
+# The dynamics page: a piano grand staff, four systems of four measures;
+# dynamics between the staves (under the treble) in the first two systems
+# and under the bass in the last two, rests in the treble of the second,
+# pedal marks under the bass of the last. Written to pages/dynamics/ at 300
+# dpi; the facts give each mark's, rest's and pedal mark's box, measured on
+# engravings of only those grobs.
+DYNAMICS_OUT = os.path.join(OUT, 'dynamics')
+DYNAMICS_MARKS = ['p', 'pp', 'mp', 'mf', 'f', 'ff', 'fp', 'sf', 'sfz', 'ppp']
+DYNAMICS_REST_MUSIC = "r8 c''8 c''4 r2 | c''2 r2 | r1"
+DYNAMICS_RESTS = ['r8', 'r2', 'r2', 'r1']
+DYNAMICS_PLAIN = {'treble': "e''1", 'bass': 'c1'}
+
+
+def dynamics_measures(marks, pitch):
+    """Two half notes a measure, each with the next mark."""
+    notes = ['%s2\\%s' % (pitch, mark) for mark in marks]
+    return ' | '.join(' '.join(notes[i:i + 2]) for i in range(0, len(notes), 2))
+
+
+def dynamics_page_systems():
+    """Per system the music of (treble, bass) and where its marks are."""
+    first, rest = DYNAMICS_MARKS[:8], DYNAMICS_MARKS[8:]
+    pedals = "c2\\sustainOn c2\\sustainOff | c2\\sustainOn c2\\sustainOff | c1"
+    return [
+        (dynamics_measures(first, "c''"), ' | '.join([DYNAMICS_PLAIN['bass']] * 4), 'treble', first),
+        (dynamics_measures(rest, "c''") + ' | ' + DYNAMICS_REST_MUSIC,
+         ' | '.join([DYNAMICS_PLAIN['bass']] * 4), 'treble', rest),
+        (' | '.join([DYNAMICS_PLAIN['treble']] * 4), dynamics_measures(first, 'c'), 'bass', first),
+        (' | '.join([DYNAMICS_PLAIN['treble']] * 4), dynamics_measures(rest, 'c') + ' | ' + pedals, 'bass', rest),
+    ]
+
+
+def dynamics_page_source(only_grobs=None):
+    systems = dynamics_page_systems()
+    treble = ' \\break '.join(t for t, _, _, _ in systems)
+    bass = ' \\break '.join(b for _, b, _, _ in systems)
+    music = ('\\new PianoStaff <<\n    \\new Staff { \\clef treble \\time 4/4 %s \\bar "|." }\n'
+             '    \\new Staff { \\clef bass \\time 4/4 %s \\bar "|." }\n  >>' % (treble, bass))
+    return '\n'.join([
+        '\\version "2.24.0"',
+        '#(set-default-paper-size "letter")',
+        '\\header { tagline = ##f }',
+        '\\paper { indent = 0 print-page-number = ##f ragged-last = ##f }',
+        ONLY_GROB % only_grobs if only_grobs else '',
+        '\\score {\n  %s\n  \\layout { }\n}' % music,
+        '',
+    ])
+
+
+def ink_clusters(pgm, gap):
+    """The boxes of ink groups: components whose boxes lie within gap pixels
+    of each other side by side and share rows, as [left, top, right, bottom]
+    (inclusive)."""
+    w, h, pixels = read_pgm(pgm)
+    boxes = []
+    for c in line_components(w, h, pixels):
+        boxes.append([min(r[1] for r in c), min(r[0] for r in c), max(r[2] for r in c), max(r[0] for r in c)])
+    merged = True
+    while merged:
+        merged = False
+        for i in range(len(boxes)):
+            for j in range(i + 1, len(boxes)):
+                a, b = boxes[i], boxes[j]
+                if a[0] - gap <= b[2] and b[0] - gap <= a[2] and a[1] <= b[3] and b[1] <= a[3]:
+                    boxes[i] = [min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]), max(a[3], b[3])]
+                    del boxes[j]
+                    merged = True
+                    break
+            if merged:
+                break
+    return boxes
+
+
+def system_of(box, staves):
+    """The system whose staves' rows lie nearest the box's middle row."""
+    middle = (box[1] + box[3]) / 2
+
+    def distance(staff):
+        top = staff['lines'][0]['knots'][8][1]
+        bottom = staff['lines'][4]['knots'][8][2]
+        return 0 if top <= middle <= bottom else min(abs(middle - top), abs(middle - bottom))
+
+    return staves[min(range(len(staves)), key=lambda i: distance(staves[i]))]['system']
+
+
+def boxes_by_system(pgm, gap, staves, count):
+    found = {}
+    for box in ink_clusters(pgm, gap):
+        found.setdefault(system_of(box, staves), []).append(box)
+    for boxes in found.values():
+        boxes.sort(key=lambda b: b[0])
+    if sum(len(b) for b in found.values()) != count:
+        sys.exit('%s: %d ink groups found, %d expected' % (pgm, sum(len(b) for b in found.values()), count))
+    return found
+
+
+def make_dynamics_page(work):
+    os.makedirs(DYNAMICS_OUT, exist_ok=True)
+    name = 'dynamics'
+    systems = dynamics_page_systems()
+    with open(os.path.join(DYNAMICS_OUT, name + '.ly'), 'w') as f:
+        f.write(dynamics_page_source())
+    page_pgm = level_pgm(engrave(dynamics_page_source(), work, name, 300), work, name, 0)
+    layout = {'staves': ['treble', 'bass'], 'systems': [[]] * len(systems)}
+    w, h, staves = measure_staves(layout, level_pgm(engrave(dynamics_page_source('StaffSymbol'), work,
+                                                            name + '-lines', 300), work, name + '-lines', 0))
+    gap = round(staves[0]['spacing'])
+    only = {}
+    for grob in ('DynamicText', 'Rest', 'SustainPedal'):
+        only[grob] = level_pgm(engrave(dynamics_page_source(grob), work, name + '-' + grob, 300), work,
+                               name + '-' + grob, 0)
+    marks = []
+    found = boxes_by_system(only['DynamicText'], gap, staves, 2 * len(DYNAMICS_MARKS))
+    for s, (_, _, where, names) in enumerate(systems):
+        staff = 2 * s + (0 if where == 'treble' else 1)
+        for mark, box in zip(names, found.get(s, [])):
+            marks.append({'mark': mark, 'staff': staff, 'box': box})
+    rests = []
+    found = boxes_by_system(only['Rest'], gap, staves, len(DYNAMICS_RESTS))
+    for duration, box in zip(DYNAMICS_RESTS, found.get(1, [])):
+        rests.append({'rest': duration, 'staff': 2, 'box': box})
+    pedals = []
+    found = boxes_by_system(only['SustainPedal'], gap, staves, 4)
+    for mark, box in zip(['Ped', '*', 'Ped', '*'], found.get(3, [])):
+        pedals.append({'pedal': mark, 'staff': 7, 'box': box})
+    run(['convert', page_pgm, '-type', 'bilevel', '-compress', 'Group4', '-units', 'PixelsPerInch', '-density',
+         '300', os.path.join(DYNAMICS_OUT, name + '-300.tif')])
+    facts = {'image': name + '-300.tif', 'source': name + '.ly', 'dpi': 300, 'width': w, 'height': h,
+             'staves': staves, 'marks': marks, 'rests': rests, 'pedals': pedals}
+    with open(os.path.join(DYNAMICS_OUT, name + '-300.json'), 'w') as f:
+        json.dump(facts, f, separators=(',', ':'))
+        f.write('\n')
+
+
 def make_key_pages(work):
     os.makedirs(KEY_OUT, exist_ok=True)
     for clef in KEY_CLEFS:
@@ -638,7 +796,7 @@ def main():
     names = sys.argv[1:]
     if names[:1] == ['nonstandard']:
         return make_nonstandard_pages(names[1:])
-    unknown = set(names) - {page['name'] for page in PAGES} - {'keys'}
+    unknown = set(names) - {page['name'] for page in PAGES} - {'keys', 'dynamics'}
     if unknown:
         sys.exit('unknown pages: %s' % ', '.join(sorted(unknown)))
     os.makedirs(OUT, exist_ok=True)
@@ -648,6 +806,8 @@ def main():
                 make_page(page, work)
         if not names or 'keys' in names:
             make_key_pages(work)
+        if not names or 'dynamics' in names:
+            make_dynamics_page(work)
 
 
 if __name__ == '__main__':

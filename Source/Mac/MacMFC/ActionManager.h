@@ -120,6 +120,8 @@ public:
     // installs the default shortcuts. The manager and its actions belong to
     // that main window and go with it.
     static TVQtActionManager* Instance();
+    // The manager when it has been made, else null (nothing to refresh yet).
+    static TVQtActionManager* FindInstance() { return s_pInstance; }
     // Fills the registration slot of a class (a CommandRegistrationOrder).
     // Classes above the framework fill theirs at start-up, before the
     // manager is made; the framework's own are filled already.

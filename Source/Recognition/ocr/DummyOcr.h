@@ -24,6 +24,14 @@ public:
     const COcrLineInfos& GetLineInfos() const override { return m_store.GetLineInfos(); }
     void Interpret(CLocMgrSet*) override {}
 
+protected:
+    // For engines that script a page's lines over a page's builder.
+    explicit DummyOcr(CPageScoreBuilder* pBuilder)
+        : CTextOcr(pBuilder)
+    {
+    }
+    COcrResultStore& GetStore() { return m_store; }
+
 private:
     COcrResultStore m_store;
 };

@@ -591,6 +591,12 @@ void CLayoutLine::DrawHighlight(CPaintContext& context)
         context.DrawLineHighlight(m_rows.front().get(), m_rows.back().get());
 }
 
+void CLayoutLine::DrawStaffBands(CPaintContext& context)
+{
+    if (!m_rows.empty())
+        context.DrawLineStaffBands(m_rows.front().get(), m_rows.back().get());
+}
+
 void CLayoutLine::DrawMarker(CPaintContext& context)
 {
     if (m_rows.empty())

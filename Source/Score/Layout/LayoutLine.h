@@ -79,6 +79,8 @@ public:
     void Layout(CPaintContext& context);
     void Draw(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip);
     void DrawHighlight(CPaintContext& context);
+    // Bars along the edges of each row's extent, first row to last.
+    void DrawStaffBands(CPaintContext& context);
     void DrawMarker(CPaintContext& context);
 
     // Queries.

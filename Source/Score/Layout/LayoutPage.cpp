@@ -304,8 +304,10 @@ void CLayoutPage::Draw(CPaintContext& context, ILayoutContext* pEditing, const R
         if (pScore != nullptr && pEditing->GetLayoutRevision() != pScore->GetLayoutRevision())
             pEditing->SyncWithScore();
         CLayoutLine* pCurrent = pEditing->GetCurrentPage() == this ? pEditing->GetCurrentLine() : nullptr;
-        if (pCurrent != nullptr && pEditing->ShowsLineHighlight())
+        if (pCurrent != nullptr && pEditing->ShowsLineHighlight()) {
             pCurrent->DrawHighlight(context);
+            pCurrent->DrawStaffBands(context);
+        }
         if (pCurrent != nullptr && pEditing->ShowsLineMarker())
             pCurrent->DrawMarker(context);
     }

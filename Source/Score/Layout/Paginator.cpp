@@ -6,6 +6,7 @@
 #include "Score/Score.h"
 #include "Score/ScorePageList.h"
 #include "Score/System.h"
+#include "Score/SystemManager.h"
 
 #include <utility>
 
@@ -111,6 +112,10 @@ void CPaginator::Finish()
         for (const auto& pPlaced : pPage->GetLines())
             pPlaced->ComputeOffsets();
     }
+    // Spanner views span their measures' boxes, which the lines have just
+    // stretched and given their end reserves.
+    if (CSystemManager* pManager = m_pPart->GetSystemManager())
+        pManager->UpdateSpannerAnchors();
 }
 
 } // namespace tv

@@ -94,8 +94,8 @@ int CGuitarChordChunkDrawer::HalfDiagramHeight(const Lengths& lengths) const
 }
 
 void CGuitarChordChunkDrawer::Draw(CDC* pDC, CScoreFonts* pFonts, int x, int y, int nScale, double dZoom,
-                                   int* pStringXs, int* pFretYs, COLORREF crGrid, COLORREF crDot, int nFlags,
-                                   int nAppearance)
+                                   std::span<int> stringXs, std::span<int> fretYs, COLORREF crGrid, COLORREF crDot,
+                                   int nFlags, int nAppearance)
 {
     if (pDC == nullptr || m_pChord == nullptr)
         return;
@@ -116,7 +116,7 @@ void CGuitarChordChunkDrawer::Draw(CDC* pDC, CScoreFonts* pFonts, int x, int y, 
     m_nGridLeft = x - static_cast<int>((nStrings - 1) * 0.5 * m_lengths.nString);
     m_nGridTop = y - (m_pChord->GetFretCount() - 1) * m_lengths.nFret;
     if (nAppearance == APPEARANCE_FULL || nAppearance == APPEARANCE_DIAGRAM) {
-        DrawGrid(pStringXs, pFretYs);
+        DrawGrid(stringXs, fretYs);
         DrawStringMarkers();
         DrawFretLabel();
         if (nAppearance == APPEARANCE_FULL)
@@ -127,26 +127,27 @@ void CGuitarChordChunkDrawer::Draw(CDC* pDC, CScoreFonts* pFonts, int x, int y, 
 }
 
 void CGuitarChordChunkDrawer::DrawCentred(CDC* pDC, CScoreFonts* pFonts, int x, int y, int nScale, double dZoom,
-                                          int* pStringXs, int* pFretYs, COLORREF crGrid, COLORREF crDot, int nFlags)
+                                          std::span<int> stringXs, std::span<int> fretYs, COLORREF crGrid,
+                                          COLORREF crDot, int nFlags)
 {
     if (m_pChord == nullptr)
         return;
     ApplyDefaultShape();
     const int nHalf = HalfDiagramHeight(ComputeLengths(nScale, dZoom));
-    Draw(pDC, pFonts, x, y + nHalf, nScale, dZoom, pStringXs, pFretYs, crGrid, crDot, nFlags, APPEARANCE_FULL);
+    Draw(pDC, pFonts, x, y + nHalf, nScale, dZoom, stringXs, fretYs, crGrid, crDot, nFlags, APPEARANCE_FULL);
 }
 
 void CGuitarChordChunkDrawer::DrawLeftAligned(CDC* pDC, CScoreFonts* pFonts, int x, int y, int nScale,
-                                              double dZoom, int* pStringXs, int* pFretYs, COLORREF crGrid,
-                                              COLORREF crDot, int nFlags)
+                                              double dZoom, std::span<int> stringXs, std::span<int> fretYs,
+                                              COLORREF crGrid, COLORREF crDot, int nFlags)
 {
     if (m_pChord == nullptr)
         return;
     ApplyDefaultShape();
     const Lengths lengths = ComputeLengths(nScale, dZoom);
     const int nHalfWidth = static_cast<int>((m_pChord->GetStringCount() - 1) * 0.5 * lengths.nString);
-    Draw(pDC, pFonts, x + nHalfWidth, y + HalfDiagramHeight(lengths), nScale, dZoom, pStringXs, pFretYs, crGrid,
-         crDot, nFlags, APPEARANCE_FULL);
+    Draw(pDC, pFonts, x + nHalfWidth, y + HalfDiagramHeight(lengths), nScale, dZoom, stringXs, fretYs, crGrid, crDot,
+         nFlags, APPEARANCE_FULL);
 }
 
 void CGuitarChordChunkDrawer::DrawHorizontalLine(int x1, int y, int x2, int t)
@@ -159,7 +160,7 @@ void CGuitarChordChunkDrawer::DrawHorizontalLine(int x1, int y, int x2, int t)
     m_pDC->LineTo(x2, y);
 }
 
-void CGuitarChordChunkDrawer::DrawGrid(int* pStringXs, int* pFretYs)
+void CGuitarChordChunkDrawer::DrawGrid(std::span<int> stringXs, std::span<int> fretYs)
 {
     const CChordPenAndBrush pen(m_pDC, 1, m_crGrid, m_crGrid);
     const int S = m_lengths.nString;
@@ -172,12 +173,13 @@ void CGuitarChordChunkDrawer::DrawGrid(int* pStringXs, int* pFretYs)
     const int nRight = x0 + (nStrings - 1) * S;
     const int nLowest = y0 + (nFrets - 1) * F;
     DrawHorizontalLine(x0, y0, nRight + T, m_lengths.nNut);
-    if (pFretYs != nullptr)
-        pFretYs[0] = y0;
+    // The caller's arrays may hold fewer entries than the chord has.
+    if (!fretYs.empty())
+        fretYs[0] = y0;
     for (int i = 1; i < nFrets; ++i) {
         DrawHorizontalLine(x0, y0 + i * F, nRight + T, T);
-        if (pFretYs != nullptr)
-            pFretYs[i] = y0 + i * F;
+        if (static_cast<size_t>(i) < fretYs.size())
+            fretYs[static_cast<size_t>(i)] = y0 + i * F;
     }
     for (int j = 0; j < nStrings; ++j) {
         const int xj = x0 + j * S;
@@ -187,8 +189,8 @@ void CGuitarChordChunkDrawer::DrawGrid(int* pStringXs, int* pFretYs)
             m_pDC->MoveTo(xj, y0);
             m_pDC->LineTo(xj, nLowest);
         }
-        if (pStringXs != nullptr)
-            pStringXs[j] = xj;
+        if (static_cast<size_t>(j) < stringXs.size())
+            stringXs[static_cast<size_t>(j)] = xj;
     }
 }
 

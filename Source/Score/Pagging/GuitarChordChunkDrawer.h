@@ -6,6 +6,8 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinGdi.h"
 
+#include <span>
+
 namespace tv {
 
 class CDC;
@@ -35,18 +37,20 @@ public:
     int GetScaleMode() const { return m_nScaleMode; }
 
     // (x, y): the diagram's horizontal centre and its lowest fret line.
-    // pStringXs receives the x of each string, pFretYs the y of each fret
-    // line from the nut down; either may be null. With score fonts the
+    // stringXs receives the x of each string, fretYs the y of each fret
+    // line from the nut down, each as far as its size goes (a chord has up
+    // to 15 strings and frets); either may be empty. With score fonts the
     // name is drawn in their chord-name faces, else in the name font. Only
     // the selected, highlighted, full and black colour flags count.
-    void Draw(CDC* pDC, CScoreFonts* pFonts, int x, int y, int nScale, double dZoom, int* pStringXs, int* pFretYs,
-              COLORREF crGrid, COLORREF crDot, int nFlags, int nAppearance);
+    void Draw(CDC* pDC, CScoreFonts* pFonts, int x, int y, int nScale, double dZoom, std::span<int> stringXs,
+              std::span<int> fretYs, COLORREF crGrid, COLORREF crDot, int nFlags, int nAppearance);
     // The whole symbol with the diagram's centre at (x, y).
-    void DrawCentred(CDC* pDC, CScoreFonts* pFonts, int x, int y, int nScale, double dZoom, int* pStringXs,
-                     int* pFretYs, COLORREF crGrid, COLORREF crDot, int nFlags);
+    void DrawCentred(CDC* pDC, CScoreFonts* pFonts, int x, int y, int nScale, double dZoom, std::span<int> stringXs,
+                     std::span<int> fretYs, COLORREF crGrid, COLORREF crDot, int nFlags);
     // The whole symbol with the diagram's left edge at x, centred on y.
-    void DrawLeftAligned(CDC* pDC, CScoreFonts* pFonts, int x, int y, int nScale, double dZoom, int* pStringXs,
-                         int* pFretYs, COLORREF crGrid, COLORREF crDot, int nFlags);
+    void DrawLeftAligned(CDC* pDC, CScoreFonts* pFonts, int x, int y, int nScale, double dZoom,
+                         std::span<int> stringXs, std::span<int> fretYs, COLORREF crGrid, COLORREF crDot,
+                         int nFlags);
 
 private:
     // Device lengths of one drawing.
@@ -70,7 +74,7 @@ private:
     // A fret line, or the nut: a filled band of thickness t above y when
     // t is more than one unit, else a one-pixel line.
     void DrawHorizontalLine(int x1, int y, int x2, int t);
-    void DrawGrid(int* pStringXs, int* pFretYs);
+    void DrawGrid(std::span<int> stringXs, std::span<int> fretYs);
     void DrawStringMarkers();
     void DrawFingerDot(int nString, int nFret);
     void DrawOpenCircle(int nString);

@@ -23,6 +23,7 @@ namespace tv {
 class CBitmap;
 class CBrush;
 class CChunkHandle;
+class CChunkTextList;
 class CDisplayItem;
 class CDC;
 class CETextStyleMgr;
@@ -357,6 +358,10 @@ public:
     void DrawTempoRubato(int x, int nPosition, int nPermill);
     void DrawTempoSymbol(int x, int nPosition, int nKind);
     void DrawTempoSymbolText(int x, int nPosition, const CString& strText);
+    // The lines of a text in its style's font at the zoom, hanging from
+    // the position, in the current text colour; styles from the context's
+    // table (the first style for an index outside it).
+    void DrawTextBlock(int x, int nPosition, const CChunkTextList& list);
     // The chord's drawer in the colour of the flags, centred on x with its
     // lowest fret line at the position; nAppearance as the drawer takes it.
     void DrawGuitarChord(int x, int nPosition, int nScale, CGuitarChordChunkDrawer& drawer, int nFlags,

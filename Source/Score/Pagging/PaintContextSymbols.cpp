@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/Pagging/GuitarChordChunkDrawer.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/Pagging/TextDataDrawer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -400,13 +401,21 @@ void CPaintContext::DrawTempoSymbolText(int x, int nPosition, const CString& str
     DrawTempoText(ToDeviceX(x), PositionToY(nPosition), strText.GetString());
 }
 
+void CPaintContext::DrawTextBlock(int x, int nPosition, const CChunkTextList& list)
+{
+    if (m_pDC == nullptr)
+        return;
+    CTextDataDrawer drawer(m_pDC, &list, m_pTextStyles, m_dZoom, false);
+    drawer.Draw(ToDeviceX(x), PositionToY(nPosition));
+}
+
 void CPaintContext::DrawGuitarChord(int x, int nPosition, int nScale, CGuitarChordChunkDrawer& drawer, int nFlags,
                                     int nAppearance)
 {
     PrepareStaffFonts();
     const COLORREF crColor = GetColor(-1, nFlags, 0);
-    drawer.Draw(m_pDC, this, ToDeviceX(x), PositionToY(nPosition), nScale, m_dZoom, nullptr, nullptr, crColor, crColor,
-                nFlags, nAppearance);
+    drawer.Draw(m_pDC, this, ToDeviceX(x), PositionToY(nPosition), nScale, m_dZoom, {}, {}, crColor, crColor, nFlags,
+                nAppearance);
 }
 
 } // namespace tv

@@ -23,6 +23,13 @@ public:
     virtual void SetModeForView(int nViewKind, bool bFlag) = 0;
     // The score view the main window's commands go to; null for none.
     virtual void SetCurrentView(CView* pView) = 0;
+    // A palette tool was picked in the view: the main window turns to its
+    // note-editing page and the symbol selector to the tool's page.
+    virtual void OnPaletteToolSelected(int /*nTool*/) {}
+    // The commands of the palette windows (the symbol selector, its pages,
+    // the recent-tools switch), which the view handles through its host.
+    virtual void RunPaletteWindowCommand(int /*nCommand*/) {}
+    virtual bool IsPaletteWindowCommandChecked(int /*nCommand*/) const { return false; }
 };
 
 // The main window as the score view's host, or null while there is none.

@@ -132,6 +132,19 @@ void CTonvia4View::ReleaseEditingDC(CDC* pDC)
     ReleaseDC(pDC);
 }
 
+BOOL CTonvia4View::MeasureScoreTexts()
+{
+    CScore* pScore = GetScore();
+    if (pScore == nullptr)
+        return FALSE;
+    CDC* pDC = GetEditingDC();
+    if (pDC == nullptr)
+        return FALSE;
+    pScore->LayoutWithPainter(pDC);
+    ReleaseEditingDC(pDC);
+    return TRUE;
+}
+
 void CTonvia4View::InvalidateView()
 {
     if (m_hWnd != nullptr)
@@ -477,7 +490,62 @@ BOOL CTonvia4View::OnSetCursor(CWnd*, UINT, UINT)
     const CPoint ptMouse = GetLastMousePoint();
     if (ptMouse.x < m_nLeftMargin || ptMouse.y < m_nTopMargin)
         SetCursor(LoadCursorA(nullptr, IDC_ARROW), m_hWnd);
+    else
+        SetCursor(GetToolPaletteState().GetCursor(), m_hWnd);
     return TRUE;
+}
+
+void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
+{
+    for (int nID = CToolPaletteState::FIRST_TOOL; nID <= ID_PALETTE_LAST; ++nID) {
+        const UINT nTool = static_cast<UINT>(nID);
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, nID, [nTool](CTonvia4View* pView) { pView->OnPaletteTool(nTool); },
+            [nTool](CTonvia4View*, CCmdUI* pCmdUI) { OnUpdatePaletteTool(nTool, pCmdUI); });
+    }
+    std::vector<int> windowCommands = {ID_SYMBOL_SELECTION, ID_SHOW_LAST_USED_SYMBOLS};
+    for (int nID = ID_SELECTOR_PAGE_FIRST; nID <= ID_SELECTOR_PAGE_LAST; ++nID)
+        windowCommands.push_back(nID);
+    for (const int nID : windowCommands) {
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, nID,
+            [nID](CTonvia4View*) {
+                if (IScoreViewHost* pHost = GetScoreViewHost())
+                    pHost->RunPaletteWindowCommand(nID);
+            },
+            [nID](CTonvia4View*, CCmdUI* pCmdUI) {
+                const IScoreViewHost* pHost = GetScoreViewHost();
+                pCmdUI->Enable(TRUE);
+                pCmdUI->SetCheck(pHost != nullptr && pHost->IsPaletteWindowCommandChecked(nID) ? 1 : 0);
+            });
+    }
+}
+
+void CTonvia4View::OnPaletteTool(UINT nID)
+{
+    CToolPaletteState& tools = GetToolPaletteState();
+    tools.SelectTool(static_cast<int>(nID));
+    tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_INSERT);
+    tools.PushRecent();
+    tools.RefreshRecentToolsBar(FALSE);
+    if (IScoreViewHost* pHost = GetScoreViewHost())
+        pHost->OnPaletteToolSelected(static_cast<int>(nID));
+    UpdateToolCursor(FALSE);
+}
+
+void CTonvia4View::OnUpdatePaletteTool(UINT nID, CCmdUI* pCmdUI)
+{
+    const CToolPaletteState& tools = GetToolPaletteState();
+    const BYTE bFlags = tools.GetToolFlags(static_cast<int>(nID));
+    pCmdUI->Enable((bFlags & CToolPaletteState::TOOL_ENABLED) != 0);
+    pCmdUI->SetCheck(tools.IsToolActive(static_cast<int>(nID)) ? 1 : 0);
+}
+
+void CTonvia4View::UpdateToolCursor(BOOL bButtonDown)
+{
+    const BOOL bTracking = m_pContext ? m_pContext->IsTracking() : FALSE;
+    GetToolPaletteState().UpdateCursorForSelectedTool(bTracking, bTracking, bButtonDown);
+    OnSetCursor(this, 1, 0);
 }
 
 CSize CTonvia4View::GetZoomAreaSize()
@@ -542,6 +610,7 @@ void CTonvia4View::OnLButtonDown(UINT nFlags, CPoint point)
             Invalidate(TRUE);
             GetDocument()->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
         }
+        UpdateToolCursor(TRUE);
     }
     CScrollZoomView::OnLButtonDown(nFlags, point);
     UpdateWindow();
@@ -550,6 +619,7 @@ void CTonvia4View::OnLButtonDown(UINT nFlags, CPoint point)
 void CTonvia4View::OnLButtonUp(UINT nFlags, CPoint point)
 {
     ReleaseCapture();
+    UpdateToolCursor(FALSE);
     if (TakesContextInput() && m_pContext)
         m_pContext->OnLButtonUp(ToPagePoint(point));
     CScrollZoomView::OnLButtonUp(nFlags, point);
@@ -656,6 +726,21 @@ void CTonvia4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         return;
     }
     switch (nChar) {
+    case VK_SHIFT: {
+        // Shift held: a temporary nudge mode without tools; the tools come
+        // back from the recent list when it is let go.
+        CToolPaletteState& tools = GetToolPaletteState();
+        const bool bContextBusy = m_pContext && (m_pContext->IsTracking() || m_pContext->IsPrintPreview());
+        if (!tools.HasMode(CToolPaletteState::MODE_TEMPORARY) && !bContextBusy) {
+            tools.PushRecent();
+            tools.ClearToolSelection(TRUE);
+            tools.SetModeFlags(CToolPaletteState::MODE_MASK,
+                               CToolPaletteState::MODE_TEMPORARY | CToolPaletteState::MODE_NUDGE);
+        }
+        UpdateToolCursor(FALSE);
+        Invalidate(TRUE);
+        break;
+    }
     case VK_CAPITAL:
         GetDocument()->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
         break;
@@ -688,6 +773,13 @@ void CTonvia4View::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
     if (CTonvia4View* pPartner = GetPartnerScoreView(); !IsScorePane() && pPartner != nullptr && pPartner != this) {
         pPartner->OnKeyUp(nChar, nRepCnt, nFlags);
         return;
+    }
+    if (CToolPaletteState& tools = GetToolPaletteState();
+        nChar == VK_SHIFT && tools.HasMode(CToolPaletteState::MODE_TEMPORARY)) {
+        tools.RestoreFromRecent();
+        UpdateToolCursor(FALSE);
+        if (CDocument* pDocument = GetDocument())
+            pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
     }
     CScrollZoomView::OnKeyUp(nChar, nRepCnt, nFlags);
 }

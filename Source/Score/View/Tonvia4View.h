@@ -13,8 +13,10 @@ class QEvent;
 
 namespace tv {
 
+class CCmdUI;
 class CScore;
 class CScoreContext;
+class TVQtActionManager;
 class CStatusBarMac;
 class CScoreViewDocument;
 
@@ -63,6 +65,8 @@ public:
     static constexpr UINT PROPERTY_VIEW_PANES = 8373;
 
     CTonvia4View();
+    // The palette commands: the tools 16400-16579 and the palette windows.
+    static void RegisterCommands(TVQtActionManager& manager);
     // The editing context goes first; deferred calls still queued find the
     // view gone.
     ~CTonvia4View() override;
@@ -75,6 +79,9 @@ public:
     // drawing outside a paint. Each Get needs its Release.
     CDC* GetEditingDC();
     void ReleaseEditingDC(CDC* pDC);
+    // The score measures its texts with the editing DC and lays its parts
+    // out again; FALSE (nothing done) without a score or a window.
+    BOOL MeasureScoreTexts();
     void InvalidateView();
     // Null without a document or score.
     CScore* GetScore() const;
@@ -99,6 +106,14 @@ public:
     BOOL IsScorePane() const { return m_nPaneRole != 0; }
     int GetPaneCount() const { return m_nPaneCount; }
 
+    // A palette tool: selected in insert mode and pushed on the recent
+    // list; the palette windows follow, and the cursor.
+    void OnPaletteTool(UINT nID);
+    // Checked while selected and enabled, enabled while enabled.
+    static void OnUpdatePaletteTool(UINT nID, CCmdUI* pCmdUI);
+    // The tool-palette state's cursor of the current tool, shown.
+    void UpdateToolCursor(BOOL bButtonDown);
+
     // The score's context menu, titled, at the client point; nothing when
     // the menu does not load.
     void ShowScorePropertiesMenu(CPoint point);
@@ -120,7 +135,7 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnTimer(UINT_PTR nIDEvent) override;
-    // Over the ruler bands the arrow, whatever the tool.
+    // Over the ruler bands the arrow, elsewhere the tool's cursor.
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
     // The current page with the gap around it, so that a fitted page leaves
     // no bar; (0,0) without a context.

@@ -6,13 +6,21 @@
 #include "../../Undo/UndoTestModel.h"
 #include "../GridTestSupport.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
+#include "Score/TempoMarkChunk.h"
 #include "LayoutTestChunks.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 #include "../ScorePageTestSupport.h"
 #include "Mac/MacMFC/String.h"
 #include "Score/ScoreDocument.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "../../RecordingPaintDevice.h"
+#include "Undo/MeasureSymbolOperations.h"
+#include "../ScoreTestModel.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +252,156 @@ TEST_F(LaidOutPart, AnEditingContextGetsTheFrameAndTheMarginsItShows)
     CRecordingPaintContext context;
     pFirst->Draw(context, &stale, nullptr);
     EXPECT_EQ(stale.nSyncs, 1);
+}
+
+TEST_F(LaidOutPart, TheCurrentLineGetsItsHighlightBandsAndMarkersAsTheContextAsks)
+{
+    const struct {
+        const char* name;
+        CLayoutPage* pCurrentPage;
+        BOOL bHighlight;
+        BOOL bMarker;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"highlight and markers", pFirst, TRUE, TRUE,
+         {"DrawLineHighlight", "DrawLineStaffBands", "DrawLineMarker", "DrawLineMarker"}},
+        {"highlight only", pFirst, TRUE, FALSE, {"DrawLineHighlight", "DrawLineStaffBands"}},
+        {"markers only", pFirst, FALSE, TRUE, {"DrawLineMarker", "DrawLineMarker"}},
+        {"neither", pFirst, FALSE, FALSE, {}},
+        {"another page is current", pSecond, TRUE, TRUE, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestLayoutContext editing;
+        editing.nRevision = fixture.score.GetLayoutRevision();
+        editing.pPage = c.pCurrentPage;
+        editing.pLine = Line(0, 1);
+        editing.bHighlight = c.bHighlight;
+        editing.bMarker = c.bMarker;
+        CRecordingPaintContext context;
+        pFirst->RegisterGeometry(context);
+        pFirst->LayoutRows(context);
+        context.calls.clear();
+        pFirst->Draw(context, &editing, nullptr);
+        std::vector<std::string> overlays;
+        for (const std::string& call : context.calls)
+            if (call.rfind("DrawLine", 0) == 0)
+                overlays.push_back(call.substr(0, call.find(' ')));
+        EXPECT_EQ(overlays, c.calls);
+        // Both span the current line: its two rows, the third and fourth
+        // registered.
+        for (const char* pszName : {"DrawLineHighlight", "DrawLineStaffBands"})
+            for (const std::string& call : context.CallsStartingWith(pszName))
+                EXPECT_EQ(call, std::string(pszName) + " 2 3");
+    }
+}
+
+TEST_F(LaidOutPart, StaffBandsEdgeBothRowsOfTheLineOnItsPage)
+{
+    // Two rows of one line on one page give four bars, each 2 units high
+    // around an edge of a row's extent, 10 units inside the page.
+    test::RecordingPaintDevice device(QSize(40000, 40000));
+    CDC dc(nullptr, new QPainter(&device), nullptr);
+    CRecordingPaintContext context;
+    context.BeginPaint(&dc, FALSE, FALSE);
+    context.ResetPages(CPaintContext::ARRANGE_HORIZONTAL);
+    fixture.pPart->RegisterPageGeometry(context);
+    fixture.pPart->LayoutPageRows(context);
+    device.Clear();
+    CLayoutLine* pLine = Line(0, 1);
+    pLine->DrawStaffBands(context);
+    context.EndPaint();
+
+    const CRect page = context.GetPageRect(0);
+    std::vector<QRect> expected;
+    for (const auto& pRow : pLine->GetRows()) {
+        context.SetCurrentStaff(pRow.get());
+        const tagStaffRowRecord& row = *context.GetCurrentRow();
+        const int nBottom = row.topY + (row.topStep - row.bottomStep) / 2 * row.lineSpacing + row.extentBelow;
+        for (const int y : {nBottom, row.topY - row.extentAbove})
+            expected.emplace_back(page.left + 10, y - 1, page.Width() - 20, 2);
+    }
+    std::vector<QRect> bars;
+    for (const test::PaintRecord& record : device.RecordsOf(test::PaintRecord::Rect))
+        if (record.brush.style() == Qt::SolidPattern) {
+            // A GDI rectangle fills one unit less than it names.
+            const QRect r = record.rect.toRect();
+            bars.emplace_back(r.left(), r.top(), r.width() + 1, r.height() + 1);
+        }
+    EXPECT_EQ(bars, expected);
+    ASSERT_EQ(bars.size(), 4u);
+    EXPECT_LT(bars[1].top(), bars[0].top()) << "the top edge above the bottom edge";
+    EXPECT_LT(bars[0].top(), bars[2].top()) << "the second row below the first";
+}
+
+// Two lines of one system each over an ossia staff and a regular one; the
+// tempo curve is drawn as the editing context asks, through the lines.
+TEST(LayoutTempoOverlay, TheCurveRunsOnOverTwoLinesOfTheFirstRegularRowOnly)
+{
+    LayoutTestScore fixture{2, {10000, 10000}};
+    fixture.Manager().GetStaff(0)->SetKind(CStaff::kindOssiaAbove);
+    fixture.Pages().SetDefault(PAGE_ROLE_REGULAR, PageRecord(15000, 1000000));
+    CTempoRubatoChunk* pRubato = scoretest::Place<CTempoRubatoChunk>(fixture.System(0)->GetMeasure(1), 0x4000, 900);
+    COpTempoRubatoData::Change(nullptr, pRubato, -40);
+    scoretest::Place<CTempoMarkChunk>(fixture.System(1)->GetMeasure(1), 0x4000, 901)->SetValues(4, 0, 96, 1);
+    fixture.Paginate();
+    ASSERT_EQ(LayoutText(*fixture.pPart), "0|1");
+
+    // Records the row each curve piece is drawn on.
+    class RowRecordingContext : public CRecordingPaintContext {
+    public:
+        void DrawTempoCurveStep(int x1, int x2, int nPosition) override
+        {
+            rows.push_back(GetCurrentStaffKey());
+            CRecordingPaintContext::DrawTempoCurveStep(x1, x2, nPosition);
+        }
+        std::vector<const CLayoutStaffRow*> rows;
+    };
+    RowRecordingContext context;
+    context.ResetPages(CPaintContext::ARRANGE_HORIZONTAL);
+    fixture.pPart->RegisterPageGeometry(context);
+    fixture.pPart->LayoutPageRows(context);
+    CTestLayoutContext editing;
+    editing.nRevision = fixture.score.GetLayoutRevision();
+    editing.bTempo = TRUE;
+    context.calls.clear();
+    fixture.pPart->DrawPages(context, &editing, nullptr);
+
+    const CLayoutPage* pPage = fixture.pPart->GetLayoutPage(0);
+    const CLayoutStaffRow* pFirstRow = pPage->GetLines()[0]->GetRows()[1].get();
+    const CLayoutStaffRow* pSecondRow = pPage->GetLines()[1]->GetRows()[1].get();
+    CLayoutPools& pools = fixture.score.GetLayoutPools();
+    const auto pointX = [&pools](const CLayoutStaffRow* pRow) {
+        return std::to_string(pools.tempoPoints.Get(pRow->GetTempoPoints().at(0))->nLeft);
+    };
+    const std::string middle = std::to_string(CLayoutStaffRow::TempoToY(0));
+    const std::string slower = std::to_string(CLayoutStaffRow::TempoToY(-40));
+    const std::string ruleTop = std::to_string(CLayoutStaffRow::TempoToY(100));
+    const std::string xRubato = pointX(pFirstRow);
+    const std::string xMark = pointX(pSecondRow);
+    // The first line rises to the rubato's level and keeps it; the second
+    // starts there, rises back at the metronome mark, which gets its rule
+    // and its label.
+    std::vector<std::string> tempo;
+    for (const std::string& call : context.calls)
+        if (call.rfind("DrawTempoCurveStep", 0) == 0 || call.rfind("DrawOverlay", 0) == 0)
+            tempo.push_back(call);
+    ASSERT_EQ(tempo.size(), 8u);
+    EXPECT_EQ(tempo[0], "DrawTempoCurveStep 0 " + xRubato + " " + middle);
+    EXPECT_EQ(tempo[1], "DrawOverlayRule " + xRubato + " " + middle + " " + slower + " 33023");
+    EXPECT_EQ(tempo[2].rfind("DrawTempoCurveStep " + xRubato + " ", 0), 0u);
+    EXPECT_EQ(tempo[2].substr(tempo[2].rfind(' ') + 1), slower);
+    EXPECT_EQ(tempo[3], "DrawTempoCurveStep 0 " + xMark + " " + slower);
+    EXPECT_EQ(tempo[4], "DrawOverlayRule " + xMark + " " + slower + " " + middle + " 33023");
+    EXPECT_EQ(tempo[5], "DrawOverlayRule " + xMark + " " + std::to_string(CLayoutStaffRow::LEVEL_LOW) + " "
+                            + ruleTop + " 32914");
+    EXPECT_EQ(tempo[6], "DrawOverlayLabel " + xMark + " " + std::to_string(CLayoutStaffRow::LEVEL_HIGH)
+                            + " \"BPM=96\"");
+    EXPECT_EQ(tempo[7].rfind("DrawTempoCurveStep " + xMark + " ", 0), 0u);
+    EXPECT_EQ(tempo[7].substr(tempo[7].rfind(' ') + 1), middle);
+    // Nothing on the ossia rows.
+    EXPECT_EQ(context.rows, (std::vector<const CLayoutStaffRow*>{pFirstRow, pFirstRow, pSecondRow, pSecondRow}));
+    EXPECT_EQ(context.nColorDepth, 0);
 }
 
 TEST_F(LaidOutPart, RowsTakeTheirOwnPlacesAndTheRubberBandSelectsOverThem)

@@ -1,5 +1,9 @@
 #include "LayoutTestScore.h"
 
+#include "Score/LongChunk.h"
+#include "Score/RelativeDynamicChunk.h"
+#include "Score/Staff.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -83,6 +87,37 @@ TEST(Pagination, OversizedLineIsCompressedTowardsTheUsableHeight)
     ASSERT_EQ(page.GetLineCount(), 1);
     EXPECT_LT(page.GetUsedHeight(), nLineHeight);
     EXPECT_EQ(page.GetUsedHeight(), page.GetFirstLine()->GetHeight());
+}
+
+TEST(Pagination, SpannerViewsShareTheWidthsTheirSystemsTakeOnTheLine)
+{
+    // A hairpin from the first system's measure into the second's; the
+    // two systems share a line that stretches them to the page's width.
+    LayoutTestScore fixture(1, {10000, 10000});
+    fixture.Pages().SetDefault(PAGE_ROLE_REGULAR, PageRecord(25000, 1000000));
+    CHairpinChunkData* pHairpin = CHairpinChunkData::Create(nullptr, fixture.System(0)->GetMeasure(0), 0x2000,
+                                                            fixture.System(1)->GetMeasure(0), 0x6000, 1);
+    ASSERT_NE(pHairpin, nullptr);
+    // Its views made as a load makes them, before any layout.
+    fixture.Manager().GetStaff(0)->RefreshSpanners();
+    fixture.Paginate();
+    ASSERT_EQ(LayoutText(*fixture.pPart), "0 1");
+
+    CScoreObjectList objects;
+    pHairpin->CollectViews(objects);
+    ASSERT_EQ(objects.size(), 2u);
+    const auto* pFirst = static_cast<const CLongChunk*>(objects.front());
+    const auto* pSecond = static_cast<const CLongChunk*>(objects.back());
+    // Each view runs to its measure's stretched right edge, or from its
+    // left, and knows how much of the wedge lies in the other.
+    EXPECT_EQ(pFirst->GetEndX(), fixture.System(0)->GetMeasure(0)->GetLayoutRight());
+    EXPECT_GT(fixture.System(0)->GetDisplayWidth(), fixture.System(0)->GetWidth());
+    const int nFirstWidth = pFirst->GetEndX() - pFirst->GetBeginX();
+    const int nSecondWidth = pSecond->GetEndX() - pSecond->GetBeginX();
+    EXPECT_EQ(pFirst->GetWidthBefore(), 0);
+    EXPECT_EQ(pFirst->GetWidthAfter(), nSecondWidth);
+    EXPECT_EQ(pSecond->GetWidthBefore(), nFirstWidth);
+    EXPECT_EQ(pSecond->GetWidthAfter(), 0);
 }
 
 TEST(Pagination, PagesTakeTheRecordOfTheirIndex)

@@ -135,6 +135,12 @@ public:
     void DrawMultiRestSign(int x, int nCount) override { Record("DrawMultiRestSign", {x, nCount}); }
     RECT GetStaffSlotRect(int x, int y) const override { return RECT{x, y - 100, x + 100, y + 100}; }
 
+    // Recorded and drawn, so that a bound device shows the bars.
+    void DrawLineStaffBands(const CLayoutStaffRow* pFirst, const CLayoutStaffRow* pLast) override
+    {
+        Record("DrawLineStaffBands", {RowIndex(pFirst), RowIndex(pLast)});
+        CPaintContext::DrawLineStaffBands(pFirst, pLast);
+    }
     void DrawLineHighlight(const CLayoutStaffRow* pFirst, const CLayoutStaffRow* pLast) override
     {
         Record("DrawLineHighlight", {RowIndex(pFirst), RowIndex(pLast)});

@@ -32,7 +32,9 @@ public:
     static constexpr int TOP = 100;
     static constexpr int SPACING = 20;
 
-    explicit DrawingFixture(QSize size = QSize(2000, 2000)) : device(size), dc(nullptr, new QPainter(&device), nullptr)
+    // The context keeps the text styles without reading them here.
+    explicit DrawingFixture(QSize size = QSize(2000, 2000), CETextStyleMgr* pTextStyles = nullptr)
+        : device(size), dc(nullptr, new QPainter(&device), nullptr), context(pTextStyles)
     {
         AddRows({});
         context.BeginPaint(&dc, FALSE, FALSE);
@@ -84,7 +86,7 @@ public:
 
     RecordingPaintDevice device;
     CDC dc;
-    CPaintContext context{nullptr};
+    CPaintContext context;
 };
 
 } // namespace tv::test

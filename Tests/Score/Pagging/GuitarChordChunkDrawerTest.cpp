@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace tv {
@@ -253,6 +256,58 @@ TEST_F(GuitarChordDrawerTest, CentredAndLeftAlignedPlaceTheDiagramsMiddleAndEdge
     drawer.DrawLeftAligned(&dc, nullptr, 100, 200, 100, 1.1, stringXs, fretYs, 0, 0, 0);
     EXPECT_EQ(stringXs[0], 100);
     EXPECT_EQ(fretYs[0] + fretYs[4], 400);
+}
+
+TEST_F(GuitarChordDrawerTest, PositionArraysAreFilledOnlyAsFarAsTheirSizeGoes)
+{
+    // Fifteen strings and fifteen frets into arrays of 6 and 4 entries,
+    // each followed by guard values that must stay; the grid is drawn whole.
+    constexpr int GUARD = 0x5A5A5A5A;
+    chord.shape = 0xFF;
+    CGuitarChordChunkDrawer drawer(&chord, "C", &font, 0);
+    drawer.SetScaleMode(CGuitarChordChunkDrawer::SCALE_SCORE);
+    const struct {
+        const char* name;
+        std::function<void(std::span<int>, std::span<int>)> call;
+    } calls[] = {
+        {"Draw", [&](std::span<int> xs, std::span<int> ys) {
+             drawer.Draw(&dc, nullptr, 100, 200, 100, 1.1, xs, ys, 0, 0, 0, CGuitarChordChunkDrawer::APPEARANCE_FULL);
+         }},
+        {"DrawCentred", [&](std::span<int> xs, std::span<int> ys) {
+             drawer.DrawCentred(&dc, nullptr, 100, 200, 100, 1.1, xs, ys, 0, 0, 0);
+         }},
+        {"DrawLeftAligned", [&](std::span<int> xs, std::span<int> ys) {
+             drawer.DrawLeftAligned(&dc, nullptr, 100, 200, 100, 1.1, xs, ys, 0, 0, 0);
+         }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        std::array<int, 8> xs;
+        std::array<int, 8> ys;
+        xs.fill(GUARD);
+        ys.fill(GUARD);
+        device.Clear();
+        c.call(std::span<int>(xs).first(6), std::span<int>(ys).first(4));
+        for (size_t i = 1; i < 6; ++i)
+            EXPECT_EQ(xs[i] - xs[i - 1], 4) << i;
+        for (size_t i = 1; i < 4; ++i)
+            EXPECT_EQ(ys[i] - ys[i - 1], 4) << i;
+        EXPECT_EQ(xs[6], GUARD);
+        EXPECT_EQ(xs[7], GUARD);
+        EXPECT_EQ(ys[4], GUARD);
+        EXPECT_EQ(ys[5], GUARD);
+        // All 15 string lines and 14 fret lines below the nut are drawn.
+        std::set<qreal> columns;
+        for (const PaintRecord& line : Of(PaintRecord::Line))
+            if (line.points[0].x() == line.points[1].x())
+                columns.insert(line.points[0].x());
+        EXPECT_EQ(columns.size(), 15u);
+    }
+
+    // Without arrays the same grid is drawn and nothing is written.
+    device.Clear();
+    drawer.Draw(&dc, nullptr, 100, 200, 100, 1.1, {}, {}, 0, 0, 0, CGuitarChordChunkDrawer::APPEARANCE_DIAGRAM);
+    EXPECT_FALSE(Of(PaintRecord::Line).empty());
 }
 
 TEST_F(GuitarChordDrawerTest, AShapeWithoutStringsOrFretsIsDrawnAsSixAndFive)

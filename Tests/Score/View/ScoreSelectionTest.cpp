@@ -63,13 +63,15 @@ public:
 class ScoreSelectionTest : public testing::Test {
 protected:
     ScoreSelectionTest() { BuildGrid(grid.manager, 3, 6); }
+    // The process's palette state as it was before the test.
     ~ScoreSelectionTest() override
     {
-        GetToolPaletteState().SetModeFlags(~0u, 0);
-        for (int nTool = CToolPaletteState::FIRST_TOOL;
-             nTool < CToolPaletteState::FIRST_TOOL + CToolPaletteState::TOOL_COUNT; ++nTool)
-            GetToolPaletteState().SetToolFlags(nTool, 0);
+        GetToolPaletteState().SetModeFlags(~0u, m_dwSavedModes);
+        ToolFlagTable() = m_savedToolFlags;
     }
+
+    const std::array<BYTE, 179> m_savedToolFlags = ToolFlagTable();
+    const DWORD m_dwSavedModes = GetToolPaletteState().GetModeFlags();
 
     ToolChunk* AddChunk(int nStaff, int nSystem, int nId, int nVoice, BOOL bAccepts = TRUE)
     {
@@ -133,6 +135,7 @@ TEST_F(ScoreSelectionTest, CollectChunksPassesToolZeroWhenNoExclusiveToolIsSelec
     selection.AddChunk(AddChunk(0, 1, 501, 1));
     selection.AddLayoutItem(Show(pChunk));
     GetToolPaletteState().SetToolFlags(16403, CToolPaletteState::TOOL_SELECTED);
+    GetToolPaletteState().SetModeFlags(~0u, 0);
 
     selection.CollectChunks(GetToolPaletteState());
 

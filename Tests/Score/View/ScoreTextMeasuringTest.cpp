@@ -19,6 +19,7 @@
 #include "../ScorePageTestSupport.h"
 #include "../ScoreTestModel.h"
 #include "Score/SystemManager.h"
+#include "Score/TextChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Score/View/ScoreViewDocument.h"
 #include "Score/View/Tonvia4View.h"
@@ -48,6 +49,22 @@ public:
     void OnTimer(UINT_PTR) override {}
 
     CScore score;
+};
+
+// A score pane of 800 x 600 in a splitter window, showing the document.
+struct MeasuringPane {
+    explicit MeasuringPane(CDocument& document)
+    {
+        pSplitter->resize(800, 600);
+        parent.Attach(pSplitter.get());
+        pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &parent, 0xE900, nullptr);
+        pView->SetPaneRole(1, 1);
+        document.AddView(pView.get());
+    }
+
+    std::unique_ptr<QSplitter> pSplitter = std::make_unique<QSplitter>();
+    CWnd parent;
+    std::unique_ptr<CTonvia4View> pView = std::make_unique<CTonvia4View>();
 };
 
 // The ZUZ bytes of a one-staff, two-bar score whose first bar sings
@@ -98,14 +115,8 @@ TEST(ScoreTextMeasuring, AScoreOpenedUnderAViewHasItsSyllablesMeasuredBeforeItIs
 {
     page_test::SettingsScope settings;
     MeasuringDocument document;
-    auto pSplitter = std::make_unique<QSplitter>();
-    pSplitter->resize(800, 600);
-    CWnd parent;
-    parent.Attach(pSplitter.get());
-    auto pView = std::make_unique<CTonvia4View>();
-    pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &parent, 0xE900, nullptr);
-    pView->SetPaneRole(1, 1);
-    document.AddView(pView.get());
+    MeasuringPane pane(document);
+    CTonvia4View* pView = pane.pView.get();
 
     CZuzWriter writer = WriteSungScore();
     CZuzReader reader(writer, &document);
@@ -146,6 +157,38 @@ TEST(ScoreTextMeasuring, WithoutAViewNothingIsMeasuredOrLaidOut)
     EXPECT_TRUE(document.score.GetLayoutPages().empty());
     for (const CVerticalEventChunk* pEvent : FirstBarEvents(document.score))
         EXPECT_EQ(pEvent->GetLyric(0).width, 0);
+}
+
+TEST(ScoreTextMeasuring, TheViewGivesATextItsBoxInTheViewsFontAndLaysTheScoreOutAgain)
+{
+    page_test::SettingsScope settings;
+    MeasuringDocument document;
+    auto pPart = std::make_unique<CPart>(1000);
+    pPart->InitEmpty(&document.score, &document.score.GetObjectIdCounter());
+    scoretest::BuildGrid(*pPart->GetSystemManager(), 1, 1);
+    CMeasure* pMeasure = pPart->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    pMeasure->SetShown(nullptr, TRUE);
+    document.score.AddPart(std::move(pPart));
+    CTextChunk* pText = scoretest::Place<CTextChunk>(pMeasure, 0x2000, 900);
+    pText->SetText(nullptr, CChunkTextList(U"Allegro con brio", 0));
+    ASSERT_EQ(pText->GetWidth(), -1) << "not measured yet";
+
+    // A view without a document has no score to measure.
+    CTonvia4View alone;
+    EXPECT_FALSE(alone.MeasureScoreTexts());
+
+    MeasuringPane pane(document);
+    CTonvia4View* pView = pane.pView.get();
+    const int nRevision = document.score.GetLayoutRevision();
+    EXPECT_TRUE(pView->MeasureScoreTexts());
+    EXPECT_NE(document.score.GetLayoutRevision(), nRevision);
+
+    CDC* pDC = pView->GetDC();
+    CTextDataDrawer drawer(pDC, &pText->GetText(), &document.score.GetTextStyles(), 100.0, false);
+    EXPECT_GT(pText->GetWidth(), 0);
+    EXPECT_EQ(pText->GetWidth(), drawer.GetMaxLineWidth());
+    EXPECT_EQ(pText->GetHeight(), drawer.GetTotalHeight());
+    pView->ReleaseDC(pDC);
 }
 
 } // namespace

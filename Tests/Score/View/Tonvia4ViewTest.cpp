@@ -42,6 +42,8 @@
 #include "Score/View/ScoreViewDocument.h"
 #include "Score/View/ScoreViewHost.h"
 #include "Score/ToolPaletteState.h"
+#include "Mac/MacMFC/GDI/Cursor.h"
+#include "Mac/MacMFC/WinApi/CursorFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
@@ -634,14 +636,25 @@ TEST_F(Tonvia4ViewTest, OverTheRulerBandsTheCursorIsTheArrowWhateverTheTool)
         {CPoint(20, 20), false},
         {CPoint(300, 300), false},
     };
+    // The zoom mode's cursor stands for a tool's.
+    CToolPaletteState& tools = GetToolPaletteState();
+    const DWORD dwSavedModes = tools.GetModeFlags();
+    tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_ZOOM);
+    tools.UpdateCursorForSelectedTool(FALSE, FALSE, FALSE);
+    const QImage zoom = tools.GetCursor()->GetQCursor().pixmap().toImage();
+    ASSERT_FALSE(zoom.isNull());
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
-        // The tool's cursor, as the palettes would set it.
         pView->m_hWnd->setCursor(Qt::CrossCursor);
         pView->OnMouseMove(0, c.point);
         EXPECT_TRUE(pView->OnSetCursor(pView.get(), HTCLIENT, 0));
-        EXPECT_EQ(pView->m_hWnd->cursor().shape(), c.bArrow ? Qt::ArrowCursor : Qt::CrossCursor);
+        if (c.bArrow)
+            EXPECT_EQ(pView->m_hWnd->cursor().shape(), Qt::ArrowCursor);
+        else
+            EXPECT_EQ(pView->m_hWnd->cursor().pixmap().toImage(), zoom);
     }
+    tools.SetModeFlags(~DWORD{0}, dwSavedModes);
+    tools.UpdateCursorForSelectedTool(FALSE, FALSE, FALSE);
 }
 
 TEST_F(Tonvia4ViewTest, TheImagePaneDrawsEachPageAsItsScannedImageAtTheZoom)
@@ -879,6 +892,7 @@ TEST_F(Tonvia4ViewTest, ARightPressOpensTheScoreMenuInPropertiesModeAndWithoutAT
     CScoreContext* pContext = pView->GetContext();
     const CPoint point(300, 200);
     const int nTool = CToolPaletteState::FIRST_TOOL;
+    const BYTE bSavedFlags = GetToolPaletteState().GetToolFlags(nTool);
     const struct {
         DWORD dwMode;
         BYTE bToolFlags;
@@ -915,7 +929,7 @@ TEST_F(Tonvia4ViewTest, ARightPressOpensTheScoreMenuInPropertiesModeAndWithoutAT
         EXPECT_EQ(strTitle, c.bMenu ? "Score Properties" : "");
         EXPECT_EQ(pContext->GetMousePoint(), c.bMenu ? NO_MOUSE : pView->ToPagePoint(point)) << "the press reaches the score";
     }
-    GetToolPaletteState().SetToolFlags(nTool, 0);
+    GetToolPaletteState().SetToolFlags(nTool, bSavedFlags);
 }
 
 // The score pane on the left and the image pane on the right of a score
@@ -1290,6 +1304,65 @@ TEST_F(PageImagePanesTest, AScoreWithItsPageImagesShowsThePanesTheUserChose)
     document.GetScore()->SetPageImage(0, 1, CString(imageFolder.filePath("missing.tif")), 1);
     Pane(1)->OnInitialUpdate();
     EXPECT_EQ(PanesShown(), std::make_pair(true, true));
+}
+
+// The palette selection of one test, put back after it.
+class PaletteSelectionScope {
+public:
+    PaletteSelectionScope() : m_table(ToolFlagTable()), m_dwModes(GetToolPaletteState().GetModeFlags()) {}
+    ~PaletteSelectionScope()
+    {
+        ToolFlagTable() = m_table;
+        GetToolPaletteState().SetModeFlags(~DWORD{0}, m_dwModes);
+    }
+
+private:
+    std::array<BYTE, 179> m_table;
+    DWORD m_dwModes;
+};
+
+TEST_F(Tonvia4ViewTest, APaletteToolSelectsInInsertModeAndTheScoreShowsItsCursor)
+{
+    const PaletteSelectionScope scope;
+    CToolPaletteState& tools = GetToolPaletteState();
+    tools.ClearToolSelection(TRUE);
+    tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_PROPERTIES);
+    pView->OnMouseMove(0, CPoint(400, 400));
+    pView->OnPaletteTool(TOOL_NOTE_QUARTER);
+    EXPECT_EQ(tools.GetSelectedTool(), TOOL_NOTE_QUARTER);
+    EXPECT_EQ(tools.GetModeFlags() & CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_INSERT);
+    EXPECT_EQ(tools.GetRecentTools().GetEntries().front().tool, TOOL_NOTE_QUARTER);
+    const QCursor& expected = LoadCursorA(nullptr, TOOL_NOTE_QUARTER)->GetQCursor();
+    EXPECT_EQ(pView->m_hWnd->cursor().pixmap().toImage(), expected.pixmap().toImage());
+
+    // Over the rulers the arrow, whatever the tool.
+    pView->OnMouseMove(0, CPoint(5, 400));
+    pView->UpdateToolCursor(FALSE);
+    EXPECT_EQ(pView->m_hWnd->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(Tonvia4ViewTest, HoldingShiftNudgesWithoutToolsUntilItIsLetGo)
+{
+    const PaletteSelectionScope scope;
+    CToolPaletteState& tools = GetToolPaletteState();
+    tools.ClearToolSelection(TRUE);
+    pView->OnPaletteTool(TOOL_NOTE_EIGHTH);
+    pView->OnPaletteTool(TOOL_DOT);
+
+    pView->OnKeyDown(VK_SHIFT, 1, 0);
+    EXPECT_EQ(tools.GetModeFlags() & CToolPaletteState::MODE_MASK,
+              CToolPaletteState::MODE_TEMPORARY | CToolPaletteState::MODE_NUDGE);
+    EXPECT_EQ(tools.GetSelectedTool(), 0);
+    EXPECT_EQ(tools.GetCursorId(), 0);
+    EXPECT_EQ(tools.GetCursor(), LoadCursorA(nullptr, CToolPaletteState::CURSOR_NUDGE));
+    // The key repeats while it is held; the saved tools stay.
+    pView->OnKeyDown(VK_SHIFT, 1, 0);
+    EXPECT_EQ(tools.GetRecentTools().GetEntries().front().tool, TOOL_NOTE_EIGHTH);
+
+    pView->OnKeyUp(VK_SHIFT, 1, 0);
+    EXPECT_EQ(tools.GetModeFlags() & CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_INSERT);
+    EXPECT_EQ(tools.GetSelectedTool(), TOOL_NOTE_EIGHTH);
+    EXPECT_EQ(tools.GetSelectedToolInRange(TOOL_DOT, TOOL_DOUBLE_DOT), TOOL_DOT);
 }
 
 } // namespace
