@@ -37,6 +37,29 @@ CMidiSystem* COpMidiBarBase::GetTarget()
     return static_cast<CMidiSystem*>(GetPathObject(CMidiObjectPath::levelSystem));
 }
 
+CMidiValueAtoms::TBarMeters CMidiValueAtoms::GetBarMeters(const CMidiSystem& bar)
+{
+    TBarMeters meters(bar.GetMeter());
+    for (const CMidiSystem* pBar = bar.GetNext(); pBar != nullptr && pBar->GetTimeSignatureEvent() == nullptr;
+         pBar = pBar->GetNext())
+        meters.following.push_back(pBar->GetMeter());
+    return meters;
+}
+
+void CMidiValueAtoms::SetBarMeters(CMidiSystem& bar, const TBarMeters& meters)
+{
+    bar.SetMeterValues(meters.meter);
+    // Each kept meter passes on to the bars after it, which the next one
+    // then sets in turn.
+    CMidiSystem* pBar = bar.GetNext();
+    for (const CMidiMeter& meter : meters.following) {
+        if (pBar == nullptr)
+            break;
+        pBar->SetMeterValues(meter);
+        pBar = pBar->GetNext();
+    }
+}
+
 COpMidiSystemIns::COpMidiSystemIns(CMidiPart* pPart, int nBarId, int nIndex)
     : COpMidiSystemIns(pPart->GetMidi(), pPart->GetObjectId(), nBarId, nIndex)
 {

@@ -15,6 +15,7 @@
 #include "Undo/ValueChangeOperation.h"
 
 #include <memory>
+#include <vector>
 
 namespace tv {
 
@@ -309,8 +310,19 @@ private:
 // the setters of some for this table.
 struct CMidiValueAtoms {
     using COpMidiDivisionChg = CValueChangeOperation<COpMidiRootBase, &CMidi::GetDivision, &CMidi::SetDivision>;
-    using COpMidiTimeSignatureChg =
-        CValueChangeOperation<COpMidiBarBase, &CMidiSystem::GetMeter, &CMidiSystem::SetMeterValues>;
+    // A bar's meter with the meters of the bars after it up to the next
+    // time-signature event, which a change passes on to: the inverse gives
+    // each of them back its own, also where a bar's meter had outlived its
+    // deleted event.
+    struct TBarMeters {
+        TBarMeters(const CMidiMeter& barMeter) : meter(barMeter) {}
+        CMidiMeter meter;
+        std::vector<CMidiMeter> following;
+        bool operator==(const TBarMeters&) const = default;
+    };
+    static TBarMeters GetBarMeters(const CMidiSystem& bar);
+    static void SetBarMeters(CMidiSystem& bar, const TBarMeters& meters);
+    using COpMidiTimeSignatureChg = CValueChangeOperation<COpMidiBarBase, &GetBarMeters, &SetBarMeters>;
     using COpMidiChannelPressureChg =
         CValueChangeOperation<COpMidiEventOf<CMidiChannelPressure>, &CMidiChannelPressure::GetPressure,
                               &CMidiChannelPressure::SetValue>;

@@ -58,6 +58,16 @@ TEST(MidiEditSequence, ReplacedEventsTakeBackTheirOrderAtOneTick)
     });
 }
 
+// The second change passes its meter on over the first one's bar; undo gives
+// every bar back its own meter.
+TEST(MidiEditSequence, UndoingAMeterChangeGivesEachFollowingBarItsOwnMeter)
+{
+    ExpectClean({
+        {5000409, {{"midi bar meter", 2888437033u}, {"midi bar meter", 1486428623u}}},
+        {5000438, {{"midi bar meter", 646136619u}, {"midi bar meter", 3119542689u}}},
+    });
+}
+
 TEST(MidiEditSequence, ADivisionChangeUndoesTheEndOfTrackItMadeWhereverItWent)
 {
     ExpectClean({{5008388, {{"midi division", 462820755u}}}});
