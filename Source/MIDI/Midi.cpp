@@ -346,6 +346,7 @@ void CMidi::ChangeDivision(COperationManager* pManager, int nTicks)
 {
     if (nTicks == m_nDivision)
         return;
+    COpMidiKeepEventOrder::Record(pManager, *this);
     if (GetScore() == nullptr) {
         for (const auto& pPart : m_parts) {
             // The bars must still hold the old end tick at the new division.
@@ -613,6 +614,20 @@ void* CMidi::FindTrackMeasureById(void* pTrack, int nId)
 void* CMidi::FindEventById(void* pMeasure, int nId)
 {
     return pMeasure != nullptr ? static_cast<CMidiMeasure*>(pMeasure)->FindEventById(nId) : nullptr;
+}
+
+void* CMidi::FindTrackEventById(void* pTrack, int nId, void** ppMeasure, void** ppSystem)
+{
+    const auto* pMidiTrack = static_cast<const CMidiTrack*>(pTrack);
+    for (int i = 0; pMidiTrack != nullptr && i < pMidiTrack->GetMeasureCount(); ++i) {
+        CMidiMeasure* pMeasure = pMidiTrack->GetMeasureByIndex(i);
+        if (CMidiTrackEvent* pEvent = pMeasure->FindEventById(nId)) {
+            *ppMeasure = pMeasure;
+            *ppSystem = pMeasure->GetBar();
+            return pEvent;
+        }
+    }
+    return nullptr;
 }
 
 void CMidi::SendHint(CMidiHint& hint)

@@ -201,6 +201,7 @@ public:
     void* FindSystemMeasureById(void* pSystem, int nId) override;
     void* FindTrackMeasureById(void* pTrack, int nId) override;
     void* FindEventById(void* pMeasure, int nId) override;
+    void* FindTrackEventById(void* pTrack, int nId, void** ppMeasure, void** ppSystem) override;
 
     // Sends a hint to the document's MIDI views; nothing without a document.
     void SendHint(CMidiHint& hint);

@@ -249,8 +249,9 @@ BOOL CMidiMeasure::MoveEventToIndex(CMidiTrackEvent* pEvent, int nIndex)
     std::unique_ptr<CMidiTrackEvent> pOwned = std::move(m_events[static_cast<size_t>(nFrom)]);
     m_events.erase(m_events.begin() + nFrom);
     const auto at = m_events.begin() + nIndex;
-    const BOOL bInOrder = (at == m_events.begin() || !PlayedBefore(*pEvent, **(at - 1)))
-                          && (at == m_events.end() || !PlayedBefore(**at, *pEvent));
+    const int nOffset = pEvent->GetPlayedOffset();
+    const BOOL bInOrder = (at == m_events.begin() || (*(at - 1))->GetPlayedOffset() <= nOffset)
+                          && (at == m_events.end() || nOffset <= (*at)->GetPlayedOffset());
     m_events.insert(bInOrder ? at : m_events.begin() + nFrom, std::move(pOwned));
     return bInOrder;
 }

@@ -74,9 +74,10 @@ public:
     // Moves an event of the list to its place in time order, searching
     // after pAfter when given; an end event follows its start event.
     void ReinsertEvent(CMidiTrackEvent* pEvent, CMidiTrackEvent* pAfter);
-    // Moves an event of the list to the index when it stays in time order
-    // there: an event brought back takes its rank among the events of its
-    // tick again. False, changing nothing, when the index is out of order.
+    // Moves an event of the list to the index when its offset stays in
+    // order there: an event brought back takes its rank among the events of
+    // its tick again, whichever rank the kinds' rules would give it. False,
+    // changing nothing, when the offsets would be out of order.
     BOOL MoveEventToIndex(CMidiTrackEvent* pEvent, int nIndex);
     // The event's index in the list, -1 when it is not here.
     int GetEventIndex(const CMidiTrackEvent* pEvent) const { return IndexOfEvent(pEvent); }

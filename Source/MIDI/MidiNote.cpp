@@ -366,6 +366,7 @@ void CMidiNote::SetTotalDuration(COperationManager* pManager, int nLength)
 {
     if (GetPlayedTotalDuration() == nLength)
         return;
+    COpMidiKeepEventOrder::Record(pManager, *this);
     if (CMidiTrack* pTrack = GetTrack(); pTrack != nullptr && nLength > 0)
         pTrack->EnsureMeasureAt(pManager, GetAbsoluteTime() + nLength, TRUE);
     COpMidiEventDurationChg::Change(pManager, this, nLength);
@@ -376,6 +377,7 @@ void CMidiNote::SetTimeAndDuration(COperationManager* pManager, int nTick, int n
     CMidiTrack* pTrack = GetTrack();
     if (pTrack == nullptr || (nTick == GetAbsoluteTime() && nLength == GetPlayedTotalDuration()))
         return;
+    COpMidiKeepEventOrder::Record(pManager, *this);
     pTrack->EnsureMeasureAt(pManager, nTick + std::max(nLength, 0), TRUE);
     if (IsRecording(pManager))
         pManager->RecordOperation(std::make_unique<COpMidiEventTimeDurationChg>(this, nTick, nLength));

@@ -494,6 +494,10 @@ void CMidiTrack::OnDivisionChanged(int nOldDivision)
                 continue;
             if (pEvent->HasDuration() && static_cast<CMidiNote*>(pEvent)->GetPrevPiece() != nullptr)
                 continue;
+            // A time signature marks where its bar's meter begins, whichever
+            // tick the bar starts at.
+            if (EventCast<CMidiTimeSignature>(pEvent) != nullptr)
+                continue;
             events.emplace_back(pEvent, nStart + pEvent->GetPlayedOffset());
         }
         if (pMeasure->GetBar() != nullptr)

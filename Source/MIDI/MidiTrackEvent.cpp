@@ -165,6 +165,7 @@ void CMidiTrackEvent::SetTime(COperationManager* pManager, int nTick)
 {
     if (m_pMeasure == nullptr || nTick == GetAbsoluteTime())
         return;
+    COpMidiKeepEventOrder::Record(pManager, *this);
     CMidiTrack* pTrack = GetTrack();
     // Bars up to the tick first, recorded when recording.
     if (CMidiPart* pPart = m_pMeasure->GetPart())
@@ -180,6 +181,7 @@ void CMidiTrackEvent::SetTime(COperationManager* pManager, int nTick)
 void CMidiTrackEvent::Delete(COperationManager* pManager)
 {
     CMidiTrack* pTrack = GetTrack();
+    COpMidiKeepEventOrder::Record(pManager, *this);
     if (tv::IsRecording(pManager))
         pManager->RecordOperation(std::make_unique<COpMidiEventDel>(this));
     else if (m_pMeasure != nullptr)

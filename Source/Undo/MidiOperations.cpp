@@ -37,6 +37,29 @@ CMidiSystem* COpMidiBarBase::GetTarget()
     return static_cast<CMidiSystem*>(GetPathObject(CMidiObjectPath::levelSystem));
 }
 
+CMidiValueAtoms::TBarMeters CMidiValueAtoms::GetBarMeters(const CMidiSystem& bar)
+{
+    TBarMeters meters(bar.GetMeter());
+    for (const CMidiSystem* pBar = bar.GetNext(); pBar != nullptr && pBar->GetTimeSignatureEvent() == nullptr;
+         pBar = pBar->GetNext())
+        meters.following.push_back(pBar->GetMeter());
+    return meters;
+}
+
+void CMidiValueAtoms::SetBarMeters(CMidiSystem& bar, const TBarMeters& meters)
+{
+    bar.SetMeterValues(meters.meter);
+    // Each kept meter passes on to the bars after it, which the next one
+    // then sets in turn.
+    CMidiSystem* pBar = bar.GetNext();
+    for (const CMidiMeter& meter : meters.following) {
+        if (pBar == nullptr)
+            break;
+        pBar->SetMeterValues(meter);
+        pBar = pBar->GetNext();
+    }
+}
+
 COpMidiSystemIns::COpMidiSystemIns(CMidiPart* pPart, int nBarId, int nIndex)
     : COpMidiSystemIns(pPart->GetMidi(), pPart->GetObjectId(), nBarId, nIndex)
 {
@@ -217,6 +240,38 @@ std::unique_ptr<COperation> COpMidiEventDel::CreateInverse() const
 {
     return std::make_unique<COpMidiEventIns>(*this, GetPath().m_nIds[CMidiObjectPath::levelEvent], m_nOffset, m_nStatus,
                                              m_nType, m_nIndex);
+}
+
+COpMidiKeepEventOrder::COpMidiKeepEventOrder(CMidi* pMidi, CMidiEventOrder order) : m_order(std::move(order))
+{
+    SetRoot(pMidi);
+    SetDepth(-1);
+}
+
+void COpMidiKeepEventOrder::Record(COperationManager* pManager, CMidiTrackEvent& event)
+{
+    if (IsRecording(pManager) && event.GetMidi() != nullptr)
+        pManager->RecordOperation(std::make_unique<COpMidiKeepEventOrder>(event.GetMidi(), CMidiEventOrder::OfEvent(event)));
+}
+
+void COpMidiKeepEventOrder::Record(COperationManager* pManager, CMidi& midi)
+{
+    if (IsRecording(pManager))
+        pManager->RecordOperation(std::make_unique<COpMidiKeepEventOrder>(&midi, CMidiEventOrder::OfDocument(midi)));
+}
+
+BOOL COpMidiKeepEventOrder::Apply()
+{
+    if (m_bRestore && GetRoot() != nullptr)
+        m_order.Restore(*static_cast<CMidi*>(GetRoot()));
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMidiKeepEventOrder::CreateInverse() const
+{
+    auto pInverse = std::make_unique<COpMidiKeepEventOrder>(*this);
+    pInverse->m_bRestore = !m_bRestore;
+    return pInverse;
 }
 
 COpMidiEventTimeChg::COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd)

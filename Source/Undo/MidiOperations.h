@@ -4,6 +4,7 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
+#include "MIDI/MidiEventOrder.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
@@ -14,6 +15,7 @@
 #include "Undo/ValueChangeOperation.h"
 
 #include <memory>
+#include <vector>
 
 namespace tv {
 
@@ -107,6 +109,25 @@ private:
     int m_nStatus;
     int m_nType;
     int m_nIndex = -1;
+};
+
+// Puts the events of some measures back into the order they had when it was
+// made. Recorded before an edit that re-places events, whose placement
+// cannot tell the order of events at one tick, its inverse runs once all
+// the edit did is undone; applied forward it changes nothing.
+class COpMidiKeepEventOrder : public CMidiAtomOperation {
+public:
+    COpMidiKeepEventOrder(CMidi* pMidi, CMidiEventOrder order);
+    // When the manager records: the order around an event (its measures,
+    // and a note's pieces and note-off), or of the whole document.
+    static void Record(COperationManager* pManager, CMidiTrackEvent& event);
+    static void Record(COperationManager* pManager, CMidi& midi);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    CMidiEventOrder m_order;
+    bool m_bRestore = false;
 };
 
 // Moves an event to an absolute tick through its track. The inverse finds
@@ -289,8 +310,19 @@ private:
 // the setters of some for this table.
 struct CMidiValueAtoms {
     using COpMidiDivisionChg = CValueChangeOperation<COpMidiRootBase, &CMidi::GetDivision, &CMidi::SetDivision>;
-    using COpMidiTimeSignatureChg =
-        CValueChangeOperation<COpMidiBarBase, &CMidiSystem::GetMeter, &CMidiSystem::SetMeterValues>;
+    // A bar's meter with the meters of the bars after it up to the next
+    // time-signature event, which a change passes on to: the inverse gives
+    // each of them back its own, also where a bar's meter had outlived its
+    // deleted event.
+    struct TBarMeters {
+        TBarMeters(const CMidiMeter& barMeter) : meter(barMeter) {}
+        CMidiMeter meter;
+        std::vector<CMidiMeter> following;
+        bool operator==(const TBarMeters&) const = default;
+    };
+    static TBarMeters GetBarMeters(const CMidiSystem& bar);
+    static void SetBarMeters(CMidiSystem& bar, const TBarMeters& meters);
+    using COpMidiTimeSignatureChg = CValueChangeOperation<COpMidiBarBase, &GetBarMeters, &SetBarMeters>;
     using COpMidiChannelPressureChg =
         CValueChangeOperation<COpMidiEventOf<CMidiChannelPressure>, &CMidiChannelPressure::GetPressure,
                               &CMidiChannelPressure::SetValue>;

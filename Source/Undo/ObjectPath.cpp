@@ -103,6 +103,14 @@ BOOL CMidiObjectPath::Resolve(CMidiPathRoot* pRoot, int nDepth)
     if (nDepth < 4 || m_nIds[levelEvent] == 0)
         return TRUE;
     void* pEvent = pRoot->FindEventById(pMeasure, m_nIds[levelEvent]);
+    if (pEvent == nullptr && pTrack != nullptr) {
+        // Re-placing at another division moves events between the measures
+        // of their track without a record of its own: an atom made before
+        // finds its event where it went.
+        pEvent = pRoot->FindTrackEventById(pTrack, m_nIds[levelEvent], &pMeasure, &pSystem);
+        m_pObjects[levelMeasure] = pMeasure;
+        m_pObjects[levelSystem] = pSystem;
+    }
     if (pEvent == nullptr)
         return FALSE;
     m_pObjects[levelEvent] = pEvent;

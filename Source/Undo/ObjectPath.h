@@ -39,6 +39,12 @@ public:
     virtual void* FindSystemMeasureById(void* pSystem, int nId) = 0;
     virtual void* FindTrackMeasureById(void* pTrack, int nId) = 0;
     virtual void* FindEventById(void* pMeasure, int nId) = 0;
+    // The event anywhere in the track, with its measure and that measure's
+    // system; null when the track does not hold it.
+    virtual void* FindTrackEventById(void* /*pTrack*/, int /*nId*/, void** /*ppMeasure*/, void** /*ppSystem*/)
+    {
+        return nullptr;
+    }
 };
 
 struct CScoreObjectPath {

@@ -205,9 +205,8 @@ const std::vector<MidiEditOperation>& MidiOperations()
              if (pPart->GetBarCount() == 0)
                  return;
              const int nDenominators[] = {2, 4, 8, 16};
-             t.Record(std::make_unique<COpMidiTimeSignatureChg>(
-                 pPart->GetBarByIndex(t.Number(0, pPart->GetBarCount() - 1)),
-                 CMidiMeter{t.Number(1, 12), nDenominators[t.Number(0, 3)], 120, 8}));
+             pPart->GetBarByIndex(t.Number(0, pPart->GetBarCount() - 1))
+                 ->SetMeterFull(&t.m_doc.manager, CMidiMeter{t.Number(1, 12), nDenominators[t.Number(0, 3)], 120, 8});
          }},
         {"midi division",
          [](CMidiTargets& t) {

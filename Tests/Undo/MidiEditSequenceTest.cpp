@@ -45,6 +45,34 @@ TEST(MidiEditSequence, AChannelChangeUndoesToTheInstrumentItHadAndTakesAMadeOneA
     });
 }
 
+TEST(MidiEditSequence, ReplacedEventsTakeBackTheirOrderAtOneTick)
+{
+    ExpectClean({
+        // Notes re-placed at another division, and tied pieces made again.
+        {5001070, {{"midi division", 1257116829u}}},
+        {5041029, {{"midi division", 3754807074u}}},
+        // A moved event, and a deleted track's note-offs beside program changes.
+        {5007916, {{"midi move event", 2546245758u}}},
+        {5034717, {{"midi delete track", 1506550411u}}},
+        {5044000, {{"midi delete track", 3892349273u}}},
+    });
+}
+
+// The second change passes its meter on over the first one's bar; undo gives
+// every bar back its own meter.
+TEST(MidiEditSequence, UndoingAMeterChangeGivesEachFollowingBarItsOwnMeter)
+{
+    ExpectClean({
+        {5000409, {{"midi bar meter", 2888437033u}, {"midi bar meter", 1486428623u}}},
+        {5000438, {{"midi bar meter", 646136619u}, {"midi bar meter", 3119542689u}}},
+    });
+}
+
+TEST(MidiEditSequence, ADivisionChangeUndoesTheEndOfTrackItMadeWhereverItWent)
+{
+    ExpectClean({{5008388, {{"midi division", 462820755u}}}});
+}
+
 // A tempo event deleted from a track that is no longer the first one (a
 // track was inserted before it) comes back into its own measure.
 TEST(MidiEditSequence, UndoingADeletionBringsATempoBackIntoItsOwnMeasure)
