@@ -5,6 +5,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/InstrumentTemplateSet.h"
+#include "Score/Layout/LayoutLine.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/NoteChunk.h"
@@ -376,6 +377,16 @@ void CMusicXmlWriter::WriteMeasure(const ScorePart& part, int nSystem)
         if (m == 0) {
             xml.WriteIntAttribute("width", pSystem->GetWidth() / UNITS_PER_TENTH);
             xml.CloseStartTag();
+            const CLayoutLine* pLine = pSystem->GetPart() != nullptr ? pSystem->GetPart()->FindLineOfSystem(pSystem) : nullptr;
+            // A part that was never paginated has no lines to tell.
+            if (pLine != nullptr && pLine->GetFirstSystem() == pSystem) {
+                WritePrint(*pLine);
+            } else if (pLine != nullptr) {
+                xml.BeginElement("print", false, true);
+                xml.WriteAttribute("new-system", "no");
+                xml.CloseStartTag();
+                xml.EndElement();
+            }
             if (pSystem->IsFirstSystem())
                 WriteFirstAttributes(part);
             WriteSystemAttributes(part, nSystem);

@@ -16,6 +16,8 @@ class CBeamChunkData;
 class CClefChunk;
 class CDurationChunk;
 class CKeySignatureChunk;
+class CLayoutLine;
+class CLayoutPage;
 class CMeasure;
 class CNoteChunk;
 class CPart;
@@ -85,6 +87,8 @@ private:
     void WriteTranspose(const CStaff& staff);
     void WriteMeasureStyle(const CMeasure& measure, int nStaff, bool bAtStart);
     void WritePageLayout(const CPart& part);
+    void WritePrint(const CLayoutLine& line);
+    void WritePrintPageLayout(const CLayoutPage& page);
 
     // Notes.
     void WriteVerticalEvent(const CVerticalEventChunk& event, int& nPosition, std::array<int, 4>& voicePositions,

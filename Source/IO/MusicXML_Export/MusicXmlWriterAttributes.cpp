@@ -5,6 +5,8 @@
 #include "Score/ClefChunk.h"
 #include "Score/InstrumentTemplateSet.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/Layout/LayoutLine.h"
+#include "Score/Layout/LayoutPage.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -289,6 +291,46 @@ void CMusicXmlWriter::WriteMeasureStyle(const CMeasure& measure, int nStaff, boo
         xml.EndElement();
         xml.EndElement();
     }
+}
+
+void CMusicXmlWriter::WritePrint(const CLayoutLine& line)
+{
+    CXmlTextWriter& xml = *m_pXml;
+    const CLayoutPage* pPage = line.GetPage();
+    const bool bFirstOnPage = line.IsFirstOnPage() != FALSE;
+    xml.BeginElement("print", false, true);
+    if (!line.IsFirstLineOfScore()) {
+        xml.WriteAttribute("new-system", "yes");
+        if (bFirstOnPage)
+            xml.WriteAttribute("new-page", "yes");
+    }
+    xml.CloseStartTag();
+    if (bFirstOnPage && pPage != nullptr)
+        WritePrintPageLayout(*pPage);
+    xml.BeginElement("system-layout");
+    xml.BeginElement("system-margins");
+    xml.WriteIntElement("left-margin", line.GetLeftIndent() / UNITS_PER_TENTH);
+    xml.WriteIntElement("right-margin", line.GetRightIndent() / UNITS_PER_TENTH);
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
+}
+
+void CMusicXmlWriter::WritePrintPageLayout(const CLayoutPage& page)
+{
+    CXmlTextWriter& xml = *m_pXml;
+    const tagScorePage& record = page.GetPageRecord();
+    const SIZE size = page.GetSize();
+    xml.BeginElement("page-layout");
+    xml.WriteDoubleElement("page-height", static_cast<double>(size.cy) / UNITS_PER_TENTH);
+    xml.WriteDoubleElement("page-width", static_cast<double>(size.cx) / UNITS_PER_TENTH);
+    xml.BeginElement("page-margins");
+    xml.WriteDoubleElement("left-margin", static_cast<double>(record.leftMargin) / UNITS_PER_TENTH);
+    xml.WriteDoubleElement("right-margin", static_cast<double>(record.rightMargin) / UNITS_PER_TENTH);
+    xml.WriteDoubleElement("top-margin", static_cast<double>(record.topMargin) / UNITS_PER_TENTH);
+    xml.WriteDoubleElement("bottom-margin", record.bottomMargin * 0.5 / UNITS_PER_TENTH);
+    xml.EndElement();
+    xml.EndElement();
 }
 
 void CMusicXmlWriter::WritePageLayout(const CPart& part)

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <cstring>
 #include <string>
 
 namespace tv {
@@ -225,6 +226,186 @@ TEST_F(MusicXmlExport, TriadIsOneNoteAndTwoChordNotes)
     EXPECT_NE(text.find("<step>G</step>"), std::string::npos);
     // One quarter of 4/4: the measure is filled by a forward of 30.
     EXPECT_NE(Plain(text).find("<forward>\n||||<duration>30</duration>"), std::string::npos);
+}
+
+// Counts the occurrences of the text.
+size_t CountOf(const std::string& text, const std::string& strWhat)
+{
+    size_t nCount = 0;
+    for (size_t n = text.find(strWhat); n != std::string::npos; n = text.find(strWhat, n + 1))
+        ++nCount;
+    return nCount;
+}
+
+class MusicXmlPiano : public MusicXmlExport {
+protected:
+    // One part of two staves, the second braced to the first.
+    CSystemManager& AddPiano(int nSystems = 1)
+    {
+        CSystemManager& manager = AddPart(2, nSystems);
+        manager.GetStaff(0)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
+        manager.GetStaff(1)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
+        return manager;
+    }
+};
+
+TEST_F(MusicXmlPiano, EqualKeysWriteOneKeyDifferentKeysOnePerStaff)
+{
+    CSystemManager& manager = AddPiano();
+    manager.GetStaff(0)->GetMeasure(0)->SetKeySignature(nullptr, 2, CKeySignatureChunk::KIND_FLATS, FALSE);
+    manager.GetStaff(1)->GetMeasure(0)->SetKeySignature(nullptr, 2, CKeySignatureChunk::KIND_FLATS, FALSE);
+    std::string text = Plain(Export());
+    EXPECT_EQ(CountOf(text, "<score-part id="), 1u);
+    EXPECT_NE(text.find("<staves>2</staves>"), std::string::npos);
+    EXPECT_NE(text.find("<key>\n|||||<fifths>-2</fifths>"), std::string::npos) << text;
+    EXPECT_EQ(CountOf(text, "<key"), 1u);
+    EXPECT_NE(text.find("<clef number=\"2\">"), std::string::npos);
+
+    manager.GetStaff(1)->GetMeasure(0)->SetKeySignature(nullptr, 1, CKeySignatureChunk::KIND_SHARPS, FALSE);
+    text = Plain(Export());
+    EXPECT_NE(text.find("<key number=\"1\">\n|||||<fifths>-2</fifths>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<key number=\"2\">\n|||||<fifths>1</fifths>"), std::string::npos);
+}
+
+TEST_F(MusicXmlPiano, RestOfSecondStaffIsVoiceFiveOnStaffTwoAfterBackup)
+{
+    CSystemManager& manager = AddPiano();
+    Chord(manager.GetStaff(0)->GetMeasure(0), 100, {STAFF_STEP_BOTTOM_LINE}, scoretest::HALF);
+    PlaceEvent(manager.GetStaff(1)->GetMeasure(0), 100, 77, {-scoretest::QUARTER});
+    const std::string text = Plain(Export());
+    // The upper staff ends at 20 of 40: back to the start for the lower one.
+    EXPECT_NE(text.find("<backup>\n||||<duration>20</duration>\n|||</backup>\n|||<note>\n||||<rest/>\n"
+                        "||||<duration>10</duration>\n||||<voice>5</voice>\n||||<type>quarter</type>\n"
+                        "||||<staff>2</staff>"),
+              std::string::npos)
+        << text;
+    ExpectInstrumentIdsDeclared(text);
+}
+
+TEST_F(MusicXmlExport, KeyChangesWriteCancels)
+{
+    struct Case {
+        int nFromCount, nFromKind, nToCount, nToKind;
+        const char* expected;
+    };
+    const int FLATS = CKeySignatureChunk::KIND_FLATS;
+    const int SHARPS = CKeySignatureChunk::KIND_SHARPS;
+    for (const Case& c : {Case{3, FLATS, 1, FLATS, "<cancel>-2</cancel>\n|||||<fifths>-1</fifths>"},
+                          Case{2, SHARPS, 3, SHARPS, "<key>\n|||||<fifths>3</fifths>"},
+                          Case{2, SHARPS, 2, FLATS, "<cancel>2</cancel>\n|||||<fifths>-2</fifths>"}}) {
+        const int nPart = score.GetPartCount();
+        CSystemManager& manager = AddPart(1, 2);
+        manager.GetStaff(0)->GetMeasure(0)->SetKeySignature(nullptr, c.nFromCount, c.nFromKind, FALSE);
+        manager.GetStaff(0)->GetMeasure(1)->SetKeySignature(nullptr, c.nToCount, c.nToKind, FALSE);
+        const std::string text = Plain(Export(nPart));
+        const std::string second = text.substr(text.find("<measure number", text.find("<measure number") + 1));
+        EXPECT_NE(second.find(c.expected), std::string::npos) << c.expected << "\n" << second;
+    }
+}
+
+TEST_F(MusicXmlExport, TranspositionsOfTheFirstVoice)
+{
+    struct Case {
+        int nSemitones;
+        const char* expected;
+    };
+    CSystemManager& manager = AddPart(1, 1);
+    for (const Case& c : {Case{-2, "<diatonic>-1</diatonic>\n|||||<chromatic>-2</chromatic>\n|||||<octave-change>0"},
+                          Case{-14, "<diatonic>-1</diatonic>\n|||||<chromatic>-2</chromatic>\n|||||<octave-change>-1"},
+                          Case{6, "<diatonic>4</diatonic>\n|||||<chromatic>6</chromatic>\n|||||<octave-change>0"}}) {
+        manager.GetStaff(0)->GetVoiceSettings(0).transpose = c.nSemitones;
+        const std::string text = Plain(Export());
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.nSemitones << "\n" << text;
+    }
+    manager.GetStaff(0)->GetVoiceSettings(0).transpose = 0;
+    EXPECT_EQ(Export().find("<transpose>"), std::string::npos);
+}
+
+TEST_F(MusicXmlExport, HalfAndQuarterInOneEventBackUpBetweenVoices)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
+    CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, 100, 60, {scoretest::HALF, scoretest::QUARTER});
+    AddHead(pEvent, 0, 601, STAFF_STEP_BOTTOM_LINE + 4);
+    AddHead(pEvent, 1, 602, STAFF_STEP_BOTTOM_LINE);
+    CVerticalEventChunk* pNext = PlaceEvent(pMeasure, 200, 61, {0, scoretest::QUARTER});
+    AddHead(pNext, 1, 611, STAFF_STEP_BOTTOM_LINE);
+    const std::string text = Plain(Export());
+    const std::string measure = text.substr(text.find("<note>"));
+    EXPECT_EQ(CountOf(measure, "<backup>"), 1u) << measure;
+    EXPECT_NE(measure.find("<backup>\n||||<duration>20</duration>"), std::string::npos);
+    // The second quarter follows the first in voice 2 at 10; the half note
+    // ends at 20, and a forward of 20 fills the bar.
+    EXPECT_EQ(CountOf(measure, "<forward>"), 1u);
+    EXPECT_NE(measure.find("<forward>\n||||<duration>20</duration>"), std::string::npos);
+    EXPECT_NE(measure.find("<voice>2</voice>"), std::string::npos);
+    // Two voices on one staff: every note names its voice's instrument.
+    EXPECT_NE(measure.find("<instrument id=\"P1-S0V1\"/>"), std::string::npos);
+    ExpectInstrumentIdsDeclared(text);
+}
+
+TEST_F(MusicXmlExport, GraceNoteHasSlashAndNoDuration)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
+    CVerticalEventChunk* pGrace = PlaceEvent(pMeasure, 50, 70, {scoretest::EIGHTH}, CVerticalEventChunk::graceAcciaccatura);
+    AddHead(pGrace, 0, 701, STAFF_STEP_BOTTOM_LINE);
+    Chord(pMeasure, 100, {STAFF_STEP_BOTTOM_LINE});
+    const std::string written = Export();
+    const std::string text = Plain(written);
+    const std::string grace = Excerpt(written, "<grace", "</note>");
+    EXPECT_NE(grace.find("<grace slash=\"yes\"/>"), std::string::npos) << grace;
+    EXPECT_EQ(grace.find("<duration>"), std::string::npos);
+    EXPECT_EQ(grace.find("<time-modification>"), std::string::npos);
+    // The grace eighth asks for divisions 20 and takes no time: the quarter
+    // starts the bar and a forward of three quarters ends it.
+    EXPECT_NE(text.find("<divisions>20</divisions>"), std::string::npos);
+    EXPECT_NE(text.find("<forward>\n||||<duration>60</duration>"), std::string::npos);
+}
+
+TEST_F(MusicXmlExport, PercussionHeadWritesUnpitchedAndDeclaredKey)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
+    pMeasure->SetStartClefType(nullptr, CClefChunk::kindPercussion);
+    Chord(pMeasure, 100, {STAFF_STEP_BOTTOM_LINE});
+    const std::string text = Plain(Export());
+    EXPECT_NE(text.find("<unpitched>\n|||||<display-step>E</display-step>\n|||||<display-octave>4</display-octave>"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<midi-unpitched>"), std::string::npos);
+    EXPECT_NE(text.find("<sign>percussion</sign>"), std::string::npos);
+    ExpectInstrumentIdsDeclared(text);
+}
+
+// A percussion staff below a pitched first staff: its notes name key ids,
+// which the part declares.
+TEST_F(MusicXmlPiano, PercussionStaffBelowPitchedStaffDeclaresItsKeys)
+{
+    CSystemManager& manager = AddPiano();
+    Chord(manager.GetStaff(0)->GetMeasure(0), 100, {STAFF_STEP_BOTTOM_LINE});
+    CMeasure* pDrums = manager.GetStaff(1)->GetMeasure(0);
+    pDrums->SetStartClefType(nullptr, CClefChunk::kindPercussion);
+    Chord(pDrums, 100, {STAFF_STEP_BOTTOM_LINE});
+    const std::string text = Export();
+    EXPECT_NE(text.find("-M"), std::string::npos);
+    ExpectInstrumentIdsDeclared(text);
+}
+
+TEST_F(MusicXmlExport, LyricSyllablesTellWhereWordsBeginAndEnd)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
+    const char* syllables[] = {"Hal", "le", "lu", "ja"};
+    for (int i = 0; i < 4; ++i)
+        Chord(pMeasure, 100 + 100 * i, {STAFF_STEP_BOTTOM_LINE})->StoreLyric(tagLyric(syllables[i], i < 3 ? '-' : ' ', 0), 0);
+    const std::string text = Export();
+    size_t n = 0;
+    for (const char* lpszSyllabic : {"begin", "middle", "middle", "end"}) {
+        n = text.find("<syllabic>", n + 1);
+        ASSERT_NE(n, std::string::npos);
+        EXPECT_EQ(text.substr(n, 10 + strlen(lpszSyllabic)), std::string("<syllabic>") + lpszSyllabic);
+    }
 }
 
 TEST_F(MusicXmlExport, TwoPartsGoToNumberedFiles)
