@@ -25,7 +25,7 @@ constexpr int CROSS_STAFF_ABOVE = 0x200000;
 constexpr int CROSS_STAFF_MASK = 0x2f0000;
 
 // Beam levels a chunk of the note type carries.
-int BeamLevelsOf(const CDurationChunk* pChunk)
+int XmlBeamLevels(const CDurationChunk* pChunk)
 {
     return pChunk != nullptr ? std::max(0, pChunk->GetNoteValue() - 4) : 0;
 }
@@ -279,8 +279,8 @@ void CMusicXmlWriter::WriteBeams(const CDurationChunk& stem)
         }
         pPrevious = p;
     }
-    const int nOwn = BeamLevelsOf(&stem);
-    const int nShared[2] = {std::min(nOwn, BeamLevelsOf(pPrevious)), std::min(nOwn, BeamLevelsOf(pNext))};
+    const int nOwn = XmlBeamLevels(&stem);
+    const int nShared[2] = {std::min(nOwn, XmlBeamLevels(pPrevious)), std::min(nOwn, XmlBeamLevels(pNext))};
     // Levels beyond both neighbours are hooks: backward at the beam's end or
     // where the stem's partial beam points left, forward otherwise.
     const bool bBackward = pNext == nullptr || (pPrevious != nullptr && stem.GetPartialBeamSide() == 0);
