@@ -3,12 +3,15 @@
 #include "IO/ZuzReader.h"
 #include "ImageEditor/ImageAssociateNotFoundDlg.h"
 #include "IO/ZuzWriter.h"
+#include "IO/MusicXML_Export/MusicXmlWriter.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiFileReader.h"
 #include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/FileDialog.h"
 #include "Mac/MacMFC/Logging/Logging.h"
@@ -434,6 +437,27 @@ void CTonvia4Doc::OnFileSaveAs()
     m_bSaveAsRequired = 0;
 }
 
+void CTonvia4Doc::OnFileSaveAsMusicXml()
+{
+    if (!HasOwnScore())
+        return;
+    int nType = 1;
+    const QString strChosen = TVQtFileDialog::GetSaveFileName(
+        FILE_TYPE_ZUZ | FILE_TYPE_MUSICXML | FILE_TYPE_SMF0 | FILE_TYPE_SMF1, FILE_TYPE_MUSICXML,
+        MakeSaveName(m_strPathName, "xml").ToQString(), &nType);
+    if (strChosen.isEmpty())
+        return;
+    const int nFormat = FormatOfFileType(nType);
+    WriteFile(WithExtensionOf(CString(strChosen), nFormat), nFormat, false);
+}
+
+void CTonvia4Doc::RegisterCommands(TVQtActionManager& manager)
+{
+    manager.RegisterCommand<CTonvia4Doc>(
+        kTargetDocument, static_cast<int>(ID_SAVE_AS_MUSICXML), [](CTonvia4Doc* pDoc) { pDoc->OnFileSaveAsMusicXml(); },
+        [](CTonvia4Doc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->HasOwnScore()); });
+}
+
 BOOL CTonvia4Doc::OnSaveDocument(LPCSTR lpszPathName)
 {
     if (HasOwnScore())
@@ -514,9 +538,44 @@ BOOL CTonvia4Doc::SaveMidi(const CString& strPath, int nFormat, bool bSilent)
     return TRUE;
 }
 
-BOOL CTonvia4Doc::ExportMusicXml(const CString& /*strPath*/)
+BOOL CTonvia4Doc::ExportMusicXml(const CString& strPath)
 {
-    return ReportUnavailable("MusicXML export");
+    const BYTE bWasBusy = m_bBusy;
+    m_bBusy = 1;
+    if (!m_pScore) {
+        m_bBusy = bWasBusy;
+        return FALSE;
+    }
+    const int nParts = m_pScore->GetPartCount();
+    if (nParts > 1) {
+        CString strMessage;
+        strMessage.Format(LoadStringResource(IDS_MUSICXML_PART_FILES).GetString(), nParts);
+        AfxMessageBox(strMessage, MB_OK);
+    }
+    CProgressInterface progress(
+        [this, &strPath](CProgressInterface* pProgress) { return MusicXmlExportTask(pProgress, strPath) != FALSE; });
+    const BOOL bWritten = progress.RunTask() ? TRUE : FALSE;
+    m_bBusy = bWasBusy;
+    if (!bWritten) {
+        CString strPrompt;
+        AfxFormatString1(strPrompt, AFX_IDP_FAILED_TO_SAVE_DOC, PathGetFileName(strPath));
+        AfxMessageBox(strPrompt, MB_ICONEXCLAMATION);
+    }
+    return bWritten;
+}
+
+BOOL CTonvia4Doc::MusicXmlExportTask(CProgressInterface* pProgress, const CString& strPath)
+{
+    const int nParts = m_pScore->GetPartCount();
+    pProgress->BeginSubRange(nParts);
+    bool bAllWritten = true;
+    for (int i = 0; i < nParts; ++i) {
+        CMusicXmlWriter writer(m_pScore.get(), strPath);
+        bAllWritten = writer.WritePartFile(pProgress, i) && bAllWritten;
+        pProgress->AdvanceStep(1);
+    }
+    pProgress->EndSubRange();
+    return bAllWritten ? TRUE : FALSE;
 }
 
 CString CTonvia4Doc::MakeSaveName(const CString& strPath, const CString& strExtension) const

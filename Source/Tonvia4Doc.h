@@ -29,6 +29,7 @@ class OcrWordDictionary;
 class CScore;
 class CScorePageList;
 class CSystemTemplateList;
+class TVQtActionManager;
 struct CNewRirSettings;
 struct CSystemTemplate;
 
@@ -112,6 +113,9 @@ public:
     // Offers ZUZ, MusicXML and both MIDI formats for a score (ZUZ first),
     // the MIDI formats for a MIDI-only document.
     void OnFileSaveAs() override;
+    // "Save as MusicXML...": the save dialog with the MusicXML type chosen.
+    void OnFileSaveAsMusicXml();
+    static void RegisterCommands(TVQtActionManager& manager);
     // The framework's save of a closing document.
     BOOL OnSaveDocument(LPCSTR lpszPathName) override;
     // Writes the document in one of the SAVE_FORMAT_ formats. ZUZ is the
@@ -200,7 +204,11 @@ private:
     // The formats of WriteFile.
     BOOL SaveZuz(const CString& strPath);
     BOOL SaveMidi(const CString& strPath, int nFormat, bool bSilent);
+    // One MusicXML file per part, written under a progress dialog; FALSE
+    // when some file could not be written.
     BOOL ExportMusicXml(const CString& strPath);
+    // The task of the export's progress dialog; the user data is the path.
+    BOOL MusicXmlExportTask(CProgressInterface* pProgress, const CString& strPath);
 
     BYTE m_bBusy = 0;
     BYTE m_bSaveAsRequired = 0;

@@ -479,6 +479,7 @@ constexpr UINT IDS_RESTS = 25113;
 constexpr UINT IDS_DOTTED = 25114;
 constexpr UINT IDS_TUPLET_NAME_BASE = 25113;   // + notes of the tuplet, 2 to 15
 constexpr UINT IDS_AND = 25129;
+constexpr UINT IDS_MUSICXML_PART_FILES = 24763;   // "%d": the score's part count
 
 // The application's commands, in the order it registers them.
 constexpr UINT ID_FILE_NEW = 57600;
@@ -513,6 +514,9 @@ constexpr UINT ID_CHECK_FOR_UPDATES = 336;
 constexpr UINT ID_RESET_TO_FACTORY_SETTINGS = 64526;
 constexpr UINT ID_MIDI_SETUP = 32769;
 constexpr UINT ID_DEVELOPMENT_BUILD_NOTICE = 32884;
+
+// The score document's commands.
+constexpr UINT ID_SAVE_AS_MUSICXML = 32925;
 
 // Web addresses: the maker's home page, the online manual and the online
 // resource; then, by interface language, the update check and the help

@@ -6,6 +6,7 @@
 
 #include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/RecentFileList.h"
@@ -78,6 +79,28 @@ class DisplayTestDoc : public CTonvia4Doc {
 public:
     DisplayTestDoc() { m_bAutoDelete = FALSE; }
 };
+
+// "Save as MusicXML..." goes to the active score document, enabled only
+// for a document with a score of its own.
+TEST(AppCommands, SaveAsMusicXmlIsADocumentCommandOfScoreDocuments)
+{
+    PreparedApp();
+    TVQtAction* pAction = AppAction(ID_SAVE_AS_MUSICXML);
+    ASSERT_NE(pAction, nullptr);
+    const auto entry = std::find_if(pAction->GetEntries().begin(), pAction->GetEntries().end(),
+                                    [](const TVQtCommandEntry& e) { return e.nKind == kTargetDocument; });
+    ASSERT_NE(entry, pAction->GetEntries().end());
+    DisplayTestDoc document;
+    EXPECT_TRUE(entry->isTarget(&document));
+    ASSERT_TRUE(entry->updateHandler);
+    struct RecordingCmdUI : CCmdUI {
+        void Enable(BOOL bOn) override { bEnabled = bOn; }
+        BOOL bEnabled = TRUE;
+    } cmdUI;
+    cmdUI.m_nID = static_cast<int>(ID_SAVE_AS_MUSICXML);
+    entry->updateHandler(&document, &cmdUI);
+    EXPECT_FALSE(cmdUI.bEnabled);
+}
 
 // A view that counts the updates its document hands it.
 class CountingView : public CView {

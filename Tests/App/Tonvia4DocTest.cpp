@@ -37,6 +37,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QXmlStreamReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -673,6 +674,54 @@ TEST_F(SaveDocument, AScoreSavedAsMidiKeepsItsTitlePathAndModifiedFlag)
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Captions()[0], "MIDI file");
     EXPECT_FALSE(QFile::exists(strChosen));
+}
+
+// "Save as MusicXML..." offers the save dialog with MusicXML chosen; the
+// export writes a file per part and leaves the document's own file alone.
+TEST_F(SaveDocument, SaveAsMusicXmlWritesOneFilePerPartAndKeepsTheDocument)
+{
+    TestDoc document;
+    Open(document);
+    document.SetModifiedFlag(TRUE);
+    const int nParts = document.GetScore()->GetPartCount();
+    const QString strChosen = m_folder.path() + "/song";
+    ScriptedFileDialogs dialogs([&](const FileDialogRequest&) {
+        return FileDialogAnswer{{strChosen}, BuildFileFilter(0x20)};
+    });
+    ScriptedMessageBoxes boxes;
+    document.OnFileSaveAsMusicXml();
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].strSelectedFilter, BuildFileFilter(0x20));
+    EXPECT_EQ(dialogs.Requests()[0].strStartPath, m_folder.path() + "/song");
+    for (int i = 0; i < nParts; ++i) {
+        const QString strFile = nParts > 1 ? QString("%1_part%2.xml").arg(strChosen).arg(i + 1) : strChosen + ".xml";
+        QFile file(strFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << strFile.toStdString();
+        QXmlStreamReader reader(file.readAll());
+        while (!reader.atEnd())
+            reader.readNext();
+        EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    }
+    // Several parts are announced first; nothing else is said.
+    ASSERT_EQ(boxes.Texts().size(), nParts > 1 ? 1u : 0u);
+    if (nParts > 1)
+        EXPECT_EQ(boxes.Texts()[0], QString("This ZUZ contains %1 score parts.\nEach one will be saved in a separate file.").arg(nParts));
+    EXPECT_EQ(document.GetPathName().ToQString(), m_strSource);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_FALSE(document.IsBusy());
+    EXPECT_TRUE(document.IsReady());
+}
+
+TEST_F(SaveDocument, AMusicXmlFileThatCannotBeWrittenIsReported)
+{
+    TestDoc document;
+    Open(document);
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(document.WriteFile((m_folder.path() + "/missing/song.xml").toUtf8().constData(),
+                                    SAVE_FORMAT_MUSICXML, false));
+    ASSERT_FALSE(boxes.Texts().empty());
+    EXPECT_TRUE(boxes.Texts().back().contains("song.xml"));
+    EXPECT_FALSE(document.IsBusy());
 }
 
 TEST_F(SaveDocument, AScoresMidiFileLeavesOutArticulationsOnlyAsTheUserLastChose)

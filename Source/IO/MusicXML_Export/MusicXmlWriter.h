@@ -1,0 +1,118 @@
+#pragma once
+// Writes one part of a score as a MusicXML partwise file: the header, the
+// part list, and every measure with its attributes and notes.
+
+#include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/XmlTextWriter.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tv {
+
+class CBeamChunkData;
+class CClefChunk;
+class CDurationChunk;
+class CKeySignatureChunk;
+class CLayoutLine;
+class CLayoutPage;
+class CMeasure;
+class CNoteChunk;
+class CPart;
+class CProgressInterface;
+class CRestChunk;
+class CScore;
+class CStaff;
+class CStemChunk;
+class CSystem;
+class CTabulatureStemChunk;
+class CTimeSignatureChunk;
+class CVerticalEventChunk;
+
+// The file of part nIndex when the score has nPartCount parts: "_part" and
+// the part number go before the extension.
+CString MakeMusicXmlPartPath(const CString& strPath, int nIndex, int nPartCount);
+
+class CMusicXmlWriter {
+public:
+    // One tenth of the file's scaling in model units (6 mm are 40 tenths).
+    static constexpr int UNITS_PER_TENTH = 54;
+
+    // Re-lays out the score's pages so that the layout read is current.
+    CMusicXmlWriter(CScore* pScore, const CString& strPath);
+    ~CMusicXmlWriter();
+    CMusicXmlWriter(const CMusicXmlWriter&) = delete;
+    CMusicXmlWriter& operator=(const CMusicXmlWriter&) = delete;
+
+    // Writes and saves the file of part nPartIndex; false when it could not
+    // be saved. pProgress may be null.
+    bool WritePartFile(CProgressInterface* pProgress, int nPartIndex);
+
+    // The encoding date written; today's local date unless set.
+    void SetEncodingDate(const CString& strDate) { m_strEncodingDate = strDate; }
+    int GetDivisions() const { return m_nDivisions; }
+
+private:
+    struct ScorePart {
+        std::vector<CStaff*> staves;
+        CString id;
+        std::vector<int> voices;   // voice slots the first staff uses
+    };
+
+    // Header and part list.
+    void WriteEncoding();
+    void WritePartList();
+    void WriteScoreInstruments(const ScorePart& part);
+    void WritePercussionInstruments(const ScorePart& part);
+    void AddStaffToScorePart(CStaff* pStaff);
+    int ComputeDivisions(const CPart& part) const;
+
+    // Measures.
+    void WritePart(ScorePart& part);
+    void WriteMeasure(const ScorePart& part, int nSystem);
+    int WriteStaffMeasure(const ScorePart& part, int nStaff, const CMeasure& measure, int nSystem);
+    void WriteBackupOrForward(int nDuration);
+
+    // Attributes and layout.
+    void WriteFirstAttributes(const ScorePart& part);
+    void WriteSystemAttributes(const ScorePart& part, int nSystem);
+    void WriteKeys(const ScorePart& part, int nSystem);
+    void WriteTimes(const ScorePart& part, int nSystem);
+    void WriteKey(const CKeySignatureChunk* pKey, int nStaff);
+    void WriteTime(const CTimeSignatureChunk* pTime, int nStaff);
+    void WriteClef(const CClefChunk* pClef, int nStaff);
+    void WriteStaffDetails(const CMeasure& measure, int nStaff);
+    void WriteTranspose(const CStaff& staff);
+    void WriteMeasureStyle(const CMeasure& measure, int nStaff, bool bAtStart);
+    void WritePageLayout(const CPart& part);
+    void WritePrint(const CLayoutLine& line);
+    void WritePrintPageLayout(const CLayoutPage& page);
+
+    // Notes.
+    void WriteVerticalEvent(const CVerticalEventChunk& event, int& nPosition, std::array<int, 4>& voicePositions,
+                            int nStaff, const ScorePart& part);
+    void WriteRest(const CVerticalEventChunk& event, const CDurationChunk& rest, int nStaffNumber, bool bFirstVoice);
+    void WriteStemNotes(const CVerticalEventChunk& event, const CStemChunk& stem, int nStaffNumber, int nStaffCount,
+                        bool bFirstVoice, const ScorePart& part);
+    void WriteTabStemNotes(const CVerticalEventChunk& event, const CTabulatureStemChunk& stem, int nStaffNumber,
+                           bool bFirstVoice);
+    void WriteNoteBody(const CDurationChunk& chunk, bool bTieStop, bool bTieStart, int nAccidental, int nVoiceBase,
+                       bool bGrace, const CString& strInstrumentId);
+    void WriteNoteType(const CString& strElement, int nNoteType);
+    void WriteAccidental(int nAccidental);
+    void WriteBeams(const CDurationChunk& stem);
+    void WriteLyrics(const CVerticalEventChunk& event);
+
+    CScore* m_pScore;
+    CString m_strPath;
+    CString m_strEncodingDate;
+    int m_nDivisions = 10;
+    std::unique_ptr<CXmlTextWriter> m_pXml;
+    std::vector<ScorePart> m_scoreParts;
+    std::map<const CBeamChunkData*, int> m_voiceBases;
+    std::map<int, bool> m_syllableContinues;   // per lyric line
+};
+
+} // namespace tv

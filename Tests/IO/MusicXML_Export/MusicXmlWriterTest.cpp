@@ -1,0 +1,493 @@
+#include "IO/MusicXML_Export/MusicXmlWriter.h"
+
+#include "../../Score/GridTestSupport.h"
+#include "../../Score/SettingsDocument.h"
+#include "../../Score/ScoreTestModel.h"
+#include "IO/ZuzReader.h"
+#include "Mac/MacMFC/ProgressInterface.h"
+#include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/Measure.h"
+#include "Score/NoteChunk.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/StemChunk.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEventChunk.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <cstring>
+#include <string>
+
+namespace tv {
+namespace {
+
+using scoretest::AddHead;
+using scoretest::PlaceEvent;
+
+// The folder named by TV_MUSICXML_KEEP keeps a copy of every file written
+// (the consumer check script reads them there); empty when unset.
+QString KeepFolder()
+{
+    return qEnvironmentVariable("TV_MUSICXML_KEEP");
+}
+
+// Reads a written file; fails the test when Qt's reader rejects it.
+std::string ReadWellFormed(const QString& path)
+{
+    if (!KeepFolder().isEmpty()) {
+        const testing::TestInfo* pTest = testing::UnitTest::GetInstance()->current_test_info();
+        const QString keep = QDir(KeepFolder()).filePath(QString("%1_%2_%3").arg(pTest->test_suite_name(),
+                                                                                 pTest->name(),
+                                                                                 QFileInfo(path).fileName()));
+        QFile::remove(keep);
+        QFile::copy(path, keep);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no file " << path.toStdString();
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd())
+        reader.readNext();
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString() << " at line " << reader.lineNumber();
+    return bytes.toStdString();
+}
+
+// Every "instrument" a note names is declared by a "score-instrument".
+void ExpectInstrumentIdsDeclared(const std::string& text)
+{
+    QXmlStreamReader reader(QByteArray::fromStdString(text));
+    std::vector<QString> declared;
+    std::vector<QString> named;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == u"score-instrument")
+            declared.push_back(reader.attributes().value("id").toString());
+        else if (reader.name() == u"instrument")
+            named.push_back(reader.attributes().value("id").toString());
+    }
+    for (const QString& id : named)
+        EXPECT_NE(std::find(declared.begin(), declared.end(), id), declared.end()) << id.toStdString();
+}
+
+// The lines of the text between the first line holding strFrom and the
+// next line holding strTo, both included, tabs and CR LF kept.
+std::string Excerpt(const std::string& text, const std::string& strFrom, const std::string& strTo)
+{
+    const size_t nFrom = text.find(strFrom);
+    if (nFrom == std::string::npos)
+        return "missing " + strFrom;
+    const size_t nStart = text.rfind("\r\n", nFrom) + 2;
+    const size_t nTo = text.find(strTo, nFrom);
+    if (nTo == std::string::npos)
+        return "missing " + strTo;
+    const size_t nEnd = text.find("\r\n", nTo);
+    return text.substr(nStart, (nEnd == std::string::npos ? text.size() : nEnd) - nStart);
+}
+
+// Tabs as "|" and line ends as "\n", so expectations stay readable.
+std::string Plain(std::string text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\t')
+            out += '|';
+        else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += '\n';
+            ++i;
+        } else
+            out += text[i];
+    }
+    return out;
+}
+
+class MusicXmlExport : public testing::Test {
+protected:
+    // A part of nStaves staves and nSystems systems; treble clefs.
+    CSystemManager& AddPart(int nStaves, int nSystems)
+    {
+        CSystemManager& manager = scoretest::AddGridPart(score, nStaves, nSystems);
+        for (int s = 0; s < nStaves; ++s)
+            for (int k = 0; k < nSystems; ++k)
+                manager.GetStaff(s)->GetMeasure(k)->SetStartClefType(nullptr, CClefChunk::kindTreble);
+        return manager;
+    }
+    // A quarter-note stem in slot 0 at the position with one head per step.
+    CVerticalEventChunk* Chord(CMeasure* pMeasure, int nPosition, std::initializer_list<int> steps,
+                               int nValue = scoretest::QUARTER)
+    {
+        const int nId = m_nNextId++;
+        CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, nPosition, nId, {nValue});
+        int nHead = 0;
+        for (int nStep : steps)
+            AddHead(pEvent, 0, 50000 + nId * 10 + nHead++, nStep);
+        return pEvent;
+    }
+    std::string Export(int nPart = 0, const QString& name = "a.xml")
+    {
+        const QString path = m_dir.filePath(name);
+        CMusicXmlWriter writer(&score, CString(path));
+        writer.SetEncodingDate("2026-12-15");
+        EXPECT_TRUE(writer.WritePartFile(nullptr, nPart));
+        return ReadWellFormed(CString(MakeMusicXmlPartPath(CString(path), nPart, score.GetPartCount())).ToQString());
+    }
+
+    CScore score;
+    QTemporaryDir m_dir;
+    int m_nNextId = 1;
+};
+
+TEST_F(MusicXmlExport, WritesHeaderAndPartListOfOneStaff)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    score.SetTitle("Song & Dance");
+    score.SetComposer("C\xC3\xA9sar");
+    manager.GetStaff(0)->SetNameAndAbbreviation(nullptr, "PianoR", "P.");
+    Chord(manager.GetStaff(0)->GetMeasure(0), 100, {STAFF_STEP_BOTTOM_LINE});
+    const std::string text = Export();
+    EXPECT_EQ(Plain(text.substr(0, text.find("<defaults>"))),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+              "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 1.1 Partwise//EN\" "
+              "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
+              "\n<score-partwise version=\"2.0\">\n"
+              "|<movement-title>Song &amp; Dance</movement-title>\n"
+              "|<identification>\n"
+              "||<creator type=\"composer\">C\xC3\xA9sar</creator>\n"
+              "||<encoding>\n"
+              "|||<software>Tonvia 64</software>\n"
+              "|||<encoding-date>2026-12-15</encoding-date>\n"
+              "|||<supports attribute=\"new-system\" element=\"print\" type=\"yes\" value=\"yes\"/>\n"
+              "|||<supports attribute=\"new-page\" element=\"print\" type=\"yes\" value=\"yes\"/>\n"
+              "||</encoding>\n"
+              "|</identification>\n|");
+    EXPECT_EQ(Plain(Excerpt(text, "<scaling>", "</scaling>")),
+              "||<scaling>\n|||<millimeters>6.00</millimeters>\n|||<tenths>40</tenths>\n||</scaling>");
+    EXPECT_NE(text.find("<part-name>Piano</part-name>"), std::string::npos);
+    EXPECT_NE(text.find("<part-abbreviation>Pno</part-abbreviation>"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 19), "\r\n</score-partwise>");
+}
+
+TEST_F(MusicXmlExport, OneStaffInGMajorThreeFour)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    manager.GetSystem(0)->SetTimeSignature(nullptr, 3, 4);
+    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
+    pMeasure->SetKeySignature(nullptr, 1, CKeySignatureChunk::KIND_SHARPS, FALSE);
+    for (int i = 0; i < 3; ++i)
+        Chord(pMeasure, 100 + 100 * i, {STAFF_STEP_BOTTOM_LINE});
+    const std::string text = Export();
+    const std::string attributes = Plain(Excerpt(text, "<attributes>", "</attributes>"));
+    EXPECT_EQ(attributes, "|||<attributes>\n||||<divisions>10</divisions>\n"
+                          "||||<key>\n|||||<fifths>1</fifths>\n||||</key>\n"
+                          "||||<time>\n|||||<beats>3</beats>\n|||||<beat-type>4</beat-type>\n||||</time>\n"
+                          "||||<clef>\n|||||<sign>G</sign>\n|||||<line>2</line>\n||||</clef>\n"
+                          "||||<staff-details number=\"1\" print-object=\"yes\">\n|||||<staff-size>"
+                          + std::to_string(pMeasure->GetSpacingUnit() * 10 / 54)
+                          + "</staff-size>\n||||</staff-details>\n|||</attributes>")
+        << attributes;
+    EXPECT_EQ(text.find("<staves>"), std::string::npos);
+    // Three quarters fill 3/4: no forward at the end.
+    EXPECT_EQ(text.find("<forward>"), std::string::npos);
+    EXPECT_NE(text.find("<measure number=\"" + std::to_string(manager.GetSystem(0)->GetLeftBarline()->GetBarNumber()) + "\" width=\""),
+              std::string::npos);
+}
+
+TEST_F(MusicXmlExport, TriadIsOneNoteAndTwoChordNotes)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    Chord(manager.GetStaff(0)->GetMeasure(0), 100,
+          {STAFF_STEP_BOTTOM_LINE - 2, STAFF_STEP_BOTTOM_LINE, STAFF_STEP_BOTTOM_LINE + 2});
+    const std::string text = Export();
+    const std::string first = Plain(Excerpt(text, "<note>", "</note>"));
+    EXPECT_EQ(first.substr(0, first.find("<stem>")),
+              "|||<note>\n||||<pitch>\n|||||<step>C</step>\n|||||<octave>4</octave>\n||||</pitch>\n"
+              "||||<duration>10</duration>\n||||<voice>1</voice>\n||||<type>quarter</type>\n||||")
+        << first;
+    size_t nChords = 0;
+    for (size_t n = text.find("<chord/>"); n != std::string::npos; n = text.find("<chord/>", n + 1))
+        ++nChords;
+    EXPECT_EQ(nChords, 2u);
+    EXPECT_NE(text.find("<step>E</step>"), std::string::npos);
+    EXPECT_NE(text.find("<step>G</step>"), std::string::npos);
+    // One quarter of 4/4: the measure is filled by a forward of 30.
+    EXPECT_NE(Plain(text).find("<forward>\n||||<duration>30</duration>"), std::string::npos);
+}
+
+// Counts the occurrences of the text.
+size_t CountOf(const std::string& text, const std::string& strWhat)
+{
+    size_t nCount = 0;
+    for (size_t n = text.find(strWhat); n != std::string::npos; n = text.find(strWhat, n + 1))
+        ++nCount;
+    return nCount;
+}
+
+class MusicXmlPiano : public MusicXmlExport {
+protected:
+    // One part of two staves, the second braced to the first.
+    CSystemManager& AddPiano(int nSystems = 1)
+    {
+        CSystemManager& manager = AddPart(2, nSystems);
+        manager.GetStaff(0)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
+        manager.GetStaff(1)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
+        return manager;
+    }
+};
+
+TEST_F(MusicXmlPiano, EqualKeysWriteOneKeyDifferentKeysOnePerStaff)
+{
+    CSystemManager& manager = AddPiano();
+    manager.GetStaff(0)->GetMeasure(0)->SetKeySignature(nullptr, 2, CKeySignatureChunk::KIND_FLATS, FALSE);
+    manager.GetStaff(1)->GetMeasure(0)->SetKeySignature(nullptr, 2, CKeySignatureChunk::KIND_FLATS, FALSE);
+    std::string text = Plain(Export());
+    EXPECT_EQ(CountOf(text, "<score-part id="), 1u);
+    EXPECT_NE(text.find("<staves>2</staves>"), std::string::npos);
+    EXPECT_NE(text.find("<key>\n|||||<fifths>-2</fifths>"), std::string::npos) << text;
+    EXPECT_EQ(CountOf(text, "<key"), 1u);
+    EXPECT_NE(text.find("<clef number=\"2\">"), std::string::npos);
+
+    manager.GetStaff(1)->GetMeasure(0)->SetKeySignature(nullptr, 1, CKeySignatureChunk::KIND_SHARPS, FALSE);
+    text = Plain(Export());
+    EXPECT_NE(text.find("<key number=\"1\">\n|||||<fifths>-2</fifths>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<key number=\"2\">\n|||||<fifths>1</fifths>"), std::string::npos);
+}
+
+TEST_F(MusicXmlPiano, RestOfSecondStaffIsVoiceFiveOnStaffTwoAfterBackup)
+{
+    CSystemManager& manager = AddPiano();
+    Chord(manager.GetStaff(0)->GetMeasure(0), 100, {STAFF_STEP_BOTTOM_LINE}, scoretest::HALF);
+    PlaceEvent(manager.GetStaff(1)->GetMeasure(0), 100, 77, {-scoretest::QUARTER});
+    const std::string text = Plain(Export());
+    // The upper staff ends at 20 of 40: back to the start for the lower one.
+    EXPECT_NE(text.find("<backup>\n||||<duration>20</duration>\n|||</backup>\n|||<note>\n||||<rest/>\n"
+                        "||||<duration>10</duration>\n||||<voice>5</voice>\n||||<type>quarter</type>\n"
+                        "||||<staff>2</staff>"),
+              std::string::npos)
+        << text;
+    ExpectInstrumentIdsDeclared(text);
+}
+
+TEST_F(MusicXmlExport, KeyChangesWriteCancels)
+{
+    struct Case {
+        int nFromCount, nFromKind, nToCount, nToKind;
+        const char* expected;
+    };
+    const int FLATS = CKeySignatureChunk::KIND_FLATS;
+    const int SHARPS = CKeySignatureChunk::KIND_SHARPS;
+    for (const Case& c : {Case{3, FLATS, 1, FLATS, "<cancel>-2</cancel>\n|||||<fifths>-1</fifths>"},
+                          Case{2, SHARPS, 3, SHARPS, "<key>\n|||||<fifths>3</fifths>"},
+                          Case{2, SHARPS, 2, FLATS, "<cancel>2</cancel>\n|||||<fifths>-2</fifths>"}}) {
+        const int nPart = score.GetPartCount();
+        CSystemManager& manager = AddPart(1, 2);
+        manager.GetStaff(0)->GetMeasure(0)->SetKeySignature(nullptr, c.nFromCount, c.nFromKind, FALSE);
+        manager.GetStaff(0)->GetMeasure(1)->SetKeySignature(nullptr, c.nToCount, c.nToKind, FALSE);
+        const std::string text = Plain(Export(nPart));
+        const std::string second = text.substr(text.find("<measure number", text.find("<measure number") + 1));
+        EXPECT_NE(second.find(c.expected), std::string::npos) << c.expected << "\n" << second;
+    }
+}
+
+TEST_F(MusicXmlExport, TranspositionsOfTheFirstVoice)
+{
+    struct Case {
+        int nSemitones;
+        const char* expected;
+    };
+    CSystemManager& manager = AddPart(1, 1);
+    for (const Case& c : {Case{-2, "<diatonic>-1</diatonic>\n|||||<chromatic>-2</chromatic>\n|||||<octave-change>0"},
+                          Case{-14, "<diatonic>-1</diatonic>\n|||||<chromatic>-2</chromatic>\n|||||<octave-change>-1"},
+                          Case{6, "<diatonic>4</diatonic>\n|||||<chromatic>6</chromatic>\n|||||<octave-change>0"}}) {
+        manager.GetStaff(0)->GetVoiceSettings(0).transpose = c.nSemitones;
+        const std::string text = Plain(Export());
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.nSemitones << "\n" << text;
+    }
+    manager.GetStaff(0)->GetVoiceSettings(0).transpose = 0;
+    EXPECT_EQ(Export().find("<transpose>"), std::string::npos);
+}
+
+TEST_F(MusicXmlExport, HalfAndQuarterInOneEventBackUpBetweenVoices)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
+    CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, 100, 60, {scoretest::HALF, scoretest::QUARTER});
+    AddHead(pEvent, 0, 601, STAFF_STEP_BOTTOM_LINE + 4);
+    AddHead(pEvent, 1, 602, STAFF_STEP_BOTTOM_LINE);
+    CVerticalEventChunk* pNext = PlaceEvent(pMeasure, 200, 61, {0, scoretest::QUARTER});
+    AddHead(pNext, 1, 611, STAFF_STEP_BOTTOM_LINE);
+    const std::string text = Plain(Export());
+    const std::string measure = text.substr(text.find("<note>"));
+    EXPECT_EQ(CountOf(measure, "<backup>"), 1u) << measure;
+    EXPECT_NE(measure.find("<backup>\n||||<duration>20</duration>"), std::string::npos);
+    // The second quarter follows the first in voice 2 at 10; the half note
+    // ends at 20, and a forward of 20 fills the bar.
+    EXPECT_EQ(CountOf(measure, "<forward>"), 1u);
+    EXPECT_NE(measure.find("<forward>\n||||<duration>20</duration>"), std::string::npos);
+    EXPECT_NE(measure.find("<voice>2</voice>"), std::string::npos);
+    // Two voices on one staff: every note names its voice's instrument.
+    EXPECT_NE(measure.find("<instrument id=\"P1-S0V1\"/>"), std::string::npos);
+    ExpectInstrumentIdsDeclared(text);
+}
+
+TEST_F(MusicXmlExport, GraceNoteHasSlashAndNoDuration)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
+    CVerticalEventChunk* pGrace = PlaceEvent(pMeasure, 50, 70, {scoretest::EIGHTH}, CVerticalEventChunk::graceAcciaccatura);
+    AddHead(pGrace, 0, 701, STAFF_STEP_BOTTOM_LINE);
+    Chord(pMeasure, 100, {STAFF_STEP_BOTTOM_LINE});
+    const std::string written = Export();
+    const std::string text = Plain(written);
+    const std::string grace = Excerpt(written, "<grace", "</note>");
+    EXPECT_NE(grace.find("<grace slash=\"yes\"/>"), std::string::npos) << grace;
+    EXPECT_EQ(grace.find("<duration>"), std::string::npos);
+    EXPECT_EQ(grace.find("<time-modification>"), std::string::npos);
+    // The grace eighth asks for divisions 20 and takes no time: the quarter
+    // starts the bar and a forward of three quarters ends it.
+    EXPECT_NE(text.find("<divisions>20</divisions>"), std::string::npos);
+    EXPECT_NE(text.find("<forward>\n||||<duration>60</duration>"), std::string::npos);
+}
+
+TEST_F(MusicXmlExport, PercussionHeadWritesUnpitchedAndDeclaredKey)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
+    pMeasure->SetStartClefType(nullptr, CClefChunk::kindPercussion);
+    Chord(pMeasure, 100, {STAFF_STEP_BOTTOM_LINE});
+    const std::string text = Plain(Export());
+    EXPECT_NE(text.find("<unpitched>\n|||||<display-step>E</display-step>\n|||||<display-octave>4</display-octave>"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<midi-unpitched>"), std::string::npos);
+    EXPECT_NE(text.find("<sign>percussion</sign>"), std::string::npos);
+    ExpectInstrumentIdsDeclared(text);
+}
+
+// A percussion staff below a pitched first staff: its notes name key ids,
+// which the part declares.
+TEST_F(MusicXmlPiano, PercussionStaffBelowPitchedStaffDeclaresItsKeys)
+{
+    CSystemManager& manager = AddPiano();
+    Chord(manager.GetStaff(0)->GetMeasure(0), 100, {STAFF_STEP_BOTTOM_LINE});
+    CMeasure* pDrums = manager.GetStaff(1)->GetMeasure(0);
+    pDrums->SetStartClefType(nullptr, CClefChunk::kindPercussion);
+    Chord(pDrums, 100, {STAFF_STEP_BOTTOM_LINE});
+    const std::string text = Export();
+    EXPECT_NE(text.find("-M"), std::string::npos);
+    ExpectInstrumentIdsDeclared(text);
+}
+
+TEST_F(MusicXmlExport, LyricSyllablesTellWhereWordsBeginAndEnd)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
+    const char* syllables[] = {"Hal", "le", "lu", "ja"};
+    for (int i = 0; i < 4; ++i)
+        Chord(pMeasure, 100 + 100 * i, {STAFF_STEP_BOTTOM_LINE})->StoreLyric(tagLyric(syllables[i], i < 3 ? '-' : ' ', 0), 0);
+    const std::string text = Export();
+    size_t n = 0;
+    for (const char* lpszSyllabic : {"begin", "middle", "middle", "end"}) {
+        n = text.find("<syllabic>", n + 1);
+        ASSERT_NE(n, std::string::npos);
+        EXPECT_EQ(text.substr(n, 10 + strlen(lpszSyllabic)), std::string("<syllabic>") + lpszSyllabic);
+    }
+}
+
+TEST_F(MusicXmlExport, TwoPartsGoToNumberedFiles)
+{
+    AddPart(1, 1);
+    AddPart(1, 1);
+    const QString path = m_dir.filePath("a.xml");
+    for (int i = 0; i < 2; ++i) {
+        CMusicXmlWriter writer(&score, CString(path));
+        EXPECT_TRUE(writer.WritePartFile(nullptr, i));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    ReadWellFormed(m_dir.filePath("a_part1.xml"));
+    ReadWellFormed(m_dir.filePath("a_part2.xml"));
+}
+
+TEST(MusicXmlPartPath, NumberGoesBeforeTheExtension)
+{
+    struct Case {
+        const char* path;
+        int nIndex;
+        int nCount;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"/d/a.xml", 0, 1, "/d/a.xml"}, Case{"/d/a.xml", 0, 2, "/d/a_part1.xml"},
+                          Case{"/d/a.xml", 11, 12, "/d/a_part12.xml"}, Case{"/d/s.musicxml", 1, 2, "/d/s_part2.musicxml"},
+                          Case{"/d.x/ab", 0, 2, "/d.x/ab_part1"}, Case{"/d/.xml", 0, 2, "/d/.xml_part1"}})
+        EXPECT_STREQ(MakeMusicXmlPartPath(c.path, c.nIndex, c.nCount), c.expected) << c.path;
+}
+
+TEST_F(MusicXmlExport, SaveToMissingFolderFails)
+{
+    AddPart(1, 1);
+    CMusicXmlWriter writer(&score, CString(m_dir.filePath("no/a.xml")));
+    EXPECT_FALSE(writer.WritePartFile(nullptr, 0));
+}
+
+TEST_F(MusicXmlExport, MultiMeasureRestWritesItsMeasures)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    manager.GetSystem(0)->SetMultiRestRecorded(nullptr, 4);
+    manager.GetSystem(0)->GetLeftBarline()->SetBarNumber(9);
+    const std::string text = Export();
+    for (int n = 9; n <= 12; ++n)
+        EXPECT_NE(text.find("<measure number=\"" + std::to_string(n) + "\""), std::string::npos) << n;
+    EXPECT_NE(text.find("<measure number=\"9\" width=\""), std::string::npos);
+    EXPECT_NE(text.find("<measure number=\"10\">"), std::string::npos);
+    EXPECT_NE(text.find("<multiple-rest>4</multiple-rest>"), std::string::npos);
+    size_t nForwards = 0;
+    for (size_t n = text.find("<forward>"); n != std::string::npos; n = text.find("<forward>", n + 1))
+        ++nForwards;
+    EXPECT_EQ(nForwards, 4u);
+}
+
+// Every part of every ZUZ fixture exports into a well-formed file whose
+// notes name declared instruments.
+TEST(MusicXmlExportFixtures, EveryPartOfEveryFixtureWritesAWellFormedFile)
+{
+    CProgressInterface::s_bNoProgressDialog = true;
+    QTemporaryDir dir;
+    const QDir fixtures(QStringLiteral(TV_TEST_DATA "/zuz"));
+    const QStringList names = fixtures.entryList({"*.zuz"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        scoretest::FirstBarDocument document(1);
+        CZuzReader reader(CString(fixtures.filePath(name)), nullptr);
+        ASSERT_TRUE(reader.LoadFile());
+        ASSERT_TRUE(reader.ReadHeader());
+        CScore score;
+        score.SetDocument(&document);
+        ASSERT_TRUE(score.ReadZuz(nullptr, reader));
+        const QString path = dir.filePath(QFileInfo(name).completeBaseName() + ".xml");
+        for (int i = 0; i < score.GetPartCount(); ++i) {
+            CMusicXmlWriter writer(&score, CString(path));
+            EXPECT_TRUE(writer.WritePartFile(nullptr, i));
+            ExpectInstrumentIdsDeclared(
+                ReadWellFormed(MakeMusicXmlPartPath(CString(path), i, score.GetPartCount()).ToQString()));
+        }
+    }
+    CProgressInterface::s_bNoProgressDialog = false;
+}
+
+} // namespace
+} // namespace tv

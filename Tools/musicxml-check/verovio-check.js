@@ -1,0 +1,36 @@
+// Loads one MusicXML file with Verovio: it must load, render at least one
+// page, and its MEI must hold as many notes and rests as the file.
+// Usage: node verovio-check.js FILE.xml
+const fs = require('fs');
+const createVerovioModule = require('verovio/wasm');
+const { VerovioToolkit } = require('verovio/esm');
+
+function count(text, pattern) {
+  return (text.match(pattern) || []).length;
+}
+
+createVerovioModule().then((module) => {
+  const file = process.argv[2];
+  const xml = fs.readFileSync(file, 'utf8');
+  const toolkit = new VerovioToolkit(module);
+  if (!toolkit.loadData(xml)) {
+    console.log(`FAIL ${file}: Verovio does not load it`);
+    process.exit(1);
+  }
+  const pages = toolkit.getPageCount();
+  const svg = pages > 0 ? toolkit.renderToSVG(1) : '';
+  if (pages < 1 || svg.length === 0) {
+    console.log(`FAIL ${file}: no page rendered`);
+    process.exit(1);
+  }
+  // A file note is a "note" element: a pitched note or a rest (chord notes
+  // included); whole-measure rests of the file are forwards, not notes.
+  const fileNotes = count(xml, /<note>/g);
+  const mei = toolkit.getMEI();
+  const meiNotes = count(mei, /<note[\s>]/g) + count(mei, /<rest[\s>]/g);
+  if (meiNotes !== fileNotes) {
+    console.log(`FAIL ${file}: ${fileNotes} notes and rests in the file, ${meiNotes} in Verovio's MEI`);
+    process.exit(1);
+  }
+  console.log(`ok   ${file}: ${pages} page(s), ${fileNotes} notes and rests`);
+});
