@@ -228,18 +228,28 @@ int COcrRecognizer::SetGlyphPicture(CImage* pImage, CRect& rect, int x, int y)
     return nTop;
 }
 
-bool COcrRecognizer::ApplySmallGlyphRules(CImage* pImage, const CRect& rect, COcrSymbolResult& result, int& count, int x,
-                                          int y, double& dScore)
+bool COcrRecognizer::ApplySmallGlyphRules(CImage* pImage, const CRect& rect, COcrSymbolResult& result, bool bCommit,
+                                          int& count, int x, int y, double& dScore)
 {
     if (rect.Height() >= 12)
         return false;
-    const char* pszText = nullptr;
+    const char* pszMark = nullptr;
     if (rect.Width() < 12 && TestDot(rect, pImage, x, y) >= 0)
-        pszText = ".";
+        pszMark = ".";
     else if (TestDash(rect) >= 0)
-        pszText = "-";
-    if (pszText) {
-        result.Recognized = pszText;
+        pszMark = "-";
+    if (pszMark) {
+        // A retry's mark is committed by its caller, as the retried glyph.
+        if (bCommit) {
+            COcrSymbolResult mark;
+            mark.Recognized = pszMark;
+            // A dot keeps its text as the alternative as well.
+            mark.Alternative = *pszMark == '.' ? pszMark : "";
+            mark.Rect = rect;
+            mark.Group = 1;
+            m_pending.Append(mark);
+        }
+        result.Recognized = pszMark;
         result.Alternative = CString();
         ++count;
         dScore = 0.25;
@@ -262,7 +272,7 @@ double COcrRecognizer::RecognizeGlyph(CImage* pImage, CRect& rect, COcrSymbolRes
     }
     const int nTrimmedTop = SetGlyphPicture(pImage, rect, x, y);
     double dScore = 0;
-    if (ApplySmallGlyphRules(pImage, rect, result, count, x, y, dScore))
+    if (ApplySmallGlyphRules(pImage, rect, result, bCommit, count, x, y, dScore))
         return dScore;
 
     m_extractor.Compute(0);
@@ -324,12 +334,6 @@ int COcrRecognizer::TestDot(const CRect& rect, CImage* pImage, int x, int y)
     const double dRatio = double(W) / H;
     if (double(nInk) / ((W - 2) * (H - 2)) < 0.8 || dRatio < 0.8 || dRatio > 1.2)
         return -1;
-    COcrSymbolResult dot;
-    dot.Recognized = ".";
-    dot.Alternative = ".";
-    dot.Rect = rect;
-    dot.Group = 1;
-    m_pending.Append(dot);
     return 1;
 }
 
@@ -344,14 +348,7 @@ int COcrRecognizer::TestDash(const CRect& rect)
     for (int i = 0; i < W; ++i)
         for (int j = 0; j < H; ++j)
             n += m_picture.CPictureInterface::GetPixel(i, j) != 0;
-    if (double(n) / ((W - 2) * (H - 2)) <= 0.8)
-        return -1;
-    COcrSymbolResult dash;
-    dash.Recognized = "-";
-    dash.Rect = rect;
-    dash.Group = 1;
-    m_pending.Append(dash);
-    return 45;
+    return double(n) / ((W - 2) * (H - 2)) > 0.8 ? 45 : -1;
 }
 
 int COcrRecognizer::FindCutColumn(CNormalizedPictureInterface& picture)
@@ -464,7 +461,7 @@ double COcrRecognizer::ReadDigitGlyph(CImage* pImage, CRect& rect, COcrSymbolRes
         return 0;
     }
     double dScore = 0;
-    if (ApplySmallGlyphRules(pImage, rect, result, count, x, y, dScore))
+    if (ApplySmallGlyphRules(pImage, rect, result, true, count, x, y, dScore))
         return dScore;
     m_extractor.Compute(0);
     TDigitFeatures features;

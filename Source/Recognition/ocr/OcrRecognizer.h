@@ -77,11 +77,10 @@ public:
     int GetLastWidth() const { return m_nLastWidth; }
     int GetLastHeight() const { return m_nLastHeight; }
 
-    // A solid, roundish glyph (rect trimmed, at (x, y) of image): appends a
-    // "." to the pending glyphs and answers 1, else -1.
+    // A solid, roundish glyph (rect trimmed, at (x, y) of image): 1, else
+    // -1.
     int TestDot(const CRect& rect, CImage* pImage, int x, int y);
-    // A solid, flat glyph in the glyph picture: appends a "-" and answers
-    // 45, else -1.
+    // A solid, flat glyph in the glyph picture: 45, else -1.
     int TestDash(const CRect& rect);
     // The glyph picture's column (relative to its rectangle) with the
     // deepest paper reach from the top or the bottom, near the middle.
@@ -94,10 +93,11 @@ private:
     // Step 2 of reading a glyph: the picture set and trimmed, rect moved to
     // its surviving rows; the image row of the trimmed top.
     int SetGlyphPicture(CImage* pImage, CRect& rect, int x, int y);
-    // The dot, dash and speck rules for a glyph under 12 rows: TRUE when
-    // they decided, with the score.
-    bool ApplySmallGlyphRules(CImage* pImage, const CRect& rect, COcrSymbolResult& result, int& count, int x, int y,
-                              double& dScore);
+    // The dot, dash and speck rules for a glyph under 12 rows: true when
+    // they decided, with the score; a dot or dash is appended to the pending
+    // glyphs when committing.
+    bool ApplySmallGlyphRules(CImage* pImage, const CRect& rect, COcrSymbolResult& result, bool bCommit, int& count, int x,
+                              int y, double& dScore);
     void CommitPending(bool bCommit, COcrSymbolResult& result);
 
     std::unique_ptr<CSVM> m_pTree;

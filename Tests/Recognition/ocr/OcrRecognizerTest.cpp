@@ -182,6 +182,86 @@ TEST(OcrRecognizer, WideUnknownBlobIsCutIntoPieces)
     EXPECT_EQ(symbols[2].Rect.right, 130);
 }
 
+// An unknown glyph whose region shows more ink than its blob is read again
+// from the region image, where the glyph lies at the blob's rectangle.
+TEST(OcrRecognizer, UnknownGlyphIsRetriedOnTheRegionImage)
+{
+    // The blob: a ring with 1-pixel walls; in the region the same ring with
+    // 3-pixel walls at (10, 5).
+    auto pBlob = BlankOcrImage(10, 20);
+    DrawOcrInk(*pBlob, 0, 0, 10, 1);
+    DrawOcrInk(*pBlob, 0, 19, 10, 1);
+    DrawOcrInk(*pBlob, 0, 0, 1, 20);
+    DrawOcrInk(*pBlob, 9, 0, 1, 20);
+    auto pRegion = BlankOcrImage(40, 30);
+    pRegion->Paste(10, 5, *RingImage(10, 20));
+    const CRect rect(10, 5, 20, 25);
+
+    // A feature that grows with the walls tells the two apart.
+    const auto featuresOf = [](CImage& image, int x, int y) {
+        CScriptedRecognizer probe("q");
+        COcrSymbolResult result;
+        CRect glyph(0, 0, 10, 20);
+        int count = 0;
+        probe->RecognizeGlyph(&image, glyph, result, false, false, count, x, y);
+        return probe->GetGlyphFeatures();
+    };
+    const CVector thin = featuresOf(*pBlob, 0, 0);
+    const CVector thick = featuresOf(*pRegion, 10, 5);
+    int nFeature = 0;
+    while (nFeature < thin.GetSize() && thick.GetAt(nFeature) <= thin.GetAt(nFeature))
+        ++nFeature;
+    ASSERT_LT(nFeature, thin.GetSize());
+
+    CScriptedRecognizer recognizer("l");
+    recognizer.pRecognizer = std::make_unique<COcrRecognizer>(
+        recognizer.machines.Leaf(recognizer.machines.Machine(nFeature, (thin.GetAt(nFeature) + thick.GetAt(nFeature)) / 2), "l"),
+        recognizer.tables);
+    recognizer->SetSecondaryImage(pRegion.get(), 200, 300);
+    COcrSymbolResult result;
+    result.countBlack = 56;
+    EXPECT_EQ(recognizer->RecognizeBlob(pBlob.get(), rect, result, true), 1.0);
+    EXPECT_EQ(result.Recognized, "l");
+    EXPECT_EQ(result.Group, 3);
+    EXPECT_EQ(result.countBlack, 144);
+    const COcrSymbolList& symbols = recognizer->GetResultStore().GetSymbols();
+    ASSERT_EQ(symbols.GetCount(), 1);
+    EXPECT_EQ(symbols[0].Group, 3);
+    EXPECT_EQ(symbols[0].Rect, CRect(210, 305, 220, 325));
+
+    // Not retried when the region holds no more ink than the blob.
+    CScriptedRecognizer same("l", 1000);
+    same->SetSecondaryImage(pBlob.get(), 0, 0);
+    COcrSymbolResult plain;
+    plain.countBlack = 56;
+    same->RecognizeBlob(pBlob.get(), CRect(0, 0, 10, 20), plain, false);
+    EXPECT_EQ(plain.Group, -1);
+    EXPECT_EQ(plain.countBlack, 56);
+}
+
+// The dot test reads the image it is given where the glyph lies: a hollow
+// blob whose region shows a solid square is read again as a dot, once.
+TEST(OcrRecognizer, RetryFindsADotWhereTheGlyphLies)
+{
+    auto pBlob = BlankOcrImage(9, 9);
+    DrawOcrInk(*pBlob, 0, 0, 9, 1);
+    DrawOcrInk(*pBlob, 0, 8, 9, 1);
+    DrawOcrInk(*pBlob, 0, 0, 1, 9);
+    DrawOcrInk(*pBlob, 8, 0, 1, 9);
+    auto pRegion = BlankOcrImage(40, 30);
+    DrawOcrInk(*pRegion, 20, 10, 9, 9);
+    CScriptedRecognizer recognizer("q", 1000);
+    recognizer->SetSecondaryImage(pRegion.get(), 0, 0);
+    COcrSymbolResult result;
+    result.countBlack = 32;
+    EXPECT_EQ(recognizer->RecognizeBlob(pBlob.get(), CRect(20, 10, 29, 19), result, true), 0.25);
+    EXPECT_EQ(result.Recognized, ".");
+    EXPECT_EQ(result.Group, 3);
+    const COcrSymbolList& symbols = recognizer->GetResultStore().GetSymbols();
+    ASSERT_EQ(symbols.GetCount(), 1);
+    EXPECT_EQ(symbols[0].Recognized, ".");
+}
+
 TEST(OcrRecognizer, UmlautMarks)
 {
     CScriptedRecognizer recognizer("o");
