@@ -301,6 +301,7 @@ TEST(OcrRecognizer, FixtureGlyphsThroughTheTrainedRecognizer)
     std::string strKey;
     int nGlyphs = 0;
     int nRead = 0;
+    int nDigits = 0;
     while (file >> strKey) {
         int nCode = 0;
         int nWidth = 0;
@@ -335,9 +336,16 @@ TEST(OcrRecognizer, FixtureGlyphsThroughTheTrainedRecognizer)
         }
         nRead += result.Group > 0;
         ++nGlyphs;
+        if (nCode + 31 >= '0' && nCode + 31 <= '9') {
+            COcrSymbolResult digit;
+            EXPECT_EQ(recognizer.ReadDigits(&image, CRect(0, 0, nWidth, nHeight), digit), 1.0);
+            EXPECT_EQ(digit.Recognized, CString(char(nCode + 31), 1));
+            ++nDigits;
+        }
     }
     EXPECT_GE(nGlyphs, 15);
     EXPECT_GE(nRead, nGlyphs / 2);
+    EXPECT_GE(nDigits, 3);
 }
 
 } // namespace

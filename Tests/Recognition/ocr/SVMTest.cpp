@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
 
 namespace tv {
@@ -77,6 +78,40 @@ TEST(SVM, SmallTreeRoutesAndVerifies)
     EXPECT_EQ(recognizer.ClassifyCharacter(cases[1].x), "*gs");
     EXPECT_EQ(recognizer.ClassifyCharacter(cases[4].x), "g");
     EXPECT_EQ(recognizer.ClassifyCharacter(cases[5].x), "*g");
+}
+
+// A node that counts the nodes alive.
+class CCountedSvm : public CSVM {
+public:
+    static inline int live = 0;
+    CCountedSvm(const TOcrSvmNode& machine, std::unique_ptr<CSVM> pLeft, std::unique_ptr<CSVM> pRight)
+        : CSVM(machine, std::move(pLeft), std::move(pRight), "a", "b")
+    {
+        ++live;
+    }
+    ~CCountedSvm() override { --live; }
+};
+
+std::unique_ptr<CSVM> FailingSvmChild()
+{
+    throw std::bad_alloc();
+}
+
+TEST(SVM, NodesOwnTheirChildren)
+{
+    COcrTestMachines machines;
+    const TOcrSvmNode& machine = machines.Machine(0, 0.0);
+    {
+        CCountedSvm root(machine, std::make_unique<CCountedSvm>(machine, nullptr, nullptr),
+                         std::make_unique<CCountedSvm>(machine, std::make_unique<CCountedSvm>(machine, nullptr, nullptr),
+                                                       std::make_unique<CCountedSvm>(machine, nullptr, nullptr)));
+        EXPECT_EQ(CCountedSvm::live, 5);
+    }
+    EXPECT_EQ(CCountedSvm::live, 0);
+    // A child that fails half-way: the parts already made are freed.
+    EXPECT_THROW(CCountedSvm(machine, std::make_unique<CCountedSvm>(machine, nullptr, nullptr), FailingSvmChild()),
+                 std::bad_alloc);
+    EXPECT_EQ(CCountedSvm::live, 0);
 }
 
 // Every inner node of the trained tree has the children OcrTreeShape gives,
