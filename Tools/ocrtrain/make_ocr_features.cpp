@@ -5,6 +5,7 @@
 // specks kept away from the classifiers; Compute and GetFeatures).
 //
 //     make_ocr_features PAGE_FOLDER OUTPUT [GLYPHS COUNT]
+//     make_ocr_features --measure PAGE_FOLDER
 //
 // PAGE_FOLDER holds NAME.pgm (8-bit grey, 0 ink) with NAME.txt (one line
 // per character: code x y width height, code = character code - 31), taken
@@ -17,18 +18,28 @@
 // different characters are written there as text fixtures: per glyph a line
 // "glyph CODE WIDTH HEIGHT", its rows ('#' ink) and a line "features" with
 // the 183 values.
+//
+// --measure reads every glyph the tree would classify, whole, through the
+// recogniser's blob path with the compiled-in tables (RecognizeBlob, no
+// cutting, no region image) and prints the share read right modulo the
+// groups the word stage settles, before and after the plausibility check;
+// the digit glyphs through ReadDigits, and the italic test on the blob
+// path's features against the page's font.
 
 #include "Mac/MacMFC/Rect.h"
 #include "Recognition/ImageToolkit/Image.h"
 #include "Recognition/ocr/BlobLineFinder.h"
 #include "Recognition/ocr/OcrFeatureExtractor.h"
+#include "Recognition/ocr/OcrRecognizer.h"
 #include "Recognition/ocr/PictureInterface.h"
 #include "Recognition/ocr/Vector.h"
 #include "../nettrain/RenderedPages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -76,32 +87,6 @@ std::unique_ptr<CImage> InvertedBitmap(const tv::CBlob& blob)
     return inverted;
 }
 
-// A solid, roundish glyph: read as '.' without classification.
-bool IsDotGlyph(const CImage& image, int width, int height)
-{
-    if (width <= 2 || height <= 2)
-        return false;
-    int ink = 0;
-    for (int i = 1; i <= width - 2; ++i)
-        for (int j = 1; j <= height - 2; ++j)
-            ink += image.GetPixel(i, j) != 0;
-    const double ratio = double(width) / height;
-    return double(ink) / ((width - 2) * (height - 2)) >= 0.8 && ratio >= 0.8 && ratio <= 1.2;
-}
-
-// A solid, flat glyph: read as '-' without classification. Reads the
-// trimmed glyph's plain pixels, a point outside counting as ink.
-bool IsDashGlyph(tv::CNormalizedPictureInterface& picture, int width, int height)
-{
-    if (width <= 2 || height <= 2 || double(width) / height < 1.5)
-        return false;
-    int ink = 0;
-    for (int i = 0; i < width; ++i)
-        for (int j = 0; j < height; ++j)
-            ink += picture.tv::CPictureInterface::GetPixel(i, j) != 0;
-    return double(ink) / ((width - 2) * (height - 2)) > 0.8;
-}
-
 struct GlyphFeatures {
     int flags = 0;
     std::vector<int> values;
@@ -109,21 +94,23 @@ struct GlyphFeatures {
 
 // The glyph recogniser's steps up to the classifiers for one blob image
 // whose origin is the blob's corner.
-GlyphFeatures TakeGlyphFeatures(CImage& image, int width, int height, tv::CNormalizedPictureInterface& picture,
+GlyphFeatures TakeGlyphFeatures(CImage& image, int width, int height, tv::COcrRecognizer& recognizer,
                                 tv::COcrFeatureExtractor& extractor)
 {
     GlyphFeatures glyph;
     if (height < 2 || width > 350)
         return glyph;
+    tv::CNormalizedPictureInterface& picture = recognizer.GetGlyphPicture();
     picture.SetImage(&image, tv::CRect(0, 0, width, height), 0, 0);
-    const int trimmedHeight = picture.GetBottom() - picture.GetTop() + 1;
+    const tv::CRect trimmed(0, picture.GetTop(), width, picture.GetBottom() + 1);
     extractor.SetPicture(&picture);
-    if (trimmedHeight < 12) {
-        if (width < 12 && IsDotGlyph(image, width, trimmedHeight))
+    // Dots, dashes and specks never reach the classifiers.
+    if (trimmed.Height() < 12) {
+        if (width < 12 && recognizer.TestDot(trimmed, &image, 0, 0) >= 0)
             return glyph;
-        if (IsDashGlyph(picture, width, trimmedHeight))
+        if (recognizer.TestDash(trimmed) >= 0)
             return glyph;
-        if (trimmedHeight < 7)
+        if (trimmed.Height() < 7)
             return glyph;
     }
     glyph.flags = FLAG_TREE;
@@ -184,18 +171,112 @@ std::unique_ptr<CImage> CutInk(const CImage& page, const tv::CRect& rect)
     return image;
 }
 
+// A held-out character as the tree's labels see it: an umlaut as its
+// vowel. 0 when the tree has no leaf it trains as.
+int TreeCharacter(int ch)
+{
+    switch (ch) {
+    case 0xE4:
+        return 'a';
+    case 0xF6:
+        return 'o';
+    case 0xFC:
+        return 'u';
+    case 0xC4:
+        return 'A';
+    case 0xD6:
+        return 'O';
+    case 0xDC:
+        return 'U';
+    case 0xDF:
+        return ch;
+    default:
+        break;
+    }
+    // Every letter and digit has a leaf or trains as one (0 as o, C as c).
+    if (ch > 0 && ch < 128 && (std::isalnum(ch) || std::strchr("',.!%#:;(-&?)/=", ch)))
+        return ch;
+    return 0;
+}
+
+// Right modulo the groups the word stage settles.
+bool ReadRight(const tv::CString& answer, int truth)
+{
+    if (answer.GetLength() != 1)
+        return false;
+    const int read = static_cast<unsigned char>(answer[0]);
+    if (truth == 0xDF)
+        return read == 0xA7;
+    if (read == truth)
+        return true;
+    for (const char* group : {"cC", "oO0", "sS", "uU", "vV", "wW", "xX", "zZ", "pP", ",'"})
+        if (std::strchr(group, read) && std::strchr(group, truth))
+            return true;
+    return false;
+}
+
+struct HeldOutTally {
+    long tree = 0;
+    long treeRight = 0;
+    long plausibleRight = 0;
+    long digits = 0;
+    long digitsRight = 0;
+    long italic = 0;
+    long italicRight = 0;
+
+    // One glyph the tree would classify, as its own blob image.
+    void Add(tv::COcrRecognizer& recognizer, CImage& image, int code, int flags, bool italicFont)
+    {
+        if (code <= 0 || (flags & FLAG_PIECE))
+            return;
+        const tv::CRect rect(0, 0, image.GetWidth(), image.GetHeight());
+        tv::COcrSymbolResult result;
+        result.countBlack = tv::COcrRecognizer::CountInk(&image, rect, 0, 0);
+        recognizer.RecognizeBlob(&image, rect, result, false);
+        ++italic;
+        italicRight += (recognizer.IsItalic(recognizer.GetGlyphFeatures()) == 1) == italicFont;
+        const int truth = TreeCharacter(code + 31);
+        if (truth) {
+            ++tree;
+            const bool right = result.Group > 0 && ReadRight(result.Recognized, truth);
+            plausibleRight += right;
+            treeRight += right || (result.Group == -2 && ReadRight(tv::COcrRecognizer::LabelToText(result.Alternative), truth));
+        }
+        if (code + 31 >= '0' && code + 31 <= '9' && (flags & FLAG_DIGITS)) {
+            tv::COcrSymbolResult digit;
+            recognizer.ReadDigits(&image, rect, digit);
+            ++digits;
+            digitsRight += digit.Recognized == tv::CString(char(code + 31), 1);
+        }
+    }
+
+    void Print() const
+    {
+        std::cout << "tree " << tree << " glyphs: " << 100.0 * double(treeRight) / double(std::max(1L, tree))
+                  << " % right, " << 100.0 * double(plausibleRight) / double(std::max(1L, tree))
+                  << " % after the plausibility check\n"
+                  << "digits " << digits << ": " << 100.0 * double(digitsRight) / double(std::max(1L, digits)) << " % right\n"
+                  << "italic " << italic << ": " << 100.0 * double(italicRight) / double(std::max(1L, italic)) << " % right\n";
+    }
+};
+
 // Returns the number of glyphs written.
-int TakePage(int pageNumber, const std::filesystem::path& pgm, std::ofstream& out, GlyphSink& glyphs)
+int TakePage(int pageNumber, const std::filesystem::path& pgm, std::ofstream& out, GlyphSink& glyphs,
+             HeldOutTally* tally)
 {
     std::unique_ptr<CImage> page = ReadPgmInk(pgm);
     const std::unique_ptr<CImage> ink = ReadPgmInk(pgm);
     std::filesystem::path boxes = pgm;
     std::vector<tvtools::TRenderedCharacter> characters = tvtools::ReadRenderedCharacters(boxes.replace_extension(".txt"));
+    std::string font;
+    std::getline(std::ifstream(boxes), font);
+    const bool italicFont = font.find("Italic") != std::string::npos || font.find("Oblique") != std::string::npos;
     tv::CBlobLineFinder finder;
     finder.SetRegions({tv::CRect(0, 0, page->GetWidth(), page->GetHeight())});
     finder.SetImage(std::move(page));
     finder.FindLines();
-    tv::CNormalizedPictureInterface picture;
+    // Its dot and dash tests; its own tables only with a tally to keep.
+    tv::COcrRecognizer recognizer;
     tv::COcrFeatureExtractor extractor;
     // Per character the boxes of the blobs it owns.
     std::vector<std::vector<tv::CRect>> pieces(characters.size());
@@ -211,7 +292,7 @@ int TakePage(int pageNumber, const std::filesystem::path& pgm, std::ofstream& ou
                 pieces[size_t(owner - characters.data())].push_back(
                     tv::CRect(blob.x, blob.y, blob.x + blob.width, blob.y + blob.height));
             std::unique_ptr<CImage> image = InvertedBitmap(blob);
-            GlyphFeatures glyph = TakeGlyphFeatures(*image, blob.width, blob.height, picture, extractor);
+            GlyphFeatures glyph = TakeGlyphFeatures(*image, blob.width, blob.height, recognizer, extractor);
             if (glyph.flags == 0)
                 continue;
             const int code = owner ? owner->code : 0;
@@ -219,6 +300,8 @@ int TakePage(int pageNumber, const std::filesystem::path& pgm, std::ofstream& ou
                 glyph.flags |= FLAG_PIECE;
             WriteGlyph(out, pageNumber, code, glyph);
             ++written;
+            if (tally)
+                tally->Add(recognizer, *image, code, glyph.flags, italicFont);
             if (glyphs.out && glyphs.left > 0 && code > 0 && !(glyph.flags & FLAG_PIECE) && blob.height <= 40 &&
                 glyphs.codes.insert(code).second) {
                 WriteGlyphFixture(*glyphs.out, code, *image, glyph.values);
@@ -236,12 +319,14 @@ int TakePage(int pageNumber, const std::filesystem::path& pgm, std::ofstream& ou
         for (const tv::CRect& rect : pieces[i])
             all.UnionRect(all, rect);
         std::unique_ptr<CImage> image = CutInk(*ink, all);
-        GlyphFeatures glyph = TakeGlyphFeatures(*image, all.Width(), all.Height(), picture, extractor);
+        GlyphFeatures glyph = TakeGlyphFeatures(*image, all.Width(), all.Height(), recognizer, extractor);
         if (glyph.flags == 0)
             continue;
         glyph.flags |= FLAG_MERGED;
         WriteGlyph(out, pageNumber, characters[i].code, glyph);
         ++written;
+        if (tally)
+            tally->Add(recognizer, *image, characters[i].code, glyph.flags, italicFont);
     }
     return written;
 }
@@ -250,13 +335,17 @@ int TakePage(int pageNumber, const std::filesystem::path& pgm, std::ofstream& ou
 
 int main(int argc, char** argv)
 {
+    const bool measure = argc == 3 && std::string(argv[1]) == "--measure";
     if (argc != 3 && argc != 5) {
-        std::cerr << "usage: make_ocr_features PAGE_FOLDER OUTPUT [GLYPHS COUNT]\n";
+        std::cerr << "usage: make_ocr_features PAGE_FOLDER OUTPUT [GLYPHS COUNT]\n"
+                     "       make_ocr_features --measure PAGE_FOLDER\n";
         return 2;
     }
     try {
-        const std::vector<std::filesystem::path> pages = tvtools::RenderedPageFiles(argv[1]);
-        std::ofstream out(argv[2], std::ios::binary);
+        const std::vector<std::filesystem::path> pages = tvtools::RenderedPageFiles(argv[measure ? 2 : 1]);
+        std::ofstream out;
+        if (!measure)
+            out.open(argv[2], std::ios::binary);
         std::ofstream glyphOut;
         GlyphSink glyphs;
         if (argc == 5) {
@@ -264,12 +353,15 @@ int main(int argc, char** argv)
             glyphs.out = &glyphOut;
             glyphs.left = std::stoi(argv[4]);
         }
+        HeldOutTally tally;
         long total = 0;
         for (size_t i = 0; i < pages.size(); ++i)
-            total += TakePage(static_cast<int>(i), pages[i], out, glyphs);
-        if (!out)
+            total += TakePage(static_cast<int>(i), pages[i], out, glyphs, measure ? &tally : nullptr);
+        if (!measure && !out)
             throw std::runtime_error(std::string("cannot write ") + argv[2]);
         std::cerr << pages.size() << " pages, " << total << " glyphs\n";
+        if (measure)
+            tally.Print();
     } catch (const std::exception& e) {
         std::cerr << "make_ocr_features: " << e.what() << '\n';
         return 1;

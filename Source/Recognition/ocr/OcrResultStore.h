@@ -61,6 +61,11 @@ public:
 class COcrSymbolList {
 public:
     void Append(const COcrSymbolResult& result) { m_results.push_back(result); }
+    // Before the entry at nIndex (at the end for GetCount()).
+    void InsertAt(int nIndex, const COcrSymbolResult& result)
+    {
+        m_results.insert(m_results.begin() + nIndex, result);
+    }
     void Clear() { m_results.clear(); }
     // Clear, giving the memory back as well.
     void Free();
