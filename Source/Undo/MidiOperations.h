@@ -255,8 +255,19 @@ struct TMidiInstrumentFields {
     // Its place in the set, which decides the instrument a channel finds
     // first; -1 appends.
     int nIndex = -1;
+    // The mixer settings and the name, which an undone deletion restores.
+    int nTranspose = CMidiInstrument::TRANSPOSE_FROM_STAFF;
+    int nCurrentProgram = CMidiInstrument::PROGRAM_FROM_STAFF;
+    int nPan = 64;
+    int nVolume = 100;
+    BOOL bPanSet = FALSE;
+    BOOL bVolumeSet = FALSE;
+    BOOL bMuted = FALSE;
+    CString strName;
 
     static TMidiInstrumentFields Of(const CMidiInstrument& instrument, const CMidiInstrumentSet* pSet);
+    // A new instrument with these fields.
+    std::unique_ptr<CMidiInstrument> Make() const;
 };
 
 // Makes an instrument with its fields and adds it to the document's set;
