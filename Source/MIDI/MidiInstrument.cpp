@@ -9,6 +9,7 @@
 #include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
+#include "Score/InstrumentTemplateSet.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Undo/MidiOperations.h"
@@ -35,7 +36,41 @@ void SendControllerNow(const CMidiInstrument& instrument, int nController, int n
         CMidiPortTable::GetInstance().GetEnabledMask());
 }
 
+const CInstrumentTemplate* StaffTemplate(const CStaff* pStaff)
+{
+    return pStaff != nullptr ? pStaff->GetTemplateEntry() : nullptr;
+}
+
 } // namespace
+
+int CMidiInstrument::GetProgram() const
+{
+    if (m_nProgram != PROGRAM_FROM_STAFF)
+        return m_nProgram;
+    const CInstrumentTemplate* pTemplate = StaffTemplate(m_pStaff);
+    return pTemplate != nullptr ? pTemplate->program : 0;
+}
+
+int CMidiInstrument::GetTranspose() const
+{
+    if (m_nTranspose != TRANSPOSE_FROM_STAFF)
+        return m_nTranspose;
+    const CInstrumentTemplate* pTemplate = StaffTemplate(m_pStaff);
+    return pTemplate != nullptr ? pTemplate->transpose : 0;
+}
+
+BOOL CMidiInstrument::IsPercussion() const
+{
+    if (m_pStaff == nullptr)
+        return m_bPercussion;
+    const CInstrumentTemplate* pTemplate = StaffTemplate(m_pStaff);
+    return pTemplate != nullptr && pTemplate->percussion;
+}
+
+CString CMidiInstrument::GetName() const
+{
+    return m_pStaff != nullptr ? m_pStaff->GetName() : m_strName;
+}
 
 CMidi* CMidiInstrument::GetMidi() const
 {
@@ -85,7 +120,10 @@ void CMidiInstrument::SetPanFromEvents(int nPan)
 
 void CMidiInstrument::SetTranspose(int nTranspose)
 {
-    m_nTranspose = nTranspose;
+    // The template's value is kept as "the template's", so that a later
+    // change of the template is followed.
+    const CInstrumentTemplate* pTemplate = StaffTemplate(m_pStaff);
+    m_nTranspose = pTemplate != nullptr && pTemplate->transpose == nTranspose ? TRANSPOSE_FROM_STAFF : nTranspose;
     CMidiPortTable::GetInstance().SetChannelTranspose(GetTranspose(), this);
 }
 
@@ -202,7 +240,9 @@ void CMidiInstrument::ReadChannelState()
     m_nCurrentProgram = pState->program;
     m_nPan = pState->pan;
     m_nVolume = pState->volume;
-    m_nTranspose = pState->transpose;
+    const CInstrumentTemplate* pTemplate = StaffTemplate(m_pStaff);
+    m_nTranspose = pTemplate != nullptr && pTemplate->transpose == pState->transpose ? TRANSPOSE_FROM_STAFF
+                                                                                      : pState->transpose;
 }
 
 void CMidiInstrument::ChangeProgram(COperationManager* pManager, int nProgram)

@@ -31,15 +31,15 @@ public:
     void SetPort(int nPort) { m_nPort = nPort; }
     int GetChannel() const { return m_nChannel; }
     void SetChannel(int nChannel) { m_nChannel = nChannel; }
-    // The own program, 0 while it defers to a staff (which instruments do
-    // not know yet).
-    int GetProgram() const { return m_nProgram == PROGRAM_FROM_STAFF ? 0 : m_nProgram; }
+    // The own program, else the staff template's; 0 without either.
+    int GetProgram() const;
     void SetProgram(int nProgram) { m_nProgram = nProgram; }
     BOOL HasOwnProgram() const { return m_nProgram != PROGRAM_FROM_STAFF; }
     // The program as stored: PROGRAM_FROM_STAFF while it defers.
     int GetStoredProgram() const { return m_nProgram; }
-    // Semitones added to every key; 0 while it defers to a staff.
-    int GetTranspose() const { return m_nTranspose == TRANSPOSE_FROM_STAFF ? 0 : m_nTranspose; }
+    // Semitones added to every key: the own value, else the staff
+    // template's; 0 without either.
+    int GetTranspose() const;
     // Handed to the port table's channel while the instrument sounds.
     void SetTranspose(int nTranspose);
     BOOL HasOwnTranspose() const { return m_nTranspose != TRANSPOSE_FROM_STAFF; }
@@ -67,12 +67,14 @@ public:
     void SetSolo(BOOL bSolo);
     // True for null or an instrument on the same port and channel.
     BOOL IsSameChannel(const CMidiInstrument* pOther) const;
-    BOOL IsPercussion() const { return m_bPercussion; }
+    // With a staff its template decides; the own flag serves staffless ones.
+    BOOL IsPercussion() const;
     void SetPercussion(BOOL bPercussion) { m_bPercussion = bPercussion; }
     // A fixed instrument keeps its port and channel when channels are allocated.
     BOOL IsChannelFixed() const { return m_bChannelFixed; }
     void SetChannelFixed(BOOL bFixed) { m_bChannelFixed = bFixed; }
-    CString GetName() const { return m_strName; }
+    // With a staff the staff's name.
+    CString GetName() const;
     void SetName(const CString& strName) { m_strName = strName; }
 
     CMidiInstrumentSet* GetOwner() const { return m_pOwner; }

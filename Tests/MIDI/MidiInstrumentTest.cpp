@@ -1,3 +1,4 @@
+#include "../Score/ScoreTestModel.h"
 #include "MIDI/MidiOutPort.h"
 #include "MIDI/MidiPortTable.h"
 #include "MidiEngineRecorder.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tv::midi_test {
@@ -33,6 +35,39 @@ TEST_F(InstrumentTest, ValuesThatDeferToAStaffReadZeroWithoutOne)
     EXPECT_EQ(pInstrument->GetVoiceOrChannel(), 0);
     EXPECT_EQ(pInstrument->GetMidi(), &doc.midi);
     EXPECT_EQ(pInstrument->GetOwner(), &set);
+}
+
+TEST_F(InstrumentTest, AStaffInstrumentDefersToTheStaffTemplate)
+{
+    scoretest::TestGrid grid(1, 1);
+    CScore score;
+    CInstrumentTemplateSet& templates = score.GetInstrumentTemplates();
+    templates.count = std::max<short>(templates.count, 1);
+    CInstrumentTemplate& entry = templates.templates[0];
+    entry.SetName("Viola");
+    entry.program = 41;
+    entry.transpose = -3;
+    grid.part.SetScore(&score);
+    CMidiInstrument* pInstrument = set.AddInstrument();
+    pInstrument->SetPercussion(TRUE);
+    pInstrument->SetStaff(grid.Staff(0), 2);
+    EXPECT_EQ(pInstrument->GetProgram(), 41);
+    EXPECT_EQ(pInstrument->GetTranspose(), -3);
+    EXPECT_FALSE(pInstrument->IsPercussion());
+    EXPECT_EQ(pInstrument->GetName(), CString("Viola"));
+    EXPECT_EQ(pInstrument->GetVoiceOrChannel(), 2);
+    // The template's transposition is kept as the template's, so that a
+    // later change of the template is followed.
+    pInstrument->SetTranspose(-3);
+    EXPECT_FALSE(pInstrument->HasOwnTranspose());
+    entry.transpose = 5;
+    EXPECT_EQ(pInstrument->GetTranspose(), 5);
+    pInstrument->SetTranspose(-3);
+    EXPECT_TRUE(pInstrument->HasOwnTranspose());
+    pInstrument->SetProgram(7);
+    EXPECT_EQ(pInstrument->GetProgram(), 7);
+    grid.part.SetScore(nullptr);
+    pInstrument->SetStaff(nullptr, -1);
 }
 
 TEST_F(InstrumentTest, ASoloMutesEveryOtherChannelWhateverTheOwnFlags)
