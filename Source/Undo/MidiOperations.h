@@ -246,6 +246,14 @@ private:
 
 // The fields of an instrument that its insert and delete carry.
 struct TMidiInstrumentFields {
+    TMidiInstrumentFields() = default;
+    TMidiInstrumentFields(int nId_, int nProgram_, int nPort_, int nChannel_, BOOL bPercussion_, BOOL bChannelFixed_,
+                          int nIndex_ = -1)
+        : nId(nId_), nProgram(nProgram_), nPort(nPort_), nChannel(nChannel_), bPercussion(bPercussion_),
+          bChannelFixed(bChannelFixed_), nIndex(nIndex_)
+    {
+    }
+
     int nId = 0;
     int nProgram = 0;
     int nPort = 0;
