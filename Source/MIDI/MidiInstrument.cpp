@@ -307,6 +307,12 @@ void CMidiInstrument::MarkForReallocation()
 
 CMidiInstrumentSet::~CMidiInstrumentSet() = default;
 
+CMidiInstrument::~CMidiInstrument()
+{
+    if (CMidiPortTable* pTable = CMidiPortTable::FindInstance())
+        pTable->Forget(this);
+}
+
 CMidiInstrument* CMidiInstrumentSet::AddInstrument()
 {
     return AddExisting(std::make_unique<CMidiInstrument>(m_pMidi != nullptr ? m_pMidi->NextObjectId() : 0));

@@ -25,6 +25,8 @@ public:
     static constexpr int PERCUSSION_CHANNEL = 9;
 
     explicit CMidiInstrument(int nId) : m_nId(nId) {}
+    // The port table forgets it.
+    ~CMidiInstrument();
 
     int GetId() const { return m_nId; }
     int GetPort() const { return m_nPort; }

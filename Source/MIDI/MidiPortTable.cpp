@@ -90,6 +90,11 @@ CMidiPortTable& CMidiPortTable::GetInstance()
     return *g_pMidiPortTable;
 }
 
+CMidiPortTable* CMidiPortTable::FindInstance()
+{
+    return g_pMidiPortTable;
+}
+
 const CMidiOutPort* CMidiPortTable::GetPort(int nSlot) const
 {
     return nSlot >= 0 && nSlot < GetPortCount() ? &m_ports[static_cast<size_t>(nSlot)] : nullptr;
@@ -374,6 +379,23 @@ void CMidiPortTable::Release(CMidiInstrument* pInstrument)
     if (m_channelUsers.count(key) == 0) {
         if (tagMidiChannelState* pState = FindChannelState(key.first, key.second))
             pState->program = tagMidiChannelState::PROGRAM_FREE;
+    }
+}
+
+void CMidiPortTable::Forget(const CMidiInstrument* pInstrument)
+{
+    m_active.erase(const_cast<CMidiInstrument*>(pInstrument));
+    for (auto it = m_channelUsers.begin(); it != m_channelUsers.end();) {
+        if (it->second != pInstrument) {
+            ++it;
+            continue;
+        }
+        const ChannelKey key = it->first;
+        it = m_channelUsers.erase(it);
+        if (m_channelUsers.count(key) == 0) {
+            if (tagMidiChannelState* pState = FindChannelState(key.first, key.second))
+                pState->program = tagMidiChannelState::PROGRAM_FREE;
+        }
     }
 }
 

@@ -30,6 +30,8 @@ public:
 
     // The table, made on first use.
     static CMidiPortTable& GetInstance();
+    // The table when one was made, without making it.
+    static CMidiPortTable* FindInstance();
 
     // Chooses ports and channels for the used instruments of the document;
     // false when channels ran out where sharing cannot help.
@@ -38,6 +40,9 @@ public:
     void Release(CMidiInstrument* pInstrument);
     BOOL AcquireAll(CMidi& midi);
     void ReleaseAll(CMidi& midi);
+    // Drops every record of an instrument that goes away, however often it
+    // was acquired.
+    void Forget(const CMidiInstrument* pInstrument);
     BOOL IsActive(const CMidiInstrument* pInstrument) const;
     // How often the instrument was acquired and not yet released.
     int GetActiveCount(const CMidiInstrument* pInstrument) const;

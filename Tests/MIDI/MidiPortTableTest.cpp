@@ -216,6 +216,23 @@ TEST_F(PortTableTest, AcquireAndReleaseCountAndFreeTheChannel)
     EXPECT_TRUE(table.IsActive(pPiano) && table.IsActive(pFlute) && table.IsActive(pDrums));
 }
 
+// An active instrument deleted (an undone insert during a preview, say)
+// leaves no record behind that could be reached later.
+TEST_F(PortTableTest, AnInstrumentThatGoesAwayIsForgottenWhileActive)
+{
+    CMidiPortTable table(MapperOnly(), 1);
+    CMidiInstrument* pPiano = AddUsed(1, TRUE)[0];
+    pPiano->SetProgram(5);
+    const CMidiInstrument* pGone = pPiano;
+    EXPECT_TRUE(table.Acquire(pPiano));
+    EXPECT_TRUE(table.Acquire(pPiano));
+    // The set owns it: removing it destroys it.
+    ASSERT_TRUE(doc.midi.GetInstrumentSet().Remove(pPiano));
+    EXPECT_EQ(table.GetActiveCount(pGone), 0);
+    EXPECT_TRUE(table.GetChannelUsers(0, 0).empty());
+    EXPECT_EQ(table.GetChannelState(0, 0)->program, tagMidiChannelState::PROGRAM_FREE);
+}
+
 TEST_F(PortTableTest, PlacingSendsTheChannelSetUpInOrder)
 {
     CMidiPortTable table(MapperAndDevice(), 3);
