@@ -5,6 +5,7 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayController.h"
+#include "MIDI/MidiPortTable.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
@@ -26,7 +27,7 @@ int TicksToMilliseconds(int nDivision, int nTicks, int nMicrosecondsPerQuarter)
     return static_cast<int>(static_cast<std::int64_t>(nTicks) * nMicrosecondsPerQuarter / nDivision / 1000);
 }
 
-CMidi::CMidi() : m_pInstruments(std::make_unique<CMidiInstrumentSet>())
+CMidi::CMidi() : m_pInstruments(std::make_unique<CMidiInstrumentSet>(this))
 {
     m_portVolumeLeft.fill(FULL_VOLUME);
     m_portVolumeRight.fill(FULL_VOLUME);
@@ -482,17 +483,35 @@ void CMidi::OnEventLeaving(const CMidiTrackEvent* pEvent)
 
 CMidiInstrument* CMidi::AddInstrument()
 {
-    return m_pInstruments->AddExisting(std::make_unique<CMidiInstrument>(NextObjectId()));
+    return m_pInstruments->AddInstrument();
 }
 
 CMidiInstrument* CMidi::GetDrumInstrument()
 {
-    if (CMidiInstrument* pDrums = m_pInstruments->FindDrumInstrument())
-        return pDrums;
-    auto pDrums = std::make_unique<CMidiInstrument>(NextObjectId());
-    pDrums->SetPercussion(TRUE);
-    pDrums->SetChannel(CMidiInstrument::PERCUSSION_CHANNEL);
-    return m_pInstruments->AddExisting(std::move(pDrums));
+    return m_pInstruments->GetDrumInstrument();
+}
+
+// Without an enabled port the lowest enabled slot would be -1: the mapper
+// takes the instrument, and channel 10 decides percussion.
+CMidiInstrument* CMidi::CreateInstrumentForChannel(int nChannel)
+{
+    const CMidiPortTable& table = CMidiPortTable::GetInstance();
+    const int nSlot = std::max(table.GetLowestEnabledSlot(), 0);
+    const CMidiOutPort* pPort = table.GetPort(nSlot);
+    CMidiInstrument* pInstrument = m_pInstruments->AddInstrument();
+    pInstrument->SetProgram(0);
+    pInstrument->SetTranspose(0);
+    pInstrument->SetPort(nSlot);
+    pInstrument->SetChannel(nChannel);
+    pInstrument->SetPercussion(pPort != nullptr ? pPort->IsPercussionChannel(nChannel)
+                                                : nChannel == CMidiInstrument::PERCUSSION_CHANNEL);
+    pInstrument->SetChannelFixed(TRUE);
+    return pInstrument;
+}
+
+BOOL CMidi::ValidateInstrumentAllocation()
+{
+    return m_pInstruments ? m_pInstruments->ValidateAllocation() : FALSE;
 }
 
 void CMidi::DetachPlayController()

@@ -175,6 +175,10 @@ public:
     CMidiInstrument* AddInstrument();
     // The percussion instrument of the automatic drum track, made on first use.
     CMidiInstrument* GetDrumInstrument();
+    // A fixed instrument of program 0 for an explicit channel on the lowest
+    // enabled port, percussion where that port plays percussion.
+    CMidiInstrument* CreateInstrumentForChannel(int nChannel);
+    BOOL ValidateInstrumentAllocation();
 
     // Settings.
     int GetSnapCommand() const { return m_nSnapCommand; }

@@ -278,7 +278,7 @@ void CMidiEvent::SetChannel(COperationManager* pManager, int nChannel)
     if (instruments.FindByChannel(nChannel) == nullptr) {
         pManager->RecordOperation(std::make_unique<COpMidiInstrumentIns>(TMidiInstrumentFields{
             pMidi->NextObjectId(), CMidiInstrument::PROGRAM_FROM_STAFF,
-            m_pInstrument != nullptr ? m_pInstrument->GetPort() : 0, nChannel, FALSE, FALSE}));
+            m_pInstrument != nullptr ? m_pInstrument->GetPort() : 0, nChannel, FALSE, TRUE}));
     }
     if (const CMidiInstrument* pInstrument = instruments.FindByChannel(nChannel))
         COpMidiEventInstrChg::Change(pManager, this, pInstrument->GetId());
@@ -289,13 +289,9 @@ void CMidiEvent::ApplyChannel(int nChannel)
     CMidi* pMidi = GetMidi();
     if (pMidi == nullptr || nChannel < 0)
         return;
-    CMidiInstrumentSet& instruments = pMidi->GetInstrumentSet();
-    CMidiInstrument* pInstrument = instruments.FindByChannel(nChannel);
-    if (pInstrument == nullptr) {
-        pInstrument = instruments.AddExisting(std::make_unique<CMidiInstrument>(pMidi->NextObjectId()));
-        pInstrument->SetChannel(nChannel);
-        pInstrument->SetPort(m_pInstrument != nullptr ? m_pInstrument->GetPort() : 0);
-    }
+    CMidiInstrument* pInstrument = pMidi->GetInstrumentSet().FindByChannel(nChannel);
+    if (pInstrument == nullptr)
+        pInstrument = pMidi->CreateInstrumentForChannel(nChannel);
     SetInstrument(pInstrument);
 }
 

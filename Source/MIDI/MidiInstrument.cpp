@@ -1,6 +1,269 @@
 #include "MIDI/MidiInstrument.h"
 
+#include "MIDI/Midi.h"
+#include "MIDI/MidiEngine.h"
+#include "MIDI/MidiOutPort.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayback.h"
+#include "MIDI/MidiPortTable.h"
+#include "MIDI/MidiTrack.h"
+#include "Resources/ResourceIds.h"
+#include "Resources/StringTable.h"
+#include "Score/InstrumentTemplateSet.h"
+#include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Undo/MidiOperations.h"
+#include "Undo/OperationManager.h"
+
+#include <algorithm>
+
 namespace tv {
+
+namespace {
+
+constexpr int CONTROLLER_MAIN_VOLUME = 7;
+constexpr int CONTROLLER_PAN = 10;
+constexpr int CONTROLLER_SUSTAIN = 64;
+constexpr int CONTROLLER_RESET_ALL = 121;
+constexpr int CONTROLLER_ALL_NOTES_OFF = 123;
+constexpr int STATUS_CONTROL_CHANGE = 0xB0;
+constexpr int STATUS_PROGRAM_CHANGE = 0xC0;
+
+void SendControllerNow(const CMidiInstrument& instrument, int nController, int nValue)
+{
+    CMidiPlayback::EnsureInstance().SendEventNow(
+        MakeShortMessage(instrument.GetPort(), STATUS_CONTROL_CHANGE | instrument.GetChannel(), nController, nValue),
+        CMidiPortTable::GetInstance().GetEnabledMask());
+}
+
+const CInstrumentTemplate* StaffTemplate(const CStaff* pStaff)
+{
+    return pStaff != nullptr ? pStaff->GetTemplateEntry() : nullptr;
+}
+
+} // namespace
+
+int CMidiInstrument::GetProgram() const
+{
+    if (m_nProgram != PROGRAM_FROM_STAFF)
+        return m_nProgram;
+    const CInstrumentTemplate* pTemplate = StaffTemplate(m_pStaff);
+    return pTemplate != nullptr ? pTemplate->program : 0;
+}
+
+int CMidiInstrument::GetTranspose() const
+{
+    if (m_nTranspose != TRANSPOSE_FROM_STAFF)
+        return m_nTranspose;
+    const CInstrumentTemplate* pTemplate = StaffTemplate(m_pStaff);
+    return pTemplate != nullptr ? pTemplate->transpose : 0;
+}
+
+BOOL CMidiInstrument::IsPercussion() const
+{
+    if (m_pStaff == nullptr)
+        return m_bPercussion;
+    const CInstrumentTemplate* pTemplate = StaffTemplate(m_pStaff);
+    return pTemplate != nullptr && pTemplate->percussion;
+}
+
+CString CMidiInstrument::GetName() const
+{
+    return m_pStaff != nullptr ? m_pStaff->GetName() : m_strName;
+}
+
+CMidi* CMidiInstrument::GetMidi() const
+{
+    return m_pOwner != nullptr ? m_pOwner->GetMidi() : nullptr;
+}
+
+CStaff* CMidiInstrument::GetStaff(int* pVoice) const
+{
+    if (pVoice != nullptr)
+        *pVoice = m_nVoice;
+    return m_pStaff;
+}
+
+void CMidiInstrument::SetStaff(CStaff* pStaff, int nVoice)
+{
+    m_pStaff = pStaff;
+    m_nVoice = nVoice;
+}
+
+void CMidiInstrument::SetVolume(int nVolume)
+{
+    m_nVolume = nVolume;
+    m_bVolumeSet = TRUE;
+    CMidiPortTable::GetInstance().SetChannelVolume(nVolume, this);
+}
+
+void CMidiInstrument::SetPan(int nPan)
+{
+    m_nPan = nPan;
+    m_bPanSet = TRUE;
+    CMidiPortTable::GetInstance().SetChannelPan(nPan, this);
+}
+
+void CMidiInstrument::SetVolumeFromEvents(int nVolume)
+{
+    m_bVolumeSet = FALSE;
+    CMidiPortTable::GetInstance().SetChannelVolume(nVolume, this);
+    m_nVolume = nVolume;
+}
+
+void CMidiInstrument::SetPanFromEvents(int nPan)
+{
+    m_bPanSet = FALSE;
+    CMidiPortTable::GetInstance().SetChannelPan(nPan, this);
+    m_nPan = nPan;
+}
+
+void CMidiInstrument::SetTranspose(int nTranspose)
+{
+    // The template's value is kept as "the template's", so that a later
+    // change of the template is followed.
+    const CInstrumentTemplate* pTemplate = StaffTemplate(m_pStaff);
+    m_nTranspose = pTemplate != nullptr && pTemplate->transpose == nTranspose ? TRANSPOSE_FROM_STAFF : nTranspose;
+    CMidiPortTable::GetInstance().SetChannelTranspose(GetTranspose(), this);
+}
+
+int CMidiInstrument::GetCurrentProgram() const
+{
+    return m_nCurrentProgram != PROGRAM_FROM_STAFF ? m_nCurrentProgram : GetProgram();
+}
+
+void CMidiInstrument::SetCurrentProgram(int nProgram)
+{
+    m_nCurrentProgram = nProgram;
+    CMidiPortTable::GetInstance().SetChannelProgram(nProgram != PROGRAM_FROM_STAFF ? nProgram : GetProgram(), this);
+}
+
+BOOL CMidiInstrument::IsSameChannel(const CMidiInstrument* pOther) const
+{
+    return pOther == nullptr || (pOther->m_nChannel == m_nChannel && pOther->m_nPort == m_nPort);
+}
+
+BOOL CMidiInstrument::IsMuted() const
+{
+    const CMidiInstrument* pSolo = m_pOwner != nullptr ? m_pOwner->GetSolo() : nullptr;
+    return pSolo == nullptr ? m_bMuted : !IsSameChannel(pSolo);
+}
+
+BOOL CMidiInstrument::IsSolo() const
+{
+    const CMidiInstrument* pSolo = m_pOwner != nullptr ? m_pOwner->GetSolo() : nullptr;
+    return pSolo != nullptr && IsSameChannel(pSolo);
+}
+
+void CMidiInstrument::SetMute(BOOL bMuted)
+{
+    m_bMuted = bMuted;
+    if (m_pOwner == nullptr)
+        return;
+    for (int i = 0; i < m_pOwner->GetCount(); ++i) {
+        CMidiInstrument* pOther = m_pOwner->GetInstrument(i);
+        if (IsSameChannel(pOther))
+            pOther->m_bMuted = bMuted;
+    }
+}
+
+void CMidiInstrument::SetSolo(BOOL bSolo)
+{
+    if (m_pOwner == nullptr)
+        return;
+    if (bSolo)
+        m_pOwner->SetSolo(this);
+    else if (m_pOwner->GetSolo() != nullptr && IsSameChannel(m_pOwner->GetSolo()))
+        m_pOwner->SetSolo(nullptr);
+}
+
+void CMidiInstrument::CopySettings(const CMidiInstrument& other)
+{
+    m_nProgram = other.m_nProgram;
+    m_nChannel = other.m_nChannel;
+    m_nPort = other.m_nPort;
+    m_nTranspose = other.m_nTranspose;
+    m_bChannelFixed = other.m_bChannelFixed;
+    m_bPercussion = other.m_bPercussion;
+}
+
+std::unique_ptr<CMidiInstrument> CMidiInstrument::CreateResolvedCopy() const
+{
+    auto pCopy = std::make_unique<CMidiInstrument>(m_nId);
+    pCopy->m_nProgram = GetProgram();
+    pCopy->m_nTranspose = GetTranspose();
+    pCopy->m_bPercussion = IsPercussion();
+    pCopy->m_strName = GetName();
+    pCopy->m_nVoice = m_nVoice;
+    pCopy->m_nPort = m_nPort;
+    pCopy->m_nChannel = m_nChannel;
+    pCopy->m_bChannelFixed = m_bChannelFixed;
+    return pCopy;
+}
+
+void CMidiInstrument::AllNotesOff() const
+{
+    SendControllerNow(*this, CONTROLLER_ALL_NOTES_OFF, 0);
+}
+
+void CMidiInstrument::SustainOff() const
+{
+    SendControllerNow(*this, CONTROLLER_SUSTAIN, 0);
+}
+
+void CMidiInstrument::SendSetup() const
+{
+    CMidiPlayback& playback = CMidiPlayback::EnsureInstance();
+    const DWORD dwMask = CMidiPortTable::GetInstance().GetEnabledMask();
+    SendControllerNow(*this, CONTROLLER_RESET_ALL, 0);
+    playback.SendEventNow(MakeShortMessage(m_nPort, STATUS_PROGRAM_CHANGE | m_nChannel, GetCurrentProgram(), 0), dwMask);
+    playback.SendEventNow(MakeAddressCommand(ENGINE_CHANNEL_TRANSPOSE, m_nPort, m_nChannel, GetTranspose() & 0xFF),
+                          dwMask);
+    SendControllerNow(*this, CONTROLLER_PAN, m_nPan);
+    SendControllerNow(*this, CONTROLLER_MAIN_VOLUME, m_nVolume);
+    SendChannelFlags();
+}
+
+void CMidiInstrument::SendChannelFlags() const
+{
+    const int nFlags = (m_bPanSet ? CHANNEL_FLAG_PAN_SET : 0) | (m_bVolumeSet ? CHANNEL_FLAG_VOLUME_SET : 0)
+                     | (IsMuted() ? CHANNEL_FLAG_MUTED : 0);
+    CMidiPlayback::EnsureInstance().SendEventNow(MakeAddressCommand(ENGINE_CHANNEL_FLAGS, m_nPort, m_nChannel, nFlags),
+                                                 0);
+}
+
+void CMidiInstrument::ReadChannelState()
+{
+    const tagMidiChannelState* pState = CMidiPortTable::GetInstance().GetChannelState(m_nPort, m_nChannel);
+    if (pState == nullptr)
+        return;
+    m_nCurrentProgram = pState->program;
+    m_nPan = pState->pan;
+    m_nVolume = pState->volume;
+    const CInstrumentTemplate* pTemplate = StaffTemplate(m_pStaff);
+    m_nTranspose = pTemplate != nullptr && pTemplate->transpose == pState->transpose ? TRANSPOSE_FROM_STAFF
+                                                                                      : pState->transpose;
+}
+
+void CMidiInstrument::ChangeProgram(COperationManager* pManager, int nProgram)
+{
+    if (nProgram == GetProgram())
+        return;
+    COpMidiInstrumentChg::ChangeInStep(pManager, IDS_CHANGE_INSTRUMENT, this, nProgram);
+}
+
+void CMidiInstrument::DeleteInstrument(COperationManager* pManager)
+{
+    if (!IsRecording(pManager)) {
+        // Events keep a pointer to what they play on.
+        if (m_pOwner != nullptr && m_nEventUseCount == 0 && m_nNoteUseCount == 0)
+            m_pOwner->Remove(this);
+        return;
+    }
+    pManager->BeginOperation(IDS_DELETE_INSTRUMENT);
+    pManager->RecordOperation(std::make_unique<COpMidiInstrumentDel>(this, m_pOwner));
+    pManager->EndOperation();
+}
 
 void CMidiInstrument::AddEventUse()
 {
@@ -37,9 +300,32 @@ BOOL CMidiInstrument::TakeReallocation()
     return bReallocate;
 }
 
+void CMidiInstrument::MarkForReallocation()
+{
+    m_bReallocate = TRUE;
+}
+
+CMidiInstrumentSet::~CMidiInstrumentSet() = default;
+
+CMidiInstrument::~CMidiInstrument()
+{
+    if (CMidiPortTable* pTable = CMidiPortTable::FindInstance())
+        pTable->Forget(this);
+}
+
+CMidiInstrument* CMidiInstrumentSet::AddInstrument()
+{
+    return AddExisting(std::make_unique<CMidiInstrument>(m_pMidi != nullptr ? m_pMidi->NextObjectId() : 0));
+}
+
 CMidiInstrument* CMidiInstrumentSet::AddExisting(std::unique_ptr<CMidiInstrument> pInstrument, int nIndex)
 {
     CMidiInstrument* pAdded = pInstrument.get();
+    if (pAdded == nullptr)
+        return nullptr;
+    pAdded->SetOwner(this);
+    if (pAdded->GetId() == -1)
+        pAdded->SetId(m_pMidi != nullptr ? m_pMidi->NextObjectId() : 0);
     if (nIndex < 0 || nIndex >= GetCount())
         m_instruments.push_back(std::move(pInstrument));
     else
@@ -61,6 +347,10 @@ BOOL CMidiInstrumentSet::Remove(CMidiInstrument* pInstrument)
     const int nIndex = IndexOf(pInstrument);
     if (nIndex < 0)
         return FALSE;
+    if (m_pSolo == pInstrument)
+        m_pSolo = nullptr;
+    if (m_pDrumInstrument == pInstrument)
+        m_pDrumInstrument = nullptr;
     m_instruments.erase(m_instruments.begin() + nIndex);
     return TRUE;
 }
@@ -76,6 +366,8 @@ CMidiInstrument* CMidiInstrumentSet::FindById(int nId) const
 
 CMidiInstrument* CMidiInstrumentSet::FindDrumInstrument() const
 {
+    if (m_pDrumInstrument != nullptr)
+        return m_pDrumInstrument;
     for (const auto& pInstrument : m_instruments) {
         if (pInstrument->IsPercussion())
             return pInstrument.get();
@@ -83,13 +375,139 @@ CMidiInstrument* CMidiInstrumentSet::FindDrumInstrument() const
     return nullptr;
 }
 
-CMidiInstrument* CMidiInstrumentSet::FindByChannel(int nChannel) const
+CMidiInstrument* CMidiInstrumentSet::GetDrumInstrument()
 {
+    if (m_pDrumInstrument == nullptr)
+        m_pDrumInstrument = FindDrumInstrument();
+    if (m_pDrumInstrument != nullptr)
+        return m_pDrumInstrument;
+    CMidiInstrument* pDrums = AddInstrument();
+    pDrums->SetName(LoadStringResource(IDS_PERCUSSION_INSTRUMENT));
+    pDrums->SetPercussion(TRUE);
+    pDrums->SetProgram(0);
+    pDrums->SetChannel(CMidiInstrument::PERCUSSION_CHANNEL);
+    pDrums->SetTranspose(0);
+    m_pDrumInstrument = pDrums;
+    return pDrums;
+}
+
+void CMidiInstrumentSet::SetSolo(CMidiInstrument* pInstrument)
+{
+    if (pInstrument == nullptr || IndexOf(pInstrument) >= 0)
+        m_pSolo = pInstrument;
+}
+
+void CMidiInstrumentSet::MarkAllDirty()
+{
+    for (const auto& pInstrument : m_instruments)
+        pInstrument->MarkForReallocation();
+}
+
+void CMidiInstrumentSet::SortForAllocation()
+{
+    const auto partIndex = [](const CStaff* pStaff) {
+        const CPart* pPart = pStaff->GetPart();
+        return pPart != nullptr ? pPart->GetIndex() : -1;
+    };
+    std::stable_sort(m_instruments.begin(), m_instruments.end(),
+                     [&](const std::unique_ptr<CMidiInstrument>& a, const std::unique_ptr<CMidiInstrument>& b) {
+                         int nVoiceA = 0;
+                         int nVoiceB = 0;
+                         const CStaff* pStaffA = a->GetStaff(&nVoiceA);
+                         const CStaff* pStaffB = b->GetStaff(&nVoiceB);
+                         if ((pStaffA != nullptr) != (pStaffB != nullptr))
+                             return pStaffA != nullptr;
+                         if (pStaffA == nullptr)
+                             return std::make_pair(a->GetPort(), a->GetChannel())
+                                  < std::make_pair(b->GetPort(), b->GetChannel());
+                         if (pStaffA == pStaffB)
+                             return nVoiceA < nVoiceB;
+                         return std::make_pair(partIndex(pStaffA), pStaffA->GetIndex())
+                              < std::make_pair(partIndex(pStaffB), pStaffB->GetIndex());
+                     });
+}
+
+BOOL CMidiInstrumentSet::ValidateAllocation()
+{
+    if (m_pMidi == nullptr || m_pMidi->GetDocument() == nullptr)
+        return TRUE;
+    CMidiPortTable& table = CMidiPortTable::GetInstance();
+    for (const auto& pInstrument : m_instruments) {
+        if (table.IsActive(pInstrument.get()))
+            return FALSE;
+    }
+    BOOL bChanged = FALSE;
+    for (const auto& pInstrument : m_instruments)
+        bChanged = pInstrument->TakeReallocation() || bChanged;
+    if (!bChanged)
+        return TRUE;
+    SortForAllocation();
+    return table.Allocate(*m_pMidi);
+}
+
+CMidiInstrument* CMidiInstrumentSet::FindByChannel(int nChannel)
+{
+    ValidateAllocation();
     for (const auto& pInstrument : m_instruments) {
         if (pInstrument->GetChannel() == nChannel)
             return pInstrument.get();
     }
     return nullptr;
+}
+
+CMidiInstrument* CMidiInstrumentSet::FindOrCreateForChannel(COperationManager* pManager, CMidiTrack*,
+                                                            int nChannelOrVoice, int nProgram, BOOL bPercussion)
+{
+    const int nChannel = std::clamp(nChannelOrVoice, 0, CMidiOutPort::CHANNEL_COUNT - 1);
+    if (CMidiInstrument* pFound = FindByChannel(nChannel))
+        return pFound;
+    if (m_pMidi == nullptr)
+        return nullptr;
+    const int nPort = CMidiPortTable::GetInstance().GetLowestEnabledSlot();
+    CMidiInstrument* pCreated = nullptr;
+    if (pManager != nullptr) {
+        pCreated = pManager->CreateInstrument(m_pMidi, nProgram, nPort, nChannel, bPercussion, TRUE);
+    } else {
+        pCreated = AddInstrument();
+        pCreated->SetProgram(nProgram);
+        pCreated->SetPort(nPort);
+        pCreated->SetChannel(nChannel);
+        pCreated->SetPercussion(bPercussion);
+        pCreated->SetChannelFixed(TRUE);
+    }
+    if (pCreated != nullptr)
+        pCreated->SetTranspose(0);
+    return pCreated;
+}
+
+void CMidiInstrumentSet::SendAllSetups() const
+{
+    for (const auto& pInstrument : m_instruments) {
+        if (pInstrument->GetEventUseCount() > 0)
+            pInstrument->SendSetup();
+    }
+}
+
+void CMidiInstrumentSet::SustainOffAll() const
+{
+    for (const auto& pInstrument : m_instruments)
+        pInstrument->SustainOff();
+}
+
+void CMidiInstrumentSet::DeleteUnused(COperationManager* pManager)
+{
+    std::vector<CMidiInstrument*> unused;
+    for (const auto& pInstrument : m_instruments) {
+        if (pInstrument->GetEventUseCount() == 0 && pInstrument.get() != FindDrumInstrument())
+            unused.push_back(pInstrument.get());
+    }
+    const BOOL bRecording = IsRecording(pManager);
+    if (bRecording)
+        pManager->BeginOperation(0);
+    for (CMidiInstrument* pInstrument : unused)
+        pInstrument->DeleteInstrument(pManager);
+    if (bRecording)
+        pManager->EndOperation();
 }
 
 } // namespace tv

@@ -11,6 +11,12 @@
 
 namespace tv {
 
+class CMidi;
+class CMidiInstrumentSet;
+class CMidiTrack;
+class COperationManager;
+class CStaff;
+
 class CMidiInstrument {
 public:
     // The program and transposition values that defer to the staff's.
@@ -19,37 +25,90 @@ public:
     static constexpr int PERCUSSION_CHANNEL = 9;
 
     explicit CMidiInstrument(int nId) : m_nId(nId) {}
+    // The port table forgets it.
+    ~CMidiInstrument();
 
     int GetId() const { return m_nId; }
     int GetPort() const { return m_nPort; }
     void SetPort(int nPort) { m_nPort = nPort; }
     int GetChannel() const { return m_nChannel; }
     void SetChannel(int nChannel) { m_nChannel = nChannel; }
-    // The own program, 0 while it defers to a staff (which instruments do
-    // not know yet).
-    int GetProgram() const { return m_nProgram == PROGRAM_FROM_STAFF ? 0 : m_nProgram; }
+    // The own program, else the staff template's; 0 without either.
+    int GetProgram() const;
     void SetProgram(int nProgram) { m_nProgram = nProgram; }
     BOOL HasOwnProgram() const { return m_nProgram != PROGRAM_FROM_STAFF; }
     // The program as stored: PROGRAM_FROM_STAFF while it defers.
     int GetStoredProgram() const { return m_nProgram; }
-    // Semitones added to every key; 0 while it defers to a staff.
-    int GetTranspose() const { return m_nTranspose == TRANSPOSE_FROM_STAFF ? 0 : m_nTranspose; }
-    void SetTranspose(int nTranspose) { m_nTranspose = nTranspose; }
+    // Semitones added to every key: the own value, else the staff
+    // template's; 0 without either.
+    int GetTranspose() const;
+    // Handed to the port table's channel while the instrument sounds.
+    void SetTranspose(int nTranspose);
     BOOL HasOwnTranspose() const { return m_nTranspose != TRANSPOSE_FROM_STAFF; }
     int GetPan() const { return m_nPan; }
-    void SetPan(int nPan) { m_nPan = nPan; }
     int GetVolume() const { return m_nVolume; }
-    void SetVolume(int nVolume) { m_nVolume = nVolume; }
-    BOOL IsMuted() const { return m_bMuted; }
-    void SetMute(BOOL bMuted) { m_bMuted = bMuted; }
-    BOOL IsPercussion() const { return m_bPercussion; }
+    BOOL IsPanSet() const { return m_bPanSet; }
+    BOOL IsVolumeSet() const { return m_bVolumeSet; }
+    // Set by the user: the flag is raised and the port table's channel
+    // takes the value while the instrument sounds there.
+    void SetVolume(int nVolume);
+    void SetPan(int nPan);
+    // Reading a level back from the events clears the user's flag.
+    void SetVolumeFromEvents(int nVolume);
+    void SetPanFromEvents(int nPan);
+    // The program last set by a program change or the console, 255 none.
+    int GetCurrentProgram() const;
+    void SetCurrentProgram(int nProgram);
+    // With a solo instrument in the set, everything off its port and
+    // channel is muted, whatever its own flag.
+    BOOL IsMuted() const;
+    BOOL GetOwnMute() const { return m_bMuted; }
+    // Every instrument of the set on this port and channel takes the flag.
+    void SetMute(BOOL bMuted);
+    BOOL IsSolo() const;
+    void SetSolo(BOOL bSolo);
+    // True for null or an instrument on the same port and channel.
+    BOOL IsSameChannel(const CMidiInstrument* pOther) const;
+    // With a staff its template decides; the own flag serves staffless ones.
+    BOOL IsPercussion() const;
     void SetPercussion(BOOL bPercussion) { m_bPercussion = bPercussion; }
     // A fixed instrument keeps its port and channel when channels are allocated.
     BOOL IsChannelFixed() const { return m_bChannelFixed; }
     void SetChannelFixed(BOOL bFixed) { m_bChannelFixed = bFixed; }
-    // The name an instrument-name event gives it.
-    const CString& GetName() const { return m_strName; }
+    // With a staff the staff's name.
+    CString GetName() const;
     void SetName(const CString& strName) { m_strName = strName; }
+
+    CMidiInstrumentSet* GetOwner() const { return m_pOwner; }
+    void SetOwner(CMidiInstrumentSet* pOwner) { m_pOwner = pOwner; }
+    // The MIDI document of the owner set, or null.
+    CMidi* GetMidi() const;
+    // The staff whose voice this is, and the voice through the out-argument.
+    CStaff* GetStaff(int* pVoice = nullptr) const;
+    void SetStaff(CStaff* pStaff, int nVoice);
+    // The voice with a staff, else the channel.
+    int GetVoiceOrChannel() const { return m_pStaff != nullptr ? m_nVoice : m_nChannel; }
+
+    // Program, channel, port, transposition and the fixed and percussion flags.
+    void CopySettings(const CMidiInstrument& other);
+    // An unowned copy under the same id with the resolved program,
+    // transposition, percussion flag and name.
+    std::unique_ptr<CMidiInstrument> CreateResolvedCopy() const;
+
+    // Sent at once, outside playback.
+    void AllNotesOff() const;
+    void SustainOff() const;
+    // Controllers reset, program, transposition, pan, volume, channel flags.
+    void SendSetup() const;
+    void SendChannelFlags() const;
+    // Takes program, pan, volume and transposition from the port table's
+    // state of its port and channel.
+    void ReadChannelState();
+
+    // One undo step: the set-less program is recorded on the instrument.
+    void ChangeProgram(COperationManager* pManager, int nProgram);
+    // One undo step that deletes the instrument; undo brings it back whole.
+    void DeleteInstrument(COperationManager* pManager);
 
     // Use counts; a count crossing between 0 and 1 asks for a new allocation.
     int GetEventUseCount() const { return m_nEventUseCount; }
@@ -59,10 +118,17 @@ public:
     void AddNoteUse();
     void RemoveNoteUse();
     BOOL NeedsReallocation() const { return m_bReallocate; }
+    void MarkForReallocation();
     // Reads and clears the reallocation flag.
     BOOL TakeReallocation();
 
 private:
+    // The insert and delete atoms carry and restore every field.
+    friend struct TMidiInstrumentFields;
+    // An instrument added without an id takes the document's next one.
+    friend class CMidiInstrumentSet;
+    void SetId(int nId) { m_nId = nId; }
+
     int m_nId;
     int m_nPort = 0;
     int m_nChannel = 0;
@@ -73,17 +139,32 @@ private:
     BOOL m_bMuted = FALSE;
     BOOL m_bPercussion = FALSE;
     BOOL m_bChannelFixed = FALSE;
+    BOOL m_bPanSet = FALSE;
+    BOOL m_bVolumeSet = FALSE;
+    int m_nCurrentProgram = PROGRAM_FROM_STAFF;
+    CString m_strName;
+    CMidiInstrumentSet* m_pOwner = nullptr;
+    CStaff* m_pStaff = nullptr;
+    int m_nVoice = -1;
     int m_nEventUseCount = 0;
     int m_nNoteUseCount = 0;
     BOOL m_bReallocate = FALSE;
-    CString m_strName;
 };
 
-// The instruments of one MIDI document.
+// The instruments of one MIDI document. Ids come from the document's
+// counter; the set keeps the solo instrument and the percussion instrument.
 class CMidiInstrumentSet {
 public:
+    explicit CMidiInstrumentSet(CMidi* pMidi = nullptr) : m_pMidi(pMidi) {}
+    ~CMidiInstrumentSet();
+    CMidiInstrumentSet(const CMidiInstrumentSet&) = delete;
+    CMidiInstrumentSet& operator=(const CMidiInstrumentSet&) = delete;
+
+    CMidi* GetMidi() const { return m_pMidi; }
+    // A new instrument under the document's next id, appended.
+    CMidiInstrument* AddInstrument();
     // Adds an instrument made elsewhere at the index (appends it for -1 or
-    // an index past the end) and answers it.
+    // an index past the end) and answers it; id -1 takes the next id.
     CMidiInstrument* AddExisting(std::unique_ptr<CMidiInstrument> pInstrument, int nIndex = -1);
     // The instrument's index, -1 when the set does not hold it.
     int IndexOf(const CMidiInstrument* pInstrument) const;
@@ -94,11 +175,39 @@ public:
     CMidiInstrument* GetInstrument(int nIndex) const { return m_instruments[static_cast<size_t>(nIndex)].get(); }
     // The first percussion instrument, or null.
     CMidiInstrument* FindDrumInstrument() const;
-    // The first instrument on the channel, or null.
-    CMidiInstrument* FindByChannel(int nChannel) const;
+    // The percussion instrument, made on first use.
+    CMidiInstrument* GetDrumInstrument();
+    // The first instrument on the channel after the allocation is brought
+    // up to date, or null.
+    CMidiInstrument* FindByChannel(int nChannel);
+    // The instrument of a track's channel (clamped to 0..15), made as a
+    // fixed instrument on the lowest enabled port when there is none.
+    CMidiInstrument* FindOrCreateForChannel(COperationManager* pManager, CMidiTrack* pTrack, int nChannelOrVoice,
+                                            int nProgram, BOOL bPercussion);
+
+    CMidiInstrument* GetSolo() const { return m_pSolo; }
+    // Ignored for an instrument of another set.
+    void SetSolo(CMidiInstrument* pInstrument);
+
+    void MarkAllDirty();
+    // Sorts and re-allocates ports and channels when a use count changed;
+    // false while any instrument sounds (nothing changes then) or when the
+    // port table could not give every instrument a place of its own kind.
+    BOOL ValidateAllocation();
+    void SendAllSetups() const;
+    void SustainOffAll() const;
+    // One step deleting every instrument without events but the percussion one.
+    void DeleteUnused(COperationManager* pManager);
 
 private:
+    // The order of the allocation: staves by part and staff, their voices,
+    // then the staffless instruments by port and channel.
+    void SortForAllocation();
+
     std::vector<std::unique_ptr<CMidiInstrument>> m_instruments;
+    CMidiInstrument* m_pSolo = nullptr;
+    CMidiInstrument* m_pDrumInstrument = nullptr;
+    CMidi* m_pMidi;
 };
 
 } // namespace tv

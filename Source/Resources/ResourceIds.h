@@ -98,6 +98,8 @@ constexpr UINT IDS_DELETE_EXPRESSION = 44191;
 constexpr UINT IDS_INSERT_TREMOLO = 44192;
 constexpr UINT IDS_EDIT_TEMPO = 63503;
 constexpr UINT IDS_TEMPO_RUBATO_PROPERTIES = 64753;
+constexpr UINT IDS_INSERT_INSTRUMENT = 44179;
+constexpr UINT IDS_DELETE_INSTRUMENT = 44180;
 
 // Messages.
 constexpr UINT IDS_RELOAD_MODIFIED_DOCUMENT = 26;   // "%1": the document's title
@@ -468,6 +470,7 @@ constexpr UINT IDS_PERCUSSION_KEY_BASE = 22266;   // + key, keys 35 to 81
 constexpr UINT IDS_CONTROLLER_CHOICE_BASE = 33000;   // + controller number, 1 to 127
 constexpr UINT IDS_CONTROLLER_CHOICE_VELOCITY = 33128;
 constexpr UINT IDS_CONTROLLER_CHOICE_TEMPO = 33129;
+constexpr UINT IDS_PERCUSSION_INSTRUMENT = 63037;   // the name of a document's percussion instrument
 
 // The automatic-tuplet question and its words.
 constexpr UINT IDS_AUTO_TUPLET_QUESTION = 25100;

@@ -146,6 +146,8 @@ public:
     CStaff* GetOrCreateOssiaBelow(COperationManager* pRecorder, int i, const CStaff* pSource);
 
     int GetTemplateIndex() const { return m_nTemplateIndex; }
+    // The score's template the staff names; null without the owner chain.
+    const CInstrumentTemplate* GetTemplateEntry() const;
     // The own name and abbreviation; empty: the template's apply.
     const CString& GetOwnName() const { return m_strName; }
     const CString& GetOwnAbbreviation() const { return m_strAbbreviation; }
@@ -591,8 +593,6 @@ private:
     void RegroupSelectedEvents(COperationManager* pRecorder, void (CMeasure::*pRegroup)(COperationManager*));
     // The measures of the slots max(nFirst, 0) .. min(nLast, count - 1).
     std::vector<CMeasure*> MeasuresInRange(int nFirst, int nLast) const;
-    // The score's template the staff names; null without the owner chain.
-    const CInstrumentTemplate* GetTemplateEntry() const;
     // The slot a walk from the chunk starts in: the first (last) without a
     // chunk; -1 when the chunk is in no measure of this staff.
     int GetWalkStart(const CMeasureChunk* pFrom, Direction direction) const;

@@ -520,9 +520,37 @@ CMidiInstrument* COpMidiInstrumentBase::GetTarget()
 
 TMidiInstrumentFields TMidiInstrumentFields::Of(const CMidiInstrument& instrument, const CMidiInstrumentSet* pSet)
 {
-    return {instrument.GetId(),      instrument.GetStoredProgram(), instrument.GetPort(),
-            instrument.GetChannel(), instrument.IsPercussion(),     instrument.IsChannelFixed(),
-            pSet != nullptr ? pSet->IndexOf(&instrument) : -1};
+    TMidiInstrumentFields fields{instrument.GetId(),      instrument.GetStoredProgram(), instrument.GetPort(),
+                                 instrument.GetChannel(), instrument.IsPercussion(),     instrument.IsChannelFixed(),
+                                 pSet != nullptr ? pSet->IndexOf(&instrument) : -1};
+    fields.nTranspose = instrument.m_nTranspose;
+    fields.nCurrentProgram = instrument.m_nCurrentProgram;
+    fields.nPan = instrument.m_nPan;
+    fields.nVolume = instrument.m_nVolume;
+    fields.bPanSet = instrument.m_bPanSet;
+    fields.bVolumeSet = instrument.m_bVolumeSet;
+    fields.bMuted = instrument.m_bMuted;
+    fields.strName = instrument.m_strName;
+    return fields;
+}
+
+std::unique_ptr<CMidiInstrument> TMidiInstrumentFields::Make() const
+{
+    auto pInstrument = std::make_unique<CMidiInstrument>(nId);
+    pInstrument->m_nProgram = nProgram;
+    pInstrument->m_nPort = nPort;
+    pInstrument->m_nChannel = nChannel;
+    pInstrument->m_bPercussion = bPercussion;
+    pInstrument->m_bChannelFixed = bChannelFixed;
+    pInstrument->m_nTranspose = nTranspose;
+    pInstrument->m_nCurrentProgram = nCurrentProgram;
+    pInstrument->m_nPan = nPan;
+    pInstrument->m_nVolume = nVolume;
+    pInstrument->m_bPanSet = bPanSet;
+    pInstrument->m_bVolumeSet = bVolumeSet;
+    pInstrument->m_bMuted = bMuted;
+    pInstrument->m_strName = strName;
+    return pInstrument;
 }
 
 COpMidiInstrumentIns::COpMidiInstrumentIns(const TMidiInstrumentFields& fields)
@@ -535,13 +563,7 @@ BOOL COpMidiInstrumentIns::Apply()
     CMidiInstrumentSet* pSet = GetInstrumentSet();
     if (pSet == nullptr || m_fields.nId == 0 || pSet->FindById(m_fields.nId) != nullptr)
         return FALSE;
-    auto pInstrument = std::make_unique<CMidiInstrument>(m_fields.nId);
-    pInstrument->SetProgram(m_fields.nProgram);
-    pInstrument->SetPort(m_fields.nPort);
-    pInstrument->SetChannel(m_fields.nChannel);
-    pInstrument->SetPercussion(m_fields.bPercussion);
-    pInstrument->SetChannelFixed(m_fields.bChannelFixed);
-    pSet->AddExisting(std::move(pInstrument), m_fields.nIndex);
+    pSet->AddExisting(m_fields.Make(), m_fields.nIndex);
     return TRUE;
 }
 

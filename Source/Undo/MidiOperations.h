@@ -267,6 +267,14 @@ private:
 
 // The fields of an instrument that its insert and delete carry.
 struct TMidiInstrumentFields {
+    TMidiInstrumentFields() = default;
+    TMidiInstrumentFields(int nId_, int nProgram_, int nPort_, int nChannel_, BOOL bPercussion_, BOOL bChannelFixed_,
+                          int nIndex_ = -1)
+        : nId(nId_), nProgram(nProgram_), nPort(nPort_), nChannel(nChannel_), bPercussion(bPercussion_),
+          bChannelFixed(bChannelFixed_), nIndex(nIndex_)
+    {
+    }
+
     int nId = 0;
     int nProgram = 0;
     int nPort = 0;
@@ -276,8 +284,19 @@ struct TMidiInstrumentFields {
     // Its place in the set, which decides the instrument a channel finds
     // first; -1 appends.
     int nIndex = -1;
+    // The mixer settings and the name, which an undone deletion restores.
+    int nTranspose = CMidiInstrument::TRANSPOSE_FROM_STAFF;
+    int nCurrentProgram = CMidiInstrument::PROGRAM_FROM_STAFF;
+    int nPan = 64;
+    int nVolume = 100;
+    BOOL bPanSet = FALSE;
+    BOOL bVolumeSet = FALSE;
+    BOOL bMuted = FALSE;
+    CString strName;
 
     static TMidiInstrumentFields Of(const CMidiInstrument& instrument, const CMidiInstrumentSet* pSet);
+    // A new instrument with these fields.
+    std::unique_ptr<CMidiInstrument> Make() const;
 };
 
 // Makes an instrument with its fields and adds it to the document's set;

@@ -1,5 +1,7 @@
 #include "Undo/OperationManager.h"
 
+#include "MIDI/Midi.h"
+#include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiSystem.h"
@@ -104,6 +106,24 @@ CMidiSystem* COperationManager::InsertMidiBar(CMidiPart* pPart, int nIndex)
         CMidiMeasure::Insert(this, pPart->GetTrack(i), pBar);
     EndOperation();
     return pBar;
+}
+
+CMidiInstrument* COperationManager::CreateInstrument(CMidi* pMidi, int nProgram, int nPort, int nChannel,
+                                                    BOOL bPercussion, BOOL bFixed)
+{
+    if (pMidi == nullptr)
+        return nullptr;
+    TMidiInstrumentFields fields;
+    fields.nId = NextObjectId();
+    fields.nProgram = nProgram;
+    fields.nPort = nPort;
+    fields.nChannel = nChannel;
+    fields.bPercussion = bPercussion;
+    fields.bChannelFixed = bFixed;
+    BeginOperation(IDS_INSERT_INSTRUMENT);
+    RecordOperation(std::make_unique<COpMidiInstrumentIns>(fields));
+    EndOperation();
+    return pMidi->GetInstrumentSet().FindById(fields.nId);
 }
 
 CMidiTrack* COperationManager::InsertMidiTrack(CMidiPart* pPart, int nIndex, const CString& strName)

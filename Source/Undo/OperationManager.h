@@ -10,6 +10,8 @@
 namespace tv {
 
 class CAtomOperation;
+class CMidi;
+class CMidiInstrument;
 class CMidiPart;
 class CMidiSystem;
 class CMidiTrack;
@@ -45,6 +47,10 @@ public:
     // A new track at the index: through a new staff in a score part, else a
     // named MIDI track with a measure in every bar.
     CMidiTrack* InsertMidiTrack(CMidiPart* pPart, int nIndex, const CString& strName);
+    // A new instrument of the document's set under the next id, as one
+    // step; null when it could not be made.
+    CMidiInstrument* CreateInstrument(CMidi* pMidi, int nProgram, int nPort, int nChannel, BOOL bPercussion,
+                                      BOOL bFixed);
 
     BOOL IsRecording() const { return m_pHistory != nullptr; }
     int GetNesting() const { return m_nNesting; }

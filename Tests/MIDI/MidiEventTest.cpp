@@ -62,6 +62,7 @@ protected:
         CMidiInstrument* pInstrument =
             doc.midi.GetInstrumentSet().AddExisting(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()));
         pInstrument->SetChannel(nChannel);
+        pInstrument->SetChannelFixed(TRUE);
         return pInstrument;
     }
 

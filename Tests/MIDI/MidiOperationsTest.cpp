@@ -39,6 +39,7 @@ protected:
         CMidiInstrumentSet& instruments = doc.midi.GetInstrumentSet();
         m_pInstrument = instruments.AddExisting(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()));
         m_pInstrument->SetChannel(3);
+        m_pInstrument->SetChannelFixed(TRUE);
         m_pSpare = instruments.AddExisting(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()));
         m_pSpare->SetChannel(5);
         m_pSpare->SetProgram(40);
@@ -361,6 +362,7 @@ TEST_F(MidiOperationsTest, UndoingADeletionBringsBackValuesPlaceAndInstrument)
     m_pSpare->SetChannel(m_pInstrument->GetChannel());
     auto* pAlone = doc.midi.GetInstrumentSet().AddExisting(std::make_unique<CMidiInstrument>(doc.midi.NextObjectId()), 0);
     pAlone->SetChannel(3);
+    pAlone->SetChannelFixed(TRUE);
     const std::string strInstruments = DumpModel(doc.midi);
     ASSERT_TRUE(Record(std::make_unique<COpMidiInstrumentDel>(pAlone, &doc.midi.GetInstrumentSet())));
     ASSERT_EQ(doc.history.Undo(), 1);

@@ -127,7 +127,10 @@ inline std::string DumpInstruments(const CMidi& midi)
         text += "instrument #" + std::to_string(pInstrument->GetId()) + " prog"
                 + std::to_string(pInstrument->GetStoredProgram()) + " port" + std::to_string(pInstrument->GetPort())
                 + " ch" + std::to_string(pInstrument->GetChannel()) + (pInstrument->IsPercussion() ? " drums" : "")
-                + (pInstrument->IsChannelFixed() ? " fixed" : "") + "\n";
+                + (pInstrument->IsChannelFixed() ? " fixed" : "") + " tr" + std::to_string(pInstrument->GetTranspose())
+                + " pan" + std::to_string(pInstrument->GetPan()) + (pInstrument->IsPanSet() ? "*" : "") + " vol"
+                + std::to_string(pInstrument->GetVolume()) + (pInstrument->IsVolumeSet() ? "*" : "")
+                + (pInstrument->GetOwnMute() ? " muted" : "") + " '" + pInstrument->GetName().GetString() + "'\n";
     }
     return text;
 }

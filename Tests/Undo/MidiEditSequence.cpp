@@ -241,6 +241,8 @@ void BuildDocument(MidiOnlyDocument& doc, uint32_t nSeed)
     for (int i = 0; i < 2; ++i) {
         auto pInstrument = std::make_unique<CMidiInstrument>(doc.midi.NextObjectId());
         pInstrument->SetChannel(i * 3);
+        // Channels given explicitly: the allocation leaves them.
+        pInstrument->SetChannelFixed(TRUE);
         doc.midi.GetInstrumentSet().AddExisting(std::move(pInstrument));
     }
     const int nParts = t.Number(1, 2);
