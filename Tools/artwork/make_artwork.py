@@ -178,6 +178,8 @@ def fmt(v):
 SP = 1000 * 75 / 440   # the music font's staff space
 
 NOTE_HEADS = {0: 0x45, 1: 0x44, 2: 0x4F, 4: 0x4D}
+# The music font's accidentals.
+SHARP, DOUBLE_SHARP, FLAT, DOUBLE_FLAT, NATURAL = 0x72, 0x73, 0x74, 0x75, 0x76
 
 
 def note(out, value):
@@ -305,8 +307,8 @@ def palette_symbol(out, folder, stem):
             return polys, (600, 0.0)
         return glyph_symbol(out, 0xA0)
     if folder == "Accidentals":
-        return glyph_symbol(out, {"nuta20": 0x72, "nuta21": 0x75, "nuta22": 0x73, "nuta23": 0x76,
-                                  "nuta24": 0x74}.get(stem, 0x72))
+        return glyph_symbol(out, {"nuta20": SHARP, "nuta21": DOUBLE_SHARP, "nuta22": FLAT, "nuta23": DOUBLE_FLAT,
+                                  "nuta24": NATURAL}.get(stem, SHARP))
     if folder == "Rests":
         return glyph_symbol(out, REST_CODES[stem])
     if folder == "Clefs":
@@ -332,9 +334,9 @@ def palette_symbol(out, folder, stem):
         # s10 C major, then alternately one more flat (odd) and sharp (even).
         k = int(stem[1:]) - 10
         if k == 0:
-            return glyph_symbol(out, 0x74)
-        code, count = (0x72, k // 2) if k % 2 == 0 else (0x73, (k + 1) // 2)
-        steps = [8, 5, 9, 6, 3, 7, 4] if code == 0x72 else [4, 7, 3, 6, 2, 5, 1]
+            return glyph_symbol(out, NATURAL)
+        code, count = (SHARP, k // 2) if k % 2 == 0 else (FLAT, (k + 1) // 2)
+        steps = [8, 5, 9, 6, 3, 7, 4] if code == SHARP else [4, 7, 3, 6, 2, 5, 1]
         polys = []
         for i in range(count):
             polys += out.music(code, i * 190, steps[i] * SP / 2)[0]
@@ -714,7 +716,8 @@ def cursor_symbol(out, name):
     if base in clefs:
         polys, _ = out.music(clefs[base])
         return polys, ((bbox(polys)[0] + bbox(polys)[2]) / 2, 0.0)
-    glyphs = {"1NACCS": 0x72, "1NACCF": 0x73, "1NACCN": 0x74, "1NACCSD": 0x75, "1NACCFD": 0x76, "1NDOT": 0x42,
+    glyphs = {"1NACCS": SHARP, "1NACCF": FLAT, "1NACCN": NATURAL, "1NACCSD": DOUBLE_SHARP, "1NACCFD": DOUBLE_FLAT,
+              "1NDOT": 0x42,
               "1NDotDbl": 0x42, "1AStacc": 0x2E, "1APortat": 0x50, "1AAccent": 0x53, "1AAccInv": 0x51,
               "1AFermat": 0x7C, "1ATrill": 0x9B, "1AMorden": 0x78, "1AMorInv": 0x77, "1ATrem1": 0x8F,
               "1ATrem2": 0x90, "1ATrem3": 0x91, "1ATrem4": 0x92, "1AaTrem1": 0x8F, "1AaTrem2": 0x90,
@@ -729,7 +732,7 @@ def cursor_symbol(out, name):
         return polys, ((bbox(polys)[0] + bbox(polys)[2]) / 2, 2 * SP)
     m = re.match(r"1S(Sharp|Flat)(\d)", base)
     if m:
-        return glyph_symbol(out, 0x72 if m.group(1) == "Sharp" else 0x73)
+        return glyph_symbol(out, SHARP if m.group(1) == "Sharp" else FLAT)
     bars = {"1BSIMPL": "|", "1BDBL": "||", "1BEND": "|I", "1BRLEFT": "I|:", "1BRRGHT": ":|I", "1BRDBL": ":|I|:"}
     if base in bars:
         return barline_symbol(bars[base])
