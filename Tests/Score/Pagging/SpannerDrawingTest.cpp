@@ -814,6 +814,11 @@ TEST_F(SpannerDrawing, AnArpeggioChainIsDrawnOnceByItsLastMember)
     EXPECT_EQ(context.PositionToY(nAbove), TOP - SPACING / 2);
     EXPECT_EQ(drawn, ArpeggioShapes(device));
     EXPECT_EQ(dc.GetTextColor(), 0u);
+
+    // The row keys are no rows: the items leave them before the chunks,
+    // going, withdraw their items from their rows.
+    pUpperItem->SetRow(nullptr);
+    pLowerItem->SetRow(nullptr);
 }
 
 TEST_F(SpannerDrawing, APedalLineNotchesAtItsChangeStepsOnlyInTheirMeasureAndNotForKind7)
