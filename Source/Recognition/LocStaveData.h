@@ -170,6 +170,23 @@ struct CLocStem {
     // splitting, and the split into this group and the fresh one.
     bool NeedsSplit();
     void Split(CLocStem& fresh);
+
+    // The beams leaving the stem's ends (LocStaveDataStems.cpp); bSecond
+    // adds the beam fitter's candidates.
+    void FindEndBeams(TStaveParams& params, bool bSecond);
+    // A run of two or more clear rows between yFrom and yTo (exclusive,
+    // either direction) bounded by non-clear rows at both ends: gapStart its
+    // first row, gapEnd the one next to the far non-clear row. A row is
+    // clear when its run at xLeft is white through xRight; without
+    // bSinglePass a second pass also counts a black run at xLeft ending
+    // before the stem's centre column, or a white one reaching past it.
+    // Not found: both -1; yFrom and yTo at most 1 apart: false, both
+    // untouched.
+    bool FindStemGap(bool bSinglePass, int yFrom, int yTo, int xLeft, int xRight, int& gapStart, int& gapEnd) const;
+    // The better of the end's beam and another candidate (bLowerEnd for the
+    // stem's lower end).
+    TBeamLine ChooseBeam(const TBeamLine& current, const TBeamLine& other, bool bLowerEnd,
+                         const TStaveParams& params) const;
 };
 
 class CLocStaveData {
@@ -201,6 +218,9 @@ public:
     void FindStems(BYTE* const* ppBuffers, const TShortRect* pStems, int nStems, const TShortRect* pCandidates,
                    int nCandidates);
     void FindStemBeams(bool bSecond);
+    // Drops the candidates that cover a stem by half or more and makes the
+    // others that the stem net confirms into stems.
+    void VerifyStemCandidates();
     // The heads, accidentals, dots, flags and marks of every note group
     // (LocStaveDataHeads.cpp).
     void LocateStaff();
