@@ -371,8 +371,9 @@ TEST(LocBeamPage, StemBoxesMeetTheBeamAtTheirEnds)
         SCOPED_TRACE(c.what);
         int nSide = -1;
         EXPECT_EQ(beam.MatchStemBox(c.box, 30, nSide, page.Params(0)), c.want);
-        if (c.want == 1)
+        if (c.want == 1) {
             EXPECT_EQ(nSide, c.wantSide);
+        }
     }
     // A beam that holds only upper ends takes no box it meets at its top
     // from outside the band.

@@ -261,8 +261,9 @@ TEST(StemFinding, AStemTipAboveABeamIsCutAtTheGapWithinAThirdOfTheStem)
         const CLocStem& group = net.Data().stems[0];
         EXPECT_EQ(group.beams[CLocStem::endUpper].valid, c.bBeam ? 1 : 0);
         EXPECT_EQ(group.stemRect.top, c.top);
-        if (c.bBeam)
+        if (c.bBeam) {
             EXPECT_EQ(group.beams[CLocStem::endUpper].thickness, 8);
+        }
         EXPECT_EQ(group.stemRect.bottom, 190);
     }
 }
