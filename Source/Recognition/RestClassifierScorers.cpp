@@ -27,9 +27,17 @@ double RestHeightFeature(int height, int k, int s)
     return height / (k * 0.85 * s);
 }
 
-template <size_t N> double RestScoreTable(const TRestFuzzyEntry (&entries)[N])
+// Scores the table as the hooked rest of the code, gives the confidence
+// and, when the score passes, the fitted box.
+template <size_t N>
+bool AcceptHookedRest(int code, const TRestFuzzyEntry (&entries)[N], const CRect& fitted, CRect& box, int* confidence)
 {
-    return RestFuzzyScore(entries, static_cast<int>(N));
+    const double score = RestFuzzyScore(entries, static_cast<int>(N));
+    *confidence = static_cast<int>(score * 100);
+    if (!RestHookScoreAccepts(code, score))
+        return false;
+    box = fitted;
+    return true;
 }
 
 } // namespace
@@ -156,12 +164,7 @@ bool CRestClassifier::ScoreOneHook(CRect& box, int* confidence)
         {stroke.length, 0.39, 1.51, 1},
         {stroke.width, -0.01, 0.456, 0.242},
     };
-    const double score = RestScoreTable(entries);
-    *confidence = static_cast<int>(score * 100);
-    if (!RestHookScoreAccepts(restCodeOneHook, score))
-        return false;
-    box = B;
-    return true;
+    return AcceptHookedRest(restCodeOneHook, entries, B, box, confidence);
 }
 
 bool CRestClassifier::ScoreTwoHooks(CRect& box, int* confidence)
@@ -197,12 +200,7 @@ bool CRestClassifier::ScoreTwoHooks(CRect& box, int* confidence)
         {stroke.length, 0.89, 1.91, 1.611},
         {stroke.width, 0.08, 0.41, 0.21},
     };
-    const double score = RestScoreTable(entries);
-    *confidence = static_cast<int>(score * 100);
-    if (!RestHookScoreAccepts(restCodeTwoHooks, score))
-        return false;
-    box = B;
-    return true;
+    return AcceptHookedRest(restCodeTwoHooks, entries, B, box, confidence);
 }
 
 bool CRestClassifier::ScoreThreeHooks(CRect& box, int* confidence)
@@ -237,12 +235,7 @@ bool CRestClassifier::ScoreThreeHooks(CRect& box, int* confidence)
         {stroke.length, 0.79, 1.31, 0.9},
         {stroke.width, 0.09, 0.41, 0.21},
     };
-    const double score = RestScoreTable(entries);
-    *confidence = static_cast<int>(score * 100);
-    if (!RestHookScoreAccepts(restCodeThreeHooks, score))
-        return false;
-    box = B;
-    return true;
+    return AcceptHookedRest(restCodeThreeHooks, entries, B, box, confidence);
 }
 
 bool CRestClassifier::ScoreQuarterRest(CRect& box, int* confidence)

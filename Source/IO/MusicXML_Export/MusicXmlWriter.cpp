@@ -39,6 +39,26 @@ CString FormatId(const char* lpszFormat, const CString& strPartId, int nA, int n
     return text;
 }
 
+// Calls visit with every voice chunk of the staff's vertical events.
+template <class Visit>
+void ForEachVoiceChunk(const CStaff& staff, Visit visit)
+{
+    for (int m = 0; m < staff.GetMeasureCount(); ++m) {
+        const CMeasure* pMeasure = staff.GetMeasure(m);
+        if (pMeasure == nullptr)
+            continue;
+        for (const auto& pChunk : pMeasure->GetChunks()) {
+            const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
+            if (pEvent == nullptr)
+                continue;
+            for (int v = 0; v < CStaff::VOICE_COUNT; ++v) {
+                if (const CDurationChunk* pVoice = pEvent->GetVoiceChunk(v))
+                    visit(*pVoice);
+            }
+        }
+    }
+}
+
 } // namespace
 
 CString MakeMusicXmlPartPath(const CString& strPath, int nIndex, int nPartCount)
@@ -142,20 +162,9 @@ int CMusicXmlWriter::ComputeDivisions(const CPart& part) const
     int nNeeded = 1;
     const CSystemManager* pManager = part.GetSystemManager();
     for (int s = 0; s < pManager->GetStaffCount(); ++s) {
-        const CStaff* pStaff = pManager->GetStaff(s);
-        for (int m = 0; m < pStaff->GetMeasureCount(); ++m) {
-            const CMeasure* pMeasure = pStaff->GetMeasure(m);
-            if (pMeasure == nullptr)
-                continue;
-            for (const auto& pChunk : pMeasure->GetChunks()) {
-                const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
-                if (pEvent == nullptr)
-                    continue;
-                for (int v = 0; v < CStaff::VOICE_COUNT; ++v)
-                    if (const CDurationChunk* pVoice = pEvent->GetVoiceChunk(v))
-                        nNeeded = std::lcm(nNeeded, std::max(1, pVoice->GetDivisionsNeeded()));
-            }
-        }
+        ForEachVoiceChunk(*pManager->GetStaff(s), [&](const CDurationChunk& voice) {
+            nNeeded = std::lcm(nNeeded, std::max(1, voice.GetDivisionsNeeded()));
+        });
     }
     return nNeeded;
 }
@@ -229,21 +238,14 @@ const CInstrumentTemplate* TemplateOfStaff(const CStaff& staff)
 std::array<bool, 256> UsedMidiKeys(const std::vector<CStaff*>& staves)
 {
     std::array<bool, 256> keys{};
-    for (const CStaff* pStaff : staves)
-        for (int m = 0; m < pStaff->GetMeasureCount(); ++m) {
-            const CMeasure* pMeasure = pStaff->GetMeasure(m);
-            if (pMeasure == nullptr)
-                continue;
-            for (const auto& pChunk : pMeasure->GetChunks()) {
-                const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
-                if (pEvent == nullptr)
-                    continue;
-                for (int v = 0; v < CStaff::VOICE_COUNT; ++v)
-                    if (const auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(v)))
-                        for (const CNoteChunk* pHead : pStem->GetHeads())
-                            keys[static_cast<size_t>(pHead->GetMidiKey(FALSE) & 0xFF)] = true;
+    for (const CStaff* pStaff : staves) {
+        ForEachVoiceChunk(*pStaff, [&](const CDurationChunk& voice) {
+            if (const auto* pStem = TagCast<CStemChunk>(&voice)) {
+                for (const CNoteChunk* pHead : pStem->GetHeads())
+                    keys[static_cast<size_t>(pHead->GetMidiKey(FALSE) & 0xFF)] = true;
             }
-        }
+        });
+    }
     return keys;
 }
 
