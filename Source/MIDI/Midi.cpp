@@ -365,6 +365,19 @@ void CMidi::ChangeDivision(COperationManager* pManager, int nTicks)
                 nLastLength = pPart->GetLastSystem()->GetLengthAt(nTicks);
                 nRemaining -= nLastLength;
             }
+            // Re-placing can put an event into any bar: a track with events
+            // gets back the measures it lacks.
+            for (int i = 0; i < pPart->GetTrackCount(FALSE); ++i) {
+                CMidiTrack* pTrack = pPart->GetTrack(i);
+                BOOL bHasEvents = FALSE;
+                for (const CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr && !bHasEvents;
+                     pMeasure = pMeasure->GetNext())
+                    bHasEvents = pMeasure->GetEventCount() > 0;
+                for (CMidiSystem* pBar = pPart->GetFirstSystem(); bHasEvents && pBar != nullptr; pBar = pBar->GetNext()) {
+                    if (pBar->GetMeasureOfTrack(pTrack) == nullptr)
+                        CMidiMeasure::Insert(pManager, pTrack, pBar);
+                }
+            }
         }
     }
     COpMidiDivisionChg::Change(pManager, this, nTicks);

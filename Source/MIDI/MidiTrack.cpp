@@ -20,6 +20,7 @@
 #include "Undo/OperationManager.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tv {
 
@@ -358,7 +359,9 @@ BOOL CMidiTrack::MoveIntoBarOf(CMidiTrackEvent* pEvent, int nTick, BOOL bAllowAt
     std::unique_ptr<CMidiTrackEvent> pMoved = pEvent->GetMeasure()->RemoveEvent(pEvent, FALSE);
     const int nOffset = nTick - pTarget->GetStartTick();
     pMoved->SetOffsets(nOffset, nOffset);
-    pTarget->AddEvent(std::move(pMoved));
+    // A moved event stays in its track, so that moving it back finds it
+    // there (a tempo of a track that is no longer the first one included).
+    pTarget->AddEventHere(std::move(pMoved));
     return TRUE;
 }
 
@@ -483,11 +486,23 @@ void CMidiTrack::OnDivisionChanged(int nOldDivision)
             pMeasure->Invalidate(FALSE);
         return;
     }
+    // Each bar's start at the old division: a bar without a measure of this
+    // track still takes its length.
+    std::unordered_map<const CMidiSystem*, int> oldStarts;
+    int nBarStart = 0;
+    for (const CMidiSystem* pBar = m_pPart != nullptr ? m_pPart->GetFirstSystem() : nullptr; pBar != nullptr;
+         pBar = pBar->GetNext()) {
+        oldStarts[pBar] = nBarStart;
+        nBarStart += pBar->GetLengthAt(nOldDivision);
+    }
     // Every event with its tick at the old division; tied pieces and
     // note-offs follow their notes.
     std::vector<std::pair<CMidiTrackEvent*, int>> events;
-    int nStart = 0;
     for (const auto& pMeasure : m_measures) {
+        const auto found = oldStarts.find(pMeasure->GetBar());
+        if (found == oldStarts.end())
+            continue;
+        const int nStart = found->second;
         for (int i = 0; i < pMeasure->GetEventCount(); ++i) {
             CMidiTrackEvent* pEvent = pMeasure->GetEvent(i);
             if (pEvent->GetStatus() == CMidiTrackEvent::statusNoteOff)
@@ -500,8 +515,6 @@ void CMidiTrack::OnDivisionChanged(int nOldDivision)
                 continue;
             events.emplace_back(pEvent, nStart + pEvent->GetPlayedOffset());
         }
-        if (pMeasure->GetBar() != nullptr)
-            nStart += pMeasure->GetBar()->GetLengthAt(nOldDivision);
     }
     for (const auto& [pEvent, nTick] : events) {
         // Off its tick, so that the placement never finds it in place.

@@ -73,6 +73,27 @@ TEST(MidiEditSequence, ADivisionChangeUndoesTheEndOfTrackItMadeWhereverItWent)
     ExpectClean({{5008388, {{"midi division", 462820755u}}}});
 }
 
+// Events after a bar whose measure of the track was deleted keep their ticks.
+TEST(MidiEditSequence, ADivisionChangeCountsBarsWithoutAMeasureOfTheTrack)
+{
+    ExpectClean({
+        {5000075, {{"midi delete measure", 3698280200u}, {"midi division", 3551388539u}}},
+        {5000164, {{"midi delete measure", 218608885u}, {"midi division", 2943647360u}}},
+        {5000165, {{"midi delete measure", 3106723509u}, {"midi division", 3825016993u}}},
+        {5000187, {{"midi delete measure", 2526306629u}, {"midi division", 3815957403u}}},
+    });
+}
+
+// A tempo of a track that is no longer the first one is re-placed in its
+// own track.
+TEST(MidiEditSequence, ADivisionChangeKeepsEveryEventInItsTrack)
+{
+    ExpectClean({
+        {5000259, {{"midi insert track", 3898668345u}, {"midi division", 2995069211u}}},
+        {5000844, {{"midi insert track", 4060078536u}, {"midi division", 3396515574u}}},
+    });
+}
+
 // A tempo event deleted from a track that is no longer the first one (a
 // track was inserted before it) comes back into its own measure.
 TEST(MidiEditSequence, UndoingADeletionBringsATempoBackIntoItsOwnMeasure)
