@@ -34,10 +34,21 @@ int ControlValue(const CMidiTrackEvent& event)
     return static_cast<const CMidiControlEvent&>(event).GetValue();
 }
 
+BOOL EndsNote(const CMidiTrackEvent& end, const CMidiTrackEvent& note)
+{
+    const auto* pEnd = EventCast<CMidiDurationEndEvent>(&end);
+    return pEnd != nullptr && pEnd->GetStartEvent() == &note;
+}
+
 // The rules both orders share after the offsets; bSustain adds the order of
-// two sustain events by value.
+// two sustain events by value. Note-offs go first, except a note's own
+// (a note of length 0), which would otherwise leave it sounding.
 BOOL ComesFirstAtSameOffset(const CMidiTrackEvent& a, const CMidiTrackEvent& b, BOOL bSustain)
 {
+    if (EndsNote(a, b))
+        return FALSE;
+    if (EndsNote(b, a))
+        return TRUE;
     if (b.IsEndOfTrack())
         return TRUE;
     if (a.GetStatus() == CMidiTrackEvent::statusNoteOff)

@@ -233,6 +233,10 @@ TEST_F(MidiMeasureTest, ANoteKeepsItsEndEventRightAfterIt)
     EXPECT_EQ(m_pMeasure->GetEvent(0), pNote);
     EXPECT_EQ(m_pMeasure->GetEvent(1), pEnd);
     EXPECT_EQ(pEnd->GetPlayedOffset(), 100);
+    // So does sorting the whole measure.
+    m_pMeasure->SortEvents();
+    EXPECT_EQ(m_pMeasure->GetEvent(0), pNote);
+    EXPECT_EQ(m_pMeasure->GetEvent(1), pEnd);
 }
 
 TEST_F(MidiMeasureTest, StatusNamesAndColumns)

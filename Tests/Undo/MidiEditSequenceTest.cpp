@@ -84,6 +84,16 @@ TEST(MidiEditSequence, ADivisionChangeCountsBarsWithoutAMeasureOfTheTrack)
     });
 }
 
+// A note of length 0 keeps its note-off after it when its measure is sorted
+// again.
+TEST(MidiEditSequence, ANoteOfLengthZeroEndsAfterItStarts)
+{
+    ExpectClean({
+        {5000039, {{"midi insert event", 714667366u}, {"midi insert bar", 2687869114u}}},
+        {5001647, {{"midi insert event", 2037673230u}, {"midi move event", 258613774u}}},
+    });
+}
+
 // A tempo of a track that is no longer the first one is re-placed in its
 // own track.
 TEST(MidiEditSequence, ADivisionChangeKeepsEveryEventInItsTrack)
