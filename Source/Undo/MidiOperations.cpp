@@ -37,6 +37,22 @@ CMidiSystem* COpMidiBarBase::GetTarget()
     return static_cast<CMidiSystem*>(GetPathObject(CMidiObjectPath::levelSystem));
 }
 
+COpMidiTrackBase::COpMidiTrackBase(CMidiTrack* pTrack, int nMergeKey) : CMidiAtomOperation(nMergeKey)
+{
+    CMidiPart* pPart = pTrack->GetPart();
+    SetRoot(pPart->GetMidi());
+    SetPathId(CMidiObjectPath::levelPart, pPart->GetObjectId());
+    SetPathId(CMidiObjectPath::levelTrack, pTrack->GetObjectId());
+    SetDepth(CMidiObjectPath::levelTrack);
+}
+
+CMidiTrack* COpMidiTrackBase::GetTarget()
+{
+    if (!ResolvePath())
+        return nullptr;
+    return static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
+}
+
 CMidiValueAtoms::TBarMeters CMidiValueAtoms::GetBarMeters(const CMidiSystem& bar)
 {
     TBarMeters meters(bar.GetMeter());

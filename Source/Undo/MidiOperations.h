@@ -11,6 +11,7 @@
 #include "MIDI/MidiSysExEvent.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
+#include "MIDI/MidiTrack.h"
 #include "Undo/MidiAtomOperation.h"
 #include "Undo/ValueChangeOperation.h"
 
@@ -48,6 +49,17 @@ protected:
     COpMidiBarBase(CMidiSystem* pBar, int nMergeKey);
     COpMidiBarBase(const COpMidiBarBase& source, int nMergeKey) : CMidiAtomOperation(source, nMergeKey) {}
     CMidiSystem* GetTarget();
+};
+
+// An atom on one track, addressed by part and track id.
+class COpMidiTrackBase : public CMidiAtomOperation {
+public:
+    using Target = CMidiTrack;
+
+protected:
+    COpMidiTrackBase(CMidiTrack* pTrack, int nMergeKey);
+    COpMidiTrackBase(const COpMidiTrackBase& source, int nMergeKey) : CMidiAtomOperation(source, nMergeKey) {}
+    CMidiTrack* GetTarget();
 };
 
 // Inserts an empty bar (no measures) with a given id into a part; its
@@ -342,6 +354,7 @@ struct CMidiValueAtoms {
     static TBarMeters GetBarMeters(const CMidiSystem& bar);
     static void SetBarMeters(CMidiSystem& bar, const TBarMeters& meters);
     using COpMidiTimeSignatureChg = CValueChangeOperation<COpMidiBarBase, &GetBarMeters, &SetBarMeters>;
+    using COpMidiTrackNameChg = CValueChangeOperation<COpMidiTrackBase, &CMidiTrack::GetName, &CMidiTrack::SetName>;
     using COpMidiChannelPressureChg =
         CValueChangeOperation<COpMidiEventOf<CMidiChannelPressure>, &CMidiChannelPressure::GetPressure,
                               &CMidiChannelPressure::SetValue>;

@@ -94,6 +94,16 @@ TEST(MidiEditSequence, ANoteOfLengthZeroEndsAfterItStarts)
     });
 }
 
+// A track named when it was inserted keeps its name when an inserted
+// track-name event is taken away again.
+TEST(MidiEditSequence, UndoingATrackNameEventGivesTheTrackItsNameBack)
+{
+    ExpectClean({
+        {5000588, {{"midi insert track", 1488033085u}, {"midi insert event", 716091234u}}},
+        {5001633, {{"midi insert track", 2684690947u}, {"midi insert event", 2498966306u}}},
+    });
+}
+
 // A tempo of a track that is no longer the first one is re-placed in its
 // own track.
 TEST(MidiEditSequence, ADivisionChangeKeepsEveryEventInItsTrack)
