@@ -25,7 +25,7 @@ out=$(mktemp -d /tmp/musicxml-check.XXXXXX)
 trap 'rm -rf "$out"' EXIT
 
 TV_MUSICXML_KEEP="$out" QT_QPA_PLATFORM=offscreen \
-    "$build/Tests/test_score" --gtest_filter='MusicXmlExport*' >"$out/tests.log" 2>&1 \
+    "$build/Tests/test_score" --gtest_filter='MusicXml*' >"$out/tests.log" 2>&1 \
     || { echo "FAIL: the export tests failed (see below)"; tail -40 "$out/tests.log"; exit 1; }
 
 files=$(ls "$out"/*.xml 2>/dev/null)

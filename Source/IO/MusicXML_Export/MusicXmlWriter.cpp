@@ -379,10 +379,10 @@ void CMusicXmlWriter::WriteMeasure(const ScorePart& part, int nSystem)
         if (m == 0) {
             xml.WriteIntAttribute("width", pSystem->GetWidth() / UNITS_PER_TENTH);
             xml.CloseStartTag();
-            const CLayoutLine* pLine = pSystem->GetPart() != nullptr ? pSystem->GetPart()->FindLineOfSystem(pSystem) : nullptr;
+            CLayoutLine* pLine = pSystem->GetPart() != nullptr ? pSystem->GetPart()->FindLineOfSystem(pSystem) : nullptr;
             // A part that was never paginated has no lines to tell.
             if (pLine != nullptr && pLine->GetFirstSystem() == pSystem) {
-                WritePrint(*pLine);
+                WritePrint(*pLine, part);
             } else if (pLine != nullptr) {
                 xml.BeginElement("print", false, true);
                 xml.WriteAttribute("new-system", "no");

@@ -87,7 +87,8 @@ private:
     void WriteTranspose(const CStaff& staff);
     void WriteMeasureStyle(const CMeasure& measure, int nStaff, bool bAtStart);
     void WritePageLayout(const CPart& part);
-    void WritePrint(const CLayoutLine& line);
+    void WritePrint(CLayoutLine& line, const ScorePart& part);
+    void WriteStaffLayouts(const CLayoutLine& line, const ScorePart& part);
     void WritePrintPageLayout(const CLayoutPage& page);
 
     // Notes.
