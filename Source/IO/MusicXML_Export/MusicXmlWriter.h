@@ -15,6 +15,7 @@ namespace tv {
 class CBeamChunkData;
 class CClefChunk;
 class CDurationChunk;
+class CGlissChunkData;
 class CKeySignatureChunk;
 class CLayoutLine;
 class CLayoutPage;
@@ -24,11 +25,16 @@ class CPart;
 class CProgressInterface;
 class CRestChunk;
 class CScore;
+class CSlurChunkData;
 class CStaff;
 class CStemChunk;
 class CSystem;
+class CTabulatureNoteChunk;
 class CTabulatureStemChunk;
+class CTieChunkData;
 class CTimeSignatureChunk;
+class CTrillChunkData;
+class CTupletChunkData;
 class CVerticalEventChunk;
 
 // The file of part nIndex when the score has nPartCount parts: "_part" and
@@ -102,9 +108,44 @@ private:
     void WriteNoteBody(const CDurationChunk& chunk, bool bTieStop, bool bTieStart, int nAccidental, int nVoiceBase,
                        bool bGrace, const CString& strInstrumentId);
     void WriteNoteType(const CString& strElement, int nNoteType);
+    // The word of an accidental code (bit 0x04, the parentheses, aside);
+    // null for a code without one.
+    static const char* AccidentalWord(int nAccidental);
     void WriteAccidental(int nAccidental);
     void WriteBeams(const CDurationChunk& stem);
     void WriteLyrics(const CVerticalEventChunk& event);
+
+    // Spanner numbers: six slots per kind hold the ids of open spanners for
+    // the whole file. Start answers the slot number taken, stop the one
+    // freed; 0 when none (the element is then not written).
+    enum SpannerKind {
+        spannerTuplet,
+        spannerSlur,
+        spannerTie,
+        spannerGlissando,
+        spannerWavyLine,
+        spannerOctaveShift,
+        spannerWedge,
+        spannerKindCount
+    };
+    static constexpr size_t SPANNER_SLOTS = 6;
+    int StartSpanner(SpannerKind kind, int nId);
+    int StopSpanner(SpannerKind kind, int nId);
+    int FindSpanner(SpannerKind kind, int nId) const;
+
+    // Notations of a head (pHead or pTabHead) or of a rest (neither).
+    void WriteNotations(const CDurationChunk& chunk, const CNoteChunk* pHead, const CTabulatureNoteChunk* pTabHead,
+                        bool bFirstHead);
+    void WriteTied(const CTieChunkData* pTie, bool bStart);
+    void WriteSlur(const CSlurChunkData& slur, const CStemChunk& stem);
+    void WriteTuplet(const CTupletChunkData& tuplet, const CDurationChunk& chunk);
+    void WriteGlissando(const CGlissChunkData* pGlissando, bool bStart);
+    void WriteOrnaments(const CStemChunk& stem);
+    void WriteTrill(const CTrillChunkData& trill, const CStemChunk& stem);
+    // lpszPlacement null writes no placement.
+    void WriteAccidentalMark(int nAccidental, const char* lpszPlacement);
+    void WriteTechnical(const CStemChunk* pStem, const CTabulatureNoteChunk* pTabHead);
+    void WriteArticulations(const CStemChunk& stem);
 
     CScore* m_pScore;
     CString m_strPath;
@@ -114,6 +155,7 @@ private:
     std::vector<ScorePart> m_scoreParts;
     std::map<const CBeamChunkData*, int> m_voiceBases;
     std::map<int, bool> m_syllableContinues;   // per lyric line
+    std::array<std::array<int, SPANNER_SLOTS>, spannerKindCount> m_spannerNumbers{};
 };
 
 } // namespace tv
