@@ -1,20 +1,30 @@
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
 
 #include "Mac/MacMFC/ProgressInterface.h"
+#include "Score/AccelerandoChunk.h"
+#include "Score/All8Chunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbolChunk.h"
+#include "Score/ExpressionChunk.h"
 #include "Score/InstrumentTemplateSet.h"
 #include "Score/Layout/LayoutLine.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/Part.h"
+#include "Score/PedalChunk.h"
+#include "Score/RelativeDynamicChunk.h"
 #include "Score/RestChunk.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TempoSymbolChunk.h"
+#include "Score/TextChunk.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
@@ -409,7 +419,7 @@ void CMusicXmlWriter::WriteMeasure(const ScorePart& part, int nSystem)
             if (pMeasure == nullptr)
                 continue;
             WriteBackupOrForward(-nPosition);
-            nPosition = WriteStaffMeasure(part, j, *pMeasure, nSystem);
+            nPosition = WriteStaffMeasure(part, j, *pMeasure, nSystem, nLength);
             bRepeat = bRepeat || pMeasure->IsRepeatLast();
         }
         if (nPosition != nLength)
@@ -426,7 +436,8 @@ void CMusicXmlWriter::WriteMeasure(const ScorePart& part, int nSystem)
 }
 
 // The chunks of one staff's measure; the position reached, in divisions.
-int CMusicXmlWriter::WriteStaffMeasure(const ScorePart& part, int nStaff, const CMeasure& measure, int nSystem)
+int CMusicXmlWriter::WriteStaffMeasure(const ScorePart& part, int nStaff, const CMeasure& measure, int nSystem,
+                                       int nLength)
 {
     CXmlTextWriter& xml = *m_pXml;
     int nPosition = 0;
@@ -436,13 +447,44 @@ int CMusicXmlWriter::WriteStaffMeasure(const ScorePart& part, int nStaff, const 
         if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get()))
             events.push_back(pEvent);
     for (const auto& pChunk : measure.GetChunks()) {
-        if (const auto* pClef = TagCast<CClefChunk>(pChunk.get())) {
+        CMeasureChunk* pEach = pChunk.get();
+        const LONG tag = pEach->GetTag();
+        const auto* pMarker = TagCast<CLongChunkEnd>(pEach);
+        const CLongChunkData* pSpanner = pMarker != nullptr ? pMarker->GetSpanner() : nullptr;
+        if (pMarker != nullptr && pSpanner == nullptr)
+            continue;
+        if (tag == TAG_ACCELERANDO_BEGIN) {
+            if (const auto* pAccelerando = TagCast<CAccelerandoChunkData>(pSpanner))
+                WriteAccelWords(*pAccelerando, nStaff);
+        } else if (tag == TAG_OTTAVA_BEGIN || tag == TAG_OTTAVA_END) {
+            if (const auto* pOttava = TagCast<CAll8ChunkData>(pSpanner))
+                WriteOctaveShift(*pOttava, tag == TAG_OTTAVA_BEGIN, nStaff);
+        } else if (tag == TAG_CRESCENDO_BEGIN || tag == TAG_HAIRPIN_BEGIN || tag == TAG_CRESCENDO_END
+                   || tag == TAG_HAIRPIN_END) {
+            if (const auto* pWedge = TagCast<CDynamicCommonChunkData>(pSpanner))
+                WriteWedge(*pWedge, tag == TAG_CRESCENDO_BEGIN || tag == TAG_HAIRPIN_BEGIN, nStaff);
+        } else if (const auto* pClef = TagCast<CClefChunk>(pEach)) {
             if (pClef->GetPosition() == 0 && nSystem == 0)
                 continue;
             xml.BeginElement("attributes");
             WriteClef(pClef, part.staves.size() >= 2 ? nStaff : -1);
             xml.EndElement();
-        } else if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get())) {
+        } else if (const auto* pDynamics = TagCast<CDynaSymbolChunk>(pEach)) {
+            WriteDynamics(PlacementSign(pDynamics->GetPlacement()), pDynamics->GetKind(), pDynamics->GetVolume(),
+                          nStaff);
+        } else if (const auto* pExpression = TagCast<CExpressionChunk>(pEach)) {
+            WriteExpression(*pExpression, nStaff);
+        } else if (const auto* pText = TagCast<CTextChunk>(pEach)) {
+            WriteTextDirection(*pText, nStaff, nPosition, nLength);
+        } else if (const auto* pPedal = TagCast<CPedalChunk>(pEach)) {
+            WritePedal(*pPedal, nStaff);
+        } else if (const auto* pMark = TagCast<CTempoMarkChunk>(pEach)) {
+            WriteMetronome(*pMark, nStaff);
+        } else if (const auto* pSymbol = TagCast<CTempoSymbolChunk>(pEach)) {
+            WriteTempoWords(*pSymbol, nStaff);
+        } else if (const auto* pRubato = TagCast<CTempoRubatoChunk>(pEach)) {
+            WriteRubatoMetronome(*pRubato, nStaff);
+        } else if (const auto* pEvent = TagCast<CVerticalEventChunk>(pEach)) {
             if (events.size() == 1 && pEvent->CountVoices(FALSE) == 1) {
                 const CDurationChunk* pOnly = nullptr;
                 for (int v = 0; v < CStaff::VOICE_COUNT && pOnly == nullptr; ++v)

@@ -12,16 +12,23 @@
 
 namespace tv {
 
+class CAccelerandoChunkData;
+class CAll8ChunkData;
 class CBeamChunkData;
+class CChunkTextList;
 class CClefChunk;
 class CDurationChunk;
+class CDynamicCommonChunkData;
+class CExpressionChunk;
 class CGlissChunkData;
 class CKeySignatureChunk;
 class CLayoutLine;
 class CLayoutPage;
 class CMeasure;
+class CMeasureChunk;
 class CNoteChunk;
 class CPart;
+class CPedalChunk;
 class CProgressInterface;
 class CRestChunk;
 class CScore;
@@ -31,6 +38,10 @@ class CStemChunk;
 class CSystem;
 class CTabulatureNoteChunk;
 class CTabulatureStemChunk;
+class CTempoMarkChunk;
+class CTempoRubatoChunk;
+class CTempoSymbolChunk;
+class CTextChunk;
 class CTieChunkData;
 class CTimeSignatureChunk;
 class CTrillChunkData;
@@ -78,7 +89,7 @@ private:
     // Measures.
     void WritePart(ScorePart& part);
     void WriteMeasure(const ScorePart& part, int nSystem);
-    int WriteStaffMeasure(const ScorePart& part, int nStaff, const CMeasure& measure, int nSystem);
+    int WriteStaffMeasure(const ScorePart& part, int nStaff, const CMeasure& measure, int nSystem, int nLength);
     void WriteBackupOrForward(int nDuration);
 
     // Attributes and layout.
@@ -146,6 +157,31 @@ private:
     void WriteAccidentalMark(int nAccidental, const char* lpszPlacement);
     void WriteTechnical(const CStemChunk* pStem, const CTabulatureNoteChunk* pTabHead);
     void WriteArticulations(const CStemChunk& stem);
+
+    // Directions. +1 (below) or -1 (above) for a chunk's vertical position.
+    static int PlacementSign(int nVerticalPosition);
+    // nSign > 0 places below, < 0 above, 0 writes no placement; an nStaff
+    // of -1 writes no "staff".
+    void BeginDirection(int nSign);
+    // Ends "direction-type" and writes the staff; "direction" stays open.
+    void EndDirectionType(int nStaff);
+    void WriteAccelWords(const CAccelerandoChunkData& marker, int nStaff);
+    void WriteOctaveShift(const CAll8ChunkData& ottava, bool bStart, int nStaff);
+    void WriteWedge(const CDynamicCommonChunkData& wedge, bool bStart, int nStaff);
+    void WriteDynamics(int nSign, int nKind, int nVelocity, int nStaff);
+    void WriteExpression(const CExpressionChunk& expression, int nStaff);
+    void WritePedal(const CPedalChunk& pedal, int nStaff);
+    void WriteMetronome(const CTempoMarkChunk& mark, int nStaff);
+    void WriteRubatoMetronome(const CTempoRubatoChunk& rubato, int nStaff);
+    void WriteSoundTempo(int nBeatType, int nDots, int nBeatsPerMinute);
+    void WriteTempoWords(const CTempoSymbolChunk& symbol, int nStaff);
+    // A text or rehearsal mark at nPosition of a measure of nLength
+    // divisions.
+    void WriteTextDirection(const CTextChunk& text, int nStaff, int nPosition, int nLength);
+    void WriteTextFormat(const CChunkTextList& lines, const CMeasureChunk& chunk, int nPosition, int nLength);
+    // The height of a vertical position above the measure's top line, in
+    // tenths.
+    static double DefaultY(int nVerticalPosition, const CMeasure& measure);
 
     CScore* m_pScore;
     CString m_strPath;

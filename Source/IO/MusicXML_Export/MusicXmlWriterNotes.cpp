@@ -4,6 +4,7 @@
 
 #include "Score/BeamChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/RestChunk.h"
@@ -107,6 +108,10 @@ void CMusicXmlWriter::WriteStemNotes(const CVerticalEventChunk& event, const CSt
     const CMeasure* pMeasure = event.GetMeasure();
     const bool bPercussion = pMeasure != nullptr && pMeasure->IsPercussion();
     const bool bGrace = event.IsGrace() != FALSE;
+    if (const int nForzando = stem.GetArticulations()[CStemChunk::artSforzato]; nForzando != 0) {
+        const int nKind = nForzando == 1 ? CDynaSymbolChunk::codeSF : CDynaSymbolChunk::codeSFZ;
+        WriteDynamics(1, nKind, GetDynamicsVelocity(nKind), nStaffNumber);
+    }
     const std::vector<CNoteChunk*> heads = stem.GetHeads();
     for (size_t h = 0; h < heads.size(); ++h) {
         const CNoteChunk& head = *heads[h];
