@@ -402,6 +402,8 @@ void CMusicXmlWriter::WriteMeasure(const ScorePart& part, int nSystem)
             if (pSystem->IsFirstSystem())
                 WriteFirstAttributes(part);
             WriteSystemAttributes(part, nSystem);
+            if (pLeft != nullptr)
+                WriteBarline(*pLeft, true);
         } else {
             xml.CloseStartTag();
         }
@@ -431,6 +433,8 @@ void CMusicXmlWriter::WriteMeasure(const ScorePart& part, int nSystem)
                     WriteMeasureStyle(*pMeasure, j, false);
             xml.EndElement();
         }
+        if (m == nCount - 1 && pSystem->GetRightBarline() != nullptr)
+            WriteBarline(*pSystem->GetRightBarline(), false);
         xml.EndElement();
     }
 }

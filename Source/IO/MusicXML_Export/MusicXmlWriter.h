@@ -14,6 +14,7 @@ namespace tv {
 
 class CAccelerandoChunkData;
 class CAll8ChunkData;
+class CBarlineChunk;
 class CBeamChunkData;
 class CChunkTextList;
 class CClefChunk;
@@ -47,6 +48,9 @@ class CTimeSignatureChunk;
 class CTrillChunkData;
 class CTupletChunkData;
 class CVerticalEventChunk;
+
+// The ending numbers of a mask joined by ", ": bit n - 1 is ending n.
+CString WriteEndingNumbers(DWORD dwMask);
 
 // The file of part nIndex when the score has nPartCount parts: "_part" and
 // the part number go before the extension.
@@ -182,6 +186,12 @@ private:
     // The height of a vertical position above the measure's top line, in
     // tenths.
     static double DefaultY(int nVerticalPosition, const CMeasure& measure);
+
+    // Barlines.
+    void WriteBarline(const CBarlineChunk& barline, bool bLeft);
+    void WriteJumpWords(const CBarlineChunk& barline);
+    void WriteJumpDirection(int nKind);
+    void WriteCodaSegno(const CBarlineChunk& barline);
 
     CScore* m_pScore;
     CString m_strPath;
