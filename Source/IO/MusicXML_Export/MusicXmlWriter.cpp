@@ -8,6 +8,7 @@
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/InstrumentTemplateSet.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/LongChunk.h"
@@ -450,6 +451,8 @@ int CMusicXmlWriter::WriteStaffMeasure(const ScorePart& part, int nStaff, const 
     for (const auto& pChunk : measure.GetChunks())
         if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get()))
             events.push_back(pEvent);
+    ChordAssignment chords;
+    AssignChordsToEvents(chords, measure);
     for (const auto& pChunk : measure.GetChunks()) {
         CMeasureChunk* pEach = pChunk.get();
         const LONG tag = pEach->GetTag();
@@ -489,6 +492,9 @@ int CMusicXmlWriter::WriteStaffMeasure(const ScorePart& part, int nStaff, const 
         } else if (const auto* pRubato = TagCast<CTempoRubatoChunk>(pEach)) {
             WriteRubatoMetronome(*pRubato, nStaff);
         } else if (const auto* pEvent = TagCast<CVerticalEventChunk>(pEach)) {
+            if (const auto found = chords.find(pEvent); found != chords.end())
+                for (const CGuitarChordChunk* pChord : found->second)
+                    WriteHarmony(*pChord, nStaff, nPosition, nLength, pEvent->GetPosition());
             if (events.size() == 1 && pEvent->CountVoices(FALSE) == 1) {
                 const CDurationChunk* pOnly = nullptr;
                 for (int v = 0; v < CStaff::VOICE_COUNT && pOnly == nullptr; ++v)

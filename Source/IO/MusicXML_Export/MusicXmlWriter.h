@@ -1,6 +1,7 @@
 #pragma once
 // Writes one part of a score as a MusicXML partwise file: the header, the
-// part list, and every measure with its attributes and notes.
+// part list, and every measure with its attributes, barlines, directions,
+// harmonies and notes with their notations.
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/XmlTextWriter.h"
@@ -22,6 +23,7 @@ class CDurationChunk;
 class CDynamicCommonChunkData;
 class CExpressionChunk;
 class CGlissChunkData;
+class CGuitarChordChunk;
 class CKeySignatureChunk;
 class CLayoutLine;
 class CLayoutPage;
@@ -192,6 +194,11 @@ private:
     void WriteJumpWords(const CBarlineChunk& barline);
     void WriteJumpDirection(int nKind);
     void WriteCodaSegno(const CBarlineChunk& barline);
+
+    // Harmony.
+    using ChordAssignment = std::map<const CVerticalEventChunk*, std::vector<const CGuitarChordChunk*>>;
+    static void AssignChordsToEvents(ChordAssignment& assignment, const CMeasure& measure);
+    void WriteHarmony(const CGuitarChordChunk& chord, int nStaff, int nPosition, int nLength, int nEventX);
 
     CScore* m_pScore;
     CString m_strPath;
