@@ -1,7 +1,11 @@
 #include "MusicXmlTestSupport.h"
 
+#include "Score/AccelerandoChunk.h"
+#include "Score/All8Chunk.h"
 #include "Score/ChunkTextList.h"
 #include "Score/DynaSymbolChunk.h"
+#include "Score/ExpressionChunk.h"
+#include "Score/PedalChunk.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/StemChunk.h"
 #include "Score/TempoMarkChunk.h"
@@ -128,6 +132,39 @@ TEST_F(MusicXmlDirections, TextLinesAreJoinedAndPlacedAboveTheTopLine)
     strY.Format("default-y=\"%.4f\"", pSecond->GetSpacingUnit() / 54.0);
     EXPECT_NE(DirectionWith(text, "pi\xC3\xB9").find(strY.GetString()), std::string::npos)
         << DirectionWith(text, "pi\xC3\xB9");
+}
+
+TEST_F(MusicXmlDirections, OttavaPedalExpressionRehearsalAndAccelerando)
+{
+    Chord(pFirst, 0x1000, {STAFF_STEP_BOTTOM_LINE});
+    auto* pOttava = TagCast<CAll8ChunkData>(CreateSpannerWithMarkers(nullptr, CAll8ChunkData::TAG, pFirst, 0x0800,
+                                                                     pSecond, 0x0800, CAll8ChunkData::KIND_ALTA));
+    ASSERT_NE(pOttava, nullptr);
+    ASSERT_NE(CPedalChunk::Create(&direct, pFirst, 1, 0x2000), nullptr);
+    ASSERT_NE(CPedalChunk::Create(&direct, pSecond, 0, 0x3000), nullptr);
+    CExpressionChunk* pExpression = CExpressionChunk::Insert(&direct, pFirst, 0x3000);
+    ASSERT_NE(pExpression, nullptr);
+    CMeasureChunk::SetUncommonNameUndoable(pExpression, nullptr, "espr.");
+    CRehearsalChunk* pRehearsal = CRehearsalChunk::Insert(&direct, pSecond, 0);
+    ASSERT_NE(pRehearsal, nullptr);
+    pRehearsal->SetText(nullptr, CChunkTextList(U"A", CTextChunk::REHEARSAL_STYLE));
+    ASSERT_NE(CAccelerandoChunkData::Create(nullptr, pSecond, 0x1000, pSecond, 0x4000,
+                                            CAccelerandoChunkData::kindRitenuto),
+              nullptr);
+    const std::string text = Export();
+    const std::string first = MeasureText(text, 0);
+    const std::string second = MeasureText(text, 1);
+    EXPECT_NE(first.find("<octave-shift type=\"down\" number=\"1\"/>"), std::string::npos) << first;
+    EXPECT_NE(second.find("<octave-shift type=\"stop\" number=\"1\"/>"), std::string::npos) << second;
+    EXPECT_NE(first.find("<pedal type=\"start\"></pedal>"), std::string::npos);
+    EXPECT_NE(second.find("<pedal type=\"stop\"></pedal>"), std::string::npos);
+    EXPECT_NE(first.find("<words font-weight=\"bold\">espr.</words>"), std::string::npos);
+    EXPECT_NE(second.find("<rehearsal enclosure=\"rectangle\" relative-x="), std::string::npos) << second;
+    EXPECT_NE(second.find(">A</rehearsal>"), std::string::npos);
+    EXPECT_NE(DirectionWith(second, "rit.").find("<direction placement=\"above\">"), std::string::npos);
+    EXPECT_NE(second.find("<words font-style=\"italic\">rit.</words>"), std::string::npos);
+    // Every direction of the staff walk names its staff.
+    EXPECT_EQ(CountOf(text, "<direction "), CountOf(text, "<staff>1</staff>"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "MusicXmlTestSupport.h"
 
+#include "Score/ArpeggioChunk.h"
+#include "Score/GlissChunk.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/SlurChunk.h"
@@ -211,6 +213,23 @@ TEST_F(MusicXmlNotations, SecondHeadOfASlurredChordWritesEmptyNotations)
     pMeasure->GetStaff()->RefreshSpanners();
     const std::string text = Export();
     EXPECT_NE(NoteText(text, 1).find("<notations></notations>"), std::string::npos) << NoteText(text, 1);
+}
+
+TEST_F(MusicXmlNotations, GlissandoAndArpeggio)
+{
+    CStemChunk* pFirst = Stem(0);
+    Stem(1, scoretest::QUARTER, STAFF_STEP_BOTTOM_LINE + 4);
+    COperationManager direct{nullptr, nullptr, &score.GetObjectIdCounter()};
+    ASSERT_NE(pFirst->GetHeads().front()->InsertGlissandoToNext(&direct), nullptr);
+    CVerticalEventChunk* pChord = Chord(pMeasure, 0x3000, {STAFF_STEP_BOTTOM_LINE, STAFF_STEP_BOTTOM_LINE + 4});
+    ASSERT_NE(CArpeggioChunk::Insert(&direct, pChord, 1), nullptr);
+    const std::string text = Export();
+    EXPECT_NE(NoteText(text, 0).find("<glissando type=\"start\" number=\"1\"/>"), std::string::npos)
+        << NoteText(text, 0);
+    EXPECT_NE(NoteText(text, 1).find("<glissando type=\"stop\" number=\"1\"/>"), std::string::npos);
+    // Every head of the chord under the arpeggio, arrow down.
+    EXPECT_NE(NoteText(text, 2).find("<arpeggiate direction=\"down\"/>"), std::string::npos) << NoteText(text, 2);
+    EXPECT_NE(NoteText(text, 3).find("<arpeggiate direction=\"down\"/>"), std::string::npos);
 }
 
 TEST_F(MusicXmlTablature, FretAndStringAreTechnicalMarks)
