@@ -95,7 +95,17 @@ TEST_F(MusicXmlDirections, TempoMarksAndWords)
     pMark->SetProperties(nullptr, scoretest::QUARTER, 1, 60);
     CTempoSymbolChunk* pWord = CTempoSymbolChunk::Insert(&direct, pSecond, CTempoSymbolChunk::codeAllegro, 0x1000, 9002);
     ASSERT_NE(pWord, nullptr);
+    // A rubato mark plays its base tempo bent by the deviation, in quarters.
+    CTempoRubatoChunk* pRubato = CTempoRubatoChunk::Insert(&direct, pSecond, 0x3000, 9003, 100.0);
+    ASSERT_NE(pRubato, nullptr);
+    const int nRubato = pRubato->GetTempo();
     const std::string text = Plain(Export());
+    EXPECT_NE(MeasureText(text, 1).find("<metronome>\n||||||<beat-unit>quarter</beat-unit>\n||||||<per-minute>"
+                                        + std::to_string(nRubato) + "</per-minute>\n|||||</metronome>\n"
+                                        "||||</direction-type>\n||||<staff>1</staff>\n||||<sound tempo=\""
+                                        + std::to_string(nRubato) + "\"/>"),
+              std::string::npos)
+        << MeasureText(text, 1);
     EXPECT_NE(DirectionWith(text, "<metronome>")
                   .find("<metronome>\n||||||<beat-unit>quarter</beat-unit>\n||||||<beat-unit-dot/>\n"
                         "||||||<per-minute>60</per-minute>\n|||||</metronome>\n||||</direction-type>\n"
