@@ -339,8 +339,4 @@ private:
 // choices of the default instruments of new scores.
 void FillInstrumentNames(std::vector<CString>& names);
 
-// The playback velocity of a dynamics code (its low byte): 30 for pppp up to
-// 120 for ffff, 0 for none, 85 for anything unknown.
-int GetDynamicsVelocity(int nCode);
-
 } // namespace tv

@@ -11,6 +11,7 @@
 #include "Resources/StringTable.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/InstrumentTemplateSet.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"

@@ -254,4 +254,40 @@ void CDynaSymbolChunk::RemoveEventRef(CVerticalEventChunk* pEvent)
     EraseLastEntry(m_events, pEvent);
 }
 
+int GetDynamicsVelocity(int nCode)
+{
+    switch (nCode & 0xFF) {
+    case 0:
+    case 1:
+    case 2:
+        return 0;
+    case 13:
+        return 30;
+    case 3:
+        return 40;
+    case 4:
+        return 50;
+    case 5:
+        return 60;
+    case 6:
+        return 70;
+    case 15:
+        return 75;
+    case 7:
+        return 80;
+    case 8:
+        return 90;
+    case 9:
+        return 100;
+    case 10:
+    case 11:
+    case 12:
+        return 110;
+    case 14:
+        return 120;
+    default:
+        return 85;
+    }
+}
+
 } // namespace tv

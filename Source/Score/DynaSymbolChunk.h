@@ -92,4 +92,8 @@ private:
     std::vector<CVerticalEventChunk*> m_events;
 };
 
+// The playback velocity of a dynamics code (its low byte): 30 for pppp up to
+// 120 for ffff, 0 for none, 85 for anything unknown.
+int GetDynamicsVelocity(int nCode);
+
 } // namespace tv

@@ -4,6 +4,7 @@
 #include "Recognition/RecogList.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StartupTables.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/InstrumentTemplateSet.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"

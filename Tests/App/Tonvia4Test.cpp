@@ -32,18 +32,6 @@ namespace {
 using apptest::PreparedApp;
 using apptest::ScriptedMessageBoxes;
 
-TEST(Tonvia4App, DynamicsVelocitiesLookAtTheLowByteOnly)
-{
-    struct Case {
-        int nCode;
-        int nVelocity;
-    };
-    const Case cases[] = {{0, 0}, {2, 0}, {13, 30}, {3, 40}, {5, 60}, {15, 75}, {7, 80},
-                          {9, 100}, {12, 110}, {14, 120}, {16, 85}, {256 + 8, 90}, {-1, 85}};
-    for (const Case& c : cases)
-        EXPECT_EQ(GetDynamicsVelocity(c.nCode), c.nVelocity) << c.nCode;
-}
-
 TEST(Tonvia4App, TemplatesTakeTheirBitsInStartupOrder)
 {
     CTonvia4App& app = PreparedApp();

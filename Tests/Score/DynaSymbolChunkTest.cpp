@@ -223,5 +223,17 @@ TEST_F(DynamicsChainTest, AVolumeChangeIsAStepOfItsOwnAndACopyTakesTextAndVolume
     EXPECT_EQ(grid.Measure(0, 4)->GetStartDynamic(), pCopy);
 }
 
+TEST(DynamicsVelocity, LooksAtTheLowByteOnly)
+{
+    struct Case {
+        int nCode;
+        int nVelocity;
+    };
+    const Case cases[] = {{0, 0}, {2, 0}, {13, 30}, {3, 40}, {5, 60}, {15, 75}, {7, 80},
+                          {9, 100}, {12, 110}, {14, 120}, {16, 85}, {256 + 8, 90}, {-1, 85}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetDynamicsVelocity(c.nCode), c.nVelocity) << c.nCode;
+}
+
 } // namespace
 } // namespace tv

@@ -6,9 +6,12 @@
 # file is then
 #   - checked for well-formedness with xmllint --noout,
 #   - converted to PDF with MuseScore 3 under Xvfb (exit 0, a PDF made, no
-#     "not a valid MusicXML" message),
+#     "not a valid MusicXML" message), and written back as MusicXML keeping
+#     the counts of slurs, tuplets, wedges, dynamics, repeats, endings and
+#     harmonies (counted with xmllint --xpath),
 #   - loaded with Verovio under node (loads, renders a page, as many notes
-#     and rests in its MEI as in the file).
+#     and rests in its MEI as in the file, and as many ties, slurs, tuplets,
+#     hairpins, dynamics, octave shifts, pedals and harmonies).
 # A reader that is not installed is skipped with a note; the script fails
 # when any check of an installed reader fails.
 #
@@ -25,8 +28,13 @@ out=$(mktemp -d /tmp/musicxml-check.XXXXXX)
 trap 'rm -rf "$out"' EXIT
 
 TV_MUSICXML_KEEP="$out" QT_QPA_PLATFORM=offscreen \
-    "$build/Tests/test_score" --gtest_filter='MusicXmlExport*' >"$out/tests.log" 2>&1 \
+    "$build/Tests/test_score" --gtest_filter='MusicXml*' >"$out/tests.log" 2>&1 \
     || { echo "FAIL: the export tests failed (see below)"; tail -40 "$out/tests.log"; exit 1; }
+
+# The number of elements of the XPath step in the file.
+count() {
+    xmllint --xpath "count(//$1)" "$2" 2>/dev/null || echo 0
+}
 
 files=$(ls "$out"/*.xml 2>/dev/null)
 [ -n "$files" ] || { echo "FAIL: the tests wrote no files"; exit 1; }
@@ -49,8 +57,23 @@ if command -v mscore3 >/dev/null && command -v xvfb-run >/dev/null; then
         if [ $status -ne 0 ] || [ ! -s "$f.pdf" ] || echo "$log" | grep -qi "not a valid MusicXML"; then
             echo "FAIL mscore3 $f (exit $status)"; echo "$log" | tail -5
             failures=$((failures + 1))
+        elif ! xvfb-run -a mscore3 -o "$f.back.musicxml" "$f" >/dev/null 2>&1; then
+            echo "FAIL mscore3 $f: no MusicXML written back"
+            failures=$((failures + 1))
         else
-            echo "ok   mscore3 $(basename "$f")"
+            lost=""
+            for what in 'slur[@type="start"]' 'tuplet[@type="start"]' 'wedge[@type!="stop"]' 'dynamics' \
+                        'repeat' 'ending[@type="start"]' 'harmony'; do
+                a=$(count "$what" "$f")
+                b=$(count "$what" "$f.back.musicxml")
+                [ "$a" = "$b" ] || lost="$lost $what: $a to $b;"
+            done
+            if [ -n "$lost" ]; then
+                echo "FAIL mscore3 $f written back:$lost"
+                failures=$((failures + 1))
+            else
+                echo "ok   mscore3 $(basename "$f")"
+            fi
         fi
     done
 else

@@ -1,5 +1,7 @@
 // Loads one MusicXML file with Verovio: it must load, render at least one
-// page, and its MEI must hold as many notes and rests as the file.
+// page, and its MEI must hold as many notes and rests as the file, and as
+// many ties, slurs, tuplets, hairpins, dynamics, octave shifts, pedals and
+// harmonies.
 // Usage: node verovio-check.js FILE.xml
 const fs = require('fs');
 const createVerovioModule = require('verovio/wasm');
@@ -31,6 +33,25 @@ createVerovioModule().then((module) => {
   if (meiNotes !== fileNotes) {
     console.log(`FAIL ${file}: ${fileNotes} notes and rests in the file, ${meiNotes} in Verovio's MEI`);
     process.exit(1);
+  }
+  // Spanners count once, by their start in the file.
+  const kinds = [
+    ['ties', /<tied type="start"/g, /<tie[\s>]/g],
+    ['slurs', /<slur type="start"/g, /<slur[\s>]/g],
+    ['tuplets', /<tuplet type="start"/g, /<(tuplet|tupletSpan)[\s>]/g],
+    ['hairpins', /<wedge type="(crescendo|diminuendo)"/g, /<hairpin[\s>]/g],
+    ['dynamics', /<dynamics>/g, /<dynam[\s>]/g],
+    ['octave shifts', /<octave-shift type="(up|down)"/g, /<octave[\s>]/g],
+    ['pedals', /<pedal type=/g, /<pedal[\s>]/g],
+    ['harmonies', /<harmony[\s>]/g, /<harm[\s>]/g],
+  ];
+  for (const [name, inFile, inMei] of kinds) {
+    const a = count(xml, inFile);
+    const b = count(mei, inMei);
+    if (a !== b) {
+      console.log(`FAIL ${file}: ${a} ${name} in the file, ${b} in Verovio's MEI`);
+      process.exit(1);
+    }
   }
   console.log(`ok   ${file}: ${pages} page(s), ${fileNotes} notes and rests`);
 });

@@ -1,20 +1,31 @@
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
 
 #include "Mac/MacMFC/ProgressInterface.h"
+#include "Score/AccelerandoChunk.h"
+#include "Score/All8Chunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbolChunk.h"
+#include "Score/ExpressionChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/InstrumentTemplateSet.h"
 #include "Score/Layout/LayoutLine.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/Part.h"
+#include "Score/PedalChunk.h"
+#include "Score/RelativeDynamicChunk.h"
 #include "Score/RestChunk.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TempoSymbolChunk.h"
+#include "Score/TextChunk.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
@@ -379,10 +390,10 @@ void CMusicXmlWriter::WriteMeasure(const ScorePart& part, int nSystem)
         if (m == 0) {
             xml.WriteIntAttribute("width", pSystem->GetWidth() / UNITS_PER_TENTH);
             xml.CloseStartTag();
-            const CLayoutLine* pLine = pSystem->GetPart() != nullptr ? pSystem->GetPart()->FindLineOfSystem(pSystem) : nullptr;
+            CLayoutLine* pLine = pSystem->GetPart() != nullptr ? pSystem->GetPart()->FindLineOfSystem(pSystem) : nullptr;
             // A part that was never paginated has no lines to tell.
             if (pLine != nullptr && pLine->GetFirstSystem() == pSystem) {
-                WritePrint(*pLine);
+                WritePrint(*pLine, part);
             } else if (pLine != nullptr) {
                 xml.BeginElement("print", false, true);
                 xml.WriteAttribute("new-system", "no");
@@ -392,6 +403,8 @@ void CMusicXmlWriter::WriteMeasure(const ScorePart& part, int nSystem)
             if (pSystem->IsFirstSystem())
                 WriteFirstAttributes(part);
             WriteSystemAttributes(part, nSystem);
+            if (pLeft != nullptr)
+                WriteBarline(*pLeft, true);
         } else {
             xml.CloseStartTag();
         }
@@ -409,7 +422,7 @@ void CMusicXmlWriter::WriteMeasure(const ScorePart& part, int nSystem)
             if (pMeasure == nullptr)
                 continue;
             WriteBackupOrForward(-nPosition);
-            nPosition = WriteStaffMeasure(part, j, *pMeasure, nSystem);
+            nPosition = WriteStaffMeasure(part, j, *pMeasure, nSystem, nLength);
             bRepeat = bRepeat || pMeasure->IsRepeatLast();
         }
         if (nPosition != nLength)
@@ -421,12 +434,15 @@ void CMusicXmlWriter::WriteMeasure(const ScorePart& part, int nSystem)
                     WriteMeasureStyle(*pMeasure, j, false);
             xml.EndElement();
         }
+        if (m == nCount - 1 && pSystem->GetRightBarline() != nullptr)
+            WriteBarline(*pSystem->GetRightBarline(), false);
         xml.EndElement();
     }
 }
 
 // The chunks of one staff's measure; the position reached, in divisions.
-int CMusicXmlWriter::WriteStaffMeasure(const ScorePart& part, int nStaff, const CMeasure& measure, int nSystem)
+int CMusicXmlWriter::WriteStaffMeasure(const ScorePart& part, int nStaff, const CMeasure& measure, int nSystem,
+                                       int nLength)
 {
     CXmlTextWriter& xml = *m_pXml;
     int nPosition = 0;
@@ -435,14 +451,50 @@ int CMusicXmlWriter::WriteStaffMeasure(const ScorePart& part, int nStaff, const 
     for (const auto& pChunk : measure.GetChunks())
         if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get()))
             events.push_back(pEvent);
+    ChordAssignment chords;
+    AssignChordsToEvents(chords, measure);
     for (const auto& pChunk : measure.GetChunks()) {
-        if (const auto* pClef = TagCast<CClefChunk>(pChunk.get())) {
+        CMeasureChunk* pEach = pChunk.get();
+        const LONG tag = pEach->GetTag();
+        const auto* pMarker = TagCast<CLongChunkEnd>(pEach);
+        const CLongChunkData* pSpanner = pMarker != nullptr ? pMarker->GetSpanner() : nullptr;
+        if (pMarker != nullptr && pSpanner == nullptr)
+            continue;
+        if (tag == TAG_ACCELERANDO_BEGIN) {
+            if (const auto* pAccelerando = TagCast<CAccelerandoChunkData>(pSpanner))
+                WriteAccelWords(*pAccelerando, nStaff);
+        } else if (tag == TAG_OTTAVA_BEGIN || tag == TAG_OTTAVA_END) {
+            if (const auto* pOttava = TagCast<CAll8ChunkData>(pSpanner))
+                WriteOctaveShift(*pOttava, tag == TAG_OTTAVA_BEGIN, nStaff);
+        } else if (tag == TAG_CRESCENDO_BEGIN || tag == TAG_HAIRPIN_BEGIN || tag == TAG_CRESCENDO_END
+                   || tag == TAG_HAIRPIN_END) {
+            if (const auto* pWedge = TagCast<CDynamicCommonChunkData>(pSpanner))
+                WriteWedge(*pWedge, tag == TAG_CRESCENDO_BEGIN || tag == TAG_HAIRPIN_BEGIN, nStaff);
+        } else if (const auto* pClef = TagCast<CClefChunk>(pEach)) {
             if (pClef->GetPosition() == 0 && nSystem == 0)
                 continue;
             xml.BeginElement("attributes");
             WriteClef(pClef, part.staves.size() >= 2 ? nStaff : -1);
             xml.EndElement();
-        } else if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get())) {
+        } else if (const auto* pDynamics = TagCast<CDynaSymbolChunk>(pEach)) {
+            WriteDynamics(PlacementSign(pDynamics->GetPlacement()), pDynamics->GetKind(), pDynamics->GetVolume(),
+                          nStaff);
+        } else if (const auto* pExpression = TagCast<CExpressionChunk>(pEach)) {
+            WriteExpression(*pExpression, nStaff);
+        } else if (const auto* pText = TagCast<CTextChunk>(pEach)) {
+            WriteTextDirection(*pText, nStaff, nPosition, nLength);
+        } else if (const auto* pPedal = TagCast<CPedalChunk>(pEach)) {
+            WritePedal(*pPedal, nStaff);
+        } else if (const auto* pMark = TagCast<CTempoMarkChunk>(pEach)) {
+            WriteMetronome(*pMark, nStaff);
+        } else if (const auto* pSymbol = TagCast<CTempoSymbolChunk>(pEach)) {
+            WriteTempoWords(*pSymbol, nStaff);
+        } else if (const auto* pRubato = TagCast<CTempoRubatoChunk>(pEach)) {
+            WriteRubatoMetronome(*pRubato, nStaff);
+        } else if (const auto* pEvent = TagCast<CVerticalEventChunk>(pEach)) {
+            if (const auto found = chords.find(pEvent); found != chords.end())
+                for (const CGuitarChordChunk* pChord : found->second)
+                    WriteHarmony(*pChord, nStaff, nPosition, nLength, pEvent->GetPosition());
             if (events.size() == 1 && pEvent->CountVoices(FALSE) == 1) {
                 const CDurationChunk* pOnly = nullptr;
                 for (int v = 0; v < CStaff::VOICE_COUNT && pOnly == nullptr; ++v)

@@ -1,6 +1,7 @@
 #pragma once
 // Writes one part of a score as a MusicXML partwise file: the header, the
-// part list, and every measure with its attributes and notes.
+// part list, and every measure with its attributes, barlines, directions,
+// harmonies and notes with their notations.
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/XmlTextWriter.h"
@@ -12,24 +13,46 @@
 
 namespace tv {
 
+class CAccelerandoChunkData;
+class CAll8ChunkData;
+class CBarlineChunk;
 class CBeamChunkData;
+class CChunkTextList;
 class CClefChunk;
 class CDurationChunk;
+class CDynamicCommonChunkData;
+class CExpressionChunk;
+class CGlissChunkData;
+class CGuitarChordChunk;
 class CKeySignatureChunk;
 class CLayoutLine;
 class CLayoutPage;
 class CMeasure;
+class CMeasureChunk;
 class CNoteChunk;
 class CPart;
+class CPedalChunk;
 class CProgressInterface;
 class CRestChunk;
 class CScore;
+class CSlurChunkData;
 class CStaff;
 class CStemChunk;
 class CSystem;
+class CTabulatureNoteChunk;
 class CTabulatureStemChunk;
+class CTempoMarkChunk;
+class CTempoRubatoChunk;
+class CTempoSymbolChunk;
+class CTextChunk;
+class CTieChunkData;
 class CTimeSignatureChunk;
+class CTrillChunkData;
+class CTupletChunkData;
 class CVerticalEventChunk;
+
+// The ending numbers of a mask joined by ", ": bit n - 1 is ending n.
+CString WriteEndingNumbers(DWORD dwMask);
 
 // The file of part nIndex when the score has nPartCount parts: "_part" and
 // the part number go before the extension.
@@ -72,7 +95,7 @@ private:
     // Measures.
     void WritePart(ScorePart& part);
     void WriteMeasure(const ScorePart& part, int nSystem);
-    int WriteStaffMeasure(const ScorePart& part, int nStaff, const CMeasure& measure, int nSystem);
+    int WriteStaffMeasure(const ScorePart& part, int nStaff, const CMeasure& measure, int nSystem, int nLength);
     void WriteBackupOrForward(int nDuration);
 
     // Attributes and layout.
@@ -87,7 +110,8 @@ private:
     void WriteTranspose(const CStaff& staff);
     void WriteMeasureStyle(const CMeasure& measure, int nStaff, bool bAtStart);
     void WritePageLayout(const CPart& part);
-    void WritePrint(const CLayoutLine& line);
+    void WritePrint(CLayoutLine& line, const ScorePart& part);
+    void WriteStaffLayouts(const CLayoutLine& line, const ScorePart& part);
     void WritePrintPageLayout(const CLayoutPage& page);
 
     // Notes.
@@ -101,9 +125,80 @@ private:
     void WriteNoteBody(const CDurationChunk& chunk, bool bTieStop, bool bTieStart, int nAccidental, int nVoiceBase,
                        bool bGrace, const CString& strInstrumentId);
     void WriteNoteType(const CString& strElement, int nNoteType);
+    // The word of an accidental code (bit 0x04, the parentheses, aside);
+    // null for a code without one.
+    static const char* AccidentalWord(int nAccidental);
     void WriteAccidental(int nAccidental);
     void WriteBeams(const CDurationChunk& stem);
     void WriteLyrics(const CVerticalEventChunk& event);
+
+    // Spanner numbers: six slots per kind hold the ids of open spanners for
+    // the whole file. Start answers the slot number taken, stop the one
+    // freed; 0 when none (the element is then not written).
+    enum SpannerKind {
+        spannerTuplet,
+        spannerSlur,
+        spannerTie,
+        spannerGlissando,
+        spannerWavyLine,
+        spannerOctaveShift,
+        spannerWedge,
+        spannerKindCount
+    };
+    static constexpr size_t SPANNER_SLOTS = 6;
+    int StartSpanner(SpannerKind kind, int nId);
+    int StopSpanner(SpannerKind kind, int nId);
+    int FindSpanner(SpannerKind kind, int nId) const;
+
+    // Notations of a head (pHead or pTabHead) or of a rest (neither).
+    void WriteNotations(const CDurationChunk& chunk, const CNoteChunk* pHead, const CTabulatureNoteChunk* pTabHead,
+                        bool bFirstHead);
+    void WriteTied(const CTieChunkData* pTie, bool bStart);
+    void WriteSlur(const CSlurChunkData& slur, const CStemChunk& stem);
+    void WriteTuplet(const CTupletChunkData& tuplet, const CDurationChunk& chunk);
+    void WriteGlissando(const CGlissChunkData* pGlissando, bool bStart);
+    void WriteOrnaments(const CStemChunk& stem);
+    void WriteTrill(const CTrillChunkData& trill, const CStemChunk& stem);
+    // lpszPlacement null writes no placement.
+    void WriteAccidentalMark(int nAccidental, const char* lpszPlacement);
+    void WriteTechnical(const CStemChunk* pStem, const CTabulatureNoteChunk* pTabHead);
+    void WriteArticulations(const CStemChunk& stem);
+
+    // Directions. +1 (below) or -1 (above) for a chunk's vertical position.
+    static int PlacementSign(int nVerticalPosition);
+    // nSign > 0 places below, < 0 above, 0 writes no placement; an nStaff
+    // of -1 writes no "staff".
+    void BeginDirection(int nSign);
+    // Ends "direction-type" and writes the staff; "direction" stays open.
+    void EndDirectionType(int nStaff);
+    void WriteAccelWords(const CAccelerandoChunkData& marker, int nStaff);
+    void WriteOctaveShift(const CAll8ChunkData& ottava, bool bStart, int nStaff);
+    void WriteWedge(const CDynamicCommonChunkData& wedge, bool bStart, int nStaff);
+    void WriteDynamics(int nSign, int nKind, int nVelocity, int nStaff);
+    void WriteExpression(const CExpressionChunk& expression, int nStaff);
+    void WritePedal(const CPedalChunk& pedal, int nStaff);
+    void WriteMetronome(const CTempoMarkChunk& mark, int nStaff);
+    void WriteRubatoMetronome(const CTempoRubatoChunk& rubato, int nStaff);
+    void WriteSoundTempo(int nBeatType, int nDots, int nBeatsPerMinute);
+    void WriteTempoWords(const CTempoSymbolChunk& symbol, int nStaff);
+    // A text or rehearsal mark at nPosition of a measure of nLength
+    // divisions.
+    void WriteTextDirection(const CTextChunk& text, int nStaff, int nPosition, int nLength);
+    void WriteTextFormat(const CChunkTextList& lines, const CMeasureChunk& chunk, int nPosition, int nLength);
+    // The height of a vertical position above the measure's top line, in
+    // tenths.
+    static double DefaultY(int nVerticalPosition, const CMeasure& measure);
+
+    // Barlines.
+    void WriteBarline(const CBarlineChunk& barline, bool bLeft);
+    void WriteJumpWords(const CBarlineChunk& barline);
+    void WriteJumpDirection(int nKind);
+    void WriteCodaSegno(const CBarlineChunk& barline);
+
+    // Harmony.
+    using ChordAssignment = std::map<const CVerticalEventChunk*, std::vector<const CGuitarChordChunk*>>;
+    static void AssignChordsToEvents(ChordAssignment& assignment, const CMeasure& measure);
+    void WriteHarmony(const CGuitarChordChunk& chord, int nStaff, int nPosition, int nLength, int nEventX);
 
     CScore* m_pScore;
     CString m_strPath;
@@ -113,6 +208,7 @@ private:
     std::vector<ScorePart> m_scoreParts;
     std::map<const CBeamChunkData*, int> m_voiceBases;
     std::map<int, bool> m_syllableContinues;   // per lyric line
+    std::array<std::array<int, SPANNER_SLOTS>, spannerKindCount> m_spannerNumbers{};
 };
 
 } // namespace tv

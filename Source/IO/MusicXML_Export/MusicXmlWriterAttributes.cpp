@@ -7,6 +7,7 @@
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
+#include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -293,7 +294,7 @@ void CMusicXmlWriter::WriteMeasureStyle(const CMeasure& measure, int nStaff, boo
     }
 }
 
-void CMusicXmlWriter::WritePrint(const CLayoutLine& line)
+void CMusicXmlWriter::WritePrint(CLayoutLine& line, const ScorePart& part)
 {
     CXmlTextWriter& xml = *m_pXml;
     const CLayoutPage* pPage = line.GetPage();
@@ -312,8 +313,52 @@ void CMusicXmlWriter::WritePrint(const CLayoutLine& line)
     xml.WriteIntElement("left-margin", line.GetLeftIndent() / UNITS_PER_TENTH);
     xml.WriteIntElement("right-margin", line.GetRightIndent() / UNITS_PER_TENTH);
     xml.EndElement();
+    const CLayoutStaffRow* pFirstRow = line.GetFirstRegularRow();
+    const int nAboveFirst = pFirstRow != nullptr ? pFirstRow->GetSpaceAbove() : 0;
+    CLayoutLine* pPrevious = bFirstOnPage ? nullptr : line.GetPrevLine();
+    if (pPrevious == nullptr) {
+        const int nPageOffsets = pPage != nullptr ? pPage->GetTitleSpace() + pPage->GetSubtitleSpace() : 0;
+        xml.WriteIntElement("top-system-distance",
+                            (nAboveFirst + line.GetHeight() / 2 + nPageOffsets + line.GetSpaceAbove()) / UNITS_PER_TENTH);
+    } else {
+        const CLayoutStaffRow* pLastRow = pPrevious->GetLastRow();
+        const int nBelowLast = pLastRow != nullptr ? pLastRow->GetSpaceBelow() : 0;
+        xml.WriteIntElement("system-distance", (nBelowLast + nAboveFirst + pPrevious->GetHeight() / 2
+                                                + line.GetHeight() / 2 + line.GetSpaceAbove())
+                                                   / UNITS_PER_TENTH);
+    }
     xml.EndElement();
+    WriteStaffLayouts(line, part);
     xml.EndElement();
+}
+
+// The distance of every staff's row from the regular row above it; a staff
+// without a row in the line measures from the line's last row.
+void CMusicXmlWriter::WriteStaffLayouts(const CLayoutLine& line, const ScorePart& part)
+{
+    CXmlTextWriter& xml = *m_pXml;
+    const CLayoutStaffRow* pFirstRow = line.GetFirstRegularRow();
+    for (int i = 0; i < static_cast<int>(part.staves.size()); ++i) {
+        const CLayoutStaffRow* pRow = nullptr;
+        const CLayoutStaffRow* pBefore = nullptr;
+        for (int r = 0; r < line.CountRegularRows(); ++r) {
+            const CLayoutStaffRow* pEach = line.GetRegularRow(r);
+            if (pEach->GetStaff() == part.staves[static_cast<size_t>(i)]) {
+                pRow = pEach;
+                pBefore = r > 0 ? line.GetRegularRow(r - 1) : nullptr;
+                break;
+            }
+        }
+        if (pRow == nullptr)
+            pRow = pBefore = line.GetLastRow();
+        if (pRow == nullptr || pRow == pFirstRow || pBefore == nullptr)
+            continue;
+        xml.BeginElement("staff-layout", false, true);
+        xml.WriteIntAttribute("number", i + 1);
+        xml.CloseStartTag();
+        xml.WriteIntElement("staff-distance", (pRow->GetSpaceAbove() + pBefore->GetSpaceBelow()) / UNITS_PER_TENTH);
+        xml.EndElement();
+    }
 }
 
 void CMusicXmlWriter::WritePrintPageLayout(const CLayoutPage& page)

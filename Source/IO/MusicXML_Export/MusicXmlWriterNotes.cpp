@@ -4,6 +4,7 @@
 
 #include "Score/BeamChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/RestChunk.h"
@@ -94,6 +95,7 @@ void CMusicXmlWriter::WriteRest(const CVerticalEventChunk& event, const CDuratio
     WriteNoteBody(rest, false, false, 0, std::max(nStaffNumber, 0) + 1, false, CString());
     if (nStaffNumber >= 0)
         xml.WriteIntElement("staff", nStaffNumber + 1);
+    WriteNotations(rest, nullptr, nullptr, true);
     if (bFirstVoice)
         WriteLyrics(event);
     xml.EndElement();
@@ -106,6 +108,10 @@ void CMusicXmlWriter::WriteStemNotes(const CVerticalEventChunk& event, const CSt
     const CMeasure* pMeasure = event.GetMeasure();
     const bool bPercussion = pMeasure != nullptr && pMeasure->IsPercussion();
     const bool bGrace = event.IsGrace() != FALSE;
+    if (const int nForzando = stem.GetArticulations()[CStemChunk::artSforzato]; nForzando != 0) {
+        const int nKind = nForzando == 1 ? CDynaSymbolChunk::codeSF : CDynaSymbolChunk::codeSFZ;
+        WriteDynamics(1, nKind, GetDynamicsVelocity(nKind), nStaffNumber);
+    }
     const std::vector<CNoteChunk*> heads = stem.GetHeads();
     for (size_t h = 0; h < heads.size(); ++h) {
         const CNoteChunk& head = *heads[h];
@@ -157,6 +163,7 @@ void CMusicXmlWriter::WriteStemNotes(const CVerticalEventChunk& event, const CSt
         if (nStaffNumber >= 0)
             xml.WriteIntElement("staff", nStaffNumber + nOffset + 1);
         WriteBeams(stem);
+        WriteNotations(stem, &head, nullptr, h == 0);
         if (bFirstVoice && h == 0)
             WriteLyrics(event);
         xml.EndElement();
@@ -194,6 +201,7 @@ void CMusicXmlWriter::WriteTabStemNotes(const CVerticalEventChunk& event, const 
         if (nStaffNumber >= 0)
             xml.WriteIntElement("staff", nStaffNumber + 1);
         WriteBeams(stem);
+        WriteNotations(stem, nullptr, pHead, h == 0);
         if (bFirstVoice && h == 0)
             WriteLyrics(event);
         xml.EndElement();
@@ -245,18 +253,24 @@ void CMusicXmlWriter::WriteNoteType(const CString& strElement, int nNoteType)
         m_pXml->WriteTextElement(strElement, NOTE_TYPES[nNoteType - 1]);
 }
 
+const char* CMusicXmlWriter::AccidentalWord(int nAccidental)
+{
+    switch (nAccidental & ~0x04) {
+    case 8: return "natural";
+    case 32: return "flat";
+    case 48: return "flat-flat";
+    case 128: return "sharp";
+    case 192: return "double-sharp";
+    default: return nullptr;
+    }
+}
+
 // An unknown code writes no element: an empty "accidental" is not valid.
 void CMusicXmlWriter::WriteAccidental(int nAccidental)
 {
-    const char* lpszText = nullptr;
-    switch (nAccidental & ~0x04) {
-    case 8: lpszText = "natural"; break;
-    case 32: lpszText = "flat"; break;
-    case 48: lpszText = "flat-flat"; break;
-    case 128: lpszText = "sharp"; break;
-    case 192: lpszText = "double-sharp"; break;
-    default: return;
-    }
+    const char* lpszText = AccidentalWord(nAccidental);
+    if (lpszText == nullptr)
+        return;
     CXmlTextWriter& xml = *m_pXml;
     xml.BeginElement("accidental", false, true);
     xml.WriteAttribute("parentheses", (nAccidental & 0x04) != 0 ? "yes" : "no");

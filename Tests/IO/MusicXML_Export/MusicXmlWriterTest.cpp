@@ -1,156 +1,25 @@
-#include "IO/MusicXML_Export/MusicXmlWriter.h"
+#include "MusicXmlTestSupport.h"
 
-#include "../../Score/GridTestSupport.h"
 #include "../../Score/SettingsDocument.h"
-#include "../../Score/ScoreTestModel.h"
 #include "IO/ZuzReader.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Score/BarlineChunk.h"
-#include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
-#include "Score/Measure.h"
 #include "Score/NoteChunk.h"
-#include "Score/Part.h"
-#include "Score/Score.h"
-#include "Score/Staff.h"
-#include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
+#include "Score/All8Chunk.h"
+#include "Score/Layout/LayoutLine.h"
+#include "Score/Layout/LayoutPage.h"
+#include "Score/ScorePageList.h"
 #include "Score/System.h"
-#include "Score/SystemManager.h"
-#include "Score/VerticalEventChunk.h"
-
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <QXmlStreamReader>
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TupletChunk.h"
 
 #include <cstring>
 #include <string>
 
-namespace tv {
+namespace tv::musicxmltest {
 namespace {
-
-using scoretest::AddHead;
-using scoretest::PlaceEvent;
-
-// The folder named by TV_MUSICXML_KEEP keeps a copy of every file written
-// (the consumer check script reads them there); empty when unset.
-QString KeepFolder()
-{
-    return qEnvironmentVariable("TV_MUSICXML_KEEP");
-}
-
-// Reads a written file; fails the test when Qt's reader rejects it.
-std::string ReadWellFormed(const QString& path)
-{
-    if (!KeepFolder().isEmpty()) {
-        const testing::TestInfo* pTest = testing::UnitTest::GetInstance()->current_test_info();
-        const QString keep = QDir(KeepFolder()).filePath(QString("%1_%2_%3").arg(pTest->test_suite_name(),
-                                                                                 pTest->name(),
-                                                                                 QFileInfo(path).fileName()));
-        QFile::remove(keep);
-        QFile::copy(path, keep);
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "no file " << path.toStdString();
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    QXmlStreamReader reader(bytes);
-    while (!reader.atEnd())
-        reader.readNext();
-    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString() << " at line " << reader.lineNumber();
-    return bytes.toStdString();
-}
-
-// Every "instrument" a note names is declared by a "score-instrument".
-void ExpectInstrumentIdsDeclared(const std::string& text)
-{
-    QXmlStreamReader reader(QByteArray::fromStdString(text));
-    std::vector<QString> declared;
-    std::vector<QString> named;
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (reader.name() == u"score-instrument")
-            declared.push_back(reader.attributes().value("id").toString());
-        else if (reader.name() == u"instrument")
-            named.push_back(reader.attributes().value("id").toString());
-    }
-    for (const QString& id : named)
-        EXPECT_NE(std::find(declared.begin(), declared.end(), id), declared.end()) << id.toStdString();
-}
-
-// The lines of the text between the first line holding strFrom and the
-// next line holding strTo, both included, tabs and CR LF kept.
-std::string Excerpt(const std::string& text, const std::string& strFrom, const std::string& strTo)
-{
-    const size_t nFrom = text.find(strFrom);
-    if (nFrom == std::string::npos)
-        return "missing " + strFrom;
-    const size_t nStart = text.rfind("\r\n", nFrom) + 2;
-    const size_t nTo = text.find(strTo, nFrom);
-    if (nTo == std::string::npos)
-        return "missing " + strTo;
-    const size_t nEnd = text.find("\r\n", nTo);
-    return text.substr(nStart, (nEnd == std::string::npos ? text.size() : nEnd) - nStart);
-}
-
-// Tabs as "|" and line ends as "\n", so expectations stay readable.
-std::string Plain(std::string text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\t')
-            out += '|';
-        else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            out += '\n';
-            ++i;
-        } else
-            out += text[i];
-    }
-    return out;
-}
-
-class MusicXmlExport : public testing::Test {
-protected:
-    // A part of nStaves staves and nSystems systems; treble clefs.
-    CSystemManager& AddPart(int nStaves, int nSystems)
-    {
-        CSystemManager& manager = scoretest::AddGridPart(score, nStaves, nSystems);
-        for (int s = 0; s < nStaves; ++s)
-            for (int k = 0; k < nSystems; ++k)
-                manager.GetStaff(s)->GetMeasure(k)->SetStartClefType(nullptr, CClefChunk::kindTreble);
-        return manager;
-    }
-    // A quarter-note stem in slot 0 at the position with one head per step.
-    CVerticalEventChunk* Chord(CMeasure* pMeasure, int nPosition, std::initializer_list<int> steps,
-                               int nValue = scoretest::QUARTER)
-    {
-        const int nId = m_nNextId++;
-        CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, nPosition, nId, {nValue});
-        int nHead = 0;
-        for (int nStep : steps)
-            AddHead(pEvent, 0, 50000 + nId * 10 + nHead++, nStep);
-        return pEvent;
-    }
-    std::string Export(int nPart = 0, const QString& name = "a.xml")
-    {
-        const QString path = m_dir.filePath(name);
-        CMusicXmlWriter writer(&score, CString(path));
-        writer.SetEncodingDate("2026-12-15");
-        EXPECT_TRUE(writer.WritePartFile(nullptr, nPart));
-        return ReadWellFormed(CString(MakeMusicXmlPartPath(CString(path), nPart, score.GetPartCount())).ToQString());
-    }
-
-    CScore score;
-    QTemporaryDir m_dir;
-    int m_nNextId = 1;
-};
 
 TEST_F(MusicXmlExport, WritesHeaderAndPartListOfOneStaff)
 {
@@ -228,27 +97,6 @@ TEST_F(MusicXmlExport, TriadIsOneNoteAndTwoChordNotes)
     EXPECT_NE(Plain(text).find("<forward>\n||||<duration>30</duration>"), std::string::npos);
 }
 
-// Counts the occurrences of the text.
-size_t CountOf(const std::string& text, const std::string& strWhat)
-{
-    size_t nCount = 0;
-    for (size_t n = text.find(strWhat); n != std::string::npos; n = text.find(strWhat, n + 1))
-        ++nCount;
-    return nCount;
-}
-
-class MusicXmlPiano : public MusicXmlExport {
-protected:
-    // One part of two staves, the second braced to the first.
-    CSystemManager& AddPiano(int nSystems = 1)
-    {
-        CSystemManager& manager = AddPart(2, nSystems);
-        manager.GetStaff(0)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
-        manager.GetStaff(1)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
-        return manager;
-    }
-};
-
 TEST_F(MusicXmlPiano, EqualKeysWriteOneKeyDifferentKeysOnePerStaff)
 {
     CSystemManager& manager = AddPiano();
@@ -280,6 +128,166 @@ TEST_F(MusicXmlPiano, RestOfSecondStaffIsVoiceFiveOnStaffTwoAfterBackup)
               std::string::npos)
         << text;
     ExpectInstrumentIdsDeclared(text);
+}
+
+TEST_F(MusicXmlTablature, SixAndFourLineStavesWriteTheirTunings)
+{
+    struct Case {
+        int nLines;
+        const char* tunings;
+    };
+    for (const Case& c : {Case{6, "E3 A3 D4 G4 B4 E5 "}, Case{4, "E2 A2 D3 G3 "}}) {
+        const int nPart = score.GetPartCount();
+        TabChord(TablatureMeasure(c.nLines), 100, {{0, 0}});
+        const std::string text = Export(nPart);
+        EXPECT_NE(text.find("<staff-lines>" + std::to_string(c.nLines) + "</staff-lines>"), std::string::npos);
+        EXPECT_NE(text.find("<sign>TAB</sign>"), std::string::npos);
+        std::string tunings;
+        for (size_t n = text.find("<tuning-step>"); n != std::string::npos; n = text.find("<tuning-step>", n + 1)) {
+            tunings += text.substr(n + 13, 1);
+            const size_t nOctave = text.find("<tuning-octave>", n) + 15;
+            tunings += text.substr(nOctave, text.find('<', nOctave) - nOctave) + " ";
+        }
+        EXPECT_EQ(tunings, c.tunings);
+        EXPECT_EQ(CountOf(text, "<staff-tuning line="), static_cast<size_t>(c.nLines));
+    }
+}
+
+TEST_F(MusicXmlTablature, FretNumbersArePitchesSpelledWithSharps)
+{
+    CMeasure* pMeasure = TablatureMeasure(6);
+    // The string whose fret gives key 61 (C sharp 4).
+    CTabulatureStemChunk* pChord = TabChord(pMeasure, 100, {{1, 3}});
+    const CTabulatureNoteChunk* pProbe = pChord->GetHead(0);
+    int nString = 0;
+    while (nString < 6 && pProbe->GetOpenPitch(nString + 1) != 0 && pProbe->GetOpenPitch(nString + 1) <= 61)
+        ++nString;
+    const int nFret = 61 - pProbe->GetOpenPitch(nString);
+    CTabulatureStemChunk* pSharp = TabChord(pMeasure, 200, {{nString, nFret}});
+    ASSERT_EQ(pSharp->GetHead(0)->GetMidiKey(FALSE), 61);
+    const std::string text = Plain(Export());
+    const std::string second = text.substr(text.find("<note>", text.find("<note>") + 1));
+    EXPECT_EQ(second.substr(0, second.find("</pitch>")),
+              "<note>\n||||<pitch>\n|||||<step>C</step>\n|||||<alter>1</alter>\n|||||<octave>4</octave>\n||||")
+        << second;
+    EXPECT_NE(second.find("<stem>none</stem>"), std::string::npos);
+}
+
+// Eighths in a triplet need divisions 60 by the rule: 10 x 2 for the
+// eighth x 3 for the triplet.
+TEST_F(MusicXmlExport, EighthTripletsAreModifiedThreeInTwo)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
+    for (int i = 0; i < 3; ++i)
+        Chord(pMeasure, 0x1000 * (i + 1), {STAFF_STEP_BOTTOM_LINE}, scoretest::EIGHTH);
+    CTupletChunkData* pTuplet = CreateTuplet(nullptr, pMeasure, 0x0FFF, pMeasure, 0x3001);
+    ASSERT_NE(pTuplet, nullptr);
+    pTuplet->RebuildViews();
+    ASSERT_EQ(pTuplet->GetElements().size(), 3u);
+    const std::string text = Plain(Export());
+    EXPECT_NE(text.find("<divisions>60</divisions>"), std::string::npos);
+    EXPECT_EQ(CountOf(text, "<duration>20</duration>"), 3u) << text;
+    EXPECT_EQ(CountOf(text, "<time-modification>\n|||||<actual-notes>3</actual-notes>\n|||||<normal-notes>2</normal-notes>"),
+              3u);
+    // The triplet fills a quarter: three quarters of forward end the bar.
+    EXPECT_NE(text.find("<forward>\n||||<duration>180</duration>"), std::string::npos);
+}
+
+TEST_F(MusicXmlExport, NoteUnderAnOttavaAltaSoundsAnOctaveHigher)
+{
+    CSystemManager& manager = AddPart(1, 1);
+    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
+    // C5: the third space of the treble staff.
+    Chord(pMeasure, 0x1000, {STAFF_STEP_BOTTOM_LINE + 5});
+    std::string text = Export();
+    EXPECT_NE(text.find("<step>C</step>\r\n\t\t\t\t\t<octave>5</octave>"), std::string::npos) << text;
+    auto* pOttava = TagCast<CAll8ChunkData>(
+        CreateSpannerWithMarkers(nullptr, CAll8ChunkData::TAG, pMeasure, 0x0800, pMeasure, 0x1800, CAll8ChunkData::KIND_ALTA));
+    ASSERT_NE(pOttava, nullptr);
+    pOttava->RebuildViews();
+    text = Export();
+    EXPECT_NE(text.find("<step>C</step>\r\n\t\t\t\t\t<octave>6</octave>"), std::string::npos) << text;
+}
+
+TEST_F(MusicXmlExport, TimeSignatureChangeAtALaterSystem)
+{
+    CSystemManager& manager = AddPart(1, 3);
+    manager.GetSystem(0)->SetTimeSignature(nullptr, 4, 4);
+    manager.GetSystem(2)->SetTimeSignature(nullptr, 3, 4);
+    const std::string text = Plain(Export());
+    EXPECT_NE(MeasureText(text, 0).find("<beats>4</beats>"), std::string::npos);
+    EXPECT_EQ(MeasureText(text, 1).find("<time>"), std::string::npos);
+    const std::string third = MeasureText(text, 2);
+    EXPECT_NE(third.find("<attributes>\n||||<time>\n|||||<beats>3</beats>\n|||||<beat-type>4</beat-type>"),
+              std::string::npos)
+        << third;
+    // The empty bar of 3/4 is filled by a forward of three quarters.
+    EXPECT_NE(third.find("<duration>30</duration>"), std::string::npos);
+}
+
+// A part laid out on pages: three lines of one system each (the usable
+// width takes one) on one page, the fourth after a forced break on a page
+// of its own; two staves with known spaces.
+TEST_F(MusicXmlPiano, PrintLayoutGivesSystemAndStaffDistances)
+{
+    CSystemManager& manager = AddPiano(4);
+    CPart* pPart = manager.GetSystem(0)->GetPart();
+    tagScorePage page;
+    page.width = 3500;
+    page.height = 60000;
+    page.topMargin = page.bottomMargin = page.leftMargin = page.rightMargin = 1000;
+    pPart->GetPageList().SetDefault(PAGE_ROLE_REGULAR, page);
+    for (int k = 0; k < 4; ++k) {
+        CSystem* pSystem = manager.GetSystem(k);
+        pSystem->GetLeftBarline()->SetParam(nullptr, CBarlineChunk::paramPageLayout,
+                                            k == 3 ? CBarlineChunk::pageLayoutBreakPage : 0);
+        pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramSpaceAbove, 540 * k);
+        for (int s = 0; s < 2; ++s) {
+            CMeasure* pMeasure = manager.GetStaff(s)->GetMeasure(k);
+            pMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength0, 5400 + 540 * s);
+            pMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength1, 2700 + 540 * s);
+        }
+    }
+    score.InvalidateLayout(pPart);
+    const std::vector<CLayoutPage*>& pages = score.GetLayoutPages();
+    ASSERT_FALSE(pages.empty());
+    const CLayoutLine* pFirstLine = pages.front()->GetFirstLine();
+    ASSERT_NE(pFirstLine, nullptr);
+    const std::string text = Plain(Export());
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        CLayoutLine* pLine = pPart->FindLineOfSystem(manager.GetSystem(k));
+        ASSERT_NE(pLine, nullptr);
+        const std::string measure = MeasureText(text, k);
+        if (pLine->GetFirstSystem() != manager.GetSystem(k)) {
+            EXPECT_NE(measure.find("<print new-system=\"no\"></print>"), std::string::npos);
+            continue;
+        }
+        const int nHeight = pLine->GetHeight();
+        std::string expected;
+        if (pLine->IsFirstOnPage()) {
+            const CLayoutPage* pPage = pLine->GetPage();
+            expected = "<top-system-distance>"
+                       + std::to_string((5400 + nHeight / 2 + pPage->GetTitleSpace() + pPage->GetSubtitleSpace()
+                                         + 540 * k)
+                                        / 54)
+                       + "</top-system-distance>";
+        } else {
+            CLayoutLine* pPrevious = pLine->GetPrevLine();
+            expected = "<system-distance>"
+                       + std::to_string((3240 + 5400 + pPrevious->GetHeight() / 2 + nHeight / 2 + 540 * k) / 54)
+                       + "</system-distance>";
+        }
+        EXPECT_NE(measure.find(expected), std::string::npos) << expected << "\n" << measure;
+        // The lower staff: its space above and the upper one's below.
+        EXPECT_NE(measure.find("<staff-layout number=\"2\">\n|||||<staff-distance>"
+                               + std::to_string((5940 + 2700) / 54) + "</staff-distance>"),
+                  std::string::npos)
+            << measure;
+        EXPECT_EQ(measure.find("<staff-layout number=\"1\">"), std::string::npos);
+    }
+    EXPECT_NE(MeasureText(text, 3).find("new-page=\"yes\""), std::string::npos);
 }
 
 TEST_F(MusicXmlExport, KeyChangesWriteCancels)
@@ -490,4 +498,4 @@ TEST(MusicXmlExportFixtures, EveryPartOfEveryFixtureWritesAWellFormedFile)
 }
 
 } // namespace
-} // namespace tv
+} // namespace tv::musicxmltest
