@@ -459,6 +459,7 @@ constexpr UINT IDS_COLUMN_KEY = 25013;
 constexpr UINT IDS_COLUMN_TONALITY = 25014;
 constexpr UINT IDS_COLUMN_SMPTE_HOURS = 25015;   // minutes, seconds, frames, fractions follow
 constexpr UINT IDS_COLUMN_TEMPO = 25020;
+constexpr UINT IDS_COLUMN_SYSEX_DATA = 25021;
 constexpr UINT IDS_COLUMN_NUMERATOR = 25022;     // denominator, clocks, 32nds follow
 constexpr UINT IDS_COLUMN_META_VALUE = 25026;
 
