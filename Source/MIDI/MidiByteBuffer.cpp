@@ -99,6 +99,15 @@ BOOL CMidiByteBuffer::ReadBytes(int n, BYTE* pDestination)
     return TRUE;
 }
 
+BOOL CMidiByteBuffer::ReadBlock(int n, std::vector<BYTE>& data)
+{
+    if (n < 0 || n > GetRemaining())
+        return FALSE;
+    data.assign(m_bytes.begin() + m_nCursor, m_bytes.begin() + m_nCursor + n);
+    m_nCursor += n;
+    return TRUE;
+}
+
 BOOL CMidiByteBuffer::ReadChunkHeader(DWORD dwId, DWORD& dwLength)
 {
     if (GetRemaining() < 8)

@@ -44,6 +44,9 @@ public:
 
     // False, the cursor unmoved, when fewer than n bytes follow it.
     BOOL ReadBytes(int n, BYTE* pDestination);
+    // The next n bytes as a block; false, nothing taken, for n below 0 or
+    // beyond the bytes left, so that a damaged length sizes nothing.
+    BOOL ReadBlock(int n, std::vector<BYTE>& data);
     // A chunk's 4-byte id and big-endian length; false, the cursor back
     // where it was, for another id or when 8 bytes do not remain.
     BOOL ReadChunkHeader(DWORD dwId, DWORD& dwLength);

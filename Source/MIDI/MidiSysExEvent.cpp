@@ -60,13 +60,8 @@ BOOL CMidiSysExEvent::ApplyParam(COperationManager* pManager, CMidiParam* pParam
 {
     if (pParam == nullptr || pParam->GetColumn() != columnP1)
         return CMidiTrackEvent::ApplyParam(pManager, pParam);
-    const auto* pBytes = dynamic_cast<const CMidiHexDataParam*>(pParam);
-    if (pBytes == nullptr)
-        return FALSE;
-    BeginStep(pManager, IDS_CHANGE_MIDI_EVENT);
-    ChangeData(pManager, pBytes->GetBytes());
-    EndStep(pManager);
-    return TRUE;
+    return CMidiHexDataParam::ApplyInStep(pManager, pParam,
+                                          [&](const std::vector<BYTE>& data) { ChangeData(pManager, data); });
 }
 
 void CMidiSysExEvent::Delete(COperationManager* pManager)
@@ -115,13 +110,7 @@ BOOL CMidiSysExEvent::ReadData(int nLength, CMidiByteBuffer& buffer)
 {
     // The length is checked before anything is sized by it: one field of a
     // damaged file could ask for hundreds of megabytes.
-    if (nLength < 0 || nLength > buffer.GetRemaining())
-        return FALSE;
-    std::vector<BYTE> data(static_cast<size_t>(nLength));
-    if (nLength > 0 && !buffer.ReadBytes(nLength, data.data()))
-        return FALSE;
-    m_data = std::move(data);
-    return TRUE;
+    return buffer.ReadBlock(nLength, m_data);
 }
 
 void CMidiSysExEvent::ChangeData(COperationManager* pManager, const std::vector<BYTE>& data)
