@@ -533,6 +533,10 @@ BOOL CTonvia4Doc::SaveMidi(const CString& strPath, int nFormat, bool bSilent)
 {
     if (!m_pMidi)
         return ReportUnavailable("A MIDI file of this document");
+    // Until the score is converted into the MIDI model, the model of a score
+    // is empty: a file of it would hold none of the music.
+    if (m_pMidi->GetScore() != nullptr && m_pMidi->GetPartCount() == 0)
+        return ReportUnavailable("A MIDI file of a score");
     AskArticulationChoice(bSilent);
     // Without articulations the file holds the written times.
     const int nKind = RemovesArticulations(bSilent) ? CMidiTrackEvent::timeWritten : CMidiTrackEvent::timePlayed;

@@ -508,8 +508,9 @@ TEST(Tonvia4Doc, ANewMidiRequestMakesAMidiOnlyDocument)
     EXPECT_EQ(pMidi->GetPart(0)->GetTrackCount(FALSE), 2);
     EXPECT_EQ(pMidi->GetPart(0)->GetBarCount(), 1);
 
-    // Saving it offers only the MIDI types; a write that fails keeps it
-    // modified, untitled and in its own SMF format.
+    // Saving it offers only the MIDI types and writes the file it then
+    // stands for, keeping its own SMF format; no question about
+    // articulations, which only a score has.
     document.SetModifiedFlag(TRUE);
     QTemporaryDir folder;
     const QString strChosen = folder.path() + "/tune.mid";
@@ -521,12 +522,14 @@ TEST(Tonvia4Doc, ANewMidiRequestMakesAMidiOnlyDocument)
     ASSERT_EQ(dialogs.Requests().size(), 1u);
     EXPECT_EQ(dialogs.Requests()[0].strFilter, BuildFileFilter(0x300));
     EXPECT_EQ(dialogs.Requests()[0].strSelectedFilter, BuildFileFilter(0x100));
-    ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_EQ(boxes.Captions()[0], "MIDI file");
-    EXPECT_TRUE(document.IsModified());
-    EXPECT_TRUE(document.GetPathName().IsEmpty());
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(document.GetPathName().ToQString(), strChosen);
     EXPECT_EQ(pMidi->GetSmfFormat(), 1);
-    EXPECT_FALSE(QFile::exists(strChosen));
+    QFile file(strChosen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Format 0: the two tracks merged into one chunk.
+    EXPECT_EQ(file.read(14), QByteArray("MThd\0\0\0\6\0\0\0\1\0\x78", 14));
 }
 
 TEST(Tonvia4Doc, ADocumentMadeFromAPartHoldsACopyOfItWithTheSourcesSettings)
@@ -670,6 +673,13 @@ TEST_F(SaveDocument, AScoreSavedAsMidiAsksAboutArticulationsAndKeepsItsTitlePath
         return FileDialogAnswer{{strChosen}, BuildFileFilter(0x100)};
     });
     ScriptedMessageBoxes boxes;
+    // Until the score is converted into it, the MIDI model of a score is
+    // empty: no file, and the user is told.
+    ASSERT_EQ(document.GetMidi()->GetPartCount(), 0);
+    document.OnFileSaveAs();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_FALSE(QFile::exists(strChosen));
+    document.GetMidi()->AddPart(0);
     // "Remove Articulations", and ask no more.
     int nAsked = 0;
     ModalFailSafe failSafe;
@@ -682,7 +692,7 @@ TEST_F(SaveDocument, AScoreSavedAsMidiAsksAboutArticulationsAndKeepsItsTitlePath
     document.OnFileSaveAs();
     EXPECT_FALSE(failSafe.Fired());
     EXPECT_EQ(nAsked, 1);
-    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(document.GetTitle(), strTitle);
     EXPECT_EQ(document.GetPathName().ToQString(), m_strSource);
     EXPECT_TRUE(document.IsModified());
