@@ -208,6 +208,15 @@ TEST_F(MidiFileWriterTest, FormatOneWritesTheFirstTrackAndEveryOtherTrackInItsOw
                         "4D 54 72 6B 00 00 00 19 "
                         "00 C2 05 00 92 3C 64 81 00 82 3C 64 "
                         "82 60 92 3E 5A 3C 82 3E 5A 00 FF 2F 00");
+
+    // An event for a chunk that is not there, or none at all, is refused.
+    CMidiFileWriter writer(doc.midi);
+    ASSERT_TRUE(writer.Save(0, CString(m_folder.filePath("again.mid").toUtf8().constData())));
+    const CMidiTrackEvent* pNote = m_pTrack->GetMeasureByIndex(0)->GetEvent(0);
+    EXPECT_FALSE(writer.WriteEvent(2, pNote, 0));
+    EXPECT_FALSE(writer.WriteEvent(-1, pNote, 0));
+    EXPECT_FALSE(writer.WriteEvent(1, nullptr, 0));
+    EXPECT_TRUE(writer.WriteEvent(1, pNote, 600));
 }
 
 TEST_F(MidiFileWriterTest, FormatZeroMergesTheTracksWithOneEndOfTrackAtTheLaterTime)
