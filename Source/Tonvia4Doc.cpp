@@ -9,9 +9,11 @@
 #include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiTrackEvent.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/Controls/CheckedMessageBox.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/FileDialog.h"
 #include "Mac/MacMFC/Logging/Logging.h"
@@ -510,19 +512,45 @@ bool CTonvia4Doc::RemovesArticulations(bool bSilent) const
         && GetSettingIntOr(PROPERTY_MIDI_ARTICULATIONS, 1) == 0;
 }
 
+void CTonvia4Doc::AskArticulationChoice(bool bSilent)
+{
+    CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
+    if (bSilent || pApp == nullptr || !m_pMidi || m_pMidi->GetScore() == nullptr
+        || !pApp->GetVisibleBoolOr(PROPERTY_ASK_MIDI_ARTICULATIONS, true))
+        return;
+    const bool bKeep = GetSettingIntOr(PROPERTY_MIDI_ARTICULATIONS, 1) != 0;
+    CCheckedMessageBox box;
+    box.m_nDefaultButton = bKeep ? 2 : 1;
+    const int nAnswer = box.AskQuestion(CCheckedMessageBox::CAPTION_PROGRAM_TITLE, IDS_MIDI_ARTICULATIONS_QUESTION, IDS_DONT_DISPLAY_AGAIN,
+                                        IDS_REMOVE_ARTICULATIONS, IDS_LEAVE_ARTICULATIONS, 0, MB_ICONQUESTION, 0,
+                                        PROPERTY_ASK_MIDI_ARTICULATIONS);
+    pApp->SetVisibleInt(PROPERTY_MIDI_ARTICULATIONS, nAnswer == IDYES ? 0 : 1);
+    if (box.m_nCheckState != 0)
+        pApp->SetVisibleBool(PROPERTY_ASK_MIDI_ARTICULATIONS, false);
+}
+
 BOOL CTonvia4Doc::SaveMidi(const CString& strPath, int nFormat, bool bSilent)
 {
     if (!m_pMidi)
         return ReportUnavailable("A MIDI file of this document");
-    const bool bRemoveArticulations = RemovesArticulations(bSilent);
+    // Until the score is converted into the MIDI model, the model of a score
+    // is empty: a file of it would hold none of the music.
+    if (m_pMidi->GetScore() != nullptr && m_pMidi->GetPartCount() == 0)
+        return ReportUnavailable("A MIDI file of a score");
+    AskArticulationChoice(bSilent);
+    // Without articulations the file holds the written times.
+    const int nKind = RemovesArticulations(bSilent) ? CMidiTrackEvent::timeWritten : CMidiTrackEvent::timePlayed;
     const int nOldFormat = m_pMidi->GetSmfFormat();
     m_pMidi->SetSmfFormat(nFormat == SAVE_FORMAT_SMF1 ? 1 : 0);
     CMidiFileWriter writer(*m_pMidi);
-    const bool bWritten = writer.Save(bRemoveArticulations, strPath);
+    const bool bWritten = writer.Save(nKind, strPath);
     m_pMidi->SetSmfFormat(nOldFormat);
     if (!bWritten) {
-        // Unreported, a MIDI-only document would pass for saved.
-        MessageBoxA(nullptr, writer.GetErrorText(), LoadStringResource(IDS_MIDI_FILE), MB_ICONHAND);
+        // Unreported, a MIDI-only document would pass for saved; the file
+        // on disk is as it was.
+        CString strPrompt;
+        AfxFormatString1(strPrompt, AFX_IDP_FAILED_TO_SAVE_DOC, PathGetFileName(strPath));
+        AfxMessageBox(strPrompt, MB_ICONEXCLAMATION);
         return FALSE;
     }
     CTonvia4App* pApp = CTonvia4App::GetTonvia4App();

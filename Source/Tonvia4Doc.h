@@ -131,6 +131,11 @@ public:
     // and then as the user last answered (application property 1442, 0:
     // for notation programs, without articulations).
     bool RemovesArticulations(bool bSilent) const;
+    // Before a MIDI file of a score is written, unless silent: while
+    // application property 1443 asks for it, the user chooses between the
+    // file for notation programs and the one for playback; the answer goes
+    // to property 1442, and a ticked box stops the question.
+    void AskArticulationChoice(bool bSilent);
     // The autosave file: the score alone, the document left as it was;
     // false without a score.
     bool WriteAutosaveFile(const CString& strPath);

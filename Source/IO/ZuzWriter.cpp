@@ -163,10 +163,13 @@ BOOL CZuzWriter::SaveToFile()
                    << file.errorString().toStdString();
         return FALSE;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a failed write is seen here: a buffered one fails
+    // only in commit's flush, whose error does not stop the rename.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed("cannot create the file");
     // An uncommitted save file is discarded with the old file untouched.
-    if (file.write(reinterpret_cast<const char*>(m_buffer.data()), m_nPosition) != m_nPosition)
+    if (file.write(reinterpret_cast<const char*>(m_buffer.data()), m_nPosition) != m_nPosition
+        || file.error() != QFileDevice::NoError)
         return failed("cannot write the file");
     if (!file.commit())
         return failed("cannot replace the file");

@@ -256,6 +256,13 @@ void CMidiEvent::SyncInstrument(COperationManager* pManager)
         ChangeInstrument(pManager, pFound);
 }
 
+void CMidiProgramChange::SyncInstrument(COperationManager* pManager)
+{
+    const CMidiTrack* pTrack = GetTrack();
+    if (CMidiPart* pPart = pTrack != nullptr ? pTrack->GetPart() : nullptr)
+        pPart->ApplyProgramChanges(pManager);
+}
+
 int CMidiEvent::GetChannel() const
 {
     return m_pInstrument != nullptr ? m_pInstrument->GetChannel() : -1;

@@ -208,9 +208,9 @@ public:
     CMidiProgramValue GetProgramValue() const { return {GetProgram(), m_bFollowsInstrument}; }
     // Recorded when the manager records, else set directly.
     void ChangeProgram(COperationManager* pManager, int nProgram, BOOL bFollowsInstrument);
-    // A program change gives the events after it their instrument; it takes
-    // none from another.
-    void SyncInstrument(COperationManager* /*pManager*/) override {}
+    // A program change gives the events after it their instrument: its
+    // part applies its program changes again. It takes none from another.
+    void SyncInstrument(COperationManager* pManager) override;
 
     std::unique_ptr<CMidiTrackEvent> Clone() const override;
     DWORD GetMessage(int nIndex) const override;

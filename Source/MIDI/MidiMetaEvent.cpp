@@ -156,13 +156,7 @@ std::unique_ptr<CMidiTrackEvent> CMidiMetaData::Clone() const
 
 BOOL CMidiMetaData::ReadData(int nLength, CMidiByteBuffer& buffer)
 {
-    if (nLength < 0 || nLength > buffer.GetRemaining())
-        return FALSE;
-    std::vector<BYTE> data(static_cast<size_t>(nLength));
-    if (nLength > 0 && !buffer.ReadBytes(nLength, data.data()))
-        return FALSE;
-    m_data = std::move(data);
-    return TRUE;
+    return buffer.ReadBlock(nLength, m_data);
 }
 
 CString CMidiMetaData::GetColumnText(int nColumn, int nKind) const
@@ -183,13 +177,8 @@ BOOL CMidiMetaData::ApplyParam(COperationManager* pManager, CMidiParam* pParam)
 {
     if (pParam == nullptr || pParam->GetColumn() != columnP1)
         return CMidiMetaEvent::ApplyParam(pManager, pParam);
-    const auto* pBytes = dynamic_cast<const CMidiHexDataParam*>(pParam);
-    if (pBytes == nullptr)
-        return FALSE;
-    BeginStep(pManager, IDS_CHANGE_MIDI_EVENT);
-    ChangeData(pManager, pBytes->GetBytes());
-    EndStep(pManager);
-    return TRUE;
+    return CMidiHexDataParam::ApplyInStep(pManager, pParam,
+                                          [&](const std::vector<BYTE>& data) { ChangeData(pManager, data); });
 }
 
 void CMidiMetaData::ChangeData(COperationManager* pManager, const std::vector<BYTE>& data)

@@ -11,6 +11,7 @@
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/OperationManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -420,6 +421,20 @@ CString CMidiHexDataParam::FormatBytes(const std::vector<BYTE>& bytes)
         strText += strByte;
     }
     return strText;
+}
+
+BOOL CMidiHexDataParam::ApplyInStep(COperationManager* pManager, CMidiParam* pParam,
+                                    const std::function<void(const std::vector<BYTE>&)>& change)
+{
+    const auto* pBytes = dynamic_cast<const CMidiHexDataParam*>(pParam);
+    if (pBytes == nullptr)
+        return FALSE;
+    if (pManager != nullptr)
+        pManager->BeginOperation(IDS_CHANGE_MIDI_EVENT);
+    change(pBytes->GetBytes());
+    if (pManager != nullptr)
+        pManager->EndOperation();
+    return TRUE;
 }
 
 BOOL CMidiHexDataParam::IsValidText(const CString& strText) const

@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
+#include <functional>
 #include <vector>
 
 namespace tv {
@@ -239,6 +240,11 @@ public:
     const std::vector<BYTE>& GetBytes() const { return m_bytes; }
     // Each byte as two upper-case digits and a space.
     static CString FormatBytes(const std::vector<BYTE>& bytes);
+    // The bytes of a data column's parameter handed to the change in an
+    // undo step of its own (44149); false, changing nothing, for a
+    // parameter of another kind.
+    static BOOL ApplyInStep(COperationManager* pManager, CMidiParam* pParam,
+                            const std::function<void(const std::vector<BYTE>&)>& change);
 
 private:
     std::vector<BYTE> m_bytes;

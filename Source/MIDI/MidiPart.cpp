@@ -2,6 +2,7 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
+#include "MIDI/MidiFlatIterator.h"
 #include "MIDI/MidiHint.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
@@ -22,6 +23,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 namespace tv {
 
@@ -579,6 +582,40 @@ CMidiInstrument* CMidiPart::FindProgramInstrument(const CMidiTrackEvent* pEvent,
     if (pChange == nullptr)
         pChange = FindProgramChangeInTracks(nTick, nChannel, nPort);
     return pChange != nullptr ? pChange->GetInstrument() : nullptr;
+}
+
+void CMidiPart::ApplyProgramChanges(COperationManager* pManager)
+{
+    using ProgramMap = std::map<std::pair<int, int>, CMidiInstrument*>;
+    if (pManager != nullptr)
+        pManager->BeginOperation(IDS_CHANGE_MIDI_CHANNEL);
+    std::map<const CMidiTrack*, ProgramMap> trackPrograms;
+    ProgramMap partPrograms;
+    CMidiFlatIterator iterator(TRUE, this, nullptr, FALSE);
+    while (iterator.Next()) {
+        auto* pEvent = EventCast<CMidiEvent>(iterator.GetEvent());
+        CMidiInstrument* pInstrument = pEvent != nullptr ? pEvent->GetInstrument() : nullptr;
+        if (pInstrument == nullptr)
+            continue;
+        const std::pair<int, int> key{pInstrument->GetPort(), pInstrument->GetChannel()};
+        ProgramMap& programs = trackPrograms[pEvent->GetTrack()];
+        if (CMidiProgramChange::Matches(*pEvent)) {
+            programs[key] = pInstrument;
+            partPrograms[key] = pInstrument;
+            continue;
+        }
+        const auto lookUp = [&key](const ProgramMap& map) {
+            const auto found = map.find(key);
+            return found != map.end() ? found->second : nullptr;
+        };
+        CMidiInstrument* pFound = lookUp(programs);
+        if (pFound == nullptr)
+            pFound = lookUp(partPrograms);
+        if (pFound != nullptr && pFound != pInstrument)
+            pEvent->ChangeInstrument(pManager, pFound);
+    }
+    if (pManager != nullptr)
+        pManager->EndOperation();
 }
 
 CMidiProgramChange* CMidiPart::FindProgramChangeInTracks(int nTick, int nChannel, int nPort) const

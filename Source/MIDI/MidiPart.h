@@ -122,6 +122,10 @@ public:
     // The latest such program change at or before the tick over all
     // tracks; on equal times the earlier track's.
     CMidiProgramChange* FindProgramChangeInTracks(int nTick, int nChannel, int nPort) const;
+    // In one step: walking the part in time order, every channel event
+    // takes the instrument of the latest program change on its port and
+    // channel, on its own track first, else on any track of the part.
+    void ApplyProgramChanges(COperationManager* pManager);
 
     void OnDivisionChanged(int nOldDivision, int nNewDivision);
     // Every measure sorts its events: 1 by written time, else by played time.

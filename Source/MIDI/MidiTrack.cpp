@@ -10,6 +10,7 @@
 #include "MIDI/MidiNoteGroup.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrackIterator.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/Part.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace tv {
 
@@ -764,6 +766,36 @@ CMidiInstrument* CMidiTrack::FindProgramInstrument(int nTick, int nChannel, int 
 {
     const CMidiProgramChange* pChange = FindProgramChange(nTick, nChannel, nPort);
     return pChange != nullptr ? pChange->GetInstrument() : nullptr;
+}
+
+void CMidiTrack::ApplyProgramChanges(COperationManager* pManager)
+{
+    if (pManager != nullptr)
+        pManager->BeginOperation(IDS_CHANGE_MIDI_CHANNEL);
+    std::map<std::pair<int, int>, CMidiInstrument*> programs;
+    CMidiTrackIterator iterator(TRUE, this, nullptr, FALSE);
+    while (iterator.Next()) {
+        auto* pEvent = EventCast<CMidiEvent>(iterator.GetEvent());
+        CMidiInstrument* pInstrument = pEvent != nullptr ? pEvent->GetInstrument() : nullptr;
+        if (pInstrument == nullptr)
+            continue;
+        const std::pair<int, int> key{pInstrument->GetPort(), pInstrument->GetChannel()};
+        if (CMidiProgramChange::Matches(*pEvent)) {
+            programs[key] = pInstrument;
+            continue;
+        }
+        CMidiInstrument* pFound = nullptr;
+        if (const auto found = programs.find(key); found != programs.end())
+            pFound = found->second;
+        if (pFound == nullptr && m_pPart != nullptr)
+            pFound = m_pPart->FindProgramInstrument(pEvent, key.second, key.first);
+        if (pFound == nullptr)
+            pFound = GetInstrumentAt(pEvent->GetAbsoluteTime());
+        if (pFound != nullptr && pFound != pInstrument)
+            pEvent->ChangeInstrument(pManager, pFound);
+    }
+    if (pManager != nullptr)
+        pManager->EndOperation();
 }
 
 void CMidiTrack::InvalidateAll()

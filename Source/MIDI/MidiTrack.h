@@ -150,6 +150,11 @@ public:
     // The latest program change at or before the tick on that channel and port.
     CMidiProgramChange* FindProgramChange(int nTick, int nChannel, int nPort) const;
     CMidiInstrument* FindProgramInstrument(int nTick, int nChannel, int nPort) const;
+    // In one step: walking the track in time order, every channel event
+    // takes the instrument of the latest program change on its port and
+    // channel; before the first one, the part's or the track's instrument
+    // at its time.
+    void ApplyProgramChanges(COperationManager* pManager);
 
     // Playback styles; nothing changes on the first or the drum track.
     CMidiStylesGroup& GetStyles() { return m_styles; }

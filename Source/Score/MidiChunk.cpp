@@ -452,9 +452,16 @@ CProgramChangeChunk* CProgramChangeChunk::Create(COperationManager* pRecorder, C
 
 void CSysExEvChunk::UpdatePartner()
 {
-    if (auto* pEvent = EventCast<CMidiSysExEvent>(GetMidiEvent()))
-        pEvent->SetData(GetState().data);
+    auto* pEvent = EventCast<CMidiSysExEvent>(GetMidiEvent());
+    if (pEvent == nullptr)
+        return;
+    // A system-common event reads its type from the first byte it takes.
+    std::vector<BYTE> bytes = GetState().data;
+    if (CMidiSysCommon::Matches(*pEvent))
+        bytes.insert(bytes.begin(), static_cast<BYTE>(GetState().nDetail));
+    pEvent->SetData(bytes);
 }
+
 
 CSysExEvChunk* CSysExEvChunk::Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nStatus,
                                      int nTime, const std::vector<BYTE>& data)
@@ -494,7 +501,7 @@ CString CMetaEvChunk::GetText() const
     return CMidiMetaEvent::DecodeText(GetState().data);
 }
 
-void CMetaEvChunk::SetData(COperationManager* pRecorder, const std::vector<BYTE>& data)
+void CMidiChunk::SetData(COperationManager* pRecorder, const std::vector<BYTE>& data)
 {
     if (data == GetState().data)
         return;

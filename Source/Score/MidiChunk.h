@@ -103,6 +103,9 @@ public:
     // Recorded with a history, else set directly.
     void ApplyState(COperationManager* pRecorder, const CMidiChunkState& state);
     int GetTime() const { return m_state.nTime; }
+    // The data block of system-exclusive and meta chunks, through
+    // ApplyState; nothing for the same bytes.
+    void SetData(COperationManager* pRecorder, const std::vector<BYTE>& data);
     // The partner moved to a time of the bar: the chunk follows into the
     // measure of its staff synchronised with the bar, then to the time.
     void MoveToTime(COperationManager* pRecorder, CMidiSystem* pBar, int nTime);
@@ -225,7 +228,8 @@ public:
     static constexpr LONG TAG = TAG_SYSTEM_EXCLUSIVE;
     CSysExEvChunk(int nId, int nStatus) : CMidiChunk(nId, TAG, nStatus) {}
 
-
+    // The detail is the system type: 0xF0 for system exclusive, else the
+    // type of a system-common message, whose data follow without it.
     static CSysExEvChunk* Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nStatus, int nTime,
                                  const std::vector<BYTE>& data);
 
@@ -250,7 +254,6 @@ public:
     static CMetaEvChunk* CreateText(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nType, int nTime,
                                     const CString& strText);
     CString GetText() const;
-    void SetData(COperationManager* pRecorder, const std::vector<BYTE>& data);
     void SetText(COperationManager* pRecorder, const CString& strText);
     // No undo.
     void SetTextDirect(const CString& strText);

@@ -25,6 +25,7 @@
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
 #include "Recognition/RecogList.h"
 #include "Settings/DialogPropertiesManager.h"
+#include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertyPageNode.h"
 #include "Settings/PropertySet.h"
@@ -34,6 +35,7 @@
 #include "../TestWinApp.h"
 #include "Tonvia4Doc.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -506,8 +508,9 @@ TEST(Tonvia4Doc, ANewMidiRequestMakesAMidiOnlyDocument)
     EXPECT_EQ(pMidi->GetPart(0)->GetTrackCount(FALSE), 2);
     EXPECT_EQ(pMidi->GetPart(0)->GetBarCount(), 1);
 
-    // Saving it offers only the MIDI types; a write that fails keeps it
-    // modified, untitled and in its own SMF format.
+    // Saving it offers only the MIDI types and writes the file it then
+    // stands for, keeping its own SMF format; no question about
+    // articulations, which only a score has.
     document.SetModifiedFlag(TRUE);
     QTemporaryDir folder;
     const QString strChosen = folder.path() + "/tune.mid";
@@ -519,12 +522,14 @@ TEST(Tonvia4Doc, ANewMidiRequestMakesAMidiOnlyDocument)
     ASSERT_EQ(dialogs.Requests().size(), 1u);
     EXPECT_EQ(dialogs.Requests()[0].strFilter, BuildFileFilter(0x300));
     EXPECT_EQ(dialogs.Requests()[0].strSelectedFilter, BuildFileFilter(0x100));
-    ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_EQ(boxes.Captions()[0], "MIDI file");
-    EXPECT_TRUE(document.IsModified());
-    EXPECT_TRUE(document.GetPathName().IsEmpty());
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(document.GetPathName().ToQString(), strChosen);
     EXPECT_EQ(pMidi->GetSmfFormat(), 1);
-    EXPECT_FALSE(QFile::exists(strChosen));
+    QFile file(strChosen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Format 0: the two tracks merged into one chunk.
+    EXPECT_EQ(file.read(14), QByteArray("MThd\0\0\0\6\0\0\0\1\0\x78", 14));
 }
 
 TEST(Tonvia4Doc, ADocumentMadeFromAPartHoldsACopyOfItWithTheSourcesSettings)
@@ -653,8 +658,11 @@ TEST_F(SaveDocument, AnUntitledScoreProposesItsTitleInTheLastScoreFolder)
     EXPECT_EQ(document.MakeSaveName("/tmp/v1.2/song.zuz", "zuz"), CString("/tmp/v1.2/song"));
 }
 
-TEST_F(SaveDocument, AScoreSavedAsMidiKeepsItsTitlePathAndModifiedFlag)
+TEST_F(SaveDocument, AScoreSavedAsMidiAsksAboutArticulationsAndKeepsItsTitlePathAndModifiedFlag)
 {
+    CTonvia4App& app = PreparedApp();
+    app.SetVisibleInt(PROPERTY_MIDI_ARTICULATIONS, 1);
+    app.SetVisibleBool(PROPERTY_ASK_MIDI_ARTICULATIONS, true);
     TestDoc document;
     Open(document);
     document.SetModifiedFlag(TRUE);
@@ -665,15 +673,43 @@ TEST_F(SaveDocument, AScoreSavedAsMidiKeepsItsTitlePathAndModifiedFlag)
         return FileDialogAnswer{{strChosen}, BuildFileFilter(0x100)};
     });
     ScriptedMessageBoxes boxes;
+    // Until the score is converted into it, the MIDI model of a score is
+    // empty: no file, and the user is told.
+    ASSERT_EQ(document.GetMidi()->GetPartCount(), 0);
     document.OnFileSaveAs();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_FALSE(QFile::exists(strChosen));
+    document.GetMidi()->AddPart(0);
+    // "Remove Articulations", and ask no more.
+    int nAsked = 0;
+    ModalFailSafe failSafe;
+    ModalDriver driver([&](TVQtDialog* pDialog) {
+        ++nAsked;
+        pDialog->findChild<QCheckBox*>("checkBox1")->setChecked(true);
+        pDialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    document.OnFileSaveAs();
+    EXPECT_FALSE(failSafe.Fired());
+    EXPECT_EQ(nAsked, 1);
+    EXPECT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(document.GetTitle(), strTitle);
     EXPECT_EQ(document.GetPathName().ToQString(), m_strSource);
     EXPECT_TRUE(document.IsModified());
     EXPECT_EQ(document.GetMidi()->GetSmfFormat(), nSmfFormat);
-    // Writing MIDI files is still to come: the user is told, nothing written.
-    ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_EQ(boxes.Captions()[0], "MIDI file");
-    EXPECT_FALSE(QFile::exists(strChosen));
+    EXPECT_EQ(GetSettingIntOr(PROPERTY_MIDI_ARTICULATIONS, 1), 0);
+    EXPECT_FALSE(app.GetVisibleBoolOr(PROPERTY_ASK_MIDI_ARTICULATIONS, true));
+    EXPECT_TRUE(document.RemovesArticulations(false));
+    QFile file(strChosen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 22);
+    EXPECT_EQ(bytes.left(8), QByteArray("MThd\0\0\0\6", 8));
+    // Format 0, one track chunk.
+    EXPECT_EQ(bytes.mid(8, 4), QByteArray("\0\0\0\1", 4));
+    EXPECT_EQ(bytes.mid(14, 4), QByteArray("MTrk"));
+    app.SetVisibleInt(PROPERTY_MIDI_ARTICULATIONS, 1);
+    app.SetVisibleBool(PROPERTY_ASK_MIDI_ARTICULATIONS, true);
 }
 
 // "Save as MusicXML..." offers the save dialog with MusicXML chosen; the

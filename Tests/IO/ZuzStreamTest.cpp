@@ -1,3 +1,4 @@
+#include "../FileSizeLimit.h"
 #include "IO/ZuzReader.h"
 #include "ZuzTestBytes.h"
 #include "IO/ZuzWriter.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -474,6 +476,32 @@ TEST(ZuzStream, AFailedSaveLogsTheFileAndTheCause)
     EXPECT_FALSE(refused.SaveToFile());
     const std::string refusedLog = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(refusedLog.find("refused.zuz\" not saved"), std::string::npos) << refusedLog;
+}
+
+TEST(ZuzStream, AWriteThatFailsLeavesTheOldFileAsItWas)
+{
+    const QTemporaryDir dir;
+    const QString strPath = dir.filePath("score.zuz");
+    {
+        QFile old(strPath);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old score");
+    }
+    CZuzWriter writer{CString(strPath)};
+    writer.WriteHeader();
+    for (int i = 0; i < 100; ++i)
+        writer.WriteInt(i, 4);
+    bool bSaved = true;
+    {
+        const FileSizeLimit limit(32);
+        ASSERT_TRUE(limit.IsActive());
+        bSaved = writer.SaveToFile();
+    }
+    EXPECT_FALSE(bSaved);
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old score"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"score.zuz"});
 }
 
 TEST(ZuzStream, BufferDoublesBeforeItWouldFill)

@@ -23,8 +23,6 @@ namespace tv {
 
 namespace {
 
-constexpr UINT CAPTION_PROGRAM_TITLE = 0xE000;
-
 QString CheckedBoxText(const char* pszText)
 {
     return QCoreApplication::translate("CCheckedMessageBox", pszText);
@@ -41,7 +39,7 @@ QString CheckedBoxButtonText(UINT nID)
 
 CString CheckedBoxString(UINT nID)
 {
-    if (nID == CAPTION_PROGRAM_TITLE)
+    if (nID == CCheckedMessageBox::CAPTION_PROGRAM_TITLE)
         return CString("Tonvia 64");
     CString strText;
     strText.LoadString(nID);
@@ -124,6 +122,16 @@ int CCheckedMessageBox::ShowMessageByIds(UINT nCaptionID, UINT nMessageID, UINT 
     return ShowMessageById(nCaptionID, nMessageID, nCheckTextID, nType, 0);
 }
 
+int CCheckedMessageBox::AskQuestion(UINT nCaptionID, UINT nMessageID, UINT nCheckTextID, UINT nFirstID,
+                                    UINT nSecondID, UINT nThirdID, UINT nType, int nCheckState, UINT /*nPreferenceID*/)
+{
+    m_buttonTextIds[0] = nFirstID;
+    m_buttonTextIds[1] = nSecondID;
+    m_buttonTextIds[2] = nThirdID;
+    const UINT nButtons = nThirdID != 0 ? MB_YESNOCANCEL : MB_YESNO;
+    return ShowMessageById(nCaptionID, nMessageID, nCheckTextID, (nType & ~0xFu) | nButtons, nCheckState);
+}
+
 void CCheckedMessageBox::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
@@ -193,7 +201,8 @@ BOOL CCheckedMessageBox::OnInitDialog()
             continue;
         buttons[i]->setVisible(results[i] != 0);
         if (results[i] != 0)
-            buttons[i]->setText(CheckedBoxButtonText(STANDARD_TEXTS[nSet][i]));
+            buttons[i]->setText(m_buttonTextIds[i] != 0 ? CheckedBoxString(m_buttonTextIds[i]).ToQString()
+                                                         : CheckedBoxButtonText(STANDARD_TEXTS[nSet][i]));
     }
     const int nDefault = m_nDefaultButton >= 1 && m_nDefaultButton <= 3 && results[m_nDefaultButton - 1] != 0
                              ? m_nDefaultButton - 1

@@ -15,6 +15,8 @@ public:
     static constexpr int IDC_MESSAGE = 1089;
     static constexpr int IDC_CHECK = 1040;
     static constexpr int IDC_THIRD_BUTTON = 1024;
+    // The caption id that stands for the program's title.
+    static constexpr UINT CAPTION_PROGRAM_TITLE = 0xE000;
 
     explicit CCheckedMessageBox(CWnd* pParent = nullptr);
     ~CCheckedMessageBox() override;
@@ -30,6 +32,11 @@ public:
     // For callers that keep an ask-preference: the box starts unticked; the
     // preference stays the caller's to change.
     int ShowMessageByIds(UINT nCaptionID, UINT nMessageID, UINT nCheckTextID, UINT nType, UINT nPreferenceID);
+    // A question with buttons of its own texts (string ids): Yes and No
+    // without a third text, Yes, No and Cancel with one; IDYES answers the
+    // first. The type gives the icon; the preference stays the caller's.
+    int AskQuestion(UINT nCaptionID, UINT nMessageID, UINT nCheckTextID, UINT nFirstID, UINT nSecondID,
+                    UINT nThirdID, UINT nType, int nCheckState, UINT nPreferenceID);
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -45,6 +52,8 @@ public:
     CString m_strMessage;
     CString m_strCheckText;
     UINT m_nType = 0;
+    // Button texts by string id in place of the standard ones; 0 keeps one.
+    UINT m_buttonTextIds[3] = {};
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

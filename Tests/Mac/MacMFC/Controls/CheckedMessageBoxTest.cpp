@@ -126,6 +126,25 @@ TEST(CheckedMessageBox, TextsAndCheckStateAndEscape)
     EXPECT_EQ(nResult, IDOK);
 }
 
+TEST(CheckedMessageBox, AQuestionShowsItsOwnButtonTextsAndTheDefaultAsked)
+{
+    const int nResult = RunCheckedBox(
+        [](CCheckedMessageBox& box) {
+            box.m_nDefaultButton = 2;
+            return box.AskQuestion(CCheckedMessageBox::CAPTION_PROGRAM_TITLE, 303, 30, 304, 305, 0, MB_ICONQUESTION, 0,
+                                   1443);
+        },
+        [](TVQtDialog* p) {
+            EXPECT_EQ(p->windowTitle(), "Tonvia 64");
+            EXPECT_EQ(CheckedBoxButton(p, 1)->text(), "Remove Articulations\n(For notation programs)");
+            EXPECT_EQ(CheckedBoxButton(p, 2)->text(), "Leave Articulations\n(For playback)");
+            EXPECT_TRUE(CheckedBoxButton(p, 3)->isHidden());
+            EXPECT_TRUE(qobject_cast<QPushButton*>(CheckedBoxButton(p, 2))->isDefault());
+            CheckedBoxButton(p, 1)->click();
+        });
+    EXPECT_EQ(nResult, IDYES);
+}
+
 TEST(CheckedMessageBox, AnUnpreparedBoxDoesNotRun)
 {
     CCheckedMessageBox box;
