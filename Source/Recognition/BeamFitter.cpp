@@ -83,7 +83,7 @@ int TBeamFitter::BarInk(const TSlantBar& bar) const
 {
     if (bar.thickness <= 0 || bar.x2 < bar.x1 || !IsBarInPage(bar))
         return -1;
-    const int pixels = Image().CountBandPixels(bar, m_pParams->GetWorkBuffer(4));
+    const int pixels = Image().CountBandPixels(bar, m_pParams->GetWorkBuffer(4), &m_ink);
     if (pixels < 0)
         return -1;
     return static_cast<int>(pixels * 1000LL / ((bar.x2 - bar.x1 + 1) * static_cast<long long>(bar.thickness)));
@@ -114,6 +114,9 @@ TBeamFitter::Bar TBeamFitter::FindBeamAtSide(int nSide) const
     const int m = std::max(s / 3, thinnest);
     const int d = (4 * s + 3) / 6;
     const std::array<int, 4> thicknesses = {m, m + ((d - m) * 2 + 3) / 6, m + ((d - m) * 4 + 3) / 6, d};
+    const CRect& box = m_pStem->box;
+    const int end = nSide == 0 ? box.top : box.bottom;
+    Image().FillColumnInkTable(m_ink, TBox{box.left - 3 * s - 2, end - 3 * s, box.Width() + 6 * s + 4, 6 * s});
     Bar chosen = NoBar();
     bool bAny = false;
     for (int t : thicknesses) {
@@ -203,6 +206,9 @@ TBeamFitter::Bar TBeamFitter::FitAngle(const Bar& start, int nSide) const
     for (int y = yFrom; y <= yTo; y += 2)
         for (float tangent : BEAM_SLOPES)
             for (int sign : {-1, 1}) {
+                // Level, both signs give the same bar.
+                if (tangent == 0.0f && sign < 0)
+                    continue;
                 const int u = static_cast<int>(static_cast<float>(a * sign) * tangent + 0.5f);
                 TSlantBar bar;
                 if (bLeftward)
@@ -293,7 +299,7 @@ TBeamFitter::Bar TBeamFitter::TrimEnd(const Bar& extended, const Bar& piece, con
     long long sum = 0;
     int nSlices = 0;
     for (int i = 0; i <= p.x2 - p.x1 - 2; ++i, ++nSlices)
-        sum += image.CountBandPixels(SubBar(p, p.x1 + i, p.x1 + i + 1), pBuffer);
+        sum += image.CountBandPixels(SubBar(p, p.x1 + i, p.x1 + i + 1), pBuffer, &m_ink);
     const long long reference = nSlices > 0 ? sum / nSlices : 0;
     if (reference == 0)
         return lastAccepted;
@@ -301,7 +307,7 @@ TBeamFitter::Bar TBeamFitter::TrimEnd(const Bar& extended, const Bar& piece, con
     int cutX = nDirection > 0 ? e.x2 : e.x1;
     for (int x = centre; nDirection > 0 ? x + 1 <= e.x2 : x >= e.x1; x += nDirection) {
         const int xa = nDirection > 0 ? x : x - 1;
-        const int count = image.CountBandPixels(SubBar(e, xa, xa + 1), pBuffer);
+        const int count = image.CountBandPixels(SubBar(e, xa, xa + 1), pBuffer, &m_ink);
         if (count * 1000 / reference < BEAM_BAR_INK) {
             cutX = x;
             break;

@@ -6,10 +6,10 @@
 
 #include "Recognition/BeamLine.h"
 #include "Recognition/Ordivo/SlantBar.h"
+#include "Recognition/RunLengthImage.h"
 
 namespace tv {
 
-class CRunLengthImage;
 struct CLocStem;
 struct TStaveParams;
 
@@ -63,6 +63,9 @@ private:
     const CLocStem* m_pStem;
     const TStaveParams* m_pParams;
     CLocMgrSet* m_pSet;
+    // The page around the stem end being searched: the search counts the
+    // same columns over and over.
+    mutable TColumnInkTable m_ink;
 };
 
 // The row of the bar's upper edge at column x, interpolated (or extended)

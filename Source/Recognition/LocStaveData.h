@@ -187,6 +187,14 @@ struct CLocStem {
     // stem's lower end).
     TBeamLine ChooseBeam(const TBeamLine& current, const TBeamLine& other, bool bLowerEnd,
                          const TStaveParams& params) const;
+
+    // Beam counts at an end (LocStemBeamCount.cpp), at most four a side.
+    // The bars parallel to the end's first beam, inwards along the stem;
+    // only for an end with a beam and no side counted above one.
+    void CountEndBeams(int nEnd, TStaveParams& params);
+    // The bars beyond the first beam towards the stem's tip, each adding a
+    // beam to every side that has one; firstBeamY moves onto the last.
+    void CountBeamsBeyond(int nEnd, TStaveParams& params);
 };
 
 class CLocStaveData {

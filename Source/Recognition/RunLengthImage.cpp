@@ -137,6 +137,16 @@ const TRunRecord* LocateRunRecord(const uint16_t* pData, int index)
     return reinterpret_cast<const TRunRecord*>(pRecord);
 }
 
+// The record of line index + 1 after pRecord, that of line index: within
+// a group of sixteen the next record follows the lengths, a new group
+// starts at its offset. Saves LocateRunRecord's walk on line-by-line scans.
+const TRunRecord* NextRunRecord(const uint16_t* pData, const TRunRecord* pRecord, int index)
+{
+    if (pRecord == nullptr || ((index + 1) & 15) == 0)
+        return LocateRunRecord(pData, index + 1);
+    return reinterpret_cast<const TRunRecord*>(reinterpret_cast<const uint16_t*>(pRecord) + pRecord->length);
+}
+
 // The y of the line from (x1, y1) to (x2, y2) at every x, x1 ≤ x2, into
 // pY[x − x1]; a column the line climbs through keeps its last y.
 void TraceBandLineY(int x1, int y1, int x2, int y2, int* pY)
@@ -303,8 +313,10 @@ int CRunLengthImage::LineProfile(bool bColumns, const TShortRect& rect, int& nMi
     const int to = bColumns ? rect.bottom : rect.right;
     nMin = to - from;
     int sum = 0;
+    const TRunRecord* pRecord = nullptr;
     for (int i = 0; i < nLines; ++i) {
-        const int count = CountBlackInRange(LineRecord(bColumns, first + i, pData), from, to);
+        pRecord = i == 0 ? LineRecord(bColumns, first, pData) : NextRunRecord(pData, pRecord, first + i - 1);
+        const int count = CountBlackInRange(pRecord, from, to);
         if (pProfile != nullptr)
             pProfile[i] = static_cast<int16_t>(count);
         nMin = std::min(nMin, count);
@@ -352,6 +364,46 @@ int CRunLengthImage::CountBlackInBox(bool bColumns, const TBox& box, int16_t* pC
 
 int CRunLengthImage::CountBandPixels(const ordivo::TSlantBar& bar, int16_t* pCounts) const
 {
+    return CountBandPixels(bar, pCounts, nullptr);
+}
+
+void CRunLengthImage::FillColumnInkTable(TColumnInkTable& table, const TBox& box) const
+{
+    // Clip to the table's size around the centre, then to the page.
+    int x0 = box.x + std::max(0, box.width - TColumnInkTable::MAX_COLUMNS) / 2;
+    int y0 = box.y + std::max(0, box.height - TColumnInkTable::MAX_ROWS) / 2;
+    int x1 = x0 + std::min(box.width, TColumnInkTable::MAX_COLUMNS);
+    int y1 = y0 + std::min(box.height, TColumnInkTable::MAX_ROWS);
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, GetWidth());
+    y1 = std::min(y1, GetHeight());
+    table.box = TBox{};
+    if (x1 <= x0 || y1 <= y0 || m_pColumnData == nullptr)
+        return;
+    table.box = TBox{x0, y0, x1 - x0, y1 - y0};
+    const TRunRecord* pRecord = nullptr;
+    for (int x = x0; x < x1; ++x) {
+        pRecord = x == x0 ? GetColumnRecord(x, m_pColumnData) : NextRunRecord(m_pColumnData, pRecord, x - 1);
+        const uint16_t* pEnds = pRecord->Ends();
+        const int nPairs = pRecord->EndCount() / 2;
+        int16_t* pPrefix = table.prefix[x - x0];
+        int k = 0;
+        int count = 0;
+        pPrefix[0] = 0;
+        for (int y = y0; y < y1; ++y) {
+            while (k < nPairs && pEnds[2 * k + 1] <= y)
+                ++k;
+            if (k < nPairs && y >= pEnds[2 * k])
+                ++count;
+            pPrefix[y - y0 + 1] = static_cast<int16_t>(count);
+        }
+    }
+}
+
+int CRunLengthImage::CountBandPixels(const ordivo::TSlantBar& bar, int16_t* pCounts,
+                                     const TColumnInkTable* pTable) const
+{
     if (bar.x2 < bar.x1)
         return 0;
     if (static_cast<long long>(bar.x2) - bar.x1 + 1 > BAND_MAX_COLUMNS)
@@ -360,12 +412,22 @@ int CRunLengthImage::CountBandPixels(const ordivo::TSlantBar& bar, int16_t* pCou
     TraceBandLineY(bar.x1, bar.y1, bar.x2, bar.y2, ys.data());
     const int t = bar.thickness;
     int sum = 0;
+    const TRunRecord* pRecord = nullptr;
+    int recordX = -1;
     for (int i = 0; i <= bar.x2 - bar.x1; ++i) {
         const int x = bar.x1 + i;
         const int y = ys[i];
         int count = 0;
-        if (y >= 0 && x >= 0 && y + t <= GetHeight() && x < GetWidth() && t > 0)
-            count = CountBlackInRange(GetColumnRecord(x, m_pColumnData), y, y + t);
+        if (pTable != nullptr && t > 0 && x >= pTable->box.x && x < pTable->box.x + pTable->box.width &&
+            y >= pTable->box.y && y + t <= pTable->box.y + pTable->box.height) {
+            const int16_t* pPrefix = pTable->prefix[x - pTable->box.x];
+            count = pPrefix[y + t - pTable->box.y] - pPrefix[y - pTable->box.y];
+        } else if (y >= 0 && x >= 0 && y + t <= GetHeight() && x < GetWidth() && t > 0) {
+            pRecord = recordX >= 0 && recordX == x - 1 ? NextRunRecord(m_pColumnData, pRecord, recordX)
+                                                       : GetColumnRecord(x, m_pColumnData);
+            recordX = x;
+            count = CountBlackInRange(pRecord, y, y + t);
+        }
         pCounts[i] = static_cast<int16_t>(count);
         sum += count;
     }

@@ -55,6 +55,18 @@ struct TRunSpan {
     friend constexpr bool operator==(const TRunSpan&, const TRunSpan&) = default;
 };
 
+// Running black counts down each column of a box of the page, filled once
+// for many band counts over one stretch of it: prefix[c][r] is the black
+// pixels of column box.x + c in rows box.y .. box.y + r - 1. Large: lives
+// inside the object that repeats the counts.
+struct TColumnInkTable {
+    static constexpr int MAX_COLUMNS = 192;
+    static constexpr int MAX_ROWS = 192;
+
+    TBox box{};   // empty until filled
+    int16_t prefix[MAX_COLUMNS][MAX_ROWS + 1];
+};
+
 class CRunLengthImage {
 public:
     // The size units are referenced so that the image sees the values of
@@ -104,6 +116,11 @@ public:
     // bar's upper edge down over its thickness; their sum, 0 when x2 < x1,
     // -1 for a bar over more than 10,000 columns.
     int CountBandPixels(const ordivo::TSlantBar& bar, int16_t* pCounts) const;
+    // The same, reading the columns inside the table from it.
+    int CountBandPixels(const ordivo::TSlantBar& bar, int16_t* pCounts, const TColumnInkTable* pTable) const;
+    // Fills the table for the box clipped to the page, and to the table's
+    // size around the box's centre.
+    void FillColumnInkTable(TColumnInkTable& table, const TBox& box) const;
 
     // The runs of the wanted kind in row y that meet the intervals (in
     // increasing order), as inclusive spans. nStored: in the capacity, out

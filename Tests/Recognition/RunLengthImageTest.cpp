@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <random>
 #include <tuple>
 
@@ -460,6 +462,50 @@ TEST(RunLengthImage, CountBandPixels)
     EXPECT_EQ(image.CountBandPixels(ordivo::TSlantBar().Set(0, 0, 9999, 0, 3), wide.data()), 30 * 3);
     EXPECT_EQ(wide[9999], 0);
     EXPECT_EQ(image.CountBandPixels(ordivo::TSlantBar().Set(0, 0, 10000, 0, 3), wide.data()), -1);
+}
+
+TEST(RunLengthImage, ColumnCountsOverManyColumnsAgreeWithTheBitmap)
+{
+    // Wider than one group of sixteen run records, so that stepping from one
+    // column's record to the next crosses group starts.
+    std::mt19937 random(11);
+    const RunListPage page = RunListPage::Random(70, 40, 35, random);
+    const BuiltRunLists built(page);
+    const CRunLengthImage& image = built.image;
+    std::vector<int16_t> counts(100, -1);
+    const TBox box{3, 5, 60, 30};
+    int sum = image.CountBlackByColumns(box, counts.data());
+    int expected = 0;
+    for (int i = 0; i < box.width; ++i) {
+        const int n = page.ColumnInk(box.x + i, box.y, box.y + box.height);
+        EXPECT_EQ(counts[i], n) << "column " << box.x + i;
+        expected += n;
+    }
+    EXPECT_EQ(sum, expected);
+
+    // Band counts read from a column table equal those read from the runs,
+    // for bars inside, across and outside the table's box and the page.
+    auto pTable = std::make_unique<TColumnInkTable>();
+    image.FillColumnInkTable(*pTable, TBox{-5, 8, 40, 20});
+    EXPECT_EQ(pTable->box, (TBox{0, 8, 35, 20}));
+    std::uniform_int_distribution<int> x(-10, 75);
+    std::uniform_int_distribution<int> y(-5, 45);
+    std::uniform_int_distribution<int> t(0, 8);
+    std::vector<int16_t> withTable(100, -1);
+    for (int i = 0; i < 400; ++i) {
+        const int x1 = x(random);
+        const int x2 = x1 + std::abs(x(random)) % 40;
+        const ordivo::TSlantBar bar = ordivo::TSlantBar().Set(x1, y(random), x2, y(random), t(random));
+        sum = image.CountBandPixels(bar, counts.data());
+        EXPECT_EQ(image.CountBandPixels(bar, withTable.data(), pTable.get()), sum);
+        EXPECT_EQ(std::vector<int16_t>(withTable.begin(), withTable.begin() + (x2 - x1 + 1)),
+                  std::vector<int16_t>(counts.begin(), counts.begin() + (x2 - x1 + 1)));
+    }
+    // A box larger than the table keeps the table's size around its centre.
+    RunListPage big(400, 300);
+    const BuiltRunLists bigBuilt(big);
+    bigBuilt.image.FillColumnInkTable(*pTable, TBox{0, 0, 400, 300});
+    EXPECT_EQ(pTable->box, (TBox{104, 54, TColumnInkTable::MAX_COLUMNS, TColumnInkTable::MAX_ROWS}));
 }
 
 // The runs of a line as (start, last, ink), the line given by a pixel test.

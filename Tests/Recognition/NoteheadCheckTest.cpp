@@ -1,0 +1,149 @@
+// The note-head check beside a stem: head widths on column profiles, the
+// solid and hollow tests on drawn heads, and the note-head net's word on a
+// hollow result.
+
+#include "BeamTestPage.h"
+#include "ScriptedNetEngine.h"
+#include "Recognition/LocStaveData.h"
+#include "Recognition/NoteheadCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tv {
+namespace {
+
+using test::BeamTestPage;
+using test::NetEngineLog;
+using test::ScriptedNetEngine;
+
+// Staff lines at 100 .. 180 (spacing 20, the filled-head mean 20, the
+// hollow one 22); the stem stands at x 600, 2 wide, from 60 to 240.
+constexpr int HEAD_CHECK_STEM_X = 600;
+
+struct HeadCheckPage {
+    explicit HeadCheckPage(const std::function<void(test::StaffPage&)>& draw)
+        : page({100},
+               [&](test::StaffPage& p) {
+                   p.Stem(HEAD_CHECK_STEM_X, 60, 240);
+                   draw(p);
+               }),
+          pLog(std::make_shared<NetEngineLog>()), engine(pLog)
+    {
+        page.Set().SetNetEngine(&engine);
+        note.locSet = &page.Set();
+    }
+    ~HeadCheckPage() { page.Set().SetNetEngine(nullptr); }
+    // The head box beside the stem at staff position p, 22 x 18.
+    static CRect BoxAt(int p, bool bLeft)
+    {
+        const int cy = 100 + 10 * p;
+        return bLeft ? CRect(HEAD_CHECK_STEM_X - 22, cy - 9, HEAD_CHECK_STEM_X, cy + 9)
+                     : CRect(HEAD_CHECK_STEM_X + 2, cy - 9, HEAD_CHECK_STEM_X + 24, cy + 9);
+    }
+    int Check(int p, bool bLeft) { return CheckNoteheadBesideStem(note, bLeft ? 1 : 0, 136 - p, BoxAt(p, bLeft), page.Params(0)); }
+
+    BeamTestPage page;
+    std::shared_ptr<NetEngineLog> pLog;
+    ScriptedNetEngine engine;
+    CLocNote note;
+};
+
+void DrawHead(test::StaffPage& page, int p, bool bLeft, bool bFilled)
+{
+    const int cy = 100 + 10 * p;
+    page.Oval(bLeft ? HEAD_CHECK_STEM_X - 9 : HEAD_CHECK_STEM_X + 10, cy, 11, 9, bFilled);
+}
+
+TEST(NoteheadCheck, FilledHeadsOnLinesSpacesAndLedgerPositionsAreSolid)
+{
+    // Inner columns fully black: solid at once, score 1, the box cut to the
+    // head's width on the stem's side.
+    for (const int p : {3, 4, -2, 10})
+        for (const bool bLeft : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "position " << p << (bLeft ? " left" : " right"));
+            HeadCheckPage page([&](test::StaffPage& s) { DrawHead(s, p, bLeft, true); });
+            EXPECT_EQ(page.Check(p, bLeft), 1);
+            EXPECT_EQ(page.note.valid, 1);
+            EXPECT_EQ(page.note.filledHead, 1);
+            EXPECT_EQ(page.note.left, bLeft ? 1 : 0);
+            EXPECT_EQ(page.note.pitch, 136 - p);
+            EXPECT_DOUBLE_EQ(page.note.score, 1.0);
+            const CRect box = HeadCheckPage::BoxAt(p, bLeft);
+            EXPECT_EQ(bLeft ? page.note.headBox.right : page.note.headBox.left, bLeft ? box.right : box.left);
+            EXPECT_GE(page.note.headBox.Width(), 18);
+            EXPECT_LE(page.note.headBox.Width(), 22);
+        }
+}
+
+TEST(NoteheadCheck, NoHeadOnBarePaperOrANarrowStroke)
+{
+    HeadCheckPage bare([](test::StaffPage&) {});
+    EXPECT_EQ(bare.Check(3, true), 0);
+    EXPECT_EQ(bare.note.valid, 0);
+    EXPECT_EQ(bare.note.pitch, 133);
+    EXPECT_EQ(bare.note.left, 1);
+    // A block narrower than a sixth of the staff height (80 / 6) beside the
+    // stem is neither solid nor hollow.
+    HeadCheckPage narrow([](test::StaffPage& s) { s.Fill(CRect(HEAD_CHECK_STEM_X - 10, 121, HEAD_CHECK_STEM_X, 139)); });
+    EXPECT_EQ(narrow.Check(3, true), 0);
+    // An empty box is no head.
+    EXPECT_EQ(CheckNoteheadBesideStem(narrow.note, 1, 133, CRect(590, 130, 590, 140), narrow.page.Params(0)), 0);
+}
+
+TEST(NoteheadCheck, TheNetIsAskedOnlyForAHollowResultOfANoteThatWantsIt)
+{
+    // A solid head with tryFlagA set: no question to the note-head net.
+    HeadCheckPage solid([](test::StaffPage& s) { DrawHead(s, 4, true, true); });
+    solid.note.tryFlagA = 1;
+    solid.engine.SetDefault(ordivo::NetId::NoteheadsNet, ScriptedNetEngine::Default::confirm);
+    EXPECT_EQ(solid.Check(4, true), 1);
+    EXPECT_TRUE(solid.pLog->questions.empty());
+    // Nothing found: no question either.
+    HeadCheckPage bare([](test::StaffPage&) {});
+    bare.note.tryFlagA = 1;
+    EXPECT_EQ(bare.Check(4, true), 0);
+    EXPECT_TRUE(bare.pLog->questions.empty());
+}
+
+TEST(NoteheadCheck, WidthsOnColumnProfiles)
+{
+    struct Case {
+        const char* what;
+        std::vector<int16_t> profile;
+        int a;
+        bool bFromEnd;
+        int byDrop;   // height 10
+        int bySteps;
+    };
+    const std::vector<Case> cases = {
+        // A head of 6 columns, then paper: the drop after the head.
+        {"head then paper", {9, 9, 9, 9, 9, 9, 0, 0, 0, 0}, 6, false, 7, 6},
+        {"the same from the end", {0, 0, 0, 0, 9, 9, 9, 9, 9, 9}, 6, true, 7, 6},
+        // All dark: the walk runs to the far end.
+        {"all dark", {9, 9, 9, 9, 9, 9, 9, 9}, 8, false, 8, 8},
+        // Two heads side by side: a valley at 5 splits them.
+        {"valley", {9, 9, 9, 9, 9, 2, 9, 9, 9, 9, 9, 9}, 5, false, 6, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = static_cast<int>(c.profile.size());
+        EXPECT_EQ(WidthByDrop(c.profile.data(), n, c.a, 10, c.bFromEnd), c.byDrop);
+        EXPECT_EQ(WidthBySteps(c.profile.data(), n, c.a, c.bFromEnd), c.bySteps);
+    }
+    EXPECT_EQ(WidthByDrop(nullptr, 0, 6, 10, false), -1);
+    EXPECT_EQ(WidthBySteps(nullptr, 0, 6, false), -1);
+}
+
+TEST(NoteheadCheck, TheNetBoxIsASquareCentredOnTheHead)
+{
+    // Side 2 (3 * 20 / 2) = 60 around the centre (109, 54).
+    EXPECT_EQ(MakeNetBoxAroundRect(TBox{100, 45, 20, 19}, 20), (TBox{79, 24, 60, 60}));
+    EXPECT_EQ(MakeNetBoxAroundRect(TBox{100, 45, 20, 19}, 7), (TBox{99, 44, 20, 20}));
+}
+
+} // namespace
+} // namespace tv

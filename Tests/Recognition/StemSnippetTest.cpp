@@ -1,0 +1,176 @@
+// Stems and the beam counts at their beamed ends on rendered snippets,
+// against the snippets' known stemmed chords, with the trained nets.
+
+#include "Recognition/PageRecognizer.h"
+
+#include "RecognitionWorkerPage.h"
+#include "ScriptedTextOcr.h"
+#include "Recognition/LocStaveData.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace tv {
+namespace {
+
+using test::LoadedGeneratedPage;
+using test::RecognitionWorkerPage;
+using test::ScriptedTextOcrScope;
+
+// Beams a beamed chord of the duration (in quarters) carries.
+int BeamsOfDuration(double dDuration)
+{
+    if (dDuration >= 1.0)
+        return 0;
+    return std::max(1, static_cast<int>(std::lround(-std::log2(dDuration))));
+}
+
+// Per staff of a one-system snippet, its stemmed chords left to right as
+// the beams each carries.
+std::map<int, std::vector<int>> ChordBeamsOfSnippet(const QJsonObject& facts)
+{
+    std::set<std::tuple<int, int, double, double>> chords;
+    for (const QJsonValue& value : facts[QStringLiteral("notes")].toArray()) {
+        const QJsonObject note = value.toObject();
+        const double dDuration = note[QStringLiteral("duration")].toDouble();
+        if (note[QStringLiteral("rest")].toBool() || dDuration >= 4.0)
+            continue;
+        chords.insert({note[QStringLiteral("staff")].toInt(), note[QStringLiteral("measure")].toInt(),
+                       note[QStringLiteral("onset")].toDouble(), dDuration});
+    }
+    std::map<int, std::vector<int>> beams;
+    for (const auto& [staff, measure, onset, duration] : chords)
+        beams[staff].push_back(BeamsOfDuration(duration));
+    return beams;
+}
+
+// The beams counted at the stem's beamed end: the end's beam attached as
+// the note pass attaches it, then counted; 0 without a beam.
+int CountedBeams(const CLocStem& found, TStaveParams& params)
+{
+    CLocStem stem = found;
+    int nBeams = 0;
+    for (int nEnd : {CLocStem::endUpper, CLocStem::endLower}) {
+        const TBeamLine& beam = stem.beams[nEnd];
+        if (beam.valid == 0 || beam.x2 <= beam.x1)
+            continue;
+        const int x = (stem.stemRect.left + stem.stemRect.right - 1) / 2;
+        const int y = beam.y1 + static_cast<int>(std::lround(double(beam.y2 - beam.y1) * (x - beam.x1) / (beam.x2 - beam.x1)));
+        stem.ClearEnd(nEnd);
+        if (!stem.AttachBeam(y, beam.x1, beam.x2, beam.thickness, double(beam.y2 - beam.y1) / (beam.x2 - beam.x1),
+                             nEnd))
+            continue;
+        stem.CountEndBeams(nEnd, params);
+        const TStemEnd& end = stem.ends[nEnd];
+        nBeams = std::max({nBeams, end.leftBeams, end.rightBeams});
+    }
+    return nBeams;
+}
+
+// Each staff's stems left to right, as beam counts, taken once the stems
+// and their end beams are found.
+std::map<int, std::vector<int>> FoundStemBeams(const QString& piece)
+{
+    ScriptedTextOcrScope text;
+    RecognitionWorkerPage worker;
+    LoadedGeneratedPage page;
+    page.facts = test::ReadPageFacts(TestDataPath(piece + QStringLiteral(".json")));
+    page.LoadImage(TestDataPath(piece + QStringLiteral(".tif")));
+    EXPECT_NE(page.info.pBitmapHeader, nullptr);
+    CPageRecognizer recognizer(&worker.m_context);
+    std::map<int, std::vector<int>> found;
+    recognizer.GetLocMgrs().SetPassObserver([&](const char* pszPass) {
+        if (std::string(pszPass) != "FindLooseHeadsOnAllStaves")
+            return;
+        CLocMgrSet& set = recognizer.GetLocMgrs();
+        for (int s = 0; s < set.GetStaveCount(); ++s) {
+            CLocStaveData& data = *set.GetStaveData(s);
+            std::vector<int>& beams = found[s];
+            for (int i = data.stemCount - 1; i >= 0; --i)
+                beams.push_back(CountedBeams(data.stems[i], data.params));
+        }
+    });
+    EXPECT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+    return found;
+}
+
+// The found stems aligned with the known chords in order (an edit
+// alignment, matching a stem with a chord at no cost): the chords matched
+// and those whose beam count is right as well.
+struct TStemMatch {
+    int nChords = 0;
+    int nStems = 0;
+    int nMatched = 0;
+    int nBeamsRight = 0;
+};
+
+TStemMatch MatchStems(const std::vector<int>& found, const std::vector<int>& expected)
+{
+    const size_t n = found.size();
+    const size_t m = expected.size();
+    // best[i][j]: the most (matched, beams right) over found[i..] and
+    // expected[j..], beams right weighing less than a match.
+    std::vector<std::vector<int>> best(n + 1, std::vector<int>(m + 1, 0));
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            best[i][j] = std::max({best[i + 1][j], best[i][j + 1],
+                                   best[i + 1][j + 1] + 2 + (found[i] == expected[j] ? 1 : 0)});
+    TStemMatch match;
+    match.nChords = static_cast<int>(m);
+    match.nStems = static_cast<int>(n);
+    for (size_t i = 0, j = 0; i < n && j < m;) {
+        const int take = best[i + 1][j + 1] + 2 + (found[i] == expected[j] ? 1 : 0);
+        if (best[i][j] == take) {
+            ++match.nMatched;
+            match.nBeamsRight += found[i] == expected[j] ? 1 : 0;
+            ++i;
+            ++j;
+        } else if (best[i][j] == best[i + 1][j]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return match;
+}
+
+// Every known stemmed chord of the rendered snippets has its stem; the
+// share of stems and of beam counts found right is recorded as a figure.
+TEST(StemSnippets, EveryKnownChordHasAStemAndTheBeamCountsAreMeasured)
+{
+    TStemMatch total;
+    for (const char* name : {"snippet-stem-chords-300", "snippet-stem-beams-300"}) {
+        SCOPED_TRACE(name);
+        const QString piece = QStringLiteral("pages/snippets/") + QString::fromLatin1(name);
+        const std::map<int, std::vector<int>> expected =
+            ChordBeamsOfSnippet(test::ReadPageFacts(TestDataPath(piece + QStringLiteral(".json"))));
+        std::map<int, std::vector<int>> found = FoundStemBeams(piece);
+        for (const auto& [staff, chords] : expected) {
+            const TStemMatch match = MatchStems(found[staff], chords);
+            EXPECT_EQ(match.nMatched, match.nChords) << "staff " << staff;
+            total.nChords += match.nChords;
+            total.nStems += match.nStems;
+            total.nMatched += match.nMatched;
+            total.nBeamsRight += match.nBeamsRight;
+        }
+    }
+    ASSERT_GT(total.nChords, 20);
+    RecordProperty("chords", total.nChords);
+    RecordProperty("stems", total.nStems);
+    RecordProperty("stems_right", total.nMatched);
+    RecordProperty("beam_counts_right", total.nBeamsRight);
+    std::printf("stems: %d chords, %d stems found, %d matched, %d beam counts right\n", total.nChords, total.nStems,
+                total.nMatched, total.nBeamsRight);
+}
+
+} // namespace
+} // namespace tv
