@@ -24,6 +24,9 @@
 namespace tv::midi_test {
 namespace {
 
+using scoretest::DocumentReader;
+using scoretest::WrittenScore;
+
 // A score document with its MIDI document: the score's staves play on
 // instruments of the MIDI document's set, and undo finds both sides.
 class ScoreMidiDocument : public RecordingDocument {
@@ -169,6 +172,18 @@ TEST_F(StaffInstrumentTest, APercussionStaffPlaysEveryVoiceOnThePercussionInstru
     for (int v = 1; v < CStaff::VOICE_COUNT; ++v)
         EXPECT_EQ(Staff(0)->GetVoiceInstrument(v), pDrums) << v;
     EXPECT_EQ(pDrums->GetStaff(), nullptr);
+
+    // Its record holds the percussion instrument's settings in every block.
+    ScoreMidiDocument readDocument;
+    CZuzReader reader = DocumentReader(WrittenScore(doc.score));
+    ASSERT_TRUE(readDocument.score.LoadZuz(&readDocument, reader));
+    const CStaff& read = *readDocument.score.GetPart(0)->GetSystemManager()->GetStaff(0);
+    for (int v = 0; v < CStaff::VOICE_COUNT; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(read.GetVoiceSettings(v).channel, CMidiInstrument::PERCUSSION_CHANNEL);
+        EXPECT_EQ(read.GetVoiceSettings(v).program, 0);
+        EXPECT_EQ(read.GetVoiceSettings(v).transpose, 0);
+    }
 }
 
 TEST_F(StaffInstrumentTest, WithoutAMidiDocumentTheStaffKeepsTheVoiceSettings)
@@ -264,9 +279,6 @@ TEST_F(StaffInstrumentTest, TheProgramNamingIsTheScoresOwnOnly)
     midiFile.score.GetInstrumentTemplates().instrumentScheme = 3;
     EXPECT_EQ(midiFile.midi.GetInstrumentSet().GetProgramNaming(), 0);
 }
-
-using scoretest::DocumentReader;
-using scoretest::WrittenScore;
 
 TEST_F(StaffInstrumentTest, ASavedScoreReloadsEveryVoicesInstrument)
 {
