@@ -356,7 +356,8 @@ void CMidiInstrument::ChangeControllerAt(COperationManager* pManager, int nTick,
     for (CMidiTrack* pTrack = pMidi->GetFirstTrack(); pTrack != nullptr; pTrack = pMidi->GetNextTrack(pTrack)) {
         if (pTrack->GetInstrumentUseCount(this) == 0)
             continue;
-        const CMidiSystem* pBar = pTrack->GetPart() != nullptr ? pTrack->GetPart()->FindBarHolding(nTick, FALSE) : nullptr;
+        const CMidiPart* pPart = pTrack->GetPart();
+        const CMidiSystem* pBar = pPart != nullptr ? pPart->FindBarHolding(nTick, FALSE) : nullptr;
         CMidiMeasure* pMeasure = pBar != nullptr ? pBar->GetMeasureOfTrack(pTrack) : nullptr;
         if (pMeasure == nullptr)
             continue;

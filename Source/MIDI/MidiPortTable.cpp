@@ -566,8 +566,8 @@ BOOL CMidiPortTable::ApplyPorts(const std::vector<CMidiOutPort>& ports, DWORD dw
 DWORD CMidiPortTable::GetChannelColor(int nChannel)
 {
     const IPropertiesOwner* pSettings = GetSettings();
-    return pSettings != nullptr ? pSettings->GetVisibleDword(PROPERTY_CHANNEL_COLORS + static_cast<UINT>(nChannel & 0xF))
-                                : 0;
+    const UINT nId = PROPERTY_CHANNEL_COLORS + static_cast<UINT>(nChannel & 0xF);
+    return pSettings != nullptr ? pSettings->GetVisibleDword(nId) : 0;
 }
 
 void CMidiPortTable::SendPortVolumes() const
