@@ -5,6 +5,15 @@ namespace tv {
 namespace {
 
 MidiConsoleHandler g_pMidiConsoleHandler = nullptr;
+MidiAppHandler g_pMidiConsoleRefresher = nullptr;
+MidiAppHandler g_pMidiLinksRebuilder = nullptr;
+
+MidiAppHandler ExchangeMidiAppHandler(MidiAppHandler& pSlot, MidiAppHandler pHandler)
+{
+    const MidiAppHandler pPrevious = pSlot;
+    pSlot = pHandler;
+    return pPrevious;
+}
 
 } // namespace
 
@@ -19,6 +28,28 @@ void NotifyMidiConsole(int nHint)
 {
     if (g_pMidiConsoleHandler != nullptr)
         g_pMidiConsoleHandler(nHint);
+}
+
+MidiAppHandler SetMidiConsoleRefresher(MidiAppHandler pHandler)
+{
+    return ExchangeMidiAppHandler(g_pMidiConsoleRefresher, pHandler);
+}
+
+void RefreshMidiConsole()
+{
+    if (g_pMidiConsoleRefresher != nullptr)
+        g_pMidiConsoleRefresher();
+}
+
+MidiAppHandler SetMidiLinksRebuilder(MidiAppHandler pHandler)
+{
+    return ExchangeMidiAppHandler(g_pMidiLinksRebuilder, pHandler);
+}
+
+void RebuildAllMidiLinks()
+{
+    if (g_pMidiLinksRebuilder != nullptr)
+        g_pMidiLinksRebuilder();
 }
 
 } // namespace tv

@@ -1,6 +1,7 @@
 #pragma once
-// What the model tells the MIDI console, which sits above it: the console
-// installs its handler when it opens; without one the hints go nowhere.
+// What the model tells the MIDI console and the application, which sit
+// above it: each installs its handler (the console when it opens, the
+// application at start-up); without one the calls go nowhere.
 
 namespace tv {
 
@@ -15,5 +16,15 @@ using MidiConsoleHandler = void (*)(int nHint);
 // Installs the handler (null: none) and answers the one before.
 MidiConsoleHandler SetMidiConsoleHandler(MidiConsoleHandler pHandler);
 void NotifyMidiConsole(int nHint);
+
+using MidiAppHandler = void (*)();
+
+// A new port configuration: the open console clears itself and shows the
+// active score document's instruments again.
+MidiAppHandler SetMidiConsoleRefresher(MidiAppHandler pHandler);
+void RefreshMidiConsole();
+// The application rebuilds the MIDI links of every open score document.
+MidiAppHandler SetMidiLinksRebuilder(MidiAppHandler pHandler);
+void RebuildAllMidiLinks();
 
 } // namespace tv

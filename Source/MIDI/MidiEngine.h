@@ -30,6 +30,8 @@ constexpr BYTE ENGINE_CHANNEL_FLAGS = 0x81;
 constexpr BYTE ENGINE_CHANNEL_TRANSPOSE = 0x82;
 constexpr BYTE ENGINE_SLOT_VOLUME_LEFT = 0x83;
 constexpr BYTE ENGINE_SLOT_VOLUME_RIGHT = 0x84;
+// The slot's velocity scale in percent, set without asking the device.
+constexpr BYTE ENGINE_SLOT_VELOCITY_SCALE = 0x85;
 constexpr BYTE ENGINE_REROUTE = 0x9C;
 
 // Filter bits of ENGINE_CHANNEL_FLAGS.

@@ -2,20 +2,28 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEngine.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiOutPort.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPortTable.h"
+#include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/InstrumentTemplateSet.h"
 #include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
+#include "Settings/PropertiesOwner.h"
 #include "Undo/MidiOperations.h"
 #include "Undo/OperationManager.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace tv {
 
@@ -28,6 +36,13 @@ constexpr int CONTROLLER_RESET_ALL = 121;
 constexpr int CONTROLLER_ALL_NOTES_OFF = 123;
 constexpr int STATUS_CONTROL_CHANGE = 0xB0;
 constexpr int STATUS_PROGRAM_CHANGE = 0xC0;
+// Internal setting: which colour a staff's instrument shows (low two bits:
+// 1 the voice's, 2 the template's).
+constexpr UINT PROPERTY_INSTRUMENT_COLOR_MODE = 160;
+constexpr DWORD INSTRUMENT_COLOR_BY_VOICE = 1;
+constexpr DWORD INSTRUMENT_COLOR_BY_TEMPLATE = 2;
+// The colours of voices 1 to 4.
+constexpr UINT PROPERTY_FIRST_VOICE_COLOR = 1554;
 
 void SendControllerNow(const CMidiInstrument& instrument, int nController, int nValue)
 {
@@ -86,8 +101,77 @@ CStaff* CMidiInstrument::GetStaff(int* pVoice) const
 
 void CMidiInstrument::SetStaff(CStaff* pStaff, int nVoice)
 {
+    if (pStaff == m_pStaff && nVoice == m_nVoice)
+        return;
+    CStaff* pOldStaff = m_pStaff;
+    const int nOldVoice = m_nVoice;
     m_pStaff = pStaff;
     m_nVoice = nVoice;
+    if (pOldStaff != nullptr && pOldStaff->FindVoiceInstrument(nOldVoice) == this)
+        pOldStaff->SetVoiceInstrument(nullptr, nOldVoice);
+    if (pStaff != nullptr)
+        pStaff->SetVoiceInstrument(this, nVoice);
+}
+
+tagVoiceInstrumentSettings CMidiInstrument::GetVoiceSettings() const
+{
+    tagVoiceInstrumentSettings settings;
+    settings.port = m_nPort;
+    settings.channel = static_cast<BYTE>(m_nChannel);
+    settings.channelFixed = m_bChannelFixed ? 1 : 0;
+    settings.transpose = m_nTranspose;
+    settings.program = static_cast<BYTE>(m_nProgram);
+    settings.volumeSet = m_bVolumeSet ? 1 : 0;
+    settings.volume = static_cast<BYTE>(m_nVolume);
+    settings.panSet = m_bPanSet ? 1 : 0;
+    settings.pan = static_cast<BYTE>(m_nPan);
+    settings.mute = m_bMuted ? 1 : 0;
+    settings.solo = m_pOwner != nullptr && m_pOwner->GetSolo() == this ? 1 : 0;
+    return settings;
+}
+
+void CMidiInstrument::TakeVoiceSettings(const tagVoiceInstrumentSettings& settings)
+{
+    m_nPort = settings.port;
+    m_nChannel = settings.channel;
+    m_bChannelFixed = settings.channelFixed != 0;
+    m_nTranspose = settings.transpose;
+    m_nProgram = settings.program;
+    m_bVolumeSet = settings.volumeSet != 0;
+    m_nVolume = settings.volume;
+    m_bPanSet = settings.panSet != 0;
+    m_nPan = settings.pan;
+    m_bMuted = settings.mute != 0;
+    if (m_pOwner == nullptr)
+        return;
+    if (settings.solo != 0)
+        m_pOwner->SetSolo(this);
+    else if (m_pOwner->GetSolo() == this)
+        m_pOwner->SetSolo(nullptr);
+}
+
+void CMidiInstrument::SetName(const CString& strName)
+{
+    m_strName = strName;
+    if (m_pStaff != nullptr && m_pStaff->GetName() != strName)
+        m_pStaff->SetNameText(strName);
+}
+
+DWORD CMidiInstrument::GetColor() const
+{
+    if (StaffTemplate(m_pStaff) == nullptr)
+        return CMidiPortTable::GetChannelColor(m_nChannel);
+    const IPropertiesOwner* pSettings = GetSettings();
+    if (pSettings == nullptr)
+        return 0;
+    switch (pSettings->GetDword(PROPERTY_INSTRUMENT_COLOR_MODE) & 3) {
+    case INSTRUMENT_COLOR_BY_VOICE:
+        return pSettings->GetVisibleDword(PROPERTY_FIRST_VOICE_COLOR + static_cast<UINT>(std::max(m_nVoice, 0)));
+    case INSTRUMENT_COLOR_BY_TEMPLATE:
+        return StaffTemplate(m_pStaff)->colour;
+    default:
+        return 0;
+    }
 }
 
 void CMidiInstrument::SetVolume(int nVolume)
@@ -189,7 +273,7 @@ void CMidiInstrument::CopySettings(const CMidiInstrument& other)
 
 std::unique_ptr<CMidiInstrument> CMidiInstrument::CreateResolvedCopy() const
 {
-    auto pCopy = std::make_unique<CMidiInstrument>(m_nId);
+    auto pCopy = std::make_unique<CMidiInstrument>(GetObjectId());
     pCopy->m_nProgram = GetProgram();
     pCopy->m_nTranspose = GetTranspose();
     pCopy->m_bPercussion = IsPercussion();
@@ -249,7 +333,48 @@ void CMidiInstrument::ChangeProgram(COperationManager* pManager, int nProgram)
 {
     if (nProgram == GetProgram())
         return;
-    COpMidiInstrumentChg::ChangeInStep(pManager, IDS_CHANGE_INSTRUMENT, this, nProgram);
+    if (m_pStaff == nullptr) {
+        COpMidiInstrumentChg::ChangeInStep(pManager, IDS_CHANGE_INSTRUMENT, this, nProgram);
+        return;
+    }
+    const BOOL bRecording = IsRecording(pManager);
+    if (bRecording)
+        pManager->BeginOperation(IDS_CHANGE_INSTRUMENT);
+    m_pStaff->SetVoiceParam(pManager, m_nVoice, nProgram);
+    if (bRecording)
+        pManager->EndOperation();
+}
+
+void CMidiInstrument::ChangeControllerAt(COperationManager* pManager, int nTick, int nController, int nValue)
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr)
+        return;
+    const BOOL bRecording = IsRecording(pManager);
+    if (bRecording)
+        pManager->BeginOperation(IDS_CHANGE_CONTROLLER_VALUE);
+    for (CMidiTrack* pTrack = pMidi->GetFirstTrack(); pTrack != nullptr; pTrack = pMidi->GetNextTrack(pTrack)) {
+        if (pTrack->GetInstrumentUseCount(this) == 0)
+            continue;
+        const CMidiPart* pPart = pTrack->GetPart();
+        const CMidiSystem* pBar = pPart != nullptr ? pPart->FindBarHolding(nTick, FALSE) : nullptr;
+        CMidiMeasure* pMeasure = pBar != nullptr ? pBar->GetMeasureOfTrack(pTrack) : nullptr;
+        if (pMeasure == nullptr)
+            continue;
+        CMidiControlEvent* pFound = nullptr;
+        for (int i = 0; i < pMeasure->GetEventCount() && pFound == nullptr; ++i) {
+            auto* pControl = EventCast<CMidiControlEvent>(pMeasure->GetEvent(i));
+            if (pControl != nullptr && pControl->GetAbsoluteTime() == nTick && pControl->GetController() == nController
+                && pControl->GetInstrument() == this)
+                pFound = pControl;
+        }
+        if (pFound != nullptr)
+            pFound->SetControl(pManager, nController, nValue);
+        else
+            CMidiControlEvent::Insert(pManager, pMeasure, this, nTick - pMeasure->GetStartTick(), nController, nValue);
+    }
+    if (bRecording)
+        pManager->EndOperation();
 }
 
 void CMidiInstrument::DeleteInstrument(COperationManager* pManager)
@@ -305,10 +430,22 @@ void CMidiInstrument::MarkForReallocation()
     m_bReallocate = TRUE;
 }
 
-CMidiInstrumentSet::~CMidiInstrumentSet() = default;
+CMidiInstrumentSet::~CMidiInstrumentSet()
+{
+    // One at a time, so that the staff voice of the solo instrument keeps
+    // its solo and no later one reads a deleted solo instrument.
+    for (auto& pInstrument : m_instruments) {
+        const bool bSolo = pInstrument.get() == m_pSolo;
+        pInstrument.reset();
+        if (bSolo)
+            m_pSolo = nullptr;
+    }
+}
 
 CMidiInstrument::~CMidiInstrument()
 {
+    // The staff's voice lets go first and keeps the settings.
+    SetStaff(nullptr, -1);
     if (CMidiPortTable* pTable = CMidiPortTable::FindInstance())
         pTable->Forget(this);
 }
@@ -325,7 +462,7 @@ CMidiInstrument* CMidiInstrumentSet::AddExisting(std::unique_ptr<CMidiInstrument
         return nullptr;
     pAdded->SetOwner(this);
     if (pAdded->GetId() == -1)
-        pAdded->SetId(m_pMidi != nullptr ? m_pMidi->NextObjectId() : 0);
+        pAdded->SetObjectId(m_pMidi != nullptr ? m_pMidi->NextObjectId() : 0);
     if (nIndex < 0 || nIndex >= GetCount())
         m_instruments.push_back(std::move(pInstrument));
     else
@@ -455,9 +592,11 @@ CMidiInstrument* CMidiInstrumentSet::FindByChannel(int nChannel)
     return nullptr;
 }
 
-CMidiInstrument* CMidiInstrumentSet::FindOrCreateForChannel(COperationManager* pManager, CMidiTrack*,
+CMidiInstrument* CMidiInstrumentSet::FindOrCreateForChannel(COperationManager* pManager, CMidiTrack* pTrack,
                                                             int nChannelOrVoice, int nProgram, BOOL bPercussion)
 {
+    if (CStaff* pStaff = pTrack != nullptr ? pTrack->GetStaff() : nullptr)
+        return pStaff->GetVoiceInstrument(std::clamp(nChannelOrVoice, 0, CStaff::VOICE_COUNT - 1));
     const int nChannel = std::clamp(nChannelOrVoice, 0, CMidiOutPort::CHANNEL_COUNT - 1);
     if (CMidiInstrument* pFound = FindByChannel(nChannel))
         return pFound;
@@ -508,6 +647,62 @@ void CMidiInstrumentSet::DeleteUnused(COperationManager* pManager)
         pInstrument->DeleteInstrument(pManager);
     if (bRecording)
         pManager->EndOperation();
+}
+
+int CMidiInstrumentSet::GetProgramNaming() const
+{
+    const CScoreDocument* pDocument = m_pMidi != nullptr ? m_pMidi->GetDocument() : nullptr;
+    const CScore* pScore = pDocument != nullptr && pDocument->HasOwnScore() ? m_pMidi->GetScore() : nullptr;
+    return pScore != nullptr ? pScore->GetInstrumentTemplates().instrumentScheme : 0;
+}
+
+void CMidiInstrumentSet::RefreshFromEvents(int nTick)
+{
+    if (m_pMidi == nullptr)
+        return;
+    // The track of each instrument: the last one whose events use it.
+    std::map<const CMidiInstrument*, const CMidiTrack*> trackOf;
+    for (CMidiTrack* pTrack = m_pMidi->GetFirstTrack(); pTrack != nullptr; pTrack = m_pMidi->GetNextTrack(pTrack)) {
+        for (const CMidiInstrument* pUsed : pTrack->GetUsedInstruments(FALSE))
+            trackOf[pUsed] = pTrack;
+    }
+    struct TEventLevels {
+        int nPan = 64;
+        int nVolume = 100;
+        int nProgram = CMidiInstrument::PROGRAM_FROM_STAFF;
+    };
+    std::map<const CMidiInstrument*, TEventLevels> levels;
+    std::set<const CMidiTrack*> walked;
+    for (const auto& [pInstrument, pTrack] : trackOf) {
+        if (!walked.insert(pTrack).second)
+            continue;
+        for (const CMidiTrackEvent* pEvent = pTrack->GetNextEvent(nullptr); pEvent != nullptr;
+             pEvent = pTrack->GetNextEvent(pEvent)) {
+            const CMidiInstrument* pOn = pEvent->GetInstrument();
+            const auto found = trackOf.find(pOn);
+            if (pEvent->GetAbsoluteTime() > nTick || found == trackOf.end() || found->second != pTrack)
+                continue;
+            TEventLevels& level = levels[pOn];
+            if (const auto* pControl = EventCast<CMidiControlEvent>(pEvent)) {
+                if (pControl->GetController() == CMidiEvent::CONTROLLER_PAN)
+                    level.nPan = pControl->GetValue7();
+                else if (pControl->GetController() == CMidiEvent::CONTROLLER_VOLUME)
+                    level.nVolume = pControl->GetValue7();
+            } else if (const auto* pProgram = EventCast<CMidiProgramChange>(pEvent)) {
+                level.nProgram =
+                    pProgram->FollowsInstrument() ? CMidiInstrument::PROGRAM_FROM_STAFF : pProgram->GetProgram();
+            }
+        }
+    }
+    for (const auto& pInstrument : m_instruments) {
+        if (pInstrument->GetEventUseCount() == 0)
+            continue;
+        const auto found = levels.find(pInstrument.get());
+        const TEventLevels level = found != levels.end() ? found->second : TEventLevels();
+        pInstrument->SetPanFromEvents(level.nPan);
+        pInstrument->SetVolumeFromEvents(level.nVolume);
+        pInstrument->m_nCurrentProgram = level.nProgram;
+    }
 }
 
 } // namespace tv

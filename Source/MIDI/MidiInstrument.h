@@ -5,6 +5,7 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "MIDI/MidiObject.h"
 
 #include <memory>
 #include <vector>
@@ -16,19 +17,20 @@ class CMidiInstrumentSet;
 class CMidiTrack;
 class COperationManager;
 class CStaff;
+struct tagVoiceInstrumentSettings;
 
-class CMidiInstrument {
+class CMidiInstrument : public CMidiObject {
 public:
     // The program and transposition values that defer to the staff's.
     static constexpr int PROGRAM_FROM_STAFF = 255;
     static constexpr int TRANSPOSE_FROM_STAFF = 100;
     static constexpr int PERCUSSION_CHANNEL = 9;
 
-    explicit CMidiInstrument(int nId) : m_nId(nId) {}
+    explicit CMidiInstrument(int nId) : CMidiObject(nId) {}
     // The port table forgets it.
-    ~CMidiInstrument();
+    ~CMidiInstrument() override;
 
-    int GetId() const { return m_nId; }
+    int GetId() const { return GetObjectId(); }
     int GetPort() const { return m_nPort; }
     void SetPort(int nPort) { m_nPort = nPort; }
     int GetChannel() const { return m_nChannel; }
@@ -77,7 +79,11 @@ public:
     void SetChannelFixed(BOOL bFixed) { m_bChannelFixed = bFixed; }
     // With a staff the staff's name.
     CString GetName() const;
-    void SetName(const CString& strName) { m_strName = strName; }
+    // A staff of another name takes the name too.
+    void SetName(const CString& strName);
+    // The colour of the voice or of the template when the settings ask for
+    // it and there is a staff with a template; else the channel's colour.
+    DWORD GetColor() const;
 
     CMidiInstrumentSet* GetOwner() const { return m_pOwner; }
     void SetOwner(CMidiInstrumentSet* pOwner) { m_pOwner = pOwner; }
@@ -85,7 +91,15 @@ public:
     CMidi* GetMidi() const;
     // The staff whose voice this is, and the voice through the out-argument.
     CStaff* GetStaff(int* pVoice = nullptr) const;
+    // Binds both sides: the staff plays the voice on this instrument, and a
+    // former staff's voice lets go of it.
     void SetStaff(CStaff* pStaff, int nVoice);
+    // What a staff's record keeps of a voice instrument: the stored program
+    // and transposition, the own mute, and solo when it is the set's solo.
+    tagVoiceInstrumentSettings GetVoiceSettings() const;
+    // Takes the settings as they are, with the set's solo; no other
+    // instrument changes.
+    void TakeVoiceSettings(const tagVoiceInstrumentSettings& settings);
     // The voice with a staff, else the channel.
     int GetVoiceOrChannel() const { return m_pStaff != nullptr ? m_nVoice : m_nChannel; }
 
@@ -105,8 +119,13 @@ public:
     // state of its port and channel.
     void ReadChannelState();
 
-    // One undo step: the set-less program is recorded on the instrument.
+    // One undo step: a staff's voice records its program on the staff, a
+    // staffless instrument on itself.
     void ChangeProgram(COperationManager* pManager, int nProgram);
+    // One undo step: on every track that plays on this instrument, its
+    // first controller event of that number at the tick takes the value,
+    // or a new one is made there.
+    void ChangeControllerAt(COperationManager* pManager, int nTick, int nController, int nValue);
     // One undo step that deletes the instrument; undo brings it back whole.
     void DeleteInstrument(COperationManager* pManager);
 
@@ -125,11 +144,9 @@ public:
 private:
     // The insert and delete atoms carry and restore every field.
     friend struct TMidiInstrumentFields;
-    // An instrument added without an id takes the document's next one.
+    // Reading the levels back from the events sets the current program alone.
     friend class CMidiInstrumentSet;
-    void SetId(int nId) { m_nId = nId; }
 
-    int m_nId;
     int m_nPort = 0;
     int m_nChannel = 0;
     int m_nProgram = PROGRAM_FROM_STAFF;
@@ -198,6 +215,11 @@ public:
     void SustainOffAll() const;
     // One step deleting every instrument without events but the percussion one.
     void DeleteUnused(COperationManager* pManager);
+    // The program-naming scheme of the document's score; 0 without one.
+    int GetProgramNaming() const;
+    // Pan, volume and current program of every used instrument as the
+    // events at or before the tick leave them, for playback from there.
+    void RefreshFromEvents(int nTick);
 
 private:
     // The order of the allocation: staves by part and staff, their voices,

@@ -35,6 +35,10 @@ void CMidiOutPort::SendVolumes() const
 {
     MidiMessage16(MakeSlotCommand(ENGINE_SLOT_VOLUME_LEFT, GetSlot(), m_nVolumeLeft), 0);
     MidiMessage16(MakeSlotCommand(ENGINE_SLOT_VOLUME_RIGHT, GetSlot(), m_nVolumeRight), 0);
+    // A slot whose device ignores its volume still follows the louder side.
+    MidiMessage16(MakeSlotCommand(ENGINE_SLOT_VELOCITY_SCALE, GetSlot(),
+                                  std::max(m_nVolumeLeft, m_nVolumeRight) * 100 / 0xFFFF),
+                  0);
 }
 
 std::vector<CMidiOutPort> EnumerateMidiOutPorts()

@@ -45,7 +45,8 @@ public:
     int GetVolumeLeft() const { return m_nVolumeLeft; }
     int GetVolumeRight() const { return m_nVolumeRight; }
     void SetVolumes(int nLeft, int nRight);
-    // Sends the left and right volume to the engine's slot.
+    // Sends the left and right volume to the engine's slot, then the
+    // louder side as the slot's velocity scale in percent.
     void SendVolumes() const;
 
     tagMidiChannelState& GetChannelState(int nChannel) { return m_channels[static_cast<size_t>(nChannel)]; }

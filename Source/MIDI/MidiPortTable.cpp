@@ -6,6 +6,7 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiPlayback.h"
 #include "Score/Staff.h"
+#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,6 +15,9 @@
 namespace tv {
 
 namespace {
+
+// The visible settings of the 16 channel colours.
+constexpr UINT PROPERTY_CHANNEL_COLORS = 1284;
 
 CMidiPortTable* g_pMidiPortTable = nullptr;
 std::unique_ptr<CMidiPortTable> g_pOwnMidiPortTable;
@@ -542,6 +546,7 @@ void CMidiPortTable::RefreshChannel(int nSlot, int nChannel)
 
 BOOL CMidiPortTable::ApplyPorts(const std::vector<CMidiOutPort>& ports, DWORD dwEnabledMask)
 {
+    RebuildAllMidiLinks();
     std::vector<CMidiOutPort> applied = ports;
     for (CMidiOutPort& port : applied) {
         if (const CMidiOutPort* pOld = GetPort(port.GetSlot()))
@@ -552,7 +557,17 @@ BOOL CMidiPortTable::ApplyPorts(const std::vector<CMidiOutPort>& ports, DWORD dw
         return FALSE;
     m_dwEnabledMask = dwEnabledMask;
     EnableSound16(m_dwEnabledMask);
-    return StartEcho16(0, m_dwEnabledMask);
+    if (!StartEcho16(0, m_dwEnabledMask))
+        return FALSE;
+    RefreshMidiConsole();
+    return TRUE;
+}
+
+DWORD CMidiPortTable::GetChannelColor(int nChannel)
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    const UINT nId = PROPERTY_CHANNEL_COLORS + static_cast<UINT>(nChannel & 0xF);
+    return pSettings != nullptr ? pSettings->GetVisibleDword(nId) : 0;
 }
 
 void CMidiPortTable::SendPortVolumes() const

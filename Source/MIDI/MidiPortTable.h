@@ -61,6 +61,8 @@ public:
     // A new port configuration from the device dialog.
     BOOL ApplyPorts(const std::vector<CMidiOutPort>& ports, DWORD dwEnabledMask);
     void SendPortVolumes() const;
+    // The colour the settings give the channel (0 to 15, taken modulo 16).
+    static DWORD GetChannelColor(int nChannel);
 
     int GetPortCount() const { return static_cast<int>(m_ports.size()); }
     // Null for a slot outside the table.

@@ -56,6 +56,8 @@ CStaff::CStaff(int nId) : CScoreObject(TAG, nId)
 
 CStaff::~CStaff()
 {
+    for (int nVoice = 0; nVoice < VOICE_COUNT; ++nVoice)
+        SetVoiceInstrument(nullptr, nVoice);
     m_spanners.clear();
     for (CMeasure* pMeasure : m_measures) {
         if (pMeasure != nullptr)
@@ -667,7 +669,7 @@ void CStaff::RecordOwnValues(COperationManager* pRecorder)
     pRecorder->RecordOperation(std::make_unique<COpStaffNameAbbr>(this, GetStaffNameAbbr(*this)));
     pRecorder->RecordOperation(std::make_unique<COpStaffTemplate>(this, m_nTemplateIndex));
     for (int nVoice = 0; nVoice < VOICE_COUNT; ++nVoice)
-        pRecorder->RecordOperation(std::make_unique<COpStaffVoiceSettings>(this, nVoice, m_voices[nVoice]));
+        pRecorder->RecordOperation(std::make_unique<COpStaffVoiceSettings>(this, nVoice, GetVoiceSettings(nVoice)));
 }
 
 BOOL CStaff::UpdateOssiaVisibility(COperationManager* pRecorder)

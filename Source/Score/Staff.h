@@ -25,6 +25,8 @@ class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
 class CMetaEvChunk;
+class CMidiInstrument;
+class CMidiInstrumentSet;
 class CNoteChunk;
 class CObjectIdCounter;
 class COperationManager;
@@ -188,11 +190,27 @@ public:
 
     const PercussionMap& GetPercussionMap() const { return m_percussionMap; }
 
-    // Voices 0 .. 3; out of range the settings of voice 0.
+    // Voices 0 .. 3; out of range voice 0. The settings of a voice are
+    // its instrument's once one is made; before that (and without a MIDI
+    // document) the staff keeps them, and a new instrument takes them.
     const tagVoiceInstrumentSettings& GetVoiceSettings(int nVoice) const;
-    tagVoiceInstrumentSettings& GetVoiceSettings(int nVoice);
-    // The program byte of the voice's settings (255: the template's).
+    void SetVoiceSettings(int nVoice, const tagVoiceInstrumentSettings& settings);
+    // The program byte of the voice (255: the template's).
     int GetVoiceProgram(int nVoice) const;
+    // Records the voice's program; the template's program is stored as 255,
+    // so that the voice follows a later change of the template.
+    void SetVoiceParam(COperationManager* pRecorder, int nVoice, int nProgram);
+    // What the voice plays on: for a percussion staff the set's percussion
+    // instrument, else the voice's own instrument, made from the voice's
+    // settings on first use. Null while the staff reaches no MIDI document.
+    CMidiInstrument* GetVoiceInstrument(int nVoice);
+    // The voice's own instrument when one is made, else null.
+    CMidiInstrument* FindVoiceInstrument(int nVoice) const;
+    // Binds the instrument to this staff and voice; null unbinds the
+    // current one, whose settings the staff keeps.
+    void SetVoiceInstrument(CMidiInstrument* pInstrument, int nVoice);
+    // The instrument set of the MIDI document the owner chain reaches.
+    CMidiInstrumentSet* GetInstrumentSet() const;
 
     // The 'staf' record listing the spanners, then each spanner's record
     // (with bCopy only the copy-marked ones). The measure ids are listed in
@@ -573,6 +591,10 @@ private:
     void SetTemplateIndex(int nIndex);
     void SetPercussionMap(const PercussionMap& map) { m_percussionMap = map; }
     void SetVoiceProgram(int nVoice, int nProgram);
+    // What the record holds for the voice: the settings of what it plays on
+    // (the percussion instrument on a percussion staff), with the mute in
+    // effect.
+    tagVoiceInstrumentSettings GetWrittenVoiceSettings(int nVoice) const;
     // The conversions' shared steps: every head stores its key; every
     // clef (and key signature) goes; a clef of the kind at the start.
     void StoreNoteKeys();
@@ -624,7 +646,10 @@ private:
     CString m_strAbbreviation;
     int m_nFlags = DEFAULT_FLAGS;
     PercussionMap m_percussionMap;
-    tagVoiceInstrumentSettings m_voices[VOICE_COUNT];
+    // Refreshed from the voice's instrument when read.
+    mutable tagVoiceInstrumentSettings m_voices[VOICE_COUNT];
+    // Owned by the document's instrument set.
+    CMidiInstrument* m_voiceInstruments[VOICE_COUNT] = {};
 };
 
 } // namespace tv

@@ -389,24 +389,4 @@ void CStaff::SetCopyMarkByVoices(const int* pVoices, int nCount, BOOL bClearOthe
         pSpanner->CopyMarkVoices(pVoices, nCount);
 }
 
-const tagVoiceInstrumentSettings& CStaff::GetVoiceSettings(int nVoice) const
-{
-    return m_voices[nVoice >= 0 && nVoice < VOICE_COUNT ? nVoice : 0];
-}
-
-tagVoiceInstrumentSettings& CStaff::GetVoiceSettings(int nVoice)
-{
-    return m_voices[nVoice >= 0 && nVoice < VOICE_COUNT ? nVoice : 0];
-}
-
-int CStaff::GetVoiceProgram(int nVoice) const
-{
-    return GetVoiceSettings(nVoice).program;
-}
-
-void CStaff::SetVoiceProgram(int nVoice, int nProgram)
-{
-    GetVoiceSettings(nVoice).program = static_cast<BYTE>(nProgram);
-}
-
 } // namespace tv

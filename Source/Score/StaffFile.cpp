@@ -87,8 +87,8 @@ void CStaff::Write(CZuzWriter& writer, BOOL bCopy) const
     writer.WriteInt(m_nFlags, 4);
     writer.WriteInt(m_nTemplateIndex, 4);
     writer.WriteInt(m_nKind, 1);
-    for (const tagVoiceInstrumentSettings& voice : m_voices)
-        WriteVoiceSettings(writer, voice);
+    for (int nVoice = 0; nVoice < VOICE_COUNT; ++nVoice)
+        WriteVoiceSettings(writer, GetWrittenVoiceSettings(nVoice));
     WritePercussionMap(m_percussionMap, writer);
     const int nMeasures = GetMeasureCount() & 0xFFFF;
     writer.WriteInt(nMeasures, 2);
@@ -126,8 +126,11 @@ void CStaff::Read(CZuzReader& reader)
     m_nTemplateIndex = reader.ReadInt(4);
     m_nKind = static_cast<BYTE>(reader.ReadInt(1));
     if (reader.GetVersion() >= ZUZ_VERSION_VOICE_INSTRUMENTS) {
-        for (tagVoiceInstrumentSettings& voice : m_voices)
+        for (int nVoice = 0; nVoice < VOICE_COUNT; ++nVoice) {
+            tagVoiceInstrumentSettings voice;
             ReadVoiceSettings(reader, voice);
+            SetVoiceSettings(nVoice, voice);
+        }
     }
     if (reader.GetVersion() >= ZUZ_VERSION_FULL_PERCUSSION_MAP) {
         ReadPercussionMap(m_percussionMap, reader);
@@ -200,6 +203,12 @@ void CStaff::PostLoad()
     FillMissingMeasures();
     RefreshSpanners();
     UpdateSpannerAnchors();
+    // Loaded into a score that has its MIDI document: the voices play on
+    // instruments of its set from the start.
+    if (GetInstrumentSet() != nullptr) {
+        for (int nVoice = 0; nVoice < VOICE_COUNT; ++nVoice)
+            GetVoiceInstrument(nVoice);
+    }
 }
 
 void CStaff::CollectInto(CScoreObjectList& objects)

@@ -109,7 +109,7 @@ void CStaff::CopyInto(CStaff* pTarget, COperationManager* pRecorder, CPasteAssoc
     }
     // Recorded, so that undo gives the target its own instruments back.
     for (int nVoice = 0; nVoice < VOICE_COUNT; ++nVoice) {
-        const tagVoiceInstrumentSettings& source = m_voices[nVoice];
+        const tagVoiceInstrumentSettings& source = GetVoiceSettings(nVoice);
         const tagVoiceInstrumentSettings& own = pTarget->GetVoiceSettings(nVoice);
         if (own.port == source.port && own.channel == source.channel && own.channelFixed == source.channelFixed
             && own.transpose == source.transpose && own.program == source.program)

@@ -7,6 +7,10 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
 
 namespace tv {
 
@@ -547,6 +551,9 @@ TMidiInstrumentFields TMidiInstrumentFields::Of(const CMidiInstrument& instrumen
     fields.bVolumeSet = instrument.m_bVolumeSet;
     fields.bMuted = instrument.m_bMuted;
     fields.strName = instrument.m_strName;
+    fields.bSolo = pSet != nullptr && pSet->GetSolo() == &instrument;
+    if (const CStaff* pStaff = instrument.GetStaff(&fields.nVoice))
+        fields.nStaffId = pStaff->GetObjectId();
     return fields;
 }
 
@@ -569,6 +576,21 @@ std::unique_ptr<CMidiInstrument> TMidiInstrumentFields::Make() const
     return pInstrument;
 }
 
+namespace {
+
+// The staff of the id in the document's score, or null.
+CStaff* FindScoreStaff(const CMidi* pMidi, int nStaffId)
+{
+    const CScore* pScore = pMidi != nullptr && nStaffId != 0 ? pMidi->GetScore() : nullptr;
+    for (int p = 0; pScore != nullptr && p < pScore->GetPartCount(); ++p) {
+        if (CStaff* pStaff = pScore->GetPart(p)->GetSystemManager()->FindStaffById(nStaffId))
+            return pStaff;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 COpMidiInstrumentIns::COpMidiInstrumentIns(const TMidiInstrumentFields& fields)
     : COpMidiInstrumentBase(fields.nId, 0), m_fields(fields)
 {
@@ -579,7 +601,11 @@ BOOL COpMidiInstrumentIns::Apply()
     CMidiInstrumentSet* pSet = GetInstrumentSet();
     if (pSet == nullptr || m_fields.nId == 0 || pSet->FindById(m_fields.nId) != nullptr)
         return FALSE;
-    pSet->AddExisting(m_fields.Make(), m_fields.nIndex);
+    CMidiInstrument* pAdded = pSet->AddExisting(m_fields.Make(), m_fields.nIndex);
+    if (m_fields.bSolo)
+        pSet->SetSolo(pAdded);
+    if (CStaff* pStaff = FindScoreStaff(pSet->GetMidi(), m_fields.nStaffId))
+        pAdded->SetStaff(pStaff, m_fields.nVoice);
     return TRUE;
 }
 

@@ -305,6 +305,10 @@ struct TMidiInstrumentFields {
     BOOL bVolumeSet = FALSE;
     BOOL bMuted = FALSE;
     CString strName;
+    // The set's solo, and the staff voice it played (staff id 0: none).
+    BOOL bSolo = FALSE;
+    int nStaffId = 0;
+    int nVoice = -1;
 
     static TMidiInstrumentFields Of(const CMidiInstrument& instrument, const CMidiInstrumentSet* pSet);
     // A new instrument with these fields.

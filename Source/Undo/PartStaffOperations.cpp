@@ -168,7 +168,7 @@ tagVoiceInstrumentSettings GetStaffVoiceSettings(const CStaff& staff, int nVoice
 
 void SetStaffVoiceSettings(CStaff& staff, int nVoice, const tagVoiceInstrumentSettings& settings)
 {
-    staff.GetVoiceSettings(nVoice) = settings;
+    staff.SetVoiceSettings(nVoice, settings);
 }
 
 const CScorePageList& GetPartPageList(const CPart& part)

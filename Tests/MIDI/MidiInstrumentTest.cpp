@@ -5,6 +5,9 @@
 #include "MidiTestDocument.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
+#include "Settings/PropertiesOwner.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +247,152 @@ TEST_F(InstrumentTest, TheSetUpOfAllUsedInstrumentsGoesToTheEngine)
     set.SustainOffAll();
     EXPECT_EQ(engine.messages, (std::vector<std::string>{"000040B0/3", "000040B0/3"}));
     pUsed->RemoveEventUse();
+}
+
+class InstrumentLevelsTest : public InstrumentTest {
+protected:
+    void SetUp() override
+    {
+        m_pTrack = AddPartWithTrack(doc, 2);
+        m_pFirst = set.AddInstrument();
+        m_pFirst->SetChannel(1);
+        m_pSecond = set.AddInstrument();
+        m_pSecond->SetChannel(2);
+    }
+    CMidiMeasure* Measure(int nBar) const { return m_pTrack->GetMeasureByIndex(nBar); }
+
+    CMidiTrack* m_pTrack = nullptr;
+    CMidiInstrument* m_pFirst = nullptr;
+    CMidiInstrument* m_pSecond = nullptr;
+};
+
+TEST_F(InstrumentLevelsTest, LevelsAreReadBackFromTheLastEventsAtOrBeforeTheTick)
+{
+    CMidiControlEvent::Insert(nullptr, Measure(0), m_pFirst, 0, CMidiEvent::CONTROLLER_PAN, 30 << 7);
+    CMidiControlEvent::Insert(nullptr, Measure(0), m_pFirst, 100, CMidiEvent::CONTROLLER_VOLUME, 90 << 7 | 5);
+    CMidiProgramChange::Insert(nullptr, Measure(0), m_pFirst, 50, 40, FALSE);
+    CMidiProgramChange::Insert(nullptr, Measure(0), m_pFirst, 300, 7, TRUE);
+    CMidiControlEvent::Insert(nullptr, Measure(1), m_pFirst, 0, CMidiEvent::CONTROLLER_PAN, 100 << 7);
+    // Another instrument's levels on the same track are its own.
+    CMidiControlEvent::Insert(nullptr, Measure(0), m_pSecond, 10, CMidiEvent::CONTROLLER_PAN, 5 << 7);
+    CMidiInstrument* pUnused = set.AddInstrument();
+    pUnused->SetPan(3);
+    m_pFirst->SetPan(1);
+    m_pFirst->SetVolume(2);
+    const int nBar = Measure(1)->GetStartTick();
+
+    struct Case {
+        int nTick;
+        int nPan;
+        int nVolume;
+        int nProgram;
+    } cases[] = {
+        {0, 30, 100, CMidiInstrument::PROGRAM_FROM_STAFF},
+        {99, 30, 100, 40},
+        {100, 30, 90, 40},
+        // A program change that follows the instrument sets no program.
+        {nBar - 1, 30, 90, CMidiInstrument::PROGRAM_FROM_STAFF},
+        {nBar, 100, 90, CMidiInstrument::PROGRAM_FROM_STAFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nTick);
+        set.RefreshFromEvents(c.nTick);
+        EXPECT_EQ(m_pFirst->GetPan(), c.nPan);
+        EXPECT_EQ(m_pFirst->GetVolume(), c.nVolume);
+        EXPECT_EQ(m_pFirst->GetCurrentProgram(),
+                  c.nProgram == CMidiInstrument::PROGRAM_FROM_STAFF ? m_pFirst->GetProgram() : c.nProgram);
+        EXPECT_FALSE(m_pFirst->IsPanSet() || m_pFirst->IsVolumeSet());
+        EXPECT_EQ(m_pSecond->GetPan(), c.nTick >= 10 ? 5 : 64);
+    }
+    set.RefreshFromEvents(-1);
+    EXPECT_EQ(m_pSecond->GetPan(), 64);
+    // Only instruments with events are read back.
+    EXPECT_EQ(pUnused->GetPan(), 3);
+    EXPECT_TRUE(pUnused->IsPanSet());
+}
+
+TEST_F(InstrumentLevelsTest, AControllerAtATickChangesTheInstrumentsEventOrMakesOne)
+{
+    CMidiControlEvent* pOthers = CMidiControlEvent::Insert(nullptr, Measure(0), m_pSecond, 100, 7, 20 << 7);
+    CMidiControlEvent* pOwn = CMidiControlEvent::Insert(nullptr, Measure(0), m_pFirst, 100, 7, 30 << 7);
+    const std::string strBefore = DumpModel(doc.midi);
+    m_pFirst->ChangeControllerAt(&doc.manager, 100, 7, 90 << 7);
+    EXPECT_EQ(pOwn->GetValue7(), 90);
+    EXPECT_EQ(pOthers->GetValue7(), 20);
+    EXPECT_EQ(doc.history.GetCurrentOperation()->GetNameId(), IDS_CHANGE_CONTROLLER_VALUE);
+    ExpectUndoRedo(doc, strBefore, DumpModel);
+
+    const std::string strOneMade = DumpModel(doc.midi);
+    const int nTick = Measure(1)->GetStartTick() + 30;
+    m_pFirst->ChangeControllerAt(&doc.manager, nTick, 10, 12 << 7);
+    const auto* pMade = EventCast<CMidiControlEvent>(m_pTrack->FindEventAt(nTick, CMidiTrackEvent::statusControl, 10));
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(pMade->GetInstrument(), m_pFirst);
+    EXPECT_EQ(pMade->GetValue7(), 12);
+    EXPECT_EQ(pMade->GetMeasure(), Measure(1));
+    ExpectUndoRedo(doc, strOneMade, DumpModel);
+    // Past the last bar nothing is made.
+    m_pFirst->ChangeControllerAt(&doc.manager, 100000, 10, 1);
+    EXPECT_EQ(m_pTrack->FindEventAt(100000, CMidiTrackEvent::statusControl, 10), nullptr);
+}
+
+// Application settings with the colours of channels and voices and the
+// internal choice of what a staff's instrument shows.
+class InstrumentColorSettings {
+public:
+    explicit InstrumentColorSettings(DWORD dwMode) : m_pPrevious(GetSettings())
+    {
+        m_owner.CreateVisibleSet(false);
+        m_owner.CreateInternalSet(false);
+        Add(*m_owner.GetInternalSet(), 160, dwMode);
+        for (UINT n = 0; n < 16; ++n)
+            Add(*m_owner.GetVisibleSet(), 1284 + n, 0x100 + n);
+        for (UINT n = 0; n < 4; ++n)
+            Add(*m_owner.GetVisibleSet(), 1554 + n, 0x200 + n);
+        SetSettings(&m_owner);
+    }
+    ~InstrumentColorSettings() { SetSettings(m_pPrevious); }
+    InstrumentColorSettings(const InstrumentColorSettings&) = delete;
+    InstrumentColorSettings& operator=(const InstrumentColorSettings&) = delete;
+
+private:
+    static void Add(CPropertySet& set, UINT nId, DWORD dwValue)
+    {
+        auto pItem = std::make_unique<CPropertyItem_dword>(nId);
+        pItem->Init(dwValue, false);
+        set.AddItem(std::move(pItem));
+    }
+
+    IPropertiesOwner m_owner;
+    IPropertiesOwner* m_pPrevious;
+};
+
+TEST_F(InstrumentTest, TheColourIsTheChannelsWithoutAStaffElseAsTheSettingsChoose)
+{
+    scoretest::TestGrid grid(1, 1);
+    CScore score;
+    CInstrumentTemplateSet& templates = score.GetInstrumentTemplates();
+    templates.count = 1;
+    templates.templates[0].colour = 0xABCDEF;
+    grid.part.SetScore(&score);
+    CMidiInstrument* pStaffless = set.AddInstrument();
+    pStaffless->SetChannel(19);
+    CMidiInstrument* pVoice = set.AddInstrument();
+    pVoice->SetChannel(5);
+    pVoice->SetStaff(grid.Staff(0), 2);
+    const DWORD expected[][2] = {{0x103, 0}, {0x103, 0x202}, {0x103, 0xABCDEF}, {0x103, 0}};
+    for (DWORD dwMode = 0; dwMode < 4; ++dwMode) {
+        SCOPED_TRACE(dwMode);
+        const InstrumentColorSettings settings(dwMode | 0x10);
+        EXPECT_EQ(pStaffless->GetColor(), expected[dwMode][0]);
+        EXPECT_EQ(pVoice->GetColor(), expected[dwMode][1]);
+        EXPECT_EQ(CMidiPortTable::GetChannelColor(5), 0x105u);
+    }
+    // A staff without a template shows the channel's colour.
+    grid.part.SetScore(nullptr);
+    const InstrumentColorSettings settings(2);
+    EXPECT_EQ(pVoice->GetColor(), 0x105u);
+    pVoice->SetStaff(nullptr, -1);
 }
 
 } // namespace

@@ -325,6 +325,42 @@ TEST_F(PortTableTest, ChannelWritesReachActiveInstrumentsAndTheirChannelNeighbou
     SetMidiConsoleHandler(pPrevious);
 }
 
+TEST_F(PortTableTest, PortVolumesGoToEnabledSlotsWithTheLouderSideAsVelocityScale)
+{
+    std::vector<CMidiOutPort> ports = MapperAndDevice();
+    ports[0].SetVolumes(0xFFFF, 0xFFFF);
+    ports[1].SetVolumes(0x1000, 0x8000);
+    CMidiPortTable table(ports, 2);
+    engine.messages.clear();
+    table.SendPortVolumes();
+    EXPECT_EQ(engine.messages, (std::vector<std::string>{"83011000/0", "84018000/0", "85010032/0"}));
+}
+
+std::vector<std::string> g_portChangeCalls;
+
+TEST_F(PortTableTest, ApplyingPortsRebuildsTheMidiLinksFirstAndRefreshesTheConsoleLast)
+{
+    // Each call with the mask the table has at that moment.
+    const MidiAppHandler pPreviousRebuilder = SetMidiLinksRebuilder(
+        [] { g_portChangeCalls.push_back("links " + std::to_string(CMidiPortTable::GetInstance().GetEnabledMask())); });
+    const MidiAppHandler pPreviousRefresher = SetMidiConsoleRefresher(
+        [] { g_portChangeCalls.push_back("console " + std::to_string(CMidiPortTable::GetInstance().GetEnabledMask())); });
+    CMidiPortTable table(MapperOnly(), 1);
+    g_portChangeCalls.clear();
+    EXPECT_TRUE(table.ApplyPorts(MapperAndDevice(), 3));
+    EXPECT_EQ(g_portChangeCalls, (std::vector<std::string>{"links 1", "console 3"}));
+    EXPECT_EQ(table.GetPortCount(), 2);
+    EXPECT_EQ(engine.enabledMasks.back(), 3u);
+
+    // A thru routing that cannot stop leaves the console alone.
+    g_portChangeCalls.clear();
+    engine.bEchoStops = FALSE;
+    EXPECT_FALSE(table.ApplyPorts(MapperOnly(), 1));
+    EXPECT_EQ(g_portChangeCalls, std::vector<std::string>{"links 3"});
+    SetMidiLinksRebuilder(pPreviousRebuilder);
+    SetMidiConsoleRefresher(pPreviousRefresher);
+}
+
 TEST(ReadEnabledPortMask, MatchesStoredNamesAndFallsBackToTheDefaultsThenTheLastPort)
 {
     std::vector<CMidiOutPort> ports = MapperAndDevice();

@@ -19,6 +19,7 @@
 #include "Score/VerticalEventChunk.h"
 #include "Undo/PartStaffOperations.h"
 #include "GridTestSupport.h"
+#include "ScoreFileBytes.h"
 #include "ScoreTestModel.h"
 #include "../TestData.h"
 
@@ -39,25 +40,12 @@ namespace tv {
 namespace {
 
 using scoretest::BuildGrid;
+using scoretest::DocumentReader;
+using scoretest::WrittenScore;
 using scoretest::FirstBarDocument;
 using scoretest::GridHolds;
 
 using PartRecord = scoretest::LoadTest;
-
-ZuzBytes WrittenScore(const CScore& score)
-{
-    CZuzWriter writer("");
-    EXPECT_TRUE(score.Write(writer, FALSE));
-    return Written(writer);
-}
-
-// A reader over a whole document, header included.
-CZuzReader DocumentReader(const ZuzBytes& bytes)
-{
-    CZuzReader reader = ReaderOver(bytes);
-    reader.SetPosition(0);
-    return reader;
-}
 
 // Fills a part of nStaves x nSystems with values that differ per object.
 void FillPart(CScore& score, CPart& part, int nSeed, int nStaves, int nSystems)
@@ -85,7 +73,7 @@ void FillPart(CScore& score, CPart& part, int nSeed, int nStaves, int nSystems)
         PercussionMap map = pStaff->GetPercussionMap();
         map.keys[4][s] = static_cast<BYTE>(30 + s + nSeed);
         pStaff->SetDrumSet(nullptr, map);
-        tagVoiceInstrumentSettings& voice = pStaff->GetVoiceSettings(s % CStaff::VOICE_COUNT);
+        tagVoiceInstrumentSettings voice = pStaff->GetVoiceSettings(s % CStaff::VOICE_COUNT);
         voice.port = s;
         voice.channel = static_cast<BYTE>(9);
         voice.program = static_cast<BYTE>(s + 1);
@@ -95,6 +83,7 @@ void FillPart(CScore& score, CPart& part, int nSeed, int nStaves, int nSystems)
         voice.panSet = s != 0;
         voice.pan = 20;
         voice.mute = s == 2;
+        COpStaffVoiceSettings::Change(nullptr, pStaff, s % CStaff::VOICE_COUNT, voice);
     }
     for (int k = 0; k < nSystems; ++k) {
         CSystem* pSystem = manager.GetSystem(k);

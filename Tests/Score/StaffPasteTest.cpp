@@ -21,6 +21,7 @@
 #include "Undo/MeasureChunkOperations.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/PartStaffOperations.h"
 #include "Undo/SpannerOperations.h"
 
 #include <gtest/gtest.h>
@@ -229,8 +230,10 @@ TEST_F(StaffPasteTest, EachSpannerKindPastesWithItsEndsAndValues)
     ASSERT_NE(COssiaChunkData::Create(nullptr, pOssiaMeasure, 0, pOssiaMeasure, COssiaChunkData::EDGE_END), nullptr);
     for (int s = 0; s < 2; ++s)
         source.Staff(s)->RefreshSpanners();
-    source.Staff(0)->GetVoiceSettings(1).program = 40;
-    source.Staff(0)->GetVoiceSettings(1).channel = 3;
+    tagVoiceInstrumentSettings voice = source.Staff(0)->GetVoiceSettings(1);
+    voice.program = 40;
+    voice.channel = 3;
+    COpStaffVoiceSettings::Change(nullptr, source.Staff(0), 1, voice);
 
     const auto permill = [](const CLongChunkData& spanner) {
         const auto& dynamics = static_cast<const CRelativeDynamicChunkData&>(spanner);

@@ -379,7 +379,7 @@ TEST(EditUndoRoundTrip, DeletingGivesBackEveryValueOfWhatItDeleted)
             pStaff->SetAbbreviationText("Vl.");
             COpStaffTemplate::Change(nullptr, pStaff, 3);
             for (int nVoice = 0; nVoice < 2; ++nVoice) {
-                tagVoiceInstrumentSettings& voice = pStaff->GetVoiceSettings(nVoice);
+                tagVoiceInstrumentSettings voice = pStaff->GetVoiceSettings(nVoice);
                 voice.channel = static_cast<BYTE>(5 + nVoice);
                 voice.volumeSet = 1;
                 voice.volume = 77;
@@ -388,6 +388,7 @@ TEST(EditUndoRoundTrip, DeletingGivesBackEveryValueOfWhatItDeleted)
                 voice.mute = 1;
                 voice.solo = 1;
                 voice.transpose = -2;
+                COpStaffVoiceSettings::Change(nullptr, pStaff, nVoice, voice);
             }
             PlaceChord(scene.Measure(s, 0), 0x2000, 900 + s);
         }

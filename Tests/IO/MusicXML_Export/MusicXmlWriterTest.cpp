@@ -14,6 +14,7 @@
 #include "Score/System.h"
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/TupletChunk.h"
+#include "Undo/PartStaffOperations.h"
 
 #include <cstring>
 #include <string>
@@ -321,11 +322,15 @@ TEST_F(MusicXmlExport, TranspositionsOfTheFirstVoice)
     for (const Case& c : {Case{-2, "<diatonic>-1</diatonic>\n|||||<chromatic>-2</chromatic>\n|||||<octave-change>0"},
                           Case{-14, "<diatonic>-1</diatonic>\n|||||<chromatic>-2</chromatic>\n|||||<octave-change>-1"},
                           Case{6, "<diatonic>4</diatonic>\n|||||<chromatic>6</chromatic>\n|||||<octave-change>0"}}) {
-        manager.GetStaff(0)->GetVoiceSettings(0).transpose = c.nSemitones;
+        tagVoiceInstrumentSettings voice = manager.GetStaff(0)->GetVoiceSettings(0);
+        voice.transpose = c.nSemitones;
+        COpStaffVoiceSettings::Change(nullptr, manager.GetStaff(0), 0, voice);
         const std::string text = Plain(Export());
         EXPECT_NE(text.find(c.expected), std::string::npos) << c.nSemitones << "\n" << text;
     }
-    manager.GetStaff(0)->GetVoiceSettings(0).transpose = 0;
+    tagVoiceInstrumentSettings voice = manager.GetStaff(0)->GetVoiceSettings(0);
+    voice.transpose = 0;
+    COpStaffVoiceSettings::Change(nullptr, manager.GetStaff(0), 0, voice);
     EXPECT_EQ(Export().find("<transpose>"), std::string::npos);
 }
 
