@@ -2,7 +2,9 @@
 
 #include "BuilderPage.h"
 #include "DrawnPage.h"
+#include "KeySignTestPage.h"
 #include "Recognition/LocMgrSet.h"
+#include "Recognition/LocStaveData.h"
 #include "Recognition/PageRecognizer.h"
 
 #include <QFont>
@@ -272,6 +274,36 @@ TEST(TimeSignReading, TheKeyScanStopsAtATimeSignature)
     const CKeySignatureReader::RegionTest test = reader.KeyRegionTest();
     EXPECT_TRUE(test(digits, p.Staff()));
     EXPECT_FALSE(test(TShortRect{690, 100, 711, 182}, p.Staff()));
+}
+
+// As the key reader's region test the time-signature test lets a key of
+// sharps be read; a thin stroke through the staff after the clef, the
+// stroke of a cut time, cancels the reading.
+TEST(TimeSignReading, TheKeyReaderAsksTheTimeSignatureTest)
+{
+    for (const bool bStroke : {false, true}) {
+        SCOPED_TRACE(bStroke);
+        test::KeySignTestPage page;
+        if (bStroke)
+            page.Fill(200, 100, 203, 182);
+        else {
+            page.Sharp(200, 0);
+            page.Sharp(224, 3);
+        }
+        CLocStaveData& block = page.Build();
+        CKeySignatureReader reader(page.recognizer.GetRuns(), page.recognizer.GetUnit(), page.staff, block.params);
+        auto pTable = std::make_unique<TStaffTable>();
+        pTable->records[0] = page.staff;
+        pTable->staffCount() = 1;
+        pTable->SetCurrent(0);
+        TStaffTable* pTableRef = pTable.get();
+        CTimeSignatureReader timeReader(page.recognizer, &pTableRef);
+        reader.SetRegionTest(timeReader.KeyRegionTest());
+        TKeyReading record;
+        SetShortRect(record.boxes[0], 150, 60, 190, 200);
+        const int read = reader.ReadKeySignature(true, 1, record);
+        EXPECT_EQ(read, bStroke ? 0 : 2 | KEY_READ_SHARPS);
+    }
 }
 
 // The vote of a system's staves.
