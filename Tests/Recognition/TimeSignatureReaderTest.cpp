@@ -243,6 +243,21 @@ TEST(TimeSignReading, TwoNumbersAfterAClef)
     EXPECT_EQ(wrong, "");
 }
 
+// Nothing to read: a barline right after the clef is neither cut time nor
+// digits, and a region cut at the page's right edge reads nothing.
+TEST(TimeSignReading, BarlinesAndThePageEdgeReadNothing)
+{
+    TimeSignReaderPage p;
+    p.page.Fill(CRect(200, 90, 230, 190));
+    p.page.Fill(CRect(250, 100, 253, 182));
+    p.page.Fill(CRect(1160, 90, 1190, 190));
+    TShortRect clef{200, 90, 230, 190};
+    EXPECT_EQ(p.Reader().ReadTimeSignatureAt(clef, p.Staff()), 0);
+    EXPECT_EQ(clef, (TShortRect{200, 90, 230, 190}));
+    TShortRect last{1160, 90, 1190, 190};
+    EXPECT_EQ(p.Reader().ReadTimeSignatureAt(last, p.Staff()), 0);
+}
+
 // A barline is a thin full-height stroke; a digit box is none.
 TEST(TimeSignReading, BarlineBoxes)
 {
