@@ -26,7 +26,7 @@ bool TimeSignRectsOverlapInX(const CRect& a, const CRect& b)
     return a.left < b.right && b.left < a.right;
 }
 
-bool HasStaffWisePart(const TTimeSignData& entry)
+bool HasStaffWiseTimePart(const TTimeSignData& entry)
 {
     return std::any_of(entry.m_parts.begin(), entry.m_parts.end(),
                        [](const TTimeSignPart& part) { return part.m_bFromNets == 0; });
@@ -126,8 +126,8 @@ int CLocMgrTimeSign::CompareEntries(TTimeSignData& a, const TTimeSignData& b) co
             a.AddPart(part.m_rc, part.m_bFromNets != 0);
         return 1;
     }
-    const bool bStaffWiseA = HasStaffWisePart(a);
-    const bool bStaffWiseB = HasStaffWisePart(b);
+    const bool bStaffWiseA = HasStaffWiseTimePart(a);
+    const bool bStaffWiseB = HasStaffWiseTimePart(b);
     if (bStaffWiseA && !bStaffWiseB)
         return -1;
     if (bStaffWiseB && !bStaffWiseA)
@@ -141,7 +141,8 @@ bool CLocMgrTimeSign::IsCourtesyAtStaffEnd(const TTimeSignData& entry) const
     const TTimeSignData* pRightmost = nullptr;
     for (int i = 0; i < GetCount(); ++i) {
         const TTimeSignData& other = GetEntry(i);
-        if (SystemOfStaff(other.m_staff) == nSystem && (pRightmost == nullptr || other.m_rc.right > pRightmost->m_rc.right))
+        if (SystemOfStaff(other.m_staff) == nSystem &&
+            (pRightmost == nullptr || other.m_rc.right > pRightmost->m_rc.right))
             pRightmost = &other;
     }
     const TStaffRecord* pStaff = StaffRecordOf(entry.m_staff);

@@ -20,7 +20,7 @@ constexpr int TIME_READ_COMMON = 4;
 constexpr int TIME_READ_NO_BARLINE = 1028;
 
 // A run of columns [start, end) of a profile and its peak.
-struct TProfileRun {
+struct TTimeSignProfileRun {
     int start = 0;
     int end = 0;
     int peak = 0;
@@ -30,9 +30,10 @@ struct TProfileRun {
 // From column from (an index of p), the columns whose count exceeds
 // (bInclusive: reaches) the threshold, which rises to c - c / 4 for each
 // count c whose c - c / 4 is larger. The threshold as risen into *pFinal.
-TProfileRun HeavyRun(const int16_t* p, int n, int from, int threshold, bool bInclusive, int* pFinal = nullptr)
+TTimeSignProfileRun TimeSignHeavyRun(const int16_t* p, int n, int from, int threshold, bool bInclusive,
+                                     int* pFinal = nullptr)
 {
-    TProfileRun run{from, from, 0};
+    TTimeSignProfileRun run{from, from, 0};
     int x = from;
     while (x < n && (bInclusive ? p[x] >= threshold : p[x] > threshold)) {
         threshold = std::max(threshold, p[x] - p[x] / 4);
@@ -47,7 +48,7 @@ TProfileRun HeavyRun(const int16_t* p, int n, int from, int threshold, bool bInc
 
 // The first column from from on whose count exceeds the threshold (n when
 // none).
-int SkipAtOrBelow(const int16_t* p, int n, int from, int threshold)
+int TimeSignSkipAtOrBelow(const int16_t* p, int n, int from, int threshold)
 {
     int x = std::max(from, 0);
     while (x < n && p[x] <= threshold)
@@ -55,7 +56,7 @@ int SkipAtOrBelow(const int16_t* p, int n, int from, int threshold)
     return x;
 }
 
-int StaffHeightOf(const TStaffRecord& staff)
+int TimeSignStaffHeight(const TStaffRecord& staff)
 {
     const TStaffKnot& knot = staff.knots[0];
     return knot.lineY(std::clamp<int>(knot.lineCount(), 1, STAFF_KNOT_MAX_LINES) - 1) - knot.lineY(0);
@@ -65,7 +66,7 @@ int StaffHeightOf(const TStaffRecord& staff)
 
 int CTimeSignatureReader::ReadTimeSignatureAt(TShortRect& box, const TStaffRecord& staff)
 {
-    const int H = StaffHeightOf(staff);
+    const int H = TimeSignStaffHeight(staff);
     const int U = m_nUnit;
     if (H <= 0)
         return 0;
@@ -102,8 +103,8 @@ int CTimeSignatureReader::ReadTimeSignatureAt(TShortRect& box, const TStaffRecor
     int B = 0;
     if (p2.n > 0 && t - left2 < p2.n) {
         const int start = t - left2;
-        const TProfileRun run =
-            HeavyRun(p2.p, p2.n, start, std::min(p2.nMax - p2.nMax / 4, p2[start] + 1), false, &B);
+        const TTimeSignProfileRun run =
+            TimeSignHeavyRun(p2.p, p2.n, start, std::min(p2.nMax - p2.nMax / 4, p2[start] + 1), false, &B);
         e1 = left2 + run.end;
     }
 
@@ -167,7 +168,7 @@ int CTimeSignatureReader::ReadCutTime(const TShortRect& tall, int t, int e1, int
         ++s;
     if (s >= v.n)
         return 0;
-    const TProfileRun rest = HeavyRun(v.p, v.n, s, H / 4, true);
+    const TTimeSignProfileRun rest = TimeSignHeavyRun(v.p, v.n, s, H / 4, true);
     const int n = tall.left + rest.end;
     const int sx = tall.left + s;
     if (n <= sx)
@@ -199,7 +200,7 @@ int CTimeSignatureReader::ReadCommonTime(int t, int e1, int B, int H, int y0, in
         B = std::min(B, 2 * p[x]);
         ++x;
     }
-    const TProfileRun run = HeavyRun(p.p, p.n, x, B, false);
+    const TTimeSignProfileRun run = TimeSignHeavyRun(p.p, p.n, x, B, false);
     const int j = regionLeft + run.start;
     const int l = regionLeft + run.end;
     // 2: the shape's proportions.
@@ -268,14 +269,14 @@ int CTimeSignatureReader::ReadTwoNumbers(const TShortRect& given, TShortRect& bo
     const std::vector<int16_t> lower(lowerProfile.p, lowerProfile.p + n);
     const int u = H / 4;
     const auto runFrom = [&](const std::vector<int16_t>& p, int from) {
-        const int start = SkipAtOrBelow(p.data(), n, from, u);
+        const int start = TimeSignSkipAtOrBelow(p.data(), n, from, u);
         int end = start;
         while (end < n && p[end] > u)
             ++end;
-        return TProfileRun{start, end, 0};
+        return TTimeSignProfileRun{start, end, 0};
     };
-    TProfileRun up = runFrom(upper, 0);
-    TProfileRun low = runFrom(lower, 0);
+    TTimeSignProfileRun up = runFrom(upper, 0);
+    TTimeSignProfileRun low = runFrom(lower, 0);
     while (up.start < n && low.start < n && up.end <= n && low.end <= n) {
         const int S = regionLeft + up.start;
         const int V = regionLeft + up.end - 1;
@@ -371,7 +372,7 @@ bool CTimeSignatureReader::DigitBoxHasInk(const TShortRect& box, int H, int y0, 
 
 int CTimeSignatureReader::IsBarlineBox(const TShortRect& box, const TStaffRecord& staff)
 {
-    const int H = StaffHeightOf(staff);
+    const int H = TimeSignStaffHeight(staff);
     const int U = m_nUnit;
     TShortRect wide = box;
     InflateRectInPage(m_recognizer, wide, U, 0);
@@ -380,14 +381,14 @@ int CTimeSignatureReader::IsBarlineBox(const TShortRect& box, const TStaffRecord
         return TIME_READ_NO_BARLINE;
     const int m = p.nMax;
     const int a = p.nMean;
-    const int firstStart = SkipAtOrBelow(p.p, p.n, 0, a);
+    const int firstStart = TimeSignSkipAtOrBelow(p.p, p.n, 0, a);
     if (firstStart >= p.n)
         return TIME_READ_NO_BARLINE;
-    TProfileRun first{firstStart, firstStart, 0};
+    TTimeSignProfileRun first{firstStart, firstStart, 0};
     while (first.end < p.n && p[first.end] > a)
         first.peak = std::max<int>(first.peak, p[first.end++]);
-    const int secondStart = SkipAtOrBelow(p.p, p.n, first.end, a);
-    TProfileRun second{secondStart, secondStart, 0};
+    const int secondStart = TimeSignSkipAtOrBelow(p.p, p.n, first.end, a);
+    TTimeSignProfileRun second{secondStart, secondStart, 0};
     while (second.end < p.n && p[second.end] > a)
         second.peak = std::max<int>(second.peak, p[second.end++]);
     const int strong = m - m / 4;
@@ -400,7 +401,7 @@ int CTimeSignatureReader::IsBarlineBox(const TShortRect& box, const TStaffRecord
 
 int CTimeSignatureReader::IsTimeSignatureBox(TShortRect& box, const TStaffRecord& staff)
 {
-    const int H = StaffHeightOf(staff);
+    const int H = TimeSignStaffHeight(staff);
     const int U = m_nUnit;
     const TStaffKnot& knot = staff.knots[0];
     box.top = static_cast<int16_t>(knot.lineY(0) + 1);
@@ -445,14 +446,14 @@ int CTimeSignatureReader::IsTimeSignatureBox(TShortRect& box, const TStaffRecord
         const int n = static_cast<int>(A.columns.size());
         const int16_t* p = A.columns.data();
         int T = A.ink / 2 + A.ink / 16;
-        const int firstStart = SkipAtOrBelow(p, n, 0, T);
+        const int firstStart = TimeSignSkipAtOrBelow(p, n, 0, T);
         int firstEnd = firstStart;
         while (firstEnd < n && p[firstEnd] > T) {
             if (p[firstEnd] - p[firstEnd] / 4 >= T)
                 T = p[firstEnd] - p[firstEnd] / 4;
             ++firstEnd;
         }
-        const int secondStart = SkipAtOrBelow(p, n, firstEnd, T);
+        const int secondStart = TimeSignSkipAtOrBelow(p, n, firstEnd, T);
         int secondEnd = secondStart;
         while (secondEnd < n && p[secondEnd] > T)
             ++secondEnd;
@@ -505,15 +506,15 @@ int CTimeSignatureReader::IsCutTimeStroke(const TShortRect& strip, int H, int y2
         int x = std::max(from, 0);
         while (x < n && counts[x] < H / 2)
             ++x;
-        TProfileRun run{x, x, 0};
+        TTimeSignProfileRun run{x, x, 0};
         while (run.end < n && counts[run.end] >= H / 2)
             run.peak = std::max<int>(run.peak, counts[run.end++]);
         return run;
     };
-    const TProfileRun run1 = strokeFrom(0);
-    const TProfileRun run2 = strokeFrom(run1.end + U);
+    const TTimeSignProfileRun run1 = strokeFrom(0);
+    const TTimeSignProfileRun run2 = strokeFrom(run1.end + U);
     const int e2 = run2.end;
-    const auto thin = [&](const TProfileRun& r) { return r.Width() >= 1 && r.Width() <= 2 * U - 1; };
+    const auto thin = [&](const TTimeSignProfileRun& r) { return r.Width() >= 1 && r.Width() <= 2 * U - 1; };
     if (thin(run1) && h - m < (H + 16) / 32) {
         const bool bTwoEqual = thin(run2) && std::abs(run1.peak - run2.peak) < (H + 8) / 16 &&
                                h - run1.peak < (H + 8) / 16 && h - run2.peak < (H + 8) / 16;
@@ -543,7 +544,7 @@ int CTimeSignatureReader::IsCutTimeStroke(const TShortRect& strip, int H, int y2
     // The threshold rises to c - c4 / 8, c4 the count four columns on; past
     // the box the last column's count stands in.
     const auto curveFrom = [&](int from) {
-        const int start = SkipAtOrBelow(pn.p, pn.n, from, T0);
+        const int start = TimeSignSkipAtOrBelow(pn.p, pn.n, from, T0);
         int T = T0;
         int end = start;
         while (end < pn.n && pn[end] > T) {
@@ -551,10 +552,10 @@ int CTimeSignatureReader::IsCutTimeStroke(const TShortRect& strip, int H, int y2
             T = std::max(T, pn[end] - c4 / 8);
             ++end;
         }
-        return TProfileRun{start, end, 0};
+        return TTimeSignProfileRun{start, end, 0};
     };
-    const TProfileRun P = curveFrom(0);
-    const TProfileRun Q = curveFrom(P.end + U);
+    const TTimeSignProfileRun P = curveFrom(0);
+    const TTimeSignProfileRun Q = curveFrom(P.end + U);
     const int W = U + (U + 1) / 2;
     if (P.Width() > 0 && Q.Width() > 0 && std::abs(P.Width() - Q.Width()) >= U && P.Width() > W && Q.Width() <= W &&
         Q.start - P.end >= U)

@@ -40,7 +40,8 @@ public:
     {
         const QString base = QStringLiteral("pages/keys/") + QString::fromLatin1(name);
         loaded.facts = test::ReadPageFacts(TestDataPath(base + QStringLiteral(".json")));
-        loaded.LoadImage(TestDataPath(QStringLiteral("pages/keys/") + loaded.facts[QStringLiteral("image")].toString()));
+        loaded.LoadImage(
+            TestDataPath(QStringLiteral("pages/keys/") + loaded.facts[QStringLiteral("image")].toString()));
         const BITMAPINFOHEADER& header = *loaded.info.pBitmapHeader;
         recognizer.SetResolution(loaded.facts[QStringLiteral("dpi")].toInt());
         recognizer.SetPageSize(static_cast<int>(header.biWidth), static_cast<int>(header.biHeight));
@@ -94,8 +95,10 @@ public:
     TimeSignCounts ReadByNets()
     {
         CLocMgrSet& set = recognizer.GetLocMgrs();
-        for (int i = 0; i < m_pTable->staffCount(); ++i)
-            set.InitStaveParams(i, &m_pTable->records[i], &recognizer.GetBitmap(), 10, 12, m_pTable->records[i].columnInk());
+        for (int i = 0; i < m_pTable->staffCount(); ++i) {
+            const TStaffRecord& r = m_pTable->records[i];
+            set.InitStaveParams(i, &r, &recognizer.GetBitmap(), 10, 12, r.columnInk());
+        }
         auto pEngine = std::make_unique<ordivo::Ordivo>();
         std::shared_ptr<ordivo::Image> pImage;
         if (ToNetImage(&pImage, loaded.info.pGreyImage) == 0) {
