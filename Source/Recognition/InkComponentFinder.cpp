@@ -16,15 +16,59 @@ BYTE CInkComponentFinder::Pixel(int x, int y) const
     return m_pImage->data()[size_t(y) * m_pImage->width() + x];
 }
 
-POINT CInkComponentFinder::FindInkFromTop(const TBox& box) const
+bool CInkComponentFinder::IsInkInBox(int x, int y, const TBox& box) const
+{
+    return x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height && x >= 0 && y >= 0 &&
+           x < static_cast<int>(m_pImage->width()) && y < static_cast<int>(m_pImage->height()) && Pixel(x, y) == 0;
+}
+
+POINT CInkComponentFinder::FindInkByRows(const TBox& box, bool bFromTop) const
 {
     const int width = static_cast<int>(m_pImage->width());
     const int height = static_cast<int>(m_pImage->height());
-    for (int y = std::max(box.y, 0); y < std::min(box.y + box.height, height); ++y)
+    const int top = std::max(box.y, 0);
+    const int bottom = std::min(box.y + box.height, height);
+    for (int k = 0; k < bottom - top; ++k) {
+        const int y = bFromTop ? top + k : bottom - 1 - k;
         for (int x = std::max(box.x, 0); x < std::min(box.x + box.width, width); ++x)
             if (Pixel(x, y) == 0)
                 return {x, y};
+    }
     return {-1, -1};
+}
+
+POINT CInkComponentFinder::FindInkFromTop(const TBox& box) const
+{
+    return FindInkByRows(box, true);
+}
+
+POINT CInkComponentFinder::FindInkFromBottom(const TBox& box) const
+{
+    return FindInkByRows(box, false);
+}
+
+POINT CInkComponentFinder::FindInkNearCentre(const TBox& box) const
+{
+    int x = (2 * box.x + box.width - 1) / 2;
+    int y = (2 * box.y + box.height - 1) / 2;
+    if (IsInkInBox(x, y, box))
+        return {x, y};
+    // Right, down, left, up; each arm length serves two turns.
+    static constexpr int STEP_X[4] = {1, 0, -1, 0};
+    static constexpr int STEP_Y[4] = {0, 1, 0, -1};
+    for (int arm = 1, turn = 0;; ++turn) {
+        const int d = turn % 4;
+        for (int k = 0; k < arm; ++k) {
+            x += STEP_X[d];
+            y += STEP_Y[d];
+            if (x < box.x || x >= box.x + box.width || y < box.y || y >= box.y + box.height)
+                return {-1, -1};
+            if (IsInkInBox(x, y, box))
+                return {x, y};
+        }
+        if (turn % 2 == 1)
+            ++arm;
+    }
 }
 
 CInkComponentFinder::Run CInkComponentFinder::GetRunAt(int x, int y) const

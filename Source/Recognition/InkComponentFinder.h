@@ -1,6 +1,7 @@
 #pragma once
 // Connected ink on the page's 8-bit grey image (ink is 0): the first ink
-// pixel of a box, and the bounding box of the pixels connected to a seed
+// pixel of a box from its top, from its bottom or nearest its centre, and
+// the bounding box of the pixels connected to a seed
 // (8-neighbourhood, pixels of the seed's value) inside a search box. It
 // works on row runs and keeps its per-row lists between queries, so a query
 // costs the size of the component's runs.
@@ -25,6 +26,13 @@ public:
     // The first ink pixel of the box, rows from the top down, each from
     // the left; (-1, -1) when there is none.
     POINT FindInkFromTop(const TBox& box) const;
+    // The same with rows from the bottom up, each from the left.
+    POINT FindInkFromBottom(const TBox& box) const;
+    // The ink pixel nearest the box's centre along a square spiral that
+    // leaves the centre to the right and turns right, down, left, up with
+    // arms 1, 1, 2, 2, 3, 3, ...; (-1, -1) when the spiral leaves the box
+    // first.
+    POINT FindInkNearCentre(const TBox& box) const;
     // The box of the pixels of the seed's value connected to it inside the
     // search box (the whole image when null); the empty box when it
     // outgrows the size limit.
@@ -38,6 +46,8 @@ private:
     using Run = std::pair<int, int>;
 
     BYTE Pixel(int x, int y) const;
+    bool IsInkInBox(int x, int y, const TBox& box) const;
+    POINT FindInkByRows(const TBox& box, bool bFromTop) const;
     // The run of row y holding x's value around x, within the search
     // box's columns.
     Run GetRunAt(int x, int y) const;

@@ -27,6 +27,7 @@ class Ordivo;
 namespace tv {
 
 class CTextOcr;
+class CTimeSignatureReader;
 struct TMeasureAreas;
 
 // Settings that the page recogniser reads.
@@ -181,6 +182,14 @@ public:
     // blocks, engines and page copy are gone.
     int16_t RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTable, TRecogPageInfo* pInfo,
                               CProgressInterface* pProgress);
+    // The boxes each staff keeps per measure column: the clef, the
+    // accidentals, and the last one also the time signature's.
+    static constexpr int MEASURE_START_BOXES = 9;
+    // The staff-wise time-signature vote of one measure column
+    // (TimeSignatureVote.cpp): every system of the builder reads and votes,
+    // its winner goes to the time-signature manager; per page staff its key
+    // value, time value (written) and boxes (box 8 written). 1.
+    int VoteTimeSignatures(TStaffTable& table, const int16_t* pKeyValues, int16_t* pTimeValues, TShortRect* pBoxes);
     // The page's net engine is made by this for every page (empty: the
     // program's engine).
     using NetEngineFactory = std::function<std::unique_ptr<ordivo::Ordivo>()>;
@@ -388,6 +397,9 @@ public:
 private:
     // What the pipeline makes for one page, freed when it goes.
     class SymbolPage;
+    // The vote of the staves first .. end - 1 of one system.
+    void VoteSystemTimeSignature(CTimeSignatureReader& reader, TStaffTable& table, int first, int end,
+                                 const int16_t* pKeyValues, int16_t* pTimeValues, TShortRect* pBoxes, int U);
     // The drivers of pipeline stage 3 to 14; false when the page fails.
     bool RunLocationStage(int nStage, SymbolPage& page, TStaffTable& table, BYTE* pBarlineTable, TRecogPageInfo* pInfo,
                           CProgressInterface* pProgress);

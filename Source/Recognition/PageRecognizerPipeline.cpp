@@ -9,6 +9,7 @@
 #include "Recognition/DetectionMerger.h"
 #include "Recognition/ImageToolkit/BilevelPixels.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
+#include "Recognition/InkComponentFinder.h"
 #include "Recognition/MeasureAreas.h"
 #include "Recognition/MultiRestDetector.h"
 #include "Recognition/Ordivo/Image.h"
@@ -92,6 +93,7 @@ public:
         m_recognizer.m_pTextOcr.reset();
         set.SetComponentFinder(nullptr);
         set.SetNetEngine(nullptr);
+        m_pInkComponents.reset();
         m_pPageCopy.reset();
         m_pEngine.reset();
     }
@@ -108,6 +110,7 @@ public:
             m_pEngine = std::make_unique<ordivo::Ordivo>();
         if (pInfo != nullptr && pInfo->pBitmapHeader != nullptr)
             m_pPageCopy = MakeEightBitPageCopy(m_recognizer.bitmap, PageBitsOf(*pInfo->pBitmapHeader));
+        LendComponentFinder();
         std::shared_ptr<ordivo::Image> pNetImage;
         // A page without its grey image leaves the nets without an image:
         // they answer nothing, and the page goes on.
@@ -228,6 +231,17 @@ public:
     BYTE* const* Profiles() const { return m_profiles.data(); }
     // The 8-bit page: untouched, then with its symbols erased.
     std::unique_ptr<ordivo::Image>& PageCopy() { return m_pPageCopy; }
+    // The set's component finder over the present page copy; none without
+    // a copy. Called again whenever the copy is replaced, so that the
+    // finder never reads a freed image.
+    void LendComponentFinder()
+    {
+        m_recognizer.m_locMgrs.SetComponentFinder(nullptr);
+        m_pInkComponents.reset();
+        if (m_pPageCopy && !m_pPageCopy->is_empty())
+            m_pInkComponents = std::make_unique<CInkComponentFinder>(m_pPageCopy.get());
+        m_recognizer.m_locMgrs.SetComponentFinder(m_pInkComponents.get());
+    }
 
     // The net merge over the 8-bit page of the erasing and the boxes the
     // routing left: what the net recognises there becomes rests, pedal
@@ -287,6 +301,7 @@ private:
     bool m_bSubRange = false;
     std::unique_ptr<ordivo::Ordivo> m_pEngine;
     std::unique_ptr<ordivo::Image> m_pPageCopy;
+    std::unique_ptr<CInkComponentFinder> m_pInkComponents;
     CGlobalBlock m_measureTable;
     std::array<CGlobalBlock, PIPELINE_PROFILE_BLOCKS> m_profileBlocks;
     std::array<BYTE*, PIPELINE_PROFILE_BLOCKS> m_profiles{};
@@ -404,8 +419,11 @@ bool CPageRecognizer::RunLocationStage(int nStage, SymbolPage& page, TStaffTable
     case 11:
         set.FindOttavas(table, pProgress);
         return true;
-    case 12:
-        return set.PaintOutLocatedSymbols(pInfo, table, &page.PageCopy()) != 0;
+    case 12: {
+        const bool bPainted = set.PaintOutLocatedSymbols(pInfo, table, &page.PageCopy()) != 0;
+        page.LendComponentFinder();
+        return bPainted;
+    }
     case 13:
         set.RouteSymbolsAndMarks(pInfo, table, &page.leftoverBoxes, pProgress);
         return true;

@@ -544,6 +544,22 @@ bool HasCountedTag(const std::map<LONG, int>& counts, LONG tag)
     return counts.find(tag) != counts.end();
 }
 
+// Whether two recognised systems stand in one line of one page: their first
+// shown measures were found on the same page image in overlapping rows. A
+// system without an image region is taken to share its neighbour's line.
+bool SharesRecognisedLine(const CSystem& first, const CSystem& second)
+{
+    const CMeasure* pFirst = first.GetFirstShownMeasure();
+    const CMeasure* pSecond = second.GetFirstShownMeasure();
+    if (pFirst == nullptr || pSecond == nullptr)
+        return true;
+    const tagImageRegion& a = pFirst->GetImageRegion();
+    const tagImageRegion& b = pSecond->GetImageRegion();
+    if (!a.IsSet() || !b.IsSet())
+        return true;
+    return a.page == b.page && a.rect.top <= b.rect.bottom && b.rect.top <= a.rect.bottom;
+}
+
 } // namespace
 
 void CSystemManager::PostProcessRecognizedPart(COperationManager* pRecorder, const ILyricDictionary* pDictionary,
@@ -609,18 +625,24 @@ void CSystemManager::MergeCourtesySystems(COperationManager* pRecorder)
         }
         CBarlineChunk* pLeft = pSystem->GetLeftBarline();
         CBarlineChunk* pRight = pSystem->GetRightBarline();
+        CSystem* pNext = GetSystem(i + 1);
         if (HasCountedTag(tags, CClefChunk::TAG)) {
             // A line's opening clef and signatures before a start repeat.
             if (pRight != nullptr && pRight->GetKind() == CBarlineChunk::kindStartRepeat && pLeft != nullptr
-                && pRight->RemoveBarline(pRecorder, FALSE))
+                && SharesRecognisedLine(*pSystem, *pNext) && pRight->RemoveBarline(pRecorder, FALSE))
                 pLeft->SetParam(pRecorder, CBarlineChunk::paramKind, StartRepeatKindAfter(pLeft->GetKind()));
+            ++i;
+            continue;
+        }
+        // A courtesy stretch ends its line: a system that opens a line or a
+        // page, whatever signatures it starts with, stays a system of its own.
+        if (i > 0 && !SharesRecognisedLine(*GetSystem(i - 1), *pSystem)) {
             ++i;
             continue;
         }
         const bool bKey = HasCountedTag(tags, CKeySignatureChunk::TAG);
         const bool bMeter = HasCountedTag(tags, CTimeSignatureChunk::TAG);
         bool bJoin = i > 0 && (bKey || bMeter);
-        CSystem* pNext = GetSystem(i + 1);
         if (i > 0 && !bJoin) {
             std::map<LONG, int> nextTags;
             pNext->CountTags(nextTags);

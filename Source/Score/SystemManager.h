@@ -145,7 +145,8 @@ public:
     // Recognition reads the clef, key or time signature at a line's end or
     // start as a system of its own: such a system without events is joined
     // to its neighbour, the signatures restated as courtesies and the
-    // barline kinds kept.
+    // barline kinds kept. Systems found in different lines or on different
+    // pages are never joined.
     void MergeCourtesySystems(COperationManager* pRecorder);
     // Every staff drops its key signatures that repeat the key in force and
     // its clefs that restate the clef in force; one progress step a staff.

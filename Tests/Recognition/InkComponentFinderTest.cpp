@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tv {
 namespace {
 
@@ -30,6 +32,62 @@ TEST(InkComponentFinder, FirstInkFromTheTopScansRowsLeftToRight)
     const POINT none = finder.FindInkFromTop(TBox{0, 20, 50, 20});
     EXPECT_EQ(none.x, -1);
     EXPECT_EQ(none.y, -1);
+}
+
+TEST(InkComponentFinder, FirstInkFromTheBottomScansRowsUpwardsLeftToRight)
+{
+    ordivo::Image image = InkFinderPage(50, 40);
+    image.FillRect(30, 10, 3, 3, 0);
+    image.FillRect(12, 11, 3, 3, 0);
+    CInkComponentFinder finder(&image);
+    const POINT p = finder.FindInkFromBottom(TBox{0, 0, 50, 40});
+    EXPECT_EQ(p.x, 12);
+    EXPECT_EQ(p.y, 13);
+    // Row 12 holds both: the left one is met first.
+    const POINT q = finder.FindInkFromBottom(TBox{0, 0, 50, 13});
+    EXPECT_EQ(q.x, 12);
+    EXPECT_EQ(q.y, 12);
+    const POINT none = finder.FindInkFromBottom(TBox{0, 20, 50, 20});
+    EXPECT_EQ(none.x, -1);
+    EXPECT_EQ(none.y, -1);
+}
+
+// The spiral leaves the centre to the right and turns down, left, up with
+// arms 1, 1, 2, 2, ...: of two pixels at the same ring the one it meets
+// first wins, and a pixel outside the box is never found.
+TEST(InkComponentFinder, InkNearTheCentreFollowsTheSpiral)
+{
+    struct Case {
+        const char* name;
+        std::vector<POINT> ink;
+        TBox box;
+        POINT found;
+    };
+    const TBox box{10, 10, 11, 11};   // centre (15, 15)
+    const Case cases[] = {
+        {"the centre itself", {{15, 15}, {16, 15}}, box, {15, 15}},
+        {"first step right", {{16, 15}, {15, 16}}, box, {16, 15}},
+        {"then down before left", {{16, 16}, {14, 16}}, box, {16, 16}},
+        {"left arm of two", {{14, 16}, {14, 14}}, box, {14, 16}},
+        {"up arm of two", {{14, 14}, {16, 14}}, box, {14, 14}},
+        {"second ring, right arm of three", {{17, 14}, {13, 13}}, box, {17, 14}},
+        {"a corner of the box", {{10, 10}}, box, {10, 10}},
+        // The spiral leaves the box on the right long before the ring of
+        // the pixel at the far left.
+        {"leaves a wide box first", {{10, 15}}, {10, 14, 11, 3}, {-1, -1}},
+        {"ink outside the box", {{9, 15}}, box, {-1, -1}},
+        {"no ink", {}, box, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ordivo::Image image = InkFinderPage(40, 40);
+        for (const POINT& p : c.ink)
+            image.FillRect(p.x, p.y, 1, 1, 0);
+        CInkComponentFinder finder(&image);
+        const POINT p = finder.FindInkNearCentre(c.box);
+        EXPECT_EQ(p.x, c.found.x);
+        EXPECT_EQ(p.y, c.found.y);
+    }
 }
 
 TEST(InkComponentFinder, ComponentBoxFollowsDiagonalsAndStopsAtTheSearchBox)

@@ -21,7 +21,9 @@
 #include "Score/Score.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TimeSignatureChunk.h"
 #include "PageScoreReadBack.h"
+#include "PageTruth.h"
 #include "RecognizedScoreIds.h"
 #include "StaffTestRecords.h"
 #include "../TestWinApp.h"
@@ -344,19 +346,30 @@ BOOL BuildRecogPianoPage(TRecogPageInfo* pInfo, TRecogWorkerContext* pContext)
     return TRUE;
 }
 
+// A job of builder pages: a target score of its own, staves linked from the
+// top, and the 600 x 800 pages p1.tif .. pN.tif in its list.
+struct RecogBuilderJob {
+    RecogBuilderJob(const QTemporaryDir& dir, int nPages)
+    {
+        target.SetDocument(&document);
+        settings.SetInt(SETTING_PART_LINKING, 1);
+        for (int k = 1; k <= nPages; ++k)
+            AddRecogTestItem(list, WriteRecogTestPage(dir, "p" + std::to_string(k) + ".tif", 600, 800, 300));
+    }
+
+    scoretest::FirstBarDocument document{1};
+    CScore target;
+    page_test::SettingsScope settings;
+    CRecogList list;
+};
+
 TEST_F(RecogJobTest, BuilderPagesOnParallelWorkersMakeOneScoreInPageOrder)
 {
     constexpr int PAGES = 6;
-    scoretest::FirstBarDocument document(1);
-    CScore target;
-    target.SetDocument(&document);
-    page_test::SettingsScope settings;
-    settings.SetInt(SETTING_PART_LINKING, 1);
-    CRecogList list;
-    for (int k = 1; k <= PAGES; ++k)
-        AddRecogTestItem(list, WriteRecogTestPage(m_dir, "p" + std::to_string(k) + ".tif", 600, 800, 300));
+    RecogBuilderJob job(m_dir, PAGES);
+    CScore& target = job.target;
     InstallStep(BuildRecogPianoPage);
-    ASSERT_EQ(RunJobOver(target, list), 1);
+    ASSERT_EQ(RunJobOver(target, job.list), 1);
 
     // One part of two staves; its systems are the pages' lines in order.
     ASSERT_EQ(target.GetPartCount(), 1);
@@ -415,6 +428,71 @@ TEST_F(RecogJobTest, BuilderPagesOnParallelWorkersMakeOneScoreInPageOrder)
     EXPECT_EQ(loaded.GetPart(0)->GetPageList().pages, pages);
     test::ExpectUniqueIds(test::CollectScoreIds(loaded));
     EXPECT_EQ(test::CollectScoreIds(loaded).size(), test::CollectScoreIds(target).size());
+}
+
+// Every page of a job opens with a time signature and no notes were read:
+// its first line is no courtesy stretch of the page before, so each page
+// keeps its lines as systems of its own, each opening with its meter.
+TEST_F(RecogJobTest, ATimeSignatureOnEachPageKeepsEveryPageItsOwnSystems)
+{
+    struct Case {
+        int nSecondNumerator;
+        int nSecondDenominator;
+    };
+    for (const Case& c : {Case{4, 4}, Case{3, 4}}) {
+        SCOPED_TRACE(c.nSecondNumerator);
+        RecogBuilderJob job(m_dir, 2);
+        CScore& target = job.target;
+        InstallStep([c](TRecogPageInfo* pInfo, TRecogWorkerContext* pContext) {
+            const int nPage = PageNumberOfRecogTestFile(pInfo->szFileName);
+            const BITMAPINFOHEADER& header = *pContext->pBitmapHeader;
+            tagScorePage record;
+            record.SetSizeFromPixels(header.biWidth, std::abs(header.biHeight), 300);
+            auto pTable = std::make_unique<TStaffTable>();
+            *pTable = TStaffTable{};
+            for (int nLine = 0; nLine < 2; ++nLine)
+                FillStraightStaff(pTable->records[pTable->staffCount()++], RECOG_PIANO_LEFT, 500, 60 + 230 * nLine, 0,
+                                  12);
+            CPageScoreBuilder& builder = *pContext->pBuilder;
+            builder.BeginPage(pInfo, static_cast<int>(pInfo->nPage), record, 300);
+            builder.AddSystems(*pTable);
+            EXPECT_TRUE(builder.SelectStaffByIndex(0, 0));
+            EXPECT_NE(builder.AddTimeSignature(0, CRect(70, 60, 85, 108), nPage == 1 ? 4 : c.nSecondNumerator,
+                                               nPage == 1 ? 4 : c.nSecondDenominator),
+                      nullptr);
+            builder.FinishPage();
+            return TRUE;
+        });
+        ASSERT_EQ(RunJobOver(target, job.list), 1);
+
+        ASSERT_EQ(target.GetPartCount(), 1);
+        const CSystemManager& systems = *target.GetPart(0)->GetSystemManager();
+        ASSERT_EQ(systems.GetSystemCount(), 4);
+        const int meters[4][2] = {{4, 4}, {0, 0}, {c.nSecondNumerator, c.nSecondDenominator}, {0, 0}};
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const CSystem& system = *systems.GetSystem(k);
+            const CMeasure* pFirst = system.GetFirstShownMeasure();
+            ASSERT_NE(pFirst, nullptr);
+            ASSERT_TRUE(pFirst->GetImageRegion().IsSet());
+            EXPECT_EQ(pFirst->GetImageRegion().page, k / 2);
+            EXPECT_EQ(pFirst->GetImageRegion().rect.top, 60 + 230 * (k % 2));
+            EXPECT_EQ(system.StartsTimeSignature(), meters[k][0] != 0);
+            ASSERT_NE(system.GetTimeSignature(), nullptr);
+            const int nOpening = k - k % 2;
+            EXPECT_EQ(system.GetTimeSignature()->GetNumerator(), meters[nOpening][0]);
+            EXPECT_EQ(system.GetTimeSignature()->GetDenominator(), meters[nOpening][1]);
+        }
+        // As the page benchmark counts them: two lines on each page.
+        const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
+        ASSERT_EQ(pages.size(), 2u);
+        for (const auto& [strPage, content] : pages) {
+            SCOPED_TRACE(strPage);
+            EXPECT_EQ(content.nSystems, 2);
+            ASSERT_EQ(content.staves.size(), 1u);
+            EXPECT_EQ(content.staves[0].nMeasures, 2);
+        }
+    }
 }
 
 TEST_F(RecogJobTest, AnEmptyListAndMoreWorkersThanPages)

@@ -408,8 +408,13 @@ TEST(SymbolPipeline, AGeneratedPageRunsWithTheProgramsEngineToAPageScore)
     CPageRecognizer recognizer(&worker.m_context);
     std::vector<int> stages;
     int nLabel = -1;
+    // The component finder follows the page copy: the untouched page up to
+    // the erasing, the erased one after it.
+    std::vector<const CInkComponentFinder*> finders;
     recognizer.SetStageObserver([&](int nStage) {
         stages.push_back(nStage);
+        if (nStage == 8 || nStage == 13)
+            finders.push_back(recognizer.GetLocMgrs().GetComponentFinder());
         if (nStage != 3)
             return;
         ordivo::Ordivo* pEngine = recognizer.GetLocMgrs().GetNetEngine();
@@ -423,6 +428,10 @@ TEST(SymbolPipeline, AGeneratedPageRunsWithTheProgramsEngineToAPageScore)
     EXPECT_EQ(stages, StagesUpTo(SYMBOL_PIPELINE_STAGES));
     EXPECT_TRUE(nLabel == 169 || nLabel == 170 || nLabel == 171) << nLabel;
     EXPECT_EQ(worker.m_pBuilder->GetStatistics().nLines, page.facts[QStringLiteral("systems")].toArray().size());
+    ASSERT_EQ(finders.size(), 2u);
+    EXPECT_NE(finders[0], nullptr);
+    EXPECT_NE(finders[1], nullptr);
+    EXPECT_EQ(recognizer.GetLocMgrs().GetComponentFinder(), nullptr);
     EXPECT_EQ(recognizer.GetLocMgrs().GetNetEngine(), nullptr);
     EXPECT_EQ(recognizer.GetTextOcr(), nullptr);
     ExpectNoPageBlocks(recognizer);

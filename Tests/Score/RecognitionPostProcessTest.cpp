@@ -14,6 +14,7 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TimeSignatureChunk.h"
 #include "ScoreTestModel.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
@@ -110,6 +111,64 @@ TEST(MergeCourtesySystems, SystemsWithEventsOrWithoutSignaturesOrBesideARepeated
     grid.Measure(0, 0)->SetRepeatLastRecorded(nullptr, TRUE);
     grid.manager.MergeCourtesySystems(nullptr);
     EXPECT_EQ(grid.manager.GetSystemCount(), 4);
+}
+
+// Recognised systems carry where they were found: a courtesy stretch shares
+// its line with the system before it; a system that opens a line or a page
+// is never joined, whatever it starts with. Systems 0 and 1 stand in the
+// first line of page 0, system 2 on the given page and row, system 3 on
+// page 1; system 2 holds no event.
+TEST(MergeCourtesySystems, SystemsOpeningALineOrAPageStayWhateverTheyStartWith)
+{
+    enum Sign { signMeter, signKey, signClefBeforeRepeat, signKeyAfter };
+    struct Case {
+        Sign sign;
+        int nPage;   // of system 2
+        int nTop;    // of system 2's row
+        int nSystems;
+    };
+    const Case cases[] = {
+        {signMeter, 1, 100, 4},    // the next page's opening time signature
+        {signMeter, 0, 400, 4},    // the next line's
+        {signMeter, 0, 100, 3},    // a courtesy at the line's end joins
+        {signKey, 1, 100, 4},
+        {signKey, 0, 100, 3},
+        {signClefBeforeRepeat, 0, 100, 4},   // system 3 is on the next page
+        {signKeyAfter, 0, 400, 4},           // system 3 holds the key
+        {signKeyAfter, 0, 100, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sign << " page " << c.nPage << " row " << c.nTop);
+        TestGrid grid(0, 0);
+        BuildGrid(grid.manager, 1, 4);
+        FillSystemsExcept(grid.manager, 2);
+        const int pages[] = {0, 0, c.nPage, 1};
+        const int tops[] = {100, 100, c.nTop, 100};
+        for (int k = 0; k < 4; ++k)
+            grid.Measure(0, k)->SetImageRegionRecorded(
+                nullptr, tagImageRegion(pages[k], RECT{100 + 300 * (k % 2), tops[k], 400 + 300 * (k % 2), tops[k] + 80}));
+        switch (c.sign) {
+        case signMeter:
+            InsertTimeSignatureDirectly(grid.System(2), 700)->SetMeter(3, 4, TRUE);
+            break;
+        case signKey:
+            CKeySignatureChunk::Insert(nullptr, 700, grid.Measure(0, 2))
+                ->Change(nullptr, 2, CKeySignatureChunk::KIND_SHARPS, FALSE);
+            break;
+        case signClefBeforeRepeat:
+            CClefChunk::Insert(nullptr, grid.Measure(0, 2), 0, 700)->ChangeType(nullptr, CClefChunk::kindBass);
+            grid.System(2)->GetRightBarline()->SetParam(nullptr, CBarlineChunk::paramKind,
+                                                        CBarlineChunk::kindStartRepeat);
+            break;
+        case signKeyAfter:
+            CKeySignatureChunk::Insert(nullptr, 700, grid.Measure(0, 3))
+                ->Change(nullptr, 1, CKeySignatureChunk::KIND_FLATS, FALSE);
+            break;
+        }
+        grid.manager.MergeCourtesySystems(nullptr);
+        EXPECT_EQ(grid.manager.GetSystemCount(), c.nSystems);
+        EXPECT_TRUE(GridHolds(grid.manager));
+    }
 }
 
 // A recognised-like part of four staves and four bars in a score: staff 0
