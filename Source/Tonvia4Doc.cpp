@@ -269,8 +269,15 @@ BOOL CTonvia4Doc::OnOpenDocument(LPCSTR lpszPathName)
         return OpenMidi(lpszPathName);
     if (strExtension == "zuz")
         return OpenZuz(lpszPathName);
-    if (strExtension == "xml")
+    if (strExtension == "xml" || strExtension == "musicxml")
         return OpenMusicXml(lpszPathName);
+    if (strExtension == "mxl") {
+        AfxMessageBox(PathGetFileName(lpszPathName)
+                          + " cannot be opened: compressed MusicXML files (.mxl) cannot be read; open the "
+                            "uncompressed .musicxml or .xml file instead.",
+                      MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     // Saying nothing would leave the user guessing why nothing opened.
     AfxMessageBox(PathGetFileName(lpszPathName) + " cannot be opened: files of this type are not supported.",
                   MB_ICONEXCLAMATION);
@@ -320,9 +327,20 @@ BOOL CTonvia4Doc::OpenZuz(LPCSTR lpszPathName)
     return TRUE;
 }
 
-BOOL CTonvia4Doc::OpenMusicXml(LPCSTR /*lpszPathName*/)
+BOOL CTonvia4Doc::OpenMusicXml(LPCSTR lpszPathName)
 {
-    return ReportUnavailable("Reading MusicXML files");
+    CreateScore();
+    CString strError;
+    if (!m_pScore->ImportMusicXml(this, lpszPathName, strError)) {
+        LOG(WARNING) << "Cannot read " << lpszPathName << ": " << strError.GetString();
+        // The user learns why nothing opened.
+        AfxMessageBox(PathGetFileName(lpszPathName) + " cannot be opened: " + strError + ".", MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    CreateMidiFromScore();
+    if (CTonvia4App* pApp = CTonvia4App::GetTonvia4App())
+        pApp->SetModeForView(VIEW_KIND_SCORE, false);
+    return TRUE;
 }
 
 bool CTonvia4Doc::HasAllPageImages() const

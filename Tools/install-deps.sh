@@ -18,6 +18,8 @@ packages=(
   cimg-dev
   # TIFF page images
   libtiff-dev
+  # the MusicXML reader's XML parser
+  libexpat1-dev
   # PDF pages rendered by the converter program
   libpoppler-cpp-dev
   # tests and benchmarks

@@ -66,6 +66,8 @@ public:
     // The measure where it stands; null without measures.
     CMeasure* GetMeasure() const;
     const std::vector<CMeasure*>& GetMeasures() const { return m_measures; }
+    // Whether it begins at the measure: the first measure it governs.
+    BOOL StartsAt(const CMeasure* pMeasure) const { return !m_measures.empty() && m_measures.front() == pMeasure; }
     CKeySignatureChunk* GetNext() const { return m_pNext; }
     CKeySignatureChunk* GetPrevious() const { return m_pPrevious; }
     void SetNext(CKeySignatureChunk* pNext) { m_pNext = pNext; }

@@ -106,6 +106,14 @@ public:
     // score. FALSE, with the score left empty, when the file is damaged;
     // the reader's failure then says why and where.
     BOOL ReadZuz(CProgressInterface* pProgress, CZuzReader& reader);
+    // Reads a partwise MusicXML file into one new part of this score under a
+    // progress task, through an operation manager without history. FALSE
+    // when the file was refused; strError then says why (the score may
+    // hold the new, empty part).
+    BOOL ImportMusicXml(CScoreDocument* pDocument, const CString& strPath, CString& strError);
+    // The import task: the importer over this score and a manager with the
+    // document's id counter.
+    BOOL ImportMusicXmlTask(CProgressInterface* pProgress, const CString& strPath, CString& strError);
 
     // The fields of the 'scor' record after the part list. The document's
     // properties and the flag after them are written only when the score

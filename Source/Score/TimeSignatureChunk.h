@@ -73,6 +73,8 @@ public:
     // half wide.
     int GetWidth(int nSpacing) const;
     const std::vector<CSystem*>& GetSystems() const { return m_systems; }
+    // Whether it begins at the system: the first system it governs.
+    BOOL StartsAt(const CSystem* pSystem) const { return !m_systems.empty() && m_systems.front() == pSystem; }
 
 private:
     void SortSystems();

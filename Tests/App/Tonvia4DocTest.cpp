@@ -137,7 +137,6 @@ TEST(Tonvia4Doc, FilesOfOtherTypesAreReportedAsNotSupported)
     const Case cases[] = {
         {"notes.txt", "notes.txt cannot be opened: files of this type are not supported."},
         {"noextension", "noextension cannot be opened: files of this type are not supported."},
-        {"part.xml", "Reading MusicXML files is not available in this version."},
     };
     for (const Case& c : cases) {
         const QString strPath = folder.path() + "/" + c.pszName;
@@ -150,6 +149,48 @@ TEST(Tonvia4Doc, FilesOfOtherTypesAreReportedAsNotSupported)
         ASSERT_EQ(boxes.Texts().size(), 1u) << c.pszName;
         EXPECT_EQ(boxes.Texts()[0], c.pszMessageEnd);
     }
+}
+
+TEST(Tonvia4Doc, MusicXmlFilesOpenAndRefusedOnesSayWhy)
+{
+    PreparedApp();
+    QTemporaryDir folder;
+    struct Case {
+        const char* pszName;
+        const char* pszText;
+        const char* pszMessage;
+    };
+    const Case cases[] = {
+        {"part.xml", "not a score", "part.xml cannot be opened: malformed XML at line 1: syntax error."},
+        {"part.musicxml", "<score-timewise><part-list/></score-timewise>",
+         "part.musicxml cannot be opened: it is a timewise MusicXML file; only partwise files can be read."},
+        {"part.mxl", "PK", "part.mxl cannot be opened: compressed MusicXML files (.mxl) cannot be read; open the "
+                           "uncompressed .musicxml or .xml file instead."},
+    };
+    for (const Case& c : cases) {
+        const QString strPath = folder.path() + "/" + c.pszName;
+        WriteBytes(strPath, c.pszText);
+        ScriptedMessageBoxes boxes;
+        TestDoc document;
+        EXPECT_FALSE(document.OnOpenDocument(strPath.toUtf8().constData())) << c.pszName;
+        EXPECT_TRUE(document.IsReady()) << c.pszName;
+        ASSERT_EQ(boxes.Texts().size(), 1u) << c.pszName;
+        EXPECT_EQ(boxes.Texts()[0], c.pszMessage);
+    }
+
+    const QString strPath = folder.path() + "/two.musicxml";
+    WriteBytes(strPath, "<score-partwise><part-list><score-part id=\"P1\"><part-name>Flute</part-name></score-part>"
+                        "</part-list><part id=\"P1\"><measure><attributes><staves>2</staves></attributes></measure>"
+                        "<measure/></part></score-partwise>");
+    ScriptedMessageBoxes boxes;
+    TestDoc document;
+    ASSERT_TRUE(document.OnOpenDocument(strPath.toUtf8().constData()));
+    EXPECT_TRUE(boxes.Texts().empty());
+    const CSystemManager* pManager = document.GetScore()->GetPart(document.GetScore()->GetPartCount() - 1)->GetSystemManager();
+    EXPECT_EQ(pManager->GetStaffCount(), 2);
+    EXPECT_EQ(pManager->GetSystemCount(), 2);
+    ASSERT_NE(document.GetMidi(), nullptr);
+    EXPECT_EQ(document.GetMidi()->GetScore(), document.GetScore());
 }
 
 TEST(Tonvia4Doc, MidiFilesAreReadByTheirExtensionInAnyCase)

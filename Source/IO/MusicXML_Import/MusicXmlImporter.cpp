@@ -1,0 +1,346 @@
+// The MusicXML reader's frame: the part-list, parts, measures, time
+// positions and the finishing layout.
+#include "IO/MusicXML_Import/MusicXmlImporter.h"
+
+#include "IO/MusicXML_Import/TVXmlDocument.h"
+#include "Mac/MacMFC/ProgressInterface.h"
+#include "Score/Measure.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Undo/OperationManager.h"
+#include "Undo/PartStaffOperations.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace tv {
+namespace {
+
+// More measures than this in one part are refused: each is a system of
+// the score, and a hostile file could ask for millions.
+constexpr int MUSICXML_MAX_MEASURES = 10000;
+// Time positions in divisions stay within this, so that sums and products
+// with the units per division never leave 64 bits.
+constexpr long long MUSICXML_TIME_LIMIT = 1LL << 40;
+
+void AdvanceImportProgress(CProgressInterface* pProgress, int nSteps)
+{
+    if (pProgress != nullptr)
+        pProgress->AdvanceStep(nSteps);
+}
+
+void BeginImportRange(CProgressInterface* pProgress, int nSteps)
+{
+    if (pProgress != nullptr)
+        pProgress->BeginSubRange(std::max(nSteps, 1));
+}
+
+void EndImportRange(CProgressInterface* pProgress)
+{
+    if (pProgress != nullptr)
+        pProgress->EndSubRange();
+}
+
+} // namespace
+
+CMusicXmlImporter::CMusicXmlImporter(CScore* pScore, CProgressInterface* pProgress)
+    : m_pScore(pScore), m_pProgress(pProgress)
+{
+}
+
+CMusicXmlImporter::~CMusicXmlImporter() = default;
+
+long long CMusicXmlImporter::ReadNumber(const CString& strText)
+{
+    constexpr long long NUMBER_LIMIT = std::numeric_limits<int>::max();
+    const char* p = strText.GetString();
+    while (*p != 0 && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    bool bNegative = false;
+    if (*p == '-' || *p == '+')
+        bNegative = *p++ == '-';
+    long long nValue = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        nValue = std::min(nValue * 10 + (*p - '0'), NUMBER_LIMIT);
+    return bNegative ? -nValue : nValue;
+}
+
+bool CMusicXmlImporter::Import(COperationManager* pOperations, const CString& strPath)
+{
+    m_pOperations = pOperations;
+    CTVXmlDocument document;
+    m_pOperations->BeginOperation(0);
+    BeginImportRange(m_pProgress, 2);
+    if (!document.LoadFile(strPath) || document.GetRoot() == nullptr) {
+        m_strError = document.GetErrorText().IsEmpty() ? CString("the file holds no XML element")
+                                                       : document.GetErrorText();
+        EndImportRange(m_pProgress);
+        m_pOperations->EndOperation();
+        return false;
+    }
+
+    const int nId = m_pOperations->NextObjectId();
+    auto pPart = std::make_unique<CPart>(nId);
+    const int nStaffId = m_pOperations->NextObjectId();
+    const int nSystemId = m_pOperations->NextObjectId();
+    const int nMeasureId = m_pOperations->NextObjectId();
+    const int nLeftId = m_pOperations->NextObjectId();
+    const int nRightId = m_pOperations->NextObjectId();
+    pPart->InitForScore(m_pScore, nStaffId, nSystemId, nMeasureId, nLeftId, nRightId);
+    m_pPart = pPart.get();
+    m_pScore->AddPart(std::move(pPart));
+    CSystem* pFirst = m_pPart->GetSystemManager()->GetSystem(0);
+    pFirst->SetLayoutParamRecorded(m_pOperations, CSystem::paramLeftIndent, 9144);
+    pFirst->SetLayoutParamRecorded(m_pOperations, CSystem::paramNamePosition, -2286);
+    m_bFirstStaffPending = true;
+
+    bool bResult = false;
+    CTVXmlElement* pRoot = document.GetRoot();
+    if (pRoot->GetName() == "score-partwise" && pRoot->GetChildCount() > 0) {
+        BeginImportRange(m_pProgress, pRoot->GetChildCount());
+        bResult = true;
+        for (CTVXmlElement* pChild = pRoot->GetFirstChild(); pChild != nullptr && bResult;
+             pChild = pChild->GetNextSibling()) {
+            if (pChild->GetName() == "part-list") {
+                m_nCurrentPart = -1;
+                for (CTVXmlElement* pEntry = pChild->GetFirstChild(); pEntry != nullptr;
+                     pEntry = pEntry->GetNextSibling()) {
+                    if (pEntry->GetName() == "score-part")
+                        ReadScorePart(pEntry);
+                }
+            } else if (pChild->GetName() == "part") {
+                ReadPart(pChild);
+                bResult = m_strError.IsEmpty();
+            }
+            AdvanceImportProgress(m_pProgress, 1);
+        }
+        EndImportRange(m_pProgress);
+    } else if (pRoot->GetName() == "score-timewise") {
+        m_strError = "it is a timewise MusicXML file; only partwise files can be read";
+    } else if (pRoot->GetName() == "score-partwise") {
+        m_strError = "the score holds no parts";
+    } else {
+        m_strError = "it is not a MusicXML file (its root element is \"" + pRoot->GetName() + "\")";
+    }
+    AdvanceImportProgress(m_pProgress, 1);
+    FinishImport();
+    AdvanceImportProgress(m_pProgress, 1);
+    EndImportRange(m_pProgress);
+    m_pOperations->EndOperation();
+    return bResult;
+}
+
+void CMusicXmlImporter::ReadScorePart(CTVXmlElement* pElement)
+{
+    if (pElement->GetChildCount() == 0)
+        return;
+    auto pInfo = std::make_unique<tagMusicXmlPartInfo>();
+    pElement->GetAttribute("id", pInfo->strId);
+    tagMusicXmlStaffEntry* pFirst = CreateStaffEntry(*pInfo, 0);
+    for (CTVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling()) {
+        const CString& strName = pChild->GetName();
+        if (strName == "part-name") {
+            pInfo->strName = pChild->GetText();
+            if (pFirst != nullptr)
+                pFirst->pStaff->SetNameText(pChild->GetText());
+        } else if (strName == "part-abbreviation") {
+            if (pFirst != nullptr)
+                pFirst->pStaff->SetAbbreviationText(pChild->GetText());
+        } else if (strName == "score-instrument") {
+            ReadScoreInstrument(pChild, *pInfo);
+        } else if (strName == "midi-instrument") {
+            ReadMidiInstrument(pChild, *pInfo);
+        }
+    }
+    m_partInfos.push_back(std::move(pInfo));
+}
+
+tagMusicXmlStaffEntry* CMusicXmlImporter::CreateStaffEntry(tagMusicXmlPartInfo& info, int nIndex)
+{
+    if (nIndex < static_cast<int>(info.staves.size()))
+        return info.staves[static_cast<size_t>(nIndex)].get();
+    if (nIndex > 0 && CreateStaffEntry(info, nIndex - 1) == nullptr)
+        return nullptr;
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    CStaff* pStaff = nullptr;
+    if (m_bFirstStaffPending) {
+        pStaff = pManager->GetStaff(0);
+        m_bFirstStaffPending = false;
+    } else {
+        // The score's own limit of staves per part ends the run of staves.
+        if (!pManager->CanAddStaff())
+            return nullptr;
+        const int nAt = nIndex == 0 ? pManager->GetStaffCount() : info.staves.back()->pStaff->GetIndex() + 1;
+        pStaff = m_pPart->InsertStaff(m_pOperations, nAt, CStaff::kindNormal, nullptr);
+        if (pStaff == nullptr)
+            return nullptr;
+    }
+    pStaff->CreateMissingMeasures(m_pOperations);
+    // An inserted staff's measures come hidden; the file's staves show
+    // until staff-details hides them.
+    pStaff->ShowAllMeasures(m_pOperations);
+    auto pEntry = std::make_unique<tagMusicXmlStaffEntry>();
+    pEntry->pStaff = pStaff;
+    info.staves.push_back(std::move(pEntry));
+    return info.staves.back().get();
+}
+
+tagMusicXmlStaffEntry* CMusicXmlImporter::GetStaffEntry(tagMusicXmlPartInfo& info, long long nNumber)
+{
+    // Staff 0 is no MusicXML staff number; it is taken as the first.
+    const int nIndex = static_cast<int>(std::clamp(nNumber, 1LL, static_cast<long long>(MAX_PART_STAVES))) - 1;
+    if (tagMusicXmlStaffEntry* pEntry = CreateStaffEntry(info, nIndex))
+        return pEntry;
+    return info.staves.empty() ? nullptr : info.staves.back().get();
+}
+
+CMeasure* CMusicXmlImporter::GetMeasure(const tagMusicXmlStaffEntry& entry, int nMeasure) const
+{
+    return entry.pStaff->GetMeasure(nMeasure);
+}
+
+CSystem* CMusicXmlImporter::GetSystem(int nMeasure) const
+{
+    return m_pPart->GetSystemManager()->GetSystem(nMeasure);
+}
+
+void CMusicXmlImporter::ReadPart(CTVXmlElement* pElement)
+{
+    CString strId;
+    if (!pElement->GetAttribute("id", strId))
+        return;
+    const auto found = std::find_if(m_partInfos.begin(), m_partInfos.end(),
+                                    [&strId](const auto& pInfo) { return pInfo->strId == strId; });
+    if (found == m_partInfos.end() || (*found)->staves.empty())
+        return;
+    m_nCurrentPart = static_cast<int>(found - m_partInfos.begin());
+    if (pElement->GetChildCount() == 0)
+        return;
+    m_bDisplay = true;
+    m_nStaffLines = 5;
+    BeginImportRange(m_pProgress, pElement->GetChildCount());
+    int nMeasure = 0;
+    for (CTVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling()) {
+        if (pChild->GetName() == "measure") {
+            if (nMeasure == MUSICXML_MAX_MEASURES) {
+                m_strError.Format("a part has more than %d measures", MUSICXML_MAX_MEASURES);
+                break;
+            }
+            ReadMeasure(pChild, nMeasure++, m_nCurrentPart);
+        }
+        AdvanceImportProgress(m_pProgress, 1);
+    }
+    ApplyDefaultInstrument(**found);
+    EndImportRange(m_pProgress);
+}
+
+void CMusicXmlImporter::ApplyStaffLines(int nMeasure, int nPart)
+{
+    for (const auto& pEntry : m_partInfos[static_cast<size_t>(nPart)]->staves) {
+        if (CMeasure* pMeasure = GetMeasure(*pEntry, nMeasure))
+            pMeasure->SetStaffLines(m_nStaffLines);
+    }
+}
+
+void CMusicXmlImporter::ReadMeasure(CTVXmlElement* pElement, int nMeasure, int nPart)
+{
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    if (nMeasure >= pManager->GetSystemCount()) {
+        // The new measures show: they are bars of the file, not hidden
+        // room for notes to come.
+        pManager->InsertSystem(m_pOperations, nMeasure, FALSE);
+        for (int s = 0; s < pManager->GetStaffCount(); ++s) {
+            if (CMeasure* pMeasure = pManager->GetStaff(s)->GetMeasure(nMeasure))
+                pMeasure->SetShown(m_pOperations, TRUE);
+        }
+    }
+    // A measure without children is an empty bar of the part, which shows
+    // as well.
+    ApplyStaffLines(nMeasure, nPart);
+    long long nTime = 0;
+    for (CTVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling()) {
+        const CString& strName = pChild->GetName();
+        if (strName == "attributes") {
+            ReadAttributes(pChild, nPart, nMeasure, nTime);
+            ApplyStaffLines(nMeasure, nPart);
+        } else if (strName == "note") {
+            ReadNoteTime(pChild, nTime);
+        } else if (strName == "backup" || strName == "forward") {
+            const long long nSign = strName == "backup" ? -1 : 1;
+            for (CTVXmlElement* pItem = pChild->GetFirstChild(); pItem != nullptr; pItem = pItem->GetNextSibling()) {
+                if (pItem->GetName() == "duration")
+                    nTime += nSign * ReadNumber(pItem->GetText());
+            }
+        } else if (strName == "barline") {
+            ReadBarline(pChild, nMeasure);
+        } else if (strName == "print") {
+            ReadPrint(pChild, nMeasure);
+        }
+        nTime = std::clamp(nTime, -MUSICXML_TIME_LIMIT, MUSICXML_TIME_LIMIT);
+    }
+    for (const auto& pEntry : m_partInfos[static_cast<size_t>(nPart)]->staves) {
+        if (CMeasure* pMeasure = GetMeasure(*pEntry, nMeasure)) {
+            pMeasure->SetShown(m_pOperations, m_bDisplay);
+            pMeasure->ReorderVoices(m_pOperations, FALSE, FALSE);
+        }
+    }
+}
+
+void CMusicXmlImporter::ReadNoteTime(CTVXmlElement* pElement, long long& nTime) const
+{
+    if (pElement->FindChild("chord") != nullptr || pElement->FindChild("grace") != nullptr)
+        return;
+    if (CTVXmlElement* pDuration = pElement->FindChild("duration"))
+        nTime += ReadNumber(pDuration->GetText());
+}
+
+void CMusicXmlImporter::UpdateUnitsPerDivision()
+{
+    if (m_nBeatType == 0)
+        return;
+    // Each factor is at most a 32-bit value, so the product stays in 64 bits
+    // once the beats are bounded: a bar of more than 2^24 beats is no meter.
+    const long long nBeats = std::min(m_nBeats, 1LL << 24);
+    const long long nQuotient = m_nDivisions * nBeats * 4 / m_nBeatType;
+    if (nQuotient <= 0)
+        return;
+    m_nUnitsPerDivision = static_cast<int>(0x8000 / nQuotient);
+}
+
+void CMusicXmlImporter::FinishImport()
+{
+    BeginImportRange(m_pProgress, 3);
+    for (const auto& pInfo : m_partInfos) {
+        const size_t nCount = pInfo->staves.size();
+        for (size_t i = 0; nCount >= 2 && i < nCount; ++i) {
+            CStaff* pStaff = pInfo->staves[i]->pStaff;
+            pStaff->SetBracketing(m_pOperations, pStaff->GetFlags() | 0x100);
+            if (i == 0)
+                pStaff->SetBracketing(m_pOperations, pStaff->GetFlags() | 0x200);
+            if (i + 1 == nCount)
+                pStaff->SetBracketing(m_pOperations, pStaff->GetFlags() | 0x400);
+        }
+        for (size_t i = 1; i < nCount; ++i) {
+            const CStaff* pFirst = pInfo->staves[0]->pStaff;
+            COpStaffNameAbbr::Change(m_pOperations, pInfo->staves[i]->pStaff,
+                                     tagStaffNameAbbr{pFirst->GetName(), pFirst->GetAbbreviation()});
+        }
+    }
+    m_pScore->InvalidateLayout(nullptr);
+    m_pScore->RelayoutPages();
+    AdvanceImportProgress(m_pProgress, 1);
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    pManager->UpdateSpacing(m_pOperations);
+    pManager->ScaleWidths(125);
+    pManager->UpdateSpacing(m_pOperations);
+    AdvanceImportProgress(m_pProgress, 1);
+    m_pScore->InvalidateLayout(nullptr);
+    AdvanceImportProgress(m_pProgress, 1);
+    EndImportRange(m_pProgress);
+}
+
+} // namespace tv
