@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,26 @@ TEST(ClefPages, ClefChangesInsideMeasuresAreFoundRight)
     std::printf("clef changes found %d of %d\n", nFound, nChanges);
 }
 
+// The key signature in the third measure of each line of the recognised
+// page (a fifths count, or none), one staff a system.
+std::vector<std::optional<int>> ThirdMeasureKeys(const CScore& score)
+{
+    std::vector<std::optional<int>> keys;
+    const CSystemManager& systems = *score.GetPart(0)->GetSystemManager();
+    int nInLine = 0;
+    for (int k = 0; k < systems.GetSystemCount(); ++k) {
+        const CSystem& system = *systems.GetSystem(k);
+        if (k == 0 || !system.IsKeptWithPrevious()) {
+            keys.emplace_back();
+            nInLine = 0;
+        }
+        const CMeasure* pMeasure = system.GetFirstShownMeasure();
+        if (++nInLine == 3 && pMeasure != nullptr && pMeasure->GetKeySignature() != nullptr)
+            keys.back() = PageFifths(pMeasure->GetKeySignature());
+    }
+    return keys;
+}
+
 // The clef and key each line of the recognised page opens with, one staff
 // a system.
 std::vector<std::pair<int, int>> LineStarts(const CScore& score)
@@ -210,7 +231,9 @@ std::vector<std::pair<int, int>> LineStarts(const CScore& score)
 }
 
 // Whole pages through the pipeline with the program's nets: every line of
-// the page score opens with a clef; the clefs and keys right are counted.
+// the page score opens with a clef; the clefs and keys right, and the key
+// changes of the key pages' third measures found, wrong and missed, are
+// counted for the record.
 TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
 {
     SetTextOcrFactory({});
@@ -223,6 +246,9 @@ TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
     int nLines = 0;
     int nClefsRight = 0;
     int nKeysRight = 0;
+    int nChangesRight = 0;
+    int nChangesWrong = 0;
+    int nChangesMissed = 0;
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         RecognitionWorkerPage worker;
@@ -235,6 +261,7 @@ TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
         CPageRecognizer recognizer(&worker.m_context);
         ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
         const std::vector<std::pair<int, int>> starts = LineStarts(worker.m_score);
+        const std::vector<std::optional<int>> changes = ThirdMeasureKeys(worker.m_score);
         const QJsonArray staves = page.facts[QStringLiteral("staves")].toArray();
         ASSERT_EQ(starts.size(), static_cast<size_t>(staves.size()));
         for (int s = 0; s < staves.size(); ++s) {
@@ -247,12 +274,24 @@ TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
             nClefsRight += bClef ? 1 : 0;
             nKeysRight += bKey ? 1 : 0;
             ++nLines;
+            // The key pages change key in each line's third measure.
+            const QJsonObject change = staff[QStringLiteral("change")].toObject();
+            if (!change.isEmpty() && s < static_cast<int>(changes.size())) {
+                const int nChanged = change[QStringLiteral("key")].toInt();
+                if (!changes[s].has_value())
+                    ++nChangesMissed;
+                else if (*changes[s] == nChanged)
+                    ++nChangesRight;
+                else
+                    ++nChangesWrong;
+            }
             if (!bClef || !bKey)
                 std::printf("%s line %d: clef %d key %d\n", name.toStdString().c_str(), s, starts[s].first,
                             starts[s].second);
         }
     }
-    std::printf("line starts: %d of %d clefs right, %d keys right\n", nClefsRight, nLines, nKeysRight);
+    std::printf("line starts: %d of %d clefs right, %d keys right; key changes: %d right, %d wrong, %d missed\n",
+                nClefsRight, nLines, nKeysRight, nChangesRight, nChangesWrong, nChangesMissed);
     EXPECT_EQ(nLines, 78);
     // The pipeline's staff table leaves some alto and tenor clefs reading
     // as treble; the page-wide key recognisers add a flat to a few keys.
