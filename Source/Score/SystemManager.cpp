@@ -544,6 +544,21 @@ bool HasCountedTag(const std::map<LONG, int>& counts, LONG tag)
     return counts.find(tag) != counts.end();
 }
 
+// Whether two systems were read from one line of one page image: their first
+// shown measures' regions on one page, overlapping in height. Systems
+// without a region (not recognised) count as one line.
+bool ReadFromOneImageLine(const CSystem& first, const CSystem& second)
+{
+    const CMeasure* pFirst = first.GetFirstShownMeasure();
+    const CMeasure* pSecond = second.GetFirstShownMeasure();
+    if (pFirst == nullptr || pSecond == nullptr || !pFirst->GetImageRegion().IsSet()
+        || !pSecond->GetImageRegion().IsSet())
+        return true;
+    const tagImageRegion& a = pFirst->GetImageRegion();
+    const tagImageRegion& b = pSecond->GetImageRegion();
+    return a.page == b.page && a.rect.top < b.rect.bottom && b.rect.top < a.rect.bottom;
+}
+
 } // namespace
 
 void CSystemManager::PostProcessRecognizedPart(COperationManager* pRecorder, const ILyricDictionary* pDictionary,
@@ -609,22 +624,30 @@ void CSystemManager::MergeCourtesySystems(COperationManager* pRecorder)
         }
         CBarlineChunk* pLeft = pSystem->GetLeftBarline();
         CBarlineChunk* pRight = pSystem->GetRightBarline();
+        CSystem* pNext = GetSystem(i + 1);
         if (HasCountedTag(tags, CClefChunk::TAG)) {
             // A line's opening clef and signatures before a start repeat.
             if (pRight != nullptr && pRight->GetKind() == CBarlineChunk::kindStartRepeat && pLeft != nullptr
-                && pRight->RemoveBarline(pRecorder, FALSE))
+                && ReadFromOneImageLine(*pSystem, *pNext) && pRight->RemoveBarline(pRecorder, FALSE))
                 pLeft->SetParam(pRecorder, CBarlineChunk::paramKind, StartRepeatKindAfter(pLeft->GetKind()));
+            ++i;
+            continue;
+        }
+        // A courtesy system stands on the line of the system it joins: one
+        // that opens a line of the page (its clef missed, its notes not read)
+        // stays, so that two lines never become one.
+        if (i > 0 && !ReadFromOneImageLine(*GetSystem(i - 1), *pSystem)) {
             ++i;
             continue;
         }
         const bool bKey = HasCountedTag(tags, CKeySignatureChunk::TAG);
         const bool bMeter = HasCountedTag(tags, CTimeSignatureChunk::TAG);
         bool bJoin = i > 0 && (bKey || bMeter);
-        CSystem* pNext = GetSystem(i + 1);
         if (i > 0 && !bJoin) {
+            // The next line's opening key is no courtesy of this one.
             std::map<LONG, int> nextTags;
             pNext->CountTags(nextTags);
-            bJoin = HasCountedTag(nextTags, CKeySignatureChunk::TAG);
+            bJoin = HasCountedTag(nextTags, CKeySignatureChunk::TAG) && ReadFromOneImageLine(*pSystem, *pNext);
             if (bJoin) {
                 pNext->RestateKeySignatures(pRecorder);
                 pSystem->RestateKeySignatures(pRecorder);
