@@ -598,6 +598,28 @@ void CPageRecognizer::ReadStaffStarts(TStaffTable& table, BYTE* const* ppBuffers
     }
 }
 
+namespace {
+
+// Where the staff's opening clef and key end: the right edge of its clef
+// entry and of its staff-start key; -1 without either.
+int ClefStaffOpeningEnd(const CLocMgrSet& set, int nStaff)
+{
+    int nEnd = -1;
+    for (int k = 0; k < set.m_clef.GetCount(); ++k) {
+        const CLocMgr::TLocMgrData& entry = set.m_clef.GetAt(k);
+        if (entry.m_staff == nStaff && (entry.m_value & CLEF_CODE_INSIDE) == 0)
+            nEnd = std::max(nEnd, static_cast<int>(entry.m_rc.right));
+    }
+    for (int k = 0; k < set.m_keySign.GetCount(); ++k) {
+        const TKeySignData& key = set.m_keySign.KeyAt(k);
+        if (key.m_staff == nStaff && key.m_bFromPageScan == 0)
+            nEnd = std::max(nEnd, static_cast<int>(key.m_rc.right));
+    }
+    return nEnd;
+}
+
+} // namespace
+
 void CPageRecognizer::FindClefChangesOfPage(TStaffTable& table, BYTE* pBarlineTable, BYTE* const* ppBuffers)
 {
     m_locMgrs.NotePass("FindClefChanges");
@@ -612,13 +634,18 @@ void CPageRecognizer::FindClefChangesOfPage(TStaffTable& table, BYTE* pBarlineTa
         const TBarlineEntry* pBlock = GetBarlineBlock(pBarlineTable, input.block);
         list.Clear();
         const int h = staff.knots[0].lineY(4) - staff.knots[0].lineY(0);
+        const int nOpeningEnd = ClefStaffOpeningEnd(m_locMgrs, input.staff);
         for (int m = input.firstMeasure; m <= pBlock[0].v[4]; ++m) {
             TMeasureAreas areas{};
             if (!GetWalkMeasureAreas(m, table, neighbours, pBlock, areas))
                 break;
+            // The first measure's areas start at the staff's left edge: its
+            // opening clef and key are no change.
+            TShortRect span = areas.m_band;
+            span.left = static_cast<int16_t>(std::max<int>(span.left, nOpeningEnd));
             // A measure narrower than half the staff's height holds no clef.
-            if (2 * (areas.m_band.right - areas.m_band.left) >= h)
-                FindClefChanges(areas.m_band, work, input.staff);
+            if (2 * (span.right - span.left) >= h)
+                FindClefChanges(span, work, input.staff);
         }
     }
 }

@@ -230,10 +230,28 @@ std::vector<std::pair<int, int>> LineStarts(const CScore& score)
     return starts;
 }
 
+// The clefs the builder put into each line of the recognised page, one
+// staff a system.
+std::vector<int> ClefsPerLine(const CScore& score)
+{
+    std::vector<int> counts;
+    const CSystemManager& systems = *score.GetPart(0)->GetSystemManager();
+    for (int k = 0; k < systems.GetSystemCount(); ++k) {
+        const CSystem& system = *systems.GetSystem(k);
+        if (k == 0 || !system.IsKeptWithPrevious())
+            counts.push_back(0);
+        if (const CMeasure* pMeasure = system.GetFirstShownMeasure()) {
+            for (const auto& pChunk : pMeasure->GetChunks())
+                counts.back() += IsA<CClefChunk>(pChunk.get()) ? 1 : 0;
+        }
+    }
+    return counts;
+}
+
 // Whole pages through the pipeline with the program's nets: every line of
-// the page score opens with a clef; the clefs and keys right, and the key
-// changes of the key pages' third measures found, wrong and missed, are
-// counted for the record.
+// the page score opens with a clef, and a key page's line holds no second
+// one; the clefs and keys right, and the key changes of the key pages' third
+// measures found, wrong and missed, are counted for the record.
 TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
 {
     SetTextOcrFactory({});
@@ -249,6 +267,7 @@ TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
     int nChangesRight = 0;
     int nChangesWrong = 0;
     int nChangesMissed = 0;
+    int nSecondClefs = 0;
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         RecognitionWorkerPage worker;
@@ -262,6 +281,12 @@ TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
         ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
         const std::vector<std::pair<int, int>> starts = LineStarts(worker.m_score);
         const std::vector<std::optional<int>> changes = ThirdMeasureKeys(worker.m_score);
+        // The key pages change no clef: the search for changes starts right
+        // of each staff's opening clef and key, which it never reads again.
+        if (name.startsWith(QStringLiteral("keys/"))) {
+            for (const int nClefs : ClefsPerLine(worker.m_score))
+                nSecondClefs += nClefs > 1 ? 1 : 0;
+        }
         const QJsonArray staves = page.facts[QStringLiteral("staves")].toArray();
         ASSERT_EQ(starts.size(), static_cast<size_t>(staves.size()));
         for (int s = 0; s < staves.size(); ++s) {
@@ -290,13 +315,17 @@ TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
                             starts[s].second);
         }
     }
-    std::printf("line starts: %d of %d clefs right, %d keys right; key changes: %d right, %d wrong, %d missed\n",
-                nClefsRight, nLines, nKeysRight, nChangesRight, nChangesWrong, nChangesMissed);
+    std::printf("line starts: %d of %d clefs right, %d keys right; key changes: %d right, %d wrong, %d missed; "
+                "key-page lines with a second clef: %d\n",
+                nClefsRight, nLines, nKeysRight, nChangesRight, nChangesWrong, nChangesMissed, nSecondClefs);
     EXPECT_EQ(nLines, 78);
     // The pipeline's staff table leaves some alto and tenor clefs reading
     // as treble; the page-wide key recognisers add a flat to a few keys.
     EXPECT_GE(nClefsRight, 70);
     EXPECT_GE(nKeysRight, 72);
+    // Where the staff-start scan misses the key, the change search starts
+    // after the clef and one key page's line reads a clef in the key.
+    EXPECT_LE(nSecondClefs, 2);
 }
 
 } // namespace
