@@ -197,6 +197,12 @@ void CLocMgr::PaintRects(CPageEraser& eraser) const
         eraser.EraseRect(pEntry->m_rc);
 }
 
+void CLocMgrClef::Emit(int i, CPageScoreBuilder* pBuilder, int nCursor)
+{
+    const TLocMgrData& entry = GetAt(i);
+    pBuilder->AddClef(nCursor, entry.m_rc, entry.m_value);
+}
+
 void CLocMgrClef::PaintRects(CPageEraser& eraser) const
 {
     for (const std::unique_ptr<TLocMgrData>& pEntry : m_entries) {

@@ -145,6 +145,8 @@ public:
 class CLocMgrClef : public CLocMgr {
 public:
     using CLocMgr::CLocMgr;
+    // The clef of the entry's code; with 0x80 inside its measure.
+    void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor) override;
     // A clef of kind 1 (the low four bits of a non-negative low byte)
     // reaches a sixth of its height above and below its box.
     void PaintRects(CPageEraser& eraser) const override;

@@ -29,6 +29,16 @@ namespace tv {
 class CTextOcr;
 class CTimeSignatureReader;
 struct TMeasureAreas;
+struct TShortBoxList;
+
+// The work buffers of the clef passes: a count per page column, the shape
+// scores' scratch (four values per pixel of the page's longer side) and the
+// clef-change list.
+struct TClefWork {
+    int16_t* pColumns = nullptr;
+    int16_t* pScratch = nullptr;
+    TShortBoxList* pChanges = nullptr;
+};
 
 // Settings that the page recogniser reads.
 constexpr UINT SETTING_RECOGNIZE_OSSIAS = 529;
@@ -394,6 +404,35 @@ public:
     CPageScoreBuilder* GetBuilder() const;
     const CLocMgrSet& GetLocMgrs() const { return m_locMgrs; }
 
+    // The clef passes (PageRecognizerClefs.cpp, the shape scores in
+    // PageRecognizerClefShapes.cpp), on the staff table's current staff.
+    // The clef code at the staff's start (0 none) and its box, never left of
+    // the staff.
+    int16_t ScoreStaffStartSymbol(TShortRect& box, const TClefWork& work, const TStaffRecord& staff, int nStaff);
+    // Clefs inside the measure whose x range the span gives, added to the
+    // clef manager with 0x80 on their code. 0.
+    int16_t FindClefChanges(const TShortRect& span, const TClefWork& work, int nStaff);
+    // The finders of one family: mode 1 keeps the best window (box, score
+    // and, for C clefs, code out), mode 0 adds every clef change it finds.
+    void FindBassClefCandidates(int nMode, int nStaff, const TShortRect& leftBounds, const TShortRect& rightBounds,
+                                const TShortRect& region, int h, int16_t* pCounts, int nMin, const TClefWork& work,
+                                TShortRect* pBest, double* pScore);
+    void FindTrebleClefCandidates(int nMode, int nStaff, const TShortRect& leftBounds, const TShortRect& rightBounds,
+                                  const TShortRect& region, int h, int16_t* pCounts, int nMin, const TClefWork& work,
+                                  TShortRect* pBest, double* pScore);
+    void FindCClefCandidates(int nMode, int nStaff, const TShortRect& leftBounds, const TShortRect& rightBounds,
+                             const TShortRect& region, int h, int16_t* pCounts, int nMin, const TClefWork& work,
+                             TShortRect* pBest, double* pScore, int* pCode);
+    // Two bars of a percussion clef in the column counts: the score (0, 0.5
+    // or 1) and the last pair's box.
+    void FindPercussionClef(const TShortRect& bounds, const TShortRect& region, const int16_t* pCounts,
+                            TShortRect& box, double& score);
+    // How well the box's ink matches a clef, 0 .. 1; 0 off a five-line
+    // staff. The box may shrink to the ink measured.
+    double ScoreBassClefShape(TShortRect& box, int16_t* pScratch, int nMode);
+    double ScoreTrebleClefShape(TShortRect& box, int16_t* pScratch, int nMode);
+    double ScoreCClefShape(TShortRect& box, int16_t* pScratch);
+
 private:
     // What the pipeline makes for one page, freed when it goes.
     class SymbolPage;
@@ -403,6 +442,11 @@ private:
     // The drivers of pipeline stage 3 to 14; false when the page fails.
     bool RunLocationStage(int nStage, SymbolPage& page, TStaffTable& table, BYTE* pBarlineTable, TRecogPageInfo* pInfo,
                           CProgressInterface* pProgress);
+    // The clef at every staff's start into the clef manager, and the key
+    // signature read after it into the key manager.
+    void ReadStaffStarts(TStaffTable& table, BYTE* const* ppBuffers);
+    // The clef changes inside the measures of every five-line staff.
+    void FindClefChangesOfPage(TStaffTable& table, BYTE* pBarlineTable, BYTE* const* ppBuffers);
 
     // Counts the blocks out; declared before the holders that lower it.
     BlockAllocator m_allocator;

@@ -375,6 +375,12 @@ bool CPageRecognizer::RunLocationStage(int nStage, SymbolPage& page, TStaffTable
     // The manager passes are told to the pass observer like the drivers.
     auto pass = [&set](const char* pszPass) { set.NotePass(pszPass); };
     switch (nStage) {
+    case 3:
+        ReadStaffStarts(table, page.Profiles());
+        return true;
+    case 4:
+        FindClefChangesOfPage(table, pBarlineTable, page.Profiles());
+        return true;
     case 8: {
         // Strokes and note groups staff by staff, each staff handed its
         // barline block, notehead widths and left limit; then the passes

@@ -38,47 +38,56 @@ QStringList CommittedPieceTruths()
     return paths;
 }
 
-TEST(RecogJobPage, AGeneratedPianoPieceBecomesAScoreWithItsStavesAndSystems)
+// A piano page, and a one-staff page whose second line opens without the
+// clef the clef finder misses there: every line stays a system of its own.
+TEST(RecogJobPage, GeneratedPiecesBecomeScoresWithTheirStavesAndSystems)
 {
-    const QString truthPath = TestDataPath(QStringLiteral("pages/pieces/piano-1-00-clean-300.json"));
-    const test::TPageTruth truth = test::ReadPageTruth(truthPath);
-    ASSERT_TRUE(truth.bValid);
-    const std::string imagePath = TestDataPath(QStringLiteral("pages/pieces/piano-1-00-clean-300.tif")).toStdString();
+    struct Case {
+        const char* page;
+        int nStaves;   // a line
+    };
+    for (const Case& c : {Case{"piano-1-00-clean-300", 2}, Case{"single-1-00-clean-300", 1}}) {
+        SCOPED_TRACE(c.page);
+        const QString base = QStringLiteral("pages/pieces/") + QLatin1String(c.page);
+        const test::TPageTruth truth = test::ReadPageTruth(TestDataPath(base + QStringLiteral(".json")));
+        ASSERT_TRUE(truth.bValid);
+        const std::string imagePath = TestDataPath(base + QStringLiteral(".tif")).toStdString();
 
-    page_test::SettingsScope settings;
-    settings.SetInt(SETTING_PART_LINKING, 1);
-    settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
-    scoretest::FirstBarDocument document(1);
-    CScore target;
-    target.SetDocument(&document);
-    CRecogList list;
-    auto* pItem = new CRecogItem(imagePath.c_str(), 1, nullptr);
-    list.AddTail(pItem);
-    ASSERT_TRUE(pItem->LoadImages(true));
+        page_test::SettingsScope settings;
+        settings.SetInt(SETTING_PART_LINKING, 1);
+        settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
+        scoretest::FirstBarDocument document(1);
+        CScore target;
+        target.SetDocument(&document);
+        CRecogList list;
+        auto* pItem = new CRecogItem(imagePath.c_str(), 1, nullptr);
+        list.AddTail(pItem);
+        ASSERT_TRUE(pItem->LoadImages(true));
 
-    test::CapturedMessageBoxes boxes;
-    CRecogJob job(&target, &list, nullptr);
-    std::atomic<int> nResult{-1};
-    std::thread runner([&] { nResult = job.Run(nullptr); });
-    const bool bEnded = ProcessEventsUntil([&] { return nResult.load() >= 0; }, 120000);
-    runner.join();
-    ASSERT_TRUE(bEnded);
-    EXPECT_TRUE(boxes.texts.empty());
-    ASSERT_EQ(nResult, 1);
+        test::CapturedMessageBoxes boxes;
+        CRecogJob job(&target, &list, nullptr);
+        std::atomic<int> nResult{-1};
+        std::thread runner([&] { nResult = job.Run(nullptr); });
+        const bool bEnded = ProcessEventsUntil([&] { return nResult.load() >= 0; }, 120000);
+        runner.join();
+        ASSERT_TRUE(bEnded);
+        EXPECT_TRUE(boxes.texts.empty());
+        ASSERT_EQ(nResult, 1);
 
-    TRecogStatistics statistics;
-    job.CollectStatistics(&statistics);
-    EXPECT_EQ(statistics.nPages, 1);
-    EXPECT_EQ(statistics.nLines, truth.content.nSystems);
-    EXPECT_EQ(statistics.nMostStaves, 2);
-    EXPECT_EQ(statistics.nLeastStaves, 2);
+        TRecogStatistics statistics;
+        job.CollectStatistics(&statistics);
+        EXPECT_EQ(statistics.nPages, 1);
+        EXPECT_EQ(statistics.nLines, truth.content.nSystems);
+        EXPECT_EQ(statistics.nMostStaves, c.nStaves);
+        EXPECT_EQ(statistics.nLeastStaves, c.nStaves);
 
-    const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages.begin()->first, imagePath);
-    const test::TPageContent& found = pages.begin()->second;
-    EXPECT_EQ(found.staves.size(), truth.content.staves.size());
-    EXPECT_EQ(found.nSystems, truth.content.nSystems);
+        const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages.begin()->first, imagePath);
+        const test::TPageContent& found = pages.begin()->second;
+        EXPECT_EQ(found.staves.size(), truth.content.staves.size());
+        EXPECT_EQ(found.nSystems, truth.content.nSystems);
+    }
 }
 
 // Each staff's measures in a truth file are numbered from 1 to its count,

@@ -171,6 +171,68 @@ TEST(MergeCourtesySystems, SystemsOpeningALineOrAPageStayWhateverTheyStartWith)
     }
 }
 
+// Recognised systems carry the page region they were read from. A system
+// without events that opens another line of the page, or of another page,
+// is no courtesy system: nothing joins across the line break, whatever
+// signature it or the next system holds. One on the line it ends still joins.
+TEST(MergeCourtesySystems, ASystemOpeningAnotherLineOfThePageIsNeverJoined)
+{
+    enum Holds { holdsNothing, holdsKey, holdsMeter };
+    struct Case {
+        const char* name;
+        int nRow[3];    // the image row of each system's measure
+        int nPage[3];
+        Holds middle;   // what system 1 holds beside no event
+        bool bNextKey;  // system 2 opens with a key
+        int nSystems;   // of four, after the merge
+    };
+    const Case cases[] = {
+        {"line start with its key, clef missed", {0, 1, 1}, {0, 0, 0}, holdsKey, false, 4},
+        {"line start without its key before a key", {0, 1, 1}, {0, 0, 0}, holdsNothing, true, 4},
+        {"page start with its time signature", {0, 0, 0}, {0, 1, 1}, holdsMeter, false, 4},
+        {"line end before the next line's key", {0, 0, 1}, {0, 0, 0}, holdsNothing, true, 4},
+        {"courtesy key at the line's end", {0, 0, 1}, {0, 0, 0}, holdsKey, false, 3},
+        {"empty bit before a courtesy key", {0, 0, 0}, {0, 0, 0}, holdsNothing, true, 3},
+    };
+    for (const Case& c : cases) {
+        TestGrid grid(0, 0);
+        BuildGrid(grid.manager, 1, 4);
+        for (int k = 0; k < 3; ++k) {
+            const RECT rect{100 + 900 * (k % 2), 200 + 300 * c.nRow[k], 1000 + 900 * (k % 2), 260 + 300 * c.nRow[k]};
+            grid.Measure(0, k)->SetImageRegionRecorded(nullptr, tagImageRegion(c.nPage[k], rect));
+        }
+        grid.Measure(0, 3)->SetImageRegionRecorded(nullptr, grid.Measure(0, 2)->GetImageRegion());
+        FillSystemsExcept(grid.manager, 1);
+        if (c.middle == holdsKey)
+            CKeySignatureChunk::Insert(nullptr, 700, grid.Measure(0, 1))
+                ->Change(nullptr, 2, CKeySignatureChunk::KIND_FLATS, FALSE);
+        else if (c.middle == holdsMeter)
+            InsertTimeSignatureDirectly(grid.System(1), 701)->SetMeter(3, 4, TRUE);
+        if (c.bNextKey)
+            CKeySignatureChunk::Insert(nullptr, 702, grid.Measure(0, 2))
+                ->Change(nullptr, 3, CKeySignatureChunk::KIND_SHARPS, FALSE);
+        grid.manager.MergeCourtesySystems(nullptr);
+        EXPECT_EQ(grid.manager.GetSystemCount(), c.nSystems) << c.name;
+        EXPECT_TRUE(GridHolds(grid.manager)) << c.name;
+    }
+}
+
+// A line's opening clef before a start repeat joins the system after it
+// only on its own line.
+TEST(MergeCourtesySystems, AClefBeforeAStartRepeatKeepsTheNextLineApart)
+{
+    TestGrid grid(0, 0);
+    BuildGrid(grid.manager, 1, 3);
+    FillSystemsExcept(grid.manager, 1);
+    grid.Measure(0, 1)->SetImageRegionRecorded(nullptr, tagImageRegion(0, RECT{100, 200, 1000, 260}));
+    grid.Measure(0, 2)->SetImageRegionRecorded(nullptr, tagImageRegion(0, RECT{100, 500, 1000, 560}));
+    CClefChunk::Insert(nullptr, grid.Measure(0, 1), 0, 700)->ChangeType(nullptr, CClefChunk::kindBass);
+    grid.System(1)->GetRightBarline()->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
+    grid.manager.MergeCourtesySystems(nullptr);
+    ASSERT_EQ(grid.manager.GetSystemCount(), 3);
+    EXPECT_EQ(grid.System(1)->GetRightBarline()->GetKind(), CBarlineChunk::kindStartRepeat);
+}
+
 // A recognised-like part of four staves and four bars in a score: staff 0
 // of five lines, staff 1 of six (a guitar tablature), staff 2 of one line
 // (drums), staff 3 of four lines; automatic endings on bars 1 and 2.

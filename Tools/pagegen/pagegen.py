@@ -14,7 +14,7 @@ Needs lilypond (2.24) and ImageMagick's convert; nothing goes through PS or
 PDF. Run from anywhere: /usr/bin/python3 Tools/pagegen/pagegen.py [PAGE...]
 (every page, or the pages named; keys names the key-signature pages,
 chords the grand-staff page of whole-note chords, grace notes, arpeggios,
-segno and coda);
+segno and coda, clefs the clef pages);
 pagegen.py nonstandard [PAGE...] writes the pages of staves that need not
 have five lines instead.
 """
@@ -446,6 +446,75 @@ def make_key_page(clef, kind, keys, work, dpi=300):
     with open(os.path.join(KEY_OUT, name + '.json'), 'w') as f:
         json.dump(facts, f, separators=(',', ':'))
         f.write('\n')
+
+
+# Clef pages: per staff size, one staff a system, each opening with one of
+# the clefs and, except the percussion staff, changing clef inside its
+# second measure. Written under pages/clefs, 300 dpi.
+CLEF_OUT = os.path.join(OUT, 'clefs')
+CLEF_SIZES = (16, 20, 24)
+CLEF_MUSIC = {'treble': "c''4 b' a' g'", 'bass': "c4 d e f", 'alto': "c'4 d' e' f'", 'tenor': "a4 b c' d'",
+              'mezzosoprano': "a'4 g' f' e'", 'percussion': "c'4 c' c' c'"}
+# The clef each staff changes to inside its second measure (None: no change).
+CLEF_CHANGES = {'treble': 'bass', 'bass': 'treble', 'alto': 'treble', 'tenor': 'bass', 'mezzosoprano': 'treble',
+                'percussion': None}
+
+
+def clef_page_source(size, only_grobs=None):
+    scores = []
+    for clef, changed in CLEF_CHANGES.items():
+        bar = CLEF_MUSIC[clef]
+        half = ' '.join(bar.split()[:2])
+        if changed:
+            later = CLEF_MUSIC[changed].split()
+            change = '%s \\clef %s %s4 %s' % (half, changed, later[2].rstrip('4'), later[3])
+            rest = CLEF_MUSIC[changed]
+        else:
+            change = bar
+            rest = bar
+        scores.append('\\score {\n  \\new Staff { \\clef %s \\time 4/4 %s | %s | %s | %s \\bar "|." }\n'
+                      '  \\layout { }\n}' % (clef, bar, change, rest, rest))
+    return '\n'.join([
+        '\\version "2.24.0"',
+        '#(set-default-paper-size "letter")',
+        '#(set-global-staff-size %d)' % size,
+        '\\header { tagline = ##f }',
+        '\\paper { indent = 0 print-page-number = ##f ragged-right = ##t }',
+        ONLY_GROB % only_grobs if only_grobs else '',
+    ] + scores + [''])
+
+
+def make_clef_page(size, work, dpi=300):
+    name = 'clefs-%d' % size
+    with open(os.path.join(CLEF_OUT, name + '.ly'), 'w') as f:
+        f.write(clef_page_source(size))
+    full = engrave(clef_page_source(size), work, name, dpi)
+    lines_png = engrave(clef_page_source(size, 'StaffSymbol'), work, name + '-lines', dpi)
+    clef_png = engrave(clef_page_source(size, 'Clef'), work, name + '-clef', dpi)
+    page = {'staves': ['treble'], 'systems': [['|', '|', '|', '|']] * len(CLEF_CHANGES)}
+    w, h, staves = measure_staves(page, level_pgm(lines_png, work, name + '-lines', 0))
+    _, _, clef_pixels = read_pgm(level_pgm(clef_png, work, name + '-clef', 0))
+    for staff, (clef, changed) in zip(staves, CLEF_CHANGES.items()):
+        top = staff['lines'][0]['knots'][8][1]
+        bottom = staff['lines'][4]['knots'][8][2]
+        reach = int(2 * (bottom - top) / 4)
+        ranges = ink_ranges_in_band(w, clef_pixels, top - reach, bottom + reach)
+        staff['clef'] = clef
+        staff['clef_range'] = ranges[0]
+        staff['changes'] = [{'clef': changed, 'range': r} for r in ranges[1:2]] if changed else []
+    run(['convert', level_pgm(full, work, name, 0), '-type', 'bilevel', '-compress', 'Group4', '-units',
+         'PixelsPerInch', '-density', str(dpi), os.path.join(CLEF_OUT, name + '.tif')])
+    facts = {'image': name + '.tif', 'source': name + '.ly', 'dpi': dpi, 'rotation': 0, 'width': w, 'height': h,
+             'size': size, 'staves': staves}
+    with open(os.path.join(CLEF_OUT, name + '.json'), 'w') as f:
+        json.dump(facts, f, separators=(',', ':'))
+        f.write('\n')
+
+
+def make_clef_pages(work):
+    os.makedirs(CLEF_OUT, exist_ok=True)
+    for size in CLEF_SIZES:
+        make_clef_page(size, work)
 
 
 # Pages for the staff finder of staves that need not have five lines (the
@@ -1032,7 +1101,7 @@ def main():
     names = sys.argv[1:]
     if names[:1] == ['nonstandard']:
         return make_nonstandard_pages(names[1:])
-    unknown = set(names) - {page['name'] for page in PAGES} - {'keys', 'dynamics', 'chords'}
+    unknown = set(names) - {page['name'] for page in PAGES} - {'keys', 'dynamics', 'chords', 'clefs'}
     if unknown:
         sys.exit('unknown pages: %s' % ', '.join(sorted(unknown)))
     os.makedirs(OUT, exist_ok=True)
@@ -1046,6 +1115,8 @@ def main():
             make_dynamics_page(work)
         if not names or 'chords' in names:
             make_chord_page(work)
+        if not names or 'clefs' in names:
+            make_clef_pages(work)
 
 
 if __name__ == '__main__':
