@@ -190,7 +190,9 @@ TEST(MergeCourtesySystems, ASystemOpeningAnotherLineOfThePageIsNeverJoined)
         {"line start with its key, clef missed", {0, 1, 1}, {0, 0, 0}, holdsKey, false, 4},
         {"line start without its key before a key", {0, 1, 1}, {0, 0, 0}, holdsNothing, true, 4},
         {"page start with its time signature", {0, 0, 0}, {0, 1, 1}, holdsMeter, false, 4},
-        {"line end before the next line's key", {0, 0, 1}, {0, 0, 0}, holdsNothing, true, 4},
+        // The empty stretch ending its line is the courtesy stretch of the
+        // next line's key: it joins the system before on its own line.
+        {"line end before the next line's key", {0, 0, 1}, {0, 0, 0}, holdsNothing, true, 3},
         {"courtesy key at the line's end", {0, 0, 1}, {0, 0, 0}, holdsKey, false, 3},
         {"empty bit before a courtesy key", {0, 0, 0}, {0, 0, 0}, holdsNothing, true, 3},
     };
