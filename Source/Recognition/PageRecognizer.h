@@ -30,6 +30,7 @@ class CTextOcr;
 class CTimeSignatureReader;
 struct TMeasureAreas;
 struct TShortBoxList;
+struct TStaveParams;
 
 // The work buffers of the clef passes: a count per page column, the shape
 // scores' scratch (four values per pixel of the page's longer side) and the
@@ -399,6 +400,27 @@ public:
     BYTE* GetSpaceBarlineTable() { return pSpaceBarlines; }
     const BYTE* GetSpaceBarlineTable() const { return pSpaceBarlines; }
     // The location managers of the page's symbols.
+    // Flags on a stem without beams (PageRecognizerStemFlags.cpp): each
+    // returns the flags counted (0 .. 5) and their box. The flag net's
+    // count of a flag that the stem's right edge or the strip beside it
+    // shows.
+    int CountStemFlags(const CRect& stem, bool bUp, CRect& flags, TStaveParams& params);
+    // For hymnal fonts: the height of the level bars beside the stem in
+    // staff spaces, without the net.
+    int CountStemFlagBars(const CRect& stem, bool bUp, CRect& flags, TStaveParams& params);
+    // The peaks of the stem's edge profile (a value per stem row) that a
+    // trace confirms, at most 6; each trace's box joins the flags box.
+    int FindFlagsAlongStem(const CRect& stem, bool bUp, CRect& flags, TStaveParams& params,
+                           const int16_t* pProfile);
+    // Follows a flag away from the stem's flag end from row nRow of the
+    // probe (in: right of the stem over the stem's rows), nWidth wide:
+    // whether it is one; the probe then covers the rows followed and the
+    // flag's widest extent.
+    bool TraceFlag(TShortRect& probe, int nRow, int nWidth, int nStemWidth, TStaveParams& params, bool bUp);
+    // Whether a strip right of the stem holds enough narrow runs near the
+    // stem's flag end to be flags; their box.
+    bool FindFlagBesideStem(const CRect& stem, bool bUp, CRect& flags, TStaveParams& params);
+
     CLocMgrSet& GetLocMgrs() { return m_locMgrs; }
     // The worker's page score builder; null without a worker context.
     CPageScoreBuilder* GetBuilder() const;
