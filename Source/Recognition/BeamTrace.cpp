@@ -344,10 +344,8 @@ int ProbeBeamBand(int& y1, int& y2, int& nOutY, int xa, int xb, double dSlope, c
         return 0;
     int16_t* pCounts = params.GetWorkBuffer(4);
     const int x = std::min(xa, xb);
-    int startY = y1;
-    if (xb < xa)
-        startY += static_cast<int>(std::lround((xb - xa) * dSlope));
-    startY = std::clamp(startY, 0, image.GetHeight() - 1);
+    const int shift = xb < xa ? static_cast<int>(std::lround((xb - xa) * dSlope)) : 0;
+    const int startY = std::clamp(y1 + shift, 0, image.GetHeight() - 1);
     const int d = y2 - y1 + (y1 < y2 ? 4 : 0) - 2;
     const int q = d / 4;
     const int height = std::abs(q);
@@ -361,8 +359,10 @@ int ProbeBeamBand(int& y1, int& y2, int& nOutY, int xa, int xb, double dSlope, c
         const bool bPass = i >= 4 && means[i - 4] + means[i - 2] + means[i] >= (12 * height + 4) / 5;
         if (bPass && !bPassed) {
             bPassed = true;
-            nOutY = y + (q > 0 ? height : 0);
-            const int moved = y - (q < 1 ? 3 * q : 2 * q) - y1;
+            // The probes run from the smaller x; the rows given back are
+            // xa's, as the rows given in.
+            nOutY = y + (q > 0 ? height : 0) - shift;
+            const int moved = y - (q < 1 ? 3 * q : 2 * q) - shift - y1;
             y1 += moved;
             y2 += moved;
         } else if (!bPass && bPassed) {
@@ -376,7 +376,7 @@ int ProbeBeamBand(int& y1, int& y2, int& nOutY, int xa, int xb, double dSlope, c
     const int from = std::min(xa, 2 * xb - xa);
     const int length = std::abs(2 * xb - 2 * xa);
     int nMin = 0, nMax = 0, nMean = 0;
-    const int bandY = y1 + static_cast<int>(std::lround((from - xa) * dSlope));
+    const int bandY = std::min(y1, y2) + static_cast<int>(std::lround((from - xa) * dSlope));
     const int measured = MeasureSlantedBand(POINT{std::max(from, 0), bandY}, length, bandHeight, dSlope, pCounts,
                                             nMin, nMax, nMean, image);
     const bool bFromLeft = xa <= from;

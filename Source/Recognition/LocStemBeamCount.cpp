@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace tv {
 
@@ -33,6 +34,39 @@ bool BarStaysBlack(const CRunLengthImage& image, int x0, int dx, int y, double d
         if (image.GetColumnRunAt(x, start, end) != RUN_BLACK || end - start < nRun)
             return false;
     }
+    return true;
+}
+
+// The edges of the bar that holds row nInside at the stem's edge column
+// x0, followed along the slope over nColumns columns away from the stem
+// (dx -1 or +1): the medians of its column runs' edges, taken back to x0,
+// as row boundaries (nNear the one towards the stem's tip, dir the
+// direction inwards). False when no column is black there.
+bool MeasureBarEdges(const CRunLengthImage& image, int x0, int dx, int nColumns, int nInside, int dir, double dSlope,
+                     int& nNear, int& nFar)
+{
+    std::vector<int> nears;
+    std::vector<int> fars;
+    for (int i = 0; i < nColumns; ++i) {
+        const int x = x0 + dx * i;
+        const int rise = static_cast<int>(std::lround(dSlope * dx * i));
+        const int row = nInside + rise;
+        if (x < 0 || x >= image.GetWidth() || row < 0 || row >= image.GetHeight())
+            break;
+        int start = row;
+        int end = 0;
+        if (image.GetColumnRunAt(x, start, end) != RUN_BLACK)
+            continue;
+        nears.push_back((dir > 0 ? start : end) - rise);
+        fars.push_back((dir > 0 ? end : start) - rise);
+    }
+    if (nears.empty())
+        return false;
+    const size_t middle = nears.size() / 2;
+    std::nth_element(nears.begin(), nears.begin() + middle, nears.end());
+    std::nth_element(fars.begin(), fars.begin() + middle, fars.end());
+    nNear = nears[middle];
+    nFar = fars[middle];
     return true;
 }
 
@@ -89,14 +123,22 @@ void CLocStem::CountEndBeams(int nEnd, TStaveParams& params)
             if (ProbeBeamBand(y1, y2, farY, edges[side], limits[side], end.slope, params, image) == 0 ||
                 !bandInRange(y1))
                 continue;
+            // The probe tells where the solid band begins; the bar's own
+            // edges come from its column runs, so that the next band starts
+            // past the bar just counted.
+            const int x0 = side == 0 ? edges[0] - 1 : edges[1];
+            const int dx = side == 0 ? -1 : 1;
+            const int inside = (y1 + farY) / 2;
+            int nearY = 0;
+            if (!MeasureBarEdges(image, x0, dx, std::abs(limits[side] - edges[side]), inside, dir, end.slope, nearY,
+                                 farY))
+                continue;
             const int count = *counts[side];
             const int gap = count <= 1 ? step / 2 : (*lastY[side] - step * count - end.firstBeamY) / (count - 1);
             const int expected = *lastY[side] + gap;
             const bool bWhereExpected =
-                std::abs(y1 - expected) <= nearSlack && std::abs(farY - (expected + step)) < farSlack;
-            if (!bWhereExpected &&
-                !BarStaysBlack(image, side == 0 ? edges[0] - 1 : edges[1], side == 0 ? -1 : 1, (y1 + farY) / 2,
-                               end.slope, minRun, minColumns))
+                std::abs(nearY - expected) <= nearSlack && std::abs(farY - (expected + step)) < farSlack;
+            if (!bWhereExpected && !BarStaysBlack(image, x0, dx, inside, end.slope, minRun, minColumns))
                 continue;
             ++*counts[side];
             *lastY[side] = farY;
@@ -126,6 +168,7 @@ void CLocStem::CountBeamsBeyond(int nEnd, TStaveParams& params)
     const int S = params.staffHeight;
     const int s = params.pStaff->lineSpacing();
     const int step = end.beamStep;
+    const int dir = step > 0 ? 1 : -1;
     const int g = std::min((S + 5) / 6, s) + 2;
     const int left = std::max(stemRect.left - g, 0);
     const int right = std::min(stemRect.right + g, image.GetWidth() - 1);
@@ -135,12 +178,21 @@ void CLocStem::CountBeamsBeyond(int nEnd, TStaveParams& params)
         int y1 = end.firstBeamY;
         int y2 = end.firstBeamY - step;
         int barY = 0;
+        int dx = -1;
         if (ProbeBeamBand(y1, y2, barY, centre, left, end.slope, params, image) == 0) {
             y1 = end.firstBeamY;
             y2 = end.firstBeamY - step;
+            dx = 1;
             if (ProbeBeamBand(y1, y2, barY, centre, right, end.slope, params, image) == 0)
                 return;
         }
+        // The bar's edge towards the tip, from its column runs beside the
+        // stem: the probe's row lies inside the bar.
+        int farY = 0;
+        if (!MeasureBarEdges(image, dx < 0 ? stemRect.left - 1 : stemRect.right, dx,
+                             dx < 0 ? stemRect.left - left : right - stemRect.right, (y1 + barY) / 2, dir, end.slope,
+                             barY, farY))
+            return;
         const int count = end.leftBeams;
         if (count > 1) {
             const int gap = (end.lastBeamYLeft - step * count - end.firstBeamY) / (count - 1);

@@ -184,6 +184,35 @@ TEST(BeamTrace, ProbeBeamBandFindsASolidBandBetweenTwoRows)
     }
 }
 
+TEST(BeamTrace, ProbeBeamBandWorksUpwardsAndLeftwardsAtTheRowsOfXa)
+{
+    // A level beam 10 rows thick at rows 300-309 with paper below it, and a
+    // beam 8 thick falling 1 row in 10 from (200, 500).
+    BeamTestPage page({100}, [](StaffPage& p) {
+        p.Beam(300, 300, 400, 300, 10);
+        p.Beam(200, 500, 400, 520, 8);
+    });
+    const CRunLengthImage& image = *page.Set().GetRunImage();
+    const TStaveParams& params = page.Params(0);
+    // Upwards from row 318: the band along it lies between the two rows
+    // given back, on the beam, not below them on the paper.
+    int y1 = 318;
+    int y2 = 308;
+    int nOut = -1;
+    EXPECT_EQ(ProbeBeamBand(y1, y2, nOut, 300, 350, 0.0, params, image), 1);
+    EXPECT_GT(y1, y2);
+    EXPECT_GE(std::min(y1, y2), 298);
+    EXPECT_LE(std::max(y1, y2), 312);
+    // Leftwards along the slope: the rows given back are those at xa, where
+    // the beam's top lies at row 515.
+    y1 = 509;
+    y2 = 521;
+    EXPECT_EQ(ProbeBeamBand(y1, y2, nOut, 350, 300, 0.1, params, image), 1);
+    // (The probes step by 3 rows, so y1 may lie up to 2 rows above it.)
+    EXPECT_NEAR(y1, 514, 1);
+    EXPECT_NEAR(nOut, 522, 1);
+}
+
 TEST(BeamFitter, CandidatesChooseCleanOutsideThenInkThenLength)
 {
     const auto bar = [](int x1, int x2, int t, int ink, int outside) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tv {
 namespace {
 
@@ -80,6 +82,85 @@ TEST(StemBeamCount, CountsTheParallelBeamsOnEachSideAtBothEnds)
         EXPECT_EQ(page.End().leftBeams, stack.nLeft);
         EXPECT_EQ(page.End().rightBeams, stack.nRight);
     }
+}
+
+// Beams as engraved: thicker than their gaps, slanted, and at the first
+// and last stems of a group leaving to one side only.
+struct EngravedStack {
+    const char* what;
+    bool bUpper;
+    int nLeft;
+    int nRight;
+    int nDrawn;      // thickness drawn
+    int nAttached;   // thickness the end's first beam was attached with
+};
+
+constexpr int ENGRAVED_PITCH = 16;
+constexpr double ENGRAVED_SLOPE = 0.125;
+
+// Row of beam k's edge towards the stem's tip at column x.
+int EngravedBeamRow(const EngravedStack& c, int k, int x)
+{
+    const int atStem = c.bUpper ? BEAM_COUNT_STEM_TOP + k * ENGRAVED_PITCH
+                                : BEAM_COUNT_STEM_BOTTOM - c.nDrawn - k * ENGRAVED_PITCH;
+    return atStem + static_cast<int>(std::lround(ENGRAVED_SLOPE * (x - BEAM_COUNT_STEM_X)));
+}
+
+TEST(StemBeamCount, EngravedStacksCountEveryBeamOnceOnTheSidesTheyLeave)
+{
+    const std::vector<EngravedStack> cases = {
+        {"first stem, stem down, two beams", false, 0, 2, 10, 10},
+        {"first stem, stem down, three beams", false, 0, 3, 10, 10},
+        {"last stem, stem down, three beams", false, 3, 0, 10, 10},
+        {"first stem, stem up, three beams", true, 0, 3, 10, 10},
+        {"inner stem, stem down, beams thicker than attached", false, 3, 3, 11, 9},
+        {"inner stem, stem up, beams thicker than attached", true, 3, 3, 11, 9},
+        {"inner stem, stem down, four beams", false, 4, 4, 10, 10},
+    };
+    for (const EngravedStack& c : cases) {
+        SCOPED_TRACE(c.what);
+        BeamTestPage page({100}, [&](test::StaffPage& p) {
+            p.Stem(BEAM_COUNT_STEM_X, BEAM_COUNT_STEM_TOP, BEAM_COUNT_STEM_BOTTOM);
+            for (int side = 0; side < 2; ++side)
+                for (int k = 0; k < (side == 0 ? c.nLeft : c.nRight); ++k) {
+                    const int x1 = side == 0 ? BEAM_COUNT_STEM_X - 90 : BEAM_COUNT_STEM_X;
+                    const int x2 = x1 + 92;
+                    p.Beam(x1, EngravedBeamRow(c, k, x1), x2, EngravedBeamRow(c, k, x2), c.nDrawn);
+                }
+        });
+        CLocStem& stem = page.AddGroup(
+            0, CRect(BEAM_COUNT_STEM_X, BEAM_COUNT_STEM_TOP, BEAM_COUNT_STEM_X + 2, BEAM_COUNT_STEM_BOTTOM));
+        const int nEnd = c.bUpper ? CLocStem::endUpper : CLocStem::endLower;
+        const int y = c.bUpper ? BEAM_COUNT_STEM_TOP : BEAM_COUNT_STEM_BOTTOM - c.nAttached;
+        ASSERT_TRUE(stem.AttachBeam(y, c.nLeft > 0 ? BEAM_COUNT_STEM_X - 90 : BEAM_COUNT_STEM_X,
+                                    c.nRight > 0 ? BEAM_COUNT_STEM_X + 92 : BEAM_COUNT_STEM_X + 2, c.nAttached,
+                                    ENGRAVED_SLOPE, nEnd));
+        stem.CountEndBeams(nEnd, page.Params(0));
+        EXPECT_EQ(stem.ends[nEnd].leftBeams, c.nLeft);
+        EXPECT_EQ(stem.ends[nEnd].rightBeams, c.nRight);
+    }
+}
+
+TEST(StemBeamCount, EngravedBeamsBeyondTheFirstAreCountedOnce)
+{
+    // The end's first beam is the innermost of three engraved ones.
+    const EngravedStack c{"", true, 3, 3, 11, 9};
+    BeamTestPage page({100}, [&](test::StaffPage& p) {
+        p.Stem(BEAM_COUNT_STEM_X, BEAM_COUNT_STEM_TOP, BEAM_COUNT_STEM_BOTTOM);
+        for (int k = 0; k < 3; ++k)
+            p.Beam(BEAM_COUNT_STEM_X - 90, EngravedBeamRow(c, k, BEAM_COUNT_STEM_X - 90), BEAM_COUNT_STEM_X + 92,
+                   EngravedBeamRow(c, k, BEAM_COUNT_STEM_X + 92), c.nDrawn);
+    });
+    CLocStem& stem = page.AddGroup(
+        0, CRect(BEAM_COUNT_STEM_X, BEAM_COUNT_STEM_TOP, BEAM_COUNT_STEM_X + 2, BEAM_COUNT_STEM_BOTTOM));
+    const int inner = EngravedBeamRow(c, 2, BEAM_COUNT_STEM_X);
+    ASSERT_TRUE(stem.AttachBeam(inner, BEAM_COUNT_STEM_X - 90, BEAM_COUNT_STEM_X + 92, c.nAttached, ENGRAVED_SLOPE,
+                                CLocStem::endUpper));
+    stem.stemRect.top = BEAM_COUNT_STEM_TOP;
+    stem.CountBeamsBeyond(CLocStem::endUpper, page.Params(0));
+    EXPECT_EQ(stem.ends[CLocStem::endUpper].leftBeams, 3);
+    EXPECT_EQ(stem.ends[CLocStem::endUpper].rightBeams, 3);
+    EXPECT_EQ(stem.ends[CLocStem::endUpper].firstBeamY, BEAM_COUNT_STEM_TOP);
 }
 
 TEST(StemBeamCount, AnEndAlreadyCountedOrWithoutBeamIsLeftAlone)

@@ -111,6 +111,9 @@ struct TStemMatch {
     int nStems = 0;
     int nMatched = 0;
     int nBeamsRight = 0;
+    // The chords that carry beams, and those matched with their count.
+    int nBeamed = 0;
+    int nBeamedRight = 0;
 };
 
 TStemMatch MatchStems(const std::vector<int>& found, const std::vector<int>& expected)
@@ -127,11 +130,13 @@ TStemMatch MatchStems(const std::vector<int>& found, const std::vector<int>& exp
     TStemMatch match;
     match.nChords = static_cast<int>(m);
     match.nStems = static_cast<int>(n);
+    match.nBeamed = static_cast<int>(std::count_if(expected.begin(), expected.end(), [](int b) { return b > 0; }));
     for (size_t i = 0, j = 0; i < n && j < m;) {
         const int take = best[i + 1][j + 1] + 2 + (found[i] == expected[j] ? 1 : 0);
         if (best[i][j] == take) {
             ++match.nMatched;
             match.nBeamsRight += found[i] == expected[j] ? 1 : 0;
+            match.nBeamedRight += found[i] == expected[j] && expected[j] > 0 ? 1 : 0;
             ++i;
             ++j;
         } else if (best[i][j] == best[i + 1][j]) {
@@ -143,20 +148,38 @@ TStemMatch MatchStems(const std::vector<int>& found, const std::vector<int>& exp
     return match;
 }
 
-// Every known stemmed chord of the rendered snippets has its stem; the
-// share of stems and of beam counts found right is recorded as a figure.
-TEST(StemSnippets, EveryKnownChordHasAStemAndTheBeamCountsAreMeasured)
+// Every known stemmed chord of the rendered snippets has its stem, with
+// the beam count its duration gives; the figures are recorded as well.
+TEST(StemSnippets, EveryKnownChordHasAStemWithItsBeamCount)
 {
+    struct Snippet {
+        const char* name;
+        // The beams of the first staff's stemmed chords, left to right.
+        std::vector<int> beams;
+    };
+    const std::vector<Snippet> snippets = {
+        {"snippet-stem-chords-300", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // Eighths, sixteenths, thirty-seconds and sixteenths, all beamed,
+        // then a quarter.
+        {"snippet-stem-beams-300", {1, 1, 2, 2, 3, 3, 3, 3, 2, 2, 2, 2, 0}},
+    };
     TStemMatch total;
-    for (const char* name : {"snippet-stem-chords-300", "snippet-stem-beams-300"}) {
-        SCOPED_TRACE(name);
-        const QString piece = QStringLiteral("pages/snippets/") + QString::fromLatin1(name);
+    int nBeamed = 0;
+    int nBeamedRight = 0;
+    for (const Snippet& snippet : snippets) {
+        SCOPED_TRACE(snippet.name);
+        const QString piece = QStringLiteral("pages/snippets/") + QString::fromLatin1(snippet.name);
         const std::map<int, std::vector<int>> expected =
             ChordBeamsOfSnippet(test::ReadPageFacts(TestDataPath(piece + QStringLiteral(".json"))));
+        ASSERT_EQ(expected.size(), 1u);
+        ASSERT_EQ(expected.begin()->second, snippet.beams);
         std::map<int, std::vector<int>> found = FoundStemBeams(piece);
         for (const auto& [staff, chords] : expected) {
             const TStemMatch match = MatchStems(found[staff], chords);
             EXPECT_EQ(match.nMatched, match.nChords) << "staff " << staff;
+            EXPECT_EQ(match.nBeamsRight, match.nChords) << "staff " << staff;
+            nBeamed += match.nBeamed;
+            nBeamedRight += match.nBeamedRight;
             total.nChords += match.nChords;
             total.nStems += match.nStems;
             total.nMatched += match.nMatched;
@@ -168,8 +191,10 @@ TEST(StemSnippets, EveryKnownChordHasAStemAndTheBeamCountsAreMeasured)
     RecordProperty("stems", total.nStems);
     RecordProperty("stems_right", total.nMatched);
     RecordProperty("beam_counts_right", total.nBeamsRight);
-    std::printf("stems: %d chords, %d stems found, %d matched, %d beam counts right\n", total.nChords, total.nStems,
-                total.nMatched, total.nBeamsRight);
+    RecordProperty("beamed_stems", nBeamed);
+    RecordProperty("beamed_counts_right", nBeamedRight);
+    std::printf("stems: %d chords, %d stems found, %d matched, %d beam counts right; beamed: %d of %d right\n",
+                total.nChords, total.nStems, total.nMatched, total.nBeamsRight, nBeamedRight, nBeamed);
 }
 
 } // namespace
