@@ -290,7 +290,9 @@ BOOL CTonvia4Doc::OpenMidi(LPCSTR lpszPathName)
     m_pMidi = std::make_unique<CMidi>();
     m_pMidi->AttachDocument(this);
     CMidiFileReader reader(lpszPathName);
-    if (reader.Read(*m_pMidi))
+    const bool bRead = reader.Read(*m_pMidi);
+    // A read that dropped a track still opens, but the loss is shown.
+    if (bRead && reader.GetErrorText().IsEmpty())
         return TRUE;
     CString strMessage = reader.GetErrorText();
     if (strMessage.IsEmpty())
@@ -298,9 +300,9 @@ BOOL CTonvia4Doc::OpenMidi(LPCSTR lpszPathName)
     CString strPosition;
     strPosition.Format(LoadFormatStringResource(IDS_AT_POSITION), unsigned(reader.GetPosition() - reader.GetDataStart()));
     strMessage += strPosition;
-    LOG(WARNING) << "Cannot read " << lpszPathName << ": " << strMessage.GetString();
-    MessageBoxA(nullptr, strMessage, LoadStringResource(IDS_MIDI_FILE), MB_ICONHAND);
-    return FALSE;
+    LOG(WARNING) << "Cannot read all of " << lpszPathName << ": " << strMessage.GetString();
+    MessageBoxA(nullptr, strMessage, LoadStringResource(IDS_MIDI_FILE), bRead ? MB_ICONEXCLAMATION : MB_ICONHAND);
+    return bRead ? TRUE : FALSE;
 }
 
 BOOL CTonvia4Doc::OpenZuz(LPCSTR lpszPathName)

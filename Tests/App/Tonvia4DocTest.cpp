@@ -206,11 +206,11 @@ TEST(Tonvia4Doc, MidiFilesAreReadByTheirExtensionInAnyCase)
         const char* pszText;
     };
     const Case cases[] = {
-        {"X.MID", SmfBytes(4), "Reading the events of Standard MIDI Files is not supported by this version. at position 1A"},
-        {"broken.mid", brokenAt1A4, "Error while opening MIDI file at position 1A4"},
+        {"X.MID", SmfBytes(4), "Wrong MIDI status byte at position 17"},
+        {"broken.mid", brokenAt1A4, "Wrong MIDI status byte at position 17"},
         // The position counts from the MIDI data inside the container.
-        {"broken.RMI", RmidBytes(brokenAt1A4), "Error while opening MIDI file at position 1A4"},
-        {"empty.midi", QByteArray(), "Error while opening MIDI file at position 0"},
+        {"broken.RMI", RmidBytes(brokenAt1A4), "Wrong MIDI status byte at position 17"},
+        {"empty.midi", QByteArray(), "MIDI File does not exist. at position 0"},
     };
     for (const Case& c : cases) {
         const QString strPath = folder.path() + "/" + c.pszName;

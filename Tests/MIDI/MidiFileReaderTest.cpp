@@ -1,0 +1,363 @@
+#include "../TestData.h"
+#include "MidiTestDocument.h"
+#include "SmfCheckFiles.h"
+#include "SmfListing.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiFileReader.h"
+#include "MIDI/MidiFileWriter.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "Resources/ResourceIds.h"
+#include "Resources/StringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace tv {
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+void Append(Bytes& bytes, std::initializer_list<int> values)
+{
+    for (int n : values)
+        bytes.push_back(static_cast<BYTE>(n));
+}
+
+void AppendChunk(Bytes& bytes, const char* pszId, const Bytes& body)
+{
+    bytes.insert(bytes.end(), pszId, pszId + 4);
+    const auto n = static_cast<DWORD>(body.size());
+    Append(bytes, {int(n >> 24 & 0xFF), int(n >> 16 & 0xFF), int(n >> 8 & 0xFF), int(n & 0xFF)});
+    bytes.insert(bytes.end(), body.begin(), body.end());
+}
+
+// A file of the format and division with a track chunk per body.
+Bytes Smf(int nFormat, int nDivision, const std::vector<Bytes>& tracks, int nCount = -1)
+{
+    Bytes bytes;
+    if (nCount < 0)
+        nCount = static_cast<int>(tracks.size());
+    AppendChunk(bytes, "MThd", {0, BYTE(nFormat), BYTE(nCount >> 8), BYTE(nCount), BYTE(nDivision >> 8), BYTE(nDivision)});
+    for (const Bytes& track : tracks)
+        AppendChunk(bytes, "MTrk", track);
+    return bytes;
+}
+
+class MidiFileReaderTest : public ::testing::Test {
+protected:
+    // Writes the bytes to a file and reads it into the document.
+    bool ReadBytes(const Bytes& bytes)
+    {
+        const QString strPath = m_folder.filePath(QStringLiteral("in.mid"));
+        QFile file(strPath);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+        return ReadPath(strPath);
+    }
+
+    bool ReadPath(const QString& strPath)
+    {
+        m_pReader = std::make_unique<CMidiFileReader>(CString(strPath.toUtf8().constData()));
+        return m_pReader->Read(doc.midi);
+    }
+
+    // The track's events in order, tied pieces and end events included.
+    std::vector<CMidiTrackEvent*> Events(CMidiTrack* pTrack) const
+    {
+        std::vector<CMidiTrackEvent*> events;
+        for (CMidiTrackEvent* pEvent = pTrack->GetNextEvent(nullptr); pEvent != nullptr;
+             pEvent = pTrack->GetNextEvent(pEvent))
+            events.push_back(pEvent);
+        return events;
+    }
+
+    template <class T>
+    std::vector<T*> EventsOf(CMidiTrack* pTrack) const
+    {
+        std::vector<T*> found;
+        for (CMidiTrackEvent* pEvent : Events(pTrack)) {
+            if (T* pCast = EventCast<T>(pEvent))
+                found.push_back(pCast);
+        }
+        return found;
+    }
+
+    std::vector<CMidiInstrument*> InstrumentsOnChannel(int nChannel) const
+    {
+        std::vector<CMidiInstrument*> found;
+        const CMidiInstrumentSet& set = doc.midi.GetInstrumentSet();
+        for (int i = 0; i < set.GetCount(); ++i) {
+            if (set.GetInstrument(i)->GetChannel() == nChannel)
+                found.push_back(set.GetInstrument(i));
+        }
+        return found;
+    }
+
+    // Saves the document in format 1 and answers the bytes written.
+    Bytes SaveFormat1(const std::string& strName)
+    {
+        doc.midi.SetSmfFormat(1);
+        CMidiFileWriter writer(doc.midi);
+        const QString strPath = m_folder.filePath(QString::fromStdString(strName + ".mid"));
+        EXPECT_TRUE(writer.Save(0, CString(strPath.toUtf8().constData())));
+        const CMidiByteBuffer& buffer = writer.GetBuffer();
+        return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetLength());
+    }
+
+    midi_test::RecordingDocument doc;
+    std::unique_ptr<CMidiFileReader> m_pReader;
+    QTemporaryDir m_folder;
+};
+
+// Fixtures written by lilypond and csvmidi, each beside the listing
+// Tools/smfcheck made of it: read, written in format 1 and read again,
+// every chunk keeps its events (chunk order aside).
+TEST_F(MidiFileReaderTest, FixturesReadWriteAndReadBackToTheirListings)
+{
+    const char* names[] = {"two_staves.midi", "drums.midi", "format0.mid", "format2.mid"};
+    for (const char* pszName : names) {
+        SCOPED_TRACE(pszName);
+        const QString strPath = TestDataPath(QStringLiteral("midi/") + pszName);
+        QFile listing(strPath.left(strPath.lastIndexOf('.')) + ".txt");
+        ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+        const std::string strExpected = listing.readAll().toStdString();
+        QFile fixture(strPath);
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        const QByteArray original = fixture.readAll();
+        // The listing made here agrees with the script's on the fixture.
+        EXPECT_EQ(midi_test::SmfListing(reinterpret_cast<const BYTE*>(original.constData()), int(original.size())),
+                  strExpected);
+        ASSERT_TRUE(ReadPath(strPath));
+        EXPECT_TRUE(m_pReader->GetErrorText().IsEmpty());
+
+        const std::string strName = QString(pszName).section('.', 0, 0).toStdString();
+        const Bytes written = SaveFormat1(strName + "_written");
+        const std::string strWritten = midi_test::SmfListing(written.data(), static_cast<int>(written.size()));
+        EXPECT_EQ(midi_test::NormalListing(strWritten), midi_test::NormalListing(strExpected));
+        CMidiByteBuffer buffer(static_cast<int>(written.size()), written.data());
+        midi_test::LeaveForSmfCheck(strName + "_written", buffer, strWritten);
+
+        ASSERT_TRUE(ReadPath(m_folder.filePath(QString::fromStdString(strName + "_written.mid"))));
+        const Bytes again = SaveFormat1(strName + "_again");
+        EXPECT_EQ(midi_test::NormalListing(midi_test::SmfListing(again.data(), static_cast<int>(again.size()))),
+                  midi_test::NormalListing(strWritten));
+    }
+}
+
+TEST_F(MidiFileReaderTest, FormatZeroFillsOnePartWithChannelInstrumentsAndMergedControllers)
+{
+    ASSERT_TRUE(ReadPath(TestDataPath(QStringLiteral("midi/format0.mid"))));
+    EXPECT_EQ(doc.midi.GetSmfFormat(), 0);
+    EXPECT_EQ(doc.midi.GetDivision(), 120);
+    ASSERT_EQ(doc.midi.GetPartCount(), 1);
+    CMidiPart* pPart = doc.midi.GetPart(0);
+    ASSERT_EQ(pPart->GetTrackCount(FALSE), 1);
+    CMidiTrack* pTrack = pPart->GetFirstTrack();
+
+    // Programs 0, 5, 0 on channel 1: three instruments; the drums have one.
+    const std::vector<CMidiInstrument*> channel1 = InstrumentsOnChannel(0);
+    ASSERT_EQ(channel1.size(), 3u);
+    EXPECT_EQ(channel1[0]->GetProgram(), 0);
+    EXPECT_EQ(channel1[1]->GetProgram(), 5);
+    EXPECT_EQ(channel1[2]->GetProgram(), 0);
+    const std::vector<CMidiInstrument*> drums = InstrumentsOnChannel(9);
+    ASSERT_EQ(drums.size(), 1u);
+    EXPECT_TRUE(drums[0]->IsPercussion());
+    for (CMidiInstrument* pInstrument : channel1) {
+        EXPECT_FALSE(pInstrument->IsPercussion());
+        EXPECT_TRUE(pInstrument->IsChannelFixed());
+        EXPECT_EQ(pInstrument->GetPort(), 0);
+    }
+    const auto changes = EventsOf<CMidiProgramChange>(pTrack);
+    ASSERT_EQ(changes.size(), 3u);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i]->GetInstrument(), channel1[i]);
+        EXPECT_TRUE(changes[i]->FollowsInstrument());
+    }
+
+    // Controller 39 at controller 7's tick is its low byte; a tick later it
+    // stays an event of its own.
+    const auto controls = EventsOf<CMidiControlEvent>(pTrack);
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_EQ(controls[0]->GetController(), 7);
+    EXPECT_EQ(controls[0]->GetAbsoluteTime(), 100);
+    EXPECT_EQ(controls[0]->GetValue(), 100 << 7 | 21);
+    EXPECT_EQ(controls[1]->GetController(), 39);
+    EXPECT_EQ(controls[1]->GetAbsoluteTime(), 101);
+
+    // Two notes of one key end last in, first out; a velocity-0 note-on is
+    // a note-off of velocity 64.
+    std::vector<CMidiNote*> e4;
+    for (CMidiNote* pNote : EventsOf<CMidiNote>(pTrack)) {
+        if (pNote->GetKey() == 64 && pNote->GetPrevPiece() == nullptr)
+            e4.push_back(pNote);
+    }
+    ASSERT_EQ(e4.size(), 2u);
+    EXPECT_EQ(e4[0]->GetOffVelocity(), 40);
+    EXPECT_EQ(e4[1]->GetAbsoluteTime(), 180);
+    EXPECT_EQ(e4[1]->GetPlayedDuration(), 60);
+    EXPECT_EQ(e4[1]->GetOffVelocity(), 64);
+}
+
+TEST_F(MidiFileReaderTest, FormatTwoMakesAPartPerChunkWithTheFirstChunksPartLast)
+{
+    ASSERT_TRUE(ReadPath(TestDataPath(QStringLiteral("midi/format2.mid"))));
+    EXPECT_EQ(doc.midi.GetSmfFormat(), 1);
+    ASSERT_EQ(doc.midi.GetPartCount(), 3);
+    const char* expected[] = {"Second pattern", "Third pattern", "First pattern"};
+    for (int i = 0; i < 3; ++i) {
+        const auto names = EventsOf<CMidiTrackNameText>(doc.midi.GetPart(i)->GetFirstTrack());
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_STREQ(names[0]->GetString().GetString(), expected[i]);
+    }
+}
+
+// Shapes no program at hand writes, as bytes.
+TEST_F(MidiFileReaderTest, RunningStatusGoesOnAcrossMetaEventsAndPlacesLateTimeSignaturesInTheNextBar)
+{
+    ASSERT_TRUE(ReadBytes(Smf(1, 96, {{
+        0x00, 0x90, 0x3C, 0x40,               // note-on
+        0x00, 0xFF, 0x01, 0x01, 0x41,         // text
+        0x00, 0x3E, 0x40,                     // running status: another note-on
+        0x60, 0xFF, 0x58, 0x04, 4, 2, 24, 8,  // 4/4, one beat into the bar: stays in it
+        0x84, 0x40, 0xFF, 0x58, 0x04, 4, 2, 24, 8,  // three beats into the second bar
+        0x00, 0x3C, 0x00,                     // the first notes end: no end of track
+    }})));
+    CMidiTrack* pTrack = doc.midi.GetPart(0)->GetFirstTrack();
+    std::vector<CMidiNote*> notes;
+    for (CMidiNote* pNote : EventsOf<CMidiNote>(pTrack)) {
+        if (pNote->GetPrevPiece() == nullptr)
+            notes.push_back(pNote);
+    }
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0]->GetKey(), 60);
+    EXPECT_EQ(notes[1]->GetKey(), 62);
+    const auto signatures = EventsOf<CMidiTimeSignature>(pTrack);
+    ASSERT_EQ(signatures.size(), 2u);
+    // A bar's meter event sits at the bar's start.
+    EXPECT_EQ(signatures[0]->GetAbsoluteTime(), 0);
+    EXPECT_EQ(signatures[1]->GetAbsoluteTime(), 2 * 384);
+    // The track ends without an end-of-track event: the note still pending
+    // keeps the length it was made with.
+    EXPECT_EQ(notes[0]->GetTotalDuration(0), 672);
+    EXPECT_EQ(notes[1]->GetTotalDuration(0), 0);
+}
+
+TEST_F(MidiFileReaderTest, RiffContainersAndUnknownChunksAreSkippedByTheirLength)
+{
+    Bytes smf = Smf(0, 96, {{0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00}});
+    Bytes withUnknown = smf;
+    withUnknown.resize(14);
+    AppendChunk(withUnknown, "XFIH", {1, 2, 3});
+    withUnknown.insert(withUnknown.end(), smf.begin() + 14, smf.end());
+    ASSERT_TRUE(ReadBytes(withUnknown));
+    EXPECT_EQ(EventsOf<CMidiNote>(doc.midi.GetPart(0)->GetFirstTrack()).size(), 1u);
+
+    // "RIFF", size, "RMID", a "LIST" of odd size (padded), then "data".
+    Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D', 'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0,
+                  'd', 'a', 't', 'a', BYTE(smf.size()), 0, 0, 0};
+    riff.insert(riff.end(), smf.begin(), smf.end());
+    ASSERT_TRUE(ReadBytes(riff));
+    EXPECT_EQ(m_pReader->GetDataStart(), 32);
+    EXPECT_EQ(EventsOf<CMidiNote>(doc.midi.GetPart(0)->GetFirstTrack()).size(), 1u);
+
+    ASSERT_TRUE(ReadBytes(Smf(1, 96, {})));
+    EXPECT_EQ(doc.midi.GetPartCount(), 0);
+}
+
+TEST_F(MidiFileReaderTest, DamagedAndHostileFilesGiveTheirMessageAndPositionAndLeaveNoParts)
+{
+    const Bytes noteOn = {0x00, 0x90, 0x3C, 0x40};
+    Bytes cutTrack = Smf(1, 96, {noteOn});
+    cutTrack.resize(cutTrack.size() - 1);
+    Bytes cutHeader = Smf(1, 96, {noteOn});
+    cutHeader.resize(19);
+    Bytes unknownCut = Smf(1, 96, {}, 1);
+    AppendChunk(unknownCut, "XFIH", {1, 2});
+    unknownCut[21] = 0x7F;
+    Bytes binaryId = Smf(1, 96, {}, 1);
+    AppendChunk(binaryId, "\x01\x02\x03\x04", {});
+    const Bytes riffWithoutRmid = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    const Bytes riffWithoutData = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'R', 'M', 'I', 'D', 'L', 'I', 'S', 'T', 0, 0, 0, 0};
+    const struct {
+        const char* name;
+        Bytes bytes;
+        UINT nText;   // 0: no text
+        LONG nPosition;
+    } cases[] = {
+        {"seven bytes", {'M', 'T', 'h', 'd', 0, 0, 0}, IDS_MIDI_FILE_MISSING, 0},
+        {"RIFF without RMID", riffWithoutRmid, 0, 0},
+        {"RIFF without data", riffWithoutData, 0, 20},
+        {"no MThd", {'M', 'T', 'r', 'k', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96}, IDS_NOT_MIDI_FILE, 0},
+        {"short MThd", {'M', 'T', 'h', 'd', 0, 0, 0, 5, 0, 1, 0, 1, 0, 96}, IDS_NOT_MIDI_FILE, 0},
+        {"division 0", Smf(1, 0, {noteOn}), IDS_NOT_MIDI_FILE, 12},
+        {"track chunk past the end", cutTrack, IDS_MIDI_UNEXPECTED_END, 14},
+        {"track count beyond the chunks", Smf(1, 96, {noteOn}, 65535), IDS_MIDI_UNEXPECTED_END, 26},
+        {"cut chunk header", cutHeader, IDS_MIDI_UNEXPECTED_END, 14},
+        {"unknown chunk past the end", unknownCut, IDS_MIDI_UNEXPECTED_END, 14},
+        {"chunk id of binary bytes", binaryId, IDS_MIDI_WRONG_TRACK_HEADER, 14},
+        {"running status at the start", Smf(1, 96, {{0x00, 0x3C, 0x40}}), IDS_MIDI_WRONG_STATUS, 23},
+        {"status F1", Smf(1, 96, {{0x00, 0xF1, 0x00}}), IDS_MIDI_WRONG_STATUS, 23},
+        {"status F6", Smf(1, 96, {{0x00, 0xF6}}), IDS_MIDI_WRONG_STATUS, 23},
+        {"status FE", Smf(1, 96, {{0x00, 0xFE}}), IDS_MIDI_WRONG_STATUS, 23},
+        {"note cut at the chunk end", Smf(1, 96, {{0x00, 0x90, 0x3C}, noteOn}), IDS_MIDI_UNEXPECTED_END, 24},
+        {"first delta cut", Smf(1, 96, {{0x81, 0x80}}), IDS_MIDI_UNEXPECTED_END, 22},
+        {"delta of five bytes", Smf(1, 96, {{0x00, 0xF0, 0x00, 0x81, 0x81, 0x81, 0x81, 0x00}}),
+         IDS_MIDI_UNEXPECTED_END, 25},
+        {"meta length beyond the chunk", Smf(1, 96, {{0x00, 0xFF, 0x01, 0x7F, 0x41}, noteOn}),
+         IDS_MIDI_UNEXPECTED_END, 26},
+        {"meta type cut", Smf(1, 96, {{0x00, 0xFF}}), IDS_MIDI_UNEXPECTED_END, 24},
+        {"system exclusive beyond the data", Smf(1, 96, {{0x00, 0xF0, 0x8F, 0xFF, 0xFF, 0x7F, 0x01}}),
+         IDS_MIDI_UNEXPECTED_END, 28},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ReadBytes(c.bytes));
+        const CString strText = c.nText == 0 ? CString() : LoadStringResource(c.nText);
+        EXPECT_STREQ(m_pReader->GetErrorText().GetString(), strText.GetString());
+        EXPECT_EQ(m_pReader->GetPosition() - m_pReader->GetDataStart(), c.nPosition);
+        EXPECT_EQ(doc.midi.GetPartCount(), 0);
+    }
+    ASSERT_FALSE(ReadPath(m_folder.filePath(QStringLiteral("missing.mid"))));
+    EXPECT_STREQ(m_pReader->GetErrorText().GetString(), LoadStringResource(IDS_MIDI_FILE_MISSING).GetString());
+}
+
+// A time past the 32-bit range, or one that would need absurdly many bars,
+// drops the track with a warning; the other tracks are read.
+TEST_F(MidiFileReaderTest, TracksWithAbsurdTimesAreDroppedWithAWarning)
+{
+    const Bytes kept = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    Bytes overflow = {0x00, 0x90, 0x40, 0x40};
+    for (int i = 0; i < 9; ++i)
+        Append(overflow, {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00});
+    const Bytes manyBars = {0x00, 0x90, 0x40, 0x40, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x40, 0x00};
+    // At the longest bars an eighth delta of 2^28 - 1 passes the 32-bit range.
+    const struct {
+        int nDivision;
+        Bytes dropped;
+    } cases[] = {{0x7FFF, overflow}, {96, manyBars}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ReadBytes(Smf(1, c.nDivision, {kept, c.dropped})));
+        EXPECT_STREQ(m_pReader->GetErrorText().GetString(), LoadStringResource(IDS_MIDI_TRACK_DROPPED).GetString());
+        CMidiPart* pPart = doc.midi.GetPart(0);
+        ASSERT_EQ(pPart->GetTrackCount(FALSE), 2);
+        EXPECT_LE(pPart->GetBarCount(), 20000);
+        const auto notes = EventsOf<CMidiNote>(pPart->GetFirstTrack());
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0]->GetPlayedDuration(), 96);
+    }
+}
+
+} // namespace
+} // namespace tv
