@@ -4,17 +4,17 @@
 // harmonies.
 // Usage: node verovio-check.js FILE.xml
 const fs = require('fs');
-const createVerovioModule = require('verovio/wasm');
-const { VerovioToolkit } = require('verovio/esm');
+// The package's CommonJS entry: the toolkit once its runtime is ready.
+const verovio = require('verovio');
 
 function count(text, pattern) {
   return (text.match(pattern) || []).length;
 }
 
-createVerovioModule().then((module) => {
+verovio.module.onRuntimeInitialized = () => {
   const file = process.argv[2];
   const xml = fs.readFileSync(file, 'utf8');
-  const toolkit = new VerovioToolkit(module);
+  const toolkit = new verovio.toolkit();
   if (!toolkit.loadData(xml)) {
     console.log(`FAIL ${file}: Verovio does not load it`);
     process.exit(1);
@@ -54,4 +54,4 @@ createVerovioModule().then((module) => {
     }
   }
   console.log(`ok   ${file}: ${pages} page(s), ${fileNotes} notes and rests`);
-});
+};
