@@ -170,6 +170,9 @@ private:
     // The row run of row y holding x; the column run of column x holding y.
     TRun RowRun(int x, int y) const;
     TRun ColumnRun(int x, int y) const;
+    // The box as a run-image rectangle; false when it is empty or leaves
+    // the image.
+    bool ProfileRect(const CRect& box, TShortRect& rect) const;
     // The row or column profile of the box into the lent buffer; null for
     // a box off the page or empty.
     const int16_t* RowProfile(const CRect& box) const;

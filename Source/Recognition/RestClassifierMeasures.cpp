@@ -42,30 +42,35 @@ constexpr TRestHookSteps REST_HOOK_STEPS[] = {
 
 } // namespace
 
-const int16_t* CRestClassifier::RowProfile(const CRect& box) const
+bool CRestClassifier::ProfileRect(const CRect& box, TShortRect& rect) const
 {
     if (box.left >= box.right || box.top >= box.bottom || box.left < 0 || box.top < 0 ||
         box.right > m_pRunImage->GetWidth() || box.bottom > m_pRunImage->GetHeight())
+        return false;
+    SetShortRect(rect, box.left, box.top, box.right, box.bottom);
+    return true;
+}
+
+const int16_t* CRestClassifier::RowProfile(const CRect& box) const
+{
+    TShortRect rect;
+    if (!ProfileRect(box, rect))
         return nullptr;
     int nMin = 0;
     int nMax = 0;
     int nMean = 0;
-    TShortRect rect;
-    SetShortRect(rect, box.left, box.top, box.right, box.bottom);
     m_pRunImage->GetRowProfile(rect, nMin, nMax, nMean, m_pProfile, m_pRunImage->m_pRowData);
     return m_pProfile;
 }
 
 const int16_t* CRestClassifier::ColumnProfile(const CRect& box) const
 {
-    if (box.left >= box.right || box.top >= box.bottom || box.left < 0 || box.top < 0 ||
-        box.right > m_pRunImage->GetWidth() || box.bottom > m_pRunImage->GetHeight())
+    TShortRect rect;
+    if (!ProfileRect(box, rect))
         return nullptr;
     int nMin = 0;
     int nMax = 0;
     int nMean = 0;
-    TShortRect rect;
-    SetShortRect(rect, box.left, box.top, box.right, box.bottom);
     m_pRunImage->GetColumnProfile(rect, nMin, nMax, nMean, m_pProfile, m_pRunImage->m_pColumnData);
     return m_pProfile;
 }
