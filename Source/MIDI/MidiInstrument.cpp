@@ -1,7 +1,7 @@
 #include "MIDI/MidiInstrument.h"
 
 #include "MIDI/Midi.h"
-#include "MIDI/MidiEngine.h"
+#include "MIDI/Timer/MidiEngine.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiOutPort.h"
@@ -301,7 +301,7 @@ void CMidiInstrument::SendSetup() const
     const DWORD dwMask = CMidiPortTable::GetInstance().GetEnabledMask();
     SendControllerNow(*this, CONTROLLER_RESET_ALL, 0);
     playback.SendEventNow(MakeShortMessage(m_nPort, STATUS_PROGRAM_CHANGE | m_nChannel, GetCurrentProgram(), 0), dwMask);
-    playback.SendEventNow(MakeAddressCommand(ENGINE_CHANNEL_TRANSPOSE, m_nPort, m_nChannel, GetTranspose() & 0xFF),
+    playback.SendEventNow(MakeSlotChannelCommand(ENGINE_CHANNEL_TRANSPOSE, m_nPort, m_nChannel, GetTranspose() & 0xFF),
                           dwMask);
     SendControllerNow(*this, CONTROLLER_PAN, m_nPan);
     SendControllerNow(*this, CONTROLLER_MAIN_VOLUME, m_nVolume);
@@ -312,8 +312,8 @@ void CMidiInstrument::SendChannelFlags() const
 {
     const int nFlags = (m_bPanSet ? CHANNEL_FLAG_PAN_SET : 0) | (m_bVolumeSet ? CHANNEL_FLAG_VOLUME_SET : 0)
                      | (IsMuted() ? CHANNEL_FLAG_MUTED : 0);
-    CMidiPlayback::EnsureInstance().SendEventNow(MakeAddressCommand(ENGINE_CHANNEL_FLAGS, m_nPort, m_nChannel, nFlags),
-                                                 0);
+    CMidiPlayback::EnsureInstance().SendEventNow(
+        MakeSlotChannelCommand(ENGINE_CHANNEL_FLAGS, m_nPort, m_nChannel, nFlags), 0);
 }
 
 void CMidiInstrument::ReadChannelState()

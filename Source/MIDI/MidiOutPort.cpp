@@ -3,7 +3,7 @@
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/WinApi/MidiPorts.h"
 #include "Mac/MacMFC/WinApp.h"
-#include "MIDI/MidiEngine.h"
+#include "MIDI/Timer/MidiEngine.h"
 
 #include <algorithm>
 
@@ -33,10 +33,10 @@ void CMidiOutPort::SetVolumes(int nLeft, int nRight)
 
 void CMidiOutPort::SendVolumes() const
 {
-    MidiMessage16(MakeSlotCommand(ENGINE_SLOT_VOLUME_LEFT, GetSlot(), m_nVolumeLeft), 0);
-    MidiMessage16(MakeSlotCommand(ENGINE_SLOT_VOLUME_RIGHT, GetSlot(), m_nVolumeRight), 0);
+    MidiMessageLocked(MakeSlotCommand(ENGINE_SLOT_VOLUME_LEFT, GetSlot(), m_nVolumeLeft), 0);
+    MidiMessageLocked(MakeSlotCommand(ENGINE_SLOT_VOLUME_RIGHT, GetSlot(), m_nVolumeRight), 0);
     // A slot whose device ignores its volume still follows the louder side.
-    MidiMessage16(MakeSlotCommand(ENGINE_SLOT_VELOCITY_SCALE, GetSlot(),
+    MidiMessageLocked(MakeSlotCommand(ENGINE_SLOT_VELOCITY_SCALE, GetSlot(),
                                   std::max(m_nVolumeLeft, m_nVolumeRight) * 100 / 0xFFFF),
                   0);
 }

@@ -1,6 +1,6 @@
 #include "MIDI/MidiPlayback.h"
 
-#include "MIDI/MidiEngine.h"
+#include "MIDI/Timer/MidiEngine.h"
 
 #include <memory>
 
@@ -26,7 +26,7 @@ CMidiPlayback& CMidiPlayback::EnsureInstance()
 
 void CMidiPlayback::SendEventNow(DWORD dwWord, DWORD dwPortMask)
 {
-    MidiMessage16(dwWord, dwPortMask);
+    MidiMessageLocked(dwWord, dwPortMask);
 }
 
 } // namespace tv

@@ -2,7 +2,7 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiConsoleLink.h"
-#include "MIDI/MidiEngine.h"
+#include "MIDI/Timer/MidiEngine.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiPlayback.h"
 #include "Score/Staff.h"
@@ -75,9 +75,9 @@ void CMidiPortTable::Start()
 {
     m_pPrevious = g_pMidiPortTable;
     g_pMidiPortTable = this;
-    EnableSound16(m_dwEnabledMask);
+    EnableSound(m_dwEnabledMask);
     CMidiPlayback::EnsureInstance();
-    StartEcho16(0, m_dwEnabledMask);
+    StartEcho(0, m_dwEnabledMask);
 }
 
 CMidiPortTable::~CMidiPortTable()
@@ -470,7 +470,9 @@ BOOL CMidiPortTable::MoveInstrument(CMidiInstrument* pInstrument, int nSlot, int
     const BOOL bActive = IsActive(pInstrument);
     if (bActive) {
         if (oldKey != newKey)
-            MidiMessage16(MakeRerouteCommand(oldKey.first, oldKey.second, nSlot, nChannel), 0);
+            MidiMessageLocked(MakeAddressCommand(ENGINE_REROUTE, MakeChannelAddress(oldKey.first, oldKey.second),
+                                                 MakeChannelAddress(nSlot, nChannel)),
+                              0);
         pInstrument->AllNotesOff();
         const auto users = m_channelUsers.equal_range(oldKey);
         for (auto it = users.first; it != users.second; ++it) {
@@ -553,11 +555,11 @@ BOOL CMidiPortTable::ApplyPorts(const std::vector<CMidiOutPort>& ports, DWORD dw
             port.SetPercussionModes(pOld->GetPercussionModes());
     }
     m_ports = std::move(applied);
-    if (!StopEcho16())
+    if (!StopEcho())
         return FALSE;
     m_dwEnabledMask = dwEnabledMask;
-    EnableSound16(m_dwEnabledMask);
-    if (!StartEcho16(0, m_dwEnabledMask))
+    EnableSound(m_dwEnabledMask);
+    if (!StartEcho(0, m_dwEnabledMask))
         return FALSE;
     RefreshMidiConsole();
     return TRUE;

@@ -2,7 +2,7 @@
 // Stands in for the sequencer engine while a test runs and keeps every
 // call, so that tests read what the model sent.
 
-#include "MIDI/MidiEngine.h"
+#include "MIDI/Timer/MidiEngine.h"
 
 #include <cstdio>
 #include <string>

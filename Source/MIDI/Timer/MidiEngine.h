@@ -1,0 +1,115 @@
+#pragma once
+// The program's way into the sequencer engine: its start-up, the engine lock
+// that every engine function holds, one forwarding function per engine
+// function, and the builders of engine command words.
+//
+// The immediate sends (MidiMessageLocked, EnableSound, StartEcho, StopEcho)
+// pass through a sink, which is the engine itself unless a test puts a
+// recorder in its place.
+
+#include "MIDI/Timer/Timer16.h"
+
+namespace tv {
+
+// Makes the system MIDI port manager and its ports, then the engine lock,
+// registers the native device procedures and resets the engine with the
+// window. False, and no port manager, when the ports cannot be made.
+bool InitMidiEngine(HWND hNotificationWindow);
+
+// Before InitMidiEngine there is no lock: Lock and Unlock do nothing (Lock
+// answers FALSE) and TryLock answers FALSE.
+BOOL LockMidiEngine();
+void UnlockMidiEngine();
+// Takes the lock only when no other thread holds it.
+BOOL TryLockMidiEngine();
+
+class IMidiEngineSink {
+public:
+    virtual ~IMidiEngineSink() = default;
+    virtual void MidiMessage(DWORD dwWord, DWORD dwData) = 0;
+    virtual void EnableSound(DWORD dwSlotMask) = 0;
+    virtual BOOL StartEcho(DWORD dwInputMask, DWORD dwOutputMask) = 0;
+    virtual BOOL StopEcho() = 0;
+};
+
+// Puts the sink in place (null: the engine) and answers the one before
+// (null for the engine).
+IMidiEngineSink* SetMidiEngineSink(IMidiEngineSink* pSink);
+
+void AllNotesOff();
+HCIRCBUF16 AllocCircularBuffer(DWORD dwCapacity);
+void CBufSetDir(HCIRCBUF16 hBuffer, int32_t nDirection);
+void ClearCircularBuffer(HCIRCBUF16 hBuffer);
+void EnableSound(DWORD dwSlotMask);
+void FreeCircularBuffer(HCIRCBUF16 hBuffer);
+int GetEvent(HCIRCBUF16 hBuffer, EngineEventRecord* pRecord);
+int GetLastPutTime(HCIRCBUF16 hBuffer);
+int IsBufFull(HCIRCBUF16 hBuffer);
+void MidiMessageLocked(DWORD dwWord, DWORD dwData);
+MMRESULT MidiOutGetDevCapsA(UINT uDeviceID, MIDIOUTCAPSA* pCaps, UINT cbCaps);
+UINT MidiOutGetNumDevs();
+void PutEvent(HCIRCBUF16 hBuffer, const EngineEventRecord* pRecord);
+void SetPendingBufferEmpty(HCIRCBUF16 hBuffer, int nPending);
+void SetPendingInputEvent(HCIRCBUF16 hBuffer, int nPending);
+void SetPendingPeriod(HCIRCBUF16 hBuffer, int nPending);
+void SetPendingTakenEvent(HCIRCBUF16 hBuffer, int nPending);
+// MIDI thru from the inputs of the one mask to the slots of the other.
+// There is no MIDI input on this platform: both answer true.
+bool StartEcho(DWORD dwInputMask, DWORD dwOutputMask);
+bool StopEcho();
+
+// Engine commands.
+constexpr BYTE ENGINE_CHANNEL_FLAGS = 0x81;
+// Address 0xFFF (MakeAddressCommand with -1): the global transposition.
+constexpr BYTE ENGINE_CHANNEL_TRANSPOSE = 0x82;
+constexpr BYTE ENGINE_SLOT_VOLUME_LEFT = 0x83;
+constexpr BYTE ENGINE_SLOT_VOLUME_RIGHT = 0x84;
+// The slot's velocity scale in percent, set without asking the device.
+constexpr BYTE ENGINE_SLOT_VELOCITY_SCALE = 0x85;
+constexpr BYTE ENGINE_RESET_CHANNELS = 0x86;
+constexpr BYTE ENGINE_THRU_TARGET = 0x97;
+constexpr BYTE ENGINE_CLEAR_FILTERS = 0x98;
+// The data argument is the slot mask.
+constexpr BYTE ENGINE_REOPEN_SLOTS = 0x99;
+constexpr BYTE ENGINE_ENABLE_SOUND = 0x9A;
+constexpr BYTE ENGINE_DISABLE_SOUND = 0x9B;
+constexpr BYTE ENGINE_REROUTE = 0x9C;
+
+// Filter bits of ENGINE_CHANNEL_FLAGS.
+constexpr int CHANNEL_FLAG_VOLUME_SET = 2;
+constexpr int CHANNEL_FLAG_PAN_SET = 4;
+constexpr int CHANNEL_FLAG_MUTED = 128;
+
+// A channel address: slot × 16 + channel, 11 bits.
+constexpr DWORD MakeChannelAddress(DWORD dwSlot, DWORD dwChannel)
+{
+    return ((dwSlot << 4) & 0x7FF) | (dwChannel & 0xF);
+}
+// Address in bits 12-23, value in 0-11.
+constexpr DWORD MakeAddressCommand(DWORD dwCommand, DWORD dwAddress, DWORD dwValue)
+{
+    return dwCommand << 24 | ((dwAddress << 12) & 0xFFFFFF) | (dwValue & 0xFFF);
+}
+// Slot in bits 16-22 (7 bits kept), value in 0-15.
+constexpr DWORD MakeSlotCommand(DWORD dwCommand, DWORD dwSlot, DWORD dwValue)
+{
+    return dwCommand << 24 | ((dwSlot << 16) & 0x7FFFFF) | (dwValue & 0xFFFF);
+}
+// A 24-bit value.
+constexpr DWORD MakeValueCommand(DWORD dwCommand, DWORD dwValue)
+{
+    return dwCommand << 24 | (dwValue & 0xFFFFFF);
+}
+// Slot in bits 16-22, channel in 12-15, value in 0-11.
+constexpr DWORD MakeSlotChannelCommand(DWORD dwCommand, DWORD dwSlot, DWORD dwChannel, DWORD dwValue)
+{
+    return dwCommand << 24 | ((dwSlot << 16) & 0x7FFFFF) | (((dwChannel << 12) | (dwValue & 0xFFF)) & 0xFFFF);
+}
+// A short message for a slot: status, then the two data bytes.
+constexpr DWORD MakeShortMessage(int nSlot, int nStatus, int nData1, int nData2)
+{
+    return (static_cast<DWORD>(nSlot & 0xFF) << 24) | (static_cast<DWORD>(nData2 & 0xFF) << 16)
+         | (static_cast<DWORD>(nData1 & 0xFF) << 8) | static_cast<DWORD>(nStatus & 0xFF);
+}
+
+} // namespace tv

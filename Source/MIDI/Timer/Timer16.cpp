@@ -1,0 +1,78 @@
+// The engine's process-wide state, the tick-to-millisecond conversion and
+// the entry point of message words.
+
+#include "MIDI/Timer/Timer16State.h"
+
+#include <cstdint>
+
+namespace tv {
+
+namespace {
+
+// Sends a short message now, to its slot or, for a slot byte of 32 or more,
+// to every open slot; no transposition, scaling, filter or tracking applies.
+void SendShortMessageNow(DWORD dwWord, DWORD dwData)
+{
+    tagEngineState16& state = EngineState();
+    const DWORD dwSlot = dwWord >> 24;
+    const DWORD dwMessage = dwWord & 0xFFFFFF;
+    DWORD dwWanted = dwData | state.dwSlotMask;
+    if (dwSlot < ENGINE_SLOT_COUNT)
+        dwWanted |= 1u << dwSlot;
+    if (!state.bSoundEnabled || dwWanted != state.dwSlotMask)
+        EnableSound16(dwWanted);
+    if (dwSlot >= ENGINE_SLOT_COUNT) {
+        for (HMIDIOUT16 hmo : state.slots) {
+            if (hmo != nullptr)
+                MidiOutShortMsg16(hmo, dwMessage);
+        }
+    } else if (HMIDIOUT16 hmo = state.slots[dwSlot]) {
+        MidiOutShortMsg16(hmo, dwMessage);
+    }
+}
+
+} // namespace
+
+tagEngineState16& EngineState()
+{
+    static tagEngineState16 state;
+    return state;
+}
+
+int32_t EngineTickToMs(int32_t nTick)
+{
+    const tagEngineState16& state = EngineState();
+    if (state.wTicksPerSecond == 0)
+        return state.nAnchorMs;
+    // Wide, so that a long piece at a fine division does not overflow.
+    const int64_t nMs =
+        (static_cast<int64_t>(nTick) - state.nAnchorTick) * 1000 / state.wTicksPerSecond + state.nAnchorMs;
+    return static_cast<int32_t>(nMs);
+}
+
+void tagMetronome16::RebuildClicks()
+{
+    dwAccentOn = MIDI_STATUS_NOTE_ON | byChannel | static_cast<DWORD>(byAccentKey) << 8
+               | static_cast<DWORD>(byAccentVelocity) << 16;
+    dwBeatOn = MIDI_STATUS_NOTE_ON | byChannel | static_cast<DWORD>(byBeatKey) << 8
+             | static_cast<DWORD>(byBeatVelocity) << 16;
+    dwAccentOff = MIDI_STATUS_NOTE_OFF | byChannel | static_cast<DWORD>(byAccentKey) << 8;
+    dwBeatOff = MIDI_STATUS_NOTE_OFF | byChannel | static_cast<DWORD>(byBeatKey) << 8;
+}
+
+void MidiMessage16(DWORD dwWord, DWORD dwData)
+{
+    CMidiEngineLockTurn lock;
+    if ((dwWord & 0x80000000) == 0) {
+        SendShortMessageNow(dwWord, dwData);
+        return;
+    }
+    const BYTE byCommand = static_cast<BYTE>(dwWord >> 24);
+    if (byCommand < ENGINE_FIRST_COMMAND || byCommand > ENGINE_LAST_COMMAND)
+        return;
+    // The slot and channel commands; the clock's and the input's are not
+    // executed until the tick and the input exist.
+    RunSlotCommand16(dwWord, dwData);
+}
+
+} // namespace tv

@@ -1,0 +1,126 @@
+#pragma once
+// The engine's process-wide state, which its files share and tests read:
+// the slots with their devices, the channel state, the metronome's clicks
+// and the part of the tempo map that converts ticks to milliseconds. All of
+// it is guarded by the engine lock.
+
+#include "MIDI/Timer/MidiEngine.h"
+#include "MIDI/Timer/Timer16.h"
+
+#include <array>
+
+namespace tv {
+
+enum MidiOutKind : int32_t {
+    kindNullDevice = 0,   // the mapper slot: every call answers 5
+    kindSystemOutput = 1,
+    kindNativeDevice = 2,
+};
+
+// What MidiOutOpen16 makes and the other device functions take.
+struct tagMidiOutHandle16 {
+    MidiOutKind nKind;
+    void* pDevice;   // the system output object or the CNativeSoundsDevice
+};
+
+// Status bytes of the messages the engine makes itself.
+constexpr DWORD MIDI_STATUS_NOTE_OFF = 0x80;
+constexpr DWORD MIDI_STATUS_NOTE_ON = 0x90;
+constexpr DWORD MIDI_STATUS_CONTROL_CHANGE = 0xB0;
+
+// Velocity percentages that are no percentage.
+constexpr int32_t VELOCITY_UNSCALED = -1;
+constexpr int32_t VELOCITY_BY_DEVICE = -2;
+
+// Made with the values of a reset.
+struct tagSlotVolume16 {
+    DWORD dwSavedVolume = 0xFFFFFFFF;  // the device's own, put back when the slot closes
+    WORD wLeft = 0xFFFF;
+    WORD wRight = 0xFFFF;
+    int32_t nVelocityPercent = VELOCITY_UNSCALED;  // >= 0 scales note velocities
+};
+
+struct tagChannelState16 {
+    BYTE byFilter = 0;               // CHANNEL_FLAG_... bits
+    int8_t nTranspose = 0;
+    uint64_t soundingKeys[2] = {};   // keys 0-63, 64-127
+    BYTE bySoundingCount = 0;
+};
+
+// No slot: the thru goes to every slot, the metronome to the first open one.
+constexpr BYTE ENGINE_NO_SLOT = 255;
+
+struct tagMetronome16 {
+    BYTE bySlot = ENGINE_NO_SLOT;
+    BYTE byChannel = 9;
+    BYTE byAccentKey = 42;
+    BYTE byAccentVelocity = 120;
+    BYTE byBeatKey = 42;
+    BYTE byBeatVelocity = 90;
+    // A click's note-on went out and its note-off is still due.
+    BOOL bAccentPending = FALSE;
+    BOOL bBeatPending = FALSE;
+    DWORD dwAccentOn = 0;
+    DWORD dwAccentOff = 0;
+    DWORD dwBeatOn = 0;
+    DWORD dwBeatOff = 0;
+
+    void RebuildClicks();
+};
+
+struct tagEngineState16 {
+    std::array<HMIDIOUT16, ENGINE_SLOT_COUNT> slots{};
+    std::array<tagSlotVolume16, ENGINE_SLOT_COUNT> volumes{};
+    std::array<tagChannelState16, ENGINE_SLOT_COUNT * ENGINE_CHANNEL_COUNT> channels{};
+    int8_t nGlobalTranspose = 0;
+    BOOL bSoundEnabled = FALSE;
+    DWORD dwSlotMask = 1;
+    WORD wOpenCount = 0;       // slots up to the highest bit of the last mask
+    BYTE byThruSlot = ENGINE_NO_SLOT;
+    BYTE byThruChannel = ENGINE_NO_SLOT;
+    tagMetronome16 metronome;
+    // Ticks per second and the anchor of the tick-to-millisecond conversion.
+    WORD wTicksPerSecond = 96;
+    int32_t nAnchorMs = 0;
+    int32_t nAnchorTick = 0;
+    HCIRCBUF16 hPlayBuffer = 0;
+    HWND hNotificationWindow = nullptr;
+    UINT uInputDeviceCount = 0;
+};
+
+tagEngineState16& EngineState();
+
+// Holds the engine lock for a scope, when the lock exists.
+class CMidiEngineLockTurn {
+public:
+    CMidiEngineLockTurn() : m_bLocked(LockMidiEngine()) {}
+    ~CMidiEngineLockTurn()
+    {
+        if (m_bLocked)
+            UnlockMidiEngine();
+    }
+    CMidiEngineLockTurn(const CMidiEngineLockTurn&) = delete;
+    CMidiEngineLockTurn& operator=(const CMidiEngineLockTurn&) = delete;
+
+private:
+    BOOL m_bLocked;
+};
+
+// Engine milliseconds of an engine tick under the current tempo.
+int32_t EngineTickToMs(int32_t nTick);
+
+// Notifications to the playback window. The buffer forms keep the pending
+// flags: WM_PERIOD, WM_BUFFEREMPTY and WM_INPUTEVENT are posted only while
+// their flag is clear (TRUE when posted), WM_TAKENEVENT every time, with the
+// record's time and the pointer of the direction it was taken in.
+void PostEngineNotification(UINT nMessage, WPARAM wParam, LPARAM lParam);
+BOOL PostPeriodNotification(tagCircularBuffer16& buffer, int32_t nTick);
+BOOL PostBufferEmptyNotification(tagCircularBuffer16& buffer);
+BOOL PostInputEventNotification(tagCircularBuffer16& buffer);
+void PostTakenEventNotification(tagCircularBuffer16& buffer, const EngineEventRecord& record);
+
+// The channel state's commands and reset.
+void ResetChannelState16();
+void RunSlotCommand16(DWORD dwWord, DWORD dwData);
+
+} // namespace tv
