@@ -12,6 +12,16 @@ std::unique_ptr<CMidiPlayback> g_pMidiPlayback;
 
 } // namespace
 
+CMidiPlayback::CMidiPlayback()
+{
+    RegisterPlaybackWindow(this);
+}
+
+CMidiPlayback::~CMidiPlayback()
+{
+    UnregisterPlaybackWindow(this);
+}
+
 CMidiPlayback* CMidiPlayback::GetInstance()
 {
     return g_pMidiPlayback.get();
@@ -27,6 +37,26 @@ CMidiPlayback& CMidiPlayback::EnsureInstance()
 void CMidiPlayback::SendEventNow(DWORD dwWord, DWORD dwPortMask)
 {
     MidiMessageLocked(dwWord, dwPortMask);
+}
+
+LRESULT CMidiPlayback::OnPeriodMsg(WPARAM, LPARAM)
+{
+    return 1;
+}
+
+LRESULT CMidiPlayback::OnTakenEventMsg(WPARAM, LPARAM)
+{
+    return 1;
+}
+
+LRESULT CMidiPlayback::OnBufferEmptyMsg(WPARAM, LPARAM)
+{
+    return 1;
+}
+
+LRESULT CMidiPlayback::OnInputEventMsg(WPARAM, LPARAM)
+{
+    return 1;
 }
 
 } // namespace tv
