@@ -5,6 +5,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -83,6 +85,39 @@ TEST(MidiEngineStartUpTest, StartsWithoutASequencerAndTakesTheLockFromThenOn)
     // Immediate sends reach no device and fail nowhere.
     MidiMessage16(0x01403C90, 0);
     DisableSound16();
+}
+
+TEST(MidiEngineStartUpTest, TheLockKeepsABufferWholeBetweenAFillerAndATaker)
+{
+    ASSERT_TRUE(InitMidiEngine(nullptr));
+    CaptureMidiDevices::ResetEngine();
+    const HCIRCBUF16 hBuffer = AllocCircularBuffer16(64);
+    constexpr int32_t RECORD_COUNT = 20000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // The taker stands for the tick: it takes whatever is due, in order.
+    std::atomic<int32_t> nTaken{0};
+    std::atomic<bool> bOutOfOrder{false};
+    std::thread taker([&] {
+        EngineEventRecord record{};
+        while (nTaken < RECORD_COUNT && std::chrono::steady_clock::now() < deadline) {
+            if (GetEvent16(hBuffer, &record) == 1) {
+                bOutOfOrder = bOutOfOrder || record.time != nTaken;
+                ++nTaken;
+            }
+        }
+    });
+    for (int32_t nTime = 0; nTime < RECORD_COUNT && std::chrono::steady_clock::now() < deadline;) {
+        const EngineEventRecord record{nTime, 0x90, 0x80, nullptr, nullptr};
+        LockMidiEngine();
+        PutEvent16(hBuffer, &record);
+        if (CircularBufferOf(hBuffer)->wFullFlag == 0)
+            ++nTime;
+        UnlockMidiEngine();
+    }
+    taker.join();
+    EXPECT_EQ(nTaken, RECORD_COUNT);
+    EXPECT_FALSE(bOutOfOrder);
+    FreeCircularBuffer16(hBuffer);
 }
 
 TEST(MidiEngineStartUpTest, SystemOutputsAreNumberedAfterTheNativeDevices)
