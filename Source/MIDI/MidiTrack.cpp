@@ -480,12 +480,22 @@ void CMidiTrack::ResortEvents(int nKind)
         pMeasure->SortEventsBy(nKind);
 }
 
-void CMidiTrack::OnDivisionChanged(int nOldDivision)
+BOOL CMidiTrack::IsRebuiltByScore() const
 {
     const BOOL bScorePart = m_pPart != nullptr && m_pPart->GetScorePart() != nullptr;
-    if (GetStaff() != nullptr || (bScorePart && (IsDrumTrack() || m_bFirstTrack))) {
-        for (const auto& pMeasure : m_measures)
-            pMeasure->Invalidate(FALSE);
+    return GetStaff() != nullptr || (bScorePart && (IsDrumTrack() || m_bFirstTrack));
+}
+
+void CMidiTrack::OnDivisionRestored()
+{
+    if (IsRebuiltByScore())
+        InvalidateAll();
+}
+
+void CMidiTrack::OnDivisionChanged(int nOldDivision)
+{
+    if (IsRebuiltByScore()) {
+        InvalidateAll();
         return;
     }
     // Each bar's start at the old division: a bar without a measure of this

@@ -333,6 +333,45 @@ std::unique_ptr<COperation> COpMidiEventTimeChg::CreateInverse() const
     return std::unique_ptr<COperation>(new COpMidiEventTimeChg(*this, m_nNewTick, m_nOldTick));
 }
 
+COpMidiDivisionChg::COpMidiDivisionChg(CMidi* pMidi, int nDivision)
+    : COpMidiRootBase(pMidi, 0), m_nOldDivision(pMidi->GetDivision()), m_nNewDivision(nDivision)
+{
+}
+
+BOOL COpMidiDivisionChg::Change(COperationManager* pManager, CMidi* pMidi, int nDivision)
+{
+    if (IsRecording(pManager))
+        return pManager->RecordOperation(std::make_unique<COpMidiDivisionChg>(pMidi, nDivision));
+    pMidi->SetDivision(nDivision);
+    return TRUE;
+}
+
+BOOL COpMidiDivisionChg::Apply()
+{
+    CMidi* pMidi = GetTarget();
+    if (pMidi == nullptr)
+        return FALSE;
+    if (m_bRestore) {
+        pMidi->RestoreDivision(m_nNewDivision);
+        m_places.Restore(*pMidi);
+        return TRUE;
+    }
+    CMidiEventPlaces places = CMidiEventPlaces::OfDocument(*pMidi);
+    m_places.AppendBarsAgain(*pMidi);
+    pMidi->SetDivision(m_nNewDivision);
+    places.KeepAppendedBars(*pMidi);
+    m_places = std::move(places);
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMidiDivisionChg::CreateInverse() const
+{
+    auto pInverse = std::make_unique<COpMidiDivisionChg>(*this);
+    std::swap(pInverse->m_nOldDivision, pInverse->m_nNewDivision);
+    pInverse->m_bRestore = !m_bRestore;
+    return pInverse;
+}
+
 COpMidiEventTimeDurationChg::COpMidiEventTimeDurationChg(CMidiNote* pNote, int nTick, int nDuration)
     : m_nOldTick(pNote->GetAbsoluteTime()), m_nNewTick(nTick),
       m_nOldDuration(pNote->GetTotalDuration(CMidiTrackEvent::timePlayed)), m_nNewDuration(nDuration)

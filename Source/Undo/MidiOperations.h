@@ -5,6 +5,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiEventOrder.h"
+#include "MIDI/MidiEventPlaces.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
@@ -341,10 +342,30 @@ private:
     TMidiInstrumentFields m_fields;
 };
 
+// Changes the division of the document: the bars take it and every event
+// keeps its tick, re-placed by it. The inverse gives the bars the old
+// division back and every event its place before the change, which
+// re-placing by tick cannot give an event that lay past its bar's end.
+class COpMidiDivisionChg : public COpMidiRootBase {
+public:
+    COpMidiDivisionChg(CMidi* pMidi, int nDivision);
+    // Recorded when the manager records, else set directly.
+    static BOOL Change(COperationManager* pManager, CMidi* pMidi, int nDivision);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    int m_nOldDivision;
+    int m_nNewDivision;
+    // Where the events lay before the last change, and the bars it
+    // appended.
+    CMidiEventPlaces m_places;
+    bool m_bRestore = false;
+};
+
 // The values of the piece, its bars and its events; the MIDI classes keep
 // the setters of some for this table.
 struct CMidiValueAtoms {
-    using COpMidiDivisionChg = CValueChangeOperation<COpMidiRootBase, &CMidi::GetDivision, &CMidi::SetDivision>;
     // A bar's meter with the meters of the bars after it up to the next
     // time-signature event, which a change passes on to: the inverse gives
     // each of them back its own, also where a bar's meter had outlived its
@@ -410,7 +431,6 @@ struct CMidiValueAtoms {
     using COpMidiInstrumentChg =
         CValueChangeOperation<COpMidiInstrumentBase, &CMidiInstrument::GetStoredProgram, &CMidiInstrument::SetProgram>;
 };
-using COpMidiDivisionChg = CMidiValueAtoms::COpMidiDivisionChg;
 using COpMidiTimeSignatureChg = CMidiValueAtoms::COpMidiTimeSignatureChg;
 using COpMidiChannelPressureChg = CMidiValueAtoms::COpMidiChannelPressureChg;
 using COpMidiKeyPressureChg = CMidiValueAtoms::COpMidiKeyPressureChg;

@@ -84,6 +84,22 @@ TEST(MidiEditSequence, ADivisionChangeCountsBarsWithoutAMeasureOfTheTrack)
     });
 }
 
+// A meter change leaves events past the end of their shrunk bar, a move a
+// note whole past its bar's end; re-placing by tick puts them into the next
+// bar or splits the note, appending bars to reach them. Undo gives every
+// event its bar, offsets and pieces back, and takes those bars away.
+TEST(MidiEditSequence, UndoingADivisionChangePutsEveryEventBackWhereItLay)
+{
+    ExpectClean({
+        {5000294, {{"midi bar meter", 893671503u}, {"midi division", 3536842661u}}},
+        {5000407, {{"midi bar meter", 3634169166u}, {"midi division", 2459924713u}}},
+        {5000783, {{"midi move event", 315769644u}, {"midi division", 2750035226u}}},
+        // Bars appended to reach events past the last bar's end.
+        {5001021, {{"midi bar meter", 1496679669u}, {"midi division", 1912951974u}}},
+        {5001556, {{"midi bar meter", 172858421u}, {"midi division", 382722388u}}},
+    });
+}
+
 // A note of length 0 keeps its note-off after it when its measure is sorted
 // again.
 TEST(MidiEditSequence, ANoteOfLengthZeroEndsAfterItStarts)
