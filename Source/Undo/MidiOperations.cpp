@@ -305,7 +305,8 @@ COpMidiEventTimeChg::COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nTick, BOO
 }
 
 COpMidiEventTimeChg::COpMidiEventTimeChg(const COpMidiEventTimeChg& source, int nOldTick, int nNewTick)
-    : CMidiAtomOperation(source, 0), m_nOldTick(nOldTick), m_nNewTick(nNewTick), m_bAtBarEnd(source.m_bAtBarEnd)
+    : CMidiAtomOperation(source, 0), m_nOldTick(nOldTick), m_nNewTick(nNewTick), m_bAtBarEnd(source.m_bAtBarEnd),
+      m_places(source.m_places), m_bRestore(!source.m_bRestore)
 {
     SetPathId(CMidiObjectPath::levelSystem, source.m_nLandedBarId);
     SetPathId(CMidiObjectPath::levelMeasure, source.m_nLandedMeasureId);
@@ -317,8 +318,14 @@ BOOL COpMidiEventTimeChg::Apply()
         return FALSE;
     auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
     auto* pEvent = static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent));
-    if (!pTrack->MoveEvent(pEvent, m_nNewTick, m_bAtBarEnd))
-        return FALSE;
+    if (m_bRestore) {
+        if (CMidi* pMidi = pEvent->GetMidi())
+            m_places.Restore(*pMidi);
+    } else {
+        m_places = CMidiEventPlaces::OfEvent(*pEvent);
+        if (!pTrack->MoveEvent(pEvent, m_nNewTick, m_bAtBarEnd))
+            return FALSE;
+    }
     // The inverse finds the event where it landed; a redo starts from
     // where this one did.
     if (const CMidiMeasure* pLanded = pEvent->GetMeasure()) {

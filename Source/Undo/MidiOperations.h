@@ -144,7 +144,7 @@ private:
 };
 
 // Moves an event to an absolute tick through its track. The inverse finds
-// the event where it landed.
+// the event where it landed and puts it back where it lay.
 class COpMidiEventTimeChg : public CMidiAtomOperation {
 public:
     COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd);
@@ -159,6 +159,11 @@ private:
     BOOL m_bAtBarEnd;
     int m_nLandedBarId = 0;
     int m_nLandedMeasureId = 0;
+    // Where the event lay before the last move, which the inverse puts it
+    // back to: moving by tick cannot bring back an event that lay past its
+    // bar's end.
+    CMidiEventPlaces m_places;
+    bool m_bRestore = false;
 };
 
 // Moves a note to an absolute tick and gives it a length through its

@@ -100,6 +100,15 @@ TEST(MidiEditSequence, UndoingADivisionChangePutsEveryEventBackWhereItLay)
     });
 }
 
+// A moved event that lay past its bar's end goes back into that bar.
+TEST(MidiEditSequence, UndoingAMovePutsTheEventBackWhereItLay)
+{
+    ExpectClean({
+        {5000019, {{"midi bar meter", 714719456u}, {"midi move event", 478621651u}}},
+        {5000247, {{"midi bar meter", 498571444u}, {"midi move event", 2517577497u}}},
+    });
+}
+
 // A note of length 0 keeps its note-off after it when its measure is sorted
 // again.
 TEST(MidiEditSequence, ANoteOfLengthZeroEndsAfterItStarts)
