@@ -379,6 +379,45 @@ std::unique_ptr<COperation> COpMidiDivisionChg::CreateInverse() const
     return pInverse;
 }
 
+COpMidiEventDurationChg::COpMidiEventDurationChg(CMidiNote* pNote, int nDuration)
+    : COpMidiEventOf<CMidiNote>(pNote, 0), m_nOldDuration(pNote->GetPlayedTotalDuration()), m_nNewDuration(nDuration)
+{
+}
+
+BOOL COpMidiEventDurationChg::Change(COperationManager* pManager, CMidiNote* pNote, int nDuration)
+{
+    if (IsRecording(pManager))
+        return pManager->RecordOperation(std::make_unique<COpMidiEventDurationChg>(pNote, nDuration));
+    pNote->PlaceTotalDuration(nDuration);
+    return TRUE;
+}
+
+BOOL COpMidiEventDurationChg::Apply()
+{
+    CMidiNote* pNote = GetTarget();
+    CMidi* pMidi = pNote != nullptr ? pNote->GetMidi() : nullptr;
+    if (pMidi == nullptr)
+        return FALSE;
+    if (m_bRestore) {
+        m_places.Restore(*pMidi);
+        return TRUE;
+    }
+    CMidiEventPlaces places = CMidiEventPlaces::OfEvent(*pNote);
+    m_places.AppendBarsAgain(*pMidi);
+    pNote->PlaceTotalDuration(m_nNewDuration);
+    places.KeepAppendedBars(*pMidi);
+    m_places = std::move(places);
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMidiEventDurationChg::CreateInverse() const
+{
+    auto pInverse = std::make_unique<COpMidiEventDurationChg>(*this);
+    std::swap(pInverse->m_nOldDuration, pInverse->m_nNewDuration);
+    pInverse->m_bRestore = !m_bRestore;
+    return pInverse;
+}
+
 COpMidiEventTimeDurationChg::COpMidiEventTimeDurationChg(CMidiNote* pNote, int nTick, int nDuration)
     : m_nOldTick(pNote->GetAbsoluteTime()), m_nNewTick(nTick),
       m_nOldDuration(pNote->GetTotalDuration(CMidiTrackEvent::timePlayed)), m_nNewDuration(nDuration)

@@ -368,6 +368,25 @@ private:
     bool m_bRestore = false;
 };
 
+// The played length of all tied pieces of a note; the track splits or trims
+// them. The inverse puts the pieces back as they were, which giving the old
+// length back cannot do for a note that lay past its bar's end.
+class COpMidiEventDurationChg : public COpMidiEventOf<CMidiNote> {
+public:
+    COpMidiEventDurationChg(CMidiNote* pNote, int nDuration);
+    // Recorded when the manager records, else set directly.
+    static BOOL Change(COperationManager* pManager, CMidiNote* pNote, int nDuration);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    int m_nOldDuration;
+    int m_nNewDuration;
+    // Where the note's pieces lay before the last change.
+    CMidiEventPlaces m_places;
+    bool m_bRestore = false;
+};
+
 // The values of the piece, its bars and its events; the MIDI classes keep
 // the setters of some for this table.
 struct CMidiValueAtoms {
@@ -408,9 +427,6 @@ struct CMidiValueAtoms {
     // Key and note-on velocity of a note and its tied pieces.
     using COpMidiNoteChg = CValueChangeOperation<COpMidiEventOf<CMidiNote>, &CMidiNote::GetKeyAndVelocity,
                                                  &CMidiNote::ApplyKeyAndVelocity>;
-    // The played length of all tied pieces; the track splits or trims them.
-    using COpMidiEventDurationChg = CValueChangeOperation<COpMidiEventOf<CMidiNote>, &CMidiNote::GetPlayedTotalDuration,
-                                                          &CMidiNote::PlaceTotalDuration>;
     using COpMidiTempoChg = CValueChangeOperation<COpMidiEventOf<CMidiTempo>, &CMidiTempo::GetMicrosecondsPerQuarter,
                                                   &CMidiTempo::SetMicrosecondsPerQuarter>;
     // The named instrument by its id in the document's set, 0 for none.
@@ -445,7 +461,6 @@ using COpMidiPChChg = CMidiValueAtoms::COpMidiPChChg;
 using COpMidiEventInstrChg = CMidiValueAtoms::COpMidiEventInstrChg;
 using COpMidiEventChanChg = CMidiValueAtoms::COpMidiEventChanChg;
 using COpMidiNoteChg = CMidiValueAtoms::COpMidiNoteChg;
-using COpMidiEventDurationChg = CMidiValueAtoms::COpMidiEventDurationChg;
 using COpMidiTempoChg = CMidiValueAtoms::COpMidiTempoChg;
 using COpMidiTextInstrChg = CMidiValueAtoms::COpMidiTextInstrChg;
 using COpMidiKeySignatureChg = CMidiValueAtoms::COpMidiKeySignatureChg;

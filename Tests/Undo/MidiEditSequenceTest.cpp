@@ -109,6 +109,20 @@ TEST(MidiEditSequence, UndoingAMovePutsTheEventBackWhereItLay)
     });
 }
 
+// A note past its bar's end, or kept whole past it by a move, gets back the
+// pieces it had when a length change is undone, also the length change that
+// deleting the note, its measure or its track makes first.
+TEST(MidiEditSequence, UndoingANoteLengthGivesTheNoteItsPiecesBack)
+{
+    ExpectClean({
+        {5002773, {{"midi bar meter", 3901094747u}, {"midi note length", 3125865404u}}},
+        {5006372, {{"midi move event", 2306815483u}, {"midi note length", 1781030091u}}},
+        {5028136, {{"midi bar meter", 3715833946u}, {"midi delete event", 3452437480u}}},
+        {5013709, {{"midi move event", 46492620u}, {"midi delete measure", 2186424263u}}},
+        {5004907, {{"midi bar meter", 1331935038u}, {"midi delete track", 595428788u}}},
+    });
+}
+
 // A note of length 0 keeps its note-off after it when its measure is sorted
 // again.
 TEST(MidiEditSequence, ANoteOfLengthZeroEndsAfterItStarts)
