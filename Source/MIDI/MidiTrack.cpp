@@ -410,6 +410,11 @@ BOOL CMidiTrack::SetNoteDuration(CMidiNote* pNote, int nDuration)
         m_pPart->GetBarAt(pNote->GetAbsoluteTime() + std::max(nDuration, 0), TRUE);
     CMidiNote* pPiece = pNote;
     int nRoom = pMeasure->GetLength() - pNote->GetPlayedOffset();
+    // A note past its bar's end (a meter change shrank the bar under it)
+    // keeps its length in one piece, as a move leaves such a note: split,
+    // its first piece would get a negative length and lose its note-off.
+    if (nRoom < 0)
+        nRoom = std::max(nDuration, 0);
     std::unique_ptr<CMidiDurationEndEvent> pTakenEnd = pNote->GetLastTiedPiece()->ReleaseEndEvent();
     while (nDuration > nRoom) {
         CMidiMeasure* pNextMeasure = pMeasure->GetNext();

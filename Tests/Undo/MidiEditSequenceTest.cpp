@@ -162,5 +162,17 @@ TEST(MidiEditSequence, UndoingADeletionBringsATempoBackIntoItsOwnMeasure)
     });
 }
 
+// A note that a meter change left past its bar's end is shortened and
+// deleted in one piece, and comes back whole.
+TEST(MidiEditSequence, ANotePastItsBarsEndIsDeletedInOnePiece)
+{
+    ExpectClean({
+        {5001369, {{"midi bar meter", 243610051u}, {"midi delete event", 3273767907u}}},
+        {5002909, {{"midi bar meter", 459740898u}, {"midi delete event", 1344380242u}}},
+        {5003906, {{"midi bar meter", 3105081504u}, {"midi delete event", 826014085u}}},
+        {5007475, {{"midi bar meter", 2899309455u}, {"midi delete track", 215631191u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
