@@ -343,6 +343,13 @@ void CMidi::SetDivision(int nTicks)
         pPart->OnDivisionChanged(nOld, nTicks);
 }
 
+void CMidi::RestoreDivision(int nTicks)
+{
+    m_nDivision = nTicks;
+    for (const auto& pPart : m_parts)
+        pPart->OnDivisionRestored();
+}
+
 void CMidi::ChangeDivision(COperationManager* pManager, int nTicks)
 {
     if (nTicks == m_nDivision)

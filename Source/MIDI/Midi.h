@@ -219,7 +219,11 @@ private:
     // The direct twin of ChangeDivision, for its atom: events keep their
     // ticks; only the bars' start ticks follow.
     friend struct CMidiValueAtoms;
+    friend class COpMidiDivisionChg;
     void SetDivision(int nTicks);
+    // The undo of SetDivision: the bars take the division back and the
+    // events stay in their measures, for the atom to put back where they lay.
+    void RestoreDivision(int nTicks);
     CMidiPart* GetAdjacentPart(const CMidiPart* pPart, int nStep) const;
     CMidiTrack* GetAdjacentTrack(const CMidiTrack* pTrack, int nStep) const;
     // The play range's measure (the smaller or larger end) clamped to the

@@ -219,6 +219,7 @@ public:
 private:
     // The direct twins of ChangeNote and SetTotalDuration, for their atoms.
     friend struct CMidiValueAtoms;
+    friend class COpMidiEventDurationChg;
     void ApplyKeyAndVelocity(const std::pair<int, int>& value);
     void PlaceTotalDuration(int nLength);
     // Every tied piece before and after this one, this one included.

@@ -636,6 +636,13 @@ void CMidiPart::OnDivisionChanged(int nOldDivision, int /*nNewDivision*/)
         m_tracks[i]->OnDivisionChanged(nOldDivision);
 }
 
+void CMidiPart::OnDivisionRestored()
+{
+    RecomputeStartTicks(0);
+    for (const auto& pTrack : m_tracks)
+        pTrack->OnDivisionRestored();
+}
+
 void CMidiPart::ResortEvents(int nOrder)
 {
     for (const auto& pTrack : m_tracks)

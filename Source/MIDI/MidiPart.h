@@ -128,6 +128,9 @@ public:
     void ApplyProgramChanges(COperationManager* pManager);
 
     void OnDivisionChanged(int nOldDivision, int nNewDivision);
+    // The bars took back the division of before a change, whose undo puts
+    // the events back where they lay.
+    void OnDivisionRestored();
     // Every measure sorts its events: 1 by written time, else by played time.
     void ResortEvents(int nOrder);
 

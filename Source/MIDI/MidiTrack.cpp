@@ -410,6 +410,11 @@ BOOL CMidiTrack::SetNoteDuration(CMidiNote* pNote, int nDuration)
         m_pPart->GetBarAt(pNote->GetAbsoluteTime() + std::max(nDuration, 0), TRUE);
     CMidiNote* pPiece = pNote;
     int nRoom = pMeasure->GetLength() - pNote->GetPlayedOffset();
+    // A note past its bar's end (a meter change shrank the bar under it)
+    // keeps its length in one piece, as a move leaves such a note: split,
+    // its first piece would get a negative length and lose its note-off.
+    if (nRoom < 0)
+        nRoom = std::max(nDuration, 0);
     std::unique_ptr<CMidiDurationEndEvent> pTakenEnd = pNote->GetLastTiedPiece()->ReleaseEndEvent();
     while (nDuration > nRoom) {
         CMidiMeasure* pNextMeasure = pMeasure->GetNext();
@@ -480,12 +485,22 @@ void CMidiTrack::ResortEvents(int nKind)
         pMeasure->SortEventsBy(nKind);
 }
 
-void CMidiTrack::OnDivisionChanged(int nOldDivision)
+BOOL CMidiTrack::IsRebuiltByScore() const
 {
     const BOOL bScorePart = m_pPart != nullptr && m_pPart->GetScorePart() != nullptr;
-    if (GetStaff() != nullptr || (bScorePart && (IsDrumTrack() || m_bFirstTrack))) {
-        for (const auto& pMeasure : m_measures)
-            pMeasure->Invalidate(FALSE);
+    return GetStaff() != nullptr || (bScorePart && (IsDrumTrack() || m_bFirstTrack));
+}
+
+void CMidiTrack::OnDivisionRestored()
+{
+    if (IsRebuiltByScore())
+        InvalidateAll();
+}
+
+void CMidiTrack::OnDivisionChanged(int nOldDivision)
+{
+    if (IsRebuiltByScore()) {
+        InvalidateAll();
         return;
     }
     // Each bar's start at the old division: a bar without a measure of this

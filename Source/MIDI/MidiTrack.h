@@ -119,6 +119,9 @@ public:
     // After the part's bars took the new division: tracks of the score
     // only go stale; the others keep every event's tick.
     void OnDivisionChanged(int nOldDivision);
+    // The undo of a division change: tracks of the score go stale as after
+    // the change; the others' events stay for the undo to put back.
+    void OnDivisionRestored();
     // Refills the drum track's measures from the score's drum patterns,
     // from the bar on.
     void RebuildDrumTrack(CMidiSystem* pBar);
@@ -211,6 +214,9 @@ private:
     static int Decrease(std::map<CMidiInstrument*, int>& uses, CMidiInstrument* pInstrument);
     void SendInstrumentHint();
     BOOL TakesStyles() const { return !m_bFirstTrack && !IsDrumTrack(); }
+    // The score side rebuilds the measures of a staff track, and of the
+    // drum and first tracks of a part linked to a score part.
+    BOOL IsRebuiltByScore() const;
     void InvalidateAll();
 
     CMidiPart* m_pPart = nullptr;

@@ -305,7 +305,8 @@ COpMidiEventTimeChg::COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nTick, BOO
 }
 
 COpMidiEventTimeChg::COpMidiEventTimeChg(const COpMidiEventTimeChg& source, int nOldTick, int nNewTick)
-    : CMidiAtomOperation(source, 0), m_nOldTick(nOldTick), m_nNewTick(nNewTick), m_bAtBarEnd(source.m_bAtBarEnd)
+    : CMidiAtomOperation(source, 0), m_nOldTick(nOldTick), m_nNewTick(nNewTick), m_bAtBarEnd(source.m_bAtBarEnd),
+      m_places(source.m_places), m_bRestore(!source.m_bRestore)
 {
     SetPathId(CMidiObjectPath::levelSystem, source.m_nLandedBarId);
     SetPathId(CMidiObjectPath::levelMeasure, source.m_nLandedMeasureId);
@@ -317,8 +318,14 @@ BOOL COpMidiEventTimeChg::Apply()
         return FALSE;
     auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
     auto* pEvent = static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent));
-    if (!pTrack->MoveEvent(pEvent, m_nNewTick, m_bAtBarEnd))
-        return FALSE;
+    if (m_bRestore) {
+        if (CMidi* pMidi = pEvent->GetMidi())
+            m_places.Restore(*pMidi);
+    } else {
+        m_places = CMidiEventPlaces::OfEvent(*pEvent);
+        if (!pTrack->MoveEvent(pEvent, m_nNewTick, m_bAtBarEnd))
+            return FALSE;
+    }
     // The inverse finds the event where it landed; a redo starts from
     // where this one did.
     if (const CMidiMeasure* pLanded = pEvent->GetMeasure()) {
@@ -331,6 +338,84 @@ BOOL COpMidiEventTimeChg::Apply()
 std::unique_ptr<COperation> COpMidiEventTimeChg::CreateInverse() const
 {
     return std::unique_ptr<COperation>(new COpMidiEventTimeChg(*this, m_nNewTick, m_nOldTick));
+}
+
+COpMidiDivisionChg::COpMidiDivisionChg(CMidi* pMidi, int nDivision)
+    : COpMidiRootBase(pMidi, 0), m_nOldDivision(pMidi->GetDivision()), m_nNewDivision(nDivision)
+{
+}
+
+BOOL COpMidiDivisionChg::Change(COperationManager* pManager, CMidi* pMidi, int nDivision)
+{
+    if (IsRecording(pManager))
+        return pManager->RecordOperation(std::make_unique<COpMidiDivisionChg>(pMidi, nDivision));
+    pMidi->SetDivision(nDivision);
+    return TRUE;
+}
+
+BOOL COpMidiDivisionChg::Apply()
+{
+    CMidi* pMidi = GetTarget();
+    if (pMidi == nullptr)
+        return FALSE;
+    if (m_bRestore) {
+        pMidi->RestoreDivision(m_nNewDivision);
+        m_places.Restore(*pMidi);
+        return TRUE;
+    }
+    CMidiEventPlaces places = CMidiEventPlaces::OfDocument(*pMidi);
+    m_places.AppendBarsAgain(*pMidi);
+    pMidi->SetDivision(m_nNewDivision);
+    places.KeepAppendedBars(*pMidi);
+    m_places = std::move(places);
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMidiDivisionChg::CreateInverse() const
+{
+    auto pInverse = std::make_unique<COpMidiDivisionChg>(*this);
+    std::swap(pInverse->m_nOldDivision, pInverse->m_nNewDivision);
+    pInverse->m_bRestore = !m_bRestore;
+    return pInverse;
+}
+
+COpMidiEventDurationChg::COpMidiEventDurationChg(CMidiNote* pNote, int nDuration)
+    : COpMidiEventOf<CMidiNote>(pNote, 0), m_nOldDuration(pNote->GetPlayedTotalDuration()), m_nNewDuration(nDuration)
+{
+}
+
+BOOL COpMidiEventDurationChg::Change(COperationManager* pManager, CMidiNote* pNote, int nDuration)
+{
+    if (IsRecording(pManager))
+        return pManager->RecordOperation(std::make_unique<COpMidiEventDurationChg>(pNote, nDuration));
+    pNote->PlaceTotalDuration(nDuration);
+    return TRUE;
+}
+
+BOOL COpMidiEventDurationChg::Apply()
+{
+    CMidiNote* pNote = GetTarget();
+    CMidi* pMidi = pNote != nullptr ? pNote->GetMidi() : nullptr;
+    if (pMidi == nullptr)
+        return FALSE;
+    if (m_bRestore) {
+        m_places.Restore(*pMidi);
+        return TRUE;
+    }
+    CMidiEventPlaces places = CMidiEventPlaces::OfEvent(*pNote);
+    m_places.AppendBarsAgain(*pMidi);
+    pNote->PlaceTotalDuration(m_nNewDuration);
+    places.KeepAppendedBars(*pMidi);
+    m_places = std::move(places);
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMidiEventDurationChg::CreateInverse() const
+{
+    auto pInverse = std::make_unique<COpMidiEventDurationChg>(*this);
+    std::swap(pInverse->m_nOldDuration, pInverse->m_nNewDuration);
+    pInverse->m_bRestore = !m_bRestore;
+    return pInverse;
 }
 
 COpMidiEventTimeDurationChg::COpMidiEventTimeDurationChg(CMidiNote* pNote, int nTick, int nDuration)

@@ -5,6 +5,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiEventOrder.h"
+#include "MIDI/MidiEventPlaces.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
@@ -143,7 +144,7 @@ private:
 };
 
 // Moves an event to an absolute tick through its track. The inverse finds
-// the event where it landed.
+// the event where it landed and puts it back where it lay.
 class COpMidiEventTimeChg : public CMidiAtomOperation {
 public:
     COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nTick, BOOL bAtBarEnd);
@@ -158,6 +159,11 @@ private:
     BOOL m_bAtBarEnd;
     int m_nLandedBarId = 0;
     int m_nLandedMeasureId = 0;
+    // Where the event lay before the last move, which the inverse puts it
+    // back to: moving by tick cannot bring back an event that lay past its
+    // bar's end.
+    CMidiEventPlaces m_places;
+    bool m_bRestore = false;
 };
 
 // Moves a note to an absolute tick and gives it a length through its
@@ -341,10 +347,49 @@ private:
     TMidiInstrumentFields m_fields;
 };
 
+// Changes the division of the document: the bars take it and every event
+// keeps its tick, re-placed by it. The inverse gives the bars the old
+// division back and every event its place before the change, which
+// re-placing by tick cannot give an event that lay past its bar's end.
+class COpMidiDivisionChg : public COpMidiRootBase {
+public:
+    COpMidiDivisionChg(CMidi* pMidi, int nDivision);
+    // Recorded when the manager records, else set directly.
+    static BOOL Change(COperationManager* pManager, CMidi* pMidi, int nDivision);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    int m_nOldDivision;
+    int m_nNewDivision;
+    // Where the events lay before the last change, and the bars it
+    // appended.
+    CMidiEventPlaces m_places;
+    bool m_bRestore = false;
+};
+
+// The played length of all tied pieces of a note; the track splits or trims
+// them. The inverse puts the pieces back as they were, which giving the old
+// length back cannot do for a note that lay past its bar's end.
+class COpMidiEventDurationChg : public COpMidiEventOf<CMidiNote> {
+public:
+    COpMidiEventDurationChg(CMidiNote* pNote, int nDuration);
+    // Recorded when the manager records, else set directly.
+    static BOOL Change(COperationManager* pManager, CMidiNote* pNote, int nDuration);
+    BOOL Apply() override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+
+private:
+    int m_nOldDuration;
+    int m_nNewDuration;
+    // Where the note's pieces lay before the last change.
+    CMidiEventPlaces m_places;
+    bool m_bRestore = false;
+};
+
 // The values of the piece, its bars and its events; the MIDI classes keep
 // the setters of some for this table.
 struct CMidiValueAtoms {
-    using COpMidiDivisionChg = CValueChangeOperation<COpMidiRootBase, &CMidi::GetDivision, &CMidi::SetDivision>;
     // A bar's meter with the meters of the bars after it up to the next
     // time-signature event, which a change passes on to: the inverse gives
     // each of them back its own, also where a bar's meter had outlived its
@@ -382,9 +427,6 @@ struct CMidiValueAtoms {
     // Key and note-on velocity of a note and its tied pieces.
     using COpMidiNoteChg = CValueChangeOperation<COpMidiEventOf<CMidiNote>, &CMidiNote::GetKeyAndVelocity,
                                                  &CMidiNote::ApplyKeyAndVelocity>;
-    // The played length of all tied pieces; the track splits or trims them.
-    using COpMidiEventDurationChg = CValueChangeOperation<COpMidiEventOf<CMidiNote>, &CMidiNote::GetPlayedTotalDuration,
-                                                          &CMidiNote::PlaceTotalDuration>;
     using COpMidiTempoChg = CValueChangeOperation<COpMidiEventOf<CMidiTempo>, &CMidiTempo::GetMicrosecondsPerQuarter,
                                                   &CMidiTempo::SetMicrosecondsPerQuarter>;
     // The named instrument by its id in the document's set, 0 for none.
@@ -410,7 +452,6 @@ struct CMidiValueAtoms {
     using COpMidiInstrumentChg =
         CValueChangeOperation<COpMidiInstrumentBase, &CMidiInstrument::GetStoredProgram, &CMidiInstrument::SetProgram>;
 };
-using COpMidiDivisionChg = CMidiValueAtoms::COpMidiDivisionChg;
 using COpMidiTimeSignatureChg = CMidiValueAtoms::COpMidiTimeSignatureChg;
 using COpMidiChannelPressureChg = CMidiValueAtoms::COpMidiChannelPressureChg;
 using COpMidiKeyPressureChg = CMidiValueAtoms::COpMidiKeyPressureChg;
@@ -420,7 +461,6 @@ using COpMidiPChChg = CMidiValueAtoms::COpMidiPChChg;
 using COpMidiEventInstrChg = CMidiValueAtoms::COpMidiEventInstrChg;
 using COpMidiEventChanChg = CMidiValueAtoms::COpMidiEventChanChg;
 using COpMidiNoteChg = CMidiValueAtoms::COpMidiNoteChg;
-using COpMidiEventDurationChg = CMidiValueAtoms::COpMidiEventDurationChg;
 using COpMidiTempoChg = CMidiValueAtoms::COpMidiTempoChg;
 using COpMidiTextInstrChg = CMidiValueAtoms::COpMidiTextInstrChg;
 using COpMidiKeySignatureChg = CMidiValueAtoms::COpMidiKeySignatureChg;

@@ -84,6 +84,45 @@ TEST(MidiEditSequence, ADivisionChangeCountsBarsWithoutAMeasureOfTheTrack)
     });
 }
 
+// A meter change leaves events past the end of their shrunk bar, a move a
+// note whole past its bar's end; re-placing by tick puts them into the next
+// bar or splits the note, appending bars to reach them. Undo gives every
+// event its bar, offsets and pieces back, and takes those bars away.
+TEST(MidiEditSequence, UndoingADivisionChangePutsEveryEventBackWhereItLay)
+{
+    ExpectClean({
+        {5000294, {{"midi bar meter", 893671503u}, {"midi division", 3536842661u}}},
+        {5000407, {{"midi bar meter", 3634169166u}, {"midi division", 2459924713u}}},
+        {5000783, {{"midi move event", 315769644u}, {"midi division", 2750035226u}}},
+        // Bars appended to reach events past the last bar's end.
+        {5001021, {{"midi bar meter", 1496679669u}, {"midi division", 1912951974u}}},
+        {5001556, {{"midi bar meter", 172858421u}, {"midi division", 382722388u}}},
+    });
+}
+
+// A moved event that lay past its bar's end goes back into that bar.
+TEST(MidiEditSequence, UndoingAMovePutsTheEventBackWhereItLay)
+{
+    ExpectClean({
+        {5000019, {{"midi bar meter", 714719456u}, {"midi move event", 478621651u}}},
+        {5000247, {{"midi bar meter", 498571444u}, {"midi move event", 2517577497u}}},
+    });
+}
+
+// A note past its bar's end, or kept whole past it by a move, gets back the
+// pieces it had when a length change is undone, also the length change that
+// deleting the note, its measure or its track makes first.
+TEST(MidiEditSequence, UndoingANoteLengthGivesTheNoteItsPiecesBack)
+{
+    ExpectClean({
+        {5002773, {{"midi bar meter", 3901094747u}, {"midi note length", 3125865404u}}},
+        {5006372, {{"midi move event", 2306815483u}, {"midi note length", 1781030091u}}},
+        {5028136, {{"midi bar meter", 3715833946u}, {"midi delete event", 3452437480u}}},
+        {5013709, {{"midi move event", 46492620u}, {"midi delete measure", 2186424263u}}},
+        {5004907, {{"midi bar meter", 1331935038u}, {"midi delete track", 595428788u}}},
+    });
+}
+
 // A note of length 0 keeps its note-off after it when its measure is sorted
 // again.
 TEST(MidiEditSequence, ANoteOfLengthZeroEndsAfterItStarts)
@@ -120,6 +159,18 @@ TEST(MidiEditSequence, UndoingADeletionBringsATempoBackIntoItsOwnMeasure)
 {
     ExpectClean({
         {11, {{"midi insert track", 833720247u}, {"midi insert track", 451723847u}, {"midi delete track", 969428760u}}},
+    });
+}
+
+// A note that a meter change left past its bar's end is shortened and
+// deleted in one piece, and comes back whole.
+TEST(MidiEditSequence, ANotePastItsBarsEndIsDeletedInOnePiece)
+{
+    ExpectClean({
+        {5001369, {{"midi bar meter", 243610051u}, {"midi delete event", 3273767907u}}},
+        {5002909, {{"midi bar meter", 459740898u}, {"midi delete event", 1344380242u}}},
+        {5003906, {{"midi bar meter", 3105081504u}, {"midi delete event", 826014085u}}},
+        {5007475, {{"midi bar meter", 2899309455u}, {"midi delete track", 215631191u}}},
     });
 }
 
