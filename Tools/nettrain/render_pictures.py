@@ -9,7 +9,11 @@ so the page's ink box is the symbol's exact box; each picture is kept
 once more as NAME-lines.pgm, crossed by staff lines (a staff space apart, at
 a random phase), as the symbols stand on a page. SET "train" draws staff
 sizes 16-26 pt at 150-400 dpi; SET "heldout" other seeds at sizes never
-trained (17, 19, 21 and 25 pt) and at 150, 200 and 300 dpi. Per page:
+trained (17, 19, 21 and 25 pt) and at 150, 200 and 300 dpi. Each picture
+is a book of its own; a training picture's page margins grow by a random
+fraction of a pixel across and down, so its ink falls on the pixel grid at
+a phase of its own, as a scanned symbol does (held-out pictures keep the
+plain margins). Per page:
 NAME.pgm (grey, 0 ink, cut to the ink box with a margin of 2 pixels), and
 per set FOLDER/pictures.txt with one line "NAME SET LABEL DPI" per picture:
 set 1 (grace notes) labels "1" slashed grace note, "2" grace note without a
@@ -50,14 +54,19 @@ OTHER_TEXTS = ('p', 'f', 'mf', 'pp', 'sf', 'A', 'B', '1', '2', '3', '4', '5', 't
 SEGNO_GLYPHS = ('scripts.segno', 'scripts.varsegno')
 CODA_GLYPHS = ('scripts.coda', 'scripts.varcoda')
 
+# Page margins in millimetres; a training picture's left and top margins
+# grow by up to a pixel.
+MARGIN = 4.0
+
 HEADER = r'''\version "2.24.1"
 \paper {
   page-breaking = #ly:one-line-breaking
   print-page-number = ##f tagline = ##f indent = 0
-  top-margin = 4\mm bottom-margin = 4\mm left-margin = 4\mm right-margin = 4\mm
+  top-margin = %(margin)g\mm bottom-margin = %(margin)g\mm left-margin = %(margin)g\mm
+  right-margin = %(margin)g\mm
   oddHeaderMarkup = ##f evenHeaderMarkup = ##f oddFooterMarkup = ##f evenFooterMarkup = ##f
 }
-#(set-global-staff-size %d)
+#(set-global-staff-size %(size)d)
 \layout {
   \context { \Staff \remove "Staff_symbol_engraver" \remove "Clef_engraver"
              \remove "Time_signature_engraver" \remove "Bar_engraver" }
@@ -110,7 +119,13 @@ def engrave(job):
     set_name, folder, number, seed, size, dpi = job
     rng = random.Random(seed)
     items = pictures(rng, set_name)
-    source = HEADER % size + ''.join(r'\score { %s }' % music + '\n' for _, _, music in items)
+    phase = random.Random('phase %d' % seed)
+    pixel = 25.4 / dpi
+    source = HEADER % {'margin': MARGIN, 'size': size}
+    for _, _, music in items:
+        across, down = (phase.random(), phase.random()) if set_name == 'train' else (0.0, 0.0)
+        source += (r'\book { \paper { left-margin = %.4f\mm top-margin = %.4f\mm } \score { %s } }'
+                   % (MARGIN + across * pixel, MARGIN + down * pixel, music) + '\n')
     lines = []
     with tempfile.TemporaryDirectory() as work:
         ly = os.path.join(work, 'p.ly')
@@ -120,11 +135,12 @@ def engrave(job):
                               os.path.join(work, 'p'), ly], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if run.returncode != 0:
             raise RuntimeError('lilypond failed:\n' + run.stdout[-3000:])
-        def page_number(path):
-            found = re.search(r'-page(\d+)\.png$', path)
-            return int(found.group(1)) if found else 1
+        def book_number(path):
+            # p.png, p-1.png, p-2.png, ...: one page a book.
+            found = re.search(r'-(\d+)\.png$', path)
+            return int(found.group(1)) if found else 0
 
-        pages = sorted(glob.glob(os.path.join(work, 'p*.png')), key=page_number)
+        pages = sorted(glob.glob(os.path.join(work, 'p*.png')), key=book_number)
         if len(pages) != len(items):
             raise RuntimeError('%d pages for %d pictures' % (len(pages), len(items)))
         for k, (page, (label_set, label, _)) in enumerate(zip(pages, items)):
