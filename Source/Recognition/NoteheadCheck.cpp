@@ -515,10 +515,12 @@ int HollowHeadTest(CLocNote& note, const int16_t* pProfile, TStaveParams& params
         return 0;
 
     const int nColumns = trace.last - trace.first + 1;
+    // A hole end counts as closed when the head's ink closes it: the hole
+    // reaches no more than 2 pixels beyond the head's top or bottom.
     int closed = 0;
     for (int c = trace.first; c <= trace.last; ++c) {
-        closed += trace.pTops[c] >= 0 && std::abs(trace.pTops[c] - head.top) <= 2 ? 1 : 0;
-        closed += trace.pBottoms[c] >= 0 && std::abs(trace.pBottoms[c] - head.bottom) <= 2 ? 1 : 0;
+        closed += trace.pTops[c] >= 0 && trace.pTops[c] >= head.top - 2 ? 1 : 0;
+        closed += trace.pBottoms[c] >= 0 && trace.pBottoms[c] <= head.bottom + 2 ? 1 : 0;
     }
     const double closedShare = bEven ? std::min(0.95, static_cast<double>(closed / 2 + (w + 4) / 8) / w)
                                      : static_cast<double>(closed) / 2 / w;

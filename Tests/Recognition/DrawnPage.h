@@ -103,6 +103,23 @@ public:
             Line(x, x + dx + 2, row);
         }
     }
+    // A half-note head as engraved: an ellipse of half-axes rx, ry whose
+    // hole is a narrow ellipse rising to the right at 35 degrees, the ring
+    // thin at the hole's two ends and thick above and below its middle.
+    void HalfHead(int cx, int cy, int rx, int ry)
+    {
+        const double c = std::cos(0.61);
+        const double s = std::sin(0.61);
+        const double holeX = rx - 1;
+        const double holeY = std::max(ry / 3.0, 1.5);
+        for (int y = cy - ry; y <= cy + ry; ++y)
+            for (int x = cx - rx; x <= cx + rx; ++x) {
+                const double u = (x - cx) * c + (cy - y) * s;
+                const double v = -(x - cx) * s + (cy - y) * c;
+                if (Ellipse(x - cx, y - cy, rx, ry) <= 1.0 && (u / holeX) * (u / holeX) + (v / holeY) * (v / holeY) > 1.0)
+                    Ink(x, y);
+            }
+    }
     // A dot of radius r.
     void Dot(int cx, int cy, int r) { Oval(cx, cy, r, r, true); }
     // Accidental shapes around (cx, cy) for a staff of line spacing s.

@@ -79,6 +79,61 @@ TEST(NoteheadCheck, FilledHeadsOnLinesSpacesAndLedgerPositionsAreSolid)
         }
 }
 
+// An engraved half-note head beside the stem at staff position p, with
+// its ledger line above or below the staff.
+void DrawHalfHead(test::StaffPage& page, int p, bool bLeft)
+{
+    const int cy = 100 + 10 * p;
+    const int cx = bLeft ? HEAD_CHECK_STEM_X - 10 : HEAD_CHECK_STEM_X + 11;
+    if (p % 2 == 0 && (p < 0 || p > 8))
+        page.Line(cx - 16, cx + 16, cy, 2);
+    page.HalfHead(cx, cy, 12, 10);
+}
+
+TEST(NoteheadCheck, HalfNoteHeadsOnLinesSpacesAndLedgerPositionsAreHollow)
+{
+    // Both stages pass: hollow, with the first stage's flag set; the box
+    // keeps its edge on the stem's side.
+    for (const int p : {3, 4, -1, -2, 9, 10})
+        for (const bool bLeft : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "position " << p << (bLeft ? " left" : " right"));
+            HeadCheckPage page([&](test::StaffPage& s) { DrawHalfHead(s, p, bLeft); });
+            EXPECT_EQ(page.Check(p, bLeft), 1);
+            EXPECT_EQ(page.note.valid, 1);
+            EXPECT_EQ(page.note.filledHead, 0);
+            EXPECT_EQ(page.note.hollowStage1, 1);
+            EXPECT_GT(page.note.score, 0.9);
+            const CRect box = HeadCheckPage::BoxAt(p, bLeft);
+            EXPECT_EQ(bLeft ? page.note.headBox.right : page.note.headBox.left, bLeft ? box.right : box.left);
+        }
+}
+
+TEST(NoteheadCheck, RingsThatAreNoHalfNoteHeadsAreNotHollow)
+{
+    // An upright ring has no slanted hole; a half head whose ring is
+    // broken above and below has a hole running out of the head.
+    struct Case {
+        const char* what;
+        std::function<void(test::StaffPage&)> draw;
+    };
+    const std::vector<Case> cases = {
+        {"upright ring", [](test::StaffPage& s) { s.Oval(HEAD_CHECK_STEM_X - 10, 130, 11, 9, false); }},
+        {"broken ring",
+         [](test::StaffPage& s) {
+             s.HalfHead(HEAD_CHECK_STEM_X - 10, 130, 12, 10);
+             for (int y = 118; y < 143; ++y)
+                 for (int x = HEAD_CHECK_STEM_X - 12; x < HEAD_CHECK_STEM_X - 8; ++x)
+                     s.Clear(x, y);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadCheckPage page(c.draw);
+        page.Check(3, true);
+        EXPECT_FALSE(page.note.valid == 1 && page.note.filledHead == 0);
+    }
+}
+
 TEST(NoteheadCheck, NoHeadOnBarePaperOrANarrowStroke)
 {
     HeadCheckPage bare([](test::StaffPage&) {});
@@ -107,6 +162,37 @@ TEST(NoteheadCheck, TheNetIsAskedOnlyForAHollowResultOfANoteThatWantsIt)
     bare.note.tryFlagA = 1;
     EXPECT_EQ(bare.Check(4, true), 0);
     EXPECT_TRUE(bare.pLog->questions.empty());
+}
+
+TEST(NoteheadCheck, TheNetHasTheLastWordOnAHollowHead)
+{
+    // The net is asked about the square of side 60 around the hollow head
+    // found: 171 removes the head, 170 makes it solid, the hollow label or
+    // no answer keeps it hollow.
+    struct Case {
+        int label;
+        int valid;
+        int filledHead;
+    };
+    for (const Case& c : {Case{171, 0, 0}, Case{170, 1, 1}, Case{169, 1, 0}, Case{0, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "label " << c.label);
+        HeadCheckPage page([](test::StaffPage& s) { DrawHalfHead(s, 3, true); });
+        ASSERT_EQ(page.Check(3, true), 1);
+        ASSERT_EQ(page.note.filledHead, 0);
+        ASSERT_TRUE(page.pLog->questions.empty());
+        const CRect head = page.note.headBox;
+        const TBox square = MakeNetBoxAroundRect(TBox{head.left, head.top, head.Width(), head.Height()}, 20);
+        EXPECT_EQ(square.width, 60);
+        page.engine.Script(ordivo::NetId::NoteheadsNet, square, c.label);
+        page.note.Reset();
+        page.note.tryFlagA = 1;
+        EXPECT_EQ(page.Check(3, true), c.valid);
+        EXPECT_EQ(page.note.valid, c.valid);
+        EXPECT_EQ(page.note.filledHead, c.filledHead);
+        ASSERT_EQ(page.pLog->questions.size(), 1u);
+        EXPECT_EQ(page.pLog->questions[0].net, ordivo::NetId::NoteheadsNet);
+        EXPECT_EQ(page.pLog->questions[0].box, square);
+    }
 }
 
 TEST(NoteheadCheck, WidthsOnColumnProfiles)

@@ -23,9 +23,13 @@ using test::ScriptedNetEngine;
 // Staff lines at 100 .. 180 (spacing 20); the stem at x 600, 2 wide.
 constexpr int PROBE_TEST_STEM_X = 600;
 
-void DrawProbeHead(test::StaffPage& page, int p, bool bLeft)
+// A filled head, or an engraved half-note head, beside the stem.
+void DrawProbeHead(test::StaffPage& page, int p, bool bLeft, bool bHalf = false)
 {
-    page.Oval(bLeft ? PROBE_TEST_STEM_X - 9 : PROBE_TEST_STEM_X + 10, 100 + 10 * p, 11, 9, true);
+    if (bHalf)
+        page.HalfHead(bLeft ? PROBE_TEST_STEM_X - 10 : PROBE_TEST_STEM_X + 11, 100 + 10 * p, 12, 10);
+    else
+        page.Oval(bLeft ? PROBE_TEST_STEM_X - 9 : PROBE_TEST_STEM_X + 10, 100 + 10 * p, 11, 9, true);
 }
 
 CRect ProbeHeadBox(int p, bool bLeft)
@@ -97,35 +101,38 @@ bool HasPitch(const std::vector<std::pair<int, int>>& found, int nPitch)
 TEST(StemNoteProbe, FindsTheHeadsAlongTheStemOnlyWhenTheNetsConfirm)
 {
     // Heads at positions 4 (a line) and 7 (a space) left of the stem and 1
-    // right of it; the candidate is the head at 4. The scripted nets
-    // confirm every box that passes the shape check.
-    const auto draw = [](test::StaffPage& s) {
-        DrawProbeHead(s, 4, true);
-        DrawProbeHead(s, 7, true);
-        DrawProbeHead(s, 1, false);
-    };
-    ProbePage confirmed(100, 170, draw, ScriptedNetEngine::Default::confirm);
-    const std::vector<std::pair<int, int>> found = confirmed.Run({Try(4, true)});
-    EXPECT_TRUE(HasHead(found, 132, 0));
-    EXPECT_TRUE(HasHead(found, 129, 0));
-    EXPECT_TRUE(HasHead(found, 135, 1));
-    EXPECT_LE(found.size(), size_t(CStemNoteProbe::MAX_RESULTS));
-    // Nothing beyond the stem's span (rows 90 .. 179: positions -1 to 8).
-    for (const auto& [pitch, side] : found) {
-        EXPECT_LE(pitch, 137);
-        EXPECT_GE(pitch, 128);
-    }
-    // Even positions ask the line net, odd ones the space net, each about
-    // the square of side 2 (3 s / 2) = 60.
-    EXPECT_GT(confirmed.Questions(ordivo::NetId::StemNotesLinesNet), 0);
-    EXPECT_GT(confirmed.Questions(ordivo::NetId::StemNotesSpacesNet), 0);
-    for (const NetEngineLog::Question& q : confirmed.pLog->questions)
-        EXPECT_EQ(q.box, (TBox{q.box.x, q.box.y, 60, 60}));
+    // right of it, filled or half-note heads; the candidate is the head at
+    // 4. The scripted nets confirm every box that passes the shape check.
+    for (const bool bHalf : {false, true}) {
+        SCOPED_TRACE(bHalf ? "half-note heads" : "filled heads");
+        const auto draw = [bHalf](test::StaffPage& s) {
+            DrawProbeHead(s, 4, true, bHalf);
+            DrawProbeHead(s, 7, true, bHalf);
+            DrawProbeHead(s, 1, false, bHalf);
+        };
+        ProbePage confirmed(100, 170, draw, ScriptedNetEngine::Default::confirm);
+        const std::vector<std::pair<int, int>> found = confirmed.Run({Try(4, true)});
+        EXPECT_TRUE(HasHead(found, 132, 0));
+        EXPECT_TRUE(HasHead(found, 129, 0));
+        EXPECT_TRUE(HasHead(found, 135, 1));
+        EXPECT_LE(found.size(), size_t(CStemNoteProbe::MAX_RESULTS));
+        // Nothing beyond the stem's span (rows 90 .. 179: positions -1 to 8).
+        for (const auto& [pitch, side] : found) {
+            EXPECT_LE(pitch, 137);
+            EXPECT_GE(pitch, 128);
+        }
+        // Even positions ask the line net, odd ones the space net, each
+        // about the square of side 2 (3 s / 2) = 60.
+        EXPECT_GT(confirmed.Questions(ordivo::NetId::StemNotesLinesNet), 0);
+        EXPECT_GT(confirmed.Questions(ordivo::NetId::StemNotesSpacesNet), 0);
+        for (const NetEngineLog::Question& q : confirmed.pLog->questions)
+            EXPECT_EQ(q.box, (TBox{q.box.x, q.box.y, 60, 60}));
 
-    // A net that says nothing confirms nothing, though it was asked.
-    ProbePage silent(100, 170, draw, ScriptedNetEngine::Default::nothing);
-    EXPECT_TRUE(silent.Run({Try(4, true)}).empty());
-    EXPECT_FALSE(silent.pLog->questions.empty());
+        // A net that says nothing confirms nothing, though it was asked.
+        ProbePage silent(100, 170, draw, ScriptedNetEngine::Default::nothing);
+        EXPECT_TRUE(silent.Run({Try(4, true)}).empty());
+        EXPECT_FALSE(silent.pLog->questions.empty());
+    }
 }
 
 TEST(StemNoteProbe, WithoutCandidatesOnlyTheLedgerLinesAreProbed)

@@ -6,6 +6,8 @@
 #include "RecognitionWorkerPage.h"
 #include "ScriptedTextOcr.h"
 #include "Recognition/LocStaveData.h"
+#include "Recognition/NoteheadCheck.h"
+#include "Recognition/StaffTable.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -149,19 +152,27 @@ TStemMatch MatchStems(const std::vector<int>& found, const std::vector<int>& exp
 }
 
 // Every known stemmed chord of the rendered snippets has its stem, with
-// the beam count its duration gives; the figures are recorded as well.
+// the beam count its duration gives, and no other stroke is a stem; the
+// figures are recorded as well.
 TEST(StemSnippets, EveryKnownChordHasAStemWithItsBeamCount)
 {
     struct Snippet {
         const char* name;
         // The beams of the first staff's stemmed chords, left to right.
         std::vector<int> beams;
+        // Strokes taken for stems that carry no chord of their own.
+        int extraStems;
     };
     const std::vector<Snippet> snippets = {
-        {"snippet-stem-chords-300", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // The clef's upright strokes lie inside its box and are no stems.
+        {"snippet-stem-chords-300", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
         // Eighths, sixteenths, thirty-seconds and sixteenths, all beamed,
         // then a quarter.
-        {"snippet-stem-beams-300", {1, 1, 2, 2, 3, 3, 3, 3, 2, 2, 2, 2, 0}},
+        {"snippet-stem-beams-300", {1, 1, 2, 2, 3, 3, 3, 3, 2, 2, 2, 2, 0}, 0},
+        // Half notes and chords of them; the left edges of the last chord's
+        // three heads in spaces stack up into an upright stroke, which the
+        // settling of note groups that share heads removes later.
+        {"snippet-stem-halves-300", {0, 0, 0, 0, 0, 0, 0, 0}, 1},
     };
     TStemMatch total;
     int nBeamed = 0;
@@ -176,6 +187,7 @@ TEST(StemSnippets, EveryKnownChordHasAStemWithItsBeamCount)
         std::map<int, std::vector<int>> found = FoundStemBeams(piece);
         for (const auto& [staff, chords] : expected) {
             const TStemMatch match = MatchStems(found[staff], chords);
+            EXPECT_EQ(match.nStems, match.nChords + snippet.extraStems) << "staff " << staff;
             EXPECT_EQ(match.nMatched, match.nChords) << "staff " << staff;
             EXPECT_EQ(match.nBeamsRight, match.nChords) << "staff " << staff;
             nBeamed += match.nBeamed;
@@ -195,6 +207,103 @@ TEST(StemSnippets, EveryKnownChordHasAStemWithItsBeamCount)
     RecordProperty("beamed_counts_right", nBeamedRight);
     std::printf("stems: %d chords, %d stems found, %d matched, %d beam counts right; beamed: %d of %d right\n",
                 total.nChords, total.nStems, total.nMatched, total.nBeamsRight, nBeamedRight, nBeamed);
+}
+
+// The staff position scale of a treble staff's head: 128 the bottom line
+// (E4), one per line or space upwards.
+int TreblePitch(const QJsonObject& note)
+{
+    const int step = static_cast<int>(QStringLiteral("CDEFGAB").indexOf(note[QStringLiteral("step")].toString()));
+    return 128 + note[QStringLiteral("octave")].toInt() * 7 + step - (4 * 7 + 2);
+}
+
+// A head beside a stem: its pitch and whether it is hollow.
+using THeadKind = std::pair<int, bool>;
+
+// The heads the check accepts beside the stem, on either side, at every
+// staff position along it: boxes laid as the head tries lay them (the
+// filled-head width and 9/8 of it, the local spacing less 2 high), the
+// net asked about hollow ones.
+std::set<THeadKind> HeadsBesideStem(const CLocStem& stem, TStaveParams& params)
+{
+    TStaffKnot lines{};
+    lines.x() = (stem.stemRect.left + stem.stemRect.right - 1) / 2;
+    GetStaffLinesAt(&lines, params.pStaff);
+    const int n = lines.lineCount();
+    const int K = (lines.lineY(n - 1) - lines.lineY(0) + 2) / (n - 1);
+    const int w = 9 * params.flaggedWidth.mean / 8;
+    const int H = K - 2;
+    std::set<THeadKind> heads;
+    for (int p = 146; p >= 118; --p) {
+        const int M = lines.lineY(0) + (136 - p) * K / 2;
+        if (M < stem.stemRect.top - K / 2 || M > stem.stemRect.bottom + K / 2)
+            continue;
+        for (const int nLeft : {1, 0}) {
+            const CRect box = nLeft != 0 ? CRect(stem.stemRect.left - w, M - H / 2, stem.stemRect.left, M + H - H / 2)
+                                         : CRect(stem.stemRect.right, M - H / 2, stem.stemRect.right + w, M + H - H / 2);
+            CLocNote note;
+            note.locSet = stem.locSet;
+            note.tryFlagA = 1;
+            if (CheckNoteheadBesideStem(note, nLeft, p, box, params) != 0)
+                heads.insert({p, note.filledHead == 0});
+        }
+    }
+    return heads;
+}
+
+// Beside the stems of the rendered snippets, with the trained note-head
+// net: every head of a known chord is found at its pitch, hollow for a half
+// note and solid for a quarter, and no hollow head is found more than a
+// step away from the chord's heads.
+TEST(StemSnippets, HeadsBesideTheStemsAreHollowOrSolidByTheirDuration)
+{
+    for (const char* name : {"snippet-stem-chords-300", "snippet-stem-halves-300"}) {
+        SCOPED_TRACE(name);
+        const QString piece = QStringLiteral("pages/snippets/") + QString::fromLatin1(name);
+        const QJsonObject facts = test::ReadPageFacts(TestDataPath(piece + QStringLiteral(".json")));
+        // The chords left to right: their heads' pitches and kinds.
+        std::map<std::pair<int, double>, std::set<THeadKind>> chords;
+        for (const QJsonValue& value : facts[QStringLiteral("notes")].toArray()) {
+            const QJsonObject note = value.toObject();
+            chords[{note[QStringLiteral("measure")].toInt(), note[QStringLiteral("onset")].toDouble()}].insert(
+                {TreblePitch(note), note[QStringLiteral("duration")].toDouble() >= 2.0});
+        }
+        ScriptedTextOcrScope text;
+        RecognitionWorkerPage worker;
+        LoadedGeneratedPage page;
+        page.facts = facts;
+        page.LoadImage(TestDataPath(piece + QStringLiteral(".tif")));
+        CPageRecognizer recognizer(&worker.m_context);
+        std::vector<std::set<THeadKind>> found;
+        recognizer.GetLocMgrs().SetPassObserver([&](const char* pszPass) {
+            if (std::string(pszPass) != "FindLooseHeadsOnAllStaves")
+                return;
+            CLocStaveData& data = *recognizer.GetLocMgrs().GetStaveData(0);
+            for (int i = data.stemCount - 1; i >= 0; --i)
+                found.push_back(HeadsBesideStem(data.stems[i], data.params));
+        });
+        ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+        // Each chord takes the next stem beside which all its heads are
+        // found with their kinds.
+        size_t next = 0;
+        int nHollow = 0;
+        for (const auto& [onset, heads] : chords) {
+            const auto holds = [&](const std::set<THeadKind>& beside) {
+                return std::all_of(heads.begin(), heads.end(), [&](const THeadKind& h) { return beside.count(h) != 0; });
+            };
+            while (next < found.size() && !holds(found[next]))
+                ++next;
+            ASSERT_LT(next, found.size()) << "chord at measure " << onset.first << ", onset " << onset.second;
+            for (const auto& [pitch, bHollow] : found[next]) {
+                const bool bNearHead = std::any_of(heads.begin(), heads.end(),
+                                                   [&](const THeadKind& h) { return std::abs(h.first - pitch) <= 1; });
+                EXPECT_TRUE(!bHollow || bNearHead) << "a hollow head at " << pitch;
+            }
+            nHollow += static_cast<int>(std::count_if(heads.begin(), heads.end(), [](const THeadKind& h) { return h.second; }));
+            ++next;
+        }
+        EXPECT_GT(nHollow, 4);
+    }
 }
 
 } // namespace
