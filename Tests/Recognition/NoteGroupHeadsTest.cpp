@@ -153,6 +153,30 @@ TEST(NoteGroupHeads, AnEmptyStemThrowsBadRect)
     EXPECT_NO_THROW(page.Data().LocateStaff());
 }
 
+TEST(NoteGroupHeads, AStaffWhosePlacesFailStopsAloneAndTheOthersAreLocated)
+{
+    // Two staves with a quarter each; the first staff loses its record,
+    // so its stems' places throw.
+    BeamTestPage page({100, 500}, [](test::StaffPage& p) {
+        for (const int top : {100, 500}) {
+            p.Stem(GROUP_STEM_X, top - 60, top + 42);
+            p.Oval(GROUP_STEM_X - 9, top + 40, 11, 9, true);
+        }
+    });
+    for (const int s : {0, 1}) {
+        const int top = s == 0 ? 100 : 500;
+        page.AddGroup(s, CRect(GROUP_STEM_X, top - 60, GROUP_STEM_X + 2, top + 42));
+    }
+    page.Params(0).pStaff = nullptr;
+    EXPECT_THROW(page.Set().GetStaveData(0)->LocateStaff(), CLocExc);
+    page.Set().LocateAllStaves();
+    EXPECT_EQ(page.Set().GetStaveData(0)->stems[0].noteCount, 0);
+    const CLocStem& located = page.Set().GetStaveData(1)->stems[0];
+    EXPECT_EQ(located.located, 1);
+    ASSERT_EQ(located.noteCount, 1);
+    EXPECT_EQ(located.notes[0].pitch, 132);
+}
+
 TEST(NoteGroupHeads, ABlankStemHasNoHeads)
 {
     GroupPage page({}, 240, 420);
