@@ -250,16 +250,6 @@ bool CLocMgrSet::FindMeasureRepeatAt(CRect& rect) const
     return FindEntryAt(m_measureRepeat, rect);
 }
 
-int CLocMgrSet::FindSmallDot(const CRect&, int16_t*, int16_t*, int, int, CRect&)
-{
-    return 0;
-}
-
-bool CLocMgrSet::IsDotByNet(const CRect&)
-{
-    return false;
-}
-
 bool CLocMgrSet::FindGuitarGridAt(CRect& rect) const
 {
     return FindEntryAt(m_guitar, rect, [](int h) { return h / 6; });

@@ -42,6 +42,7 @@ class CInkComponentFinder;
 class CPageRecognizer;
 class CProgressInterface;
 class CRunLengthImage;
+struct TRunSpan;
 class CTextOcr;
 struct TMeasureAreas;
 struct TRecogPageInfo;
@@ -245,14 +246,30 @@ public:
     int RunStrokeFinders(const TStaffTable& table, const TStaffNeighbours& neighbours, BYTE* const* ppBuffers,
                          const TMeasureAreas& areas, int nStaff);
 
-    // The augmentation-dot candidate in the box, between nMinSize and
-    // nMaxSize pixels, with the staff's work buffers 5 and 4: its x and box
-    // into dot, or 0. The dot finder of the note-group passes answers it;
-    // until it is given, no dot is found.
-    virtual int FindSmallDot(const CRect& box, int16_t* pBuffer5, int16_t* pBuffer4, int nMinSize, int nMaxSize,
-                             CRect& dot);
-    // Whether the dot net takes the candidate box.
-    virtual bool IsDotByNet(const CRect& dot);
+    // Dots (LocMgrSetDots.cpp). A small round blob in the box, between
+    // nMinSize and nMaxSize pixels: its largest right edge, its box (right
+    // at its second largest right edge, bottom one past its last row) into
+    // dot; 0 when none. A positive nRightMargin wants the dot to end more
+    // than that many columns left of the box's right edge. pProfile takes a
+    // value per box row, pEdges two per blob row.
+    virtual int FindSmallDot(const CRect& box, int16_t* pProfile, int16_t* pEdges, int nMinSize, int nMaxSize,
+                             CRect& dot, int nRightMargin = 0);
+    // Whether the dot net takes the square of side nSize centred on the
+    // box; false for no size, a square off the page or no engine.
+    virtual bool IsDotByNet(const CRect& dot, int nSize);
+    // An augmentation dot in the search box that meets none of the
+    // obstacles, sized by the staff's line thickness and spacing, the dot
+    // net asked when its outline leaves it open; an all-zero box when none.
+    TBox FindAugmentationDot(const TBox& search, const TBox* pObstacles, int nObstacles, TStaveParams& params);
+    // The blob grown from the seed run {x1, x2} on row y up and down, when
+    // it is a dot; an all-zero box otherwise.
+    TBox CheckDotCandidate(const TRunSpan& seed, int y, const TBox& search, const TBox* pObstacles, int nObstacles,
+                           TStaveParams& params);
+    // The blob grown from the seed in one direction (-1 up, +1 down) while
+    // it stays inside the search box and no taller or wider than a dot;
+    // bClosed when white rows ended it.
+    TBox GrowBlobVertically(const TRunSpan& seed, int y, const TBox& search, int nDirection, const TStaveParams& params,
+                            bool& bClosed);
 
     // The passes of the cross-staff stems, the stem clean-up and the marks
     // between symbols that the drivers call.

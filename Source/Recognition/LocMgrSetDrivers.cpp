@@ -167,10 +167,11 @@ void CLocMgrSet::DecideThinStems()
 void CLocMgrSet::LocateAllStaves()
 {
     NotePass("LocateAllStaves");
-    try {
-        for (int s = 0; s < GetStaveCount(); ++s)
+    for (int s = 0; s < GetStaveCount(); ++s) {
+        try {
             m_staves[s]->LocateStaff();
-    } catch (const CLocExc&) {
+        } catch (const CLocExc&) {
+        }
     }
 }
 

@@ -62,7 +62,7 @@ void CLocMgrSet::SplitNoteGroups()
         CLocStaveData& data = *m_staves[s];
         for (int k = 0; k < data.stemCount; ++k) {
             try {
-                if (!data.stems[k].NeedsSplit())
+                if (!data.stems[k].NeedsSplit(data.params))
                     continue;
                 CLocStem fresh(this, true);
                 data.stems[k].Split(fresh);

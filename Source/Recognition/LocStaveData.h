@@ -24,6 +24,7 @@ namespace tv {
 
 class CLocMgrSet;
 class CPageScoreBuilder;
+struct THeadRows;
 
 // One note head.
 struct CLocNote {
@@ -163,13 +164,59 @@ struct CLocStem {
     // (false) when the group holds all its heads.
     bool AddStemlessNote(int nPitch, const CRect& rect);
 
+    // The heads along the stem (LocStemHeads.cpp). The places where heads
+    // may lie and the net's tries beside the stem; a CLocExc leaves it.
+    void PrepareTries(TStaveParams& params);
+    // The group's heads, accidentals, dots, direction and flags; false
+    // when no head stays. CLocExc_BadRect for an empty stem.
+    bool Locate(TStaveParams& params);
+    // The same for a stem the beam manager changed: no new dots and no
+    // line and space nets.
+    bool Relocate(TStaveParams& params);
+    // The places (once per stem; the count of the list kept).
+    int FindHeadTries(TStaveParams& params);
+    // Line rows and ledger-line peaks of a box beside the stem over the
+    // search rows (nTop .. nBottom); the beam rows' peaks do not count.
+    void ProfileHeadRows(const CRect& box, int nTop, int nBottom, const TStaffKnot& lines, int K,
+                         const int (*pBeamRows)[2], int nBeamRows, TStaveParams& params, THeadRows& out) const;
+    // The head check at every try, the net's tries and the line and
+    // space nets; the heads found stay when the group fills up.
+    void TryHeads(TStaveParams& params);
+    void CheckNetTries(TStaveParams& params);
+    int FindHeads(TStaveParams& params);
+    // Keeps the best of heads that claim one place.
+    void RemoveDuplicateHeads(TStaveParams& params);
+
+    // Dots (LocStemDots.cpp): up to three small dots right of each head,
+    // the augmentation dots a head may share with the chord, and the
+    // chord's dots from its heads' (the most frequent count, the smaller on
+    // a tie).
+    void FindDots(TStaveParams& params);
+    void FindSharedDots(TStaveParams& params);
+    void DecideDots();
+
     // The accidentals before the heads (LocStemAccidentals.cpp); mode 1 is
     // the page-wide search. The heads given one.
     int FindAccidentals(int nMode);
+    // The chord checks (LocStemChecks.cpp). Removes the heads out of
+    // sequence along the stem (only those pMask, 16 flags by note index,
+    // marks when given); whether any went.
+    bool ValidateHeadSequence(const int* pMask = nullptr);
+    // Tidies the group; 1 when it is to be removed, else 0.
+    int CheckGroup(TStaveParams& params);
+    // Shortens the stem to the rows where that cuts it; the heads whose
+    // centre lies beyond a new end or within a sixth of a head of it go.
+    // Whether any went.
+    bool TrimStemTo(int nTop, int nBottom);
+
     // Two voices on one stem (LocStemSplit.cpp): whether the group needs
-    // splitting, and the split into this group and the fresh one.
-    bool NeedsSplit();
+    // splitting, and the split into this group (stem up, above) and the
+    // fresh one (stem down, below); CLocExc_NoEmptyNote when the fresh
+    // group fills up.
+    bool NeedsSplit(const TStaveParams& params);
     void Split(CLocStem& fresh);
+    // The split of filled from hollow heads.
+    void SplitByHeadKind(CLocStem& fresh);
 
     // The beams leaving the stem's ends (LocStaveDataStems.cpp); bSecond
     // adds the beam fitter's candidates.

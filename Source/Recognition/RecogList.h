@@ -25,6 +25,8 @@ constexpr UINT SETTING_PART_LINKING = 524;
 // Staves of one to six lines (tablature, percussion) and split systems.
 constexpr UINT SETTING_NONSTANDARD_STAVES = 531;
 constexpr UINT SETTING_SUPPRESS_FINGERINGS = 8391;
+// Hymnal fonts: flags are level bars beside the stem.
+constexpr UINT SETTING_HYMNAL_FONTS = 520;
 // The text interpreter's: lyrics under a system's last staff too, chord
 // symbols shown as names only (no diagram), no lyrics, no chord symbols.
 constexpr UINT SETTING_LYRICS_OUTSIDE_SYSTEMS = 516;

@@ -6,6 +6,7 @@
 
 #include "Mac/MacMFC/Box.h"
 #include "Mac/MacMFC/Rect.h"
+#include "Mac/MacMFC/ShortRect.h"
 #include "Recognition/StaffTable.h"
 
 #include <cstdint>

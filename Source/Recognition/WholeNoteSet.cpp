@@ -156,7 +156,7 @@ int TWholeNoteSet::CountDots(const CLocStem& group, const TStaveParams& params) 
         CRect dot;
         const int x = m_pSet->FindSmallDot(search, params.GetWorkBuffer(5), params.GetWorkBuffer(4),
                                            static_cast<int>(0.2 * s), static_cast<int>(0.7 * s), dot);
-        if (x == 0 || !m_pSet->IsDotByNet(dot))
+        if (x == 0 || !m_pSet->IsDotByNet(dot, params.staffHeight))
             break;
         ++dots;
         // On from the dot's right edge: from its x the same dot would be

@@ -122,6 +122,19 @@ public:
     }
     // A dot of radius r.
     void Dot(int cx, int cy, int r) { Oval(cx, cy, r, r, true); }
+    // A disc of diameter d in the d x d box at (x, y), as a rendered dot
+    // is: about π/4 of its box black.
+    void RoundDot(int x, int y, int d)
+    {
+        const double r = d / 2.0;
+        for (int iy = 0; iy < d; ++iy)
+            for (int ix = 0; ix < d; ++ix) {
+                const double fx = ix + 0.5 - r;
+                const double fy = iy + 0.5 - r;
+                if (fx * fx + fy * fy <= r * r)
+                    Ink(x + ix, y + iy);
+            }
+    }
     // Accidental shapes around (cx, cy) for a staff of line spacing s.
     void Sharp(int cx, int cy, int s)
     {

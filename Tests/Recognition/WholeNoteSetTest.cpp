@@ -21,7 +21,7 @@ using test::StaffPage;
 class DottedSet : public CLocMgrSet {
 public:
     using CLocMgrSet::CLocMgrSet;
-    int FindSmallDot(const CRect& box, int16_t*, int16_t*, int nMinSize, int nMaxSize, CRect& dot) override
+    int FindSmallDot(const CRect& box, int16_t*, int16_t*, int nMinSize, int nMaxSize, CRect& dot, int) override
     {
         lastSizes = {nMinSize, nMaxSize};
         for (const CRect& candidate : dots)
@@ -32,7 +32,7 @@ public:
             }
         return 0;
     }
-    bool IsDotByNet(const CRect& dot) override
+    bool IsDotByNet(const CRect& dot, int) override
     {
         for (const CRect& bad : rejected)
             if (bad == dot)

@@ -1,0 +1,225 @@
+// The note groups of rendered snippets, read with the trained nets, against
+// the snippets' known chords: each chord's heads (staff position, kind and
+// dots) and the flags of the chords without beams, with the shares found
+// right recorded.
+
+#include "SnippetPassRun.h"
+#include "Recognition/LocStaveData.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace tv {
+namespace {
+
+// One head as the note groups hold it: pitch (132 the staff's middle
+// line), filled or hollow, and its dots.
+struct TSnippetHead {
+    int pitch = 0;
+    bool bFilled = false;
+    int dots = 0;
+
+    friend bool operator==(const TSnippetHead&, const TSnippetHead&) = default;
+};
+
+struct TSnippetChord {
+    std::vector<TSnippetHead> heads;   // from the top down
+    int flags = 0;
+};
+
+// The staff position of a step and octave under the clef: B4 on a treble
+// staff's middle line, D3 on a bass staff's.
+int SnippetPitch(const QString& step, int nOctave, bool bBass)
+{
+    const int index = static_cast<int>(QStringLiteral("CDEFGAB").indexOf(step));
+    return 132 + nOctave * 7 + index - (bBass ? 3 * 7 + 1 : 4 * 7 + 6);
+}
+
+// 1 for a dotted duration (1.5 times a power of two), 2 for a double dot.
+int DotsOfDuration(double dDuration)
+{
+    const double ratio = dDuration / std::exp2(std::floor(std::log2(dDuration)));
+    return ratio > 1.7 ? 2 : ratio > 1.4 ? 1 : 0;
+}
+
+// The stemmed chords of a one-staff snippet left to right.
+std::vector<TSnippetChord> KnownChords(const QJsonObject& facts)
+{
+    const bool bBass = facts[QStringLiteral("staves")].toArray()[0].toObject()[QStringLiteral("clef")].toString() ==
+                       QStringLiteral("bass");
+    std::map<std::tuple<int, double>, TSnippetChord> chords;
+    for (const QJsonValue& value : facts[QStringLiteral("notes")].toArray()) {
+        const QJsonObject note = value.toObject();
+        const double dDuration = note[QStringLiteral("duration")].toDouble();
+        if (note[QStringLiteral("rest")].toBool() || dDuration >= 4.0)
+            continue;
+        TSnippetHead head;
+        head.pitch = SnippetPitch(note[QStringLiteral("step")].toString(), note[QStringLiteral("octave")].toInt(), bBass);
+        head.bFilled = dDuration < 2.0;
+        head.dots = DotsOfDuration(dDuration);
+        chords[{note[QStringLiteral("measure")].toInt(), note[QStringLiteral("onset")].toDouble()}].heads.push_back(head);
+    }
+    std::vector<TSnippetChord> known;
+    for (auto& [key, chord] : chords) {
+        std::sort(chord.heads.begin(), chord.heads.end(),
+                  [](const TSnippetHead& a, const TSnippetHead& b) { return a.pitch > b.pitch; });
+        known.push_back(chord);
+    }
+    return known;
+}
+
+// The first staff's located note groups left to right, once the staves are
+// located.
+std::vector<TSnippetChord> FoundChords(const QString& piece)
+{
+    std::vector<TSnippetChord> found;
+    test::ObserveSnippetPass(piece, "ReconcileStems", [&](CLocMgrSet& set) {
+        if (set.GetStaveCount() < 1)
+            return;
+        CLocStaveData& data = *set.GetStaveData(0);
+        for (int i = data.stemCount - 1; i >= 0; --i) {
+            CLocStem& stem = data.stems[i];
+            if (!stem.located || stem.noteCount == 0)
+                continue;
+            TSnippetChord chord;
+            chord.flags = stem.flagCount;
+            for (int k = 0; k < stem.noteCount; ++k)
+                chord.heads.push_back({stem.order[k]->pitch, stem.order[k]->filledHead != 0, stem.order[k]->dots});
+            found.push_back(chord);
+        }
+    });
+    return found;
+}
+
+std::vector<int> PitchesOf(const TSnippetChord& chord)
+{
+    std::vector<int> pitches;
+    for (const TSnippetHead& head : chord.heads)
+        pitches.push_back(head.pitch);
+    return pitches;
+}
+
+// The found groups aligned with the known chords by their pitches (a
+// longest common subsequence of chords of equal pitches); over the pairs,
+// the heads of the right kind, the chords whose heads' dots are right and
+// the unbeamed chords whose flags are right.
+struct TChordScore {
+    int nChords = 0;
+    int nGroups = 0;
+    int nMatched = 0;   // chords whose pitches are all found
+    int nHeads = 0;
+    int nHeadsRight = 0;   // pitch and kind
+    int nDotted = 0;
+    int nDotsRight = 0;   // of the dotted chords
+    int nFlagged = 0;
+    int nFlagsRight = 0;   // of the chords with flags
+    int nRight = 0;   // heads, dots and flags all right
+};
+
+void ScoreChords(const std::vector<TSnippetChord>& found, const std::vector<TSnippetChord>& known,
+                 const std::vector<int>& flags, TChordScore& score)
+{
+    const size_t n = found.size();
+    const size_t m = known.size();
+    std::vector<std::vector<int>> best(n + 1, std::vector<int>(m + 1, 0));
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            best[i][j] = std::max({best[i + 1][j], best[i][j + 1],
+                                   best[i + 1][j + 1] + (PitchesOf(found[i]) == PitchesOf(known[j]) ? 1 : 0)});
+    score.nChords += static_cast<int>(m);
+    score.nGroups += static_cast<int>(n);
+    for (size_t j = 0; j < m; ++j) {
+        score.nHeads += static_cast<int>(known[j].heads.size());
+        score.nDotted += known[j].heads.front().dots > 0 ? 1 : 0;
+        score.nFlagged += flags[j] > 0 ? 1 : 0;
+    }
+    for (size_t i = 0, j = 0; i < n && j < m;) {
+        const bool bEqual = PitchesOf(found[i]) == PitchesOf(known[j]);
+        if (bEqual && best[i][j] == best[i + 1][j + 1] + 1) {
+            const TSnippetChord& f = found[i];
+            const TSnippetChord& k = known[j];
+            ++score.nMatched;
+            bool bHeads = true, bDots = true;
+            for (size_t h = 0; h < k.heads.size(); ++h) {
+                const bool bKind = f.heads[h].bFilled == k.heads[h].bFilled;
+                score.nHeadsRight += bKind ? 1 : 0;
+                bHeads = bHeads && bKind;
+                bDots = bDots && f.heads[h].dots == k.heads[h].dots;
+            }
+            score.nDotsRight += bDots && k.heads.front().dots > 0 ? 1 : 0;
+            score.nFlagsRight += flags[j] > 0 && f.flags == flags[j] ? 1 : 0;
+            score.nRight += bHeads && bDots && f.flags == flags[j] ? 1 : 0;
+            ++i;
+            ++j;
+        } else if (best[i][j] == best[i + 1][j]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+}
+
+TEST(NoteGroupSnippets, TheChordsOfTheSnippetsHaveTheirHeadsDotsAndFlags)
+{
+    struct Snippet {
+        const char* name;
+        // The flags of each chord left to right (0 with beams).
+        std::vector<int> flags;
+    };
+    const std::vector<Snippet> snippets = {
+        {"snippet-stem-chords-300", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // Two beamed eighths, an eighth, two beamed sixteenths, a dotted
+        // eighth, a sixteenth and a quarter.
+        {"snippet-beams-flags-300", {0, 0, 1, 0, 0, 1, 2, 0}},
+        // Quarters, a dotted quarter, an eighth and a quarter.
+        {"snippet-accidentals-300", {0, 0, 0, 0, 1, 0}},
+    };
+    TChordScore total;
+    for (const Snippet& snippet : snippets) {
+        SCOPED_TRACE(snippet.name);
+        const QString piece = QStringLiteral("pages/snippets/") + QString::fromLatin1(snippet.name);
+        const std::vector<TSnippetChord> known =
+            KnownChords(test::ReadPageFacts(TestDataPath(piece + QStringLiteral(".json"))));
+        ASSERT_EQ(known.size(), snippet.flags.size());
+        TChordScore score;
+        ScoreChords(FoundChords(piece), known, snippet.flags, score);
+        std::printf("%s: %d chords, %d groups, %d matched, %d of %d heads, %d of %d dotted, %d of %d flagged, "
+                    "%d whole\n",
+                    snippet.name, score.nChords, score.nGroups, score.nMatched, score.nHeadsRight, score.nHeads,
+                    score.nDotsRight, score.nDotted, score.nFlagsRight, score.nFlagged, score.nRight);
+        total.nChords += score.nChords;
+        total.nGroups += score.nGroups;
+        total.nMatched += score.nMatched;
+        total.nHeads += score.nHeads;
+        total.nHeadsRight += score.nHeadsRight;
+        total.nDotted += score.nDotted;
+        total.nDotsRight += score.nDotsRight;
+        total.nFlagged += score.nFlagged;
+        total.nFlagsRight += score.nFlagsRight;
+        total.nRight += score.nRight;
+    }
+    RecordProperty("chords", total.nChords);
+    RecordProperty("groups", total.nGroups);
+    RecordProperty("chords_matched", total.nMatched);
+    RecordProperty("heads", total.nHeads);
+    RecordProperty("heads_right", total.nHeadsRight);
+    RecordProperty("dotted", total.nDotted);
+    RecordProperty("dots_right", total.nDotsRight);
+    RecordProperty("flagged", total.nFlagged);
+    RecordProperty("flags_right", total.nFlagsRight);
+    RecordProperty("chords_right", total.nRight);
+    // All but a chord or two are read whole (23 of 23 when written).
+    EXPECT_GE(total.nRight, total.nChords - 2);
+    EXPECT_EQ(total.nGroups, total.nChords);
+}
+
+} // namespace
+} // namespace tv
