@@ -395,6 +395,8 @@ bool CPageRecognizer::RunLocationStage(int nStage, SymbolPage& page, TStaffTable
         set.CopyStemsToNeighbourStaves();
         pass("RecognizeKeySignatures");
         set.m_keySign.RecognizeKeySignatures();
+        pass("DropClefChangesOnKeys");
+        set.m_keySign.DropClefChangesOnKeys(set.m_clef);
         pass("LocateTimeSignatures");
         set.m_timeSign.LocateTimeSignatures();
         pass("RemoveStemsUnderTimeSignatures");
