@@ -1,5 +1,11 @@
 #include "Recognition/LocMgrBarline.h"
 
+#include "Recognition/LocMgrSet.h"
+#include "Recognition/LocStaveData.h"
+#include "Recognition/PageScoreBuilder.h"
+#include "Recognition/StaffTable.h"
+#include "Score/BarlineChunk.h"
+
 namespace tv {
 
 void CLocMgrBarline::AddSorted(int nStaff, const CRect& rect, bool bLinked, int nValue)
@@ -23,6 +29,23 @@ void CLocMgrBarline::AddSorted(int nStaff, const CRect& rect, bool bLinked, int 
 CLocMgrBarline::TBarlineData& CLocMgrBarline::GetBarlineAt(int i) const
 {
     return static_cast<TBarlineData&>(GetAt(i));
+}
+
+void CLocMgrBarline::Emit(int i, CPageScoreBuilder* pBuilder, int nCursor)
+{
+    const TBarlineData& entry = GetBarlineAt(i);
+    if (entry.m_bLinked != 0)
+        return;
+    // Near the line's right end the staff's line spacing decides between
+    // the closing barline and a new column.
+    int nSpacing = -1;
+    if (GetSet() != nullptr) {
+        const CLocStaveData& data = *GetSet()->GetOrCreateStaveData(entry.m_staff);
+        if (data.params.pStaff != nullptr)
+            nSpacing = data.params.pStaff->lineSpacing();
+    }
+    if (CBarlineChunk* pBarline = pBuilder->AddBarline(nCursor, entry.m_rc.left, nSpacing))
+        pBarline->SetParam(nullptr, CBarlineChunk::paramKind, entry.m_value);
 }
 
 } // namespace tv

@@ -26,6 +26,10 @@ public:
     TBarlineData& GetBarlineAt(int i) const;
     // The barlines at the boxes (arpeggio lines) go; so far none.
     void RemoveAtBoxes(const std::vector<CRect>&) {}
+    // A barline the linking decided on (its left edge the x from the
+    // staff's left edge) becomes the barline chunk there, of its kind: it
+    // cuts the line into measure columns. Linked candidates emit nothing.
+    void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor) override;
 
 protected:
     std::unique_ptr<TLocMgrData> NewEntry() const override { return std::make_unique<TBarlineData>(); }

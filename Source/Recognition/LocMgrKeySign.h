@@ -86,6 +86,11 @@ public:
     // Page-scan keys of fewer than three signs on a note group are its
     // accidentals, not a key.
     void DropKeysOnStems();
+    // The clef-change search runs before the page-wide recognisers and may
+    // take the signs of a key changed inside the line for a clef: a change
+    // whose middle column lies within a key of three signs or more on its
+    // staff goes from the clef manager.
+    void DropClefChangesOnKeys(CLocMgr& clefs) const;
 
     // The box entry i emits: a key after naturals starts 5 pixels right of
     // the first natural.

@@ -4,6 +4,7 @@
 
 #include "Recognition/LocMgrKeySign.h"
 
+#include "Recognition/ClefDetection.h"
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/PageEraser.h"
 #include "Recognition/PageScoreBuilder.h"
@@ -317,6 +318,28 @@ void CLocMgrKeySign::DropKeysOnStems()
                     ++r;
             }
         }
+    }
+}
+
+void CLocMgrKeySign::DropClefChangesOnKeys(CLocMgr& clefs) const
+{
+    const auto isOnKey = [this](const CLocMgr::TLocMgrData& clef) {
+        const int x = (clef.m_rc.left + clef.m_rc.right) / 2;
+        for (int r = 0; r < GetCount(); ++r) {
+            const TKeySignData& key = KeyAt(r);
+            if (key.m_staff == clef.m_staff && key.m_nAccidentals + key.m_nNaturals >= KEY_MIN_SURE_SIGNS &&
+                key.m_rc.left <= x && x < key.m_rc.right)
+                return true;
+        }
+        return false;
+    };
+    int i = 0;
+    while (i < clefs.GetCount()) {
+        const CLocMgr::TLocMgrData& clef = clefs.GetAt(i);
+        if ((clef.m_value & CLEF_CODE_INSIDE) != 0 && isOnKey(clef))
+            clefs.RemoveAt(i);
+        else
+            ++i;
     }
 }
 

@@ -465,8 +465,10 @@ private:
     bool RunLocationStage(int nStage, SymbolPage& page, TStaffTable& table, BYTE* pBarlineTable, TRecogPageInfo* pInfo,
                           CProgressInterface* pProgress);
     // The clef at every staff's start into the clef manager, and the key
-    // signature read after it into the key manager.
-    void ReadStaffStarts(TStaffTable& table, BYTE* const* ppBuffers);
+    // signature read after it into the key manager; per staff its key
+    // value and its boxes (the clef's, then the accidentals') for the time
+    // signatures of measure column 0.
+    void ReadStaffStarts(TStaffTable& table, BYTE* const* ppBuffers, int16_t* pKeyValues, TShortRect* pBoxes);
     // The clef changes inside the measures of every five-line staff.
     void FindClefChangesOfPage(TStaffTable& table, BYTE* pBarlineTable, BYTE* const* ppBuffers);
 

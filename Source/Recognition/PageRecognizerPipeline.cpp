@@ -375,9 +375,17 @@ bool CPageRecognizer::RunLocationStage(int nStage, SymbolPage& page, TStaffTable
     // The manager passes are told to the pass observer like the drivers.
     auto pass = [&set](const char* pszPass) { set.NotePass(pszPass); };
     switch (nStage) {
-    case 3:
-        ReadStaffStarts(table, page.Profiles());
+    case 3: {
+        // The system starts' clefs and keys, then their time signatures.
+        const size_t nStaves = size_t(std::clamp(table.staffCount(), 0, STAFF_TABLE_MAX_STAVES));
+        std::vector<int16_t> keyValues(nStaves);
+        std::vector<int16_t> timeValues(nStaves);
+        std::vector<TShortRect> boxes(nStaves * MEASURE_START_BOXES);
+        ReadStaffStarts(table, page.Profiles(), keyValues.data(), boxes.data());
+        pass("VoteTimeSignatures");
+        VoteTimeSignatures(table, keyValues.data(), timeValues.data(), boxes.data());
         return true;
+    }
     case 4:
         FindClefChangesOfPage(table, pBarlineTable, page.Profiles());
         return true;
@@ -395,6 +403,8 @@ bool CPageRecognizer::RunLocationStage(int nStage, SymbolPage& page, TStaffTable
         set.CopyStemsToNeighbourStaves();
         pass("RecognizeKeySignatures");
         set.m_keySign.RecognizeKeySignatures();
+        pass("DropClefChangesOnKeys");
+        set.m_keySign.DropClefChangesOnKeys(set.m_clef);
         pass("LocateTimeSignatures");
         set.m_timeSign.LocateTimeSignatures();
         pass("RemoveStemsUnderTimeSignatures");

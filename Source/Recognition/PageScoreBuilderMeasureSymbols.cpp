@@ -139,6 +139,8 @@ CBarlineChunk* CPageScoreBuilder::AddBarline(int i, int x, int nMinimumWidth)
     }
     pNew->SetWidthRecorded(nullptr, W - c);
     pSystem->SetWidthRecorded(nullptr, c);
+    // The new column goes on the page's line, not a line of its own.
+    pNew->GetLeftBarline()->SetParam(nullptr, CBarlineChunk::paramPageLayout, CBarlineChunk::pageLayoutKeepSystem);
     return pNew->GetLeftBarline();
 }
 

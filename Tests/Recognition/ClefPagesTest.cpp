@@ -184,8 +184,9 @@ TEST(ClefPages, ClefChangesInsideMeasuresAreFoundRight)
     std::printf("clef changes found %d of %d\n", nFound, nChanges);
 }
 
-// The key signature in the third measure of each line of the recognised
-// page (a fifths count, or none), one staff a system.
+// The key signature that starts in the third measure of each line of the
+// recognised page (a fifths count, or none: a key of an earlier measure
+// that goes on governing it is no change), one staff a system.
 std::vector<std::optional<int>> ThirdMeasureKeys(const CScore& score)
 {
     std::vector<std::optional<int>> keys;
@@ -198,7 +199,7 @@ std::vector<std::optional<int>> ThirdMeasureKeys(const CScore& score)
             nInLine = 0;
         }
         const CMeasure* pMeasure = system.GetFirstShownMeasure();
-        if (++nInLine == 3 && pMeasure != nullptr && pMeasure->GetKeySignature() != nullptr)
+        if (++nInLine == 3 && pMeasure != nullptr && pMeasure->StartsKeySignature())
             keys.back() = PageFifths(pMeasure->GetKeySignature());
     }
     return keys;
@@ -323,9 +324,14 @@ TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
     // as treble; the page-wide key recognisers add a flat to a few keys.
     EXPECT_GE(nClefsRight, 70);
     EXPECT_GE(nKeysRight, 72);
-    // Where the staff-start scan misses the key, the change search starts
-    // after the clef and one key page's line reads a clef in the key.
-    EXPECT_LE(nSecondClefs, 2);
+    // The barlines cut each line into its measures, so the keys changed in
+    // the third measures reach them; what the recognisers miss there leaves
+    // the earlier key governing, which counts as missed.
+    EXPECT_GE(nChangesRight, 24);
+    EXPECT_LE(nChangesWrong, 11);
+    // A clef change read in the signs of a key goes once the page's keys
+    // are known.
+    EXPECT_EQ(nSecondClefs, 0);
 }
 
 } // namespace

@@ -182,6 +182,71 @@ TEST_F(KeySignPass, KeysEmitFlatsAsMode32AndSharpsAs128)
     EXPECT_EQ(pKey->GetKind(), 32);
 }
 
+// The barlines the linking decided on cut the line into its measures
+// before the keys go out: a key changed inside the line reaches the
+// measure it stands in, and the staff's opening key stays in the first.
+// Linked candidates cut nothing.
+TEST_F(KeySignPass, AKeyChangeInsideALineReachesItsMeasure)
+{
+    test::BuilderSymbolPage page;
+    set.m_barline.AddSorted(0, CRect(700, 0, 0, 0), false, 1);
+    set.m_barline.AddSorted(0, CRect(1400, 0, 0, 0), false, 1);
+    set.m_barline.AddSorted(0, CRect(1050, 600, 1054, 680), true, 1);
+    const TShortRect start[] = {{320, 590, 332, 630}, {336, 600, 348, 640}};
+    Keys().AddStaffStartKey(0, 0, 2, start);
+    const std::vector<CRect> changed = KeySigns(1020, {}, 3);
+    ASSERT_TRUE(Keys().AddRecognisedKey(0, 1, 3, changed.data()));
+    set.m_barline.Transfer(&page.Builder(), 0);
+    Keys().Transfer(&page.Builder(), 0);
+    ASSERT_EQ(page.Systems().GetSystemCount(), 3);
+    // The columns stay one line.
+    EXPECT_TRUE(page.System(1)->IsKeptWithPrevious());
+    EXPECT_TRUE(page.System(2)->IsKeptWithPrevious());
+    const CKeySignatureChunk* pOpening = page.Measure(0)->GetKeySignature();
+    ASSERT_NE(pOpening, nullptr);
+    EXPECT_EQ(pOpening->GetCount(), 2);
+    EXPECT_EQ(pOpening->GetKind(), 128);
+    const CKeySignatureChunk* pChange = page.Measure(1)->GetKeySignature();
+    ASSERT_NE(pChange, nullptr);
+    EXPECT_NE(pChange, pOpening);
+    EXPECT_EQ(pChange->GetCount(), 3);
+    EXPECT_EQ(pChange->GetKind(), 32);
+    EXPECT_EQ(pChange->GetMeasure(), page.Measure(1));
+}
+
+// A clef "change" read in the signs of a key changed inside the line goes
+// once the page's keys are known; real changes, the staff's opening clef
+// and changes beside short keys (maybe a note's accidentals) stay.
+TEST_F(KeySignPass, ClefChangesReadInAKeyGo)
+{
+    struct Case {
+        const char* name;
+        int nStaff;
+        CRect clef;
+        int nValue;
+        bool bStays;
+    };
+    const std::vector<Case> cases = {
+        {"a change within a three-sign key", 0, CRect(1017, 80, 1056, 160), 0x81, false},
+        {"a change left of the key", 0, CRect(950, 80, 990, 160), 0x82, true},
+        {"a change right of the key", 0, CRect(1080, 80, 1120, 160), 0x81, true},
+        {"the staff's opening clef", 0, CRect(1017, 80, 1056, 160), 1, true},
+        {"a change on another staff", 1, CRect(1017, 80, 1056, 160), 0x81, true},
+        {"a change within a two-sign key", 0, CRect(1500, 80, 1530, 160), 0x81, true},
+    };
+    const std::vector<CRect> sharps = KeySigns(1001, {}, 3);
+    Keys().AddRecognisedKey(0, 0, 3, sharps.data());
+    const std::vector<CRect> two = KeySigns(1500, {}, 2);
+    Keys().AddRecognisedKey(0, 0, 2, two.data());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set.m_clef.RemoveAll();
+        set.m_clef.AddEntry(c.nStaff, c.clef, c.nValue);
+        Keys().DropClefChangesOnKeys(set.m_clef);
+        EXPECT_EQ(set.m_clef.GetCount(), c.bStays ? 1 : 0);
+    }
+}
+
 // Of two overlapping proposals on one staff the one with more signs stays,
 // with as many the one further left; lists are compared across.
 TEST_F(KeySignPass, OverlappingProposalsKeepTheLongerThenTheLeftReading)

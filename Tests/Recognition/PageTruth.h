@@ -42,6 +42,16 @@ namespace tv::test {
 
 constexpr int PAGE_TICKS_PER_QUARTER = 48;
 
+// The lines of a recognised part: the measure columns split off a line
+// are kept with the one before.
+inline int CountRecognisedLines(const CSystemManager& systems)
+{
+    int nLines = 0;
+    for (int k = 0; k < systems.GetSystemCount(); ++k)
+        nLines += k == 0 || !systems.GetSystem(k)->IsKeptWithPrevious() ? 1 : 0;
+    return nLines;
+}
+
 // A note head or a rest.
 struct TPageSymbol {
     int nStaff = 0;

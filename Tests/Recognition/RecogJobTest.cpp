@@ -693,7 +693,7 @@ TEST_F(RecogJobTest, AnIndexExceptionFromAStageFailsOnlyItsPage)
     ASSERT_EQ(RunJobOver(target, list), 1);
     EXPECT_EQ(pAsked->texts, std::vector<std::string>({"WARNING|Recognition failed for page piano-150.tif, p. 1"}));
     ASSERT_EQ(target.GetPartCount(), 1);
-    EXPECT_EQ(target.GetPart(0)->GetSystemManager()->GetSystemCount(), nSystems);
+    EXPECT_EQ(test::CountRecognisedLines(*target.GetPart(0)->GetSystemManager()), nSystems);
     EXPECT_EQ(pNotes->heldAfterPage, std::vector<int>({0, 0, 0}));
 }
 

@@ -61,7 +61,7 @@ const std::vector<std::string> STAFF_PASSES = {"RunStrokeFinders", "DetectMultiM
 std::vector<std::string> PageDriversAfterTheStaves(bool bErased)
 {
     std::vector<std::string> log = {"MeasureStemWidths", "CopyStemsToNeighbourStaves", "RecognizeKeySignatures",
-                                    "LocateTimeSignatures", "RemoveStemsUnderTimeSignatures",
+                                    "DropClefChangesOnKeys", "LocateTimeSignatures", "RemoveStemsUnderTimeSignatures",
                                     "RemoveStemsLeftOfMeasures", "RemoveStemsUnderKeySignatures",
                                     "FindStemBeamsOnAllStaves", "FindLooseHeadsOnAllStaves",
                                     "DropObjectBoxesOnBeamsOnAllStaves", "SortBeams", "stage 9", "DecideThinStems",

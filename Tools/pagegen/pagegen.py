@@ -517,6 +517,106 @@ def make_clef_pages(work):
         make_clef_page(size, work)
 
 
+
+# Time-signature pages: per staff size a page of systems of one, two and
+# three staves and one of four and five staves, each a score of its own (no
+# courtesy signature at a line's end), opening with a meter and changing to
+# another in its third measure; over a size's five systems every meter opens
+# a system once and is changed to once. Written under pages/times, 300 dpi.
+TIME_OUT = os.path.join(OUT, 'times')
+TIME_SIZES = (16, 20, 24)
+TIME_PAGES = (('a', (1, 2, 3)), ('b', (4, 5)))
+# Name, LilyPond setting, notes of one measure (dotted quarters in the
+# eighths' meters, so that a size-24 system stays on one line).
+TIME_METERS = (
+    ('2/4', '\\numericTimeSignature \\time 2/4', "c''4 d''"),
+    ('3/4', '\\numericTimeSignature \\time 3/4', "c''4 d'' e''"),
+    ('4/4', '\\numericTimeSignature \\time 4/4', "c''4 d'' e'' f''"),
+    ('2/2', '\\numericTimeSignature \\time 2/2', "c''2 d''"),
+    ('3/8', '\\numericTimeSignature \\time 3/8', "c''4."),
+    ('6/8', '\\numericTimeSignature \\time 6/8', "c''4. d''"),
+    ('9/8', '\\numericTimeSignature \\time 9/8', "c''4. d'' e''"),
+    ('12/8', '\\numericTimeSignature \\time 12/8', "c''4. d'' e'' f''"),
+    ('C', '\\defaultTimeSignature \\time 4/4', "c''4 d'' e'' f''"),
+    ('cut', '\\defaultTimeSignature \\time 2/2', "c''2 d''"),
+)
+
+
+def time_page_systems(size, part):
+    """The (staves, opening meter, changed meter) of each system of a page:
+    the size's five systems take the meters in a turn of their own."""
+    turn = TIME_SIZES.index(size)
+    systems = []
+    k = 0
+    for name, counts in TIME_PAGES:
+        for staves in counts:
+            first = (2 * k + turn) % len(TIME_METERS)
+            changed = (2 * k + 1 + turn) % len(TIME_METERS)
+            if name == part:
+                systems.append((staves, first, changed))
+            k += 1
+    return systems
+
+
+def time_page_source(size, part, only_grobs=None):
+    scores = []
+    for staves, first, changed in time_page_systems(size, part):
+        _, set_first, bar_first = TIME_METERS[first]
+        _, set_changed, bar_changed = TIME_METERS[changed]
+        staff = ('\\new Staff { \\clef treble %s %s | %s | %s %s | %s \\bar "|." }'
+                 % (set_first, bar_first, bar_first, set_changed, bar_changed, bar_changed))
+        scores.append('\\score {\n  \\new StaffGroup << %s >>\n  \\layout { }\n}' % ' '.join([staff] * staves))
+    return '\n'.join([
+        '\\version "2.24.0"',
+        '#(set-default-paper-size "letter")',
+        '#(set-global-staff-size %d)' % size,
+        '\\header { tagline = ##f }',
+        '\\paper { indent = 0 print-page-number = ##f ragged-right = ##t }',
+        ONLY_GROB % only_grobs if only_grobs else '',
+    ] + scores + [''])
+
+
+def make_time_page(size, part, work, dpi=300):
+    name = 'times-%d-%s' % (size, part)
+    systems = time_page_systems(size, part)
+    with open(os.path.join(TIME_OUT, name + '.ly'), 'w') as f:
+        f.write(time_page_source(size, part))
+    full = engrave(time_page_source(size, part), work, name, dpi)
+    lines_png = engrave(time_page_source(size, part, 'StaffSymbol'), work, name + '-lines', dpi)
+    time_png = engrave(time_page_source(size, part, 'TimeSignature'), work, name + '-time', dpi)
+    page = {'staves': ['treble'], 'systems': [['|', '|', '|', '|']] * sum(n for n, _, _ in systems)}
+    w, h, staves = measure_staves(page, level_pgm(lines_png, work, name + '-lines', 0))
+    _, _, time_pixels = read_pgm(level_pgm(time_png, work, name + '-time', 0))
+    facts_systems = []
+    s = 0
+    for k, (count, first, changed) in enumerate(systems):
+        facts_systems.append({'staves': count, 'measures': 4, 'barlines': ['|', '|', '|', '|.'],
+                              'time': TIME_METERS[first][0], 'change': TIME_METERS[changed][0]})
+        for staff in staves[s:s + count]:
+            top = staff['lines'][0]['knots'][8][1]
+            bottom = staff['lines'][4]['knots'][8][2]
+            ranges = ink_ranges_in_band(w, time_pixels, top, bottom + 1)
+            staff['system'] = k
+            staff['clef'] = 'treble'
+            staff['time'] = TIME_METERS[first][0]
+            staff['time_range'] = ranges[0]
+            staff['change'] = {'time': TIME_METERS[changed][0], 'range': ranges[1]}
+        s += count
+    run(['convert', level_pgm(full, work, name, 0), '-type', 'bilevel', '-compress', 'Group4', '-units',
+         'PixelsPerInch', '-density', str(dpi), os.path.join(TIME_OUT, name + '.tif')])
+    facts = {'image': name + '.tif', 'source': name + '.ly', 'dpi': dpi, 'rotation': 0, 'width': w, 'height': h,
+             'size': size, 'systems': facts_systems, 'staves': staves}
+    with open(os.path.join(TIME_OUT, name + '.json'), 'w') as f:
+        json.dump(facts, f, separators=(',', ':'))
+        f.write('\n')
+
+
+def make_time_pages(work):
+    os.makedirs(TIME_OUT, exist_ok=True)
+    for size in TIME_SIZES:
+        for part, _ in TIME_PAGES:
+            make_time_page(size, part, work)
+
 # Pages for the staff finder of staves that need not have five lines (the
 # recognition setting "Recognize tablature, percussion and/or split systems"):
 # written under pages/nonstandard, 300 dpi only. Each page is a whole
@@ -1101,7 +1201,7 @@ def main():
     names = sys.argv[1:]
     if names[:1] == ['nonstandard']:
         return make_nonstandard_pages(names[1:])
-    unknown = set(names) - {page['name'] for page in PAGES} - {'keys', 'dynamics', 'chords', 'clefs'}
+    unknown = set(names) - {page['name'] for page in PAGES} - {'keys', 'dynamics', 'chords', 'clefs', 'times'}
     if unknown:
         sys.exit('unknown pages: %s' % ', '.join(sorted(unknown)))
     os.makedirs(OUT, exist_ok=True)
@@ -1117,6 +1217,8 @@ def main():
             make_chord_page(work)
         if not names or 'clefs' in names:
             make_clef_pages(work)
+        if not names or 'times' in names:
+            make_time_pages(work)
 
 
 if __name__ == '__main__':
