@@ -28,6 +28,8 @@ struct tagMusicXmlTupletText {
 constexpr tagMusicXmlTupletText MUSICXML_TUPLET_TEXTS[] = {
     {2, 3, "2"}, {3, 2, "3"}, {4, 3, "4"}, {5, 4, "5"}, {6, 4, "6"}, {7, 4, "7"},
 };
+constexpr long long MUSICXML_MAX_STRING = 99;
+constexpr long long MUSICXML_MAX_FRET = 99;
 // Tuplet counts beyond this are no rhythm a bracket shows.
 constexpr long long MUSICXML_MAX_TUPLET_COUNT = 255;
 
@@ -56,10 +58,12 @@ void CMusicXmlImporter::ReadNotations(CTVXmlElement* pElement, tagMusicXmlNotati
         } else if (strName == "dynamics") {
             notations.dynamics.push_back(pChild);
         } else if (strName == "technical") {
+            // A head stands on one of a staff's few strings at a fret of
+            // the neck; larger numbers are no string or fret.
             if (CTVXmlElement* pString = pChild->FindChild("string"))
-                notations.nString = static_cast<int>(ReadNumber(pString->GetText()));
+                notations.nString = static_cast<int>(std::clamp(ReadNumber(pString->GetText()), 0LL, MUSICXML_MAX_STRING));
             if (CTVXmlElement* pFret = pChild->FindChild("fret"))
-                notations.nFret = static_cast<int>(ReadNumber(pFret->GetText()));
+                notations.nFret = static_cast<int>(std::clamp(ReadNumber(pFret->GetText()), 0LL, MUSICXML_MAX_FRET));
         } else if (strName == "articulations") {
             ReadArticulations(pChild, notations);
         }

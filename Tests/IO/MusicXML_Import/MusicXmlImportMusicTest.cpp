@@ -506,6 +506,20 @@ TEST_F(MusicXmlImportMusic, HarmonyRootsKindsDegreesAndFrames)
                     "0/0 t86016 v0:note4u 0x88007\n");
 }
 
+TEST_F(MusicXmlImportMusic, HostileStringAndFretNumbersMakeNoHead)
+{
+    ASSERT_TRUE(Import(Partwise(
+        ScorePart("P1", "Guitar"),
+        "<part id=\"P1\"><measure><attributes><divisions>1</divisions><clef><sign>TAB</sign></clef>"
+        "<staff-details><staff-lines>6</staff-lines></staff-details></attributes>"
+        "<note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type>"
+        "<notations><technical><string>-2147483647</string><fret>99999999999</fret></technical></notations></note>"
+        "<note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type>"
+        "<notations><technical><string>6</string><fret>99999999999</fret></technical></notations></note>"
+        "</measure></part>")));
+    EXPECT_EQ(DumpMusic(*m_pPart), "0/0 t0 v0:tab4\n0/0 t43008 v0:tab4 s0f99\n");
+}
+
 // The hand-written files imitate other programs' output.
 TEST_F(MusicXmlImportMusic, FixturesImportToTheirMusic)
 {
