@@ -332,6 +332,9 @@ BOOL CTonvia4Doc::OpenZuz(LPCSTR lpszPathName)
 BOOL CTonvia4Doc::OpenMusicXml(LPCSTR lpszPathName)
 {
     CreateScore();
+    // The import gives the staves' voices the file's instruments, which
+    // live in the MIDI document's set.
+    CreateMidiFromScore();
     CString strError;
     if (!m_pScore->ImportMusicXml(this, lpszPathName, strError)) {
         LOG(WARNING) << "Cannot read " << lpszPathName << ": " << strError.GetString();
@@ -339,7 +342,6 @@ BOOL CTonvia4Doc::OpenMusicXml(LPCSTR lpszPathName)
         AfxMessageBox(PathGetFileName(lpszPathName) + " cannot be opened: " + strError + ".", MB_ICONEXCLAMATION);
         return FALSE;
     }
-    CreateMidiFromScore();
     if (CTonvia4App* pApp = CTonvia4App::GetTonvia4App())
         pApp->SetModeForView(VIEW_KIND_SCORE, false);
     return TRUE;

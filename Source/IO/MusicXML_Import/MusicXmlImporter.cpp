@@ -7,6 +7,7 @@
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/SlurChunk.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
@@ -23,9 +24,6 @@ namespace {
 // More measures than this in one part are refused: each is a system of
 // the score, and a hostile file could ask for millions.
 constexpr int MUSICXML_MAX_MEASURES = 10000;
-// Time positions in divisions stay within this, so that sums and products
-// with the units per division never leave 64 bits.
-constexpr long long MUSICXML_TIME_LIMIT = 1LL << 40;
 
 void AdvanceImportProgress(CProgressInterface* pProgress, int nSteps)
 {
@@ -222,6 +220,8 @@ void CMusicXmlImporter::ReadPart(CTVXmlElement* pElement)
         return;
     m_bDisplay = true;
     m_nStaffLines = 5;
+    m_openBeams.clear();
+    m_pendingTies.clear();
     BeginImportRange(m_pProgress, pElement->GetChildCount());
     int nMeasure = 0;
     for (CTVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling()) {
@@ -258,44 +258,45 @@ void CMusicXmlImporter::ReadMeasure(CTVXmlElement* pElement, int nMeasure, int n
                 pMeasure->SetShown(m_pOperations, TRUE);
         }
     }
+    m_openTuplets.clear();
     // A measure without children is an empty bar of the part, which shows
     // as well.
     ApplyStaffLines(nMeasure, nPart);
     long long nTime = 0;
+    CDurationChunk* pLastStem = nullptr;
     for (CTVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling()) {
         const CString& strName = pChild->GetName();
         if (strName == "attributes") {
             ReadAttributes(pChild, nPart, nMeasure, nTime);
             ApplyStaffLines(nMeasure, nPart);
         } else if (strName == "note") {
-            ReadNoteTime(pChild, nTime);
-        } else if (strName == "backup" || strName == "forward") {
-            const long long nSign = strName == "backup" ? -1 : 1;
+            ReadNote(pChild, nPart, nMeasure, nTime, pLastStem);
+        } else if (strName == "backup") {
             for (CTVXmlElement* pItem = pChild->GetFirstChild(); pItem != nullptr; pItem = pItem->GetNextSibling()) {
                 if (pItem->GetName() == "duration")
-                    nTime += nSign * ReadNumber(pItem->GetText());
+                    nTime -= ReadNumber(pItem->GetText());
             }
+        } else if (strName == "forward") {
+            ReadForward(pChild, nPart, nMeasure, nTime);
+        } else if (strName == "direction") {
+            ReadDirection(pChild, nPart, nMeasure, nTime);
         } else if (strName == "barline") {
             ReadBarline(pChild, nMeasure);
+        } else if (strName == "harmony") {
+            ReadHarmony(pChild, nPart, nMeasure, nTime);
         } else if (strName == "print") {
             ReadPrint(pChild, nMeasure);
         }
-        nTime = std::clamp(nTime, -MUSICXML_TIME_LIMIT, MUSICXML_TIME_LIMIT);
+        nTime = std::clamp(nTime, -TIME_LIMIT, TIME_LIMIT);
     }
+    // A tuplet never runs across a barline.
+    CloseTuplets();
     for (const auto& pEntry : m_partInfos[static_cast<size_t>(nPart)]->staves) {
         if (CMeasure* pMeasure = GetMeasure(*pEntry, nMeasure)) {
             pMeasure->SetShown(m_pOperations, m_bDisplay);
             pMeasure->ReorderVoices(m_pOperations, FALSE, FALSE);
         }
     }
-}
-
-void CMusicXmlImporter::ReadNoteTime(CTVXmlElement* pElement, long long& nTime) const
-{
-    if (pElement->FindChild("chord") != nullptr || pElement->FindChild("grace") != nullptr)
-        return;
-    if (CTVXmlElement* pDuration = pElement->FindChild("duration"))
-        nTime += ReadNumber(pDuration->GetText());
 }
 
 void CMusicXmlImporter::UpdateUnitsPerDivision()
@@ -338,6 +339,12 @@ void CMusicXmlImporter::FinishImport()
     pManager->ScaleWidths(125);
     pManager->UpdateSpacing(m_pOperations);
     AdvanceImportProgress(m_pProgress, 1);
+    BeginImportRange(m_pProgress, static_cast<int>(m_createdSlurs.size()));
+    for (CSlurChunkData* pSlur : m_createdSlurs) {
+        pSlur->SetCurveSide(m_pOperations, !pSlur->IsCurveBelow());
+        AdvanceImportProgress(m_pProgress, 1);
+    }
+    EndImportRange(m_pProgress);
     m_pScore->InvalidateLayout(nullptr);
     AdvanceImportProgress(m_pProgress, 1);
     EndImportRange(m_pProgress);

@@ -8,14 +8,20 @@
 
 namespace tv {
 
+class CBeamChunkData;
+class CDurationChunk;
 class CMeasure;
+class CNoteChunk;
 class COperationManager;
 class CPart;
 class CProgressInterface;
 class CScore;
 class CStaff;
 class CSystem;
+class CSlurChunkData;
 class CTVXmlElement;
+class CVerticalEventChunk;
+struct tagLyric;
 
 // The MIDI settings a score-instrument and its midi-instrument declare.
 struct tagMusicXmlInstrumentInfo {
@@ -32,6 +38,31 @@ struct tagMusicXmlStaffEntry {
     CStaff* pStaff = nullptr;
     bool voiceInstrumentSet[4] = {false, false, false, false};
     std::vector<int> openLyricExtends;
+};
+
+// What a note's notations carry, applied once the note's stem and vertical
+// event exist.
+struct tagMusicXmlNotations {
+    static constexpr int SLUR_SLOTS = 6;
+    enum SlurType { slurNone, slurStart, slurStop, slurContinue };
+    enum Placement { placementNone, placementAbove, placementBelow };
+    struct Slur {
+        int nPlacement = placementNone;
+        int nType = slurNone;
+    };
+
+    bool bTuplet = false;
+    int nTupletNumber = 0;
+    bool bTupletStop = false;
+    int nString = 0;
+    int nFret = 0;
+    // 0 absent, 1 above or unplaced, 2 below.
+    int nAccent = 0;
+    int nStrongAccent = 0;
+    int nStaccato = 0;
+    int nTenuto = 0;
+    Slur slurs[SLUR_SLOTS];
+    std::vector<CTVXmlElement*> dynamics;
 };
 
 // One score-part of the part-list.
@@ -51,6 +82,9 @@ public:
     // No part may have more staves than this: a staff number beyond it is
     // taken as the last.
     static constexpr int MAX_PART_STAVES = 100;
+    // Time positions and durations in divisions stay within this, so that
+    // sums and products with the units per division never leave 64 bits.
+    static constexpr long long TIME_LIMIT = 1LL << 40;
 
     CMusicXmlImporter(CScore* pScore, CProgressInterface* pProgress);
     ~CMusicXmlImporter();
@@ -74,14 +108,22 @@ public:
     // the measure.
     static int ClefPosition(long long nTime, int nUnitsPerDivision);
 
+    // Note values of the duration chunks: 1 breve .. 9 the 128th; 0 for an
+    // unknown text.
+    static int NoteTypeFromName(const CString& strName);
+    // The value and dots of duration / divisions; only values of a quarter
+    // or longer get dots.
+    static void NoteTypeFromDuration(long long nDuration, long long nDivisions, int& nType, int& nDots);
+    // The accidental bits of a head for an accidental text; 0 when unknown.
+    static int ReadAccidental(const CString& strText);
+
 private:
     // The frame.
     void ReadScorePart(CTVXmlElement* pElement);
     void ReadPart(CTVXmlElement* pElement);
     void ReadMeasure(CTVXmlElement* pElement, int nMeasure, int nPart);
-    // t moves by the duration of a note that is neither a chord note nor a
-    // grace note.
-    void ReadNoteTime(CTVXmlElement* pElement, long long& nTime) const;
+    void ReadForward(CTVXmlElement* pElement, int nPart, int nMeasure, long long& nTime);
+    void ReadDirection(CTVXmlElement* pElement, int nPart, int nMeasure, long long nTime);
     void ApplyStaffLines(int nMeasure, int nPart);
     tagMusicXmlStaffEntry* CreateStaffEntry(tagMusicXmlPartInfo& info, int nIndex);
     // The entry of a MusicXML staff number: 0 and below is the first, past
@@ -105,6 +147,56 @@ private:
     bool ReadBarline(CTVXmlElement* pElement, int nMeasure);
     void ReadPrint(CTVXmlElement* pElement, int nMeasure);
 
+    // Notes, rests and lyrics.
+    struct NoteRead;
+    // A tuplet is made once its last note is known: moving a marker of a
+    // made tuplet lets the spacing carry it past its first note.
+    struct OpenTuplet {
+        CMeasure* pMeasure = nullptr;
+        int nStart = 0;
+        int nEnd = 0;
+        int nActual = 0;
+        int nNormal = 0;
+        int nSlot = -1;
+    };
+    bool ReadNote(CTVXmlElement* pElement, int nPart, int nMeasure, long long& nTime, CDurationChunk*& pLastStem);
+    void ReadBeam(CTVXmlElement* pElement, int nVoiceKey, CStaff* pStaff, CBeamChunkData*& pBeam, int& nHook);
+    void ReadLyric(CTVXmlElement* pElement, std::vector<tagLyric>& syllables, std::vector<int>& openExtends) const;
+    // Step 0 .. 6 and octave of a pitch (step, octave) or an unpitched note
+    // (display-step, display-octave); the alter of a pitch.
+    static void ReadPitch(CTVXmlElement* pElement, int& nStep, long long& nOctave, long long& nAlter);
+    static void ReadUnpitched(CTVXmlElement* pElement, int& nStep, long long& nOctave);
+    // The head on the last stem: its staff relation, line, instrument,
+    // accidental, ties and slurs.
+    void AddHead(CDurationChunk* pStem, CVerticalEventChunk* pEvent, CStaff* pNoteStaff, tagMusicXmlStaffEntry& entry,
+                 tagMusicXmlPartInfo& info, const NoteRead& note,
+                 const tagMusicXmlNotations& notations);
+    // Position (t + 1) u - 1 (and its kin), within the measure.
+    int EventPosition(long long nTime, int nOffset) const;
+    CVerticalEventChunk* GetOrInsertEvent(CMeasure* pMeasure, int nPosition);
+
+    // Notations.
+    void ReadNotations(CTVXmlElement* pElement, tagMusicXmlNotations& notations) const;
+    static void ReadSlur(CTVXmlElement* pElement, tagMusicXmlNotations& notations);
+    static void ReadArticulations(CTVXmlElement* pElement, tagMusicXmlNotations& notations);
+    void MatchSlurs(const tagMusicXmlNotations& notations, CDurationChunk* pStem);
+    void ApplyTuplet(const tagMusicXmlNotations& notations, long long nActual, long long nNormal,
+                     CVerticalEventChunk* pEvent, int nSlot);
+    void MakeTuplet(const OpenTuplet& open);
+    // Tuplets still open make their brackets; none crosses a barline.
+    void CloseTuplets();
+
+    // Directions.
+    bool ReadDirectionType(CTVXmlElement* pElement, int nPart, int nMeasure, long long nTime, int nStaff, int nVoice);
+    void ReadDynamics(CTVXmlElement* pElement, CMeasure* pMeasure, int nPosition);
+    void ReadWedge(CTVXmlElement* pElement, int nPart, int nMeasure, long long nTime, int nStaff, int nVoice);
+    void ReadMetronome(CTVXmlElement* pElement, int nPart, int nMeasure, long long nTime, int nStaff);
+    void ReadWords(CTVXmlElement* pElement, int nPart, int nMeasure, long long nTime, int nStaff);
+    CMeasure* GetStaffMeasure(int nPart, int nMeasure, long long nStaffIndex);
+
+    // Harmony.
+    bool ReadHarmony(CTVXmlElement* pElement, int nPart, int nMeasure, long long nTime);
+
     // Instruments.
     void ReadScoreInstrument(CTVXmlElement* pElement, tagMusicXmlPartInfo& info);
     void ReadMidiInstrument(CTVXmlElement* pElement, tagMusicXmlPartInfo& info);
@@ -125,6 +217,28 @@ private:
     bool m_bDisplay = true;
     int m_nStaffLines = 5;
     CString m_strError;
+
+    // Notes and their spanners.
+    struct OpenSlur {
+        CMeasure* pMeasure = nullptr;
+        int nPosition = 0;
+        int nVoice = -1;
+        int nPlacement = 0;
+    };
+    struct OpenWedge {
+        int nKind = 0;
+        CMeasure* pMeasure = nullptr;
+        int nPosition = 0;
+    };
+    static constexpr int WEDGE_SLOTS = 6;
+    std::vector<CSlurChunkData*> m_createdSlurs;
+    std::vector<CNoteChunk*> m_pendingTies;
+    int m_nGraceCounter = 0;
+    OpenSlur m_slurs[tagMusicXmlNotations::SLUR_SLOTS];
+    OpenWedge m_wedges[WEDGE_SLOTS];
+    std::map<int, CBeamChunkData*> m_openBeams;
+    std::map<int, OpenTuplet> m_openTuplets;
+    int m_nTempo = 120;
 };
 
 } // namespace tv

@@ -3,6 +3,7 @@
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 
 #include "IO/MusicXML_Import/TVXmlDocument.h"
+#include "MIDI/MidiInstrument.h"
 #include "Score/Staff.h"
 #include "Undo/PartStaffOperations.h"
 
@@ -71,17 +72,39 @@ void CMusicXmlImporter::ApplyDefaultInstrument(tagMusicXmlPartInfo& info)
 
 void CMusicXmlImporter::ApplyInstrument(CStaff* pStaff, int nVoice, const tagMusicXmlInstrumentInfo& instrument)
 {
-    // The voice's settings are its instrument: the transposition they
-    // already carry stays.
-    tagVoiceInstrumentSettings settings = pStaff->GetVoiceSettings(nVoice);
-    settings.channel = static_cast<BYTE>(instrument.nChannel);
-    settings.channelFixed = 1;
-    settings.program = static_cast<BYTE>(instrument.nProgram);
-    settings.volume = static_cast<BYTE>(instrument.nVolume);
-    settings.volumeSet = 1;
-    settings.pan = static_cast<BYTE>(instrument.nPan);
-    settings.panSet = 1;
-    COpStaffVoiceSettings::Change(m_pOperations, pStaff, nVoice, settings);
+    CMidiInstrumentSet* pSet = pStaff->GetInstrumentSet();
+    if (pSet == nullptr) {
+        // No MIDI document yet: the voice's settings are what its
+        // instrument will be made from; the transposition they carry stays.
+        tagVoiceInstrumentSettings settings = pStaff->GetVoiceSettings(nVoice);
+        settings.channel = static_cast<BYTE>(instrument.nChannel);
+        settings.channelFixed = 1;
+        settings.program = static_cast<BYTE>(instrument.nProgram);
+        settings.volume = static_cast<BYTE>(instrument.nVolume);
+        settings.volumeSet = 1;
+        settings.pan = static_cast<BYTE>(instrument.nPan);
+        settings.panSet = 1;
+        COpStaffVoiceSettings::Change(m_pOperations, pStaff, nVoice, settings);
+        return;
+    }
+    CMidiInstrument* pNew = pSet->AddInstrument();
+    // Named before it is bound, so the staff keeps the part's name.
+    if (!instrument.strName.IsEmpty())
+        pNew->SetName(instrument.strName);
+    pNew->SetChannel(instrument.nChannel & 0xFF);
+    pNew->SetChannelFixed(TRUE);
+    pNew->SetProgram(instrument.nProgram & 0xFF);
+    pNew->SetVolume(instrument.nVolume);
+    pNew->SetPan(instrument.nPan);
+    CMidiInstrument* pOld = pStaff->GetVoiceInstrument(nVoice);
+    pStaff->SetVoiceInstrument(pNew, nVoice);
+    if (pOld != nullptr && pOld != pNew) {
+        if (pOld->GetTranspose() != CMidiInstrument::TRANSPOSE_FROM_STAFF)
+            pNew->SetTranspose(pOld->GetTranspose());
+        // The drum instrument of a percussion staff is the set's own.
+        if (pOld != pSet->FindDrumInstrument())
+            pSet->Remove(pOld);
+    }
 }
 
 } // namespace tv

@@ -1,19 +1,28 @@
-#include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "MusicXmlImportTestSupport.h"
 
-#include "../../Score/SettingsDocument.h"
+#include "../../MIDI/MidiEngineRecorder.h"
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
 #include "IO/ZuzReader.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiOutPort.h"
+#include "MIDI/MidiPortTable.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/DurationChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
+#include "Score/NoteChunk.h"
 #include "Score/Part.h"
+#include "Score/RestChunk.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +32,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -71,62 +81,6 @@ std::string DumpImportedPart(const CPart& part)
     return out.str();
 }
 
-class MusicXmlImporterTest : public testing::Test {
-protected:
-    MusicXmlImporterTest() { Reset(); }
-
-    // A new, empty score for the next import.
-    void Reset()
-    {
-        m_pScore = std::make_unique<CScore>();
-        m_pScore->SetDocument(&m_document);
-        m_pPart = nullptr;
-    }
-
-    // Imports the text; the importer's verdict, with the part it made.
-    bool Import(const std::string& text)
-    {
-        const QString path = m_dir.filePath("score.xml");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.data(), static_cast<qint64>(text.size()));
-        file.close();
-        return ImportFile(path);
-    }
-
-    bool ImportFile(const QString& path)
-    {
-        COperationManager manager(nullptr, nullptr, &m_pScore->GetObjectIdCounter());
-        CMusicXmlImporter importer(m_pScore.get(), nullptr);
-        const bool bResult = importer.Import(&manager, CString(path.toUtf8().constData()));
-        m_strError = importer.GetErrorText();
-        m_nUnits = importer.GetUnitsPerDivision();
-        m_pPart = importer.GetPart();
-        return bResult;
-    }
-
-    std::string Dump() const { return m_pPart != nullptr ? DumpImportedPart(*m_pPart) : std::string(); }
-
-    scoretest::FirstBarDocument m_document{1};
-    std::unique_ptr<CScore> m_pScore;
-    QTemporaryDir m_dir;
-    CString m_strError;
-    int m_nUnits = 0;
-    CPart* m_pPart = nullptr;
-};
-
-std::string Partwise(const std::string& partList, const std::string& parts)
-{
-    return "<?xml version=\"1.0\"?>\n<score-partwise version=\"4.0\"><part-list>" + partList + "</part-list>" + parts
-           + "</score-partwise>";
-}
-
-std::string ScorePart(const char* lpszId, const char* lpszName, const std::string& more = std::string())
-{
-    return std::string("<score-part id=\"") + lpszId + "\"><part-name>" + lpszName + "</part-name>" + more
-           + "</score-part>";
-}
-
 TEST_F(MusicXmlImporterTest, RefusedFilesSayWhyAndLeaveAtMostAnEmptyPart)
 {
     struct Case {
@@ -163,7 +117,7 @@ TEST_F(MusicXmlImporterTest, PartsBecomeRunsOfStavesWithBracketsNamesAndMeasures
         "<part id=\"P1\"><measure/><measure/><measure/></part>"
         "<part id=\"P2\"><measure><attributes><staves>2</staves></attributes></measure><measure/></part>"
         "<part id=\"P9\"><measure/><measure/><measure/><measure/></part>")));
-    EXPECT_EQ(Dump(), "staff 0 'Oboe' 0x0 ch0 pr255 vol100 pan64 tr100\n"
+    EXPECT_EQ(DumpImportedPart(*m_pPart), "staff 0 'Oboe' 0x0 ch0 pr255 vol100 pan64 tr100\n"
                       "staff 1 'Organ' 0x300 ch0 pr255 vol100 pan64 tr100\n"
                       "staff 2 'Organ' 0x500 ch0 pr255 vol100 pan64 tr100\n"
                       "staff 3 'Bells' 0x0 ch0 pr255 vol100 pan64 tr100\n"
@@ -248,7 +202,7 @@ TEST_F(MusicXmlImporterTest, ClefKeyAndTimeOfAMeasure)
         "<part id=\"P2\"><measure><attributes><divisions>1</divisions><time><beats>6</beats><beat-type>8</beat-type>"
         "</time><key><fifths>9</fifths></key><clef number=\"0\"><sign>C</sign><line>1</line></clef></attributes>"
         "</measure></part>")));
-    EXPECT_EQ(Dump(), "staff 0 'A' 0x0 ch0 pr255 vol100 pan64 tr100\n"
+    EXPECT_EQ(DumpImportedPart(*m_pPart), "staff 0 'A' 0x0 ch0 pr255 vol100 pan64 tr100\n"
                       "staff 1 'B' 0x0 ch0 pr255 vol100 pan64 tr100\n"
                       "system 0 time 1/4 bars 1|1 break 0\n"
                       "  0: key 3b clef 1 clef 4 lines 5\n"
@@ -278,7 +232,7 @@ TEST_F(MusicXmlImporterTest, BarlinesRepeatsAndBreaks)
         "<measure><print/><barline location=\"left\"><bar-style>heavy-light</bar-style><repeat direction=\"forward\"/>"
         "</barline>"
         "</measure></part>")));
-    EXPECT_EQ(Dump(), "staff 0 'A' 0x0 ch0 pr255 vol100 pan64 tr100\n"
+    EXPECT_EQ(DumpImportedPart(*m_pPart), "staff 0 'A' 0x0 ch0 pr255 vol100 pan64 tr100\n"
                       "system 0 bars 1|6 x3 break 1\n  0: lines 5\n"
                       "system 1 bars 6|2 break 2\n  0: lines 5\n"
                       "system 2 bars 2|3 break 0\n  0: lines 5\n"
@@ -299,7 +253,7 @@ TEST_F(MusicXmlImporterTest, StavesStaffDetailsAndHostileStaffNumbers)
         "</attributes></measure></part>")));
     // Two lines are kept as three with the middle one hidden; a clef for
     // staff 4 makes staves 3 and 4 after the part's second staff.
-    EXPECT_EQ(Dump(), "staff 0 'Piano' 0x300 ch0 pr255 vol100 pan64 tr100\n"
+    EXPECT_EQ(DumpImportedPart(*m_pPart), "staff 0 'Piano' 0x300 ch0 pr255 vol100 pan64 tr100\n"
                       "staff 1 'Piano' 0x100 ch0 pr255 vol100 pan64 tr100\n"
                       "staff 2 'Piano' 0x100 ch0 pr255 vol100 pan64 tr100\n"
                       "staff 3 'Piano' 0x500 ch0 pr255 vol100 pan64 tr100\n"
@@ -346,12 +300,55 @@ TEST_F(MusicXmlImporterTest, InstrumentsGiveTheVoicesTheirMidiSettings)
                         "<midi-instrument id=\"e\"><midi-channel>99</midi-channel></midi-instrument>"),
         "<part id=\"P1\"><measure><attributes><transpose><chromatic>-2</chromatic></transpose></attributes>"
         "</measure></part><part id=\"P2\"><measure/></part><part id=\"P3\"><measure/></part>")));
-    const std::string dump = Dump();
+    const std::string dump = DumpImportedPart(*m_pPart);
     EXPECT_EQ(dump.substr(0, dump.find("system")),
               "staff 0 'A' 0x0 ch9 pr0 vol101 pan0 tr-2\n"
               "staff 1 'B' 0x0 ch0 pr127 vol127 pan63 tr100\n"
               "staff 2 'C' 0x0 ch0 pr255 vol100 pan64 tr100\n"
               "staff 3 'D' 0x0 ch0 pr255 vol100 pan64 tr100\n");
+}
+
+// With a MIDI document the voices play on new instruments of its set: the
+// file's name stays on the instrument, the staff keeps the part's name, and
+// the instruments they replace leave the set.
+TEST_F(MusicXmlImporterTest, InstrumentsOfTheMidiDocumentKeepTheFileName)
+{
+    midi_test::MidiEngineRecorder engine;
+    CMidiPortTable table{{CMidiOutPort(CMidiOutPort::MAPPER_DEVICE, CString("MIDI Mapper"))}, 1};
+    CMidi midi;
+    midi.SyncWithScore(m_pScore.get());
+    ASSERT_TRUE(Import(Partwise(
+        ScorePart("P1", "Clarinet in Bb",
+                  "<score-instrument id=\"a\"><instrument-name>Clarinet</instrument-name></score-instrument>"
+                  "<score-instrument id=\"b\"><instrument-name>Bass Clarinet</instrument-name></score-instrument>"
+                  "<midi-instrument id=\"a\"><midi-channel>3</midi-channel><midi-program>72</midi-program>"
+                  "<volume>80</volume><pan>-90</pan></midi-instrument>"
+                  "<midi-instrument id=\"b\"><midi-channel>4</midi-channel><midi-program>72</midi-program>"
+                  "</midi-instrument>"),
+        "<part id=\"P1\"><measure><attributes><divisions>1</divisions><transpose><chromatic>-2</chromatic>"
+        "</transpose><clef><sign>G</sign><line>2</line></clef></attributes>"
+        "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><instrument id=\"b\"/>"
+        "<voice>2</voice><type>quarter</type></note></measure></part>")));
+    CStaff* pStaff = m_pPart->GetSystemManager()->GetStaff(0);
+    EXPECT_STREQ(pStaff->GetName().GetString(), "Clarinet in Bb");
+    EXPECT_EQ(midi.GetInstrumentSet().GetCount(), 4);
+    CMidiInstrument* pFirst = pStaff->FindVoiceInstrument(0);
+    CMidiInstrument* pSecond = pStaff->FindVoiceInstrument(1);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pFirst->GetChannel(), 2);
+    EXPECT_EQ(pFirst->GetProgram(), 71);
+    EXPECT_EQ(pFirst->GetVolume(), 101);
+    EXPECT_EQ(pFirst->GetPan(), 0);
+    EXPECT_EQ(pFirst->GetTranspose(), -2);
+    EXPECT_EQ(pSecond->GetChannel(), 3);
+    EXPECT_EQ(pStaff->FindVoiceInstrument(3)->GetChannel(), 2);
+    // Bound to the staff an instrument answers the staff's name; its own
+    // is the file's.
+    pFirst->SetStaff(nullptr, -1);
+    pSecond->SetStaff(nullptr, -1);
+    EXPECT_STREQ(pFirst->GetName().GetString(), "Clarinet");
+    EXPECT_STREQ(pSecond->GetName().GetString(), "Bass Clarinet");
 }
 
 // The hand-written files imitate other programs' output.
@@ -383,7 +380,7 @@ TEST_F(MusicXmlImporterTest, FixturesImportToTheirDumps)
     for (const Case& c : cases) {
         Reset();
         ASSERT_TRUE(ImportFile(QStringLiteral(TV_TEST_DATA "/musicxml/") + c.lpszFile)) << c.lpszFile;
-        EXPECT_EQ(Dump(), c.lpszDump) << c.lpszFile;
+        EXPECT_EQ(DumpImportedPart(*m_pPart), c.lpszDump) << c.lpszFile;
     }
 }
 
@@ -427,6 +424,50 @@ std::string DumpSetUp(const CPart& part)
     return out.str();
 }
 
+// The notes the export writes and the import reads back: per staff and
+// measure each head's onset, key and length and each rest's, in time order
+// (voices may take other slots on the way back), with ties and lyrics. A
+// rest alone in its bar is left out: the export writes an empty bar as a
+// forward without a voice, which leaves no rest.
+std::string DumpNotes(const CPart& part)
+{
+    std::ostringstream out;
+    const CSystemManager& manager = *part.GetSystemManager();
+    for (int s = 0; s < manager.GetStaffCount(); ++s) {
+        for (int m = 0; m < manager.GetSystemCount(); ++m) {
+            std::vector<std::string> items;
+            for (const auto& pChunk : manager.GetStaff(s)->GetMeasure(m)->GetChunks()) {
+                const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
+                if (pEvent == nullptr)
+                    continue;
+                const std::string at = std::to_string(s) + "/" + std::to_string(m) + " t" + std::to_string(pEvent->GetTime());
+                for (int v = 0; v < CVerticalEventChunk::VOICE_SLOTS; ++v) {
+                    const CDurationChunk* pVoice = pEvent->GetVoiceChunk(v);
+                    if (pVoice == nullptr)
+                        continue;
+                    const std::string length = " len" + std::to_string(pVoice->GetLengthInDivisions(480));
+                    if (const auto* pStem = TagCast<CStemChunk>(pVoice)) {
+                        for (const CNoteChunk* pHead : pStem->GetHeads())
+                            items.push_back(at + " key" + std::to_string(pHead->MidiKeyFor(pHead->GetPitchPosition(), pHead->GetAccidental()))
+                                            + length + (pHead->GetTiedNext() != nullptr ? " tie" : ""));
+                    } else if (IsA<CRestChunk>(pVoice)) {
+                        items.push_back(at + " rest" + length);
+                    }
+                }
+                for (int l = 0; l < pEvent->GetLyricCount(); ++l)
+                    if (const tagLyric lyric = pEvent->GetLyric(l); !lyric.empty)
+                        items.push_back(at + " lyric" + std::to_string(l) + " " + lyric.text.GetString());
+            }
+            if (items.size() == 1 && items.front().find(" rest ") != std::string::npos)
+                items.clear();
+            std::sort(items.begin(), items.end());
+            for (const std::string& item : items)
+                out << item << "\n";
+        }
+    }
+    return out.str();
+}
+
 TEST_F(MusicXmlImporterTest, ExportedFixturesImportBackWithTheirSetUp)
 {
     CProgressInterface::s_bNoProgressDialog = true;
@@ -449,6 +490,7 @@ TEST_F(MusicXmlImporterTest, ExportedFixturesImportBackWithTheirSetUp)
             ASSERT_TRUE(ImportFile(MakeMusicXmlPartPath(CString(path), i, score.GetPartCount()).ToQString()))
                 << m_strError.GetString();
             EXPECT_EQ(DumpSetUp(*m_pPart), DumpSetUp(*score.GetPart(i))) << "part " << i;
+            EXPECT_EQ(DumpNotes(*m_pPart), DumpNotes(*score.GetPart(i))) << "part " << i;
         }
     }
     CProgressInterface::s_bNoProgressDialog = false;
