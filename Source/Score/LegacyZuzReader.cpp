@@ -542,8 +542,11 @@ BOOL CLegacyZuzReader::ReadRowBlock(int nResolution)
         m_records.push_back(record);
     }
     // Records without units never bring the sum past the limit: the data
-    // left before the pool bounds the loop.
-    while (nUnits <= nUnitLimit && reader.GetRemaining() > wPool) {
+    // left before the pool bounds the loop, and running into the pool is
+    // a cut row.
+    while (nUnits <= nUnitLimit) {
+        if (reader.GetRemaining() <= wPool)
+            return Damaged("row records end before the row's unit limit");
         CLegacyZuzRecord record;
         nUnits += record.Read(reader, nResolution);
     }

@@ -220,6 +220,10 @@ private:
     void ConvertKeyOrTime(const CLegacyZuzRecord& record);
     void ConvertRepeat(const CLegacyZuzRecord& record);
     void ConvertText(const CLegacyZuzRecord& record);
+    // Breath, dynamics, pedal, rehearsal and tempo signs, chords, tempo marks.
+    void ConvertSymbol(const CLegacyZuzRecord& record);
+    // Crescendo and hairpin, accelerando, ottava and trill lines.
+    void ConvertLine(const CLegacyZuzRecord& record);
     // The end markers of tuplets take their final measure once every row
     // is read, since a later 'tup~' moves them.
     void PlaceTupletEnds();

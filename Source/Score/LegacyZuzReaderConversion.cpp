@@ -6,7 +6,18 @@
 #include "IO/ZuzReader.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Score/BarlineChunk.h"
+#include "Score/AccelerandoChunk.h"
+#include "Score/All8Chunk.h"
 #include "Score/BeamChunk.h"
+#include "Score/BreathChunk.h"
+#include "Score/DynaSymbolChunk.h"
+#include "Score/GuitarChordChunk.h"
+#include "Score/GuitarChunkData.h"
+#include "Score/PedalChunk.h"
+#include "Score/RelativeDynamicChunk.h"
+#include "Score/TempoMarkChunk.h"
+#include "Score/TempoSymbolChunk.h"
+#include "Score/TrillChunk.h"
 #include "Score/ChunkTextList.h"
 #include "Score/ClefChunk.h"
 #include "Score/JumpChunk.h"
@@ -398,6 +409,13 @@ BOOL CLegacyZuzReader::ConvertRecords(int nRow)
             ConvertRepeat(record);
         else if (record.IsTag(LEGACY_TAG_TEXT))
             ConvertText(record);
+        else if (record.IsTag(LEGACY_TAG_BRTH) || record.IsTag(LEGACY_TAG_DYNS) || record.IsTag(LEGACY_TAG_PEDL)
+                 || record.IsTag(LEGACY_TAG_FING) || record.IsTag(LEGACY_TAG_TEMP) || record.IsTag(LEGACY_TAG_GUCH)
+                 || record.IsTag(LEGACY_TAG_TEMK))
+            ConvertSymbol(record);
+        else if (record.IsTag(LEGACY_TAG_CRES) || record.IsTag(LEGACY_TAG_DYNA) || record.IsTag(LEGACY_TAG_ACCT)
+                 || record.IsTag(LEGACY_TAG_RITT) || record.IsTag(LEGACY_TAG_ALL8) || record.IsTag(LEGACY_TAG_TRIL))
+            ConvertLine(record);
         if (m_reader.IsExhausted())
             return FALSE;
     }
@@ -570,6 +588,14 @@ void CLegacyZuzReader::ConvertSlur(const CLegacyZuzRecord& record)
     pSlur->SetMarkerRefs(pBegin->GetObjectId(), pEnd->GetObjectId());
     PlaceChunk(pBegin, record.left - m_nStaffUnit);
     PlaceChunk(pEnd, record.right);
+    // The shape: end heights and the control points relative to them.
+    const auto& p = record.points;
+    const int nBegin = PlacementWord(p[1]) | SPANNER_PLACEMENT_FLAG;
+    const int nEnd = PlacementWord(p[7]) | SPANNER_PLACEMENT_FLAG;
+    pSlur->SetEndHeight(nullptr, TRUE, nBegin);
+    pSlur->SetEndHeight(nullptr, FALSE, nEnd);
+    pSlur->ChangePoint(nullptr, 1, tagArcPoint{p[2] - p[0], (PlacementWord(p[3]) | SPANNER_PLACEMENT_FLAG) - nBegin});
+    pSlur->ChangePoint(nullptr, 2, tagArcPoint{p[6] - p[4], (PlacementWord(p[5]) | SPANNER_PLACEMENT_FLAG) - nEnd});
 }
 
 void CLegacyZuzReader::ConvertClef(const CLegacyZuzRecord& record)
@@ -633,6 +659,89 @@ void CLegacyZuzReader::ConvertRepeat(const CLegacyZuzRecord& record)
     auto* pJump = Create<CJumpChunk>(record.nKind);
     pJump->SetBarlineRefId(pBarline->GetObjectId());
     pBarline->AddJumpRefId(pJump->GetObjectId());
+}
+
+void CLegacyZuzReader::ConvertSymbol(const CLegacyZuzRecord& record)
+{
+    CMeasureChunk* pChunk = nullptr;
+    int x = record.GetAnchorX();
+    if (record.IsTag(LEGACY_TAG_BRTH)) {
+        pChunk = Create<CBreathChunk>();
+    } else if (record.IsTag(LEGACY_TAG_DYNS)) {
+        pChunk = Create<CDynaSymbolChunk>(record.nKind);
+    } else if (record.IsTag(LEGACY_TAG_PEDL)) {
+        pChunk = Create<CPedalChunk>(record.nKind);
+    } else if (record.IsTag(LEGACY_TAG_FING)) {
+        pChunk = Create<CRehearsalChunk>(record.nKind - 1);
+    } else if (record.IsTag(LEGACY_TAG_TEMP)) {
+        pChunk = Create<CTempoSymbolChunk>(record.nKind);
+    } else if (record.IsTag(LEGACY_TAG_GUCH)) {
+        auto* pChord = Create<CGuitarChordChunk>();
+        if (record.pChord)
+            pChord->Data() = *record.pChord;
+        x = record.GetCentreX();
+        pChunk = pChord;
+    } else {
+        auto* pMark = Create<CTempoMarkChunk>();
+        pMark->SetValues(record.nValue1 & 0xFF, record.nValue1 >> 8, record.nValue2, TRUE);
+        x = record.left;
+        pChunk = pMark;
+    }
+    PlaceChunk(pChunk, x);
+    pChunk->SetPlacement(nullptr, PlacementWord(record.bottom));
+    if (record.IsHidden())
+        COpHideChunk::Change(nullptr, pChunk, TRUE);
+}
+
+void CLegacyZuzReader::ConvertLine(const CLegacyZuzRecord& record)
+{
+    CLongChunkData* pLine = nullptr;
+    LONG beginTag = 0;
+    LONG endTag = 0;
+    int y = record.bottom;
+    const int nForm = record.nKind == 1 ? 1 : 2;
+    if (record.IsTag(LEGACY_TAG_CRES)) {
+        pLine = Create<CCrescendoChunkData>(nForm);
+        beginTag = TAG_CRESCENDO_BEGIN;
+        endTag = TAG_CRESCENDO_END;
+    } else if (record.IsTag(LEGACY_TAG_DYNA)) {
+        pLine = Create<CHairpinChunkData>(nForm);
+        beginTag = TAG_HAIRPIN_BEGIN;
+        endTag = TAG_HAIRPIN_END;
+        y = record.GetMiddleY();
+    } else if (record.IsTag(LEGACY_TAG_ACCT) || record.IsTag(LEGACY_TAG_RITT)) {
+        const int nKind = record.IsTag(LEGACY_TAG_RITT) ? 9 : record.nKind == 4 ? 3 : 4;
+        pLine = Create<CAccelerandoChunkData>(nKind);
+        beginTag = TAG_ACCELERANDO_BEGIN;
+        endTag = TAG_ACCELERANDO_END;
+    } else if (record.IsTag(LEGACY_TAG_ALL8)) {
+        pLine = Create<CAll8ChunkData>(record.nKind == 4096 ? 5 : 6);
+        beginTag = TAG_OTTAVA_BEGIN;
+        endTag = TAG_OTTAVA_END;
+    } else {
+        auto* pTrill = Create<CTrillChunkData>();
+        static constexpr std::pair<int, int> ornaments[] = {{1, 0}, {2, 128}, {4, 32}, {6, 8}};
+        int nOrnament = record.nValue1;
+        for (const auto& [nKind, nValue] : ornaments) {
+            if (record.nKind == nKind)
+                nOrnament = nValue;
+        }
+        pTrill->ChangeAccidental(nullptr, nOrnament);
+        pLine = pTrill;
+        beginTag = TAG_TRILL_BEGIN;
+        endTag = TAG_TRILL_END;
+    }
+    RegisterSpanner(pLine);
+    if (!record.IsTag(LEGACY_TAG_ACCT) && !record.IsTag(LEGACY_TAG_RITT))
+        pLine->ChangeVoice(nullptr, record.nVoice % 4);
+    pLine->ChangeBasePitch(nullptr, PlacementWord(y) | SPANNER_PLACEMENT_FLAG);
+    CLongChunkEnd* pBegin = CreateMarker(pLine, beginTag);
+    CLongChunkEnd* pEnd = CreateMarker(pLine, endTag);
+    pLine->SetMarkerRefs(pBegin->GetObjectId(), pEnd->GetObjectId());
+    PlaceChunk(pBegin, record.left);
+    PlaceChunk(pEnd, record.right);
+    if (record.IsHidden())
+        pLine->SetHidden(nullptr, TRUE);
 }
 
 void CLegacyZuzReader::ConvertText(const CLegacyZuzRecord& record)

@@ -3,6 +3,7 @@
 #include "../IO/ZuzTestBytes.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LegacyZuzReader.h"
@@ -13,10 +14,12 @@
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
 #include "Score/Score.h"
+#include "Score/SlurChunk.h"
 #include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TempoMarkChunk.h"
 #include "Score/SystemManager.h"
 #include "Score/TextChunk.h"
 #include "Score/TimeSignatureChunk.h"
@@ -119,6 +122,12 @@ void ExpectLegacyChunk(const CMeasureChunk* pChunk, const QJsonObject& expected)
         EXPECT_EQ(Utf32ToUtf8(pText->GetText().GetItem(0)), expected["text"].toString().toStdString());
         EXPECT_EQ(pText->GetText().GetKind(), expected["style"].toInt());
         EXPECT_EQ(pText->GetPlacement(), expected["placement"].toInt());
+    } else if (const auto* pMark = TagCast<CTempoMarkChunk>(pChunk)) {
+        EXPECT_EQ(pMark->GetPlacement(), expected["placement"].toInt());
+        EXPECT_EQ(pMark->GetBeatUnit(), expected["beat_unit"].toInt());
+        EXPECT_EQ(pMark->GetBeatsPerMinute(), expected["bpm"].toInt());
+    } else if (const auto* pDynamics = TagCast<CDynaSymbolChunk>(pChunk)) {
+        EXPECT_EQ(pDynamics->GetPlacement(), expected["placement"].toInt());
     } else if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk)) {
         const QJsonArray lyrics = expected["lyrics"].toArray();
         ASSERT_EQ(pEvent->GetLyricCount(), lyrics.size());
@@ -297,6 +306,18 @@ TEST_F(LegacyZuz, FixturesOfEveryVersionOpenToTheirModel)
                 EXPECT_EQ(pSpanner->GetTag(), LegacyTestTag(tag.c_str()));
                 if (spanner.contains("voice")) {
                     EXPECT_EQ(pSpanner->GetVoice(), spanner["voice"].toInt());
+                }
+                if (spanner.contains("base_pitch")) {
+                    EXPECT_EQ(pSpanner->GetBasePitch(), spanner["base_pitch"].toInt());
+                }
+                if (const auto* pSlur = TagCast<CSlurChunkData>(pSpanner)) {
+                    EXPECT_EQ(pSlur->GetEndHeight(TRUE), spanner["end_heights"].toArray()[0].toInt());
+                    EXPECT_EQ(pSlur->GetEndHeight(FALSE), spanner["end_heights"].toArray()[1].toInt());
+                    for (int nPoint = 1; nPoint <= 2; ++nPoint) {
+                        const QJsonArray point = spanner["control_points"].toArray()[nPoint - 1].toArray();
+                        EXPECT_EQ(pSlur->GetPoint(nPoint).x, point[0].toInt()) << nPoint;
+                        EXPECT_EQ(pSlur->GetPoint(nPoint).y, point[1].toInt()) << nPoint;
+                    }
                 }
                 if (const auto* pTuplet = TagCast<CTupletChunkData>(pSpanner)) {
                     EXPECT_EQ(pTuplet->GetText(), spanner["text"].toString().toStdString());
@@ -547,19 +568,22 @@ TEST_F(LegacyZuz, FilesCutAnywhereAreRefused)
 }
 
 // A row whose unit limit its records never reach (as when their unit bytes
-// are 0) reads trailing records only up to the data left.
+// are 0) reads trailing records only up to the data left, and is cut.
 TEST_F(LegacyZuz, TrailingRecordsEndWithTheData)
 {
     const QJsonObject offsets = LegacyExpectation(297)["offsets"].toObject();
-    ZuzBytes bytes = LegacyFixture(297);
-    // The last row: its unit limit after 2 + 8 + 2 + 4 + 6 bytes.
-    const size_t nLimit = static_cast<size_t>(offsets["rows"].toArray()[1].toInt()) + 22;
-    bytes[nLimit] = 0x7F;
-    bytes[nLimit + 1] = 0xFF;
-    CScore score;
-    EXPECT_TRUE(Load(bytes, score));
-    ASSERT_EQ(score.GetPartCount(), 1);
-    EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetSystemCount(), 3);
+    for (const int nRow : {0, 1}) {
+        SCOPED_TRACE(nRow);
+        ZuzBytes bytes = LegacyFixture(297);
+        // The row's unit limit after 2 + 8 + 2 + 4 + 6 bytes.
+        const size_t nLimit = static_cast<size_t>(offsets["rows"].toArray()[nRow].toInt()) + 22;
+        bytes[nLimit] = 0x7F;
+        bytes[nLimit + 1] = 0xFF;
+        m_messages.clear();
+        CScore score;
+        EXPECT_FALSE(Load(bytes, score));
+        EXPECT_EQ(m_messages, std::vector<std::string>{"File corrupted"});
+    }
 }
 
 } // namespace

@@ -20,7 +20,8 @@ Row 1 (staff 0), column 0: a clef (treble, at the measure's start), a key
   note and a quarter rest; a text "dolce" (style 2); a slur from the half
   to the rest; column 2: a triplet of eighths (3:2) and a half rest.
 Row 2 (staff 1), column 0: a bass clef, the key signature and a dotted half
-  D3 with its stem down; column 1: a rest of code 12 (a multi-measure rest
+  D3 with its stem down, a dynamics sign, a crescendo line and a tempo mark
+  (dotted quarter = 96); column 1: a rest of code 12 (a multi-measure rest
   of 12 in that column); column 2: a 'repe' of kind 10 (repeat the last
   measure).
 A trailing record follows each row's 'send' and is read and discarded.
@@ -180,6 +181,23 @@ class Rec:
         elif t == 'text':
             b.u16(f['ref'])
             b.zeros(2)
+        elif t == 'dyns':
+            b.u8(f['kind'])
+            b.u8(0)
+        elif t == 'cres':
+            b.i16(f['group'])
+            b.zeros(2)
+            if v < 278:
+                b.u8(f['kind'])
+            else:
+                b.i16(f['kind'])
+            if v > 289:
+                b.zeros(2)
+            if v > 290:
+                b.i16(f['v'])
+        elif t == 'temk':
+            b.u16(f['beat'])
+            b.u16(f['bpm'])
         elif t == 'tupl':
             b.i16(f['group'])
             b.zeros(2)
@@ -288,6 +306,9 @@ def rows_for(v):
         Rec('vrte', (300, 500, 320, 700)),
         Rec('stem', (300, 600, 320, 690), code=3, dots=1, flags_stem=1, voice=0),
         Rec('not~', (300, 590, 320, 610), pitch=0x1C),
+        Rec('dyns', (330, 700, 380, 720), kind=3),
+        Rec('cres', (400, 700, 900, 720), group=7, kind=1, v=5),
+        Rec('temk', (420, 440, 520, 470), beat=0x0104, bpm=96),
         Rec('barl', (BAR1_X, 500, BAR1_X + 2, 700)),
         Rec('vrte', (1300, 500, 1320, 700)),
         Rec('stem', (1300, 560, 1320, 640), code=12, flags_stem=0, voice=0),
@@ -592,7 +613,12 @@ def expected(v):
                 spanners[staff].append({'tag': 'tie-'})
             elif t == 'slur':
                 voice = r.f.get('v', 0) % 4 if v >= 291 else -1
-                spanners[staff].append({'tag': 'slu-', 'voice': voice})
+                pts = [conv(c) for c in r.f['points']]
+                begin = placement(pts[1]) | 0x8000000
+                end = placement(pts[7]) | 0x8000000
+                spanners[staff].append({'tag': 'slu-', 'voice': voice, 'end_heights': [begin, end],
+                                        'control_points': [[pts[2] - pts[0], (placement(pts[3]) | 0x8000000) - begin],
+                                                           [pts[6] - pts[4], (placement(pts[5]) | 0x8000000) - end]]})
                 for tag, xx in (('slu[', left - s), ('slu]', right)):
                     col = column_of(xx)
                     marker = {'tag': tag, 'position': position(staff, col, xx)}
@@ -622,6 +648,21 @@ def expected(v):
             elif t == 'repe':
                 col = column_of((left + right) // 2)
                 measures[staff][col]['repeat_last'] = True
+            elif t == 'dyns':
+                col = column_of(x)
+                measures[staff][col]['chunks'].append({'tag': 'dyns', 'position': position(staff, col, x),
+                                                       'placement': placement(bottom)})
+            elif t == 'temk':
+                col = column_of(left)
+                measures[staff][col]['chunks'].append({'tag': 'temk', 'position': position(staff, col, left),
+                                                       'placement': placement(bottom), 'beat_unit': 4, 'dots': 1,
+                                                       'bpm': 96})
+            elif t == 'cres':
+                spanners[staff].append({'tag': 'cre-', 'voice': r.f['v'] % 4 if v > 290 else -1,
+                                        'base_pitch': placement(bottom) | 0x8000000})
+                for tag, xx in (('cre[', left), ('cre]', right)):
+                    col = column_of(xx)
+                    measures[staff][col]['chunks'].append({'tag': tag, 'position': position(staff, col, xx)})
             elif t == 'text':
                 col = column_of(left)
                 measures[staff][col]['chunks'].append({'tag': 'text', 'position': position(staff, col, left),
