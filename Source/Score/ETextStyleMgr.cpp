@@ -338,6 +338,9 @@ BOOL CETextStyleMgr::ReadLegacyZuz(CZuzReader& reader)
     const WORD wCount = reader.ReadWord();
     if (!reader.Require(static_cast<LONGLONG>(wCount) * LEGACY_TEXT_STYLE_BYTES))
         return FALSE;
+    // Texts look up style 0 at least: an empty table keeps the present one.
+    if (wCount == 0)
+        return TRUE;
     const bool bShifted = reader.GetVersion() <= ZUZ_VERSION_LEGACY_SHIFTED_STYLES;
     CETextStyleMgr read;
     read.SetSize(wCount + (bShifted ? LEGACY_INSERTED_STYLES : 0));

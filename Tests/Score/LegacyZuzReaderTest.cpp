@@ -487,6 +487,15 @@ TEST(LegacyZuzReader, StylesUpTo297GainThreeEmptySlots)
             EXPECT_STREQ(styles.GetStyle(2).szName, "S2");
         }
     }
+    // No stored styles: the table keeps what it has, since texts look up
+    // style 0 at least.
+    {
+        CZuzReader reader = ReaderOver(Word(0), 298);
+        CETextStyleMgr styles;
+        const int nBefore = styles.GetSize();
+        EXPECT_TRUE(styles.ReadLegacyZuz(reader));
+        EXPECT_EQ(styles.GetSize(), nBefore);
+    }
     // Cut inside the last entry: nothing changes.
     bytes.pop_back();
     CZuzReader reader = ReaderOver(bytes, 297);

@@ -46,7 +46,7 @@ import sys
 
 VERSIONS = (264, 266, 273, 284, 285, 290, 297, 298, 511)
 DPI = 300
-STAFF_HEIGHT_PX = 40
+STAFF_HEIGHT_PX = 80
 
 
 def conv(px):
@@ -260,20 +260,20 @@ def rows_for(v):
         Rec('vrte', (300, y0, 320, y1), ref=refs0[lyric] if with_pool else 0),
         Rec('stem', (300, 220, 320, 310), code=4, flags_stem=0x08 | 1, voice=0,
             art=[0x80, 0, 0, 0, 0x02, 0]),
-        Rec('not~', (300, 300, 320, 320), pitch=0x22, acc=128),
+        Rec('not~', (300, 300, 320, 320), pitch=0x81, acc=128),
         Rec('vrte', (450, y0, 470, y1)),
         Rec('stem', (450, 220, 470, 310), code=5, flags_stem=0x08 | 1, voice=4),
         Rec('beam', (450, 220, 560, 230), group=1),
-        Rec('not~', (450, 290, 470, 310), pitch=0x23),
+        Rec('not~', (450, 290, 470, 310), pitch=0x82),
         Rec('vrte', (550, y0, 570, y1)),
         Rec('stem', (550, 215, 570, 300), code=5, flags_stem=0x08 | 1, voice=0),
         Rec('bea~', group=1),
-        Rec('not~', (550, 285, 570, 300), pitch=0x24),
+        Rec('not~', (550, 285, 570, 300), pitch=0x83),
         Rec('tieb', (560, 310, 1110, 330), group=2, points=[560, 310, 700, 330, 1000, 330, 1110, 310]),
         Rec('barl', (BAR1_X - 3, y0, BAR1_X - 1, y1), anchor=3),
         Rec('vrte', (1100, y0, 1120, y1)),
         Rec('stem', (1100, 215, 1120, 300), code=3, flags_stem=0x08 | 1, voice=0),
-        Rec('not~', (1100, 285, 1120, 300), pitch=0x24),
+        Rec('not~', (1100, 285, 1120, 300), pitch=0x83),
         Rec('tie-', (560, 310, 1110, 330), group=2),
         Rec('vrte', (1300, y0, 1320, y1)),
         Rec('stem', (1300, 260, 1320, 340), code=4, flags_stem=0, voice=0),
@@ -287,13 +287,13 @@ def rows_for(v):
         Rec('vrte', (1800, y0, 1820, y1)),
         Rec('stem', (1800, 220, 1820, 310), code=5, flags_stem=0x08 | 1, voice=1),
         Rec('tupl', (1800, 160, 2000, 190), group=3, t=3, n=2),
-        Rec('not~', (1800, 300, 1820, 320), pitch=0x22),
+        Rec('not~', (1800, 300, 1820, 320), pitch=0x81),
         Rec('vrte', (1900, y0, 1920, y1)),
         Rec('stem', (1900, 220, 1920, 310), code=5, flags_stem=0x08 | 1, voice=1),
-        Rec('not~', (1900, 300, 1920, 320), pitch=0x22),
+        Rec('not~', (1900, 300, 1920, 320), pitch=0x81),
         Rec('vrte', (2000, y0, 2020, y1)),
         Rec('stem', (2000, 220, 2020, 310), code=5, flags_stem=0x08 | 1, voice=1),
-        Rec('not~', (2000, 300, 2020, 320), pitch=0x22),
+        Rec('not~', (2000, 300, 2020, 320), pitch=0x81),
         Rec('tup~', group=3),
         Rec('vrte', (2150, y0, 2170, y1)),
         Rec('stem', (2150, 280, 2170, 300), code=3, flags_stem=0, voice=0),
@@ -305,7 +305,7 @@ def rows_for(v):
         Rec('kysg', (165, 530, 200, 600), kind=16, count=2),
         Rec('vrte', (300, 500, 320, 700)),
         Rec('stem', (300, 600, 320, 690), code=3, dots=1, flags_stem=1, voice=0),
-        Rec('not~', (300, 590, 320, 610), pitch=0x1C),
+        Rec('not~', (300, 590, 320, 610), pitch=0x84),
         Rec('dyns', (330, 700, 380, 720), kind=3),
         Rec('cres', (400, 700, 900, 720), group=7, kind=1, v=5),
         Rec('temk', (420, 440, 520, 470), beat=0x0104, bpm=96),
@@ -330,7 +330,7 @@ def text_style_entry(name, height):
     return bytes(b)
 
 
-STORED_STYLES = [('Normal', 40), ('Words', 36), ('Title', 80), ('Tempo', -30)]
+STORED_STYLES = [('Normal', 40), ('Words', 36), ('Expression', 30), ('Tempo', -30)]
 PROGRAMS = [[0, 1, 2, 3], [32, 33, 34, 35]]
 STAFF_FLAGS = [0x0303, 0x0505]
 STAFF_NAMES = [('Treble', 'Tr.'), ('', '')]
