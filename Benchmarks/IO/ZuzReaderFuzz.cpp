@@ -1,5 +1,6 @@
-// Reads damaged variants of the ZUZ fixture files for as long as the
-// benchmark runs: flipped, cut, inserted and repeated bytes. A clean run,
+// Reads damaged variants of the ZUZ fixture files, those of the old layout
+// included, for as long as the benchmark runs: flipped, cut, inserted and
+// repeated bytes. A clean run,
 // in a build with the address sanitizer, means that no damaged file makes
 // the reader crash, hang, leak or read outside its buffer. The variants
 // come from a fixed seed, so a failure is repeatable.
@@ -10,6 +11,7 @@
 #include "IO/ZuzWriter.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
+#include "Score/LegacyZuzReader.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/Part.h"
@@ -89,7 +91,7 @@ void ReadDocument(const Bytes& bytes)
     for (const BYTE byte : bytes)
         buffer.WriteValue(&byte, 1);
     CZuzReader reader(buffer, nullptr);
-    if (!reader.ReadHeader() || reader.GetVersion() > ZUZ_CURRENT_VERSION || reader.GetVersion() < 512)
+    if (!reader.ReadHeader() || reader.GetVersion() > ZUZ_CURRENT_VERSION || reader.GetVersion() < ZUZ_VERSION_OLDEST_LEGACY)
         return;
     CScore score;
     score.ReadZuz(nullptr, reader);

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -26,6 +27,13 @@ constexpr DWORD kBlue = 0xFF0000;
 constexpr char kLibraryMagic[4] = {'T', 'T', 'S', 'L'};
 // The 32-bit little-endian value 0x01000000.
 constexpr char kLibraryVersion[4] = {0, 0, 0, 1};
+// The old style entry: a 64-byte name, 28 bytes of font values, a 32-byte
+// face name and two 4-byte values.
+constexpr int LEGACY_TEXT_STYLE_BYTES = 132;
+constexpr int LEGACY_FACE_NAME_BYTES = 32;
+// Up to this version three style slots follow the first two.
+constexpr WORD ZUZ_VERSION_LEGACY_SHIFTED_STYLES = 297;
+constexpr int LEGACY_INSERTED_STYLES = 3;
 
 std::string_view NameOf(const tagETextStyle& style)
 {
@@ -89,6 +97,47 @@ BOOL ReadStyle(CZuzReader& reader, tagETextStyle& style)
     reader.ReadString(font.lfFaceName, sizeof(font.lfFaceName), TEXT_ENCODING_UTF8);
     style.crColor = reader.ReadDword();
     style.nAttributes = reader.ReadDword();
+    return !reader.IsExhausted();
+}
+
+// A little-endian 4-byte value of the old style entries.
+LONG ReadLittleEndianLong(CZuzReader& reader)
+{
+    BYTE bytes[4] = {};
+    reader.ReadRaw(bytes, 4);
+    return static_cast<LONG>(static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8
+                             | static_cast<DWORD>(bytes[2]) << 16 | static_cast<DWORD>(bytes[3]) << 24);
+}
+
+// Raw Latin-1 bytes of a fixed field into a UTF-8 buffer of the same size,
+// cut where the conversion would not fit.
+void CopyLegacyName(const char* pRaw, size_t nRawSize, char* pBuffer, size_t nBufferSize)
+{
+    const std::string raw(pRaw, strnlen(pRaw, nRawSize));
+    std::string text = ConvertEncoding(raw, TEXT_ENCODING_LATIN1, TEXT_ENCODING_UTF8);
+    if (text.size() >= nBufferSize)
+        text = raw.substr(0, nBufferSize - 1);
+    std::memset(pBuffer, 0, nBufferSize);
+    std::memcpy(pBuffer, text.data(), text.size());
+}
+
+BOOL ReadLegacyStyle(CZuzReader& reader, tagETextStyle& style)
+{
+    char name[TEXT_STYLE_NAME_SIZE] = {};
+    reader.ReadRaw(name, sizeof(name));
+    CopyLegacyName(name, sizeof(name), style.szName, sizeof(style.szName));
+    LOGFONT& font = style.logFont;
+    for (LONG* pValue : {&font.lfHeight, &font.lfWidth, &font.lfEscapement, &font.lfOrientation, &font.lfWeight})
+        *pValue = ReadLittleEndianLong(reader);
+    for (BYTE* pValue : {&font.lfItalic, &font.lfUnderline, &font.lfStrikeOut, &font.lfCharSet, &font.lfOutPrecision,
+                         &font.lfClipPrecision, &font.lfQuality, &font.lfPitchAndFamily})
+        *pValue = reader.ReadByte();
+    char face[LEGACY_FACE_NAME_BYTES] = {};
+    reader.ReadRaw(face, sizeof(face));
+    face[sizeof(face) - 1] = '\0';
+    CopyLegacyName(face, sizeof(face), font.lfFaceName, sizeof(font.lfFaceName));
+    style.crColor = static_cast<DWORD>(ReadLittleEndianLong(reader));
+    style.nAttributes = static_cast<DWORD>(ReadLittleEndianLong(reader));
     return !reader.IsExhausted();
 }
 
@@ -277,6 +326,42 @@ BOOL CETextStyleMgr::ReadZuz(CZuzReader& reader)
             read.SetSize(STANDARD_TEXT_STYLE_COUNT);
             read.SetAt(TEXT_STYLE_REHEARSAL_MARKS, rehearsal);
         }
+    }
+    Copy(read);
+    return TRUE;
+}
+
+BOOL CETextStyleMgr::ReadLegacyZuz(CZuzReader& reader)
+{
+    if (!reader.Require(2))
+        return FALSE;
+    const WORD wCount = reader.ReadWord();
+    if (!reader.Require(static_cast<LONGLONG>(wCount) * LEGACY_TEXT_STYLE_BYTES))
+        return FALSE;
+    // Texts look up style 0 at least: an empty table keeps the present one.
+    if (wCount == 0)
+        return TRUE;
+    const bool bShifted = reader.GetVersion() <= ZUZ_VERSION_LEGACY_SHIFTED_STYLES;
+    CETextStyleMgr read;
+    read.SetSize(wCount + (bShifted ? LEGACY_INSERTED_STYLES : 0));
+    std::memset(read.GetData(), 0, sizeof(tagETextStyle) * static_cast<size_t>(read.GetSize()));
+    for (int i = 0; i < wCount; ++i) {
+        const int nSlot = bShifted && i >= 2 ? i + LEGACY_INSERTED_STYLES : i;
+        if (!ReadLegacyStyle(reader, read.GetData()[nSlot]))
+            return FALSE;
+    }
+    if (bShifted) {
+        const UINT names[] = {IDS_TEXT_STYLE_DEFAULT, IDS_TEXT_STYLE_LYRIC};
+        for (int i = 0; i < 2 && i < read.GetSize(); ++i) {
+            const std::string name = LoadStringResource(names[i]).ToStdString();
+            std::memset(read.GetData()[i].szName, 0, sizeof(read.GetData()[i].szName));
+            std::memcpy(read.GetData()[i].szName, name.data(), std::min(name.size(), sizeof(read.GetData()[i].szName) - 1));
+        }
+    }
+    for (int i = 0; i < read.GetSize(); ++i) {
+        LOGFONT& font = read.GetData()[i].logFont;
+        font.lfHeight = font.lfHeight > 0 ? -font.lfHeight : font.lfHeight;
+        font.lfWidth = 0;
     }
     Copy(read);
     return TRUE;

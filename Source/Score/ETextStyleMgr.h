@@ -71,6 +71,12 @@ public:
 
     // A truncated table changes nothing and leaves the reader exhausted.
     BOOL ReadZuz(CZuzReader& reader);
+    // The table of documents older than version 512: a 2-byte count and
+    // 132-byte entries. Files of versions 267 to 297 get three empty slots
+    // at 2 to 4 and the names of the standard styles in slots 0 and 1.
+    // Heights are made negative and widths 0. A truncated table changes
+    // nothing.
+    BOOL ReadLegacyZuz(CZuzReader& reader);
     BOOL WriteZuz(CZuzWriter& writer) const;
 };
 

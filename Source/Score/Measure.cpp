@@ -1006,6 +1006,28 @@ void CMeasure::Read(CZuzReader& reader)
     reader.ReadIntArray(GetReferenceList(CHUNK_ID_LIST));
 }
 
+void CMeasure::SetPendingGridIds(int nSystemId, int nStaffId)
+{
+    if (GetReferenceLists().size() != 4)
+        PrepareReferenceLists();
+    GetReferenceList(SYSTEM_ID_LIST)[0] = nSystemId;
+    GetReferenceList(STAFF_ID_LIST)[0] = nStaffId;
+}
+
+void CMeasure::AddPendingChunkId(int nId)
+{
+    if (GetReferenceLists().size() != 4)
+        PrepareReferenceLists();
+    GetReferenceList(CHUNK_ID_LIST).push_back(nId);
+}
+
+void CMeasure::SetPendingKeySignatureId(int nId)
+{
+    if (GetReferenceLists().size() != 4)
+        PrepareReferenceLists();
+    GetReferenceList(KEY_SIGNATURE_ID_LIST)[0] = nId;
+}
+
 void CMeasure::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 {
     // The key signature this measure starts; the staff hands it on to the

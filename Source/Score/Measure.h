@@ -740,6 +740,10 @@ public:
     // The body; system, staff, chunks and key signature stay ids in the
     // reference lists.
     void Read(CZuzReader& reader) override;
+    // The legacy reader's way to fill the pending lists.
+    void SetPendingGridIds(int nSystemId, int nStaffId);
+    void AddPendingChunkId(int nId);
+    void SetPendingKeySignatureId(int nId);
     // Adopts, in list order, the measure chunks its list names that name
     // this measure in turn; system and staff adopt the measure themselves.
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;

@@ -145,6 +145,18 @@ void CPart::Read(CZuzReader& reader)
     }
 }
 
+void CPart::AddPendingStaffId(int nId)
+{
+    EnsureReferenceLists(2);
+    GetReferenceList(STAFF_ID_LIST).push_back(nId);
+}
+
+void CPart::AddPendingSystemId(int nId)
+{
+    EnsureReferenceLists(2);
+    GetReferenceList(SYSTEM_ID_LIST).push_back(nId);
+}
+
 void CPart::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 {
     auto* pStaff = TagCast<CStaff>(pObject);

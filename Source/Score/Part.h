@@ -106,6 +106,9 @@ public:
     BOOL MarkFromSelection() override;
     // The 'part' body; staves and systems stay ids in the two lists.
     void Read(CZuzReader& reader) override;
+    // The legacy reader's way to fill the pending lists.
+    void AddPendingStaffId(int nId);
+    void AddPendingSystemId(int nId);
     // A listed staff or system that names this part in turn goes to the
     // slot of its id's first place in the list; anything else is ignored.
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;

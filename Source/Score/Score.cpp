@@ -23,6 +23,7 @@
 #include "Score/GuitarChordChunk.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutPools.h"
+#include "Score/LegacyZuzReader.h"
 #include "Score/LoadedObjects.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
@@ -32,6 +33,7 @@
 #include "Score/PercussionMap.h"
 #include "Score/ScoreDocument.h"
 #include "Score/Staff.h"
+#include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/SystemTemplateList.h"
@@ -1186,11 +1188,11 @@ BOOL CScore::LoadZuz(CScoreDocument* pDocument, CZuzReader& reader)
                                "magic " + std::string(strMagic.GetString()) + " names no ZUZ document at byte 0");
         return FALSE;
     }
-    // Files older than the current layout need the legacy reader, which
-    // this program does not have yet.
-    if (reader.GetVersion() > ZUZ_CURRENT_VERSION || reader.GetVersion() < ZUZ_VERSION_CURRENT_LAYOUT) {
+    // Files older than the oldest layout the legacy reader knows are
+    // refused with those too new.
+    if (reader.GetVersion() > ZUZ_CURRENT_VERSION || reader.GetVersion() < ZUZ_VERSION_OLDEST_LEGACY) {
         LogRefusedFile(reader, "version " + std::to_string(reader.GetVersion()) + " outside "
-                                   + std::to_string(ZUZ_VERSION_CURRENT_LAYOUT) + ".."
+                                   + std::to_string(ZUZ_VERSION_OLDEST_LEGACY) + ".."
                                    + std::to_string(ZUZ_CURRENT_VERSION) + " at byte 4");
         AfxMessageBox(IDS_INCORRECT_FILE_VERSION, MB_OK | MB_ICONERROR);
         return FALSE;
@@ -1228,11 +1230,15 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
         pProgress->BeginSubRange(8);
 
     std::vector<int> partIds;
-    if (!ReadScoreRecord(reader, partIds))
-        return FALSE;
     CLoadedObjects objects;
-    if (!ReadZuzObjects(objects, reader))
+    const BOOL bLegacy = reader.GetVersion() < ZUZ_VERSION_CURRENT_LAYOUT;
+    if (bLegacy) {
+        CLegacyZuzReader legacy(reader, *this, objects, partIds, GetObjectIdCounter());
+        if (!legacy.Run())
+            return FALSE;
+    } else if (!ReadScoreRecord(reader, partIds) || !ReadZuzObjects(objects, reader)) {
         return FALSE;
+    }
     advance(1);
     std::vector<CPart*> partSlots;
     if (!MatchListedParts(reader, objects.GetObjects(), partIds, partSlots))
@@ -1244,7 +1250,11 @@ BOOL CScore::ReadZuz(CProgressInterface* pProgress, CZuzReader& reader)
     if (!LinkObjects(reader, objects, idMap))
         return FALSE;
     advance(1);
+    if (bLegacy)
+        ResortLegacyHeads(objects.GetObjects());
     PostLoadObjects(objects.GetObjects());
+    if (bLegacy)
+        RemoveLegacyClefs(pProgress);
     advance(3);
     ChainClefsAndKeys();
     advance(1);
@@ -1328,6 +1338,33 @@ void CScore::PostLoadObjects(const CScoreObjectList& objects)
     // owner, so none is reached after it went.
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
         (*it)->RemoveIfEmpty(nullptr, nullptr);
+}
+
+void CScore::ResortLegacyHeads(const CScoreObjectList& objects)
+{
+    for (CScoreObject* pObject : objects) {
+        if (auto* pStem = TagCast<CStemChunk>(pObject))
+            pStem->ResortHeads();
+    }
+}
+
+void CScore::RemoveLegacyClefs(CProgressInterface* pProgress)
+{
+    // Nothing here is undone: the load makes a new document.
+    if (pProgress)
+        pProgress->BeginSubRange(static_cast<int>(m_parts.size()));
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pManager = pPart->GetSystemManager()) {
+            for (int i = 0; i < pManager->GetStaffCount(); ++i) {
+                if (CStaff* pStaff = pManager->GetStaff(i))
+                    pStaff->RemoveRedundantClefs(nullptr);
+            }
+        }
+        if (pProgress)
+            pProgress->AdvanceStep(1);
+    }
+    if (pProgress)
+        pProgress->EndSubRange();
 }
 
 } // namespace tv

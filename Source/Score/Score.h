@@ -391,6 +391,12 @@ private:
     // Fresh ids, then every object's own post-load work, then the removal of
     // objects left incomplete.
     void PostLoadObjects(const CScoreObjectList& objects);
+    // Files of the old layout: the stems order the heads they were given in
+    // page order.
+    void ResortLegacyHeads(const CScoreObjectList& objects);
+    // Files of the old layout: every staff drops the clefs that change
+    // nothing, one progress step per part.
+    void RemoveLegacyClefs(CProgressInterface* pProgress);
 
     CScoreDocument* m_pDocument = nullptr;
     CObjectIdCounter m_ownIdCounter;

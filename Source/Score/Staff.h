@@ -219,6 +219,11 @@ public:
     // The body; part, measures and spanners stay ids in the lists, and the
     // measure slots are sized to the listed ids, all empty.
     void Read(CZuzReader& reader) override;
+    // The legacy reader's way to fill the pending lists; each listed
+    // measure takes a slot.
+    void SetPendingPartId(int nId);
+    void AddPendingMeasureId(int nId);
+    void AddPendingSpannerId(int nId);
     // A 'meas' takes the first slot listing its id; the listed part makes
     // its manager the owner when the staff has none yet; a listed spanner
     // that names this staff joins the spanner list.

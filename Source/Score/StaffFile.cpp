@@ -146,6 +146,27 @@ void CStaff::Read(CZuzReader& reader)
     reader.ReadIntArray(GetReferenceList(SPANNER_ID_LIST));
 }
 
+void CStaff::SetPendingPartId(int nId)
+{
+    EnsureReferenceLists(3);
+    GetReferenceList(PART_ID_LIST).assign(1, nId);
+}
+
+void CStaff::AddPendingMeasureId(int nId)
+{
+    EnsureReferenceLists(3);
+    m_pLinkIndex.reset();
+    GetReferenceList(MEASURE_ID_LIST).push_back(nId);
+    m_measures.push_back(nullptr);
+}
+
+void CStaff::AddPendingSpannerId(int nId)
+{
+    EnsureReferenceLists(3);
+    m_pLinkIndex.reset();
+    GetReferenceList(SPANNER_ID_LIST).push_back(nId);
+}
+
 void CStaff::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 {
     const auto& lists = GetReferenceLists();

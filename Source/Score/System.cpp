@@ -1196,6 +1196,39 @@ void CSystem::Read(CZuzReader& reader)
     m_bLockToTimeSignature = reader.ReadInt(1) != 0;
 }
 
+void CSystem::SetPendingPartId(int nId)
+{
+    PrepareLegacyReferenceLists();
+    GetReferenceList(PART_ID_LIST)[0] = nId;
+}
+
+void CSystem::SetPendingBarlineId(int nSide, int nId)
+{
+    PrepareLegacyReferenceLists();
+    GetReferenceList(BARLINE_ID_LIST)[nSide != 0 ? 1 : 0] = nId;
+}
+
+void CSystem::SetPendingTimeSignatureId(int nId)
+{
+    PrepareLegacyReferenceLists();
+    GetReferenceList(TIME_SIGNATURE_ID_LIST)[0] = nId;
+}
+
+void CSystem::AddPendingMeasureId(int nId)
+{
+    PrepareLegacyReferenceLists();
+    GetReferenceList(MEASURE_ID_LIST).push_back(nId);
+    m_measures.emplace_back();
+}
+
+void CSystem::PrepareLegacyReferenceLists()
+{
+    EnsureReferenceLists(4);
+    GetReferenceList(PART_ID_LIST).resize(1);
+    GetReferenceList(BARLINE_ID_LIST).resize(2);
+    GetReferenceList(TIME_SIGNATURE_ID_LIST).resize(1);
+}
+
 void CSystem::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 {
     const int nId = pObject->GetObjectId();

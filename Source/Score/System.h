@@ -340,6 +340,12 @@ public:
     // The 'syst' body; the barlines, measures, part and time signature are
     // left as ids in the reference lists.
     void Read(CZuzReader& reader) override;
+    // The legacy reader's way to fill the pending lists; each listed
+    // measure takes a slot.
+    void SetPendingPartId(int nId);
+    void SetPendingBarlineId(int nSide, int nId);
+    void SetPendingTimeSignatureId(int nId);
+    void AddPendingMeasureId(int nId);
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     // The measures, the time signature where it starts, the system.
     void CollectInto(CScoreObjectList& objects) override;
@@ -349,6 +355,9 @@ public:
     void WriteBody(CZuzWriter& writer) const;
 
 private:
+    // The four lists, with one entry in the part, time signature and two in
+    // the barline list; existing ids stay.
+    void PrepareLegacyReferenceLists();
     friend class CBarlineChunk;
     // The direct twins of SetMultiRestRecorded, SetWidthRecorded and
     // SetLayoutParamRecorded, for their atoms.

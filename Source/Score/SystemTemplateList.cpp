@@ -1,11 +1,14 @@
 #include "Score/SystemTemplateList.h"
 
+#include "IO/ZuzReader.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
+#include <string>
 
 // Resources of a static library are not registered by themselves, and the
 // initialiser must be declared outside any namespace.
@@ -106,6 +109,25 @@ int CSystemTemplateList::Find(const CString& strName) const
             return i;
     }
     return -1;
+}
+
+BOOL ReadLegacySizeTable(tagLegacySizeTable& table, CZuzReader& reader)
+{
+    if (!reader.Require(2))
+        return FALSE;
+    const SHORT nCount = reader.ReadShort();
+    if (nCount < 0) {
+        reader.MarkDamaged("staff size count " + std::to_string(nCount) + " negative");
+        return FALSE;
+    }
+    if (!reader.Require(4LL * nCount))
+        return FALSE;
+    table.slots.assign(static_cast<size_t>(nCount), {});
+    for (auto& slot : table.slots) {
+        slot[0] = reader.ReadShort();
+        slot[1] = reader.ReadShort();
+    }
+    return TRUE;
 }
 
 } // namespace tv

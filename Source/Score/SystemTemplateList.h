@@ -7,8 +7,11 @@
 #include "Mac/MacMFC/String.h"
 
 #include <array>
+#include <vector>
 
 namespace tv {
+
+class CZuzReader;
 
 struct tagSystemTemplateStaff {
     // Index 0 for any paper but A4, 1 for A4.
@@ -63,5 +66,17 @@ private:
     std::array<CSystemTemplate, MAX_TEMPLATES> m_templates;
     int m_nCount = 0;
 };
+
+// The staff size table of documents older than version 512: slots of
+// three values, of which files store the first two; the second is a staff
+// height in page pixels.
+struct tagLegacySizeTable {
+    std::vector<std::array<short, 3>> slots;
+};
+
+// A 2-byte count and that many pairs of 2-byte values. A negative count or
+// one larger than the stream holds leaves the table unchanged and answers
+// FALSE, with the reader marked.
+BOOL ReadLegacySizeTable(tagLegacySizeTable& table, CZuzReader& reader);
 
 } // namespace tv

@@ -3,6 +3,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"

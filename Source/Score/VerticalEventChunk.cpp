@@ -282,6 +282,14 @@ void CVerticalEventChunk::Read(CZuzReader& reader)
         lyric.Read(reader);
 }
 
+void CVerticalEventChunk::SetPendingVoiceId(int nId, int nSlot)
+{
+    if (GetReferenceLists().size() != 3)
+        PrepareReferenceLists();
+    if (nSlot >= 0 && static_cast<size_t>(nSlot) <= ARPEGGIO_ID_ENTRY)
+        GetReferenceList(DEPENDENT_ID_LIST)[static_cast<size_t>(nSlot)] = nId;
+}
+
 void CVerticalEventChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& load)
 {
     const auto& lists = GetReferenceLists();

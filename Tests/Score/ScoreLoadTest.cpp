@@ -96,7 +96,8 @@ TEST_F(ScoreLoad, HeaderDecidesWhatIsRead)
         {"old magic", ZUZ_MAGIC_EMNF, 586, TRUE, nullptr},
         {"foreign file", static_cast<DWORD>(MakeTag("RIFF")), 586, FALSE, "File corrupted"},
         {"too new", ZUZ_MAGIC, 587, FALSE, "Incorrect file version"},
-        {"legacy layout", ZUZ_MAGIC, 511, FALSE, "Incorrect file version"},
+        {"older than the old layout", ZUZ_MAGIC, 263, FALSE, "Incorrect file version"},
+        {"current records under an old version", ZUZ_MAGIC, 511, FALSE, "File corrupted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,7 +268,7 @@ TEST_F(ScoreLoadLog, ARefusedFileIsLoggedWithReasonAndOffset)
         {"foreign file", Document(static_cast<DWORD>(MakeTag("RIFF")), 586, {7}, PartRecordBytes(7)),
          strCorrupted.c_str(), "magic 52494646 names no ZUZ document" + at(0)},
         {"too new", Document(ZUZ_MAGIC, 587, {7}, PartRecordBytes(7)), "Incorrect file version",
-         "version 587 outside 512..586" + at(4)},
+         "version 587 outside 264..586" + at(4)},
         {"header cut short", {0x5A, 0x55, 0x5A}, strCorrupted.c_str(), "wanted 4 bytes, 3 left" + at(0)},
         {"empty", {}, strCorrupted.c_str(), "wanted 4 bytes, 0 left" + at(0)},
     };

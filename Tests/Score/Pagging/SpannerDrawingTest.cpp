@@ -12,6 +12,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
+#include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "../Layout/RecordingPaintContext.h"
