@@ -24,6 +24,7 @@ namespace tv {
 
 class CLocMgrSet;
 class CPageScoreBuilder;
+struct CLocBeamPage;
 struct THeadRows;
 
 // One note head.
@@ -77,6 +78,27 @@ constexpr int LOC_STAVE_STEMS = 256;
 // Copied by value; the copy's order points at its own notes.
 struct CLocStem {
     enum { endUpper = 0, endLower = 1 };
+    // The bits of marks, each with its box at the same index of markBoxes:
+    // the bowings stand above the notes, of every other pair the first bit
+    // is the mark above, the second the one below.
+    enum {
+        markUpBow = 0,
+        markDownBow,
+        markFermataAbove,
+        markFermataBelow,
+        markAccentAbove,
+        markAccentBelow,
+        markStrongAccentAbove,
+        markStrongAccentBelow,
+        markTenutoAbove,
+        markTenutoBelow,
+        markStaccatoAbove,
+        markStaccatoBelow,
+        markInvertedMordentAbove,
+        markInvertedMordentBelow,
+        markMordentAbove,
+        markMordentBelow,
+    };
 
     int located = 0;
     int shared = 0;   // 1 for a stem shared with the neighbouring staff
@@ -242,6 +264,21 @@ struct CLocStem {
     // The bars beyond the first beam towards the stem's tip, each adding a
     // beam to every side that has one; firstBeamY moves onto the last.
     void CountBeamsBeyond(int nEnd, TStaveParams& params);
+
+    // Marks and emit (LocStemEmit.cpp). Clears the tenuto whose box meets
+    // the rectangle grown by a tenth of the staff's height, the one below
+    // first; whether one went.
+    bool ClearTenutoMarksIn(const CRect& rect, const TStaveParams& params);
+    // Whether a fermata's box, grown by half its size on every side, holds
+    // the rectangle's corners.
+    bool HasFermataAround(const CRect& rect) const;
+    // One stem chunk with its heads in cursor's staff: the duration from
+    // the beams of ends[nEnd] or the flags, the marks, the stem's length
+    // to the heads; pBeam's chunk joins it. params, a and b are the
+    // callers' and unused. A refused stem or a group without heads stays
+    // not emitted.
+    void Emit(CPageScoreBuilder* pBuilder, int nCursor, TStaveParams& params, int nStaffShift, int a, int b, int nEnd,
+              const CLocBeamPage* pBeam);
 };
 
 class CLocStaveData {
@@ -300,6 +337,9 @@ public:
     // The located head at the point: the nearest stems right of it (within
     // 3 line spacings) whose heads are at the point's pitch; null when none.
     CLocNote* FindHeadAt(const CPoint& point);
+    // Whether some group of the table has a fermata around the rectangle
+    // (LocStemEmit.cpp).
+    bool AnyFermataAround(const CRect& rect);
 
     // Kept in descending order of stemRect.left.
     CLocStem stems[LOC_STAVE_STEMS];
