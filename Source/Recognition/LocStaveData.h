@@ -265,6 +265,38 @@ struct CLocStem {
     // beam to every side that has one; firstBeamY moves onto the last.
     void CountBeamsBeyond(int nEnd, TStaveParams& params);
 
+    // Conflicts with a neighbouring group (LocStemConflicts.cpp), S the
+    // staff's height. How sure the group is of its direction (1) and
+    // whether its stem is longer than 4S/7 (1), summed.
+    int RankGroup(const TStaveParams& params, const CLocStem& other) const;
+    // The heads of both groups in the box that overlap by a fifth of this
+    // head's width and a sixth of its height: 1 in both arrays for a match
+    // at equal pitch (a lone accidental copied across), 2 for a different
+    // pitch (a conflict counted per head of this group). Whether anything
+    // matched or conflicted; false on a CLocExc.
+    bool MatchHeads(CLocStem& other, const CRect& overlapBox, int* pMatchedThis, int* pMatchedOther, int& nMatched,
+                    int& nConflicts, int& nMinPitch, int& nMaxPitch);
+    // A flagged group's stem over the other's heads: 1 when the caller is
+    // to settle the pair (nWhich 0 this group, 1 the other has the flags),
+    // else the other's hollow heads under the flags go.
+    int ResolveFlagsAndHeads(CLocStem& other, int& nWhich, const TStaveParams& params);
+    // Clears this group's accidentals that overlap one of the other's by
+    // S/8 wide and S/4 high; whether any went.
+    bool ClearCoveredAccidentals(const CLocStem& other, const TStaveParams& params);
+    // The right group's accidentals cut the left group's stem and take its
+    // heads they cover; 1 when the left group is to go (stem shorter than
+    // 3S/4 or no head left). 0 on a CLocExc.
+    int TrimAtAccidentals(CLocStem& other, int& nThisIsLeft, const TStaveParams& params);
+    // The chord dots in the rectangle go, or shrink to those outside it;
+    // whether any changed.
+    bool ClearDotsIn(const CRect& rect);
+    // A stem shared with the staff above (bStaffAbove) or below, other its
+    // copy there: the heads within that staff's lines, but the farthest
+    // from it, move there with the pitch of the other's head they overlap
+    // most, else their row's. The group is no longer shared.
+    void AssignCrossStaffHeads(const TStaveParams& params, const CLocStem& other, const TStaveParams& otherParams,
+                               bool bStaffAbove);
+
     // Marks and emit (LocStemEmit.cpp). Clears the tenuto whose box meets
     // the rectangle grown by a tenth of the staff's height, the one below
     // first; whether one went.
