@@ -342,8 +342,11 @@ void CLocMgrSet::TransferGuitarChords(CPageScoreBuilder* pBuilder, int nCursor)
     TransferManager(m_guitarChord, pBuilder, nCursor);
 }
 
-void CLocMgrSet::EmitNoteGroup(CLocStem&, CPageScoreBuilder*, int, TStaveParams&)
+void CLocMgrSet::EmitNoteGroup(CLocStem& stem, CPageScoreBuilder* pBuilder, int nCursor, TStaveParams& params)
 {
+    // Without a beam manager's record the group's beams count at its tip.
+    const int nEnd = stem.direction == 0 ? CLocStem::endUpper : CLocStem::endLower;
+    stem.Emit(pBuilder, nCursor, params, 0, 0, 0, nEnd, nullptr);
 }
 
 void CLocMgrSet::TransferNotes(CPageScoreBuilder* pBuilder, int nCursor)

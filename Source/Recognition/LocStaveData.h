@@ -24,6 +24,7 @@ namespace tv {
 
 class CLocMgrSet;
 class CPageScoreBuilder;
+struct CLocBeamPage;
 struct THeadRows;
 
 // One note head.
@@ -77,6 +78,27 @@ constexpr int LOC_STAVE_STEMS = 256;
 // Copied by value; the copy's order points at its own notes.
 struct CLocStem {
     enum { endUpper = 0, endLower = 1 };
+    // The bits of marks, each with its box at the same index of markBoxes:
+    // the bowings stand above the notes, of every other pair the first bit
+    // is the mark above, the second the one below.
+    enum {
+        markUpBow = 0,
+        markDownBow,
+        markFermataAbove,
+        markFermataBelow,
+        markAccentAbove,
+        markAccentBelow,
+        markStrongAccentAbove,
+        markStrongAccentBelow,
+        markTenutoAbove,
+        markTenutoBelow,
+        markStaccatoAbove,
+        markStaccatoBelow,
+        markInvertedMordentAbove,
+        markInvertedMordentBelow,
+        markMordentAbove,
+        markMordentBelow,
+    };
 
     int located = 0;
     int shared = 0;   // 1 for a stem shared with the neighbouring staff
@@ -242,6 +264,53 @@ struct CLocStem {
     // The bars beyond the first beam towards the stem's tip, each adding a
     // beam to every side that has one; firstBeamY moves onto the last.
     void CountBeamsBeyond(int nEnd, TStaveParams& params);
+
+    // Conflicts with a neighbouring group (LocStemConflicts.cpp), S the
+    // staff's height. How sure the group is of its direction (1) and
+    // whether its stem is longer than 4S/7 (1), summed.
+    int RankGroup(const TStaveParams& params, const CLocStem& other) const;
+    // The heads of both groups in the box that overlap by a fifth of this
+    // head's width and a sixth of its height: 1 in both arrays for a match
+    // at equal pitch (a lone accidental copied across), 2 for a different
+    // pitch (a conflict counted per head of this group). Whether anything
+    // matched or conflicted; false on a CLocExc.
+    bool MatchHeads(CLocStem& other, const CRect& overlapBox, int* pMatchedThis, int* pMatchedOther, int& nMatched,
+                    int& nConflicts, int& nMinPitch, int& nMaxPitch);
+    // A flagged group's stem over the other's heads: 1 when the caller is
+    // to settle the pair (nWhich 0 this group, 1 the other has the flags),
+    // else the other's hollow heads under the flags go.
+    int ResolveFlagsAndHeads(CLocStem& other, int& nWhich, const TStaveParams& params);
+    // Clears this group's accidentals that overlap one of the other's by
+    // S/8 wide and S/4 high; whether any went.
+    bool ClearCoveredAccidentals(const CLocStem& other, const TStaveParams& params);
+    // The right group's accidentals cut the left group's stem and take its
+    // heads they cover; 1 when the left group is to go (stem shorter than
+    // 3S/4 or no head left). 0 on a CLocExc.
+    int TrimAtAccidentals(CLocStem& other, int& nThisIsLeft, const TStaveParams& params);
+    // The chord dots in the rectangle go, or shrink to those outside it;
+    // whether any changed.
+    bool ClearDotsIn(const CRect& rect);
+    // A stem shared with the staff above (bStaffAbove) or below, other its
+    // copy there: the heads within that staff's lines, but the farthest
+    // from it, move there with the pitch of the other's head they overlap
+    // most, else their row's. The group is no longer shared.
+    void AssignCrossStaffHeads(const TStaveParams& params, const CLocStem& other, const TStaveParams& otherParams,
+                               bool bStaffAbove);
+
+    // Marks and emit (LocStemEmit.cpp). Clears the tenuto whose box meets
+    // the rectangle grown by a tenth of the staff's height, the one below
+    // first; whether one went.
+    bool ClearTenutoMarksIn(const CRect& rect, const TStaveParams& params);
+    // Whether a fermata's box, grown by half its size on every side, holds
+    // the rectangle's corners.
+    bool HasFermataAround(const CRect& rect) const;
+    // One stem chunk with its heads in cursor's staff: the duration from
+    // the beams of ends[nEnd] or the flags, the marks, the stem's length
+    // to the heads; pBeam's chunk joins it. params, a and b are the
+    // callers' and unused. A refused stem or a group without heads stays
+    // not emitted.
+    void Emit(CPageScoreBuilder* pBuilder, int nCursor, TStaveParams& params, int nStaffShift, int a, int b, int nEnd,
+              const CLocBeamPage* pBeam);
 };
 
 class CLocStaveData {
@@ -300,6 +369,9 @@ public:
     // The located head at the point: the nearest stems right of it (within
     // 3 line spacings) whose heads are at the point's pitch; null when none.
     CLocNote* FindHeadAt(const CPoint& point);
+    // Whether some group of the table has a fermata around the rectangle
+    // (LocStemEmit.cpp).
+    bool AnyFermataAround(const CRect& rect);
 
     // Kept in descending order of stemRect.left.
     CLocStem stems[LOC_STAVE_STEMS];
