@@ -60,8 +60,9 @@ int AccidentalCodeOf(int nAlter)
 }
 
 // The stemmed chords of a one-staff snippet left to right, each head with
-// the sign printed before it: an alteration the key or an earlier sign of
-// the measure at that pitch does not give already.
+// the sign printed before it (the snippets' modern accidental style): an
+// alteration the key or an earlier sign of the measure at that pitch does
+// not give already, or one that cancels a sign.
 std::vector<TSnippetChord> KnownChords(const QJsonObject& facts)
 {
     const QJsonObject staff = facts[QStringLiteral("staves")].toArray()[0].toObject();
@@ -91,9 +92,17 @@ std::vector<TSnippetChord> KnownChords(const QJsonObject& facts)
         const std::tuple<int, QString, int> place{note[QStringLiteral("measure")].toInt(), step,
                                                   note[QStringLiteral("octave")].toInt()};
         const int nAlter = note[QStringLiteral("alter")].toInt();
+        const int nMeasure = std::get<0>(place);
         const auto known = measureAlters.find(place);
         const int nCurrent = known != measureAlters.end() ? known->second : keyAlters[step];
-        head.accidental = nAlter != nCurrent ? AccidentalCodeOf(nAlter) : 0;
+        // The modern style cancels the last measure's sign at that pitch,
+        // and this measure's in other octaves.
+        const auto before = measureAlters.find({nMeasure - 1, step, std::get<2>(place)});
+        bool bCancel = known == measureAlters.end() && before != measureAlters.end() && before->second != nAlter;
+        for (const auto& [other, nOther] : measureAlters)
+            bCancel = bCancel || (std::get<0>(other) == nMeasure && std::get<1>(other) == step &&
+                                  std::get<2>(other) != std::get<2>(place) && nOther != nAlter);
+        head.accidental = nAlter != nCurrent || bCancel ? AccidentalCodeOf(nAlter) : 0;
         measureAlters[place] = nAlter;
         chords[{note[QStringLiteral("measure")].toInt(), note[QStringLiteral("onset")].toDouble()}].heads.push_back(head);
     }
