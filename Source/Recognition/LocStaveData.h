@@ -47,8 +47,20 @@ struct CLocNote {
     int hollowStage1 = 0;
     CLocMgrSet* locSet = nullptr;
 
+    CLocNote() = default;
+    explicit CLocNote(CLocMgrSet* pSet) : locSet(pSet) {}
+    CLocNote(CLocMgrSet* pSet, const CRect& head, int nPitch, int nAccidental, int nStaffOffset);
+
     // Every field but the density and the set back to a new head's.
     void Reset();
+    // The accidental and dot fields (LocStemAccidentals.cpp). A fresh
+    // record marked present at the pitch and box.
+    void SetHead(int nPitch, const CRect& head);
+    void SetAccidental(int nCode, const CRect& box, int nPass);
+    void ClearAccidental();
+    // The other head's accidental, when it has one.
+    void CopyAccidental(const CLocNote& from);
+    void SetDots(int nCount, const CRect& box);
 };
 
 // A place along a stem where a head may lie.

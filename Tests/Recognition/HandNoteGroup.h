@@ -6,14 +6,21 @@
 #include "BeamTestPage.h"
 #include "Recognition/LocStaveData.h"
 
+#include <functional>
 #include <vector>
 
 namespace tv::test {
 
 class HandNoteGroup {
 public:
-    HandNoteGroup(int top = 200, int bottom = 400)
-        : page({300}, [&](StaffPage& p) { p.Stem(600, top, bottom); })
+    // extra draws more ink beside the stem.
+    HandNoteGroup(int top = 200, int bottom = 400, const std::function<void(StaffPage&)>& extra = {})
+        : page({300},
+               [&](StaffPage& p) {
+                   p.Stem(600, top, bottom);
+                   if (extra)
+                       extra(p);
+               })
     {
         stem = &page.AddGroup(0, CRect(600, top, 602, bottom));
     }

@@ -26,6 +26,7 @@ struct TSnippetHead {
     int pitch = 0;
     bool bFilled = false;
     int dots = 0;
+    int accidental = 0;   // the printed sign's code, 0 none
 
     friend bool operator==(const TSnippetHead&, const TSnippetHead&) = default;
 };
@@ -50,14 +51,36 @@ int DotsOfDuration(double dDuration)
     return ratio > 1.7 ? 2 : ratio > 1.4 ? 1 : 0;
 }
 
-// The stemmed chords of a one-staff snippet left to right.
+// The sign printed for an alteration: 8 natural, 32 flat, 48 double flat,
+// 128 sharp, 192 double sharp.
+int AccidentalCodeOf(int nAlter)
+{
+    static const int codes[] = {48, 32, 8, 128, 192};
+    return codes[std::clamp(nAlter, -2, 2) + 2];
+}
+
+// The stemmed chords of a one-staff snippet left to right, each head with
+// the sign printed before it (the snippets' modern accidental style): an
+// alteration the key or an earlier sign of the measure at that pitch does
+// not give already, or one that cancels a sign.
 std::vector<TSnippetChord> KnownChords(const QJsonObject& facts)
 {
-    const bool bBass = facts[QStringLiteral("staves")].toArray()[0].toObject()[QStringLiteral("clef")].toString() ==
-                       QStringLiteral("bass");
+    const QJsonObject staff = facts[QStringLiteral("staves")].toArray()[0].toObject();
+    const bool bBass = staff[QStringLiteral("clef")].toString() == QStringLiteral("bass");
+    const int nKey = staff[QStringLiteral("key")].toInt();
+    std::map<QString, int> keyAlters;
+    for (int k = 0; k < std::abs(nKey); ++k)
+        keyAlters[QString(QLatin1Char((nKey > 0 ? "FCGDAEB" : "BEADGCF")[k]))] = nKey > 0 ? 1 : -1;
+    std::map<std::tuple<int, QString, int>, int> measureAlters;
+    std::vector<QJsonObject> notes;
+    for (const QJsonValue& value : facts[QStringLiteral("notes")].toArray())
+        notes.push_back(value.toObject());
+    std::stable_sort(notes.begin(), notes.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return std::make_tuple(a[QStringLiteral("measure")].toInt(), a[QStringLiteral("onset")].toDouble()) <
+               std::make_tuple(b[QStringLiteral("measure")].toInt(), b[QStringLiteral("onset")].toDouble());
+    });
     std::map<std::tuple<int, double>, TSnippetChord> chords;
-    for (const QJsonValue& value : facts[QStringLiteral("notes")].toArray()) {
-        const QJsonObject note = value.toObject();
+    for (const QJsonObject& note : notes) {
         const double dDuration = note[QStringLiteral("duration")].toDouble();
         if (note[QStringLiteral("rest")].toBool() || dDuration >= 4.0)
             continue;
@@ -65,6 +88,22 @@ std::vector<TSnippetChord> KnownChords(const QJsonObject& facts)
         head.pitch = SnippetPitch(note[QStringLiteral("step")].toString(), note[QStringLiteral("octave")].toInt(), bBass);
         head.bFilled = dDuration < 2.0;
         head.dots = DotsOfDuration(dDuration);
+        const QString step = note[QStringLiteral("step")].toString();
+        const std::tuple<int, QString, int> place{note[QStringLiteral("measure")].toInt(), step,
+                                                  note[QStringLiteral("octave")].toInt()};
+        const int nAlter = note[QStringLiteral("alter")].toInt();
+        const int nMeasure = std::get<0>(place);
+        const auto known = measureAlters.find(place);
+        const int nCurrent = known != measureAlters.end() ? known->second : keyAlters[step];
+        // The modern style cancels the last measure's sign at that pitch,
+        // and this measure's in other octaves.
+        const auto before = measureAlters.find({nMeasure - 1, step, std::get<2>(place)});
+        bool bCancel = known == measureAlters.end() && before != measureAlters.end() && before->second != nAlter;
+        for (const auto& [other, nOther] : measureAlters)
+            bCancel = bCancel || (std::get<0>(other) == nMeasure && std::get<1>(other) == step &&
+                                  std::get<2>(other) != std::get<2>(place) && nOther != nAlter);
+        head.accidental = nAlter != nCurrent || bCancel ? AccidentalCodeOf(nAlter) : 0;
+        measureAlters[place] = nAlter;
         chords[{note[QStringLiteral("measure")].toInt(), note[QStringLiteral("onset")].toDouble()}].heads.push_back(head);
     }
     std::vector<TSnippetChord> known;
@@ -92,7 +131,8 @@ std::vector<TSnippetChord> FoundChords(const QString& piece)
             TSnippetChord chord;
             chord.flags = stem.flagCount;
             for (int k = 0; k < stem.noteCount; ++k)
-                chord.heads.push_back({stem.order[k]->pitch, stem.order[k]->filledHead != 0, stem.order[k]->dots});
+                chord.heads.push_back({stem.order[k]->pitch, stem.order[k]->filledHead != 0, stem.order[k]->dots,
+                                       std::max(0, stem.order[k]->accidental)});
             found.push_back(chord);
         }
     });
@@ -122,6 +162,9 @@ struct TChordScore {
     int nFlagged = 0;
     int nFlagsRight = 0;   // of the chords with flags
     int nRight = 0;   // heads, dots and flags all right
+    int nSigns = 0;   // printed accidentals
+    int nSignsRight = 0;
+    int nSignsWrong = 0;   // a sign found where none or another is printed
 };
 
 void ScoreChords(const std::vector<TSnippetChord>& found, const std::vector<TSnippetChord>& known,
@@ -140,6 +183,8 @@ void ScoreChords(const std::vector<TSnippetChord>& found, const std::vector<TSni
         score.nHeads += static_cast<int>(known[j].heads.size());
         score.nDotted += known[j].heads.front().dots > 0 ? 1 : 0;
         score.nFlagged += flags[j] > 0 ? 1 : 0;
+        for (const TSnippetHead& head : known[j].heads)
+            score.nSigns += head.accidental != 0 ? 1 : 0;
     }
     for (size_t i = 0, j = 0; i < n && j < m;) {
         const bool bEqual = PitchesOf(found[i]) == PitchesOf(known[j]);
@@ -153,6 +198,10 @@ void ScoreChords(const std::vector<TSnippetChord>& found, const std::vector<TSni
                 score.nHeadsRight += bKind ? 1 : 0;
                 bHeads = bHeads && bKind;
                 bDots = bDots && f.heads[h].dots == k.heads[h].dots;
+                if (k.heads[h].accidental != 0 && f.heads[h].accidental == k.heads[h].accidental)
+                    ++score.nSignsRight;
+                else if (f.heads[h].accidental != 0 && f.heads[h].accidental != k.heads[h].accidental)
+                    ++score.nSignsWrong;
             }
             score.nDotsRight += bDots && k.heads.front().dots > 0 ? 1 : 0;
             score.nFlagsRight += flags[j] > 0 && f.flags == flags[j] ? 1 : 0;
@@ -192,9 +241,10 @@ TEST(NoteGroupSnippets, TheChordsOfTheSnippetsHaveTheirHeadsDotsAndFlags)
         TChordScore score;
         ScoreChords(FoundChords(piece), known, snippet.flags, score);
         std::printf("%s: %d chords, %d groups, %d matched, %d of %d heads, %d of %d dotted, %d of %d flagged, "
-                    "%d whole\n",
+                    "%d whole, %d of %d accidentals (%d wrong)\n",
                     snippet.name, score.nChords, score.nGroups, score.nMatched, score.nHeadsRight, score.nHeads,
-                    score.nDotsRight, score.nDotted, score.nFlagsRight, score.nFlagged, score.nRight);
+                    score.nDotsRight, score.nDotted, score.nFlagsRight, score.nFlagged, score.nRight, score.nSignsRight,
+                    score.nSigns, score.nSignsWrong);
         total.nChords += score.nChords;
         total.nGroups += score.nGroups;
         total.nMatched += score.nMatched;
@@ -205,6 +255,9 @@ TEST(NoteGroupSnippets, TheChordsOfTheSnippetsHaveTheirHeadsDotsAndFlags)
         total.nFlagged += score.nFlagged;
         total.nFlagsRight += score.nFlagsRight;
         total.nRight += score.nRight;
+        total.nSigns += score.nSigns;
+        total.nSignsRight += score.nSignsRight;
+        total.nSignsWrong += score.nSignsWrong;
     }
     RecordProperty("chords", total.nChords);
     RecordProperty("groups", total.nGroups);
@@ -216,6 +269,9 @@ TEST(NoteGroupSnippets, TheChordsOfTheSnippetsHaveTheirHeadsDotsAndFlags)
     RecordProperty("flagged", total.nFlagged);
     RecordProperty("flags_right", total.nFlagsRight);
     RecordProperty("chords_right", total.nRight);
+    RecordProperty("accidentals", total.nSigns);
+    RecordProperty("accidentals_right", total.nSignsRight);
+    RecordProperty("accidentals_wrong", total.nSignsWrong);
     // All but a chord or two are read whole (23 of 23 when written).
     EXPECT_GE(total.nRight, total.nChords - 2);
     EXPECT_EQ(total.nGroups, total.nChords);
