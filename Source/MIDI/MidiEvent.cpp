@@ -282,6 +282,9 @@ void CMidiEvent::SetChannel(COperationManager* pManager, int nChannel)
     // instrument the event had, also where several share its channel, and
     // takes a made one away again.
     CMidiInstrumentSet& instruments = pMidi->GetInstrumentSet();
+    // The lookup by channel validates the allocation, which sorts the set
+    // and moves instruments: recorded first, so that undo puts them back.
+    instruments.ValidateAllocation(pManager);
     if (instruments.FindByChannel(nChannel) == nullptr) {
         pManager->RecordOperation(std::make_unique<COpMidiInstrumentIns>(TMidiInstrumentFields{
             pMidi->NextObjectId(), CMidiInstrument::PROGRAM_FROM_STAFF,

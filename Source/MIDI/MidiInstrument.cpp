@@ -582,6 +582,51 @@ BOOL CMidiInstrumentSet::ValidateAllocation()
     return table.Allocate(*m_pMidi);
 }
 
+BOOL CMidiInstrumentSet::ValidateAllocation(COperationManager* pManager)
+{
+    if (!IsRecording(pManager) || m_pMidi == nullptr)
+        return ValidateAllocation();
+    // Validated here for the result and then recorded as the change it made.
+    const TMidiInstrumentAllocation before = GetAllocation();
+    const BOOL bValid = ValidateAllocation();
+    const TMidiInstrumentAllocation after = GetAllocation();
+    SetAllocation(before);
+    COpMidiInstrumentAllocationChg::Change(pManager, m_pMidi, after);
+    return bValid;
+}
+
+TMidiInstrumentAllocation CMidiInstrumentSet::GetAllocation() const
+{
+    TMidiInstrumentAllocation allocation;
+    for (const auto& pInstrument : m_instruments) {
+        allocation.places.push_back({pInstrument->GetId(), pInstrument->GetPort(), pInstrument->GetChannel(),
+                                     pInstrument->NeedsReallocation()});
+    }
+    return allocation;
+}
+
+void CMidiInstrumentSet::SetAllocation(const TMidiInstrumentAllocation& allocation)
+{
+    std::map<int, size_t> rank;
+    for (size_t i = 0; i < allocation.places.size(); ++i)
+        rank.emplace(allocation.places[i].nId, i);
+    const auto rankOf = [&](const std::unique_ptr<CMidiInstrument>& pInstrument) {
+        const auto found = rank.find(pInstrument->GetId());
+        return found != rank.end() ? found->second : allocation.places.size();
+    };
+    std::stable_sort(m_instruments.begin(), m_instruments.end(),
+                     [&](const std::unique_ptr<CMidiInstrument>& a, const std::unique_ptr<CMidiInstrument>& b) {
+                         return rankOf(a) < rankOf(b);
+                     });
+    for (const TMidiInstrumentAllocation::TPlace& place : allocation.places) {
+        if (CMidiInstrument* pInstrument = FindById(place.nId)) {
+            pInstrument->m_nPort = place.nPort;
+            pInstrument->m_nChannel = place.nChannel;
+            pInstrument->m_bReallocate = place.bReallocate;
+        }
+    }
+}
+
 CMidiInstrument* CMidiInstrumentSet::FindByChannel(int nChannel)
 {
     ValidateAllocation();
@@ -598,6 +643,8 @@ CMidiInstrument* CMidiInstrumentSet::FindOrCreateForChannel(COperationManager* p
     if (CStaff* pStaff = pTrack != nullptr ? pTrack->GetStaff() : nullptr)
         return pStaff->GetVoiceInstrument(std::clamp(nChannelOrVoice, 0, CStaff::VOICE_COUNT - 1));
     const int nChannel = std::clamp(nChannelOrVoice, 0, CMidiOutPort::CHANNEL_COUNT - 1);
+    // The lookup's validation, recorded so that undo puts the set back.
+    ValidateAllocation(pManager);
     if (CMidiInstrument* pFound = FindByChannel(nChannel))
         return pFound;
     if (m_pMidi == nullptr)

@@ -19,6 +19,20 @@ class COperationManager;
 class CStaff;
 struct tagVoiceInstrumentSettings;
 
+// What validating the allocation changes in a set: its order, and each
+// instrument's port, channel and reallocation flag, by id.
+struct TMidiInstrumentAllocation {
+    struct TPlace {
+        int nId;
+        int nPort;
+        int nChannel;
+        BOOL bReallocate;
+        bool operator==(const TPlace&) const = default;
+    };
+    std::vector<TPlace> places;
+    bool operator==(const TMidiInstrumentAllocation&) const = default;
+};
+
 class CMidiInstrument : public CMidiObject {
 public:
     // The program and transposition values that defer to the staff's.
@@ -211,6 +225,10 @@ public:
     // false while any instrument sounds (nothing changes then) or when the
     // port table could not give every instrument a place of its own kind.
     BOOL ValidateAllocation();
+    // The same in the manager's open step when it records: the change is
+    // recorded, so undo gives back the order, ports, channels and flags.
+    BOOL ValidateAllocation(COperationManager* pManager);
+    TMidiInstrumentAllocation GetAllocation() const;
     void SendAllSetups() const;
     void SustainOffAll() const;
     // One step deleting every instrument without events but the percussion one.
@@ -222,9 +240,15 @@ public:
     void RefreshFromEvents(int nTick);
 
 private:
+    // The atom of a recorded validation puts the allocation back.
+    friend struct CMidiValueAtoms;
+
     // The order of the allocation: staves by part and staff, their voices,
     // then the staffless instruments by port and channel.
     void SortForAllocation();
+    // The instruments it names go back into its order, ahead of any it does
+    // not name, with their ports, channels and flags.
+    void SetAllocation(const TMidiInstrumentAllocation& allocation);
 
     std::vector<std::unique_ptr<CMidiInstrument>> m_instruments;
     CMidiInstrument* m_pSolo = nullptr;

@@ -80,6 +80,16 @@ void CMidiValueAtoms::SetBarMeters(CMidiSystem& bar, const TBarMeters& meters)
     }
 }
 
+TMidiInstrumentAllocation CMidiValueAtoms::GetInstrumentAllocation(const CMidi& midi)
+{
+    return midi.GetInstrumentSet().GetAllocation();
+}
+
+void CMidiValueAtoms::SetInstrumentAllocation(CMidi& midi, const TMidiInstrumentAllocation& allocation)
+{
+    midi.GetInstrumentSet().SetAllocation(allocation);
+}
+
 COpMidiSystemIns::COpMidiSystemIns(CMidiPart* pPart, int nBarId, int nIndex)
     : COpMidiSystemIns(pPart->GetMidi(), pPart->GetObjectId(), nBarId, nIndex)
 {

@@ -451,6 +451,12 @@ struct CMidiValueAtoms {
                                                   &CMidiSysExEvent::SetData>;
     using COpMidiInstrumentChg =
         CValueChangeOperation<COpMidiInstrumentBase, &CMidiInstrument::GetStoredProgram, &CMidiInstrument::SetProgram>;
+    // The order of the document's instruments with their ports, channels and
+    // reallocation flags, as a validation of the allocation leaves them.
+    static TMidiInstrumentAllocation GetInstrumentAllocation(const CMidi& midi);
+    static void SetInstrumentAllocation(CMidi& midi, const TMidiInstrumentAllocation& allocation);
+    using COpMidiInstrumentAllocationChg =
+        CValueChangeOperation<COpMidiRootBase, &GetInstrumentAllocation, &SetInstrumentAllocation>;
 };
 using COpMidiTimeSignatureChg = CMidiValueAtoms::COpMidiTimeSignatureChg;
 using COpMidiChannelPressureChg = CMidiValueAtoms::COpMidiChannelPressureChg;
@@ -470,5 +476,6 @@ using COpMidiTextChg = CMidiValueAtoms::COpMidiTextChg;
 using COpMidiMetaDataChg = CMidiValueAtoms::COpMidiMetaDataChg;
 using COpMidiSysExChg = CMidiValueAtoms::COpMidiSysExChg;
 using COpMidiInstrumentChg = CMidiValueAtoms::COpMidiInstrumentChg;
+using COpMidiInstrumentAllocationChg = CMidiValueAtoms::COpMidiInstrumentAllocationChg;
 
 } // namespace tv

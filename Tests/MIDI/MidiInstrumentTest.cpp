@@ -235,6 +235,36 @@ TEST_F(InstrumentTest, AnEventOnANewChannelPlaysOnAFixedInstrumentOfThatChannel)
     EXPECT_FALSE(doc.midi.CreateInstrumentForChannel(2)->IsPercussion());
 }
 
+// Validating sorts the set, moves instruments that are not fixed and clears
+// their flags; in a step, undo gives back all three, redo the validated set.
+TEST_F(InstrumentTest, AValidationInAStepIsUndoneToTheOrderChannelsAndFlags)
+{
+    CMidiInstrument* pHigh = set.AddInstrument();
+    pHigh->SetChannel(6);
+    CMidiInstrument* pLow = set.AddInstrument();
+    pLow->SetChannel(4);
+    for (CMidiInstrument* pInstrument : {pHigh, pLow}) {
+        pInstrument->AddEventUse();
+        pInstrument->AddNoteUse();
+    }
+    const std::string strBefore = DumpModel(doc.midi);
+    doc.manager.BeginOperation(IDS_PASTE);
+    EXPECT_TRUE(set.ValidateAllocation(&doc.manager));
+    doc.manager.EndOperation();
+    EXPECT_EQ(set.GetInstrument(0), pLow);
+    EXPECT_EQ(pLow->GetChannel(), 0);
+    EXPECT_EQ(pHigh->GetChannel(), 1);
+    EXPECT_FALSE(pLow->NeedsReallocation() || pHigh->NeedsReallocation());
+    ExpectUndoRedo(doc, strBefore, DumpModel);
+    ASSERT_EQ(doc.history.Undo(), 1);
+    EXPECT_EQ(set.GetInstrument(0), pHigh);
+    EXPECT_TRUE(pLow->NeedsReallocation() && pHigh->NeedsReallocation());
+    for (CMidiInstrument* pInstrument : {pHigh, pLow}) {
+        pInstrument->RemoveNoteUse();
+        pInstrument->RemoveEventUse();
+    }
+}
+
 TEST_F(InstrumentTest, TheSetUpOfAllUsedInstrumentsGoesToTheEngine)
 {
     CMidiInstrument* pUsed = set.AddInstrument();

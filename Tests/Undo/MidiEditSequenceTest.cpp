@@ -45,6 +45,25 @@ TEST(MidiEditSequence, AChannelChangeUndoesToTheInstrumentItHadAndTakesAMadeOneA
     });
 }
 
+// Looking an instrument up by channel validates the allocation, which sorts
+// the set and moves the instruments that are not fixed; undo gives back the
+// order, their ports and channels.
+TEST(MidiEditSequence, UndoingAChannelChangeGivesTheInstrumentsBackTheirOrderAndChannels)
+{
+    ExpectClean({
+        {5001058, {{"midi event channel", 722868227u}, {"midi event channel", 2342646019u}}},
+        {5007220, {{"midi event channel", 376425367u}, {"midi event channel", 1796198401u}}},
+        {5011208, {{"midi event channel", 2561195767u}, {"midi event channel", 422129066u}}},
+        {5001353, {{"midi insert instrument", 3247065301u}, {"midi event channel", 549426861u}}},
+        {5001441, {{"midi insert instrument", 225055604u}, {"midi event channel", 3201010746u}}},
+        {5007369, {{"midi insert instrument", 2275729153u}, {"midi event channel", 3627550454u}}},
+        {5000634,
+         {{"midi insert instrument", 3248779982u}, {"midi event channel", 3218283901u}, {"midi event channel", 4063541095u}}},
+        {5005431,
+         {{"midi insert instrument", 4287543276u}, {"midi delete track", 1450238009u}, {"midi event channel", 820218826u}}},
+    });
+}
+
 TEST(MidiEditSequence, ReplacedEventsTakeBackTheirOrderAtOneTick)
 {
     ExpectClean({
