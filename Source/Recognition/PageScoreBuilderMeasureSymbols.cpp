@@ -165,7 +165,10 @@ void CPageScoreBuilder::AddClef(int i, const CRect& rect, int nKind)
     auto pClef = std::make_unique<CClefChunk>(NextId());
     pClef->SetKind(nKind & ~BUILDER_CLEF_INSIDE);
     if ((nKind & BUILDER_CLEF_INSIDE) != 0) {
-        pClef->SetPosition(nPosition);
+        // A change left of the content of a measure that has its clef
+        // follows that clef: before it, the change would pass for the clef
+        // in force and the opening one for a restatement of it.
+        pClef->SetPosition(std::max(nPosition, 1));
     } else {
         pClef->SetPosition(0);
         pMeasure->SetStartOffset(std::max(pMeasure->GetStartOffset(), nOffset + ToUnits(rect.Width())));

@@ -214,7 +214,7 @@ TEST(PageScoreBuilderSymbols, AClefReadAsAChangeOpensAMeasureWithoutAClefBeforeI
             EXPECT_EQ(pMeasure->FindClefAtStart(), pClef);
             EXPECT_EQ(pMeasure->GetStartOffset(), std::max(3048, nOffset + b.ToUnits(13)));
         } else {
-            EXPECT_EQ(pClef->GetPosition(), nPosition);
+            EXPECT_EQ(pClef->GetPosition(), std::max(nPosition, 1));
             EXPECT_NE(pMeasure->FindClefAtStart(), pClef);
             EXPECT_EQ(pMeasure->GetStartOffset(), 3048);
         }
