@@ -197,6 +197,15 @@ void CLocMgr::PaintRects(CPageEraser& eraser) const
         eraser.EraseRect(pEntry->m_rc);
 }
 
+int CLocMgrClef::Compare(int i, int j) const
+{
+    const TLocMgrData& a = GetAt(i);
+    const TLocMgrData& b = GetAt(j);
+    if (a.m_staff != b.m_staff)
+        return a.m_staff < b.m_staff ? -1 : 1;
+    return a.m_rc.left < b.m_rc.left ? -1 : 0;
+}
+
 void CLocMgrClef::Emit(int i, CPageScoreBuilder* pBuilder, int nCursor)
 {
     const TLocMgrData& entry = GetAt(i);

@@ -145,6 +145,10 @@ public:
 class CLocMgrClef : public CLocMgr {
 public:
     using CLocMgr::CLocMgr;
+    // Left to right within a staff: a change read in a line's first measure
+    // opens it only when no clef stands further left, which the builder
+    // knows only once that clef has come.
+    int Compare(int i, int j) const override;
     // The clef of the entry's code; with 0x80 inside its measure.
     void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor) override;
     // A clef of kind 1 (the low four bits of a non-negative low byte)

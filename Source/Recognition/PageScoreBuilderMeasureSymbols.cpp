@@ -45,7 +45,7 @@ namespace {
 constexpr std::array<int, 5> BUILDER_HEAD_KINDS = {8, 32, 48, 128, 192};
 // Clef kinds with this bit stand inside the measure.
 constexpr int BUILDER_CLEF_INSIDE = 0x80;
-// Past this position a clef on an ossia staff stands inside its measure.
+// Past this position a clef stands inside its measure.
 constexpr int BUILDER_CLEF_MIDDLE = 0x4000;
 // Staff steps count half line spacings: position >> 8.
 constexpr int BUILDER_STEP_SHIFT = 8;
@@ -155,10 +155,20 @@ void CPageScoreBuilder::AddClef(int i, const CRect& rect, int nKind)
     const int nPosition = PositionInMeasure(pMeasure, nOffset);
     if (pMeasure->IsOssia() && nPosition > BUILDER_CLEF_MIDDLE)
         nKind |= BUILDER_CLEF_INSIDE;
+    // A clef read as a change still opens a measure that has no clef of its
+    // own when it stands before the measure's content, or in the first half
+    // of a line's first measure: a missed opening clef comes back this way,
+    // and a change only counts past the middle.
+    if ((nKind & BUILDER_CLEF_INSIDE) != 0 && pMeasure->FindClefAtStart() == nullptr
+        && (nPosition < 0 || (nPosition <= BUILDER_CLEF_MIDDLE && IsFirstSystemOfLine(pMeasure))))
+        nKind &= ~BUILDER_CLEF_INSIDE;
     auto pClef = std::make_unique<CClefChunk>(NextId());
     pClef->SetKind(nKind & ~BUILDER_CLEF_INSIDE);
     if ((nKind & BUILDER_CLEF_INSIDE) != 0) {
-        pClef->SetPosition(nPosition);
+        // A change left of the content of a measure that has its clef
+        // follows that clef: before it, the change would pass for the clef
+        // in force and the opening one for a restatement of it.
+        pClef->SetPosition(std::max(nPosition, 1));
     } else {
         pClef->SetPosition(0);
         pMeasure->SetStartOffset(std::max(pMeasure->GetStartOffset(), nOffset + ToUnits(rect.Width())));

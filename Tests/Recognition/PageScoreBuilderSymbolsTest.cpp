@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Recognition/LocMgr.h"
 #include "Recognition/ocr/OcrWordDictionary.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
@@ -166,6 +167,97 @@ TEST(PageScoreBuilderSymbols, ClefsKeysAndTimeSignaturesMoveTheMeasureStart)
     EXPECT_EQ(b.AddTimeSignature(0, CRect(2281, 600, 2299, 680), 4, 4), nullptr);
     EXPECT_NE(b.AddTimeSignature(0, CRect(2280, 600, 2299, 680), 4, 4), nullptr);
     EXPECT_EQ(page.Counter(), nCounter + 1);
+}
+
+TEST(PageScoreBuilderSymbols, AClefReadAsAChangeOpensAMeasureWithoutAClefBeforeItsContentOrItsLinesFirstHalf)
+{
+    // Two columns of 30480 units (pixels 300 .. 1300 and 1300 .. 2300), each
+    // with a key signature ending 3048 units in: the middle of each lies
+    // 16764 units in (pixel 850, 1850).
+    struct Case {
+        const char* szName;
+        int nMeasure;
+        bool bOwnClef;
+        int nLeft;
+        bool bOpens;
+    };
+    for (const Case& c : {Case{"first column, before its content", 0, false, 310, true},
+                          Case{"first column, first half", 0, false, 600, true},
+                          Case{"first column, past the middle", 0, false, 1100, false},
+                          Case{"first column with a clef of its own", 0, true, 320, false},
+                          Case{"second column, before its content", 1, false, 1310, true},
+                          Case{"second column, first half", 1, false, 1500, false}}) {
+        SCOPED_TRACE(c.szName);
+        BuilderSymbolPage page;
+        CPageScoreBuilder& b = page.Builder();
+        b.AddBarline(0, 1000, -1);
+        ASSERT_EQ(page.Systems().GetSystemCount(), 2);
+        b.AddKeySignature(0, CRect(340, 590, 400, 690), 128, 1);
+        b.AddKeySignature(0, CRect(1340, 590, 1400, 690), 128, 1);
+        CMeasure* pMeasure = page.Measure(c.nMeasure);
+        ASSERT_EQ(pMeasure->GetStartOffset(), 3048);
+        if (c.bOwnClef)
+            b.AddClef(0, CRect(305, 590, 309, 690), CClefChunk::kindBass);
+        int nOffset = 0;
+        ASSERT_EQ(b.LocateMeasure(0, b.ToUnits(c.nLeft), nOffset), pMeasure);
+        const int nPosition = CPageScoreBuilder::PositionInMeasure(pMeasure, nOffset);
+        b.AddClef(0, CRect(c.nLeft, 590, c.nLeft + 13, 690), CClefChunk::kindTreble | 0x80);
+        const CClefChunk* pClef = nullptr;
+        for (const auto& pChunk : pMeasure->GetChunks()) {
+            const auto* pFound = TagCast<CClefChunk>(pChunk.get());
+            if (pFound != nullptr && pFound->GetKind() == CClefChunk::kindTreble)
+                pClef = pFound;
+        }
+        ASSERT_NE(pClef, nullptr);
+        if (c.bOpens) {
+            EXPECT_EQ(pClef->GetPosition(), 0);
+            EXPECT_EQ(pMeasure->FindClefAtStart(), pClef);
+            EXPECT_EQ(pMeasure->GetStartOffset(), std::max(3048, nOffset + b.ToUnits(13)));
+        } else {
+            EXPECT_EQ(pClef->GetPosition(), std::max(nPosition, 1));
+            EXPECT_NE(pMeasure->FindClefAtStart(), pClef);
+            EXPECT_EQ(pMeasure->GetStartOffset(), 3048);
+        }
+    }
+}
+
+// The clef manager hands a staff's clefs over from left to right, so a
+// change in a line's first half never takes the place of the opening clef
+// that stands left of it.
+TEST(PageScoreBuilderSymbols, TheClefManagerOpensALineWithItsLeftmostClef)
+{
+    struct Case {
+        const char* szName;
+        bool bOpening;
+    };
+    for (const Case& c : {Case{"with an opening clef", true}, Case{"opening clef missed", false}}) {
+        SCOPED_TRACE(c.szName);
+        BuilderSymbolPage page;
+        CPageScoreBuilder& b = page.Builder();
+        b.AddBarline(0, 1000, -1);
+        b.AddKeySignature(0, CRect(340, 590, 400, 690), 128, 1);
+        CLocMgrClef clefs(nullptr);
+        if (c.bOpening)
+            clefs.AddEntry(0, CRect(305, 590, 318, 690), CClefChunk::kindTreble);
+        clefs.AddEntry(0, CRect(500, 590, 513, 690), CClefChunk::kindAlto | 0x80);
+        clefs.AddEntry(0, CRect(700, 590, 713, 690), CClefChunk::kindBass | 0x80);
+        clefs.Transfer(&b, 0);
+        CMeasure* pMeasure = page.Measure(0);
+        const CClefChunk* pStart = pMeasure->FindClefAtStart();
+        ASSERT_NE(pStart, nullptr);
+        EXPECT_EQ(pStart->GetKind(), c.bOpening ? CClefChunk::kindTreble : CClefChunk::kindAlto);
+        std::vector<int> changes;
+        for (const auto& pChunk : pMeasure->GetChunks()) {
+            const auto* pClef = TagCast<CClefChunk>(pChunk.get());
+            if (pClef != nullptr && pClef != pStart) {
+                EXPECT_GT(pClef->GetPosition(), 0);
+                changes.push_back(pClef->GetKind());
+            }
+        }
+        const std::vector<int> expected = c.bOpening ? std::vector<int>{CClefChunk::kindAlto, CClefChunk::kindBass}
+                                                     : std::vector<int>{CClefChunk::kindBass};
+        EXPECT_EQ(changes, expected);
+    }
 }
 
 TEST(PageScoreBuilderSymbols, StemsAndNoteHeadsTakeTheirPositionPitchAndKind)
