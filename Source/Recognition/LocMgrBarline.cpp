@@ -44,7 +44,9 @@ void CLocMgrBarline::Emit(int i, CPageScoreBuilder* pBuilder, int nCursor)
         if (data.params.pStaff != nullptr)
             nSpacing = data.params.pStaff->lineSpacing();
     }
-    if (CBarlineChunk* pBarline = pBuilder->AddBarline(nCursor, entry.m_rc.left, nSpacing))
+    // The builder measures a barline's x from the line's left edge.
+    const int x = entry.m_rc.left - pBuilder->GetCursorLine(nCursor)->box.left;
+    if (CBarlineChunk* pBarline = pBuilder->AddBarline(nCursor, x, nSpacing))
         pBarline->SetParam(nullptr, CBarlineChunk::paramKind, entry.m_value);
 }
 

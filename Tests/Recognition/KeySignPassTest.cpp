@@ -199,6 +199,9 @@ TEST_F(KeySignPass, AKeyChangeInsideALineReachesItsMeasure)
     set.m_barline.Transfer(&page.Builder(), 0);
     Keys().Transfer(&page.Builder(), 0);
     ASSERT_EQ(page.Systems().GetSystemCount(), 3);
+    // Cut at the barlines' page x: the line starts 300 pixels into the page.
+    EXPECT_EQ(page.System(0)->GetWidth(), (700 - 300) * 9144 / 300);
+    EXPECT_EQ(page.System(1)->GetWidth(), (1400 - 700) * 9144 / 300);
     // The columns stay one line.
     EXPECT_TRUE(page.System(1)->IsKeptWithPrevious());
     EXPECT_TRUE(page.System(2)->IsKeptWithPrevious());
