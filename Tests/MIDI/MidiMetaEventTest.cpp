@@ -577,7 +577,10 @@ TEST_F(MidiMetaEventTest, DeletingAndChangingEveryKindIsUndoneExactly)
         ASSERT_EQ(doc.history.Undo(), 1);
         EXPECT_EQ(DumpModel(doc.midi), strBefore);
     }
-    // A deleted time signature leaves its bar's meter.
+    // A deleted time signature leaves its bar's meter. Undoing and redoing
+    // its deletion above made the event anew.
+    pTime = m_pPart->GetBarByIndex(2)->GetTimeSignatureEvent();
+    ASSERT_NE(pTime, nullptr);
     pTime->Delete(&doc.manager);
     EXPECT_EQ(m_pPart->GetBarByIndex(2)->GetNumerator(), 3);
     EXPECT_EQ(m_pPart->GetBarByIndex(2)->GetTimeSignatureEvent(), nullptr);
@@ -699,6 +702,9 @@ TEST_F(MidiMetaEventTest, BarTempoChangesTheTempoInEffectOrInsertsOne)
     ASSERT_NE(pTempo, nullptr);
     EXPECT_EQ(pTempo->GetMeasure(), Measure(0, 2));
     ExpectUndoRedo(doc, strBefore, DumpModel);
+    // Redoing the insertion made the event anew.
+    pTempo = EventCast<CMidiTempo>(doc.midi.FindTempoAt(pBar->GetStartTick() + 1));
+    ASSERT_NE(pTempo, nullptr);
 
     // A later bar changes the tempo in effect, which sits in an earlier bar.
     const std::string strOne = DumpModel(doc.midi);
