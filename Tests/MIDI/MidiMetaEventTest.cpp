@@ -671,6 +671,9 @@ TEST_F(MidiMetaEventTest, ABarsMeterChangeAddsItsTimeSignatureEvent)
     EXPECT_EQ(pTime->GetMeasure(), Measure(0, 2));
     EXPECT_EQ(m_pPart->GetBarByIndex(3)->GetMeter(), (CMidiMeter{3, 4, 24, 8}));
     ExpectUndoRedo(doc, strBefore, DumpModel);
+    // Redoing the insertion made the event anew.
+    pTime = pBar->GetTimeSignatureEvent();
+    ASSERT_NE(pTime, nullptr);
 
     // The same meter again changes nothing; SetMeter keeps clocks and 32nds.
     const UINT nSteps = doc.history.GetUndoCount();
@@ -822,6 +825,9 @@ TEST_F(MidiMetaEventTest, AnInstrumentNameCopyNamesTheSameInstrument)
     EXPECT_EQ(pName->GetInstrument(), pInstrument);
     EXPECT_EQ(pName->GetString(), CString("Harp"));
     ExpectUndoRedo(doc, strBefore, DumpModel);
+    // Redoing the insertion made the event anew.
+    pName = EventCast<CMidiInstrumentNameText>(Measure(1, 0)->FindNextOfKind(nullptr, 0xFF, CMidiMetaEvent::META_INSTRUMENT_NAME));
+    ASSERT_NE(pName, nullptr);
     auto* pCopy = EventCast<CMidiInstrumentNameText>(pName->CopyTo(&doc.manager, Measure(1, 2), 5));
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->GetInstrument(), pInstrument);
