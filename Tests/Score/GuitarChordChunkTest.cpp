@@ -200,11 +200,13 @@ TEST(GuitarChordChunk, ItsHotSpotIsAsWideAsTheDiagramAtTheChordScale)
         auto pScale = std::make_unique<CPropertyItem_int>(8203);
         pScale->Init(c.nScale, false);
         document.GetVisibleSet()->AddItem(std::move(pScale));
+        // The chord hands its hot spot back to the pool as it goes, so the
+        // pool outlives it.
+        scoretest::TestHotSpotPool pool;
         CGuitarChordChunk chord(40);
         chord.SetPropertyOwner(&document);
         chord.Data().shape = c.shape;
         chord.SetPlacement(nullptr, 0x08800700);
-        scoretest::TestHotSpotPool pool;
         std::vector<int> row;
         const CLayoutCell cell(250);
         chord.AddHotSpots(pool, row, &cell);
