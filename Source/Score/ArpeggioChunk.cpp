@@ -271,6 +271,13 @@ void CArpeggioChunk::PrepareReferenceLists()
     GetReferenceList(LINK_ID_LIST).assign(2, 0);
 }
 
+void CArpeggioChunk::SetPendingNeighbourId(Direction direction, int nId)
+{
+    if (GetReferenceLists().size() <= LINK_ID_LIST || GetReferenceList(LINK_ID_LIST).size() <= NEXT_ENTRY)
+        PrepareReferenceLists();
+    GetReferenceList(LINK_ID_LIST)[direction == Direction::Next ? NEXT_ENTRY : PREVIOUS_ENTRY] = nId;
+}
+
 void CArpeggioChunk::WriteBody(CZuzWriter& writer, BOOL)
 {
     writer.WriteInt(ObjectIdOf(m_pVerticalEvent), 4);

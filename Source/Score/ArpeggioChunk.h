@@ -6,6 +6,7 @@
 // plays the covered notes spread out in time.
 
 #include "Score/Chunk.h"
+#include "Score/Direction.h"
 #include "Score/ObjectTags.h"
 
 #include <memory>
@@ -70,6 +71,10 @@ public:
     // The item left of the event's x, wide enough to clear the widest
     // accidental column of the chain, one step beyond each end.
     void LayoutInRow(IDisplayItemPool& pool, int x, int nSpacing, std::vector<int>& rowItems);
+
+    // The legacy reader's id of the neighbour above (Previous) or below
+    // (Next); the event's id is the pending owner id.
+    void SetPendingNeighbourId(Direction direction, int nId);
 
     // The event's own side of adopting and releasing: the pointer alone.
     void SetVerticalEventPointer(CVerticalEventChunk* pEvent) { m_pVerticalEvent = pEvent; }

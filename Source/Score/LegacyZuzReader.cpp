@@ -3,6 +3,7 @@
 #include "IO/ZuzReader.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/GuitarChunkData.h"
 #include "Score/LoadedObjects.h"
@@ -17,6 +18,7 @@
 #include "Undo/PartStaffOperations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -27,6 +29,7 @@ namespace {
 // Version gates of the old layout.
 constexpr WORD LEGACY_DOCUMENT_FIELD_12 = 265;
 constexpr WORD LEGACY_TEXT_POOL = 266;
+constexpr WORD LEGACY_STORED_ARC_POINTS = 266;
 constexpr WORD LEGACY_TEXT_STYLES = 267;
 constexpr WORD LEGACY_SKIPPED_BLOCK = 271;
 constexpr WORD LEGACY_LONG_ROW_ENTRIES = 272;   // up to
@@ -97,6 +100,14 @@ BOOL ReadLegacyString(CZuzReader& reader, char* pBuffer, int nSize)
     return reader.ReadString(pBuffer, nSize, TEXT_ENCODING_UTF8);
 }
 
+// The integer part, one more when the fraction is at least a half (a
+// negative value's fraction never is).
+int RoundLegacyOffset(double dValue)
+{
+    const int nValue = static_cast<int>(dValue);
+    return dValue - nValue >= 0.5 ? nValue + 1 : nValue;
+}
+
 } // namespace
 
 int CLegacyZuzRecord::Read(CZuzReader& reader, int nResolution)
@@ -149,11 +160,12 @@ int CLegacyZuzRecord::Read(CZuzReader& reader, int nResolution)
             reader.Skip(2);
         voice((IsTag(LEGACY_TAG_CRES) || IsTag(LEGACY_TAG_ALL8)) && bSpannerVoice);
     } else if (IsTag(LEGACY_TAG_ARPG)) {
+        // The arpeggio's kind: the stored one above 298, before that the
+        // form byte's, whose non-zero value draws the arrow.
         nGroup = word();
         reader.Skip(2);
-        nKind = byte();
-        if (wVersion >= LEGACY_ARPEGGIO_KIND)
-            nValue1 = byte();
+        const int nForm = byte();
+        nKind = wVersion >= LEGACY_ARPEGGIO_KIND ? byte() : nForm != 0 ? CArpeggioChunk::KIND_ARROW : 0;
     } else if (IsTag(LEGACY_TAG_BARL)) {
         reader.Skip(4);
         nKind = byte();
@@ -227,12 +239,16 @@ int CLegacyZuzRecord::Read(CZuzReader& reader, int nResolution)
     } else if (IsTag(LEGACY_TAG_REP_END) || IsTag(LEGACY_TAG_REPT)) {
         reader.Skip(3);
     } else if (IsTag(LEGACY_TAG_SLU_END) || IsTag(LEGACY_TAG_SLUR) || IsTag(LEGACY_TAG_TIE_END) || IsTag(LEGACY_TAG_TIEB)) {
+        const bool bSlur = IsTag(LEGACY_TAG_SLU_END) || IsTag(LEGACY_TAG_SLUR);
         nGroup = word();
         reader.Skip(1);
         for (int& nPoint : points)
-            nPoint = length(reader.ReadShort());
+            nPoint = reader.ReadShort();
+        if (wVersion < LEGACY_STORED_ARC_POINTS)
+            RecomputeInnerPoints(points, !bSlur);
+        for (int& nPoint : points)
+            nPoint = length(nPoint);
         reader.Skip(4);
-        const bool bSlur = IsTag(LEGACY_TAG_SLU_END) || IsTag(LEGACY_TAG_SLUR);
         voice(bSlur ? wVersion >= LEGACY_SLUR_VOICES : wVersion >= LEGACY_TIE_VOICES);
         if (bSlur && wVersion >= LEGACY_SLUR_TRAILER)
             reader.Skip(1);
@@ -293,6 +309,39 @@ int CLegacyZuzRecord::Read(CZuzReader& reader, int nResolution)
         reader.Skip(6);
     }
     return nUnit;
+}
+
+void CLegacyZuzRecord::RecomputeInnerPoints(std::array<int, 8>& points, BOOL bTie)
+{
+    // The end points are the outer ones, the first leftmost and the last
+    // rightmost point; they are stored back in x order with the new inner
+    // points between them. The factors are of the stored pixel scale.
+    size_t nFirst = 0;
+    size_t nLast = 0;
+    for (size_t i = 1; i < 4; ++i) {
+        if (points[2 * i] < points[2 * nFirst])
+            nFirst = i;
+        if (points[2 * i] >= points[2 * nLast])
+            nLast = i;
+    }
+    const int x0 = points[2 * nFirst];
+    const int y0 = points[2 * nFirst + 1];
+    const int x3 = points[2 * nLast];
+    const int y3 = points[2 * nLast + 1];
+    if (x0 == x3 && y0 == y3)
+        return;
+    const int dx = x3 - x0;
+    const int dy = y3 - y0;
+    // The apex lies off the middle of the chord, at right angles to it.
+    const int xApex = (x0 + x3) / 2 + RoundLegacyOffset(0.4 * dy);
+    const int yApex = (y0 + y3) / 2 - RoundLegacyOffset(0.4 * dx);
+    const double dLength = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+    double u = (bTie ? 140.0 : 130.0) / dLength;
+    if (bTie && u >= 0.1 && u <= 1.0)
+        u = (u - 0.1) * 0.4 / 0.9 + 0.1;
+    u = std::min(u, bTie ? 0.6 : 0.5);
+    const auto toward = [u](int nFrom, int nTo) { return static_cast<int>(nFrom + (nTo - nFrom) * u); };
+    points = {x0, y0, toward(x0, xApex), toward(y0, yApex), toward(x3, xApex), toward(y3, yApex), x3, y3};
 }
 
 CLegacyZuzReader::CLegacyZuzReader(CZuzReader& reader, CScore& score, CLoadedObjects& objects,

@@ -24,11 +24,14 @@
 
 namespace tv {
 
+class CArpeggioChunk;
 class CBarlineChunk;
+class CBeamChunkData;
 class CGuitarChunkData;
 class CLoadedObjects;
 class CLongChunkData;
 class CLongChunkEnd;
+class CLongPedalChunkData;
 class CMeasure;
 class CMeasureChunk;
 class CNoteChunk;
@@ -39,6 +42,7 @@ class CScoreObject;
 class CStaff;
 class CStemChunk;
 class CSystem;
+class CTieChunkData;
 class CVerticalEventChunk;
 class CZuzReader;
 struct tagLegacySizeTable;
@@ -110,6 +114,10 @@ public:
     int GetAnchorX() const { return left + nAnchor; }
     int GetCentreX() const { return (left + right) / 2; }
     int GetMiddleY() const { return (top + bottom) / 2; }
+
+    // The inner control points of a slur (or tie) record of the oldest
+    // files, recomputed from its end points in the stored pixels: see Read.
+    static void RecomputeInnerPoints(std::array<int, 8>& points, BOOL bTie);
 
     LONG tag = 0;
     int nUnit = 0;
@@ -214,6 +222,11 @@ private:
     void ConvertNote(const CLegacyZuzRecord& record);
     void ConvertTie(const CLegacyZuzRecord& record);
     void ConvertBeam(const CLegacyZuzRecord& record);
+    void ConvertArpeggio(const CLegacyZuzRecord& record);
+    // 'pedd': the line with its two end steps; 'ped^': a step between.
+    void ConvertPedal(const CLegacyZuzRecord& record);
+    void ConvertPedalStep(const CLegacyZuzRecord& record);
+    void AddPedalStep(CLongPedalChunkData* pLine, int x);
     void ConvertTuplet(const CLegacyZuzRecord& record);
     void ConvertSlur(const CLegacyZuzRecord& record);
     void ConvertClef(const CLegacyZuzRecord& record);
@@ -258,9 +271,18 @@ private:
     CStemChunk* m_pStem = nullptr;
     const CLegacyZuzRecord* m_pStemRecord = nullptr;
     CNoteChunk* m_pNote = nullptr;
+    BOOL m_bEventHasArpeggio = FALSE;
 
-    std::map<int, CLongChunkData*> m_beams;
-    std::map<int, CLongChunkData*> m_ties;
+    std::map<int, CBeamChunkData*> m_beams;
+    std::map<int, CTieChunkData*> m_ties;
+    std::map<int, CArpeggioChunk*> m_arpeggios;
+    struct PedalGroup {
+        CLongPedalChunkData* pLine = nullptr;
+        CStaff* pStaff = nullptr;
+        int nStartX = 0;
+        int nStepCount = 0;
+    };
+    std::map<int, PedalGroup> m_pedals;
     struct TupletEnd {
         CLongChunkEnd* pMarker = nullptr;
         CMeasure* pMeasure = nullptr;

@@ -7,9 +7,11 @@
 #include "Mac/MacMFC/TextConversion.h"
 #include "Score/BarlineChunk.h"
 #include "Score/AccelerandoChunk.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/All8Chunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/BreathChunk.h"
+#include "Score/Direction.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/GuitarChordChunk.h"
 #include "Score/GuitarChunkData.h"
@@ -23,6 +25,7 @@
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
@@ -68,6 +71,8 @@ constexpr int LEGACY_INSERTED_STYLE_COUNT = 3;
 // Every old slot: at most this many syllables become verses.
 constexpr int LEGACY_MAX_VERSES = 64;
 constexpr int SPANNER_PLACEMENT_FLAG = 0x8000000;
+// The pedal kind whose lines mark their steps.
+constexpr int LEGACY_MARKED_PEDAL = 16;
 
 // A two-bit articulation field: 255 (above) for the upper bit alone, 1
 // (below) for both, else 0.
@@ -384,6 +389,7 @@ BOOL CLegacyZuzReader::ConvertRecords(int nRow)
     m_pStem = nullptr;
     m_pStemRecord = nullptr;
     m_pNote = nullptr;
+    m_bEventHasArpeggio = FALSE;
     if (m_columns.empty())
         return TRUE;
     for (const CLegacyZuzRecord& record : m_records) {
@@ -397,6 +403,12 @@ BOOL CLegacyZuzReader::ConvertRecords(int nRow)
             ConvertTie(record);
         else if (record.IsTag(LEGACY_TAG_BEAM) || record.IsTag(LEGACY_TAG_BEA_CONT))
             ConvertBeam(record);
+        else if (record.IsTag(LEGACY_TAG_ARPG))
+            ConvertArpeggio(record);
+        else if (record.IsTag(LEGACY_TAG_PEDD))
+            ConvertPedal(record);
+        else if (record.IsTag(LEGACY_TAG_PED_SPAN))
+            ConvertPedalStep(record);
         else if (record.IsTag(LEGACY_TAG_TUPL) || record.IsTag(LEGACY_TAG_TUP_CONT))
             ConvertTuplet(record);
         else if (record.IsTag(LEGACY_TAG_SLUR))
@@ -430,6 +442,7 @@ void CLegacyZuzReader::ConvertEvent(const CLegacyZuzRecord& record)
     auto* pEvent = Create<CVerticalEventChunk>();
     PlaceChunk(pEvent, record.GetAnchorX());
     m_pEvent = pEvent;
+    m_bEventHasArpeggio = FALSE;
     m_pEventMeasure = m_grid[static_cast<size_t>(m_nRowStaff)][static_cast<size_t>(ColumnOf(record.GetAnchorX()))].pMeasure;
     if (record.IsTag(LEGACY_TAG_GRCN))
         pEvent->SetGraceKind(nullptr, LEGACY_GRACE_KIND);
@@ -515,13 +528,15 @@ void CLegacyZuzReader::ConvertTie(const CLegacyZuzRecord& record)
         RegisterSpanner(pTie);
         pTie->SetNoteRef(1, m_pNote->GetObjectId());
         m_pNote->SetTieRef(0, pTie->GetObjectId());
+        // Below when the curve leaves its first point downwards.
+        pTie->ChangeProperty(nullptr, CTieChunkData::PROPERTY_BELOW, record.points[1] < record.points[3] ? 1 : 0);
         m_ties[record.nGroup] = pTie;
         return;
     }
     const auto it = m_ties.find(record.nGroup);
     if (it == m_ties.end())
         return;
-    static_cast<CTieChunkData*>(it->second)->SetNoteRef(0, m_pNote->GetObjectId());
+    it->second->SetNoteRef(0, m_pNote->GetObjectId());
     m_pNote->SetTieRef(1, it->second->GetObjectId());
 }
 
@@ -535,8 +550,81 @@ void CLegacyZuzReader::ConvertBeam(const CLegacyZuzRecord& record)
     const auto it = m_beams.find(record.nGroup);
     if (it == m_beams.end() || m_pStem == nullptr)
         return;
-    it->second->AddExtraRef(m_pStem->GetObjectId());
-    m_pStem->AddPendingReference1(it->second->GetObjectId());
+    CBeamChunkData* pBeam = it->second;
+    pBeam->AddExtraRef(m_pStem->GetObjectId());
+    m_pStem->AddPendingReference1(pBeam->GetObjectId());
+    // The end at the stem's tip: its first stem sets the left end, every
+    // later one the right end.
+    const BOOL bUp = (m_pStemRecord->nValue2 & LEGACY_STEM_UP) != 0;
+    const int nEnd = PlacementWord(bUp ? m_pStemRecord->top : m_pStemRecord->bottom) | SPANNER_PLACEMENT_FLAG;
+    if (pBeam->CountExtraRefs() == 1)
+        pBeam->ChangeLeftPosition(nullptr, nEnd);
+    else
+        pBeam->ChangeRightPosition(nullptr, nEnd);
+}
+
+void CLegacyZuzReader::ConvertArpeggio(const CLegacyZuzRecord& record)
+{
+    // An event holds one arpeggio.
+    if (m_pEvent == nullptr || m_bEventHasArpeggio)
+        return;
+    const auto step = [this](int y) {
+        return static_cast<int>(32776 - static_cast<LONGLONG>(y) * 2 / m_nStaffUnit) | 0x80000;
+    };
+    auto* pArpeggio = Create<CArpeggioChunk>(record.nKind);
+    pArpeggio->SetRange(step(record.top), step(record.bottom));
+    pArpeggio->SetPendingOwnerId(m_pEvent->GetObjectId());
+    m_pEvent->SetPendingArpeggioId(pArpeggio->GetObjectId());
+    m_bEventHasArpeggio = TRUE;
+    CArpeggioChunk*& pLast = m_arpeggios[record.nGroup];
+    if (pLast != nullptr) {
+        pLast->SetPendingNeighbourId(Direction::Next, pArpeggio->GetObjectId());
+        pArpeggio->SetPendingNeighbourId(Direction::Previous, pLast->GetObjectId());
+    }
+    pLast = pArpeggio;
+}
+
+void CLegacyZuzReader::AddPedalStep(CLongPedalChunkData* pLine, int x)
+{
+    auto* pStep = Create<CLongPedalStepChunk>();
+    pStep->SetDataRef(pLine->GetObjectId());
+    pLine->AddExtraRef(pStep->GetObjectId());
+    PlaceChunk(pStep, x);
+}
+
+void CLegacyZuzReader::ConvertPedal(const CLegacyZuzRecord& record)
+{
+    auto* pLine = Create<CLongPedalChunkData>(record.nKind == LEGACY_MARKED_PEDAL ? CLongPedalChunkData::KIND_MARKED
+                                                                                   : CLongPedalChunkData::KIND_PLAIN);
+    RegisterSpanner(pLine);
+    pLine->ChangeBasePitch(nullptr, PlacementWord(record.bottom) | SPANNER_PLACEMENT_FLAG);
+    pLine->SetHeight(nullptr, static_cast<int>(static_cast<LONGLONG>(record.bottom - record.top) * 512 / m_nStaffUnit));
+    AddPedalStep(pLine, record.left);
+    AddPedalStep(pLine, record.right);
+    if (record.IsHidden())
+        pLine->SetHidden(nullptr, TRUE);
+    m_pedals[record.nGroup] =
+        PedalGroup{pLine, m_staves[static_cast<size_t>(m_nRowStaff)], record.left, record.nValue1};
+}
+
+void CLegacyZuzReader::ConvertPedalStep(const CLegacyZuzRecord& record)
+{
+    // A step stays in its line's staff; records of unknown groups, of
+    // another staff's line and of unmarked kinds make nothing.
+    const auto it = m_pedals.find(record.nGroup);
+    if (it == m_pedals.end() || it->second.pStaff != m_staves[static_cast<size_t>(m_nRowStaff)]
+        || record.nKind != LEGACY_MARKED_PEDAL)
+        return;
+    const PedalGroup& pedal = it->second;
+    const int nIndex = record.nValue1;
+    if (nIndex < 0 || nIndex >= pedal.nStepCount) {
+        m_reader.MarkDamaged("pedal step " + std::to_string(nIndex) + " of a pedal of "
+                             + std::to_string(pedal.nStepCount) + " steps");
+        return;
+    }
+    // The line's two ends are made with it: the last index adds nothing.
+    if (nIndex < pedal.nStepCount - 1)
+        AddPedalStep(pedal.pLine, pedal.nStartX + record.nValue2);
 }
 
 void CLegacyZuzReader::ConvertTuplet(const CLegacyZuzRecord& record)

@@ -286,8 +286,15 @@ void CVerticalEventChunk::SetPendingVoiceId(int nId, int nSlot)
 {
     if (GetReferenceLists().size() != 3)
         PrepareReferenceLists();
-    if (nSlot >= 0 && static_cast<size_t>(nSlot) <= ARPEGGIO_ID_ENTRY)
+    if (nSlot >= 0 && nSlot < VOICE_SLOTS)
         GetReferenceList(DEPENDENT_ID_LIST)[static_cast<size_t>(nSlot)] = nId;
+}
+
+void CVerticalEventChunk::SetPendingArpeggioId(int nId)
+{
+    if (GetReferenceLists().size() != 3)
+        PrepareReferenceLists();
+    GetReferenceList(DEPENDENT_ID_LIST)[ARPEGGIO_ID_ENTRY] = nId;
 }
 
 void CVerticalEventChunk::LinkReference(CScoreObject* pObject, CLoadedObjects& load)

@@ -125,8 +125,9 @@ public:
     void SetCopyMark(BOOL bCopyMark) override;
     BOOL MarkFromSelection() override;
     void Read(CZuzReader& reader) override;
-    // The legacy reader's voice chunk id for slot 0 .. 3 (4: the arpeggio).
+    // The legacy reader's voice chunk id for slot 0 .. 3, and its arpeggio id.
     void SetPendingVoiceId(int nId, int nSlot);
+    void SetPendingArpeggioId(int nId);
     // Voice chunks go into the slots whose ids name them (one slot each, the
     // first), the arpeggio into its place; the measure as for any chunk.
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;

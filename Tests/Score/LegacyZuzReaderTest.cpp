@@ -1,13 +1,16 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "../IO/ZuzTestBytes.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
+#include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LegacyZuzReader.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/ObjectTags.h"
@@ -22,6 +25,7 @@
 #include "Score/TempoMarkChunk.h"
 #include "Score/SystemManager.h"
 #include "Score/TextChunk.h"
+#include "Score/TieChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
@@ -38,6 +42,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -129,6 +134,16 @@ void ExpectLegacyChunk(const CMeasureChunk* pChunk, const QJsonObject& expected)
     } else if (const auto* pDynamics = TagCast<CDynaSymbolChunk>(pChunk)) {
         EXPECT_EQ(pDynamics->GetPlacement(), expected["placement"].toInt());
     } else if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk)) {
+        const CArpeggioChunk* pArpeggio = pEvent->GetArpeggio();
+        ASSERT_EQ(pArpeggio != nullptr, expected["arpeggio"].isObject());
+        if (pArpeggio != nullptr) {
+            const QJsonObject arpeggio = expected["arpeggio"].toObject();
+            EXPECT_EQ(pArpeggio->GetKind(), arpeggio["kind"].toInt());
+            EXPECT_EQ(pArpeggio->GetTop(), arpeggio["top"].toInt());
+            EXPECT_EQ(pArpeggio->GetBottom(), arpeggio["bottom"].toInt());
+            EXPECT_EQ(pArpeggio->GetPrevious() != nullptr, arpeggio["above"].toBool());
+            EXPECT_EQ(pArpeggio->GetNext() != nullptr, arpeggio["below"].toBool());
+        }
         const QJsonArray lyrics = expected["lyrics"].toArray();
         ASSERT_EQ(pEvent->GetLyricCount(), lyrics.size());
         for (int i = 0; i < lyrics.size(); ++i) {
@@ -322,6 +337,18 @@ TEST_F(LegacyZuz, FixturesOfEveryVersionOpenToTheirModel)
                 if (const auto* pTuplet = TagCast<CTupletChunkData>(pSpanner)) {
                     EXPECT_EQ(pTuplet->GetText(), spanner["text"].toString().toStdString());
                 }
+                if (const auto* pBeam = TagCast<CBeamChunkData>(pSpanner)) {
+                    EXPECT_EQ(pBeam->GetLeftPosition(), spanner["positions"].toArray()[0].toInt());
+                    EXPECT_EQ(pBeam->GetRightPosition(), spanner["positions"].toArray()[1].toInt());
+                }
+                if (const auto* pTie = TagCast<CTieChunkData>(pSpanner)) {
+                    EXPECT_EQ(pTie->IsBelow() != FALSE, spanner["below"].toInt() != 0);
+                }
+                if (const auto* pPedal = TagCast<CLongPedalChunkData>(pSpanner)) {
+                    EXPECT_EQ(pPedal->GetKind(), spanner["kind"].toInt());
+                    EXPECT_EQ(pPedal->GetHeight(), spanner["height"].toInt());
+                    EXPECT_EQ(pPedal->GetSteps().size(), static_cast<size_t>(spanner["steps"].toInt()));
+                }
             }
         }
     }
@@ -403,6 +430,35 @@ TEST(LegacyZuzRecord, SlursCarryTheirVoiceFrom291)
         EXPECT_EQ(record.nGroup, 4);
         EXPECT_EQ(record.points[7], 70 * 9144 / 300);
         EXPECT_EQ(reader.GetRemaining(), 0);
+    }
+}
+
+// Old arcs (below 266) are made anew from their outer points, in stored
+// pixels, and stored back in x order.
+TEST(LegacyZuzRecord, OldArcsTakeNewInnerPointsFromTheirOuterPoints)
+{
+    struct Case {
+        const char* name;
+        std::array<int, 8> points;
+        BOOL bTie;
+        std::array<int, 8> expected;
+    };
+    const Case cases[] = {
+        {"tie in x order", {560, 310, 700, 330, 1000, 330, 1110, 310}, TRUE,
+         {560, 310, 606, 272, 1063, 272, 1110, 310}},
+        {"slur with its ends stored inside", {1150, 180, 1100, 200, 1320, 200, 1270, 180}, FALSE,
+         {1100, 200, 1155, 156, 1265, 156, 1320, 200}},
+        {"coinciding ends keep every point", {500, 300, 500, 250, 500, 260, 500, 300}, FALSE,
+         {500, 300, 500, 250, 500, 260, 500, 300}},
+        {"upright slur", {400, 100, 400, 150, 400, 150, 400, 300}, FALSE, {400, 100, 440, 150, 440, 250, 400, 300}},
+        {"tie falling to the right", {0, 0, 0, 0, 0, 0, 300, -7}, TRUE, {0, 0, 38, -32, 260, -37, 300, -7}},
+        {"long tie below the scaled range", {0, 0, 0, 0, 0, 0, 1500, 0}, TRUE, {0, 0, 70, -56, 1430, -56, 1500, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<int, 8> points = c.points;
+        CLegacyZuzRecord::RecomputeInnerPoints(points, c.bTie);
+        EXPECT_EQ(points, c.expected);
     }
 }
 
@@ -551,6 +607,8 @@ TEST_F(LegacyZuz, DamagedFilesAreReportedAsCorrupted)
         {"page count beyond the file", patched(at("page_count"), {0xFF, 0xFF})},
         {"system count beyond the file", patched(at("system_count"), {0xFF, 0xFF})},
         {"row count beyond the file", patched(at("row_count"), {0xFF, 0xFF})},
+        {"pedal step beyond its pedal's count", patched(at("pedal_step_index"), {0, 3})},
+        {"negative pedal step", patched(at("pedal_step_index"), {0xFF, 0xFF})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -561,6 +619,42 @@ TEST_F(LegacyZuz, DamagedFilesAreReportedAsCorrupted)
         EXPECT_EQ(m_messages[0], "File corrupted");
         EXPECT_EQ(score.GetPartCount(), 0);
     }
+}
+
+// A pedal step or an arpeggio naming a group that holds nothing makes no
+// step and joins no chain; the file still opens.
+TEST_F(LegacyZuz, RecordsOfEmptyGroupsJoinNothing)
+{
+    const QJsonObject offsets = LegacyExpectation(297)["offsets"].toObject();
+    ZuzBytes bytes = LegacyFixture(297);
+    ASSERT_FALSE(bytes.empty());
+    for (const char* lpszKey : {"pedal_step", "second_arpeggio_group"}) {
+        const size_t nGroup = static_cast<size_t>(offsets[lpszKey].toInt());
+        bytes[nGroup] = 0;
+        bytes[nGroup + 1] = 99;
+    }
+    CScore score;
+    ASSERT_TRUE(Load(bytes, score));
+    EXPECT_TRUE(m_messages.empty());
+    CSystemManager& manager = *score.GetPart(0)->GetSystemManager();
+    const auto arpeggioOf = [&manager](int nStaff) -> const CArpeggioChunk* {
+        for (const auto& pChunk : manager.GetSystem(0)->GetMeasure(nStaff)->GetChunks()) {
+            if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get()))
+                return pEvent->GetArpeggio();
+        }
+        return nullptr;
+    };
+    ASSERT_NE(arpeggioOf(0), nullptr);
+    ASSERT_NE(arpeggioOf(1), nullptr);
+    EXPECT_EQ(arpeggioOf(0)->GetNext(), nullptr);
+    EXPECT_EQ(arpeggioOf(1)->GetPrevious(), nullptr);
+    const CLongPedalChunkData* pPedal = nullptr;
+    for (const auto& pSpanner : manager.GetStaff(1)->GetSpanners()) {
+        if (const auto* pLine = TagCast<CLongPedalChunkData>(pSpanner.get()))
+            pPedal = pLine;
+    }
+    ASSERT_NE(pPedal, nullptr);
+    EXPECT_EQ(pPedal->GetSteps().size(), 2u);
 }
 
 TEST_F(LegacyZuz, FilesCutAnywhereAreRefused)

@@ -18,14 +18,22 @@ Row 1 (staff 0), column 0: a clef (treble, at the measure's start), a key
   "Sun" (verse 2) and a quarter F#4 with a staccato above and a fermata; two
   beamed eighths G4, A4 (the second tied); column 1: the tied A4 as a half
   note and a quarter rest; a text "dolce" (style 2); a slur from the half
-  to the rest; column 2: a triplet of eighths (3:2) and a half rest.
+  to the rest; column 2: a triplet of eighths (3:2) and a half rest. The
+  quarter has an arpeggio (form byte 1, stored kind 0).
 Row 2 (staff 1), column 0: a bass clef, the key signature and a dotted half
   D3 with its stem down, a dynamics sign, a crescendo line and a tempo mark
   (dotted quarter = 96); column 1: a rest of code 12 (a multi-measure rest
   of 12 in that column); column 2: a 'repe' of kind 10 (repeat the last
-  measure).
+  measure). The dotted half has an arpeggio of the first one's group
+  (form byte 0, stored kind 1), which chains below it. A marked pedal line
+  of 3 steps runs from column 0 into column 1: its 'pedd' makes the two
+  end steps, a 'ped^' of step 1 a step between, one of step 2 (the last)
+  nothing, and a 'ped~' of step 1 a step only up to 274, where it is read
+  as 'ped^'.
 A trailing record follows each row's 'send' and is read and discarded.
 Version 264 has no text pool: the texts and lyrics are left out there.
+Below 266 the slur and the tie have their inner control points made anew
+from their outer points in the stored pixels, so the tie turns above.
 
 Readings chosen where the old layout leaves room (the reader must agree):
  1. Magic 'ZUZ '. Strings are a 2-byte length and Latin-1 bytes.
@@ -37,9 +45,13 @@ Readings chosen where the old layout leaves room (the reader must agree):
     unconverted units below 285).
  5. Records carry the unit byte 1; each row's unit limit is the number of
     records through 'send', so one trailing record is read.
+ 6. The old arcs' end points are the leftmost and the rightmost point (the
+    first of the leftmost, the last of the rightmost), stored back in x
+    order with the new inner points between them.
 """
 
 import json
+import math
 import os
 import struct
 import sys
@@ -97,6 +109,9 @@ class Rec:
         self.f = fields
 
     def encode(self, v, b):
+        """Writes the record; self.at receives where its group and its
+        step index lie."""
+        self.at = {}
         t = self.tag
         b.raw(t.encode('ascii'))
         b.u8(1)
@@ -209,6 +224,35 @@ class Rec:
         elif t == 'tup~':
             b.i16(f['group'])
             b.zeros(6)
+        elif t == 'arpg':
+            self.at['group'] = len(b.b)
+            b.i16(f['group'])
+            b.zeros(2)
+            b.u8(f['form'])
+            if v > 298:
+                b.u8(f['kind'])
+        elif t == 'pedd':
+            b.i16(f['group'])
+            if v < 275:
+                b.u8(f['value'])
+            else:
+                b.i16(f['value'])
+            b.u8(f['kind'])
+        elif t in ('ped^', 'ped~'):
+            if v > 274:
+                b.i16(f['offset'])
+                self.at['group'] = len(b.b)
+                b.i16(f['group'])
+                self.at['index'] = len(b.b)
+                b.i16(f['index'])
+                b.u8(f['kind'])
+            else:
+                self.at['group'] = len(b.b)
+                b.i16(f['group'])
+                self.at['index'] = len(b.b)
+                b.u8(f['index'])
+                b.u8(f['kind'])
+                b.i16(f['offset'])
         # 'sbeg', 'send' and unknown tags have no body.
 
 
@@ -261,6 +305,7 @@ def rows_for(v):
         Rec('stem', (300, 220, 320, 310), code=4, flags_stem=0x08 | 1, voice=0,
             art=[0x80, 0, 0, 0, 0x02, 0]),
         Rec('not~', (300, 300, 320, 320), pitch=0x81, acc=128),
+        Rec('arpg', (280, 290, 295, 330), group=9, form=1, kind=0, mark='arpeggio_group'),
         Rec('vrte', (450, y0, 470, y1)),
         Rec('stem', (450, 220, 470, 310), code=5, flags_stem=0x08 | 1, voice=4),
         Rec('beam', (450, 220, 560, 230), group=1),
@@ -306,9 +351,14 @@ def rows_for(v):
         Rec('vrte', (300, 500, 320, 700)),
         Rec('stem', (300, 600, 320, 690), code=3, dots=1, flags_stem=1, voice=0),
         Rec('not~', (300, 590, 320, 610), pitch=0x84),
+        Rec('arpg', (280, 580, 295, 620), group=9, form=0, kind=1, mark='second_arpeggio_group'),
         Rec('dyns', (330, 700, 380, 720), kind=3),
         Rec('cres', (400, 700, 900, 720), group=7, kind=1, v=5),
         Rec('temk', (420, 440, 520, 470), beat=0x0104, bpm=96),
+        Rec('pedd', (300, 720, 1500, 760), group=8, value=3, kind=16),
+        Rec('ped^', group=8, index=1, kind=16, offset=400, mark='pedal_step'),
+        Rec('ped^', group=8, index=2, kind=16, offset=1100),
+        Rec('ped~', group=8, index=1, kind=16, offset=600),
         Rec('barl', (BAR1_X, 500, BAR1_X + 2, 700)),
         Rec('vrte', (1300, 500, 1320, 700)),
         Rec('stem', (1300, 560, 1320, 640), code=12, flags_stem=0, voice=0),
@@ -468,6 +518,11 @@ def encode(v, offsets=None):
             if r.tag == 'send':
                 offsets['sends'].append(len(b.b))
             r.encode(v, b)
+            # Where the group and the step index of marked records lie.
+            if 'mark' in r.f:
+                offsets[r.f['mark']] = r.at['group']
+                if 'index' in r.at:
+                    offsets[r.f['mark'] + '_index'] = r.at['index']
         Rec('junk', (0, 0, 0, 0)).encode(v, b)
         pool_start = len(b.b)
         b.raw(pool)
@@ -478,6 +533,39 @@ def encode(v, offsets=None):
 
 
 # ---------------------------------------------------------------- model
+
+BEAM_DEFAULT_POSITION = 0x8801000
+
+
+def round_half_up(value):
+    # The integer part, one more from a fraction of one half.
+    n = int(value)
+    return n + 1 if value - n >= 0.5 else n
+
+
+def recompute_arc(points, tie):
+    """The old arc's inner points from its outer ones, in stored pixels."""
+    xs = points[0::2]
+    first = xs.index(min(xs))
+    last = 3 - xs[::-1].index(max(xs))
+    x0, y0 = points[2 * first], points[2 * first + 1]
+    x3, y3 = points[2 * last], points[2 * last + 1]
+    if (x0, y0) == (x3, y3):
+        return list(points)
+    dx, dy = x3 - x0, y3 - y0
+    mx = cdiv(x0 + x3, 2) + round_half_up(0.4 * dy)
+    my = cdiv(y0 + y3, 2) - round_half_up(0.4 * dx)
+    length = math.sqrt(dx * dx + dy * dy)
+    if tie:
+        u = 140.0 / length
+        if 0.1 <= u <= 1.0:
+            u = (u - 0.1) * 0.4 / 0.9 + 0.1
+        u = min(u, 0.6)
+    else:
+        u = min(130.0 / length, 0.5)
+    return [x0, y0, int(x0 + (mx - x0) * u), int(y0 + (my - y0) * u),
+            int(x3 + (mx - x3) * u), int(y3 + (my - y3) * u), x3, y3]
+
 
 def expected(v):
     offsets = {}
@@ -521,6 +609,15 @@ def expected(v):
     def placement(y):
         return 0x800800 - cdiv(y * 512, s)
 
+    def arc_points(r):
+        points = r.f.get('points', [0] * 8)
+        if v < 266:
+            points = recompute_arc(points, r.tag in ('tieb', 'tie-'))
+        return [conv(c) for c in points]
+
+    def staff_step(y):
+        return (32776 - cdiv(y * 2, s)) | 0x80000
+
     def mark(byte, shift):
         f = (byte >> shift) & 3
         return 255 if f == 2 else 1 if f == 3 else 0
@@ -547,6 +644,8 @@ def expected(v):
                  for _ in range(3)] for _ in range(2)]
     systems = [{'width': widths[i], 'multi_rest': 0, 'time': None} for i in range(3)]
     spanners = [[], []]
+    arpeggios = {}
+    pedals = {}
 
     for row_index, (records, pool, rect) in enumerate(rows):
         staff = ROWS[row_index][0]
@@ -558,15 +657,20 @@ def expected(v):
         stem = None
         stem_rec = None
         ties = {}
+        beams = {}
         tuplet_ends = {}
         for r in records:
             t = r.tag
+            if t == 'ped~' and v <= 274:
+                t = 'ped^'
+            steps = []   # x of the pedal steps the record makes
+
             left, top, right, bottom = (conv(x) for x in r.rect)
             x = anchor_x(r)
             if t in ('vrte', 'grcn'):
                 col = column_of(x)
                 event = {'tag': 'vert', 'position': position(staff, col, x), 'lyrics': [], 'voices': [],
-                         '_col': col}
+                         'arpeggio': None, '_col': col}
                 if v >= 266 and r.f.get('ref'):
                     event['lyrics'] = [['Hal', '-'], ['Sun', ' ']]
                 measures[staff][col]['chunks'].append(event)
@@ -605,15 +709,41 @@ def expected(v):
                                       'accidental': r.f.get('acc', 0)})
             elif t == 'beam' or t == 'bea~':
                 if t == 'beam':
-                    spanners[staff].append({'tag': 'bea-'})
+                    beams[r.f['group']] = {'tag': 'bea-', 'positions': [BEAM_DEFAULT_POSITION] * 2, '_stems': 0}
+                    spanners[staff].append(beams[r.f['group']])
+                beam = beams[r.f['group']]
                 stem['beamed'] = True
+                beam['_stems'] += 1
+                up = stem_rec.f['flags_stem'] & 8
+                tip = conv(stem_rec.rect[1] if up else stem_rec.rect[3])
+                beam['positions'][0 if beam['_stems'] == 1 else 1] = placement(tip) | 0x8000000
             elif t == 'tieb':
-                ties[r.f['group']] = True
+                pts = arc_points(r)
+                ties[r.f['group']] = 1 if pts[1] < pts[3] else 0
             elif t == 'tie-':
-                spanners[staff].append({'tag': 'tie-'})
+                spanners[staff].append({'tag': 'tie-', 'below': ties[r.f['group']]})
+            elif t == 'arpg' and event is not None and event['arpeggio'] is None:
+                kind = r.f['kind'] if v > 298 else (1 if r.f['form'] else 0)
+                arpeggio = {'kind': kind, 'top': staff_step(top), 'bottom': staff_step(bottom),
+                            'above': False, 'below': False}
+                if r.f['group'] in arpeggios:
+                    arpeggios[r.f['group']]['below'] = True
+                    arpeggio['above'] = True
+                arpeggios[r.f['group']] = arpeggio
+                event['arpeggio'] = arpeggio
+            elif t == 'pedd':
+                line = {'tag': 'ped-', 'base_pitch': placement(bottom) | 0x8000000,
+                        'kind': 8 if r.f['kind'] == 16 else 7, 'height': cdiv((bottom - top) * 512, s), 'steps': 0}
+                spanners[staff].append(line)
+                pedals[r.f['group']] = (line, staff, left, r.f['value'])
+                steps = [left, right]
+            elif t == 'ped^' and r.f['group'] in pedals and r.f['kind'] == 16:
+                line, line_staff, start, count = pedals[r.f['group']]
+                assert line_staff == staff and 0 <= r.f['index'] < count
+                steps = [start + conv(r.f['offset'])] if r.f['index'] < count - 1 else []
             elif t == 'slur':
                 voice = r.f.get('v', 0) % 4 if v >= 291 else -1
-                pts = [conv(c) for c in r.f['points']]
+                pts = arc_points(r)
                 begin = placement(pts[1]) | 0x8000000
                 end = placement(pts[7]) | 0x8000000
                 spanners[staff].append({'tag': 'slu-', 'voice': voice, 'end_heights': [begin, end],
@@ -668,6 +798,10 @@ def expected(v):
                 measures[staff][col]['chunks'].append({'tag': 'text', 'position': position(staff, col, left),
                                                        'text': 'dolce', 'style': 5 if v <= 297 else 2,
                                                        'placement': placement(top)})
+            for xx in steps:
+                col = column_of(xx)
+                measures[staff][col]['chunks'].append({'tag': 'ped^', 'position': position(staff, col, xx)})
+                line['steps'] += 1
         for col, pos in tuplet_ends.values():
             measures[staff][col]['chunks'].append({'tag': 'tup]', 'position': pos})
     for staff in measures:
@@ -676,6 +810,9 @@ def expected(v):
             m['chunks'] = [c for c in m['chunks'] if c['tag'] != 'vert' or c['voices']]
             for c in m['chunks']:
                 c.pop('_col', None)
+    for staff in spanners:
+        for spanner in staff:
+            spanner.pop('_stems', None)
     barline_kinds = [1, 1, 3, 1]
     return {
         'version': v,
