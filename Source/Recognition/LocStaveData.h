@@ -26,6 +26,7 @@ class CLocMgrSet;
 class CPageScoreBuilder;
 struct CLocBeamPage;
 struct THeadRows;
+struct TKeySignData;
 
 // One note head.
 struct CLocNote {
@@ -288,6 +289,11 @@ struct CLocStem {
     // matched or conflicted; false on a CLocExc.
     bool MatchHeads(CLocStem& other, const CRect& overlapBox, int* pMatchedThis, int* pMatchedOther, int& nMatched,
                     int& nConflicts, int& nMinPitch, int& nMaxPitch);
+    // Settles the heads both groups claim where their heads meet, dropping
+    // heads or cutting the stems where one ends and the other begins: 1
+    // when one group is to go (nThisLoses 1 this one, 0 the other), else 0
+    // (also on a CLocExc).
+    int ResolveSharedHeads(CLocStem& other, int& nThisLoses, const TStaveParams& params);
     // A flagged group's stem over the other's heads: 1 when the caller is
     // to settle the pair (nWhich 0 this group, 1 the other has the flags),
     // else the other's hollow heads under the flags go.
@@ -299,6 +305,12 @@ struct CLocStem {
     // heads they cover; 1 when the left group is to go (stem shorter than
     // 3S/4 or no head left). 0 on a CLocExc.
     int TrimAtAccidentals(CLocStem& other, int& nThisIsLeft, const TStaveParams& params);
+    // The accidentals in the key signature's box: one less than a head's
+    // width before its head rejects the entry (nEntryRejected 1), unless a
+    // page-wide reading of three or more signs meets a single head; the
+    // others belong to the key and are cleared. Whether anything was
+    // decided.
+    bool CheckKeySignature(const TKeySignData& entry, int& nEntryRejected);
     // The chord dots in the rectangle go, or shrink to those outside it;
     // whether any changed.
     bool ClearDotsIn(const CRect& rect);

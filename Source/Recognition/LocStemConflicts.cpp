@@ -1,11 +1,14 @@
 // Conflicts between neighbouring note groups that claim the same ink:
 // shared heads, accidentals across a stem, flags over heads, accidentals
-// on one another and dots that belong elsewhere.
+// on one another or in a key signature, and dots that belong elsewhere.
 
 #include "Recognition/LocExc.h"
+#include "Recognition/LocMgrKeySign.h"
+#include "Recognition/LocMgrSet.h"
 #include "Recognition/LocStaveData.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace tv {
 
@@ -23,6 +26,178 @@ CRect ConflictOverlap(const CRect& a, const CRect& b)
 bool ConflictBoxesMeet(const CRect& a, const CRect& b)
 {
     return !ConflictOverlap(a, b).IsRectEmpty();
+}
+
+// The heads two groups claim together: MatchHeads's flags by note index
+// (1 matched, 2 in conflict), the counts and the matched pitches' range.
+struct TSharedHeadMatch {
+    int flagsThis[LOC_STEM_NOTES] = {};
+    int flagsOther[LOC_STEM_NOTES] = {};
+    int nMatched = 0;
+    int nConflicts = 0;
+    int nMinPitch = 255;
+    int nMaxPitch = 0;
+};
+
+enum TSharedHeadState { sharedNothing, sharedEmptied, sharedHeads };
+
+// Matches the heads where the two groups' heads meet and drops the shared
+// ones out of sequence on either stem, again after every change (each
+// repeat follows a removed head); a group left without heads ends it
+// (nThisLoses names the group).
+TSharedHeadState MatchSharedHeads(CLocStem& mine, CLocStem& other, TSharedHeadMatch& m, int& nThisLoses)
+{
+    for (;;) {
+        const CRect overlap = ConflictOverlap(mine.headsBox, other.headsBox);
+        if (overlap.IsRectEmpty() || !mine.MatchHeads(other, overlap, m.flagsThis, m.flagsOther, m.nMatched,
+                                                      m.nConflicts, m.nMinPitch, m.nMaxPitch))
+            return sharedNothing;
+        const bool bMineChanged = mine.ValidateHeadSequence(m.flagsThis);
+        if (bMineChanged && mine.noteCount == 0) {
+            nThisLoses = 1;
+            return sharedEmptied;
+        }
+        const bool bOtherChanged = other.ValidateHeadSequence(m.flagsOther);
+        if (bOtherChanged && other.noteCount == 0) {
+            nThisLoses = 0;
+            return sharedEmptied;
+        }
+        if (!bMineChanged && !bOtherChanged)
+            return sharedHeads;
+    }
+}
+
+// Two groups of a single head each: a match keeps both, else the shorter
+// stem goes.
+int SettleSingleSharedHeads(const CLocStem& mine, const CLocStem& other, const TSharedHeadMatch& m, int& nThisLoses)
+{
+    if (m.nMatched > 0)
+        return 0;
+    nThisLoses = mine.stemRect.Height() < other.stemRect.Height() ? 1 : 0;
+    return 1;
+}
+
+// The lower-ranked of two opposite groups gives up every head it shares;
+// 1 when it has none left.
+int DropSharedHeadsOfLowerRank(CLocStem& mine, CLocStem& other, const TSharedHeadMatch& m, bool bThisLower,
+                               int& nThisLoses)
+{
+    CLocStem& loser = bThisLower ? mine : other;
+    const int* pFlags = bThisLower ? m.flagsThis : m.flagsOther;
+    nThisLoses = bThisLower ? 1 : 0;
+    for (int i = loser.noteCount - 1; i >= 0; --i)
+        if (pFlags[i] != 0)
+            loser.RemoveNote(i, false);
+    loser.SortNotes();
+    if (loser.noteCount == 0)
+        return 1;
+    loser.UpdateBox(true);
+    return 0;
+}
+
+// Two opposite stems reaching past each other: cycle by cycle the up stem
+// is cut at a gap from its foot upwards and the down stem at one from its
+// top downwards, and the heads are matched again after each cycle. The
+// result when that settles the pair, else -1 (no stem has a gap left and
+// heads are still shared).
+int CutOverlappingStems(CLocStem& mine, CLocStem& other, TSharedHeadMatch& m, int S, int& nThisLoses)
+{
+    CLocStem& up = mine.direction == 0 ? mine : other;
+    CLocStem& down = mine.direction == 0 ? other : mine;
+    if (down.stemRect.top >= up.stemRect.bottom)
+        return -1;
+    const int c = (S + 2) / 4;
+    const int upLimit = std::max(0, down.stemRect.top - c);
+    const int downLimit = std::min(up.locSet->GetPageHeight() - 1, up.stemRect.bottom + c);
+    for (;;) {
+        bool bCut = false;
+        int gapStart = 0;
+        int gapEnd = 0;
+        // A gap that would not shorten the stem (one found again) counts as
+        // none: every cycle shortens a stem or ends the cycles.
+        if (up.FindStemGap(false, up.stemRect.bottom, upLimit, up.stemRect.left, up.stemRect.right - 1, gapStart,
+                           gapEnd) &&
+            gapEnd < up.stemRect.bottom) {
+            up.TrimStemTo(up.stemRect.top, gapEnd);
+            if (up.noteCount == 0) {
+                nThisLoses = &up == &mine ? 1 : 0;
+                return 1;
+            }
+            bCut = true;
+        }
+        if (down.FindStemGap(false, down.stemRect.top, downLimit, down.stemRect.left, down.stemRect.right - 1,
+                             gapStart, gapEnd) &&
+            gapEnd > down.stemRect.top) {
+            down.TrimStemTo(gapEnd, down.stemRect.bottom);
+            if (down.noteCount == 0) {
+                nThisLoses = &down == &mine ? 1 : 0;
+                return 1;
+            }
+            bCut = true;
+        }
+        if (!bCut)
+            return -1;
+        const TSharedHeadState state = MatchSharedHeads(mine, other, m, nThisLoses);
+        if (state != sharedHeads)
+            return state == sharedEmptied ? 1 : 0;
+        if (mine.noteCount == 1 && other.noteCount == 1)
+            return SettleSingleSharedHeads(mine, other, m, nThisLoses);
+        if (m.nMatched == 0)
+            return 0;
+    }
+}
+
+// Of the heads two opposite groups still share, the keeper keeps those at
+// the pitch of its stem's end (the lowest matched for an up stem, the
+// highest for a down stem) and the other group gives up its last one
+// there.
+void PartSharedHeads(CLocStem& mine, CLocStem& other, const TSharedHeadMatch& m)
+{
+    const bool bOtherKeeps = (other.direction == 1 && mine.noteCount > 1) || other.noteCount == 1;
+    CLocStem& keeper = bOtherKeeps ? other : mine;
+    CLocStem& rest = bOtherKeeps ? mine : other;
+    const int* pKeeperFlags = bOtherKeeps ? m.flagsOther : m.flagsThis;
+    const int* pRestFlags = bOtherKeeps ? m.flagsThis : m.flagsOther;
+    const int o = keeper.direction == 1 ? m.nMaxPitch : m.nMinPitch;
+    for (int i = rest.noteCount - 1; i >= 0; --i) {
+        if (pRestFlags[i] != 0 && rest.notes[i].pitch == o) {
+            rest.RemoveNote(i, false);
+            break;
+        }
+    }
+    for (int i = keeper.noteCount - 1; i >= 0; --i)
+        if (pKeeperFlags[i] != 0 && keeper.notes[i].pitch != o)
+            keeper.RemoveNote(i, false);
+    for (CLocStem* pGroup : {&keeper, &rest}) {
+        pGroup->SortNotes();
+        pGroup->UpdateBox(true);
+    }
+}
+
+// The loser of two groups of one direction keeps only its heads on its
+// stem's normal side, in their stored order; 1 when all or none of them
+// lie there (the whole group goes).
+int KeepNormalSideHeads(CLocStem& loser)
+{
+    const int nNormalLeft = loser.direction == 0 ? 1 : 0;
+    int nKept = 0;
+    for (int i = 0; i < loser.noteCount; ++i)
+        nKept += loser.notes[i].left == nNormalLeft ? 1 : 0;
+    if (nKept == 0 || nKept == loser.noteCount)
+        return 1;
+    int k = 0;
+    for (int i = 0; i < loser.noteCount; ++i)
+        if (loser.notes[i].left == nNormalLeft)
+            loser.notes[k++] = loser.notes[i];
+    for (int i = nKept; i < loser.noteCount; ++i)
+        loser.notes[i].Reset();
+    loser.noteCount = nKept;
+    loser.leftHeads = nNormalLeft ? nKept : 0;
+    loser.rightHeads = nNormalLeft ? 0 : nKept;
+    for (int i = 0; i < LOC_STEM_NOTES; ++i)
+        loser.order[i] = i < nKept ? &loser.notes[i] : nullptr;
+    loser.UpdateBox(true);
+    return 0;
 }
 
 } // namespace
@@ -101,6 +276,42 @@ bool CLocStem::MatchHeads(CLocStem& other, const CRect& overlapBox, int* pMatche
     if (bOtherChanged)
         other.UpdateBox(true);
     return nMatched > 0 || nConflicts > 0;
+}
+
+int CLocStem::ResolveSharedHeads(CLocStem& other, int& nThisLoses, const TStaveParams& params)
+{
+    try {
+        TSharedHeadMatch m;
+        const TSharedHeadState state = MatchSharedHeads(*this, other, m, nThisLoses);
+        if (state != sharedHeads)
+            return state == sharedEmptied ? 1 : 0;
+        const int d = RankGroup(params, other);
+        const int f = other.RankGroup(params, *this);
+        if (direction == other.direction) {
+            bool bThisLoses = d < f;
+            if (d == f) {
+                // Of equal ranks the right one of two down stems goes, the
+                // left one of two up stems.
+                const bool bThisRight = stemRect.left > other.stemRect.left;
+                bThisLoses = direction == 1 ? bThisRight : !bThisRight;
+            }
+            nThisLoses = bThisLoses ? 1 : 0;
+            return KeepNormalSideHeads(bThisLoses ? *this : other);
+        }
+        if (d != f)
+            return DropSharedHeadsOfLowerRank(*this, other, m, d < f, nThisLoses);
+        if (noteCount == 1 && other.noteCount == 1)
+            return SettleSingleSharedHeads(*this, other, m, nThisLoses);
+        if (m.nMatched == 0)
+            return 0;
+        const int nCut = CutOverlappingStems(*this, other, m, params.staffHeight, nThisLoses);
+        if (nCut >= 0)
+            return nCut;
+        PartSharedHeads(*this, other, m);
+        return 0;
+    } catch (const CLocExc&) {
+        return 0;
+    }
 }
 
 int CLocStem::ResolveFlagsAndHeads(CLocStem& other, int& nWhich, const TStaveParams& params)
@@ -199,6 +410,30 @@ int CLocStem::TrimAtAccidentals(CLocStem& other, int& nThisIsLeft, const TStaveP
         return 0;
     }
     return 0;
+}
+
+bool CLocStem::CheckKeySignature(const TKeySignData& entry, int& nEntryRejected)
+{
+    nEntryRejected = 0;
+    // A page-wide reading of three or more signs outweighs a lone head.
+    const bool bKeyOutweighs =
+        entry.m_bFromPageScan != 0 && entry.m_nAccidentals + entry.m_nNaturals >= 3 && noteCount == 1;
+    bool bDecided = false;
+    for (int i = 0; i < noteCount; ++i) {
+        CLocNote& note = notes[i];
+        if (note.accidental == -1 || !ConflictBoxesMeet(note.accBox, entry.m_rc))
+            continue;
+        // An accidental right before its head is the head's own.
+        if (note.headBox.left - note.accBox.right < note.headBox.Width() && !bKeyOutweighs) {
+            nEntryRejected = 1;
+            return true;
+        }
+        note.ClearAccidental();
+        bDecided = true;
+    }
+    if (bDecided)
+        UpdateBox(true);
+    return bDecided;
 }
 
 bool CLocStem::ClearDotsIn(const CRect& rect)

@@ -1,7 +1,10 @@
 // Conflicts between neighbouring note groups on a staff of height 80 (top
 // line at row 300, spacing 20): shared heads, accidentals across a stem,
-// flags over heads, accidentals on one another and dots.
+// flags over heads, accidentals on one another or in a key signature, and
+// dots.
 
+#include "BeamTestPage.h"
+#include "Recognition/LocMgrKeySign.h"
 #include "Recognition/LocStaveData.h"
 #include "StaffTestRecords.h"
 
@@ -9,6 +12,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -22,23 +26,38 @@ TStaveParams ConflictParams()
 
 // A group with its stem at x from top to bottom and heads 20 x 18 at the
 // given rows, left of the stem for an up stem, right of it for a down one.
+// A head 20 x 18 centred on row y, left or right of the group's stem.
+void AddConflictHead(CLocStem& stem, int pitch, int y, bool bLeft)
+{
+    const int x = stem.stemRect.left;
+    CLocNote& note = stem.notes[stem.noteCount++];
+    note.Reset();
+    note.used = note.valid = 1;
+    note.pitch = pitch;
+    note.left = bLeft ? 1 : 0;
+    note.filledHead = 1;
+    note.headBox = bLeft ? CRect(x - 20, y - 9, x, y + 9) : CRect(x + 2, y - 9, x + 22, y + 9);
+}
+
 CLocStem ConflictGroup(int x, int top, int bottom, bool bUp, std::initializer_list<std::pair<int, int>> heads)
 {
     CLocStem stem(nullptr, true);
     stem.direction = bUp ? 0 : 1;
     stem.stemRect = CRect(x, top, x + 2, bottom);
-    for (const auto& [pitch, y] : heads) {
-        CLocNote& note = stem.notes[stem.noteCount++];
-        note.Reset();
-        note.used = note.valid = 1;
-        note.pitch = pitch;
-        note.left = bUp ? 1 : 0;
-        note.filledHead = 1;
-        note.headBox = bUp ? CRect(x - 20, y - 9, x, y + 9) : CRect(x + 2, y - 9, x + 22, y + 9);
-    }
+    for (const auto& [pitch, y] : heads)
+        AddConflictHead(stem, pitch, y, bUp);
     stem.SortNotes();
     stem.UpdateBox(true);
     return stem;
+}
+
+// The pitches of the group's heads from the top down.
+std::vector<int> ConflictPitches(const CLocStem& stem)
+{
+    std::vector<int> pitches;
+    for (int i = 0; i < stem.noteCount; ++i)
+        pitches.push_back(stem.order[i]->pitch);
+    return pitches;
 }
 
 TEST(NoteGroupConflicts, HeadsMatchFromAFifthOfTheWidthAndConflictAtOtherPitches)
@@ -70,6 +89,164 @@ TEST(NoteGroupConflicts, HeadsMatchFromAFifthOfTheWidthAndConflictAtOtherPitches
         // A match shares the lone accidental.
         EXPECT_EQ(mine.notes[0].accidental, c.nMatched == 1 ? 128 : -1);
         EXPECT_EQ(nMin, c.nMatched == 1 ? 130 : 255);
+    }
+}
+
+// Two groups claiming the same heads, their stems drawn at x 600 and
+// beside it (pitch p at row 300 + 10 (136 - p)).
+struct SharedHeadsGroup {
+    int x, top, bottom;
+    bool bUp;
+    std::vector<std::vector<int>> heads;   // pitch, row, 1 when left of the stem
+};
+
+CLocStem MakeSharedHeadsGroup(CLocMgrSet& set, const SharedHeadsGroup& spec)
+{
+    CLocStem stem(&set, true);
+    stem.direction = spec.bUp ? 0 : 1;
+    stem.stemRect = CRect(spec.x, spec.top, spec.x + 2, spec.bottom);
+    for (const std::vector<int>& head : spec.heads)
+        AddConflictHead(stem, head[0], head[1], head[2] != 0);
+    stem.SortNotes();
+    stem.UpdateBox(true);
+    return stem;
+}
+
+TEST(NoteGroupConflicts, SharedHeadsGoToOneOfTheTwoGroups)
+{
+    struct Case {
+        const char* name;
+        SharedHeadsGroup mine, other;
+        int gapTop, gapBottom;   // rows cleared in the stems' ink at x 600
+        int nResult, nThisLoses;
+        std::vector<int> minePitches, otherPitches;
+    };
+    const std::vector<Case> cases = {
+        // A unison of two voices: equal ranks, the head matched.
+        {"one shared head, equal ranks", {600, 200, 370, true, {{130, 360, 1}}},
+         {578, 352, 520, false, {{130, 360, 0}}}, 0, 0, 0, -1, {130}, {130}},
+        // Opposite directions, the other's short stem ranks lower.
+        {"the lower rank gives up its shared heads", {600, 200, 410, true, {{130, 360, 1}, {126, 400, 1}}},
+         {578, 352, 395, false, {{130, 360, 0}, {129, 370, 1}}}, 0, 0, 0, 0, {130, 126}, {129}},
+        {"the lower rank left without heads goes", {578, 352, 390, false, {{130, 360, 0}}},
+         {600, 200, 410, true, {{130, 360, 1}, {126, 400, 1}}}, 0, 0, 1, 1, {}, {130, 126}},
+        {"single heads in conflict: the shorter other goes", {600, 200, 370, true, {{130, 360, 1}}},
+         {578, 362, 500, false, {{129, 370, 0}}}, 0, 0, 1, 0, {130}, {129}},
+        {"single heads in conflict: the shorter this goes", {600, 250, 370, true, {{130, 360, 1}}},
+         {578, 362, 500, false, {{129, 370, 0}}}, 0, 0, 1, 1, {130}, {129}},
+        // One stem read twice over a second: no gap, so the down stem
+        // keeps the upper head and the up stem the lower.
+        {"a chord on one unbroken stem", {600, 200, 520, true, {{130, 360, 1}, {131, 350, 0}}},
+         {600, 200, 520, false, {{130, 360, 1}, {131, 350, 0}}}, 0, 0, 0, -1, {130}, {131}},
+        {"the same chord asked from the down stem", {600, 200, 520, false, {{130, 360, 1}, {131, 350, 0}}},
+         {600, 200, 520, true, {{130, 360, 1}, {131, 350, 0}}}, 0, 0, 0, -1, {131}, {130}},
+        // Two stems on one line read as two overlapping ones: the up stem
+        // ends at the gap, the down one starts below it and loses the heads
+        // above.
+        {"a chord on two stems cut at their gap", {600, 200, 520, true, {{130, 360, 1}, {131, 350, 0}}},
+         {600, 200, 520, false, {{130, 360, 1}, {131, 350, 0}, {126, 400, 0}}}, 372, 377, 0, -1, {131, 130},
+         {126}},
+        {"a cut stem left without heads goes", {600, 200, 520, true, {{130, 360, 1}, {131, 350, 0}}},
+         {600, 200, 520, false, {{130, 360, 1}, {131, 350, 0}}}, 372, 377, 1, 0, {131, 130}, {}},
+        // One direction: the loser keeps its heads on the normal side, or
+        // goes when all or none of them lie on the wrong side.
+        {"equal ranks, up stems: the left one keeps its normal side",
+         {600, 200, 370, true, {{130, 360, 1}, {131, 350, 0}}}, {622, 200, 360, true, {{131, 350, 1}}}, 0, 0, 0, 1,
+         {130}, {131}},
+        {"the lower rank without wrong-side heads goes", {600, 200, 370, true, {{130, 360, 1}, {131, 350, 0}}},
+         {622, 320, 360, true, {{131, 350, 1}}}, 0, 0, 1, 0, {131, 130}, {131}},
+        {"equal ranks, down stems: the right one goes", {600, 340, 520, false, {{131, 350, 0}}},
+         {601, 340, 520, false, {{131, 350, 0}}}, 0, 0, 1, 0, {131}, {131}},
+        {"equal ranks, up stems: the left one goes", {600, 200, 360, true, {{131, 350, 1}}},
+         {601, 200, 360, true, {{131, 350, 1}}}, 0, 0, 1, 1, {131}, {131}},
+        {"all on the wrong side: the loser goes", {600, 200, 370, true, {{131, 350, 0}}},
+         {622, 200, 360, true, {{131, 350, 1}}}, 0, 0, 1, 1, {}, {131}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::BeamTestPage page({300}, [&](test::StaffPage& p) {
+            for (const SharedHeadsGroup* pGroup : {&c.mine, &c.other})
+                p.Stem(pGroup->x, pGroup->top, pGroup->bottom);
+            for (int y = c.gapTop; y < c.gapBottom; ++y) {
+                p.Clear(600, y);
+                p.Clear(601, y);
+            }
+        });
+        CLocStem mine = MakeSharedHeadsGroup(page.Set(), c.mine);
+        CLocStem other = MakeSharedHeadsGroup(page.Set(), c.other);
+        int nThisLoses = -1;
+        EXPECT_EQ(mine.ResolveSharedHeads(other, nThisLoses, ConflictParams()), c.nResult);
+        EXPECT_EQ(nThisLoses, c.nThisLoses);
+        EXPECT_EQ(ConflictPitches(mine), c.minePitches);
+        EXPECT_EQ(ConflictPitches(other), c.otherPitches);
+        if (c.gapTop > 0) {
+            // The up stem ends at the gap's upper edge, the down one starts
+            // on its last row.
+            EXPECT_EQ(mine.stemRect.bottom, c.gapTop);
+            if (c.nResult == 0) {
+                EXPECT_EQ(other.stemRect.top, c.gapBottom - 1);
+            }
+        }
+    }
+}
+
+TEST(NoteGroupConflicts, GroupsWhoseHeadsDoNotMeetShareNothing)
+{
+    test::BeamTestPage page({300}, {});
+    CLocStem mine = MakeSharedHeadsGroup(page.Set(), {600, 200, 370, true, {{130, 360, 1}}});
+    CLocStem other = MakeSharedHeadsGroup(page.Set(), {660, 200, 370, true, {{130, 360, 1}}});
+    int nThisLoses = -1;
+    EXPECT_EQ(mine.ResolveSharedHeads(other, nThisLoses, ConflictParams()), 0);
+    EXPECT_EQ(nThisLoses, -1);
+    EXPECT_EQ(mine.noteCount, 1);
+    EXPECT_EQ(other.noteCount, 1);
+}
+
+// An up stem's head at row 380 (columns 580 .. 600) with a sharp in the
+// rows of a key signature (rows 350 .. 400) whose box ends at column 575
+// (or 560); in a chord, the head at row 320 has a flat above the key's rows.
+TEST(NoteGroupConflicts, AccidentalsInAKeySignatureRejectItOrJoinIt)
+{
+    struct Case {
+        const char* name;
+        int accRight;   // the head starts at 580
+        int keyRight;
+        bool bPageScan;
+        int nSigns;
+        bool bChord;
+        bool bResult;
+        int nRejected;
+        int nAccidental;   // the sharp's head's accidental afterwards
+    };
+    for (const Case& c : {Case{"close to its head", 572, 575, false, 2, false, true, 1, 128},
+                          Case{"close, a page-wide key of three and a single head", 572, 575, true, 3, false, true,
+                               0, -1},
+                          Case{"close, a page-wide key of three and a chord", 572, 575, true, 3, true, true, 1, 128},
+                          Case{"close, a page-wide key of two", 572, 575, true, 2, false, true, 1, 128},
+                          Case{"a head's width away", 560, 575, false, 2, true, true, 0, -1},
+                          Case{"outside the key", 572, 560, false, 2, false, false, 0, 128}}) {
+        SCOPED_TRACE(c.name);
+        CLocStem group = c.bChord ? ConflictGroup(600, 200, 390, true, {{128, 380}, {134, 320}})
+                                  : ConflictGroup(600, 200, 390, true, {{128, 380}});
+        CLocNote& sharp = *group.order[group.noteCount - 1];
+        sharp.SetAccidental(128, CRect(c.accRight - 12, 362, c.accRight, 398), 0);
+        if (c.bChord)
+            group.order[0]->SetAccidental(32, CRect(556, 302, 568, 338), 0);
+        group.UpdateBox(true);
+        TKeySignData key;
+        key.m_bFromPageScan = c.bPageScan ? 1 : 0;
+        for (int k = 0; k < c.nSigns; ++k)
+            key.AddAccidental(CRect(c.keyRight - 12 * (k + 1), 350 + 5 * k, c.keyRight - 12 * k, 400));
+        int nRejected = -1;
+        EXPECT_EQ(group.CheckKeySignature(key, nRejected), c.bResult);
+        EXPECT_EQ(nRejected, c.nRejected);
+        EXPECT_EQ(sharp.accidental, c.nAccidental);
+        if (c.bChord) {
+            EXPECT_EQ(group.order[0]->accidental, 32);
+        } else {
+            // A cleared accidental leaves the group's boxes.
+            EXPECT_EQ(group.headsAccBox.left, c.nAccidental == -1 ? 580 : c.accRight - 12);
+        }
     }
 }
 
