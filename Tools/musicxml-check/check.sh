@@ -14,7 +14,8 @@
 #     rests (test_score's MusicXmlOutsideFiles, TV_MUSICXML_BACK_DIR),
 #   - loaded with Verovio under node (loads, renders a page, as many notes
 #     and rests in its MEI as in the file, and as many ties, slurs, tuplets,
-#     hairpins, dynamics, octave shifts, pedals and harmonies).
+#     hairpins, dynamics, octave shifts, pedals and harmonies, leaving out
+#     the measures a multi-measure rest or a measure repeat shows as one).
 # Then MuseScore 3 reads MIDI files into MusicXML: those make-midi.py writes
 # and two fixtures of Tests/data/midi/, every note on a sixteenth; the
 # program imports each and must find every note of the file's listing by
@@ -106,9 +107,18 @@ else
     echo "skipped: MuseScore 3 (apt-get install musescore3 xvfb)"
 fi
 
-# Files MuseScore cannot keep note for note are left out: format0.mid
-# overlaps two notes of one key, and format2.mid is of a format it does not
-# read.
+if command -v node >/dev/null && [ -d "$here/node_modules/verovio" ]; then
+    for f in $files; do
+        node "$here/verovio-check.js" "$f" || failures=$((failures + 1))
+    done
+else
+    echo "skipped: Verovio (cd Tools/musicxml-check && npm install)"
+fi
+
+# MuseScore 3 reads the files make-midi.py writes and two MIDI fixtures into
+# MusicXML, and the import must find the notes of each file's listing. The
+# other fixtures are no such files: format0.mid overlaps two notes of one
+# key, which notation cannot keep, and MuseScore reads no format 2.
 if command -v mscore3 >/dev/null && command -v xvfb-run >/dev/null && /usr/bin/python3 -c 'import mido' 2>/dev/null; then
     midi="$out/midi"
     mkdir -p "$midi"
@@ -129,14 +139,6 @@ if command -v mscore3 >/dev/null && command -v xvfb-run >/dev/null && /usr/bin/p
     outside TV_MUSICXML_MIDI_DIR ReadingsOfMidiFilesHoldTheirNotes "$midi"
 else
     echo "skipped: MuseScore 3 reading MIDI files (apt-get install musescore3 xvfb python3-mido)"
-fi
-
-if command -v node >/dev/null && [ -d "$here/node_modules/verovio" ]; then
-    for f in $files; do
-        node "$here/verovio-check.js" "$f" || failures=$((failures + 1))
-    done
-else
-    echo "skipped: Verovio (cd Tools/musicxml-check && npm install)"
 fi
 
 echo "$failures failure(s)"

@@ -238,7 +238,8 @@ tagListedSounds ReadListedSounds(const QString& path)
 
 class MusicXmlOutsideFiles : public MusicXmlImporterTest {
 protected:
-    // Imports the file and dumps its part; "" with the error when refused.
+    // Imports the file and dumps its part; false, with the error as the
+    // text, when the file is refused.
     bool ImportAndDump(const QString& path, const std::function<std::string(const CPart&)>& dump, std::string& text)
     {
         Reset();
