@@ -618,12 +618,22 @@ BOOL CVerticalEventChunk::CanMoveEventTo(int nPosition, int* pAdjusted)
 
 void CVerticalEventChunk::MoveTo(COperationManager* pRecorder, int nPosition)
 {
-    MoveSpannerBeginsWith(pRecorder, nPosition - 1, FALSE, FALSE);
-    MoveSpannerEndsWith(pRecorder, nPosition + 1, FALSE, FALSE);
+    // A marker moved past the event would drop its voices from the spanner
+    // when the spanner collects its elements again: the markers on the side
+    // the event moves to go first, the others after it.
+    const BOOL bRight = nPosition > GetPosition();
+    if (bRight)
+        MoveSpannerEndsWith(pRecorder, nPosition + 1, FALSE, FALSE);
+    else
+        MoveSpannerBeginsWith(pRecorder, nPosition - 1, FALSE, FALSE);
     if (m_pArpeggio != nullptr)
         m_pArpeggio->MoveChainTo(pRecorder, nPosition, TRUE, TRUE);
     else
         MoveWithVisitingEvents(pRecorder, nPosition);
+    if (bRight)
+        MoveSpannerBeginsWith(pRecorder, nPosition - 1, FALSE, FALSE);
+    else
+        MoveSpannerEndsWith(pRecorder, nPosition + 1, FALSE, FALSE);
 }
 
 void CVerticalEventChunk::MoveWithVisitingEvents(COperationManager* pRecorder, int nPosition)

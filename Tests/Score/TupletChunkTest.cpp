@@ -116,6 +116,24 @@ TEST_F(TupletTest, ItsMarkersFollowTheFirstAndLastElementsEvents)
     EXPECT_EQ(pTuplet->GetBeginMarker()->GetPosition(), 0x0FFF);
 }
 
+// The spacing moves events past where their markers stood: the first
+// element right of its begin marker, the last left of its end marker.
+TEST_F(TupletTest, AnEventMovingPastItsMarkerStaysInTheTuplet)
+{
+    CDurationChunk* pFirst = Note(0x1000);
+    CDurationChunk* pSecond = Note(0x2000);
+    CDurationChunk* pLast = Note(0x3000);
+    CTupletChunkData* pTuplet = Tuplet(0x0FFF, 0x3001);
+    const std::vector<CDurationChunk*> elements{pFirst, pSecond, pLast};
+    ASSERT_EQ(pTuplet->GetElements(), elements);
+    pFirst->GetVerticalEvent()->MoveTo(nullptr, 0x1800);
+    EXPECT_EQ(pTuplet->GetElements(), elements);
+    EXPECT_EQ(pTuplet->GetBeginMarker()->GetPosition(), 0x17FF);
+    pLast->GetVerticalEvent()->MoveTo(nullptr, 0x2800);
+    EXPECT_EQ(pTuplet->GetElements(), elements);
+    EXPECT_EQ(pTuplet->GetEndMarker()->GetPosition(), 0x2801);
+}
+
 TEST_F(TupletTest, OlderRecordsLackTheVoiceAndTheHeights)
 {
     CTupletChunkData tuplet(7);

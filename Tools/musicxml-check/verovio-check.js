@@ -1,7 +1,8 @@
 // Loads one MusicXML file with Verovio: it must load, render at least one
 // page, and its MEI must hold as many notes and rests as the file, and as
 // many ties, slurs, tuplets, hairpins, dynamics, octave shifts, pedals and
-// harmonies.
+// harmonies, the measures under a multiple-rest or a measure-repeat left
+// out.
 // Usage: node verovio-check.js FILE.xml
 const fs = require('fs');
 // The package's CommonJS entry: the toolkit once its runtime is ready.
@@ -9,6 +10,25 @@ const verovio = require('verovio');
 
 function count(text, pattern) {
   return (text.match(pattern) || []).length;
+}
+
+// The file without the measures a multiple-rest or a measure-repeat covers:
+// they show as one rest or as repeat signs, and Verovio leaves out what
+// they hold.
+function withoutCoveredMeasures(xml) {
+  return xml.replace(/<part\s[\s\S]*?<\/part>/g, (part) => {
+    let rests = 0;
+    let repeating = false;
+    return part.replace(/<measure\s[\s\S]*?<\/measure>/g, (measure) => {
+      const multiple = measure.match(/<multiple-rest>(\d+)<\/multiple-rest>/);
+      if (multiple) rests = parseInt(multiple[1], 10);
+      repeating = repeating || /<measure-repeat type="start"/.test(measure);
+      const covered = rests > 0 || repeating;
+      rests = Math.max(rests - 1, 0);
+      if (/<measure-repeat type="stop"/.test(measure)) repeating = false;
+      return covered ? '' : measure;
+    });
+  });
 }
 
 verovio.module.onRuntimeInitialized = () => {
@@ -27,7 +47,8 @@ verovio.module.onRuntimeInitialized = () => {
   }
   // A file note is a "note" element: a pitched note or a rest (chord notes
   // included); whole-measure rests of the file are forwards, not notes.
-  const fileNotes = count(xml, /<note>/g);
+  const shown = withoutCoveredMeasures(xml);
+  const fileNotes = count(shown, /<note>/g);
   const mei = toolkit.getMEI();
   const meiNotes = count(mei, /<note[\s>]/g) + count(mei, /<rest[\s>]/g);
   if (meiNotes !== fileNotes) {
@@ -46,7 +67,7 @@ verovio.module.onRuntimeInitialized = () => {
     ['harmonies', /<harmony[\s>]/g, /<harm[\s>]/g],
   ];
   for (const [name, inFile, inMei] of kinds) {
-    const a = count(xml, inFile);
+    const a = count(shown, inFile);
     const b = count(mei, inMei);
     if (a !== b) {
       console.log(`FAIL ${file}: ${a} ${name} in the file, ${b} in Verovio's MEI`);

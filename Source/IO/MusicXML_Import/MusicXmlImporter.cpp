@@ -297,6 +297,7 @@ void CMusicXmlImporter::ReadMeasure(CTVXmlElement* pElement, int nMeasure, int n
             pMeasure->ReorderVoices(m_pOperations, FALSE, FALSE);
         }
     }
+    FollowTupletVoices();
 }
 
 void CMusicXmlImporter::UpdateUnitsPerDivision()

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -19,6 +20,7 @@ class CScore;
 class CStaff;
 class CSystem;
 class CSlurChunkData;
+class CTupletChunkData;
 class CTVXmlElement;
 class CVerticalEventChunk;
 struct tagLyric;
@@ -104,8 +106,9 @@ public:
     // The leading number of a text (an optional sign and digits), 0 when
     // the text does not start with one; saturates instead of wrapping.
     static long long ReadNumber(const CString& strText);
-    // A clef's place before the time position t: t x u - u / 2, within
-    // the measure.
+    // A clef's place before the time position t: halfway between the
+    // events of t - 1 and t (EventPosition), t x u + u / 2 - 1, within the
+    // measure; the measure's start at t = 0.
     static int ClefPosition(long long nTime, int nUnitsPerDivision);
 
     // Note values of the duration chunks: 1 breve .. 9 the 128th; 0 for an
@@ -149,15 +152,15 @@ private:
 
     // Notes, rests and lyrics.
     struct NoteRead;
-    // A tuplet is made once its last note is known: moving a marker of a
-    // made tuplet lets the spacing carry it past its first note.
+    // A tuplet is made once its last note is known; it holds the voice of
+    // its first note (pFirst, null for none).
     struct OpenTuplet {
         CMeasure* pMeasure = nullptr;
         int nStart = 0;
         int nEnd = 0;
         int nActual = 0;
         int nNormal = 0;
-        int nSlot = -1;
+        CDurationChunk* pFirst = nullptr;
     };
     bool ReadNote(CTVXmlElement* pElement, int nPart, int nMeasure, long long& nTime, CDurationChunk*& pLastStem);
     void ReadBeam(CTVXmlElement* pElement, int nVoiceKey, CStaff* pStaff, CBeamChunkData*& pBeam, int& nHook);
@@ -181,8 +184,11 @@ private:
     static void ReadArticulations(CTVXmlElement* pElement, tagMusicXmlNotations& notations);
     void MatchSlurs(const tagMusicXmlNotations& notations, CDurationChunk* pStem);
     void ApplyTuplet(const tagMusicXmlNotations& notations, long long nActual, long long nNormal,
-                     CVerticalEventChunk* pEvent, int nSlot);
+                     CVerticalEventChunk* pEvent, CDurationChunk* pChunk);
     void MakeTuplet(const OpenTuplet& open);
+    // The voices of a measure are reordered once it is read: each tuplet
+    // made in it takes the slot its first note went to.
+    void FollowTupletVoices();
     // Tuplets still open make their brackets; none crosses a barline.
     void CloseTuplets();
 
@@ -238,6 +244,7 @@ private:
     OpenWedge m_wedges[WEDGE_SLOTS];
     std::map<int, CBeamChunkData*> m_openBeams;
     std::map<int, OpenTuplet> m_openTuplets;
+    std::vector<std::pair<CTupletChunkData*, CDurationChunk*>> m_madeTuplets;
     int m_nTempo = 120;
 };
 

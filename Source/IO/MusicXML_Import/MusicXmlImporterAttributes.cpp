@@ -64,8 +64,10 @@ constexpr long long MUSICXML_MAX_STAFF_LINES = 6;
 int CMusicXmlImporter::ClefPosition(long long nTime, int nUnitsPerDivision)
 {
     // t is bounded by the time limit and u by 0x8000, so the product fits.
+    if (nTime <= 0)
+        return 0;
     const long long nUnits = nUnitsPerDivision;
-    return static_cast<int>(std::clamp(nTime * nUnits - nUnits / 2, 0LL, 0x8000LL));
+    return static_cast<int>(std::clamp(nTime * nUnits + nUnits / 2 - 1, 0LL, 0x8000LL));
 }
 
 bool CMusicXmlImporter::ReadAttributes(CTVXmlElement* pElement, int nPart, int nMeasure, long long nTime)

@@ -161,7 +161,7 @@ void CMusicXmlImporter::MatchSlurs(const tagMusicXmlNotations& notations, CDurat
 }
 
 void CMusicXmlImporter::ApplyTuplet(const tagMusicXmlNotations& notations, long long nActual, long long nNormal,
-                                    CVerticalEventChunk* pEvent, int nSlot)
+                                    CVerticalEventChunk* pEvent, CDurationChunk* pChunk)
 {
     if (!notations.bTuplet || nActual == nNormal)
         return;
@@ -183,7 +183,7 @@ void CMusicXmlImporter::ApplyTuplet(const tagMusicXmlNotations& notations, long 
         open.nEnd = std::min(nPosition + 1, 0x8000);
         open.nActual = static_cast<int>(nActual);
         open.nNormal = static_cast<int>(nNormal);
-        open.nSlot = nSlot;
+        open.pFirst = pChunk;
         m_openTuplets[nNumber] = open;
     }
     if (notations.bTupletStop) {
@@ -207,8 +207,19 @@ void CMusicXmlImporter::MakeTuplet(const OpenTuplet& open)
                                : std::to_string(open.nActual) + ":" + std::to_string(open.nNormal));
     // The bracket holds the note's voice only: other voices between its
     // markers keep their lengths.
-    if (open.nSlot >= 0)
-        pTuplet->ChangeVoice(m_pOperations, open.nSlot);
+    if (open.pFirst != nullptr) {
+        pTuplet->ChangeVoice(m_pOperations, open.pFirst->GetVoiceSlot());
+        m_madeTuplets.emplace_back(pTuplet, open.pFirst);
+    }
+}
+
+void CMusicXmlImporter::FollowTupletVoices()
+{
+    for (const auto& [pTuplet, pFirst] : m_madeTuplets) {
+        if (pFirst->GetVoiceSlot() != pTuplet->GetVoice())
+            pTuplet->ChangeVoice(m_pOperations, pFirst->GetVoiceSlot());
+    }
+    m_madeTuplets.clear();
 }
 
 void CMusicXmlImporter::CloseTuplets()

@@ -362,7 +362,12 @@ bool CMusicXmlImporter::ReadNote(CTVXmlElement* pElement, int nPart, int nMeasur
     }
     // An octave MIDI cannot play makes no head; it is never wrapped.
     note.bPitched = note.nOctave >= MUSICXML_MIN_OCTAVE && note.nOctave <= MUSICXML_MAX_OCTAVE;
-    if (!bTypeRead)
+    // A rest the file does not print only fills time in its voice: it stays
+    // hidden, and outside a tuplet its duration gives its value, since
+    // writers that fill gaps so need not give it a matching type.
+    CString strPrint;
+    const bool bHiddenRest = bRest && pElement->GetAttribute("print-object", strPrint) && strPrint == "no";
+    if (!bTypeRead || (bHiddenRest && nActual == nNormal))
         NoteTypeFromDuration(nDuration, m_nDivisions, nType, nDots);
 
     // A beam on another staff takes the stem there: the head crosses over.
@@ -402,12 +407,14 @@ bool CMusicXmlImporter::ReadNote(CTVXmlElement* pElement, int nPart, int nMeasur
         int nSlot = nVoice >= 1 ? static_cast<int>((nVoice - 1) % 4) : -1;
         if (nSlot < 0 || !pEvent->IsVoiceSlotFree(nSlot))
             nSlot = pEvent->GetFirstFreeSlot();
-        int nTupletSlot = -1;
+        CDurationChunk* pTupletChunk = nullptr;
         if (bRest) {
             if (nSlot >= 0 && nType != 0) {
                 if (CDurationChunk* pRest = CRestChunk::Insert(m_pOperations, pEvent, nSlot, nType)) {
                     pRest->SetDots(m_pOperations, nDots, FALSE);
-                    nTupletSlot = pRest->GetVoiceSlot();
+                    if (bHiddenRest)
+                        pRest->ChangeHidden(m_pOperations, TRUE);
+                    pTupletChunk = pRest;
                 }
             }
         } else {
@@ -453,10 +460,10 @@ bool CMusicXmlImporter::ReadNote(CTVXmlElement* pElement, int nPart, int nMeasur
             }
             if (pLastStem != nullptr && note.bPitched) {
                 AddHead(pLastStem, pEvent, pNoteStaff, *pEntry, info, note, notations);
-                nTupletSlot = pLastStem->GetVoiceSlot();
+                pTupletChunk = pLastStem;
             }
         }
-        ApplyTuplet(notations, nActual, nNormal, pEvent, nTupletSlot);
+        ApplyTuplet(notations, nActual, nNormal, pEvent, pTupletChunk);
         // An open extend gives every note of its verse "_" until a syllable
         // arrives. Empty syllables leave what the event holds: another
         // voice's syllable there stays.

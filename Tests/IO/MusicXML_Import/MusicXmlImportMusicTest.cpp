@@ -276,6 +276,24 @@ TEST_F(MusicXmlImportMusic, AlterAloneSpellsTheAccidental)
                     "0/0 t129024 v0:note4u 0x88005acc0x80\n");
 }
 
+TEST_F(MusicXmlImportMusic, ARestTheFileDoesNotPrintIsHiddenAndLastsItsDuration)
+{
+    // Writers that fill a voice so may give the rest a type that does not
+    // match its duration: the duration decides, and the next note starts
+    // after it. A printed rest keeps its type.
+    Import1(Note("C", 5, "<voice>1</voice>")
+            + "<note print-object=\"no\"><rest/><duration>2</duration><voice>1</voice><type>eighth</type><dot/><dot/>"
+              "</note>"
+            + Note("D", 5, "<voice>1</voice>"),
+            "<measure><note><rest/><duration>1</duration><voice>1</voice><type>half</type></note>"
+                + Note("E", 5, "<voice>1</voice>") + "</measure>");
+    EXPECT_EQ(DumpNotes(*m_pPart), "0/0 t0 key72 len480\n"
+                                   "0/0 t129024 key74 len480\n"
+                                   "0/0 t43008 rest len960 hidden\n"
+                                   "0/1 t0 rest len960\n"
+                                   "0/1 t86016 key76 len480\n");
+}
+
 TEST_F(MusicXmlImportMusic, TiesBeamsAndHooks)
 {
     const std::string dump = Import1(
@@ -389,17 +407,36 @@ TEST_F(MusicXmlImportMusic, SlursTupletsAndArticulations)
               "<type>half</type><notations><slur number=\"2\" type=\"stop\"/>"
               "<articulations><tenuto/><strong-accent placement=\"above\"/></articulations></notations></note>",
         std::string(), "<divisions>6</divisions>");
-    // The triplet's bracket is made when its stop arrives. The layout that
-    // ends the import moves the events but not the bracket's begin marker,
-    // which then stands after the first note: only the last note keeps the
-    // ratio.
+    // The triplet's bracket is made when its stop arrives; the layout that
+    // ends the import moves its first note right past where the bracket's
+    // begin marker stood, and the note stays in the triplet.
     EXPECT_EQ(dump, "0/0 t0 v0:note5u 0x88005 art0=-1 art1=1\n"
-                    "0/0 t21504 v0:note5u 0x88006\n"
-                    "0/0 t43008 v0:note5u 0x88007\n"
-                    "0/0 t57344 v0:note3u 0x88008 art2=-1 art4=-1\n"
-                    "0 slur m0<t0-m0<t57344 of 3 v0 below\n"
-                    "0 tuplet m0<t21504-m0<t57344 3:2 '3' of 1 v0\n"
-                    "0 slur m0<t21504-m0<end of 3 v0 above\n");
+                    "0/0 t14336 v0:note5u 0x88006\n"
+                    "0/0 t28672 v0:note5u 0x88007\n"
+                    "0/0 t43008 v0:note3u 0x88008 art2=-1 art4=-1\n"
+                    "0 slur m0<t0-m0<t43008 of 3 v0 below\n"
+                    "0 tuplet m0<t0-m0<t43008 3:2 '3' of 3 v0\n"
+                    "0 slur m0<t14336-m0<end of 3 v0 above\n");
+}
+
+TEST_F(MusicXmlImportMusic, ATupletKeepsItsNotesWhenTheirVoiceTakesAnotherSlot)
+{
+    // Voice 2 is read into slot 1; the reordering at the end of the bar
+    // moves the upper voice into slot 0, and the triplet goes with it.
+    const auto eighth = [](const std::string& notations) {
+        return "<note><pitch><step>A</step><octave>5</octave></pitch><duration>2</duration><voice>2</voice>"
+               "<type>eighth</type><time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+               "</time-modification><notations>"
+               + notations + "</notations></note>";
+    };
+    const std::string dump = Import1(eighth("<tuplet type=\"start\"/>") + eighth("") + eighth("<tuplet type=\"stop\"/>")
+                                         + "<backup><duration>2</duration></backup>"
+                                           "<note><rest/><duration>6</duration><voice>1</voice><type>quarter</type></note>",
+                                     std::string(), "<divisions>6</divisions>");
+    EXPECT_EQ(dump, "0/0 t0 v0:note5u 0x8800a\n"
+                    "0/0 t14336 v0:note5u 0x8800a\n"
+                    "0/0 t28672 v0:note5u 0x8800a v1:rest4\n"
+                    "0 tuplet m0<t0-m0<end 3:2 '3' of 3 v0\n");
 }
 
 TEST_F(MusicXmlImportMusic, TupletTextsAndMeasureBounds)
@@ -421,8 +458,8 @@ TEST_F(MusicXmlImportMusic, TupletTextsAndMeasureBounds)
         // No tuplet crosses the barline: the next measure begins its own.
         const std::string ratio =
             std::to_string(c.nActual) + ":" + std::to_string(c.nNormal) + " '" + c.lpszText + "'";
-        EXPECT_NE(dump.find("0 tuplet m0<end-m0<end " + ratio), std::string::npos) << dump;
-        EXPECT_NE(dump.find("0 tuplet m1<end-m1<end " + ratio), std::string::npos) << dump;
+        EXPECT_NE(dump.find("0 tuplet m0<t0-m0<end " + ratio + " of 1"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("0 tuplet m1<t0-m1<end " + ratio + " of 1"), std::string::npos) << dump;
     }
 }
 
@@ -536,24 +573,24 @@ TEST_F(MusicXmlImportMusic, FixturesImportToTheirMusic)
          "0/0 tempo4.0=96\n"
          "0/0 word6\n"
          "0/0 t43008 v0:note5u 0x88007 beam\n"
-         "0/0 t64512 v0:note5u 0x88008 beam\n"
-         "0/0 t78848 v0:note5u 0x88009 art4=-1 beam\n"
-         "0/0 t100352 v0:note3d 0x8800a~ 0x8800c\n"
+         "0/0 t57344 v0:note5u 0x88008 beam\n"
+         "0/0 t71680 v0:note5u 0x88009 art4=-1 beam\n"
+         "0/0 t86016 v0:note3d 0x8800a~ 0x8800c\n"
          "0/1 dyn9\n"
          "0/1 t0 v0:note4d 0x8800a\n"
          "0/1 t43008 v0:note6u 0x88004acc0x8 beam\n"
-         "0/1 t53760 v0:note6u 0x88004 beam\n"
-         "0/1 t64512 v0:note7u 0x88005\n"
-         "0/1 t70656 v0:note7u 0x88006\n"
-         "0/1 t76800 v0:rest4\n"
+         "0/1 t51609 v0:note6u 0x88004 beam\n"
+         "0/1 t60210 v0:note7u 0x88005\n"
+         "0/1 t66354 v0:note7u 0x88006\n"
+         "0/1 t72498 v0:rest4\n"
          "0 beam of 2\n"
          "0 beam of 3\n"
-         "0 tuplet m0<t64512-m0<t100352 3:2 '3' of 1 v0\n"
+         "0 tuplet m0<t43008-m0<t86016 3:2 '3' of 3 v0\n"
          "0 slur m0<t8601-m0<end of 6 v0 above\n"
          "0 hairpin1 m0<t8601-m1<t43008 v-1\n"
          "0 beam of 2\n"
-         "0 tuplet m1<t53760-m1<t64512 5:4 '5' of 0 v0\n"
-         "0 tuplet m1<t64512-m1<t76800 7:8 '7:8' of 2 v0\n"
+         "0 tuplet m1<t43008-m1<t60210 5:4 '5' of 2 v0\n"
+         "0 tuplet m1<t60210-m1<t72498 7:8 '7:8' of 2 v0\n"
          "1/0 t0 v0:note3d 0x88006 0x88008\n"
          "1/0 t86016 v0:rest4\n"
          "1/0 t129024 v0:note5u 0x88003 beam v1:note3d 0x87ffe\n"

@@ -10,19 +10,14 @@
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
-#include "Score/DurationChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
-#include "Score/NoteChunk.h"
 #include "Score/Part.h"
-#include "Score/RestChunk.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
-#include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
-#include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +27,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -157,7 +151,9 @@ TEST_F(MusicXmlImporterTest, UnitsPerDivisionFollowDivisionsAndMeter)
     }
 }
 
-TEST(MusicXmlImporter, ClefsStandHalfADivisionBeforeTheirTime)
+// Events stand at (t + 1) u - 1: a clef of time t stands between the
+// events of t - 1 and t.
+TEST(MusicXmlImporter, ClefsStandBetweenTheEventsBeforeAndAtTheirTime)
 {
     struct Case {
         long long nTime;
@@ -165,7 +161,7 @@ TEST(MusicXmlImporter, ClefsStandHalfADivisionBeforeTheirTime)
         int nPosition;
     };
     const Case cases[] = {
-        {2, 100, 150}, {0, 100, 0}, {1, 5461, 2731}, {-4, 100, 0}, {1LL << 40, 0x8000, 0x8000}, {3, 0, 0},
+        {2, 100, 249}, {1, 2, 2}, {0, 100, 0}, {1, 5461, 8190}, {-4, 100, 0}, {1LL << 40, 0x8000, 0x8000}, {3, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CMusicXmlImporter::ClefPosition(c.nTime, c.nUnits), c.nPosition) << c.nTime << " " << c.nUnits;
@@ -188,7 +184,7 @@ TEST(MusicXmlImporter, NumbersAreReadFromTheLeadingDigitsAndSaturate)
 TEST_F(MusicXmlImporterTest, ClefKeyAndTimeOfAMeasure)
 {
     // u = 0x8000 / 327 = 100; the alto clef after a note of 2 divisions
-    // stands at 2 * 100 - 50.
+    // stands at 2 * 100 + 50 - 1.
     ASSERT_TRUE(Import(Partwise(
         ScorePart("P1", "A") + ScorePart("P2", "B"),
         "<part id=\"P1\"><measure><attributes><divisions>327</divisions><key><fifths>-3</fifths></key>"
@@ -213,6 +209,29 @@ TEST_F(MusicXmlImporterTest, ClefKeyAndTimeOfAMeasure)
     // The second part's 6/8 leaves the system's meter and only changes
     // the units: 0x8000 / (1 * 6 * 4 / 8).
     EXPECT_EQ(m_nUnits, 10922);
+}
+
+TEST_F(MusicXmlImporterTest, AClefChangeGovernsTheNotesFromItsTimeOn)
+{
+    // With one division per note the clef stands one division after the
+    // event before it: between B4 and D3, not before B4.
+    for (const int nDivisions : {1, 2, 20}) {
+        Reset();
+        const auto note = [nDivisions](const char* lpszStep, int nOctave) {
+            return std::string("<note><pitch><step>") + lpszStep + "</step><octave>" + std::to_string(nOctave)
+                   + "</octave></pitch><duration>" + std::to_string(nDivisions)
+                   + "</duration><voice>1</voice><type>quarter</type></note>";
+        };
+        ASSERT_TRUE(Import(Partwise(ScorePart("P1", "A"),
+                                    "<part id=\"P1\"><measure><attributes><divisions>" + std::to_string(nDivisions)
+                                        + "</divisions><time><beats>3</beats><beat-type>4</beat-type></time>"
+                                          "<clef><sign>G</sign><line>2</line></clef></attributes>"
+                                        + note("G", 4) + note("B", 4)
+                                        + "<attributes><clef><sign>F</sign><line>4</line></clef></attributes>"
+                                        + note("D", 3) + "</measure></part>")));
+        EXPECT_EQ(DumpNotes(*m_pPart), "0/0 t0 key67 len480\n0/0 t43008 key71 len480\n0/0 t86016 key50 len480\n")
+            << nDivisions << " divisions";
+    }
 }
 
 TEST_F(MusicXmlImporterTest, BarlinesRepeatsAndBreaks)
@@ -382,90 +401,6 @@ TEST_F(MusicXmlImporterTest, FixturesImportToTheirDumps)
         ASSERT_TRUE(ImportFile(QStringLiteral(TV_TEST_DATA "/musicxml/") + c.lpszFile)) << c.lpszFile;
         EXPECT_EQ(DumpImportedPart(*m_pPart), c.lpszDump) << c.lpszFile;
     }
-}
-
-// The reader's clef table has no octave clefs: they come back as the
-// plain clef of their sign.
-int BaseClefKind(int nKind)
-{
-    switch (nKind) {
-    case CClefChunk::kindTrebleOctaveUp:
-    case CClefChunk::kindTrebleOctaveDown: return CClefChunk::kindTreble;
-    case CClefChunk::kindBassOctaveUp:
-    case CClefChunk::kindBassOctaveDown: return CClefChunk::kindBass;
-    default: return nKind;
-    }
-}
-
-// The set-up the export writes and the import reads back: staves,
-// measures, meters, keys, clef kinds and barline kinds.
-std::string DumpSetUp(const CPart& part)
-{
-    std::ostringstream out;
-    const CSystemManager& manager = *part.GetSystemManager();
-    out << manager.GetStaffCount() << " staves, " << manager.GetSystemCount() << " measures\n";
-    for (int m = 0; m < manager.GetSystemCount(); ++m) {
-        const CSystem* pSystem = manager.GetSystem(m);
-        out << m << ":";
-        if (const CTimeSignatureChunk* pTime = pSystem->GetTimeSignature(); pTime != nullptr && pTime->StartsAt(pSystem))
-            out << " time " << pTime->GetNumerator() << "/" << pTime->GetDenominator();
-        for (int s = 0; s < manager.GetStaffCount(); ++s) {
-            const CMeasure* pMeasure = manager.GetStaff(s)->GetMeasure(m);
-            if (const CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
-                pKey != nullptr && pKey->StartsAt(pMeasure) && (m > 0 || pKey->GetCount() > 0))
-                out << " key" << s << " " << pKey->GetCount() << (pKey->IsFlats() ? "b" : "#");
-            for (const auto& pChunk : pMeasure->GetChunks()) {
-                if (const CClefChunk* pClef = TagCast<CClefChunk>(pChunk.get()))
-                    out << " clef" << s << " " << BaseClefKind(pClef->GetKind());
-            }
-        }
-        out << "\n";
-    }
-    return out.str();
-}
-
-// The notes the export writes and the import reads back: per staff and
-// measure each head's onset, key and length and each rest's, in time order
-// (voices may take other slots on the way back), with ties and lyrics. A
-// rest alone in its bar is left out: the export writes an empty bar as a
-// forward without a voice, which leaves no rest.
-std::string DumpNotes(const CPart& part)
-{
-    std::ostringstream out;
-    const CSystemManager& manager = *part.GetSystemManager();
-    for (int s = 0; s < manager.GetStaffCount(); ++s) {
-        for (int m = 0; m < manager.GetSystemCount(); ++m) {
-            std::vector<std::string> items;
-            for (const auto& pChunk : manager.GetStaff(s)->GetMeasure(m)->GetChunks()) {
-                const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
-                if (pEvent == nullptr)
-                    continue;
-                const std::string at = std::to_string(s) + "/" + std::to_string(m) + " t" + std::to_string(pEvent->GetTime());
-                for (int v = 0; v < CVerticalEventChunk::VOICE_SLOTS; ++v) {
-                    const CDurationChunk* pVoice = pEvent->GetVoiceChunk(v);
-                    if (pVoice == nullptr)
-                        continue;
-                    const std::string length = " len" + std::to_string(pVoice->GetLengthInDivisions(480));
-                    if (const auto* pStem = TagCast<CStemChunk>(pVoice)) {
-                        for (const CNoteChunk* pHead : pStem->GetHeads())
-                            items.push_back(at + " key" + std::to_string(pHead->MidiKeyFor(pHead->GetPitchPosition(), pHead->GetAccidental()))
-                                            + length + (pHead->GetTiedNext() != nullptr ? " tie" : ""));
-                    } else if (IsA<CRestChunk>(pVoice)) {
-                        items.push_back(at + " rest" + length);
-                    }
-                }
-                for (int l = 0; l < pEvent->GetLyricCount(); ++l)
-                    if (const tagLyric lyric = pEvent->GetLyric(l); !lyric.empty)
-                        items.push_back(at + " lyric" + std::to_string(l) + " " + lyric.text.GetString());
-            }
-            if (items.size() == 1 && items.front().find(" rest ") != std::string::npos)
-                items.clear();
-            std::sort(items.begin(), items.end());
-            for (const std::string& item : items)
-                out << item << "\n";
-        }
-    }
-    return out.str();
 }
 
 TEST_F(MusicXmlImporterTest, ExportedFixturesImportBackWithTheirSetUp)
