@@ -48,6 +48,9 @@ Readings chosen where the old layout leaves room (the reader must agree):
  6. The old arcs' end points are the leftmost and the rightmost point (the
     first of the leftmost, the last of the rightmost), stored back in x
     order with the new inner points between them.
+ 7. A record's y values (rectangle and arc points) are pixels measured
+    down from its row's staff top line: the staff of 80 pixels spans 0 to
+    80. The rows' own rectangles and vertical values are page pixels.
 """
 
 import json
@@ -284,6 +287,15 @@ class Pool:
 
 ROW_RECT = (100, 200, 2300, 400)
 BAR1_X, BAR2_X = 1000, 1700
+SPACE = STAFF_HEIGHT_PX // 4
+TOP, BOTTOM = 0, STAFF_HEIGHT_PX   # the staff's top and bottom line
+
+
+def head(x, pitch):
+    """The rectangle of a note head at x whose pitch byte gives its staff
+    step (0x80 the bottom line, one step half a space)."""
+    centre = BOTTOM - (pitch - 0x80) * SPACE // 2
+    return (x, centre - SPACE // 2, x + 20, centre + SPACE // 2)
 
 
 def rows_for(v):
@@ -295,76 +307,75 @@ def rows_for(v):
         lyric = pool0.add(12, b'Hal\x04\x00Sun')   # "Hal" hyphen, "Sun" word end
         text = pool0.add(0, b'dolce', style=2)
     pool_bytes0, refs0 = pool0.build() if with_pool else (b'', [])
-    y0, y1 = 200, 400
     r0 = [
-        Rec('sbeg', (100, y0, 100, y1)),
-        Rec('clef', (110, 230, 160, 370), kind=1),
-        Rec('kysg', (165, 230, 200, 300), kind=16, count=2),
-        Rec('tmsg', (205, 250, 240, 350), num=3, den=4),
-        Rec('vrte', (300, y0, 320, y1), ref=refs0[lyric] if with_pool else 0),
-        Rec('stem', (300, 220, 320, 310), code=4, flags_stem=0x08 | 1, voice=0,
+        Rec('sbeg', (100, TOP, 100, BOTTOM)),
+        Rec('clef', (110, -20, 160, 100), kind=1),
+        Rec('kysg', (165, -10, 200, 40), kind=16, count=2),
+        Rec('tmsg', (205, TOP, 240, BOTTOM), num=3, den=4),
+        Rec('vrte', (300, TOP, 320, BOTTOM), ref=refs0[lyric] if with_pool else 0),
+        Rec('stem', (300, 0, 320, 70), code=4, flags_stem=0x08 | 1, voice=0,
             art=[0x80, 0, 0, 0, 0x02, 0]),
-        Rec('not~', (300, 300, 320, 320), pitch=0x81, acc=128),
-        Rec('arpg', (280, 290, 295, 330), group=9, form=1, kind=0, mark='arpeggio_group'),
-        Rec('vrte', (450, y0, 470, y1)),
-        Rec('stem', (450, 220, 470, 310), code=5, flags_stem=0x08 | 1, voice=4),
-        Rec('beam', (450, 220, 560, 230), group=1),
-        Rec('not~', (450, 290, 470, 310), pitch=0x82),
-        Rec('vrte', (550, y0, 570, y1)),
-        Rec('stem', (550, 215, 570, 300), code=5, flags_stem=0x08 | 1, voice=0),
+        Rec('not~', head(300, 0x81), pitch=0x81, acc=128),
+        Rec('arpg', (280, 50, 295, 90), group=9, form=1, kind=0, mark='arpeggio_group'),
+        Rec('vrte', (450, TOP, 470, BOTTOM)),
+        Rec('stem', (450, -10, 470, 60), code=5, flags_stem=0x08 | 1, voice=4),
+        Rec('beam', (450, -20, 570, -10), group=1),
+        Rec('not~', head(450, 0x82), pitch=0x82),
+        Rec('vrte', (550, TOP, 570, BOTTOM)),
+        Rec('stem', (550, -20, 570, 50), code=5, flags_stem=0x08 | 1, voice=0),
         Rec('bea~', group=1),
-        Rec('not~', (550, 285, 570, 300), pitch=0x83),
-        Rec('tieb', (560, 310, 1110, 330), group=2, points=[560, 310, 700, 330, 1000, 330, 1110, 310]),
-        Rec('barl', (BAR1_X - 3, y0, BAR1_X - 1, y1), anchor=3),
-        Rec('vrte', (1100, y0, 1120, y1)),
-        Rec('stem', (1100, 215, 1120, 300), code=3, flags_stem=0x08 | 1, voice=0),
-        Rec('not~', (1100, 285, 1120, 300), pitch=0x83),
-        Rec('tie-', (560, 310, 1110, 330), group=2),
-        Rec('vrte', (1300, y0, 1320, y1)),
-        Rec('stem', (1300, 260, 1320, 340), code=4, flags_stem=0, voice=0),
-        Rec('slur', (1100, 180, 1320, 200), group=5, v=6,
-            points=[1100, 200, 1150, 180, 1270, 180, 1320, 200]),
+        Rec('not~', head(550, 0x83), pitch=0x83),
+        Rec('tieb', (560, 62, 1110, 72), group=2, points=[560, 62, 700, 72, 1000, 72, 1110, 62]),
+        Rec('barl', (BAR1_X - 3, TOP, BAR1_X - 1, BOTTOM), anchor=3),
+        Rec('vrte', (1100, TOP, 1120, BOTTOM)),
+        Rec('stem', (1100, -20, 1120, 50), code=3, flags_stem=0x08 | 1, voice=0),
+        Rec('not~', head(1100, 0x83), pitch=0x83),
+        Rec('tie-', (560, 62, 1110, 72), group=2),
+        Rec('vrte', (1300, TOP, 1320, BOTTOM)),
+        Rec('stem', (1300, 10, 1320, 70), code=4, flags_stem=0, voice=0),
+        Rec('slur', (1100, -45, 1320, -30), group=5, v=6,
+            points=[1100, -30, 1150, -45, 1270, -45, 1320, -30]),
     ]
     if with_pool:
-        r0.append(Rec('text', (1350, 150, 1500, 190), ref=refs0[text]))
+        r0.append(Rec('text', (1350, 100, 1500, 130), ref=refs0[text]))
     r0 += [
-        Rec('barl', (BAR2_X, y0, BAR2_X + 2, y1), code=132, ending=0x11, count=1),
-        Rec('vrte', (1800, y0, 1820, y1)),
-        Rec('stem', (1800, 220, 1820, 310), code=5, flags_stem=0x08 | 1, voice=1),
-        Rec('tupl', (1800, 160, 2000, 190), group=3, t=3, n=2),
-        Rec('not~', (1800, 300, 1820, 320), pitch=0x81),
-        Rec('vrte', (1900, y0, 1920, y1)),
-        Rec('stem', (1900, 220, 1920, 310), code=5, flags_stem=0x08 | 1, voice=1),
-        Rec('not~', (1900, 300, 1920, 320), pitch=0x81),
-        Rec('vrte', (2000, y0, 2020, y1)),
-        Rec('stem', (2000, 220, 2020, 310), code=5, flags_stem=0x08 | 1, voice=1),
-        Rec('not~', (2000, 300, 2020, 320), pitch=0x81),
+        Rec('barl', (BAR2_X, TOP, BAR2_X + 2, BOTTOM), code=132, ending=0x11, count=1),
+        Rec('vrte', (1800, TOP, 1820, BOTTOM)),
+        Rec('stem', (1800, 0, 1820, 70), code=5, flags_stem=0x08 | 1, voice=1),
+        Rec('tupl', (1800, -30, 2020, -10), group=3, t=3, n=2),
+        Rec('not~', head(1800, 0x81), pitch=0x81),
+        Rec('vrte', (1900, TOP, 1920, BOTTOM)),
+        Rec('stem', (1900, 0, 1920, 70), code=5, flags_stem=0x08 | 1, voice=1),
+        Rec('not~', head(1900, 0x81), pitch=0x81),
+        Rec('vrte', (2000, TOP, 2020, BOTTOM)),
+        Rec('stem', (2000, 0, 2020, 70), code=5, flags_stem=0x08 | 1, voice=1),
+        Rec('not~', head(2000, 0x81), pitch=0x81),
         Rec('tup~', group=3),
-        Rec('vrte', (2150, y0, 2170, y1)),
-        Rec('stem', (2150, 280, 2170, 300), code=3, flags_stem=0, voice=0),
-        Rec('send', (2290, y0, 2300, y1)),
+        Rec('vrte', (2150, TOP, 2170, BOTTOM)),
+        Rec('stem', (2150, 30, 2170, 40), code=3, flags_stem=0, voice=0),
+        Rec('send', (2290, TOP, 2300, BOTTOM)),
     ]
     r1 = [
-        Rec('sbeg', (100, 500, 100, 700)),
-        Rec('clef', (110, 530, 160, 670), kind=2),
-        Rec('kysg', (165, 530, 200, 600), kind=16, count=2),
-        Rec('vrte', (300, 500, 320, 700)),
-        Rec('stem', (300, 600, 320, 690), code=3, dots=1, flags_stem=1, voice=0),
-        Rec('not~', (300, 590, 320, 610), pitch=0x84),
-        Rec('arpg', (280, 580, 295, 620), group=9, form=0, kind=1, mark='second_arpeggio_group'),
-        Rec('dyns', (330, 700, 380, 720), kind=3),
-        Rec('cres', (400, 700, 900, 720), group=7, kind=1, v=5),
-        Rec('temk', (420, 440, 520, 470), beat=0x0104, bpm=96),
-        Rec('pedd', (300, 720, 1500, 760), group=8, value=3, kind=16),
+        Rec('sbeg', (100, TOP, 100, BOTTOM)),
+        Rec('clef', (110, 0, 160, 60), kind=2),
+        Rec('kysg', (165, 10, 200, 60), kind=16, count=2),
+        Rec('vrte', (300, TOP, 320, BOTTOM)),
+        Rec('stem', (300, 40, 320, 110), code=3, dots=1, flags_stem=1, voice=0),
+        Rec('not~', head(300, 0x84), pitch=0x84),
+        Rec('arpg', (280, 20, 295, 60), group=9, form=0, kind=1, mark='second_arpeggio_group'),
+        Rec('dyns', (330, 100, 380, 125), kind=3),
+        Rec('cres', (400, 105, 900, 125), group=7, kind=1, v=5),
+        Rec('temk', (420, -50, 520, -20), beat=0x0104, bpm=96),
+        Rec('pedd', (300, 140, 1500, 180), group=8, value=3, kind=16),
         Rec('ped^', group=8, index=1, kind=16, offset=400, mark='pedal_step'),
         Rec('ped^', group=8, index=2, kind=16, offset=1100),
         Rec('ped~', group=8, index=1, kind=16, offset=600),
-        Rec('barl', (BAR1_X, 500, BAR1_X + 2, 700)),
-        Rec('vrte', (1300, 500, 1320, 700)),
-        Rec('stem', (1300, 560, 1320, 640), code=12, flags_stem=0, voice=0),
-        Rec('barl', (BAR2_X, 500, BAR2_X + 2, 700)),
-        Rec('repe', (1950, 520, 2050, 560), kind=10),
-        Rec('send', (2290, 500, 2300, 700)),
+        Rec('barl', (BAR1_X, TOP, BAR1_X + 2, BOTTOM)),
+        Rec('vrte', (1300, TOP, 1320, BOTTOM)),
+        Rec('stem', (1300, 20, 1320, 60), code=12, flags_stem=0, voice=0),
+        Rec('barl', (BAR2_X, TOP, BAR2_X + 2, BOTTOM)),
+        Rec('repe', (1950, 20, 2050, 60), kind=10),
+        Rec('send', (2290, TOP, 2300, BOTTOM)),
     ]
     return [(r0, pool_bytes0, ROW_RECT), (r1, b'', (100, 500, 2300, 700))]
 
