@@ -162,6 +162,30 @@ TEST(MidiEditSequence, UndoingATrackNameEventGivesTheTrackItsNameBack)
     });
 }
 
+// Clearing the measure of a later piece leaves the note its pieces before,
+// up to where the piece began: no negative length for a note past its bar's
+// end or moved on without the piece (which a division change then lost the
+// note-off of), and no pieces laid again into the measure being cleared.
+TEST(MidiEditSequence, ClearingALaterPieceOfANoteLeavesItTheEarlierPieces)
+{
+    ExpectClean({
+        {5011821,
+         {{"midi bar meter", 4078188103u}, {"midi delete measure", 313234120u}, {"midi division", 3001374538u}}},
+        {5658385, {{"midi bar meter", 415640637u}, {"midi delete measure", 13288959u}, {"midi division", 521826941u}}},
+        {5721451,
+         {{"midi move event", 549573742u}, {"midi delete measure", 3530044906u}, {"midi division", 4240274342u}}},
+        {5086663,
+         {{"midi note length", 951848758u}, {"midi bar meter", 4029920404u}, {"midi delete measure", 2228411304u}}},
+        {5421970,
+         {{"midi note length", 5401370u}, {"midi bar meter", 1410951945u}, {"midi delete measure", 3357034802u}}},
+        {5505738,
+         {{"midi note length", 500559645u},
+          {"midi division", 3463062892u},
+          {"midi bar meter", 3859258227u},
+          {"midi delete measure", 2146794658u}}},
+    });
+}
+
 // A tempo of a track that is no longer the first one is re-placed in its
 // own track.
 TEST(MidiEditSequence, ADivisionChangeKeepsEveryEventInItsTrack)
