@@ -38,7 +38,8 @@ CMidiEventPlaces CMidiEventPlaces::OfEvent(CMidiTrackEvent& event)
     if (pTrack == nullptr || pTrack->GetPart() == nullptr || !IsPlaced(*pPlaced))
         return places;
     const CMidiPart* pPart = pTrack->GetPart();
-    places.m_tracks.push_back({pPart->GetObjectId(), pTrack->GetObjectId(), {ItemOf(*pPlaced)}});
+    places.m_tracks.push_back(
+        {pPart->GetObjectId(), pTrack->GetObjectId(), {ItemOf(*pPlaced)}, pTrack->GetEventsName()});
     places.m_barCounts.emplace_back(pPart->GetObjectId(), pPart->GetBarCount());
     places.m_order = CMidiEventOrder::OfEvent(*pPlaced);
     return places;
@@ -84,7 +85,7 @@ void CMidiEventPlaces::AddTrack(const CMidiTrack& track)
     const CMidiPart* pPart = track.GetPart();
     if (pPart == nullptr)
         return;
-    TrackItems kept{pPart->GetObjectId(), track.GetObjectId(), {}};
+    TrackItems kept{pPart->GetObjectId(), track.GetObjectId(), {}, track.GetEventsName()};
     for (int m = 0; m < track.GetMeasureCount(); ++m) {
         const CMidiMeasure* pMeasure = track.GetMeasureByIndex(m);
         for (int i = 0; i < pMeasure->GetEventCount(); ++i) {
@@ -159,6 +160,8 @@ void CMidiEventPlaces::Restore(const CMidi& midi) const
             if (found != events.end() && found->second != nullptr)
                 RestoreItem(*pTrack, *found->second, item);
         }
+        // Each track-name event put back made its track read its name.
+        pTrack->GiveBackEventsName(kept.name);
     }
     m_order.Restore(midi);
     RemoveAppendedBars(midi);

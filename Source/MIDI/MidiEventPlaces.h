@@ -1,14 +1,17 @@
 #pragma once
 // Where some events lie: each event's measure and offsets, a note with every
 // tied piece's measure, offsets and lengths and its note-off's written
-// offset, and the order of the measures that hold them. Re-placing events
+// offset, the order of the measures that hold them, and the names of their
+// tracks, which a track-name event re-placed may change. Re-placing events
 // by their ticks cannot bring back an event that lay past its bar's end (a
 // meter change shrinks a bar under its events, a move keeps a note whole),
 // so the undo atoms of re-placing edits take the places before and put them
 // back instead of re-placing by tick.
 
+#include "Mac/MacMFC/String.h"
 #include "MIDI/MidiEventOrder.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,9 +38,9 @@ public:
 
     // Puts every kept event that is still in its track back into its kept
     // measure at its kept offsets, a note with the kept pieces (made or
-    // deleted as needed) and lengths, then each kept measure's order, and
-    // takes the appended bars away again. An event whose kept measures are
-    // gone stays where it is.
+    // deleted as needed) and lengths, gives each track its kept name back,
+    // then each kept measure's order, and takes the appended bars away
+    // again. An event whose kept measures are gone stays where it is.
     void Restore(const CMidi& midi) const;
 
 private:
@@ -64,6 +67,8 @@ private:
         int nPartId;
         int nTrackId;
         std::vector<Item> items;
+        // CMidiTrack::GetEventsName.
+        std::optional<CString> name;
     };
     // A bar the edit appended, with the ids of its measures by track.
     struct AppendedBar {

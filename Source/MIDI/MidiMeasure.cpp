@@ -315,12 +315,6 @@ void CMidiMeasure::DeleteAllEvents(BOOL bDelete)
 CMidiTrackEvent* CMidiMeasure::CreateEvent(COperationManager* pManager, int nId, int nOffset, int nStatus, int nType)
 {
     if (tv::IsRecording(pManager)) {
-        // A track without a staff takes its name from its first track-name
-        // event, and taking the event away again keeps that name: the name
-        // it had comes back after the event has gone.
-        if (nStatus == CMidiTrackEvent::statusMeta && nType == CMidiMetaEvent::META_TRACK_NAME && m_pTrack != nullptr
-            && m_pTrack->GetPart() != nullptr && m_pTrack->GetStaff() == nullptr)
-            CMidiValueAtoms::COpMidiTrackNameChg::Change(pManager, m_pTrack, m_pTrack->GetName());
         pManager->RecordOperation(std::make_unique<COpMidiEventIns>(this, nId, nOffset, nStatus, nType));
         return FindEventById(nId);
     }

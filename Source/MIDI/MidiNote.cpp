@@ -421,10 +421,18 @@ void CMidiNote::Delete(COperationManager* pManager)
 {
     BeginStep(pManager, IDS_DELETE_MIDI_EVENT);
     if (GetPrevPiece() != nullptr) {
-        // A later piece of a tied note (a cleared measure's): the note ends
-        // where this piece begins, which takes this piece and those after.
+        // A later piece of a tied note (a cleared measure's): the note keeps
+        // the pieces before this one, up to where this piece begins, which
+        // takes this piece and those after. A note past its bar's end, or
+        // moved on without its later pieces, begins after this piece: it
+        // keeps the length of those pieces, never a negative one.
         CMidiNote* pFirst = GetFirstTiedPiece();
-        pFirst->SetTotalDuration(pManager, GetAbsoluteTime() - pFirst->GetAbsoluteTime());
+        int nKept = 0;
+        for (const CMidiNote* pPiece = GetPrevPiece(); pPiece != nullptr; pPiece = pPiece->GetPrevPiece())
+            nKept += pPiece->GetPlayedDuration();
+        if (const int nTicks = GetAbsoluteTime() - pFirst->GetAbsoluteTime(); nTicks >= 0)
+            nKept = std::min(nKept, nTicks);
+        pFirst->SetTotalDuration(pManager, nKept);
         EndStep(pManager);
         return;
     }

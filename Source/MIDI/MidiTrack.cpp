@@ -71,6 +71,19 @@ void CMidiTrack::ReadNameFromEvents()
     SetName(pFirst != nullptr ? pFirst->GetOwnText() : CString());
 }
 
+std::optional<CString> CMidiTrack::GetEventsName() const
+{
+    if (GetStaff() != nullptr)
+        return std::nullopt;
+    return m_strName;
+}
+
+void CMidiTrack::GiveBackEventsName(const std::optional<CString>& name)
+{
+    if (name.has_value() && GetStaff() == nullptr)
+        m_strName = *name;
+}
+
 void CMidiTrack::Rename(COperationManager* pManager, const CString& strName)
 {
     if (CStaff* pStaff = GetStaff()) {

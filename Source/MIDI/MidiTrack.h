@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tv {
@@ -60,6 +61,12 @@ public:
     // The own name (and a linked staff's) becomes the text of the first
     // track-name event, empty without one.
     void ReadNameFromEvents();
+    // For undo: the own name of a track without a staff, which its
+    // track-name events set as they come, go, move and change (deleting one
+    // keeps a name no event holds any more); none for a staff's track, which
+    // its staff names. Giving back none changes nothing.
+    std::optional<CString> GetEventsName() const;
+    void GiveBackEventsName(const std::optional<CString>& name);
     // With undo: through the staff when there is one, else by the first
     // track-name event, inserted at the start when there is none.
     void Rename(COperationManager* pManager, const CString& strName);

@@ -41,22 +41,6 @@ CMidiSystem* COpMidiBarBase::GetTarget()
     return static_cast<CMidiSystem*>(GetPathObject(CMidiObjectPath::levelSystem));
 }
 
-COpMidiTrackBase::COpMidiTrackBase(CMidiTrack* pTrack, int nMergeKey) : CMidiAtomOperation(nMergeKey)
-{
-    CMidiPart* pPart = pTrack->GetPart();
-    SetRoot(pPart->GetMidi());
-    SetPathId(CMidiObjectPath::levelPart, pPart->GetObjectId());
-    SetPathId(CMidiObjectPath::levelTrack, pTrack->GetObjectId());
-    SetDepth(CMidiObjectPath::levelTrack);
-}
-
-CMidiTrack* COpMidiTrackBase::GetTarget()
-{
-    if (!ResolvePath())
-        return nullptr;
-    return static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
-}
-
 CMidiValueAtoms::TBarMeters CMidiValueAtoms::GetBarMeters(const CMidiSystem& bar)
 {
     TBarMeters meters(bar.GetMeter());
@@ -78,6 +62,22 @@ void CMidiValueAtoms::SetBarMeters(CMidiSystem& bar, const TBarMeters& meters)
         pBar->SetMeterValues(meter);
         pBar = pBar->GetNext();
     }
+}
+
+CMidiValueAtoms::TText CMidiValueAtoms::GetText(const CMidiMetaText& event)
+{
+    TText text(event.GetString());
+    const CMidiTrack* pTrack = event.GetTrack();
+    if (pTrack != nullptr && EventCast<CMidiTrackNameText>(&event) != nullptr)
+        text.trackName = pTrack->GetEventsName();
+    return text;
+}
+
+void CMidiValueAtoms::SetText(CMidiMetaText& event, const TText& text)
+{
+    event.SetString(text.text);
+    if (CMidiTrack* pTrack = event.GetTrack())
+        pTrack->GiveBackEventsName(text.trackName);
 }
 
 TMidiInstrumentAllocation CMidiValueAtoms::GetInstrumentAllocation(const CMidi& midi)
@@ -211,9 +211,9 @@ COpMidiEventIns::COpMidiEventIns(CMidiMeasure* pMeasure, int nEventId, int nOffs
 }
 
 COpMidiEventIns::COpMidiEventIns(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType,
-                                 int nIndex)
+                                 int nIndex, std::optional<CString> trackName)
     : CMidiAtomOperation(source, 0), m_nEventId(nEventId), m_nOffset(nOffset), m_nStatus(nStatus), m_nType(nType),
-      m_nIndex(nIndex)
+      m_nIndex(nIndex), m_trackNameAfter(std::move(trackName))
 {
     SetPathId(CMidiObjectPath::levelEvent, 0);
     SetDepth(CMidiObjectPath::levelMeasure);
@@ -223,22 +223,28 @@ BOOL COpMidiEventIns::Apply()
 {
     if (!ResolvePath())
         return FALSE;
+    auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
     auto* pMeasure = static_cast<CMidiMeasure*>(GetPathObject(CMidiObjectPath::levelMeasure));
-    if (m_nIndex < 0)
-        return pMeasure->CreateEvent(nullptr, m_nEventId, m_nOffset, m_nStatus, m_nType) != nullptr;
-    // A deleted event comes back into its own measure at its place.
-    std::unique_ptr<CMidiTrackEvent> pNew = CreateMidiEvent(m_nEventId, m_nStatus, m_nType);
-    if (pNew == nullptr)
-        return FALSE;
-    pNew->SetOffsets(m_nOffset, m_nOffset);
-    CMidiTrackEvent* pEvent = pMeasure->AddEventHere(std::move(pNew));
-    pMeasure->MoveEventToIndex(pEvent, m_nIndex);
+    m_trackNameBefore = pTrack->GetEventsName();
+    if (m_nIndex < 0) {
+        if (pMeasure->CreateEvent(nullptr, m_nEventId, m_nOffset, m_nStatus, m_nType) == nullptr)
+            return FALSE;
+    } else {
+        // A deleted event comes back into its own measure at its place.
+        std::unique_ptr<CMidiTrackEvent> pNew = CreateMidiEvent(m_nEventId, m_nStatus, m_nType);
+        if (pNew == nullptr)
+            return FALSE;
+        pNew->SetOffsets(m_nOffset, m_nOffset);
+        CMidiTrackEvent* pEvent = pMeasure->AddEventHere(std::move(pNew));
+        pMeasure->MoveEventToIndex(pEvent, m_nIndex);
+    }
+    pTrack->GiveBackEventsName(m_trackNameAfter);
     return TRUE;
 }
 
 std::unique_ptr<COperation> COpMidiEventIns::CreateInverse() const
 {
-    return std::make_unique<COpMidiEventDel>(*this, m_nEventId, m_nOffset, m_nStatus, m_nType);
+    return std::make_unique<COpMidiEventDel>(*this, m_nEventId, m_nOffset, m_nStatus, m_nType, m_trackNameBefore);
 }
 
 COpMidiEventDel::COpMidiEventDel(CMidiTrackEvent* pEvent)
@@ -250,8 +256,10 @@ COpMidiEventDel::COpMidiEventDel(CMidiTrackEvent* pEvent)
     SetDepth(CMidiObjectPath::levelEvent);
 }
 
-COpMidiEventDel::COpMidiEventDel(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType)
-    : CMidiAtomOperation(source, 0), m_nOffset(nOffset), m_nStatus(nStatus), m_nType(nType)
+COpMidiEventDel::COpMidiEventDel(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType,
+                                 std::optional<CString> trackName)
+    : CMidiAtomOperation(source, 0), m_nOffset(nOffset), m_nStatus(nStatus), m_nType(nType),
+      m_trackNameAfter(std::move(trackName))
 {
     SetPathId(CMidiObjectPath::levelEvent, nEventId);
     SetDepth(CMidiObjectPath::levelEvent);
@@ -261,15 +269,18 @@ BOOL COpMidiEventDel::Apply()
 {
     if (!ResolvePath())
         return FALSE;
+    auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
     auto* pMeasure = static_cast<CMidiMeasure*>(GetPathObject(CMidiObjectPath::levelMeasure));
+    m_trackNameBefore = pTrack->GetEventsName();
     pMeasure->RemoveEvent(static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent)), TRUE);
+    pTrack->GiveBackEventsName(m_trackNameAfter);
     return TRUE;
 }
 
 std::unique_ptr<COperation> COpMidiEventDel::CreateInverse() const
 {
     return std::make_unique<COpMidiEventIns>(*this, GetPath().m_nIds[CMidiObjectPath::levelEvent], m_nOffset, m_nStatus,
-                                             m_nType, m_nIndex);
+                                             m_nType, m_nIndex, m_trackNameBefore);
 }
 
 COpMidiKeepEventOrder::COpMidiKeepEventOrder(CMidi* pMidi, CMidiEventOrder order) : m_order(std::move(order))

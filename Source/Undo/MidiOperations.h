@@ -17,6 +17,7 @@
 #include "Undo/ValueChangeOperation.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tv {
@@ -52,17 +53,6 @@ protected:
     CMidiSystem* GetTarget();
 };
 
-// An atom on one track, addressed by part and track id.
-class COpMidiTrackBase : public CMidiAtomOperation {
-public:
-    using Target = CMidiTrack;
-
-protected:
-    COpMidiTrackBase(CMidiTrack* pTrack, int nMergeKey);
-    COpMidiTrackBase(const COpMidiTrackBase& source, int nMergeKey) : CMidiAtomOperation(source, nMergeKey) {}
-    CMidiTrack* GetTarget();
-};
-
 // Inserts an empty bar (no measures) with a given id into a part; its
 // inverse removes it again.
 class COpMidiSystemIns : public CMidiAtomOperation {
@@ -89,14 +79,18 @@ private:
 };
 
 // Inserts an empty event with a given id at an offset of a measure; its
-// inverse deletes it again.
+// inverse deletes it again. A track-name event coming or going renames a
+// track without a staff, and a deletion keeps a name that no event holds
+// any more: each of the two keeps the track's name from before it applied,
+// which its inverse gives back.
 class COpMidiEventIns : public CMidiAtomOperation {
 public:
     COpMidiEventIns(CMidiMeasure* pMeasure, int nEventId, int nOffset, int nStatus, int nType);
     // From the path of another atom: the measure's ids; nIndex, when not
-    // -1, the place in the measure's list the event takes back.
-    COpMidiEventIns(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType,
-                    int nIndex = -1);
+    // -1, the place in the measure's list the event takes back; the name
+    // the track takes back once the event is there.
+    COpMidiEventIns(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType, int nIndex,
+                    std::optional<CString> trackName);
     BOOL Apply() override;
     std::unique_ptr<COperation> CreateInverse() const override;
 
@@ -106,6 +100,8 @@ private:
     int m_nStatus;
     int m_nType;
     int m_nIndex = -1;
+    std::optional<CString> m_trackNameBefore;
+    std::optional<CString> m_trackNameAfter;
 };
 
 // Deletes an event; its inverse brings back an empty event of its kind at
@@ -113,7 +109,10 @@ private:
 class COpMidiEventDel : public CMidiAtomOperation {
 public:
     explicit COpMidiEventDel(CMidiTrackEvent* pEvent);
-    COpMidiEventDel(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType);
+    // The inverse of an insertion: the name the track takes back once the
+    // event has gone.
+    COpMidiEventDel(const CMidiAtomOperation& source, int nEventId, int nOffset, int nStatus, int nType,
+                    std::optional<CString> trackName);
     BOOL Apply() override;
     std::unique_ptr<COperation> CreateInverse() const override;
 
@@ -122,6 +121,8 @@ private:
     int m_nStatus;
     int m_nType;
     int m_nIndex = -1;
+    std::optional<CString> m_trackNameBefore;
+    std::optional<CString> m_trackNameAfter;
 };
 
 // Puts the events of some measures back into the order they had when it was
@@ -403,7 +404,6 @@ struct CMidiValueAtoms {
     static TBarMeters GetBarMeters(const CMidiSystem& bar);
     static void SetBarMeters(CMidiSystem& bar, const TBarMeters& meters);
     using COpMidiTimeSignatureChg = CValueChangeOperation<COpMidiBarBase, &GetBarMeters, &SetBarMeters>;
-    using COpMidiTrackNameChg = CValueChangeOperation<COpMidiTrackBase, &CMidiTrack::GetName, &CMidiTrack::SetName>;
     using COpMidiChannelPressureChg =
         CValueChangeOperation<COpMidiEventOf<CMidiChannelPressure>, &CMidiChannelPressure::GetPressure,
                               &CMidiChannelPressure::SetValue>;
@@ -441,8 +441,19 @@ struct CMidiValueAtoms {
         CValueChangeOperation<COpMidiEventOf<CMidiMetaNumber>, &CMidiMetaNumber::GetValue, &CMidiMetaNumber::SetValue>;
     using COpMidiSMPTEChg =
         CValueChangeOperation<COpMidiEventOf<CMidiMetaSMPTE>, &CMidiMetaSMPTE::GetOffset, &CMidiMetaSMPTE::SetOffset>;
-    using COpMidiTextChg =
-        CValueChangeOperation<COpMidiEventOf<CMidiMetaText>, &CMidiMetaText::GetString, &CMidiMetaText::SetString>;
+    // A text, with the name the track had for the track-name event of a
+    // track without a staff: the first such event renames its track, whose
+    // name may be one that no event holds any more (deleting an event keeps
+    // it), so the inverse gives that name back. A new text, given alone,
+    // leaves the name to the event.
+    struct TText {
+        TText(const CString& strText) : text(strText) {}
+        CString text;
+        std::optional<CString> trackName;
+    };
+    static TText GetText(const CMidiMetaText& event);
+    static void SetText(CMidiMetaText& event, const TText& text);
+    using COpMidiTextChg = CValueChangeOperation<COpMidiEventOf<CMidiMetaText>, &GetText, &SetText>;
     using COpMidiMetaDataChg =
         CValueChangeOperation<COpMidiEventOf<CMidiMetaData>, &CMidiMetaData::GetData, &CMidiMetaData::SetData>;
     // The bytes as SetData takes them back, a system-common event's type

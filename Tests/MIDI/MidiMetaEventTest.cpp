@@ -659,6 +659,48 @@ TEST_F(MidiMetaEventTest, ATrackWithoutAStaffIsNamedByItsFirstNameEvent)
     EXPECT_EQ(pOther->GetName(), CString("B"));
 }
 
+// A track named by a track-name event since deleted keeps that name, which
+// no event holds. Each edit that makes a track-name event rename the track
+// gives the name back on undo.
+TEST_F(MidiMetaEventTest, UndoGivesATrackBackANameNoEventHolds)
+{
+    CMidiTrack* pTrack = m_pPart->GetTrack(1);
+    CMidiTrackNameText* pOld = Add(std::make_unique<CMidiTrackNameText>(Id()), 1, 0);
+    pOld->SetString("Old");
+    const int nA = Id();
+    Add(std::make_unique<CMidiTrackNameText>(nA), 1, 1, 100)->SetString("A");
+    Add(std::make_unique<CMidiTrackNameText>(Id()), 1, 2)->SetString("B");
+    pOld->Delete(nullptr);
+    ASSERT_EQ(pTrack->GetOwnName(), CString("Old"));
+    const auto A = [&] { return EventCast<CMidiMetaText>(Measure(1, 1)->FindEventById(nA)); };
+    ASSERT_NE(A(), nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        const char* renamed;
+    };
+    const Case cases[] = {
+        {"text", [&] { COpMidiTextChg::Change(&doc.manager, A(), CString("C")); }, "C"},
+        {"insertion",
+         [&] { CMidiMetaText::Insert(&doc.manager, CMidiMetaEvent::META_TRACK_NAME, Measure(1, 0), 0, "New"); }, "New"},
+        {"deletion", [&] { A()->Delete(&doc.manager); }, "A"},
+        {"move", [&] { A()->SetTime(&doc.manager, 1500); }, "B"},
+        {"division", [&] { doc.midi.ChangeDivision(&doc.manager, 240); }, "A"},
+    };
+    const std::string strBefore = DumpModel(doc.midi);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.manager.BeginOperation(IDS_CHANGE_TEXT);
+        c.edit();
+        doc.manager.EndOperation();
+        EXPECT_EQ(pTrack->GetOwnName(), CString(c.renamed));
+        ExpectUndoRedo(doc, strBefore, DumpModel);
+        ASSERT_EQ(doc.history.Undo(), 1);
+        EXPECT_EQ(pTrack->GetOwnName(), CString("Old"));
+    }
+}
+
 TEST_F(MidiMetaEventTest, ABarsMeterChangeAddsItsTimeSignatureEvent)
 {
     CMidiSystem* pBar = m_pPart->GetBarByIndex(2);

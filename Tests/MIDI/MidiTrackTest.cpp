@@ -7,10 +7,12 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MidiTestDocument.h"
+#include "Resources/ResourceIds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +118,46 @@ TEST_F(MidiTrackTest, SplitPiecesCarryTheNoteAndItsInstrument)
     EXPECT_EQ(pNote->GetNextPiece(), nullptr);
     EXPECT_EQ(instrument.GetNoteUseCount(), 1);
     EXPECT_EQ(m_pTrack->GetNoteUseCount(&instrument), 1);
+}
+
+// Deleting a later piece of a tied note, as clearing its measure does,
+// leaves the note the pieces before it up to where that piece begins, and
+// no negative length where the note begins after it: past the end of its
+// shrunk bar, or moved on without it.
+TEST_F(MidiTrackTest, DeletingALaterPieceLeavesTheNoteItsEarlierPieces)
+{
+    struct Case {
+        const char* name;
+        int nDuration;
+        std::function<void(CMidiNote*)> displace;
+        const char* pieces;
+    };
+    const Case cases[] = {
+        {"first piece past its shrunk bar's end", 200,
+         [&](CMidiNote*) { m_pPart->GetBarByIndex(0)->SetTimeSignature(3, 8, 24, 8); }, "0@360+120 off 0@480"},
+        {"first piece moved on alone", 200, [&](CMidiNote* pNote) { ASSERT_TRUE(m_pTrack->MoveEvent(pNote, 1260)); },
+         "2@300+120 off 2@420"},
+        {"middle piece past its shrunk bar's end", 700,
+         [&](CMidiNote*) { m_pPart->GetBarByIndex(1)->SetTimeSignature(3, 8, 24, 8); }, "0@360+120 1@0+180 off 1@180"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each in a part of its own.
+        m_pTrack = midi_test::AddPartWithTrack(doc, 4);
+        m_pPart = m_pTrack->GetPart();
+        CMidiNote* pNote = AddNote(0, 360, 100);
+        ASSERT_TRUE(m_pTrack->SetNoteDuration(pNote, c.nDuration));
+        c.displace(pNote);
+        const std::string strBefore = midi_test::DumpModel(doc.midi);
+
+        // The last piece, in bar 1 or 2.
+        doc.manager.BeginOperation(IDS_DELETE_MIDI_EVENT);
+        pNote->GetLastTiedPiece()->Delete(&doc.manager);
+        doc.manager.EndOperation();
+        EXPECT_EQ(Pieces(pNote), c.pieces);
+        EXPECT_EQ(CountEndEvents(), 1);
+        midi_test::ExpectUndoRedo(doc, strBefore, midi_test::DumpModel);
+    }
 }
 
 TEST_F(MidiTrackTest, PlacingANoteBeyondTheLastBarAppendsBars)

@@ -152,13 +152,66 @@ TEST(MidiEditSequence, ANoteOfLengthZeroEndsAfterItStarts)
     });
 }
 
-// A track named when it was inserted keeps its name when an inserted
-// track-name event is taken away again.
+// A track without a staff takes its name from its first track-name event,
+// and deleting one keeps a name that no event may hold any more. Undoing
+// what a track-name event did gives the track the name it had.
 TEST(MidiEditSequence, UndoingATrackNameEventGivesTheTrackItsNameBack)
 {
     ExpectClean({
+        // Insertions, also into a track named when it was inserted.
         {5000588, {{"midi insert track", 1488033085u}, {"midi insert event", 716091234u}}},
         {5001633, {{"midi insert track", 2684690947u}, {"midi insert event", 2498966306u}}},
+        // Re-placed by a division change.
+        {5239919, {{"midi insert event", 161956019u}, {"midi division", 1969277516u}}},
+        {5451910, {{"midi change values", 1322930884u}, {"midi division", 1455158427u}}},
+        {5860245, {{"midi insert event", 2772250819u}, {"midi division", 2561758110u}}},
+        // A new text, after the event that named the track was deleted.
+        {5169632,
+         {{"midi change values", 1632986468u},
+          {"midi delete event", 2445471764u},
+          {"midi change values", 1274848361u}}},
+        {5799310,
+         {{"midi change values", 2271648578u}, {"midi move event", 2767759267u}, {"midi change values", 559694836u}}},
+        // Deleted, also with its track.
+        {5373535,
+         {{"midi insert event", 1816300198u}, {"midi delete event", 3786042136u}, {"midi delete track", 2222872378u}}},
+        {5717157,
+         {{"midi insert event", 3074601820u},
+          {"midi insert event", 621890477u},
+          {"midi delete measure", 809990017u},
+          {"midi delete event", 2356498719u}}},
+        // Moved.
+        {5957795,
+         {{"midi insert event", 844598264u}, {"midi delete measure", 3211120783u}, {"midi move event", 3191768890u}}},
+        {6078895,
+         {{"midi insert event", 3869152037u},
+          {"midi bar meter", 3415828927u},
+          {"midi delete event", 3084331160u},
+          {"midi move event", 401450389u}}},
+    });
+}
+
+// Clearing the measure of a later piece leaves the note its pieces before,
+// up to where the piece began: no negative length for a note past its bar's
+// end or moved on without the piece (which a division change then lost the
+// note-off of), and no pieces laid again into the measure being cleared.
+TEST(MidiEditSequence, ClearingALaterPieceOfANoteLeavesItTheEarlierPieces)
+{
+    ExpectClean({
+        {5011821,
+         {{"midi bar meter", 4078188103u}, {"midi delete measure", 313234120u}, {"midi division", 3001374538u}}},
+        {5658385, {{"midi bar meter", 415640637u}, {"midi delete measure", 13288959u}, {"midi division", 521826941u}}},
+        {5721451,
+         {{"midi move event", 549573742u}, {"midi delete measure", 3530044906u}, {"midi division", 4240274342u}}},
+        {5086663,
+         {{"midi note length", 951848758u}, {"midi bar meter", 4029920404u}, {"midi delete measure", 2228411304u}}},
+        {5421970,
+         {{"midi note length", 5401370u}, {"midi bar meter", 1410951945u}, {"midi delete measure", 3357034802u}}},
+        {5505738,
+         {{"midi note length", 500559645u},
+          {"midi division", 3463062892u},
+          {"midi bar meter", 3859258227u},
+          {"midi delete measure", 2146794658u}}},
     });
 }
 
