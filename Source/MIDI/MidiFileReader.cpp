@@ -25,6 +25,10 @@ constexpr DWORD SMF_READ_ID_TRACK = 0x4D54726B;    // "MTrk"
 // Bars times tracks a file may make a part hold: far beyond any piece, low
 // enough that a single absurd event time cannot exhaust the memory.
 constexpr long long SMF_READ_MAX_MEASURES = 1 << 17;
+// Bars a file may make a part hold: hours of music at any meter. Each bar
+// appended counts the measures of every track before it, so this also
+// keeps a single absurd event time from taking minutes.
+constexpr long long SMF_READ_MAX_BARS = 1 << 13;
 
 DWORD RiffNumberAt(const BYTE* p)
 {
@@ -504,7 +508,8 @@ CMidiMeasure* CMidiFileReader::MeasureAt(TrackState& state, int nTime)
                 return nullptr;
             nNeeded = (static_cast<long long>(nTime) - pBar->GetEndTick()) / nLength + 1;
         }
-        if ((pPart->GetBarCount() + nNeeded) * nTracks > SMF_READ_MAX_MEASURES)
+        const long long nBars = pPart->GetBarCount() + nNeeded;
+        if (nBars > SMF_READ_MAX_BARS || nBars * nTracks > SMF_READ_MAX_MEASURES)
             return nullptr;
         while (pBar == nullptr || nTime >= pBar->GetEndTick()) {
             const CMidiSystem* pLast = pBar;

@@ -359,5 +359,36 @@ TEST_F(MidiFileReaderTest, TracksWithAbsurdTimesAreDroppedWithAWarning)
     }
 }
 
+// A part holds at most 8,192 bars whatever its track count, so a hostile
+// time cannot keep the reader appending bars for minutes: a note in the
+// last of them is read, one a bar later drops its track.
+TEST_F(MidiFileReaderTest, ATimePastTheLastBarAPartMayHoldDropsItsTrack)
+{
+    const Bytes kept = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    // At division 96 a 4/4 bar is 384 ticks: 8,191 and 8,192 bars in.
+    const struct {
+        const char* name;
+        Bytes delta;
+        bool bDropped;
+    } cases[] = {{"last bar", {0x81, 0xBF, 0xFD, 0x00}, false}, {"one bar later", {0x81, 0xC0, 0x80, 0x00}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes late = c.delta;
+        Append(late, {0x90, 0x40, 0x40, 0x10, 0x80, 0x40, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+        ASSERT_TRUE(ReadBytes(Smf(1, 96, {kept, late})));
+        CMidiPart* pPart = doc.midi.GetPart(0);
+        ASSERT_NE(pPart, nullptr);
+        if (c.bDropped) {
+            EXPECT_STREQ(m_pReader->GetErrorText().GetString(), LoadStringResource(IDS_MIDI_TRACK_DROPPED).GetString());
+            EXPECT_LE(pPart->GetBarCount(), 8192);
+        } else {
+            EXPECT_EQ(pPart->GetBarCount(), 8192);
+            const auto notes = EventsOf<CMidiNote>(pPart->GetTrack(1));
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_EQ(notes[0]->GetAbsoluteTime(), 8191 * 384);
+        }
+    }
+}
+
 } // namespace
 } // namespace tv
