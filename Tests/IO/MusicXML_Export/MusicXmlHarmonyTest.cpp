@@ -60,7 +60,8 @@ TEST_F(MusicXmlHarmony, FrameOfAChordUpTheNeckShiftsItsFrettedStrings)
     const std::string harmony = Plain(HarmonyBeforeNote(Export(), 0));
     EXPECT_NE(harmony.find("<harmony print-object=\"yes\" print-frame=\"yes\" default-y=\""), std::string::npos)
         << harmony;
-    EXPECT_NE(harmony.find("<frame-strings>6</frame-strings>\n|||||<frame-frets>4</frame-frets>\n"
+    // Four lines below the nut bound three frets.
+    EXPECT_NE(harmony.find("<frame-strings>6</frame-strings>\n|||||<frame-frets>3</frame-frets>\n"
                            "|||||<first-fret>5</first-fret>\n"),
               std::string::npos);
     std::string notes;
@@ -69,7 +70,8 @@ TEST_F(MusicXmlHarmony, FrameOfAChordUpTheNeckShiftsItsFrettedStrings)
         notes += harmony.substr(n + 8, harmony.find('<', n + 8) - n - 8) + ":"
                  + harmony.substr(nFret, harmony.find('<', nFret) - nFret) + " ";
     }
-    EXPECT_EQ(notes, "6:0 5:5 4:7 3:7 2:6 1:0 ");
+    // The muted string has no note.
+    EXPECT_EQ(notes, "5:5 4:7 3:7 2:6 1:0 ");
 }
 
 TEST_F(MusicXmlHarmony, HiddenChordWithFrameAndChordWithoutRoot)

@@ -428,7 +428,8 @@ inline CSystemManager& BuildChordBetweenQuarters(ScoreBuilder& b, int nChordX)
     return b.LastPart();
 }
 
-// A chord symbol with a diagram at the fifth fret.
+// A chord symbol with a diagram of three frets from the fifth, its lowest
+// string muted.
 inline CSystemManager& BuildChordFrameUpTheNeck(ScoreBuilder& b)
 {
     CMeasure* pMeasure = b.AddMeasure();
@@ -437,7 +438,7 @@ inline CSystemManager& BuildChordFrameUpTheNeck(ScoreBuilder& b)
     diagram.root = 1;
     diagram.shape = 0x64;
     diagram.position = 5;
-    const int frets[6] = {0, 1, 3, 3, 2, 0};
+    const int frets[6] = {CGuitarChunkData::MARK_MUTED, 1, 3, 3, 2, 0};
     for (int i = 0; i < 6; ++i)
         diagram.strings[i] = static_cast<WORD>(frets[i]);
     b.ChordSymbol(pMeasure, 0x1000, nullptr, 1, &diagram);
