@@ -7,6 +7,7 @@
 #include "Score/Measure.h"
 #include "Score/VerticalEventChunk.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tv {
@@ -125,10 +126,14 @@ void CMusicXmlWriter::WriteHarmony(const CGuitarChordChunk& chord, int nStaff, i
         xml.WriteAttribute("valign", "top");
         xml.CloseStartTag();
         xml.WriteIntElement("frame-strings", nStrings);
-        xml.WriteIntElement("frame-frets", data.GetFretCount());
+        // The diagram counts the lines below the nut, the frets lie between.
+        xml.WriteIntElement("frame-frets", std::max(data.GetFretCount() - 1, 1));
         if (nFirstFret > 1)
             xml.WriteIntElement("first-fret", nFirstFret);
         for (int i = 0; i < nStrings; ++i) {
+            // A muted string has no frame note.
+            if ((data.strings[i] & CGuitarChunkData::MARK_MUTED) != 0)
+                continue;
             int nFret = data.strings[i] & 0x0F;
             if (nFret != 0 && nFirstFret > 1)
                 nFret += nFirstFret - 1;

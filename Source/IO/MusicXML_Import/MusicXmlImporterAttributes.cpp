@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -105,7 +106,18 @@ void CMusicXmlImporter::ReadKey(CTVXmlElement* pElement, int nPart, int nMeasure
     if (CTVXmlElement* pFifths = pElement->FindChild("fifths"))
         nFifths = std::clamp(ReadNumber(pFifths->GetText()), -7LL, 7LL);
     const int nKind = nFifths > 0 ? CKeySignatureChunk::KIND_SHARPS : CKeySignatureChunk::KIND_FLATS;
-    for (const auto& pEntry : m_partInfos[static_cast<size_t>(nPart)]->staves) {
+    tagMusicXmlPartInfo& info = *m_partInfos[static_cast<size_t>(nPart)];
+    // A numbered key belongs to its staff alone, the others to every staff.
+    CString strNumber;
+    std::vector<tagMusicXmlStaffEntry*> entries;
+    if (pElement->GetAttribute("number", strNumber) && ReadNumber(strNumber) >= 1) {
+        if (tagMusicXmlStaffEntry* pEntry = GetStaffEntry(info, ReadNumber(strNumber)))
+            entries.push_back(pEntry);
+    } else {
+        for (const auto& pEntry : info.staves)
+            entries.push_back(pEntry.get());
+    }
+    for (tagMusicXmlStaffEntry* pEntry : entries) {
         CMeasure* pMeasure = GetMeasure(*pEntry, nMeasure);
         if (pMeasure == nullptr)
             continue;
@@ -157,7 +169,9 @@ void CMusicXmlImporter::ReadStaves(CTVXmlElement* pElement, int nPart, int nMeas
     const int nKeyKind = pKey->GetKind();
     for (size_t i = 1; i < info.staves.size() && static_cast<long long>(i) < nCount; ++i) {
         CMeasure* pMeasure = GetMeasure(*info.staves[i], nMeasure);
-        if (pMeasure == nullptr)
+        // A staff that took a numbered key here keeps it.
+        if (pMeasure == nullptr
+            || (pMeasure->GetKeySignature() != nullptr && pMeasure->GetKeySignature()->StartsAt(pMeasure)))
             continue;
         if (CKeySignatureChunk* pNew = CKeySignatureChunk::Insert(m_pOperations, m_pOperations->NextObjectId(), pMeasure))
             pNew->Set(nKeyCount, nKeyKind, TRUE);

@@ -148,9 +148,10 @@ bool ReadFrameNote(CTVXmlElement* pElement, CGuitarChunkData& data, int nStrings
     long long nFret = 0;
     if (!ReadHarmonyNumber(pFret, "fret", nFret))
         return false;
-    if (nFirstFret != 0)
+    // An open string stays at fret 0 whatever the first fret.
+    if (nFirstFret != 0 && nFret != 0)
         nFret = nFret + 1 - nFirstFret;
-    if (nFret < 0 || nFret >= nFrets)
+    if (nFret < 0 || nFret > nFrets)
         return false;
     data.SetStringMark(static_cast<int>(nIndex), static_cast<int>(nFret), FRAME_MARK_FRETTED);
     CTVXmlElement* pNext = pFret->GetNextSibling();
@@ -235,6 +236,7 @@ bool CMusicXmlImporter::ReadHarmony(CTVXmlElement* pElement, int nPart, int nMea
     CTVXmlElement* pBass = nullptr;
     CTVXmlElement* pFrame = nullptr;
     CTVXmlElement* pStaff = nullptr;
+    CTVXmlElement* pOffset = nullptr;
     std::vector<CTVXmlElement*> degrees;
     CString strRelativeX;
     const bool bRelativeX = pElement->GetAttribute("relative-x", strRelativeX) && !strRelativeX.IsEmpty();
@@ -252,6 +254,8 @@ bool CMusicXmlImporter::ReadHarmony(CTVXmlElement* pElement, int nPart, int nMea
             pFrame = pChild;
         else if (strName == "staff")
             pStaff = pChild;
+        else if (strName == "offset")
+            pOffset = pChild;
     }
     if (pRoot == nullptr || pKind == nullptr)
         return false;
@@ -284,6 +288,9 @@ bool CMusicXmlImporter::ReadHarmony(CTVXmlElement* pElement, int nPart, int nMea
     CMeasure* pMeasure = GetStaffMeasure(nPart, nMeasure, nStaff);
     if (pMeasure == nullptr)
         return false;
+    // The offset in divisions moves the chord from the note it precedes.
+    if (pOffset != nullptr)
+        nTime = std::max(0LL, nTime + ReadNumber(pOffset->GetText()));
     const int nPosition = EventPosition(nTime, -1);
     pChord->SetPosition(nPosition);
     auto* pAdded = static_cast<CGuitarChordChunk*>(pMeasure->AdoptChunk(std::move(pChord)));

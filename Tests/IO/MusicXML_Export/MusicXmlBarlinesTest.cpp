@@ -1,7 +1,6 @@
 #include "MusicXmlTestSupport.h"
 
 #include "Score/BarlineChunk.h"
-#include "Score/JumpChunk.h"
 #include "Score/System.h"
 
 #include <string>
@@ -9,21 +8,11 @@
 namespace tv::musicxmltest {
 namespace {
 
-class MusicXmlBarlines : public MusicXmlExport {
-protected:
-    // A jump mark of the kind on the barline, which owns it.
-    static void AddJump(CBarlineChunk* pBarline, int nKind)
-    {
-        static int s_nNextId = 70000;
-        (new CJumpChunk(s_nNextId++, nKind))->AttachToBarline(pBarline);
-    }
-};
+using MusicXmlBarlines = MusicXmlExport;
 
 TEST_F(MusicXmlBarlines, RepeatBarlinesWriteStylesAndDirections)
 {
-    CSystemManager& manager = AddPart(1, 1);
-    manager.GetSystem(0)->GetLeftBarline()->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
-    manager.GetSystem(0)->GetRightBarline()->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindEndRepeat);
+    BuildRepeatedMeasure(*this);
     const std::string text = Plain(Export());
     EXPECT_NE(text.find("<barline location=\"left\">\n||||<bar-style>heavy-light</bar-style>\n"
                         "||||<repeat direction=\"forward\"/>\n|||</barline>"),
@@ -44,9 +33,7 @@ TEST_F(MusicXmlBarlines, PlainBarlinesWriteNoElement)
 
 TEST_F(MusicXmlBarlines, FirstEndingOverTwoSystemsStartsAndStops)
 {
-    CSystemManager& manager = AddPart(1, 3);
-    manager.GetSystem(0)->GetLeftBarline()->SetEndingNumbers(nullptr, 0b1);
-    manager.GetSystem(1)->GetRightBarline()->SetEndingStop(nullptr, TRUE);
+    BuildFirstEndingOverTwoSystems(*this);
     const std::string text = Export();
     EXPECT_NE(MeasureText(text, 0).find("<ending number=\"1\" type=\"start\"></ending>"), std::string::npos) << text;
     EXPECT_EQ(MeasureText(text, 1).find("type=\"start\""), std::string::npos);
@@ -65,11 +52,7 @@ TEST(MusicXmlEndingNumbers, AreJoinedByCommaAndBlank)
 
 TEST_F(MusicXmlBarlines, JumpWordsGoBeforeTheRightBarlineInMarkOrder)
 {
-    CSystemManager& manager = AddPart(1, 1);
-    CBarlineChunk* pRight = manager.GetSystem(0)->GetRightBarline();
-    pRight->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindFinal);
-    AddJump(pRight, 7);
-    AddJump(pRight, 5);
+    BuildJumpsAtTheEnd(*this);
     const std::string text = Plain(Export());
     const size_t nFine = text.find("<words>Fine</words>");
     const size_t nDalSegno = text.find("<words>D.S. al Fine</words>");
@@ -84,11 +67,7 @@ TEST_F(MusicXmlBarlines, JumpWordsGoBeforeTheRightBarlineInMarkOrder)
 
 TEST_F(MusicXmlBarlines, CodaGoesBeforeSegnoAfterTheLeftBarline)
 {
-    CSystemManager& manager = AddPart(1, 2);
-    CBarlineChunk* pLeft = manager.GetSystem(1)->GetLeftBarline();
-    pLeft->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindEndAndStartRepeat);
-    AddJump(pLeft, 6);
-    AddJump(pLeft, 8);
+    BuildSegnoAndCoda(*this);
     const std::string second = MeasureText(Export(), 1);
     const size_t nBarline = second.find("<barline location=\"left\">");
     const size_t nCoda = second.find("<coda/>");

@@ -1,32 +1,14 @@
 #include "MusicXmlTestSupport.h"
 
-#include "Score/GuitarChordChunk.h"
-
-#include <memory>
 #include <string>
 
 namespace tv::musicxmltest {
 namespace {
 
-// One 4/4 staff of one measure (divisions 10: a measure is 40).
+// The scores have one 4/4 staff of one measure (divisions 10: a measure
+// is 40).
 class MusicXmlHarmony : public MusicXmlExport {
 protected:
-    void SetUp() override { pMeasure = AddPart(1, 1).GetStaff(0)->GetMeasure(0); }
-    // A chord symbol at the position: root C with the extension, shown as
-    // the override says, and with the diagram when one is given.
-    CGuitarChordChunk* ChordSymbol(int nPosition, const char* pszExtension = "7", int nOverride = 0,
-                                   const CGuitarChunkData* pDiagram = nullptr)
-    {
-        auto pChord = std::make_unique<CGuitarChordChunk>(80000 + m_nNextId++);
-        pChord->SetPosition(nPosition);
-        GuitarChordState state{pDiagram != nullptr ? *pDiagram : CGuitarChunkData{}, nOverride};
-        CGuitarChordChunk* pPlaced = pChord.release();
-        pPlaced->SetMeasure(pMeasure);
-        pPlaced->ChangeChord(nullptr, state);
-        if (pDiagram == nullptr)
-            pPlaced->SetName(1, 0, nullptr, pszExtension, nullptr);
-        return pPlaced;
-    }
     // The text of the harmony before the note of the index.
     static std::string HarmonyBeforeNote(const std::string& text, int nNote)
     {
@@ -39,14 +21,11 @@ protected:
             return "none";
         return text.substr(nFrom, text.find("</harmony>", nFrom) + 10 - nFrom);
     }
-
-    CMeasure* pMeasure = nullptr;
 };
 
 TEST_F(MusicXmlHarmony, DominantSeventhAboveTheFirstNote)
 {
-    Chord(pMeasure, 0x1000, {STAFF_STEP_BOTTOM_LINE});
-    ChordSymbol(0x1000);
+    BuildDominantSeventh(*this);
     const std::string harmony = Plain(HarmonyBeforeNote(Export(), 0));
     EXPECT_NE(harmony.find("<root>\n|||||<root-step>C</root-step>\n||||</root>\n||||<kind>dominant</kind>\n"), std::string::npos)
         << harmony;
@@ -68,10 +47,7 @@ TEST_F(MusicXmlHarmony, ChordsGoToTheNearestEventWithTheirDistanceAsOffset)
                           Case{0x3000, 0, "<offset>10</offset>"}}) {
         SCOPED_TRACE(c.nChordX);
         const int nPart = score.GetPartCount();
-        pMeasure = AddPart(1, 1).GetStaff(0)->GetMeasure(0);
-        Chord(pMeasure, 0x1000, {STAFF_STEP_BOTTOM_LINE});
-        Chord(pMeasure, 0x3000, {STAFF_STEP_BOTTOM_LINE});
-        ChordSymbol(c.nChordX);
+        BuildChordBetweenQuarters(*this, c.nChordX);
         const std::string text = Export(nPart);
         EXPECT_NE(HarmonyBeforeNote(text, c.nNote).find(c.offset), std::string::npos) << text;
         EXPECT_EQ(HarmonyBeforeNote(text, 1 - c.nNote), "none");
@@ -80,19 +56,12 @@ TEST_F(MusicXmlHarmony, ChordsGoToTheNearestEventWithTheirDistanceAsOffset)
 
 TEST_F(MusicXmlHarmony, FrameOfAChordUpTheNeckShiftsItsFrettedStrings)
 {
-    Chord(pMeasure, 0x1000, {STAFF_STEP_BOTTOM_LINE});
-    CGuitarChunkData diagram;
-    diagram.root = 1;
-    diagram.shape = 0x64;
-    diagram.position = 5;
-    const int frets[6] = {0, 1, 3, 3, 2, 0};
-    for (int i = 0; i < 6; ++i)
-        diagram.strings[i] = static_cast<WORD>(frets[i]);
-    ChordSymbol(0x1000, nullptr, 1, &diagram);
+    BuildChordFrameUpTheNeck(*this);
     const std::string harmony = Plain(HarmonyBeforeNote(Export(), 0));
     EXPECT_NE(harmony.find("<harmony print-object=\"yes\" print-frame=\"yes\" default-y=\""), std::string::npos)
         << harmony;
-    EXPECT_NE(harmony.find("<frame-strings>6</frame-strings>\n|||||<frame-frets>4</frame-frets>\n"
+    // Four lines below the nut bound three frets.
+    EXPECT_NE(harmony.find("<frame-strings>6</frame-strings>\n|||||<frame-frets>3</frame-frets>\n"
                            "|||||<first-fret>5</first-fret>\n"),
               std::string::npos);
     std::string notes;
@@ -101,18 +70,13 @@ TEST_F(MusicXmlHarmony, FrameOfAChordUpTheNeckShiftsItsFrettedStrings)
         notes += harmony.substr(n + 8, harmony.find('<', n + 8) - n - 8) + ":"
                  + harmony.substr(nFret, harmony.find('<', nFret) - nFret) + " ";
     }
-    EXPECT_EQ(notes, "6:0 5:5 4:7 3:7 2:6 1:0 ");
+    // The muted string has no note.
+    EXPECT_EQ(notes, "5:5 4:7 3:7 2:6 1:0 ");
 }
 
 TEST_F(MusicXmlHarmony, HiddenChordWithFrameAndChordWithoutRoot)
 {
-    Chord(pMeasure, 0x1000, {STAFF_STEP_BOTTOM_LINE});
-    Chord(pMeasure, 0x3000, {STAFF_STEP_BOTTOM_LINE});
-    CGuitarChordChunk* pHidden = ChordSymbol(0x1000, "", 1);
-    CMeasureChunk::SetHidden(pHidden, nullptr, TRUE);
-    CGuitarChordChunk* pNoRoot = ChordSymbol(0x3000);
-    pNoRoot->SetName(0, 0, nullptr, nullptr, nullptr);
-    ASSERT_EQ(pNoRoot->GetData().root & 0x3f, 0);
+    BuildHiddenChordAndChordWithoutRoot(*this);
     const std::string text = Export();
     EXPECT_NE(HarmonyBeforeNote(text, 0).find("<harmony print-object=\"no\" print-frame=\"yes\""), std::string::npos)
         << text;

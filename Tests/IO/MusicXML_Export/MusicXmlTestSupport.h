@@ -4,18 +4,7 @@
 
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
 
-#include "../../Score/GridTestSupport.h"
-#include "../../Score/ScoreTestModel.h"
-#include "Score/ClefChunk.h"
-#include "Score/Measure.h"
-#include "Score/Part.h"
-#include "Score/Score.h"
-#include "Score/Staff.h"
-#include "Score/StaffPositionWord.h"
-#include "Score/TabulatureNoteChunk.h"
-#include "Score/TabulatureStemChunk.h"
-#include "Score/SystemManager.h"
-#include "Score/VerticalEventChunk.h"
+#include "MusicXmlTestScores.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +15,10 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <memory>
-#include <utility>
 #include <string>
 #include <vector>
 
 namespace tv::musicxmltest {
-
-using scoretest::AddHead;
-using scoretest::PlaceEvent;
 
 // The folder named by TV_MUSICXML_KEEP keeps a copy of every file written
 // (the consumer check script reads them there); empty when unset.
@@ -116,28 +100,8 @@ inline std::string Plain(std::string text)
     return out;
 }
 
-class MusicXmlExport : public testing::Test {
+class MusicXmlExport : public testing::Test, protected ScoreBuilder {
 protected:
-    // A part of nStaves staves and nSystems systems; treble clefs.
-    CSystemManager& AddPart(int nStaves, int nSystems)
-    {
-        CSystemManager& manager = scoretest::AddGridPart(score, nStaves, nSystems);
-        for (int s = 0; s < nStaves; ++s)
-            for (int k = 0; k < nSystems; ++k)
-                manager.GetStaff(s)->GetMeasure(k)->SetStartClefType(nullptr, CClefChunk::kindTreble);
-        return manager;
-    }
-    // A quarter-note stem in slot 0 at the position with one head per step.
-    CVerticalEventChunk* Chord(CMeasure* pMeasure, int nPosition, std::initializer_list<int> steps,
-                               int nValue = scoretest::QUARTER)
-    {
-        const int nId = m_nNextId++;
-        CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, nPosition, nId, {nValue});
-        int nHead = 0;
-        for (int nStep : steps)
-            AddHead(pEvent, 0, 50000 + nId * 10 + nHead++, nStep);
-        return pEvent;
-    }
     std::string Export(int nPart = 0, const QString& name = "a.xml")
     {
         const QString path = m_dir.filePath(name);
@@ -147,9 +111,7 @@ protected:
         return ReadWellFormed(CString(MakeMusicXmlPartPath(CString(path), nPart, score.GetPartCount())).ToQString());
     }
 
-    CScore score;
     QTemporaryDir m_dir;
-    int m_nNextId = 1;
 };
 
 // The text of the nIndex-th "measure" element (from 0).
@@ -172,47 +134,5 @@ inline size_t CountOf(const std::string& text, const std::string& strWhat)
         ++nCount;
     return nCount;
 }
-
-class MusicXmlPiano : public MusicXmlExport {
-protected:
-    // One part of two staves, the second braced to the first.
-    CSystemManager& AddPiano(int nSystems = 1)
-    {
-        CSystemManager& manager = AddPart(2, nSystems);
-        manager.GetStaff(0)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
-        manager.GetStaff(1)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
-        return manager;
-    }
-};
-
-// Tablature staves of a given line count and chords of fret numbers.
-class MusicXmlTablature : public MusicXmlExport {
-protected:
-    CMeasure* TablatureMeasure(int nLines)
-    {
-        CSystemManager& manager = AddPart(1, 1);
-        CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
-        pMeasure->SetStartClefType(nullptr, CClefChunk::kindTablature);
-        pMeasure->SetParamRecorded(nullptr, CMeasure::paramStaffLineCount, nLines);
-        return pMeasure;
-    }
-    // A quarter in slot 0 with a head at each (string, fret) of the list.
-    CTabulatureStemChunk* TabChord(CMeasure* pMeasure, int nPosition, std::initializer_list<std::pair<int, int>> frets)
-    {
-        const int nId = m_nNextId++;
-        CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, nPosition, nId);
-        auto pStem = std::make_unique<CTabulatureStemChunk>(nId * 10 + 1, scoretest::QUARTER);
-        pStem->SetVoiceSlot(0);
-        EXPECT_TRUE(pStem->AttachToVerticalEvent(pEvent));
-        CTabulatureStemChunk* pChord = pStem.release();
-        int nHead = 0;
-        for (const auto& [nString, nFret] : frets) {
-            CTabulatureNoteChunk* pHead = pChord->CreateHead(60000 + nId * 10 + nHead++);
-            pHead->ChangeParam(nullptr, CTabulatureNoteChunk::paramString, nString);
-            pHead->ChangeParam(nullptr, CTabulatureNoteChunk::paramFret, nFret);
-        }
-        return pChord;
-    }
-};
 
 } // namespace tv::musicxmltest

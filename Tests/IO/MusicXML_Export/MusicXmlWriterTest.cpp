@@ -24,11 +24,7 @@ namespace {
 
 TEST_F(MusicXmlExport, WritesHeaderAndPartListOfOneStaff)
 {
-    CSystemManager& manager = AddPart(1, 1);
-    score.SetTitle("Song & Dance");
-    score.SetComposer("C\xC3\xA9sar");
-    manager.GetStaff(0)->SetNameAndAbbreviation(nullptr, "PianoR", "P.");
-    Chord(manager.GetStaff(0)->GetMeasure(0), 100, {STAFF_STEP_BOTTOM_LINE});
+    BuildTitledStaff(*this);
     const std::string text = Export();
     EXPECT_EQ(Plain(text.substr(0, text.find("<defaults>"))),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
@@ -54,12 +50,8 @@ TEST_F(MusicXmlExport, WritesHeaderAndPartListOfOneStaff)
 
 TEST_F(MusicXmlExport, OneStaffInGMajorThreeFour)
 {
-    CSystemManager& manager = AddPart(1, 1);
-    manager.GetSystem(0)->SetTimeSignature(nullptr, 3, 4);
-    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
-    pMeasure->SetKeySignature(nullptr, 1, CKeySignatureChunk::KIND_SHARPS, FALSE);
-    for (int i = 0; i < 3; ++i)
-        Chord(pMeasure, 100 + 100 * i, {STAFF_STEP_BOTTOM_LINE});
+    CSystemManager& manager = BuildGMajorThreeFour(*this);
+    const CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
     const std::string text = Export();
     const std::string attributes = Plain(Excerpt(text, "<attributes>", "</attributes>"));
     EXPECT_EQ(attributes, "|||<attributes>\n||||<divisions>10</divisions>\n"
@@ -79,9 +71,7 @@ TEST_F(MusicXmlExport, OneStaffInGMajorThreeFour)
 
 TEST_F(MusicXmlExport, TriadIsOneNoteAndTwoChordNotes)
 {
-    CSystemManager& manager = AddPart(1, 1);
-    Chord(manager.GetStaff(0)->GetMeasure(0), 100,
-          {STAFF_STEP_BOTTOM_LINE - 2, STAFF_STEP_BOTTOM_LINE, STAFF_STEP_BOTTOM_LINE + 2});
+    BuildTriad(*this);
     const std::string text = Export();
     const std::string first = Plain(Excerpt(text, "<note>", "</note>"));
     EXPECT_EQ(first.substr(0, first.find("<stem>")),
@@ -98,29 +88,25 @@ TEST_F(MusicXmlExport, TriadIsOneNoteAndTwoChordNotes)
     EXPECT_NE(Plain(text).find("<forward>\n||||<duration>30</duration>"), std::string::npos);
 }
 
-TEST_F(MusicXmlPiano, EqualKeysWriteOneKeyDifferentKeysOnePerStaff)
+TEST_F(MusicXmlExport, EqualKeysWriteOneKeyDifferentKeysOnePerStaff)
 {
-    CSystemManager& manager = AddPiano();
-    manager.GetStaff(0)->GetMeasure(0)->SetKeySignature(nullptr, 2, CKeySignatureChunk::KIND_FLATS, FALSE);
-    manager.GetStaff(1)->GetMeasure(0)->SetKeySignature(nullptr, 2, CKeySignatureChunk::KIND_FLATS, FALSE);
-    std::string text = Plain(Export());
+    BuildPianoKeys(*this, 2, CKeySignatureChunk::KIND_FLATS);
+    BuildPianoKeys(*this, 1, CKeySignatureChunk::KIND_SHARPS);
+    std::string text = Plain(Export(0));
     EXPECT_EQ(CountOf(text, "<score-part id="), 1u);
     EXPECT_NE(text.find("<staves>2</staves>"), std::string::npos);
     EXPECT_NE(text.find("<key>\n|||||<fifths>-2</fifths>"), std::string::npos) << text;
     EXPECT_EQ(CountOf(text, "<key"), 1u);
     EXPECT_NE(text.find("<clef number=\"2\">"), std::string::npos);
 
-    manager.GetStaff(1)->GetMeasure(0)->SetKeySignature(nullptr, 1, CKeySignatureChunk::KIND_SHARPS, FALSE);
-    text = Plain(Export());
+    text = Plain(Export(1));
     EXPECT_NE(text.find("<key number=\"1\">\n|||||<fifths>-2</fifths>"), std::string::npos) << text;
     EXPECT_NE(text.find("<key number=\"2\">\n|||||<fifths>1</fifths>"), std::string::npos);
 }
 
-TEST_F(MusicXmlPiano, RestOfSecondStaffIsVoiceFiveOnStaffTwoAfterBackup)
+TEST_F(MusicXmlExport, RestOfSecondStaffIsVoiceFiveOnStaffTwoAfterBackup)
 {
-    CSystemManager& manager = AddPiano();
-    Chord(manager.GetStaff(0)->GetMeasure(0), 100, {STAFF_STEP_BOTTOM_LINE}, scoretest::HALF);
-    PlaceEvent(manager.GetStaff(1)->GetMeasure(0), 100, 77, {-scoretest::QUARTER});
+    BuildPianoHalfAndLowerRest(*this);
     const std::string text = Plain(Export());
     // The upper staff ends at 20 of 40: back to the start for the lower one.
     EXPECT_NE(text.find("<backup>\n||||<duration>20</duration>\n|||</backup>\n|||<note>\n||||<rest/>\n"
@@ -131,7 +117,7 @@ TEST_F(MusicXmlPiano, RestOfSecondStaffIsVoiceFiveOnStaffTwoAfterBackup)
     ExpectInstrumentIdsDeclared(text);
 }
 
-TEST_F(MusicXmlTablature, SixAndFourLineStavesWriteTheirTunings)
+TEST_F(MusicXmlExport, SixAndFourLineStavesWriteTheirTunings)
 {
     struct Case {
         int nLines;
@@ -139,7 +125,7 @@ TEST_F(MusicXmlTablature, SixAndFourLineStavesWriteTheirTunings)
     };
     for (const Case& c : {Case{6, "E3 A3 D4 G4 B4 E5 "}, Case{4, "E2 A2 D3 G3 "}}) {
         const int nPart = score.GetPartCount();
-        TabChord(TablatureMeasure(c.nLines), 100, {{0, 0}});
+        BuildTablature(*this, c.nLines, 0, 0);
         const std::string text = Export(nPart);
         EXPECT_NE(text.find("<staff-lines>" + std::to_string(c.nLines) + "</staff-lines>"), std::string::npos);
         EXPECT_NE(text.find("<sign>TAB</sign>"), std::string::npos);
@@ -154,18 +140,9 @@ TEST_F(MusicXmlTablature, SixAndFourLineStavesWriteTheirTunings)
     }
 }
 
-TEST_F(MusicXmlTablature, FretNumbersArePitchesSpelledWithSharps)
+TEST_F(MusicXmlExport, FretNumbersArePitchesSpelledWithSharps)
 {
-    CMeasure* pMeasure = TablatureMeasure(6);
-    // The string whose fret gives key 61 (C sharp 4).
-    CTabulatureStemChunk* pChord = TabChord(pMeasure, 100, {{1, 3}});
-    const CTabulatureNoteChunk* pProbe = pChord->GetHead(0);
-    int nString = 0;
-    while (nString < 6 && pProbe->GetOpenPitch(nString + 1) != 0 && pProbe->GetOpenPitch(nString + 1) <= 61)
-        ++nString;
-    const int nFret = 61 - pProbe->GetOpenPitch(nString);
-    CTabulatureStemChunk* pSharp = TabChord(pMeasure, 200, {{nString, nFret}});
-    ASSERT_EQ(pSharp->GetHead(0)->GetMidiKey(FALSE), 61);
+    BuildTablatureSharp(*this);
     const std::string text = Plain(Export());
     const std::string second = text.substr(text.find("<note>", text.find("<note>") + 1));
     EXPECT_EQ(second.substr(0, second.find("</pitch>")),
@@ -178,14 +155,7 @@ TEST_F(MusicXmlTablature, FretNumbersArePitchesSpelledWithSharps)
 // eighth x 3 for the triplet.
 TEST_F(MusicXmlExport, EighthTripletsAreModifiedThreeInTwo)
 {
-    CSystemManager& manager = AddPart(1, 1);
-    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
-    for (int i = 0; i < 3; ++i)
-        Chord(pMeasure, 0x1000 * (i + 1), {STAFF_STEP_BOTTOM_LINE}, scoretest::EIGHTH);
-    CTupletChunkData* pTuplet = CreateTuplet(nullptr, pMeasure, 0x0FFF, pMeasure, 0x3001);
-    ASSERT_NE(pTuplet, nullptr);
-    pTuplet->RebuildViews();
-    ASSERT_EQ(pTuplet->GetElements().size(), 3u);
+    BuildEighthTriplet(*this);
     const std::string text = Plain(Export());
     EXPECT_NE(text.find("<divisions>60</divisions>"), std::string::npos);
     EXPECT_EQ(CountOf(text, "<duration>20</duration>"), 3u) << text;
@@ -197,25 +167,17 @@ TEST_F(MusicXmlExport, EighthTripletsAreModifiedThreeInTwo)
 
 TEST_F(MusicXmlExport, NoteUnderAnOttavaAltaSoundsAnOctaveHigher)
 {
-    CSystemManager& manager = AddPart(1, 1);
-    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
-    // C5: the third space of the treble staff.
-    Chord(pMeasure, 0x1000, {STAFF_STEP_BOTTOM_LINE + 5});
-    std::string text = Export();
+    BuildNoteUnderOttava(*this, false);
+    BuildNoteUnderOttava(*this, true);
+    std::string text = Export(0);
     EXPECT_NE(text.find("<step>C</step>\r\n\t\t\t\t\t<octave>5</octave>"), std::string::npos) << text;
-    auto* pOttava = TagCast<CAll8ChunkData>(
-        CreateSpannerWithMarkers(nullptr, CAll8ChunkData::TAG, pMeasure, 0x0800, pMeasure, 0x1800, CAll8ChunkData::KIND_ALTA));
-    ASSERT_NE(pOttava, nullptr);
-    pOttava->RebuildViews();
-    text = Export();
+    text = Export(1);
     EXPECT_NE(text.find("<step>C</step>\r\n\t\t\t\t\t<octave>6</octave>"), std::string::npos) << text;
 }
 
 TEST_F(MusicXmlExport, TimeSignatureChangeAtALaterSystem)
 {
-    CSystemManager& manager = AddPart(1, 3);
-    manager.GetSystem(0)->SetTimeSignature(nullptr, 4, 4);
-    manager.GetSystem(2)->SetTimeSignature(nullptr, 3, 4);
+    BuildThreeFourAtTheThirdSystem(*this);
     const std::string text = Plain(Export());
     EXPECT_NE(MeasureText(text, 0).find("<beats>4</beats>"), std::string::npos);
     EXPECT_EQ(MeasureText(text, 1).find("<time>"), std::string::npos);
@@ -227,29 +189,10 @@ TEST_F(MusicXmlExport, TimeSignatureChangeAtALaterSystem)
     EXPECT_NE(third.find("<duration>30</duration>"), std::string::npos);
 }
 
-// A part laid out on pages: three lines of one system each (the usable
-// width takes one) on one page, the fourth after a forced break on a page
-// of its own; two staves with known spaces.
-TEST_F(MusicXmlPiano, PrintLayoutGivesSystemAndStaffDistances)
+TEST_F(MusicXmlExport, PrintLayoutGivesSystemAndStaffDistances)
 {
-    CSystemManager& manager = AddPiano(4);
+    CSystemManager& manager = BuildPagedPiano(*this);
     CPart* pPart = manager.GetSystem(0)->GetPart();
-    tagScorePage page;
-    page.width = 3500;
-    page.height = 60000;
-    page.topMargin = page.bottomMargin = page.leftMargin = page.rightMargin = 1000;
-    pPart->GetPageList().SetDefault(PAGE_ROLE_REGULAR, page);
-    for (int k = 0; k < 4; ++k) {
-        CSystem* pSystem = manager.GetSystem(k);
-        pSystem->GetLeftBarline()->SetParam(nullptr, CBarlineChunk::paramPageLayout,
-                                            k == 3 ? CBarlineChunk::pageLayoutBreakPage : 0);
-        pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramSpaceAbove, 540 * k);
-        for (int s = 0; s < 2; ++s) {
-            CMeasure* pMeasure = manager.GetStaff(s)->GetMeasure(k);
-            pMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength0, 5400 + 540 * s);
-            pMeasure->SetParamRecorded(nullptr, CMeasure::paramLayoutLength1, 2700 + 540 * s);
-        }
-    }
     score.InvalidateLayout(pPart);
     const std::vector<CLayoutPage*>& pages = score.GetLayoutPages();
     ASSERT_FALSE(pages.empty());
@@ -303,9 +246,7 @@ TEST_F(MusicXmlExport, KeyChangesWriteCancels)
                           Case{2, SHARPS, 3, SHARPS, "<key>\n|||||<fifths>3</fifths>"},
                           Case{2, SHARPS, 2, FLATS, "<cancel>2</cancel>\n|||||<fifths>-2</fifths>"}}) {
         const int nPart = score.GetPartCount();
-        CSystemManager& manager = AddPart(1, 2);
-        manager.GetStaff(0)->GetMeasure(0)->SetKeySignature(nullptr, c.nFromCount, c.nFromKind, FALSE);
-        manager.GetStaff(0)->GetMeasure(1)->SetKeySignature(nullptr, c.nToCount, c.nToKind, FALSE);
+        BuildKeyChange(*this, c.nFromCount, c.nFromKind, c.nToCount, c.nToKind);
         const std::string text = Plain(Export(nPart));
         const std::string second = text.substr(text.find("<measure number", text.find("<measure number") + 1));
         EXPECT_NE(second.find(c.expected), std::string::npos) << c.expected << "\n" << second;
@@ -318,31 +259,22 @@ TEST_F(MusicXmlExport, TranspositionsOfTheFirstVoice)
         int nSemitones;
         const char* expected;
     };
-    CSystemManager& manager = AddPart(1, 1);
     for (const Case& c : {Case{-2, "<diatonic>-1</diatonic>\n|||||<chromatic>-2</chromatic>\n|||||<octave-change>0"},
                           Case{-14, "<diatonic>-1</diatonic>\n|||||<chromatic>-2</chromatic>\n|||||<octave-change>-1"},
                           Case{6, "<diatonic>4</diatonic>\n|||||<chromatic>6</chromatic>\n|||||<octave-change>0"}}) {
-        tagVoiceInstrumentSettings voice = manager.GetStaff(0)->GetVoiceSettings(0);
-        voice.transpose = c.nSemitones;
-        COpStaffVoiceSettings::Change(nullptr, manager.GetStaff(0), 0, voice);
-        const std::string text = Plain(Export());
+        const int nPart = score.GetPartCount();
+        BuildTransposedStaff(*this, c.nSemitones);
+        const std::string text = Plain(Export(nPart));
         EXPECT_NE(text.find(c.expected), std::string::npos) << c.nSemitones << "\n" << text;
     }
-    tagVoiceInstrumentSettings voice = manager.GetStaff(0)->GetVoiceSettings(0);
-    voice.transpose = 0;
-    COpStaffVoiceSettings::Change(nullptr, manager.GetStaff(0), 0, voice);
-    EXPECT_EQ(Export().find("<transpose>"), std::string::npos);
+    const int nPart = score.GetPartCount();
+    BuildTransposedStaff(*this, 0);
+    EXPECT_EQ(Export(nPart).find("<transpose>"), std::string::npos);
 }
 
 TEST_F(MusicXmlExport, HalfAndQuarterInOneEventBackUpBetweenVoices)
 {
-    CSystemManager& manager = AddPart(1, 1);
-    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
-    CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, 100, 60, {scoretest::HALF, scoretest::QUARTER});
-    AddHead(pEvent, 0, 601, STAFF_STEP_BOTTOM_LINE + 4);
-    AddHead(pEvent, 1, 602, STAFF_STEP_BOTTOM_LINE);
-    CVerticalEventChunk* pNext = PlaceEvent(pMeasure, 200, 61, {0, scoretest::QUARTER});
-    AddHead(pNext, 1, 611, STAFF_STEP_BOTTOM_LINE);
+    BuildTwoVoices(*this);
     const std::string text = Plain(Export());
     const std::string measure = text.substr(text.find("<note>"));
     EXPECT_EQ(CountOf(measure, "<backup>"), 1u) << measure;
@@ -359,11 +291,7 @@ TEST_F(MusicXmlExport, HalfAndQuarterInOneEventBackUpBetweenVoices)
 
 TEST_F(MusicXmlExport, GraceNoteHasSlashAndNoDuration)
 {
-    CSystemManager& manager = AddPart(1, 1);
-    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
-    CVerticalEventChunk* pGrace = PlaceEvent(pMeasure, 50, 70, {scoretest::EIGHTH}, CVerticalEventChunk::graceAcciaccatura);
-    AddHead(pGrace, 0, 701, STAFF_STEP_BOTTOM_LINE);
-    Chord(pMeasure, 100, {STAFF_STEP_BOTTOM_LINE});
+    BuildGraceBeforeQuarter(*this);
     const std::string written = Export();
     const std::string text = Plain(written);
     const std::string grace = Excerpt(written, "<grace", "</note>");
@@ -378,10 +306,7 @@ TEST_F(MusicXmlExport, GraceNoteHasSlashAndNoDuration)
 
 TEST_F(MusicXmlExport, PercussionHeadWritesUnpitchedAndDeclaredKey)
 {
-    CSystemManager& manager = AddPart(1, 1);
-    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
-    pMeasure->SetStartClefType(nullptr, CClefChunk::kindPercussion);
-    Chord(pMeasure, 100, {STAFF_STEP_BOTTOM_LINE});
+    BuildPercussionStaff(*this);
     const std::string text = Plain(Export());
     EXPECT_NE(text.find("<unpitched>\n|||||<display-step>E</display-step>\n|||||<display-octave>4</display-octave>"),
               std::string::npos)
@@ -393,13 +318,9 @@ TEST_F(MusicXmlExport, PercussionHeadWritesUnpitchedAndDeclaredKey)
 
 // A percussion staff below a pitched first staff: its notes name key ids,
 // which the part declares.
-TEST_F(MusicXmlPiano, PercussionStaffBelowPitchedStaffDeclaresItsKeys)
+TEST_F(MusicXmlExport, PercussionStaffBelowPitchedStaffDeclaresItsKeys)
 {
-    CSystemManager& manager = AddPiano();
-    Chord(manager.GetStaff(0)->GetMeasure(0), 100, {STAFF_STEP_BOTTOM_LINE});
-    CMeasure* pDrums = manager.GetStaff(1)->GetMeasure(0);
-    pDrums->SetStartClefType(nullptr, CClefChunk::kindPercussion);
-    Chord(pDrums, 100, {STAFF_STEP_BOTTOM_LINE});
+    BuildDrumsBelowPitchedStaff(*this);
     const std::string text = Export();
     EXPECT_NE(text.find("-M"), std::string::npos);
     ExpectInstrumentIdsDeclared(text);
@@ -407,11 +328,7 @@ TEST_F(MusicXmlPiano, PercussionStaffBelowPitchedStaffDeclaresItsKeys)
 
 TEST_F(MusicXmlExport, LyricSyllablesTellWhereWordsBeginAndEnd)
 {
-    CSystemManager& manager = AddPart(1, 1);
-    CMeasure* pMeasure = manager.GetStaff(0)->GetMeasure(0);
-    const char* syllables[] = {"Hal", "le", "lu", "ja"};
-    for (int i = 0; i < 4; ++i)
-        Chord(pMeasure, 100 + 100 * i, {STAFF_STEP_BOTTOM_LINE})->StoreLyric(tagLyric(syllables[i], i < 3 ? '-' : ' ', 0), 0);
+    BuildLyricWord(*this);
     const std::string text = Export();
     size_t n = 0;
     for (const char* lpszSyllabic : {"begin", "middle", "middle", "end"}) {
@@ -458,9 +375,7 @@ TEST_F(MusicXmlExport, SaveToMissingFolderFails)
 
 TEST_F(MusicXmlExport, MultiMeasureRestWritesItsMeasures)
 {
-    CSystemManager& manager = AddPart(1, 1);
-    manager.GetSystem(0)->SetMultiRestRecorded(nullptr, 4);
-    manager.GetSystem(0)->GetLeftBarline()->SetBarNumber(9);
+    BuildMultiMeasureRest(*this);
     const std::string text = Export();
     for (int n = 9; n <= 12; ++n)
         EXPECT_NE(text.find("<measure number=\"" + std::to_string(n) + "\""), std::string::npos) << n;

@@ -543,6 +543,28 @@ TEST_F(MusicXmlImportMusic, HarmonyRootsKindsDegreesAndFrames)
                     "0/0 t86016 v0:note4u 0x88007\n");
 }
 
+// An offset in divisions moves the chord from the note it precedes (the
+// first chord to the third note, the second back to the bar's start); an
+// open string stays open under a first fret, and the highest fret of the
+// frame is in it.
+TEST_F(MusicXmlImportMusic, HarmonyOffsetsAndFrameEdges)
+{
+    const std::string dump = Import1(
+        "<harmony><root><root-step>C</root-step></root><kind>major</kind><offset>2</offset></harmony>"
+        + Note("C", 5, "<voice>1</voice>")
+        + "<harmony><root><root-step>D</root-step></root><kind>major</kind><offset>-9</offset>"
+          "<frame><frame-strings>4</frame-strings><frame-frets>3</frame-frets><first-fret>5</first-fret>"
+          "<frame-note><string>4</string><fret>0</fret></frame-note>"
+          "<frame-note><string>3</string><fret>7</fret></frame-note>"
+          "<frame-note><string>2</string><fret>5</fret></frame-note></frame></harmony>"
+        + Note("D", 5, "<voice>1</voice>") + Note("E", 5, "<voice>1</voice>"));
+    EXPECT_EQ(dump, "0/0 t0 v0:note4u 0x88005\n"
+                    "0/0 chord@3366 0x2 '' '' '' bass 0x0 mode 0 shape 0x44 first 5 [0x10 0x13 0x11 0x20]\n"
+                    "0/0 t43008 v0:note4u 0x88006\n"
+                    "0/0 chord@18908 0x1 '' '' '' bass 0x0 mode 0 shape 0x65 first 0 [0x0 0x0 0x0 0x0 0x0 0x0]\n"
+                    "0/0 t86016 v0:note4u 0x88007\n");
+}
+
 TEST_F(MusicXmlImportMusic, HostileStringAndFretNumbersMakeNoHead)
 {
     ASSERT_TRUE(Import(Partwise(

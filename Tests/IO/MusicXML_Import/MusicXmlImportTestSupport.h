@@ -18,6 +18,8 @@
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
@@ -138,7 +140,8 @@ inline std::string DumpSetUp(const CPart& part)
 }
 
 // The notes the export writes and the import reads back: per staff and
-// measure each head's onset, key and length and each rest's (marked when
+// measure each head's onset, key and length (a tablature head's by its
+// string and fret) and each rest's (marked when
 // hidden), in time order (voices may take other slots on the way back),
 // with ties and lyrics. A bar of rests of which at most one shows lists
 // none: the export writes an empty bar as a forward without a voice, which
@@ -164,6 +167,9 @@ inline std::string DumpNotes(const CPart& part)
                         for (const CNoteChunk* pHead : pStem->GetHeads())
                             items.push_back(at + " key" + std::to_string(pHead->MidiKeyFor(pHead->GetPitchPosition(), pHead->GetAccidental()))
                                             + length + (pHead->GetTiedNext() != nullptr ? " tie" : ""));
+                    } else if (const auto* pTabStem = TagCast<CTabulatureStemChunk>(pVoice)) {
+                        for (int h = 0; h < pTabStem->GetHeadCount(); ++h)
+                            items.push_back(at + " key" + std::to_string(pTabStem->GetHead(h)->GetMidiKey(FALSE)) + length);
                     } else if (IsA<CRestChunk>(pVoice)) {
                         items.push_back(at + " rest" + length + (pVoice->IsHidden() ? " hidden" : ""));
                     }

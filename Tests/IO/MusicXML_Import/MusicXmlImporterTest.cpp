@@ -211,6 +211,24 @@ TEST_F(MusicXmlImporterTest, ClefKeyAndTimeOfAMeasure)
     EXPECT_EQ(m_nUnits, 10922);
 }
 
+// A numbered key goes to its staff alone, also before the staves are
+// declared, and the staves' copy of the first staff's key leaves it.
+TEST_F(MusicXmlImporterTest, NumberedKeysBelongToTheirStaff)
+{
+    ASSERT_TRUE(Import(Partwise(
+        ScorePart("P1", "A"),
+        "<part id=\"P1\"><measure><attributes><divisions>1</divisions>"
+        "<key number=\"1\"><fifths>-2</fifths></key><key number=\"2\"><fifths>1</fifths></key>"
+        "<staves>2</staves></attributes></measure>"
+        "<measure><attributes><key><fifths>3</fifths></key><key number=\"2\"><fifths>-1</fifths></key>"
+        "</attributes></measure>"
+        "<measure><attributes><key number=\"0\"><fifths>2</fifths></key></attributes></measure></part>")));
+    EXPECT_EQ(DumpSetUp(*m_pPart), "2 staves, 3 measures\n"
+                                   "0: key0 2b key1 1#\n"
+                                   "1: key0 3# key1 1b\n"
+                                   "2: key0 2# key1 2#\n");
+}
+
 TEST_F(MusicXmlImporterTest, AClefChangeGovernsTheNotesFromItsTimeOn)
 {
     // With one division per note the clef stands one division after the
