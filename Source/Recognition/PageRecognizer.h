@@ -217,7 +217,9 @@ public:
     // The staff-wise time-signature vote of one measure column
     // (TimeSignatureVote.cpp): every system of the builder reads and votes,
     // its winner goes to the time-signature manager; per page staff its key
-    // value, time value (written) and boxes (box 8 written). 1.
+    // value, time value (written) and boxes (box 8 written). A system with
+    // a staff whose box 0 is all zero (no measure start there) has no vote.
+    // 1.
     int VoteTimeSignatures(TStaffTable& table, const int16_t* pKeyValues, int16_t* pTimeValues, TShortRect* pBoxes);
     // What staff nStaff (the table's current staff) reads at the measure
     // start at x into its values of the column: a key change after the

@@ -394,6 +394,14 @@ bool CPageRecognizer::RunLocationStage(int nStage, SymbolPage& page, TStaffTable
         FindClefChangesOfPage(table, pBarlineTable, page.Profiles());
         ReadMeasureStartsOfPage(table, pBarlineTable, page.Profiles(), page.Columns(), page.ColumnCount());
         return true;
+    case 5:
+        // The time signatures of the later measure starts.
+        for (int c = 2; c < page.ColumnCount(); ++c) {
+            TMeasureColumn& column = page.Columns()[c];
+            pass("VoteTimeSignatures");
+            VoteTimeSignatures(table, column.keyValues, column.timeValues, column.boxes);
+        }
+        return true;
     case 8: {
         // Strokes and note groups staff by staff, each staff handed its
         // barline block, notehead widths and left limit; then the passes
