@@ -3,6 +3,8 @@
 
 #include "Recognition/KeySignatureReader.h"
 
+#include "Recognition/ChordAccidentals.h"
+#include "Recognition/MeasureAreas.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffPosition.h"
 #include "Recognition/StaffTable.h"
@@ -121,6 +123,7 @@ CKeySignatureReader::CKeySignatureReader(const CRunLengthImage& runs, int nUnit,
     : m_runs(runs),
       m_nUnit(nUnit),
       m_staff(staff),
+      m_params(params),
       m_pColumns(params.GetWorkBuffer(KEY_READER_COLUMN_BUFFER)),
       m_pRows(params.GetWorkBuffer(KEY_READER_ROW_BUFFER)),
       m_pLengths(params.GetWorkBuffer(KEY_READER_LENGTH_BUFFER)),
@@ -494,6 +497,90 @@ int CKeySignatureReader::FindSharpAt(TShortRect& box, int position)
     if (nConfidence > 0)
         box = sharp;
     return nConfidence;
+}
+
+int CKeySignatureReader::ReadMeasureStartSigns(int nClef, int nKey, TShortRect& box, const TShortBoxList& objects)
+{
+    const int nCount = nKey > 0 ? std::min(nKey & 0xFF, KEY_READING_MAX) : 0;
+    const int* pPattern = (nKey & KEY_READ_FLATS) != 0 ? KeyFlatPattern(nClef) : KeySharpPattern(nClef);
+    if (nCount == 0 || pPattern == nullptr)
+        return 0;
+    const TStaffKnot lines = LinesAt(box.left);
+    const int top = StaffLineY(lines, 0);
+    const int bottom = StaffLineY(lines, 4);
+    const int H = bottom - top;
+    const int s = H / 4;
+    if (H < 8)
+        return 0;
+    // The first object on the staff at or right of the box, within a staff
+    // height of it, tall enough for a sign.
+    int start = -1;
+    for (int i = 4; i < objects.End() && start < 0; i += 4) {
+        const int16_t* pEntry = objects.EntryAt(i);
+        const bool bMiddle = pEntry[3] >= top - s && pEntry[3] <= bottom + s;
+        if (pEntry[0] < box.left || !bMiddle)
+            continue;
+        if (pEntry[0] - box.left > H)
+            break;
+        if (pEntry[2] >= 2 * s && pEntry[1] <= 2 * s)
+            start = pEntry[0];
+    }
+    if (start < 0)
+        return 0;
+    // From there the naturals, in the key's order, where its accidentals
+    // stood (those the new key keeps have none): a natural's left stroke is
+    // the first column through its row with a run of one and a half
+    // spacings, and its strokes a natural's.
+    CChordAccidentalFinder naturals(m_runs, m_staff, m_params);
+    const int width = (3 * s + 2) / 4;
+    const auto naturalAt = [&](int from, int reach, int y) {
+        for (int x = from; x < from + reach; ++x) {
+            int runTop = y;
+            int runEnd = 0;
+            if (m_runs.GetColumnRunAt(x, runTop, runEnd) != RUN_BLACK || 2 * (runEnd - runTop) < 3 * s)
+                continue;
+            TShortRect sign{};
+            SetShortRect(sign, x, top, x + width, bottom);
+            return naturals.ScoreNaturalShape(sign, y) > 0 ? x : -1;
+        }
+        return -1;
+    };
+    int n = 0;
+    int left = start;
+    for (int j = 0; j < nCount;) {
+        int stroke = -1;
+        int k = j;
+        for (; k < nCount && stroke < 0; ++k)
+            stroke = naturalAt(start, n == 0 ? s : 2 * s, PositionY(lines, pPattern[k]));
+        if (stroke < 0)
+            break;
+        if (n == 0)
+            left = stroke;
+        start = stroke + width;
+        j = k;
+        ++n;
+    }
+    if (n > 0) {
+        box.left = static_cast<int16_t>(left);
+        box.right = static_cast<int16_t>(start);
+    }
+    return n;
+}
+
+bool AcceptMeasureStartKey(int K, int& n, int P, const std::function<int()>& reread)
+{
+    const auto kind = [](int v) { return v > 0 ? v & (KEY_READ_SHARPS | KEY_READ_FLATS) : 0; };
+    const auto count = [](int v) { return v > 0 ? v & 0xFF : 0; };
+    if (K == 0 && n == 0)
+        return false;
+    if (n == 0) {
+        const bool bKind = kind(K) == kind(P) || kind(P) == 0;
+        if (bKind && count(K) < count(P))
+            n = reread();
+        if (n == 0)
+            return bKind && count(K) > count(P);
+    }
+    return kind(K) != kind(P) ? n == count(P) : n <= count(P);
 }
 
 } // namespace tv

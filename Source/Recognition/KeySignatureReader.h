@@ -16,6 +16,7 @@
 namespace tv {
 
 class CRunLengthImage;
+struct TShortBoxList;
 struct TStaffKnot;
 struct TStaffRecord;
 struct TStaveParams;
@@ -60,6 +61,12 @@ int ProfileMinimum(const int16_t* pCounts, int from, int to);
 // when they start less than a unit right of the flats. 0, n |
 // KEY_READ_SHARPS or n | KEY_READ_FLATS.
 int ChooseKeyReading(int nSharps, int sharpLeft, int nFlats, int flatLeft, int nUnit);
+// Whether a key change read at a measure start is taken: K the key read
+// there (0 or a ReadKeySignature result), n the cancelling signs read
+// before it, P the key in force. When K has fewer accidentals of P's kind
+// and no sign came before it, reread reads signs once more after K, and n
+// takes what it finds.
+bool AcceptMeasureStartKey(int K, int& n, int P, const std::function<int()>& reread);
 // Points over the acceptance line, scaled to a confidence of at most 1000:
 // (points - floor) × 1000 / span, 0 at or below the floor.
 int AccidentalConfidence(int nPoints, int nFloor, int nSpan);
@@ -80,6 +87,12 @@ public:
     // 0, n | KEY_READ_SHARPS or n | KEY_READ_FLATS; the winning reading is
     // copied over the record, whose first box is the start box on entry.
     int ReadKeySignature(bool bFirst, int nClef, TKeyReading& record);
+    // The naturals cancelling the key in force (a ReadKeySignature result)
+    // at a measure start: from the first tall object of the measure-start
+    // list on the staff at or right of the box's left edge, one natural
+    // after the other where the key's accidentals stood, in their order.
+    // Their count (0 none), the box moved onto them.
+    int ReadMeasureStartSigns(int nClef, int nKey, TShortRect& box, const TShortBoxList& objects);
     // The accidentals of the pattern read from x on into the reading: 0 .. 7,
     // 0 when cancelled.
     int ReadAccidentalRow(TKeyReading& reading, const int* pPattern, int nClef, int x, bool bFirst);
@@ -142,6 +155,7 @@ private:
     const CRunLengthImage& m_runs;
     int m_nUnit;
     const TStaffRecord& m_staff;
+    const TStaveParams& m_params;
     int16_t* m_pColumns;
     int16_t* m_pRows;
     int16_t* m_pLengths;

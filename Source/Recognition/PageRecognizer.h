@@ -41,6 +41,26 @@ struct TClefWork {
     TShortBoxList* pChanges = nullptr;
 };
 
+// The boxes each staff keeps per measure column: the clef, the
+// accidentals, and the last one also the time signature's.
+constexpr int MEASURE_COLUMN_BOXES = 9;
+constexpr int MEASURE_COLUMN_STAVES = 100;
+
+// One layer of the pipeline's measure table: what the staves read at one
+// measure column (0 the system starts, then each later measure start), per
+// page staff. Key values are 0, n | 0x100 for sharps or n | 0x200 for
+// flats, or -n for n cancelling naturals; time values those of the time
+// reader; clef codes those of the staff-start step.
+struct TMeasureColumn {
+    int16_t keyValues[MEASURE_COLUMN_STAVES];
+    int16_t timeValues[MEASURE_COLUMN_STAVES];
+    int16_t clefCodes[MEASURE_COLUMN_STAVES];
+    TShortRect boxes[MEASURE_COLUMN_STAVES * MEASURE_COLUMN_BOXES];
+
+    TShortRect* BoxesOf(int nStaff) { return boxes + nStaff * MEASURE_COLUMN_BOXES; }
+};
+static_assert(sizeof(TMeasureColumn) == 7800);
+
 // Settings that the page recogniser reads.
 constexpr UINT SETTING_RECOGNIZE_OSSIAS = 529;
 constexpr UINT SETTING_LIMIT_TO_TRIPLETS = 533;
@@ -193,14 +213,21 @@ public:
     // blocks, engines and page copy are gone.
     int16_t RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTable, TRecogPageInfo* pInfo,
                               CProgressInterface* pProgress);
-    // The boxes each staff keeps per measure column: the clef, the
-    // accidentals, and the last one also the time signature's.
-    static constexpr int MEASURE_START_BOXES = 9;
+    static constexpr int MEASURE_START_BOXES = MEASURE_COLUMN_BOXES;
     // The staff-wise time-signature vote of one measure column
     // (TimeSignatureVote.cpp): every system of the builder reads and votes,
     // its winner goes to the time-signature manager; per page staff its key
-    // value, time value (written) and boxes (box 8 written). 1.
+    // value, time value (written) and boxes (box 8 written). A system with
+    // a staff whose box 0 is all zero (no measure start there) has no vote.
+    // 1.
     int VoteTimeSignatures(TStaffTable& table, const int16_t* pKeyValues, int16_t* pTimeValues, TShortRect* pBoxes);
+    // What staff nStaff (the table's current staff) reads at the measure
+    // start at x into its values of the column: a key change after the
+    // naturals that cancel the key in force (nKey), then a time signature.
+    // The object list is the staff's measure-start objects. True when a
+    // key change was taken or a time signature read.
+    bool ReadMeasureStart(int nStaff, int x, int nClef, int nKey, const TShortBoxList& objects, TStaffTable& table,
+                          TMeasureColumn& column);
     // The page's net engine is made by this for every page (empty: the
     // program's engine).
     using NetEngineFactory = std::function<std::unique_ptr<ordivo::Ordivo>()>;
@@ -465,12 +492,19 @@ private:
     bool RunLocationStage(int nStage, SymbolPage& page, TStaffTable& table, BYTE* pBarlineTable, TRecogPageInfo* pInfo,
                           CProgressInterface* pProgress);
     // The clef at every staff's start into the clef manager, and the key
-    // signature read after it into the key manager; per staff its key
-    // value and its boxes (the clef's, then the accidentals') for the time
-    // signatures of measure column 0.
-    void ReadStaffStarts(TStaffTable& table, BYTE* const* ppBuffers, int16_t* pKeyValues, TShortRect* pBoxes);
+    // signature read after it into the key manager; per staff its clef
+    // code, key value and boxes (the clef's, then the accidentals') into
+    // measure column 0.
+    void ReadStaffStarts(TStaffTable& table, BYTE* const* ppBuffers, TMeasureColumn& column);
     // The clef changes inside the measures of every five-line staff.
     void FindClefChangesOfPage(TStaffTable& table, BYTE* pBarlineTable, BYTE* const* ppBuffers);
+    // The measure walk of every staff: the objects at its measure starts
+    // into buffer 0 (buffers 1 to 3 their runs, 4 the profile), then at
+    // each measure start after its first the key change and time signature
+    // into the column of that start (column 1 + the measure's place after
+    // the first). nColumns layers from pColumns, layer 0 the staff starts.
+    void ReadMeasureStartsOfPage(TStaffTable& table, BYTE* pBarlineTable, BYTE* const* ppBuffers,
+                                 TMeasureColumn* pColumns, int nColumns);
 
     // Counts the blocks out; declared before the holders that lower it.
     BlockAllocator m_allocator;

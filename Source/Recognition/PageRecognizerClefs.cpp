@@ -574,8 +574,7 @@ void CPageRecognizer::FindPercussionClef(const TShortRect& bounds, const TShortR
 
 namespace tv {
 
-void CPageRecognizer::ReadStaffStarts(TStaffTable& table, BYTE* const* ppBuffers, int16_t* pKeyValues,
-                                      TShortRect* pBoxes)
+void CPageRecognizer::ReadStaffStarts(TStaffTable& table, BYTE* const* ppBuffers, TMeasureColumn& column)
 {
     m_locMgrs.NotePass("ReadStaffStarts");
     const TClefWork work{reinterpret_cast<int16_t*>(ppBuffers[4]), reinterpret_cast<int16_t*>(ppBuffers[5]), nullptr};
@@ -585,9 +584,10 @@ void CPageRecognizer::ReadStaffStarts(TStaffTable& table, BYTE* const* ppBuffers
         const TStaffRecord& staff = table.records[i];
         TShortRect box{};
         const int nCode = ScoreStaffStartSymbol(box, work, staff, i);
-        TShortRect* pStaffBoxes = pBoxes + i * MEASURE_START_BOXES;
+        TShortRect* pStaffBoxes = column.BoxesOf(i);
         pStaffBoxes[0] = box;
-        pKeyValues[i] = 0;
+        column.clefCodes[i] = static_cast<int16_t>(nCode);
+        column.keyValues[i] = 0;
         if (nCode == CLEF_CODE_NONE)
             continue;
         m_locMgrs.m_clef.AddEntry(i, CRect(box.left, box.top, box.right, box.bottom), nCode);
@@ -598,7 +598,7 @@ void CPageRecognizer::ReadStaffStarts(TStaffTable& table, BYTE* const* ppBuffers
         const int nKey = reader.ReadKeySignature(true, nCode, reading);
         if (nKey == 0)
             continue;
-        pKeyValues[i] = static_cast<int16_t>(nKey);
+        column.keyValues[i] = static_cast<int16_t>(nKey);
         std::copy_n(reading.boxes, std::min(nKey & 0xFF, KEY_READING_MAX), pStaffBoxes + 1);
         m_locMgrs.m_keySign.AddStaffStartKey(i, (nKey & KEY_READ_FLATS) != 0 ? 1 : 0, nKey & 0xFF, reading.boxes);
     }

@@ -31,7 +31,7 @@ namespace {
 
 // The measure table: one layer for the staff starts and one for each
 // barline slot, of up to 100 staves each.
-constexpr size_t MEASURE_TABLE_LAYER_BYTES = 7800;
+constexpr size_t MEASURE_TABLE_LAYER_BYTES = sizeof(TMeasureColumn);
 // The profile blocks: small profiles, two of a page side in 16-bit values,
 // and two of 1,024 values per staff for 100 staves and for 101.
 constexpr int PIPELINE_PROFILE_BLOCKS = 10;
@@ -144,6 +144,8 @@ public:
             return false;
         }
         std::memset(pMeasures, 0, nMeasureBytes);
+        m_pColumns = reinterpret_cast<TMeasureColumn*>(pMeasures);
+        m_nColumns = static_cast<int>(nLayers);
 
         const TPageBitmap& bitmap = m_recognizer.bitmap;
         const size_t nPageSide = size_t(8) * std::max(bitmap.width, bitmap.height);
@@ -229,6 +231,9 @@ public:
     }
 
     BYTE* const* Profiles() const { return m_profiles.data(); }
+    // The measure table's layers, one per measure column.
+    TMeasureColumn* Columns() const { return m_pColumns; }
+    int ColumnCount() const { return m_nColumns; }
     // The 8-bit page: untouched, then with its symbols erased.
     std::unique_ptr<ordivo::Image>& PageCopy() { return m_pPageCopy; }
     // The set's component finder over the present page copy; none without
@@ -303,6 +308,8 @@ private:
     std::unique_ptr<ordivo::Image> m_pPageCopy;
     std::unique_ptr<CInkComponentFinder> m_pInkComponents;
     CGlobalBlock m_measureTable;
+    TMeasureColumn* m_pColumns = nullptr;
+    int m_nColumns = 0;
     std::array<CGlobalBlock, PIPELINE_PROFILE_BLOCKS> m_profileBlocks;
     std::array<BYTE*, PIPELINE_PROFILE_BLOCKS> m_profiles{};
 };
@@ -377,17 +384,23 @@ bool CPageRecognizer::RunLocationStage(int nStage, SymbolPage& page, TStaffTable
     switch (nStage) {
     case 3: {
         // The system starts' clefs and keys, then their time signatures.
-        const size_t nStaves = size_t(std::clamp(table.staffCount(), 0, STAFF_TABLE_MAX_STAVES));
-        std::vector<int16_t> keyValues(nStaves);
-        std::vector<int16_t> timeValues(nStaves);
-        std::vector<TShortRect> boxes(nStaves * MEASURE_START_BOXES);
-        ReadStaffStarts(table, page.Profiles(), keyValues.data(), boxes.data());
+        TMeasureColumn& starts = page.Columns()[0];
+        ReadStaffStarts(table, page.Profiles(), starts);
         pass("VoteTimeSignatures");
-        VoteTimeSignatures(table, keyValues.data(), timeValues.data(), boxes.data());
+        VoteTimeSignatures(table, starts.keyValues, starts.timeValues, starts.boxes);
         return true;
     }
     case 4:
         FindClefChangesOfPage(table, pBarlineTable, page.Profiles());
+        ReadMeasureStartsOfPage(table, pBarlineTable, page.Profiles(), page.Columns(), page.ColumnCount());
+        return true;
+    case 5:
+        // The time signatures of the later measure starts.
+        for (int c = 2; c < page.ColumnCount(); ++c) {
+            TMeasureColumn& column = page.Columns()[c];
+            pass("VoteTimeSignatures");
+            VoteTimeSignatures(table, column.keyValues, column.timeValues, column.boxes);
+        }
         return true;
     case 8: {
         // Strokes and note groups staff by staff, each staff handed its

@@ -108,6 +108,13 @@ void CPageRecognizer::VoteSystemTimeSignature(CTimeSignatureReader& reader, TSta
         const int count = pKeyValues[staff] & 0xFF;
         return count < 8 ? count : 0;
     };
+    // A staff without a measure start in the column has no reading place:
+    // its system has no vote there.
+    for (int l = first; l < end; ++l) {
+        const TShortRect& start = boxOf(l, 0);
+        if (start.left == 0 && start.top == 0 && start.right == 0 && start.bottom == 0)
+            return;
+    }
     // 1: each staff reads after its key.
     std::vector<int> leftX(end - first, TIME_NO_READING);
     std::vector<int> values;

@@ -143,11 +143,12 @@ TEST(TimeSignSystems, RenderedSystemsOpenWithTheirMeter)
     EXPECT_EQ(nets.nLines, 15);
     // The staves' vote at the system starts reads all but the cut time of a
     // five-staff system at size 20 and the 3/8 of a two-staff one at size
-    // 24; changes inside a system wait for the measure-start reading.
+    // 24; the vote at the later measure starts reads 11 of the 15 changes.
     EXPECT_GE(profiles.starts.found, 13);
+    EXPECT_GE(profiles.changes.found, 11);
     EXPECT_EQ(profiles.starts.wrong + profiles.changes.wrong, 0);
     EXPECT_GE(nets.starts.found, 15);
-    EXPECT_GE(nets.changes.found, 14);
+    EXPECT_GE(nets.changes.found, 15);
     EXPECT_EQ(nets.starts.wrong + nets.changes.wrong, 0);
     // No signature anywhere else: no courtesy signature at a line's end.
     EXPECT_EQ(profiles.nOthers + nets.nOthers, 0);

@@ -425,5 +425,32 @@ TEST(TimeSignVote, TheStavesOfASystemRecordTheirVote)
     }
 }
 
+// A system with a staff that has no measure start in the column (no box 0)
+// neither reads nor votes there, though its staves hold a meter.
+TEST(TimeSignVote, ASystemWithoutAStartInTheColumnHasNoVote)
+{
+    const std::vector<int> tops = {100, 300};
+    TimeSignReaderPage p(tops, 1100);
+    test::BuilderPage builder;
+    builder.AddStaff(50, 1150, tops[0], true);
+    builder.AddStaff(50, 1150, tops[1], false);
+    builder.BuildPage(nullptr, false);
+    TRecogWorkerContext context{};
+    context.pBuilder = &builder.Builder();
+    for (const int top : tops) {
+        p.page.Fill(CRect(200, top - 10, 230, top + 90));
+        p.Meter(QStringLiteral("2"), QStringLiteral("4"), 260, top);
+    }
+    DrawnPageRun run(p.page, 300, &context);
+    std::vector<int16_t> keys(2, 0);
+    std::vector<int16_t> times(2, -1);
+    std::vector<TShortRect> boxes(size_t(2) * CPageRecognizer::MEASURE_START_BOXES);
+    boxes[0] = TShortRect{200, static_cast<int16_t>(tops[0] - 10), 230, static_cast<int16_t>(tops[0] + 90)};
+    EXPECT_EQ(run.recognizer.VoteTimeSignatures(p.Table(), keys.data(), times.data(), boxes.data()), 1);
+    EXPECT_EQ(run.recognizer.GetLocMgrs().m_timeSign.GetCount(), 0);
+    EXPECT_EQ(times[0], -1);
+    EXPECT_EQ(times[1], -1);
+}
+
 } // namespace
 } // namespace tv
