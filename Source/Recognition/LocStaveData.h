@@ -321,6 +321,11 @@ struct CLocStem {
     void AssignCrossStaffHeads(const TStaveParams& params, const CLocStem& other, const TStaveParams& otherParams,
                                bool bStaffAbove);
 
+    // The marks around the group (LocStemMarks.cpp): marks rebuilt, with
+    // the box of each bit in markBoxes; the bowings only with their
+    // setting, the staccato only without a fermata. CLocExc_BadStaveParamsCut
+    // for a staff record of fewer than two knots.
+    void FindMarks(TStaveParams& params);
     // Marks and emit (LocStemEmit.cpp). Clears the tenuto whose box meets
     // the rectangle grown by a tenth of the staff's height, the one below
     // first; whether one went.
