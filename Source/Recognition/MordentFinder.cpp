@@ -71,7 +71,8 @@ bool RemoveZigzagNoise(TZigzagExtrema& list, TZigzagExtrema& other, bool bByY, i
             const TZigzagExtremum& o = other[k];
             if (bByY)
                 return std::abs(o.value - e.value) < nLimitY;
-            return (o.x2 < e.x1 ? e.x1 - o.x2 : o.x1 - e.x2) < nLimitX;
+            // The columns between the two plateaus.
+            return (o.x2 < e.x1 ? e.x1 - o.x2 : o.x1 - e.x2) - 1 < nLimitX;
         };
         if (!near(left) && !near(right))
             continue;
@@ -392,8 +393,9 @@ bool CMordentTracer::RemoveVerticalStroke()
     if (found < 0)
         return false;
     const std::pair<int16_t, int16_t> stroke = columns[found];
+    // Neighbours within the spanning test's tolerance belong to the stroke.
     const auto continues = [&](const std::pair<int16_t, int16_t>& c) {
-        return c.first == box.top || c.second == box.bottom || c == stroke;
+        return c.first <= box.top + a || c.second >= box.bottom - a || c == stroke;
     };
     int l = found;
     while (l > 0 && continues(columns[l - 1]))
