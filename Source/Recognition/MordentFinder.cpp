@@ -50,8 +50,8 @@ void CollectZigzagExtrema(const std::vector<int>& values, int nLeft, TZigzagExtr
 
 // Removes one entry of list that lies too near an entry of other (in x, or
 // in y with bByY), joining its two neighbours in other; whether one went.
-bool RemoveZigzagNoise(TZigzagExtrema& list, TZigzagExtrema& other, bool bByY, int nLimitX, int nLimitY, int nFirstColumn,
-                       int nLastColumn)
+bool RemoveZigzagNoise(TZigzagExtrema& list, TZigzagExtrema& other, bool bByY, int nLimitX, int nLimitY,
+                       int nFirstColumn, int nLastColumn)
 {
     for (size_t idx = 0; idx < list.size(); ++idx) {
         const TZigzagExtremum e = list[idx];

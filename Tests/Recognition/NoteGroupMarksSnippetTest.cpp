@@ -153,6 +153,9 @@ TEST(NoteGroupSnippets, TheMarksOfTheSnippetComeOutOnTheirSide)
     RecordProperty("marks_missed", nMissed);
     RecordProperty("marks_extra", nExtra);
     EXPECT_EQ(nOtherSide, 0);
+    // 13 of the 16 when written: the strong accent across the top line and
+    // both bowings were missed.
+    EXPECT_GE(nRight, 13);
 }
 
 } // namespace
