@@ -179,6 +179,22 @@ TEST(NoteGroupMarks, EachShapeGivesItsMarkOnItsSide)
     }
 }
 
+TEST(NoteGroupMarks, TheGroupCheckSearchesTheMarksAndDropsATenutoAtTheSidePeaks)
+{
+    for (bool bPeaks : {false, true}) {
+        SCOPED_TRACE(bPeaks ? "side peaks at the dash" : "no side peaks");
+        MarkGroupPage page([](StaffPage& p) { p.Line(580, 600, 185, 3); });
+        CLocStem& stem = *page.group.stem;
+        stem.marks = MarkBit(CLocStem::markStaccatoBelow);
+        if (bPeaks) {
+            stem.sidePeaks = 1;
+            stem.sidePeaksBox = CRect(574, 190, 606, 192);
+        }
+        ASSERT_EQ(stem.CheckGroup(page.group.Params()), 0);
+        EXPECT_EQ(stem.marks, bPeaks ? 0 : MarkBit(CLocStem::markTenutoAbove));
+    }
+}
+
 TEST(NoteGroupMarks, BowingsAreSearchedOnlyWithTheirSetting)
 {
     struct Case {
