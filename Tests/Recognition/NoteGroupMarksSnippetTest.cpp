@@ -82,12 +82,13 @@ std::vector<TSnippetMarkedNote> KnownMarkedNotes(const QJsonObject& facts)
 // their mark search finds (the bowings searched as well).
 std::vector<TSnippetMarkedNote> FoundMarkedGroups(const QString& piece)
 {
-    page_test::SettingsScope settings;
-    settings.SetBool(SETTING_RECOGNIZE_BOWINGS, true);
     std::vector<TSnippetMarkedNote> found;
     test::ObserveSnippetPass(piece, "ReconcileStems", [&](CLocMgrSet& set) {
         if (set.GetStaveCount() < 1)
             return;
+        // Over the settings of the page's worker.
+        page_test::SettingsScope settings;
+        settings.SetBool(SETTING_RECOGNIZE_BOWINGS, true);
         CLocStaveData& data = *set.GetStaveData(0);
         for (int i = data.stemCount - 1; i >= 0; --i) {
             CLocStem& stem = data.stems[i];
@@ -153,9 +154,9 @@ TEST(NoteGroupSnippets, TheMarksOfTheSnippetComeOutOnTheirSide)
     RecordProperty("marks_missed", nMissed);
     RecordProperty("marks_extra", nExtra);
     EXPECT_EQ(nOtherSide, 0);
-    // 13 of the 16 when written: the strong accent across the top line and
-    // both bowings were missed.
-    EXPECT_GE(nRight, 13);
+    // 15 of the 16 when written: the strong accent across the top line was
+    // missed (and the zigzags' peaks were taken for accents and wedges).
+    EXPECT_GE(nRight, 15);
 }
 
 } // namespace
