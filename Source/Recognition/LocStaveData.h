@@ -237,7 +237,8 @@ struct CLocStem {
     // sequence along the stem (only those pMask, 16 flags by note index,
     // marks when given); whether any went.
     bool ValidateHeadSequence(const int* pMask = nullptr);
-    // Tidies the group; 1 when it is to be removed, else 0.
+    // Tidies the group and searches its marks (a tenuto at the ledger-line
+    // peaks beside the stem dropped); 1 when it is to be removed, else 0.
     int CheckGroup(TStaveParams& params);
     // Shortens the stem to the rows where that cuts it; the heads whose
     // centre lies beyond a new end or within a sixth of a head of it go.
@@ -321,6 +322,11 @@ struct CLocStem {
     void AssignCrossStaffHeads(const TStaveParams& params, const CLocStem& other, const TStaveParams& otherParams,
                                bool bStaffAbove);
 
+    // The marks around the group (LocStemMarks.cpp): marks rebuilt, with
+    // the box of each bit in markBoxes; the bowings only with their
+    // setting, the staccato only without a fermata. CLocExc_BadStaveParamsCut
+    // for a staff record of fewer than two knots.
+    void FindMarks(TStaveParams& params);
     // Marks and emit (LocStemEmit.cpp). Clears the tenuto whose box meets
     // the rectangle grown by a tenth of the staff's height, the one below
     // first; whether one went.

@@ -110,6 +110,11 @@ int CLocStem::CheckGroup(TStaveParams& params)
     else
         stemRect.top = headsBox.top;
     UpdateBox(false);
+
+    FindMarks(params);
+    // A tenuto at the side peaks is a piece of a ledger line.
+    while (sidePeaks > 0 && ClearTenutoMarksIn(sidePeaksBox, params)) {
+    }
     return 0;
 }
 

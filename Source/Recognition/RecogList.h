@@ -20,6 +20,8 @@ constexpr UINT SETTING_FRETBOARD_STRINGS = 513;   // the number of strings; belo
 constexpr UINT SETTING_RECOGNIZE_TEXT = 515;
 constexpr UINT SETTING_RECOGNIZE_TUPLETS = 517;
 constexpr UINT SETTING_RECOGNIZE_PEDALS = 522;
+// Up-bows and down-bows above the notes.
+constexpr UINT SETTING_RECOGNIZE_BOWINGS = 523;
 // 0: a page's staves align with the part's bottom staves; else with its top.
 constexpr UINT SETTING_PART_LINKING = 524;
 // Staves of one to six lines (tablature, percussion) and split systems.

@@ -25,8 +25,10 @@ import pagegen  # noqa: E402
 import pieces  # noqa: E402
 
 # Per snippet: clef, key (fifths), time, and its measures; an event is
-# (LilyPond duration, heads), a head (step, octave, alteration) and no heads
-# a rest. A beam runs over the events between '[' and ']' in the duration.
+# (LilyPond duration, heads) or (duration, heads, marks), a head (step,
+# octave, alteration) and no heads a rest. A beam runs over the events
+# between '[' and ']' in the duration. Marks are LilyPond post-events with
+# their side ('^' above, '_' below), named in the truth by MARK_NAMES.
 SNIPPETS = {
     'stems': ('treble', 0, (4, 4), [
         [('4', [('G', 4, 0)]), ('4', [('D', 5, 0)]), ('2', [('A', 4, 0)])],
@@ -54,11 +56,29 @@ SNIPPETS = {
         [('2', [('G', 4, 0), ('A', 4, 0)]), ('2', [('B', 4, 0), ('C', 5, 0)])],
         [('2', [('A', 3, 0), ('C', 4, 0), ('E', 4, 0)]), ('2', [('D', 4, 0), ('F', 4, 0), ('A', 4, 0)])],
     ]),
+    'marks': ('treble', 0, (4, 4), [
+        [('4', [('C', 5, 0)], ['^>']), ('4', [('A', 4, 0)], ['_>']), ('4', [('C', 5, 0)], ['^^']),
+         ('4', [('A', 4, 0)], ['_^'])],
+        [('4', [('C', 5, 0)], ['^-']), ('4', [('A', 4, 0)], ['_-']), ('4', [('C', 5, 0)], ['^.']),
+         ('4', [('A', 4, 0)], ['_.'])],
+        [('4', [('C', 5, 0)], ['^\\fermata']), ('4', [('A', 4, 0)], ['_\\fermata']),
+         ('4', [('C', 5, 0)], ['^\\upbow']), ('4', [('C', 5, 0)], ['^\\downbow'])],
+        [('4', [('C', 5, 0)], ['^\\prall']), ('4', [('A', 4, 0)], ['_\\prall']),
+         ('4', [('C', 5, 0)], ['^\\mordent']), ('4', [('A', 4, 0)], ['_\\mordent'])],
+    ]),
     'accidentals': ('bass', -2, (3, 4), [
         [('4', [('B', 2, -1)]), ('4', [('F', 3, 1)]), ('4', [('E', 3, 0)])],
         [('4.', [('D', 3, -1), ('F', 3, 0)]), ('8', [('C', 3, 1)]), ('4', [('G', 2, 0)])],
     ]),
 }
+
+# Snippets kept to one line although one A6 line would not hold them.
+ONE_LINE = {'marks'}
+
+# The truth's names of the marks, by the LilyPond post-event after its side.
+MARK_NAMES = {'>': 'accent', '^': 'strong-accent', '-': 'tenuto', '.': 'staccato', '\\fermata': 'fermata',
+              '\\upbow': 'up-bow', '\\downbow': 'down-bow', '\\prall': 'inverted-mordent',
+              '\\mordent': 'mordent'}
 
 LILY_LENGTH = {'1': 4, '2': 2, '4': 1, '8': Fraction(1, 2), '16': Fraction(1, 4), '32': Fraction(1, 8)}
 
@@ -85,12 +105,14 @@ def snippet(name):
     notes = []
     for m, events in enumerate(measures):
         onset = Fraction(0)
-        for duration, heads in events:
+        for event in events:
+            duration, heads = event[:2]
+            marks = event[2] if len(event) > 2 else []
             beam = ''.join(c for c in duration if c in '[]')
             length = duration.rstrip('[]')
             if heads:
                 chord = ' '.join(lily_head(*h) for h in heads)
-                text = ('<%s>' % chord if len(heads) > 1 else chord) + length + beam
+                text = ('<%s>' % chord if len(heads) > 1 else chord) + length + beam + ''.join(marks)
             else:
                 text = 'r' + length
             tokens.append(text)
@@ -99,6 +121,8 @@ def snippet(name):
                         'rest': head is None, 'step': None, 'octave': None, 'alter': None}
                 if head is not None:
                     note.update(dict(zip(('step', 'octave', 'alter'), head)))
+                if marks:
+                    note['marks'] = [{'mark': MARK_NAMES[mark[1:]], 'above': mark[0] == '^'} for mark in marks]
                 notes.append(note)
             onset += quarters(length)
         tokens.append('|')
@@ -109,7 +133,8 @@ def snippet(name):
         '\\version "2.24.0"',
         '#(set-default-paper-size "a6")',
         '\\header { tagline = ##f }',
-        '\\paper { indent = 0 print-page-number = ##f ragged-right = ##t page-count = 1 }',
+        '\\paper { indent = 0 print-page-number = ##f ragged-right = ##t page-count = 1%s }' % (
+            ' system-count = 1' if name in ONE_LINE else ''),
         '\\score {\n\\new Staff { %s }\n\\layout { }\n}' % music,
         '',
     ])
