@@ -87,7 +87,7 @@ const tagAcceptedDifference ACCEPTED_DIFFERENCES[] = {
     // MuseScore 3 keeps no pitched staff in a part with a percussion staff:
     // the part becomes a drum set, and the pitched staff's E4 comes back
     // unpitched, as the F5 its instrument 65 shows.
-    {"MusicXmlPiano_PercussionStaffBelowPitchedStaffDeclaresItsKeys_", "0/0 t0 key64 len480", "0/0 t0 key77 len480",
+    {"MusicXmlExport_PercussionStaffBelowPitchedStaffDeclaresItsKeys_", "0/0 t0 key64 len480", "0/0 t0 key77 len480",
      "a pitched staff of a drum part"},
 };
 
