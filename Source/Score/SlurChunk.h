@@ -95,7 +95,8 @@ public:
     void RemoveStem(CStemChunk* pStem);
     void DetachAllStems();
     // The stems of the voice between the markers become the anchors; the
-    // end marker then stands one unit after the last of them.
+    // end marker then stands one unit after the last of them when that one
+    // is in the marker's measure.
     void RebuildAnchors();
     BOOL StartsAtEvent(const CVerticalEventChunk* pEvent) const;
     BOOL EndsAtEvent(const CVerticalEventChunk* pEvent) const;

@@ -163,6 +163,22 @@ TEST_F(SlurTest, TheSlurCollectsTheStemsOfItsVoiceAndItsEndFollowsTheLast)
     EXPECT_FALSE(pSlur->GetMidiSlur()->Contains(pOther->GetHead(0)));
 }
 
+// Behind a last stem of an earlier measure the end marker would pass the
+// stems of its own measure, and the next refresh would collect them and
+// move it again, unrecorded: it stays where it was put.
+TEST_F(SlurTest, TheEndMarkerStaysWhenTheLastStemIsInAnEarlierMeasure)
+{
+    CStemChunk* pFirst = Stem(0, 0x6000);
+    Stem(1, 0x1000);
+    CSlurChunkData* pSlur = Slur(0, 0x1000, 1, 0x0800);
+    ASSERT_NE(pSlur, nullptr);
+    EXPECT_EQ(pSlur->GetAnchors(), (std::vector<CStemChunk*>{pFirst}));
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x0800);
+    grid.Staff(0)->RefreshSpanners();
+    EXPECT_EQ(pSlur->GetAnchors(), (std::vector<CStemChunk*>{pFirst}));
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x0800);
+}
+
 TEST_F(SlurTest, ASlurIsCompleteOnlyWithBothMarkers)
 {
     for (const bool bBegin : {true, false}) {

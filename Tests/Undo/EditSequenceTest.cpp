@@ -311,5 +311,15 @@ TEST(EditSequence, AnEventMovedPastAClefIsSpelledByIt)
     });
 }
 
+// A slur's end marker goes behind its last stem only when that stem is in
+// the marker's measure; else it would pass stems that a later refresh of
+// the staff (a new glissando) collects, and move again unrecorded.
+TEST(EditSequence, ASlurEndStaysOutOfAnEarlierMeasuresPositions)
+{
+    ExpectSequencesPass({
+        {"clef_changes.zuz", {{"slur", 625937676u}, {"glissando to next", 264175594u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
