@@ -280,6 +280,18 @@ void CSlurChunkData::RebuildAnchors()
         pEnd->SetPosition(m_anchors.back()->GetVerticalEventPosition() + 1);
 }
 
+void CSlurChunkData::SettleEndMarker(COperationManager* pRecorder)
+{
+    CLongChunkEnd* pEnd = GetEndMarker();
+    const int nBefore = pEnd != nullptr ? pEnd->GetPosition() : 0;
+    RebuildAnchors();
+    if (pEnd == nullptr || pEnd->GetPosition() == nBefore || !IsRecording(pRecorder))
+        return;
+    const int nSettled = pEnd->GetPosition();
+    pEnd->SetPosition(nBefore);
+    COpMeasureChunkMove::Change(pRecorder, pEnd, nSettled);
+}
+
 BOOL CSlurChunkData::StartsAtEvent(const CVerticalEventChunk* pEvent) const
 {
     return !m_anchors.empty() && m_anchors.front()->GetVerticalEvent() == pEvent;

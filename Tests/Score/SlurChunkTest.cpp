@@ -179,6 +179,27 @@ TEST_F(SlurTest, TheEndMarkerStaysWhenTheLastStemIsInAnEarlierMeasure)
     EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x0800);
 }
 
+// The end marker of a slur over one event stays where it was when the
+// event moves back; the rescale records its move behind the event, so
+// that undo and redo give it back without a refresh.
+TEST_F(SlurTest, ARescaleRecordsTheEndMarkerOfASlurOverOneEvent)
+{
+    CStemChunk* pOnly = Stem(0, 0x4000);
+    CSlurChunkData* pSlur = Slur(0, 0x3800, 0, 0x6000);
+    ASSERT_NE(pSlur, nullptr);
+    ASSERT_EQ(pSlur->GetAnchors().size(), 1u);
+    ASSERT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x4001);
+    manager.BeginOperation(44100);
+    grid.Measure(0, 0)->RescaleChunks(0, 0x4000, &manager);
+    manager.EndOperation();
+    EXPECT_EQ(pOnly->GetVerticalEvent()->GetPosition(), 0x2000);
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x2001);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x4001);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x2001);
+}
+
 TEST_F(SlurTest, ASlurIsCompleteOnlyWithBothMarkers)
 {
     for (const bool bBegin : {true, false}) {

@@ -321,5 +321,22 @@ TEST(EditSequence, ASlurEndStaysOutOfAnEarlierMeasuresPositions)
     });
 }
 
+// An edit that changes which stems a slur collects without moving its
+// end marker (a conversion from tablature, a rescale that moves a slur's
+// only event back) records the marker's move behind the last of them,
+// which a later refresh of the staff would make unrecorded.
+TEST(EditSequence, ASlurEndFollowsTheStemsAnEditGivesIt)
+{
+    ExpectSequencesPass({
+        {"many_pages.zuz",
+         {{"staff to tablature", 685596118u},
+          {"slur", 1916518086u},
+          {"staff to normal", 3748271802u},
+          {"two-note tremolo", 2414699894u}}},
+        {"collide_numbers.zuz",
+         {{"slur", 2300942205u}, {"remove barline", 4103043862u}, {"two-note tremolo", 36013300u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
