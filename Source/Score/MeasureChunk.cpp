@@ -368,6 +368,10 @@ void CMeasureChunk::ApplyPosition(int nPosition)
     if (m_pMeasure == nullptr)
         return;
     m_pMeasure->SortChunks();
+    // An event that passed a clef or another event, or a clef that passed
+    // events, changes what spells the heads: on every move, undo and redo.
+    if (IsA<CVeBaseChunk>(this) || IsA<CClefChunk>(this))
+        m_pMeasure->ResolveClefs();
     if (CSystem* pSystem = m_pMeasure->GetSystem())
         pSystem->UpdateTimePositions();
     const auto* pMarker = TagCast<CLongChunkEnd>(this);

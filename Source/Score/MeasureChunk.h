@@ -127,7 +127,8 @@ protected:
     friend struct CMeasureChunkValueAtoms;
     virtual void SetUncommonName(const CString& strName);
     // The position followed by what a move makes the measure redo: its list
-    // order and its system's time positions. Moves apply it, recorded or not.
+    // order, the spelling of its heads after a moved event or clef and its
+    // system's time positions. Moves apply it, recorded or not.
     void ApplyPosition(int nPosition);
 
 private:

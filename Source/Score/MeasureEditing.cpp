@@ -279,6 +279,10 @@ void CMeasure::RescaleChunks(int nFrom, int nTo, COperationManager* pRecorder)
                            nFrom + static_cast<int>((nTo - nFrom) * std::ldexp(1.0, -15) * pChunk->GetPosition()));
     }
     FollowSpannerMarkers(pRecorder);
+    // The end marker of a slur over one event stays behind when the event
+    // moves back.
+    if (m_pStaff != nullptr)
+        m_pStaff->SettleSlurEnds(pRecorder);
 }
 
 void CMeasure::FollowSpannerMarkers(COperationManager* pRecorder)

@@ -454,6 +454,10 @@ void CNoteChunk::SetPitchLinked(int nPitchPosition, BOOL bThisOnly)
         pHead->m_nPitchPosition = nPitchPosition;
         if (CStemChunk* pStem = pHead->GetStemChunk())
             pStem->ResortHeads();
+        for (CTieChunkData* pTie : {pHead->m_pIncomingTie, pHead->m_pOutgoingTie}) {
+            if (pTie != nullptr)
+                pTie->PlaceEnds();
+        }
     }
 }
 
@@ -983,7 +987,10 @@ CNoteChunk* CNoteChunk::FindGlissandoTarget() const
 
 CGlissChunkData* CNoteChunk::InsertGlissandoToNext(COperationManager* pRecorder)
 {
-    CNoteChunk* pTarget = FindGlissandoTarget();
+    // A head records one glissando each way: a second one would not load.
+    CNoteChunk* pTarget = m_pOutgoingGlissando == nullptr ? FindGlissandoTarget() : nullptr;
+    if (pTarget != nullptr && pTarget->m_pIncomingGlissando != nullptr)
+        pTarget = nullptr;
     CStaff* pStaff = pTarget != nullptr ? GetStem()->GetMeasure()->GetStaff() : nullptr;
     CObjectIdCounter* pCounter = pStaff != nullptr ? pStaff->GetObjectIdCounter() : nullptr;
     if (pStaff == nullptr || (pRecorder == nullptr && pCounter == nullptr))

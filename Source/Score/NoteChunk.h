@@ -283,7 +283,8 @@ public:
     // The head at this head's index in the next stem of the voice; null
     // when the next chunk of the voice is no stem or has fewer heads.
     CNoteChunk* FindGlissandoTarget() const;
-    // A glissando to the target in a step of its own; nothing without one.
+    // A glissando to the target in a step of its own; nothing without one,
+    // or when this head already starts a glissando or the target ends one.
     CGlissChunkData* InsertGlissandoToNext(COperationManager* pRecorder);
     void DeleteOutgoingGlissando(COperationManager* pRecorder);
 

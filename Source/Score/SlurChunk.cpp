@@ -272,8 +272,24 @@ void CSlurChunkData::RebuildAnchors()
         if (auto* pStem = TagCast<CStemChunk>(pChunk))
             pStem->AddSlur(this);
     }
-    if (!m_anchors.empty() && GetEndMarker() != nullptr)
-        GetEndMarker()->SetPosition(m_anchors.back()->GetVerticalEventPosition() + 1);
+    // Only behind a last stem of its own measure: a position taken from an
+    // earlier measure would put the marker after stems of its measure that
+    // the next rebuild collects, and move it again.
+    CLongChunkEnd* pEnd = GetEndMarker();
+    if (!m_anchors.empty() && pEnd != nullptr && m_anchors.back()->GetMeasure() == pEnd->GetMeasure())
+        pEnd->SetPosition(m_anchors.back()->GetVerticalEventPosition() + 1);
+}
+
+void CSlurChunkData::SettleEndMarker(COperationManager* pRecorder)
+{
+    CLongChunkEnd* pEnd = GetEndMarker();
+    const int nBefore = pEnd != nullptr ? pEnd->GetPosition() : 0;
+    RebuildAnchors();
+    if (pEnd == nullptr || pEnd->GetPosition() == nBefore || !IsRecording(pRecorder))
+        return;
+    const int nSettled = pEnd->GetPosition();
+    pEnd->SetPosition(nBefore);
+    COpMeasureChunkMove::Change(pRecorder, pEnd, nSettled);
 }
 
 BOOL CSlurChunkData::StartsAtEvent(const CVerticalEventChunk* pEvent) const

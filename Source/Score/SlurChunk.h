@@ -95,8 +95,13 @@ public:
     void RemoveStem(CStemChunk* pStem);
     void DetachAllStems();
     // The stems of the voice between the markers become the anchors; the
-    // end marker then stands one unit after the last of them.
+    // end marker then stands one unit after the last of them when that one
+    // is in the marker's measure.
     void RebuildAnchors();
+    // The anchors collected again; with a history the move of the end
+    // marker behind the last of them is recorded in the caller's step, so
+    // that redo, which refreshes nothing, puts the marker there too.
+    void SettleEndMarker(COperationManager* pRecorder);
     BOOL StartsAtEvent(const CVerticalEventChunk* pEvent) const;
     BOOL EndsAtEvent(const CVerticalEventChunk* pEvent) const;
     // How many events the anchors span.

@@ -252,6 +252,10 @@ public:
     void RefreshSpanners();
     // Every spanner lays out its views.
     void UpdateSpannerAnchors();
+    // Every slur collects its stems again and records the move of its end
+    // marker behind the last (CSlurChunkData::SettleEndMarker): for edits
+    // that change what slurs collect without moving their markers.
+    void SettleSlurEnds(COperationManager* pRecorder);
     // Deletes (Delete(recorder, 0)) every spanner that is not valid.
     void DeleteInvalidSpanners(COperationManager* pRecorder);
     // Every spanner rebuilds its views; one that is still incomplete then

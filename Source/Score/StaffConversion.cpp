@@ -148,6 +148,8 @@ void CStaff::ConvertToNormal(COperationManager* pRecorder, CProgressInterface* p
         pMeasure->BeamVoices(pOp);
         progress.Advance();
     }
+    // Tablature stems were no slur's anchors; the new stems are.
+    SettleSlurEnds(pOp);
     pOp->EndOperation();
 }
 

@@ -78,6 +78,14 @@ void CStaff::UpdateSpannerAnchors()
         pSpanner->LayoutViews();
 }
 
+void CStaff::SettleSlurEnds(COperationManager* pRecorder)
+{
+    for (CLongChunkData* pSpanner : GetSpannerSnapshot()) {
+        if (auto* pSlur = TagCast<CSlurChunkData>(pSpanner))
+            pSlur->SettleEndMarker(pRecorder);
+    }
+}
+
 void CStaff::ClearSpannerMarks()
 {
     for (const auto& pSpanner : m_spanners)

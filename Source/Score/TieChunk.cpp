@@ -102,22 +102,43 @@ void CTieChunkData::RebuildViews()
 
 void CTieChunkData::LayoutViews()
 {
+    m_nLaidOutLength = 0;
     if (m_views.Get().empty() || m_pFirst == nullptr || m_pSecond == nullptr || m_pFirst->GetStem() == nullptr
         || m_pSecond->GetStem() == nullptr)
         return;
     const int nTotal =
         LayOutViewRow(m_views.Get(), m_pFirst->GetStem()->GetLayoutX(), m_pSecond->GetStem()->GetLayoutX());
-    const int nLength = nTotal < 1 ? 1 : nTotal;
+    m_nLaidOutLength = nTotal < 1 ? 1 : nTotal;
     m_dStartInset = m_pFirst->IsDisplaced() ? INSET_NEAR : INSET_FAR;
     m_dEndInset = m_pSecond->IsDisplaced() ? INSET_FAR : INSET_NEAR;
-    const int nSpace = (MeasureOf(m_pFirst)->GetSpacingUnit() + MeasureOf(m_pSecond)->GetSpacingUnit()) / 2;
+    m_nLaidOutSpace = (MeasureOf(m_pFirst)->GetSpacingUnit() + MeasureOf(m_pSecond)->GetSpacingUnit()) / 2;
+    PlaceEnds();
+}
+
+void CTieChunkData::PlaceEnds()
+{
+    if (m_pFirst == nullptr || m_pSecond == nullptr)
+        return;
     const int nShift = m_bBelow ? -END_DISTANCE : END_DISTANCE;
-    const int nHeight = GetHeightClass(nSpace, nLength);
-    const int nInset = GetControlInset(nLength);
     SetPoint(0, {GetPoint(0).x, m_pFirst->GetPitchPosition() * STAFF_POSITION_STEP_UNIT + nShift});
+    SetPoint(3, {GetPoint(3).x, m_pSecond->GetPitchPosition() * STAFF_POSITION_STEP_UNIT + nShift});
+}
+
+void CTieChunkData::StoreLaidOutLength()
+{
+    if (m_nLaidOutLength == 0)
+        return;
+    const int nHeight = GetHeightClass(m_nLaidOutSpace, m_nLaidOutLength);
+    const int nInset = GetControlInset(m_nLaidOutLength);
     SetPoint(1, {nInset, nHeight});
     SetPoint(2, {nInset, nHeight});
-    SetPoint(3, {nLength, m_pSecond->GetPitchPosition() * STAFF_POSITION_STEP_UNIT + nShift});
+    SetPoint(3, {m_nLaidOutLength, GetPoint(3).y});
+}
+
+void CTieChunkData::PostLoad()
+{
+    CTwoAnchorSpannerData::PostLoad();
+    StoreLaidOutLength();
 }
 
 BOOL CTieChunkData::Delete(COperationManager* pRecorder, int)

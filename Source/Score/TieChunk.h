@@ -41,9 +41,16 @@ public:
     // Views from the first head's measure to the second's; none unless both
     // heads have stems. Then the layout.
     void RebuildViews() override;
-    // The curve from the heads: ends 1 1/8 steps off the heads on the
-    // curve's side, control points a third in, their height by length.
+    // The curve's ends from the heads: 1 1/8 steps off the heads on the
+    // curve's side; it measures the length from which StoreLaidOutLength
+    // sets the control points (a third in, their height by length) and P3.x.
     void LayoutViews() override;
+    // After its staff laid out its spanners: the curve as laid out.
+    void PostLoad() override;
+    // The ends' heights from the heads' pitches and the side, as the
+    // layout puts them; a head's pitch change places them at once, so
+    // that undo and redo, which lay nothing out, give the same curve.
+    void PlaceEnds();
     // One step of its own; undo restores it between the same heads with
     // the same side, visibility and shape.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
@@ -94,8 +101,15 @@ private:
     void SetProperty(int nIndex, int nValue) override;
 
     int ComputeRowWidths(const CTieChunk* pView, const CLayoutStaffRow* pRow, Direction direction) const;
+    // The control points and P3.x take the length the last layout
+    // measured, when it measured one.
+    void StoreLaidOutLength() override;
 
     BYTE m_bBelow = 1;
+    // The length and the heads' mean staff space the last layout
+    // measured; length 0 when it measured none.
+    int m_nLaidOutLength = 0;
+    int m_nLaidOutSpace = 0;
     double m_dStartInset = 1.2;
     double m_dEndInset = 0.2;
 };

@@ -150,6 +150,23 @@ TEST_F(GlissandoTest, InsertingLinksTheHeadAtTheSameIndexOfTheNextStemOfTheVoice
     EXPECT_EQ(pGlissando->GetFirstView()->GetToolId(), 0);
 }
 
+// A head's record names one glissando each way: a second one from the
+// head, or into a head that ends one, would not load. It is not made.
+TEST_F(GlissandoTest, AHeadStartsAndEndsOneGlissandoAtMost)
+{
+    CNoteChunk* pFirst = Head(0, 0x1000, 2);
+    CNoteChunk* pSecond = Head(0, 0x3000, 6);
+    ASSERT_NE(pFirst->InsertGlissandoToNext(&manager), nullptr);
+    const UINT nSteps = history.GetUndoCount();
+    EXPECT_EQ(pFirst->InsertGlissandoToNext(&manager), nullptr);
+    // A head placed between them has the second head as its target.
+    CNoteChunk* pBetween = Head(0, 0x2000, 4);
+    ASSERT_EQ(pBetween->FindGlissandoTarget(), pSecond);
+    EXPECT_EQ(pBetween->InsertGlissandoToNext(&manager), nullptr);
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+    EXPECT_EQ(grid.Staff(0)->GetSpanners().size(), 1u);
+}
+
 TEST_F(GlissandoTest, ASelectedFirstHeadCopiesTheGlissandoWithBothHeads)
 {
     CNoteChunk* pFirst = Head(0, 0x1000, 2);

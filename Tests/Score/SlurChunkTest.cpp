@@ -163,6 +163,43 @@ TEST_F(SlurTest, TheSlurCollectsTheStemsOfItsVoiceAndItsEndFollowsTheLast)
     EXPECT_FALSE(pSlur->GetMidiSlur()->Contains(pOther->GetHead(0)));
 }
 
+// Behind a last stem of an earlier measure the end marker would pass the
+// stems of its own measure, and the next refresh would collect them and
+// move it again, unrecorded: it stays where it was put.
+TEST_F(SlurTest, TheEndMarkerStaysWhenTheLastStemIsInAnEarlierMeasure)
+{
+    CStemChunk* pFirst = Stem(0, 0x6000);
+    Stem(1, 0x1000);
+    CSlurChunkData* pSlur = Slur(0, 0x1000, 1, 0x0800);
+    ASSERT_NE(pSlur, nullptr);
+    EXPECT_EQ(pSlur->GetAnchors(), (std::vector<CStemChunk*>{pFirst}));
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x0800);
+    grid.Staff(0)->RefreshSpanners();
+    EXPECT_EQ(pSlur->GetAnchors(), (std::vector<CStemChunk*>{pFirst}));
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x0800);
+}
+
+// The end marker of a slur over one event stays where it was when the
+// event moves back; the rescale records its move behind the event, so
+// that undo and redo give it back without a refresh.
+TEST_F(SlurTest, ARescaleRecordsTheEndMarkerOfASlurOverOneEvent)
+{
+    CStemChunk* pOnly = Stem(0, 0x4000);
+    CSlurChunkData* pSlur = Slur(0, 0x3800, 0, 0x6000);
+    ASSERT_NE(pSlur, nullptr);
+    ASSERT_EQ(pSlur->GetAnchors().size(), 1u);
+    ASSERT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x4001);
+    manager.BeginOperation(44100);
+    grid.Measure(0, 0)->RescaleChunks(0, 0x4000, &manager);
+    manager.EndOperation();
+    EXPECT_EQ(pOnly->GetVerticalEvent()->GetPosition(), 0x2000);
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x2001);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x4001);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x2001);
+}
+
 TEST_F(SlurTest, ASlurIsCompleteOnlyWithBothMarkers)
 {
     for (const bool bBegin : {true, false}) {

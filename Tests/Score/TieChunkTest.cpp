@@ -86,6 +86,38 @@ TEST_F(TieTest, TieToLinksBothHeadsAndLaysOutTheCurveFromThem)
     EXPECT_EQ(pFirst->TieTo(&manager, nullptr, FALSE, TRUE), nullptr);
 }
 
+// Undo and redo lay nothing out: what the file keeps of the curve may not
+// change with a layout that follows another edit. The length and the
+// control points stay as the tie was made; the ends follow a pitch change
+// at once, in the change itself.
+TEST_F(TieTest, TheStoredCurveChangesWithItsOwnLayoutAndItsHeadsPitchOnly)
+{
+    CNoteChunk* pFirst = Head(0, 0x1000);
+    CNoteChunk* pSecond = Head(0, 0x3000);
+    CTieChunkData* pTie = Tie(pFirst, pSecond);
+    ASSERT_NE(pTie, nullptr);
+    const tagArcPoint control = pTie->GetPoint(1);
+    const int nLength = pTie->GetPoint(3).x;
+    ASSERT_GT(nLength, 1);
+
+    pSecond->GetStem()->GetVerticalEvent()->MoveTo(nullptr, 0x6000);
+    grid.Staff(0)->RefreshSpanners();
+    EXPECT_EQ(pTie->GetPoint(1), control);
+    EXPECT_EQ(pTie->GetPoint(3).x, nLength);
+    // Laid out on purpose, it stores the new length.
+    pTie->LayOutRecorded(nullptr);
+    EXPECT_GT(pTie->GetPoint(3).x, nLength);
+
+    manager.BeginOperation(44100);
+    pFirst->SetPitch(&manager, MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 6), 0);
+    manager.EndOperation();
+    EXPECT_EQ(pTie->GetPoint(0).y, static_cast<int>(MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 6)) * 256 - 288);
+    EXPECT_EQ(pTie->GetPoint(3).y, pTie->GetPoint(0).y);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pTie->GetPoint(0).y, static_cast<int>(MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 4)) * 256 - 288);
+    EXPECT_EQ(pTie->GetPoint(3).y, pTie->GetPoint(0).y);
+}
+
 TEST_F(TieTest, TieToAutoCurvesBelowFromTheMiddleLineDown)
 {
     for (const int nStep : {4, 5}) {

@@ -14,6 +14,7 @@
 #include "Score/ETextStyleMgr.h"
 #include "Score/Layout/LayoutCell.h"
 #include "Score/PasteAssociationsMap.h"
+#include "Score/StaffPositionWord.h"
 #include "Score/TieChunk.h"
 #include "Score/ZuzObjectReader.h"
 #include "ScoreTestModel.h"
@@ -497,6 +498,33 @@ TEST(VerticalEvent, WithoutAClefInEffectEventsShareTheDefaultTrebleClef)
     EXPECT_TRUE(pDefault->GetGovernedEvents().empty());
     EXPECT_TRUE(pDefault->GetMeasures(CClefChunk::START_MEASURES).empty());
     EXPECT_TRUE(pDefault->GetMeasures(CClefChunk::END_MEASURES).empty());
+}
+
+// A move, its undo and its redo spell the heads by the clef before the
+// event where it lands: past a clef change and back.
+TEST(VerticalEvent, AnEventMovedPastAClefChangeIsSpelledByTheClefBeforeIt)
+{
+    TestGrid grid(1, 1);
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager manager{&document, &history, &grid.counter};
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, 0x1000, 1, {scoretest::QUARTER});
+    CNoteChunk* pHead = scoretest::AddHead(pEvent, 0, 2, STAFF_STEP_BOTTOM_LINE + 4);
+    CClefChunk* pBass = InsertClefDirectly(pMeasure, 0x2000, 10);
+    pBass->ChangeType(nullptr, CClefChunk::kindBass);
+    pMeasure->ResolveClefs();
+    const int nTreble = pHead->GetDiatonic();
+
+    manager.BeginOperation(44100);
+    pEvent->MoveTo(&manager, 0x3000);
+    manager.EndOperation();
+    EXPECT_EQ(pEvent->GetClef(), pBass);
+    EXPECT_EQ(pHead->GetDiatonic(), nTreble - 12);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pHead->GetDiatonic(), nTreble);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pHead->GetDiatonic(), nTreble - 12);
 }
 
 TEST(VerticalEvent, TwoPartnerHotSpotsAboveAndBelowDragTheEventSideways)

@@ -251,5 +251,92 @@ TEST(EditSequence, ATablatureConversionRetimesItsSystems)
     });
 }
 
+// A head's record names one glissando each way, so a head that starts or
+// ends one takes no second one, which the file could not give back.
+TEST(EditSequence, AHeadStartsAndEndsOneGlissandoAtMost)
+{
+    ExpectSequencesPass({
+        {"score_v520.zuz", {{"glissando to next", 17016553u}, {"glissando to next", 84114893u}}},
+        {"collide_chords.zuz", {{"glissando to next", 4186431267u}, {"glissando to next", 2276895406u}}},
+        {"start_repeat.zuz", {{"glissando to next", 2470109299u}, {"glissando to next", 1098097894u}}},
+        {"score_v528.zuz",
+         {{"glissando to next", 159563126u}, {"delete event", 3631362331u}, {"glissando to next", 1936314754u}}},
+    });
+}
+
+// A tie's stored length and control points are what its layout measured
+// when it was made or loaded; a layout that follows a later edit (a moved
+// event, a new system width or scale, new systems) leaves them, so redo
+// stores the same.
+TEST(EditSequence, ATieKeepsTheCurveItWasMadeWith)
+{
+    ExpectSequencesPass({
+        {"collide_chords.zuz", {{"tie to next", 1954913346u}, {"scale layout", 2652974398u}}},
+        {"collide_chords.zuz", {{"ties of a chord", 2941198097u}, {"move event", 1225212343u}}},
+        {"collide_chords.zuz", {{"ties of a chord", 943096850u}, {"system width", 1041444554u}}},
+        {"clef_changes.zuz", {{"tie to next", 338024616u}, {"delete system", 3109260207u}}},
+        {"collide_numbers.zuz", {{"tie to next", 1474222069u}, {"split system", 3954702249u}}},
+        {"collide_chords.zuz", {{"ties of a chord", 3049731733u}, {"key signature", 3708932662u}}},
+        {"collide_chords.zuz", {{"ties of a chord", 1498554306u}, {"scale text styles", 859681347u}}},
+        {"score_v575.zuz",
+         {{"insert note", 1862827938u}, {"tie to next", 3998610923u}, {"delete time signature", 343076903u}}},
+    });
+}
+
+// A tie's ends stand off its heads' pitches: a pitch change of a tied head
+// places them in the change itself, in the step, its undo and its redo.
+TEST(EditSequence, ATieEndFollowsItsHeadsPitch)
+{
+    ExpectSequencesPass({
+        {"clef_changes.zuz", {{"tie to next", 1998044033u}, {"move voice chunk by steps", 1413615589u}}},
+        {"collide_chords.zuz", {{"ties of a chord", 2699448681u}, {"move voice chunk by steps", 1432443813u}}},
+        {"clef_changes.zuz",
+         {{"delete system", 4203483255u},
+          {"ties of a chord", 1618267907u},
+          {"clear measure", 1946454670u},
+          {"move head", 1249476966u}}},
+    });
+}
+
+// An event moved within its measure past a clef change is spelled by the
+// clef before it where it lands; its undo spells it back.
+TEST(EditSequence, AnEventMovedPastAClefIsSpelledByIt)
+{
+    ExpectSequencesPass({
+        {"clef_changes.zuz", {{"move event", 638706174u}, {"insert clef", 1967534802u}}},
+        {"clef_changes.zuz", {{"move event", 2852899238u}, {"staff to percussion", 1978631057u}}},
+        {"clef_changes.zuz", {{"move event", 445532206u}, {"delete staff content", 1855056368u}}},
+        {"clef_changes.zuz", {{"move event", 3908984564u}, {"insert note", 1702826469u}}},
+        {"clef_changes.zuz", {{"move event", 2856424081u}, {"clef type", 1983791906u}}},
+    });
+}
+
+// A slur's end marker goes behind its last stem only when that stem is in
+// the marker's measure; else it would pass stems that a later refresh of
+// the staff (a new glissando) collects, and move again unrecorded.
+TEST(EditSequence, ASlurEndStaysOutOfAnEarlierMeasuresPositions)
+{
+    ExpectSequencesPass({
+        {"clef_changes.zuz", {{"slur", 625937676u}, {"glissando to next", 264175594u}}},
+    });
+}
+
+// An edit that changes which stems a slur collects without moving its
+// end marker (a conversion from tablature, a rescale that moves a slur's
+// only event back) records the marker's move behind the last of them,
+// which a later refresh of the staff would make unrecorded.
+TEST(EditSequence, ASlurEndFollowsTheStemsAnEditGivesIt)
+{
+    ExpectSequencesPass({
+        {"many_pages.zuz",
+         {{"staff to tablature", 685596118u},
+          {"slur", 1916518086u},
+          {"staff to normal", 3748271802u},
+          {"two-note tremolo", 2414699894u}}},
+        {"collide_numbers.zuz",
+         {{"slur", 2300942205u}, {"remove barline", 4103043862u}, {"two-note tremolo", 36013300u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
