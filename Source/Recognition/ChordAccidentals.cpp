@@ -94,15 +94,22 @@ CChordAccidentalFinder::CChordAccidentalFinder(const CRunLengthImage& runs, cons
 
 CChordAccidentalFinder::~CChordAccidentalFinder() = default;
 
+bool CChordAccidentalFinder::ProfileRect(int left, int top, int right, int bottom, TShortRect& rect) const
+{
+    if (left < 0 || top < 0 || right > m_runs.GetWidth() || bottom > m_runs.GetHeight() || left >= right ||
+        top >= bottom)
+        return false;
+    SetShortRect(rect, left, top, right, bottom);
+    return true;
+}
+
 CChordAccidentalFinder::Profile CChordAccidentalFinder::Columns(int left, int top, int right, int bottom,
                                                                 int16_t* pOut) const
 {
     Profile profile;
-    if (left < 0 || top < 0 || right > m_runs.GetWidth() || bottom > m_runs.GetHeight() || left >= right ||
-        top >= bottom)
-        return profile;
     TShortRect rect;
-    SetShortRect(rect, left, top, right, bottom);
+    if (!ProfileRect(left, top, right, bottom, rect))
+        return profile;
     m_runs.GetColumnProfile(rect, profile.nMin, profile.nMax, profile.nMean, pOut, m_runs.m_pColumnData);
     profile.n = right - left;
     return profile;
@@ -112,11 +119,9 @@ CChordAccidentalFinder::Profile CChordAccidentalFinder::Rows(int left, int top, 
                                                              int16_t* pOut) const
 {
     Profile profile;
-    if (left < 0 || top < 0 || right > m_runs.GetWidth() || bottom > m_runs.GetHeight() || left >= right ||
-        top >= bottom)
-        return profile;
     TShortRect rect;
-    SetShortRect(rect, left, top, right, bottom);
+    if (!ProfileRect(left, top, right, bottom, rect))
+        return profile;
     m_runs.GetRowProfile(rect, profile.nMin, profile.nMax, profile.nMean, pOut, m_runs.m_pRowData);
     profile.n = bottom - top;
     return profile;

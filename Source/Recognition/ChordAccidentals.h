@@ -67,6 +67,9 @@ private:
         int nMean = 0;
         int n = 0;
     };
+    // The box as a profile rectangle; false when it is empty or leaves the
+    // page, whose profiles are empty.
+    bool ProfileRect(int left, int top, int right, int bottom, TShortRect& rect) const;
     Profile Columns(int left, int top, int right, int bottom, int16_t* pOut) const;
     Profile Rows(int left, int top, int right, int bottom, int16_t* pOut) const;
     // The column run through y at x: top and bottom (exclusive); false when
