@@ -4,6 +4,7 @@
 // measure start before it reading nothing.
 
 #include "GeneratedPages.h"
+#include "PageTruth.h"
 #include "Recognition/KeySignatureReader.h"
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/LocStaveData.h"
@@ -335,14 +336,8 @@ void TallyKeyPage(const QString& name, bool bNetsAnswerNothing, TKeyChangeCounts
             return std::make_unique<test::ScriptedNetEngine>(pLog);
         });
     ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
-    std::vector<std::vector<const CSystem*>> lines;
-    const CSystemManager& systems = *worker.m_score.GetPart(0)->GetSystemManager();
-    for (int k = 0; k < systems.GetSystemCount(); ++k) {
-        const CSystem* pSystem = systems.GetSystem(k);
-        if (k == 0 || !pSystem->IsKeptWithPrevious())
-            lines.emplace_back();
-        lines.back().push_back(pSystem);
-    }
+    const std::vector<std::vector<const CSystem*>> lines =
+        test::RecognisedLines(*worker.m_score.GetPart(0)->GetSystemManager());
     const QJsonArray staves = page.facts[QStringLiteral("staves")].toArray();
     ASSERT_EQ(lines.size(), static_cast<size_t>(staves.size()));
     for (size_t l = 0; l < lines.size(); ++l) {

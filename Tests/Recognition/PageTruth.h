@@ -42,14 +42,23 @@ namespace tv::test {
 
 constexpr int PAGE_TICKS_PER_QUARTER = 48;
 
-// The lines of a recognised part: the measure columns split off a line
-// are kept with the one before.
+// The lines of a recognised part, each with its systems: the measure
+// columns split off a line are kept with the one before.
+inline std::vector<std::vector<const CSystem*>> RecognisedLines(const CSystemManager& systems)
+{
+    std::vector<std::vector<const CSystem*>> lines;
+    for (int k = 0; k < systems.GetSystemCount(); ++k) {
+        const CSystem* pSystem = systems.GetSystem(k);
+        if (k == 0 || !pSystem->IsKeptWithPrevious())
+            lines.emplace_back();
+        lines.back().push_back(pSystem);
+    }
+    return lines;
+}
+
 inline int CountRecognisedLines(const CSystemManager& systems)
 {
-    int nLines = 0;
-    for (int k = 0; k < systems.GetSystemCount(); ++k)
-        nLines += k == 0 || !systems.GetSystem(k)->IsKeptWithPrevious() ? 1 : 0;
-    return nLines;
+    return static_cast<int>(RecognisedLines(systems).size());
 }
 
 // A note head or a rest.

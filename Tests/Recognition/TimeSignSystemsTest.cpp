@@ -5,6 +5,7 @@
 // nets.
 
 #include "GeneratedPages.h"
+#include "PageTruth.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/ocr/TextOcr.h"
@@ -91,14 +92,8 @@ void TallyTimeSystemPage(const char* name, bool bNetsAnswerNothing, TTimeSystemC
             [pLog = std::make_shared<NetEngineLog>()] { return std::make_unique<ScriptedNetEngine>(pLog); });
     ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
 
-    std::vector<std::vector<const CSystem*>> lines;
-    const CSystemManager& systems = *worker.m_score.GetPart(0)->GetSystemManager();
-    for (int k = 0; k < systems.GetSystemCount(); ++k) {
-        const CSystem* pSystem = systems.GetSystem(k);
-        if (k == 0 || !pSystem->IsKeptWithPrevious())
-            lines.emplace_back();
-        lines.back().push_back(pSystem);
-    }
+    const std::vector<std::vector<const CSystem*>> lines =
+        RecognisedLines(*worker.m_score.GetPart(0)->GetSystemManager());
     const QJsonArray facts = page.facts[QStringLiteral("systems")].toArray();
     ASSERT_EQ(lines.size(), static_cast<size_t>(facts.size()));
     for (size_t l = 0; l < lines.size(); ++l) {
