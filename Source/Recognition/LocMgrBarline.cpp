@@ -26,6 +26,12 @@ void CLocMgrBarline::AddSorted(int nStaff, const CRect& rect, bool bLinked, int 
     m_entries.insert(at, std::move(pEntry));
 }
 
+void CLocMgrBarline::RemoveAll()
+{
+    CLocMgr::RemoveAll();
+    m_candidates.clear();
+}
+
 CLocMgrBarline::TBarlineData& CLocMgrBarline::GetBarlineAt(int i) const
 {
     return static_cast<TBarlineData&>(GetAt(i));
