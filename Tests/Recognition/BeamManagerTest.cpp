@@ -5,14 +5,21 @@
 #include "BeamTestPage.h"
 #include "BuilderSymbolPage.h"
 #include "PageScoreListing.h"
+#include "RecognitionWorkerPage.h"
+#include "ScriptedNetEngine.h"
+#include "ScriptedTextOcr.h"
 #include "Recognition/LocExc.h"
 #include "Recognition/LocMgrSet.h"
 #include "Score/BeamChunk.h"
+#include "Score/Part.h"
 #include "Score/Staff.h"
+#include "Score/SystemManager.h"
 
+#include <QJsonArray>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -371,6 +378,59 @@ TEST(BeamManager, ARecordOnAStaffTheBuilderLacksLeavesTheOthersBeamed)
     test::BuilderSymbolPage page;
     twoStaves.Set().m_beam.Transfer(&page.Builder(), 0);
     EXPECT_EQ(EmittedBeams(page), (std::vector<int>{2, 2}));
+}
+
+// The beams of the page's recognised score, each as its stem count, in
+// ascending order; with bNetsAnswerNothing every net of the page answers
+// nothing.
+std::vector<int> RecognizedBeams(const QString& piece, bool bNetsAnswerNothing)
+{
+    test::ScriptedTextOcrScope text;
+    test::RecognitionWorkerPage worker;
+    test::LoadedGeneratedPage page;
+    page.facts = test::ReadPageFacts(TestDataPath(piece + QStringLiteral(".json")));
+    page.LoadImage(TestDataPath(piece + QStringLiteral(".tif")));
+    CPageRecognizer recognizer(&worker.m_context);
+    if (bNetsAnswerNothing)
+        recognizer.SetNetEngineFactory([pLog = std::make_shared<test::NetEngineLog>()] {
+            return std::make_unique<test::ScriptedNetEngine>(pLog);
+        });
+    EXPECT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+    std::vector<int> beams;
+    const CSystemManager& systems = *worker.m_score.GetPart(0)->GetSystemManager();
+    for (int s = 0; s < systems.GetStaffCount(); ++s)
+        for (const auto& pSpanner : systems.GetStaff(s)->GetSpanners())
+            if (const auto* pBeam = TagCast<CBeamChunkData>(pSpanner.get()))
+                beams.push_back(pBeam->GetStemCount());
+    std::sort(beams.begin(), beams.end());
+    return beams;
+}
+
+// No net decides a beam: on rendered snippets, beams within a staff and
+// across a grand staff's two come out once each with all their chords,
+// whether the nets answer or not.
+TEST(BeamManager, RenderedBeamsComeOutOnceWithAllTheirChords)
+{
+    struct Case {
+        const char* piece;
+        std::vector<int> beams;   // the chords of each, ascending
+    };
+    for (const Case& c : {Case{"pages/snippets/snippet-stem-beams-300", {2, 2, 4, 4}},
+                          Case{"pages/snippets/snippet-beams-flags-300", {2, 2}},
+                          Case{"pages/snippets/snippet-grand-beams-300", {2, 4, 4, 4, 4, 4}}}) {
+        for (bool bNothing : {false, true}) {
+            SCOPED_TRACE(std::string(c.piece) + (bNothing ? ", nets answer nothing" : ", trained nets"));
+            EXPECT_EQ(RecognizedBeams(QString::fromUtf8(c.piece), bNothing), c.beams);
+        }
+    }
+    // The grand snippet's truth lists the same beams.
+    const QJsonObject facts =
+        test::ReadPageFacts(TestDataPath(QStringLiteral("pages/snippets/snippet-grand-beams-300.json")));
+    std::vector<int> known;
+    for (const QJsonValue& beam : facts[QStringLiteral("beams")].toArray())
+        known.push_back(beam.toObject()[QStringLiteral("chords")].toInt());
+    std::sort(known.begin(), known.end());
+    EXPECT_EQ(known, (std::vector<int>{2, 4, 4, 4, 4, 4}));
 }
 
 } // namespace
