@@ -380,8 +380,9 @@ void CLocBeamPage::Refit()
         const TBeamLine& own = stem.beams[stems[i].side];
         if (own.valid == 0)
             continue;
-        const double x = (stem.stemRect.left + stem.stemRect.right - 1) / 2;
-        const double y = own.GetYAt(static_cast<int>(x));
+        const int cx = (stem.stemRect.left + stem.stemRect.right - 1) / 2;
+        const double x = cx;
+        const double y = own.GetYAt(cx);
         n += 1;
         sx += x;
         sy += y;

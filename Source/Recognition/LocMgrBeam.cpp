@@ -180,7 +180,7 @@ void CLocMgrBeam::Transfer(CPageScoreBuilder* pBuilder, int nCursor)
             int nMain = 0;
             int nMajority = 0;
             page.GetMainStaff(nMain, nMajority);
-            // A record whose staff the builder has not is left out alone:
+            // A record on a staff the builder lacks is skipped on its own;
             // its groups go out unbeamed with the rest.
             if (!pBuilder->SelectStaffByIndex(nCursor, nMain)) {
                 ++k;

@@ -18,12 +18,12 @@ constexpr int BEAM_ABSORB_MAX_GROUPS = 15;
 // Per mille of the smaller box a stem must overlap the search area by.
 constexpr int BEAM_ABSORB_OVERLAP = 400;
 
-long long RectArea(const CRect& r)
+long long BeamRectArea(const CRect& r)
 {
     return r.IsRectEmpty() ? 0 : static_cast<long long>(r.Width()) * r.Height();
 }
 
-int StemCentreX(const CLocStem& stem)
+int BeamStemCentreX(const CLocStem& stem)
 {
     return (stem.stemRect.left + stem.stemRect.right - 1) / 2;
 }
@@ -176,7 +176,7 @@ bool CLocMgrBeam::SplitReference(CLocBeamPage& page, int i)
             return false;
         TStaveParams& params = ParamsOf(entry.staff);
         CLocStem copy = stem;
-        if (!copy.AttachBeam(page.line.GetYAt(StemCentreX(stem)), page.line.x1, page.line.x2,
+        if (!copy.AttachBeam(page.line.GetYAt(BeamStemCentreX(stem)), page.line.x1, page.line.x2,
                              AttachWidth(page, entry.staff), page.line.slope, entry.side) ||
             copy.box.IsRectEmpty())
             return false;
@@ -208,7 +208,7 @@ CRect CLocMgrBeam::SearchArea(int nStaff, int nIndex, int nSide)
     CLocMgrSet& set = *GetSet();
     CLocStaveData& data = *set.GetStaveData(nStaff);
     const CLocStem& stem = *data.GetStem(nIndex);
-    const int cx = StemCentreX(stem);
+    const int cx = BeamStemCentreX(stem);
     int top = 0;
     int bottom = 0;
     if (nSide == 1) {
@@ -258,8 +258,8 @@ bool CLocMgrBeam::AbsorbGroups(int nStaff, int v, CRect area, int nMode)
             continue;
         CRect common;
         common.IntersectRect(stem, area);
-        const long long smaller = std::min(RectArea(stem), RectArea(area));
-        if (smaller <= 0 || RectArea(common) * 1000 / smaller < BEAM_ABSORB_OVERLAP)
+        const long long smaller = std::min(BeamRectArea(stem), BeamRectArea(area));
+        if (smaller <= 0 || BeamRectArea(common) * 1000 / smaller < BEAM_ABSORB_OVERLAP)
             continue;
         collected.push_back(k);
         if (nMode == 1)
@@ -435,7 +435,7 @@ void CLocMgrBeam::ValidateRecords()
         for (int i = page.stemCount - 1; i >= 0; --i) {
             const TBeamStemEntry entry = page.stems[i];
             CLocStem& stem = *page.GetStem(i);
-            if (!stem.AttachBeam(page.line.GetYAt(StemCentreX(stem)), page.line.x1, page.line.x2,
+            if (!stem.AttachBeam(page.line.GetYAt(BeamStemCentreX(stem)), page.line.x1, page.line.x2,
                                  AttachWidth(page, entry.staff), page.line.slope, entry.side))
                 page.RemoveStem(i);
         }

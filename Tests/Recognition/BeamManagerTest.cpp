@@ -118,7 +118,7 @@ TEST(BeamManager, ContinuingSegmentsBecomeOneRecordWithBothGroups)
 
 // Three eighths under one beam at x 400, 470 and 540, and a pair of its own
 // further right at 900 and 970.
-BeamSnippet ThreeAndTwo()
+BeamSnippet BeamThreeAndTwo()
 {
     return BeamSnippet({{400, 560, 130}, {470, 560, 129}, {540, 560, 131}, {900, 560, 130}, {970, 560, 130}},
                        [](StaffPage& p) {
@@ -129,7 +129,7 @@ BeamSnippet ThreeAndTwo()
 
 TEST(BeamManager, RecordsKeepTheOrderOfTheirLeftEnds)
 {
-    BeamSnippet snippet = ThreeAndTwo();
+    BeamSnippet snippet = BeamThreeAndTwo();
     snippet.Beams().Sort();
     ASSERT_EQ(snippet.Beams().GetPageCount(), 2);
     EXPECT_LT(snippet.Beams().GetPage(0).line.x1, snippet.Beams().GetPage(1).line.x1);
@@ -185,7 +185,7 @@ TEST(BeamManager, RecordsFollowRemovedAndInsertedGroups)
                   {{0, 2, 0}, {0, 3, 0}, {0, 4, 0}}, 2},
          }) {
         SCOPED_TRACE(c.name);
-        BeamSnippet snippet = ThreeAndTwo();
+        BeamSnippet snippet = BeamThreeAndTwo();
         snippet.Beams().Sort();
         ASSERT_EQ(snippet.Beams().GetPageCount(), 2);
         c.change(snippet.Set());
@@ -197,7 +197,7 @@ TEST(BeamManager, RecordsFollowRemovedAndInsertedGroups)
 }
 
 // The ink of the drawn page as the eraser left it.
-bool IsPageInk(test::DrawnPageRun& run, int x, int y)
+bool IsBeamPageInk(test::DrawnPageRun& run, int x, int y)
 {
     const BYTE* pRow = run.PageBits() + size_t(run.recognizer.GetBitmap().height - 1 - y) *
                                              PageRowBytes(run.recognizer.GetBitmap().width);
@@ -206,25 +206,25 @@ bool IsPageInk(test::DrawnPageRun& run, int x, int y)
 
 TEST(BeamManager, PaintRectsErasesTheBeamBetweenItsStems)
 {
-    BeamSnippet snippet = ThreeAndTwo();
+    BeamSnippet snippet = BeamThreeAndTwo();
     snippet.Beams().Sort();
     test::DrawnPageRun& run = *snippet.page.run;
-    ASSERT_TRUE(IsPageInk(run, 435, 563));
+    ASSERT_TRUE(IsBeamPageInk(run, 435, 563));
     CPageEraser& eraser = snippet.Set().m_eraser;
     eraser.Setup(&run.info, *run.table, 3);
     snippet.Beams().PaintRects(eraser);
     for (int x : {405, 435, 505, 535, 905, 935, 965}) {
         SCOPED_TRACE(x);
         for (int y = 560; y < 568; ++y)
-            EXPECT_FALSE(IsPageInk(run, x, y)) << y;
+            EXPECT_FALSE(IsBeamPageInk(run, x, y)) << y;
     }
     // The stems below the beam stay.
-    EXPECT_TRUE(IsPageInk(run, 470, 600));
+    EXPECT_TRUE(IsBeamPageInk(run, 470, 600));
 }
 
 TEST(BeamManager, BeamQueriesFindTheRecordsLine)
 {
-    BeamSnippet snippet = ThreeAndTwo();
+    BeamSnippet snippet = BeamThreeAndTwo();
     snippet.Beams().Sort();
     const CLocMgrSet& set = snippet.Set();
     struct Case {
@@ -278,7 +278,7 @@ TEST(BeamManager, BeamThicknessIsAveragedOverStavesOfOneSize)
 
 // Heads as the note pass leaves them: one filled head per group at its
 // drawn pitch, left of the up stem.
-void GiveHeads(CLocStaveData& data, const std::vector<int>& pitches)
+void GiveBeamGroupsHeads(CLocStaveData& data, const std::vector<int>& pitches)
 {
     for (int i = 0; i < data.stemCount; ++i) {
         CLocStem& stem = data.stems[i];
@@ -308,10 +308,10 @@ std::vector<int> EmittedBeams(test::BuilderSymbolPage& page)
 
 TEST(BeamManager, TransferEmitsEachBeamOnceWithItsGroups)
 {
-    BeamSnippet snippet = ThreeAndTwo();
+    BeamSnippet snippet = BeamThreeAndTwo();
     snippet.Beams().Sort();
     // Right to left: the pair, then the triple.
-    GiveHeads(snippet.Data(), {130, 130, 131, 129, 130});
+    GiveBeamGroupsHeads(snippet.Data(), {130, 130, 131, 129, 130});
     test::BuilderSymbolPage page;
     snippet.Set().TransferToBuilder(&page.Builder(), 0);
     EXPECT_EQ(EmittedBeams(page), (std::vector<int>{3, 2}));
@@ -330,7 +330,7 @@ TEST(BeamManager, ARecordLeftWithOneGroupGoesOutUnbeamed)
                         [](StaffPage& p) { p.Beam(400, 560, 472, 560, 8); });
     snippet.Beams().Sort();
     ASSERT_EQ(snippet.Beams().GetPageCount(), 1);
-    GiveHeads(snippet.Data(), {129, 130});
+    GiveBeamGroupsHeads(snippet.Data(), {129, 130});
     // The right group's beam counts went: the record keeps only the left.
     snippet.Data().stems[0].ClearEnd(CLocStem::endUpper);
     test::BuilderSymbolPage page;
@@ -372,7 +372,7 @@ TEST(BeamManager, ARecordOnAStaffTheBuilderLacksLeavesTheOthersBeamed)
     for (int s = 0; s < 2; ++s)
         twoStaves.Set().GetStaveData(s)->FindStemBeams(true);
     twoStaves.Set().m_beam.Sort();
-    GiveHeads(*twoStaves.Set().GetStaveData(0), pitches);
+    GiveBeamGroupsHeads(*twoStaves.Set().GetStaveData(0), pitches);
     ASSERT_EQ(twoStaves.Set().m_beam.GetPageCount(), 3);
     EXPECT_EQ(twoStaves.Set().m_beam.GetPage(0).stems[0].staff, 1);
     test::BuilderSymbolPage page;
