@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
