@@ -141,6 +141,9 @@ public:
     // Adds a grid unless one lies within 4 pixels on every edge; the stored
     // box reaches 3 pixels further right and down.
     void AddGuitarGrid(int nStaff, const CRect& rect);
+    // The beam records' queries (CLocMgrBeam::FindBeamAt and IsOnBeam).
+    bool FindBeamAt(CRect& rect, int nMinLength) const { return m_beam.FindBeamAt(rect, nMinLength); }
+    bool IsOnBeam(const CRect& rect, int nMinLength) const { return m_beam.IsOnBeam(rect, nMinLength); }
 
     // Every located symbol into the builder, in the fixed order of the
     // managers and locators; the chords follow the text.
