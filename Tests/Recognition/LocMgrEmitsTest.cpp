@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -456,6 +457,31 @@ TEST(LocMgrEmits, GraceNotesTakeTheFirstHeadsPitch)
     EXPECT_EQ(stems[0]->GetVerticalEvent()->GetGraceKind(), 2);
     ASSERT_EQ(stems[0]->GetHeadCount(), 1);
     EXPECT_EQ(stems[0]->GetHead(0)->GetPitchPosition(), 0x80000 | (32640 + 133));
+}
+
+// The plain add makes a record of the manager's kind with its defaults:
+// no code (nothing emitted, a strong measure repeat), no pedal steps
+// between the ends, no grace-note group.
+TEST(LocMgrEmits, PlainlyAddedEntriesEmitAsTheirKindsDefaults)
+{
+    BuilderSymbolPage page;
+    CLocMgrJumps jumps(nullptr);
+    CLocMgrMeasureRepeat repeats(nullptr);
+    CLocMgrLongPedal pedals(nullptr);
+    CLocMgrGraceNotes graces(nullptr);
+    jumps.AddEntry(0, CRect(400, 500, 440, 540), 'S');
+    repeats.AddEntry(0, CRect(500, 600, 600, 680), 1);
+    pedals.AddEntry(0, CRect(500, 700, 1500, 740), 0);
+    graces.AddEntry(0, CRect(800, 620, 812, 640), 0);
+    page.Builder().AddDynamic(0, CRect(520, 600, 530, 680), 4);
+    for (CLocMgr* pManager : std::initializer_list<CLocMgr*>{&jumps, &repeats, &pedals, &graces})
+        pManager->Transfer(&page.Builder(), 0);
+    EXPECT_TRUE(page.System(0)->GetLeftBarline()->GetJumps().empty());
+    EXPECT_TRUE(page.Measure(0)->IsRepeatLast());
+    const std::vector<CLongPedalChunkData*> lines = ChunksOf<CLongPedalChunkData>(page.Score());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->GetSteps().size(), 2u);
+    EXPECT_TRUE(ChunksOf<CStemChunk>(page.Score()).empty());
 }
 
 // Entries of a staff the builder lacks go nowhere, not onto the staff
