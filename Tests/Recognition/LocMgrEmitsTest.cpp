@@ -138,8 +138,8 @@ TEST(LocMgrEmits, RestsCarryTheirDotsAndFermata)
         int nDots;
         int nFermata;
     };
-    const auto dots = [](std::initializer_list<int> xs) {
-        return [xs](StaffPage& p) {
+    const auto dots = [](std::initializer_list<int> columns) {
+        return [xs = std::vector<int>(columns)](StaffPage& p) {
             for (int x : xs)
                 p.RoundDot(x, 627, 7);
         };
