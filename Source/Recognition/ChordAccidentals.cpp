@@ -340,7 +340,9 @@ int CChordAccidentalFinder::FindSharpOrNatural(const TShortRect& head, int y0, T
     const int v = bound + FindProfilePeakFromEnd(m_pColumns, p.n - 1, p.nMax, o / 8);
     int left = std::max(bound, v - n);
     int right = std::min(x0, v + n);
-    // 3. The strokes' extent in the upper and the lower quarter.
+    // 3. The strokes' extent in the upper and the lower quarter: on each
+    // side of v the strokes end at the column where the profile falls to
+    // its level, the box spanning from one such column to the other.
     int ends[2][2] = {};
     for (int q = 0; q < 2; ++q) {
         const int top = q == 0 ? y0 - o / 4 : y0;
@@ -352,17 +354,17 @@ int CChordAccidentalFinder::FindSharpOrNatural(const TShortRect& head, int y0, T
         const int leftLevel = (leftMin + p.nMean) / 2;
         const int reach = q == 1 ? std::max(0, c - n) : 0;
         int a = c;
-        while (a > reach && m_pColumns[a - 1] > leftLevel)
+        while (a > reach && m_pColumns[a] > leftLevel)
             --a;
         if (q == 1 && a == 0)
             return 0;
         const int rightMin = c + 1 < p.n ? ProfileMinimum(m_pColumns, c + 1, p.n) : m_pColumns[c];
         const int rightLevel = (rightMin + p.nMean) / 2;
         int b = c;
-        while (b + 1 < p.n && m_pColumns[b + 1] > rightLevel)
+        while (b < p.n && m_pColumns[b] > rightLevel)
             ++b;
         ends[q][0] = left + a;
-        ends[q][1] = left + b + 1;
+        ends[q][1] = left + b;
     }
     left = std::max(ends[0][0], ends[1][0]);
     right = std::min(ends[0][1], ends[1][1]);
