@@ -2,7 +2,6 @@
 
 #include "Recognition/ChordAccidentals.h"
 
-#include "Recognition/KeySignatureReader.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffPosition.h"
 #include "Recognition/StaffTable.h"
@@ -85,14 +84,12 @@ CChordAccidentalFinder::CChordAccidentalFinder(const CRunLengthImage& runs, cons
       m_nTop(StaffLineY(staff.knots[0], 0)),
       m_nBottom(StaffLineY(staff.knots[0], 4)),
       m_o(m_nBottom - m_nTop),
-      m_pScores(std::make_unique<CKeySignatureReader>(runs, std::max(1, m_o / 4), staff, params)),
+      m_scores(runs, std::max(1, m_o / 4), staff, params),
       m_pColumns(params.GetWorkBuffer(ACCIDENTAL_COLUMN_BUFFER)),
       m_pLengths(params.GetWorkBuffer(ACCIDENTAL_LENGTH_BUFFER)),
       m_pSpare(params.GetWorkBuffer(ACCIDENTAL_SPARE_BUFFER))
 {
 }
-
-CChordAccidentalFinder::~CChordAccidentalFinder() = default;
 
 bool CChordAccidentalFinder::ProfileRect(int left, int top, int right, int bottom, TShortRect& rect) const
 {
@@ -315,7 +312,7 @@ int CChordAccidentalFinder::FindFlat(const TShortRect& head, int y0, TShortRect&
     // 6. Its shape scored.
     TShortRect flat;
     SetShortRect(flat, left, y0 - o / 4, left + width, y0 + o / 4);
-    const int score = AccidentalConfidence(m_pScores->ScoreFlat(flat, y0), 18, 9);
+    const int score = AccidentalConfidence(m_scores.ScoreFlat(flat, y0), 18, 9);
     if (score > 0)
         SetShortRect(out, left, y0 - o / 2, left + width, y0 + o / 4);
     return score;
@@ -393,7 +390,7 @@ int CChordAccidentalFinder::FindSharpOrNatural(const TShortRect& head, int y0, T
     if (!bGap)
         return 0;
     // 5. Sharp or natural, by their shape scores.
-    const int sharp = AccidentalConfidence(m_pScores->ScoreSharp(columns, y0, std::max(1, width / 2), o / 5), 33, 27);
+    const int sharp = AccidentalConfidence(m_scores.ScoreSharp(columns, y0, std::max(1, width / 2), o / 5), 33, 27);
     const int sharpScore = sharp >= SHARP_LEAST_SCORE ? sharp : 0;
     const int natural = ScoreNaturalShape(columns, y0);
     if (sharpScore == 0 && natural == 0)
