@@ -417,13 +417,15 @@ int CChordAccidentalFinder::ScoreNaturalShape(const TShortRect& box, int y)
         const int from = box.left + side * width / 2;
         const int to = side == 0 ? box.left + width / 2 : box.right;
         for (int x = from; x < to; ++x) {
-            for (int dy = -o / 16; dy <= o / 16; ++dy) {
+            // Each run that meets the rows around y is looked up once.
+            for (int row = y - o / 16; row <= y + o / 16;) {
                 int top = 0, bottom = 0;
-                if (ColumnRun(x, y + dy, top, bottom) && bottom - top > best) {
+                if (ColumnRun(x, row, top, bottom) && bottom - top > best) {
                     best = bottom - top;
                     strokes[side][0] = top;
                     strokes[side][1] = bottom;
                 }
+                row = std::max(row + 1, bottom);
             }
         }
         if (best < o / 4)

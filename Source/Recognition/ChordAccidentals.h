@@ -71,7 +71,8 @@ private:
     Profile Columns(int left, int top, int right, int bottom, int16_t* pOut) const;
     Profile Rows(int left, int top, int right, int bottom, int16_t* pOut) const;
     // The column run through y at x: top and bottom (exclusive); false when
-    // y is white there.
+    // y is white there (the white run's bounds then) or off the page (both
+    // left as they are).
     bool ColumnRun(int x, int y, int& top, int& bottom) const;
 
     const CRunLengthImage& m_runs;
