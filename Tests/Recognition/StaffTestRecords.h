@@ -1,6 +1,7 @@
 #pragma once
 // Staff records built in code: five straight lines from (left, top) to
-// (right, top + drift), with knots spread evenly along them.
+// (right, top + drift), with knots spread evenly along them (a single knot
+// at the left end).
 
 #include "Mac/MacMFC/ShortRect.h"
 #include "Recognition/StaffTable.h"
@@ -19,12 +20,13 @@ inline void FillStraightStaff(TStaffRecord& staff, int left, int right, int top,
     staff.rightX() = right;
     staff.lineSpacing() = spacing;
     staff.knotCount() = knots;
+    const int steps = knots > 1 ? knots - 1 : 1;
     for (int k = 0; k < knots; ++k) {
         TStaffKnot& knot = staff.knots[k];
-        knot.x() = left + (right - left) * k / (knots - 1);
+        knot.x() = left + (right - left) * k / steps;
         knot.lineCount() = 5;
         for (int j = 0; j < 5; ++j)
-            knot.lineY(j) = top + drift * k / (knots - 1) + j * spacing;
+            knot.lineY(j) = top + drift * k / steps + j * spacing;
     }
 }
 
