@@ -3,7 +3,8 @@
 // in the barline tables (linked: counted in overlaps, never emitted) and
 // the barlines that barline linking decided on. Besides them, the strokes
 // that looked like stems but carried no heads, which may be parts of
-// barlines through whole systems.
+// barlines through whole systems. Every entry's rectangle is in page
+// pixels.
 
 #include "Recognition/LocMgr.h"
 
@@ -30,9 +31,9 @@ public:
     TBarlineData& GetBarlineAt(int i) const;
     // The barlines at the boxes (arpeggio lines) go; so far none.
     void RemoveAtBoxes(const std::vector<CRect>&) {}
-    // A barline the linking decided on (its left edge the x from the
-    // staff's left edge) becomes the barline chunk there, of its kind: it
-    // cuts the line into measure columns. Linked candidates emit nothing.
+    // A barline the linking decided on becomes the barline chunk at its
+    // left edge, of its kind: it cuts the line into measure columns.
+    // Linked candidates emit nothing.
     void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor) override;
 
     // Strokes that may be parts of barlines through whole systems: stems

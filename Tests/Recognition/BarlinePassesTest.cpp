@@ -11,8 +11,10 @@
 #include "Recognition/PageScoreBuilder.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
+#include "Score/BarlineChunk.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "StaffTestRecords.h"
 
@@ -558,29 +560,29 @@ TEST(BarlineLinking, FinishingMergesStrokesIntoBarlinesAndReportsOneKindPerColum
     struct Case {
         const char* what;
         std::vector<TBarlineEntryWritten> entries;   // on every staff
-        std::vector<std::vector<int>> reported;   // staff, staff-relative left, kind
+        std::vector<std::vector<int>> reported;   // staff, page left, kind
         std::vector<int> lefts;                    // the entries after
     };
     const std::vector<Case> cases = {
         {"an end repeat: thin with dots, then thick 3u on",
          {{100, 103, 2}, {500, 503, 2}, {800, 803, 0x12}, {812, 822, 4}, {1296, 1299, 2}},
-         {{0, 700, 5}, {0, 400, 1}},
+         {{0, 800, 5}, {0, 500, 1}},
          {94, 493, 800, 1299}},
         {"two thin strokes 7u apart, not close: no code, kind 1",
          {{100, 103, 2}, {500, 503, 2}, {500 + 7 * u, 503 + 7 * u, 2}, {1296, 1299, 2}},
-         {{0, 400, 1}},
+         {{0, 500, 1}},
          {94, 500, 1299}},
         {"after a double barline, two thin strokes not close report kind 1, not the double's",
          {{100, 103, 2}, {500, 503, 2}, {509, 512, 2}, {800, 803, 2}, {800 + 7 * u, 803 + 7 * u, 2}, {1296, 1299, 2}},
-         {{0, 700, 1}, {0, 400, 2}},
+         {{0, 800, 1}, {0, 500, 2}},
          {94, 500, 800, 1299}},
         {"a double barline in the middle and a single one at the end",
          {{100, 103, 2}, {600, 603, 2}, {609, 612, 2}, {1296, 1299, 2}},
-         {{0, 500, 2}},
+         {{0, 600, 2}},
          {94, 600, 1299}},
         {"a start repeat then a final barline",
          {{100, 103, 2}, {500, 510, 4}, {516, 519, 0x12}, {1280, 1283, 2}, {1289, 1299, 4}},
-         {{0, 1180, 3}, {0, 400, 4}},
+         {{0, 1280, 3}, {0, 500, 4}},
          {94, 500, 1280}},
     };
     for (const Case& c : cases) {
@@ -597,6 +599,24 @@ TEST(BarlineLinking, FinishingMergesStrokesIntoBarlinesAndReportsOneKindPerColum
             EXPECT_EQ(lefts, c.lefts) << "staff " << s;
         }
     }
+}
+
+// The barlines the linking reports cut the builder's line where they stand
+// on the page, the line starting 100 pixels in: a column at each single
+// barline, and the final barline at the staff's end closes the line
+// instead of opening an empty column behind it.
+TEST(BarlineLinking, ReportedBarlinesCutTheLineWhereTheyStand)
+{
+    FinishBarlinesPage page({1});
+    WriteBarlineBlock(page.m_recognizer->GetBarlineTable(), 0,
+                      {{100, 103, 2}, {500, 503, 2}, {900, 903, 2}, {1280, 1283, 2}, {1289, 1299, 4}});
+    ASSERT_EQ(page.Finish(), 1);
+    page.m_recognizer->GetLocMgrs().m_barline.Transfer(page.m_worker.m_pBuilder.get(), 0);
+    const CSystemManager& systems = *page.m_worker.m_score.GetPart(0)->GetSystemManager();
+    ASSERT_EQ(systems.GetSystemCount(), 3);
+    EXPECT_EQ(systems.GetSystem(0)->GetWidth(), (500 - 100) * 9144 / 300);
+    EXPECT_EQ(systems.GetSystem(1)->GetWidth(), (900 - 500) * 9144 / 300);
+    EXPECT_EQ(systems.GetSystem(2)->GetRightBarline()->GetKind(), CBarlineChunk::kindFinal);
 }
 
 // A system none of whose staves has a barline gets no entry from the walk.

@@ -8,6 +8,7 @@
 #include "PageTruth.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/PageScoreBuilder.h"
+#include "Score/BarlineChunk.h"
 #include "../Score/ScorePageTestSupport.h"
 #include "../Score/SettingsDocument.h"
 #include "../TestData.h"
@@ -39,7 +40,9 @@ QStringList CommittedPieceTruths()
 }
 
 // A piano page, and a one-staff page whose second line opens without the
-// clef the clef finder misses there: every line stays a system of its own.
+// clef the clef finder misses there: every line stays a system of its own,
+// and every staff has the page's measures, the last closed by the final
+// barline with no column after it.
 TEST(RecogJobPage, GeneratedPiecesBecomeScoresWithTheirStavesAndSystems)
 {
     struct Case {
@@ -85,8 +88,13 @@ TEST(RecogJobPage, GeneratedPiecesBecomeScoresWithTheirStavesAndSystems)
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(pages.begin()->first, imagePath);
         const test::TPageContent& found = pages.begin()->second;
-        EXPECT_EQ(found.staves.size(), truth.content.staves.size());
+        ASSERT_EQ(found.staves.size(), truth.content.staves.size());
         EXPECT_EQ(found.nSystems, truth.content.nSystems);
+        for (size_t s = 0; s < found.staves.size(); ++s)
+            EXPECT_EQ(found.staves[s].nMeasures, truth.content.staves[s].nMeasures) << "staff " << s;
+        const CSystemManager& systems = *target.GetPart(0)->GetSystemManager();
+        EXPECT_EQ(systems.GetSystem(systems.GetSystemCount() - 1)->GetRightBarline()->GetKind(),
+                  CBarlineChunk::kindFinal);
     }
 }
 
