@@ -97,6 +97,11 @@ private:
 // Whether the overlap covers more than half of the smaller box (per mille,
 // integer division); false when either box has no area.
 bool OverlapsHalfOfSmaller(const CRect& a, const CRect& b);
+// Whether the rectangles share a point, edges included.
+inline bool RectsTouch(const CRect& a, const CRect& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
 
 
 // Boxes erased with the others and never emitted: key readings at

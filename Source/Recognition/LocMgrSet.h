@@ -288,6 +288,15 @@ public:
     void ResolveStaccatoDots();
     void ResolveKeySignatureAccidentals();
     void ResolveMarks();
+    // Of stem i of the staff and the stems after it whose boxes overlap it
+    // horizontally, two that claim the same mark (the bit, its box at slot)
+    // leave it to the one it sticks out less from.
+    void DropDuplicateMark(int nStaff, int i, int bit, int slot);
+    // The grace-note picture classifier's answer for the box of the page:
+    // the trained weights' unless a classifier is set in their place.
+    using GraceClassifier = std::function<char(const CRect& box)>;
+    void SetGraceClassifier(GraceClassifier classifier) { m_graceClassifier = std::move(classifier); }
+    char ClassifyGracePicture(const CRect& box) const;
 
 protected:
     // One manager's part of the transfer.
@@ -356,6 +365,7 @@ public:
 private:
     OssiaDetector m_ossiaDetector;
     PassObserver m_passObserver;
+    GraceClassifier m_graceClassifier;
 };
 
 } // namespace tv

@@ -42,11 +42,6 @@ constexpr TSharedMarkPair SHARED_MARKS_BELOW[] = {
 // Covered: more than 649 per mille of a box by a tuplet's number.
 constexpr int TUPLET_COVER_PER_MILLE = 649;
 
-bool RectsTouch(const CRect& a, const CRect& b)
-{
-    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
 // Closes a progress sub-range on every way out.
 class DriverSubRange {
 public:

@@ -24,6 +24,8 @@ namespace tv {
 
 class CLocMgrSet;
 class CPageScoreBuilder;
+class CLocMgrGraceNotes;
+class CPageEraser;
 struct CLocBeamPage;
 struct THeadRows;
 struct TKeySignData;
@@ -344,6 +346,17 @@ struct CLocStem {
     // not emitted.
     void Emit(CPageScoreBuilder* pBuilder, int nCursor, TStaveParams& params, int nStaffShift, int a, int b, int nEnd,
               const CLocBeamPage* pBeam);
+    // Grace notes (LocStemGraceNotes.cpp). A grace note in the box before
+    // the group, with a short stem and a picture the grace-note classifier
+    // takes, recorded as a one-head group in the manager: 1, else 0.
+    int FindGraceNote(CLocMgrGraceNotes& manager, TStaveParams& params);
+    // A stem of grace-note size in the box (1.5 to 3.1 line spacings), the
+    // box narrowed to it and trimmed to its ink: 1, else 0.
+    int FindGraceStem(CRect& box, TStaveParams& params);
+    // Erases the stem, flags, heads (snapped onto the staff lines they
+    // reach) and accidentals; with bAccidentalsOnly only the accidentals of
+    // the heads that carry a value (LocStemPaint.cpp).
+    void PaintIntoMask(CPageEraser& eraser, bool bAccidentalsOnly, const TStaveParams& params);
 };
 
 class CLocStaveData {
@@ -385,6 +398,12 @@ public:
     void MeasureStemWidth();
     void FindLooseHeads();
     void DropObjectBoxesOnBeams();
+    // Chains the object boxes that overlap into clusters; each cluster of
+    // two or more gives way to the heads LocateHeadsInCluster finds in it.
+    void GroupObjectBoxes();
+    // The heads a temporary stem at the cluster's left edge finds, and one
+    // at its right edge too when the cluster is wider than 1.75 spacings.
+    void LocateHeadsInCluster(const TBox& cluster, std::vector<TBox>& results);
 
     // Staff geometry at one column; CLocExc_BadStaveParams before the staff
     // parameters are set up.

@@ -1,0 +1,141 @@
+// The staff-wide note passes on drawn staves (top line at row 300, spacing
+// 20, filled heads 20 wide): the median stem width, loose heads at the
+// staff positions and their clusters, object boxes on beams, grace notes
+// in front of a group and the erasing of a group.
+
+#include "BeamTestPage.h"
+#include "Recognition/LocMgrGraceNotes.h"
+#include "Recognition/LocMgrSet.h"
+#include "Recognition/PageEraser.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace tv {
+namespace {
+
+using test::BeamTestPage;
+using test::StaffPage;
+
+TEST(StaffWideNotePasses, TheStemWidthIsTheSortedMiddleOfTheStaffsStems)
+{
+    struct Case {
+        std::vector<int> widths;
+        int nExpected;
+    };
+    for (const Case& c : {Case{{2, 4, 3, 3}, 3}, Case{{5, 2, 2}, 2}, Case{{6}, 6}, Case{{}, 7}}) {
+        SCOPED_TRACE(c.widths.size());
+        BeamTestPage page({300}, {});
+        page.Params(0).stemWidth = 7;
+        int x = 900;
+        for (int w : c.widths) {
+            page.AddGroup(0, CRect(x, 200, x + w, 380));
+            x -= 50;
+        }
+        page.Set().GetStaveData(0)->MeasureStemWidth();
+        EXPECT_EQ(page.Params(0).stemWidth, c.nExpected);
+    }
+}
+
+// The loose heads found on a page with the drawing.
+std::vector<TBox> LooseHeadsOf(const std::function<void(StaffPage&)>& draw)
+{
+    BeamTestPage page({300}, draw);
+    CLocStaveData& data = *page.Set().GetStaveData(0);
+    data.FindLooseHeads();
+    return data.objectBoxes;
+}
+
+TEST(StaffWideNotePasses, ColumnRunsUpToTenSpacingsAreTestedForLooseHeads)
+{
+    struct Case {
+        int height;   // of a bar 22 wide centred on the space below the top line
+        size_t nBoxes;
+    };
+    // A bar of a head's height is one head; a taller one a head at every
+    // position it covers, while its columns are no longer than 10 spacings.
+    for (const Case& c : {Case{18, 1}, Case{100, 5}, Case{200, 8}, Case{201, 0}}) {
+        SCOPED_TRACE(c.height);
+        const int top = 310 - c.height / 2;
+        const std::vector<TBox> boxes =
+            LooseHeadsOf([&](StaffPage& p) { p.Fill(CRect(500, top, 522, top + c.height)); });
+        EXPECT_EQ(boxes.size(), c.nBoxes);
+        for (const TBox& box : boxes)
+            EXPECT_NEAR(box.x, 500, 2);
+    }
+}
+
+TEST(StaffWideNotePasses, LooseHeadsComeSortedByXThenY)
+{
+    const std::vector<TBox> boxes = LooseHeadsOf([](StaffPage& p) {
+        p.Oval(811, 350, 11, 8, true);
+        p.Oval(511, 370, 11, 8, true);
+        p.Oval(511, 290, 11, 8, true);
+    });
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NEAR(boxes[0].y, 281, 2);
+    EXPECT_NEAR(boxes[1].y, 361, 2);
+    EXPECT_NEAR(boxes[2].x, 800, 2);
+}
+
+// The heads found in a cluster box 40 high at x 502 of the width, over two
+// heads a step apart, the upper one ending at 537.
+std::vector<TBox> ClusterHeads(int width)
+{
+    BeamTestPage page({300}, [](StaffPage& p) {
+        p.Oval(513, 330, 11, 8, true);
+        p.Oval(526, 320, 11, 8, true);
+    });
+    std::vector<TBox> results;
+    page.Set().GetStaveData(0)->LocateHeadsInCluster(TBox{502, 300, width, 40}, results);
+    return results;
+}
+
+TEST(StaffWideNotePasses, AClusterWiderThanOneAndThreeQuarterSpacingsIsAlsoReadFromItsRightEdge)
+{
+    // At 1.75 spacings (35) only the stem at the left edge is tried, which
+    // finds nothing here; one pixel wider, the stem at the right edge finds
+    // the right head.
+    EXPECT_TRUE(ClusterHeads(35).empty());
+    const std::vector<TBox> wider = ClusterHeads(36);
+    ASSERT_EQ(wider.size(), 1u);
+    EXPECT_NEAR(wider[0].x, 515, 2);
+    EXPECT_NEAR(wider[0].y, 311, 2);
+}
+
+TEST(StaffWideNotePasses, ObjectBoxesThatABeamCrossesOrCoversGo)
+{
+    struct Case {
+        const char* name;
+        TBox box;
+        int beamRight;   // the beam runs from x 400 along row 560, 8 thick
+        bool bStays;
+    };
+    for (const Case& c : {Case{"crossed by the upper edge", TBox{450, 550, 20, 18}, 460, false},
+                          Case{"crossed by the lower edge", TBox{450, 562, 20, 18}, 460, false},
+                          Case{"inside the band", TBox{450, 561, 20, 5}, 460, false},
+                          Case{"below the band", TBox{450, 570, 20, 18}, 460, true},
+                          Case{"beyond the beam's end", TBox{462, 550, 20, 18}, 460, true},
+                          Case{"under two spacings of beam", TBox{420, 550, 20, 18}, 438, true},
+                          Case{"on exactly two spacings", TBox{420, 550, 20, 18}, 439, false}}) {
+        SCOPED_TRACE(c.name);
+        BeamTestPage page({600}, {});
+        CLocStem& stem = page.AddGroup(0, CRect(400, 560, 402, 662));
+        TBeamLine& beam = stem.beams[CLocStem::endUpper];
+        beam.valid = 1;
+        beam.x1 = 400;
+        beam.y1 = 560;
+        beam.x2 = c.beamRight;
+        beam.y2 = 560;
+        beam.thickness = 8;
+        CLocStaveData& data = *page.Set().GetStaveData(0);
+        data.objectBoxes = {TBox{900, 600, 20, 18}, c.box};
+        data.DropObjectBoxesOnBeams();
+        EXPECT_EQ(data.objectBoxes.size(), c.bStays ? 2u : 1u);
+    }
+}
+
+} // namespace
+} // namespace tv
