@@ -15,8 +15,8 @@ namespace tv {
 
 namespace {
 
-// Edge columns holding less than this share of the box's fullest column
-// are trimmed off a grace-note box.
+// Edge columns and rows holding less than this share of the box's fullest
+// column or row are trimmed off a grace-note box.
 constexpr int GRACE_TRIM_PERCENT = 20;
 
 // The black runs of column x that meet rows top .. bottom - 1, each as
@@ -36,35 +36,41 @@ void ForEachBlackRun(const CRunLengthImage& image, int x, int top, int bottom, V
     }
 }
 
-// The box cut to its ink: rows without ink go, and edge columns below a
-// fifth of the fullest column.
+// The edge lines of a profile below a fifth of its fullest line: the first
+// and one past the last line kept.
+void TrimGraceProfile(const int16_t* pCounts, int n, int& a, int& b)
+{
+    const int nMax = *std::max_element(pCounts, pCounts + n);
+    a = 0;
+    b = n;
+    while (a + 1 < b && 100 * pCounts[a] < GRACE_TRIM_PERCENT * nMax)
+        ++a;
+    while (b - 1 > a && 100 * pCounts[b - 1] < GRACE_TRIM_PERCENT * nMax)
+        --b;
+}
+
+// The box cut to its ink: the edge columns and rows below a fifth of the
+// fullest column or row go.
 void TrimGraceBoxToInk(const CRunLengthImage& image, CRect& box, int16_t* pCounts)
 {
-    const int w = box.Width();
-    if (w <= 0 || box.Height() <= 0)
+    if (box.IsRectEmpty())
         return;
-    image.CountBlackByColumns(XYWHFromRect(box), pCounts);
-    const int nMax = *std::max_element(pCounts, pCounts + w);
     int a = 0;
-    int b = w - 1;
-    while (a < b && 100 * pCounts[a] < GRACE_TRIM_PERCENT * nMax)
-        ++a;
-    while (b > a && 100 * pCounts[b] < GRACE_TRIM_PERCENT * nMax)
-        --b;
-    box.right = box.left + b + 1;
+    int b = 0;
+    image.CountBlackByColumns(XYWHFromRect(box), pCounts);
+    TrimGraceProfile(pCounts, box.Width(), a, b);
+    box.right = box.left + b;
     box.left += a;
-    int top = box.bottom;
-    int bottom = box.top;
+    std::fill_n(pCounts, box.Height(), int16_t{0});
     for (int x = box.left; x < box.right; ++x) {
         ForEachBlackRun(image, x, box.top, box.bottom, [&](int start, int end) {
-            top = std::min(top, std::max(start, static_cast<int>(box.top)));
-            bottom = std::max(bottom, std::min(end, static_cast<int>(box.bottom)));
+            for (int y = std::max(start, static_cast<int>(box.top)); y < std::min(end, static_cast<int>(box.bottom)); ++y)
+                ++pCounts[y - box.top];
         });
     }
-    if (top < bottom) {
-        box.top = top;
-        box.bottom = bottom;
-    }
+    TrimGraceProfile(pCounts, box.Height(), a, b);
+    box.bottom = box.top + b;
+    box.top += a;
 }
 
 } // namespace

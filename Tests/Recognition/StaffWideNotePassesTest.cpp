@@ -137,5 +137,77 @@ TEST(StaffWideNotePasses, ObjectBoxesThatABeamCrossesOrCoversGo)
     }
 }
 
+// A quarter at x 600 (head at row 330, left of its stem) with, when
+// drawn, an acciaccatura before it: a small head at row 320, a stem from
+// row 272 down to it at x 562 and a slash across the stem.
+class GraceNotePage {
+public:
+    explicit GraceNotePage(bool bGrace)
+        : page({300}, [bGrace](StaffPage& p) {
+              p.Stem(600, 240, 332);
+              p.Oval(589, 330, 11, 8, true);
+              if (bGrace) {
+                  p.Stem(562, 272, 320, 3);
+                  p.Oval(555, 320, 8, 6, true);
+                  p.Beam(550, 300, 572, 286, 3);
+              }
+          })
+    {
+        group = &page.AddGroup(0, CRect(600, 240, 602, 332));
+        group->box = CRect(578, 240, 602, 339);
+        page.Set().SetGraceClassifier([this](const CRect& box) {
+            asked.push_back(box);
+            return answer;
+        });
+    }
+    int Find() { return group->FindGraceNote(page.Set().m_graceNotes, page.Params(0)); }
+
+    BeamTestPage page;
+    CLocStem* group;
+    char answer = '1';
+    std::vector<CRect> asked;
+};
+
+TEST(StaffWideNotePasses, AGraceNoteNeedsAShortStemAndTheClassifiersWord)
+{
+    struct Case {
+        const char* name;
+        bool bGrace;
+        char answer;
+        int nFound;
+        size_t nAsked;
+    };
+    for (const Case& c : {Case{"a slashed grace note", true, '1', 1, 1}, Case{"a plain one", true, '2', 1, 1},
+                          Case{"no class scores", true, ' ', 1, 1}, Case{"other ink", true, '0', 0, 1},
+                          Case{"nothing before the group", false, '1', 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        GraceNotePage grace(c.bGrace);
+        grace.answer = c.answer;
+        EXPECT_EQ(grace.Find(), c.nFound);
+        EXPECT_EQ(grace.asked.size(), c.nAsked);
+        CLocMgrGraceNotes& manager = grace.page.Set().m_graceNotes;
+        ASSERT_EQ(manager.GetCount(), c.nFound);
+        if (c.nFound == 0)
+            continue;
+        // The box closes round the stem and the head.
+        const CRect& box = manager.GetAt(0).m_rc;
+        EXPECT_EQ(box, grace.asked[0]);
+        EXPECT_LE(box.left, 556);
+        EXPECT_GE(box.right, 565);
+        EXPECT_NEAR(box.top, 272, 1);
+        EXPECT_NEAR(box.bottom, 324, 1);
+        const auto& record = static_cast<const CLocMgrGraceNotes::TGraceNotesData&>(manager.GetAt(0));
+        ASSERT_EQ(record.m_notes.size(), 1u);
+        EXPECT_EQ(record.m_notes[0].noteCount, 1);
+        EXPECT_EQ(record.m_notes[0].notes[0].accidental, 255);
+        // The pitch of the box's centre once its bottom is raised by half a
+        // hollow head (11): row 292, a step above the top line.
+        EXPECT_EQ(record.m_notes[0].notes[0].pitch, 137);
+        // The same grace note again is no second record.
+        EXPECT_EQ(grace.Find(), 0);
+        EXPECT_EQ(manager.GetCount(), 1);
+    }
+}
+
 } // namespace
 } // namespace tv

@@ -28,7 +28,9 @@ import pieces  # noqa: E402
 # Per snippet: clef, key (fifths), time, and its measures; an event is
 # (LilyPond duration, heads) or (duration, heads, marks), a head (step,
 # octave, alteration) and no heads a rest. A beam runs over the events
-# between '[' and ']' in the duration. Marks are LilyPond post-events with
+# between '[' and ']' in the duration. A duration starting with 'g' is a
+# grace note, with 'a' an acciaccatura: in the truth "grace" names its kind,
+# it takes no time and has the onset of the note after it. Marks are LilyPond post-events with
 # their side ('^' above, '_' below), named in the truth by MARK_NAMES.
 SNIPPETS = {
     'stems': ('treble', 0, (4, 4), [
@@ -67,6 +69,12 @@ SNIPPETS = {
         [('4', [('C', 5, 0)], ['^\\prall']), ('4', [('A', 4, 0)], ['_\\prall']),
          ('4', [('C', 5, 0)], ['^\\mordent']), ('4', [('A', 4, 0)], ['_\\mordent'])],
     ]),
+    'grace-dots': ('treble', 0, (4, 4), [
+        [('g8', [('D', 5, 0)]), ('4.', [('G', 4, 0)]), ('8', [('A', 4, 0)], ['_.']), ('a8', [('C', 5, 0)]),
+         ('4.', [('B', 4, 0)]), ('8', [('G', 4, 0)], ['_.'])],
+        [('g16', [('E', 5, 0)]), ('4.', [('D', 5, 0)]), ('8', [('C', 5, 0)], ['^.']), ('a8', [('F', 4, 0)]),
+         ('4.', [('A', 4, 0)]), ('8', [('B', 4, 0)], ['^.'])],
+    ]),
     'accidentals': ('bass', -2, (3, 4), [
         [('4', [('B', 2, -1)]), ('4', [('F', 3, 1)]), ('4', [('E', 3, 0)])],
         [('4.', [('D', 3, -1), ('F', 3, 0)]), ('8', [('C', 3, 1)]), ('4', [('G', 2, 0)])],
@@ -100,6 +108,9 @@ MARK_NAMES = {'>': 'accent', '^': 'strong-accent', '-': 'tenuto', '.': 'staccato
               '\\upbow': 'up-bow', '\\downbow': 'down-bow', '\\prall': 'inverted-mordent',
               '\\mordent': 'mordent'}
 
+# The LilyPond command of a grace note by the letter before its duration.
+GRACE_KINDS = {'g': 'grace', 'a': 'acciaccatura'}
+
 LILY_LENGTH = {'1': 4, '2': 2, '4': 1, '8': Fraction(1, 2), '16': Fraction(1, 4), '32': Fraction(1, 8)}
 
 
@@ -128,6 +139,9 @@ def snippet(name):
         for event in events:
             duration, heads = event[:2]
             marks = event[2] if len(event) > 2 else []
+            grace = GRACE_KINDS.get(duration[0])
+            if grace:
+                duration = duration[1:]
             beam = ''.join(c for c in duration if c in '[]')
             length = duration.rstrip('[]')
             if heads:
@@ -135,16 +149,20 @@ def snippet(name):
                 text = ('<%s>' % chord if len(heads) > 1 else chord) + length + beam + ''.join(marks)
             else:
                 text = 'r' + length
-            tokens.append(text)
+            tokens.append('\\%s %s' % (grace, text) if grace else text)
             for head in heads or [None]:
-                note = {'staff': 0, 'measure': m + 1, 'onset': float(onset), 'duration': float(quarters(length)),
+                note = {'staff': 0, 'measure': m + 1, 'onset': float(onset),
+                        'duration': 0.0 if grace else float(quarters(length)),
                         'rest': head is None, 'step': None, 'octave': None, 'alter': None}
                 if head is not None:
                     note.update(dict(zip(('step', 'octave', 'alter'), head)))
                 if marks:
                     note['marks'] = [{'mark': MARK_NAMES[mark[1:]], 'above': mark[0] == '^'} for mark in marks]
+                if grace:
+                    note['grace'] = grace
                 notes.append(note)
-            onset += quarters(length)
+            if not grace:
+                onset += quarters(length)
         tokens.append('|')
     key_text = {0: 'c \\major', -2: 'bes \\major'}[fifths]
     music = '\\clef %s \\key %s \\time %d/%d \\autoBeamOff \\accidentalStyle modern %s \\bar "|."' % (
