@@ -209,5 +209,69 @@ TEST(StaffWideNotePasses, AGraceNoteNeedsAShortStemAndTheClassifiersWord)
     }
 }
 
+// An all-black page with a staff record at 300 and a group on it: a stem
+// at 600 (240 .. 332) with a flag, a head left of it at 321 .. 339 and the
+// head's sharp.
+class PaintedGroupPage {
+public:
+    PaintedGroupPage()
+        : page({300}, [](StaffPage& p) { p.Fill(CRect(0, 0, p.Width(), p.Height())); })
+    {
+        page.Set().m_eraser.Setup(&page.run->info, *page.run->table, 3);
+        group = &page.AddGroup(0, CRect(600, 240, 602, 332));
+        group->flagCount = 1;
+        group->flagsBox = CRect(602, 240, 614, 270);
+        CLocNote& note = group->notes[group->noteCount++];
+        note.Reset();
+        note.used = note.valid = 1;
+        note.headBox = CRect(578, 321, 600, 339);
+        note.accidental = 128;
+        note.accBox = CRect(560, 315, 572, 345);
+    }
+    bool IsInk(int x, int y)
+    {
+        const BYTE* pRow = page.run->PageBits() + size_t(page.page.Height() - 1 - y) * PageRowBytes(page.page.Width());
+        return (pRow[x >> 3] & (0x80 >> (x & 7))) == 0;
+    }
+
+    BeamTestPage page;
+    CLocStem* group;
+};
+
+TEST(StaffWideNotePasses, PaintingAGroupErasesItsGrownBoxesAndSnapsItsHeadsToTheLines)
+{
+    PaintedGroupPage painted;
+    painted.group->PaintIntoMask(painted.page.Set().m_eraser, false, painted.page.Params(0));
+    struct Case {
+        const char* name;
+        int x, y;
+        bool bInk;
+    };
+    // The stem grows by 2 columns and 5 rows (a quarter spacing); the head
+    // grows by 4 rows, and its edges then stop on the lines at 320 and 340.
+    for (const Case& c : {Case{"stem, left column", 598, 236, false}, Case{"left of the stem", 597, 236, true},
+                          Case{"stem, right column", 603, 336, false}, Case{"right of the stem", 604, 336, true},
+                          Case{"above the stem", 600, 234, true}, Case{"flag", 612, 260, false},
+                          Case{"head's top line", 585, 320, false}, Case{"above the head's line", 585, 319, true},
+                          Case{"head's last row", 585, 339, false}, Case{"the line below", 585, 340, true},
+                          Case{"sharp", 565, 330, false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(painted.IsInk(c.x, c.y), c.bInk);
+    }
+}
+
+TEST(StaffWideNotePasses, PaintingOnlyAccidentalsErasesThoseWithAValue)
+{
+    for (int nValue : {0, 1}) {
+        SCOPED_TRACE(nValue);
+        PaintedGroupPage painted;
+        painted.group->notes[0].accValue = nValue;
+        painted.group->PaintIntoMask(painted.page.Set().m_eraser, true, painted.page.Params(0));
+        EXPECT_EQ(painted.IsInk(565, 330), nValue == 0);
+        EXPECT_TRUE(painted.IsInk(600, 300));
+        EXPECT_TRUE(painted.IsInk(585, 330));
+    }
+}
+
 } // namespace
 } // namespace tv
