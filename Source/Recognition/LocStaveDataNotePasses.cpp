@@ -3,6 +3,7 @@
 
 #include "Recognition/LocStaveData.h"
 
+#include "Recognition/LocExc.h"
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/NoteheadCheck.h"
 #include "Recognition/RunLengthImage.h"
@@ -82,6 +83,8 @@ void CLocStaveData::MeasureStemWidth()
 
 void CLocStaveData::FindLooseHeads()
 {
+    if (params.pStaff == nullptr)
+        throw CLocExc_BadStaveParams();
     const TStaffRecord& record = *params.pStaff;
     const CRunLengthImage& image = *locSet->GetRunImage();
     const int nKnots = std::min(record.knotCount(), STAFF_RECORD_MAX_KNOTS);
@@ -167,6 +170,8 @@ void CLocStaveData::GroupObjectBoxes()
 
 void CLocStaveData::LocateHeadsInCluster(const TBox& cluster, std::vector<TBox>& results)
 {
+    if (params.pStaff == nullptr)
+        throw CLocExc_BadStaveParams();
     const int s = params.pStaff->lineSpacing();
     auto locateAt = [&](int left, int right) {
         CLocStem stem(locSet, true);

@@ -4,6 +4,7 @@
 #include "Recognition/LocStaveData.h"
 
 #include "Recognition/ImageToolkit/Image.h"
+#include "Recognition/LocExc.h"
 #include "Recognition/LocMgrGraceNotes.h"
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/PictureClassifier.h"
@@ -94,6 +95,8 @@ char CLocMgrSet::ClassifyGracePicture(const CRect& box) const
 
 int CLocStem::FindGraceStem(CRect& box, TStaveParams& params)
 {
+    if (params.pStaff == nullptr)
+        throw CLocExc_BadStaveParams();
     const CRunLengthImage& image = *locSet->GetRunImage();
     const int s = params.pStaff->lineSpacing();
     const int Wh = params.plainWidth.mean;
