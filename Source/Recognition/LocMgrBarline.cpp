@@ -256,9 +256,9 @@ void CLocMgrBarline::Emit(int i, CPageScoreBuilder* pBuilder, int nCursor)
         if (data.params.pStaff != nullptr)
             nSpacing = data.params.pStaff->lineSpacing();
     }
-    // The builder measures a barline's x from the line's left edge.
-    const int x = entry.m_rc.left - pBuilder->GetCursorLine(nCursor)->box.left;
-    if (CBarlineChunk* pBarline = pBuilder->AddBarline(nCursor, x, nSpacing))
+    // The linking measured x from the staff's left edge and the builder
+    // measures it from the line's: one edge where the staves start together.
+    if (CBarlineChunk* pBarline = pBuilder->AddBarline(nCursor, entry.m_rc.left, nSpacing))
         pBarline->SetParam(nullptr, CBarlineChunk::paramKind, entry.m_value);
 }
 

@@ -4,7 +4,8 @@
 // overlaps, erasing and removal at arpeggio boxes. Staves are drawn level
 // on 300-dpi pages, 160 rows apart from row 100, spacing 20 (so a staff's
 // lines span rows top .. top + 80 and the span that must be crossed is
-// top + 5 .. top + 75), lines 2 pixels thick, from x 100 to 1300.
+// top + 5 .. top + 75), lines 2 pixels thick, from x 100 to 1300. Last,
+// the rendered piano pages.
 
 #include "Recognition/LocMgrBarline.h"
 
@@ -14,11 +15,19 @@
 #include "Score/System.h"
 #include "BuilderPage.h"
 #include "DrawnPage.h"
+#include "PageTruth.h"
+#include "RecognitionWorkerPage.h"
+#include "ScriptedNetEngine.h"
+#include "ScriptedTextOcr.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -295,7 +304,7 @@ TEST(SystemBarlines, TheTransferCutsEachSystemOnceAtItsBarline)
     for (const int i : {2, 3})
         page.AddStroke(StaffStroke(700, i));
     CLocMgrBarline& manager = page.Run();
-    manager.AddSorted(0, CRect(500, 0, 0, 0), false, CBarlineChunk::kindDouble);
+    manager.AddSorted(0, CRect(500 - BARLINE_PAGE_LEFT, 0, 0, 0), false, CBarlineChunk::kindDouble);
     manager.AddSorted(0, CRect(900, StaffTop(0), 903, StaffTop(0) + 80), true, 1);
     manager.Sort();
     ASSERT_EQ(manager.m_longBarlines.size(), 2u);
@@ -402,6 +411,87 @@ TEST(SystemBarlines, TheStavesOfABoxAreThoseWhoseLinesItMeets)
     EXPECT_EQ(set.FindStavesOfBox(Stroke(BARLINE_PAGE_LEFT - 2, StaffTop(0), StaffTop(0) + 80), staves), 0);
     ASSERT_EQ(set.FindStavesOfBox(Stroke(BARLINE_PAGE_LEFT - 1, StaffTop(1), StaffTop(1) + 80), staves), 1);
     EXPECT_EQ(staves[0], 1);
+}
+
+// A piano page recognised with the trained nets or with a net engine that
+// answers nothing: the system barlines that Sort kept, and the widths of
+// each line's measure columns. With bStrokes the headless strokes are the
+// staff finder's barline strokes through each staff, handed over when the
+// barline pass starts, as a pass hands over strokes it found no heads on.
+struct TPianoBarlineRun {
+    std::vector<CLocMgrBarline::TLongBarline> barlines;
+    std::vector<std::vector<int>> columns;
+};
+
+TPianoBarlineRun RecognisePianoBarlines(const char* pszPage, bool bTrainedNets, bool bStrokes)
+{
+    test::ScriptedTextOcrScope text;
+    test::RecognitionWorkerPage worker;
+    test::LoadedGeneratedPage page(QString::fromLatin1(pszPage));
+    CPageRecognizer recognizer(&worker.m_context);
+    if (!bTrainedNets)
+        recognizer.SetNetEngineFactory(
+            [pLog = std::make_shared<test::NetEngineLog>()] { return std::make_unique<test::ScriptedNetEngine>(pLog); });
+    CLocMgrSet& set = recognizer.GetLocMgrs();
+    TPianoBarlineRun run;
+    set.SetPassObserver([&](const char* pszPass) {
+        CLocMgrBarline& manager = set.m_barline;
+        if (bStrokes && std::string(pszPass) == "SortBarlines") {
+            for (int i = 0; i < manager.GetCount(); ++i)
+                if (manager.GetBarlineAt(i).m_bLinked != 0)
+                    manager.m_candidates.push_back(XYWHFromRect(manager.GetAt(i).m_rc));
+        }
+        // The next pass after the sort.
+        if (std::string(pszPass) == "FindGraceNotes")
+            run.barlines = manager.m_longBarlines;
+    });
+    EXPECT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+    for (const auto& line : test::RecognisedLines(*worker.m_pBuilder->GetPart()->GetSystemManager())) {
+        std::vector<int>& widths = run.columns.emplace_back();
+        for (const CSystem* pSystem : line)
+            widths.push_back(pSystem->GetWidth());
+    }
+    return run;
+}
+
+// Piano pages rendered from piano.ly (three grand-staff systems of three
+// measures): each barline of a system, the opening line included, becomes
+// one barline through the system, from the upper staff's top line to the
+// lower staff's bottom line, and cuts the line where the barline linking
+// cut it already, so the measure columns stay as they were. No net
+// decides it.
+TEST(SystemBarlineSnippets, EachBarlineOfAGrandStaffIsOneSystemBarline)
+{
+    for (const char* pszPage : {"piano-300", "piano-200"}) {
+        for (const bool bTrainedNets : {true, false}) {
+            SCOPED_TRACE(testing::Message() << pszPage << (bTrainedNets ? ", trained nets" : ", nets answer nothing"));
+            const QJsonArray systems =
+                test::LoadedGeneratedPage(QString::fromLatin1(pszPage)).facts[QStringLiteral("systems")].toArray();
+            const TPianoBarlineRun plain = RecognisePianoBarlines(pszPage, bTrainedNets, false);
+            const TPianoBarlineRun run = RecognisePianoBarlines(pszPage, bTrainedNets, true);
+            EXPECT_TRUE(plain.barlines.empty());
+            ASSERT_EQ(run.columns.size(), size_t(systems.size()));
+            size_t nRecords = 0;
+            int first = 0;
+            for (int k = 0; k < systems.size(); ++k) {
+                SCOPED_TRACE(k);
+                const QJsonObject system = systems[k].toObject();
+                std::vector<int> xs;
+                for (const CLocMgrBarline::TLongBarline& barline : run.barlines)
+                    if (barline.staff == first)
+                        xs.push_back(barline.CentreX());
+                std::sort(xs.begin(), xs.end());
+                EXPECT_EQ(xs.size(), size_t(system[QStringLiteral("barlines")].toArray().size() + 1));
+                for (size_t b = 1; b < xs.size(); ++b)
+                    EXPECT_GT(xs[b] - xs[b - 1], 20);
+                nRecords += xs.size();
+                EXPECT_EQ(run.columns[size_t(k)].size(), size_t(system[QStringLiteral("measures")].toInt()));
+                first += system[QStringLiteral("staves")].toInt();
+            }
+            EXPECT_EQ(nRecords, run.barlines.size()) << "every record at a system's first staff";
+            EXPECT_EQ(run.columns, plain.columns);
+        }
+    }
 }
 
 } // namespace
