@@ -186,10 +186,24 @@ void CLocMgrBarline::AddSystemBarlines(const TLongBarline& barline, CPageScoreBu
             continue;
         const int top = set.GetStaveData(l)->GetStaffSpanAt(x).x;
         const int bottom = set.GetStaveData(h)->GetStaffSpanAt(x).y;
+        if (ReachesOutOfSystem(barline, top - set.GetStaveData(l)->params.pStaff->lineSpacing(),
+                               bottom + set.GetStaveData(h)->params.pStaff->lineSpacing()))
+            continue;
         TLongBarline& record = systemBarlines.emplace_back();
         record.Take(TBox{barline.bounds.x, top, barline.bounds.width, bottom - top + 1});
         record.staff = l;
     }
+}
+
+bool CLocMgrBarline::ReachesOutOfSystem(const TLongBarline& barline, int top, int bottom)
+{
+    for (int k = 0; k < barline.count; ++k) {
+        const TBox& box = barline.boxes[static_cast<size_t>(k)];
+        const int last = box.y + box.height - 1;
+        if (last >= top && box.y <= bottom && (box.y < top || last > bottom))
+            return true;
+    }
+    return false;
 }
 
 bool CLocMgrBarline::CrossesStaff(const TLongBarline& barline, int m, int x) const

@@ -57,6 +57,8 @@ public:
     // system barlines they give, by first staff ascending. Candidates on no
     // staff only join a long barline that strokes on staves started. The
     // systems come from the owner's builder; without one there are none.
+    // Strokes of a system that reach more than a line spacing beyond its
+    // outer lines make no barline there.
     void Sort() override;
     // The first long barline whose bounds meet a box goes, for each box;
     // the boxes' right and bottom edges count as inside.
@@ -89,6 +91,10 @@ private:
     // crosses on every staff.
     void AddSystemBarlines(const TLongBarline& barline, CPageScoreBuilder& builder,
                            std::vector<TLongBarline>& systemBarlines) const;
+    // Whether a box of the long barline that meets rows top .. bottom (the
+    // system's outer lines, a line spacing further out) reaches beyond
+    // them: a stroke up to a beam or a flag outside the system is a stem.
+    static bool ReachesOutOfSystem(const TLongBarline& barline, int top, int bottom);
     // Whether the long barline crosses staff m at column x: its boxes
     // cover the lines' span but for a stretch at one end that a black
     // column beside x closes.

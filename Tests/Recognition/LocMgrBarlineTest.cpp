@@ -244,6 +244,40 @@ TEST(SystemBarlines, OnlySystemsCrossedOnEveryStaffGetABarline)
     }
 }
 
+// A barline ends at its system's outer lines; a stroke that goes on more
+// than a line spacing (20) beyond them leads to a beam or a flag: a stem.
+TEST(SystemBarlines, StrokesReachingBeyondTheSystemAreStems)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> systems;
+        std::vector<TBox> strokes;
+        bool bBarline;
+    };
+    const int top = StaffTop(0);
+    const std::vector<Case> cases = {
+        {"a spacing above a one-staff system", {1}, {Stroke(600, top - 20, top + 82)}, true},
+        {"a spacing and a row above it", {1}, {Stroke(600, top - 21, top + 82)}, false},
+        {"a spacing below it", {1}, {Stroke(600, top - 2, top + 100)}, true},
+        {"a spacing and a row below it", {1}, {Stroke(600, top - 2, top + 101)}, false},
+        {"deep into the gap inside a two-staff system",
+         {2},
+         {Stroke(600, top - 2, StaffTop(1) - 10), StaffStroke(600, 1)},
+         true},
+        {"far below a two-staff system",
+         {2},
+         {StaffStroke(600, 0), Stroke(600, StaffTop(1) - 2, StaffTop(1) + 140)},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SystemBarlinePage page(c.systems);
+        for (const TBox& stroke : c.strokes)
+            page.AddStroke(stroke);
+        EXPECT_EQ(page.Sort().size(), c.bBarline ? 1u : 0u);
+    }
+}
+
 // A long barline holds 100 boxes: with 99 strokes on the upper staff the
 // lower staff's stroke is its hundredth and the system is crossed; with
 // 100 it is the 101st and is dropped.
@@ -429,9 +463,10 @@ TPianoBarlineRun RecognisePianoBarlines(const char* pszPage, bool bTrainedNets, 
     test::RecognitionWorkerPage worker;
     test::LoadedGeneratedPage page(QString::fromLatin1(pszPage));
     CPageRecognizer recognizer(&worker.m_context);
-    if (!bTrainedNets)
-        recognizer.SetNetEngineFactory(
-            [pLog = std::make_shared<test::NetEngineLog>()] { return std::make_unique<test::ScriptedNetEngine>(pLog); });
+    if (!bTrainedNets) {
+        auto pLog = std::make_shared<test::NetEngineLog>();
+        recognizer.SetNetEngineFactory([pLog] { return std::make_unique<test::ScriptedNetEngine>(pLog); });
+    }
     CLocMgrSet& set = recognizer.GetLocMgrs();
     TPianoBarlineRun run;
     set.SetPassObserver([&](const char* pszPass) {
