@@ -113,6 +113,10 @@ public:
     // The row halfway between the staff and the one below at column x; the
     // page's last row for the last staff; CLocExc_BadNumStave above 62.
     int GetGapMidY(int nStaff, int x) const;
+    // The staves whose blocks hold the box (BoxTouchesStaff), in index
+    // order into staves; how many. A block without its staff record holds
+    // nothing.
+    int FindStavesOfBox(const TBox& box, std::array<int, LOC_MAX_STAVES>& staves) const;
 
     // The page's bitmap size; 0 without an owner.
     int GetPageWidth() const;

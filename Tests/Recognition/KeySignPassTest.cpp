@@ -189,8 +189,9 @@ TEST_F(KeySignPass, KeysEmitFlatsAsMode32AndSharpsAs128)
 TEST_F(KeySignPass, AKeyChangeInsideALineReachesItsMeasure)
 {
     test::BuilderSymbolPage page;
-    set.m_barline.AddSorted(0, CRect(700, 0, 0, 0), false, 1);
-    set.m_barline.AddSorted(0, CRect(1400, 0, 0, 0), false, 1);
+    // At page x 700 and 1400, measured from the staff's left edge at 300.
+    set.m_barline.AddSorted(0, CRect(400, 0, 0, 0), false, 1);
+    set.m_barline.AddSorted(0, CRect(1100, 0, 0, 0), false, 1);
     set.m_barline.AddSorted(0, CRect(1050, 600, 1054, 680), true, 1);
     const TShortRect start[] = {{320, 590, 332, 630}, {336, 600, 348, 640}};
     Keys().AddStaffStartKey(0, 0, 2, start);
@@ -199,7 +200,7 @@ TEST_F(KeySignPass, AKeyChangeInsideALineReachesItsMeasure)
     set.m_barline.Transfer(&page.Builder(), 0);
     Keys().Transfer(&page.Builder(), 0);
     ASSERT_EQ(page.Systems().GetSystemCount(), 3);
-    // Cut at the barlines' page x: the line starts 300 pixels into the page.
+    // Cut at the barlines' page x.
     EXPECT_EQ(page.System(0)->GetWidth(), (700 - 300) * 9144 / 300);
     EXPECT_EQ(page.System(1)->GetWidth(), (1400 - 700) * 9144 / 300);
     // The columns stay one line.
