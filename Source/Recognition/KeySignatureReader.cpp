@@ -499,7 +499,8 @@ int CKeySignatureReader::FindSharpAt(TShortRect& box, int position)
     return nConfidence;
 }
 
-int CKeySignatureReader::ReadMeasureStartSigns(int nClef, int nKey, TShortRect& box, const TShortBoxList& objects)
+int CKeySignatureReader::ReadMeasureStartSigns(int nClef, int nKey, TShortRect& box, const TShortBoxList& objects,
+                                               TShortRect* pNaturals)
 {
     const int nCount = nKey > 0 ? std::min(nKey & 0xFF, KEY_READING_MAX) : 0;
     const int* pPattern = (nKey & KEY_READ_FLATS) != 0 ? KeyFlatPattern(nClef) : KeySharpPattern(nClef);
@@ -557,6 +558,8 @@ int CKeySignatureReader::ReadMeasureStartSigns(int nClef, int nKey, TShortRect& 
         if (n == 0)
             left = stroke;
         start = stroke + width;
+        if (pNaturals != nullptr)
+            SetShortRect(pNaturals[n], stroke, top, start, bottom);
         j = k;
         ++n;
     }

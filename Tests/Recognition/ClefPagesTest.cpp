@@ -325,14 +325,17 @@ TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
                 "key-page lines with a second clef: %d\n",
                 nClefsRight, nLines, nKeysRight, nChangesRight, nChangesWrong, nChangesMissed, nSecondClefs);
     EXPECT_EQ(nLines, 78);
-    // The size-24 tenor clef reads as treble, as at the staff start alone;
-    // the page-wide key recognisers add a flat to a few keys.
+    // The size-24 tenor clef reads as treble, as at the staff start alone.
+    // The alto's key of one flat is not read at its staff start, and the
+    // page-wide recognisers make it a sharp; with no key in force, the
+    // natural of its change to C reads as a flat, which the next line's C
+    // keeps.
     EXPECT_GE(nClefsRight, 77);
-    EXPECT_GE(nKeysRight, 73);
+    EXPECT_GE(nKeysRight, 76);
     // The barlines cut each line into its measures, so the keys changed in
     // the third measures reach them; what the recognisers miss there leaves
     // the earlier key governing, which counts as missed.
-    EXPECT_GE(nChangesRight, 48);
+    EXPECT_GE(nChangesRight, 55);
     EXPECT_LE(nChangesWrong, 3);
     // A clef change read in the signs of a key goes once the page's keys
     // are known.

@@ -233,14 +233,22 @@ TEST(MeasureStartReading, KeyPagesChangeTheirKeyInTheThirdMeasure)
                     ++nRight;
                     EXPECT_TRUE(bRead);
                     // The new key goes to the key manager, the naturals to
-                    // the trash.
+                    // the trash; naturals alone are a key of no accidentals
+                    // standing where they do.
                     const CLocMgrSet& set = page.recognizer.GetLocMgrs();
-                    EXPECT_EQ(set.m_keySign.GetCount(), nKeysBefore + (changed != 0 ? 1 : 0));
+                    ASSERT_EQ(set.m_keySign.GetCount(), nKeysBefore + 1);
                     EXPECT_EQ(set.m_trash.GetCount(), nTrashBefore + (naturals.isArray() ? 1 : 0));
+                    const TKeySignData& record = set.m_keySign.KeyAt(set.m_keySign.GetCount() - 1);
+                    EXPECT_EQ(record.m_bFromPageScan, 0);
+                    EXPECT_EQ(record.m_nAccidentals, std::abs(changed));
                     if (changed != 0) {
-                        const TKeySignData& record = set.m_keySign.KeyAt(set.m_keySign.GetCount() - 1);
-                        EXPECT_EQ(record.m_nAccidentals, std::abs(changed));
+                        EXPECT_EQ(record.m_nNaturals, 0);
                         EXPECT_NEAR(record.m_rc.left, RangeLeft(change[QStringLiteral("range")]), 8);
+                    } else {
+                        EXPECT_EQ(record.m_value, 1);
+                        EXPECT_EQ(record.m_nNaturals, std::abs(key));
+                        EXPECT_NEAR(record.m_rc.left, RangeLeft(naturals), 8);
+                        EXPECT_NEAR(record.m_rc.right, RangeRight(naturals), 8);
                     }
                 } else {
                     std::printf("  %s %s staff %d: key %d to %d read %d\n", clef, kind, i, key, changed, got);
@@ -375,10 +383,12 @@ TEST(MeasureStartReading, KeyPagesRecognisedWholeShowTheirChanges)
                 "missed %d wrong %d\n",
                 profiles.found, profiles.missed, profiles.wrong, nets.found, nets.missed, nets.wrong);
     // Without the measure-start reading the profiles found none of the 60
-    // and the nets 24, with 11 wrong.
-    EXPECT_GE(profiles.found, 30);
+    // and the nets 24, with 11 wrong; before the naturals read alone made a
+    // key of no accidentals, the profiles missed every change to C (23 and
+    // one wrong) and the nets the eight of a single natural.
+    EXPECT_GE(profiles.found, 52);
     EXPECT_LE(profiles.wrong, 1);
-    EXPECT_GE(nets.found, 48);
+    EXPECT_GE(nets.found, 55);
     EXPECT_LE(nets.wrong, 3);
 }
 
