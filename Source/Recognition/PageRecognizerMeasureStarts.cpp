@@ -84,6 +84,11 @@ bool CPageRecognizer::ReadMeasureStart(int nStaff, int x, int nClef, int nKey, c
     }
     TKeyReading reading;
     reading.boxes[0] = pBoxes[1];
+    // Without naturals the scan starts a unit clear of the barline too: its
+    // probes reach back a unit, and a stroke across the staff there would
+    // end their room before it begins.
+    if (n == 0)
+        reading.boxes[0].right = static_cast<int16_t>(reading.boxes[0].right + U);
     const int K = keys.ReadKeySignature(true, nClef, reading);
     const int nAccidentals = K > 0 ? std::min(K & 0xFF, KEY_READING_MAX) : 0;
     const bool bChange = AcceptMeasureStartKey(K, n, nKey, [&] {

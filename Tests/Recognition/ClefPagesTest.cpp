@@ -335,7 +335,7 @@ TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
     // The barlines cut each line into its measures, so the keys changed in
     // the third measures reach them; what the recognisers miss there leaves
     // the earlier key governing, which counts as missed.
-    EXPECT_GE(nChangesRight, 57);
+    EXPECT_GE(nChangesRight, 58);
     EXPECT_LE(nChangesWrong, 2);
     // A clef change read in the signs of a key goes once the page's keys
     // are known.

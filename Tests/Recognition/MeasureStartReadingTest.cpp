@@ -268,12 +268,12 @@ TEST(MeasureStartReading, KeyPagesChangeTheirKeyInTheThirdMeasure)
     }
     std::printf("key changes read %d of %d; second measures without a change %d\n", nRight, nStaves, nNothingRight);
     EXPECT_EQ(nStaves, 60);
-    // All but two: of the seven naturals before four flats in the treble,
+    // All but one: of the seven naturals before four flats in the treble,
     // which stand closer than a natural's width, the walk from one to the
-    // next starts past the A natural's left stroke, so six are read; the
-    // three flats after C in the bass are not read. The last natural of seven flats, and the alto's, stand an
-    // octave from their accidentals' pattern, as the key reader knows.
-    EXPECT_GE(nRight, 58);
+    // next starts past the A natural's left stroke, so six are read. The
+    // last natural of seven flats, and the alto's, stand an octave from
+    // their accidentals' pattern, as the key reader knows.
+    EXPECT_GE(nRight, 59);
     EXPECT_EQ(nNothingRight, nStaves);
 }
 
@@ -389,9 +389,9 @@ TEST(MeasureStartReading, KeyPagesRecognisedWholeShowTheirChanges)
     // and the nets 24, with 11 wrong; before the naturals read alone made a
     // key of no accidentals, the profiles missed every change to C (23 and
     // one wrong) and the nets the seven of a single natural.
-    EXPECT_GE(profiles.found, 57);
+    EXPECT_GE(profiles.found, 58);
     EXPECT_LE(profiles.wrong, 1);
-    EXPECT_GE(nets.found, 57);
+    EXPECT_GE(nets.found, 58);
     EXPECT_LE(nets.wrong, 2);
 }
 
