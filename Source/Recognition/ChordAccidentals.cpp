@@ -2,7 +2,6 @@
 
 #include "Recognition/ChordAccidentals.h"
 
-#include "Recognition/KeySignatureReader.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffPosition.h"
 #include "Recognition/StaffTable.h"
@@ -85,14 +84,12 @@ CChordAccidentalFinder::CChordAccidentalFinder(const CRunLengthImage& runs, cons
       m_nTop(StaffLineY(staff.knots[0], 0)),
       m_nBottom(StaffLineY(staff.knots[0], 4)),
       m_o(m_nBottom - m_nTop),
-      m_pScores(std::make_unique<CKeySignatureReader>(runs, std::max(1, m_o / 4), staff, params)),
+      m_scores(runs, std::max(1, m_o / 4), staff, params),
       m_pColumns(params.GetWorkBuffer(ACCIDENTAL_COLUMN_BUFFER)),
       m_pLengths(params.GetWorkBuffer(ACCIDENTAL_LENGTH_BUFFER)),
       m_pSpare(params.GetWorkBuffer(ACCIDENTAL_SPARE_BUFFER))
 {
 }
-
-CChordAccidentalFinder::~CChordAccidentalFinder() = default;
 
 bool CChordAccidentalFinder::ProfileRect(int left, int top, int right, int bottom, TShortRect& rect) const
 {
@@ -315,7 +312,7 @@ int CChordAccidentalFinder::FindFlat(const TShortRect& head, int y0, TShortRect&
     // 6. Its shape scored.
     TShortRect flat;
     SetShortRect(flat, left, y0 - o / 4, left + width, y0 + o / 4);
-    const int score = AccidentalConfidence(m_pScores->ScoreFlat(flat, y0), 18, 9);
+    const int score = AccidentalConfidence(m_scores.ScoreFlat(flat, y0), 18, 9);
     if (score > 0)
         SetShortRect(out, left, y0 - o / 2, left + width, y0 + o / 4);
     return score;
@@ -340,7 +337,9 @@ int CChordAccidentalFinder::FindSharpOrNatural(const TShortRect& head, int y0, T
     const int v = bound + FindProfilePeakFromEnd(m_pColumns, p.n - 1, p.nMax, o / 8);
     int left = std::max(bound, v - n);
     int right = std::min(x0, v + n);
-    // 3. The strokes' extent in the upper and the lower quarter.
+    // 3. The strokes' extent in the upper and the lower quarter: on each
+    // side of v the strokes end at the column where the profile falls to
+    // its level, the box spanning from one such column to the other.
     int ends[2][2] = {};
     for (int q = 0; q < 2; ++q) {
         const int top = q == 0 ? y0 - o / 4 : y0;
@@ -352,17 +351,17 @@ int CChordAccidentalFinder::FindSharpOrNatural(const TShortRect& head, int y0, T
         const int leftLevel = (leftMin + p.nMean) / 2;
         const int reach = q == 1 ? std::max(0, c - n) : 0;
         int a = c;
-        while (a > reach && m_pColumns[a - 1] > leftLevel)
+        while (a > reach && m_pColumns[a] > leftLevel)
             --a;
         if (q == 1 && a == 0)
             return 0;
         const int rightMin = c + 1 < p.n ? ProfileMinimum(m_pColumns, c + 1, p.n) : m_pColumns[c];
         const int rightLevel = (rightMin + p.nMean) / 2;
         int b = c;
-        while (b + 1 < p.n && m_pColumns[b + 1] > rightLevel)
+        while (b < p.n && m_pColumns[b] > rightLevel)
             ++b;
         ends[q][0] = left + a;
-        ends[q][1] = left + b + 1;
+        ends[q][1] = left + b;
     }
     left = std::max(ends[0][0], ends[1][0]);
     right = std::min(ends[0][1], ends[1][1]);
@@ -391,7 +390,7 @@ int CChordAccidentalFinder::FindSharpOrNatural(const TShortRect& head, int y0, T
     if (!bGap)
         return 0;
     // 5. Sharp or natural, by their shape scores.
-    const int sharp = AccidentalConfidence(m_pScores->ScoreSharp(columns, y0, std::max(1, width / 2), o / 5), 33, 27);
+    const int sharp = AccidentalConfidence(m_scores.ScoreSharp(columns, y0, std::max(1, width / 2), o / 5), 33, 27);
     const int sharpScore = sharp >= SHARP_LEAST_SCORE ? sharp : 0;
     const int natural = ScoreNaturalShape(columns, y0);
     if (sharpScore == 0 && natural == 0)
@@ -418,13 +417,15 @@ int CChordAccidentalFinder::ScoreNaturalShape(const TShortRect& box, int y)
         const int from = box.left + side * width / 2;
         const int to = side == 0 ? box.left + width / 2 : box.right;
         for (int x = from; x < to; ++x) {
-            for (int dy = -o / 16; dy <= o / 16; ++dy) {
+            // Each run that meets the rows around y is looked up once.
+            for (int row = y - o / 16; row <= y + o / 16;) {
                 int top = 0, bottom = 0;
-                if (ColumnRun(x, y + dy, top, bottom) && bottom - top > best) {
+                if (ColumnRun(x, row, top, bottom) && bottom - top > best) {
                     best = bottom - top;
                     strokes[side][0] = top;
                     strokes[side][1] = bottom;
                 }
+                row = std::max(row + 1, bottom);
             }
         }
         if (best < o / 4)

@@ -8,13 +8,12 @@
 // flat, 128 sharp, 192 double sharp, 0 none.
 
 #include "Mac/MacMFC/ShortRect.h"
+#include "Recognition/KeySignatureReader.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace tv {
 
-class CKeySignatureReader;
 class CRunLengthImage;
 struct TStaffRecord;
 struct TStaveParams;
@@ -39,7 +38,6 @@ int FindProfilePeakFromEnd(const int16_t* pValues, int start, int key, int nTole
 class CChordAccidentalFinder {
 public:
     CChordAccidentalFinder(const CRunLengthImage& runs, const TStaffRecord& staff, const TStaveParams& params);
-    ~CChordAccidentalFinder();
     CChordAccidentalFinder(const CChordAccidentalFinder&) = delete;
     CChordAccidentalFinder& operator=(const CChordAccidentalFinder&) = delete;
 
@@ -73,7 +71,8 @@ private:
     Profile Columns(int left, int top, int right, int bottom, int16_t* pOut) const;
     Profile Rows(int left, int top, int right, int bottom, int16_t* pOut) const;
     // The column run through y at x: top and bottom (exclusive); false when
-    // y is white there.
+    // y is white there (the white run's bounds then) or off the page (both
+    // left as they are).
     bool ColumnRun(int x, int y, int& top, int& bottom) const;
 
     const CRunLengthImage& m_runs;
@@ -81,7 +80,7 @@ private:
     int m_nTop;   // the staff's first and last line y at its first knot
     int m_nBottom;
     int m_o;   // the staff height
-    std::unique_ptr<CKeySignatureReader> m_pScores;   // the flat and sharp shape scores
+    CKeySignatureReader m_scores;   // the flat and sharp shape scores
     int16_t* m_pColumns;
     int16_t* m_pLengths;
     int16_t* m_pSpare;

@@ -390,7 +390,7 @@ bool TDetectionMerger::Place(const TDetection& detection, std::vector<TDetection
     default:
         return false;
     }
-    m_pSet->m_rest.Add(nStaff, RectOfBox(box), kind, label);
+    m_pSet->m_rest.AddMerged(nStaff, RectOfBox(box), kind, label);
     return true;
 }
 

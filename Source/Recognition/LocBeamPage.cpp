@@ -343,4 +343,70 @@ int CLocBeamPage::Merge(const CLocBeamPage& other, int nReach, const TStaveParam
     return 1;
 }
 
+bool CLocBeamPage::GetStemExtent(int& nLeft, int& nRight) const
+{
+    if (stemCount == 0)
+        return false;
+    nLeft = GetStem(0)->stemRect.left;
+    nRight = GetStem(0)->stemRect.right;
+    for (int i = 1; i < stemCount; ++i) {
+        const CRect& stem = GetStem(i)->stemRect;
+        nLeft = std::min(nLeft, stem.left);
+        nRight = std::max(nRight, stem.right);
+    }
+    return true;
+}
+
+void CLocBeamPage::Narrow(int xa, int xb)
+{
+    const int x1 = std::max(line.x1, xa);
+    const int x2 = std::min(line.x2, xb);
+    if (x1 <= x2)
+        line.SetSpan(x1, x2);
+}
+
+void CLocBeamPage::Widen(int xa, int xb)
+{
+    line.SetSpan(std::min(line.x1, xa), std::max(line.x2, xb));
+}
+
+void CLocBeamPage::Refit()
+{
+    // Least squares through the rows each stem's own beam gives at its
+    // centre column.
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (int i = 0; i < stemCount; ++i) {
+        const CLocStem& stem = *GetStem(i);
+        const TBeamLine& own = stem.beams[stems[i].side];
+        if (own.valid == 0)
+            continue;
+        const int cx = (stem.stemRect.left + stem.stemRect.right - 1) / 2;
+        const double x = cx;
+        const double y = own.GetYAt(cx);
+        n += 1;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double d = n * sxx - sx * sx;
+    if (n < 2 || d <= 0)
+        return;
+    line.slope = (n * sxy - sx * sy) / d;
+    line.intercept = (sy - line.slope * sx) / n;
+    line.y1 = static_cast<int>(std::lround(line.intercept + line.slope * line.x1));
+    line.y2 = static_cast<int>(std::lround(line.intercept + line.slope * line.x2));
+}
+
+bool CLocBeamPage::IsRectOnBeam(const CRect& rect, const TStaveParams& params) const
+{
+    const int cx = (rect.left + rect.right) / 2;
+    if (cx < line.x1 || cx > line.x2)
+        return false;
+    const int cy = (rect.top + rect.bottom) / 2;
+    const int y = line.GetYAt(cx);
+    const int reach = (std::max(line.count, 1) - 1) * 3 * params.pStaff->lineSpacing() / 4;
+    return cy >= y - reach && cy <= y + std::abs(line.thickness) + reach;
+}
+
 } // namespace tv

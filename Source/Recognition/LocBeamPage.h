@@ -77,6 +77,21 @@ struct CLocBeamPage {
     // when merged.
     int Merge(const CLocBeamPage& other, int nReach, const TStaveParams& params);
 
+    // The smallest left and the largest right stem edge of the entries;
+    // false without entries.
+    bool GetStemExtent(int& nLeft, int& nRight) const;
+    // The x range cut to [xa, xb] where it reaches beyond; never widened.
+    void Narrow(int xa, int xb);
+    // The ends moved outwards along the line to xa and xb where those lie
+    // beyond them.
+    void Widen(int xa, int xb);
+    // The line refitted through the entries' own end beams at their stems
+    // (two stems or more), its ends recomputed on it.
+    void Refit();
+    // Whether the rectangle's centre lies within the beam's x range and on
+    // its band (each stacked beam three quarters of a line spacing on).
+    bool IsRectOnBeam(const CRect& rect, const TStaveParams& params) const;
+
 private:
     // Whether the staves of the present entries let a stem of the staff in.
     bool AcceptsStaff(int nStaff) const;

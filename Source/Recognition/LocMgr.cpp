@@ -3,8 +3,10 @@
 #include "Recognition/LocExc.h"
 #include "Recognition/PageEraser.h"
 #include "Recognition/PageScoreBuilder.h"
+#include "Score/JumpChunk.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace tv {
@@ -37,10 +39,13 @@ void CLocMgr::RemoveAll()
 void CLocMgr::Transfer(CPageScoreBuilder* pBuilder, int nCursor)
 {
     SortEntries();
+    bool bSelected = false;
     for (int i = 0; i < GetCount(); ++i) {
         if (i == 0 || m_entries[i]->m_staff != m_entries[i - 1]->m_staff)
-            pBuilder->SelectStaffByIndex(nCursor, m_entries[i]->m_staff);
-        Emit(i, pBuilder, nCursor);
+            bSelected = pBuilder->SelectStaffByIndex(nCursor, m_entries[i]->m_staff);
+        // A failed selection leaves the cursor on another staff, or on none.
+        if (bSelected)
+            Emit(i, pBuilder, nCursor);
     }
 }
 
@@ -155,16 +160,6 @@ void CLocMgrMeasureRepeat::Add(int nStaff, const CRect& rect, char code)
     AddCodeEntry(*this, std::make_unique<TLocMgrCodeData>(), nStaff, rect, code);
 }
 
-void CLocMgrRest::Add(int nStaff, const CRect& rect, int nKind, int nLabel)
-{
-    auto pEntry = std::make_unique<TRestData>();
-    pEntry->m_staff = nStaff;
-    pEntry->m_rc = rect;
-    pEntry->m_value = nKind;
-    pEntry->m_kind = nLabel;
-    AddRecord(std::move(pEntry));
-}
-
 bool CLocMgrTrill::Intersects(const CRect& rect) const
 {
     return std::any_of(m_entries.begin(), m_entries.end(), [&](const std::unique_ptr<TLocMgrData>& pEntry) {
@@ -224,6 +219,89 @@ void CLocMgrClef::PaintRects(CPageEraser& eraser) const
         }
         eraser.EraseRect(rect);
     }
+}
+
+// ---- Emits of the simple kinds
+
+void CLocMgrGuitarChord::Add(int nStaff, const CRect& rect, const CGuitarChunkData& chord)
+{
+    auto pEntry = std::make_unique<TGuitarChordData>();
+    pEntry->m_staff = nStaff;
+    pEntry->m_rc = rect;
+    pEntry->m_chord = chord;
+    AddRecord(std::move(pEntry));
+}
+
+void CLocMgrGuitarChord::Emit(int i, CPageScoreBuilder* pBuilder, int nCursor)
+{
+    const auto& entry = static_cast<const TGuitarChordData&>(GetAt(i));
+    pBuilder->AddGuitarChord(nCursor, entry.m_rc, entry.m_chord, FALSE, 0);
+}
+
+void CLocMgrJumps::Emit(int i, CPageScoreBuilder* pBuilder, int nCursor)
+{
+    const auto& entry = static_cast<const TLocMgrCodeData&>(GetAt(i));
+    if (entry.m_code == 'S')
+        pBuilder->AddJump(nCursor, entry.m_rc, CJumpChunk::kindSegno);
+    else if (entry.m_code == 'C')
+        pBuilder->AddJump(nCursor, entry.m_rc, CJumpChunk::kindCoda);
+}
+
+void CLocMgrMeasureRepeat::Emit(int i, CPageScoreBuilder* pBuilder, int nCursor)
+{
+    const auto& entry = static_cast<const TLocMgrCodeData&>(GetAt(i));
+    pBuilder->SetMeasureRepeat(nCursor, entry.m_rc, entry.m_code != 0);
+}
+
+void CLocMgrMultiMeasureRests::Emit(int i, CPageScoreBuilder* pBuilder, int nCursor)
+{
+    const TLocMgrData& entry = GetAt(i);
+    // The builder moves the rectangle to its line.
+    CRect rect = entry.m_rc;
+    pBuilder->SetMultiMeasureRest(nCursor, rect, entry.m_value);
+}
+
+void CLocMgrTrill::Emit(int i, CPageScoreBuilder* pBuilder, int nCursor)
+{
+    pBuilder->AddTrillLine(nCursor, GetAt(i).m_rc);
+}
+
+void CLocMgrLongPedal::Emit(int i, CPageScoreBuilder* pBuilder, int nCursor)
+{
+    const auto& entry = static_cast<const TLongPedalData&>(GetAt(i));
+    std::vector<int> steps;
+    steps.reserve(entry.m_points.size());
+    for (const CPoint& point : entry.m_points)
+        steps.push_back(point.x);
+    pBuilder->AddLongPedal(nCursor, entry.m_rc, steps);
+}
+
+void CLocMgrFingering::Sort()
+{
+    std::array<int, 10> counts{};
+    for (const std::unique_ptr<TLocMgrData>& pEntry : m_entries) {
+        if (pEntry->m_value >= 0 && pEntry->m_value <= 9)
+            ++counts[pEntry->m_value];
+    }
+    const auto nFrequent = std::count_if(counts.begin() + 1, counts.begin() + 6, [](int n) { return n >= 3; });
+    if (nFrequent < 3)
+        RemoveAll();
+}
+
+void CLocMgrFingering::Emit(int i, CPageScoreBuilder* pBuilder, int nCursor)
+{
+    const TLocMgrData& entry = GetAt(i);
+    int nSum = 0;
+    int nCount = 0;
+    for (const std::unique_ptr<TLocMgrData>& pEntry : m_entries) {
+        if (pEntry->m_staff == entry.m_staff) {
+            nSum += pEntry->m_rc.Height();
+            ++nCount;
+        }
+    }
+    CString text;
+    text.Format("%d", entry.m_value);
+    pBuilder->AddText(nCursor, entry.m_rc, text, 2 * (nSum / nCount), 0);
 }
 
 } // namespace tv

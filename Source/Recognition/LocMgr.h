@@ -48,7 +48,8 @@ public:
     virtual void RemoveAll();
     virtual void Sort() { SortEntries(); }
     // Sorts, then emits every entry, selecting the builder's staff only when
-    // it changes from the previous entry's.
+    // it changes from the previous entry's; the entries of a staff the
+    // builder does not have are skipped.
     virtual void Transfer(CPageScoreBuilder* pBuilder, int nCursor);
     // The largest overlap area between the box and an entry's box; 0
     // without entries.
@@ -131,6 +132,10 @@ public:
     };
 
     using CLocMgr::CLocMgr;
+    // Appends a record holding a copy of the chord.
+    void Add(int nStaff, const CRect& rect, const CGuitarChunkData& chord);
+    // The chord at the box, not looked up in the library.
+    void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor) override;
 
 protected:
     std::unique_ptr<TLocMgrData> NewEntry() const override { return std::make_unique<TGuitarChordData>(); }
@@ -164,8 +169,19 @@ public:
     };
 
     using CLocMgr::CLocMgr;
-    // A rest of the kind (2 to 9) that the net gave the label.
-    void Add(int nStaff, const CRect& rect, int nKind, int nLabel);
+    // A rest of the value (its duration code) and kind (the label that
+    // gave it), unless an existing rest takes it in: a whole or half rest
+    // of labels 112, 113 beside one within a line spacing, the parts of a
+    // quarter or of an eighth rest (kinds 197, 198, 114 and 199, 200, 115)
+    // one above the other within half a spacing, or a rest of the same
+    // value it overlaps. CLocExc_BadNumStave for a staff without a block.
+    void AddMerged(int nStaff, const CRect& rect, int nValue, int nKind);
+    // Whether both corners of the rectangle lie in some rest's fermata zone
+    // grown by half its size on every side.
+    bool ZoneContains(const CRect& rect) const;
+    // The rest with the dots to its right and, when one stands above or
+    // below it, its fermata, whose box becomes the rest's zone.
+    void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor) override;
 
 protected:
     std::unique_ptr<TLocMgrData> NewEntry() const override { return std::make_unique<TRestData>(); }
@@ -181,6 +197,12 @@ class CLocMgrJumps : public CLocMgr {
 public:
     using CLocMgr::CLocMgr;
     void Add(int nStaff, const CRect& rect, char code);
+    // A segno ('S') or coda ('C') on the nearer barline; other codes emit
+    // nothing.
+    void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor) override;
+
+protected:
+    std::unique_ptr<TLocMgrData> NewEntry() const override { return std::make_unique<TLocMgrCodeData>(); }
 };
 
 class CLocMgrMeasureRepeat : public CLocMgr {
@@ -188,11 +210,20 @@ public:
     using CLocMgr::CLocMgr;
     void Sort() override {}
     void Add(int nStaff, const CRect& rect, char code);
+    // Marks the measure at the box as repeating the last one; a weak find
+    // (code not 0) leaves a measure that holds a chunk alone.
+    void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor) override;
+
+protected:
+    std::unique_ptr<TLocMgrData> NewEntry() const override { return std::make_unique<TLocMgrCodeData>(); }
 };
 
 class CLocMgrMultiMeasureRests : public CLocMgr {
 public:
     using CLocMgr::CLocMgr;
+    // The measure column at the box rests for the entry's number of
+    // measures.
+    void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor) override;
 };
 
 class CLocMgrTrill : public CLocMgr {
@@ -201,6 +232,8 @@ public:
     void Add(int nStaff, const CRect& rect) { AddEntry(nStaff, rect, 0); }
     // Whether some entry and the rectangle share a positive area.
     bool Intersects(const CRect& rect) const;
+    // A trill line over the box.
+    void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor) override;
 };
 
 class CLocMgrFingering : public CLocMgr {
@@ -208,6 +241,13 @@ public:
     using CLocMgr::CLocMgr;
     // Whether the rectangle covers at least 600 per mille of some entry.
     bool CoversEntry(const CRect& rect) const;
+    // The consensus filter in place of a sort: the page's numbers are
+    // fingerings only when at least three of the values 1 to 5 occur three
+    // times or more; otherwise every entry goes.
+    void Sort() override;
+    // The number as a text twice as high as the staff's fingerings are on
+    // average.
+    void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor) override;
 };
 
 class CLocMgrLongPedal : public CLocMgr {
@@ -218,6 +258,11 @@ public:
 
     using CLocMgr::CLocMgr;
     void Add(int nStaff, const CRect& rect, const std::vector<CPoint>& points);
+    // A pedal line over the box with a step at each point's column.
+    void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor) override;
+
+protected:
+    std::unique_ptr<TLocMgrData> NewEntry() const override { return std::make_unique<TLongPedalData>(); }
 };
 
 } // namespace tv

@@ -141,6 +141,9 @@ public:
     // Adds a grid unless one lies within 4 pixels on every edge; the stored
     // box reaches 3 pixels further right and down.
     void AddGuitarGrid(int nStaff, const CRect& rect);
+    // The beam records' queries (CLocMgrBeam::FindBeamAt and IsOnBeam).
+    bool FindBeamAt(CRect& rect, int nMinLength) const { return m_beam.FindBeamAt(rect, nMinLength); }
+    bool IsOnBeam(const CRect& rect, int nMinLength) const { return m_beam.IsOnBeam(rect, nMinLength); }
 
     // Every located symbol into the builder, in the fixed order of the
     // managers and locators; the chords follow the text.
@@ -270,6 +273,13 @@ public:
     // bClosed when white rows ended it.
     TBox GrowBlobVertically(const TRunSpan& seed, int y, const TBox& search, int nDirection, const TStaveParams& params,
                             bool& bClosed);
+    // Up to three dots one after another right of the box (a rest, a
+    // whole note): the first sought from 0.3 to 1.2 line spacings right of
+    // it, from 0.3 spacings above its top down to its bottom, each next one
+    // within 1.2 spacings right of the last; dots of 0.2 to 0.7 spacings,
+    // each confirmed by the dot net on a square of nNetSize. The count
+    // found before the first miss.
+    int CountDotsRightOf(const CRect& box, const TStaveParams& params, int nNetSize);
 
     // The passes of the cross-staff stems, the stem clean-up and the marks
     // between symbols that the drivers call.

@@ -16,6 +16,8 @@ namespace tv {
 namespace {
 
 constexpr int SMALL_DOT_NET_LABEL = 15;
+// The most augmentation dots a rest or note carries.
+constexpr int MAX_DOTS_RIGHT_OF = 3;
 
 // The black run of row y through column x as [start, end); false when the
 // pixel is white or off the page.
@@ -410,6 +412,27 @@ TBox CLocMgrSet::FindAugmentationDot(const TBox& searchBox, const TBox* pObstacl
         }
     }
     return TBox{};
+}
+
+int CLocMgrSet::CountDotsRightOf(const CRect& box, const TStaveParams& params, int nNetSize)
+{
+    const int s = params.pStaff->lineSpacing();
+    CRect search(box.right + static_cast<int>(0.3 * s), box.top - static_cast<int>(0.3 * s),
+                 box.right + static_cast<int>(1.2 * s), box.bottom);
+    int nDots = 0;
+    while (nDots < MAX_DOTS_RIGHT_OF) {
+        CRect dot;
+        const int x = FindSmallDot(search, params.GetWorkBuffer(5), params.GetWorkBuffer(4), static_cast<int>(0.2 * s),
+                                   static_cast<int>(0.7 * s), dot);
+        if (x == 0 || !IsDotByNet(dot, nNetSize))
+            break;
+        ++nDots;
+        // On from the dot's right edge: from its x the same dot would be
+        // found again.
+        search.left = std::max(x, int(dot.right));
+        search.right = search.left + static_cast<int>(1.2 * s);
+    }
+    return nDots;
 }
 
 } // namespace tv

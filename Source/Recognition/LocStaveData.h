@@ -195,6 +195,9 @@ struct CLocStem {
     // The end's beam; CLocExc_NotRecognizedBeam when it holds none.
     TBeamLine* GetEndBeam(int nEnd);
     TBeamLine* EndBeam(int nEnd) { return &beams[nEnd]; }
+    // The end's beam count set right by the staff's beam thickness when its
+    // beam holds two or more.
+    void RefineEndBeam(const TStaveParams& unit, int nEnd) { beams[nEnd].AdjustBeamCount(unit); }
     // Makes the next head a stemless one at the pitch and box; refused
     // (false) when the group holds all its heads.
     bool AddStemlessNote(int nPitch, const CRect& rect);

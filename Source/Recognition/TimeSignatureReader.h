@@ -152,7 +152,10 @@ private:
     TShortRect Band(int left, int right, int y, int dy, int dx) const;
 
     // ReadTimeSignatureAt's steps.
-    int ReadCutTime(const TShortRect& region2, int t, int e1, int H, int y0, int y1, int y3, int y4);
+    // Cut time: on success the box is the C with its stroke (t .. the C's
+    // right end over the rows of the tall region).
+    int ReadCutTime(const TShortRect& tall, int t, int e1, int H, int y0, int y1, int y3, int y4,
+                    TShortRect& box);
     int ReadCommonTime(int t, int e1, int B, int H, int y0, int y1, int y2, int y3, int y4,
                        TShortRect& box);
     int ReadTwoNumbers(const TShortRect& given, TShortRect& box, int H, int y0, int y1, int y2, int y3,

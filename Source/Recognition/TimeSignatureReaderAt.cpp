@@ -115,8 +115,11 @@ int CTimeSignatureReader::ReadTimeSignatureAt(TShortRect& box, const TStaffRecor
     const int vHeight = tall.bottom - tall.top;
     bool bDigitsOnly = false;
     if (v.n > 0 && v.nMax >= vHeight - H / 8) {
-        if (ReadCutTime(tall, t, e1, H, z0, z1, z3, z4) == TIME_READ_CUT)
+        TShortRect found = box;
+        if (ReadCutTime(tall, t, e1, H, z0, z1, z3, z4, found) == TIME_READ_CUT) {
+            box = found;
             return TIME_READ_CUT;
+        }
         bDigitsOnly = v.nMax >= vHeight - H / 16;
     }
 
@@ -137,7 +140,8 @@ int CTimeSignatureReader::ReadTimeSignatureAt(TShortRect& box, const TStaffRecor
     return code;
 }
 
-int CTimeSignatureReader::ReadCutTime(const TShortRect& tall, int t, int e1, int H, int y0, int y1, int y3, int y4)
+int CTimeSignatureReader::ReadCutTime(const TShortRect& tall, int t, int e1, int H, int y0, int y1, int y3, int y4,
+                                      TShortRect& box)
 {
     const int U = m_nUnit;
     const Profile v = Columns(tall.left, tall.top, tall.right, tall.bottom, m_buffer);
@@ -181,7 +185,10 @@ int CTimeSignatureReader::ReadCutTime(const TShortRect& tall, int t, int e1, int
             return 0;
     }
     const Profile across = Rows(sx, y1, n, y3, m_spare);
-    return across.n > 0 && across.nMin == 0 ? TIME_READ_CUT : 0;
+    if (across.n <= 0 || across.nMin != 0)
+        return 0;
+    box = {static_cast<int16_t>(t), tall.top, static_cast<int16_t>(n), tall.bottom};
+    return TIME_READ_CUT;
 }
 
 int CTimeSignatureReader::ReadCommonTime(int t, int e1, int B, int H, int y0, int y1, int y2, int y3, int y4,
@@ -296,14 +303,17 @@ int CTimeSignatureReader::ReadTwoNumbers(const TShortRect& given, TShortRect& bo
                 while (b + 1 < p.n && p[b + 1] > T)
                     ++b;
                 if (b - a < H / 4) {
-                    // A narrow first digit, as in 12: join the second.
+                    // A narrow first digit, as in 12: the second joins it
+                    // when it starts after a gap of at most 3U columns
+                    // (within 5U of the first) and is H / 8 wide; its end
+                    // lies a whole digit further right.
                     int x = b + 1;
                     while (x < p.n && x <= b + 3 * U && p[x] <= T)
                         ++x;
                     int e = x;
                     while (e < p.n && p[e] > T)
                         ++e;
-                    b = e > x && e - 1 < b + 5 * U && e - x >= H / 8 ? e - 1 : b + 3 * U;
+                    b = e > x && e - x >= H / 8 ? e - 1 : b + 3 * U;
                 }
                 const TShortRect digits{static_cast<int16_t>(from + a), static_cast<int16_t>(y0),
                                         static_cast<int16_t>(from + b + 1), static_cast<int16_t>(y4 + 1)};

@@ -16,7 +16,6 @@ namespace {
 constexpr int WHOLE_BOTTOM_LINE = 128;
 constexpr int WHOLE_TOP_LINE = 136;
 constexpr int WHOLE_MAX_LEDGERS = 20;
-constexpr int WHOLE_MAX_DOTS = 3;
 
 int CentreX(const CRect& rect)
 {
@@ -147,24 +146,7 @@ void TWholeNoteSet::RemoveDuplicateHeads(CLocStem& group)
 
 int TWholeNoteSet::CountDots(const CLocStem& group, const TStaveParams& params) const
 {
-    const int s = params.pStaff->lineSpacing();
-    const CRect& heads = group.headsBox;
-    CRect search(heads.right + static_cast<int>(0.3 * s), heads.top - static_cast<int>(0.3 * s),
-                 heads.right + static_cast<int>(1.2 * s), heads.bottom);
-    int dots = 0;
-    while (dots < WHOLE_MAX_DOTS) {
-        CRect dot;
-        const int x = m_pSet->FindSmallDot(search, params.GetWorkBuffer(5), params.GetWorkBuffer(4),
-                                           static_cast<int>(0.2 * s), static_cast<int>(0.7 * s), dot);
-        if (x == 0 || !m_pSet->IsDotByNet(dot, params.staffHeight))
-            break;
-        ++dots;
-        // On from the dot's right edge: from its x the same dot would be
-        // found again.
-        search.left = std::max(x, int(dot.right));
-        search.right = search.left + static_cast<int>(1.2 * s);
-    }
-    return dots;
+    return m_pSet->CountDotsRightOf(group.headsBox, params, params.staffHeight);
 }
 
 void TWholeNoteSet::FinishGroup(int nStaff, CLocStem& group)

@@ -7,6 +7,7 @@
 #include "PageScoreReadBack.h"
 #include "RecognizedScoreIds.h"
 #include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/System.h"
 

@@ -46,6 +46,15 @@ void DrawNaturalSign(StaffPage& p, int cx, int cy)
     p.Beam(cx - 8, cy + 8, cx + 8, cy + 4, 5);
 }
 
+// A natural as narrow as an engraved one: 13 pixels, 0.65 of a spacing.
+void DrawEngravedNaturalSign(StaffPage& p, int cx, int cy)
+{
+    p.Stem(cx - 6, cy - 30, cy + 12, 3);
+    p.Stem(cx + 4, cy - 12, cy + 30, 3);
+    p.Beam(cx - 6, cy - 8, cx + 7, cy - 12, 5);
+    p.Beam(cx - 6, cy + 8, cx + 7, cy + 4, 5);
+}
+
 void DrawFlatSign(StaffPage& p, int cx, int cy)
 {
     p.Stem(cx - 8, cy - 40, cy + 10, 2);
@@ -63,7 +72,7 @@ void DrawDoubleSharpSign(StaffPage& p, int cx, int cy)
             p.Fill(CRect(cx + dx, cy + dy, cx + dx + 5, cy + dy + 5));
 }
 
-enum TAccKind { accSharp, accNatural, accFlat, accDoubleFlat, accDoubleSharp };
+enum TAccKind { accSharp, accNatural, accEngravedNatural, accFlat, accDoubleFlat, accDoubleSharp };
 
 // The sign with its right edge at x.
 void DrawSignEndingAt(StaffPage& p, TAccKind kind, int x, int cy)
@@ -74,6 +83,9 @@ void DrawSignEndingAt(StaffPage& p, TAccKind kind, int x, int cy)
         break;
     case accNatural:
         DrawNaturalSign(p, x - 8, cy);
+        break;
+    case accEngravedNatural:
+        DrawEngravedNaturalSign(p, x - 7, cy);
         break;
     case accFlat:
         DrawFlatSign(p, x - 8, cy);
@@ -91,8 +103,8 @@ void DrawSignEndingAt(StaffPage& p, TAccKind kind, int x, int cy)
 
 int CodeOf(TAccKind kind)
 {
-    static const int codes[] = {ACCIDENTAL_SHARP, ACCIDENTAL_NATURAL, ACCIDENTAL_FLAT, ACCIDENTAL_DOUBLE_FLAT,
-                                ACCIDENTAL_DOUBLE_SHARP};
+    static const int codes[] = {ACCIDENTAL_SHARP, ACCIDENTAL_NATURAL,     ACCIDENTAL_NATURAL,
+                                ACCIDENTAL_FLAT,  ACCIDENTAL_DOUBLE_FLAT, ACCIDENTAL_DOUBLE_SHARP};
     return codes[kind];
 }
 
@@ -133,8 +145,8 @@ struct AccGroup {
 
 TEST(ChordAccidentals, EachKindBeforeHeadsOnLinesAndInSpacesOnBothSidesOfTheStem)
 {
-    const char* names[] = {"sharp", "natural", "flat", "double flat", "double sharp"};
-    for (TAccKind kind : {accSharp, accNatural, accFlat, accDoubleFlat, accDoubleSharp}) {
+    const char* names[] = {"sharp", "natural", "engraved natural", "flat", "double flat", "double sharp"};
+    for (TAccKind kind : {accSharp, accNatural, accEngravedNatural, accFlat, accDoubleFlat, accDoubleSharp}) {
         for (int pitch : {132, 133, 130, 135}) {
             for (bool bLeft : {true, false}) {
                 SCOPED_TRACE(testing::Message() << names[kind] << " at pitch " << pitch

@@ -219,7 +219,9 @@ TEST(DetectionMerger, PlacesRestsAndPedalMarksByTheirLabelsTests)
     };
     const Case cases[] = {
         {{400, 120, 16, 12}, 112, 2},   // hangs from the second line
-        {{430, 129, 16, 12}, 113, 3},   // stands on the third
+        // Stands on the third, more than a spacing right of the whole
+        // rest, which would take it in.
+        {{437, 129, 16, 12}, 113, 3},
         {{460, 120, 16, 25}, 112, 0},   // taller than a spacing
         {{490, 120, 12, 12}, 112, 0},   // not wider than high
         {{520, 110, 12, 31}, 114, 4},   // 31 > 1.5 spacings

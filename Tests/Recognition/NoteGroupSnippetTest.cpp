@@ -1,7 +1,7 @@
 // The note groups of rendered snippets, read with the trained nets, against
-// the snippets' known chords: each chord's heads (staff position, kind and
-// dots) and the flags of the chords without beams, with the shares found
-// right recorded.
+// the snippets' known chords: each chord's heads (staff position, kind,
+// dots and accidentals) and the flags of the chords without beams, with the
+// shares found right recorded.
 
 #include "SnippetPassRun.h"
 #include "Recognition/LocStaveData.h"
@@ -216,7 +216,7 @@ void ScoreChords(const std::vector<TSnippetChord>& found, const std::vector<TSni
     }
 }
 
-TEST(NoteGroupSnippets, TheChordsOfTheSnippetsHaveTheirHeadsDotsAndFlags)
+TEST(NoteGroupSnippets, TheChordsOfTheSnippetsHaveTheirHeadsAccidentalsDotsAndFlags)
 {
     struct Snippet {
         const char* name;
@@ -275,6 +275,10 @@ TEST(NoteGroupSnippets, TheChordsOfTheSnippetsHaveTheirHeadsDotsAndFlags)
     // All but a chord or two are read whole (23 of 23 when written).
     EXPECT_GE(total.nRight, total.nChords - 2);
     EXPECT_EQ(total.nGroups, total.nChords);
+    // Every printed accidental is read (5 of 5 when written), none where
+    // another or none is printed.
+    EXPECT_EQ(total.nSignsRight, total.nSigns);
+    EXPECT_EQ(total.nSignsWrong, 0);
 }
 
 } // namespace

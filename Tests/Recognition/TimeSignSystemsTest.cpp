@@ -136,11 +136,14 @@ TEST(TimeSignSystems, RenderedSystemsOpenWithTheirMeter)
     RecordProperty("net_starts_found", nets.starts.found);
     EXPECT_EQ(profiles.nLines, 15);
     EXPECT_EQ(nets.nLines, 15);
-    // The staves' vote at the system starts reads all but the cut time of a
-    // five-staff system at size 20 and the 3/8 of a two-staff one at size
-    // 24; the vote at the later measure starts reads 11 of the 15 changes.
-    EXPECT_GE(profiles.starts.found, 13);
-    EXPECT_GE(profiles.changes.found, 11);
+    // The staves' vote at the system starts reads all but the 3/8 of the
+    // two-staff system at size 24, and at the later measure starts all but
+    // its 6/8: there the 8 stands one row higher between its lines than on
+    // the other staves of the page, its closing stroke merges into the
+    // bottom line and is trimmed with it, and its lower quarter holds too
+    // little ink on the left for the digit rules to take it as round.
+    EXPECT_GE(profiles.starts.found, 14);
+    EXPECT_GE(profiles.changes.found, 14);
     EXPECT_EQ(profiles.starts.wrong + profiles.changes.wrong, 0);
     EXPECT_GE(nets.starts.found, 15);
     EXPECT_GE(nets.changes.found, 15);

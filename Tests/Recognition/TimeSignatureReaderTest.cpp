@@ -90,6 +90,22 @@ public:
                 static_cast<int16_t>(std::max(a.right, b.right)), b.bottom};
     }
 
+    // A cut time from column x on the staff whose top line is at row top:
+    // a C between the second and the fourth line (a thick left side, thin
+    // arms along the lines, tips bent in at the right) and a thin stroke
+    // through it reaching a space beyond the C. The box of the C.
+    TShortRect CutTime(int x, int top = 100)
+    {
+        page.Fill(CRect(x, top + 22, x + 10, top + 59));
+        page.Fill(CRect(x, top + 20, x + 32, top + 25));
+        page.Fill(CRect(x, top + 55, x + 32, top + 60));
+        page.Fill(CRect(x + 26, top + 25, x + 32, top + 31));
+        page.Fill(CRect(x + 26, top + 49, x + 32, top + 55));
+        page.Fill(CRect(x + 16, top, x + 19, top + 81));
+        return {static_cast<int16_t>(x), static_cast<int16_t>(top + 20), static_cast<int16_t>(x + 32),
+                static_cast<int16_t>(top + 60)};
+    }
+
     CTimeSignatureReader& Reader()
     {
         if (!m_pReader) {
@@ -243,6 +259,40 @@ TEST(TimeSignReading, TwoNumbersAfterAClef)
     EXPECT_EQ(wrong, "");
 }
 
+// A cut time after a clef is read by its stroke and the C around it, and
+// the box moves onto the C as it does onto digits.
+TEST(TimeSignReading, CutTimeAfterAClef)
+{
+    TimeSignReaderPage p;
+    p.page.Fill(CRect(200, 90, 230, 190));
+    const TShortRect cut = p.CutTime(260);
+    TShortRect box{200, 90, 230, 190};
+    EXPECT_EQ(p.Reader().ReadTimeSignatureAt(box, p.Staff()), 2);
+    EXPECT_EQ(box.left, cut.left);
+    EXPECT_EQ(box.right, cut.right);
+    EXPECT_LE(box.top, cut.top);
+    EXPECT_GE(box.bottom, cut.bottom);
+}
+
+// 12 over a centred 8, as engraved: the 1 a narrow stroke standing apart
+// in the columns over the whole staff, the 2 after it joined to the first
+// digit's box.
+TEST(TimeSignReading, ANarrowFirstDigitJoinsTheSecond)
+{
+    TimeSignReaderPage p;
+    p.page.Fill(CRect(200, 90, 230, 190));
+    p.page.Fill(CRect(260, 101, 266, 141));
+    const TShortRect two = p.Text(QStringLiteral("2"), 274, 100, 42);
+    // Measured well below the staff.
+    const TShortRect eight = p.Text(QStringLiteral("8"), 1000, 240, 42);
+    const int width = eight.right - eight.left;
+    p.Text(QStringLiteral("8"), (260 + two.right - width) / 2, 140, 42);
+    TShortRect box{200, 90, 230, 190};
+    EXPECT_EQ(p.Reader().ReadTimeSignatureAt(box, p.Staff()), 0xC08);
+    EXPECT_EQ(box.left, 260);
+    EXPECT_GE(box.right, two.right - 1);
+}
+
 // Nothing to read: a barline right after the clef is neither cut time nor
 // digits, and a region cut at the page's right edge reads nothing.
 TEST(TimeSignReading, BarlinesAndThePageEdgeReadNothing)
@@ -359,6 +409,52 @@ TEST(TimeSignVote, StavesVote)
     }
 }
 
+// One system of staves at the rows given, a clef box at columns 200 to 230
+// of each, for the staff-wise vote at the system start; the test draws what
+// each staff holds after its clef, then votes.
+class SystemVotePage {
+public:
+    explicit SystemVotePage(const std::vector<int>& tops) : page(tops, 1100), m_tops(tops)
+    {
+        const int n = Staves();
+        for (int i = 0; i < n; ++i) {
+            m_builder.AddStaff(50, 1150, tops[i], i + 1 < n);
+            page.page.Fill(CRect(200, tops[i] - 10, 230, tops[i] + 90));
+        }
+        m_builder.BuildPage(nullptr, false);
+        m_context.pBuilder = &m_builder.Builder();
+    }
+
+    int Staves() const { return static_cast<int>(m_tops.size()); }
+
+    // The vote over the staves as drawn; their keys are empty.
+    void Vote()
+    {
+        const int n = Staves();
+        m_pRun = std::make_unique<DrawnPageRun>(page.page, 300, &m_context);
+        std::vector<int16_t> keys(n, 0);
+        times.assign(n, -1);
+        boxes.assign(size_t(n) * CPageRecognizer::MEASURE_START_BOXES, TShortRect{});
+        for (int i = 0; i < n; ++i)
+            boxes[size_t(i) * CPageRecognizer::MEASURE_START_BOXES] =
+                TShortRect{200, static_cast<int16_t>(m_tops[i] - 10), 230, static_cast<int16_t>(m_tops[i] + 90)};
+        EXPECT_EQ(m_pRun->recognizer.VoteTimeSignatures(page.Table(), keys.data(), times.data(), boxes.data()), 1);
+    }
+
+    const CLocMgrTimeSign& Manager() const { return m_pRun->recognizer.GetLocMgrs().m_timeSign; }
+    TShortRect TimeBox(int i) const { return boxes[size_t(i) * CPageRecognizer::MEASURE_START_BOXES + 8]; }
+
+    TimeSignReaderPage page;
+    std::vector<int16_t> times;
+    std::vector<TShortRect> boxes;
+
+private:
+    std::vector<int> m_tops;
+    test::BuilderPage m_builder;
+    TRecogWorkerContext m_context{};
+    std::unique_ptr<DrawnPageRun> m_pRun;
+};
+
 // A system's staves read after their clefs and vote: two of four staves
 // reading 2/4 record it on all four, the silent ones at the first reader's
 // place; one of five records nothing, and each staff's time box becomes
@@ -378,35 +474,18 @@ TEST(TimeSignVote, TheStavesOfASystemRecordTheirVote)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int n = static_cast<int>(c.tops.size());
-        TimeSignReaderPage p(c.tops, 1100);
-        test::BuilderPage builder;
+        SystemVotePage p(c.tops);
+        const int n = p.Staves();
         for (int i = 0; i < n; ++i)
-            builder.AddStaff(50, 1150, c.tops[i], i + 1 < n);
-        builder.BuildPage(nullptr, false);
-        TRecogWorkerContext context{};
-        context.pBuilder = &builder.Builder();
-        std::vector<TShortRect> meters(n);
-        for (int i = 0; i < n; ++i) {
-            p.page.Fill(CRect(200, c.tops[i] - 10, 230, c.tops[i] + 90));
             if (c.digits[i])
-                meters[i] = p.Meter(QStringLiteral("2"), QStringLiteral("4"), 260, c.tops[i]);
-        }
-        DrawnPageRun run(p.page, 300, &context);
-        std::vector<int16_t> keys(n, 0);
-        std::vector<int16_t> times(n, -1);
-        std::vector<TShortRect> boxes(size_t(n) * CPageRecognizer::MEASURE_START_BOXES);
-        for (int i = 0; i < n; ++i)
-            boxes[size_t(i) * CPageRecognizer::MEASURE_START_BOXES] =
-                TShortRect{200, static_cast<int16_t>(c.tops[i] - 10), 230, static_cast<int16_t>(c.tops[i] + 90)};
-        EXPECT_EQ(run.recognizer.VoteTimeSignatures(p.Table(), keys.data(), times.data(), boxes.data()), 1);
-        const CLocMgrTimeSign& manager = run.recognizer.GetLocMgrs().m_timeSign;
-        const auto box8 = [&](int i) { return boxes[size_t(i) * CPageRecognizer::MEASURE_START_BOXES + 8]; };
+                p.page.Meter(QStringLiteral("2"), QStringLiteral("4"), 260, c.tops[i]);
+        p.Vote();
+        const CLocMgrTimeSign& manager = p.Manager();
         if (!c.bRecorded) {
             EXPECT_EQ(manager.GetCount(), 0);
             for (int i = 0; i < n; ++i) {
-                EXPECT_EQ(box8(i).left, 230) << i;
-                EXPECT_EQ(box8(i).right, 230) << i;
+                EXPECT_EQ(p.TimeBox(i).left, 230) << i;
+                EXPECT_EQ(p.TimeBox(i).right, 230) << i;
             }
             continue;
         }
@@ -417,10 +496,34 @@ TEST(TimeSignVote, TheStavesOfASystemRecordTheirVote)
         ASSERT_EQ(static_cast<int>(entry.m_parts.size()), n);
         const int firstReader = static_cast<int>(std::find(c.digits.begin(), c.digits.end(), true) - c.digits.begin());
         for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(times[i], c.digits[i] ? 0x204 : 0) << i;
+            EXPECT_EQ(p.times[i], c.digits[i] ? 0x204 : 0) << i;
             EXPECT_EQ(entry.m_parts[i].m_bFromNets, 0) << i;
-            EXPECT_EQ(entry.m_parts[i].m_rc.left, box8(firstReader).left) << i;
+            EXPECT_EQ(entry.m_parts[i].m_rc.left, p.TimeBox(firstReader).left) << i;
             EXPECT_GT(entry.m_parts[i].m_rc.left, 230) << i;
+        }
+    }
+}
+
+// A cut time read on the staves of a system wins the vote, passes the shape
+// check on every staff over the C's columns and is recorded there.
+TEST(TimeSignVote, ACutTimeIsCheckedOnEveryStaffAndRecorded)
+{
+    for (const std::vector<int>& tops : {std::vector<int>{100, 300, 500}, std::vector<int>{100}}) {
+        SCOPED_TRACE(tops.size());
+        SystemVotePage p(tops);
+        TShortRect cut{};
+        for (const int top : tops)
+            cut = p.page.CutTime(260, top);
+        p.Vote();
+        ASSERT_EQ(p.Manager().GetCount(), 1);
+        const TTimeSignData& entry = p.Manager().GetEntry(0);
+        EXPECT_EQ(entry.m_numerator, 0);
+        EXPECT_EQ(entry.m_denominator, 2);
+        ASSERT_EQ(static_cast<int>(entry.m_parts.size()), p.Staves());
+        for (int i = 0; i < p.Staves(); ++i) {
+            EXPECT_EQ(p.times[i], 2) << i;
+            EXPECT_EQ(entry.m_parts[i].m_rc.left, cut.left) << i;
+            EXPECT_EQ(entry.m_parts[i].m_rc.right, cut.right) << i;
         }
     }
 }

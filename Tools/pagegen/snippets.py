@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Small fixed pages for the tests of the symbol location passes.
 
-Each snippet is one line of one staff on an A6 page: a few measures written
-out here (stems up and down, beams, flags, dots, accidentals, chords, rests),
+Each snippet is one line of one staff (or one grand-staff system) on an A6
+page: a few measures written out here (stems up and down, beams, flags,
+dots, accidentals, chords, rests, beams across the staves),
 engraved at 300 dpi with LilyPond 2.24 and thresholded to a 1-bit Group 4
 TIFF as the benchmark pieces are. Beside each TIFF, NAME.json is its truth
 in the format of the benchmark pieces (pieces.py): kind "snippet", its
@@ -69,6 +70,25 @@ SNIPPETS = {
     'accidentals': ('bass', -2, (3, 4), [
         [('4', [('B', 2, -1)]), ('4', [('F', 3, 1)]), ('4', [('E', 3, 0)])],
         [('4.', [('D', 3, -1), ('F', 3, 0)]), ('8', [('C', 3, 1)]), ('4', [('G', 2, 0)])],
+    ]),
+}
+
+# Grand-staff snippets: per snippet the time and the measures of each
+# staff's one voice (treble staff first), events as above with a third
+# item naming the staff that prints the heads where it is not the voice's
+# own ('up' or 'down', LilyPond's \change Staff). A beam may cross the
+# staves. The truth gives each note on the staff that prints it and, per
+# beam, its chords' count ("beams", by the staff of its voice).
+GRAND_SNIPPETS = {
+    'grand-beams': ((4, 4), [
+        [[('8[', [('C', 5, 0)]), ('8', [('E', 5, 0)]), ('8', [('G', 5, 0)]), ('8]', [('E', 5, 0)]),
+          ('8[', [('C', 5, 0)]), ('8', [('G', 3, 0)], 'down'), ('8', [('E', 4, 0)]), ('8]', [('C', 3, 0)], 'down')],
+         [('8[', [('D', 5, 0)]), ('8]', [('B', 4, 0)]), ('4', [('G', 4, 0)]), ('8[', [('F', 3, 0)], 'down'),
+          ('8', [('A', 3, 0)], 'down'), ('8', [('D', 4, 0)]), ('8]', [('F', 4, 0)])]],
+        [[('8[', [('E', 2, 0)]), ('8', [('G', 2, 0)]), ('8', [('C', 3, 0)]), ('8]', [('G', 2, 0)]),
+          ('2', [('E', 2, 0)])],
+         [('8[', [('G', 2, 0)]), ('8', [('B', 2, 0)]), ('8', [('D', 3, 0)]), ('8]', [('B', 2, 0)]),
+          ('2', [('G', 2, 0)])]],
     ]),
 }
 
@@ -151,17 +171,80 @@ def snippet(name):
     return ly, truth
 
 
+def grand_snippet(name):
+    """The LilyPond source and truth of a grand-staff snippet."""
+    (num, den), voices = GRAND_SNIPPETS[name]
+    names = ('up', 'down')
+    staves = []
+    notes = []
+    beams = []
+    for v, measures in enumerate(voices):
+        printed = names[v]
+        tokens = []
+        count = None
+        for m, events in enumerate(measures):
+            onset = Fraction(0)
+            for event in events:
+                duration, heads = event[:2]
+                staff = event[2] if len(event) > 2 else names[v]
+                if staff != printed:
+                    tokens.append('\\change Staff = "%s"' % staff)
+                    printed = staff
+                beam = ''.join(c for c in duration if c in '[]')
+                length = duration.rstrip('[]')
+                chord = ' '.join(lily_head(*h) for h in heads)
+                tokens.append(('<%s>' % chord if len(heads) > 1 else chord) + length + beam)
+                if '[' in beam:
+                    count = 0
+                if count is not None:
+                    count += 1
+                if ']' in beam:
+                    beams.append({'staff': v, 'measure': m + 1, 'chords': count})
+                    count = None
+                for head in heads:
+                    note = {'staff': names.index(staff), 'measure': m + 1, 'onset': float(onset),
+                            'duration': float(quarters(length)), 'rest': False}
+                    note.update(dict(zip(('step', 'octave', 'alter'), head)))
+                    notes.append(note)
+                onset += quarters(length)
+            tokens.append('|')
+        clef = ('treble', 'bass')[v]
+        staves.append('\\new Staff = "%s" { \\clef %s \\time %d/%d \\autoBeamOff %s \\bar "|." }' % (
+            names[v], clef, num, den, ' '.join(tokens[:-1])))
+    ly = '\n'.join([
+        '\\version "2.24.0"',
+        '#(set-default-paper-size "a6")',
+        '\\header { tagline = ##f }',
+        '\\paper { indent = 0 print-page-number = ##f ragged-right = ##t page-count = 1 system-count = 1 }',
+        '\\score {\n\\new PianoStaff << %s >>\n\\layout { }\n}' % ' '.join(staves),
+        '',
+    ])
+    measures = len(voices[0])
+    truth = {
+        'piece': 'snippet-' + name,
+        'seed': 0,
+        'kind': 'snippet',
+        'systems': [{'staves': 2, 'measures': measures}],
+        'staves': [{'staff': v, 'clef': ('treble', 'bass')[v], 'key': 0, 'time': '%d/%d' % (num, den),
+                    'measures': measures} for v in range(2)],
+        'notes': notes,
+        'beams': beams,
+        'texts': [],
+    }
+    return ly, truth
+
+
 def main():
     parser = argparse.ArgumentParser(description='Small fixed pages with truth files for the location tests.')
     parser.add_argument('--out', default=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..',
                                                       'Tests', 'data', 'pages', 'snippets'))
-    parser.add_argument('names', nargs='*', default=list(SNIPPETS))
+    parser.add_argument('names', nargs='*', default=list(SNIPPETS) + list(GRAND_SNIPPETS))
     options = parser.parse_args()
     os.makedirs(options.out, exist_ok=True)
     made_with = {'lilypond': pieces.tool_version(['lilypond', '--version']).replace('GNU LilyPond ', '')}
     with tempfile.TemporaryDirectory() as work:
         for name in options.names:
-            ly, truth = snippet(name)
+            ly, truth = grand_snippet(name) if name in GRAND_SNIPPETS else snippet(name)
             base = truth['piece']
             with open(os.path.join(options.out, base + '.ly'), 'w') as f:
                 f.write(ly)
