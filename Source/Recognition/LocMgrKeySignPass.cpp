@@ -121,6 +121,15 @@ void CLocMgrKeySign::AddStaffStartKey(int nStaff, int bFlat, int nCount, const T
     AddRecord(std::move(pRecord));
 }
 
+void CLocMgrKeySign::AddMeasureStartNaturals(int nStaff, int nCount, const TShortRect* pBoxes)
+{
+    // Naturals alone are flats' records, as the page-wide pass makes them.
+    auto pRecord = NewKeyRecord(nStaff, 1, 0);
+    for (int k = 0; k < std::min(nCount, KEY_SIGN_MAX_SIGNS); ++k)
+        pRecord->AddNatural(CRect(pBoxes[k].left, pBoxes[k].top, pBoxes[k].right, pBoxes[k].bottom));
+    AddRecord(std::move(pRecord));
+}
+
 void CLocMgrKeySign::RecognizeKeySignatures()
 {
     // About 100 KB: the heap, not the worker's stack.

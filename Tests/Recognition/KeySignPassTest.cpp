@@ -159,6 +159,37 @@ TEST_F(KeySignPass, NaturalsJoinTheKeyRightOfThemOrStandAlone)
     EXPECT_LE(box.left, box.right);
 }
 
+// Naturals a measure start reads with no key after them change the key to
+// one of no accidentals: a record of the staff's reading where they stand,
+// which page-scan naturals at that place do not double and a note group
+// beside it does not take for its accidentals.
+TEST_F(KeySignPass, NaturalsReadAtAMeasureStartAreAKeyOfNoAccidentals)
+{
+    TShortRect naturals[2];
+    SetShortRect(naturals[0], 700, 100, 712, 140);
+    SetShortRect(naturals[1], 716, 90, 728, 130);
+    Keys().AddMeasureStartNaturals(0, 2, naturals);
+    ASSERT_EQ(Keys().GetCount(), 1);
+    const TKeySignData& record = Keys().KeyAt(0);
+    EXPECT_EQ(record.m_value, 1);
+    EXPECT_EQ(record.m_bFromPageScan, 0);
+    EXPECT_EQ(record.m_nAccidentals, 0);
+    EXPECT_EQ(record.m_nNaturals, 2);
+    EXPECT_EQ(record.m_rc, CRect(700, 90, 728, 140));
+
+    EXPECT_FALSE(Keys().AddNaturals(KeyItem(0, keySignNaturals, 702, 2)));
+    AddStem(0, CRect(740, 60, 742, 140), CRect(725, 60, 742, 150));
+    Keys().DropKeysOnStems();
+    ASSERT_EQ(Keys().GetCount(), 1);
+
+    test::BuilderSymbolPage page;
+    Keys().Emit(0, &page.Builder(), 0);
+    const CKeySignatureChunk* pKey = page.Measure()->GetKeySignature();
+    ASSERT_NE(pKey, nullptr);
+    EXPECT_EQ(pKey->GetCount(), 0);
+    EXPECT_EQ(pKey->GetKind(), 32);
+}
+
 TEST_F(KeySignPass, KeysEmitFlatsAsMode32AndSharpsAs128)
 {
     const std::vector<CRect> sharps = KeySigns(400, {}, 3);
