@@ -25,8 +25,8 @@
 // and JSON fields, per kind from the one-worker runs, of how the truth's notes
 // were read (test::CompareNoteFigures): the share matched by a recognised head
 // at their staff, measure and onset, and over those the shares with the right
-// staff position, dot count, written value and with duration, dots, staff
-// position and alteration all right.
+// staff position, dot count (of all and of the dotted ones), written value
+// and with duration, dots, staff position and alteration all right.
 
 #include "../PeakMemory.h"
 #include "IO/ZuzWriter.h"
@@ -330,19 +330,21 @@ std::vector<const TBenchRow*> TableRows()
 // rows of the JSON table.
 void PrintNoteFigures(QJsonArray& rowsJson)
 {
-    std::printf("\n| pages of | notes | matched | heads | dots | values | all four | all four of all notes |\n");
-    std::printf("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |\n");
+    std::printf("\n| pages of | notes | matched | head position | dots | dots of dotted | written value | all four | "
+                "all four, of all notes |\n");
+    std::printf("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |\n");
     const std::vector<const TBenchRow*> rows = TableRows();
     for (size_t i = 0; i < rows.size(); ++i) {
         const TBenchRow& row = *rows[i];
         if (row.bAllCores || !row.bHasTruth)
             continue;
         const test::TNoteFigures& f = row.agreement.notes;
-        const double values[] = {test::PageRatio(f.nMatched, f.nNotes),    test::PageRatio(f.nHeadsRight, f.nMatched),
-                                 test::PageRatio(f.nDotsRight, f.nMatched),  test::PageRatio(f.nValuesRight, f.nMatched),
-                                 test::PageRatio(f.nNotesRight, f.nMatched), test::PageRatio(f.nNotesRight, f.nNotes)};
-        const char* names[] = {"notes_matched", "heads_right", "dots_right",
-                               "values_right", "notes_right", "notes_right_of_all"};
+        const double values[] = {test::PageRatio(f.nMatched, f.nNotes),       test::PageRatio(f.nHeadsRight, f.nMatched),
+                                 test::PageRatio(f.nDotsRight, f.nMatched),     test::PageRatio(f.nDottedRight, f.nDotted),
+                                 test::PageRatio(f.nValuesRight, f.nMatched),   test::PageRatio(f.nNotesRight, f.nMatched),
+                                 test::PageRatio(f.nNotesRight, f.nNotes)};
+        const char* names[] = {"notes_matched", "heads_right", "dots_right",        "dotted_dots_right",
+                               "values_right",  "notes_right", "notes_right_of_all"};
         QStringList cells = {QString::fromStdString(row.strGroup), QString::number(f.nNotes)};
         QJsonObject json = rowsJson[static_cast<qsizetype>(i)].toObject();
         json["true_notes"] = f.nNotes;

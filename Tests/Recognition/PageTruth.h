@@ -131,6 +131,8 @@ struct TNoteFigures {
     int nDotsRight = 0;
     int nValuesRight = 0;
     int nNotesRight = 0;
+    int nDotted = 0;   // matched notes with dots
+    int nDottedRight = 0;
 
     TNoteFigures& operator+=(const TNoteFigures& other)
     {
@@ -140,6 +142,8 @@ struct TNoteFigures {
         nDotsRight += other.nDotsRight;
         nValuesRight += other.nValuesRight;
         nNotesRight += other.nNotesRight;
+        nDotted += other.nDotted;
+        nDottedRight += other.nDottedRight;
         return *this;
     }
 };
@@ -372,9 +376,10 @@ inline int PageDiatonic(const TPageSymbol& s)
 // matched by a head at its staff, measure and onset, each head used once,
 // a head of the note's pitch and duration first, then one of its staff
 // position, then the rest of the onset's heads in pitch order. Over the
-// matched notes: heads at the right staff position, the right dot count,
-// the right written value (flags or beams) and the notes whose duration,
-// dots, staff position and alteration are all right.
+// matched notes: heads at the right staff position, the right dot count
+// (also counted over the dotted notes alone), the right written value
+// (flags or beams) and the notes whose duration, dots, staff position and
+// alteration are all right.
 inline TNoteFigures CompareNoteFigures(const TPageContent& truth, const TPageContent& found)
 {
     using TOnset = std::tuple<int, int, int>;
@@ -427,6 +432,8 @@ inline TNoteFigures CompareNoteFigures(const TPageContent& truth, const TPageCon
             figures.nValuesRight += read.nValue != 0 && read.nValue == written.nValue ? 1 : 0;
             figures.nNotesRight +=
                 bHead && bDots && note.nDuration == pHead->nDuration && note.nAlter == pHead->nAlter ? 1 : 0;
+            figures.nDotted += written.nDots > 0 ? 1 : 0;
+            figures.nDottedRight += written.nDots > 0 && bDots ? 1 : 0;
         }
     }
     return figures;

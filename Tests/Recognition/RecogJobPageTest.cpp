@@ -222,28 +222,30 @@ TEST(RecogJobPage, NoteFiguresJudgeEachMatchedNote)
         const char* what;
         std::vector<TPageSymbol> truth;
         std::vector<TPageSymbol> found;
-        // notes, matched, heads, dots, values and all four right
+        // notes, matched, heads, dots, values and all four right, dotted
+        // notes and their dots right
         std::vector<int> figures;
     };
     const std::vector<Case> cases = {
-        {"right", {dottedE}, {dottedE}, {1, 1, 1, 1, 1, 1}},
-        {"a step higher", {dottedE}, {note(0, 72, 3, 0)}, {1, 1, 0, 1, 1, 0}},
-        {"the dot missed", {dottedE}, {note(0, 48, 2, 0)}, {1, 1, 1, 0, 1, 0}},
-        {"a beam too many", {dottedE}, {note(0, 36, 2, 0)}, {1, 1, 1, 1, 0, 0}},
-        {"sharpened", {dottedE}, {note(0, 72, 2, 1)}, {1, 1, 1, 1, 1, 0}},
-        {"a length of no note", {dottedE}, {note(0, 40, 2, 0)}, {1, 1, 1, 0, 0, 0}},
-        {"a beat late", {dottedE}, {note(48, 72, 2, 0)}, {1, 0, 0, 0, 0, 0}},
-        {"a rest there", {dottedE}, {TPageSymbol{0, 1, 0, 72, true, -1, 0, 0}}, {1, 0, 0, 0, 0, 0}},
-        {"on another staff", {dottedE}, {TPageSymbol{1, 1, 0, 72, false, 2, 4, 0}}, {1, 0, 0, 0, 0, 0}},
+        {"right", {dottedE}, {dottedE}, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"a step higher", {dottedE}, {note(0, 72, 3, 0)}, {1, 1, 0, 1, 1, 0, 1, 1}},
+        {"the dot missed", {dottedE}, {note(0, 48, 2, 0)}, {1, 1, 1, 0, 1, 0, 1, 0}},
+        {"a dot too many", {note(0, 48, 2, 0)}, {dottedE}, {1, 1, 1, 0, 1, 0, 0, 0}},
+        {"a beam too many", {dottedE}, {note(0, 36, 2, 0)}, {1, 1, 1, 1, 0, 0, 1, 1}},
+        {"sharpened", {dottedE}, {note(0, 72, 2, 1)}, {1, 1, 1, 1, 1, 0, 1, 1}},
+        {"a length of no note", {dottedE}, {note(0, 40, 2, 0)}, {1, 1, 1, 0, 0, 0, 1, 0}},
+        {"a beat late", {dottedE}, {note(48, 72, 2, 0)}, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"a rest there", {dottedE}, {TPageSymbol{0, 1, 0, 72, true, -1, 0, 0}}, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"on another staff", {dottedE}, {TPageSymbol{1, 1, 0, 72, false, 2, 4, 0}}, {1, 0, 0, 0, 0, 0, 0, 0}},
         // The head of the note's staff position goes to it, whatever the
         // order; the other takes the chord's other note.
         {"a chord, one head off", {note(0, 48, 0, 0), note(0, 48, 4, 0)}, {note(0, 48, 5, 0), note(0, 48, 0, 0)},
-         {2, 2, 1, 2, 2, 1}},
+         {2, 2, 1, 2, 2, 1, 0, 0}},
         // Two voices in unison: the head of the note's duration goes to it.
         {"unison of two voices", {note(0, 48, 4, 0), note(0, 24, 4, 0)}, {note(0, 24, 4, 0), note(0, 48, 4, 0)},
-         {2, 2, 2, 2, 2, 2}},
-        {"a head too many", {dottedE}, {note(0, 72, 3, 0), dottedE}, {1, 1, 1, 1, 1, 1}},
-        {"a head too few", {note(0, 48, 0, 0), note(0, 48, 4, 0)}, {note(0, 48, 4, 0)}, {2, 1, 1, 1, 1, 1}},
+         {2, 2, 2, 2, 2, 2, 0, 0}},
+        {"a head too many", {dottedE}, {note(0, 72, 3, 0), dottedE}, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"a head too few", {note(0, 48, 0, 0), note(0, 48, 4, 0)}, {note(0, 48, 4, 0)}, {2, 1, 1, 1, 1, 1, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,7 +254,8 @@ TEST(RecogJobPage, NoteFiguresJudgeEachMatchedNote)
         test::TPageContent found;
         found.symbols = c.found;
         const test::TNoteFigures f = test::CompareNoteFigures(truth, found);
-        EXPECT_EQ((std::vector<int>{f.nNotes, f.nMatched, f.nHeadsRight, f.nDotsRight, f.nValuesRight, f.nNotesRight}),
+        EXPECT_EQ((std::vector<int>{f.nNotes, f.nMatched, f.nHeadsRight, f.nDotsRight, f.nValuesRight, f.nNotesRight,
+                                    f.nDotted, f.nDottedRight}),
                   c.figures);
     }
     // A page's agreement carries its note figures, and they add up.
