@@ -1,10 +1,12 @@
 // The pedal mark recognisers: candidates drawn in code with their features
-// given, the engraved Ped. and star marks of the dynamics page with the
-// features the classifier computes, and the marks' emit.
+// given, the engraved Ped. and star marks of the dynamics page and of the
+// signs snippet with the features the classifier computes, and the marks'
+// emit.
 
 #include "BuilderSymbolPage.h"
 #include "DrawnPage.h"
 #include "GeneratedPages.h"
+#include "RecognitionWorkerPage.h"
 #include "Recognition/DynamicsClassifier.h"
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/PedalSymbol.h"
@@ -17,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tv::test {
@@ -218,42 +221,84 @@ TEST(PedalStar, SizeDistanceFillPositionAndProfilesDecide)
     }
 }
 
-// The engraved marks of the dynamics page's last system, fitted and
-// measured by the classifier. Each star goes to the star recogniser; no
-// mark to the Ped. recogniser, since LilyPond's P has a slanting stem and
-// its tallest columns stand in the d, outside the first third the stem
+// An engraved page's pedal marks, its staves found as the pipeline finds
+// them, and a dynamics classifier over it.
+class EngravedPedalPage {
+public:
+    struct TMark {
+        bool bPed = false;
+        int staff = 0;
+        CRect box;
+    };
+
+    // The facts give each box as left, top, right, bottom (bInclusive) or as
+    // left, top, width, height, and the staff or not (the staff above the
+    // mark then).
+    EngravedPedalPage(const QString& piece, bool bInclusive)
+    {
+        m_loaded.facts = ReadPageFacts(TestDataPath(piece + QStringLiteral(".json")));
+        m_loaded.LoadImage(TestDataPath(piece + QStringLiteral(".tif")));
+        const BITMAPINFOHEADER& header = *m_loaded.info.pBitmapHeader;
+        recognizer.SetResolution(300);
+        recognizer.SetPageSize(static_cast<int>(header.biWidth), static_cast<int>(header.biHeight));
+        EXPECT_EQ(recognizer.FindStaves(PageBitsOf(header)), 1);
+        const TStaffTable& table = *recognizer.GetStaffTable();
+        CLocMgrSet& set = recognizer.GetLocMgrs();
+        classifier = std::make_unique<CDynamicsClassifier>(set.GetRunImage(), &table, buffer.data(),
+                                                           static_cast<int>(buffer.size()), &set);
+        for (const QJsonValue value : m_loaded.facts[QStringLiteral("pedals")].toArray()) {
+            const QJsonObject pedal = value.toObject();
+            const QJsonArray a = pedal[QStringLiteral("box")].toArray();
+            TMark mark;
+            mark.bPed = pedal[QStringLiteral("pedal")].toString() == QStringLiteral("Ped");
+            mark.box = bInclusive ? CRect(a[0].toInt(), a[1].toInt(), a[2].toInt() + 1, a[3].toInt() + 1)
+                                  : CRect(a[0].toInt(), a[1].toInt(), a[0].toInt() + a[2].toInt(),
+                                          a[1].toInt() + a[3].toInt());
+            mark.staff = pedal.contains(QStringLiteral("staff")) ? pedal[QStringLiteral("staff")].toInt() : 0;
+            for (int k = 0; !pedal.contains(QStringLiteral("staff")) && k < table.staffCount(); ++k) {
+                TStaffKnot lines{};
+                lines.x() = (mark.box.left + mark.box.right) / 2;
+                GetStaffLinesAt(&lines, &table.records[k]);
+                if (lines.lineY(0) < mark.box.top)
+                    mark.staff = k;
+            }
+            marks.push_back(mark);
+        }
+    }
+
+    CLocMgrSet& Set() { return recognizer.GetLocMgrs(); }
+
+    CPageRecognizer recognizer;
+    std::vector<int16_t> buffer = std::vector<int16_t>(4096);
+    std::unique_ptr<CDynamicsClassifier> classifier;
+    std::vector<TMark> marks;
+
+private:
+    LoadedGeneratedPage m_loaded;
+};
+
+// The engraved marks of the dynamics page and of the signs snippet, fitted
+// and measured by the classifier. Each star goes to the star recogniser;
+// no mark to the Ped. recogniser, since LilyPond's P has a slanting stem
+// and its tallest columns stand in the d, outside the first third the stem
 // test reads (the pedal net's marks of the neural-net merge cover it).
 TEST(PedalMarks, EngravedStarsAreTakenAndLilyPondsPedIsNot)
 {
-    LoadedGeneratedPage loaded;
-    loaded.facts = ReadPageFacts(TestDataPath(QStringLiteral("pages/dynamics/dynamics-300.json")));
-    loaded.LoadImage(TestDataPath(QStringLiteral("pages/dynamics/dynamics-300.tif")));
-    const BITMAPINFOHEADER& header = *loaded.info.pBitmapHeader;
-    CPageRecognizer recognizer;
-    recognizer.SetResolution(300);
-    recognizer.SetPageSize(static_cast<int>(header.biWidth), static_cast<int>(header.biHeight));
-    recognizer.FindStaves(PageBitsOf(header));
-    TStaffTable table{};
-    for (const QJsonValue value : loaded.facts[QStringLiteral("staves")].toArray())
-        table.records[table.staffCount()++] = FactsStaffRecord(value.toObject());
-    CLocMgrSet& set = recognizer.GetLocMgrs();
-    std::vector<int16_t> buffer(4096);
-    CDynamicsClassifier classifier(set.GetRunImage(), &table, buffer.data(), static_cast<int>(buffer.size()), &set);
-    const QJsonArray pedals = loaded.facts[QStringLiteral("pedals")].toArray();
-    ASSERT_EQ(pedals.size(), 4);
-    for (const QJsonValue value : pedals) {
-        const QJsonObject pedal = value.toObject();
-        const QJsonArray a = pedal[QStringLiteral("box")].toArray();
-        const bool bPed = pedal[QStringLiteral("pedal")].toString() == QStringLiteral("Ped");
-        const int nStaff = pedal[QStringLiteral("staff")].toInt();
-        SCOPED_TRACE(testing::Message() << (bPed ? "Ped" : "star") << " at " << a[0].toInt());
-        CRect box(a[0].toInt(), a[1].toInt(), a[2].toInt() + 1, a[3].toInt() + 1);
-        ASSERT_TRUE(classifier.FitBox(box, nStaff));
-        classifier.ComputeFeatures(box);
-        const int nPed = set.m_ped.Recognize(box, nStaff, &classifier);
-        const int nStar = set.m_star.Recognize(box, nStaff, &classifier);
-        EXPECT_EQ(nPed, -1);
-        EXPECT_EQ(nStar >= 0, !bPed) << nStar;
+    for (const auto& [piece, bInclusive] : {std::pair{QStringLiteral("pages/dynamics/dynamics-300"), true},
+                                            std::pair{QStringLiteral("pages/snippets/snippet-signs-300"), false}}) {
+        SCOPED_TRACE(piece.toStdString());
+        EngravedPedalPage page(piece, bInclusive);
+        ASSERT_EQ(page.marks.size(), 4u);
+        for (const EngravedPedalPage::TMark& mark : page.marks) {
+            SCOPED_TRACE(testing::Message() << (mark.bPed ? "Ped" : "star") << " at " << mark.box.left << " staff "
+                                            << mark.staff);
+            CRect box = mark.box;
+            ASSERT_TRUE(page.classifier->FitBox(box, mark.staff));
+            EXPECT_EQ(box, mark.box);
+            page.classifier->ComputeFeatures(box);
+            EXPECT_EQ(page.Set().m_ped.Recognize(box, mark.staff, page.classifier.get()), -1);
+            EXPECT_EQ(page.Set().m_star.Recognize(box, mark.staff, page.classifier.get()) >= 0, !mark.bPed);
+        }
     }
 }
 
