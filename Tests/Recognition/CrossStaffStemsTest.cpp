@@ -3,12 +3,17 @@
 // the copy that goes, and the stem reconciliation's passes.
 
 #include "BeamTestPage.h"
+#include "RecognitionWorkerPage.h"
+#include "ScriptedNetEngine.h"
+#include "ScriptedTextOcr.h"
 #include "Recognition/LocExc.h"
 #include "Recognition/LocStaveData.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -337,6 +342,81 @@ TEST(CrossStaffStems, TheReconciliationKeepsOneCopyOfAStemBetweenTheStaves)
     EXPECT_EQ(StemCount(page, 0), 0);
     ASSERT_EQ(StemCount(page, 1), 1);
     EXPECT_EQ(page.Set().GetStem(1, 0)->noteCount, 1);
+}
+
+// The set of a rendered page as recognised, looked at when the pass
+// starts; with bNetsAnswerNothing every net of the page answers nothing.
+void ObservePagePass(const QString& piece, bool bNetsAnswerNothing, const char* pszPass,
+                     const std::function<void(CLocMgrSet&)>& observe)
+{
+    test::ScriptedTextOcrScope text;
+    test::RecognitionWorkerPage worker;
+    test::LoadedGeneratedPage page;
+    page.facts = test::ReadPageFacts(TestDataPath(piece + QStringLiteral(".json")));
+    page.LoadImage(TestDataPath(piece + QStringLiteral(".tif")));
+    ASSERT_NE(page.info.pBitmapHeader, nullptr);
+    CPageRecognizer recognizer(&worker.m_context);
+    if (bNetsAnswerNothing)
+        recognizer.SetNetEngineFactory([pLog = std::make_shared<test::NetEngineLog>()] {
+            return std::make_unique<test::ScriptedNetEngine>(pLog);
+        });
+    recognizer.GetLocMgrs().SetPassObserver([&](const char* pszStarting) {
+        if (std::string(pszStarting) == pszPass)
+            observe(recognizer.GetLocMgrs());
+    });
+    EXPECT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+}
+
+// The left edges of the stems that two neighbouring staves both hold.
+std::vector<int> StemsInBothStaves(CLocMgrSet& set)
+{
+    std::vector<int> lefts;
+    for (int s = 0; s + 1 < set.GetStaveCount(); ++s) {
+        const CLocStaveData& upper = *set.GetStaveData(s);
+        const CLocStaveData& lower = *set.GetStaveData(s + 1);
+        for (int i = 0; i < upper.stemCount; ++i)
+            for (int j = 0; j < lower.stemCount; ++j)
+                if (upper.stems[i].stemRect == lower.stems[j].stemRect)
+                    lefts.push_back(upper.stems[i].stemRect.left);
+    }
+    return lefts;
+}
+
+// The staves holding a stem whose left edge is x.
+int StavesWithStemAt(CLocMgrSet& set, int x)
+{
+    int n = 0;
+    for (int s = 0; s < set.GetStaveCount(); ++s) {
+        const CLocStaveData& data = *set.GetStaveData(s);
+        bool bHolds = false;
+        for (int i = 0; i < data.stemCount; ++i)
+            bHolds = bHolds || data.stems[i].stemRect.left == x;
+        n += bHolds ? 1 : 0;
+    }
+    return n;
+}
+
+// No net decides which copy stays: on a rendered grand staff whose beams
+// cross between the staves, every stem copied into the other staff is
+// left in one of the two, whether the nets answer or not.
+TEST(CrossStaffStems, OnARenderedGrandStaffEveryCopiedStemStaysInOneStaff)
+{
+    const QString piece = QStringLiteral("pages/snippets/snippet-grand-beams-300");
+    for (bool bNothing : {false, true}) {
+        SCOPED_TRACE(bNothing ? "nets answer nothing" : "trained nets");
+        std::vector<int> copied;
+        std::vector<int> staves;
+        ObservePagePass(piece, bNothing, "RecognizeKeySignatures",
+                        [&](CLocMgrSet& set) { copied = StemsInBothStaves(set); });
+        ObservePagePass(piece, bNothing, "DropKeysOnStems", [&](CLocMgrSet& set) {
+            EXPECT_EQ(StemsInBothStaves(set), std::vector<int>{});
+            for (int x : copied)
+                staves.push_back(StavesWithStemAt(set, x));
+        });
+        // The four chords whose stems reach across the gap.
+        EXPECT_EQ(copied.size(), 4u);
+        EXPECT_EQ(staves, std::vector<int>(copied.size(), 1));
+    }
 }
 
 } // namespace
