@@ -60,6 +60,34 @@ bool CrossStaffBoxesMeet(const CRect& a, const CRect& b)
     return BoxOverlapArea(XYWHFromRect(a), XYWHFromRect(b)) > 0;
 }
 
+// A copy for the staff above when the stem reaches past the gap's middle
+// and stays in the upper half of its own staff or comes within half a
+// staff height of the staff above.
+void CopyStemUp(const CLocStaveData& from, CLocStem& stem, CLocStaveData& to)
+{
+    const int x = stem.stemRect.left;
+    const int bottomU = CrossStaffBottomAt(to.params, x);
+    const int topS = CrossStaffTopAt(from.params, x);
+    if (stem.stemRect.top < (bottomU + topS + 1) / 2 &&
+        (stem.stemRect.bottom < topS + from.params.staffHeight / 2 ||
+         stem.stemRect.top < bottomU + to.params.staffHeight / 2))
+        to.InsertStemSorted(stem);
+}
+
+// A copy for the staff below when the stem reaches three tenths of the gap
+// down and stays in the lower half of its own staff or comes within half a
+// staff height of the staff below.
+void CopyStemDown(const CLocStaveData& from, CLocStem& stem, CLocStaveData& to)
+{
+    const int x = stem.stemRect.left;
+    const int bottomS = CrossStaffBottomAt(from.params, x);
+    const int topD = CrossStaffTopAt(to.params, x);
+    if (bottomS + (3 * (topD - bottomS) + 5) / 10 < stem.stemRect.bottom &&
+        (stem.stemRect.top > bottomS - from.params.staffHeight / 2 ||
+         stem.stemRect.bottom > topD - to.params.staffHeight / 2))
+        to.InsertStemSorted(stem);
+}
+
 // Rows from top to bottom inclusive: (2 top + height - 1) / 2.
 int CrossStaffCentreY(const CRect& rect)
 {
@@ -86,6 +114,11 @@ void CLocMgrSet::CopyStemsToNeighbourStaves()
                 --u;
         return u;
     };
+    // The last staff as the bottom of a system's left part takes no copy.
+    auto lastIsSplitBottom = [&](int d) {
+        return d == nStaves - 1 && HasSplitFlag(params(d), STAFF_SPLIT_LEFT_BOTTOM) &&
+               HasSplitFlag(params(d), STAFF_SPLIT_LEFT);
+    };
     for (int s = 0; s < nStaves; ++s) {
         CLocStaveData& data = *m_staves[s];
         if (data.params.pStaff == nullptr)
@@ -96,30 +129,6 @@ void CLocMgrSet::CopyStemsToNeighbourStaves()
             if (S.shared)
                 continue;
             try {
-                const int b = data.params.staffHeight / 2;
-                const int x = S.stemRect.left;
-                const int top = S.stemRect.top;
-                const int bottom = S.stemRect.bottom;
-                // The stem reaches past the gap's middle upwards and stays in
-                // the upper half of its staff or comes close to the staff above.
-                auto copyUp = [&](int u) {
-                    const TStaveParams& above = params(u);
-                    const int bottomU = CrossStaffBottomAt(above, x);
-                    const int topS = CrossStaffTopAt(data.params, x);
-                    if (top < (bottomU + topS + 1) / 2 &&
-                        (bottom < topS + b || top < bottomU + above.staffHeight / 2))
-                        m_staves[u]->InsertStemSorted(S);
-                };
-                // The stem reaches three tenths of the gap down and stays in
-                // the lower half of its staff or comes close to the staff below.
-                auto copyDown = [&](int d) {
-                    const TStaveParams& below = params(d);
-                    const int bottomS = CrossStaffBottomAt(data.params, x);
-                    const int topD = CrossStaffTopAt(below, x);
-                    if (bottomS + (3 * (topD - bottomS) + 5) / 10 < bottom &&
-                        (top > bottomS - b || bottom > topD - below.staffHeight / 2))
-                        m_staves[d]->InsertStemSorted(S);
-                };
                 if (s > 0) {
                     int u = s - 1;
                     if (bOssia) {
@@ -128,35 +137,31 @@ void CLocMgrSet::CopyStemsToNeighbourStaves()
                         if (u >= 0)
                             u = skipSplitAbove(u);
                         if (u >= 0)
-                            copyUp(u);
+                            CopyStemUp(data, S, *m_staves[u]);
                     } else {
                         u = skipSplitAbove(u);
                         for (; u >= 0; --u) {
                             const bool bOssiaU = IsOssiaStaff(params(u));
                             if (!bOssiaU || OssiaSpansStem(params(u), S))
-                                copyUp(u);
+                                CopyStemUp(data, S, *m_staves[u]);
                             if (!bOssiaU)
                                 break;
                         }
                     }
                 }
                 if (s < nStaves - 1) {
-                    auto lastIsSplitBottom = [&](int d) {
-                        return d == nStaves - 1 && HasSplitFlag(params(d), STAFF_SPLIT_LEFT_BOTTOM) &&
-                               HasSplitFlag(params(d), STAFF_SPLIT_LEFT);
-                    };
                     int d = s + 1;
                     if (bOssia) {
                         while (d < nStaves - 1 && IsOssiaStaff(params(d)))
                             ++d;
                         if (!lastIsSplitBottom(d) && !IsOssiaStaff(params(d)))
-                            copyDown(d);
+                            CopyStemDown(data, S, *m_staves[d]);
                     } else if (!lastIsSplitBottom(d)) {
                         for (; d < nStaves; ++d) {
                             const bool bOssiaD = IsOssiaStaff(params(d));
                             if ((!bOssiaD || OssiaSpansStem(params(d), S)) &&
                                 !HasSplitFlag(params(d), STAFF_SPLIT_RIGHT_TOP))
-                                copyDown(d);
+                                CopyStemDown(data, S, *m_staves[d]);
                             if (!bOssiaD)
                                 break;
                         }
@@ -216,6 +221,7 @@ void CLocMgrSet::ReconcileStems()
 {
     NotePass("ReconcileStems");
     RemoveStemsWithoutHeads();
+    // Where both copies of a stem found the same heads, one goes now.
     for (int s = 0; s + 1 < GetStaveCount(); ++s) {
         CLocStaveData& data = *m_staves[s];
         CLocStaveData& next = *m_staves[s + 1];
