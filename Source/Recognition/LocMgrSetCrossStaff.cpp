@@ -249,6 +249,7 @@ void CLocMgrSet::ReconcileStems()
     ResolveOverlappingStems();
     if (GetStaveCount() > 1)
         ResolveStemsBetweenStaves();
+    m_beam.FixMinorityEnds();
     RemoveRejectedStems();
 }
 
