@@ -292,6 +292,23 @@ public:
     void ResolveStaccatoDots();
     void ResolveKeySignatureAccidentals();
     void ResolveMarks();
+    // Of stem i of staff nUpper and stem j of staff nLower, the staff below,
+    // when they are the two copies of one stem: the staff whose copy is to
+    // go; else -1. CLocExc_BadNumStave for a staff without a block,
+    // CLocExc_BadNumStem for an index outside 0 .. 255.
+    int ChooseCopyToRemove(int nUpper, int i, int nLower, int j);
+    // Of the copies two staves still share, the one where its heads lie
+    // stays; then the groups of the staff above that claim a group's heads
+    // settle with it.
+    void ResolveStemsBetweenStaves();
+    // Stems without heads go; a stroke that meets no head or accidental
+    // becomes a barline candidate.
+    void RemoveStemsWithoutHeads();
+    // Stems of one staff whose boxes meet: one goes when a conflict test
+    // names it, else the right one loses the accidentals both claim.
+    void ResolveOverlappingStems();
+    // The stems the group check rejects go.
+    void RemoveRejectedStems();
 
 protected:
     // One manager's part of the transfer.

@@ -105,12 +105,8 @@ bool CPageRecognizer::ReadMeasureStart(int nStaff, int x, int nClef, int nKey, c
         keyValue = static_cast<int16_t>(K != 0 ? K : -n);
         std::copy_n(reading.boxes, nAccidentals, pBoxes + 1);
         box8 = pBoxes[nAccidentals];
-        // Naturals alone are a key of no accidentals, placed by them.
-        if (nAccidentals > 0)
-            m_locMgrs.m_keySign.AddStaffStartKey(nStaff, (K & KEY_READ_FLATS) != 0 ? 1 : 0, nAccidentals,
-                                                 reading.boxes);
-        else
-            m_locMgrs.m_keySign.AddMeasureStartNaturals(nStaff, n, naturals);
+        m_locMgrs.m_keySign.AddMeasureStartKey(nStaff, (K & KEY_READ_FLATS) != 0 ? 1 : 0, nAccidentals,
+                                               reading.boxes, n, naturals);
         if (n != 0)
             m_locMgrs.m_trash.AddEntry(nStaff, CRect(signs.left, top, signs.right, bottom), 0);
     } else {

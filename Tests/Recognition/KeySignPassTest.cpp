@@ -168,7 +168,7 @@ TEST_F(KeySignPass, NaturalsReadAtAMeasureStartAreAKeyOfNoAccidentals)
     TShortRect naturals[2];
     SetShortRect(naturals[0], 700, 100, 712, 140);
     SetShortRect(naturals[1], 716, 90, 728, 130);
-    Keys().AddMeasureStartNaturals(0, 2, naturals);
+    Keys().AddMeasureStartKey(0, 0, 0, nullptr, 2, naturals);
     ASSERT_EQ(Keys().GetCount(), 1);
     const TKeySignData& record = Keys().KeyAt(0);
     EXPECT_EQ(record.m_value, 1);
@@ -188,6 +188,44 @@ TEST_F(KeySignPass, NaturalsReadAtAMeasureStartAreAKeyOfNoAccidentals)
     ASSERT_NE(pKey, nullptr);
     EXPECT_EQ(pKey->GetCount(), 0);
     EXPECT_EQ(pKey->GetKind(), 32);
+}
+
+// A key change read at a measure start with the naturals that cancel the
+// key before it keeps both: the naturals' strokes, taken for headless
+// stems, go with the key's accidentals and never stand as barline
+// strokes, and the key emits its own sharps.
+TEST_F(KeySignPass, AKeyChangeReadAtAMeasureStartKeepsItsCancellingNaturals)
+{
+    TShortRect naturals[2];
+    SetShortRect(naturals[0], 700, 90, 712, 134);
+    SetShortRect(naturals[1], 716, 100, 728, 144);
+    TShortRect sharps[2];
+    SetShortRect(sharps[0], 740, 95, 752, 135);
+    SetShortRect(sharps[1], 756, 105, 768, 145);
+    Keys().AddMeasureStartKey(0, 0, 2, sharps, 2, naturals);
+    ASSERT_EQ(Keys().GetCount(), 1);
+    const TKeySignData& record = Keys().KeyAt(0);
+    EXPECT_EQ(record.m_value, 0);
+    EXPECT_EQ(record.m_bFromPageScan, 0);
+    EXPECT_EQ(record.m_nAccidentals, 2);
+    EXPECT_EQ(record.m_nNaturals, 2);
+    EXPECT_EQ(record.m_rc, CRect(700, 90, 768, 145));
+
+    // The natural strokes of both signs, and a stem clear of them.
+    AddStem(0, CRect(800, 60, 802, 140), CRect(790, 60, 802, 150));
+    AddStem(0, CRect(725, 100, 727, 144), CRect(725, 100, 727, 144));
+    AddStem(0, CRect(701, 90, 703, 134), CRect(701, 90, 703, 134));
+    Keys().RemoveStemsUnderKeySignatures();
+    const CLocStaveData& data = *set.GetStaveData(0);
+    ASSERT_EQ(data.stemCount, 1);
+    EXPECT_EQ(data.stems[0].stemRect.left, 800);
+
+    test::BuilderSymbolPage page;
+    Keys().Emit(0, &page.Builder(), 0);
+    const CKeySignatureChunk* pKey = page.Measure()->GetKeySignature();
+    ASSERT_NE(pKey, nullptr);
+    EXPECT_EQ(pKey->GetCount(), 2);
+    EXPECT_EQ(pKey->GetKind(), 128);
 }
 
 TEST_F(KeySignPass, KeysEmitFlatsAsMode32AndSharpsAs128)
