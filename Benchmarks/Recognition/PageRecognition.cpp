@@ -12,7 +12,7 @@
 // each page's figures, as JSON.
 //
 //   page_recognition [--pages FILE_OR_FOLDER...] [--save FOLDER] [--json FILE]
-//                    [--workers N] [--benchmark_...]
+//                    [--workers N] [--note-figures] [--benchmark_...]
 //
 // --pages: TIFF or BMP pages, or folders of them (the committed pieces of
 // Tests/data/pages/pieces without it); a page's truth is the JSON file of its
@@ -21,7 +21,12 @@
 // (page_recognition.json). --workers: the cores of the second run (every
 // core the process may use without it). The worker count is Qt's ideal
 // thread count, which follows the CPUs the job's thread may run on: each run
-// pins its job thread to the first N of them.
+// pins its job thread to the first N of them. --note-figures: a second table
+// and JSON fields, per kind from the one-worker runs, of how the truth's notes
+// were read (test::CompareNoteFigures): the share matched by a recognised head
+// at their staff, measure and onset, and over those the shares with the right
+// staff position, dot count (of all and of the dotted ones), written value
+// and with duration, dots, staff position and alteration all right.
 
 #include "../PeakMemory.h"
 #include "IO/ZuzWriter.h"
@@ -92,6 +97,7 @@ struct TBenchOptions {
     std::string strSave;
     std::string strJson = "page_recognition.json";
     int nWorkers = 0;
+    bool bNoteFigures = false;
 };
 
 cpu_set_t g_processCpus;
@@ -283,6 +289,8 @@ bool ParseOptions(int argc, char** argv, TBenchOptions& options)
             options.strSave = argv[++i];
         } else if (argument == "--json" && bHasValue) {
             options.strJson = argv[++i];
+        } else if (argument == "--note-figures") {
+            options.bNoteFigures = true;
         } else if (argument == "--workers" && bHasValue) {
             options.nWorkers = std::atoi(argv[++i]);
             if (options.nWorkers < 1) {
@@ -318,7 +326,38 @@ std::vector<const TBenchRow*> TableRows()
     return rows;
 }
 
-void PrintAndWriteTable(const std::string& strJson)
+// The note figures of the one-worker rows, printed, and added to their
+// rows of the JSON table.
+void PrintNoteFigures(QJsonArray& rowsJson)
+{
+    std::printf("\n| pages of | notes | matched | head position | dots | dots of dotted | written value | all four | "
+                "all four, of all notes |\n");
+    std::printf("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |\n");
+    const std::vector<const TBenchRow*> rows = TableRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TBenchRow& row = *rows[i];
+        if (row.bAllCores || !row.bHasTruth)
+            continue;
+        const test::TNoteFigures& f = row.agreement.notes;
+        const double values[] = {test::PageRatio(f.nMatched, f.nNotes),       test::PageRatio(f.nHeadsRight, f.nMatched),
+                                 test::PageRatio(f.nDotsRight, f.nMatched),     test::PageRatio(f.nDottedRight, f.nDotted),
+                                 test::PageRatio(f.nValuesRight, f.nMatched),   test::PageRatio(f.nNotesRight, f.nMatched),
+                                 test::PageRatio(f.nNotesRight, f.nNotes)};
+        const char* names[] = {"notes_matched", "heads_right", "dots_right",        "dotted_dots_right",
+                               "values_right",  "notes_right", "notes_right_of_all"};
+        QStringList cells = {QString::fromStdString(row.strGroup), QString::number(f.nNotes)};
+        QJsonObject json = rowsJson[static_cast<qsizetype>(i)].toObject();
+        json["true_notes"] = f.nNotes;
+        for (size_t k = 0; k < std::size(values); ++k) {
+            cells << Figure(values[k], 3);
+            json[names[k]] = values[k];
+        }
+        rowsJson[static_cast<qsizetype>(i)] = json;
+        std::printf("| %s |\n", cells.join(" | ").toUtf8().constData());
+    }
+}
+
+void PrintAndWriteTable(const std::string& strJson, bool bNoteFigures)
 {
     std::printf("\n| workers | pages of | pages | note P | note R | note F1 | pitch F1 | rhythm F1 | clef | key | "
                 "time | measures | staves | systems | ms per page | CPU ms per page | MB |\n");
@@ -370,6 +409,8 @@ void PrintAndWriteTable(const std::string& strJson)
         std::printf("| %s |\n", cells.join(" | ").toUtf8().constData());
         rowsJson.append(json);
     }
+    if (bNoteFigures)
+        PrintNoteFigures(rowsJson);
     // Each page on one worker, as its job took it.
     QJsonArray pagesJson;
     for (const auto& [strKey, row] : g_rows) {
@@ -499,6 +540,6 @@ int main(int argc, char** argv)
             row.agreement += page.agreement;
         }
     }
-    PrintAndWriteTable(options.strJson);
+    PrintAndWriteTable(options.strJson, options.bNoteFigures);
     return 0;
 }

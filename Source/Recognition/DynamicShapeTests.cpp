@@ -29,7 +29,7 @@ bool CDynamicSymbol::HasThreeStems(const CRect& box, int nStaff)
     const int cx = (box.left + box.right) / 2;
     if (W / 2 <= 2)
         return false;
-    TDynamicProfile profile;
+    TSymbolProfile profile;
     if (!ColumnProfile(L, T, cx + 1, box.bottom, profile))
         return false;
     const int16_t* pCounts = m_pBuffer;
@@ -73,7 +73,7 @@ bool CDynamicSymbol::IsLetterP(CRect& box, int nStaff)
     const int H = box.Height();
     const int cy = (box.top + box.bottom) / 2;
     int c = static_cast<int>(0.8 * s);
-    TDynamicProfile profile;
+    TSymbolProfile profile;
     if (!ColumnProfile(L + 2, T, box.right, B, profile))
         return false;
     const int16_t* pCounts = m_pBuffer;
@@ -200,7 +200,7 @@ bool CDynamicSymbol::HasTrailingF(const CRect& box, int nStaff)
     const int R = box.right;
     const int B = box.bottom;
     const int cx = (box.left + box.right) / 2;
-    TDynamicProfile profile;
+    TSymbolProfile profile;
     if (!RowProfile((L + cx) / 2, T, R, B, profile) || profile.nMin == 0)
         return false;
 
@@ -259,7 +259,7 @@ bool CDynamicSymbol::PassesPPTest(const CRect& box, int nStaff)
         return false;
     const int cx = (box.left + box.right) / 2;
     const int cy = (box.top + box.bottom) / 2;
-    TDynamicProfile profile;
+    TSymbolProfile profile;
     if (!ColumnProfile(cx, box.top, (box.right + cx) / 2, (box.bottom + cy) / 2, profile))
         return false;
     int x1 = cx;
@@ -290,7 +290,7 @@ bool CDynamicSymbol::PassesFPTest(const CRect& box, int nStaff)
         --p.bottom;
     if (!IsLetterP(p, nStaff))
         return false;
-    TDynamicProfile profile;
+    TSymbolProfile profile;
     if (!ColumnProfile(box.left, box.top, p.left, box.bottom, profile))
         return true;
     for (int k = 1; k < profile.nCount; ++k)
@@ -302,7 +302,7 @@ bool CDynamicSymbol::PassesFPTest(const CRect& box, int nStaff)
 bool CDynamicSymbol::PassesFTest(const CRect& box, int nStaff, int)
 {
     const double s = Spacing(nStaff);
-    TDynamicProfile profile;
+    TSymbolProfile profile;
     if (!ColumnProfile(box.left, box.top, box.right, box.bottom, profile) || profile.nMax >= box.Height())
         return false;
     if (!RowProfile(box.left, box.top, box.right, box.bottom, profile) || profile.nMin == 0 ||
@@ -317,7 +317,7 @@ bool CDynamicSymbol::PassesFTest(const CRect& box, int nStaff, int)
 
 bool CDynamicSymbol::PassesFFTest(const CRect& box, int, int nInk)
 {
-    TDynamicProfile profile;
+    TSymbolProfile profile;
     if (!RowProfile(box.left, box.top, box.right, box.bottom, profile) || profile.nMin == 0)
         return false;
     if (!ColumnProfile(box.left, box.top, box.right, box.bottom, profile) || profile.nMin == 0 ||
@@ -337,7 +337,7 @@ bool CDynamicSymbol::PassesSFTest(const CRect& box, int nStaff)
     int end = 0;
 
     // 1: the top of the s.
-    TDynamicProfile profile;
+    TSymbolProfile profile;
     if (!RowProfile(S.left, S.top, S.right, S.bottom, profile))
         return false;
     const int middle = (S.left + S.right) / 2;

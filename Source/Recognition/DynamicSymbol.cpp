@@ -32,14 +32,30 @@ int CSymbol::Spacing(int nStaff) const
     return m_pStaffTable->records[nStaff].lineSpacing();
 }
 
-void CDynamicSymbol::SetKind(int nKind, const std::array<int, 6>& reference, int nLimit)
+bool CSymbol::StaffLinesAt(int nStaff, int x, int& nTop, int& nBottom, int& nSpacing) const
+{
+    if (m_pStaffTable == nullptr || nStaff < 0 ||
+        nStaff >= std::min(m_pStaffTable->staffCount(), STAFF_TABLE_MAX_STAVES))
+        return false;
+    const TStaffRecord& record = m_pStaffTable->records[nStaff];
+    TStaffKnot lines{};
+    lines.x() = x;
+    GetStaffLinesAt(&lines, &record);
+    const int n = std::clamp(lines.lineCount(), 1, STAFF_KNOT_MAX_LINES);
+    nTop = lines.lineY(0);
+    nBottom = lines.lineY(n - 1);
+    nSpacing = record.lineSpacing();
+    return true;
+}
+
+void CSymbol::SetKind(int nKind, const std::array<int, 6>& reference, int nLimit)
 {
     m_nKind = nKind;
     m_reference = reference;
     m_nLimit = nLimit;
 }
 
-double CDynamicSymbol::FeatureDistance(const int* pFeatures, const std::array<int, 6>& reference)
+double CSymbol::FeatureDistance(const int* pFeatures, const std::array<int, 6>& reference)
 {
     double sum = 0;
     for (int k = 0; k < 6; ++k) {
@@ -89,12 +105,12 @@ void CDynamicSymbol::Emit(int i, CPageScoreBuilder* pBuilder, int nCursor)
     pBuilder->AddDynamic(nCursor, GetAt(i).m_rc, TypeCodeOfKind(m_nKind));
 }
 
-CRunLengthImage* CDynamicSymbol::RunImage() const
+CRunLengthImage* CSymbol::RunImage() const
 {
     return GetSet() != nullptr ? GetSet()->GetRunImage() : nullptr;
 }
 
-bool CDynamicSymbol::Profile(bool bColumns, int left, int top, int right, int bottom, TDynamicProfile& profile)
+bool CSymbol::Profile(bool bColumns, int left, int top, int right, int bottom, TSymbolProfile& profile)
 {
     profile = {};
     const CRunLengthImage* pRuns = RunImage();
@@ -115,17 +131,17 @@ bool CDynamicSymbol::Profile(bool bColumns, int left, int top, int right, int bo
     return true;
 }
 
-bool CDynamicSymbol::ColumnProfile(int left, int top, int right, int bottom, TDynamicProfile& profile)
+bool CSymbol::ColumnProfile(int left, int top, int right, int bottom, TSymbolProfile& profile)
 {
     return Profile(true, left, top, right, bottom, profile);
 }
 
-bool CDynamicSymbol::RowProfile(int left, int top, int right, int bottom, TDynamicProfile& profile)
+bool CSymbol::RowProfile(int left, int top, int right, int bottom, TSymbolProfile& profile)
 {
     return Profile(false, left, top, right, bottom, profile);
 }
 
-bool CDynamicSymbol::RowRun(int x, int y, int& start, int& end) const
+bool CSymbol::RowRun(int x, int y, int& start, int& end) const
 {
     const CRunLengthImage* pRuns = RunImage();
     if (pRuns == nullptr || x < 0 || y < 0 || x >= pRuns->GetWidth() || y >= pRuns->GetHeight()) {
@@ -136,7 +152,7 @@ bool CDynamicSymbol::RowRun(int x, int y, int& start, int& end) const
     return pRuns->GetRowRunAt(start, end, y) == RUN_WHITE;
 }
 
-bool CDynamicSymbol::ColumnRun(int x, int y, int& start, int& end) const
+bool CSymbol::ColumnRun(int x, int y, int& start, int& end) const
 {
     const CRunLengthImage* pRuns = RunImage();
     if (pRuns == nullptr || x < 0 || y < 0 || x >= pRuns->GetWidth() || y >= pRuns->GetHeight()) {

@@ -18,7 +18,17 @@ class CDynamicsClassifier;
 class CRunLengthImage;
 struct TStaffTable;
 
-// A manager that recognises its own symbols.
+// A profile's least and greatest count and the columns or rows profiled.
+struct TSymbolProfile {
+    int nMin = 0;
+    int nMax = 0;
+    int nCount = 0;
+};
+
+// A manager that recognises its own symbols: its kind's tool id, the
+// reference vector of the six shape features and the largest distance from
+// it that the kind accepts, with the profile and run reads its shape tests
+// make over the page's run lists.
 class CSymbol : public CLocMgr {
 public:
     explicit CSymbol(CLocMgrSet* pSet) : CLocMgr(pSet) {}
@@ -31,24 +41,39 @@ public:
     // shorts) that the tests write into.
     void AttachPage(const TStaffTable* pStaffTable, int16_t* pBuffer, int nBufferValues);
     int GetLimit() const { return m_nLimit; }
+    int GetKind() const { return m_nKind; }
+    // The Euclidean distance between the features and a reference vector.
+    static double FeatureDistance(const int* pFeatures, const std::array<int, 6>& reference);
 
 protected:
+    void SetKind(int nKind, const std::array<int, 6>& reference, int nLimit);
     // The line spacing of the staff; 0 for an index outside the table.
     int Spacing(int nStaff) const;
+    // The first and last line of a staff of the table at column x and its
+    // spacing; false without them.
+    bool StaffLinesAt(int nStaff, int x, int& nTop, int& nBottom, int& nSpacing) const;
+
+    // Per-column (per-row) black counts of [left, right) × [top, bottom)
+    // into the buffer. A profile of a rectangle that leaves the page reads
+    // as empty, and one longer than the buffer reads as nothing at all
+    // (false).
+    bool ColumnProfile(int left, int top, int right, int bottom, TSymbolProfile& profile);
+    bool RowProfile(int left, int top, int right, int bottom, TSymbolProfile& profile);
+    // The run [start, end) of row y holding x (of column x holding y);
+    // whether it is white. Outside the page: white.
+    bool RowRun(int x, int y, int& start, int& end) const;
+    bool ColumnRun(int x, int y, int& start, int& end) const;
 
     const TStaffTable* m_pStaffTable = nullptr;
     int16_t* m_pBuffer = nullptr;
     int m_nBufferValues = 0;
+    int m_nKind = 0;
+    std::array<int, 6> m_reference{};
     int m_nLimit = 20;
-};
 
-// Profiles and runs over the page's run lists, as the shape tests read
-// them. A profile of a rectangle that leaves the page reads as empty, and
-// one longer than the buffer reads as nothing at all (false).
-struct TDynamicProfile {
-    int nMin = 0;
-    int nMax = 0;
-    int nCount = 0;   // columns or rows profiled
+private:
+    CRunLengthImage* RunImage() const;
+    bool Profile(bool bColumns, int left, int top, int right, int bottom, TSymbolProfile& profile);
 };
 
 class CDynamicSymbol : public CSymbol {
@@ -59,11 +84,8 @@ public:
     // Adds the entry as a dynamic symbol of the kind's type code.
     void Emit(int i, CPageScoreBuilder* pBuilder, int nCursor) override;
 
-    int GetKind() const { return m_nKind; }
     // The builder's dynamic type code of a kind id; 5 (p) for an unknown.
     static int TypeCodeOfKind(int nKind);
-    // The Euclidean distance between the features and a reference vector.
-    static double FeatureDistance(const int* pFeatures, const std::array<int, 6>& reference);
 
     // The shape tests; each reads a copy of the box, IsLetterP alone may
     // narrow its right edge.
@@ -78,28 +100,11 @@ public:
     bool PassesSFTest(const CRect& box, int nStaff);
 
 protected:
-    void SetKind(int nKind, const std::array<int, 6>& reference, int nLimit);
     // The kind's size tests against the staff's spacing s, given the
     // features for the tests that read them.
     virtual bool FitsSize(const CRect&, int, const int*) const { return true; }
     virtual bool HasShape(const CRect&, int, int) { return true; }
     virtual double Distance(const int* pFeatures) const { return FeatureDistance(pFeatures, m_reference); }
-
-    // Per-column (per-row) black counts of [left, right) × [top, bottom)
-    // into the buffer.
-    bool ColumnProfile(int left, int top, int right, int bottom, TDynamicProfile& profile);
-    bool RowProfile(int left, int top, int right, int bottom, TDynamicProfile& profile);
-    // The run [start, end) of row y holding x (of column x holding y);
-    // whether it is white. Outside the page: white.
-    bool RowRun(int x, int y, int& start, int& end) const;
-    bool ColumnRun(int x, int y, int& start, int& end) const;
-
-    int m_nKind = 0;
-    std::array<int, 6> m_reference{};
-
-private:
-    CRunLengthImage* RunImage() const;
-    bool Profile(bool bColumns, int left, int top, int right, int bottom, TDynamicProfile& profile);
 };
 
 class CDynamicPPPP : public CDynamicSymbol {

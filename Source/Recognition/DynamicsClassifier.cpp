@@ -172,22 +172,6 @@ bool CDynamicsClassifier::PedalNetAgrees(const CRect& box, const CSymbol* pBest)
            (answer.label == PEDAL_LABEL_UP && pBest == m_pStar);
 }
 
-bool CDynamicsClassifier::StaffLinesAt(int nStaff, int x, int& nTop, int& nBottom, int& nSpacing) const
-{
-    if (m_pStaffTable == nullptr || nStaff < 0 ||
-        nStaff >= std::min(m_pStaffTable->staffCount(), STAFF_TABLE_MAX_STAVES))
-        return false;
-    const TStaffRecord& record = m_pStaffTable->records[nStaff];
-    TStaffKnot lines{};
-    lines.x() = x;
-    GetStaffLinesAt(&lines, &record);
-    const int n = std::clamp(lines.lineCount(), 1, STAFF_KNOT_MAX_LINES);
-    nTop = lines.lineY(0);
-    nBottom = lines.lineY(n - 1);
-    nSpacing = record.lineSpacing();
-    return true;
-}
-
 bool CDynamicsClassifier::IsColumnWhite(int x, int top, int bottom) const
 {
     // The page's outside is paper.

@@ -54,8 +54,6 @@ private:
     // Row y above the box counts as white also when its first black run
     // from the left is a thin stroke ending before the box's right side.
     bool IsTopRowWhite(int y, int left, int right, int s) const;
-    // The lines of a staff of the table at column x; false without them.
-    bool StaffLinesAt(int nStaff, int x, int& nTop, int& nBottom, int& nSpacing) const;
 
     CRunLengthImage* m_pRunImage;
     std::array<CDynamicSymbol*, 13> m_dynamics{};

@@ -202,19 +202,29 @@ int CKeySignatureReader::ReadKeySignature(bool bFirst, int nClef, TKeyReading& r
     return result;
 }
 
+namespace {
+
+// The position an octave from an accidental's that the reader tries when it
+// finds none there (every outer position of a C clef's pattern, and the
+// last flat of the others), 0 for none.
+int KeyOctavePosition(int position, int nClef, bool bLastFlat)
+{
+    if ((nClef < 3 || nClef > 5) && !bLastFlat)
+        return 0;
+    if (position > 133)
+        return position - 7;
+    return position <= 130 ? position + 7 : 0;
+}
+
+} // namespace
+
 int CKeySignatureReader::FindWithOctave(int nKind, TShortRect& box, int position, int nClef, bool bLastFlat)
 {
     const TShortRect original = box;
     const int nFound = FindAccidentalAt(nKind, box, position);
-    if (nFound > 0 || ((nClef < 3 || nClef > 5) && !bLastFlat))
+    const int other = KeyOctavePosition(position, nClef, bLastFlat);
+    if (nFound > 0 || other == 0)
         return nFound;
-    int other = 0;
-    if (position > 133)
-        other = position - 7;
-    else if (position <= 130)
-        other = position + 7;
-    else
-        return 0;
     box = original;
     return FindAccidentalAt(nKind, box, other);
 }
@@ -499,7 +509,8 @@ int CKeySignatureReader::FindSharpAt(TShortRect& box, int position)
     return nConfidence;
 }
 
-int CKeySignatureReader::ReadMeasureStartSigns(int nClef, int nKey, TShortRect& box, const TShortBoxList& objects)
+int CKeySignatureReader::ReadMeasureStartSigns(int nClef, int nKey, TShortRect& box, const TShortBoxList& objects,
+                                               TShortRect* pNaturals)
 {
     const int nCount = nKey > 0 ? std::min(nKey & 0xFF, KEY_READING_MAX) : 0;
     const int* pPattern = (nKey & KEY_READ_FLATS) != 0 ? KeyFlatPattern(nClef) : KeySharpPattern(nClef);
@@ -545,18 +556,28 @@ int CKeySignatureReader::ReadMeasureStartSigns(int nClef, int nKey, TShortRect& 
         }
         return -1;
     };
+    // A natural stands where its accidental did, in the octave the key
+    // reader also tries for it.
+    const bool bFlats = (nKey & KEY_READ_FLATS) != 0;
+    const auto naturalFor = [&](int from, int reach, int k) {
+        const int x = naturalAt(from, reach, PositionY(lines, pPattern[k]));
+        const int other = KeyOctavePosition(pPattern[k], nClef, bFlats && k == KEY_READING_MAX - 1);
+        return x >= 0 || other == 0 ? x : naturalAt(from, reach, PositionY(lines, other));
+    };
     int n = 0;
     int left = start;
     for (int j = 0; j < nCount;) {
         int stroke = -1;
         int k = j;
         for (; k < nCount && stroke < 0; ++k)
-            stroke = naturalAt(start, n == 0 ? s : 2 * s, PositionY(lines, pPattern[k]));
+            stroke = naturalFor(start, n == 0 ? s : 2 * s, k);
         if (stroke < 0)
             break;
         if (n == 0)
             left = stroke;
         start = stroke + width;
+        if (pNaturals != nullptr)
+            SetShortRect(pNaturals[n], stroke, top, start, bottom);
         j = k;
         ++n;
     }

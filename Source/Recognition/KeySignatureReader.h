@@ -91,8 +91,10 @@ public:
     // at a measure start: from the first tall object of the measure-start
     // list on the staff at or right of the box's left edge, one natural
     // after the other where the key's accidentals stood, in their order.
-    // Their count (0 none), the box moved onto them.
-    int ReadMeasureStartSigns(int nClef, int nKey, TShortRect& box, const TShortBoxList& objects);
+    // Their count (0 none), the box moved onto them, and with pNaturals
+    // (room for KEY_READING_MAX) each natural's box, staff high.
+    int ReadMeasureStartSigns(int nClef, int nKey, TShortRect& box, const TShortBoxList& objects,
+                              TShortRect* pNaturals = nullptr);
     // The accidentals of the pattern read from x on into the reading: 0 .. 7,
     // 0 when cancelled.
     int ReadAccidentalRow(TKeyReading& reading, const int* pPattern, int nClef, int x, bool bFirst);

@@ -62,6 +62,13 @@ public:
     // The accidentals the staff-start scan read after the clef (bFlat 0 or
     // 1), the first eight of them, as a record of their own.
     void AddStaffStartKey(int nStaff, int bFlat, int nCount, const TShortRect* pBoxes);
+    // A key change a measure-start reading found: its accidentals (bFlat 0
+    // or 1) and the naturals cancelling the key in force, the first eight
+    // of each, kept as a staff reading is. The naturals are the record's,
+    // so the stems their strokes made go with the key's; naturals alone
+    // are a key of no accidentals placed by them.
+    void AddMeasureStartKey(int nStaff, int bFlat, int nCount, const TShortRect* pBoxes, int nNaturals,
+                            const TShortRect* pNaturals);
 
     // The key-signature pass (LocMgrKeySignPass.cpp). The six recognisers
     // over every staff with location data, their proposals settled and

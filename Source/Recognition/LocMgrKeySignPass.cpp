@@ -121,6 +121,18 @@ void CLocMgrKeySign::AddStaffStartKey(int nStaff, int bFlat, int nCount, const T
     AddRecord(std::move(pRecord));
 }
 
+void CLocMgrKeySign::AddMeasureStartKey(int nStaff, int bFlat, int nCount, const TShortRect* pBoxes, int nNaturals,
+                                        const TShortRect* pNaturals)
+{
+    // Naturals alone are flats' records, as the page-wide pass makes them.
+    auto pRecord = NewKeyRecord(nStaff, nCount > 0 ? bFlat : 1, 0);
+    for (int k = 0; k < std::min(nNaturals, KEY_SIGN_MAX_SIGNS); ++k)
+        pRecord->AddNatural(CRect(pNaturals[k].left, pNaturals[k].top, pNaturals[k].right, pNaturals[k].bottom));
+    for (int k = 0; k < std::min(nCount, KEY_SIGN_MAX_SIGNS); ++k)
+        pRecord->AddAccidental(CRect(pBoxes[k].left, pBoxes[k].top, pBoxes[k].right, pBoxes[k].bottom));
+    AddRecord(std::move(pRecord));
+}
+
 void CLocMgrKeySign::RecognizeKeySignatures()
 {
     // About 100 KB: the heap, not the worker's stack.

@@ -168,6 +168,17 @@ int CLocMgrSet::GetGapMidY(int nStaff, int x) const
     return (a + b) / 2;
 }
 
+int CLocMgrSet::FindStavesOfBox(const TBox& box, std::array<int, LOC_MAX_STAVES>& staves) const
+{
+    int n = 0;
+    for (int i = 0; i < GetStaveCount(); ++i) {
+        const CLocStaveData& data = *m_staves[i];
+        if (data.params.pStaff != nullptr && data.BoxTouchesStaff(box))
+            staves[static_cast<size_t>(n++)] = i;
+    }
+    return n;
+}
+
 int CLocMgrSet::GetPageWidth() const
 {
     return m_pRecognizer != nullptr ? m_pRecognizer->GetBitmap().width : 0;

@@ -113,6 +113,10 @@ public:
     // The row halfway between the staff and the one below at column x; the
     // page's last row for the last staff; CLocExc_BadNumStave above 62.
     int GetGapMidY(int nStaff, int x) const;
+    // The staves whose blocks hold the box (BoxTouchesStaff), in index
+    // order into staves; how many. A block without its staff record holds
+    // nothing.
+    int FindStavesOfBox(const TBox& box, std::array<int, LOC_MAX_STAVES>& staves) const;
 
     // The page's bitmap size; 0 without an owner.
     int GetPageWidth() const;
@@ -288,6 +292,23 @@ public:
     void ResolveStaccatoDots();
     void ResolveKeySignatureAccidentals();
     void ResolveMarks();
+    // Of stem i of staff nUpper and stem j of staff nLower, the staff below,
+    // when they are the two copies of one stem: the staff whose copy is to
+    // go; else -1. CLocExc_BadNumStave for a staff without a block,
+    // CLocExc_BadNumStem for an index outside 0 .. 255.
+    int ChooseCopyToRemove(int nUpper, int i, int nLower, int j);
+    // Of the copies two staves still share, the one where its heads lie
+    // stays; then the groups of the staff above that claim a group's heads
+    // settle with it.
+    void ResolveStemsBetweenStaves();
+    // Stems without heads go; a stroke that meets no head or accidental
+    // becomes a barline candidate.
+    void RemoveStemsWithoutHeads();
+    // Stems of one staff whose boxes meet: one goes when a conflict test
+    // names it, else the right one loses the accidentals both claim.
+    void ResolveOverlappingStems();
+    // The stems the group check rejects go.
+    void RemoveRejectedStems();
     // Of stem i of the staff and the stems after it whose boxes overlap it
     // horizontally, two that claim the same mark (the bit, its box at slot)
     // leave it to the one it sticks out less from.
@@ -297,6 +318,9 @@ public:
     using GraceClassifier = std::function<char(const CRect& box)>;
     void SetGraceClassifier(GraceClassifier classifier) { m_graceClassifier = std::move(classifier); }
     char ClassifyGracePicture(const CRect& box) const;
+    // The heads that a grace-note record covers by more than half of the
+    // smaller box go, and the groups left without heads.
+    void DropHeadsUnderGraceNotes();
 
 protected:
     // One manager's part of the transfer.

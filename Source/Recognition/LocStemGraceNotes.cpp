@@ -152,6 +152,10 @@ int CLocStem::FindGraceNote(CLocMgrGraceNotes& manager, TStaveParams& params)
                  std::max(box.bottom, static_cast<LONG>(span.y)));
     if (search.IsRectEmpty() || FindGraceStem(search, params) == 0)
         return 0;
+    // A short stem under a beam of the page is a beamed note's.
+    CRect beam = search;
+    if (locSet->FindBeamAt(beam, 0))
+        return 0;
     if (locSet->ClassifyGracePicture(search) == '0')
         return 0;
     CRect raised = search;

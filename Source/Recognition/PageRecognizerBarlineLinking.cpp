@@ -392,7 +392,7 @@ int CPageRecognizer::FinishBarlines(TStaffTable& table, BYTE* pBarlineTable)
                 // A pair or triple without a code of its own reports an
                 // undecided barline, never the column before's.
                 if (!bReported) {
-                    manager.AddSorted(first, CRect(spanLeft, 0, 0, 0), false, BarlineKindOfCode(code));
+                    manager.AddSorted(first, CRect(spanLeft - origin(s), 0, 0, 0), false, BarlineKindOfCode(code));
                     bReported = true;
                 }
                 int L = spanLeft - origin(s);

@@ -75,7 +75,8 @@ bool CPageRecognizer::ReadMeasureStart(int nStaff, int x, int nClef, int nKey, c
 
     // The naturals cancelling the key in force, then the key after them.
     CKeySignatureReader keys(runs, unit, staff, m_locMgrs.GetOrCreateStaveData(nStaff)->params);
-    int n = keys.ReadMeasureStartSigns(nClef, nKey, pBoxes[1], objects);
+    TShortRect naturals[KEY_READING_MAX] = {};
+    int n = keys.ReadMeasureStartSigns(nClef, nKey, pBoxes[1], objects, naturals);
     TShortRect signs = pBoxes[1];
     if (n != 0) {
         pBoxes[1].right = static_cast<int16_t>(pBoxes[1].right + U);
@@ -83,12 +84,17 @@ bool CPageRecognizer::ReadMeasureStart(int nStaff, int x, int nClef, int nKey, c
     }
     TKeyReading reading;
     reading.boxes[0] = pBoxes[1];
+    // Without naturals the scan starts a unit clear of the barline too: its
+    // probes reach back a unit, and a stroke across the staff there would
+    // end their room before it begins.
+    if (n == 0)
+        reading.boxes[0].right = static_cast<int16_t>(reading.boxes[0].right + U);
     const int K = keys.ReadKeySignature(true, nClef, reading);
     const int nAccidentals = K > 0 ? std::min(K & 0xFF, KEY_READING_MAX) : 0;
     const bool bChange = AcceptMeasureStartKey(K, n, nKey, [&] {
         TShortRect after = reading.boxes[std::max(nAccidentals, 1) - 1];
         SetShortRect(after, after.right, top, after.right, bottom);
-        const int nFound = keys.ReadMeasureStartSigns(nClef, nKey, after, objects);
+        const int nFound = keys.ReadMeasureStartSigns(nClef, nKey, after, objects, naturals);
         if (nFound != 0)
             signs = after;
         return nFound;
@@ -99,10 +105,8 @@ bool CPageRecognizer::ReadMeasureStart(int nStaff, int x, int nClef, int nKey, c
         keyValue = static_cast<int16_t>(K != 0 ? K : -n);
         std::copy_n(reading.boxes, nAccidentals, pBoxes + 1);
         box8 = pBoxes[nAccidentals];
-        // Naturals alone leave no accidental box to place a key at.
-        if (nAccidentals > 0)
-            m_locMgrs.m_keySign.AddStaffStartKey(nStaff, (K & KEY_READ_FLATS) != 0 ? 1 : 0, nAccidentals,
-                                                 reading.boxes);
+        m_locMgrs.m_keySign.AddMeasureStartKey(nStaff, (K & KEY_READ_FLATS) != 0 ? 1 : 0, nAccidentals,
+                                               reading.boxes, n, naturals);
         if (n != 0)
             m_locMgrs.m_trash.AddEntry(nStaff, CRect(signs.left, top, signs.right, bottom), 0);
     } else {

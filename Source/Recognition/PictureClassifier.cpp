@@ -1,10 +1,30 @@
 #include "Recognition/PictureClassifier.h"
 
 #include "Recognition/ImageToolkit/Image.h"
+#include "Recognition/RunLengthImage.h"
+
+#include <algorithm>
 
 namespace tv {
 
 #include "classifiers/PictureClassifierSets.inc"
+
+CImage CutPicture(const CRunLengthImage& runs, const CRect& box)
+{
+    CImage image(box.Width(), box.Height());
+    image.Fill(0);
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right;) {
+            int start = x;
+            int end = 0;
+            const int kind = runs.GetRowRunAt(start, end, y);
+            for (int i = std::max(start, int(box.left)); kind == RUN_BLACK && i < std::min(end, int(box.right)); ++i)
+                image.SetPixel(i - box.left, y - box.top, 1);
+            x = std::max(end, x + 1);
+        }
+    }
+    return image;
+}
 
 TLinearPictureClassifier::TLinearPictureClassifier(int nSet)
     : TLinearPictureClassifier(nSet == setSegnoCoda ? PICTURE_SET_SEGNO_CODA : PICTURE_SET_GRACE_NOTES)

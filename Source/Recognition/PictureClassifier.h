@@ -4,6 +4,7 @@
 // one of two fixed weight sets: the grace notes of the notes pass, and the
 // segno and coda signs of the measure-repeat pass.
 
+#include "Mac/MacMFC/Rect.h"
 #include "Recognition/ocr/OcrFeatureExtractor.h"
 #include "Recognition/ocr/PictureInterface.h"
 #include "Recognition/ocr/Vector.h"
@@ -11,6 +12,7 @@
 namespace tv {
 
 class CImage;
+class CRunLengthImage;
 
 constexpr int PICTURE_FEATURES = COcrFeatureExtractor::FEATURE_COUNT;
 constexpr int PICTURE_CLASSES = 3;
@@ -33,6 +35,10 @@ struct TPictureClassifierWeights {
 // other.
 extern const TPictureClassifierWeights PICTURE_SET_GRACE_NOTES;
 extern const TPictureClassifierWeights PICTURE_SET_SEGNO_CODA;
+
+// The page's ink in the box (right and bottom exclusive) as the picture
+// the classifiers read: a 1-bit image whose set bits are ink.
+CImage CutPicture(const CRunLengthImage& runs, const CRect& box);
 
 // Made on the stack of the pass that needs it, one per call.
 class TLinearPictureClassifier : public CNormalizedPictureInterfaceOld {

@@ -560,29 +560,29 @@ TEST(BarlineLinking, FinishingMergesStrokesIntoBarlinesAndReportsOneKindPerColum
     struct Case {
         const char* what;
         std::vector<TBarlineEntryWritten> entries;   // on every staff
-        std::vector<std::vector<int>> reported;   // staff, page left, kind
+        std::vector<std::vector<int>> reported;   // staff, staff-relative left, kind
         std::vector<int> lefts;                    // the entries after
     };
     const std::vector<Case> cases = {
         {"an end repeat: thin with dots, then thick 3u on",
          {{100, 103, 2}, {500, 503, 2}, {800, 803, 0x12}, {812, 822, 4}, {1296, 1299, 2}},
-         {{0, 800, 5}, {0, 500, 1}},
+         {{0, 700, 5}, {0, 400, 1}},
          {94, 493, 800, 1299}},
         {"two thin strokes 7u apart, not close: no code, kind 1",
          {{100, 103, 2}, {500, 503, 2}, {500 + 7 * u, 503 + 7 * u, 2}, {1296, 1299, 2}},
-         {{0, 500, 1}},
+         {{0, 400, 1}},
          {94, 500, 1299}},
         {"after a double barline, two thin strokes not close report kind 1, not the double's",
          {{100, 103, 2}, {500, 503, 2}, {509, 512, 2}, {800, 803, 2}, {800 + 7 * u, 803 + 7 * u, 2}, {1296, 1299, 2}},
-         {{0, 800, 1}, {0, 500, 2}},
+         {{0, 700, 1}, {0, 400, 2}},
          {94, 500, 800, 1299}},
         {"a double barline in the middle and a single one at the end",
          {{100, 103, 2}, {600, 603, 2}, {609, 612, 2}, {1296, 1299, 2}},
-         {{0, 600, 2}},
+         {{0, 500, 2}},
          {94, 600, 1299}},
         {"a start repeat then a final barline",
          {{100, 103, 2}, {500, 510, 4}, {516, 519, 0x12}, {1280, 1283, 2}, {1289, 1299, 4}},
-         {{0, 1280, 3}, {0, 500, 4}},
+         {{0, 1180, 3}, {0, 400, 4}},
          {94, 500, 1280}},
     };
     for (const Case& c : cases) {

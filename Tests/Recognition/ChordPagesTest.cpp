@@ -48,24 +48,6 @@ public:
     const QJsonObject& facts() const { return m_loaded.facts; }
     CLocMgrSet& Set() { return recognizer.GetLocMgrs(); }
 
-    // The page's ink in the box as a 1-bit image (set bit ink).
-    CImage Crop(const CRect& box) const
-    {
-        const CRunLengthImage& runs = recognizer.GetRuns();
-        CImage image(box.Width(), box.Height());
-        image.Fill(0);
-        for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right;) {
-                int start = x;
-                int end = 0;
-                const int kind = runs.GetRowRunAt(start, end, y);
-                for (int i = std::max(start, int(box.left)); kind == RUN_BLACK && i < std::min(end, int(box.right)); ++i)
-                    image.SetPixel(i - box.left, y - box.top, 1);
-                x = std::max(end, x + 1);
-            }
-        return image;
-    }
-
     CPageRecognizer recognizer;
 
 private:
@@ -164,13 +146,13 @@ TEST(ChordPages, TheClassifiersTellGraceNotesSegnoAndCoda)
         SCOPED_TRACE(path.toStdString());
         ChordPage page(path);
         for (const QJsonValue grace : page.facts()[QStringLiteral("graces")].toArray()) {
-            CImage image = page.Crop(BoxOf(grace[QStringLiteral("box")]));
+            CImage image = CutPicture(page.recognizer.GetRuns(), BoxOf(grace[QStringLiteral("box")]));
             TLinearPictureClassifier classifier(TLinearPictureClassifier::setGraceNotes);
             EXPECT_EQ(classifier.Classify(&image), grace[QStringLiteral("slashed")].toBool() ? '1' : '2')
                 << "grace note at x " << BoxOf(grace[QStringLiteral("box")]).left;
         }
         for (const QJsonValue mark : page.facts()[QStringLiteral("marks")].toArray()) {
-            CImage image = page.Crop(BoxOf(mark[QStringLiteral("box")]));
+            CImage image = CutPicture(page.recognizer.GetRuns(), BoxOf(mark[QStringLiteral("box")]));
             TLinearPictureClassifier classifier(TLinearPictureClassifier::setSegnoCoda);
             EXPECT_EQ(classifier.Classify(&image), mark[QStringLiteral("kind")].toString() == "segno" ? 'S' : 'C');
         }

@@ -134,14 +134,20 @@ TEST(ClefPages, TheStaffStartClefsOfTheClefPagesAreFound)
     for (int size : {16, 20, 24})
         nRight += ExpectStaffStartClefs(QStringLiteral("pages/clefs/clefs-%1").arg(size));
     // Of 18 staves the tenor clef at staff size 24 reads as a treble clef.
+    // The C finder's windows reach back two runs, and the middle band cuts
+    // these C clefs into four (thick bar, thin bar, the curves' inner knobs,
+    // their outer arcs), so its windows start at the thin bar: measured as
+    // the bar, that is 3 columns against a quarter of 101 rows (0.12 where
+    // the bar rule wants 0.4), and the C score 0.744 loses to the treble
+    // score 0.795 of the same curves. At sizes 16 and 20 it still wins.
     EXPECT_GE(nRight, 17);
 }
 
 // The search over everything right of the start clef: every entry it
-// makes is the staff's clef change, at its place, and the percussion staff
-// gets none. The changes found and missed are counted for the record (a
-// bass clef change scores lower than at a staff start, the collect mode
-// leaving out more of its tail).
+// makes is the staff's clef change, at its place, the percussion staff
+// gets none, and no change is missed. A bass clef change passes the
+// acceptance by its two dots: without them (bass rule 8 on its dotless
+// fallback) the ones at sizes 20 and 24 score 0.84 to 0.86 and are lost.
 TEST(ClefPages, ClefChangesInsideMeasuresAreFoundRight)
 {
     int nFound = 0;
@@ -180,8 +186,7 @@ TEST(ClefPages, ClefChangesInsideMeasuresAreFoundRight)
         }
     }
     EXPECT_EQ(nChanges, 15);
-    RecordProperty("clef_changes_found", nFound);
-    std::printf("clef changes found %d of %d\n", nFound, nChanges);
+    EXPECT_EQ(nFound, nChanges);
 }
 
 // The key signature that starts in the third measure of each line of the
@@ -320,15 +325,18 @@ TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
                 "key-page lines with a second clef: %d\n",
                 nClefsRight, nLines, nKeysRight, nChangesRight, nChangesWrong, nChangesMissed, nSecondClefs);
     EXPECT_EQ(nLines, 78);
-    // The pipeline's staff table leaves some alto and tenor clefs reading
-    // as treble; the page-wide key recognisers add a flat to a few keys.
-    EXPECT_GE(nClefsRight, 70);
-    EXPECT_GE(nKeysRight, 72);
+    // The size-24 tenor clef reads as treble, as at the staff start alone.
+    // The alto's key of one flat is not read at its staff start, and the
+    // page-wide recognisers make it a sharp; with no key in force, the
+    // natural of its change to C reads as a flat, which the next line's C
+    // keeps.
+    EXPECT_GE(nClefsRight, 77);
+    EXPECT_GE(nKeysRight, 76);
     // The barlines cut each line into its measures, so the keys changed in
     // the third measures reach them; what the recognisers miss there leaves
     // the earlier key governing, which counts as missed.
-    EXPECT_GE(nChangesRight, 24);
-    EXPECT_LE(nChangesWrong, 11);
+    EXPECT_GE(nChangesRight, 58);
+    EXPECT_LE(nChangesWrong, 2);
     // A clef change read in the signs of a key goes once the page's keys
     // are known.
     EXPECT_EQ(nSecondClefs, 0);

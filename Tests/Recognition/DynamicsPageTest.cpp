@@ -90,7 +90,7 @@ public:
     CDynamicsClassifier classifier;
 };
 
-// The manager of each mark; the pedal marks have no recogniser yet.
+// The manager of each dynamics mark.
 const CLocMgr* DynamicsPageManager(CLocMgrSet& set, const std::string& name)
 {
     const std::pair<const char*, const CLocMgr*> managers[] = {
@@ -137,7 +137,8 @@ TEST(DynamicsPage, EachMarkLandsInItsOwnManager)
         CRect box = mark.box;
         EXPECT_FALSE(state.classifier.Classify(box, mark.staff)) << mark.name;
     }
-    // No pedal recogniser yet: the pedal marks are offered to nothing.
+    // Without a net engine the pedals net never agrees: no pedal mark is
+    // taken (PedalSymbolTest gives the recognisers' own answers).
     page_test::SettingsScope settings;
     settings.SetInt(SETTING_RECOGNIZE_PEDALS, 1);
     for (const TDynamicsPageMark& pedal : page.pedals) {

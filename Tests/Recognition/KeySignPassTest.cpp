@@ -159,6 +159,75 @@ TEST_F(KeySignPass, NaturalsJoinTheKeyRightOfThemOrStandAlone)
     EXPECT_LE(box.left, box.right);
 }
 
+// Naturals a measure start reads with no key after them change the key to
+// one of no accidentals: a record of the staff's reading where they stand,
+// which page-scan naturals at that place do not double and a note group
+// beside it does not take for its accidentals.
+TEST_F(KeySignPass, NaturalsReadAtAMeasureStartAreAKeyOfNoAccidentals)
+{
+    TShortRect naturals[2];
+    SetShortRect(naturals[0], 700, 100, 712, 140);
+    SetShortRect(naturals[1], 716, 90, 728, 130);
+    Keys().AddMeasureStartKey(0, 0, 0, nullptr, 2, naturals);
+    ASSERT_EQ(Keys().GetCount(), 1);
+    const TKeySignData& record = Keys().KeyAt(0);
+    EXPECT_EQ(record.m_value, 1);
+    EXPECT_EQ(record.m_bFromPageScan, 0);
+    EXPECT_EQ(record.m_nAccidentals, 0);
+    EXPECT_EQ(record.m_nNaturals, 2);
+    EXPECT_EQ(record.m_rc, CRect(700, 90, 728, 140));
+
+    EXPECT_FALSE(Keys().AddNaturals(KeyItem(0, keySignNaturals, 702, 2)));
+    AddStem(0, CRect(740, 60, 742, 140), CRect(725, 60, 742, 150));
+    Keys().DropKeysOnStems();
+    ASSERT_EQ(Keys().GetCount(), 1);
+
+    test::BuilderSymbolPage page;
+    Keys().Emit(0, &page.Builder(), 0);
+    const CKeySignatureChunk* pKey = page.Measure()->GetKeySignature();
+    ASSERT_NE(pKey, nullptr);
+    EXPECT_EQ(pKey->GetCount(), 0);
+    EXPECT_EQ(pKey->GetKind(), 32);
+}
+
+// A key change read at a measure start with the naturals that cancel the
+// key before it keeps both: the naturals' strokes, taken for headless
+// stems, go with the key's accidentals and never stand as barline
+// strokes, and the key emits its own sharps.
+TEST_F(KeySignPass, AKeyChangeReadAtAMeasureStartKeepsItsCancellingNaturals)
+{
+    TShortRect naturals[2];
+    SetShortRect(naturals[0], 700, 90, 712, 134);
+    SetShortRect(naturals[1], 716, 100, 728, 144);
+    TShortRect sharps[2];
+    SetShortRect(sharps[0], 740, 95, 752, 135);
+    SetShortRect(sharps[1], 756, 105, 768, 145);
+    Keys().AddMeasureStartKey(0, 0, 2, sharps, 2, naturals);
+    ASSERT_EQ(Keys().GetCount(), 1);
+    const TKeySignData& record = Keys().KeyAt(0);
+    EXPECT_EQ(record.m_value, 0);
+    EXPECT_EQ(record.m_bFromPageScan, 0);
+    EXPECT_EQ(record.m_nAccidentals, 2);
+    EXPECT_EQ(record.m_nNaturals, 2);
+    EXPECT_EQ(record.m_rc, CRect(700, 90, 768, 145));
+
+    // The natural strokes of both signs, and a stem clear of them.
+    AddStem(0, CRect(800, 60, 802, 140), CRect(790, 60, 802, 150));
+    AddStem(0, CRect(725, 100, 727, 144), CRect(725, 100, 727, 144));
+    AddStem(0, CRect(701, 90, 703, 134), CRect(701, 90, 703, 134));
+    Keys().RemoveStemsUnderKeySignatures();
+    const CLocStaveData& data = *set.GetStaveData(0);
+    ASSERT_EQ(data.stemCount, 1);
+    EXPECT_EQ(data.stems[0].stemRect.left, 800);
+
+    test::BuilderSymbolPage page;
+    Keys().Emit(0, &page.Builder(), 0);
+    const CKeySignatureChunk* pKey = page.Measure()->GetKeySignature();
+    ASSERT_NE(pKey, nullptr);
+    EXPECT_EQ(pKey->GetCount(), 2);
+    EXPECT_EQ(pKey->GetKind(), 128);
+}
+
 TEST_F(KeySignPass, KeysEmitFlatsAsMode32AndSharpsAs128)
 {
     const std::vector<CRect> sharps = KeySigns(400, {}, 3);
@@ -189,8 +258,9 @@ TEST_F(KeySignPass, KeysEmitFlatsAsMode32AndSharpsAs128)
 TEST_F(KeySignPass, AKeyChangeInsideALineReachesItsMeasure)
 {
     test::BuilderSymbolPage page;
-    set.m_barline.AddSorted(0, CRect(700, 0, 0, 0), false, 1);
-    set.m_barline.AddSorted(0, CRect(1400, 0, 0, 0), false, 1);
+    // At page x 700 and 1400, measured from the staff's left edge at 300.
+    set.m_barline.AddSorted(0, CRect(400, 0, 0, 0), false, 1);
+    set.m_barline.AddSorted(0, CRect(1100, 0, 0, 0), false, 1);
     set.m_barline.AddSorted(0, CRect(1050, 600, 1054, 680), true, 1);
     const TShortRect start[] = {{320, 590, 332, 630}, {336, 600, 348, 640}};
     Keys().AddStaffStartKey(0, 0, 2, start);
@@ -199,7 +269,7 @@ TEST_F(KeySignPass, AKeyChangeInsideALineReachesItsMeasure)
     set.m_barline.Transfer(&page.Builder(), 0);
     Keys().Transfer(&page.Builder(), 0);
     ASSERT_EQ(page.Systems().GetSystemCount(), 3);
-    // Cut at the barlines' page x: the line starts 300 pixels into the page.
+    // Cut at the barlines' page x.
     EXPECT_EQ(page.System(0)->GetWidth(), (700 - 300) * 9144 / 300);
     EXPECT_EQ(page.System(1)->GetWidth(), (1400 - 700) * 9144 / 300);
     // The columns stay one line.

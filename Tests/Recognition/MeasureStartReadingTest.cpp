@@ -232,15 +232,36 @@ TEST(MeasureStartReading, KeyPagesChangeTheirKeyInTheThirdMeasure)
                 if (got == want) {
                     ++nRight;
                     EXPECT_TRUE(bRead);
-                    // The new key goes to the key manager, the naturals to
-                    // the trash.
+                    // The new key goes to the key manager with the naturals
+                    // that cancel the old one, which also go to the trash;
+                    // naturals alone are a key of no accidentals standing
+                    // where they do.
                     const CLocMgrSet& set = page.recognizer.GetLocMgrs();
-                    EXPECT_EQ(set.m_keySign.GetCount(), nKeysBefore + (changed != 0 ? 1 : 0));
+                    ASSERT_EQ(set.m_keySign.GetCount(), nKeysBefore + 1);
                     EXPECT_EQ(set.m_trash.GetCount(), nTrashBefore + (naturals.isArray() ? 1 : 0));
+                    const TKeySignData& record = set.m_keySign.KeyAt(set.m_keySign.GetCount() - 1);
+                    EXPECT_EQ(record.m_bFromPageScan, 0);
+                    EXPECT_EQ(record.m_nAccidentals, std::abs(changed));
                     if (changed != 0) {
-                        const TKeySignData& record = set.m_keySign.KeyAt(set.m_keySign.GetCount() - 1);
-                        EXPECT_EQ(record.m_nAccidentals, std::abs(changed));
-                        EXPECT_NEAR(record.m_rc.left, RangeLeft(change[QStringLiteral("range")]), 8);
+                        const int cancelled = !naturals.isArray() ? 0
+                                              : key * changed > 0 ? std::abs(key) - std::abs(changed)
+                                                                  : std::abs(key);
+                        // One natural may go unread (the first of four on
+                        // the flats pages' third lines).
+                        EXPECT_LE(record.m_nNaturals, cancelled);
+                        EXPECT_GE(record.m_nNaturals, cancelled - 1);
+                        if (record.m_nNaturals != cancelled)
+                            std::printf("  %s %s staff %d: %d of %d naturals read\n", clef, kind, i,
+                                        record.m_nNaturals, cancelled);
+                        EXPECT_NEAR(record.m_rcAccidentals[0].left, RangeLeft(change[QStringLiteral("range")]), 8);
+                        if (record.m_nNaturals == cancelled && cancelled > 0) {
+                            EXPECT_NEAR(record.m_rc.left, changeLeft, 8);
+                        }
+                    } else {
+                        EXPECT_EQ(record.m_value, 1);
+                        EXPECT_EQ(record.m_nNaturals, std::abs(key));
+                        EXPECT_NEAR(record.m_rc.left, RangeLeft(naturals), 8);
+                        EXPECT_NEAR(record.m_rc.right, RangeRight(naturals), 8);
                     }
                 } else {
                     std::printf("  %s %s staff %d: key %d to %d read %d\n", clef, kind, i, key, changed, got);
@@ -260,9 +281,12 @@ TEST(MeasureStartReading, KeyPagesChangeTheirKeyInTheThirdMeasure)
     }
     std::printf("key changes read %d of %d; second measures without a change %d\n", nRight, nStaves, nNothingRight);
     EXPECT_EQ(nStaves, 60);
-    // All but seven: among them the seven naturals before two sharps, and
-    // the alto's naturals before a key that keeps some of the sharps.
-    EXPECT_GE(nRight, 53);
+    // All but one: of the seven naturals before four flats in the treble,
+    // which stand closer than a natural's width, the walk from one to the
+    // next starts past the A natural's left stroke, so six are read. The
+    // last natural of seven flats, and the alto's, stand an octave from
+    // their accidentals' pattern, as the key reader knows.
+    EXPECT_GE(nRight, 59);
     EXPECT_EQ(nNothingRight, nStaves);
 }
 
@@ -375,11 +399,13 @@ TEST(MeasureStartReading, KeyPagesRecognisedWholeShowTheirChanges)
                 "missed %d wrong %d\n",
                 profiles.found, profiles.missed, profiles.wrong, nets.found, nets.missed, nets.wrong);
     // Without the measure-start reading the profiles found none of the 60
-    // and the nets 24, with 11 wrong.
-    EXPECT_GE(profiles.found, 30);
+    // and the nets 24, with 11 wrong; before the naturals read alone made a
+    // key of no accidentals, the profiles missed every change to C (23 and
+    // one wrong) and the nets the seven of a single natural.
+    EXPECT_GE(profiles.found, 58);
     EXPECT_LE(profiles.wrong, 1);
-    EXPECT_GE(nets.found, 48);
-    EXPECT_LE(nets.wrong, 3);
+    EXPECT_GE(nets.found, 58);
+    EXPECT_LE(nets.wrong, 2);
 }
 
 } // namespace

@@ -98,6 +98,56 @@ struct TPageTruth {
     TPageContent content;
 };
 
+// A duration in ticks as written: its undotted value and its dots; value 0
+// when no note of up to three dots lasts that long.
+struct TWrittenValue {
+    int nValue = 0;
+    int nDots = 0;
+
+    friend bool operator==(const TWrittenValue&, const TWrittenValue&) = default;
+};
+
+inline TWrittenValue PageWrittenValue(int nTicks)
+{
+    // A 64th note lasts 3 ticks; values are powers of two of it.
+    constexpr int SHORTEST = PAGE_TICKS_PER_QUARTER / 16;
+    for (int nDots = 0; nDots <= 3 && nTicks > 0; ++nDots) {
+        const int nWhole = (2 << nDots) - 1;   // the dotted note in lengths of its last dot
+        if ((nTicks << nDots) % nWhole != 0)
+            continue;
+        const int nValue = (nTicks << nDots) / nWhole;
+        const int nUnits = nValue / SHORTEST;
+        if (nValue % SHORTEST == 0 && (nUnits & (nUnits - 1)) == 0)
+            return {nValue, nDots};
+    }
+    return {};
+}
+
+// How the truth's notes were read (see CompareNoteFigures); counts add up.
+struct TNoteFigures {
+    int nNotes = 0;
+    int nMatched = 0;
+    int nHeadsRight = 0;
+    int nDotsRight = 0;
+    int nValuesRight = 0;
+    int nNotesRight = 0;
+    int nDotted = 0;   // matched notes with dots
+    int nDottedRight = 0;
+
+    TNoteFigures& operator+=(const TNoteFigures& other)
+    {
+        nNotes += other.nNotes;
+        nMatched += other.nMatched;
+        nHeadsRight += other.nHeadsRight;
+        nDotsRight += other.nDotsRight;
+        nValuesRight += other.nValuesRight;
+        nNotesRight += other.nNotesRight;
+        nDotted += other.nDotted;
+        nDottedRight += other.nDottedRight;
+        return *this;
+    }
+};
+
 // Matched and unmatched counts of one comparison; they add up over pages.
 struct TPageAgreement {
     int nMatched = 0, nTruth = 0, nFound = 0;   // on staff, measure, onset, pitch and duration
@@ -105,6 +155,7 @@ struct TPageAgreement {
     int nRhythmMatched = 0;                     // on staff, measure, onset and duration
     int nStaves = 0, nClefsRight = 0, nKeysRight = 0, nTimesRight = 0, nMeasureCountsRight = 0;
     int nPages = 0, nStaffCountsRight = 0, nSystemCountsRight = 0;
+    TNoteFigures notes;
 
     TPageAgreement& operator+=(const TPageAgreement& other)
     {
@@ -121,6 +172,7 @@ struct TPageAgreement {
         nPages += other.nPages;
         nStaffCountsRight += other.nStaffCountsRight;
         nSystemCountsRight += other.nSystemCountsRight;
+        notes += other.notes;
         return *this;
     }
 };
@@ -315,6 +367,78 @@ int CountPageMatches(const std::vector<TPageSymbol>& truth, const std::vector<TP
     return nMatched;
 }
 
+inline int PageDiatonic(const TPageSymbol& s)
+{
+    return s.nOctave * 7 + s.nStep;
+}
+
+// The truth's notes (rests aside) against the recognised heads: a note is
+// matched by a head at its staff, measure and onset, each head used once,
+// a head of the note's pitch and duration first, then one of its staff
+// position, then the rest of the onset's heads in pitch order. Over the
+// matched notes: heads at the right staff position, the right dot count
+// (also counted over the dotted notes alone), the right written value
+// (flags or beams) and the notes whose duration, dots, staff position and
+// alteration are all right.
+inline TNoteFigures CompareNoteFigures(const TPageContent& truth, const TPageContent& found)
+{
+    using TOnset = std::tuple<int, int, int>;
+    const auto onsetOf = [](const TPageSymbol& s) { return TOnset{s.nStaff, s.nMeasure, s.nOnset}; };
+    // Each onset's heads, highest first.
+    std::map<TOnset, std::vector<const TPageSymbol*>> truthHeads, foundHeads;
+    for (const TPageSymbol& s : truth.symbols)
+        if (!s.bRest)
+            truthHeads[onsetOf(s)].push_back(&s);
+    for (const TPageSymbol& s : found.symbols)
+        if (!s.bRest)
+            foundHeads[onsetOf(s)].push_back(&s);
+    TNoteFigures figures;
+    for (auto& [onset, notes] : truthHeads) {
+        figures.nNotes += static_cast<int>(notes.size());
+        auto it = foundHeads.find(onset);
+        if (it == foundHeads.end())
+            continue;
+        std::vector<const TPageSymbol*>& heads = it->second;
+        const auto higher = [](const TPageSymbol* a, const TPageSymbol* b) { return PageDiatonic(*a) > PageDiatonic(*b); };
+        std::stable_sort(notes.begin(), notes.end(), higher);
+        std::stable_sort(heads.begin(), heads.end(), higher);
+        std::vector<const TPageSymbol*> pairedWith(notes.size(), nullptr);
+        std::vector<bool> used(heads.size(), false);
+        const auto pair = [&](const auto& fits) {
+            for (size_t n = 0; n < notes.size(); ++n)
+                for (size_t h = 0; h < heads.size() && pairedWith[n] == nullptr; ++h)
+                    if (!used[h] && fits(*notes[n], *heads[h])) {
+                        pairedWith[n] = heads[h];
+                        used[h] = true;
+                    }
+        };
+        pair([](const TPageSymbol& t, const TPageSymbol& f) {
+            return PageDiatonic(t) == PageDiatonic(f) && t.nDuration == f.nDuration;
+        });
+        pair([](const TPageSymbol& t, const TPageSymbol& f) { return PageDiatonic(t) == PageDiatonic(f); });
+        pair([](const TPageSymbol&, const TPageSymbol&) { return true; });
+        for (size_t n = 0; n < notes.size(); ++n) {
+            const TPageSymbol* pHead = pairedWith[n];
+            if (pHead == nullptr)
+                continue;
+            const TPageSymbol& note = *notes[n];
+            const TWrittenValue written = PageWrittenValue(note.nDuration);
+            const TWrittenValue read = PageWrittenValue(pHead->nDuration);
+            const bool bHead = PageDiatonic(note) == PageDiatonic(*pHead);
+            const bool bDots = read.nValue != 0 && read.nDots == written.nDots;
+            ++figures.nMatched;
+            figures.nHeadsRight += bHead ? 1 : 0;
+            figures.nDotsRight += bDots ? 1 : 0;
+            figures.nValuesRight += read.nValue != 0 && read.nValue == written.nValue ? 1 : 0;
+            figures.nNotesRight +=
+                bHead && bDots && note.nDuration == pHead->nDuration && note.nAlter == pHead->nAlter ? 1 : 0;
+            figures.nDotted += written.nDots > 0 ? 1 : 0;
+            figures.nDottedRight += written.nDots > 0 && bDots ? 1 : 0;
+        }
+    }
+    return figures;
+}
+
 inline TPageAgreement ComparePage(const TPageContent& truth, const TPageContent& found)
 {
     const auto pitch = [](const TPageSymbol& s) {
@@ -344,6 +468,7 @@ inline TPageAgreement ComparePage(const TPageContent& truth, const TPageContent&
     a.nPages = 1;
     a.nStaffCountsRight = truth.staves.size() == found.staves.size() ? 1 : 0;
     a.nSystemCountsRight = truth.nSystems == found.nSystems ? 1 : 0;
+    a.notes = CompareNoteFigures(truth, found);
     return a;
 }
 

@@ -189,5 +189,83 @@ TEST(RecogJobPage, ComparingAPageMatchesEachSymbolOncePerKey)
     EXPECT_DOUBLE_EQ(test::PageF1(none.nMatched, none.nTruth, none.nFound), 0.0);
 }
 
+// A duration reads as its written value and dots; a length no note of up
+// to three dots has reads as no value.
+TEST(RecogJobPage, DurationsReadAsWrittenValuesAndDots)
+{
+    struct Case {
+        int nTicks;
+        test::TWrittenValue written;
+    };
+    for (const Case& c : {Case{3, {3, 0}}, Case{6, {6, 0}}, Case{36, {24, 1}}, Case{72, {48, 1}}, Case{84, {48, 2}},
+                          Case{90, {48, 3}}, Case{192, {192, 0}}, Case{288, {192, 1}}, Case{40, {}}, Case{16, {}},
+                          Case{0, {}}}) {
+        SCOPED_TRACE(c.nTicks);
+        const test::TWrittenValue written = test::PageWrittenValue(c.nTicks);
+        EXPECT_EQ(written.nValue, c.written.nValue);
+        EXPECT_EQ(written.nDots, c.written.nDots);
+    }
+}
+
+// A true note is matched by a recognised head at its staff, measure and
+// onset, each head once and one of its staff position first; a matched
+// note counts its head, dots, written value and the four together right
+// as the head reads them.
+TEST(RecogJobPage, NoteFiguresJudgeEachMatchedNote)
+{
+    using test::TPageSymbol;
+    const auto note = [](int nOnset, int nDuration, int nStep, int nAlter) {
+        return TPageSymbol{0, 1, nOnset, nDuration, false, nStep, 4, nAlter};
+    };
+    const TPageSymbol dottedE = note(0, 72, 2, 0);
+    struct Case {
+        const char* what;
+        std::vector<TPageSymbol> truth;
+        std::vector<TPageSymbol> found;
+        // notes, matched, heads, dots, values and all four right, dotted
+        // notes and their dots right
+        std::vector<int> figures;
+    };
+    const std::vector<Case> cases = {
+        {"right", {dottedE}, {dottedE}, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"a step higher", {dottedE}, {note(0, 72, 3, 0)}, {1, 1, 0, 1, 1, 0, 1, 1}},
+        {"the dot missed", {dottedE}, {note(0, 48, 2, 0)}, {1, 1, 1, 0, 1, 0, 1, 0}},
+        {"a dot too many", {note(0, 48, 2, 0)}, {dottedE}, {1, 1, 1, 0, 1, 0, 0, 0}},
+        {"a beam too many", {dottedE}, {note(0, 36, 2, 0)}, {1, 1, 1, 1, 0, 0, 1, 1}},
+        {"sharpened", {dottedE}, {note(0, 72, 2, 1)}, {1, 1, 1, 1, 1, 0, 1, 1}},
+        {"a length of no note", {dottedE}, {note(0, 40, 2, 0)}, {1, 1, 1, 0, 0, 0, 1, 0}},
+        {"a beat late", {dottedE}, {note(48, 72, 2, 0)}, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"a rest there", {dottedE}, {TPageSymbol{0, 1, 0, 72, true, -1, 0, 0}}, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"on another staff", {dottedE}, {TPageSymbol{1, 1, 0, 72, false, 2, 4, 0}}, {1, 0, 0, 0, 0, 0, 0, 0}},
+        // The head of the note's staff position goes to it, whatever the
+        // order; the other takes the chord's other note.
+        {"a chord, one head off", {note(0, 48, 0, 0), note(0, 48, 4, 0)}, {note(0, 48, 5, 0), note(0, 48, 0, 0)},
+         {2, 2, 1, 2, 2, 1, 0, 0}},
+        // Two voices in unison: the head of the note's duration goes to it.
+        {"unison of two voices", {note(0, 48, 4, 0), note(0, 24, 4, 0)}, {note(0, 24, 4, 0), note(0, 48, 4, 0)},
+         {2, 2, 2, 2, 2, 2, 0, 0}},
+        {"a head too many", {dottedE}, {note(0, 72, 3, 0), dottedE}, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"a head too few", {note(0, 48, 0, 0), note(0, 48, 4, 0)}, {note(0, 48, 4, 0)}, {2, 1, 1, 1, 1, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TPageContent truth;
+        truth.symbols = c.truth;
+        test::TPageContent found;
+        found.symbols = c.found;
+        const test::TNoteFigures f = test::CompareNoteFigures(truth, found);
+        EXPECT_EQ((std::vector<int>{f.nNotes, f.nMatched, f.nHeadsRight, f.nDotsRight, f.nValuesRight, f.nNotesRight,
+                                    f.nDotted, f.nDottedRight}),
+                  c.figures);
+    }
+    // A page's agreement carries its note figures, and they add up.
+    test::TPageContent page;
+    page.symbols = {dottedE};
+    test::TPageAgreement total = test::ComparePage(page, page);
+    total += test::ComparePage(page, test::TPageContent{});
+    EXPECT_EQ(total.notes.nNotes, 2);
+    EXPECT_EQ(total.notes.nNotesRight, 1);
+}
+
 } // namespace
 } // namespace tv

@@ -58,16 +58,19 @@ const std::vector<std::string> STAFF_PASSES = {"RunStrokeFinders", "DetectMultiM
 
 // The drivers of stage 8 after the staves' own passes, and of the later
 // stages, with what an erased page adds in stages 12 and 14.
-std::vector<std::string> PageDriversAfterTheStaves(bool bErased)
+std::vector<std::string> PageDriversAfterTheStaves(int nStaves, bool bErased)
 {
     std::vector<std::string> log = {"MeasureStemWidths", "CopyStemsToNeighbourStaves", "RecognizeKeySignatures",
                                     "DropClefChangesOnKeys", "LocateTimeSignatures", "RemoveStemsUnderTimeSignatures",
                                     "RemoveStemsLeftOfMeasures", "RemoveStemsUnderKeySignatures",
                                     "FindStemBeamsOnAllStaves", "FindLooseHeadsOnAllStaves",
                                     "DropObjectBoxesOnBeamsOnAllStaves", "SortBeams", "stage 9", "DecideThinStems",
-                                    "LocateAllStaves", "ReconcileStems", "DropKeysOnStems", "SortBarlines",
-                                    "FindGraceNotes", "stage 10", "ReadTablatureNumbers", "stage 11", "FindOttavas",
-                                    "stage 12", "PaintOutLocatedSymbols"};
+                                    "LocateAllStaves", "ReconcileStems", "RemoveStemsWithoutHeads",
+                                    "SplitNoteGroups", "ResolveOverlappingStems"};
+    if (nStaves > 1)
+        log.push_back("ResolveStemsBetweenStaves");
+    log.insert(log.end(), {"RemoveRejectedStems", "DropKeysOnStems", "SortBarlines", "FindGraceNotes", "stage 10",
+                           "ReadTablatureNumbers", "stage 11", "FindOttavas", "stage 12", "PaintOutLocatedSymbols"});
     if (bErased)
         log.insert(log.end(), {"PaintStems", "FindAllAccidentals"});
     log.insert(log.end(), {"stage 13", "RouteSymbolsAndMarks", "DropDotsAtRests", "ResolveStaccatoDots",
@@ -88,7 +91,7 @@ void ExpectDriverOrder(const DriverLog& log, int nStaves, bool bErased)
     std::vector<std::string> expected = {"stage 8"};
     for (int s = 0; s < nStaves; ++s)
         expected.insert(expected.end(), STAFF_PASSES.begin(), STAFF_PASSES.end());
-    const std::vector<std::string> tail = PageDriversAfterTheStaves(bErased);
+    const std::vector<std::string> tail = PageDriversAfterTheStaves(nStaves, bErased);
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(log.From("stage 8"), expected);
 }

@@ -7,7 +7,9 @@ dots, accidentals, chords, rests, beams across the staves),
 engraved at 300 dpi with LilyPond 2.24 and thresholded to a 1-bit Group 4
 TIFF as the benchmark pieces are. Beside each TIFF, NAME.json is its truth
 in the format of the benchmark pieces (pieces.py): kind "snippet", its
-system, its staff's clef, key and time, and every note and rest.
+system, its staff's clef, key and time, and every note and rest; a snippet
+of segno and coda signs and pedal marks (two lines) adds the boxes of those,
+each measured on an engraving of only their grobs.
 
     /usr/bin/python3 Tools/pagegen/snippets.py [--out Tests/data/pages/snippets] [NAME...]
 
@@ -79,7 +81,26 @@ SNIPPETS = {
         [('4', [('B', 2, -1)]), ('4', [('F', 3, 1)]), ('4', [('E', 3, 0)])],
         [('4.', [('D', 3, -1), ('F', 3, 0)]), ('8', [('C', 3, 1)]), ('4', [('G', 2, 0)])],
     ]),
+    'signs': ('treble', 0, (4, 4), [
+        [('4', [('B', 4, 0)], ['\\sustainOn']), ('4', [('A', 4, 0)]), ('4', [('C', 5, 0)], ['\\sustainOff']),
+         ('4', [('G', 4, 0)])],
+        [('2', [('B', 4, 0)]), ('2', [('A', 4, 0)])],
+        [('4', [('C', 5, 0)]), ('4', [('B', 4, 0)]), ('2', [('G', 4, 0)])],
+        [('4', [('A', 4, 0)], ['\\sustainOn']), ('4', [('B', 4, 0)]), ('4', [('C', 5, 0)], ['\\sustainOff']),
+         ('4', [('A', 4, 0)])],
+        [('2', [('G', 4, 0)]), ('2', [('B', 4, 0)])],
+        [('2', [('A', 4, 0)]), ('2', [('C', 5, 0)])],
+    ]),
 }
+
+# Segno and coda signs before the first event of a measure (from 1), with
+# the truth's name of each, and the measures after which a line breaks.
+SIGNS = {
+    'signs': {2: ('segno', '\\segnoMark 1'), 3: ('coda', '\\codaMark 1'),
+              5: ('segno', '\\mark \\markup { \\musicglyph "scripts.segno" }'),
+              6: ('coda', '\\mark \\markup { \\musicglyph "scripts.coda" }')},
+}
+BREAKS = {'signs': {3}}
 
 # Grand-staff snippets: per snippet the time and the measures of each
 # staff's one voice (treble staff first), events as above with a third
@@ -130,12 +151,24 @@ def lily_head(step, octave, alter):
     return name + ("'" * marks if marks > 0 else ',' * -marks)
 
 
-def snippet(name):
+def line_lengths(count, breaks):
+    """The measures of each line of a snippet of count measures broken after
+    the given measures."""
+    ends = sorted(b for b in breaks if b < count) + [count]
+    return [end - start for start, end in zip([0] + ends[:-1], ends)]
+
+
+def snippet(name, only_grobs=None):
+    """The LilyPond source and truth of a one-staff snippet; with only_grobs
+    every other grob is transparent."""
     clef, fifths, (num, den), measures = SNIPPETS[name]
+    signs = SIGNS.get(name, {})
     tokens = []
     notes = []
     for m, events in enumerate(measures):
         onset = Fraction(0)
+        if m + 1 in signs:
+            tokens.append(signs[m + 1][1])
         for event in events:
             duration, heads = event[:2]
             marks = event[2] if len(event) > 2 else []
@@ -156,14 +189,18 @@ def snippet(name):
                         'rest': head is None, 'step': None, 'octave': None, 'alter': None}
                 if head is not None:
                     note.update(dict(zip(('step', 'octave', 'alter'), head)))
-                if marks:
-                    note['marks'] = [{'mark': MARK_NAMES[mark[1:]], 'above': mark[0] == '^'} for mark in marks]
+                # Marks without a side (pedal marks) have no name in the truth.
+                named = [mark for mark in marks if mark[0] in '^_']
+                if named:
+                    note['marks'] = [{'mark': MARK_NAMES[mark[1:]], 'above': mark[0] == '^'} for mark in named]
                 if grace:
                     note['grace'] = grace
                 notes.append(note)
             if not grace:
                 onset += quarters(length)
         tokens.append('|')
+        if m + 1 in BREAKS.get(name, ()):
+            tokens.append('\\break')
     key_text = {0: 'c \\major', -2: 'bes \\major'}[fifths]
     music = '\\clef %s \\key %s \\time %d/%d \\autoBeamOff \\accidentalStyle modern %s \\bar "|."' % (
         clef, key_text, num, den, ' '.join(tokens[:-1]))
@@ -173,6 +210,7 @@ def snippet(name):
         '\\header { tagline = ##f }',
         '\\paper { indent = 0 print-page-number = ##f ragged-right = ##t page-count = 1%s }' % (
             ' system-count = 1' if name in ONE_LINE else ''),
+    ] + ([pagegen.ONLY_GROB % only_grobs] if only_grobs else []) + [
         '\\score {\n\\new Staff { %s }\n\\layout { }\n}' % music,
         '',
     ])
@@ -180,13 +218,51 @@ def snippet(name):
         'piece': 'snippet-' + name,
         'seed': 0,
         'kind': 'snippet',
-        'systems': [{'staves': 1, 'measures': len(measures)}],
+        'systems': [{'staves': 1, 'measures': n} for n in line_lengths(len(measures), BREAKS.get(name, ()))],
         'staves': [{'staff': 0, 'clef': clef, 'key': fifths, 'time': '%d/%d' % (num, den),
                     'measures': len(measures)}],
         'notes': notes,
         'texts': [],
     }
     return ly, truth
+
+
+def grouped_boxes(boxes):
+    """Boxes in reading order: line by line (a line's boxes start within
+    100 pixels of its first one's top), left to right."""
+    lines = []
+    for box in sorted(boxes, key=lambda b: b[1]):
+        if lines and box[1] - lines[-1][0][1] < 100:
+            lines[-1].append(box)
+        else:
+            lines.append([box])
+    return [box for line in lines for box in sorted(line)]
+
+
+def measured_signs(name, work):
+    """The boxes [left, top, width, height] of the snippet's segno and coda
+    signs and of its pedal marks, each measured on an engraving of only
+    those grobs (a segno's dots and the letters of Ped. joined to them)."""
+    found = {}
+    for key, grobs in (('jumps', 'SegnoMark CodaMark RehearsalMark'), ('pedals', 'SustainPedal')):
+        ly, _ = snippet(name, grobs)
+        base = 'snippet-%s-%s' % (name, key)
+        pgm = pagegen.level_pgm(pagegen.engrave(ly, work, base, 300), work, base, 0)
+        boxes = [pagegen.component_box(c) for c in pagegen.line_components(*pagegen.read_pgm(pgm))]
+        found[key] = grouped_boxes(pagegen.merge_near(sorted(boxes), 12))
+    kinds = [kind for _, (kind, _) in sorted(SIGNS[name].items())]
+    if len(found['jumps']) != len(kinds):
+        sys.exit('%s: %d signs, %d expected' % (name, len(found['jumps']), len(kinds)))
+    pedals = [mark for event in (e for measure in SNIPPETS[name][3] for e in measure)
+              for mark in (event[2] if len(event) > 2 else []) if mark.startswith('\\sustain')]
+    if len(found['pedals']) != len(pedals):
+        sys.exit('%s: %d pedal marks, %d expected' % (name, len(found['pedals']), len(pedals)))
+    return {
+        'jumps': [{'kind': kind, 'measure': measure, 'box': box}
+                  for (measure, (kind, _)), box in zip(sorted(SIGNS[name].items()), found['jumps'])],
+        'pedals': [{'pedal': 'Ped' if mark == '\\sustainOn' else '*', 'box': box}
+                   for mark, box in zip(pedals, found['pedals'])],
+    }
 
 
 def grand_snippet(name):
@@ -273,6 +349,8 @@ def main():
                          '-density', '300', os.path.join(options.out, image)])
             truth.update({'image': image, 'source': base + '.ly', 'variant': 'clean-300', 'noisy': False,
                           'dpi': 300, 'rotation': 0.0, 'made_with': made_with})
+            if name in SIGNS:
+                truth.update(measured_signs(name, work))
             with open(os.path.join(options.out, base + '-300.json'), 'w') as f:
                 json.dump(truth, f, separators=(',', ':'))
                 f.write('\n')
