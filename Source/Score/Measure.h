@@ -121,6 +121,9 @@ public:
     int GetParam(int nKind) const;
     // Through the recorder when it records, else SetParam.
     void SetParamRecorded(COperationManager* pRecorder, int nKind, int nValue);
+    // Every layout parameter recorded as a change to the value it has, for
+    // an edit whose undo brings the measure back as a new one.
+    void RecordLayoutParams(COperationManager* pRecorder);
     // Layout lengths 0, 1 and 2, in this order, each as SetParamRecorded.
     void SetLayoutLengths(COperationManager* pRecorder, int nLength0, int nLength1, int nLength2);
     // Each layout length becomes value x percent / 100.
