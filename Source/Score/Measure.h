@@ -246,6 +246,7 @@ public:
     int GetRankAtPosition(const CMeasureChunk* pChunk) const;
     // Moves the chunk to that rank among the chunks of its position (last
     // when there are fewer): undo puts a chunk it brings back where it was.
+    // A moved event retimes the system and takes its dynamics again.
     void SetRankAtPosition(const CMeasureChunk* pChunk, int nRank);
     // Every chunk deleted through its own delete, the repeat-last flag
     // cleared and the MIDI measure emptied; with bHide the measure is hidden.

@@ -178,6 +178,21 @@ TEST_F(MeasureTimingTest, TheMeterLockFlagsTheMeasuresAnewWhenItChanges)
     EXPECT_TRUE(lower->HasRhythmError());
 }
 
+// Events at one position are timed in their order: one put at another
+// rank there (as undo puts an event back) is timed again at once.
+TEST_F(MeasureTimingTest, AnEventPutAtAnotherRankAtItsPositionIsTimedAgain)
+{
+    SetMeter(4, 4);
+    const CVerticalEventChunk* pHalf = PlaceEvent(measure, 0x100, 1, {HALF});
+    const CVerticalEventChunk* pQuarter = PlaceEvent(measure, 0x100, 2, {QUARTER});
+    ASSERT_EQ(measure->GetRankAtPosition(pQuarter), 1);
+    EXPECT_EQ(pHalf->GetTime(), 0u);
+    EXPECT_EQ(pQuarter->GetTime(), 2 * QUARTER_TIME);
+    measure->SetRankAtPosition(pQuarter, 0);
+    EXPECT_EQ(pQuarter->GetTime(), 0u);
+    EXPECT_EQ(pHalf->GetTime(), QUARTER_TIME);
+}
+
 TEST_F(MeasureTimingTest, GraceEventsTakeTimeBeforeOrFromTheFollowingNote)
 {
     SetMeter(4, 4);

@@ -377,12 +377,27 @@ TEST(EditSequence, ASlurEndFollowsItsLastStemIntoAMergedMeasure)
     });
 }
 
-// A barline removed moves the chunks of the measure after it one by one;
-// undo puts each back at its place among the chunks of its position.
-TEST(EditSequence, ARemovedBarlineUndoesTheOrderOfChunksAtOnePosition)
+// A barline removed or a system split moves chunks into another measure
+// one by one; undo puts each back at its place among the chunks of its
+// position, and an event put back there is timed again in that order.
+TEST(EditSequence, ChunksMovedToAnotherMeasureComeBackInTheirOrderAtOnePosition)
 {
     ExpectSequencesPass({
         {"created preset 0", {{"insert system", 3653990835u}, {"remove barline", 193506196u}}},
+        {"score_v586.zuz",
+         {{"delete time signature", 2023852196u}, {"remove barline", 3310135381u}, {"split system", 3488513143u}}},
+        {"score_v586.zuz",
+         {{"delete time signature", 1628756458u},
+          {"remove barline", 3736911927u},
+          {"system width", 3021379400u},
+          {"split system", 2285502041u}}},
+        {"score_v520.zuz", {{"move event", 2869313362u}, {"split system", 2916087899u}}},
+        {"score_v585.zuz",
+         {{"delete system", 3813183077u},
+          {"delete event", 2263036723u},
+          {"delete time signature", 2074336912u},
+          {"insert note", 3556547230u},
+          {"split system", 233557661u}}},
     });
 }
 
