@@ -366,6 +366,11 @@ void CMeasure::SplitInto(int x, CMeasure* pTarget, COperationManager* pRecorder)
     }
     FollowSpannerMarkers(pRecorder);
     pTarget->FollowSpannerMarkers(pRecorder);
+    // A slur's end marker that stayed here may now be in a measure with no
+    // stem of the slur, and one that went may share the new measure with
+    // the slur's last stem.
+    if (m_pStaff != nullptr)
+        m_pStaff->SettleSlurEnds(pRecorder);
     if (!m_imageRegion.IsSet() || m_pSystem->GetWidth() <= 0)
         return;
     const RECT rc = m_imageRegion.rect;

@@ -364,12 +364,14 @@ TEST(EditSequence, DeletingAPartUndoesItsFirstMeasuresImageRegions)
     });
 }
 
-// A barline removed, a later refresh of the staff (a glissando, a moved
-// voice) finds a slur's end marker in the measure of its last stem: the
-// merge records the marker's move behind it.
-TEST(EditSequence, ASlurEndFollowsItsLastStemIntoAMergedMeasure)
+// A barline removed or a system split, a later refresh of the staff (a
+// glissando, a moved voice) finds a slur's end marker in the measure of
+// its last stem: the merge and the split record the marker's move behind
+// it.
+TEST(EditSequence, ASlurEndFollowsItsLastStemIntoAMergedOrSplitMeasure)
 {
     ExpectSequencesPass({
+        {"start_repeat.zuz", {{"slur", 654505366u}, {"split system", 3828534872u}, {"glissando to next", 2852873099u}}},
         {"score_v585.zuz",
          {{"slur", 106263427u}, {"remove barline", 4193144444u}, {"move voice chunk by steps", 296169768u}}},
         {"collide_chords.zuz",
