@@ -392,6 +392,8 @@ BOOL CLongPedalStepChunk::SetMeasure(CMeasure* pMeasure)
 {
     const BOOL bChanged = CLongChunkEnd::SetMeasure(pMeasure);
     UpdateVisitors();
+    if (CLongPedalChunkData* pLine = GetPedalLine())
+        pLine->SortSteps();
     return bChanged;
 }
 
@@ -399,6 +401,8 @@ void CLongPedalStepChunk::SetPosition(int nPosition)
 {
     CLongChunkEnd::SetPosition(nPosition);
     UpdateVisitors();
+    if (CLongPedalChunkData* pLine = GetPedalLine())
+        pLine->SortSteps();
 }
 
 int CLongPedalStepChunk::GetEventCount() const

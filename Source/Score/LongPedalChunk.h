@@ -86,13 +86,15 @@ public:
     // The widths of all views; at least 1.
     int GetTotalWidth() const { return m_nTotalWidth; }
     int GetToolId() const;
+    // By the index of the step's system, then by position; stable. A step
+    // that moves sorts them, so the first and last steps are those of the
+    // positions, not of the last layout, also in a redo that lays out
+    // nothing.
+    void SortSteps();
 
 private:
     // For its atom: see ChangeBasePitch.
     void SetBasePitch(int nValue) override { m_nBasePitch = nValue; }
-
-    // By the index of the step's system, then by position; stable.
-    void SortSteps();
 
     std::vector<CLongPedalStepChunk*> m_steps;
     int m_nKind;
@@ -162,7 +164,7 @@ public:
     // Leaves its line (recorded), then goes as any measure chunk; the line
     // stays.
     BOOL Delete(COperationManager* pRecorder) override;
-    // Both bring the companions along.
+    // Both bring the companions along and sort the line's steps again.
     BOOL SetMeasure(CMeasure* pMeasure) override;
     void SetPosition(int nPosition) override;
 

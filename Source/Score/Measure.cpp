@@ -415,13 +415,21 @@ void CMeasure::SetRankAtPosition(const CMeasureChunk* pChunk, int nRank)
     if (it == m_chunks.end() || nRank < 0)
         return;
     const int nPosition = pChunk->GetPosition();
+    const auto nIndex = it - m_chunks.begin();
     std::unique_ptr<CMeasureChunk> pTaken = std::move(*it);
     m_chunks.erase(it);
     auto target = std::find_if(m_chunks.begin(), m_chunks.end(),
                                [nPosition](const auto& pOther) { return pOther->GetPosition() >= nPosition; });
     for (; nRank > 0 && target != m_chunks.end() && (*target)->GetPosition() == nPosition; --nRank)
         ++target;
-    m_chunks.insert(target, std::move(pTaken));
+    const auto placed = m_chunks.insert(target, std::move(pTaken));
+    // Events at one position are timed, and take their dynamics, in this
+    // order, as when the event came.
+    if (placed - m_chunks.begin() != nIndex && IsA<CVerticalEventChunk>(pChunk)) {
+        if (m_pSystem != nullptr)
+            m_pSystem->UpdateTimePositions();
+        ResolveDynamics();
+    }
 }
 
 std::vector<CMeasureChunk*> CMeasure::GetChunkSnapshot() const

@@ -121,6 +121,9 @@ public:
     int GetParam(int nKind) const;
     // Through the recorder when it records, else SetParam.
     void SetParamRecorded(COperationManager* pRecorder, int nKind, int nValue);
+    // Every layout parameter recorded as a change to the value it has, for
+    // an edit whose undo brings the measure back as a new one.
+    void RecordLayoutParams(COperationManager* pRecorder);
     // Layout lengths 0, 1 and 2, in this order, each as SetParamRecorded.
     void SetLayoutLengths(COperationManager* pRecorder, int nLength0, int nLength1, int nLength2);
     // Each layout length becomes value x percent / 100.
@@ -243,6 +246,7 @@ public:
     int GetRankAtPosition(const CMeasureChunk* pChunk) const;
     // Moves the chunk to that rank among the chunks of its position (last
     // when there are fewer): undo puts a chunk it brings back where it was.
+    // A moved event retimes the system and takes its dynamics again.
     void SetRankAtPosition(const CMeasureChunk* pChunk, int nRank);
     // Every chunk deleted through its own delete, the repeat-last flag
     // cleared and the MIDI measure emptied; with bHide the measure is hidden.

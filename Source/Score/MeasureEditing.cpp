@@ -324,10 +324,16 @@ void CMeasure::DeleteMeasure(COperationManager* pRecorder)
         Remove(nullptr);
         return;
     }
-    for (const int nKind : {paramLayoutLength0, paramLayoutLength1, paramLayoutLength2, paramLayoutWord,
-                            paramFirstLineStep, paramStaffLineCount})
-        SetParamRecorded(pRecorder, nKind, GetParam(nKind));
+    RecordLayoutParams(pRecorder);
     pRecorder->RecordOperation(std::make_unique<COpMeasureDel>(this));
+}
+
+void CMeasure::RecordLayoutParams(COperationManager* pRecorder)
+{
+    // Undo sets the line count before the first line's step.
+    for (const int nKind : {paramLayoutLength0, paramLayoutLength1, paramLayoutLength2, paramLayoutWord,
+                            paramHiddenLineMask, paramFirstLineStep, paramStaffLineCount})
+        SetParamRecorded(pRecorder, nKind, GetParam(nKind));
 }
 
 void CMeasure::SplitInto(int x, CMeasure* pTarget, COperationManager* pRecorder)
@@ -360,6 +366,11 @@ void CMeasure::SplitInto(int x, CMeasure* pTarget, COperationManager* pRecorder)
     }
     FollowSpannerMarkers(pRecorder);
     pTarget->FollowSpannerMarkers(pRecorder);
+    // A slur's end marker that stayed here may now be in a measure with no
+    // stem of the slur, and one that went may share the new measure with
+    // the slur's last stem.
+    if (m_pStaff != nullptr)
+        m_pStaff->SettleSlurEnds(pRecorder);
     if (!m_imageRegion.IsSet() || m_pSystem->GetWidth() <= 0)
         return;
     const RECT rc = m_imageRegion.rect;
@@ -386,6 +397,10 @@ void CMeasure::MergeWith(CMeasure* pOther, COperationManager* pRecorder, BOOL bK
         if (!pChunk->IsCompanion() && StillHolds(*pOther, pChunk))
             pChunk->ChangeMeasure(pRecorder, this);
     }
+    // A slur's end marker that came in with the other measure's chunks may
+    // now share its measure with the slur's last stem.
+    if (m_pStaff != nullptr)
+        m_pStaff->SettleSlurEnds(pRecorder);
     tagImageRegion region;
     if (m_imageRegion.IsSet() && pOther->m_imageRegion.IsSet() && m_imageRegion.page == pOther->m_imageRegion.page) {
         region = m_imageRegion;

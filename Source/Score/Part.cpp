@@ -586,19 +586,16 @@ void CPart::Delete(COperationManager* pManager)
     }
     m_pSystemManager->ClearPart(pManager);
     // Undo recreates the measures that stay as new ones: their layout
-    // values go into the step, and their key signatures, which are no
-    // chunks for clearing to take, through their recorded deletion.
+    // values and image regions go into the step, and their key
+    // signatures, which are no chunks for clearing to take, through their
+    // recorded deletion.
     if (CSystem* pSystem = m_pSystemManager->GetFirstSystem()) {
         for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
             CMeasure* pMeasure = pSystem->GetMeasure(s);
             if (pMeasure == nullptr)
                 continue;
-            // As a deleted measure records them: undo sets the line count
-            // before the first line's step.
-            for (const int nKind : {CMeasure::paramLayoutLength0, CMeasure::paramLayoutLength1,
-                                    CMeasure::paramLayoutLength2, CMeasure::paramLayoutWord,
-                                    CMeasure::paramFirstLineStep, CMeasure::paramStaffLineCount})
-                pMeasure->SetParamRecorded(pManager, nKind, pMeasure->GetParam(nKind));
+            pMeasure->SetImageRegionRecorded(pManager, pMeasure->GetImageRegion());
+            pMeasure->RecordLayoutParams(pManager);
             if (pMeasure->StartsKeySignature())
                 pMeasure->GetKeySignature()->Delete(pManager);
         }

@@ -612,10 +612,16 @@ void CSystem::SetLayoutParam(int nKind, int nValue)
     case paramSpaceAbove:
         m_nSpaceAbove = nValue;
         break;
-    case paramLockToTimeSignature:
+    case paramLockToTimeSignature: {
+        const BOOL bChanged = m_bLockToTimeSignature != (nValue != 0);
         m_bLockToTimeSignature = nValue != 0;
         UpdateMidiMeterLock();
+        // The measures are checked against the signature's bar length while
+        // locked, else against the system's length: they are flagged anew.
+        if (bChanged)
+            UpdateTimePositions();
         break;
+    }
     default:
         break;
     }

@@ -43,7 +43,7 @@ COpMeasureChunkChangeMeasure::COpMeasureChunkChangeMeasure(CMeasureChunk* pChunk
 }
 
 COpMeasureChunkChangeMeasure::COpMeasureChunkChangeMeasure(const COpMeasureChunkChangeMeasure& source)
-    : COpMeasureChunkBase(source, 0)
+    : COpMeasureChunkBase(source, 0), m_nRankTaken(source.m_nRankLeft)
 {
     CopyMeasureLevels(source.m_destination, m_path);
     CopyMeasureLevels(source.m_path, m_destination);
@@ -67,8 +67,10 @@ BOOL COpMeasureChunkChangeMeasure::Apply()
     auto* pDestination = static_cast<CMeasure*>(m_destination.m_pObjects[CScoreObjectPath::levelMeasure]);
     if (pDestination == nullptr)
         return FALSE;
+    m_nRankLeft = pSource != nullptr ? pSource->GetRankAtPosition(pChunk) : -1;
     pChunk->RemoveFromMeasure(pSource, FALSE, nullptr);
     pChunk->SetMeasure(pDestination);
+    pDestination->SetRankAtPosition(pChunk, m_nRankTaken);
     ChainClefsAfterMove(pChunk, pSource);
     return TRUE;
 }

@@ -33,7 +33,8 @@ protected:
     CMeasureChunk* GetTarget() { return GetChunk(); }
 };
 
-// Moves the chunk into another measure, keeping its position.
+// Moves the chunk into another measure, keeping its position. The inverse
+// puts it back at its place among the chunks of its position there.
 class COpMeasureChunkChangeMeasure : public COpMeasureChunkBase {
 public:
     COpMeasureChunkChangeMeasure(CMeasureChunk* pChunk, CMeasure* pNewMeasure);
@@ -47,6 +48,11 @@ private:
     explicit COpMeasureChunkChangeMeasure(const COpMeasureChunkChangeMeasure& source);
 
     CScoreObjectPath m_destination;
+    // The chunk's rank among the chunks of its position in the measure it
+    // left at the last apply, and the rank it takes where it goes (-1: after
+    // them).
+    int m_nRankLeft = -1;
+    int m_nRankTaken = -1;
 };
 
 class COpMeasureChunkDel;

@@ -453,7 +453,8 @@ COpMidiEventTimeDurationChg::COpMidiEventTimeDurationChg(CMidiNote* pNote, int n
 // The inverse: both pairs swapped, addressed where the note landed.
 COpMidiEventTimeDurationChg::COpMidiEventTimeDurationChg(const COpMidiEventTimeDurationChg& source)
     : CMidiAtomOperation(source, 0), m_nOldTick(source.m_nNewTick), m_nNewTick(source.m_nOldTick),
-      m_nOldDuration(source.m_nNewDuration), m_nNewDuration(source.m_nOldDuration)
+      m_nOldDuration(source.m_nNewDuration), m_nNewDuration(source.m_nOldDuration), m_places(source.m_places),
+      m_bRestore(!source.m_bRestore)
 {
     SetPathId(CMidiObjectPath::levelSystem, source.m_nLandedBarId);
     SetPathId(CMidiObjectPath::levelMeasure, source.m_nLandedMeasureId);
@@ -467,8 +468,19 @@ BOOL COpMidiEventTimeDurationChg::Apply()
         return FALSE;
     auto* pTrack = static_cast<CMidiTrack*>(GetPathObject(CMidiObjectPath::levelTrack));
     auto* pNote = EventCast<CMidiNote>(static_cast<CMidiTrackEvent*>(GetPathObject(CMidiObjectPath::levelEvent)));
-    if (pNote == nullptr || !pTrack->PlaceNote(pNote, m_nNewTick, m_nNewDuration))
+    CMidi* pMidi = pNote != nullptr ? pNote->GetMidi() : nullptr;
+    if (pMidi == nullptr)
         return FALSE;
+    if (m_bRestore) {
+        m_places.Restore(*pMidi);
+    } else {
+        CMidiEventPlaces places = CMidiEventPlaces::OfEvent(*pNote);
+        m_places.AppendBarsAgain(*pMidi);
+        if (!pTrack->PlaceNote(pNote, m_nNewTick, m_nNewDuration))
+            return FALSE;
+        places.KeepAppendedBars(*pMidi);
+        m_places = std::move(places);
+    }
     if (const CMidiMeasure* pLanded = pNote->GetMeasure()) {
         m_nLandedBarId = pLanded->GetBar()->GetObjectId();
         m_nLandedMeasureId = pLanded->GetObjectId();
@@ -657,6 +669,7 @@ TMidiInstrumentFields TMidiInstrumentFields::Of(const CMidiInstrument& instrumen
     fields.bVolumeSet = instrument.m_bVolumeSet;
     fields.bMuted = instrument.m_bMuted;
     fields.strName = instrument.m_strName;
+    fields.bReallocate = instrument.m_bReallocate;
     fields.bSolo = pSet != nullptr && pSet->GetSolo() == &instrument;
     if (const CStaff* pStaff = instrument.GetStaff(&fields.nVoice))
         fields.nStaffId = pStaff->GetObjectId();
@@ -679,6 +692,7 @@ std::unique_ptr<CMidiInstrument> TMidiInstrumentFields::Make() const
     pInstrument->m_bVolumeSet = bVolumeSet;
     pInstrument->m_bMuted = bMuted;
     pInstrument->m_strName = strName;
+    pInstrument->m_bReallocate = bReallocate;
     return pInstrument;
 }
 

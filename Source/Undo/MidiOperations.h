@@ -168,7 +168,9 @@ private:
 };
 
 // Moves a note to an absolute tick and gives it a length through its
-// track. The inverse finds the note where it landed.
+// track. The inverse finds the note where it landed and puts its pieces
+// back where they lay, which placing by tick and length cannot do for a
+// note that lay past its bar's end.
 class COpMidiEventTimeDurationChg : public CMidiAtomOperation {
 public:
     COpMidiEventTimeDurationChg(CMidiNote* pNote, int nTick, int nDuration);
@@ -184,6 +186,10 @@ private:
     int m_nNewDuration;
     int m_nLandedBarId = 0;
     int m_nLandedMeasureId = 0;
+    // Where the note's pieces lay before the last change, and the bars it
+    // appended.
+    CMidiEventPlaces m_places;
+    bool m_bRestore = false;
 };
 
 // Adds a measure with a given id to a track in a bar; its inverse removes it.
@@ -312,6 +318,9 @@ struct TMidiInstrumentFields {
     BOOL bVolumeSet = FALSE;
     BOOL bMuted = FALSE;
     CString strName;
+    // The reallocation flag, which the next validation of the allocation
+    // reads.
+    BOOL bReallocate = FALSE;
     // The set's solo, and the staff voice it played (staff id 0: none).
     BOOL bSolo = FALSE;
     int nStaffId = 0;

@@ -306,6 +306,29 @@ TEST_F(MidiOperationsTest, ATimeChangeUndoneGoesBackToItsMeasureAndTick)
     midi_test::ExpectUndoRedo(doc, strBefore, DumpModel);
 }
 
+// A note that a shrunk bar left past its end goes back there, in its own
+// bar, when a change of its time and length is undone: by tick it would
+// land in the next bar.
+TEST_F(MidiOperationsTest, ATimeAndLengthChangeUndoneGivesTheNoteItsPlaceBack)
+{
+    auto* pNote = Add<CMidiNote>(CMidiTrackEvent::statusNoteOn, 0, 400);
+    ASSERT_NE(pNote, nullptr);
+    ASSERT_TRUE(Record(std::make_unique<COpMidiEventDurationChg>(pNote, 60)));
+    m_pPart->GetBarByIndex(0)->SetMeterValues(CMidiMeter{2, 4});
+    ASSERT_LT(Measure(0)->GetLength(), pNote->GetPlayedOffset());
+    const std::string strBefore = DumpModel(doc.midi);
+
+    doc.manager.BeginOperation(STEP);
+    pNote->SetTimeAndDuration(&doc.manager, 100, 50);
+    doc.manager.EndOperation();
+    EXPECT_EQ(pNote->GetAbsoluteTime(), 100);
+    midi_test::ExpectUndoRedo(doc, strBefore, DumpModel);
+    ASSERT_EQ(doc.history.Undo(), 1);
+    EXPECT_EQ(pNote->GetMeasure(), Measure(0));
+    EXPECT_EQ(pNote->GetPlayedOffset(), 400);
+    EXPECT_EQ(pNote->GetPlayedTotalDuration(), 60);
+}
+
 TEST_F(MidiOperationsTest, TracksAndInstrumentsComeBackUnderTheirIds)
 {
     const int nTrackId = doc.midi.NextObjectId();
@@ -327,6 +350,28 @@ TEST_F(MidiOperationsTest, TracksAndInstrumentsComeBackUnderTheirIds)
     EXPECT_EQ(pBack->GetPort(), 2);
     EXPECT_EQ(pBack->GetChannel(), 5);
     EXPECT_TRUE(pBack->IsChannelFixed());
+}
+
+// An instrument that the last event left is due for reallocation, and
+// undoing its deletion keeps it due; a clear flag stays clear.
+TEST_F(MidiOperationsTest, UndoingAnInstrumentsDeletionGivesBackItsReallocationFlag)
+{
+    auto* pBend = Add<CMidiPitchBend>(CMidiTrackEvent::statusPitchBend);
+    ASSERT_NE(pBend, nullptr);
+    pBend->SetInstrument(m_pSpare);
+    pBend->SetInstrument(m_pInstrument);
+    for (const BOOL bDue : {TRUE, FALSE}) {
+        CMidiInstrument* pSpare = doc.midi.GetInstrumentSet().FindById(m_pSpare->GetId());
+        ASSERT_NE(pSpare, nullptr);
+        ASSERT_EQ(pSpare->NeedsReallocation(), bDue);
+        const int nSpareId = pSpare->GetId();
+        ASSERT_TRUE(Record(std::make_unique<COpMidiInstrumentDel>(pSpare, &doc.midi.GetInstrumentSet())));
+        ASSERT_EQ(doc.history.Undo(), 1);
+        m_pSpare = doc.midi.GetInstrumentSet().FindById(nSpareId);
+        ASSERT_NE(m_pSpare, nullptr);
+        EXPECT_EQ(m_pSpare->NeedsReallocation(), bDue);
+        m_pSpare->TakeReallocation();
+    }
 }
 
 TEST_F(MidiOperationsTest, UndoingADeletionBringsBackValuesPlaceAndInstrument)

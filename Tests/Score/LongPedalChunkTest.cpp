@@ -228,6 +228,35 @@ TEST_F(LongPedalTest, DeletingTheLineDeletesItsStepsAndUndoRestoresBasePitchAndH
     EXPECT_EQ(LineIn(1), nullptr);
 }
 
+// A step that moves, within its measure or into another one, puts the
+// steps in order at once: the first and last steps, and the order the
+// record writes, follow the positions without a layout, also after undo
+// and redo.
+TEST_F(LongPedalTest, AMovedStepPutsTheStepsInOrderWithoutALayout)
+{
+    CLongPedalChunkData* pLine = LineOverFourMeasures(CLongPedalChunkData::KIND_MARKED);
+    ASSERT_NE(pLine, nullptr);
+    CLongPedalStepChunk* pDown = pLine->GetSteps()[0];
+    CLongPedalStepChunk* pChange = pLine->GetSteps()[1];
+    CLongPedalStepChunk* pUp = pLine->GetSteps()[2];
+    manager.BeginOperation(44131);
+    pUp->ChangeMeasure(&manager, grid.Measure(1, 0));
+    manager.EndOperation();
+    EXPECT_EQ(pLine->GetSteps(), (std::vector<CLongPedalStepChunk*>{pDown, pUp, pChange}));
+    manager.BeginOperation(44131);
+    static_cast<CMeasureChunk*>(pUp)->MoveTo(&manager, 0x0800);
+    manager.EndOperation();
+    EXPECT_EQ(pLine->GetSteps(), (std::vector<CLongPedalStepChunk*>{pUp, pDown, pChange}));
+    EXPECT_TRUE(pUp->IsFirstStep());
+    EXPECT_TRUE(pChange->IsLastStep());
+    ASSERT_EQ(history.Undo(), 1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pLine->GetSteps(), (std::vector<CLongPedalStepChunk*>{pDown, pChange, pUp}));
+    ASSERT_EQ(history.Redo(), 1);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pLine->GetSteps(), (std::vector<CLongPedalStepChunk*>{pUp, pDown, pChange}));
+}
+
 TEST_F(LongPedalTest, TheRecordHoldsKindPitchHeightAndTheStepIdsInOrder)
 {
     CLongPedalChunkData* pLine = LineOverFourMeasures(CLongPedalChunkData::KIND_MARKED);

@@ -173,6 +173,7 @@ TEST_F(MeasureRestructuringTest, DeletingAMeasureHandsItsKeyAndClefOnAndIsUndone
     Place<TestChunk>(M(1), 0x1000, 8);
     M(1)->SetLayoutLengths(nullptr, 10, 20, 30);
     M(1)->SetStaffLines(1);
+    M(1)->SetParamRecorded(nullptr, CMeasure::paramHiddenLineMask, 4);
     M(1)->SetImageRegionRecorded(nullptr, tagImageRegion(2, RECT{0, 0, 77, 50}));
     M(1)->SetShown(nullptr, TRUE);
     const std::string strBefore = StaffState(0);

@@ -159,6 +159,40 @@ TEST_F(MeasureTimingTest, WithoutMeterLockVoicesAreMeasuredAgainstTheSystem)
     EXPECT_FALSE(lower->HasRhythmError());
 }
 
+// Locking or unlocking the system flags its measures anew at once: two
+// halves in 3/4 miss the bar but fill the system's own length.
+TEST_F(MeasureTimingTest, TheMeterLockFlagsTheMeasuresAnewWhenItChanges)
+{
+    SetMeter(3, 4);
+    PlaceEvent(measure, 0x100, 1, {HALF});
+    PlaceEvent(measure, 0x4000, 2, {HALF});
+    PlaceEvent(lower, 0x100, 3, {WHOLE});
+    CSystem* pSystem = grid.manager.GetSystem(0);
+    pSystem->UpdateTimePositions();
+    ASSERT_TRUE(measure->HasRhythmError());
+    pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 0);
+    EXPECT_FALSE(measure->HasRhythmError());
+    EXPECT_FALSE(lower->HasRhythmError());
+    pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 1);
+    EXPECT_TRUE(measure->HasRhythmError());
+    EXPECT_TRUE(lower->HasRhythmError());
+}
+
+// Events at one position are timed in their order: one put at another
+// rank there (as undo puts an event back) is timed again at once.
+TEST_F(MeasureTimingTest, AnEventPutAtAnotherRankAtItsPositionIsTimedAgain)
+{
+    SetMeter(4, 4);
+    const CVerticalEventChunk* pHalf = PlaceEvent(measure, 0x100, 1, {HALF});
+    const CVerticalEventChunk* pQuarter = PlaceEvent(measure, 0x100, 2, {QUARTER});
+    ASSERT_EQ(measure->GetRankAtPosition(pQuarter), 1);
+    EXPECT_EQ(pHalf->GetTime(), 0u);
+    EXPECT_EQ(pQuarter->GetTime(), 2 * QUARTER_TIME);
+    measure->SetRankAtPosition(pQuarter, 0);
+    EXPECT_EQ(pQuarter->GetTime(), 0u);
+    EXPECT_EQ(pHalf->GetTime(), QUARTER_TIME);
+}
+
 TEST_F(MeasureTimingTest, GraceEventsTakeTimeBeforeOrFromTheFollowingNote)
 {
     SetMeter(4, 4);

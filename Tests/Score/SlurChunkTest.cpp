@@ -200,6 +200,55 @@ TEST_F(SlurTest, ARescaleRecordsTheEndMarkerOfASlurOverOneEvent)
     EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), 0x2001);
 }
 
+// A measure merged into the one before brings a slur's end marker along
+// into the measure of the slur's stems: the merge records the marker's
+// move behind the last of them, which a later refresh finds in place, and
+// redo puts it there too.
+TEST_F(SlurTest, AMergeRecordsTheEndMarkerOfASlurThatNowSharesItsStemsMeasure)
+{
+    struct Case {
+        int nStem0;
+        int nStem1;
+        int nBegin;
+        int nEnd;
+        BOOL bKeepPositions;
+    };
+    const Case cases[] = {
+        {0x2000, 0x4000, 0x1000, 0x0800, TRUE},
+        {0x2000, 0x4000, 0x1000, 0x0800, FALSE},
+        {0x6000, 0x4000, 0x5000, 0x2000, FALSE},
+        {0x1000, 0x6000, 0x0800, 0x5000, TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nStem0);
+        SCOPED_TRACE(c.bKeepPositions);
+        TestGrid caseGrid{1, 2};
+        undotest::TestDocument caseDocument{&caseGrid};
+        COperationHistory caseHistory{&caseDocument};
+        COperationManager caseManager{&caseDocument, &caseHistory, &caseGrid.counter};
+        for (const auto& [nSystem, nPosition] : {std::pair{0, c.nStem0}, std::pair{1, c.nStem1}}) {
+            CVerticalEventChunk* pEvent = PlaceEvent(caseGrid.Measure(0, nSystem), nPosition, 1 + nSystem, {EIGHTH});
+            AddHead(pEvent, 0, 3001 + nSystem, STAFF_STEP_BOTTOM_LINE + 2);
+        }
+        caseManager.BeginOperation(44100);
+        CSlurChunkData* pSlur =
+            CreateSlur(&caseManager, caseGrid.Measure(0, 0), c.nBegin, caseGrid.Measure(0, 1), c.nEnd);
+        caseManager.EndOperation();
+        ASSERT_NE(pSlur, nullptr);
+        caseManager.BeginOperation(44100);
+        caseGrid.Measure(0, 0)->MergeWith(caseGrid.Measure(0, 1), &caseManager, c.bKeepPositions);
+        caseManager.EndOperation();
+        CLongChunkEnd* pEnd = pSlur->GetEndMarker();
+        ASSERT_EQ(pEnd->GetMeasure(), caseGrid.Measure(0, 0));
+        const int nMerged = pEnd->GetPosition();
+        caseGrid.Staff(0)->RefreshSpanners();
+        EXPECT_EQ(pEnd->GetPosition(), nMerged);
+        ASSERT_EQ(caseHistory.Undo(), 1);
+        ASSERT_EQ(caseHistory.Redo(), 1);
+        EXPECT_EQ(pSlur->GetEndMarker()->GetPosition(), nMerged);
+    }
+}
+
 TEST_F(SlurTest, ASlurIsCompleteOnlyWithBothMarkers)
 {
     for (const bool bBegin : {true, false}) {

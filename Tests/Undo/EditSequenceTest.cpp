@@ -338,5 +338,80 @@ TEST(EditSequence, ASlurEndFollowsTheStemsAnEditGivesIt)
     });
 }
 
+// A pedal line's steps are ordered by their places: a barline removed
+// with positions kept puts the last step before the first, and the line
+// sorts them at once, not at its next layout, which redo does not run.
+TEST(EditSequence, APedalLineOrdersItsStepsWhenOneMoves)
+{
+    ExpectSequencesPass({
+        {"collide_chords.zuz",
+         {{"pedal line", 431739001u}, {"remove barline", 2953201477u}, {"two-note tremolo", 3158530349u}}},
+        {"collide_chords.zuz",
+         {{"pedal line", 1760762381u}, {"remove barline", 3348039576u}, {"two-note tremolo", 2564155471u}}},
+        {"collide_chords.zuz",
+         {{"pedal line", 2459078773u}, {"staff to tablature", 3993700406u}, {"remove barline", 14038495u}}},
+    });
+}
+
+// A deleted part's first measures stay through the clearing and come
+// back as new ones, with the page regions they were recognised from.
+TEST(EditSequence, DeletingAPartUndoesItsFirstMeasuresImageRegions)
+{
+    ExpectSequencesPass({
+        {"score_v579.zuz", {{"insert part", 4143129887u}, {"delete staff", 3607425725u}, {"delete part", 3108204897u}}},
+        {"score_v579.zuz", {{"delete staff", 1597660819u}, {"insert part", 1128628739u}, {"delete part", 3048726179u}}},
+        {"score_v585.zuz", {{"insert part", 2717016946u}, {"delete staff", 3210386448u}, {"delete part", 288386350u}}},
+    });
+}
+
+// A barline removed or a system split, a later refresh of the staff (a
+// glissando, a moved voice) finds a slur's end marker in the measure of
+// its last stem: the merge and the split record the marker's move behind
+// it.
+TEST(EditSequence, ASlurEndFollowsItsLastStemIntoAMergedOrSplitMeasure)
+{
+    ExpectSequencesPass({
+        {"start_repeat.zuz", {{"slur", 654505366u}, {"split system", 3828534872u}, {"glissando to next", 2852873099u}}},
+        {"score_v585.zuz",
+         {{"slur", 106263427u}, {"remove barline", 4193144444u}, {"move voice chunk by steps", 296169768u}}},
+        {"collide_chords.zuz",
+         {{"slur", 3239019413u}, {"remove barline", 500819105u}, {"glissando to next", 1009094960u}}},
+    });
+}
+
+// A barline removed or a system split moves chunks into another measure
+// one by one; undo puts each back at its place among the chunks of its
+// position, and an event put back there is timed again in that order.
+TEST(EditSequence, ChunksMovedToAnotherMeasureComeBackInTheirOrderAtOnePosition)
+{
+    ExpectSequencesPass({
+        {"created preset 0", {{"insert system", 3653990835u}, {"remove barline", 193506196u}}},
+        {"score_v586.zuz",
+         {{"delete time signature", 2023852196u}, {"remove barline", 3310135381u}, {"split system", 3488513143u}}},
+        {"score_v586.zuz",
+         {{"delete time signature", 1628756458u},
+          {"remove barline", 3736911927u},
+          {"system width", 3021379400u},
+          {"split system", 2285502041u}}},
+        {"score_v520.zuz", {{"move event", 2869313362u}, {"split system", 2916087899u}}},
+        {"score_v585.zuz",
+         {{"delete system", 3813183077u},
+          {"delete event", 2263036723u},
+          {"delete time signature", 2074336912u},
+          {"insert note", 3556547230u},
+          {"split system", 233557661u}}},
+    });
+}
+
+// Locking a system to its time signature or unlocking it changes what its
+// measures are checked against: they are flagged anew.
+TEST(EditSequence, LockingASystemToItsMeterFlagsItsMeasuresAnew)
+{
+    ExpectSequencesPass({
+        {"many_pages.zuz", {{"remove barline", 1725853299u}, {"system layout", 3135698231u}}},
+        {"clef_changes.zuz", {{"set dots", 4063527299u}, {"system layout", 3195098426u}}},
+    });
+}
+
 } // namespace
 } // namespace tv

@@ -163,6 +163,33 @@ TEST_F(MeasureChunkOperationsTest, ChangingTheMeasureIsUndoneIntoTheFirstMeasure
     EXPECT_EQ(pChunk->GetPosition(), 0x600);
 }
 
+// Chunks moved one by one into another measure, each behind those at its
+// position there, come back in their old order among the chunks of their
+// position, with a chunk that stayed between them.
+TEST_F(MeasureChunkOperationsTest, ChunksMovedToAnotherMeasureComeBackInTheirOrderAtOnePosition)
+{
+    CMeasure* pTarget = grid.Measure(0, 1);
+    TestChunk* pFirst = Place<TestChunk>(measure, 0x800, 1);
+    Place<TestChunk>(measure, 0x800, 2);
+    TestChunk* pThird = Place<TestChunk>(measure, 0x800, 3);
+    Place<TestChunk>(pTarget, 0x800, 4);
+    ASSERT_EQ(ChunkIds(*measure), (std::vector<int>{1, 2, 3}));
+    manager.BeginOperation(44090);
+    pFirst->ChangeMeasure(&manager, pTarget);
+    pThird->ChangeMeasure(&manager, pTarget);
+    manager.EndOperation();
+    EXPECT_EQ(ChunkIds(*measure), std::vector<int>{2});
+    EXPECT_EQ(ChunkIds(*pTarget), (std::vector<int>{4, 1, 3}));
+
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(ChunkIds(*measure), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ChunkIds(*pTarget), std::vector<int>{4});
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(ChunkIds(*pTarget), (std::vector<int>{4, 1, 3}));
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(ChunkIds(*measure), (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(MeasureChunkOperationsTest, ChangeMeasureGoesThroughARecorderWithoutHistoryToo)
 {
     COperationManager direct(&document, nullptr, &grid.counter);

@@ -148,6 +148,14 @@ const std::vector<MidiEditOperation>& MidiOperations()
              if (pPart != nullptr)
                  pEvent->SetTime(&t.m_doc.manager, t.Number(0, pPart->GetEndTick() + 960));
          }},
+        {"midi note time and length",
+         [](CMidiTargets& t) {
+             auto* pNote = EventCast<CMidiNote>(t.Event());
+             CMidiPart* pPart = pNote != nullptr && pNote->GetMeasure() != nullptr ? pNote->GetMeasure()->GetPart()
+                                                                                   : nullptr;
+             if (pPart != nullptr)
+                 pNote->SetTimeAndDuration(&t.m_doc.manager, t.Number(0, pPart->GetEndTick() + 960), t.Number(1, 1200));
+         }},
         {"midi change values",
          [](CMidiTargets& t) {
              if (CMidiTrackEvent* pEvent = t.Event())

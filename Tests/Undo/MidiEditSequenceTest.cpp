@@ -142,6 +142,19 @@ TEST(MidiEditSequence, UndoingANoteLengthGivesTheNoteItsPiecesBack)
     });
 }
 
+// A note that lay past its bar's end, or kept whole past it by a move, gets
+// back its bar, offsets and pieces when a change of its time and length is
+// undone.
+TEST(MidiEditSequence, UndoingANoteTimeAndLengthPutsTheNoteBackWhereItLay)
+{
+    ExpectClean({
+        {5000307, {{"midi bar meter", 1416239023u}, {"midi note time and length", 4076443397u}}},
+        {5000355, {{"midi bar meter", 1584244808u}, {"midi note time and length", 2706501927u}}},
+        {5001417, {{"midi move event", 1378959863u}, {"midi note time and length", 2933859492u}}},
+        {5002081, {{"midi move event", 3712961796u}, {"midi note time and length", 202074591u}}},
+    });
+}
+
 // A note of length 0 keeps its note-off after it when its measure is sorted
 // again.
 TEST(MidiEditSequence, ANoteOfLengthZeroEndsAfterItStarts)

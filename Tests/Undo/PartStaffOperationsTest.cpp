@@ -368,6 +368,31 @@ TEST_F(PartOperationsTest, DeletedPartWithStavesSystemsAndSettingsComesBackExact
     EXPECT_EQ(score.GetPartCount(), 0);
 }
 
+// The part's first measures stay through the clearing and come back as
+// new ones: undo gives each the page region it was recognised from and
+// its hidden lines.
+TEST_F(PartOperationsTest, DeletedPartGivesItsFirstMeasuresTheirImageRegionsAndLinesBack)
+{
+    CSystemManager& manager = *score.GetPart(0)->GetSystemManager();
+    manager.InsertStaff(nullptr, CStaff::kindNormal, 1);
+    for (int s = 0; s < 2; ++s) {
+        CMeasure* pMeasure = manager.GetStaff(s)->GetMeasure(0);
+        pMeasure->SetImageRegionRecorded(nullptr, tagImageRegion(s, RECT{100 + s, 200, 300, 400}));
+        pMeasure->SetParamRecorded(nullptr, CMeasure::paramHiddenLineMask, 2 + s);
+    }
+    score.DeletePart(score.GetPart(0), &recorder);
+    ASSERT_EQ(history.Undo(), 1);
+    const CSystemManager& back = *score.GetPart(0)->GetSystemManager();
+    ASSERT_EQ(back.GetStaffCount(), 2);
+    for (int s = 0; s < 2; ++s) {
+        const tagImageRegion& region = back.GetStaff(s)->GetMeasure(0)->GetImageRegion();
+        EXPECT_EQ(region.page, s);
+        EXPECT_EQ(region.rect.left, 100 + s);
+        EXPECT_EQ(region.rect.bottom, 400);
+        EXPECT_EQ(back.GetStaff(s)->GetMeasure(0)->GetParam(CMeasure::paramHiddenLineMask), 2 + s);
+    }
+}
+
 TEST_F(PartOperationsTest, DeleteOfAPartNoLongerAtItsIndexChangesNothing)
 {
     COpPartDel del(score.GetPart(1));
