@@ -66,4 +66,16 @@ inline TStaffRecord FactsStaffRecord(const QJsonObject& staff)
     return r;
 }
 
+// The thickness of a staff's five lines at its first measured column,
+// summed, as the staff finder measures a staff's column ink.
+inline int FactsColumnInk(const QJsonObject& staff)
+{
+    int ink = 0;
+    for (const QJsonValue line : staff[QStringLiteral("lines")].toArray()) {
+        const QJsonArray knot = line.toObject()[QStringLiteral("knots")].toArray()[0].toArray();
+        ink += knot[2].toInt() - knot[1].toInt() + 1;
+    }
+    return ink;
+}
+
 } // namespace tv::test

@@ -95,12 +95,7 @@ public:
             const QJsonObject staff = value.toObject();
             TStaffRecord& r = m_pTable->records[i];
             r = test::FactsStaffRecord(staff);
-            int ink = 0;
-            for (const QJsonValue line : staff[QStringLiteral("lines")].toArray()) {
-                const QJsonArray knot = line.toObject()[QStringLiteral("knots")].toArray()[0].toArray();
-                ink += knot[2].toInt() - knot[1].toInt() + 1;
-            }
-            r.columnInk() = ink;
+            r.columnInk() = test::FactsColumnInk(staff);
             recognizer.GetLocMgrs().GetOrCreateStaveData(i)->params.pStaff = &r;
             staves.push_back(staff);
             ++i;

@@ -51,13 +51,7 @@ public:
             const QJsonObject staff = value.toObject();
             TStaffRecord& r = m_pTable->records[i++];
             r = test::FactsStaffRecord(staff);
-            // The lines' thickness summed, as the staff finder measures it.
-            int ink = 0;
-            for (const QJsonValue line : staff[QStringLiteral("lines")].toArray()) {
-                const QJsonArray knot = line.toObject()[QStringLiteral("knots")].toArray()[0].toArray();
-                ink += knot[2].toInt() - knot[1].toInt() + 1;
-            }
-            r.columnInk() = ink;
+            r.columnInk() = test::FactsColumnInk(staff);
             // Where the key ends, or the clef without one.
             const QJsonValue key = staff[QStringLiteral("key_range")];
             const QJsonArray range =
