@@ -138,10 +138,13 @@ TEST(TimeSignSystems, RenderedSystemsOpenWithTheirMeter)
     EXPECT_EQ(nets.nLines, 15);
     // The staves' vote at the system starts reads all but the 3/8 of the
     // two-staff system at size 24, and at the later measure starts all but
-    // its 6/8: there the 8 stands one row higher between its lines than on
-    // the other staves of the page, its closing stroke merges into the
-    // bottom line and is trimmed with it, and its lower quarter holds too
-    // little ink on the left for the digit rules to take it as round.
+    // its 6/8: on both staves the 8's closing stroke lies wholly on the
+    // bottom line's rows and goes with the line when the box is trimmed, so
+    // the rows the looped-digit rule averages, which end one above the
+    // trimmed box's last, hold only the lower bowl's left flank (4 or 5
+    // pixels, mean 4, where the rule asks 5). The page's 9/8 and 12/8 are
+    // read on their first staff alone, where the 8 stands a row higher and
+    // its closing stroke stays above the line.
     EXPECT_GE(profiles.starts.found, 14);
     EXPECT_GE(profiles.changes.found, 14);
     EXPECT_EQ(profiles.starts.wrong + profiles.changes.wrong, 0);
