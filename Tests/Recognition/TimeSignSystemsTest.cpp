@@ -136,20 +136,15 @@ TEST(TimeSignSystems, RenderedSystemsOpenWithTheirMeter)
     RecordProperty("net_starts_found", nets.starts.found);
     EXPECT_EQ(profiles.nLines, 15);
     EXPECT_EQ(nets.nLines, 15);
-    // The staves' vote at the system starts reads all but the 3/8 of the
-    // two-staff system at size 24, and at the later measure starts all but
-    // its 6/8: on both staves the 8's closing stroke lies wholly on the
-    // bottom line's rows and goes with the line when the box is trimmed, so
-    // the rows the looped-digit rule averages, which end one above the
-    // trimmed box's last, hold only the lower bowl's left flank (4 or 5
-    // pixels, mean 4, where the rule asks 5). The page's 9/8 and 12/8 are
-    // read on their first staff alone, where the 8 stands a row higher and
-    // its closing stroke stays above the line.
-    EXPECT_GE(profiles.starts.found, 14);
-    EXPECT_GE(profiles.changes.found, 14);
+    // Every meter without the nets too. The 3/8 and 6/8 of the two-staff
+    // system at size 24 need the looped-digit rule to see that their 8's
+    // closing stroke went with the bottom line's rows when the box was
+    // trimmed: the rows it averages then reach the trimmed box's last.
+    EXPECT_EQ(profiles.starts.found, 15);
+    EXPECT_EQ(profiles.changes.found, 15);
     EXPECT_EQ(profiles.starts.wrong + profiles.changes.wrong, 0);
-    EXPECT_GE(nets.starts.found, 15);
-    EXPECT_GE(nets.changes.found, 15);
+    EXPECT_EQ(nets.starts.found, 15);
+    EXPECT_EQ(nets.changes.found, 15);
     EXPECT_EQ(nets.starts.wrong + nets.changes.wrong, 0);
     // No signature anywhere else: no courtesy signature at a line's end.
     EXPECT_EQ(profiles.nOthers + nets.nOthers, 0);
