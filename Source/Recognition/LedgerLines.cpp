@@ -13,6 +13,11 @@ namespace {
 
 // How far ledger lines reach from the staff, in line spacings.
 constexpr int LEDGER_REACH_SPACINGS = 7;
+// Pitch codes of a five-line staff's bottom and top line, and the most
+// ledger lines counted beside a head.
+constexpr int LEDGER_BOTTOM_LINE_CODE = 128;
+constexpr int LEDGER_TOP_LINE_CODE = 136;
+constexpr int LEDGER_MAX_HEAD_LINES = 20;
 
 // The thickest ledger line for a line spacing: a third of it, since a line
 // through a head thickens by the head's ring; a beam is thicker still.
@@ -100,6 +105,32 @@ int CountLedgerLinesInBox(const CRunLengthImage& image, const CRect& box, const 
         }
     }
     return count;
+}
+
+int CountHeadLedgerLines(const CRunLengthImage& image, const TStaffRecord& staff, int nCode, const CRect& box)
+{
+    if (nCode >= LEDGER_BOTTOM_LINE_CODE && nCode <= LEDGER_TOP_LINE_CODE)
+        return 0;
+    const bool bAbove = nCode > LEDGER_TOP_LINE_CODE;
+    const int d = bAbove ? nCode - LEDGER_TOP_LINE_CODE : LEDGER_BOTTOM_LINE_CODE - nCode;
+    TStaffKnot lines{};
+    lines.x() = (box.left + box.right) / 2;
+    GetStaffLinesAt(&lines, &staff);
+    const int n = lines.lineCount();
+    const int s = staff.lineSpacing();
+    if (n <= 0 || s <= 0)
+        return 0;
+    CRect band = box;
+    band.left -= static_cast<int>(0.1 * band.Width());
+    band.right += static_cast<int>(0.1 * band.Width());
+    if (bAbove) {
+        band.bottom = static_cast<int>(lines.lineY(0) - 0.5 * s);
+        band.top -= static_cast<int>(0.3 * s);
+    } else {
+        band.top = static_cast<int>(lines.lineY(n - 1) + 0.5 * s);
+        band.bottom -= static_cast<int>(0.3 * s);
+    }
+    return CountLedgerLinesInBox(image, band, lines, s, std::min(d / 2 + 2, LEDGER_MAX_HEAD_LINES));
 }
 
 void CollectLedgerRuns(const CRunLengthImage& image, int xFrom, int xTo, bool bAbove, const TStaveParams& params,
