@@ -385,9 +385,9 @@ bool CWholeNoteFinder::PassesMomentTests() const
 {
     if (m_bOnLine == 0)
         return WholeInside(m_moment1, 0.31, 0.422) && WholeInside(m_moment2, 0.02, 0.236);
-    // A second head of a chord may lean on its neighbour's ink.
-    return WholeInside(m_moment1, 0.24, 0.37) &&
-           (WholeInside(m_moment2, 0.06, 0.205) || (m_nHeads > 0 && WholeInside(m_moment2, 0.2, 0.23)));
+    // The line through the head stretches the ink sideways: engraved heads
+    // on a line read up to about 0.21.
+    return WholeInside(m_moment1, 0.24, 0.37) && WholeInside(m_moment2, 0.06, 0.23);
 }
 
 void CWholeNoteFinder::FindLineThrough(const CRect& box)
