@@ -167,7 +167,8 @@ void CollectLedgerRuns(const CRunLengthImage& image, int xFrom, int xTo, bool bA
                               : CRect(xFrom, outer + s / 2 + 1, xTo, outer + LEDGER_REACH_SPACINGS * s);
     const int lineThickness = std::max(1, (staff.columnInk() + n / 2) / n);
     std::vector<TBox> found =
-        FindLedgerCandidates(image, area, bAbove, s, LEDGER_MAX_LENGTH_SPACINGS * s, std::max(LedgerMaxThickness(s), 2 * lineThickness));
+        FindLedgerCandidates(image, area, bAbove, s, LEDGER_MAX_LENGTH_SPACINGS * s,
+                             std::max(LedgerMaxThickness(s), 2 * lineThickness));
     std::vector<bool> used(found.size(), false);
     for (size_t i = 0; i < found.size(); ++i) {
         const TBox staffLine{found[i].x, outer, found[i].width, 1};

@@ -23,11 +23,6 @@ constexpr double WHOLE_NEIGHBOUR_SHIFT = 0.7;
 // The crossing count of a black run inside the hole.
 constexpr int WHOLE_CROSSINGS_IN_HOLE = 9;
 
-TBox BoxOfRect(const CRect& rect)
-{
-    return TBox{rect.left, rect.top, rect.Width(), rect.Height()};
-}
-
 // Strictly between the two bounds.
 bool WholeInside(double value, double low, double high)
 {
@@ -143,7 +138,7 @@ void CWholeNoteFinder::ConfirmByNet()
 {
     ordivo::Ordivo* pEngine = m_pSet->GetNetEngine();
     for (int i = 0; i < m_nHeads;) {
-        const TBox square = MakeNetBoxAroundRect(BoxOfRect(m_heads[i]), Spacing());
+        const TBox square = MakeNetBoxAroundRect(XYWHFromRect(m_heads[i]), Spacing());
         // A head too near the page's edge for the net stays unasked.
         if (!m_pSet->IsInsidePage(square) ||
             (pEngine != nullptr && pEngine->RecognizeWholeNote(square).label == WHOLE_NOTE_NET_LABEL)) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace tv {
 
@@ -26,11 +27,6 @@ constexpr int WHOLE_SEARCH_MIDDLE_INK = 500;
 // Room for the ledger-line groups of a page.
 constexpr size_t WHOLE_SEARCH_LEDGER_GROUPS = 1000;
 
-CRect RectOfBox(const TBox& box)
-{
-    return CRect(box.x, box.y, box.x + box.width, box.y + box.height);
-}
-
 TBox UnionOfBoxes(const TBox& a, const TBox& b)
 {
     const int left = std::min(a.x, b.x);
@@ -40,12 +36,12 @@ TBox UnionOfBoxes(const TBox& a, const TBox& b)
     return TBox{left, top, right - left, bottom - top};
 }
 
-int SpacingOf(const CLocStaveData& data)
+int WholeSearchSpacing(const CLocStaveData& data)
 {
     return data.params.pStaff != nullptr ? data.params.pStaff->lineSpacing() : 0;
 }
 
-TStaffKnot StaffLinesAt(const CLocStaveData& data, int x)
+TStaffKnot WholeSearchLinesAt(const CLocStaveData& data, int x)
 {
     TStaffKnot lines{};
     lines.x() = x;
@@ -93,7 +89,7 @@ void CWholeNoteSearch::SearchCandidates(std::vector<TWholeNoteResult>& results)
             CLocStaveData& data = *m_pSet->GetStaveData(n);
             if (data.params.pStaff == nullptr)
                 continue;
-            const TStaffKnot lines = StaffLinesAt(data, merged.x + merged.width / 2);
+            const TStaffKnot lines = WholeSearchLinesAt(data, merged.x + merged.width / 2);
             const int top = std::max(merged.y, StaffPositionY(lines, -2));
             const int bottom = std::min(merged.y + merged.height, StaffPositionY(lines, 2 * lines.lineCount()));
             if (bottom > top)
@@ -105,10 +101,10 @@ std::vector<TBox> CWholeNoteSearch::MergeCandidates() const
 {
     std::vector<TBox> merged;
     for (const TBox& box : m_candidates) {
-        const CLocStaveData* pData = m_pSet->FindNearestStaveData(RectOfBox(box));
+        const CLocStaveData* pData = m_pSet->FindNearestStaveData(RectFromXYWH(box));
         if (pData == nullptr)
             break;
-        const int s = SpacingOf(*pData);
+        const int s = WholeSearchSpacing(*pData);
         TBox near = box;
         near.Inflate(s, 0);
         // The first merged box it joins takes it in, and every other one
@@ -144,7 +140,7 @@ bool CWholeNoteSearch::SeparatedByBarline(const TBox& a, const TBox& b) const
     const CLocMgrBarline& barlines = m_pSet->m_barline;
     for (int i = 0; i < barlines.GetCount(); ++i) {
         const CRect& rect = barlines.GetAt(i).m_rc;
-        if (between(TBox{rect.left, rect.top, rect.Width(), rect.Height()}))
+        if (between(XYWHFromRect(rect)))
             return true;
     }
     for (const CLocMgrBarline::TLongBarline& barline : barlines.m_longBarlines)
@@ -157,10 +153,10 @@ bool CWholeNoteSearch::SeparatedByBarline(const TBox& a, const TBox& b) const
 void CWholeNoteSearch::SearchStaffPositions(const TBox& given, std::vector<TWholeNoteResult>& results)
 {
     int nStaff = 0;
-    CLocStaveData* pData = m_pSet->FindNearestStaveData(RectOfBox(given), &nStaff);
+    CLocStaveData* pData = m_pSet->FindNearestStaveData(RectFromXYWH(given), &nStaff);
     if (pData == nullptr || pData->params.pStaff == nullptr)
         return;
-    const int s = SpacingOf(*pData);
+    const int s = WholeSearchSpacing(*pData);
     if (given.width < NarrowestWholeNote(s))
         return;
     TBox box = given;
@@ -168,7 +164,7 @@ void CWholeNoteSearch::SearchStaffPositions(const TBox& given, std::vector<TWhol
     m_pSet->ClipBoxToPage(box);
     if (box.width <= 0 || box.height <= 0)
         return;
-    const TStaffKnot lines = StaffLinesAt(*pData, box.x + box.width / 2);
+    const TStaffKnot lines = WholeSearchLinesAt(*pData, box.x + box.width / 2);
     const int n = lines.lineCount();
     for (int p = -1; p <= 2 * n - 1; ++p) {
         const int y = StaffPositionY(lines, p);
@@ -247,7 +243,7 @@ void CWholeNoteSearch::TestSidesOnSpace(TWholeNoteSides& out, const TBox& window
 void CWholeNoteSearch::AskNet(const TBox& window, CLocStaveData& data, int p, bool bOnLine,
                               std::vector<TWholeNoteResult>& results) const
 {
-    const TBox square = MakeNetBoxAroundRect(window, SpacingOf(data));
+    const TBox square = MakeNetBoxAroundRect(window, WholeSearchSpacing(data));
     ordivo::Ordivo* pEngine = m_pSet->GetNetEngine();
     if (pEngine == nullptr || !m_pSet->IsInsidePage(square) || window.width <= 0 || window.height <= 0)
         return;
@@ -260,7 +256,7 @@ void CWholeNoteSearch::AskNet(const TBox& window, CLocStaveData& data, int p, bo
 void CWholeNoteSearch::FindWholeNotesOnLine(const TBox& given, CLocStaveData& data, int p,
                                             std::vector<TWholeNoteResult>& results)
 {
-    const int s = SpacingOf(data);
+    const int s = WholeSearchSpacing(data);
     TBox box = given;
     if (!WidenToWindow(box, s))
         return;
@@ -281,7 +277,8 @@ void CWholeNoteSearch::FindWholeNotesOnLine(const TBox& given, CLocStaveData& da
             windows.push_back(Window{box.x + c - b + 1, black});
     }
     // The darkest first, the leftmost of equally dark.
-    std::stable_sort(windows.begin(), windows.end(), [](const Window& u, const Window& v) { return u.black > v.black; });
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const Window& u, const Window& v) { return u.black > v.black; });
     std::vector<int> accepted;
     for (const Window& window : windows) {
         if (std::any_of(accepted.begin(), accepted.end(), [&](int x) { return 2 * std::abs(window.x - x) < b; }))
@@ -297,7 +294,7 @@ void CWholeNoteSearch::FindWholeNotesOnLine(const TBox& given, CLocStaveData& da
 void CWholeNoteSearch::FindWholeNotesOnSpace(const TBox& given, CLocStaveData& data, int p,
                                              std::vector<TWholeNoteResult>& results)
 {
-    const int s = SpacingOf(data);
+    const int s = WholeSearchSpacing(data);
     TBox box = given;
     if (!WidenToWindow(box, s))
         return;
@@ -318,7 +315,8 @@ void CWholeNoteSearch::FindWholeNotesOnSpace(const TBox& given, CLocStaveData& d
         TestSidesOnSpace(sides, window, data);
         if (!sides.bPassed)
             continue;
-        const Kept k{window, sides.score, image.CountBlackByColumns(TBox{x + middleLeft, box.y, middleWidth, box.height}, pCounts)};
+        const int middle = image.CountBlackByColumns(TBox{x + middleLeft, box.y, middleWidth, box.height}, pCounts);
+        const Kept k{window, sides.score, middle};
         // Of two windows within a third of a window, the better stays.
         if (!kept.empty() && 3 * (x - kept.back().window.x) < b) {
             const Kept& earlier = kept.back();
@@ -378,7 +376,7 @@ void CWholeNoteSearch::SearchLedgerRange(const std::vector<TBox>& range, CLocSta
     if (range.empty() || data.params.pStaff == nullptr)
         return;
     const auto middle = [](const TBox& box) { return box.y + box.height / 2; };
-    const TStaffKnot lines = StaffLinesAt(data, range[0].x + range[0].width / 2);
+    const TStaffKnot lines = WholeSearchLinesAt(data, range[0].x + range[0].width / 2);
     const int n = lines.lineCount();
     const bool bAbove = middle(range[0]) < lines.lineY(0);
     // Lines and the spaces between them, outward: each position a list of
@@ -409,7 +407,7 @@ void CWholeNoteSearch::SearchLedgerRange(const std::vector<TBox>& range, CLocSta
 void CWholeNoteSearch::SearchLedgerPosition(const std::vector<TBox>& boxes, CLocStaveData& data, int p,
                                             std::vector<TWholeNoteResult>& results)
 {
-    const int narrowest = NarrowestWholeNote(SpacingOf(data));
+    const int narrowest = NarrowestWholeNote(WholeSearchSpacing(data));
     std::vector<TBox> work = boxes;
     while (!work.empty()) {
         const TBox box = work.back();
@@ -419,7 +417,7 @@ void CWholeNoteSearch::SearchLedgerPosition(const std::vector<TBox>& boxes, CLoc
             const CLocStem& group = data.stems[i];
             for (int j = 0; j < group.noteCount; ++j) {
                 const CRect& head = group.notes[j].headBox;
-                const TBox headBox{head.left, head.top, head.Width(), head.Height()};
+                const TBox headBox = XYWHFromRect(head);
                 if (!head.IsRectEmpty() && BoxOverlapArea(box, headBox) > 0) {
                     pHead = &group.notes[j];
                     break;
@@ -442,9 +440,9 @@ void CWholeNoteSearch::SearchLedgerPosition(const std::vector<TBox>& boxes, CLoc
 void CWholeNoteSearch::SearchLedgerBox(const TBox& box, CLocStaveData& data, int p,
                                        std::vector<TWholeNoteResult>& results)
 {
-    if (box.width < NarrowestWholeNote(SpacingOf(data)))
+    if (box.width < NarrowestWholeNote(WholeSearchSpacing(data)))
         return;
-    const TStaffKnot lines = StaffLinesAt(data, box.x + box.width / 2);
+    const TStaffKnot lines = WholeSearchLinesAt(data, box.x + box.width / 2);
     const int g = StaffPositionY(lines, 2) - StaffPositionY(lines, 0) + 1;
     const TBox position{box.x, box.y + box.height / 2 - g / 2, box.width, g};
     if (!m_pSet->IsInsidePage(position))
@@ -465,7 +463,7 @@ void GroupWholeNoteChords(std::vector<TWholeNoteResult>& results, TWholeNoteSet&
         const TWholeNoteResult first = results.front();
         chord.Clear();
         std::vector<int> codes{first.code};
-        chord.AddHead(RectOfBox(first.box), first.code);
+        chord.AddHead(RectFromXYWH(first.box), first.code);
         results.erase(results.begin());
         for (size_t i = 0; i < results.size();) {
             const TWholeNoteResult& r = results[i];
@@ -475,7 +473,7 @@ void GroupWholeNoteChords(std::vector<TWholeNoteResult>& results, TWholeNoteSet&
                 continue;
             }
             codes.push_back(r.code);
-            chord.AddHead(RectOfBox(r.box), r.code);
+            chord.AddHead(RectFromXYWH(r.box), r.code);
             results.erase(results.begin() + static_cast<std::ptrdiff_t>(i));
         }
         TWholeNoteCandidate candidate;

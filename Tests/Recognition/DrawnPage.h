@@ -134,7 +134,8 @@ public:
             for (int x = cx - rx; x <= cx + rx; ++x) {
                 const double u = (x - cx) * c + (y - cy) * s;
                 const double v = -(x - cx) * s + (y - cy) * c;
-                if (Ellipse(x - cx, y - cy, rx, ry) <= 1.0 && (u / holeU) * (u / holeU) + (v / holeV) * (v / holeV) > 1.0)
+                const bool bInHole = (u / holeU) * (u / holeU) + (v / holeV) * (v / holeV) <= 1.0;
+                if (Ellipse(x - cx, y - cy, rx, ry) <= 1.0 && !bInHole)
                     Ink(x, y);
             }
     }

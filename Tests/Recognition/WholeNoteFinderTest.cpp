@@ -44,7 +44,10 @@ public:
     static int RowOf(int nCode) { return TOP + 80 - (nCode - WHOLE_NOTE_BOTTOM_LINE) * S / 2; }
     static void Head(StaffPage& p, int cx, int nCode) { p.WholeHead(cx, RowOf(nCode), RX, RY); }
     // The drawn head's ink box.
-    static CRect HeadBox(int cx, int nCode) { return CRect(cx - RX, RowOf(nCode) - RY, cx + RX + 1, RowOf(nCode) + RY + 1); }
+    static CRect HeadBox(int cx, int nCode)
+    {
+        return CRect(cx - RX, RowOf(nCode) - RY, cx + RX + 1, RowOf(nCode) + RY + 1);
+    }
 
     BeamTestPage page;
     std::shared_ptr<NetEngineLog> pLog;
@@ -193,7 +196,8 @@ TEST(WholeNoteFinder, TheSecondHeadOfAChordWithSecondsIsFoundBesideTheFirst)
             WholeHeadPage::Head(p, 500, c.lower);
             WholeHeadPage::Head(p, 540, c.lower + 1);
         });
-        const CRect offered = c.bOfferLower ? WholeHeadPage::HeadBox(500, c.lower) : WholeHeadPage::HeadBox(540, c.lower + 1);
+        const CRect offered =
+            c.bOfferLower ? WholeHeadPage::HeadBox(500, c.lower) : WholeHeadPage::HeadBox(540, c.lower + 1);
         ASSERT_TRUE(page.finder.FindWholeNotes(offered, 0));
         std::vector<int> codes = CodesOf(page.finder);
         std::sort(codes.begin(), codes.end());

@@ -158,8 +158,9 @@ TEST(WholeNoteSearch, CandidatesMergeByNearnessButNeverAcrossABarline)
         page.search.SetCandidates({TBox{500, 330, 20, 20}, TBox{535, 335, 20, 20}, TBox{900, 330, 20, 20}});
         const std::vector<TBox> merged = page.search.MergeCandidates();
         ASSERT_EQ(merged.size(), c.merged + 1);
-        if (c.merged == 1)
+        if (c.merged == 1) {
             EXPECT_EQ(merged[0], (TBox{500, 330, 55, 25}));
+        }
     }
 }
 

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <ostream>
 #include <vector>
 
 namespace tv {
@@ -216,15 +215,14 @@ TWholeSnippetRun RunWholeSnippet(bool bConfirmAll)
         std::vector<TBox> left;
         for (const Box& box : boxes)
             if (!box.taken)
-                left.push_back(TBox{box.rect.left, box.rect.top, box.rect.Width(), box.rect.Height()});
+                left.push_back(XYWHFromRect(box.rect));
         CWholeNoteSearch search(&set, nullptr);
         search.SetCandidates(left);
         std::vector<TWholeNoteResult> results;
         search.Run(results);
         std::vector<TWholeSnippetHead> positions;
         for (const TWholeNoteResult& r : results)
-            positions.push_back({r.staff, CRect(r.box.x, r.box.y, r.box.x + r.box.width, r.box.y + r.box.height),
-                                 r.code});
+            positions.push_back({r.staff, RectFromXYWH(r.box), r.code});
         run.byPosition = ChordsOfHeads(positions, spacing);
         positions.insert(positions.end(), shapes.begin(), shapes.end());
         run.both = ChordsOfHeads(positions, spacing);
@@ -242,11 +240,6 @@ std::string DescribeChords(const std::vector<TWholeSnippetChord>& chords)
             text += std::to_string(code) + (&code != &chord.codes.back() ? "+" : "");
     }
     return text;
-}
-
-void PrintTo(const TWholeSnippetChord& chord, std::ostream* os)
-{
-    *os << DescribeChords({chord});
 }
 
 void PrintWholeSnippetScores(const char* pszNets, const std::vector<TWholeSnippetChord>& truth,
