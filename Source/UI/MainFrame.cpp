@@ -220,7 +220,7 @@ void CMainFrame::FillModePages()
         for (const PageItem& item : page.items) {
             switch (item.kind) {
             case PageItem::kButton:
-                m_pModeTabBar->AddCommandButton(page.nBit, item.nCommand);
+                m_pModeTabBar->AddButton(page.nBit, item.nCommand);
                 break;
             case PageItem::kUndoGroup:
                 m_pModeTabBar->AddButtonGroup(page.nBit, {{item.nCommand, QSize(33, 45)}, {item.nListCommand, QSize(15, 45)}});
@@ -357,10 +357,10 @@ void CMainFrame::SelectMode(int nMode, bool bForce)
     // Disabling the current tab moves the tab widget off it: a mode
     // without a page of its own keeps the page that was current.
     const ModeRow row = RowOfMode(nMode);
-    const int nPage = row.nPage != 0 ? row.nPage : m_pModeTabBar->GetCurrentPageBit();
-    m_pModeTabBar->EnablePages(0xFFFF, false);
-    m_pModeTabBar->ShowPage(PAGE_PRINT_PREVIEW, nMode == MODE_PRINT_PREVIEW);
-    m_pModeTabBar->EnablePages(row.nEnabled, true);
+    const int nPage = row.nPage != 0 ? row.nPage : m_pModeTabBar->CurrentModeBit();
+    m_pModeTabBar->EnableModePages(0xFFFF, false);
+    m_pModeTabBar->ShowModePage(PAGE_PRINT_PREVIEW, nMode == MODE_PRINT_PREVIEW);
+    m_pModeTabBar->EnableModePages(row.nEnabled, true);
     m_pModeTabBar->SelectModePage(nPage);
     if (nMode != m_nCurrentMode && nMode >= MODE_NO_DOCUMENT && nMode <= MODE_SCORE_SPLIT)
         m_nCurrentMode = nMode;

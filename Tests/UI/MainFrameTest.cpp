@@ -110,7 +110,7 @@ TEST(MainFrame, ModesChooseTheirPageAndEnabledPages)
     for (const Case& c : cases) {
         frame.SelectMode(c.nMode, true);
         EXPECT_EQ(frame.GetCurrentMode(), c.nMode);
-        EXPECT_EQ(bar.GetCurrentPageBit(), c.nPage) << c.nMode;
+        EXPECT_EQ(bar.CurrentModeBit(), c.nPage) << c.nMode;
         EXPECT_EQ(EnabledPages(bar), c.nEnabled) << c.nMode;
         EXPECT_EQ(bar.IsPageShown(PAGE_PRINT_PREVIEW), c.nMode == MODE_PRINT_PREVIEW) << c.nMode;
     }
@@ -122,12 +122,12 @@ TEST(MainFrame, ModesChooseTheirPageAndEnabledPages)
     // A mode without a row enables every page and keeps page and mode.
     frame.SelectMode(7, false);
     EXPECT_EQ(frame.GetCurrentMode(), MODE_SCORE);
-    EXPECT_EQ(bar.GetCurrentPageBit(), PAGE_NOTE_EDITOR);
+    EXPECT_EQ(bar.CurrentModeBit(), PAGE_NOTE_EDITOR);
     EXPECT_EQ(EnabledPages(bar), 0x3F);
     frame.SetModeForView(VIEW_KIND_IMAGE, false);
-    EXPECT_EQ(bar.GetCurrentPageBit(), PAGE_IMAGE_EDITOR);
+    EXPECT_EQ(bar.CurrentModeBit(), PAGE_IMAGE_EDITOR);
     frame.SetModeForView(VIEW_KIND_KARAOKE, false);
-    EXPECT_EQ(bar.GetCurrentPageBit(), PAGE_PLAYBACK);
+    EXPECT_EQ(bar.CurrentModeBit(), PAGE_PLAYBACK);
     frame.SetModeForView(VIEW_KIND_SCORE, true);
     EXPECT_EQ(frame.GetCurrentMode(), MODE_SCORE_SPLIT);
     frame.SetModeForView(VIEW_KIND_NONE, false);
@@ -144,9 +144,9 @@ TEST(MainFrame, TheFormAndPagesHaveTheirNames)
     EXPECT_EQ(frame.findChild<QMdiArea*>("mdiArea"), frame.GetMDIArea());
     EXPECT_TRUE(frame.acceptDrops());
     CBlueTabBar& bar = *frame.GetModeTabBar();
-    EXPECT_NE(bar.FindCommandButton(PAGE_IMAGE_EDITOR, 33194), nullptr);
-    EXPECT_NE(bar.FindCommandButton(PAGE_NOTE_EDITOR, 34110), nullptr);
-    EXPECT_EQ(bar.FindCommandButton(PAGE_PRINT_PREVIEW, 57601), nullptr);
+    EXPECT_NE(bar.FindButton(PAGE_IMAGE_EDITOR, 33194), nullptr);
+    EXPECT_NE(bar.FindButton(PAGE_NOTE_EDITOR, 34110), nullptr);
+    EXPECT_EQ(bar.FindButton(PAGE_PRINT_PREVIEW, 57601), nullptr);
 }
 
 // The status bar takes the theme's background; its picture buttons go on
@@ -211,7 +211,7 @@ TEST(MainFrame, AScoreWindowBringsItsMenusAndTheLastOneClosedTakesThemAway)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame.GetCurrentMode(), MODE_NO_DOCUMENT);
     EXPECT_EQ(shownMenus(), menusOf(IDR_MAINFRAME));
-    EXPECT_EQ(frame.GetModeTabBar()->GetCurrentPageBit(), PAGE_INPUT_OUTPUT);
+    EXPECT_EQ(frame.GetModeTabBar()->CurrentModeBit(), PAGE_INPUT_OUTPUT);
     EXPECT_FALSE(frame.GetModeTabBar()->IsPageShown(PAGE_PRINT_PREVIEW));
     EXPECT_EQ(app.GetActiveView(), nullptr);
     EXPECT_EQ(app.IsActiveViewOfKind(63), 0u);
