@@ -20,6 +20,7 @@
 #include "UI/PaletteBar.h"
 #include "UI/PaletteSelectorDlg.h"
 #include "UI/Theme.h"
+#include "UI/ToolSearchModel.h"
 #include "Win/DynamicDataExchange.h"
 
 #include <QCoreApplication>
@@ -303,6 +304,13 @@ void CMainFrame::ToggleRecentToolsBar()
     }
     pSettings->SetBool(PROPERTY_FOLLOW_RECENT_TOOLS, !pSettings->GetBool(PROPERTY_FOLLOW_RECENT_TOOLS));
     GetToolPaletteState().RefreshRecentToolsBar(FALSE);
+}
+
+CToolSearchModel* CMainFrame::GetToolSearchModel()
+{
+    if (m_pToolSearchModel == nullptr)
+        m_pToolSearchModel = new CToolSearchModel(this);
+    return m_pToolSearchModel;
 }
 
 QMdiArea* CMainFrame::GetMDIArea()

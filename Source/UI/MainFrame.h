@@ -28,6 +28,7 @@ class CPaletteSelectorDlg;
 class CDialog;
 class CMenu;
 class CStatusBarMac;
+class CToolSearchModel;
 class CView;
 class TVQtMdiArea;
 
@@ -97,6 +98,8 @@ public:
     void SetCurrentView(CView* pView) override { m_pCurrentView = pView; }
 
     CBlueTabBar* GetModeTabBar() const { return m_pModeTabBar; }
+    // The symbols of the tool search, made on the first request and kept.
+    CToolSearchModel* GetToolSearchModel();
     CPaletteSelectorDlg* GetPaletteSelector() const { return m_pPaletteSelector.get(); }
     // The selector shows, unless the user suppressed its opening (8377).
     void OnPaletteToolClicked();
@@ -133,6 +136,7 @@ private:
     CView* m_pCurrentView = nullptr;
     std::vector<std::unique_ptr<CPalCustomDlg>> m_paletteDialogs;
     std::unique_ptr<CPaletteSelectorDlg> m_pPaletteSelector;
+    CToolSearchModel* m_pToolSearchModel = nullptr;   // a child of this window
 };
 
 // Makes a document frame's status bar the main window's: the bar shown
