@@ -1,6 +1,5 @@
 #include "ImageEditor/ThresholdDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
-#include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Controls/StyledComboBox.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
@@ -20,9 +19,6 @@
 #include "UI/MainFrame.h"
 #include "UI/SliderStyle.h"
 #include "UI/ThemeComboBoxStyle.h"
-#include "UI/ToolBtn.h"
-#include "UI/ToolSearchModel.h"
-#include "UI/ToolSearchWidget.h"
 #include "UI/WindowStyle.h"
 
 #include <QCoreApplication>
@@ -46,16 +42,7 @@ int main(int argc, char* argv[])
     tv::SetSubWindowStyleFactory(&tv::NewWindowStyle);
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
-    tv::SetStatusBarWidgetMakers(
-        {[](const QSize& size, int nID, QWidget* pParent) -> QToolButton* {
-             return new tv::CTVToolBtn(size, nID, pParent);
-         },
-         [](QWidget* pParent) -> QWidget* {
-             auto* pSearch = new tv::CToolSearchWidget(pParent);
-             if (auto* pFrame = dynamic_cast<tv::CMainFrame*>(tv::AfxGetMainWnd()))
-                 pSearch->SetModel(pFrame->GetToolSearchModel());
-             return pSearch;
-         }});
+    tv::InstallStatusBarWidgetMakers();
     qputenv("UNICODEMAP_JP", "open-19970715-ms");
     // High-DPI scaling; always on in Qt 6, where the attribute is kept by value.
     QCoreApplication::setAttribute(static_cast<Qt::ApplicationAttribute>(20), true);

@@ -15,6 +15,7 @@
 #include "UI/BlueTabBar.h"
 #include "UI/ChildFrame.h"
 #include "UI/MainFrame.h"
+#include "UI/MiniConsole.h"
 #include "UI/Theme.h"
 #include "UI/ToolBtn.h"
 #include "Mac/MacMFC/Menu.h"
@@ -25,6 +26,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLineEdit>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -36,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tv {
 namespace {
@@ -147,6 +151,48 @@ TEST(MainFrame, TheFormAndPagesHaveTheirNames)
     EXPECT_NE(bar.FindButton(PAGE_IMAGE_EDITOR, 33194), nullptr);
     EXPECT_NE(bar.FindButton(PAGE_NOTE_EDITOR, 34110), nullptr);
     EXPECT_EQ(bar.FindButton(PAGE_PRINT_PREVIEW, 57601), nullptr);
+}
+
+// A page row in words: command ids, "|" a separator, "[a b]" a group,
+// "console" the mini console, "~" the final stretch.
+std::string ModePageRow(const QLayout& row)
+{
+    std::string text;
+    for (int i = 0; i < row.count(); ++i) {
+        QLayoutItem* pItem = row.itemAt(i);
+        std::string word;
+        if (pItem->spacerItem() != nullptr)
+            word = "~";
+        else if (pItem->layout() != nullptr)
+            word = "[" + ModePageRow(*pItem->layout()) + "]";
+        else if (const auto* pButton = dynamic_cast<const CTVToolBtn*>(pItem->widget()))
+            word = std::to_string(pButton->GetID());
+        else if (dynamic_cast<const CTVMiniConsoleWidget*>(pItem->widget()) != nullptr)
+            word = "console";
+        else
+            word = "|";
+        text += (text.empty() ? "" : " ") + word;
+    }
+    return text;
+}
+
+TEST(MainFrame, ModePagesHoldTheirButtonsSeparatorsAndConsoles)
+{
+    CBlueTabBar& bar = *apptest::MainWindow().GetModeTabBar();
+    const std::pair<int, const char*> rows[] = {
+        {PAGE_INPUT_OUTPUT,
+         "57601 57603 32867 32863 32818 34109 57607 | 57600 32807 32808 | 32925 64719 | console | ~"},
+        {PAGE_PLAYBACK, "57601 57603 | 33186 32855 33134 32872 32935 22464 33174 | 33131 33133 33132 375 [57643 34110] "
+                        "[57644 34111] 32807 32808 32809 | console | ~"},
+        {PAGE_IMAGE_EDITOR, "57601 57603 32867 32863 | 375 57607 32807 32808 142 143 | 371 32805 374 32771 365 373 372 "
+                            "33194 33173 34107 [57643 34110] [57644 34111] | ~"},
+        {PAGE_PRINT_PREVIEW, "57607 375 32818 33199 ~"},
+    };
+    for (const auto& [nPage, pszRow] : rows)
+        EXPECT_EQ(ModePageRow(*bar.GetPage(nPage)->GetRow()), pszRow) << nPage;
+    const CTVToolBtn* pButton = bar.FindButton(PAGE_NOTE_EDITOR, 33186);
+    ASSERT_NE(pButton, nullptr);
+    EXPECT_EQ(pButton->size(), QSize(44, 44));
 }
 
 // The status bar takes the theme's background; its picture buttons go on
