@@ -514,6 +514,8 @@ PICTOGRAMS = {
     "voices": "M4 8H28M4 14H28M4 20H28M4 26H28",
     "all": "M4 8H28M4 14H28M4 20H28M4 26H28",
     "narrow": "M12 8L20 16L12 24",
+    # The mode pages' scroll arrows point the way they scroll.
+    "narrowbuttonleft": "M20 8L12 16L20 24",
     "left": "M20 8L12 16L20 24",
     "right": "M12 8L20 16L12 24",
     "unify": "M5 8H27M5 14H27M5 20H27M5 26H27M16 4V28",
