@@ -513,9 +513,10 @@ PICTOGRAMS = {
     "voice": None,
     "voices": "M4 8H28M4 14H28M4 20H28M4 26H28",
     "all": "M4 8H28M4 14H28M4 20H28M4 26H28",
-    "narrow": "M12 8L20 16L12 24",
-    # The mode pages' scroll arrows point the way they scroll.
-    "narrowbuttonleft": "M20 8L12 16L20 24",
+    # The narrow buttons (15 x 45) of the history lists and the mode pages'
+    # scroll arrows, drawn on their tall grid to look like the others.
+    "narrow": "M8 12L22 16L8 20",
+    "narrowbuttonleft": "M22 12L8 16L22 20",
     "left": "M20 8L12 16L20 24",
     "right": "M12 8L20 16L12 24",
     "unify": "M5 8H27M5 14H27M5 20H27M5 26H27M16 4V28",
@@ -699,6 +700,8 @@ def draw_icon(out, path):
         return drawing_svg(out, stem.split("_")[0], variant, (16, 16))
     if folder == "statusbar":
         return drawing_svg(out, stem, variant, (24, 24))
+    if stem.startswith("NarrowButton"):
+        return drawing_svg(out, stem, variant, (15, 45))
     # The mini console's sliders lie horizontally, the mixer's stand upright.
     if "faderBar" in stem:
         return drawing_svg(out, stem, variant, (120, 12) if folder == "miniconsole" else (12, 120))
