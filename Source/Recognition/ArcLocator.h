@@ -46,6 +46,10 @@ constexpr TArcWay ARC_DOWN_RIGHT{1, 1};
 constexpr TArcWay ARC_UP_LEFT{-1, -1};
 constexpr TArcWay ARC_UP_RIGHT{1, -1};
 
+// Whether the two strokes of a hairpin are alike in length: they differ by
+// at most L or 0.4 of the shorter, whichever is more.
+bool HairpinLinesMatch(double first, double second, int L);
+
 // A stretch of stroke followed column by column: its first and its last
 // column's rows, the first column left of the last.
 struct TArcPiece {
@@ -180,6 +184,16 @@ public:
     bool MergeWithArc(const CArcheInfo& arc);
     bool TryLongPedal(const CRect& rect, int nStaff);
 
+    // Hairpins (ArcLocatorHairpins.cpp), from a long run of the upper
+    // stroke: true when one was stored.
+    bool FindCrescendo(const CRect& run);
+    bool FindDecrescendo(const CRect& run);
+    // Follows a stroke downwards along its left edge from P (Q the other
+    // end of P's run); true when P moved down at least one row.
+    bool FollowWedgeUpper(POINT& P, const POINT& Q);
+    // The same along the right edge from Q.
+    bool FollowWedgeLower(POINT& Q, const POINT& P);
+
 private:
     // The parameters of another staff of the page.
     const TStaveParams& StaffParams(int i) const;
@@ -203,6 +217,12 @@ private:
     // The tie or slur from EL to ER on the run, of the current staff.
     CArcheInfo MakeArc(const CRect& run, const POINT& EL, const POINT& ER, bool bOver) const;
     void RemoveArc(int i);
+    // Whether the run's row lies strictly between the current staff's top
+    // and bottom lines.
+    bool IsBetweenStaffLines(const CRect& run) const;
+    // The hairpin's tests on its rectangle and lines, then the record.
+    bool KeepHairpin(CRect rect, const POINT& upperLeft, const POINT& upperRight, const POINT& lowerLeft,
+                     const POINT& lowerRight, bool bCrescendo);
 
     CRunLengthImage* m_pRunImage;
     CLocMgrSet* m_pSet;

@@ -75,7 +75,8 @@ bool CArcLocator::ExamineLongRun(const CRect& run, int nPass)
         if (row >= b.top && row <= b.bottom && run.left <= b.right && b.left <= run.right - 1)
             return false;
     }
-    ClassifyArcRun(run, nPass);
+    if (!FindCrescendo(run) && !FindDecrescendo(run))
+        ClassifyArcRun(run, nPass);
     return true;
 }
 
