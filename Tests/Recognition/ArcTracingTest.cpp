@@ -187,6 +187,22 @@ TEST(ArcTracing, AFlatStretchInsideTheStaffIsTracedUnlessItTouchesAClef)
     }
 }
 
+TEST(ArcTracing, AStalledEndIsPlacedWhereTheStallBegan)
+{
+    // Legs 6 rows out, then 8 rows straight down: from the first upright
+    // row the edges stand still, and after T / 2 such rows the end goes
+    // back to the last row that moved.
+    ArcTracingPage page({300}, [](StaffPage& p) {
+        DrawTracingArch(p, 500, 600, 200, 6, 6, 1);
+        p.Fill(CRect(482, 207, 486, 215));
+        p.Fill(CRect(614, 207, 618, 215));
+    });
+    CArcLocator& arcs = page.Search();
+    ASSERT_EQ(arcs.GetArcCount(), 1);
+    EXPECT_EQ(CPoint(arcs.GetArc(0).m_first), CPoint(482, 206));
+    EXPECT_EQ(CPoint(arcs.GetArc(0).m_second), CPoint(617, 206));
+}
+
 TEST(ArcTracing, ThePageSearchFindsArcsOfEveryStaffUntilTheSetIsCleared)
 {
     ArcTracingPage page({300, 600}, [](StaffPage& p) {
