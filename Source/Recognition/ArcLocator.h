@@ -1,27 +1,92 @@
 #pragma once
-// The arcs, endings and tuplets of a page. So far the empty member of the
-// location-manager set: nothing to empty or to hand over.
+// The arcs, endings and tuplets of a page: the spanner locator of the
+// location-manager set. Once per page it scans every staff's band for long
+// horizontal runs and makes each into a tie or slur when a curved stroke
+// leaves it at both ends, its ends snapped onto the notes it joins, and
+// keeps the arcs (CArcheInfo) that pass its filters until the page ends.
+//
+// Sizes, all of the staff being searched: s its line spacing, t its column
+// ink (at least 2), H its height, L its second notehead-width mean and T
+// its beam-thickness mean.
+//
+// One locator per worker's set. Its work lists grow and are reused, so a
+// stroke followed allocates nothing once they have grown; Clear empties
+// the page's records after every page, whatever became of the page.
 
+#include "Mac/MacMFC/Point.h"
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Recognition/ArcheInfo.h"
+#include "Recognition/StaveParams.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace tv {
 
 class CLocMgrSet;
 class CTabFretReader;
 struct TRecogPageInfo;
+struct TRunSpan;
+struct TStaffRecord;
 struct TStaffTable;
 class CPageScoreBuilder;
 class CRunLengthImage;
 
+// Which way an arc end is followed from its flat stretch: dx -1 leftwards,
+// +1 rightwards; dy +1 downwards (over-arcs), -1 upwards (under-arcs).
+struct TArcWay {
+    int dx;
+    int dy;
+};
+constexpr TArcWay ARC_DOWN_LEFT{-1, 1};
+constexpr TArcWay ARC_DOWN_RIGHT{1, 1};
+constexpr TArcWay ARC_UP_LEFT{-1, -1};
+constexpr TArcWay ARC_UP_RIGHT{1, -1};
+
+// Whether the two strokes of a hairpin are alike in length: they differ by
+// at most L or 0.4 of the shorter, whichever is more.
+bool HairpinLinesMatch(double first, double second, int L);
+
+// A stretch of stroke followed column by column: its first and its last
+// column's rows, the first column left of the last.
+struct TArcPiece {
+    int firstY0 = 0;
+    int firstY1 = 0;
+    int firstX = 0;
+    int lastY0 = 0;
+    int lastY1 = 0;
+    int lastX = 0;
+};
+
+// A column's rows of stroke, with its x.
+struct TArcColumnSpan {
+    int y0 = 0;
+    int y1 = 0;
+    int x = 0;
+};
+
 class CArcLocator {
 public:
-    CArcLocator(CRunLengthImage* pRunImage, CLocMgrSet* pSet) : m_pRunImage(pRunImage), m_pSet(pSet) {}
-    void Reset() {}
+    // Given the pedal-line candidate box and its staff: whether it holds a
+    // pedal line, and then the line's box and its notch points.
+    using PedalLineProbe =
+        std::function<bool(const CRect& box, int nStaff, CRect& line, std::vector<CPoint>& notches)>;
+
+    CArcLocator(CRunLengthImage* pRunImage, CLocMgrSet* pSet);
+    ~CArcLocator();
+    CArcLocator(const CArcLocator&) = delete;
+    CArcLocator& operator=(const CArcLocator&) = delete;
+
+    // Deletes the page's records; the work lists keep their room.
+    void Clear();
     void Transfer(CPageScoreBuilder*, int, CLocMgrSet*) {}
 
-    // The tuplet pass over the page in place.
-    void FindTuplets(TRecogPageInfo*, TStaffTable&, BYTE* const*) {}
+    // The page search: every staff's band scanned for arcs, then the mirror
+    // pairs and stray arcs removed. The page and buffers are not read.
+    void LocatePage(TRecogPageInfo* pPage, TStaffTable& table, BYTE* const* ppBuffers);
     // The kind of the first valid tuplet whose number box covers more than
     // nPerMille of the rectangle; -1 for none.
     int FindValidTupletAt(const CRect&, int) const { return -1; }
@@ -31,9 +96,155 @@ public:
     // Drops every tuplet whose number lies in a tablature chord.
     void DropTupletsInTablatureChords(const CTabFretReader&) {}
 
+    // The pedal-line test of flat under-strokes; without one no stroke is a
+    // pedal line (only the pedal lines already found are).
+    void SetPedalLineProbe(PedalLineProbe probe) { m_pedalLineProbe = std::move(probe); }
+
+    // The page's arcs in the order found.
+    int GetArcCount() const { return static_cast<int>(m_arcs.size()); }
+    const CArcheInfo& GetArc(int i) const { return *m_arcs[static_cast<size_t>(i)]; }
+    CArcheInfo& GetArc(int i) { return *m_arcs[static_cast<size_t>(i)]; }
+    // Stores a copy.
+    void AddArc(const CArcheInfo& arc);
+    // Deletes mirror pairs of opposite arcs whose start or end points lie
+    // less than 10 pixels apart (the outline of a head or a digit), and
+    // each downward arc above staff 0's top line with the upward arcs over
+    // it; hairpins stay. Whether any went.
+    bool RemoveClosedArcs();
+
+    // The staff to search: its parameters copied from its block, within
+    // the table LocatePage (or the caller) set.
+    void SelectStaff(TStaffTable& table, int i);
+    // The band searched for the current staff: to the middle of each gap,
+    // or 2H beyond the outer line where no such neighbour is (the first or
+    // last staff, split fragments), within the page.
+    CRect GetStaffBand() const;
+
+    // The long-run scan (ArcLocatorScan.cpp). Every run longer than L in
+    // the band's rows, top-down (pass 1) then bottom-up (pass 0).
+    void ScanStaffBand(const CRect& band);
+    // A run (left, row, right exclusive, row): false when dropped at once
+    // (on a staff line, inside a stored arc), else true after the searches.
+    bool ExamineLongRun(const CRect& run, int nPass);
+    // The arc dispatch: 1 when an arc was stored.
+    int ClassifyArcRun(const CRect& run, int nPass);
+    // The gap band beside the current staff at x on y's side of it,
+    // 0.1 s clear of the lines.
+    void GetGapBand(int x, int y, int& top, int& bottom) const;
+    // The y of the current staff's line that the rows y0 .. y1 of column x
+    // touch; -1 when none.
+    int FindStaffLineAt(int y0, int y1, int x) const;
+    // The staff of an item at (x, y) near staff k: a neighbour when it lies
+    // in the gap beyond the nearest fifth; d +1 lets it move up, -1 down.
+    int ChooseStaff(int k, int d, int x, int y) const;
+    // Whether more than 40 % of the run's columns hold a black run longer
+    // than 0.8 T through its row: a beam or a filled shape.
+    bool IsThickRun(const CRect& run) const;
+
+    // Arc tracing (ArcLocatorTrace.cpp), each true when it stored an arc.
+    bool TraceOverArc(const CRect& run);
+    bool TraceUnderArc(const CRect& run);
+    bool TraceOverArcInStaff(const CRect& run);
+    bool TraceUnderArcInStaff(const CRect& run);
+    // Follows the stroke from start (on its flat run) the given way within
+    // the gap band to where it ends, stalls or turns flat; 0 when start is
+    // white, else 1 with end written. bSnap lets the straightening snap to
+    // the run's end.
+    int FollowArcEnd(TArcWay way, POINT start, POINT& end, bool bSnap);
+    // Straightens an end where the stroke turned flat: along the line from
+    // where the stroke comes in through the flat run's middle; true when
+    // end moved (2 pixels or more each way). nRunEnd is the x of the long
+    // run's own end on that side.
+    bool ExtendArcEnd(TArcWay way, bool bInStaff, POINT start, POINT& end, int nRunEnd, bool bSnap);
+    // The run's rectangle grown to the thin stroke's far rows at its ends.
+    CRect FitArcEndRows(const CRect& run, bool bOver) const;
+
+    // Arc end snapping and filters (ArcLocatorFilters.cpp).
+    // Moves the ends onto the stroke beside the notes the arc joins.
+    void SnapArcEnds(const CRect& runBox, POINT& EL, POINT& ER, bool bOver);
+    // The pair of same-pitch notes nearest the ends; false when none.
+    bool FindEndNotes(const CRect& runBox, const POINT& EL, const POINT& ER, bool bOver, CRect& left,
+                      CRect& right) const;
+    // The stroke pieces met in the box (x, y, width, height), its columns
+    // walked in direction nDir, into pieces.
+    void CollectEndPieces(const CRect& box, int nDir, std::vector<TArcPiece>& pieces);
+    // Follows the stroke from the interval of column x in direction nDir;
+    // the stop reason (0 the stroke ended, 2 a staff line, 3 something
+    // tall) and the piece followed.
+    int TraceRunComponent(int y0, int y1, int x, int nDir, bool bLineContact, TArcPiece& piece);
+    bool ReachesRow(const TArcPiece& piece, const POINT& end, int nDir, bool bOver);
+    // The column within (s + 1) / 2 + 1 of x where the stroke of the
+    // current intervals meets a staff line; -1 when none.
+    int FindLineContact(int x, int nDir);
+    // The filters: true when the arc must not be stored as one.
+    bool LooksLikeBeam(const CArcheInfo& arc);
+    bool JoinsSameNote(const CArcheInfo& arc) const;
+    bool IsFilledArc(const CArcheInfo& arc) const;
+    bool DuplicatesArc(const CArcheInfo& arc);
+    bool MergeWithArc(const CArcheInfo& arc);
+    bool TryLongPedal(const CRect& rect, int nStaff);
+
+    // Hairpins (ArcLocatorHairpins.cpp), from a long run of the upper
+    // stroke: true when one was stored.
+    bool FindCrescendo(const CRect& run);
+    bool FindDecrescendo(const CRect& run);
+    // Follows a stroke downwards along its left edge from P (Q the other
+    // end of P's run); true when P moved down at least one row.
+    bool FollowWedgeUpper(POINT& P, const POINT& Q);
+    // The same along the right edge from Q.
+    bool FollowWedgeLower(POINT& Q, const POINT& P);
+
 private:
-    [[maybe_unused]] CRunLengthImage* m_pRunImage;
-    [[maybe_unused]] CLocMgrSet* m_pSet;
+    // The parameters of another staff of the page.
+    const TStaveParams& StaffParams(int i) const;
+    int TopAt(int x) const { return SpannerTopLineAt(m_params, x); }
+    int BottomAt(int x) const { return SpannerTopLineAt(m_params, x) + m_params.staffHeight; }
+    int PageWidth() const;
+    int PageHeight() const;
+    // The current staff's lines at x.
+    int LinesAt(int x, int* pLines) const;
+    // Follows an in-staff end row by row from start, the given way.
+    void WalkArcEndInStaff(TArcWay way, POINT start, POINT& end);
+    // Steps 2 .. of the in-staff tracers once both ends are known.
+    bool FinishArcInStaff(const CRect& run, POINT EL, POINT ER, bool bOver);
+    // The shared end of the two outer tracers: tests, then the record.
+    bool FinishOuterArc(const CRect& run, POINT EL, POINT ER, bool bOver);
+    // Whether neither end leaves the run's row by 0.6 T.
+    bool IsFlatArc(const CRect& run, const POINT& EL, const POINT& ER, bool bOver) const;
+    // Whether the ends reach past the run by minExtension in all, and a
+    // stroke over half the page bends by T at both ends.
+    bool ReachesFarEnough(const CRect& run, const POINT& EL, const POINT& ER, bool bOver) const;
+    // The tie or slur from EL to ER on the run, of the current staff.
+    CArcheInfo MakeArc(const CRect& run, const POINT& EL, const POINT& ER, bool bOver) const;
+    void RemoveArc(int i);
+    // Whether the run's row lies strictly between the current staff's top
+    // and bottom lines.
+    bool IsBetweenStaffLines(const CRect& run) const;
+    // The hairpin's tests on its rectangle and lines, then the record.
+    bool KeepHairpin(CRect rect, const POINT& upperLeft, const POINT& upperRight, const POINT& lowerLeft,
+                     const POINT& lowerRight, bool bCrescendo);
+
+    CRunLengthImage* m_pRunImage;
+    CLocMgrSet* m_pSet;
+    TStaveParams m_params;
+    const TStaffRecord* m_pStaff = nullptr;
+    TStaffTable* m_pStaffTable = nullptr;
+    int m_nCurrentStaff = 0;
+    int m_nStaffCount = 0;
+    std::vector<std::unique_ptr<CArcheInfo>> m_arcs;
+    // Column intervals of the stroke being followed, this column and the next.
+    std::vector<TRunSpan> m_columnRuns;
+    std::vector<TRunSpan> m_nextColumnRuns;
+    // The columns of stroke already listed beside a note.
+    std::vector<TArcColumnSpan> m_endPieces;
+    // The pieces beside the left and the right note.
+    std::vector<TArcPiece> m_leftPieces;
+    std::vector<TArcPiece> m_rightPieces;
+    // The band's row profile.
+    std::vector<int16_t> m_rowProfile;
+    // L / 2 for the run examined: the least an arc reaches past it in all.
+    int m_nMinExtension = 0;
+    PedalLineProbe m_pedalLineProbe;
 };
 
 } // namespace tv

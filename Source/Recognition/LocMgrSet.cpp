@@ -38,7 +38,7 @@ void CLocMgrSet::Clear()
     m_arpeggios.Clear();
     for (CVerticalStrokeFinder& finder : m_strokeFinders)
         finder.Clear();
-    m_arcs.Reset();
+    m_arcs.Clear();
     m_singleDigits.Reset();
     m_ottavas.Reset();
     m_tabFrets.Reset();

@@ -272,7 +272,7 @@ int CLocMgrSet::FindTupletsOnOriginalPage(TRecogPageInfo* pPage, TStaffTable& ta
             return 0;
     }
     NotePass("FindTuplets");
-    m_arcs.FindTuplets(pPage, table, ppBuffers);
+    m_arcs.LocatePage(pPage, table, ppBuffers);
     if (bErased)
         SwapMaskBitmap();
     return 1;
