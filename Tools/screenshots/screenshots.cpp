@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/StartupRegistration.h"
+#include "Score/Pagging/MusicFont.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScrollZoomView.h"
@@ -162,6 +163,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");
     tv::CTonvia4App app(argc, argv);
+    tv::RegisterMusicFont();
     tv::SetSettings(&app);
     app.RegisterProperties();
     app.RegisterMoreProperties();
