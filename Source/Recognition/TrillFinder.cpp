@@ -170,7 +170,7 @@ bool CTrillFinder::HasTrillInk(const TBox& T, int16_t* pCounts) const
         const int left = CountInk(TBox{T.x, T.y, d, h}, pCounts);
         const int middle = CountInk(TBox{T.x + (w - d) / 2, T.y, d, h}, pCounts);
         const int right = CountInk(TBox{T.x + w - d, T.y, d, h}, pCounts);
-        if (right > left || right > middle)
+        if (right > left && right > middle)
             return false;
     }
     // The t's bar and stem darken the top-left corner.
