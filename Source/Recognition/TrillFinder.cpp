@@ -17,27 +17,19 @@ namespace {
 // The staff buffer that takes the per-line counts of the ink tests.
 constexpr int TRILL_COUNT_BUFFER = 4;
 
-TBox UnionOfBoxes(const TBox& a, const TBox& b)
-{
-    const int left = std::min(a.x, b.x);
-    const int top = std::min(a.y, b.y);
-    return TBox{left, top, std::max(a.x + a.width, b.x + b.width) - left,
-                std::max(a.y + a.height, b.y + b.height) - top};
-}
-
-bool IsEmptyBox(const TBox& box)
+bool IsEmptyTrillBox(const TBox& box)
 {
     return box.width <= 0 || box.height <= 0;
 }
 
 // The seed box right of the group, a third of its height square, a
 // quarter of its height down.
-TBox SeedRightOf(const TBox& group)
+TBox TrillSeedRightOf(const TBox& group)
 {
     return TBox{group.x + group.width, group.y + group.height / 4, group.height / 3, group.height / 3};
 }
 
-int MiddleX(const TBox& box)
+int TrillMiddleX(const TBox& box)
 {
     return (2 * box.x - 1 + box.width) / 2;
 }
@@ -64,14 +56,14 @@ ordivo::SymbolData CTrillFinder::FindTrill(const TBox& candidate) const
         TBox T = FindComponent(TBox{candidate.x, candidate.y, candidate.width / 2, candidate.height}, (5 * s + 1) / 2);
         if (T.height < s)
             return {};
-        if (const TBox second = FindSecondLetter(T, params); !IsEmptyBox(second))
-            T = UnionOfBoxes(T, second);
+        if (const TBox second = FindSecondLetter(T, params); !IsEmptyTrillBox(second))
+            T = BoxUnion(T, second);
         // A small, not too flat piece right of the group belongs to it.
-        if (const TBox seed = SeedRightOf(T); m_pSet->IsInsidePage(seed)) {
+        if (const TBox seed = TrillSeedRightOf(T); m_pSet->IsInsidePage(seed)) {
             const TBox tail = FindComponent(seed, T.height / 2);
             const int I = std::max(2, (T.height + 4) / 8);
-            if (!IsEmptyBox(tail) && tail.width * tail.height >= I * I && tail.width * 1000 / tail.height <= 1500)
-                T = UnionOfBoxes(T, tail);
+            if (!IsEmptyTrillBox(tail) && tail.width * tail.height >= I * I && tail.width * 1000 / tail.height <= 1500)
+                T = BoxUnion(T, tail);
         }
 
         if (T.width < (3 * s + 2) / 4)
@@ -104,7 +96,7 @@ int CTrillFinder::ChooseStaff(const TBox& candidate) const
     for (int i = 0; i < n; ++i)
         if (m_pSet->GetStaveData(i)->BoxTouchesStaff(candidate))
             return -1;
-    const int x = MiddleX(candidate);
+    const int x = TrillMiddleX(candidate);
     if (candidate.y > m_pSet->GetStaveData(n - 1)->GetStaffSpanAt(x).y)
         return -1;
     for (int i = 0; i < n; ++i)
@@ -131,16 +123,16 @@ TBox CTrillFinder::FindComponent(const TBox& seed, int nLimit) const
 
 TBox CTrillFinder::FindSecondLetter(const TBox& group, const TStaveParams& params) const
 {
-    if (IsEmptyBox(group) || group.width * 1000 / group.height > 750)
+    if (IsEmptyTrillBox(group) || group.width * 1000 / group.height > 750)
         return {};
-    const TBox seed = SeedRightOf(group);
+    const TBox seed = TrillSeedRightOf(group);
     if (!m_pSet->IsInsidePage(seed))
         return {};
     const TBox letter = FindComponent(seed, group.height);
-    if (IsEmptyBox(letter))
+    if (IsEmptyTrillBox(letter))
         return {};
     const int s = params.pStaff->lineSpacing();
-    const int middle = MiddleX(group);
+    const int middle = TrillMiddleX(group);
     const bool bBeside = letter.x >= middle && letter.x + letter.width <= middle + (5 * s + 1) / 2 - group.width / 2;
     const bool bLevel = letter.y >= group.y && letter.y + letter.height <= group.y + 6 * group.height / 5;
     return bBeside && bLevel ? letter : TBox{};

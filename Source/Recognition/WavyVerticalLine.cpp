@@ -12,7 +12,7 @@ namespace tv {
 namespace {
 
 // Lanes of the spread's vector loop.
-constexpr int SPREAD_LANES = 8;
+constexpr int PROFILE_SPREAD_LANES = 8;
 
 // The extremes of one outline: how many peaks (valleys) were confirmed and
 // the rows from the first to the last, so that a mean interval is
@@ -25,20 +25,23 @@ struct TWaveExtremes {
 };
 
 // The mean interval of count extremes over span rows as a fraction.
-struct TMeanInterval {
+struct TWaveInterval {
     int span;
     int intervals;
 };
 
-bool WithinFactorTwo(const TMeanInterval& a, const TMeanInterval& b)
+// Each mean interval at most twice the other.
+bool AreWavePeriodsAlike(const TWaveInterval& a, const TWaveInterval& b)
 {
     const long long ab = static_cast<long long>(a.span) * b.intervals;
     const long long ba = static_cast<long long>(b.span) * a.intervals;
     return ab <= 2 * ba && ba <= 2 * ab;
 }
 
-// At most 3/2 of the period limit, and intervals + 2 of them reach 4H/5.
-bool IsRegularPeriod(const TMeanInterval& m, int nPeriodLimit, int H)
+// The mean interval at most 3/2 of the period limit, and the waves it
+// stands for (two more than the intervals counted) covering 4/5 of the
+// line's height.
+bool IsRegularWavePeriod(const TWaveInterval& m, int nPeriodLimit, int H)
 {
     const long long span = m.span;
     return 2 * span <= 3LL * nPeriodLimit * m.intervals && 5 * span * (m.intervals + 2) >= 4LL * H * m.intervals;
@@ -77,22 +80,15 @@ TWaveExtremes FindWaveExtremes(const int16_t* pEdge, int H, int nHysteresis)
     return found;
 }
 
-bool IsInsideImage(const CRunLengthImage& image, const CRect& box)
+bool IsWavyBoxInsideImage(const CRunLengthImage& image, const CRect& box)
 {
     return box.left >= 0 && box.top >= 0 && box.right <= image.GetWidth() && box.bottom <= image.GetHeight();
-}
-
-TShortRect ShortRectOf(const CRect& rect)
-{
-    TShortRect r;
-    SetShortRect(r, rect.left, rect.top, rect.right, rect.bottom);
-    return r;
 }
 
 // The black run of row y that holds the line: the run through x (or, when
 // x is paper, the next one right of it), no wider than the box and inside
 // its columns. False when the row has none.
-bool FindHoldingRun(const CRunLengthImage& image, int y, int x, const CRect& box, int& start, int& end)
+bool FindWavyLineRun(const CRunLengthImage& image, int y, int x, const CRect& box, int& start, int& end)
 {
     start = x;
     if (image.GetRowRunAt(start, end, y) != RUN_BLACK) {
@@ -103,15 +99,15 @@ bool FindHoldingRun(const CRunLengthImage& image, int y, int x, const CRect& box
     return end - start <= box.Width() && start >= box.left && end <= box.right && end > start;
 }
 
-// Steps 2 and 3: every row of the box's middle part has ink, and the box
+// Whether every row of the box's middle part has ink; the box then
 // narrowed around its core columns (those above a third of the height, on
 // both sides of the first fullest column), widened by half the core's
 // width on each side.
-bool FindCore(const CRunLengthImage& image, CRect& box, int16_t* pBuffer, int nCapacity)
+bool FindWavyLineCore(const CRunLengthImage& image, CRect& box, int16_t* pBuffer, int nCapacity)
 {
     const int W = box.Width();
     const int H = box.Height();
-    TShortRect middle = ShortRectOf(box);
+    TShortRect middle = ShortRectFromRect(box);
     middle.top = static_cast<int16_t>(box.top + W / 2);
     middle.bottom = static_cast<int16_t>(box.bottom - W / 2);
     if (nCapacity < middle.bottom - middle.top)
@@ -124,7 +120,7 @@ bool FindCore(const CRunLengthImage& image, CRect& box, int16_t* pBuffer, int nC
         return false;
     if (nCapacity < W)
         return false;
-    image.GetColumnProfile(ShortRectOf(box), nMin, nMax, nMean, pBuffer, image.m_pColumnData);
+    image.GetColumnProfile(ShortRectFromRect(box), nMin, nMax, nMean, pBuffer, image.m_pColumnData);
     const int fullest = static_cast<int>(std::find(pBuffer, pBuffer + W, nMax) - pBuffer);
     int h = fullest;
     while (h > 0 && pBuffer[h - 1] > H / 3)
@@ -138,9 +134,9 @@ bool FindCore(const CRunLengthImage& image, CRect& box, int16_t* pBuffer, int nC
     return true;
 }
 
-// Step 5: the box's top and bottom moved to the first and the last row
+// The box's top and bottom moved to the first and the last row
 // that holds the line.
-bool TrimToLine(const CRunLengthImage& image, CRect& box)
+bool TrimWavyLine(const CRunLengthImage& image, CRect& box)
 {
     const int x = box.left + box.Width() / 4;
     int first = -1;
@@ -148,7 +144,7 @@ bool TrimToLine(const CRunLengthImage& image, CRect& box)
     for (int y = box.top; y < box.bottom; ++y) {
         int start = 0;
         int end = 0;
-        if (FindHoldingRun(image, y, x, box, start, end)) {
+        if (FindWavyLineRun(image, y, x, box, start, end)) {
             first = first < 0 ? y : first;
             last = y;
         }
@@ -166,13 +162,13 @@ int ProfileSpread(const int16_t* pValues, int start, int end)
 {
     if (start >= end)
         return INT_MIN + 1;
-    int16_t lo[SPREAD_LANES];
-    int16_t hi[SPREAD_LANES];
+    int16_t lo[PROFILE_SPREAD_LANES];
+    int16_t hi[PROFILE_SPREAD_LANES];
     std::fill(std::begin(lo), std::end(lo), pValues[start]);
     std::fill(std::begin(hi), std::end(hi), pValues[start]);
     int i = start;
-    for (; i + SPREAD_LANES <= end; i += SPREAD_LANES)
-        for (int k = 0; k < SPREAD_LANES; ++k) {
+    for (; i + PROFILE_SPREAD_LANES <= end; i += PROFILE_SPREAD_LANES)
+        for (int k = 0; k < PROFILE_SPREAD_LANES; ++k) {
             lo[k] = std::min(lo[k], pValues[i + k]);
             hi[k] = std::max(hi[k], pValues[i + k]);
         }
@@ -188,41 +184,40 @@ int ProfileSpread(const int16_t* pValues, int start, int end)
 bool IsWavyVerticalLine(const CRunLengthImage& image, CRect& box, int16_t* pBuffer, int nCapacity, int nPeriodLimit)
 {
     CRect line = box;
-    if (line.Width() <= 0 || line.Height() < 2 * line.Width() || !IsInsideImage(image, line))
+    if (line.Width() <= 0 || line.Height() < 2 * line.Width() || !IsWavyBoxInsideImage(image, line))
         return false;
-    if (!FindCore(image, line, pBuffer, nCapacity))
+    if (!FindWavyLineCore(image, line, pBuffer, nCapacity))
         return false;
     if (line.Height() < 3 * line.Width())
         return false;
-    if (!TrimToLine(image, line))
+    if (!TrimWavyLine(image, line))
         return false;
     const int H = line.Height();
     if (H < line.Width() || nCapacity / 2 < H)
         return false;
 
-    // Step 7: both outlines, the rows without the line filled in between.
+    // Both outlines, the rows without the line filled in between.
     int16_t* pLeft = pBuffer;
     int16_t* pRight = pBuffer + H;
     const int x = line.left + line.Width() / 4;
     for (int r = 0; r < H; ++r) {
         int start = 0;
         int end = 0;
-        const bool bHolds = FindHoldingRun(image, line.top + r, x, line, start, end);
+        const bool bHolds = FindWavyLineRun(image, line.top + r, x, line, start, end);
         pLeft[r] = static_cast<int16_t>(bHolds ? start : -1);
         pRight[r] = static_cast<int16_t>(bHolds ? end : -1);
     }
     CleanStemEdgeProfile(pLeft, H, 0, false);
     CleanStemEdgeProfile(pRight, H, 0, false);
 
-    // Step 8: the outlines move by comparable amounts.
+    // The outlines move by comparable amounts.
     const int m = H / 10;
     const int leftSpread = ProfileSpread(pLeft, m, H - m);
     const int rightSpread = ProfileSpread(pRight, m, H - m);
     if (leftSpread > 2 * rightSpread || rightSpread > 2 * leftSpread)
         return false;
 
-    // Steps 9 and 10: both wave at least twice, regularly, over most of the
-    // height.
+    // Both wave at least twice, regularly, over most of the height.
     TWaveExtremes waves[2];
     const int spreads[2] = {leftSpread, rightSpread};
     const int16_t* edges[2] = {pLeft, pRight};
@@ -234,14 +229,14 @@ bool IsWavyVerticalLine(const CRunLengthImage& image, CRect& box, int16_t* pBuff
         if (waves[e].peaks < 3 || waves[e].valleys < 3)
             return false;
     }
-    const TMeanInterval leftPeaks{waves[0].peakSpan, waves[0].peaks - 1};
-    const TMeanInterval leftValleys{waves[0].valleySpan, waves[0].valleys - 1};
-    const TMeanInterval rightPeaks{waves[1].peakSpan, waves[1].peaks - 1};
-    const TMeanInterval rightValleys{waves[1].valleySpan, waves[1].valleys - 1};
-    if (!WithinFactorTwo(leftPeaks, rightValleys) || !WithinFactorTwo(leftValleys, rightPeaks))
+    const TWaveInterval leftPeaks{waves[0].peakSpan, waves[0].peaks - 1};
+    const TWaveInterval leftValleys{waves[0].valleySpan, waves[0].valleys - 1};
+    const TWaveInterval rightPeaks{waves[1].peakSpan, waves[1].peaks - 1};
+    const TWaveInterval rightValleys{waves[1].valleySpan, waves[1].valleys - 1};
+    if (!AreWavePeriodsAlike(leftPeaks, rightValleys) || !AreWavePeriodsAlike(leftValleys, rightPeaks))
         return false;
-    for (const TMeanInterval& mean : {leftPeaks, leftValleys, rightPeaks, rightValleys})
-        if (!IsRegularPeriod(mean, nPeriodLimit, H))
+    for (const TWaveInterval& mean : {leftPeaks, leftValleys, rightPeaks, rightValleys})
+        if (!IsRegularWavePeriod(mean, nPeriodLimit, H))
             return false;
     box = line;
     return true;

@@ -117,18 +117,11 @@ public:
 };
 
 // The box around a group with the margin on every side.
-TBox Around(const TBox& box, int margin)
+TBox TrillBoxAround(const TBox& box, int margin)
 {
     TBox around = box;
     around.Inflate(margin, margin);
     return around;
-}
-
-TBox UnionBox(const TBox& a, const TBox& b)
-{
-    CRect u;
-    u.UnionRect(RectFromXYWH(a), RectFromXYWH(b));
-    return XYWHFromRect(u);
 }
 
 TEST(TrillFinder, ATrAloneReachesTheNetAndATrInsideAWordDoesNot)
@@ -152,11 +145,11 @@ TEST(TrillFinder, ATrAloneReachesTheNetAndATrInsideAWordDoesNot)
         // Above the first staff, the baseline two spacings above its top line.
         const std::vector<TBox> boxes = page.Write(c.pieces, 200, TRILL_FIRST_STAFF - 40);
         const TBox tr = boxes[1];
-        TBox text = boxes[0].width > 0 ? UnionBox(boxes[0], tr) : tr;
+        TBox text = boxes[0].width > 0 ? BoxUnion(boxes[0], tr) : tr;
         if (boxes.size() > 2)
-            text = UnionBox(text, boxes[2]);
+            text = BoxUnion(text, boxes[2]);
         const std::vector<test::ScriptedWord> words = {{"text", RectFromXYWH(text)}};
-        const ordivo::SymbolData verdict = page.Find(Around(tr, 2), 2, c.bWords ? &words : nullptr);
+        const ordivo::SymbolData verdict = page.Find(TrillBoxAround(tr, 2), 2, c.bWords ? &words : nullptr);
         EXPECT_EQ(verdict.label, c.label);
         if (c.label == 0) {
             EXPECT_TRUE(page.log->questions.empty());
@@ -195,7 +188,7 @@ TEST(TrillFinder, OnlyCandidatesAboveOrBetweenStavesWithDataAreExamined)
         SCOPED_TRACE(c.what);
         TrillPage page;
         const TBox tr = page.Write({c.text}, 200, c.baseline)[0];
-        EXPECT_EQ(page.Find(Around(tr, 2), c.nStaves, nullptr).label, c.label);
+        EXPECT_EQ(page.Find(TrillBoxAround(tr, 2), c.nStaves, nullptr).label, c.label);
         EXPECT_EQ(page.log->questions.size(), c.label != 0 ? 1u : 0u);
     }
 }

@@ -91,7 +91,7 @@ TMarksFound FindTrillsAndArpeggios(ordivo::Ordivo* pTrillNet)
 }
 
 // How many of the truth's boxes a found box covers by at least half.
-int CountCovered(const std::vector<TBox>& truth, const std::vector<TBox>& found)
+int CountMarksCovered(const std::vector<TBox>& truth, const std::vector<TBox>& found)
 {
     int n = 0;
     for (const TBox& wanted : truth)
@@ -117,13 +117,13 @@ TEST(TrillsArpeggiosSnippet, EveryArpeggioAndTrillIsFoundAmongTheSegmentedBoxes)
     const TMarksFound trained = FindTrillsAndArpeggios(nullptr);
     std::printf("%d boxes: %zu arpeggio lines (%d of %zu), %zu trills (%d of %zu) with a confirming net, %zu trills "
                 "(%d of %zu) with the trained net\n",
-                scripted.boxes, scripted.arpeggios.size(), CountCovered(arpeggios, scripted.arpeggios),
-                arpeggios.size(), scripted.trills.size(), CountCovered(trills, scripted.trills), trills.size(),
-                trained.trills.size(), CountCovered(trills, trained.trills), trills.size());
+                scripted.boxes, scripted.arpeggios.size(), CountMarksCovered(arpeggios, scripted.arpeggios),
+                arpeggios.size(), scripted.trills.size(), CountMarksCovered(trills, scripted.trills), trills.size(),
+                trained.trills.size(), CountMarksCovered(trills, trained.trills), trills.size());
 
-    EXPECT_EQ(CountCovered(arpeggios, scripted.arpeggios), 4);
+    EXPECT_EQ(CountMarksCovered(arpeggios, scripted.arpeggios), 4);
     EXPECT_EQ(scripted.arpeggios.size(), arpeggios.size());
-    EXPECT_EQ(CountCovered(trills, scripted.trills), 4);
+    EXPECT_EQ(CountMarksCovered(trills, scripted.trills), 4);
     // Every box the confirming net was shown came from a group the letter
     // tests passed: only the trills.
     EXPECT_EQ(scripted.trills.size(), trills.size());

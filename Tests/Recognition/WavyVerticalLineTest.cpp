@@ -136,8 +136,9 @@ TEST(WavyVerticalLine, LinesThatAreNotRegularZigzagsFail)
         WavyRun run(page, 1000);
         CRect box = c.box;
         EXPECT_EQ(run.Test(box, c.nPeriodLimit), c.bWavy);
-        if (!c.bWavy)
+        if (!c.bWavy) {
             EXPECT_EQ(box, c.box) << "a refused box is left as it was";
+        }
     }
 }
 
