@@ -193,5 +193,35 @@ TEST(TrillFinder, OnlyCandidatesAboveOrBetweenStavesWithDataAreExamined)
     }
 }
 
+TEST(TrillFinder, ASmallPieceRightOfTheLettersJoinsTheGroup)
+{
+    // Pieces right after the r, clear of its arm, where the start of a
+    // trill line would lie; the group's height is 25 (a piece must cover
+    // 3 × 3 pixels) and its width 35, so that a piece 2 wide leaves it
+    // narrow enough.
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+        bool bJoined;
+    };
+    const Case cases[] = {
+        {"a short upright stroke", 2, 5, true},
+        {"a flat one", 6, 2, false},
+        {"a speck", 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrillPage page;
+        const TBox tr = page.Write({"tr"}, 200, TRILL_FIRST_STAFF - 40)[0];
+        ASSERT_EQ(tr.height, 25);
+        const TBox piece{tr.x + tr.width, tr.y + tr.height / 4 + 5, c.width, c.height};
+        page.page.Fill(RectFromXYWH(piece));
+        const ordivo::SymbolData verdict = page.Find(TrillBoxAround(tr, 2), 2, nullptr);
+        ASSERT_EQ(verdict.label, TRILL_NET_LABEL);
+        EXPECT_EQ(verdict.box, c.bJoined ? BoxUnion(tr, piece) : tr);
+    }
+}
+
 } // namespace
 } // namespace tv

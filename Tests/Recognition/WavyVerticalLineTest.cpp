@@ -119,10 +119,10 @@ TEST(WavyVerticalLine, LinesThatAreNotRegularZigzagsFail)
          [](StaffPage& p) { DrawZigzag(p, WAVY_X, WAVY_TOP, WAVY_TOP + 120, 3, 20, 5); }, ZigzagBox(120), 14, true},
         {"the same zigzag under a limit of 13 (its period above 3/2 of it)",
          [](StaffPage& p) { DrawZigzag(p, WAVY_X, WAVY_TOP, WAVY_TOP + 120, 3, 20, 5); }, ZigzagBox(120), 13, false},
-        {"a zigzag over the upper half, a straight stroke below",
+        {"a zigzag over the upper half, one slow swing below",
          [](StaffPage& p) {
              DrawZigzag(p, WAVY_X, WAVY_TOP, WAVY_TOP + 100, 3, 20, 5);
-             p.Fill(CRect(WAVY_X, WAVY_TOP + 100, WAVY_X + 5, WAVY_TOP + 200));
+             DrawZigzag(p, WAVY_X, WAVY_TOP + 100, WAVY_TOP + 200, 3, 200, 5);
          },
          ZigzagBox(200), 20, false},
         {"a box less than twice as high as wide",
