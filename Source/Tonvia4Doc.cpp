@@ -33,6 +33,7 @@
 #include "Score/View/Tonvia4View.h"
 #include "Tonvia4.h"
 #include "UI/ChildFrame.h"
+#include "UI/MiniConsole.h"
 #include "Undo/OperationManager.h"
 
 #include <QLocale>
@@ -116,6 +117,8 @@ CTonvia4Doc::CTonvia4Doc()
 
 CTonvia4Doc::~CTonvia4Doc()
 {
+    if (m_pMidi != nullptr && GetMiniConsoleMidi() == m_pMidi.get())
+        SetMiniConsoleMidi(nullptr);
     m_pScore.reset();
     m_pMidi.reset();
     m_pOperationManager.reset();
@@ -265,12 +268,22 @@ BOOL CTonvia4Doc::OnOpenDocument(LPCSTR lpszPathName)
             m_bRecovered = 1;
     }
     const QString strExtension = ExtensionOf(lpszPathName);
+    BOOL bOpened = FALSE;
     if (strExtension == "mid" || strExtension == "midi" || strExtension == "rmi")
-        return OpenMidi(lpszPathName);
-    if (strExtension == "zuz")
-        return OpenZuz(lpszPathName);
-    if (strExtension == "xml" || strExtension == "musicxml")
-        return OpenMusicXml(lpszPathName);
+        bOpened = OpenMidi(lpszPathName);
+    else if (strExtension == "zuz")
+        bOpened = OpenZuz(lpszPathName);
+    else if (strExtension == "xml" || strExtension == "musicxml")
+        bOpened = OpenMusicXml(lpszPathName);
+    else
+        return RefuseFileType(lpszPathName, strExtension);
+    if (bOpened)
+        SetMiniConsoleMidi(m_pMidi.get());
+    return bOpened;
+}
+
+BOOL CTonvia4Doc::RefuseFileType(LPCSTR lpszPathName, const QString& strExtension)
+{
     if (strExtension == "mxl") {
         AfxMessageBox(PathGetFileName(lpszPathName)
                           + " cannot be opened: compressed MusicXML files (.mxl) cannot be read; open the "

@@ -190,6 +190,8 @@ private:
     BOOL OpenMidi(LPCSTR lpszPathName);
     BOOL OpenZuz(LPCSTR lpszPathName);
     BOOL OpenMusicXml(LPCSTR lpszPathName);
+    // Tells the user why a file of another type does not open; FALSE.
+    BOOL RefuseFileType(LPCSTR lpszPathName, const QString& strExtension);
     // Every page image of every part was found.
     bool HasAllPageImages() const;
     // Asks what to do about page images that are not where the score says,

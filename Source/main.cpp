@@ -19,8 +19,6 @@
 #include "UI/MainFrame.h"
 #include "UI/SliderStyle.h"
 #include "UI/ThemeComboBoxStyle.h"
-#include "UI/ToolBtn.h"
-#include "UI/ToolSearchWidget.h"
 #include "UI/WindowStyle.h"
 
 #include <QCoreApplication>
@@ -44,11 +42,7 @@ int main(int argc, char* argv[])
     tv::SetSubWindowStyleFactory(&tv::NewWindowStyle);
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
-    tv::SetStatusBarWidgetMakers(
-        {[](const QSize& size, int nID, QWidget* pParent) -> QToolButton* {
-             return new tv::CTVToolBtn(size, nID, pParent);
-         },
-         [](QWidget* pParent) -> QLineEdit* { return new tv::CToolSearchWidget(pParent); }});
+    tv::InstallStatusBarWidgetMakers();
     qputenv("UNICODEMAP_JP", "open-19970715-ms");
     // High-DPI scaling; always on in Qt 6, where the attribute is kept by value.
     QCoreApplication::setAttribute(static_cast<Qt::ApplicationAttribute>(20), true);

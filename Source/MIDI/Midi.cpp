@@ -482,7 +482,7 @@ int CMidi::GetPlayRangeEndTick() const
 CMidiPlayController* CMidi::GetPlayController(BOOL bWithRecorder)
 {
     if (!m_pPlayController)
-        m_pPlayController = std::make_unique<CMidiPlayController>();
+        m_pPlayController = std::make_unique<CMidiPlayController>(this);
     m_pPlayController->EnsureFeeder();
     if (bWithRecorder && !m_pPlayController->HasRecorder())
         m_pPlayController->DeleteRecorder();

@@ -158,6 +158,8 @@ public:
 
     // Playback.
     CMidiPlayController* GetPlayController(BOOL bWithRecorder);
+    // Whether the controller was made, without making it.
+    BOOL HasPlayController() const { return m_pPlayController != nullptr; }
     void StopPlayback();
     void DetachPlayController();
     BOOL IsPlaying() const;

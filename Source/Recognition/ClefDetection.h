@@ -1,10 +1,12 @@
 #pragma once
 // The decisions of the clef passes that need no page: the clef code at a
 // staff start from the three families' best scores, a C clef's line from
-// its box against the staff, and the windows a clef-change search keeps.
+// its box against the staff, the windows a treble or C-clef search scores
+// along its column profile, and the windows a clef-change search keeps.
 
 #include "Mac/MacMFC/ShortRect.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace tv {
@@ -38,6 +40,18 @@ TStaffStartClef DecideStaffStartClef(double bass, double treble, double c);
 // The code of a C clef whose box spans [top, bottom) on a staff whose top
 // and bottom lines lie at U and S: 4 centred, 5 placed high, 3 low.
 int CClefCodeAt(int top, int bottom, int U, int S);
+
+// The windows [s, e] of a treble or C-clef search over the column counts c
+// of W columns: each run of counts above m, alone and from the start of the
+// one or two runs before it, while the window stays within a columns and
+// the gap to the earlier run within a / 2; windows narrower than a / 4 or
+// wider than a are not handed on. A C clef's thick and thin bar are two
+// runs: when the two runs before a run's predecessor are such bars (both
+// reaching nBarCount, at most a / 8 apart), the window also reaches back to
+// the thick one, so that one window holds both bars and the curves. The
+// treble search passes nBarCount 0.
+void WalkClefRuns(const int16_t* c, int W, int m, int a, int nBarCount,
+                  const std::function<void(int s, int e)>& window);
 
 // The clef-change windows of one finder's search: of windows that overlap
 // in x the better one stays (the later one on a tie), one apart from the

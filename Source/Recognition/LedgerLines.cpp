@@ -13,6 +13,14 @@ namespace {
 
 // How far ledger lines reach from the staff, in line spacings.
 constexpr int LEDGER_REACH_SPACINGS = 7;
+// The longest ledger line, in line spacings: one under a chord with a
+// second holds two heads side by side and reaches past both.
+constexpr int LEDGER_MAX_LENGTH_SPACINGS = 5;
+// Pitch codes of a five-line staff's bottom and top line, and the most
+// ledger lines counted beside a head.
+constexpr int LEDGER_BOTTOM_LINE_CODE = 128;
+constexpr int LEDGER_TOP_LINE_CODE = 136;
+constexpr int LEDGER_MAX_HEAD_LINES = 20;
 
 // The thickest ledger line for a line spacing: a third of it, since a line
 // through a head thickens by the head's ring; a beam is thicker still.
@@ -23,8 +31,10 @@ int LedgerMaxThickness(int nSpacing)
 
 // The thin horizontal lines in the area: runs of at least nMinLength
 // columns (cut to the area) in neighbouring rows joined while they overlap,
-// kept when at most nMaxThickness rows thick and at most nMaxLength wide;
-// nearest to the staff (below the area for bAbove) first.
+// kept when at most nMaxLength wide and when the rows that reach three
+// quarters of that width are at most nMaxThickness rows; those rows give
+// the line's rows, so that the arc of a head touching the line does not
+// thicken it. Nearest to the staff (below the area for bAbove) first.
 std::vector<TBox> FindLedgerCandidates(const CRunLengthImage& image, CRect area, bool bAbove, int nMinLength,
                                        int nMaxLength, int nMaxThickness)
 {
@@ -32,6 +42,7 @@ std::vector<TBox> FindLedgerCandidates(const CRunLengthImage& image, CRect area,
     struct Open {
         TBox box;
         int lastRow;
+        std::vector<int> lengths;   // per row from box.y
     };
     std::vector<Open> lines;
     for (int y = area.top; y < area.bottom; ++y)
@@ -48,18 +59,30 @@ std::vector<TBox> FindLedgerCandidates(const CRunLengthImage& image, CRect area,
                 return line.lastRow == y - 1 && a < line.box.x + line.box.width && b > line.box.x;
             });
             if (it == lines.end()) {
-                lines.push_back(Open{TBox{a, y, b - a, 1}, y});
+                lines.push_back(Open{TBox{a, y, b - a, 1}, y, {b - a}});
                 continue;
             }
             const int left = std::min(it->box.x, a);
             const int right = std::max(it->box.x + it->box.width, b);
             it->box = TBox{left, it->box.y, right - left, y - it->box.y + 1};
             it->lastRow = y;
+            it->lengths.resize(static_cast<size_t>(it->box.height), 0);
+            it->lengths.back() = b - a;
         }
     std::vector<TBox> kept;
-    for (const Open& line : lines)
-        if (line.box.height <= nMaxThickness && line.box.width <= nMaxLength)
-            kept.push_back(line.box);
+    for (const Open& line : lines) {
+        if (line.box.width > nMaxLength)
+            continue;
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < line.box.height; ++i)
+            if (4 * line.lengths[static_cast<size_t>(i)] >= 3 * line.box.width) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        if (first >= 0 && last - first + 1 <= nMaxThickness)
+            kept.push_back(TBox{line.box.x, line.box.y + first, line.box.width, last - first + 1});
+    }
     std::sort(kept.begin(), kept.end(), [bAbove](const TBox& p, const TBox& q) { return bAbove ? p.y > q.y : p.y < q.y; });
     return kept;
 }
@@ -102,6 +125,32 @@ int CountLedgerLinesInBox(const CRunLengthImage& image, const CRect& box, const 
     return count;
 }
 
+int CountHeadLedgerLines(const CRunLengthImage& image, const TStaffRecord& staff, int nCode, const CRect& box)
+{
+    if (nCode >= LEDGER_BOTTOM_LINE_CODE && nCode <= LEDGER_TOP_LINE_CODE)
+        return 0;
+    const bool bAbove = nCode > LEDGER_TOP_LINE_CODE;
+    const int d = bAbove ? nCode - LEDGER_TOP_LINE_CODE : LEDGER_BOTTOM_LINE_CODE - nCode;
+    TStaffKnot lines{};
+    lines.x() = (box.left + box.right) / 2;
+    GetStaffLinesAt(&lines, &staff);
+    const int n = lines.lineCount();
+    const int s = staff.lineSpacing();
+    if (n <= 0 || s <= 0)
+        return 0;
+    CRect band = box;
+    band.left -= static_cast<int>(0.1 * band.Width());
+    band.right += static_cast<int>(0.1 * band.Width());
+    if (bAbove) {
+        band.bottom = static_cast<int>(lines.lineY(0) - 0.5 * s);
+        band.top -= static_cast<int>(0.3 * s);
+    } else {
+        band.top = static_cast<int>(lines.lineY(n - 1) + 0.5 * s);
+        band.bottom -= static_cast<int>(0.3 * s);
+    }
+    return CountLedgerLinesInBox(image, band, lines, s, std::min(d / 2 + 2, LEDGER_MAX_HEAD_LINES));
+}
+
 void CollectLedgerRuns(const CRunLengthImage& image, int xFrom, int xTo, bool bAbove, const TStaveParams& params,
                        std::vector<std::vector<TBox>>& groups)
 {
@@ -118,7 +167,8 @@ void CollectLedgerRuns(const CRunLengthImage& image, int xFrom, int xTo, bool bA
                               : CRect(xFrom, outer + s / 2 + 1, xTo, outer + LEDGER_REACH_SPACINGS * s);
     const int lineThickness = std::max(1, (staff.columnInk() + n / 2) / n);
     std::vector<TBox> found =
-        FindLedgerCandidates(image, area, bAbove, s, 4 * s, std::max(LedgerMaxThickness(s), 2 * lineThickness));
+        FindLedgerCandidates(image, area, bAbove, s, LEDGER_MAX_LENGTH_SPACINGS * s,
+                             std::max(LedgerMaxThickness(s), 2 * lineThickness));
     std::vector<bool> used(found.size(), false);
     for (size_t i = 0; i < found.size(); ++i) {
         const TBox staffLine{found[i].x, outer, found[i].width, 1};

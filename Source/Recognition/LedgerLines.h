@@ -12,6 +12,7 @@ namespace tv {
 
 class CRunLengthImage;
 struct TStaffKnot;
+struct TStaffRecord;
 struct TStaveParams;
 
 // The ledger lines in the box, which lies above or below the staff whose
@@ -20,6 +21,13 @@ struct TStaveParams;
 // each lies about a spacing beyond the one before; at most nMax.
 int CountLedgerLinesInBox(const CRunLengthImage& image, const CRect& box, const TStaffKnot& lines, int nSpacing,
                           int nMax);
+
+// The ledger lines beside a head of the staff at the pitch code (128 the
+// bottom line, 136 the top line of five): counted in the head's box
+// widened by a tenth on each side, from half a spacing outside the staff's
+// outer line to 0.3 spacings short of the box's far edge; 0 inside the
+// staff, else at most half the steps outside it plus 2 (never over 20).
+int CountHeadLedgerLines(const CRunLengthImage& image, const TStaffRecord& staff, int nCode, const CRect& box);
 
 // Appends the groups of ledger lines above (bAbove) or below the staff
 // between columns xFrom and xTo: each group the lines (x, y, width, height)

@@ -357,6 +357,10 @@ struct CLocStem {
     // reach) and accidentals; with bAccidentalsOnly only the accidentals of
     // the heads that carry a value (LocStemPaint.cpp).
     void PaintIntoMask(CPageEraser& eraser, bool bAccidentalsOnly, const TStaveParams& params);
+    // Copies back from the saved page the parts of the painted stem and
+    // head boxes above and below the staff, so that ledger lines through
+    // the heads become whole again; nothing without a saved page.
+    void RestoreOutsideStaff(CPageEraser& eraser, const BYTE* pSaved, const TStaveParams& params) const;
 };
 
 class CLocStaveData {

@@ -3,6 +3,7 @@
 
 #include "Recognition/LocStaveData.h"
 
+#include "Recognition/ColumnBandCounts.h"
 #include "Recognition/LocExc.h"
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/NoteheadCheck.h"
@@ -58,6 +59,98 @@ bool BoxLiesOnBeamLine(const TBeamLine& beam, const TBox& box)
     return cy >= y && cy <= y + std::abs(beam.thickness);
 }
 
+// Where the loose-head pass checks for a head: at the staff positions
+// first .. last - 1 along every column of every knot segment (a knot's x
+// to the next knot's x - 2), the row of the position interpolated between
+// the segment's knots, and a head is tried where the column's run there
+// is black and s / 2 .. 10 s long. The run tests are made column by
+// column, each column's runs walked once.
+class LooseHeadColumns {
+public:
+    LooseHeadColumns(const CRunLengthImage& image, const TStaffRecord& record, int nKnots, int first, int last,
+                      int s)
+        : m_record(record), m_first(first), m_positions(std::max(0, last - first))
+    {
+        m_rows.resize(static_cast<size_t>(nKnots) * m_positions);
+        for (int k = 0; k < nKnots; ++k)
+            for (int i = 0; i < m_positions; ++i)
+                m_rows[k * m_positions + i] = StaffPositionY(record.knots[k], first + i);
+        m_offsets.push_back(0);
+        for (int k = 0; k + 1 < nKnots; ++k)
+            m_offsets.push_back(m_offsets.back() + std::max(0, record.knots[k + 1].x() - 1 - record.knots[k].x()));
+        m_tested.assign(static_cast<size_t>(m_offsets.back()) * m_positions, 0);
+        if (m_positions == 0)
+            return;
+        std::vector<int> rows(m_positions);
+        std::vector<int> lengths(m_positions);
+        for (int k = 0; k + 1 < nKnots; ++k) {
+            for (int x = record.knots[k].x(); x <= record.knots[k + 1].x() - 2; ++x) {
+                if (x < 0 || x >= image.GetWidth())
+                    continue;
+                for (int i = 0; i < m_positions; ++i)
+                    rows[i] = RowAt(k, x, first + i);
+                BlackRunLengths(image, x, rows, lengths);
+                uint8_t* pTested = &m_tested[static_cast<size_t>(m_offsets[k] + x - record.knots[k].x()) * m_positions];
+                for (int i = 0; i < m_positions; ++i)
+                    pTested[i] = lengths[i] >= 0 && 2 * lengths[i] >= s && lengths[i] <= 10 * s ? 1 : 0;
+            }
+        }
+    }
+
+    int RowAt(int k, int x, int p) const
+    {
+        const int ya = m_rows[k * m_positions + p - m_first];
+        const int yb = m_rows[(k + 1) * m_positions + p - m_first];
+        const int dx = m_record.knots[k + 1].x() - m_record.knots[k].x();
+        return dx == 0 ? ya : ya + (yb - ya) * (x - m_record.knots[k].x()) / dx;
+    }
+    bool Tested(int k, int x, int p) const
+    {
+        return m_tested[static_cast<size_t>(m_offsets[k] + x - m_record.knots[k].x()) * m_positions + p - m_first] != 0;
+    }
+
+private:
+    // The length of the black run of column x holding each row, -1 where
+    // the row is white or off the page (the empty black run past the
+    // column's last end counts 0). The runs are walked from where the
+    // previous row left off while the rows go down.
+    static void BlackRunLengths(const CRunLengthImage& image, int x, const std::vector<int>& rows,
+                                std::vector<int>& lengths)
+    {
+        const TRunRecord* pRecord = image.GetColumnRecord(x, image.m_pColumnData);
+        const int height = image.GetHeight();
+        const uint16_t* pEnds = pRecord != nullptr ? pRecord->Ends() : nullptr;
+        const int nPairs = pRecord != nullptr ? pRecord->EndCount() / 2 : 0;
+        int k = 0;
+        int previous = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int y = rows[i];
+            lengths[i] = -1;
+            if (pRecord == nullptr || y < 0 || y >= height)
+                continue;
+            if (y < previous)
+                k = 0;
+            previous = y;
+            while (k < nPairs && y >= pEnds[2 * k + 1])
+                ++k;
+            if (k == nPairs)
+                lengths[i] = 0;
+            else if (y >= pEnds[2 * k])
+                lengths[i] = std::min<int>(pEnds[2 * k + 1], height) - std::min<int>(pEnds[2 * k], height);
+        }
+    }
+
+    const TStaffRecord& m_record;
+    int m_first;
+    int m_positions;
+    // Per knot and position its row.
+    std::vector<int> m_rows;
+    // Per segment the index of its first column.
+    std::vector<int> m_offsets;
+    // Per segment column and position whether a head is tried there.
+    std::vector<uint8_t> m_tested;
+};
+
 } // namespace
 
 void CLocStaveData::MeasureStemWidth()
@@ -86,28 +179,17 @@ void CLocStaveData::FindLooseHeads()
     const int w = 9 * params.flaggedWidth.mean / 8;
     const int halfWidth = (w + 1) / 2;
     const int nHeight = s - 2;
+    const LooseHeadColumns columns(image, record, nKnots, -2 * (L - 1), 4 * (L - 1), s);
+    CColumnBandCounts bandCounts(image);
     CLocNote note(locSet);
     for (int p = -2 * (L - 1); p < 4 * (L - 1); ++p) {
         for (int k = 0; k + 1 < nKnots; ++k) {
-            const TStaffKnot& a = record.knots[k];
-            const TStaffKnot& b = record.knots[k + 1];
-            const int ya = StaffPositionY(a, p);
-            const int yb = StaffPositionY(b, p);
-            const int dx = b.x() - a.x();
-            for (int x = a.x(); x <= b.x() - 2; ++x) {
-                const int y = dx == 0 ? ya : ya + (yb - ya) * (x - a.x()) / dx;
-                if (y < 0 || y >= image.GetHeight() || x < 0 || x >= image.GetWidth())
+            for (int x = record.knots[k].x(); x <= record.knots[k + 1].x() - 2; ++x) {
+                if (!columns.Tested(k, x, p))
                     continue;
-                int nStart = y;
-                int nEnd = 0;
-                if (image.GetColumnRunAt(x, nStart, nEnd) != RUN_BLACK)
-                    continue;
-                const int nLength = nEnd - nStart;
-                if (2 * nLength < s || nLength > 10 * s)
-                    continue;
-                const int top = y - nHeight / 2;
+                const int top = columns.RowAt(k, x, p) - nHeight / 2;
                 const CRect box(x - halfWidth, top, x + halfWidth, top + nHeight);
-                if (CheckNoteheadBesideStem(note, 1, 0, box, params) == 0 || note.filledHead == 0)
+                if (CheckSolidNoteheadBesideStem(note, 1, 0, box, params, bandCounts) == 0)
                     continue;
                 const TBox found = XYWHFromRect(note.headBox);
                 if (!objectBoxes.empty()) {

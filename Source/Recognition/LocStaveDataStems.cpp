@@ -26,11 +26,6 @@ constexpr int STEM_CANDIDATE_COVER = 500;
 // candidate the better one.
 constexpr int STEM_BEAM_BAND_INK = 400;
 
-TBox StemBox(const CRect& rect)
-{
-    return TBox{rect.left, rect.top, rect.Width(), rect.Height()};
-}
-
 // Whether the ink a trace from (x, y) starts on lies between y and yLimit:
 // from paper the trace takes the nearer black run above or below at any
 // distance, which may be a beam at the stem's other end.
@@ -107,7 +102,7 @@ void CLocStaveData::VerifyStemCandidates()
         const TBox& candidate = stemCandidates[c];
         bool bCovers = false;
         for (int i = 0; i < stemCount && !bCovers; ++i) {
-            const TBox stem = StemBox(stems[i].stemRect);
+            const TBox stem = XYWHFromRect(stems[i].stemRect);
             const int nSmaller = std::min(candidate.width * candidate.height, stem.width * stem.height);
             bCovers = nSmaller > 0 && BoxOverlapArea(candidate, stem) * 1000 / nSmaller >= STEM_CANDIDATE_COVER;
         }

@@ -74,6 +74,42 @@ void TrimGraceBoxToInk(const CRunLengthImage& image, CRect& box, int16_t* pCount
     box.top += a;
 }
 
+// The longest black run of column x that meets rows top .. bottom - 1, as
+// a box of the given columns; an empty one when there is none.
+CRect LongestColumnRun(const CRunLengthImage& image, int x, int top, int bottom, int left, int right)
+{
+    CRect run(left, top, right, top);
+    ForEachBlackRun(image, x, top, bottom, [&](int start, int end) {
+        if (end - start > run.Height()) {
+            run.top = start;
+            run.bottom = end;
+        }
+    });
+    return run;
+}
+
+// The rows of the grace head: it hangs left of the stem's lower end, or
+// right of its upper end when the stem points down. At each end the head's
+// rows are the longest black run, in the column a quarter of a hollow head
+// beside the stem (the box's fullest column), that meets the box's line
+// spacing at that end; the longer of the two is the head. A head on a line
+// takes the line into its run, and a line or a flag alone is shorter than
+// a head. Without ink at either end, the box's lowest spacing.
+CRect GraceHeadRows(const CRunLengthImage& image, const CRect& box, int s, int Wh, int16_t* pCounts)
+{
+    image.CountBlackByColumns(XYWHFromRect(box), pCounts);
+    const int xStem = box.left + static_cast<int>(std::max_element(pCounts, pCounts + box.Width()) - pCounts);
+    const CRect lower = LongestColumnRun(image, std::max(0, xStem - Wh / 4), std::max(box.top, box.bottom - s),
+                                         box.bottom, box.left, box.right);
+    const CRect upper = LongestColumnRun(image, std::min(image.GetWidth() - 1, xStem + Wh / 4), box.top,
+                                         std::min(box.bottom, box.top + s), box.left, box.right);
+    if (upper.Height() > lower.Height())
+        return upper;
+    if (lower.Height() > 0)
+        return lower;
+    return CRect(box.left, box.bottom - s, box.right, box.bottom);
+}
+
 } // namespace
 
 char CLocMgrSet::ClassifyGracePicture(const CRect& box) const
@@ -158,9 +194,8 @@ int CLocStem::FindGraceNote(CLocMgrGraceNotes& manager, TStaveParams& params)
         return 0;
     if (locSet->ClassifyGracePicture(search) == '0')
         return 0;
-    CRect raised = search;
-    raised.bottom -= Wh / 2;
-    const int nPitch = params.PitchAt(raised);
+    const int nPitch = params.PitchAt(GraceHeadRows(*locSet->GetRunImage(), search, params.pStaff->lineSpacing(),
+                                                    Wh, params.GetWorkBuffer(5)));
     CLocMgrGraceNotes::TGraceNotesData* pRecord = manager.AddUnique(pData->staffNo, search);
     if (pRecord == nullptr)
         return 0;

@@ -5,6 +5,7 @@
 #include "Recognition/NoteheadCheck.h"
 
 #include "Mac/MacMFC/ShortRect.h"
+#include "Recognition/ColumnBandCounts.h"
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/LocStaveData.h"
 #include "Recognition/Ordivo/Ordivo.h"
@@ -410,28 +411,29 @@ int WidthBySteps(const int16_t* pProfile, int n, int a, bool bFromEnd)
     return k + 1 < n ? k + 1 : result;
 }
 
-int SolidHeadTest(CLocNote& note, const int16_t* pProfile, double& dScore, TStaveParams& params)
+namespace {
+
+// The solid test's score, the cheap rules first. With a floor (not
+// negative), it stops as soon as the score cannot rise above it, the rules
+// still to come counted as fully met, and answers that bound instead. A membership never
+// exceeds 1 and rounding is monotone, so the bound is never below the
+// score the full table gives.
+double SolidHeadScore(const CLocNote& note, const int16_t* pProfile, TStaveParams& params, double dFloor)
 {
-    dScore = 0.0;
     const CRect& head = note.headBox;
     const int w = head.Width();
     const int h = head.Height();
     const int Ws = params.flaggedWidth.mean;
     const int Hs = params.staffHeight;
-    if (w <= 1 || h <= 1 || Ws <= 1 || note.locSet == nullptr)
-        return 0;
-    long long inner = 0;
-    for (int i = 1; i <= w - 3; ++i)
-        inner += pProfile[i];
-    if (inner > HEAD_CHECK_FULL_FILL * (w - 3) * h) {
-        dScore = note.score = 1.0;
-        return 1;
-    }
-    if (2 * inner < static_cast<long long>(w - 3) * h || 4 * w < 3 * h || 6 * w < Hs)
-        return 0;
-
     const CRunLengthImage& image = *note.locSet->GetRunImage();
     int16_t* pWork = params.GetWorkBuffer(5);
+    TRuleRow rules[8];
+    const double weights[7] = {1.15, 1.0, 1.0, 0.5, 1.75, 1.0, 1.15};
+    for (int r = 0; r < 7; ++r)
+        SetRule(rules[r], weights[r], 0.0, 1.0, 0.0, 1.0, 0.0);
+    SetRule(rules[7], 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+    auto bCannotPass = [&] { return dFloor >= 0.0 && TrapezoidScore(rules, 8) <= dFloor; };
+
     const int quarter = Hs / 4;
     const double widthRatio =
         w < quarter ? (quarter + Ws - w - 1 > 0 ? static_cast<double>(w) / (quarter + Ws - w - 1) : 2.0)
@@ -442,23 +444,64 @@ int SolidHeadTest(CLocNote& note, const int16_t* pProfile, double& dScore, TStav
     for (int i = c0; i < c1; ++i)
         central += pProfile[i];
     const double centralMean = c1 > c0 ? static_cast<double>(central) / (c1 - c0) / h : 0.0;
+    SetRule(rules[0], weights[0], 0.6, 1.55, 0.75, 1.3, widthRatio);
+    SetRule(rules[1], weights[1], -0.2, 1.0, -0.15, 1.0, static_cast<double>(StepsTowardsCentre(pProfile, w)) / w);
+    SetRule(rules[3], weights[3], 0.6, 1.0, 0.8, 1.0, centralMean);
+    if (bCannotPass())
+        return TrapezoidScore(rules, 8);
+
     const int r0 = head.top + 2 * (h / 8);
     const int r1 = head.bottom - 2 * (h / 8);
     double fill = 0.0;
     if (c1 > c0 && r1 > r0)
         fill = static_cast<double>(image.CountBlackInBox(TBox{head.left + c0, r0, c1 - c0, r1 - r0}, pWork)) /
                ((c1 - c0) * (r1 - r0));
+    SetRule(rules[4], weights[4], 0.91, 1.0, 0.96, 1.0, fill);
+    if (bCannotPass())
+        return TrapezoidScore(rules, 8);
+    SetRule(rules[6], weights[6], 0.0, 0.525, 0.0, 0.425,
+            static_cast<double>(StemSideGaps(image, head, note.left)) / h);
+    if (bCannotPass())
+        return TrapezoidScore(rules, 8);
+    SetRule(rules[2], weights[2], -0.15, 1.0, 0.0, 1.0, RowShapeFeature(image, head, note.left, pWork));
+    if (bCannotPass())
+        return TrapezoidScore(rules, 8);
+    SetRule(rules[5], weights[5], 0.0, 1.5, 0.0, 2.5, StrokeCount(image, head, pWork));
+    return TrapezoidScore(rules, 8);
+}
 
-    TRuleRow rules[8];
-    SetRule(rules[0], 1.15, 0.6, 1.55, 0.75, 1.3, widthRatio);
-    SetRule(rules[1], 1.0, -0.2, 1.0, -0.15, 1.0, static_cast<double>(StepsTowardsCentre(pProfile, w)) / w);
-    SetRule(rules[2], 1.0, -0.15, 1.0, 0.0, 1.0, RowShapeFeature(image, head, note.left, pWork));
-    SetRule(rules[3], 0.5, 0.6, 1.0, 0.8, 1.0, centralMean);
-    SetRule(rules[4], 1.75, 0.91, 1.0, 0.96, 1.0, fill);
-    SetRule(rules[5], 1.0, 0.0, 1.5, 0.0, 2.5, StrokeCount(image, head, pWork));
-    SetRule(rules[6], 1.15, 0.0, 0.525, 0.0, 0.425, static_cast<double>(StemSideGaps(image, head, note.left)) / h);
-    SetRule(rules[7], 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
-    dScore = note.score = TrapezoidScore(rules, 8);
+// The solid test's checks before the rules: 1 for a head so full that it
+// is solid without them, -1 for one too empty, narrow or small to be, 0
+// for one the rules must judge.
+int SolidHeadPrecheck(const CLocNote& note, const int16_t* pProfile, TStaveParams& params)
+{
+    const CRect& head = note.headBox;
+    const int w = head.Width();
+    const int h = head.Height();
+    if (w <= 1 || h <= 1 || params.flaggedWidth.mean <= 1 || note.locSet == nullptr)
+        return -1;
+    long long inner = 0;
+    for (int i = 1; i <= w - 3; ++i)
+        inner += pProfile[i];
+    if (inner > HEAD_CHECK_FULL_FILL * (w - 3) * h)
+        return 1;
+    if (2 * inner < static_cast<long long>(w - 3) * h || 4 * w < 3 * h || 6 * w < params.staffHeight)
+        return -1;
+    return 0;
+}
+
+} // namespace
+
+int SolidHeadTest(CLocNote& note, const int16_t* pProfile, double& dScore, TStaveParams& params)
+{
+    dScore = 0.0;
+    const int nPrecheck = SolidHeadPrecheck(note, pProfile, params);
+    if (nPrecheck != 0) {
+        if (nPrecheck > 0)
+            dScore = note.score = 1.0;
+        return nPrecheck > 0 ? 1 : 0;
+    }
+    dScore = note.score = SolidHeadScore(note, pProfile, params, -1.0);
     return dScore > HEAD_CHECK_SOLID_SCORE ? 1 : 0;
 }
 
@@ -581,14 +624,30 @@ int HollowHeadTest(CLocNote& note, const int16_t* pProfile, TStaveParams& params
     return 1;
 }
 
-int CheckNoteheadBesideStem(CLocNote& note, int nLeft, int nPitch, const CRect& box, TStaveParams& params)
+namespace {
+
+// The head's window (the box widened by three quarters of its width away
+// from the stem), its smoothed column profile, and the boxes the two tests
+// measure: each width estimate in its range cuts the box, the hollow test
+// taking the box as c2 and c1 leave it, the solid test as c0 then does.
+struct THeadCuts {
+    int windowLeft = 0;
+    const int16_t* pProfile = nullptr;
+    CRect hollowBox;
+    CRect solidBox;
+    int c0 = 0;
+    int c1 = 0;
+
+    const int16_t* ProfileOf(const CRect& head) const { return pProfile + (head.left - windowLeft); }
+};
+
+// False for a box with no window on the page. The window's columns are
+// counted afresh, or taken from the counts kept for its band.
+bool CutHeadBox(const CLocNote& note, int nLeft, const CRect& box, TStaveParams& params, THeadCuts& cuts,
+                CColumnBandCounts* pBandCounts)
 {
-    note.left = nLeft;
-    note.pitch = nPitch;
-    note.valid = 0;
-    note.headBox = box;
     if (note.locSet == nullptr || box.IsRectEmpty())
-        return 0;
+        return false;
     const CRunLengthImage& image = *note.locSet->GetRunImage();
     const int bw = box.Width();
     const int bh = box.Height();
@@ -599,10 +658,14 @@ int CheckNoteheadBesideStem(CLocNote& note, int nLeft, int nPitch, const CRect& 
         window.right = std::min(note.locSet->GetPageWidth(), box.right + 3 * bw / 4);
     const int n = window.Width();
     if (n <= 0)
-        return 0;
+        return false;
     int16_t* p = params.GetWorkBuffer(4);
-    std::fill_n(p, n, int16_t{0});
-    image.CountBlackByColumns(TBox{window.left, window.top, n, bh}, p);
+    if (pBandCounts != nullptr) {
+        pBandCounts->Count(window.left, window.top, n, bh, p);
+    } else {
+        std::fill_n(p, n, int16_t{0});
+        image.CountBlackByColumns(TBox{window.left, window.top, n, bh}, p);
+    }
     for (int i = 1; i < n; ++i)
         p[i] = static_cast<int16_t>((p[i] + p[i - 1]) / 2);
 
@@ -620,35 +683,53 @@ int CheckNoteheadBesideStem(CLocNote& note, int nLeft, int nPitch, const CRect& 
         if (c0 == -1)
             c0 = c1;
     }
-
-    // Each width in its range cuts the box; the tests run on the box as it
-    // stands, c2's cut serving the hollow test when c1 is out of range.
-    const int r2 = (2 * Ws + 2) / 4;
-    const struct {
-        int w;
-        int r;
-    } tries[3] = {{c2, r2}, {c1, bw}, {c0, bw}};
-    for (int t = 0; t < 3 && note.valid == 0; ++t) {
-        const int w = tries[t].w;
-        const int r = tries[t].r;
+    auto cut = [&](CRect& head, int w, int r) {
         if (2 * w > r && w <= (3 * r - 1) / 2 + 1)
-            note.headBox = CutToWidth(box, w, nLeft);
-        const int16_t* pHead = p + (note.headBox.left - window.left);
-        if (t == 1) {
-            if (HollowHeadTest(note, pHead, params, note.hollowStage1) != 0)
-                note.valid = 1;
-        } else if (t == 2) {
-            double dScore = 0.0;
-            if (SolidHeadTest(note, pHead, dScore, params) != 0) {
-                note.filledHead = 1;
-                note.valid = 1;
-            }
+            head = CutToWidth(box, w, nLeft);
+    };
+    cuts.windowLeft = window.left;
+    cuts.pProfile = p;
+    cuts.hollowBox = box;
+    cut(cuts.hollowBox, c2, (2 * Ws + 2) / 4);
+    cut(cuts.hollowBox, c1, bw);
+    cuts.solidBox = cuts.hollowBox;
+    cut(cuts.solidBox, c0, bw);
+    cuts.c0 = c0;
+    cuts.c1 = c1;
+    return true;
+}
+
+void StartHeadCheck(CLocNote& note, int nLeft, int nPitch, const CRect& box)
+{
+    note.left = nLeft;
+    note.pitch = nPitch;
+    note.valid = 0;
+    note.headBox = box;
+}
+
+} // namespace
+
+int CheckNoteheadBesideStem(CLocNote& note, int nLeft, int nPitch, const CRect& box, TStaveParams& params)
+{
+    StartHeadCheck(note, nLeft, nPitch, box);
+    THeadCuts cuts;
+    if (!CutHeadBox(note, nLeft, box, params, cuts, nullptr))
+        return 0;
+    note.headBox = cuts.hollowBox;
+    if (HollowHeadTest(note, cuts.ProfileOf(note.headBox), params, note.hollowStage1) != 0) {
+        note.valid = 1;
+    } else {
+        note.headBox = cuts.solidBox;
+        double dScore = 0.0;
+        if (SolidHeadTest(note, cuts.ProfileOf(note.headBox), dScore, params) != 0) {
+            note.filledHead = 1;
+            note.valid = 1;
         }
     }
-    if (note.valid == 0 && bh < 6 * (c1 - c0) && c0 > 0) {
-        note.headBox = CutToWidth(box, c0, nLeft);
+    if (note.valid == 0 && box.Height() < 6 * (cuts.c1 - cuts.c0) && cuts.c0 > 0) {
+        note.headBox = CutToWidth(box, cuts.c0, nLeft);
         int nUnused = 0;
-        if (HollowHeadTest(note, p + (note.headBox.left - window.left), params, nUnused) != 0)
+        if (HollowHeadTest(note, cuts.ProfileOf(note.headBox), params, nUnused) != 0)
             note.valid = 1;
     }
     if (note.tryFlagA != 0 && note.valid != 0 && note.filledHead == 0 && params.pStaff != nullptr) {
@@ -666,6 +747,30 @@ int CheckNoteheadBesideStem(CLocNote& note, int nLeft, int nPitch, const CRect& 
         }
     }
     return note.valid;
+}
+
+int CheckSolidNoteheadBesideStem(CLocNote& note, int nLeft, int nPitch, const CRect& box, TStaveParams& params,
+                                  CColumnBandCounts& bandCounts)
+{
+    StartHeadCheck(note, nLeft, nPitch, box);
+    THeadCuts cuts;
+    if (!CutHeadBox(note, nLeft, box, params, cuts, &bandCounts))
+        return 0;
+    note.headBox = cuts.solidBox;
+    const int16_t* pSolid = cuts.ProfileOf(cuts.solidBox);
+    const int nPrecheck = SolidHeadPrecheck(note, pSolid, params);
+    if (nPrecheck < 0 ||
+        (nPrecheck == 0 && SolidHeadScore(note, pSolid, params, HEAD_CHECK_SOLID_SCORE) <= HEAD_CHECK_SOLID_SCORE))
+        return 0;
+    // The full check asks the hollow test first, and its pass wins.
+    note.headBox = cuts.hollowBox;
+    int nStage1 = 0;
+    if (HollowHeadTest(note, cuts.ProfileOf(cuts.hollowBox), params, nStage1) != 0)
+        return 0;
+    note.headBox = cuts.solidBox;
+    note.filledHead = 1;
+    note.valid = 1;
+    return 1;
 }
 
 } // namespace tv

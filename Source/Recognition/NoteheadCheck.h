@@ -10,6 +10,7 @@
 
 namespace tv {
 
+class CColumnBandCounts;
 struct CLocNote;
 struct TStaveParams;
 
@@ -19,6 +20,14 @@ struct TStaveParams;
 // filledHead, score, left, pitch and valid; returns valid. The profiles
 // use the staff's work buffers 4 and 5.
 int CheckNoteheadBesideStem(CLocNote& note, int nLeft, int nPitch, const CRect& box, TStaveParams& params);
+// Whether that check finds a solid head: 1, with the note's headBox as it
+// leaves it, exactly when it answers valid with filledHead 1. Cheaper for
+// a caller that wants only solid heads at many neighbouring boxes: the
+// window's column counts come from the band counts, the solid test runs
+// first and stops once its score cannot pass, and the hollow test only
+// after it passes. The note's score is not the check's.
+int CheckSolidNoteheadBesideStem(CLocNote& note, int nLeft, int nPitch, const CRect& box, TStaveParams& params,
+                                 CColumnBandCounts& bandCounts);
 
 // The fuzzy solid-head test of the note's head box over the smoothed
 // column profile from the box's left edge: 1 for a solid head, its score

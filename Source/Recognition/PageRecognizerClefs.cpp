@@ -120,63 +120,6 @@ private:
     std::vector<TShortRect> m_recorded;
 };
 
-// The runs of the counts above m and the windows over each run, alone and
-// with the one or two runs before it while the window stays within a
-// columns and the gap to the earlier run within a / 2. Windows narrower
-// than a / 4 or wider than a are not handed on.
-void WalkClefRuns(const int16_t* c, int W, int m, int a, const std::function<void(int, int)>& window)
-{
-    int prevStart[2] = {-1, -1};
-    int prevEnd[2] = {-1, -1};
-    int i = 0;
-    while (i < W) {
-        if (c[i] <= m) {
-            ++i;
-            continue;
-        }
-        int start = i;
-        while (start > 0 && c[start - 1] > m && start - 1 > prevEnd[0])
-            --start;
-        int end = i;
-        int peak = c[i];
-        // Columns at or below m, quartered at every column above it.
-        int nLow = 0;
-        int j = i + 1;
-        for (; j < W; ++j) {
-            if (c[j] > m) {
-                nLow /= 4;
-                end = j;
-                peak = std::max<int>(peak, c[j]);
-                continue;
-            }
-            if (6 * c[j] <= 5 * m)
-                break;
-            if (++nLow > m / 4)
-                break;
-        }
-        // The run ends at its last column above m: the dips it tolerated
-        // after that belong to no clef stroke.
-        if (peak > 0) {
-            const auto offer = [&](int s) {
-                const int width = end - s;
-                if (4 * width >= a && width <= a)
-                    window(s, end);
-            };
-            offer(start);
-            for (int k = 0; k < 2; ++k) {
-                if (prevStart[k] < 0 || end - prevStart[k] > a || 2 * (start - prevEnd[k]) > a)
-                    break;
-                offer(prevStart[k]);
-            }
-        }
-        prevStart[1] = prevStart[0];
-        prevEnd[1] = prevEnd[0];
-        prevStart[0] = start;
-        prevEnd[0] = end;
-        i = std::max(j, end + 1);
-    }
-}
-
 // The treble and C-clef threshold before the profile minimum adjusts it.
 int ClefBaseThreshold(int a)
 {
@@ -458,7 +401,7 @@ void CPageRecognizer::FindTrebleClefCandidates(int nMode, int nStaff, const TSho
     // Pass 0 over the whole height; its changes are recorded so that pass 1
     // keeps off them.
     judge.RecordChanges(true);
-    WalkClefRuns(pCounts, W, m, a, window);
+    WalkClefRuns(pCounts, W, m, a, 0, window);
     judge.Finish();
     judge.RecordChanges(false);
 
@@ -471,7 +414,7 @@ void CPageRecognizer::FindTrebleClefCandidates(int nMode, int nStaff, const TSho
         m1 = bandMin + 1;
     judge.SkipRecorded(true);
     bSecondPass = true;
-    WalkClefRuns(pCounts, W, m1, a, window);
+    WalkClefRuns(pCounts, W, m1, a, 0, window);
     judge.Finish();
 
     if (pBest != nullptr && judge.bestScore > -1.0)
@@ -511,7 +454,9 @@ void CPageRecognizer::FindCClefCandidates(int nMode, int nStaff, const TShortRec
     band.bottom = static_cast<int16_t>(region.bottom - (a + 2) / 4);
     ClefColumnProfile(runs, band, pCounts);
     const int m = ClefBaseThreshold(a);
-    WalkClefRuns(pCounts, W, m, a, [&](int s, int e) {
+    // The bars of a C clef cross the whole band.
+    const int bandHeight = band.bottom - band.top;
+    WalkClefRuns(pCounts, W, m, a, bandHeight - bandHeight / 16, [&](int s, int e) {
         const double before = judge.bestScore;
         TShortRect box;
         judge.Judge(s, e, &box);

@@ -3,6 +3,8 @@
 
 #include "Recognition/PageRecognizer.h"
 
+#include "Recognition/Median.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -12,12 +14,6 @@ namespace tv {
 namespace {
 
 constexpr int LINE_INK_SAMPLES = 64;
-
-int MedianOf(std::vector<int> values)
-{
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 

@@ -31,11 +31,6 @@ constexpr int SOLID_HEAD_SUBSET_OVERLAP = 149;
 constexpr int SOLID_HEAD_DENSITY_LEAD = 100;
 constexpr int SOLID_HEAD_MAX_SUBSET = 4;
 
-TBox BoxOfRect(const CRect& rect)
-{
-    return TBox{rect.left, rect.top, rect.Width(), rect.Height()};
-}
-
 // The first window of c columns among counts [from, to) with the smallest
 // (bLargest false) or largest sum: its first index and sum.
 int ExtremeWindow(const int16_t* pCounts, int from, int to, int c, bool bLargest, int& nSum)
@@ -259,11 +254,11 @@ void CSolidHeadFinder::ResolveOverlaps()
         for (int j = placed + 1; j < resultCount; ++j) {
             if (bInGroup[j])
                 continue;
-            const TBox box = BoxOfRect(results[j].headBox);
+            const TBox box = XYWHFromRect(results[j].headBox);
             const int area = box.width * box.height;
             bool bJoins = false;
             for (int m = 0; m < nGroup && !bJoins; ++m)
-                bJoins = area > 0 && 1000 * BoxOverlapArea(box, BoxOfRect(results[group[m]].headBox)) >=
+                bJoins = area > 0 && 1000 * BoxOverlapArea(box, XYWHFromRect(results[group[m]].headBox)) >=
                                          SOLID_HEAD_GROUP_OVERLAP * area;
             if (bJoins) {
                 group[nGroup++] = j;
@@ -311,10 +306,10 @@ int CSolidHeadFinder::ChooseBest(const int* pGroup, int nGroup, int* pBest) cons
                 members[i] = pGroup[pick[i]];
             bool bValid = true;
             for (int a = 0; a < size && bValid; ++a) {
-                const TBox first = BoxOfRect(results[members[a]].headBox);
+                const TBox first = XYWHFromRect(results[members[a]].headBox);
                 const int area = first.width * first.height;
                 for (int b = a + 1; b < size && bValid; ++b)
-                    bValid = 1000 * BoxOverlapArea(first, BoxOfRect(results[members[b]].headBox)) <=
+                    bValid = 1000 * BoxOverlapArea(first, XYWHFromRect(results[members[b]].headBox)) <=
                              SOLID_HEAD_SUBSET_OVERLAP * area;
             }
             if (bValid) {

@@ -5,6 +5,7 @@
 
 #include "Recognition/LedgerLines.h"
 #include "Recognition/LocMgrSet.h"
+#include "Recognition/Median.h"
 #include "Recognition/NoteheadCheck.h"
 #include "Recognition/Ordivo/Ordivo.h"
 #include "Recognition/StaffPosition.h"
@@ -26,20 +27,6 @@ constexpr int PROBE_HIGHEST_PITCH = 137;
 // A probe overlapping a head of the stem by more than this (per mille of
 // the smaller box) is that head.
 constexpr int PROBE_HEAD_OVERLAP = 199;
-
-TBox BoxOf(const CRect& rect)
-{
-    return TBox{rect.left, rect.top, rect.Width(), rect.Height()};
-}
-
-int MedianOf(std::vector<int>& values)
-{
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 } // namespace
 
@@ -154,11 +141,11 @@ void CStemNoteProbe::ProbePosition(int p, int y, const TStemProbeFrame& frame, T
 bool CStemNoteProbe::CheckCandidate(const TNoteTry& candidate, CLocNote& note, TResults& results)
 {
     CLocMgrSet& set = *m_pStem->locSet;
-    const TBox box = BoxOf(candidate.box);
+    const TBox box = XYWHFromRect(candidate.box);
     if (!set.IsInsidePage(box) || m_pStem->HasPitch(candidate.pitch))
         return false;
     for (int i = 0; i < m_pStem->noteCount; ++i) {
-        const TBox head = BoxOf(m_pStem->GetNote(i)->headBox);
+        const TBox head = XYWHFromRect(m_pStem->GetNote(i)->headBox);
         const int smaller = std::min(box.width * box.height, head.width * head.height);
         if (smaller > 0 && 1000 * BoxOverlapArea(box, head) > PROBE_HEAD_OVERLAP * smaller)
             return false;
@@ -170,7 +157,7 @@ bool CStemNoteProbe::CheckCandidate(const TNoteTry& candidate, CLocNote& note, T
 
     const int s = m_pParams->pStaff->lineSpacing();
     const CRect& stem = m_pStem->stemRect;
-    const TBox head = BoxOf(note.headBox);
+    const TBox head = XYWHFromRect(note.headBox);
     const int headCentre = (2 * head.x + head.width - 1) / 2;
     const int stemCentre = (stem.left + stem.right - 1) / 2;
     const int netX = headCentre < stemCentre ? head.x + head.width - s : head.x;

@@ -163,12 +163,17 @@ bool CTimeSignatureReader::ReadTimeSignatureDigits(const TShortRect& box, int& n
         y[k] = (a.lineY(k) + b.lineY(k)) / 2;
     TShortRect upper{box.left, box.top, box.right, static_cast<int16_t>(y[2] + 1)};
     TShortRect lower{box.left, static_cast<int16_t>(y[2]), box.right, box.bottom};
-    for (TShortRect* pHalf : {&upper, &lower}) {
-        TrimDigitColumns(*pHalf);
-        TrimDigitRows(*pHalf);
+    bool bOnLine[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        TShortRect& half = k == 0 ? upper : lower;
+        TrimDigitColumns(half);
+        bOnLine[k] = TrimDigitRows(half);
     }
+    m_bClosedOnLine = bOnLine[0];
     numerator = ReadDigitHalf(upper, y[1]);
+    m_bClosedOnLine = bOnLine[1];
     denominator = ReadDigitHalf(lower, y[3]);
+    m_bClosedOnLine = false;
     if (!IsAllowedNumerator(numerator))
         numerator = 0;
     // A printed 8 is often read as 3, 6 or 9.
@@ -181,17 +186,17 @@ bool CTimeSignatureReader::ReadTimeSignatureDigits(const TShortRect& box, int& n
     return numerator != 0;
 }
 
-void CTimeSignatureReader::TrimDigitRows(TShortRect& box)
+bool CTimeSignatureReader::TrimDigitRows(TShortRect& box)
 {
     const int L = box.left;
     const int R = box.right;
     const int h = box.bottom - box.top;
     if (R <= L || h <= 0)
-        return;
+        return false;
     const int centre = (L + R) / 2;
     // Rows crossed by a line through the whole box (a tenth of the height
     // at most), then empty rows.
-    const auto count = [&](int from, int step) {
+    const auto count = [&](int from, int step, int* pLineRows) {
         int n = 0;
         int row = from;
         while (n < (h + 5) / 10 && n < h) {
@@ -201,6 +206,7 @@ void CTimeSignatureReader::TrimDigitRows(TShortRect& box)
             ++n;
             row += step;
         }
+        *pLineRows = n;
         while (n < h) {
             const Run run = RowRun(centre, row);
             if (run.bBlack || run.start > L || run.end < R)
@@ -210,12 +216,16 @@ void CTimeSignatureReader::TrimDigitRows(TShortRect& box)
         }
         return n;
     };
-    const int nTop = count(box.top, 1);
-    const int nBottom = count(box.bottom - 1, -1);
+    int nTopLine = 0;
+    int nBottomLine = 0;
+    const int nTop = count(box.top, 1, &nTopLine);
+    const int nBottom = count(box.bottom - 1, -1, &nBottomLine);
     if (nTop < (h + 3) / 6 && nBottom < (h + 3) / 6 && nTop + nBottom < h) {
         box.top = static_cast<int16_t>(box.top + nTop);
         box.bottom = static_cast<int16_t>(box.bottom - nBottom);
+        return nBottomLine > 0 && nBottomLine == nBottom;
     }
+    return false;
 }
 
 void CTimeSignatureReader::TrimDigitColumns(TShortRect& box)
@@ -450,7 +460,10 @@ int CTimeSignatureReader::RecognizeLoopedDigit(const TShortRect& box, int yMid)
         else if (bFallen && leftQuarter.v[i + 1] > leftQuarter.v[i])
             bValley = true;
     }
-    if (leftHalf.Mean(2, u) < (hw + 2) / 4 || leftHalf.Mean(l, h - 2) < (hw + 2) / 4)
+    // A closing stroke that lay on the line went with it: the left flank
+    // then reaches the box's last row.
+    const int lowEnd = m_bClosedOnLine ? h - 1 : h - 2;
+    if (leftHalf.Mean(2, u) < (hw + 2) / 4 || leftHalf.Mean(l, lowEnd) < (hw + 2) / 4)
         return 0;
     auto [c, bFlag] = ClassifyRoundDigit(box);
     if (c == 6) {

@@ -101,7 +101,9 @@ public:
     int ReadDigitHalf(TShortRect box, int yMid);
     int RecognizeDigit(const TShortRect& box, int yMid);
     void TrimDigitColumns(TShortRect& box);
-    void TrimDigitRows(TShortRect& box);
+    // Drops line rows, then empty rows, at both ends; true when only a
+    // line's rows went at the bottom (a closing stroke may have lain on it).
+    bool TrimDigitRows(TShortRect& box);
 
     // The row-run tracers of looped and slanted digits.
     int IsFourShape(const TShortRect& box, int yMid);
@@ -172,6 +174,8 @@ private:
     int m_nPageHeight;
     std::vector<int16_t> m_buffer;
     std::vector<int16_t> m_spare;
+    // The half being read lost only line rows at its bottom.
+    bool m_bClosedOnLine = false;
 };
 
 } // namespace tv

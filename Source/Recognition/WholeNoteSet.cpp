@@ -12,11 +12,6 @@ namespace tv {
 
 namespace {
 
-// Staff positions of a five-line staff's bottom and top line.
-constexpr int WHOLE_BOTTOM_LINE = 128;
-constexpr int WHOLE_TOP_LINE = 136;
-constexpr int WHOLE_MAX_LEDGERS = 20;
-
 int CentreX(const CRect& rect)
 {
     return (rect.left + rect.right) / 2;
@@ -71,33 +66,10 @@ bool TWholeNoteSet::AddNote(int nStaff, const TWholeNoteCandidate& candidate)
 
 int TWholeNoteSet::CountLedgerLines(int nPosition, const CRect& box, int nStaff) const
 {
-    if (nPosition >= WHOLE_BOTTOM_LINE && nPosition <= WHOLE_TOP_LINE)
-        return 0;
-    const bool bAbove = nPosition > WHOLE_TOP_LINE;
-    const int d = bAbove ? nPosition - WHOLE_TOP_LINE : WHOLE_BOTTOM_LINE - nPosition;
     const TStaveParams& params = m_pSet->GetStaveData(nStaff)->params;
     if (params.pStaff == nullptr)
         return 0;
-    TStaffKnot lines{};
-    lines.x() = CentreX(box);
-    GetStaffLinesAt(&lines, params.pStaff);
-    const int n = lines.lineCount();
-    const int s = params.pStaff->lineSpacing();
-    if (n <= 0)
-        return 0;
-    CRect search = box;
-    const int widen = static_cast<int>(0.1 * box.Width());
-    search.left -= widen;
-    search.right += widen;
-    if (bAbove) {
-        search.bottom = static_cast<int>(lines.lineY(0) - 0.5 * s);
-        search.top -= static_cast<int>(0.3 * s);
-    } else {
-        search.top = static_cast<int>(lines.lineY(n - 1) + 0.5 * s);
-        search.bottom -= static_cast<int>(0.3 * s);
-    }
-    return CountLedgerLinesInBox(*m_pSet->GetRunImage(), search, lines, s,
-                                 std::min(d / 2 + 2, WHOLE_MAX_LEDGERS));
+    return CountHeadLedgerLines(*m_pSet->GetRunImage(), *params.pStaff, nPosition, box);
 }
 
 void TWholeNoteSet::InsertGroup(int nStaff, const CLocStem& group)

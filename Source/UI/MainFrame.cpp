@@ -1,6 +1,7 @@
 #include "UI/MainFrame.h"
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/CheckedMessageBox.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
@@ -16,10 +17,15 @@
 #include "Settings/PropertiesOwner.h"
 #include "Score/ToolPaletteState.h"
 #include "UI/BlueTabBar.h"
+#include "UI/MiniConsole.h"
 #include "UI/PalCustomDlg.h"
 #include "UI/PaletteBar.h"
 #include "UI/PaletteSelectorDlg.h"
 #include "UI/Theme.h"
+#include "UI/ToolBtn.h"
+#include "UI/ToolBtnStyle.h"
+#include "UI/ToolSearchModel.h"
+#include "UI/ToolSearchWidget.h"
 #include "Win/DynamicDataExchange.h"
 
 #include <QCoreApplication>
@@ -41,9 +47,9 @@ namespace tv {
 namespace {
 
 // One entry of a mode page: a command button, a pair of a command and its
-// history list, a separator or the end of the page.
+// history list, a separator, the mini console or the end of the page.
 struct PageItem {
-    enum Kind { kButton, kUndoGroup, kSeparator, kStretch } kind;
+    enum Kind { kButton, kUndoGroup, kSeparator, kConsole, kStretch } kind;
     int nCommand = 0;
     int nListCommand = 0;
 };
@@ -51,6 +57,7 @@ struct PageItem {
 constexpr PageItem Button(int nCommand) { return {PageItem::kButton, nCommand, 0}; }
 constexpr PageItem Group(int nCommand, int nListCommand) { return {PageItem::kUndoGroup, nCommand, nListCommand}; }
 constexpr PageItem kSep{PageItem::kSeparator};
+constexpr PageItem kConsole{PageItem::kConsole};
 constexpr PageItem kEnd{PageItem::kStretch};
 
 constexpr int ID_UNDO = 57643;
@@ -65,27 +72,27 @@ struct ModePage {
     std::vector<PageItem> items;
 };
 
-// The pages' contents in their order. The mini console's page widgets come
-// with the mini console.
+// The pages' contents in their order.
 const std::vector<ModePage>& ModePages()
 {
     static const std::vector<ModePage> pages = {
         {PAGE_INPUT_OUTPUT,
          {Button(57601), Button(57603), Button(32867), Button(32863), Button(32818), Button(34109), Button(57607), kSep,
-          Button(57600), Button(32807), Button(32808), kSep, Button(32925), Button(64719), kSep, kEnd}},
+          Button(57600), Button(32807), Button(32808), kSep, Button(32925), Button(64719), kSep, kConsole, kSep, kEnd}},
         {PAGE_NOTE_EDITOR,
          {Button(57601), Button(57603), Button(32818), kSep, Button(33186), Button(32855), Button(32872), Button(32935),
           Button(32834), Button(32836), Button(32851), Button(33189), Button(32839), Button(33159), Button(16529),
           Button(16530), kSep, Button(16531), kUndo, kRedo, Button(375), Button(33207), Button(32807), Button(32808),
-          kSep, kEnd}},
+          kSep, kConsole, kSep, kEnd}},
         {PAGE_TOOLS,
          {Button(57601), Button(57603), Button(32818), kSep, Button(33186), Button(32855), Button(32872), Button(32935),
           Button(32820), Button(32819), Button(32851), Button(33189), Button(32839), Button(33159), Button(32853),
-          Button(63505), Button(63506), kUndo, kRedo, Button(375), Button(32807), Button(32808), kSep, kEnd}},
+          Button(63505), Button(63506), kUndo, kRedo, Button(375), Button(32807), Button(32808), kSep, kConsole, kSep,
+          kEnd}},
         {PAGE_PLAYBACK,
          {Button(57601), Button(57603), kSep, Button(33186), Button(32855), Button(33134), Button(32872), Button(32935),
           Button(22464), Button(33174), kSep, Button(33131), Button(33133), Button(33132), Button(375), kUndo, kRedo,
-          Button(32807), Button(32808), Button(32809), kSep, kEnd}},
+          Button(32807), Button(32808), Button(32809), kSep, kConsole, kSep, kEnd}},
         {PAGE_IMAGE_EDITOR,
          {Button(57601), Button(57603), Button(32867), Button(32863), kSep, Button(375), Button(57607), Button(32807),
           Button(32808), Button(142), Button(143), kSep, Button(371), Button(32805), Button(374), Button(32771),
@@ -119,6 +126,16 @@ ModeRow RowOfMode(int nMode)
         return {0, 0xFFFF};
     }
 }
+
+// The voice buttons and the pictures they take.
+constexpr int ID_VOICE_VISIBILITY = 33189;
+constexpr int ID_VOICE_COLOR = 32839;
+constexpr int ICON_VOICES_HIDDEN = 647958;
+constexpr int VOICE_COLOR_ICONS[] = {ID_VOICE_COLOR, 647906, 647907, 647908};
+constexpr int ALL_PAGE_BITS[] = {PAGE_INPUT_OUTPUT, PAGE_NOTE_EDITOR, PAGE_TOOLS,
+                                 PAGE_PLAYBACK,     PAGE_IMAGE_EDITOR, PAGE_PRINT_PREVIEW};
+// The playback console, never shown beside the mini console.
+constexpr int ID_PLAYBACK_CONSOLE = 32872;
 
 } // namespace
 
@@ -163,6 +180,7 @@ CMainFrame::~CMainFrame()
     m_pDDEState.reset();
     // The state lists the bars and dialogs that go with this window.
     GetToolPaletteState().ForgetPaletteWidgets();
+    m_pMiniConsole.reset();
     m_pPaletteSelector.reset();
     m_paletteDialogs.clear();
     DetachWidget();
@@ -198,6 +216,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT)
 {
     m_pModeTabBar = new CBlueTabBar(this);
     addToolBar(Qt::TopToolBarArea, m_pModeTabBar);
+    m_pMiniConsole = std::make_unique<CTVMiniConsole>(nullptr);
+    m_pMiniConsole->CreateModeless();
     FillModePages();
     CToolPaletteState& tools = GetToolPaletteState();
     CPaletteWidgetFactory factory(this, this, m_paletteDialogs, [this] { OnPaletteToolClicked(); });
@@ -205,6 +225,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT)
     m_nCurrentMode = -1;
     SelectMode(MODE_NO_DOCUMENT, false);
     tools.PersistRecentTools(FALSE);
+    m_pMiniConsole->SetEnabled(false);
     m_pPaletteSelector = std::make_unique<CPaletteSelectorDlg>(this);
     m_pPaletteSelector->CreateModeless();
     tools.RefreshRecentToolsBar(TRUE);
@@ -220,13 +241,18 @@ void CMainFrame::FillModePages()
         for (const PageItem& item : page.items) {
             switch (item.kind) {
             case PageItem::kButton:
-                m_pModeTabBar->AddCommandButton(page.nBit, item.nCommand);
+                m_pModeTabBar->AddButton(page.nBit, item.nCommand);
                 break;
             case PageItem::kUndoGroup:
                 m_pModeTabBar->AddButtonGroup(page.nBit, {{item.nCommand, QSize(33, 45)}, {item.nListCommand, QSize(15, 45)}});
                 break;
             case PageItem::kSeparator:
                 m_pModeTabBar->AddSeparator(page.nBit);
+                break;
+            case PageItem::kConsole:
+                m_pModeTabBar->InsertWidget(
+                    page.nBit, m_pMiniConsole->AddWidget(m_pModeTabBar->GetPage(page.nBit)->GetScrollArea()->widget()),
+                    -1);
                 break;
             case PageItem::kStretch:
                 m_pModeTabBar->AddStretch(page.nBit);
@@ -236,10 +262,26 @@ void CMainFrame::FillModePages()
     }
 }
 
+void CMainFrame::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CMDIFrameWnd::OnShowWindow(bShow, nStatus);
+    const IPropertiesOwner* pSettings = GetSettings();
+    if (bShow && m_pMiniConsole != nullptr && pSettings != nullptr)
+        m_pMiniConsole->SetVisible(pSettings->GetBool(PROPERTY_MINI_CONSOLE_SHOWN));
+}
+
 void CMainFrame::OnClose()
 {
     GetToolPaletteState().PersistRecentTools(TRUE);
     if (IPropertiesOwner* pSettings = GetSettings()) {
+        if (m_pMiniConsole != nullptr) {
+            pSettings->SetBool(PROPERTY_MINI_CONSOLE_SHOWN, m_pMiniConsole->IsVisible());
+            if (m_pMiniConsole->m_hWnd != nullptr) {
+                const QByteArray placement = m_pMiniConsole->m_hWnd->saveGeometry();
+                pSettings->SetBinary(PROPERTY_MINI_CONSOLE_GEOMETRY,
+                                     std::vector<BYTE>(placement.begin(), placement.end()));
+            }
+        }
         const QByteArray geometry = saveGeometry();
         pSettings->SetBinary(PROPERTY_MAIN_WINDOW_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
     }
@@ -305,6 +347,13 @@ void CMainFrame::ToggleRecentToolsBar()
     GetToolPaletteState().RefreshRecentToolsBar(FALSE);
 }
 
+CToolSearchModel* CMainFrame::GetToolSearchModel()
+{
+    if (m_pToolSearchModel == nullptr)
+        m_pToolSearchModel = new CToolSearchModel(this);
+    return m_pToolSearchModel;
+}
+
 QMdiArea* CMainFrame::GetMDIArea()
 {
     return m_pMdiArea;
@@ -357,10 +406,10 @@ void CMainFrame::SelectMode(int nMode, bool bForce)
     // Disabling the current tab moves the tab widget off it: a mode
     // without a page of its own keeps the page that was current.
     const ModeRow row = RowOfMode(nMode);
-    const int nPage = row.nPage != 0 ? row.nPage : m_pModeTabBar->GetCurrentPageBit();
-    m_pModeTabBar->EnablePages(0xFFFF, false);
-    m_pModeTabBar->ShowPage(PAGE_PRINT_PREVIEW, nMode == MODE_PRINT_PREVIEW);
-    m_pModeTabBar->EnablePages(row.nEnabled, true);
+    const int nPage = row.nPage != 0 ? row.nPage : m_pModeTabBar->CurrentModeBit();
+    m_pModeTabBar->EnableModePages(0xFFFF, false);
+    m_pModeTabBar->ShowModePage(PAGE_PRINT_PREVIEW, nMode == MODE_PRINT_PREVIEW);
+    m_pModeTabBar->EnableModePages(row.nEnabled, true);
     m_pModeTabBar->SelectModePage(nPage);
     if (nMode != m_nCurrentMode && nMode >= MODE_NO_DOCUMENT && nMode <= MODE_SCORE_SPLIT)
         m_nCurrentMode = nMode;
@@ -368,18 +417,77 @@ void CMainFrame::SelectMode(int nMode, bool bForce)
 
 void CMainFrame::SetModeForView(int nViewKind, bool bFlag)
 {
+    bool bConsole = false;
     switch (nViewKind) {
     case VIEW_KIND_SCORE:
         SelectMode(bFlag ? MODE_SCORE_SPLIT : MODE_SCORE, false);
+        bConsole = true;
         break;
     case VIEW_KIND_KARAOKE:
         SelectMode(MODE_KARAOKE, false);
+        bConsole = true;
         break;
     case VIEW_KIND_IMAGE:
         SelectMode(MODE_IMAGE, false);
         break;
     default:
         break;
+    }
+    if (m_pMiniConsole != nullptr)
+        m_pMiniConsole->SetEnabled(bConsole);
+}
+
+void CMainFrame::RegisterCommands(TVQtActionManager& manager)
+{
+    manager.RegisterCommand<CMainFrame>(
+        kTargetMainFrame, ID_TOGGLE_MINI_CONSOLE, [](CMainFrame* pFrame) { pFrame->OnMiniConsole(); },
+        [](CMainFrame* pFrame, CCmdUI* pCmdUI) { pFrame->OnUpdateMiniConsole(pCmdUI); });
+    const auto update = [](CMainFrame* pFrame, CCmdUI* pCmdUI) {
+        if (pFrame->m_pMiniConsole != nullptr)
+            pFrame->m_pMiniConsole->OnUpdateCommand(pCmdUI);
+    };
+    const std::pair<int, void (CTVMiniConsole::*)()> transport[] = {
+        {ID_CONSOLE_PLAY_PAUSE, &CTVMiniConsole::OnPlayPause},
+        {ID_CONSOLE_STOP, &CTVMiniConsole::OnStop},
+        {ID_CONSOLE_REWIND, &CTVMiniConsole::OnRewind},
+    };
+    for (const auto& [nCommand, pfnHandler] : transport) {
+        manager.RegisterCommand<CMainFrame>(
+            kTargetMainFrame, nCommand,
+            [pfnHandler](CMainFrame* pFrame) {
+                if (pFrame->m_pMiniConsole != nullptr)
+                    (pFrame->m_pMiniConsole.get()->*pfnHandler)();
+            },
+            update);
+    }
+}
+
+void CMainFrame::OnMiniConsole()
+{
+    if (m_pMiniConsole == nullptr)
+        return;
+    m_pMiniConsole->SetVisible(!m_pMiniConsole->IsVisible());
+    TVQtAction* pPlaybackConsole = TVQtActionManager::Instance()->FindAction(ID_PLAYBACK_CONSOLE);
+    if (m_pMiniConsole->IsVisible() && pPlaybackConsole != nullptr && pPlaybackConsole->isChecked())
+        pPlaybackConsole->trigger();
+}
+
+void CMainFrame::OnUpdateMiniConsole(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_pMiniConsole != nullptr && m_pMiniConsole->IsVisible() ? 1 : 0);
+}
+
+void CMainFrame::SetVoiceButtons(int nVoice, bool bVisible)
+{
+    if (m_pModeTabBar == nullptr)
+        return;
+    const bool bKnownVoice = nVoice >= 1 && nVoice <= static_cast<int>(std::size(VOICE_COLOR_ICONS));
+    for (const int nPage : ALL_PAGE_BITS) {
+        if (CTVToolBtn* pButton = m_pModeTabBar->FindButton(nPage, ID_VOICE_VISIBILITY))
+            ApplyToolButtonStyle(pButton, bVisible ? ID_VOICE_VISIBILITY : ICON_VOICES_HIDDEN, false);
+        CTVToolBtn* pButton = m_pModeTabBar->FindButton(nPage, ID_VOICE_COLOR);
+        if (pButton != nullptr && bKnownVoice)
+            ApplyToolButtonStyle(pButton, VOICE_COLOR_ICONS[nVoice - 1], false);
     }
 }
 
@@ -480,6 +588,19 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
         SelectMode(MODE_NO_DOCUMENT, false);
         SetMainMenuBar(IDR_MAINFRAME);
     }
+}
+
+void InstallStatusBarWidgetMakers()
+{
+    SetStatusBarWidgetMakers({[](const QSize& size, int nID, QWidget* pParent) -> QToolButton* {
+                                  return new CTVToolBtn(size, nID, pParent);
+                              },
+                              [](QWidget* pParent) -> QWidget* {
+                                  auto* pSearch = new CToolSearchWidget(pParent);
+                                  if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+                                      pSearch->SetModel(pFrame->GetToolSearchModel());
+                                  return pSearch;
+                              }});
 }
 
 void ShowFrameStatusBar(CWnd* pMainWnd, CStatusBarMac* pStatusBar)

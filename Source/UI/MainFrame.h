@@ -28,6 +28,9 @@ class CPaletteSelectorDlg;
 class CDialog;
 class CMenu;
 class CStatusBarMac;
+class CToolSearchModel;
+class CTVMiniConsole;
+class TVQtActionManager;
 class CView;
 class TVQtMdiArea;
 
@@ -64,8 +67,13 @@ public:
     // The mode tab bar with its pages, mode 0, then closing and showing
     // reach this frame.
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
-    // Stores the window state, then the frame's closing.
+    // Stores the window state, the mini console's included, then the
+    // frame's closing.
     void OnClose() override;
+    // Shown, the mini console's window shows when it did at the last close.
+    void OnShowWindow(BOOL bShow, UINT nStatus) override;
+    // The mini console's commands: its window (32935) and its transport.
+    static void RegisterCommands(TVQtActionManager& manager);
     QMdiArea* GetMDIArea() override;
 
     // The stored geometry, kept on the screen, or maximised when none is
@@ -97,6 +105,17 @@ public:
     void SetCurrentView(CView* pView) override { m_pCurrentView = pView; }
 
     CBlueTabBar* GetModeTabBar() const { return m_pModeTabBar; }
+    CTVMiniConsole* GetMiniConsole() const { return m_pMiniConsole.get(); }
+    // "Toggle Mini Console": a console window shown closes the playback
+    // console.
+    void OnMiniConsole();
+    void OnUpdateMiniConsole(CCmdUI* pCmdUI);
+    // On every mode page: the Voice Visibility button shows whether voices
+    // are visible, the Voice Color button the voice (1 to 4; another voice
+    // leaves it as it is).
+    void SetVoiceButtons(int nVoice, bool bVisible) override;
+    // The symbols of the tool search, made on the first request and kept.
+    CToolSearchModel* GetToolSearchModel();
     CPaletteSelectorDlg* GetPaletteSelector() const { return m_pPaletteSelector.get(); }
     // The selector shows, unless the user suppressed its opening (8377).
     void OnPaletteToolClicked();
@@ -133,6 +152,8 @@ private:
     CView* m_pCurrentView = nullptr;
     std::vector<std::unique_ptr<CPalCustomDlg>> m_paletteDialogs;
     std::unique_ptr<CPaletteSelectorDlg> m_pPaletteSelector;
+    CToolSearchModel* m_pToolSearchModel = nullptr;   // a child of this window
+    std::unique_ptr<CTVMiniConsole> m_pMiniConsole;
 };
 
 // Makes a document frame's status bar the main window's: the bar shown
@@ -141,5 +162,9 @@ private:
 // fills the area. Nothing when the bar is already shown or the main window
 // has no status area.
 void ShowFrameStatusBar(CWnd* pMainWnd, CStatusBarMac* pStatusBar);
+
+// Document frames' status bars get tool buttons of their view commands and
+// a tool search over the main frame's symbols.
+void InstallStatusBarWidgetMakers();
 
 } // namespace tv

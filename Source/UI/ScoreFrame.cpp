@@ -1,13 +1,23 @@
 #include "UI/ScoreFrame.h"
 
 #include "Mac/MacMFC/CreateContext.h"
+#include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/View.h"
+#include "Score/ScoreDocument.h"
 #include "Score/View/Tonvia4View.h"
+#include "UI/MiniConsole.h"
 
 namespace tv {
 namespace {
 
 constexpr DWORD kSplitterStyle = 0x50300001;   // child, visible, both scroll bars, dynamic split
+
+CDocument* ActiveDocumentOf(CWnd* pWnd)
+{
+    auto* pFrame = dynamic_cast<CFrameWnd*>(pWnd);
+    CView* pView = pFrame != nullptr ? pFrame->GetActiveView() : nullptr;
+    return pView != nullptr ? pView->GetDocument() : nullptr;
+}
 
 } // namespace
 
@@ -27,6 +37,18 @@ BOOL CScoreFrame::CreateView(CCreateContext* pContext)
     }
     m_pViewClient = m_splitter.GetPane(1, 0);
     return TRUE;
+}
+
+void CScoreFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
+{
+    CChildFrame::OnActivate(nState, pWndOther, bMinimized);
+    if (nState == WA_INACTIVE)
+        return;
+    CDocument* pDocument = ActiveDocumentOf(this);
+    auto* pScoreDocument = dynamic_cast<CScoreDocument*>(pDocument);
+    if (pScoreDocument == nullptr || pDocument == ActiveDocumentOf(pWndOther))
+        return;
+    SetMiniConsoleMidi(pScoreDocument->GetMidi());
 }
 
 BOOL CScoreFrame::DestroyWindow()

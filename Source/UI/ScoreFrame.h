@@ -18,6 +18,9 @@ public:
     BOOL CreateView(CCreateContext* pContext) override;
     // Both panes' views leave the document before the frame goes.
     BOOL DestroyWindow() override;
+    // Activated with another score document than the frame before it, the
+    // mini console follows the new document's MIDI model.
+    void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) override;
     CScoreSplitter& GetSplitter() { return m_splitter; }
 
 private:

@@ -18,6 +18,7 @@
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
 #include "UI/BlueTabBar.h"
+#include "UI/ToolBtn.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -332,7 +333,7 @@ TEST_F(OpenDocument, CtrlOAsksForFilesAndOpensEveryOneChosen)
     TVQtAction* pOpen = CommandAction(ID_FILE_OPEN);
     ASSERT_NE(pOpen, nullptr);
     EXPECT_TRUE(pOpen->isEnabled());
-    const QToolButton* pButton = frame.GetModeTabBar()->FindCommandButton(PAGE_INPUT_OUTPUT, ID_FILE_OPEN);
+    const QToolButton* pButton = frame.GetModeTabBar()->FindButton(PAGE_INPUT_OUTPUT, ID_FILE_OPEN);
     ASSERT_NE(pButton, nullptr);
     EXPECT_TRUE(pButton->isEnabled());
 

@@ -233,6 +233,37 @@ TEST(MidiTest, PlaybackStateWithoutSequencer)
     EXPECT_FALSE(doc.midi.HasPerTrackView());
 }
 
+// The position stays at the range start or after it, and every move is
+// reported.
+TEST(MidiTest, ThePlayPositionNeverGoesBeforeTheRangeStart)
+{
+    static std::vector<CMidi*> s_reported;
+    s_reported.clear();
+    CMidiPlayController::SetPositionListener([](CMidi* pMidi) { s_reported.push_back(pMidi); });
+    RecordingDocument doc;
+    CMidiPart* pPart = doc.midi.AddPart(0);
+    AddBars(*pPart, std::vector<std::pair<CMidiMeter, int>>(6, {CMidiMeter{4, 4, 24, 8}, 1}));
+    doc.midi.SetWholePiece(FALSE);
+    doc.midi.SetPlayRange(2, 4);
+    const int nRangeStart = doc.midi.PositionToTick(2, 0, 0);
+    CMidiPlayController* pController = doc.midi.GetPlayController(FALSE);
+    EXPECT_EQ(pController->GetPosition(), nRangeStart);
+    pController->MoveTo(0);
+    EXPECT_EQ(pController->GetPosition(), nRangeStart);
+    pController->MoveTo(nRangeStart + 7);
+    EXPECT_EQ(pController->GetPosition(), nRangeStart + 7);
+    EXPECT_EQ(s_reported, (std::vector<CMidi*>{&doc.midi, &doc.midi}));
+
+    // A range from the start of the piece reads as -1; a move is never
+    // before 0.
+    doc.midi.SetPlayRange(0, 4);
+    pController->ReadRange();
+    EXPECT_EQ(pController->GetPosition(), -1);
+    pController->MoveTo(-50);
+    EXPECT_EQ(pController->GetPosition(), 0);
+    CMidiPlayController::SetPositionListener(nullptr);
+}
+
 TEST(MidiTest, ChangeDivisionKeepsTheEndInsideAndUndoes)
 {
     RecordingDocument doc;

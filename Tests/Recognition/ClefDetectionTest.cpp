@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -89,6 +91,56 @@ TEST(ClefDetection, OverlappingChangeWindowsGiveOneEntryApartOnesOneEach)
             collector.Offer(o.score, box(o.left, o.right));
         collector.Finish();
         EXPECT_EQ(emitted, c.emittedLefts);
+    }
+}
+
+// The windows of a C-clef search over a staff of height 100: the middle
+// band is 50 rows high, its threshold 31, and a bar crosses the band. The
+// profile's strokes are (first, last column, count) over the staff lines'
+// 4 black pixels a column; a C clef at this size is a thick bar, a thin
+// bar, the curves' inner knob and their outer arc.
+TEST(ClefDetection, TheClefSearchWindowsHoldBothBarsOfACClef)
+{
+    struct Stroke {
+        int first;
+        int last;
+        int count;
+    };
+    using Window = std::pair<int, int>;
+    struct Case {
+        const char* name;
+        std::vector<Stroke> strokes;
+        int nBarCount;
+        std::vector<Window> windows;
+    };
+    const std::vector<Case> cases = {
+        {"a C clef: one window from the thick bar to the arc",
+         {{0, 13, 50}, {18, 21, 50}, {28, 34, 44}, {54, 62, 42}},
+         47,
+         {{0, 34}, {28, 62}, {18, 62}, {0, 62}}},
+        {"the treble search reaches back two runs only",
+         {{0, 13, 50}, {18, 21, 50}, {28, 34, 44}, {54, 62, 42}},
+         0,
+         {{0, 34}, {28, 62}, {18, 62}}},
+        {"a first run short of the band is no bar",
+         {{0, 13, 46}, {18, 21, 50}, {28, 34, 44}, {54, 62, 42}},
+         47,
+         {{0, 34}, {28, 62}, {18, 62}}},
+        {"bars more than an eighth of the height apart are no pair",
+         {{0, 13, 50}, {27, 30, 50}, {37, 43, 44}, {63, 71, 42}},
+         47,
+         {{0, 30}, {0, 43}, {37, 71}, {27, 71}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<int16_t, 120> counts;
+        counts.fill(4);
+        for (const Stroke& s : c.strokes)
+            std::fill(counts.begin() + s.first, counts.begin() + s.last + 1, static_cast<int16_t>(s.count));
+        std::vector<Window> windows;
+        WalkClefRuns(counts.data(), static_cast<int>(counts.size()), 31, 100, c.nBarCount,
+                     [&](int s, int e) { windows.emplace_back(s, e); });
+        EXPECT_EQ(windows, c.windows);
     }
 }
 

@@ -133,14 +133,7 @@ TEST(ClefPages, TheStaffStartClefsOfTheClefPagesAreFound)
     int nRight = 0;
     for (int size : {16, 20, 24})
         nRight += ExpectStaffStartClefs(QStringLiteral("pages/clefs/clefs-%1").arg(size));
-    // Of 18 staves the tenor clef at staff size 24 reads as a treble clef.
-    // The C finder's windows reach back two runs, and the middle band cuts
-    // these C clefs into four (thick bar, thin bar, the curves' inner knobs,
-    // their outer arcs), so its windows start at the thin bar: measured as
-    // the bar, that is 3 columns against a quarter of 101 rows (0.12 where
-    // the bar rule wants 0.4), and the C score 0.744 loses to the treble
-    // score 0.795 of the same curves. At sizes 16 and 20 it still wins.
-    EXPECT_GE(nRight, 17);
+    EXPECT_EQ(nRight, 18);
 }
 
 // The search over everything right of the start clef: every entry it
@@ -325,12 +318,11 @@ TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
                 "key-page lines with a second clef: %d\n",
                 nClefsRight, nLines, nKeysRight, nChangesRight, nChangesWrong, nChangesMissed, nSecondClefs);
     EXPECT_EQ(nLines, 78);
-    // The size-24 tenor clef reads as treble, as at the staff start alone.
     // The alto's key of one flat is not read at its staff start, and the
     // page-wide recognisers make it a sharp; with no key in force, the
     // natural of its change to C reads as a flat, which the next line's C
     // keeps.
-    EXPECT_GE(nClefsRight, 77);
+    EXPECT_EQ(nClefsRight, 78);
     EXPECT_GE(nKeysRight, 76);
     // The barlines cut each line into its measures, so the keys changed in
     // the third measures reach them; what the recognisers miss there leaves

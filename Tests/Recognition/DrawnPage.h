@@ -120,6 +120,25 @@ public:
                     Ink(x, y);
             }
     }
+    // A whole-note head as engraved: an ellipse of half-axes rx, ry around
+    // (cx, cy) whose hole, about 0.8 of its height, leans from upper left
+    // to lower right, so the ring is thick at the lower left and the upper
+    // right and thin above and below the hole.
+    void WholeHead(int cx, int cy, int rx, int ry)
+    {
+        const double c = std::cos(0.7);
+        const double s = std::sin(0.7);
+        const double holeU = 0.85 * ry;
+        const double holeV = 0.6 * ry;
+        for (int y = cy - ry; y <= cy + ry; ++y)
+            for (int x = cx - rx; x <= cx + rx; ++x) {
+                const double u = (x - cx) * c + (y - cy) * s;
+                const double v = -(x - cx) * s + (y - cy) * c;
+                const bool bInHole = (u / holeU) * (u / holeU) + (v / holeV) * (v / holeV) <= 1.0;
+                if (Ellipse(x - cx, y - cy, rx, ry) <= 1.0 && !bInHole)
+                    Ink(x, y);
+            }
+    }
     // A dot of radius r.
     void Dot(int cx, int cy, int r) { Oval(cx, cy, r, r, true); }
     // A disc of diameter d in the d x d box at (x, y), as a rendered dot

@@ -1,8 +1,8 @@
 // A rendered snippet of grace notes and acciaccaturas before dotted notes,
 // each followed by a note with a staccato: no augmentation dot is also read
 // as a staccato, and the grace-note search in front of the located groups
-// finds every grace note when the classifier takes each picture; how many
-// the trained weights take is printed.
+// finds every grace note, at its own head's pitch, when the classifier
+// takes each picture; how many the trained weights take is printed.
 
 #include "SnippetPassRun.h"
 #include "Recognition/LocExc.h"
@@ -98,13 +98,19 @@ TEST(GraceDotsSnippet, NoAugmentationDotIsAlsoAStaccato)
     EXPECT_EQ(after.shared, 0);
 }
 
-// The pitch of the located group that a grace-note record covers most, per
-// record left to right, found in front of copies of the located groups as
-// the stem clean-up searches them, with the classifier's answers scripted
+// A grace-note record's own pitch and that of the located group it covers
+// most.
+struct TSnippetGrace {
+    int nPitch = 0;
+    int nCoveredPitch = 0;
+};
+
+// The records left to right, found in front of copies of the located groups
+// as the stem clean-up searches them, with the classifier's answers scripted
 // or the trained weights'.
-std::vector<int> FindSnippetGraceNotes(bool bScripted)
+std::vector<TSnippetGrace> FindSnippetGraceNotes(bool bScripted)
 {
-    std::vector<int> pitches;
+    std::vector<TSnippetGrace> graces;
     test::ObserveSnippetPass(GRACE_DOTS_PIECE, "FindGraceNotes", [&](CLocMgrSet& set) {
         if (bScripted)
             set.SetGraceClassifier([](const CRect&) { return '1'; });
@@ -118,51 +124,58 @@ std::vector<int> FindSnippetGraceNotes(bool bScripted)
         }
         set.m_graceNotes.Sort();
         for (int k = set.m_graceNotes.GetCount() - 1; k >= 0; --k) {
-            const TBox record = XYWHFromRect(set.m_graceNotes.GetAt(k).m_rc);
+            const auto& record = static_cast<const CLocMgrGraceNotes::TGraceNotesData&>(set.m_graceNotes.GetAt(k));
+            const TBox box = XYWHFromRect(record.m_rc);
+            TSnippetGrace grace;
+            grace.nPitch = record.m_notes.empty() ? -1 : record.m_notes[0].notes[0].pitch;
             int nBest = 0;
-            int nPitch = 0;
             for (int i = 0; i < data.stemCount; ++i) {
                 const CLocStem& group = data.stems[i];
-                const int nOverlap = BoxOverlapArea(record, XYWHFromRect(group.box));
+                const int nOverlap = BoxOverlapArea(box, XYWHFromRect(group.box));
                 if (group.noteCount > 0 && nOverlap > nBest) {
                     nBest = nOverlap;
-                    nPitch = group.order[0]->pitch;
+                    grace.nCoveredPitch = group.order[0]->pitch;
                 }
             }
-            pitches.push_back(nPitch);
+            graces.push_back(grace);
         }
     });
-    return pitches;
+    return graces;
 }
 
-// Whether the wanted values come in order among the found ones.
-bool GraceDotsInOrder(const std::vector<int>& wanted, const std::vector<int>& found)
+// Whether the wanted pitches come in order among the found records' own.
+bool GraceDotsInOrder(const std::vector<int>& wanted, const std::vector<TSnippetGrace>& found)
 {
     size_t j = 0;
-    for (int value : found)
-        j += j < wanted.size() && wanted[j] == value ? 1 : 0;
+    for (const TSnippetGrace& grace : found)
+        j += j < wanted.size() && wanted[j] == grace.nPitch ? 1 : 0;
     return j == wanted.size();
 }
 
-TEST(GraceDotsSnippet, EveryGraceNoteIsFoundWhenTheClassifierTakesEachPicture)
+TEST(GraceDotsSnippet, EveryGraceNoteIsFoundAtItsPitchWhenTheClassifierTakesEachPicture)
 {
-    // D5, C5, E5 and F4, each located as a small group of its own.
-    const std::vector<int> graces = {134, 133, 135, 129};
+    // D5, C5, E5 and F4, each also located as a small group of its own.
+    const std::vector<int> wanted = {134, 133, 135, 129};
     ASSERT_EQ(GraceNotesInTruth(), 4);
-    const std::vector<int> scripted = FindSnippetGraceNotes(true);
-    const std::vector<int> trained = FindSnippetGraceNotes(false);
-    auto list = [](const std::vector<int>& pitches) {
+    const std::vector<TSnippetGrace> scripted = FindSnippetGraceNotes(true);
+    const std::vector<TSnippetGrace> trained = FindSnippetGraceNotes(false);
+    auto list = [](const std::vector<TSnippetGrace>& graces) {
         std::string text;
-        for (int pitch : pitches)
-            text += " " + std::to_string(pitch);
+        for (const TSnippetGrace& grace : graces)
+            text += " " + std::to_string(grace.nPitch);
         return text;
     };
-    std::printf("records over the groups of pitch%s (scripted),%s (trained)\n", list(scripted).c_str(),
+    std::printf("grace-note records at pitch%s (scripted),%s (trained)\n", list(scripted).c_str(),
                 list(trained).c_str());
-    EXPECT_TRUE(GraceDotsInOrder(graces, scripted));
+    EXPECT_TRUE(GraceDotsInOrder(wanted, scripted));
     // The eighth C5 before the F4 acciaccatura has a stem short enough to
     // pass for a grace note's: at most that one more.
-    EXPECT_LE(scripted.size(), graces.size() + 1);
+    EXPECT_LE(scripted.size(), wanted.size() + 1);
+    // Each record's head is the one the group it covers found.
+    for (const std::vector<TSnippetGrace>* pFound : {&scripted, &trained}) {
+        for (const TSnippetGrace& grace : *pFound)
+            EXPECT_EQ(grace.nPitch, grace.nCoveredPitch);
+    }
 }
 
 } // namespace

@@ -324,11 +324,11 @@ TEST(MeasureStartReading, TimePagesChangeTheirMeterInTheThirdMeasure)
     }
     std::printf("meter changes read %d of %d; second measures without a change %d\n", nRight, nStaves, nNothingRight);
     EXPECT_EQ(nStaves, 45);
-    // The 6/8 and 12/8 of the size-24 page are not read.
-    EXPECT_GE(nRight, 40);
-    // The time reader reaches over the one short measure of the 3/8 system
-    // at size 16 to the 6/8 after it: its three staves read a meter there.
-    EXPECT_GE(nNothingRight, nStaves - 3);
+    EXPECT_EQ(nRight, nStaves);
+    // The time reader reaches over the one short measure of a 3/8 system to
+    // the 6/8 after it: the three staves at size 16 and the two at size 24
+    // read a meter there.
+    EXPECT_GE(nNothingRight, nStaves - 5);
 }
 
 struct TKeyChangeCounts {

@@ -1,14 +1,20 @@
 // The note-head check beside a stem: head widths on column profiles, the
-// solid and hollow tests on drawn heads, and the note-head net's word on a
-// hollow result.
+// solid and hollow tests on drawn heads, the note-head net's word on a
+// hollow result, and the solid-only check answering as the full one on
+// rendered snippets.
 
 #include "BeamTestPage.h"
 #include "ScriptedNetEngine.h"
+#include "SnippetPassRun.h"
+#include "Recognition/ColumnBandCounts.h"
 #include "Recognition/LocStaveData.h"
 #include "Recognition/NoteheadCheck.h"
+#include "Recognition/RunLengthImage.h"
+#include "Recognition/StaffPosition.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -193,6 +199,74 @@ TEST(NoteheadCheck, TheNetHasTheLastWordOnAHollowHead)
         EXPECT_EQ(page.pLog->questions[0].net, ordivo::NetId::NoteheadsNet);
         EXPECT_EQ(page.pLog->questions[0].box, square);
     }
+}
+
+// The full check's and the solid-only check's answers over head-sized
+// boxes on both sides of every column that is black at some staff
+// position of a rendered snippet, as the loose-head pass places them.
+struct TSolidCheckTally {
+    int nBoxes = 0;
+    int nSolid = 0;
+    int nHollow = 0;
+    int nDisagreements = 0;
+};
+
+TSolidCheckTally CompareSolidChecks(const QString& piece)
+{
+    TSolidCheckTally tally;
+    test::ObserveSnippetPass(piece, "FindLooseHeadsOnAllStaves", [&](CLocMgrSet& set) {
+        const CRunLengthImage& image = *set.GetRunImage();
+        for (int nStaff = 0; nStaff < set.GetStaveCount(); ++nStaff) {
+            TStaveParams& params = set.GetStaveData(nStaff)->params;
+            const TStaffRecord& record = *params.pStaff;
+            const int L = record.knots[0].lineCount();
+            const int half = (9 * params.flaggedWidth.mean / 8 + 1) / 2;
+            const int h = record.lineSpacing() - 2;
+            CLocNote full(&set);
+            CLocNote solid(&set);
+            CColumnBandCounts bandCounts(image);
+            for (int k = 0; k + 1 < std::min(record.knotCount(), STAFF_RECORD_MAX_KNOTS); ++k) {
+                for (int p = -2 * (L - 1); p < 4 * (L - 1); ++p) {
+                    const int y = StaffPositionY(record.knots[k], p);
+                    for (int x = record.knots[k].x(); x < record.knots[k + 1].x(); ++x) {
+                        int nStart = y;
+                        int nEnd = 0;
+                        if (image.GetColumnRunAt(x, nStart, nEnd) != RUN_BLACK)
+                            continue;
+                        for (int nLeft : {0, 1}) {
+                            const CRect box(x - half, y - h / 2, x + half, y - h / 2 + h);
+                            const int nFull = CheckNoteheadBesideStem(full, nLeft, p, box, params);
+                            const bool bSolid = nFull != 0 && full.filledHead != 0;
+                            const int nSolidOnly =
+                                CheckSolidNoteheadBesideStem(solid, nLeft, p, box, params, bandCounts);
+                            ++tally.nBoxes;
+                            tally.nSolid += bSolid ? 1 : 0;
+                            tally.nHollow += nFull != 0 && !bSolid ? 1 : 0;
+                            if (nSolidOnly != (bSolid ? 1 : 0) || (bSolid && solid.headBox != full.headBox))
+                                ++tally.nDisagreements;
+                        }
+                    }
+                }
+            }
+        }
+    });
+    return tally;
+}
+
+TEST(NoteheadCheck, TheSolidOnlyCheckAnswersAsTheFullCheckOnRenderedSnippets)
+{
+    // Quarters and halves: both kinds of head are among the boxes.
+    TSolidCheckTally total;
+    for (const char* pszPiece : {"pages/snippets/snippet-stem-chords-300", "pages/snippets/snippet-stem-halves-300"}) {
+        SCOPED_TRACE(pszPiece);
+        const TSolidCheckTally tally = CompareSolidChecks(QString::fromLatin1(pszPiece));
+        std::printf("%s: %d boxes, %d solid, %d hollow\n", pszPiece, tally.nBoxes, tally.nSolid, tally.nHollow);
+        EXPECT_EQ(tally.nDisagreements, 0);
+        total.nSolid += tally.nSolid;
+        total.nHollow += tally.nHollow;
+    }
+    EXPECT_GT(total.nSolid, 20);
+    EXPECT_GT(total.nHollow, 20);
 }
 
 TEST(NoteheadCheck, WidthsOnColumnProfiles)

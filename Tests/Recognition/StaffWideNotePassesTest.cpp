@@ -138,17 +138,19 @@ TEST(StaffWideNotePasses, ObjectBoxesThatABeamCrossesOrCoversGo)
 }
 
 // A quarter at x 600 (head at row 330, left of its stem) with, when
-// drawn, an acciaccatura before it: a small head at row 320, a stem from
-// row 272 down to it at x 562 and a slash across the stem.
+// drawn, an acciaccatura before it: a small head at the row (320 unless
+// given), a stem at x 562 from 48 rows above it down to it (or, pointing
+// down, from it 48 rows down, the head right of it) and a slash across the
+// stem.
 class GraceNotePage {
 public:
-    explicit GraceNotePage(bool bGrace)
-        : page({300}, [bGrace](StaffPage& p) {
+    explicit GraceNotePage(bool bGrace, int nHeadRow = 320, bool bStemDown = false)
+        : page({300}, [=](StaffPage& p) {
               p.Stem(600, 240, 332);
               p.Oval(589, 330, 11, 8, true);
               if (bGrace) {
-                  p.Stem(562, 272, 320, 3);
-                  p.Oval(555, 320, 8, 6, true);
+                  p.Stem(562, bStemDown ? nHeadRow : nHeadRow - 48, bStemDown ? nHeadRow + 48 : nHeadRow, 3);
+                  p.Oval(bStemDown ? 569 : 555, nHeadRow, 8, 6, true);
                   p.Beam(550, 300, 572, 286, 3);
               }
           })
@@ -200,12 +202,32 @@ TEST(StaffWideNotePasses, AGraceNoteNeedsAShortStemAndTheClassifiersWord)
         ASSERT_EQ(record.m_notes.size(), 1u);
         EXPECT_EQ(record.m_notes[0].noteCount, 1);
         EXPECT_EQ(record.m_notes[0].notes[0].accidental, 255);
-        // The pitch of the box's centre once its bottom is raised by half a
-        // hollow head (11): row 292, a step above the top line.
-        EXPECT_EQ(record.m_notes[0].notes[0].pitch, 137);
+        // The small head's, on the second line.
+        EXPECT_EQ(record.m_notes[0].notes[0].pitch, 134);
         // The same grace note again is no second record.
         EXPECT_EQ(grace.Find(), 0);
         EXPECT_EQ(manager.GetCount(), 1);
+    }
+}
+
+TEST(StaffWideNotePasses, AGraceNoteTakesThePitchOfItsSmallHead)
+{
+    struct Case {
+        int nHeadRow;
+        bool bStemDown;
+        int nPitch;
+    };
+    // On the second line, in the space below it (touching no line) and on
+    // the middle line; and at the upper end of a stem pointing down.
+    for (const Case& c : {Case{320, false, 134}, Case{330, false, 133}, Case{340, false, 132}, Case{320, true, 134}}) {
+        SCOPED_TRACE(c.nHeadRow);
+        SCOPED_TRACE(c.bStemDown);
+        GraceNotePage grace(true, c.nHeadRow, c.bStemDown);
+        ASSERT_EQ(grace.Find(), 1);
+        const auto& record =
+            static_cast<const CLocMgrGraceNotes::TGraceNotesData&>(grace.page.Set().m_graceNotes.GetAt(0));
+        ASSERT_EQ(record.m_notes.size(), 1u);
+        EXPECT_EQ(record.m_notes[0].notes[0].pitch, c.nPitch);
     }
 }
 

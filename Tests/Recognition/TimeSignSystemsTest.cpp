@@ -136,17 +136,15 @@ TEST(TimeSignSystems, RenderedSystemsOpenWithTheirMeter)
     RecordProperty("net_starts_found", nets.starts.found);
     EXPECT_EQ(profiles.nLines, 15);
     EXPECT_EQ(nets.nLines, 15);
-    // The staves' vote at the system starts reads all but the 3/8 of the
-    // two-staff system at size 24, and at the later measure starts all but
-    // its 6/8: there the 8 stands one row higher between its lines than on
-    // the other staves of the page, its closing stroke merges into the
-    // bottom line and is trimmed with it, and its lower quarter holds too
-    // little ink on the left for the digit rules to take it as round.
-    EXPECT_GE(profiles.starts.found, 14);
-    EXPECT_GE(profiles.changes.found, 14);
+    // Every meter without the nets too. The 3/8 and 6/8 of the two-staff
+    // system at size 24 need the looped-digit rule to see that their 8's
+    // closing stroke went with the bottom line's rows when the box was
+    // trimmed: the rows it averages then reach the trimmed box's last.
+    EXPECT_EQ(profiles.starts.found, 15);
+    EXPECT_EQ(profiles.changes.found, 15);
     EXPECT_EQ(profiles.starts.wrong + profiles.changes.wrong, 0);
-    EXPECT_GE(nets.starts.found, 15);
-    EXPECT_GE(nets.changes.found, 15);
+    EXPECT_EQ(nets.starts.found, 15);
+    EXPECT_EQ(nets.changes.found, 15);
     EXPECT_EQ(nets.starts.wrong + nets.changes.wrong, 0);
     // No signature anywhere else: no courtesy signature at a line's end.
     EXPECT_EQ(profiles.nOthers + nets.nOthers, 0);

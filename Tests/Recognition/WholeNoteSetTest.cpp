@@ -227,6 +227,8 @@ TEST(LedgerLines, GroupsAboveAndBelowTheStaff)
             p.Line(400, 440, WholeNotePage::TOP - k * WholeNotePage::S, 2);
         p.Line(700, 740, WholeNotePage::TOP - WholeNotePage::S, 2);
         p.Line(700, 740, WholeNotePage::TOP + 80 + WholeNotePage::S, 2);
+        // Under a chord with a second: two heads wide.
+        p.Line(500, 595, WholeNotePage::TOP + 80 + WholeNotePage::S, 2);
         p.Line(900, 1100, WholeNotePage::TOP - WholeNotePage::S, 2);   // too long: a beam or a line
         p.Line(500, 540, WholeNotePage::TOP - 2 * WholeNotePage::S, 2);   // no first line under it
     });
@@ -244,8 +246,25 @@ TEST(LedgerLines, GroupsAboveAndBelowTheStaff)
     EXPECT_EQ(above[1][0].x, 700);
     std::vector<std::vector<TBox>> below;
     CollectLedgerRuns(image, 300, 1150, false, params, below);
-    ASSERT_EQ(below.size(), 1u);
+    ASSERT_EQ(below.size(), 2u);
     EXPECT_EQ(below[0][0].y, WholeNotePage::TOP + 80 + WholeNotePage::S);
+    EXPECT_EQ(below[0][0].width + below[1][0].width, 40 + 95);
+}
+
+TEST(LedgerLines, AHeadTouchingALedgerLineLeavesTheLineItsOwnRows)
+{
+    // The arc of a head in the space below the line, 8 rows under it:
+    // joined rows too thick for a line, but the line's own rows are those
+    // that reach three quarters of its length.
+    WholeNotePage page([](StaffPage& p) {
+        p.Line(460, 540, WholeNotePage::TOP + 80 + WholeNotePage::S, 2);
+        p.Fill(CRect(478, WholeNotePage::TOP + 82 + WholeNotePage::S, 522, WholeNotePage::TOP + 90 + WholeNotePage::S));
+    });
+    std::vector<std::vector<TBox>> below;
+    CollectLedgerRuns(*page.set->GetRunImage(), 300, 1150, false, page.set->GetStaveData(0)->params, below);
+    ASSERT_EQ(below.size(), 1u);
+    ASSERT_EQ(below[0].size(), 1u);
+    EXPECT_EQ(below[0][0], (TBox{460, WholeNotePage::TOP + 80 + WholeNotePage::S, 80, 2}));
 }
 
 } // namespace

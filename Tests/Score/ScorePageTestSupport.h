@@ -56,6 +56,16 @@ public:
         m_owner.SetVisibleDword(nId, dwValue);
     }
 
+    // An item of the internal set, made on first use.
+    void SetInternalDword(UINT nId, DWORD dwValue)
+    {
+        if (m_owner.GetInternalSet() == nullptr)
+            m_owner.CreateInternalSet(false);
+        if (m_owner.GetInternalSet()->FindItem(nId) == nullptr)
+            m_owner.DeclareDword(nId, false, dwValue);
+        m_owner.SetDword(nId, dwValue);
+    }
+
 private:
     IPropertiesOwner* m_pPrevious;
     IPropertiesOwner m_owner;

@@ -15,6 +15,7 @@
 #include "UI/BlueTabBar.h"
 #include "UI/ChildFrame.h"
 #include "UI/MainFrame.h"
+#include "UI/MiniConsole.h"
 #include "UI/Theme.h"
 #include "UI/ToolBtn.h"
 #include "Mac/MacMFC/Menu.h"
@@ -25,6 +26,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLineEdit>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -36,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tv {
 namespace {
@@ -110,7 +114,7 @@ TEST(MainFrame, ModesChooseTheirPageAndEnabledPages)
     for (const Case& c : cases) {
         frame.SelectMode(c.nMode, true);
         EXPECT_EQ(frame.GetCurrentMode(), c.nMode);
-        EXPECT_EQ(bar.GetCurrentPageBit(), c.nPage) << c.nMode;
+        EXPECT_EQ(bar.CurrentModeBit(), c.nPage) << c.nMode;
         EXPECT_EQ(EnabledPages(bar), c.nEnabled) << c.nMode;
         EXPECT_EQ(bar.IsPageShown(PAGE_PRINT_PREVIEW), c.nMode == MODE_PRINT_PREVIEW) << c.nMode;
     }
@@ -122,12 +126,12 @@ TEST(MainFrame, ModesChooseTheirPageAndEnabledPages)
     // A mode without a row enables every page and keeps page and mode.
     frame.SelectMode(7, false);
     EXPECT_EQ(frame.GetCurrentMode(), MODE_SCORE);
-    EXPECT_EQ(bar.GetCurrentPageBit(), PAGE_NOTE_EDITOR);
+    EXPECT_EQ(bar.CurrentModeBit(), PAGE_NOTE_EDITOR);
     EXPECT_EQ(EnabledPages(bar), 0x3F);
     frame.SetModeForView(VIEW_KIND_IMAGE, false);
-    EXPECT_EQ(bar.GetCurrentPageBit(), PAGE_IMAGE_EDITOR);
+    EXPECT_EQ(bar.CurrentModeBit(), PAGE_IMAGE_EDITOR);
     frame.SetModeForView(VIEW_KIND_KARAOKE, false);
-    EXPECT_EQ(bar.GetCurrentPageBit(), PAGE_PLAYBACK);
+    EXPECT_EQ(bar.CurrentModeBit(), PAGE_PLAYBACK);
     frame.SetModeForView(VIEW_KIND_SCORE, true);
     EXPECT_EQ(frame.GetCurrentMode(), MODE_SCORE_SPLIT);
     frame.SetModeForView(VIEW_KIND_NONE, false);
@@ -144,9 +148,51 @@ TEST(MainFrame, TheFormAndPagesHaveTheirNames)
     EXPECT_EQ(frame.findChild<QMdiArea*>("mdiArea"), frame.GetMDIArea());
     EXPECT_TRUE(frame.acceptDrops());
     CBlueTabBar& bar = *frame.GetModeTabBar();
-    EXPECT_NE(bar.FindCommandButton(PAGE_IMAGE_EDITOR, 33194), nullptr);
-    EXPECT_NE(bar.FindCommandButton(PAGE_NOTE_EDITOR, 34110), nullptr);
-    EXPECT_EQ(bar.FindCommandButton(PAGE_PRINT_PREVIEW, 57601), nullptr);
+    EXPECT_NE(bar.FindButton(PAGE_IMAGE_EDITOR, 33194), nullptr);
+    EXPECT_NE(bar.FindButton(PAGE_NOTE_EDITOR, 34110), nullptr);
+    EXPECT_EQ(bar.FindButton(PAGE_PRINT_PREVIEW, 57601), nullptr);
+}
+
+// A page row in words: command ids, "|" a separator, "[a b]" a group,
+// "console" the mini console, "~" the final stretch.
+std::string ModePageRow(const QLayout& row)
+{
+    std::string text;
+    for (int i = 0; i < row.count(); ++i) {
+        QLayoutItem* pItem = row.itemAt(i);
+        std::string word;
+        if (pItem->spacerItem() != nullptr)
+            word = "~";
+        else if (pItem->layout() != nullptr)
+            word = "[" + ModePageRow(*pItem->layout()) + "]";
+        else if (const auto* pButton = dynamic_cast<const CTVToolBtn*>(pItem->widget()))
+            word = std::to_string(pButton->GetID());
+        else if (dynamic_cast<const CTVMiniConsoleWidget*>(pItem->widget()) != nullptr)
+            word = "console";
+        else
+            word = "|";
+        text += (text.empty() ? "" : " ") + word;
+    }
+    return text;
+}
+
+TEST(MainFrame, ModePagesHoldTheirButtonsSeparatorsAndConsoles)
+{
+    CBlueTabBar& bar = *apptest::MainWindow().GetModeTabBar();
+    const std::pair<int, const char*> rows[] = {
+        {PAGE_INPUT_OUTPUT,
+         "57601 57603 32867 32863 32818 34109 57607 | 57600 32807 32808 | 32925 64719 | console | ~"},
+        {PAGE_PLAYBACK, "57601 57603 | 33186 32855 33134 32872 32935 22464 33174 | 33131 33133 33132 375 [57643 34110] "
+                        "[57644 34111] 32807 32808 32809 | console | ~"},
+        {PAGE_IMAGE_EDITOR, "57601 57603 32867 32863 | 375 57607 32807 32808 142 143 | 371 32805 374 32771 365 373 372 "
+                            "33194 33173 34107 [57643 34110] [57644 34111] | ~"},
+        {PAGE_PRINT_PREVIEW, "57607 375 32818 33199 ~"},
+    };
+    for (const auto& [nPage, pszRow] : rows)
+        EXPECT_EQ(ModePageRow(*bar.GetPage(nPage)->GetRow()), pszRow) << nPage;
+    const CTVToolBtn* pButton = bar.FindButton(PAGE_NOTE_EDITOR, 33186);
+    ASSERT_NE(pButton, nullptr);
+    EXPECT_EQ(pButton->size(), QSize(44, 44));
 }
 
 // The status bar takes the theme's background; its picture buttons go on
@@ -211,7 +257,7 @@ TEST(MainFrame, AScoreWindowBringsItsMenusAndTheLastOneClosedTakesThemAway)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame.GetCurrentMode(), MODE_NO_DOCUMENT);
     EXPECT_EQ(shownMenus(), menusOf(IDR_MAINFRAME));
-    EXPECT_EQ(frame.GetModeTabBar()->GetCurrentPageBit(), PAGE_INPUT_OUTPUT);
+    EXPECT_EQ(frame.GetModeTabBar()->CurrentModeBit(), PAGE_INPUT_OUTPUT);
     EXPECT_FALSE(frame.GetModeTabBar()->IsPageShown(PAGE_PRINT_PREVIEW));
     EXPECT_EQ(app.GetActiveView(), nullptr);
     EXPECT_EQ(app.IsActiveViewOfKind(63), 0u);

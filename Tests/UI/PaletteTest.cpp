@@ -303,7 +303,7 @@ TEST(PaletteBar, AClickSelectsTheToolAndOpensTheSelectorOnItsPage)
     EXPECT_EQ(tools.GetModeFlags() & CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_INSERT);
     EXPECT_EQ(tools.GetCursor(), LoadCursorA(nullptr, TOOL_NOTE_QUARTER));
     EXPECT_EQ(tools.GetRecentTools().GetEntries().front().tool, TOOL_NOTE_QUARTER);
-    EXPECT_EQ(frame.GetModeTabBar()->GetCurrentPageBit(), PAGE_NOTE_EDITOR);
+    EXPECT_EQ(frame.GetModeTabBar()->CurrentModeBit(), PAGE_NOTE_EDITOR);
     EXPECT_TRUE(pSelector->IsShown());
     EXPECT_EQ(pSelector->GetCurrentPage(), 7);
     TVQtActionManager::Instance()->UpdateAllActions();

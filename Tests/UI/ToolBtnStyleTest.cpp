@@ -186,13 +186,14 @@ TEST(ApplyToolButtonStyle, EveryModePageButtonShowsItsPicture)
     int nButtons = 0;
     for (const int nPage : {PAGE_INPUT_OUTPUT, PAGE_NOTE_EDITOR, PAGE_TOOLS, PAGE_PLAYBACK, PAGE_IMAGE_EDITOR,
                             PAGE_PRINT_PREVIEW}) {
-        const QWidget* pPage = bar.GetPage(nPage);
+        const TVQtBluePageWidget* pPage = bar.GetPage(nPage);
         if (pPage == nullptr)
             continue;
-        for (const QToolButton* pButton : pPage->findChildren<QToolButton*>()) {
-            bool bNumber = false;
-            const int nCommand = pButton->objectName().toInt(&bNumber);
-            ASSERT_TRUE(bNumber) << pButton->objectName().toStdString();
+        for (const CTVToolBtn* pButton : pPage->findChildren<CTVToolBtn*>()) {
+            const int nCommand = pButton->GetID();
+            // The page arrows are pictures without a command.
+            if (pButton == pPage->GetLeftButton() || pButton == pPage->GetRightButton())
+                continue;
             SCOPED_TRACE(nCommand);
             EXPECT_TRUE(pButton->text().isEmpty());
             EXPECT_EQ(pButton->toolTip(), GetCommandStrings(nCommand).strToolTip.ToQString());
@@ -206,7 +207,7 @@ TEST(ApplyToolButtonStyle, EveryModePageButtonShowsItsPicture)
     EXPECT_GT(nButtons, 0);
     for (const auto& [nCommand, size] : {std::pair{57643, QSize(33, 45)}, std::pair{34110, QSize(15, 45)},
                                          std::pair{57644, QSize(33, 45)}, std::pair{34111, QSize(15, 45)}}) {
-        const QToolButton* pButton = bar.FindCommandButton(PAGE_NOTE_EDITOR, nCommand);
+        const QToolButton* pButton = bar.FindButton(PAGE_NOTE_EDITOR, nCommand);
         ASSERT_NE(pButton, nullptr) << nCommand;
         EXPECT_EQ(pButton->size(), size) << nCommand;
         EXPECT_NE(OwnToolButtonStyle(pButton), nullptr) << nCommand;

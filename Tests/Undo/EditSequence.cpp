@@ -562,7 +562,7 @@ const std::vector<EditOperation>& Operations()
         {"measure param", "Measure",
          [](CEditTargets& t) {
              if (CMeasure* pMeasure = t.Measure())
-                 pMeasure->SetParamRecorded(&t.recorder, t.Pick(3), t.Between(100, 2000));
+                 pMeasure->SetParamRecorded(&t.recorder, t.Pick(CMeasure::paramLayoutWord + 1), t.Between(100, 2000));
          }},
         {"insert system", "System",
          [](CEditTargets& t) {
@@ -675,6 +675,28 @@ const std::vector<EditOperation>& Operations()
          [](CEditTargets& t) {
              if (CStaff* pStaff = t.Staff())
                  pStaff->ConvertToNormal(&t.recorder, nullptr);
+         }},
+        {"staff measure lengths", "Measure",
+         [](CEditTargets& t) {
+             if (CStaff* pStaff = t.Staff())
+                 pStaff->SetMeasureParams(&t.recorder, t.Between(100, 2000), t.Between(100, 2000), t.Between(100, 2000));
+         }},
+        {"staff line spacing", "Measure",
+         [](CEditTargets& t) {
+             if (CStaff* pStaff = t.Staff()) {
+                 const int nFirst = t.Pick(pStaff->GetMeasureCount());
+                 pStaff->SetLineSpacingRange(&t.recorder, t.Between(100, 2000), nFirst,
+                                             t.Between(nFirst, pStaff->GetMeasureCount()));
+             }
+         }},
+        {"staff lines", "Measure",
+         [](CEditTargets& t) {
+             if (CStaff* pStaff = t.Staff()) {
+                 const int nFirst = t.Pick(pStaff->GetMeasureCount());
+                 const int nLines = t.Between(1, 6);
+                 pStaff->SetLineLayoutRange(&t.recorder, nFirst, t.Between(nFirst, pStaff->GetMeasureCount()), nLines,
+                                            0x8000 + 5 - nLines, t.Pick(1 << nLines));
+             }
          }},
         {"hide all measures", "Measure",
          [](CEditTargets& t) {

@@ -513,7 +513,10 @@ PICTOGRAMS = {
     "voice": None,
     "voices": "M4 8H28M4 14H28M4 20H28M4 26H28",
     "all": "M4 8H28M4 14H28M4 20H28M4 26H28",
-    "narrow": "M12 8L20 16L12 24",
+    # The narrow buttons (15 x 45) of the history lists and the mode pages'
+    # scroll arrows, drawn on their tall grid to look like the others.
+    "narrow": "M8 12L22 16L8 20",
+    "narrowbuttonleft": "M22 12L8 16L22 20",
     "left": "M20 8L12 16L20 24",
     "right": "M12 8L20 16L12 24",
     "unify": "M5 8H27M5 14H27M5 20H27M5 26H27M16 4V28",
@@ -630,17 +633,28 @@ def drawing_svg(out, stem, variant, size):
         body += '<circle cx="%d" cy="16" r="4" fill="%s"/>\n' % (22 if on else 10,
                                                                  "#2e9d3a" if on and ink != "grey" else stroke)
     elif "fader" in stem.lower() and "knob" not in stem.lower():
-        body = '<rect x="13" y="1" width="6" height="30" rx="3" fill="%s"/>\n' % stroke
-        if "measure" in stem.lower():
-            body += "".join('<rect x="4" y="%d" width="5" height="1" fill="%s"/>\n' % (y, stroke)
-                            for y in range(3, 31, 4))
+        # A wide picture is the groove of a horizontal slider.
+        if size[0] > size[1]:
+            body = '<rect x="1" y="13" width="30" height="6" rx="3" fill="%s"/>\n' % stroke
+            if "measure" in stem.lower():
+                body += "".join('<rect x="%d" y="23" width="1" height="5" fill="%s"/>\n' % (x, stroke)
+                                for x in range(3, 31, 4))
+        else:
+            body = '<rect x="13" y="1" width="6" height="30" rx="3" fill="%s"/>\n' % stroke
+            if "measure" in stem.lower():
+                body += "".join('<rect x="4" y="%d" width="5" height="1" fill="%s"/>\n' % (y, stroke)
+                                for y in range(3, 31, 4))
         return svg(size[0], size[1], '<g transform="scale(%s %s)">\n%s</g>\n'
                    % (fmt(size[0] / 32), fmt(size[1] / 32), body))
     elif "knob" in stem.lower():
+        # A tall knob slides along a horizontal groove.
+        tall = size[1] > size[0]
         shape = ('<circle cx="16" cy="16" r="11"' if "round" in stem.lower()
+                 else '<rect x="10" y="4" width="12" height="24" rx="3"' if tall
                  else '<rect x="4" y="10" width="24" height="12" rx="3"')
         body += '%s fill="%s" stroke="%s" stroke-width="2"/>\n' % (shape, fill if ink != "white" else "#ffffff", stroke)
-        body += '<rect x="6" y="15" width="20" height="2" fill="%s"/>\n' % stroke
+        body += ('<rect x="15" y="6" width="2" height="20" fill="%s"/>\n' if tall
+                 else '<rect x="6" y="15" width="20" height="2" fill="%s"/>\n') % stroke
     else:
         d = pictogram(stem)
         if d is None:
@@ -686,10 +700,13 @@ def draw_icon(out, path):
         return drawing_svg(out, stem.split("_")[0], variant, (16, 16))
     if folder == "statusbar":
         return drawing_svg(out, stem, variant, (24, 24))
+    if stem.startswith("NarrowButton"):
+        return drawing_svg(out, stem, variant, (15, 45))
+    # The mini console's sliders lie horizontally, the mixer's stand upright.
     if "faderBar" in stem:
-        return drawing_svg(out, stem, variant, (12, 120))
+        return drawing_svg(out, stem, variant, (120, 12) if folder == "miniconsole" else (12, 120))
     if "faderKnob" in stem:
-        return drawing_svg(out, stem, variant, (24, 14))
+        return drawing_svg(out, stem, variant, (14, 24) if folder == "miniconsole" else (24, 14))
     if stem in ("PBScVTr", "PBScVTh", "PBComBtU", "PBComBtM", "PBComBtD"):
         return drawing_svg(out, stem[:-1] if stem.startswith("PBCom") else stem, {"U": "up", "D": "down"}.get(stem[-1], variant), (16, 16))
     if stem.startswith("kara_ball"):

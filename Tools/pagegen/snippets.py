@@ -34,7 +34,13 @@ import pieces  # noqa: E402
 # between '[' and ']' in the duration. A duration starting with 'g' is a
 # grace note, with 'a' an acciaccatura: in the truth "grace" names its kind,
 # it takes no time and has the onset of the note after it. Marks are LilyPond post-events with
-# their side ('^' above, '_' below), named in the truth by MARK_NAMES.
+# their side ('^' above, '_' below), named in the truth by MARK_NAMES. An
+# event ('<<', upper, lower) prints two voices from one onset, each a list
+# of events of equal total length (LilyPond's << { } \\ { } >>, the upper
+# voice's stems up); the truth gives their notes "voice" 1 and 2. A fourth
+# item moves the lower voice's first note by that share of a note column
+# (NoteColumn.force-hshift), which puts the two stems of a second in one
+# column.
 SNIPPETS = {
     'stems': ('treble', 0, (4, 4), [
         [('4', [('G', 4, 0)]), ('4', [('D', 5, 0)]), ('2', [('A', 4, 0)])],
@@ -78,9 +84,34 @@ SNIPPETS = {
         [('g16', [('E', 5, 0)]), ('4.', [('D', 5, 0)]), ('8', [('C', 5, 0)], ['^.']), ('a8', [('F', 4, 0)]),
          ('4.', [('A', 4, 0)]), ('8', [('B', 4, 0)], ['^.'])],
     ]),
+    'whole-notes': ('treble', 0, (4, 4), [
+        [('1', [('C', 5, 0)])], [('1', [('E', 4, 0)])], [('1', [('F', 4, 0), ('G', 4, 0)])],
+        [('1', [('A', 5, 0)])], [('1', [('C', 6, 0)])], [('1', [('E', 6, 0)])],
+        [('1', [('C', 4, 0)])], [('1', [('A', 3, 0)])], [('1', [('F', 3, 0)])],
+        [('1', [('B', 4, 0), ('C', 5, 0)])], [('1', [('C', 4, 0), ('E', 4, 0), ('G', 4, 0)])],
+        [('1', [('D', 6, 0), ('E', 6, 0)])], [('1', [('G', 3, 0), ('A', 3, 0)])],
+        [('1', [('B', 5, 0)])], [('1', [('D', 4, 0)])], [('1', [('E', 5, 0), ('F', 5, 0)])],
+    ]),
     'accidentals': ('bass', -2, (3, 4), [
         [('4', [('B', 2, -1)]), ('4', [('F', 3, 1)]), ('4', [('E', 3, 0)])],
         [('4.', [('D', 3, -1), ('F', 3, 0)]), ('8', [('C', 3, 1)]), ('4', [('G', 2, 0)])],
+    ]),
+    'double-accidentals': ('treble', 0, (4, 4), [
+        [('4', [('F', 4, 2)]), ('4', [('G', 4, 2)]), ('4', [('B', 4, -2)]), ('4', [('E', 5, -2)])],
+        [('4', [('F', 4, 1), ('A', 4, 2)]), ('4', [('D', 5, 1), ('F', 5, 2)]), ('4', [('B', 4, -1), ('D', 5, -2)]),
+         ('4', [('E', 4, -1), ('G', 4, -2)])],
+    ]),
+    'shared-stems': ('treble', 0, (4, 4), [
+        [('<<', [('4', [('C', 5, 0)])], [('4', [('B', 4, 0)])]),
+         ('<<', [('4', [('A', 4, 0)])], [('4', [('G', 4, 0)])]),
+         ('<<', [('4', [('F', 5, 0)])], [('4', [('E', 5, 0)])]),
+         ('<<', [('4', [('D', 5, 0)])], [('4', [('C', 5, 0)])])],
+        [('<<', [('2', [('C', 5, 0)])], [('2', [('B', 4, 0)])]),
+         ('<<', [('2', [('E', 5, 0)])], [('4', [('D', 5, 0)]), ('4', [('C', 5, 0)])])],
+        [('<<', [('4', [('C', 5, 0)])], [('4', [('B', 4, 0)])], 0.4),
+         ('<<', [('4', [('A', 4, 0)])], [('4', [('G', 4, 0)])], 0.4),
+         ('<<', [('4', [('F', 5, 0)])], [('4', [('E', 5, 0)])], 0.4),
+         ('<<', [('4', [('D', 5, 0)])], [('4', [('C', 5, 0)])], 0.4)],
     ]),
     'signs': ('treble', 0, (4, 4), [
         [('4', [('B', 4, 0)], ['\\sustainOn']), ('4', [('A', 4, 0)]), ('4', [('C', 5, 0)], ['\\sustainOff']),
@@ -109,7 +140,7 @@ SIGNS = {
               5: ('segno', '\\mark \\markup { \\musicglyph "scripts.segno" }'),
               6: ('coda', '\\mark \\markup { \\musicglyph "scripts.coda" }')},
 }
-BREAKS = {'signs': {3}}
+BREAKS = {'signs': {3}, 'whole-notes': {5, 11}}
 
 # Grand-staff snippets: per snippet the time and the measures of each
 # staff's one voice (treble staff first), events as above with a third
@@ -156,7 +187,7 @@ def quarters(duration):
 
 
 def lily_head(step, octave, alter):
-    name = step.lower() + {1: 'is', -1: 'es', 0: ''}[alter]
+    name = step.lower() + {2: 'isis', 1: 'is', -1: 'es', -2: 'eses', 0: ''}[alter]
     if name in ('ees', 'aes'):
         name = name[0] + 's'
     marks = octave - 3
@@ -168,6 +199,46 @@ def line_lengths(count, breaks):
     the given measures."""
     ends = sorted(b for b in breaks if b < count) + [count]
     return [end - start for start, end in zip([0] + ends[:-1], ends)]
+
+
+def snippet_events(events, measure, onset, voice=None):
+    """The LilyPond tokens and truth notes of a run of events starting at
+    onset in the measure (from 1), and the run's length in quarters."""
+    tokens = []
+    notes = []
+    start = onset
+    for event in events:
+        duration, heads = event[:2]
+        marks = event[2] if len(event) > 2 else []
+        grace = GRACE_KINDS.get(duration[0])
+        if grace:
+            duration = duration[1:]
+        beam = ''.join(c for c in duration if c in '[]')
+        length = duration.rstrip('[]')
+        if heads:
+            chord = ' '.join(lily_head(*h) for h in heads)
+            text = ('<%s>' % chord if len(heads) > 1 else chord) + length + beam + ''.join(marks)
+        else:
+            text = 'r' + length
+        tokens.append('\\%s %s' % (grace, text) if grace else text)
+        for head in heads or [None]:
+            note = {'staff': 0, 'measure': measure, 'onset': float(onset),
+                    'duration': 0.0 if grace else float(quarters(length)),
+                    'rest': head is None, 'step': None, 'octave': None, 'alter': None}
+            if head is not None:
+                note.update(dict(zip(('step', 'octave', 'alter'), head)))
+            if voice is not None:
+                note['voice'] = voice
+            # Marks without a side (pedal marks, arpeggios) have no name in the truth.
+            named = [mark for mark in marks if mark[0] in '^_']
+            if named:
+                note['marks'] = [{'mark': MARK_NAMES[mark[1:]], 'above': mark[0] == '^'} for mark in named]
+            if grace:
+                note['grace'] = grace
+            notes.append(note)
+        if not grace:
+            onset += quarters(length)
+    return tokens, notes, onset - start
 
 
 def snippet(name, only_grobs=None):
@@ -182,34 +253,20 @@ def snippet(name, only_grobs=None):
         if m + 1 in signs:
             tokens.append(signs[m + 1][1])
         for event in events:
-            duration, heads = event[:2]
-            marks = event[2] if len(event) > 2 else []
-            grace = GRACE_KINDS.get(duration[0])
-            if grace:
-                duration = duration[1:]
-            beam = ''.join(c for c in duration if c in '[]')
-            length = duration.rstrip('[]')
-            if heads:
-                chord = ' '.join(lily_head(*h) for h in heads)
-                text = ('<%s>' % chord if len(heads) > 1 else chord) + length + beam + ''.join(marks)
+            if event[0] == '<<':
+                voices = []
+                for voice, voice_events in enumerate(event[1:3], 1):
+                    voice_tokens, voice_notes, length = snippet_events(voice_events, m + 1, onset, voice)
+                    if voice == 2 and len(event) > 3:
+                        voice_tokens.insert(0, '\\once \\override NoteColumn.force-hshift = #%s' % event[3])
+                    voices.append('{ %s }' % ' '.join(voice_tokens))
+                    notes.extend(voice_notes)
+                tokens.append('<< %s >>' % ' \\\\ '.join(voices))
             else:
-                text = 'r' + length
-            tokens.append('\\%s %s' % (grace, text) if grace else text)
-            for head in heads or [None]:
-                note = {'staff': 0, 'measure': m + 1, 'onset': float(onset),
-                        'duration': 0.0 if grace else float(quarters(length)),
-                        'rest': head is None, 'step': None, 'octave': None, 'alter': None}
-                if head is not None:
-                    note.update(dict(zip(('step', 'octave', 'alter'), head)))
-                # Marks without a side (pedal marks, arpeggios) have no name in the truth.
-                named = [mark for mark in marks if mark[0] in '^_']
-                if named:
-                    note['marks'] = [{'mark': MARK_NAMES[mark[1:]], 'above': mark[0] == '^'} for mark in named]
-                if grace:
-                    note['grace'] = grace
-                notes.append(note)
-            if not grace:
-                onset += quarters(length)
+                event_tokens, event_notes, length = snippet_events([event], m + 1, onset)
+                tokens.extend(event_tokens)
+                notes.extend(event_notes)
+            onset += length
         tokens.append('|')
         if m + 1 in BREAKS.get(name, ()):
             tokens.append('\\break')

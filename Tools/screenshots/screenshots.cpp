@@ -1,7 +1,9 @@
-// Saves pictures of the palette bars, the custom palette entries' windows
-// and the symbol selector's pages into the folder given (see README.md).
+// Saves pictures of the palette bars, the custom palette entries' windows,
+// the symbol selector's pages, the mode pages, the tool search and the mini
+// console into the folder given (see README.md).
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/StartupRegistration.h"
 #include "Score/ScoreObjectFactory.h"
@@ -9,17 +11,25 @@
 #include "Score/View/ScrollZoomView.h"
 #include "Mac/MacMFC/View.h"
 #include "Tonvia4.h"
+#include "UI/BlueTabBar.h"
 #include "UI/MainFrame.h"
+#include "UI/MiniConsole.h"
 #include "UI/PalCustomDlg.h"
 #include "UI/PaletteBar.h"
 #include "UI/PaletteSelectorDlg.h"
 #include "UI/ToolBtn.h"
+#include "UI/ToolSearchWidget.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -66,6 +76,70 @@ bool PresetHome(const QTemporaryDir& home)
     return true;
 }
 
+// The whole screen, pop-ups included; nothing on a platform without one.
+bool SaveScreen(const QString& strName)
+{
+    Settle();
+    const QString strPath = g_folder + "/" + strName;
+    QScreen* pScreen = QGuiApplication::primaryScreen();
+    const bool bSaved = pScreen != nullptr && pScreen->grabWindow(0).save(strPath);
+    std::printf("%s %s\n", bSaved ? "saved" : "FAILED", strPath.toUtf8().constData());
+    return bSaved;
+}
+
+// Every mode page, the page arrows of a narrowed window, the tool search
+// after "clef" and the mini console's window; the number of failures.
+int SaveModeBand(tv::CMainFrame* pFrame)
+{
+    int nFailures = 0;
+    tv::CBlueTabBar* pBar = pFrame->GetModeTabBar();
+    const std::pair<int, const char*> pages[] = {
+        {tv::PAGE_INPUT_OUTPUT, "input_output"}, {tv::PAGE_NOTE_EDITOR, "note_editor"},
+        {tv::PAGE_TOOLS, "tools"},               {tv::PAGE_PLAYBACK, "playback"},
+        {tv::PAGE_IMAGE_EDITOR, "image_editor"}, {tv::PAGE_PRINT_PREVIEW, "print_preview"},
+    };
+    const int nMode = pFrame->GetCurrentMode();
+    for (const auto& [nPage, pszName] : pages) {
+        pBar->ShowModePage(nPage, true);
+        pBar->EnableModePages(nPage, true);
+        pBar->SelectModePage(nPage);
+        nFailures += !Save(pFrame, QString("mode_page_%1.png").arg(pszName));
+    }
+    pFrame->SelectMode(nMode, true);
+
+    const QRect full = pFrame->geometry();
+    pFrame->setGeometry(QRect(full.topLeft(), QSize(640, full.height())));
+    pBar->SelectModePage(tv::PAGE_NOTE_EDITOR);
+    nFailures += !Save(pFrame, "mode_page_narrow.png");
+    tv::TVQtBluePageWidget* pPage = pBar->GetPage(tv::PAGE_NOTE_EDITOR);
+    for (int i = 0; i < 20; ++i)
+        pPage->GetRightButton()->click();
+    nFailures += !Save(pFrame, "mode_page_narrow_scrolled.png");
+    pFrame->setGeometry(full);
+    nFailures += !Save(pFrame, "mode_page_widened.png");
+
+    if (auto* pSearch = pFrame->statusBar()->findChild<tv::CToolSearchWidget*>()) {
+        pFrame->activateWindow();
+        pSearch->setFocus();
+        pSearch->SetText("clef");
+        nFailures += !Save(pSearch->GetCompleter()->popup(), "tool_search_clef_popup.png");
+        nFailures += !SaveScreen("tool_search_clef_screen.png");
+        pSearch->SetText(QString());
+        pSearch->GetCompleter()->popup()->hide();
+    } else {
+        std::printf("FAILED no tool search in the status bar\n");
+        ++nFailures;
+    }
+
+    tv::CTVMiniConsole* pConsole = pFrame->GetMiniConsole();
+    pConsole->SetVisible(true);
+    nFailures += !Save(pConsole->m_hWnd, "mini_console.png");
+    nFailures += !Save(pFrame, "main_window_mini_console_shown.png");
+    nFailures += !SaveScreen("mini_console_screen.png");
+    pConsole->SetVisible(false);
+    return nFailures;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -82,6 +156,8 @@ int main(int argc, char* argv[])
     tv::RunStartupRegistration();
     tv::RecordMainThreadId();
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
+    tv::InstallStatusBarWidgetMakers();
+    tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");
@@ -148,6 +224,7 @@ int main(int argc, char* argv[])
         nFailures += !bSaved;
     }
     nFailures += !Save(pSelector->m_hWnd, "selector_after_click.png");
+    nFailures += SaveModeBand(pFrame);
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
 }

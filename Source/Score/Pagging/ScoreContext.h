@@ -63,6 +63,8 @@ public:
     // Laid-out size in device pixels at the zoom.
     void GetLayoutSize(int& nWidth, int& nHeight) const;
     int GetCurrentPartIndex() const { return m_nCurrentPart; }
+    // The voice new symbols go into, 1 to 5.
+    int GetCurrentVoice() const { return m_nCurrentVoice; }
     int GetPartCount() const;
     // Index within the current part; 0 when it has no pages.
     int GetCurrentPageIndex() const { return m_nCurrentPage; }
@@ -106,6 +108,7 @@ private:
     int m_nRevision = 0;
     int m_nCurrentPart = 0;
     int m_nCurrentPage = 0;
+    int m_nCurrentVoice = 1;
     CPoint m_ptMouse{-1, -1};
     // Per part, the bitmaps of its page images at the paint context's zoom.
     std::vector<PageBitmapCache> m_pageBitmaps;

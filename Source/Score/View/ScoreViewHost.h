@@ -30,6 +30,9 @@ public:
     // the recent-tools switch), which the view handles through its host.
     virtual void RunPaletteWindowCommand(int /*nCommand*/) {}
     virtual bool IsPaletteWindowCommandChecked(int /*nCommand*/) const { return false; }
+    // The voice buttons of the mode pages show the voice (1 to 4) and
+    // whether voices are shown in colour.
+    virtual void SetVoiceButtons(int /*nVoice*/, bool /*bVisible*/) {}
 };
 
 // The main window as the score view's host, or null while there is none.

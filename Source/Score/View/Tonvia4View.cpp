@@ -283,6 +283,8 @@ void CTonvia4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* p
         m_pContext->CloseTextEditor(TRUE);
     CStatusBarMac* pBar = FindStatusBar();
     if (bActivate) {
+        if (m_pContext)
+            ShowVoiceState();
         if (CDocument* pDocument = GetDocument())
             pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
         if (pHost != nullptr)
@@ -293,6 +295,16 @@ void CTonvia4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* p
         pBar->EnableViewButtons(FALSE, FALSE, FALSE, FALSE, FALSE);
     }
     CScrollZoomView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+void CTonvia4View::ShowVoiceState()
+{
+    IScoreViewHost* pHost = GetScoreViewHost();
+    const IPropertiesOwner* pSettings = GetSettings();
+    if (pHost == nullptr || !m_pContext)
+        return;
+    const DWORD dwColouring = pSettings != nullptr ? pSettings->GetDword(PROPERTY_VOICE_COLOURING) : 0;
+    pHost->SetVoiceButtons(m_pContext->GetCurrentVoice(), (dwColouring & 3) != 0);
 }
 
 void CTonvia4View::OnDraw(CDC* pDC)

@@ -63,6 +63,8 @@ public:
     // The panes a score window shows when its score has page images: 0
     // both, 1 the image pane only, 2 the score pane only.
     static constexpr UINT PROPERTY_VIEW_PANES = 8373;
+    // Voices coloured (its two low bits: 1 by voice, 2 by part) or black.
+    static constexpr UINT PROPERTY_VOICE_COLOURING = 160;
 
     CTonvia4View();
     // The palette commands: the tools 16400-16579 and the palette windows.
@@ -113,6 +115,9 @@ public:
     static void OnUpdatePaletteTool(UINT nID, CCmdUI* pCmdUI);
     // The tool-palette state's cursor of the current tool, shown.
     void UpdateToolCursor(BOOL bButtonDown);
+    // The main window's voice buttons show the editing context's voice and
+    // whether voices are coloured (setting 160).
+    void ShowVoiceState();
 
     // The score's context menu, titled, at the client point; nothing when
     // the menu does not load.

@@ -1049,9 +1049,11 @@ public:
     ~HostWindow() override { AfxGetModuleState()->m_pMainWnd = nullptr; }
     void SetModeForView(int nViewKind, bool bFlag) override { modes.emplace_back(nViewKind, bFlag); }
     void SetCurrentView(CView* pView) override { pCurrent = pView; }
+    void SetVoiceButtons(int nVoice, bool bVisible) override { voices.emplace_back(nVoice, bVisible); }
 
     std::vector<std::pair<int, bool>> modes;
     CView* pCurrent = nullptr;
+    std::vector<std::pair<int, bool>> voices;
 };
 
 class ScoreWindowActivationTest : public ScoreWindowPanesTest {
@@ -1086,6 +1088,18 @@ TEST_F(ScoreWindowActivationTest, AnActivatedViewTakesTheMainWindowsCommandsAndT
     // A destroyed view leaves no view behind for the commands.
     splitter.DestroyPanes();
     EXPECT_EQ(host.pCurrent, nullptr);
+}
+
+// The voice buttons show the context's voice, coloured while setting 160
+// has one of its two low bits.
+TEST_F(ScoreWindowActivationTest, AnActivatedViewShowsItsVoiceAndWhetherVoicesAreColoured)
+{
+    settings.SetInternalDword(CTonvia4View::PROPERTY_VOICE_COLOURING, 0x102);
+    Pane(0)->OnActivateView(TRUE, Pane(0), nullptr);
+    settings.SetInternalDword(CTonvia4View::PROPERTY_VOICE_COLOURING, 0x100);
+    Pane(0)->OnActivateView(TRUE, Pane(0), nullptr);
+    Pane(0)->OnActivateView(FALSE, nullptr, Pane(0));
+    EXPECT_EQ(host.voices, (std::vector<std::pair<int, bool>>{{1, true}, {1, false}}));
 }
 
 class StackedPanesTest : public ScoreWindowPanesTest {

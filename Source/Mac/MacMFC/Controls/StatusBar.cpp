@@ -69,7 +69,7 @@ QToolButton* MakeViewButton(UINT nID, QWidget* pParent)
     return pButton;
 }
 
-QLineEdit* MakeSearchBox(QWidget* pParent)
+QWidget* MakeSearchBox(QWidget* pParent)
 {
     return g_makers.pfnSearchBox != nullptr ? g_makers.pfnSearchBox(pParent) : new QLineEdit(pParent);
 }
@@ -118,9 +118,12 @@ BOOL CStatusBarMac::Create(CFrameWnd* pFrame, int nCount)
 
     auto* pLayout = new QHBoxLayout(this);
     pLayout->setContentsMargins(2, 0, 2, 0);
-    m_pSearch = MakeSearchBox(this);
-    m_pSearch->setMaximumWidth(kSearchMaxWidth);
-    pLayout->addWidget(m_pSearch);
+    QWidget* pSearchBox = MakeSearchBox(this);
+    pSearchBox->setMaximumWidth(kSearchMaxWidth);
+    pLayout->addWidget(pSearchBox);
+    m_pSearch = qobject_cast<QLineEdit*>(pSearchBox);
+    if (m_pSearch == nullptr)
+        m_pSearch = qobject_cast<QLineEdit*>(pSearchBox->focusProxy());
     if (nPanes > kTextPane) {
         m_panes[kTextPane]->setMinimumWidth(kTextPaneMinWidth);
         pLayout->addWidget(m_panes[kTextPane]);

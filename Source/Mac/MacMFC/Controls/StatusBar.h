@@ -34,11 +34,12 @@ constexpr int IDM_STATUS_ZOOM = 63577;
 constexpr UINT APP_FLAGS_GOTO_PANES = 0x300;
 
 // The palettes above the framework make the view-mode buttons (a tool
-// button of a fixed size bound to its command) and the tool search box;
-// without a maker the bar makes a plain widget.
+// button of a fixed size bound to its command) and the tool search box (a
+// line edit, or a widget whose focus proxy is one); without a maker the bar
+// makes a plain widget.
 struct StatusBarWidgetMakers {
     QToolButton* (*pfnToolButton)(const QSize& size, int nID, QWidget* pParent) = nullptr;
-    QLineEdit* (*pfnSearchBox)(QWidget* pParent) = nullptr;
+    QWidget* (*pfnSearchBox)(QWidget* pParent) = nullptr;
 };
 void SetStatusBarWidgetMakers(const StatusBarWidgetMakers& makers);
 
@@ -67,6 +68,7 @@ public:
     int GetPaneCount() const { return m_nCount; }
     // The pane's button, or null beyond the count.
     QToolButton* GetPane(int nIndex) const;
+    // The search box's line edit.
     QLineEdit* GetSearchBox() const { return m_pSearch; }
 
 private:

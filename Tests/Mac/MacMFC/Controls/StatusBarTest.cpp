@@ -197,7 +197,7 @@ TEST(StatusBarMakers, ThePalettesMakeTheViewButtonsAndTheSearchBox)
                                   pButton->setFixedSize(size);
                                   return pButton;
                               },
-                              [](QWidget* pParent) -> QLineEdit* {
+                              [](QWidget* pParent) -> QWidget* {
                                   auto* pEdit = new QLineEdit(pParent);
                                   pEdit->setObjectName("search");
                                   return pEdit;
@@ -208,6 +208,27 @@ TEST(StatusBarMakers, ThePalettesMakeTheViewButtonsAndTheSearchBox)
     EXPECT_EQ(s_buttons, (std::vector<int>{906, 904, 905, 903, 902}));
     EXPECT_EQ(bar.GetSearchBox()->objectName(), "search");
     EXPECT_EQ(bar.GetPane(7)->size(), QSize(30, 20));
+}
+
+// A search box that is a form holding the line edit is reached through its
+// focus proxy.
+TEST(StatusBarMakers, TheSearchBoxMayBeAFormAroundItsLineEdit)
+{
+    SetStatusBarWidgetMakers({nullptr, [](QWidget* pParent) -> QWidget* {
+                                  auto* pForm = new QWidget(pParent);
+                                  pForm->setObjectName("form");
+                                  auto* pEdit = new QLineEdit(pForm);
+                                  pForm->setFocusProxy(pEdit);
+                                  return pForm;
+                              }});
+    CStatusBarMac bar;
+    bar.Create(nullptr, 11);
+    SetStatusBarWidgetMakers({});
+    ASSERT_NE(bar.GetSearchBox(), nullptr);
+    EXPECT_EQ(bar.GetSearchBox()->parentWidget()->objectName(), "form");
+    bar.SetSearchText("clef");
+    EXPECT_EQ(bar.GetSearchBox()->text(), "clef");
+    EXPECT_EQ(bar.GetSearchText(), "clef");
 }
 
 TEST(StatusBarMakers, AShortBarMakesOnlyItsPanes)
