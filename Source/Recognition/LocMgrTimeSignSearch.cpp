@@ -46,13 +46,6 @@ bool TimeSignBoxesMeet(const TBox& a, const TBox& b)
     return BoxOverlapArea(a, b) > 0;
 }
 
-TBox TimeSignUnion(const TBox& a, const TBox& b)
-{
-    const int x = std::min(a.x, b.x);
-    const int y = std::min(a.y, b.y);
-    return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
-}
-
 bool TimeSignBoxMeetsEntries(const TBox& box, const CLocMgr& manager)
 {
     const CRect rect = RectFromXYWH(box);
@@ -405,7 +398,7 @@ void CLocMgrTimeSign::GroupSemicircleBoxes(const std::vector<TBox>& boxes, std::
     for (const TBox& box : boxes) {
         if (!group.empty() && TimeSignBoxesMeet(box, united)) {
             group.push_back(box);
-            united = TimeSignUnion(united, box);
+            united = BoxUnion(united, box);
             continue;
         }
         if (!group.empty())

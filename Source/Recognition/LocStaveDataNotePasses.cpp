@@ -30,15 +30,6 @@ bool ObjectBoxesOverlap(const TBox& a, const TBox& b)
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-TBox ObjectBoxUnion(const TBox& a, const TBox& b)
-{
-    const int left = std::min(a.x, b.x);
-    const int top = std::min(a.y, b.y);
-    const int right = std::max(a.x + a.width, b.x + b.width);
-    const int bottom = std::max(a.y + a.height, b.y + b.height);
-    return TBox{left, top, right - left, bottom - top};
-}
-
 // Whether the segment from (x1, y1) to (x2, y2) meets the box, its edges
 // included.
 bool SegmentMeetsBox(int x1, int y1, int x2, int y2, const TBox& box)
@@ -206,7 +197,7 @@ void CLocStaveData::FindLooseHeads()
                     const int nSmaller = std::min(last.width * last.height, found.width * found.height);
                     if (last.y == found.y && last.height == found.height && nSmaller > 0 &&
                         1000LL * BoxOverlapArea(last, found) / nSmaller > LOOSE_HEAD_MERGE_PER_MILLE) {
-                        last = ObjectBoxUnion(last, found);
+                        last = BoxUnion(last, found);
                         continue;
                     }
                 }
@@ -237,7 +228,7 @@ void CLocStaveData::GroupObjectBoxes()
                 continue;
             taken[j] = true;
             ++nMembers;
-            cluster = ObjectBoxUnion(cluster, objectBoxes[j]);
+            cluster = BoxUnion(cluster, objectBoxes[j]);
             j = i;
         }
         if (nMembers == 1)

@@ -165,10 +165,7 @@ public:
     bool IsBraceShape(const TShortRect& rect, const int16_t* pHeights) const;
     bool IsBraceShapeAtStaff(const TShortRect& rect, const int16_t* pHeights) const;
     // Whether the barline candidate is a wavy vertical line (an arpeggio).
-    bool IsWavyBarlineCandidate(const TShortRect& rect) const;
-    // Answers IsWavyBarlineCandidate (empty: no candidate is wavy).
-    using WavyLineTest = std::function<bool(const TShortRect&)>;
-    void SetWavyLineTest(WavyLineTest test) { m_wavyLineTest = std::move(test); }
+    bool IsWavyBarlineCandidate(const TShortRect& rect);
     // Pass 3 over every staff, each system linked and classed thin and
     // thick once its staves are examined.
     void FindBarlinesOfSystems();
@@ -542,7 +539,6 @@ private:
     std::unique_ptr<CTextOcr> m_pTextOcr;
     NetEngineFactory m_netEngineFactory;
     StageObserver m_stageObserver;
-    WavyLineTest m_wavyLineTest;
 
     // The row-run and column-run blocks of the run-length image.
     void FreeRunBlocks();

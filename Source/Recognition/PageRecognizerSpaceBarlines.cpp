@@ -3,6 +3,7 @@
 // into the staves' space-barline blocks.
 
 #include "Recognition/PageRecognizer.h"
+#include "Recognition/WavyVerticalLine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,9 +27,10 @@ void CPageRecognizer::FindSpaceBarlines()
             FindSpaceBarlinesAbove(i);
 }
 
-bool CPageRecognizer::IsWavyBarlineCandidate(const TShortRect& rect) const
+bool CPageRecognizer::IsWavyBarlineCandidate(const TShortRect& rect)
 {
-    return m_wavyLineTest ? m_wavyLineTest(rect) : false;
+    CRect box(rect.left, rect.top, rect.right, rect.bottom);
+    return IsWavyVerticalLine(runs, box, m_staffPass.wavyLine, STAFF_PASS_PROFILE_LENGTH, box.Height() / 5);
 }
 
 void CPageRecognizer::FindSpaceBarlinesAbove(int i)

@@ -24,13 +24,6 @@ constexpr int FLAG_TRACE_PROBES = 3;
 // Neighbouring edge values further apart than this are a break.
 constexpr int FLAG_EDGE_JUMP = 5;
 
-TShortRect ShortRectOf(const CRect& rect)
-{
-    TShortRect r{};
-    SetShortRect(r, rect.left, rect.top, rect.right, rect.bottom);
-    return r;
-}
-
 CRect RectOfShort(const TShortRect& r)
 {
     return IsShortRectEmpty(r) ? CRect() : CRect(r.left, r.top, r.right, r.bottom);
@@ -45,7 +38,7 @@ void AddFlagBox(CRect& flags, const TShortRect& box)
         return;
     }
     TShortRect joined{};
-    if (UnionShortRects(joined, ShortRectOf(flags), box))
+    if (UnionShortRects(joined, ShortRectFromRect(flags), box))
         flags = RectOfShort(joined);
 }
 

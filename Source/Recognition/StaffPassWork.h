@@ -78,6 +78,9 @@ struct TStaffPassWork {
     int16_t gapSegments[STAFF_TABLE_MAX_STAVES][BRACKET_SEGMENT_VALUES];
     bool staffBraces[STAFF_TABLE_MAX_STAVES];
     bool gapBraces[STAFF_TABLE_MAX_STAVES];
+    // The wavy-line test of a barline candidate: its profiles and outlines,
+    // kept apart from the classifier's profile, which the pass reads after it.
+    int16_t wavyLine[STAFF_PASS_PROFILE_LENGTH];
     // One count per page column: the column-count block while the passes run.
     int16_t* pColumnCounts = nullptr;
     // The barline block of the staff the passes work on.

@@ -27,15 +27,6 @@ constexpr int WHOLE_SEARCH_MIDDLE_INK = 500;
 // Room for the ledger-line groups of a page.
 constexpr size_t WHOLE_SEARCH_LEDGER_GROUPS = 1000;
 
-TBox UnionOfBoxes(const TBox& a, const TBox& b)
-{
-    const int left = std::min(a.x, b.x);
-    const int top = std::min(a.y, b.y);
-    const int right = std::max(a.x + a.width, b.x + b.width);
-    const int bottom = std::max(a.y + a.height, b.y + b.height);
-    return TBox{left, top, right - left, bottom - top};
-}
-
 int WholeSearchSpacing(const CLocStaveData& data)
 {
     return data.params.pStaff != nullptr ? data.params.pStaff->lineSpacing() : 0;
@@ -118,11 +109,11 @@ std::vector<TBox> CWholeNoteSearch::MergeCandidates() const
             }
             if (taker < 0) {
                 taker = j;
-                merged[j] = UnionOfBoxes(merged[j], box);
+                merged[j] = BoxUnion(merged[j], box);
                 ++j;
                 continue;
             }
-            merged[taker] = UnionOfBoxes(merged[taker], merged[j]);
+            merged[taker] = BoxUnion(merged[taker], merged[j]);
             merged.erase(merged.begin() + j);
         }
         if (taker < 0)
@@ -133,7 +124,7 @@ std::vector<TBox> CWholeNoteSearch::MergeCandidates() const
 
 bool CWholeNoteSearch::SeparatedByBarline(const TBox& a, const TBox& b) const
 {
-    const TBox both = UnionOfBoxes(a, b);
+    const TBox both = BoxUnion(a, b);
     const auto between = [&](const TBox& bar) {
         return bar.x >= both.x && bar.x + bar.width <= both.x + both.width && bar.VerticalOverlap(both) > 0;
     };
@@ -385,7 +376,7 @@ void CWholeNoteSearch::SearchLedgerRange(const std::vector<TBox>& range, CLocSta
     for (size_t i = 0; i < range.size(); ++i) {
         positions.push_back(range[i]);
         const TBox beyond = i + 1 < range.size() ? range[i + 1] : range[i];
-        const TBox both = UnionOfBoxes(range[i], beyond);
+        const TBox both = BoxUnion(range[i], beyond);
         int y = 0;
         if (i + 1 < range.size()) {
             y = (middle(range[i]) + middle(range[i + 1])) / 2;

@@ -6,6 +6,7 @@
 #include "Recognition/PageRecognizer.h"
 
 #include "DrawnPage.h"
+#include "WavyLineDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -111,42 +112,33 @@ TEST(SpaceBarlines, RunsInTheGapGetTheCodesOfTheirShapes)
     struct Case {
         const char* what;
         void (*draw)(test::StaffPage&, int x);
-        bool bWavy;   // the wavy-line test answers yes
         int code;
     };
     const Case cases[] = {
-        {"a barline 3 pixels wide through the gap", [](test::StaffPage& p, int x) { SystemLine(p, x, 3); }, false,
-         2},
-        {"a barline 9 pixels wide", [](test::StaffPage& p, int x) { SystemLine(p, x, 9); }, false, 4},
+        {"a barline 3 pixels wide through the gap", [](test::StaffPage& p, int x) { SystemLine(p, x, 3); }, 2},
+        {"a barline 9 pixels wide", [](test::StaffPage& p, int x) { SystemLine(p, x, 9); }, 4},
         {"a stem reaching into the gap beside its head",
          [](test::StaffPage& p, int x) {
              p.Stem(x, 290, 352, 3);
              p.Oval(x - 9, 342, 11, 10, true);
          },
-         false, 0},
-        {"an arpeggio the wavy-line test knows", [](test::StaffPage& p, int x) { SystemLine(p, x, 3); }, true, 0},
+         0},
+        {"an arpeggio through the system",
+         [](test::StaffPage& p, int x) {
+             test::DrawZigzag(p, x + 1, SYSTEM_TEST_TOP, SYSTEM_TEST_SECOND_TOP + 4 * SYSTEM_TEST_SPACING + 2, 3, 12, 5);
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::StaffPage page = TwoStaffPage();
         c.draw(page, X);
         TSystemTestRun run(page, {SYSTEM_TEST_TOP, SYSTEM_TEST_SECOND_TOP}, true);
-        std::vector<TShortRect> asked;
-        if (c.bWavy)
-            run.recognizer->SetWavyLineTest([&asked](const TShortRect& rect) {
-                asked.push_back(rect);
-                return true;
-            });
         run.recognizer->FindSpaceBarlinesAbove(1);
         const int r = SpaceRunAt(*run.recognizer, X);
         ASSERT_GE(r, 0);
         TBarlineEntry entry{};
         EXPECT_EQ(run.recognizer->ClassifySpaceRun(r, 1, SYSTEM_TEST_SPACING, entry), c.code);
-        if (c.bWavy) {
-            ASSERT_FALSE(asked.empty());
-            EXPECT_LE(asked.back().left, X);
-            EXPECT_GE(asked.back().right, X + 3);
-        }
     }
 }
 

@@ -9,7 +9,8 @@ TIFF as the benchmark pieces are. Beside each TIFF, NAME.json is its truth
 in the format of the benchmark pieces (pieces.py): kind "snippet", its
 system, its staff's clef, key and time, and every note and rest; a snippet
 of segno and coda signs and pedal marks (two lines) adds the boxes of those,
-each measured on an engraving of only their grobs.
+and one of trill marks and arpeggio lines the boxes of these, each measured on
+an engraving of only their grobs.
 
     /usr/bin/python3 Tools/pagegen/snippets.py [--out Tests/data/pages/snippets] [NAME...]
 
@@ -122,6 +123,14 @@ SNIPPETS = {
         [('2', [('G', 4, 0)]), ('2', [('B', 4, 0)])],
         [('2', [('A', 4, 0)]), ('2', [('C', 5, 0)])],
     ]),
+    'trills-arpeggios': ('treble', 0, (4, 4), [
+        [('4', [('G', 4, 0)], ['^\\trill']), ('4', [('D', 5, 0)], ['^\\trill']), ('2', [('A', 5, 0)], ['^\\trill'])],
+        [('4', [('C', 4, 0), ('E', 4, 0), ('G', 4, 0), ('C', 5, 0)], ['\\arpeggio']),
+         ('4', [('E', 4, 0), ('G', 4, 0), ('B', 4, 0), ('E', 5, 0), ('G', 5, 0)], ['\\arpeggio']),
+         ('2', [('A', 3, 0), ('C', 4, 0), ('E', 4, 0), ('A', 4, 0)], ['\\arpeggio'])],
+        [('2', [('F', 4, 0)], ['^\\trill']),
+         ('2', [('G', 4, 0), ('B', 4, 0), ('D', 5, 0), ('G', 5, 0), ('B', 5, 0)], ['\\arpeggio'])],
+    ]),
 }
 
 # Segno and coda signs before the first event of a measure (from 1), with
@@ -153,12 +162,15 @@ GRAND_SNIPPETS = {
 }
 
 # Snippets kept to one line although one A6 line would not hold them.
-ONE_LINE = {'marks'}
+ONE_LINE = {'marks', 'trills-arpeggios'}
+
+# Snippets whose trill marks and arpeggio lines the truth gives as boxes.
+MARK_BOXES = {'trills-arpeggios'}
 
 # The truth's names of the marks, by the LilyPond post-event after its side.
 MARK_NAMES = {'>': 'accent', '^': 'strong-accent', '-': 'tenuto', '.': 'staccato', '\\fermata': 'fermata',
               '\\upbow': 'up-bow', '\\downbow': 'down-bow', '\\prall': 'inverted-mordent',
-              '\\mordent': 'mordent'}
+              '\\mordent': 'mordent', '\\trill': 'trill'}
 
 # The LilyPond command of a grace note by the letter before its duration.
 GRACE_KINDS = {'g': 'grace', 'a': 'acciaccatura'}
@@ -217,7 +229,7 @@ def snippet_events(events, measure, onset, voice=None):
                 note.update(dict(zip(('step', 'octave', 'alter'), head)))
             if voice is not None:
                 note['voice'] = voice
-            # Marks without a side (pedal marks) have no name in the truth.
+            # Marks without a side (pedal marks, arpeggios) have no name in the truth.
             named = [mark for mark in marks if mark[0] in '^_']
             if named:
                 note['marks'] = [{'mark': MARK_NAMES[mark[1:]], 'above': mark[0] == '^'} for mark in named]
@@ -322,6 +334,24 @@ def measured_signs(name, work):
     }
 
 
+def measured_marks(name, work):
+    """The boxes [left, top, width, height] of the snippet's trill marks and
+    arpeggio lines, each measured on an engraving of only those grobs (the
+    letters of a trill joined)."""
+    marks = [mark for event in (e for measure in SNIPPETS[name][3] for e in measure)
+             for mark in (event[2] if len(event) > 2 else [])]
+    found = {}
+    for key, grobs, mark in (('trills', 'Script', '^\\trill'), ('arpeggios', 'Arpeggio', '\\arpeggio')):
+        ly, _ = snippet(name, grobs)
+        base = 'snippet-%s-%s' % (name, key)
+        pgm = pagegen.level_pgm(pagegen.engrave(ly, work, base, 300), work, base, 0)
+        boxes = [pagegen.component_box(c) for c in pagegen.line_components(*pagegen.read_pgm(pgm))]
+        found[key] = grouped_boxes(pagegen.merge_near(sorted(boxes), 6))
+        if len(found[key]) != marks.count(mark):
+            sys.exit('%s: %d %s, %d expected' % (name, len(found[key]), key, marks.count(mark)))
+    return {key: [{'box': box} for box in boxes] for key, boxes in found.items()}
+
+
 def grand_snippet(name):
     """The LilyPond source and truth of a grand-staff snippet."""
     (num, den), voices = GRAND_SNIPPETS[name]
@@ -408,6 +438,8 @@ def main():
                           'dpi': 300, 'rotation': 0.0, 'made_with': made_with})
             if name in SIGNS:
                 truth.update(measured_signs(name, work))
+            if name in MARK_BOXES:
+                truth.update(measured_marks(name, work))
             with open(os.path.join(options.out, base + '-300.json'), 'w') as f:
                 json.dump(truth, f, separators=(',', ':'))
                 f.write('\n')

@@ -72,6 +72,14 @@ constexpr int BoxOverlapArea(const TBox& a, const TBox& b) noexcept
     return a.HorizontalOverlap(b) * a.VerticalOverlap(b);
 }
 
+// The smallest box holding both.
+constexpr TBox BoxUnion(const TBox& a, const TBox& b) noexcept
+{
+    const int x = std::min(a.x, b.x);
+    const int y = std::min(a.y, b.y);
+    return TBox{x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
+}
+
 // Whether the closed segments p1–p2 and q1–q2 meet. collinear, when given,
 // tells whether they are parallel; at, when given, receives the crossing
 // point of non-parallel segments that meet.

@@ -28,6 +28,13 @@ constexpr TShortRect ShortRectFromXYWH(const TBox& box) noexcept
                       low16(y + static_cast<uint32_t>(box.height))};
 }
 
+// The rectangle's edges, each cut to its low 16 bits.
+constexpr TShortRect ShortRectFromRect(const CRect& rect) noexcept
+{
+    return TShortRect{static_cast<int16_t>(rect.left), static_cast<int16_t>(rect.top),
+                      static_cast<int16_t>(rect.right), static_cast<int16_t>(rect.bottom)};
+}
+
 constexpr bool IsShortRectEmpty(const TShortRect& rect) noexcept
 {
     return rect.left >= rect.right || rect.top >= rect.bottom;

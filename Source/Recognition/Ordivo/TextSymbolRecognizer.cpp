@@ -62,13 +62,6 @@ int LastRow(const tv::TBox& box)
     return box.y + box.height - 1;
 }
 
-tv::TBox SymbolUnionBox(const tv::TBox& a, const tv::TBox& b)
-{
-    const int x = std::min(a.x, b.x);
-    const int y = std::min(a.y, b.y);
-    return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
-}
-
 // Shared edges count as inside.
 bool LiesInside(const tv::TBox& inner, const tv::TBox& outer)
 {
@@ -351,7 +344,7 @@ std::unique_ptr<TextSymbolRecognizer::Join> TextSymbolRecognizer::JoinStep(size_
     const ComplexSymbolData& c = *part[further->removed.front()];
     if (BestScore(a) < 0.1f && BestScore(c) > 0.5f && BestScore(p) > 0.5f)
         return pair;
-    SymbolPtr whole = Classified(SymbolUnionBox(p.box, q.box));
+    SymbolPtr whole = Classified(tv::BoxUnion(p.box, q.box));
     const int label = BestLabel(*whole);
     if (label == BestLabel(p)
         || (LabelIs(label, 'm') && BestScore(*whole) > 0.96f && LabelIs(BestLabel(p), 'n') && LabelIs(BestLabel(q), 'u'))) {
@@ -386,7 +379,7 @@ std::unique_ptr<TextSymbolRecognizer::Join> TextSymbolRecognizer::DotJoin(size_t
         for (size_t k = first; k < part.size() && part[k]->box.x <= LastColumn(a.box); ++k) {
             if (k == i || !qualifies(part[k]->box))
                 continue;
-            SymbolPtr joined = Classified(SymbolUnionBox(a.box, part[k]->box));
+            SymbolPtr joined = Classified(tv::BoxUnion(a.box, part[k]->box));
             if (accepts(*joined))
                 return std::make_unique<Join>(Join{std::move(joined), i, {k}});
         }
@@ -436,7 +429,7 @@ std::unique_ptr<TextSymbolRecognizer::Join> TextSymbolRecognizer::PairJoin(size_
                 return std::make_unique<Join>(Join{part[j], i, {j}});
             continue;
         }
-        const tv::TBox box = SymbolUnionBox(a.box, b.box);
+        const tv::TBox box = tv::BoxUnion(a.box, b.box);
         if (box.width < 6 || box.height < 6)
             continue;
         SymbolPtr joined = Classified(box);
@@ -463,7 +456,7 @@ void TextSymbolRecognizer::RepairPunctuation(size_t start) const
     const auto absorb = [&](size_t& i, std::vector<size_t> partners) {
         std::sort(partners.rbegin(), partners.rend());
         for (const size_t k : partners) {
-            part[i]->box = SymbolUnionBox(part[i]->box, part[k]->box);
+            part[i]->box = tv::BoxUnion(part[i]->box, part[k]->box);
             part.erase(part.begin() + static_cast<std::ptrdiff_t>(k));
             if (k < i)
                 --i;

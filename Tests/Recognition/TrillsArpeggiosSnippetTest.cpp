@@ -1,0 +1,133 @@
+// A rendered snippet of trill marks over notes of several pitches and
+// arpeggio lines beside chords of several heights: the boxes Segment cuts
+// from the erased page, offered to the wavy-line test and the trill finder
+// as the symbol routing offers them, give every arpeggio line, and every
+// trill when the trill net takes each square it is shown; how many the
+// trained net takes is printed.
+
+#include "SnippetPassRun.h"
+#include "ScriptedNetEngine.h"
+#include "Recognition/SymbolBoxRouter.h"
+#include "Recognition/TrillFinder.h"
+#include "Recognition/WavyVerticalLine.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace tv {
+namespace {
+
+const QString TRILLS_ARPEGGIOS_PIECE = QStringLiteral("pages/snippets/snippet-trills-arpeggios-300");
+
+std::vector<TBox> TrillsArpeggiosTruth(const char* pszKey)
+{
+    std::vector<TBox> boxes;
+    const QJsonObject facts = test::ReadPageFacts(TestDataPath(TRILLS_ARPEGGIOS_PIECE + QStringLiteral(".json")));
+    for (const QJsonValue& value : facts[QString::fromLatin1(pszKey)].toArray()) {
+        const QJsonArray box = value.toObject()[QStringLiteral("box")].toArray();
+        boxes.push_back(TBox{box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()});
+    }
+    return boxes;
+}
+
+struct TMarksFound {
+    int boxes = 0;
+    std::vector<TBox> arpeggios;
+    std::vector<TBox> trills;
+};
+
+// The boxes of the erased page offered first to the wavy-line test (on the
+// erased page, the staff's spacing as the period limit, pieces joined by
+// the arpeggio locator), then what is left to the trill finder (on the
+// untouched page), the trill net answered by the double when given.
+TMarksFound FindTrillsAndArpeggios(ordivo::Ordivo* pTrillNet)
+{
+    TMarksFound found;
+    test::ObserveSnippetPass(TRILLS_ARPEGGIOS_PIECE, "RouteSymbolsAndMarks", [&](CLocMgrSet& set) {
+        CSymbolBoxRouter router(set.GetRunImage(), set.GetStaffTableRef(), nullptr, *set.GetStaffTableRef(), &set,
+                                nullptr);
+        router.Segment();
+        found.boxes = router.GetBoxCount();
+        std::vector<int16_t> profile(size_t(set.GetPageWidth()));
+        std::vector<CRect> left;
+        for (int i = 0; i < router.GetBoxCount(); ++i) {
+            const TSymbolBox& b = router.GetBox(i);
+            CRect box(b.left, b.top, b.right, b.bottom);
+            int nStaff = 0;
+            const TStaveParams* pParams = set.FindNearestStave(box, &nStaff);
+            if (pParams != nullptr && IsWavyVerticalLine(*set.GetRunImage(), box, profile.data(),
+                                                         set.GetPageWidth(), pParams->staffHeight / 4))
+                set.m_arpeggios.AddPiece(box, nStaff);
+            else
+                left.push_back(CRect(b.left, b.top, b.right, b.bottom));
+        }
+        for (const CRect& box : set.m_arpeggios.GetBoxes())
+            found.arpeggios.push_back(XYWHFromRect(box));
+
+        ordivo::Ordivo* pNets = set.GetNetEngine();
+        if (pTrillNet != nullptr)
+            set.SetNetEngine(pTrillNet);
+        set.SwapMaskBitmap();
+        set.m_eraser.RebuildRunImage();
+        const CTrillFinder finder(&set);
+        for (const CRect& box : left) {
+            TBox candidate = XYWHFromRect(box);
+            set.ClipBoxToPage(candidate);
+            const ordivo::SymbolData verdict = finder.FindTrill(candidate);
+            if (verdict.label == TRILL_NET_LABEL && !set.m_trill.Intersects(RectFromXYWH(verdict.box))) {
+                set.m_trill.Add(0, RectFromXYWH(verdict.box));
+                found.trills.push_back(verdict.box);
+            }
+        }
+        set.SwapMaskBitmap();
+        set.m_eraser.RebuildRunImage();
+        set.SetNetEngine(pNets);
+    });
+    return found;
+}
+
+// How many of the truth's boxes a found box covers by at least half.
+int CountMarksCovered(const std::vector<TBox>& truth, const std::vector<TBox>& found)
+{
+    int n = 0;
+    for (const TBox& wanted : truth)
+        for (const TBox& box : found)
+            if (2 * BoxOverlapArea(wanted, box) >= wanted.width * wanted.height) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+TEST(TrillsArpeggiosSnippet, EveryArpeggioAndTrillIsFoundAmongTheSegmentedBoxes)
+{
+    const std::vector<TBox> trills = TrillsArpeggiosTruth("trills");
+    const std::vector<TBox> arpeggios = TrillsArpeggiosTruth("arpeggios");
+    ASSERT_EQ(trills.size(), 4u);
+    ASSERT_EQ(arpeggios.size(), 4u);
+
+    const auto log = std::make_shared<test::NetEngineLog>();
+    test::ScriptedNetEngine confirming(log);
+    confirming.SetDefault(ordivo::NetId::TrillNet, test::ScriptedNetEngine::Default::confirm);
+    const TMarksFound scripted = FindTrillsAndArpeggios(&confirming);
+    const TMarksFound trained = FindTrillsAndArpeggios(nullptr);
+    std::printf("%d boxes: %zu arpeggio lines (%d of %zu), %zu trills (%d of %zu) with a confirming net, %zu trills "
+                "(%d of %zu) with the trained net\n",
+                scripted.boxes, scripted.arpeggios.size(), CountMarksCovered(arpeggios, scripted.arpeggios),
+                arpeggios.size(), scripted.trills.size(), CountMarksCovered(trills, scripted.trills), trills.size(),
+                trained.trills.size(), CountMarksCovered(trills, trained.trills), trills.size());
+
+    EXPECT_EQ(CountMarksCovered(arpeggios, scripted.arpeggios), 4);
+    EXPECT_EQ(scripted.arpeggios.size(), arpeggios.size());
+    EXPECT_EQ(CountMarksCovered(trills, scripted.trills), 4);
+    // Every box the confirming net was shown came from a group the letter
+    // tests passed: only the trills.
+    EXPECT_EQ(scripted.trills.size(), trills.size());
+}
+
+} // namespace
+} // namespace tv
