@@ -362,12 +362,13 @@ int CMeasureChunk::GetPendingMeasureId() const
     return lists.empty() || lists.front().empty() ? 0 : lists.front().front();
 }
 
-void CMeasureChunk::ApplyPosition(int nPosition)
+void CMeasureChunk::ApplyPosition(int nPosition, int nRank)
 {
     SetPosition(nPosition);
     if (m_pMeasure == nullptr)
         return;
     m_pMeasure->SortChunks();
+    m_pMeasure->SetRankAtPosition(this, nRank);
     // An event that passed a clef or another event, or a clef that passed
     // events, changes what spells the heads: on every move, undo and redo.
     if (IsA<CVeBaseChunk>(this) || IsA<CClefChunk>(this))

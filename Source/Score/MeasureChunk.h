@@ -127,9 +127,10 @@ protected:
     friend struct CMeasureChunkValueAtoms;
     virtual void SetUncommonName(const CString& strName);
     // The position followed by what a move makes the measure redo: its list
-    // order, the spelling of its heads after a moved event or clef and its
-    // system's time positions. Moves apply it, recorded or not.
-    void ApplyPosition(int nPosition);
+    // order (with nRank ≥ 0 the chunk takes that rank among the chunks of
+    // its new position), the spelling of its heads after a moved event or
+    // clef and its system's time positions. Moves apply it, recorded or not.
+    void ApplyPosition(int nPosition, int nRank = -1);
 
 private:
     CMeasure* m_pMeasure = nullptr;

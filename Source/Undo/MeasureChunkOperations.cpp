@@ -75,6 +75,57 @@ BOOL COpMeasureChunkChangeMeasure::Apply()
     return TRUE;
 }
 
+COpMeasureChunkMove::COpMeasureChunkMove(CMeasureChunk* pChunk, int nNewPosition)
+    : COpMeasureChunkBase(pChunk, 1), m_nOld(pChunk->GetPosition()), m_nNew(nNewPosition)
+{
+}
+
+COpMeasureChunkMove::COpMeasureChunkMove(const COpMeasureChunkMove& source)
+    : COpMeasureChunkBase(source, 1), m_nOld(source.m_nNew), m_nNew(source.m_nOld), m_nRankTaken(source.m_nRankLeft)
+{
+}
+
+BOOL COpMeasureChunkMove::Change(COperationManager* pRecorder, CMeasureChunk* pChunk, int nPosition)
+{
+    if (IsRecording(pRecorder))
+        return pRecorder->RecordOperation(std::make_unique<COpMeasureChunkMove>(pChunk, nPosition));
+    pChunk->ApplyPosition(nPosition);
+    return TRUE;
+}
+
+std::unique_ptr<COperation> COpMeasureChunkMove::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpMeasureChunkMove(*this));
+}
+
+BOOL COpMeasureChunkMove::Apply()
+{
+    CMeasureChunk* pChunk = GetChunk();
+    if (pChunk == nullptr)
+        return FALSE;
+    const CMeasure* pMeasure = pChunk->GetMeasure();
+    m_nRankLeft = pMeasure != nullptr ? pMeasure->GetRankAtPosition(pChunk) : -1;
+    pChunk->ApplyPosition(m_nNew, m_nRankTaken);
+    // A redo puts the chunk where this apply did.
+    if (pMeasure != nullptr)
+        m_nRankTaken = pMeasure->GetRankAtPosition(pChunk);
+    return TRUE;
+}
+
+BOOL COpMeasureChunkMove::CanMerge(const COperation& later) const
+{
+    const auto* pLater = dynamic_cast<const COpMeasureChunkMove*>(&later);
+    return pLater != nullptr && IsSameTarget(*pLater) && pLater->m_nOld == m_nNew;
+}
+
+BOOL COpMeasureChunkMove::Merge(std::unique_ptr<COperation> later)
+{
+    const auto& move = static_cast<const COpMeasureChunkMove&>(*later);
+    m_nNew = move.m_nNew;
+    m_nRankTaken = move.m_nRankTaken;
+    return TRUE;
+}
+
 COpMeasureChunkIns::COpMeasureChunkIns(CMeasure* pMeasure, LONG tag, int nId, int nPosition, int nCreateParam)
     : m_tag(tag), m_nPosition(nPosition), m_nCreateParam(nCreateParam)
 {

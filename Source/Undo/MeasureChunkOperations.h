@@ -97,10 +97,39 @@ private:
 // The values of measure chunks; the chunk classes keep their setters for
 // this table.
 struct CMeasureChunkValueAtoms {
-    // The old position is the chunk's; a later move of the same chunk from
-    // where this one ends folds into it.
-    using COpMeasureChunkMove =
-        CValueChangeOperation<COpMeasureChunkBase, &CMeasureChunk::GetPosition, &CMeasureChunk::ApplyPosition, 1>;
+    // Moves the chunk sideways. The old position is the chunk's; a later
+    // move of the same chunk from where this one ends folds into it. The
+    // inverse puts the chunk back at its rank among the chunks of its old
+    // position, and a redo at the rank the first apply gave it, so chunks
+    // that share a position come back in their order whatever order their
+    // moves are undone in.
+    class COpMeasureChunkMove : public COpMeasureChunkBase {
+    public:
+        COpMeasureChunkMove(CMeasureChunk* pChunk, int nNewPosition);
+
+        // Recorded when the recorder keeps a history, else made directly.
+        static BOOL Change(COperationManager* pRecorder, CMeasureChunk* pChunk, int nPosition);
+
+        std::unique_ptr<COperation> CreateInverse() const override;
+        BOOL Apply() override;
+        BOOL CanMerge(const COperation& later) const override;
+        BOOL Merge(std::unique_ptr<COperation> later) override;
+
+        int GetOldValue() const { return m_nOld; }
+        int GetNewValue() const { return m_nNew; }
+
+    private:
+        // The inverse: positions swapped, the rank left taken back.
+        explicit COpMeasureChunkMove(const COpMeasureChunkMove& source);
+
+        int m_nOld;
+        int m_nNew;
+        // The chunk's rank among the chunks of its old position when it left
+        // at the last apply, and the rank it takes at the new one (-1: where
+        // the measure's order puts it).
+        int m_nRankLeft = -1;
+        int m_nRankTaken = -1;
+    };
     // The placement word of a positioned symbol, nothing else updated; it
     // fails on another chunk. The old placement is the chunk's; a later
     // change of the same chunk from where this one ends folds into it.

@@ -413,5 +413,16 @@ TEST(EditSequence, LockingASystemToItsMeterFlagsItsMeasuresAnew)
     });
 }
 
+// Removing the barline after an empty system moves the next measure's
+// chunks, which share one position, into the empty one: their moves to the
+// new position come back in their order when undone.
+TEST(EditSequence, ChunksSharingAPositionComeBackInTheirOrderAfterAMerge)
+{
+    ExpectSequencesPass({
+        {"created preset 1", {{"insert system", 3271168831u}, {"remove barline", 2455052332u}}},
+        {"collide_signs.zuz", {{"insert system", 3462185141u}, {"remove barline", 4265533735u}}},
+    });
+}
+
 } // namespace
 } // namespace tv

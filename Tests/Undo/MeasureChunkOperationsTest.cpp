@@ -190,6 +190,31 @@ TEST_F(MeasureChunkOperationsTest, ChunksMovedToAnotherMeasureComeBackInTheirOrd
     EXPECT_EQ(ChunkIds(*measure), (std::vector<int>{1, 2, 3}));
 }
 
+// Chunks of one position moved one by one to another position change their
+// order there (each lands before those that were after it); undone in the
+// opposite order, each takes back its rank, and a redo its rank after the
+// first apply.
+TEST_F(MeasureChunkOperationsTest, ChunksMovedTogetherComeBackInTheirOrderAtTheirPosition)
+{
+    std::vector<TestChunk*> chunks;
+    for (int nId = 1; nId <= 3; ++nId)
+        chunks.push_back(Place<TestChunk>(measure, 0x800, nId));
+    Place<TestChunk>(measure, 0x2000, 4);
+    manager.BeginOperation(44090);
+    for (TestChunk* pChunk : chunks)
+        pChunk->MoveTo(&manager, 0x2000);
+    manager.EndOperation();
+    const std::vector<int> moved = ChunkIds(*measure);
+    EXPECT_EQ(moved, (std::vector<int>{3, 2, 1, 4}));
+
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(ChunkIds(*measure), (std::vector<int>{1, 2, 3, 4}));
+        ASSERT_EQ(history.Redo(), 1);
+        EXPECT_EQ(ChunkIds(*measure), moved);
+    }
+}
+
 TEST_F(MeasureChunkOperationsTest, ChangeMeasureGoesThroughARecorderWithoutHistoryToo)
 {
     COperationManager direct(&document, nullptr, &grid.counter);
