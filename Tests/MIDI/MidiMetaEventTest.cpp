@@ -199,8 +199,9 @@ TEST_F(MidiMetaEventTest, HostileLengthsAreRefusedBeforeAnythingIsTaken)
         auto* pMeta = EventCast<CMidiMetaEvent>(pEvent.get());
         const std::vector<BYTE> before = pMeta->GetData();
         EXPECT_EQ(Read(*pMeta, c.nLength, three), c.bRead);
-        if (!c.bRead)
+        if (!c.bRead) {
             EXPECT_EQ(pMeta->GetData(), before);
+        }
     }
     CMidiMetaText text(1, 0x01);
     text.SetString("old");

@@ -481,8 +481,9 @@ TEST(MidiEventFactory, MakesTheClassOfEveryStatusAndType)
         const CMidiTrackEvent& event = *pEvent;
         EXPECT_EQ(typeid(event), c.kind) << c.nStatus << " " << c.nType;
         EXPECT_EQ(pEvent->GetObjectId(), 17);
-        if (c.nStatus >= 0xF0)
+        if (c.nStatus >= 0xF0) {
             EXPECT_EQ(pEvent->GetNumber(), c.nStatus == 0xF0 ? 0xF0 : c.nType);
+        }
     }
     auto pNumber = CreateMidiEvent(1, 0xFF, 0x00);
     EXPECT_EQ(static_cast<CMidiMetaNumber&>(*pNumber).GetByteCount(), 2);

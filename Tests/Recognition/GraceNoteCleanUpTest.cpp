@@ -38,8 +38,9 @@ TEST(GraceNoteCleanUp, AHeadCoveredByMoreThanHalfOfTheSmallerBoxGoes)
         set.m_graceNotes.AddUnique(0, c.record);
         set.DropHeadsUnderGraceNotes();
         ASSERT_EQ(data.stemCount, c.nGroupsLeft);
-        if (c.nGroupsLeft > 0)
+        if (c.nGroupsLeft > 0) {
             EXPECT_EQ(data.stems[0].noteCount, c.nHeadsLeft);
+        }
     }
 }
 

@@ -135,8 +135,9 @@ TEST(SolidHeadFinder, TheCentreMustBeMoreThan699PerMilleBlack)
             },
             4, 4);
         ASSERT_EQ(heads.size(), cleared == 30 ? 1u : 0u);
-        if (!heads.empty())
+        if (!heads.empty()) {
             EXPECT_EQ(heads[0].box, CRect(580, 130, 600, 150));
+        }
     }
 }
 

@@ -156,8 +156,9 @@ TEST(TrillsArpeggiosSnippet, EveryArpeggioAndTrillIsFoundAmongTheSegmentedBoxes)
         ASSERT_NE(truth, arpeggios.end()) << arpeggio.pszChord;
         const bool bFound = CountMarksCovered({*truth}, scripted.arpeggios) == 1;
         std::printf("arpeggio beside %s: %s\n", arpeggio.pszChord, bFound ? "found" : "not found");
-        if (arpeggio.bReads)
+        if (arpeggio.bReads) {
             EXPECT_TRUE(bFound) << arpeggio.pszChord;
+        }
     }
     // Every line found is one of the arpeggios.
     for (const TBox& box : scripted.arpeggios) {
