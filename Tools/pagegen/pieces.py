@@ -13,7 +13,8 @@ speckled, blurred, thickened, thinned, and all of those at 200 dpi).
 Beside each TIFF a truth file (JSON) lists per staff the clef, key, time
 and measure count, every note and rest (staff, measure, onset and duration
 in quarter notes from the measure's start, step, octave, alteration) and
-the text items (title, tempo, lyric syllables).
+the text items (title, tempo, lyric syllables), and every tie, slur and
+hairpin with its kind, staff and ends in page pixels.
 
 The music and the truth come from Python's seeded generator alone, so one
 seed gives the same pieces everywhere; the pictures depend on the LilyPond
@@ -25,6 +26,7 @@ and ImageMagick versions as well (see README).
 
 import argparse
 import json
+import math
 import os
 import random
 import subprocess
@@ -252,6 +254,46 @@ def add_marks(rng, bars, final):
             last[-1]['marks'].append('\\fermata')
 
 
+def add_spanners(rng, bars, per_system):
+    """Beside the ties and slurs of the music: on some staves a tie across
+    a barline and one across a line break, and now and then a crescendo or
+    decrescendo hairpin from one note to another two to five events on in
+    its line. rng is the piece's own for these, so the rest of the music
+    stays as it was."""
+    flat = [e for bar in bars for e in bar]
+    starts = [0]   # index in flat of each measure's first event
+    for bar in bars[:-1]:
+        starts.append(starts[-1] + len(bar))
+    for line_break in (False, True):
+        if not rng.chance(0.5):
+            continue
+        choices = [m for m in range(1, len(bars)) if (m % per_system == 0) == line_break]
+        if not choices:
+            continue
+        m = rng.pick(choices)
+        a, b = flat[starts[m] - 1], flat[starts[m]]
+        # A note not tied yet into an event tied to nothing, which takes
+        # its heads (a rest becomes the tied note).
+        if a['heads'] and not a['tie'] and not b['tie'] and not b['tied']:
+            a['tie'] = True
+            b['heads'] = list(a['heads'])
+            b['tied'] = True
+    for line in range(0, len(bars), per_system):
+        if not rng.chance(0.4):
+            continue
+        events = [e for bar in bars[line:line + per_system] for e in bar]
+        i = rng.below(len(events))
+        j = i + rng.between(2, 5)
+        if j >= len(events) or not events[i]['heads'] or not events[j]['heads']:
+            continue
+        # Another dynamic inside would end the hairpin early.
+        if any(mark.startswith('\\') and mark != '\\fermata' for e in events[i + 1:j] for mark in e['marks']):
+            continue
+        events[i]['marks'].append(rng.pick(['\\<', '\\>']))
+        if not any(mark.startswith('\\') and mark != '\\fermata' for mark in events[j]['marks']):
+            events[j]['marks'].append('\\!')
+
+
 def event_text(e):
     duration = LILY_DURATIONS[e['length']]
     if e['heads'] is None:
@@ -310,10 +352,12 @@ def make_piece(seed, index, kind):
     texts = [{'kind': 'title', 'text': title},
              {'kind': 'tempo', 'staff': 0, 'measure': 1, 'onset': 0.0, 'text': tempo}]
     sources = []
+    spanner_rng = Rng('%d/%d/%s/spanners' % (seed, index, kind))
     for s, clef in enumerate(clefs):
         writer = StaffWriter(rng, clef, fifths, chord_chance)
         bars = make_staff_events(rng, writer, measures, num, den)
         add_marks(rng, bars, True)
+        add_spanners(spanner_rng, bars, per_system)
         name = 'staff%d' % s
         source = staff_source(bars, clef, fifths, num, den, per_system, name)
         if s == 0:
@@ -361,6 +405,104 @@ def make_piece(seed, index, kind):
         'texts': texts,
     }
     return ly, truth
+
+
+# Draws only the grobs of the kinds named that one voice (a staff's music)
+# makes; the layout stays the same.
+ONLY_VOICE_GROB = r'''
+\layout {
+  \context {
+    \Score
+    \consists #(lambda (context)
+      (make-engraver
+        (acknowledgers
+          ((grob-interface engraver grob source-engraver)
+            (if (not (and (memq (grob::name grob) '(%s))
+                          (equal? (ly:context-id (ly:translator-context source-engraver)) "%s")))
+                (ly:grob-set-property! grob 'transparent #t))))))
+  }
+}
+'''
+# The spanner grobs measured, with the kind each stands for (a hairpin's
+# from its shape).
+SPANNER_GROBS = [('Tie', 'tie'), ('Slur', 'slur'), ('Hairpin', None)]
+
+
+def only_grobs_source(ly, layout_block):
+    """The piece's source with the layout block added; the title, which no
+    grob draws, transparent too."""
+    ly = ly.replace('title = "', 'title = \\markup \\transparent "', 1)
+    return ly.replace('\\score {', layout_block + '\\score {', 1)
+
+
+def spanner_facts(runs):
+    """A spanner's kind (hairpins only), ends and bow from its pixels: each
+    end at its outermost column, in the middle of the rows two columns in
+    (a wedge's two strokes need not end in one column)."""
+    left = min(r[1] for r in runs)
+    right = max(r[2] for r in runs)
+
+    def rows_at(x):
+        ys = [y for y, x0, x1 in runs if x0 <= x <= x1]
+        return min(ys), max(ys)
+
+    (l0, l1), (r0, r1) = rows_at(min(left + 2, right)), rows_at(max(right - 2, left))
+    facts = {'left': [left, (l0 + l1) / 2], 'right': [right, (r0 + r1) / 2]}
+    # The open end is the taller one.
+    facts['kind'] = 'crescendo' if r1 - r0 > l1 - l0 else 'decrescendo'
+    facts['bows'] = 'up' if rows_at((left + right) // 2)[0] < min(l0, r0) else 'down'
+    return facts
+
+
+def measure_spanners(ly, truth, work, base, dpi):
+    """Every tie, slur and hairpin piece of the page (a tie across a line
+    break is two), measured on engravings of only that kind of one staff:
+    kind, system, staff, ends in page pixels and, for ties and slurs,
+    whether it bows up or down."""
+    page = {'staves': truth['staves'], 'systems': truth['systems']}
+    name = '%s-%d-lines' % (base, dpi)
+    png = pagegen.engrave(only_grobs_source(ly, pagegen.ONLY_GROB % 'StaffSymbol'), work, name, dpi)
+    _, _, staves = pagegen.measure_staves(page, pagegen.level_pgm(png, work, name, 0))
+    per_system = len(truth['staves'])
+
+    def middle_row(staff):
+        return (staff['lines'][2]['knots'][8][1] + staff['lines'][2]['knots'][8][2]) / 2
+
+    spanners = []
+    for s in range(per_system):
+        for grob, kind in SPANNER_GROBS:
+            name = '%s-%d-%s-%d' % (base, dpi, grob, s)
+            source = only_grobs_source(ly, ONLY_VOICE_GROB % (grob, 'staff%d' % s))
+            pgm = pagegen.level_pgm(pagegen.engrave(source, work, name, dpi), work, name, 0)
+            by_staff = {}
+            for runs in pagegen.line_components(*pagegen.read_pgm(pgm)):
+                middle = sum(r[0] for r in runs) / len(runs)
+                system = min(range(len(truth['systems'])),
+                             key=lambda k: abs(middle_row(staves[k * per_system + s]) - middle))
+                if kind:
+                    by_staff.setdefault((system, len(by_staff)), runs)
+                else:
+                    # A thin wedge may threshold into pieces; a line has one
+                    # hairpin on a staff at most.
+                    by_staff.setdefault((system, 0), []).extend(runs)
+            for (system, _), runs in by_staff.items():
+                facts = spanner_facts(runs)
+                spanner = {'kind': kind or facts['kind'], 'system': system, 'staff': s,
+                           'left': facts['left'], 'right': facts['right']}
+                if kind:
+                    spanner['bows'] = facts['bows']
+                spanners.append(spanner)
+    spanners.sort(key=lambda p: (p['system'], p['staff'], p['left'][0], p['left'][1]))
+    return spanners
+
+
+def turned_point(point, width, height, degrees):
+    """A page pixel where turning the page by degrees (clockwise, about its
+    middle, its size kept) takes it."""
+    a = math.radians(degrees)
+    x, y = point[0] + 0.5 - width / 2, point[1] + 0.5 - height / 2
+    return [round(width / 2 + x * math.cos(a) - y * math.sin(a) - 0.5, 1),
+            round(height / 2 + x * math.sin(a) + y * math.cos(a) - 0.5, 1)]
 
 
 def speckle(rng, pgm, dpi, count):
@@ -443,10 +585,12 @@ def main():
                 with open(os.path.join(options.out, base + '.ly'), 'w') as f:
                     f.write(ly)
                 engraved = {}
+                spanners = {}
                 for variant, dpi, noisy in variants:
                     if dpi not in engraved:
                         png = pagegen.engrave(ly, work, '%s-%d' % (base, dpi), dpi)
                         engraved[dpi] = png
+                        spanners[dpi] = measure_spanners(ly, truth, work, base, dpi)
                     rng = Rng('%s/%s' % (base, variant))
                     name = '%s-%s' % (base, variant)
                     pgm, degrees = make_variant(rng, engraved[dpi], work, name, dpi, variant)
@@ -455,6 +599,10 @@ def main():
                     facts = dict(truth)
                     facts.update({'image': name + '.tif', 'source': base + '.ly', 'variant': variant,
                                   'noisy': noisy, 'dpi': dpi, 'rotation': degrees, 'made_with': made_with})
+                    width, height, _ = pagegen.read_pgm(pgm)
+                    facts['spanners'] = [dict(p, left=turned_point(p['left'], width, height, degrees),
+                                              right=turned_point(p['right'], width, height, degrees))
+                                         if degrees else p for p in spanners[dpi]]
                     with open(os.path.join(options.out, name + '.json'), 'w') as f:
                         json.dump(facts, f, separators=(',', ':'))
                         f.write('\n')

@@ -1,0 +1,210 @@
+// The spanner locator on generated pieces: the ties, slurs and hairpins it
+// finds on the page of stage 14, with the note groups the pipeline found
+// there, against the ones engraved.
+
+#include "Recognition/ArcLocator.h"
+#include "Recognition/LocMgrSet.h"
+#include "Recognition/StaffTable.h"
+#include "Resources/ResourceIds.h"
+#include "SnippetPassRun.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tv {
+namespace {
+
+struct TSpanner {
+    std::string kind;   // tie, slur, crescendo, decrescendo
+    int nStaff = 0;     // page staff
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+std::string KindName(int nTool)
+{
+    switch (nTool) {
+    case TOOL_TIE:
+        return "tie";
+    case TOOL_LEGATO:
+        return "slur";
+    case TOOL_HAIRPIN_CRESCENDO:
+        return "crescendo";
+    case TOOL_HAIRPIN_DECRESCENDO:
+        return "decrescendo";
+    default:
+        return "other";
+    }
+}
+
+std::vector<TSpanner> EngravedSpanners(const QJsonObject& facts)
+{
+    const int nPerSystem = facts[QStringLiteral("staves")].toArray().size();
+    std::vector<TSpanner> spanners;
+    for (const QJsonValue& value : facts[QStringLiteral("spanners")].toArray()) {
+        const QJsonObject p = value.toObject();
+        const QJsonArray left = p[QStringLiteral("left")].toArray();
+        const QJsonArray right = p[QStringLiteral("right")].toArray();
+        spanners.push_back({p[QStringLiteral("kind")].toString().toStdString(),
+                            p[QStringLiteral("system")].toInt() * nPerSystem + p[QStringLiteral("staff")].toInt(),
+                            left[0].toDouble(), left[1].toDouble(), right[0].toDouble(), right[1].toDouble()});
+    }
+    return spanners;
+}
+
+// The locator's records as spanners: an arc by its ends, a hairpin by its
+// bounds' left and right at their middle row.
+std::vector<TSpanner> FoundSpanners(const CArcLocator& locator)
+{
+    std::vector<TSpanner> found;
+    for (int i = 0; i < locator.GetArcCount(); ++i) {
+        const CArcheInfo& arc = locator.GetArc(i);
+        if (arc.IsHairpin()) {
+            const double y = (arc.m_bounds.top + arc.m_bounds.bottom) / 2.0;
+            found.push_back({KindName(arc.m_nKind), arc.m_nStaff, double(arc.m_bounds.left), y,
+                             double(arc.m_bounds.right), y});
+        } else {
+            found.push_back({KindName(arc.m_nKind), arc.m_nStaff, double(arc.m_first.x), double(arc.m_first.y),
+                             double(arc.m_second.x), double(arc.m_second.y)});
+        }
+    }
+    return found;
+}
+
+// Per engraved kind: found (kind, staff and both ends within s/2), wrong
+// (the ends match, the kind or staff not), missed; extra counts the found
+// ones that match no engraved spanner's ends.
+struct TTally {
+    int nFound = 0;
+    int nWrong = 0;
+    int nMissed = 0;
+};
+
+struct TPageTally {
+    std::map<std::string, TTally> kinds;
+    int nExtra = 0;
+};
+
+TPageTally Tally(const std::vector<TSpanner>& engraved, const std::vector<TSpanner>& found,
+                 const std::vector<int>& spacings, const std::string& page)
+{
+    auto endsMatch = [&](const TSpanner& a, const TSpanner& b) {
+        const double reach = spacings[size_t(a.nStaff)] / 2.0;
+        return std::abs(a.x0 - b.x0) <= reach && std::abs(a.y0 - b.y0) <= reach && std::abs(a.x1 - b.x1) <= reach &&
+               std::abs(a.y1 - b.y1) <= reach;
+    };
+    TPageTally tally;
+    std::vector<bool> used(found.size(), false);
+    for (const TSpanner& e : engraved) {
+        TTally& t = tally.kinds[e.kind];
+        int nBest = -1;
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (used[i] || !endsMatch(e, found[i]))
+                continue;
+            if (nBest < 0 || (found[i].kind == e.kind && found[i].nStaff == e.nStaff))
+                nBest = int(i);
+        }
+        if (nBest < 0) {
+            ++t.nMissed;
+            std::printf("%s missed %s staff %d (%.0f,%.0f)-(%.0f,%.0f)\n", page.c_str(), e.kind.c_str(), e.nStaff,
+                        e.x0, e.y0, e.x1, e.y1);
+            continue;
+        }
+        used[size_t(nBest)] = true;
+        const TSpanner& f = found[size_t(nBest)];
+        if (f.kind == e.kind && f.nStaff == e.nStaff) {
+            ++t.nFound;
+        } else {
+            ++t.nWrong;
+            std::printf("%s %s staff %d (%.0f,%.0f)-(%.0f,%.0f) read as %s staff %d\n", page.c_str(), e.kind.c_str(),
+                        e.nStaff, e.x0, e.y0, e.x1, e.y1, f.kind.c_str(), f.nStaff);
+        }
+    }
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (used[i])
+            continue;
+        ++tally.nExtra;
+        const TSpanner& f = found[i];
+        std::printf("%s extra %s staff %d (%.0f,%.0f)-(%.0f,%.0f)\n", page.c_str(), f.kind.c_str(), f.nStaff, f.x0,
+                    f.y0, f.x1, f.y1);
+    }
+    return tally;
+}
+
+// The locator's arcs right after its page search, with the staves' line
+// spacings.
+void LocateOnPage(const QString& piece, std::vector<TSpanner>& found, std::vector<int>& spacings)
+{
+    test::ObserveSnippetPass(piece, "AddFingeringsFromNumbers", [&](CLocMgrSet& set) {
+        found = FoundSpanners(set.m_arcs);
+        const TStaffTable& table = **set.GetStaffTableRef();
+        for (int s = 0; s < table.staffCount(); ++s)
+            spacings.push_back(table.records[s].lineSpacing());
+    });
+}
+
+TEST(ArcPages, GeneratedPiecesGiveTheirTiesSlursAndHairpins)
+{
+    // Per page and kind the least found and the most wrong; per page the
+    // most extra arcs. Each miss is printed. What the pages hold beyond the
+    // locator's reach:
+    // - ties and slurs one or two heads wide (single 4 ties, piano 2 ties
+    //   and a slur, four 3 ties; among them the second half of a tie
+    //   across a line break), whose flat stretch is no longer than L and
+    //   so is never examined;
+    // - slurs whose ends lie less than T apart in height, which are ties
+    //   by their ends (piano 2, four 7);
+    // - the fermata over each staff's last note, an arch read as a tie
+    //   (single 1, piano 2, four 4 of the extra arcs);
+    // - a tie of a chord whose left end snaps onto its head's middle row
+    //   and so reads as a slur (single), and a slur whose right end snaps
+    //   short of its note (piano): each a miss and an extra;
+    // - four's decrescendo in the middle of the gap under staff 0, nearer
+    //   staff 1, which takes it.
+    struct Expected {
+        int nFound;
+        int nWrong;
+    };
+    struct Case {
+        const char* page;
+        std::map<std::string, Expected> kinds;
+        int nMaxExtra;
+    };
+    const std::vector<Case> cases = {
+        {"single-1-00-clean-300", {{"tie", {7, 0}}, {"slur", {3, 0}}, {"crescendo", {2, 0}}}, 2},
+        {"piano-1-00-clean-300", {{"tie", {10, 0}}, {"slur", {3, 2}}, {"decrescendo", {2, 0}}}, 3},
+        {"four-1-00-clean-300", {{"tie", {14, 0}}, {"slur", {5, 7}}, {"decrescendo", {0, 1}}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const QString piece = QStringLiteral("pages/spanners/") + QLatin1String(c.page);
+        const QJsonObject facts = test::ReadPageFacts(TestDataPath(piece + QStringLiteral(".json")));
+        const std::vector<TSpanner> engraved = EngravedSpanners(facts);
+        ASSERT_FALSE(engraved.empty());
+        std::vector<TSpanner> found;
+        std::vector<int> spacings;
+        LocateOnPage(piece, found, spacings);
+        const int nStaves = facts[QStringLiteral("staves")].toArray().size() *
+                            facts[QStringLiteral("systems")].toArray().size();
+        ASSERT_EQ(int(spacings.size()), nStaves);
+        const TPageTally tally = Tally(engraved, found, spacings, c.page);
+        for (const auto& [kind, t] : tally.kinds) {
+            std::printf("%s %s: found %d, wrong %d, missed %d\n", c.page, kind.c_str(), t.nFound, t.nWrong,
+                        t.nMissed);
+            const auto expected = c.kinds.find(kind);
+            ASSERT_NE(expected, c.kinds.end()) << kind;
+            EXPECT_GE(t.nFound, expected->second.nFound) << kind;
+            EXPECT_LE(t.nWrong, expected->second.nWrong) << kind;
+        }
+        std::printf("%s extra: %d\n", c.page, tally.nExtra);
+        EXPECT_LE(tally.nExtra, c.nMaxExtra);
+    }
+}
+
+} // namespace
+} // namespace tv
