@@ -601,6 +601,16 @@ int CNoteChunk::ComputeDiatonic()
 
 int CNoteChunk::ComputeAlteration()
 {
+    ComputeOwnAlteration();
+    for (CNoteBaseChunk* pTied = GetTiedNext(); pTied != nullptr && pTied != this; pTied = pTied->GetTiedNext()) {
+        if (auto* pNote = TagCast<CNoteChunk>(pTied))
+            pNote->ComputeOwnAlteration();
+    }
+    return m_nAlteration;
+}
+
+void CNoteChunk::ComputeOwnAlteration()
+{
     m_nAlteration = GetClefInForce() != nullptr ? GetStateAlteration(m_nDiatonic, TRUE) : 0;
     // A tied continuation without an accidental of its own keeps the
     // alteration it is tied from, over a barline too.
@@ -608,7 +618,6 @@ int CNoteChunk::ComputeAlteration()
     if (m_nAlteration == 0 && (m_nAccidental & accNatural) == 0 && pPrevious != nullptr && pPrevious != this
         && GetClefInForce() != nullptr)
         m_nAlteration = pPrevious->m_nAlteration;
-    return m_nAlteration;
 }
 
 CNoteChunk::AccidentalExtents CNoteChunk::GetAccidentalExtents(int nCode)

@@ -213,7 +213,8 @@ public:
     int ComputeDiatonic();
     // The alteration the accidental state after the event's own accidentals
     // gives the head, else that of the head it is tied from; stored. 0
-    // without a clef.
+    // without a clef. The heads tied on from this one take theirs again, so
+    // that a continuation follows the head it keeps the alteration of.
     int ComputeAlteration();
     int GetDiatonic() const { return m_nDiatonic; }
     int GetAlteration() const { return m_nAlteration; }
@@ -299,6 +300,8 @@ private:
     // the event's own accidentals): its event's, or on a neighbouring staff
     // the visiting event's there; 0 without an event.
     int GetStateAlteration(int nDiatonic, BOOL bAfter = FALSE) const;
+    // ComputeAlteration for this head alone.
+    void ComputeOwnAlteration();
 
     int m_nPitchPosition;
     BYTE m_bDisplaced = 1;

@@ -277,6 +277,34 @@ TEST_F(TieTest, AnAccidentalPassesAlongTheTieChainInItsOwnStep)
     EXPECT_EQ(pThird->GetAccidental(), CNoteChunk::accNatural);
 }
 
+// A continuation keeps the alteration of the head it is tied from: it
+// follows that head's accidental both ways, however the step's atoms are
+// ordered on undo.
+TEST_F(TieTest, AContinuationFollowsTheAlterationOfItsHeadOnUndo)
+{
+    for (int k = 0; k < 2; ++k) {
+        InsertClefDirectly(grid.Measure(0, k), 0, 500 + k);
+        grid.Measure(0, k)->ResolveClefs();
+    }
+    CNoteChunk* pFirst = Head(0, 0x6000, 2);
+    CNoteChunk* pSecond = Head(1, 0x1000, 2);
+    Tie(pFirst, pSecond);
+    for (CNoteChunk* pHead : {pFirst, pSecond}) {
+        pHead->ComputeDiatonic();
+        pHead->ComputeAlteration();
+    }
+    ASSERT_EQ(pSecond->GetAlteration(), 0);
+
+    pFirst->SetAccidental(&manager, CNoteChunk::accFlat);
+    EXPECT_EQ(pFirst->GetAlteration(), -1);
+    EXPECT_EQ(pSecond->GetAlteration(), -1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(pFirst->GetAlteration(), 0);
+    EXPECT_EQ(pSecond->GetAlteration(), 0);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(pSecond->GetAlteration(), -1);
+}
+
 TEST_F(TieTest, TheTieSpanFollowsTiesFromSystemToSystem)
 {
     CNoteChunk* pFirst = Head(0, 0x6000);

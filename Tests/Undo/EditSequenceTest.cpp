@@ -424,5 +424,18 @@ TEST(EditSequence, ChunksSharingAPositionComeBackInTheirOrderAfterAMerge)
     });
 }
 
+// A head tied on keeps the alteration of the head it is tied from: undoing
+// that head's accidental gives the continuation its own alteration back.
+TEST(EditSequence, ATiedContinuationFollowsItsHeadsAccidentalOnUndo)
+{
+    ExpectSequencesPass({
+        {"start_repeat.zuz",
+         {{"insert note", 1771405777u},
+          {"move voice chunk by steps", 1715347879u},
+          {"ties of a chord", 193206612u},
+          {"set accidental", 3833405706u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
