@@ -781,8 +781,9 @@ TEST_F(SaveDocument, SaveAsMusicXmlWritesOneFilePerPartAndKeepsTheDocument)
     }
     // Several parts are announced first; nothing else is said.
     ASSERT_EQ(boxes.Texts().size(), nParts > 1 ? 1u : 0u);
-    if (nParts > 1)
+    if (nParts > 1) {
         EXPECT_EQ(boxes.Texts()[0], QString("This ZUZ contains %1 score parts.\nEach one will be saved in a separate file.").arg(nParts));
+    }
     EXPECT_EQ(document.GetPathName().ToQString(), m_strSource);
     EXPECT_TRUE(document.IsModified());
     EXPECT_FALSE(document.IsBusy());

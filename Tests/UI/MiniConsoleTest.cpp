@@ -144,8 +144,9 @@ TEST_F(MiniConsoleFixture, ADragWhileStoppedMovesPlaybackToTheStartOfTheMeasure)
     for (CTVMiniConsoleWidget* pWidget : Widgets())
         EXPECT_EQ(pWidget->GetMeasureBox()->value(), 4);
     for (CTVMiniConsoleWidget* pWidget : Widgets()) {
-        if (pWidget != pDragged)
+        if (pWidget != pDragged) {
             EXPECT_EQ(pWidget->GetPositionSlider()->GetPos(), BarStart(3));
+        }
     }
     // A measure number typed into a box goes to its start as well.
     Widgets().back()->GetMeasureBox()->setValue(6);
