@@ -22,20 +22,6 @@ CRestClassifier::CRestClassifier(CLocMgrSet* pSet, CRunLengthImage* pRunImage, T
 {
 }
 
-CRestClassifier::TRun CRestClassifier::RowRun(int x, int y) const
-{
-    int end = 0;
-    const int kind = m_pRunImage->GetRowRunAt(x, end, y);
-    return TRun{kind == RUN_BLACK, x, end};
-}
-
-CRestClassifier::TRun CRestClassifier::ColumnRun(int x, int y) const
-{
-    int end = 0;
-    const int kind = m_pRunImage->GetColumnRunAt(x, y, end);
-    return TRun{kind == RUN_BLACK, y, end};
-}
-
 TStaffKnot CRestClassifier::LinesAt(int x) const
 {
     TStaffKnot lines{};

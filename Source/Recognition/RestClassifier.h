@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/Box.h"
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/ShortRect.h"
+#include "Recognition/LineRuns.h"
 #include "Recognition/StaffTable.h"
 
 #include <cstdint>
@@ -15,7 +16,6 @@ namespace tv {
 
 class CLocMgrSet;
 class CLocStaveData;
-class CRunLengthImage;
 struct TRecogPageInfo;
 
 // Rest codes: the duration class of the rest.
@@ -160,17 +160,10 @@ public:
     const TStaffRecord& GetStaff() const { return m_staff; }
 
 private:
-    // A run [start, end) of a row or a column.
-    struct TRun {
-        bool black;
-        int start;
-        int end;
-
-        int Length() const { return end - start; }
-    };
+    using TRun = TLineRun;
     // The row run of row y holding x; the column run of column x holding y.
-    TRun RowRun(int x, int y) const;
-    TRun ColumnRun(int x, int y) const;
+    TRun RowRun(int x, int y) const { return RowRunAt(*m_pRunImage, x, y); }
+    TRun ColumnRun(int x, int y) const { return ColumnRunAt(*m_pRunImage, x, y); }
     // The box as a run-image rectangle; false when it is empty or leaves
     // the image.
     bool ProfileRect(const CRect& box, TShortRect& rect) const;

@@ -40,20 +40,6 @@ CWholeNoteFinder::CWholeNoteFinder(CRunLengthImage* pRunImage, TStaffTable* cons
         knot.lineCount() = 5;
 }
 
-CWholeNoteFinder::TRun CWholeNoteFinder::RowRun(int x, int y) const
-{
-    int end = 0;
-    const int kind = m_pRunImage->GetRowRunAt(x, end, y);
-    return TRun{kind == RUN_BLACK, x, end};
-}
-
-CWholeNoteFinder::TRun CWholeNoteFinder::ColumnRun(int x, int y) const
-{
-    int end = 0;
-    const int kind = m_pRunImage->GetColumnRunAt(x, y, end);
-    return TRun{kind == RUN_BLACK, y, end};
-}
-
 TStaffKnot CWholeNoteFinder::LinesAt(int x) const
 {
     TStaffKnot lines{};
@@ -495,7 +481,7 @@ void CWholeNoteFinder::MeasureHolePart(const CRect& box, int& nHeight, double& d
     dRise = 0;
     const int x = (box.left + box.right) / 2;
     int row = (box.top + box.bottom) / 2;
-    TRun hole{true, 0, 0};
+    TRun hole{.start = 0, .end = 0, .black = true};
     for (; row < box.bottom; ++row) {
         hole = RowRun(x, row);
         if (!hole.black)

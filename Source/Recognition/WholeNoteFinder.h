@@ -8,6 +8,7 @@
 // position search fills as well and the collector of stemless notes reads.
 
 #include "Mac/MacMFC/Rect.h"
+#include "Recognition/LineRuns.h"
 #include "Recognition/StaffTable.h"
 
 #include <cstdint>
@@ -15,7 +16,6 @@
 namespace tv {
 
 class CLocMgrSet;
-class CRunLengthImage;
 struct TWholeNoteCandidate;
 
 // Pitch codes of the result list: 128 + half spacings above the bottom line
@@ -93,17 +93,10 @@ public:
     const TStaffRecord& GetStaff() const { return m_staff; }
 
 private:
-    // A run [start, end) of a row or a column.
-    struct TRun {
-        bool black;
-        int start;
-        int end;
-
-        int Length() const { return end - start; }
-    };
+    using TRun = TLineRun;
     // The row run of row y holding x; the column run of column x holding y.
-    TRun RowRun(int x, int y) const;
-    TRun ColumnRun(int x, int y) const;
+    TRun RowRun(int x, int y) const { return RowRunAt(*m_pRunImage, x, y); }
+    TRun ColumnRun(int x, int y) const { return ColumnRunAt(*m_pRunImage, x, y); }
     // Sets m_bOnLine and m_lineY: a black row across the whole box near
     // its middle.
     void FindLineThrough(const CRect& box);
