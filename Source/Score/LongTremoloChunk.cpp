@@ -246,8 +246,13 @@ CLongTremoloChunkData* InsertTwoNoteTremolo(COperationManager* pRecorder, CStemC
             pTremolo = CreateTwoNoteTremolo(pRecorder, pStem, pNext);
         }
     }
-    if (pTremolo != nullptr)
+    if (pTremolo != nullptr) {
         pTremolo->ChangeProperty(pRecorder, CLongTremoloChunkData::PROPERTY_STROKES, nStrokes);
+        // The retimed notes move the slur ends behind them: in the step,
+        // so that undo and redo put them back.
+        if (CStaff* pStaff = pTremolo->GetStaff())
+            pStaff->SettleSlurEnds(pRecorder);
+    }
     pRecorder->EndOperation();
     if (pTremolo != nullptr && pTremolo->GetStaff() != nullptr) {
         pTremolo->GetStaff()->RefreshSpanners();

@@ -437,5 +437,18 @@ TEST(EditSequence, ATiedContinuationFollowsItsHeadsAccidentalOnUndo)
     });
 }
 
+// A two-note tremolo retimes its notes, and the end of a slur behind the
+// last of them moves with them in the tremolo's step: redo puts it there.
+TEST(EditSequence, ATremoloMovesTheSlurEndsOfTheNotesItRetimes)
+{
+    ExpectSequencesPass({
+        {"collide_chords.zuz",
+         {{"slur", 171349881u},
+          {"multi-rest", 2713850425u},
+          {"delete voice chunk", 1468805026u},
+          {"two-note tremolo", 1218241472u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
