@@ -50,7 +50,7 @@ BOOL ReadEditText(CWnd* pControl, CString& strText)
     return TRUE;
 }
 
-CString FormatInt(const char* pszFormat, int nValue)
+CString FormatParamNumber(const char* pszFormat, int nValue)
 {
     CString strText;
     strText.Format(pszFormat, nValue);
@@ -578,7 +578,7 @@ std::unique_ptr<CWnd> CMidiMetrumNumerator::CreateEditor(const RECT& rect, CWnd*
 void CMidiMetrumNumerator::FillList(CComboBox& combo) const
 {
     for (int nValue = GetMinimum(); nValue <= GetMaximum(); ++nValue)
-        combo.AddString(FormatInt("%d", nValue));
+        combo.AddString(FormatParamNumber("%d", nValue));
 }
 
 void CMidiMetrumNumerator::Refresh()
@@ -608,7 +608,7 @@ BOOL CMidiMetrumDenominator::ReadEditor(CWnd* pControl)
 void CMidiMetrumDenominator::FillList(CComboBox& combo) const
 {
     for (int nPower = 1; nPower > 0 && nPower <= GetMaximum(); nPower <<= 1)
-        combo.AddString(FormatInt("%d", nPower));
+        combo.AddString(FormatParamNumber("%d", nPower));
 }
 
 int CMidiMetrumDenominator::GetCurSelIndex() const
