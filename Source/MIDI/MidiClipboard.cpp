@@ -25,7 +25,8 @@ CMidiClipboard::~CMidiClipboard() = default;
 
 BOOL CMidiClipboard::IsEmpty() const
 {
-    return m_pContent == nullptr || m_pContent->GetPartCount() == 0 || m_pContent->GetPart(0)->GetTrackCount(FALSE) == 0;
+    return m_pContent == nullptr || m_pContent->GetPartCount() == 0
+           || m_pContent->GetPart(0)->GetTrackCount(FALSE) == 0;
 }
 
 std::unique_ptr<CMidi> CMidiClipboard::CreateContent(CMidiPart* pSource, CMidiPart*& pPart)
@@ -41,14 +42,16 @@ std::unique_ptr<CMidi> CMidiClipboard::CreateContent(CMidiPart* pSource, CMidiPa
         for (int i = 0; i < instruments.GetCount(); ++i) {
             CMidiInstrument* pInstrument = instruments.GetInstrument(i);
             if (pInstrument->GetEventUseCount() != 0)
-                m_instrumentMap[pInstrument] = pContent->GetInstrumentSet().AddExisting(pInstrument->CreateResolvedCopy());
+                m_instrumentMap[pInstrument] =
+                    pContent->GetInstrumentSet().AddExisting(pInstrument->CreateResolvedCopy());
         }
     }
     auto pNewPart = std::make_unique<CMidiPart>(pSource->GetObjectId(), pContent.get());
     pPart = pNewPart.get();
     pContent->InsertPart(0, std::move(pNewPart));
     const CMidiTrack* pSourceFirst = pSource->GetFirstTrack();
-    pPart->InsertTrack(0, std::make_unique<CMidiTrack>(pSourceFirst != nullptr ? pSourceFirst->GetObjectId() : 0, TRUE));
+    const int nFirstId = pSourceFirst != nullptr ? pSourceFirst->GetObjectId() : 0;
+    pPart->InsertTrack(0, std::make_unique<CMidiTrack>(nFirstId, TRUE));
     return pContent;
 }
 
@@ -169,8 +172,8 @@ void CMidiClipboard::CreateBars(CMidiPart* pSource, int nFirstBar, int nLastBar,
             const auto it = m_trackMap.find(pTrack);
             const CMidiMeasure* pSourceMeasure =
                 it != m_trackMap.end() ? pSourceBar->GetMeasureOfTrack(it->second) : nullptr;
-            pTrack->AppendMeasure(std::make_unique<CMidiMeasure>(pSourceMeasure != nullptr ? pSourceMeasure->GetObjectId() : 0),
-                                  pBar);
+            const int nMeasureId = pSourceMeasure != nullptr ? pSourceMeasure->GetObjectId() : 0;
+            pTrack->AppendMeasure(std::make_unique<CMidiMeasure>(nMeasureId), pBar);
         }
     }
 }

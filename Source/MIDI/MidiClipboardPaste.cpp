@@ -116,7 +116,8 @@ BOOL CMidiClipboard::PrepareRange(CMidiPart* pPart, int nTick, int nLength, int 
         }
     } else {
         const CMidiSystem* pLastBar = pPart->FindBarContaining(nTick + nLength, FALSE);
-        for (const CMidiSystem* pBar = pPart->FindBarContaining(nTick, FALSE); pBar != nullptr; pBar = pBar->GetNext()) {
+        for (const CMidiSystem* pBar = pPart->FindBarContaining(nTick, FALSE); pBar != nullptr;
+             pBar = pBar->GetNext()) {
             for (int j = 0; j < pContentPart->GetTrackCount(FALSE); ++j) {
                 const auto it = m_trackMap.find(pContentPart->GetTrack(j));
                 if (it != m_trackMap.end())
@@ -280,15 +281,16 @@ void CMidiClipboard::ClearEventInRange(int nTick, int nLength, CMidiTrackEvent* 
 
 BOOL CMidiClipboard::ShiftEvents(int nTick, int nLength, CMidiTrack* pTrack)
 {
-    for (CMidiMeasure* pMeasure = pTrack->GetLastMeasure(); pMeasure != nullptr && pMeasure->GetBar()->GetEndTick() > nTick;
-         pMeasure = pMeasure->GetPrev()) {
+    for (CMidiMeasure* pMeasure = pTrack->GetLastMeasure();
+         pMeasure != nullptr && pMeasure->GetBar()->GetEndTick() > nTick; pMeasure = pMeasure->GetPrev()) {
         const BOOL bHoldsTick = pMeasure->GetStartTick() <= nTick;
         std::vector<CMidiTrackEvent*> events;
         for (int i = 0; i < pMeasure->GetEventCount(); ++i) {
             CMidiTrackEvent* pEvent = pMeasure->GetEvent(i);
             const auto* pNote = EventCast<CMidiNote>(pEvent);
             // A note that goes on into the next measure was moved from there.
-            if (!CMidiDurationEndEvent::Matches(*pEvent) && !(bHoldsTick && pNote != nullptr && pNote->GetNextPiece() != nullptr))
+            const BOOL bMovedFromNext = bHoldsTick && pNote != nullptr && pNote->GetNextPiece() != nullptr;
+            if (!CMidiDurationEndEvent::Matches(*pEvent) && !bMovedFromNext)
                 events.push_back(pEvent);
         }
         BOOL bChanged = FALSE;
@@ -309,8 +311,10 @@ BOOL CMidiClipboard::ShiftEvents(int nTick, int nLength, CMidiTrack* pTrack)
                 pFirst->SetTimeAndDuration(m_pNoteManager, span.nStart + nLength, span.nEnd - span.nStart);
             } else {
                 // Split at the tick: the part after it moves on as a new note.
-                if (CMidiMeasure* pTail = pTrack->GetMeasureAt(nTick + nLength, FALSE))
-                    pFirst->CopyWithLength(m_pNoteManager, pTail, nTick + nLength - pTail->GetStartTick(), span.nEnd - nTick);
+                const int nTailStart = nTick + nLength;
+                if (CMidiMeasure* pTail = pTrack->GetMeasureAt(nTailStart, FALSE))
+                    pFirst->CopyWithLength(m_pNoteManager, pTail, nTailStart - pTail->GetStartTick(),
+                                           span.nEnd - nTick);
                 pFirst->SetTotalDuration(m_pNoteManager, nTick - span.nStart);
             }
         }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,14 @@ TEST_F(MidiClipboardTest, TracksTwoAndThreeArePastedIntoTheSameTracksAtAnotherBa
     // On the document's own instruments.
     EXPECT_EQ(doc.NoteAt(3, 1080)->GetInstrument(), doc.instruments[2]);
     EXPECT_EQ(doc.part->GetBarCount(), 4);
+    // The measures the paste reaches in the tracks it fills.
+    const std::vector<CMidiMeasure*>& touched = clipboard.GetTouchedMeasures();
+    for (int nTrack : {2, 3}) {
+        const CMidiMeasure* pMeasure = doc.Track(nTrack)->GetMeasureByIndex(2);
+        EXPECT_NE(std::find(touched.begin(), touched.end(), pMeasure), touched.end()) << nTrack;
+    }
+    const CMidiMeasure* pUntouched = doc.Track(1)->GetMeasureByIndex(2);
+    EXPECT_EQ(std::find(touched.begin(), touched.end(), pUntouched), touched.end());
     EXPECT_EQ(doc.history.GetUndoCount(), 1u);
     doc.ExpectUndoRestores(strBefore);
 }
