@@ -137,7 +137,8 @@ TEST_F(MidiClipboardTest, TracksTwoAndThreeArePastedIntoTheSameTracksAtAnotherBa
 {
     doc.AddNote(2, 0, 60, 120);
     doc.AddNote(3, 120, 64, 120);
-    doc.AddNote(3, 360, 67, 120);
+    // Played late: the copy keeps the written time only.
+    doc.AddNote(3, 360, 67, 120)->SetOffsets(380, 360);
     doc.AddNote(1, 0, 50, 120, false);
     ASSERT_TRUE(clipboard.CopyPart(doc.part));
     EXPECT_FALSE(clipboard.IsEmpty());
@@ -155,7 +156,7 @@ TEST_F(MidiClipboardTest, TracksTwoAndThreeArePastedIntoTheSameTracksAtAnotherBa
     ASSERT_TRUE(doc.Paste(clipboard, 2 * BAR, clipboard.GetFirstTrackIndex()));
     EXPECT_EQ(doc.Notes(1), "50@0+120");
     EXPECT_EQ(doc.Notes(2), "60@0+120 60@960+120");
-    EXPECT_EQ(doc.Notes(3), "64@120+120 67@360+120 64@1080+120 67@1320+120");
+    EXPECT_EQ(doc.Notes(3), "64@120+120 67@380+120 64@1080+120 67@1320+120");
     // On the document's own instruments.
     EXPECT_EQ(doc.NoteAt(3, 1080)->GetInstrument(), doc.instruments[2]);
     EXPECT_EQ(doc.part->GetBarCount(), 4);
