@@ -38,59 +38,38 @@ CScoreFrame::~CScoreFrame() = default;
 void CScoreFrame::RegisterCommands(TVQtActionManager& manager)
 {
     using Handler = void (CScoreFrame::*)();
+    using Update = void (CScoreFrame::*)(CCmdUI*, int);
     const struct {
         int nID;
         Handler handler;
+        Update update;   // with the value it checks for; none: enabled
+        int nValue;
     } commands[] = {
-        {ID_SPLIT_HORIZONTAL, &CScoreFrame::OnSplitHorizontal}, {ID_SPLIT_VERTICAL, &CScoreFrame::OnSplitVertical},
-        {ID_OVERLAY, &CScoreFrame::OnOverlay},                   {ID_CLOSE_OVERLAY, &CScoreFrame::OnCloseOverlay},
-        {ID_VIEW_BOTH_PANES, &CScoreFrame::OnViewBothPanes},     {ID_VIEW_SCORE_ONLY, &CScoreFrame::OnViewScoreOnly},
-        {ID_VIEW_IMAGE_ONLY, &CScoreFrame::OnViewImageOnly},
+        {ID_SPLIT_HORIZONTAL, &CScoreFrame::OnSplitHorizontal, &CScoreFrame::OnUpdateViewMode,
+         CScoreSplitter::MODE_HORIZONTAL},
+        {ID_SPLIT_VERTICAL, &CScoreFrame::OnSplitVertical, &CScoreFrame::OnUpdateViewMode,
+         CScoreSplitter::MODE_VERTICAL},
+        {ID_OVERLAY, &CScoreFrame::OnOverlay, &CScoreFrame::OnUpdateViewMode, CScoreSplitter::MODE_OVERLAY},
+        {ID_CLOSE_OVERLAY, &CScoreFrame::OnCloseOverlay, nullptr, 0},
+        {ID_FRAME_NOTHING, &CScoreFrame::OnNothing, nullptr, 0},
+        {ID_VIEW_BOTH_PANES, &CScoreFrame::OnViewBothPanes, &CScoreFrame::OnUpdateVisiblePanes,
+         CScoreSplitter::PANES_BOTH},
+        {ID_VIEW_IMAGE_ONLY, &CScoreFrame::OnViewImageOnly, &CScoreFrame::OnUpdateVisiblePanes,
+         CScoreSplitter::PANES_IMAGE_ONLY},
+        {ID_VIEW_SCORE_ONLY, &CScoreFrame::OnViewScoreOnly, &CScoreFrame::OnUpdateVisiblePanes,
+         CScoreSplitter::PANES_SCORE_ONLY},
     };
     for (const auto& command : commands) {
         std::function<void(CScoreFrame*, CCmdUI*)> update;
-        switch (command.nID) {
-        case ID_SPLIT_HORIZONTAL:
-            update = [](CScoreFrame* pFrame, CCmdUI* pCmdUI) {
-                pFrame->OnUpdateViewMode(pCmdUI, CScoreSplitter::MODE_HORIZONTAL);
+        if (command.update != nullptr) {
+            update = [pUpdate = command.update, nValue = command.nValue](CScoreFrame* pFrame, CCmdUI* pCmdUI) {
+                (pFrame->*pUpdate)(pCmdUI, nValue);
             };
-            break;
-        case ID_SPLIT_VERTICAL:
-            update = [](CScoreFrame* pFrame, CCmdUI* pCmdUI) {
-                pFrame->OnUpdateViewMode(pCmdUI, CScoreSplitter::MODE_VERTICAL);
-            };
-            break;
-        case ID_OVERLAY:
-            update = [](CScoreFrame* pFrame, CCmdUI* pCmdUI) {
-                pFrame->OnUpdateViewMode(pCmdUI, CScoreSplitter::MODE_OVERLAY);
-            };
-            break;
-        case ID_VIEW_BOTH_PANES:
-            update = [](CScoreFrame* pFrame, CCmdUI* pCmdUI) {
-                pFrame->OnUpdateVisiblePanes(pCmdUI, CScoreSplitter::PANES_BOTH);
-            };
-            break;
-        case ID_VIEW_SCORE_ONLY:
-            update = [](CScoreFrame* pFrame, CCmdUI* pCmdUI) {
-                pFrame->OnUpdateVisiblePanes(pCmdUI, CScoreSplitter::PANES_SCORE_ONLY);
-            };
-            break;
-        case ID_VIEW_IMAGE_ONLY:
-            update = [](CScoreFrame* pFrame, CCmdUI* pCmdUI) {
-                pFrame->OnUpdateVisiblePanes(pCmdUI, CScoreSplitter::PANES_IMAGE_ONLY);
-            };
-            break;
-        default:
-            break;
         }
         manager.RegisterCommand<CScoreFrame>(
-            kTargetChildFrame, command.nID, [handler = command.handler](CScoreFrame* pFrame) { (pFrame->*handler)(); },
+            kTargetChildFrame, command.nID, [pHandler = command.handler](CScoreFrame* pFrame) { (pFrame->*pHandler)(); },
             std::move(update));
     }
-    // Enabled, and without effect.
-    manager.RegisterCommand<CScoreFrame>(
-        kTargetChildFrame, ID_FRAME_NOTHING, [](CScoreFrame*) {},
-        [](CScoreFrame*, CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); });
 }
 
 BOOL CScoreFrame::CreateSubWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,

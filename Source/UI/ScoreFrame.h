@@ -31,7 +31,8 @@ public:
     CScoreFrame() = default;
     ~CScoreFrame() override;
 
-    // The frame's commands, as child-frame entries.
+    // The frame's commands, as child-frame entries; a command without an
+    // update is enabled.
     static void RegisterCommands(TVQtActionManager& manager);
 
     // The first score window of the area opens maximised.
@@ -59,6 +60,8 @@ public:
     void OnCloseOverlay();
     // The overlay is never entered.
     void OnOverlay() {}
+    // Command 1216: enabled, without effect.
+    void OnNothing() {}
     void OnViewBothPanes();
     void OnViewImageOnly();
     void OnViewScoreOnly();
