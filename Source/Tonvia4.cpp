@@ -95,6 +95,7 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
     QApplication::setPalette(palette);
     TVQtActionManager::SetRegistration(kRegisterTonvia4App, &CTonvia4App::RegisterCommands);
     TVQtActionManager::SetRegistration(kRegisterMainFrame, &CMainFrame::RegisterCommands);
+    TVQtActionManager::SetRegistration(kRegisterScoreFrame, &CScoreFrame::RegisterCommands);
     TVQtActionManager::SetRegistration(kRegisterTonvia4Doc, &CTonvia4Doc::RegisterCommands);
     TVQtActionManager::SetRegistration(kRegisterTonvia4View, &CTonvia4View::RegisterCommands);
 }
