@@ -40,7 +40,8 @@ struct TickLog {
     std::vector<Clock::time_point> returns;
     long nSkipped = 0;
     clockid_t cpuClock{};
-    bool bHaveCpuClock = false;
+    // Set once cpuClock holds the timer thread's CPU clock.
+    std::atomic<bool> bHaveCpuClock{false};
 };
 TickLog* g_pTickLog = nullptr;
 
@@ -50,8 +51,8 @@ void MeasuredTick(UINT_PTR uTimerID, UINT uMsg, UINT_PTR dwUser, UINT_PTR dw1, U
 {
     TickLog& log = *g_pTickLog;
     log.wakes.push_back(Clock::now());
-    if (!log.bHaveCpuClock)
-        log.bHaveCpuClock = pthread_getcpuclockid(pthread_self(), &log.cpuClock) == 0;
+    if (!log.bHaveCpuClock && pthread_getcpuclockid(pthread_self(), &log.cpuClock) == 0)
+        log.bHaveCpuClock = true;
     if (tv::TryLockMidiEngine()) {
         tv::Timer16Tick(uTimerID, uMsg, dwUser, dw1, dw2);
         tv::UnlockMidiEngine();

@@ -156,13 +156,49 @@ TEST_F(EngineClockTest, ABufferedTempoChangeRetimesTheOnsetsAfterIt)
     // Twice as fast from tick 240 (1000 ms) on: tick 360 falls at 1250 ms.
     Put(240, MakeValueCommand(ENGINE_TEMPO, 250000));
     Put(360, NoteOn(0, 62, 100));
+    // The click grid keeps its place in bars and beats around the change.
+    EngineState().clock.dwNextBar = 3000;
+    EngineState().clock.dwNextBeat = 1500;
     TickAt(1000);
     EXPECT_EQ(TakeSent(), Log{Sent(NoteOn(0, 60, 100))});
     EXPECT_EQ(EngineState().tempo.wTicksPerSecond, 480);
+    EXPECT_EQ(EngineState().clock.dwNextBar, 2000u);
+    EXPECT_EQ(EngineState().clock.dwNextBeat, 1250u);
     TickAt(1249);
     EXPECT_TRUE(TakeSent().empty());
     TickAt(1250);
     EXPECT_EQ(TakeSent(), Log{Sent(NoteOn(0, 62, 100))});
+}
+
+TEST_F(EngineClockTest, TempoCommandsSetTicksPerSecondOrPerWholeNoteAndTheBarLength)
+{
+    struct TempoCase {
+        const char* lpszName;
+        std::vector<DWORD> commands;  // each applied at tick 0
+        WORD wTicksPerSecond;
+        WORD wTicksPerWhole;
+        DWORD dwBarLength;
+    };
+    const DWORD dwDivision = MakeValueCommand(ENGINE_TICKS_PER_WHOLE, 480 << 8);
+    const DWORD dwQuarter = MakeValueCommand(ENGINE_TEMPO, 500000);
+    const TempoCase cases[] = {
+        {"mode 0: ticks per second follow the tempo", {dwDivision, dwQuarter}, 240, 480, 2000},
+        {"scaled by 3 / 2", {dwDivision, dwQuarter, MakeValueCommand(ENGINE_TEMPO_SCALE, 2 << 12 | 3)}, 160, 480, 3000},
+        {"scale fields of 0 read as 1", {dwDivision, dwQuarter, MakeValueCommand(ENGINE_TEMPO_SCALE, 0)}, 240, 480, 2000},
+        {"speed factor 2", {dwDivision, dwQuarter, MakeValueCommand(ENGINE_TEMPO, 2)}, 120, 480, 4000},
+        {"mode 1: ticks per whole note follow the tempo",
+         {MakeValueCommand(ENGINE_TICKS_PER_SECOND, 1000 << 8 | 1), dwQuarter}, 1000, 2000, 2000},
+    };
+    for (const TempoCase& test : cases) {
+        SCOPED_TRACE(test.lpszName);
+        EngineState().tempo = tagTempoMap16{};
+        for (DWORD dwCommand : test.commands)
+            MidiMessage16(dwCommand, 0);
+        EXPECT_EQ(EngineState().tempo.wTicksPerSecond, test.wTicksPerSecond);
+        EXPECT_EQ(EngineState().tempo.wTicksPerWhole, test.wTicksPerWhole);
+        EXPECT_EQ(EngineState().clock.dwBarLength, test.dwBarLength);
+        EXPECT_EQ(EngineState().clock.dwBeatLength, test.dwBarLength / 4);
+    }
 }
 
 TEST_F(EngineClockTest, ATempoGivenDirectlyOverridesBufferedTemposUntilFiltersAreCleared)
@@ -370,6 +406,16 @@ TEST_F(EngineClockTest, CommandsThatWouldDivideByZeroAreRefusedAndChangeNothing)
     EXPECT_EQ(EngineState().tempo.wBarTicks, 360);
     EXPECT_EQ(EngineState().clock.dwBarLength, 1500u);
     EXPECT_EQ(EngineState().clock.dwBeatLength, 500u);
+    // The grid restarts at the last tick, or a bar and a beat on when a
+    // click has just sounded there.
+    EngineState().clock.nLastTime = 700;
+    MidiMessage16(MakeValueCommand(ENGINE_TIME_SIGNATURE, 3 << 16 | 2 << 8), 0);
+    EXPECT_EQ(EngineState().clock.dwNextBar, 700u);
+    EXPECT_EQ(EngineState().clock.dwNextBeat, 700u);
+    EngineState().clock.nLastClick = 698;
+    MidiMessage16(MakeValueCommand(ENGINE_TIME_SIGNATURE, 3 << 16 | 2 << 8), 0);
+    EXPECT_EQ(EngineState().clock.dwNextBar, 2200u);
+    EXPECT_EQ(EngineState().clock.dwNextBeat, 1200u);
 }
 
 TEST_F(EngineClockTest, GoToTimeSendsEveryWaitingRecordAtOnce)
