@@ -11,9 +11,11 @@ namespace tv {
 
 namespace {
 
-// The shortest period the tick runs at. The emulated timer keeps no
-// coarser grid than the one asked for, and a 10 ms tick would put up to
-// 10 ms of audible unevenness on every note.
+// The shortest period the tick runs at, below the 10 ms the emulated timer
+// capabilities answer other callers: a 10 ms tick sends records up to 10 ms
+// late (about 5 ms on average), heard as uneven rhythm, where a 1 ms tick
+// keeps them within about a millisecond for some 3 % of one core
+// (engine_timing).
 constexpr DWORD MIN_TICK_PERIOD = 1;
 
 int32_t SignOf(int32_t nDirection)
