@@ -1,8 +1,7 @@
 #pragma once
 // The engine's process-wide state, which its files share and tests read:
-// the slots with their devices, the channel state, the metronome's clicks
-// and the part of the tempo map that converts ticks to milliseconds. All of
-// it is guarded by the engine lock.
+// the slots with their devices, the channel state, the metronome's clicks,
+// the tempo map and the clock. All of it is guarded by the engine lock.
 
 #include "Mac/MacMFC/WinApi/TimeFunctions.h"
 #include "MIDI/Timer/MidiEngine.h"
@@ -73,9 +72,9 @@ struct tagMetronome16 {
 };
 
 // Converts between engine ticks and engine milliseconds, piecewise linear
-// from the anchor of the last tempo change. Every change that would leave
-// a divisor 0 is refused, so ticks per second and the bar's and beat's
-// lengths derived here are never 0.
+// from the anchor of the last tempo change. A change that would leave a
+// divisor 0 is refused, so ticks per second are never 0, nor the bar's and
+// beat's lengths that a tempo or meter change derives.
 struct tagTempoMap16 {
     WORD wTicksPerSecond = 96;
     WORD wTicksPerWhole = 96;
