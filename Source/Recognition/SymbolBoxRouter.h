@@ -124,7 +124,9 @@ public:
     // index on a tie; 0 without staves.
     int NearestStaff(const CRect& rect) const;
     // Drops every box that overlaps one of the whole notes by at least
-    // WHOLE_NOTE_OVERLAP_PER_MILLE of the smaller of the two areas.
+    // WHOLE_NOTE_OVERLAP_PER_MILLE of the smaller of the two areas. The
+    // routing gives it the notes of the position search and the heads the
+    // cascade found, whose boxes may have been cut apart.
     void RemoveBoxesOverWholeNotes(const std::vector<TWholeNoteResult>& notes);
 
 private:
@@ -184,6 +186,8 @@ private:
     std::unique_ptr<CRestClassifier> m_pRestClassifier;
     std::unique_ptr<CWholeNoteFinder> m_pWholeNotes;
     std::unique_ptr<CDynamicsClassifier> m_pDynamics;
+    // The whole-note heads the cascade found, for the overlap drop.
+    std::vector<TWholeNoteResult> m_cascadeWholeNotes;
     CLocMgrSet* m_pSet;
     TRecogPageInfo* m_pPageInfo;
     TWholeNoteSet* m_pStemlessNotes;

@@ -12,6 +12,7 @@
 #include "Recognition/StaffTable.h"
 #include "Recognition/WavyVerticalLine.h"
 #include "Recognition/WholeNoteFinder.h"
+#include "Recognition/WholeNoteSearch.h"
 #include "Recognition/WholeNoteSet.h"
 
 #include <algorithm>
@@ -148,6 +149,7 @@ bool CSymbolBoxRouter::RouteBoxes(CProgressInterface* pProgress)
     m_pRestClassifier.reset();
     m_pWholeNotes.reset();
     m_pDynamics.reset();
+    m_cascadeWholeNotes.clear();
     if (pProgress != nullptr)
         pProgress->EndSubRange();
     return true;
@@ -217,6 +219,8 @@ bool CSymbolBoxRouter::ClassifyAsWholeNote(const CRect& box, int nStaff)
 {
     if (!m_pWholeNotes || !m_pWholeNotes->FindWholeNotes(box, nStaff))
         return false;
+    for (int k = 0; k < m_pWholeNotes->GetCount(); ++k)
+        m_cascadeWholeNotes.push_back({XYWHFromRect(m_pWholeNotes->GetHead(k)), m_pWholeNotes->GetCode(k), nStaff});
     if (m_pStemlessNotes != nullptr) {
         TWholeNoteCandidate candidate;
         m_pWholeNotes->FillCandidate(candidate);

@@ -30,9 +30,12 @@ void CSymbolBoxRouter::SearchWholeNotes()
     std::vector<TWholeNoteResult> results;
     search.Run(results);
     // The grouping empties the results.
-    const std::vector<TWholeNoteResult> notes = results;
+    std::vector<TWholeNoteResult> notes = results;
     if (m_pStemlessNotes != nullptr)
         GroupWholeNoteChords(results, *m_pStemlessNotes);
+    // A head the cascade found from one piece of a cut box would leave the
+    // other pieces to the net merge.
+    notes.insert(notes.end(), m_cascadeWholeNotes.begin(), m_cascadeWholeNotes.end());
     RemoveBoxesOverWholeNotes(notes);
 }
 

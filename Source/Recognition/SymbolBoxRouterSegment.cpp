@@ -8,6 +8,7 @@
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffTable.h"
 #include "Recognition/WholeNoteFinder.h"
+#include "Recognition/WholeNoteSearch.h"
 
 #include <algorithm>
 #include <climits>
