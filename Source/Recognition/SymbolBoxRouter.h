@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/ShortRect.h"
 
 #include "Mac/MacMFC/Rect.h"
+#include "Recognition/SimileDetector.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +55,8 @@ public:
         routeSimiles = 0x80,
         mergePairs = 0x4000,
     };
+    // The measure-repeat net's label of a measure-repeat mark.
+    static constexpr int MEASURE_REPEAT_LABEL = 193;
     // The box list's first capacity and its growth step.
     enum { boxListCapacity = 1000, boxListGrowth = 200 };
 
@@ -109,7 +112,9 @@ public:
     // page without staves is not routed: false.
     bool RouteBoxes(CProgressInterface* pProgress);
     // The cascade: rest, whole note, arpeggio line, dynamics or pedal mark,
-    // measure repeat; true when one took the box, which it may have moved.
+    // measure repeat (confirmed by the measure-repeat net on a square of
+    // the staff's height); true when one took the box, which it may have
+    // moved.
     bool ClassifyBox(CRect& box);
     // Offers the unions of close untaken pairs to the cascade; a union
     // taken takes both boxes and every untaken box inside it. True when
@@ -140,6 +145,7 @@ private:
     bool ClassifyAsWholeNote(const CRect& box, int nStaff);
     bool ClassifyAsArpeggio(CRect& box, int nStaff);
     bool ClassifyAsDynamics(CRect& box, int nStaff);
+    bool ClassifyAsMeasureRepeat(const CRect& box, int nStaff);
     // The first untaken box above the rest, within half its height above
     // and half its width on either side; -1 when none.
     int FindBoxAboveRest(const CRect& rest) const;
@@ -189,6 +195,7 @@ private:
     // The whole-note heads the cascade found, for the overlap drop.
     std::vector<TWholeNoteResult> m_cascadeWholeNotes;
     CLocMgrSet* m_pSet;
+    CSimileDetector m_simile;
     TRecogPageInfo* m_pPageInfo;
     TWholeNoteSet* m_pStemlessNotes;
 };

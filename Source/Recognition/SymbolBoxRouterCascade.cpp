@@ -7,6 +7,7 @@
 #include "Recognition/DynamicsClassifier.h"
 #include "Recognition/LocExc.h"
 #include "Recognition/LocMgrSet.h"
+#include "Recognition/Ordivo/Ordivo.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/RestClassifier.h"
 #include "Recognition/StaffTable.h"
@@ -116,6 +117,8 @@ bool CSymbolBoxRouter::RouteBoxes(CProgressInterface* pProgress)
     if ((m_options & routeDynamics) != 0)
         m_pDynamics = std::make_unique<CDynamicsClassifier>(m_pRunImage, m_pStaffTable, m_columnProfile.get(),
                                                             std::max(m_pageWidth, 1), m_pSet);
+    if ((m_options & routeSimiles) != 0)
+        m_simile.SetContext(m_pPageInfo, m_pRunImage, m_pStaffTable, m_pStaffTableRef);
 
     int nSpacings = 0;
     for (int s = 0; s < nStaves; ++s)
@@ -159,7 +162,7 @@ bool CSymbolBoxRouter::ClassifyBox(CRect& box)
 {
     const int nStaff = NearestStaff(box);
     return ClassifyAsRest(box, nStaff) || ClassifyAsWholeNote(box, nStaff) || ClassifyAsArpeggio(box, nStaff) ||
-           ClassifyAsDynamics(box, nStaff);
+           ClassifyAsDynamics(box, nStaff) || ClassifyAsMeasureRepeat(box, nStaff);
 }
 
 bool CSymbolBoxRouter::ClassifyAsRest(CRect& box, int nStaff)
@@ -254,6 +257,34 @@ bool CSymbolBoxRouter::ClassifyAsDynamics(CRect& box, int nStaff)
     if (!m_pDynamics->Classify(fitted, nStaff))
         return false;
     box = fitted;
+    return true;
+}
+
+bool CSymbolBoxRouter::ClassifyAsMeasureRepeat(const CRect& box, int nStaff)
+{
+    // Only a staff with location data confirms a mark.
+    if ((m_options & routeSimiles) == 0 || nStaff >= m_pSet->GetStaveCount() || !m_simile.Detect(nStaff, box))
+        return false;
+    const CRect& mark = m_simile.m_box;
+    const int cx = (2 * mark.left - 1 + mark.Width()) / 2;
+    const int cy = (2 * mark.top - 1 + mark.Height()) / 2;
+    TStaffKnot lines{};
+    lines.x() = cx;
+    GetStaffLinesAt(&lines, &m_pStaffTable->records[nStaff]);
+    int first = lines.lineY(0);
+    int last = lines.bottomLineY();
+    // A staff of few lines is widened by its extension on each side.
+    if (lines.lineCount() <= 3) {
+        first -= lines.spacingHint();
+        last += lines.spacingHint();
+    }
+    const int H = last - first + 1;
+    const TBox square{cx - H / 2, cy - H / 2, H, H};
+    ordivo::Ordivo* pEngine = m_pSet->GetNetEngine();
+    if (pEngine == nullptr || !m_pSet->IsInsidePage(square) ||
+        pEngine->RecognizeSimileMark(square).label != MEASURE_REPEAT_LABEL)
+        return false;
+    m_pSet->m_measureRepeat.Add(nStaff, mark, static_cast<char>(m_simile.m_weak));
     return true;
 }
 

@@ -133,6 +133,98 @@ template <class Member> std::vector<std::multiset<int>> MarksOfKind(const std::v
     return out;
 }
 
+// The measure-repeat signs reach the page score only when a box holds the
+// whole sign: Segment's column cut ends the sign's first slice at the dot
+// beside the slash and the slice from the slash's second rise at a fall a
+// few columns on, so the slash's right end and the lower dot are never
+// boxed, and the left half the routing is offered fits to no mark. No
+// measure is marked that holds no sign; how many are found is printed.
+TEST(MarksPage, NoMeasureWithoutASignIsMarkedToRepeat)
+{
+    ScriptedTextOcrScope text;
+    RecognitionWorkerPage worker;
+    LoadedGeneratedPage page;
+    page.facts = ReadPageFacts(TestDataPath(MARKS_PAGE + QStringLiteral(".json")));
+    page.LoadImage(TestDataPath(MARKS_PAGE + QStringLiteral(".tif")));
+    ASSERT_NE(page.info.pBitmapHeader, nullptr);
+    CPageRecognizer recognizer(&worker.m_context);
+    ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+    const std::vector<TMarksLine> lines = ReadMarksLines(worker.m_score);
+    ASSERT_EQ(lines.size(), 2u);
+    std::vector<std::set<std::pair<int, int>>> expected(2);
+    for (const QJsonValue value : page.facts[QStringLiteral("repeats")].toArray()) {
+        const QJsonObject repeat = value.toObject();
+        expected[static_cast<size_t>(repeat[QStringLiteral("system")].toInt())].insert(
+            {repeat[QStringLiteral("staff")].toInt() % 2, repeat[QStringLiteral("measure")].toInt()});
+    }
+    int nFound = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const std::pair<int, int>& repeat : lines[i].repeats) {
+            EXPECT_EQ(expected[i].count(repeat), 1u) << "line " << i << " staff " << repeat.first << " measure "
+                                                      << repeat.second;
+            ++nFound;
+        }
+    std::printf("measure repeats found %d of %d\n", nFound, static_cast<int>(expected[0].size() + expected[1].size()));
+}
+
+// A box holding a whole sign, offered on the erased page with the trained
+// measure-repeat net, is fitted, graded strong, confirmed and filed for
+// its staff; the left half that Segment cuts is not.
+TEST(MarksPage, AWholeMeasureRepeatSignIsConfirmedAndFiled)
+{
+    struct Case {
+        const char* name;
+        bool bWhole;
+        int filed;
+    };
+    for (const Case& c : {Case{"whole signs", true, 4}, Case{"left halves", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedTextOcrScope text;
+        RecognitionWorkerPage worker;
+        LoadedGeneratedPage page;
+        page.facts = ReadPageFacts(TestDataPath(MARKS_PAGE + QStringLiteral(".json")));
+        page.LoadImage(TestDataPath(MARKS_PAGE + QStringLiteral(".tif")));
+        ASSERT_NE(page.info.pBitmapHeader, nullptr);
+        CPageRecognizer recognizer(&worker.m_context);
+        std::vector<int> staves;
+        std::vector<CRect> filed;
+        std::vector<int> codes;
+        recognizer.GetLocMgrs().SetPassObserver([&](const char* pszPass) {
+            if (std::string(pszPass) != "RouteSymbolsAndMarks")
+                return;
+            CLocMgrSet& set = recognizer.GetLocMgrs();
+            CSymbolBoxRouter router(set.GetRunImage(), set.GetStaffTableRef(), &page.info, *set.GetStaffTableRef(),
+                                    &set, nullptr);
+            router.SetOptions(CSymbolBoxRouter::routeSimiles);
+            for (const QJsonValue value : page.facts[QStringLiteral("repeats")].toArray()) {
+                const QJsonArray box = value.toObject()[QStringLiteral("box")].toArray();
+                const int left = box[0].toInt();
+                // The sign's left half: up to the end of its upper dot.
+                const int right = c.bWhole ? box[2].toInt() + 1 : left + (box[2].toInt() - left) / 3;
+                TShortRect rect;
+                SetShortRect(rect, left, box[1].toInt(), right, box[3].toInt() + 1);
+                router.AddBox(rect, false);
+                staves.push_back(value.toObject()[QStringLiteral("staff")].toInt());
+            }
+            router.RouteBoxes(nullptr);
+            for (int i = 0; i < set.m_measureRepeat.GetCount(); ++i) {
+                filed.push_back(set.m_measureRepeat.GetAt(i).m_rc);
+                codes.push_back(static_cast<const TLocMgrCodeData&>(set.m_measureRepeat.GetAt(i)).m_code);
+            }
+            if (c.bWhole) {
+                for (int i = 0; i < router.GetBoxCount(); ++i)
+                    EXPECT_TRUE(router.GetBox(i).taken);
+                for (int i = 0; i < set.m_measureRepeat.GetCount(); ++i)
+                    EXPECT_EQ(set.m_measureRepeat.GetAt(i).m_staff, staves[static_cast<size_t>(i)]);
+            }
+            set.m_measureRepeat.RemoveAll();
+        });
+        ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+        EXPECT_EQ(static_cast<int>(filed.size()), c.filed);
+        EXPECT_EQ(codes, std::vector<int>(static_cast<size_t>(c.filed), 0)) << "every sign graded strong";
+    }
+}
+
 // Dynamics, pedal marks and fingerings reach the page score; the tally of
 // each kind is printed and held at what is read now.
 TEST(MarksPage, DynamicsPedalMarksAndFingeringsReachThePageScore)
